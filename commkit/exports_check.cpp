@@ -1,0 +1,15 @@
+// Holds every row of the export table against the function's declaration, so
+// the argument bytes written into commkit.def can never drift from the code.
+#include "commkit.h"
+#include "exports.h"
+
+namespace {
+template <class R, class... A>
+constexpr int ArgumentBytes(R(ZRTAPI *)(A...)) {
+  return (0 + ... + int((sizeof(A) + 3) / 4 * 4));
+}
+}  // namespace
+
+#define COMMKIT_CHECK_ROW(ordinal, name, bytes) \
+  static_assert(ArgumentBytes(&name) == bytes, #name " argument bytes");
+COMMKIT_EXPORTS(COMMKIT_CHECK_ROW)
