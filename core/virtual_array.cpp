@@ -1,0 +1,996 @@
+// Chunked, swappable array of fixed-size records. Nearly every list of the
+// program lives here, so the element paths stay short and the sort avoids
+// per-element file calls.
+#include "core/virtual_array.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const char kModule[] = "Virtar32";
+const char kAccessorModule[] = "virtar32";
+constexpr uint64_t kOneMegabyte = 1048576;
+constexpr int kMinBuffers = 3;
+
+// Unbinds every pointer of a buffer: their element is gone or moved away.
+void DropLocks(VirtualArrayBuffer* buffer) {
+  SmartPointer* p = buffer->locks;
+  while (p) {
+    SmartPointer* next = p->next;
+    p->next = nullptr;
+    p->buffer = nullptr;
+    p->element = nullptr;
+    p = next;
+  }
+  buffer->locks = nullptr;
+}
+
+// Moves the pointers of one buffer that sit on `from` to `to` in another.
+void MoveLocks(VirtualArrayBuffer* source, const unsigned char* from, VirtualArrayBuffer* target,
+               unsigned char* to) {
+  SmartPointer** link = &source->locks;
+  while (*link) {
+    SmartPointer* p = *link;
+    if (p->element == from) {
+      *link = p->next;
+      p->buffer = target;
+      p->element = to;
+      p->next = target->locks;
+      target->locks = p;
+    } else {
+      link = &p->next;
+    }
+  }
+}
+
+// Shifts pointers of a buffer at or after `from` by `delta` bytes.
+void ShiftLocks(VirtualArrayBuffer* buffer, const unsigned char* from, std::ptrdiff_t delta) {
+  for (SmartPointer* p = buffer->locks; p; p = p->next)
+    if (static_cast<unsigned char*>(p->element) >= from)
+      p->element = static_cast<unsigned char*>(p->element) + delta;
+}
+
+// A copy of a caller's element, taken before a shift can move it (the element
+// may live in the array itself).
+class ElementCopy {
+ public:
+  ElementCopy(const void* element, int size) {
+    if (!element) return;
+    if (size <= static_cast<int>(sizeof(small_))) {
+      data_ = small_;
+    } else {
+      heap_.resize(size);
+      data_ = heap_.data();
+    }
+    memcpy(data_, element, size);
+  }
+  const unsigned char* get() const { return data_; }
+
+ private:
+  unsigned char small_[256];
+  std::vector<unsigned char> heap_;
+  unsigned char* data_ = nullptr;
+};
+
+}  // namespace
+
+VirtualArray::VirtualArray(const char* name, int elementSize, VirtualArrayCompare compare, uint32_t flags)
+    : name_(name ? name : ""),
+      flags_(flags),
+      elementSize_(elementSize < 1 ? 1 : elementSize),
+      compare_(compare),
+      sorted_(compare ? 1 : 0) {
+  perChunk_ = kMaxChunkBytes / elementSize_;
+  if (perChunk_ < 1) perChunk_ = 1;   // oversized records get a chunk each
+  chunkBytes_ = perChunk_ * elementSize_;
+}
+
+VirtualArray::~VirtualArray() { ClearAll(); }
+
+void VirtualArray::Fail(const char* module, unsigned line, const char* text) {
+  char message[600];
+  snprintf(message, sizeof message, "%s-%u: Virtual array %.200s - %.200s", module, line, name_, text);
+  if (g_virtualArrayHooks.showError) g_virtualArrayHooks.showError(message);
+}
+
+void* VirtualArray::OutOfRange(int index) {
+  char message[600];
+  snprintf(message, sizeof message, "%s-%u: Virtual array %.200s - %s", "Array access out of range",
+           static_cast<unsigned>(index), name_, kAccessorModule);
+  if (g_virtualArrayHooks.showError) g_virtualArrayHooks.showError(message);
+  return nullptr;
+}
+
+bool VirtualArray::EnsureTempFile() {
+  if (tempFile_) return true;
+  tempFile_ = g_virtualArrayHooks.createSwap ? g_virtualArrayHooks.createSwap() : nullptr;
+  if (!tempFile_) {
+    Fail(kModule, __LINE__, "Could not create temporary file");
+    return false;
+  }
+  return true;
+}
+
+// Writes a buffer's chunk to its slot and unlinks the two. A failed write
+// keeps the chunk in its buffer: its contents exist nowhere else.
+bool VirtualArray::WriteBack(VirtualArrayBuffer* buffer) {
+  VirtualArrayChunk* chunk = buffer->owner;
+  if (!chunk) return true;
+  if (!EnsureTempFile()) return false;
+  int64_t pos = chunk->filePos;
+  if (pos < 0) {
+    pos = g_virtualArrayHooks.swapSize(tempFile_);
+    if (pos < 0 || pos + chunkBytes_ > INT32_MAX) {
+      Fail(kModule, __LINE__, "Writing temporary file");
+      return false;
+    }
+  }
+  if (!g_virtualArrayHooks.writeSwap(tempFile_, static_cast<int32_t>(pos), buffer->data, chunkBytes_)) {
+    Fail(kModule, __LINE__, "Writing temporary file");
+    return false;
+  }
+  chunk->filePos = static_cast<int32_t>(pos);
+  chunk->buffer = nullptr;
+  buffer->owner = nullptr;
+  return true;
+}
+
+bool VirtualArray::ResizeBufferTable(int newCount) {
+  if (newCount == 0) {
+    free(buffers_);
+    buffers_ = nullptr;
+    return true;
+  }
+  void* table = realloc(buffers_, sizeof(VirtualArrayBuffer*) * newCount);
+  if (!table) return newCount < bufferCount_;   // a shrink may keep the larger block
+  buffers_ = static_cast<VirtualArrayBuffer**>(table);
+  return true;
+}
+
+// One more buffer at the end of the pool.
+bool VirtualArray::AddBuffer() {
+  if (!ResizeBufferTable(bufferCount_ + 1)) return false;
+  auto* buffer = static_cast<VirtualArrayBuffer*>(calloc(1, sizeof(VirtualArrayBuffer)));
+  void* memory = buffer ? malloc(chunkBytes_) : nullptr;
+  if (!memory) {
+    free(buffer);
+    return false;
+  }
+  buffer->memory = memory;
+  buffer->data = static_cast<unsigned char*>(memory);
+  buffers_[bufferCount_++] = buffer;
+  return true;
+}
+
+void VirtualArray::ReleaseBuffer(VirtualArrayBuffer* buffer) {
+  DropLocks(buffer);
+  if (buffer->owner) buffer->owner->buffer = nullptr;
+  free(buffer->memory);
+  free(buffer);
+}
+
+void VirtualArray::FreeHeads(int from, int to) {
+  for (int k = from; k < to; ++k) {
+    free(chunks_[k].head);
+    chunks_[k].head = nullptr;
+  }
+}
+
+void VirtualArray::ClearAll() {
+  for (int i = 0; i < bufferCount_; ++i) ReleaseBuffer(buffers_[i]);
+  free(buffers_);
+  buffers_ = nullptr;
+  bufferCount_ = 0;
+  if (chunks_) FreeHeads(0, chunkCount_);
+  free(chunks_);
+  chunks_ = nullptr;
+  chunkCount_ = 0;
+  count_ = 0;
+  lastChunk_ = -1;
+  sorted_ = compare_ ? 1 : 0;
+  if (tempFile_) g_virtualArrayHooks.closeSwap(tempFile_);
+  tempFile_ = nullptr;
+}
+
+VirtualArrayBuffer* VirtualArray::GetFreeBuffer() {
+  if (bufferCount_ == chunkCount_) {
+    for (int i = 0; i < bufferCount_; ++i)
+      if (!buffers_[i]->owner) return buffers_[i];
+  }
+  int start = bufferCount_ > 1 ? 1 : 0;
+  int examine = bufferCount_;
+  if (lastChunk_ >= 0 && lastChunk_ < chunkCount_ && chunks_[lastChunk_].buffer) {
+    VirtualArrayBuffer* current = chunks_[lastChunk_].buffer;
+    for (int i = 0; i < bufferCount_; ++i)
+      if (buffers_[i] == current) start = (i + 1) % bufferCount_;
+    examine = bufferCount_ - 1;
+  }
+  VirtualArrayBuffer* chosen = nullptr;
+  for (int n = 0; n < examine; ++n) {
+    VirtualArrayBuffer* candidate = buffers_[(start + n) % bufferCount_];
+    if (!candidate->locks) {
+      chosen = candidate;
+      break;
+    }
+  }
+  if (!chosen) {
+    // Every candidate is pinned by a caller's pointer: grow the pool rather
+    // than pull an element from under a pointer still in use.
+    if (!AddBuffer()) {
+      Fail(kModule, __LINE__, "No free unlocked buffers");
+      return nullptr;
+    }
+    chosen = buffers_[bufferCount_ - 1];
+  }
+  if (chosen->owner && !WriteBack(chosen)) return nullptr;
+  return chosen;
+}
+
+VirtualArrayBuffer* VirtualArray::LoadChunk(int k) {
+  VirtualArrayChunk* chunk = &chunks_[k];
+  if (chunk->buffer) {
+    lastChunk_ = k;
+    return chunk->buffer;
+  }
+  VirtualArrayBuffer* buffer = GetFreeBuffer();
+  if (!buffer) return nullptr;
+  if (chunk->filePos < 0) {
+    memset(buffer->data, 0, chunkBytes_);
+  } else if (!tempFile_ ||
+             !g_virtualArrayHooks.readSwap(tempFile_, chunk->filePos, buffer->data, chunkBytes_)) {
+    // The chunk stays on disk; the buffer is left free rather than half-filled.
+    Fail(kModule, __LINE__, "Reading temporary file");
+    return nullptr;
+  }
+  buffer->owner = chunk;
+  chunk->buffer = buffer;
+  lastChunk_ = k;
+  return buffer;
+}
+
+VirtualArrayBuffer* VirtualArray::ChunkBuffer(int k) { return LoadChunk(k); }
+
+int VirtualArray::SetSize(int newCount, bool discard) {
+  if (newCount < 0) return 0;
+  if (newCount == count_) return 1;
+  const int newChunks = newCount == 0 ? 0 : (newCount - 1) / perChunk_ + 1;
+  if (newChunks == chunkCount_) {
+    count_ = newCount;
+    return 1;
+  }
+  const int oldChunks = chunkCount_;
+  lastChunk_ = -1;
+  int target = newChunks;
+
+  if (newChunks > bufferCount_) {
+    uint64_t memory = g_virtualArrayHooks.physicalMemory ? g_virtualArrayHooks.physicalMemory() : 0;
+    if (memory > kOneMegabyte) memory -= kOneMegabyte;
+    uint64_t allowed = memory / (chunkBytes_ + 256);
+    if (allowed < static_cast<uint64_t>(newChunks - bufferCount_) && newChunks >= 4) {
+      target = bufferCount_ + static_cast<int>(allowed);
+      if (target < kMinBuffers) target = kMinBuffers;
+    }
+  } else {
+    if (!discard) {
+      for (int i = newChunks; i < bufferCount_; ++i) {
+        VirtualArrayChunk* owner = buffers_[i]->owner;
+        if (owner && owner - chunks_ < newChunks) target = i + 1;
+      }
+    }
+    for (int i = target; i < bufferCount_; ++i) ReleaseBuffer(buffers_[i]);
+    if (target < bufferCount_) {
+      bufferCount_ = target;
+      ResizeBufferTable(target);
+    }
+  }
+
+  if (newChunks < oldChunks) FreeHeads(newChunks, oldChunks);
+
+  if (newCount == 0) {
+    ClearAll();
+    return 1;
+  }
+
+  // Dropped chunks take their pointers with them.
+  if (!discard) {
+    for (int i = 0; i < bufferCount_; ++i) {
+      VirtualArrayBuffer* b = buffers_[i];
+      if (b->owner && b->owner - chunks_ >= newChunks) {
+        DropLocks(b);
+        b->owner = nullptr;
+      }
+    }
+  }
+  // Remember each buffer's chunk by index across the table's move.
+  std::vector<int> ownerIndex(bufferCount_);
+  for (int i = 0; i < bufferCount_; ++i)
+    ownerIndex[i] = buffers_[i]->owner ? static_cast<int>(buffers_[i]->owner - chunks_) : -1;
+  void* table = realloc(chunks_, sizeof(VirtualArrayChunk) * newChunks);
+  if (!table) {
+    if (newChunks > oldChunks) {
+      Fail(kModule, __LINE__, "Out of memory for chunk table");
+      return 0;
+    }
+    table = chunks_;   // a shrink keeps the larger block
+  }
+  chunks_ = static_cast<VirtualArrayChunk*>(table);
+  for (int i = 0; i < bufferCount_; ++i)
+    buffers_[i]->owner = ownerIndex[i] >= 0 ? &chunks_[ownerIndex[i]] : nullptr;
+  for (int k = oldChunks; k < newChunks; ++k) {
+    VirtualArrayChunk& c = chunks_[k];
+    memset(&c, 0, sizeof c);
+    c.filePos = -1;
+    c.head = static_cast<unsigned char*>(malloc(elementSize_));
+    if (!c.head) {
+      FreeHeads(oldChunks, k);
+      Fail(kModule, __LINE__, "Out of memory for chunk keys");
+      return 0;
+    }
+  }
+
+  if (discard) {
+    for (int k = 0; k < newChunks; ++k) {
+      chunks_[k].filePos = -1;
+      chunks_[k].buffer = nullptr;
+    }
+    for (int i = 0; i < bufferCount_; ++i) {
+      DropLocks(buffers_[i]);
+      buffers_[i]->owner = nullptr;
+    }
+  }
+
+  int result = 1;
+  if (target < bufferCount_) {
+    // Only buffers that hold no surviving chunk get here; write back any
+    // that do, and keep the ones whose write fails.
+    for (int i = target; i < bufferCount_; ++i)
+      if (buffers_[i]->owner && !WriteBack(buffers_[i])) target = i + 1;
+    for (int i = target; i < bufferCount_; ++i) ReleaseBuffer(buffers_[i]);
+    if (target < bufferCount_) {
+      bufferCount_ = target;
+      ResizeBufferTable(target);
+    }
+  } else if (target > bufferCount_) {
+    if (!ResizeBufferTable(target)) {
+      Fail(kModule, __LINE__, "Could not resize buffer pool");
+    } else {
+      while (bufferCount_ < target && AddBuffer()) {
+      }
+      if (bufferCount_ < target && bufferCount_ >= kMinBuffers && bufferCount_ < newChunks) {
+        // Fewer buffers than wanted is workable (the rest swaps), but say so
+        // rather than run on a pool other than the one asked for.
+        Fail(kModule, __LINE__, "Could not resize buffer pool");
+      }
+    }
+    if (bufferCount_ < kMinBuffers && bufferCount_ < target) {
+      Fail(kModule, __LINE__, "Could not allocate enough buffers");
+      result = 0;
+    }
+  }
+  if (result && bufferCount_ < newChunks && !tempFile_) {
+    if (!EnsureTempFile()) result = 0;
+  }
+
+  if (!result && newChunks > oldChunks) {
+    // Give back the chunk records made for the growth: count is unchanged.
+    FreeHeads(oldChunks, newChunks);
+    chunkCount_ = oldChunks;
+    return 0;
+  }
+  chunkCount_ = newChunks;
+  count_ = newCount;
+  return result;
+}
+
+int VirtualArray::BinarySearch(const void* key, VirtualArrayCompare compare, int low, int high) {
+  if (chunkCount_ == 0) return 0;
+  VirtualArrayCompare cmp = compare ? compare : compare_;
+  if (!cmp) return count_;
+  if (!sorted_ || cmp != compare_) {
+    for (int k = 0; k < chunkCount_; ++k) {
+      VirtualArrayBuffer* b = LoadChunk(k);
+      if (!b) return count_;
+      const int n = ChunkElements(k);
+      const unsigned char* e = b->data;
+      for (int s = 0; s < n; ++s, e += elementSize_)
+        if (cmp(e, key) == 0) return k * perChunk_ + s;
+    }
+    return count_;
+  }
+
+  int begin = 0, end = chunkCount_;
+  if (low || high) {
+    begin = std::min(std::max(low, 0) / perChunk_, chunkCount_ - 1);
+    end = std::min(std::max(high, 0) / perChunk_ + 1, chunkCount_);
+    if (end <= begin) end = begin + 1;
+  }
+  // The last chunk whose first element is not above the key.
+  int l = begin, h = end;
+  while (l < h) {
+    int m = l + (h - l) / 2;
+    VirtualArrayBuffer* b = LoadChunk(m);
+    if (!b) return count_;
+    int r = cmp(key, b->data);
+    if (r < 0) {
+      h = m;
+    } else if (r > 0) {
+      l = m + 1;
+    } else {
+      l = m + 1;
+      break;
+    }
+  }
+  int chunk = std::min(std::max(l - 1, begin), end - 1);
+  VirtualArrayBuffer* b = LoadChunk(chunk);
+  if (!b) return count_;
+  const int base = chunk * perChunk_;
+  if (cmp(key, b->data) <= 0) return base;
+  const unsigned char* data = b->data;
+  int lo = 0, hi = ChunkElements(chunk);
+  while (lo < hi) {
+    int m = lo + (hi - lo) / 2;
+    int r = cmp(key, data + static_cast<size_t>(m) * elementSize_);
+    if (r == 0) return base + m;
+    if (r < 0)
+      hi = m;
+    else
+      lo = m + 1;
+  }
+  return base + lo;
+}
+
+int VirtualArray::Find(const void* key, VirtualArrayCompare compare) {
+  int i = BinarySearch(key, compare, 0, 0);
+  if (i >= count_) return -1;
+  VirtualArrayCompare cmp = compare ? compare : compare_;
+  const void* e = At(i);
+  return e && cmp && cmp(key, e) == 0 ? i : -1;
+}
+
+int VirtualArray::InsertSorted(const void* element) {
+  int i = count_;
+  if (compare_ && sorted_) {
+    i = BinarySearch(element);
+    if (i < count_) {
+      const void* e = At(i);
+      if (e && compare_(element, e) == 0) return i;
+    }
+  }
+  return InsertAt(i, element) ? i : -1;
+}
+
+int VirtualArray::InsertAt(int index, const void* element) {
+  if (index < 0 || index > count_) {
+    OutOfRange(index);
+    return 0;
+  }
+  ElementCopy copy(element, elementSize_);
+  if (!SetSize(count_ + 1)) return 0;
+  const size_t es = elementSize_;
+  const int ci = index / perChunk_;
+  const int pi = index % perChunk_;
+  for (int j = chunkCount_ - 1; j > ci; --j) {
+    VirtualArrayBuffer* bj = LoadChunk(j);
+    if (!bj) return 0;
+    unsigned char* dj = bj->data;
+    memmove(dj + es, dj, (perChunk_ - 1) * es);
+    if (bj->locks) ShiftLocks(bj, dj, es);
+    VirtualArrayBuffer* bp = LoadChunk(j - 1);   // chunk j stays: it is the current one
+    if (!bp) return 0;
+    unsigned char* lastOfPrevious = bp->data + (perChunk_ - 1) * es;
+    memcpy(dj, lastOfPrevious, es);
+    if (bp->locks) MoveLocks(bp, lastOfPrevious, bj, dj);
+  }
+  VirtualArrayBuffer* b = LoadChunk(ci);
+  if (!b) return 0;
+  unsigned char* at = b->data + pi * es;
+  memmove(at + es, at, (perChunk_ - 1 - pi) * es);
+  if (b->locks) ShiftLocks(b, at, es);
+  if (!copy.get()) {
+    memset(at, 0, es);
+    return 1;
+  }
+  memcpy(at, copy.get(), es);
+  if (sorted_ && compare_) {
+    const void* prev = index > 0 ? At(index - 1) : nullptr;
+    const void* self = At(index);
+    if (prev && self && compare_(prev, self) > 0) sorted_ = 0;
+    if (sorted_ && index < count_ - 1) {
+      const void* next = At(index + 1);
+      self = At(index);
+      if (next && self && compare_(next, self) < 0) sorted_ = 0;
+    }
+  }
+  return 1;
+}
+
+int VirtualArray::Append(const void* element) {
+  ElementCopy copy(element, elementSize_);
+  if (!SetSize(count_ + 1)) return 0;
+  void* slot = At(count_ - 1);
+  if (!slot) {
+    SetSize(count_ - 1);   // reported; no stray element stays behind
+    return 0;
+  }
+  if (!copy.get()) {
+    memset(slot, 0, elementSize_);
+    return 1;
+  }
+  memcpy(slot, copy.get(), elementSize_);
+  if (sorted_ && compare_ && count_ > 1) {
+    const void* prev = At(count_ - 2);
+    const void* self = At(count_ - 1);
+    if (prev && self && compare_(prev, self) > 0) sorted_ = 0;
+  }
+  return 1;
+}
+
+int VirtualArray::RemoveAt(int index) {
+  if (index < 0 || index >= count_) {
+    OutOfRange(index);
+    return 0;
+  }
+  const size_t es = elementSize_;
+  const int ci = index / perChunk_;
+  const int pi = index % perChunk_;
+  VirtualArrayBuffer* b = LoadChunk(ci);
+  if (!b) return 0;
+  unsigned char* at = b->data + pi * es;
+  if (b->locks) {
+    SmartPointer** link = &b->locks;
+    while (*link) {
+      SmartPointer* p = *link;
+      if (p->element == at) {
+        *link = p->next;
+        p->next = nullptr;
+        p->buffer = nullptr;
+        p->element = nullptr;
+      } else {
+        if (static_cast<unsigned char*>(p->element) > at) p->element = static_cast<unsigned char*>(p->element) - es;
+        link = &p->next;
+      }
+    }
+  }
+  memmove(at, at + es, (perChunk_ - 1 - pi) * es);
+  for (int j = ci; j < chunkCount_ - 1; ++j) {
+    VirtualArrayBuffer* bj = LoadChunk(j);
+    if (!bj) return 0;
+    VirtualArrayBuffer* bn = LoadChunk(j + 1);   // chunk j stays: it was current
+    if (!bn) return 0;
+    unsigned char* last = bj->data + (perChunk_ - 1) * es;
+    unsigned char* first = bn->data;
+    memcpy(last, first, es);
+    if (bn->locks) {
+      MoveLocks(bn, first, bj, last);
+      ShiftLocks(bn, first + es, -static_cast<std::ptrdiff_t>(es));
+    }
+    memmove(first, first + es, (perChunk_ - 1) * es);
+  }
+  return SetSize(count_ - 1);
+}
+
+int VirtualArray::CheckOrderAt(int index) {
+  if (!compare_) {
+    sorted_ = 0;
+    return 0;
+  }
+  if (!sorted_) return 0;
+  if (index > 0) {
+    const void* prev = At(index - 1);
+    const void* self = At(index);
+    if (prev && self && compare_(prev, self) > 0) {
+      sorted_ = 0;
+      return 0;
+    }
+  }
+  if (index < count_ - 1) {
+    const void* next = At(index + 1);
+    const void* self = At(index);
+    if (next && self && compare_(next, self) < 0) sorted_ = 0;
+  }
+  return sorted_;
+}
+
+int VirtualArray::WriteElements(FILE* stream) {
+  int64_t left = static_cast<int64_t>(count_) * elementSize_;
+  for (int k = 0; k < chunkCount_ && left > 0; ++k) {
+    VirtualArrayBuffer* b = LoadChunk(k);
+    if (!b) return 0;
+    size_t n = static_cast<size_t>(std::min<int64_t>(chunkBytes_, left));
+    if (fwrite(b->data, 1, n, stream) != n) {
+      Fail(kModule, __LINE__, "File write error");
+      return 0;
+    }
+    left -= n;
+  }
+  return 1;
+}
+
+int VirtualArray::Save(FILE* stream) {
+  const uint32_t n = static_cast<uint32_t>(count_);
+  const unsigned char header[6] = {0xFF, 0xFF, static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                   static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
+  if (fwrite(header, 1, sizeof header, stream) != sizeof header) {
+    Fail(kModule, __LINE__, "File write error");
+    return 0;
+  }
+  return WriteElements(stream);
+}
+
+namespace {
+// False when a seekable stream holds fewer than `bytes` more bytes; a stream
+// that cannot tell is given the benefit of the doubt (the reads still check).
+bool StreamCanHold(FILE* stream, int64_t bytes) {
+  long pos = ftell(stream);
+  if (pos < 0 || fseek(stream, 0, SEEK_END) != 0) return true;
+  long end = ftell(stream);
+  fseek(stream, pos, SEEK_SET);
+  return end < 0 || static_cast<int64_t>(end) - pos >= bytes;
+}
+}  // namespace
+
+bool VirtualArray::ReadStreamElements(FILE* stream, int n) {
+  if (n < 0 || !StreamCanHold(stream, static_cast<int64_t>(n) * elementSize_)) {
+    Fail(kModule, __LINE__, "File read error");
+    return false;
+  }
+  if (!SetSize(n, true)) return false;
+  sorted_ = compare_ ? 1 : 0;
+  int64_t left = static_cast<int64_t>(n) * elementSize_;
+  for (int k = 0; k < chunkCount_ && left > 0; ++k) {
+    VirtualArrayBuffer* b = LoadChunk(k);
+    if (!b) return false;
+    size_t bytes = static_cast<size_t>(std::min<int64_t>(chunkBytes_, left));
+    if (fread(b->data, 1, bytes, stream) != bytes) {
+      Fail(kModule, __LINE__, "File read error");
+      return false;
+    }
+    left -= bytes;
+    if (sorted_ && k > 0) {
+      VirtualArrayBuffer* previous = LoadChunk(k - 1);   // chunk k stays: it was current
+      if (!previous) return false;
+      if (compare_(previous->data + (perChunk_ - 1) * static_cast<size_t>(elementSize_), chunks_[k].buffer->data) >= 0)
+        sorted_ = 0;
+    }
+  }
+  return true;
+}
+
+// A failed read leaves the array empty rather than half-filled.
+int VirtualArray::ReadElements(FILE* stream, int n) {
+  if (ReadStreamElements(stream, n)) return 1;
+  SetSize(0);
+  return 0;
+}
+
+int VirtualArray::Load(FILE* stream) {
+  unsigned char marker[2];
+  if (fread(marker, 1, 2, stream) != 2) {
+    SetSize(0);
+    return 0;
+  }
+  uint32_t n = marker[0] | (marker[1] << 8);
+  if (n == 0xFFFF) {
+    unsigned char wide[4];
+    if (fread(wide, 1, 4, stream) != 4) {
+      SetSize(0);
+      return 0;
+    }
+    n = wide[0] | (wide[1] << 8) | (wide[2] << 16) | (static_cast<uint32_t>(wide[3]) << 24);
+    if (n > static_cast<uint32_t>(INT_MAX)) {
+      Fail(kModule, __LINE__, "File read error");
+      SetSize(0);
+      return 0;
+    }
+  }
+  return ReadElements(stream, static_cast<int>(n));
+}
+
+// ---- Sort -----------------------------------------------------------------
+
+namespace {
+
+template <size_t N>
+struct Record {
+  unsigned char bytes[N];
+};
+
+template <size_t N>
+void SortRecords(unsigned char* data, int n, VirtualArrayCompare cmp) {
+  auto* first = reinterpret_cast<Record<N>*>(data);
+  std::sort(first, first + n, [cmp](const Record<N>& a, const Record<N>& b) { return cmp(&a, &b) < 0; });
+}
+
+// Any element size: sort slot numbers (the chunk is cache-sized), then
+// permute through a scratch chunk.
+void SortBySlots(unsigned char* data, int n, size_t es, VirtualArrayCompare cmp, unsigned char* scratch) {
+  std::vector<uint32_t> slots(n);
+  for (int i = 0; i < n; ++i) slots[i] = i;
+  std::sort(slots.begin(), slots.end(),
+            [&](uint32_t a, uint32_t b) { return cmp(data + a * es, data + b * es) < 0; });
+  for (int i = 0; i < n; ++i) memcpy(scratch + i * es, data + slots[i] * es, es);
+  memcpy(data, scratch, n * es);
+}
+
+// One sorted run of the merge: the current element lies in the resident
+// chunk or in a window read ahead from the swap file.
+struct Run {
+  const unsigned char* current = nullptr;
+  const unsigned char* windowEnd = nullptr;
+  int32_t filePos = -1;      // next unread byte in the swap file (swapped runs)
+  int64_t fileLeft = 0;      // bytes not yet read from the file
+  std::vector<unsigned char> window;
+};
+
+}  // namespace
+
+namespace {
+// Element sizes sorted as whole records; the others go by slot numbers.
+bool SortTyped(unsigned char* data, int n, int elementSize, VirtualArrayCompare cmp) {
+  switch (elementSize) {
+    case 4: SortRecords<4>(data, n, cmp); return true;
+    case 8: SortRecords<8>(data, n, cmp); return true;
+    case 12: SortRecords<12>(data, n, cmp); return true;
+    case 16: SortRecords<16>(data, n, cmp); return true;
+    case 20: SortRecords<20>(data, n, cmp); return true;
+    case 24: SortRecords<24>(data, n, cmp); return true;
+    case 32: SortRecords<32>(data, n, cmp); return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+void VirtualArray::SortChunkInPlace(unsigned char* data, int n, unsigned char* scratch) {
+  if (n < 2) return;
+  if (!SortTyped(data, n, elementSize_, compare_)) SortBySlots(data, n, elementSize_, compare_, scratch);
+}
+
+// When every chunk is in memory and the records have a typed sort, one sort
+// over a gathered copy beats sorting runs and merging them.
+bool VirtualArray::SortResidentWhole() {
+  if (bufferCount_ < chunkCount_ || !SortTyped(nullptr, 0, elementSize_, compare_)) return false;
+  for (int k = 0; k < chunkCount_; ++k)
+    if (!chunks_[k].buffer) return false;
+  const size_t total = static_cast<size_t>(count_) * elementSize_;
+  auto* all = static_cast<unsigned char*>(malloc(total));
+  if (!all) return false;
+  size_t at = 0;
+  for (int k = 0; k < chunkCount_; ++k) {
+    size_t bytes = static_cast<size_t>(ChunkElements(k)) * elementSize_;
+    memcpy(all + at, chunks_[k].buffer->data, bytes);
+    at += bytes;
+  }
+  SortTyped(all, count_, elementSize_, compare_);
+  at = 0;
+  for (int k = 0; k < chunkCount_; ++k) {
+    size_t bytes = static_cast<size_t>(ChunkElements(k)) * elementSize_;
+    memcpy(chunks_[k].buffer->data, all + at, bytes);
+    at += bytes;
+  }
+  free(all);
+  return true;
+}
+
+void VirtualArray::Sort(VirtualArrayCompare compare) {
+  for (int i = 0; i < bufferCount_; ++i) DropLocks(buffers_[i]);
+  if (compare) compare_ = compare;
+  if (!compare_) return;
+  sorted_ = 1;
+  if (chunkCount_ == 0) return;
+  if (SortResidentWhole()) return;
+  const size_t es = elementSize_;
+  std::vector<unsigned char> scratch(chunkBytes_);
+
+  // Runs: every chunk sorted in place.
+  for (int k = 0; k < chunkCount_; ++k) {
+    VirtualArrayBuffer* b = LoadChunk(k);
+    if (!b) {
+      sorted_ = 0;   // reported; the elements are all still there
+      return;
+    }
+    SortChunkInPlace(b->data, ChunkElements(k), scratch.data());
+  }
+  if (chunkCount_ == 1) return;
+
+  // Merge through a loser tree, reading swapped runs in windows.
+  const int runs = chunkCount_;
+  int swapped = 0;
+  for (int k = 0; k < runs; ++k)
+    if (!chunks_[k].buffer) ++swapped;
+  size_t windowBytes = swapped ? (1u << 20) / swapped : chunkBytes_;
+  windowBytes = std::max<size_t>(windowBytes, 4096);
+  windowBytes = std::min<size_t>(windowBytes, chunkBytes_);
+  windowBytes = std::max<size_t>(windowBytes / es, 1) * es;
+
+  std::vector<Run> run(runs);
+  auto refill = [&](Run& r) -> bool {
+    size_t bytes = static_cast<size_t>(std::min<int64_t>(r.fileLeft, static_cast<int64_t>(windowBytes)));
+    if (!g_virtualArrayHooks.readSwap(tempFile_, r.filePos, r.window.data(), bytes)) return false;
+    r.filePos += static_cast<int32_t>(bytes);
+    r.fileLeft -= bytes;
+    r.current = r.window.data();
+    r.windowEnd = r.current + bytes;
+    return true;
+  };
+  for (int k = 0; k < runs; ++k) {
+    Run& r = run[k];
+    const int64_t length = static_cast<int64_t>(ChunkElements(k)) * es;
+    chunks_[k].mergeOffset = 0;
+    chunks_[k].mergeLength = static_cast<int32_t>(length);
+    if (chunks_[k].buffer) {
+      r.current = chunks_[k].buffer->data;
+      r.windowEnd = r.current + length;
+    } else {
+      r.window.resize(windowBytes);
+      r.filePos = chunks_[k].filePos;
+      r.fileLeft = length;
+      if (!refill(r)) {
+        Fail(kModule, __LINE__, "Reading temporary file");
+        sorted_ = 0;
+        return;
+      }
+    }
+  }
+
+  VirtualArray merged("Temp sort", elementSize_, compare_, flags_);
+  if (!merged.SetSize(count_, true)) {
+    sorted_ = 0;
+    return;
+  }
+
+  int leaves = 1;
+  while (leaves < runs) leaves *= 2;
+  // Current element of each run; none once a run (or a padding leaf) is spent.
+  std::vector<const unsigned char*> current(leaves, nullptr);
+  for (int k = 0; k < runs; ++k) current[k] = run[k].current;
+  std::vector<int> tree(leaves);
+  const VirtualArrayCompare cmp = compare_;
+  auto less = [&](int a, int b) {
+    const unsigned char* x = current[a];
+    const unsigned char* y = current[b];
+    if (!x) return false;
+    if (!y) return true;
+    int r = cmp(x, y);
+    return r < 0 || (r == 0 && a < b);
+  };
+  // Build bottom-up: winners climb, losers stay in the nodes.
+  std::vector<int> winner(2 * leaves);
+  for (int i = 0; i < leaves; ++i) winner[leaves + i] = i;
+  for (int n = leaves - 1; n >= 1; --n) {
+    int a = winner[2 * n], b = winner[2 * n + 1];
+    if (less(a, b)) {
+      winner[n] = a;
+      tree[n] = b;
+    } else {
+      winner[n] = b;
+      tree[n] = a;
+    }
+  }
+  int top = leaves > 1 ? winner[1] : 0;
+
+  bool ok = true;
+  for (int c = 0; c < merged.chunkCount_ && ok; ++c) {
+    VirtualArrayBuffer* out = merged.LoadChunk(c);
+    if (!out) {
+      ok = false;
+      break;
+    }
+    unsigned char* dest = out->data;
+    const int n = merged.ChunkElements(c);
+    for (int s = 0; s < n; ++s, dest += es) {
+      Run& r = run[top];
+      memcpy(dest, r.current, es);
+      r.current += es;
+      if (r.current >= r.windowEnd) {
+        if (r.fileLeft > 0) {
+          if (!refill(r)) {
+            Fail(kModule, __LINE__, "Reading temporary file");
+            ok = false;
+            break;
+          }
+        } else {
+          r.current = nullptr;
+        }
+      }
+      current[top] = r.current;
+      // Replay the winner's path; select rather than branch, as the outcome
+      // of each comparison is a coin toss on random keys.
+      int w = top;
+      for (int node = (leaves + w) / 2; node >= 1; node /= 2) {
+        const int t = tree[node];
+        const bool swap = less(t, w);
+        tree[node] = swap ? w : t;
+        w = swap ? t : w;
+      }
+      top = w;
+    }
+  }
+  if (!ok) {
+    sorted_ = 0;   // the array keeps its elements, sorted chunk by chunk only
+    return;
+  }
+
+  // Take over the merged tables; the old ones go with `merged`.
+  std::swap(buffers_, merged.buffers_);
+  std::swap(bufferCount_, merged.bufferCount_);
+  std::swap(chunks_, merged.chunks_);
+  std::swap(chunkCount_, merged.chunkCount_);
+  std::swap(tempFile_, merged.tempFile_);
+  lastChunk_ = merged.lastChunk_;
+  merged.lastChunk_ = -1;
+}
+
+// ---- SmartPointer -----------------------------------------------------------
+
+void SmartPointer::Unbind() {
+  if (!buffer) return;
+  SmartPointer** link = &buffer->locks;
+  while (*link && *link != this) link = &(*link)->next;
+  if (*link) *link = next;
+  next = nullptr;
+  buffer = nullptr;
+}
+
+void SmartPointer::BindInto(VirtualArrayBuffer* target, void* at) {
+  if (buffer != target) {
+    Unbind();
+    next = target->locks;
+    target->locks = this;
+    buffer = target;
+  }
+  element = at;
+}
+
+SmartPointer& SmartPointer::Get(VirtualArray& array, int index) {
+  Detach();
+  Seek(array, index);
+  return *this;
+}
+
+int SmartPointer::Seek(VirtualArray& array, int index) {
+  if (index < 0 || index >= array.count_) {
+    Detach();
+    array.Fail(kModule, __LINE__, "SmartPointer, Array access out of range");
+    return 0;
+  }
+  void* at = array.At(index);
+  if (!at) {
+    Detach();
+    return 0;
+  }
+  BindInto(array.chunks_[index / array.perChunk_].buffer, at);
+  return 1;
+}
+
+void SmartPointer::Assign(const SmartPointer& other) {
+  if (&other == this) return;
+  if (other.buffer) {
+    BindInto(other.buffer, other.element);
+  } else {
+    Unbind();
+    element = other.element;
+  }
+}
+
+void SmartPointer::Attach(void* plain) {
+  Unbind();
+  element = plain;
+}
+
+void SmartPointer::Detach() {
+  Unbind();
+  element = nullptr;
+}
+
+int SmartPointer::Index(const VirtualArray& array) const {
+  if (!buffer || !buffer->data || !buffer->owner) return -1;
+  const auto* e = static_cast<const unsigned char*>(element);
+  if (e < buffer->data || e >= buffer->data + array.chunkBytes_) return -1;
+  const VirtualArrayChunk* owner = buffer->owner;
+  if (!array.chunks_ || owner < array.chunks_ || owner >= array.chunks_ + array.chunkCount_) return -1;
+  return static_cast<int>((e - buffer->data) / array.elementSize_ + (owner - array.chunks_) * array.perChunk_);
+}
