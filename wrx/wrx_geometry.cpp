@@ -1,0 +1,229 @@
+// Lines and pixels: line heights with paragraph spacing, the y of a line and
+// the line under a point, the width a line may fill, and the routines that
+// keep the view on a given line. Outside page mode the view is the run of
+// lines from the first screen line down, each as high as its text.
+#include "wrx/wrx_block.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int32_t ResX(const WrxWindow* w) { return w->resX ? w->resX : 96; }
+int32_t ResY(const WrxWindow* w) { return w->resY ? w->resY : 96; }
+
+const wrxfmt::WrxParaRecord* LinePara(const WrxWindow* w, int32_t line) {
+  const int32_t p = w->lines[line]->para;
+  return p >= 0 && size_t(p) < w->paras.size() ? &w->paras[size_t(p)] : nullptr;
+}
+
+const WrxFont& FontOf(const WrxWindow* w, int id) { return w->fonts[id >= 0 && id < w->fontCount ? id : 0]; }
+
+// The section that holds a line (0 when no other claims it).
+int LineSection(const WrxWindow* w, int32_t line) {
+  for (size_t i = 1; i < w->sections.size(); ++i) {
+    const wrxfmt::WrxSectionRecord& s = w->sections[i];
+    if (s.inUse && s.firstLine <= line && line <= s.lastLine) return int(i);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t GetLineTextHeight(WrxWindow* w, int32_t line, int32_t* baseOut, int32_t* leadingOut) {
+  int32_t base = 0, below = 0, leading = 0;
+  if (line < 0 || line >= w->lineCount) {
+    const WrxFont& f = FontOf(w, 0);
+    base = f.baseLine, below = f.lineHeight - f.baseLine, leading = f.extLeading;
+  } else if (IsSharedIds(w->lines[line])) {
+    const WrxFont& f = FontOf(w, SharedId(w->lines[line]));
+    base = f.baseLine, below = f.lineHeight - f.baseLine, leading = f.extLeading;
+  } else {
+    const WrxLine* l = w->lines[line];
+    int32_t count = l->length;
+    // The paragraph end does not make a line taller than its text.
+    if (count > 1 && uint8_t(l->text[count - 1]) == w->paraEnd) --count;
+    const uint8_t* ids = IdArray(l);
+    for (int32_t k = 0; k < std::max(count, 1); ++k) {
+      const WrxFont& f = FontOf(w, l->length ? ids[k] : 0);
+      base = std::max(base, f.baseLine);
+      below = std::max(below, f.lineHeight - f.baseLine);
+      leading = std::max(leading, f.extLeading);
+    }
+  }
+  if (baseOut) *baseOut = base;
+  if (leadingOut) *leadingOut = leading;
+  return base + below;
+}
+
+int CalcParaSpacing(WrxWindow* w, int32_t line, int32_t height, int32_t* before, int32_t* after, int screen) {
+  *before = *after = 0;
+  if (line < 0 || line >= w->lineCount || height == 0) return 1;
+  const wrxfmt::WrxParaRecord* p = LinePara(w, line);
+  if (!p) return 1;
+  (void)screen;  // the screen is the formatting device until printers join
+  const int32_t res = ResY(w);
+  const WrxLine* l = w->lines[line];
+  if (p->flags & 4) {
+    *after = height;  // double spacing
+  } else if (p->lineSpacing != 0) {
+    const int32_t s = MulDiv(std::abs(p->lineSpacing), res, 1440);
+    if (p->lineSpacing < 0) {
+      // Exact spacing: the difference is shared above and below.
+      *before = (s - height) / 2;
+      *after = (s - height) - *before;
+    } else if (s > height) {
+      *before = s - height;
+    }
+  }
+  if (l->flags & LF_PARAFIRST) *before += MulDiv(p->spaceBefore, res, 1440);
+  if (l->flags & LF_PARAEND) *after += MulDiv(p->spaceAfter, res, 1440);
+  return 1;
+}
+
+int GetLineParaSpacing(WrxWindow* w, int32_t line, int32_t height, int32_t* before, int32_t* after, int screen) {
+  if (height == 0) height = GetLineTextHeight(w, line, nullptr, nullptr);
+  return CalcParaSpacing(w, line, height, before, after, screen);
+}
+
+int32_t GetLineHeight(WrxWindow* w, int32_t line) {
+  const int32_t text = GetLineTextHeight(w, line, nullptr, nullptr);
+  int32_t before = 0, after = 0;
+  CalcParaSpacing(w, line, text, &before, &after, 1);
+  return std::max(1, text + before + after);
+}
+
+int32_t CalcLineY(WrxWindow* w, int32_t line) {
+  line = std::clamp(line, 0, std::max(0, w->lineCount - 1));
+  int32_t y = w->textRect.top;
+  if (line >= w->firstLine) {
+    for (int32_t k = w->firstLine; k < line; ++k) y += GetLineHeight(w, k);
+  } else {
+    for (int32_t k = line; k < w->firstLine; ++k) y -= GetLineHeight(w, k);
+  }
+  return y;
+}
+
+int32_t GetLineTop(WrxWindow* w, int32_t line) {
+  if (line == -1) {
+    int32_t bottom = w->textRect.bottom;
+    if (w->arg.border) bottom += MulDiv(75, ResY(w), 1440);
+    return bottom;
+  }
+  return CalcLineY(w, line);
+}
+
+int32_t YToLine(WrxWindow* w, int32_t x, int32_t y) {
+  (void)x;  // frames and drawing objects take part only in page mode
+  int32_t top = w->textRect.top;
+  int32_t line = std::clamp(w->firstLine, 0, w->lineCount - 1);
+  if (y < top) {
+    while (line > 0 && y < top) top -= GetLineHeight(w, --line);
+    return line;
+  }
+  for (; line < w->lineCount - 1; ++line) {
+    top += GetLineHeight(w, line);
+    if (y < top) return line;
+  }
+  return w->lineCount - 1;
+}
+
+int ScrollLineIntoView(WrxWindow* w, int32_t line) {
+  line = std::clamp(line, 0, w->lineCount - 1);
+  const int32_t old = w->firstLine;
+  if (line < w->firstLine) {
+    w->firstLine = line;
+  } else {
+    // Lower the first screen line until the whole line fits (or it is the
+    // first itself).
+    const int32_t room = w->textRect.bottom - w->textRect.top;
+    int32_t used = GetLineHeight(w, line);
+    int32_t first = line;
+    while (first > w->firstLine && used + GetLineHeight(w, first - 1) <= room) used += GetLineHeight(w, --first);
+    w->firstLine = first;
+  }
+  w->curRow = w->curLine - w->firstLine;
+  if (w->firstLine != old) PaintWrx(w);
+  return 1;
+}
+
+int32_t GetLineTextWidth(WrxWindow* w, int32_t line) {
+  if (w->arg.wordWrap && w->arg.printView && line >= 0 && line < w->lineCount) {
+    // A line in a table cell fills the cell inside its margins.
+    const int32_t cell = w->lines[line]->cell;
+    if (cell > 0 && size_t(cell) < w->cells.size()) {
+      int32_t cellWord[12];
+      memcpy(cellWord, w->cells[size_t(cell)].bytes, sizeof cellWord);
+      if (cellWord[0]) return std::max(1, MulDiv(cellWord[5] - 2 * cellWord[11], ResX(w), 1440));
+    }
+    // A line in a paragraph frame fills the frame inside its border space.
+    const int32_t frame = w->lines[line]->frame;
+    if (frame > 0 && FrameWordValue(w, frame, 0)) {
+      const int32_t twips = FrameWordValue(w, frame, 4) - 2 * FrameWordValue(w, frame, 5);
+      return std::max(1, MulDiv(twips, ResX(w), 1440));
+    }
+    // The page less the margins of the line's section, shared by its columns
+    // (headers and footers span the page).
+    const wrxfmt::WrxSectionRecord& s = w->sections[size_t(LineSection(w, line))];
+    const int32_t res = ResX(w);
+    int32_t width = int32_t(std::lround((w->paperWidth - s.leftMargin - s.rightMargin) * float(res)));
+    if (w->arg.pageViewOption) width = w->textRect.right - w->textRect.left;
+    const wrxfmt::WrxParaRecord* p = LinePara(w, line);
+    if (p && (p->flags & 0x3000)) return std::max(width, 1);
+    const int32_t columns = std::clamp(s.columns, 1, 100);
+    const int32_t gap = int32_t(std::lround(s.columnSpace * float(res)));
+    return std::max(width - (columns - 1) * gap, res) / columns;
+  }
+  int32_t width = w->textRect.right - w->textRect.left;
+  if (w->arg.border) width -= 2 * MulDiv(75, ResX(w), 1440);
+  return std::max(width, ResX(w));
+}
+
+int32_t GetLineWidth(WrxWindow* w, int32_t line, int32_t startX, int keepTrailing) {
+  if (line < 0 || line >= w->lineCount) return 0;
+  const WrxLine* l = w->lines[line];
+  int32_t end = l->length;
+  if (end > 0 && (uint8_t(l->text[end - 1]) == w->paraEnd || uint8_t(l->text[end - 1]) == w->cellEnd)) --end;
+  if (!keepTrailing)
+    while (end > 0 && (l->text[end - 1] == ' ' || l->text[end - 1] == WRX_TAB)) --end;
+  if (end <= 0) return 0;
+  (void)startX;  // tab widths are stored by the wrap, so the start x does not change them
+  return GetColumnX(w, end, line, 0) - GetColumnX(w, -1, line, 0);
+}
+
+int WrxGoToLine(HWND hwnd, long line, int keep) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w) return 0;
+  const int32_t target = int32_t(std::clamp<long>(line, 0, w->lineCount - 1));
+  w->curLine = target;
+  w->curCol = 0;
+  w->hilight = 0;
+  w->firstLine = keep ? target : std::max(0, target - w->linesPerWindow / 2);
+  w->curRow = w->curLine - w->firstLine;
+  PaintWrx(w);
+  ShowWrxCaret(w);
+  return 1;
+}
+
+int SetWrxBackground(HWND hwnd, int pictureId, int mode, int repaint) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w) return 0;
+  // Choosing a picture file belongs to the picture dialogs.
+  if (pictureId < 0) return 0;
+  if (pictureId > 0 && (pictureId >= w->fontCount || !w->fonts[pictureId].inUse ||
+                        !(w->fonts[pictureId].style & wrxfmt::kPictureStyle)))
+    return 0;
+  const int previous = w->backgroundPicture;
+  if (previous > 0 && previous != pictureId && previous < w->fontCount) FreeFontEntry(w, previous);
+  w->backgroundPicture = pictureId;
+  w->backgroundMode = mode;
+  if (pictureId > 0 && mode == 1 && w->fonts[pictureId].pict) {
+    // Stretched: the picture takes the size of the text area (points).
+    w->fonts[pictureId].pict->height = MulDiv(w->textRect.bottom - w->textRect.top, 72, ResY(w));
+    w->fonts[pictureId].pict->width = MulDiv(w->textRect.right - w->textRect.left, 72, ResX(w));
+  }
+  if (repaint) PaintWrx(w);
+  return 1;
+}
