@@ -1,0 +1,15 @@
+// Arbitrary link text: our parser takes it or leaves it, and what it takes
+// names a folder that fits.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "browser/link_target.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string url(reinterpret_cast<const char*>(data), size);
+  LinkTarget t;
+  if (ParseProgramLink(url.c_str(), &t) && (std::strlen(t.folder) == 0 || std::strlen(t.folder) >= sizeof t.folder))
+    __builtin_trap();
+  return 0;
+}
