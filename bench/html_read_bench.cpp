@@ -1,0 +1,153 @@
+// Reads a 2 MB HTML page (paragraphs, links, lists, entities) with HtmlRead
+// into a hidden attached control, beside reading the same file with plain
+// ReadFile calls, and prints the ratio. Checks that the text arrived and that
+// the control's font and paragraph tables stay the same size for a page a
+// quarter as long (no lookup table grows with the document).
+//
+//   html_read_bench [megabytes]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "wrx/html/html.h"
+#include "wrx/html/html_parser.h"
+#include "wrx/wrx.h"
+
+namespace {
+
+std::string Page(size_t bytes) {
+  std::string page = "<html><head><title>Bench</title></head><body>\n";
+  for (int n = 0; page.size() < bytes; ++n) {
+    page += "<h2>Section " + std::to_string(n) +
+            "</h2>\n<p>Some text with <b>bold</b> and <i>italic</i> words, "
+            "an entity &eacute; &amp; &lt;, and <a href=\"page" +
+            std::to_string(n) + ".html\">a link</a>.\n";
+    page += "<ul><li>first item<li>second item with &quot;quotes&quot;</ul>\n<ol><li>one<li>two</ol>\n";
+  }
+  return page + "<p>THE LAST PARAGRAPH</body></html>\n";
+}
+
+double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  return double(b.QuadPart - a.QuadPart) / double(f.QuadPart);
+}
+
+HWND HiddenControl() {
+  WrxArgList a = {};
+  a.width = 800;
+  a.height = 600;
+  a.initialLine = 1;
+  a.inputKind = 'B';
+  a.lineDelimiter = 13;
+  a.wordWrap = 1;
+  a.readOnly = 1;
+  a.instance = GetModuleHandleA(nullptr);
+  a.style = WRX_WORDWRAP | WRX_READONLY | WRX_HIDDEN;
+  lstrcpynA(a.typeface, "Arial", sizeof a.typeface);
+  a.pointSize = 12;
+  static HWND host = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+  a.parent = host;
+  HWND control = CreateWrxWindow(&a);
+  if (control) HtmlAttach(control, host);
+  return control;
+}
+
+struct Result {
+  double seconds;
+  double relayout;  // laying the read text out once more
+  long lines;
+  int fonts, paragraphs;
+  bool lastSeen;
+};
+
+Result ReadWithHtml(const std::string& path) {
+  HWND control = HiddenControl();
+  LARGE_INTEGER t0, t1;
+  QueryPerformanceCounter(&t0);
+  HtmlRead(control, 0, path.c_str(), nullptr, 0, nullptr);
+  QueryPerformanceCounter(&t1);
+  WrxFieldRec* f = new WrxFieldRec();
+  f->size = sizeof *f;
+  GetWrxField(control, f);
+  LARGE_INTEGER t2;
+  WrxRepaginate(control, 0);
+  QueryPerformanceCounter(&t2);
+  Result r{Seconds(t0, t1), Seconds(t1, t2), f->lineCount, f->fontCount, f->paragraphCount, false};
+  char text[4096];
+  unsigned char ids[4096];
+  for (long line = std::max(0L, long(f->lineCount) - 4); line < f->lineCount; ++line) {
+    text[0] = 0;
+    GetWrxLine(control, line, text, sizeof text, ids, sizeof ids);
+    if (std::string(text).find("THE LAST PARAGRAPH") != std::string::npos) r.lastSeen = true;
+  }
+  delete f;
+  SetWrxModify(control, 0);
+  CloseWrx(control, 0);
+  return r;
+}
+
+double ReadPlain(const std::string& path) {
+  LARGE_INTEGER t0, t1;
+  QueryPerformanceCounter(&t0);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  char block[2048];
+  DWORD got = 0, total = 0;
+  while (ReadFile(h, block, sizeof block, &got, nullptr) && got) total += got;
+  CloseHandle(h);
+  QueryPerformanceCounter(&t1);
+  return total ? Seconds(t0, t1) : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double megabytes = argc > 1 ? std::max(0.1, atof(argv[1])) : 2;
+  RegisterWrxClass(GetModuleHandleA(nullptr));
+  HtmlInit(GetModuleHandleA(nullptr));
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  const std::string big = std::string(dir) + "html_bench_big.html", small = std::string(dir) + "html_bench_small.html";
+  for (const auto& [path, size] : {std::make_pair(big, megabytes), std::make_pair(small, megabytes / 4)}) {
+    const std::string page = Page(size_t(size * 1024 * 1024));
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(page.data(), 1, page.size(), f);
+    std::fclose(f);
+  }
+  const Result quarter = ReadWithHtml(small);
+  Result html = ReadWithHtml(big);
+  for (int i = 0; i < 2; ++i) {
+    const Result again = ReadWithHtml(big);
+    if (again.seconds < html.seconds) html = again;
+  }
+  // The pass alone, with an output that keeps nothing: what the reader
+  // costs before the control stores and lays out the text.
+  const std::string bytes = Page(size_t(megabytes * 1024 * 1024));
+  double pass = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    html::FormTable forms;
+    LARGE_INTEGER t0, t1;
+    QueryPerformanceCounter(&t0);
+    html::HtmlParse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), html::NullHtmlOutput(),
+                    html::ReaderSettings(), forms);
+    QueryPerformanceCounter(&t1);
+    pass = std::min(pass, Seconds(t0, t1));
+  }
+  double plain = 1e9;
+  for (int i = 0; i < 5; ++i) plain = std::min(plain, std::max(ReadPlain(big), 1e-6));
+  bool ok = html.lastSeen && quarter.lastSeen && html.fonts == quarter.fonts && html.paragraphs == quarter.paragraphs;
+  std::printf("HtmlRead of %.1f MB: %.1f ms, %ld lines, %d fonts, %d paragraph records\n", megabytes,
+              html.seconds * 1000, html.lines, html.fonts, html.paragraphs);
+  std::printf("a quarter of it: %d fonts, %d paragraph records\n", quarter.fonts, quarter.paragraphs);
+  std::printf("the pass alone (no control): %.1f ms; laying the text out again: %.1f ms\n", pass * 1000,
+              html.relayout * 1000);
+  std::printf("ReadFile of the same file: %.2f ms\n", plain * 1000);
+  std::printf("ratio HtmlRead / ReadFile: %.1f (goal 25)\n", html.seconds / plain);
+  if (!ok) std::printf("FAILED: the text did not arrive whole or the tables grew with the page\n");
+  DeleteFileA(big.c_str());
+  DeleteFileA(small.c_str());
+  return ok ? 0 : 1;
+}
