@@ -23,6 +23,7 @@
 #include "msgbase/topic_open.h"
 #include "shell/commands_hooks.h"
 #include "shell/status_bar.h"
+#include "shell/window_classes.h"
 #include "wrx/wrx.h"
 
 namespace {
@@ -257,7 +258,7 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
       return 0;
     default: break;
   }
-  return DefMDIChildProcA(window, WM_COMMAND, wParam, lParam);
+  return DefChildProc(window, WM_COMMAND, wParam, lParam);
 }
 
 }  // namespace
@@ -402,5 +403,5 @@ LRESULT CALLBACK BrowserFrameProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WRXN_LINK: return OnLinkNotification(reinterpret_cast<const WrxLinkRec*>(lParam));
     default: break;
   }
-  return DefMDIChildProcA(window, message, wParam, lParam);
+  return DefChildProc(window, message, wParam, lParam);
 }

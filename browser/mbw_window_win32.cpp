@@ -631,7 +631,7 @@ LRESULT CALLBACK MbwWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_DESTROY: OnDestroy(window); break;
     default: break;
   }
-  return DefMDIChildProcA(window, message, wParam, lParam);
+  return DefChildProc(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK MbwEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

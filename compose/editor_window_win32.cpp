@@ -33,6 +33,7 @@
 #include "msgbase/user_folders.h"
 #include "shell/shell_state.h"
 #include "shell/status_bar.h"
+#include "shell/window_classes.h"
 #include "wrx/wrx.h"
 
 namespace {
@@ -1054,7 +1055,7 @@ LRESULT OnCommand(HWND window, EditorState* s, WPARAM wParam, LPARAM lParam) {
   }
   if (EditorCommand(s, id, code, lParam)) return 0;
   if (IsFrameCommand(id)) return PassToFrame(window, wParam, lParam);
-  return DefMDIChildProcA(window, WM_COMMAND, wParam, lParam);
+  return DefChildProc(window, WM_COMMAND, wParam, lParam);
 }
 
 LRESULT OnPaint(HWND window, EditorState* s) {
@@ -1089,9 +1090,9 @@ LRESULT EditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     s->window = window;
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
     DragAcceptFiles(window, TRUE);
-    return DefMDIChildProcA(window, message, wParam, lParam);
+    return DefChildProc(window, message, wParam, lParam);
   }
-  if (!s) return DefMDIChildProcA(window, message, wParam, lParam);
+  if (!s) return DefChildProc(window, message, wParam, lParam);
   switch (message) {
     case WM_MOVE: RememberPlacement(s); break;
     case WM_SIZE:
@@ -1138,7 +1139,7 @@ LRESULT EditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY: OnDestroy(window); break;
     default: break;
   }
-  return DefMDIChildProcA(window, message, wParam, lParam);
+  return DefChildProc(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK EditorClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

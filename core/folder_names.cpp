@@ -129,6 +129,11 @@ bool isnewsfolder(const char* name) {
   return false;
 }
 
+bool MessagesHaveOwnHeader(const char* name) {
+  if (!name || !*name) return false;
+  return ismailfolder(name) || isnewsfolder(name) || sameservice(name, "dvn");
+}
+
 bool IsDvnLibraryFolder(const char* name) {
   if (!name) return false;
   if (std::strchr(name, '\xff')) return true;

@@ -24,6 +24,10 @@ bool iscurservice(const char* key);
 bool ismailfolder(const char* name);
 bool isnewsfolder(const char* name);
 bool IsDvnLibraryFolder(const char* name);
+// Whether a folder's stored messages begin with a header of their own (mail,
+// news and Dravenet folders; a local folder only when it is a mail folder)
+// rather than with the index fields alone.
+bool MessagesHaveOwnHeader(const char* name);
 char* firstpart(char* name);
 char* droppart(char* name);
 char* FixNameCase(char* name);

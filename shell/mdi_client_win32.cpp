@@ -4,6 +4,7 @@
 #include "core/resstr.h"
 #include "core/user_settings.h"
 #include "shell/commands.h"
+#include "shell/commands_hooks.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
 #include "shell/status_bar.h"
@@ -72,6 +73,49 @@ LRESULT CALLBACK MdiClientSubclassProc(HWND window, UINT message, WPARAM wParam,
 LRESULT DefChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_MDIACTIVATE) LoadMainMenu();
   return DefMDIChildProcA(window, message, wParam, lParam);
+}
+
+namespace {
+
+// The program's single-instance MDI windows by class: one table tells the
+// command states which window is active and the dispatcher where to forward.
+struct ChildClass {
+  const char* className;
+  ActiveChild kind;
+};
+const ChildClass kChildClasses[] = {
+    {"Bramblewick", ActiveChild::Editor},        {"Brackle Stout", ActiveChild::AddressBook},
+    {"Old Harl", ActiveChild::MessageBase},      {"Lindle Cask", ActiveChild::Browser},
+    {"Carrow Porter", ActiveChild::BookmarkManager}, {"Tandry Ale", ActiveChild::FileList},
+    {"Old Thistle", ActiveChild::LibraryList},   {"Corrin Pale", ActiveChild::Connect},
+    {"Harrow Mild", ActiveChild::Subscribe},
+};
+
+ActiveChild KindOfWindow(HWND window) {
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof name);
+  for (const ChildClass& entry : kChildClasses)
+    if (lstrcmpiA(name, entry.className) == 0) return entry.kind;
+  return ActiveChild::Other;
+}
+
+}  // namespace
+
+ActiveChild ActiveChildKind() {
+  if (!g_shell.mdiClient) return ActiveChild::None;
+  HWND active = reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0));
+  return active ? KindOfWindow(active) : ActiveChild::None;
+}
+
+HWND WindowOfKind(ActiveChild kind) {
+  if (!g_shell.mdiClient) return nullptr;
+  // The active child first, so a kind with several windows (list windows)
+  // names the one the user is in.
+  HWND active = reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0));
+  if (active && KindOfWindow(active) == kind) return active;
+  for (HWND child = GetWindow(g_shell.mdiClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (!GetWindow(child, GW_OWNER) && KindOfWindow(child) == kind) return child;
+  return nullptr;
 }
 
 void CloseAllChildren() {

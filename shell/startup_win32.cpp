@@ -14,6 +14,7 @@
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
+#include "core/folder_names.h"
 #include "msgbase/topic_open.h"
 #include "resources/shell_ids.h"
 #include "browser/browser.h"
@@ -276,10 +277,16 @@ void WrxDebugLine(const char* line) { DebugLogF("%s", line); }
 // The browser's message pane is the message view on a rich-text control.
 HWND CreateBrowserView(HWND browser) { return ResetMessageView(browser); }
 void ShowInBrowserView(HWND view, long number) {
-  if (view && number > 0) BuildMessageDisplay(view, false, false, number, false, false);
+  if (!view || number <= 0) return;
+  // Mail and news keep their own header: without saying so the view shows
+  // raw MIME and HTML source, and Header Mode has nothing to choose from.
+  const char* folder = g_topic.log ? g_topic.openName : "";
+  BuildMessageDisplay(view, sameservice(folder, "dvn"), MessagesHaveOwnHeader(folder), number, false, false);
 }
 
 void InstallCommandParts() {
+  g_commandHooks.ActiveChildKind = ActiveChildKind;
+  g_commandHooks.WindowOf = WindowOfKind;
   g_browserViewHooks.create = CreateBrowserView;
   g_browserViewHooks.show = ShowInBrowserView;
   SetWrxDebugProc(WrxDebugLine);
