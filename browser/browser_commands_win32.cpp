@@ -6,6 +6,7 @@
 #include "browser/message_ops.h"
 #include "browser/thread_list.h"
 #include "browser/vlb.h"
+#include "core/rights.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/records.h"
 #include "msgbase/topic_open.h"
@@ -31,6 +32,19 @@ void Copy() {
   }
   CopyMessagesToClipboard(0);
 }
+
+// Cut: the view's selection can only be copied; selected messages are copied
+// and marked for deletion.
+void Cut() {
+  if (ViewHasFocus() && g_browser.view) {
+    SendMessageA(g_browser.view, WM_COPY, 0, 0);
+    return;
+  }
+  CopyMessagesToClipboard(1);
+}
+
+// Until the moderator list is kept, the administrator moderates every topic.
+bool MayModerate() { return g_topic.log && HasRight(RIGHT_ADMINISTRATOR); }
 
 void GotoOpenFolder() { GotoFolder(nullptr); }
 void AskGotoMessage() { GotoMessage(0, nullptr); }
@@ -78,6 +92,8 @@ void InstallBrowserCommands() {
   h.ThreadListPageUp = ThreadListPageUp;
   h.ThreadListPageDown = ThreadListPageDown;
   h.CopyCommand = Copy;
+  h.CopyCommandAlt = Cut;
+  h.CanModerateTopic = MayModerate;
   h.RecreateMessageView = RecreateMessageView;
   h.SetZoomMode = SetZoomMode;
   h.ToggleBrowserFocus = ToggleBrowserFocus;

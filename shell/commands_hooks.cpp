@@ -37,7 +37,10 @@ void CommandName(int id, char* out, size_t size) {
   out[n] = 0;
 }
 
+int s_refusals = 0;
+
 void RefuseWith(int textId, int id) {
+  ++s_refusals;
   char name[96];
   CommandName(id, name, sizeof name);
   char text[200];
@@ -57,6 +60,8 @@ const CommandHooks kCommandHookDefaults = {
 };
 
 CommandHooks g_commandHooks = kCommandHookDefaults;
+
+int CommandRefusals() { return s_refusals; }
 
 void RefuseNotAvailable(int id) { RefuseWith(IDS_COMMAND_NOT_AVAILABLE, id); }
 void RefuseNoRight(int id) { RefuseWith(IDS_COMMAND_NO_RIGHT, id); }

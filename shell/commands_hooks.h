@@ -186,3 +186,5 @@ int CurrentCommand();
 // Refusals of the dispatcher: a status text naming the command.
 void RefuseNotAvailable(int id);
 void RefuseNoRight(int id);
+// How many refusals were shown so far: the frame keeps a refusal's text up.
+int CommandRefusals();

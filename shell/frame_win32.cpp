@@ -24,6 +24,7 @@
 #include "shell/broadcast.h"
 #include "shell/cmdline.h"
 #include "shell/commands.h"
+#include "shell/commands_hooks.h"
 #include "shell/frame.h"
 #include "shell/login.h"
 #include "shell/poll_rules.h"
@@ -196,6 +197,7 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   }
   g_frame.idle = false;
   PushHelpContext(id);
+  const int refusals = CommandRefusals();
   try {
     if (!g_shellHooks.checkTrap(id, lParam)) FrameCommand(id, lParam);
     ThrowIfAbortPending();
@@ -210,7 +212,8 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   }
   EndWait();
   PopHelpContext();
-  if (id != 1148 && id != 1238) SetStatusText("");
+  // Find leaves its text, and a refused command's reason must stay readable.
+  if (id != 1148 && id != 1238 && CommandRefusals() == refusals) SetStatusText("");
   g_frame.idle = true;
   return 0;
 }
