@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -191,6 +192,16 @@ std::string MbwRowFolder(int row) {
   if (!data || !data[0]) return "";
   const char* tab = std::strchr(data, '\t');
   full.assign(data + 1, tab ? tab : data + std::strlen(data));
+  // The row's folder as the list holds it: a local folder stored with its
+  // "local:" prefix must keep it, or it is opened by a name no record has.
+  if (tab) {
+    const ConfRec* rec = Folder(std::atoi(tab + 1));
+    char name[120];
+    if (rec) {
+      MbwFullName(rec->name, name, sizeof name);
+      if (SameText1252(name, full.c_str())) return std::string(rec->name, strnlen(rec->name, sizeof rec->name));
+    }
+  }
   return WithoutLocal(full);
 }
 

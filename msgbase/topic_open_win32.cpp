@@ -700,6 +700,24 @@ void logclose() {
 
 void SwitchTopic(const char* name) {
   if (g_topic.guard) return;
+  // A name the folder list does not hold would close the open folder and
+  // leave an empty browser under its caption: keep it open and say so.
+  {
+    SmartPointer probe;
+    if (!name || !*name || !findconf(probe, name)) {
+      char shown[101] = "";
+      if (name) Copy(shown, name, sizeof shown);
+      FixNameCase(shown);
+      char text[200];
+      std::snprintf(text, sizeof text, "Folder '%s' cannot be opened: it is not in the folder list.", shown);
+      // A maintenance pass or an unattended run must not stop on a box.
+      if (LongOperation() || g_app.unattended)
+        setstatus(text);
+      else
+        msgwarn(text);
+      return;
+    }
+  }
   char wanted[100], old[100];
   Copy(wanted, name, sizeof wanted);
   Copy(old, g_topic.openName, sizeof old);
