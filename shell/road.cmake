@@ -1,0 +1,15 @@
+# The program driven as a user drives it: the frame's commands with the whole
+# program in the test's process, and pl32.exe walked on a copy of the demo.
+if(NOT PELMORA_NATIVE)
+  pelmora_test(shell_frame_road_test
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/frame_road_test.cpp ${PROJECT_SOURCE_DIR}/resources/pl32.rc
+    LIBS program_libs)
+  pelmora_attach_glyphs(shell_frame_road_test ${PROJECT_SOURCE_DIR}/resources/pl32.rc)
+  # The program reads fenwold.ini beside itself: this one gets a directory of its own.
+  set_target_properties(shell_frame_road_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/frame_road)
+  target_compile_definitions(shell_frame_road_test PRIVATE
+    MKDEMO_EXE="$<TARGET_FILE:mkdemo>" IMPORT32_EXE="$<TARGET_FILE:import32>")
+  add_dependencies(shell_frame_road_test mkdemo import32)
+  # It owns the focus and the keyboard state while it runs.
+  set_tests_properties(shell_frame_road_test PROPERTIES RUN_SERIAL TRUE)
+endif()

@@ -1,0 +1,376 @@
+// The frame's commands as a user reaches them. The whole program runs in this
+// process on a demo data directory (RunProgram, its own message loop); a
+// script on a fiber of its own posts menu commands, toolbar clicks and keys
+// between the loop's turns, so every input goes through GetMessage, the
+// accelerator tables and the frame, as a user's would. With the browser, the
+// MessageBase window and an editor each active, every command of the table is
+// enabled exactly when its owner is built and reaches it by every way it has;
+// a command whose owner is not built is grey and refused with a status text.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "browser/browser_state.h"
+#include "core/appstate.h"
+#include "core/ui_seams.h"
+#include "core/user_settings.h"
+#include "shell/commands_hooks.h"
+#include "shell/frame.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
+#include "shell/status_bar.h"
+#include "shell/toolbar.h"
+#include "shell/window_classes.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+
+using testwin::WindowsPath;
+
+// --- The script fiber: runs between turns of the program's own loop. ---
+
+LPVOID g_loopFiber = nullptr;
+LPVOID g_scriptFiber = nullptr;
+bool g_scriptDone = false;
+void (*g_script)() = nullptr;
+
+void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
+  static bool inside = false;
+  if (g_scriptDone || inside || !g_app.startupComplete || !g_shell.frame) return;
+  inside = true;
+  SwitchToFiber(g_scriptFiber);
+  inside = false;
+}
+
+// Lets the program's loop run until the next tick.
+void Turn() { SwitchToFiber(g_loopFiber); }
+
+template <typename Condition>
+bool TurnUntil(Condition done, DWORD timeoutMs = 10000) {
+  DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Turn();
+  }
+  return true;
+}
+
+void Turns(int n) {
+  for (int i = 0; i < n; ++i) Turn();
+}
+
+void CALLBACK ScriptMain(LPVOID) {
+  g_script();
+  g_scriptDone = true;
+  PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
+  for (;;) SwitchToFiber(g_loopFiber);
+}
+
+// --- What the user would see and what reached the owners. ---
+
+std::vector<std::string> g_boxes;
+int RecordBox(HWND, const char* text, const char*, UINT) {
+  g_boxes.push_back(text);
+  return IDNO;
+}
+
+std::vector<std::string> g_statusTexts;
+void (*g_programStatusText)(const char*) = nullptr;
+void RecordStatusText(const char* text) {
+  if (text && *text) g_statusTexts.push_back(text);
+  g_programStatusText(text);
+}
+bool StatusSaid(const char* part) {
+  for (const std::string& text : g_statusTexts)
+    if (text.find(part) != std::string::npos) return true;
+  return false;
+}
+
+std::vector<int> g_reached;
+void Reached() { g_reached.push_back(CurrentCommand()); }
+
+// The editor window's commands: recorded and swallowed, so nothing is queued.
+WNDPROC g_editorProc = nullptr;
+LRESULT CALLBACK EditorRecorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && lParam == 0 && LOWORD(wParam) >= 1000) {
+    g_reached.push_back(LOWORD(wParam));
+    return 0;
+  }
+  return CallWindowProcA(g_editorProc, window, message, wParam, lParam);
+}
+
+// The owners' operations replaced by recorders once the windows are open, so
+// reaching them is seen and has no effect of its own; a member left as the
+// program installed it (or as its default) keeps its state.
+void RecordOwners() {
+  CommandHooks& h = g_commandHooks;
+  h.ReplyToMessage = [](const char*) { Reached(); };
+  h.NewMessage = [](const char*) { Reached(); };
+  h.ReplyByMail = [](const char*) { Reached(); };
+  h.MarkReadCommand = [] { Reached(); };
+  h.MarkUnreadCmd = [] { Reached(); };
+  h.MarkUnreadLockCmd = [] { Reached(); };
+  h.MarkBookmarkCmd = [] { Reached(); };
+  h.MarkIgnoreCmd = [] { Reached(); };
+  h.MarkKeepCmd = [] { Reached(); };
+  h.MarkDeleteCmd = [] { Reached(); };
+  h.NextNewMessage = [] { Reached(); };
+  h.SelectMessageAt = [](int) { Reached(); };
+  h.GotoMessage = [] { Reached(); };
+  h.CopyCommandAlt = [] { Reached(); };
+  h.DoDelResign = [] { Reached(); };
+  h.SignatureDialog = [] { Reached(); };
+}
+
+bool MenuEnabled(int id) {
+  HMENU menu = GetMenu(g_shell.frame);
+  UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
+  return state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED));
+}
+bool InMenu(int id) { return GetMenuState(GetMenu(g_shell.frame), id, MF_BYCOMMAND) != static_cast<UINT>(-1); }
+
+const ToolbarButton* Button(int id) {
+  for (const ToolbarButton* b = g_toolbarRows; b && b->id; ++b)
+    if (b->id == id) return b;
+  return nullptr;
+}
+
+HWND ActiveChildWindow() {
+  return reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0));
+}
+
+HWND ChildOfClass(const char* className) {
+  return FindWindowExA(g_shell.mdiClient, nullptr, className, nullptr);
+}
+
+// As the user clicks a window's title: it becomes the active child; then the
+// menu bar is opened, which sets every command's state.
+void Activate(HWND child) {
+  SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+  Turns(3);
+  SendMessageA(g_shell.frame, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(g_shell.frame)), 0);
+}
+
+// A user waits for the program to finish what it is doing (a poll re-reading
+// the folder list, say): the frame takes no command meanwhile.
+void WaitUntilIdle() { TurnUntil([] { return g_frame.idle && !IsRefreshing(); }, 5000); }
+
+// Lets the program take what was posted: until an owner is reached (or a
+// while, for a refused command), then a little more to see any second call.
+void WaitForOwner() {
+  TurnUntil([] { return !g_reached.empty(); }, 1500);
+  Turns(3);
+}
+
+// A key pressed in the window that has the focus, with Ctrl or Shift held.
+void PressKey(UINT key, bool control, bool shift) {
+  WaitUntilIdle();
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  BYTE saved[256];
+  std::memcpy(saved, keys, sizeof keys);
+  if (control) keys[VK_CONTROL] = 0x80;
+  if (shift) keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  HWND focus = GetFocus();
+  PostMessageA(focus ? focus : g_shell.frame, WM_KEYDOWN, key, 1);
+  PostMessageA(focus ? focus : g_shell.frame, WM_KEYUP, key, 0xC0000001);
+  // The key state must hold until the loop has translated the key.
+  WaitForOwner();
+  SetKeyboardState(saved);
+}
+
+void ClickButton(const ToolbarButton* b) {
+  WaitUntilIdle();
+  const int x = (b->rect.left + b->rect.right) / 2, y = (b->rect.top + b->rect.bottom) / 2;
+  PostMessageA(g_shell.toolbar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  PostMessageA(g_shell.toolbar, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  WaitForOwner();
+}
+
+enum class Window { Browser, MessageBase, Editor };
+enum class Owner { Built, NotBuilt };
+struct CommandCase {
+  Window window;
+  int id;
+  UINT key;  // 0: no key of its own in that window
+  bool control, shift;
+  Owner owner;
+  const char* name;
+};
+
+// From the command states: the commands each window enables, their keys, and
+// whether the part that owns them exists yet.
+const CommandCase kCases[] = {
+    {Window::Browser, 1134, 'R', false, false, Owner::Built, "Reply to Message"},
+    {Window::Browser, 1205, 'S', false, false, Owner::Built, "Post New Message"},
+    {Window::Browser, 1729, 'E', false, false, Owner::Built, "Mail Reply"},
+    {Window::Browser, 1174, VK_SPACE, false, false, Owner::Built, "Mark Read"},
+    {Window::Browser, 1176, 'U', false, false, Owner::Built, "Mark Unread"},
+    {Window::Browser, 1872, 'L', false, false, Owner::Built, "Lock Unread"},
+    {Window::Browser, 1219, 'B', false, false, Owner::Built, "Bookmark"},
+    {Window::Browser, 1225, 'I', false, false, Owner::Built, "Ignore"},
+    {Window::Browser, 1224, 'K', false, false, Owner::Built, "Keep"},
+    {Window::Browser, 1223, 'D', false, false, Owner::Built, "Delete"},
+    {Window::Browser, 1182, VK_RETURN, false, false, Owner::Built, "Next Unread Message"},
+    {Window::Browser, 1158, 'G', true, false, Owner::Built, "Goto Message"},
+    {Window::Browser, 1316, 'X', true, false, Owner::Built, "Cut"},
+    {Window::Browser, 1717, 0, false, false, Owner::NotBuilt, "Forward by Mail"},
+    {Window::Browser, 1148, VK_F3, false, true, Owner::NotBuilt, "Find"},
+    {Window::Browser, 1172, 0, false, false, Owner::NotBuilt, "Mark as Read"},
+    {Window::MessageBase, 1205, 0, false, false, Owner::Built, "Post New Message"},
+    {Window::MessageBase, 1198, 0, false, false, Owner::Built, "Delete/Resign"},
+    {Window::MessageBase, 1215, 0, false, false, Owner::Built, "My Signatures"},
+    {Window::MessageBase, 1172, 0, false, false, Owner::NotBuilt, "Mark as Read"},
+    {Window::MessageBase, 1148, VK_F3, false, true, Owner::NotBuilt, "Find"},
+    {Window::Editor, 1315, 0, false, false, Owner::Built, "editor command 1315"},
+    {Window::Editor, 1120, 0, false, false, Owner::Built, "editor command 1120"},
+    {Window::Editor, 1166, 0, false, false, Owner::Built, "editor command 1166"},
+    {Window::Editor, 1312, 0, false, false, Owner::Built, "editor command 1312"},
+    {Window::Editor, 1449, 0, false, false, Owner::Built, "editor command 1449"},
+    {Window::Editor, 1240, 'Z', true, false, Owner::Built, "Undo"},
+};
+
+struct Windows {
+  HWND browser, messageBase, editor;
+  HWND Of(Window w) const {
+    return w == Window::Browser ? browser : w == Window::MessageBase ? messageBase : editor;
+  }
+};
+
+// Each way a command can be given, and whether it reached its owner once.
+void CheckCase(const CommandCase& c, const Windows& windows) {
+  SCOPED_TRACE(c.name);
+  HWND window = windows.Of(c.window);
+  if (ActiveChildWindow() != window) Activate(window);
+  ASSERT_EQ(ActiveChildWindow(), window);
+  const bool built = c.owner == Owner::Built;
+  if (InMenu(c.id)) EXPECT_EQ(MenuEnabled(c.id), built) << "menu item " << c.id;
+  const ToolbarButton* button = Button(c.id);
+  if (button) EXPECT_EQ(button->enabled != 0, built) << "toolbar button " << c.id;
+
+  // The menu bar's WM_COMMAND.
+  WaitUntilIdle();
+  g_reached.clear();
+  g_statusTexts.clear();
+  PostMessageA(g_shell.frame, WM_COMMAND, c.id, 0);
+  WaitForOwner();
+  if (built) {
+    EXPECT_EQ(g_reached, std::vector<int>{c.id}) << "the menu command reaches its owner";
+  } else {
+    EXPECT_TRUE(g_reached.empty());
+    EXPECT_TRUE(StatusSaid("not available")) << "a command whose owner is not built says so";
+  }
+
+  if (button && built) {
+    g_reached.clear();
+    ClickButton(button);
+    EXPECT_EQ(g_reached, std::vector<int>{c.id}) << "the toolbar button reaches its owner";
+  }
+
+  if (c.key) {
+    // The key goes to the window of the active child that has the focus.
+    if (c.window == Window::Browser && g_browser.list) SetFocus(g_browser.list);
+    g_reached.clear();
+    PressKey(c.key, c.control, c.shift);
+    char focus[64] = "";
+    GetClassNameA(GetFocus(), focus, sizeof focus);
+    if (built) {
+      EXPECT_EQ(g_reached, std::vector<int>{c.id}) << "the key reaches the owner from " << focus;
+    } else {
+      EXPECT_TRUE(g_reached.empty()) << "a refused key runs nothing";
+    }
+  }
+}
+
+void CommandScript() {
+  // Start-up opened the demo's local folder in the browser beside the
+  // MessageBase window; the user writes a new mail, which opens an editor.
+  ASSERT_TRUE(TurnUntil([] { return g_browser.open && ChildOfClass("Lindle Cask") && ChildOfClass("Old Harl"); }))
+      << "the browser and the MessageBase window open at start-up";
+  // The demo's urgent message would pop a note over the windows at a moment
+  // of its own: notes off, and any shown closed, as a user would.
+  g_user.showPostIts = 0;
+  while (HWND note = ChildOfClass("Thrimby Bitter")) {
+    SendMessageA(note, WM_CLOSE, 0, 0);
+    if (IsWindow(note)) break;
+  }
+  PostMessageA(g_shell.frame, WM_COMMAND, 1168, 0);
+  ASSERT_TRUE(TurnUntil([] { return ChildOfClass("Bramblewick") != nullptr; })) << "New Mail opens an editor";
+  Windows windows = {ChildOfClass("Lindle Cask"), ChildOfClass("Old Harl"), ChildOfClass("Bramblewick")};
+  g_editorProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(windows.editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditorRecorder)));
+
+  // Which window the frame sees as active follows the user's choice.
+  struct {
+    HWND window;
+    ActiveChild kind;
+  } kinds[] = {{windows.browser, ActiveChild::Browser},
+               {windows.messageBase, ActiveChild::MessageBase},
+               {windows.editor, ActiveChild::Editor}};
+  for (const auto& k : kinds) {
+    Activate(k.window);
+    EXPECT_EQ(g_commandHooks.ActiveChildKind(), k.kind);
+    EXPECT_EQ(g_commandHooks.WindowOf(k.kind), k.window);
+  }
+
+  RecordOwners();
+  g_programStatusText = g_ui.setStatusText;
+  g_ui.setStatusText = RecordStatusText;
+  // A message is selected, as after a click in the list.
+  Activate(windows.browser);
+  ASSERT_GT(g_browser.currentMessage, 0);
+  for (const CommandCase& c : kCases) CheckCase(c, windows);
+
+  std::string shot = testwin::ScreenshotDirectory() + "frame_road.png";
+  Activate(windows.browser);
+  testwin::SaveWindowPng(g_shell.frame, shot);
+
+  g_ui.setStatusText = g_programStatusText;
+  // The editor is left without queuing anything.
+  SetWindowLongPtrA(windows.editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_editorProc));
+}
+
+class FrameRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Beside this test program, as the demo lies beside the program it runs.
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string here = self;
+    here = here.substr(0, here.rfind('\\') + 1);
+    data_ = here + "data" + std::to_string(GetCurrentProcessId()) + "\\";
+    ASSERT_TRUE(CreateDirectoryA(data_.c_str(), nullptr));
+    std::string mkdemo = WindowsPath(MKDEMO_EXE), import = WindowsPath(IMPORT32_EXE);
+    // No backslash before a closing quote: it would escape the quote.
+    std::string dir = data_.substr(0, data_.size() - 1);
+    ASSERT_EQ(testproc::RunAndWait(mkdemo.c_str(), "mkdemo \"" + dir + "\" \"" + import + "\""), 0);
+    // The program reads its data directory from fenwold.ini beside itself:
+    // this test program has a directory of its own.
+    ASSERT_TRUE(testfs::WriteWholeFile(here + "fenwold.ini", "[Fenwold]\r\nPath=" + data_ + "\r\n"));
+  }
+  std::string data_;
+};
+
+TEST_F(FrameRoad, CommandsReachTheActiveWindowByMenuToolbarAndKey) {
+  g_ui.messageBox = RecordBox;
+  g_script = CommandScript;
+  g_loopFiber = ConvertThreadToFiber(nullptr);
+  ASSERT_TRUE(g_loopFiber);
+  g_scriptFiber = CreateFiber(256 * 1024, ScriptMain, nullptr);
+  ASSERT_TRUE(g_scriptFiber);
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, ScriptTick);
+  RunProgram(GetModuleHandleA(nullptr), "demo secret /NOBMP /go=pl:local:notes/demo", SW_SHOWNORMAL);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(g_scriptDone) << "the program ended before the script did";
+  for (const std::string& box : g_boxes) ADD_FAILURE() << "unexpected box: " << box;
+}
+
+}  // namespace
