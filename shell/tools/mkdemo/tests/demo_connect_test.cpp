@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/topic_open.h"
+#include "msgbase/user_folders.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
@@ -230,6 +232,25 @@ TEST_F(DemoConnectTest, ConnectToAllSendsTheReplyAndBringsTheHostsMessages) {
   lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);
   ASSERT_EQ(rdconf(0), 1);
   ASSERT_TRUE(Folder("net:rec/gardening")) << "no new folder in conf.ww";
+  // demo joins new folders: the program wrote it into demo's list at the
+  // end, not skipped, so the MessageBase window shows it.
+  {
+    VirtualArray joined("demo's folders", sizeof(ConfRec));
+    UserFileHead head = {};
+    FILE* file = std::fopen((data_ + "demo.usr").c_str(), "rb");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ReadUserFolders(file, joined, &head), USERFILE_OK);
+    std::fclose(file);
+    bool found = false;
+    for (int i = 0; i < joined.Count(); ++i) {
+      auto* rec = static_cast<const ConfRec*>(joined.At(i));
+      if (rec && lstrcmpiA(rec->name, "net:rec/gardening") == 0) {
+        found = true;
+        EXPECT_EQ(rec->flags & CONF_RESIGNED, 0u) << "joined but skipped";
+      }
+    }
+    EXPECT_TRUE(found) << "not in demo's folders";
+  }
   EXPECT_EQ(Folder("net:rec/gardening")->last, 1);
   EXPECT_NE(LogOf("net:rec/gardening").find("The first frost came last night"), std::string::npos);
   ASSERT_TRUE(Folder("quorl:mail/demo"));
