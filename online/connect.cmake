@@ -22,7 +22,12 @@ if(NOT PELMORA_NATIVE)
   add_executable(connect_runner ${CMAKE_CURRENT_SOURCE_DIR}/tests/connect_runner.cpp)
   target_link_libraries(connect_runner PRIVATE program_libs)
   target_link_options(connect_runner PRIVATE -mconsole)
-  pelmora_test(online_connect_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/connect_test.cpp LIBS program_libs)
+  # The run's own strings (a missing engine's box) come from the online resources.
+  pelmora_test(online_connect_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/connect_test.cpp
+               ${PROJECT_SOURCE_DIR}/resources/online.rc LIBS program_libs)
+  target_include_directories(online_connect_tests PRIVATE ${PROJECT_SOURCE_DIR})
+  set_property(SOURCE ${PROJECT_SOURCE_DIR}/resources/online.rc TARGET_DIRECTORY online_connect_tests APPEND PROPERTY
+               OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/resources/online_ids.h)
   target_compile_definitions(online_connect_tests PRIVATE TERM32_EXE="$<TARGET_FILE:term32>"
                              IMPORT32_EXE="$<TARGET_FILE:import32>" CONNECT_RUNNER_EXE="$<TARGET_FILE:connect_runner>")
   add_dependencies(online_connect_tests term32 inet32 import32 connect_runner)

@@ -29,6 +29,7 @@
 #include "online/connect_files.h"
 #include "online/ghosts.h"
 #include "online/outbasket.h"
+#include "resources/online_ids.h"
 #include "shell/child_process.h"
 #include "shell/frame.h"
 #include "shell/commands_hooks.h"
@@ -173,23 +174,45 @@ std::string ServiceDisplayName(const char* service) {
   return name;
 }
 
+// The engine program of a service, in the program directory.
+std::string EngineProgram(const char* service) {
+  char path[MAX_PATH + 16];
+  snprintf(path, sizeof path, "%s%s%s.exe", g_main.exePathExpanded, strcmp(service, "net") == 0 ? "inet" : "term",
+           "32");
+  return path;
+}
+
 std::string EngineCommandLine(int mode, const char* service, long number, const char* suffix) {
   char ini[MAX_PATH];
   IniFilePath("fenwold.ini", ini, sizeof ini);
   std::string iniText = strchr(ini, ' ') ? std::string("\"") + ini + "\"" : std::string(ini);
   const char* sched = g_app.unattended ? " /SCHED" : "";
+  std::string program = EngineProgram(service);
   char line[2048];
   if (strcmp(service, "net") == 0) {
-    snprintf(line, sizeof line, "%sinet%s.exe %s /INI=%s /USER=%s%s%s", g_main.exePathExpanded, "32", service,
-             iniText.c_str(), g_app.userName, sched, suffix);
+    snprintf(line, sizeof line, "%s %s /INI=%s /USER=%s%s%s", program.c_str(), service, iniText.c_str(), g_app.userName,
+             sched, suffix);
   } else {
     // Users carry no numeric id here: the "/UID=" part stays empty.
     char uid[40] = "";
     if (strcmp(service, "dvn") == 0) strcat(uid, " /QVX");
-    snprintf(line, sizeof line, "%sterm%s.exe %s %s%ld /INI=%s /USER=%s%s%s%s", g_main.exePathExpanded, "32", service,
+    snprintf(line, sizeof line, "%s %s %s%ld /INI=%s /USER=%s%s%s%s", program.c_str(), service,
              mode == ConnectManual ? "manual " : "", number, iniText.c_str(), g_app.userName, sched, uid, suffix);
   }
   return line;
+}
+
+// 0 when the engine ran, else the string that says why it did not.
+int RunEngine(const char* service, const std::string& commandLine) {
+  std::string program = EngineProgram(service);
+  int fault = 0;
+  if (!FileThere(program))
+    fault = IDS_ENGINE_MISSING;
+  else if (!g_connectHooks.runAndWait(commandLine.c_str(), g_app.unattended ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL))
+    fault = IDS_ENGINE_NOT_STARTED;
+  if (fault)
+    DebugLogF("Connect(): '%s' %s\n", program.c_str(), fault == IDS_ENGINE_MISSING ? "is missing" : "did not start");
+  return fault;
 }
 
 void BackupAndErase(const std::string& path) {
@@ -270,8 +293,9 @@ bool RunService(int mode, const char* service, long number) {
   DialShareSuffix(suffix, service, g_pendingServices);
   std::string commandLine = EngineCommandLine(mode, service, number, suffix);
   DebugLogF("Connect(): Execute '%s'\n", commandLine.c_str());
+  int engineFault = 0;
   if (built) {
-    g_connectHooks.runAndWait(commandLine.c_str(), g_app.unattended ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL);
+    engineFault = RunEngine(service, commandLine);
   } else {
     DebugLogF("Connect(): no engine script for %s; the engine is not started\n", service);
   }
@@ -306,6 +330,14 @@ bool RunService(int mode, const char* service, long number) {
   g_connectionRunning = false;
   ReleaseConnectLock();
   g_connectHooks.step("done");
+  // Said once the files are in order again and the lock is free.
+  if (engineFault) {
+    char text[1024];
+    snprintf(text, sizeof text, loadstr(engineFault), ServiceDisplayName(service).c_str(),
+             EngineProgram(service).c_str());
+    Refuse(text);
+    return false;
+  }
   if (postAbort) {
     Note("Warning!\n\nAn external %PROGRAM% tool has aborted your connection.");
     return false;

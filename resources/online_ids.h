@@ -1,4 +1,4 @@
-// Ids of the outbasket window's resources.
+// Ids of the outbasket window's and the connection's resources.
 #pragma once
 
 // Button captions.
@@ -9,6 +9,11 @@
 #define IDS_REVIEW_RELEASE 34104
 #define IDS_REVIEW_CANCEL 34105
 #define IDS_REVIEW_HELP 34106
+
+// A connection whose engine program is not there, or does not start: the
+// service's name and the program's path.
+#define IDS_ENGINE_MISSING 34110
+#define IDS_ENGINE_NOT_STARTED 34111
 
 // The script action edit: a label and an edit line per argument line, and
 // the text block.

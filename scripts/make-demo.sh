@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Lays out a small demo installation: the program directory with its
-# fenwold.ini and splash picture, and a data directory beside it made by our
-# mkdemo program (service directories, the sample messages imported by
-# import32.exe, the user "demo" with password "secret").
+# fenwold.ini, splash picture, import program and connection engines
+# (import32.exe, term32.exe, inet32.exe), and a data directory beside it made
+# by our mkdemo program (service directories, the sample messages imported by
+# import32.exe, the user "demo" with password "secret", the services' names
+# and passwords, and the messages the hosts have waiting for Connect).
 # Usage: make-demo.sh <demo dir> [win32 build dir]; Wine must be set up.
 set -euo pipefail
 demo=$1
@@ -10,9 +12,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build/win32}
 rm -rf "$demo/data"
 mkdir -p "$demo/program" "$demo/data"
-cmake --build "$build" --target mkdemo import32 >/dev/null
+cmake --build "$build" --target mkdemo import32 term32 inet32 >/dev/null
 datawin=$(winepath -w "$demo/data" 2>/dev/null || echo "Z:${demo//\//\\}\\data")
 printf '[Fenwold]\r\nPath=%s\r\n' "$datawin" > "$demo/program/fenwold.ini"
 cp "$build/standins/import/import32.exe" "$demo/program/import32.exe"
+cp "$build/standins/engine/term32.exe" "$build/standins/engine/inet32.exe" "$demo/program/"
 python3 "$root/scripts/splash_picture.py" "$demo/program/pl.bmp"
 wine "$build/shell/mkdemo.exe" "$datawin" "$(winepath -w "$demo/program/import32.exe")"

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Builds the program and starts it under Wine on a demo data directory as
-# "pl32.exe demo secret". Without a display it runs on a virtual one, appends
-# a broadcast line after start-up and saves screenshots to build/screenshot.png
-# (before the broadcast) and build/screenshot-broadcast.png.
+# Builds the program and starts it under Wine on a fresh demo (build/demo:
+# program/ with pl32.exe, the import program and the engines, data/ made by
+# mkdemo) as "pl32.exe demo secret /go=pl:local:notes/demo". Arguments replace
+# those: "/NOBMP" alone, for one, starts without a user, so the sign-in dialog
+# asks for one (demo, password secret). With a display the program stays up
+# for use until it is closed; without one it runs on a virtual display,
+# appends a broadcast line after start-up and saves screenshots to
+# build/screenshot.png (before the broadcast) and build/screenshot-broadcast.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,7 +16,7 @@ cache=${PELMORA_CACHE:-$HOME/.cache/pelmora}
 # build of the same sources under 64-bit Wine.
 windows=$(bash "$root/scripts/windows-arch.sh")
 cmake --preset "$windows" -DPELMORA_LIBJPEG_DIR="$cache/libjpeg-i686" >/dev/null
-cmake --build --preset "$windows" --target pl32 mkdemo import32
+cmake --build --preset "$windows" --target pl32 mkdemo import32 term32 inet32
 had_display=${DISPLAY:-}
 source "$root/scripts/wine-env.sh" "$root/build/$windows"
 trap pelmora_wine_stop EXIT

@@ -258,6 +258,69 @@ TEST_F(ConnectTest, FailuresNeitherLoseNorRepeatActions) {
   }
 }
 
+// An engine that is not in the program directory is named in a box (the
+// run's command line kept nothing else to tell by), and everything waits for
+// the next run; an unattended run says the same through the information
+// folder. Each case is a fresh run with one service's engine away.
+TEST_F(ConnectTest, AMissingEngineIsNamedAndTheActionsWait) {
+  std::string programs = dir_ + "programs\\";
+  CreateDirectoryA(programs.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA(TERM32_EXE, (programs + "term32.exe").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA((Dir(TERM32_EXE) + "inet32.exe").c_str(), (programs + "inet32.exe").c_str(), FALSE));
+  lstrcpynA(g_main.exePathExpanded, programs.c_str(), sizeof g_main.exePathExpanded);
+  std::vector<std::string>& boxes = Recorded().boxes;
+  struct Case {
+    const char* service;
+    const char* engine;
+    const char* name;
+  } cases[] = {{"quorl", "term32.exe", "Quorl"}, {"net", "inet32.exe", "Net"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.service);
+    boxes.clear();
+    std::string entries = Post("chat/general", "waits for its engine");
+    Queue(c.service, entries);
+    std::string moved = programs + c.engine + ".away";
+    ASSERT_TRUE(MoveFileA((programs + c.engine).c_str(), moved.c_str()));
+    Connect(ConnectInteractive, c.service, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(programs + c.engine), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(std::string("connect to ") + c.name), std::string::npos) << boxes[0];
+    EXPECT_EQ(Count(Outbasket(c.service), "waits for its engine"), 1);
+    EXPECT_FALSE(FileExists(Path(c.service) + "\\reply.bsc"));
+    EXPECT_FALSE(FileExists(Path("connect.lck")));
+    EXPECT_EQ(Sent(c.service), "");
+
+    // Back in its place, the engine sends what waited, once.
+    ASSERT_TRUE(MoveFileA(moved.c_str(), (programs + c.engine).c_str()));
+    boxes.clear();
+    Connect(ConnectInteractive, c.service, 1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Count(Sent(c.service), "waits for its engine"), 1);
+    EXPECT_EQ(Outbasket(c.service), "");
+  }
+
+  // Unattended: no box, a notice for the information folder names the file.
+  ASSERT_TRUE(MoveFileA((programs + "term32.exe").c_str(), (programs + "term32.exe.away").c_str()));
+  Queue("quorl", Post("chat/general", "scheduled"));
+  boxes.clear();
+  g_app.unattended = true;
+  Connect(ConnectInteractive, "quorl", 1);
+  g_app.unattended = false;
+  EXPECT_TRUE(boxes.empty());
+  bool noticed = false;
+  LockImportQueue(false);
+  for (int i = 0; i < ImportQueue.Count(); i++) {
+    auto* e = static_cast<ImportQueueEntry*>(ImportQueue.At(i));
+    std::string text = ReadWholeFile(e->path);
+    if (text.find("!start actions/information") != std::string::npos &&
+        text.find(programs + "term32.exe") != std::string::npos)
+      noticed = true;
+  }
+  ClearImportQueue();
+  EXPECT_TRUE(noticed);
+  EXPECT_EQ(Count(Outbasket("quorl"), "scheduled"), 1);
+}
+
 // A run ended hard at each point of its way: the next run finishes what it
 // left, and every action goes exactly once.
 TEST_F(ConnectTest, KilledRunsNeitherLoseNorRepeatActions) {

@@ -1,7 +1,11 @@
 // Makes the demo data directory: service directories with their .cnf files,
 // the sample import text queued and imported by import32.exe, the demo user's
-// folder file and settings, a rights line and a prune list.
-// Usage: mkdemo <data directory> <import32.exe>
+// folder file and settings, a rights line and a prune list, the service
+// names and passwords a connection needs, and the messages that each
+// service's host (played by our engines term32.exe and inet32.exe) has
+// waiting for the first connection.
+// Usage: mkdemo <data directory> <import32.exe> [word list]; the directory of
+// import32.exe is the program directory, where the engines lie too.
 #include <windows.h>
 
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include "core/ui_seams.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
+#include "msgbase/import_text.h"
 #include "msgbase/user_folders.h"
 #include "spell/tools/clx_pack.h"
 
@@ -124,6 +129,46 @@ std::vector<std::pair<std::string, std::string>> SampleFiles() {
   return files;
 }
 
+// What the hosts have waiting, as import text: host\<svc>\waiting\<name>.
+// The engine hands each service's files down in name order, so the message
+// numbers they get are known: quorl:chat/general #8 (a reply to #7),
+// quorl:mail/demo #3 (a mail with a base64 attachment) and #4 (an HTML
+// mail), net:rec/gardening #1 (a newsgroup the demo does not have yet).
+std::vector<std::pair<std::string, std::string>> HostFiles() {
+  time_t now = time(nullptr);
+  std::string date = ImportDate(*localtime(&now));
+  std::vector<std::pair<std::string, std::string>> files;
+  files.push_back({"quorl\\waiting\\01-reply.txt",
+                   ImportMessageText({"quorl:chat/general", 0, "dave", date, 7},
+                                     Text("Re: Fresh topic", "Good to see this thread going again."))});
+  files.push_back(
+      {"quorl\\waiting\\02-minutes.txt",
+       ImportMessageText({"quorl:mail/demo", 0, "alice", date, 0},
+                         "From: alice\r\nTo: demo\r\nSubject: Minutes\r\nMIME-Version: 1.0\r\n"
+                         "Content-Type: multipart/mixed; boundary=\"minutes-boundary\"\r\n\r\n"
+                         "--minutes-boundary\r\nContent-Type: text/plain\r\n\r\nThe minutes of Friday are attached.\r\n"
+                         "--minutes-boundary\r\nContent-Type: text/plain; name=\"minutes.txt\"\r\n"
+                         "Content-Transfer-Encoding: base64\r\n"
+                         "Content-Disposition: attachment; filename=\"minutes.txt\"\r\n\r\n"
+                         "TWludXRlcyBvZiB0aGUgRnJpZGF5IG1lZXRpbmcNCjEuIEx1bmNoIG1vdmVzIHRvIG9uZSBvJ2Nsb2Nr\r\n"
+                         "Lg0KMi4gVGhlIHNlcnZlciBnb2VzIGRvd24gYXQgc2l4Lg0K\r\n"
+                         "--minutes-boundary--\r\n")});
+  files.push_back({"quorl\\waiting\\03-newsletter.txt",
+                   ImportMessageText({"quorl:mail/demo", 0, "carol", date, 0},
+                                     "From: carol\r\nTo: demo\r\nSubject: Newsletter\r\nMIME-Version: 1.0\r\n"
+                                     "Content-Type: text/html; charset=windows-1252\r\n\r\n"
+                                     "<html><body><h1>Newsletter</h1>\r\n"
+                                     "<p>This month: <b>pruning</b>, <i>threads</i> and the new newsgroup.</p>\r\n"
+                                     "<ul><li>Lunch on Friday</li><li>The server goes down at six</li></ul>\r\n"
+                                     "</body></html>\r\n")});
+  files.push_back({"net\\waiting\\01-gardening.txt",
+                   ImportMessageText({"net:rec/gardening", 0, "gardener", date, 0},
+                                     "From: gardener@example.org\r\nNewsgroups: rec.gardening\r\n"
+                                     "Subject: First frost\r\nMessage-ID: <first-frost@example.org>\r\n\r\n"
+                                     "The first frost came last night; cover the tender plants.\r\n")});
+  return files;
+}
+
 bool RunImport(const std::string& program) {
   for (int round = 0; round < 60 && !ImportQueueEmpty(); ++round) {
     std::string command = "\"" + program + "\" \"" + g_dir + "\"";
@@ -159,6 +204,17 @@ int main(int argc, char** argv) {
   g_ui.messageBox = QuietBox;
   g_dir = argv[1];
   if (g_dir.back() != '\\') g_dir += '\\';
+  // The program directory: the engines that Connect starts lie there.
+  char program[MAX_PATH] = "";
+  char* fileName = nullptr;
+  if (!GetFullPathNameA(argv[2], sizeof program, program, &fileName) || !fileName) {
+    std::fprintf(stderr, "mkdemo: no program directory in %s\n", argv[2]);
+    return 2;
+  }
+  *fileName = 0;
+  for (const char* engine : {"term32.exe", "inet32.exe"})
+    if (GetFileAttributesA((std::string(program) + engine).c_str()) == INVALID_FILE_ATTRIBUTES)
+      std::fprintf(stderr, "mkdemo: %s is not in %s yet: Connect needs it there\n", engine, program);
   lstrcpynA(g_app.dataDir, g_dir.c_str(), sizeof g_app.dataDir);
   SetCurrentDirectoryA(g_dir.c_str());
 
@@ -193,12 +249,19 @@ int main(int argc, char** argv) {
   }
   bool ok = WriteFile("demo.ini",
                       "[Main]\r\nStatus Bar=1\r\nMessageBase Window=1\r\nShow Post Its=1\r\nAlways Refresh Unread=1\r\n"
-                      "Warn On Replys=1\r\nLast Post It=0\r\nUser Flags=4\r\nTip Of The Day=0\r\n") &&
+                      "Warn On Replys=1\r\nLast Post It=0\r\nUser Flags=5\r\nTip Of The Day=0\r\n") &&
             WriteFile("security.ww", "demo 0xFFFF\r\ndefault 0x10020\r\n") &&
             WriteFile("conf.pru", "!mail 60\nquorl:chat/general 30\nquorl:chat/ 90\n") &&
-            WriteFile("fenwold.ini", "[Main]\r\nDebug Log=1\r\nPoll Period=0\r\nNew Users=1\r\n");
+            WriteFile("fenwold.ini", std::string("[Main]\r\nDebug Log=1\r\nPoll Period=0\r\nNew Users=1\r\nExe Path=") +
+                                         program +
+                                         "\r\n\r\n[Service quorl]\r\nName=demo\r\nPass=secret\r\n\r\n"
+                                         "[Service net]\r\nName=demo\r\nPass=secret\r\nReal Name=Demo User\r\n"
+                                         "Email Address=demo@example.org\r\n");
+  for (const char* dir : {"host", "host\\quorl", "host\\quorl\\waiting", "host\\net", "host\\net\\waiting"})
+    CreateDirectoryA((g_dir + dir).c_str(), nullptr);
+  for (const auto& [name, text] : HostFiles()) ok = ok && WriteFile("host\\" + name, text);
   if (!ok) {
-    std::fprintf(stderr, "mkdemo: cannot write the settings\n");
+    std::fprintf(stderr, "mkdemo: cannot write the settings or the hosts' messages\n");
     return 1;
   }
   // The spelling lexicons of English (1033): the Debian word list packed, and
