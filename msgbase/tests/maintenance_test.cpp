@@ -517,6 +517,43 @@ TEST_F(StatsTest, LinesAndTotalsFromTheListAndTheIndexes) {
   EXPECT_EQ(totals.bytes / 1024, 2u);
 }
 
+// A folder never opened since its messages arrived has no index, or an index
+// older than its log: its numbers come from the log.
+TEST_F(StatsTest, AFolderWithoutACurrentIndexCountsFromItsLog) {
+  MakeDir("quorl\\chat");
+  const char kFresh[] = "quorl:chat/fresh";
+  WriteLog("quorl\\chat\\fresh", LogOf(kFresh, {{4, 1}, {5, 1}, {6, 1}}));
+  WriteConf({MakeConf(kFresh, "quorl\\chat\\fresh", 0, 0)});
+  std::vector<std::string> lines;
+  StatsTotals totals;
+  FillStats(&lines, &totals);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\t4\t6\t3\t"), std::string::npos) << lines[0];
+  EXPECT_EQ(totals.messages, 3);
+
+  // Opened once, then a message arrives: the log is newer than the index.
+  ASSERT_EQ(rdconf(0), 1);
+  lstrcpynA(g_topic.openName, kFresh, sizeof g_topic.openName);
+  ASSERT_EQ(logopen(), 1);
+  logclose();
+  ASSERT_TRUE(FileExists(Path("quorl\\chat\\fresh.ind")));
+  testfs::AppendToFile(Path("quorl\\chat\\fresh"), MessageText(kFresh, {7, 1}));
+  HANDLE log = CreateFileA(Path("quorl\\chat\\fresh").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(log, INVALID_HANDLE_VALUE);
+  FILETIME later;
+  GetSystemTimeAsFileTime(&later);
+  ULARGE_INTEGER value = {{later.dwLowDateTime, later.dwHighDateTime}};
+  value.QuadPart += 60ull * 10000000ull;
+  later = {value.LowPart, value.HighPart};
+  SetFileTime(log, nullptr, nullptr, &later);
+  CloseHandle(log);
+  FillStats(&lines, &totals);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\t4\t7\t4\t"), std::string::npos) << lines[0];
+  g_topic.openName[0] = 0;
+}
+
 }  // namespace
 
 // ---- a reindex and a prune stopped dead at each step, then run again ----
