@@ -554,6 +554,43 @@ TEST_F(StatsTest, AFolderWithoutACurrentIndexCountsFromItsLog) {
   g_topic.openName[0] = 0;
 }
 
+// After a prune the folder list holds the new range, and the messages that
+// stay unread still count: a read mark the prune passed by means nothing of
+// what is left was read.
+TEST_F(PruneTest, TheFolderListCountsAreRightAfterThePrune) {
+  struct Case {
+    const char* name;
+    int32_t readMark;  // before: messages 1 (old, pruned), 2 and 3
+    int32_t wantMark, wantWaiting;
+  } cases[] = {
+      {"quorl:chat/none", 0, 1, 2},
+      {"quorl:chat/first", 1, 1, 2},
+      {"quorl:chat/second", 2, 2, 1},
+      {"quorl:chat/all", 3, 3, 0},
+  };
+  std::vector<ConfRec> recs;
+  for (const Case& c : cases) {
+    std::string base = std::string("quorl\\chat\\") + (std::strchr(c.name, '/') + 1);
+    WriteLog(base.c_str(), LogOf(c.name, {{1, 100}, {2, 1}, {3, 1}}));
+    ConfRec rec = MakeConf(c.name, base.c_str(), 1, 3);
+    rec.readMark = c.readMark;
+    rec.waiting = 3 - c.readMark;
+    recs.push_back(rec);
+  }
+  WriteConf(recs);
+  Settings(30, false, "");
+  PruneMessageBase(false);
+  auto conf = ReadConf();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ConfRec& rec = conf[c.name];
+    EXPECT_EQ(rec.first, 2);
+    EXPECT_EQ(rec.last, 3);
+    EXPECT_EQ(rec.readMark, c.wantMark);
+    EXPECT_EQ(rec.waiting, c.wantWaiting);
+  }
+}
+
 }  // namespace
 
 // ---- a reindex and a prune stopped dead at each step, then run again ----
