@@ -120,6 +120,10 @@ void UpdateFolderView() {
   g_statusCounts.mail = mail;
   g_statusCounts.topic = g_browser.open ? LogCva.Count() : -1;
   RepaintStatusBar();
+  // The MessageBase window shows the same counts, and totals them per
+  // conference and service: every count there is drawn again, not only the
+  // rows that happen to repaint.
+  g_topicOpenHooks.repaintList();
 }
 
 const char* FindMessageSection(long number) {

@@ -127,6 +127,12 @@ extern const MessageBaseHooks kDefaultMessageBaseHooks;
 bool PassesFolderFilter(const ConfRec& rec);
 
 // The file form, Win32 builds only.
+// conf.ww exists with bytes that do not read as a list (an empty file is an
+// empty list).
+bool ConfListDamaged();
+// The box (or, unattended, the debug log line) for a damaged conf.ww at
+// `path`; it names confww.bak when that copy exists.
+void ReportDamagedConfList(const char* path);
 int rdconf(int mode);
 int wtconf();
 int rdconfpuva(int mode);

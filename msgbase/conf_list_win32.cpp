@@ -2,6 +2,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/appstate.h"
@@ -10,9 +11,11 @@
 #include "core/paths.h"
 #include "core/resstr.h"
 #include "core/settings.h"
+#include "core/text1252.h"
 #include "msgbase/conf_files.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/user_folders.h"
+#include "resources/msgbase_ids.h"
 
 namespace {
 struct HeldList {
@@ -26,9 +29,7 @@ uint32_t s_header = 0;  // conf.ww's header word, written back as read
 
 void DataPath(const char* name, char* out) { JoinPath(out, MAX_PATH, {g_app.dataDir, name}); }
 
-void ReportDamaged(const char* path) {
-  WarnBoxF("The folder list '%s' is damaged and was not read; it has not been changed.", path);
-}
+void ReportDamaged(const char* path) { ReportDamagedConfList(path); }
 
 void ReleaseHold(HeldList& list) {
   if (list.file) fileclose(list.file);
@@ -52,6 +53,49 @@ int ConferencesReread(int result) {
   return result;
 }
 }  // namespace
+
+void ReportDamagedConfList(const char* path) {
+  char text[MAX_PATH * 3 + 400];
+  std::snprintf(text, sizeof text, "The folder list '%s' is damaged and was not read; it has not been changed.", path);
+  // The backup a reindex made of the last list that read.
+  char backup[MAX_PATH];
+  StrCopyN(backup, path, sizeof backup - 1);
+  if (char* slash = std::strrchr(backup, '\\'))
+    slash[1] = 0;
+  else
+    backup[0] = 0;
+  if (std::strlen(backup) + sizeof "confww.bak" <= sizeof backup) std::strcat(backup, "confww.bak");
+  DWORD attributes = GetFileAttributesA(backup);
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    const char* note = loadstr(IDS_CONF_BACKUP_KEPT);
+    size_t used = std::strlen(text);
+    if (note && note[0]) {
+      std::snprintf(text + used, sizeof text - used, "\n\n");
+      used = std::strlen(text);
+      std::snprintf(text + used, sizeof text - used, note, backup);
+    }
+  }
+  // A run nobody watches ("/build", "/prune") must not stop at a box.
+  if (g_app.unattended) {
+    DebugLogF("Unattended: %s\n", text);
+    return;
+  }
+  WarnBoxF("%s", text);
+}
+
+bool ConfListDamaged() {
+  char path[MAX_PATH];
+  DataPath("conf.ww", path);
+  FILE* file = fopen_rlock(path, FO_BINARY | FO_QUIET);
+  if (!file) return false;
+  bool damaged = false;
+  if (_filelength(_fileno(file)) > 0) {
+    VirtualArray list("conf.ww test", sizeof(ConfRec));
+    damaged = ReadConfList(file, list, nullptr) == CONFFILE_CORRUPT;
+  }
+  fileclose(file);
+  return damaged;
+}
 
 int rdconf(int mode) {
   DebugLog("rdconf: start\n");
@@ -83,7 +127,8 @@ int rdconf(int mode) {
   }
   std::fseek(file, 0, SEEK_SET);
   uint32_t header = 0;
-  ConfFileResult result = ReadConfList(file, Conferences, &header);
+  // An empty file (as the log-in makes for a new message base) is an empty list.
+  ConfFileResult result = _filelength(_fileno(file)) == 0 ? CONFFILE_OK : ReadConfList(file, Conferences, &header);
   if (result != CONFFILE_OK) {
     // Nothing may be written back from a list that was not read whole.
     if (mode == 1)

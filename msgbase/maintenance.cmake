@@ -6,7 +6,7 @@
 pelmora_part(
   PORTABLE msgbase_maint_portable
   SOURCES prune_rules.cpp prune_commit.cpp reindex_rules.cpp msgbase_stats.cpp del_resign_rules.cpp
-  LIBS msgbase_message_text core_util_portable core_portable
+  LIBS msgbase_portable msgbase_message_text core_util_portable core_portable
   TESTS tests/prune_rules_test.cpp tests/prune_commit_test.cpp tests/reindex_rules_test.cpp tests/msgbase_stats_test.cpp
         tests/del_resign_rules_test.cpp
   FUZZ fuzz_prune_list:5000

@@ -1,6 +1,11 @@
 #include "msgbase/msgbase_stats.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
+#include "msgbase/msg_fields.h"
+#include "msgbase/topic_scan.h"
 
 namespace {
 uint32_t Le(const unsigned char* p, int bytes) {
@@ -22,6 +27,27 @@ bool ReadIndexHead(const unsigned char* bytes, size_t size, IndexHead* head) {
   }
   head->count = count;
   return true;
+}
+
+IndexHead CountLogMessages(LogReader& reader, const char* folderName) {
+  IndexHead head;
+  std::vector<long> numbers;
+  ScanOptions options;
+  options.folderName = folderName ? folderName : "";
+  options.kind = FolderKindFromName(options.folderName);
+  options.parseDate = nullptr;  // only the numbers count
+  ScanTopicLog(
+      reader, options,
+      [](void* context, const ScannedMessage& m) { static_cast<std::vector<long>*>(context)->push_back(m.number); },
+      &numbers);
+  // A number the log holds twice is one message of the index.
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  if (numbers.empty()) return head;
+  head.first = static_cast<int32_t>(numbers.front());
+  head.last = static_cast<int32_t>(numbers.back());
+  head.count = static_cast<uint32_t>(numbers.size());
+  return head;
 }
 
 uint64_t CountedFolderBytes(uint64_t bytes) { return bytes < 1025 ? 1024 : bytes; }

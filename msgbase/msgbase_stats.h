@@ -14,6 +14,13 @@ struct IndexHead {
 };
 bool ReadIndexHead(const unsigned char* bytes, size_t size, IndexHead* head);
 
+struct LogReader;
+// The same from the log itself, for a folder whose index is missing or older
+// than its log (the import program drops the index of a log it appends to;
+// the folder's next open builds it): the lowest and the highest number and
+// the count of distinct numbers, as the index a rebuild writes would hold.
+IndexHead CountLogMessages(LogReader& reader, const char* folderName);
+
 // A folder's files as counted: anything up to 1 K counts as 1 K.
 uint64_t CountedFolderBytes(uint64_t bytes);
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
 #include "msgbase/maintenance_internal.h"
+#include "msgbase/topic_index.h"
+#include "msgbase/topic_log.h"
 #include "resources/msgbase_ids.h"
 
 namespace {
@@ -39,14 +42,39 @@ std::string WithExtension(const std::string& path, const char* extension) {
   return out;
 }
 
-IndexHead ReadHead(const std::string& index) {
-  IndexHead head;
+long long WriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<long long>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+bool ReadHead(const std::string& index, IndexHead* head) {
   FILE* file = std::fopen(index.c_str(), "rb");
-  if (!file) return head;
+  if (!file) return false;
   unsigned char bytes[16];
   size_t n = std::fread(bytes, 1, sizeof bytes, file);
   std::fclose(file);
-  ReadIndexHead(bytes, n, &head);
+  return ReadIndexHead(bytes, n, head);
+}
+
+// The folder's range and count: from its index while that is there and no
+// older than the log, else from the log (a folder never opened since messages
+// arrived has no index yet).
+IndexHead FolderHead(const ConfRec& rec, const std::string& log) {
+  IndexHead head;
+  std::string index = WithExtension(log, ".ind");
+  long long logTime = WriteTime(log);
+  if (ReadHead(index, &head) && (logTime < 0 || WriteTime(index) >= logTime)) return head;
+  head = IndexHead();
+  FILE* file = fopen_rlock(log.c_str(), FO_BINARY | FO_QUIET);
+  if (!file) return head;
+  std::unique_ptr<LogReader> reader(new LogReader());
+  LogReaderOpen(*reader, StdioSource(file), (rec.flags & CONF_SCRAMBLED) != 0);
+  char name[sizeof rec.name + 1] = {};
+  std::memcpy(name, rec.name, strnlen(rec.name, sizeof rec.name));
+  head = CountLogMessages(*reader, name);
+  LogReaderClose(*reader);
+  fileclose(file);
   return head;
 }
 
@@ -231,7 +259,7 @@ void FillStats(std::vector<std::string>* lines, StatsTotals* totals) {
           size = FileLength(path);
           if (size > 0) bytes += static_cast<uint64_t>(size);
         }
-        head = ReadHead(WithExtension(log, ".ind"));
+        head = FolderHead(*rec, log);
       }
       uint64_t counted = CountedFolderBytes(bytes);
       totals->Add(counted, head.count);

@@ -402,6 +402,12 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   std::vector<int32_t> ages = ComputeThreadAges(records.data(), records.size(), g_topic.first, AgeOfSlot, nullptr);
   std::vector<PruneAction> plan =
       PlanPrune(records.data(), ages.data(), records.size(), g_topic.last, HasServicePrefix(rec.name), days);
+  // Numbers up to the read mark that the prune removes were read; what stays
+  // after them was not, unless its own mark says so. The rebuild of the new
+  // log keeps a mark that still lies in the new range.
+  long keptFirst = 0;
+  for (int s = 0; s < count && !keptFirst; ++s)
+    if (plan[s] == PruneAction::kKeep) keptFirst = records[s].number;
   int kept = 0;
   for (int s = 0; s < count && pass.ok; ++s) {
     if ((s & 63) == 0) PumpMessages();
@@ -425,6 +431,8 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   FinishCommit();
 
   // The new log's index, with the marks of the old one carried over.
+  auto* pruned = static_cast<ConfRec*>(Conferences.At(i));
+  if (keptFirst > 0 && pruned->readMark < keptFirst - 1) pruned->readMark = static_cast<int32_t>(keptFirst - 1);
   if (OpenFolderTopic(rec.name)) {
     if (g_topic.first > g_topic.last) g_topic.first = g_topic.last = 0;
     logclose();
@@ -435,6 +443,8 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   lstrcpynA(older, logPath.c_str(), sizeof older);
   setext(older, ".ond", sizeof older);
   ConvertIndexFile(index, older);
+  // The record's read mark and unread count as the carried-over marks give them.
+  if (OpenFolderTopic(rec.name)) logclose();
 
   // A dormant folder: one message, older than the folder keeps, not kept.
   auto* now = static_cast<ConfRec*>(Conferences.At(i));

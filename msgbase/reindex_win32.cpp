@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,78 @@ void RemoveFolder(const char* name) {
   Conferences.RemoveAt(slot);
 }
 
+// The folder names the lists on disk give the logs, by the log's base name
+// (lower-cased): a rebuild gives a listed log its folder's own name, which
+// the file name cannot always spell (dots, capitals, blanks, characters no
+// file name holds). conf.ww as read comes first, then confww.bak, then the
+// users' folder files.
+class ListedNames {
+ public:
+  void AddFrom(VirtualArray& list) {
+    for (int i = 0; i < list.Count(); ++i)
+      if (const auto* rec = static_cast<const ConfRec*>(list.At(i))) Add(*rec);
+  }
+  void AddFromListFile(const std::string& path) {
+    FILE* file = fopen_rlock(path.c_str(), FO_BINARY | FO_QUIET);
+    if (!file) return;
+    VirtualArray list("Listed names", sizeof(ConfRec));
+    ConfFileResult result = ReadConfList(file, list, nullptr);
+    fileclose(file);
+    if (result == CONFFILE_OK) AddFrom(list);
+  }
+  void AddFromUserFiles() {
+    char pattern[MAX_PATH];
+    UserFilePath("*", ".usr", pattern, sizeof pattern);
+    if (!pattern[0]) return;
+    std::string dir = pattern;
+    dir.erase(dir.find_last_of('\\') + 1);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      FILE* file = fopen_r((dir + found.cFileName).c_str(), FO_BINARY | FO_QUIET);
+      if (!file) continue;
+      VirtualArray list("Listed names", sizeof(ConfRec));
+      UserFileHead head = {};
+      UserFileResult result = ReadUserFolders(file, list, &head);
+      fileclose(file);
+      if (result == USERFILE_OK) AddFrom(list);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  // The listed name of the log, or empty.
+  std::string Of(const std::string& entry) const {
+    auto found = names_.find(Key(entry.c_str(), entry.size()));
+    return found == names_.end() ? std::string() : found->second;
+  }
+
+ private:
+  static std::string Key(const char* base, size_t length) {
+    std::string key(base, length);
+    for (char& c : key) c = static_cast<char>(ToLower1252(static_cast<unsigned char>(c)));
+    return key;
+  }
+  void Add(const ConfRec& rec) {
+    if (!ConfRecUsable(rec)) return;
+    std::string name(rec.name, strnlen(rec.name, sizeof rec.name));
+    names_.emplace(Key(rec.baseName, strnlen(rec.baseName, sizeof rec.baseName)), name);  // the first list wins
+  }
+  std::map<std::string, std::string> names_;
+};
+
+// A damaged conf.ww is copied aside as conf.bad (conf1.bad, ... when that is
+// taken) before the rebuild replaces it, so nothing of it is lost, and
+// confww.bak keeps the last list that read. The copy's path, or empty.
+std::string KeepDamagedList(const std::string& list) {
+  for (int n = 0; n < 100; ++n) {
+    std::string aside = DataFile(n ? ("conf" + std::to_string(n) + ".bad").c_str() : "conf.bad");
+    if (Exists(aside)) continue;
+    return CopyBytes(list, aside) ? aside : std::string();
+  }
+  return "";
+}
+
 void ReportCancelled() {
   // The list from before the reindex goes back, so the program can go on.
   std::string backup = DataFile("confww.bak"), list = DataFile("conf.ww");
@@ -236,7 +309,7 @@ void ReportCancelled() {
 }
 
 // One entry of "Filenames"; false when the rebuild stops.
-bool RebuildEntry(int& slot, DWORD started, int total) {
+bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed) {
   std::string entry = EntryAt(slot);
   std::string service = entry.substr(0, std::min(entry.find('\\'), static_cast<size_t>(8)));
   LoadServiceSettings(service.c_str());
@@ -244,7 +317,8 @@ bool RebuildEntry(int& slot, DWORD started, int total) {
   if (kind == kNotALog) return true;
   PumpMessages();
   ConfRec rec = {};
-  std::string name = FolderNameOfEntry(entry.c_str());
+  std::string name = listed.Of(entry);
+  if (name.empty()) name = FolderNameOfEntry(entry.c_str());
   lstrcpynA(rec.name, name.c_str(), sizeof rec.name);
   std::memcpy(rec.baseName, entry.c_str(), std::min(entry.size(), sizeof rec.baseName - 1));
   rec.flags = kind == kScrambledLog ? CONF_SCRAMBLED : 0;
@@ -500,16 +574,33 @@ int RebuildMessageBase(bool ask) {
   CreateScanDialog("Reindexing Message Base");
   std::string list = DataFile("conf.ww");
   bool ok = true;
-  if (FileLength(list) > 10 && !CopyBytes(list, DataFile("confww.bak"))) {
+  if (listRead && FileLength(list) > 10 && !CopyBytes(list, DataFile("confww.bak"))) {
     WarnBoxF("Can't write '%s'", DataFile("confww.bak").c_str());
     ok = false;
   }
-  // A list that could not be read is kept in the backup; an empty one takes its place.
+  // A list that could not be read is set aside whole; an empty one takes its place.
   if (ok && !listRead) {
+    if (ConfListDamaged()) {
+      std::string aside = KeepDamagedList(list);
+      if (aside.empty()) {
+        WarnBoxF("Can't write '%s'", DataFile("conf.bad").c_str());
+        ok = false;
+      } else {
+        char line[MAX_PATH + 80];
+        std::snprintf(line, sizeof line, "The damaged folder list was kept as %s\r\n", aside.c_str());
+        PrintStatusLine(line);
+      }
+    }
     VirtualArray empty("Conferences empty", sizeof(ConfRec));
-    ok = ReplaceConfList(list.c_str(), empty, 0);
+    ok = ok && ReplaceConfList(list.c_str(), empty, 0);
   }
   ok = ok && rdconf(1);
+  ListedNames listed;
+  if (ok) {
+    listed.AddFrom(Conferences);
+    listed.AddFromListFile(DataFile("confww.bak"));
+    listed.AddFromUserFiles();
+  }
   if (!ok) {
     DestroyScanDialog();
     ReleaseMessageBase();
@@ -539,7 +630,7 @@ int RebuildMessageBase(bool ask) {
     const int total = Filenames.Count();
     ScanSetProgress(0, total);
     for (int slot = 0; slot < Filenames.Count(); ++slot)
-      if (!RebuildEntry(slot, started, total)) break;
+      if (!RebuildEntry(slot, started, total, listed)) break;
     bool cancelled = g_app.cancelTask;
     DestroyScanDialog();
     g_app.cancelTask = false;

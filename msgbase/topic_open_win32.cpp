@@ -582,6 +582,9 @@ int OpenTopicSteps(bool repair) {
     if (g_topicOpenHooks.ghostsChanged()) Call(g_topicOpenHooks.refreshGhosts);
     Call(g_topicOpenHooks.setMainTitle);
     g_messageBaseHooks.selectFolder(g_topic.openName);
+    // The open folder's live count now stands for its stored one, in its
+    // row and in its conference's and service's totals alike.
+    Call(g_topicOpenHooks.repaintList);
     Call(g_topicOpenHooks.repaintStatusBar);
     Call(g_topicOpenHooks.updateCommandStates);
     rec.flags &= ~CONF_RESIGNED;

@@ -408,6 +408,9 @@ MergeRun MergeWalks(FolderWalk& theirs, FolderWalk& mine, const UserMergeContext
     if (matched) {
       if (!mine.Next()) return MergeRun::kFailed;
       if (u.first != c.first || u.last != c.last) u.flags &= ~CONF_VISITED;
+      // A prune took messages: the unread count kept in the file may count
+      // some of them, so the folder is counted again.
+      if (u.first != c.first) u.userInfo = 0;
       u.first = c.first;
       u.last = c.last;
       std::memcpy(u.baseName, c.baseName, sizeof u.baseName);

@@ -113,7 +113,7 @@ int rduconf() {
     if (result == CONFFILE_OK)
       haveCatalogue = true;
     else
-      WarnBoxF("The folder list '%s' is damaged and was not read; it has not been changed.", confPath);
+      ReportDamagedConfList(confPath);
   }
 
   CurrentFolder.Detach();

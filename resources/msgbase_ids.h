@@ -1,4 +1,4 @@
-// Control ids of the message base's maintenance dialogs.
+// Control ids of the message base's maintenance dialogs, and its strings.
 #pragma once
 
 // Scan (progress of a reindex or prune)
@@ -48,3 +48,6 @@
 #define IDC_STATS_TOTAL_FOLDERS 4427
 #define IDC_STATS_TOTAL_SIZE 4426
 #define IDC_STATS_TOTAL_MESSAGES 4407
+
+// Strings
+#define IDS_CONF_BACKUP_KEPT 34500

@@ -148,6 +148,14 @@ void StartupAfterGuard(int showState) {
   g_app.unattended = g_commandLine.unattended;
   if (g_commandLine.time) ShowTimeZone();
   ReadDataPath();
+  // "/build" is what mends a damaged folder list, so it runs before the
+  // log-in, which cannot read that list.
+  bool rebuiltBeforeLogin = false;
+  if (g_commandLine.build && ConfListDamaged()) {
+    DebugLog("Startup: the folder list is damaged; rebuilding it before the log-in\n");
+    g_shellHooks.rebuildMessageBase();
+    rebuiltBeforeLogin = true;
+  }
   if (!g_commandLine.userName[0]) {
     CloseSplash();
     LoginUser("", "");
@@ -224,7 +232,7 @@ void StartupAfterGuard(int showState) {
       WriteSettings(true);
     }
   }
-  if (g_commandLine.build) g_shellHooks.rebuildMessageBase();
+  if (g_commandLine.build && !rebuiltBeforeLogin) g_shellHooks.rebuildMessageBase();
   if (g_commandLine.prune) g_shellHooks.pruneMessageBase();
   if (g_commandLine.hasConnect) StartConnection();
   if (g_commandLine.prune || g_commandLine.build) SendMessageA(g_shell.frame, WM_CLOSE, 0, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/appstate.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
+#include "msgbase/tests/memory_log.h"
 #include "msgbase/tests/topic_fixture.h"
 #include "msgbase/topic_open.h"
 #include "shell/shell_state.h"
@@ -239,6 +241,47 @@ TEST_F(MbwWindowTest, ReadingTheFolderListAgainRefillsTheWindow) {
   EXPECT_STREQ("aaa:new/folder", static_cast<ConfRec*>(Conferences.At(index))->name) << "the row names its folder";
   EXPECT_NE(-1, RowOf("0quorl:chat/general"));
   RedrawWindow(g_mbw.list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// A folder's count and its service's total change together: opening a folder
+// (its live count takes the place of the stored one) and marking messages in
+// it repaint every count, not only the rows that repaint for other reasons.
+TEST_F(MbwWindowTest, AServiceTotalRepaintsWithItsFolders) {
+  std::string log;
+  for (long n = 1; n <= 3; ++n)
+    log += SeparatorMessage("quorl:chat/general", n, "ann", "Tue, 01 Dec 2026 12:00:00 +0000", "text\n");
+  WriteWholeFile(Path("general.log"), log);
+  AddFolder("quorl:chat/general", "general.log", 0);  // the stored count says 0; the log holds 3 unread
+  Add("quorl:chat/help", 1);
+  Add("net:misc/test", 2);
+  g_user.messagebaseUnread = 1;
+  Open({"All=*"});
+  RedrawWindow(g_mbw.list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const int service = RowOf("0quorl:chat/general");
+  ASSERT_GE(service, 0);
+  // Whether the service row's count is to be drawn again.
+  auto serviceCountInvalid = [&] {
+    RECT row;
+    SendMessageA(g_mbw.list, LB_GETITEMRECT, service, reinterpret_cast<LPARAM>(&row));
+    row.left = std::max<LONG>(row.left, g_mbw.countColumnLeft);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    bool invalid = GetUpdateRgn(g_mbw.list, region, FALSE) != NULLREGION && RectInRegion(region, &row);
+    DeleteObject(region);
+    return invalid;
+  };
+  ASSERT_GT(g_mbw.countColumnLeft, 0) << "the counts were drawn";
+  ASSERT_FALSE(serviceCountInvalid());
+
+  lstrcpynA(g_topic.openName, "quorl:chat/general", sizeof g_topic.openName);
+  ASSERT_EQ(1, logopen());
+  EXPECT_TRUE(serviceCountInvalid()) << "opening the folder";
+  RedrawWindow(g_mbw.list, nullptr, nullptr, RDW_UPDATENOW);
+  ASSERT_FALSE(serviceCountInvalid());
+
+  static_cast<MsgIndexRec*>(LogCva.At(0))->flags |= kMsgRead;
+  UpdateFolderView();  // what marking messages ends with
+  EXPECT_TRUE(serviceCountInvalid()) << "marking a message read";
+  RedrawWindow(g_mbw.list, nullptr, nullptr, RDW_UPDATENOW);
 }
 
 TEST_F(MbwWindowTest, TabsWrapAndShrinkAndTheButtonsHide) {

@@ -5,9 +5,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/folder_lookup.h"
 #include "msgbase/tests/maint_fixture.h"
 
 namespace {
@@ -147,6 +150,176 @@ TEST_F(ReindexTest, CopyFileSwapsHalvesAndKeepsTheSourceOnFailure) {
   // A destination that cannot be made leaves the source alone.
   EXPECT_EQ(copyfile(Path("b").c_str(), Path("missing\\dir\\c").c_str()), 0);
   EXPECT_TRUE(FileExists(Path("b")));
+}
+
+// ---- folder names the file names cannot spell ----
+
+// The log's file name differs from its folder's name: dots, capitals, blanks
+// (stored as "_", as a log's header line holds no blank) and characters no
+// file name can hold.
+struct NamedFolder {
+  const char* name;
+  const char* base;
+};
+const NamedFolder kOddNames[] = {
+    {"net:comp/lang.c", "net\\comp\\lang_c"},
+    {"quorl:Chat/General_Talk", "quorl\\chat\\general_t"},
+    {"quorl:chat/what?*", "quorl\\chat\\what__"},
+    {"quorl:chat/plain", "quorl\\chat\\plain"},
+};
+
+class ReindexNamesTest : public MaintFixture {
+ protected:
+  void SetUp() override {
+    MaintFixture::SetUp();
+    MakeService("net");
+    MakeDir("net\\comp");
+    MakeDir("quorl\\chat");
+    savedUi_ = g_ui;
+  }
+  void TearDown() override {
+    g_ui = savedUi_;
+    g_app.userName[0] = 0;
+    g_topic.openName[0] = 0;
+    MaintFixture::TearDown();
+  }
+  // The logs (one old message a prune takes), conf.ww (`selected` marks each
+  // folder), and the user "demo" who reads every folder.
+  void Fixture(bool selected) {
+    std::vector<ConfRec> recs;
+    for (const NamedFolder& f : kOddNames) {
+      WriteLog(f.base, LogOf(f.name, {{1, 100}, {2, 1}, {3, 1}}));
+      DeleteFileA(Path((std::string(f.base) + ".ind").c_str()).c_str());
+      ConfRec rec = MakeConf(f.name, f.base, 1, 3);
+      rec.selected = selected;
+      recs.push_back(rec);
+    }
+    WriteConf(recs);
+    VirtualArray mine("demo", sizeof(ConfRec));
+    for (ConfRec rec : recs) {
+      rec.selected = 0;
+      rec.readMark = 2;
+      rec.waiting = 1;
+      mine.Append(&rec);
+    }
+    SortConfList(mine);
+    FILE* user = std::fopen(Path("demo.usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, mine, "demo", "secret"));
+    std::fclose(user);
+    lstrcpynA(g_app.userName, "demo", sizeof g_app.userName);
+    g_userFileName[0] = 0;
+  }
+  // Every folder under its own name, with its own log, and no other.
+  void ExpectListedByName(const std::map<std::string, ConfRec>& conf) {
+    EXPECT_EQ(conf.size(), std::size(kOddNames));
+    for (const NamedFolder& f : kOddNames) {
+      auto found = conf.find(f.name);
+      if (found == conf.end()) {
+        ADD_FAILURE() << f.name << " is not listed\n" << AllStatus();
+        continue;
+      }
+      EXPECT_STREQ(found->second.baseName, f.base) << f.name;
+    }
+  }
+  // The user's list after a log-in, and as the folder file keeps it.
+  void ExpectUserKeepsEveryFolder() {
+    ASSERT_EQ(rduconf(), 1);
+    for (const NamedFolder& f : kOddNames) {
+      SmartPointer found;
+      ASSERT_TRUE(findconf(found, f.name)) << f.name;
+      const auto* rec = static_cast<const ConfRec*>(found.element);
+      EXPECT_EQ(rec->flags & CONF_RESIGNED, 0u) << f.name;
+      EXPECT_EQ(rec->readMark, 2) << f.name;
+      found.Detach();
+    }
+    ASSERT_EQ(wtuconf(), 1);
+    FILE* user = std::fopen(Path("demo.usr").c_str(), "rb");
+    ASSERT_TRUE(user);
+    VirtualArray mine("demo back", sizeof(ConfRec));
+    UserFileHead head = {};
+    ASSERT_EQ(ReadUserFolders(user, mine, &head), USERFILE_OK);
+    std::fclose(user);
+    std::vector<std::string> names = NamesOf(mine);
+    for (const NamedFolder& f : kOddNames)
+      EXPECT_NE(std::find(names.begin(), names.end(), f.name), names.end()) << f.name << " left demo.usr";
+  }
+  UiSeams savedUi_;
+};
+
+TEST_F(ReindexNamesTest, ReindexAndPruneKeepTheListedNameOfEveryScope) {
+  static int s_scope;
+  g_ui.dialogBox = [](HINSTANCE, const char*, HWND, DLGPROC, LPARAM) -> INT_PTR { return s_scope; };
+  for (int scope : {kScopeAll, kScopeSelected, kScopeCurrent}) {
+    SCOPED_TRACE("scope " + std::to_string(scope));
+    s_scope = scope;
+    Fixture(scope == kScopeSelected);
+    if (scope == kScopeCurrent) lstrcpynA(g_topic.openName, kOddNames[0].name, sizeof g_topic.openName);
+    ASSERT_EQ(RebuildMessageBase(scope != kScopeAll), 1) << AllStatus();
+    auto conf = ReadConf();
+    ExpectListedByName(conf);
+    EXPECT_EQ(conf[kOddNames[0].name].last, 3) << AllStatus();
+    ExpectUserKeepsEveryFolder();
+
+    PruneMessageBase(false);
+    conf = ReadConf();
+    ExpectListedByName(conf);
+    // The prune took message 1 of each folder.
+    EXPECT_EQ(conf[kOddNames[0].name].first, 2) << AllStatus();
+    ExpectUserKeepsEveryFolder();
+    g_topic.openName[0] = 0;
+  }
+}
+
+// A damaged conf.ww is what a reindex is for: the list comes back from the
+// logs under the names the last good list gave them, and neither the damaged
+// file nor that list is lost.
+TEST_F(ReindexNamesTest, ADamagedListIsKeptAsideAndRebuiltUnderItsNames) {
+  Fixture(false);
+  std::string good = ReadWholeFile(Path("conf.ww"));
+  WriteWholeFile(Path("confww.bak"), good);
+  // A count of 40 folders with the records of one.
+  std::string damaged = good.substr(0, 6) + std::string("\x28\x00\x00\x00", 4) + good.substr(10, 160);
+  WriteWholeFile(Path("conf.ww"), damaged);
+  WriteWholeFile(Path("conf.bad"), "an earlier damaged list");
+  g_app.userName[0] = 0;  // as "/build" runs it, before anyone logs in
+
+  ASSERT_EQ(RebuildMessageBase(false), 1) << AllStatus();
+  ExpectListedByName(ReadConf());
+  EXPECT_EQ(ReadWholeFile(Path("conf1.bad")), damaged);
+  EXPECT_EQ(ReadWholeFile(Path("conf.bad")), "an earlier damaged list");
+  EXPECT_EQ(ReadWholeFile(Path("confww.bak")), good);
+  EXPECT_TRUE(Recorded().boxes.empty()) << Recorded().boxes.front();
+
+  // Without any list that reads, the users' folder files still know the names.
+  WriteWholeFile(Path("conf.ww"), damaged);
+  DeleteFileA(Path("confww.bak").c_str());
+  ASSERT_EQ(RebuildMessageBase(false), 1) << AllStatus();
+  ExpectListedByName(ReadConf());
+  EXPECT_EQ(ReadWholeFile(Path("conf2.bad")), damaged);
+}
+
+TEST_F(ReindexNamesTest, TheDamagedListBoxNamesTheBackupWhenThereIsOne) {
+  WriteWholeFile(Path("conf.ww"), std::string("\0\0\0\0\xFF\xFF\x05\0\0\0", 10) + "short");
+  g_app.unattended = false;
+  EXPECT_EQ(rdconf(0), 0);
+  ASSERT_EQ(Recorded().boxes.size(), 1u);
+  EXPECT_NE(Recorded().boxes[0].find("damaged"), std::string::npos);
+  EXPECT_EQ(Recorded().boxes[0].find("confww.bak"), std::string::npos) << "there is none";
+
+  WriteWholeFile(Path("confww.bak"), std::string("\0\0\0\0\xFF\xFF\0\0\0\0", 10));
+  EXPECT_EQ(rdconf(0), 0);
+  ASSERT_EQ(Recorded().boxes.size(), 2u);
+  EXPECT_NE(Recorded().boxes[1].find(Path("confww.bak")), std::string::npos) << Recorded().boxes[1];
+
+  // Unattended, nobody could answer it: the debug log has it instead.
+  g_app.unattended = true;
+  EXPECT_EQ(rdconf(0), 0);
+  EXPECT_EQ(Recorded().boxes.size(), 2u);
+  // An empty file is an empty list, as a new message base starts.
+  WriteWholeFile(Path("conf.ww"), "");
+  EXPECT_EQ(rdconf(0), 1);
+  EXPECT_FALSE(ConfListDamaged());
 }
 
 // ---- prune ----
@@ -342,6 +515,80 @@ TEST_F(StatsTest, LinesAndTotalsFromTheListAndTheIndexes) {
   EXPECT_EQ(totals.folders, 2);
   EXPECT_EQ(totals.messages, 3);
   EXPECT_EQ(totals.bytes / 1024, 2u);
+}
+
+// A folder never opened since its messages arrived has no index, or an index
+// older than its log: its numbers come from the log.
+TEST_F(StatsTest, AFolderWithoutACurrentIndexCountsFromItsLog) {
+  MakeDir("quorl\\chat");
+  const char kFresh[] = "quorl:chat/fresh";
+  WriteLog("quorl\\chat\\fresh", LogOf(kFresh, {{4, 1}, {5, 1}, {6, 1}}));
+  WriteConf({MakeConf(kFresh, "quorl\\chat\\fresh", 0, 0)});
+  std::vector<std::string> lines;
+  StatsTotals totals;
+  FillStats(&lines, &totals);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\t4\t6\t3\t"), std::string::npos) << lines[0];
+  EXPECT_EQ(totals.messages, 3);
+
+  // Opened once, then a message arrives: the log is newer than the index.
+  ASSERT_EQ(rdconf(0), 1);
+  lstrcpynA(g_topic.openName, kFresh, sizeof g_topic.openName);
+  ASSERT_EQ(logopen(), 1);
+  logclose();
+  ASSERT_TRUE(FileExists(Path("quorl\\chat\\fresh.ind")));
+  testfs::AppendToFile(Path("quorl\\chat\\fresh"), MessageText(kFresh, {7, 1}));
+  HANDLE log = CreateFileA(Path("quorl\\chat\\fresh").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(log, INVALID_HANDLE_VALUE);
+  FILETIME later;
+  GetSystemTimeAsFileTime(&later);
+  ULARGE_INTEGER value = {{later.dwLowDateTime, later.dwHighDateTime}};
+  value.QuadPart += 60ull * 10000000ull;
+  later = {value.LowPart, value.HighPart};
+  SetFileTime(log, nullptr, nullptr, &later);
+  CloseHandle(log);
+  FillStats(&lines, &totals);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\t4\t7\t4\t"), std::string::npos) << lines[0];
+  g_topic.openName[0] = 0;
+}
+
+// After a prune the folder list holds the new range, and the messages that
+// stay unread still count: a read mark the prune passed by means nothing of
+// what is left was read.
+TEST_F(PruneTest, TheFolderListCountsAreRightAfterThePrune) {
+  struct Case {
+    const char* name;
+    int32_t readMark;  // before: messages 1 (old, pruned), 2 and 3
+    int32_t wantMark, wantWaiting;
+  } cases[] = {
+      {"quorl:chat/none", 0, 1, 2},
+      {"quorl:chat/first", 1, 1, 2},
+      {"quorl:chat/second", 2, 2, 1},
+      {"quorl:chat/all", 3, 3, 0},
+  };
+  std::vector<ConfRec> recs;
+  for (const Case& c : cases) {
+    std::string base = std::string("quorl\\chat\\") + (std::strchr(c.name, '/') + 1);
+    WriteLog(base.c_str(), LogOf(c.name, {{1, 100}, {2, 1}, {3, 1}}));
+    ConfRec rec = MakeConf(c.name, base.c_str(), 1, 3);
+    rec.readMark = c.readMark;
+    rec.waiting = 3 - c.readMark;
+    recs.push_back(rec);
+  }
+  WriteConf(recs);
+  Settings(30, false, "");
+  PruneMessageBase(false);
+  auto conf = ReadConf();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ConfRec& rec = conf[c.name];
+    EXPECT_EQ(rec.first, 2);
+    EXPECT_EQ(rec.last, 3);
+    EXPECT_EQ(rec.readMark, c.wantMark);
+    EXPECT_EQ(rec.waiting, c.wantWaiting);
+  }
 }
 
 }  // namespace

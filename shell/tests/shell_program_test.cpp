@@ -280,4 +280,39 @@ TEST_F(ProgramTest, BuildAndPruneRunUnattendedAndEnd) {
   }
 }
 
+// A damaged folder list is what "/build" mends: it runs before the log-in
+// (which cannot read that list), lists every log on disk, and keeps the
+// damaged file.
+TEST_F(ProgramTest, BuildRebuildsADamagedFolderListAndKeepsTheDamagedFile) {
+  CreateDirectoryA((data_ + "quorl\\chat").c_str(), nullptr);
+  auto message = [](const char* folder, int number) {
+    return std::string("==========\n") + folder + " #" + std::to_string(number) +
+           ", from ann, 6 chars, Tue, 01 Dec 2026 12:00:00 +0000\n----------\nHello\n";
+  };
+  WriteText(data_ + "quorl\\chat\\main", message("quorl:chat/main", 1) + message("quorl:chat/main", 2));
+  WriteText(data_ + "quorl\\chat\\other", message("quorl:chat/other", 7));
+  std::string good = ReadWholeFile(data_ + "conf.ww");
+  ASSERT_EQ(good.size(), 170u);
+  // Nine folders counted, one there.
+  std::string damaged = good.substr(0, 6) + std::string("\x09\x00\x00\x00", 4) + good.substr(10);
+  WriteText(data_ + "conf.ww", damaged);
+
+  PROCESS_INFORMATION process = Start("demo secret /build /NOBMP");
+  ASSERT_EQ(WaitForExit(process), 0u) << NewLog();
+  EXPECT_EQ(ReadWholeFile(data_ + "conf.bad"), damaged);
+  FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "rb");
+  ASSERT_TRUE(conf);
+  VirtualArray list("rebuilt", sizeof(ConfRec));
+  uint32_t header = 0;
+  ASSERT_EQ(ReadConfList(conf, list, &header), CONFFILE_OK);
+  std::fclose(conf);
+  std::vector<std::string> names;
+  for (int i = 0; i < list.Count(); ++i) {
+    const auto* rec = static_cast<const ConfRec*>(list.At(i));
+    names.push_back(std::string(rec->name) + " " + std::to_string(rec->first) + "-" + std::to_string(rec->last));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"quorl:chat/main 1-2", "quorl:chat/other 7-7"}));
+  EXPECT_NE(NewLog().find("DOWN: End of program"), std::string::npos);
+}
+
 }  // namespace
