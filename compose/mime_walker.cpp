@@ -106,6 +106,8 @@ class Walker {
   void EndOfHeader();
   bool Dispatch();  // true when the part was consumed
   void Body();
+  // Shows the text that quoted-printable soft breaks have joined so far.
+  void FlushSoftLine();
   void Show(const char* text, bool header);
   void Notice(const char* text);
   bool ShownField(const char* text) const;
@@ -171,6 +173,7 @@ class Walker {
   bool skipping_ = false;  // the alternative is over: lines up to the enclosing boundary are passed
   bool beginSeen_ = false;
   int uuRun_ = 0;
+  std::string softLine_;  // body text joined by soft breaks, not shown yet
   std::string type_, encoding_, disposition_;
   std::string headerList_;
   char sender_[101] = "";
@@ -245,6 +248,7 @@ void Walker::ResetState() {
   skipping_ = false;
   beginSeen_ = false;
   uuRun_ = 0;
+  softLine_.clear();
   type_ = kDefaultType;
   encoding_ = "7bit";
   disposition_.clear();
@@ -415,11 +419,14 @@ bool Walker::Dispatch() {
   return false;
 }
 
+void Walker::FlushSoftLine() {
+  if (!softLine_.empty()) Show(softLine_.c_str(), false);
+  softLine_.clear();
+}
+
 void Walker::Body() {
-  char work[kHeaderBufferSize + 2];
-  std::memcpy(work, text_, std::strlen(text_) + 1);
-  if (qp_) qpdecode(work);
   if (StartsWith(text_, "begin ") && text_[6] >= '0' && text_[6] <= '7') {
+    FlushSoftLine();
     uuRun_ = 0;
     beginSeen_ = true;
     DecodeUuencoded();
@@ -427,13 +434,27 @@ void Walker::Body() {
   }
   if (!beginSeen_ && IsUuencodeLine(text_)) {
     if (++uuRun_ == 10) {
+      FlushSoftLine();
       SplitPosting();
       return;
     }
   } else {
     uuRun_ = 0;
   }
-  Show(work, false);
+  if (!qp_) {
+    Show(text_, false);
+    return;
+  }
+  // The line end goes to the decoder, so that a soft break joins this line
+  // to the next one instead of ending it.
+  unsigned char bytes[kHeaderBufferSize + 2];
+  bool soft = false;
+  size_t n = QpDecodeLine(line_, lineLength_, bytes, &soft);
+  while (n && (bytes[n - 1] == '\n' || bytes[n - 1] == '\r')) --n;
+  for (size_t i = 0; i < n; ++i) softLine_ += bytes[i] ? static_cast<char>(bytes[i]) : ' ';
+  // A line joined without end is shown in pieces of the longest line the view takes.
+  if (soft && softLine_.size() < kHeaderBufferSize) return;
+  FlushSoftLine();
 }
 
 PassEnd Walker::Pass() {
@@ -444,6 +465,7 @@ PassEnd Walker::Pass() {
     bool closing = false;
     int level = levels_.empty() ? -1 : MatchBoundary(&closing);
     if (level >= 0) {
+      FlushSoftLine();
       skipping_ = false;
       levels_.resize(level + 1);
       Level& current = levels_[level];
@@ -515,6 +537,7 @@ PassEnd Walker::Pass() {
     Body();
   }
   if (cancelled_) return PassEnd::Cancelled;
+  FlushSoftLine();
   if (end_ != PassEnd::Done) return end_;
   if (mime_ && declaredMultipart_ && boundaryCount_ == 0 && !multipartOff_ && !w_.stored) {
     multipartOff_ = true;

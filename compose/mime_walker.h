@@ -123,6 +123,11 @@ struct Base64Decoder {
   // The bytes of an unfinished quantum at the end of the data.
   size_t Finish(unsigned char* out);
 };
+// One quoted-printable line (with or without its line end) into out (room
+// for size bytes): the bytes written, "=00" included. A line that ends in a
+// soft break ("=", blanks, the line end) sets *soft and gives its text
+// without the break, to be joined with the next line.
+size_t QpDecodeLine(const char* line, size_t size, unsigned char* out, bool* soft);
 // One uuencoded line into out (room for 64 bytes): the byte count, -1 for a bad line.
 int UudecodeLine(const char* line, unsigned char* out);
 // Enriched text as HTML.

@@ -370,6 +370,33 @@ TEST_F(MimeWalkerTest, EnclosingStopsAtEightLevelsAndSavesTheRest) {
   EXPECT_EQ(Saved("message.txt"), "Subject: level 9\r\n\r\nDeepest.\r\n");
 }
 
+TEST_F(MimeWalkerTest, QuotedPrintableSoftBreaksJoinShownLines) {
+  options_.headerMode = 2;
+  const std::string qp = "MIME-Version: 1.0\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n";
+  struct Case {
+    const char* body;
+    const char* shown;
+  } cases[] = {
+      // A word split by the encoder's line length comes back whole.
+      {"The meeting is on Thurs=\r\nday at noon.\r\nBring caf=E9.\r\n",
+       "T The meeting is on Thursday at noon.|T Bring caf\xE9.|"},
+      // Several soft breaks in a row make one line; blanks after "=" are padding.
+      {"one =\r\ntwo = \t\r\nthree\r\nfour\r\n", "T one two three|T four|"},
+      // A soft break on the last line of the message still shows its text.
+      {"last=\r\n", "T last|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(Show(qp + "\r\n" + c.body), c.shown);
+  }
+  // Inside a multipart: the line ends with the part, the next part's text stays apart.
+  std::string multipart =
+      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=q\r\n\r\n"
+      "--q\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\nhalf a li=\r\nne=\r\n"
+      "--q\r\nContent-Type: text/plain\r\n\r\nplain=\r\n--q--\r\n";
+  EXPECT_EQ(Show(multipart), "T half a line|T plain=|");
+}
+
 TEST_F(MimeWalkerTest, MissingBoundaryShowsTheWholeTextOnce) {
   std::string message = kMailHeader +
                         "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=never\r\n\r\n"
