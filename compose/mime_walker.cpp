@@ -751,12 +751,15 @@ size_t Walker::DecodeBodyLine(Base64Decoder& decoder, bool base64, unsigned char
     *dataRead = *dataRead || text_[0];
     return decoder.Line(text_, std::strlen(text_), bytes);
   }
-  // A quoted-printable soft break joins the next line.
-  char* work = reinterpret_cast<char*>(bytes);
-  std::memcpy(work, line_, lineLength_ + 1);
-  if (qp_) qpdecode(work);
   *dataRead = true;
-  return std::strlen(work);
+  if (!qp_) {
+    std::memcpy(bytes, line_, lineLength_);
+    return lineLength_;
+  }
+  // Counted, not ended at a NUL: "=00" is data. A soft break leaves the
+  // line without its end, so the next line joins it.
+  bool soft = false;
+  return QpDecodeLine(line_, lineLength_, bytes, &soft);
 }
 
 bool Walker::FinishPartFile(void* file, Base64Decoder& decoder, bool base64, unsigned char* bytes) {
