@@ -998,6 +998,18 @@ std::string WithNumber(const std::string& subject, size_t at, size_t length, int
   return subject.substr(0, at) + text + subject.substr(at + length);
 }
 
+// A line as uuencode writes it: its length is what its count character
+// says (the encoder may add up to two characters, such as a check sum). A
+// signature's "-- " or a line of text after the data is none, so the data of
+// a part ends there.
+bool UuencodedLineFits(const char* text) {
+  int count = text[0] == '`' ? 0 : static_cast<unsigned char>(text[0]) - 32;
+  if (count < 0 || count > 45) return false;
+  size_t expected = static_cast<size_t>((count + 2) / 3 * 4 + 1);
+  size_t length = std::strlen(text);
+  return length >= expected && length <= expected + 2;
+}
+
 void Walker::DecodeUuencoded() {
   std::string name = text_ + 6;
   size_t blank = name.find(' ');
@@ -1040,7 +1052,7 @@ void Walker::DecodeUuencoded() {
         ended = true;
         break;
       }
-      int n = UudecodeLine(text_, bytes);
+      int n = UuencodedLineFits(text_) ? UudecodeLine(text_, bytes) : -1;
       if (n >= 0) {
         if (file && n && !out_.writeFile(out_.context, file, bytes, static_cast<size_t>(n))) failed = true;
         continue;

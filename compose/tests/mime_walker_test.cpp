@@ -452,6 +452,33 @@ TEST_F(MimeWalkerTest, UuencodedAttachmentsWholeAndSplitOverPostings) {
             "N [Message contains multipart attachment(s).  Extract?]|T After.|");
 }
 
+TEST_F(MimeWalkerTest, SplitPostingsSignaturesAreNotData) {
+  // Each part of the posting ends with its writer's signature; none of it
+  // belongs to the file.
+  const std::string data = Binary(2000, 11);
+  const std::string lines = UuencodeLines(data);
+  const std::string signature = "-- \r\nAnn Smith, Quill Street\r\nann@example.org\r\n";
+  size_t cut1 = 63 * 15, cut2 = 63 * 30;
+  display_.subjects = {{10, "sig.dat (1/3)"}, {11, "sig.dat (2/3)"}, {12, "sig.dat (3/3)"}};
+  display_.bodies = {{11, "Part two.\r\n\r\n" + lines.substr(cut1, cut2 - cut1) + signature},
+                     {12, lines.substr(cut2) + "`\r\nend\r\n" + signature}};
+  options_.headerMode = 2;
+  options_.multiPart = true;
+  std::string shown = Show("begin 644 sig.dat\r\n" + lines.substr(0, cut1) + signature, 10, false);
+  EXPECT_EQ(shown.substr(0, shown.find('|') + 1), "N [Attachment decoded to FILE://" + Path("sig.dat") + "]|");
+  const std::string saved = Saved("sig.dat");
+  EXPECT_EQ(saved.size(), data.size());
+  EXPECT_TRUE(saved == data);
+
+  // Without following, the data stops at the signature and says so.
+  saved_.Clear();
+  options_.multiPart = false;
+  options_.warnBeforeOverwrite = 1;
+  EXPECT_EQ(Show("begin 644 sig.dat\r\n" + lines.substr(0, cut1) + signature, 10, false),
+            "N [Unable to decode the attachment sig.dat - unexpected end of message]|T -- |"
+            "T Ann Smith, Quill Street|T ann@example.org|");
+}
+
 TEST_F(MimeWalkerTest, SplitPartNumbersKeepTheTotalsWidth) {
   options_.headerMode = 2;
   options_.multiPart = true;
