@@ -246,6 +246,29 @@ void SavedNames::Remember(const char* path) {
   }
 }
 
+bool SavedNames::Full() const {
+  for (const auto& slot : names)
+    if (!slot[0]) return false;
+  return true;
+}
+
+void SavedNames::RememberPart(long message, long offset, const std::string& path) {
+  for (Part& p : parts)
+    if (p.message == message && p.offset == offset) {
+      p.path = path;  // shown again: the newest file stands for the part
+      return;
+    }
+  // A view kept open for a long time forgets its oldest parts first.
+  if (parts.size() >= 4096) parts.erase(parts.begin());
+  parts.push_back({message, offset, path});
+}
+
+const char* SavedNames::PartPath(long message, long offset) const {
+  for (const Part& p : parts)
+    if (p.message == message && p.offset == offset) return p.path.c_str();
+  return nullptr;
+}
+
 std::string MakeSaveName(const MimeOptions& options, const SavedNames& saved, const std::string& name,
                          const MimeOutput& out) {
   if (!saved.Holds(name.c_str())) return options.decodePath + name;

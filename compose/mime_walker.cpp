@@ -637,6 +637,7 @@ void Walker::SavedNotice(const std::string& path, bool wrote, const std::string&
 }
 
 int Walker::DecodeMimePart(const char* enclosedPath) {
+  const long partOffset = Tell().offset;
   bool base64 = encoding_ == "base64";
   bool uu = encoding_.find("x-uuencode") != std::string::npos;
   std::string path;
@@ -671,11 +672,10 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
       break;
     }
     if (w_.stored) {
-      // The remover writes nothing: a part counts as saved when this display saved it.
-      path = o_.decodePath + safe;
-      bool savedHere = false;
-      for (const auto& slot : w_.saved->names) savedHere = savedHere || SameText1252(slot, path.c_str());
-      decode = savedHere;
+      // The remover writes nothing: the part goes when this view saved it.
+      const char* saved = w_.saved->PartPath(w_.number, partOffset);
+      path = saved ? saved : o_.decodePath + safe;
+      decode = saved != nullptr;
     } else {
       path = MakeSaveName(o_, *w_.saved, safe, out_);
       if (decode && !ConfirmOverwrite(o_, path, out_)) decode = false;
@@ -690,7 +690,10 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
       Notice((text + "\n").c_str());
       return 0;
     }
-    if (!enclosedPath) w_.saved->Remember(path.c_str());
+    if (!enclosedPath) {
+      w_.saved->Remember(path.c_str());
+      if (w_.depth == 0) w_.saved->RememberPart(w_.number, partOffset, path);
+    }
   }
   Base64Decoder decoder;
   unsigned char bytes[kHeaderBufferSize + 8];
@@ -1019,11 +1022,12 @@ void Walker::DecodeUuencoded() {
   std::string path;
   bool decode = o_.decode;
   size_t storedAt = w_.stored ? storedBefore_ : 0;
+  const long partOffset = lineStart_;
   if (w_.stored) {
-    path = o_.decodePath + safe;
-    bool savedHere = false;
-    for (const auto& slot : w_.saved->names) savedHere = savedHere || SameText1252(slot, path.c_str());
-    decode = savedHere;
+    // The remover writes nothing: the part goes when this view saved it.
+    const char* saved = w_.saved->PartPath(w_.number, partOffset);
+    path = saved ? saved : o_.decodePath + safe;
+    decode = saved != nullptr;
   } else {
     path = MakeSaveName(o_, *w_.saved, safe, out_);
     if (decode && !ConfirmOverwrite(o_, path, out_)) decode = false;
@@ -1037,6 +1041,7 @@ void Walker::DecodeUuencoded() {
       return;
     }
     w_.saved->Remember(path.c_str());
+    if (w_.depth == 0) w_.saved->RememberPart(w_.number, partOffset, path);
   }
   unsigned char bytes[64];
   bool failed = false;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "msgbase/topic_log.h"
 
@@ -18,9 +19,22 @@ enum : int {
 // Names of the files saved during the current display.
 struct SavedNames {
   char names[SAVED_NAME_COUNT][SAVED_NAME_SIZE] = {};
+  // Every part saved, by its message and the place of its data in the
+  // message's text: the attachment remover names each part's own file,
+  // whatever names the parts carried.
+  struct Part {
+    long message;
+    long offset;
+    std::string path;
+  };
+  std::vector<Part> parts;
   void Clear() { *this = SavedNames(); }
   bool Holds(const char* fileName) const;  // by name after the directory, case-insensitive
   void Remember(const char* path);         // into the first free slot; nothing when full
+  bool Full() const;
+  void RememberPart(long message, long offset, const std::string& path);
+  // The file saved from that part, or null.
+  const char* PartPath(long message, long offset) const;
 };
 
 // Where the walk puts what it finds. MakeMimeOutput gives a table whose file

@@ -595,6 +595,36 @@ TEST_F(MimeWalkerTest, RemovingAttachmentsKeepsEverythingElse) {
   EXPECT_EQ(Show(stored), "T Keep me.|T |T And me.|T [Attachment decoded to FILE://" + Path("z.zip") + "]|");
 }
 
+TEST_F(MimeWalkerTest, RemovingAttachmentsNamesEachSavedFile) {
+  // Repeated and generated names are saved under names of their own; each
+  // part's notice must name the file that holds that part.
+  std::string message = kMailHeader + "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n";
+  const char* const types[] = {"image/gif; name=\"a.gif\"", "image/gif; name=\"a.gif\"", "application/octet-stream",
+                               "application/octet-stream", "image/gif; name=\"a.gif\""};
+  for (int i = 0; i < 5; ++i)
+    message += std::string("--b\r\nContent-Type: ") + types[i] + "\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+               Base64Encode(Binary(40 + i, 20 + i), 76);
+  message += "--b--\r\n";
+  options_.headerMode = 2;
+  // An earlier message of the view saved a.gif already.
+  saved_.Remember(Path("a.gif").c_str());
+  std::ofstream(dir_ / "a.gif") << "earlier";
+  const char* const names[] = {"save0000.gif", "save0001.gif", "save0000.bin", "save0001.bin", "save0002.gif"};
+  std::string shown;
+  for (const char* name : names) shown += "N [Attachment decoded to FILE://" + Path(name) + "]|";
+  ASSERT_EQ(Show(message), shown);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Saved(names[i]), Binary(40 + i, 20 + i)) << names[i];
+
+  std::string stored;
+  stored_ = &stored;
+  Show(message);
+  stored_ = nullptr;
+  std::string again;
+  for (const char* name : names) again += "T [Attachment decoded to FILE://" + Path(name) + "]|";
+  saved_.Clear();
+  EXPECT_EQ(Show(stored), again);
+}
+
 TEST_F(MimeWalkerTest, RemovingAWholeMessageAttachmentKeepsItsHeader) {
   const std::string data = Binary(300, 10);
   std::string message =
