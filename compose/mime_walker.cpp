@@ -133,6 +133,11 @@ class Walker {
   void SplitPosting();
   bool StopLine(bool base64, bool dataRead);
   void SavedNotice(const std::string& path, bool wrote, const std::string& name);
+  // With every slot of the saved-name table used, an existing file may be
+  // one this view saved from another part: it is never overwritten, and the
+  // notice says the name is taken.
+  bool NameTaken(const std::string& path);
+  void TakenNotice(const std::string& name);
   std::string TempName();
   void StoreReplacement(const std::string& notice);
 
@@ -618,6 +623,17 @@ void Walker::StoreReplacement(const std::string& notice) {
   *w_.stored += ahead;
 }
 
+bool Walker::NameTaken(const std::string& path) {
+  return !path.empty() && w_.saved->Full() && out_.fileExists(out_.context, path.c_str());
+}
+
+void Walker::TakenNotice(const std::string& name) {
+  Notice("\n");
+  if (o_.headerMode != 2) Notice("\n");
+  std::string text = "[Unable to save the attachment " + name + " - the name is taken]\n";
+  Notice(text.c_str());
+}
+
 void Walker::SavedNotice(const std::string& path, bool wrote, const std::string& name) {
   Notice("\n");
   if (o_.headerMode != 2) Notice("\n");
@@ -643,6 +659,7 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
   std::string path;
   std::string safe;
   bool decode = o_.decode;
+  bool taken = false;
   if (enclosedPath) {
     path = enclosedPath;
     decode = true;
@@ -678,6 +695,7 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
       decode = saved != nullptr;
     } else {
       path = MakeSaveName(o_, *w_.saved, safe, out_);
+      if (decode && NameTaken(path)) taken = true, decode = false;
       if (decode && !ConfirmOverwrite(o_, path, out_)) decode = false;
       if (path.empty()) decode = false;
     }
@@ -745,6 +763,10 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
   }
   ForgetPartHeader();
   if (enclosedPath) return failed ? 0 : 1;
+  if (taken) {
+    TakenNotice(safe);
+    return 1;
+  }
   SavedNotice(path, w_.stored ? decode : file && !failed, safe);
   return 1;
 }
@@ -1021,6 +1043,7 @@ void Walker::DecodeUuencoded() {
   if (safe.empty()) safe = "save0000";
   std::string path;
   bool decode = o_.decode;
+  bool taken = false;
   size_t storedAt = w_.stored ? storedBefore_ : 0;
   const long partOffset = lineStart_;
   if (w_.stored) {
@@ -1030,6 +1053,7 @@ void Walker::DecodeUuencoded() {
     decode = saved != nullptr;
   } else {
     path = MakeSaveName(o_, *w_.saved, safe, out_);
+    if (decode && NameTaken(path)) taken = true, decode = false;
     if (decode && !ConfirmOverwrite(o_, path, out_)) decode = false;
     if (path.empty()) decode = false;
   }
@@ -1134,6 +1158,10 @@ void Walker::DecodeUuencoded() {
                   blankIn ? "[Attachment decoded to FILE://\"%s\"]\r\n" : "[Attachment decoded to FILE://%s]\r\n",
                   path.c_str());
     *w_.stored += text;
+    return;
+  }
+  if (taken) {
+    TakenNotice(safe);
     return;
   }
   SavedNotice(path, file != nullptr, safe);

@@ -569,6 +569,32 @@ TEST_F(MimeWalkerTest, OverwriteWarningDecidesWhetherAFileIsWritten) {
   }
 }
 
+TEST_F(MimeWalkerTest, AFullSavedNameTableNeverOverwritesAFile) {
+  // Ten files saved already: the table cannot tell whether a.gif is one of
+  // this view's, so it is left alone, whatever the warning setting says.
+  for (int i = 0; i < SAVED_NAME_COUNT; ++i) saved_.Remember(Path(("other" + std::to_string(i) + ".bin").c_str()).c_str());
+  std::ofstream(dir_ / "a.gif", std::ios::binary) << "earlier";
+  std::string message = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+                        "--b\r\nContent-Type: image/gif; name=\"a.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                        Base64Encode("later", 76) +
+                        "--b\r\nContent-Type: image/gif; name=\"new.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                        Base64Encode("fresh", 76) + "--b\r\n\r\nbegin 644 a.gif\r\n" + UuencodeLines("uu") +
+                        "`\r\nend\r\n--b--\r\n";
+  options_.headerMode = 2;
+  for (int warn : {0, 1}) {
+    SCOPED_TRACE(warn);
+    options_.warnBeforeOverwrite = warn;
+    display_.answer = 1;
+    display_.asked = 0;
+    fs::remove(dir_ / "new.gif");
+    EXPECT_EQ(Show(message), "N [Unable to save the attachment a.gif - the name is taken]|N [Attachment decoded to FILE://" +
+                                 Path("new.gif") + "]|N [Unable to save the attachment a.gif - the name is taken]|");
+    EXPECT_EQ(Saved("a.gif"), "earlier");
+    EXPECT_EQ(Saved("new.gif"), "fresh");
+    EXPECT_EQ(display_.asked, 0);
+  }
+}
+
 TEST_F(MimeWalkerTest, RemovingAttachmentsKeepsEverythingElse) {
   const std::string data = Binary(500, 6);
   std::string message =
