@@ -662,7 +662,7 @@ class Reader {
       case W_SB: g.para.spaceBefore = twips(0, 31680); return;
       case W_SA: g.para.spaceAfter = twips(0, 31680); return;
       case W_SL: g.para.lineSpacing = twips(-31680, 31680); return;
-      case W_TAB:
+      case W_TAB: Emit(WRX_TAB); return;  // also in a table cell: only \cell ends one
       case W_CELL: {
         const int32_t cell = tables_.TextCell();
         if (!cell) return Emit(WRX_TAB);
