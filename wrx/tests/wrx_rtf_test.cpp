@@ -121,7 +121,31 @@ TEST_F(WrxRtfTest, HostileDocumentsKeepWhatWasRead) {
     g_boxes.clear();  // error 6 for too many groups is the box that would show
   }
   WrxWindow* w = FromRtf("{\\rtf1\\li-99999999999 x\\par}");
-  EXPECT_EQ(w->paras[size_t(w->lines[0]->para)].leftIndent, -31680) << "clamped to the indent's range";
+  EXPECT_EQ(w->paras[size_t(w->lines[0]->para)].leftIndent, 0) << "clamped to the indent's range, then moved to the margin";
+}
+
+TEST_F(WrxRtfTest, NegativeIndentsMoveEveryParagraphRightOfTheMargin) {
+  const std::string rtf =
+      "{\\rtf1\\pard\\li-720\\fi-360 Hanging\\par\\pard Plain\\par\\pard\\li360\\fi-1800 Deeper first line\\par}";
+  WrxWindow* w = FromRtf(rtf);
+  ASSERT_EQ(w->lineCount, 3) << Text(w);
+  auto left = [w](int32_t line) { return w->paras[size_t(w->lines[line]->para)].leftIndent; };
+  auto first = [w](int32_t line) { return w->paras[size_t(w->lines[line]->para)].firstIndent; };
+  // The deepest reach is the third paragraph's first line, 1440 left of the margin.
+  EXPECT_EQ(left(0), 720);
+  EXPECT_EQ(first(0), -360);
+  EXPECT_EQ(left(1), 1440);
+  EXPECT_EQ(left(2), 1800);
+  EXPECT_EQ(left(2) + first(2), 0);
+  EXPECT_FLOAT_EQ(w->sections[0].leftMargin, 0.25f) << "the page keeps the text where it was: 1.25 inches less one";
+
+  // Inserted RTF moves right too; the document's margins stay.
+  WrxWindow* into = FromRtf("{\\rtf1 Existing\\par}");
+  SetWrxCursorPos(into->hwnd, 0, 0, 0);
+  ASSERT_EQ(InsertWrxRtf(into->hwnd, "{\\rtf1\\li-500 Pasted\\par}", -1, 0, 0, 0), 1);
+  EXPECT_EQ(LineText(into->hwnd, 0), "Pasted\x15");
+  EXPECT_EQ(into->paras[size_t(into->lines[0]->para)].leftIndent, 0);
+  EXPECT_FLOAT_EQ(into->sections[0].leftMargin, 1.25f);
 }
 
 }  // namespace
