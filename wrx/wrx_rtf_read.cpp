@@ -305,7 +305,9 @@ class Reader {
       switch (t.kind) {
         case rtf::TokenKind::kEnd: Finish(); return true;  // missing braces: what was read stays
         case rtf::TokenKind::kError:
-          WrxErrorBox(w_, 6, "GetRtfWord");
+          // The tokenizer refuses a group beyond its table (a stray close
+          // brace ends the read before it is reached).
+          WrxErrorBox(w_, 107, "GetRtfWord");
           Finish();
           return true;
         case rtf::TokenKind::kGroupOpen:
@@ -694,9 +696,10 @@ class Reader {
         return;
       }
       case W_UC: g.chars.unicodeSkip = std::clamp(p, 0, 10); return;
-      case W_RED: pendingColour_ = (pendingColour_ & 0xFFFF00) | uint32_t(std::clamp(p, 0, 255)); return;
-      case W_GREEN: pendingColour_ = (pendingColour_ & 0xFF00FF) | (uint32_t(std::clamp(p, 0, 255)) << 8); return;
-      case W_BLUE: pendingColour_ = (pendingColour_ & 0x00FFFF) | (uint32_t(std::clamp(p, 0, 255)) << 16); return;
+      // A component is its value modulo 256, as RTF readers take it.
+      case W_RED: pendingColour_ = (pendingColour_ & 0xFFFF00) | (uint32_t(p) & 0xFF); return;
+      case W_GREEN: pendingColour_ = (pendingColour_ & 0xFF00FF) | ((uint32_t(p) & 0xFF) << 8); return;
+      case W_BLUE: pendingColour_ = (pendingColour_ & 0x00FFFF) | ((uint32_t(p) & 0xFF) << 16); return;
       case W_EMDASH: Emit(151); return;
       case W_ENDASH: Emit(150); return;
       case W_LQUOTE: Emit(145); return;
