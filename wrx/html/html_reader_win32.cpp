@@ -306,8 +306,7 @@ bool CreateField(HtmlBlock& b, int index) {
   style |= WS_VISIBLE | WS_TABSTOP;
   const int id =
       WrxInsertControl(b.control, cls, style, Twips(width, b.dpiX), Twips(height, b.dpiY), 0, fw.controlId, 0);
-  // The object character goes at the end of the text read so far.
-  if (id <= 0 || !InsertWrxText(b.control, "_", id, -1, -1, -1, 0)) return false;
+  if (id <= 0) return false;
   fw.pictureId = id;
   fw.window = GetWrxControlWindow(b.control, id);
   if (fw.window) {
@@ -323,7 +322,13 @@ bool CreateField(HtmlBlock& b, int index) {
         if (previous != HtmlEditSubclassProc) g_html.previousEdit = previous;
       }
     }
+    // The text keeps the room the window really takes: a list box rounds
+    // its height to whole rows, and a combo box's window is its selection
+    // field (the height asked for is that of the open list).
+    FitWrxControlObject(b.control, id);
   }
+  // The object character goes at the end of the text read so far.
+  if (!InsertWrxText(b.control, "_", id, -1, -1, -1, 0)) return false;
   ResetField(b, index);
   return true;
 }
