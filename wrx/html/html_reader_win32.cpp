@@ -431,7 +431,7 @@ LRESULT FieldCommand(HtmlBlock& b, WPARAM wParam) {
   for (const html::FormField& o : b.forms.fields) inForm += o.form == f.form;
   switch (f.kind) {
     case html::kText:
-      if (HIWORD(wParam) == 1000 && inForm == 1) return SubmitForm(b, f.form);
+      if (HIWORD(wParam) == 1000 && f.form >= 0 && inForm == 1) return SubmitForm(b, f.form);
       return 0;
     case html::kRadio:
       if (SendMessageA(b.fieldWindows[index].window, BM_GETCHECK, 0, 0) != BST_CHECKED)
@@ -445,7 +445,7 @@ LRESULT FieldCommand(HtmlBlock& b, WPARAM wParam) {
       for (size_t i = 0; i < b.forms.fields.size(); ++i)
         if (b.forms.fields[i].form == f.form && b.forms.fields[i].kind != html::kReset) ResetField(b, int(i));
       return 0;
-    case html::kSubmit: return SubmitForm(b, f.form);
+    case html::kSubmit: return f.form >= 0 ? SubmitForm(b, f.form) : 0;  // outside a form: nothing to send
     default: return 0;
   }
 }
@@ -484,7 +484,7 @@ LRESULT LinkClicked(HtmlBlock& b, WPARAM wParam, LPARAM lParam) {
           f.clickX = x;
           f.clickY = y;
           delete field;
-          return SubmitForm(b, f.form);
+          return f.form >= 0 ? SubmitForm(b, f.form) : 0;
         }
       }
     }

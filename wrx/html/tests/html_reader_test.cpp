@@ -261,7 +261,7 @@ TEST_F(HtmlReaderTest, EnterSubmitsOnlyAOneFieldFormAndRadiosGoTogether) {
   Control();
   ASSERT_EQ(Read("<form><input name=one></form><form><input name=a><input name=b></form>"
                  "<form><input type=radio name=r checked><input type=radio name=r><input type=radio name=s checked>"
-                 "</form>"),
+                 "</form>Outside: <input name=lone><input type=submit>"),
             1);
   // Fields are made in order with control ids from 2000.
   auto window = [&](int id) {
@@ -286,6 +286,14 @@ TEST_F(HtmlReaderTest, EnterSubmitsOnlyAOneFieldFormAndRadiosGoTogether) {
   EXPECT_EQ(SendMessageA(r1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(SendMessageA(r2, BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(SendMessageA(s, BM_GETCHECK, 0, 0), BST_CHECKED);
+
+  // Fields outside a form show, and have nothing to submit.
+  HWND lone = window(2006), submit = window(2007);
+  ASSERT_TRUE(lone && submit);
+  EXPECT_NE(AllText().find("Outside:"), std::string::npos);
+  SendMessageA(lone, WM_CHAR, 13, 0);
+  HtmlNotifyProc(control_, WM_COMMAND, MAKEWPARAM(2007, BN_CLICKED), LPARAM(submit));
+  EXPECT_EQ(g_record.submits.size(), 1u);
 }
 
 // Paints of the control while it stands idle.
