@@ -401,13 +401,13 @@ TEST_F(MimeWalkerTest, QuotedPrintableAttachmentsKeepEveryByte) {
   // "=00" is a byte like any other: what follows it on the line is saved too.
   std::string message =
       "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=q\r\n\r\n"
-      "--q\r\nContent-Type: application/octet-stream; name=\"nul.bin\"\r\n"
+      "--q\r\nContent-Type: application/octet-stream; name=\"zero.bin\"\r\n"
       "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
       "ab=00cd=00=00ef\r\nx=00=\r\ny\r\n=00\r\n"
       "--q--\r\n";
   options_.headerMode = 2;
-  EXPECT_EQ(Show(message), "N [Attachment decoded to FILE://" + Path("nul.bin") + "]|");
-  EXPECT_EQ(Saved("nul.bin"), std::string("ab\0cd\0\0ef\r\nx\0y\r\n\0\r\n", 19));
+  EXPECT_EQ(Show(message), "N [Attachment decoded to FILE://" + Path("zero.bin") + "]|");
+  EXPECT_EQ(Saved("zero.bin"), std::string("ab\0cd\0\0ef\r\nx\0y\r\n\0\r\n", 19));
 }
 
 TEST_F(MimeWalkerTest, MissingBoundaryShowsTheWholeTextOnce) {
