@@ -354,7 +354,9 @@ TEST_F(HtmlReaderTest, ListFieldsStandStillWithTheSizeTheTextKeepsForThem) {
     EXPECT_TRUE(IsWindowVisible(field));
   }
   EXPECT_EQ(fields, 6);
-  if (g_paints <= 3) EXPECT_TRUE(SaveScreenOf(Host(), testwin::ScreenshotDirectory() + "html_reader_lists.bmp"));
+  if (g_paints <= 3) {
+    EXPECT_TRUE(SaveScreenOf(Host(), testwin::ScreenshotDirectory() + "html_reader_lists.bmp"));
+  }
 }
 
 TEST_F(HtmlReaderTest, FailingReadsReturnZeroAndHostilePagesEndCleanly) {
