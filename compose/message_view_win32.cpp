@@ -47,13 +47,20 @@ bool PictureNotPlaced(HWND, const char*) { return false; }
 long NextByNumber(long number) { return number < g_topic.last ? number + 1 : 0; }
 int AskOverwriteOfFrame(const char* path, bool* never) { return AskOverwrite(GetActiveWindow(), path, never); }
 
-// One build: lines wait here until something else must go into the control,
-// so a walk that starts again can take back what it added.
+// One build: lines wait here until something else must go into the control.
+// A walk that starts again takes back what it added since a place it noted;
+// what already stands in the control (an HTML body, RTF, a picture) is
+// deleted from it.
 struct ViewBuild {
   HWND control;
   bool noColonQuotes;
   std::vector<std::string> pending;
   long flushed = 0;  // lines already in the control
+  struct Place {
+    long line;
+    int column;
+  };
+  std::vector<Place> places;  // the control's end at each noted position
 };
 
 ViewBuild& Of(void* context) { return *static_cast<ViewBuild*>(context); }
@@ -79,12 +86,33 @@ void ShowNotice(void* c, const char* text) {
     at = end + 1;
   } while (at <= t.size() && at < t.size());
 }
-long Position(void* c) { return Of(c).flushed + static_cast<long>(Of(c).pending.size()); }
+// The end of the control's text.
+ViewBuild::Place ControlEnd(HWND control) {
+  WrxFieldRec* field = new WrxFieldRec();
+  field->size = sizeof(WrxFieldRec);
+  long last = GetWrxField(control, field) && field->lineCount > 0 ? field->lineCount - 1 : 0;
+  delete field;
+  int length = GetWrxLine(control, last, nullptr, 0, nullptr, 0);
+  return {last, length > 0 ? length : 0};
+}
+long Position(void* c) {
+  ViewBuild& b = Of(c);
+  Flush(b);
+  b.places.push_back(ControlEnd(b.control));
+  return static_cast<long>(b.places.size()) - 1;
+}
 void ClearFrom(void* c, long position) {
   ViewBuild& b = Of(c);
-  long keep = position - b.flushed;
-  if (keep < 0) keep = 0;  // what reached the control stays
-  if (keep < static_cast<long>(b.pending.size())) b.pending.resize(keep);
+  b.pending.clear();
+  if (position < 0 || position >= static_cast<long>(b.places.size())) return;
+  ViewBuild::Place from = b.places[position];
+  b.places.resize(position + 1);
+  ViewBuild::Place end = ControlEnd(b.control);
+  if (end.line > from.line || (end.line == from.line && end.column > from.column)) {
+    SelectWrxText(b.control, from.line, from.column, end.line, end.column, 0);
+    WrxDeleteBlock(b.control);
+  }
+  SetWrxCursorPos(b.control, from.line, from.column, 0);
 }
 bool RenderHtml(void* c, const char* path) {
   Flush(Of(c));
@@ -261,7 +289,8 @@ void BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long 
   SetMessageFonts(control, append);
   options.appendAlign = append;
 
-  ViewBuild build{control, noColonQuotes, {}, 0};
+  ViewBuild build{control, noColonQuotes, {}, 0, {}};
+  const long start = Position(&build);
   if (append && number > 0) {
     char line[300];
     MsgIndexRec* rec = getmsghdr(number, 1);
@@ -314,7 +343,7 @@ void BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long 
   long result = WalkMessage(walk);
   if (result > 0 && scanmsg(result)) {
     // Part 1 of a split posting lies in another message: show from there, once.
-    ClearFrom(&build, 0);
+    ClearFrom(&build, start);
     walk.number = result;
     walk.remaining = g_logReader.remaining;
     walk.followed = true;

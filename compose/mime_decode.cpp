@@ -68,6 +68,37 @@ size_t Base64Decoder::Finish(unsigned char* out) {
   return n;
 }
 
+static int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+size_t QpDecodeLine(const char* line, size_t size, unsigned char* out, bool* soft) {
+  *soft = false;
+  size_t n = 0;
+  for (size_t i = 0; i < size;) {
+    if (line[i] == '=') {
+      int hi = i + 1 < size ? HexDigit(line[i + 1]) : -1;
+      int lo = hi >= 0 && i + 2 < size ? HexDigit(line[i + 2]) : -1;
+      if (lo >= 0) {
+        out[n++] = static_cast<unsigned char>(hi << 4 | lo);
+        i += 3;
+        continue;
+      }
+      size_t rest = i + 1;
+      while (rest < size && (line[rest] == ' ' || line[rest] == '\t')) ++rest;
+      if (rest == size || line[rest] == '\r' || line[rest] == '\n') {
+        *soft = true;
+        return n;
+      }
+    }
+    out[n++] = static_cast<unsigned char>(line[i++]);
+  }
+  return n;
+}
+
 static int UuValue(char c) { return c == '`' ? 0 : (static_cast<unsigned char>(c) - 32) & 0x3F; }
 
 int UudecodeLine(const char* line, unsigned char* out) {
@@ -213,6 +244,29 @@ void SavedNames::Remember(const char* path) {
     StrCopyN(slot, path, SAVED_NAME_SIZE - 1);
     return;
   }
+}
+
+bool SavedNames::Full() const {
+  for (const auto& slot : names)
+    if (!slot[0]) return false;
+  return true;
+}
+
+void SavedNames::RememberPart(long message, long offset, const std::string& path) {
+  for (Part& p : parts)
+    if (p.message == message && p.offset == offset) {
+      p.path = path;  // shown again: the newest file stands for the part
+      return;
+    }
+  // A view kept open for a long time forgets its oldest parts first.
+  if (parts.size() >= 4096) parts.erase(parts.begin());
+  parts.push_back({message, offset, path});
+}
+
+const char* SavedNames::PartPath(long message, long offset) const {
+  for (const Part& p : parts)
+    if (p.message == message && p.offset == offset) return p.path.c_str();
+  return nullptr;
 }
 
 std::string MakeSaveName(const MimeOptions& options, const SavedNames& saved, const std::string& name,

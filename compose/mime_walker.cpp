@@ -106,6 +106,8 @@ class Walker {
   void EndOfHeader();
   bool Dispatch();  // true when the part was consumed
   void Body();
+  // Shows the text that quoted-printable soft breaks have joined so far.
+  void FlushSoftLine();
   void Show(const char* text, bool header);
   void Notice(const char* text);
   bool ShownField(const char* text) const;
@@ -131,6 +133,11 @@ class Walker {
   void SplitPosting();
   bool StopLine(bool base64, bool dataRead);
   void SavedNotice(const std::string& path, bool wrote, const std::string& name);
+  // With every slot of the saved-name table used, an existing file may be
+  // one this view saved from another part: it is never overwritten, and the
+  // notice says the name is taken.
+  bool NameTaken(const std::string& path);
+  void TakenNotice(const std::string& name);
   std::string TempName();
   void StoreReplacement(const std::string& notice);
 
@@ -171,6 +178,7 @@ class Walker {
   bool skipping_ = false;  // the alternative is over: lines up to the enclosing boundary are passed
   bool beginSeen_ = false;
   int uuRun_ = 0;
+  std::string softLine_;  // body text joined by soft breaks, not shown yet
   std::string type_, encoding_, disposition_;
   std::string headerList_;
   char sender_[101] = "";
@@ -245,6 +253,7 @@ void Walker::ResetState() {
   skipping_ = false;
   beginSeen_ = false;
   uuRun_ = 0;
+  softLine_.clear();
   type_ = kDefaultType;
   encoding_ = "7bit";
   disposition_.clear();
@@ -415,11 +424,14 @@ bool Walker::Dispatch() {
   return false;
 }
 
+void Walker::FlushSoftLine() {
+  if (!softLine_.empty()) Show(softLine_.c_str(), false);
+  softLine_.clear();
+}
+
 void Walker::Body() {
-  char work[kHeaderBufferSize + 2];
-  std::memcpy(work, text_, std::strlen(text_) + 1);
-  if (qp_) qpdecode(work);
   if (StartsWith(text_, "begin ") && text_[6] >= '0' && text_[6] <= '7') {
+    FlushSoftLine();
     uuRun_ = 0;
     beginSeen_ = true;
     DecodeUuencoded();
@@ -427,13 +439,27 @@ void Walker::Body() {
   }
   if (!beginSeen_ && IsUuencodeLine(text_)) {
     if (++uuRun_ == 10) {
+      FlushSoftLine();
       SplitPosting();
       return;
     }
   } else {
     uuRun_ = 0;
   }
-  Show(work, false);
+  if (!qp_) {
+    Show(text_, false);
+    return;
+  }
+  // The line end goes to the decoder, so that a soft break joins this line
+  // to the next one instead of ending it.
+  unsigned char bytes[kHeaderBufferSize + 2];
+  bool soft = false;
+  size_t n = QpDecodeLine(line_, lineLength_, bytes, &soft);
+  while (n && (bytes[n - 1] == '\n' || bytes[n - 1] == '\r')) --n;
+  for (size_t i = 0; i < n; ++i) softLine_ += bytes[i] ? static_cast<char>(bytes[i]) : ' ';
+  // A line joined without end is shown in pieces of the longest line the view takes.
+  if (soft && softLine_.size() < kHeaderBufferSize) return;
+  FlushSoftLine();
 }
 
 PassEnd Walker::Pass() {
@@ -444,6 +470,7 @@ PassEnd Walker::Pass() {
     bool closing = false;
     int level = levels_.empty() ? -1 : MatchBoundary(&closing);
     if (level >= 0) {
+      FlushSoftLine();
       skipping_ = false;
       levels_.resize(level + 1);
       Level& current = levels_[level];
@@ -515,6 +542,7 @@ PassEnd Walker::Pass() {
     Body();
   }
   if (cancelled_) return PassEnd::Cancelled;
+  FlushSoftLine();
   if (end_ != PassEnd::Done) return end_;
   if (mime_ && declaredMultipart_ && boundaryCount_ == 0 && !multipartOff_ && !w_.stored) {
     multipartOff_ = true;
@@ -595,6 +623,17 @@ void Walker::StoreReplacement(const std::string& notice) {
   *w_.stored += ahead;
 }
 
+bool Walker::NameTaken(const std::string& path) {
+  return !path.empty() && w_.saved->Full() && out_.fileExists(out_.context, path.c_str());
+}
+
+void Walker::TakenNotice(const std::string& name) {
+  Notice("\n");
+  if (o_.headerMode != 2) Notice("\n");
+  std::string text = "[Unable to save the attachment " + name + " - the name is taken]\n";
+  Notice(text.c_str());
+}
+
 void Walker::SavedNotice(const std::string& path, bool wrote, const std::string& name) {
   Notice("\n");
   if (o_.headerMode != 2) Notice("\n");
@@ -614,11 +653,13 @@ void Walker::SavedNotice(const std::string& path, bool wrote, const std::string&
 }
 
 int Walker::DecodeMimePart(const char* enclosedPath) {
+  const long partOffset = Tell().offset;
   bool base64 = encoding_ == "base64";
   bool uu = encoding_.find("x-uuencode") != std::string::npos;
   std::string path;
   std::string safe;
   bool decode = o_.decode;
+  bool taken = false;
   if (enclosedPath) {
     path = enclosedPath;
     decode = true;
@@ -648,13 +689,13 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
       break;
     }
     if (w_.stored) {
-      // The remover writes nothing: a part counts as saved when this display saved it.
-      path = o_.decodePath + safe;
-      bool savedHere = false;
-      for (const auto& slot : w_.saved->names) savedHere = savedHere || SameText1252(slot, path.c_str());
-      decode = savedHere;
+      // The remover writes nothing: the part goes when this view saved it.
+      const char* saved = w_.saved->PartPath(w_.number, partOffset);
+      path = saved ? saved : o_.decodePath + safe;
+      decode = saved != nullptr;
     } else {
       path = MakeSaveName(o_, *w_.saved, safe, out_);
+      if (decode && NameTaken(path)) taken = true, decode = false;
       if (decode && !ConfirmOverwrite(o_, path, out_)) decode = false;
       if (path.empty()) decode = false;
     }
@@ -667,7 +708,10 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
       Notice((text + "\n").c_str());
       return 0;
     }
-    if (!enclosedPath) w_.saved->Remember(path.c_str());
+    if (!enclosedPath) {
+      w_.saved->Remember(path.c_str());
+      if (w_.depth == 0) w_.saved->RememberPart(w_.number, partOffset, path);
+    }
   }
   Base64Decoder decoder;
   unsigned char bytes[kHeaderBufferSize + 8];
@@ -719,6 +763,10 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
   }
   ForgetPartHeader();
   if (enclosedPath) return failed ? 0 : 1;
+  if (taken) {
+    TakenNotice(safe);
+    return 1;
+  }
   SavedNotice(path, w_.stored ? decode : file && !failed, safe);
   return 1;
 }
@@ -728,12 +776,15 @@ size_t Walker::DecodeBodyLine(Base64Decoder& decoder, bool base64, unsigned char
     *dataRead = *dataRead || text_[0];
     return decoder.Line(text_, std::strlen(text_), bytes);
   }
-  // A quoted-printable soft break joins the next line.
-  char* work = reinterpret_cast<char*>(bytes);
-  std::memcpy(work, line_, lineLength_ + 1);
-  if (qp_) qpdecode(work);
   *dataRead = true;
-  return std::strlen(work);
+  if (!qp_) {
+    std::memcpy(bytes, line_, lineLength_);
+    return lineLength_;
+  }
+  // Counted, not ended at a NUL: "=00" is data. A soft break leaves the
+  // line without its end, so the next line joins it.
+  bool soft = false;
+  return QpDecodeLine(line_, lineLength_, bytes, &soft);
 }
 
 bool Walker::FinishPartFile(void* file, Base64Decoder& decoder, bool base64, unsigned char* bytes) {
@@ -972,6 +1023,18 @@ std::string WithNumber(const std::string& subject, size_t at, size_t length, int
   return subject.substr(0, at) + text + subject.substr(at + length);
 }
 
+// A line as uuencode writes it: its length is what its count character
+// says (the encoder may add up to two characters, such as a check sum). A
+// signature's "-- " or a line of text after the data is none, so the data of
+// a part ends there.
+bool UuencodedLineFits(const char* text) {
+  int count = text[0] == '`' ? 0 : static_cast<unsigned char>(text[0]) - 32;
+  if (count < 0 || count > 45) return false;
+  size_t expected = static_cast<size_t>((count + 2) / 3 * 4 + 1);
+  size_t length = std::strlen(text);
+  return length >= expected && length <= expected + 2;
+}
+
 void Walker::DecodeUuencoded() {
   std::string name = text_ + 6;
   size_t blank = name.find(' ');
@@ -980,14 +1043,17 @@ void Walker::DecodeUuencoded() {
   if (safe.empty()) safe = "save0000";
   std::string path;
   bool decode = o_.decode;
+  bool taken = false;
   size_t storedAt = w_.stored ? storedBefore_ : 0;
+  const long partOffset = lineStart_;
   if (w_.stored) {
-    path = o_.decodePath + safe;
-    bool savedHere = false;
-    for (const auto& slot : w_.saved->names) savedHere = savedHere || SameText1252(slot, path.c_str());
-    decode = savedHere;
+    // The remover writes nothing: the part goes when this view saved it.
+    const char* saved = w_.saved->PartPath(w_.number, partOffset);
+    path = saved ? saved : o_.decodePath + safe;
+    decode = saved != nullptr;
   } else {
     path = MakeSaveName(o_, *w_.saved, safe, out_);
+    if (decode && NameTaken(path)) taken = true, decode = false;
     if (decode && !ConfirmOverwrite(o_, path, out_)) decode = false;
     if (path.empty()) decode = false;
   }
@@ -999,6 +1065,7 @@ void Walker::DecodeUuencoded() {
       return;
     }
     w_.saved->Remember(path.c_str());
+    if (w_.depth == 0) w_.saved->RememberPart(w_.number, partOffset, path);
   }
   unsigned char bytes[64];
   bool failed = false;
@@ -1014,7 +1081,7 @@ void Walker::DecodeUuencoded() {
         ended = true;
         break;
       }
-      int n = UudecodeLine(text_, bytes);
+      int n = UuencodedLineFits(text_) ? UudecodeLine(text_, bytes) : -1;
       if (n >= 0) {
         if (file && n && !out_.writeFile(out_.context, file, bytes, static_cast<size_t>(n))) failed = true;
         continue;
@@ -1091,6 +1158,10 @@ void Walker::DecodeUuencoded() {
                   blankIn ? "[Attachment decoded to FILE://\"%s\"]\r\n" : "[Attachment decoded to FILE://%s]\r\n",
                   path.c_str());
     *w_.stored += text;
+    return;
+  }
+  if (taken) {
+    TakenNotice(safe);
     return;
   }
   SavedNotice(path, file != nullptr, safe);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "msgbase/topic_log.h"
 
@@ -18,9 +19,22 @@ enum : int {
 // Names of the files saved during the current display.
 struct SavedNames {
   char names[SAVED_NAME_COUNT][SAVED_NAME_SIZE] = {};
+  // Every part saved, by its message and the place of its data in the
+  // message's text: the attachment remover names each part's own file,
+  // whatever names the parts carried.
+  struct Part {
+    long message;
+    long offset;
+    std::string path;
+  };
+  std::vector<Part> parts;
   void Clear() { *this = SavedNames(); }
   bool Holds(const char* fileName) const;  // by name after the directory, case-insensitive
   void Remember(const char* path);         // into the first free slot; nothing when full
+  bool Full() const;
+  void RememberPart(long message, long offset, const std::string& path);
+  // The file saved from that part, or null.
+  const char* PartPath(long message, long offset) const;
 };
 
 // Where the walk puts what it finds. MakeMimeOutput gives a table whose file
@@ -123,6 +137,11 @@ struct Base64Decoder {
   // The bytes of an unfinished quantum at the end of the data.
   size_t Finish(unsigned char* out);
 };
+// One quoted-printable line (with or without its line end) into out (room
+// for size bytes): the bytes written, "=00" included. A line that ends in a
+// soft break ("=", blanks, the line end) sets *soft and gives its text
+// without the break, to be joined with the next line.
+size_t QpDecodeLine(const char* line, size_t size, unsigned char* out, bool* soft);
 // One uuencoded line into out (room for 64 bytes): the byte count, -1 for a bad line.
 int UudecodeLine(const char* line, unsigned char* out);
 // Enriched text as HTML.

@@ -306,6 +306,11 @@ int WrxInsertControl(HWND hwnd, const char* className, DWORD style, int width, i
                      int insert);
 // The window of an embedded control's picture id, null for none.
 HWND GetWrxControlWindow(HWND hwnd, int id);
+// The object of an embedded control takes the size its window has now (a
+// list box rounds its height to whole rows, a combo box's window is its
+// selection field); the window itself is not resized. Call it before the
+// object's character is placed, or rewrap after.
+int FitWrxControlObject(HWND hwnd, int id);
 
 // Copies the highlight (without one, the whole text) to the clipboard as
 // text and RTF.

@@ -424,6 +424,18 @@ HWND GetWrxControlWindow(HWND hwnd, int id) {
   return w->fonts[id].pict->control;
 }
 
+int FitWrxControlObject(HWND hwnd, int id) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w || !IsPicture(w, id) || !w->fonts[id].pict->control) return 0;
+  WrxPictData& p = *w->fonts[id].pict;
+  RECT r{};
+  if (!GetWindowRect(p.control, &r)) return 0;
+  p.width = std::max(1, MulDiv(r.right - r.left, 72, ScreenResX(w)));
+  p.height = std::max(1, MulDiv(r.bottom - r.top, 72, ScreenResY(w)));
+  SizePictureForScreen(w, id);
+  return 1;
+}
+
 int InsertTextAt(WrxWindow* w, const char* text, int32_t length, const uint8_t* ids, const std::vector<int32_t>* paras,
                  int noParaEnd) {
   if (!text || length <= 0) return 1;

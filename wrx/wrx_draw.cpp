@@ -225,10 +225,12 @@ int DrawPicture(WrxWindow* w, HDC dc, int fontId, int32_t x, int32_t y, int32_t 
   p.screenX = x - origin.x - w->textRect.left;
   p.screenY = y - origin.y - w->textRect.top;
   if (f.kind == 2) {
-    // An embedded control shows itself where its character stands.
+    // An embedded control shows itself where its character stands. It keeps
+    // its own size: a painting that resized it would meet a list box that
+    // rounds its height to whole rows, and each would undo the other.
     if (p.control && !w->offScreen) {
-      SetWindowPos(p.control, nullptr, x - origin.x, y - origin.y, width, height,
-                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      SetWindowPos(p.control, nullptr, x - origin.x, y - origin.y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
       return 1;
     }
   }

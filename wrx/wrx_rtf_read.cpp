@@ -305,7 +305,9 @@ class Reader {
       switch (t.kind) {
         case rtf::TokenKind::kEnd: Finish(); return true;  // missing braces: what was read stays
         case rtf::TokenKind::kError:
-          WrxErrorBox(w_, 6, "GetRtfWord");
+          // The tokenizer refuses a group beyond its table (a stray close
+          // brace ends the read before it is reached).
+          WrxErrorBox(w_, 107, "GetRtfWord");
           Finish();
           return true;
         case rtf::TokenKind::kGroupOpen:
@@ -662,7 +664,7 @@ class Reader {
       case W_SB: g.para.spaceBefore = twips(0, 31680); return;
       case W_SA: g.para.spaceAfter = twips(0, 31680); return;
       case W_SL: g.para.lineSpacing = twips(-31680, 31680); return;
-      case W_TAB:
+      case W_TAB: Emit(WRX_TAB); return;  // also in a table cell: only \cell ends one
       case W_CELL: {
         const int32_t cell = tables_.TextCell();
         if (!cell) return Emit(WRX_TAB);
@@ -694,9 +696,10 @@ class Reader {
         return;
       }
       case W_UC: g.chars.unicodeSkip = std::clamp(p, 0, 10); return;
-      case W_RED: pendingColour_ = (pendingColour_ & 0xFFFF00) | uint32_t(std::clamp(p, 0, 255)); return;
-      case W_GREEN: pendingColour_ = (pendingColour_ & 0xFF00FF) | (uint32_t(std::clamp(p, 0, 255)) << 8); return;
-      case W_BLUE: pendingColour_ = (pendingColour_ & 0x00FFFF) | (uint32_t(std::clamp(p, 0, 255)) << 16); return;
+      // A component is its value modulo 256, as RTF readers take it.
+      case W_RED: pendingColour_ = (pendingColour_ & 0xFFFF00) | (uint32_t(p) & 0xFF); return;
+      case W_GREEN: pendingColour_ = (pendingColour_ & 0xFF00FF) | ((uint32_t(p) & 0xFF) << 8); return;
+      case W_BLUE: pendingColour_ = (pendingColour_ & 0x00FFFF) | ((uint32_t(p) & 0xFF) << 16); return;
       case W_EMDASH: Emit(151); return;
       case W_ENDASH: Emit(150); return;
       case W_LQUOTE: Emit(145); return;
@@ -891,6 +894,42 @@ class Reader {
   RtfTables tables_{w_, &colours_};
 };
 
+// Text left of the margin would be cut off at the window's edge: when
+// paragraphs outside tables reach left of it, they all move right by the
+// deepest amount. A whole document takes that amount off its sections' left
+// margins, so the page looks as written; an insertion leaves the margins.
+void RemoveNegativeIndents(WrxWindow* w, std::vector<Paragraph>& paragraphs, bool wholeDocument) {
+  int32_t deepest = 0;
+  for (const Paragraph& p : paragraphs) {
+    if (p.cell || p.para < 0 || size_t(p.para) >= w->paras.size()) continue;
+    const wrxfmt::WrxParaRecord& r = w->paras[size_t(p.para)];
+    deepest = std::max({deepest, -r.leftIndent, -(r.leftIndent + r.firstIndent)});
+  }
+  if (deepest <= 0) return;
+  std::map<int32_t, int32_t> moved;
+  for (Paragraph& p : paragraphs) {
+    if (p.cell || p.para < 0 || size_t(p.para) >= w->paras.size()) continue;
+    auto it = moved.find(p.para);
+    if (it == moved.end()) {
+      wrxfmt::WrxParaRecord r = w->paras[size_t(p.para)];
+      r.leftIndent = std::min(r.leftIndent + deepest, 31680);
+      int32_t id = -1;
+      for (size_t k = 0; k < w->paras.size() && id < 0; ++k)
+        if (!memcmp(&w->paras[k], &r, sizeof r)) id = int32_t(k);
+      if (id < 0 && w->paras.size() < 30000) {
+        w->paras.push_back(r);
+        id = int32_t(w->paras.size() - 1);
+      }
+      it = moved.emplace(p.para, id < 0 ? p.para : id).first;
+    }
+    p.para = it->second;
+  }
+  if (!wholeDocument) return;
+  for (wrxfmt::WrxSectionRecord& s : w->sections)
+    s.leftMargin = std::max(0.0f, s.leftMargin - float(deepest) / 1440.0f);
+  w->sectionsStale = 1;
+}
+
 // Puts paragraphs into lines at `line` (replacing nothing), for a window
 // without word wrap the paragraph ends taken off.
 int PlaceLines(WrxWindow* w, int32_t line, const std::vector<Paragraph>& paragraphs) {
@@ -928,6 +967,7 @@ int RtfRead(WrxWindow* w, int mode, const uint8_t* data, size_t size) {
   if (mode != 2) ResetWrxDocument(w);
   Reader reader(w, data, size);
   if (!reader.Read()) return 0;
+  RemoveNegativeIndents(w, reader.paragraphs, mode != 2);
   if (mode != 2) {
     if (!PlaceLines(w, 0, reader.paragraphs)) return 0;
     // The empty line the reset left goes when the document brought lines.

@@ -210,6 +210,24 @@ TEST_F(MessageViewTest, ImportedMessagesShowWithTheirPartsAndFiles) {
   Screenshot("message_view.bmp");
 }
 
+TEST_F(MessageViewTest, ScriptInALaterHtmlPartRebuildsTheDisplayOnce) {
+  // The first HTML part is already in the control when the second turns out
+  // to hold a script: the display starts again from nothing.
+  Import({kHeader + "Subject: Scripted\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=s\r\n\r\n"
+                    "--s\r\nContent-Type: text/html\r\n\r\n<p>First part.</p>\r\n"
+                    "--s\r\nContent-Type: text/html\r\n\r\n<p>Second</p><script>alert(1)</script>\r\n--s--\r\n"});
+  g_user.headerMode = 1;
+  std::vector<std::string> lines = Show(1);
+  int subjects = 0, firsts = 0;
+  for (const std::string& line : lines) {
+    subjects += line == "Subject: Scripted";
+    firsts += line.find("First part.") != std::string::npos;
+  }
+  EXPECT_EQ(subjects, 1);
+  EXPECT_EQ(firsts, 1);
+  EXPECT_EQ(lines.back(), "<p>Second</p><script>alert(1)</script>");
+}
+
 TEST_F(MessageViewTest, PartialsJoinAndRemovedAttachmentsLeaveTheRestParsing) {
   g_importProgram.start = [](const char*, UINT) -> UINT { return 33; };
   std::string enclosed = "From: Eve <eve@example.org>\r\nSubject: Big\r\n\r\n";

@@ -370,6 +370,46 @@ TEST_F(MimeWalkerTest, EnclosingStopsAtEightLevelsAndSavesTheRest) {
   EXPECT_EQ(Saved("message.txt"), "Subject: level 9\r\n\r\nDeepest.\r\n");
 }
 
+TEST_F(MimeWalkerTest, QuotedPrintableSoftBreaksJoinShownLines) {
+  options_.headerMode = 2;
+  const std::string qp = "MIME-Version: 1.0\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n";
+  struct Case {
+    const char* body;
+    const char* shown;
+  } cases[] = {
+      // A word split by the encoder's line length comes back whole.
+      {"The meeting is on Thurs=\r\nday at noon.\r\nBring caf=E9.\r\n",
+       "T The meeting is on Thursday at noon.|T Bring caf\xE9.|"},
+      // Several soft breaks in a row make one line; blanks after "=" are padding.
+      {"one =\r\ntwo = \t\r\nthree\r\nfour\r\n", "T one two three|T four|"},
+      // A soft break on the last line of the message still shows its text.
+      {"last=\r\n", "T last|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(Show(qp + "\r\n" + c.body), c.shown);
+  }
+  // Inside a multipart: the line ends with the part, the next part's text stays apart.
+  std::string multipart =
+      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=q\r\n\r\n"
+      "--q\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\nhalf a li=\r\nne=\r\n"
+      "--q\r\nContent-Type: text/plain\r\n\r\nplain=\r\n--q--\r\n";
+  EXPECT_EQ(Show(multipart), "T half a line|T plain=|");
+}
+
+TEST_F(MimeWalkerTest, QuotedPrintableAttachmentsKeepEveryByte) {
+  // "=00" is a byte like any other: what follows it on the line is saved too.
+  std::string message =
+      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=q\r\n\r\n"
+      "--q\r\nContent-Type: application/octet-stream; name=\"zero.bin\"\r\n"
+      "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+      "ab=00cd=00=00ef\r\nx=00=\r\ny\r\n=00\r\n"
+      "--q--\r\n";
+  options_.headerMode = 2;
+  EXPECT_EQ(Show(message), "N [Attachment decoded to FILE://" + Path("zero.bin") + "]|");
+  EXPECT_EQ(Saved("zero.bin"), std::string("ab\0cd\0\0ef\r\nx\0y\r\n\0\r\n", 19));
+}
+
 TEST_F(MimeWalkerTest, MissingBoundaryShowsTheWholeTextOnce) {
   std::string message = kMailHeader +
                         "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=never\r\n\r\n"
@@ -410,6 +450,33 @@ TEST_F(MimeWalkerTest, UuencodedAttachmentsWholeAndSplitOverPostings) {
   options_.multiPart = false;
   EXPECT_EQ(Show("Text before.\r\n" + lines.substr(cut1, cut2 - cut1) + "`\r\nend\r\nAfter.\r\n", 11, false),
             "N [Message contains multipart attachment(s).  Extract?]|T After.|");
+}
+
+TEST_F(MimeWalkerTest, SplitPostingsSignaturesAreNotData) {
+  // Each part of the posting ends with its writer's signature; none of it
+  // belongs to the file.
+  const std::string data = Binary(2000, 11);
+  const std::string lines = UuencodeLines(data);
+  const std::string signature = "-- \r\nAnn Smith, Quill Street\r\nann@example.org\r\n";
+  size_t cut1 = 63 * 15, cut2 = 63 * 30;
+  display_.subjects = {{10, "sig.dat (1/3)"}, {11, "sig.dat (2/3)"}, {12, "sig.dat (3/3)"}};
+  display_.bodies = {{11, "Part two.\r\n\r\n" + lines.substr(cut1, cut2 - cut1) + signature},
+                     {12, lines.substr(cut2) + "`\r\nend\r\n" + signature}};
+  options_.headerMode = 2;
+  options_.multiPart = true;
+  std::string shown = Show("begin 644 sig.dat\r\n" + lines.substr(0, cut1) + signature, 10, false);
+  EXPECT_EQ(shown.substr(0, shown.find('|') + 1), "N [Attachment decoded to FILE://" + Path("sig.dat") + "]|");
+  const std::string saved = Saved("sig.dat");
+  EXPECT_EQ(saved.size(), data.size());
+  EXPECT_TRUE(saved == data);
+
+  // Without following, the data stops at the signature and says so.
+  saved_.Clear();
+  options_.multiPart = false;
+  options_.warnBeforeOverwrite = 1;
+  EXPECT_EQ(Show("begin 644 sig.dat\r\n" + lines.substr(0, cut1) + signature, 10, false),
+            "N [Unable to decode the attachment sig.dat - unexpected end of message]|T -- |"
+            "T Ann Smith, Quill Street|T ann@example.org|");
 }
 
 TEST_F(MimeWalkerTest, SplitPartNumbersKeepTheTotalsWidth) {
@@ -502,6 +569,32 @@ TEST_F(MimeWalkerTest, OverwriteWarningDecidesWhetherAFileIsWritten) {
   }
 }
 
+TEST_F(MimeWalkerTest, AFullSavedNameTableNeverOverwritesAFile) {
+  // Ten files saved already: the table cannot tell whether a.gif is one of
+  // this view's, so it is left alone, whatever the warning setting says.
+  for (int i = 0; i < SAVED_NAME_COUNT; ++i) saved_.Remember(Path(("other" + std::to_string(i) + ".bin").c_str()).c_str());
+  std::ofstream(dir_ / "a.gif", std::ios::binary) << "earlier";
+  std::string message = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+                        "--b\r\nContent-Type: image/gif; name=\"a.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                        Base64Encode("later", 76) +
+                        "--b\r\nContent-Type: image/gif; name=\"new.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                        Base64Encode("fresh", 76) + "--b\r\n\r\nbegin 644 a.gif\r\n" + UuencodeLines("uu") +
+                        "`\r\nend\r\n--b--\r\n";
+  options_.headerMode = 2;
+  for (int warn : {0, 1}) {
+    SCOPED_TRACE(warn);
+    options_.warnBeforeOverwrite = warn;
+    display_.answer = 1;
+    display_.asked = 0;
+    fs::remove(dir_ / "new.gif");
+    EXPECT_EQ(Show(message), "N [Unable to save the attachment a.gif - the name is taken]|N [Attachment decoded to FILE://" +
+                                 Path("new.gif") + "]|N [Unable to save the attachment a.gif - the name is taken]|");
+    EXPECT_EQ(Saved("a.gif"), "earlier");
+    EXPECT_EQ(Saved("new.gif"), "fresh");
+    EXPECT_EQ(display_.asked, 0);
+  }
+}
+
 TEST_F(MimeWalkerTest, RemovingAttachmentsKeepsEverythingElse) {
   const std::string data = Binary(500, 6);
   std::string message =
@@ -526,6 +619,36 @@ TEST_F(MimeWalkerTest, RemovingAttachmentsKeepsEverythingElse) {
   // The rewritten message still parses and shows the notice.
   saved_.Clear();
   EXPECT_EQ(Show(stored), "T Keep me.|T |T And me.|T [Attachment decoded to FILE://" + Path("z.zip") + "]|");
+}
+
+TEST_F(MimeWalkerTest, RemovingAttachmentsNamesEachSavedFile) {
+  // Repeated and generated names are saved under names of their own; each
+  // part's notice must name the file that holds that part.
+  std::string message = kMailHeader + "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n";
+  const char* const types[] = {"image/gif; name=\"a.gif\"", "image/gif; name=\"a.gif\"", "application/octet-stream",
+                               "application/octet-stream", "image/gif; name=\"a.gif\""};
+  for (int i = 0; i < 5; ++i)
+    message += std::string("--b\r\nContent-Type: ") + types[i] + "\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+               Base64Encode(Binary(40 + i, 20 + i), 76);
+  message += "--b--\r\n";
+  options_.headerMode = 2;
+  // An earlier message of the view saved a.gif already.
+  saved_.Remember(Path("a.gif").c_str());
+  std::ofstream(dir_ / "a.gif") << "earlier";
+  const char* const names[] = {"save0000.gif", "save0001.gif", "save0000.bin", "save0001.bin", "save0002.gif"};
+  std::string shown;
+  for (const char* name : names) shown += "N [Attachment decoded to FILE://" + Path(name) + "]|";
+  ASSERT_EQ(Show(message), shown);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Saved(names[i]), Binary(40 + i, 20 + i)) << names[i];
+
+  std::string stored;
+  stored_ = &stored;
+  Show(message);
+  stored_ = nullptr;
+  std::string again;
+  for (const char* name : names) again += "T [Attachment decoded to FILE://" + Path(name) + "]|";
+  saved_.Clear();
+  EXPECT_EQ(Show(stored), again);
 }
 
 TEST_F(MimeWalkerTest, RemovingAWholeMessageAttachmentKeepsItsHeader) {

@@ -539,9 +539,10 @@ class Parser {
     G().inAnchor = true;
   }
 
-  // A new field of the open form; -1 when the tables are full or no form is open.
+  // A new field of the open form (form -1 outside a form: it shows, but has
+  // nothing to submit); -1 when the field table is full.
   int NewField(FieldKind kind, const std::string& attrs) {
-    if (form_ < 0 || int(forms_.fields.size()) >= kMaxFields) return -1;
+    if (int(forms_.fields.size()) >= kMaxFields) return -1;
     FormField f;
     f.kind = kind;
     f.form = form_;

@@ -306,8 +306,7 @@ bool CreateField(HtmlBlock& b, int index) {
   style |= WS_VISIBLE | WS_TABSTOP;
   const int id =
       WrxInsertControl(b.control, cls, style, Twips(width, b.dpiX), Twips(height, b.dpiY), 0, fw.controlId, 0);
-  // The object character goes at the end of the text read so far.
-  if (id <= 0 || !InsertWrxText(b.control, "_", id, -1, -1, -1, 0)) return false;
+  if (id <= 0) return false;
   fw.pictureId = id;
   fw.window = GetWrxControlWindow(b.control, id);
   if (fw.window) {
@@ -323,7 +322,13 @@ bool CreateField(HtmlBlock& b, int index) {
         if (previous != HtmlEditSubclassProc) g_html.previousEdit = previous;
       }
     }
+    // The text keeps the room the window really takes: a list box rounds
+    // its height to whole rows, and a combo box's window is its selection
+    // field (the height asked for is that of the open list).
+    FitWrxControlObject(b.control, id);
   }
+  // The object character goes at the end of the text read so far.
+  if (!InsertWrxText(b.control, "_", id, -1, -1, -1, 0)) return false;
   ResetField(b, index);
   return true;
 }
@@ -426,7 +431,7 @@ LRESULT FieldCommand(HtmlBlock& b, WPARAM wParam) {
   for (const html::FormField& o : b.forms.fields) inForm += o.form == f.form;
   switch (f.kind) {
     case html::kText:
-      if (HIWORD(wParam) == 1000 && inForm == 1) return SubmitForm(b, f.form);
+      if (HIWORD(wParam) == 1000 && f.form >= 0 && inForm == 1) return SubmitForm(b, f.form);
       return 0;
     case html::kRadio:
       if (SendMessageA(b.fieldWindows[index].window, BM_GETCHECK, 0, 0) != BST_CHECKED)
@@ -440,7 +445,7 @@ LRESULT FieldCommand(HtmlBlock& b, WPARAM wParam) {
       for (size_t i = 0; i < b.forms.fields.size(); ++i)
         if (b.forms.fields[i].form == f.form && b.forms.fields[i].kind != html::kReset) ResetField(b, int(i));
       return 0;
-    case html::kSubmit: return SubmitForm(b, f.form);
+    case html::kSubmit: return f.form >= 0 ? SubmitForm(b, f.form) : 0;  // outside a form: nothing to send
     default: return 0;
   }
 }
@@ -479,7 +484,7 @@ LRESULT LinkClicked(HtmlBlock& b, WPARAM wParam, LPARAM lParam) {
           f.clickX = x;
           f.clickY = y;
           delete field;
-          return SubmitForm(b, f.form);
+          return f.form >= 0 ? SubmitForm(b, f.form) : 0;
         }
       }
     }

@@ -2,6 +2,7 @@
 // compressions, placed into a bottom-up DIB.
 #include "wrx/html/tiff_decode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -221,6 +222,21 @@ struct Decoder {
     return row < height;
   }
 
+  // The most pixel bytes the whole file could decode to in its compression:
+  // a header that asks for more describes no picture this file holds, and
+  // its memory is not taken.
+  uint64_t MostDecodedBytes() const {
+    const uint64_t n = size;
+    switch (compression) {
+      case 2: return n * 256;  // an extended make-up code gives 2560 pixels for 11 bits
+      case 5: {
+        // Each code adds at most one byte to the longest string so far.
+        const uint64_t codes = n * 8 / 9 + 1;
+        return std::min(codes * (codes + 1) / 2, codes * 4096);
+      }
+      default: return n * 128;  // PackBits: 2 bytes give 128; a cut file keeps what it holds
+    }
+  }
   bool MakePicture();
   bool DecodeStrips();
   bool HuffmanStrip(const uint8_t* strip, size_t length, uint32_t rows);
@@ -259,7 +275,9 @@ bool Decoder::MakePicture() {
   }
   if (compression == 2 && bitsPerPixel != 1)
     return Fail(10, "This TIFF image not supported (unsupported Bits per Pixel)");
-  if (width == 0 || height == 0 || !MakeDib(out.dib, width, height, bitsPerPixel, palette, maxDibBytes))
+  const uint64_t pictureBytes = (uint64_t(width) * bitsPerPixel + 7) / 8 * height;
+  if (width == 0 || height == 0 || pictureBytes > MostDecodedBytes() ||
+      !MakeDib(out.dib, width, height, bitsPerPixel, palette, maxDibBytes))
     return Fail(10, "Error allocating DIB memory(TifReadImageGroup)");
   uint8_t* q = out.dib.data() + kDibHeaderSize;
   if (photometric == 3) {

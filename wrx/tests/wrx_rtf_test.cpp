@@ -118,10 +118,51 @@ TEST_F(WrxRtfTest, HostileDocumentsKeepWhatWasRead) {
     ASSERT_NE(w, nullptr) << c.name;
     EXPECT_EQ(LineText(w->hwnd, 0), c.firstLine) << c.name;
     EXPECT_LE(w->fonts[GetCharFont(w, 0, 0)].pointSize, 1638) << c.name;
-    g_boxes.clear();  // error 6 for too many groups is the box that would show
+    g_boxes.clear();  // error 107 for too many groups is the box that would show
   }
   WrxWindow* w = FromRtf("{\\rtf1\\li-99999999999 x\\par}");
-  EXPECT_EQ(w->paras[size_t(w->lines[0]->para)].leftIndent, -31680) << "clamped to the indent's range";
+  EXPECT_EQ(w->paras[size_t(w->lines[0]->para)].leftIndent, 0) << "clamped to the indent's range, then moved to the margin";
+}
+
+TEST_F(WrxRtfTest, TooDeepGroupsSayWhatRanOutAndColoursWrapAtByteSize) {
+  g_boxes.clear();
+  g_errors.clear();
+  g_routines.clear();
+  WrxWindow* w = FromRtf("{\\rtf1 a" + std::string(60, '{') + "b}");
+  EXPECT_EQ(LineText(w->hwnd, 0), "a");
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0], 107);
+  EXPECT_EQ(g_routines[0], "GetRtfWord");
+
+  // Components are taken modulo 256, as RTF readers take them.
+  w = FromRtf("{\\rtf1{\\colortbl;\\red300\\green256\\blue-1;\\red511\\green-256\\blue1000;}"
+              "{\\cf1 a}{\\cf2 b}\\par}");
+  EXPECT_EQ(FontAt(w, 0, 0).textColor, RGB(44, 0, 255));
+  EXPECT_EQ(FontAt(w, 0, 1).textColor, RGB(255, 0, 232));
+}
+
+TEST_F(WrxRtfTest, NegativeIndentsMoveEveryParagraphRightOfTheMargin) {
+  const std::string rtf =
+      "{\\rtf1\\pard\\li-720\\fi-360 Hanging\\par\\pard Plain\\par\\pard\\li360\\fi-1800 Deeper first line\\par}";
+  WrxWindow* w = FromRtf(rtf);
+  ASSERT_EQ(w->lineCount, 3) << Text(w);
+  auto left = [w](int32_t line) { return w->paras[size_t(w->lines[line]->para)].leftIndent; };
+  auto first = [w](int32_t line) { return w->paras[size_t(w->lines[line]->para)].firstIndent; };
+  // The deepest reach is the third paragraph's first line, 1440 left of the margin.
+  EXPECT_EQ(left(0), 720);
+  EXPECT_EQ(first(0), -360);
+  EXPECT_EQ(left(1), 1440);
+  EXPECT_EQ(left(2), 1800);
+  EXPECT_EQ(left(2) + first(2), 0);
+  EXPECT_FLOAT_EQ(w->sections[0].leftMargin, 0.25f) << "the page keeps the text where it was: 1.25 inches less one";
+
+  // Inserted RTF moves right too; the document's margins stay.
+  WrxWindow* into = FromRtf("{\\rtf1 Existing\\par}");
+  SetWrxCursorPos(into->hwnd, 0, 0, 0);
+  ASSERT_EQ(InsertWrxRtf(into->hwnd, "{\\rtf1\\li-500 Pasted\\par}", -1, 0, 0, 0), 1);
+  EXPECT_EQ(LineText(into->hwnd, 0), "Pasted\x15");
+  EXPECT_EQ(into->paras[size_t(into->lines[0]->para)].leftIndent, 0);
+  EXPECT_FLOAT_EQ(into->sections[0].leftMargin, 1.25f);
 }
 
 }  // namespace

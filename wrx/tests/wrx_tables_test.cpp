@@ -404,6 +404,16 @@ const char kPandocTable[] =
 
 }  // namespace
 
+TEST_F(WrxTablesTest, ATabInAnRtfCellIsATab) {
+  HWND hwnd = Make("x\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const char rtf[] = "{\\rtf1\\trowd\\cellx2000\\cellx4000\\intbl A\\tab B\\cell C\\tab\\tab D\\cell\\row after\\par}";
+  ASSERT_EQ(RtfRead(w, 1, reinterpret_cast<const uint8_t*>(rtf), sizeof rtf - 1), 1);
+  WrxRewrap(hwnd);
+  EXPECT_EQ(Cells(hwnd), "A\tB#@1|C\t\tD#@2|R@2|after/@0|");
+  EXPECT_EQ(RowCells(w, w->cells[1].row), (std::vector<int32_t>{1, 2})) << "two cells, as the row defines";
+}
+
 TEST_F(WrxTablesTest, RtfTablesReadAsRowsAndCellsAndWriteBackTheSame) {
   HWND hwnd = Make("x\r\n");
   WrxWindow* w = GetWrxWindow(hwnd);

@@ -227,7 +227,7 @@ TEST(HtmlParserTest, FormsMakeTheirFieldsWithinBounds) {
   EXPECT_TRUE(r.forms.forms[0].post);
   EXPECT_EQ(r.forms.forms[0].action, "/go");
   const auto& f = r.forms.fields;
-  ASSERT_EQ(f.size(), 8u);
+  ASSERT_EQ(f.size(), 9u);  // the last outside the form
   EXPECT_EQ(f[0].kind, html::kText);
   EXPECT_EQ(f[0].size, 10);
   // The later CHECKED button of a name unchecks the first; another name's
@@ -245,8 +245,26 @@ TEST(HtmlParserTest, FormsMakeTheirFieldsWithinBounds) {
   EXPECT_EQ(f[5].options[1].text, "Beta");
   EXPECT_TRUE(f[5].options[1].selected);
   EXPECT_EQ(f[6].kind, html::kHiddenField);
-  EXPECT_EQ(r.made.size(), 8u);
+  EXPECT_EQ(r.made.size(), 9u);
+  EXPECT_EQ(f[8].form, -1);
   EXPECT_EQ(r.Text().find("hello"), std::string::npos);  // field text is not page text
+}
+
+TEST(HtmlParserTest, FieldsOutsideAFormShowWithTheTextAroundThem) {
+  Recorder r;
+  r.Read("<p>Name: <input name=n value=typed> and <select><option>one<option>two</select> then "
+         "<textarea>area text</textarea> end.</p><form><input name=inside></form><input type=submit>");
+  for (const char* word : {"Name:", "and", "then", "end."}) EXPECT_NE(r.Text().find(word), std::string::npos) << word;
+  EXPECT_EQ(r.Text().find("area text"), std::string::npos) << "a text area's text is its own";
+  ASSERT_EQ(r.forms.fields.size(), 5u);
+  EXPECT_EQ(r.made, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(r.forms.fields[0].form, -1) << "no form: nothing to submit";
+  EXPECT_EQ(r.forms.fields[0].value, "typed");
+  ASSERT_EQ(r.forms.fields[1].options.size(), 2u);
+  EXPECT_EQ(r.forms.fields[1].options[1].text, "two");
+  EXPECT_EQ(r.forms.fields[2].value, "area text");
+  EXPECT_EQ(r.forms.fields[3].form, 0);
+  EXPECT_EQ(r.forms.fields[4].form, -1);
 }
 
 TEST(HtmlParserTest, TablesOfFormsAndFieldsAreBounded) {
@@ -256,7 +274,11 @@ TEST(HtmlParserTest, TablesOfFormsAndFieldsAreBounded) {
   Recorder r;
   r.Read(page);
   EXPECT_EQ(r.forms.forms.size(), size_t(html::kMaxForms));
-  EXPECT_EQ(r.forms.fields.size(), 100u);
+  // Fields of the forms beyond the table still show, as fields of no form,
+  // until the field table is full.
+  EXPECT_EQ(r.forms.fields.size(), size_t(html::kMaxFields));
+  EXPECT_EQ(r.forms.fields[99].form, html::kMaxForms - 1);
+  EXPECT_EQ(r.forms.fields[100].form, -1);
   EXPECT_TRUE(r.result.completed);
 
   std::string many = "<form>";

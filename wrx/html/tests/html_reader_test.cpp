@@ -261,7 +261,7 @@ TEST_F(HtmlReaderTest, EnterSubmitsOnlyAOneFieldFormAndRadiosGoTogether) {
   Control();
   ASSERT_EQ(Read("<form><input name=one></form><form><input name=a><input name=b></form>"
                  "<form><input type=radio name=r checked><input type=radio name=r><input type=radio name=s checked>"
-                 "</form>"),
+                 "</form>Outside: <input name=lone><input type=submit>"),
             1);
   // Fields are made in order with control ids from 2000.
   auto window = [&](int id) {
@@ -286,6 +286,77 @@ TEST_F(HtmlReaderTest, EnterSubmitsOnlyAOneFieldFormAndRadiosGoTogether) {
   EXPECT_EQ(SendMessageA(r1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(SendMessageA(r2, BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(SendMessageA(s, BM_GETCHECK, 0, 0), BST_CHECKED);
+
+  // Fields outside a form show, and have nothing to submit.
+  HWND lone = window(2006), submit = window(2007);
+  ASSERT_TRUE(lone && submit);
+  EXPECT_NE(AllText().find("Outside:"), std::string::npos);
+  SendMessageA(lone, WM_CHAR, 13, 0);
+  HtmlNotifyProc(control_, WM_COMMAND, MAKEWPARAM(2007, BN_CLICKED), LPARAM(submit));
+  EXPECT_EQ(g_record.submits.size(), 1u);
+}
+
+// Paints of the control while it stands idle.
+int g_paints = 0;
+WNDPROC g_controlProc = nullptr;
+LRESULT CALLBACK CountPaints(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) ++g_paints;
+  return CallWindowProcA(g_controlProc, hwnd, message, wParam, lParam);
+}
+
+// Dispatches what comes for a while; never more than `limit` messages, so a
+// window that keeps asking to be painted cannot hold the test.
+void PumpFor(DWORD milliseconds, int limit) {
+  const DWORD start = GetTickCount();
+  MSG m;
+  for (int n = 0; n < limit && GetTickCount() - start < milliseconds;) {
+    if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+      ++n;
+    } else {
+      Sleep(10);
+    }
+  }
+}
+
+TEST_F(HtmlReaderTest, ListFieldsStandStillWithTheSizeTheTextKeepsForThem) {
+  Control();
+  ASSERT_EQ(Read("<form>Pick: <select multiple><option>alpha<option selected>beta<option>gamma</select> "
+                 "<select size=3><option>x<option>y</select> <select><option>one<option>two</select> "
+                 "<input name=t value=typed> <textarea rows=2 cols=10>area</textarea> <input type=checkbox></form>"
+                 "<p>Below the fields.</p>"),
+            1);
+  EXPECT_TRUE(g_boxes.empty());
+  g_controlProc = WNDPROC(SetWindowLongPtrA(control_, GWLP_WNDPROC, LONG_PTR(CountPaints)));
+  RedrawWindow(Host(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpFor(300, 2000);
+  g_paints = 0;
+  PumpFor(600, 2000);
+  SetWindowLongPtrA(control_, GWLP_WNDPROC, LONG_PTR(g_controlProc));
+  EXPECT_LE(g_paints, 3) << "an idle control does not paint itself again and again";
+
+  // Each field's window has the size its object keeps in the text, so the
+  // text around it is laid out for what the screen shows.
+  int fields = 0;
+  for (int font = 1; font < 253; ++font) {
+    HWND field = GetWrxControlWindow(control_, font);
+    if (!field) continue;
+    ++fields;
+    RECT window, object;
+    GetWindowRect(field, &window);
+    ASSERT_TRUE(GetWrxPictInfo(control_, font, nullptr, &object, nullptr, nullptr));
+    char cls[32] = "";
+    GetClassNameA(field, cls, sizeof cls);
+    SCOPED_TRACE(cls);
+    EXPECT_NEAR(object.right - object.left, window.right - window.left, 1);
+    EXPECT_NEAR(object.bottom - object.top, window.bottom - window.top, 1);
+    EXPECT_TRUE(IsWindowVisible(field));
+  }
+  EXPECT_EQ(fields, 6);
+  if (g_paints <= 3) {
+    EXPECT_TRUE(SaveScreenOf(Host(), testwin::ScreenshotDirectory() + "html_reader_lists.bmp"));
+  }
 }
 
 TEST_F(HtmlReaderTest, FailingReadsReturnZeroAndHostilePagesEndCleanly) {

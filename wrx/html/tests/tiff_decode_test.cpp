@@ -226,9 +226,21 @@ TEST(TiffDecodeTest, HostileAndUnsupportedFilesAreRefusedCleanly) {
       {"Huffman bits that match no code", Grey(std::string(4, '\0')).Set(258, 1, 3).Set(259, 2, 3).Bytes(), 10,
        "Error extracting image(TifHufDecompress a)", true},
       {"truncated strip", Grey("abc").Bytes(), 0, "", true},
+      // A couple of hundred bytes cannot fill 134 MB of picture in any
+      // compression: the picture is refused before its memory is taken.
+      {"small file, vast LZW picture", Grey(std::string(100, '\x55'), 5).Set(256, 6000).Set(257, 22400).Bytes(), 10,
+       "Error allocating DIB memory(TifReadImageGroup)", false},
+      {"small file, vast PackBits picture", Grey(std::string(100, '\x81'), 32773).Set(256, 6000).Set(257, 22400).Bytes(),
+       10, "Error allocating DIB memory(TifReadImageGroup)", false},
+      {"small file, vast Huffman picture",
+       Grey(std::string(100, '\0')).Set(258, 1, 3).Set(259, 2, 3).Set(256, 48000).Set(257, 22400).Bytes(), 10,
+       "Error allocating DIB memory(TifReadImageGroup)", false},
+      {"small file, vast uncompressed picture", Grey(std::string(100, 'x')).Set(256, 6000).Set(257, 22400).Bytes(), 10,
+       "Error allocating DIB memory(TifReadImageGroup)", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    EXPECT_LT(c.bytes.size(), 300u);
     const html::DecodedPicture got = Decode(c.bytes);
     EXPECT_EQ(got.errorCode, c.code);
     EXPECT_STREQ(got.errorText, c.text);
