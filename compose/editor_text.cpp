@@ -201,9 +201,9 @@ char* NameCase(char* name) {
 
 namespace {
 
-const char* const kAttributionMacros[] = {"%NUMBER%",   "%FORUM%",    "%CONFERENCE%", "%SECTION%",
-                                          "%TOPIC%",    "%MESSAGEID%", "%USERNAME%",   "%REALNAME%",
-                                          "%FIRSTNAME%", "%EMAIL%",    "%DATE%",       "%NEWSGROUP%"};
+const char* const kAttributionMacros[] = {"%NUMBER%",    "%FORUM%",     "%CONFERENCE%", "%SECTION%",
+                                          "%TOPIC%",     "%MESSAGEID%", "%USERNAME%",   "%REALNAME%",
+                                          "%FIRSTNAME%", "%EMAIL%",     "%DATE%",       "%NEWSGROUP%"};
 
 bool HasLetterOrDigit(const std::string& text) {
   for (unsigned char c : text)

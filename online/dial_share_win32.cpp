@@ -18,7 +18,6 @@
 
 namespace {
 
-
 DialShareState g_dialShare;
 
 std::string IniValue(const char* section, const char* key) {

@@ -223,9 +223,11 @@ TEST_F(ThreadListTest, AClickSelectsAndHighlightsTheRow) {
     EXPECT_EQ(VlbCommand(g_browser.list, kVlbSelectedCount, 0, 0), 1);
     EXPECT_TRUE(VlbStateOf(g_browser.list)->table[row] & kVlbSelectedBit) << "row " << row << " is not marked selected";
     EXPECT_EQ(g_browser.currentMessage, rows[row]);
-    EXPECT_EQ(ListPixel(x, row * h + h / 2), GetSysColor(COLOR_HIGHLIGHT)) << "row " << row << " is not painted selected";
+    EXPECT_EQ(ListPixel(x, row * h + h / 2), GetSysColor(COLOR_HIGHLIGHT))
+        << "row " << row << " is not painted selected";
     for (int other : {0, 4, 6})
-      EXPECT_EQ(ListPixel(x, other * h + h / 2), GetSysColor(COLOR_WINDOW)) << "row " << other << " after a click on " << row;
+      EXPECT_EQ(ListPixel(x, other * h + h / 2), GetSysColor(COLOR_WINDOW))
+          << "row " << other << " after a click on " << row;
   }
   CreateDirectoryA("screenshots", nullptr);
   EXPECT_TRUE(browsertest::SaveScreenArea(host_, "thread_list_click.png"));

@@ -204,14 +204,20 @@ TEST_F(VlbModelTest, ASelectionRepaintsTheRowsItChanges) {
   } cases[] = {
       {"click, single", 0, [](VlbState& s, const VlbView& v) { VlbButtonDown(s, v, 35, true, false, false); }, {1, 3}},
       {"click, range", 1, [](VlbState& s, const VlbView& v) { VlbButtonDown(s, v, 35, true, false, false); }, {1, 3}},
-      {"click, multiple", 2, [](VlbState& s, const VlbView& v) { VlbButtonDown(s, v, 35, true, false, false); },
+      {"click, multiple",
+       2,
+       [](VlbState& s, const VlbView& v) { VlbButtonDown(s, v, 35, true, false, false); },
        {1, 3}},
       {"Ctrl+click", 2, [](VlbState& s, const VlbView& v) { VlbButtonDown(s, v, 55, true, true, false); }, {5}},
-      {"Shift+click", 2, [](VlbState& s, const VlbView& v) { VlbButtonDown(s, v, 45, true, false, true); },
+      {"Shift+click",
+       2,
+       [](VlbState& s, const VlbView& v) { VlbButtonDown(s, v, 45, true, false, true); },
        {1, 2, 3, 4}},
       {"Down", 0, [](VlbState& s, const VlbView& v) { VlbKey(s, v, kVlbKeyDown, false); }, {1, 2}},
       {"Down, multiple", 2, [](VlbState& s, const VlbView& v) { VlbKey(s, v, kVlbKeyDown, false); }, {1, 2}},
-      {"select by number", 2, [](VlbState& s, const VlbView& v) { VlbModelCommand(s, v, kVlbSelectRow, 0, 6); },
+      {"select by number",
+       2,
+       [](VlbState& s, const VlbView& v) { VlbModelCommand(s, v, kVlbSelectRow, 0, 6); },
        {1, 6}},
   };
   for (const Case& c : cases) {
