@@ -56,7 +56,7 @@ void RecreateBrowser() {
 }
 
 void SelectAt(int how) {
-  if (how == 3) NextUnreadInFolder(0);
+  if (how == 3) SelectNextUnread();
 }
 
 void NoteCurrent(const char* folder) {

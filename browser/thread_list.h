@@ -42,6 +42,10 @@ long CountUnreadInThread(long number, bool countAll);
 unsigned ThreadSummary(long number);
 void NextUnreadInFolder(unsigned flags);
 void MarkReadAndAdvance(unsigned flags);
+// Next Unread Message in the open folder: the message on show counts as read
+// (unless locked unread) and the next unread one is selected, in this folder
+// or, from its last, in the next folder with unread messages.
+void SelectNextUnread();
 void RefreshGhostRows();
 int SelectMessage(long number, const char* folder, int show);
 void PaintThreadRow(HWND list, int id, int row, int32_t node, HDC dc, const RECT* rect, BOOL caretWithFocus,

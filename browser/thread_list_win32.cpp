@@ -178,6 +178,15 @@ int FirstUnreadFrom(int from) {
   return -1;
 }
 
+// The first unread node of the ring after `from`, going round to it but not
+// including it; -1 none.
+int FirstUnreadAfter(int from) {
+  SynNode n;
+  if (!Node(from, &n) || n.next == from) return -1;
+  const int found = FirstUnreadFrom(n.next);
+  return found == from ? -1 : found;
+}
+
 int LastRootNode() {
   SynNode zero;
   return Node(0, &zero) ? zero.previousRoot : 0;
@@ -573,7 +582,8 @@ void NextUnreadInFolder(unsigned flags) {
   int target = -1;
   if (!ignored && CountUnreadInThread(cur.number, false)) {
     if (CurrentThreadCollapsed()) ExpandThread();
-    target = FirstUnreadFrom(current);
+    // The message on show is not the next one, even while still unread.
+    target = FirstUnreadAfter(current);
   }
   const int currentRoot = RootNodeOf(current);
   if (target < 0) {
@@ -620,6 +630,19 @@ void MarkReadAndAdvance(unsigned flags) {
     if (MsgIndexRec* rec = IndexOfSlot(n.indexSlot)) rec->flags |= kMsgRead;
   }
   NextUnreadInFolder(flags);
+  if (g_browser.list) InvalidateRect(g_browser.list, nullptr, FALSE);
+  SyncCurrentMessage();
+  g_topicOpenHooks.updateFolderView();
+}
+
+void SelectNextUnread() {
+  // The message on show has been read, unless the user locked it unread.
+  int node = CurrentNode();
+  SynNode n;
+  if (node >= 0 && Node(node, &n))
+    if (MsgIndexRec* rec = IndexOfSlot(n.indexSlot); rec && !(rec->flags & kMsgUnreadLock)) rec->flags |= kMsgRead;
+  NextUnreadInFolder(kNextUnreadMayLeaveFolder);
+  if (!g_browser.open) return;  // gone on to another folder, or to none
   if (g_browser.list) InvalidateRect(g_browser.list, nullptr, FALSE);
   SyncCurrentMessage();
   g_topicOpenHooks.updateFolderView();

@@ -423,6 +423,8 @@ void VlbSelectRow(VlbState& s, const VlbView& v, int32_t row, bool fresh, bool t
     else if (s.rangeHigh > s.spanHigh)
       s.spanHigh = s.rangeHigh;
   }
+  // The row now selected (and the caret) shows so too.
+  RepaintRow(s, v, row);
   s.hasSelection = 1;
   SyncScrollPos(s, v);
   v.notify(v.window, kVlbNotifySelChange, 0);

@@ -199,6 +199,20 @@ char* NameCase(char* name) {
   return FixNameCase(name);
 }
 
+namespace {
+
+const char* const kAttributionMacros[] = {"%NUMBER%",    "%FORUM%",     "%CONFERENCE%", "%SECTION%",
+                                          "%TOPIC%",     "%MESSAGEID%", "%USERNAME%",   "%REALNAME%",
+                                          "%FIRSTNAME%", "%EMAIL%",     "%DATE%",       "%NEWSGROUP%"};
+
+bool HasLetterOrDigit(const std::string& text) {
+  for (unsigned char c : text)
+    if (IsAlnum1252(c)) return true;
+  return false;
+}
+
+}  // namespace
+
 std::string ExpandAttribution(const char* templ, const AttributionFields& f) {
   std::string t;
   for (const char* p = templ ? templ : ""; *p; ++p) {
@@ -212,6 +226,8 @@ std::string ExpandAttribution(const char* templ, const AttributionFields& f) {
     }
   }
   bool hasFirst = ContainsNoCase(t, "%FIRSTNAME%");
+  bool hasMacro = false;
+  for (const char* macro : kAttributionMacros) hasMacro = hasMacro || ContainsNoCase(t, macro);
   std::string conference = f.folder.substr(0, f.folder.find('/'));
   size_t slash = f.folder.find('/');
   std::string topic = slash == std::string::npos ? "" : f.folder.substr(slash + 1);
@@ -238,6 +254,9 @@ std::string ExpandAttribution(const char* templ, const AttributionFields& f) {
   ReplaceAllNoCase(t, "%EMAIL%", address);
   ReplaceAllNoCase(t, "%DATE%", f.date);
   ReplaceAllNoCase(t, "%NEWSGROUP%", f.newsgroup);
+  // A greeting whose macros gave nothing ("%FIRSTNAME%," without a name)
+  // would open the reply with a line of bare punctuation.
+  if (hasMacro && !HasLetterOrDigit(t)) return "";
   return t;
 }
 

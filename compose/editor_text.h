@@ -41,7 +41,8 @@ struct AttributionFields {
   std::string firstNameOverride;  // "Attribution" section value for the name, if any
 };
 // The attribution line from a template ("\r" removed, "\n" made CR LF),
-// empty when there is none to insert.
+// empty when there is none to insert, and when the template's macros leave
+// nothing but punctuation and blanks.
 std::string ExpandAttribution(const char* templ, const AttributionFields& fields);
 // The first letter made upper case; a name with no lower-case letter then
 // gets capital initials (and '_' becomes a blank).

@@ -20,8 +20,6 @@ BOOL RunFileDialog(OPENFILENAMEA* dialog, bool save) {
   return save ? GetSaveFileNameA(dialog) : GetOpenFileNameA(dialog);
 }
 
-// The structure size of the dialogs that every shell since Windows 95 knows.
-constexpr DWORD kOpenFileNameSize = 76;
 constexpr int kFileBuffer = 256;
 
 bool IsDirectory(const char* path) {
@@ -58,7 +56,7 @@ bool RunDialog(HWND owner, const char* title, char* path, const char* filter, co
 
   OPENFILENAMEA ofn;
   std::memset(&ofn, 0, sizeof ofn);
-  ofn.lStructSize = kOpenFileNameSize;
+  ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = owner;
   ofn.hInstance = g_app.instance;
   ofn.lpstrFilter = filter;

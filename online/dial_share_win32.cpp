@@ -2,6 +2,8 @@
 // where dial-up networking is missing) and the dial sharing of a run.
 #include <windows.h>
 
+#include <ras.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,10 +17,6 @@
 #include "online/dial_share.h"
 
 namespace {
-
-constexpr DWORD kConnectionEntrySize = 412;  // one listed connection
-constexpr DWORD kStatusSize = 160;
-constexpr DWORD kConnectedState = 0x2000;
 
 DialShareState g_dialShare;
 
@@ -81,18 +79,17 @@ DWORD CRasApi::GetEntryDialParams(const char* phonebook, void* params, BOOL* pas
 
 int AlreadyConnected() {
   g_rasApi.Load();
-  alignas(8) unsigned char connections[4 * kConnectionEntrySize] = {};
-  *reinterpret_cast<DWORD*>(connections) = kConnectionEntrySize;
+  RASCONNA connections[4] = {};
+  connections[0].dwSize = sizeof connections[0];
   DWORD size = sizeof connections, count = 0;
   DWORD error = g_rasApi.EnumConnections(connections, &size, &count);
   DebugLogF("AlreadyConnected(): dwErr=0x%lx, dwConnections=%ld\n", static_cast<unsigned long>(error),
             static_cast<long>(count));
   if (error != 0 || count == 0) return 0;
-  alignas(8) unsigned char status[kStatusSize] = {};
-  *reinterpret_cast<DWORD*>(status) = kStatusSize;
-  void* handle = *reinterpret_cast<void**>(connections + sizeof(DWORD));
-  if (g_rasApi.GetConnectStatus(handle, status) != 0) return 0;
-  return (*reinterpret_cast<DWORD*>(status + sizeof(DWORD)) & kConnectedState) ? 1 : 0;
+  RASCONNSTATUSA status = {};
+  status.dwSize = sizeof status;
+  if (g_rasApi.GetConnectStatus(connections[0].hrasconn, &status) != 0) return 0;
+  return status.rasconnstate == RASCS_Connected ? 1 : 0;
 }
 
 void OptimiseDials(char* list) {
@@ -123,15 +120,13 @@ void SyncRasDialParams(const char* service, const char* entry) {
   if (!GetPrivateProfileIntA(section, "Ras Dial", 0, ini)) return;
   CRasApi own;
   own.Load();
-  // The dial parameters record: size, entry name, phone number, callback
-  // number, user name, password, domain; only the names below are read.
-  alignas(8) unsigned char params[1052] = {};
-  *reinterpret_cast<DWORD*>(params) = sizeof params;
-  StrCopyN(reinterpret_cast<char*>(params + 4), entry, 256);
+  RASDIALPARAMSA params = {};
+  params.dwSize = sizeof params;
+  StrCopyN(params.szEntryName, entry, sizeof params.szEntryName - 1);
   BOOL passwordFound = FALSE;
-  if (own.GetEntryDialParams(nullptr, params, &passwordFound) == 0) {
-    const char* user = reinterpret_cast<const char*>(params + 4 + 257 + 129 + 129);
-    const char* password = user + 257;
+  if (own.GetEntryDialParams(nullptr, &params, &passwordFound) == 0) {
+    const char* user = params.szUserName;
+    const char* password = params.szPassword;
     if (user[0]) WritePrivateProfileStringA(section, "Ras Username", user, ini);
     if (passwordFound && password[0]) {
       char scrambled[1024];

@@ -8,8 +8,10 @@ void LoginUser(const char* userName, const char* password);
 int LoginNamedUser(const char* userName, const char* password, int checkPassword);
 void InteractiveLogin(const char* userName);
 // Brings the user's running instance forward and hands it this start's
-// switches. True when that instance was closing and this start has taken the
-// user's lock after it: the log-in goes on here.
+// switches; once they are handed over the log-in fails, which ends this
+// start. True when that instance was closing and this start has taken the
+// user's lock after it: the log-in goes on here. False when no running
+// instance was found (after saying that the user is logged on already).
 bool ActivateRunningInstance();
 BOOL CALLBACK MatchRunningFrame(HWND window, LPARAM lParam);
 

@@ -447,7 +447,6 @@ bool ActivateRunningInstance() {
   if (g_shell.frame) ShowWindow(g_shell.frame, SW_HIDE);
   if (g_shell.frame) SetWindowTextA(g_shell.frame, "");
   HandOff offer = OfferSwitches();
-  if (offer == HANDED_OVER) return false;
   if (offer == CLOSING) {
     // Its lock goes at its end; should the user call the close off, the
     // switches are offered again.
@@ -457,8 +456,17 @@ bool ActivateRunningInstance() {
         DebugLog("Login: the running instance closed; this start goes on\n");
         return true;
       }
-      if (OfferSwitches() == HANDED_OVER) return false;
+      if (OfferSwitches() == HANDED_OVER) {
+        offer = HANDED_OVER;
+        break;
+      }
     }
+  }
+  // The running instance has this start's work: nothing is left to sign in
+  // for, so this start ends here rather than asking again.
+  if (offer == HANDED_OVER) {
+    DebugLog("Login: handed over to the running instance\n");
+    Fail();
   }
   msgwarnid(IDS_ALREADY_LOGGED_ON);
   return false;

@@ -58,7 +58,7 @@ bool RegisterProgressBar(HINSTANCE instance) {
   WNDCLASSA wc{};
   wc.style = CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
   wc.lpfnWndProc = ProgressBarProc;
-  wc.cbWndExtra = 4;
+  wc.cbWndExtra = 2 * sizeof(WORD);  // the range and the position
   wc.hInstance = instance;
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(19));

@@ -101,15 +101,22 @@ std::string DirectoryOf(const char* path) {
 
 }  // namespace
 
+// The side file is removed when its lock is given up, so none is left behind
+// once every record is closed. A waiter may thus hold the lock on a side file
+// that its last owner has just removed: it counts only when it is still the
+// file of that name, else the wait goes on with the new one.
 bool spellLock(const char* path, SpellLock& lock) {
   std::string lockPath = std::string(path) + ".lck";
 #if defined(_WIN32)
+  // Here an open side file cannot be removed (it is never shared for
+  // deletion), so the one locked is always the one of that name.
   int fd = _open(lockPath.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (fd < 0) return false;
   for (int i = 0; i < kLockTries; ++i) {
     _lseek(fd, 0, SEEK_SET);
     if (_locking(fd, _LK_NBLCK, 1) == 0) {
       lock.fd = fd;
+      lock.path = lockPath;
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -117,17 +124,26 @@ bool spellLock(const char* path, SpellLock& lock) {
   _close(fd);
   return false;
 #else
-  int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  int fd = -1;
   for (int i = 0; i < kLockTries; ++i) {
+    if (fd < 0) fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      lock.fd = fd;
-      return true;
+      struct stat held, named;
+      if (fstat(fd, &held) == 0 && stat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+          held.st_ino == named.st_ino) {
+        lock.fd = fd;
+        lock.path = lockPath;
+        return true;
+      }
+      close(fd);  // removed by its owner meanwhile: lock the new one
+      fd = -1;
+      continue;
     }
     if (errno != EWOULDBLOCK && errno != EINTR) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  close(fd);
+  if (fd >= 0) close(fd);
   return false;
 #endif
 }
@@ -138,11 +154,18 @@ void spellUnlock(SpellLock& lock) {
   _lseek(lock.fd, 0, SEEK_SET);
   _locking(lock.fd, _LK_UNLCK, 1);
   _close(lock.fd);
+  // Fails while another process has the side file open to wait for it: that
+  // one removes it in its turn.
+  remove(lock.path.c_str());
 #else
+  // Removed while still locked, so a waiter that gets the lock next sees
+  // that its file is no longer the one of that name.
+  unlink(lock.path.c_str());
   flock(lock.fd, LOCK_UN);
   close(lock.fd);
 #endif
   lock.fd = -1;
+  lock.path.clear();
 }
 
 FILE* spellCreateTemp(const char* path, std::string& tempPath) {

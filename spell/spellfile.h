@@ -23,8 +23,10 @@ bool spellFileExists(const char* path);
 // An exclusive lock between processes (and between records in one process)
 // on a lexicon file, held on a side file "<path>.lck" so that the lexicon
 // itself can be replaced while the lock is held. Waits up to a few seconds.
+// The side file goes when the last lock on it is given up.
 struct SpellLock {
   int fd = -1;
+  std::string path;  // the side file
 };
 bool spellLock(const char* path, SpellLock& lock);
 void spellUnlock(SpellLock& lock);

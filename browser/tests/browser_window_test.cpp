@@ -20,6 +20,7 @@
 #include "msgbase/topic_open.h"
 #include "core/text1252.h"
 #include "core/tests/ui_recorder.h"
+#include "shell/commands.h"
 #include "shell/commands_hooks.h"
 #include "shell/shell_state.h"
 #include "msgbase/message_ops.h"
@@ -497,6 +498,51 @@ TEST_F(BrowserWindowTest, NextNewMessageReadsRepliesThenPicksFoldersByConference
   EXPECT_EQ("net:comp.test/all#3 net:comp.test/other#1 net:zz.far/all#1 net:aa.near/all#1 net:comp.empty/all#0 ", walk)
       << "unread 3 first, the same conference, then by display order";
   EXPECT_EQ("No new messages", Recorded().status.back());
+}
+
+// Next Unread Message as the dispatcher runs it for the menu item and the
+// Enter key: each press leaves the message on show read and moves to the next
+// unread one, and from the folder's last one to the next folder with unread
+// messages.
+TEST_F(BrowserWindowTest, NextUnreadMessageMovesOnThroughTheFolderAndThenToTheNext) {
+  const char* kOther = "net:comp.test/other";
+  AddFolder(kOther, "other.log", 0);
+  WriteTopic("news.log", Topic());
+  WriteTopic("other.log", Section(kOther, 1, 2));
+  WriteTopic("empty.log", "");
+  for (int i = 0; i < Conferences.Count(); ++i) {
+    auto* rec = static_cast<ConfRec*>(Conferences.At(i));
+    rec->waiting = std::string(rec->name) == kOther ? 2 : 0;
+  }
+  InstallBrowserHooks();
+  OpenWithRead(kNews, {1, 2});
+  ASSERT_EQ(3, g_browser.currentMessage);
+  std::string walk;
+  for (int press = 0; press < 5 && g_topic.log; ++press) {
+    FrameCommand(1182, 0);
+    walk += std::string(g_topic.openName) + "#" + std::to_string(g_browser.currentMessage) + " ";
+  }
+  EXPECT_EQ("net:comp.test/all#4 net:comp.test/all#5 net:comp.test/all#6 net:comp.test/other#1 net:comp.test/other#2 ",
+            walk);
+
+  // A message locked unread stays unread when the reader moves past it.
+  logclose();
+  lstrcpynA(g_topic.openName, kNews, sizeof g_topic.openName);
+  ASSERT_EQ(1, logopen());
+  for (int i = 0; i < LogCva.Count(); ++i) {
+    auto* rec = static_cast<MsgIndexRec*>(LogCva.At(i));
+    rec->flags = rec->number <= 2 ? rec->flags | kMsgRead : rec->flags & ~kMsgRead;
+    if (rec->number == 4) rec->flags |= kMsgUnreadLock;
+  }
+  CloseBrowser();
+  browse();
+  ASSERT_EQ(3, g_browser.currentMessage);
+  FrameCommand(1182, 0);
+  EXPECT_EQ(4, g_browser.currentMessage);
+  FrameCommand(1182, 0);
+  EXPECT_EQ(5, g_browser.currentMessage) << "moved past the locked message";
+  EXPECT_FALSE(static_cast<MsgIndexRec*>(LogCva.At(findmsgidx(4)))->flags & kMsgRead);
+  EXPECT_TRUE(static_cast<MsgIndexRec*>(LogCva.At(findmsgidx(3)))->flags & kMsgRead);
 }
 
 TEST_F(BrowserWindowTest, GotoFolderSwapsSectionAndLibrary) {

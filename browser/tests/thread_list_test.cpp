@@ -197,6 +197,42 @@ TEST_F(ThreadListTest, SelectMessageOpensItsThreadAndNextUnreadMoves) {
   EXPECT_EQ(1, CountUnreadInThread(12, true)) << "12 is current but not yet marked";
 }
 
+// What the list shows at a point of its client area.
+COLORREF ListPixel(int x, int y) {
+  HDC dc = GetDC(g_browser.list);
+  COLORREF colour = GetPixel(dc, x, y);
+  ReleaseDC(g_browser.list, dc);
+  return colour;
+}
+
+TEST_F(ThreadListTest, AClickSelectsAndHighlightsTheRow) {
+  Open(kNews, "news.log", kThreads, kOrderThreads);
+  SetForegroundWindow(host_);
+  testwin::PumpUntil([] { return false; }, 100);
+  const std::vector<long> rows = Rows();
+  RECT client;
+  GetClientRect(g_browser.list, &client);
+  const int h = RowHeight(), x = client.right - 4;  // right of every text
+  for (int row : {3, 5}) {
+    const LPARAM at = MAKELPARAM(client.right / 2, row * h + h / 2);
+    PostMessageA(g_browser.list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(g_browser.list, WM_LBUTTONUP, 0, at);
+    testwin::PumpUntil([] { return false; }, 100);
+    UpdateWindow(g_browser.list);
+    EXPECT_EQ(VlbCommand(g_browser.list, kVlbCaret, 0, 0), row);
+    EXPECT_EQ(VlbCommand(g_browser.list, kVlbSelectedCount, 0, 0), 1);
+    EXPECT_TRUE(VlbStateOf(g_browser.list)->table[row] & kVlbSelectedBit) << "row " << row << " is not marked selected";
+    EXPECT_EQ(g_browser.currentMessage, rows[row]);
+    EXPECT_EQ(ListPixel(x, row * h + h / 2), GetSysColor(COLOR_HIGHLIGHT))
+        << "row " << row << " is not painted selected";
+    for (int other : {0, 4, 6})
+      EXPECT_EQ(ListPixel(x, other * h + h / 2), GetSysColor(COLOR_WINDOW))
+          << "row " << other << " after a click on " << row;
+  }
+  CreateDirectoryA("screenshots", nullptr);
+  EXPECT_TRUE(browsertest::SaveScreenArea(host_, "thread_list_click.png"));
+}
+
 TEST_F(ThreadListTest, ThreadSummaryAndSelectionWalk) {
   Open(kNews, "news.log", kThreads, kOrderRootsOnly);
   for (int i = 0; i < LogCva.Count(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -11,6 +12,7 @@ struct Recorded {
   std::vector<int> notes;
   int scrollMax = -1, scrollPage = -1, scrollPos = -1;
   int invalidations = 0;
+  std::vector<std::pair<int, int>> bands;  // invalidated pixel bands; bottom -1: to the end
   bool timer = false, captured = false;
 };
 Recorded* g_rec;
@@ -19,7 +21,10 @@ VlbView RecordingView() {
   VlbView v{};
   v.window = nullptr;
   v.newShell = true;
-  v.invalidate = [](void*, int, int) { ++g_rec->invalidations; };
+  v.invalidate = [](void*, int top, int bottom) {
+    ++g_rec->invalidations;
+    g_rec->bands.emplace_back(top, bottom);
+  };
   v.update = [](void*) {};
   v.notify = [](void*, int code, int key) { g_rec->notes.push_back(code == kVlbNotifyKey ? 700 + key : code); };
   v.setScrollRange = [](void*, int max, int page) {
@@ -186,6 +191,52 @@ TEST_F(VlbModelTest, CtrlClickTogglesAndAPlainDragReplacesTheToggledRows) {
   VlbButtonUp(s, v);
   EXPECT_FALSE(rec.captured);
   EXPECT_EQ((std::vector<int32_t>{8, 9}), Selected());
+}
+
+// Every row whose look a selection changes is painted again: the rows that
+// become selected as well as those that stop being selected.
+TEST_F(VlbModelTest, ASelectionRepaintsTheRowsItChanges) {
+  struct Case {
+    const char* what;
+    int mode;
+    void (*act)(VlbState&, const VlbView&);
+    std::vector<int> repainted;
+  } cases[] = {
+      {"click, single", 0, [](VlbState& s, const VlbView& v) { VlbButtonDown(s, v, 35, true, false, false); }, {1, 3}},
+      {"click, range", 1, [](VlbState& s, const VlbView& v) { VlbButtonDown(s, v, 35, true, false, false); }, {1, 3}},
+      {"click, multiple",
+       2,
+       [](VlbState& s, const VlbView& v) { VlbButtonDown(s, v, 35, true, false, false); },
+       {1, 3}},
+      {"Ctrl+click", 2, [](VlbState& s, const VlbView& v) { VlbButtonDown(s, v, 55, true, true, false); }, {5}},
+      {"Shift+click",
+       2,
+       [](VlbState& s, const VlbView& v) { VlbButtonDown(s, v, 45, true, false, true); },
+       {1, 2, 3, 4}},
+      {"Down", 0, [](VlbState& s, const VlbView& v) { VlbKey(s, v, kVlbKeyDown, false); }, {1, 2}},
+      {"Down, multiple", 2, [](VlbState& s, const VlbView& v) { VlbKey(s, v, kVlbKeyDown, false); }, {1, 2}},
+      {"select by number",
+       2,
+       [](VlbState& s, const VlbView& v) { VlbModelCommand(s, v, kVlbSelectRow, 0, 6); },
+       {1, 6}},
+  };
+  for (const Case& c : cases) {
+    VlbFreeTable(s);
+    VlbInit(s);
+    s.rowHeight = 10;
+    VlbSize(s, v, 100, false);
+    Fill(25, c.mode);
+    VlbSelectRow(s, v, 1, true, false);
+    s.repaintPending = 0;  // painted: only what the next step invalidates shows anew
+    rec.bands.clear();
+    c.act(s, v);
+    for (int row : c.repainted) {
+      bool covered = false;
+      for (const auto& band : rec.bands)
+        covered = covered || (band.first <= row * 10 && (band.second < 0 || band.second >= (row + 1) * 10));
+      EXPECT_TRUE(covered) << c.what << ": row " << row << " is not repainted";
+    }
+  }
 }
 
 TEST_F(VlbModelTest, RightClickKeepsAMultipleSelection) {

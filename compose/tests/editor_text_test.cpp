@@ -83,6 +83,31 @@ TEST(Attribution, MacrosNamesAndTheLastFirstSwap) {
   EXPECT_EQ(ExpandAttribution("%REALNAME% wrote", f), "");
 }
 
+TEST(Attribution, AGreetingWithoutANameIsLeftOut) {
+  struct Case {
+    const char* templ;
+    const char* from;
+    const char* expected;
+  } cases[] = {
+      {"%FIRSTNAME%,", "John Smith <js@x.com>", "John,"},
+      {"%FIRSTNAME%,", "<nobody@x.com>", ""},
+      {"%firstname%,\\n\\n", "<nobody@x.com>", ""},
+      {"%FIRSTNAME% (%EMAIL%):", "", ""},
+      {"%FIRSTNAME% - %DATE%", "<nobody@x.com>", " - Thu, 10 Dec 2026"},
+      {"%FIRSTNAME%,", "\xC5sa Berg <ab@x.se>", "\xC5sa,"},
+      {"#%NUMBER%:", "Ann Lee <al@x.com>", "#42:"},
+      {"Hello %FIRSTNAME%,", "<nobody@x.com>", "Hello ,"},
+      {"--", "Ann Lee <al@x.com>", "--"},  // the user's own text, no macro
+  };
+  for (const Case& c : cases) {
+    AttributionFields f;
+    f.number = 42;
+    f.from = c.from;
+    f.date = "Thu, 10 Dec 2026";
+    EXPECT_EQ(ExpandAttribution(c.templ, f), c.expected) << c.templ << " / " << c.from;
+  }
+}
+
 TEST(Signatures, EscapesRoundTripIncludingBackslashAndLeadingBlanks) {
   const char* texts[] = {"C:\\new\\table", "  two leading", "line\r\nnext", ""};
   for (const char* t : texts) EXPECT_EQ(DecodeSignature(EncodeSignature(t).c_str()), t) << t;

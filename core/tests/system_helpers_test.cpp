@@ -1,5 +1,7 @@
 #include "core/system_helpers.h"
 
+#include <commdlg.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -132,7 +134,7 @@ TEST(FileDialogs, FlagsInitialDirectoryAndResult) {
   std::strcpy(path, dir.File("start.txt").c_str());
   EXPECT_TRUE(PromptOpenFileName(nullptr, "Open", path, "Text\0*.txt\0", false));
   EXPECT_STREQ(path, "C:\\chosen\\file.txt");
-  EXPECT_EQ(g_seen.lStructSize, 76u);
+  EXPECT_EQ(g_seen.lStructSize, sizeof(OPENFILENAMEA));
   EXPECT_EQ(g_seen.nFilterIndex, 1u);
   EXPECT_EQ(g_seen.nMaxFile, 256u);
   EXPECT_EQ(g_seen.Flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER));
@@ -217,4 +219,51 @@ TEST(FileDialogs, OpenHookOffersTheEncodingWithTheInternetService) {
     EXPECT_EQ(g_user.mime, 1u);  // nothing offered, nothing stored
   }
   ForgetServiceDirScan();
+}
+
+namespace {
+// Answers the system's file dialog from a timer of the test's own thread,
+// which the dialog's modal loop dispatches: the test never waits on it.
+struct DialogWatch {
+  const char* title;
+  bool seen;
+  int ticks;
+};
+DialogWatch g_watch;
+
+void CALLBACK CancelFileDialog(HWND, UINT, UINT_PTR, DWORD) {
+  HWND dialog = FindWindowA("#32770", g_watch.title);
+  if (!dialog || !IsWindowVisible(dialog)) return;
+  g_watch.seen = true;
+  // Cancel; should that not close it, the dialog is closed outright.
+  PostMessageA(dialog, ++g_watch.ticks < 40 ? WM_COMMAND : WM_CLOSE, IDCANCEL, 0);
+}
+}  // namespace
+
+TEST(FileDialogs, TheSystemsOpenAndSaveDialogsComeUp) {
+  UtilTestDir dir;
+  dir.Write("start.txt", "x");
+  char before[MAX_PATH];
+  GetCurrentDirectoryA(sizeof before, before);
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, CancelFileDialog);
+  ASSERT_NE(timer, 0u);
+
+  g_watch = {"Load Macro Test", false, 0};
+  char path[256];
+  std::strcpy(path, dir.File("start.txt").c_str());
+  EXPECT_FALSE(PromptOpenFileName(nullptr, g_watch.title, path, "Macro Files (*.kbd)\0*.kbd\0", false));
+  EXPECT_TRUE(g_watch.seen) << "the open dialog did not come up";
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  EXPECT_STREQ(path, dir.File("start.txt").c_str()) << "a cancelled dialog leaves the path";
+
+  g_watch = {"Save Statistics Test", false, 0};
+  std::strcpy(path, dir.File("stats.txt").c_str());
+  EXPECT_FALSE(PromptSaveFileName(nullptr, g_watch.title, path, "All Files\0*.*\0", "txt"));
+  EXPECT_TRUE(g_watch.seen) << "the save dialog did not come up";
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+
+  KillTimer(nullptr, timer);
+  char after[MAX_PATH];
+  GetCurrentDirectoryA(sizeof after, after);
+  EXPECT_STREQ(after, before);
 }

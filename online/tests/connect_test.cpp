@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <ras.h>
+#include <raserror.h>
+
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -358,6 +362,43 @@ TEST_F(ConnectTest, KilledRunsNeitherLoseNorRepeatActions) {
     EXPECT_EQ(Count(sent, "HeldCommand"), 0);
     EXPECT_EQ(Outbasket("quorl"), ";#; id:\tann type:\tscript script:\tHeld priority:\t5\r\nHeldCommand\r\n");
   }
+}
+
+// The dial-up library as the system has it: it takes only records of its own
+// size and answers with the line's handle where its record keeps it.
+HRASCONN const kLine = reinterpret_cast<HRASCONN>(static_cast<uintptr_t>(0x1234));
+RASCONNSTATE g_lineState;
+
+DWORD WINAPI ListOneConnection(void* buffer, DWORD* size, DWORD* count) {
+  auto* first = static_cast<RASCONNA*>(buffer);
+  if (first->dwSize != sizeof(RASCONNA) || *size < sizeof(RASCONNA)) return ERROR_INVALID_SIZE;
+  std::memset(first, 0, sizeof *first);
+  first->dwSize = sizeof(RASCONNA);
+  first->hrasconn = kLine;
+  lstrcpynA(first->szEntryName, "Office", sizeof first->szEntryName);
+  *count = 1;
+  return 0;
+}
+
+DWORD WINAPI StatusOfTheLine(void* connection, void* status) {
+  auto* s = static_cast<RASCONNSTATUSA*>(status);
+  if (s->dwSize != sizeof(RASCONNSTATUSA)) return ERROR_INVALID_SIZE;
+  if (connection != kLine) return ERROR_INVALID_HANDLE;
+  s->rasconnstate = g_lineState;
+  return 0;
+}
+
+TEST(DialUp, ALineTheSystemListsCountsAsUpOnceConnected) {
+  CRasApi saved = g_rasApi;
+  g_rasApi = CRasApi();
+  g_rasApi.module = GetModuleHandleA(nullptr);  // bound already: Load keeps these
+  g_rasApi.enumConnections = ListOneConnection;
+  g_rasApi.getConnectStatus = StatusOfTheLine;
+  g_lineState = RASCS_Connected;
+  EXPECT_EQ(AlreadyConnected(), 1);
+  g_lineState = RASCS_Authenticate;
+  EXPECT_EQ(AlreadyConnected(), 0) << "a line still dialling is not up";
+  g_rasApi = saved;
 }
 
 }  // namespace

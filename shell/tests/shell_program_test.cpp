@@ -207,6 +207,49 @@ TEST_F(ProgramTest, ASecondStartHandsItsSwitchesToTheRunningInstance) {
   EXPECT_EQ(WaitForExit(first), 0u);
 }
 
+// A second start that signs in through the dialog, as one from a mail link
+// does: once the reply is handed to the running instance it ends, without
+// asking to sign in again.
+TEST_F(ProgramTest, ASecondStartSignedInByTheDialogEndsAfterHandingOver) {
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  PROCESS_INFORMATION second = Start("/NOBMP /reply=5");
+  int signIns = 0;
+  std::string others;
+  for (int i = 0; i < 600 && WaitForSingleObject(second.hProcess, 0) == WAIT_TIMEOUT; ++i) {
+    Sleep(100);
+    // Whatever the running instance asks while it takes the reply is
+    // answered too, so the second start never waits on it.
+    if (HWND box = WindowOf(first.dwProcessId, "#32770", "")) {
+      others += "running instance: " + TextOfChildren(box) + "\n";
+      PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+      WaitUntilGone(box, first.hProcess);
+    }
+    HWND dialog = WindowOf(second.dwProcessId, "#32770", "");
+    if (!dialog) continue;
+    char title[256] = "";
+    GetWindowTextA(dialog, title, sizeof title);
+    if (std::strstr(title, "Sign In") && ++signIns == 1) {
+      SetDlgItemTextA(dialog, 4102, "demo");
+      SetDlgItemTextA(dialog, 4108, "secret");
+      PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    } else {
+      if (signIns < 2) others += std::string(title) + ": " + TextOfChildren(dialog) + "\n";
+      PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+    WaitUntilGone(dialog, second.hProcess);
+  }
+  EXPECT_EQ(WaitForExit(second, 1000), 0u);
+  EXPECT_EQ(signIns, 1) << "the second start asked to sign in again after handing over";
+  EXPECT_EQ(others, "");
+  std::string log = NewLog();
+  EXPECT_NE(log.find("WM_COPYDATA: go='' readmail=0 readnews=0 compose=4 '5'"), std::string::npos) << log;
+  EXPECT_EQ(WaitForSingleObject(first.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+}
+
 // A second start while the first instance is closing (here held at its
 // question about the outbasket): the closing instance would take the
 // switches and then end, losing the start. The new start comes up itself

@@ -247,6 +247,12 @@ TEST_F(SpellCheckDialog, AddTakesChangeToForPairDictionariesAndRefusesAnEmptyOne
       << ReadWholeFile(Path("suggest.tlx"));
   EXPECT_NE(ReadWholeFile(Path("ignore.tlx")).find("zorblax"), std::string::npos);
   EXPECT_EQ(Text(GetDlgItem(editor, 3000)), "tset zorblax") << "adding changes no text";
+  // The words went in under the dictionaries' locks; none stays behind.
+  closeSORN();
+  WIN32_FIND_DATAA found;
+  HANDLE left = FindFirstFileA(Path("*.lck").c_str(), &found);
+  EXPECT_EQ(left, INVALID_HANDLE_VALUE) << found.cFileName;
+  if (left != INVALID_HANDLE_VALUE) FindClose(left);
 }
 
 TEST_F(SpellCheckDialog, AWordAddedThroughEditDictTakesEffectAtOnce) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "spell/spellfile.h"
@@ -42,6 +44,25 @@ const int g_writerChild = [] {
   _exit(failures ? 4 : 0);
 }();
 
+// Another process that holds a lexicon's lock when started with
+// SPELL_LOCK_HOLDER="path": it locks, says so in "<path>.held", waits for
+// "<path>.go", notes "<path>.released" and only then gives the lock up.
+const int g_holderChild = [] {
+  const char* path = getenv("SPELL_LOCK_HOLDER");
+  if (!path || !*path) return 0;
+  std::string base(path);
+  SpellLock lock;
+  if (!spellLock(path, lock)) _exit(3);
+  WriteFileText(base + ".held", "held");
+  for (int i = 0; i < 3000 && !spellFileExists((base + ".go").c_str()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // A while more, so the other process is waiting by now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  WriteFileText(base + ".released", "released");
+  spellUnlock(lock);
+  _exit(0);
+}();
+
 struct Child {
 #if defined(_WIN32)
   intptr_t handle = -1;
@@ -50,23 +71,26 @@ struct Child {
 #endif
 };
 
-Child StartWriter(const std::string& job) {
+// This program again, with one job in the named environment variable.
+Child StartChild(const char* variable, const std::string& job) {
   Child c;
 #if defined(_WIN32)
-  _putenv_s("SPELL_LEX_WRITER", job.c_str());
+  _putenv_s(variable, job.c_str());
   c.handle = _spawnl(_P_NOWAIT, _pgmptr, _pgmptr, nullptr);
-  _putenv_s("SPELL_LEX_WRITER", "");
+  _putenv_s(variable, "");
 #else
-  setenv("SPELL_LEX_WRITER", job.c_str(), 1);
+  setenv(variable, job.c_str(), 1);
   char self[] = "/proc/self/exe";
   char* argv[] = {self, nullptr};
   if (posix_spawn(&c.pid, self, nullptr, nullptr, argv, environ) != 0) c.pid = -1;
-  unsetenv("SPELL_LEX_WRITER");
+  unsetenv(variable);
 #endif
   return c;
 }
 
-int WaitWriter(const Child& c) {
+Child StartWriter(const std::string& job) { return StartChild("SPELL_LEX_WRITER", job); }
+
+int WaitChild(const Child& c) {
 #if defined(_WIN32)
   if (c.handle == -1) return -1;
   int status = -1;
@@ -287,8 +311,8 @@ TEST_F(TextLexicon, TwoProcessesAddingWordsKeepBoth) {
   const int perWriter = 40;
   Child a = StartWriter(path + "|apple|" + std::to_string(perWriter));
   Child b = StartWriter(path + "|berry|" + std::to_string(perWriter));
-  EXPECT_EQ(0, WaitWriter(a));
-  EXPECT_EQ(0, WaitWriter(b));
+  EXPECT_EQ(0, WaitChild(a));
+  EXPECT_EQ(0, WaitChild(b));
   TLex lex;
   ASSERT_EQ(0, TLex_Open(path.c_str(), &lex));
   EXPECT_EQ(uint32_t(2 * perWriter), lex.count);
@@ -300,6 +324,39 @@ TEST_F(TextLexicon, TwoProcessesAddingWordsKeepBoth) {
     }
   }
   TLex_Close(&lex);
+  EXPECT_FALSE(spellFileExists((path + ".lck").c_str())) << "the lock's side file stayed behind";
+}
+
+TEST_F(TextLexicon, ChangesLeaveNoLockFileBehind) {
+  std::string path = dir.Path("user.tlx");
+  WriteFileText(path, "#LID 1033 1 0\n");
+  TLex lex;
+  ASSERT_EQ(0, TLex_Open(path.c_str(), &lex));
+  EXPECT_FALSE(spellFileExists((path + ".lck").c_str()));
+  ASSERT_EQ(0, TLex_Add(&lex, "alpha", nullptr));
+  EXPECT_FALSE(spellFileExists((path + ".lck").c_str()));
+  ASSERT_EQ(0, TLex_Delete(&lex, "alpha"));
+  ASSERT_EQ(0, TLex_Clear(&lex));
+  TLex_Close(&lex);
+  EXPECT_FALSE(spellFileExists((path + ".lck").c_str()));
+  EXPECT_EQ("#LID 1033 1 0\n", ReadFileText(path));
+}
+
+TEST_F(TextLexicon, ALockHeldByAnotherProcessIsWaitedFor) {
+  std::string path = dir.Path("held.tlx");
+  WriteFileText(path, "#LID 1033 1 0\n");
+  Child holder = StartChild("SPELL_LOCK_HOLDER", path);
+  for (int i = 0; i < 3000 && !spellFileExists((path + ".held").c_str()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(spellFileExists((path + ".held").c_str())) << "the other process never took the lock";
+  EXPECT_TRUE(spellFileExists((path + ".lck").c_str())) << "a held lock keeps its side file";
+  WriteFileText(path + ".go", "go");
+  SpellLock lock;
+  ASSERT_TRUE(spellLock(path.c_str(), lock));
+  EXPECT_TRUE(spellFileExists((path + ".released").c_str())) << "locked while the other process still held it";
+  spellUnlock(lock);
+  EXPECT_EQ(0, WaitChild(holder));
+  EXPECT_FALSE(spellFileExists((path + ".lck").c_str()));
 }
 
 }  // namespace
