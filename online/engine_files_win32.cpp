@@ -4,6 +4,7 @@
 // it, so a kill at any moment leaves either the old or the new file.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -70,7 +71,14 @@ bool WriteBody(void* context, long action, const std::string& bytes) {
   return ok;
 }
 
-bool ReadAttachment(void*, const std::string& path, std::string* bytes) { return ReadBytes(path, bytes); }
+// Read quietly: a box would hold up a connection that nobody watches. The
+// action stays queued, and the log says which file kept it back.
+bool ReadAttachment(void*, const std::string& path, std::string* bytes) {
+  errno = 0;
+  if (ReadBytes(path, bytes)) return true;
+  DebugLogF("Connect(): attachment '%s' cannot be read (error %d); its message stays queued\n", path.c_str(), errno);
+  return false;
+}
 
 void EraseBodyFiles(const std::string& dir, long last) {
   for (long i = 1; i <= last; i++) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/debuglog.h"
 #include "core/rights.h"
 #include "core/user_settings.h"
 #include "msgbase/change_detect.h"
@@ -39,6 +40,13 @@ std::string Mail(const char* to, const char* body) {
   std::string text = body;
   return ";-; id:\tann type:\tedit\r\nMessageStart: 1.0\r\nbMailing: yes\r\nszSubject: subject\r\nTo: " +
          std::string(to) + "\r\nBody: " + std::to_string(text.size()) + "\r\n" + text + "\r\nMessageEnd:\r\n";
+}
+
+std::string PostWithAttachment(const char* folder, const char* body, const std::string& attachment) {
+  std::string text = body;
+  return ";-; id:\tann type:\tedit\r\nMessageStart: 1.0\r\nbSay: yes\r\nszFolders: " + std::string(folder) +
+         "\r\nszSubject: subject\r\nAttachments: " + attachment + "\r\nBody: " + std::to_string(text.size()) +
+         "\r\n" + text + "\r\nMessageEnd:\r\n";
 }
 
 int Count(const std::string& text, const std::string& what) {
@@ -194,6 +202,35 @@ TEST_F(ConnectTest, HeldActionsStayAndManualRunsSendNothing) {
   EXPECT_EQ(Count(Sent("quorl"), "HeldCommand"), 0);
   EXPECT_EQ(Count(Outbasket("quorl"), ";#; id:\tann type:\tscript script:\tHeld thing"), 1);
   EXPECT_EQ(Count(Outbasket("quorl"), "live one"), 0);
+}
+
+// An attachment that cannot be read (here a path longer than the system
+// takes) stops nothing: no box waits for a click, attended or not, the other
+// actions go, the action stays queued and the connection's log says why.
+TEST_F(ConnectTest, AnUnreadableAttachmentLeavesItsActionQueuedWithoutABox) {
+  std::string longPath = dir_ + std::string(300, 'x') + ".txt";
+  for (bool unattended : {false, true}) {
+    SCOPED_TRACE(unattended ? "unattended" : "attended");
+    for (const char* name : {"quorl.bsc", "host\\quorl\\sent.log"}) DeleteFileA(Path(name).c_str());
+    Recorded() = UiRecord{};
+    Queue("quorl", Post("chat/general", "plain post") +
+                       PostWithAttachment("chat/general", "post with attachment", longPath));
+    g_app.unattended = unattended;
+    bool traced = g_app.debugLog;
+    g_app.debugLog = true;
+    DebugLog("start of the run\n");
+    std::string trace = DebugLogPath();
+    size_t before = ReadWholeFile(trace).size();
+    Connect(ConnectInteractive, "quorl", 1);
+    g_app.debugLog = traced;
+    g_app.unattended = false;
+    EXPECT_TRUE(Recorded().boxes.empty()) << Recorded().boxes.front();
+    EXPECT_EQ(Count(Sent("quorl"), "plain post"), 1);
+    EXPECT_EQ(Count(Sent("quorl"), "post with attachment"), 0);
+    EXPECT_EQ(Count(Outbasket("quorl"), "post with attachment"), 1);
+    std::string log = ReadWholeFile(trace).substr(before);
+    EXPECT_NE(log.find("Connect(): attachment '" + longPath), std::string::npos) << log;
+  }
 }
 
 // Each failure of the engine or of the files: whatever happened, the next
