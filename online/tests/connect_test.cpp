@@ -331,6 +331,16 @@ TEST_F(ConnectTest, KilledRunsNeitherLoseNorRepeatActions) {
       EXPECT_EQ(Count(sent, post), 1) << post << "\n" << sent;
     EXPECT_EQ(Count(sent, "HeldCommand"), 0);
     EXPECT_EQ(Outbasket("quorl"), ";#; id:\tann type:\tscript script:\tHeld priority:\t5\r\nHeldCommand\r\n");
+    // The killed run's message bodies do not stay behind.
+    std::vector<std::string> bodies;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(Path("quorl\\msg*.tmp").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do bodies.push_back(found.cFileName);
+      while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
+    EXPECT_TRUE(bodies.empty()) << bodies.front();
   }
 }
 
