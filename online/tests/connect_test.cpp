@@ -204,6 +204,23 @@ TEST_F(ConnectTest, HeldActionsStayAndManualRunsSendNothing) {
   EXPECT_EQ(Count(Outbasket("quorl"), "live one"), 0);
 }
 
+// An outbasket whose entries end their lines in CR alone, as another
+// program may have written it: every entry goes, and the backup of the run
+// holds the file as it was before anything rewrote it.
+TEST_F(ConnectTest, EntriesWithCrLineEndsGoAndTheBackupKeepsThemAsQueued) {
+  std::string queued = Post("chat/general", "a post") +
+                       ";-; id:\tann type:\tscript script:\tJoin priority:\t50\rJoinConference\rchat/other\r" +
+                       ";-; id:\tann type:\tscript script:\tResign priority:\t50\rResignConference\rchat/old\r";
+  WriteWholeFile(Path("quorl.bsc"), queued);
+  Connect(ConnectInteractive, "quorl", 1);
+  std::string sent = Sent("quorl");
+  EXPECT_EQ(Count(sent, "a post"), 1) << sent;
+  EXPECT_EQ(Count(sent, "JoinConference"), 1) << sent;
+  EXPECT_EQ(Count(sent, "ResignConference"), 1) << sent;
+  EXPECT_EQ(Outbasket("quorl"), "");
+  EXPECT_EQ(ReadWholeFile(Path("backup\\quorl001.bsc")), queued);
+}
+
 // An attachment that cannot be read (here a path longer than the system
 // takes) stops nothing: no box waits for a click, attended or not, the other
 // actions go, the action stays queued and the connection's log says why.
