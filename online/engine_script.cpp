@@ -489,8 +489,8 @@ std::vector<long> ReadSuccessLog(std::string_view log) {
     if (newline == std::string_view::npos) break;  // a line the engine did not finish
     std::string_view line = log.substr(pos, newline - pos);
     pos = newline + 1;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    // The line end may be CR LF; nothing else around the number is the engine's.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.size() > 9) continue;
     bool digits = true;
     for (char c : line) digits = digits && isdigit(static_cast<unsigned char>(c));

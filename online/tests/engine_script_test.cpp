@@ -168,9 +168,15 @@ TEST(ReplyScript, StopsPastTheLimitButNotForTheInternet) {
   EXPECT_FALSE(Make(bsc, "net", &bodies).limitReached);
 }
 
+// Only a complete line of digits confirms an action: a line the engine did
+// not write as a number (blanks around it, a sign, a letter) confirms nothing.
 TEST(SuccessLog, NumbersThatCount) {
-  EXPECT_EQ(ReadSuccessLog("3\n1\r\n3\n x \n-2\n0\n12345678901\n 2 \n7"), (std::vector<long>{1, 2, 3}));
-  EXPECT_EQ(SortedSuccessLog("10\n2\n2\n"), "2\n10\n");
+  EXPECT_EQ(ReadSuccessLog("3\n1\r\n3\n x \n-2\n0\n12345678901\n7"), (std::vector<long>{1, 3}));
+  const char* ignored[] = {" 2\n", "2 \n", " 2 \n", "\t2\n", "2\t\n", "+2\n", "2x\n", "2 3\n", "\r2\n", "2"};
+  for (const char* line : ignored)
+    EXPECT_EQ(ReadSuccessLog(std::string("1\n") + line), (std::vector<long>{1})) << "[" << line << "]";
+  EXPECT_EQ(ReadSuccessLog("2\r\n"), (std::vector<long>{2}));
+  EXPECT_EQ(SortedSuccessLog("10\n2\n2\n 4\n"), "2\n10\n");
 }
 
 TEST(SuccessLog, KeepsWhatWasNotConfirmed) {
