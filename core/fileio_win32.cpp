@@ -68,12 +68,24 @@ void WaitOneAttempt() {
   }
 }
 
-void NormaliseOrWarn(const char* path, char* out, size_t outSize) {
-  if (NormalisePath(path, out, outSize)) {
-    char text[MAX_PATH + 128];
-    std::snprintf(text, sizeof text, loadstr(IDS_UNABLE_TO_FIND_PATH), path);
+// A caller that asked for quiet, and a run that nobody watches, get no box:
+// it would stop the run until someone clicks. The trace keeps the text.
+bool Quiet(int lock) { return (lock & (LOCK_QUIET | LOCK_TEMP)) || g_app.unattended; }
+
+void Warn(int lock, const char* text) {
+  if (Quiet(lock))
+    DebugLogF("file open: %s\n", text);
+  else
     msgwarn(text);
-  }
+}
+
+// False (the box or the trace line given) when the path cannot be used.
+bool NormaliseOrWarn(const char* path, char* out, size_t outSize, int lock) {
+  if (!NormalisePath(path, out, outSize)) return true;
+  char text[MAX_PATH + 128];
+  std::snprintf(text, sizeof text, loadstr(IDS_UNABLE_TO_FIND_PATH), path);
+  Warn(lock, text);
+  return false;
 }
 
 FILE* Wrapper(const char* path, int flags, int openFlags, const char* textMode, const char* binaryMode, int lock) {
@@ -86,7 +98,10 @@ FILE* Wrapper(const char* path, int flags, int openFlags, const char* textMode, 
 
 FILE* fileopen(const char* path, int openFlags, const char* mode, int lock) {
   char expanded[MAX_PATH];
-  NormaliseOrWarn(path, expanded, sizeof expanded);
+  if (!NormaliseOrWarn(path, expanded, sizeof expanded, lock)) {
+    errno = ENAMETOOLONG;
+    return nullptr;
+  }
   int share = ShareMode(lock);
   DebugLogF("file open: %s, modes=0x%04x, model=%s, shflag=%d, lock=%d\n", expanded, openFlags, mode, share, lock);
 
@@ -132,11 +147,10 @@ FILE* fileopen(const char* path, int openFlags, const char* mode, int lock) {
     return stream;
   }
   if (error == ENOENT || error == EBADF || error == EINVAL) return nullptr;
-  if (!(lock & (LOCK_QUIET | LOCK_TEMP))) {
-    char text[MAX_PATH + 64];
-    std::snprintf(text, sizeof text, loadstr(IDS_FILE_ERROR), expanded, error);
-    msgwarn(text);
-  }
+  char text[MAX_PATH + 64];
+  std::snprintf(text, sizeof text, loadstr(IDS_FILE_ERROR), expanded, error);
+  Warn(lock, text);
+  errno = error;
   return nullptr;
 }
 
@@ -254,7 +268,7 @@ int removedir(const char* path) {
 int changedir(const char* path) {
   char full[MAX_PATH];
   if (path[0] == '\\' && path[1] == '\\') {
-    NormaliseOrWarn(path, full, sizeof full);
+    NormaliseOrWarn(path, full, sizeof full, 0);
   } else if (!HasDrive(path) && HasDrive(ProgramFile())) {
     std::snprintf(full, sizeof full, "%c:%s", ProgramFile()[0], path);
   } else {

@@ -543,7 +543,14 @@ bool ReadPruneList() {
   std::string path = DataFile("conf.pru");
   if (!Exists(path)) return true;
   if (!ReadSmallFile(path, &text, kMaxPruneListBytes) || !ParsePruneList(text, &g_pruneList)) {
-    NoteUnlessUnattended("There is a format error in CONF.PRU");
+    const char* refusal = "There is a format error in CONF.PRU";
+    if (g_app.unattended) {
+      // No box for a run nobody watches: it says so where such a run reports.
+      PrintStatusLine((std::string(refusal) + "\r\n").c_str());
+      DebugLogF("Prune: stopped: %s\n", refusal);
+    } else {
+      NoteUnlessUnattended(refusal);
+    }
     return false;
   }
   return true;

@@ -168,7 +168,9 @@ bool ReadOldCount(Input& in, uint32_t* n) {
 
 struct IndexChecks {
   const TopicIndexLimits& limits;
-  bool Fits(const IndexRec& r) const {
+  uint32_t furthest = 0;  // the furthest logOffset checked
+  bool Fits(const IndexRec& r) {
+    if (r.logOffset > furthest) furthest = r.logOffset;
     if (limits.logSize >= 0 && static_cast<int64_t>(r.logOffset) >= limits.logSize) return false;
     if (limits.thrSize >= 0 &&
         static_cast<int64_t>(r.thrOffset) + static_cast<int64_t>(sizeof(ThreadRecord)) > limits.thrSize)
@@ -176,16 +178,20 @@ struct IndexChecks {
     return true;
   }
   // The same test over a run of stored records, without a branch per record.
-  bool AllFit(const unsigned char* data, int count) const {
+  bool AllFit(const unsigned char* data, int count) {
     const int64_t logEnd = limits.logSize >= 0 ? limits.logSize : INT64_MAX;
     const int64_t lastThr =
         limits.thrSize >= 0 ? limits.thrSize - static_cast<int64_t>(sizeof(ThreadRecord)) : INT64_MAX;
     bool bad = false;
+    uint32_t most = furthest;
     for (int j = 0; j < count; ++j, data += sizeof(IndexRec)) {
-      const int64_t logOffset = LoadU32(data), thrOffset = LoadU32(data + 4);
+      const uint32_t offset = LoadU32(data);
+      const int64_t logOffset = offset, thrOffset = LoadU32(data + 4);
       bad |= logOffset >= logEnd;
       bad |= thrOffset > lastThr;
+      most = offset > most ? offset : most;
     }
+    furthest = most;
     return !bad;
   }
 };
@@ -263,7 +269,8 @@ bool ReadSynopsis(Input& in, VirtualArray& synopsis, int indexCount) {
   });
 }
 
-int ReadBody(Input& in, const TopicIndexArrays& arrays, uint16_t version, const TopicIndexLimits& limits) {
+int ReadBody(Input& in, const TopicIndexArrays& arrays, uint16_t version, const TopicIndexLimits& limits,
+             uint32_t* furthestLogOffset) {
   VirtualArray& index = *arrays.index;
   IndexChecks checks{limits};
   uint32_t n = 0;
@@ -322,6 +329,7 @@ int ReadBody(Input& in, const TopicIndexArrays& arrays, uint16_t version, const 
     default: return kIndexNeedsRebuild;  // unknown version: nothing of it can be trusted
   }
   if (!ReadLogCva(in, *arrays.logCva, n, arrays.logCvaByNumber)) return kIndexNeedsRebuild;
+  *furthestLogOffset = checks.furthest;
   if (arrays.synopsis && (!hasSynopsis || !ReadSynopsis(in, *arrays.synopsis, static_cast<int>(n))))
     arrays.synopsis->SetSize(0, true);
   return kIndexRead;
@@ -414,10 +422,11 @@ int ReadTopicIndex(const LogSource& source, const TopicIndexArrays& arrays, Topi
   if (in.U16(&h.version) && in.U32(&first) && in.U32(&last)) {
     h.first = static_cast<int32_t>(first);
     h.last = static_cast<int32_t>(last);
-    result = ReadBody(in, arrays, h.version, limits);
+    result = ReadBody(in, arrays, h.version, limits, &h.furthestLogOffset);
     if (result == kIndexRead && !RangeCoversRecords(h, *arrays.logCva)) result = kIndexNeedsRebuild;
   }
   if (result != kIndexRead) {
+    h.furthestLogOffset = 0;
     arrays.index->SetSize(0, true);
     arrays.logCva->SetSize(0, true);
     if (arrays.synopsis) arrays.synopsis->SetSize(0, true);

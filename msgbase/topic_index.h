@@ -41,6 +41,9 @@ struct TopicIndexHeader {
   uint16_t version = 0;
   int32_t first = 0;
   int32_t last = 0;
+  // The furthest logOffset of any record read: the log's messages after the
+  // one that starts there are not in the index.
+  uint32_t furthestLogOffset = 0;
 };
 
 // What the reader can check offsets against; -1 when not known.

@@ -21,6 +21,7 @@ struct OpenTopicState {
   unsigned long openFlags = 0;  // the folder's flags when it opened
   time_t logTime = 0;
   time_t indexTime = -1;            // the .ind file's time at open; -1 writes it at close whatever
+  long indexLogSize = -1;           // the log's size when the index in memory was read or built; -1 not known
   bool indexChanged = false;        // a reindex ran: the index is written at close
   bool exclusiveOpen = false;       // pruning asks for the next log to be opened denying all sharing
   bool remergeUserFolders = false;  // the next open writes and re-reads the user folder file first

@@ -290,12 +290,50 @@ void CantOpen(const char* path) {
   msgnote(text);
 }
 
+// What a rebuild keeps of the records it replaces: the marks the user and
+// the browser set. What the walk finds out again (involvement, the header
+// only, missing) comes from the log.
+constexpr uint16_t kFoundByTheWalk = kMsgMissing | 0x0040 | kMsgByUser | kMsgConcernsUser | kMsgHeaderOnly;
+struct KeptMark {
+  int32_t number;
+  uint16_t flags;
+};
+
+std::vector<KeptMark> MarksOfLogCva() {
+  std::vector<KeptMark> marks;
+  marks.reserve(static_cast<size_t>(LogCva.Count()));
+  for (int i = 0; i < LogCva.Count(); ++i) {
+    const auto* r = static_cast<const MsgIndexRec*>(LogCva.At(i));
+    if (r && (r->flags & ~kFoundByTheWalk)) marks.push_back({r->number, r->flags});
+  }
+  return marks;
+}
+
+// Both lists rise by number.
+void PutBackMarks(const std::vector<KeptMark>& marks) {
+  size_t k = 0;
+  for (int i = 0; i < LogCva.Count() && k < marks.size(); ++i) {
+    auto* r = static_cast<MsgIndexRec*>(LogCva.At(i));
+    if (!r) break;
+    while (k < marks.size() && marks[k].number < r->number) ++k;
+    if (k < marks.size() && marks[k].number == r->number)
+      r->flags = static_cast<uint16_t>((r->flags & kFoundByTheWalk) | (marks[k].flags & ~kFoundByTheWalk));
+  }
+}
+
+long OpenLogSize() {
+  long size = g_topic.log ? static_cast<long>(_filelength(_fileno(g_topic.log))) : -1;
+  return size < 0 ? -1 : size;
+}
+
 int ReindexOpenTopic() {
   ConfRec* rec = Folder();
   if (!g_topic.log || !rec) return 0;
   BeginWait();
   g_topic.cachedNumber = kNoCachedMessage;
   FolderKind kind = FolderKindFromName(g_topic.openName);
+  // The messages that were indexed before keep their marks.
+  std::vector<KeptMark> marks = MarksOfLogCva();
   LogCva.SetSize(0);
   IndexArray.SetSize(0);
   // The thread order points into the old slots; the browser builds it anew.
@@ -360,11 +398,13 @@ int ReindexOpenTopic() {
   ParallelScanSetup walk;
   walk.opener.open = OpenLogAgain;
   walk.opener.close = CloseLogAgain;
-  walk.logSize = static_cast<long>(_filelength(_fileno(g_topic.log)));
+  // Measured before the walk: what is appended meanwhile counts as not yet indexed.
+  walk.logSize = OpenLogSize();
   walk.threads = g_rebuildWalk.threads;
   walk.pieceBytes = g_rebuildWalk.pieceBytes;
   times.threads = ParallelScanThreads(walk);
   ScanTopicLogParallel(g_logReader, options, walk, AddScanned, &build);
+  PutBackMarks(marks);
   lap(times.walk);
 
   if (!thr.Finish(build.thr.Flush() && build.ok)) CantOpen(thrPath);
@@ -383,9 +423,12 @@ int ReindexOpenTopic() {
   // Written now as well as at close, so a topic that is never closed (a
   // stopped program) does not rebuild again at its next open. The file just
   // written is the one close compares with: the time noted at open would
-  // make close take it for another instance's and skip later changes.
-  if (WriteIndexFile(indexPath, g_topic.first > g_topic.last ? 0 : g_topic.first, g_topic.last))
-    g_topic.indexTime = FileTimeOf(indexPath);
+  // make close take it for another instance's and skip later changes. One
+  // that could not be written is tried again at close.
+  g_topic.indexTime = WriteIndexFile(indexPath, g_topic.first > g_topic.last ? 0 : g_topic.first, g_topic.last)
+                          ? FileTimeOf(indexPath)
+                          : -1;
+  g_topic.indexLogSize = walk.logSize;
   lap(times.index);
   g_topic.indexChanged = true;
   if (browserWasOpen) Call(g_topicOpenHooks.browse);
@@ -452,15 +495,46 @@ bool ReconcileLoadedReadMark(ConfRec& rec) {
   return firstUnread;
 }
 
-bool LoadIndex(ConfRec& rec, const char* indexPath) {
+// True when a message starts in the log after the one at offset, the
+// furthest one an index knows: the log grew past its index (the import
+// program appended, and an instance wrote back the index it had). Counted as
+// the rebuild's walk counts: the body by its stated size, then every line
+// that opens a message.
+bool LogHasMessagesAfter(uint32_t offset) {
+  MessageHeader header;
+  bool found = false;
+  if (ReadMessageStartAt(g_logReader, static_cast<long>(offset), &header) != 0) {
+    while (g_logReader.remaining > 0) {
+      long n = readmsgline(g_logReader);
+      if (n <= 0) break;
+      g_logReader.remaining -= n;
+    }
+    g_logReader.remaining = 0;
+    for (;;) {
+      SkipUnwantedLines(g_logReader, "=>", nullptr);
+      if (readmsgline(g_logReader) == 0) break;
+      if (IsMessageStart(g_logReader, &header)) {
+        found = true;
+        break;
+      }
+    }
+  }
+  // Nothing of this look stays buffered: the log may change before the next read.
+  LogReaderOpen(g_logReader, g_logReader.source, g_logReader.scrambled);
+  return found;
+}
+
+enum class IndexLoad { kLoaded, kUnusable, kBehindTheLog };
+
+IndexLoad LoadIndex(ConfRec& rec, const char* indexPath) {
   FILE* file = fileopen(indexPath, _O_RDONLY | _O_BINARY, "rb", LOCK_DENY_WRITE | LOCK_QUIET);
-  if (!file) return false;
+  if (!file) return IndexLoad::kUnusable;
   char thrPath[MAX_PATH];
   PathWithExtension(indexPath, ".thr", thrPath);
   TopicIndexLimits limits;
   // Sizes from the open log's handle and the thread file's directory entry:
   // opening a file only to measure it costs more than reading the index.
-  long logSize = _filelength(_fileno(g_topic.log));
+  long logSize = OpenLogSize();
   limits.logSize = logSize < 0 ? 0 : logSize;
   // A thread file that is gone makes every record of the index point nowhere.
   WIN32_FILE_ATTRIBUTE_DATA thr;
@@ -473,18 +547,25 @@ bool LoadIndex(ConfRec& rec, const char* indexPath) {
   arrays.logCvaByNumber = true;
   int result = ReadTopicIndex(StdioSource(file), arrays, &header, limits);
   fileclose(file);
-  if (result != kIndexRead) return false;
+  if (result != kIndexRead) return IndexLoad::kUnusable;
+  // Its records are kept for their marks; the rebuild finds the rest.
+  if (LogHasMessagesAfter(header.furthestLogOffset)) return IndexLoad::kBehindTheLog;
   if (Synopsis.Count() > 1) Synopsis.Sort(CompareSynNodes);
   g_topic.first = header.first;
   g_topic.last = header.last;
   rec.first = header.first;
   rec.last = header.last;
-  return true;
+  g_topic.indexLogSize = limits.logSize;
+  return IndexLoad::kLoaded;
 }
 
-void RebuildOnOpen(ConfRec& rec, const char* indexPath) {
-  LogCva.SetSize(0);
-  IndexArray.SetSize(0);
+// keepMarks: the arrays hold an index that is behind the log, whose marks
+// the rebuild keeps.
+void RebuildOnOpen(ConfRec& rec, const char* indexPath, bool keepMarks) {
+  if (!keepMarks) {
+    LogCva.SetSize(0);
+    IndexArray.SetSize(0);
+  }
   Synopsis.SetSize(0);
   setstatus("Recreating .ind file");
   g_topic.last = 0;
@@ -507,7 +588,9 @@ void RebuildOnOpen(ConfRec& rec, const char* indexPath) {
   rec.readMark = mark;
   g_topic.readMark = mark;
   MarkReadUpTo(LogCva, mark);
-  g_topic.indexTime = -1;
+  // The rebuild noted the time of the index it wrote (or -1 when it could not
+  // write one): close then writes later changes, but never over an index
+  // that another instance, or the import program by deleting it, replaced.
 }
 
 // Steps of the open after the recovery point; 1 opened, 0 not (nothing open).
@@ -566,11 +649,13 @@ int OpenTopicSteps(bool repair) {
   for (VirtualArray* array : {&IndexArray, &LogCva, &Synopsis}) array->KeepBlocksWhenEmptied(true);
   IndexArray.SetSize(0);
   g_topic.readMark = 0;
+  g_topic.indexLogSize = -1;
   bool firstUnread = false;
-  if (!repair && LoadIndex(rec, indexPath)) {
+  IndexLoad loaded = repair ? IndexLoad::kUnusable : LoadIndex(rec, indexPath);
+  if (loaded == IndexLoad::kLoaded) {
     firstUnread = ReconcileLoadedReadMark(rec);
   } else {
-    RebuildOnOpen(rec, indexPath);
+    RebuildOnOpen(rec, indexPath, loaded == IndexLoad::kBehindTheLog);
   }
   if (firstUnread && LogCva.Count() > 0) static_cast<MsgIndexRec*>(LogCva.At(0))->flags &= ~kMsgRead;
   if (std::strchr(g_topic.openName, '\xFF')) MarkReadUpTo(LogCva, g_topic.last);
@@ -652,6 +737,22 @@ void logclose() {
   if (g_topic.guard || !g_topic.log) return;
   g_topic.guard = true;
   BeginWait();
+  bool write = OwnMailFolder() || LongOperation() || HasRight(kRightKeepMarks) || g_topic.indexChanged;
+  char indexPath[MAX_PATH];
+  PathWithExtension(g_topic.logPath, ".ind", indexPath);
+  // Another instance that rewrote the index since our open wins.
+  time_t onDisk = FileTimeOf(indexPath);
+  bool theirs = g_topic.indexTime != -1 && onDisk != g_topic.indexTime;
+  // The log changed since the index in memory was made: written as it is, it
+  // would hide what the import program added. It is brought up to date first,
+  // its marks kept, unless another instance's index stands there; one the
+  // import program deleted for being behind the log is no other's.
+  bool rebuilt = false;
+  if (write && g_topic.indexLogSize >= 0 && OpenLogSize() != g_topic.indexLogSize && (!theirs || onDisk == -1)) {
+    if (BrowserOpen()) CloseBrowser();
+    rebuilt = ReindexOpenTopic() == 1;
+    if (!rebuilt) write = false;
+  }
   ConfRec* rec = Folder();
   long mark = ReadMarkFromReadBits(LogCva, g_topic.first, g_topic.last);
   g_topic.readMark = mark;
@@ -669,13 +770,9 @@ void logclose() {
     rec->waiting = countunread(LogCva, options, &g_topic.readMark);
   }
 
-  bool write = OwnMailFolder() || LongOperation() || HasRight(kRightKeepMarks) || g_topic.indexChanged;
   if (write) {
-    char indexPath[MAX_PATH];
-    PathWithExtension(g_topic.logPath, ".ind", indexPath);
-    // Another instance that rewrote the index since our open wins.
-    if (g_topic.indexTime == -1 || FileTimeOf(indexPath) == g_topic.indexTime)
-      WriteIndexFile(indexPath, g_topic.first, g_topic.last);
+    // The rebuild wrote the index as it stands now, with the marks.
+    if (!rebuilt && !theirs) WriteIndexFile(indexPath, g_topic.first, g_topic.last);
     PumpMessages();
   }
 

@@ -26,13 +26,12 @@ class LineCursor {
   bool next(Line* line) {
     if (pos_ >= size_) return false;
     const char* start = data_ + pos_;
-    const void* newline = memchr(start, '\n', size_ - pos_);
-    size_t length = newline ? static_cast<size_t>(static_cast<const char*>(newline) - start) + 1 : size_ - pos_;
-    pos_ += length;
+    size_t next = 0;
+    size_t content = ActionLineEnd(data_, size_, pos_, &next) - pos_;
     line->text = start;
-    line->size = length;
-    size_t content = length;
-    while (content > 0 && (start[content - 1] == '\n' || start[content - 1] == '\r')) content--;
+    line->size = next - pos_;
+    pos_ = next;
+    while (content > 0 && start[content - 1] == '\r') content--;
     line->content = content;
     return true;
   }
@@ -123,7 +122,7 @@ bool ReadCountedBody(LineCursor& cursor, const Line& bodyLine, OutbasketAction* 
   size_t lineEnd = 0;
   if (afterSize >= 2 && after[0] == '\r' && after[1] == '\n')
     lineEnd = 2;
-  else if (afterSize >= 1 && after[0] == '\n')
+  else if (afterSize >= 1 && (after[0] == '\n' || after[0] == '\r'))
     lineEnd = 1;
   else
     return false;
@@ -157,7 +156,7 @@ void KeepUncountedBody(LineCursor& cursor, OutbasketAction* action) {
   size_t lastEnd = length;
   while (lastEnd > 0 && (body[lastEnd - 1] == '\n' || body[lastEnd - 1] == '\r')) lastEnd--;
   size_t lastStart = lastEnd;
-  while (lastStart > 0 && body[lastStart - 1] != '\n') lastStart--;
+  while (lastStart > 0 && body[lastStart - 1] != '\n' && body[lastStart - 1] != '\r') lastStart--;
   if (StartsWithNoCase(body + lastStart, lastEnd - lastStart, "MessageEnd:")) {
     length = lastStart;
     if (length >= 1 && body[length - 1] == '\n') length--;
@@ -179,6 +178,29 @@ std::string HeaderSafe(const std::string& text) {
 std::string HeaderSafe(const char* text) { return HeaderSafe(std::string(text ? text : "")); }
 
 }  // namespace
+
+size_t ActionLineEnd(const char* data, size_t size, size_t pos, size_t* next) {
+  size_t at = pos;
+  while (at < size && data[at] != '\n' && data[at] != '\r') at++;
+  if (at >= size) {
+    *next = size;
+    return size;
+  }
+  if (data[at] == '\n') {
+    *next = at + 1;
+    return at;
+  }
+  if (at + 1 < size && data[at + 1] == '\n') {
+    *next = at + 2;
+    return at;
+  }
+  if (at + 2 < size && data[at + 1] == '\r' && data[at + 2] == '\n') {
+    *next = at + 3;
+    return at + 1;
+  }
+  *next = at + 1;
+  return at;
+}
 
 bool IsActionHeader(const char* text, size_t size) {
   return size >= kHeaderPrefix &&
@@ -344,13 +366,14 @@ void WriteActionEntry(OutbasketAction& action, std::string* out) {
     if (action.text) out->append(action.text, action.textLength);
     AppendText(out, "\r\nMessageEnd:\r\n");
   } else if (action.text) {
+    // Split as the reader splits, so every line that would end the block
+    // is escaped; a line ended by a CR alone is written with CR LF.
     const char* block = action.text;
     size_t left = action.textLength;
     while (left > 0) {
-      const char* newline = static_cast<const char*>(memchr(block, '\n', left));
-      size_t size = newline ? static_cast<size_t>(newline - block) + 1 : left;
-      size_t content = size;
-      while (content > 0 && (block[content - 1] == '\n' || block[content - 1] == '\r')) content--;
+      size_t size = 0;
+      size_t content = ActionLineEnd(block, left, 0, &size);
+      while (content > 0 && block[content - 1] == '\r') content--;
       *out += EscapeBlockLine(block, content);
       if (content < size && block[size - 1] == '\n')
         out->append(block + content, size - content);

@@ -63,6 +63,12 @@ class ActionList {
 
 constexpr size_t kActionLineMax = 4095;  // longer lines are read in pieces of this size
 
+// The line that starts at pos: returns where its line end begins (size when
+// it has none) and sets *next to the start of the following line. A line
+// ends at LF, CR LF or a CR alone; in a soft break (CR CR LF) the first CR
+// stays with the line, as the editor's text keeps it.
+size_t ActionLineEnd(const char* data, size_t size, size_t pos, size_t* next);
+
 // Whether text starts with a live or held entry header.
 bool IsActionHeader(const char* text, size_t size);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "core/appstate.h"
 #include "core/debuglog.h"
@@ -27,6 +28,7 @@
 #include "msgbase/service_config.h"
 #include "online/connect.h"
 #include "online/connect_files.h"
+#include "online/engine_script.h"
 #include "online/ghosts.h"
 #include "online/outbasket.h"
 #include "resources/online_ids.h"
@@ -137,21 +139,17 @@ void AddCollections(const char* service) {
 void RenewFetchMail(const char* service) {
   std::string path = DataPath(std::string(service) + ".bsc"), bytes;
   if (ReadBytes(path, &bytes)) {
-    std::string kept;
-    bool keep = true;
-    size_t pos = 0;
+    // Entries as the action file reader sees them, whatever their line ends.
+    std::vector<ActionSpan> spans = SplitActionEntries(bytes);
+    std::string kept = bytes.substr(0, spans.empty() ? bytes.size() : spans.front().start);
     bool changed = false;
-    while (pos < bytes.size()) {
-      size_t end = bytes.find('\n', pos);
-      end = end == std::string::npos ? bytes.size() : end + 1;
-      std::string line = bytes.substr(pos, end - pos);
-      if (line.compare(0, 8, ";-; id:\t") == 0 || line.compare(0, 8, ";#; id:\t") == 0)
-        keep = line.find("script:\tFetch Mail") == std::string::npos;
-      if (keep)
-        kept += line;
-      else
+    for (const ActionSpan& span : spans) {
+      size_t headerEnd = 0;
+      ActionLineEnd(bytes.data(), span.end, span.start, &headerEnd);
+      if (bytes.substr(span.start, headerEnd - span.start).find("script:\tFetch Mail") != std::string::npos)
         changed = true;
-      pos = end;
+      else
+        kept += bytes.substr(span.start, span.end - span.start);
     }
     if (changed) WriteReplacing(path, kept);
   }
@@ -241,6 +239,10 @@ bool RunService(int mode, const char* service, long number) {
   // Before any entry moves: what a killed run left is finished first, so
   // the engine's numbers still meet the entries they were given for.
   RecoverConnectFiles(service);
+  // The backup holds the actions as they were queued, before any rewrite.
+  std::string bsc = DataPath(std::string(service) + ".bsc");
+  MergeAppendedActions(service);
+  BackupGeneration(bsc.c_str());
   if (mode != ConnectManual) g_connectHooks.addShowAndJobs(service);
   if (mode == ConnectInteractive && (strcmp(service, "dvn") == 0 || strcmp(service, "net") == 0))
     AddCollections(service);
@@ -267,8 +269,6 @@ bool RunService(int mode, const char* service, long number) {
   // Actions queued since the sort join the end of the file.
   ActionList merged;
   LoadOutbasketFile(&merged, service);
-  std::string bsc = DataPath(std::string(service) + ".bsc");
-  BackupGeneration(bsc.c_str());
   SplitActionFile(bsc.c_str(), true);
   g_connectHooks.step("split");
 

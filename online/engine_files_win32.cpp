@@ -4,6 +4,8 @@
 // it, so a kill at any moment leaves either the old or the new file.
 #include <windows.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -70,7 +72,34 @@ bool WriteBody(void* context, long action, const std::string& bytes) {
   return ok;
 }
 
-bool ReadAttachment(void*, const std::string& path, std::string* bytes) { return ReadBytes(path, bytes); }
+// Read quietly: a box would hold up a connection that nobody watches. The
+// action stays queued, and the log says which file kept it back.
+bool ReadAttachment(void*, const std::string& path, std::string* bytes) {
+  errno = 0;
+  if (ReadBytes(path, bytes)) return true;
+  DebugLogF("Connect(): attachment '%s' cannot be read (error %d); its message stays queued\n", path.c_str(), errno);
+  return false;
+}
+
+// Every body file "msg<digits>.tmp" of the service directory: before a run
+// writes its script none is needed, and one a killed run left would stay
+// for good once the numbers it was made for are used no more.
+void EraseAllBodyFiles(const std::string& dir) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((dir + "msg*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const char* name = found.cFileName;
+    size_t length = strlen(name), digits = 0;
+    while (3 + digits < length && isdigit(static_cast<unsigned char>(name[3 + digits]))) digits++;
+    bool body = digits >= 5 && length == 3 + digits + 4 && _stricmp(name + 3 + digits, ".tmp") == 0;
+    if (body && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      DebugLogF("Connect(): erasing %s left by an earlier run\n", name);
+      DeleteFileA((dir + name).c_str());
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
 
 void EraseBodyFiles(const std::string& dir, long last) {
   for (long i = 1; i <= last; i++) {
@@ -160,6 +189,7 @@ void RecoverConnectFiles(const char* service) {
   // Held actions set aside by an unfinished run go back.
   if (FileThere(bsc.substr(0, bsc.size() - 1) + "d")) SplitActionFile(bsc.c_str(), false);
   DeleteFileA((dir + "reply.bsc").c_str());
+  EraseAllBodyFiles(dir);
 }
 
 void BackupGeneration(const char* path) {

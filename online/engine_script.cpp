@@ -21,18 +21,19 @@ bool StartsNoCase(std::string_view text, std::string_view prefix) {
 
 bool EqualNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsNoCase(a, b); }
 
-// Line walking over a byte range: each line without its LF and one CR.
+// Line walking over a byte range as the action file reader walks it: each
+// line without its line end (LF, CR LF or a CR alone); a soft break keeps
+// its first CR.
 struct Lines {
   std::string_view text;
   size_t pos = 0;
   bool next(std::string_view* line, size_t* lineStart = nullptr) {
     if (pos >= text.size()) return false;
     if (lineStart) *lineStart = pos;
-    size_t newline = text.find('\n', pos);
-    size_t end = newline == std::string_view::npos ? text.size() : newline;
+    size_t after = 0;
+    size_t end = ActionLineEnd(text.data(), text.size(), pos, &after);
     *line = text.substr(pos, end - pos);
-    pos = newline == std::string_view::npos ? text.size() : newline + 1;
-    if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
+    pos = after;
     return true;
   }
 };
@@ -53,7 +54,7 @@ long long CountedBody(std::string_view file, std::string_view line, size_t after
   std::string_view rest = file.substr(afterLine + length);
   if (rest.substr(0, 2) == "\r\n")
     rest.remove_prefix(2);
-  else if (rest.substr(0, 1) == "\n")
+  else if (rest.substr(0, 1) == "\n" || rest.substr(0, 1) == "\r")
     rest.remove_prefix(1);
   else
     return -1;
@@ -488,8 +489,8 @@ std::vector<long> ReadSuccessLog(std::string_view log) {
     if (newline == std::string_view::npos) break;  // a line the engine did not finish
     std::string_view line = log.substr(pos, newline - pos);
     pos = newline + 1;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    // The line end may be CR LF; nothing else around the number is the engine's.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.size() > 9) continue;
     bool digits = true;
     for (char c : line) digits = digits && isdigit(static_cast<unsigned char>(c));

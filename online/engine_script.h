@@ -53,8 +53,9 @@ ReplyScript MakeReplyScript(std::string_view replyBsc, const char* service, bool
 constexpr size_t kReplyScriptLimit = 50000;
 
 // The confirmed action numbers of a success log: one decimal number per
-// complete line (ended by a line feed); other lines confirm nothing. Sorted,
-// without repeats.
+// complete line (ended by a line feed, or CR LF) that holds digits only;
+// other lines, blanks around a number too, confirm nothing. Sorted, without
+// repeats.
 std::vector<long> ReadSuccessLog(std::string_view log);
 // The log's numbers sorted, one "%lu\n" line each (unreadable lines dropped).
 std::string SortedSuccessLog(std::string_view log);

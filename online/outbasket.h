@@ -18,6 +18,9 @@ void AppendAction(const char* service, const char* title, int priority, const ch
 // entries are described in problems. Returns the records added.
 int LoadOutbasketFile(ActionList* list, const char* service, const char* fixedFile = nullptr,
                       std::string* problems = nullptr);
+// Moves the service's append file to the end of its outbasket file, byte for
+// byte (what loading does first).
+void MergeAppendedActions(const char* service);
 // Rewrites the service's outbasket file (or the fixed file) from the list's
 // records of that service, through a temporary file beside it, so the old or
 // the new file is always whole. False when it could not be written.

@@ -111,6 +111,8 @@ void AppendAction(const char* service, const char* title, int priority, const ch
   if (!ok) DebugLogF("outbasket: could not queue \"%s\" for %s\n", title ? title : "", service);
 }
 
+void MergeAppendedActions(const char* service) { MergeAppendFile(service); }
+
 int LoadOutbasketFile(ActionList* list, const char* service, const char* fixedFile, std::string* problems) {
   std::string path = fixedFile && *fixedFile ? fixedFile : OutbasketPath(service);
   if (!(fixedFile && *fixedFile)) MergeAppendFile(service);

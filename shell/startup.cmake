@@ -26,9 +26,10 @@ if(NOT PELMORA_NATIVE)
   add_dependencies(shell_windows_tests childproc plschd32)
 
   pelmora_test(shell_program_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell_program_test.cpp
-               LIBS msgbase_conf core_util)
-  target_compile_definitions(shell_program_tests PRIVATE PL32_EXE="$<TARGET_FILE:pl32>")
-  add_dependencies(shell_program_tests pl32)
+               LIBS msgbase_conf msgbase_import_portable msgbase_topic_index core_util)
+  target_compile_definitions(shell_program_tests PRIVATE PL32_EXE="$<TARGET_FILE:pl32>"
+                             IMPORT32_EXE="$<TARGET_FILE:import32>")
+  add_dependencies(shell_program_tests pl32 import32)
 endif()
 
 # The resource compiler's includes are not tracked: the program's resources

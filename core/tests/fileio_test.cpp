@@ -130,6 +130,26 @@ TEST_F(FileIo, MissingFilesAreQuiet) {
   EXPECT_EQ(filesize(path.c_str()), 0);
 }
 
+// A path too long for the system is refused; the box that says so comes
+// only when the caller did not ask for quiet and someone is there to see it.
+TEST_F(FileIo, PathTooLongWarnsOnlyWhenNotQuietAndAttended) {
+  std::string path = dir_ + std::string(320, 'a') + ".txt";
+  struct Case {
+    int flags;
+    bool unattended;
+    bool box;
+  } cases[] = {{0, false, true}, {FO_QUIET, false, false}, {0, true, false}, {FO_QUIET, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << c.flags << " unattended " << c.unattended);
+    Recorded() = UiRecord{};
+    g_app.unattended = c.unattended;
+    EXPECT_EQ(fopen_r(path.c_str(), c.flags), nullptr);
+    EXPECT_EQ(fopen_w(path.c_str(), c.flags), nullptr);
+    g_app.unattended = false;
+    EXPECT_EQ(Recorded().boxes.size(), c.box ? 2u : 0u);
+  }
+}
+
 TEST_F(FileIo, TableGrowsPastAHundredStreamsAndClosesThemAll) {
   std::vector<FILE*> streams;
   for (int i = 0; i < 105; ++i) {

@@ -415,18 +415,28 @@ TEST_F(PruneTest, RulesDaysKeepTheLastMessageArchiveAndPurge) {
   for (const char* left : {"prune.tmp", "prune.arc", "prune.jnl"}) EXPECT_FALSE(FileExists(Path(left))) << left;
 }
 
-TEST_F(PruneTest, AFormatErrorPrunesNothing) {
+// A malformed conf.pru stops the prune; the user learns why: in a box, or in
+// a run nobody watches where such a run reports, its status lines.
+TEST_F(PruneTest, AFormatErrorPrunesNothingAndSaysSo) {
   const std::string general = LogOf(kGeneral, {{1, 100}, {2, 1}});
-  Folders({{kGeneral, general}});
-  WriteWholeFile(Path("conf.pru"), "quorl:chat/general\n");
-  Settings(5, false, "");
-  g_app.unattended = false;
-  Recorded().answer = IDYES;
-  PruneMessageBase(false);
-  EXPECT_EQ(ReadWholeFile(Path("quorl\\chat\\general")), general);
-  bool reported = false;
-  for (const std::string& box : Recorded().boxes) reported |= box.find("format error in CONF.PRU") != std::string::npos;
-  EXPECT_TRUE(reported);
+  for (bool unattended : {false, true}) {
+    SCOPED_TRACE(unattended ? "unattended" : "attended");
+    Folders({{kGeneral, general}});
+    WriteWholeFile(Path("conf.pru"), "quorl:chat/general\n");
+    Settings(5, false, "");
+    Recorded() = UiRecord{};
+    StatusLines().clear();
+    g_app.unattended = unattended;
+    Recorded().answer = IDYES;
+    PruneMessageBase(false);
+    g_app.unattended = false;
+    EXPECT_EQ(ReadWholeFile(Path("quorl\\chat\\general")), general);
+    bool boxed = false;
+    for (const std::string& box : Recorded().boxes) boxed |= box.find("format error in CONF.PRU") != std::string::npos;
+    EXPECT_EQ(boxed, !unattended);
+    if (unattended)
+      EXPECT_NE(AllStatus().find("There is a format error in CONF.PRU\r\n"), std::string::npos) << AllStatus();
+  }
 }
 
 TEST_F(PruneTest, UnattendedZeroDaysChangesNothing) {

@@ -131,6 +131,7 @@ TEST(TopicIndex, EveryVersionReadsTheSameMessages) {
     EXPECT_EQ(c.version, h.version);
     EXPECT_EQ(1001, h.first);
     EXPECT_EQ(1004, h.last);
+    EXPECT_EQ(980u, h.furthestLogOffset) << "where the messages the index knows end";
     ASSERT_EQ(3, a.index.Count());
     ASSERT_EQ(3, a.logCva.Count());
     for (int i = 0; i < 3; ++i) {
@@ -379,6 +380,7 @@ TEST(TopicIndex, LargeIndexCrossesChunksThroughAFile) {
   ASSERT_EQ(kIndexRead, ReadTopicIndex(StdioSource(f), b.Refs(), &h));
   fclose(f);
   EXPECT_EQ(n, h.last);
+  EXPECT_EQ(1000u * (n - 1), h.furthestLogOffset);
   ASSERT_EQ(n, b.logCva.Count());
   for (int i : {0, 5439, 5440, 6553, 6554, 13000, n - 1}) {
     EXPECT_EQ(a.Index(i).logOffset, b.Index(i).logOffset) << i;

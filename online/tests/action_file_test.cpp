@@ -58,6 +58,48 @@ TEST(ActionFile, EveryEntryKindRoundTripsByteForByte) {
   }
 }
 
+// The same file with LF, CR LF or CR alone at its line ends: the same
+// entries, written back with CR LF; nothing runs into the entry before it.
+TEST(ActionFile, EveryLineEndReadsAlike) {
+  const std::string file =
+      ";-; id:\tann type:\tscript script:\tDownload priority:\t90 #:\tchat/general\nDownload\nchat/general\n"
+      ";-; id:\tann type:\tscript script:\tUpload file priority:\t50 #:\ta\n2Up\na\nline one\n.x\n.\n"
+      ";-; id:\tann type:\tedit\nMessageStart: 1.0\nbSay: y\nBody: 5\nabcde\nMessageEnd:\n"
+      ";#; id:\tann type:\tscript script:\tHeld priority:\t5\nHeldCommand\n";
+  auto withEnds = [&](const char* end) {
+    std::string out;
+    for (char c : file) {
+      if (c == '\n')
+        out += end;
+      else
+        out += c;
+    }
+    return out;
+  };
+  ActionList expected;
+  RoundTrip(withEnds("\r\n"), "cix", &expected);
+  ASSERT_EQ(expected.records.size(), 4u);
+  for (const char* end : {"\n", "\r"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR" : "LF");
+    ActionList list;
+    std::string problems;
+    std::string again = RoundTrip(withEnds(end), "cix", &list, &problems);
+    EXPECT_EQ(problems, "");
+    ASSERT_EQ(list.records.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_STREQ(list.records[i].title, expected.records[i].title) << i;
+      EXPECT_EQ(list.records[i].held, expected.records[i].held) << i;
+      EXPECT_EQ(list.records[i].lines->count(), expected.records[i].lines->count()) << i;
+    }
+    EXPECT_EQ(Text(list.records[2]), "abcde");
+    EXPECT_EQ(Text(list.records[1]).find("line one"), 0u);
+    // Once written, the file reads as the CR LF one does.
+    ActionList reread;
+    EXPECT_EQ(RoundTrip(again, "cix", &reread), again);
+    EXPECT_EQ(reread.records.size(), 4u);
+  }
+}
+
 TEST(ActionFile, ReadsFieldsLinesBodyAndBlock) {
   std::string file =
       "garbage before the first entry\r\n"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/debuglog.h"
 #include "core/rights.h"
 #include "core/user_settings.h"
 #include "msgbase/change_detect.h"
@@ -43,6 +44,13 @@ std::string Mail(const char* to, const char* body) {
   std::string text = body;
   return ";-; id:\tann type:\tedit\r\nMessageStart: 1.0\r\nbMailing: yes\r\nszSubject: subject\r\nTo: " +
          std::string(to) + "\r\nBody: " + std::to_string(text.size()) + "\r\n" + text + "\r\nMessageEnd:\r\n";
+}
+
+std::string PostWithAttachment(const char* folder, const char* body, const std::string& attachment) {
+  std::string text = body;
+  return ";-; id:\tann type:\tedit\r\nMessageStart: 1.0\r\nbSay: yes\r\nszFolders: " + std::string(folder) +
+         "\r\nszSubject: subject\r\nAttachments: " + attachment + "\r\nBody: " + std::to_string(text.size()) +
+         "\r\n" + text + "\r\nMessageEnd:\r\n";
 }
 
 int Count(const std::string& text, const std::string& what) {
@@ -198,6 +206,52 @@ TEST_F(ConnectTest, HeldActionsStayAndManualRunsSendNothing) {
   EXPECT_EQ(Count(Sent("quorl"), "HeldCommand"), 0);
   EXPECT_EQ(Count(Outbasket("quorl"), ";#; id:\tann type:\tscript script:\tHeld thing"), 1);
   EXPECT_EQ(Count(Outbasket("quorl"), "live one"), 0);
+}
+
+// An outbasket whose entries end their lines in CR alone, as another
+// program may have written it: every entry goes, and the backup of the run
+// holds the file as it was before anything rewrote it.
+TEST_F(ConnectTest, EntriesWithCrLineEndsGoAndTheBackupKeepsThemAsQueued) {
+  std::string queued = Post("chat/general", "a post") +
+                       ";-; id:\tann type:\tscript script:\tJoin priority:\t50\rJoinConference\rchat/other\r" +
+                       ";-; id:\tann type:\tscript script:\tResign priority:\t50\rResignConference\rchat/old\r";
+  WriteWholeFile(Path("quorl.bsc"), queued);
+  Connect(ConnectInteractive, "quorl", 1);
+  std::string sent = Sent("quorl");
+  EXPECT_EQ(Count(sent, "a post"), 1) << sent;
+  EXPECT_EQ(Count(sent, "JoinConference"), 1) << sent;
+  EXPECT_EQ(Count(sent, "ResignConference"), 1) << sent;
+  EXPECT_EQ(Outbasket("quorl"), "");
+  EXPECT_EQ(ReadWholeFile(Path("backup\\quorl001.bsc")), queued);
+}
+
+// An attachment that cannot be read (here a path longer than the system
+// takes) stops nothing: no box waits for a click, attended or not, the other
+// actions go, the action stays queued and the connection's log says why.
+TEST_F(ConnectTest, AnUnreadableAttachmentLeavesItsActionQueuedWithoutABox) {
+  std::string longPath = dir_ + std::string(300, 'x') + ".txt";
+  for (bool unattended : {false, true}) {
+    SCOPED_TRACE(unattended ? "unattended" : "attended");
+    for (const char* name : {"quorl.bsc", "host\\quorl\\sent.log"}) DeleteFileA(Path(name).c_str());
+    Recorded() = UiRecord{};
+    Queue("quorl", Post("chat/general", "plain post") +
+                       PostWithAttachment("chat/general", "post with attachment", longPath));
+    g_app.unattended = unattended;
+    bool traced = g_app.debugLog;
+    g_app.debugLog = true;
+    DebugLog("start of the run\n");
+    std::string trace = DebugLogPath();
+    size_t before = ReadWholeFile(trace).size();
+    Connect(ConnectInteractive, "quorl", 1);
+    g_app.debugLog = traced;
+    g_app.unattended = false;
+    EXPECT_TRUE(Recorded().boxes.empty()) << Recorded().boxes.front();
+    EXPECT_EQ(Count(Sent("quorl"), "plain post"), 1);
+    EXPECT_EQ(Count(Sent("quorl"), "post with attachment"), 0);
+    EXPECT_EQ(Count(Outbasket("quorl"), "post with attachment"), 1);
+    std::string log = ReadWholeFile(trace).substr(before);
+    EXPECT_NE(log.find("Connect(): attachment '" + longPath), std::string::npos) << log;
+  }
 }
 
 // Each failure of the engine or of the files: whatever happened, the next
@@ -361,6 +415,16 @@ TEST_F(ConnectTest, KilledRunsNeitherLoseNorRepeatActions) {
       EXPECT_EQ(Count(sent, post), 1) << post << "\n" << sent;
     EXPECT_EQ(Count(sent, "HeldCommand"), 0);
     EXPECT_EQ(Outbasket("quorl"), ";#; id:\tann type:\tscript script:\tHeld priority:\t5\r\nHeldCommand\r\n");
+    // The killed run's message bodies do not stay behind.
+    std::vector<std::string> bodies;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(Path("quorl\\msg*.tmp").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do bodies.push_back(found.cFileName);
+      while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
+    EXPECT_TRUE(bodies.empty()) << bodies.front();
   }
 }
 

@@ -42,6 +42,39 @@ std::string Message(const std::string& fields, const std::string& body, bool hel
          "Body: " + std::to_string(body.size()) + "\r\n" + body + "\r\nMessageEnd:\r\n";
 }
 
+// An action file whose lines end in CR alone, or LF: the same statements
+// and the same numbers as with CR LF, and a success log applies alike.
+TEST(ReplyScript, EveryLineEndCountsAlike) {
+  std::string crlf = Script("Download", "Download", "chat/general\r\n") +
+                     Script("Upload file", "2UploadFile", "arg one\r\nbody line\r\n.\r\n") +
+                     Script("Join", "Join", "other/topic\r\n");
+  Bodies reference;
+  ReplyScript expected = Make(crlf, "quorl", &reference);
+  ASSERT_EQ(expected.actions, 3);
+  for (const char* end : {"\r", "\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR" : "LF");
+    std::string file;
+    for (size_t i = 0; i < crlf.size(); ++i) {
+      if (crlf.compare(i, 2, "\r\n") == 0) {
+        file += end;
+        ++i;
+      } else {
+        file += crlf[i];
+      }
+    }
+    Bodies bodies;
+    ReplyScript r = Make(file, "quorl", &bodies);
+    EXPECT_EQ(r.script, expected.script);
+    EXPECT_EQ(r.actions, 3);
+    EXPECT_EQ(bodies.files[2], "body line\r\n");
+    AppliedLog applied = ApplySuccessNumbers(file, {2});
+    EXPECT_EQ(applied.lastAction, 3);
+    EXPECT_EQ(applied.confirmed, 1);
+    EXPECT_EQ(applied.kept.find("UploadFile"), std::string::npos);
+    EXPECT_NE(applied.kept.find("Join"), std::string::npos);
+  }
+}
+
 TEST(BodyForms, EscapeStuffAndQuote) {
   EXPECT_EQ(EscapeAtSigns("a@b\r\nc\r\r\nd", true), "a@@b@b\r\nc@b\r\nd");
   EXPECT_EQ(EscapeAtSigns("a@b\r\nc\r\r\nd", false), "a@@b@b\r\ncd");
@@ -135,9 +168,15 @@ TEST(ReplyScript, StopsPastTheLimitButNotForTheInternet) {
   EXPECT_FALSE(Make(bsc, "net", &bodies).limitReached);
 }
 
+// Only a complete line of digits confirms an action: a line the engine did
+// not write as a number (blanks around it, a sign, a letter) confirms nothing.
 TEST(SuccessLog, NumbersThatCount) {
-  EXPECT_EQ(ReadSuccessLog("3\n1\r\n3\n x \n-2\n0\n12345678901\n 2 \n7"), (std::vector<long>{1, 2, 3}));
-  EXPECT_EQ(SortedSuccessLog("10\n2\n2\n"), "2\n10\n");
+  EXPECT_EQ(ReadSuccessLog("3\n1\r\n3\n x \n-2\n0\n12345678901\n7"), (std::vector<long>{1, 3}));
+  const char* ignored[] = {" 2\n", "2 \n", " 2 \n", "\t2\n", "2\t\n", "+2\n", "2x\n", "2 3\n", "\r2\n", "2"};
+  for (const char* line : ignored)
+    EXPECT_EQ(ReadSuccessLog(std::string("1\n") + line), (std::vector<long>{1})) << "[" << line << "]";
+  EXPECT_EQ(ReadSuccessLog("2\r\n"), (std::vector<long>{2}));
+  EXPECT_EQ(SortedSuccessLog("10\n2\n2\n 4\n"), "2\n10\n");
 }
 
 TEST(SuccessLog, KeepsWhatWasNotConfirmed) {

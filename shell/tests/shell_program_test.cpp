@@ -13,6 +13,10 @@
 
 #include "core/virtual_array.h"
 #include "msgbase/conf_list.h"
+#include "msgbase/import_queue_file.h"
+#include "msgbase/import_text.h"
+#include "msgbase/tests/memory_log.h"
+#include "msgbase/topic_index.h"
 #include "msgbase/user_folders.h"
 #include "tests/support/files.h"
 #include "tests/support/window_fixture.h"
@@ -312,6 +316,117 @@ TEST_F(ProgramTest, ThreeWrongPasswordsInTheSignInDialogEndWithZero) {
   EXPECT_EQ(dialogs, 3) << others;
   EXPECT_EQ(boxes, 3) << others;
   EXPECT_EQ(others, "");
+}
+
+// Two instances on one data directory, one user each. The first has the
+// folder open (its index rebuilt) while the import program appends to it,
+// sees the change and opens the folder again; then the second opens it. The
+// index left when both have closed lists every message.
+TEST_F(ProgramTest, AnImportWhileAnotherInstanceHasTheFolderOpenStaysListed) {
+  const char* folder = "quorl:chat/main";
+  std::string log;
+  for (long n = 1; n <= 3; ++n)
+    log += SeparatorMessage(folder, n, "bob", "Thu, 10 Dec 2026 14:00", "Early " + std::to_string(n) + "\nbody\n");
+  CreateDirectoryA((data_ + "quorl\\chat").c_str(), nullptr);
+  WriteText(data_ + "quorl\\chat\\main", log);
+  {
+    VirtualArray list("conf", sizeof(ConfRec));
+    ConfRec rec = {};
+    std::strcpy(rec.name, folder);
+    std::strcpy(rec.baseName, "quorl\\chat\\main");
+    rec.first = 1;
+    rec.last = 3;
+    list.Append(&rec);
+    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
+    ASSERT_TRUE(conf);
+    ASSERT_TRUE(WriteConfList(conf, list, 0));
+    std::fclose(conf);
+    for (const char* user : {"demo", "eve"}) {
+      FILE* file = std::fopen((data_ + user + ".usr").c_str(), "wb");
+      ASSERT_TRUE(file);
+      ASSERT_TRUE(WriteUserFolders(file, list, user, "secret"));
+      std::fclose(file);
+    }
+  }
+  WriteText(data_ + "security.ww", "demo 0x1\r\neve 0x1\r\n");
+  WriteText(data_ + "eve.ini", "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nWarn On Replys=0\r\n");
+  const std::string index = data_ + "quorl\\chat\\main.ind";
+  auto waitForIndex = [&](const PROCESS_INFORMATION& process) {
+    for (int i = 0; i < 300 && GetFileAttributesA(index.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) {
+      if (WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT) break;
+      Sleep(100);
+    }
+    return GetFileAttributesA(index.c_str()) != INVALID_FILE_ATTRIBUTES;
+  };
+
+  PROCESS_INFORMATION first = Start("demo secret /go=pl:quorl:chat/main /NOBMP");
+  HWND firstFrame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(firstFrame) << NewLog();
+  ASSERT_TRUE(waitForIndex(first)) << "the folder did not open\n" << NewLog();
+
+  // The import program appends five messages and deletes the index.
+  std::string batch;
+  for (long n = 4; n <= 8; ++n)
+    batch += ImportMessageText({folder, 0, "ann", "Thu, 10 Dec 2026 15:00", 0},
+                               "Late " + std::to_string(n) + "\r\nbody\r\n");
+  WriteText(data_ + "batch.tmp", batch);
+  {
+    VirtualArray queue("q", sizeof(ImportQueueEntry));
+    ImportQueueEntry e = {};
+    std::strcpy(e.path, (data_ + "batch.tmp").c_str());
+    std::strcpy(e.service, "quorl");
+    std::strcpy(e.kind, "messages");
+    queue.Append(&e);
+    FILE* dat = std::fopen((data_ + "import.dat").c_str(), "w+b");
+    ASSERT_TRUE(dat);
+    ASSERT_TRUE(WriteImportQueue(dat, queue));
+    std::fclose(dat);
+  }
+  std::string command = "import32.exe \"" + data_.substr(0, data_.size() - 1) + "\"";
+  STARTUPINFOA si = {sizeof si};
+  PROCESS_INFORMATION import = {};
+  ASSERT_TRUE(CreateProcessA(WindowsPath(IMPORT32_EXE).c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &si, &import));
+  started_.push_back(import);
+  EXPECT_EQ(WaitForExit(import, 60000), 0u);
+  ASSERT_NE(ReadWholeFile(data_ + "quorl\\chat\\main").find("Late 8"), std::string::npos)
+      << ReadWholeFile(data_ + "import.log");
+
+  // The first instance sees the change, closes the folder and opens it again.
+  size_t before = ReadWholeFile(logPath_).size();
+  auto openedSince = [&](size_t from) {
+    std::string all = ReadWholeFile(logPath_);
+    size_t changed = all.find("logchanged(): ", from);
+    return changed != std::string::npos && all.find("logopen() close", changed) != std::string::npos;
+  };
+  for (int i = 0; i < 300 && !openedSince(before); ++i) Sleep(100);
+  ASSERT_TRUE(openedSince(before)) << "the first instance did not refresh the folder\n" << NewLog();
+
+  // Then the second instance opens the folder.
+  before = ReadWholeFile(logPath_).size();
+  PROCESS_INFORMATION second = Start("eve secret /go=pl:quorl:chat/main /NOBMP");
+  HWND secondFrame = WaitForFrame(second, "Pelmora:eve");
+  ASSERT_TRUE(secondFrame) << NewLog();
+  for (int i = 0; i < 300 && ReadWholeFile(logPath_).find("logopen() close", before) == std::string::npos; ++i)
+    Sleep(100);
+
+  PostMessageA(secondFrame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(second), 0u);
+  PostMessageA(firstFrame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+
+  // The index left behind lists all eight messages, or is gone so that the
+  // next open builds it from the log.
+  if (GetFileAttributesA(index.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  FILE* file = std::fopen(index.c_str(), "rb");
+  ASSERT_TRUE(file);
+  VirtualArray indexArray("index", sizeof(IndexRec)), logCva("log cva", sizeof(MsgIndexRec));
+  TopicIndexHeader header;
+  int read = ReadTopicIndex(StdioSource(file), TopicIndexArrays{&indexArray, &logCva, nullptr}, &header);
+  std::fclose(file);
+  ASSERT_EQ(read, kIndexRead);
+  EXPECT_EQ(header.last, 8);
+  EXPECT_EQ(logCva.Count(), 8) << "messages of the folder are hidden from every user";
 }
 
 TEST_F(ProgramTest, BuildAndPruneRunUnattendedAndEnd) {

@@ -486,6 +486,76 @@ TEST_F(Import32Test, StopsCleanlyWhenAskedThroughItsWindow) {
   EXPECT_EQ(seen[1].author, "al");
 }
 
+// Messages imported while a topic is open stay listed: the index of the
+// open topic, written back at its close or kept from an earlier session,
+// never hides what the import program appended after it.
+TEST_F(Import32Test, MessagesImportedWhileATopicIsOpenAreListedAtTheNextOpen) {
+  const char* name = "quorl:news/chat";
+  WriteConf({MakeConf(name, "chat.log", 1, 3)});
+  std::string log;
+  for (long n = 1; n <= 3; ++n) log += SeparatorMessage(name, n, "old", kDate, "Early\nbody\n");
+  WriteWholeFile(Path("chat.log"), log);
+  long next = 4;
+  // Another process appends two messages (and deletes the index).
+  auto importTwo = [&] {
+    std::string batch;
+    for (int i = 0; i < 2; ++i, ++next)
+      batch += ImportMessageText({name, 0, "new", kDate, 0}, "Late " + std::to_string(next) + "\r\nbody\r\n");
+    WriteWholeFile(Path("batch.tmp"), batch);
+    Queue({{"batch.tmp", "quorl", IMPORT_DELETE_AFTER}});
+    ASSERT_EQ(Run(), 0u) << ReadWholeFile(Path("import.log"));
+    ASSERT_TRUE(QueueEmpty()) << ReadWholeFile(Path("import.log"));
+  };
+  auto open = [&] {
+    ASSERT_EQ(rdconf(0), 1);
+    lstrcpynA(g_topic.openName, name, sizeof g_topic.openName);
+    ASSERT_EQ(logopen(), 1);
+  };
+  auto keep = [&](long number) {
+    int slot = msgindex(number, 1);
+    ASSERT_GE(slot, 0) << number;
+    static_cast<MsgIndexRec*>(LogCva.At(slot))->flags |= kMsgKeep;
+    g_topic.indexChanged = true;
+  };
+  auto kept = [&](long number) {
+    int slot = msgindex(number, 1);
+    return slot >= 0 && (static_cast<MsgIndexRec*>(LogCva.At(slot))->flags & kMsgKeep) != 0;
+  };
+
+  // Opened without an index (rebuilt), imported into, closed, opened again.
+  open();
+  ASSERT_EQ(LogCva.Count(), 3);
+  importTwo();
+  logclose();
+  open();
+  EXPECT_EQ(LogCva.Count(), 5);
+  EXPECT_EQ(g_topic.last, 5);
+  EXPECT_GE(msgindex(5, 1), 0);
+
+  // An index written back by an instance that had the topic open during an
+  // import: behind its log. The open lists every message and keeps the marks.
+  keep(2);
+  logclose();
+  std::string before = ReadWholeFile(Path("chat.ind"));
+  ASSERT_FALSE(before.empty());
+  importTwo();
+  WriteWholeFile(Path("chat.ind"), before);
+  open();
+  EXPECT_EQ(LogCva.Count(), 7);
+  EXPECT_EQ(g_topic.last, 7);
+  EXPECT_TRUE(kept(2)) << "the mark of the old index was lost";
+
+  // A mark made while the import ran survives the close.
+  keep(3);
+  importTwo();
+  logclose();
+  open();
+  EXPECT_EQ(LogCva.Count(), 9);
+  EXPECT_TRUE(kept(2));
+  EXPECT_TRUE(kept(3)) << "the mark made during the import was lost";
+  logclose();
+}
+
 // A topic whose index was found inconsistent comes back as a copy of its log
 // queued as "build": it is rebuilt in number order and import.ok says so.
 TEST_F(Import32Test, BuildRebuildsAHandedBackTopic) {
