@@ -169,7 +169,13 @@ void browse() {
   g_browser.newsFolder = isnewsfolder(g_topic.openName);
   g_browser.libraryFolder = IsDvnLibraryFolder(g_topic.openName);
   g_browser.numberColumn = true;
-  if (!g_browser.window || !IsWindow(g_browser.window)) g_browser.window = OpenBrowserWindow();
+  if (!g_browser.window || !IsWindow(g_browser.window)) {
+    g_browser.window = OpenBrowserWindow();
+  } else if (g_shell.mdiClient) {
+    // A folder opened from another window (the MessageBase window, a link)
+    // is where the user's keys go next.
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_browser.window), 0);
+  }
   if (!g_browser.window) return;
   if (IsIconic(g_browser.window)) ShowWindow(g_browser.window, SW_RESTORE);
   char title[120];
