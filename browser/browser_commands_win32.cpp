@@ -11,6 +11,7 @@
 #include "msgbase/records.h"
 #include "msgbase/topic_open.h"
 #include "shell/commands_hooks.h"
+#include "wrx/wrx.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void ListKey(int key) { ThreadListKey(key); }
 // selection, else the selected messages.
 void Copy() {
   if (ViewHasFocus() && g_browser.view) {
-    SendMessageA(g_browser.view, WM_COPY, 0, 0);
+    SendMessageA(g_browser.view, WM_COMMAND, kWrxCopy, 0);
     return;
   }
   CopyMessagesToClipboard(0);
@@ -37,7 +38,7 @@ void Copy() {
 // and marked for deletion.
 void Cut() {
   if (ViewHasFocus() && g_browser.view) {
-    SendMessageA(g_browser.view, WM_COPY, 0, 0);
+    SendMessageA(g_browser.view, WM_COMMAND, kWrxCopy, 0);
     return;
   }
   CopyMessagesToClipboard(1);

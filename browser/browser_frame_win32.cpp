@@ -246,7 +246,7 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
       return 0;
     case 1319:
       if (ViewHasFocus() && g_browser.view)
-        SendMessageA(g_browser.view, WM_COMMAND, 1319, 0);
+        SendMessageA(g_browser.view, WM_COMMAND, kWrxSelectAll, 0);
       else if (g_browser.list)
         VlbCommand(g_browser.list, kVlbSelectAll, 0, 0);
       return 0;

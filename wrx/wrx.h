@@ -315,6 +315,8 @@ int FitWrxControlObject(HWND hwnd, int id);
 // Copies the highlight (without one, the whole text) to the clipboard as
 // text and RTF.
 int SelectAllCopy(HWND hwnd);
+// Commands a host sends the control as WM_COMMAND.
+enum : int { kWrxSelectAll = 625, kWrxCopy = 629 };
 int WrxCanCopy(HWND hwnd);  // 1 when copying is possible
 int WrxDeleteBlock(HWND hwnd);
 // Breaks at the cursor (refused in a table cell or a header or footer);

@@ -182,7 +182,8 @@ const CommandRow kCommands[] = {
     {622, false, false, 0, C_NONE, 0, A_MOTION},
     {623, true, false, N_EDITABLE | N_LINE_BLOCK, C_NONE, 0, A_BLOCK_COPY},
     {624, true, false, N_EDITABLE | N_LINE_BLOCK, C_NONE, 0, A_BLOCK_MOVE},
-    {625, false, false, N_EDITABLE, C_NONE, 0, A_MOTION},
+    // Selecting all reads the document: a read-only view (a message) allows it.
+    {625, false, false, 0, C_NONE, 0, A_MOTION},
     {626, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_NONE},
     {627, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_NONE},
     {628, true, false, N_EDITABLE | N_HIGHLIGHT, C_NONE, 0, A_CUT},
