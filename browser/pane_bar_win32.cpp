@@ -64,7 +64,9 @@ LRESULT CALLBACK PaneBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_SETTEXT:
       lstrcpynA(g_paneText, reinterpret_cast<const char*>(lParam), sizeof g_paneText);
       InvalidateRect(window, nullptr, TRUE);
-      return TRUE;
+      // The window keeps the text as its own too, so other programs (a
+      // screen reader) can read what the bar shows.
+      return DefWindowProcA(window, message, wParam, lParam);
     case WM_CREATE: CreatePaneBarButtons(window); return 0;
     case WM_PAINT: OnPaint(window); return 0;
     case WM_LBUTTONDOWN: DragSplitter(); return 0;
