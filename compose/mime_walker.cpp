@@ -660,6 +660,7 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
   std::string safe;
   bool decode = o_.decode;
   bool taken = false;
+  bool reused = false;
   if (enclosedPath) {
     path = enclosedPath;
     decode = true;
@@ -693,6 +694,11 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
       const char* saved = w_.saved->PartPath(w_.number, partOffset);
       path = saved ? saved : o_.decodePath + safe;
       decode = saved != nullptr;
+    } else if (const char* before = w_.depth == 0 ? w_.saved->PartPath(w_.number, partOffset) : nullptr) {
+      // The same part shown again goes to the file this view gave it, not
+      // to a new name at every showing.
+      path = before;
+      reused = true;
     } else {
       path = MakeSaveName(o_, *w_.saved, safe, out_);
       if (decode && NameTaken(path)) taken = true, decode = false;
@@ -708,7 +714,7 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
       Notice((text + "\n").c_str());
       return 0;
     }
-    if (!enclosedPath) {
+    if (!enclosedPath && !reused) {
       w_.saved->Remember(path.c_str());
       if (w_.depth == 0) w_.saved->RememberPart(w_.number, partOffset, path);
     }

@@ -595,6 +595,24 @@ TEST_F(MimeWalkerTest, AFullSavedNameTableNeverOverwritesAFile) {
   }
 }
 
+TEST_F(MimeWalkerTest, AMessageShownAgainKeepsItsAttachmentsName) {
+  // Each showing of the same message used to save the part once more, under
+  // save0001, save0002...: the file it got the first time is written again.
+  std::string message = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+                        "--b\r\nContent-Type: application/octet-stream; name=\"list.txt\"\r\n"
+                        "Content-Transfer-Encoding: base64\r\n\r\n" +
+                        Base64Encode("boots", 76) + "--b--\r\n";
+  options_.headerMode = 2;
+  const std::string shown = "N [Attachment decoded to FILE://" + Path("list.txt") + "]|";
+  for (int showing = 0; showing < 3; ++showing) {
+    SCOPED_TRACE(showing);
+    EXPECT_EQ(Show(message), shown);
+  }
+  EXPECT_EQ(Saved("list.txt"), "boots");
+  EXPECT_FALSE(fs::exists(dir_ / "save0000.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "save0001.txt"));
+}
+
 TEST_F(MimeWalkerTest, RemovingAttachmentsKeepsEverythingElse) {
   const std::string data = Binary(500, 6);
   std::string message =
