@@ -126,6 +126,22 @@ std::vector<std::pair<std::string, std::string>> SampleFiles() {
       "VGhlc2UgYXJlIHRoZSBkZW1vIG5vdGVzLgo=\r\n--demo-boundary--\r\n";
   local.push_back({number++, "alice", 1, 0, mime, false});
   files.push_back({"local", Topic("local:notes/demo", local)});
+  // Mail kept locally, as it arrived: one with an attachment, one in HTML.
+  std::string attached =
+      "From: alice@example.org\r\nTo: demo@example.org\r\nSubject: Trip photos\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"trip-boundary\"\r\n\r\n"
+      "--trip-boundary\r\nContent-Type: text/plain; charset=us-ascii\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+      "The list of what to bring is attached. See you at the station =\r\nat eight.\r\n"
+      "--trip-boundary\r\nContent-Type: application/octet-stream; name=\"packing.txt\"\r\n"
+      "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"packing.txt\"\r\n\r\n"
+      "Qm9vdHMsIG1hcCwgbHVuY2guCg==\r\n--trip-boundary--\r\n";
+  std::string html =
+      "From: carol@example.org\r\nTo: demo@example.org\r\nSubject: Club news\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: text/html; charset=us-ascii\r\n\r\n"
+      "<html><body><h1>Club news</h1><p>The walk is on <b>Saturday</b>, rain or shine.</p>"
+      "<ul><li>Meet at the station</li><li>Bring lunch</li></ul></body></html>\r\n";
+  files.push_back(
+      {"local", Topic("local:mail/demo", {{1, "alice", 2, 0, attached, false}, {2, "carol", 1, 0, html, false}})});
   return files;
 }
 
