@@ -1,0 +1,574 @@
+// The main road as a new user walks it: pl32.exe on a fresh copy of the
+// demo, driven only from outside, as a user drives it: clicks and keys posted
+// to the window under the pointer or with the focus, menu commands as the
+// menu bar sends them, dialogs answered by their buttons. Each step checks
+// what the user sees (windows, their captions, list rows, the message view's
+// text as Copy gives it) and what lands in the files.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "browser/mbw_filter.h"
+#include "browser/vlb_model.h"
+#include "core/appstate.h"
+#include "core/settings.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/import_queue.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+
+using testfs::FileExists;
+using testfs::ReadWholeFile;
+using testfs::WriteWholeFile;
+using testwin::WindowsPath;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Lower(std::string text) {
+  CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+std::string TextOf(HWND window) {
+  char text[512] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+struct Search {
+  DWORD process;
+  const char* className;
+  const char* titlePart;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM lParam) {
+  auto* s = reinterpret_cast<Search*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != s->process || !IsWindowVisible(window)) return TRUE;
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof name);
+  if (s->className && lstrcmpiA(name, s->className) != 0) return TRUE;
+  if (s->titlePart && !Contains(TextOf(window), s->titlePart)) return TRUE;
+  s->found = window;
+  return FALSE;
+}
+
+class MainRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = dir_.Path("program\\");
+    data_ = dir_.Path("data\\");
+    ASSERT_TRUE(dir_.MakeDir("program"));
+    ASSERT_TRUE(dir_.MakeDir("data"));
+    const std::pair<const char*, const char*> programs[] = {
+        {PL32_EXE, "pl32.exe"}, {IMPORT32_EXE, "import32.exe"}, {TERM32_EXE, "term32.exe"}, {INET32_EXE, "inet32.exe"}};
+    for (const auto& [from, name] : programs)
+      ASSERT_TRUE(CopyFileA(WindowsPath(from).c_str(), (program_ + name).c_str(), FALSE)) << name;
+    ASSERT_TRUE(WriteWholeFile(program_ + "fenwold.ini", "[Fenwold]\r\nPath=" + data_ + "\r\n"));
+    ASSERT_TRUE(dir_.Write("words.txt", "demo\nreply\nmessage\nwalking\nroad\n"));
+    std::string data = data_.substr(0, data_.size() - 1);
+    std::string line =
+        "mkdemo.exe \"" + data + "\" \"" + program_ + "import32.exe\" \"" + dir_.Path("words.txt") + "\"";
+    ASSERT_EQ(testproc::RunAndWait(WindowsPath(MKDEMO_EXE).c_str(), line, data.c_str()), 0);
+    // The import queue is read from this process too, to see the import end.
+    savedDataDir_ = g_app.dataDir;
+    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
+  }
+
+  void TearDown() override {
+    Stop();
+    lstrcpynA(g_app.dataDir, savedDataDir_.c_str(), sizeof g_app.dataDir);
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+  }
+
+  void Stop() {
+    if (!process_.hProcess) return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = {};
+  }
+
+  bool Running() { return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+
+  // Polls a condition while the program runs; false when it never held.
+  template <typename Condition>
+  bool WaitFor(Condition done, DWORD timeoutMs = 20000) {
+    DWORD start = GetTickCount();
+    for (;;) {
+      if (done()) return true;
+      if (!Running() || GetTickCount() - start >= timeoutMs) return false;
+      Sleep(100);
+    }
+  }
+
+  void Settle(DWORD ms = 600) { Sleep(ms); }
+
+  HWND Start() {
+    std::string command = "\"" + program_ + "pl32.exe\" demo secret /NOBMP";
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    STARTUPINFOA start = {sizeof start};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
+      return nullptr;
+    frame_ = nullptr;
+    WaitFor([&] { return (frame_ = Find("PL", "Pelmora:demo")) != nullptr; });
+    client_ = frame_ ? FindWindowExA(frame_, nullptr, "MDIClient", nullptr) : nullptr;
+    return frame_;
+  }
+
+  HWND Find(const char* className, const char* titlePart = nullptr) {
+    Search s = {process_.dwProcessId, className, titlePart, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+  }
+
+  // A message box of the program's: a dialog with an "OK" button.
+  HWND BoxWithOk() {
+    struct Box {
+      DWORD process;
+      HWND found;
+    } box = {process_.dwProcessId, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM lParam) -> BOOL {
+          auto* b = reinterpret_cast<Box*>(lParam);
+          DWORD process = 0;
+          GetWindowThreadProcessId(window, &process);
+          char name[16] = "";
+          GetClassNameA(window, name, sizeof name);
+          if (process != b->process || !IsWindowVisible(window) || std::strcmp(name, "#32770") != 0) return TRUE;
+          if (!FindWindowExA(window, nullptr, "Button", "OK")) return TRUE;
+          b->found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    return box.found;
+  }
+
+  HWND Child(const char* className) { return client_ ? FindWindowExA(client_, nullptr, className, nullptr) : nullptr; }
+
+  static HWND Descendant(HWND parent, const char* className) {
+    Search s = {0, className, nullptr, nullptr};
+    GetWindowThreadProcessId(parent, &s.process);
+    EnumChildWindows(parent, MatchWindow, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+  }
+
+  HWND ActiveChild() { return reinterpret_cast<HWND>(SendMessageA(client_, WM_MDIGETACTIVE, 0, 0)); }
+
+  HWND Focus() {
+    GUITHREADINFO info = {sizeof info};
+    return GetGUIThreadInfo(process_.dwThreadId, &info) ? info.hwndFocus : nullptr;
+  }
+
+  // A user waits until the program has done what it was doing: a command
+  // that arrives while another one (or a poll) runs is not taken.
+  void Ready() {
+    WaitForInputIdle(process_.hProcess, 5000);
+    Settle(150);
+    WaitForInputIdle(process_.hProcess, 5000);
+  }
+
+  void Command(int id) {
+    Ready();
+    PostMessageA(frame_, WM_COMMAND, id, 0);
+  }
+
+  void Key(HWND window, UINT key) {
+    Ready();
+    PostMessageA(window, WM_KEYDOWN, key, 1);
+    PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+  }
+  void KeyToFocus(UINT key) {
+    Ready();
+    HWND focus = Focus();
+    Key(focus, key);
+  }
+
+  void Type(HWND window, const std::string& text) {
+    for (char c : text) PostMessageA(window, WM_CHAR, static_cast<unsigned char>(c), 1);
+  }
+
+  void Click(HWND window, int x, int y, bool twice = false) {
+    Ready();
+    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    if (twice) {
+      PostMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+      PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+  }
+
+  // The demo's urgent mail shows a note; the user closes it.
+  void CloseNotes() {
+    WaitFor([&] { return Child("Thrimby Bitter") != nullptr; }, 4000);
+    for (int i = 0; i < 5; ++i) {
+      HWND note = Child("Thrimby Bitter");
+      if (!note) break;
+      PostMessageA(note, WM_SYSCOMMAND, SC_CLOSE, 0);
+      WaitFor([&] { return !IsWindow(note); }, 3000);
+    }
+  }
+
+  // Start-up takes no command before the frame is ready, which shows only
+  // inside: the MessageBase window is asked for until it is the active child.
+  bool FrameTakesCommands() {
+    for (int attempt = 0; attempt < 60; ++attempt) {
+      HWND browser = Child("Lindle Cask");
+      if (browser) SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(browser), 0);
+      Command(1163);
+      if (WaitFor([&] { return Child("Old Harl") && ActiveChild() == Child("Old Harl"); }, 1000)) return true;
+    }
+    return false;
+  }
+
+  // The MessageBase window's rows as the user sees them, from the folder list
+  // in the program's own order: a service row, a conference row, then the
+  // topic rows (empty for the first two).
+  std::vector<std::string> MbwRows() {
+    std::vector<std::string> rows;
+    InitDefaults();
+    lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);
+    if (rdconf(0) != 1) return rows;
+    std::string service = "~", conference = "~";
+    for (int i = 0; i < Conferences.Count(); ++i) {
+      auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
+      if (!rec || (rec->flags & CONF_RESIGNED)) continue;
+      char full[120];
+      MbwFullName(rec->name, full, sizeof full);
+      std::string name = Lower(full), key = name.substr(0, name.find(':'));
+      if (name.compare(0, service.size(), service) != 0) rows.push_back("");
+      if (name.compare(0, conference.size(), conference) != 0) rows.push_back("");
+      if (key != "caucus" && key != "bix") rows.push_back(name);
+      service = key + ":";
+      conference = name.substr(0, name.find('/') + 1);
+    }
+    Conferences.SetSize(0);
+    return rows;
+  }
+
+  bool ClickRowAndEnter(HWND list, int row, const std::string& folder) {
+    SendMessageA(list, LB_SETTOPINDEX, row, 0);
+    Settle(200);
+    RECT r = {};
+    SendMessageA(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+    Click(list, r.left + 40, (r.top + r.bottom) / 2);
+    Settle(300);
+    Key(list, VK_RETURN);
+    if (!WaitFor([&] { return BrowserShows(folder); }, 4000)) return false;
+    // The open ends by showing a message (a folder whose messages are all
+    // read may show none).
+    WaitFor([&] { return Shown() > 0 && Contains(InfoBar(), folder.substr(folder.find(':') + 1)); }, 3000);
+    Ready();
+    Settle(300);
+    return true;
+  }
+
+  // Clicks the folder's row in the MessageBase window and presses Enter. The
+  // row is where the folder list puts it; a folder that came with an import
+  // stands where the user's list put it, so the other rows are tried too.
+  bool OpenFromMbw(const std::string& folder) {
+    HWND mbw = Child("Old Harl");
+    if (!mbw) return false;
+    SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mbw), 0);
+    HWND list = Descendant(mbw, "ListBox");
+    std::vector<std::string> rows = MbwRows();
+    int row = -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i] == folder) row = static_cast<int>(i);
+    if (!list || row < 0) {
+      ADD_FAILURE() << folder << " is not among the rows";
+      return false;
+    }
+    // A folder list changed by an import shows once the program has read it again.
+    EXPECT_TRUE(WaitFor([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == static_cast<LRESULT>(rows.size()); }, 30000))
+        << "rows of the window: " << SendMessageA(list, LB_GETCOUNT, 0, 0) << " for " << rows.size() << " made";
+    if (ClickRowAndEnter(list, row, folder)) return true;
+    for (int other = 0; other < static_cast<int>(rows.size()); ++other) {
+      if (other == row || rows[other].empty()) continue;
+      SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mbw), 0);
+      if (ClickRowAndEnter(list, other, folder)) return true;
+    }
+    return false;
+  }
+
+  // The caption names the folder; a newsgroup's as the group ("net:comp.lang.c").
+  bool BrowserShows(const std::string& folder) {
+    HWND browser = Child("Lindle Cask");
+    if (!browser) return false;
+    std::string caption = Lower(TextOf(browser)), dotted = folder;
+    for (size_t i = dotted.find(':'); i != std::string::npos && i < dotted.size(); ++i)
+      if (dotted[i] == '/') dotted[i] = '.';
+    return Contains(caption, folder) || Contains(caption, dotted);
+  }
+
+  HWND ThreadList() { return Descendant(Child("Lindle Cask"), "VLBCLASS"); }
+  HWND View() { return Descendant(Child("Lindle Cask"), "Wrx32Class"); }
+
+  // The browser's information bar: "local:mail/demo message 1 from alice ...".
+  std::string InfoBar() { return TextOf(Descendant(Child("Lindle Cask"), "Cask Reserve")); }
+  long Shown() {
+    std::string bar = InfoBar();
+    // The values stand between marks of the bar's emphasis.
+    size_t at = bar.find(" message ");
+    if (at == std::string::npos) return 0;
+    at = bar.find_first_of("0123456789", at);
+    return at == std::string::npos ? 0 : std::atol(bar.c_str() + at);
+  }
+
+  // What the message view shows, as the user copies it: Tab to the view,
+  // Select All and Copy, Tab back to the list.
+  std::string ViewText() {
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    KeyToFocus(VK_TAB);
+    WaitFor([&] { return Focus() == View(); }, 3000);
+    char focus[64] = "";
+    GetClassNameA(Focus(), focus, sizeof focus);
+    viewFocus_ = focus;
+    Command(1319);
+    Settle(300);
+    Command(1137);
+    std::string text;
+    WaitFor(
+        [&] {
+          if (!OpenClipboard(nullptr)) return false;
+          if (HANDLE data = GetClipboardData(CF_TEXT)) {
+            if (const char* p = static_cast<const char*>(GlobalLock(data))) {
+              text = p;
+              GlobalUnlock(data);
+            }
+          }
+          CloseClipboard();
+          return !text.empty();
+        },
+        5000);
+    KeyToFocus(VK_TAB);
+    WaitFor([&] { return Focus() == ThreadList(); }, 3000);
+    return text;
+  }
+
+  void Shot(const char* name) { testwin::SaveWindowPng(frame_, testwin::ScreenshotDirectory() + name); }
+
+  std::vector<ConfRec> FolderList() {
+    std::vector<ConfRec> folders;
+    FILE* file = std::fopen((data_ + "conf.ww").c_str(), "rb");
+    if (!file) return folders;
+    VirtualArray list("road conf", sizeof(ConfRec));
+    uint32_t header = 0;
+    if (ReadConfList(file, list, &header) == CONFFILE_OK) {
+      for (int i = 0; i < list.Count(); ++i)
+        if (auto* rec = static_cast<const ConfRec*>(list.At(i))) folders.push_back(*rec);
+    }
+    std::fclose(file);
+    return folders;
+  }
+
+  const ConfRec* FindFolder(const std::vector<ConfRec>& folders, const char* name) {
+    for (const ConfRec& rec : folders)
+      if (lstrcmpiA(rec.name, name) == 0) return &rec;
+    return nullptr;
+  }
+
+  // Answers the program's dialog titled so: the buttons named, in order.
+  bool Answer(const char* title, std::initializer_list<const char*> buttons) {
+    HWND dialog = nullptr;
+    if (!WaitFor([&] { return (dialog = Find("#32770", title)) != nullptr; })) return false;
+    for (const char* text : buttons) {
+      HWND button = FindWindowExA(dialog, nullptr, "Button", text);
+      if (!button) return false;
+      SendMessageA(button, BM_CLICK, 0, 0);
+      Settle(200);
+    }
+    return true;
+  }
+
+  testfs::TempDir dir_{"mainroad"};
+  std::string program_, data_, savedDataDir_;
+  PROCESS_INFORMATION process_ = {};
+  HWND frame_ = nullptr, client_ = nullptr;
+  std::string viewFocus_;
+};
+
+TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
+  ASSERT_TRUE(Start()) << "pl32.exe showed no frame";
+  ASSERT_TRUE(WaitFor([&] { return Child("Old Harl") && Descendant(Child("Old Harl"), "ListBox"); }))
+      << "the MessageBase window opens at start-up";
+  CloseNotes();
+  ASSERT_TRUE(FrameTakesCommands());
+
+  // 1. A folder of each service opens from the MessageBase window, the local
+  // ones too; the arrow keys and Space move through the list.
+  for (const char* folder : {"quorl:chat/general", "net:comp/lang.c", "local:notes/demo"}) {
+    SCOPED_TRACE(folder);
+    ASSERT_TRUE(OpenFromMbw(folder)) << "the browser shows \"" << TextOf(Child("Lindle Cask")) << "\"";
+    EXPECT_TRUE(WaitFor([&] { return Shown() > 0; }, 5000)) << "a message shows: " << InfoBar();
+  }
+  HWND list = ThreadList();
+  ASSERT_TRUE(list);
+  SetForegroundWindow(frame_);
+  Key(list, VK_HOME);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == 1; }, 5000)) << InfoBar();
+  Key(list, VK_DOWN);
+  EXPECT_TRUE(WaitFor([&] { return Shown() == 2; }, 5000)) << "Down moves to the reply below: " << InfoBar();
+  KeyToFocus(VK_SPACE);
+  EXPECT_TRUE(WaitFor([&] { return Shown() > 2; }, 5000)) << "Space moves on: " << InfoBar();
+  Shot("road-1-local-folder.png");
+  // Previous Folder goes back to the folder before, a local one too.
+  ASSERT_TRUE(OpenFromMbw("quorl:chat/general"));
+  Command(1186);
+  EXPECT_TRUE(WaitFor([&] { return BrowserShows("local:notes/demo"); })) << TextOf(Child("Lindle Cask"));
+
+  // 2. Mail: the attachment is a line of its own and the text decoded; the
+  // HTML mail shows as text.
+  ASSERT_TRUE(OpenFromMbw("local:mail/demo"));
+  Key(ThreadList(), VK_HOME);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == 1; }, 5000)) << InfoBar();
+  Settle(800);
+  std::string mail = ViewText();
+  EXPECT_EQ(viewFocus_, "Wrx32Class") << "Tab takes the focus to the view";
+  EXPECT_TRUE(Contains(mail, "Trip photos")) << mail;
+  EXPECT_TRUE(Contains(mail, "[Attachment decoded to FILE://")) << mail;
+  EXPECT_TRUE(Contains(mail, "packing.txt]")) << mail;
+  EXPECT_TRUE(Contains(mail, "The list of what to bring is attached.")) << mail;
+  EXPECT_FALSE(Contains(mail, "Content-Transfer-Encoding")) << mail;
+  EXPECT_FALSE(Contains(mail, "Qm9vdHMs")) << mail;
+  Shot("road-2-attachment.png");
+  Key(ThreadList(), VK_DOWN);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == 2; }, 5000)) << InfoBar();
+  Settle(800);
+  std::string html = ViewText();
+  EXPECT_TRUE(Contains(html, "Club news")) << html;
+  EXPECT_TRUE(Contains(html, "Saturday")) << html;
+  EXPECT_FALSE(Contains(html, "<b>")) << html;
+  EXPECT_FALSE(Contains(html, "<html>")) << html;
+  Shot("road-2-html.png");
+
+  // 3. R on a message, a few words, OK: the reply waits in the outbasket.
+  ASSERT_TRUE(OpenFromMbw("quorl:chat/general"));
+  Key(ThreadList(), VK_END);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == 7; }, 5000)) << InfoBar();
+  Settle(500);
+  KeyToFocus('R');
+  HWND editor = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (editor = Child("Bramblewick")) != nullptr; })) << "R opens a reply";
+  Settle(800);
+  HWND body = Focus();
+  ASSERT_TRUE(body);
+  Type(body, "Walking the main road.");
+  Settle(500);
+  Shot("road-3-reply.png");
+  HWND ok = FindWindowExA(editor, nullptr, "Button", "&OK");
+  ASSERT_TRUE(ok);
+  PostMessageA(ok, BM_CLICK, 0, 0);
+  // The demo checks spelling before a message leaves: names are not in the
+  // word list, and the user ignores each.
+  bool closed = WaitFor(
+      [&] {
+        if (HWND done = BoxWithOk()) {
+          // "Spell check complete".
+          SendMessageA(FindWindowExA(done, nullptr, "Button", "OK"), BM_CLICK, 0, 0);
+          Settle(300);
+        } else if (HWND spell = Find("#32770", "Check Spelling")) {
+          if (HWND ignore = FindWindowExA(spell, nullptr, "Button", "I&gnore All")) SendMessageA(ignore, BM_CLICK, 0, 0);
+          Settle(300);
+        }
+        return !IsWindow(editor);
+      },
+      40000);
+  if (!closed) {
+    testwin::SaveWindowPng(GetDesktopWindow(), testwin::ScreenshotDirectory() + "road-3-ok.png");
+    HWND box = Find("#32770");
+    ADD_FAILURE() << "a box: " << (box ? TextOf(box) : std::string("none"));
+  }
+  ASSERT_TRUE(closed) << "OK closes the editor";
+  std::string queued = ReadWholeFile(data_ + "quorl\\quorl.bsc") + ReadWholeFile(data_ + "quorl\\quorl.app");
+  EXPECT_TRUE(Contains(queued, "Walking the main road.")) << queued;
+  EXPECT_TRUE(Contains(queued, "type:\tedit")) << queued;
+
+  // 4. Review Outbasket lists it.
+  Command(1201);
+  HWND review = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (review = Child("Marrowfold")) != nullptr; })) << "the outbasket window opens";
+  Settle(800);
+  Shot("road-4-outbasket.png");
+  HWND actions = Descendant(review, "ListBox");
+  ASSERT_TRUE(actions);
+  EXPECT_GE(SendMessageA(actions, LB_GETCOUNT, 0, 0), 1);
+  PostMessageA(review, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(review); }));
+
+  // 5. Connect to All: the engines run, the import program takes what they
+  // brought, the outbasket empties and the new folder shows.
+  Command(1888);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return FileExists(data_ + "host\\net\\delivered\\01-gardening.txt") && !FileExists(data_ + "connect.lck") &&
+               ImportQueueEmpty();
+      },
+      120000))
+      << ReadWholeFile(data_ + "host\\engine.log");
+  std::string sent = ReadWholeFile(data_ + "host\\quorl\\sent.log");
+  EXPECT_TRUE(Contains(sent, "Walking the main road.")) << sent;
+  EXPECT_FALSE(Contains(ReadWholeFile(data_ + "quorl\\quorl.bsc"), "Walking the main road."));
+  EXPECT_TRUE(OpenFromMbw("net:rec/gardening"))
+      << "the new newsgroup opens from the MessageBase window: " << TextOf(Child("Lindle Cask")) << " / " << InfoBar();
+  ASSERT_TRUE(OpenFromMbw("quorl:chat/general"));
+  // The reply to #7 came down as #8 and stands under it, at the end of its thread.
+  Key(ThreadList(), VK_END);
+  EXPECT_TRUE(WaitFor([&] { return Shown() == 8; }, 5000)) << InfoBar();
+  Key(ThreadList(), VK_UP);
+  EXPECT_TRUE(WaitFor([&] { return Shown() == 7; }, 5000)) << InfoBar();
+  Shot("road-5-after-connect.png");
+
+  // 6. Reindex All Folders, then a restart: every folder under its name.
+  std::vector<ConfRec> before = FolderList();
+  ASSERT_FALSE(before.empty());
+  Command(1117);
+  ASSERT_TRUE(Answer("Reindex Messages", {"&All Folders", "OK"}));
+  ASSERT_TRUE(WaitFor([&] { return !Find("#32770", "Reindex Messages") && !Find("#32770", ""); }, 120000));
+  // The frame does not close while the reindex ends its work: the user
+  // closes it again.
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    PostMessageA(frame_, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process_.hProcess, 5000) == WAIT_OBJECT_0) break;
+  }
+  if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) {
+    testwin::SaveWindowPng(GetDesktopWindow(), testwin::ScreenshotDirectory() + "road-6-close.png");
+    HWND box = Find("#32770");
+    FAIL() << "the program does not close; a box: " << (box ? TextOf(box) : std::string("none"));
+  }
+  Stop();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitFor([&] { return Child("Old Harl") && Descendant(Child("Old Harl"), "ListBox"); }));
+  ASSERT_TRUE(FrameTakesCommands());
+  std::vector<ConfRec> after = FolderList();
+  for (const ConfRec& rec : before) {
+    SCOPED_TRACE(rec.name);
+    const ConfRec* again = FindFolder(after, rec.name);
+    ASSERT_TRUE(again) << "lost from conf.ww";
+    EXPECT_EQ(again->last, rec.last);
+    EXPECT_EQ(again->readMark, rec.readMark) << "marks kept";
+    EXPECT_TRUE(OpenFromMbw(Lower(rec.name))) << "opens from the MessageBase window";
+  }
+  EXPECT_EQ(after.size(), before.size());
+  Shot("road-6-after-restart.png");
+}
+
+}  // namespace
