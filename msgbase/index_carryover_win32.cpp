@@ -134,7 +134,19 @@ void LoadUserInfo() {
     name[n] = 0;
     // No news since last seen: the count kept in the folder file stands.
     if (IsAddressFolder(name) || folder->userInfo == static_cast<uint32_t>(folder->last)) continue;
-    if (!ReadIndexFile()) continue;
+    if (!ReadIndexFile()) {
+      // The import program removes the index of a folder it adds to: every
+      // message since the last one seen is new, so unread. A folder never
+      // counted takes what lies above its read mark until its index exists.
+      const uint32_t last = static_cast<uint32_t>(folder->last);
+      if (folder->userInfo && last > folder->userInfo) {
+        folder->waiting += static_cast<int32_t>(last - folder->userInfo);
+        folder->userInfo = last;
+      } else if (!folder->userInfo && folder->last > folder->readMark) {
+        folder->waiting = folder->last - folder->readMark;
+      }
+      continue;
+    }
     MarkReadUpTo(LogCva, folder->readMark);
     ReadUserInfo();
     UnreadCountOptions options;

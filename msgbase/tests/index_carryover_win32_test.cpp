@@ -153,6 +153,38 @@ TEST_F(IndexFiles, ReadIndexFileFillsTheArraysAndTheRangeOfTheCurrentFolder) {
   EXPECT_EQ(0, ReadIndexFile());
 }
 
+TEST_F(IndexFiles, FoldersAnImportAddedToCountTheirNewMessagesWithoutAnIndex) {
+  // No index beside any log: the import program removed it when it added
+  // messages. What came since the last number seen is unread.
+  struct Case {
+    const char* name;
+    int32_t first, last, readMark, waiting;
+    uint32_t lastSeen;
+    int32_t expectedWaiting;
+    uint32_t expectedSeen;
+  } cases[] = {
+      {"quorl:mail/grown", 1, 4, 0, 2, 2, 4, 4},      // two new mails join the two unread
+      {"quorl:mail/same", 1, 2, 0, 2, 2, 2, 2},       // nothing new: the count stands
+      {"net:rec/new", 1, 1, 0, 0, 0, 1, 0},           // joined by the import, never counted
+      {"net:comp/read", 1, 3, 3, 0, 3, 0, 3},         // all read, nothing new
+  };
+  for (const Case& c : cases) {
+    ConfRec rec = MakeConf(c.name, (std::string(c.name).substr(std::string(c.name).rfind('/') + 1) + ".log").c_str(),
+                           c.first, c.last);
+    rec.readMark = c.readMark;
+    rec.waiting = c.waiting;
+    rec.userInfo = c.lastSeen;
+    Conferences.Append(&rec);
+  }
+  LoadUserInfo();
+  for (int i = 0; i < Conferences.Count(); ++i) {
+    const ConfRec* rec = static_cast<ConfRec*>(Conferences.At(i));
+    SCOPED_TRACE(rec->name);
+    EXPECT_EQ(cases[i].expectedWaiting, rec->waiting);
+    EXPECT_EQ(cases[i].expectedSeen, rec->userInfo);
+  }
+}
+
 TEST_F(IndexFiles, LogInTakesTheReadMarkRecomputationOptionFromTheUserSettings) {
   for (uint32_t setting : {1u, 0u}) {
     g_user.alwaysRefreshUnread = setting;
