@@ -379,6 +379,21 @@ TEST_F(TopicOpenTest, QuietLookupsOfMissingMessages) {
   EXPECT_EQ(Recorded().boxes[0], "Index File Error");
 }
 
+TEST_F(TopicOpenTest, AFolderTheListDoesNotHoldLeavesTheOpenOneOpenAndSaysSo) {
+  WriteWholeFile(Path("clc.log"), NewsLog());
+  SwitchTopic(kNews);
+  ASSERT_NE(g_topic.log, nullptr);
+  for (const char* name : {"notes/demo", "local:nowhere/else", ""}) {
+    SCOPED_TRACE(name);
+    Recorded() = UiRecord{};
+    SwitchTopic(name);
+    EXPECT_STREQ(g_topic.openName, kNews) << "the open folder stays open";
+    EXPECT_NE(g_topic.log, nullptr);
+    ASSERT_EQ(Recorded().boxes.size(), 1u);
+    EXPECT_NE(Recorded().boxes[0].find("cannot be opened"), std::string::npos) << Recorded().boxes[0];
+  }
+}
+
 TEST_F(TopicOpenTest, SwitchAndReopenMoveBetweenTopics) {
   WriteWholeFile(Path("clc.log"), NewsLog());
   WriteWholeFile(Path("chat.log"), Scrambled(NewsLog()));
