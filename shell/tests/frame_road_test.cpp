@@ -252,9 +252,13 @@ void CheckCase(const CommandCase& c, const Windows& windows) {
   if (ActiveChildWindow() != window) Activate(window);
   ASSERT_EQ(ActiveChildWindow(), window);
   const bool built = c.owner == Owner::Built;
-  if (InMenu(c.id)) EXPECT_EQ(MenuEnabled(c.id), built) << "menu item " << c.id;
+  if (InMenu(c.id)) {
+    EXPECT_EQ(MenuEnabled(c.id), built) << "menu item " << c.id;
+  }
   const ToolbarButton* button = Button(c.id);
-  if (button) EXPECT_EQ(button->enabled != 0, built) << "toolbar button " << c.id;
+  if (button) {
+    EXPECT_EQ(button->enabled != 0, built) << "toolbar button " << c.id;
+  }
 
   // The menu bar's WM_COMMAND.
   WaitUntilIdle();

@@ -20,6 +20,7 @@
 #include "core/settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
+#include "tests/support/demo.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
@@ -64,23 +65,24 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM lParam) {
   return FALSE;
 }
 
+BOOL CALLBACK MatchBoxWithOk(HWND window, LPARAM lParam) {
+  auto* s = reinterpret_cast<Search*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char name[16] = "";
+  GetClassNameA(window, name, sizeof name);
+  if (process != s->process || !IsWindowVisible(window) || std::strcmp(name, s->className) != 0) return TRUE;
+  if (!FindWindowExA(window, nullptr, "Button", "OK")) return TRUE;
+  s->found = window;
+  return FALSE;
+}
+
 class MainRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    program_ = dir_.Path("program\\");
-    data_ = dir_.Path("data\\");
-    ASSERT_TRUE(dir_.MakeDir("program"));
-    ASSERT_TRUE(dir_.MakeDir("data"));
-    const std::pair<const char*, const char*> programs[] = {
-        {PL32_EXE, "pl32.exe"}, {IMPORT32_EXE, "import32.exe"}, {TERM32_EXE, "term32.exe"}, {INET32_EXE, "inet32.exe"}};
-    for (const auto& [from, name] : programs)
-      ASSERT_TRUE(CopyFileA(WindowsPath(from).c_str(), (program_ + name).c_str(), FALSE)) << name;
-    ASSERT_TRUE(WriteWholeFile(program_ + "fenwold.ini", "[Fenwold]\r\nPath=" + data_ + "\r\n"));
-    ASSERT_TRUE(dir_.Write("words.txt", "demo\nreply\nmessage\nwalking\nroad\n"));
-    std::string data = data_.substr(0, data_.size() - 1);
-    std::string line =
-        "mkdemo.exe \"" + data + "\" \"" + program_ + "import32.exe\" \"" + dir_.Path("words.txt") + "\"";
-    ASSERT_EQ(testproc::RunAndWait(WindowsPath(MKDEMO_EXE).c_str(), line, data.c_str()), 0);
+    const testdemo::DemoPrograms programs = {PL32_EXE, MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE, INET32_EXE};
+    // A few words are lexicon enough: spelling is not what runs here.
+    ASSERT_EQ(testdemo::LayOut(dir_, programs, "demo\nreply\nmessage\nwalking\nroad\n", &program_, &data_), "");
     // The import queue is read from this process too, to see the import end.
     savedDataDir_ = g_app.dataDir;
     lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
@@ -139,24 +141,9 @@ class MainRoad : public ::testing::Test {
 
   // A message box of the program's: a dialog with an "OK" button.
   HWND BoxWithOk() {
-    struct Box {
-      DWORD process;
-      HWND found;
-    } box = {process_.dwProcessId, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM lParam) -> BOOL {
-          auto* b = reinterpret_cast<Box*>(lParam);
-          DWORD process = 0;
-          GetWindowThreadProcessId(window, &process);
-          char name[16] = "";
-          GetClassNameA(window, name, sizeof name);
-          if (process != b->process || !IsWindowVisible(window) || std::strcmp(name, "#32770") != 0) return TRUE;
-          if (!FindWindowExA(window, nullptr, "Button", "OK")) return TRUE;
-          b->found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&box));
-    return box.found;
+    Search s = {process_.dwProcessId, "#32770", nullptr, nullptr};
+    EnumWindows(MatchBoxWithOk, reinterpret_cast<LPARAM>(&s));
+    return s.found;
   }
 
   HWND Child(const char* className) { return client_ ? FindWindowExA(client_, nullptr, className, nullptr) : nullptr; }

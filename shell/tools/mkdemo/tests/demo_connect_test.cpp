@@ -20,6 +20,7 @@
 #include "msgbase/import_queue.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
+#include "tests/support/demo.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
@@ -72,21 +73,9 @@ std::string QueuedReply(const char* body) {
 class DemoConnectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    program_ = dir_.Path("program\\");
-    data_ = dir_.Path("data\\");
-    ASSERT_TRUE(dir_.MakeDir("program"));
-    ASSERT_TRUE(dir_.MakeDir("data"));
-    const std::pair<const char*, const char*> programs[] = {
-        {PL32_EXE, "pl32.exe"}, {IMPORT32_EXE, "import32.exe"}, {TERM32_EXE, "term32.exe"}, {INET32_EXE, "inet32.exe"}};
-    for (const auto& [from, name] : programs)
-      ASSERT_TRUE(CopyFileA(WindowsPath(from).c_str(), (program_ + name).c_str(), FALSE)) << name;
-    ASSERT_TRUE(WriteWholeFile(program_ + "fenwold.ini", "[Fenwold]\r\nPath=" + data_ + "\r\n"));
+    const testdemo::DemoPrograms programs = {PL32_EXE, MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE, INET32_EXE};
     // A few words are lexicon enough: spelling is not what runs here.
-    ASSERT_TRUE(dir_.Write("words.txt", "demo\nreply\nmessage\n"));
-    std::string data = data_.substr(0, data_.size() - 1);
-    std::string line =
-        "mkdemo.exe \"" + data + "\" \"" + program_ + "import32.exe\" \"" + dir_.Path("words.txt") + "\"";
-    ASSERT_EQ(testproc::RunAndWait(WindowsPath(MKDEMO_EXE).c_str(), line, data.c_str()), 0);
+    ASSERT_EQ(testdemo::LayOut(dir_, programs, "demo\nreply\nmessage\n", &program_, &data_), "");
     savedDataDir_ = g_app.dataDir;
     lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
   }
