@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "browser/mbw_filter.h"
 #include "browser/vlb_model.h"
@@ -45,35 +46,15 @@ std::string TextOf(HWND window) {
   return text;
 }
 
-struct Search {
-  DWORD process;
-  const char* className;
-  const char* titlePart;
-  HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM lParam) {
-  auto* s = reinterpret_cast<Search*>(lParam);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process != s->process || !IsWindowVisible(window)) return TRUE;
-  char name[64] = "";
-  GetClassNameA(window, name, sizeof name);
-  if (s->className && lstrcmpiA(name, s->className) != 0) return TRUE;
-  if (s->titlePart && !Contains(TextOf(window), s->titlePart)) return TRUE;
-  s->found = window;
-  return FALSE;
-}
-
 BOOL CALLBACK MatchBoxWithOk(HWND window, LPARAM lParam) {
-  auto* s = reinterpret_cast<Search*>(lParam);
+  auto* box = reinterpret_cast<std::pair<DWORD, HWND>*>(lParam);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   char name[16] = "";
   GetClassNameA(window, name, sizeof name);
-  if (process != s->process || !IsWindowVisible(window) || std::strcmp(name, s->className) != 0) return TRUE;
+  if (process != box->first || !IsWindowVisible(window) || std::strcmp(name, "#32770") != 0) return TRUE;
   if (!FindWindowExA(window, nullptr, "Button", "OK")) return TRUE;
-  s->found = window;
+  box->second = window;
   return FALSE;
 }
 
@@ -134,26 +115,19 @@ class MainRoad : public ::testing::Test {
   }
 
   HWND Find(const char* className, const char* titlePart = nullptr) {
-    Search s = {process_.dwProcessId, className, titlePart, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&s));
-    return s.found;
+    return testwin::VisibleWindowOf(process_.dwProcessId, className, titlePart);
   }
 
-  // A message box of the program's: a dialog with an "OK" button.
+  // A message box of the program's: of its dialogs, one with an "OK" button.
   HWND BoxWithOk() {
-    Search s = {process_.dwProcessId, "#32770", nullptr, nullptr};
-    EnumWindows(MatchBoxWithOk, reinterpret_cast<LPARAM>(&s));
-    return s.found;
+    std::pair<DWORD, HWND> box = {process_.dwProcessId, nullptr};
+    EnumWindows(MatchBoxWithOk, reinterpret_cast<LPARAM>(&box));
+    return box.second;
   }
 
   HWND Child(const char* className) { return client_ ? FindWindowExA(client_, nullptr, className, nullptr) : nullptr; }
 
-  static HWND Descendant(HWND parent, const char* className) {
-    Search s = {0, className, nullptr, nullptr};
-    GetWindowThreadProcessId(parent, &s.process);
-    EnumChildWindows(parent, MatchWindow, reinterpret_cast<LPARAM>(&s));
-    return s.found;
-  }
+  static HWND Descendant(HWND parent, const char* className) { return testwin::VisibleDescendant(parent, className); }
 
   HWND ActiveChild() { return reinterpret_cast<HWND>(SendMessageA(client_, WM_MDIGETACTIVE, 0, 0)); }
 
@@ -282,7 +256,8 @@ class MainRoad : public ::testing::Test {
       return false;
     }
     // A folder list changed by an import shows once the program has read it again.
-    EXPECT_TRUE(WaitFor([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == static_cast<LRESULT>(rows.size()); }, 30000))
+    EXPECT_TRUE(
+        WaitFor([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == static_cast<LRESULT>(rows.size()); }, 30000))
         << "rows of the window: " << SendMessageA(list, LB_GETCOUNT, 0, 0) << " for " << rows.size() << " made";
     if (ClickRowAndEnter(list, row, folder)) return true;
     for (int other = 0; other < static_cast<int>(rows.size()); ++other) {
@@ -473,7 +448,8 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
           SendMessageA(FindWindowExA(done, nullptr, "Button", "OK"), BM_CLICK, 0, 0);
           Settle(300);
         } else if (HWND spell = Find("#32770", "Check Spelling")) {
-          if (HWND ignore = FindWindowExA(spell, nullptr, "Button", "I&gnore All")) SendMessageA(ignore, BM_CLICK, 0, 0);
+          if (HWND ignore = FindWindowExA(spell, nullptr, "Button", "I&gnore All"))
+            SendMessageA(ignore, BM_CLICK, 0, 0);
           Settle(300);
         }
         return !IsWindow(editor);

@@ -30,31 +30,8 @@ void WriteText(const std::string& path, const std::string& text) {
   ASSERT_TRUE(testfs::WriteWholeFile(path, text)) << path;
 }
 
-struct FoundWindow {
-  DWORD process;
-  const char* className;
-  std::string titlePart;
-  HWND found;
-};
-
-BOOL CALLBACK FindOfProcess(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<FoundWindow*>(lParam);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process != search->process || !IsWindowVisible(window)) return TRUE;
-  char className[64] = "", title[256] = "";
-  GetClassNameA(window, className, sizeof className);
-  GetWindowTextA(window, title, sizeof title);
-  if (search->className && std::strcmp(className, search->className) != 0) return TRUE;
-  if (std::string(title).find(search->titlePart) == std::string::npos) return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
 HWND WindowOf(DWORD process, const char* className, const std::string& titlePart) {
-  FoundWindow search = {process, className, titlePart, nullptr};
-  EnumWindows(FindOfProcess, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return testwin::VisibleWindowOf(process, className, titlePart.c_str());
 }
 
 // An answered dialog may stay up a while under load; counting it again

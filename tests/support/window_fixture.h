@@ -44,6 +44,13 @@ std::string WindowsPath(std::string path);
 // program's dialog on the same display must never take the click.
 HWND FindThreadDialog(const char* titlePart = nullptr);
 
+// Another program's first visible top-level window whose class is className
+// (any when null; compared as the system compares class names) and whose
+// title contains titlePart (any when null), or 0.
+HWND VisibleWindowOf(DWORD process, const char* className, const char* titlePart = nullptr);
+// The first visible descendant of parent of the class, or 0.
+HWND VisibleDescendant(HWND parent, const char* className);
+
 // The directory window tests save their pictures in: PELMORA_SCREENSHOTS when
 // set, else the current directory; ends with a separator.
 std::string ScreenshotDirectory();

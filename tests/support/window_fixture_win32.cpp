@@ -131,6 +131,47 @@ BOOL CALLBACK MatchDialog(HWND window, LPARAM param) {
 }
 }  // namespace
 
+namespace {
+
+struct WindowSearch {
+  DWORD process;
+  const char* className;
+  const char* titlePart;
+  HWND found;
+};
+
+BOOL CALLBACK MatchVisibleWindow(HWND window, LPARAM lParam) {
+  auto* s = reinterpret_cast<WindowSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != s->process || !IsWindowVisible(window)) return TRUE;
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof name);
+  if (s->className && lstrcmpiA(name, s->className) != 0) return TRUE;
+  if (s->titlePart) {
+    char title[512] = "";
+    GetWindowTextA(window, title, sizeof title);
+    if (!std::strstr(title, s->titlePart)) return TRUE;
+  }
+  s->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND VisibleWindowOf(DWORD process, const char* className, const char* titlePart) {
+  WindowSearch s = {process, className, titlePart, nullptr};
+  EnumWindows(MatchVisibleWindow, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+HWND VisibleDescendant(HWND parent, const char* className) {
+  WindowSearch s = {0, className, nullptr, nullptr};
+  GetWindowThreadProcessId(parent, &s.process);
+  EnumChildWindows(parent, MatchVisibleWindow, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
 HWND FindThreadDialog(const char* titlePart) {
   DialogSearch search{titlePart, nullptr};
   EnumThreadWindows(GetCurrentThreadId(), MatchDialog, reinterpret_cast<LPARAM>(&search));

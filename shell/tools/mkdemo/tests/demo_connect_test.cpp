@@ -40,25 +40,6 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-struct FoundFrame {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindFrame(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<FoundFrame*>(lParam);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char className[16] = "", title[64] = "";
-  GetClassNameA(window, className, sizeof className);
-  GetWindowTextA(window, title, sizeof title);
-  if (process != search->process || std::strcmp(className, "PL") != 0 || !IsWindowVisible(window) ||
-      std::strstr(title, "Pelmora:demo") == nullptr)
-    return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
 // The reply as the editor queues it: a comment on quorl:chat/general #5.
 std::string QueuedReply(const char* body) {
   std::string text = body;
@@ -100,9 +81,7 @@ class DemoConnectTest : public ::testing::Test {
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
       return nullptr;
     for (int i = 0; i < 600; ++i) {
-      FoundFrame search = {process_.dwProcessId, nullptr};
-      EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&search));
-      if (search.found) return search.found;
+      if (HWND frame = testwin::VisibleWindowOf(process_.dwProcessId, "PL", "Pelmora:demo")) return frame;
       if (WaitForSingleObject(process_.hProcess, 100) != WAIT_TIMEOUT) return nullptr;
     }
     return nullptr;
