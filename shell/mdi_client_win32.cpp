@@ -84,10 +84,14 @@ struct ChildClass {
   ActiveChild kind;
 };
 const ChildClass kChildClasses[] = {
-    {"Bramblewick", ActiveChild::Editor},        {"Brackle Stout", ActiveChild::AddressBook},
-    {"Old Harl", ActiveChild::MessageBase},      {"Lindle Cask", ActiveChild::Browser},
-    {"Carrow Porter", ActiveChild::BookmarkManager}, {"Tandry Ale", ActiveChild::FileList},
-    {"Old Thistle", ActiveChild::LibraryList},   {"Corrin Pale", ActiveChild::Connect},
+    {"Bramblewick", ActiveChild::Editor},
+    {"Brackle Stout", ActiveChild::AddressBook},
+    {"Old Harl", ActiveChild::MessageBase},
+    {"Lindle Cask", ActiveChild::Browser},
+    {"Carrow Porter", ActiveChild::BookmarkManager},
+    {"Tandry Ale", ActiveChild::FileList},
+    {"Old Thistle", ActiveChild::LibraryList},
+    {"Corrin Pale", ActiveChild::Connect},
     {"Harrow Mild", ActiveChild::Subscribe},
 };
 

@@ -372,7 +372,8 @@ TEST_F(MimeWalkerTest, EnclosingStopsAtEightLevelsAndSavesTheRest) {
 
 TEST_F(MimeWalkerTest, QuotedPrintableSoftBreaksJoinShownLines) {
   options_.headerMode = 2;
-  const std::string qp = "MIME-Version: 1.0\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n";
+  const std::string qp =
+      "MIME-Version: 1.0\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n";
   struct Case {
     const char* body;
     const char* shown;
@@ -572,14 +573,15 @@ TEST_F(MimeWalkerTest, OverwriteWarningDecidesWhetherAFileIsWritten) {
 TEST_F(MimeWalkerTest, AFullSavedNameTableNeverOverwritesAFile) {
   // Ten files saved already: the table cannot tell whether a.gif is one of
   // this view's, so it is left alone, whatever the warning setting says.
-  for (int i = 0; i < SAVED_NAME_COUNT; ++i) saved_.Remember(Path(("other" + std::to_string(i) + ".bin").c_str()).c_str());
+  for (int i = 0; i < SAVED_NAME_COUNT; ++i)
+    saved_.Remember(Path(("other" + std::to_string(i) + ".bin").c_str()).c_str());
   std::ofstream(dir_ / "a.gif", std::ios::binary) << "earlier";
-  std::string message = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
-                        "--b\r\nContent-Type: image/gif; name=\"a.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
-                        Base64Encode("later", 76) +
-                        "--b\r\nContent-Type: image/gif; name=\"new.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
-                        Base64Encode("fresh", 76) + "--b\r\n\r\nbegin 644 a.gif\r\n" + UuencodeLines("uu") +
-                        "`\r\nend\r\n--b--\r\n";
+  std::string message =
+      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+      "--b\r\nContent-Type: image/gif; name=\"a.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+      Base64Encode("later", 76) +
+      "--b\r\nContent-Type: image/gif; name=\"new.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+      Base64Encode("fresh", 76) + "--b\r\n\r\nbegin 644 a.gif\r\n" + UuencodeLines("uu") + "`\r\nend\r\n--b--\r\n";
   options_.headerMode = 2;
   for (int warn : {0, 1}) {
     SCOPED_TRACE(warn);
@@ -587,8 +589,9 @@ TEST_F(MimeWalkerTest, AFullSavedNameTableNeverOverwritesAFile) {
     display_.answer = 1;
     display_.asked = 0;
     fs::remove(dir_ / "new.gif");
-    EXPECT_EQ(Show(message), "N [Unable to save the attachment a.gif - the name is taken]|N [Attachment decoded to FILE://" +
-                                 Path("new.gif") + "]|N [Unable to save the attachment a.gif - the name is taken]|");
+    EXPECT_EQ(Show(message),
+              "N [Unable to save the attachment a.gif - the name is taken]|N [Attachment decoded to FILE://" +
+                  Path("new.gif") + "]|N [Unable to save the attachment a.gif - the name is taken]|");
     EXPECT_EQ(Saved("a.gif"), "earlier");
     EXPECT_EQ(Saved("new.gif"), "fresh");
     EXPECT_EQ(display_.asked, 0);
@@ -598,10 +601,11 @@ TEST_F(MimeWalkerTest, AFullSavedNameTableNeverOverwritesAFile) {
 TEST_F(MimeWalkerTest, AMessageShownAgainKeepsItsAttachmentsName) {
   // Each showing of the same message used to save the part once more, under
   // save0001, save0002...: the file it got the first time is written again.
-  std::string message = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
-                        "--b\r\nContent-Type: application/octet-stream; name=\"list.txt\"\r\n"
-                        "Content-Transfer-Encoding: base64\r\n\r\n" +
-                        Base64Encode("boots", 76) + "--b--\r\n";
+  std::string message =
+      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+      "--b\r\nContent-Type: application/octet-stream; name=\"list.txt\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\n" +
+      Base64Encode("boots", 76) + "--b--\r\n";
   options_.headerMode = 2;
   const std::string shown = "N [Attachment decoded to FILE://" + Path("list.txt") + "]|";
   for (int showing = 0; showing < 3; ++showing) {

@@ -96,9 +96,9 @@ TEST(FolderNames, WhichFoldersStoreAHeaderOfTheirOwn) {
     const char* name;
     bool own;
   } cases[] = {
-      {"net:comp/lang.c", true},   {"net:mail/inbox", true},      {"dvn:forum/topic", true},
-      {"quorlnews:comp/lang", true}, {"local:mail/saved", true},  {"local:notes/demo", false},
-      {"quorl:chat/general", false}, {"bix:conf/topic", false},   {"", false},
+      {"net:comp/lang.c", true},     {"net:mail/inbox", true},   {"dvn:forum/topic", true},
+      {"quorlnews:comp/lang", true}, {"local:mail/saved", true}, {"local:notes/demo", false},
+      {"quorl:chat/general", false}, {"bix:conf/topic", false},  {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(MessagesHaveOwnHeader(c.name), c.own) << c.name;
   EXPECT_FALSE(MessagesHaveOwnHeader(nullptr));

@@ -163,10 +163,10 @@ TEST_F(IndexFiles, FoldersAnImportAddedToCountTheirNewMessagesWithoutAnIndex) {
     int32_t expectedWaiting;
     uint32_t expectedSeen;
   } cases[] = {
-      {"quorl:mail/grown", 1, 4, 0, 2, 2, 4, 4},      // two new mails join the two unread
-      {"quorl:mail/same", 1, 2, 0, 2, 2, 2, 2},       // nothing new: the count stands
-      {"net:rec/new", 1, 1, 0, 0, 0, 1, 0},           // joined by the import, never counted
-      {"net:comp/read", 1, 3, 3, 0, 3, 0, 3},         // all read, nothing new
+      {"quorl:mail/grown", 1, 4, 0, 2, 2, 4, 4},  // two new mails join the two unread
+      {"quorl:mail/same", 1, 2, 0, 2, 2, 2, 2},   // nothing new: the count stands
+      {"net:rec/new", 1, 1, 0, 0, 0, 1, 0},       // joined by the import, never counted
+      {"net:comp/read", 1, 3, 3, 0, 3, 0, 3},     // all read, nothing new
   };
   for (const Case& c : cases) {
     ConfRec rec = MakeConf(c.name, (std::string(c.name).substr(std::string(c.name).rfind('/') + 1) + ".log").c_str(),

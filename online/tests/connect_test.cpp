@@ -49,8 +49,8 @@ std::string Mail(const char* to, const char* body) {
 std::string PostWithAttachment(const char* folder, const char* body, const std::string& attachment) {
   std::string text = body;
   return ";-; id:\tann type:\tedit\r\nMessageStart: 1.0\r\nbSay: yes\r\nszFolders: " + std::string(folder) +
-         "\r\nszSubject: subject\r\nAttachments: " + attachment + "\r\nBody: " + std::to_string(text.size()) +
-         "\r\n" + text + "\r\nMessageEnd:\r\n";
+         "\r\nszSubject: subject\r\nAttachments: " + attachment + "\r\nBody: " + std::to_string(text.size()) + "\r\n" +
+         text + "\r\nMessageEnd:\r\n";
 }
 
 int Count(const std::string& text, const std::string& what) {
@@ -234,8 +234,8 @@ TEST_F(ConnectTest, AnUnreadableAttachmentLeavesItsActionQueuedWithoutABox) {
     SCOPED_TRACE(unattended ? "unattended" : "attended");
     for (const char* name : {"quorl.bsc", "host\\quorl\\sent.log"}) DeleteFileA(Path(name).c_str());
     Recorded() = UiRecord{};
-    Queue("quorl", Post("chat/general", "plain post") +
-                       PostWithAttachment("chat/general", "post with attachment", longPath));
+    Queue("quorl",
+          Post("chat/general", "plain post") + PostWithAttachment("chat/general", "post with attachment", longPath));
     g_app.unattended = unattended;
     bool traced = g_app.debugLog;
     g_app.debugLog = true;

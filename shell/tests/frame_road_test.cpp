@@ -142,13 +142,9 @@ const ToolbarButton* Button(int id) {
   return nullptr;
 }
 
-HWND ActiveChildWindow() {
-  return reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0));
-}
+HWND ActiveChildWindow() { return reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0)); }
 
-HWND ChildOfClass(const char* className) {
-  return FindWindowExA(g_shell.mdiClient, nullptr, className, nullptr);
-}
+HWND ChildOfClass(const char* className) { return FindWindowExA(g_shell.mdiClient, nullptr, className, nullptr); }
 
 // As the user clicks a window's title: it becomes the active child; then the
 // menu bar is opened, which sets every command's state.
@@ -160,7 +156,9 @@ void Activate(HWND child) {
 
 // A user waits for the program to finish what it is doing (a poll re-reading
 // the folder list, say): the frame takes no command meanwhile.
-void WaitUntilIdle() { TurnUntil([] { return g_frame.idle && !IsRefreshing(); }, 5000); }
+void WaitUntilIdle() {
+  TurnUntil([] { return g_frame.idle && !IsRefreshing(); }, 5000);
+}
 
 // Lets the program take what was posted: until an owner is reached (or a
 // while, for a refused command), then a little more to see any second call.
@@ -240,9 +238,7 @@ const CommandCase kCases[] = {
 
 struct Windows {
   HWND browser, messageBase, editor;
-  HWND Of(Window w) const {
-    return w == Window::Browser ? browser : w == Window::MessageBase ? messageBase : editor;
-  }
+  HWND Of(Window w) const { return w == Window::Browser ? browser : w == Window::MessageBase ? messageBase : editor; }
 };
 
 // Each way a command can be given, and whether it reached its owner once.

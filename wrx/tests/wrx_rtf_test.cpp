@@ -121,7 +121,8 @@ TEST_F(WrxRtfTest, HostileDocumentsKeepWhatWasRead) {
     g_boxes.clear();  // error 107 for too many groups is the box that would show
   }
   WrxWindow* w = FromRtf("{\\rtf1\\li-99999999999 x\\par}");
-  EXPECT_EQ(w->paras[size_t(w->lines[0]->para)].leftIndent, 0) << "clamped to the indent's range, then moved to the margin";
+  EXPECT_EQ(w->paras[size_t(w->lines[0]->para)].leftIndent, 0)
+      << "clamped to the indent's range, then moved to the margin";
 }
 
 TEST_F(WrxRtfTest, TooDeepGroupsSayWhatRanOutAndColoursWrapAtByteSize) {
@@ -135,8 +136,9 @@ TEST_F(WrxRtfTest, TooDeepGroupsSayWhatRanOutAndColoursWrapAtByteSize) {
   EXPECT_EQ(g_routines[0], "GetRtfWord");
 
   // Components are taken modulo 256, as RTF readers take them.
-  w = FromRtf("{\\rtf1{\\colortbl;\\red300\\green256\\blue-1;\\red511\\green-256\\blue1000;}"
-              "{\\cf1 a}{\\cf2 b}\\par}");
+  w = FromRtf(
+      "{\\rtf1{\\colortbl;\\red300\\green256\\blue-1;\\red511\\green-256\\blue1000;}"
+      "{\\cf1 a}{\\cf2 b}\\par}");
   EXPECT_EQ(FontAt(w, 0, 0).textColor, RGB(44, 0, 255));
   EXPECT_EQ(FontAt(w, 0, 1).textColor, RGB(255, 0, 232));
 }

@@ -130,7 +130,8 @@ std::vector<std::pair<std::string, std::string>> SampleFiles() {
   std::string attached =
       "From: alice@example.org\r\nTo: demo@example.org\r\nSubject: Trip photos\r\nMIME-Version: 1.0\r\n"
       "Content-Type: multipart/mixed; boundary=\"trip-boundary\"\r\n\r\n"
-      "--trip-boundary\r\nContent-Type: text/plain; charset=us-ascii\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+      "--trip-boundary\r\nContent-Type: text/plain; charset=us-ascii\r\nContent-Transfer-Encoding: "
+      "quoted-printable\r\n\r\n"
       "The list of what to bring is attached. See you at the station =\r\nat eight.\r\n"
       "--trip-boundary\r\nContent-Type: application/octet-stream; name=\"packing.txt\"\r\n"
       "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"packing.txt\"\r\n\r\n"

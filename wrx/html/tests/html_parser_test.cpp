@@ -252,8 +252,9 @@ TEST(HtmlParserTest, FormsMakeTheirFieldsWithinBounds) {
 
 TEST(HtmlParserTest, FieldsOutsideAFormShowWithTheTextAroundThem) {
   Recorder r;
-  r.Read("<p>Name: <input name=n value=typed> and <select><option>one<option>two</select> then "
-         "<textarea>area text</textarea> end.</p><form><input name=inside></form><input type=submit>");
+  r.Read(
+      "<p>Name: <input name=n value=typed> and <select><option>one<option>two</select> then "
+      "<textarea>area text</textarea> end.</p><form><input name=inside></form><input type=submit>");
   for (const char* word : {"Name:", "and", "then", "end."}) EXPECT_NE(r.Text().find(word), std::string::npos) << word;
   EXPECT_EQ(r.Text().find("area text"), std::string::npos) << "a text area's text is its own";
   ASSERT_EQ(r.forms.fields.size(), 5u);

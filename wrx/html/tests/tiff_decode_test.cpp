@@ -230,8 +230,9 @@ TEST(TiffDecodeTest, HostileAndUnsupportedFilesAreRefusedCleanly) {
       // compression: the picture is refused before its memory is taken.
       {"small file, vast LZW picture", Grey(std::string(100, '\x55'), 5).Set(256, 6000).Set(257, 22400).Bytes(), 10,
        "Error allocating DIB memory(TifReadImageGroup)", false},
-      {"small file, vast PackBits picture", Grey(std::string(100, '\x81'), 32773).Set(256, 6000).Set(257, 22400).Bytes(),
-       10, "Error allocating DIB memory(TifReadImageGroup)", false},
+      {"small file, vast PackBits picture",
+       Grey(std::string(100, '\x81'), 32773).Set(256, 6000).Set(257, 22400).Bytes(), 10,
+       "Error allocating DIB memory(TifReadImageGroup)", false},
       {"small file, vast Huffman picture",
        Grey(std::string(100, '\0')).Set(258, 1, 3).Set(259, 2, 3).Set(256, 48000).Set(257, 22400).Bytes(), 10,
        "Error allocating DIB memory(TifReadImageGroup)", false},
