@@ -359,6 +359,9 @@ TEST_F(ProgramTest, AnImportWhileAnotherInstanceHasTheFolderOpenStaysListed) {
     ASSERT_TRUE(WriteImportQueue(dat, queue));
     std::fclose(dat);
   }
+  // The instance may notice the change while the import still runs: what it
+  // logs is looked for from before the import starts.
+  size_t before = ReadWholeFile(logPath_).size();
   std::string command = "import32.exe \"" + data_.substr(0, data_.size() - 1) + "\"";
   STARTUPINFOA si = {sizeof si};
   PROCESS_INFORMATION import = {};
@@ -370,7 +373,6 @@ TEST_F(ProgramTest, AnImportWhileAnotherInstanceHasTheFolderOpenStaysListed) {
       << ReadWholeFile(data_ + "import.log");
 
   // The first instance sees the change, closes the folder and opens it again.
-  size_t before = ReadWholeFile(logPath_).size();
   auto openedSince = [&](size_t from) {
     std::string all = ReadWholeFile(logPath_);
     size_t changed = all.find("logchanged(): ", from);
