@@ -1,6 +1,6 @@
 // The one table of commkit's exports: ordinal, function, bytes of arguments.
 // The build turns it into commkit.def (every export by ordinal only, WEP
-// also by name); exports_check.cpp holds each row against its declaration.
+// also by name); exports_check_win32.cpp holds each row against its declaration.
 // A function may stand at more than one ordinal (BpGetBuffer at 91 and 98).
 // One row per line: the .def generator reads the rows as text.
 #pragma once

@@ -96,7 +96,7 @@ extern const PortDriverRow g_forwardedDriver;
 const PortDriverRow* PortDriverFor(int32_t kind);
 int32_t PortDriverKindFor(const PortObject* port, int index);
 
-// Data log, buffering and the memory log (port_log.cpp, port.cpp).
+// Data log, buffering and the memory log (port_log_win32.cpp, port_win32.cpp).
 void PortLogBytes(PortObject* port, const uint8_t* bytes, uint32_t count, int sent);
 void PortLogWriteLine(PortObject* port);
 int PortLogMemory(PortObject* port, uint32_t size);
