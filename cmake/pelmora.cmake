@@ -82,19 +82,23 @@ endfunction()
 # its tests and fuzz targets, then on Windows the library around it with its
 # tests.
 #   PORTABLE lib  SOURCES ...  LIBS ...   TESTS ... (test program lib_tests)
-#   FUZZ fuzz_x[:runs] ...     (tests/fuzz_x.cpp over tests/corpus/x)
+#   [TEST_NAME name]  [TEST_LIBS ...]  (for the portable tests and fuzz targets)
+#   FUZZ fuzz_x[:runs[:corpus]] ...   (tests/fuzz_x.cpp over tests/corpus/x)
 #   WIN32 lib  WIN32_SOURCES ...  WIN32_LIBS ...  WIN32_TESTS ...
 #   [WIN32_TEST_NAME name (default lib_tests)]  [WIN32_TEST_LIBS ...]
 # The Windows library links the portable one; a part may have either half.
 function(pelmora_part)
-  cmake_parse_arguments(P "" "PORTABLE;WIN32;WIN32_TEST_NAME"
-                        "SOURCES;LIBS;TESTS;FUZZ;WIN32_SOURCES;WIN32_LIBS;WIN32_TESTS;WIN32_TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "PORTABLE;WIN32;TEST_NAME;WIN32_TEST_NAME"
+                        "SOURCES;LIBS;TESTS;TEST_LIBS;FUZZ;WIN32_SOURCES;WIN32_LIBS;WIN32_TESTS;WIN32_TEST_LIBS" ${ARGN})
   if(P_PORTABLE)
     add_library(${P_PORTABLE} STATIC ${P_SOURCES})
     target_include_directories(${P_PORTABLE} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${P_PORTABLE} PUBLIC ${P_LIBS})
     if(P_TESTS)
-      pelmora_test(${P_PORTABLE}_tests SOURCES ${P_TESTS} LIBS ${P_PORTABLE})
+      if(NOT P_TEST_NAME)
+        set(P_TEST_NAME ${P_PORTABLE}_tests)
+      endif()
+      pelmora_test(${P_TEST_NAME} SOURCES ${P_TESTS} LIBS ${P_PORTABLE} ${P_TEST_LIBS})
     endif()
     foreach(fuzz ${P_FUZZ})
       string(REPLACE ":" ";" fuzz_parts ${fuzz})
@@ -104,9 +108,14 @@ function(pelmora_part)
       list(LENGTH fuzz_parts fuzz_count)
       if(fuzz_count GREATER 1)
         list(GET fuzz_parts 1 fuzz_runs)
-        set(runs RUNS ${fuzz_runs})
+        if(fuzz_runs)
+          set(runs RUNS ${fuzz_runs})
+        endif()
       endif()
-      pelmora_fuzz(${fuzz_name} SOURCES tests/${fuzz_name}.cpp LIBS ${P_PORTABLE}
+      if(fuzz_count GREATER 2)
+        list(GET fuzz_parts 2 corpus)
+      endif()
+      pelmora_fuzz(${fuzz_name} SOURCES tests/${fuzz_name}.cpp LIBS ${P_PORTABLE} ${P_TEST_LIBS}
                    CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/tests/corpus/${corpus} ${runs})
     endforeach()
   endif()
