@@ -41,18 +41,31 @@ trap pelmora_wine_stop EXIT
 set +e
 ctest --preset "$windows" 2>&1 | tee "$log/win32.txt"
 win_rc=${PIPESTATUS[0]}
+# The names ctest lists under "The following tests FAILED:" (not the ones it
+# lists as not run, such as the disabled).
+failed_names() {
+  awk '/The following tests FAILED:/ { on = 1; next }
+       on && /^[[:space:]]*[0-9]+ - / { sub(/^[[:space:]]*[0-9]+ - /, ""); sub(/ \([^(]*\)$/, ""); print; next }
+       { on = 0 }' "$1" | sort -u
+}
 # Wine itself now and then faults while starting a process on a loaded machine
 # (a page fault inside its own loader before the test's code runs). Tests that
 # failed run once more, alone, and are named, so a real fault still fails
 # twice and a flake stays visible in the log.
+second_run=""
 if [ "$win_rc" -ne 0 ]; then
   echo "test: running the failed Windows tests again, one at a time:"
-  sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (.*)$/  \1/p' "$log/win32.txt"
+  failed_names "$log/win32.txt" | sed 's/^/  /'
   total_first=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log/win32.txt" | tail -1)
+  failed_names "$log/win32.txt" >"$log/failed-first.txt"
   ctest --preset "$windows" --rerun-failed -j1 2>&1 | tee "$log/win32-rerun.txt"
   win_rc=${PIPESTATUS[0]}
   failed_again=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of.*/\1/p' "$log/win32-rerun.txt" | tail -1)
   echo "tests passed, ${failed_again:-0} tests failed out of ${total_first:-0}" >"$log/win32.txt"
+  # A test that failed and then passed is counted as passed, and named.
+  failed_names "$log/win32-rerun.txt" >"$log/failed-again.txt"
+  comm -23 "$log/failed-first.txt" "$log/failed-again.txt" >"$log/second-run.txt"
+  second_run=$(sed ':a;N;$!ba;s/\n/, /g' "$log/second-run.txt")
 fi
 set -e
 
@@ -62,5 +75,9 @@ read -r nf nt < <(count "$log/native.txt" || echo "0 0")
 read -r wf wt < <(count "$log/win32.txt" || echo "0 0")
 failed=$(( ${nf:-0} + ${wf:-0} )); total=$(( ${nt:-0} + ${wt:-0} ))
 printf '%s' "$build_times"
-echo "tests: $(( total - failed )) passed, $failed failed"
+closing="tests: $(( total - failed )) passed, $failed failed"
+if [ -n "$second_run" ]; then
+  closing+="; $(wc -l <"$log/second-run.txt") passed only on a second run: $second_run"
+fi
+echo "$closing"
 [ "$native_rc" -eq 0 ] && [ "$win_rc" -eq 0 ]

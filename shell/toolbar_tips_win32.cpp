@@ -163,8 +163,10 @@ void ShowToolTip(const char* text, int x, int y) {
   int screenRight = GetSystemMetrics(SM_CXSCREEN);
   int left = x;
   if (left + width > screenRight - 4) left = screenRight - 4 - width;
-  s_tip = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kTipClass, "", WS_POPUP, left, top,
-                          width, height, g_shell.frame, nullptr, g_app.instance, nullptr);
+  // The text is the window's name too, for whatever reads windows rather
+  // than pictures.
+  s_tip = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kTipClass, s_tipText, WS_POPUP, left,
+                          top, width, height, g_shell.frame, nullptr, g_app.instance, nullptr);
   if (s_tip) ShowWindow(s_tip, SW_SHOWNOACTIVATE);
 }
 

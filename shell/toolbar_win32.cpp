@@ -414,6 +414,9 @@ void CreateToolbar() {
   g_userSettingsHooks.readToolbarSettings = ReadToolbarSettingsOfUser;
   if (!EnsureTables() || !g_shell.frame) return;
   if (!RegisterToolbarClass()) return;
+  // A new toolbar has no tip, held button or capture yet: what the last one
+  // had left would hide the first tip on the same row.
+  s_state = ToolbarWindowState{};
   g_shell.toolbar = CreateWindowExA(0, kToolbarClass, "TBX2", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
                                     g_shell.frame, nullptr, g_app.instance, nullptr);
   if (!g_shell.toolbar) return;

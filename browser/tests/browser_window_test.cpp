@@ -445,8 +445,21 @@ TEST_F(BrowserWindowTest, AcronymTipsReadTheirFileOnlyWhenItChanges) {
   const long before = AcronymFileReads();
   for (int i = 0; i < 5; ++i) SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
   EXPECT_LE(AcronymFileReads() - before, 1) << "five moves, at most one read";
-  Sleep(20);
-  WriteTopic("acronyms.lst", "FAQ frequently asked questions\r\n");
+  // Changed within the same size, and so known by its time alone: written a
+  // minute after the first.
+  WIN32_FILE_ATTRIBUTE_DATA first;
+  ASSERT_TRUE(GetFileAttributesExA(Path("acronyms.lst").c_str(), GetFileExInfoStandard, &first));
+  WriteTopic("acronyms.lst", "FAQ Frequently Asked\r\n");
+  ULARGE_INTEGER later;
+  later.LowPart = first.ftLastWriteTime.dwLowDateTime;
+  later.HighPart = first.ftLastWriteTime.dwHighDateTime;
+  later.QuadPart += 60ull * 10000000;  // in 100 ns units
+  FILETIME written = {later.LowPart, later.HighPart};
+  HANDLE file = CreateFileA(Path("acronyms.lst").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+  CloseHandle(file);
   SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
   EXPECT_EQ(AcronymFileReads() - before, 2) << "a changed file is read again";
   EXPECT_EQ(0, SendMessageA(view, WM_PASTE, 0, 0));

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,37 +11,15 @@
 #include "msgbase/import_queue.h"
 #include "msgbase/tests/topic_fixture.h"
 #include "resources/browser_ids.h"
+#include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
 
-std::deque<std::function<void(HWND)>>& Drivers() {
-  static std::deque<std::function<void(HWND)>> drivers;
-  return drivers;
-}
-
-BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
-  char name[16];
-  GetClassNameA(window, name, sizeof name);
-  if (!lstrcmpA(name, "#32770") && IsWindowVisible(window)) *reinterpret_cast<HWND*>(found) = window;
-  return TRUE;
-}
-
-void CALLBACK DriveTimer(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND dialog = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
-  if (!dialog || Drivers().empty()) return;
-  KillTimer(nullptr, id);
-  auto driver = Drivers().front();
-  Drivers().pop_front();
-  driver(dialog);
-}
-
 INT_PTR Driven(const char* target) {
-  SetTimer(nullptr, 0, 50, DriveTimer);
-  return DialogBoxParamA(GetModuleHandleA(nullptr), "DropFiles", nullptr, DropFilesProc,
-                         reinterpret_cast<LPARAM>(target));
+  return testwin::DrivenDialogBox(GetModuleHandleA(nullptr), "DropFiles", nullptr, DropFilesProc,
+                                  reinterpret_cast<LPARAM>(target));
 }
 
 std::vector<std::string> g_started;
@@ -60,6 +36,7 @@ class DroppedFilesTest : public TopicFixture {
     };
   }
   void TearDown() override {
+    testwin::ClearDialogDrivers();
     g_importProgram = saved_;
     TopicFixture::TearDown();
   }
@@ -120,7 +97,7 @@ TEST_F(DroppedFilesTest, LocalFoldersGetNoImportedFromAndMessageFilesQueueAsThey
 }
 
 TEST_F(DroppedFilesTest, TheDialogRemembersTheDeleteBox) {
-  Drivers().push_back([](HWND d) {
+  testwin::DriveNextDialog([](HWND d) {
     char text[100];
     GetDlgItemTextA(d, IDC_DROP_FOLDER, text, sizeof text);
     EXPECT_STREQ("Quorl:Mail/Demo", text);
@@ -133,7 +110,7 @@ TEST_F(DroppedFilesTest, TheDialogRemembersTheDeleteBox) {
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   });
   EXPECT_EQ(IDC_DROP_BODY, Driven("quorl:mail/demo"));
-  Drivers().push_back([](HWND d) {
+  testwin::DriveNextDialog([](HWND d) {
     EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(d, IDC_DROP_DELETE)) << "kept for the next drop";
     EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(d, IDC_DROP_MESSAGES));
     SendMessageA(d, WM_COMMAND, IDCANCEL, 0);

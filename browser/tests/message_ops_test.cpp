@@ -7,8 +7,6 @@
 #include <windows.h>
 
 #include <cstring>
-#include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +34,7 @@
 #include "resources/browser_ids.h"
 #include "shell/commands_hooks.h"
 #include "shell/shell_state.h"
+#include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
@@ -52,31 +51,6 @@ std::string Msg(const char* folder, long number, long parent, const std::string&
 
 LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefFrameProcA(window, g_shell.mdiClient, message, wParam, lParam);
-}
-
-std::deque<std::function<void(HWND)>>& Drivers() {
-  static std::deque<std::function<void(HWND)>> drivers;
-  return drivers;
-}
-BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
-  char name[16];
-  GetClassNameA(window, name, sizeof name);
-  if (!lstrcmpA(name, "#32770") && IsWindowVisible(window) && IsWindowEnabled(window))
-    *reinterpret_cast<HWND*>(found) = window;
-  return TRUE;
-}
-void CALLBACK DriveTimer(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND dialog = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
-  if (!dialog || Drivers().empty()) return;
-  KillTimer(nullptr, id);
-  auto driver = Drivers().front();
-  Drivers().pop_front();
-  driver(dialog);
-}
-INT_PTR DrivenDialogBox(HINSTANCE module, const char* name, HWND owner, DLGPROC proc, LPARAM param) {
-  SetTimer(nullptr, 0, 50, DriveTimer);
-  return DialogBoxParamA(module, name, owner, proc, param);
 }
 
 std::vector<std::string> g_started;
@@ -114,7 +88,7 @@ class MessageOpsTest : public TopicFixture {
     };
   }
   void TearDown() override {
-    Drivers().clear();
+    testwin::ClearDialogDrivers();
     g_importProgram = savedImport_;
     logclose();
     if (g_browser.window) DestroyWindow(g_browser.window);
@@ -238,8 +212,8 @@ TEST_F(MessageOpsTest, SendToPastesTheSelectionThroughTheImportQueue) {
   const char kFrom[] = "notes/demo";
   AddFolder("notes/other", "other.log", 0);
   Open(kFrom, "demo.log", Msg(kFrom, 1, 0, "") + Msg(kFrom, 2, 1, "") + Msg(kFrom, 3, 0, ""));
-  g_ui.dialogBox = DrivenDialogBox;
-  Drivers().push_back([](HWND d) {
+  g_ui.dialogBox = testwin::DrivenDialogBox;
+  testwin::DriveNextDialog([](HWND d) {
     SetDlgItemTextA(d, IDC_SENDTO_NAME, "chat");  // no "/": refused, the dialog stays
     SendMessageA(d, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(IsWindow(d));
@@ -339,7 +313,7 @@ TEST_F(MessageOpsTest, ReThreadRefusesLaterParentsAndQueuesTheNewHeader) {
   Open(kFolder, "demo.log", log);
   ASSERT_EQ(1, SelectMessage(50, g_browser.folder, 1));
   // 50 and 51 are refused naming 49; the dialog stays; 49 is taken.
-  Drivers().push_back([](HWND d) {
+  testwin::DriveNextDialog([](HWND d) {
     EXPECT_EQ("7", Field(d, IDC_RETHREAD_NUMBER)) << "the first #number of the text";
     EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(d, IDC_RETHREAD_ROOT));
     for (const char* typed : {"50", "51"}) {
@@ -355,7 +329,7 @@ TEST_F(MessageOpsTest, ReThreadRefusesLaterParentsAndQueuesTheNewHeader) {
     EXPECT_TRUE(testwin::SaveWindowPng(d, testwin::ScreenshotDirectory() + "rethread.png"));
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   });
-  SetTimer(nullptr, 0, 50, DriveTimer);
+  testwin::StartDialogDriver();
   ReThreadMessages();
   std::vector<ImportQueueEntry> queue = Queue();
   ASSERT_EQ(1u, queue.size());
@@ -370,7 +344,7 @@ TEST_F(MessageOpsTest, ReThreadRefusesLaterParentsAndQueuesTheNewHeader) {
   DeleteFileA(Path("import.dat").c_str());
 
   // Clicking an earlier message offers it; a root drops the comment line.
-  Drivers().push_back([](HWND d) {
+  testwin::DriveNextDialog([](HWND d) {
     SelectMessage(48, g_browser.folder, 1);
     testwin::PumpUntil([&] { return Field(d, IDC_RETHREAD_NUMBER) == "48"; }, 2000);
     EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(d, IDC_RETHREAD_THREAD));
@@ -378,7 +352,7 @@ TEST_F(MessageOpsTest, ReThreadRefusesLaterParentsAndQueuesTheNewHeader) {
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   });
   SelectMessage(50, g_browser.folder, 1);
-  SetTimer(nullptr, 0, 50, DriveTimer);
+  testwin::StartDialogDriver();
   ReThreadMessages();
   queue = Queue();
   ASSERT_EQ(1u, queue.size());
@@ -450,7 +424,7 @@ TEST_F(MessageOpsTest, ReThreadAndRemoteSearchStartFromTheViewsSelection) {
     EXPECT_EQ(c.length != 0, g_commandHooks.ViewCanCopy());
     EXPECT_EQ(c.length != 0, g_commandHooks.GetViewSelText(shared, sizeof shared));
     EXPECT_EQ(std::string(c.search).substr(0, c.length ? 3 : 0), shared) << "cut to the buffer";
-    Drivers().push_back([&c](HWND d) {
+    testwin::DriveNextDialog([&c](HWND d) {
       EXPECT_EQ(c.number, Field(d, IDC_RETHREAD_NUMBER));
       const std::string description = Field(d, IDC_RETHREAD_MESSAGE);
       EXPECT_EQ(0u, description.find(c.description)) << description;
@@ -460,21 +434,20 @@ TEST_F(MessageOpsTest, ReThreadAndRemoteSearchStartFromTheViewsSelection) {
         EXPECT_EQ(c.description, description);
       }
       if (c.shortForm && c.length) {
-        testwin::PumpUntil([] { return false; }, 300);
+        testwin::PumpPending();
         EXPECT_TRUE(testwin::SaveWindowPng(d, testwin::ScreenshotDirectory() + "rethread_short.png"));
         EXPECT_EQ(c.number, Field(d, IDC_RETHREAD_NUMBER)) << "after pumping";
       }
       SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
     });
-    SetTimer(nullptr, 0, 50, DriveTimer);
+    testwin::StartDialogDriver();
     ReThreadMessages();
     EXPECT_TRUE(Queue().empty()) << "cancelled";
-    g_ui.dialogBox = DrivenDialogBox;
-    Drivers().push_back([&c](HWND d) {
+    g_ui.dialogBox = testwin::DrivenDialogBox;
+    testwin::DriveNextDialog([&c](HWND d) {
       EXPECT_EQ(c.search, Field(d, IDC_SEARCH_TEXT));
       EXPECT_EQ("3", Field(d, IDC_SEARCH_SECTIONS));
       if (c.shortForm && c.length) {
-        testwin::PumpUntil([] { return false; }, 300);
         EXPECT_TRUE(testwin::SaveWindowPng(d, testwin::ScreenshotDirectory() + "dvn_search_selection.png"));
       }
       SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
@@ -553,7 +526,7 @@ class ImportRoundTripTest : public MessageOpsTest {
     return text;
   }
   static void Choose(const char* parent) {
-    Drivers().push_back([parent](HWND d) {
+    testwin::DriveNextDialog([parent](HWND d) {
       if (parent) {
         SetDlgItemTextA(d, IDC_RETHREAD_NUMBER, parent);
       } else {
@@ -561,7 +534,7 @@ class ImportRoundTripTest : public MessageOpsTest {
       }
       SendMessageA(d, WM_COMMAND, IDOK, 0);
     });
-    SetTimer(nullptr, 0, 50, DriveTimer);
+    testwin::StartDialogDriver();
   }
 };
 
@@ -656,8 +629,8 @@ TEST_F(ImportRoundTripTest, SendToAppendsTheSelectedThreadRenumberedInTheOtherFo
   EmptyConfList();
   Import(Seed("chat", {0, 1, 0}) + Seed("other", {0, 0}));
   Reopen("general/chat");
-  g_ui.dialogBox = DrivenDialogBox;
-  Drivers().push_back([](HWND d) {
+  g_ui.dialogBox = testwin::DrivenDialogBox;
+  testwin::DriveNextDialog([](HWND d) {
     SetDlgItemTextA(d, IDC_SENDTO_NAME, "local:general/other");
     CheckDlgButton(d, IDC_SENDTO_APPEND, BST_CHECKED);
     SendMessageA(d, WM_COMMAND, IDOK, 0);
@@ -685,15 +658,15 @@ TEST_F(MessageOpsTest, RemoteSearchWritesTheLimitCodeAndTheChosenSections) {
   Open(kForum, "s3.log", Msg(kForum, 1, 0, "From: Bob Smith [bob]\nTo: ann\n"));
   AddFolder("dvn:forum/S5_news", "s5.log", 0);
   ASSERT_EQ(1, SelectMessage(1, g_browser.folder, 1));
-  g_ui.dialogBox = DrivenDialogBox;
-  Drivers().push_back([](HWND d) {
+  g_ui.dialogBox = testwin::DrivenDialogBox;
+  testwin::DriveNextDialog([](HWND d) {
     EXPECT_EQ("3", Field(d, IDC_SEARCH_SECTIONS));
     EXPECT_EQ("bob", Field(d, IDC_SEARCH_TEXT)) << "the author's last word";
     SendMessageA(GetDlgItem(d, IDC_SEARCH_SUBJECT), BM_CLICK, 0, 0);
     EXPECT_EQ("s1", Field(d, IDC_SEARCH_TEXT));
     SendDlgItemMessageA(d, IDC_SEARCH_LIMIT, CB_SETCURSEL, 1, 0);  // "Unread only"
     // Browse: the sections of the forum, 3 chosen; 5 is added.
-    Drivers().push_back([](HWND s) {
+    testwin::DriveNextDialog([](HWND s) {
       HWND list = GetDlgItem(s, IDC_SECTIONS_LIST);
       ASSERT_EQ(2, SendMessageA(list, LB_GETCOUNT, 0, 0));
       const LRESULT s3 = SendMessageA(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("S3_talk"));
@@ -718,7 +691,7 @@ TEST_F(MessageOpsTest, RemoteSearchWritesTheLimitCodeAndTheChosenSections) {
       "SearchForMessages\r\nforum\r\n3 5\r\nu\r\n2\r\ns1\r\n",
       ReadWholeFile(bsc));
   DeleteFileA(bsc.c_str());
-  Drivers().push_back([](HWND d) {
+  testwin::DriveNextDialog([](HWND d) {
     SendDlgItemMessageA(d, IDC_SEARCH_LIMIT, CB_SETCURSEL, 9, 0);  // "Last month"
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   });
@@ -732,8 +705,8 @@ TEST_F(MessageOpsTest, FavouritesOfferTheFoldersAndKeepTheChoices) {
   AddFolder("notes/demo", "c.log", 0);
   lstrcpynA(g_favourites[0], "quorl:chat/general", sizeof g_favourites[0]);
   g_favourites[1][0] = 0;
-  g_ui.dialogBox = DrivenDialogBox;
-  Drivers().push_back([](HWND d) {
+  g_ui.dialogBox = testwin::DrivenDialogBox;
+  testwin::DriveNextDialog([](HWND d) {
     HWND first = GetDlgItem(d, IDC_FAVE_FIRST);
     EXPECT_EQ(3, SendMessageA(first, CB_GETCOUNT, 0, 0)) << "<None> and two folders";
     char text[100] = "";

@@ -1,5 +1,5 @@
-// Brings a window to the front, lets the display catch up and saves it with
-// its children as a PNG in the shared screenshot directory.
+// Brings a window to the front and saves it, painted, with its children as a
+// PNG in the shared screenshot directory.
 #pragma once
 #include <windows.h>
 
@@ -11,10 +11,7 @@ namespace browsertest {
 
 inline bool SaveScreenArea(HWND window, const std::string& name) {
   SetForegroundWindow(window);
-  for (int i = 0; i < 20; ++i) {
-    testwin::PumpPending();
-    Sleep(10);
-  }
+  testwin::PumpPending();
   return testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + name);
 }
 

@@ -208,7 +208,7 @@ COLORREF ListPixel(int x, int y) {
 TEST_F(ThreadListTest, AClickSelectsAndHighlightsTheRow) {
   Open(kNews, "news.log", kThreads, kOrderThreads);
   SetForegroundWindow(host_);
-  testwin::PumpUntil([] { return false; }, 100);
+  testwin::PumpPending();
   const std::vector<long> rows = Rows();
   RECT client;
   GetClientRect(g_browser.list, &client);
@@ -217,7 +217,7 @@ TEST_F(ThreadListTest, AClickSelectsAndHighlightsTheRow) {
     const LPARAM at = MAKELPARAM(client.right / 2, row * h + h / 2);
     PostMessageA(g_browser.list, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageA(g_browser.list, WM_LBUTTONUP, 0, at);
-    testwin::PumpUntil([] { return false; }, 100);
+    testwin::PumpUntil([row] { return VlbCommand(g_browser.list, kVlbCaret, 0, 0) == row; });
     UpdateWindow(g_browser.list);
     EXPECT_EQ(VlbCommand(g_browser.list, kVlbCaret, 0, 0), row);
     EXPECT_EQ(VlbCommand(g_browser.list, kVlbSelectedCount, 0, 0), 1);

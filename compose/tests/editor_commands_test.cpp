@@ -4,12 +4,11 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <functional>
-#include <set>
 #include <vector>
 
 #include "compose/tests/editor_fixture.h"
 #include "core/ini.h"
+#include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "core/system_helpers.h"
 #include "core/tests/ui_recorder.h"
@@ -21,45 +20,11 @@ namespace {
 using editor_test::EditorWindow;
 using editor_test::FileText;
 using editor_test::kFolder;
-using editor_test::SaveScreenOf;
 using editor_test::Text;
 
-// --- a driver for modal dialogs ------------------------------------------------
-
-std::function<void(HWND dialog, const std::string& title)> g_drive;
-std::set<HWND> g_driven;
-int g_depth = 0;
-
-BOOL CALLBACK FindEnabledDialog(HWND window, LPARAM found) {
-  char name[32];
-  GetClassNameA(window, name, sizeof name);
-  if (std::string(name) == "#32770" && IsWindowVisible(window) && IsWindowEnabled(window) && !g_driven.count(window))
-    *reinterpret_cast<HWND*>(found) = window;
-  return TRUE;
-}
-
-void CALLBACK DriveTimer(HWND, UINT, UINT_PTR, DWORD) {
-  HWND dialog = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindEnabledDialog, reinterpret_cast<LPARAM>(&dialog));
-  if (!dialog || !g_drive) return;
-  g_driven.insert(dialog);
-  char title[200] = "";
-  GetWindowTextA(dialog, title, sizeof title);
-  g_drive(dialog, title);
-}
-
-INT_PTR DrivenDialogBox(HINSTANCE module, const char* name, HWND owner, DLGPROC proc, LPARAM param) {
-  UINT_PTR timer = g_depth++ == 0 ? SetTimer(nullptr, 0, 40, DriveTimer) : 0;
-  INT_PTR result = DialogBoxParamA(module, name, owner, proc, param);
-  if (timer) KillTimer(nullptr, timer);
-  --g_depth;
-  return result;
-}
-
+// A dialog's picture once it is painted.
 void Shoot(HWND dialog, const char* file) {
-  testwin::PumpUntil([] { return false; }, 300);
-  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-  EXPECT_TRUE(SaveScreenOf(dialog, std::string(SCREENSHOT_DIR) + "/" + file));
+  EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, std::string(SCREENSHOT_DIR) + "/" + file));
 }
 
 void Click(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
@@ -87,11 +52,9 @@ class EditorCommands : public EditorWindow {
     savedPrompt_ = g_prompt;
     savedCompose_ = g_composeHooks;
     savedSpell_ = g_editorSpellHooks;
-    g_ui.dialogBox = DrivenDialogBox;
+    g_ui.dialogBox = testwin::DrivenDialogBox;
     g_systemHelperHooks.runFileDialog = AnswerFileDialog;
     g_prompt.answer = AnswerPrompt;
-    g_drive = nullptr;
-    g_driven.clear();
     // The editor returns to the data directory after its file prompts, as
     // the program runs in it; the test's own directory is put back.
     GetCurrentDirectoryA(sizeof savedDirectory_, savedDirectory_);
@@ -102,7 +65,7 @@ class EditorCommands : public EditorWindow {
     g_prompt = savedPrompt_;
     g_composeHooks = savedCompose_;
     g_editorSpellHooks = savedSpell_;
-    g_drive = nullptr;
+    testwin::ClearDialogDrivers();
     SetCurrentDirectoryA(savedDirectory_);
     EditorWindow::TearDown();
   }
@@ -147,9 +110,7 @@ TEST_F(EditorCommands, AMailToParameterStringFillsTheFields) {
   SendMessageA(editor, WM_COMMAND, MAKEWPARAM(3017, BN_CLICKED), 0);
   EXPECT_EQ(Text(s->toEdit), "a@b;Lee, Ann <ann@example.org>") << "no repeat";
   SetForegroundWindow(frame_);
-  RedrawWindow(frame_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-  testwin::PumpUntil([] { return false; }, 300);
-  EXPECT_TRUE(SaveScreenOf(frame_, std::string(SCREENSHOT_DIR) + "/editor_mail.bmp"));
+  EXPECT_TRUE(testwin::SaveScreenBitmap(frame_, std::string(SCREENSHOT_DIR) + "/editor_mail.bmp"));
 }
 
 TEST_F(EditorCommands, MailMergeWritesOneEntryPerLineWithEveryPlaceholderReplaced) {
@@ -439,23 +400,23 @@ TEST_F(EditorCommands, OptionsAndNewFromSetTheSenderAndHeaders) {
   HWND editor;
   EditorState* s = NewNetMail(&editor);
   ASSERT_TRUE(s);
-  g_drive = [](HWND dialog, const std::string& title) {
-    if (title == "New From") {
-      SetDlgItemTextA(dialog, IDC_NEWFROM_NAME, "Ann Lee");
-      SetDlgItemTextA(dialog, IDC_NEWFROM_ADDRESS, "ann@home.org");
-      Click(dialog, IDOK);
-    } else if (title == "Message Options") {
-      if (!g_driven.count(reinterpret_cast<HWND>(1))) {
-        g_driven.insert(reinterpret_cast<HWND>(1));
-        g_driven.erase(dialog);  // come back after New From
-        SetDlgItemTextA(dialog, IDC_OPTIONS_HEADERS, "X-Mailer-Note: test\r\n");
-        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_OPTIONS_NEWFROM, BN_CLICKED), 0);
-        return;
-      }
-      Shoot(dialog, "editor_options.bmp");
-      Click(dialog, IDOK);
-    }
-  };
+  // Message Options opens New From and comes back when it is closed.
+  testwin::DriveNextDialog([](HWND dialog) {
+    EXPECT_EQ(testwin::WindowTitle(dialog), "Message Options");
+    SetDlgItemTextA(dialog, IDC_OPTIONS_HEADERS, "X-Mailer-Note: test\r\n");
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_OPTIONS_NEWFROM, BN_CLICKED), 0);
+  });
+  testwin::DriveNextDialog([](HWND dialog) {
+    EXPECT_EQ(testwin::WindowTitle(dialog), "New From");
+    SetDlgItemTextA(dialog, IDC_NEWFROM_NAME, "Ann Lee");
+    SetDlgItemTextA(dialog, IDC_NEWFROM_ADDRESS, "ann@home.org");
+    Click(dialog, IDOK);
+  });
+  testwin::DriveNextDialog([](HWND dialog) {
+    EXPECT_EQ(testwin::WindowTitle(dialog), "Message Options");
+    Shoot(dialog, "editor_options.bmp");
+    Click(dialog, IDOK);
+  });
   SendMessageA(editor, WM_COMMAND, MAKEWPARAM(4331, BN_CLICKED), 0);
   EXPECT_STREQ(s->szRealname, "Ann Lee");
   EXPECT_STREQ(s->szEmail, "ann@home.org");
@@ -471,7 +432,7 @@ TEST_F(EditorCommands, AttachmentsDialogAddsAndRemoves) {
   ASSERT_TRUE(s);
   testfs::WriteWholeFile(Path("photo.jpg"), "jpeg");
   g_fileAnswer = Path("photo.jpg");
-  g_drive = [](HWND dialog, const std::string&) {
+  testwin::DriveNextDialog([](HWND dialog) {
     Click(dialog, IDC_ATTACH_ADD);
     // The first entry (C:\f) goes.
     SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_SETSEL, TRUE, 0);
@@ -481,7 +442,7 @@ TEST_F(EditorCommands, AttachmentsDialogAddsAndRemoves) {
     Click(dialog, IDC_ATTACH_ADD);
     Shoot(dialog, "editor_attachments.bmp");
     Click(dialog, IDOK);
-  };
+  });
   SendMessageA(editor, WM_COMMAND, MAKEWPARAM(3026, BN_CLICKED), 0);
   ASSERT_EQ(s->Attachments.count(), 2);
   EXPECT_EQ(std::string(s->Attachments.get(0)), Path("photo.jpg"));
@@ -498,12 +459,12 @@ TEST_F(EditorCommands, SendAsShownIsAskedOnceAndRemembered) {
   g_user.autoSendAsShown[0] = 0;
   static int asked;
   asked = 0;
-  g_drive = [](HWND dialog, const std::string&) {
+  testwin::DriveNextDialog([](HWND dialog) {
     ++asked;
     Shoot(dialog, "editor_send_as_shown.bmp");
     CheckDlgButton(dialog, IDC_SENDASSHOWN_ALWAYS, BST_CHECKED);
     Click(dialog, IDOK);
-  };
+  });
   SendMessageA(editor, WM_COMMAND, 1166, 0);
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(s->bSendAsShown);
@@ -513,12 +474,12 @@ TEST_F(EditorCommands, SendAsShownIsAskedOnceAndRemembered) {
 
 TEST_F(EditorCommands, SignatureDialogStoresForTheOpenFolder) {
   ImportNews();
-  g_drive = [](HWND dialog, const std::string& title) {
-    EXPECT_EQ(title, "Signature - Net:Comp.Test.All");
+  testwin::DriveNextDialog([](HWND dialog) {
+    EXPECT_EQ(testwin::WindowTitle(dialog), "Signature - Net:Comp.Test.All");
     SetDlgItemTextA(dialog, IDC_SIGNATURE_TEXT, "-- \r\nAnn");
     Shoot(dialog, "editor_signature.bmp");
     Click(dialog, IDOK);
-  };
+  });
   SignatureDialog();
   char sig[320];
   EXPECT_STREQ(GetSig(kFolder, sig), "-- \r\nAnn");
@@ -540,19 +501,14 @@ TEST_F(EditorCommands, SelectNewsgroupsChoosesAnotherGroup) {
   ASSERT_TRUE(s->bNews);
   static std::vector<std::string> offered;
   offered.clear();
-  g_drive = [](HWND dialog, const std::string& title) {
-    if (title == "Message Options") {
-      if (!g_driven.count(reinterpret_cast<HWND>(2))) {
-        g_driven.insert(reinterpret_cast<HWND>(2));
-        g_driven.erase(dialog);
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_OPTIONS_NEWSGROUPS)));
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_OPTIONS_DATASOURCE)));
-        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_OPTIONS_NEWSGROUPS, BN_CLICKED), 0);
-        return;
-      }
-      Click(dialog, IDOK);
-      return;
-    }
+  // Message Options opens the group list and comes back when it is closed.
+  testwin::DriveNextDialog([](HWND dialog) {
+    EXPECT_EQ(testwin::WindowTitle(dialog), "Message Options");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_OPTIONS_NEWSGROUPS)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_OPTIONS_DATASOURCE)));
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_OPTIONS_NEWSGROUPS, BN_CLICKED), 0);
+  });
+  testwin::DriveNextDialog([](HWND dialog) {
     // News takes one group: the list of several is gone.
     EXPECT_FALSE(GetDlgItem(dialog, IDC_GROUPS_MULTIPLE));
     HWND list = GetDlgItem(dialog, IDC_GROUPS_SINGLE);
@@ -568,7 +524,11 @@ TEST_F(EditorCommands, SelectNewsgroupsChoosesAnotherGroup) {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_GROUPS_SINGLE, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
     Shoot(dialog, "editor_newsgroups.bmp");
     Click(dialog, IDOK);
-  };
+  });
+  testwin::DriveNextDialog([](HWND dialog) {
+    EXPECT_EQ(testwin::WindowTitle(dialog), "Message Options");
+    Click(dialog, IDOK);
+  });
   SendMessageA(editor, WM_COMMAND, MAKEWPARAM(4331, BN_CLICKED), 0);
   EXPECT_EQ(offered, (std::vector<std::string>{"comp.other.all", "comp.test.all"})) << "no mail folder offered";
   EXPECT_STREQ(s->szFolders, "comp.other.all");

@@ -13,7 +13,6 @@ namespace {
 using editor_test::EditorWindow;
 using editor_test::FileText;
 using editor_test::kFolder;
-using editor_test::SaveScreenOf;
 using editor_test::Text;
 
 TEST_F(EditorWindow, ReplyQuotesTheMessageAndOkAppendsABlockToTheOutbasket) {
@@ -36,9 +35,7 @@ TEST_F(EditorWindow, ReplyQuotesTheMessageAndOkAppendsABlockToTheOutbasket) {
   SendMessageA(s->bodyEdit, EM_SETSEL, -1, -1);
   SendMessageA(s->bodyEdit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("Thanks, it works."));
   SetForegroundWindow(frame_);
-  RedrawWindow(frame_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-  testwin::PumpUntil([] { return false; }, 500);
-  EXPECT_TRUE(SaveScreenOf(frame_, std::string(SCREENSHOT_DIR) + "/editor_reply.bmp"));
+  EXPECT_TRUE(testwin::SaveScreenBitmap(frame_, std::string(SCREENSHOT_DIR) + "/editor_reply.bmp"));
 
   SendMessageA(editor, WM_COMMAND, MAKEWPARAM(3004, BN_CLICKED), 0);
   ASSERT_TRUE(testwin::PumpUntil([&] { return !IsWindow(editor); })) << "the editor stays open";
@@ -237,8 +234,6 @@ TEST_F(EditorWindow, EachModeReopensWhereItsEditorWasLastLeft) {
   EXPECT_EQ(Text(to), "nobody");
   EXPECT_GE(static_cast<short>(LOWORD(SendMessageA(to, EM_POSFROMCHAR, 0, 0))), 0);
   SetForegroundWindow(frame_);
-  RedrawWindow(frame_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-  testwin::PumpUntil([] { return false; }, 300);
   EXPECT_TRUE(testwin::SaveWindowPng(frame_, std::string(SCREENSHOT_DIR) + "/editor_places.png"));
 
   // The places reach the user's file under the keys of their window kinds.

@@ -18,6 +18,7 @@
 #include "msgbase/import_text.h"
 #include "msgbase/tests/topic_fixture.h"
 #include "tests/support/process.h"
+#include "tests/support/window_fixture.h"
 #include "wrx/wrx.h"
 
 namespace {
@@ -111,30 +112,7 @@ class MessageViewTest : public TopicFixture {
     return lines;
   }
   void Screenshot(const char* name) {
-    RedrawWindow(host_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    RECT r;
-    GetClientRect(host_, &r);
-    HDC screen = GetDC(host_);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, r.right, r.bottom, screen, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    BITMAPINFOHEADER bi{sizeof bi, r.right, r.bottom, 1, 24, BI_RGB};
-    std::vector<char> pixels(((r.right * 3 + 3) & ~3) * r.bottom);
-    GetDIBits(memory, bitmap, 0, r.bottom, pixels.data(), reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS);
-    BITMAPFILEHEADER bf{0x4D42, static_cast<DWORD>(sizeof bf + sizeof bi + pixels.size()), 0, 0, sizeof bf + sizeof bi};
-    std::string path = std::string(SCREENSHOT_DIR) + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) {
-      std::fwrite(&bf, sizeof bf, 1, f);
-      std::fwrite(&bi, sizeof bi, 1, f);
-      std::fwrite(pixels.data(), 1, pixels.size(), f);
-      std::fclose(f);
-    }
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(host_, screen);
+    EXPECT_TRUE(testwin::SaveScreenBitmap(host_, std::string(SCREENSHOT_DIR) + "/" + name)) << name;
   }
 
   HWND host_ = nullptr;

@@ -3,8 +3,6 @@
 #include <windows.h>
 
 #include <cstring>
-#include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,8 @@
 #include "msgbase/maintenance_internal.h"
 #include "msgbase/tests/maint_fixture.h"
 #include "resources/msgbase_ids.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 
@@ -21,78 +21,12 @@ const char kGeneral[] = "quorl:chat/general";
 // The window as it is on the screen, saved as a BMP beside the test program
 // (SCREENSHOT_DIR when set) for a person to look at.
 void SaveScreenshot(HWND window, const char* name) {
-  // Painted whole, children too, before the screen is read.
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  MSG pending;
-  while (PeekMessageA(&pending, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&pending);
-  RECT rect;
-  GetWindowRect(window, &rect);
-  int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  if (!BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY))
-    SendMessageA(window, WM_PRINT, reinterpret_cast<WPARAM>(memory),
-                 PRF_CHILDREN | PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
-  GdiFlush();
   char dir[MAX_PATH] = "";
   if (!GetEnvironmentVariableA("SCREENSHOT_DIR", dir, sizeof dir)) {
     GetModuleFileNameA(nullptr, dir, sizeof dir);
     *std::strrchr(dir, '\\') = 0;
   }
-  std::string path = std::string(dir) + "\\" + name + ".bmp";
-  int stride = (width * 3 + 3) & ~3;
-  BITMAPFILEHEADER file = {};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-  file.bfSize = file.bfOffBits + stride * height;
-  if (FILE* out = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(&file, sizeof file, 1, out);
-    std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
-    std::fwrite(bits, 1, static_cast<size_t>(stride) * height, out);
-    std::fclose(out);
-  }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-}
-
-// Each modal dialog the code under test opens is handed to the next driver.
-std::deque<std::function<void(HWND)>>& Drivers() {
-  static std::deque<std::function<void(HWND)>> drivers;
-  return drivers;
-}
-
-BOOL CALLBACK FindEnabledDialog(HWND window, LPARAM found) {
-  char name[16];
-  GetClassNameA(window, name, sizeof name);
-  if (!std::strcmp(name, "#32770") && IsWindowVisible(window) && IsWindowEnabled(window))
-    *reinterpret_cast<HWND*>(found) = window;
-  return TRUE;
-}
-
-void CALLBACK DriveTimer(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND dialog = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindEnabledDialog, reinterpret_cast<LPARAM>(&dialog));
-  if (!dialog || Drivers().empty()) return;
-  KillTimer(nullptr, id);
-  auto driver = Drivers().front();
-  Drivers().pop_front();
-  driver(dialog);
-}
-
-INT_PTR DrivenDialogBox(HINSTANCE module, const char* name, HWND owner, DLGPROC proc, LPARAM param) {
-  SetTimer(nullptr, 0, 50, DriveTimer);
-  return DialogBoxParamA(module, name, owner, proc, param);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(window, std::string(dir) + "\\" + name + ".bmp")) << name;
 }
 
 void Click(HWND dialog, int control) {
@@ -121,8 +55,8 @@ class MaintDialogTest : public MaintFixture {
  protected:
   void SetUp() override {
     MaintFixture::SetUp();
-    Drivers().clear();
-    g_ui.dialogBox = DrivenDialogBox;
+    testwin::ClearDialogDrivers();
+    g_ui.dialogBox = testwin::DrivenDialogBox;
     g_app.unattended = false;
     MakeDir("quorl\\chat");
     WriteLog("quorl\\chat\\general", LogOf(kGeneral, {{1, 40}, {2, 3, 1}, {3, 1}}));
@@ -132,7 +66,7 @@ class MaintDialogTest : public MaintFixture {
     ASSERT_EQ(rdconf(0), 1);
   }
   void TearDown() override {
-    Drivers().clear();
+    testwin::ClearDialogDrivers();
     g_messageBaseHooks.windowExists = kDefaultMessageBaseHooks.windowExists;
     g_messageBaseHooks.windowActive = kDefaultMessageBaseHooks.windowActive;
     g_messageBaseHooks.selection = kDefaultMessageBaseHooks.selection;
@@ -145,7 +79,7 @@ TEST_F(MaintDialogTest, WhichDialogsOfferTheOpenFolderAndTheSelection) {
   ASSERT_EQ(logopen(), 1);
   g_messageBaseHooks.windowExists = [] { return true; };
   g_messageBaseHooks.windowActive = [] { return true; };
-  Drivers().push_back([](HWND d) {
+  testwin::DriveNextDialog([](HWND d) {
     EXPECT_EQ(Text(d, IDC_WHICH_CURRENT), "&Quorl:Chat/General");
     EXPECT_EQ(IsDlgButtonChecked(d, IDC_WHICH_SELECTED), BST_CHECKED);
     SaveScreenshot(d, "maint_which_build");
@@ -156,7 +90,7 @@ TEST_F(MaintDialogTest, WhichDialogsOfferTheOpenFolderAndTheSelection) {
 
   logclose();
   g_messageBaseHooks.windowExists = kDefaultMessageBaseHooks.windowExists;
-  Drivers().push_back([](HWND d) {
+  testwin::DriveNextDialog([](HWND d) {
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_WHICH_CURRENT)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_WHICH_SELECTED)));
     EXPECT_EQ(IsDlgButtonChecked(d, IDC_WHICH_ALL), BST_CHECKED);
@@ -189,7 +123,7 @@ TEST_F(MaintDialogTest, ProgressAsksBeforeItAborts) {
 
 TEST_F(MaintDialogTest, PruneOptionsEditTheListAndTheSettings) {
   WriteWholeFile(Path("conf.pru"), "!mail 7\nquorl:chat/general 5\n");
-  Drivers().push_back([](HWND d) {
+  testwin::DriveNextDialog([](HWND d) {
     HWND list = GetDlgItem(d, IDC_PRUNE_LIST);
     EXPECT_EQ(ListLines(list), (std::vector<std::string>{"* Default *\t30", "* All Mail Folders (default) *\t7",
                                                          "Quorl:Chat/General\t5"}));
@@ -202,7 +136,7 @@ TEST_F(MaintDialogTest, PruneOptionsEditTheListAndTheSettings) {
     Click(d, IDC_PRUNE_NEVER);
     EXPECT_EQ(ListLines(list)[2], "Quorl:Chat/General\tNever");
     // &Add: the picker lists what has no entry yet.
-    Drivers().push_back([](HWND topics) {
+    testwin::DriveNextDialog([](HWND topics) {
       HWND picks = GetDlgItem(topics, IDC_TOPICS_LIST);
       std::vector<std::string> lines = ListLines(picks);
       EXPECT_EQ(std::count(lines.begin(), lines.end(), "* All Mail Folders (default) *"), 0);
@@ -236,7 +170,7 @@ TEST_F(MaintDialogTest, DeleteResignDeletesTheSelectedFolders) {
   g_userRights.administratorMode = true;  // deleting takes the right to moderate
   ASSERT_EQ(wtconf(), 1);
   ASSERT_EQ(rdconf(0), 1);
-  Drivers().push_back([](HWND d) {
+  testwin::DriveNextDialog([](HWND d) {
     EXPECT_EQ(ListLines(GetDlgItem(d, IDC_DELRESIGN_LIST)), (std::vector<std::string>{"Quorl:Chat/Other"}));
     Click(d, IDC_DELRESIGN_DELETE);
     CheckDlgButton(d, IDC_DELRESIGN_DELETE, BST_CHECKED);
@@ -260,7 +194,7 @@ TEST_F(MaintDialogTest, StatisticsListEveryFolderWithTotals) {
     logclose();
   }
   ASSERT_EQ(wtconf(), 1);
-  Drivers().push_back([](HWND d) {
+  testwin::DriveNextDialog([](HWND d) {
     EXPECT_EQ(SendDlgItemMessageA(d, IDC_STATS_LIST, LB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(Text(d, IDC_STATS_TOTAL_FOLDERS), "(Total: 2)");
     EXPECT_EQ(Text(d, IDC_STATS_TOTAL_MESSAGES), "(4 messages)");

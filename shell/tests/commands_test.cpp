@@ -324,18 +324,22 @@ TEST_F(ShellToolbar, DefaultToolbarWithTipsAndMenuShowsAndIsSaved) {
   g_commandHooks.NewMessage = [](const char*) {};
   LoadMainMenu();
   int firstButton = 0;
+  // A tip shows only where the toolbar is the window under the pointer: the
+  // frame stands on top, away from the corner other tests' windows take.
+  SetWindowPos(g_shell.frame, HWND_TOPMOST, 300, 500, 0, 0, SWP_NOSIZE);
   SetFocus(g_shell.frame);
   SendMessageA(g_shell.toolbar, WM_MOUSEMOVE, 0, MAKELPARAM(Centre(firstButton).x, Centre(firstButton).y));
-  RedrawWindow(g_shell.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-  PumpTestMessages();
-  Sleep(200);
-  PumpTestMessages();
+  // The first button's tip shows its command's name below the pointer.
+  ASSERT_TRUE(testwin::PumpUntil([] { return ToolTipWindow() && IsWindowVisible(ToolTipWindow()); })) << "no tip";
+  HWND tip = ToolTipWindow();
+  EXPECT_EQ(testwin::WindowTitle(tip), "Next Unread Message");
+  RECT tipRect;
+  ASSERT_TRUE(GetWindowRect(tip, &tipRect));
+  POINT pointer = Centre(firstButton);
+  ClientToScreen(g_shell.toolbar, &pointer);
+  EXPECT_GT(tipRect.top, pointer.y);
+  EXPECT_TRUE(testwin::PaintNow(tip));
   EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, "shell_toolbar.png"));
-  if (HWND tip = ToolTipWindow()) {
-    char text[64];
-    EXPECT_NE(GetWindowRect(tip, &frame), 0);
-    (void)text;
-  }
   SaveToolbarSettings("tester");
   char buttons[200];
   GetPrivateProfileStringA("Tools", "Buttons", "", buttons, sizeof buttons, (dir_ + "tester.ini").c_str());

@@ -47,18 +47,6 @@ void AppendText(const std::string& path, const std::string& text) {
   ASSERT_TRUE(testfs::AppendToFile(path, text)) << path;
 }
 
-void Pump(int ms) {
-  DWORD end = GetTickCount() + ms;
-  MSG msg;
-  while (static_cast<int>(end - GetTickCount()) > 0) {
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    Sleep(10);
-  }
-}
-
 std::vector<std::string> g_boxes;
 int g_boxAnswer = IDNO;
 int RecordBox(HWND, const char* text, const char*, UINT) {
@@ -111,7 +99,8 @@ class ShellWindows : public ::testing::Test {
     MoveWindow(g_shell.frame, 0, 0, 800, 560, TRUE);
     SetMainTitle();
     g_app.frameReady = true;
-    Pump(200);
+    testwin::PumpPending();
+    testwin::PaintNow(g_shell.frame);
   }
 
   void SetUp() override {
@@ -438,7 +427,6 @@ TEST_F(ShellWindows, AboutBoxShowsTheVersion) {
   GetDlgItemTextA(about, 4051, text, sizeof text);
   EXPECT_STREQ(text, "(Last build  Wed Apr 26 14:25:28 2000)");
   ShowWindow(about, SW_SHOW);
-  Pump(100);
   EXPECT_TRUE(testwin::SaveWindowPng(about, ShotPath("shell_about.png")));
   DestroyWindow(about);
 }
@@ -489,7 +477,6 @@ TEST_F(ShellWindows, SplashShowsThePictureBesideTheProgramOrNothing) {
   EXPECT_EQ(r.bottom - r.top, height);
   EXPECT_EQ(r.left, GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2);
   EXPECT_TRUE(IsWindowVisible(splash));
-  Pump(100);
   EXPECT_TRUE(testwin::SaveWindowPng(splash, ShotPath("shell_splash.png")));
   DestroyWindow(splash);
   DeleteFileA(picture);

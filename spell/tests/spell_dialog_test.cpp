@@ -150,9 +150,7 @@ TEST_F(SpellCheckDialog, ReportsATypedMisspellingAndReplaceTakesTheSuggestion) {
     EXPECT_EQ(end, 14u);
     EXPECT_EQ(ListRows(dialog, IDC_SPELL_ADD_TO, true),
               std::vector<std::string>({"Ignore", "Suggestion", "AutoCorrect"}));
-    RedrawWindow(frame_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-    testwin::PumpUntil([] { return false; }, 400);
+    EXPECT_TRUE(testwin::PaintNow(dialog));
     EXPECT_TRUE(testwin::SaveWindowPng(frame_, std::string(SCREENSHOT_DIR) + "/check_spelling.png"));
     Click(dialog, IDC_SPELL_REPLACE);
   });
@@ -290,8 +288,6 @@ TEST_F(SpellCheckDialog, DictionaryEditorAddsDeletesAndClearsPairs) {
     EXPECT_EQ(ListRows(dialog, IDC_LEX_LIST), std::vector<std::string>({"recieve:receive", "teh:the"}));
     std::string file = ReadWholeFile(Path("autocorr.tlx"));
     EXPECT_NE(file.find("teh:the"), std::string::npos) << file;
-    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-    testwin::PumpUntil([] { return false; }, 300);
     EXPECT_TRUE(testwin::SaveWindowPng(dialog, std::string(SCREENSHOT_DIR) + "/edit_dictionary.png"));
 
     SendDlgItemMessageA(dialog, IDC_LEX_LIST, LB_SETCURSEL, 1, 0);

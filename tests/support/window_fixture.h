@@ -24,16 +24,29 @@ bool PumpUntil(Condition done, DWORD timeoutMs = 5000) {
   }
 }
 
-// Saves the window as it is drawn now as a 24-bit BMP file; false when the
-// window has no area or the file could not be written. Convert it for
-// viewing (convert shot.bmp shot.png).
+// Repaints the window with its children and pumps messages until none of
+// them waits to be painted; false when that did not happen within timeoutMs.
+bool PaintNow(HWND window, DWORD timeoutMs = 5000);
+
+// Saves the window as it draws itself into a bitmap as a 24-bit BMP file;
+// false when the window has no area or the file could not be written.
+// Convert it for viewing (convert shot.bmp shot.png).
 bool SaveWindowBitmap(HWND window, const std::string& path);
 
-// Saves the window as it stands on the screen now (children and windows on
-// top of it included, so the test must run alone) as a PNG file that the
-// file viewer shows directly; false when it has no area or the file could not
-// be written.
+// Saves the window as it stands on the screen once painted (children and
+// windows on top of it included: some controls draw only on the screen, and
+// a printed window shows only its own client area here) as a 24-bit BMP file;
+// false as for SaveWindowBitmap.
+bool SaveScreenBitmap(HWND window, const std::string& path);
+
+// Saves the window as it stands on the screen once painted (children and
+// windows on top of it included, so the test must run alone) as a PNG file
+// that the file viewer shows directly; false when it has no area or the file
+// could not be written.
 bool SaveWindowPng(HWND window, const std::string& path);
+
+// The window's title (the text of a window that has no title bar).
+std::string WindowTitle(HWND window);
 
 // A path of the build tree as the program under Wine names it ("/x/y" is
 // "Z:\x\y").

@@ -19,85 +19,123 @@ void PumpPending() {
   }
 }
 
-bool SaveWindowBitmap(HWND window, const std::string& path) {
+namespace {
+
+// The window's area as 24-bit pixels, rows from the bottom as a BMP file
+// stores them or from the top as a PNG file does; drawn into the bitmap by
+// the window itself when print is set (and it can), else copied from the
+// screen. False when the window has no area.
+bool CaptureWindow(HWND window, bool print, bool topDown, std::vector<uint8_t>* pixels, int* width, int* height) {
   RECT r;
   if (!GetWindowRect(window, &r)) return false;
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  if (width <= 0 || height <= 0) return false;
+  *width = r.right - r.left;
+  *height = r.bottom - r.top;
+  if (*width <= 0 || *height <= 0) return false;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;  // bottom-up, as a BMP file stores it
+  info.bmiHeader.biWidth = *width;
+  info.bmiHeader.biHeight = topDown ? -*height : *height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool ok = bitmap != nullptr;
-  if (ok) {
+  if (bitmap) {
     HGDIOBJ old = SelectObject(memory, bitmap);
-    // A window drawn into our bitmap does not depend on being on top.
-    if (!PrintWindow(window, memory, 0)) BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    if (!print || !PrintWindow(window, memory, 0)) BitBlt(memory, 0, 0, *width, *height, screen, r.left, r.top, SRCCOPY);
     GdiFlush();
     SelectObject(memory, old);
-    const DWORD stride = ((static_cast<DWORD>(width) * 3 + 3) & ~3u);
-    const DWORD imageSize = stride * static_cast<DWORD>(height);
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-    file.bfSize = file.bfOffBits + imageSize;
-    FILE* out = std::fopen(path.c_str(), "wb");
-    ok = out && std::fwrite(&file, sizeof file, 1, out) == 1 &&
-         std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
-         std::fwrite(bits, 1, imageSize, out) == imageSize;
-    if (out && std::fclose(out) != 0) ok = false;
+    const size_t stride = (static_cast<size_t>(*width) * 3 + 3) & ~size_t{3};
+    const uint8_t* from = static_cast<const uint8_t*>(bits);
+    pixels->assign(from, from + stride * static_cast<size_t>(*height));
     DeleteObject(bitmap);
   }
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
+  return bitmap != nullptr;
+}
+
+bool WriteBitmapFile(const std::string& path, const std::vector<uint8_t>& rows, int width, int height) {
+  BITMAPINFOHEADER header = {};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = height;  // bottom-up
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  BITMAPFILEHEADER file = {};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof header;
+  file.bfSize = static_cast<DWORD>(file.bfOffBits + rows.size());
+  FILE* out = std::fopen(path.c_str(), "wb");
+  bool ok = out && std::fwrite(&file, sizeof file, 1, out) == 1 && std::fwrite(&header, sizeof header, 1, out) == 1 &&
+            std::fwrite(rows.data(), 1, rows.size(), out) == rows.size();
+  if (out && std::fclose(out) != 0) ok = false;
   return ok;
 }
 
+// Windows still waiting to be painted: the window or any descendant with an
+// update region.
+BOOL CALLBACK FindUnpainted(HWND window, LPARAM found) {
+  if (!IsWindowVisible(window) || !GetUpdateRect(window, nullptr, FALSE)) return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+bool Unpainted(HWND window) {
+  bool found = IsWindowVisible(window) && GetUpdateRect(window, nullptr, FALSE);
+  if (!found) EnumChildWindows(window, FindUnpainted, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+}  // namespace
+
+bool PaintNow(HWND window, DWORD timeoutMs) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  // Painted at once as a rule; messages are pumped only for a window that
+  // asks again (what a test posted and has yet to see handled stays queued).
+  const bool painted = !Unpainted(window) || PumpUntil([window] { return !Unpainted(window); }, timeoutMs);
+  GdiFlush();
+  return painted;
+}
+
+bool SaveWindowBitmap(HWND window, const std::string& path) {
+  std::vector<uint8_t> rows;
+  int width = 0, height = 0;
+  return CaptureWindow(window, true, false, &rows, &width, &height) && WriteBitmapFile(path, rows, width, height);
+}
+
+bool SaveScreenBitmap(HWND window, const std::string& path) {
+  PaintNow(window);
+  std::vector<uint8_t> rows;
+  int width = 0, height = 0;
+  return CaptureWindow(window, false, false, &rows, &width, &height) && WriteBitmapFile(path, rows, width, height);
+}
+
 bool SaveWindowPng(HWND window, const std::string& path) {
-  RECT r;
-  if (!GetWindowRect(window, &r)) return false;
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  if (width <= 0 || height <= 0) return false;
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  std::vector<uint8_t> rgb;
-  if (bitmap) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    SelectObject(memory, old);
-    rgb.resize(static_cast<size_t>(width) * height * 3);
-    const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const uint8_t* from = static_cast<const uint8_t*>(bits) + y * stride + x * 3;
-        uint8_t* to = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-        to[0] = from[2];  // the bitmap holds blue, green, red
-        to[1] = from[1];
-        to[2] = from[0];
-      }
-    DeleteObject(bitmap);
-  }
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return !rgb.empty() && testfs::WritePng(path, width, height, rgb);
+  PaintNow(window);
+  std::vector<uint8_t> bgr;
+  int width = 0, height = 0;
+  if (!CaptureWindow(window, false, true, &bgr, &width, &height)) return false;
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* from = &bgr[y * stride + x * 3];
+      uint8_t* to = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      to[0] = from[2];  // the bitmap holds blue, green, red
+      to[1] = from[1];
+      to[2] = from[0];
+    }
+  return testfs::WritePng(path, width, height, rgb);
+}
+
+std::string WindowTitle(HWND window) {
+  char title[256] = "";
+  GetWindowTextA(window, title, sizeof title);
+  return title;
 }
 
 std::string WindowsPath(std::string path) {

@@ -351,7 +351,7 @@ TEST_F(WrxTablesTest, TheStructureCheckGivesEachLineTheCellItsRunEndsIn) {
   }
 }
 
-TEST_F(WrxTablesTest, FullRecordTablesTakeBackSlotsNoLineUsesBeforeGrowingByHalf) {
+TEST_F(WrxTablesTest, FullRecordTablesTakeBackSlotsNoLineUsesBeforeGrowing) {
   HWND hwnd = Make("one\r\ntwo\r\nthree\r\n");
   WrxWindow* w = GetWrxWindow(hwnd);
   SetWrxCursorPos(hwnd, 1, 0, 0);
@@ -360,12 +360,12 @@ TEST_F(WrxTablesTest, FullRecordTablesTakeBackSlotsNoLineUsesBeforeGrowingByHalf
   const int32_t secondRow = w->cells[size_t(w->lines[4]->cell)].row;
   ASSERT_EQ(w->rows[size_t(firstRow)].next, secondRow);
   // The second row's lines go (as a block deletion leaves it): its records
-  // stay in use until a full table needs them.
+  // stay in use until a full table needs them. The tables are made full.
   ShiftLines(w, 4, 3, 'D');
   w->rows.shrink_to_fit();
   w->cells.shrink_to_fit();
   const size_t rows = w->rows.size(), cells = w->cells.size();
-  ASSERT_EQ(w->rows.capacity(), rows);
+  ASSERT_EQ(w->rows.capacity(), rows) << "the tables could not be made full";
   ASSERT_EQ(w->cells.capacity(), cells);
   SetWrxCursorPos(hwnd, w->lineCount - 1, 0, 0);
   ASSERT_EQ(TableParam(hwnd, 1, 2, 0), 1);
@@ -375,13 +375,11 @@ TEST_F(WrxTablesTest, FullRecordTablesTakeBackSlotsNoLineUsesBeforeGrowingByHalf
   EXPECT_EQ(w->cells.size(), cells) << "so are its cells";
   EXPECT_EQ(w->rows[size_t(firstRow)].next, -1) << "the first table no longer leads into the new one";
   EXPECT_EQ(w->rows[size_t(newRow)].previous, -1);
-  // Every slot in use: the table grows by half.
+  // Every slot in use: the table grows by one at its end.
   const size_t full = w->cells.size();
-  w->cells.shrink_to_fit();
-  ASSERT_EQ(w->cells.capacity(), full);
   const int32_t grown = NewCellSlot(w, 1);
   EXPECT_EQ(size_t(grown), full);
-  EXPECT_EQ(w->cells.capacity(), full + full / 2 + 1);
+  EXPECT_EQ(w->cells.size(), full + 1);
   EXPECT_EQ(uint32_t(w->cells[size_t(grown)].colour), uint32_t(w->backColor));
   w->cells[size_t(grown)].inUse = 0;
   SetWrxModify(hwnd, 0);

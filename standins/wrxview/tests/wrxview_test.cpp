@@ -62,6 +62,38 @@ HWND StartView(ChildGuard& child, std::string command, int width, int height) {
   return frame;
 }
 
+// The screen's picture of r once `shows` holds for it, read again until then:
+// the viewer paints in its own time, and a loaded machine may take seconds.
+// The last picture read when it never does (the test's checks then fail).
+template <typename Condition>
+Pixels CaptureWhen(const RECT& r, Condition shows, DWORD timeoutMs = 30000) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    Pixels shot = CaptureScreen(r);
+    if (shows(shot) || GetTickCount() - start >= timeoutMs) return shot;
+    Sleep(50);
+  }
+}
+
+// The control's area once its first paint is on the screen: black text on
+// its white page (a window not yet drawn shows neither, or only black).
+Pixels CaptureFirstPaint(const RECT& r) {
+  return CaptureWhen(r, [](const Pixels& p) {
+    const RECT all{0, 0, p.width, p.height};
+    return p.Count(all, 0xFFFFFF) > 0 && p.Count(all, 0x000000) > 0;
+  });
+}
+
+// Waits until the other program's window has nothing left to paint.
+bool Painted(HWND window, DWORD timeoutMs = 30000) {
+  const DWORD start = GetTickCount();
+  while (GetUpdateRect(window, nullptr, FALSE)) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
 // Paragraph formatting as a reader sees it: a header group, centred, indented,
 // bordered and shaded paragraphs, tab columns and a bulleted list.
 const char kParagraphs[] =
@@ -93,13 +125,12 @@ Pixels ShowAndCapture(const char* document, const char* shot, int width, int hei
   HWND frame = StartView(child, command, width, height);
   Pixels pixels;
   if (frame) {
-    Sleep(700);  // its first paint
     HWND control = GetWindow(frame, GW_CHILD);
     if (control) {
       RECT r;
       GetClientRect(control, &r);
       MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
-      pixels = CaptureScreen(r);
+      pixels = CaptureFirstPaint(r);
       SavePng(ScreenshotPath(shot), pixels);
     }
     PostMessageA(frame, WM_CLOSE, 0, 0);
@@ -130,13 +161,12 @@ TEST(WrxViewTest, ShowsAnRtfDocument) {
   PROCESS_INFORMATION& pi = child.pi;
   HWND frame = StartView(child, command, 560, 300);
   ASSERT_NE(frame, nullptr);
-  Sleep(700);  // its first paint
   HWND control = GetWindow(frame, GW_CHILD);
   ASSERT_NE(control, nullptr);
   RECT r;
   GetClientRect(control, &r);
   MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
-  const Pixels shot = CaptureScreen(r);
+  const Pixels shot = CaptureFirstPaint(r);
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_rtf.png"), shot));
   const RECT all{0, 0, shot.width, shot.height};
   EXPECT_GT(shot.Count(all, 0x0000A0), 20) << "the blue title";
@@ -172,7 +202,7 @@ TEST(WrxViewTest, EditsTypedTextUndoesAndSavesRtf) {
   type(" gone");
   SendMessageA(control, WM_COMMAND, 638, 0);  // " gone" goes again
   SendMessageA(control, WM_COMMAND, 606, 0);  // Delete: the F of "First"
-  Sleep(700);
+  EXPECT_TRUE(Painted(control)) << "the control paints what was typed";
   RECT r;
   GetClientRect(control, &r);
   MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
@@ -281,19 +311,15 @@ TEST(WrxViewTest, PairCopiesAFormattedParagraphWithItsPictureToTheOtherControl) 
   OffsetRect(&rightHalf, -r.left, -r.top);
   const RECT leftHalf{0, 0, rightHalf.left, r.bottom - r.top};
   // The page view shows the table as cells: borders down the rows and across
-  // the cells, below the text, where the plain view has no such lines. A
-  // loaded machine may still be painting: the screen is read again a while.
+  // the cells, below the text, where the plain view has no such lines.
   const int textBottom = 80;
   RECT below = rightHalf;
   below.top = textBottom, below.right -= 20;  // not the scroll bar
-  Pixels shot;
   int down = 0, across = 0;
-  for (int tries = 0; tries < 20; ++tries) {
-    Sleep(tries ? 300 : 700);
-    shot = CaptureScreen(r);
-    down = LongestColumn(shot, below, 0x000000), across = LongestRow(shot, below, 0x000000);
-    if (down >= 30 && across >= 300 && shot.Count(rightHalf, 0x00A000) > 1500) break;
-  }
+  const Pixels shot = CaptureWhen(r, [&](const Pixels& p) {
+    down = LongestColumn(p, below, 0x000000), across = LongestRow(p, below, 0x000000);
+    return down >= 30 && across >= 300 && p.Count(rightHalf, 0x00A000) > 1500;
+  });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_pair.png"), shot));
   for (const RECT& half : {leftHalf, rightHalf}) {
     EXPECT_GT(shot.Count(half, 0x00A000), 1500) << "the picture's green";
