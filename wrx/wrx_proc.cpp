@@ -10,8 +10,6 @@
 
 namespace {
 
-WrxHelpProc g_helpProc = nullptr;
-
 constexpr UINT kDeferredUpdate = 1034;
 constexpr char kHelpFile[] = "wrx.hlp";
 
@@ -119,14 +117,8 @@ LRESULT MouseMessage(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-WrxHelpProc SetWrxHelpProc(WrxHelpProc proc) {
-  WrxHelpProc old = g_helpProc;
-  g_helpProc = proc;
-  return old;
-}
-
 BOOL WrxShowHelp(HWND hwnd, UINT command, ULONG_PTR data) {
-  return g_helpProc ? g_helpProc(hwnd, kHelpFile, command, data) : WinHelpA(hwnd, kHelpFile, command, data);
+  return g_wrxHooks.help(hwnd, kHelpFile, command, data);
 }
 
 int IsLinkFont(const WrxWindow* w, int id) {
@@ -412,6 +404,7 @@ LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC: return NotifyWrxParent(w, msg, wp, lp, 0);
     case kDeferredUpdate: WrxPostCommand(w, msg, wp); return 0;
+    case WRXM_SETNOTIFYPROC: w->notify = reinterpret_cast<WrxNotifyProc>(lp); return 1;
     case WM_COMMAND: {
       const int command = LOWORD(wp);
       if (FromEmbeddedControl(w, command)) {
