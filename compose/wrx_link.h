@@ -25,6 +25,6 @@ LRESULT WRX_LINK(HWND control, const WrxLinkRec* link);
 // EN_CHANGE: nothing the control acts on.
 LRESULT HostNotifyAnswers(HWND control, UINT code, WPARAM wp, LPARAM lp);
 
-// A notification procedure for a view's control (SetWrxNotifyProc): links
+// A notification procedure for a view's control (WRXM_SETNOTIFYPROC): links
 // go to WRX_LINK, everything else to HostNotifyAnswers.
 LRESULT CALLBACK MessageViewNotify(HWND control, UINT code, WPARAM wp, LPARAM lp);

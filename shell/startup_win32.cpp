@@ -297,7 +297,7 @@ void InstallCommandParts() {
   g_commandHooks.WindowOf = WindowOfKind;
   g_browserViewHooks.create = CreateBrowserView;
   g_browserViewHooks.show = ShowInBrowserView;
-  SetWrxDebugProc(WrxDebugLine);
+  g_wrxHooks.debugLine = WrxDebugLine;
   g_windowClassProcs.registerProgressBar = [](HINSTANCE instance) -> BOOL { return RegisterProgressBar(instance); };
   g_windowClassProcs.registerTabControl = [](HINSTANCE instance) -> BOOL { return TabCtrlModule(instance); };
   g_windowClassProcs.htmlInit = [](HINSTANCE instance) -> BOOL { return HtmlInit(instance); };

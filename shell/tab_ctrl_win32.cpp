@@ -322,84 +322,103 @@ int TabAt(TabCtrlState* s, POINT point) {
   return -1;
 }
 
+BOOL OnNcCreate(HWND window, CREATESTRUCTA* create) {
+  auto* state = new (std::nothrow) TabCtrlState;
+  if (!state) return FALSE;
+  LONG base = GetDialogBaseUnits();
+  state->tabWidth = LOWORD(base) * 42 / 4;
+  state->tabHeight = HIWORD(base) * 12 / 8;
+  state->window = window;
+  SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(state));
+  create->dwExStyle |= WS_EX_TRANSPARENT;
+  return TRUE;
+}
+
+void OnCreate(TabCtrlState* s) {
+  s->owner = GetParent(s->window);
+  GetWindowRect(s->window, &s->self);
+  MapWindowPoints(nullptr, s->owner, reinterpret_cast<POINT*>(&s->self), 2);
+  Layout(s);
+}
+
+void OnNcDestroy(HWND window, TabCtrlState* s) {
+  if (!s) return;
+  for (int i = 0; i < s->pageCount; ++i) FreePage(s->pages[i]);
+  delete s;
+  SetWindowLongPtrA(window, 0, 0);
+}
+
+LRESULT FindPage(const TabCtrlState* s, const char* title) {
+  for (int i = 0; i < s->pageCount; ++i)
+    if (title && lstrcmpiA(s->pages[i]->title, title) == 0) return i;
+  return -1;
+}
+
+LRESULT GetTitle(const TabCtrlState* s, int index, char* title) {
+  if (index >= s->pageCount || !title) return 0;
+  lstrcpyA(title, s->pages[index]->title);
+  return 1;
+}
+
+void SetTabSize(TabCtrlState* s, int* side, int value) {
+  *side = value;
+  Layout(s);
+}
+
+void OnSetFont(TabCtrlState* s, HFONT font, bool redraw) {
+  s->font = font;
+  if (redraw) InvalidateStrip(s);
+}
+
+void OnLButtonDown(TabCtrlState* s, LPARAM lParam) {
+  SetFocus(s->window);
+  POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  int tab = TabAt(s, point);
+  if (tab >= 0) ChangePage(s, tab);
+}
+
+// Left and right, Ctrl+Tab and Ctrl+Shift+Tab step through the pages.
+void OnKeyDown(HWND window, WPARAM key) {
+  if (key == VK_LEFT || (key == VK_TAB && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) < 0))
+    StepPage(window, -1);
+  else if (key == VK_RIGHT || (key == VK_TAB && GetKeyState(VK_CONTROL) < 0))
+    StepPage(window, 1);
+}
+
+void OnEnable(TabCtrlState* s, bool enabled) {
+  s->disabledLook = !enabled;
+  InvalidateStrip(s);
+}
+
 LRESULT CALLBACK TabCtrlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TabCtrlState* s = State(window);
   switch (message) {
-    case WM_NCCREATE: {
-      auto* state = new (std::nothrow) TabCtrlState;
-      if (!state) return FALSE;
-      LONG base = GetDialogBaseUnits();
-      state->tabWidth = LOWORD(base) * 42 / 4;
-      state->tabHeight = HIWORD(base) * 12 / 8;
-      state->window = window;
-      SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(state));
-      reinterpret_cast<CREATESTRUCTA*>(lParam)->dwExStyle |= WS_EX_TRANSPARENT;
+    case WM_NCCREATE:
+      if (!OnNcCreate(window, reinterpret_cast<CREATESTRUCTA*>(lParam))) return FALSE;
       break;
-    }
-    case WM_CREATE: {
-      s->owner = GetParent(window);
-      GetWindowRect(window, &s->self);
-      MapWindowPoints(nullptr, s->owner, reinterpret_cast<POINT*>(&s->self), 2);
-      Layout(s);
-      return 0;
-    }
-    case WM_NCDESTROY:
-      if (s) {
-        for (int i = 0; i < s->pageCount; ++i) FreePage(s->pages[i]);
-        delete s;
-        SetWindowLongPtrA(window, 0, 0);
-      }
-      break;
+    case WM_CREATE: OnCreate(s); return 0;
+    case WM_NCDESTROY: OnNcDestroy(window, s); break;
     case TAB_ADD_PAGE:
       return CopyPageControls(s, reinterpret_cast<HINSTANCE>(wParam), reinterpret_cast<const char*>(lParam));
     case TAB_REMOVE_PAGE: return RemovePage(s, static_cast<int>(wParam));
-    case TAB_FIND_PAGE:
-      for (int i = 0; i < s->pageCount; ++i)
-        if (lParam && lstrcmpiA(s->pages[i]->title, reinterpret_cast<const char*>(lParam)) == 0) return i;
-      return -1;
+    case TAB_FIND_PAGE: return FindPage(s, reinterpret_cast<const char*>(lParam));
     case TAB_PAGE_COUNT: return s->pageCount;
     case TAB_CURRENT_PAGE: return s->current;
     case TAB_SELECT_PAGE: return SelectPage(s, static_cast<int>(wParam));
     case TAB_TITLE_LENGTH: return static_cast<int>(wParam) < s->pageCount ? lstrlenA(s->pages[wParam]->title) : 0;
-    case TAB_GET_TITLE:
-      if (static_cast<int>(wParam) >= s->pageCount || !lParam) return 0;
-      lstrcpyA(reinterpret_cast<char*>(lParam), s->pages[wParam]->title);
-      return 1;
+    case TAB_GET_TITLE: return GetTitle(s, static_cast<int>(wParam), reinterpret_cast<char*>(lParam));
     case TAB_GET_WIDTH: return s->tabWidth;
     case TAB_GET_HEIGHT: return s->tabHeight;
-    case TAB_SET_WIDTH:
-      s->tabWidth = static_cast<int>(wParam);
-      Layout(s);
-      return 0;
-    case TAB_SET_HEIGHT:
-      s->tabHeight = static_cast<int>(wParam);
-      Layout(s);
-      return 0;
-    case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateStrip(s);
-      return 0;
+    case TAB_SET_WIDTH: SetTabSize(s, &s->tabWidth, static_cast<int>(wParam)); return 0;
+    case TAB_SET_HEIGHT: SetTabSize(s, &s->tabHeight, static_cast<int>(wParam)); return 0;
+    case WM_SETFONT: OnSetFont(s, reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: InvalidateStrip(s); return 0;
-    case WM_LBUTTONDOWN: {
-      SetFocus(window);
-      POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      int tab = TabAt(s, point);
-      if (tab >= 0) ChangePage(s, tab);
-      return 0;
-    }
-    case WM_KEYDOWN:
-      if (wParam == VK_LEFT || (wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) < 0))
-        StepPage(window, -1);
-      else if (wParam == VK_RIGHT || (wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0))
-        StepPage(window, 1);
-      return 0;
-    case WM_ENABLE:
-      s->disabledLook = !wParam;
-      InvalidateStrip(s);
-      return 0;
+    case WM_LBUTTONDOWN: OnLButtonDown(s, lParam); return 0;
+    case WM_KEYDOWN: OnKeyDown(window, wParam); return 0;
+    case WM_ENABLE: OnEnable(s, wParam != 0); return 0;
     case WM_PAINT: Paint(s); return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);

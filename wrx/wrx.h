@@ -160,13 +160,21 @@ enum : UINT {
 
 typedef LRESULT(CALLBACK* WrxNotifyProc)(HWND, UINT, WPARAM, LPARAM);
 
+// Messages a host sends the control.
+enum : UINT {
+  // lParam: the WrxNotifyProc that receives every notification of this
+  // window instead of its parent (null gives them back to the parent);
+  // answers 1. A window of another class forwards it to WrxForeignProc.
+  WRXM_SETNOTIFYPROC = WM_USER + 0x100,
+};
+
 BOOL RegisterWrxClass(HINSTANCE instance);
 void UnloadWrx();
 
 HWND CreateWrxWindow(WrxArgList* args);
 // A window of another class that carries a control passes its WM_CREATE and
 // WM_DESTROY here (the creation parameter may be a WrxArgList when its style
-// has WRX_ARGLIST).
+// has WRX_ARGLIST), and WRXM_SETNOTIFYPROC.
 LRESULT WrxForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 int CloseWrx(HWND hwnd, int save);
 // Menu states of command 600-741 for a host's menu: MF_GRAYED or MF_ENABLED,
@@ -174,7 +182,6 @@ int CloseWrx(HWND hwnd, int save);
 UINT WrxMenuEnable(HWND hwnd, int command);
 UINT WrxMenuCheck(HWND hwnd, int command);
 WrxNotifyProc GetWrxMsgCallback(HWND hwnd);
-int SetWrxNotifyProc(HWND hwnd, WrxNotifyProc proc);
 int SetWrxDefTabWidth(HWND hwnd, int twips, int repaint);
 int WrxAllocOutBuf(HWND hwnd, long size);
 void* WrxGetOutBuf(HWND hwnd);
@@ -387,17 +394,21 @@ DWORD SetWrxFlags(HWND hwnd, DWORD flags);  // returns the previous flags, 0 for
 DWORD SetWrxSharedFlags(DWORD flags);
 int GetWrxLastError(char* routine, int routineSize);
 typedef int (*WrxMessageBoxProc)(HWND owner, const char* text, const char* title, UINT type);
-WrxMessageBoxProc SetWrxMessageBoxProc(WrxMessageBoxProc proc);  // null restores MessageBoxA
-// Help of the control ("wrx.hlp"); null restores WinHelpA.
 typedef BOOL (*WrxHelpProc)(HWND window, const char* file, UINT command, ULONG_PTR data);
-WrxHelpProc SetWrxHelpProc(WrxHelpProc proc);
-typedef void (*WrxErrorObserver)(int code, const char* routine);
-// Trace lines of the control (debug lines, the readers' traces); the program
-// gives its debug log. Null restores the default, which appends the line to a
-// "DBWin" window when one exists and drops it otherwise.
 typedef void (*WrxDebugProc)(const char* line);
-WrxDebugProc SetWrxDebugProc(WrxDebugProc proc);
-// A refused key or edit beeps through this; null restores MessageBeep.
 typedef void (*WrxBeepProc)(UINT type);
-WrxBeepProc SetWrxBeepProc(WrxBeepProc proc);
-WrxErrorObserver SetWrxErrorObserver(WrxErrorObserver observer);
+typedef void (*WrxErrorObserver)(int code, const char* routine);
+// What the control calls outside itself; a test or the program replaces an
+// entry and puts kDefaultWrxHooks back when done.
+struct WrxHooks {
+  WrxMessageBoxProc messageBox;  // MessageBoxA
+  WrxHelpProc help;              // WinHelpA, with the control's "wrx.hlp"
+  // Trace lines of the control (debug lines, the readers' traces); the
+  // program gives its debug log. The default appends the line to a "DBWin"
+  // window when one exists and drops it otherwise.
+  WrxDebugProc debugLine;
+  WrxBeepProc beep;                // a refused key or edit; MessageBeep
+  WrxErrorObserver errorObserver;  // every reported code; nothing
+};
+extern const WrxHooks kDefaultWrxHooks;
+extern WrxHooks g_wrxHooks;

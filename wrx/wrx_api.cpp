@@ -132,13 +132,6 @@ WrxNotifyProc GetWrxMsgCallback(HWND hwnd) {
   return w ? w->notify2 : nullptr;
 }
 
-int SetWrxNotifyProc(HWND hwnd, WrxNotifyProc proc) {
-  WrxWindow* w = GetWrxWindow(hwnd);
-  if (!w) return 0;
-  w->notify = proc;
-  return 1;
-}
-
 int SetWrxDefTabWidth(HWND hwnd, int twips, int repaint) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return 0;

@@ -464,9 +464,15 @@ void UnloadWrx() {
 }
 
 // A window of another class that carries a control forwards its creation
-// and destruction here.
+// and destruction here, and the host's notification procedure.
 LRESULT WrxForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_CREATE) return InitWrx(hwnd, reinterpret_cast<CREATESTRUCTA*>(lp)) ? 0 : -1;
+  if (msg == WRXM_SETNOTIFYPROC) {
+    WrxWindow* w = GetWrxWindow(hwnd);
+    if (!w) return 0;
+    w->notify = reinterpret_cast<WrxNotifyProc>(lp);
+    return 1;
+  }
   if (msg == WM_DESTROY) {
     for (int i = 0; i < g_wrxSlotsUsed; ++i)
       if (g_wrxSlots[i].inUse && g_wrxSlots[i].hwnd == hwnd) {

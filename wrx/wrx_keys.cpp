@@ -12,8 +12,6 @@
 
 namespace {
 
-WrxBeepProc g_beepProc = nullptr;
-
 constexpr int32_t kMaxColumn = WRX_MAXLINELEN - 1;  // 2045
 
 int32_t Length(const WrxWindow* w, int32_t line) { return w->lines[line]->length; }
@@ -96,15 +94,7 @@ HINSTANCE CursorModule() { return GetModuleHandleA(nullptr); }
 
 }  // namespace
 
-WrxBeepProc SetWrxBeepProc(WrxBeepProc proc) {
-  WrxBeepProc old = g_beepProc;
-  g_beepProc = proc;
-  return old;
-}
-
-void WrxBeep(WrxWindow*) {
-  (g_beepProc ? g_beepProc : [](UINT type) { MessageBeep(type); })(0);
-}
+void WrxBeep(WrxWindow*) { g_wrxHooks.beep(0); }
 
 int BeginShiftSelect(WrxWindow* w) {
   if (w->pictureSelected && w->hilight) w->hilight = 0;

@@ -13,8 +13,6 @@ namespace {
 
 int g_lastError = 0;
 char g_lastRoutine[64] = "";
-WrxMessageBoxProc g_messageBox = nullptr;
-WrxErrorObserver g_observer = nullptr;
 long g_allocsLeft = -1;
 
 // Reports kept while held; more than this are dropped (a failing pass stops
@@ -30,8 +28,7 @@ int g_heldCount = 0;
 bool g_holding = false;
 
 int ShowBox(HWND owner, const char* text, const char* title, UINT type) {
-  if (g_messageBox) return g_messageBox(owner, text, title, type);
-  return MessageBoxA(owner, text, title, type);
+  return g_wrxHooks.messageBox(owner, text, title, type);
 }
 
 // The allocation-failure seam: true when this allocation must fail.
@@ -243,7 +240,7 @@ int WrxErrorBox(WrxWindow* w, int code, const char* routine) {
     }
     return 0;
   }
-  if (g_observer) g_observer(code, routine ? routine : "");
+  g_wrxHooks.errorObserver(code, routine ? routine : "");
   DWORD flags = w ? w->flags : g_wrxSharedFlags;
   if (flags & WRXF_SILENT) {
     g_lastError = code;
@@ -259,8 +256,9 @@ int WrxErrorBox(WrxWindow* w, int code, const char* routine) {
 // A question from the message table. A silenced window answers No (or
 // Cancel) without asking: nobody is there to answer.
 int WrxAsk(WrxWindow* w, int code, const char* title, UINT type) {
-  if (g_observer) g_observer(code, title ? title : "");
-  if (w && (w->flags & WRXF_SILENT) && !g_messageBox) return (type & 0xF) == MB_YESNOCANCEL ? IDCANCEL : IDNO;
+  g_wrxHooks.errorObserver(code, title ? title : "");
+  if (w && (w->flags & WRXF_SILENT) && g_wrxHooks.messageBox == kDefaultWrxHooks.messageBox)
+    return (type & 0xF) == MB_YESNOCANCEL ? IDCANCEL : IDNO;
   HWND owner = w && w->hwnd && IsWindowVisible(w->hwnd) ? w->hwnd : nullptr;
   return ShowBox(owner, WrxErrorText(code), title ? title : "", type);
 }
@@ -289,16 +287,4 @@ void WrxSetLastError(int code, const char* routine) {
   g_lastError = code;
   strncpy(g_lastRoutine, routine ? routine : "", sizeof g_lastRoutine - 1);
   g_lastRoutine[sizeof g_lastRoutine - 1] = 0;
-}
-
-WrxMessageBoxProc SetWrxMessageBoxProc(WrxMessageBoxProc proc) {
-  WrxMessageBoxProc old = g_messageBox;
-  g_messageBox = proc;
-  return old;
-}
-
-WrxErrorObserver SetWrxErrorObserver(WrxErrorObserver observer) {
-  WrxErrorObserver old = g_observer;
-  g_observer = observer;
-  return old;
 }

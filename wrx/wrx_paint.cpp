@@ -12,20 +12,6 @@
 
 namespace {
 
-WrxDebugProc g_debugProc = nullptr;
-
-// Appends a line to the edit control of a "DBWin" window, when one runs.
-void DefaultDebugLine(const char* line) {
-  HWND dbwin = FindWindowA("DBWin", nullptr);
-  HWND edit = dbwin ? GetWindow(dbwin, GW_CHILD) : nullptr;
-  if (!edit) return;
-  const LRESULT end = SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0);
-  SendMessageA(edit, EM_SETSEL, WPARAM(end), LPARAM(end));
-  SendMessageA(edit, EM_REPLACESEL, 0, LPARAM(line));
-  SendMessageA(edit, EM_REPLACESEL, 0, LPARAM("\r\n"));
-  SendMessageA(edit, EM_SCROLLCARET, 0, 0);
-}
-
 int32_t ResX(const WrxWindow* w) { return w->resX ? w->resX : 96; }
 int32_t ResY(const WrxWindow* w) { return w->resY ? w->resY : 96; }
 
@@ -113,19 +99,13 @@ void DrawPass(WrxWindow* w) {
 
 }  // namespace
 
-WrxDebugProc SetWrxDebugProc(WrxDebugProc proc) {
-  WrxDebugProc old = g_debugProc;
-  g_debugProc = proc;
-  return old;
-}
-
 void DBWinPrintf(const char* format, ...) {
   char line[1024];
   va_list args;
   va_start(args, format);
   vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  (g_debugProc ? g_debugProc : DefaultDebugLine)(line);
+  g_wrxHooks.debugLine(line);
 }
 
 void PaintWrx(WrxWindow* w) {

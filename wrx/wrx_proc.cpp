@@ -10,8 +10,6 @@
 
 namespace {
 
-WrxHelpProc g_helpProc = nullptr;
-
 constexpr UINT kDeferredUpdate = 1034;
 constexpr char kHelpFile[] = "wrx.hlp";
 
@@ -119,15 +117,7 @@ LRESULT MouseMessage(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-WrxHelpProc SetWrxHelpProc(WrxHelpProc proc) {
-  WrxHelpProc old = g_helpProc;
-  g_helpProc = proc;
-  return old;
-}
-
-BOOL WrxShowHelp(HWND hwnd, UINT command, ULONG_PTR data) {
-  return g_helpProc ? g_helpProc(hwnd, kHelpFile, command, data) : WinHelpA(hwnd, kHelpFile, command, data);
-}
+BOOL WrxShowHelp(HWND hwnd, UINT command, ULONG_PTR data) { return g_wrxHooks.help(hwnd, kHelpFile, command, data); }
 
 int IsLinkFont(const WrxWindow* w, int id) {
   if (id < 0 || id >= w->fontCount) return 0;
@@ -303,75 +293,150 @@ void TypeCharacter(WrxWindow* w, uint8_t c) {
   }
 }
 
+// The preview owns the window: typing, dropped files and the mouse go by,
+// and only paging and leaving the preview are commands. True when the
+// message goes no further (the answer in *result).
+bool PreviewTakes(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (msg == WM_CHAR || msg == WM_DROPFILES || (msg >= WM_MOUSEFIRST && msg <= 0x20A)) {
+    *result = DefWindowProcA(hwnd, msg, wp, lp);
+    return true;
+  }
+  if (msg == WM_COMMAND && LOWORD(wp) != 600 && LOWORD(wp) != 601 && LOWORD(wp) != 717) {
+    *result = 0;
+    return true;
+  }
+  return false;
+}
+
+void OnSetFocus(WrxWindow* w) {
+  ShowWrxCaret(w);
+  if (IsChild(w)) {
+    if (HWND parent = GetParent(w->hwnd)) BringWindowToTop(parent);
+    BringWindowToTop(w->hwnd);
+  }
+}
+
+void OnPaint(WrxWindow* w, WPARAM wp) {
+  WrxOnPaint(w);
+  if (!w->caretShown && (Writable(w) || w->flags >= 128)) ShowWrxCaret(w);
+  WrxPostCommand(w, WM_PAINT, wp);
+}
+
+// The paint leaves the edges of the client area outside the text.
+void OnEraseBackground(WrxWindow* w, HDC dc) {
+  RECT rc;
+  GetClientRect(w->hwnd, &rc);
+  HBRUSH brush = CreateSolidBrush(w->backColor);
+  FillRect(dc, &rc, brush);
+  DeleteObject(brush);
+}
+
+// True when the control set the pointer's shape.
+bool OnSetCursor(WrxWindow* w, LPARAM lp) {
+  HWND hwnd = w->hwnd;
+  if (LOWORD(lp) != HTCLIENT || !(GetFocus() == hwnd || w->trackPointer) || w->preview) return false;
+  POINT pt;
+  GetCursorPos(&pt);
+  ScreenToClient(hwnd, &pt);
+  SetMouseCursor(w, MAKELPARAM(pt.x, pt.y), 0);
+  return true;
+}
+
+// A click on the frame of a child control takes the focus.
+void OnNcButtonDown(WrxWindow* w) {
+  if (IsChild(w) && GetFocus() != w->hwnd) SetFocus(w->hwnd);
+}
+
+// True when the release of Shift ended a selection.
+bool OnKeyUp(WrxWindow* w, WPARAM wp) {
+  if (wp != VK_SHIFT) return false;
+  EndShiftSelect(w);
+  WrxPostCommand(w, WM_KEYUP, wp);
+  return true;
+}
+
+void OnChar(WrxWindow* w, WPARAM wp) {
+  HWND hwnd = w->hwnd;
+  RestoreCursorAnchor(w, 0);
+  if (!Writable(w)) return;
+  if (!w->caretShown) ShowWrxCaret(w);
+  TypeCharacter(w, uint8_t(wp));
+  if (StillOpen(hwnd, w)) WrxPostCommand(w, WM_CHAR, wp);
+}
+
+// Ticks that piled up while the window was busy count as one.
+void OnTimer(WrxWindow* w) {
+  MSG pending;
+  while (PeekMessageA(&pending, w->hwnd, WM_TIMER, WM_TIMER, PM_REMOVE)) {}
+}
+
+void OnScroll(WrxWindow* w, UINT msg, WPARAM wp) {
+  if (msg == WM_VSCROLL)
+    WrxVScroll(w, wp);
+  else
+    WrxHScroll(w, wp);
+  WrxPostCommand(w, msg, wp);
+}
+
+void OnInitMenu(WrxWindow* w, HMENU menu) {
+  if (menu == GetMenu(w->hwnd)) WrxMenuUpdate(w, menu);
+}
+
+// F1 on a menu item: close the menu; the command chosen shows help.
+void OnEnterIdle(WrxWindow* w, WPARAM wp) {
+  if (wp != MSGF_MENU || GetKeyState(VK_F1) >= 0) return;
+  w->helpMode = 1;
+  PostMessageA(w->hwnd, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+LRESULT OnCommand(WrxWindow* w, WPARAM wp, LPARAM lp) {
+  const int command = LOWORD(wp);
+  if (FromEmbeddedControl(w, command)) {
+    w->controlId = command;
+    return NotifyWrxParent(w, WM_COMMAND, wp, lp, 0);
+  }
+  if (w->helpMode) {
+    WrxShowHelp(w->hwnd, HELP_CONTEXT, ULONG_PTR(command));
+    w->helpMode = 0;
+    WrxPostCommand(w, WM_COMMAND, wp);
+    return 0;
+  }
+  if (w->translating && command >= 600 && command <= 799 && !w->accelEnabled[command - 600]) {
+    w->refused = 1;
+    return 0;
+  }
+  if (!w->caretShown) ShowWrxCaret(w);
+  RestoreCursorAnchor(w, command);
+  return WrxCommand(w, wp);
+}
+
 }  // namespace
 
 LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   w->lastMsg = msg;
   if (msg == WM_COMMAND) w->lastCommand = LOWORD(wp);
-  if (w->preview) {
-    // The preview owns the window: typing, dropped files and the mouse go
-    // by, and only paging and leaving the preview are commands.
-    if (msg == WM_CHAR || msg == WM_DROPFILES || (msg >= WM_MOUSEFIRST && msg <= 0x20A))
-      return DefWindowProcA(hwnd, msg, wp, lp);
-    if (msg == WM_COMMAND && LOWORD(wp) != 600 && LOWORD(wp) != 601 && LOWORD(wp) != 717) return 0;
-  }
+  LRESULT result = 0;
+  if (w->preview && PreviewTakes(hwnd, msg, wp, lp, &result)) return result;
   if (WrxAccelFilter(w, msg, wp, lp, w->accel)) return 1;
   switch (msg) {
-    case WM_SETFOCUS:
-      ShowWrxCaret(w);
-      if (IsChild(w)) {
-        if (HWND parent = GetParent(hwnd)) BringWindowToTop(parent);
-        BringWindowToTop(hwnd);
-      }
-      return 0;
+    case WM_SETFOCUS: OnSetFocus(w); return 0;
     case WM_KILLFOCUS: HideWrxCaret(w); return 0;
-    case WM_PAINT:
-      WrxOnPaint(w);
-      if (!w->caretShown && (Writable(w) || w->flags >= 128)) ShowWrxCaret(w);
-      WrxPostCommand(w, msg, wp);
-      return 0;
-    case WM_ERASEBKGND: {
-      // The paint leaves the edges of the client area outside the text.
-      RECT rc;
-      GetClientRect(hwnd, &rc);
-      HBRUSH brush = CreateSolidBrush(w->backColor);
-      FillRect(HDC(wp), &rc, brush);
-      DeleteObject(brush);
-      return 1;
-    }
+    case WM_PAINT: OnPaint(w, wp); return 0;
+    case WM_ERASEBKGND: OnEraseBackground(w, HDC(wp)); return 1;
     case WM_SIZE:
       if (wp != SIZE_MINIMIZED) WrxRefreshWindow(hwnd, 0);
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETCURSOR:
-      if (LOWORD(lp) == HTCLIENT && (GetFocus() == hwnd || w->trackPointer) && !w->preview) {
-        POINT pt;
-        GetCursorPos(&pt);
-        ScreenToClient(hwnd, &pt);
-        SetMouseCursor(w, MAKELPARAM(pt.x, pt.y), 0);
-        return 1;
-      }
+      if (OnSetCursor(w, lp)) return 1;
       break;
     case WM_NCLBUTTONDOWN:
     case WM_NCRBUTTONDOWN:
-    case WM_NCMBUTTONDOWN:
-      if (IsChild(w) && GetFocus() != hwnd) SetFocus(hwnd);
-      break;
+    case WM_NCMBUTTONDOWN: OnNcButtonDown(w); break;
     case WM_KEYUP:
-      if (wp == VK_SHIFT) {
-        EndShiftSelect(w);
-        WrxPostCommand(w, msg, wp);
-        return 0;
-      }
+      if (OnKeyUp(w, wp)) return 0;
       break;
-    case WM_CHAR:
-      RestoreCursorAnchor(w, 0);
-      if (Writable(w)) {
-        if (!w->caretShown) ShowWrxCaret(w);
-        TypeCharacter(w, uint8_t(wp));
-        if (StillOpen(hwnd, w)) WrxPostCommand(w, msg, wp);
-      }
-      return 0;
+    case WM_CHAR: OnChar(w, wp); return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
@@ -381,30 +446,11 @@ LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MBUTTONUP:
     case WM_MOUSEMOVE: return MouseMessage(w, hwnd, msg, wp, lp);
     case WM_DROPFILES: WrxPostCommand(w, msg, wp); return 0;
-    case WM_TIMER: {
-      // Ticks that piled up while the window was busy count as one.
-      MSG pending;
-      while (PeekMessageA(&pending, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE)) {}
-      return 0;
-    }
+    case WM_TIMER: OnTimer(w); return 0;
     case WM_VSCROLL:
-      WrxVScroll(w, wp);
-      WrxPostCommand(w, msg, wp);
-      return 0;
-    case WM_HSCROLL:
-      WrxHScroll(w, wp);
-      WrxPostCommand(w, msg, wp);
-      return 0;
-    case WM_INITMENU:
-      if (HMENU(wp) == GetMenu(hwnd)) WrxMenuUpdate(w, HMENU(wp));
-      return 0;
-    case WM_ENTERIDLE:
-      if (wp == MSGF_MENU && GetKeyState(VK_F1) < 0) {
-        // F1 on a menu item: close the menu; the command chosen shows help.
-        w->helpMode = 1;
-        PostMessageA(hwnd, WM_KEYDOWN, VK_RETURN, 0);
-      }
-      return 0;
+    case WM_HSCROLL: OnScroll(w, msg, wp); return 0;
+    case WM_INITMENU: OnInitMenu(w, HMENU(wp)); return 0;
+    case WM_ENTERIDLE: OnEnterIdle(w, wp); return 0;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:
@@ -412,26 +458,8 @@ LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC: return NotifyWrxParent(w, msg, wp, lp, 0);
     case kDeferredUpdate: WrxPostCommand(w, msg, wp); return 0;
-    case WM_COMMAND: {
-      const int command = LOWORD(wp);
-      if (FromEmbeddedControl(w, command)) {
-        w->controlId = command;
-        return NotifyWrxParent(w, msg, wp, lp, 0);
-      }
-      if (w->helpMode) {
-        WrxShowHelp(hwnd, HELP_CONTEXT, ULONG_PTR(command));
-        w->helpMode = 0;
-        WrxPostCommand(w, msg, wp);
-        return 0;
-      }
-      if (w->translating && command >= 600 && command <= 799 && !w->accelEnabled[command - 600]) {
-        w->refused = 1;
-        return 0;
-      }
-      if (!w->caretShown) ShowWrxCaret(w);
-      RestoreCursorAnchor(w, command);
-      return WrxCommand(w, wp);
-    }
+    case WRXM_SETNOTIFYPROC: w->notify = reinterpret_cast<WrxNotifyProc>(lp); return 1;
+    case WM_COMMAND: return OnCommand(w, wp, lp);
   }
   return DefWindowProcA(hwnd, msg, wp, lp);
 }

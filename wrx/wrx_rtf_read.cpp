@@ -575,8 +575,6 @@ class Reader {
   void Control(const rtf::Token& t) {
     GroupState& g = Top();
     const Word word = Lookup(t.word);
-    const int32_t p = t.param;
-    const bool on = !t.hasParam || p != 0;
     if (word == W_IGNORABLE) {
       ignorable_ = true;
       return;
@@ -584,27 +582,37 @@ class Reader {
     const bool ignorable = ignorable_;
     ignorable_ = false;
     if (g.dest == GroupState::kSkip) return;
-    auto setStyle = [&g](DWORD bits, bool set) {
-      g.chars.style = set ? (g.chars.style | bits) : (g.chars.style & ~bits);
-    };
-    auto twips = [&t](int32_t low, int32_t high) { return std::clamp(t.param, low, high); };
+    if (DestinationWord(g, word, t, ignorable)) return;
+    if (CharacterWord(g, word, t)) return;
+    if (ParagraphWord(g, word, t)) return;
+    TextWord(g, word, t);
+  }
+
+  static void SetStyle(GroupState& g, DWORD bits, bool set) {
+    g.chars.style = set ? (g.chars.style | bits) : (g.chars.style & ~bits);
+  }
+
+  // Destinations and the tables: fonts, colours, styles, pictures, footnotes,
+  // headers and footers, and the words nobody knows. False for another word.
+  bool DestinationWord(GroupState& g, Word word, const rtf::Token& t, bool ignorable) {
+    const int32_t p = t.param;
     switch (word) {
       case W_NONE:
-        if (tables_.Word(t.word, t.hasParam, p)) return;
+        if (tables_.Word(t.word, t.hasParam, p)) return true;
         paraBorder_ = false;
         // An unknown destination after \* is skipped whole.
         if (ignorable) g.dest = GroupState::kSkip;
-        return;
-      case W_FONTTBL: g.dest = GroupState::kFontTable; return;
+        return true;
+      case W_FONTTBL: g.dest = GroupState::kFontTable; return true;
       case W_COLORTBL:
         g.dest = GroupState::kColourTable;
         colours_.clear();
-        return;
+        return true;
       case W_SKIPDEST:
-      case W_PNTEXT: g.dest = GroupState::kSkip; return;
-      case W_FOOTNOTE: BeginFootnote(g); return;
-      case W_CHFTN: NoteNumber(g); return;
-      case W_IGNORABLE: return;
+      case W_PNTEXT: g.dest = GroupState::kSkip; return true;
+      case W_FOOTNOTE: BeginFootnote(g); return true;
+      case W_CHFTN: NoteNumber(g); return true;
+      case W_IGNORABLE: return true;
       case W_F:
         if (g.dest == GroupState::kFontTable) {
           if (!fontName_.empty()) EndFontName();
@@ -612,25 +620,91 @@ class Reader {
         } else {
           g.chars.font = p;
         }
-        return;
-      case W_DEFF: defaultFont_ = p; return;
-      case W_FS: g.chars.halfPoints = twips(2, 3276); return;
-      case W_B: setStyle(2, on); return;
-      case W_I: setStyle(4, on); return;
-      case W_UL: setStyle(1, on); return;
-      case W_ULNONE: setStyle(1 | 0x100, false); return;
-      case W_STRIKE: setStyle(8, on); return;
-      case W_V: setStyle(64, on); return;
-      case W_SUPER: setStyle(16, true), setStyle(32, false); return;
-      case W_SUB: setStyle(32, true), setStyle(16, false); return;
-      case W_NOSUPERSUB: setStyle(16 | 32, false); return;
-      case W_PLAIN: g.chars = CharProps{-1, 0, 0, 0, g.chars.unicodeSkip, 1}; return;
-      case W_CF: g.chars.colour = std::max(0, p); return;
-      case W_PAR:
-        // A footnote's text stays in its line.
-        if (g.noteBits & 0x800) return Emit(' ');
-        EndParagraph(w_->paraEnd);
-        return;
+        return true;
+      case W_DEFF: defaultFont_ = p; return true;
+      // A component is its value modulo 256, as RTF readers take it.
+      case W_RED: pendingColour_ = (pendingColour_ & 0xFFFF00) | (uint32_t(p) & 0xFF); return true;
+      case W_GREEN: pendingColour_ = (pendingColour_ & 0xFF00FF) | ((uint32_t(p) & 0xFF) << 8); return true;
+      case W_BLUE: pendingColour_ = (pendingColour_ & 0x00FFFF) | ((uint32_t(p) & 0xFF) << 16); return true;
+      case W_PN:
+        // A bulleted paragraph's numbering group: the paragraph takes the bullet.
+        if (stack_.size() >= 2) stack_[stack_.size() - 2].para.flags |= PF_BULLET;
+        g.dest = GroupState::kSkip;
+        return true;
+      case W_PICT:
+        g.dest = GroupState::kPicture;
+        pict_.clear();
+        pictW_ = pictH_ = pictAlign_ = 0;
+        pictDepth_ = stack_.size();
+        return true;
+      case W_PICWGOAL: pictW_ = std::clamp(p, 0, 32767 * 20); return true;
+      case W_PICHGOAL: pictH_ = std::clamp(p, 0, 32767 * 20); return true;
+      case W_PICALIGN: pictAlign_ = std::clamp(p, 0, 2); return true;
+      case W_HEADER:
+      case W_FOOTER: {
+        // The group's text becomes a header or footer group between two
+        // delimiter lines.
+        const uint8_t delim = word == W_HEADER ? WRX_HEADERDELIM : WRX_FOOTERDELIM;
+        g.para.flags = (g.para.flags & ~(PF_HEADER | PF_FOOTER)) | (word == W_HEADER ? PF_HEADER : PF_FOOTER);
+        g.closes = delim;
+        MarkerLine(delim, DelimiterPara(delim));
+        return true;
+      }
+      case W_STYLESHEET:
+        EnsureDefaultStyles(w_);
+        g.dest = GroupState::kStyleSheet;
+        styleName_.clear();
+        styleNumber_ = 0, styleKind_ = wrxstyle::kParaStyle;
+        return true;
+      case W_S:
+        if (g.dest == GroupState::kStyleSheet) {
+          styleNumber_ = std::max(0, p), styleKind_ = wrxstyle::kParaStyle;
+        } else {
+          const auto it = paraStyles_.find(p);
+          g.para.styleId = it == paraStyles_.end() ? 0 : it->second;
+        }
+        return true;
+      case W_CS:
+        if (g.dest == GroupState::kStyleSheet) {
+          styleNumber_ = std::max(0, p), styleKind_ = wrxstyle::kCharStyle;
+        } else {
+          const auto it = charStyles_.find(p);
+          g.chars.charStyle = it == charStyles_.end() ? 1 : it->second;
+        }
+        return true;
+      default: return false;
+    }
+  }
+
+  // Character formatting. False for another word.
+  bool CharacterWord(GroupState& g, Word word, const rtf::Token& t) {
+    const int32_t p = t.param;
+    const bool on = !t.hasParam || p != 0;
+    switch (word) {
+      case W_FS: g.chars.halfPoints = std::clamp(p, 2, 3276); return true;
+      case W_B: SetStyle(g, 2, on); return true;
+      case W_I: SetStyle(g, 4, on); return true;
+      case W_UL: SetStyle(g, 1, on); return true;
+      case W_ULNONE: SetStyle(g, 1 | 0x100, false); return true;
+      case W_STRIKE: SetStyle(g, 8, on); return true;
+      case W_V: SetStyle(g, 64, on); return true;
+      case W_SUPER: SetStyle(g, 16, true), SetStyle(g, 32, false); return true;
+      case W_SUB: SetStyle(g, 32, true), SetStyle(g, 16, false); return true;
+      case W_NOSUPERSUB: SetStyle(g, 16 | 32, false); return true;
+      case W_PLAIN: g.chars = CharProps{-1, 0, 0, 0, g.chars.unicodeSkip, 1}; return true;
+      case W_CF: g.chars.colour = std::max(0, p); return true;
+      case W_UC: g.chars.unicodeSkip = std::clamp(p, 0, 10); return true;
+      case W_ULDB: SetStyle(g, 0x100, on); return true;
+      case W_PROTECT: SetStyle(g, 0x200, on); return true;
+      default: return false;
+    }
+  }
+
+  // Paragraph formatting: alignment, indents, spacing, tab stops, borders.
+  // False for another word.
+  bool ParagraphWord(GroupState& g, Word word, const rtf::Token& t) {
+    const int32_t p = t.param;
+    switch (word) {
       case W_PARD:
         paraBorder_ = false;
         {
@@ -639,10 +713,10 @@ class Reader {
           g.para.flags |= inGroup;
         }
         g.tabs = TabSet{};
-        return;
-      case W_TQR: g.tabs.nextKind = 1; return;
-      case W_TQC: g.tabs.nextKind = 2; return;
-      case W_TQDEC: g.tabs.nextKind = 3; return;
+        return true;
+      case W_TQR: g.tabs.nextKind = 1; return true;
+      case W_TQC: g.tabs.nextKind = 2; return true;
+      case W_TQDEC: g.tabs.nextKind = 3; return true;
       case W_TX:
         // Stops in increasing order, as the wrap reads them.
         if (g.tabs.count < 20 && t.param > 0 && t.param <= 31680 &&
@@ -653,17 +727,50 @@ class Reader {
         }
         g.tabs.nextKind = 0;
         g.tabs.nextLeader = 0;
+        return true;
+      case W_QL: g.para.flags = (g.para.flags & ~(PF_CENTRED | PF_RIGHT | PF_JUSTIFIED)) | PF_LEFT; return true;
+      case W_QC: g.para.flags = (g.para.flags & ~(PF_RIGHT | PF_JUSTIFIED | PF_LEFT)) | PF_CENTRED; return true;
+      case W_QR: g.para.flags = (g.para.flags & ~(PF_CENTRED | PF_JUSTIFIED | PF_LEFT)) | PF_RIGHT; return true;
+      case W_QJ: g.para.flags = (g.para.flags & ~(PF_CENTRED | PF_RIGHT | PF_LEFT)) | PF_JUSTIFIED; return true;
+      case W_LI: g.para.leftIndent = std::clamp(p, -31680, 31680); return true;
+      case W_RI: g.para.rightIndent = std::clamp(p, -31680, 31680); return true;
+      case W_FI: g.para.firstIndent = std::clamp(p, -31680, 31680); return true;
+      case W_SB: g.para.spaceBefore = std::clamp(p, 0, 31680); return true;
+      case W_SA: g.para.spaceAfter = std::clamp(p, 0, 31680); return true;
+      case W_SL: g.para.lineSpacing = std::clamp(p, -31680, 31680); return true;
+      case W_BOX: g.para.flags |= PF_BORDERSIDES, paraBorder_ = true; return true;
+      case W_BRDRT: g.para.flags |= PF_BORDERTOP, paraBorder_ = true; return true;
+      case W_BRDRB: g.para.flags |= PF_BORDERBOTTOM, paraBorder_ = true; return true;
+      case W_BRDRL: g.para.flags |= PF_BORDERLEFT, paraBorder_ = true; return true;
+      case W_BRDRR: g.para.flags |= PF_BORDERRIGHT, paraBorder_ = true; return true;
+      case W_BRDRDB:
+        if (paraBorder_) g.para.flags |= PF_BORDERDOUBLE;
+        return true;
+      case W_BRDRW:
+        if (paraBorder_ && p >= 30) g.para.flags |= PF_BORDERTHICK;
+        return true;
+      case W_SHADING: g.para.shading = std::clamp(p, 0, 10000); return true;
+      case W_KEEP: g.para.flags |= PF_KEEP; return true;
+      case W_KEEPN: g.para.flags |= PF_KEEPNEXT; return true;
+      case W_TLDOT: g.tabs.nextLeader = 1; return true;
+      case W_TLHYPH: g.tabs.nextLeader = 2; return true;
+      case W_TLUL: g.tabs.nextLeader = 4; return true;
+      case W_SLMULT:
+        if (p == 1 && g.para.lineSpacing == 480) g.para.flags |= PF_DOUBLESPACE, g.para.lineSpacing = 0;
+        return true;
+      default: return false;
+    }
+  }
+
+  // Text: paragraph, cell, row and page ends, and named characters.
+  void TextWord(GroupState& g, Word word, const rtf::Token& t) {
+    const int32_t p = t.param;
+    switch (word) {
+      case W_PAR:
+        // A footnote's text stays in its line.
+        if (g.noteBits & 0x800) return Emit(' ');
+        EndParagraph(w_->paraEnd);
         return;
-      case W_QL: g.para.flags = (g.para.flags & ~(PF_CENTRED | PF_RIGHT | PF_JUSTIFIED)) | PF_LEFT; return;
-      case W_QC: g.para.flags = (g.para.flags & ~(PF_RIGHT | PF_JUSTIFIED | PF_LEFT)) | PF_CENTRED; return;
-      case W_QR: g.para.flags = (g.para.flags & ~(PF_CENTRED | PF_JUSTIFIED | PF_LEFT)) | PF_RIGHT; return;
-      case W_QJ: g.para.flags = (g.para.flags & ~(PF_CENTRED | PF_RIGHT | PF_LEFT)) | PF_JUSTIFIED; return;
-      case W_LI: g.para.leftIndent = twips(-31680, 31680); return;
-      case W_RI: g.para.rightIndent = twips(-31680, 31680); return;
-      case W_FI: g.para.firstIndent = twips(-31680, 31680); return;
-      case W_SB: g.para.spaceBefore = twips(0, 31680); return;
-      case W_SA: g.para.spaceAfter = twips(0, 31680); return;
-      case W_SL: g.para.lineSpacing = twips(-31680, 31680); return;
       case W_TAB: Emit(WRX_TAB); return;  // also in a table cell: only \cell ends one
       case W_CELL: {
         const int32_t cell = tables_.TextCell();
@@ -695,11 +802,6 @@ class Reader {
         skipChars_ = g.chars.unicodeSkip;
         return;
       }
-      case W_UC: g.chars.unicodeSkip = std::clamp(p, 0, 10); return;
-      // A component is its value modulo 256, as RTF readers take it.
-      case W_RED: pendingColour_ = (pendingColour_ & 0xFFFF00) | (uint32_t(p) & 0xFF); return;
-      case W_GREEN: pendingColour_ = (pendingColour_ & 0xFF00FF) | ((uint32_t(p) & 0xFF) << 8); return;
-      case W_BLUE: pendingColour_ = (pendingColour_ & 0x00FFFF) | ((uint32_t(p) & 0xFF) << 16); return;
       case W_EMDASH: Emit(151); return;
       case W_ENDASH: Emit(150); return;
       case W_LQUOTE: Emit(145); return;
@@ -710,74 +812,7 @@ class Reader {
       case W_NBSP: Emit(WRX_LINEMARK); return;
       case W_HYPHEN: Emit('-'); return;
       case W_OPTHYPHEN: return;
-      case W_ULDB: setStyle(0x100, on); return;
-      case W_PROTECT: setStyle(0x200, on); return;
-      case W_BOX: g.para.flags |= PF_BORDERSIDES, paraBorder_ = true; return;
-      case W_BRDRT: g.para.flags |= PF_BORDERTOP, paraBorder_ = true; return;
-      case W_BRDRB: g.para.flags |= PF_BORDERBOTTOM, paraBorder_ = true; return;
-      case W_BRDRL: g.para.flags |= PF_BORDERLEFT, paraBorder_ = true; return;
-      case W_BRDRR: g.para.flags |= PF_BORDERRIGHT, paraBorder_ = true; return;
-      case W_BRDRDB:
-        if (paraBorder_) g.para.flags |= PF_BORDERDOUBLE;
-        return;
-      case W_BRDRW:
-        if (paraBorder_ && p >= 30) g.para.flags |= PF_BORDERTHICK;
-        return;
-      case W_SHADING: g.para.shading = twips(0, 10000); return;
-      case W_KEEP: g.para.flags |= PF_KEEP; return;
-      case W_KEEPN: g.para.flags |= PF_KEEPNEXT; return;
-      case W_TLDOT: g.tabs.nextLeader = 1; return;
-      case W_TLHYPH: g.tabs.nextLeader = 2; return;
-      case W_TLUL: g.tabs.nextLeader = 4; return;
-      case W_SLMULT:
-        if (p == 1 && g.para.lineSpacing == 480) g.para.flags |= PF_DOUBLESPACE, g.para.lineSpacing = 0;
-        return;
-      case W_PN:
-        // A bulleted paragraph's numbering group: the paragraph takes the bullet.
-        if (stack_.size() >= 2) stack_[stack_.size() - 2].para.flags |= PF_BULLET;
-        g.dest = GroupState::kSkip;
-        return;
-      case W_PICT:
-        g.dest = GroupState::kPicture;
-        pict_.clear();
-        pictW_ = pictH_ = pictAlign_ = 0;
-        pictDepth_ = stack_.size();
-        return;
-      case W_PICWGOAL: pictW_ = twips(0, 32767 * 20); return;
-      case W_PICHGOAL: pictH_ = twips(0, 32767 * 20); return;
-      case W_PICALIGN: pictAlign_ = twips(0, 2); return;
-      case W_HEADER:
-      case W_FOOTER: {
-        // The group's text becomes a header or footer group between two
-        // delimiter lines.
-        const uint8_t delim = word == W_HEADER ? WRX_HEADERDELIM : WRX_FOOTERDELIM;
-        g.para.flags = (g.para.flags & ~(PF_HEADER | PF_FOOTER)) | (word == W_HEADER ? PF_HEADER : PF_FOOTER);
-        g.closes = delim;
-        MarkerLine(delim, DelimiterPara(delim));
-        return;
-      }
-      case W_STYLESHEET:
-        EnsureDefaultStyles(w_);
-        g.dest = GroupState::kStyleSheet;
-        styleName_.clear();
-        styleNumber_ = 0, styleKind_ = wrxstyle::kParaStyle;
-        return;
-      case W_S:
-        if (g.dest == GroupState::kStyleSheet) {
-          styleNumber_ = std::max(0, p), styleKind_ = wrxstyle::kParaStyle;
-        } else {
-          const auto it = paraStyles_.find(p);
-          g.para.styleId = it == paraStyles_.end() ? 0 : it->second;
-        }
-        return;
-      case W_CS:
-        if (g.dest == GroupState::kStyleSheet) {
-          styleNumber_ = std::max(0, p), styleKind_ = wrxstyle::kCharStyle;
-        } else {
-          const auto it = charStyles_.find(p);
-          g.chars.charStyle = it == charStyles_.end() ? 1 : it->second;
-        }
-        return;
+      default: return;
     }
   }
 

@@ -560,327 +560,401 @@ int32_t MeasureWrapLine(WrxWindow* w, const LineGap& lines, const WrapBuffer& b,
   return text + before + after;
 }
 
+// What a wrap pass knows of the paragraph it breaks into lines.
+struct ParseParagraph {
+  const wrxfmt::WrxParaRecord* para;
+  int32_t width;  // the text width less the right indent
+  bool justify, keepUnwrapped;
+  int32_t tabId;
+  int32_t firstStartX, startXAfter;  // where the first and the other lines begin
+  int32_t box;                       // the room a field's box adds
+  uint32_t numbered;
+  // Printer metrics: lines are measured for the page, and body text flows
+  // around the frames of its page, from where the first line stood.
+  bool printerMetrics, aroundFrames;
+  int32_t screenX, deviceX;
+  int32_t page, section;
+};
+
+ParseParagraph ReadParseParagraph(WrxWindow* w, const WrapBuffer& b, int32_t firstSlot) {
+  ParseParagraph p{};
+  p.para = b.para >= 0 && size_t(b.para) < w->paras.size() ? &w->paras[size_t(b.para)] : nullptr;
+  const int32_t left = p.para ? p.para->leftIndent : 0;
+  const int32_t right = p.para ? Pixels(w, p.para->rightIndent) : 0;
+  const int32_t firstIndent = p.para ? EffectiveFirstIndent(*p.para) : 0;
+  p.justify = p.para && (p.para->flags & PF_JUSTIFIED);
+  p.keepUnwrapped = p.para && (p.para->placement & PP_UNWRAPPED);
+  p.tabId = p.para ? p.para->tabId : 0;
+  p.width = GetLineTextWidth(w, b.input) - right;
+  p.firstStartX = Pixels(w, left + firstIndent);
+  p.startXAfter = Pixels(w, left);
+  p.box = Pixels(w, kBoxAllowanceTwips);
+  p.numbered = IsNumberedParaKind(w, b.para) ? LF_NUMBERED : 0;
+  p.printerMetrics = w->arg.printView != 0;
+  p.aroundFrames = p.printerMetrics && b.frame == 0 && b.cell == 0 && w->frames.size() > 1;
+  p.screenX = w->resX ? w->resX : 96;
+  p.deviceX = DeviceResX(w);
+  p.page = p.aroundFrames ? PageOfLine(w, firstSlot) : 0;
+  p.section = p.aroundFrames ? GetLineSection(w, firstSlot) : 0;
+  return p;
+}
+
+// The line being broken: where it stands, its last break opportunity and
+// what still waits for its width.
+struct LineScan {
+  LineScan(WrapLine& l, size_t start, int32_t startX, int32_t width)
+      : line(l), pos(start), i(start), x(startX), lineWidth(width), xAtBreak(startX) {}
+  WrapLine& line;
+  size_t pos;  // the line's first character
+  size_t i;    // the character looked at
+  int32_t x;
+  int32_t lineWidth;
+  int32_t gapAt = 0, gapEnd = 0;
+  bool gapPending = false, besideFrame = false;
+  // A right, centre or decimal tab whose width waits for its text.
+  struct PendingTab {
+    int32_t slot, stop, type, sum;
+    bool seenPoint;
+  } pending{-1, 0, 0, 0, false};
+  bool endedByMarker = false;
+  bool inField = false;
+  size_t breakAt = 0;  // 0 = no break opportunity yet
+  int32_t spacesAtBreak = 0, tabsAtBreak = 0, xAtBreak;
+
+  // Gives the pending tab its width and returns it (0 when none waits).
+  int32_t Settle(int32_t atX, int32_t endingWidth) {
+    if (pending.slot < 0) return 0;
+    const int32_t xNow = atX - endingWidth;
+    const int32_t sum = pending.sum - (pending.type == 1 ? 0 : std::min(endingWidth, pending.sum));
+    int32_t width = pending.stop - xNow;
+    if (pending.type == 2) width += sum / 2;
+    if (pending.type == 3) width += sum;
+    width = std::max(0, width);
+    line.tabWidths[pending.slot] = width;
+    pending.slot = -1;
+    return width;
+  }
+
+  // Back to the last break opportunity; a gap past it is not on the line.
+  void BackToBreak() {
+    i = breakAt;
+    x = xAtBreak;
+    line.spaces = spacesAtBreak;
+    line.tabCount = tabsAtBreak;
+    if (line.gapColumn >= int32_t(i - pos)) line.gapColumn = -1, line.gapWidth = 0;
+  }
+
+  void NoteBreak(size_t at, int32_t spaces) {
+    spacesAtBreak = spaces;
+    tabsAtBreak = line.tabCount;
+    xAtBreak = x;
+    breakAt = at;
+  }
+};
+
+// Body text beside a frame of its page: the gap the line jumps over, or a
+// line of its own as high as the frame when no room is left beside it
+// (false then).
+bool PlaceBesideFrames(WrxWindow* w, const LineGap& lines, const ParseParagraph& p, int32_t slot, int32_t pageY,
+                       LineScan& s) {
+  const int32_t known = slot < w->lineCount ? lines.Line(slot)->height : 0;
+  const int32_t height = known > 0 ? known : MulDiv(w->fonts[0].lineHeight, DeviceResY(w), w->resY ? w->resY : 96);
+  const RECT r{MulDiv(s.x, p.deviceX, p.screenX), pageY, MulDiv(p.width, p.deviceX, p.screenX),
+               pageY + std::max(1, height)};
+  int32_t gapStart = 0, gapWidth = 0, blocked = 0;
+  FrameGapAt(w, p.page, p.section, &r, &gapStart, &gapWidth, &blocked);
+  if (blocked > 0) {
+    s.line.infoFlags = LI_BLOCKED;
+    s.line.blockHeight = blocked;
+    s.line.height = blocked;
+    return false;
+  }
+  if (gapWidth > 0) {
+    s.besideFrame = true;
+    s.gapAt = MulDiv(gapStart, p.screenX, p.deviceX);
+    s.gapEnd = MulDiv(gapStart + gapWidth, p.screenX, p.deviceX);
+    if (s.gapEnd >= p.width)
+      s.lineWidth = s.gapAt;  // a frame at the right edge narrows the line
+    else
+      s.gapPending = true;
+  }
+  return true;
+}
+
+// Eight characters at a time while none needs a look of its own and the line
+// does not fill: only the widths are added up. The spaces and the last break
+// place are found once the run ends, from what it passed: noting them for
+// every eight cost as much as the widths. True when the line ended.
+bool AddUpByEights(const WrapTables& t, const WrapBuffer& b, uint8_t runId, int32_t limit, size_t cap, LineScan& s) {
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(b.text.data());
+  const int32_t* widths = t.widths[runId];
+  const uint64_t sameId = 0x0101010101010101ull * runId;
+  const uint16_t* pairs = t.Pairs(runId);
+  // Kept in locals while adding up: the compiler need not write them back
+  // after every step.
+  size_t i = s.i;
+  int32_t x = s.x;
+  const size_t runStart = i;
+  // Where the line ends when it fills among eight characters, and the x
+  // there (0 = it did not fill).
+  size_t cutAt = 0;
+  int32_t cutX = 0;
+  while (i + 8 <= cap) {
+    const uint64_t v = Load8(text + i);
+    // Printable ASCII (the high bits clear, nothing below a blank) is added
+    // up by pairs where the font has them. A paragraph in one font needs no
+    // look at its ids.
+    const bool odd = ((v | (v - 0x2020202020202020ull)) & 0x8080808080808080ull) != 0;
+    if ((odd && AnyBelowBlank(v)) || (!b.oneFont && Load8(b.idp + i) != sameId)) break;
+    // Summed as a tree rather than one after another, so that the additions
+    // do not wait on each other.
+    const uint8_t* c = text + i;
+    int32_t nx;
+    if (pairs && !odd) {
+      nx = x + ((pairs[Load16(c) - WrapTables::kPairBase] + pairs[Load16(c + 2) - WrapTables::kPairBase]) +
+                (pairs[Load16(c + 4) - WrapTables::kPairBase] + pairs[Load16(c + 6) - WrapTables::kPairBase]));
+    } else {
+      const int32_t q1 = widths[c[0]] + widths[c[1]], q3 = widths[c[2]] + widths[c[3]];
+      const int32_t q5 = widths[c[4]] + widths[c[5]], q7 = widths[c[6]] + widths[c[7]];
+      nx = x + ((q1 + q3) + (q5 + q7));
+    }
+    if (nx >= limit) {
+      // The line fills among these, before the first character that starts
+      // at the width or beyond, as one step at a time would find it.
+      const int32_t w0 = widths[c[0]], w2 = widths[c[2]], w4 = widths[c[4]], w6 = widths[c[6]];
+      const int32_t p1 = w0 + widths[c[1]], q3 = w2 + widths[c[3]];
+      const int32_t q5 = w4 + widths[c[5]];
+      const int32_t p3 = p1 + q3, p5 = p3 + q5;
+      const int32_t xs[8] = {x + w0, x + p1, x + p1 + w2, x + p3, x + p3 + w4, x + p5, x + p5 + w6, nx};
+      int k = 1;
+      while (xs[k - 1] < limit) ++k;
+      cutAt = i + size_t(k);
+      cutX = xs[k - 1];
+      break;
+    }
+    x = nx;
+    i += 8;
+  }
+  // The last space of what the run added up is a break place, with the x
+  // after it: back from the end, a word at most as a rule.
+  const size_t end = cutAt ? cutAt : i;
+  size_t k = end;
+  int32_t xBreak = cutAt ? cutX : x;
+  while (k > runStart && text[k - 1] != ' ') xBreak -= widths[text[--k]];
+  if (k > runStart) {
+    const int32_t count = CountSpaces(text + runStart, end - runStart);
+    s.spacesAtBreak = s.line.spaces + count - 1;  // the break uncounts its own space
+    s.line.spaces += count;
+    s.tabsAtBreak = s.line.tabCount;
+    s.breakAt = k;
+    s.xAtBreak = xBreak;
+  }
+  s.i = i;
+  s.x = x;
+  if (!cutAt) return false;
+  if (s.breakAt > s.pos) {
+    s.BackToBreak();
+  } else {
+    s.i = cutAt;
+    s.x = cutX;
+  }
+  return true;
+}
+
+// A run of one font's letters and spaces, with nothing else to watch: only
+// widths to add up and break places to note. It stops where the general
+// steps have more to do. True when the line ended.
+bool AddUpRun(const WrapTables& t, const WrapBuffer& b, const ParseParagraph& p, size_t cap, LineScan& s) {
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(b.text.data());
+  const uint8_t runId = b.idp[s.i];
+  const int32_t* widths = t.widths[runId];
+  const int32_t limit = p.keepUnwrapped ? INT32_MAX : s.lineWidth;
+  if (t.eightAtOnce[runId] && !(s.x >= limit && s.i > s.pos) && AddUpByEights(t, b, runId, limit, cap, s)) return true;
+  size_t i = s.i;
+  int32_t x = s.x;
+  for (; i < cap && b.idp[i] == runId && !(x >= limit && i > s.pos); ++i) {
+    const uint8_t c = text[i];
+    if (t.kind[c] == WrapTables::K_SPACE) {
+      x += widths[c];
+      s.spacesAtBreak = s.line.spaces++;
+      s.tabsAtBreak = s.line.tabCount;
+      s.xAtBreak = x;
+      s.breakAt = i + 1;
+    } else if (t.kind[c] == 0) {
+      x += widths[c];
+    } else {
+      break;
+    }
+  }
+  s.i = i;
+  s.x = x;
+  return i >= b.text.size();
+}
+
+// A tab: a left stop takes its width now; right, centre and decimal stops
+// wait for the text that follows.
+void AddTab(WrxWindow* w, const WrapBuffer& b, const ParseParagraph& p, LineScan& s) {
+  s.x += s.Settle(s.x, 0);
+  int32_t stop = 0, type = 0;
+  NextTabStop(w, b.para, p.tabId, s.x, &stop, &type, 1);
+  WrapLine& line = s.line;
+  const int32_t slot = line.tabCount < 20 ? line.tabCount++ : 19;
+  if (type == 0) {
+    line.tabWidths[slot] = std::max(0, stop - s.x);
+    s.x += line.tabWidths[slot];
+  } else {
+    line.tabWidths[slot] = 0;
+    s.pending = {slot, stop, type, 0, false};
+  }
+  line.spacesBeforeTab = line.spaces;
+}
+
+// One character by the general steps. True when the line ends before it (or,
+// for a line's own end, after it).
+bool ScanCharacter(WrxWindow* w, const WrapTables& t, const WrapBuffer& b, const ParseParagraph& p, LineScan& s) {
+  const uint8_t c = uint8_t(b.text[s.i]);
+  const uint8_t id = b.idp[s.i];
+  const uint8_t k = t.kind[c];
+  if (k & WrapTables::K_MARKER) {
+    if (s.i == s.pos)
+      ++s.i;  // a marker forms a line by itself
+    else
+      s.endedByMarker = true;
+    return true;
+  }
+  const bool atCap = int32_t(s.i - s.pos) >= WRX_MAXLINELEN;
+  if (atCap || (!p.keepUnwrapped && s.x >= s.lineWidth && s.i > s.pos)) {
+    if (s.breakAt > s.pos) {
+      s.BackToBreak();
+      return true;
+    }
+    if (atCap || c != w->paraEnd) return true;  // a paragraph end still goes on the line
+  }
+  if (s.gapPending && (s.x >= s.gapAt || (!(k & WrapTables::K_TAB) && s.x + t.widths[id][c] > s.gapAt))) {
+    // The character would run into the frame: it goes after it.
+    s.line.gapColumn = int32_t(s.i - s.pos);
+    s.line.gapWidth = std::max(0, s.gapEnd - s.x);
+    s.x += s.line.gapWidth;
+    s.gapPending = false;
+  }
+  if (k & WrapTables::K_TAB) {
+    AddTab(w, b, p, s);
+  } else {
+    const int32_t cw = t.widths[id][c];
+    s.x += cw;
+    // Entering or leaving field text adds the room of its box.
+    const bool field = t.fieldFont[id];
+    if (field != s.inField) {
+      s.x += p.box;
+      s.line.boxed = true;
+      s.inField = field;
+    }
+    if (s.pending.slot >= 0) {
+      if (s.pending.type == 3 && c == '.') s.pending.seenPoint = true;
+      if (s.pending.type == 2 || (s.pending.type == 3 && s.pending.seenPoint)) s.pending.sum += cw;
+    }
+  }
+  if (!k) return false;
+  if (k & WrapTables::K_LINEMARK) s.line.flags |= LF_MARKED;
+  if (k & (WrapTables::K_SPACE | WrapTables::K_TAB)) {
+    s.NoteBreak(s.i + 1, s.line.spaces);  // the break uncounts its own space
+    if (k & WrapTables::K_SPACE) ++s.line.spaces;
+  }
+  if (k & WrapTables::K_ENDS) {
+    ++s.i;
+    return true;
+  }
+  return false;
+}
+
+// The line's flags, tab and justification widths once its end is known.
+void FinishWrapLine(WrxWindow* w, const WrapTables& t, const WrapBuffer& b, const ParseParagraph& p, bool paraStart,
+                    LineScan& s) {
+  WrapLine& line = s.line;
+  const size_t pos = s.pos, i = s.i;
+  const uint8_t* ids = b.idp;
+  line.length = i - pos;
+  const uint8_t last = uint8_t(b.text[i - 1]);
+  if (s.endedByMarker)
+    s.x += s.Settle(s.x, 0);
+  else if (last == w->paraEnd || last == w->cellEnd)
+    s.x += s.Settle(s.x, t.widths[ids[i - 1]][last]);
+  if (last == w->paraEnd || last == w->cellEnd) line.flags |= LF_PARAEND;
+  if (last == WRX_LINEBREAK) line.flags |= LF_LINEBREAK;
+  if (paraStart) line.flags |= LF_PARAFIRST;
+  line.flags |= p.numbered;
+  if (t.anyFontLineFlags)
+    for (size_t k = pos; k < i; ++k) {
+      line.flags |= t.fontLineFlags[ids[k]];
+      line.infoFlags |= t.fontInfoFlags[ids[k]];
+    }
+  if (line.length == 1 && IsMarkerChar(w, last)) {
+    line.flags |= LF_MARKER;
+    switch (last) {
+      case WRX_SECTBREAK: line.infoFlags |= LI_SECTBREAK; break;
+      case WRX_PAGEBREAK: line.infoFlags |= LI_PAGEBREAK; break;
+      case WRX_COLBREAK: line.infoFlags |= LI_COLBREAK; break;
+      case WRX_ROWEND: line.infoFlags |= LI_ROWEND; break;
+      case WRX_HEADERDELIM: line.infoFlags |= LI_HEADER; break;
+      case WRX_FOOTERDELIM: line.infoFlags |= LI_FOOTER; break;
+    }
+  }
+  if (last == w->cellEnd) line.infoFlags |= LI_CELLEND;
+  if (line.tabCount > 0) line.infoFlags |= LI_TABS;
+  if (line.gapColumn >= 0) line.infoFlags |= LI_FRAMEGAP;
+  if (line.boxed) {
+    // Only lines that still hold field text after a break keep the mark.
+    line.boxed = false;
+    for (size_t k = line.start; k < line.start + line.length && !line.boxed; ++k)
+      line.boxed = (w->fonts[ids[k] < w->fontCount ? ids[k] : 0].style & kFieldStyle) != 0;
+  }
+  // Justification spreads the slack over the spaces after the last tab.
+  const int32_t n = line.spaces - line.spacesBeforeTab;
+  const int32_t slack = p.width - s.x;
+  if (p.justify && !s.besideFrame && !(line.flags & (LF_PARAEND | LF_MARKER)) && slack > 0 && n > 0) {
+    line.infoFlags |= LI_JUSTIFIED;
+    line.justifyExtra = slack / n;
+    line.justifyRemainder = slack - line.justifyExtra * n;
+  }
+}
+
+// Breaks the buffer's paragraph into lines, the first of them going to slot
+// firstOutput.
 void WrapParseBuffer(WrxWindow* w, const LineGap& lines, const WrapTables& t, const WrapBuffer& b,
                      bool firstOfParagraph, int32_t firstOutput, std::vector<WrapLine>& out) {
   out.clear();
-  const wrxfmt::WrxParaRecord* para =
-      b.para >= 0 && size_t(b.para) < w->paras.size() ? &w->paras[size_t(b.para)] : nullptr;
-  const int32_t left = para ? para->leftIndent : 0;
-  const int32_t right = para ? Pixels(w, para->rightIndent) : 0;
-  const int32_t firstIndent = para ? EffectiveFirstIndent(*para) : 0;
-  const bool justify = para && (para->flags & PF_JUSTIFIED);
-  const bool keepUnwrapped = para && (para->placement & PP_UNWRAPPED);
-  const int32_t tabId = para ? para->tabId : 0;
-  const int32_t width = GetLineTextWidth(w, b.input) - right;
-  const size_t size = b.text.size();
-  // Printer metrics: lines are measured for the page, and body text flows
-  // around the frames of its page, from where the first line stood.
-  const bool printerMetrics = w->arg.printView != 0;
-  const bool aroundFrames = printerMetrics && b.frame == 0 && b.cell == 0 && w->frames.size() > 1;
-  const int32_t screenX = w->resX ? w->resX : 96, deviceX = DeviceResX(w);
   const int32_t firstSlot = std::clamp(firstOutput, 0, w->lineCount - 1);
-  const int32_t page = aroundFrames ? PageOfLine(w, firstSlot) : 0;
-  const int32_t section = aroundFrames ? GetLineSection(w, firstSlot) : 0;
+  const ParseParagraph p = ReadParseParagraph(w, b, firstSlot);
+  const size_t size = b.text.size();
   int32_t pageY = lines.Line(firstSlot)->pageY;
   size_t pos = 0;
   bool paraStart = firstOfParagraph;
-  const uint32_t numbered = IsNumberedParaKind(w, b.para) ? LF_NUMBERED : 0;
-  const uint8_t* kind = t.kind;
-  const bool* fieldFont = t.fieldFont;
-  const uint8_t* text = reinterpret_cast<const uint8_t*>(b.text.data());
-  const uint8_t* ids = b.idp;
-  auto widthsOf = [&t](uint8_t id) -> const int32_t* { return t.widths[id]; };
-  enum : uint8_t {
-    K_MARKER = WrapTables::K_MARKER,
-    K_TAB = WrapTables::K_TAB,
-    K_SPACE = WrapTables::K_SPACE,
-    K_ENDS = WrapTables::K_ENDS,
-    K_LINEMARK = WrapTables::K_LINEMARK,
-  };
-  const int32_t firstStartX = Pixels(w, left + firstIndent), startXAfter = Pixels(w, left);
-  const int32_t box = Pixels(w, kBoxAllowanceTwips);
   while (pos < size) {
     // Made where it is kept: a line is large, for its tab widths.
     WrapLine& line = out.emplace_back();
     line.start = pos;
-    const int32_t startX = paraStart ? firstStartX : startXAfter;
-    int32_t x = startX;
-    int32_t lineWidth = width;
-    int32_t gapAt = 0, gapEnd = 0;
-    bool gapPending = false, besideFrame = false;
-    if (aroundFrames) {
-      const int32_t slot = firstOutput + int32_t(out.size()) - 1;
-      const int32_t known = slot < w->lineCount ? lines.Line(slot)->height : 0;
-      const int32_t height = known > 0 ? known : MulDiv(w->fonts[0].lineHeight, DeviceResY(w), w->resY ? w->resY : 96);
-      const RECT r{MulDiv(startX, deviceX, screenX), pageY, MulDiv(width, deviceX, screenX),
-                   pageY + std::max(1, height)};
-      int32_t gapStart = 0, gapWidth = 0, blocked = 0;
-      FrameGapAt(w, page, section, &r, &gapStart, &gapWidth, &blocked);
-      if (blocked > 0) {
-        // No room beside the frame: an empty line as high as the frame.
-        line.infoFlags = LI_BLOCKED;
-        line.blockHeight = blocked;
-        line.height = blocked;
-        pageY += blocked;
-        continue;
-      }
-      if (gapWidth > 0) {
-        besideFrame = true;
-        gapAt = MulDiv(gapStart, screenX, deviceX);
-        gapEnd = MulDiv(gapStart + gapWidth, screenX, deviceX);
-        if (gapEnd >= width)
-          lineWidth = gapAt;  // a frame at the right edge narrows the line
-        else
-          gapPending = true;
-      }
+    LineScan s(line, pos, paraStart ? p.firstStartX : p.startXAfter, p.width);
+    const int32_t slot = firstOutput + int32_t(out.size()) - 1;
+    if (p.aroundFrames && !PlaceBesideFrames(w, lines, p, slot, pageY, s)) {
+      // No room beside the frame: an empty line as high as the frame.
+      pageY += line.blockHeight;
+      continue;
     }
-    // A right, centre or decimal tab whose width waits for its text.
-    struct PendingTab {
-      int32_t slot, stop, type, sum;
-      bool seenPoint;
-    } pending{-1, 0, 0, 0, false};
-    // Gives the pending tab its width and returns it (0 when none waits).
-    auto settle = [&](int32_t atX, int32_t endingWidth) -> int32_t {
-      if (pending.slot < 0) return 0;
-      const int32_t xNow = atX - endingWidth;
-      const int32_t sum = pending.sum - (pending.type == 1 ? 0 : std::min(endingWidth, pending.sum));
-      int32_t width = pending.stop - xNow;
-      if (pending.type == 2) width += sum / 2;
-      if (pending.type == 3) width += sum;
-      width = std::max(0, width);
-      line.tabWidths[pending.slot] = width;
-      pending.slot = -1;
-      return width;
-    };
-    bool endedByMarker = false;
-    bool inField = false;
-    size_t breakAt = 0;  // 0 = no break opportunity yet
-    int32_t spacesAtBreak = 0, tabsAtBreak = 0, xAtBreak = x;
-    size_t i = pos;
-    // Back to the last break opportunity; a gap past it is not on the line.
-    auto backToBreak = [&] {
-      i = breakAt;
-      x = xAtBreak;
-      line.spaces = spacesAtBreak;
-      line.tabCount = tabsAtBreak;
-      if (line.gapColumn >= int32_t(i - pos)) line.gapColumn = -1, line.gapWidth = 0;
-    };
     const size_t cap = std::min(size, pos + WRX_MAXLINELEN);
-    for (; i < size; ++i) {
-      if (!g_plainWordWrap && !gapPending && pending.slot < 0 && fieldFont[ids[i]] == inField) {
-        // A run of one font's letters and spaces, with nothing else to
-        // watch: only widths to add up and break places to note. It stops
-        // where the general steps below have more to do.
-        const uint8_t runId = ids[i];
-        const int32_t* widths = widthsOf(runId);
-        const int32_t limit = keepUnwrapped ? INT32_MAX : lineWidth;
-        if (t.eightAtOnce[runId] && !(x >= limit && i > pos)) {
-          // Eight at a time while none needs a look of its own and the line
-          // does not fill: only the widths are added up. The spaces and the
-          // last break place are found once the run ends, from what it
-          // passed: noting them for every eight cost as much as the widths.
-          const uint64_t sameId = 0x0101010101010101ull * runId;
-          const uint16_t* pairs = t.Pairs(runId);
-          const size_t runStart = i;
-          // Where the line ends when it fills among eight characters, and
-          // the x there (0 = it did not fill).
-          size_t cutAt = 0;
-          int32_t cutX = 0;
-          while (i + 8 <= cap) {
-            const uint64_t v = Load8(text + i);
-            // Printable ASCII (the high bits clear, nothing below a blank)
-            // is added up by pairs where the font has them. A paragraph in
-            // one font needs no look at its ids.
-            const bool odd = ((v | (v - 0x2020202020202020ull)) & 0x8080808080808080ull) != 0;
-            if ((odd && AnyBelowBlank(v)) || (!b.oneFont && Load8(ids + i) != sameId)) break;
-            // Summed as a tree rather than one after another, so that the
-            // additions do not wait on each other.
-            const uint8_t* c = text + i;
-            int32_t nx;
-            if (pairs && !odd) {
-              nx = x + ((pairs[Load16(c) - WrapTables::kPairBase] + pairs[Load16(c + 2) - WrapTables::kPairBase]) +
-                        (pairs[Load16(c + 4) - WrapTables::kPairBase] + pairs[Load16(c + 6) - WrapTables::kPairBase]));
-            } else {
-              const int32_t q1 = widths[c[0]] + widths[c[1]], q3 = widths[c[2]] + widths[c[3]];
-              const int32_t q5 = widths[c[4]] + widths[c[5]], q7 = widths[c[6]] + widths[c[7]];
-              nx = x + ((q1 + q3) + (q5 + q7));
-            }
-            if (nx >= limit) {
-              // The line fills among these, before the first character
-              // that starts at the width or beyond, as one step at a time
-              // would find it.
-              const int32_t w0 = widths[c[0]], w2 = widths[c[2]], w4 = widths[c[4]], w6 = widths[c[6]];
-              const int32_t p1 = w0 + widths[c[1]], q3 = w2 + widths[c[3]];
-              const int32_t q5 = w4 + widths[c[5]];
-              const int32_t p3 = p1 + q3, p5 = p3 + q5;
-              const int32_t xs[8] = {x + w0, x + p1, x + p1 + w2, x + p3, x + p3 + w4, x + p5, x + p5 + w6, nx};
-              int k = 1;
-              while (xs[k - 1] < limit) ++k;
-              cutAt = i + size_t(k);
-              cutX = xs[k - 1];
-              break;
-            }
-            x = nx;
-            i += 8;
-          }
-          // The last space of what the run added up is a break place, with
-          // the x after it: back from the end, a word at most as a rule.
-          const size_t end = cutAt ? cutAt : i;
-          size_t k = end;
-          int32_t xBreak = cutAt ? cutX : x;
-          while (k > runStart && text[k - 1] != ' ') xBreak -= widths[text[--k]];
-          if (k > runStart) {
-            const int32_t count = CountSpaces(text + runStart, end - runStart);
-            spacesAtBreak = line.spaces + count - 1;  // the break uncounts its own space
-            line.spaces += count;
-            tabsAtBreak = line.tabCount;
-            breakAt = k;
-            xAtBreak = xBreak;
-          }
-          if (cutAt) {
-            if (breakAt > pos) {
-              backToBreak();
-            } else {
-              i = cutAt;
-              x = cutX;
-            }
-            break;
-          }
-        }
-        for (; i < cap && ids[i] == runId && !(x >= limit && i > pos); ++i) {
-          const uint8_t c = text[i];
-          if (kind[c] == K_SPACE) {
-            x += widths[c];
-            spacesAtBreak = line.spaces++;
-            tabsAtBreak = line.tabCount;
-            xAtBreak = x;
-            breakAt = i + 1;
-          } else if (kind[c] == 0) {
-            x += widths[c];
-          } else {
-            break;
-          }
-        }
-        if (i >= size) break;
-      }
-      const uint8_t c = text[i];
-      const uint8_t id = ids[i];
-      const uint8_t k = kind[c];
-      if (k & K_MARKER) {
-        if (i == pos)
-          ++i;  // a marker forms a line by itself
-        else
-          endedByMarker = true;
+    for (; s.i < size; ++s.i) {
+      if (!g_plainWordWrap && !s.gapPending && s.pending.slot < 0 && t.fieldFont[b.idp[s.i]] == s.inField &&
+          AddUpRun(t, b, p, cap, s))
         break;
-      }
-      const bool atCap = int32_t(i - pos) >= WRX_MAXLINELEN;
-      if (atCap || (!keepUnwrapped && x >= lineWidth && i > pos)) {
-        if (breakAt > pos) {
-          backToBreak();
-          break;
-        }
-        if (atCap || c != w->paraEnd) break;  // a paragraph end still goes on the line
-      }
-      if (gapPending && (x >= gapAt || (!(k & K_TAB) && x + widthsOf(id)[c] > gapAt))) {
-        // The character would run into the frame: it goes after it.
-        line.gapColumn = int32_t(i - pos);
-        line.gapWidth = std::max(0, gapEnd - x);
-        x += line.gapWidth;
-        gapPending = false;
-      }
-      if (k & K_TAB) {
-        x += settle(x, 0);
-        int32_t stop = 0, type = 0;
-        NextTabStop(w, b.para, tabId, x, &stop, &type, 1);
-        const int32_t slot = line.tabCount < 20 ? line.tabCount++ : 19;
-        if (type == 0) {
-          line.tabWidths[slot] = std::max(0, stop - x);
-          x += line.tabWidths[slot];
-        } else {
-          // Right, centre and decimal stops wait for the text that follows.
-          line.tabWidths[slot] = 0;
-          pending = {slot, stop, type, 0, false};
-        }
-        line.spacesBeforeTab = line.spaces;
-      } else {
-        const int32_t cw = widthsOf(id)[c];
-        x += cw;
-        // Entering or leaving field text adds the room of its box.
-        const bool field = fieldFont[id];
-        if (field != inField) {
-          x += box;
-          line.boxed = true;
-          inField = field;
-        }
-        if (pending.slot >= 0) {
-          if (pending.type == 3 && c == '.') pending.seenPoint = true;
-          if (pending.type == 2 || (pending.type == 3 && pending.seenPoint)) pending.sum += cw;
-        }
-      }
-      if (!k) continue;
-      if (k & K_LINEMARK) line.flags |= LF_MARKED;
-      if (k & (K_SPACE | K_TAB)) {
-        spacesAtBreak = line.spaces;  // the break uncounts its own space
-        if (k & K_SPACE) ++line.spaces;
-        tabsAtBreak = line.tabCount;
-        xAtBreak = x;
-        breakAt = i + 1;
-      }
-      if (k & K_ENDS) {
-        ++i;
-        break;
-      }
+      if (ScanCharacter(w, t, b, p, s)) break;
     }
-    if (i == pos) i = pos + 1;  // a line never stays empty
-    line.length = i - pos;
-    const uint8_t last = uint8_t(b.text[i - 1]);
-    if (endedByMarker)
-      x += settle(x, 0);
-    else if (last == w->paraEnd || last == w->cellEnd)
-      x += settle(x, widthsOf(ids[i - 1])[last]);
-    if (last == w->paraEnd || last == w->cellEnd) line.flags |= LF_PARAEND;
-    if (last == WRX_LINEBREAK) line.flags |= LF_LINEBREAK;
-    if (paraStart) line.flags |= LF_PARAFIRST;
-    line.flags |= numbered;
-    if (t.anyFontLineFlags)
-      for (size_t k = pos; k < i; ++k) {
-        line.flags |= t.fontLineFlags[ids[k]];
-        line.infoFlags |= t.fontInfoFlags[ids[k]];
-      }
-    if (line.length == 1 && IsMarkerChar(w, last)) {
-      line.flags |= LF_MARKER;
-      switch (last) {
-        case WRX_SECTBREAK: line.infoFlags |= LI_SECTBREAK; break;
-        case WRX_PAGEBREAK: line.infoFlags |= LI_PAGEBREAK; break;
-        case WRX_COLBREAK: line.infoFlags |= LI_COLBREAK; break;
-        case WRX_ROWEND: line.infoFlags |= LI_ROWEND; break;
-        case WRX_HEADERDELIM: line.infoFlags |= LI_HEADER; break;
-        case WRX_FOOTERDELIM: line.infoFlags |= LI_FOOTER; break;
-      }
-    }
-    if (last == w->cellEnd) line.infoFlags |= LI_CELLEND;
-    if (line.tabCount > 0) line.infoFlags |= LI_TABS;
-    if (line.gapColumn >= 0) line.infoFlags |= LI_FRAMEGAP;
-    if (line.boxed) {
-      // Only lines that still hold field text after a break keep the mark.
-      line.boxed = false;
-      for (size_t k = line.start; k < line.start + line.length && !line.boxed; ++k)
-        line.boxed = (w->fonts[ids[k] < w->fontCount ? ids[k] : 0].style & kFieldStyle) != 0;
-    }
-    // Justification spreads the slack over the spaces after the last tab.
-    const int32_t n = line.spaces - line.spacesBeforeTab;
-    const int32_t slack = width - x;
-    if (justify && !besideFrame && !(line.flags & (LF_PARAEND | LF_MARKER)) && slack > 0 && n > 0) {
-      line.infoFlags |= LI_JUSTIFIED;
-      line.justifyExtra = slack / n;
-      line.justifyRemainder = slack - line.justifyExtra * n;
-    }
-    if (printerMetrics) {
-      line.height = MeasureWrapLine(w, lines, b, line, para, firstOutput + int32_t(out.size()) - 1);
+    if (s.i == pos) s.i = pos + 1;  // a line never stays empty
+    FinishWrapLine(w, t, b, p, paraStart, s);
+    if (p.printerMetrics) {
+      line.height = MeasureWrapLine(w, lines, b, line, p.para, slot);
       pageY += line.height;
     }
     paraStart = (line.flags & (LF_PARAEND | LF_MARKER)) != 0;
-    pos = i;
+    pos = s.i;
   }
 }
 

@@ -45,13 +45,14 @@ LRESULT Drive(const COPYDATASTRUCT* data) {
   const char* answers = with < end ? with + strlen(with) + 1 : end;
   g_answers = answers < end ? answers : "";
   g_asked = 0;
-  WrxMessageBoxProc old = SetWrxMessageBoxProc(AnswerFromScript);
+  const WrxMessageBoxProc old = g_wrxHooks.messageBox;
+  g_wrxHooks.messageBox = AnswerFromScript;
   int result = 0;
   switch (data->dwData & 0xFF) {
     case 'F': result = SearchParam(control, find, 'E', 0); break;
     case 'R': result = with < end ? ReplaceParam(control, find, with, 1, 0) : 0; break;
   }
-  SetWrxMessageBoxProc(old);
+  g_wrxHooks.messageBox = old;
   return LRESULT(g_asked) * 65536 + result;
 }
 

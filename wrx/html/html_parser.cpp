@@ -263,44 +263,42 @@ class Parser {
     kind = (kind & ~(7u << shift)) | ((value & 7u) << shift);
   }
 
+  static bool Attr(const std::string& attrs, const char* name, std::string& value) {
+    return HtmlGetAttr(attrs, name, value) != 0;
+  }
+
+  static bool IsHeading(const std::string& name) {
+    return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '7';
+  }
+
+  static bool IsList(const std::string& name) {
+    return name == "ol" || name == "ul" || name == "menu" || name == "dir" || name == "dl";
+  }
+
+  static bool IsCharacterTag(const std::string& name) {
+    return name == "b" || name == "strong" || name == "dfn" || name == "i" || name == "em" || name == "cite" ||
+           name == "u" || name == "strike" || name == "s" || name == "sup" || name == "sub";
+  }
+
+  static bool IsStyleTag(const std::string& name) {
+    return name == "tt" || name == "code" || name == "var" || name == "kbd" || name == "samp" || name == "tr" ||
+           name == "hv" || name == "font";
+  }
+
   void Tag(const std::string& name, const std::string& attrs, bool closing) {
     if (!textOutput_ && name != "head" && name != "title" && name != "base" && name != "body") return;
     if (name != "p" && name != "br" && !Flush()) return;
     std::string v;
-    const auto attr = [&](const char* n) { return HtmlGetAttr(attrs, n, v) != 0; };
-
     if (name == "head") {
       textOutput_ = closing;
     } else if (name == "title") {
-      if (!closing) {
-        titleOutput_ = textOutput_;
-        textOutput_ = false;
-        collected_.clear();
-        inTitle_ = true;
-      } else if (inTitle_) {
-        inTitle_ = false;
-        std::string t = collected_;
-        while (!t.empty() && Blank(uint8_t(t.back()))) t.pop_back();
-        while (!t.empty() && Blank(uint8_t(t.front()))) t.erase(0, 1);
-        result_.title = Cut(t, kMaxTitle);
-        out_.hostText(out_.context, 3274, result_.title);
-        textOutput_ = titleOutput_;
-      }
+      TitleTag(closing);
     } else if (name == "base") {
-      if (!closing && attr("HREF")) out_.hostText(out_.context, 3279, v);
+      if (!closing && Attr(attrs, "HREF", v)) out_.hostText(out_.context, 3279, v);
     } else if (name == "body") {
-      if (closing) return;
-      if (textOutput_ && !paraStart_) EndParagraph(false);
-      textOutput_ = true;
-      if (attr("BACKGROUND") && !v.empty()) out_.background(out_.context, v);
+      if (!closing) BodyTag(attrs);
     } else if (name == "p") {
-      EndParagraph(true);
-      G().para.kind &= ~kKindListItem;
-      if (closing) {
-        G().para.flags &= ~(0x0001u | 0x0002u | 0x0800u);
-      } else if (attr("ALIGN")) {
-        G().para.flags = (G().para.flags & ~kAlignBits) | Alignment(v);
-      }
+      ParagraphTag(attrs, closing);
     } else if (name == "br") {
       if (!closing) EndParagraph(true);
     } else if (name == "div") {
@@ -312,114 +310,24 @@ class Parser {
       } else {
         Pop();
       }
-    } else if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '7') {
-      EndParagraph(false);
-      if (closing) {
-        Pop();
-        return;
-      }
-      if (!Push()) return;
-      const int n = name[1] - '0';
-      Group& g = G();
-      g.style = n;
-      g.bits = 0;
-      g.para.flags = 0;
-      SetKindField(g.para.kind, 6, uint32_t(n));
-      if (attr("ALIGN")) g.para.flags = Alignment(v);
+    } else if (IsHeading(name)) {
+      HeadingTag(name, attrs, closing);
     } else if (name == "pre" || name == "blockquote" || name == "address") {
-      EndParagraph(false);
-      if (closing) {
-        Pop();
-        return;
-      }
-      if (!Push()) return;
-      Group& g = G();
-      if (name == "pre") {
-        g.pre = true;
-        g.style = 12;
-        g.para.placement |= 4;
-        SetKindField(g.para.kind, 9, 4);
-      } else if (name == "blockquote") {
-        g.style = 9;
-        g.para.leftIndent += 600;
-        SetKindField(g.para.kind, 9, 1);
-      } else {
-        g.style = 8;
-        SetKindField(g.para.kind, 9, 2);
-      }
+      BlockTag(name, closing);
     } else if (name == "hr") {
       if (!closing) Rule(attrs);
-    } else if (name == "ol" || name == "ul" || name == "menu" || name == "dir" || name == "dl") {
-      EndParagraph(false);
-      if (closing) {
-        Pop();
-        return;
-      }
-      if (!Push()) return;
-      static const struct {
-        const char* name;
-        int kind, field, style;
-      } kLists[] = {{"ol", 1, 1, 0}, {"ul", 2, 2, 0}, {"menu", 3, 4, 10}, {"dir", 4, 3, 11}, {"dl", 5, 5, 0}};
-      for (const auto& l : kLists)
-        if (name == l.name) {
-          Group& g = G();
-          g.listKind = l.kind;
-          g.listLevel = g.listLevel < 7 ? g.listLevel + 1 : 7;
-          SetKindField(g.para.kind, 3, uint32_t(l.field));
-          SetKindField(g.para.kind, 0, uint32_t(g.listLevel));
-          g.para.leftIndent = g.listLevel * 300 + (l.kind == 5 ? 0 : 300);
-          g.para.firstIndent = 0;
-          g.style = l.style;
-          g.itemNumber = 1;
-          g.listGroup = current_;
-        }
+    } else if (IsList(name)) {
+      ListTag(name, closing);
     } else if (name == "li" || name == "dt" || name == "dd") {
       if (!closing) Item(name);
-    } else if (name == "b" || name == "strong" || name == "dfn" || name == "i" || name == "em" || name == "cite" ||
-               name == "u" || name == "strike" || name == "s" || name == "sup" || name == "sub") {
-      const uint32_t bit = name == "i" || name == "em" || name == "cite" ? kItalic
-                           : name == "u"                                 ? kUnderline
-                           : name == "strike" || name == "s"             ? kStrike
-                           : name == "sup"                               ? kSuper
-                           : name == "sub"                               ? kSub
-                                                                         : kBold;
-      if (closing)
-        G().bits &= ~bit;
-      else
-        G().bits |= bit;
-    } else if (name == "tt" || name == "code" || name == "var" || name == "kbd" || name == "samp" || name == "tr" ||
-               name == "hv" || name == "font") {
-      if (closing) {
-        Pop();
-        return;
-      }
-      if (!Push()) return;
-      static const struct {
-        const char* name;
-        int style;
-      } kStyles[] = {{"tt", 19}, {"code", 13}, {"var", 14}, {"kbd", 15}, {"samp", 16}, {"tr", 17}, {"hv", 18}};
-      for (const auto& st : kStyles)
-        if (name == st.name) G().style = st.style;
-      if (name == "font" && attr("COLOR")) G().colour = Colour(v);
+    } else if (IsCharacterTag(name)) {
+      CharacterTag(name, closing);
+    } else if (IsStyleTag(name)) {
+      StyleTag(name, attrs, closing);
     } else if (name == "a") {
       Anchor(attrs, closing);
     } else if (name == "form") {
-      EndParagraph(false);
-      if (closing) {
-        Pop();
-        form_ = -1;
-        return;
-      }
-      if (!Push()) return;
-      form_ = -1;
-      if (int(forms_.forms.size()) < kMaxForms) {
-        Form f;
-        f.post = attr("METHOD") && !SameText(v, "GET");
-        if (attr("ACTION")) f.action = Cut(v, 99);
-        forms_.forms.push_back(f);
-        form_ = int(forms_.forms.size()) - 1;
-      }
-      G().para.kind |= kKindInForm;
+      FormTag(attrs, closing);
     } else if (name == "input") {
       if (!closing) Input(attrs);
     } else if (name == "textarea" || name == "select") {
@@ -432,6 +340,164 @@ class Parser {
     } else if (name == "img") {
       if (!closing) Image(attrs, -1);
     }
+  }
+
+  // The title's text is collected, not shown, and goes to the host.
+  void TitleTag(bool closing) {
+    if (!closing) {
+      titleOutput_ = textOutput_;
+      textOutput_ = false;
+      collected_.clear();
+      inTitle_ = true;
+    } else if (inTitle_) {
+      inTitle_ = false;
+      std::string t = collected_;
+      while (!t.empty() && Blank(uint8_t(t.back()))) t.pop_back();
+      while (!t.empty() && Blank(uint8_t(t.front()))) t.erase(0, 1);
+      result_.title = Cut(t, kMaxTitle);
+      out_.hostText(out_.context, 3274, result_.title);
+      textOutput_ = titleOutput_;
+    }
+  }
+
+  void BodyTag(const std::string& attrs) {
+    if (textOutput_ && !paraStart_) EndParagraph(false);
+    textOutput_ = true;
+    std::string v;
+    if (Attr(attrs, "BACKGROUND", v) && !v.empty()) out_.background(out_.context, v);
+  }
+
+  void ParagraphTag(const std::string& attrs, bool closing) {
+    EndParagraph(true);
+    G().para.kind &= ~kKindListItem;
+    std::string v;
+    if (closing) {
+      G().para.flags &= ~(0x0001u | 0x0002u | 0x0800u);
+    } else if (Attr(attrs, "ALIGN", v)) {
+      G().para.flags = (G().para.flags & ~kAlignBits) | Alignment(v);
+    }
+  }
+
+  // h1 to h7: a group of the heading's style.
+  void HeadingTag(const std::string& name, const std::string& attrs, bool closing) {
+    EndParagraph(false);
+    if (closing) {
+      Pop();
+      return;
+    }
+    if (!Push()) return;
+    const int n = name[1] - '0';
+    Group& g = G();
+    g.style = n;
+    g.bits = 0;
+    g.para.flags = 0;
+    SetKindField(g.para.kind, 6, uint32_t(n));
+    std::string v;
+    if (Attr(attrs, "ALIGN", v)) g.para.flags = Alignment(v);
+  }
+
+  // pre, blockquote and address: a group of paragraphs of their own kind.
+  void BlockTag(const std::string& name, bool closing) {
+    EndParagraph(false);
+    if (closing) {
+      Pop();
+      return;
+    }
+    if (!Push()) return;
+    Group& g = G();
+    if (name == "pre") {
+      g.pre = true;
+      g.style = 12;
+      g.para.placement |= 4;
+      SetKindField(g.para.kind, 9, 4);
+    } else if (name == "blockquote") {
+      g.style = 9;
+      g.para.leftIndent += 600;
+      SetKindField(g.para.kind, 9, 1);
+    } else {
+      g.style = 8;
+      SetKindField(g.para.kind, 9, 2);
+    }
+  }
+
+  // A list one level deeper than the one around it.
+  void ListTag(const std::string& name, bool closing) {
+    EndParagraph(false);
+    if (closing) {
+      Pop();
+      return;
+    }
+    if (!Push()) return;
+    static const struct {
+      const char* name;
+      int kind, field, style;
+    } kLists[] = {{"ol", 1, 1, 0}, {"ul", 2, 2, 0}, {"menu", 3, 4, 10}, {"dir", 4, 3, 11}, {"dl", 5, 5, 0}};
+    for (const auto& l : kLists)
+      if (name == l.name) {
+        Group& g = G();
+        g.listKind = l.kind;
+        g.listLevel = g.listLevel < 7 ? g.listLevel + 1 : 7;
+        SetKindField(g.para.kind, 3, uint32_t(l.field));
+        SetKindField(g.para.kind, 0, uint32_t(g.listLevel));
+        g.para.leftIndent = g.listLevel * 300 + (l.kind == 5 ? 0 : 300);
+        g.para.firstIndent = 0;
+        g.style = l.style;
+        g.itemNumber = 1;
+        g.listGroup = current_;
+      }
+  }
+
+  // Bold, italic and the like switch a bit of the open group.
+  void CharacterTag(const std::string& name, bool closing) {
+    const uint32_t bit = name == "i" || name == "em" || name == "cite" ? kItalic
+                         : name == "u"                                 ? kUnderline
+                         : name == "strike" || name == "s"             ? kStrike
+                         : name == "sup"                               ? kSuper
+                         : name == "sub"                               ? kSub
+                                                                       : kBold;
+    if (closing)
+      G().bits &= ~bit;
+    else
+      G().bits |= bit;
+  }
+
+  // Typewriter, code and the like, and font: a group of their style.
+  void StyleTag(const std::string& name, const std::string& attrs, bool closing) {
+    if (closing) {
+      Pop();
+      return;
+    }
+    if (!Push()) return;
+    static const struct {
+      const char* name;
+      int style;
+    } kStyles[] = {{"tt", 19}, {"code", 13}, {"var", 14}, {"kbd", 15}, {"samp", 16}, {"tr", 17}, {"hv", 18}};
+    for (const auto& st : kStyles)
+      if (name == st.name) G().style = st.style;
+    std::string v;
+    if (name == "font" && Attr(attrs, "COLOR", v)) G().colour = Colour(v);
+  }
+
+  // A form: its fields until it closes belong to it (past the table's
+  // capacity they show, with nothing to submit).
+  void FormTag(const std::string& attrs, bool closing) {
+    EndParagraph(false);
+    if (closing) {
+      Pop();
+      form_ = -1;
+      return;
+    }
+    if (!Push()) return;
+    form_ = -1;
+    if (int(forms_.forms.size()) < kMaxForms) {
+      Form f;
+      std::string v;
+      f.post = Attr(attrs, "METHOD", v) && !SameText(v, "GET");
+      if (Attr(attrs, "ACTION", v)) f.action = Cut(v, 99);
+      forms_.forms.push_back(f);
+      form_ = int(forms_.forms.size()) - 1;
+    }
+    G().para.kind |= kKindInForm;
   }
 
   uint32_t Colour(const std::string& value) {

@@ -386,19 +386,14 @@ void OutResetField(void* c, const html::FormTable&, int index) {
 
 void DefaultErrorBox(const char* text, const char* caption) {
   // The control's own box procedure (tests and the program install theirs).
-  const WrxMessageBoxProc proc = SetWrxMessageBoxProc(nullptr);
-  SetWrxMessageBoxProc(proc);
-  if (proc)
-    proc(nullptr, text, caption, MB_OK | MB_ICONEXCLAMATION);
-  else
-    MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONEXCLAMATION);
+  g_wrxHooks.messageBox(nullptr, text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void DefaultDebugLine(const char* line) {
-  const WrxDebugProc proc = SetWrxDebugProc(nullptr);
-  SetWrxDebugProc(proc);
-  if (proc)
-    proc(line);
+  // The control's own default writes to a "DBWin" window; the reader's goes
+  // to the debugger.
+  if (g_wrxHooks.debugLine != kDefaultWrxHooks.debugLine)
+    g_wrxHooks.debugLine(line);
   else
     OutputDebugStringA(line);
 }
@@ -511,7 +506,7 @@ int __stdcall HtmlInit(HINSTANCE instance) {
 void __stdcall HtmlExit() {
   for (int i = 0; i < g_html.count; ++i)
     if (g_html.attached[i]) {
-      if (IsWindow(g_html.attached[i])) SetWrxNotifyProc(g_html.attached[i], nullptr);
+      if (IsWindow(g_html.attached[i])) SendMessageA(g_html.attached[i], WRXM_SETNOTIFYPROC, 0, 0);
       g_html.attached[i] = nullptr;
     }
   g_html.count = 0;
@@ -579,7 +574,7 @@ int __stdcall HtmlAttach(HWND control, HWND host) {
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
   delete field;
-  SetWrxNotifyProc(control, HtmlNotifyProc);
+  SendMessageA(control, WRXM_SETNOTIFYPROC, 0, reinterpret_cast<LPARAM>(HtmlNotifyProc));
   // Listed in the first free slot; past 400 windows it is not listed.
   int slot = -1;
   for (int i = 0; i < g_html.count && slot < 0; ++i)

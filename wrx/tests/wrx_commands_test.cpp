@@ -125,7 +125,7 @@ TEST_F(WrxCommandsTest, LargeDocumentsPaginateFromATimer) {
 BOOL NoHelp(HWND, const char*, UINT, ULONG_PTR) { return TRUE; }
 
 TEST_F(WrxCommandsTest, EveryCommandLeavesAReadOnlyDocumentAlone) {
-  SetWrxHelpProc(NoHelp);
+  g_wrxHooks.help = NoHelp;
   HWND readOnly = Make(WRX_WORDWRAP | WRX_READONLY, 'B', 0, "first line\r\nsecond line\r\n");
   WrxWindow* w = GetWrxWindow(readOnly);
   const std::string before = LineText(readOnly, 0) + "|" + LineText(readOnly, 1);
@@ -157,5 +157,5 @@ TEST_F(WrxCommandsTest, EveryCommandLeavesAReadOnlyDocumentAlone) {
     EXPECT_TRUE(check == 0 || check == MF_CHECKED) << command;
   }
   EXPECT_TRUE(g_boxes.empty());
-  SetWrxHelpProc(nullptr);
+  g_wrxHooks.help = kDefaultWrxHooks.help;
 }

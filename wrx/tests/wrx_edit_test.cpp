@@ -19,10 +19,10 @@ class WrxEditTest : public WrxHostTest {
   void SetUp() override {
     WrxHostTest::SetUp();
     g_beeps.clear();
-    SetWrxBeepProc(RecordBeep);
+    g_wrxHooks.beep = RecordBeep;
   }
   void TearDown() override {
-    SetWrxBeepProc(nullptr);
+    g_wrxHooks.beep = kDefaultWrxHooks.beep;
     WrxHostTest::TearDown();
   }
   HWND Make(const std::string& text, DWORD style = 0) {

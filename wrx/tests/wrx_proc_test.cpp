@@ -53,10 +53,10 @@ class WrxProcTest : public ::testing::Test {
     g_links.clear();
     g_help.clear();
     g_linkAnswer = 0;
-    SetWrxHelpProc(RecordHelp);
+    g_wrxHooks.help = RecordHelp;
   }
   void TearDown() override {
-    SetWrxHelpProc(nullptr);
+    g_wrxHooks.help = kDefaultWrxHooks.help;
     for (HWND hwnd : windows_) {
       SetWrxModify(hwnd, 0);
       CloseWrx(hwnd, 0);
@@ -95,7 +95,7 @@ class WrxProcTest : public ::testing::Test {
     for (size_t k = 8; k < 18; ++k) ids[k] = static_cast<unsigned char>(link);
     EXPECT_EQ(SetWrxLine(w->hwnd, 0, text.c_str(), ids.data()), 1);
     Inject(w);
-    SetWrxNotifyProc(w->hwnd, RecordLink);
+    SendMessageA(w->hwnd, WRXM_SETNOTIFYPROC, 0, reinterpret_cast<LPARAM>(RecordLink));
     return w;
   }
   std::vector<HWND> windows_;
@@ -197,7 +197,7 @@ TEST_F(WrxProcTest, AHostThatClosesTheWindowOnALinkLeavesNothingBehind) {
   for (UINT click : {UINT(WM_LBUTTONDBLCLK), UINT(WM_RBUTTONUP), UINT(WM_LBUTTONDOWN)}) {
     WrxWindow* w = LinkWindow();
     HWND hwnd = w->hwnd;
-    SetWrxNotifyProc(hwnd, CloseOnLink);
+    SendMessageA(hwnd, WRXM_SETNOTIFYPROC, 0, reinterpret_cast<LPARAM>(CloseOnLink));
     if (click == WM_LBUTTONDOWN) w->linkDoubleClick = 0;
     if (click == WM_RBUTTONUP)
       SendMessageA(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, Point(125, 5));
@@ -399,7 +399,7 @@ TEST_F(WrxProcTest, NotificationsGoToTheInstalledProcedureElseToTheParent) {
   HWND hwnd = w->hwnd;
   // Without a procedure the parent hears of the link; the control is usable
   // again afterwards.
-  SetWrxNotifyProc(hwnd, nullptr);
+  SendMessageA(hwnd, WRXM_SETNOTIFYPROC, 0, 0);
   SetWrxModify(hwnd, 0);  // no first-modification notice in between
   ResetRecords();
   SendMessageA(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, Point(125, 5));
@@ -409,7 +409,7 @@ TEST_F(WrxProcTest, NotificationsGoToTheInstalledProcedureElseToTheParent) {
   EXPECT_EQ(g_notices[0].wp, WPARAM(hwnd));
   EXPECT_TRUE(IsWindowEnabled(hwnd));
   // Colour requests of embedded controls get the host's answer.
-  SetWrxNotifyProc(hwnd, AnswerColours);
+  SendMessageA(hwnd, WRXM_SETNOTIFYPROC, 0, reinterpret_cast<LPARAM>(AnswerColours));
   EXPECT_EQ(SendMessageA(hwnd, WM_CTLCOLOREDIT, 0, 0), 77);
 
   // The background is filled with the window's own colour.

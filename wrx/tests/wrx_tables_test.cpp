@@ -26,10 +26,10 @@ class WrxTablesTest : public WrxHostTest {
   void SetUp() override {
     WrxHostTest::SetUp();
     g_beeps.clear();
-    SetWrxBeepProc(RecordBeep);
+    g_wrxHooks.beep = RecordBeep;
   }
   void TearDown() override {
-    SetWrxBeepProc(nullptr);
+    g_wrxHooks.beep = kDefaultWrxHooks.beep;
     WrxHostTest::TearDown();
   }
   // A visible page-view window 520 pixels wide at the screen's corner, for

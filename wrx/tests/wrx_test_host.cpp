@@ -53,8 +53,8 @@ class HostEnvironment : public ::testing::Environment {
     g_host = CreateWindowExA(0, "WrxTestHost", "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr, instance,
                              nullptr);
     ASSERT_NE(g_host, nullptr);
-    SetWrxMessageBoxProc(RecordBox);
-    SetWrxErrorObserver(RecordError);
+    g_wrxHooks.messageBox = RecordBox;
+    g_wrxHooks.errorObserver = RecordError;
     SetWrxSharedFlags(WRXF_SILENT);
   }
   void TearDown() override {

@@ -852,11 +852,12 @@ TEST_F(WrxWrapTest, RunningOutOfMemoryInALongRewrapLeavesTheDocumentWhole) {
     ~Restore() {
       SetPlainWordWrap(false);
       WrxFailAllocationsAfter(-1);
-      SetWrxErrorObserver(g_nextObserver);
+      g_wrxHooks.errorObserver = g_nextObserver;
       g_watched = nullptr;
     }
   } restore;
-  g_nextObserver = SetWrxErrorObserver(WatchArray);
+  g_nextObserver = g_wrxHooks.errorObserver;
+  g_wrxHooks.errorObserver = WatchArray;
   struct Case {
     const char* name;
     int32_t from, to;  // widths
