@@ -31,7 +31,7 @@ bool MustQuote(const BpEngine* e, uint8_t c) {
 }
 
 void Out(BpEngine* e, uint8_t b) {
-  if (e->port && S().port.bufferByte) S().port.bufferByte(e->port, b);
+  if (e->port) S().port.bufferByte(e->port, b);
 }
 
 void OutQuoted(BpEngine* e, uint8_t c) {
@@ -48,11 +48,11 @@ uint8_t Unquote(uint8_t q) { return uint8_t(q < 96 ? q & 0x9F : (q + 128) & 0x9F
 // Writes the port's output buffer. A port that keeps refusing is given up on
 // after a bounded time instead of being retried for ever.
 bool Flush(BpEngine* e) {
-  if (!e->port || !S().port.flushBuffer) return true;
+  if (!e->port) return true;
   uint32_t deadline = BpDeadline(30000);
   for (long tries = 0; tries < 100000; ++tries) {
     if (S().port.flushBuffer(e->port)) return true;
-    int err = S().port.getError ? S().port.getError(e->port) : 0;
+    int err = S().port.getError(e->port);
     if (err != 0 && err != kPortErrSend) break;
     if (BpPassed(deadline)) break;
   }
@@ -61,7 +61,7 @@ bool Flush(BpEngine* e) {
 }
 
 void ArmAckDeadline(BpEngine* e, unsigned dataLength) {
-  uint32_t speed = e->port && S().port.getSpeed ? S().port.getSpeed(e->port) : 0;
+  uint32_t speed = e->port ? S().port.getSpeed(e->port) : 0;
   if (speed < 300) speed = 2400;
   uint32_t bytesPerSecond = speed / 10;
   uint32_t seconds = std::max<uint32_t>(2 * dataLength / bytesPerSecond, 30);
@@ -461,7 +461,7 @@ void BP_CALL BpReset(BpEngine* e) {
 void BP_CALL BpSetWindow(BpEngine* e, void* window, int alsoPort) {
   if (!e) return;
   e->window = window;
-  if (alsoPort && e->port && S().port.setClientWindow) S().port.setClientWindow(e->port, window);
+  if (alsoPort && e->port) S().port.setClientWindow(e->port, window);
 }
 
 void BP_CALL BpRestart(BpEngine* e) {
@@ -812,11 +812,11 @@ char* BP_CALL BpFailureText(BpEngine* e, int errorFlag, unsigned length, const u
 
 char* BP_CALL BpErrorText(BpEngine* e) {
   if (!e) return nullptr;
-  if (e->port && S().port.getError && S().port.errorText && S().port.getError(e->port))
+  if (e->port && S().port.getError(e->port))
     if (char* t = S().port.errorText(e->port)) return t;
   if (e->error == 0 || e->error == kBpFinished || e->error < 1024 || e->error > 1041) return nullptr;
   char text[84];
-  if (S().loadText && S().loadText(e->error, text, sizeof text) > 0) {
+  if (S().loadText(e->error, text, sizeof text) > 0) {
     text[sizeof text - 1] = 0;
     return BpStrDup(text);
   }

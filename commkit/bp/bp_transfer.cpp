@@ -13,9 +13,9 @@ namespace {
 const BpSystem& S() { return BpSys(); }
 
 int WaitChar(void* port, int seconds) {
-  return port && S().port.waitChar ? S().port.waitChar(port, seconds) : kBpNoChar;
+  return port ? S().port.waitChar(port, seconds) : kBpNoChar;
 }
-int PortError(void* port) { return port && S().port.getError ? S().port.getError(port) : 0; }
+int PortError(void* port) { return port ? S().port.getError(port) : 0; }
 
 intptr_t AskWord(void* window, unsigned code) {
   int32_t word = 0;

@@ -420,3 +420,34 @@ TEST_F(EnginePair, RestartAnswersTheHostsEnq) {
 }
 
 }  // namespace
+
+// A system that fills only a few slots gets the line that is not there for
+// the rest, so an engine on a port of that system sends into nothing and
+// reports its own texts; the default table puts everything back in one line.
+TEST(BpSystemTable, EmptySlotsTakeTheDefaultsAndTheDefaultTableResets) {
+  BpSystem partial{};
+  partial.ticks = [] { return uint32_t(42); };
+  BpSetSystem(partial);
+  const BpSystem& s = BpSys();
+  EXPECT_EQ(s.ticks(), 42u);
+  EXPECT_EQ(s.port.getChar(nullptr), int(kBpNoChar));
+  EXPECT_EQ(s.port.waitChar(nullptr, 1), int(kBpNoChar));
+  EXPECT_EQ(s.port.bufferByte(nullptr, 'x'), 0);
+  EXPECT_EQ(s.port.errorText(nullptr), nullptr);
+  EXPECT_EQ(s.notify(nullptr, 513, 0), 0);
+
+  int port = 0;
+  SimClient client;
+  BpEngine* e = BpCreate();
+  ASSERT_TRUE(BpInit(e, &client, 1, &port));
+  BpAnswerEnq(e);
+  e->error = 1033;
+  char* text = BpErrorText(e);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "Remote is not responding");
+  BpSys().memFree(text);
+  BpDestroy(e);
+
+  BpSetSystem(kDefaultBpSystem);
+  EXPECT_NE(BpSys().ticks, partial.ticks);
+}
