@@ -152,7 +152,7 @@ void CancelDownload(BpTransfer* t) {
   for (;;) {
     int c = WaitChar(e->port, 15);
     if (c == kBpNoChar) return;
-    if (BpFeed(e, c) && e->state == 0) return;
+    if (BpFeed(e, c) && e->state == BpState::Idle) return;
   }
 }
 
@@ -545,7 +545,7 @@ int BP_CALL BpReceiverRun(BpReceiver* r) {
     S().memFree(text);
     for (;;) {  // let the host see our failure packet before giving up
       int ch = WaitChar(e->port, 10);
-      if (ch == kBpNoChar || (BpFeed(e, ch) && e->state == 0)) break;
+      if (ch == kBpNoChar || (BpFeed(e, ch) && e->state == BpState::Idle)) break;
     }
     r->status = kBpErrProtocol;
     return 0;

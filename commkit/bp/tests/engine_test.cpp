@@ -236,7 +236,7 @@ TEST_F(EnginePair, FlushThatKeepsFailingEndsWithConnectionLost) {
 TEST_F(EnginePair, FailurePacketIsTakenOutOfSequenceAndItsAckRecognised) {
   a->recvSeq = 6;  // whatever b expects, an "F" packet is taken
   ASSERT_TRUE(BpSendFailure(a, 'A', "Transfer cancelled"));
-  EXPECT_EQ(a->state, 14);
+  EXPECT_EQ(a->state, BpState::FailureSent);
   EXPECT_EQ(FeedArrived(1, b), 1);
   std::vector<uint8_t> p = Take(b);
   ASSERT_GE(p.size(), 2u);
@@ -245,7 +245,7 @@ TEST_F(EnginePair, FailurePacketIsTakenOutOfSequenceAndItsAckRecognised) {
   BpFeed(a, 'x');  // noise while waiting is ignored
   for (uint8_t c : Arrived(0)) done += BpFeed(a, c);
   EXPECT_EQ(done, 1);
-  EXPECT_EQ(a->state, 0);
+  EXPECT_EQ(a->state, BpState::Idle);
   EXPECT_TRUE(a->options & kOptAckSeen);
 }
 
@@ -406,9 +406,9 @@ TEST_F(EnginePair, RestartAnswersTheHostsEnq) {
   // The peer that sent ENQ restarts its sequences and sends its "+" packet.
   const uint8_t enq = ENQ;
   BpSendSignal(b, &enq, 1);
-  b->state = 9;
+  b->state = BpState::EnqSent;
   for (uint8_t c : {DLE, uint8_t('+'), uint8_t('+'), DLE, uint8_t('0')}) BpFeed(b, c);
-  EXPECT_EQ(b->state, 0);
+  EXPECT_EQ(b->state, BpState::Idle);
   EXPECT_TRUE(b->options & kOptPlusUnacked);
   std::vector<uint8_t> out = Arrived(0);
   ASSERT_GT(out.size(), 4u);
