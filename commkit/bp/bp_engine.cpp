@@ -31,7 +31,7 @@ bool MustQuote(const BpEngine* e, uint8_t c) {
 }
 
 void Out(BpEngine* e, uint8_t b) {
-  if (e->port && S().port.bufferByte) S().port.bufferByte(e->port, b);
+  if (e->port) S().port.bufferByte(e->port, b);
 }
 
 void OutQuoted(BpEngine* e, uint8_t c) {
@@ -48,11 +48,11 @@ uint8_t Unquote(uint8_t q) { return uint8_t(q < 96 ? q & 0x9F : (q + 128) & 0x9F
 // Writes the port's output buffer. A port that keeps refusing is given up on
 // after a bounded time instead of being retried for ever.
 bool Flush(BpEngine* e) {
-  if (!e->port || !S().port.flushBuffer) return true;
+  if (!e->port) return true;
   uint32_t deadline = BpDeadline(30000);
   for (long tries = 0; tries < 100000; ++tries) {
     if (S().port.flushBuffer(e->port)) return true;
-    int err = S().port.getError ? S().port.getError(e->port) : 0;
+    int err = S().port.getError(e->port);
     if (err != 0 && err != kPortErrSend) break;
     if (BpPassed(deadline)) break;
   }
@@ -61,7 +61,7 @@ bool Flush(BpEngine* e) {
 }
 
 void ArmAckDeadline(BpEngine* e, unsigned dataLength) {
-  uint32_t speed = e->port && S().port.getSpeed ? S().port.getSpeed(e->port) : 0;
+  uint32_t speed = e->port ? S().port.getSpeed(e->port) : 0;
   if (speed < 300) speed = 2400;
   uint32_t bytesPerSecond = speed / 10;
   uint32_t seconds = std::max<uint32_t>(2 * dataLength / bytesPerSecond, 30);
@@ -104,7 +104,7 @@ void SendNak(BpEngine* e) {
 
 void SendEnq(BpEngine* e) {
   if (++e->enqRetries > e->retryLimit) e->error = kBpErrProtocol;
-  int count = e->state < 9 ? 2 : 1;
+  int count = BpAnswerAwaited(e->state) ? 1 : 2;
   for (int i = 0; i < count; ++i) {
     Out(e, ENQ);
     if (e->method == kBpCrcX25) Out(e, kBpTrailer);
@@ -114,7 +114,7 @@ void SendEnq(BpEngine* e) {
   e->ackDeadline = BpDeadline(30000);
   e->ackArmed = 1;
   e->options |= kOptEnqAnswerAwaited;
-  if (e->state == 0) e->state = 9;
+  if (e->state == BpState::Idle) e->state = BpState::EnqSent;
 }
 
 void ResendEnq(BpEngine* e) {
@@ -123,22 +123,22 @@ void ResendEnq(BpEngine* e) {
   if (e->method == kBpCrcX25) Out(e, kBpTrailer);
   Flush(e);
   BpNotify(e->window, 1025, 0);
-  e->state = 9;
+  e->state = BpState::EnqSent;
 }
 
 void AckLast(BpEngine* e) {
   SendAck(e);
   // An ENQ inside a packet means the sender gave that packet up.
-  if (e->state >= 1 && e->state <= 8) e->state = 0;
+  if (BpInsidePacket(e->state)) e->state = BpState::Idle;
 }
 
 void ToIdleClearing(BpEngine* e) {
-  e->state = 0;
+  e->state = BpState::Idle;
   e->error = 0;
 }
 
 void CheckStall(BpEngine* e) {
-  e->state = 1;
+  e->state = BpState::AfterDle;
   if (e->outstanding && e->sinceSend > e->windowSize + 2) {
     e->error = kBpErrTimeout;
     e->sinceSend = 0;
@@ -150,22 +150,22 @@ void WaitSignal(BpEngine* e) {
     e->ackDeadline = BpDeadline(30000);
     e->ackArmed = 1;
   }
-  e->state = 0;
+  e->state = BpState::Idle;
 }
 
 void StartPacket(BpEngine* e) {
-  e->state = 2;
+  e->state = BpState::PacketStart;
   e->recvCheck = BpCheckInitial(e->method);
   if (e->ringReady >= kBpSlots) {  // nobody takes the packets: let it be sent again
     e->error = kBpErrRecvFull;
-    e->state = 0;
+    e->state = BpState::Idle;
     return;
   }
   BpSlot& slot = e->ring[e->ringFill];
   if (!slot.buffer) slot.buffer = BpGetBuffer(e);
   if (!slot.buffer) {
     e->error = kBpErrMemory;
-    e->state = 0;
+    e->state = BpState::Idle;
   }
 }
 
@@ -174,7 +174,7 @@ void Sequence(BpEngine* e, uint8_t c) {
   BpSlot& slot = e->ring[e->ringFill];
   slot.seq = uint16_t(c - '0');
   slot.length = 0;
-  e->state = 3;
+  e->state = BpState::PacketData;
 }
 
 void Data(BpEngine* e, uint8_t b) {
@@ -183,7 +183,7 @@ void Data(BpEngine* e, uint8_t b) {
     e->recvCheck = BpCheckUpdate(e->method, e->recvCheck, b);
     slot.buffer[slot.length++] = b;
   } else {
-    e->state = 0;
+    e->state = BpState::Idle;
     SendNak(e);
   }
 }
@@ -216,19 +216,19 @@ bool Accept(BpEngine* e) {
 
 bool Check1(BpEngine* e, uint8_t b) {
   if (e->method == kBpChecksum) {
-    e->state = 0;
+    e->state = BpState::Idle;
     if (b == e->recvCheck) return Accept(e);
     SendNak(e);
     return false;
   }
   e->recvCheck = BpCheckUpdate(e->method, e->recvCheck, b);
-  e->state = 7;
+  e->state = BpState::Check2;
   return false;
 }
 
 bool Check2(BpEngine* e, uint8_t b) {
   e->recvCheck = BpCheckUpdate(e->method, e->recvCheck, b);
-  e->state = 0;
+  e->state = BpState::Idle;
   if (BpCheckGood(e->method, e->recvCheck)) return Accept(e);
   SendNak(e);
   return false;
@@ -254,7 +254,7 @@ void Adopt(BpEngine* e) {
 
 void Acknowledgement(BpEngine* e, uint16_t a) {
   e->pendingOptions |= kOptAckSeen;
-  e->state = 0;
+  e->state = BpState::Idle;
   if ((e->options & kOptEnqAnswerAwaited) && a == e->lastAck) {
     e->options &= uint16_t(~kOptEnqAnswerAwaited);
     e->options |= kOptAckSeen;
@@ -319,7 +319,7 @@ void SendOwnPlus(BpEngine* e, int level, uint16_t window) {
 
 void RestartSequence(BpEngine* e, uint16_t d) {
   e->sendSeq = e->recvSeq = d;
-  e->state = 0;
+  e->state = BpState::Idle;
   e->pendingOptions = e->options;
   e->negotiatedMethod = e->method;
   e->pendingPacketSize = e->packetSize;
@@ -330,10 +330,10 @@ bool FailureAcknowledged(BpEngine* e, uint16_t d) {
   uint16_t current = (e->options & kOptSeparateSeq) ? e->sendSeq : e->recvSeq;
   if (d == current) {
     e->options |= kOptAckSeen;
-    e->state = 0;
+    e->state = BpState::Idle;
     return true;
   }
-  e->state = 14;
+  e->state = BpState::FailureSent;
   return false;
 }
 
@@ -413,7 +413,7 @@ int BP_CALL BpInit(BpEngine* e, void* window, int extendedAllowed, void* port) {
   if (!e) return 0;
   e->window = window;
   e->port = port;
-  e->state = 0;
+  e->state = BpState::Idle;
   if (!e->windowSize) e->windowSize = 4;
   if (!e->packetSize) e->packetSize = kBpDefaultPacketSize;
   e->pendingPacketSize = e->packetSize;
@@ -461,7 +461,7 @@ void BP_CALL BpReset(BpEngine* e) {
 void BP_CALL BpSetWindow(BpEngine* e, void* window, int alsoPort) {
   if (!e) return;
   e->window = window;
-  if (alsoPort && e->port && S().port.setClientWindow) S().port.setClientWindow(e->port, window);
+  if (alsoPort && e->port) S().port.setClientWindow(e->port, window);
 }
 
 void BP_CALL BpRestart(BpEngine* e) {
@@ -477,7 +477,7 @@ int BP_CALL BpFeed(BpEngine* e, int ch) {
   int ev = EventOf(e, c);
   if (ev == 9) return 0;  // the trailer of method 2 carries nothing
   switch (e->state) {
-    case 0:
+    case BpState::Idle:
       if (ev == 2)
         CheckStall(e);
       else if (ev == 3)
@@ -485,7 +485,7 @@ int BP_CALL BpFeed(BpEngine* e, int ch) {
       else if (ev == 4)
         SendEnq(e);
       return 0;
-    case 1:
+    case BpState::AfterDle:
       switch (ev) {
         case 1:
         case 4: ToIdleClearing(e); break;
@@ -495,11 +495,11 @@ int BP_CALL BpFeed(BpEngine* e, int ch) {
         case 8: Acknowledgement(e, uint16_t(c - '0')); break;
         // A DLE before anything else is line noise; staying here would let
         // a later data digit pass for an acknowledgement.
-        case 0: e->state = 0; break;
+        case 0: e->state = BpState::Idle; break;
         default: break;
       }
       return 0;
-    case 2:
+    case BpState::PacketStart:
       if (ev == 8)
         Sequence(e, c);
       else if (ev == 3)
@@ -507,25 +507,25 @@ int BP_CALL BpFeed(BpEngine* e, int ch) {
       else
         ToIdleClearing(e);
       return 0;
-    case 3:
+    case BpState::PacketData:
       if (ev == 1) {
         e->recvCheck = BpCheckUpdate(e->method, e->recvCheck, ETX);
-        e->state = 5;
+        e->state = BpState::Check1;
       } else if (ev == 2) {
-        e->state = 4;
+        e->state = BpState::PacketDataDle;
       } else if (ev == 3) {
         AckLast(e);
       } else {
         Data(e, c);
       }
       return 0;
-    case 4:
-      e->state = 3;
+    case BpState::PacketDataDle:
+      e->state = BpState::PacketData;
       Data(e, Unquote(c));
       return 0;
-    case 5:
+    case BpState::Check1:
       if (ev == 2) {
-        e->state = 6;
+        e->state = BpState::Check1Dle;
         return 0;
       }
       if (ev == 3) {
@@ -533,56 +533,56 @@ int BP_CALL BpFeed(BpEngine* e, int ch) {
         return 0;
       }
       return Check1(e, c);
-    case 6: return Check1(e, Unquote(c));
-    case 7:
+    case BpState::Check1Dle: return Check1(e, Unquote(c));
+    case BpState::Check2:
       if (ev == 2) {
-        e->state = 8;
+        e->state = BpState::Check2Dle;
         return 0;
       }
       return Check2(e, c);
-    case 8: return Check2(e, Unquote(c));
-    case 9:
+    case BpState::Check2Dle: return Check2(e, Unquote(c));
+    case BpState::EnqSent:
       if (ev == 2)
-        e->state = 10;
+        e->state = BpState::EnqSentDle;
       else if (ev == 3)
         AckLast(e);
       else if (ev == 4)
         SendEnq(e);
       return 0;
-    case 10:
+    case BpState::EnqSentDle:
       switch (ev) {
         case 1:
         case 4: ResendEnq(e); break;
         case 3: AckLast(e); break;
         case 5: StartPacket(e); break;
         case 6: WaitSignal(e); break;
-        case 7: e->state = 11; break;
+        case 7: e->state = BpState::EnqSentPlus; break;
         case 8: Acknowledgement(e, uint16_t(c - '0')); break;
-        case 0: e->state = 9; break;  // noise, as after a lone DLE when idle
+        case 0: e->state = BpState::EnqSent; break;  // noise, as after a lone DLE when idle
         default: break;
       }
       return 0;
-    case 11:
+    case BpState::EnqSentPlus:
       if (ev == 3)
         AckLast(e);
       else if (ev == 1 || ev == 4)
         ToIdleClearing(e);
       else if (ev == 7)
-        e->state = 12;
+        e->state = BpState::EnqSentPlusPlus;
       else
         ResendEnq(e);
       return 0;
-    case 12:
+    case BpState::EnqSentPlusPlus:
       if (ev == 3)
         AckLast(e);
       else if (ev == 1 || ev == 4)
         ToIdleClearing(e);
       else if (ev == 2)
-        e->state = 13;
+        e->state = BpState::EnqSentPlusPlusDle;
       else
         ResendEnq(e);
       return 0;
-    case 13:
+    case BpState::EnqSentPlusPlusDle:
       if (ev == 3)
         AckLast(e);
       else if (ev == 1 || ev == 4)
@@ -592,14 +592,14 @@ int BP_CALL BpFeed(BpEngine* e, int ch) {
       else
         ResendEnq(e);
       return 0;
-    case 14:
-      if (ev == 2) e->state = 15;
+    case BpState::FailureSent:
+      if (ev == 2) e->state = BpState::FailureSentDle;
       return 0;
-    case 15:
+    case BpState::FailureSentDle:
       if (ev == 8) return FailureAcknowledged(e, uint16_t(c - '0'));
-      e->state = 14;
+      e->state = BpState::FailureSent;
       return 0;
-    default: e->state = 0; return 0;
+    default: e->state = BpState::Idle; return 0;
   }
 }
 
@@ -679,7 +679,7 @@ int BP_CALL BpSendFailure(BpEngine* e, int code, const char* text) {
   }
   Transmit(e, seq, p, n);
   e->options &= uint16_t(~kOptAckSeen);
-  e->state = 14;
+  e->state = BpState::FailureSent;
   return e->error != kBpErrLost;
 }
 
@@ -812,11 +812,11 @@ char* BP_CALL BpFailureText(BpEngine* e, int errorFlag, unsigned length, const u
 
 char* BP_CALL BpErrorText(BpEngine* e) {
   if (!e) return nullptr;
-  if (e->port && S().port.getError && S().port.errorText && S().port.getError(e->port))
+  if (e->port && S().port.getError(e->port))
     if (char* t = S().port.errorText(e->port)) return t;
   if (e->error == 0 || e->error == kBpFinished || e->error < 1024 || e->error > 1041) return nullptr;
   char text[84];
-  if (S().loadText && S().loadText(e->error, text, sizeof text) > 0) {
+  if (S().loadText(e->error, text, sizeof text) > 0) {
     text[sizeof text - 1] = 0;
     return BpStrDup(text);
   }

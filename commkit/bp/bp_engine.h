@@ -51,6 +51,32 @@ enum : uint16_t {
   kBpErrUnknown = 1042,
 };
 
+// Where the receiver stands in the byte stream. Kept 16 bits wide: the engine
+// block's layout is shared with the client.
+enum class BpState : uint16_t {
+  Idle = 0,
+  AfterDle = 1,     // DLE seen: a signal or a packet follows
+  PacketStart = 2,  // DLE B seen: the sequence digit follows
+  PacketData = 3,
+  PacketDataDle = 4,  // a quoted data byte follows
+  Check1 = 5,         // ETX seen: the first check byte follows
+  Check1Dle = 6,
+  Check2 = 7,  // the second check byte of the CRC methods
+  Check2Dle = 8,
+  EnqSent = 9,  // our ENQ waits for its answer
+  EnqSentDle = 10,
+  EnqSentPlus = 11,  // DLE + seen after our ENQ
+  EnqSentPlusPlus = 12,
+  EnqSentPlusPlusDle = 13,  // the peer restarts: its sequence digit follows
+  FailureSent = 14,         // our failure packet waits for its acknowledgement
+  FailureSentDle = 15,
+};
+
+// Receiving a packet, between DLE and its last check byte.
+constexpr bool BpInsidePacket(BpState s) { return s >= BpState::AfterDle && s <= BpState::Check2Dle; }
+// Our ENQ or failure packet waits for the peer's answer.
+constexpr bool BpAnswerAwaited(BpState s) { return s >= BpState::EnqSent; }
+
 struct BpSlot {
   uint16_t seq;
   uint16_t length;
@@ -64,7 +90,7 @@ struct BpEngine {
   uint16_t sendNext, sendOldest, outstanding;
   BpSlot ring[kBpSlots];
   uint16_t ringFill, ringDeliver, ringReady;
-  uint16_t state;
+  BpState state;
   uint16_t windowSize;
   uint16_t enqRetries, nakRetries, retryLimit;
   uint16_t packetSize, pendingPacketSize;

@@ -76,18 +76,44 @@ uint32_t SteadyTicks() {
   return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 void* CallocOne(size_t n) { return std::calloc(1, n ? n : 1); }
+void FreeOne(void* block) { std::free(block); }
 
-BpSystem MakeDefault() {
-  BpSystem s{};
-  s.file = BpStdioFileOps();
-  s.ticks = SteadyTicks;
-  s.memAlloc = CallocOne;
-  s.memFree = std::free;
-  return s;
+// The line that is not there.
+int NoBufferByte(void*, uint8_t) { return 0; }
+int NothingToFlush(void*) { return 1; }
+int NoChar(void*) { return kBpNoChar; }
+int NoCharWaiting(void*, int) { return kBpNoChar; }
+int NoError(void*) { return 0; }
+uint32_t NoSpeed(void*) { return 0; }
+int NotQuiet(void*) { return 0; }
+int NoStopRequest(void*) { return 0; }
+void NoClientWindow(void*, void*) {}
+char* NoErrorText(void*) { return nullptr; }
+
+intptr_t NoNotice(void*, unsigned, intptr_t) { return 0; }
+int NoText(unsigned, char*, int) { return 0; }
+
+template <typename T>
+void FillIfEmpty(T& slot, T fallback) {
+  if (!slot) slot = fallback;
 }
 
-BpSystem g_system = MakeDefault();
+}  // namespace
 
+const BpSystem kDefaultBpSystem = {
+    BpPortOps{NoBufferByte, NothingToFlush, NoChar, NoCharWaiting, NoError, NoSpeed, NotQuiet, NoStopRequest,
+              NoClientWindow, NoErrorText},
+    BpFileOps{StdioOpen, StdioCreate, StdioExists, StdioRead, StdioWrite, StdioSize, StdioSeekEnd, StdioClose,
+              StdioRemove},
+    NoNotice,
+    SteadyTicks,
+    CallocOne,
+    FreeOne,
+    NoText,
+};
+
+namespace {
+BpSystem g_system = kDefaultBpSystem;
 }  // namespace
 
 BpFileOps BpStdioFileOps() {
@@ -98,22 +124,36 @@ BpFileOps BpStdioFileOps() {
 const BpSystem& BpSys() { return g_system; }
 
 void BpSetSystem(const BpSystem& system) {
-  g_system = system;
-  BpSystem d = MakeDefault();
-  if (!g_system.ticks) g_system.ticks = d.ticks;
-  if (!g_system.memAlloc || !g_system.memFree) {
-    g_system.memAlloc = d.memAlloc;
-    g_system.memFree = d.memFree;
+  const BpSystem& d = kDefaultBpSystem;
+  BpSystem s = system;
+  BpPortOps& p = s.port;
+  FillIfEmpty(p.bufferByte, d.port.bufferByte);
+  FillIfEmpty(p.flushBuffer, d.port.flushBuffer);
+  FillIfEmpty(p.getChar, d.port.getChar);
+  FillIfEmpty(p.waitChar, d.port.waitChar);
+  FillIfEmpty(p.getError, d.port.getError);
+  FillIfEmpty(p.getSpeed, d.port.getSpeed);
+  FillIfEmpty(p.isQuiet, d.port.isQuiet);
+  FillIfEmpty(p.pollClient, d.port.pollClient);
+  FillIfEmpty(p.setClientWindow, d.port.setClientWindow);
+  FillIfEmpty(p.errorText, d.port.errorText);
+  // Files and memory come as sets: handles and blocks of one set mean
+  // nothing to another.
+  if (!s.file.open) s.file = d.file;
+  if (!s.memAlloc || !s.memFree) {
+    s.memAlloc = d.memAlloc;
+    s.memFree = d.memFree;
   }
-  if (!g_system.file.open) g_system.file = d.file;
+  FillIfEmpty(s.notify, d.notify);
+  FillIfEmpty(s.ticks, d.ticks);
+  FillIfEmpty(s.loadText, d.loadText);
+  g_system = s;
 }
 
-intptr_t BpNotify(void* window, unsigned code, intptr_t lParam) {
-  return g_system.notify ? g_system.notify(window, code, lParam) : 0;
-}
+intptr_t BpNotify(void* window, unsigned code, intptr_t lParam) { return g_system.notify(window, code, lParam); }
 
 void BpPing(void* window, void* port) {
-  if (port && g_system.port.isQuiet && g_system.port.isQuiet(port)) return;
+  if (port && g_system.port.isQuiet(port)) return;
   BpNotify(window, 513, 0);
 }
 

@@ -58,9 +58,14 @@ struct BpSystem {
   int (*loadText)(unsigned id, char* buffer, int size);
 };
 
-// The system in force; starts with stdio files, calloc/free and no port.
+// The system in force; starts as kDefaultBpSystem. BpSetSystem fills every
+// slot the caller left empty from kDefaultBpSystem, so no call site checks.
 const BpSystem& BpSys();
 void BpSetSystem(const BpSystem& system);
+
+// Stdio files, calloc/free, the steady clock, no texts, no client window and
+// no port: nothing arrives, nothing can be written, no error, speed 0.
+extern const BpSystem kDefaultBpSystem;
 // Stdio-backed files, usable by any system.
 BpFileOps BpStdioFileOps();
 

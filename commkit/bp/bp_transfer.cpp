@@ -13,9 +13,9 @@ namespace {
 const BpSystem& S() { return BpSys(); }
 
 int WaitChar(void* port, int seconds) {
-  return port && S().port.waitChar ? S().port.waitChar(port, seconds) : kBpNoChar;
+  return port ? S().port.waitChar(port, seconds) : kBpNoChar;
 }
-int PortError(void* port) { return port && S().port.getError ? S().port.getError(port) : 0; }
+int PortError(void* port) { return port ? S().port.getError(port) : 0; }
 
 intptr_t AskWord(void* window, unsigned code) {
   int32_t word = 0;
@@ -152,7 +152,7 @@ void CancelDownload(BpTransfer* t) {
   for (;;) {
     int c = WaitChar(e->port, 15);
     if (c == kBpNoChar) return;
-    if (BpFeed(e, c) && e->state == 0) return;
+    if (BpFeed(e, c) && e->state == BpState::Idle) return;
   }
 }
 
@@ -545,7 +545,7 @@ int BP_CALL BpReceiverRun(BpReceiver* r) {
     S().memFree(text);
     for (;;) {  // let the host see our failure packet before giving up
       int ch = WaitChar(e->port, 10);
-      if (ch == kBpNoChar || (BpFeed(e, ch) && e->state == 0)) break;
+      if (ch == kBpNoChar || (BpFeed(e, ch) && e->state == BpState::Idle)) break;
     }
     r->status = kBpErrProtocol;
     return 0;

@@ -8,11 +8,11 @@ namespace {
 
 const BpSystem& S() { return BpSys(); }
 
-int GetChar(void* port) { return port && S().port.getChar ? S().port.getChar(port) : kBpNoChar; }
+int GetChar(void* port) { return port ? S().port.getChar(port) : kBpNoChar; }
 int WaitChar(void* port, int seconds) {
-  return port && S().port.waitChar ? S().port.waitChar(port, seconds) : kBpNoChar;
+  return port ? S().port.waitChar(port, seconds) : kBpNoChar;
 }
-int PortError(void* port) { return port && S().port.getError ? S().port.getError(port) : 0; }
+int PortError(void* port) { return port ? S().port.getError(port) : 0; }
 
 void Append(BpMessageQueue* q, uint8_t* buffer, uint16_t length) {
   auto* entry = static_cast<BpQueueEntry*>(S().memAlloc(sizeof(BpQueueEntry)));
@@ -315,7 +315,7 @@ long BP_CALL QvxBpReceive(BpLinkSession* s, uint8_t* buffer, unsigned size, int 
         return -1;
       }
       if (Aborted(s)) return -1;
-      if (s->linkState == 2 && S().port.pollClient && S().port.pollClient(s->port)) {
+      if (s->linkState == 2 && S().port.pollClient(s->port)) {
         s->error = kQvxErrTimeout;
         return -1;
       }

@@ -37,16 +37,16 @@ const char* const kErrorTexts[] = {
     "Failure packet detected",
 };
 
-uint32_t Now() { return S().ticks ? S().ticks() : 0; }
+uint32_t Now() { return S().ticks(); }
 
-int GetChar(void* port) { return port && S().port.getChar ? S().port.getChar(port) : kBpNoChar; }
-int PortError(void* port) { return port && S().port.getError ? S().port.getError(port) : 0; }
+int GetChar(void* port) { return port ? S().port.getChar(port) : kBpNoChar; }
+int PortError(void* port) { return port ? S().port.getError(port) : 0; }
 
-bool Flush(void* port) { return port && S().port.flushBuffer && S().port.flushBuffer(port); }
+bool Flush(void* port) { return port && S().port.flushBuffer(port); }
 
 // A character written and pushed out, retried until `seconds` pass.
 bool PutCharWait(void* port, uint8_t c, int seconds) {
-  if (!port || !S().port.bufferByte) return false;
+  if (!port) return false;
   uint32_t deadline = BpDeadline(uint32_t(seconds) * 1000);
   if (!S().port.bufferByte(port, c)) return false;
   while (!Flush(port)) {
@@ -57,7 +57,7 @@ bool PutCharWait(void* port, uint8_t c, int seconds) {
 }
 
 bool WriteText(void* port, const char* text) {
-  if (!port || !S().port.bufferByte) return false;
+  if (!port) return false;
   for (const char* p = text; *p; ++p)
     if (!S().port.bufferByte(port, uint8_t(*p))) return false;
   return Flush(port);
@@ -270,7 +270,7 @@ void PollControl(QvxSession* s) {
 
 char* TextOfCode(uint16_t code) {
   char buffer[256] = {};
-  if (S().loadText && S().loadText(code, buffer, sizeof buffer) > 0) return BpStrDup(buffer);
+  if (S().loadText(code, buffer, sizeof buffer) > 0) return BpStrDup(buffer);
   if (code >= 1280 && code <= 1288) return BpStrDup(kErrorTexts[code - 1280]);
   return nullptr;
 }

@@ -646,7 +646,7 @@ int BP_CALL ConnConnect(ConnSession* s, const char* name, uint16_t count, const 
           std::string text;
           if (s->script->GetInt("%_init", &initDone) == 0 && initDone == 0) {
             s->scriptError = uint16_t(BpSys().port.getError(s->port));
-            char* portText = BpSys().port.errorText ? BpSys().port.errorText(s->port) : nullptr;
+            char* portText = BpSys().port.errorText(s->port);
             if (portText) text = portText;
             BpSys().memFree(portText);
           } else {

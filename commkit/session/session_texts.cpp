@@ -112,7 +112,7 @@ const Text kTexts[] = {
 
 std::string ScriptText(unsigned id) {
   char buffer[256] = {};
-  if (BpSys().loadText && BpSys().loadText(id, buffer, sizeof buffer) > 0) return buffer;
+  if (BpSys().loadText(id, buffer, sizeof buffer) > 0) return buffer;
   for (const Text& t : kTexts)
     if (t.id == id) return t.text;
   return std::string();

@@ -187,8 +187,8 @@ void QvxHost::Feed(uint8_t c) {
     if (!(e_->options & kOptSeparateSeq) && e_->outstanding) {
       // In shared-sequence mode a packet from the client acknowledges ours.
       const BpSlot& newest = e_->send[(e_->sendNext + kBpSlots - 1) % kBpSlots];
-      uint16_t saved = e_->state;
-      e_->state = 1;
+      BpState saved = e_->state;
+      e_->state = BpState::AfterDle;
       BpFeed(e_, '0' + newest.seq);
       e_->state = saved;
     }
@@ -396,7 +396,7 @@ void QvxHost::Tick() {
   if (awaitingPlus_) {
     if (Passed(nextEnq_)) {
       WriteRaw({ENQ});
-      e_->state = 9;
+      e_->state = BpState::EnqSent;
       nextEnq_ = BpSys().ticks() + kEnqRepeatMs;
     }
     return;

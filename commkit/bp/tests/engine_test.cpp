@@ -236,7 +236,7 @@ TEST_F(EnginePair, FlushThatKeepsFailingEndsWithConnectionLost) {
 TEST_F(EnginePair, FailurePacketIsTakenOutOfSequenceAndItsAckRecognised) {
   a->recvSeq = 6;  // whatever b expects, an "F" packet is taken
   ASSERT_TRUE(BpSendFailure(a, 'A', "Transfer cancelled"));
-  EXPECT_EQ(a->state, 14);
+  EXPECT_EQ(a->state, BpState::FailureSent);
   EXPECT_EQ(FeedArrived(1, b), 1);
   std::vector<uint8_t> p = Take(b);
   ASSERT_GE(p.size(), 2u);
@@ -245,7 +245,7 @@ TEST_F(EnginePair, FailurePacketIsTakenOutOfSequenceAndItsAckRecognised) {
   BpFeed(a, 'x');  // noise while waiting is ignored
   for (uint8_t c : Arrived(0)) done += BpFeed(a, c);
   EXPECT_EQ(done, 1);
-  EXPECT_EQ(a->state, 0);
+  EXPECT_EQ(a->state, BpState::Idle);
   EXPECT_TRUE(a->options & kOptAckSeen);
 }
 
@@ -406,9 +406,9 @@ TEST_F(EnginePair, RestartAnswersTheHostsEnq) {
   // The peer that sent ENQ restarts its sequences and sends its "+" packet.
   const uint8_t enq = ENQ;
   BpSendSignal(b, &enq, 1);
-  b->state = 9;
+  b->state = BpState::EnqSent;
   for (uint8_t c : {DLE, uint8_t('+'), uint8_t('+'), DLE, uint8_t('0')}) BpFeed(b, c);
-  EXPECT_EQ(b->state, 0);
+  EXPECT_EQ(b->state, BpState::Idle);
   EXPECT_TRUE(b->options & kOptPlusUnacked);
   std::vector<uint8_t> out = Arrived(0);
   ASSERT_GT(out.size(), 4u);
@@ -420,3 +420,34 @@ TEST_F(EnginePair, RestartAnswersTheHostsEnq) {
 }
 
 }  // namespace
+
+// A system that fills only a few slots gets the line that is not there for
+// the rest, so an engine on a port of that system sends into nothing and
+// reports its own texts; the default table puts everything back in one line.
+TEST(BpSystemTable, EmptySlotsTakeTheDefaultsAndTheDefaultTableResets) {
+  BpSystem partial{};
+  partial.ticks = [] { return uint32_t(42); };
+  BpSetSystem(partial);
+  const BpSystem& s = BpSys();
+  EXPECT_EQ(s.ticks(), 42u);
+  EXPECT_EQ(s.port.getChar(nullptr), int(kBpNoChar));
+  EXPECT_EQ(s.port.waitChar(nullptr, 1), int(kBpNoChar));
+  EXPECT_EQ(s.port.bufferByte(nullptr, 'x'), 0);
+  EXPECT_EQ(s.port.errorText(nullptr), nullptr);
+  EXPECT_EQ(s.notify(nullptr, 513, 0), 0);
+
+  int port = 0;
+  SimClient client;
+  BpEngine* e = BpCreate();
+  ASSERT_TRUE(BpInit(e, &client, 1, &port));
+  BpAnswerEnq(e);
+  e->error = 1033;
+  char* text = BpErrorText(e);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "Remote is not responding");
+  BpSys().memFree(text);
+  BpDestroy(e);
+
+  BpSetSystem(kDefaultBpSystem);
+  EXPECT_NE(BpSys().ticks, partial.ticks);
+}

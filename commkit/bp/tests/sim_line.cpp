@@ -219,7 +219,7 @@ void HostPeer::Start() {
   port->out.push_back(ENQ);
   port->line->Write(port->side, std::move(port->out));
   port->out.clear();
-  e->state = 9;
+  e->state = BpState::EnqSent;
 }
 
 void HostPeer::QueueMessage(const std::vector<uint8_t>& message) {
@@ -237,8 +237,8 @@ void HostPeer::QueueMessage(const std::vector<uint8_t>& message) {
 void HostPeer::ReleaseAll() {
   if (!e->outstanding) return;
   const BpSlot& newest = e->send[(e->sendNext + kBpSlots - 1) % kBpSlots];
-  uint16_t saved = e->state;
-  e->state = 1;
+  BpState saved = e->state;
+  e->state = BpState::AfterDle;
   BpFeed(e, '0' + newest.seq);
   e->state = saved;
 }

@@ -186,7 +186,7 @@ TEST_F(TransferFixture, DownloadWritesTheFileAndReportsProgress) {
   EXPECT_EQ(client.Count(1028), 2);  // the question, then the final name
   EXPECT_EQ(client.Count(1035), 0);
   EXPECT_EQ(t->file, -1);
-  EXPECT_EQ(t->engine->state, 0);
+  EXPECT_EQ(t->engine->state, BpState::Idle);
 }
 
 TEST_F(TransferFixture, ClientMayChooseTheNameAndSizeIsReported) {

@@ -222,9 +222,9 @@ TEST_F(LinkFixture, TenThousandMessagesSurviveAFaultyLine) {
     std::vector<uint8_t> m(rng() % 2200);
     for (auto& b : m) b = uint8_t(rng());
     ASSERT_EQ(QvxBpSend(&s, m.data(), unsigned(m.size())), 0)
-        << "message " << i << " state " << s.engine->state << " err " << s.engine->error << " enq "
+        << "message " << i << " state " << int(s.engine->state) << " err " << s.engine->error << " enq "
         << s.engine->enqRetries << " out " << s.engine->outstanding << " opt " << s.engine->options << " host state "
-        << host->e->state << " host out " << host->e->outstanding << " host opt " << host->e->options << " host err "
+        << int(host->e->state) << " host out " << host->e->outstanding << " host opt " << host->e->options << " host err "
         << host->e->error;
     sent.push_back(std::move(m));
     if (i % 10 == 0) {  // traffic the other way too
