@@ -172,6 +172,7 @@
   X(244, QvxC1F34Free, 4)                   \
   X(248, QvxC1F41, 20)                      \
   X(249, QvxC1F47, 20)                      \
+  X(250, QvxC1F47Await, 8)                  \
   X(253, QvxC1ReadEntry, 4)                 \
   X(254, QvxC1ReadEntryFree, 4)             \
   X(255, QvxC1F52Free, 4)                   \
@@ -209,6 +210,8 @@
   X(306, QvxC3F44, 12)                      \
   X(307, QvxC3F44Free, 4)                   \
   X(308, QvxC3F57, 8)                       \
+  X(309, QvxC3F68, 20)                      \
+  X(310, QvxC3F68Cancel, 4)                 \
   X(311, QvxC3F46, 8)                       \
   X(312, QvxC3F47, 8)                       \
   X(313, QvxC3F48, 28)                      \
@@ -223,10 +226,15 @@
   X(324, QvxC3F131, 36)                     \
   X(325, QvxC3F131Free, 4)                  \
   X(327, QvxC3F135, 16)                     \
+  X(328, QvxC3F137Await, 8)                 \
   X(329, QvxC3F143, 20)                     \
   X(330, QvxC3F138, 16)                     \
   X(331, QvxC3F138Free, 4)                  \
   X(335, QvxC3F141, 8)                      \
+  X(336, QvxC3F68Await, 4)                  \
+  X(340, QvxC3F137, 20)                     \
+  X(342, QvxC3F137Cancel, 4)                \
+  X(346, QvxC3F137Data, 24)                 \
   X(347, QvxC3F102, 4)                      \
   X(350, QvxC6F32, 4)                       \
   X(351, QvxC6F32Free, 4)                   \
@@ -235,7 +243,11 @@
   X(354, QvxC6F35Free, 4)                   \
   X(355, QvxC6F37, 8)                       \
   X(356, QvxC6F37Free, 4)                   \
+  X(360, QvxC6F43Free, 4)                   \
+  X(361, QvxC6F42, 12)                      \
   X(362, QvxC6F44, 20)                      \
+  X(363, QvxC6F46, 20)                      \
+  X(364, QvxC6F46Cancel, 4)                 \
   X(365, QvxC6F47, 16)                      \
   X(366, QvxC6F48, 12)                      \
   X(367, QvxC6F50, 36)                      \
@@ -243,6 +255,7 @@
   X(369, QvxC6F52Free, 4)                   \
   X(370, QvxC6F54, 8)                       \
   X(371, QvxC6F55, 16)                      \
+  X(372, QvxC6F43Await, 4)                  \
   X(380, QvxSelSetClass, 8)                 \
   X(381, QvxSelF239, 28)                    \
   X(382, QvxSelF239Free, 4)                 \
@@ -493,6 +506,12 @@
   X(1039, QvxSelF208, 8)                    \
   X(1040, QvxSelF207, 28)                   \
   X(1041, QvxSelF206, 8)                    \
+  X(1050, QvxC3F72Cancel, 4)                \
+  X(1051, QvxC3F72, 24)                     \
+  X(1052, QvxC3F72Await, 4)                 \
+  X(1053, QvxC3F71Await, 4)                 \
+  X(1054, QvxC3F71Cancel, 4)                \
+  X(1055, QvxC3F71, 24)                     \
   X(1080, TraceEnter, 16)                   \
   X(1081, TraceExit, 16)                    \
   X(1082, TraceString, 20)                  \

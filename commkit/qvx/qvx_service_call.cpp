@@ -533,7 +533,15 @@ void* QvxServiceCall(QvxSession* s, uint16_t ordinal, int mode, const uintptr_t*
   if (row->form == qvx::Form::kRead) return QvxReadLayout(s, row->layout);
   uint8_t cls = ClassOf(s, *row);
   uint8_t function = row->f0;
-  if (row->form != qvx::Form::kAwait) {
+  if (row->form == qvx::Form::kCancel || row->form == qvx::Form::kCancelText) {
+    QvxBeginRequest(s, cls, 5);
+    QvxPutByte(s, function);
+    if (!QvxSendRequest(s)) return nullptr;
+    if (row->form == qvx::Form::kCancel) return Done(true);
+    if (!QvxAwaitReply(s, cls, function, 4)) return nullptr;
+    return s->reader.Left() ? QvxGetString(s) : nullptr;
+  }
+  if (row->form != qvx::Form::kAwait && row->form != qvx::Form::kAwaitData) {
     if (row->f1) {
       if (mode != 0 && mode != 1) return nullptr;
       if (mode == 1) function = row->f1;
@@ -557,7 +565,8 @@ void* QvxServiceCall(QvxSession* s, uint16_t ordinal, int mode, const uintptr_t*
       }
       return text;
     }
-    case qvx::Form::kData: {
+    case qvx::Form::kData:
+    case qvx::Form::kAwaitData: {
       if (!QvxAwaitReply(s, cls, function, 4)) return nullptr;
       uint16_t left = s->reader.Left();
       if (!left) return nullptr;

@@ -808,4 +808,99 @@ int BP_CALL QvxC10F50(QvxSession* s, const char* a1, uint16_t a2, uint8_t a3, ui
   return QvxServiceCall(s, 865, 0, a) != nullptr;
 }
 
+uint8_t* BP_CALL QvxC1F47Await(QvxSession* s, uint16_t* length) {
+  const uintptr_t a[] = {0};
+  return static_cast<uint8_t*>(QvxServiceCall(s, 250, 0, a, length));
+}
+
+int BP_CALL QvxC3F68(QvxSession* s, uint16_t a1, uint16_t a2, uint8_t a3, uint32_t a4) {
+  const uintptr_t a[] = {a1, a2, a3, a4};
+  return QvxServiceCall(s, 309, 0, a) != nullptr;
+}
+
+void* BP_CALL QvxC3F68Await(QvxSession* s) {
+  const uintptr_t a[] = {0};
+  return QvxServiceCall(s, 336, 0, a);
+}
+
+char* BP_CALL QvxC3F68Cancel(QvxSession* s) {
+  const uintptr_t a[] = {0};
+  return static_cast<char*>(QvxServiceCall(s, 310, 0, a));
+}
+
+int BP_CALL QvxC3F137(QvxSession* s, uint32_t a1, uint8_t a2, uint16_t a3, uint32_t a4) {
+  const uintptr_t a[] = {a1, a2, a3, a4};
+  return QvxServiceCall(s, 340, 0, a) != nullptr;
+}
+
+uint8_t* BP_CALL QvxC3F137Data(QvxSession* s, uint32_t a1, uint8_t a2, uint16_t a3, uint32_t a4, uint16_t* length) {
+  const uintptr_t a[] = {a1, a2, a3, a4};
+  return static_cast<uint8_t*>(QvxServiceCall(s, 346, 0, a, length));
+}
+
+uint8_t* BP_CALL QvxC3F137Await(QvxSession* s, uint16_t* length) {
+  const uintptr_t a[] = {0};
+  return static_cast<uint8_t*>(QvxServiceCall(s, 328, 0, a, length));
+}
+
+int BP_CALL QvxC3F137Cancel(QvxSession* s) {
+  const uintptr_t a[] = {0};
+  return QvxServiceCall(s, 342, 0, a) != nullptr;
+}
+
+int BP_CALL QvxC3F71(QvxSession* s, uint16_t a1, uint16_t a2, uint8_t a3, uint32_t a4, uint32_t a5) {
+  const uintptr_t a[] = {a1, a2, a3, a4, a5};
+  return QvxServiceCall(s, 1055, 0, a) != nullptr;
+}
+
+void* BP_CALL QvxC3F71Await(QvxSession* s) {
+  const uintptr_t a[] = {0};
+  return QvxServiceCall(s, 1053, 0, a);
+}
+
+int BP_CALL QvxC3F71Cancel(QvxSession* s) {
+  const uintptr_t a[] = {0};
+  return QvxServiceCall(s, 1054, 0, a) != nullptr;
+}
+
+int BP_CALL QvxC3F72(QvxSession* s, uint16_t a1, uint16_t a2, uint8_t a3, uint8_t a4, uint32_t a5) {
+  const uintptr_t a[] = {a1, a2, a3, a4, a5};
+  return QvxServiceCall(s, 1051, 0, a) != nullptr;
+}
+
+void* BP_CALL QvxC3F72Await(QvxSession* s) {
+  const uintptr_t a[] = {0};
+  return QvxServiceCall(s, 1052, 0, a);
+}
+
+int BP_CALL QvxC3F72Cancel(QvxSession* s) {
+  const uintptr_t a[] = {0};
+  return QvxServiceCall(s, 1050, 0, a) != nullptr;
+}
+
+int BP_CALL QvxC6F42(QvxSession* s, uint32_t a1, uint8_t a2) {
+  const uintptr_t a[] = {a1, a2};
+  return QvxServiceCall(s, 361, 0, a) != nullptr;
+}
+
+void* BP_CALL QvxC6F43Await(QvxSession* s) {
+  const uintptr_t a[] = {0};
+  return QvxServiceCall(s, 372, 0, a);
+}
+
+void BP_CALL QvxC6F43Free(void* record) {
+  uintptr_t a[] = {reinterpret_cast<uintptr_t>(record)};
+  QvxServiceCall(nullptr, 360, 0, a);
+}
+
+int BP_CALL QvxC6F46(QvxSession* s, uint8_t a1, uint16_t a2, uint16_t a3, uint32_t a4) {
+  const uintptr_t a[] = {a1, a2, a3, a4};
+  return QvxServiceCall(s, 363, 0, a) != nullptr;
+}
+
+char* BP_CALL QvxC6F46Cancel(QvxSession* s) {
+  const uintptr_t a[] = {0};
+  return static_cast<char*>(QvxServiceCall(s, 364, 0, a));
+}
+
 }  // extern "C"

@@ -6,7 +6,8 @@ namespace qvx {
 namespace {
 
 constexpr Form R = Form::kReply, A = Form::kAck, A4 = Form::kAck4, S = Form::kSend, T = Form::kText,
-               TP = Form::kTextPoll, DATA = Form::kData, AW = Form::kAwait, RD = Form::kRead, FR = Form::kFree;
+               TP = Form::kTextPoll, DATA = Form::kData, AW = Form::kAwait, AWD = Form::kAwaitData, C = Form::kCancel,
+               CT = Form::kCancelText, RD = Form::kRead, FR = Form::kFree;
 constexpr int16_t SEL = kNoticeClass;
 
 // Layouts several rows share.
@@ -30,6 +31,7 @@ const ServiceRow kServiceRows[] = {
     {244, "QvxC1F34Free", FR, 0, 0, 0, 0, nullptr, nullptr, 243},
     {248, "QvxC1F41", R, 1, 41, 42, 4, "0:Q 0:w w", "b s s", 0},
     {249, "QvxC1F47", DATA, 1, 47, 0, 4, "s w t", nullptr, 0},
+    {250, "QvxC1F47Await", AWD, 1, 47, 0, 4, nullptr, nullptr, 0},
     {253, "QvxC1ReadEntry", RD, 1, 0, 0, 0, nullptr, "b b s", 0},
     {254, "QvxC1ReadEntryFree", FR, 0, 0, 0, 0, nullptr, nullptr, 253},
     {256, "QvxC1F52", R, 1, 52, 0, 53, "s b n", "b[b b s s]", 0},
@@ -77,6 +79,20 @@ const ServiceRow kServiceRows[] = {
     {306, "QvxC3F44", R, 3, 44, 0, 45, "l b", "n[b l s s]", 0},
     {307, "QvxC3F44Free", FR, 0, 0, 0, 0, nullptr, nullptr, 306},
     {308, "QvxC3F57", A, 3, 57, 0, 0, "l", nullptr, 0},
+    // Staged: the request, its await and its cancel are separate calls.
+    {309, "QvxC3F68", S, 3, 68, 0, 0, "w w b l", nullptr, 0},
+    {336, "QvxC3F68Await", AW, 3, 68, 0, 42, nullptr, kC3List, 0},
+    {310, "QvxC3F68Cancel", CT, 3, 68, 0, 4, nullptr, nullptr, 0},
+    {340, "QvxC3F137", S, 3, 137, 0, 0, "l b w l", nullptr, 0},
+    {346, "QvxC3F137Data", DATA, 3, 137, 0, 4, "l b w l", nullptr, 0},
+    {328, "QvxC3F137Await", AWD, 3, 137, 0, 4, nullptr, nullptr, 0},
+    {342, "QvxC3F137Cancel", C, 3, 137, 0, 0, nullptr, nullptr, 0},
+    {1055, "QvxC3F71", S, 3, 71, 0, 0, "w w b l l", nullptr, 0},
+    {1053, "QvxC3F71Await", AW, 3, 71, 0, 42, nullptr, kC3List, 0},
+    {1054, "QvxC3F71Cancel", C, 3, 71, 0, 0, nullptr, nullptr, 0},
+    {1051, "QvxC3F72", S, 3, 72, 0, 0, "w w b b l", nullptr, 0},
+    {1052, "QvxC3F72Await", AW, 3, 72, 0, 42, nullptr, kC3List, 0},
+    {1050, "QvxC3F72Cancel", C, 3, 72, 0, 0, nullptr, nullptr, 0},
     {311, "QvxC3F46", A, 3, 46, 0, 0, "s", nullptr, 0},
     {312, "QvxC3F47", A, 3, 47, 0, 0, "s", nullptr, 0},
     {313, "QvxC3F48", R, 3, 48, 58, 49, "b w b b s", "w l b[s s s s w t t t t t t dt dt]", 0},
@@ -120,6 +136,11 @@ const ServiceRow kServiceRows[] = {
     {354, "QvxC6F35Free", FR, 0, 0, 0, 0, nullptr, nullptr, 353},
     {355, "QvxC6F37", R, 6, 37, 0, 38, "b", "b[w s w w b b[b]]", 0},
     {356, "QvxC6F37Free", FR, 0, 0, 0, 0, nullptr, nullptr, 355},
+    {361, "QvxC6F42", S, 6, 42, 0, 0, "l b", nullptr, 0},
+    {372, "QvxC6F43Await", AW, 6, 42, 0, 43, nullptr, "b l dt b s l s", 0},
+    {360, "QvxC6F43Free", FR, 0, 0, 0, 0, nullptr, nullptr, 372},
+    {363, "QvxC6F46", S, 6, 46, 0, 0, "b w n l", nullptr, 0},
+    {364, "QvxC6F46Cancel", CT, 6, 46, 0, 4, nullptr, nullptr, 0},
     {362, "QvxC6F44", T, 6, 44, 45, 4, "l 0:l w", nullptr, 0},
     {365, "QvxC6F47", A, 6, 47, 0, 0, "w n l", nullptr, 0},
     {366, "QvxC6F48", R, 6, 48, 0, 49, "w d", "w w", 0},

@@ -42,16 +42,19 @@ struct QvxSession;
 namespace qvx {
 
 enum class Form : uint8_t {
-  kReply,     // request, await `reply`, the record of `layout`
-  kAck,       // acknowledged: function 1 naming the request; true or false
-  kAck4,      // acknowledged by function 4 naming the request
-  kSend,      // sent only: the send's success
-  kText,      // request, await `reply`, one string
-  kTextPoll,  // as kText, then a client poll: an abort frees the string
-  kData,      // function 4 naming F: the rest as an owned block and its length
-  kAwait,     // no request: awaits `reply` to function f0 and reads the record
-  kRead,      // reads the record of `layout` from the reply in hand
-  kFree,      // frees a record of the row `frees`
+  kReply,       // request, await `reply`, the record of `layout`
+  kAck,         // acknowledged: function 1 naming the request; true or false
+  kAck4,        // acknowledged by function 4 naming the request
+  kSend,        // sent only: the send's success
+  kText,        // request, await `reply`, one string
+  kTextPoll,    // as kText, then a client poll: an abort frees the string
+  kData,        // function 4 naming F: the rest as an owned block and its length
+  kAwait,       // no request: awaits `reply` to function f0 and reads the record
+  kAwaitData,   // no request: collects the function-4 data of f0, as kData
+  kCancel,      // function 5 naming f0 (a staged request's cancel), sent only
+  kCancelText,  // function 5 naming f0, then the host's function 4: a string
+  kRead,        // reads the record of `layout` from the reply in hand
+  kFree,        // frees a record of the row `frees`
 };
 
 // The class a row's request travels in when it is not a fixed one.

@@ -187,6 +187,27 @@ int BP_CALL QvxC10F42(QvxSession* s, uint8_t a1, const char* a2);               
 int BP_CALL QvxC10F44(QvxSession* s, uint8_t a1);                                            // 856
 int BP_CALL QvxC10F50(QvxSession* s, const char* a1, uint16_t a2, uint8_t a3, uint32_t a4);  // 865
 
+uint8_t* BP_CALL QvxC1F47Await(QvxSession* s, uint16_t* length);                          // 250
+int BP_CALL QvxC3F68(QvxSession* s, uint16_t a1, uint16_t a2, uint8_t a3, uint32_t a4);   // 309
+void* BP_CALL QvxC3F68Await(QvxSession* s);                                               // 336
+char* BP_CALL QvxC3F68Cancel(QvxSession* s);                                              // 310
+int BP_CALL QvxC3F137(QvxSession* s, uint32_t a1, uint8_t a2, uint16_t a3, uint32_t a4);  // 340
+uint8_t* BP_CALL QvxC3F137Data(QvxSession* s, uint32_t a1, uint8_t a2, uint16_t a3, uint32_t a4,
+                               uint16_t* length);                                                     // 346
+uint8_t* BP_CALL QvxC3F137Await(QvxSession* s, uint16_t* length);                                     // 328
+int BP_CALL QvxC3F137Cancel(QvxSession* s);                                                           // 342
+int BP_CALL QvxC3F71(QvxSession* s, uint16_t a1, uint16_t a2, uint8_t a3, uint32_t a4, uint32_t a5);  // 1055
+void* BP_CALL QvxC3F71Await(QvxSession* s);                                                           // 1053
+int BP_CALL QvxC3F71Cancel(QvxSession* s);                                                            // 1054
+int BP_CALL QvxC3F72(QvxSession* s, uint16_t a1, uint16_t a2, uint8_t a3, uint8_t a4, uint32_t a5);   // 1051
+void* BP_CALL QvxC3F72Await(QvxSession* s);                                                           // 1052
+int BP_CALL QvxC3F72Cancel(QvxSession* s);                                                            // 1050
+int BP_CALL QvxC6F42(QvxSession* s, uint32_t a1, uint8_t a2);                                         // 361
+void* BP_CALL QvxC6F43Await(QvxSession* s);                                                           // 372
+void BP_CALL QvxC6F43Free(void* record);                                                              // 360
+int BP_CALL QvxC6F46(QvxSession* s, uint8_t a1, uint16_t a2, uint16_t a3, uint32_t a4);               // 363
+char* BP_CALL QvxC6F46Cancel(QvxSession* s);                                                          // 364
+
 // By hand where the request does more than the table says.
 void BP_CALL QvxSelSetClass(QvxSession* s, uint8_t cls);                               // 380
 void* BP_CALL QvxSelF230(QvxSession* s, uint8_t version, uint8_t a2, const char* a3);  // 418

@@ -380,3 +380,34 @@ TEST_F(Service, FaultyRepliesGiveNoneAndLeaveNoBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Service, StagedRequestsAwaitAndCancelApart) {
+  Start(
+      "on 3 68 send * 42 w:1 l:2 l:3 l:4 l:5 s:6 7 x:c0538b71 \"a\" \"b\" \"c\" \"d\" \"e\" l:8 l:9 10\n"
+      "on 3 5 send * 4 68 \"stopped\"\n"
+      "on 6 46 send * 43 1 l:2 x:c0538b71 3 \"x\" l:4 \"y\"\n");
+  EXPECT_EQ(QvxC3F68(s, 1, 2, 3, 4), 1);
+  EXPECT_TRUE(HostHeard("3 68 010002000304000000"));
+  void* list = QvxC3F68Await(s);
+  ASSERT_NE(list, nullptr) << QvxGetError(s);
+  EXPECT_EQ(Str(list, 27), "a");
+  QvxC3ListFree42(list);
+  char* text = QvxC3F68Cancel(s);
+  EXPECT_TRUE(HostHeard("3 5 44"));
+  EXPECT_STREQ(text, "stopped");
+  BpSys().memFree(text);
+
+  EXPECT_EQ(QvxC6F46(s, 1, 2, 3, 4), 1);
+  void* record = QvxC6F43Await(s);
+  ASSERT_NE(record, nullptr) << QvxGetError(s);
+  EXPECT_EQ(Str(record, 12), "x");
+  EXPECT_EQ(Str(record, 16 + P), "y");
+  QvxC6F43Free(record);
+  EXPECT_EQ(QvxC3F71Cancel(s), 1);
+  EXPECT_TRUE(HostHeard("3 5 47"));
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+}  // namespace
