@@ -320,6 +320,19 @@
   X(484, PasswordFromHex, 8)                \
   X(509, ConnSetOstrelPassword, 8)          \
   X(512, ConnCloseLink, 8)                  \
+  X(520, MailboxOpen, 36)                   \
+  X(521, MailboxClose, 4)                   \
+  X(522, MailboxList, 16)                   \
+  X(523, MailboxFreeList, 4)                \
+  X(524, MailboxSend, 12)                   \
+  X(525, MailboxRetrieve, 20)               \
+  X(526, MailboxErrorText, 4)               \
+  X(527, MailboxFreeResults, 4)             \
+  X(528, MailboxFreeRecipients, 4)          \
+  X(529, MailboxDelete, 12)                 \
+  X(530, MailboxInfo, 4)                    \
+  X(531, MailboxGetRecipients, 20)          \
+  X(532, MailboxDeleteMany, 12)             \
   X(600, QvxGetClass1Text, 4)               \
   X(601, QvxGetPacketClass, 4)              \
   X(602, QvxGetPacketFunction, 4)           \

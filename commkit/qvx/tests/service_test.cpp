@@ -13,94 +13,13 @@
 #include <set>
 #include <string>
 
-#include "commkit/bp/tests/sim_line.h"
 #include "commkit/exports.h"
 #include "commkit/qvx/qvx_services.h"
-#include "standins/qvxhost/qvx_host.h"
+#include "commkit/qvx/tests/service_fixture.h"
 
 namespace {
 
-// The toolbox heap, counted, with a switch that makes the next allocations fail.
-int g_blocks = 0;
-int g_failAfter = -1;
-void* CountedAlloc(size_t size) {
-  if (g_failAfter == 0) return nullptr;
-  if (g_failAfter > 0) --g_failAfter;
-  ++g_blocks;
-  return std::calloc(1, size);
-}
-void CountedFree(void* block) {
-  if (block) --g_blocks;
-  std::free(block);
-}
-
-struct Service : ::testing::Test {
-  SimLine line;
-  SimClient client;
-  std::unique_ptr<QvxHost> host;
-  QvxSession* s = nullptr;
-
-  void SetUp() override {
-    SimInstall(&line);
-    BpSystem system = BpSys();
-    system.memAlloc = CountedAlloc;
-    system.memFree = CountedFree;
-    BpSetSystem(system);
-    g_failAfter = -1;
-    host = std::make_unique<QvxHost>(&line.end[1]);
-    line.end[1].onIdle = [this] {
-      while (!line.end[1].in.empty()) {
-        uint8_t c = line.end[1].in.front();
-        line.end[1].in.pop_front();
-        host->Feed(c);
-      }
-      host->Tick();
-    };
-    s = QvxCreate(&client);
-  }
-  void TearDown() override {
-    QvxDestroy(s);
-    line.end[1].onIdle = nullptr;
-    host.reset();
-    SimInstall(nullptr);
-  }
-  void Start(const std::string& script, bool strings8 = true) {
-    std::string error;
-    ASSERT_TRUE(host->Load(script, &error)) << error;
-    QvxSetStrings8(s, strings8);
-    ASSERT_EQ(QvxStart(s, &line.end[0], 5, 0), kQvxStartUp);
-    baseline = g_blocks;  // the session's and the link's own blocks
-  }
-  void Settle() {
-    for (int i = 0; i < 5; ++i) line.Step(0);
-  }
-  bool HostHeard(const std::string& entry) {
-    Settle();
-    return std::find(host->log.begin(), host->log.end(), entry) != host->log.end();
-  }
-  bool HostHeardAny(const std::string& prefix) {
-    Settle();
-    for (const auto& entry : host->log)
-      if (entry.compare(0, prefix.size(), prefix) == 0) return true;
-    return false;
-  }
-  // Blocks left over by the requests since the link started.
-  int LiveBlocks() const { return g_blocks - baseline; }
-  void DropErrorText() { BpSys().memFree(QvxErrorText(s)); }
-  int baseline = 0;
-};
-
-template <class T>
-T At(const void* record, size_t offset) {
-  T value;
-  std::memcpy(&value, static_cast<const uint8_t*>(record) + offset, sizeof value);
-  return value;
-}
-std::string Str(const void* record, size_t offset) {
-  const char* text = At<const char*>(record, offset);
-  return text ? text : "(none)";
-}
-constexpr size_t P = sizeof(void*);
+using namespace servicetest;
 
 TEST(ServiceTable, EveryRowParsesAndStandsInTheExportTable) {
   const char* bad = nullptr;
