@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "commkit/qvx/qvx_internal.h"
@@ -43,6 +44,9 @@ struct Node {
   uint32_t mask = 0;   // kGroup: the bits; kVersion: the least version
   K count = K::b;      // kArray: b, n, w, or pb for the flagged count byte
   std::vector<Node> children;
+  size_t size = 0;     // bytes in the record
+  size_t entry = 0;    // kArray: bytes of an entry
+  size_t minimum = 0;  // kArray: the fewest wire bytes of an entry
 };
 
 bool KindOf(const std::string& word, K* kind) {
@@ -115,12 +119,29 @@ bool Parse(const char*& p, std::vector<Node>& out, char close) {
   }
 }
 
+size_t SizeOf(const std::vector<Node>& nodes);
+size_t WireMinimum(const std::vector<Node>& nodes);
+
+// Sizes worked out once, so reading a record does no arithmetic on layouts.
+void Measure(std::vector<Node>& nodes);
+
 bool Compile(const char* layout, std::vector<Node>& nodes) {
   const char* p = layout ? layout : "";
-  return Parse(p, nodes, 0);
+  if (!Parse(p, nodes, 0)) return false;
+  Measure(nodes);
+  return true;
 }
 
-size_t SizeOf(const std::vector<Node>& nodes);
+// The parsed layouts, by the address of their text: every layout is a
+// constant of the table or of its callers.
+const std::vector<Node>* Compiled(const char* layout) {
+  static std::unordered_map<const char*, std::vector<Node>> cache;
+  auto found = cache.find(layout);
+  if (found != cache.end()) return &found->second;
+  std::vector<Node> nodes;
+  if (!Compile(layout, nodes)) return nullptr;
+  return &cache.emplace(layout, std::move(nodes)).first->second;
+}
 
 size_t NodeSize(const Node& n) {
   size_t size = 0;
@@ -155,6 +176,17 @@ size_t SizeOf(const std::vector<Node>& nodes) {
   size_t size = 0;
   for (const Node& n : nodes) size += NodeSize(n);
   return size;
+}
+
+void Measure(std::vector<Node>& nodes) {
+  for (Node& n : nodes) {
+    Measure(n.children);
+    n.size = NodeSize(n);
+    if (n.kind == K::kArray) {
+      n.entry = SizeOf(n.children);
+      n.minimum = WireMinimum(n.children);
+    }
+  }
 }
 
 // The fewest bytes an entry of the layout takes on the wire, so a count
@@ -299,7 +331,7 @@ bool ReadNodes(QvxSession* s, const std::vector<Node>& nodes, uint8_t* base, uin
           count = n.count == K::b ? QvxGetByte(s) : n.count == K::n ? QvxGetShortNumber(s) : QvxGetWord(s);
         }
         if (s->error) return false;
-        size_t entry = SizeOf(n.children), minimum = WireMinimum(n.children);
+        size_t entry = n.entry, minimum = n.minimum;
         if (size_t(count) * minimum > s->reader.Left()) {
           s->error = kQvxErrUnderflow;
           return false;
@@ -324,7 +356,7 @@ bool ReadNodes(QvxSession* s, const std::vector<Node>& nodes, uint8_t* base, uin
     }
     if (n.flags) flags = value;
     if (s->error) return false;
-    at += NodeSize(n);
+    at += n.size;
   }
   return true;
 }
@@ -345,12 +377,12 @@ void FreeNodes(const std::vector<Node>& nodes, uint8_t* base) {
       uint8_t* block;
       std::memcpy(&count, p, 2);
       std::memcpy(&block, p + 2, sizeof block);
-      size_t entry = SizeOf(n.children);
+      size_t entry = n.entry;
       if (block)
         for (uint16_t i = 0; i < count; ++i) FreeNodes(n.children, block + entry * i);
       S().memFree(block);
     }
-    at += NodeSize(n);
+    at += n.size;
   }
 }
 
@@ -493,8 +525,9 @@ const ServiceRow* FindServiceRow(uint16_t ordinal) {
 }  // namespace qvx
 
 void* QvxReadLayout(QvxSession* s, const char* layout) {
-  std::vector<Node> nodes;
-  if (!s || !Compile(layout, nodes)) return nullptr;
+  const std::vector<Node>* compiled = s ? Compiled(layout) : nullptr;
+  if (!compiled) return nullptr;
+  const std::vector<Node>& nodes = *compiled;
   size_t size = SizeOf(nodes);
   auto* record = static_cast<uint8_t*>(S().memAlloc(size ? size : 1));
   if (!record) {
@@ -515,8 +548,7 @@ void* QvxReadLayout(QvxSession* s, const char* layout) {
 
 void QvxFreeLayout(void* record, const char* layout) {
   if (!record) return;
-  std::vector<Node> nodes;
-  if (Compile(layout, nodes)) FreeNodes(nodes, static_cast<uint8_t*>(record));
+  if (const std::vector<Node>* nodes = Compiled(layout)) FreeNodes(*nodes, static_cast<uint8_t*>(record));
   S().memFree(record);
 }
 

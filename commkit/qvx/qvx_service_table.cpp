@@ -17,7 +17,7 @@ constexpr const char* kC3Rows = "b[b b s]";
 constexpr const char* kC3F131Record = "s s b l s dt l s s b s dt s s dt dt";
 constexpr const char* kReply45 = "l n[n b]";
 constexpr const char* kMailInfo = "b b b pb dt w w w w w w w n n";
-constexpr const char* kMessageList = "!b b[G w s s ?1(s) ?2(dt) ?4(l) ?8(pa) ?10(l)]";
+constexpr const char* kMessageList = "!b w[G w s s ?1(s) ?2(dt) ?4(l) ?8(pa) ?10(l)]";
 constexpr const char* kMessageHeader =
     "!w ?1(s) ?2(dt) ?4(s) ?8(pa) ?100(?10(w) ?20(w)) ?10(b[s s]) ?20(b[s s]) ?40(s) ?200(dt) ?80(b[b l s s b4 l])";
 

@@ -208,7 +208,7 @@ TEST_F(Winsock, ServiceRequestsAndTheMailboxOverTheLink) {
                 "on 20 230 send * 229 w:1 w:2 w:3 w:4 w:5 w:6 l:7 l:8 l:9 l:10\n"
                 "on 20 216 ack\n"
                 "on 2 32 send * 42 1 2 3 0 x:c0538b71 w:0 w:0 w:0 w:0 w:0 w:0 w:0 s:0 s:5\n"
-                "on 2 33 send * 34 0 1 w:11 \"Ann\" \"ann@x\"\n"
+                "on 2 33 send * 34 0 w:1 w:11 \"Ann\" \"ann@x\"\n"
                 "on 2 35 send * 36 w:0x0001 \"Hello\"\n"
                 "on 2 49 send * 4 49 x:0102; send * 4 49\n"
                 "on 2 43 send * 44 1 w:11 0\n"));

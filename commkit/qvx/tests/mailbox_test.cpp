@@ -91,7 +91,7 @@ TEST_F(MailboxTest, OpenNeedsItsCallbacksAndTheHostsInformation) {
 
 TEST_F(MailboxTest, ListBuildsSummariesFromEntriesAndHeaders) {
   Open(
-      "on 2 33 send * 34 0x03 2 w:11 \"Ann\" \"ann@x\" \"c1\" x:c0538b71 w:12 \"Bob\" \"bob@x\" \"c2\" x:c0538b71\n"
+      "on 2 33 send * 34 0x03 w:2 w:11 \"Ann\" \"ann@x\" \"c1\" x:c0538b71 w:12 \"Bob\" \"bob@x\" \"c2\" x:c0538b71\n"
       "on 2 35 send * 36 w:0x01d1 \"First\" w:3 1 \"n\" \"a@b\" \"more\" 1 2 l:300 \"p\" \"q\" 4 l:5\n"
       "on 2 35 send * 36 w:0x0000\n");
   MailboxSearch search{0, nullptr};
@@ -121,7 +121,7 @@ TEST_F(MailboxTest, ListBuildsSummariesFromEntriesAndHeaders) {
 
 TEST_F(MailboxTest, AFailedCopyDropsTheSummariesBuilt) {
   Open(
-      "on 2 33 send * 34 0 1 w:11 \"Ann\" \"ann@x\"\n"
+      "on 2 33 send * 34 0 w:1 w:11 \"Ann\" \"ann@x\"\n"
       "on 2 35 send * 36 w:0x0001 \"First\"\n");
   MailboxSearch search{0, nullptr};
   g_failAfter = 4;  // the list, its entries, the header, and not the summary

@@ -71,7 +71,7 @@ TEST_F(Service, GoldenRequestsAndTheirRecords) {
       "on 6 52 send * 53 w:4 \"name\" 5 x:8b71 6 7 2 0xaa 0xbb\n"
       "on 2 35 send * 36 w:0x0095 \"subj\" \"\" 1 \"n\" \"a@b\" 0\n"
       "on 3 62 send * 63 \"reply\"\n"
-      "on 2 33 send * 34 0x05 1 w:12 \"A\" \"B\" \"C\" l:77\n");
+      "on 2 33 send * 34 0x05 w:1 w:12 \"A\" \"B\" \"C\" l:77\n");
 
   void* list = QvxC3F40(s, 0x01020304, 0x0506);
   ASSERT_NE(list, nullptr) << QvxGetError(s);
