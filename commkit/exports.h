@@ -202,6 +202,10 @@
   X(294, QvxC3F36, 4)                       \
   X(295, QvxC3F36Free, 4)                   \
   X(296, QvxC3F50, 20)                      \
+  X(297, QvxC3F38, 24)                      \
+  X(298, QvxC3F38Text, 16)                  \
+  X(299, QvxC3F39, 16)                      \
+  X(300, QvxC3F39Text, 16)                  \
   X(301, QvxC3F40, 12)                      \
   X(302, QvxC3F41, 12)                      \
   X(303, QvxC3F56, 12)                      \
@@ -232,6 +236,8 @@
   X(331, QvxC3F138Free, 4)                  \
   X(335, QvxC3F141, 8)                      \
   X(336, QvxC3F68Await, 4)                  \
+  X(337, QvxC3F38Run, 28)                   \
+  X(338, QvxC3F39Run, 20)                   \
   X(340, QvxC3F137, 20)                     \
   X(342, QvxC3F137Cancel, 4)                \
   X(346, QvxC3F137Data, 24)                 \

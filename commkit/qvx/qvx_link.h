@@ -50,6 +50,8 @@ struct QvxSession {
   int32_t strings8;
   uint8_t noticeClass;
   uint8_t classVersion;  // of the selected class, accepted by its function 230
+  uint8_t longTextFunction;  // class 3 function 38 or 39 while its text is sent
+  uint16_t longTextBytes;    // text bytes in the packet being built
   char* class1Text;
   uint8_t class1Byte;
   qvx::Reader reader;  // bytes left and read position in the receive buffer

@@ -216,4 +216,16 @@ void BP_CALL QvxC2NoOp(QvxSession* s);                                          
 // Copies the reply's remaining bytes, at most one packet: `buffer` must hold
 // 4096 bytes. Their count, or -1.
 int BP_CALL QvxC2F39Bytes(QvxSession* s, uint16_t a1, uint8_t a2, uint32_t a3, uint16_t a4, uint8_t* buffer);  // 267
+// Class 3 functions 38 and 39 with their long texts: the head is begun, not
+// sent; the text follows in pieces (mode 0 the first, 1 the next, 2 cancels
+// with function 5); a missing piece ends the text. `split` moves the text on
+// into a function-4 packet before a packet's text reaches 508 bytes. A piece
+// gives (void*)2 while more is wanted; the end gives the list (function 42).
+int BP_CALL QvxC3F38(QvxSession* s, uint8_t a1, const char* a2, const char* a3, const char* a4, uint8_t a5);  // 297
+void* BP_CALL QvxC3F38Text(QvxSession* s, int mode, const char* text, int split);                             // 298
+void* BP_CALL QvxC3F38Run(QvxSession* s, uint8_t a1, const char* a2, const char* a3, const char* a4, uint8_t a5,
+                          const char* text);                                                       // 337
+int BP_CALL QvxC3F39(QvxSession* s, uint32_t a1, uint32_t a2, uint8_t a3);                         // 299
+void* BP_CALL QvxC3F39Text(QvxSession* s, int mode, const char* text, int split);                  // 300
+void* BP_CALL QvxC3F39Run(QvxSession* s, uint32_t a1, uint32_t a2, uint8_t a3, const char* text);  // 338
 }  // extern "C"

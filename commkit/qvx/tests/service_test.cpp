@@ -330,3 +330,87 @@ TEST_F(Service, StagedRequestsAwaitAndCancelApart) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+TEST_F(Service, LongTextsGoInPiecesSplitBeforeAPacketsTextReaches508Bytes) {
+  constexpr const char* kList =
+      "send * 42 w:1 l:2 l:3 l:4 l:5 s:6 7 x:c0538b71 \"a\" \"b\" \"c\" \"d\" \"e\" l:8 l:9 10";
+  struct Case {
+    size_t length;
+    size_t packets;  // the head's and the function-4 packets
+    bool big;        // bit 7 of the head's last byte
+  } cases[] = {{0, 1, false},   {408, 1, false},   {409, 1, false},  {410, 1, false},
+               {818, 2, false}, {4095, 10, false}, {4096, 10, true}, {10000, 25, true}};
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    std::string script = c.packets == 1 ? std::string("on 3 38 ") + kList + "\n" : "on 3 38 none\n";
+    for (size_t i = 1; i < c.packets; ++i)
+      script += i + 1 == c.packets ? std::string("on 3 4 ") + kList + "\n" : "on 3 4 none\n";
+    Start(script);
+    std::string text;
+    for (size_t i = 0; i < c.length; ++i) text += char('a' + i % 26);
+    void* list = QvxC3F38Run(s, 1, "x", "", "y", 2, text.c_str());
+    ASSERT_NE(list, nullptr) << c.length << " " << QvxGetError(s);
+    QvxC3ListFree42(list);
+    Settle();
+    // The packets' texts, in order, make the whole text; none reaches 508.
+    std::string head =
+        "3 38 01"
+        "7800"
+        "00"
+        "7900" +
+        std::string(c.big ? "82" : "02");
+    std::string sent;
+    size_t pieces = 0;
+    for (const auto& entry : host->log) {
+      std::string body;
+      if (entry.compare(0, head.size(), head) == 0)
+        body = entry.substr(head.size());
+      else if (entry.compare(0, 6, "3 4 26") == 0)
+        body = entry.substr(6);
+      else
+        continue;
+      ++pieces;
+      ASSERT_GE(body.size(), 2u);
+      EXPECT_EQ(body.substr(body.size() - 2), "00") << c.length;
+      body.erase(body.size() - 2);
+      EXPECT_LT(body.size() / 2, 508u) << c.length;
+      sent += body;
+    }
+    EXPECT_EQ(sent, Hex(text)) << c.length;
+    EXPECT_EQ(pieces, c.packets) << c.length;
+    EXPECT_EQ(LiveBlocks(), 0) << c.length;
+  }
+}
+
+TEST_F(Service, ALongTextInOnePacketIsFollowedByAnEmptyContinuation) {
+  Start(
+      "on 3 39 none\non 3 4 send * 42 w:1 l:2 l:3 l:4 l:5 s:6 7 x:c0538b71 \"a\" \"b\" \"c\" \"d\" \"e\" l:8 l:9 10\n");
+  ASSERT_EQ(QvxC3F39(s, 1, 2, 3), 1);
+  std::string text(300, 'q');
+  EXPECT_EQ(QvxC3F39Text(s, 0, text.c_str(), 0), reinterpret_cast<void*>(2));
+  EXPECT_EQ(QvxC3F39Text(s, 1, text.c_str(), 0), reinterpret_cast<void*>(2));
+  void* list = QvxC3F39Text(s, 1, nullptr, 0);
+  ASSERT_NE(list, nullptr) << QvxGetError(s);
+  QvxC3ListFree42(list);
+  EXPECT_TRUE(HostHeard("3 39 010000000200000003" + Hex(text + text) + "00"));
+  EXPECT_TRUE(HostHeard("3 4 27"));
+  // Cancelled: function 5 naming 39.
+  ASSERT_EQ(QvxC3F39(s, 1, 2, 3), 1);
+  EXPECT_EQ(QvxC3F39Text(s, 2, nullptr, 0), nullptr);
+  EXPECT_TRUE(HostHeard("3 5 27"));
+}
+
+}  // namespace
