@@ -166,6 +166,138 @@
   X(226, QvxGetBlockSize, 4)                \
   X(227, QvxSetBlockSize, 8)                \
   X(228, QvxBpErrorText, 4)                 \
+  X(241, QvxC1F32, 12)                      \
+  X(242, QvxC1F32Free, 4)                   \
+  X(243, QvxC1F34, 16)                      \
+  X(244, QvxC1F34Free, 4)                   \
+  X(248, QvxC1F41, 20)                      \
+  X(249, QvxC1F47, 20)                      \
+  X(250, QvxC1F47Await, 8)                  \
+  X(253, QvxC1ReadEntry, 4)                 \
+  X(254, QvxC1ReadEntryFree, 4)             \
+  X(255, QvxC1F52Free, 4)                   \
+  X(256, QvxC1F52, 16)                      \
+  X(260, QvxC2F32, 16)                      \
+  X(261, QvxC2F32Free, 4)                   \
+  X(262, QvxC2F33, 24)                      \
+  X(263, QvxC2F33Free, 4)                   \
+  X(264, QvxC2F35, 12)                      \
+  X(265, QvxC2F35Free, 4)                   \
+  X(266, QvxC2F39Text, 20)                  \
+  X(267, QvxC2F39Bytes, 24)                 \
+  X(268, QvxC2F39, 20)                      \
+  X(270, QvxC2F45Free, 4)                   \
+  X(272, QvxC2F37, 4)                       \
+  X(273, QvxC2F37Free, 4)                   \
+  X(274, QvxC2F43, 12)                      \
+  X(275, QvxC2F43Free, 4)                   \
+  X(277, QvxC2F46, 24)                      \
+  X(278, QvxC2F46Free, 4)                   \
+  X(279, QvxC2NoOp, 4)                      \
+  X(280, QvxC2F48, 24)                      \
+  X(290, QvxC3F32, 4)                       \
+  X(291, QvxC3F32Free, 4)                   \
+  X(292, QvxC3F34, 4)                       \
+  X(293, QvxC3ListFree, 4)                  \
+  X(294, QvxC3F36, 4)                       \
+  X(295, QvxC3F36Free, 4)                   \
+  X(296, QvxC3F50, 20)                      \
+  X(297, QvxC3F38, 24)                      \
+  X(298, QvxC3F38Text, 16)                  \
+  X(299, QvxC3F39, 16)                      \
+  X(300, QvxC3F39Text, 16)                  \
+  X(301, QvxC3F40, 12)                      \
+  X(302, QvxC3F41, 12)                      \
+  X(303, QvxC3F56, 12)                      \
+  X(304, QvxC3ListFree42, 4)                \
+  X(305, QvxC3F43, 20)                      \
+  X(306, QvxC3F44, 12)                      \
+  X(307, QvxC3F44Free, 4)                   \
+  X(308, QvxC3F57, 8)                       \
+  X(309, QvxC3F68, 20)                      \
+  X(310, QvxC3F68Cancel, 4)                 \
+  X(311, QvxC3F46, 8)                       \
+  X(312, QvxC3F47, 8)                       \
+  X(313, QvxC3F48, 28)                      \
+  X(314, QvxC3F48Free, 4)                   \
+  X(315, QvxC3F62, 8)                       \
+  X(318, QvxC3F53, 16)                      \
+  X(319, QvxC3F60, 12)                      \
+  X(320, QvxC3F60Free, 4)                   \
+  X(321, QvxC3F55, 28)                      \
+  X(322, QvxC3F130, 24)                     \
+  X(323, QvxC3F128, 4)                      \
+  X(324, QvxC3F131, 36)                     \
+  X(325, QvxC3F131Free, 4)                  \
+  X(327, QvxC3F135, 16)                     \
+  X(328, QvxC3F137Await, 8)                 \
+  X(329, QvxC3F143, 20)                     \
+  X(330, QvxC3F138, 16)                     \
+  X(331, QvxC3F138Free, 4)                  \
+  X(335, QvxC3F141, 8)                      \
+  X(336, QvxC3F68Await, 4)                  \
+  X(337, QvxC3F38Run, 28)                   \
+  X(338, QvxC3F39Run, 20)                   \
+  X(340, QvxC3F137, 20)                     \
+  X(342, QvxC3F137Cancel, 4)                \
+  X(346, QvxC3F137Data, 24)                 \
+  X(347, QvxC3F102, 4)                      \
+  X(350, QvxC6F32, 4)                       \
+  X(351, QvxC6F32Free, 4)                   \
+  X(352, QvxC6F34, 4)                       \
+  X(353, QvxC6F35, 4)                       \
+  X(354, QvxC6F35Free, 4)                   \
+  X(355, QvxC6F37, 8)                       \
+  X(356, QvxC6F37Free, 4)                   \
+  X(360, QvxC6F43Free, 4)                   \
+  X(361, QvxC6F42, 12)                      \
+  X(362, QvxC6F44, 20)                      \
+  X(363, QvxC6F46, 20)                      \
+  X(364, QvxC6F46Cancel, 4)                 \
+  X(365, QvxC6F47, 16)                      \
+  X(366, QvxC6F48, 12)                      \
+  X(367, QvxC6F50, 36)                      \
+  X(368, QvxC6F52, 8)                       \
+  X(369, QvxC6F52Free, 4)                   \
+  X(370, QvxC6F54, 8)                       \
+  X(371, QvxC6F55, 16)                      \
+  X(372, QvxC6F43Await, 4)                  \
+  X(380, QvxSelSetClass, 8)                 \
+  X(381, QvxSelF239, 28)                    \
+  X(382, QvxSelF239Free, 4)                 \
+  X(383, QvxSelF254, 8)                     \
+  X(384, QvxSelF251, 12)                    \
+  X(385, QvxSelF246, 16)                    \
+  X(388, QvxSelF252, 12)                    \
+  X(389, QvxSelF235, 16)                    \
+  X(390, QvxSelF234, 12)                    \
+  X(391, QvxSelF233, 8)                     \
+  X(392, QvxSelF247, 12)                    \
+  X(393, QvxSelReadQ, 4)                    \
+  X(394, QvxSelF250, 16)                    \
+  X(395, QvxSelF249, 24)                    \
+  X(396, QvxSelF248, 16)                    \
+  X(397, QvxSelF231, 8)                     \
+  X(398, QvxSelF232, 8)                     \
+  X(399, QvxSelF243, 16)                    \
+  X(400, QvxSelF243Free, 4)                 \
+  X(405, QvxSelReadEntry, 4)                \
+  X(406, QvxSelReadEntryFree, 4)            \
+  X(407, QvxSelF252Free, 4)                 \
+  X(408, QvxSelF246Ext, 36)                 \
+  X(409, QvxSelF247Ext, 32)                 \
+  X(410, QvxSelF248Ext, 36)                 \
+  X(411, QvxSelF228, 16)                    \
+  X(412, QvxSelF226, 12)                    \
+  X(413, QvxSelF225, 24)                    \
+  X(415, QvxSelF224, 20)                    \
+  X(416, QvxSelF223, 20)                    \
+  X(417, QvxSelF230Free, 4)                 \
+  X(418, QvxSelF230, 16)                    \
+  X(420, QvxC8F32, 4)                       \
+  X(421, QvxC8F34, 8)                       \
+  X(422, QvxC8F35, 16)                      \
+  X(423, QvxC8F32Free, 4)                   \
   X(430, ConnConnect, 24)                   \
   X(431, ConnDisconnect, 8)                 \
   X(432, ConnDestroy, 4)                    \
@@ -194,6 +326,19 @@
   X(484, PasswordFromHex, 8)                \
   X(509, ConnSetOstrelPassword, 8)          \
   X(512, ConnCloseLink, 8)                  \
+  X(520, MailboxOpen, 36)                   \
+  X(521, MailboxClose, 4)                   \
+  X(522, MailboxList, 16)                   \
+  X(523, MailboxFreeList, 4)                \
+  X(524, MailboxSend, 12)                   \
+  X(525, MailboxRetrieve, 20)               \
+  X(526, MailboxErrorText, 4)               \
+  X(527, MailboxFreeResults, 4)             \
+  X(528, MailboxFreeRecipients, 4)          \
+  X(529, MailboxDelete, 12)                 \
+  X(530, MailboxInfo, 4)                    \
+  X(531, MailboxGetRecipients, 20)          \
+  X(532, MailboxDeleteMany, 12)             \
   X(600, QvxGetClass1Text, 4)               \
   X(601, QvxGetPacketClass, 4)              \
   X(602, QvxGetPacketFunction, 4)           \
@@ -316,6 +461,9 @@
   X(829, ConnSetStatusOwner, 8)             \
   X(830, ConnSetClientFlag, 8)              \
   X(831, ConnSetDialogFlag, 8)              \
+  X(855, QvxC10F42, 12)                     \
+  X(856, QvxC10F44, 8)                      \
+  X(865, QvxC10F50, 20)                     \
   X(900, ConnDupNetworkName, 4)             \
   X(901, ConnDupPhone, 4)                   \
   X(902, ConnGetRetries, 4)                 \
@@ -355,6 +503,34 @@
   X(1000, GetProp32, 8)                     \
   X(1001, SetProp32, 12)                    \
   X(1002, RemoveProp32, 8)                  \
+  X(1011, QvxC2F48Await, 4)                 \
+  X(1020, QvxSelReadA, 4)                   \
+  X(1021, QvxSelReadAFree, 4)               \
+  X(1022, QvxSelReadB, 4)                   \
+  X(1023, QvxSelReadBFree, 4)               \
+  X(1024, QvxSelF221, 12)                   \
+  X(1025, QvxSelF219, 16)                   \
+  X(1026, QvxSelF218, 24)                   \
+  X(1027, QvxSelReadC, 4)                   \
+  X(1028, QvxSelReadCFree, 4)               \
+  X(1029, QvxSelF217, 16)                   \
+  X(1030, QvxSelF216, 8)                    \
+  X(1031, QvxSelF214, 8)                    \
+  X(1032, QvxSelReadD, 4)                   \
+  X(1033, QvxSelReadDFree, 4)               \
+  X(1034, QvxSelF213, 12)                   \
+  X(1035, QvxSelF212, 8)                    \
+  X(1036, QvxSelF212Free, 4)                \
+  X(1037, QvxSelF210, 12)                   \
+  X(1039, QvxSelF208, 8)                    \
+  X(1040, QvxSelF207, 28)                   \
+  X(1041, QvxSelF206, 8)                    \
+  X(1050, QvxC3F72Cancel, 4)                \
+  X(1051, QvxC3F72, 24)                     \
+  X(1052, QvxC3F72Await, 4)                 \
+  X(1053, QvxC3F71Await, 4)                 \
+  X(1054, QvxC3F71Cancel, 4)                \
+  X(1055, QvxC3F71, 24)                     \
   X(1080, TraceEnter, 16)                   \
   X(1081, TraceExit, 16)                    \
   X(1082, TraceString, 20)                  \
@@ -363,6 +539,24 @@
   X(1085, TraceWord, 20)                    \
   X(1086, TraceLong, 20)                    \
   X(1087, QvxSetCallback, 8)                \
+  X(1090, QvxC3F99, 8)                      \
+  X(1094, QvxC3F87, 40)                     \
+  X(1095, QvxC3F90, 32)                     \
+  X(1096, QvxC3F91, 24)                     \
+  X(1097, QvxC3F75, 20)                     \
+  X(1098, QvxC3F146, 76)                    \
+  X(1099, QvxC3F147, 16)                    \
+  X(1100, QvxC3F145, 12)                    \
+  X(1103, QvxC3F92, 12)                     \
+  X(1104, QvxC3F93, 24)                     \
+  X(1105, QvxC3F85, 64)                     \
+  X(1107, QvxC3F79, 20)                     \
+  X(1108, QvxC3F101, 24)                    \
+  X(1109, QvxC3F80, 4)                      \
+  X(1110, QvxC3F82, 24)                     \
+  X(1111, QvxC3F95, 4)                      \
+  X(1112, QvxC3F95Free, 4)                  \
+  X(1113, QvxC3F97, 24)                     \
   X(1119, SettingsGetWinsockDescription, 4) \
   X(1120, SettingsGetHostName, 4)           \
   X(1121, SettingsSetHostName, 8)           \
@@ -375,4 +569,7 @@
   X(1128, WinsockGetHostName, 8)            \
   X(1129, WinsockErrorId, 4)                \
   X(1130, WinsockPeerIsServiceHost, 8)      \
+  X(1153, QvxSelF204, 24)                   \
+  X(1154, QvxSelF203, 8)                    \
+  X(1156, QvxSelF202, 16)                   \
   X(1160, ZrtLoadStr, 12)

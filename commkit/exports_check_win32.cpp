@@ -3,6 +3,8 @@
 #include "commkit.h"
 #include "commkit/bp/bp_exports.h"
 #include "commkit/qvx/qvx_link.h"
+#include "commkit/qvx/mailbox.h"
+#include "commkit/qvx/qvx_services.h"
 #include "commkit/session/conn_session.h"
 #include "commkit/session/encodings.h"
 #include "port/driver_winsock.h"

@@ -2,6 +2,7 @@
 // while a read waits for the busy flag, the toolbox's yield, the debugger
 // output and the port's quiet flag.
 #include "commkit/qvx/qvx_link.h"
+#include "port/driver_winsock.h"
 #include "port/port.h"
 
 namespace {
@@ -16,6 +17,15 @@ void DebugOutput(const char* text) { OutputDebugStringA(text); }
 void SetPortQuiet(void* port, int quiet) {
   if (port) static_cast<PortObject*>(port)->quiet = quiet;
 }
+long OffsetMinutes() { return UtcOffsetMinutes(); }
+int PortHostName(void* port, char* buffer) {
+  // Only a winsock line has one; the others leave their error untouched.
+  auto* p = static_cast<PortObject*>(port);
+  if (!p || p->driverKind != kDriverWinsock) return 0;
+  return WinsockGetHostName(p, buffer);
+}
 }  // namespace
 
-void QvxUseToolbox() { g_qvxHooks = QvxHooks{DispatchMessages, WaitYield, DebugOutput, SetPortQuiet}; }
+void QvxUseToolbox() {
+  g_qvxHooks = QvxHooks{DispatchMessages, WaitYield, DebugOutput, SetPortQuiet, OffsetMinutes, PortHostName};
+}

@@ -16,8 +16,10 @@ void NoMessages() {}
 void NoYield() {}
 void NoDebugOutput(const char*) {}
 void NoQuiet(void*, int) {}
+long NoOffset() { return 0; }
+int NoHostName(void*, char*) { return 0; }
 }  // namespace
-const QvxHooks kDefaultQvxHooks{NoMessages, NoYield, NoDebugOutput, NoQuiet};
+const QvxHooks kDefaultQvxHooks{NoMessages, NoYield, NoDebugOutput, NoQuiet, NoOffset, NoHostName};
 QvxHooks g_qvxHooks = kDefaultQvxHooks;
 namespace {
 

@@ -49,6 +49,9 @@ struct QvxSession {
   int32_t busy;
   int32_t strings8;
   uint8_t noticeClass;
+  uint8_t classVersion;  // of the selected class, accepted by its function 230
+  uint8_t longTextFunction;  // class 3 function 38 or 39 while its text is sent
+  uint16_t longTextBytes;    // text bytes in the packet being built
   char* class1Text;
   uint8_t class1Byte;
   qvx::Reader reader;  // bytes left and read position in the receive buffer
@@ -178,6 +181,9 @@ struct QvxHooks {
   void (*yield)();             // gives the core away until a tick or a message
   void (*debugOutput)(const char* text);
   void (*setPortQuiet)(void* port, int quiet);
+  long (*utcOffsetMinutes)();                // the machine's offset from UTC
+  // The winsock line's local host name into a buffer of 256 bytes; 0 without.
+  int (*portHostName)(void* port, char* buffer);
 };
 extern QvxHooks g_qvxHooks;
 extern const QvxHooks kDefaultQvxHooks;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commkit/bp/bp_engine.h"
+#include "commkit/qvx/mailbox.h"
 #include "commkit/qvx/qvx_link.h"
 #include "commkit/session/conn_session.h"
 #include "commkit/session/encodings.h"

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "commkit/qvx/mailbox.h"
 #include "commkit/session/conn_session.h"
 #include "commkit/session/tests/standin_logon.h"
 #include "fake_client.h"
@@ -189,3 +190,69 @@ TEST(WinsockExports, ErrorIdsAndPortsWithoutAConnection) {
 }
 
 }  // namespace
+
+// A client logs on, starts the link, makes service requests and reads its
+// mailbox, all over loopback against the stand-in host.
+int BP_CALL AcceptAll(MailboxResults*, void*) { return 1; }
+int BP_CALL NoParts(const MailboxPartDescriptor*, uint8_t*, int, void*) { return 0; }
+int BP_CALL Collect(const uint8_t* data, int length, int, void* context) {
+  static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(data), size_t(length));
+  return 1;
+}
+
+TEST_F(Winsock, ServiceRequestsAndTheMailboxOverTheLink) {
+  ASSERT_TRUE(
+      StartHost("logon 12345,678 secret\n"
+                "on 3 40 send * 42 w:1 l:2 l:3 l:4 l:5 s:6 7 x:c0538b71 \"a\" \"b\" \"c\" \"d\" \"e\" l:8 l:9 10\n"
+                "on 3 57 ack\n"
+                "on 20 230 send * 229 w:1 w:2 w:3 w:4 w:5 w:6 l:7 l:8 l:9 l:10\n"
+                "on 20 216 ack\n"
+                "on 2 32 send * 42 1 2 3 0 x:c0538b71 w:0 w:0 w:0 w:0 w:0 w:0 w:0 s:0 s:5\n"
+                "on 2 33 send * 34 0 w:1 w:11 \"Ann\" \"ann@x\"\n"
+                "on 2 35 send * 36 w:0x0001 \"Hello\"\n"
+                "on 2 49 send * 4 49 x:0102; send * 4 49\n"
+                "on 2 43 send * 44 1 w:11 0\n"));
+  g_winsockHooks = WinsockHooks{TwoAddresses};
+  ConnSession* s = NewSession();
+  ASSERT_EQ(
+      ConnConnect(s, dir.File("logon.scr").c_str(), 1, kCapabilities, "PL:32:x,Pelmora", dir.File("data.log").c_str()),
+      1)
+      << "error " << s->error << "\n"
+      << HostLog();
+  QvxSession* q = s->qvx;  // strings in the 6-bit coding
+
+  void* list = QvxC3F40(q, 0x01020304, 0x0506);
+  ASSERT_NE(list, nullptr) << QvxGetError(q) << "\n" << HostLog();
+  QvxC3ListFree42(list);
+  EXPECT_TRUE(HostHeard("3 40 040302010605"));
+  EXPECT_EQ(QvxC3F57(q, 7), 1);
+  EXPECT_TRUE(HostHeard("3 57 07000000"));
+
+  // The version handshake carries the line's own host name.
+  QvxSelSetClass(q, 20);
+  void* accepted = QvxSelF230(q, 2, 0, "v");
+  ASSERT_NE(accepted, nullptr) << QvxGetError(q);
+  QvxSelF230Free(accepted);
+  EXPECT_TRUE(
+      HostHeard("20 230 0200"
+                "3600"
+                "9174399003391100"));  // "v", "127.0.0.1"
+  const uint8_t id[8] = {1, 0, 2, 0, 3, 0, 4, 5};
+  EXPECT_EQ(QvxSelF216(q, id), 1);
+  EXPECT_TRUE(HostHeard("20 216 0100020003000405"));
+
+  Mailbox* m = MailboxOpen(q, "user", "box", 0, AcceptAll, NoParts, Collect, nullptr, nullptr);
+  ASSERT_NE(m, nullptr) << QvxGetError(q);
+  MailboxSearch search{0, nullptr};
+  MailboxSummary* summaries = MailboxList(m, 0, 0, &search);
+  ASSERT_NE(summaries, nullptr) << m->error;
+  EXPECT_STREQ(summaries->subject, "Hello");
+  std::string data;
+  QvxServiceDeletion deletion{3, 0, 0, 0};
+  EXPECT_EQ(MailboxRetrieve(m, summaries->number, summaries, &deletion, &data), 1) << m->error;
+  EXPECT_EQ(data, std::string("\x01\x02", 2));
+  EXPECT_TRUE(HostHeard("2 43 01030b00"));
+  MailboxFreeList(summaries);
+  MailboxClose(m);
+  ConnDestroy(s);
+}

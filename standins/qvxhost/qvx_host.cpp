@@ -370,6 +370,8 @@ void QvxHost::RunAction(const std::string& action, uint8_t cls, uint8_t function
     }
   } else if (verb == "close") {
     hangUp = true;
+  } else if (verb == "none") {
+    // This turn of the request is taken in silence (a send-only request).
   } else {
     log.push_back("unknown action: " + action);
   }

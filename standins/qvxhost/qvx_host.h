@@ -22,6 +22,7 @@
 //                        client acknowledges it
 //   stream <count> <bytes> <class> <function>   count packets of that size
 //   close                the host hangs up
+//   none                 nothing for this turn (a request sent only)
 //   (none)               silence: the client's wait runs out
 // Fields: a number is a byte, w:<n> a 16-bit word, l:<n> a 32-bit value,
 // s:<n> a short number, "text" a string in the coding the start-up line chose,

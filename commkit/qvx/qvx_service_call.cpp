@@ -1,0 +1,626 @@
+// The one path every table row takes: the request's fields encoded from the
+// caller's arguments, the send, the await, and the reply read into a record
+// by its layout; and the free walk over the same layout.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "commkit/qvx/qvx_internal.h"
+#include "commkit/qvx/qvx_link.h"
+#include "commkit/qvx/qvx_service_table.h"
+
+namespace {
+
+const BpSystem& S() { return BpSys(); }
+
+enum class K : uint8_t {
+  b,
+  w,
+  l,
+  n,
+  t,
+  s,
+  d,
+  dt,
+  v,
+  id,
+  q,
+  qn,
+  b4,
+  pb,
+  pa,
+  o,
+  G,
+  kGroup,
+  kVersion,
+  kArray,
+};
+
+struct Node {
+  K kind = K::b;
+  bool flags = false;  // the value read becomes the flags in force
+  uint32_t mask = 0;   // kGroup: the bits; kVersion: the least version
+  K count = K::b;      // kArray: b, n, w, or pb for the flagged count byte
+  std::vector<Node> children;
+  size_t size = 0;     // bytes in the record
+  size_t entry = 0;    // kArray: bytes of an entry
+  size_t minimum = 0;  // kArray: the fewest wire bytes of an entry
+};
+
+bool KindOf(const std::string& word, K* kind) {
+  static const struct {
+    const char* name;
+    K kind;
+  } kinds[] = {{"b", K::b},   {"w", K::w},   {"l", K::l},   {"n", K::n},   {"t", K::t}, {"s", K::s},
+               {"d", K::d},   {"dt", K::dt}, {"v", K::v},   {"id", K::id}, {"q", K::q}, {"qn", K::qn},
+               {"b4", K::b4}, {"pb", K::pb}, {"pa", K::pa}, {"o", K::o},   {"G", K::G}};
+  for (const auto& k : kinds)
+    if (word == k.name) {
+      *kind = k.kind;
+      return true;
+    }
+  return false;
+}
+
+// Parses the words of a layout up to the matching ")" or "]".
+bool Parse(const char*& p, std::vector<Node>& out, char close) {
+  for (;;) {
+    while (*p == ' ') ++p;
+    if (!*p) return close == 0;
+    if (*p == ')' || *p == ']') {
+      if (*p != close) return false;
+      ++p;
+      return true;
+    }
+    Node node;
+    if (*p == '?') {
+      ++p;
+      char* end = nullptr;
+      if (*p == 'v') {
+        node.kind = K::kVersion;
+        node.mask = uint32_t(std::strtoul(p + 1, &end, 10));
+      } else {
+        node.kind = K::kGroup;
+        node.mask = uint32_t(std::strtoul(p, &end, 16));
+      }
+      if (!end || *end != '(') return false;
+      p = end + 1;
+      if (!Parse(p, node.children, ')')) return false;
+      out.push_back(std::move(node));
+      continue;
+    }
+    if (*p == '!') {
+      node.flags = true;
+      ++p;
+    }
+    const char* start = p;
+    while (*p && *p != ' ' && *p != '[' && *p != ')' && *p != ']') ++p;
+    std::string word(start, p);
+    if (*p == '[') {
+      ++p;
+      node.kind = K::kArray;
+      if (word == "b")
+        node.count = K::b;
+      else if (word == "n")
+        node.count = K::n;
+      else if (word == "w")
+        node.count = K::w;
+      else if (word == "K")
+        node.count = K::pb;
+      else
+        return false;
+      if (!Parse(p, node.children, ']')) return false;
+    } else if (!KindOf(word, &node.kind)) {
+      return false;
+    }
+    out.push_back(std::move(node));
+  }
+}
+
+size_t SizeOf(const std::vector<Node>& nodes);
+size_t WireMinimum(const std::vector<Node>& nodes);
+
+// Sizes worked out once, so reading a record does no arithmetic on layouts.
+void Measure(std::vector<Node>& nodes);
+
+bool Compile(const char* layout, std::vector<Node>& nodes) {
+  const char* p = layout ? layout : "";
+  if (!Parse(p, nodes, 0)) return false;
+  Measure(nodes);
+  return true;
+}
+
+// The parsed layouts, by the address of their text: every layout is a
+// constant of the table or of its callers.
+const std::vector<Node>* Compiled(const char* layout) {
+  static std::unordered_map<const char*, std::vector<Node>> cache;
+  auto found = cache.find(layout);
+  if (found != cache.end()) return &found->second;
+  std::vector<Node> nodes;
+  if (!Compile(layout, nodes)) return nullptr;
+  return &cache.emplace(layout, std::move(nodes)).first->second;
+}
+
+size_t NodeSize(const Node& n) {
+  size_t size = 0;
+  {
+    switch (n.kind) {
+      case K::b:
+      case K::G: size += 1; break;
+      case K::w:
+      case K::n:
+      case K::o: size += 2; break;
+      case K::l:
+      case K::t:
+      case K::b4:
+      case K::pa: size += 4; break;
+      case K::s: size += sizeof(char*); break;
+      case K::d:
+      case K::pb: size += 3; break;
+      case K::dt: size += 6; break;
+      case K::v: size += 15; break;
+      case K::id:
+      case K::q:
+      case K::qn: size += 8; break;
+      case K::kGroup:
+      case K::kVersion: size += SizeOf(n.children); break;
+      case K::kArray: size += (n.count == K::pb ? 1 : 0) + 2 + sizeof(void*); break;
+    }
+  }
+  return size;
+}
+
+size_t SizeOf(const std::vector<Node>& nodes) {
+  size_t size = 0;
+  for (const Node& n : nodes) size += NodeSize(n);
+  return size;
+}
+
+void Measure(std::vector<Node>& nodes) {
+  for (Node& n : nodes) {
+    Measure(n.children);
+    n.size = NodeSize(n);
+    if (n.kind == K::kArray) {
+      n.entry = SizeOf(n.children);
+      n.minimum = WireMinimum(n.children);
+    }
+  }
+}
+
+// The fewest bytes an entry of the layout takes on the wire, so a count
+// can be held against the bytes left before anything is allocated.
+size_t WireMinimum(const std::vector<Node>& nodes) {
+  size_t size = 0;
+  for (const Node& n : nodes) {
+    switch (n.kind) {
+      case K::b:
+      case K::n:
+      case K::s:
+      case K::b4:
+      case K::pb:
+      case K::id:
+      case K::qn: size += 1; break;
+      case K::w:
+      case K::d:
+      case K::q:
+      case K::pa: size += 2; break;
+      case K::t:
+      case K::o: size += 3; break;
+      case K::l:
+      case K::dt: size += 4; break;
+      case K::v: size += 5; break;
+      case K::G:
+      case K::kGroup:
+      case K::kVersion: break;
+      case K::kArray: size += 1; break;
+    }
+  }
+  return size;
+}
+
+void Put16(uint8_t* at, uint16_t v) { std::memcpy(at, &v, 2); }
+void Put32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
+
+// Reads a 16-bit quadruple: four words from version 2, else the single
+// value (a short number for qn) into the fourth.
+void ReadQuad(QvxSession* s, uint8_t* at, bool shortForm) {
+  uint16_t q[4] = {};
+  if (s->classVersion >= 2) {
+    for (uint16_t& v : q) v = QvxGetWord(s);
+  } else {
+    q[3] = shortForm ? QvxGetShortNumber(s) : QvxGetWord(s);
+  }
+  std::memcpy(at, q, sizeof q);
+}
+
+void ReadId(QvxSession* s, uint8_t* at) {
+  if (s->classVersion >= 2) {
+    for (int i = 0; i < 3; ++i) Put16(at + 2 * i, QvxGetWord(s));
+    at[6] = QvxGetByte(s);
+  }
+  at[7] = QvxGetByte(s);
+}
+
+void FreeNodes(const std::vector<Node>& nodes, uint8_t* base);
+
+// Reads `nodes` into `base`; false once the reply ran short, a count was
+// larger than the bytes left, or memory ran out (the session's error says
+// which). What was allocated stays reachable from `base` for the free.
+bool ReadNodes(QvxSession* s, const std::vector<Node>& nodes, uint8_t* base, uint32_t& flags) {
+  size_t at = 0;
+  for (const Node& n : nodes) {
+    uint8_t* p = base + at;
+    uint32_t value = 0;
+    switch (n.kind) {
+      case K::b:
+        value = QvxGetByte(s);
+        *p = uint8_t(value);
+        break;
+      case K::b4:
+        value = QvxGetByte(s);
+        Put32(p, value);
+        break;
+      case K::w:
+        value = QvxGetWord(s);
+        Put16(p, uint16_t(value));
+        break;
+      case K::n:
+        value = QvxGetShortNumber(s);
+        Put16(p, uint16_t(value));
+        break;
+      case K::l:
+        value = QvxGetLong(s);
+        Put32(p, value);
+        break;
+      case K::t:
+        value = QvxGetLong24(s);
+        Put32(p, value);
+        break;
+      case K::s: {
+        char* text = QvxGetString(s);
+        std::memcpy(p, &text, sizeof text);
+        break;
+      }
+      case K::d: QvxGetDate(s, p); break;
+      case K::dt: QvxGetDateTime(s, p); break;
+      case K::v: {
+        qvx::Packed5 packed = qvx::ReadPacked5(s->reader);
+        QvxNoteReadError(s);
+        std::memcpy(p, &packed, sizeof packed);
+        break;
+      }
+      case K::id: ReadId(s, p); break;
+      case K::q: ReadQuad(s, p, false); break;
+      case K::qn: ReadQuad(s, p, true); break;
+      case K::pb:
+        value = QvxGetByte(s);
+        p[0] = value & 3;
+        p[1] = (value >> 2) & 15;
+        p[2] = (value >> 6) & 1;
+        break;
+      case K::pa:
+        value = QvxGetWord(s);
+        p[0] = value & 7;
+        p[1] = (value >> 3) & 7;
+        p[2] = (value >> 6) & 1;
+        p[3] = (value >> 7) & 1;
+        break;
+      case K::o: {
+        uint8_t sign = QvxGetByte(s);
+        uint16_t magnitude = QvxGetWord(s);
+        int16_t offset = int16_t(sign & 1 ? -int(magnitude) : int(magnitude));
+        std::memcpy(p, &offset, 2);
+        break;
+      }
+      case K::G: *p = uint8_t(flags); break;
+      case K::kGroup:
+        if (flags & n.mask && !ReadNodes(s, n.children, p, flags)) return false;
+        break;
+      case K::kVersion:
+        if (s->classVersion >= n.mask && !ReadNodes(s, n.children, p, flags)) return false;
+        break;
+      case K::kArray: {
+        uint32_t count = 0;
+        if (n.count == K::pb) {
+          uint8_t byte = QvxGetByte(s);
+          *p++ = byte >> 7;
+          count = byte & 0x7F;
+        } else {
+          count = n.count == K::b ? QvxGetByte(s) : n.count == K::n ? QvxGetShortNumber(s) : QvxGetWord(s);
+        }
+        if (s->error) return false;
+        size_t entry = n.entry, minimum = n.minimum;
+        if (size_t(count) * minimum > s->reader.Left()) {
+          s->error = kQvxErrUnderflow;
+          return false;
+        }
+        Put16(p, uint16_t(count));
+        if (!count || !entry) break;
+        auto* block = static_cast<uint8_t*>(S().memAlloc(entry * count));
+        if (!block) {
+          s->error = kQvxErrMemory;
+          return false;
+        }
+        std::memcpy(p + 2, &block, sizeof block);
+        for (uint32_t i = 0; i < count; ++i) {
+          uint32_t entryFlags = flags;
+          if (!ReadNodes(s, n.children, block + entry * i, entryFlags)) {
+            Put16(p, uint16_t(i + 1));  // the free walks what was read
+            return false;
+          }
+        }
+        break;
+      }
+    }
+    if (n.flags) flags = value;
+    if (s->error) return false;
+    at += n.size;
+  }
+  return true;
+}
+
+void FreeNodes(const std::vector<Node>& nodes, uint8_t* base) {
+  size_t at = 0;
+  for (const Node& n : nodes) {
+    uint8_t* p = base + at;
+    if (n.kind == K::s) {
+      char* text;
+      std::memcpy(&text, p, sizeof text);
+      S().memFree(text);
+    } else if (n.kind == K::kGroup || n.kind == K::kVersion) {
+      FreeNodes(n.children, p);
+    } else if (n.kind == K::kArray) {
+      if (n.count == K::pb) ++p;
+      uint16_t count;
+      uint8_t* block;
+      std::memcpy(&count, p, 2);
+      std::memcpy(&block, p + 2, sizeof block);
+      size_t entry = n.entry;
+      if (block)
+        for (uint16_t i = 0; i < count; ++i) FreeNodes(n.children, block + entry * i);
+      S().memFree(block);
+    }
+    at += n.size;
+  }
+}
+
+// Request encoding.
+bool PutField(QvxSession* s, const std::string& word, const uintptr_t*& args) {
+  auto next = [&]() { return *args++; };
+  if (word == "b") {
+    QvxPutByte(s, uint8_t(next()));
+  } else if (word == "w") {
+    QvxPutWord(s, uint16_t(next()));
+  } else if (word == "l") {
+    QvxPutLong(s, uint32_t(next()));
+  } else if (word == "n") {
+    QvxPutShortNumber(s, uint16_t(next()));
+  } else if (word == "t") {
+    QvxPutLong24(s, uint32_t(next()));
+  } else if (word == "s") {
+    QvxPutString(s, reinterpret_cast<const char*>(next()));
+  } else if (word == "Q") {
+    char* name = QvxQualifyName(s, reinterpret_cast<const char*>(next()));
+    QvxPutString(s, name);
+    S().memFree(name);
+  } else if (word == "d") {
+    QvxPutDate(s, uint32_t(next()));
+  } else if (word == "dt") {
+    uint32_t low = uint32_t(next());
+    QvxPutDateTime(s, low, uint16_t(next()));
+  } else if (word == "id") {
+    uint8_t id[8] = {};
+    if (auto* from = reinterpret_cast<const uint8_t*>(next())) std::memcpy(id, from, sizeof id);
+    if (s->classVersion >= 2) {
+      for (int i = 0; i < 3; ++i) QvxPutWord(s, uint16_t(id[2 * i] | id[2 * i + 1] << 8));
+      QvxPutByte(s, id[6]);
+    }
+    QvxPutByte(s, id[7]);
+  } else if (word == "q" || word == "qn") {
+    uint16_t q[4] = {};
+    if (auto* from = reinterpret_cast<const uint16_t*>(next())) std::memcpy(q, from, sizeof q);
+    if (s->classVersion >= 2) {
+      for (uint16_t v : q) QvxPutWord(s, v);
+    } else if (word == "qn") {
+      QvxPutShortNumber(s, q[3]);
+    } else {
+      QvxPutWord(s, q[3]);
+    }
+  } else if (word[0] == '=') {
+    QvxPutByte(s, uint8_t(std::atoi(word.c_str() + 1)));
+  } else if (word == "P") {
+    auto count = uint8_t(next());
+    auto* pairs = reinterpret_cast<const QvxServicePair*>(next());
+    QvxPutByte(s, count);
+    for (unsigned i = 0; i < count; ++i) {
+      QvxPutByte(s, pairs ? uint8_t(pairs[i].byte) : 0);
+      QvxPutString(s, pairs ? pairs[i].text : nullptr);
+    }
+  } else if (word == "D") {
+    auto count = uint8_t(next());
+    auto* entries = reinterpret_cast<const QvxServiceDeletion*>(next());
+    QvxPutByte(s, count);
+    for (unsigned i = 0; i < count && entries; ++i) {
+      QvxPutByte(s, uint8_t(entries[i].reason));
+      QvxPutWord(s, uint16_t(entries[i].number));
+      if (entries[i].reason == 2) QvxPutDateTime(s, entries[i].dateTimeLow, uint16_t(entries[i].dateTimeHigh));
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Encodes the request fields; a "0:" field is skipped outside mode 0.
+bool PutFields(QvxSession* s, const char* request, int mode, const uintptr_t* args) {
+  const char* p = request ? request : "";
+  while (*p) {
+    while (*p == ' ') ++p;
+    const char* start = p;
+    while (*p && *p != ' ') ++p;
+    if (start == p) break;
+    std::string word(start, p);
+    bool modeZeroOnly = word.compare(0, 2, "0:") == 0;
+    if (modeZeroOnly) word.erase(0, 2);
+    if (modeZeroOnly && mode != 0) {
+      // Its argument is still in the list: step over it.
+      args += word == "dt" || word == "P" || word == "D" ? 2 : word[0] == '=' ? 0 : 1;
+      continue;
+    }
+    if (!PutField(s, word, args)) return false;
+  }
+  return true;
+}
+
+uint8_t ClassOf(QvxSession* s, const qvx::ServiceRow& row) {
+  return row.cls == qvx::kNoticeClass ? s->noticeClass : uint8_t(row.cls);
+}
+
+void* Done(bool ok) { return ok ? reinterpret_cast<void*>(1) : nullptr; }
+
+}  // namespace
+
+namespace qvx {
+
+size_t LayoutSize(const char* layout) {
+  std::vector<Node> nodes;
+  return Compile(layout, nodes) ? SizeOf(nodes) : 0;
+}
+
+bool TableParses(const char** badRow) {
+  for (size_t i = 0; i < kServiceRowCount; ++i) {
+    const ServiceRow& row = kServiceRows[i];
+    std::vector<Node> nodes;
+    bool ok = Compile(row.layout, nodes);
+    if (ok && row.request) {
+      const char* p = row.request;
+      while (*p && ok) {
+        while (*p == ' ') ++p;
+        const char* start = p;
+        while (*p && *p != ' ') ++p;
+        std::string word(start, p);
+        if (word.compare(0, 2, "0:") == 0) word.erase(0, 2);
+        static const char* known[] = {"b", "w", "l", "n", "t", "s", "Q", "d", "dt", "id", "q", "qn", "P", "D"};
+        bool found = word.empty() || word[0] == '=';
+        for (const char* k : known) found = found || word == k;
+        ok = found;
+      }
+    }
+    if (!ok) {
+      if (badRow) *badRow = row.name;
+      return false;
+    }
+  }
+  return true;
+}
+
+const ServiceRow* FindServiceRow(uint16_t ordinal) {
+  for (size_t i = 0; i < kServiceRowCount; ++i)
+    if (kServiceRows[i].ordinal == ordinal) return &kServiceRows[i];
+  return nullptr;
+}
+
+}  // namespace qvx
+
+void* QvxReadLayout(QvxSession* s, const char* layout) {
+  const std::vector<Node>* compiled = s ? Compiled(layout) : nullptr;
+  if (!compiled) return nullptr;
+  const std::vector<Node>& nodes = *compiled;
+  size_t size = SizeOf(nodes);
+  auto* record = static_cast<uint8_t*>(S().memAlloc(size ? size : 1));
+  if (!record) {
+    s->error = kQvxErrMemory;
+    return nullptr;
+  }
+  uint32_t flags = 0;
+  // A reply that runs short reads as zeros; the record it would make is not
+  // the host's answer, so it is dropped rather than handed over.
+  if (!ReadNodes(s, nodes, record, flags) || s->error) {
+    if (!s->error) s->error = kQvxErrUnderflow;
+    FreeNodes(nodes, record);
+    S().memFree(record);
+    return nullptr;
+  }
+  return record;
+}
+
+void QvxFreeLayout(void* record, const char* layout) {
+  if (!record) return;
+  if (const std::vector<Node>* nodes = Compiled(layout)) FreeNodes(*nodes, static_cast<uint8_t*>(record));
+  S().memFree(record);
+}
+
+void* QvxServiceCall(QvxSession* s, uint16_t ordinal, int mode, const uintptr_t* args, uint16_t* length) {
+  const qvx::ServiceRow* row = qvx::FindServiceRow(ordinal);
+  if (!row) return nullptr;
+  if (row->form == qvx::Form::kFree) {
+    const qvx::ServiceRow* owner = qvx::FindServiceRow(row->frees);
+    if (owner && args) QvxFreeLayout(reinterpret_cast<void*>(args[0]), owner->layout);
+    return nullptr;
+  }
+  if (!s) return nullptr;
+  if (length) *length = 0;
+  if (row->form == qvx::Form::kRead) return QvxReadLayout(s, row->layout);
+  uint8_t cls = ClassOf(s, *row);
+  uint8_t function = row->f0;
+  if (row->form == qvx::Form::kCancel || row->form == qvx::Form::kCancelText) {
+    QvxBeginRequest(s, cls, 5);
+    QvxPutByte(s, function);
+    if (!QvxSendRequest(s)) return nullptr;
+    if (row->form == qvx::Form::kCancel) return Done(true);
+    if (!QvxAwaitReply(s, cls, function, 4)) return nullptr;
+    return s->reader.Left() ? QvxGetString(s) : nullptr;
+  }
+  if (row->form != qvx::Form::kAwait && row->form != qvx::Form::kAwaitData) {
+    if (row->f1) {
+      if (mode != 0 && mode != 1) return nullptr;
+      if (mode == 1) function = row->f1;
+    }
+    if (QvxPollClient(s)) return nullptr;
+    QvxBeginRequest(s, cls, function);
+    if (!PutFields(s, row->request, mode, args)) return nullptr;
+    if (!QvxSendRequest(s)) return nullptr;
+  }
+  switch (row->form) {
+    case qvx::Form::kSend: return Done(true);
+    case qvx::Form::kAck: return Done(QvxAwaitReply(s, cls, function, 1));
+    case qvx::Form::kAck4: return Done(QvxAwaitReply(s, cls, function, 4));
+    case qvx::Form::kText:
+    case qvx::Form::kTextPoll: {
+      if (!QvxAwaitReply(s, cls, function, row->reply)) return nullptr;
+      char* text = s->reader.Left() ? QvxGetString(s) : nullptr;
+      if (row->form == qvx::Form::kTextPoll && QvxPollClient(s)) {
+        S().memFree(text);
+        return nullptr;
+      }
+      return text;
+    }
+    case qvx::Form::kData:
+    case qvx::Form::kAwaitData: {
+      if (!QvxAwaitReply(s, cls, function, 4)) return nullptr;
+      uint16_t left = s->reader.Left();
+      if (!left) return nullptr;
+      auto* block = static_cast<uint8_t*>(S().memAlloc(left));
+      if (!block) {
+        s->error = kQvxErrMemory;
+        return nullptr;
+      }
+      std::memcpy(block, s->reader.data + s->reader.position, left);
+      s->reader.position = s->reader.length;
+      if (QvxPollClient(s)) {
+        S().memFree(block);
+        QvxSendControl(s, cls, 5, &function, 1);
+        return nullptr;
+      }
+      if (length) *length = left;
+      return block;
+    }
+    case qvx::Form::kReply:
+    case qvx::Form::kAwait:
+      if (!QvxAwaitReply(s, cls, function, row->reply)) return nullptr;
+      return QvxReadLayout(s, row->layout);
+    default: return nullptr;
+  }
+}

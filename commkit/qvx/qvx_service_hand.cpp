@@ -1,0 +1,101 @@
+// The service requests that do more than their table row: the sign-on with
+// its prefix and time offsets, the selected class's version handshake and
+// its continuation refused below version 2, and the class-2 reply copied
+// into the caller's buffer.
+#include <cstring>
+
+#include "commkit/qvx/qvx_internal.h"
+#include "commkit/qvx/qvx_services.h"
+
+namespace {
+
+const BpSystem& S() { return BpSys(); }
+
+// Where the sign-on record keeps what the session takes from it.
+constexpr size_t kSignOnDateTime = 2;
+constexpr size_t kSignOnS2 = 8 + sizeof(char*);
+constexpr size_t kSignOnOffset = 14 + 7 * sizeof(char*);
+
+}  // namespace
+
+extern "C" {
+
+void* BP_CALL QvxC1F32(QvxSession* s, uint16_t a1, const char* a2) {
+  if (!s) return nullptr;
+  // The host's date-time is shifted once the offsets are known, not by an
+  // earlier sign-on's.
+  s->hostOffset = s->localOffset = 0;
+  const uintptr_t a[] = {uintptr_t(a1 | 0x1000), reinterpret_cast<uintptr_t>(a2)};
+  auto* record = static_cast<uint8_t*>(QvxServiceCall(s, 241, 0, a));
+  if (!record) return nullptr;
+  char* s2;
+  std::memcpy(&s2, record + kSignOnS2, sizeof s2);
+  if (s2 && std::strlen(s2) <= 3) QvxSetPrefix(s, s2);
+  uint16_t flags;
+  std::memcpy(&flags, record, sizeof flags);
+  if (flags & 0x1000) {
+    std::memcpy(&s->hostOffset, record + kSignOnOffset, sizeof s->hostOffset);
+    s->localOffset = int16_t(g_qvxHooks.utcOffsetMinutes());
+    qvx::ShiftDateTime(record + kSignOnDateTime, s->localOffset - s->hostOffset);
+  }
+  return record;
+}
+
+void* BP_CALL QvxSelF239(QvxSession* s, int mode, uint16_t a1, uint16_t a2, const char* a3, const char* a4,
+                         const uint8_t* a5) {
+  if (!s || (mode == 1 && s->classVersion < 2)) return nullptr;
+  const uintptr_t a[] = {a1, a2, reinterpret_cast<uintptr_t>(a3), reinterpret_cast<uintptr_t>(a4),
+                         reinterpret_cast<uintptr_t>(a5)};
+  return QvxServiceCall(s, 381, mode, a);
+}
+
+void BP_CALL QvxSelSetClass(QvxSession* s, uint8_t cls) {
+  if (!s) return;
+  s->noticeClass = cls;
+  s->classVersion = 0;
+}
+
+// Offers the highest version first and steps down while the host refuses;
+// the version accepted is the one the selected class's ids and quadruples
+// are sent in from then on.
+void* BP_CALL QvxSelF230(QvxSession* s, uint8_t version, uint8_t a2, const char* a3) {
+  if (!s) return nullptr;
+  char host[256] = {};
+  if (!g_qvxHooks.portHostName(s->port, host)) host[0] = 0;
+  for (uint8_t v = version;; --v) {
+    if (QvxPollClient(s)) return nullptr;
+    QvxBeginRequest(s, s->noticeClass, 230);
+    QvxPutByte(s, v);
+    QvxPutByte(s, a2);
+    QvxPutString(s, a3);
+    QvxPutString(s, host);
+    if (QvxSendRequest(s) && QvxAwaitReply(s, s->noticeClass, 230, 229)) {
+      s->classVersion = v;
+      return QvxReadLayout(s, v == 1 ? "b b" : "w w q l l l l");
+    }
+    if (v < 2 || s->error != kQvxErrFailure) return nullptr;
+  }
+}
+
+void BP_CALL QvxSelF230Free(void* record) { S().memFree(record); }
+
+void BP_CALL QvxC2NoOp(QvxSession*) {}
+
+int BP_CALL QvxC2F39Bytes(QvxSession* s, uint16_t a1, uint8_t a2, uint32_t a3, uint16_t a4, uint8_t* buffer) {
+  if (!s || !buffer) return -1;
+  if (QvxPollClient(s)) return -1;
+  QvxBeginRequest(s, 2, 39);
+  QvxPutWord(s, a1);
+  QvxPutByte(s, a2);
+  QvxPutLong24(s, a3);
+  QvxPutWord(s, a4);
+  if (!QvxSendRequest(s) || !QvxAwaitReply(s, 2, 39, 4)) return -1;
+  // One packet at most: the caller's buffer is a packet's size.
+  uint16_t left = s->reader.Left();
+  if (left > kQvxBufferSize) left = kQvxBufferSize;
+  std::memcpy(buffer, s->reader.data + s->reader.position, left);
+  s->reader.position = uint16_t(s->reader.position + left);
+  return left;
+}
+
+}  // extern "C"

@@ -1,0 +1,231 @@
+// The host's service requests, one export each; every one goes through the
+// table in qvx_service_table.cpp (QvxServiceCall). Arguments: the session,
+// the mode of a two-mode request (0 the full request, 1 its continuation),
+// the request's fields in the order sent (a date-time as its packed low and
+// high words, a date as its packed day, month and year), out parameters
+// last. Records come back as toolbox heap blocks that the family's free
+// function releases; acknowledged and sent-only requests give 1 or 0.
+#pragma once
+#include <cstdint>
+
+#include "commkit/qvx/qvx_link.h"
+#include "commkit/qvx/qvx_service_table.h"
+
+extern "C" {
+void* BP_CALL QvxC1F32(QvxSession* s, uint16_t a1, const char* a2);                                    // 241
+void BP_CALL QvxC1F32Free(void* record);                                                               // 242
+void* BP_CALL QvxC1F34(QvxSession* s, int mode, uint8_t a1, const char* a2);                           // 243
+void BP_CALL QvxC1F34Free(void* record);                                                               // 244
+void* BP_CALL QvxC1F41(QvxSession* s, int mode, const char* a1, uint16_t a2, uint16_t a3);             // 248
+uint8_t* BP_CALL QvxC1F47(QvxSession* s, const char* a1, uint16_t a2, uint32_t a3, uint16_t* length);  // 249
+void* BP_CALL QvxC1ReadEntry(QvxSession* s);                                                           // 253
+void BP_CALL QvxC1ReadEntryFree(void* record);                                                         // 254
+void* BP_CALL QvxC1F52(QvxSession* s, const char* a1, uint8_t a2, uint16_t a3);                        // 256
+void BP_CALL QvxC1F52Free(void* record);                                                               // 255
+void* BP_CALL QvxC8F32(QvxSession* s);                                                                 // 420
+void BP_CALL QvxC8F32Free(void* record);                                                               // 423
+char* BP_CALL QvxC8F34(QvxSession* s, const uint16_t* a1);                                             // 421
+char* BP_CALL QvxC8F35(QvxSession* s, int mode, uint8_t a1, uint16_t a2);                              // 422
+void* BP_CALL QvxC2F32(QvxSession* s, const char* a1, const char* a2, uint16_t a3);                    // 260
+void BP_CALL QvxC2F32Free(void* record);                                                               // 261
+void* BP_CALL QvxC2F33(QvxSession* s, uint8_t a1, uint16_t a2, uint8_t a3, uint8_t count4,
+                       const QvxServicePair* pairs4);                                                      // 262
+void BP_CALL QvxC2F33Free(void* record);                                                                   // 263
+void* BP_CALL QvxC2F35(QvxSession* s, uint16_t a1, uint16_t a2);                                           // 264
+void BP_CALL QvxC2F35Free(void* record);                                                                   // 265
+int BP_CALL QvxC2F39(QvxSession* s, uint16_t a1, uint8_t a2, uint32_t a3, uint16_t a4);                    // 268
+char* BP_CALL QvxC2F39Text(QvxSession* s, uint16_t a1, uint8_t a2, uint32_t a3, uint16_t a4);              // 266
+void* BP_CALL QvxC2F48Await(QvxSession* s);                                                                // 1011
+void BP_CALL QvxC2F45Free(void* record);                                                                   // 270
+void* BP_CALL QvxC2F37(QvxSession* s);                                                                     // 272
+void BP_CALL QvxC2F37Free(void* record);                                                                   // 273
+void* BP_CALL QvxC2F43(QvxSession* s, uint8_t count1, const QvxServiceDeletion* entries1);                 // 274
+void BP_CALL QvxC2F43Free(void* record);                                                                   // 275
+void* BP_CALL QvxC2F46(QvxSession* s, uint16_t a1, uint16_t a2, uint8_t a3, uint16_t a4, uint8_t a5);      // 277
+void BP_CALL QvxC2F46Free(void* record);                                                                   // 278
+int BP_CALL QvxC2F48(QvxSession* s, uint8_t a1, const char* a2, const char* a3, uint16_t a4, uint8_t a5);  // 280
+void* BP_CALL QvxC3F32(QvxSession* s);                                                                     // 290
+void BP_CALL QvxC3F32Free(void* record);                                                                   // 291
+void* BP_CALL QvxC3F99(QvxSession* s, const char* a1);                                                     // 1090
+void* BP_CALL QvxC3F34(QvxSession* s);                                                                     // 292
+void* BP_CALL QvxC3F128(QvxSession* s);                                                                    // 323
+void* BP_CALL QvxC3F102(QvxSession* s);                                                                    // 347
+void BP_CALL QvxC3ListFree(void* record);                                                                  // 293
+void* BP_CALL QvxC3F36(QvxSession* s);                                                                     // 294
+void BP_CALL QvxC3F36Free(void* record);                                                                   // 295
+char* BP_CALL QvxC3F50(QvxSession* s, int mode, uint8_t a1, uint16_t a2, uint16_t a3);                     // 296
+void* BP_CALL QvxC3F40(QvxSession* s, uint32_t a1, uint16_t a2);                                           // 301
+void* BP_CALL QvxC3F41(QvxSession* s, uint32_t a1, uint16_t a2);                                           // 302
+void* BP_CALL QvxC3F56(QvxSession* s, uint32_t a1, uint16_t a2);                                           // 303
+void BP_CALL QvxC3ListFree42(void* record);                                                                // 304
+char* BP_CALL QvxC3F43(QvxSession* s, int mode, uint32_t a1, uint32_t a2, uint16_t a3);                    // 305
+void* BP_CALL QvxC3F44(QvxSession* s, uint32_t a1, uint8_t a2);                                            // 306
+void BP_CALL QvxC3F44Free(void* record);                                                                   // 307
+int BP_CALL QvxC3F57(QvxSession* s, uint32_t a1);                                                          // 308
+int BP_CALL QvxC3F46(QvxSession* s, const char* a1);                                                       // 311
+int BP_CALL QvxC3F47(QvxSession* s, const char* a1);                                                       // 312
+void* BP_CALL QvxC3F48(QvxSession* s, int mode, uint8_t a1, uint16_t a2, uint8_t a3, uint8_t a4,
+                       const char* a5);                                                 // 313
+void BP_CALL QvxC3F48Free(void* record);                                                // 314
+char* BP_CALL QvxC3F62(QvxSession* s, const char* a1);                                  // 315
+void* BP_CALL QvxC3F53(QvxSession* s, uint32_t a1, uint32_t dt2Low, uint16_t dt2High);  // 318
+void* BP_CALL QvxC3F60(QvxSession* s, uint32_t a1, uint32_t a2);                        // 319
+void BP_CALL QvxC3F60Free(void* record);                                                // 320
+int BP_CALL QvxC3F55(QvxSession* s, uint8_t a1, uint16_t a2, uint32_t a3, uint32_t a4, const char* a5,
+                     uint32_t a6);                                                                   // 321
+char* BP_CALL QvxC3F130(QvxSession* s, int mode, uint8_t a1, uint8_t a2, uint16_t a3, uint16_t a4);  // 322
+void* BP_CALL QvxC3F131(QvxSession* s, int mode, uint8_t a1, uint8_t a2, uint32_t a3, uint8_t a4, uint16_t a5,
+                        uint8_t a6, const char* a7);                                      // 324
+void BP_CALL QvxC3F131Free(void* record);                                                 // 325
+void* BP_CALL QvxC3F135(QvxSession* s, uint8_t a1, const char* a2, const char* a3);       // 327
+char* BP_CALL QvxC3F143(QvxSession* s, int mode, uint32_t a1, uint32_t a2, uint16_t a3);  // 329
+void* BP_CALL QvxC3F138(QvxSession* s, uint8_t a1, uint8_t a2, const char* a3);           // 330
+void BP_CALL QvxC3F138Free(void* record);                                                 // 331
+int BP_CALL QvxC3F141(QvxSession* s, uint32_t a1);                                        // 335
+int BP_CALL QvxC3F87(QvxSession* s, uint32_t a1, uint8_t a2, uint8_t a3, const char* a4, const char* a5, const char* a6,
+                     uint8_t a7, uint32_t dt8Low, uint16_t dt8High);  // 1094
+int BP_CALL QvxC3F90(QvxSession* s, uint32_t a1, uint8_t a2, uint8_t a3, const char* a4, uint8_t a5, uint32_t dt6Low,
+                     uint16_t dt6High);                                                                 // 1095
+int BP_CALL QvxC3F91(QvxSession* s, uint16_t a1, uint32_t a2, uint8_t a3, uint8_t a4, const char* a5);  // 1096
+int BP_CALL QvxC3F75(QvxSession* s, uint8_t a1, uint32_t a2, uint32_t a3, uint32_t a4);                 // 1097
+int BP_CALL QvxC3F146(QvxSession* s, uint32_t a1, uint32_t a2, uint8_t a3, const char* a4, const char* a5, uint8_t a6,
+                      const char* a7, uint32_t a8, const char* a9, const char* a10, uint8_t a11, const char* a12,
+                      const char* a13, uint32_t dt14Low, uint16_t dt14High, uint32_t dt15Low, uint16_t dt15High,
+                      uint32_t a16);                                                                      // 1098
+int BP_CALL QvxC3F147(QvxSession* s, uint8_t a1, uint32_t dt2Low, uint16_t dt2High);                      // 1099
+void* BP_CALL QvxC3F145(QvxSession* s, uint16_t a1, uint32_t a2);                                         // 1100
+int BP_CALL QvxC3F92(QvxSession* s, uint32_t dt1Low, uint16_t dt1High);                                   // 1103
+int BP_CALL QvxC3F93(QvxSession* s, uint32_t a1, uint32_t a2, uint32_t a3, uint16_t a4, const char* a5);  // 1104
+int BP_CALL QvxC3F85(QvxSession* s, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t a4, uint32_t a5, uint32_t a6,
+                     uint32_t a7, uint32_t a8, uint32_t a9, uint32_t a10, uint32_t a11, uint32_t a12, uint8_t a13,
+                     uint8_t a14, const char* a15);                                                      // 1105
+int BP_CALL QvxC3F79(QvxSession* s, uint8_t a1, uint8_t a2, uint8_t a3, const char* a4);                 // 1107
+int BP_CALL QvxC3F101(QvxSession* s, uint8_t a1, uint8_t a2, uint8_t a3, const char* a4, uint8_t a5);    // 1108
+void* BP_CALL QvxC3F80(QvxSession* s);                                                                   // 1109
+int BP_CALL QvxC3F82(QvxSession* s, uint16_t a1, uint16_t a2, uint8_t a3, const char* a4, uint16_t a5);  // 1110
+void* BP_CALL QvxC3F95(QvxSession* s);                                                                   // 1111
+void BP_CALL QvxC3F95Free(void* record);                                                                 // 1112
+char* BP_CALL QvxC3F97(QvxSession* s, int mode, uint8_t a1, const char* a2, uint32_t a3, uint16_t a4);   // 1113
+void* BP_CALL QvxC6F32(QvxSession* s);                                                                   // 350
+void BP_CALL QvxC6F32Free(void* record);                                                                 // 351
+int BP_CALL QvxC6F34(QvxSession* s);                                                                     // 352
+void* BP_CALL QvxC6F35(QvxSession* s);                                                                   // 353
+void BP_CALL QvxC6F35Free(void* record);                                                                 // 354
+void* BP_CALL QvxC6F37(QvxSession* s, uint8_t a1);                                                       // 355
+void BP_CALL QvxC6F37Free(void* record);                                                                 // 356
+char* BP_CALL QvxC6F44(QvxSession* s, int mode, uint32_t a1, uint32_t a2, uint16_t a3);                  // 362
+int BP_CALL QvxC6F47(QvxSession* s, uint16_t a1, uint16_t a2, uint32_t a3);                              // 365
+void* BP_CALL QvxC6F48(QvxSession* s, uint16_t a1, uint32_t a2);                                         // 366
+void* BP_CALL QvxC6F50(QvxSession* s, uint16_t a1, const char* a2, uint8_t a3, uint32_t a4, uint8_t a5, uint8_t a6,
+                       uint8_t a7, const char* a8);                        // 367
+void* BP_CALL QvxC6F52(QvxSession* s, uint16_t a1);                        // 368
+void BP_CALL QvxC6F52Free(void* record);                                   // 369
+int BP_CALL QvxC6F54(QvxSession* s, uint16_t a1);                          // 370
+char* BP_CALL QvxC6F55(QvxSession* s, int mode, uint8_t a1, uint16_t a2);  // 371
+void* BP_CALL QvxSelF239(QvxSession* s, int mode, uint16_t a1, uint16_t a2, const char* a3, const char* a4,
+                         const uint8_t* a5);                 // 381
+void BP_CALL QvxSelF239Free(void* record);                   // 382
+void* BP_CALL QvxSelF254(QvxSession* s, const uint8_t* a1);  // 383
+int BP_CALL QvxSelF204(QvxSession* s, const uint8_t* a1, uint16_t a2, uint16_t a3, const char* a4,
+                       const uint16_t* a5);                                            // 1153
+int BP_CALL QvxSelF251(QvxSession* s, uint8_t a1, const uint8_t* a2);                  // 384
+int BP_CALL QvxSelF246(QvxSession* s, const uint8_t* a1, uint8_t a2, const char* a3);  // 385
+int BP_CALL QvxSelF246Ext(QvxSession* s, const uint8_t* a1, uint8_t a2, uint16_t a3, uint16_t a4, uint8_t a5,
+                          uint16_t a6, uint16_t a7, uint8_t a8);                      // 408
+void* BP_CALL QvxSelF252(QvxSession* s, uint8_t a1, const uint16_t* a2);              // 388
+void BP_CALL QvxSelF252Free(void* record);                                            // 407
+int BP_CALL QvxSelF235(QvxSession* s, const uint16_t* a1, uint32_t a2, uint32_t a3);  // 389
+int BP_CALL QvxSelF234(QvxSession* s, uint32_t a1, uint32_t a2);                      // 390
+int BP_CALL QvxSelF233(QvxSession* s, uint8_t a1);                                    // 391
+int BP_CALL QvxSelF247(QvxSession* s, uint8_t a1, const char* a2);                    // 392
+int BP_CALL QvxSelF247Ext(QvxSession* s, uint8_t a1, uint16_t a2, uint16_t a3, uint8_t a4, uint16_t a5, uint16_t a6,
+                          uint8_t a7);                                                                   // 409
+void* BP_CALL QvxSelReadQ(QvxSession* s);                                                                // 393
+int BP_CALL QvxSelF250(QvxSession* s, uint8_t a1, uint16_t a2, const uint16_t* a3);                      // 394
+int BP_CALL QvxSelF249(QvxSession* s, uint32_t a1, uint32_t a2, uint16_t a3, uint16_t a4, uint32_t a5);  // 395
+int BP_CALL QvxSelF248(QvxSession* s, const uint16_t* a1, uint16_t a2, const char* a3);                  // 396
+int BP_CALL QvxSelF248Ext(QvxSession* s, const uint16_t* a1, uint16_t a2, uint16_t a3, uint16_t a4, uint8_t a5,
+                          uint16_t a6, uint16_t a7, uint8_t a8);                               // 410
+int BP_CALL QvxSelF231(QvxSession* s, uint8_t a1);                                             // 397
+int BP_CALL QvxSelF232(QvxSession* s, const char* a1);                                         // 398
+void* BP_CALL QvxSelF243(QvxSession* s, const uint16_t* a1, const uint16_t* a2, uint16_t a3);  // 399
+void BP_CALL QvxSelF243Free(void* record);                                                     // 400
+int BP_CALL QvxSelF203(QvxSession* s, uint8_t a1);                                             // 1154
+void* BP_CALL QvxSelReadEntry(QvxSession* s);                                                  // 405
+void BP_CALL QvxSelReadEntryFree(void* record);                                                // 406
+int BP_CALL QvxSelF202(QvxSession* s, uint8_t a1, uint16_t a2, const char* a3);                // 1156
+int BP_CALL QvxSelF228(QvxSession* s, const uint8_t* a1, uint8_t a2, uint8_t a3);              // 411
+int BP_CALL QvxSelF226(QvxSession* s, const uint8_t* a1, const uint16_t* a2);                  // 412
+int BP_CALL QvxSelF225(QvxSession* s, const uint8_t* a1, const uint16_t* a2, const uint16_t* a3, uint16_t a4,
+                       uint16_t a5);                                                                // 413
+int BP_CALL QvxSelF224(QvxSession* s, const uint8_t* a1, uint8_t a2, uint16_t a3, const char* a4);  // 415
+int BP_CALL QvxSelF223(QvxSession* s, const uint8_t* a1, uint8_t a2, uint16_t a3, uint16_t a4);     // 416
+void* BP_CALL QvxSelReadA(QvxSession* s);                                                           // 1020
+void BP_CALL QvxSelReadAFree(void* record);                                                         // 1021
+void* BP_CALL QvxSelReadB(QvxSession* s);                                                           // 1022
+void BP_CALL QvxSelReadBFree(void* record);                                                         // 1023
+int BP_CALL QvxSelF221(QvxSession* s, const uint8_t* a1, uint16_t a2);                              // 1024
+int BP_CALL QvxSelF219(QvxSession* s, const uint8_t* a1, uint16_t a2, uint16_t a3);                 // 1025
+int BP_CALL QvxSelF218(QvxSession* s, const uint8_t* a1, uint8_t a2, uint8_t a3, const char* a4,
+                       const char* a5);                                            // 1026
+void* BP_CALL QvxSelReadC(QvxSession* s);                                          // 1027
+void BP_CALL QvxSelReadCFree(void* record);                                        // 1028
+int BP_CALL QvxSelF217(QvxSession* s, const uint8_t* a1, uint8_t a2, uint8_t a3);  // 1029
+int BP_CALL QvxSelF216(QvxSession* s, const uint8_t* a1);                          // 1030
+int BP_CALL QvxSelF214(QvxSession* s, const uint8_t* a1);                          // 1031
+void* BP_CALL QvxSelReadD(QvxSession* s);                                          // 1032
+void BP_CALL QvxSelReadDFree(void* record);                                        // 1033
+int BP_CALL QvxSelF213(QvxSession* s, uint8_t a1, const uint16_t* a2);             // 1034
+void* BP_CALL QvxSelF212(QvxSession* s, uint16_t a1);                              // 1035
+void BP_CALL QvxSelF212Free(void* record);                                         // 1036
+int BP_CALL QvxSelF210(QvxSession* s, const char* a1, uint32_t a2);                // 1037
+int BP_CALL QvxSelF208(QvxSession* s, const uint8_t* a1);                          // 1039
+int BP_CALL QvxSelF207(QvxSession* s, const uint8_t* a1, const char* a2, uint16_t a3, uint8_t a4, uint16_t a5,
+                       const char* a6);                                                      // 1040
+int BP_CALL QvxSelF206(QvxSession* s, const char* a1);                                       // 1041
+int BP_CALL QvxC10F42(QvxSession* s, uint8_t a1, const char* a2);                            // 855
+int BP_CALL QvxC10F44(QvxSession* s, uint8_t a1);                                            // 856
+int BP_CALL QvxC10F50(QvxSession* s, const char* a1, uint16_t a2, uint8_t a3, uint32_t a4);  // 865
+
+uint8_t* BP_CALL QvxC1F47Await(QvxSession* s, uint16_t* length);                          // 250
+int BP_CALL QvxC3F68(QvxSession* s, uint16_t a1, uint16_t a2, uint8_t a3, uint32_t a4);   // 309
+void* BP_CALL QvxC3F68Await(QvxSession* s);                                               // 336
+char* BP_CALL QvxC3F68Cancel(QvxSession* s);                                              // 310
+int BP_CALL QvxC3F137(QvxSession* s, uint32_t a1, uint8_t a2, uint16_t a3, uint32_t a4);  // 340
+uint8_t* BP_CALL QvxC3F137Data(QvxSession* s, uint32_t a1, uint8_t a2, uint16_t a3, uint32_t a4,
+                               uint16_t* length);                                                     // 346
+uint8_t* BP_CALL QvxC3F137Await(QvxSession* s, uint16_t* length);                                     // 328
+int BP_CALL QvxC3F137Cancel(QvxSession* s);                                                           // 342
+int BP_CALL QvxC3F71(QvxSession* s, uint16_t a1, uint16_t a2, uint8_t a3, uint32_t a4, uint32_t a5);  // 1055
+void* BP_CALL QvxC3F71Await(QvxSession* s);                                                           // 1053
+int BP_CALL QvxC3F71Cancel(QvxSession* s);                                                            // 1054
+int BP_CALL QvxC3F72(QvxSession* s, uint16_t a1, uint16_t a2, uint8_t a3, uint8_t a4, uint32_t a5);   // 1051
+void* BP_CALL QvxC3F72Await(QvxSession* s);                                                           // 1052
+int BP_CALL QvxC3F72Cancel(QvxSession* s);                                                            // 1050
+int BP_CALL QvxC6F42(QvxSession* s, uint32_t a1, uint8_t a2);                                         // 361
+void* BP_CALL QvxC6F43Await(QvxSession* s);                                                           // 372
+void BP_CALL QvxC6F43Free(void* record);                                                              // 360
+int BP_CALL QvxC6F46(QvxSession* s, uint8_t a1, uint16_t a2, uint16_t a3, uint32_t a4);               // 363
+char* BP_CALL QvxC6F46Cancel(QvxSession* s);                                                          // 364
+
+// By hand where the request does more than the table says.
+void BP_CALL QvxSelSetClass(QvxSession* s, uint8_t cls);                               // 380
+void* BP_CALL QvxSelF230(QvxSession* s, uint8_t version, uint8_t a2, const char* a3);  // 418
+void BP_CALL QvxSelF230Free(void* record);                                             // 417
+void BP_CALL QvxC2NoOp(QvxSession* s);                                                 // 279
+// Copies the reply's remaining bytes, at most one packet: `buffer` must hold
+// 4096 bytes. Their count, or -1.
+int BP_CALL QvxC2F39Bytes(QvxSession* s, uint16_t a1, uint8_t a2, uint32_t a3, uint16_t a4, uint8_t* buffer);  // 267
+// Class 3 functions 38 and 39 with their long texts: the head is begun, not
+// sent; the text follows in pieces (mode 0 the first, 1 the next, 2 cancels
+// with function 5); a missing piece ends the text. `split` moves the text on
+// into a function-4 packet before a packet's text reaches 508 bytes. A piece
+// gives (void*)2 while more is wanted; the end gives the list (function 42).
+int BP_CALL QvxC3F38(QvxSession* s, uint8_t a1, const char* a2, const char* a3, const char* a4, uint8_t a5);  // 297
+void* BP_CALL QvxC3F38Text(QvxSession* s, int mode, const char* text, int split);                             // 298
+void* BP_CALL QvxC3F38Run(QvxSession* s, uint8_t a1, const char* a2, const char* a3, const char* a4, uint8_t a5,
+                          const char* text);                                                       // 337
+int BP_CALL QvxC3F39(QvxSession* s, uint32_t a1, uint32_t a2, uint8_t a3);                         // 299
+void* BP_CALL QvxC3F39Text(QvxSession* s, int mode, const char* text, int split);                  // 300
+void* BP_CALL QvxC3F39Run(QvxSession* s, uint32_t a1, uint32_t a2, uint8_t a3, const char* text);  // 338
+}  // extern "C"

@@ -1,0 +1,32 @@
+// A hostile reply read by the layout of every service request: counts past
+// the packet, replies cut short and strings without their end must give
+// none or a record, never a read outside the packet, and free to nothing.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "commkit/qvx/qvx_service_table.h"
+#include "commkit/qvx/qvx_link.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  QvxSession* s = QvxCreate(nullptr);
+  if (!s) return 0;
+  s->strings8 = data[0] & 1;
+  s->classVersion = (data[0] >> 1) & 3;
+  size_t n = size - 1 > kQvxBufferSize ? kQvxBufferSize : size - 1;
+  std::memcpy(s->receive, data + 1, n);
+  s->receivedLength = uint16_t(n);
+  for (size_t i = 0; i < qvx::kServiceRowCount; ++i) {
+    const qvx::ServiceRow& row = qvx::kServiceRows[i];
+    if (!row.layout) continue;
+    qvx::BeginRead(s->reader, s->receive, s->receivedLength);
+    s->error = 0;
+    void* record = QvxReadLayout(s, row.layout);
+    if (record && s->error) std::abort();  // a record is only ever a whole reply's
+    QvxFreeLayout(record, row.layout);
+  }
+  QvxDestroy(s);
+  return 0;
+}

@@ -1,0 +1,416 @@
+// The host's service requests: the table against the export table, and
+// golden packets through the one request path against the stand-in host.
+// Request bytes and replies are written out by hand from the encodings,
+// never produced by the table under test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "commkit/exports.h"
+#include "commkit/qvx/qvx_services.h"
+#include "commkit/qvx/tests/service_fixture.h"
+
+namespace {
+
+using namespace servicetest;
+
+TEST(ServiceTable, EveryRowParsesAndStandsInTheExportTable) {
+  const char* bad = nullptr;
+  EXPECT_TRUE(qvx::TableParses(&bad)) << bad;
+  std::map<int, std::string> exports;
+#define COMMKIT_ROW(ordinal, name, bytes) exports[ordinal] = #name;
+  COMMKIT_EXPORTS(COMMKIT_ROW)
+#undef COMMKIT_ROW
+  std::set<int> seen;
+  for (size_t i = 0; i < qvx::kServiceRowCount; ++i) {
+    const qvx::ServiceRow& row = qvx::kServiceRows[i];
+    EXPECT_TRUE(seen.insert(row.ordinal).second) << "twice: " << row.ordinal;
+    EXPECT_EQ(exports[row.ordinal], row.name) << row.ordinal;
+    if (row.form == qvx::Form::kFree) {
+      const qvx::ServiceRow* owner = qvx::FindServiceRow(row.frees);
+      ASSERT_NE(owner, nullptr) << row.name;
+      EXPECT_NE(owner->layout, nullptr) << row.name;
+    }
+  }
+}
+
+TEST(ServiceTable, RecordSizesOfTheHostsLayouts) {
+  // Sizes as the client's i686 build sees them (4-byte pointers), and the
+  // same layouts with this build's pointers.
+  struct Case {
+    uint16_t ordinal;
+    size_t fixed, pointers;  // bytes = fixed + pointers * pointer size
+    size_t i686;
+  } cases[] = {
+      {241, 16, 7, 44},  // sign-on
+      {350, 18, 3, 30},  // class 6 function 33
+      {368, 10, 2, 18},  // class 6 function 53
+      {272, 12, 1, 16},  // class 2 function 38
+      {420, 3, 2, 11},   // class 8 function 33
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.fixed + 4 * c.pointers, c.i686) << c.ordinal;
+    EXPECT_EQ(qvx::LayoutSize(qvx::FindServiceRow(c.ordinal)->layout), c.fixed + P * c.pointers) << c.ordinal;
+  }
+}
+
+TEST_F(Service, GoldenRequestsAndTheirRecords) {
+  // 10:30 on 11 December 2026: first word 0x53c0, date word 0x718b.
+  Start(
+      "on 3 40 send * 42 w:1 l:2 l:3 l:4 l:5 s:300 7 x:c0538b71 \"a\" \"b\" \"c\" \"d\" \"e\" l:8 l:9 10\n"
+      "on 1 34 send * 35 0x81 9 \"x\" \"y\" 3\n"
+      "on 1 44 send * 35 0\n"
+      "on 3 57 ack\n"
+      "on 6 52 send * 53 w:4 \"name\" 5 x:8b71 6 7 2 0xaa 0xbb\n"
+      "on 2 35 send * 36 w:0x0095 \"subj\" \"\" 1 \"n\" \"a@b\" 0\n"
+      "on 3 62 send * 63 \"reply\"\n"
+      "on 2 33 send * 34 0x05 w:1 w:12 \"A\" \"B\" \"C\" l:77\n");
+
+  void* list = QvxC3F40(s, 0x01020304, 0x0506);
+  ASSERT_NE(list, nullptr) << QvxGetError(s);
+  EXPECT_TRUE(HostHeard("3 40 040302010605"));
+  EXPECT_EQ(At<uint16_t>(list, 0), 1);
+  EXPECT_EQ(At<uint32_t>(list, 14), 5u);
+  EXPECT_EQ(At<uint16_t>(list, 18), 300);
+  EXPECT_EQ(At<uint8_t>(list, 20), 7);
+  const uint8_t dt[6] = {0, 30, 10, 11, 12, 56};
+  EXPECT_EQ(std::memcmp(static_cast<uint8_t*>(list) + 21, dt, 6), 0);
+  EXPECT_EQ(Str(list, 27), "a");
+  EXPECT_EQ(Str(list, 27 + 4 * P), "e");
+  EXPECT_EQ(At<uint32_t>(list, 27 + 5 * P + 4), 9u);
+  EXPECT_EQ(At<uint8_t>(list, 27 + 5 * P + 8), 10);
+  QvxC3ListFree42(list);
+
+  // Two-mode: the full request, the continuation, and a mode that sends nothing.
+  void* entries = QvxC1F34(s, 0, 5, "ab");
+  ASSERT_NE(entries, nullptr);
+  EXPECT_TRUE(HostHeard("1 34 05616200"));
+  EXPECT_EQ(At<uint8_t>(entries, 0), 1);  // the count byte's flag
+  ASSERT_EQ(At<uint16_t>(entries, 1), 1);
+  const void* entry = At<const void*>(entries, 3);
+  EXPECT_EQ(At<uint8_t>(entry, 0), 9);
+  EXPECT_EQ(Str(entry, 1), "x");
+  EXPECT_EQ(Str(entry, 1 + P), "y");
+  EXPECT_EQ(At<uint8_t>(entry, 1 + 2 * P), 3);
+  QvxC1F34Free(entries);
+  entries = QvxC1F34(s, 1, 5, "ab");
+  EXPECT_TRUE(HostHeard("1 44 05"));
+  EXPECT_EQ(At<uint16_t>(entries, 1), 0);
+  QvxC1F34Free(entries);
+  size_t heard = host->log.size();
+  EXPECT_EQ(QvxC1F34(s, 2, 5, "ab"), nullptr);
+  Settle();
+  EXPECT_EQ(host->log.size(), heard);
+
+  EXPECT_EQ(QvxC3F57(s, 7), 1);
+  EXPECT_TRUE(HostHeard("3 57 07000000"));
+
+  // A counted list of bytes inside the record.
+  void* c6 = QvxC6F52(s, 0x0102);
+  ASSERT_NE(c6, nullptr);
+  EXPECT_TRUE(HostHeard("6 52 0201"));
+  EXPECT_EQ(Str(c6, 2), "name");
+  const uint8_t date[3] = {11, 12, 56};
+  EXPECT_EQ(std::memcmp(static_cast<uint8_t*>(c6) + 3 + P, date, 3), 0);
+  ASSERT_EQ(At<uint16_t>(c6, 8 + P), 2);
+  const uint8_t* bytes = At<const uint8_t*>(c6, 10 + P);
+  EXPECT_EQ(bytes[0], 0xaa);
+  EXPECT_EQ(bytes[1], 0xbb);
+  QvxC6F52Free(c6);
+
+  // Flags choose the header's fields: 0x95 = 1, 4, 16, 128.
+  void* header = QvxC2F35(s, 12, 1012);
+  ASSERT_NE(header, nullptr) << QvxGetError(s);
+  EXPECT_TRUE(HostHeard("2 35 0c00f403"));
+  EXPECT_EQ(Str(header, 2), "subj");
+  EXPECT_EQ(At<uint8_t>(header, 2 + P), 0);  // no first date-time
+  EXPECT_EQ(Str(header, 8 + P), "(none)");   // the flag-4 string: empty
+  QvxC2F35Free(header);
+  EXPECT_EQ(LiveBlocks(), 0);
+
+  char* text = QvxC3F62(s, "q");
+  EXPECT_STREQ(text, "reply");
+  BpSys().memFree(text);
+
+  // A pair whose string is missing goes as an empty string.
+  QvxServicePair pairs[2] = {{1, "k"}, {2, nullptr}};
+  void* messages = QvxC2F33(s, 3, 0x0102, 27, 2, pairs);
+  ASSERT_NE(messages, nullptr) << QvxGetError(s);
+  EXPECT_TRUE(HostHeard("2 33 0302011b02016b000200"));
+  EXPECT_EQ(At<uint8_t>(messages, 0), 5);
+  const void* message = At<const void*>(messages, 3);
+  EXPECT_EQ(At<uint8_t>(message, 0), 5);  // the list's flags on every entry
+  EXPECT_EQ(At<uint16_t>(message, 1), 12);
+  EXPECT_EQ(Str(message, 3 + 2 * P), "C");
+  EXPECT_EQ(At<uint32_t>(message, 3 + 3 * P + 6), 77u);
+  QvxC2F33Free(messages);
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+TEST_F(Service, SixBitStringsInARequest) {
+  Start("on 3 46 ack", false);
+  EXPECT_EQ(QvxC3F46(s, "ab"), 1);
+  // a and b: codes 33 and 34 and the end code, three codes in three bytes.
+  EXPECT_TRUE(HostHeard("3 46 a10800"));
+}
+
+TEST_F(Service, SelectedClassSendsIdsAndQuadruplesByItsVersion) {
+  Start(
+      "on 20 230 fail 1 \"no\"\n"
+      "on 20 230 fail 1 \"no\"\n"
+      "on 20 230 send * 229 1 2\n"
+      "on 20 216 ack\n"
+      "on 21 230 send * 229 w:1 w:2 w:3 w:4 w:5 w:6 l:7 l:8 l:9 l:10\n"
+      "on 21 226 ack\n");
+  QvxSelSetClass(s, 20);
+  void* accepted = QvxSelF230(s, 3, 9, "v");
+  ASSERT_NE(accepted, nullptr) << QvxGetError(s);
+  EXPECT_TRUE(HostHeard("20 230 0309760000"));
+  EXPECT_TRUE(HostHeard("20 230 0209760000"));
+  EXPECT_TRUE(HostHeard("20 230 0109760000"));
+  EXPECT_EQ(s->classVersion, 1);
+  EXPECT_EQ(At<uint8_t>(accepted, 1), 2);
+  QvxSelF230Free(accepted);
+  const uint8_t id[8] = {1, 0, 2, 0, 3, 0, 4, 5};
+  EXPECT_EQ(QvxSelF216(s, id), 1);
+  EXPECT_TRUE(HostHeard("20 216 05"));
+  // The continuation of 239 needs version 2.
+  EXPECT_EQ(QvxSelF239(s, 1, 0, 0, nullptr, nullptr, id), nullptr);
+
+  QvxSelSetClass(s, 21);
+  EXPECT_EQ(s->classVersion, 0);
+  accepted = QvxSelF230(s, 2, 0, nullptr);
+  ASSERT_NE(accepted, nullptr);
+  EXPECT_EQ(At<uint16_t>(accepted, 4 + 6), 6);  // the quadruple's fourth word
+  QvxSelF230Free(accepted);
+  const uint16_t q[4] = {0x10, 0x20, 0x30, 0x40};
+  EXPECT_EQ(QvxSelF226(s, id, q), 1);
+  EXPECT_TRUE(
+      HostHeard("21 226 0100020003000405"
+                "1000200030004000"));
+  BpSys().memFree(s->failureText);  // the last refusal's text, kept for QvxErrorText
+  s->failureText = nullptr;
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+TEST_F(Service, VersionRefusedDownToOneGivesNone) {
+  Start("on 20 230 fail 1 \"no\"");
+  QvxSelSetClass(s, 20);
+  EXPECT_EQ(QvxSelF230(s, 2, 0, nullptr), nullptr);
+  EXPECT_TRUE(HostHeard("20 230 02000000"));
+  EXPECT_TRUE(HostHeard("20 230 01000000"));
+  EXPECT_EQ(QvxGetError(s), kQvxErrFailure);
+}
+
+TEST_F(Service, SignOnSetsThePrefixAndShiftsTheHostsTime) {
+  // Flags 0x1040: S4 and S5, and the host's offset (-60 minutes).
+  Start("on 1 32 send * 33 w:0x1040 x:c0538b71 \"one\" \"AB\" \"three\" s:5 \"four\" \"five\" 1 w:60");
+  g_qvxHooks.utcOffsetMinutes = [] { return 60L; };
+  void* record = QvxC1F32(s, 0x0001, "me");
+  g_qvxHooks = kDefaultQvxHooks;
+  ASSERT_NE(record, nullptr) << QvxGetError(s);
+  EXPECT_TRUE(HostHeard("1 32 01106d6500"));  // bit 12 always set
+  char* prefix = QvxGetPrefix(s);
+  EXPECT_STREQ(prefix, "AB:");
+  BpSys().memFree(prefix);
+  EXPECT_EQ(s->hostOffset, -60);
+  EXPECT_EQ(s->localOffset, 60);
+  // 10:30 moved by two hours.
+  EXPECT_EQ(At<uint8_t>(record, 2 + 1), 30);
+  EXPECT_EQ(At<uint8_t>(record, 2 + 2), 12);
+  EXPECT_EQ(Str(record, 10 + 4 * P), "five");
+  EXPECT_EQ(At<int16_t>(record, 14 + 7 * P), -60);
+  QvxC1F32Free(record);
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+TEST_F(Service, DataFormAndClientAborts) {
+  Start("on 1 47 send * 4 47 x:010203");
+  uint16_t length = 0;
+  uint8_t* block = QvxC1F47(s, "f", 1, 2, &length);
+  ASSERT_NE(block, nullptr);
+  EXPECT_TRUE(HostHeard("1 47 66000100020000"));
+  EXPECT_EQ(length, 3);
+  EXPECT_EQ(block[2], 3);
+  BpSys().memFree(block);
+
+  // Aborted after its reply: the block is freed and function 5 names 47.
+  int polls = 0;
+  client.handler = [&](unsigned code, intptr_t lParam) -> intptr_t {
+    if (code == 1280 && ++polls == 2) *reinterpret_cast<int32_t*>(lParam) = 1;
+    return 0;
+  };
+  EXPECT_EQ(QvxC1F47(s, "f", 1, 2, &length), nullptr);
+  EXPECT_EQ(length, 0);
+  EXPECT_TRUE(HostHeard("1 5 2f"));
+  EXPECT_EQ(LiveBlocks(), 0);
+
+  // Aborted before the request: nothing is sent.
+  client.handler = [&](unsigned code, intptr_t lParam) -> intptr_t {
+    if (code == 1280) *reinterpret_cast<int32_t*>(lParam) = 1;
+    return 0;
+  };
+  size_t heard = host->log.size();
+  EXPECT_EQ(QvxC3F57(s, 1), 0);
+  Settle();
+  EXPECT_EQ(host->log.size(), heard);
+}
+
+TEST_F(Service, FaultyRepliesGiveNoneAndLeaveNoBlock) {
+  struct Case {
+    const char* reply;
+    uint16_t error;
+  } cases[] = {
+      {"send * 42 w:1 l:2", kQvxErrUnderflow},                    // runs short
+      {"send * 42 w:1 l:2 l:3 l:4 l:5 s:6 7", kQvxErrUnderflow},  // short in the date-time
+      {"fail 3 \"gone\"", kQvxErrFailure},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    Start(std::string("on 3 40 ") + c.reply);
+    EXPECT_EQ(QvxC3F40(s, 1, 2), nullptr) << c.reply;
+    EXPECT_EQ(QvxGetError(s), c.error) << c.reply;
+    DropErrorText();
+    EXPECT_EQ(LiveBlocks(), 0) << c.reply;
+  }
+  // A count beyond the bytes left is refused before anything is allocated
+  // for its entries.
+  TearDown();
+  SetUp();
+  Start("on 3 34 send * 35 200 1 2 \"a\"\non 3 36 send * 37 2 1 x:8b71 \"a\" 2 x:8b71 \"b\"");
+  int before = LiveBlocks();
+  EXPECT_EQ(QvxC3F34(s), nullptr);
+  EXPECT_EQ(QvxGetError(s), kQvxErrUnderflow);
+  EXPECT_EQ(LiveBlocks(), before);
+  // Memory running out part-way: 1280, and what was read is freed.
+  g_failAfter = 2;
+  EXPECT_EQ(QvxC3F36(s), nullptr);
+  g_failAfter = -1;
+  EXPECT_EQ(QvxGetError(s), kQvxErrMemory);
+  EXPECT_EQ(LiveBlocks(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Service, StagedRequestsAwaitAndCancelApart) {
+  Start(
+      "on 3 68 send * 42 w:1 l:2 l:3 l:4 l:5 s:6 7 x:c0538b71 \"a\" \"b\" \"c\" \"d\" \"e\" l:8 l:9 10\n"
+      "on 3 5 send * 4 68 \"stopped\"\n"
+      "on 6 46 send * 43 1 l:2 x:c0538b71 3 \"x\" l:4 \"y\"\n");
+  EXPECT_EQ(QvxC3F68(s, 1, 2, 3, 4), 1);
+  EXPECT_TRUE(HostHeard("3 68 010002000304000000"));
+  void* list = QvxC3F68Await(s);
+  ASSERT_NE(list, nullptr) << QvxGetError(s);
+  EXPECT_EQ(Str(list, 27), "a");
+  QvxC3ListFree42(list);
+  char* text = QvxC3F68Cancel(s);
+  EXPECT_TRUE(HostHeard("3 5 44"));
+  EXPECT_STREQ(text, "stopped");
+  BpSys().memFree(text);
+
+  EXPECT_EQ(QvxC6F46(s, 1, 2, 3, 4), 1);
+  void* record = QvxC6F43Await(s);
+  ASSERT_NE(record, nullptr) << QvxGetError(s);
+  EXPECT_EQ(Str(record, 12), "x");
+  EXPECT_EQ(Str(record, 16 + P), "y");
+  QvxC6F43Free(record);
+  EXPECT_EQ(QvxC3F71Cancel(s), 1);
+  EXPECT_TRUE(HostHeard("3 5 47"));
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+TEST_F(Service, LongTextsGoInPiecesSplitBeforeAPacketsTextReaches508Bytes) {
+  constexpr const char* kList =
+      "send * 42 w:1 l:2 l:3 l:4 l:5 s:6 7 x:c0538b71 \"a\" \"b\" \"c\" \"d\" \"e\" l:8 l:9 10";
+  struct Case {
+    size_t length;
+    size_t packets;  // the head's and the function-4 packets
+    bool big;        // bit 7 of the head's last byte
+  } cases[] = {{0, 1, false},   {408, 1, false},   {409, 1, false},  {410, 1, false},
+               {818, 2, false}, {4095, 10, false}, {4096, 10, true}, {10000, 25, true}};
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    std::string script = c.packets == 1 ? std::string("on 3 38 ") + kList + "\n" : "on 3 38 none\n";
+    for (size_t i = 1; i < c.packets; ++i)
+      script += i + 1 == c.packets ? std::string("on 3 4 ") + kList + "\n" : "on 3 4 none\n";
+    Start(script);
+    std::string text;
+    for (size_t i = 0; i < c.length; ++i) text += char('a' + i % 26);
+    void* list = QvxC3F38Run(s, 1, "x", "", "y", 2, text.c_str());
+    ASSERT_NE(list, nullptr) << c.length << " " << QvxGetError(s);
+    QvxC3ListFree42(list);
+    Settle();
+    // The packets' texts, in order, make the whole text; none reaches 508.
+    std::string head =
+        "3 38 01"
+        "7800"
+        "00"
+        "7900" +
+        std::string(c.big ? "82" : "02");
+    std::string sent;
+    size_t pieces = 0;
+    for (const auto& entry : host->log) {
+      std::string body;
+      if (entry.compare(0, head.size(), head) == 0)
+        body = entry.substr(head.size());
+      else if (entry.compare(0, 6, "3 4 26") == 0)
+        body = entry.substr(6);
+      else
+        continue;
+      ++pieces;
+      ASSERT_GE(body.size(), 2u);
+      EXPECT_EQ(body.substr(body.size() - 2), "00") << c.length;
+      body.erase(body.size() - 2);
+      EXPECT_LT(body.size() / 2, 508u) << c.length;
+      sent += body;
+    }
+    EXPECT_EQ(sent, Hex(text)) << c.length;
+    EXPECT_EQ(pieces, c.packets) << c.length;
+    EXPECT_EQ(LiveBlocks(), 0) << c.length;
+  }
+}
+
+TEST_F(Service, ALongTextInOnePacketIsFollowedByAnEmptyContinuation) {
+  Start(
+      "on 3 39 none\non 3 4 send * 42 w:1 l:2 l:3 l:4 l:5 s:6 7 x:c0538b71 \"a\" \"b\" \"c\" \"d\" \"e\" l:8 l:9 10\n");
+  ASSERT_EQ(QvxC3F39(s, 1, 2, 3), 1);
+  std::string text(300, 'q');
+  EXPECT_EQ(QvxC3F39Text(s, 0, text.c_str(), 0), reinterpret_cast<void*>(2));
+  EXPECT_EQ(QvxC3F39Text(s, 1, text.c_str(), 0), reinterpret_cast<void*>(2));
+  void* list = QvxC3F39Text(s, 1, nullptr, 0);
+  ASSERT_NE(list, nullptr) << QvxGetError(s);
+  QvxC3ListFree42(list);
+  EXPECT_TRUE(HostHeard("3 39 010000000200000003" + Hex(text + text) + "00"));
+  EXPECT_TRUE(HostHeard("3 4 27"));
+  // Cancelled: function 5 naming 39.
+  ASSERT_EQ(QvxC3F39(s, 1, 2, 3), 1);
+  EXPECT_EQ(QvxC3F39Text(s, 2, nullptr, 0), nullptr);
+  EXPECT_TRUE(HostHeard("3 5 27"));
+}
+
+}  // namespace
