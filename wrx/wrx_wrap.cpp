@@ -600,7 +600,9 @@ ParseParagraph ReadParseParagraph(WrxWindow* w, const WrapBuffer& b, int32_t fir
 }
 
 // The line being broken: where it stands, its last break opportunity and
-// what still waits for its width.
+// what still waits for its width. The steps that work on it are inlined into
+// WrapParseBuffer, so that it stays out of memory in the loops.
+#define WRAP_STEP __attribute__((always_inline)) inline
 struct LineScan {
   LineScan(WrapLine& l, size_t start, int32_t startX, int32_t width)
       : line(l), pos(start), i(start), x(startX), lineWidth(width), xAtBreak(startX) {}
@@ -655,8 +657,8 @@ struct LineScan {
 // Body text beside a frame of its page: the gap the line jumps over, or a
 // line of its own as high as the frame when no room is left beside it
 // (false then).
-bool PlaceBesideFrames(WrxWindow* w, const LineGap& lines, const ParseParagraph& p, int32_t slot, int32_t pageY,
-                       LineScan& s) {
+WRAP_STEP bool PlaceBesideFrames(WrxWindow* w, const LineGap& lines, const ParseParagraph& p, int32_t slot,
+                                 int32_t pageY, LineScan& s) {
   const int32_t known = slot < w->lineCount ? lines.Line(slot)->height : 0;
   const int32_t height = known > 0 ? known : MulDiv(w->fonts[0].lineHeight, DeviceResY(w), w->resY ? w->resY : 96);
   const RECT r{MulDiv(s.x, p.deviceX, p.screenX), pageY, MulDiv(p.width, p.deviceX, p.screenX),
@@ -685,7 +687,8 @@ bool PlaceBesideFrames(WrxWindow* w, const LineGap& lines, const ParseParagraph&
 // does not fill: only the widths are added up. The spaces and the last break
 // place are found once the run ends, from what it passed: noting them for
 // every eight cost as much as the widths. True when the line ended.
-bool AddUpByEights(const WrapTables& t, const WrapBuffer& b, uint8_t runId, int32_t limit, size_t cap, LineScan& s) {
+WRAP_STEP bool AddUpByEights(const WrapTables& t, const WrapBuffer& b, uint8_t runId, int32_t limit, size_t cap,
+                             LineScan& s) {
   const uint8_t* text = reinterpret_cast<const uint8_t*>(b.text.data());
   const int32_t* widths = t.widths[runId];
   const uint64_t sameId = 0x0101010101010101ull * runId;
@@ -764,7 +767,7 @@ bool AddUpByEights(const WrapTables& t, const WrapBuffer& b, uint8_t runId, int3
 // A run of one font's letters and spaces, with nothing else to watch: only
 // widths to add up and break places to note. It stops where the general
 // steps have more to do. True when the line ended.
-bool AddUpRun(const WrapTables& t, const WrapBuffer& b, const ParseParagraph& p, size_t cap, LineScan& s) {
+WRAP_STEP bool AddUpRun(const WrapTables& t, const WrapBuffer& b, const ParseParagraph& p, size_t cap, LineScan& s) {
   const uint8_t* text = reinterpret_cast<const uint8_t*>(b.text.data());
   const uint8_t runId = b.idp[s.i];
   const int32_t* widths = t.widths[runId];
@@ -793,7 +796,7 @@ bool AddUpRun(const WrapTables& t, const WrapBuffer& b, const ParseParagraph& p,
 
 // A tab: a left stop takes its width now; right, centre and decimal stops
 // wait for the text that follows.
-void AddTab(WrxWindow* w, const WrapBuffer& b, const ParseParagraph& p, LineScan& s) {
+WRAP_STEP void AddTab(WrxWindow* w, const WrapBuffer& b, const ParseParagraph& p, LineScan& s) {
   s.x += s.Settle(s.x, 0);
   int32_t stop = 0, type = 0;
   NextTabStop(w, b.para, p.tabId, s.x, &stop, &type, 1);
@@ -811,7 +814,8 @@ void AddTab(WrxWindow* w, const WrapBuffer& b, const ParseParagraph& p, LineScan
 
 // One character by the general steps. True when the line ends before it (or,
 // for a line's own end, after it).
-bool ScanCharacter(WrxWindow* w, const WrapTables& t, const WrapBuffer& b, const ParseParagraph& p, LineScan& s) {
+WRAP_STEP bool ScanCharacter(WrxWindow* w, const WrapTables& t, const WrapBuffer& b, const ParseParagraph& p,
+                             LineScan& s) {
   const uint8_t c = uint8_t(b.text[s.i]);
   const uint8_t id = b.idp[s.i];
   const uint8_t k = t.kind[c];
@@ -868,8 +872,8 @@ bool ScanCharacter(WrxWindow* w, const WrapTables& t, const WrapBuffer& b, const
 }
 
 // The line's flags, tab and justification widths once its end is known.
-void FinishWrapLine(WrxWindow* w, const WrapTables& t, const WrapBuffer& b, const ParseParagraph& p, bool paraStart,
-                    LineScan& s) {
+WRAP_STEP void FinishWrapLine(WrxWindow* w, const WrapTables& t, const WrapBuffer& b, const ParseParagraph& p,
+                              bool paraStart, LineScan& s) {
   WrapLine& line = s.line;
   const size_t pos = s.pos, i = s.i;
   const uint8_t* ids = b.idp;
@@ -957,6 +961,7 @@ void WrapParseBuffer(WrxWindow* w, const LineGap& lines, const WrapTables& t, co
     pos = s.i;
   }
 }
+#undef WRAP_STEP
 
 // A wrapped line made ready in memory of its own, so that a pass that runs
 // out of memory stops before it has touched the document. A line whose

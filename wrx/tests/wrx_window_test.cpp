@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace wrxtest;
 
@@ -345,6 +346,51 @@ TEST_F(WrxWindowTest, TheTwoHundredAndFirstForeignWindowFindsNoSlot) {
   EXPECT_NE(extra, nullptr);
   windows.push_back(extra);
   for (HWND hwnd : windows) DestroyWindow(hwnd);
+}
+
+namespace {
+std::vector<UINT> g_foreignNotices;
+LRESULT CALLBACK RecordForeignNotice(HWND, UINT code, WPARAM, LPARAM) {
+  g_foreignNotices.push_back(code);
+  return 0;
+}
+// A host window of its own class that forwards the notification procedure
+// too.
+LRESULT CALLBACK ForwardingForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WRXM_SETNOTIFYPROC) return WrxForeignProc(hwnd, msg, wp, lp);
+  return ForeignProc(hwnd, msg, wp, lp);
+}
+}  // namespace
+
+// The notification procedure belongs to the one window it was set on, a
+// control's or a foreign window's; null gives the notices back to the
+// parent.
+TEST_F(WrxWindowTest, ANotificationProcedureIsSetPerWindow) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = ForwardingForeignProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "WrxForeignNotifyTest";
+  RegisterClassA(&wc);
+  HWND foreign = CreateWindowExA(0, "WrxForeignNotifyTest", "", WS_CHILD, 0, 0, 50, 50, HostWindow(), nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(foreign, nullptr);
+  HWND control = CreateFromText("text\r\n");
+  HWND other = CreateFromText("text\r\n");
+  g_foreignNotices.clear();
+  ResetRecords();
+  for (HWND hwnd : {foreign, control})
+    EXPECT_EQ(SendMessageA(hwnd, WRXM_SETNOTIFYPROC, 0, reinterpret_cast<LPARAM>(RecordForeignNotice)), 1);
+  EXPECT_EQ(CloseWrx(foreign, 0), 1);
+  EXPECT_EQ(CloseWrx(control, 0), 1);
+  EXPECT_EQ(g_foreignNotices, (std::vector<UINT>{WRXN_CLOSING, WRXN_CLOSING}));
+  EXPECT_TRUE(g_notices.empty());
+  // The other window's notices still go to its parent.
+  EXPECT_EQ(SendMessageA(other, WRXM_SETNOTIFYPROC, 0, 0), 1);
+  EXPECT_EQ(CloseWrx(other, 0), 1);
+  EXPECT_EQ(g_foreignNotices.size(), 2u);
+  ASSERT_EQ(g_notices.size(), 1u);
+  EXPECT_EQ(g_notices[0].code, UINT(WRXN_CLOSING));
+  DestroyWindow(foreign);
 }
 
 TEST_F(WrxWindowTest, SelectedTextAndTheWordUnderAPoint) {
