@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "commkit/exports.h"
 #include "commkit/qvx/qvx_services.h"
@@ -411,6 +412,31 @@ TEST_F(Service, ALongTextInOnePacketIsFollowedByAnEmptyContinuation) {
   ASSERT_EQ(QvxC3F39(s, 1, 2, 3), 1);
   EXPECT_EQ(QvxC3F39Text(s, 2, nullptr, 0), nullptr);
   EXPECT_TRUE(HostHeard("3 5 27"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Service, Class2Function39AsAcknowledgementTextAndBytes) {
+  Start(
+      "on 2 39 send * 4 39\n"
+      "on 2 39 send * 4 39 \"body\"\n"
+      "on 2 39 send * 4 39 x:0a0b0c\n"
+      "on 2 39 fail 2 \"gone\"\n");
+  EXPECT_EQ(QvxC2F39(s, 1, 2, 3, 4), 1);
+  EXPECT_TRUE(
+      HostHeard("2 39 010002030000"
+                "0400"));
+  char* text = QvxC2F39Text(s, 1, 2, 3, 4);
+  EXPECT_STREQ(text, "body");
+  BpSys().memFree(text);
+  std::vector<uint8_t> buffer(4096, 0xee);
+  EXPECT_EQ(QvxC2F39Bytes(s, 1, 2, 3, 4, buffer.data()), 3);
+  EXPECT_EQ(buffer[2], 0x0c);
+  EXPECT_EQ(buffer[3], 0xee);
+  EXPECT_EQ(QvxC2F39Bytes(s, 1, 2, 3, 4, buffer.data()), -1);
+  EXPECT_EQ(QvxGetError(s), kQvxErrFailure);
 }
 
 }  // namespace
