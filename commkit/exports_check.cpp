@@ -4,6 +4,7 @@
 #include "commkit/bp/bp_exports.h"
 #include "commkit/qvx/qvx_link.h"
 #include "commkit/session/conn_session.h"
+#include "commkit/session/conn_store.h"
 #include "commkit/session/encodings.h"
 #include "port/driver_winsock.h"
 #include "exports.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commkit/session/conn_session.h"
+#include "commkit/session/conn_store.h"
 #include "commkit/session/encodings.h"
 
 namespace {
@@ -475,23 +476,6 @@ int BP_CALL ConnCloseLink(ConnSession* s, int alsoDisconnect) {
 }
 
 namespace {
-
-void FillModemDefaults(ConnSettings& c) {
-  CopyCut(c.modemInit, sizeof c.modemInit, "AT&FATS0=0 Q0 V1 &C1&D2^M");
-  CopyCut(c.modemSuccess, sizeof c.modemSuccess, "CONNECT");
-  CopyCut(c.modemFailure, sizeof c.modemFailure, "NO CARRIER");
-  CopyCut(c.modemAck, sizeof c.modemAck, "OK");
-  CopyCut(c.modemTone, sizeof c.modemTone, "DT");
-  CopyCut(c.modemPulse, sizeof c.modemPulse, "DP");
-  CopyCut(c.modemEscape, sizeof c.modemEscape, "+++");
-  CopyCut(c.modemHangup, sizeof c.modemHangup, "H0");
-  CopyCut(c.modemSuffix, sizeof c.modemSuffix, "^M");
-  CopyCut(c.modemECOn, sizeof c.modemECOn, "&I1");
-  CopyCut(c.modemFlow, sizeof c.modemFlow, "None");
-  CopyCut(c.modemDial, sizeof c.modemDial, "Tone");
-  CopyCut(c.modemName, sizeof c.modemName, "Hayes");
-  c.speaker = 1;
-}
 
 // Step 9 of a connection: what the dialler and the script said.
 enum class Outcome { kConnected, kCancelled, kFailed, kScriptFailed };

@@ -10,6 +10,7 @@
 #include "commkit/bp/bp_engine.h"
 #include "commkit/qvx/qvx_link.h"
 #include "commkit/session/conn_session.h"
+#include "commkit/session/conn_store.h"
 #include "commkit/session/encodings.h"
 #include "exports.h"
 #include "fake_client.h"
