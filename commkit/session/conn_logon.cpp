@@ -512,9 +512,14 @@ void BeginConnect(ConnectRun& run, const char* dataLog) {
     H().iniSet(kConnectInfo, key, nullptr);
   H().iniSet(kConnectInfo, "Display_Con_Exceptions", "1");
 
+  // The connections an alternate may name; the current one is tried.
   if (s->iniFile && s->iniFile[0] && c.alternateName[0]) {
-    run.list.names.push_back(c.connectionName);
-    run.list.tried.push_back(true);
+    ConnListEntry* entries = ConnListConnections(nullptr, s->iniFile);
+    for (ConnListEntry* e = entries; e; e = e->next) {
+      run.list.names.push_back(e->name);
+      run.list.tried.push_back(SameNoCase(e->name, c.connectionName));
+    }
+    ConnFreeList(entries);
     run.list.loaded = true;
   }
   run.firstConnection = c.connectionName;

@@ -554,6 +554,12 @@ void FillModemDefaults(ConnSettings& c) {
   c.speaker = 1;
 }
 
+int ConnLoadStoredConnection(ConnSession* s, const char* name) {
+  if (!s || !s->iniFile || !s->iniFile[0]) return 0;
+  std::string path = s->iniFile;  // the load replaces the session's copy
+  return ConnLoadSettings(s, path.c_str(), s->sessionName, name, s->ostrelMode, 0, 0);
+}
+
 extern "C" {
 
 int BP_CALL ConnLoadSettings(ConnSession* s, const char* iniFile, const char* sessionName, const char* connection,

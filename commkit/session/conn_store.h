@@ -64,6 +64,10 @@ enum : int { kSaveUser, kSaveNetwork, kSaveModem, kSaveConnector, kSaveOstrel, k
 // The modem strings every connection starts from.
 void FillModemDefaults(ConnSettings& settings);
 
+// SessionHooks::loadConnection of the toolbox: the named connection of the
+// session's own INI file.
+int ConnLoadStoredConnection(ConnSession* s, const char* name);
+
 extern "C" {
 int BP_CALL ConnLoadSettings(ConnSession* s, const char* iniFile, const char* sessionName, const char* connection,
                              int ostrel, int ask, int32_t clientWord);
