@@ -564,11 +564,15 @@ bool RunScriptOnce(ConnectRun& run, const char* name, const char* application, c
   BpSys().memFree(s->sessionName);
   s->sessionName = BpStrDup(name ? name : "");
   if (!LoadScriptVariables(s)) return false;
+  bool typed = !c.password[0];
   if (!PromptCredentials(s)) {
     s->error = kConnErrCredentials;
     return false;
   }
+  StoredPassword previous;
+  bool stored = typed && c.password[0] && ConnStoreTypedPassword(s, &previous);
   *result = RunLoginScript(s, name, escI);
+  if (stored) ConnRestorePassword(s, previous);
   if (run.fallback) {
     c.connectionType = run.realType;
     LoadScriptVariables(s);

@@ -554,6 +554,32 @@ void FillModemDefaults(ConnSettings& c) {
   c.speaker = 1;
 }
 
+bool ConnStoreTypedPassword(ConnSession* s, StoredPassword* previous) {
+  LoadedFile file;
+  if (!s->iniFile || !LoadFile(s->iniFile, &file) || !s->settings.connectionName[0]) return false;
+  SectionNames names = NamesOf(file.ini, s->settings.connectionName);
+  const char* user = names.part[kUser].c_str();
+  const std::string* stored = file.ini.Find(user, "Password");
+  previous->present = stored != nullptr;
+  previous->hex = stored ? *stored : "";
+  char hex[2 * kPasswordField + 1];
+  PasswordToHex(s->settings.password, hex);
+  file.ini.Set(user, "Password", hex);
+  return StoreFile(s->iniFile, file.ini);
+}
+
+void ConnRestorePassword(ConnSession* s, const StoredPassword& previous) {
+  LoadedFile file;
+  if (!s->iniFile || !LoadFile(s->iniFile, &file)) return;
+  SectionNames names = NamesOf(file.ini, s->settings.connectionName);
+  const char* user = names.part[kUser].c_str();
+  if (previous.present)
+    file.ini.Set(user, "Password", previous.hex);
+  else
+    file.ini.RemoveKey(user, "Password");
+  StoreFile(s->iniFile, file.ini);
+}
+
 int ConnLoadStoredConnection(ConnSession* s, const char* name) {
   if (!s || !s->iniFile || !s->iniFile[0]) return 0;
   std::string path = s->iniFile;  // the load replaces the session's copy

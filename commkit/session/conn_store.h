@@ -64,6 +64,16 @@ enum : int { kSaveUser, kSaveNetwork, kSaveModem, kSaveConnector, kSaveOstrel, k
 // The modem strings every connection starts from.
 void FillModemDefaults(ConnSettings& settings);
 
+// A password typed at the logon prompt is in the session INI while the
+// login script runs (a dialler started by the script reads it there); the
+// stored one is put back afterwards. False when there is nothing to store.
+struct StoredPassword {
+  std::string hex;
+  bool present = false;
+};
+bool ConnStoreTypedPassword(ConnSession* s, StoredPassword* previous);
+void ConnRestorePassword(ConnSession* s, const StoredPassword& previous);
+
 // SessionHooks::loadConnection of the toolbox: the named connection of the
 // session's own INI file.
 int ConnLoadStoredConnection(ConnSession* s, const char* name);

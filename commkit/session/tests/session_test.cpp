@@ -539,3 +539,31 @@ TEST_F(Alternates, EachConnectionIsTriedOnceAndNoneIsNeverTried) {
   EXPECT_STREQ(s->settings.connectionName, "C");
   EXPECT_EQ(Tries(), 0);
 }
+
+// A password typed at the prompt is in the session INI while the script
+// runs (read when the script opens the port), and the stored one (here none)
+// is back afterwards.
+std::string g_iniPath, g_iniWhenOpened;
+TEST_F(Alternates, ATypedPasswordIsStoredForTheRunOnly) {
+  std::string ini = ThreeConnections("555", "555");
+  ini = ini.substr(0, ini.find("Password="));
+  Use(ini, "A");
+  g_iniPath = dir.Path("session.ini");
+  g_sessionHooks.portOpen = [](void*, const PortSettings*) -> int {
+    g_iniWhenOpened = testfs::ReadWholeFile(g_iniPath);
+    g_port->open = true;
+    return 1;
+  };
+  client.handler = [&](unsigned code, intptr_t lParam) -> intptr_t {
+    if (code == kNoticePrompt) {
+      auto* p = reinterpret_cast<ConnPrompt*>(lParam);
+      std::snprintf(p->buffer, p->maximum + 1u, "%s", "secret");
+    }
+    return 0;
+  };
+  ASSERT_EQ(Connect(), 1) << s->error << " " << HostLog();
+  char hex[2 * kPasswordField + 1];
+  PasswordToHex("secret", hex);
+  EXPECT_NE(g_iniWhenOpened.find(std::string("Password=") + hex), std::string::npos) << g_iniWhenOpened;
+  EXPECT_EQ(dir.Read("session.ini").find("Password="), std::string::npos);
+}
