@@ -322,9 +322,16 @@
   X(465, ConnSetWindow, 12)                 \
   X(470, SessionErrorText, 4)               \
   X(471, SessionErrorCode, 4)               \
+  X(480, ConnLoadSettings, 28)            \
+  X(481, ConnSaveAll, 16)                 \
+  X(482, ConnSaveSettings, 20)            \
   X(483, PasswordToHex, 8)                  \
   X(484, PasswordFromHex, 8)                \
+  X(485, ConnListConnections, 8)          \
+  X(486, ConnFreeList, 4)                 \
   X(509, ConnSetOstrelPassword, 8)          \
+  X(510, ModemList, 8)                    \
+  X(511, ModemLoad, 12)                   \
   X(512, ConnCloseLink, 8)                  \
   X(520, MailboxOpen, 36)                   \
   X(521, MailboxClose, 4)                   \
@@ -392,6 +399,8 @@
   X(668, ConnGetError, 4)                   \
   X(672, ConnGetOstrelWords, 12)            \
   X(673, ConnSetOstrelWords, 12)            \
+  X(674, ConnGetActive, 4)                \
+  X(675, ConnSetActive, 8)                \
   X(678, ConnSetDirectory, 8)               \
   X(679, ConnDupDirectory, 4)               \
   X(680, ConnSendChecked, 8)                \
@@ -447,6 +456,7 @@
   X(810, ConnDupAlternateName, 4)           \
   X(811, ConnSetAlternateName, 8)           \
   X(812, ConnLinkState, 4)                  \
+  X(813, ConnDeleteConnection, 12)        \
   X(818, ConnGetAlternatePort, 4)           \
   X(819, ConnSetAlternatePort, 8)           \
   X(820, ConnDupWinsockCommType, 4)         \

@@ -6,6 +6,7 @@
 #include "commkit/qvx/mailbox.h"
 #include "commkit/qvx/qvx_services.h"
 #include "commkit/session/conn_session.h"
+#include "commkit/session/conn_store.h"
 #include "commkit/session/encodings.h"
 #include "port/driver_winsock.h"
 #include "exports.h"

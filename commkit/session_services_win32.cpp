@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commkit/session/conn_session.h"
+#include "commkit/session/conn_store.h"
 #include "port/port.h"
 
 namespace {
@@ -77,16 +78,38 @@ int IniSet(const char* section, const char* key, const char* value) {
   return WritePrivateProfileStringA(section, key, value, ToolboxIni().c_str()) != 0;
 }
 void Platform(char out[4]) { PlatformCode(out); }
-int NoLoad(ConnSession*, const char*) { return 0; }
 // Wakes at once for any message of the thread, the socket events among them,
 // so a longer pause costs no latency.
 void IdleWait() { MsgWaitForMultipleObjectsEx(0, nullptr, 25, QS_ALLINPUT, MWMO_INPUTAVAILABLE); }
 }  // namespace
 
 void SessionUseToolbox() {
-  g_sessionHooks = SessionHooks{Create,         Destroy,         SetWindow,          IsOpen,  Open,       Close,
-                                Break,          ModemStatus,     Setup8N1,           Is8N1,   Logging,    LogControl,
-                                CarrierWatch,   UsesCarrier,     ApplySettings,      Name,    SetLogFile, ClientOwned,
-                                MemoryLogStart, MemoryLogToFile, MemoryLogDrop,      Delay,   IniGet,     IniSet,
-                                Platform,       NoLoad,          ScriptStdioFiles(), IdleWait};
+  g_sessionHooks = SessionHooks{Create,
+                                Destroy,
+                                SetWindow,
+                                IsOpen,
+                                Open,
+                                Close,
+                                Break,
+                                ModemStatus,
+                                Setup8N1,
+                                Is8N1,
+                                Logging,
+                                LogControl,
+                                CarrierWatch,
+                                UsesCarrier,
+                                ApplySettings,
+                                Name,
+                                SetLogFile,
+                                ClientOwned,
+                                MemoryLogStart,
+                                MemoryLogToFile,
+                                MemoryLogDrop,
+                                Delay,
+                                IniGet,
+                                IniSet,
+                                Platform,
+                                ConnLoadStoredConnection,
+                                ScriptStdioFiles(),
+                                IdleWait};
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commkit/session/conn_session.h"
+#include "commkit/session/conn_store.h"
 #include "commkit/session/encodings.h"
 
 namespace {
@@ -476,266 +477,329 @@ int BP_CALL ConnCloseLink(ConnSession* s, int alsoDisconnect) {
 
 namespace {
 
-void FillModemDefaults(ConnSettings& c) {
-  CopyCut(c.modemInit, sizeof c.modemInit, "AT&FATS0=0 Q0 V1 &C1&D2^M");
-  CopyCut(c.modemSuccess, sizeof c.modemSuccess, "CONNECT");
-  CopyCut(c.modemFailure, sizeof c.modemFailure, "NO CARRIER");
-  CopyCut(c.modemAck, sizeof c.modemAck, "OK");
-  CopyCut(c.modemTone, sizeof c.modemTone, "DT");
-  CopyCut(c.modemPulse, sizeof c.modemPulse, "DP");
-  CopyCut(c.modemEscape, sizeof c.modemEscape, "+++");
-  CopyCut(c.modemHangup, sizeof c.modemHangup, "H0");
-  CopyCut(c.modemSuffix, sizeof c.modemSuffix, "^M");
-  CopyCut(c.modemECOn, sizeof c.modemECOn, "&I1");
-  CopyCut(c.modemFlow, sizeof c.modemFlow, "None");
-  CopyCut(c.modemDial, sizeof c.modemDial, "Tone");
-  CopyCut(c.modemName, sizeof c.modemName, "Hayes");
-  c.speaker = 1;
-}
-
 // Step 9 of a connection: what the dialler and the script said.
 enum class Outcome { kConnected, kCancelled, kFailed, kScriptFailed };
+
+// What the steps of one ConnConnect call share.
+struct ConnectRun {
+  ConnSession* s;
+  ConnSettings& c;
+  int32_t savedMode;
+  ConnectionList list;
+  std::string firstConnection;
+  bool fallback = false;
+  uint32_t realType = 0;
+  // The dialler reported a script error: no fallback, no alternate.
+  bool scriptErrFailure = false;
+
+  explicit ConnectRun(ConnSession* session) : s(session), c(session->settings), savedMode(session->statusMode) {}
+  int Fail(bool writeLog) {
+    if (writeLog) WriteFailureLog(s);
+    s->statusMode = savedMode;
+    return 0;
+  }
+};
+
+// Clears what the last connection left, ends a connection still up, and
+// notes the alternate list and whether this is the fallback after a drop.
+void BeginConnect(ConnectRun& run, const char* dataLog) {
+  ConnSession* s = run.s;
+  ConnSettings& c = run.c;
+  s->abortFlag = 0;
+  s->scriptError = 0;
+  H().portSetLogFile(s->port, dataLog);
+  for (const char* key : {"Cancelled", "Event_Text", "Script_Err", "Dialer_Err"})
+    H().iniSet(kConnectInfo, key, nullptr);
+  H().iniSet(kConnectInfo, "Display_Con_Exceptions", "1");
+
+  // The connections an alternate may name; the current one is tried.
+  if (s->iniFile && s->iniFile[0] && c.alternateName[0]) {
+    ConnListEntry* entries = ConnListConnections(nullptr, s->iniFile);
+    for (ConnListEntry* e = entries; e; e = e->next) {
+      run.list.names.push_back(e->name);
+      run.list.tried.push_back(SameNoCase(e->name, c.connectionName));
+    }
+    ConnFreeList(entries);
+    run.list.loaded = true;
+  }
+  run.firstConnection = c.connectionName;
+
+  if (s->state == 1 || s->state == 2) {
+    ConnLogoff(s, 0, 0, nullptr);
+    H().portSetCarrierWatch(s->port, 0);
+  }
+  run.realType = c.connectionType;
+  if (s->state == 3) {
+    c.connectionType = 2;
+    run.fallback = true;
+  }
+  if (!c.modemAck[0]) FillModemDefaults(c);
+  H().memoryLogStart(s->port, kMemoryLogSize);
+}
+
+// Applies the port settings and runs the login script once; the settings the
+// attempt changed are put back. False when the script could not start.
+bool RunScriptOnce(ConnectRun& run, const char* name, const char* application, char* escI, size_t escISize,
+                   int* result) {
+  ConnSession* s = run.s;
+  ConnSettings& c = run.c;
+  char savedPort[sizeof c.port.portName];
+  std::memcpy(savedPort, c.port.portName, sizeof savedPort);
+  if (c.useWinsock) CopyCut(c.port.portName, sizeof c.port.portName, "WINSOCK");
+  char savedNetwork[sizeof c.networkName];
+  std::memcpy(savedNetwork, c.networkName, sizeof savedNetwork);
+  uint32_t savedType = c.connectionType;
+  ApplyWinsockChoice(s, int(c.alternatePort));
+  H().portApplySettings(s->port, &c.port);
+
+  BuildEscIAnswer(s, application, escI, escISize);
+  if (application && *application) {
+    std::string app(application);
+    size_t colon = app.find(':');
+    s->script->SetString(
+        ScriptText(856),
+        app.size() > 1 ? app.substr(1, colon == std::string::npos ? std::string::npos : colon - 1) : "");
+  }
+  s->error = 0;
+  BpSys().memFree(s->sessionName);
+  s->sessionName = BpStrDup(name ? name : "");
+  if (!LoadScriptVariables(s)) return false;
+  bool typed = !c.password[0];
+  if (!PromptCredentials(s)) {
+    s->error = kConnErrCredentials;
+    return false;
+  }
+  StoredPassword previous;
+  bool stored = typed && c.password[0] && ConnStoreTypedPassword(s, &previous);
+  *result = RunLoginScript(s, name, escI);
+  if (stored) ConnRestorePassword(s, previous);
+  if (run.fallback) {
+    c.connectionType = run.realType;
+    LoadScriptVariables(s);
+  }
+  c.connectionType = savedType;
+  std::memcpy(c.networkName, savedNetwork, sizeof savedNetwork);
+  std::memcpy(c.port.portName, savedPort, sizeof savedPort);
+  return true;
+}
+
+// The caller's capability table, kept for the negotiation. False when memory
+// ran out (in the script or here); the port is closed then.
+bool KeepCapabilities(ConnSession* s, int result, uint16_t count, const uint8_t* table) {
+  if (result == kScriptNoMemory) s->error = kConnErrMemory;
+  if (s->error != kConnErrMemory) {
+    BpSys().memFree(s->capabilities);
+    s->capabilities = nullptr;
+    s->capabilityCount = 0;
+    if (count && table) {
+      s->capabilities = static_cast<uint8_t*>(BpSys().memAlloc(size_t(count) * 3));
+      if (!s->capabilities) {
+        s->error = kConnErrMemory;
+      } else {
+        std::memcpy(s->capabilities, table, size_t(count) * 3);
+        s->capabilityCount = count;
+      }
+    }
+  }
+  if (s->error != kConnErrMemory) return true;
+  H().portClose(s->port);
+  s->state = 0;
+  return false;
+}
+
+// What a dialler left in dranet.ini, then the script's exit code.
+Outcome ReadOutcome(ConnectRun& run, int* result) {
+  ConnSession* s = run.s;
+  Outcome outcome = Outcome::kFailed;
+  bool decided = false;
+  char event[501];
+  H().iniGet(kConnectInfo, "Event_Text", "", event, sizeof event);
+  if (ReadInfoInt("Dialer_Err")) {
+    s->error = kConnErrAborted;
+    decided = true;
+  } else if (ReadInfoInt("Cancelled")) {
+    outcome = Outcome::kCancelled;
+    decided = true;
+  } else if (ReadInfoInt("Script_Err")) {
+    outcome = Outcome::kFailed;
+    run.scriptErrFailure = true;
+    *result = kScriptRanOut;
+    decided = true;
+  }
+  if (event[0] && !decided) {
+    BpSys().memFree(s->eventText);
+    s->eventText = BpStrDup(event);
+    s->error = kConnErrConnect;
+    decided = true;
+  }
+  H().iniSet(kConnectInfo, "Display_Con_Exceptions", nullptr);
+  H().iniSet(kConnectInfo, "Dialer_Err", nullptr);
+  H().iniSet(kConnectInfo, nullptr, nullptr);
+  if (!decided && *result == kScriptRanOut) {
+    uint8_t exitCode = s->script->exitCode;
+    outcome = exitCode == 0 ? Outcome::kConnected : exitCode == 2 ? Outcome::kCancelled : Outcome::kFailed;
+  }
+  return outcome;
+}
+
+// The text of a script that ran out without connecting: the port's own error
+// when the modem never initialised, otherwise the script's error variables.
+void NoteConnectFailure(ConnSession* s) {
+  int32_t initDone = 1;
+  std::string text;
+  if (s->script->GetInt("%_init", &initDone) == 0 && initDone == 0) {
+    s->scriptError = uint16_t(BpSys().port.getError(s->port));
+    char* portText = BpSys().port.errorText(s->port);
+    if (portText) text = portText;
+    BpSys().memFree(portText);
+  } else {
+    s->script->GetString(ScriptText(816), &text);
+    int32_t code = 0;
+    if (s->script->GetInt("%ErrorCode", &code) == 0) s->scriptError = uint16_t(code);
+  }
+  s->error = kConnErrConnect;
+  if (!text.empty()) {
+    ConnStatusText(s, text.c_str());
+    if (!s->eventText) s->eventText = BpStrDup(text.c_str());
+    H().iniSet(kConnectInfo, "Event_Text", text.c_str());
+  }
+}
+
+// The error of a script that did not run to its end.
+void NoteScriptFailure(ConnSession* s, int result) {
+  switch (result) {
+    case kScriptFailed: {
+      char* text = ScriptErrorText(s);
+      if (text) {
+        ConnStatusText(s, text);
+        H().iniSet(kConnectInfo, "Event_Text", text);
+        s->script->errorText = text;
+        BpSys().memFree(text);
+      }
+      s->error = kConnErrScript;
+      break;
+    }
+    case kScriptBadFile: s->error = kConnErrScriptFile; break;
+    case kScriptReadError: s->error = kConnErrReadScript; break;
+    default:
+      if (!s->error) s->error = kConnErrScript;
+      break;
+  }
+}
+
+// True when the attempt connected; otherwise the session's error says why.
+bool SettleAttempt(ConnectRun& run, int result, Outcome outcome) {
+  ConnSession* s = run.s;
+  if (s->error == 0 && result == kScriptRanOut) {
+    if (outcome == Outcome::kConnected) {
+      s->state = 1;
+      BpNotify(s->window, kNoticeConnected, 0);
+      return true;
+    }
+    if (outcome == Outcome::kCancelled) {
+      s->error = kConnErrCancelled;
+      run.fallback = false;
+      H().iniSet(kConnectInfo, "Cancelled", "1");
+    } else {
+      NoteConnectFailure(s);
+    }
+  } else if (s->error == 0 || result != kScriptRanOut) {
+    NoteScriptFailure(s, result);
+  }
+  return false;
+}
+
+// A failed attempt: the line is dropped, then the real connection type is
+// tried after a fallback, or else the alternate connection. False when there
+// is nothing left to try; the first connection's settings are back then.
+bool NextAttempt(ConnectRun& run) {
+  ConnSession* s = run.s;
+  ConnSettings& c = run.c;
+  int32_t code = 0;
+  if (s->script->GetInt("%ErrorCode", &code) == 0) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", int(code));
+    H().iniSet(kConnectInfo, "Script_Err", text);
+  }
+  s->state = 3;
+  uint32_t error = s->error;
+  ConnDisconnect(s, nullptr);
+  if (run.fallback && !run.scriptErrFailure) {
+    run.fallback = false;
+    return true;
+  }
+  s->error = error;
+  if (error == kConnErrCancelled || error == kConnErrAborted || run.scriptErrFailure ||
+      !TryAlternateConnection(s, &run.list)) {
+    if (run.list.loaded && run.firstConnection != c.connectionName) H().loadConnection(s, run.firstConnection.c_str());
+    return false;
+  }
+  std::string shown = ScriptText(848);
+  if (c.connectionName[0]) shown += std::string(" ") + c.connectionName;
+  ConnStatusText(s, shown.c_str());
+  ApplyWinsockChoice(s, int(c.alternatePort));
+  H().delaySeconds(s->window, 2);
+  return true;
+}
+
+// Connected: carrier watch, then the host protocol's negotiation unless the
+// script set up PPP. 1 done, 0 failed, -1 to negotiate again.
+int FinishConnected(ConnectRun& run, const char* escI, int negotiation) {
+  ConnSession* s = run.s;
+  ConnSettings& c = run.c;
+  if (c.connectionType == 2) {
+    H().portSetCarrierWatch(s->port, 0);
+  } else {
+    H().portSetCarrierWatch(s->port, H().portUsesCarrier(s->port) && (H().portModemStatus(s->port) & 2));
+  }
+  uint16_t capabilities = s->capabilityCount;
+  std::string ppp;
+  if (s->script->GetString(ScriptText(855), &ppp) == 0 && !ppp.empty()) {
+    H().portSetup8N1(s->port);
+    capabilities = 0;
+  } else {
+    s->error = 0;
+  }
+  if (capabilities && !ConnNegotiate(s, escI)) {
+    uint32_t error = s->error;
+    ConnDisconnect(s, nullptr);
+    s->error = error;
+    WriteFailureLog(s);
+    if (SameNoCase(c.port.portName, "WINSOCK") && error != kConnErrAborted && negotiation + 1 < kMaxNegotiations)
+      return -1;
+    s->statusMode = run.savedMode;
+    return 0;
+  }
+  s->statusMode = run.savedMode;
+  H().memoryLogDrop(s->port);
+  return 1;
+}
 
 }  // namespace
 
 int BP_CALL ConnConnect(ConnSession* s, const char* name, uint16_t count, const uint8_t* table, const char* application,
                         const char* dataLog) {
   if (!s) return 0;
-  int32_t savedMode = s->statusMode;
+  ConnectRun run(s);
   s->statusMode = 0;
-  auto fail = [&](bool writeLog) {
-    if (writeLog) WriteFailureLog(s);
-    s->statusMode = savedMode;
-    return 0;
-  };
   if (!s->script || !s->port) {
     s->error = kConnErrParameters;
-    return fail(false);
+    return run.Fail(false);
   }
-  s->abortFlag = 0;
-  s->scriptError = 0;
-  ConnSettings& c = s->settings;
-  H().portSetLogFile(s->port, dataLog);
-  for (const char* key : {"Cancelled", "Event_Text", "Script_Err", "Dialer_Err"})
-    H().iniSet(kConnectInfo, key, nullptr);
-  H().iniSet(kConnectInfo, "Display_Con_Exceptions", "1");
-
-  ConnectionList list;
-  if (s->iniFile && s->iniFile[0] && c.alternateName[0]) {
-    list.names.push_back(c.connectionName);
-    list.tried.push_back(true);
-    list.loaded = true;
-  }
-  std::string firstConnection = c.connectionName;
-
-  if (s->state == 1 || s->state == 2) {
-    ConnLogoff(s, 0, 0, nullptr);
-    H().portSetCarrierWatch(s->port, 0);
-  }
-  bool fallback = false;
-  uint32_t realType = c.connectionType;
-  if (s->state == 3) {
-    c.connectionType = 2;
-    fallback = true;
-  }
-  if (!c.modemAck[0]) FillModemDefaults(c);
-  H().memoryLogStart(s->port, kMemoryLogSize);
+  BeginConnect(run, dataLog);
 
   for (int negotiation = 0;; ++negotiation) {
     char escI[512] = {};
     for (;;) {
-      char savedPort[sizeof c.port.portName];
-      std::memcpy(savedPort, c.port.portName, sizeof savedPort);
-      if (c.useWinsock) CopyCut(c.port.portName, sizeof c.port.portName, "WINSOCK");
-      char savedNetwork[sizeof c.networkName];
-      std::memcpy(savedNetwork, c.networkName, sizeof savedNetwork);
-      uint32_t savedType = c.connectionType;
-      ApplyWinsockChoice(s, int(c.alternatePort));
-      H().portApplySettings(s->port, &c.port);
-
-      BuildEscIAnswer(s, application, escI, sizeof escI);
-      if (application && *application) {
-        std::string app(application);
-        size_t colon = app.find(':');
-        s->script->SetString(
-            ScriptText(856),
-            app.size() > 1 ? app.substr(1, colon == std::string::npos ? std::string::npos : colon - 1) : "");
-      }
-      s->error = 0;
-      BpSys().memFree(s->sessionName);
-      s->sessionName = BpStrDup(name ? name : "");
-      if (!LoadScriptVariables(s)) return fail(true);
-      if (!PromptCredentials(s)) {
-        s->error = kConnErrCredentials;
-        return fail(true);
-      }
-      int result = RunLoginScript(s, name, escI);
-      if (fallback) {
-        c.connectionType = realType;
-        LoadScriptVariables(s);
-      }
-      c.connectionType = savedType;
-      std::memcpy(c.networkName, savedNetwork, sizeof savedNetwork);
-      std::memcpy(c.port.portName, savedPort, sizeof savedPort);
-
-      if (result == kScriptNoMemory) s->error = kConnErrMemory;
-      if (s->error != kConnErrMemory) {
-        BpSys().memFree(s->capabilities);
-        s->capabilities = nullptr;
-        s->capabilityCount = 0;
-        if (count && table) {
-          s->capabilities = static_cast<uint8_t*>(BpSys().memAlloc(size_t(count) * 3));
-          if (!s->capabilities) {
-            s->error = kConnErrMemory;
-          } else {
-            std::memcpy(s->capabilities, table, size_t(count) * 3);
-            s->capabilityCount = count;
-          }
-        }
-      }
-      if (s->error == kConnErrMemory) {
-        H().portClose(s->port);
-        s->state = 0;
-        return fail(true);
-      }
-
-      // What a dialler left in dranet.ini.
-      Outcome outcome = Outcome::kFailed;
-      bool decided = false;
-      char event[501];
-      H().iniGet(kConnectInfo, "Event_Text", "", event, sizeof event);
-      bool scriptErrFailure = false;
-      if (ReadInfoInt("Dialer_Err")) {
-        s->error = kConnErrAborted;
-        decided = true;
-      } else if (ReadInfoInt("Cancelled")) {
-        outcome = Outcome::kCancelled;
-        decided = true;
-      } else if (ReadInfoInt("Script_Err")) {
-        outcome = Outcome::kFailed;
-        scriptErrFailure = true;
-        result = kScriptRanOut;
-        decided = true;
-      }
-      if (event[0] && !decided) {
-        BpSys().memFree(s->eventText);
-        s->eventText = BpStrDup(event);
-        s->error = kConnErrConnect;
-        decided = true;
-      }
-      H().iniSet(kConnectInfo, "Display_Con_Exceptions", nullptr);
-      H().iniSet(kConnectInfo, "Dialer_Err", nullptr);
-      H().iniSet(kConnectInfo, nullptr, nullptr);
-      if (!decided && result == kScriptRanOut) {
-        uint8_t exitCode = s->script->exitCode;
-        outcome = exitCode == 0 ? Outcome::kConnected : exitCode == 2 ? Outcome::kCancelled : Outcome::kFailed;
-      }
-
-      if (s->error == 0 && result == kScriptRanOut) {
-        if (outcome == Outcome::kConnected) {
-          s->state = 1;
-          BpNotify(s->window, kNoticeConnected, 0);
-          break;
-        }
-        if (outcome == Outcome::kCancelled) {
-          s->error = kConnErrCancelled;
-          fallback = false;
-          H().iniSet(kConnectInfo, "Cancelled", "1");
-        } else {
-          int32_t initDone = 1;
-          std::string text;
-          if (s->script->GetInt("%_init", &initDone) == 0 && initDone == 0) {
-            s->scriptError = uint16_t(BpSys().port.getError(s->port));
-            char* portText = BpSys().port.errorText(s->port);
-            if (portText) text = portText;
-            BpSys().memFree(portText);
-          } else {
-            s->script->GetString(ScriptText(816), &text);
-            int32_t code = 0;
-            if (s->script->GetInt("%ErrorCode", &code) == 0) s->scriptError = uint16_t(code);
-          }
-          s->error = kConnErrConnect;
-          if (!text.empty()) {
-            ConnStatusText(s, text.c_str());
-            if (!s->eventText) s->eventText = BpStrDup(text.c_str());
-            H().iniSet(kConnectInfo, "Event_Text", text.c_str());
-          }
-        }
-      } else if (s->error == 0 || result != kScriptRanOut) {
-        switch (result) {
-          case kScriptFailed: {
-            char* text = ScriptErrorText(s);
-            if (text) {
-              ConnStatusText(s, text);
-              H().iniSet(kConnectInfo, "Event_Text", text);
-              s->script->errorText = text;
-              BpSys().memFree(text);
-            }
-            s->error = kConnErrScript;
-            break;
-          }
-          case kScriptBadFile: s->error = kConnErrScriptFile; break;
-          case kScriptReadError: s->error = kConnErrReadScript; break;
-          default:
-            if (!s->error) s->error = kConnErrScript;
-            break;
-        }
-      }
-
-      // A failed attempt.
-      int32_t code = 0;
-      if (s->script->GetInt("%ErrorCode", &code) == 0) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", int(code));
-        H().iniSet(kConnectInfo, "Script_Err", text);
-      }
-      s->state = 3;
-      uint32_t error = s->error;
-      ConnDisconnect(s, nullptr);
-      if (fallback && !scriptErrFailure) {
-        fallback = false;
-        continue;
-      }
-      s->error = error;
-      if (error == kConnErrCancelled || error == kConnErrAborted || scriptErrFailure ||
-          !TryAlternateConnection(s, &list)) {
-        if (list.loaded && firstConnection != c.connectionName) H().loadConnection(s, firstConnection.c_str());
-        return fail(true);
-      }
-      std::string shown = ScriptText(848);
-      if (c.connectionName[0]) shown += std::string(" ") + c.connectionName;
-      ConnStatusText(s, shown.c_str());
-      ApplyWinsockChoice(s, int(c.alternatePort));
-      H().delaySeconds(s->window, 2);
+      int result = 0;
+      if (!RunScriptOnce(run, name, application, escI, sizeof escI, &result)) return run.Fail(true);
+      if (!KeepCapabilities(s, result, count, table)) return run.Fail(true);
+      Outcome outcome = ReadOutcome(run, &result);
+      if (SettleAttempt(run, result, outcome)) break;
+      if (!NextAttempt(run)) return run.Fail(true);
     }
-
-    // Connected.
-    if (c.connectionType == 2) {
-      H().portSetCarrierWatch(s->port, 0);
-    } else {
-      H().portSetCarrierWatch(s->port, H().portUsesCarrier(s->port) && (H().portModemStatus(s->port) & 2));
-    }
-    uint16_t capabilities = s->capabilityCount;
-    std::string ppp;
-    if (s->script->GetString(ScriptText(855), &ppp) == 0 && !ppp.empty()) {
-      H().portSetup8N1(s->port);
-      capabilities = 0;
-    } else {
-      s->error = 0;
-    }
-    if (capabilities && !ConnNegotiate(s, escI)) {
-      uint32_t error = s->error;
-      ConnDisconnect(s, nullptr);
-      s->error = error;
-      WriteFailureLog(s);
-      if (SameNoCase(c.port.portName, "WINSOCK") && error != kConnErrAborted && negotiation + 1 < kMaxNegotiations)
-        continue;
-      s->statusMode = savedMode;
-      return 0;
-    }
-    s->statusMode = savedMode;
-    H().memoryLogDrop(s->port);
-    return 1;
+    int finished = FinishConnected(run, escI, negotiation);
+    if (finished >= 0) return finished;
   }
 }
 

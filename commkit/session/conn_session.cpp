@@ -2,6 +2,7 @@
 // waiting on the line, the connection state in dranet.ini and the script
 // glue. The logon itself (connect, negotiate, log off) is in conn_logon.cpp.
 #include "commkit/session/conn_session.h"
+#include "commkit/session/conn_store.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,15 +45,37 @@ void NoIniGet(const char*, const char*, const char* fallback, char* buffer, int 
 }
 int NoIniSet(const char*, const char*, const char*) { return 0; }
 void DefaultPlatform(char out[4]) { std::memcpy(out, "W40", 4); }
-int NoLoad(ConnSession*, const char*) { return 0; }
 void LinkYield() { g_qvxHooks.yield(); }
 
 SessionHooks MakeDefaultHooks() {
-  return SessionHooks{
-      NoPort,       NoPortDestroy, NoSetWindow, NotOpen,         NoOpen,      NoAction,           NoAction,
-      NoStatus,     Yes,           Yes,         NotOpen,         NoControl,   NoControl,          NotOpen,
-      NoSettings,   NoName,        NoLogFile,   NotOpen,         NoMemoryLog, NoMemoryLogFile,    NoAction,
-      DelayByClock, NoIniGet,      NoIniSet,    DefaultPlatform, NoLoad,      ScriptStdioFiles(), LinkYield};
+  return SessionHooks{NoPort,
+                      NoPortDestroy,
+                      NoSetWindow,
+                      NotOpen,
+                      NoOpen,
+                      NoAction,
+                      NoAction,
+                      NoStatus,
+                      Yes,
+                      Yes,
+                      NotOpen,
+                      NoControl,
+                      NoControl,
+                      NotOpen,
+                      NoSettings,
+                      NoName,
+                      NoLogFile,
+                      NotOpen,
+                      NoMemoryLog,
+                      NoMemoryLogFile,
+                      NoAction,
+                      DelayByClock,
+                      NoIniGet,
+                      NoIniSet,
+                      DefaultPlatform,
+                      ConnLoadStoredConnection,
+                      ScriptStdioFiles(),
+                      LinkYield};
 }
 }  // namespace
 SessionHooks DefaultSessionHooks() { return MakeDefaultHooks(); }

@@ -11,6 +11,7 @@
 #include "commkit/qvx/mailbox.h"
 #include "commkit/qvx/qvx_link.h"
 #include "commkit/session/conn_session.h"
+#include "commkit/session/conn_store.h"
 #include "commkit/session/encodings.h"
 #include "exports.h"
 #include "fake_client.h"

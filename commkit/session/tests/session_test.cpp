@@ -14,6 +14,8 @@
 
 #include "commkit/bp/tests/sim_line.h"
 #include "commkit/session/conn_session.h"
+#include "commkit/session/conn_store.h"
+#include "commkit/session/encodings.h"
 #include "commkit/session/tests/standin_logon.h"
 #include "standins/qvxhost/qvx_host.h"
 #include "tests/support/files.h"
@@ -472,3 +474,96 @@ TEST_F(Logon, ConnectionStateReachesTheNamedWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stored connections A and B that name each other as their alternate, and C
+// with "[none]". A connection whose phone number is "dead" fails its script.
+std::string ThreeConnections(const char* phoneA, const char* phoneB) {
+  char hex[2 * kPasswordField + 1];
+  PasswordToHex("secret", hex);
+  return std::string("[Connections]\r\nA=\r\nB=\r\nC=\r\n") +
+         "[A]\r\nUser=U\r\nNetwork-1=NetA\r\nAlternate=B\r\nDialType=None\r\n"
+         "[B]\r\nUser=U\r\nNetwork-1=NetB\r\nAlternate=A\r\nDialType=None\r\n"
+         "[C]\r\nUser=U\r\nNetwork-1=NetA\r\nAlternate=[none]\r\nDialType=None\r\n"
+         "[NetA]\r\nName=Dravenet\r\nPhone-1=" +
+         phoneA + "\r\n[NetB]\r\nName=Dravenet\r\nPhone-1=" + phoneB +
+         "\r\n[U]\r\nUserID=12345,678\r\nPassword=" + hex + "\r\n";
+}
+
+struct Alternates : Logon {
+  std::vector<std::string> shown;
+  void Use(const std::string& ini, const char* connection) {
+    ASSERT_TRUE(dir.Write("session.ini", ini));
+    testfs::WriteWholeFile(scriptPath, "if %Phone = \"dead\" goto failed;\n" + kLogonScript);
+    g_sessionHooks.loadConnection = ConnLoadStoredConnection;
+    client.handler = [this](unsigned code, intptr_t lParam) -> intptr_t {
+      if (code == kNoticeStatusText) shown.push_back(reinterpret_cast<const char*>(lParam));
+      return 0;
+    };
+    ASSERT_EQ(ConnLoadSettings(s, dir.Path("session.ini").c_str(), "sess", connection, 0, 0, 0), 1);
+  }
+  int Tries() const {
+    return int(std::count(shown.begin(), shown.end(), "Trying alternate settings... B")) +
+           int(std::count(shown.begin(), shown.end(), "Trying alternate settings... A"));
+  }
+};
+
+}  // namespace
+
+// A fails, so its alternate B is tried with B's settings; a connection
+// loaded from the store logs on.
+TEST_F(Alternates, AFailedConnectionFallsBackToItsAlternate) {
+  Use(ThreeConnections("555", "555"), "A");
+  ASSERT_EQ(Connect(), 1) << s->error << " " << HostLog();
+  EXPECT_TRUE(HostLogged("password ok"));
+  EXPECT_EQ(ConnDisconnect(s, nullptr), 1);
+
+  Use(ThreeConnections("dead", "555"), "A");
+  Connect();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Trying alternate settings... B"), 1);
+  EXPECT_EQ(Tries(), 1);
+}
+
+// A, then B, then A again is not tried: the connection ends failed with A's
+// settings back. "[none]" names no connection to try.
+TEST_F(Alternates, EachConnectionIsTriedOnceAndNoneIsNeverTried) {
+  Use(ThreeConnections("dead", "dead"), "A");
+  EXPECT_EQ(Connect(), 0);
+  EXPECT_STREQ(s->settings.connectionName, "A");
+  EXPECT_EQ(Tries(), 1);
+
+  shown.clear();
+  Use(ThreeConnections("dead", "555"), "C");
+  EXPECT_EQ(Connect(), 0);
+  EXPECT_STREQ(s->settings.connectionName, "C");
+  EXPECT_EQ(Tries(), 0);
+}
+
+// A password typed at the prompt is in the session INI while the script
+// runs (read when the script opens the port), and the stored one (here none)
+// is back afterwards.
+std::string g_iniPath, g_iniWhenOpened;
+TEST_F(Alternates, ATypedPasswordIsStoredForTheRunOnly) {
+  std::string ini = ThreeConnections("555", "555");
+  ini = ini.substr(0, ini.find("Password="));
+  Use(ini, "A");
+  g_iniPath = dir.Path("session.ini");
+  g_sessionHooks.portOpen = [](void*, const PortSettings*) -> int {
+    g_iniWhenOpened = testfs::ReadWholeFile(g_iniPath);
+    g_port->open = true;
+    return 1;
+  };
+  client.handler = [&](unsigned code, intptr_t lParam) -> intptr_t {
+    if (code == kNoticePrompt) {
+      auto* p = reinterpret_cast<ConnPrompt*>(lParam);
+      std::snprintf(p->buffer, p->maximum + 1u, "%s", "secret");
+    }
+    return 0;
+  };
+  ASSERT_EQ(Connect(), 1) << s->error << " " << HostLog();
+  char hex[2 * kPasswordField + 1];
+  PasswordToHex("secret", hex);
+  EXPECT_NE(g_iniWhenOpened.find(std::string("Password=") + hex), std::string::npos) << g_iniWhenOpened;
+  EXPECT_EQ(dir.Read("session.ini").find("Password="), std::string::npos);
+}

@@ -1,0 +1,20 @@
+// Replacing a stored-connection file on Windows, where a rename refuses an
+// existing target: the new file is moved over the old one in one step.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "commkit/session/conn_store.h"
+
+bool StoreReplaceFile(const char* path, const std::string& bytes) {
+  std::string temporary = std::string(path) + ".new";
+  FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (!f) return false;
+  bool good = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  good = std::fflush(f) == 0 && good;
+  good = std::fclose(f) == 0 && good;
+  if (good && MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  DeleteFileA(temporary.c_str());
+  return false;
+}

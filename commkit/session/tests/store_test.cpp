@@ -1,0 +1,317 @@
+// Stored connections: loading the current and the older layout, saving by
+// the flag record, deleting, listing, the active connection, the modem
+// database and the account file, over fixture files in a temporary
+// directory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commkit/session/conn_store.h"
+#include "commkit/session/encodings.h"
+#include "commkit/session/ini_text.h"
+#include "tests/support/files.h"
+
+namespace {
+
+std::string Hex(const char* password) {
+  char out[2 * kPasswordField + 1];
+  PasswordToHex(password, out);
+  return out;
+}
+
+std::vector<unsigned> g_notices;
+int32_t g_answer774 = 0;
+intptr_t Notify(void*, unsigned code, intptr_t lParam) {
+  g_notices.push_back(code);
+  if (code == kNoticeMadeUpSections) reinterpret_cast<ConnMadeUpQuestion*>(lParam)->answer = g_answer774;
+  return 0;
+}
+
+// Fails the replace of the file, as a full disk or a killed process would.
+bool RefuseReplace(const char*, const std::string&) { return false; }
+
+const char kCurrent[] =
+    "[Connections]\r\nAlpha=\r\nBeta=\r\n"
+    "[Active Session]\r\nActive=Beta\r\n"
+    "[Alpha]\r\nUser=U1\r\nNetwork-1=N1\r\nConnector=C1\r\nModem=M1\r\nAlternate=Beta\r\nDialType=Pulse\r\n"
+    "[U1]\r\nUsername=Ann\r\nUserID=70001,1\r\nLogonParams=GO\r\nQVXMaxTime=200\r\n"
+    "[N1]\r\nName=Local\r\nPhone-1=555 0100\r\nRate=19200baud\r\nRetries=5\r\nDisableSecureLogin=yes\r\n"
+    "[C1]\r\nPortID=COM2:\r\nCommType=Local\r\nFlowControl=7\r\nCheckCD=True\r\nHostIPName=elsewhere.example\r\n"
+    "[M1]\r\nSetName=Fast\r\nInit=ATZ\r\nInit2=AT&F1\r\nUseEC=on\r\n"
+    "[Beta]\r\nUser=U1\r\nNetwork-1=N2\r\nConnector=C1\r\nModem=M1\r\nAlternate=[None]\r\nDialType=None\r\n"
+    "[N2]\r\nName=Other\r\nRate=abc\r\n";
+
+struct Store : ::testing::Test {
+  testfs::TempDir dir{"store"};
+  std::unique_ptr<ConnSession> s = std::make_unique<ConnSession>();
+  std::string ini;
+
+  void SetUp() override {
+    std::memset(s.get(), 0, sizeof *s);
+    g_storeHooks = kDefaultStoreHooks;
+    BpSystem system{};
+    system.notify = Notify;
+    BpSetSystem(system);
+    g_notices.clear();
+    g_answer774 = 0;
+    ini = dir.Path("session.ini");
+    ASSERT_TRUE(dir.Write("session.ini", std::string(kCurrent) + "[U1]\r\nPassword=" + Hex("secret") + "\r\n"));
+  }
+  void TearDown() override {
+    BpSys().memFree(s->iniFile);
+    g_storeHooks = kDefaultStoreHooks;
+    BpSetSystem(kDefaultBpSystem);
+  }
+  int Load(const char* name, int ask = 0) { return ConnLoadSettings(s.get(), ini.c_str(), "sess", name, 0, ask, 7); }
+};
+
+TEST_F(Store, LoadsEveryKindOfKeyWithItsRules) {
+  ASSERT_EQ(Load("Alpha"), 1);
+  const ConnSettings& c = s->settings;
+  EXPECT_STREQ(c.connectionName, "Alpha");
+  EXPECT_STREQ(c.alternateName, "Beta");
+  EXPECT_STREQ(c.userName, "Ann");
+  EXPECT_STREQ(c.userId, "70001,1");
+  EXPECT_STREQ(c.password, "secret");
+  EXPECT_STREQ(c.hostCommand, "GO");
+  EXPECT_EQ(+c.logonTimeout, 200);
+  EXPECT_STREQ(c.networkName, "Local");
+  EXPECT_STREQ(c.phone, "555 0100");
+  EXPECT_STREQ(c.port.tapiNumber, "555 0100");
+  EXPECT_EQ(+c.port.speed, 19200);  // leading digits
+  EXPECT_EQ(+c.retries, 5);
+  EXPECT_EQ(+c.languageId, 1);            // default
+  EXPECT_EQ(+c.disableSecureLogin, 1u);   // "yes"
+  EXPECT_STREQ(c.port.portName, "COM2");  // cut at the colon
+  EXPECT_EQ(+c.port.portIndex, 1);
+  EXPECT_STREQ(c.winsockCommType, "COM2");  // "Local" takes the port
+  EXPECT_EQ(+c.port.flowControl, 2);        // 7 is out of range
+  EXPECT_EQ(+c.port.carrierDetect, 1);
+  EXPECT_STREQ(c.port.hostName, "gateway.dravenet.com");
+  EXPECT_EQ(+c.port.connectMethod, 2);
+  EXPECT_EQ(+c.connectionType, 1u);
+  EXPECT_STREQ(c.modemInit, "AT&F1");  // Init2 wins
+  EXPECT_EQ(+c.init2Used, 1u);
+  EXPECT_EQ(+c.errorCorrection, 1u);
+  EXPECT_STREQ(c.modemAck, "OK");  // no modem.db: the defaults
+  EXPECT_STREQ(s->iniFile, ini.c_str());
+
+  ASSERT_EQ(Load("Beta"), 1);
+  EXPECT_EQ(+s->settings.port.speed, 9600);  // "abc"
+  EXPECT_EQ(+s->settings.connectionType, 2u);
+  EXPECT_STREQ(s->settings.networkName, "Other");
+}
+
+TEST_F(Store, PortIndexComesOnlyFromComOneToEight) {
+  struct {
+    const char* portId;
+    int index;
+  } cases[] = {{"COM1", 0}, {"com8:", 7}, {"COM9", -5}, {"C", -5}, {"CX", -5}, {"CONSOLE", -5}, {"WINSOCK", -5}};
+  for (auto c : cases) {
+    IniText text = IniText::Parse(dir.Read("session.ini"));
+    text.Set("C1", "PortID", c.portId);
+    ASSERT_TRUE(dir.Write("session.ini", text.Serialise()));
+    s->settings.port.portIndex = -5;
+    ASSERT_EQ(Load("Alpha"), 1);
+    EXPECT_EQ(+s->settings.port.portIndex, c.index) << c.portId;
+  }
+}
+
+// A refused question about made-up section names, or a file that cannot be
+// read, leaves the session exactly as it was.
+TEST_F(Store, RefusedOrFailedLoadLeavesTheSessionUnchanged) {
+  ASSERT_TRUE(dir.Write("session.ini", "[Connections]\r\nGamma=\r\n[Gamma]\r\nDialType=Tone\r\n"));
+  std::strcpy(s->settings.connectionName, "Before");
+  std::strcpy(s->settings.userId, "kept");
+  ConnSettings before = s->settings;
+  EXPECT_EQ(Load("Gamma", 1), 0);
+  ASSERT_EQ(g_notices.size(), 1u);
+  EXPECT_EQ(g_notices[0], kNoticeMadeUpSections);
+  EXPECT_EQ(std::memcmp(&before, &s->settings, sizeof before), 0);
+
+  EXPECT_EQ(ConnLoadSettings(s.get(), dir.Path("absent.ini").c_str(), "sess", "Gamma", 0, 0, 0), 0);
+  EXPECT_EQ(s->error, kConnErrIniFile);
+  EXPECT_EQ(std::memcmp(&before, &s->settings, sizeof before), 0);
+
+  g_answer774 = 1;
+  EXPECT_EQ(Load("Gamma", 1), 1);
+  EXPECT_STREQ(s->settings.connectionName, "Gamma");
+}
+
+// A save with one flag bit writes only that bit's keys: the file differs
+// from the one before in those keys alone.
+TEST_F(Store, SaveWritesOnlyTheKeysOfItsFlags) {
+  struct {
+    int word;
+    uint32_t bit;
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {kSaveUser, 1u << 0, "U1", "Username", "Bob"},        {kSaveUser, 1u << 3, "U1", "LogonParams", "STOP"},
+      {kSaveNetwork, 1u << 0, "N1", "Phone-1", "999"},      {kSaveNetwork, 1u << 5, "U1", "QVXMaxTime", "30"},
+      {kSaveModem, 1u << 0, "Alpha", "DialType", "Manual"}, {kSaveModem, 1u << 10, "M1", "Success", "CONNECTED"},
+      {kSaveConnector, 1u << 5, "C1", "FlowControl", "1"},
+  };
+  ASSERT_EQ(Load("Alpha"), 1);
+  ConnSettings loaded = s->settings;
+  for (auto c : cases) {
+    s->settings = loaded;
+    std::strcpy(s->settings.userName, "Bob");
+    std::strcpy(s->settings.hostCommand, "STOP");
+    std::strcpy(s->settings.phone, "999");
+    s->settings.logonTimeout = 10;  // written as 30
+    s->settings.connectionType = 3;
+    std::strcpy(s->settings.modemSuccess, "CONNECTED");
+    s->settings.port.flowControl = 1;
+    IniText before = IniText::Parse(dir.Read("session.ini"));
+    uint32_t flags[kSaveWords] = {};
+    flags[c.word] = c.bit;
+    ASSERT_EQ(ConnSaveSettings(s.get(), ini.c_str(), "Alpha", flags, 0), 1) << c.key;
+    IniText after = IniText::Parse(dir.Read("session.ini"));
+    EXPECT_EQ(after.Get(c.section, c.key, "?"), c.value) << c.key;
+    // Everything else as before, apart from the keys every save writes.
+    before.Set(c.section, c.key, c.value);
+    for (const char* always : {"Name", "Rate"}) before.Set("N1", always, after.Get("N1", always, ""));
+    EXPECT_EQ(after.Serialise(), before.Serialise()) << c.key;
+    ASSERT_TRUE(
+        dir.Write("session.ini",
+                  IniText::Parse(std::string(kCurrent) + "[U1]\r\nPassword=" + Hex("secret") + "\r\n").Serialise()));
+  }
+}
+
+TEST_F(Store, FailedReplaceLeavesTheFileAsBefore) {
+  ASSERT_EQ(Load("Alpha"), 1);
+  std::string before = dir.Read("session.ini");
+  g_storeHooks.replaceFile = RefuseReplace;
+  std::strcpy(s->settings.userName, "Changed");
+  EXPECT_EQ(ConnSaveAll(s.get(), ini.c_str(), "Alpha", 1), 0);
+  EXPECT_EQ(s->error, kConnErrIniFile);
+  EXPECT_EQ(ConnDeleteConnection(s.get(), "Alpha", ini.c_str()), 0);
+  EXPECT_EQ(ConnSetActive("Alpha", ini.c_str()), 0);
+  EXPECT_EQ(dir.Read("session.ini"), before);
+  EXPECT_FALSE(dir.Exists("session.ini.new"));
+}
+
+// The older layout: the primary connection always, the network name from
+// its section name, the dial text from the modem, "[None]" for no
+// alternate; a save converts every connection and loses none.
+TEST_F(Store, OlderLayoutIsReadAndSavedWithAllItsConnections) {
+  ASSERT_TRUE(dir.Write("session.ini",
+                        "[Connections]\r\nPrimary Connection=Main\r\nSpare=\r\n"
+                        "[Main]\r\nUser=U\r\nNetwork-1=Net One\r\nConnector=C\r\nModem=M\r\n"
+                        "[M]\r\nDial=Pulse\r\n[Net One]\r\nRate=2400\r\n"
+                        "[Spare]\r\nUser=U\r\nNetwork-1=Net Two\r\nConnector=C\r\nModem=M2\r\n"
+                        "[M2]\r\nDial=Tone\r\n"
+                        "[Ostrel Connection]\r\nUser=User-OTL\r\n[User-OTL]\r\nUserID=OT1\r\nMailboxName=box\r\n"));
+  ASSERT_EQ(ConnLoadSettings(s.get(), ini.c_str(), "sess", "Spare", 1, 0, 0), 1);
+  EXPECT_STREQ(s->settings.connectionName, "Main");
+  EXPECT_STREQ(s->settings.networkName, "Net");
+  EXPECT_STREQ(s->settings.modemDial, "Pulse");
+  EXPECT_EQ(+s->settings.connectionType, 1u);
+  EXPECT_STREQ(s->settings.alternateName, "[None]");
+  EXPECT_STREQ(s->settings.ostrelNumber, "OT1");
+  EXPECT_STREQ(s->settings.ostrelAddress, "box");
+
+  ASSERT_EQ(ConnSaveAll(s.get(), ini.c_str(), "Main", 1), 1);
+  IniText after = IniText::Parse(dir.Read("session.ini"));
+  EXPECT_EQ(after.Get("Main", "DialType", ""), "Pulse");
+  EXPECT_EQ(after.Get("Spare", "DialType", ""), "Tone");
+  EXPECT_EQ(after.Get("Net Two", "Name", ""), "Net");
+  EXPECT_EQ(after.Get("Ostrel", "MailboxName", ""), "box");
+  ConnListEntry* list = ConnListConnections(nullptr, ini.c_str());
+  std::vector<std::string> names;
+  for (ConnListEntry* e = list; e; e = e->next) names.push_back(e->name);
+  ConnFreeList(list);
+  EXPECT_EQ(names, (std::vector<std::string>{"Spare", "Main"}));
+  // Read again, the file is in the current layout now.
+  ASSERT_EQ(ConnLoadSettings(s.get(), ini.c_str(), "sess", "Spare", 0, 0, 0), 1);
+  EXPECT_STREQ(s->settings.connectionName, "Spare");
+}
+
+TEST_F(Store, DeleteKeepsSectionsAnotherConnectionUses) {
+  ASSERT_EQ(ConnDeleteConnection(s.get(), "Alpha", ini.c_str()), 1);
+  IniText after = IniText::Parse(dir.Read("session.ini"));
+  EXPECT_FALSE(after.HasSection("Alpha"));
+  EXPECT_FALSE(after.HasSection("N1"));
+  for (const char* shared : {"U1", "C1", "M1", "N2", "Beta"}) EXPECT_TRUE(after.HasSection(shared)) << shared;
+  EXPECT_EQ(after.Keys("Connections"), (std::vector<std::string>{"Beta"}));
+  EXPECT_EQ(ConnDeleteConnection(s.get(), "", ini.c_str()), 0);
+  EXPECT_EQ(s->error, kConnErrIniFile);
+}
+
+TEST_F(Store, ListsEveryConnectionAndMarksTheActiveOne) {
+  std::string text = "[Active Session]\r\nActive=C0431\r\n[Connections]\r\n";
+  for (int i = 0; i < 600; ++i)
+    text += "C" + std::string(4 - std::to_string(i).size(), '0') + std::to_string(i) + "=\r\n";
+  ASSERT_TRUE(dir.Write("many.ini", text));
+  ConnListEntry* list = ConnListConnections(dir.Path("many.ini").c_str(), dir.Path("many.ini").c_str());
+  int count = 0, marked = 0;
+  std::string first;
+  for (ConnListEntry* e = list; e; e = e->next, ++count) {
+    if (!count) first = e->name;
+    if (e->tried) {
+      ++marked;
+      EXPECT_STREQ(e->name, "C0431");
+    }
+  }
+  ConnFreeList(list);
+  EXPECT_EQ(count, 600);
+  EXPECT_EQ(first, "C0599");
+  EXPECT_EQ(marked, 1);
+
+  char* active = ConnGetActive(ini.c_str());
+  ASSERT_NE(active, nullptr);
+  EXPECT_STREQ(active, "Beta");
+  BpSys().memFree(active);
+  EXPECT_EQ(ConnSetActive("Alpha", ini.c_str()), 1);
+  EXPECT_EQ(IniText::Parse(dir.Read("session.ini")).Get("Active Session", "Active", ""), "Alpha");
+}
+
+// DVN.INI, an older client's account file: its Account section gives the
+// password, and it never takes an active mark.
+TEST_F(Store, AccountFileGivesThePasswordAndRefusesTheActiveMark) {
+  std::string account = std::string(kCurrent) + "[Account 70001,1]\r\nPassword=" + Hex("fromaccount") + "\r\n";
+  ASSERT_TRUE(dir.Write("DVN.INI", account));
+  ASSERT_EQ(ConnLoadSettings(s.get(), dir.Path("DVN.INI").c_str(), "sess", "Alpha", 0, 0, 0), 1);
+  EXPECT_STREQ(s->settings.password, "fromaccount");
+  EXPECT_EQ(ConnSetActive("Alpha", dir.Path("DVN.INI").c_str()), 0);
+  EXPECT_EQ(dir.Read("DVN.INI"), account);
+}
+
+TEST_F(Store, ModemDatabaseListsEveryModemAndLoadsOverHayes) {
+  std::string db = "[Modems]\r\nHayes=Hayes Section\r\n";
+  for (int i = 0; i < 3000; ++i) db += "Modem number " + std::to_string(i) + "=S" + std::to_string(i) + "\r\n";
+  db += "[Hayes Section]\r\nAck=OK\r\nInit=ATZ\r\nECOn=\r\nHangup=ATH\r\n[S7]\r\nInit=AT7\r\nECOn=&Q5\r\n";
+  ASSERT_TRUE(dir.Write("modem.db", db));
+  s->iniFile = BpStrDup(ini.c_str());
+  char* names = ModemList(s.get(), nullptr);
+  ASSERT_NE(names, nullptr);
+  int count = 0;
+  const char* p = names;
+  EXPECT_STREQ(p, "Hayes");
+  for (; *p; p += std::strlen(p) + 1) ++count;
+  BpSys().memFree(names);
+  EXPECT_EQ(count, 3001);
+
+  EXPECT_EQ(ModemLoad(s.get(), "Modem number 7", nullptr), 1);
+  EXPECT_STREQ(s->settings.modemInit, "AT7");
+  EXPECT_STREQ(s->settings.modemHangup, "ATH");  // from Hayes
+  EXPECT_EQ(+s->settings.errorCorrection, 1u);
+  ASSERT_TRUE(dir.Write("modem.db", "[Modems]\r\nOther=S\r\n"));
+  EXPECT_EQ(ModemLoad(s.get(), "Other", nullptr), 0);
+}
+
+// Booleans in any case; anything else is off.
+TEST(IniValues, BooleansAndTheProfileReadersRules) {
+  IniText t = IniText::Parse("junk before a section\n[S]\nk = v1 \nK=second\nnovalue\n[s]\nother=2\n");
+  EXPECT_EQ(t.Get("s", "K", ""), "v1");  // the first of two keys, sections merged
+  EXPECT_EQ(t.Get("S", "other", ""), "2");
+  t.Set("S", "k", "line\r\nInjected=1");
+  EXPECT_EQ(IniText::Parse(t.Serialise()).Get("S", "Injected", "none"), "none");
+}
+
+}  // namespace
