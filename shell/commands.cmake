@@ -12,6 +12,13 @@ pelmora_test(shell_models_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/shell_models_test.cpp
   LIBS shell_models)
 
+# Every menu item and key of resources/*.rc names its command from
+# resources/command_ids.h; the check reads the source files, so natively.
+if(PELMORA_NATIVE)
+  pelmora_test(command_ids_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/command_ids_test.cpp)
+  target_compile_definitions(command_ids_test PRIVATE PELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()
+
 if(NOT PELMORA_NATIVE)
   target_sources(shell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/commands_hooks.cpp
