@@ -37,7 +37,7 @@ void ShowCurrentMessage();
 void BuildInfoBar(char* out, size_t size, long number, unsigned fields);
 bool BrowsingVirtualFolder();
 // Zoom modes: 0 list and view, 1 list only, 2 view only; the commands
-// 1736, 1734 and 1735 choose them.
+// IDM_MIXED_VIEW, IDM_ZOOM_THREAD_VIEW and IDM_ZOOM_MESSAGE_VIEW choose them.
 void SetZoomMode(int mode);
 int ZoomModeOfCommand(int command);  // -1 for another command
 bool ViewHasFocus();

@@ -21,6 +21,7 @@
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
+#include "resources/command_ids.h"
 #include "shell/commands_hooks.h"
 #include "shell/status_bar.h"
 #include "shell/window_classes.h"
@@ -149,16 +150,16 @@ void EndDrag() {
 
 void OnLinkCommand(int id) {
   switch (id) {
-    case 4333:
+    case IDM_LINK_OPEN:
       DebugLogF("WRX_LINK: url='%s'\n", g_linkBuffer);
       FollowLink(g_linkBuffer);
       break;
-    case 4116:
+    case IDM_LINK_PRINT:
       // Printing a linked document waits for the printing commands; it
       // opens the link like Open meanwhile.
       FollowLink(g_linkBuffer);
       break;
-    case 14766:
+    case IDM_LINK_COPY_SHORTCUT:
       if (OpenClipboard(g_browser.window)) {
         EmptyClipboard();
         const size_t length = std::strlen(g_linkBuffer) + 1;
@@ -244,16 +245,16 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case kThreadListId:
       if (g_browser.open) ThreadListNotify(HIWORD(lParam));
       return 0;
-    case 1319:
+    case IDM_SELECT_ALL:
       if (ViewHasFocus() && g_browser.view)
         SendMessageA(g_browser.view, WM_COMMAND, kWrxSelectAll, 0);
       else if (g_browser.list)
         VlbCommand(g_browser.list, kVlbSelectAll, 0, 0);
       return 0;
-    case 4333:
-    case 4116:
-    case 14766: OnLinkCommand(id); return 0;
-    case 1317:
+    case IDM_LINK_OPEN:
+    case IDM_LINK_PRINT:
+    case IDM_LINK_COPY_SHORTCUT: OnLinkCommand(id); return 0;
+    case IDM_PASTE:
       if (g_topic.log) PasteMessages(g_topic.openName, -1);
       return 0;
     default: break;

@@ -3,10 +3,12 @@
 #pragma once
 #include <windows.h>
 
+#include "resources/command_ids.h"
+
 // The thread list's control id in the browser.
 constexpr int kThreadListId = 2000;
 // The frame command that a double-click in a library or composite folder sends.
-constexpr int kDownloadFileCommand = 1140;
+constexpr int kDownloadFileCommand = IDM_DOWNLOAD_FILE;
 
 struct BrowserState {
   bool open = false;

@@ -16,6 +16,7 @@
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
+#include "resources/command_ids.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
 #include "shell/window_classes.h"
@@ -271,9 +272,9 @@ void CloseBrowser() {
 
 int ZoomModeOfCommand(int command) {
   switch (command) {
-    case 1736: return 0;
-    case 1734: return 1;
-    case 1735: return 2;
+    case IDM_MIXED_VIEW: return 0;
+    case IDM_ZOOM_THREAD_VIEW: return 1;
+    case IDM_ZOOM_MESSAGE_VIEW: return 2;
     default: return -1;
   }
 }

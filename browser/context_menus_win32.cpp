@@ -8,22 +8,33 @@
 #include "core/settings.h"
 #include "core/user_settings.h"
 #include "msgbase/topic_open.h"
+#include "resources/command_ids.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
 
 namespace {
 
-const int kFolderItems[] = {1205, 1134, 1137, 1188, 1147, 1140, 1476, 1158, 1149, 1719};
-const int kOrderItems[] = {1788, 1789, 1790, 1791, 1792};
-const int kZoomItems[] = {1736, 1734, 1735};  // by zoom mode 0, 1, 2
+const int kFolderItems[] = {IDM_POST_NEW_MESSAGE,
+                            IDM_REPLY_TO_MESSAGE,
+                            IDM_COPY,
+                            IDM_PRINT,
+                            IDM_SAVE_AS,
+                            IDM_DOWNLOAD_FILE,
+                            IDM_OPERATE_ON_MESSAGE,
+                            IDM_GOTO_MESSAGE,
+                            IDM_PROPORTIONAL_FONT,
+                            IDM_NEXT_HEADER_MODE};
+const int kOrderItems[] = {IDM_ORDER_THREADS, IDM_ORDER_ROOTS_ONLY, IDM_ORDER_CHRONOLOGICAL, IDM_ORDER_UNREAD_ONLY,
+                           IDM_ORDER_REVERSE_CHRONOLOGICAL};
+const int kZoomItems[] = {IDM_MIXED_VIEW, IDM_ZOOM_THREAD_VIEW, IDM_ZOOM_MESSAGE_VIEW};  // by zoom mode 0, 1, 2
 
 int OrderItem() {
   switch (MessageOrder) {
-    case 5: return 1789;
-    case 6: return 1790;
-    case 3: return 1791;
-    case 7: return 1792;
-    default: return 1788;
+    case 5: return IDM_ORDER_ROOTS_ONLY;
+    case 6: return IDM_ORDER_CHRONOLOGICAL;
+    case 3: return IDM_ORDER_UNREAD_ONLY;
+    case 7: return IDM_ORDER_REVERSE_CHRONOLOGICAL;
+    default: return IDM_ORDER_THREADS;
   }
 }
 
@@ -35,8 +46,10 @@ void Mark(HMENU menu, int item, bool on, bool radio, int first, int last) {
 }
 
 void MarkOrderAndZoom(HMENU menu, bool radio) {
-  for (int item : kOrderItems) Mark(menu, item, item == OrderItem(), radio, 1788, 1792);
-  for (int mode = 0; mode < 3; ++mode) Mark(menu, kZoomItems[mode], mode == g_browser.zoomMode, radio, 1734, 1736);
+  for (int item : kOrderItems)
+    Mark(menu, item, item == OrderItem(), radio, IDM_ORDER_THREADS, IDM_ORDER_REVERSE_CHRONOLOGICAL);
+  for (int mode = 0; mode < 3; ++mode)
+    Mark(menu, kZoomItems[mode], mode == g_browser.zoomMode, radio, IDM_ZOOM_THREAD_VIEW, IDM_MIXED_VIEW);
 }
 
 void Track(HWND window, POINT point, const char* resource, void (*prepare)(HMENU)) {
@@ -56,17 +69,18 @@ void Track(HWND window, POINT point, const char* resource, void (*prepare)(HMENU
 void PrepareMvwMenu(HMENU menu) {
   if (!g_topic.log)
     for (int item : kFolderItems) EnableMenuItem(menu, item, MF_BYCOMMAND | MF_GRAYED);
-  if (!HaveQuorl() && !HaveDvn()) DeleteMenu(menu, 1140, MF_BYCOMMAND);
+  if (!HaveQuorl() && !HaveDvn()) DeleteMenu(menu, IDM_DOWNLOAD_FILE, MF_BYCOMMAND);
   const int header = g_user.headerMode <= 2 ? static_cast<int>(g_user.headerMode) : 0;
-  for (int mode = 0; mode < 3; ++mode) Mark(menu, 1785 + mode, mode == header, true, 1785, 1787);
+  for (int mode = 0; mode < 3; ++mode)
+    Mark(menu, IDM_HEADERS_FULL + mode, mode == header, true, IDM_HEADERS_FULL, IDM_HEADERS_NONE);
 }
 
 void PrepareThreadMenu(HMENU menu) {
   const bool current = g_browser.open && g_browser.currentMessage > 0;
-  EnableMenuItem(menu, 1316, MF_BYCOMMAND | (current ? MF_ENABLED : MF_GRAYED));
-  EnableMenuItem(menu, 1137, MF_BYCOMMAND | (current ? MF_ENABLED : MF_GRAYED));
+  EnableMenuItem(menu, IDM_CUT, MF_BYCOMMAND | (current ? MF_ENABLED : MF_GRAYED));
+  EnableMenuItem(menu, IDM_COPY, MF_BYCOMMAND | (current ? MF_ENABLED : MF_GRAYED));
   const bool messages = IsClipboardFormatAvailable(RegisterClipboardFormatA("500_MESSAGE")) != 0;
-  EnableMenuItem(menu, 1317, MF_BYCOMMAND | (messages ? MF_ENABLED : MF_GRAYED));
+  EnableMenuItem(menu, IDM_PASTE, MF_BYCOMMAND | (messages ? MF_ENABLED : MF_GRAYED));
   MarkOrderAndZoom(menu, true);
 }
 

@@ -22,6 +22,7 @@
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
+#include "resources/command_ids.h"
 #include "shell/commands.h"
 #include "shell/commands_hooks.h"
 #include "shell/menus.h"
@@ -43,18 +44,21 @@ struct Button {
   int dvTimes, minus;  // y = dvTimes * dv - minus
 };
 const Button kButtons[] = {
-    {1, "&Open", 1, 0},
-    {4276, "&Delete", 5, 3},
-    {1167, "Re&join", 9, 6},
-    {4121, "&Refresh", 13, 6},
-    {4386, "S&ignature", 17, 6},
-    {4331, "&Properties", 21, 9},
-    {4502, "Modif&y Parts", 25, 9},
-    {8005, "&Help", 29, 9},
+    {IDOK, "&Open", 1, 0},
+    {IDM_MBW_DELETE_FOLDERS, "&Delete", 5, 3},
+    {IDM_REJOIN_FOLDERS, "Re&join", 9, 6},
+    {IDM_REFRESH_WINDOW, "&Refresh", 13, 6},
+    {IDM_MBW_SIGNATURE, "S&ignature", 17, 6},
+    {IDM_MBW_PROPERTIES, "&Properties", 21, 9},
+    {IDM_MBW_MODIFY_PARTICIPANTS, "Modif&y Parts", 25, 9},
+    {IDM_MBW_HELP, "&Help", 29, 9},
 };
 
 // Commands the window hands to the frame unchanged.
-const int kFrameCommands[] = {1103, 1117, 1148, 1168, 1172, 1189, 1201, 1215, 1232, 1472, 14012};
+const int kFrameCommands[] = {IDM_CONNECT,          IDM_REINDEX_FOLDERS,    IDM_FIND,
+                              IDM_POST_NEW_MAIL,    IDM_MARK_AS_READ,       IDM_PRUNE_UNWANTED,
+                              IDM_REVIEW_OUTBASKET, IDM_MY_SIGNATURES,      1232,
+                              IDM_REFRESH_FOLDERS,  IDM_BROWSER_NEW_MESSAGE};
 
 bool Quiet() { return ConferencesBusy != 0; }
 
@@ -249,8 +253,8 @@ void ShowContextMenu(HWND window, POINT screen) {
   HMENU loaded = LoadMenuA(GetModuleHandleA(nullptr), "PopMBWMenu");
   if (!loaded) return;
   HMENU popup = GetSubMenu(loaded, 0);
-  if (!HasRight(4)) DeleteMenu(popup, 1117, MF_BYCOMMAND);
-  if (!HasRight(8)) DeleteMenu(popup, 1189, MF_BYCOMMAND);
+  if (!HasRight(4)) DeleteMenu(popup, IDM_REINDEX_FOLDERS, MF_BYCOMMAND);
+  if (!HasRight(8)) DeleteMenu(popup, IDM_PRUNE_UNWANTED, MF_BYCOMMAND);
   TidyMenu(popup);
   MbwUpdateCommands(popup);
   TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, window, nullptr);
@@ -341,28 +345,28 @@ bool OnCommand(HWND window, int id, int code) {
       return true;
     }
   switch (id) {
-    case 1: OpenCaretRow(); break;
-    case 2: SendMessageA(window, WM_CLOSE, 0, 0); break;
-    case 1259:
-    case 1260: PassToFrame(id); break;
-    case 1167:
+    case IDOK: OpenCaretRow(); break;
+    case IDCANCEL: SendMessageA(window, WM_CLOSE, 0, 0); break;
+    case IDM_MACRO_RECORD:
+    case IDM_MACRO_PLAY: PassToFrame(id); break;
+    case IDM_REJOIN_FOLDERS:
       if (COMMAND_HOOK_SET(ShowUnjoined)) g_commandHooks.ShowUnjoined();
       break;
-    case 1317:
+    case IDM_PASTE:
       if (SelectedCount() > 0 && CaretRow() >= 0) {
         const std::string row = MbwRowText(CaretRow());
         PasteMessages(row.substr(1, row.find('\t') - 1).c_str(), -1);
       }
       break;
-    case 1319:
+    case IDM_SELECT_ALL:
       List(LB_SETSEL, TRUE, -1);
       MbwUpdateCommands(nullptr);
       break;
-    case 1450: CollapseCaret(); break;
-    case 1451: ExpandCaret(); break;
-    case 1784: ContextMenuAtCursor(window); break;
-    case 3010:
-    case 3016: NextFocus(id == 3010); break;
+    case IDM_COLLAPSE_ROW: CollapseCaret(); break;
+    case IDM_EXPAND_ROW: ExpandCaret(); break;
+    case IDM_CONTEXT_MENU: ContextMenuAtCursor(window); break;
+    case IDM_NEXT_CONTROL:
+    case IDM_PREVIOUS_CONTROL: NextFocus(id == IDM_NEXT_CONTROL); break;
     case kMbwListId:
       if (code == LBN_SELCHANGE) MbwUpdateCommands(nullptr);
       if (code == LBN_DBLCLK) {
@@ -375,7 +379,7 @@ bool OnCommand(HWND window, int id, int code) {
     case kMbwSearchId:
       if (code == EN_CHANGE) OnSearchChange();
       break;
-    case 4121:
+    case IDM_REFRESH_WINDOW:
       if (SelectedCount() > 0 && COMMAND_HOOK_SET(RequestLibraryList)) {
         RefreshMbw();
         for (int i = 0; i < Conferences.Count(); ++i) {
@@ -384,13 +388,13 @@ bool OnCommand(HWND window, int id, int code) {
         }
       }
       break;
-    case 4276:
-      if (COMMAND_HOOK_SET(DoDelResign)) PassToFrame(1198);
+    case IDM_MBW_DELETE_FOLDERS:
+      if (COMMAND_HOOK_SET(DoDelResign)) PassToFrame(IDM_DELETE_RESIGN_FOLDERS);
       break;
-    case 4386:
+    case IDM_MBW_SIGNATURE:
       if (COMMAND_HOOK_SET(SignatureDialog)) g_commandHooks.SignatureDialog();
       break;
-    case 4403: {
+    case IDM_ENTER_KEY: {
       HWND focus = GetFocus();
       int focusId = focus && GetParent(focus) == window ? GetDlgCtrlID(focus) : 0;
       bool onButton = false;
@@ -401,16 +405,16 @@ bool OnCommand(HWND window, int id, int code) {
         OpenCaretRow();
       break;
     }
-    case 4405:
+    case IDM_MBW_SEARCH_BOX:
       if (!g_user.hideButtons) SetFocus(g_mbw.search);
       break;
-    case 4387:
-    case 4388: {
+    case IDM_MBW_PREVIOUS_SET:
+    case IDM_MBW_NEXT_SET: {
       const int n = g_mbwFilters.count;
-      if (n > 0) MbwChangeSet((g_mbwFilters.current + (id == 4388 ? 1 : n - 1)) % n);
+      if (n > 0) MbwChangeSet((g_mbwFilters.current + (id == IDM_MBW_NEXT_SET ? 1 : n - 1)) % n);
       break;
     }
-    case 5953: ToggleButtons(window); break;
+    case IDM_MBW_BUTTONS: ToggleButtons(window); break;
     default: return false;
   }
   return true;
@@ -578,20 +582,20 @@ void MbwUpdateCommands(HMENU menu) {
     if (HWND button = GetDlgItem(g_mbw.window, id)) EnableWindow(button, on);
     if (menu) EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
   };
-  if (menu) CheckMenuItem(menu, 5953, MF_BYCOMMAND | (g_user.hideButtons ? MF_UNCHECKED : MF_CHECKED));
-  set(1, selected == 1);
+  if (menu) CheckMenuItem(menu, IDM_MBW_BUTTONS, MF_BYCOMMAND | (g_user.hideButtons ? MF_UNCHECKED : MF_CHECKED));
+  set(IDOK, selected == 1);
   // Folder Properties and Modify Participants have no dialogs in the program
   // yet: disabled rather than doing nothing when pressed.
-  set(4331, false);
-  set(4502, false);
-  set(1317, caret >= 0 && IsClipboardFormatAvailable(RegisterClipboardFormatA("500_MESSAGE")));
-  set(4121, selected >= 1 && COMMAND_HOOK_SET(RequestLibraryList));
-  set(4276, selected >= 1 && COMMAND_HOOK_SET(DoDelResign));
-  set(1167, COMMAND_HOOK_SET(ShowUnjoined));
-  set(4386, COMMAND_HOOK_SET(SignatureDialog));
+  set(IDM_MBW_PROPERTIES, false);
+  set(IDM_MBW_MODIFY_PARTICIPANTS, false);
+  set(IDM_PASTE, caret >= 0 && IsClipboardFormatAvailable(RegisterClipboardFormatA("500_MESSAGE")));
+  set(IDM_REFRESH_WINDOW, selected >= 1 && COMMAND_HOOK_SET(RequestLibraryList));
+  set(IDM_MBW_DELETE_FOLDERS, selected >= 1 && COMMAND_HOOK_SET(DoDelResign));
+  set(IDM_REJOIN_FOLDERS, COMMAND_HOOK_SET(ShowUnjoined));
+  set(IDM_MBW_SIGNATURE, COMMAND_HOOK_SET(SignatureDialog));
   const bool connected = g_commandHooks.TerminalConnectionRuns();
-  set(1189, HasRight(8) && !connected);
-  set(1117, HasRight(4) && !connected);
+  set(IDM_PRUNE_UNWANTED, HasRight(8) && !connected);
+  set(IDM_REINDEX_FOLDERS, HasRight(4) && !connected);
 }
 
 LRESULT CALLBACK MbwWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -642,7 +646,7 @@ LRESULT CALLBACK MbwEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       break;
     case WM_KEYDOWN:
       if (wParam == VK_TAB) {
-        SendMessageA(parent, WM_COMMAND, GetKeyState(VK_SHIFT) & 0x8000 ? 3016 : 3010, 0);
+        SendMessageA(parent, WM_COMMAND, GetKeyState(VK_SHIFT) & 0x8000 ? IDM_PREVIOUS_CONTROL : IDM_NEXT_CONTROL, 0);
         return 0;
       }
       if (wParam == VK_RETURN) {

@@ -25,6 +25,7 @@
 #include "msgbase/topic_log.h"
 #include "msgbase/topic_open.h"
 #include "resources/browser_ids.h"
+#include "resources/command_ids.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ INT_PTR CALLBACK ReThreadProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
         case IDC_RETHREAD_THREAD:
           if (HIWORD(wParam) == BN_CLICKED) SetFocus(GetDlgItem(dialog, IDC_RETHREAD_NUMBER));
           return TRUE;
-        case 3010:
+        case IDM_NEXT_CONTROL:
           if (g_browser.list) SetFocus(g_browser.list);
           return TRUE;
         default: break;

@@ -14,7 +14,7 @@ int PrepareThreadOrder();
 int syn_scan(int firstSlot, uint16_t hideMask, int kept);
 int BuildChronoOrder(int firstSlot, uint16_t hideMask);
 int SynNodeOfMessage(long number);
-// The order commands 1788 to 1792.
+// The order commands IDM_ORDER_THREADS to IDM_ORDER_REVERSE_CHRONOLOGICAL.
 void SetMessageOrder(int command);
 int MessageOrderCommandValue(int command);  // 0 for another command
 // Closes the thread file and frees the row cache.

@@ -20,6 +20,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/read_state.h"
 #include "msgbase/topic_open.h"
+#include "resources/command_ids.h"
 
 namespace {
 
@@ -280,11 +281,11 @@ int PrepareThreadOrder() {
 
 int MessageOrderCommandValue(int command) {
   switch (command) {
-    case 1788: return kOrderThreads;
-    case 1789: return kOrderRootsOnly;
-    case 1790: return kOrderChronological;
-    case 1791: return kOrderUnreadOnly;
-    case 1792: return kOrderReverseChronological;
+    case IDM_ORDER_THREADS: return kOrderThreads;
+    case IDM_ORDER_ROOTS_ONLY: return kOrderRootsOnly;
+    case IDM_ORDER_CHRONOLOGICAL: return kOrderChronological;
+    case IDM_ORDER_UNREAD_ONLY: return kOrderUnreadOnly;
+    case IDM_ORDER_REVERSE_CHRONOLOGICAL: return kOrderReverseChronological;
     default: return 0;
   }
 }

@@ -27,31 +27,6 @@
 
 namespace {
 
-enum : int {
-  ID_INSERT_BOILERPLATE = 1120,
-  ID_SAVE_BOILERPLATE = 1996,
-  ID_INSERT_FILE = 1312,
-  ID_INSERT_NOTE = 1166,
-  ID_SPELL_CHECK = 1449,
-  ID_WORD_WRAP = 1715,
-  ID_CLEAR_LINE = 1991,
-  ID_LINE_START = 1992,
-  ID_LINE_END = 1993,
-  ID_DELETE_WORD = 1994,
-  ID_CUT = 1316,
-  ID_COPY = 1137,
-  ID_CLEAR = 1318,
-  ID_UNDO = 1240,
-  ID_PASTE = 1317,
-  ID_SELECT_ALL = 1319,
-  ID_PASTE_REFERENCE = 1875,
-  ID_PASTE_QUOTED = 2010,
-  ID_HELP = 1159,
-  ID_OPTIONS = 4331,
-  ID_ATTACHMENTS = 3026,
-  ID_PGP = 1764,
-};
-
 bool IsEdit(HWND w) {
   char cls[16] = "";
   return w && GetClassNameA(w, cls, sizeof cls) && lstrcmpiA(cls, "Edit") == 0;
@@ -411,15 +386,15 @@ void EditorPopupMenu(EditorState* s, POINT screen) {
   HWND edit = FocusedEdit(s);
   DWORD end = 0, start = Caret(edit, &end);
   auto enable = [&](UINT id, bool on) { EnableMenuItem(popup, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
-  enable(ID_UNDO, SendMessageA(edit, EM_CANUNDO, 0, 0) != 0);
-  enable(ID_CUT, start != end);
-  enable(ID_COPY, start != end);
-  enable(ID_CLEAR, start != end);
-  enable(ID_PASTE, IsClipboardFormatAvailable(CF_TEXT) != 0);
-  enable(ID_PASTE_REFERENCE, IsClipboardFormatAvailable(MessageLinkFormat()) != 0);
-  CheckMenuItem(popup, ID_WORD_WRAP, MF_BYCOMMAND | (s->bWordWrap ? MF_CHECKED : MF_UNCHECKED));
+  enable(IDM_UNDO, SendMessageA(edit, EM_CANUNDO, 0, 0) != 0);
+  enable(IDM_CUT, start != end);
+  enable(IDM_COPY, start != end);
+  enable(IDM_CLEAR, start != end);
+  enable(IDM_PASTE, IsClipboardFormatAvailable(CF_TEXT) != 0);
+  enable(IDM_PASTE_AS_REFERENCE, IsClipboardFormatAvailable(MessageLinkFormat()) != 0);
+  CheckMenuItem(popup, IDM_WORD_WRAP, MF_BYCOMMAND | (s->bWordWrap ? MF_CHECKED : MF_UNCHECKED));
   // PGP is not set up in this program yet.
-  if (!g_user.pgpProgram[0]) DeleteMenu(popup, ID_PGP, MF_BYCOMMAND);
+  if (!g_user.pgpProgram[0]) DeleteMenu(popup, IDM_PGP_ENCRYPTION, MF_BYCOMMAND);
   HWND owner = ActiveEditorWindow() ? ActiveEditorWindow() : s->window;
   TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0, owner, nullptr);
   DestroyMenu(menu);
@@ -464,47 +439,47 @@ bool WriteMergeEntries(EditorState* s, FILE* outbasket, bool hold) {
 bool EditorCommand(EditorState* s, int id, int code, LPARAM lParam) {
   (void)lParam;
   switch (id) {
-    case ID_CLEAR_LINE: ClearLine(FocusedEdit(s)); return true;
-    case ID_LINE_START: LineStartOrEnd(FocusedEdit(s), false); return true;
-    case ID_LINE_END: LineStartOrEnd(FocusedEdit(s), true); return true;
-    case ID_DELETE_WORD: DeleteWordRight(FocusedEdit(s)); return true;
-    case ID_WORD_WRAP: ToggleWordWrap(s); return true;
-    case ID_INSERT_BOILERPLATE: InsertBoilerplate(s); return true;
-    case ID_SAVE_BOILERPLATE: SaveBoilerplate(s); return true;
-    case ID_INSERT_FILE: InsertFileCommand(s); return true;
-    case ID_INSERT_NOTE: InsertUserNote(s); return true;
-    case ID_SPELL_CHECK: g_editorSpellHooks.checkEditor(s->window); return true;
-    case ID_CUT: SendMessageA(FocusedEdit(s), WM_CUT, 0, 0); return true;
-    case ID_COPY: SendMessageA(FocusedEdit(s), WM_COPY, 0, 0); return true;
-    case ID_CLEAR: SendMessageA(FocusedEdit(s), WM_CLEAR, 0, 0); return true;
-    case ID_UNDO: SendMessageA(FocusedEdit(s), EM_UNDO, 0, 0); return true;
-    case ID_PASTE: {
+    case IDM_EDITOR_CLEAR_LINE: ClearLine(FocusedEdit(s)); return true;
+    case IDM_EDITOR_LINE_START: LineStartOrEnd(FocusedEdit(s), false); return true;
+    case IDM_EDITOR_LINE_END: LineStartOrEnd(FocusedEdit(s), true); return true;
+    case IDM_EDITOR_DELETE_WORD: DeleteWordRight(FocusedEdit(s)); return true;
+    case IDM_WORD_WRAP: ToggleWordWrap(s); return true;
+    case IDM_INSERT_BOILERPLATE: InsertBoilerplate(s); return true;
+    case IDM_SAVE_AS_BOILERPLATE: SaveBoilerplate(s); return true;
+    case IDM_INSERT_FILE: InsertFileCommand(s); return true;
+    case IDM_INSERT_USER_NOTE: InsertUserNote(s); return true;
+    case IDM_SPELL_CHECK: g_editorSpellHooks.checkEditor(s->window); return true;
+    case IDM_CUT: SendMessageA(FocusedEdit(s), WM_CUT, 0, 0); return true;
+    case IDM_COPY: SendMessageA(FocusedEdit(s), WM_COPY, 0, 0); return true;
+    case IDM_CLEAR: SendMessageA(FocusedEdit(s), WM_CLEAR, 0, 0); return true;
+    case IDM_UNDO: SendMessageA(FocusedEdit(s), EM_UNDO, 0, 0); return true;
+    case IDM_PASTE: {
       HWND edit = FocusedEdit(s);
       if (edit == s->bodyEdit && !sameservice(s->szService, "quorl") && !s->bSendAsShown) SendAsShownDecision(s);
       SendMessageA(edit, WM_PASTE, 0, 0);
       return true;
     }
-    case ID_SELECT_ALL: SendMessageA(FocusedEdit(s), EM_SETSEL, 0, -1); return true;
-    case ID_PASTE_REFERENCE: PasteAsReference(s); return true;
-    case ID_PASTE_QUOTED: PasteAsQuoted(s); return true;
-    case ID_HELP: ShowHelp(8015 + s->nType, nullptr); return true;
-    case ID_OPTIONS: EditOptionsDialog(s); return true;
-    case ID_ATTACHMENTS: EditAttachmentsDialog(s); return true;
+    case IDM_SELECT_ALL: SendMessageA(FocusedEdit(s), EM_SETSEL, 0, -1); return true;
+    case IDM_PASTE_AS_REFERENCE: PasteAsReference(s); return true;
+    case IDM_PASTE_AS_QUOTED: PasteAsQuoted(s); return true;
+    case ID_EDITOR_HELP: ShowHelp(8015 + s->nType, nullptr); return true;
+    case ID_EDITOR_OPTIONS: EditOptionsDialog(s); return true;
+    case ID_EDITOR_ATTACH: EditAttachmentsDialog(s); return true;
     case ID_EDITOR_SERVICE:
       if (code == CBN_SELCHANGE) ServiceChanged(s);
       if (code == CBN_SETFOCUS) s->focusControl = s->serviceBox;
       return true;
-    case 3007: SetFocus(s->toEdit ? s->toEdit : s->bodyEdit); return true;
-    case 3008: SetFocus(s->ccEdit ? s->ccEdit : s->bodyEdit); return true;
-    case 3009: SetFocus(s->subjectEdit ? s->subjectEdit : s->bodyEdit); return true;
-    case 14739: SetFocus(s->bccEdit ? s->bccEdit : s->bodyEdit); return true;
-    case 3031:
+    case ID_EDITOR_FOCUS_TO: SetFocus(s->toEdit ? s->toEdit : s->bodyEdit); return true;
+    case ID_EDITOR_FOCUS_CC: SetFocus(s->ccEdit ? s->ccEdit : s->bodyEdit); return true;
+    case ID_EDITOR_FOCUS_SUBJECT: SetFocus(s->subjectEdit ? s->subjectEdit : s->bodyEdit); return true;
+    case ID_EDITOR_FOCUS_BCC: SetFocus(s->bccEdit ? s->bccEdit : s->bodyEdit); return true;
+    case ID_EDITOR_FOCUS_SERVICE:
       if (s->serviceBox) SetFocus(s->serviceBox);
       return true;
-    case 3010: TabCommand(s); return true;
-    case 3016: FocusNext(s, true); return true;
-    case 3013: ToggleBox(s, s->urgentBox); return true;
-    case 3024: ToggleBox(s, s->privateBox ? s->privateBox : s->receiptBox); return true;
+    case IDM_NEXT_CONTROL: TabCommand(s); return true;
+    case IDM_PREVIOUS_CONTROL: FocusNext(s, true); return true;
+    case ID_EDITOR_TOGGLE_URGENT: ToggleBox(s, s->urgentBox); return true;
+    case ID_EDITOR_TOGGLE_PRIVATE: ToggleBox(s, s->privateBox ? s->privateBox : s->receiptBox); return true;
     default: return false;
   }
 }

@@ -10,12 +10,6 @@
 #include "compose/editor_state.h"
 
 enum : int {
-  ID_EDITOR_BODY = 3000,
-  ID_EDITOR_TO = 3001,
-  ID_EDITOR_CC = 3002,
-  ID_EDITOR_SUBJECT = 3003,
-  ID_EDITOR_BCC = 14738,
-  ID_EDITOR_SERVICE = 3029,
   // The address book's answer: recipient text for one of the address fields.
   WM_ADDRECIPIENTS = 33170,
 };

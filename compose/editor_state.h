@@ -6,10 +6,42 @@
 
 #include "compose/addr_list.h"
 #include "core/str_list.h"
+#include "resources/command_ids.h"
 
 struct HWND__;
 struct HBRUSH__;
 typedef HWND__* EditorWindow;
+
+// The editor window's control ids. The Hold, Help and Quote buttons send the
+// menu commands of the same meaning; the keys of the FOCUS_ and TOGGLE_ ids
+// move the focus to a field or flip a box.
+enum EditorControlId : int {
+  ID_EDITOR_BODY = 3000,
+  ID_EDITOR_TO = 3001,
+  ID_EDITOR_CC = 3002,
+  ID_EDITOR_SUBJECT = 3003,
+  ID_EDITOR_OK = 3004,
+  ID_EDITOR_CANCEL = 3006,
+  ID_EDITOR_TO_BUTTON = 3015,
+  ID_EDITOR_ORIGINATOR = 3017,
+  ID_EDITOR_QUOTE = IDM_QUOTE_MESSAGE,
+  ID_EDITOR_ATTACH = 3026,
+  ID_EDITOR_SERVICE = 3029,
+  ID_EDITOR_HOLD = IDM_SAVE_FOR_LATER,
+  ID_EDITOR_HELP = IDM_HELP_CONTENTS,
+  ID_EDITOR_OPTIONS = 4331,
+  ID_EDITOR_PRIVATE = 4249,
+  ID_EDITOR_BCC = 14738,
+  ID_EDITOR_RECEIPT = 14742,
+  ID_EDITOR_URGENT = 14747,
+  ID_EDITOR_FOCUS_TO = 3007,
+  ID_EDITOR_FOCUS_CC = 3008,
+  ID_EDITOR_FOCUS_SUBJECT = 3009,
+  ID_EDITOR_FOCUS_BCC = 14739,
+  ID_EDITOR_FOCUS_SERVICE = 3031,
+  ID_EDITOR_TOGGLE_URGENT = 3013,
+  ID_EDITOR_TOGGLE_PRIVATE = 3024,
+};
 
 // Editor modes (nType).
 enum EditorMode : int32_t {
@@ -27,31 +59,31 @@ enum EditorMode : int32_t {
 struct EditorState {
   EditorWindow window{};
   EditorWindow serviceLabel{};
-  EditorWindow serviceBox{};  // 3029
-  EditorWindow toLabel{};     // button 3015, or a static for a fax
-  EditorWindow toEdit{};      // 3001
+  EditorWindow serviceBox{};  // ID_EDITOR_SERVICE
+  EditorWindow toLabel{};     // button ID_EDITOR_TO_BUTTON, or a static for a fax
+  EditorWindow toEdit{};      // ID_EDITOR_TO
   EditorWindow ccLabel{};
-  EditorWindow ccEdit{};  // 3002 (a fax: the number)
+  EditorWindow ccEdit{};  // ID_EDITOR_CC (a fax: the number)
   EditorWindow bccLabel{};
-  EditorWindow bccEdit{};  // 14738
+  EditorWindow bccEdit{};  // ID_EDITOR_BCC
   EditorWindow subjectLabel{};
-  EditorWindow subjectEdit{};       // 3003
-  EditorWindow optionsButton{};     // 4331
-  EditorWindow attachButton{};      // 3026
-  EditorWindow quoteButton{};       // 3018
-  EditorWindow okButton{};          // 3004
-  EditorWindow holdButton{};        // 1315
-  EditorWindow cancelButton{};      // 3006
-  EditorWindow helpButton{};        // 1159
-  EditorWindow originatorButton{};  // 3017
-  EditorWindow bodyEdit{};          // 3000
+  EditorWindow subjectEdit{};       // ID_EDITOR_SUBJECT
+  EditorWindow optionsButton{};     // ID_EDITOR_OPTIONS
+  EditorWindow attachButton{};      // ID_EDITOR_ATTACH
+  EditorWindow quoteButton{};       // ID_EDITOR_QUOTE
+  EditorWindow okButton{};          // ID_EDITOR_OK
+  EditorWindow holdButton{};        // ID_EDITOR_HOLD
+  EditorWindow cancelButton{};      // ID_EDITOR_CANCEL
+  EditorWindow helpButton{};        // ID_EDITOR_HELP
+  EditorWindow originatorButton{};  // ID_EDITOR_ORIGINATOR
+  EditorWindow bodyEdit{};          // ID_EDITOR_BODY
   EditorWindow statusPane[3]{};     // line:column, insert mode, wrap
   EditorWindow statusPane4{};       // custom headers; mail and news only
   EditorWindow attachPane{};
   EditorWindow focusControl{};
-  EditorWindow privateBox{};  // 4249
-  EditorWindow urgentBox{};   // 14747
-  EditorWindow receiptBox{};  // 14742
+  EditorWindow privateBox{};  // ID_EDITOR_PRIVATE
+  EditorWindow urgentBox{};   // ID_EDITOR_URGENT
+  EditorWindow receiptBox{};  // ID_EDITOR_RECEIPT
   HBRUSH__* faceBrush{};
   HBRUSH__* windowBrush{};
   int32_t bInsert{};

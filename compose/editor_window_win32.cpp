@@ -31,6 +31,7 @@
 #include "msgbase/message_text.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
+#include "resources/command_ids.h"
 #include "shell/shell_state.h"
 #include "shell/status_bar.h"
 #include "shell/window_classes.h"
@@ -39,26 +40,6 @@
 namespace {
 
 constexpr char kEditorClass[] = "Bramblewick";
-
-enum : int {
-  ID_BODY = 3000,
-  ID_TO = 3001,
-  ID_CC = 3002,
-  ID_SUBJECT = 3003,
-  ID_OK = 3004,
-  ID_CANCEL = 3006,
-  ID_TO_BUTTON = 3015,
-  ID_ORIGINATOR = 3017,
-  ID_QUOTE = 3018,
-  ID_ATTACH = 3026,
-  ID_HOLD = 1315,
-  ID_HELP = 1159,
-  ID_OPTIONS = 4331,
-  ID_BCC = 14738,
-  ID_WORD_WRAP = 1715,
-  ID_INSERT_MODE = 1990,
-  ID_RELOAD_AUTOCORRECT = 1472,
-};
 
 EditorState* StateOf(HWND window) { return EditorStateOf(window); }
 
@@ -110,7 +91,7 @@ std::string EditorBodyText(EditorState* s) {
 void CreateBodyEdit(EditorState* s) {
   DWORD style = WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL | WS_TABSTOP;
   if (!s->bWordWrap) style |= WS_HSCROLL | ES_AUTOHSCROLL;
-  s->bodyEdit = MakeControl(s, "EDIT", "", style, ID_BODY);
+  s->bodyEdit = MakeControl(s, "EDIT", "", style, ID_EDITOR_BODY);
   SendMessageA(s->bodyEdit, EM_LIMITTEXT, BodyLimit(s), 0);
   // One tab stop of "Editor Tab Size" characters, in dialog units.
   LONG units = GetDialogBaseUnits();
@@ -320,55 +301,55 @@ void CreateControls(EditorState* s) {
   }
   if (s->bFaxing) {
     s->toLabel = MakeControl(s, "STATIC", "&To:", SS_LEFT, -1);
-    s->toEdit = MakeEdit(s, ID_TO, 199);
+    s->toEdit = MakeEdit(s, ID_EDITOR_TO, 199);
     SetWindowTextA(s->toEdit, s->szFaxName);
     s->ccLabel = MakeControl(s, "STATIC", "&Number", SS_LEFT, -1);
-    s->ccEdit = MakeEdit(s, ID_CC, 199);
+    s->ccEdit = MakeEdit(s, ID_EDITOR_CC, 199);
     SetWindowTextA(s->ccEdit, s->szFaxNumber);
   } else if (mail || dvnPost) {
-    s->toLabel = MakeControl(s, "BUTTON", "&To:", BS_PUSHBUTTON, ID_TO_BUTTON);
+    s->toLabel = MakeControl(s, "BUTTON", "&To:", BS_PUSHBUTTON, ID_EDITOR_TO_BUTTON);
     EnableWindow(s->toLabel, FALSE);  // the address book is not there yet
-    s->toEdit = MakeEdit(s, ID_TO, 4095);
+    s->toEdit = MakeEdit(s, ID_EDITOR_TO, 4095);
     s->To.FillControl(s->toEdit, s->szService, false);
-    s->originatorButton = MakeControl(s, "BUTTON", "Ori&ginator", BS_PUSHBUTTON, ID_ORIGINATOR);
+    s->originatorButton = MakeControl(s, "BUTTON", "Ori&ginator", BS_PUSHBUTTON, ID_EDITOR_ORIGINATOR);
   }
   if (mail) {
     s->ccLabel = MakeControl(s, "STATIC", "&CC", SS_LEFT, -1);
-    s->ccEdit = MakeEdit(s, ID_CC, 4095);
+    s->ccEdit = MakeEdit(s, ID_EDITOR_CC, 4095);
     s->Cc.FillControl(s->ccEdit, s->szService, false);
     if (HaveDvn() || HaveNet() || HaveLocal()) {
       s->bccLabel = MakeControl(s, "STATIC", "&BCC", SS_LEFT, -1);
-      s->bccEdit = MakeEdit(s, ID_BCC, 4095);
+      s->bccEdit = MakeEdit(s, ID_EDITOR_BCC, 4095);
       s->Bcc.FillControl(s->bccEdit, s->szService, false);
       bool quorl = sameservice(s->szService, "quorl");
       EnableWindow(s->bccEdit, !quorl);
       EnableWindow(s->bccLabel, !quorl);
     }
-    s->urgentBox = MakeControl(s, "BUTTON", "&Urgent", BS_AUTOCHECKBOX, 14747);
+    s->urgentBox = MakeControl(s, "BUTTON", "&Urgent", BS_AUTOCHECKBOX, ID_EDITOR_URGENT);
     if (s->szImportance[0] == 'H') SendMessageA(s->urgentBox, BM_SETCHECK, BST_CHECKED, 0);
   }
   if ((mail || s->bFaxing) && HaveDvn()) {
-    s->receiptBox = MakeControl(s, "BUTTON", "&Receipt", BS_AUTOCHECKBOX, 14742);
+    s->receiptBox = MakeControl(s, "BUTTON", "&Receipt", BS_AUTOCHECKBOX, ID_EDITOR_RECEIPT);
     if (s->bReceipt) SendMessageA(s->receiptBox, BM_SETCHECK, BST_CHECKED, 0);
     EnableWindow(s->receiptBox, sameservice(s->szService, "dvn"));
   }
   if (mail || s->bSay || s->bNews) {
     s->subjectLabel = MakeControl(s, "STATIC", "Sub&ject:", SS_LEFT, -1);
-    s->subjectEdit = MakeEdit(s, ID_SUBJECT, dvnPost ? 24 : 4095);
+    s->subjectEdit = MakeEdit(s, ID_EDITOR_SUBJECT, dvnPost ? 24 : 4095);
     if (dvnPost) s->szSubject[24] = 0;
     SetWindowTextA(s->subjectEdit, s->szSubject);
   }
   if ((s->bSay || s->bComment) && sameservice(s->szService, "dvn")) {
-    s->privateBox = MakeControl(s, "BUTTON", "P&rivate", BS_AUTOCHECKBOX, 4249);
+    s->privateBox = MakeControl(s, "BUTTON", "P&rivate", BS_AUTOCHECKBOX, ID_EDITOR_PRIVATE);
     if (s->szSensitivity[0] == 'P') SendMessageA(s->privateBox, BM_SETCHECK, BST_CHECKED, 0);
   }
-  s->okButton = MakeControl(s, "BUTTON", "&OK", BS_DEFPUSHBUTTON, ID_OK);
-  if (!s->bPlainFile) s->optionsButton = MakeControl(s, "BUTTON", "O&ptions", BS_PUSHBUTTON, ID_OPTIONS);
-  s->quoteButton = MakeControl(s, "BUTTON", "&Quote", BS_PUSHBUTTON, ID_QUOTE);
-  if (mail || s->bNews) s->attachButton = MakeControl(s, "BUTTON", "&Attachments", BS_PUSHBUTTON, ID_ATTACH);
-  if (!s->bPlainFile) s->holdButton = MakeControl(s, "BUTTON", HoldCaption(s).c_str(), BS_PUSHBUTTON, ID_HOLD);
-  s->cancelButton = MakeControl(s, "BUTTON", "Cancel", BS_PUSHBUTTON, ID_CANCEL);
-  s->helpButton = MakeControl(s, "BUTTON", "&Help", BS_PUSHBUTTON, ID_HELP);
+  s->okButton = MakeControl(s, "BUTTON", "&OK", BS_DEFPUSHBUTTON, ID_EDITOR_OK);
+  if (!s->bPlainFile) s->optionsButton = MakeControl(s, "BUTTON", "O&ptions", BS_PUSHBUTTON, ID_EDITOR_OPTIONS);
+  s->quoteButton = MakeControl(s, "BUTTON", "&Quote", BS_PUSHBUTTON, ID_EDITOR_QUOTE);
+  if (mail || s->bNews) s->attachButton = MakeControl(s, "BUTTON", "&Attachments", BS_PUSHBUTTON, ID_EDITOR_ATTACH);
+  if (!s->bPlainFile) s->holdButton = MakeControl(s, "BUTTON", HoldCaption(s).c_str(), BS_PUSHBUTTON, ID_EDITOR_HOLD);
+  s->cancelButton = MakeControl(s, "BUTTON", "Cancel", BS_PUSHBUTTON, ID_EDITOR_CANCEL);
+  s->helpButton = MakeControl(s, "BUTTON", "&Help", BS_PUSHBUTTON, ID_EDITOR_HELP);
   for (HWND& pane : s->statusPane) pane = MakeControl(s, "STATIC", "", SS_CENTER | SS_SUNKEN, -1);
   if (mail || s->bNews) s->statusPane4 = MakeControl(s, "STATIC", "", SS_CENTER | SS_SUNKEN, -1);
   if (s->attachButton) s->attachPane = MakeControl(s, "STATIC", "", SS_CENTER | SS_SUNKEN, -1);
@@ -1011,11 +992,11 @@ bool OnSetCursor(HWND control) {
 // Commands of the frame that the editor's keys and menu also reach.
 bool IsFrameCommand(int id) {
   switch (id) {
-    case 1002:  // Address Book
-    case 1201:  // Review Outbasket
-    case 1259:  // macro: start or stop recording
-    case 1260:  // macro: play
-    case 1764:  // PGP Encryption
+    case IDM_ADDRESS_BOOK:      // Address Book
+    case IDM_REVIEW_OUTBASKET:  // Review Outbasket
+    case IDM_MACRO_RECORD:      // macro: start or stop recording
+    case IDM_MACRO_PLAY:        // macro: play
+    case IDM_PGP_ENCRYPTION:    // PGP Encryption
       return true;
     default: return false;
   }
@@ -1030,27 +1011,27 @@ LRESULT PassToFrame(HWND window, WPARAM wParam, LPARAM lParam) {
 LRESULT OnCommand(HWND window, EditorState* s, WPARAM wParam, LPARAM lParam) {
   int id = LOWORD(wParam), code = HIWORD(wParam);
   switch (id) {
-    case ID_OK: Send(s, false); return 0;
-    case ID_HOLD: Send(s, true); return 0;
-    case ID_CANCEL: CancelEditor(s); return 0;
-    case ID_QUOTE: QuoteCurrentMessage(s, g_browser.currentMessage); return 0;
-    case ID_ORIGINATOR: InsertOriginator(s); return 0;
-    case ID_RELOAD_AUTOCORRECT: ReloadAutoCorrect(); return 0;
-    case ID_INSERT_MODE:
+    case ID_EDITOR_OK: Send(s, false); return 0;
+    case ID_EDITOR_HOLD: Send(s, true); return 0;
+    case ID_EDITOR_CANCEL: CancelEditor(s); return 0;
+    case ID_EDITOR_QUOTE: QuoteCurrentMessage(s, g_browser.currentMessage); return 0;
+    case ID_EDITOR_ORIGINATOR: InsertOriginator(s); return 0;
+    case IDM_REFRESH_FOLDERS: ReloadAutoCorrect(); return 0;
+    case IDM_EDITOR_INSERT_MODE:
       s->bInsert = !s->bInsert;
       RefreshEditorStatus(s);
       return 0;
-    case ID_BODY:
-    case ID_SUBJECT:
-    case ID_TO:
-    case ID_CC:
-    case ID_BCC:
+    case ID_EDITOR_BODY:
+    case ID_EDITOR_SUBJECT:
+    case ID_EDITOR_TO:
+    case ID_EDITOR_CC:
+    case ID_EDITOR_BCC:
       if (code == EN_SETFOCUS) s->focusControl = reinterpret_cast<HWND>(lParam);
       if (code == EN_CHANGE) s->bChanged = 1;
       return 0;
-    case 4249:
-    case 14742:
-    case 14747: s->bChanged = 1; return 0;
+    case ID_EDITOR_PRIVATE:
+    case ID_EDITOR_RECEIPT:
+    case ID_EDITOR_URGENT: s->bChanged = 1; return 0;
     default: break;
   }
   if (EditorCommand(s, id, code, lParam)) return 0;

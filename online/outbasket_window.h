@@ -8,20 +8,21 @@
 #include <vector>
 
 #include "online/action_file.h"
+#include "resources/command_ids.h"
 
 // Control and command ids of the window.
 enum : int {
   kReviewList = 4084,
-  kReviewEdit = 4060,
-  kReviewDelete = 4054,
-  kReviewHold = 4246,
-  kReviewHelp = 4078,
-  kReviewCollapse = 1450,
-  kReviewExpand = 1451,
-  kReviewSelectAll = 1319,
-  kReviewNextControl = 3010,
-  kReviewPreviousControl = 3016,
-  kReviewEnterKey = 4403,
+  kReviewEdit = IDM_OUTBASKET_EDIT,
+  kReviewDelete = IDM_OUTBASKET_DELETE,
+  kReviewHold = IDM_OUTBASKET_HOLD,
+  kReviewHelp = IDM_OUTBASKET_HELP,
+  kReviewCollapse = IDM_COLLAPSE_ROW,
+  kReviewExpand = IDM_EXPAND_ROW,
+  kReviewSelectAll = IDM_SELECT_ALL,
+  kReviewNextControl = IDM_NEXT_CONTROL,
+  kReviewPreviousControl = IDM_PREVIOUS_CONTROL,
+  kReviewEnterKey = IDM_ENTER_KEY,
   kReviewMarkChanged = 5812,
 };
 

@@ -8,6 +8,7 @@
 #include "core/folder_names.h"
 #include "core/rights.h"
 #include "msgbase/topic_open.h"
+#include "resources/command_ids.h"
 #include "shell/commands.h"
 #include "shell/commands_hooks.h"
 #include "shell/commands_table.h"
@@ -74,81 +75,85 @@ struct StateRow {
 #define WHEN(condition) [](const Situation& s) -> bool { return condition; }
 
 const StateRow kStates[] = {
-    {1995, 1995, WHEN(s.admin)},
-    {1210, 1210, WHEN(s.admin)},
-    {1144, 1144, WHEN(s.admin)},
-    {1723, 1723, WHEN(s.admin)},
-    {1875, 1875, WHEN(s.editor&& s.clipboardMessage)},
-    {2010, 2010, WHEN(s.editor&& s.clipboardText)},
-    {1319, 1319,
+    {IDM_PROXY_SETUP, IDM_PROXY_SETUP, WHEN(s.admin)},
+    {IDM_PRUNE_OPTIONS, IDM_PRUNE_OPTIONS, WHEN(s.admin)},
+    {IDM_USERS, IDM_USERS, WHEN(s.admin)},
+    {IDM_START_SCHEDULER, IDM_START_SCHEDULER, WHEN(s.admin)},
+    {IDM_PASTE_AS_REFERENCE, IDM_PASTE_AS_REFERENCE, WHEN(s.editor&& s.clipboardMessage)},
+    {IDM_PASTE_AS_QUOTED, IDM_PASTE_AS_QUOTED, WHEN(s.editor&& s.clipboardText)},
+    {IDM_SELECT_ALL, IDM_SELECT_ALL,
      WHEN(s.editor || s.addressBook || s.browser || s.bookmarks || s.messageBase || s.connect || s.subscribe)},
-    {1469, 1469, WHEN(s.history)},
-    {1454, 1454, WHEN(s.child != ActiveChild::None)},
-    {1315, 1315, WHEN(s.editor)},
-    {1996, 1996, WHEN(s.editor)},
-    {1120, 1120, WHEN(s.editor)},
-    {1166, 1166, WHEN(s.editor)},
-    {3018, 3018, WHEN(s.editor)},
-    {1312, 1312, WHEN(s.editor)},
-    {1449, 1449, WHEN(s.editor)},
-    {1876, 1886, WHEN(s.browser || s.bookmarks)},
-    {1738, 1751, WHEN(s.dvnModerator)},
-    {1147, 1147, WHEN(s.browser || s.bookmarks || s.addressBook)},
-    {1188, 1188, WHEN(s.editor || s.browser || s.bookmarks || s.addressBook)},
-    {1140, 1140, WHEN(s.browser && (s.local || s.quorl || (s.dvn && !s.mailFolder)))},
-    {1691, 1691, WHEN(s.browser && (s.local || s.quorl || (s.dvn && !s.mailFolder)))},
-    {1230, 1230, WHEN(s.browser && (s.local || s.quorl || (s.dvn && !s.mailFolder)))},
-    {1724, 1724, WHEN(true)},
-    {1856, 1858, WHEN(s.browser && (!(s.quorl || s.dvn) || s.mailFolder))},
-    {1721, 1721, WHEN(s.browser && (!(s.quorl || s.dvn) || s.mailFolder))},
-    {1997, 1998, WHEN(s.browser && (!(s.quorl || s.dvn) || s.mailFolder))},
-    {1476, 1476, WHEN(s.browser)},
-    {1158, 1158, WHEN(s.browser)},
-    {1341, 1341, WHEN(s.browser)},
-    {1185, 1185, WHEN(s.browser)},
-    {1157, 1157, WHEN(s.browser)},
-    {1174, 1176, WHEN(s.browser)},
-    {1872, 1872, WHEN(s.browser)},
-    {1219, 1219, WHEN(s.browser)},
-    {1225, 1225, WHEN(s.browser)},
-    {1178, 1179, WHEN(s.browser)},
-    {1145, 1145, WHEN(!s.terminal)},
-    {1148, 1148, WHEN(s.messageBase || s.browser || s.addressBook)},
-    {1238, 1238, WHEN(s.browser && !g_commandHooks.SearchRunning())},
-    {1215, 1215, WHEN(s.messageBase || s.browser)},
-    {1198, 1198, WHEN(s.messageBase)},
-    {1205, 1205, WHEN(s.messageBase || (s.browser && (s.folderNamed || (!s.mailFolder && !s.libraryFolder))))},
-    {1717, 1717, WHEN(s.browser && !s.libraryFolder)},
-    {1729, 1730, WHEN(s.browser && !s.libraryFolder)},
-    {1769, 1769, WHEN(s.browser && !s.libraryFolder)},
-    {1134, 1134, WHEN(s.browser && !s.libraryFolder)},
-    {1201, 1201, WHEN(s.review && !s.terminal)},
-    {1172, 1172, WHEN(s.browser || s.messageBase)},
-    {1700, 1700, WHEN(s.browser || s.messageBase)},
-    {1236, 1236, WHEN(s.browser&& s.cancel && !s.mailFolder && !s.libraryFolder)},
-    {1223, 1224, WHEN(s.browser&& s.moderates)},
-    {1200, 1200, WHEN(s.quorl)},
-    {1487, 1487, WHEN(s.quorl)},
-    {1103, 1103, WHEN(s.connectRight && !s.terminal && g_commandHooks.CountServices() > 0)},
-    {1888, 1888, WHEN(s.connectRight && !s.terminal && g_commandHooks.CountServices() > 0)},
-    {1231, 1231, WHEN(s.subscribeRight && !s.terminal)},
-    {1203, 1203, WHEN(s.subscribeRight && !s.terminal)},
-    {1189, 1189, WHEN(s.prune && !s.terminal)},
-    {1003, 1003, WHEN(s.import)},
-    {1117, 1117, WHEN(s.reindex && !s.terminal)},
-    {1196, 1196, WHEN(s.reconstruct && !s.terminal)},
-    {1101, 1101, WHEN(!s.admin && !s.terminal)},
-    {1184, 1184, WHEN(s.admin && !s.terminal)},
-    {1177, 1177, WHEN(s.browser&& s.moderates && !s.mailFolder && (s.quorl || s.local))},
-    {1180, 1180, WHEN(s.newServices)},
-    {1874, 1874, WHEN(s.newServices)},
-    {1004, 1004, WHEN(s.admin && !s.terminal)},
-    {1326, 1326, WHEN(s.admin && !s.terminal)},
-    {1235, 1235, WHEN(s.admin)},
-    {1115, 1115, WHEN(s.admin)},
-    {1135, 1135, WHEN(s.admin && !s.terminal)},
-    {1766, 1766, WHEN(s.messageBase || (s.browser && (s.dvn || s.quorl)))},
-    {1146, 1146, WHEN(s.dvn)},
+    {IDM_PREVIOUS_MESSAGE, IDM_PREVIOUS_MESSAGE, WHEN(s.history)},
+    {IDM_CLOSE, IDM_CLOSE, WHEN(s.child != ActiveChild::None)},
+    {IDM_SAVE_FOR_LATER, IDM_SAVE_FOR_LATER, WHEN(s.editor)},
+    {IDM_SAVE_AS_BOILERPLATE, IDM_SAVE_AS_BOILERPLATE, WHEN(s.editor)},
+    {IDM_INSERT_BOILERPLATE, IDM_INSERT_BOILERPLATE, WHEN(s.editor)},
+    {IDM_INSERT_USER_NOTE, IDM_INSERT_USER_NOTE, WHEN(s.editor)},
+    {IDM_QUOTE_MESSAGE, IDM_QUOTE_MESSAGE, WHEN(s.editor)},
+    {IDM_INSERT_FILE, IDM_INSERT_FILE, WHEN(s.editor)},
+    {IDM_SPELL_CHECK, IDM_SPELL_CHECK, WHEN(s.editor)},
+    {IDM_SEND_TO_FIRST, IDM_SEND_TO_ANY_FOLDER, WHEN(s.browser || s.bookmarks)},
+    // From the two retired ids before the moderator scripts.
+    {IDM_MODERATOR_FIRST - 2, IDM_MODERATOR_LAST, WHEN(s.dvnModerator)},
+    {IDM_SAVE_AS, IDM_SAVE_AS, WHEN(s.browser || s.bookmarks || s.addressBook)},
+    {IDM_PRINT, IDM_PRINT, WHEN(s.editor || s.browser || s.bookmarks || s.addressBook)},
+    {IDM_DOWNLOAD_FILE, IDM_DOWNLOAD_FILE, WHEN(s.browser && (s.local || s.quorl || (s.dvn && !s.mailFolder)))},
+    {IDM_GOTO_CURRENT_FILE_LIST, IDM_GOTO_CURRENT_FILE_LIST,
+     WHEN(s.browser && (s.local || s.quorl || (s.dvn && !s.mailFolder)))},
+    {IDM_UPLOAD_FILE, IDM_UPLOAD_FILE, WHEN(s.browser && (s.local || s.quorl || (s.dvn && !s.mailFolder)))},
+    {IDM_EDIT_MESSAGE_RULES, IDM_EDIT_MESSAGE_RULES, WHEN(true)},
+    {IDM_KILL_BY_AUTHOR, IDM_GET_BY_AUTHOR, WHEN(s.browser && (!(s.quorl || s.dvn) || s.mailFolder))},
+    {IDM_KILL_BY_SUBJECT, IDM_KILL_BY_SUBJECT, WHEN(s.browser && (!(s.quorl || s.dvn) || s.mailFolder))},
+    {IDM_REDIRECT_BY_SUBJECT, IDM_REDIRECT_BY_AUTHOR, WHEN(s.browser && (!(s.quorl || s.dvn) || s.mailFolder))},
+    {IDM_OPERATE_ON_MESSAGE, IDM_OPERATE_ON_MESSAGE, WHEN(s.browser)},
+    {IDM_GOTO_MESSAGE, IDM_GOTO_MESSAGE, WHEN(s.browser)},
+    {IDM_RETHREAD_MESSAGE, IDM_RETHREAD_MESSAGE, WHEN(s.browser)},
+    {IDM_ORIGINAL_MESSAGE, IDM_ORIGINAL_MESSAGE, WHEN(s.browser)},
+    {IDM_FETCH_FULL_MESSAGE, IDM_FETCH_FULL_MESSAGE, WHEN(s.browser)},
+    {IDM_MARK_READ, IDM_MARK_UNREAD, WHEN(s.browser)},
+    {IDM_MARK_UNREAD_LOCK, IDM_MARK_UNREAD_LOCK, WHEN(s.browser)},
+    {IDM_MARK_BOOKMARK, IDM_MARK_BOOKMARK, WHEN(s.browser)},
+    {IDM_MARK_IGNORE, IDM_MARK_IGNORE, WHEN(s.browser)},
+    {IDM_THREAD_PAGE_DOWN, IDM_THREAD_PAGE_UP, WHEN(s.browser)},
+    {IDM_EXIT, IDM_EXIT, WHEN(!s.terminal)},
+    {IDM_FIND, IDM_FIND, WHEN(s.messageBase || s.browser || s.addressBook)},
+    {IDM_FIND_AGAIN, IDM_FIND_AGAIN, WHEN(s.browser && !g_commandHooks.SearchRunning())},
+    {IDM_MY_SIGNATURES, IDM_MY_SIGNATURES, WHEN(s.messageBase || s.browser)},
+    {IDM_DELETE_RESIGN_FOLDERS, IDM_DELETE_RESIGN_FOLDERS, WHEN(s.messageBase)},
+    {IDM_POST_NEW_MESSAGE, IDM_POST_NEW_MESSAGE,
+     WHEN(s.messageBase || (s.browser && (s.folderNamed || (!s.mailFolder && !s.libraryFolder))))},
+    {IDM_FORWARD_BY_MAIL, IDM_FORWARD_BY_MAIL, WHEN(s.browser && !s.libraryFolder)},
+    {IDM_MAIL_REPLY_TO_ALL, IDM_MAIL_REPLY_TO_SENDER, WHEN(s.browser && !s.libraryFolder)},
+    {IDM_MAIL_REPLY, IDM_MAIL_REPLY, WHEN(s.browser && !s.libraryFolder)},
+    {IDM_REPLY_TO_MESSAGE, IDM_REPLY_TO_MESSAGE, WHEN(s.browser && !s.libraryFolder)},
+    {IDM_REVIEW_OUTBASKET, IDM_REVIEW_OUTBASKET, WHEN(s.review && !s.terminal)},
+    {IDM_MARK_AS_READ, IDM_MARK_AS_READ, WHEN(s.browser || s.messageBase)},
+    {IDM_ADD_TO_ADDRESS_BOOK, IDM_ADD_TO_ADDRESS_BOOK, WHEN(s.browser || s.messageBase)},
+    {IDM_CANCEL_MESSAGE, IDM_CANCEL_MESSAGE, WHEN(s.browser&& s.cancel && !s.mailFolder && !s.libraryFolder)},
+    {IDM_MARK_DELETE, IDM_MARK_KEEP, WHEN(s.browser&& s.moderates)},
+    {IDM_RESUMES, IDM_RESUMES, WHEN(s.quorl)},
+    {IDM_MY_RESUME, IDM_MY_RESUME, WHEN(s.quorl)},
+    {IDM_CONNECT, IDM_CONNECT, WHEN(s.connectRight && !s.terminal && g_commandHooks.CountServices() > 0)},
+    {IDM_CONNECT_TO_ALL, IDM_CONNECT_TO_ALL, WHEN(s.connectRight && !s.terminal && g_commandHooks.CountServices() > 0)},
+    {IDM_SUBSCRIBE, IDM_SUBSCRIBE, WHEN(s.subscribeRight && !s.terminal)},
+    {IDM_JOIN_UNLISTED, IDM_JOIN_UNLISTED, WHEN(s.subscribeRight && !s.terminal)},
+    {IDM_PRUNE_UNWANTED, IDM_PRUNE_UNWANTED, WHEN(s.prune && !s.terminal)},
+    {IDM_IMPORT_MESSAGES, IDM_IMPORT_MESSAGES, WHEN(s.import)},
+    {IDM_REINDEX_FOLDERS, IDM_REINDEX_FOLDERS, WHEN(s.reindex && !s.terminal)},
+    {IDM_RECONSTRUCT, IDM_RECONSTRUCT, WHEN(s.reconstruct && !s.terminal)},
+    {IDM_LOGIN, IDM_LOGIN, WHEN(!s.admin && !s.terminal)},
+    {IDM_LOGOUT, IDM_LOGOUT, WHEN(s.admin && !s.terminal)},
+    {IDM_MODIFY_MODERATORS_FLIST, IDM_MODIFY_MODERATORS_FLIST,
+     WHEN(s.browser&& s.moderates && !s.mailFolder && (s.quorl || s.local))},
+    {IDM_NEW_SERVICE, IDM_NEW_SERVICE, WHEN(s.newServices)},
+    {IDM_NEW_FOLDER, IDM_NEW_FOLDER, WHEN(s.newServices)},
+    {IDM_INSTALL_REMOVE, IDM_INSTALL_REMOVE, WHEN(s.admin && !s.terminal)},
+    {IDM_SET_ROUTINE, IDM_SET_ROUTINE, WHEN(s.admin && !s.terminal)},
+    {IDM_CURRENTLY_USING, IDM_CURRENTLY_USING, WHEN(s.admin)},
+    {IDM_BROADCAST_MESSAGE, IDM_BROADCAST_MESSAGE, WHEN(s.admin)},
+    {IDM_COMMS_SETUP, IDM_COMMS_SETUP, WHEN(s.admin && !s.terminal)},
+    {IDM_REFRESH_FILE_LISTS, IDM_REFRESH_FILE_LISTS, WHEN(s.messageBase || (s.browser && (s.dvn || s.quorl)))},
+    {IDM_POST_FAX, IDM_POST_FAX, WHEN(s.dvn)},
 };
 
 #undef WHEN
@@ -157,11 +162,11 @@ const StateRow kStates[] = {
 void SetClipboardStates(const Situation& s) {
   bool threadFocus = g_commandHooks.ThreadListFocused();
   bool selected = g_commandHooks.MessageSelected();
-  SetToolbarState(1137, (!threadFocus || selected) && CommandAvailable(1137));
-  SetToolbarState(1240, s.history && CommandAvailable(1240));
-  SetToolbarState(1317, (s.bookmarks || s.browser || s.messageBase) && s.clipboardMessage);
-  SetToolbarState(1316, s.browser && threadFocus && selected && CommandAvailable(1316));
-  SetToolbarState(1318, false);
+  SetToolbarState(IDM_COPY, (!threadFocus || selected) && CommandAvailable(IDM_COPY));
+  SetToolbarState(IDM_UNDO, s.history && CommandAvailable(IDM_UNDO));
+  SetToolbarState(IDM_PASTE, (s.bookmarks || s.browser || s.messageBase) && s.clipboardMessage);
+  SetToolbarState(IDM_CUT, s.browser && threadFocus && selected && CommandAvailable(IDM_CUT));
+  SetToolbarState(IDM_CLEAR, false);
 }
 
 bool StateRule(const Situation& s, int id, bool* enabled) {
@@ -202,14 +207,15 @@ void UpdateCommandStates() {
   const CommandRow* rows = CommandRows(&count);
   for (int r = 0; r < count; ++r) {
     for (int id = rows[r].first; id <= rows[r].last; ++id) {
-      if (id == 1137 || id == 1240 || id == 1316 || id == 1317 || id == 1318) continue;  // the clipboard group
+      if (id == IDM_COPY || id == IDM_UNDO || id == IDM_CUT || id == IDM_PASTE || id == IDM_CLEAR)
+        continue;  // the clipboard group
       bool enabled = true;
       StateRule(s, id, &enabled);
       SetToolbarState(id, enabled && MayRunCommand(id) && CommandAvailable(id));
     }
   }
   if (HWND mbw = g_commandHooks.WindowOf(ActiveChild::MessageBase))
-    if (HWND properties = GetDlgItem(mbw, 4331)) EnableWindow(properties, s.admin);
+    if (HWND properties = GetDlgItem(mbw, IDM_MBW_PROPERTIES)) EnableWindow(properties, s.admin);
   g_menuState.justRebuilt = false;
   // A rebuild that still leaves a pop-up disabled must not rebuild again.
   static bool rebuilding = false;

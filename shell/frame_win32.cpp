@@ -20,6 +20,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/topic_open.h"
+#include "resources/command_ids.h"
 #include "resources/shell_ids.h"
 #include "shell/broadcast.h"
 #include "shell/cmdline.h"
@@ -38,6 +39,16 @@
 FrameState g_frame;
 
 namespace {
+
+// Messages the frame answers without a name of their own elsewhere: one that
+// is ignored, and three that report an allocation failure (0x500 in the high
+// word of lParam).
+enum : UINT {
+  MSG_IGNORED = 1429,
+  MSG_MEMORY_REPORT_1 = 2005,
+  MSG_MEMORY_REPORT_2 = 2006,
+  MSG_MEMORY_REPORT_3 = 2008,
+};
 
 char s_connectList[400] = "";
 
@@ -187,7 +198,7 @@ LRESULT OnCopyData(const COPYDATASTRUCT* data) {
 
 LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   int id = LOWORD(wParam);
-  if (id == 3010) FocusIfActive(FindWindowA(nullptr, "ReThread Messages"));
+  if (id == IDM_NEXT_CONTROL) FocusIfActive(FindWindowA(nullptr, "ReThread Messages"));
   if (!g_app.frameReady || g_app.fatalError || !g_frame.idle)
     return DefFrameProcA(window, g_shell.mdiClient, WM_COMMAND, wParam, lParam);
   if (g_frame.helpRequest) {
@@ -213,7 +224,7 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   EndWait();
   PopHelpContext();
   // Find leaves its text, and a refused command's reason must stay readable.
-  if (id != 1148 && id != 1238 && CommandRefusals() == refusals) SetStatusText("");
+  if (id != IDM_FIND && id != IDM_FIND_AGAIN && CommandRefusals() == refusals) SetStatusText("");
   g_frame.idle = true;
   return 0;
 }
@@ -224,7 +235,8 @@ void OnMenuSelect(WPARAM wParam, LPARAM lParam) {
     SetStatusText("");
     return;
   }
-  if ((item >= 1489 && item <= 1689) || (item >= 1799 && item <= 1818)) {
+  if ((item >= IDM_SERVICE_MENU_FIRST && item <= IDM_SERVICE_MENU_LAST + 1) ||
+      (item >= IDM_BOOKMARK_SET_FIRST && item <= IDM_BOOKMARK_SET_LAST)) {
     char text[81] = "";
     GetMenuStringA(reinterpret_cast<HMENU>(lParam), item, text, sizeof text, MF_BYCOMMAND);
     text[std::strcspn(text, "\t")] = 0;
@@ -271,40 +283,41 @@ void OnInitMenu(HMENU menu) {
   } else if (address && focus && (focus == address || IsChild(address, focus))) {
     SendMessageA(address, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
   } else {
-    g_shellHooks.setToolbarState(1137, true);
-    g_shellHooks.setToolbarState(1238, g_topic.log != nullptr);
+    g_shellHooks.setToolbarState(IDM_COPY, true);
+    g_shellHooks.setToolbarState(IDM_FIND_AGAIN, g_topic.log != nullptr);
   }
-  if (GetMenuState(menu, 1260, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
+  if (GetMenuState(menu, IDM_MACRO_PLAY, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
     bool playing = g_shellHooks.macroPlaying(), recording = g_shellHooks.macroRecording();
     auto enable = [&](UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
-    enable(1259, !playing);
-    enable(1261, !playing && !recording);
-    enable(1263, !playing && !recording);
+    enable(IDM_MACRO_RECORD, !playing);
+    enable(IDM_MACRO_LOAD, !playing && !recording);
+    enable(IDM_MACRO_STARTUP, !playing && !recording);
     bool idleMacro = !playing && !recording && g_shellHooks.macroLoaded();
-    enable(1260, idleMacro);
-    enable(1262, idleMacro);
+    enable(IDM_MACRO_PLAY, idleMacro);
+    enable(IDM_MACRO_SAVE, idleMacro);
   }
 }
 
 void OnInitMenuPopup(HMENU menu) {
-  MarkGroup(menu, 1732, 1733, g_user.fullMenus ? 1733 : 1732);
-  MarkGroup(menu, 1785, 1787, 1785 + (g_user.headerMode <= 2 ? g_user.headerMode : 0));
+  MarkGroup(menu, IDM_SHORT_MENUS, IDM_FULL_MENUS, g_user.fullMenus ? IDM_FULL_MENUS : IDM_SHORT_MENUS);
+  MarkGroup(menu, IDM_HEADERS_FULL, IDM_HEADERS_NONE,
+            IDM_HEADERS_FULL + (g_user.headerMode <= 2 ? g_user.headerMode : 0));
   int set = g_shellHooks.currentBookmarkSet();
-  UINT lastSet = IsNewShell() ? 1818 : 1808;
-  MarkGroup(menu, 1799, lastSet, 1799 + set);
+  UINT lastSet = IsNewShell() ? IDM_BOOKMARK_SET_LAST : IDM_BOOKMARK_SET_FIRST + 9;
+  MarkGroup(menu, IDM_BOOKMARK_SET_FIRST, lastSet, IDM_BOOKMARK_SET_FIRST + set);
   UINT order = 0;
   switch (g_user.readingMode) {
-    case 4: order = 1788; break;
-    case 5: order = 1789; break;
-    case 6: order = 1790; break;
-    case 3: order = 1791; break;
-    case 7: order = 1792; break;
+    case 4: order = IDM_ORDER_THREADS; break;
+    case 5: order = IDM_ORDER_ROOTS_ONLY; break;
+    case 6: order = IDM_ORDER_CHRONOLOGICAL; break;
+    case 3: order = IDM_ORDER_UNREAD_ONLY; break;
+    case 7: order = IDM_ORDER_REVERSE_CHRONOLOGICAL; break;
   }
-  MarkGroup(menu, 1788, 1792, order);
-  CheckItem(menu, 1794, g_user.highlightQuotes != 0);
+  MarkGroup(menu, IDM_ORDER_THREADS, IDM_ORDER_REVERSE_CHRONOLOGICAL, order);
+  CheckItem(menu, IDM_MESSAGE_STYLES, g_user.highlightQuotes != 0);
   HWND editor = g_shellHooks.activeEditorWindow();
-  CheckItem(menu, 1715, editor && g_shellHooks.editorWordWrap(editor));
-  CheckItem(menu, 1149, !g_user.fixedFont);
+  CheckItem(menu, IDM_WORD_WRAP, editor && g_shellHooks.editorWordWrap(editor));
+  CheckItem(menu, IDM_PROPORTIONAL_FONT, !g_user.fixedFont);
 }
 
 void OnTimer(HWND window) {
@@ -449,7 +462,7 @@ void OnConnectMessage(WPARAM wParam) {
   if (s_connectList[0]) {
     StrLower1252(s_connectList);
     g_shellHooks.optimiseDials(s_connectList);
-    g_shellHooks.connect(1103, s_connectList, 1);
+    g_shellHooks.connect(IDM_CONNECT, s_connectList, 1);
   }
   g_user.reviewBeforeConnect = review;
 }
@@ -513,16 +526,16 @@ LRESULT FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case MSG_MACRO_ENDED: RepaintStatusBar(); return 0;
     case MSG_POLL_NOW:
       g_frame.pollNow = true;
-      if (HWND queue = FindWindowA(nullptr, "Import Queue")) SendMessageA(queue, WM_COMMAND, 4121, 0);
+      if (HWND queue = FindWindowA(nullptr, "Import Queue")) SendMessageA(queue, WM_COMMAND, IDM_REFRESH_WINDOW, 0);
       return 0;
     case MSG_FOLLOW_LINK: OnFollowLink(wParam, lParam); return 0;
     case MSG_SAVE_BOOKMARKS: g_shellHooks.saveBookmarks(); return 0;
     case MSG_LOAD_BOOKMARKS: g_shellHooks.loadBookmarks(); return 0;
     case MSG_CONNECT: OnConnectMessage(wParam); return 0;
-    case 1429: return 0;
-    case 2005:
-    case 2006:
-    case 2008:
+    case MSG_IGNORED: return 0;
+    case MSG_MEMORY_REPORT_1:
+    case MSG_MEMORY_REPORT_2:
+    case MSG_MEMORY_REPORT_3:
       if (HIWORD(lParam) == 0x500) msgwarnid(IDS_OUT_OF_MEMORY);
       return 0;
   }

@@ -54,39 +54,46 @@ HMENU LoadMenuSet() {
 // Items that do not apply to the active window, the services and the rights.
 void DeleteInapplicableItems(HMENU menu) {
   ActiveChild child = g_commandHooks.ActiveChildKind();
-  if (!TopicOpen() && !g_commandHooks.MessageBaseOpen()) DeleteAll(menu, 1700);
+  if (!TopicOpen() && !g_commandHooks.MessageBaseOpen()) DeleteAll(menu, IDM_ADD_TO_ADDRESS_BOOK);
   if (child == ActiveChild::Editor) {
-    DeleteEach(menu, {1147, 1225, 1224, 1223, 1219, 1174, 1176, 1872, 1469});
+    DeleteEach(menu, {IDM_SAVE_AS, IDM_MARK_IGNORE, IDM_MARK_KEEP, IDM_MARK_DELETE, IDM_MARK_BOOKMARK, IDM_MARK_READ,
+                      IDM_MARK_UNREAD, IDM_MARK_UNREAD_LOCK, IDM_PREVIOUS_MESSAGE});
   } else {
-    if (child != ActiveChild::AddressBook && child != ActiveChild::Browser) DeleteAll(menu, 1316);
+    if (child != ActiveChild::AddressBook && child != ActiveChild::Browser) DeleteAll(menu, IDM_CUT);
     if (child != ActiveChild::AddressBook && child != ActiveChild::MessageBase && child != ActiveChild::Browser &&
         child != ActiveChild::BookmarkManager)
-      DeleteAll(menu, 1317);
-    DeleteEach(menu, {1875, 2010, 1318, 1315, 1996, 1120, 1166, 1312, 1449, 1764, 1715, 1240});
+      DeleteAll(menu, IDM_PASTE);
+    DeleteEach(menu, {IDM_PASTE_AS_REFERENCE, IDM_PASTE_AS_QUOTED, IDM_CLEAR, IDM_SAVE_FOR_LATER,
+                      IDM_SAVE_AS_BOILERPLATE, IDM_INSERT_BOILERPLATE, IDM_INSERT_USER_NOTE, IDM_INSERT_FILE,
+                      IDM_SPELL_CHECK, IDM_PGP_ENCRYPTION, IDM_WORD_WRAP, IDM_UNDO});
   }
   bool dvn = HaveDvn(), quorl = HaveQuorl(), local = HaveLocal(), net = HaveNet();
-  if (!dvn && !quorl && !local) DeleteEach(menu, {1158, 1691, 1140, 1230});
-  if (!dvn && !quorl) DeleteEach(menu, {1766, 1796, 1196, 1203});
-  if (!dvn && !quorl && !net) DeleteAll(menu, 1326);
-  if (!net && !dvn) DeleteAll(menu, 1157);
-  if (!dvn) DeleteAll(menu, 1146);
-  if (!net && !dvn && !quorl) DeleteEach(menu, {1856, 1721, 1858, 1857, 1998, 1997, 1724});
-  if (!iscurservice("quorl")) DeleteEach(menu, {1200, 1487});
-  if (!g_commandHooks.PgpSetUp()) DeleteAll(menu, 1764);
+  if (!dvn && !quorl && !local)
+    DeleteEach(menu, {IDM_GOTO_MESSAGE, IDM_GOTO_CURRENT_FILE_LIST, IDM_DOWNLOAD_FILE, IDM_UPLOAD_FILE});
+  if (!dvn && !quorl) DeleteEach(menu, {IDM_REFRESH_FILE_LISTS, IDM_PLACE_SCRIPTS, IDM_RECONSTRUCT, IDM_JOIN_UNLISTED});
+  if (!dvn && !quorl && !net) DeleteAll(menu, IDM_SET_ROUTINE);
+  if (!net && !dvn) DeleteAll(menu, IDM_FETCH_FULL_MESSAGE);
+  if (!dvn) DeleteAll(menu, IDM_POST_FAX);
+  if (!net && !dvn && !quorl)
+    DeleteEach(menu, {IDM_KILL_BY_AUTHOR, IDM_KILL_BY_SUBJECT, IDM_GET_BY_AUTHOR, IDM_GET_BY_SUBJECT,
+                      IDM_REDIRECT_BY_AUTHOR, IDM_REDIRECT_BY_SUBJECT, IDM_EDIT_MESSAGE_RULES});
+  if (!iscurservice("quorl")) DeleteEach(menu, {IDM_RESUMES, IDM_MY_RESUME});
+  if (!g_commandHooks.PgpSetUp()) DeleteAll(menu, IDM_PGP_ENCRYPTION);
   if (!HasRight(RIGHT_ADMINISTRATOR))
-    DeleteEach(menu, {1723, 1184, 1235, 1115, 1210, 1135, 1144, 1326, 1004});
+    DeleteEach(menu, {IDM_START_SCHEDULER, IDM_LOGOUT, IDM_CURRENTLY_USING, IDM_BROADCAST_MESSAGE, IDM_PRUNE_OPTIONS,
+                      IDM_COMMS_SETUP, IDM_USERS, IDM_SET_ROUTINE, IDM_INSTALL_REMOVE});
   else
-    DeleteAll(menu, 1101);
-  if (!HasRight(RIGHT_MODERATOR)) DeleteEach(menu, {1180, 1874});
-  if (!HasRight(RIGHT_REVIEW)) DeleteAll(menu, 1201);
-  if (!HasRight(RIGHT_PRUNE)) DeleteAll(menu, 1189);
-  if (!HasRight(RIGHT_REINDEX)) DeleteAll(menu, 1117);
-  if (!HasRight(RIGHT_RECONSTRUCT)) DeleteAll(menu, 1196);
-  if (!HasRight(RIGHT_IMPORT)) DeleteAll(menu, 1003);
-  if (!HasRight(RIGHT_SUBSCRIBE)) DeleteEach(menu, {1231, 1203});
-  if (!HasRight(RIGHT_CONNECT)) DeleteEach(menu, {1103, 1888});
-  if (!HasRight(RIGHT_CANCEL)) DeleteAll(menu, 1236);
-  if (!HasRight(RIGHT_KEEP_DELETE)) DeleteEach(menu, {1224, 1223});
+    DeleteAll(menu, IDM_LOGIN);
+  if (!HasRight(RIGHT_MODERATOR)) DeleteEach(menu, {IDM_NEW_SERVICE, IDM_NEW_FOLDER});
+  if (!HasRight(RIGHT_REVIEW)) DeleteAll(menu, IDM_REVIEW_OUTBASKET);
+  if (!HasRight(RIGHT_PRUNE)) DeleteAll(menu, IDM_PRUNE_UNWANTED);
+  if (!HasRight(RIGHT_REINDEX)) DeleteAll(menu, IDM_REINDEX_FOLDERS);
+  if (!HasRight(RIGHT_RECONSTRUCT)) DeleteAll(menu, IDM_RECONSTRUCT);
+  if (!HasRight(RIGHT_IMPORT)) DeleteAll(menu, IDM_IMPORT_MESSAGES);
+  if (!HasRight(RIGHT_SUBSCRIBE)) DeleteEach(menu, {IDM_SUBSCRIBE, IDM_JOIN_UNLISTED});
+  if (!HasRight(RIGHT_CONNECT)) DeleteEach(menu, {IDM_CONNECT, IDM_CONNECT_TO_ALL});
+  if (!HasRight(RIGHT_CANCEL)) DeleteAll(menu, IDM_CANCEL_MESSAGE);
+  if (!HasRight(RIGHT_KEEP_DELETE)) DeleteEach(menu, {IDM_MARK_KEEP, IDM_MARK_DELETE});
 }
 
 bool TitlesMatch(HMENU menu) {
@@ -113,7 +120,7 @@ void AppendFavourites(HMENU menu) {
     FixNameCase(name);
     char text[160];
     FavouriteItemText(n, name, text, sizeof text);
-    AppendMenuA(menu, MF_STRING, 1476 + n, text);
+    AppendMenuA(menu, MF_STRING, IDM_FAVOURITE_FIRST + n - 1, text);
   }
 }
 
@@ -123,11 +130,11 @@ void AppendSendTo(HMENU menu) {
     if (!g_favourites[n - 1][0]) continue;
     char text[160];
     std::snprintf(text, sizeof text, "&%d %s", n, g_favourites[n - 1]);
-    AppendMenuA(menu, MF_STRING, 1875 + n, text);
+    AppendMenuA(menu, MF_STRING, IDM_SEND_TO_FIRST + n - 1, text);
     any = true;
   }
   if (any) AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuA(menu, MF_STRING, 1886, loadstr(IDS_ANY_FOLDER));
+  AppendMenuA(menu, MF_STRING, IDM_SEND_TO_ANY_FOLDER, loadstr(IDS_ANY_FOLDER));
 }
 
 struct ScriptWalk {
@@ -162,7 +169,7 @@ void AppendServiceScripts(HMENU menu) {
   if (iscurservice("local") && g_commandHooks.CanModerateTopic()) {
     char text[80];
     std::snprintf(text, sizeof text, "&%s", loadstr(IDS_MODIFY_MODERATORS_FLIST));
-    AppendMenuA(menu, MF_STRING, 1177, text);
+    AppendMenuA(menu, MF_STRING, IDM_MODIFY_MODERATORS_FLIST, text);
     return;
   }
   const char* lines[MAX_SCRIPT_COMMANDS];
@@ -178,19 +185,20 @@ void AppendMacroMenu(HMENU menu) {
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA(pattern, &found);
   if (search == INVALID_HANDLE_VALUE) return;
-  // 1283 is "More Macros...", so at most 19 files get items of their own.
-  constexpr int kMacroItems = 19;
+  // "More Macros..." follows the slots, so at most 19 files get items of their own.
+  constexpr int kMacroItems = IDM_MACRO_SLOT_LAST - IDM_MACRO_SLOT_FIRST + 1;
+  static_assert(kMacroItems == 19 && IDM_MORE_MACROS == IDM_MACRO_SLOT_LAST + 1);
   int n = 0;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     if (n == kMacroItems) {
-      AppendMenuA(menu, MF_STRING, 1283, loadstr(IDS_MORE_MACROS));
+      AppendMenuA(menu, MF_STRING, IDM_MORE_MACROS, loadstr(IDS_MORE_MACROS));
       break;
     }
     if (n == 0) AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     char text[MAX_PATH + 300];
     MacroItemText(n + 1, g_app.dataDir, found.cFileName, text, sizeof text);
-    AppendMenuA(menu, MF_STRING, 1264 + n, text);
+    AppendMenuA(menu, MF_STRING, IDM_MACRO_SLOT_FIRST + n, text);
     std::snprintf(g_menuState.macroSlots[n], sizeof g_menuState.macroSlots[n], "%s%s", g_app.dataDir, found.cFileName);
     ++n;
   } while (FindNextFileA(search, &found));
@@ -211,7 +219,7 @@ void AppendSchedulerJobs(HMENU menu) {
     any = true;
     char text[300];
     std::snprintf(text, sizeof text, "&%d %s", job, title);
-    AppendMenuA(menu, MF_STRING, 1858 + job, text);
+    AppendMenuA(menu, MF_STRING, IDM_SCHEDULED_JOB_FIRST + job - 1, text);
   }
 }
 
@@ -256,10 +264,10 @@ int RefreshMenuTexts(HMENU menu) {
     if (sub) {
       changed |= RefreshMenuTexts(sub);
       ExpandTextMacros(text, sizeof text);
-    } else if (id >= 1799 && id <= 1808) {
-      int n = id - 1798;
+    } else if (id >= IDM_BOOKMARK_SET_FIRST && id <= IDM_BOOKMARK_SET_FIRST + 9) {
+      int n = id - IDM_BOOKMARK_SET_FIRST + 1;
       BookmarkSetItemText(loadstr(IDS_BOOKMARK_SET_ITEM), n, g_bookSetNames[n - 1], text, 81);
-    } else if (id == 1263) {
+    } else if (id == IDM_MACRO_STARTUP) {
       bool set = g_commandHooks.StartupMacroSet() || g_user.startupMacro[0];
       if (set && std::strncmp(text, "Se&t Startup", 12) == 0) {
         char rest[300];
@@ -270,11 +278,11 @@ int RefreshMenuTexts(HMENU menu) {
         std::snprintf(rest, sizeof rest, "%s", text + 14);
         std::snprintf(text, sizeof text, "Se&t Startup%s", rest);
       }
-    } else if (id == 1691) {
+    } else if (id == IDM_GOTO_CURRENT_FILE_LIST) {
       const char* folder = TopicOpen() ? g_topic.openName : "";
       SwapFileListWords(text, 81, IsDvnLibraryFolder(folder));
       ExpandTextMacros(text, sizeof text);
-    } else if (id > 0 && (id < 1489 || id > 1688)) {
+    } else if (id > 0 && (id < IDM_SERVICE_MENU_FIRST || id > IDM_SERVICE_MENU_LAST)) {
       ExpandTextMacros(text, sizeof text);
     } else {
       continue;

@@ -9,6 +9,7 @@
 #include "core/resstr.h"
 #include "core/folder_names.h"
 #include "core/user_settings.h"
+#include "resources/command_ids.h"
 #include "shell/menus.h"
 #include "shell/shell_state.h"
 #include "shell/toolbar.h"
@@ -25,24 +26,28 @@ void AddMenuLevel(HWND list, HMENU menu) {
       continue;
     }
     int id = static_cast<int>(GetMenuItemID(menu, i));
-    if (id < 1 || (id >= 7100 && id <= 7200) || (id >= 1489 && id <= 1689) || id == 1786 || id == 1787) continue;
+    if (id < 1 || (id >= IDM_WINDOW_LIST_FIRST && id <= IDM_WINDOW_LIST_LAST) ||
+        (id >= IDM_SERVICE_MENU_FIRST && id <= IDM_SERVICE_MENU_LAST + 1) || id == IDM_HEADERS_SHORT ||
+        id == IDM_HEADERS_NONE)
+      continue;
     if ((id & 0xF000) == 0xF000) continue;
-    AddId(list, id == 1785 ? 1719 : id);
+    AddId(list, id == IDM_HEADERS_FULL ? IDM_NEXT_HEADER_MODE : id);
   }
 }
 
 void ItemText(int id, char* text, size_t size) {
   text[0] = 0;
-  if (id >= 1264 && id <= 1282) {
-    const char* path = g_menuState.macroSlots[id - 1264];
+  if (id >= IDM_MACRO_SLOT_FIRST && id <= IDM_MACRO_SLOT_LAST) {
+    const char* path = g_menuState.macroSlots[id - IDM_MACRO_SLOT_FIRST];
     const char* file = std::strrchr(path, '\\');
     std::snprintf(text, size, "%s", file ? file + 1 : path);
     if (char* dot = std::strrchr(text, '.')) *dot = 0;
-  } else if (id >= 1477 && id <= 1486) {
-    std::snprintf(text, size, "%s", g_favourites[id - 1477]);
-  } else if (id >= 1876 && id <= 1885) {
-    std::snprintf(text, size, "Send to %s", g_favourites[id - 1876]);
-  } else if ((id >= 1013 && id <= 1098) || (id >= 1489 && id <= 1689)) {
+  } else if (id >= IDM_FAVOURITE_FIRST && id <= IDM_FAVOURITE_LAST) {
+    std::snprintf(text, size, "%s", g_favourites[id - IDM_FAVOURITE_FIRST]);
+  } else if (id >= IDM_SEND_TO_FIRST && id <= IDM_SEND_TO_LAST) {
+    std::snprintf(text, size, "Send to %s", g_favourites[id - IDM_SEND_TO_FIRST]);
+  } else if ((id >= IDM_TOOL_FIRST && id <= IDM_TOOL_LAST) ||
+             (id >= IDM_SERVICE_MENU_FIRST && id <= IDM_SERVICE_MENU_LAST + 1)) {
     MenuItemText(g_shell.mainMenu, id, text, static_cast<int>(size), true);
   } else {
     std::snprintf(text, size, "%s", loadstr(id));
@@ -54,11 +59,13 @@ void ItemText(int id, char* text, size_t size) {
 void AddMenuCommands(HWND list, HMENU menu) {
   AddId(list, TOOLBAR_SEPARATOR);
   if (menu) AddMenuLevel(list, menu);
-  for (int id : {1179, 1178, 1472, 1734, 1735, 1736}) AddId(list, id);
-  for (int id = 1241; id <= 1250; ++id) AddId(list, id);
-  AddId(list, 1177);
+  for (int id : {IDM_THREAD_PAGE_UP, IDM_THREAD_PAGE_DOWN, IDM_REFRESH_FOLDERS, IDM_ZOOM_THREAD_VIEW,
+                 IDM_ZOOM_MESSAGE_VIEW, IDM_MIXED_VIEW})
+    AddId(list, id);
+  for (int id = IDM_TOOLBAR_BOOKMARK_SET_FIRST; id <= IDM_TOOLBAR_BOOKMARK_SET_LAST; ++id) AddId(list, id);
+  AddId(list, IDM_MODIFY_MODERATORS_FLIST);
   if (iscurservice("dvn"))
-    for (int id = 1740; id <= 1744; ++id) AddId(list, id);
+    for (int id = IDM_MODERATOR_FIRST; id <= IDM_MODERATOR_FIRST + 4; ++id) AddId(list, id);
 }
 
 void DrawCommandItem(const DRAWITEMSTRUCT* item) {

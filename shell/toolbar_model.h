@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "resources/command_ids.h"
+
 enum : int {
   TOOLBAR_MAX_ROWS = 300,  // the end mark included
-  TOOLBAR_SEPARATOR = 1257,
+  TOOLBAR_SEPARATOR = IDM_TOOLBAR_SEPARATOR,
   TOOLBAR_BUTTONS_VALUE_MAX = 1499,  // characters of the stored "Buttons" value
 };
 

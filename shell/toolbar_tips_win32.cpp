@@ -8,6 +8,7 @@
 #include "core/ini.h"
 #include "core/resstr.h"
 #include "core/user_settings.h"
+#include "resources/command_ids.h"
 #include "shell/menus.h"
 #include "shell/shell_state.h"
 #include "shell/toolbar.h"
@@ -107,30 +108,30 @@ HWND ToolTipWindow() { return s_tip; }
 void CommandTipText(int id, char* text, size_t size) {
   text[0] = 0;
   if (id <= 0 || id == TOOLBAR_SEPARATOR) return;
-  if (id >= 1264 && id <= 1282) {
-    const char* path = g_menuState.macroSlots[id - 1264];
+  if (id >= IDM_MACRO_SLOT_FIRST && id <= IDM_MACRO_SLOT_LAST) {
+    const char* path = g_menuState.macroSlots[id - IDM_MACRO_SLOT_FIRST];
     const char* file = std::strrchr(path, '\\');
     std::snprintf(text, size, "%s", file ? file + 1 : path);
     char* dot = std::strrchr(text, '.');
     if (dot && lstrcmpiA(dot, ".KBD") == 0) *dot = 0;
     CharLowerA(text);
     if (*text) *text = static_cast<char>(toupper(static_cast<unsigned char>(*text)));
-  } else if (id >= 1241 && id <= 1250) {
-    std::snprintf(text, size, "%s", NamedBookSet(id - 1240));
-  } else if (id >= 1477 && id <= 1486) {
-    std::snprintf(text, size, "%s", g_favourites[id - 1477]);
-  } else if (id >= 1876 && id <= 1885) {
-    std::snprintf(text, size, "Send to %s", g_favourites[id - 1876]);
-  } else if (id >= 1859 && id <= 1868) {
+  } else if (id >= IDM_TOOLBAR_BOOKMARK_SET_FIRST && id <= IDM_TOOLBAR_BOOKMARK_SET_LAST) {
+    std::snprintf(text, size, "%s", NamedBookSet(id - IDM_TOOLBAR_BOOKMARK_SET_FIRST + 1));
+  } else if (id >= IDM_FAVOURITE_FIRST && id <= IDM_FAVOURITE_LAST) {
+    std::snprintf(text, size, "%s", g_favourites[id - IDM_FAVOURITE_FIRST]);
+  } else if (id >= IDM_SEND_TO_FIRST && id <= IDM_SEND_TO_LAST) {
+    std::snprintf(text, size, "Send to %s", g_favourites[id - IDM_SEND_TO_FIRST]);
+  } else if (id >= IDM_SCHEDULED_JOB_FIRST && id <= IDM_SCHEDULED_JOB_LAST) {
     char section[32];
-    std::snprintf(section, sizeof section, "Scheduler Job%d", id - 1858);
+    std::snprintf(section, sizeof section, "Scheduler Job%d", id - IDM_SCHEDULED_JOB_FIRST + 1);
     const char* title = GetIniString(section, "Title");
     std::snprintf(text, size, "%s", title ? title : "");
-  } else if (id >= 1013 && id <= 1098) {
+  } else if (id >= IDM_TOOL_FIRST && id <= IDM_TOOL_LAST) {
     PlainMenuText(id, text, size);
   } else {
     bool glyph = std::strcmp(ToolbarGlyphName(id), "tspare") != 0;
-    std::snprintf(text, size, "%s", loadstr(glyph && g_toolbarSettings.tips ? id + 10000 : id));
+    std::snprintf(text, size, "%s", loadstr(glyph && g_toolbarSettings.tips ? id + IDM_TIP_OFFSET : id));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "core/help.h"
 #include "core/resstr.h"
 #include "core/user_settings.h"
+#include "resources/command_ids.h"
 #include "shell/commands.h"
 #include "shell/commands_hooks.h"
 #include "shell/commands_table.h"
@@ -89,21 +90,21 @@ void Repaint() {
 bool LooksDown(const ToolbarButton& row) {
   if (row.pressed) return true;
   switch (row.id) {
-    case 1734: return g_commandHooks.ZoomMode() == 1;
-    case 1735: return g_commandHooks.ZoomMode() == 2;
-    case 1736: return g_commandHooks.ZoomMode() == 0;
-    case 1788: return g_user.readingMode == 4;
-    case 1789: return g_user.readingMode == 5;
-    case 1790: return g_user.readingMode == 6;
-    case 1791: return g_user.readingMode == 3;
-    case 1792: return g_user.readingMode == 7;
+    case IDM_ZOOM_THREAD_VIEW: return g_commandHooks.ZoomMode() == 1;
+    case IDM_ZOOM_MESSAGE_VIEW: return g_commandHooks.ZoomMode() == 2;
+    case IDM_MIXED_VIEW: return g_commandHooks.ZoomMode() == 0;
+    case IDM_ORDER_THREADS: return g_user.readingMode == 4;
+    case IDM_ORDER_ROOTS_ONLY: return g_user.readingMode == 5;
+    case IDM_ORDER_CHRONOLOGICAL: return g_user.readingMode == 6;
+    case IDM_ORDER_UNREAD_ONLY: return g_user.readingMode == 3;
+    case IDM_ORDER_REVERSE_CHRONOLOGICAL: return g_user.readingMode == 7;
   }
   return false;
 }
 
 // A macro's picture: the macro file's name with ".BMP" for ".KBD".
 HBITMAP MacroBitmap(int id) {
-  const char* path = g_menuState.macroSlots[id - 1264];
+  const char* path = g_menuState.macroSlots[id - IDM_MACRO_SLOT_FIRST];
   if (!*path) return nullptr;
   char bmp[MAX_PATH];
   std::snprintf(bmp, sizeof bmp, "%s", path);
@@ -285,7 +286,8 @@ void OnLeftUp(HWND window, POINT point) {
   s_state.tipped = -1;
   if (held >= 0 && RowAt(point) == held && g_toolbarRows[held].enabled) {
     int id = g_toolbarRows[held].id;
-    bool modeButton = (id >= 1734 && id <= 1736) || (id >= 1788 && id <= 1792);
+    bool modeButton = (id >= IDM_ZOOM_THREAD_VIEW && id <= IDM_MIXED_VIEW) ||
+                      (id >= IDM_ORDER_THREADS && id <= IDM_ORDER_REVERSE_CHRONOLOGICAL);
     if (!modeButton) UpdateWindow(window);
     SendButtonCommand(id);
   }
@@ -441,7 +443,7 @@ void MoveToolbar(int x, int y, int width, int height) {
 bool ToolbarHasZoomButtons() {
   if (!g_toolbarButtons) return false;
   for (int i = 0; i < TOOLBAR_MAX_ROWS && g_toolbarButtons[i]; ++i)
-    if (g_toolbarButtons[i] >= 1734 && g_toolbarButtons[i] <= 1736) return true;
+    if (g_toolbarButtons[i] >= IDM_ZOOM_THREAD_VIEW && g_toolbarButtons[i] <= IDM_MIXED_VIEW) return true;
   return false;
 }
 
@@ -605,10 +607,10 @@ void ComposeToolbar(HDC dc, int width, int height, int hot) {
     }
     HBITMAP glyph = nullptr;
     bool owned = false;
-    if (row.id >= 1264 && row.id <= 1282) {
+    if (row.id >= IDM_MACRO_SLOT_FIRST && row.id <= IDM_MACRO_SLOT_LAST) {
       glyph = MacroBitmap(row.id);
       owned = true;
-    } else if (row.id >= 1013 && row.id <= 1098) {
+    } else if (row.id >= IDM_TOOL_FIRST && row.id <= IDM_TOOL_LAST) {
       char tool[128] = "";
       if (g_shell.mainMenu) GetMenuStringA(g_shell.mainMenu, row.id, tool, sizeof tool, MF_BYCOMMAND);
       glyph = g_commandHooks.GetToolBitmap(tool);
