@@ -7,9 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/commands_hooks.h"
+#include "app/status_bar.h"
+#include "app/window_classes.h"
 #include "browser/browser.h"
-#include "browser/message_ops.h"
 #include "browser/link_target.h"
+#include "browser/message_ops.h"
 #include "browser/thread_list.h"
 #include "browser/vlb.h"
 #include "core/debuglog.h"
@@ -21,9 +24,6 @@
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
-#include "shell/commands_hooks.h"
-#include "shell/status_bar.h"
-#include "shell/window_classes.h"
 #include "wrx/wrx.h"
 
 namespace {

@@ -8,9 +8,10 @@ pelmora_fuzz(fuzz_mbw_filter SOURCES tests/fuzz_mbw_filter.cpp LIBS browser_mbw_
 # --- end of the MessageBase window ---------------------------------------------
 
 if(NOT PELMORA_NATIVE)
-  add_library(browser_mbw STATIC mbw_window_win32.cpp mbw_list_win32.cpp mbw_draw_win32.cpp dropped_files_win32.cpp)
-  target_link_libraries(browser_mbw PUBLIC browser_mbw_filter browser_window shell)
-  pelmora_program_library(browser_mbw)
+  # The browser's folder questions read the window's selection while it is
+  # active, and the window opens folders in the browser: one library.
+  target_sources(browser_window PRIVATE mbw_window_win32.cpp mbw_list_win32.cpp mbw_draw_win32.cpp dropped_files_win32.cpp)
+  target_link_libraries(browser_window PUBLIC browser_mbw_filter compose_core)
   pelmora_test(browser_mbw_tests SOURCES tests/mbw_window_test.cpp tests/dropped_files_test.cpp
                ${PROJECT_SOURCE_DIR}/resources/browser_dialogs.rc LIBS program_libs)
   set_tests_properties(browser_mbw_tests PROPERTIES RUN_SERIAL TRUE)

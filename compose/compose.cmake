@@ -1,13 +1,19 @@
 # --- Composing: address lists, the message block, outgoing forms ----------
-# Portable in both presets; the list's services come from addr_list_stdio
-# natively and from the settings and the open topic on Win32.
+# Portable in both presets; the list's services and the editor's fields come
+# from the *_stdio files natively, from the settings, the open topic and the
+# controls on Win32.
 set(compose_core_sources addr_list.cpp editor_state.cpp editor_text.cpp message_block.cpp outgoing.cpp)
 if(PELMORA_NATIVE)
   list(APPEND compose_core_sources addr_list_stdio.cpp editor_controls_stdio.cpp)
+else()
+  list(APPEND compose_core_sources addr_list_win32.cpp editor_controls_win32.cpp)
 endif()
 add_library(compose_core STATIC ${compose_core_sources})
 target_include_directories(compose_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(compose_core PUBLIC core_arrays core_util_portable core_portable)
+if(NOT PELMORA_NATIVE)
+  target_link_libraries(compose_core PUBLIC msgbase_conf msgbase_topic_open settings core)
+endif()
 
 if(PELMORA_NATIVE)
   pelmora_test(compose_core_tests
@@ -23,14 +29,12 @@ pelmora_fuzz(fuzz_addr_list SOURCES tests/fuzz_addr_list.cpp LIBS compose_core
 
 # The editor's Win32 side: controls, the local road through the import queue.
 if(NOT PELMORA_NATIVE)
-  add_library(compose_editor STATIC addr_list_win32.cpp editor_controls_win32.cpp outgoing_win32.cpp
+  add_library(compose_editor STATIC outgoing_win32.cpp
               editor_window_win32.cpp editor_entry_win32.cpp body_edit_win32.cpp
               signatures_win32.cpp editor_commands_win32.cpp editor_dialogs_win32.cpp editor_sender_win32.cpp
               field_edit_win32.cpp)
   target_link_libraries(compose_editor PUBLIC compose_core msgbase_import msgbase_topic_open msgbase_conf
-                        msgbase_message_ops core_util settings core shell browser_window)
-  # The shell's start-up installs the editor's hooks.
-  target_link_libraries(shell PUBLIC compose_editor)
+                        msgbase_message_ops core_util settings core app)
   pelmora_program_library(compose_editor)
 
   pelmora_test(compose_editor_tests

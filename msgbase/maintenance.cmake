@@ -13,7 +13,7 @@ pelmora_part(
   WIN32 msgbase_maint
   WIN32_SOURCES maintenance_win32.cpp scan_progress_win32.cpp which_scope_win32.cpp prune_win32.cpp reindex_win32.cpp
                 del_resign_win32.cpp msgbase_stats_win32.cpp set_prune_win32.cpp
-  WIN32_LIBS msgbase_message_ops msgbase_topic_open msgbase_import msgbase_uinfo online_script_cmd core_util comdlg32
+  WIN32_LIBS msgbase_message_ops msgbase_topic_open msgbase_import msgbase_uinfo core_util comdlg32
   WIN32_TESTS tests/maint_dialogs_test.cpp tests/maintenance_test.cpp ${PROJECT_SOURCE_DIR}/resources/msgbase.rc)
 # --- end of maintenance -------------------------------------------------------
 

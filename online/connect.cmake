@@ -13,7 +13,7 @@ if(NOT PELMORA_NATIVE)
   add_library(online_connect STATIC ${CMAKE_CURRENT_SOURCE_DIR}/connect_win32.cpp
                                     ${CMAKE_CURRENT_SOURCE_DIR}/engine_files_win32.cpp
                                     ${CMAKE_CURRENT_SOURCE_DIR}/dial_share_win32.cpp)
-  target_link_libraries(online_connect PUBLIC online_engine_script online_outbasket online_ghosts msgbase_message_text core msgbase_conf)
+  target_link_libraries(online_connect PUBLIC online_engine_script online_outbasket online_ghosts msgbase_message_text core msgbase_conf app)
   pelmora_program_library(online_connect)
   pelmora_program_library(online_engine_script)
 endif()

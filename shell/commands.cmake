@@ -14,7 +14,6 @@ pelmora_test(shell_models_test
 
 if(NOT PELMORA_NATIVE)
   target_sources(shell PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/commands_hooks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/commands_win32.cpp
     ${CMAKE_CURRENT_LIST_DIR}/commands_state_win32.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menus_win32.cpp

@@ -12,9 +12,7 @@ pelmora_fuzz(fuzz_spell_walk SOURCES tests/fuzz_spell_walk.cpp LIBS spell_front_
 # The dialogs and the editor's spell check (Win32).
 if(NOT PELMORA_NATIVE)
   add_library(spell_front STATIC spell_front_win32.cpp check_dialog_win32.cpp lexicon_dialog_win32.cpp)
-  target_link_libraries(spell_front PUBLIC spell_front_portable core core_util compose_editor)
-  # The shell's start-up installs the spell check into the editor's hooks.
-  target_link_libraries(shell PUBLIC spell_front)
+  target_link_libraries(spell_front PUBLIC spell_front_portable core core_util compose_editor app)
   pelmora_program_library(spell_front)
 
   pelmora_test(spell_front_win32_tests
