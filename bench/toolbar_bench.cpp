@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "core/appstate.h"
-#include "shell/shell_state.h"
-#include "shell/toolbar.h"
+#include "app/shell_state.h"
 #include "bench/bench_clock.h"
+#include "core/appstate.h"
+#include "shell/toolbar.h"
 
 namespace {
 

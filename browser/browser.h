@@ -77,6 +77,7 @@ struct MarkHooks {
   bool (*canModerateTopic)(const char* folder);  // CanModerateTopic
 };
 extern MarkHooks g_markHooks;
+extern const MarkHooks kDefaultMarkHooks;
 
 // The next unread message: a reply in the thread (the new position, 0 when
 // none: "No more replies in thread."), else the next folder with new
@@ -147,5 +148,6 @@ struct BrowserViewHooks {
   void (*show)(HWND view, long number);
 };
 extern BrowserViewHooks g_browserViewHooks;
+extern const BrowserViewHooks kDefaultBrowserViewHooks;
 // The browser's share of the height for the list.
 extern float g_splitRatio;

@@ -2,6 +2,7 @@
 // enables their menu items and toolbar buttons.
 #include <windows.h>
 
+#include "app/commands_hooks.h"
 #include "browser/browser.h"
 #include "browser/message_ops.h"
 #include "browser/thread_list.h"
@@ -10,7 +11,6 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/records.h"
 #include "msgbase/topic_open.h"
-#include "shell/commands_hooks.h"
 #include "wrx/wrx.h"
 
 namespace {

@@ -7,9 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/commands_hooks.h"
+#include "app/status_bar.h"
+#include "app/window_classes.h"
 #include "browser/browser.h"
-#include "browser/message_ops.h"
 #include "browser/link_target.h"
+#include "browser/message_ops.h"
 #include "browser/thread_list.h"
 #include "browser/vlb.h"
 #include "core/debuglog.h"
@@ -22,9 +25,6 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
-#include "shell/commands_hooks.h"
-#include "shell/status_bar.h"
-#include "shell/window_classes.h"
 #include "wrx/wrx.h"
 
 namespace {

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
+#include "app/window_classes.h"
 #include "browser/browser.h"
 #include "browser/browser_layout.h"
 #include "browser/thread_list.h"
@@ -12,14 +16,10 @@
 #include "core/debuglog.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
-#include "shell/commands_hooks.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_classes.h"
 
 namespace {
 
@@ -103,7 +103,8 @@ int OrderOfBrowser() { return MessageOrder; }
 
 }  // namespace
 
-BrowserViewHooks g_browserViewHooks = {NoView, NoShowMessage};
+const BrowserViewHooks kDefaultBrowserViewHooks = {NoView, NoShowMessage};
+BrowserViewHooks g_browserViewHooks = kDefaultBrowserViewHooks;
 float g_splitRatio = 0.35f;
 
 BOOL RegisterBrowserClasses(HINSTANCE instance) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/message_actions.h"
 #include "core/appstate.h"
@@ -26,8 +28,6 @@
 #include "msgbase/topic_open.h"
 #include "online/script_cmd.h"
 #include "resources/browser_ids.h"
-#include "shell/commands.h"
-#include "shell/shell_state.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ void OnFavesOk(HWND dialog) {
     lstrcpynA(g_favourites[i], name, FAVOURITE_MAX + 1);
   }
   WriteFavourites();
-  if (g_shell.frame) LoadMainMenu();
+  if (g_shell.frame) g_shellHooks.loadMainMenu();
   EndDialog(dialog, IDOK);
 }
 

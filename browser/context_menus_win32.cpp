@@ -3,14 +3,14 @@
 // tracked with the commands going to the main window.
 #include <windows.h>
 
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
 #include "browser/browser.h"
 #include "core/service_dirs.h"
 #include "core/settings.h"
 #include "core/user_settings.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/shell_state.h"
+#include "app/status_bar.h"
 #include "browser/browser_state.h"
 #include "browser/drop_import.h"
 #include "browser/mbw.h"
@@ -21,8 +23,6 @@
 #include "msgbase/change_detect.h"
 #include "msgbase/import_queue.h"
 #include "resources/browser_ids.h"
-#include "shell/shell_state.h"
-#include "shell/status_bar.h"
 
 namespace {
 

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/commands_hooks.h"
+#include "app/shell_state.h"
+#include "app/status_bar.h"
 #include "browser/browser.h"
 #include "browser/mbw.h"
 #include "core/appstate.h"
@@ -17,9 +20,6 @@
 #include "msgbase/read_state.h"
 #include "msgbase/topic_index.h"
 #include "msgbase/topic_open.h"
-#include "shell/commands_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/status_bar.h"
 
 namespace {
 

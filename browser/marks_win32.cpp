@@ -129,7 +129,8 @@ bool MayChangeKeeping() {
 
 }  // namespace
 
-MarkHooks g_markHooks = {NoModeration};
+const MarkHooks kDefaultMarkHooks = {NoModeration};
+MarkHooks g_markHooks = kDefaultMarkHooks;
 
 int AdvanceAfterMark(char letter) {
   if (!g_browser.list || !g_topic.log) return 0;

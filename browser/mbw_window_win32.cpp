@@ -7,6 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
+#include "app/status_bar.h"
+#include "app/window_classes.h"
 #include "browser/browser.h"
 #include "browser/mbw.h"
 #include "browser/mbw_filter.h"
@@ -23,14 +28,6 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
-#include "shell/commands.h"
-#include "shell/commands_hooks.h"
-#include "shell/menus.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/startup.h"
-#include "shell/status_bar.h"
-#include "shell/window_classes.h"
 
 MbwState g_mbw;
 
@@ -571,7 +568,7 @@ void OpenMbw() {
       reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
   if (!window) return;
   if (g_topic.log && g_topic.openName[0]) MbwSelectFolder(g_topic.openName);
-  if (g_shell.frame) LoadMainMenu();
+  if (g_shell.frame) g_shellHooks.loadMainMenu();
 }
 
 void MbwUpdateCommands(HMENU menu) {

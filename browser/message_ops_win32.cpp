@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/commands_hooks.h"
+#include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/command_dialogs.h"
 #include "browser/message_actions.h"
@@ -38,8 +40,6 @@
 #include "msgbase/topic_open.h"
 #include "online/script_cmd.h"
 #include "resources/browser_ids.h"
-#include "shell/commands_hooks.h"
-#include "shell/shell_state.h"
 
 namespace {
 

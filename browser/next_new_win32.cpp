@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "app/commands_hooks.h"
 #include "browser/browser.h"
 #include "browser/next_new.h"
 #include "browser/thread_list.h"
+#include "core/appstate.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
 #include "core/service_keys.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
-#include "core/appstate.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
-#include "shell/commands_hooks.h"
 
 bool g_sameConferenceFirst = false;
 

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "app/commands_hooks.h"
+#include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/message_ops.h"
-#include "shell/commands_hooks.h"
-#include "shell/shell_state.h"
 #include "core/user_settings.h"
 
 namespace {

@@ -195,9 +195,9 @@ int LastRootNode() {
 
 }  // namespace
 
-BrowserState g_browser;
 int MessageOrder = kOrderThreads;
-BrowserHooks g_browserHooks = {NoGhost, NoNextGhost, NoCommand, NoHistory, NoShow, NoProgress};
+const BrowserHooks kDefaultBrowserHooks = {NoGhost, NoNextGhost, NoCommand, NoHistory, NoShow, NoProgress};
+BrowserHooks g_browserHooks = kDefaultBrowserHooks;
 
 // --- Thread order of the open folder -----------------------------------------
 

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
+#include "app/shell_hooks.h"
+#include "app/tool_tip.h"
 #include "browser/acronyms.h"
 #include "browser/browser.h"
 #include "core/appstate.h"
 #include "core/paths.h"
-#include "shell/shell_hooks.h"
-#include "shell/toolbar.h"
 #include "wrx/wrx.h"
 
 namespace {

@@ -31,3 +31,4 @@ struct VlbHooks {
   COLORREF (*threadBackground)();
 };
 extern VlbHooks g_vlbHooks;
+extern const VlbHooks kDefaultVlbHooks;

@@ -252,7 +252,8 @@ LRESULT OnSelectedRows(const VlbState& s) {
 
 }  // namespace
 
-VlbHooks g_vlbHooks = {DefaultIsNewShell, DefaultThreadBackground};
+const VlbHooks kDefaultVlbHooks = {DefaultIsNewShell, DefaultThreadBackground};
+VlbHooks g_vlbHooks = kDefaultVlbHooks;
 
 VlbState* VlbStateOf(HWND window) {
   if (window && window == g_lastWindow) return g_lastState;

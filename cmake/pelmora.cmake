@@ -71,9 +71,10 @@ function(pelmora_fuzz name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
 
-# pelmora_program_library(lib): a static library that goes into pl32.exe. The
-# program's libraries call each other both ways, so they link as one group;
-# window tests that need the whole program link the `program_libs` target.
+# pelmora_program_library(lib): a static library that goes into pl32.exe. Its
+# PUBLIC links name the lower libraries it calls (no library calls a higher
+# one), so they link in order; window tests that need the whole program link
+# the `program_libs` target.
 function(pelmora_program_library lib)
   set_property(GLOBAL APPEND PROPERTY PELMORA_PROGRAM_LIBS ${lib})
 endfunction()

@@ -39,6 +39,7 @@ struct AddrListHooks {
   bool (*nextLine)(char* buffer, size_t size);
 };
 extern AddrListHooks g_addrListHooks;
+extern const AddrListHooks kDefaultAddrListHooks;
 
 // Control handle as the window layer defines it.
 struct HWND__;

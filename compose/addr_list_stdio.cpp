@@ -13,4 +13,5 @@ bool NoLine(char* buffer, size_t) {
 }
 }  // namespace
 
-AddrListHooks g_addrListHooks = {NoDomains, NoSetting, NoName, NoName, NoMessage, NoLine};
+const AddrListHooks kDefaultAddrListHooks = {NoDomains, NoSetting, NoName, NoName, NoMessage, NoLine};
+AddrListHooks g_addrListHooks = kDefaultAddrListHooks;

@@ -55,8 +55,9 @@ ControlKind KindOf(HWND control) {
 
 }  // namespace
 
-AddrListHooks g_addrListHooks = {SettingsDomains, SettingsValue,    LoggedInUser,
-                                 OpenTopic,       OpenTopicMessage, NextMessageLine};
+const AddrListHooks kDefaultAddrListHooks = {SettingsDomains, SettingsValue,    LoggedInUser,
+                                             OpenTopic,       OpenTopicMessage, NextMessageLine};
+AddrListHooks g_addrListHooks = kDefaultAddrListHooks;
 
 int CAddrList::FillControl(HWND control, const char* service, bool append) {
   ControlKind kind = KindOf(control);

@@ -70,6 +70,7 @@ struct EditorSpellHooks {
   int (*checkEditor)(HWND editor);
 };
 extern EditorSpellHooks g_editorSpellHooks;
+extern const EditorSpellHooks kDefaultEditorSpellHooks;
 
 // What the editor tells other parts when it hands something over; no-ops
 // until those parts exist.
@@ -85,3 +86,4 @@ struct ComposeHooks {
   HWND (*outbasketWindow)();
 };
 extern ComposeHooks g_composeHooks;
+extern const ComposeHooks kDefaultComposeHooks;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell_state.h"
 #include "compose/compose.h"
 #include "compose/editor_internal.h"
 #include "compose/editor_text.h"
@@ -23,7 +24,6 @@
 #include "core/system_helpers.h"
 #include "core/text1252.h"
 #include "core/user_settings.h"
-#include "shell/shell_state.h"
 
 namespace {
 

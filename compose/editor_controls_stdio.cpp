@@ -18,5 +18,7 @@ char* StateBody(EditorState* state) {
 void NoPump() {}
 }  // namespace
 
-EditorControlHooks g_editorControlHooks = {NoFields, StateBody};
-OutgoingHooks g_outgoingHooks = {NoPump};
+const EditorControlHooks kDefaultEditorControlHooks = {NoFields, StateBody};
+EditorControlHooks g_editorControlHooks = kDefaultEditorControlHooks;
+const OutgoingHooks kDefaultOutgoingHooks = {NoPump};
+OutgoingHooks g_outgoingHooks = kDefaultOutgoingHooks;

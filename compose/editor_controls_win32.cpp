@@ -52,5 +52,7 @@ char* BodyWithSoftBreaks(EditorState* s) {
 
 }  // namespace
 
-EditorControlHooks g_editorControlHooks = {ReadFields, BodyWithSoftBreaks};
-OutgoingHooks g_outgoingHooks = {PumpMessages};
+const EditorControlHooks kDefaultEditorControlHooks = {ReadFields, BodyWithSoftBreaks};
+EditorControlHooks g_editorControlHooks = kDefaultEditorControlHooks;
+const OutgoingHooks kDefaultOutgoingHooks = {PumpMessages};
+OutgoingHooks g_outgoingHooks = kDefaultOutgoingHooks;

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
+#include "app/window_classes.h"
 #include "compose/compose.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
@@ -11,9 +14,6 @@
 #include "core/settings.h"
 #include "core/text1252.h"
 #include "msgbase/topic_open.h"
-#include "shell/commands_hooks.h"
-#include "shell/shell_hooks.h"
-#include "shell/window_classes.h"
 
 namespace {
 
@@ -54,8 +54,10 @@ UINT RunWithWinExec(const char* commandLine) { return WinExec(commandLine, SW_SH
 void NotesCommand() { OpenNotes(); }
 HWND NoOutbasketWindow() { return nullptr; }
 }  // namespace
-EditorSpellHooks g_editorSpellHooks = {NoSpellCheck};
-ComposeHooks g_composeHooks = {NoActionEdited, NoResume, RunWithWinExec, NoOutbasketWindow};
+const EditorSpellHooks kDefaultEditorSpellHooks = {NoSpellCheck};
+EditorSpellHooks g_editorSpellHooks = kDefaultEditorSpellHooks;
+const ComposeHooks kDefaultComposeHooks = {NoActionEdited, NoResume, RunWithWinExec, NoOutbasketWindow};
+ComposeHooks g_composeHooks = kDefaultComposeHooks;
 
 HWND OpenNotes() {
   char notes[MAX_PATH];

@@ -8,7 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "browser/browser_state.h"
+#include "app/browser_state.h"
+#include "app/shell_state.h"
+#include "app/status_bar.h"
+#include "app/window_classes.h"
 #include "compose/compose.h"
 #include "compose/editor_internal.h"
 #include "compose/editor_text.h"
@@ -21,8 +24,8 @@
 #include "core/folder_names.h"
 #include "core/resstr.h"
 #include "core/service_dirs.h"
-#include "core/settings.h"
 #include "core/service_keys.h"
+#include "core/settings.h"
 #include "core/small_text.h"
 #include "core/text1252.h"
 #include "core/user_settings.h"
@@ -32,9 +35,6 @@
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
 #include "resources/command_ids.h"
-#include "shell/shell_state.h"
-#include "shell/status_bar.h"
-#include "shell/window_classes.h"
 #include "wrx/wrx.h"
 
 namespace {

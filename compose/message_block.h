@@ -18,6 +18,7 @@ struct EditorControlHooks {
   char* (*bodyWithSoftBreaks)(EditorState* state);
 };
 extern EditorControlHooks g_editorControlHooks;
+extern const EditorControlHooks kDefaultEditorControlHooks;
 
 // Writes one block: to file when given, else into list and *body (grown to
 // the body's length plus one). 0; 1 when a write to the file failed.

@@ -31,6 +31,7 @@ struct MessageViewHooks {
   int (*askOverwrite)(const char* path, bool* never);
 };
 extern MessageViewHooks g_messageViewHooks;
+extern const MessageViewHooks kDefaultMessageViewHooks;
 
 // Shared state of the view: the files saved during the current display, the
 // status bar's progress and cancel flag, and the "So&urce" flag.

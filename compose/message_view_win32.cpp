@@ -200,8 +200,9 @@ MimeOptions ViewOptions(long number) {
 
 }  // namespace
 
-MessageViewHooks g_messageViewHooks = {InsertPlainLine,  ViewerHtmlRead, RtfAsItStands,      NoHost,
-                                       PictureNotPlaced, NextByNumber,   AskOverwriteOfFrame};
+const MessageViewHooks kDefaultMessageViewHooks = {InsertPlainLine,  ViewerHtmlRead, RtfAsItStands,      NoHost,
+                                                   PictureNotPlaced, NextByNumber,   AskOverwriteOfFrame};
+MessageViewHooks g_messageViewHooks = kDefaultMessageViewHooks;
 SavedNames g_savedNames;
 int g_viewProgress = 0;
 bool g_viewCancel = false;

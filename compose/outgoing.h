@@ -14,6 +14,7 @@ struct OutgoingHooks {
   void (*pumpMessages)();
 };
 extern OutgoingHooks g_outgoingHooks;
+extern const OutgoingHooks kDefaultOutgoingHooks;
 
 // Every CR CR LF becomes CR LF / is deleted; CR CR CR LF stays as it is.
 char* SoftBreaksToHard(char* text);

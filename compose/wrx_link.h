@@ -11,6 +11,7 @@ struct WrxLinkHooks {
   int (*open)(HWND owner, const char* address);
 };
 extern WrxLinkHooks g_wrxLinkHooks;
+extern const WrxLinkHooks kDefaultWrxLinkHooks;
 
 // The address a link stands for: its code when it has one (a field code
 // HYPERLINK "..." gives what the quotes hold), else its text; a name without

@@ -25,7 +25,8 @@ bool HasScheme(const char* s) {
 
 }  // namespace
 
-WrxLinkHooks g_wrxLinkHooks = {LogToDebugLog, OpenWithShell};
+const WrxLinkHooks kDefaultWrxLinkHooks = {LogToDebugLog, OpenWithShell};
+WrxLinkHooks g_wrxLinkHooks = kDefaultWrxLinkHooks;
 
 void WrxLinkAddress(const WrxLinkRec* link, char* address, size_t size) {
   if (!size) return;

@@ -58,5 +58,7 @@ static BOOL DefaultWinHelp(HWND window, const char* file, UINT command, ULONG_PT
 
 static void StatusPrintToLog(const char* text) { DebugLogF("%s", text); }
 
-UiSeams g_ui = {WINAPI_MessageBox, DefaultDialogBox, NoStatusBar, DefaultWinHelp, StatusPrintToLog};
-PromptSeam g_prompt = {nullptr};
+const UiSeams kDefaultUiSeams = {WINAPI_MessageBox, DefaultDialogBox, NoStatusBar, DefaultWinHelp, StatusPrintToLog};
+UiSeams g_ui = kDefaultUiSeams;
+const PromptSeam kDefaultPromptSeam = {nullptr};
+PromptSeam g_prompt = kDefaultPromptSeam;

@@ -74,4 +74,5 @@ struct FileIoHooks {
   bool (*preTranslateMessage)(MSG* msg);
 };
 extern FileIoHooks g_fileIoHooks;
+extern const FileIoHooks kDefaultFileIoHooks;
 DWORD GetNetConnection(const char* localName, char* remoteName, DWORD* length);

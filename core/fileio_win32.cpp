@@ -25,7 +25,8 @@ DWORD SystemNetConnection(const char* local, char* remote, DWORD* length) {
 bool NothingConsumed(MSG*) { return false; }
 }  // namespace
 
-FileIoHooks g_fileIoHooks = {SystemNetConnection, NothingConsumed};
+const FileIoHooks kDefaultFileIoHooks = {SystemNetConnection, NothingConsumed};
+FileIoHooks g_fileIoHooks = kDefaultFileIoHooks;
 
 DWORD GetNetConnection(const char* localName, char* remoteName, DWORD* length) {
   return g_fileIoHooks.getNetConnection(localName, remoteName, length);

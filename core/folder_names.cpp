@@ -9,7 +9,8 @@ FolderNameSettings g_folderNameSettings;
 namespace {
 const char* NoFolderOpen() { return nullptr; }
 }  // namespace
-FolderNameHooks g_folderNameHooks = {NoFolderOpen};
+const FolderNameHooks kDefaultFolderNameHooks = {NoFolderOpen};
+FolderNameHooks g_folderNameHooks = kDefaultFolderNameHooks;
 
 const char* OpenFolderNameOrNull() { return g_folderNameHooks.openFolderName(); }
 

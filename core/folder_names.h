@@ -17,6 +17,7 @@ struct FolderNameHooks {
   const char* (*openFolderName)();
 };
 extern FolderNameHooks g_folderNameHooks;
+extern const FolderNameHooks kDefaultFolderNameHooks;
 const char* OpenFolderNameOrNull();
 
 bool sameservice(const char* nameOrKey, const char* key);

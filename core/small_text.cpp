@@ -6,7 +6,8 @@
 #include <cstring>
 #include <string>
 
-ClockHooks g_clockHooks = {LocalZoneOffsetNow};
+const ClockHooks kDefaultClockHooks = {LocalZoneOffsetNow};
+ClockHooks g_clockHooks = kDefaultClockHooks;
 namespace {
 int NoLine(char*, size_t) { return 0; }
 long NoPlace() { return 0; }

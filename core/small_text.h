@@ -10,6 +10,7 @@ struct ClockHooks {
   int (*localZoneOffset)();
 };
 extern ClockHooks g_clockHooks;
+extern const ClockHooks kDefaultClockHooks;
 int LocalZoneOffsetNow();
 
 // Seconds since 1970 (UTC) of a message date in any of the usual forms;

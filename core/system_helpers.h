@@ -36,3 +36,4 @@ struct SystemHelperHooks {
   BOOL (*runFileDialog)(OPENFILENAMEA* dialog, bool save);
 };
 extern SystemHelperHooks g_systemHelperHooks;
+extern const SystemHelperHooks kDefaultSystemHelperHooks;

@@ -93,7 +93,8 @@ bool HasExplorerDialogs() {
 
 }  // namespace
 
-SystemHelperHooks g_systemHelperHooks = {RunFileDialog};
+const SystemHelperHooks kDefaultSystemHelperHooks = {RunFileDialog};
+SystemHelperHooks g_systemHelperHooks = kDefaultSystemHelperHooks;
 
 UINT_PTR CALLBACK FileOpenHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {

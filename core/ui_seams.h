@@ -17,6 +17,7 @@ struct UiSeams {
 };
 
 extern UiSeams g_ui;
+extern const UiSeams kDefaultUiSeams;
 
 // Answers given by a test in place of a person: a prompt seam that bypasses
 // the dialog. When set, askstr/paskstr call it instead of showing "Ask"/"PAsk".
@@ -24,3 +25,4 @@ struct PromptSeam {
   bool (*answer)(const char* caption, const char* prompt, char* answer, size_t answerSize, bool hidden);
 };
 extern PromptSeam g_prompt;
+extern const PromptSeam kDefaultPromptSeam;

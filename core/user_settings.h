@@ -225,6 +225,7 @@ struct ScreenHooks {
   void (*metrics)(ScreenMetrics* out);  // GetSystemMetrics by default
 };
 extern ScreenHooks g_screenHooks;
+extern const ScreenHooks kDefaultScreenHooks;
 
 // Work that belongs to the shell, run by ReadSettings: the toolbar settings
 // (after the appearance entries) and the rebuild of toolbar, fonts and

@@ -364,7 +364,8 @@ void BindSettingsSwitches() {
 
 }  // namespace
 
-ScreenHooks g_screenHooks = {SystemScreenMetrics};
+const ScreenHooks kDefaultScreenHooks = {SystemScreenMetrics};
+ScreenHooks g_screenHooks = kDefaultScreenHooks;
 
 int SplitSettingsSet(char* loginName) {
   char* slash = std::strchr(loginName, '/');

@@ -43,6 +43,7 @@ struct VirtualArrayHooks {
   uint64_t (*physicalMemory)();  // total bytes of the machine
 };
 extern VirtualArrayHooks g_virtualArrayHooks;
+extern const VirtualArrayHooks kDefaultVirtualArrayHooks;
 
 class VirtualArray {
  public:

@@ -33,8 +33,9 @@ uint64_t PhysicalMemory() { return uint64_t(4) << 30; }
 
 }  // namespace
 
-VirtualArrayHooks g_virtualArrayHooks = {ShowError, CreateSwap, ReadSwap,      WriteSwap,
-                                         SwapSize,  CloseSwap,  PhysicalMemory};
+const VirtualArrayHooks kDefaultVirtualArrayHooks = {ShowError, CreateSwap, ReadSwap,      WriteSwap,
+                                                     SwapSize,  CloseSwap,  PhysicalMemory};
+VirtualArrayHooks g_virtualArrayHooks = kDefaultVirtualArrayHooks;
 
 void VirtualArray::CreateTempFile(char* out) {
   const char* dir = getenv("TEMP");

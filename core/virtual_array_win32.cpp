@@ -58,8 +58,9 @@ bool IsDirectory(const char* path) {
 
 }  // namespace
 
-VirtualArrayHooks g_virtualArrayHooks = {ShowError, CreateSwap, ReadSwap,      WriteSwap,
-                                         SwapSize,  CloseSwap,  PhysicalMemory};
+const VirtualArrayHooks kDefaultVirtualArrayHooks = {ShowError, CreateSwap, ReadSwap,      WriteSwap,
+                                                     SwapSize,  CloseSwap,  PhysicalMemory};
+VirtualArrayHooks g_virtualArrayHooks = kDefaultVirtualArrayHooks;
 
 void VirtualArray::CreateTempFile(char* out) {
   char dir[MAX_PATH] = "";

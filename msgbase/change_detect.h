@@ -28,3 +28,4 @@ struct ImportProgramSeam {
   UINT (*start)(const char* commandLine, UINT show);
 };
 extern ImportProgramSeam g_importProgram;
+extern const ImportProgramSeam kDefaultImportProgramSeam;

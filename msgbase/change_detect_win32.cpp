@@ -15,9 +15,10 @@
 time_t g_logTime = -1;
 time_t g_moderateTime = -1;
 
-ImportProgramSeam g_importProgram = {
+const ImportProgramSeam kDefaultImportProgramSeam = {
     [](const char* commandLine, UINT show) -> UINT { return WinExec(commandLine, show); },
 };
+ImportProgramSeam g_importProgram = kDefaultImportProgramSeam;
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "core/folder_names.h"
 #include "core/paths.h"
 #include "core/resstr.h"
-#include "core/small_text.h"
 #include "core/rights.h"
 #include "core/service_dirs.h"
 #include "core/settings.h"
+#include "core/small_text.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "msgbase/del_resign_rules.h"
@@ -28,7 +28,6 @@
 #include "msgbase/reindex_rules.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
-#include "online/script_cmd.h"
 #include "resources/msgbase_ids.h"
 
 namespace {
@@ -135,7 +134,9 @@ void ResignFolder(const char* name) {
   ResignPlan plan = PlanResign(name, CanModerate(name));
   switch (plan.kind) {
     case ResignKind::kNone: break;
-    case ResignKind::kScriptCommand: AddFolderScriptCmd(plan.service.c_str(), name, plan.command.c_str()); break;
+    case ResignKind::kScriptCommand:
+      g_maintenanceHooks.addFolderScriptCmd(plan.service.c_str(), name, plan.command.c_str());
+      break;
     case ResignKind::kMessageSections: g_maintenanceHooks.editMessageSections(name); break;
     case ResignKind::kConfsSel: UnsubscribeConfsSel(plan.service.c_str(), name); break;
   }

@@ -33,8 +33,12 @@ struct MaintenanceHooks {
   void (*editMessageSections)(const char* folderName);
   // A point a test may end the process at, as a crash or a kill would.
   void (*dieAt)(const char* point);
+  // AddFolderScriptCmd: queues the service's command that resigns a folder;
+  // nothing is queued until the outbasket installs it.
+  int (*addFolderScriptCmd)(const char* service, const char* folderName, const char* command);
 };
 extern MaintenanceHooks g_maintenanceHooks;
+extern const MaintenanceHooks kDefaultMaintenanceHooks;
 
 // "Filenames": the logs a rebuild of all folders found, relative to the data directory.
 extern VirtualArray Filenames;

@@ -48,10 +48,12 @@ bool RunProgramAndWait(const char* commandLine) {
 
 void NoSections(const char*) {}
 void NoDeath(const char*) {}
+int NoScriptCommand(const char*, const char*, const char*) { return 0; }
 
 }  // namespace
 
-MaintenanceHooks g_maintenanceHooks = {RunProgramAndWait, NoSections, NoDeath};
+const MaintenanceHooks kDefaultMaintenanceHooks = {RunProgramAndWait, NoSections, NoDeath, NoScriptCommand};
+MaintenanceHooks g_maintenanceHooks = kDefaultMaintenanceHooks;
 
 bool MaintenanceRunning() { return s_running; }
 

@@ -93,3 +93,4 @@ struct ServiceConfigHooks {
   void (*rebuildMainMenu)();
 };
 extern ServiceConfigHooks g_serviceConfigHooks;
+extern const ServiceConfigHooks kDefaultServiceConfigHooks;

@@ -21,7 +21,8 @@ namespace {
 void NoMenu() {}
 }  // namespace
 
-ServiceConfigHooks g_serviceConfigHooks = {NoMenu};
+const ServiceConfigHooks kDefaultServiceConfigHooks = {NoMenu};
+ServiceConfigHooks g_serviceConfigHooks = kDefaultServiceConfigHooks;
 
 namespace {
 enum : uint32_t { FOLDER_MODERATED = 0x0008 };

@@ -16,6 +16,10 @@ void Connect(int mode, const char* services, long connectionNumber);
 // Service keys separated by ";" ("close" ends the program after the run);
 // Connect takes each from its head as it is done.
 extern char g_pendingServices[4096];
+// The connect list: the services of the next connection, joined by ";",
+// which "*" stands for when nothing is pending.
+void SetConnectList(const char* services);
+const char* ConnectList();
 // Set from a service's reply.bsc to the end of its clean-up.
 extern bool g_connectionRunning;
 
@@ -54,6 +58,7 @@ struct ConnectHooks {
   void (*step)(const char* name);
 };
 extern ConnectHooks g_connectHooks;
+extern const ConnectHooks kDefaultConnectHooks;
 
 // Puts Connect into the shell's hooks.
 void InstallConnectHooks();

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/child_process.h"
+#include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/fileio.h"
@@ -32,12 +36,15 @@
 #include "online/ghosts.h"
 #include "online/outbasket.h"
 #include "resources/online_ids.h"
-#include "shell/child_process.h"
-#include "shell/frame.h"
-#include "shell/commands_hooks.h"
-#include "shell/shell_hooks.h"
 
 char g_pendingServices[4096] = "";
+
+namespace {
+char s_connectList[400] = "";
+}  // namespace
+
+void SetConnectList(const char* services) { StrCopyN(s_connectList, services, sizeof s_connectList - 1); }
+const char* ConnectList() { return s_connectList; }
 bool g_connectionRunning = false;
 
 namespace {
@@ -50,7 +57,8 @@ void NoStep(const char*) {}
 
 }  // namespace
 
-ConnectHooks g_connectHooks = {DefaultRunAndWait, NoAbort, NoAbort, ReviewOk, NoService, NoService, NoStep};
+const ConnectHooks kDefaultConnectHooks = {DefaultRunAndWait, NoAbort, NoAbort, ReviewOk, NoService, NoService, NoStep};
+ConnectHooks g_connectHooks = kDefaultConnectHooks;
 
 namespace {
 

@@ -31,6 +31,7 @@ struct GhostHooks {
   void (*refreshGhostRows)();
 };
 extern GhostHooks g_ghostHooks;
+extern const GhostHooks kDefaultGhostHooks;
 
 // The default file hooks. GhostReadFile passes over the bodies of messages
 // (their count lines then read 0), which the ghosts never look at.

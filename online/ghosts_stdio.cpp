@@ -8,4 +8,5 @@ const char* NoDataDirectory() { return ""; }
 void NoRepaint() {}
 }  // namespace
 
-GhostHooks g_ghostHooks = {OpenTopicName, NoDataDirectory, GhostFileTime, GhostReadFile, NoRepaint};
+const GhostHooks kDefaultGhostHooks = {OpenTopicName, NoDataDirectory, GhostFileTime, GhostReadFile, NoRepaint};
+GhostHooks g_ghostHooks = kDefaultGhostHooks;

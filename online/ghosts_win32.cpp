@@ -11,7 +11,8 @@ const char* DataDirectory() { return g_app.dataDir; }
 void NoRepaint() {}
 }  // namespace
 
-GhostHooks g_ghostHooks = {OpenTopicName, DataDirectory, GhostFileTime, GhostReadFile, NoRepaint};
+const GhostHooks kDefaultGhostHooks = {OpenTopicName, DataDirectory, GhostFileTime, GhostReadFile, NoRepaint};
+GhostHooks g_ghostHooks = kDefaultGhostHooks;
 
 void InstallGhostHooks() {
   g_topicOpenHooks.ghostsChanged = GhostsChanged;

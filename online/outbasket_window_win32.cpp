@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
+#include "app/window_classes.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
 #include "core/help.h"
@@ -26,11 +30,6 @@
 #include "online/script_cmd.h"
 #include "online/script_template.h"
 #include "resources/online_ids.h"
-#include "shell/commands_hooks.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/startup.h"
-#include "shell/window_classes.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
 #include "core/resstr.h"
 #include "resources/shell_ids.h"
 #include "shell/broadcast.h"
 #include "shell/poll_rules.h"
-#include "shell/shell_state.h"
 #include "shell/status_bar.h"
 
 namespace {

@@ -4,16 +4,16 @@
 
 #include <cstring>
 
+#include "app/commands_hooks.h"
+#include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
 #include "core/rights.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
 #include "shell/commands.h"
-#include "shell/commands_hooks.h"
 #include "shell/commands_table.h"
 #include "shell/menus.h"
-#include "shell/shell_state.h"
 
 namespace {
 

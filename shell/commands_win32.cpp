@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/child_process.h"
+#include "app/commands_hooks.h"
+#include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
 #include "core/folder_lookup.h"
@@ -17,19 +20,15 @@
 #include "msgbase/topic_open.h"
 #include "resources/menus_ids.h"
 #include "shell/broadcast.h"
-#include "shell/child_process.h"
 #include "shell/commands.h"
-#include "shell/commands_hooks.h"
 #include "shell/commands_table.h"
 #include "shell/menus.h"
-#include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/window_classes.h"
 
 namespace {
 
-int s_currentCommand = 0;
 char s_selectionText[81] = "";
 
 CommandHooks& H() { return g_commandHooks; }
@@ -445,8 +444,6 @@ const CommandRow kRows[] = {
 
 }  // namespace
 
-int CurrentCommand() { return s_currentCommand; }
-
 const CommandRow* FindCommandRow(int id) {
   for (const CommandRow& row : kRows)
     if (id >= row.first && id <= row.last) return &row;
@@ -483,8 +480,8 @@ void FrameCommand(int id, LPARAM lParam) {
     DefFrameProcA(g_shell.frame, g_shell.mdiClient, WM_COMMAND, id, lParam);
     return;
   }
-  int outer = s_currentCommand;
-  s_currentCommand = id;
+  int outer = CurrentCommand();
+  SetCurrentCommand(id);
   // Keys of removed items and commands posted by other programs arrive too.
   if (row->right && !HasRight(row->right))
     RefuseNoRight(id);
@@ -492,5 +489,5 @@ void FrameCommand(int id, LPARAM lParam) {
     RefuseNotAvailable(id);
   else
     row->handler(id, lParam);
-  s_currentCommand = outer;
+  SetCurrentCommand(outer);
 }

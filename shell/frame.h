@@ -2,16 +2,12 @@
 #pragma once
 #include <windows.h>
 
+#include "app/shell_state.h"
+
 enum : UINT {
   FRAME_TIMER = 4,
   MDI_CLIENT_ID = 3244,
   FIRST_MDI_CHILD = 7100,
-  MSG_MACRO_ENDED = 33068,
-  MSG_POLL_NOW = 33171,
-  MSG_FOLLOW_LINK = 33269,
-  MSG_SAVE_BOOKMARKS = 33270,
-  MSG_LOAD_BOOKMARKS = 33271,
-  MSG_CONNECT = 33273,
 };
 
 LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -25,13 +21,8 @@ int OutbasketHasItems(const char* path);
 bool ServiceOutbasketHasItems(const char* service);
 bool IsNewShell();
 bool IsWinNT();
-bool IsActiveChildMaximized(HWND mdiClient);
 LRESULT EditGetSel(HWND edit, WPARAM start, LPARAM end);
 LRESULT EditSetSel(HWND edit, WPARAM start, LPARAM end);
-
-// The connect list: the services of the next connection, joined by ";".
-void SetConnectList(const char* services);
-const char* ConnectList();
 
 // Links that this program itself queued for message 33269: the message
 // carries a ticket, never a pointer another program could choose.

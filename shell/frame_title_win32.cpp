@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
@@ -13,8 +15,6 @@
 #include "msgbase/user_folders.h"
 #include "shell/commands.h"
 #include "shell/login.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "shell/status_bar.h"
 
 namespace {
@@ -45,28 +45,6 @@ void SetMainTitle() {
   }
 }
 
-void SaveWindowState(HWND window, int state, int slot, bool onlyState) {
-  if (slot < 0 || slot >= WINDOW_KIND_COUNT || !window) return;
-  WindowPlacement& place = g_windowPlacements[slot];
-  if (onlyState) {
-    if (state == 2)
-      place.show = 3;
-    else if (state == 1)
-      place.show = 2;
-    return;
-  }
-  if (IsZoomed(window) || IsIconic(window)) return;
-  RECT rect;
-  GetWindowRect(window, &rect);
-  HWND parent = GetParent(window);
-  if (parent) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-  place.left = rect.left == CW_USEDEFAULT ? 0 : rect.left;
-  place.top = rect.top == CW_USEDEFAULT ? 0 : rect.top;
-  place.width = rect.right - rect.left;
-  place.height = rect.bottom - rect.top;
-  place.show = 1;
-}
-
 void ReleaseSession() {
   g_app.fatalError = true;
   bool topicWasOpen = g_topic.log != nullptr;
@@ -80,20 +58,6 @@ void ReleaseSession() {
   FreeToolbar();
   g_app.userName[0] = 0;
   g_shellHooks.loadBookmarks();
-}
-
-HFONT CreateDialogFont() {
-  HDC dc = GetDC(nullptr);
-  int height = -MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, dc);
-  return CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
-}
-
-HFONT CreateSmallFont() {
-  HDC dc = GetDC(nullptr);
-  int height = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, dc);
-  return CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
 }
 
 namespace {

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/fileio.h"
@@ -11,8 +14,8 @@
 #include "core/resstr.h"
 #include "core/service_dirs.h"
 #include "core/service_keys.h"
-#include "core/small_text.h"
 #include "core/settings.h"
+#include "core/small_text.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
@@ -21,17 +24,15 @@
 #include "msgbase/import_queue.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
+#include "online/connect.h"
 #include "resources/shell_ids.h"
 #include "shell/broadcast.h"
 #include "shell/cmdline.h"
 #include "shell/commands.h"
-#include "shell/commands_hooks.h"
 #include "shell/frame.h"
 #include "shell/login.h"
 #include "shell/poll_rules.h"
 #include "shell/postits.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/window_classes.h"
@@ -50,7 +51,6 @@ enum : UINT {
   MSG_MEMORY_REPORT_3 = 2008,
 };
 
-char s_connectList[400] = "";
 
 // Links queued for message 33269 by this program, by ticket.
 std::vector<std::string> s_pendingLinks;
@@ -450,19 +450,22 @@ void OnDestroy(HWND window) {
 void OnConnectMessage(WPARAM wParam) {
   uint32_t review = g_user.reviewBeforeConnect;
   if (wParam == 0 || wParam == 1) g_user.reviewBeforeConnect = 0;
+  char list[400];
+  StrCopyN(list, ConnectList(), sizeof list - 1);
   if (wParam != 2) {
-    s_connectList[0] = 0;
+    list[0] = 0;
     std::vector<std::string> names;
     CollectServices(wParam == 1, &names);
     for (const std::string& name : names) {
-      if (s_connectList[0]) StrCatN(s_connectList, ";", sizeof s_connectList - 1 - std::strlen(s_connectList));
-      StrCatN(s_connectList, name.c_str(), sizeof s_connectList - 1 - std::strlen(s_connectList));
+      if (list[0]) StrCatN(list, ";", sizeof list - 1 - std::strlen(list));
+      StrCatN(list, name.c_str(), sizeof list - 1 - std::strlen(list));
     }
   }
-  if (s_connectList[0]) {
-    StrLower1252(s_connectList);
-    g_shellHooks.optimiseDials(s_connectList);
-    g_shellHooks.connect(IDM_CONNECT, s_connectList, 1);
+  StrLower1252(list);
+  SetConnectList(list);
+  if (list[0]) {
+    g_shellHooks.optimiseDials(ConnectList());
+    g_shellHooks.connect(IDM_CONNECT, ConnectList(), 1);
   }
   g_user.reviewBeforeConnect = review;
 }
@@ -613,17 +616,10 @@ bool IsWinNT() {
   return version.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
-bool IsActiveChildMaximized(HWND mdiClient) {
-  BOOL maximised = FALSE;
-  SendMessageA(mdiClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised));
-  return maximised != FALSE;
-}
 
 LRESULT EditGetSel(HWND edit, WPARAM start, LPARAM end) { return SendMessageA(edit, EM_GETSEL, start, end); }
 LRESULT EditSetSel(HWND edit, WPARAM start, LPARAM end) { return SendMessageA(edit, EM_SETSEL, start, end); }
 
-void SetConnectList(const char* services) { StrCopyN(s_connectList, services, sizeof s_connectList - 1); }
-const char* ConnectList() { return s_connectList; }
 
 LPARAM QueueFrameLink(const char* link) {
   s_pendingLinks.push_back(link ? link : "");

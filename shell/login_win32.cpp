@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/fileio.h"
@@ -18,8 +20,6 @@
 #include "resources/shell_ids.h"
 #include "shell/login.h"
 #include "shell/postits.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "shell/startup.h"
 
 bool g_loginFailed = false;

@@ -1,12 +1,12 @@
 // The MDI client's subclass, the default child procedure and what the frame
 // does to all children alike.
+#include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
 #include "core/user_settings.h"
 #include "shell/commands.h"
-#include "shell/commands_hooks.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "shell/status_bar.h"
 #include "shell/window_classes.h"
 
@@ -70,10 +70,6 @@ LRESULT CALLBACK MdiClientSubclassProc(HWND window, UINT message, WPARAM wParam,
   return GuardedWndProc<MdiClientProc>(window, message, wParam, lParam);
 }
 
-LRESULT DefChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_MDIACTIVATE) LoadMainMenu();
-  return DefMDIChildProcA(window, message, wParam, lParam);
-}
 
 namespace {
 

@@ -16,7 +16,6 @@ int ExpandMenuPlaceholders(HMENU menu);
 void AppendServiceScripts(HMENU menu);
 void AppendMacroMenu(HMENU menu);
 void AppendSchedulerJobs(HMENU menu);
-int TidyMenu(HMENU menu);
 int CheckPopupsEnabled(HMENU menu);
 void DestroyMenuTree(HMENU menu);
 // "&Special" is there when a Dravenet, Quorl or local service is installed.

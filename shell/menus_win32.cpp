@@ -6,6 +6,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/commands_hooks.h"
+#include "app/shell_state.h"
+#include "app/window_classes.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
 #include "core/ini.h"
@@ -17,21 +20,14 @@
 #include "msgbase/topic_open.h"
 #include "resources/menus_ids.h"
 #include "shell/commands.h"
-#include "shell/commands_hooks.h"
 #include "shell/menus.h"
 #include "shell/menus_model.h"
-#include "shell/shell_state.h"
 
 MenuState g_menuState;
 
 namespace {
 
 bool TopicOpen() { return g_topic.log != nullptr; }
-
-// A pop-up's state holds its item count in the high byte, so test for a pop-up first.
-bool IsSeparator(HMENU menu, int position) {
-  return !GetSubMenu(menu, position) && (GetMenuState(menu, position, MF_BYPOSITION) & MF_SEPARATOR);
-}
 
 void DeleteAll(HMENU menu, int id) {
   while (DeleteMenu(menu, id, MF_BYCOMMAND)) {}
@@ -299,27 +295,6 @@ int RefreshMenuTexts(HMENU menu) {
   return changed;
 }
 
-int TidyMenu(HMENU menu) {
-  for (int i = 0; i < GetMenuItemCount(menu);) {
-    if (HMENU sub = GetSubMenu(menu, i)) {
-      TidyMenu(sub);
-      int n = GetMenuItemCount(sub);
-      if (n > 0 && IsSeparator(sub, n - 1)) DeleteMenu(sub, n - 1, MF_BYPOSITION);
-      if (GetMenuItemCount(sub) == 0) {
-        DeleteMenu(menu, i, MF_BYPOSITION);
-        continue;
-      }
-      ++i;
-      continue;
-    }
-    if (IsSeparator(menu, i) && (i == 0 || IsSeparator(menu, i - 1))) {
-      DeleteMenu(menu, i, MF_BYPOSITION);
-      continue;
-    }
-    ++i;
-  }
-  return GetMenuItemCount(menu);
-}
 
 int CheckPopupsEnabled(HMENU menu) {
   int count = GetMenuItemCount(menu);

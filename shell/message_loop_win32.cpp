@@ -2,6 +2,8 @@
 // focus walk of the MDI windows.
 #include <cstring>
 
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
 #include "core/resstr.h"
@@ -10,11 +12,9 @@
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
 #include "resources/shell_ids.h"
-#include "shell/toolbar.h"
 #include "shell/commands.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "shell/startup.h"
+#include "shell/toolbar.h"
 
 ModelessRow g_modelessWindows[MODELESS_ROWS];
 
@@ -36,12 +36,6 @@ bool TitleIs(HWND window, const char* title) {
   char text[64] = "";
   if (window) GetWindowTextA(window, text, sizeof text);
   return window && std::strcmp(text, title) == 0;
-}
-
-bool IsClass(HWND window, const char* name) {
-  char className[64] = "";
-  GetClassNameA(window, className, sizeof className);
-  return lstrcmpiA(className, name) == 0;
 }
 
 bool PreTranslateSeam(MSG* msg) { return PreTranslateAppMessage(msg); }
@@ -154,27 +148,3 @@ void RefreshFolders() {
   UpdateCommandStates();
 }
 
-void NextFocus(bool forward) {
-  HWND focus = GetFocus();
-  if (!focus) return;
-  char className[49] = "";
-  GetClassNameA(focus, className, sizeof className);
-  bool takeButtons = lstrcmpiA(className, "button") == 0 || lstrcmpiA(className, "listbox") == 0 ||
-                     lstrcmpiA(className, "combobox") == 0 || lstrcmpiA(className, "VLBCLASS") == 0;
-  HWND parent = GetParent(focus);
-  HWND candidate = focus;
-  for (;;) {
-    HWND next = GetWindow(candidate, forward ? GW_HWNDNEXT : GW_HWNDPREV);
-    if (!next) next = GetWindow(parent ? GetWindow(parent, GW_CHILD) : candidate, forward ? GW_HWNDFIRST : GW_HWNDLAST);
-    candidate = next;
-    if (!candidate || candidate == focus) break;
-    RECT client;
-    GetClientRect(candidate, &client);
-    if (IsClass(candidate, "static") || !IsWindowEnabled(candidate) || !IsWindowVisible(candidate) || client.right == 0)
-      continue;
-    if (!takeButtons && IsClass(candidate, "button")) continue;
-    break;
-  }
-  if (!candidate) return;
-  FocusIfActive(candidate);
-}

@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
 #include "core/settings.h"
@@ -12,8 +14,6 @@
 #include "shell/broadcast.h"
 #include "shell/poll_rules.h"
 #include "shell/postits.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "shell/window_classes.h"
 
 namespace {

@@ -26,7 +26,6 @@ extern AcceleratorTables g_accelerators;
 int RunMessageLoop();
 bool PreTranslateAppMessage(MSG* msg);
 void RefreshFolders();
-void NextFocus(bool forward);
 bool IsRefreshing();
 
 // File List and Library List windows: at most 8.

@@ -4,47 +4,46 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/child_process.h"
+#include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
+#include "browser/browser.h"
+#include "browser/browser_state.h"
+#include "browser/mbw.h"
+#include "browser/thread_list.h"
+#include "compose/compose.h"
+#include "compose/message_view.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/fileio.h"
+#include "core/folder_names.h"
 #include "core/help.h"
 #include "core/resstr.h"
 #include "core/rights.h"
 #include "core/text1252.h"
+#include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
-#include "core/folder_names.h"
-#include "msgbase/topic_open.h"
-#include "resources/shell_ids.h"
-#include "browser/browser.h"
-#include "compose/compose.h"
-#include "spell/spell_front_win32.h"
-#include "browser/mbw.h"
 #include "msgbase/maintenance.h"
+#include "msgbase/topic_open.h"
 #include "online/connect.h"
 #include "online/ghosts.h"
 #include "online/outbasket_window.h"
 #include "online/script_cmd.h"
-#include "compose/message_view.h"
-#include "wrx/wrx.h"
-#include "browser/thread_list.h"
-#include "browser/browser_state.h"
-#include "shell/commands_hooks.h"
-#include "shell/progress_bar.h"
-#include "shell/tab_ctrl.h"
-#include "shell/window_classes.h"
-#include "wrx/html/html.h"
-#include "core/ui_seams.h"
+#include "resources/shell_ids.h"
 #include "shell/commands.h"
 #include "shell/frame.h"
 #include "shell/login.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
+#include "shell/progress_bar.h"
 #include "shell/startup.h"
 #include "shell/status_bar.h"
+#include "shell/tab_ctrl.h"
 #include "shell/window_classes.h"
+#include "spell/spell_front_win32.h"
 #include "wrx/html/html.h"
+#include "wrx/wrx.h"
 
 CommandLine g_commandLine;
 AcceleratorTables g_accelerators;
@@ -256,6 +255,7 @@ void InstallMaintenanceHooks() {
   g_commandHooks.DoShowStats = ShowStats;
   g_ui.statusPrint = StatusPrint;
   g_messageBaseHooks.longOperation = MaintenanceRunning;
+  g_maintenanceHooks.addFolderScriptCmd = AddFolderScriptCmd;
 }
 
 // The outbasket's queued replies and withdrawals show against the messages
@@ -295,6 +295,8 @@ void ShowInBrowserView(HWND view, long number) {
 void InstallCommandParts() {
   g_commandHooks.ActiveChildKind = ActiveChildKind;
   g_commandHooks.WindowOf = WindowOfKind;
+  g_shellHooks.loadMainMenu = LoadMainMenu;
+  g_childProcessHooks.preTranslateMessage = PreTranslateAppMessage;
   g_browserViewHooks.create = CreateBrowserView;
   g_browserViewHooks.show = ShowInBrowserView;
   g_wrxHooks.debugLine = WrxDebugLine;

@@ -5,25 +5,18 @@
 #pragma once
 #include <windows.h>
 
+#include "app/status_bar.h"
+
 BOOL RegisterStatusBarClass(HINSTANCE instance);
 int CreateStatusWindows();
 void ReleaseSession();
 void SetStatusText(const char* text);
-void RepaintStatusBar();
 void PaintStatusBar(HWND window, HDC dc);
 int StatusBarHeight();
 // True while the bar shows a text rather than the icons.
 bool StatusBarShowsText();
 const char* StatusBarText();
 
-// What the icon view shows; the browser and the message base keep it current.
-struct StatusCounts {
-  long thread = -1;  // -1: none
-  long topic = -1;
-  long total = 0;
-  long mail = 0;
-};
-extern StatusCounts g_statusCounts;
 // Folder flags shown by the icon view (of the open topic), 0 when none is open.
 extern unsigned long g_statusFolderFlags;
 // The import animation frame (0 idle, 1 to 5) and the reported progress.
@@ -40,10 +33,7 @@ void OpenStatusWindow();
 void StatusPrint(const char* text);
 
 void SetMainTitle();
-void SaveWindowState(HWND window, int state, int slot, bool onlyState);
 
-HFONT CreateDialogFont();
-HFONT CreateSmallFont();
 void Draw3dLine(HDC dc, const RECT* rect);
 void Draw3dBorder(HDC dc, const RECT* rect);
 void Draw3dFrameAround(HDC dc, HWND parent, HWND control);

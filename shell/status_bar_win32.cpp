@@ -3,18 +3,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
 #include "core/rights.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "shell/commands.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "shell/splash.h"
 #include "shell/status_bar.h"
 
-StatusCounts g_statusCounts;
 unsigned long g_statusFolderFlags = 0;
 long g_jpegImageSize = 0;
 bool g_importWaiting = false;
@@ -252,12 +251,6 @@ void SetStatusText(const char* text) {
     }
   }
   if (g_shell.statusBar) UpdateWindow(g_shell.statusBar);
-}
-
-void RepaintStatusBar() {
-  if (!g_shell.statusBar) return;
-  InvalidateRect(g_shell.statusBar, nullptr, FALSE);
-  UpdateWindow(g_shell.statusBar);
 }
 
 void PaintStatusBar(HWND window, HDC target) {

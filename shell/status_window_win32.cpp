@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
 #include "core/resstr.h"
 #include "resources/shell_ids.h"
 #include "shell/commands.h"
-#include "shell/shell_state.h"
 #include "shell/status_bar.h"
 #include "shell/window_classes.h"
 

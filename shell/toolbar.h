@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include "app/tool_tip.h"
 #include "shell/toolbar_model.h"
 
 struct ToolbarSettings {
@@ -46,12 +47,6 @@ void FlushToolbarGlyphs();
 void PaintToolbar(HDC dc, int width, int height);
 
 void ShowCommandTip(int id, POINT point);
-void ShowToolTip(const char* text, int x, int y);
-void RemoveToolTip();
-// In the message loop's pre-translation: ends the tip on keys, clicks and
-// when the frame is no longer in front. Never consumes the message.
-void CheckToolTipMessage(const MSG* msg);
-HWND ToolTipWindow();
 
 void DrawCommandItem(const DRAWITEMSTRUCT* item);
 void AddMenuCommands(HWND list, HMENU menu);

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/resstr.h"
+#include "app/shell_state.h"
 #include "core/folder_names.h"
+#include "core/resstr.h"
 #include "core/user_settings.h"
 #include "resources/command_ids.h"
 #include "shell/menus.h"
-#include "shell/shell_state.h"
 #include "shell/toolbar.h"
 
 namespace {

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "app/commands_hooks.h"
+#include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/help.h"
 #include "core/resstr.h"
 #include "core/user_settings.h"
 #include "resources/command_ids.h"
 #include "shell/commands.h"
-#include "shell/commands_hooks.h"
 #include "shell/commands_table.h"
 #include "shell/menus.h"
-#include "shell/shell_state.h"
 #include "shell/toolbar.h"
 
 ToolbarSettings g_toolbarSettings;

@@ -1,21 +1,18 @@
 #include <cstring>
 
+#include "app/shell_state.h"
 #include "core/appstate.h"
 #include "shell/frame.h"
 #include "shell/postits.h"
-#include "shell/shell_state.h"
 #include "shell/splash.h"
 #include "shell/status_bar.h"
 #include "shell/window_classes.h"
-#include "wrx/wrx.h"
 
 namespace {
 
 LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
 }
-
-BOOL NoControl(HINSTANCE) { return TRUE; }
 
 enum : UINT {
   STYLE_REDRAW = CS_VREDRAW | CS_HREDRAW,
@@ -39,14 +36,6 @@ struct ClassRow {
 };
 
 }  // namespace
-
-// Classes whose owners are not wired in are left to them: an owner that
-// registers its class itself finds the name free.
-WindowClassProcs g_windowClassProcs = {
-    nullptr, nullptr, nullptr,   nullptr,   nullptr,   nullptr,   nullptr,          nullptr,
-    nullptr, nullptr, nullptr,   nullptr,   nullptr,   nullptr,   nullptr,          nullptr,
-    nullptr, nullptr, NoControl, NoControl, NoControl, NoControl, RegisterWrxClass,
-};
 
 BOOL RegisterWindowClasses(HINSTANCE instance) {
   WindowClassProcs& p = g_windowClassProcs;

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/commands_hooks.h"
 #include "core/resstr.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "resources/spell_ids.h"
-#include "shell/commands_hooks.h"
 #include "spell/spell_front_win32.h"
 
 namespace {

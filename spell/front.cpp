@@ -56,7 +56,8 @@ void CloseId(int16_t& id) {
 
 }  // namespace
 
-SpellFrontHooks g_spellFrontHooks = {NoLog};
+const SpellFrontHooks kDefaultSpellFrontHooks = {NoLog};
+SpellFrontHooks g_spellFrontHooks = kDefaultSpellFrontHooks;
 SpellSessionIds g_sorn;
 
 const SpellLanguageFiles* SpellLanguage(uint32_t language) {

@@ -36,6 +36,7 @@ struct SpellFrontHooks {
   void (*debugLog)(const char* text);
 };
 extern SpellFrontHooks g_spellFrontHooks;
+extern const SpellFrontHooks kDefaultSpellFrontHooks;
 
 // The program's session: -1 for whatever is not open.
 struct SpellSessionIds {

@@ -8,24 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "app/commands_hooks.h"
+#include "app/shell_state.h"
 #include "browser/bookmarks.h"
 #include "browser/tests/screen_area.h"
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
+#include "core/tests/ui_recorder.h"
+#include "core/text1252.h"
+#include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
+#include "msgbase/message_ops.h"
 #include "msgbase/tests/memory_log.h"
 #include "msgbase/tests/topic_fixture.h"
 #include "msgbase/topic_open.h"
-#include "core/text1252.h"
-#include "core/tests/ui_recorder.h"
 #include "shell/commands.h"
-#include "shell/commands_hooks.h"
-#include "shell/shell_state.h"
-#include "msgbase/message_ops.h"
 #include "wrx/wrx.h"
-#include "core/ui_seams.h"
 
 namespace {
 

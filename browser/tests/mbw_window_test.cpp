@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/mbw_filter.h"
+#include "browser/tests/screen_area.h"
 #include "core/appstate.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/tests/memory_log.h"
 #include "msgbase/tests/topic_fixture.h"
 #include "msgbase/topic_open.h"
-#include "shell/shell_state.h"
 #include "tests/support/files.h"
-#include "browser/tests/screen_area.h"
 #include "tests/support/window_fixture.h"
 
 namespace {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/commands_hooks.h"
+#include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/command_dialogs.h"
 #include "browser/rethread.h"
@@ -32,8 +34,6 @@
 #include "msgbase/topic_log.h"
 #include "msgbase/topic_open.h"
 #include "resources/browser_ids.h"
-#include "shell/commands_hooks.h"
-#include "shell/shell_state.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"

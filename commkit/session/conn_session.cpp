@@ -79,7 +79,8 @@ SessionHooks MakeDefaultHooks() {
 }
 }  // namespace
 SessionHooks DefaultSessionHooks() { return MakeDefaultHooks(); }
-SessionHooks g_sessionHooks = MakeDefaultHooks();
+const SessionHooks kDefaultSessionHooks = MakeDefaultHooks();
+SessionHooks g_sessionHooks = kDefaultSessionHooks;
 namespace {
 
 const SessionHooks& H() { return g_sessionHooks; }

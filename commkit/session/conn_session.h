@@ -193,6 +193,7 @@ struct SessionHooks {
   void (*idleWait)();
 };
 extern SessionHooks g_sessionHooks;
+extern const SessionHooks kDefaultSessionHooks;
 // A copy of the defaults (they include the stdio script files).
 SessionHooks DefaultSessionHooks();
 

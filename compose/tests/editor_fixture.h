@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/shell_state.h"
 #include "browser/browser_state.h"
 #include "compose/compose.h"
 #include "compose/message_block.h"
@@ -16,7 +17,6 @@
 #include "msgbase/import_queue.h"
 #include "msgbase/import_text.h"
 #include "msgbase/tests/topic_fixture.h"
-#include "shell/shell_state.h"
 #include "tests/support/editor_frame.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell_state.h"
 #include "compose/compose.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
@@ -22,7 +23,6 @@
 #include "online/ghosts.h"
 #include "online/outbasket.h"
 #include "resources/online_ids.h"
-#include "shell/shell_state.h"
 #include "tests/support/files.h"
 #include "tests/support/window_fixture.h"
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/commands_hooks.h"
+#include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/rights.h"
 #include "core/service_dirs.h"
@@ -16,13 +18,11 @@
 #include "core/tests/ui_recorder.h"
 #include "core/user_settings.h"
 #include "shell/commands.h"
-#include "shell/commands_hooks.h"
 #include "shell/commands_table.h"
 #include "shell/menus.h"
-#include "shell/shell_state.h"
 #include "shell/tests/shell_test_host.h"
-#include "tests/support/window_fixture.h"
 #include "shell/toolbar.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ class ShellCommands : public UiTest {
     std::snprintf(g_app.userName, sizeof g_app.userName, "tester");
     g_user.fullMenus = 1;
     g_userRights = UserRights{};
-    g_commandHooks = kCommandHookDefaults;
+    g_commandHooks = kDefaultCommandHooks;
     OperationsRun().clear();
     FrameCommandsSeen().clear();
     for (auto& f : g_favourites) f[0] = 0;
@@ -51,7 +51,7 @@ class ShellCommands : public UiTest {
   }
   void TearDown() override {
     DestroyTestFrame();
-    g_commandHooks = kCommandHookDefaults;
+    g_commandHooks = kDefaultCommandHooks;
     g_userRights = UserRights{};
     ForgetServiceDirScan();
     UiTest::TearDown();

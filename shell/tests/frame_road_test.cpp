@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "app/commands_hooks.h"
+#include "app/shell_state.h"
 #include "browser/browser_state.h"
 #include "core/appstate.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
-#include "shell/commands_hooks.h"
 #include "shell/frame.h"
-#include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/toolbar.h"

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "app/shell_state.h"
 #include "core/appstate.h"
 #include "shell/commands.h"
-#include "shell/shell_state.h"
 #include "shell/toolbar.h"
 
 namespace {

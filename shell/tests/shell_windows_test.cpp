@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/child_process.h"
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
 #include "core/settings.h"
@@ -20,12 +23,9 @@
 #include "msgbase/user_folders.h"
 #include "online/login_script.h"
 #include "shell/broadcast.h"
-#include "shell/child_process.h"
 #include "shell/frame.h"
 #include "shell/login.h"
 #include "shell/postits.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/status_bar.h"

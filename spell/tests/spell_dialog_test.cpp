@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "app/commands_hooks.h"
+#include "app/shell_state.h"
 #include "compose/compose.h"
 #include "core/user_settings.h"
 #include "msgbase/tests/topic_fixture.h"
 #include "resources/spell_ids.h"
-#include "shell/commands_hooks.h"
-#include "shell/shell_state.h"
 #include "spell/spell_front_win32.h"
 #include "spell/tests/spell_fixtures.h"
 #include "tests/support/editor_frame.h"
@@ -109,7 +109,7 @@ class SpellCheckDialog : public TopicFixture {
     g_editorSpellHooks = savedHooks_;
     g_user = savedUser_;
     g_windowPlacements[22] = savedPlacement_;
-    g_commandHooks = kCommandHookDefaults;
+    g_commandHooks = kDefaultCommandHooks;
     TopicFixture::TearDown();
   }
   // A new mail with the subject and a typed body.

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/shell_state.h"
 #include "compose/compose.h"
 #include "core/user_settings.h"
-#include "shell/shell_state.h"
 
 namespace testwin {
 

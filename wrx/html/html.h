@@ -67,3 +67,4 @@ struct HtmlHooks {
   void (*debugLine)(const char* line);
 };
 extern HtmlHooks g_htmlHooks;
+extern const HtmlHooks kDefaultHtmlHooks;

@@ -493,7 +493,8 @@ LRESULT LinkClicked(HtmlBlock& b, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-HtmlHooks g_htmlHooks = {DefaultErrorBox, DefaultDebugLine};
+const HtmlHooks kDefaultHtmlHooks = {DefaultErrorBox, DefaultDebugLine};
+HtmlHooks g_htmlHooks = kDefaultHtmlHooks;
 
 int __stdcall HtmlInit(HINSTANCE instance) {
   g_html.instance = instance;

@@ -1,4 +1,4 @@
-#include "shell/shell_hooks.h"
+#include "app/shell_hooks.h"
 
 #include "core/resstr.h"
 #include "core/user_settings.h"
@@ -33,7 +33,7 @@ void RefuseConnect(int, const char*, long) { setstatusid(IDS_CONNECT_REFUSED); }
 
 }  // namespace
 
-ShellHooks g_shellHooks = {
+const ShellHooks kDefaultShellHooks = {
     Nothing,         // rebuildMessageBase
     Nothing,         // pruneMessageBase
     No,              // browserOpen
@@ -103,4 +103,6 @@ ShellHooks g_shellHooks = {
     Nothing,         // layoutToolbar
     No,              // longTaskRunning
     No,              // rethreading
+    Nothing,         // loadMainMenu
 };
+ShellHooks g_shellHooks = kDefaultShellHooks;

@@ -1,6 +1,7 @@
 // Outside programs started and waited for while the windows stay alive, and
 // the scheduler program.
 #pragma once
+#include <windows.h>
 
 // 1 when the program was started and has ended (or a quit message ended the
 // wait), 0 when it could not be started. With an output file, the child's
@@ -11,8 +12,12 @@ void StartScheduler();
 // The scheduler's command line; out holds at least 1024 bytes.
 void SchedulerCommandLine(char* out, unsigned size);
 
-// WinExec, so tests can see the scheduler's command line.
 struct ChildProcessHooks {
+  // WinExec, so tests can see the scheduler's command line.
   unsigned (*winExec)(const char* commandLine, unsigned show);
+  // The main loop's pre-translation, which a wait keeps up (the shell's
+  // PreTranslateAppMessage); true when it consumed the message.
+  bool (*preTranslateMessage)(MSG* msg);
 };
 extern ChildProcessHooks g_childProcessHooks;
+extern const ChildProcessHooks kDefaultChildProcessHooks;

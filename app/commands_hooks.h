@@ -176,13 +176,15 @@ struct CommandHooks {
 };
 extern CommandHooks g_commandHooks;
 // The table installed from the start: refusing operations, neutral queries.
-extern const CommandHooks kCommandHookDefaults;
+extern const CommandHooks kDefaultCommandHooks;
 
 // True when the owner installed its operation (the member differs from the default).
-#define COMMAND_HOOK_SET(name) (g_commandHooks.name != kCommandHookDefaults.name)
+#define COMMAND_HOOK_SET(name) (g_commandHooks.name != kDefaultCommandHooks.name)
 
-// The command being dispatched, which a refusal names; 0 outside FrameCommand.
+// The command being dispatched, which a refusal names; 0 outside FrameCommand,
+// which sets it.
 int CurrentCommand();
+void SetCurrentCommand(int id);
 // Refusals of the dispatcher: a status text naming the command.
 void RefuseNotAvailable(int id);
 void RefuseNoRight(int id);

@@ -1,6 +1,6 @@
 // The default operations: each refuses the command being dispatched, so an
 // operation of a subsystem not built yet says so instead of doing nothing.
-#include "shell/commands_hooks.h"
+#include "app/commands_hooks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -38,6 +38,7 @@ void CommandName(int id, char* out, size_t size) {
 }
 
 int s_refusals = 0;
+int s_currentCommand = 0;
 
 void RefuseWith(int textId, int id) {
   ++s_refusals;
@@ -50,7 +51,7 @@ void RefuseWith(int textId, int id) {
 
 }  // namespace
 
-const CommandHooks kCommandHookDefaults = {
+const CommandHooks kDefaultCommandHooks = {
 #define PELMORA_DEFAULT_OPERATION(result, name, params, args) Unavailable##name,
     PELMORA_COMMAND_OPERATIONS(PELMORA_DEFAULT_OPERATION)
 #undef PELMORA_DEFAULT_OPERATION
@@ -59,9 +60,12 @@ const CommandHooks kCommandHookDefaults = {
 #undef PELMORA_DEFAULT_QUERY
 };
 
-CommandHooks g_commandHooks = kCommandHookDefaults;
+CommandHooks g_commandHooks = kDefaultCommandHooks;
 
 int CommandRefusals() { return s_refusals; }
+
+int CurrentCommand() { return s_currentCommand; }
+void SetCurrentCommand(int id) { s_currentCommand = id; }
 
 void RefuseNotAvailable(int id) { RefuseWith(IDS_COMMAND_NOT_AVAILABLE, id); }
 void RefuseNoRight(int id) { RefuseWith(IDS_COMMAND_NO_RIGHT, id); }

@@ -4,18 +4,19 @@
 #include <cstring>
 #include <vector>
 
+#include "app/child_process.h"
+#include "app/shell_hooks.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
 #include "core/rights.h"
-#include "shell/child_process.h"
-#include "shell/shell_hooks.h"
-#include "shell/startup.h"
 
 namespace {
 unsigned DefaultWinExec(const char* commandLine, unsigned show) { return WinExec(commandLine, show); }
+bool NothingConsumed(MSG*) { return false; }
 }  // namespace
 
-ChildProcessHooks g_childProcessHooks = {DefaultWinExec};
+const ChildProcessHooks kDefaultChildProcessHooks = {DefaultWinExec, NothingConsumed};
+ChildProcessHooks g_childProcessHooks = kDefaultChildProcessHooks;
 
 int RunAndWaitToFile(const char* commandLine, int showState, const char* outputFile) {
   char directory[MAX_PATH] = "";
@@ -52,7 +53,7 @@ int RunAndWaitToFile(const char* commandLine, int showState, const char* outputF
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    if (!PreTranslateAppMessage(&msg)) {
+    if (!g_childProcessHooks.preTranslateMessage(&msg)) {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }

@@ -84,5 +84,8 @@ struct ShellHooks {
   // Long tasks of others: no poll or command runs meanwhile.
   bool (*longTaskRunning)();
   bool (*rethreading)();
+  // The main menu for the active child, when one is activated.
+  void (*loadMainMenu)();  // LoadMainMenu
 };
 extern ShellHooks g_shellHooks;
+extern const ShellHooks kDefaultShellHooks;

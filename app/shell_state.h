@@ -23,3 +23,13 @@ struct ShellWindows {
   bool largeButtons = false;
 };
 extern ShellWindows g_shell;
+
+// Messages the frame takes from the other parts of the program.
+enum : UINT {
+  MSG_MACRO_ENDED = 33068,
+  MSG_POLL_NOW = 33171,
+  MSG_FOLLOW_LINK = 33269,
+  MSG_SAVE_BOOKMARKS = 33270,
+  MSG_LOAD_BOOKMARKS = 33271,
+  MSG_CONNECT = 33273,
+};

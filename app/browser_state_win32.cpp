@@ -1,0 +1,3 @@
+#include "app/browser_state.h"
+
+BrowserState g_browser;
