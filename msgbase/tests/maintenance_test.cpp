@@ -643,19 +643,14 @@ class KillTest : public MaintFixture {
     // Without its last backslash, which would escape the closing quote.
     std::string command =
         std::string("maintrunner \"") + dir_.substr(0, dir_.size() - 1) + "\" " + mode + " \"" + IMPORT32_EXE + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    DWORD code = 0xFFFFFFFF;
-    if (CreateProcessA(MAINTRUNNER_EXE, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-      WaitForSingleObject(pi.hProcess, INFINITE);
-      GetExitCodeProcess(pi.hProcess, &code);
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
-    }
+    // Run in the data directory, whatever directory an earlier test left the
+    // process in.
+    const testproc::Exit exit = testproc::Run(MAINTRUNNER_EXE, command, dir_.c_str());
     SetEnvironmentVariableA("MAINT_DIE_AT", nullptr);
-    return code;
+    EXPECT_TRUE(exit.started) << "the runner did not start: " << exit.error;
+    return exit.started ? DWORD(exit.code) : 0xFFFFFFFF;
   }
+
   // The test's own files only.
   void Clear() {
     for (const char* f : {"conf.ww", "confww.bak", "confnew.ww", "conf.pru", "fenwold.ini", "import.dat", "import.log",
