@@ -463,7 +463,10 @@ TEST_F(MessageOpsTest, ReThreadAndRemoteSearchStartFromTheViewsSelection) {
 // folder shows the message under its new parent, or as a root.
 class ImportRoundTripTest : public MessageOpsTest {
  protected:
-  void RunImport() { ASSERT_NE(testproc::RunAndWait(IMPORT32_EXE, "import32.exe \"" + dir_ + "\""), -1); }
+  void RunImport() {
+    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + dir_ + "\"");
+    ASSERT_TRUE(exit.started) << exit.error;
+  }
   void Import(const std::string& text) {
     WriteWholeFile(Path("seed.tmp"), text);
     ASSERT_TRUE(QueueImport("local", Path("seed.tmp").c_str(), "messages", 0));

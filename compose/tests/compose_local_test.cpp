@@ -62,7 +62,10 @@ class ComposeLocal : public TopicFixture {
     g_importProgram = saved_;
     TopicFixture::TearDown();
   }
-  void RunImport() { ASSERT_NE(testproc::RunAndWait(IMPORT32_EXE, "import32.exe \"" + dir_ + "\""), -1); }
+  void RunImport() {
+    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + dir_ + "\"");
+    ASSERT_TRUE(exit.started) << exit.error;
+  }
   // The bodies of the messages of a folder, read through the message base.
   std::vector<std::string> Messages(const char* folder) {
     std::vector<std::string> out;

@@ -51,7 +51,10 @@ class EditorWindow : public TopicFixture {
     host_.Destroy();
     TopicFixture::TearDown();
   }
-  void RunImport() { ASSERT_NE(testproc::RunAndWait(IMPORT32_EXE, "import32.exe \"" + dir_ + "\""), -1); }
+  void RunImport() {
+    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + dir_ + "\"");
+    ASSERT_TRUE(exit.started) << exit.error;
+  }
   void ImportNews(const std::string& extraHeader = "") {
     VirtualArray list("l", sizeof(ConfRec));
     FILE* f = std::fopen(Path("conf.ww").c_str(), "wb");

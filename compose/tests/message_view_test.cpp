@@ -84,7 +84,10 @@ class MessageViewTest : public TopicFixture {
     control_ = ResetMessageView(host_);
     ASSERT_TRUE(control_);
   }
-  void RunImport() { ASSERT_NE(testproc::RunAndWait(IMPORT32_EXE, "import32.exe \"" + dir_ + "\""), -1); }
+  void RunImport() {
+    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + dir_ + "\"");
+    ASSERT_TRUE(exit.started) << exit.error;
+  }
   // Each display on a view of its own, as a view window makes it.
   std::vector<std::string> Show(long number) {
     if (control_) CloseWrx(control_, 0);

@@ -12,6 +12,7 @@
 
 #include "core/folder_lookup.h"
 #include "msgbase/tests/maint_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 
@@ -640,22 +641,29 @@ class KillTest : public MaintFixture {
   DWORD Run(const char* mode, const char* dieAt = "", int count = 1) {
     SetEnvironmentVariableA("MAINT_DIE_AT", dieAt);
     SetEnvironmentVariableA("MAINT_DIE_COUNT", std::to_string(count).c_str());
-    // Without its last backslash, which would escape the closing quote.
-    std::string command =
-        std::string("maintrunner \"") + dir_.substr(0, dir_.size() - 1) + "\" " + mode + " \"" + IMPORT32_EXE + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    DWORD code = 0xFFFFFFFF;
-    if (CreateProcessA(MAINTRUNNER_EXE, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-      WaitForSingleObject(pi.hProcess, INFINITE);
-      GetExitCodeProcess(pi.hProcess, &code);
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
-    }
+    // Without its last backslash, which would escape the closing quote. The
+    // import program by its full Windows name, whichever drive the runner
+    // stands on.
+    std::string command = std::string("maintrunner \"") + dir_.substr(0, dir_.size() - 1) + "\" " + mode + " \"" +
+                          testwin::WindowsPath(IMPORT32_EXE) + "\"";
+    // Run in its own program's directory, whatever directory an earlier test
+    // left the process in: started in a data directory, it takes its
+    // settings from that directory's fenwold.ini and the import program's
+    // rebuild fails.
+    const std::string runner = testwin::WindowsPath(MAINTRUNNER_EXE);
+    const std::string home = runner.substr(0, runner.find_last_of('\\') + 1);
+    const testproc::Exit exit = testproc::Run(runner.c_str(), command, home.c_str());
     SetEnvironmentVariableA("MAINT_DIE_AT", nullptr);
-    return code;
+    EXPECT_TRUE(exit.started) << "the runner did not start: " << exit.error;
+    return exit.started ? DWORD(exit.code) : 0xFFFFFFFF;
   }
+  // The import program rebuilt the two folders the reindex hands it (a
+  // scrambled log, comments to later messages): they are listed again.
+  static void ExpectRebuilt(const std::map<std::string, std::string>& snapshot) {
+    for (const char* folder : {"conf quorl:chat/secret", "conf quorl:chat/jumbled"})
+      EXPECT_EQ(snapshot.count(folder), 1u) << folder << ": the import program's rebuild failed";
+  }
+
   // The test's own files only.
   void Clear() {
     for (const char* f : {"conf.ww", "confww.bak", "confnew.ww", "conf.pru", "fenwold.ini", "import.dat", "import.log",
@@ -675,6 +683,7 @@ TEST_F(KillTest, APruneStoppedAtEachStepEndsAsAnUnstoppedOne) {
   Fixture();
   ASSERT_EQ(Run("reindex"), 0u);
   auto indexed = Snapshot();
+  ExpectRebuilt(indexed);
   ASSERT_EQ(Run("prune"), 0u);
   auto expected = Snapshot();
   ASSERT_NE(expected["arc_quorl.txt"], "(none)");
@@ -715,6 +724,7 @@ TEST_F(KillTest, AReindexStoppedAtEachStepEndsAsAnUnstoppedOne) {
     }
     ASSERT_EQ(Run("reindex"), 0u);
     auto expected = Snapshot();
+    ExpectRebuilt(expected);
     Clear();
     Fixture();
     if (step.indexedBefore) {

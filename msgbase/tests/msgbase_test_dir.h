@@ -18,11 +18,20 @@ class DataDirTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
+    GetCurrentDirectoryA(sizeof savedDirectory_, savedDirectory_);
     dir_ = MakeTempDir("msgbase");
     lstrcpynA(g_app.dataDir, dir_.c_str(), sizeof g_app.dataDir);
     InitDefaults();
     lstrcpynA(g_main.messagePathExpanded, dir_.c_str(), sizeof g_main.messagePathExpanded);
   }
+  // Reading a service's configuration moves the process into the data
+  // directory, as the program runs in it; the next test, and every program a
+  // test starts, must not find itself in this test's files.
+  void TearDown() override {
+    SetCurrentDirectoryA(savedDirectory_);
+    UiTest::TearDown();
+  }
   std::string Path(const char* name) const { return dir_ + name; }
   std::string dir_;
+  char savedDirectory_[MAX_PATH] = "";
 };

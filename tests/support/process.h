@@ -5,9 +5,19 @@
 
 namespace testproc {
 
+// How a run ended: the program's exit code, or why it never started.
+struct Exit {
+  bool started = false;
+  unsigned long code = 0;  // when started
+  std::string error;       // when not: the system's reason
+};
+
 // Starts exe with the whole command line (argument 0 included) in dir (null:
-// the test's own), waits for its end and gives its exit code; -1 when it
-// could not be started.
+// the test's own current directory, which the child then shares), and waits
+// for its end.
+Exit Run(const char* exe, const std::string& commandLine, const char* dir = nullptr);
+
+// As Run; the exit code, or -1 when the program could not be started.
 long RunAndWait(const char* exe, const std::string& commandLine, const char* dir = nullptr);
 
 }  // namespace testproc
