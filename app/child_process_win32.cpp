@@ -21,7 +21,8 @@ ChildProcessHooks g_childProcessHooks = kDefaultChildProcessHooks;
 int RunAndWaitToFile(const char* commandLine, int showState, const char* outputFile) {
   char directory[MAX_PATH] = "";
   GetCurrentDirectoryA(sizeof directory, directory);
-  STARTUPINFOA start = {sizeof start};
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
   start.dwFlags = STARTF_USESHOWWINDOW;
   start.wShowWindow = static_cast<WORD>(showState);
   if (showState == SW_HIDE || showState == SW_SHOWMINNOACTIVE) {

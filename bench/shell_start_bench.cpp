@@ -21,7 +21,8 @@ double TimeToWindow(const std::string& command, const std::string& directory, co
                     const char* title) {
   std::vector<char> line(command.begin(), command.end());
   line.push_back(0);
-  STARTUPINFOA start = {sizeof start};
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
   PROCESS_INFORMATION process = {};
   Clock::time_point begin = Clock::now();
   if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,

@@ -98,7 +98,7 @@ int main() {
     WrxArgList a{};
     a.width = 800, a.height = 600, a.initialLine = 1, a.inputKind = 'F', a.lineDelimiter = 13;
     a.instance = instance;
-    a.style = WRX_HIDDEN | (wrap ? WRX_WORDWRAP : 0);
+    a.style = WRX_HIDDEN | (wrap ? uint32_t{WRX_WORDWRAP} : 0u);
     strcpy(a.typeface, "Arial");
     a.pointSize = 12;
     HWND hwnd = CreateWrxWindow(&a);

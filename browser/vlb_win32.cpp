@@ -22,7 +22,8 @@ VlbState* g_lastState;
 char g_rowText[kTextBufferSize];
 
 bool DefaultIsNewShell() {
-  OSVERSIONINFOA info = {sizeof info};
+  OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = sizeof info;
   if (!GetVersionExA(&info)) return true;
   return info.dwPlatformId == 1 || info.dwMajorVersion >= 4;
 }
@@ -50,7 +51,8 @@ void ViewNotify(void* w, int code, int key) {
   SendMessageA(parent, WM_COMMAND, static_cast<WPARAM>(GetWindowLongPtrA(list, GWLP_ID)), MAKELPARAM(low, code));
 }
 void ViewScrollRange(void* w, int max, int page) {
-  SCROLLINFO info = {sizeof info};
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
   info.fMask = SIF_RANGE | (max > 0 ? SIF_PAGE : 0);
   info.nMin = 0;
   info.nMax = max;

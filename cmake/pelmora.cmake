@@ -9,6 +9,13 @@ if(PELMORA_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_C_COMPILER_LAUNCHER})
 endif()
 
+# CI builds every preset with warnings as errors (scripts/test.sh); a
+# developer's build only reports them.
+option(PELMORA_WERROR "Treat compiler warnings as errors" OFF)
+if(PELMORA_WERROR)
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Werror>)
+endif()
+
 if(PELMORA_NATIVE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=address,undefined)
@@ -17,7 +24,7 @@ else()
   # One self-contained executable: no compiler runtime DLL travels with it.
   add_link_options(-static -static-libgcc -static-libstdc++)
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
-  add_compile_options(-Wall -Wno-unused-parameter)
+  add_compile_options(-Wall -Wextra -Wno-unused-parameter)
   # Run-time checks for the code no sanitizer sees: stack canaries, the C
   # library's checked copies and the C++ library's bounds assertions. A
   # fault stops the program at once instead of corrupting what follows.

@@ -259,7 +259,8 @@ int DunEntryCount() {
   HMODULE ras = LoadLibraryA("rasapi32.dll");
   if (!ras) return 0;
   typedef DWORD(WINAPI * EnumEntries)(LPCSTR, LPCSTR, LPRASENTRYNAMEA, LPDWORD, LPDWORD);
-  auto enumEntries = reinterpret_cast<EnumEntries>(GetProcAddress(ras, "RasEnumEntriesA"));
+  // Through void*: GetProcAddress gives every export as FARPROC.
+  auto enumEntries = reinterpret_cast<EnumEntries>(reinterpret_cast<void*>(GetProcAddress(ras, "RasEnumEntriesA")));
   DWORD entries = 0;
   if (enumEntries) {
     RASENTRYNAMEA names[16] = {};

@@ -87,7 +87,8 @@ bool RunDialog(HWND owner, const char* title, char* path, const char* filter, co
 }
 
 bool HasExplorerDialogs() {
-  OSVERSIONINFOA version = {sizeof version};
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
   return GetVersionExA(&version) && version.dwMajorVersion >= 4;
 }
 
@@ -136,7 +137,8 @@ char* pendingtmpname(char* out, size_t size) {
 
 double DiskFree() {
   typedef BOOL(WINAPI * FreeSpaceEx)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
-  OSVERSIONINFOA version = {sizeof version};
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
   GetVersionExA(&version);
   bool hasEx = version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS ||
                (version.dwPlatformId == VER_PLATFORM_WIN32_NT && (version.dwBuildNumber & 0xFFFF) >= 1000);

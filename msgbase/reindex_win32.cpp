@@ -321,7 +321,7 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
   if (name.empty()) name = FolderNameOfEntry(entry.c_str());
   lstrcpynA(rec.name, name.c_str(), sizeof rec.name);
   std::memcpy(rec.baseName, entry.c_str(), std::min(entry.size(), sizeof rec.baseName - 1));
-  rec.flags = kind == kScrambledLog ? CONF_SCRAMBLED : 0;
+  rec.flags = kind == kScrambledLog ? uint32_t{CONF_SCRAMBLED} : 0u;
   rec.order = -1;
   char shown[101];
   lstrcpynA(shown, rec.name, sizeof shown);

@@ -49,13 +49,15 @@ int CRasApi::Load() {
   if (reinterpret_cast<uintptr_t>(loaded) < 32) return 0;
   module = loaded;
   auto get = [&](const char* name) { return GetProcAddress(module, name); };
+  // The typed exports go through void*: FARPROC stands for any export.
+  auto typed = [&](const char* name) { return reinterpret_cast<void*>(get(name)); };
   dial = get("RasDialA");
   hangUp = get("RasHangUpA");
-  getConnectStatus = reinterpret_cast<StatusProc>(get("RasGetConnectStatusA"));
+  getConnectStatus = reinterpret_cast<StatusProc>(typed("RasGetConnectStatusA"));
   getErrorString = get("RasGetErrorStringA");
-  enumConnections = reinterpret_cast<EnumConnectionsProc>(get("RasEnumConnectionsA"));
-  enumEntries = reinterpret_cast<EnumEntriesProc>(get("RasEnumEntriesA"));
-  getEntryDialParams = reinterpret_cast<DialParamsProc>(get("RasGetEntryDialParamsA"));
+  enumConnections = reinterpret_cast<EnumConnectionsProc>(typed("RasEnumConnectionsA"));
+  enumEntries = reinterpret_cast<EnumEntriesProc>(typed("RasEnumEntriesA"));
+  getEntryDialParams = reinterpret_cast<DialParamsProc>(typed("RasGetEntryDialParamsA"));
   return dial && hangUp && getConnectStatus && getErrorString && enumConnections && enumEntries ? 1 : 0;
 }
 

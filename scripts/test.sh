@@ -18,14 +18,15 @@ build() {
   build_times+="$line"$'\n'
 }
 
-cmake --preset native >/dev/null
+# Every preset builds with warnings as errors here.
+cmake --preset native -DPELMORA_WERROR=ON >/dev/null
 build native
 set +e
 ctest --preset native 2>&1 | tee "$log/native.txt"
 native_rc=${PIPESTATUS[0]}
 set -e
 
-cmake --preset win32 -DPELMORA_LIBJPEG_DIR="$cache/libjpeg-i686" >/dev/null
+cmake --preset win32 -DPELMORA_WERROR=ON -DPELMORA_LIBJPEG_DIR="$cache/libjpeg-i686" >/dev/null
 build win32
 # The program is i686; where the machine cannot run 32-bit code (some virtual
 # machines lack the 32-bit mode), the same sources are built for x86_64 and
@@ -33,7 +34,7 @@ build win32
 windows=$(bash "$root/scripts/windows-arch.sh")
 if [ "$windows" = win64 ]; then
   echo "test: this machine cannot run 32-bit code; the Windows tests run as a 64-bit build"
-  cmake --preset win64 >/dev/null
+  cmake --preset win64 -DPELMORA_WERROR=ON >/dev/null
   build win64
 fi
 source "$root/scripts/wine-env.sh" "$root/build/$windows"

@@ -605,13 +605,15 @@ bool ServiceOutbasketHasItems(const char* service) {
 }
 
 bool IsNewShell() {
-  OSVERSIONINFOA version = {sizeof version};
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
   GetVersionExA(&version);
   return version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS || version.dwMajorVersion >= 4;
 }
 
 bool IsWinNT() {
-  OSVERSIONINFOA version = {sizeof version};
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
   GetVersionExA(&version);
   return version.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }

@@ -323,24 +323,31 @@ void TopicOpenAbort() { AbortCommand(); }
   throw CommandAbort();
 }
 
+// GetProcAddress gives every export as FARPROC; through void* the cast to the
+// export's own type says that this is meant.
+template <typename F>
+static F ExportOf(HMODULE module, const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 bool InitControlsAndAccelerators() {
   std::srand(static_cast<unsigned>(time(nullptr)) & 0xFFFF);
   if (!IsNewShell()) {
     s_ctl3dLibrary = LoadLibraryA("CTL3D32.DLL");
     if (s_ctl3dLibrary) {
       using Register = BOOL(WINAPI*)(HINSTANCE);
-      auto reg = reinterpret_cast<Register>(GetProcAddress(s_ctl3dLibrary, "Ctl3dRegister"));
-      auto autoSubclass = reinterpret_cast<Register>(GetProcAddress(s_ctl3dLibrary, "Ctl3dAutoSubclass"));
-      s_ctl3dUnregister = reinterpret_cast<Register>(GetProcAddress(s_ctl3dLibrary, "Ctl3dUnregister"));
+      auto reg = ExportOf<Register>(s_ctl3dLibrary, "Ctl3dRegister");
+      auto autoSubclass = ExportOf<Register>(s_ctl3dLibrary, "Ctl3dAutoSubclass");
+      s_ctl3dUnregister = ExportOf<Register>(s_ctl3dLibrary, "Ctl3dUnregister");
       s_ctl3d = reg && autoSubclass;
       if (s_ctl3d) {
         reg(g_app.instance);
         autoSubclass(g_app.instance);
         using Subclass = decltype(Ctl3dHooks::subclassDialog);
         using Colour = decltype(Ctl3dHooks::ctlColor);
-        if (auto subclass = reinterpret_cast<Subclass>(GetProcAddress(s_ctl3dLibrary, "Ctl3dSubclassDlg")))
+        if (auto subclass = ExportOf<Subclass>(s_ctl3dLibrary, "Ctl3dSubclassDlg"))
           g_ctl3dHooks.subclassDialog = subclass;
-        if (auto colour = reinterpret_cast<Colour>(GetProcAddress(s_ctl3dLibrary, "Ctl3dCtlColorEx")))
+        if (auto colour = ExportOf<Colour>(s_ctl3dLibrary, "Ctl3dCtlColorEx"))
           g_ctl3dHooks.ctlColor = colour;
       }
     }
@@ -425,7 +432,8 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
   SetErrorMode(SetErrorMode(0) | 0x8005);
   g_app.instance = instance;
   LoadResourceDll(instance);
-  OSVERSIONINFOA version = {sizeof version};
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
   GetVersionExA(&version);
   if (version.dwPlatformId == VER_PLATFORM_WIN32s) {
     RestoreCursor();

@@ -233,7 +233,9 @@ int FinishRtfTables(WrxWindow* w) {
     WrxLine* l = w->lines[i];
     if (!l->cell || !l->length) continue;
     const uint8_t last = uint8_t(l->text[l->length - 1]);
-    const uint32_t flag = last == w->cellEnd ? LI_CELLEND : (l->length == 1 && last == WRX_ROWEND) ? LI_ROWEND : 0;
+    const uint32_t flag = last == w->cellEnd                       ? uint32_t{LI_CELLEND}
+                          : (l->length == 1 && last == WRX_ROWEND) ? uint32_t{LI_ROWEND}
+                                                                   : 0u;
     if (flag && AllocLineInfo(w, i)) l->info->flags |= flag;
   }
   return RepairTables(w, true);

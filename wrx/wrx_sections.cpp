@@ -116,7 +116,7 @@ int CreateHdrFtr(WrxWindow* w, int kind, int section) {
   const int32_t para = GroupPara(w, kind);
   for (int k = 0; k < 3; ++k) {
     const uint8_t c = k == 1 ? w->paraEnd : delim;
-    const uint32_t info = k == 1 ? 0 : (kind == 256 ? LI_HEADER : LI_FOOTER);
+    const uint32_t info = k == 1 ? 0u : uint32_t{kind == 256 ? LI_HEADER : LI_FOOTER};
     if (!InsertMarkerLine(w, at + k, c, 0, para, info, -1)) return 0;
   }
   if (cursorInside) {

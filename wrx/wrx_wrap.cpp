@@ -589,7 +589,7 @@ ParseParagraph ReadParseParagraph(WrxWindow* w, const WrapBuffer& b, int32_t fir
   p.firstStartX = Pixels(w, left + firstIndent);
   p.startXAfter = Pixels(w, left);
   p.box = Pixels(w, kBoxAllowanceTwips);
-  p.numbered = IsNumberedParaKind(w, b.para) ? LF_NUMBERED : 0;
+  p.numbered = IsNumberedParaKind(w, b.para) ? uint32_t{LF_NUMBERED} : 0u;
   p.printerMetrics = w->arg.printView != 0;
   p.aroundFrames = p.printerMetrics && b.frame == 0 && b.cell == 0 && w->frames.size() > 1;
   p.screenX = w->resX ? w->resX : 96;
@@ -1116,7 +1116,7 @@ void CommitLine(WrxWindow* w, int32_t slot, const WrapBuffer& b, const WrapLine&
   FreeLineInfo(w, slot);
   l->info = p.info;
   l->length = int32_t(length);
-  l->flags = wl.flags | p.kept | (p.inBlock ? LF_ARENATEXT : 0);
+  l->flags = wl.flags | p.kept | (p.inBlock ? uint32_t{LF_ARENATEXT} : 0u);
   l->para = b.para;
   l->cell = b.cell;
   l->frame = b.frame;

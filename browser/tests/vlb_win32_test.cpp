@@ -64,7 +64,9 @@ class VlbWindowTest : public ::testing::Test {
   void Paint() { UpdateWindow(list_); }
   void Key(int vk) { SendMessageA(list_, WM_KEYDOWN, vk, 0); }
   SCROLLINFO Scroll() {
-    SCROLLINFO info = {sizeof info, SIF_ALL};
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
     GetScrollInfo(list_, SB_VERT, &info);
     return info;
   }

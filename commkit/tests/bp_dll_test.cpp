@@ -60,7 +60,8 @@ struct DllLine : ::testing::Test {
 
   template <class Fn>
   Fn At(int ordinal) {
-    auto fn = reinterpret_cast<Fn>(GetProcAddress(dll, MAKEINTRESOURCEA(ordinal)));
+    // Through void*: GetProcAddress gives every export as FARPROC.
+    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll, MAKEINTRESOURCEA(ordinal))));
     EXPECT_NE(fn, nullptr) << ordinal;
     return fn;
   }

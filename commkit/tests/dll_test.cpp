@@ -17,7 +17,8 @@ struct Library : ::testing::Test {
   void TearDown() override { FreeLibrary(dll); }
   template <class Fn>
   Fn At(int ordinal) {
-    return reinterpret_cast<Fn>(GetProcAddress(dll, MAKEINTRESOURCEA(ordinal)));
+    // Through void*: GetProcAddress gives every export as FARPROC.
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll, MAKEINTRESOURCEA(ordinal))));
   }
 };
 
@@ -47,7 +48,7 @@ TEST_F(Library, EveryOrdinalOfTheTableResolvesAndNoOther) {
   for (int missing : {17, 45, 63, 89, 108, 137, 143, 165, 229, 1161})
     EXPECT_EQ(At<FARPROC>(missing), nullptr) << missing;
   // Only WEP has a name.
-  auto wep = reinterpret_cast<int(ZRTAPI*)(int)>(GetProcAddress(dll, "WEP"));
+  auto wep = reinterpret_cast<int(ZRTAPI*)(int)>(reinterpret_cast<void*>(GetProcAddress(dll, "WEP")));
   ASSERT_NE(wep, nullptr);
   EXPECT_EQ(wep, At<decltype(wep)>(1));
   EXPECT_EQ(wep(0), 1);

@@ -31,7 +31,8 @@ bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 // Starts the holder and waits until it really holds the file.
 PROCESS_INFORMATION HoldInOtherProcess(const std::string& path, int ms, const char* mode) {
   std::string command = "\"" + HelperPath() + "\" \"" + path + "\" " + std::to_string(ms) + " " + mode;
-  STARTUPINFOA si = {sizeof si};
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   std::vector<char> line(command.begin(), command.end());
   line.push_back(0);

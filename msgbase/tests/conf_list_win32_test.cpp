@@ -186,7 +186,8 @@ TEST_F(ConfList, HeldListKeepsAnotherInstancesWriteOutUntilWtconf) {
   std::string command = "\"" + WriterPath() + "\" \"" + dir_.substr(0, dir_.size() - 1) + "\" q:other/topic";
   std::vector<char> line(command.begin(), command.end());
   line.push_back(0);
-  STARTUPINFOA si = {sizeof si};
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
 

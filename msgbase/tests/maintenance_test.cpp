@@ -435,8 +435,9 @@ TEST_F(PruneTest, AFormatErrorPrunesNothingAndSaysSo) {
     bool boxed = false;
     for (const std::string& box : Recorded().boxes) boxed |= box.find("format error in CONF.PRU") != std::string::npos;
     EXPECT_EQ(boxed, !unattended);
-    if (unattended)
+    if (unattended) {
       EXPECT_NE(AllStatus().find("There is a format error in CONF.PRU\r\n"), std::string::npos) << AllStatus();
+    }
   }
 }
 

@@ -147,7 +147,7 @@ TEST_F(MessageOpsTest, LocalWithdrawalIsQueuedAsImportText) {
       {2, true, 1, " ** Withdrawn by administrator     ** \r\n"},
   };
   for (const Case& c : cases) {
-    g_userRights.word = c.cancelRight ? RIGHT_CANCEL : 0;
+    g_userRights.word = c.cancelRight ? static_cast<unsigned long>(RIGHT_CANCEL) : 0ul;
     Recorded().boxes.clear();
     ASSERT_TRUE(LockImportQueue(true));
     ClearImportQueue();

@@ -105,7 +105,8 @@ class MainRoad : public ::testing::Test {
     std::string command = "\"" + program_ + "pl32.exe\" demo secret /NOBMP";
     std::vector<char> line(command.begin(), command.end());
     line.push_back(0);
-    STARTUPINFOA start = {sizeof start};
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
       return nullptr;
     frame_ = nullptr;
@@ -132,7 +133,8 @@ class MainRoad : public ::testing::Test {
   HWND ActiveChild() { return reinterpret_cast<HWND>(SendMessageA(client_, WM_MDIGETACTIVE, 0, 0)); }
 
   HWND Focus() {
-    GUITHREADINFO info = {sizeof info};
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
     return GetGUIThreadInfo(process_.dwThreadId, &info) ? info.hwndFocus : nullptr;
   }
 

@@ -111,7 +111,8 @@ class ProgramTest : public ::testing::Test {
     std::string command = "\"" + program_ + "pl32.exe\" " + args;
     std::vector<char> line(command.begin(), command.end());
     line.push_back(0);
-    STARTUPINFOA start = {sizeof start};
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
     PROCESS_INFORMATION process = {};
     EXPECT_TRUE(
         CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process));
@@ -363,7 +364,8 @@ TEST_F(ProgramTest, AnImportWhileAnotherInstanceHasTheFolderOpenStaysListed) {
   // logs is looked for from before the import starts.
   size_t before = ReadWholeFile(logPath_).size();
   std::string command = "import32.exe \"" + data_.substr(0, data_.size() - 1) + "\"";
-  STARTUPINFOA si = {sizeof si};
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
   PROCESS_INFORMATION import = {};
   ASSERT_TRUE(CreateProcessA(WindowsPath(IMPORT32_EXE).c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                              nullptr, &si, &import));

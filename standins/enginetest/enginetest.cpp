@@ -92,7 +92,8 @@ struct Toolbox {
 
   template <class Fn>
   bool Find(Fn& function, int ordinal) {
-    function = reinterpret_cast<Fn>(GetProcAddress(dll, MAKEINTRESOURCEA(ordinal)));
+    // Through void*: GetProcAddress gives every export as FARPROC.
+    function = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll, MAKEINTRESOURCEA(ordinal))));
     if (!function) printf("FAIL ordinal %d not found\n", ordinal);
     return function != nullptr;
   }

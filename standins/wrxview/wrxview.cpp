@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   a.saveType = IsRtfFile(file) ? 3 : 4;
   a.instance = instance;
   a.parent = frame;
-  a.style = WS_CHILD | WS_VSCROLL | WRX_VSCROLL | (wrap ? WRX_WORDWRAP : 0) | (edit ? 0 : WRX_READONLY);
+  a.style = WS_CHILD | WS_VSCROLL | WRX_VSCROLL | (wrap ? uint32_t{WRX_WORDWRAP} : 0u) | (edit ? 0u : uint32_t{WRX_READONLY});
   strcpy(a.typeface, "Arial");
   a.pointSize = 12;
   g_control = CreateWrxWindow(&a);

@@ -191,7 +191,8 @@ bool RunImport(const std::string& program) {
     std::string command = "\"" + program + "\" \"" + g_dir + "\"";
     std::vector<char> line(command.begin(), command.end());
     line.push_back(0);
-    STARTUPINFOA start = {sizeof start};
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
     start.dwFlags = STARTF_USESHOWWINDOW;
     start.wShowWindow = SW_SHOWMINNOACTIVE;
     PROCESS_INFORMATION process = {};

@@ -77,7 +77,8 @@ class DemoConnectTest : public ::testing::Test {
     std::string command = "\"" + program_ + "pl32.exe\" demo secret /NOBMP";
     std::vector<char> line(command.begin(), command.end());
     line.push_back(0);
-    STARTUPINFOA start = {sizeof start};
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
       return nullptr;
     for (int i = 0; i < 600; ++i) {
