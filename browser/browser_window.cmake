@@ -25,6 +25,7 @@ endif()
 # --- Message operations: the texts they queue (portable) --------------------------
 add_library(browser_message_actions STATIC message_actions.cpp)
 target_include_directories(browser_message_actions PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(browser_message_actions PUBLIC core_portable)
 pelmora_test(browser_message_actions_tests SOURCES tests/message_actions_test.cpp LIBS browser_message_actions
              msgbase_portable)
 pelmora_fuzz(fuzz_message_actions SOURCES tests/fuzz_message_actions.cpp LIBS browser_message_actions

@@ -7,6 +7,7 @@ add_library(shell_models STATIC
   ${CMAKE_CURRENT_LIST_DIR}/progress_bar_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tab_ctrl_layout.cpp)
 target_include_directories(shell_models PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(shell_models PUBLIC core_portable)
 
 pelmora_test(shell_models_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/shell_models_test.cpp

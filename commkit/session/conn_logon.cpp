@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commkit/session/conn_session.h"
+#include "core/text1252.h"
 #include "commkit/session/encodings.h"
 
 namespace {
@@ -29,15 +30,6 @@ void CopyCut(char* destination, size_t width, const char* text) {
   size_t n = std::min(std::strlen(text), width - 1);
   std::memcpy(destination, text, n);
   destination[n] = 0;
-}
-
-bool SameNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = *a >= 'a' && *a <= 'z' ? char(*a - 32) : *a;
-    char y = *b >= 'a' && *b <= 'z' ? char(*b - 32) : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
 }
 
 std::string PortNameOf(ConnSession* s) { return s->settings.port.portName; }
@@ -72,9 +64,9 @@ struct ConnectionList {
 bool TryAlternateConnection(ConnSession* s, ConnectionList* list) {
   if (s->settings.connectionType == 3 || !list || !list->loaded) return false;
   const char* alternate = s->settings.alternateName;
-  if (!alternate[0] || SameNoCase(alternate, "[None]")) return false;
+  if (!alternate[0] || SameText1252(alternate, "[None]")) return false;
   for (size_t i = 0; i < list->names.size(); ++i) {
-    if (!SameNoCase(list->names[i].c_str(), alternate) || list->tried[i]) continue;
+    if (!SameText1252(list->names[i].c_str(), alternate) || list->tried[i]) continue;
     ConnSettings saved = s->settings;
     std::string name = alternate;
     if (!H().loadConnection(s, name.c_str())) return false;
@@ -728,7 +720,7 @@ int BP_CALL ConnConnect(ConnSession* s, const char* name, uint16_t count, const 
       ConnDisconnect(s, nullptr);
       s->error = error;
       WriteFailureLog(s);
-      if (SameNoCase(c.port.portName, "WINSOCK") && error != kConnErrAborted && negotiation + 1 < kMaxNegotiations)
+      if (SameText1252(c.port.portName, "WINSOCK") && error != kConnErrAborted && negotiation + 1 < kMaxNegotiations)
         continue;
       s->statusMode = savedMode;
       return 0;
