@@ -4,14 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/text1252.h"
+
 namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-std::string LowerText(std::string text) {
-  for (char& c : text) c = Lower(c);
-  return text;
-}
 
 std::string Num(long n) { return std::to_string(n); }
 std::string Unsigned(long n) { return std::to_string(static_cast<unsigned long>(n)); }
@@ -77,13 +72,13 @@ std::string FetchActionLines(const FetchRequest& r) {
 std::string ImportHeaderLine(const std::string& header, const std::string& source, const std::string& destination,
                              const std::string& openFolder, long number, std::string* note) {
   std::string line = header;
-  for (size_t i = 0; i < line.size() && line[i] != ' '; ++i) line[i] = Lower(line[i]);
+  for (size_t i = 0; i < line.size() && line[i] != ' '; ++i) line[i] = LowerChar1252(line[i]);
   if (!source.empty()) {
-    const size_t at = LowerText(line).find(LowerText(source));
+    const size_t at = LowerText1252(line).find(LowerText1252(source));
     if (at != std::string::npos) line.replace(at, source.size(), destination);
   }
   note->clear();
-  if (LowerText(source) == LowerText(destination)) return line;
+  if (SameText1252(source, destination)) return line;
   *note = "\r\n[This message was copied from PL://" + openFolder + "#" + Num(number) + "]\r\n";
   // The count names the characters of the body, which the note lengthens.
   if (line.compare(0, 3, ">>>") == 0) {
@@ -199,7 +194,7 @@ std::string SectionOfFolder(const std::string& folder) {
 }
 
 std::string SearchTextOfLine(const std::string& line, const std::string& field, bool person) {
-  if (line.size() < field.size() || LowerText(line.substr(0, field.size())) != LowerText(field)) return "";
+  if (!StartsWithNoCase(line, field)) return "";
   std::string text = line.substr(field.size());
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
   if (!person || text.find(' ') == std::string::npos) return text;

@@ -10,9 +10,9 @@
 #include "core/fileio.h"
 #include "core/ini.h"
 #include "core/resstr.h"
+#include "core/safe_write.h"
 #include "core/settings.h"
 #include "core/text1252.h"
-#include "msgbase/conf_files.h"
 #include "msgbase/topic_open.h"
 
 namespace {
@@ -113,24 +113,18 @@ int CAddrList::ReadControl(HWND control, bool append) {
 
 int CAddrList::SaveToFile(const char* path) {
   // The sender forms are the user's data: written beside and moved over.
-  char temp[MAX_PATH];
-  TempPathBeside(path, temp, sizeof temp);
-  FILE* f = CreateTempBeside(temp);
-  if (!f) {
-    MsgBoxF(MB_OK | MB_ICONEXCLAMATION, "Unable to write '%s'.", path);
-    return 1;
-  }
-  for (int i = 0; i < Count(); ++i) {
-    AddrListEntry* e = At(i);
-    if (!e) continue;
-    if (e->name[0])
-      std::fprintf(f, "%s\t%s\n", e->name, e->address);
-    else
-      std::fprintf(f, "%s\n", e->address);
-  }
-  bool ok = CloseTemp(f) && MoveOver(temp, path);
+  bool ok = WriteFileSafely(path, [&](FILE* f) {
+    for (int i = 0; i < Count(); ++i) {
+      AddrListEntry* e = At(i);
+      if (!e) continue;
+      if (e->name[0])
+        std::fprintf(f, "%s\t%s\n", e->name, e->address);
+      else
+        std::fprintf(f, "%s\n", e->address);
+    }
+    return true;
+  });
   if (!ok) {
-    EraseFileOnce(temp);
     MsgBoxF(MB_OK | MB_ICONEXCLAMATION, "Unable to write '%s'.", path);
     return 1;
   }

@@ -19,6 +19,7 @@
 #include "core/folder_names.h"
 #include "core/help.h"
 #include "core/resstr.h"
+#include "core/safe_write.h"
 #include "core/service_keys.h"
 #include "core/small_text.h"
 #include "core/system_helpers.h"
@@ -158,12 +159,9 @@ void SaveBoilerplate(EditorState* s) {
     return;
   std::string body = EditorBodyText(s);
   std::string temp = path + ".new";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  bool ok = f && std::fwrite(body.data(), 1, body.size(), f) == body.size();
-  if (f && std::fclose(f) != 0) ok = false;
-  if (ok) ok = MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  bool ok = WriteFileSafelyVia(path.c_str(), temp.c_str(),
+                               [&](FILE* f) { return std::fwrite(body.data(), 1, body.size(), f) == body.size(); });
   if (!ok) {
-    DeleteFileA(temp.c_str());
     MsgBoxF(MB_OK | MB_ICONEXCLAMATION, "Unable to write %s", path.c_str());
   }
 }

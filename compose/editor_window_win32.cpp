@@ -23,6 +23,7 @@
 #include "core/folder_lookup.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
+#include "core/safe_write.h"
 #include "core/service_dirs.h"
 #include "core/service_keys.h"
 #include "core/settings.h"
@@ -855,12 +856,9 @@ bool AppendToOutbasket(EditorState* s, bool hold) {
 bool SavePlainFile(EditorState* s) {
   std::string body = EditorBodyText(s);
   std::string temp = std::string(s->szSubject) + ".new";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  bool ok = f && std::fwrite(body.data(), 1, body.size(), f) == body.size();
-  if (f && std::fclose(f) != 0) ok = false;
-  if (ok) ok = MoveFileExA(temp.c_str(), s->szSubject, MOVEFILE_REPLACE_EXISTING) != 0;
+  bool ok = WriteFileSafelyVia(s->szSubject, temp.c_str(),
+                               [&](FILE* f) { return std::fwrite(body.data(), 1, body.size(), f) == body.size(); });
   if (!ok) {
-    DeleteFileA(temp.c_str());
     MsgBoxF(MB_OK | MB_ICONEXCLAMATION, "Unable to write %s", s->szSubject);
   }
   return ok;

@@ -24,12 +24,6 @@ constexpr size_t kFieldSize = 200;
 constexpr long kProgressMinimum = 64000;
 
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
-bool StartsWithNoCase(const char* text, const char* prefix) {
-  for (; *prefix; ++text, ++prefix)
-    if (ToLower1252(static_cast<unsigned char>(*text)) != ToLower1252(static_cast<unsigned char>(*prefix)))
-      return false;
-  return true;
-}
 
 // Table defaults: files through the C library, everything else silent.
 void NoText(void*, const char*, bool) {}

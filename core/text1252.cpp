@@ -69,6 +69,28 @@ bool StartsWithNoCase(const char* text, const char* prefix) {
   return true;
 }
 
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  const unsigned char* lower = T().lower;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (lower[U(text[i])] != lower[U(prefix[i])]) return false;
+  return true;
+}
+
+bool SameText1252(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
+
+std::string LowerText1252(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(T().lower[U(c)]);
+  return out;
+}
+
+std::string UpperText1252(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(T().upper[U(c)]);
+  return out;
+}
+
 void CopyBounded(char* dest, size_t size, const char* source, size_t length) {
   if (!dest || size == 0) return;
   if (length >= size) length = size - 1;

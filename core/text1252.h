@@ -2,6 +2,8 @@
 // layer uses. Portable: no Windows headers, builds natively under sanitizers.
 #pragma once
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 bool IsUpper1252(unsigned char c);
 bool IsLower1252(unsigned char c);
@@ -9,9 +11,17 @@ bool IsAlpha1252(unsigned char c);
 bool IsAlnum1252(unsigned char c);
 unsigned char ToUpper1252(unsigned char c);
 unsigned char ToLower1252(unsigned char c);
+// The same for a char of a string.
+inline char UpperChar1252(char c) { return static_cast<char>(ToUpper1252(static_cast<unsigned char>(c))); }
+inline char LowerChar1252(char c) { return static_cast<char>(ToLower1252(static_cast<unsigned char>(c))); }
 char* StrUpper1252(char* text);
 char* StrLower1252(char* text);
 char* strlwr_ascii(char* text);
+// Only A-Z changed: for orders kept in stored files, which were sorted so,
+// and the rich-text control's search, which has always folded so.
+inline unsigned char ToLowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+// Only a-z changed: for what a peer computes so (a digest of a password).
+inline unsigned char ToUpperAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 // Case-insensitive (by the 1252 upper-case map) search; none when the needle is
 // longer than the text. An empty needle matches at the start.
 // Equal without regard to case, by the 1252 lower-case map.
@@ -29,6 +39,25 @@ char* rtrim(char* text);
 char* ltrim(char* text);
 // True when text begins with prefix, without regard to case (the 1252 map).
 bool StartsWithNoCase(const char* text, const char* prefix);
+// The same for counted text (a line of a buffer, a std::string), and the
+// other everyday tests: every case-insensitive comparison of the program folds
+// through these, never through the C library's locale.
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+bool SameText1252(std::string_view a, std::string_view b);
+// A copy with every letter in lower (upper) case, by the 1252 map.
+std::string LowerText1252(std::string_view text);
+std::string UpperText1252(std::string_view text);
+// StartsWithNoCase for a prefix of ASCII characters, in line for the scanners'
+// hot loops: under the code page's case rule an ASCII letter matches only
+// itself in either case, and every other character only itself.
+inline bool StartsWithAsciiNoCase(const char* text, const char* prefix) {
+  for (; *prefix; ++text, ++prefix) {
+    const unsigned char c = static_cast<unsigned char>(*text), p = static_cast<unsigned char>(*prefix);
+    const unsigned char lower = p | 0x20;
+    if (lower >= 'a' && lower <= 'z' ? (c | 0x20) != lower : c != p) return false;
+  }
+  return true;
+}
 // Copies length bytes of source, at most size - 1, and ends the copy.
 void CopyBounded(char* dest, size_t size, const char* source, size_t length);
 // Appends at most n characters of source.

@@ -1042,6 +1042,88 @@ struct Run {
   std::vector<unsigned char> window;
 };
 
+// Reads a swapped run's next window; false when the file cannot be read.
+bool RefillRun(Run& r, void* file, size_t windowBytes) {
+  size_t bytes = static_cast<size_t>(std::min<int64_t>(r.fileLeft, static_cast<int64_t>(windowBytes)));
+  if (!g_virtualArrayHooks.readSwap(file, r.filePos, r.window.data(), bytes)) return false;
+  r.filePos += static_cast<int32_t>(bytes);
+  r.fileLeft -= bytes;
+  r.current = r.window.data();
+  r.windowEnd = r.current + bytes;
+  return true;
+}
+
+// The window each swapped run reads ahead: together about a megabyte, at
+// least a page, at most a chunk, in whole elements.
+size_t RunWindowBytes(int swapped, size_t chunkBytes, size_t es) {
+  size_t windowBytes = swapped ? (1u << 20) / swapped : chunkBytes;
+  windowBytes = std::max<size_t>(windowBytes, 4096);
+  windowBytes = std::min<size_t>(windowBytes, chunkBytes);
+  return std::max<size_t>(windowBytes / es, 1) * es;
+}
+
+// A loser tree over the runs' current elements: the top is the run whose
+// element comes next; equal elements come in run order, so the merge is
+// stable.
+class LoserTree {
+ public:
+  LoserTree(std::vector<Run>& run, VirtualArrayCompare cmp) : cmp_(cmp) {
+    const int runs = static_cast<int>(run.size());
+    while (leaves_ < runs) leaves_ *= 2;
+    current_.assign(leaves_, nullptr);
+    for (int k = 0; k < runs; ++k) current_[k] = run[k].current;
+    tree_.resize(leaves_);
+    // Build bottom-up: winners climb, losers stay in the nodes.
+    std::vector<int> winner(2 * leaves_);
+    for (int i = 0; i < leaves_; ++i) winner[leaves_ + i] = i;
+    for (int n = leaves_ - 1; n >= 1; --n) {
+      int a = winner[2 * n], b = winner[2 * n + 1];
+      if (Less(a, b)) {
+        winner[n] = a;
+        tree_[n] = b;
+      } else {
+        winner[n] = b;
+        tree_[n] = a;
+      }
+    }
+    top_ = leaves_ > 1 ? winner[1] : 0;
+  }
+
+  int Top() const { return top_; }
+
+  // The top run moved on to `next` (none when it is spent).
+  void Advance(const unsigned char* next) {
+    current_[top_] = next;
+    // Replay the winner's path; select rather than branch, as the outcome
+    // of each comparison is a coin toss on random keys.
+    int w = top_;
+    for (int node = (leaves_ + w) / 2; node >= 1; node /= 2) {
+      const int t = tree_[node];
+      const bool swap = Less(t, w);
+      tree_[node] = swap ? w : t;
+      w = swap ? t : w;
+    }
+    top_ = w;
+  }
+
+ private:
+  bool Less(int a, int b) const {
+    const unsigned char* x = current_[a];
+    const unsigned char* y = current_[b];
+    if (!x) return false;
+    if (!y) return true;
+    int r = cmp_(x, y);
+    return r < 0 || (r == 0 && a < b);
+  }
+
+  VirtualArrayCompare cmp_;
+  int leaves_ = 1;
+  // Current element of each run; none once a run (or a padding leaf) is spent.
+  std::vector<const unsigned char*> current_;
+  std::vector<int> tree_;
+  int top_ = 0;
+};
+
 }  // namespace
 
 void VirtualArray::Sort(VirtualArrayCompare compare) {
@@ -1050,28 +1132,16 @@ void VirtualArray::Sort(VirtualArrayCompare compare) {
   if (!compare_) return;
   sorted_ = 1;
   if (chunkCount_ == 0) return;
-  const size_t es = elementSize_;
   std::unique_ptr<unsigned char, decltype(&free)> scratch(static_cast<unsigned char*>(malloc(chunkBytes_)), free);
   if (!scratch) {
     Fail(kModule, __LINE__, "Out of memory for sorting");
     sorted_ = 0;
     return;
   }
-  std::vector<unsigned char> previousLast(es);
-
-  // Runs: every chunk sorted in place. Chunks that follow on in order need
-  // no merge, so sorting a sorted array reads it once.
   bool inOrder = true;
-  for (int k = 0; k < chunkCount_; ++k) {
-    VirtualArrayBuffer* b = LoadChunk(k);
-    if (!b) {
-      sorted_ = 0;  // reported; the elements are all still there
-      return;
-    }
-    const int n = ChunkElements(k);
-    SortRecords(b->data, n, es, compare_, scratch.get());
-    if (k > 0 && inOrder && compare_(previousLast.data(), b->data) > 0) inOrder = false;
-    memcpy(previousLast.data(), b->data + (n - 1) * es, es);
+  if (!SortEachChunk(scratch.get(), &inOrder)) {
+    sorted_ = 0;  // reported; the elements are all still there
+    return;
   }
   if (chunkCount_ == 1 || inOrder) return;
   {
@@ -1080,27 +1150,39 @@ void VirtualArray::Sort(VirtualArrayCompare compare) {
     scratch.reset(block);
     if (merged) return;
   }
+  // The array keeps its elements when the merge fails, sorted chunk by chunk
+  // only.
+  if (!MergeRuns()) sorted_ = 0;
+}
 
-  // Merge through a loser tree, reading swapped runs in windows.
+// Runs: every chunk sorted in place. Chunks that follow on in order need no
+// merge, so sorting a sorted array reads it once. False when a chunk cannot
+// be loaded (reported).
+bool VirtualArray::SortEachChunk(unsigned char* scratch, bool* inOrder) {
+  const size_t es = elementSize_;
+  std::vector<unsigned char> previousLast(es);
+  for (int k = 0; k < chunkCount_; ++k) {
+    VirtualArrayBuffer* b = LoadChunk(k);
+    if (!b) return false;
+    const int n = ChunkElements(k);
+    SortRecords(b->data, n, es, compare_, scratch);
+    if (k > 0 && *inOrder && compare_(previousLast.data(), b->data) > 0) *inOrder = false;
+    memcpy(previousLast.data(), b->data + (n - 1) * es, es);
+  }
+  return true;
+}
+
+// Merge through a loser tree, reading swapped runs in windows, into a new
+// array whose tables this one then takes over.
+bool VirtualArray::MergeRuns() {
+  const size_t es = elementSize_;
   const int runs = chunkCount_;
   int swapped = 0;
   for (int k = 0; k < runs; ++k)
     if (!chunks_[k].buffer) ++swapped;
-  size_t windowBytes = swapped ? (1u << 20) / swapped : chunkBytes_;
-  windowBytes = std::max<size_t>(windowBytes, 4096);
-  windowBytes = std::min<size_t>(windowBytes, chunkBytes_);
-  windowBytes = std::max<size_t>(windowBytes / es, 1) * es;
+  const size_t windowBytes = RunWindowBytes(swapped, chunkBytes_, es);
 
   std::vector<Run> run(runs);
-  auto refill = [&](Run& r) -> bool {
-    size_t bytes = static_cast<size_t>(std::min<int64_t>(r.fileLeft, static_cast<int64_t>(windowBytes)));
-    if (!g_virtualArrayHooks.readSwap(tempFile_, r.filePos, r.window.data(), bytes)) return false;
-    r.filePos += static_cast<int32_t>(bytes);
-    r.fileLeft -= bytes;
-    r.current = r.window.data();
-    r.windowEnd = r.current + bytes;
-    return true;
-  };
   for (int k = 0; k < runs; ++k) {
     Run& r = run[k];
     const int64_t length = static_cast<int64_t>(ChunkElements(k)) * es;
@@ -1113,100 +1195,51 @@ void VirtualArray::Sort(VirtualArrayCompare compare) {
       r.window.resize(windowBytes);
       r.filePos = chunks_[k].filePos;
       r.fileLeft = length;
-      if (!refill(r)) {
+      if (!RefillRun(r, tempFile_, windowBytes)) {
         Fail(kModule, __LINE__, "Reading temporary file");
-        sorted_ = 0;
-        return;
+        return false;
       }
     }
   }
 
   VirtualArray merged("Temp sort", elementSize_, compare_, flags_);
-  if (!merged.SetSize(count_, true)) {
-    sorted_ = 0;
-    return;
-  }
-
-  int leaves = 1;
-  while (leaves < runs) leaves *= 2;
-  // Current element of each run; none once a run (or a padding leaf) is spent.
-  std::vector<const unsigned char*> current(leaves, nullptr);
-  for (int k = 0; k < runs; ++k) current[k] = run[k].current;
-  std::vector<int> tree(leaves);
-  const VirtualArrayCompare cmp = compare_;
-  auto less = [&](int a, int b) {
-    const unsigned char* x = current[a];
-    const unsigned char* y = current[b];
-    if (!x) return false;
-    if (!y) return true;
-    int r = cmp(x, y);
-    return r < 0 || (r == 0 && a < b);
-  };
-  // Build bottom-up: winners climb, losers stay in the nodes.
-  std::vector<int> winner(2 * leaves);
-  for (int i = 0; i < leaves; ++i) winner[leaves + i] = i;
-  for (int n = leaves - 1; n >= 1; --n) {
-    int a = winner[2 * n], b = winner[2 * n + 1];
-    if (less(a, b)) {
-      winner[n] = a;
-      tree[n] = b;
-    } else {
-      winner[n] = b;
-      tree[n] = a;
-    }
-  }
-  int top = leaves > 1 ? winner[1] : 0;
-
-  bool ok = true;
-  for (int c = 0; c < merged.chunkCount_ && ok; ++c) {
+  if (!merged.SetSize(count_, true)) return false;
+  LoserTree tree(run, compare_);
+  for (int c = 0; c < merged.chunkCount_; ++c) {
     VirtualArrayBuffer* out = merged.LoadChunk(c);
-    if (!out) {
-      ok = false;
-      break;
-    }
+    if (!out) return false;
     unsigned char* dest = out->data;
     const int n = merged.ChunkElements(c);
     for (int s = 0; s < n; ++s, dest += es) {
-      Run& r = run[top];
+      Run& r = run[tree.Top()];
       memcpy(dest, r.current, es);
       r.current += es;
       if (r.current >= r.windowEnd) {
         if (r.fileLeft > 0) {
-          if (!refill(r)) {
+          if (!RefillRun(r, tempFile_, windowBytes)) {
             Fail(kModule, __LINE__, "Reading temporary file");
-            ok = false;
-            break;
+            return false;
           }
         } else {
           r.current = nullptr;
         }
       }
-      current[top] = r.current;
-      // Replay the winner's path; select rather than branch, as the outcome
-      // of each comparison is a coin toss on random keys.
-      int w = top;
-      for (int node = (leaves + w) / 2; node >= 1; node /= 2) {
-        const int t = tree[node];
-        const bool swap = less(t, w);
-        tree[node] = swap ? w : t;
-        w = swap ? t : w;
-      }
-      top = w;
+      tree.Advance(r.current);
     }
   }
-  if (!ok) {
-    sorted_ = 0;  // the array keeps its elements, sorted chunk by chunk only
-    return;
-  }
+  TakeTablesOf(merged);
+  return true;
+}
 
-  // Take over the merged tables; the old ones go with `merged`.
-  std::swap(buffers_, merged.buffers_);
-  std::swap(bufferCount_, merged.bufferCount_);
-  std::swap(chunks_, merged.chunks_);
-  std::swap(chunkCount_, merged.chunkCount_);
-  std::swap(tempFile_, merged.tempFile_);
-  lastChunk_ = merged.lastChunk_;
-  merged.lastChunk_ = -1;
+// Takes over the other array's tables; the old ones go with it.
+void VirtualArray::TakeTablesOf(VirtualArray& other) {
+  std::swap(buffers_, other.buffers_);
+  std::swap(bufferCount_, other.bufferCount_);
+  std::swap(chunks_, other.chunks_);
+  std::swap(chunkCount_, other.chunkCount_);
+  std::swap(tempFile_, other.tempFile_);
+  lastChunk_ = other.lastChunk_;
+  other.lastChunk_ = -1;
 }
 
 // When every chunk is in memory, the sorted chunks merge in their own blocks

@@ -130,7 +130,10 @@ class VirtualArray {
     return chunks_[chunk].buffer->data + static_cast<size_t>(slot) * elementSize_;
   }
   int ChunkElements(int chunk) const { return chunk < chunkCount_ - 1 ? perChunk_ : (count_ - 1) % perChunk_ + 1; }
+  bool SortEachChunk(unsigned char* scratch, bool* inOrder);
   bool MergeResidentChunks(unsigned char** scratch);
+  bool MergeRuns();
+  void TakeTablesOf(VirtualArray& other);
   bool ReadStreamElements(FILE* stream, int n);
 
   const char* name_;

@@ -20,15 +20,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-bool StartsWithNoCase(const char* text, const char* prefix, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    if (!text[i]) return false;
-    if (ToUpper1252(static_cast<unsigned char>(text[i])) != ToUpper1252(static_cast<unsigned char>(prefix[i])))
-      return false;
-  }
-  return true;
-}
-
 // A decimal number as the C library reads one: blanks, a sign, digits; the
 // value kept to 32 bits. False when no digit follows.
 bool ReadNumber(const char*& p, const char* end, int32_t* value) {
@@ -50,7 +41,7 @@ bool ReadNumber(const char*& p, const char* end, int32_t* value) {
 // The pattern an entry's name gives for the folder names it covers.
 std::string EntryPattern(const char* name) {
   std::string pattern = name;
-  if (StartsWithNoCase(pattern.c_str(), "local:", 6)) pattern.erase(0, 6);
+  if (StartsWithNoCase(pattern, "local:")) pattern.erase(0, 6);
   if (pattern.find('/') == std::string::npos) pattern += '/';
   if (sameservice(pattern.c_str(), "dvn")) {
     char buffer[sizeof PruneEntry::name + 16];
@@ -166,8 +157,7 @@ void AssignFolderDays(const std::vector<PruneEntry>& entries, int32_t defaultDay
     for (size_t i = 0; i < count; ++i) {
       if (SameText1252(folders[i].name, pattern.c_str()))
         folders[i].days = e.days;
-      else if (folders[i].days == kPruneUnassigned &&
-               StartsWithNoCase(folders[i].name, pattern.c_str(), pattern.size()))
+      else if (folders[i].days == kPruneUnassigned && StartsWithNoCase(folders[i].name, pattern))
         folders[i].days = e.days;
     }
   }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/text1252.h"
+
 // Copies n bytes between buffers that do not overlap. The copies of fixed
 // size compile to plain moves.
 inline void CopyScanBytes(char* to, const char* from, size_t n) {
@@ -37,18 +39,6 @@ inline void CopyScanText(char* dest, const char* source, size_t n) {
   CopyScanBytes(dest, source, length);
   dest[length] = 0;
   dest[n] = 0;
-}
-
-// StartsWithNoCase for a prefix of ASCII characters: under the code page's
-// case rule an ASCII letter matches only itself in either case, and every
-// other character only itself.
-inline bool StartsWithAsciiNoCase(const char* text, const char* prefix) {
-  for (; *prefix; ++text, ++prefix) {
-    const unsigned char c = static_cast<unsigned char>(*text), p = static_cast<unsigned char>(*prefix);
-    const unsigned char lower = p | 0x20;
-    if (lower >= 'a' && lower <= 'z' ? (c | 0x20) != lower : c != p) return false;
-  }
-  return true;
 }
 
 // strcmp(text, other) == 0.

@@ -5,8 +5,8 @@
 
 #include "core/fileio.h"
 #include "core/resstr.h"
+#include "core/safe_write.h"
 #include "core/text1252.h"
-#include "msgbase/conf_files.h"
 #include "msgbase/thread_ids.h"
 
 namespace {
@@ -31,14 +31,8 @@ int LoadThreadIds(const char* fileName) {
 
 int SaveThreadIds() {
   if (!s_fileName[0]) return 0;
-  char temp[MAX_PATH];
-  TempPathBeside(s_fileName, temp, sizeof temp);
-  FILE* file = CreateTempBeside(temp);
-  bool ok = file && WriteThreadIdLines(file, ThreadIds, PumpMessages);
-  if (file) ok = CloseTemp(file) && ok;
-  ok = ok && MoveOver(temp, s_fileName);
+  bool ok = WriteFileSafely(s_fileName, [](FILE* file) { return WriteThreadIdLines(file, ThreadIds, PumpMessages); });
   if (!ok) {
-    EraseFileOnce(temp);
     WarnBoxF("Unable to write '%s'", s_fileName);
     return 0;
   }

@@ -378,10 +378,7 @@ const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul"
 
 int MonthFromName(const char* name) {
   for (int i = 0; i < 12; ++i)
-    if (std::strlen(name) == 3 && std::toupper(static_cast<unsigned char>(name[0])) == kMonths[i][0] &&
-        std::tolower(static_cast<unsigned char>(name[1])) == kMonths[i][1] &&
-        std::tolower(static_cast<unsigned char>(name[2])) == kMonths[i][2])
-      return i + 1;
+    if (SameText1252(name, kMonths[i])) return i + 1;
   return 0;
 }
 

@@ -12,26 +12,6 @@
 
 namespace {
 
-// The code page's upper-case map as a table: the walk compares names on
-// every message.
-struct UpperMap {
-  unsigned char c[256];
-  UpperMap() {
-    for (int i = 0; i < 256; ++i) c[i] = ToUpper1252(static_cast<unsigned char>(i));
-  }
-};
-const UpperMap& Upper() {
-  static const UpperMap map;
-  return map;
-}
-
-bool EqualsNoCase(const char* a, const char* b) {
-  const unsigned char* upper = Upper().c;
-  for (; *a && *b; ++a, ++b)
-    if (upper[static_cast<unsigned char>(*a)] != upper[static_cast<unsigned char>(*b)]) return false;
-  return *a == *b;
-}
-
 // The service's name patterns (MatchNameList's ";"-separated list), split
 // and prepared once for the whole walk rather than once per name matched.
 class NameMatcher {
@@ -122,14 +102,14 @@ uint16_t InvolvementFlags(const ScanOptions& o, const NameMatcher& names, const 
                          (senderAddress[0] && names.Matches(senderAddress))))
     flags |= kMsgConcernsUser;
   bool byUser = false;
-  if (o.identity && o.identity[0] && (EqualsNoCase(o.identity, author) || EqualsNoCase(o.identity, senderAddress)))
+  if (o.identity && o.identity[0] && (SameText1252(o.identity, author) || SameText1252(o.identity, senderAddress)))
     byUser = true;
-  if (o.personalAddress && o.personalAddress[0] && EqualsNoCase(o.personalAddress, senderAddress)) byUser = true;
+  if (o.personalAddress && o.personalAddress[0] && SameText1252(o.personalAddress, senderAddress)) byUser = true;
   if (o.kind.quorl && o.identity && o.identity[0] && o.quorlMailDomains[0] && o.quorlMailDomains[0][0]) {
     char own[200];
     const char* domain = o.quorlMailDomains[0];
     std::snprintf(own, sizeof own, "%s%s%s", o.identity, domain[0] == '@' ? "" : "@", domain);
-    if (EqualsNoCase(own, author) || EqualsNoCase(own, senderAddress)) byUser = true;
+    if (SameText1252(own, author) || SameText1252(own, senderAddress)) byUser = true;
   }
   if (byUser) flags |= kMsgByUser;
   return flags;
@@ -193,8 +173,8 @@ int TopicLogWalker::Step(LogReader& r, ScannedMessage& m, long* start, void (*he
     if (o.kind.mail) {
       char text[100], address[100];
       RecipientText(o, m.fields.recipients, text, sizeof text, address, sizeof address);
-      bool toUser = (o.identity && o.identity[0] && EqualsNoCase(address, o.identity)) ||
-                    (o.kind.dravenet && EqualsNoCase(address, "you"));
+      bool toUser = (o.identity && o.identity[0] && SameText1252(address, o.identity)) ||
+                    (o.kind.dravenet && SameText1252(address, "you"));
       if (toUser) {
         m.thread.author[0] = '!';
         CopyScanText(m.thread.author + 1, text, 23);

@@ -5,26 +5,12 @@
 #include <vector>
 
 #include "core/folder_names.h"
+#include "core/text1252.h"
 
 char g_userPassword[USERFILE_FIELD + 1] = "";
 
 namespace {
 constexpr int kPreparedSize = 101;  // up to 100 characters of a name
-
-unsigned char Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
-int CompareNoCase(const unsigned char* a, const unsigned char* b) {
-  for (;; ++a, ++b) {
-    int d = Fold(*a) - Fold(*b);
-    if (d || !*a) return d;
-  }
-}
-
-bool StartsNoCase(const char* text, const char* prefix) {
-  for (; *prefix; ++text, ++prefix)
-    if (Fold(static_cast<unsigned char>(*text)) != Fold(static_cast<unsigned char>(*prefix))) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -41,7 +27,7 @@ void MakeFolderSortKey(const char* name, FolderSortKey* key) {
   unsigned char* const end = text + n;
   unsigned char* slash = static_cast<unsigned char*>(std::memchr(text, '/', n));
   // text[n] is zero, so slash[1] and slash[2] are in bounds when tested in order.
-  if (slash && StartsNoCase(reinterpret_cast<char*>(text), "dvn:") && (slash[1] == 'L' || slash[1] == 'l') &&
+  if (slash && StartsWithNoCase(reinterpret_cast<char*>(text), "dvn:") && (slash[1] == 'L' || slash[1] == 'l') &&
       slash[2] >= '0' && slash[2] <= '9' && std::memchr(slash + 3, '_', static_cast<size_t>(end - (slash + 3))))
     slash[1] = 0xFF;
   if (slash && slash[1] && std::memchr(text, 0xFF, n)) slash[1] = static_cast<unsigned char>(slash[1] + 128);
@@ -68,12 +54,12 @@ void MakeFolderSortKey(const char* name, FolderSortKey* key) {
   // The zero after the key makes a shorter key sort first, as it does by itself.
   if (colon) {
     *out++ = 1;
-    for (unsigned char* p = text; p < colon; ++p) *out++ = Fold(*p);
+    for (unsigned char* p = text; p < colon; ++p) *out++ = ToLowerAscii(*p);
     *out++ = 0;
   } else {
     *out++ = 0;
   }
-  for (unsigned char* p = rest; p < end; ++p) *out++ = Fold(*p);
+  for (unsigned char* p = rest; p < end; ++p) *out++ = ToLowerAscii(*p);
   key->length = static_cast<int>(out - key->bytes);
 }
 
@@ -115,7 +101,7 @@ bool SameConference(const char* a, const char* b) {
   size_t n = ConferenceLength(a);
   if (ConferenceLength(b) != n || !a[n]) return false;
   for (size_t i = 0; i < n; ++i)
-    if (Fold(static_cast<unsigned char>(a[i])) != Fold(static_cast<unsigned char>(b[i]))) return false;
+    if (ToLowerAscii(static_cast<unsigned char>(a[i])) != ToLowerAscii(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -239,9 +225,6 @@ void NamePart(const char* name, int index, char* out, size_t size) {
   out[n] = 0;
 }
 
-bool EqualNoCase(const char* a, const char* b) {
-  return !CompareNoCase(reinterpret_cast<const unsigned char*>(a), reinterpret_cast<const unsigned char*>(b));
-}
 }  // namespace
 
 bool MailFolderBelongsTo(const char* name, const UserMergeContext& context) {
@@ -249,10 +232,10 @@ bool MailFolderBelongsTo(const char* name, const UserMergeContext& context) {
   char part[sizeof(ConfRec::name)];
   if (sameservice(name, "msmail") || sameservice(name, "ccmail")) {
     NamePart(name, 0, part, sizeof part);
-    return EqualNoCase(part, user);
+    return SameText1252(part, user);
   }
   NamePart(name, 1, part, sizeof part);
-  if (EqualNoCase(part, user)) return true;
+  if (SameText1252(part, user)) return true;
   if (sameservice(name, "local")) return false;
   return !(context.hasUserFile && context.hasUserFile(part));
 }
@@ -423,7 +406,7 @@ MergeRun MergeWalks(FolderWalk& theirs, FolderWalk& mine, const UserMergeContext
     bool add = false;
     bool skip = false;
     bool failed = false;
-    const bool needsMembership = (c.flags & CONF_NEEDS_MEMBERSHIP) || StartsNoCase(c.name, "mail/");
+    const bool needsMembership = (c.flags & CONF_NEEDS_MEMBERSHIP) || StartsWithNoCase(c.name, "mail/");
     if (!needsMembership) {
       add = true;
       skip = !((context.userFlags & 1) || (!context.noAutoJoinTopic && hasJoinedNeighbour(c.name, &failed)));

@@ -46,22 +46,8 @@ class LineCursor {
   size_t pos_ = 0;
 };
 
-bool StartsWithNoCase(const char* text, size_t size, const char* prefix) {
-  size_t n = strlen(prefix);
-  if (size < n) return false;
-  for (size_t i = 0; i < n; i++) {
-    if (ToLower1252(static_cast<unsigned char>(text[i])) != ToLower1252(static_cast<unsigned char>(prefix[i])))
-      return false;
-  }
-  return true;
-}
-
-bool EqualsNoCase(const char* text, size_t size, const char* word) {
-  return size == strlen(word) && StartsWithNoCase(text, size, word);
-}
-
 bool IsBlockTerminator(const char* text, size_t size) {
-  return EqualsNoCase(text, size, ".") || EqualsNoCase(text, size, "/exit");
+  return SameText1252(std::string_view(text, size), ".") || SameText1252(std::string_view(text, size), "/exit");
 }
 
 bool NeedsBlockEscape(const char* text, size_t size) {
@@ -126,7 +112,7 @@ bool ReadCountedBody(LineCursor& cursor, const Line& bodyLine, OutbasketAction* 
     lineEnd = 1;
   else
     return false;
-  if (!StartsWithNoCase(after + lineEnd, afterSize - lineEnd, "MessageEnd:")) return false;
+  if (!StartsWithNoCase(std::string_view(after + lineEnd, afterSize - lineEnd), "MessageEnd:")) return false;
   action->text = CopyBytes(cursor.data() + start, length);
   action->textLength = action->text ? static_cast<uint32_t>(length) : 0;
   cursor.seek(start + length + lineEnd);
@@ -157,7 +143,7 @@ void KeepUncountedBody(LineCursor& cursor, OutbasketAction* action) {
   while (lastEnd > 0 && (body[lastEnd - 1] == '\n' || body[lastEnd - 1] == '\r')) lastEnd--;
   size_t lastStart = lastEnd;
   while (lastStart > 0 && body[lastStart - 1] != '\n' && body[lastStart - 1] != '\r') lastStart--;
-  if (StartsWithNoCase(body + lastStart, lastEnd - lastStart, "MessageEnd:")) {
+  if (StartsWithNoCase(std::string_view(body + lastStart, lastEnd - lastStart), "MessageEnd:")) {
     length = lastStart;
     if (length >= 1 && body[length - 1] == '\n') length--;
     if (length >= 1 && body[length - 1] == '\r') length--;
@@ -293,7 +279,7 @@ int ParseActionFile(const char* data, size_t size, const char* service, ActionLi
     bool bodyRead = false;
     long added = 0;
     while (have && !IsActionHeader(line.text, line.size)) {
-      if (action.edit && StartsWithNoCase(line.text, line.content, "Body: ")) {
+      if (action.edit && StartsWithNoCase(std::string_view(line.text, line.content), "Body: ")) {
         if (!ReadCountedBody(cursor, line, &action)) {
           KeepUncountedBody(cursor, &action);
           action.held = 1;

@@ -1,15 +1,11 @@
 #include "online/dial_share.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
-namespace {
+#include "core/text1252.h"
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+namespace {
 
 std::vector<std::string> Split(const std::string& list) {
   std::vector<std::string> parts;
@@ -46,14 +42,15 @@ std::string OptimiseDialList(const std::string& list, bool alreadyConnected, Dia
   std::vector<Record> dialling;
   std::vector<std::string> others;
   for (const std::string& service : Split(list)) {
-    std::string key = Lower(service);
+    std::string key = LowerText1252(service);
     DialSettings s;
     bool known = lookup(service.c_str(), &s);
     if (key == "ccmail" || key == "exchange" || key == "msmail" || key == "close" || !known || !s.rasDial) {
       others.push_back(service);
       continue;
     }
-    dialling.push_back({Lower(std::to_string(s.rasDial) + "@" + s.entry + "@" + s.user + "@" + service), service});
+    dialling.push_back(
+        {LowerText1252(std::to_string(s.rasDial) + "@" + s.entry + "@" + s.user + "@" + service), service});
   }
   std::stable_sort(dialling.begin(), dialling.end(),
                    [](const Record& a, const Record& b) { return a.sortText < b.sortText; });
@@ -73,7 +70,7 @@ std::string DialShareSuffixFor(DialShareState* state, const char* service, const
     next = DialKey(following.c_str(), lookup);
   }
   if (!state->sharingAllowed || current.empty()) return "";
-  if (Lower(next) == Lower(current)) {
+  if (LowerText1252(next) == LowerText1252(current)) {
     state->lineKept = true;
     return " /nodisconnect";
   }

@@ -29,7 +29,7 @@ std::string IniValue(const char* section, const char* key) {
 
 bool ServiceDialSettings(const char* service, DialSettings* out) {
   char section[64];
-  if (lstrcmpiA(service, "net") == 0)
+  if (SameText1252(service, "net"))
     snprintf(section, sizeof section, "Service %s", service);
   else
     snprintf(section, sizeof section, "Comms %s 1", service);

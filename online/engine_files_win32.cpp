@@ -15,8 +15,10 @@
 #include "core/debuglog.h"
 #include "core/fileio.h"
 #include "core/resstr.h"
+#include "core/safe_write.h"
 #include "core/service_dirs.h"
 #include "core/settings.h"
+#include "core/text1252.h"
 #include "msgbase/conf_files.h"
 #include "msgbase/message_text.h"
 #include "online/connect.h"
@@ -40,15 +42,8 @@ bool ReadBytes(const std::string& path, std::string* bytes) {
 }
 
 bool WriteReplacing(const std::string& path, const std::string& bytes) {
-  char temp[MAX_PATH];
-  TempPathBeside(path.c_str(), temp, sizeof temp);
-  FILE* file = CreateTempBeside(temp);
-  if (!file) return false;
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && fflush(file) == 0;
-  ok = CloseTemp(file) && ok;
-  ok = ok && MoveOver(temp, path.c_str());
-  if (!ok) EraseFileOnce(temp);
-  return ok;
+  return WriteFileSafely(path.c_str(),
+                         [&](FILE* file) { return fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); });
 }
 
 namespace {
@@ -92,7 +87,7 @@ void EraseAllBodyFiles(const std::string& dir) {
     const char* name = found.cFileName;
     size_t length = strlen(name), digits = 0;
     while (3 + digits < length && isdigit(static_cast<unsigned char>(name[3 + digits]))) digits++;
-    bool body = digits >= 5 && length == 3 + digits + 4 && _stricmp(name + 3 + digits, ".tmp") == 0;
+    bool body = digits >= 5 && length == 3 + digits + 4 && SameText1252(name + 3 + digits, ".tmp");
     if (body && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
       DebugLogF("Connect(): erasing %s left by an earlier run\n", name);
       DeleteFileA((dir + name).c_str());
@@ -263,8 +258,7 @@ void DeleteOldDatFiles(const char* service) {
     long fileAge = today - DayNumber(t);
     DebugLogF("DeleteOldDatFiles: filename = '%s', age = %ld\n", found.cFileName, fileAge);
     bool considered = false;
-    for (const char* prefix : kPrefixes)
-      considered = considered || _strnicmp(found.cFileName, prefix, strlen(prefix)) == 0;
+    for (const char* prefix : kPrefixes) considered = considered || StartsWithNoCase(found.cFileName, prefix);
     if (considered && fileAge > age) {
       DebugLogF("DeleteOldDatFiles: Erasing '%s'\n", found.cFileName);
       DeleteFileA((path + found.cFileName).c_str());

@@ -1,25 +1,14 @@
 #include "online/engine_script.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/text1252.h"
 #include "online/action_file.h"
 
 namespace {
-
-char Lower(char c) { return static_cast<char>(tolower(static_cast<unsigned char>(c))); }
-
-bool StartsNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); i++)
-    if (Lower(text[i]) != Lower(prefix[i])) return false;
-  return true;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsNoCase(a, b); }
 
 // Line walking over a byte range as the action file reader walks it: each
 // line without its line end (LF, CR LF or a CR alone); a soft break keeps
@@ -44,7 +33,7 @@ bool IsHeader(std::string_view line) { return IsActionHeader(line.data(), line.s
 // after this line are followed by a line end and "MessageEnd:", as the
 // action file reader demands; else -1.
 long long CountedBody(std::string_view file, std::string_view line, size_t afterLine) {
-  if (!StartsNoCase(line, "Body: ")) return -1;
+  if (!StartsWithNoCase(line, "Body: ")) return -1;
   std::string_view digits = line.substr(6);
   if (digits.empty() || digits.size() > 10) return -1;
   for (char c : digits)
@@ -58,7 +47,7 @@ long long CountedBody(std::string_view file, std::string_view line, size_t after
     rest.remove_prefix(1);
   else
     return -1;
-  return StartsNoCase(rest, "MessageEnd:") ? static_cast<long long>(length) : -1;
+  return StartsWithNoCase(rest, "MessageEnd:") ? static_cast<long long>(length) : -1;
 }
 
 // --- message blocks --------------------------------------------------------
@@ -102,7 +91,7 @@ MessageBlock ReadMessageBlock(std::string_view span, size_t pos) {
   Lines lines{span, pos};
   std::string_view line;
   while (lines.next(&line)) {
-    if (StartsNoCase(line, "MessageEnd:")) break;
+    if (StartsWithNoCase(line, "MessageEnd:")) break;
     long long count = CountedBody(span, line, lines.pos);
     if (count >= 0) {
       m.body = span.substr(lines.pos, static_cast<size_t>(count));
@@ -114,7 +103,7 @@ MessageBlock ReadMessageBlock(std::string_view span, size_t pos) {
     std::string_view key = line.substr(0, colon + 1);
     std::string_view value = line.substr(colon + 1);
     while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-    bool yes = !value.empty() && Lower(value[0]) == 'y';
+    bool yes = StartsWithNoCase(value, "y");
     struct Flag {
       const char* key;
       bool* flag;
@@ -129,15 +118,15 @@ MessageBlock ReadMessageBlock(std::string_view span, size_t pos) {
                  {"szFaxNumber:", &m.faxNumber},   {"szRealname:", &m.realName},      {"szEmail:", &m.email},
                  {"szImportance:", &m.importance}, {"szSensitivity:", &m.sensitivity}};
     for (const Flag& f : flags)
-      if (EqualNoCase(key, f.key)) *f.flag = yes;
+      if (SameText1252(key, f.key)) *f.flag = yes;
     for (const Text& t : texts)
-      if (EqualNoCase(key, t.key)) t.text->assign(value);
-    if (EqualNoCase(key, "szReferences:")) m.references = Unescape(value);
-    if (EqualNoCase(key, "szCustomHeaders:")) m.customHeaders = Unescape(value);
-    if (EqualNoCase(key, "To:")) m.to.push_back(ReadAddress(value));
-    if (EqualNoCase(key, "CC:")) m.cc.push_back(ReadAddress(value));
-    if (EqualNoCase(key, "BCC:")) m.bcc.push_back(ReadAddress(value));
-    if (EqualNoCase(key, "Attachments:") && !value.empty()) m.attachments.emplace_back(value);
+      if (SameText1252(key, t.key)) t.text->assign(value);
+    if (SameText1252(key, "szReferences:")) m.references = Unescape(value);
+    if (SameText1252(key, "szCustomHeaders:")) m.customHeaders = Unescape(value);
+    if (SameText1252(key, "To:")) m.to.push_back(ReadAddress(value));
+    if (SameText1252(key, "CC:")) m.cc.push_back(ReadAddress(value));
+    if (SameText1252(key, "BCC:")) m.bcc.push_back(ReadAddress(value));
+    if (SameText1252(key, "Attachments:") && !value.empty()) m.attachments.emplace_back(value);
   }
   return m;
 }
@@ -159,7 +148,7 @@ bool HasLineStarting(std::string_view headers, std::string_view key) {
   Lines lines{headers};
   std::string_view line;
   while (lines.next(&line))
-    if (StartsNoCase(line, key)) return true;
+    if (StartsWithNoCase(line, key)) return true;
   return false;
 }
 
@@ -238,10 +227,10 @@ class ScriptWriter {
     *out += QuoteForScript(command) + number;
     // A second line of "5 ..." marks an announcement upload, sent as written.
     bool announcement = false;
-    if (EqualNoCase(command, "QVXUploadAnnouncements")) {
+    if (SameText1252(command, "QVXUploadAnnouncements")) {
       Lines ahead = lines;
       std::string_view first, second;
-      announcement = ahead.next(&first) && ahead.next(&second) && StartsNoCase(second, "5 ");
+      announcement = ahead.next(&first) && ahead.next(&second) && StartsWithNoCase(second, "5 ");
     }
     std::string_view line;
     while (lines.next(&line)) {
@@ -250,7 +239,7 @@ class ScriptWriter {
         const char* terminator = dravenet_ ? "/exit" : ".";
         bool first = true;
         do {
-          if (!first && EqualNoCase(line, terminator)) break;
+          if (!first && SameText1252(line, terminator)) break;
           std::string text = UnescapeBlockLine(line.data(), line.size()) + "\r\n";
           body += dravenet_ && !announcement ? EscapeAtSigns(text, true) : text;
           first = false;
@@ -281,8 +270,8 @@ class ScriptWriter {
     } else if ((m.mailing || m.faxing) && dravenet_ && !m.realName.empty()) {
       file += "X-PL-From: " + m.realName + "\r\n";
     }
-    if (EqualNoCase(m.importance, "High")) file += "Priority: High\r\n";
-    if (EqualNoCase(m.importance, "Low")) file += "Priority: Low\r\n";
+    if (SameText1252(m.importance, "High")) file += "Priority: High\r\n";
+    if (SameText1252(m.importance, "Low")) file += "Priority: Low\r\n";
     if (!file.empty()) file += "\r\n";
     if (internet_)
       file += StuffDots(m.body);
@@ -307,7 +296,7 @@ class ScriptWriter {
                   : a.name.empty()                      ? a.address
                                                         : a.name;
     }
-    int flags = (m.receipt ? 1 : 0) + (EqualNoCase(m.sensitivity, "Private") ? 2 : 0);
+    int flags = (m.receipt ? 1 : 0) + (SameText1252(m.sensitivity, "Private") ? 2 : 0);
     std::string path = BodyPath(action);
     char text[64];
     auto q = [](const std::string& s) { return "\"" + QuoteForScript(s) + "\""; };
@@ -336,7 +325,7 @@ class ScriptWriter {
       std::vector<Address> unique;
       for (const Address& a : to) {
         bool seen = false;
-        for (const Address& u : unique) seen = seen || EqualNoCase(u.address, a.address);
+        for (const Address& u : unique) seen = seen || SameText1252(u.address, a.address);
         if (!seen) unique.push_back(a);
       }
       for (const Address& a : unique) recipient(a.address, a.name, "to");
@@ -432,7 +421,7 @@ std::vector<ActionSpan> SplitActionEntries(std::string_view file) {
       continue;
     }
     if (!inEntry) continue;
-    if (firstLine) message = EqualNoCase(line, "MessageStart: 1.0");
+    if (firstLine) message = SameText1252(line, "MessageStart: 1.0");
     firstLine = false;
     if (message) {
       long long count = CountedBody(file, line, lines.pos);
@@ -459,7 +448,7 @@ ReplyScript MakeReplyScript(std::string_view replyBsc, const char* service, bool
     std::string_view header, first;
     lines.next(&header);
     size_t afterHeader = lines.pos;
-    bool message = lines.next(&first) && EqualNoCase(first, "MessageStart: 1.0");
+    bool message = lines.next(&first) && SameText1252(first, "MessageStart: 1.0");
     std::string statement;
     bool ok = message ? writer.Message(ReadMessageBlock(entry, lines.pos), action, &statement)
                       : writer.Script(entry, afterHeader, action, &statement);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/text1252.h"
 #include "online/ghosts.h"
 
 time_t GhostFileTime(const char* path) {
@@ -63,9 +64,7 @@ class BlockReader {
 bool FieldIs(const std::string& line, const char* name) {
   size_t length = strlen(name);
   if (line.find(':') != length - 1) return false;
-  for (size_t i = 0; i < length; i++)
-    if (tolower(static_cast<unsigned char>(line[i])) != tolower(static_cast<unsigned char>(name[i]))) return false;
-  return true;
+  return StartsWithNoCase(line, std::string_view(name, length));
 }
 
 bool IsEntryHeader(const std::string& line) {

@@ -38,7 +38,7 @@ void OnInit(HWND dialog, LoginFields* fields) {
 void OnOk(HWND dialog, LoginFields* fields) {
   GetDlgItemTextA(dialog, IDC_LOGIN_NAME, fields->name, sizeof fields->name);
   GetDlgItemTextA(dialog, IDC_LOGIN_PASSWORD, fields->password, sizeof fields->password);
-  if (fields->name[0] && lstrcmpiA(fields->name, "new") != 0 && !fields->password[0]) {
+  if (fields->name[0] && !SameText1252(fields->name, "new") && !fields->password[0]) {
     SetFocus(GetDlgItem(dialog, IDC_LOGIN_PASSWORD));
     return;
   }

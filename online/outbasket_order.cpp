@@ -12,26 +12,9 @@
 
 namespace {
 
-bool StartsNoCase(const char* text, const char* prefix) {
-  for (; *prefix; text++, prefix++) {
-    if (!*text || ToLower1252(static_cast<unsigned char>(*text)) != ToLower1252(static_cast<unsigned char>(*prefix)))
-      return false;
-  }
-  return true;
-}
-
-std::string Lower(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = static_cast<char>(ToLower1252(static_cast<unsigned char>(c)));
-  return out;
-}
-std::string Lower(const char* text) { return Lower(std::string(text ? text : "")); }
-
-bool SameLine(const std::string& a, const std::string& b) { return a.size() == b.size() && Lower(a) == Lower(b); }
-
 // The value after a message block line's prefix, first 199 characters of the line.
 bool BlockValue(const char* line, const char* prefix, char* out, size_t size) {
-  if (!StartsNoCase(line, prefix)) return false;
+  if (!StartsWithNoCase(line, prefix)) return false;
   char cut[200];
   StrCopyN(cut, line, sizeof cut - 1);
   StrCopyN(out, cut + strlen(prefix), size - 1);
@@ -56,7 +39,7 @@ void DescribeMessage(OutbasketAction* action) {
     StrCopyN(line, action->lines->get(i), sizeof line - 1);
     if (!action->title[0]) {
       for (const auto& kind : kKinds) {
-        if (StartsNoCase(line, kind.flag)) {
+        if (StartsWithNoCase(line, kind.flag)) {
           StrCopyN(action->title, kind.title, sizeof action->title - 1);
           break;
         }
@@ -114,7 +97,7 @@ std::string ActionGroup(const OutbasketAction& action) {
       group.assign(from, strcspn(from, " ,/"));
     }
   }
-  if (group.size() >= 7 && StartsNoCase(group.c_str(), "PELMORA")) group.replace(0, 7, "FENWOLD");
+  if (group.size() >= 7 && StartsWithNoCase(group.c_str(), "PELMORA")) group.replace(0, 7, "FENWOLD");
   if (group.size() > 60) group.resize(60);  // room for the numbers after it
   return group;
 }
@@ -135,21 +118,22 @@ bool IsDownloadTitle(const char* title) {
 }
 
 std::string LinesKey(OutbasketAction& action) {
-  std::string key = Lower(action.service);
+  std::string key = LowerText1252(action.service);
   key += '\x01';
   int count = action.lines->count();
   key += std::to_string(count);
   for (int i = 0; i < count; i++) {
     key += '\x01';
-    key += Lower(action.lines->line(i));
+    key += LowerText1252(action.lines->line(i));
   }
   return key;
 }
 
 std::string DownloadKey(OutbasketAction& action) {
   int count = action.lines->count();
-  std::string key = Lower(action.service) + '\x01' + std::to_string(count) + '\x01' + Lower(action.title) + '\x01';
-  if (count >= 2) key += Lower(action.lines->line(1));
+  std::string key =
+      LowerText1252(action.service) + '\x01' + std::to_string(count) + '\x01' + LowerText1252(action.title) + '\x01';
+  if (count >= 2) key += LowerText1252(action.lines->line(1));
   return key;
 }
 
@@ -201,7 +185,7 @@ void MakeSortKey(OutbasketAction* action, int position) {
     snprintf(key, size, "%s", service);
     return;
   }
-  if (StartsNoCase(action->description, "Fetch Mail")) {
+  if (StartsWithNoCase(action->description, "Fetch Mail")) {
     snprintf(key, size, "%s#0", service);
     return;
   }
@@ -237,10 +221,10 @@ bool IsDuplicateAction(ActionList* list, int i, int j) {
   if (IsDownloadTitle(a.title) && IsDownloadTitle(b.title)) {
     if (!SameText1252(a.title, b.title)) return false;
     if (count < 2) return true;
-    return SameLine(a.lines->line(1), b.lines->line(1));
+    return SameText1252(a.lines->line(1), b.lines->line(1));
   }
   for (int k = 0; k < count; k++) {
-    if (!SameLine(a.lines->line(k), b.lines->line(k))) return false;
+    if (!SameText1252(a.lines->line(k), b.lines->line(k))) return false;
   }
   return true;
 }
@@ -251,7 +235,7 @@ void OrderActions(ActionList* list) {
   std::vector<std::string> keys(count);
   for (int i = 0; i < count; i++) {
     MakeSortKey(&records[i], i);
-    keys[i] = Lower(records[i].sortKey);
+    keys[i] = LowerText1252(records[i].sortKey);
   }
   std::vector<int> order(count);
   for (int i = 0; i < count; i++) order[i] = i;

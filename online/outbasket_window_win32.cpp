@@ -89,14 +89,9 @@ bool g_lastReviewOk = false;
 
 ReviewState* StateOf(HWND window) { return reinterpret_cast<ReviewState*>(GetWindowLongPtrA(window, 0)); }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string ServiceOfFolder(const std::string& folder) {
   size_t colon = folder.find(':');
-  return colon == std::string::npos ? "" : Lower(folder.substr(0, colon));
+  return colon == std::string::npos ? "" : LowerText1252(folder.substr(0, colon));
 }
 
 // --- The list ---------------------------------------------------------------
@@ -133,7 +128,7 @@ std::string StringOfFolderLine(const OutbasketAction& a, const char* key) {
   size_t keyLength = strlen(key);
   for (int i = 0; i < a.lines->count(); i++) {
     const std::string& line = a.lines->line(i);
-    if (line.size() >= keyLength && _strnicmp(line.c_str(), key, keyLength) == 0) {
+    if (StartsWithNoCase(line, key)) {
       std::string value = line.substr(keyLength);
       value.erase(0, value.find_first_not_of(' '));
       return value;
@@ -185,7 +180,7 @@ void FillList(ReviewState* s, const std::set<int>& select, int caretRecord) {
   for (size_t i = 0; i < s->basket.list.records.size(); i++) {
     const OutbasketAction& a = s->basket.list.records[i];
     if (a.dropped) continue;
-    if (!a.heading && !s->expanded.count(Lower(a.service))) continue;
+    if (!a.heading && !s->expanded.count(LowerText1252(a.service))) continue;
     int row = static_cast<int>(SendMessageA(s->list, LB_ADDSTRING, 0, static_cast<LPARAM>(i)));
     if (select.count(static_cast<int>(i))) SendMessageA(s->list, LB_SETSEL, TRUE, row);
     if (static_cast<int>(i) == caretRecord) caretRow = row;
@@ -216,7 +211,7 @@ void LoadAndFill(ReviewState* s) {
   std::set<int> select;
   int preselect = PreselectedRecord(s);
   if (preselect >= 0) {
-    s->expanded.insert(Lower(s->basket.list.records[static_cast<size_t>(preselect)].service));
+    s->expanded.insert(LowerText1252(s->basket.list.records[static_cast<size_t>(preselect)].service));
     select.insert(preselect);
   }
   FillList(s, select, preselect);
@@ -344,10 +339,10 @@ void OnDrawItem(ReviewState* s, const DRAWITEMSTRUCT* item) {
   std::string text;
   RECT textRect = r;
   if (a->heading) {
-    DrawHeadingBox(dc, r, s->expanded.count(Lower(a->service)) != 0, ink);
+    DrawHeadingBox(dc, r, s->expanded.count(LowerText1252(a->service)) != 0, ink);
     char name[16];
     StrCopyN(name, a->service, sizeof name - 1);
-    text = FixNameCase(_strlwr(name));
+    text = FixNameCase(StrLower1252(name));
     textRect.left = 18;
   } else {
     // Tree lines from the heading's box to the icon.
@@ -395,7 +390,7 @@ void Layout(ReviewState* s, int width, int height) {
 // --- Commands -----------------------------------------------------------------
 
 void ToggleService(ReviewState* s, const char* service) {
-  std::string key = Lower(service);
+  std::string key = LowerText1252(service);
   if (s->expanded.count(key))
     s->expanded.erase(key);
   else
@@ -407,7 +402,7 @@ void SetCaretServiceExpanded(ReviewState* s, bool expand) {
   int caret = static_cast<int>(SendMessageA(s->list, LB_GETCARETINDEX, 0, 0));
   OutbasketAction* a = caret >= 0 ? RecordOfRow(s, caret) : nullptr;
   if (!a) return;
-  std::string key = Lower(a->service);
+  std::string key = LowerText1252(a->service);
   if (expand)
     s->expanded.insert(key);
   else
@@ -424,13 +419,13 @@ std::vector<OutbasketAction*> SelectedActions(ReviewState* s) {
     OutbasketAction* a = RecordOfRow(s, row);
     if (!a) continue;
     if (a->heading)
-      services.insert(Lower(a->service));
+      services.insert(LowerText1252(a->service));
     else
       chosen.insert(a);
   }
   std::vector<OutbasketAction*> out;
   for (OutbasketAction& a : s->basket.list.records)
-    if (!a.heading && !a.dropped && (chosen.count(&a) || services.count(Lower(a.service)))) out.push_back(&a);
+    if (!a.heading && !a.dropped && (chosen.count(&a) || services.count(LowerText1252(a.service)))) out.push_back(&a);
   return out;
 }
 
@@ -806,7 +801,7 @@ bool OnCreate(HWND window, const ReviewRequest* request) {
     SendMessageA(s->buttons[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   }
   // Only the service of the current folder (or the one asked for) starts open.
-  std::string service = !request->service.empty() ? Lower(request->service) : ServiceOfFolder(s->currentFolder);
+  std::string service = !request->service.empty() ? LowerText1252(request->service) : ServiceOfFolder(s->currentFolder);
   if (!service.empty()) s->expanded.insert(service);
   LoadAndFill(s);
   if (!s->basket.problems.empty())

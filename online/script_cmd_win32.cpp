@@ -117,7 +117,7 @@ ScriptContext MakeContext(const std::string& folderName, bool folderOpen, long m
     context.newsgroup = MakeUsenetName(group);
   }
   // Only the open topic has a current message and a last number.
-  bool isOpenTopic = g_topic.log && _stricmp(g_topic.openName, folderName.c_str()) == 0;
+  bool isOpenTopic = g_topic.log && SameText1252(g_topic.openName, folderName);
   if (isOpenTopic) {
     context.lastMessage = g_topic.last;
     context.message = message;
@@ -135,7 +135,7 @@ ScriptContext MakeContext(const std::string& folderName, bool folderOpen, long m
     } else if (ismailfolder(folderName.c_str())) {
       char from[1024] = "", bare[1024] = "";
       GetHeaderField(context.message, "From", from, sizeof from, false);
-      bool quorl = _stricmp(service->c_str(), "quorl") == 0;
+      bool quorl = SameText1252(*service, "quorl");
       context.author = ShortenAddressList(from, bare, sizeof bare, quorl ? kQuorlMailDomains : "");
     } else {
       context.author = author;
@@ -186,8 +186,7 @@ int MakeScriptCmdFrom(std::string command, int depth) {
   if (index < 0) return 0;
   const ScriptCommand& entry = g_hconf.commands[index - 1];
   ScriptArgs args = SplitScriptArgs(command, internal);
-  std::string lowerFolder = folderName;
-  for (char& c : lowerFolder) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  std::string lowerFolder = LowerText1252(folderName);
   if (depth == 0 && (lowerFolder.compare(0, 5, "mail/") == 0 || lowerFolder.compare(0, 11, "quorl:mail/") == 0)) {
     std::string mapped = MailFolderCommand(command, args);
     if (!mapped.empty()) return MakeScriptCmdFrom(mapped, depth + 1);
@@ -254,7 +253,7 @@ class FolderSwitch {
   }
   ~FolderSwitch() {
     g_forcedFolder = folder_;
-    if (_stricmp(config_.c_str(), g_hconf.loadedService) != 0) {
+    if (!SameText1252(config_, g_hconf.loadedService)) {
       if (config_.empty())
         ResetScriptCommands();
       else

@@ -1,18 +1,10 @@
 #include "online/script_template.h"
 
-#include <cctype>
 #include <cstdio>
 
+#include "core/text1252.h"
+
 namespace {
-
-char Lower(char c) { return static_cast<char>(tolower(static_cast<unsigned char>(c))); }
-
-bool StartsNoCase(std::string_view text, std::string_view prefix) {
-  if (prefix.empty() || text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); i++)
-    if (Lower(text[i]) != Lower(prefix[i])) return false;
-  return true;
-}
 
 std::string NoSeparators(std::string text) {
   std::string out;
@@ -32,7 +24,7 @@ std::string Field(std::string text) {
 
 int FindScriptCommand(std::string_view command, const std::vector<std::string>& names) {
   for (size_t i = 0; i < names.size(); i++)
-    if (StartsNoCase(command, names[i])) return static_cast<int>(i) + 1;
+    if (!names[i].empty() && StartsWithNoCase(command, names[i])) return static_cast<int>(i) + 1;
   return -1;
 }
 
@@ -57,7 +49,7 @@ ScriptArgs SplitScriptArgs(std::string_view command, bool internal) {
 
 std::string MailFolderCommand(std::string_view command, const ScriptArgs& args) {
   std::string name(command.substr(0, command.find_first_of(std::string(" ") + kInternalSeparator)));
-  for (char& c : name) c = Lower(c);
+  name = LowerText1252(name);
   const std::string& a1 = args.args[0];
   const std::string& a2 = args.args[1];
   if (name == "ful" || name == "modful") return "mailful " + a1;
@@ -279,7 +271,7 @@ std::string FindEditTemplate(std::string_view configText, std::string_view title
     size_t close = line.find('\'', open + 1);
     if (close == std::string_view::npos) continue;
     std::string_view lineTitle = line.substr(open + 1, close - open - 1);
-    if (title.empty() || !StartsNoCase(lineTitle, title)) continue;
+    if (title.empty() || !StartsWithNoCase(lineTitle, title)) continue;
     // After the title: the command name, then the template.
     size_t at = line.find_first_not_of(" \t", close + 1);
     if (at == std::string_view::npos) return "";

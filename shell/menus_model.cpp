@@ -1,13 +1,14 @@
 #include "shell/menus_model.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
+#include "core/text1252.h"
+
 namespace {
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+char Upper(char c) { return static_cast<char>(ToUpper1252(static_cast<unsigned char>(c))); }
+bool IsLetter(char c) { return IsAlpha1252(static_cast<unsigned char>(c)); }
 
 void Replace(char* text, size_t size, const char* from, const char* to) {
   char* at = std::strstr(text, from);
@@ -92,8 +93,4 @@ void MacroItemText(int n, const char* dir, const char* file, char* out, size_t o
   std::snprintf(out, outSize, "&%d %s%s", n, dir, file);
 }
 
-bool MenuTextsDiffer(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (Upper(*a) != Upper(*b)) return true;
-  return *a != *b;
-}
+bool MenuTextsDiffer(const char* a, const char* b) { return !SameText1252(a, b); }

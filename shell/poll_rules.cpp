@@ -4,19 +4,6 @@
 
 #include "core/text1252.h"
 
-namespace {
-
-bool StartsNoCase(const char* text, const char* prefix) {
-  size_t n = std::strlen(prefix);
-  if (std::strlen(text) < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (ToLower1252(static_cast<unsigned char>(text[i])) != ToLower1252(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
-}
-
-}  // namespace
-
 bool OutbasketLineIsItem(const char* line) {
   static const char* const kDownloadOnly[] = {
       "script:\tDownload headers ",  "script:\tDownload messages ", "script:\tDownload roots ",
@@ -53,10 +40,10 @@ void JoinOutbasketServices(const char* const* names, int count, char* out, size_
 
 BroadcastAction ClassifyBroadcastPiece(const char* piece, bool firstPiece, const char* userName) {
   if (!firstPiece) return BROADCAST_SHOW;
-  if (StartsNoCase(piece, ".shutdown")) return BROADCAST_EXIT;
-  if (!StartsNoCase(piece, ".zap ") || !userName || !userName[0]) return BROADCAST_SHOW;
+  if (StartsWithNoCase(piece, ".shutdown")) return BROADCAST_EXIT;
+  if (!StartsWithNoCase(piece, ".zap ") || !userName || !userName[0]) return BROADCAST_SHOW;
   const char* named = piece + 5;
-  if (!StartsNoCase(named, userName)) return BROADCAST_SHOW;
+  if (!StartsWithNoCase(named, userName)) return BROADCAST_SHOW;
   char after = named[std::strlen(userName)];
   return after == 0 || after == ' ' || after == '\r' || after == '\n' ? BROADCAST_EXIT : BROADCAST_SHOW;
 }
@@ -93,7 +80,7 @@ bool PostitConcernsUser(const PostitLine& line, const PostitContext& context) {
   if (!colon || SameText1252(service, "local")) {
     if (SameText1252(line.lastWord, user)) return false;
     const char* name = colon ? colon + 1 : line.folder;
-    return StartsNoCase(name, "mail/") && SameText1252(name + 5, user);
+    return StartsWithNoCase(name, "mail/") && SameText1252(name + 5, user);
   }
   if (line.lastWord[0] == '!' || std::strcmp(line.lastWord, "You") == 0) return false;
   if (context.serviceName && context.serviceName[0] && SameText1252(line.lastWord, context.serviceName)) return false;

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <strings.h>
+
+#include "core/text1252.h"
 
 namespace wrxrtf {
 
@@ -559,7 +560,7 @@ class Writer {
     if (p.flags & wrxpara::kBullet) {
       long symbol = 0;
       for (size_t id = 0; id < d_.fonts.size(); ++id)
-        if (d_.fonts[id].inUse && strcasecmp(d_.fonts[id].face.c_str(), "Symbol") == 0) {
+        if (d_.fonts[id].inUse && SameText1252(d_.fonts[id].face, "Symbol")) {
           symbol = long(id);
           break;
         }
@@ -641,7 +642,7 @@ class Writer {
     auto keyOf = [&](const std::string& face) -> int32_t {
       if (face.empty()) return -1;
       for (size_t k = 0; k < faces.size(); ++k)
-        if (strcasecmp(faces[k]->c_str(), face.c_str()) == 0) return int32_t(k);
+        if (SameText1252(*faces[k], face)) return int32_t(k);
       faces.push_back(&face);
       return int32_t(faces.size()) - 1;
     };

@@ -11,6 +11,8 @@
 #include <new>
 #include <string>
 
+#include "core/text1252.h"
+
 namespace {
 
 // The document's bytes in a block of our own. Once loaded, the block stays
@@ -180,8 +182,7 @@ void GatherFormatting(WrxWindow* w, wrxfmt::Formatting& fmt) {
 std::string NormalisedName(const char* name) {
   std::string s = name ? name : "";
   while (!s.empty() && s.back() == ' ') s.pop_back();
-  for (char& c : s) c = char(toupper(uint8_t(c)));
-  return s;
+  return UpperText1252(s);
 }
 
 // The backup of `name`: its extension (a '.' among the last four characters,

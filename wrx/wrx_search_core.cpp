@@ -2,16 +2,16 @@
 
 #include <cstring>
 
+#include "core/text1252.h"
+
 namespace wrxsearch {
 
 namespace {
 
-inline uint8_t Fold(uint8_t c, bool matchCase) { return !matchCase && c >= 'A' && c <= 'Z' ? uint8_t(c + 32) : c; }
-
 bool MatchAt(const char* text, size_t at, const char* pattern, size_t plen, bool matchCase) {
   if (matchCase) return memcmp(text + at, pattern, plen) == 0;
   for (size_t k = 0; k < plen; ++k)
-    if (Fold(uint8_t(text[at + k]), false) != Fold(uint8_t(pattern[k]), false)) return false;
+    if (ToLowerAscii(uint8_t(text[at + k])) != ToLowerAscii(uint8_t(pattern[k]))) return false;
   return true;
 }
 
@@ -38,10 +38,8 @@ long FindForward(const char* text, size_t len, size_t from, size_t limit, const 
   const size_t last = len - plen;
   if (limit > last + 1) limit = last + 1;
   const uint8_t first = uint8_t(pattern[0]);
-  const uint8_t other = o.matchCase ? first
-                                    : (first >= 'A' && first <= 'Z'   ? uint8_t(first + 32)
-                                       : first >= 'a' && first <= 'z' ? uint8_t(first - 32)
-                                                                      : first);
+  // The control's search folds A-Z only, as it always has.
+  const uint8_t other = o.matchCase ? first : ToLowerAscii(first) != first ? ToLowerAscii(first) : ToUpperAscii(first);
   size_t at = from;
   while (at < limit) {
     // Skip to the next candidate first character: memchr is far faster than

@@ -1,19 +1,12 @@
 #include "wrx/wrx_stylemodel.h"
 
-#include <cctype>
 #include <cstring>
+
+#include "core/text1252.h"
 
 namespace wrxstyle {
 
 namespace {
-
-bool SameName(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    const int x = tolower(uint8_t(*a)), y = tolower(uint8_t(*b));
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
 
 // Faces compare by name only: the last byte is the character set.
 bool SameFace(const char* a, const char* b) { return strncmp(a, b, 31) == 0; }
@@ -49,7 +42,7 @@ int FindByName(const std::vector<wrxfmt::WrxStyleRecord>& table, const char* nam
   if (!name) return -1;
   for (size_t k = 0; k < table.size(); ++k) {
     const WrxStyle s = FromRecord(table[k]);
-    if (s.inUse && SameName(s.name, name)) return int(k);
+    if (s.inUse && SameText1252(s.name, name)) return int(k);
   }
   return -1;
 }

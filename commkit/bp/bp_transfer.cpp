@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "commkit/bp/bp_check.h"
+#include "core/text1252.h"
 
 namespace {
 
@@ -339,7 +340,7 @@ bool IsDeviceName(const char* name) {
   char base[16] = {};
   size_t n = 0;
   while (name[n] && name[n] != '.' && name[n] != ' ' && n < sizeof base - 1) {
-    base[n] = char(std::toupper(uint8_t(name[n])));
+    base[n] = UpperChar1252(name[n]);
     ++n;
   }
   if (name[n] && name[n] != '.' && name[n] != ' ') return false;  // longer than any device

@@ -5,6 +5,7 @@
 
 #include "driver_winsock.h"
 #include "port.h"
+#include "core/text1252.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -538,6 +539,6 @@ int ZRTAPI WinsockPeerIsServiceHost(PortObject* port, char* buffer) {
   if (buffer) strcpy(buffer, c->peerName);
   char lower[256];
   CopyBounded(lower, sizeof lower, c->peerName);
-  CharLowerA(lower);
+  StrLower1252(lower);
   return strstr(lower, kServiceDomain) != nullptr;
 }

@@ -10,6 +10,7 @@
 
 #include "commkit/session/conn_session.h"
 #include "commkit/session/conn_store.h"
+#include "core/text1252.h"
 #include "commkit/session/encodings.h"
 
 namespace {
@@ -30,15 +31,6 @@ void CopyCut(char* destination, size_t width, const char* text) {
   size_t n = std::min(std::strlen(text), width - 1);
   std::memcpy(destination, text, n);
   destination[n] = 0;
-}
-
-bool SameNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = *a >= 'a' && *a <= 'z' ? char(*a - 32) : *a;
-    char y = *b >= 'a' && *b <= 'z' ? char(*b - 32) : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
 }
 
 std::string PortNameOf(ConnSession* s) { return s->settings.port.portName; }
@@ -73,9 +65,9 @@ struct ConnectionList {
 bool TryAlternateConnection(ConnSession* s, ConnectionList* list) {
   if (s->settings.connectionType == 3 || !list || !list->loaded) return false;
   const char* alternate = s->settings.alternateName;
-  if (!alternate[0] || SameNoCase(alternate, "[None]")) return false;
+  if (!alternate[0] || SameText1252(alternate, "[None]")) return false;
   for (size_t i = 0; i < list->names.size(); ++i) {
-    if (!SameNoCase(list->names[i].c_str(), alternate) || list->tried[i]) continue;
+    if (!SameText1252(list->names[i].c_str(), alternate) || list->tried[i]) continue;
     ConnSettings saved = s->settings;
     std::string name = alternate;
     if (!H().loadConnection(s, name.c_str())) return false;
@@ -517,7 +509,7 @@ void BeginConnect(ConnectRun& run, const char* dataLog) {
     ConnListEntry* entries = ConnListConnections(nullptr, s->iniFile);
     for (ConnListEntry* e = entries; e; e = e->next) {
       run.list.names.push_back(e->name);
-      run.list.tried.push_back(SameNoCase(e->name, c.connectionName));
+      run.list.tried.push_back(SameText1252(e->name, c.connectionName));
     }
     ConnFreeList(entries);
     run.list.loaded = true;
@@ -765,7 +757,7 @@ int FinishConnected(ConnectRun& run, const char* escI, int negotiation) {
     ConnDisconnect(s, nullptr);
     s->error = error;
     WriteFailureLog(s);
-    if (SameNoCase(c.port.portName, "WINSOCK") && error != kConnErrAborted && negotiation + 1 < kMaxNegotiations)
+    if (SameText1252(c.port.portName, "WINSOCK") && error != kConnErrAborted && negotiation + 1 < kMaxNegotiations)
       return -1;
     s->statusMode = run.savedMode;
     return 0;

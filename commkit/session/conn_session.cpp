@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commkit/session/encodings.h"
+#include "core/text1252.h"
 
 namespace {
 
@@ -171,8 +172,6 @@ std::string WithoutHidden(const char* text) {
   }
   return out;
 }
-
-uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
 
 // The session's side of the login-script host table.
 ConnSession* Session(void* context) { return static_cast<ConnSession*>(context); }
@@ -460,7 +459,7 @@ int16_t BP_CALL ConnWaitFor(ConnSession* s, uint16_t count, uint16_t units, cons
   };
   std::vector<Matcher> m(patterns ? count : 0);
   for (size_t i = 0; i < m.size(); ++i) {
-    for (const char* p = patterns[i] ? patterns[i] : ""; *p; ++p) m[i].text += char(Upper(uint8_t(*p) & 0x7F));
+    for (const char* p = patterns[i] ? patterns[i] : ""; *p; ++p) m[i].text += char(ToUpper1252(uint8_t(*p) & 0x7F));
     const std::string& t = m[i].text;
     m[i].border.assign(t.size() + 1, 0);
     for (size_t k = 1, b = 0; k < t.size(); ++k) {
@@ -487,7 +486,7 @@ int16_t BP_CALL ConnWaitFor(ConnSession* s, uint16_t count, uint16_t units, cons
       s->capture[s->captureCount++] = char(b);
       s->capture[s->captureCount] = 0;
     }
-    char u = char(Upper(b));
+    char u = char(ToUpper1252(b));
     for (size_t i = 0; i < m.size(); ++i) {
       Matcher& p = m[i];
       if (p.text.empty()) continue;

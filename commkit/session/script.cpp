@@ -12,6 +12,7 @@
 #include <new>
 
 #include "commkit/session/encodings.h"
+#include "core/text1252.h"
 
 namespace {
 
@@ -868,7 +869,7 @@ void Interpreter::SecureStatement(bool approve) {
   std::vector<uint8_t> wide;
   for (char ch : password) {
     wide.push_back(0);
-    wide.push_back(uint8_t(std::toupper(static_cast<unsigned char>(ch))));
+    wide.push_back(ToUpperAscii(static_cast<unsigned char>(ch)));
   }
   BlockPtr wideBlock(BlockFromBytes(wide.data(), uint16_t(wide.size())));
   if (!z || !wideBlock) throw Stop{kScriptNoMemory};

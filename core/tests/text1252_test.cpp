@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstring>
 #include <string>
 
@@ -316,4 +317,62 @@ TEST(Text1252, Uuencode) {
   withBlank[10] = ' ';
   EXPECT_FALSE(IsUuencodeLine(withBlank.c_str()));
   EXPECT_FALSE(IsUuencodeLine(("N" + std::string(60, 'A')).c_str()));
+}
+
+// The counted forms fold by the code page's own map: accented capitals match
+// their small letters, and signs that another code page calls letters match
+// only themselves.
+TEST(Text1252, CountedFormsFoldThroughTheCodePage) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"Content-Type:", "content-type:", true},
+      {"\xc9t\xc9", "\xe9T\xe9", true},        // accented E, both cases
+      {"\x8a\x8c\x9f", "\x9a\x9c\xff", true},  // S, OE and Y with marks
+      {"Stra\xdf\x65", "STRA\xdf\x45", true},  // sharp s has no capital
+      {"\xc0", "A", false},                    // an accent is not dropped
+      {"\xa8", "\xb8", false},                 // a Cyrillic page's capital and small Io
+      {"\xa1", "\xa2", false},                 // and its short U: signs here
+      {"\xd7", "\xf7", false},                 // times and divide are no pair
+      {"abc", "abcd", false},
+      {"", "", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SameText1252(std::string_view(c.a), std::string_view(c.b)), c.same) << c.a << " | " << c.b;
+    EXPECT_EQ(SameText1252(c.a, c.b), c.same) << c.a << " | " << c.b;
+    EXPECT_EQ(LowerText1252(c.a) == LowerText1252(c.b), c.same) << c.a << " | " << c.b;
+    EXPECT_EQ(UpperText1252(c.a) == UpperText1252(c.b), c.same) << c.a << " | " << c.b;
+    std::string longer = std::string(c.a) + "tail";
+    EXPECT_EQ(StartsWithNoCase(longer, c.b), c.same || std::strlen(c.b) == 0) << c.a << " | " << c.b;
+  }
+  // Counted text stops at its count, not at a zero byte.
+  const char buffer[] = "Body: text\0MessageEnd:";
+  EXPECT_TRUE(StartsWithNoCase(std::string_view(buffer, 6), "body: "));
+  EXPECT_FALSE(StartsWithNoCase(std::string_view(buffer, 5), "body: "));
+  EXPECT_TRUE(StartsWithNoCase(std::string_view(buffer + 11, 11), "messageend:"));
+  EXPECT_TRUE(StartsWithNoCase(std::string_view("x", 1), ""));
+  EXPECT_EQ(LowerText1252("\xc9T\xc9 \x8a"), "\xe9t\xe9 \x9a");
+  EXPECT_EQ(UpperText1252("\xe9t\xe9 \xff"), "\xc9T\xc9 \x9f");
+}
+
+// The C library's case maps follow the locale; these must not, or names and
+// keywords would compare one way on one machine and another way elsewhere.
+TEST(Text1252, FoldingIgnoresTheLocale) {
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  bool switched = false;
+  for (const char* name : {"Russian_Russia.1251", "Turkish_Turkey.1254", "ru_RU.CP1251", "tr_TR.ISO-8859-9"})
+    if (std::setlocale(LC_ALL, name)) {
+      switched = true;
+      break;
+    }
+  EXPECT_FALSE(SameText1252("\xa8", "\xb8"));
+  EXPECT_FALSE(StartsWithNoCase(std::string_view("\xa1x"), "\xa2"));
+  EXPECT_TRUE(SameText1252(std::string_view("INDEX"), "index"));
+  EXPECT_TRUE(SameText1252(std::string_view("\xc0"), "\xe0"));
+  EXPECT_EQ(LowerText1252("I\xa8\xc0"), "i\xa8\xe0");
+  std::setlocale(LC_ALL, before.c_str());
+  if (!switched) GTEST_LOG_(INFO) << "no other locale here: checked in the C locale only";
 }

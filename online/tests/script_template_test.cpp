@@ -46,6 +46,15 @@ TEST(ScriptCommands, FoundByPrefix) {
   EXPECT_EQ(FindScriptCommand("join", {}), -1);
 }
 
+// A command named with accented letters is found in either case, as every
+// other name of the program compares, whatever the C library's locale.
+TEST(ScriptCommands, AccentedNamesFoundInEitherCase) {
+  std::vector<std::string> names = {"r\xe9sum\xe9", "\xc9tat"};
+  EXPECT_EQ(FindScriptCommand("R\xc9SUM\xc9 x", names), 1);
+  EXPECT_EQ(FindScriptCommand("\xe9tat", names), 2);
+  EXPECT_EQ(FindScriptCommand("etat", names), -1);
+}
+
 TEST(ScriptCommands, ArgumentsSplit) {
   ScriptArgs internal = SplitScriptArgs(
       "fdl\xff"

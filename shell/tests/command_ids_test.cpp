@@ -141,7 +141,9 @@ TEST(CommandIds, CommandTextsAreKeyedByName) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(line, m, entry)) << line;
     const std::string id = m[1];
-    if (id.rfind("IDS_", 0) != 0) EXPECT_EQ(CheckIdExpression(id, ids), "") << line;
+    if (id.rfind("IDS_", 0) != 0) {
+      EXPECT_EQ(CheckIdExpression(id, ids), "") << line;
+    }
     ++checked;
   }
   EXPECT_GT(checked, 300);

@@ -43,6 +43,7 @@
 
 #include "core/appstate.h"
 #include "core/fileio.h"
+#include "core/safe_write.h"
 #include "core/virtual_array.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue_file.h"
@@ -66,11 +67,6 @@ std::string DataFile(const char* name) { return g_dir + name; }
 
 void DieAt(const char* point) {
   if (!g_dieAt.empty() && g_dieAt == point) TerminateProcess(GetCurrentProcess(), 99);
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -127,13 +123,8 @@ bool ReadSmallFile(const std::string& path, std::string* out) {
 // the old or the new one whole.
 bool ReplaceFileWith(const std::string& path, const std::string& bytes, SyncKind kind) {
   std::string temp = path + ".new";
-  FILE* f = fileopen(temp.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, "wb", LOCK_EXCLUSIVE | LOCK_QUIET);
-  if (!f) return false;
-  bool ok = WriteAll(f, bytes.data(), bytes.size()) && Durable(f, kind);
-  fileclose(f);
-  if (ok) ok = MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) DeleteFileA(temp.c_str());
-  return ok;
+  return WriteFileSafelyVia(path.c_str(), temp.c_str(),
+                            [&](FILE* f) { return WriteAll(f, bytes.data(), bytes.size()) && Durable(f, kind); });
 }
 
 void Touch(const char* name) {
@@ -356,7 +347,7 @@ struct LogWork {
 std::map<std::string, FILE*> g_openLogs;  // lower-case path -> log
 
 FILE* OpenLogForAppend(const std::string& path, bool create) {
-  std::string key = Lower(path);
+  std::string key = LowerText1252(path);
   auto it = g_openLogs.find(key);
   if (it != g_openLogs.end()) return it->second;
   int flags = _O_RDWR | _O_APPEND | _O_BINARY | (create ? _O_CREAT | _O_EXCL : 0);
@@ -366,7 +357,7 @@ FILE* OpenLogForAppend(const std::string& path, bool create) {
 }
 
 void CloseLog(const std::string& path) {
-  auto it = g_openLogs.find(Lower(path));
+  auto it = g_openLogs.find(LowerText1252(path));
   if (it == g_openLogs.end()) return;
   fileclose(it->second);
   g_openLogs.erase(it);
@@ -407,7 +398,7 @@ std::string PlanImport(ImportFile& parsed, ConfFile& conf, bool build, const std
   std::map<std::string, size_t> logByBase;
   std::map<std::string, JournalFolder> originals;
   auto remember = [&](const ConfRec& rec, bool existed) {
-    std::string key = Lower(rec.name);
+    std::string key = LowerText1252(rec.name);
     if (originals.count(key)) return;
     JournalFolder f;
     f.existed = existed;
@@ -435,12 +426,12 @@ std::string PlanImport(ImportFile& parsed, ConfFile& conf, bool build, const std
   };
   auto logFor = [&](ConfRec* rec) -> LogWork& {
     std::string base = BaseNameOf(*rec);
-    auto it = logByBase.find(Lower(base));
+    auto it = logByBase.find(LowerText1252(base));
     if (it != logByBase.end()) return plan->logs[it->second];
     LogWork w;
     w.path = g_dir + base;
     w.scrambled = (rec->flags & CONF_SCRAMBLED) != 0;
-    logByBase[Lower(base)] = plan->logs.size();
+    logByBase[LowerText1252(base)] = plan->logs.size();
     plan->logs.push_back(w);
     return plan->logs.back();
   };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text1252.h"
 #include "msgbase/conf_list.h"
 #include "standins/import/import_journal.h"
 
@@ -55,7 +56,6 @@ enum class SyncKind { Journal, Conf, Queue, Log, Count };
 std::string DataFile(const char* name);
 // Tests stop the program dead at a named point, as a crash or a kill would.
 void DieAt(const char* point);
-std::string Lower(std::string text);
 bool Exists(const std::string& path);
 long long SizeOf(const std::string& path);
 

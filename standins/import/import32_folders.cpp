@@ -48,27 +48,27 @@ bool ConfFile::Open(std::string* error) {
     }
     for (int i = 0; i < list.Count(); ++i) recs.push_back(*static_cast<ConfRec*>(list.At(i)));
   }
-  for (size_t i = 0; i < recs.size(); ++i) byName[Lower(recs[i].name)] = i;
+  for (size_t i = 0; i < recs.size(); ++i) byName[LowerText1252(recs[i].name)] = i;
   return true;
 }
 
 ConfRec* ConfFile::Find(const std::string& name) {
-  auto it = byName.find(Lower(name));
+  auto it = byName.find(LowerText1252(name));
   return it == byName.end() ? nullptr : &recs[it->second];
 }
 
 ConfRec* ConfFile::Add(const ConfRec& rec) {
   recs.push_back(rec);
-  byName[Lower(rec.name)] = recs.size() - 1;
+  byName[LowerText1252(rec.name)] = recs.size() - 1;
   return &recs.back();
 }
 
 void ConfFile::Remove(const std::string& name) {
-  auto it = byName.find(Lower(name));
+  auto it = byName.find(LowerText1252(name));
   if (it == byName.end()) return;
   recs.erase(recs.begin() + static_cast<long>(it->second));
   byName.clear();
-  for (size_t i = 0; i < recs.size(); ++i) byName[Lower(recs[i].name)] = i;
+  for (size_t i = 0; i < recs.size(); ++i) byName[LowerText1252(recs[i].name)] = i;
 }
 
 bool ConfFile::Write(const std::string& bytes) {
@@ -117,19 +117,20 @@ std::string NewBaseName(ConfFile& conf, const std::string& folder) {
   std::string service = colon == std::string::npos ? "local" : folder.substr(0, colon);
   std::string rest = colon == std::string::npos ? folder : folder.substr(colon + 1);
   size_t slash = rest.find('/');
-  std::string serviceDir = FilePart(Lower(service), 8);
+  std::string serviceDir = FilePart(LowerText1252(service), 8);
   std::string conference = rest.substr(0, slash), topic = rest.substr(slash + 1);
   // The 29 characters are shared out so that a short topic leaves its
   // conference whole; 3 are kept for a number that makes the name unique.
   size_t room = sizeof(ConfRec::baseName) - 1 - serviceDir.size() - 2 - 3;
   size_t conferenceRoom = room - std::min(topic.size(), room / 2);
-  std::string dir = serviceDir + "\\" + FilePart(Lower(conference), conferenceRoom);
+  std::string dir = serviceDir + "\\" + FilePart(LowerText1252(conference), conferenceRoom);
   size_t topicRoom = room - std::min(std::max<size_t>(conference.size(), 1), conferenceRoom);
-  std::string stem = dir + "\\" + FilePart(Lower(topic), topicRoom);
+  std::string stem = dir + "\\" + FilePart(LowerText1252(topic), topicRoom);
   std::set<std::string> used;
-  for (const ConfRec& rec : conf.recs) used.insert(Lower(BaseNameOf(rec)));
+  for (const ConfRec& rec : conf.recs) used.insert(LowerText1252(BaseNameOf(rec)));
   std::string base = stem;
-  for (int n = 1; (used.count(Lower(base)) || Exists(g_dir + base)) && n < 1000; ++n) base = stem + std::to_string(n);
+  for (int n = 1; (used.count(LowerText1252(base)) || Exists(g_dir + base)) && n < 1000; ++n)
+    base = stem + std::to_string(n);
   return base;
 }
 

@@ -8,6 +8,8 @@
 #include <map>
 #include <utility>
 
+#include "core/text1252.h"
+
 namespace {
 
 constexpr long kMaxNumber = 99999999;  // the log reader rejects this and above
@@ -18,14 +20,6 @@ constexpr size_t kMaxHeaderBlock = 8000;  // the reader's header block holds 819
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
 }
 
 std::string_view Trim(std::string_view text) {

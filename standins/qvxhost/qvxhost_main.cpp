@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commkit/bp/bp_system.h"
+#include "core/safe_write.h"
 #include "standins/qvxhost/qvx_host.h"
 
 namespace {
@@ -103,11 +104,11 @@ int main(int argc, char** argv) {
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
   // The port file appears whole: written aside, then renamed.
   std::string temporary = std::string(argv[2]) + ".tmp";
-  FILE* portFile = fopen(temporary.c_str(), "wb");
-  if (!portFile) return 1;
-  fprintf(portFile, "%u\n", ntohs(address.sin_port));
-  fclose(portFile);
-  MoveFileExA(temporary.c_str(), argv[2], MOVEFILE_REPLACE_EXISTING);
+  const unsigned port = ntohs(address.sin_port);
+  if (!WriteFileSafelyVia(
+          argv[2], temporary.c_str(), [&](FILE* file) { return fprintf(file, "%u\n", port) > 0; },
+          kStdioSafeWriteHooks))
+    return 1;
 
   fd_set ready;
   FD_ZERO(&ready);

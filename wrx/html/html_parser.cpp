@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/text1252.h"
 #include "wrx/html/html_text.h"
 
 namespace html {
@@ -24,17 +25,9 @@ struct Group {
 };
 
 bool Blank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 bool Letter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 std::string Cut(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
-
-bool SameText(const std::string& a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 int Bounded(const std::string& text, int fallback, int low, int high) {
   if (text.empty()) return fallback;
@@ -214,7 +207,7 @@ class Parser {
     if (!name.empty() && name.back() == '/') name.pop_back();  // <br/>
     const bool closing = !name.empty() && name[0] == '/';
     if (closing) name.erase(0, 1);
-    for (char& c : name) c = Lower(c);
+    for (char& c : name) c = LowerChar1252(c);
     word_ = name;
     closing_ = closing;
     Tag(name, attrs, closing);
@@ -226,7 +219,7 @@ class Parser {
     const std::string end = "</" + name;
     for (size_t i = pos_; i + end.size() <= n_; ++i) {
       size_t k = 0;
-      while (k < end.size() && Lower(char(d_[i + k])) == end[k]) ++k;
+      while (k < end.size() && LowerChar1252(char(d_[i + k])) == end[k]) ++k;
       if (k == end.size()) {
         pos_ = i;
         return;
@@ -252,9 +245,9 @@ class Parser {
   }
 
   static uint32_t Alignment(const std::string& value) {
-    if (SameText(value, "right")) return 0x0002;
-    if (SameText(value, "center")) return 0x0001;
-    if (SameText(value, "justify")) return 0x0800;
+    if (SameText1252(value, "right")) return 0x0002;
+    if (SameText1252(value, "center")) return 0x0001;
+    if (SameText1252(value, "justify")) return 0x0800;
     return 0x0400;
   }
   static constexpr uint32_t kAlignBits = 0x0001 | 0x0002 | 0x0400 | 0x0800;
@@ -492,7 +485,7 @@ class Parser {
     if (int(forms_.forms.size()) < kMaxForms) {
       Form f;
       std::string v;
-      f.post = Attr(attrs, "METHOD", v) && !SameText(v, "GET");
+      f.post = Attr(attrs, "METHOD", v) && !SameText1252(v, "GET");
       if (Attr(attrs, "ACTION", v)) f.action = Cut(v, 99);
       forms_.forms.push_back(f);
       form_ = int(forms_.forms.size()) - 1;
@@ -502,11 +495,11 @@ class Parser {
 
   uint32_t Colour(const std::string& value) {
     uint32_t c;
-    if (SameText(value, "red"))
+    if (SameText1252(value, "red"))
       c = 0x0000FF;
-    else if (SameText(value, "green"))
+    else if (SameText1252(value, "green"))
       c = 0x008000;
-    else if (SameText(value, "blue"))
+    else if (SameText1252(value, "blue"))
       c = 0xFF0000;
     else {
       const std::string hex = !value.empty() && value[0] == '#' ? value.substr(1) : value;
@@ -537,7 +530,7 @@ class Parser {
       }
     }
     int alignment = 0;
-    if (HtmlGetAttr(attrs, "ALIGN", v)) alignment = SameText(v, "left") ? 1024 : SameText(v, "right") ? 2 : 0;
+    if (HtmlGetAttr(attrs, "ALIGN", v)) alignment = SameText1252(v, "left") ? 1024 : SameText1252(v, "right") ? 2 : 0;
     const RuleParagraph r = HtmlRuleIndents(s_.textWidthPixels, s_.dotsPerInchX, width, size, alignment);
     RunFormat f = Format();
     f.para.leftIndent = r.left;
@@ -650,7 +643,7 @@ class Parser {
                   {"reset", kReset},       {"hidden", kHiddenField}, {"image", kImageField}};
     FieldKind kind = kText;
     for (const auto& t : kTypes)
-      if (SameText(type, t.name)) kind = t.kind;
+      if (SameText1252(type, t.name)) kind = t.kind;
     const int index = NewField(kind, attrs);
     if (index < 0) return;
     FormField& f = forms_.fields[index];
@@ -727,7 +720,7 @@ class Parser {
   void Image(const std::string& attrs, int fieldIndex) {
     PictureRequest r;
     std::string v;
-    if (HtmlGetAttr(attrs, "ALIGN", v)) r.alignment = SameText(v, "middle") ? 1 : SameText(v, "top") ? 2 : 0;
+    if (HtmlGetAttr(attrs, "ALIGN", v)) r.alignment = SameText1252(v, "middle") ? 1 : SameText1252(v, "top") ? 2 : 0;
     r.imageMap = HtmlGetAttr(attrs, "ISMAP", v) != 0;
     HtmlGetAttr(attrs, "SRC", r.src);
     HtmlGetAttr(attrs, "ALT", r.alt);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/text1252.h"
+
 namespace html {
 namespace {
 
@@ -37,7 +39,6 @@ bool Same(const char* name, size_t length, const char* known) {
   return std::strlen(known) == length && std::memcmp(name, known, length) == 0;
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
@@ -55,8 +56,8 @@ int EntityCharacter(const char* name, size_t length) {
       int digit;
       if (c >= '0' && c <= '9')
         digit = c - '0';
-      else if (hex && Upper(c) >= 'A' && Upper(c) <= 'F')
-        digit = Upper(c) - 'A' + 10;
+      else if (hex && UpperChar1252(c) >= 'A' && UpperChar1252(c) <= 'F')
+        digit = UpperChar1252(c) - 'A' + 10;
       else
         return -1;
       v = v * (hex ? 16 : 10) + digit;
@@ -103,7 +104,8 @@ int HtmlGetAttr(const std::string& tagText, const char* name, std::string& value
     const size_t start = i;
     while (i < tagText.size() && !Blank(tagText[i]) && tagText[i] != '=') ++i;
     bool match = i - start == nameLength;
-    for (size_t k = 0; match && k < nameLength; ++k) match = Upper(tagText[start + k]) == Upper(name[k]);
+    for (size_t k = 0; match && k < nameLength; ++k)
+      match = UpperChar1252(tagText[start + k]) == UpperChar1252(name[k]);
     size_t j = i;
     while (j < tagText.size() && Blank(tagText[j])) ++j;
     if (j < tagText.size() && tagText[j] == '=') {
@@ -130,7 +132,7 @@ int HtmlGetAttr(const std::string& tagText, const char* name, std::string& value
 uint32_t HtmlHexValue(const char* text, size_t length) {
   uint32_t v = 0;
   for (size_t i = 0; i < length && text[i]; ++i) {
-    const char c = Upper(text[i]);
+    const char c = UpperChar1252(text[i]);
     const uint32_t digit = c >= '0' && c <= '9' ? uint32_t(c - '0') : c >= 'A' && c <= 'F' ? uint32_t(c - 'A' + 10) : 0;
     v = v * 16 + digit;
   }
@@ -140,7 +142,7 @@ uint32_t HtmlHexValue(const char* text, size_t length) {
 int HtmlToTwips(const std::string& text, int dotsPerInch, bool* percent) {
   std::string t;
   for (char c : text)
-    if (!Blank(c)) t += Upper(c);
+    if (!Blank(c)) t += UpperChar1252(c);
   if (percent) *percent = false;
   if (dotsPerInch <= 0) dotsPerInch = 96;
   enum Unit { kPixels, kPt, kPi, kIn, kMm, kCm, kEm, kPercent } unit = kPixels;

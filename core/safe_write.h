@@ -1,0 +1,46 @@
+// The one safe rewrite of a file that holds user data: the new contents go to
+// a temporary file beside it, every write is checked, and only a complete new
+// file replaces the old one, which is never removed first. Portable; the file
+// calls come from a hooks table (the platform's, or a test's).
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+
+struct SafeWriteHooks {
+  // Creates the temporary file for one rewrite, empty, open for writing.
+  FILE* (*createTemp)(const char* temp);
+  // Closes it; false when any write to it failed.
+  bool (*closeTemp)(FILE* file);
+  // Puts `from` in the place of `to`, replacing it.
+  bool (*moveOver)(const char* from, const char* to);
+  void (*eraseTemp)(const char* temp);
+};
+// The C library's and std::filesystem's calls.
+extern const SafeWriteHooks kStdioSafeWriteHooks;
+// The program's table, the Windows calls from the start (Win32 builds only):
+// expanded paths, an exclusive temporary file, and a move that waits a little
+// while another instance reads the old file.
+extern const SafeWriteHooks kDefaultSafeWriteHooks;
+
+// "<path without extension>.new": the temporary file beside `path`; empty when
+// it does not fit size bytes (a cut name would be some other file's).
+void TempPathBeside(const char* path, char* out, size_t size);
+
+// The Windows calls of kDefaultSafeWriteHooks, for the rewrites that do more
+// than write one file (a backup kept, a held file overwritten after): the
+// temporary file is exclusive and created in one attempt; CloseTemp is false
+// when any write failed; MoveOver retries a little while another instance
+// reads `to`.
+FILE* CreateTempBeside(const char* temp);
+bool CloseTemp(FILE* file);
+bool MoveOver(const char* from, const char* to);
+
+// Writes `path` anew through its temporary file: `write` gives the contents
+// and returns false when it could not. True once the new file is in place;
+// false leaves the old file as it was and no temporary file behind.
+bool WriteFileSafely(const char* path, const std::function<bool(FILE*)>& write,
+                     const SafeWriteHooks& hooks = kDefaultSafeWriteHooks);
+// The same with a temporary file named by the caller.
+bool WriteFileSafelyVia(const char* path, const char* temp, const std::function<bool(FILE*)>& write,
+                        const SafeWriteHooks& hooks = kDefaultSafeWriteHooks);

@@ -1,0 +1,44 @@
+// The Windows calls of the safe rewrite.
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include "core/fileio.h"
+#include "core/safe_write.h"
+
+FILE* CreateTempBeside(const char* temp) {
+  // Private to this write: one attempt, no retries for a name in use.
+  char expanded[MAX_PATH];
+  NormalisePath(temp, expanded, sizeof expanded);
+  int fd = _sopen(expanded, _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  FILE* file = _fdopen(fd, "w+b");
+  if (!file) _close(fd);
+  return file;
+}
+
+bool CloseTemp(FILE* file) {
+  bool ok = std::ferror(file) == 0;
+  return std::fclose(file) == 0 && ok;
+}
+
+bool MoveOver(const char* from, const char* to) {
+  char source[MAX_PATH], target[MAX_PATH];
+  NormalisePath(from, source, sizeof source);
+  NormalisePath(to, target, sizeof target);
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION) break;
+    Sleep(100);
+  }
+  return false;
+}
+
+namespace {
+void EraseTemp(const char* temp) { EraseFileOnce(temp); }
+}  // namespace
+
+const SafeWriteHooks kDefaultSafeWriteHooks = {CreateTempBeside, CloseTemp, MoveOver, EraseTemp};
