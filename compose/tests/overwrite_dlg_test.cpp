@@ -28,7 +28,9 @@ void Drive(HWND dialog) {
   g_script.text = text;
   g_script.caption = testwin::WindowTitle(dialog);
   if (g_script.tick) SendDlgItemMessageA(dialog, IDC_OVERWRITE_NEVER, BM_CLICK, 0, 0);
-  if (g_script.shot) EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, SCREENSHOT_DIR "/overwrite_dialog.bmp"));
+  if (g_script.shot) {
+    EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, SCREENSHOT_DIR "/overwrite_dialog.bmp"));
+  }
   SendDlgItemMessageA(dialog, g_script.button, BM_CLICK, 0, 0);
 }
 
