@@ -7,7 +7,8 @@
 
 #include "compose/mime_walker.h"
 
-// What the view asks of Parts built elsewhere. The defaults are the least
+// What the view asks of the other subsystems (HTML, RTF, pictures, the host
+// data, the question before an overwrite). The defaults are the least
 // that shows a message: lines go in as plain text (control characters as
 // blanks), HTML cannot be read, RTF goes in as it stands, pictures are not
 // placed (the notice stays), and the host data is not attached.

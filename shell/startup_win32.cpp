@@ -140,7 +140,8 @@ void StartConnection() {
   }
 }
 
-// Start-up steps 16 to 41; a throw of the guard ends start-up.
+// Start-up from the switches to the first poll, under the guard: a throw of
+// the guard ends start-up.
 void StartupAfterGuard(int showState) {
   std::memcpy(g_app.switches, g_commandLine.switches, sizeof g_app.switches);
   g_app.noWindows = g_commandLine.noWindows;

@@ -43,7 +43,7 @@ void SetViewOrigin(WrxWindow* w) {
   SetWindowOrgEx(w->dc, w->hOffset, w->arg.pageMode ? w->vScrollPos : 0, nullptr);
 }
 
-// Clamps the cursor and keeps it on screen outside page mode (step 5-6).
+// Clamps the cursor and keeps it on screen outside page mode.
 void PlaceCursorInView(WrxWindow* w) {
   w->curLine = std::clamp(w->curLine, 0, w->lineCount - 1);
   const int32_t length = w->lines[w->curLine]->length;

@@ -469,7 +469,7 @@ int BP_CALL ConnCloseLink(ConnSession* s, int alsoDisconnect) {
 
 namespace {
 
-// Step 9 of a connection: what the dialler and the script said.
+// How one attempt at a connection ended: what the dialler and the script said.
 enum class Outcome { kConnected, kCancelled, kFailed, kScriptFailed };
 
 // What the steps of one ConnConnect call share.
