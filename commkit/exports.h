@@ -187,10 +187,12 @@
   X(267, QvxC2F39Bytes, 24)                 \
   X(268, QvxC2F39, 20)                      \
   X(270, QvxC2F45Free, 4)                   \
+  X(271, QvxC2F41, 32)                      \
   X(272, QvxC2F37, 4)                       \
   X(273, QvxC2F37Free, 4)                   \
   X(274, QvxC2F43, 12)                      \
   X(275, QvxC2F43Free, 4)                   \
+  X(276, QvxC2F49, 28)                      \
   X(277, QvxC2F46, 24)                      \
   X(278, QvxC2F46Free, 4)                   \
   X(279, QvxC2NoOp, 4)                      \
@@ -229,17 +231,26 @@
   X(323, QvxC3F128, 4)                      \
   X(324, QvxC3F131, 36)                     \
   X(325, QvxC3F131Free, 4)                  \
+  X(326, QvxC3F133, 12)                     \
   X(327, QvxC3F135, 16)                     \
   X(328, QvxC3F137Await, 8)                 \
   X(329, QvxC3F143, 20)                     \
   X(330, QvxC3F138, 16)                     \
   X(331, QvxC3F138Free, 4)                  \
+  X(332, QvxC3F140, 32)                     \
+  X(333, QvxC3F140Next, 16)                 \
+  X(334, QvxC3F140More, 12)                 \
   X(335, QvxC3F141, 8)                      \
   X(336, QvxC3F68Await, 4)                  \
   X(337, QvxC3F38Run, 28)                   \
   X(338, QvxC3F39Run, 20)                   \
+  X(339, QvxC3Notice, 4)                    \
   X(340, QvxC3F137, 20)                     \
+  X(341, QvxC3F137Again, 20)                \
   X(342, QvxC3F137Cancel, 4)                \
+  X(343, QvxC3F69, 24)                      \
+  X(344, QvxC3F69Free, 4)                   \
+  X(345, QvxC3F69EntryFree, 4)              \
   X(346, QvxC3F137Data, 24)                 \
   X(347, QvxC3F102, 4)                      \
   X(350, QvxC6F32, 4)                       \
@@ -249,6 +260,9 @@
   X(354, QvxC6F35Free, 4)                   \
   X(355, QvxC6F37, 8)                       \
   X(356, QvxC6F37Free, 4)                   \
+  X(357, QvxC6F41Free, 4)                   \
+  X(358, QvxC6F37EntryFree, 4)              \
+  X(359, QvxC6F39, 52)                      \
   X(360, QvxC6F43Free, 4)                   \
   X(361, QvxC6F42, 12)                      \
   X(362, QvxC6F44, 20)                      \
@@ -473,7 +487,16 @@
   X(831, ConnSetDialogFlag, 8)              \
   X(855, QvxC10F42, 12)                     \
   X(856, QvxC10F44, 8)                      \
+  X(857, QvxC10F38, 32)                     \
+  X(858, QvxC10F38Await, 4)                 \
+  X(860, QvxC10F38Free, 4)                  \
+  X(863, QvxC10F48, 16)                     \
+  X(864, QvxC10F48Await, 8)                 \
   X(865, QvxC10F50, 20)                     \
+  X(866, QvxC10F51More, 12)                 \
+  X(871, QvxC10F53, 16)                     \
+  X(872, QvxC10ReadValue, 4)                \
+  X(873, QvxC10ReadValueFree, 4)            \
   X(900, ConnDupNetworkName, 4)             \
   X(901, ConnDupPhone, 4)                   \
   X(902, ConnGetRetries, 4)                 \
@@ -532,6 +555,7 @@
   X(1035, QvxSelF212, 8)                    \
   X(1036, QvxSelF212Free, 4)                \
   X(1037, QvxSelF210, 12)                   \
+  X(1038, QvxSelF209, 24)                   \
   X(1039, QvxSelF208, 8)                    \
   X(1040, QvxSelF207, 28)                   \
   X(1041, QvxSelF206, 8)                    \
@@ -550,6 +574,9 @@
   X(1086, TraceLong, 20)                    \
   X(1087, QvxSetCallback, 8)                \
   X(1090, QvxC3F99, 8)                      \
+  X(1091, QvxC3F88, 16)                     \
+  X(1092, QvxC3F83, 12)                     \
+  X(1093, QvxC3F86, 24)                     \
   X(1094, QvxC3F87, 40)                     \
   X(1095, QvxC3F90, 32)                     \
   X(1096, QvxC3F91, 24)                     \
@@ -557,9 +584,12 @@
   X(1098, QvxC3F146, 76)                    \
   X(1099, QvxC3F147, 16)                    \
   X(1100, QvxC3F145, 12)                    \
+  X(1101, QvxC3F76, 52)                     \
+  X(1102, QvxC3F77, 12)                     \
   X(1103, QvxC3F92, 12)                     \
   X(1104, QvxC3F93, 24)                     \
   X(1105, QvxC3F85, 64)                     \
+  X(1106, QvxC3F78, 20)                     \
   X(1107, QvxC3F79, 20)                     \
   X(1108, QvxC3F101, 24)                    \
   X(1109, QvxC3F80, 4)                      \

@@ -453,8 +453,12 @@ bool PutField(QvxSession* s, const std::string& word, const uintptr_t*& args) {
   return true;
 }
 
-// Encodes the request fields; a "0:" field is skipped outside mode 0.
-bool PutFields(QvxSession* s, const char* request, int mode, const uintptr_t* args) {
+// Encodes the request fields; a "0:" field is skipped outside mode 0. A
+// ">F" word sends what was built and begins function F of class `cls`,
+// after the acknowledgement of `named` with ">F^"; an abort asked for in
+// between sends function 5 naming `named`.
+bool PutFields(QvxSession* s, const char* request, int mode, const uintptr_t* args, uint8_t cls = 0,
+               uint8_t named = 0) {
   const char* p = request ? request : "";
   while (*p) {
     while (*p == ' ') ++p;
@@ -462,6 +466,16 @@ bool PutFields(QvxSession* s, const char* request, int mode, const uintptr_t* ar
     while (*p && *p != ' ') ++p;
     if (start == p) break;
     std::string word(start, p);
+    if (word[0] == '>') {
+      if (!QvxSendRequest(s)) return false;
+      if (word.back() == '^' && !QvxAwaitReply(s, cls, named, 1)) return false;
+      if (QvxPollClient(s)) {
+        QvxSendControl(s, cls, 5, &named, 1);
+        return false;
+      }
+      QvxBeginRequest(s, cls, uint8_t(std::atoi(word.c_str() + 1)));
+      continue;
+    }
     bool modeZeroOnly = word.compare(0, 2, "0:") == 0;
     if (modeZeroOnly) word.erase(0, 2);
     if (modeZeroOnly && mode != 0) {
@@ -503,7 +517,7 @@ bool TableParses(const char** badRow) {
         std::string word(start, p);
         if (word.compare(0, 2, "0:") == 0) word.erase(0, 2);
         static const char* known[] = {"b", "w", "l", "n", "t", "s", "Q", "d", "dt", "id", "q", "qn", "P", "D"};
-        bool found = word.empty() || word[0] == '=';
+        bool found = word.empty() || word[0] == '=' || (word[0] == '>' && std::atoi(word.c_str() + 1) > 0);
         for (const char* k : known) found = found || word == k;
         ok = found;
       }
@@ -557,7 +571,8 @@ void* QvxServiceCall(QvxSession* s, uint16_t ordinal, int mode, const uintptr_t*
   if (!row) return nullptr;
   if (row->form == qvx::Form::kFree) {
     const qvx::ServiceRow* owner = qvx::FindServiceRow(row->frees);
-    if (owner && args) QvxFreeLayout(reinterpret_cast<void*>(args[0]), owner->layout);
+    const char* layout = row->layout ? row->layout : owner ? owner->layout : nullptr;
+    if (layout && args) QvxFreeLayout(reinterpret_cast<void*>(args[0]), layout);
     return nullptr;
   }
   if (!s) return nullptr;
@@ -573,18 +588,43 @@ void* QvxServiceCall(QvxSession* s, uint16_t ordinal, int mode, const uintptr_t*
     if (!QvxAwaitReply(s, cls, function, 4)) return nullptr;
     return s->reader.Left() ? QvxGetString(s) : nullptr;
   }
+  if (row->form == qvx::Form::kAppendAck) {
+    // The open request of f0, begun by its kBegin row.
+    if (!PutFields(s, row->request, mode, args, cls, function) || !QvxSendRequest(s)) return nullptr;
+    return Done(QvxAwaitReply(s, cls, function, 1));
+  }
   if (row->form != qvx::Form::kAwait && row->form != qvx::Form::kAwaitData) {
     if (row->f1) {
       if (mode != 0 && mode != 1) return nullptr;
       if (mode == 1) function = row->f1;
     }
     if (QvxPollClient(s)) return nullptr;
-    QvxBeginRequest(s, cls, function);
-    if (!PutFields(s, row->request, mode, args)) return nullptr;
+    QvxBeginRequest(s, cls, row->form == qvx::Form::kMore ? uint8_t(4) : function);
+    if (!PutFields(s, row->request, mode, args, cls, function)) return nullptr;
+    if (row->form == qvx::Form::kBegin) return Done(true);
     if (!QvxSendRequest(s)) return nullptr;
   }
   switch (row->form) {
     case qvx::Form::kSend: return Done(true);
+    case qvx::Form::kMore:
+      if (QvxPollClient(s)) {
+        QvxSendControl(s, cls, 5, &function, 1);
+        return nullptr;
+      }
+      return Done(true);
+    case qvx::Form::kAckReply:
+      if (!QvxAwaitReply(s, cls, function, 1) || !QvxAwaitReply(s, cls, function, row->reply)) return nullptr;
+      return QvxReadLayout(s, row->layout);
+    case qvx::Form::kReplyPoll: {
+      if (!QvxAwaitReply(s, cls, function, row->reply)) return nullptr;
+      void* record = QvxReadLayout(s, row->layout);
+      if (record && QvxPollClient(s)) {
+        QvxFreeLayout(record, row->layout);
+        QvxSendControl(s, cls, 5, &function, 1);
+        return nullptr;
+      }
+      return record;
+    }
     case qvx::Form::kAck: return Done(QvxAwaitReply(s, cls, function, 1));
     case qvx::Form::kAck4: return Done(QvxAwaitReply(s, cls, function, 4));
     case qvx::Form::kText:

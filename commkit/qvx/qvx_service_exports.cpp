@@ -903,4 +903,134 @@ char* BP_CALL QvxC6F46Cancel(QvxSession* s) {
   return static_cast<char*>(QvxServiceCall(s, 364, 0, a));
 }
 
+void* BP_CALL QvxC3F88(QvxSession* s, uint8_t a1, uint16_t a2, uint32_t a3) {
+  const uintptr_t a[] = {a1, a2, a3};
+  return QvxServiceCall(s, 1091, 0, a);
+}
+
+void* BP_CALL QvxC3F83(QvxSession* s, uint16_t a1, uint32_t a2) {
+  const uintptr_t a[] = {a1, a2};
+  return QvxServiceCall(s, 1092, 0, a);
+}
+
+void* BP_CALL QvxC3F86(QvxSession* s, uint16_t a1, uint32_t a2, uint8_t a3, const char* a4, const char* a5) {
+  const uintptr_t a[] = {a1, a2, a3, reinterpret_cast<uintptr_t>(a4), reinterpret_cast<uintptr_t>(a5)};
+  return QvxServiceCall(s, 1093, 0, a);
+}
+
+void* BP_CALL QvxC3F76(QvxSession* s, uint16_t a1, const char* a2, uint16_t a3, const char* a4, uint16_t a5, uint32_t a6, uint32_t a7, uint32_t a8, uint32_t a9, uint32_t a10, uint32_t a11, const char* a12) {
+  const uintptr_t a[] = {a1, reinterpret_cast<uintptr_t>(a2), a3, reinterpret_cast<uintptr_t>(a4), a5, a6, a7, a8, a9, a10, a11, reinterpret_cast<uintptr_t>(a12)};
+  return QvxServiceCall(s, 1101, 0, a);
+}
+
+void* BP_CALL QvxC3F77(QvxSession* s, uint16_t a1, const char* a2) {
+  const uintptr_t a[] = {a1, reinterpret_cast<uintptr_t>(a2)};
+  return QvxServiceCall(s, 1102, 0, a);
+}
+
+void* BP_CALL QvxC3F133(QvxSession* s, uint32_t a1, uint16_t a2) {
+  const uintptr_t a[] = {a1, a2};
+  return QvxServiceCall(s, 326, 0, a);
+}
+
+void* BP_CALL QvxC3F69(QvxSession* s, uint32_t a1, uint8_t a2, uint16_t a3, uint16_t a4, uint16_t a5) {
+  const uintptr_t a[] = {a1, a2, a3, a4, a5};
+  return QvxServiceCall(s, 343, 0, a);
+}
+
+void BP_CALL QvxC3F69Free(void* record) {
+  uintptr_t a[] = {reinterpret_cast<uintptr_t>(record)};
+  QvxServiceCall(nullptr, 344, 0, a);
+}
+
+void BP_CALL QvxC3F69EntryFree(void* record) {
+  uintptr_t a[] = {reinterpret_cast<uintptr_t>(record)};
+  QvxServiceCall(nullptr, 345, 0, a);
+}
+
+int BP_CALL QvxC3F78(QvxSession* s, uint8_t a1, uint8_t a2, uint8_t a3, const char* a4) {
+  const uintptr_t a[] = {a1, a2, a3, reinterpret_cast<uintptr_t>(a4)};
+  return QvxServiceCall(s, 1106, 0, a) != nullptr;
+}
+
+int BP_CALL QvxC3F140(QvxSession* s, uint8_t a1, uint32_t a2, uint8_t a3, uint8_t a4, const char* a5, const char* a6, const char* a7) {
+  const uintptr_t a[] = {a1, a2, a3, a4, reinterpret_cast<uintptr_t>(a5), reinterpret_cast<uintptr_t>(a6), reinterpret_cast<uintptr_t>(a7)};
+  return QvxServiceCall(s, 332, 0, a) != nullptr;
+}
+
+int BP_CALL QvxC3F140Next(QvxSession* s, const char* a1, const char* a2, const char* a3) {
+  const uintptr_t a[] = {reinterpret_cast<uintptr_t>(a1), reinterpret_cast<uintptr_t>(a2), reinterpret_cast<uintptr_t>(a3)};
+  return QvxServiceCall(s, 333, 0, a) != nullptr;
+}
+
+int BP_CALL QvxC3F140More(QvxSession* s, const char* a1, uint8_t a2) {
+  const uintptr_t a[] = {reinterpret_cast<uintptr_t>(a1), a2};
+  return QvxServiceCall(s, 334, 0, a) != nullptr;
+}
+
+void* BP_CALL QvxC6F39(QvxSession* s, uint16_t a1, uint8_t a2, uint32_t a3, uint8_t a4, uint8_t a5, uint8_t a6, uint8_t a7, uint32_t a8, uint32_t a9, const char* a10, const char* a11, uint8_t a12) {
+  const uintptr_t a[] = {a1, a2, a3, a4, a5, a6, a7, a8, a9, reinterpret_cast<uintptr_t>(a10), reinterpret_cast<uintptr_t>(a11), a12};
+  return QvxServiceCall(s, 359, 0, a);
+}
+
+void BP_CALL QvxC6F41Free(void* record) {
+  uintptr_t a[] = {reinterpret_cast<uintptr_t>(record)};
+  QvxServiceCall(nullptr, 357, 0, a);
+}
+
+void BP_CALL QvxC6F37EntryFree(void* record) {
+  uintptr_t a[] = {reinterpret_cast<uintptr_t>(record)};
+  QvxServiceCall(nullptr, 358, 0, a);
+}
+
+void* BP_CALL QvxSelF209(QvxSession* s, const char* a1, uint16_t a2, uint8_t a3, uint16_t a4, const char* a5) {
+  const uintptr_t a[] = {reinterpret_cast<uintptr_t>(a1), a2, a3, a4, reinterpret_cast<uintptr_t>(a5)};
+  return QvxServiceCall(s, 1038, 0, a);
+}
+
+int BP_CALL QvxC10F51More(QvxSession* s, const char* a1, uint8_t a2) {
+  const uintptr_t a[] = {reinterpret_cast<uintptr_t>(a1), a2};
+  return QvxServiceCall(s, 866, 0, a) != nullptr;
+}
+
+int BP_CALL QvxC10F53(QvxSession* s, uint8_t a1, uint32_t a2, const char* a3) {
+  const uintptr_t a[] = {a1, a2, reinterpret_cast<uintptr_t>(a3)};
+  return QvxServiceCall(s, 871, 0, a) != nullptr;
+}
+
+int BP_CALL QvxC10F38(QvxSession* s, uint8_t a1, uint8_t a2, uint16_t a3, const char* a4, uint16_t a5, uint16_t a6, uint8_t a7) {
+  const uintptr_t a[] = {a1, a2, a3, reinterpret_cast<uintptr_t>(a4), a5, a6, a7};
+  return QvxServiceCall(s, 857, 0, a) != nullptr;
+}
+
+void* BP_CALL QvxC10F38Await(QvxSession* s) {
+  const uintptr_t a[] = {0};
+  return QvxServiceCall(s, 858, 0, a);
+}
+
+void BP_CALL QvxC10F38Free(void* record) {
+  uintptr_t a[] = {reinterpret_cast<uintptr_t>(record)};
+  QvxServiceCall(nullptr, 860, 0, a);
+}
+
+uint8_t* BP_CALL QvxC10F48(QvxSession* s, uint16_t a1, uint32_t a2, uint16_t* length) {
+  const uintptr_t a[] = {a1, a2};
+  return static_cast<uint8_t*>(QvxServiceCall(s, 863, 0, a, length));
+}
+
+uint8_t* BP_CALL QvxC10F48Await(QvxSession* s, uint16_t* length) {
+  const uintptr_t a[] = {0};
+  return static_cast<uint8_t*>(QvxServiceCall(s, 864, 0, a, length));
+}
+
+void* BP_CALL QvxC10ReadValue(QvxSession* s) {
+  const uintptr_t a[] = {0};
+  return QvxServiceCall(s, 872, 0, a);
+}
+
+void BP_CALL QvxC10ReadValueFree(void* record) {
+  uintptr_t a[] = {reinterpret_cast<uintptr_t>(record)};
+  QvxServiceCall(nullptr, 873, 0, a);
+}
+
 }  // extern "C"

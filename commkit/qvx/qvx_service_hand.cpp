@@ -98,4 +98,93 @@ int BP_CALL QvxC2F39Bytes(QvxSession* s, uint16_t a1, uint8_t a2, uint32_t a3, u
   return left;
 }
 
+// The host's class-3 notice text, offered to the client three times over:
+// notices 1291, 1292 and 1293 each carry it.
+void BP_CALL QvxC3Notice(QvxSession* s) {
+  if (!s) return;
+  char* text = QvxGetString(s);
+  for (unsigned code = 1291; code <= 1293; ++code) QvxNotify(s, code, reinterpret_cast<intptr_t>(text));
+  S().memFree(text);
+}
+
+int BP_CALL QvxC3F137Again(QvxSession* s, uint32_t a1, uint8_t a2, uint16_t a3, uint32_t a4) {
+  const uintptr_t a[] = {a1, uintptr_t(a2 | 1), a3, a4};
+  return QvxServiceCall(s, 340, 0, a) != nullptr;
+}
+
+// Mode 0 sends the head and needs its acknowledgement; modes 0 and 1 then
+// send the text (a string) or, without one, `length` raw bytes; mode 2
+// cancels with function 5.
+int BP_CALL QvxC2F41(QvxSession* s, int mode, uint8_t a1, const char* a2, const char* a3, const char* text,
+                     const uint8_t* bytes, uint16_t length) {
+  if (!s || mode < 0 || mode > 2) return 0;
+  uint8_t function = 41;
+  if (mode == 2) return QvxSendControl(s, 2, 5, &function, 1);
+  if (QvxPollClient(s)) return 0;
+  if (mode == 0) {
+    QvxBeginRequest(s, 2, 41);
+    QvxPutByte(s, a1);
+    QvxPutString(s, a2);
+    QvxPutString(s, a3);
+    if (!QvxSendRequest(s) || !QvxAwaitReply(s, 2, 41, 1)) return 0;
+  }
+  QvxBeginRequest(s, 2, 4);
+  QvxPutByte(s, function);
+  if (text) {
+    QvxPutString(s, text);
+  } else if (bytes) {
+    // What the packet holds after its head, no more.
+    for (uint16_t i = 0; i < length && s->writer.length < kQvxBufferSize; ++i) QvxPutByte(s, bytes[i]);
+  }
+  return QvxSendRequest(s);
+}
+
+// Mode 0 sends the request and collects its data, 1 collects the next,
+// 2 cancels with function 5. Reasons 0, 4 and 5 bring text: the block is
+// then the string, and its length excludes the terminating zero.
+uint8_t* BP_CALL QvxC2F49(QvxSession* s, int mode, uint16_t a1, uint8_t a2, uint16_t a3, uint8_t a4,
+                          uint16_t* length) {
+  if (length) *length = 0;
+  if (!s || mode < 0 || mode > 2) return nullptr;
+  uint8_t function = 49;
+  if (mode == 2) {
+    QvxSendControl(s, 2, 5, &function, 1);
+    return nullptr;
+  }
+  if (mode == 0) {
+    if (QvxPollClient(s)) return nullptr;
+    QvxBeginRequest(s, 2, 49);
+    QvxPutWord(s, a1);
+    QvxPutByte(s, a2);
+    QvxPutWord(s, a3);
+    QvxPutByte(s, a4);
+    if (!QvxSendRequest(s)) return nullptr;
+  }
+  if (!QvxAwaitReply(s, 2, 49, 4)) return nullptr;
+  uint8_t* block = nullptr;
+  uint16_t size = 0;
+  if (a4 == 0 || a4 == 4 || a4 == 5) {
+    char* text = s->reader.Left() ? QvxGetString(s) : nullptr;
+    block = reinterpret_cast<uint8_t*>(text);
+    size = text ? uint16_t(std::strlen(text)) : 0;
+  } else if (uint16_t left = s->reader.Left()) {
+    block = static_cast<uint8_t*>(S().memAlloc(left));
+    if (!block) {
+      s->error = kQvxErrMemory;
+      return nullptr;
+    }
+    std::memcpy(block, s->reader.data + s->reader.position, left);
+    s->reader.position = s->reader.length;
+    size = left;
+  }
+  if (block && QvxPollClient(s)) {
+    S().memFree(block);
+    QvxSendControl(s, 2, 5, &function, 1);
+    QvxHold(s, 2);
+    return nullptr;
+  }
+  if (length) *length = size;
+  return block;
+}
+
 }  // extern "C"

@@ -7,7 +7,8 @@ namespace {
 
 constexpr Form R = Form::kReply, A = Form::kAck, A4 = Form::kAck4, S = Form::kSend, T = Form::kText,
                TP = Form::kTextPoll, DATA = Form::kData, AW = Form::kAwait, AWD = Form::kAwaitData, C = Form::kCancel,
-               CT = Form::kCancelText, RD = Form::kRead, FR = Form::kFree;
+               CT = Form::kCancelText, RD = Form::kRead, FR = Form::kFree, RP = Form::kReplyPoll, BG = Form::kBegin,
+               AP = Form::kAppendAck, MORE = Form::kMore, AR = Form::kAckReply;
 constexpr int16_t SEL = kNoticeClass;
 
 // Layouts several rows share.
@@ -15,6 +16,9 @@ constexpr const char* kSignOn = "!w dt s s s n ?40(s s) ?80(b[s s n]) ?200(b[b s
 constexpr const char* kC3List = "w l l l l n b dt s s s s s l l b";
 constexpr const char* kC3Rows = "b[b b s]";
 constexpr const char* kC3F131Record = "s s b l s dt l s s b s dt s s dt dt";
+constexpr const char* kC3F104 = "n[s b s]";
+constexpr const char* kC3F84 = "n[l b]";
+constexpr const char* kC6F37Entry = "w s w w b b[b]";
 constexpr const char* kReply45 = "l n[n b]";
 constexpr const char* kMailInfo = "b b b pb dt w w w w w w w n n";
 constexpr const char* kMessageList = "!b w[G w s s ?1(s) ?2(dt) ?4(l) ?8(pa) ?10(l)]";
@@ -127,6 +131,19 @@ const ServiceRow kServiceRows[] = {
     {1111, "QvxC3F95", R, 3, 95, 0, 96, "", "b[l s]", 0},
     {1112, "QvxC3F95Free", FR, 0, 0, 0, 0, nullptr, nullptr, 1111},
     {1113, "QvxC3F97", T, 3, 97, 98, 4, "b s 0:l w", nullptr, 0},
+    {1091, "QvxC3F88", R, 3, 88, 0, 89, "b n l", "n[l b dt dt]", 0},
+    {1092, "QvxC3F83", R, 3, 83, 0, 84, "n l", kC3F84, 0},
+    {1093, "QvxC3F86", R, 3, 86, 0, 84, "n l b s s", kC3F84, 0},
+    {1101, "QvxC3F76", R, 3, 76, 0, 104, "w s w s w t t t t t t s", kC3F104, 0},
+    {1102, "QvxC3F77", R, 3, 77, 0, 104, "n s", kC3F104, 0},
+    {326, "QvxC3F133", R, 3, 133, 0, 134, "l w", "w b s s b l s dt l s s b s dt s s dt dt", 0},
+    {343, "QvxC3F69", RP, 3, 69, 0, 70, "l b w n w", "w n[w l l l l n b dt s s s s s l l b] dt l", 0},
+    {344, "QvxC3F69Free", FR, 0, 0, 0, 0, nullptr, nullptr, 343},
+    {345, "QvxC3F69EntryFree", FR, 0, 0, 0, 0, nullptr, kC3List, 0},
+    {1106, "QvxC3F78", A, 3, 78, 0, 0, "b b b >4 =78 s", nullptr, 0},
+    {332, "QvxC3F140", BG, 3, 140, 0, 0, "b l b b s s s", nullptr, 0},
+    {333, "QvxC3F140Next", AP, 3, 140, 0, 0, "s s s", nullptr, 0},
+    {334, "QvxC3F140More", MORE, 3, 140, 0, 0, "=140 s b", nullptr, 0},
 
     // Class 6.
     {350, "QvxC6F32", R, 6, 32, 0, 33, "", "b s b b dt b b b b b b d s s", 0},
@@ -149,6 +166,9 @@ const ServiceRow kServiceRows[] = {
     {369, "QvxC6F52Free", FR, 0, 0, 0, 0, nullptr, nullptr, 368},
     {370, "QvxC6F54", A, 6, 54, 0, 0, "w", nullptr, 0},
     {371, "QvxC6F55", T, 6, 55, 56, 4, "b w", nullptr, 0},
+    {359, "QvxC6F39", R, 6, 39, 0, 41, "w b l b b b b d d s s >40 b", "b b w b[b w b[l dt b s l s]]", 0},
+    {357, "QvxC6F41Free", FR, 0, 0, 0, 0, nullptr, nullptr, 359},
+    {358, "QvxC6F37EntryFree", FR, 0, 0, 0, 0, nullptr, kC6F37Entry, 0},
 
     // The selected class.
     {381, "QvxSelF239", R, SEL, 239, 205, 238, "w w s s id", "b l w id n s w b id s l q n s", 0},
@@ -204,11 +224,21 @@ const ServiceRow kServiceRows[] = {
     {1039, "QvxSelF208", A, SEL, 208, 0, 0, "id", nullptr, 0},
     {1040, "QvxSelF207", A, SEL, 207, 0, 0, "id s w b n s", nullptr, 0},
     {1041, "QvxSelF206", A, SEL, 206, 0, 0, "s", nullptr, 0},
+    {1038, "QvxSelF209", AR, SEL, 209, 0, 201, "s w b n s", "id", 0},
 
     // Class 10 requests outside its driver.
     {855, "QvxC10F42", A, 10, 42, 0, 0, "b s", nullptr, 0},
     {856, "QvxC10F44", S, 10, 44, 0, 0, "b", nullptr, 0},
     {865, "QvxC10F50", S, 10, 50, 0, 0, "s w b t", nullptr, 0},
+    {866, "QvxC10F51More", MORE, 10, 51, 0, 0, "=51 s b", nullptr, 0},
+    {871, "QvxC10F53", S, 10, 53, 0, 0, "b l >4^ =53 s", nullptr, 0},
+    {857, "QvxC10F38", S, 10, 38, 0, 0, "b b n s n n b", nullptr, 0},
+    {858, "QvxC10F38Await", AW, 10, 38, 0, 39, nullptr, "b b[b s]", 0},
+    {863, "QvxC10F48", DATA, 10, 48, 0, 4, "w t", nullptr, 0},
+    {864, "QvxC10F48Await", AWD, 10, 48, 0, 4, nullptr, nullptr, 0},
+    {872, "QvxC10ReadValue", RD, 10, 0, 0, 0, nullptr, "b b v", 0},
+    {873, "QvxC10ReadValueFree", FR, 0, 0, 0, 0, nullptr, nullptr, 872},
+    {860, "QvxC10F38Free", FR, 0, 0, 0, 0, nullptr, nullptr, 858},
 };
 const size_t kServiceRowCount = sizeof kServiceRows / sizeof kServiceRows[0];
 

@@ -12,6 +12,10 @@
 //   D      a count byte and that many deletions {reason, number, and a
 //          date-time for reason 2} (the count and a QvxServiceDeletion array)
 //   0:x    the field x is sent in mode 0 of a two-mode request only
+//   >F     the packet so far is sent, the client is polled (an abort sends
+//          function 5 naming the request and ends it), and function F of
+//          the same class is begun; >F^ first awaits the request's
+//          acknowledgement
 // Every field takes one argument, except dt (packed low and high words)
 // and P and D (a count and an array); d takes the packed day, month, year.
 //
@@ -54,7 +58,14 @@ enum class Form : uint8_t {
   kCancel,      // function 5 naming f0 (a staged request's cancel), sent only
   kCancelText,  // function 5 naming f0, then the host's function 4: a string
   kRead,        // reads the record of `layout` from the reply in hand
-  kFree,        // frees a record of the row `frees`
+  kFree,        // frees a record of the row `frees`, or of its own layout
+  kReplyPoll,   // as kReply, then a client poll: an abort frees the record
+                // and sends function 5 naming the request
+  kBegin,       // begins the request and leaves it open, unsent
+  kAppendAck,   // appends to the open request of f0, sends, awaits its ack
+  kMore,        // function 4 naming f0 (the row's request starts with =f0),
+                // then a client poll: an abort sends function 5 naming f0
+  kAckReply,    // acknowledged, then awaits `reply` and reads the record
 };
 
 // The class a row's request travels in when it is not a fixed one.

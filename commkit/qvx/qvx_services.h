@@ -208,6 +208,33 @@ void BP_CALL QvxC6F43Free(void* record);                                        
 int BP_CALL QvxC6F46(QvxSession* s, uint8_t a1, uint16_t a2, uint16_t a3, uint32_t a4);               // 363
 char* BP_CALL QvxC6F46Cancel(QvxSession* s);                                                          // 364
 
+void* BP_CALL QvxC3F88(QvxSession* s, uint8_t a1, uint16_t a2, uint32_t a3);  // 1091
+void* BP_CALL QvxC3F83(QvxSession* s, uint16_t a1, uint32_t a2);  // 1092
+void* BP_CALL QvxC3F86(QvxSession* s, uint16_t a1, uint32_t a2, uint8_t a3, const char* a4, const char* a5);  // 1093
+void* BP_CALL QvxC3F76(QvxSession* s, uint16_t a1, const char* a2, uint16_t a3, const char* a4, uint16_t a5, uint32_t a6, uint32_t a7, uint32_t a8, uint32_t a9, uint32_t a10, uint32_t a11, const char* a12);  // 1101
+void* BP_CALL QvxC3F77(QvxSession* s, uint16_t a1, const char* a2);  // 1102
+void* BP_CALL QvxC3F133(QvxSession* s, uint32_t a1, uint16_t a2);  // 326
+void* BP_CALL QvxC3F69(QvxSession* s, uint32_t a1, uint8_t a2, uint16_t a3, uint16_t a4, uint16_t a5);  // 343
+void BP_CALL QvxC3F69Free(void* record);  // 344
+void BP_CALL QvxC3F69EntryFree(void* record);  // 345
+int BP_CALL QvxC3F78(QvxSession* s, uint8_t a1, uint8_t a2, uint8_t a3, const char* a4);  // 1106
+int BP_CALL QvxC3F140(QvxSession* s, uint8_t a1, uint32_t a2, uint8_t a3, uint8_t a4, const char* a5, const char* a6, const char* a7);  // 332
+int BP_CALL QvxC3F140Next(QvxSession* s, const char* a1, const char* a2, const char* a3);  // 333
+int BP_CALL QvxC3F140More(QvxSession* s, const char* a1, uint8_t a2);  // 334
+void* BP_CALL QvxC6F39(QvxSession* s, uint16_t a1, uint8_t a2, uint32_t a3, uint8_t a4, uint8_t a5, uint8_t a6, uint8_t a7, uint32_t a8, uint32_t a9, const char* a10, const char* a11, uint8_t a12);  // 359
+void BP_CALL QvxC6F41Free(void* record);  // 357
+void BP_CALL QvxC6F37EntryFree(void* record);  // 358
+void* BP_CALL QvxSelF209(QvxSession* s, const char* a1, uint16_t a2, uint8_t a3, uint16_t a4, const char* a5);  // 1038
+int BP_CALL QvxC10F51More(QvxSession* s, const char* a1, uint8_t a2);  // 866
+int BP_CALL QvxC10F53(QvxSession* s, uint8_t a1, uint32_t a2, const char* a3);  // 871
+int BP_CALL QvxC10F38(QvxSession* s, uint8_t a1, uint8_t a2, uint16_t a3, const char* a4, uint16_t a5, uint16_t a6, uint8_t a7);  // 857
+void* BP_CALL QvxC10F38Await(QvxSession* s);  // 858
+void BP_CALL QvxC10F38Free(void* record);  // 860
+uint8_t* BP_CALL QvxC10F48(QvxSession* s, uint16_t a1, uint32_t a2, uint16_t* length);  // 863
+uint8_t* BP_CALL QvxC10F48Await(QvxSession* s, uint16_t* length);  // 864
+void* BP_CALL QvxC10ReadValue(QvxSession* s);  // 872
+void BP_CALL QvxC10ReadValueFree(void* record);  // 873
+
 // By hand where the request does more than the table says.
 void BP_CALL QvxSelSetClass(QvxSession* s, uint8_t cls);                               // 380
 void* BP_CALL QvxSelF230(QvxSession* s, uint8_t version, uint8_t a2, const char* a3);  // 418
@@ -215,6 +242,18 @@ void BP_CALL QvxSelF230Free(void* record);                                      
 void BP_CALL QvxC2NoOp(QvxSession* s);                                                 // 279
 // Copies the reply's remaining bytes, at most one packet: `buffer` must hold
 // 4096 bytes. Their count, or -1.
+// The notice text of the reply in hand, to notices 1291, 1292 and 1293.
+void BP_CALL QvxC3Notice(QvxSession* s);                                               // 339
+// Function 137 with bit 0 of its byte set.
+int BP_CALL QvxC3F137Again(QvxSession* s, uint32_t a1, uint8_t a2, uint16_t a3, uint32_t a4);  // 341
+// Mode 0: head (acknowledged), then the text or the raw bytes; mode 1 the
+// text or bytes alone; mode 2 function 5 naming 41.
+int BP_CALL QvxC2F41(QvxSession* s, int mode, uint8_t a1, const char* a2, const char* a3, const char* text,
+                     const uint8_t* bytes, uint16_t length);  // 271
+// Data of function 49: mode 0 requests and collects, 1 collects the next,
+// 2 cancels. Reasons (a4) 0, 4 and 5 give the text as a string.
+uint8_t* BP_CALL QvxC2F49(QvxSession* s, int mode, uint16_t a1, uint8_t a2, uint16_t a3, uint8_t a4,
+                          uint16_t* length);  // 276
 int BP_CALL QvxC2F39Bytes(QvxSession* s, uint16_t a1, uint8_t a2, uint32_t a3, uint16_t a4, uint8_t* buffer);  // 267
 // Class 3 functions 38 and 39 with their long texts: the head is begun, not
 // sent; the text follows in pieces (mode 0 the first, 1 the next, 2 cancels

@@ -108,7 +108,7 @@ TEST_F(MailboxTest, ListBuildsSummariesFromEntriesAndHeaders) {
   ASSERT_EQ(list->counts[0], 1);
   EXPECT_EQ(std::string(list->lists[0][0].address), "a@b");
   ASSERT_EQ(list->partCount, 1);
-  EXPECT_EQ(list->parts[0].size, 300u);
+  EXPECT_EQ(uint32_t(list->parts[0].size), 300u);
   EXPECT_EQ(std::string(list->parts[0].b), "q");
   ASSERT_NE(list->next, nullptr);
   EXPECT_EQ(std::string(list->next->subject), "");  // the header has none

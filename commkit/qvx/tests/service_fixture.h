@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "commkit/bp/bp_engine.h"
 #include "commkit/bp/tests/sim_line.h"
 #include "commkit/qvx/qvx_services.h"
 #include "standins/qvxhost/qvx_host.h"
@@ -16,16 +18,22 @@
 namespace servicetest {
 
 // The toolbox heap, counted, with a switch that makes the next allocations fail.
+// The engine's packet buffers are not counted: it keeps spare ones for reuse.
 inline int g_blocks = 0;
 inline int g_failAfter = -1;
+inline std::set<void*> g_packetBuffers;
 inline void* CountedAlloc(size_t size) {
   if (g_failAfter == 0) return nullptr;
   if (g_failAfter > 0) --g_failAfter;
-  ++g_blocks;
-  return std::calloc(1, size);
+  void* block = std::calloc(1, size);
+  if (size == kBpBufferSize)
+    g_packetBuffers.insert(block);
+  else
+    ++g_blocks;
+  return block;
 }
 inline void CountedFree(void* block) {
-  if (block) --g_blocks;
+  if (block && !g_packetBuffers.erase(block)) --g_blocks;
   std::free(block);
 }
 

@@ -34,7 +34,7 @@ TEST(ServiceTable, EveryRowParsesAndStandsInTheExportTable) {
     const qvx::ServiceRow& row = qvx::kServiceRows[i];
     EXPECT_TRUE(seen.insert(row.ordinal).second) << "twice: " << row.ordinal;
     EXPECT_EQ(exports[row.ordinal], row.name) << row.ordinal;
-    if (row.form == qvx::Form::kFree) {
+    if (row.form == qvx::Form::kFree && !row.layout) {
       const qvx::ServiceRow* owner = qvx::FindServiceRow(row.frees);
       ASSERT_NE(owner, nullptr) << row.name;
       EXPECT_NE(owner->layout, nullptr) << row.name;
@@ -437,6 +437,230 @@ TEST_F(Service, Class2Function39AsAcknowledgementTextAndBytes) {
   EXPECT_EQ(buffer[3], 0xee);
   EXPECT_EQ(QvxC2F39Bytes(s, 1, 2, 3, 4, buffer.data()), -1);
   EXPECT_EQ(QvxGetError(s), kQvxErrFailure);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Service, CountedRepliesOfClass3AndClass6) {
+  constexpr const char* kDateTime = "x:c0538b71";  // 10:30 on 11 December 2026
+  Start(std::string("on 3 88 send * 89 s:1 l:5 9 ") + kDateTime + " " + kDateTime +
+        "\n"
+        "on 3 86 send * 84 s:0\n"
+        "on 3 76 send * 104 s:1 \"x\" 2 \"y\"\n"
+        "on 3 133 send * 134 w:1 2 \"a\" \"b\" 3 l:4 \"c\" " +
+        kDateTime + " l:5 \"d\" \"e\" 6 \"f\" " + kDateTime + " \"g\" \"h\" " + kDateTime + " " + kDateTime +
+        "\n"
+        "on 6 39 none\n"
+        "on 6 40 send * 41 1 2 w:3 1 4 w:5 1 l:6 " +
+        kDateTime + " 7 \"r\" l:8 \"q\"\n");
+
+  void* r = QvxC3F88(s, 7, 300, 0x01020304);
+  ASSERT_NE(r, nullptr) << QvxGetError(s);
+  EXPECT_TRUE(HostHeard("3 88 07ac0204030201"));
+  ASSERT_EQ(At<uint16_t>(r, 0), 1);
+  const void* entry = At<const void*>(r, 2);
+  EXPECT_EQ(At<uint32_t>(entry, 0), 5u);
+  EXPECT_EQ(At<uint8_t>(entry, 4), 9);
+  EXPECT_EQ(At<uint8_t>(entry, 11 + 4), 12);  // the second date-time's month
+  BpSys().memFree(const_cast<void*>(entry));
+  BpSys().memFree(r);
+
+  r = QvxC3F86(s, 1, 2, 3, "a", "b");
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(HostHeard("3 86 0102000000036100" "6200"));
+  EXPECT_EQ(At<uint16_t>(r, 0), 0);
+  BpSys().memFree(r);
+
+  r = QvxC3F76(s, 1, "a", 2, "b", 3, 4, 5, 6, 7, 8, 9, "c");
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(HostHeard("3 76 01006100020062000300" "040000050000060000070000080000090000" "6300"));
+  entry = At<const void*>(r, 2);
+  EXPECT_EQ(Str(entry, 0), "x");
+  EXPECT_EQ(At<uint8_t>(entry, P), 2);
+  EXPECT_EQ(Str(entry, P + 1), "y");
+  BpSys().memFree(At<char*>(entry, 0));
+  BpSys().memFree(At<char*>(entry, P + 1));
+  BpSys().memFree(const_cast<void*>(entry));
+  BpSys().memFree(r);
+
+  // One function-132 record after a word and a byte.
+  r = QvxC3F133(s, 5, 6);
+  ASSERT_NE(r, nullptr) << QvxGetError(s);
+  EXPECT_TRUE(HostHeard("3 133 050000000600"));
+  EXPECT_EQ(At<uint16_t>(r, 0), 1);
+  EXPECT_EQ(Str(r, 3), "a");
+  EXPECT_EQ(At<uint32_t>(r, 4 + 2 * P), 4u);
+  EXPECT_EQ(Str(r, 8 + 2 * P), "c");
+  EXPECT_EQ(Str(r, 25 + 7 * P), "h");  // the last string, before the two date-times
+  for (size_t at : {size_t(3), 3 + P, 8 + 2 * P, 18 + 3 * P, 18 + 4 * P, 19 + 5 * P, 25 + 6 * P, 25 + 7 * P})
+    BpSys().memFree(At<char*>(r, at));
+  BpSys().memFree(r);
+
+  // Function 39, then function 40 with its byte; the reply 41 answers both.
+  void* c6 = QvxC6F39(s, 1, 2, 3, 4, 5, 6, 7, 0x380c0b, 0x380c0b, "a", "b", 9);
+  ASSERT_NE(c6, nullptr) << QvxGetError(s);
+  EXPECT_TRUE(HostHeard("6 39 01000203000000040506078b718b7161006200"));
+  EXPECT_TRUE(HostHeard("6 40 09"));
+  EXPECT_EQ(At<uint16_t>(c6, 2), 3);
+  ASSERT_EQ(At<uint16_t>(c6, 4), 1);
+  entry = At<const void*>(c6, 6);
+  EXPECT_EQ(At<uint16_t>(entry, 1), 5);
+  const void* inner = At<const void*>(entry, 5);
+  EXPECT_EQ(At<uint32_t>(inner, 0), 6u);
+  EXPECT_EQ(Str(inner, 11), "r");
+  EXPECT_EQ(Str(inner, 15 + P), "q");
+  QvxC6F41Free(c6);
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+TEST_F(Service, RequestsInSeveralPacketsAndTheirAborts) {
+  Start(
+      "on 3 78 none\n"
+      "on 3 4 send * 1 78\n"
+      "on 3 4 none\n"
+      "on 3 140 ack\n"
+      "on 10 53 ack\n"
+      "on 10 4 none\n");
+  // Function 78, then its text in function 4; the acknowledgement names 78.
+  EXPECT_EQ(QvxC3F78(s, 1, 2, 3, "t"), 1) << QvxGetError(s);
+  EXPECT_TRUE(HostHeard("3 78 010203"));
+  EXPECT_TRUE(HostHeard("3 4 4e7400"));
+
+  // Function 140 begun, not sent; its strings complete and send it.
+  size_t heard = host->log.size();
+  EXPECT_EQ(QvxC3F140(s, 1, 2, 3, 4, "a", "b", "c"), 1);
+  Settle();
+  EXPECT_EQ(host->log.size(), heard);
+  EXPECT_EQ(QvxC3F140Next(s, "x", "y", "z"), 1) << QvxGetError(s);
+  EXPECT_TRUE(HostHeard("3 140 0102000000030461006200630078007900" "7a00"));
+  EXPECT_EQ(QvxC3F140More(s, "m", 5), 1);
+  EXPECT_TRUE(HostHeard("3 4 8c6d0005"));
+
+  // Acknowledged, then the text in function 4 naming 53.
+  EXPECT_EQ(QvxC10F53(s, 1, 2, "z"), 1) << QvxGetError(s);
+  EXPECT_TRUE(HostHeard("10 53 0102000000"));
+  EXPECT_TRUE(HostHeard("10 4 357a00"));
+
+  // A client abort after the continuation sends function 5 naming 51.
+  int polls = 0;
+  client.handler = [&](unsigned code, intptr_t lParam) -> intptr_t {
+    if (code == 1280 && ++polls == 2) *reinterpret_cast<int32_t*>(lParam) = 1;
+    return 0;
+  };
+  EXPECT_EQ(QvxC10F51More(s, "m", 2), 0);
+  EXPECT_TRUE(HostHeard("10 4 336d0002"));
+  EXPECT_TRUE(HostHeard("10 5 33"));
+  EXPECT_EQ(QvxGetError(s), kQvxErrAbort);
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+TEST_F(Service, ARecordAbortedAfterItsReplyIsFreedAndFunction5Sent) {
+  constexpr const char* kList = "w:1 l:2 l:3 l:4 l:5 s:6 7 x:c0538b71 \"a\" \"b\" \"c\" \"d\" \"e\" l:8 l:9 10";
+  Start(std::string("on 3 69 send * 70 w:4 s:1 ") + kList + " x:c0538b71 l:9\n");
+  void* r = QvxC3F69(s, 1, 2, 3, 4, 5);
+  ASSERT_NE(r, nullptr) << QvxGetError(s);
+  EXPECT_TRUE(HostHeard("3 69 010000000203000405" "00"));
+  ASSERT_EQ(At<uint16_t>(r, 2), 1);
+  EXPECT_EQ(Str(At<const void*>(r, 4), 27), "a");
+  EXPECT_EQ(At<uint32_t>(r, 4 + P + 6), 9u);
+  QvxC3F69Free(r);
+  EXPECT_EQ(LiveBlocks(), 0);
+
+  int polls = 0;
+  client.handler = [&](unsigned code, intptr_t lParam) -> intptr_t {
+    if (code == 1280 && ++polls == 2) *reinterpret_cast<int32_t*>(lParam) = 1;
+    return 0;
+  };
+  EXPECT_EQ(QvxC3F69(s, 1, 2, 3, 4, 5), nullptr);
+  EXPECT_TRUE(HostHeard("3 5 45"));
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+TEST_F(Service, StagedClass10AndItsData) {
+  Start(
+      "on 10 38 send * 39 7 1 8 \"e\"\n"
+      "on 10 48 send * 4 48 x:aabb\n");
+  EXPECT_EQ(QvxC10F38(s, 1, 2, 3, "a", 4, 5, 6), 1);
+  EXPECT_TRUE(HostHeard("10 38 010203610004050" "6"));
+  void* r = QvxC10F38Await(s);
+  ASSERT_NE(r, nullptr) << QvxGetError(s);
+  EXPECT_EQ(At<uint8_t>(r, 0), 7);
+  ASSERT_EQ(At<uint16_t>(r, 1), 1);
+  EXPECT_EQ(Str(At<const void*>(r, 3), 1), "e");
+  QvxC10F38Free(r);
+  uint16_t length = 0;
+  uint8_t* block = QvxC10F48(s, 1, 2, &length);
+  ASSERT_NE(block, nullptr);
+  EXPECT_TRUE(HostHeard("10 48 0100020000"));
+  EXPECT_EQ(length, 2);
+  EXPECT_EQ(block[1], 0xbb);
+  BpSys().memFree(block);
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+TEST_F(Service, SelectedClassAcknowledgedThenItsId) {
+  Start("on 20 209 ack; send * 201 9\n");
+  QvxSelSetClass(s, 20);
+  void* id = QvxSelF209(s, "a", 2, 3, 4, "b");
+  ASSERT_NE(id, nullptr) << QvxGetError(s);
+  EXPECT_TRUE(HostHeard("20 209 6100020003046200"));
+  EXPECT_EQ(At<uint8_t>(id, 7), 9);  // version 0: the last byte alone
+  BpSys().memFree(id);
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+TEST_F(Service, Class2TextPiecesAndDataByMode) {
+  Start(
+      "on 2 41 ack\n"
+      "on 2 4 none\n"
+      "on 2 49 send * 4 49 \"text\"; send * 4 49 x:0102\n"
+      "on 3 62 send * 63 \"note\"\n");
+  EXPECT_EQ(QvxC2F41(s, 0, 1, "a", "b", "t", nullptr, 0), 1) << QvxGetError(s);
+  EXPECT_TRUE(HostHeard("2 41 0161006200"));
+  EXPECT_TRUE(HostHeard("2 4 297400"));
+  const uint8_t raw[2] = {1, 2};
+  EXPECT_EQ(QvxC2F41(s, 1, 0, nullptr, nullptr, nullptr, raw, 2), 1);
+  EXPECT_TRUE(HostHeard("2 4 290102"));
+  EXPECT_EQ(QvxC2F41(s, 2, 0, nullptr, nullptr, nullptr, nullptr, 0), 1);
+  EXPECT_TRUE(HostHeard("2 5 29"));
+  size_t heard = host->log.size();
+  EXPECT_EQ(QvxC2F41(s, 3, 0, nullptr, nullptr, "t", nullptr, 0), 0);
+  Settle();
+  EXPECT_EQ(host->log.size(), heard);
+
+  // Reason 4 brings text; reason 1 raw bytes, collected by mode 1.
+  uint16_t length = 0;
+  uint8_t* block = QvxC2F49(s, 0, 1, 2, 3, 4, &length);
+  ASSERT_NE(block, nullptr) << QvxGetError(s);
+  EXPECT_TRUE(HostHeard("2 49 010002030004"));
+  EXPECT_EQ(length, 4);
+  EXPECT_STREQ(reinterpret_cast<char*>(block), "text");
+  BpSys().memFree(block);
+  block = QvxC2F49(s, 1, 0, 0, 0, 1, &length);
+  ASSERT_NE(block, nullptr) << QvxGetError(s);
+  EXPECT_EQ(length, 2);
+  EXPECT_EQ(block[1], 2);
+  BpSys().memFree(block);
+  EXPECT_EQ(QvxC2F49(s, 2, 0, 0, 0, 0, &length), nullptr);
+  EXPECT_TRUE(HostHeard("2 5 31"));
+
+  // The class-3 notice text goes to the client three times.
+  std::vector<std::string> notices;
+  client.handler = [&](unsigned code, intptr_t lParam) -> intptr_t {
+    if (code >= 1291 && code <= 1293)
+      notices.push_back(std::to_string(code) + " " + reinterpret_cast<const char*>(lParam));
+    return 0;
+  };
+  QvxBeginRequest(s, 3, 62);
+  ASSERT_TRUE(QvxSendRequest(s));
+  ASSERT_TRUE(QvxAwaitReply(s, 3, 62, 63));
+  QvxC3Notice(s);
+  EXPECT_EQ(notices, (std::vector<std::string>{"1291 note", "1292 note", "1293 note"}));
+  EXPECT_EQ(QvxC3F137Again(s, 1, 2, 3, 4), 1);
+  EXPECT_TRUE(HostHeard("3 137 0100000003030004000000"));
+  EXPECT_EQ(LiveBlocks(), 0);
 }
 
 }  // namespace
