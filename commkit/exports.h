@@ -166,13 +166,19 @@
   X(226, QvxGetBlockSize, 4)                \
   X(227, QvxSetBlockSize, 8)                \
   X(228, QvxBpErrorText, 4)                 \
+  X(240, QvxC1F39Free, 4)                   \
   X(241, QvxC1F32, 12)                      \
   X(242, QvxC1F32Free, 4)                   \
   X(243, QvxC1F34, 16)                      \
   X(244, QvxC1F34Free, 4)                   \
+  X(245, QvxC1F36, 12)                      \
+  X(246, QvxC1F37, 16)                      \
+  X(247, QvxC1F38, 16)                      \
   X(248, QvxC1F41, 20)                      \
   X(249, QvxC1F47, 20)                      \
   X(250, QvxC1F47Await, 8)                  \
+  X(251, QvxC1New99, 0)                     \
+  X(252, QvxC1Free39Parts, 4)               \
   X(253, QvxC1ReadEntry, 4)                 \
   X(254, QvxC1ReadEntryFree, 4)             \
   X(255, QvxC1F52Free, 4)                   \

@@ -235,6 +235,67 @@ uint8_t* BP_CALL QvxC10F48Await(QvxSession* s, uint16_t* length);  // 864
 void* BP_CALL QvxC10ReadValue(QvxSession* s);  // 872
 void BP_CALL QvxC10ReadValueFree(void* record);  // 873
 
+// Class-1 navigation: the request's answer is one of several packets, read
+// into the caller's navigation record (QvxC1New99 makes one; each request
+// frees the parts of the previous answer first). The result says which.
+enum : int {
+  kQvxNavNone = 0,        // none of these, or the answer could not be read
+  kQvxNavFunction9 = 2,   // k 0: text and byte kept in the session; k 1: `text`
+  kQvxNavAck = 3,         // function 1
+  kQvxNavPage = 4,        // function 39: `page`
+  kQvxNavFunction40 = 5,  // `record`: s t b(E) w ?4(s) ?8(s) ?10(s) ?80(w(G) ?1(v) ?100(s) ?8(b[s s] v))
+  kQvxNavFunction45 = 6,  // `record`: s b s s s
+  kQvxNavFunction46 = 7,  // `record`: s t s b b t s
+  kQvxNavFunction11 = 8,  // function 11
+  kQvxNavFunction57 = 9,  // `record`: s w[s]
+};
+// Records of natural alignment: the client reads them through these
+// declarations only.
+struct QvxNavItem {
+  uint8_t byte;
+  uint8_t kind;   // bits 0-2 of the second byte
+  uint8_t flags;  // bits 3-6
+  char* text;
+  char* text2;  // with bit 6
+};
+struct QvxNavPage {
+  uint8_t flags;  // F
+  char* name;     // its prefix up to ":" became the session's name prefix
+  uint32_t value;
+  uint16_t count;  // N items
+  char* text1;     // F & 1
+  char* text2;     // F & 2
+  char* text3;     // F & 8 with F & 4; else G & 0x100
+  char* text4;     // F & 8 with F & 4
+  uint16_t number;
+  uint16_t more;              // G, without F & 8
+  uint8_t packed[15];         // G & 1: the packed value, unpacked
+  uint8_t byteCount;
+  uint8_t* bytes;
+  uint8_t byte;
+  QvxNavItem* items;          // N items, without F & 8
+  void* attributes4;          // G & 4, G & 8: b[s s] v
+  void* attributes8;
+};
+struct QvxNavigation {
+  uint8_t result;
+  char* text;
+  QvxNavPage* page;
+  void* record;
+};
+}  // extern "C"
+// Reads the packet in hand (its class and function already read) into
+// `nav`: the navigation result, 0 when the packet is none of these or cannot
+// be read, and then nothing is left allocated in `nav`.
+int QvxReadNavigation(QvxSession* s, QvxNavigation* nav);
+extern "C" {
+int BP_CALL QvxC1F36(QvxSession* s, const char* name, QvxNavigation* nav);                   // 245
+int BP_CALL QvxC1F37(QvxSession* s, const char* text, uint16_t number, QvxNavigation* nav);  // 246
+int BP_CALL QvxC1F38(QvxSession* s, const char* name, uint32_t value, QvxNavigation* nav);   // 247
+QvxNavigation* BP_CALL QvxC1New99();                                                         // 251
+void BP_CALL QvxC1Free39Parts(QvxNavigation* nav);                                           // 252
+void BP_CALL QvxC1F39Free(QvxNavPage* page);                                                 // 240
+
 // By hand where the request does more than the table says.
 void BP_CALL QvxSelSetClass(QvxSession* s, uint8_t cls);                               // 380
 void* BP_CALL QvxSelF230(QvxSession* s, uint8_t version, uint8_t a2, const char* a3);  // 418

@@ -4,6 +4,9 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "commkit.h"
 #include "exports.h"
 
@@ -102,4 +105,21 @@ TEST_F(Library, CallsByOrdinal) {
   EXPECT_EQ(waitChar(port, 0), 'K');
   destroy(port);
   DestroyWindow(client);
+}
+
+// The index of the host service requests, written out from the ranges the
+// toolbox documents rather than taken from the export table, so an ordinal
+// that was never built shows here. The few still missing are named, so
+// building one means taking it off this list.
+TEST_F(Library, EveryOrdinalOfTheServiceRequestRangesIsExported) {
+  const int ranges[][2] = {{240, 256}, {260, 280},   {290, 347},   {350, 372},   {380, 413},
+                           {415, 418}, {420, 423},   {520, 532},   {850, 873},   {1011, 1011},
+                           {1020, 1041}, {1050, 1055}, {1075, 1075}, {1090, 1113}, {1153, 1156}};
+  const int notYet[] = {269, 316, 317, 386, 387, 401, 402, 403, 404,
+                        850, 851, 852, 853, 854, 859, 861, 862, 867, 868, 869, 870, 1075, 1155};
+  for (const auto& range : ranges)
+    for (int ordinal = range[0]; ordinal <= range[1]; ++ordinal) {
+      bool missing = std::find(std::begin(notYet), std::end(notYet), ordinal) != std::end(notYet);
+      EXPECT_EQ(At<FARPROC>(ordinal) != nullptr, !missing) << ordinal;
+    }
 }

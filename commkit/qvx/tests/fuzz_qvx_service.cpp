@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "commkit/qvx/qvx_service_table.h"
+#include "commkit/qvx/qvx_services.h"
 #include "commkit/qvx/qvx_link.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,6 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     void* record = QvxReadLayout(s, row.layout);
     if (record && s->error) std::abort();  // a record is only ever a whole reply's
     QvxFreeLayout(record, row.layout);
+  }
+  // The navigation answers, each read from the same bytes.
+  for (uint8_t function : {9, 1, 39, 40, 45, 46, 57}) {
+    qvx::BeginRead(s->reader, s->receive, s->receivedLength);
+    s->error = 0;
+    s->packetClass = 1;
+    s->packetFunction = function;
+    QvxNavigation nav = {};
+    if (!QvxReadNavigation(s, &nav) && (nav.text || nav.page || nav.record)) std::abort();
+    QvxC1Free39Parts(&nav);
   }
   QvxDestroy(s);
   return 0;

@@ -664,3 +664,98 @@ TEST_F(Service, Class2TextPiecesAndDataByMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Service, NavigationResultsByThePacketThatAnswers) {
+  Start(
+      "on 1 36 send * 9 0 \"kept\" 7\n"
+      "on 1 37 send * 9 1 \"mine\"\n"
+      "on 1 37 ack\n"
+      "on 1 37 send * 39 3 \"AB:page\" x:050000 s:2 \"t1\" \"t2\" s:9 w:0x0104 \"t3\" 2 0xaa 0xbb 7 1 0x4a \"i1\" "
+      "\"i1b\" 2 0x02 \"i2\" 1 \"k\" \"v\" x:0000000000\n"
+      "on 1 37 send * 40 \"CD:n\" x:010000 0x84 w:3 \"e4\" w:0x0100 \"g\"\n"
+      "on 1 37 send * 45 \"a\" 1 \"b\" \"c\" \"d\"\n"
+      "on 1 37 send * 46 \"a\" x:010000 \"b\" 1 2 x:020000 \"c\"\n"
+      "on 1 37 send * 11\n"
+      "on 1 37 send * 57 \"a\" w:2 \"x\" \"y\"\n"
+      "on 1 37 fail 1 \"no\"\n"
+      "on 1 37 send 2 40 \"x\" x:010000 0 w:0\n"
+      "on 1 37 send * 39 0 \"p\" x:000000 s:100 s:1 w:0 0 1\n"
+      "on 1 38 send * 45 \"z\" 1 \"b\" \"c\" \"d\"\n");
+  QvxNavigation* nav = QvxC1New99();
+  ASSERT_NE(nav, nullptr);
+  EXPECT_EQ(QvxC1F36(s, "n", nav), kQvxNavFunction9);
+  EXPECT_TRUE(HostHeard("1 36 6e00"));
+  char* kept = QvxGetClass1Text(s);
+  EXPECT_STREQ(kept, "kept");
+  BpSys().memFree(kept);
+  EXPECT_EQ(QvxGetClass1Byte(s), 7);
+
+  EXPECT_EQ(QvxC1F37(s, "t", 300, nav), kQvxNavFunction9);
+  EXPECT_TRUE(HostHeard("1 37 7400ac02"));
+  EXPECT_STREQ(nav->text, "mine");
+  EXPECT_EQ(QvxC1F37(s, "t", 1, nav), kQvxNavAck);
+  EXPECT_EQ(nav->text, nullptr);  // the previous answer's parts are freed
+
+  ASSERT_EQ(QvxC1F37(s, "t", 1, nav), kQvxNavPage) << QvxGetError(s);
+  const QvxNavPage* page = nav->page;
+  EXPECT_STREQ(page->name, "AB:page");
+  EXPECT_EQ(page->value, 5u);
+  EXPECT_EQ(page->count, 2);
+  EXPECT_STREQ(page->text2, "t2");
+  EXPECT_EQ(page->number, 9);
+  EXPECT_STREQ(page->text3, "t3");
+  ASSERT_EQ(page->byteCount, 2);
+  EXPECT_EQ(page->bytes[1], 0xbb);
+  EXPECT_EQ(page->byte, 7);
+  EXPECT_EQ(page->items[0].kind, 2);
+  EXPECT_EQ(page->items[0].flags, 9);
+  EXPECT_STREQ(page->items[0].text2, "i1b");
+  EXPECT_EQ(page->items[1].text2, nullptr);
+  EXPECT_STREQ(page->items[1].text, "i2");
+  ASSERT_NE(page->attributes4, nullptr);
+  EXPECT_EQ(page->attributes8, nullptr);
+  char* prefix = QvxGetPrefix(s);
+  EXPECT_STREQ(prefix, "AB:");
+  BpSys().memFree(prefix);
+
+  ASSERT_EQ(QvxC1F37(s, "t", 1, nav), kQvxNavFunction40) << QvxGetError(s);
+  EXPECT_EQ(Str(nav->record, 0), "CD:n");
+  EXPECT_EQ(At<uint8_t>(nav->record, P + 4), 0x84);
+  EXPECT_EQ(Str(nav->record, P + 7), "e4");
+  EXPECT_EQ(At<uint16_t>(nav->record, 7 + 4 * P), 0x100);
+  EXPECT_EQ(Str(nav->record, 9 + 4 * P + 15), "g");
+  EXPECT_EQ(QvxC1F37(s, "t", 1, nav), kQvxNavFunction45);
+  EXPECT_EQ(Str(nav->record, P + 1), "b");
+  EXPECT_EQ(QvxC1F37(s, "t", 1, nav), kQvxNavFunction46);
+  EXPECT_EQ(At<uint32_t>(nav->record, 2 * P + 6), 2u);
+  EXPECT_EQ(QvxC1F37(s, "t", 1, nav), kQvxNavFunction11);
+  EXPECT_EQ(QvxC1F37(s, "t", 1, nav), kQvxNavFunction57);
+  ASSERT_EQ(At<uint16_t>(nav->record, P), 2);
+  EXPECT_EQ(Str(At<const void*>(nav->record, P + 2), P), "y");
+
+  // None of these: a refusal, function 40 of another class, a page whose
+  // item count runs past the packet.
+  EXPECT_EQ(QvxC1F37(s, "t", 1, nav), kQvxNavNone);
+  DropErrorText();
+  s->error = 0;
+  EXPECT_EQ(QvxC1F37(s, "t", 1, nav), kQvxNavNone);
+  s->error = 0;
+  EXPECT_EQ(QvxC1F37(s, "t", 1, nav), kQvxNavNone);
+  EXPECT_EQ(QvxGetError(s), kQvxErrUnderflow);
+  s->error = 0;
+
+  // The name is qualified with the prefix function 40 set last.
+  EXPECT_EQ(QvxC1F38(s, "n", 5, nav), kQvxNavFunction45);
+  EXPECT_TRUE(HostHeard("1 38 43443a6e00050000"));
+  QvxC1Free39Parts(nav);
+  BpSys().memFree(nav);
+  // The session's own: the refusal's text and the function-9 text.
+  BpSys().memFree(s->failureText);
+  BpSys().memFree(s->class1Text);
+  s->failureText = s->class1Text = nullptr;
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+}  // namespace
