@@ -571,6 +571,7 @@
   X(1053, QvxC3F71Await, 4)                 \
   X(1054, QvxC3F71Cancel, 4)                \
   X(1055, QvxC3F71, 24)                     \
+  X(1075, QvxC11Run, 4)                     \
   X(1080, TraceEnter, 16)                   \
   X(1081, TraceExit, 16)                    \
   X(1082, TraceString, 20)                  \

@@ -5,6 +5,9 @@
 #include "commkit/qvx/qvx_link.h"
 
 intptr_t QvxNotify(QvxSession* s, unsigned code, intptr_t lParam);
+// Function 12 in hand: acknowledges it and starts the transport again;
+// false with error 1285 when it does not come up.
+bool QvxRestartTransport(QvxSession* s);
 // Sends a control packet of its own (the request being built is left
 // alone): class, function, the bytes, then a string when `withText`.
 bool QvxSendControl(QvxSession* s, uint8_t cls, uint8_t function, const uint8_t* bytes, unsigned count,

@@ -281,6 +281,8 @@ char* TextOfCode(uint16_t code) {
 
 intptr_t QvxNotify(QvxSession* s, unsigned code, intptr_t lParam) { return BpNotify(s->window, code, lParam); }
 
+bool QvxRestartTransport(QvxSession* s) { return RestartTransport(s); }
+
 bool QvxSendControl(QvxSession* s, uint8_t cls, uint8_t function, const uint8_t* bytes, unsigned count,
                     const char* text, bool withText) {
   if (!s) return false;

@@ -296,6 +296,32 @@ QvxNavigation* BP_CALL QvxC1New99();                                            
 void BP_CALL QvxC1Free39Parts(QvxNavigation* nav);                                           // 252
 void BP_CALL QvxC1F39Free(QvxNavPage* page);                                                 // 240
 
+// The supplemental application of class 11, run until the host ends it.
+struct QvxC11Record {
+  QvxSession* session;
+  char* name;  // the application the host last named (function 34)
+};
+struct QvxC11Entry {
+  uint16_t id;
+  char* text;
+  int32_t marked;  // set by the client: the entry's id goes into function 33
+};
+struct QvxC11Notice {  // 2048
+  uint32_t answer;     // set by the client: the byte function 33 leads with
+  QvxC11Entry* entries;
+  uint32_t count;
+  QvxC11Record* record;
+};
+struct QvxC11Buffer {  // 2049 (the client returns the size of the name it
+                       // put in), 2050 (the client returns its result)
+  char* buffer;
+  uint32_t size;
+  QvxC11Record* record;
+};
+// 3, 7 and 11 for those functions, 7 when a receive fails, 1 when the
+// client knows no application, 0 when the transport does not restart.
+int BP_CALL QvxC11Run(QvxC11Record* record);  // 1075
+
 // By hand where the request does more than the table says.
 void BP_CALL QvxSelSetClass(QvxSession* s, uint8_t cls);                               // 380
 void* BP_CALL QvxSelF230(QvxSession* s, uint8_t version, uint8_t a2, const char* a3);  // 418

@@ -759,3 +759,51 @@ TEST_F(Service, NavigationResultsByThePacketThatAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Service, Class11MarksEntriesAndStartsTheApplicationByTheClientsAnswers) {
+  Start(
+      "on 11 99 send * 32 2 w:5 \"a\" w:6 \"b\"; send * 34 \"app\"\n"
+      "on 11 98 send * 34 \"x\"; send * 3\n"
+      "on 11 97 send * 34 \"y\"\n");
+  QvxC11Record record = {s, nullptr};
+  intptr_t defined = 0, started = 0;
+  std::string offered;
+  client.handler = [&](unsigned code, intptr_t lParam) -> intptr_t {
+    if (code == 2048) {
+      auto* notice = reinterpret_cast<QvxC11Notice*>(lParam);
+      for (unsigned i = 0; i < notice->count; ++i) offered += notice->entries[i].text;
+      notice->entries[1].marked = 1;
+      notice->answer = 1;
+    }
+    if (code == 2049) return defined;
+    if (code == 2050) return started;
+    return 0;
+  };
+  auto trigger = [&](uint8_t function) {
+    QvxBeginRequest(s, 11, function);
+    ASSERT_TRUE(QvxSendRequest(s));
+  };
+  // The client knows no application: a failure for 34 with code 1, and 1.
+  trigger(99);
+  EXPECT_EQ(QvxC11Run(&record), 1);
+  EXPECT_EQ(offered, "ab");
+  EXPECT_TRUE(HostHeard("11 33 010600"));
+  EXPECT_TRUE(HostHeardAny("11 2 2201"));
+  EXPECT_STREQ(record.name, "app");
+  // It cannot start it: code 2, and the loop goes on to the host's end.
+  defined = 5;
+  started = 2;
+  trigger(98);
+  EXPECT_EQ(QvxC11Run(&record), 3);
+  EXPECT_TRUE(HostHeardAny("11 2 2202"));
+  // A result of 3 ends the loop with 7.
+  started = 3;
+  trigger(97);
+  EXPECT_EQ(QvxC11Run(&record), 7);
+  BpSys().memFree(record.name);
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+}  // namespace
