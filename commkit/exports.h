@@ -192,6 +192,7 @@
   X(266, QvxC2F39Text, 20)                  \
   X(267, QvxC2F39Bytes, 24)                 \
   X(268, QvxC2F39, 20)                      \
+  X(269, QvxC2F40, 64)                      \
   X(270, QvxC2F45Free, 4)                   \
   X(271, QvxC2F41, 32)                      \
   X(272, QvxC2F37, 4)                       \

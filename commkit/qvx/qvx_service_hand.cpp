@@ -187,4 +187,45 @@ uint8_t* BP_CALL QvxC2F49(QvxSession* s, int mode, uint16_t a1, uint8_t a2, uint
   return block;
 }
 
+void* BP_CALL QvxC2F40(QvxSession* s, uint16_t flags, const char* a1, const char* a2, uint32_t dt1Low,
+                       uint16_t dt1High, uint32_t dt2Low, uint16_t dt2High, const char* text, uint8_t byteCount,
+                       const uint8_t* bytes, uint16_t word, uint8_t recipientCount,
+                       const QvxServiceRecipient* recipients, uint8_t attachmentCount,
+                       const QvxServiceAttachment* attachments) {
+  if (!s || QvxPollClient(s)) return nullptr;
+  QvxBeginRequest(s, 2, 40);
+  QvxPutWord(s, flags);
+  QvxPutString(s, a1);
+  QvxPutString(s, a2);
+  if (flags & 1) QvxPutDateTime(s, dt1Low, dt1High);
+  if (flags & 2) QvxPutDateTime(s, dt2Low, dt2High);
+  if (flags & 4) {
+    QvxPutString(s, text);
+  } else if (flags & 32) {
+    QvxPutString(s, text);
+    QvxPutByte(s, byteCount);
+    for (unsigned i = 0; i < byteCount; ++i) QvxPutByte(s, bytes ? bytes[i] : 0);
+  }
+  if (flags & 16) QvxPutWord(s, word);
+  QvxPutByte(s, recipients ? recipientCount : 0);
+  for (unsigned i = 0; recipients && i < recipientCount; ++i) {
+    QvxPutString(s, recipients[i].name);
+    QvxPutString(s, recipients[i].address);
+    QvxPutWord(s, uint16_t(recipients[i].attribute));
+    QvxPutByte(s, uint8_t(recipients[i].byte));
+  }
+  QvxPutByte(s, attachments ? attachmentCount : 0);
+  for (unsigned i = 0; attachments && i < attachmentCount; ++i) {
+    QvxPutLong(s, attachments[i].size);
+    QvxPutByte(s, uint8_t(attachments[i].kind));
+    QvxPutLong(s, attachments[i].value);
+  }
+  if (!QvxSendRequest(s)) return nullptr;
+  // With flag 16 the recipients follow in function-48 batches; the reply
+  // is awaited after them (QvxC2F48Await).
+  if (flags & 16) return reinterpret_cast<void*>(1);
+  if (!QvxAwaitReply(s, 2, 40, 45)) return nullptr;
+  return QvxReadLayout(s, qvx::FindServiceRow(1011)->layout);
+}
+
 }  // extern "C"

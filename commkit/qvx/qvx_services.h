@@ -322,6 +322,29 @@ struct QvxC11Buffer {  // 2049 (the client returns the size of the name it
 // client knows no application, 0 when the transport does not restart.
 int BP_CALL QvxC11Run(QvxC11Record* record);  // 1075
 
+// A recipient and an attachment of class 2 function 40, in plain words.
+struct QvxServiceRecipient {
+  const char* name;
+  const char* address;
+  uint32_t attribute;  // the packed attribute, sent as 16 bits
+  uint32_t byte;
+};
+struct QvxServiceAttachment {
+  uint32_t size;
+  uint32_t kind;  // sent as a byte
+  uint32_t value;
+};
+// Class 2 function 40: the fields its flags name (1 and 2 the date-times,
+// 4 the text, else 32 the text and `byteCount` bytes, zeros without
+// `bytes`; 16 the word), the recipients and the attachments. The
+// function-45 record (free with QvxC2F45Free), or (void*)1 with flag 16,
+// whose reply comes after the function-48 batches.
+void* BP_CALL QvxC2F40(QvxSession* s, uint16_t flags, const char* a1, const char* a2, uint32_t dt1Low,
+                       uint16_t dt1High, uint32_t dt2Low, uint16_t dt2High, const char* text, uint8_t byteCount,
+                       const uint8_t* bytes, uint16_t word, uint8_t recipientCount,
+                       const QvxServiceRecipient* recipients, uint8_t attachmentCount,
+                       const QvxServiceAttachment* attachments);  // 269
+
 // By hand where the request does more than the table says.
 void BP_CALL QvxSelSetClass(QvxSession* s, uint8_t cls);                               // 380
 void* BP_CALL QvxSelF230(QvxSession* s, uint8_t version, uint8_t a2, const char* a3);  // 418

@@ -115,7 +115,7 @@ TEST_F(Library, EveryOrdinalOfTheServiceRequestRangesIsExported) {
   const int ranges[][2] = {{240, 256}, {260, 280},   {290, 347},   {350, 372},   {380, 413},
                            {415, 418}, {420, 423},   {520, 532},   {850, 873},   {1011, 1011},
                            {1020, 1041}, {1050, 1055}, {1075, 1075}, {1090, 1113}, {1153, 1156}};
-  const int notYet[] = {269, 316, 317, 386, 387, 401, 402, 403, 404,
+  const int notYet[] = {316, 317, 386, 387, 401, 402, 403, 404,
                         850, 851, 852, 853, 854, 859, 861, 862, 867, 868, 869, 870, 1155};
   for (const auto& range : ranges)
     for (int ordinal = range[0]; ordinal <= range[1]; ++ordinal) {

@@ -807,3 +807,28 @@ TEST_F(Service, Class11MarksEntriesAndStartsTheApplicationByTheClientsAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Service, Class2Function40SendsTheFieldsItsFlagsName) {
+  Start("on 2 40 send * 45 l:7 s:1 s:0 3\n");
+  const QvxServiceRecipient to[1] = {{"n", "a", 0x0102, 4}};
+  const QvxServiceAttachment part[1] = {{300, 1, 9}};
+  // Flags 0x21: the first date-time, then (no 4) the text with two zero bytes.
+  void* reply = QvxC2F40(s, 0x21, "x", "y", 0x0b0c1e00, 0x380c, 0, 0, "t", 2, nullptr, 0, 1, to, 1, part);
+  ASSERT_NE(reply, nullptr) << QvxGetError(s);
+  // 12:30 on 11 December 2026: first word 0x63c0, date word 0x718b.
+  EXPECT_TRUE(
+      HostHeard("2 40 210078007900c0638b71"
+                "7400020000"
+                "01"
+                "6e00610002010401"
+                "01"
+                "2c0100000109000000"));
+  EXPECT_EQ(At<uint32_t>(reply, 0), 7u);
+  ASSERT_EQ(At<uint16_t>(reply, 4), 1);
+  QvxC2F45Free(reply);
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+}  // namespace
