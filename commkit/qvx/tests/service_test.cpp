@@ -822,7 +822,8 @@ TEST_F(Service, Class2Function40SendsTheFieldsItsFlagsName) {
       HostHeard("2 40 210078007900c0638b71"
                 "7400020000"
                 "01"
-                "6e00610002010401"
+                "6e0061000201"
+                "04"
                 "01"
                 "2c0100000109000000"));
   EXPECT_EQ(At<uint32_t>(reply, 0), 7u);
