@@ -492,15 +492,25 @@
   X(829, ConnSetStatusOwner, 8)             \
   X(830, ConnSetClientFlag, 8)              \
   X(831, ConnSetDialogFlag, 8)              \
+  X(850, QvxC10Run, 4)                      \
+  X(851, QvxC10TextListFree, 4)             \
+  X(852, QvxC10ValueFree, 4)                \
   X(855, QvxC10F42, 12)                     \
   X(856, QvxC10F44, 8)                      \
   X(857, QvxC10F38, 32)                     \
   X(858, QvxC10F38Await, 4)                 \
+  X(859, QvxC10F34Free, 4)                  \
   X(860, QvxC10F38Free, 4)                  \
+  X(861, QvxC10F43Free, 4)                  \
+  X(862, QvxC10GroupFree, 4)                \
   X(863, QvxC10F48, 16)                     \
   X(864, QvxC10F48Await, 8)                 \
   X(865, QvxC10F50, 20)                     \
   X(866, QvxC10F51More, 12)                 \
+  X(867, QvxC10ChoiceFree, 4)               \
+  X(868, QvxC10DriverNew, 8)                \
+  X(869, QvxC10DriverFree, 4)               \
+  X(870, QvxC10F52Free, 4)                  \
   X(871, QvxC10F53, 16)                     \
   X(872, QvxC10ReadValue, 4)                \
   X(873, QvxC10ReadValueFree, 4)            \

@@ -345,6 +345,147 @@ void* BP_CALL QvxC2F40(QvxSession* s, uint16_t flags, const char* a1, const char
                        const QvxServiceRecipient* recipients, uint8_t attachmentCount,
                        const QvxServiceAttachment* attachments);  // 269
 
+// Class 10: the host-driven application. Its records are read from the
+// packet in hand; each reader gives a code: 0, 1 when memory runs out, 4
+// for a flags byte with bit 7 but not bit 6, 7 for more texts than the
+// maximum, a bit block beyond one byte's count, groups nested deeper than
+// kQvxC10MaxDepth, or a packet that runs short. On a code nothing is left
+// allocated. Records of natural alignment.
+constexpr int kQvxC10MaxDepth = 16;
+struct QvxC10Text {  // a node of a text list
+  QvxC10Text* next;
+  char text[1];  // the characters and their zero
+};
+struct QvxC10Texts {
+  uint8_t count;
+  char* strings[1];  // count strings
+};
+struct QvxC10Choice {
+  uint8_t count;  // n bytes
+  uint8_t owner;  // the position of its entry or node, from 0
+  QvxC10Texts* texts;
+  uint8_t bytes[1];  // n bytes
+};
+struct QvxC10Bits {
+  uint16_t max;  // bits
+  uint8_t owner;
+  uint8_t bytes[1];  // (max + 7) / 8 bytes
+};
+struct QvxC10Value {
+  uint16_t max;   // the most texts allowed (0: any), and the bits of `bits`
+  uint8_t count;  // texts
+  QvxC10Text* head;
+  QvxC10Text* tail;
+  QvxC10Choice* choice;
+  QvxC10Bits* bits;
+};
+struct QvxC10F34Entry {
+  uint32_t kind;
+  uint16_t flags;
+  uint8_t t[4];  // the 24-bit value's fields: bits 0-4, 5-11, 12-16, 17-23
+  char* text;
+  QvxC10Value* value;  // kinds 6, 7 and 8
+};
+struct QvxC10F34 {
+  uint16_t value32;  // the driver's function-32 value
+  uint8_t first;
+  uint32_t value24;
+  char* text;
+  uint8_t b6, b63, d;
+  uint32_t e80, e40;
+  uint8_t e63, count;
+  QvxC10F34Entry* entries;
+};
+struct QvxC10Node {
+  uint32_t kind;
+  uint8_t b;
+  uint16_t w;  // the flags W
+  char* text;
+  uint8_t x;
+  uint32_t w2a;
+  uint8_t w2b;
+  uint32_t w4a;
+  uint8_t w4b;
+  uint8_t w8[3];
+  uint16_t w20[2];
+  uint8_t w80[3];
+  uint16_t w200[2];
+  char* w800text;
+  uint8_t w800b, z, zb[3];
+  uint16_t w1000;
+  void* attachment;  // kinds 5 and 11 a QvxC10Group, 6-8 and 12 a QvxC10Value, 13 and 14 the value of 872
+};
+struct QvxC10Group {
+  uint16_t flags;
+  uint32_t g1a;
+  uint8_t g1b;
+  uint32_t g2a;
+  uint8_t g2b;
+  uint8_t g4[3];
+  uint16_t g10[2];
+  uint8_t g40[3];
+  uint16_t g100[2];
+  uint16_t slots[2];
+  uint16_t word;
+  uint8_t count;
+  QvxC10Node* nodes;
+};
+struct QvxC10F52 {
+  uint16_t value32;
+  uint8_t first;
+  uint32_t value24;
+  char* text;
+  uint8_t f3;
+  uint32_t f8, f4;
+  uint8_t b, count;
+  QvxC10Node* nodes;
+};
+struct QvxC10F43Entry {
+  uint8_t id;
+  uint8_t flags;  // 2 for bit 6 of the entry byte, 1 for bit 7
+  char* text;
+  QvxC10Value* value;
+};
+struct QvxC10F43 {
+  uint16_t value32;
+  uint8_t first, count, third;
+  QvxC10F43Entry* entries;
+};
+struct QvxC10Driver {
+  void* savedWindow;  // the session's notice window it replaced, or none
+  QvxSession* session;
+  uint16_t value32;
+  QvxC10F34* f34;  // left for the client, which frees them
+  QvxC10F52* f52;
+  QvxC10F43* f43;
+  void* record16;  // functions 46 and 49, during their notice
+};
+// Every class-10 notice points to one of these; the client sets `code`.
+struct QvxC10Notice {
+  char* text;          // notice 1284 only
+  uintptr_t subject;   // the record or value the notice concerns
+  uint32_t code;       // preset as the notice says
+  QvxC10Driver* driver;
+};
+// Readers of the packet in hand, for the driver and its tests.
+int QvxC10ReadF34(QvxSession* s, uint16_t value32, QvxC10F34** out, uint8_t* flags, uint8_t extra[2]);
+int QvxC10ReadF52(QvxSession* s, uint16_t value32, QvxC10F52** out, uint8_t* flags, uint8_t extra[2]);
+int QvxC10ReadF43(QvxSession* s, uint16_t value32, QvxC10F43** out);
+void BP_CALL QvxC10F43Free(QvxC10F43* record);                            // 861
+void BP_CALL QvxC10GroupFree(QvxC10Group* group);                          // 862
+void BP_CALL QvxC10TextListFree(QvxC10Text* head);                         // 851
+void BP_CALL QvxC10ValueFree(QvxC10Value* value);                          // 852
+void BP_CALL QvxC10ChoiceFree(QvxC10Choice* choice);                       // 867
+void BP_CALL QvxC10F34Free(QvxC10F34* record);                             // 859
+void BP_CALL QvxC10F52Free(QvxC10F52* record);                             // 870
+QvxC10Driver* BP_CALL QvxC10DriverNew(void* window, QvxSession* session);  // 868
+void BP_CALL QvxC10DriverFree(QvxC10Driver* driver);                       // 869
+// Runs the application until it ends: 0 the host's function 11 or choice
+// 22, 1 function 7 or choice 21, 2 function 3 or choice 20, 3 a failed
+// receive or an unexpected packet, 4 choice 17 or the host menu's 3, 5
+// choice 18 or the host menu's 4 and 5.
+int BP_CALL QvxC10Run(QvxC10Driver* driver);  // 850
+
 // By hand where the request does more than the table says.
 void BP_CALL QvxSelSetClass(QvxSession* s, uint8_t cls);                               // 380
 void* BP_CALL QvxSelF230(QvxSession* s, uint8_t version, uint8_t a2, const char* a3);  // 418

@@ -116,7 +116,7 @@ TEST_F(Library, EveryOrdinalOfTheServiceRequestRangesIsExported) {
                            {415, 418}, {420, 423},   {520, 532},   {850, 873},   {1011, 1011},
                            {1020, 1041}, {1050, 1055}, {1075, 1075}, {1090, 1113}, {1153, 1156}};
   const int notYet[] = {316, 317, 386, 387, 401, 402, 403, 404,
-                        850, 851, 852, 853, 854, 859, 861, 862, 867, 868, 869, 870, 1155};
+                        853, 854, 1155};
   for (const auto& range : ranges)
     for (int ordinal = range[0]; ordinal <= range[1]; ++ordinal) {
       bool missing = std::find(std::begin(notYet), std::end(notYet), ordinal) != std::end(notYet);

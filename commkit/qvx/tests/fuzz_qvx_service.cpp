@@ -38,6 +38,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!QvxReadNavigation(s, &nav) && (nav.text || nav.page || nav.record)) std::abort();
     QvxC1Free39Parts(&nav);
   }
+  // The class-10 readers: a code leaves nothing behind, a record frees whole.
+  for (int reader = 0; reader < 3; ++reader) {
+    qvx::BeginRead(s->reader, s->receive, s->receivedLength);
+    s->error = 0;
+    uint8_t flags, extra[2];
+    if (reader == 0) {
+      QvxC10F34* r = nullptr;
+      if (QvxC10ReadF34(s, 1, &r, &flags, extra) && r) std::abort();
+      QvxC10F34Free(r);
+    } else if (reader == 1) {
+      QvxC10F52* r = nullptr;
+      if (QvxC10ReadF52(s, 1, &r, &flags, extra) && r) std::abort();
+      QvxC10F52Free(r);
+    } else {
+      QvxC10F43* r = nullptr;
+      if (QvxC10ReadF43(s, 1, &r) && r) std::abort();
+      QvxC10F43Free(r);
+    }
+  }
   QvxDestroy(s);
   return 0;
 }

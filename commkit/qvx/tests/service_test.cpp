@@ -833,3 +833,217 @@ TEST_F(Service, Class2Function40SendsTheFieldsItsFlagsName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Class 10's readers over a packet put in hand directly, 8-bit strings.
+struct Class10 : Service {
+  void Load(const std::vector<uint8_t>& bytes) {
+    QvxSetStrings8(s, 1);
+    std::memcpy(s->receive, bytes.data(), bytes.size());
+    s->receivedLength = uint16_t(bytes.size());
+    qvx::BeginRead(s->reader, s->receive, s->receivedLength);
+    s->error = 0;
+  }
+};
+
+TEST_F(Class10, Function34RecordsAndTheirCodes) {
+  int before = g_blocks;
+  uint8_t flags, extra[2];
+  QvxC10F34* r = nullptr;
+  // A, 24-bit, "x", B, D, E, F: bit 7 without bit 6 is code 4 and no record.
+  Load({5, 1, 0, 0, 'x', 0, 0x41, 2, 0xC3, 0x80});
+  EXPECT_EQ(QvxC10ReadF34(s, 7, &r, &flags, extra), 4);
+  EXPECT_EQ(r, nullptr);
+  EXPECT_EQ(g_blocks, before);
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> value;  // after the entry byte K, T and its string
+    uint8_t k;
+    int code;
+    int texts;     // of a good record
+    int bitBytes;  // -1: no bit block
+  } cases[] = {
+      {"maximum 2, three texts", {2, 3, 'a', 0, 'b', 0, 'c', 0}, 0x06, 7, 0, -1},
+      {"maximum 0 allows any count", {0, 3, 'a', 0, 'b', 0, 'c', 0}, 0x06, 0, 3, -1},
+      {"a missing text is empty", {0, 1, 0}, 0x06, 0, 1, -1},
+      {"9 bits in 2 bytes", {9, 0, 0xff, 0x01}, 0x27, 0, 0, 2},
+      {"0 bits, none", {0, 0}, 0x27, 0, 0, 0},
+      {"2048 bits are beyond a byte's count", {0x80, 16, 0}, 0x27, 7, 0, -1},
+      {"a choice block", {0, 0, 0x42, 9, 8, 'p', 0}, 0x86, 0, 0, -1},
+      {"a text list running short", {0, 2, 'a', 0}, 0x06, 7, 0, -1},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> packet = {5, 1, 0, 0, 'x', 0, 0x41, 2, 0xC3, 0xC1, 9, 8, c.k, 0x21, 0x43, 0x05, 'e', 0};
+    packet.insert(packet.end(), c.value.begin(), c.value.end());
+    Load(packet);
+    int code = QvxC10ReadF34(s, 7, &r, &flags, extra);
+    EXPECT_EQ(code, c.code) << c.what;
+    if (code) {
+      EXPECT_EQ(r, nullptr) << c.what;
+      EXPECT_EQ(g_blocks, before) << c.what;
+      continue;
+    }
+    ASSERT_NE(r, nullptr) << c.what;
+    EXPECT_EQ(extra[0], 9);
+    EXPECT_EQ(extra[1], 8);
+    EXPECT_EQ(r->value32, 7);
+    EXPECT_EQ(r->first, 5);
+    EXPECT_EQ(r->b6, 1);
+    EXPECT_EQ(r->b63, 1);
+    EXPECT_EQ(r->e80, 0x80u);
+    EXPECT_EQ(r->e40, 0x40u);
+    EXPECT_EQ(r->e63, 3);
+    ASSERT_EQ(r->count, 1);
+    const QvxC10F34Entry& e = r->entries[0];
+    EXPECT_EQ(e.kind, uint32_t(c.k & 15)) << c.what;
+    // T = 0x054321: bits 0-4, 5-11, 12-16, 17-23.
+    EXPECT_EQ(e.t[0], 0x01);
+    EXPECT_EQ(e.t[1], 0x19);
+    EXPECT_EQ(e.t[2], 0x14);
+    EXPECT_EQ(e.t[3], 0x02);
+    ASSERT_NE(e.value, nullptr) << c.what;
+    int texts = 0;
+    for (QvxC10Text* t = e.value->head; t; t = t->next) ++texts;
+    EXPECT_EQ(texts, c.texts) << c.what;
+    if (c.bitBytes >= 0) {
+      ASSERT_NE(e.value->bits, nullptr) << c.what;
+      EXPECT_EQ(e.value->bits->max, c.value[0]) << c.what;
+      EXPECT_EQ(e.value->bits->owner, 0);
+    }
+    if (c.k & 0x80) {
+      ASSERT_NE(e.value->choice, nullptr);
+      EXPECT_EQ(e.value->choice->count, 2);
+      EXPECT_EQ(e.value->choice->bytes[1], 8);
+      EXPECT_STREQ(e.value->choice->texts->strings[0], "p");
+    }
+    QvxC10F34Free(r);
+    EXPECT_EQ(g_blocks, before) << c.what;
+  }
+}
+
+TEST_F(Class10, GroupsInsideGroupsAreReadAndFreedToABoundedDepth) {
+  int before = g_blocks;
+  // Head: A, 24-bit, "", B, F 0, one node.
+  std::vector<uint8_t> head = {1, 0, 0, 0, 0, 2, 0, 1};
+  auto node = [](uint8_t kind) { return std::vector<uint8_t>{kind, 0, 0, 0, 0, 0}; };
+  auto group = [](uint8_t count) { return std::vector<uint8_t>{0, 0, count}; };
+  // A node of kind 11 holding a group with a node of kind 5, whose group is empty.
+  std::vector<uint8_t> packet = head;
+  for (const auto& part : {node(11), group(1), node(5), group(0)}) packet.insert(packet.end(), part.begin(), part.end());
+  Load(packet);
+  QvxC10F52* r = nullptr;
+  uint8_t flags, extra[2];
+  ASSERT_EQ(QvxC10ReadF52(s, 3, &r, &flags, extra), 0);
+  ASSERT_EQ(r->count, 1);
+  auto* outer = static_cast<QvxC10Group*>(r->nodes[0].attachment);
+  ASSERT_NE(outer, nullptr);
+  ASSERT_EQ(outer->count, 1);
+  EXPECT_EQ(outer->nodes[0].kind, 5u);
+  auto* inner = static_cast<QvxC10Group*>(outer->nodes[0].attachment);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->count, 0);
+  QvxC10F52Free(r);
+  EXPECT_EQ(g_blocks, before);
+
+  // Deeper than the bound: a code, everything freed, no stack spent on it.
+  for (int depth : {kQvxC10MaxDepth + 1, 1000}) {
+    packet = head;
+    for (int i = 0; i < depth && packet.size() < kQvxBufferSize - 16; ++i)
+      for (const auto& part : {node(5), group(1)}) packet.insert(packet.end(), part.begin(), part.end());
+    Load(packet);
+    EXPECT_EQ(QvxC10ReadF52(s, 3, &r, &flags, extra), 7) << depth;
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(g_blocks, before) << depth;
+  }
+}
+
+TEST_F(Class10, Function43EntriesWithTextsAndBits) {
+  int before = g_blocks;
+  // First byte, N = 2, third byte; entry 1: texts; entry 2 (bit 6): 9 bits.
+  Load({4, 0xC2, 0xC5, 0x81, 'a', 0, 2, 0, 'x', 0, 'y', 0, 0x42, 'b', 0, 1, 9, 0xff, 0x01});
+  QvxC10F43* r = nullptr;
+  ASSERT_EQ(QvxC10ReadF43(s, 6, &r), 0) << QvxGetError(s);
+  EXPECT_EQ(r->count, 2);
+  EXPECT_EQ(r->third, 5);
+  EXPECT_EQ(r->entries[0].id, 1);
+  EXPECT_EQ(r->entries[0].flags, 1);
+  EXPECT_STREQ(r->entries[0].value->head->next->text, "y");
+  EXPECT_EQ(r->entries[1].flags, 2);
+  ASSERT_NE(r->entries[1].value->bits, nullptr);
+  EXPECT_EQ(r->entries[1].value->bits->owner, 1);  // the id less one
+  EXPECT_EQ(r->entries[1].value->bits->bytes[1], 1);
+  QvxC10F43Free(r);
+  EXPECT_EQ(g_blocks, before);
+}
+
+TEST_F(Service, Class10RunAnswersByTheClientsCodes) {
+  Start(
+      "on 10 99 send * 32 w:7; send * 36 3; send * 34 5 x:000000 \"\" 0 0 0 0xC0 9 8; send * 3\n"
+      "on 10 98 send * 32 w:1; send * 28 4 \"hi\"; send * 7\n"
+      "on 10 97 send * 32 w:1; send * 20 0\n"
+      "on 10 96 send * 32 w:1; send * 11\n"
+      "on 10 95 send * 36 1\n");
+  QvxC10Driver* driver = QvxC10DriverNew(nullptr, s);
+  ASSERT_NE(driver, nullptr);
+  std::vector<std::string> seen;
+  uint32_t choice = 4;
+  client.handler = [&](unsigned code, intptr_t lParam) -> intptr_t {
+    auto* block = reinterpret_cast<QvxC10Notice*>(lParam);
+    if (code == 2304) {
+      uint8_t* area = reinterpret_cast<uint8_t*>(block->subject);
+      area[0] = 1;
+      const uint32_t value = 0x020304;
+      std::memcpy(area + 1, &value, sizeof value);
+      seen.push_back("2304 " + std::to_string(block->code));
+      block->code = 0xBBAA0001;
+    } else if (code >= 2304 && code <= 2319) {
+      // The code word comes preset; the client answers 0 but for its choice.
+      seen.push_back(std::to_string(code) + " " + std::to_string(block->code));
+      block->code = code == 2309 ? choice : 0;
+    } else if (code == 1284) {
+      seen.push_back(std::string("1284 ") + block->text);
+    } else if (code == 1299) {
+      reinterpret_cast<QvxMenuNotice*>(lParam)->choice = 3;
+    }
+    return 0;
+  };
+  auto trigger = [&](uint8_t function) {
+    QvxBeginRequest(s, 10, function);
+    ASSERT_TRUE(QvxSendRequest(s));
+  };
+  trigger(99);
+  EXPECT_EQ(QvxC10Run(driver), 2);  // function 3
+  EXPECT_TRUE(HostHeard("10 33 aabb0101040302"));
+  EXPECT_TRUE(HostHeard("10 1 24"));    // 36 answered with 0
+  EXPECT_TRUE(HostHeard("10 2 2204"));  // 34 answered with the choice 4
+  const uint32_t preset2306 = 8u << 24 | 9u << 16 | 5;
+  EXPECT_EQ(seen, (std::vector<std::string>{"2304 7", "2307 3", "2305 0", "2306 " + std::to_string(preset2306),
+                                            "2309 5"}));
+  ASSERT_NE(driver->f34, nullptr);  // left for the client
+  QvxC10F34Free(driver->f34);
+  driver->f34 = nullptr;
+
+  // The host's control packets end the run with their results; 3 and 7
+  // leave the link inactive, made active again here to go on.
+  seen.clear();
+  s->active = 1;
+  trigger(98);
+  EXPECT_EQ(QvxC10Run(driver), 1);  // function 7, after the text of 28
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), "1284 hi");
+  s->active = 1;
+  trigger(97);
+  EXPECT_EQ(QvxC10Run(driver), 4);  // the host menu's choice 3
+  trigger(96);
+  EXPECT_EQ(QvxC10Run(driver), 0);  // function 11
+  // A first packet other than 32 is unexpected.
+  trigger(95);
+  EXPECT_EQ(QvxC10Run(driver), 3);
+  EXPECT_EQ(QvxGetError(s), kQvxErrUnexpected);
+  QvxC10DriverFree(driver);
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+}  // namespace
