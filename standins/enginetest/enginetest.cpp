@@ -32,6 +32,20 @@
 //   qvx-error <code> "<text>"      the session's error and its text
 //   qvx-stop <final>
 //   notices <code> <count>         how many notices of that code came
+//   allocator                      the toolbox's blocks come from this
+//                                  program's counting allocator (ordinal 800);
+//                                  the first step, before any block exists
+//   blocks-mark | blocks <count>   blocks live now against the mark
+//   abort-at <n> [<code>]          the n-th abort query (1280, 1281, or the
+//                                  code given) from now on asks to abort; 0 never
+//   call <ordinal> <expect> <argument>...
+//       calls the export with the arguments in order: session, none, a
+//       number, s:<text>, x:<hex bytes>, d:<day>.<month>.<year> (a packed
+//       date), out (a word it writes, printed); expect record (kept for
+//       free), true, none or a number
+//       (kept passes the kept record; expect any takes whatever comes)
+//   free <ordinal>                 frees the kept record through that export
+//   free-block                     frees the kept block with ZrtMemFree
 // Every step prints one line; the exit code is the number of failed steps.
 #include <winsock2.h>
 #include <windows.h>
@@ -43,6 +57,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +104,7 @@ struct Toolbox {
   uint32_t(WINAPI* QvxGetLong)(QvxSession*);
   uint16_t(WINAPI* QvxGetError)(QvxSession*);
   char*(WINAPI* QvxErrorText)(QvxSession*);
+  int(WINAPI* ZrtSetAllocator)(void*(WINAPI*)(uint32_t), void(WINAPI*)(void*));
 
   template <class Fn>
   bool Find(Fn& function, int ordinal) {
@@ -109,7 +125,7 @@ struct Toolbox {
            Find(TraceBinary, 1083) & Find(TraceLong, 1086) & Find(QvxCreate, 151) & Find(QvxDestroy, 152) &
            Find(QvxStart, 153) & Find(QvxStop, 155) & Find(QvxBeginRequest, 191) & Find(QvxPutString, 197) &
            Find(QvxSendRequest, 200) & Find(QvxAwaitReply, 203) & Find(QvxGetString, 209) & Find(QvxGetLong, 206) &
-           Find(QvxGetError, 619) & Find(QvxErrorText, 150);
+           Find(QvxGetError, 619) & Find(QvxErrorText, 150) & Find(ZrtSetAllocator, 800);
   }
 };
 
@@ -122,6 +138,8 @@ struct ClientLine {
   int keepAlives = 0;
   SOCKET socket = INVALID_SOCKET;  // when connected, the line is this connection
   std::vector<unsigned> notices;
+  int abortAt = 0, abortQueries = 0;
+  unsigned abortCode = 0;  // 1280 or 1281 alone; 0 both
 
   void Hear(const char* bytes, uint32_t count) {
     if (socket != INVALID_SOCKET) {
@@ -148,6 +166,9 @@ LRESULT CALLBACK ClientProcedure(HWND window, UINT message, WPARAM code, LPARAM 
   if (message != WM_USER) return DefWindowProcA(window, message, code, lParam);
   auto* block = reinterpret_cast<Block*>(lParam);
   if (code >= 1280) g_line.notices.push_back(unsigned(code));
+  if ((code == 1280 || code == 1281) && (!g_line.abortCode || code == g_line.abortCode) && g_line.abortAt &&
+      ++g_line.abortQueries == g_line.abortAt)
+    *reinterpret_cast<int32_t*>(lParam) = 1;
   switch (code) {
     case 513: ++g_line.keepAlives; break;
     case 518:
@@ -181,6 +202,39 @@ LRESULT CALLBACK ClientProcedure(HWND window, UINT message, WPARAM code, LPARAM 
     default: break;
   }
   return 0;
+}
+
+// The counting allocator: blocks of the toolbox's own kind, so one made
+// before it was installed still frees.
+long g_liveBlocks = 0;
+void* WINAPI CountingAlloc(uint32_t size) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size ? size : 1);
+  void* pointer = block ? GlobalLock(block) : nullptr;
+  if (pointer) ++g_liveBlocks;
+  return pointer;
+}
+void WINAPI CountingFree(void* pointer) {
+  HGLOBAL block = GlobalHandle(pointer);
+  if (!block) return;
+  --g_liveBlocks;
+  GlobalUnlock(block);
+  GlobalFree(block);
+}
+
+// A call by ordinal with `count` word arguments: every export takes words
+// of at most 32 bits, each in one slot on both targets.
+template <size_t... I>
+uintptr_t CallWith(FARPROC function, const uintptr_t* a, std::index_sequence<I...>) {
+  using Fn = uintptr_t(WINAPI*)(decltype(I, uintptr_t())...);
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(function))(a[I]...);
+}
+template <size_t... N>
+uintptr_t CallWords(FARPROC function, const std::vector<uintptr_t>& a, std::index_sequence<N...>) {
+  using Caller = uintptr_t (*)(FARPROC, const uintptr_t*, const void*);
+  static const Caller callers[] = {[](FARPROC f, const uintptr_t* w, const void*) {
+    return CallWith(f, w, std::make_index_sequence<N>());
+  }...};
+  return a.size() < sizeof...(N) ? callers[a.size()](function, a.data(), nullptr) : 0;
 }
 
 std::vector<std::string> Split(const std::string& line) {
@@ -263,6 +317,8 @@ struct Runner {
   std::string traceFile;
   int failures = 0;
   QvxSession* session = nullptr;
+  uintptr_t kept = 0;   // the last record a call gave
+  long blockMark = 0;
   HANDLE hostProcess = nullptr;
 
   void Report(bool ok, const std::string& what) {
@@ -343,7 +399,8 @@ struct Runner {
       Report(ok, line);
       if (!ok) printf("---- got\n%s---- expected\n%s----\n", actual.c_str(), expected.c_str());
     } else if (verb == "host" || verb == "connect" || verb == "host-heard" || verb.rfind("qvx-", 0) == 0 ||
-               verb == "notices") {
+               verb == "notices" || verb == "call" || verb.rfind("free", 0) == 0 || verb == "allocator" ||
+               verb.rfind("blocks", 0) == 0 || verb == "abort-at") {
       QvxStep(w, line, argument);
     } else {
       Report(false, "unknown step: " + line);
@@ -411,6 +468,63 @@ struct Runner {
     return got;
   }
 
+  void Call(const std::vector<std::string>& w, const std::string& line) {
+    FARPROC function = w.size() > 2 ? GetProcAddress(toolbox.dll, MAKEINTRESOURCEA(atoi(w[1].c_str()))) : nullptr;
+    if (!function) {
+      Report(false, line + " (no such export)");
+      return;
+    }
+    std::deque<std::string> held;  // strings and blocks live through the call
+    std::deque<uint16_t> outs;
+    std::vector<uintptr_t> words;
+    for (size_t i = 3; i < w.size(); ++i) {
+      const std::string& a = w[i];
+      if (a == "session") {
+        words.push_back(reinterpret_cast<uintptr_t>(session));
+      } else if (a == "kept") {
+        words.push_back(kept);
+      } else if (a == "none") {
+        words.push_back(0);
+      } else if (a == "out") {
+        outs.push_back(0);
+        words.push_back(reinterpret_cast<uintptr_t>(&outs.back()));
+      } else if (a.rfind("s:", 0) == 0) {
+        held.push_back(a.substr(2));
+        words.push_back(reinterpret_cast<uintptr_t>(held.back().c_str()));
+      } else if (a.rfind("x:", 0) == 0) {
+        std::string bytes;
+        for (size_t k = 2; k + 1 < a.size(); k += 2) bytes += char(strtoul(a.substr(k, 2).c_str(), nullptr, 16));
+        held.push_back(bytes);
+        words.push_back(reinterpret_cast<uintptr_t>(held.back().data()));
+      } else if (a.rfind("d:", 0) == 0) {
+        unsigned day = 0, month = 0, year = 0;
+        sscanf(a.c_str() + 2, "%u.%u.%u", &day, &month, &year);
+        words.push_back(day | month << 8 | year << 16);
+      } else {
+        words.push_back(uintptr_t(strtoul(a.c_str(), nullptr, 0)));
+      }
+    }
+    uintptr_t result = CallWords(function, words, std::make_index_sequence<24>());
+    const std::string& expect = w[2];
+    std::string note = " (result " + std::to_string(result & 0xFFFFFFFF);
+    for (uint16_t out : outs) note += ", out " + std::to_string(out);
+    note += ", error " + std::to_string(session ? toolbox.QvxGetError(session) : 0) + ")";
+    bool ok;
+    if (expect == "record") {
+      ok = result != 0;
+      kept = result;
+    } else if (expect == "any") {
+      ok = true;
+    } else if (expect == "true") {
+      ok = uint32_t(result) == 1;
+    } else if (expect == "none") {
+      ok = uint32_t(result) == 0;
+    } else {
+      ok = uint32_t(result) == uint32_t(strtoul(expect.c_str(), nullptr, 0));
+    }
+    Report(ok, line + note);
+  }
+
   template <class Argument>
   void QvxStep(const std::vector<std::string>& w, const std::string& line, Argument argument) {
     const std::string& verb = w[0];
@@ -449,6 +563,29 @@ struct Runner {
     } else if (verb == "qvx-stop") {
       toolbox.QvxStop(session, number(1));
       Report(true, line);
+    } else if (verb == "allocator") {
+      Report(toolbox.ZrtSetAllocator(CountingAlloc, CountingFree) == 1, line);
+    } else if (verb == "blocks-mark") {
+      blockMark = g_liveBlocks;
+      Report(true, line);
+    } else if (verb == "blocks") {
+      long live = g_liveBlocks - blockMark;
+      Report(live == number(1), line + " (" + std::to_string(live) + ")");
+    } else if (verb == "abort-at") {
+      g_line.abortAt = number(1);
+      g_line.abortCode = unsigned(number(2));
+      g_line.abortQueries = 0;
+      Report(true, line);
+    } else if (verb == "call") {
+      Call(w, line);
+    } else if (verb == "free-block") {
+      toolbox.ZrtMemFree(reinterpret_cast<void**>(&kept));
+      Report(true, line);
+    } else if (verb == "free") {
+      FARPROC function = GetProcAddress(toolbox.dll, MAKEINTRESOURCEA(number(1)));
+      if (function) CallWords(function, {kept}, std::make_index_sequence<24>());
+      kept = 0;
+      Report(function != nullptr, line);
     } else {
       Report(false, "unknown step: " + line);
     }
