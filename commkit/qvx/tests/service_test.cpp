@@ -1047,3 +1047,114 @@ TEST_F(Service, Class10RunAnswersByTheClientsCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Request bytes per ordinal, written by hand from the field lists. In the
+// selected class's rows I stands for an object id and Q for a quadruple
+// (N its short form): at version 1 the last byte, the fourth word, the
+// fourth as a short number; at version 2 all of them.
+TEST_F(Service, GoldenRequestBytesPerOrdinal) {
+  static const uint8_t id[8] = {1, 0, 2, 0, 3, 0, 4, 5};
+  static const uint16_t q[4] = {0x10, 0x20, 0x30, 0x40};
+  const auto ID = reinterpret_cast<uintptr_t>(id);
+  const auto QD = reinterpret_cast<uintptr_t>(q);
+  const auto AB = reinterpret_cast<uintptr_t>("ab");  // 8-bit: 616200
+  constexpr uintptr_t DL = 0x0b0c1e00, DH = 0x380c;   // 12:30, 11 December 2026: c0638b71
+  struct Case {
+    uint16_t ordinal;
+    std::vector<uintptr_t> args;
+    const char* bytes;
+  } cases[] = {
+      {280, {1, AB, AB, 2, 3}, "01616200616200020003"},
+      {311, {AB}, "616200"},
+      {321, {1, 2, 3, 4, AB, 5}, "0102000300000400000061620005000"
+                                 "0"},
+      {335, {7}, "07000000"},
+      {1094, {1, 2, 3, AB, AB, AB, 4, DL, DH}, "010000000203616200616200616200" "04c0638b71"},
+      {1096, {1, 2, 3, 4, AB}, "010200000003" "04616200"},
+      {1097, {1, 2, 3, 4}, "01020000000300000004000000"},
+      {1103, {DL, DH}, "c0638b71"},
+      {1104, {1, 2, 3, 4, AB}, "010000020000030000" "04616200"},
+      {1107, {1, 2, 3, AB}, "010203616200"},
+      {1108, {1, 2, 3, AB, 4}, "01020361620004"},
+      {1110, {1, 2, 3, AB, 4}, "01000200036162000400"},
+      {361, {1, 2}, "0100000002"},
+      {363, {1, 2, 3, 4}, "0102000304000000"},
+      {365, {1, 2, 3}, "01000203000000"},
+      {370, {1}, "0100"},
+      {855, {1, AB}, "01616200"},
+      {856, {1}, "01"},
+      {865, {AB, 1, 2, 3}, "61620001000203" "0000"},
+      {384, {7, ID}, "07I"},
+      {385, {ID, 3, AB}, "I03616200"},
+      {408, {ID, 1, 2, 3, 4, 5, 6, 7}, "I0102000300040500060007"},
+      {389, {QD, 1, 2}, "N0100000002000000"},
+      {390, {1, 2}, "0100000002000000"},
+      {391, {9}, "09"},
+      {392, {1, AB}, "01616200"},
+      {409, {1, 2, 3, 4, 5, 6, 7}, "0102000300040500060007"},
+      {394, {1, 300, QD}, "01ac02N"},
+      {395, {1, 2, 3, 4, 5}, "01000000020000000304" "05000000"},
+      {396, {QD, 2, AB}, "Q0200616200"},
+      {410, {QD, 1, 2, 3, 4, 5, 6, 7}, "Q01000200030004050006000" "7"},
+      {397, {3}, "03"},
+      {398, {AB}, "616200"},
+      {1154, {4}, "04"},
+      {1156, {1, 2, AB}, "0102616200"},
+      {411, {ID, 1, 2}, "I0102"},
+      {412, {ID, QD}, "IQ"},
+      {413, {ID, QD, QD, 1, 2}, "IQQ01000200"},
+      {415, {ID, 1, 2, AB}, "I010200616200"},
+      {416, {ID, 1, 2, 3}, "I0102000300"},
+      {1024, {ID, 2}, "I0200"},
+      {1025, {ID, 1, 2}, "I01000200"},
+      {1026, {ID, 1, 2, AB, AB}, "I0102616200616200"},
+      {1029, {ID, 1, 2}, "I0102"},
+      {1030, {ID}, "I"},
+      {1031, {ID}, "I"},
+      {1034, {1, QD}, "01Q"},
+      {1037, {AB, 7}, "61620007000000"},
+      {1039, {ID}, "I"},
+      {1040, {ID, AB, 2, 3, 4, AB}, "I61620002000304616200"},
+      {1041, {AB}, "616200"},
+      {1153, {ID, 1, 2, AB, QD}, "I01020061620" "0Q"},
+  };
+  for (int version : {1, 2}) {
+    TearDown();
+    SetUp();
+    std::string script;
+    for (const auto& c : cases) {
+      const qvx::ServiceRow* row = qvx::FindServiceRow(c.ordinal);
+      ASSERT_NE(row, nullptr) << c.ordinal;
+      int cls = row->cls == qvx::kNoticeClass ? 20 : row->cls;
+      script += "on " + std::to_string(cls) + " " + std::to_string(row->f0) +
+                (row->form == qvx::Form::kAck ? " ack\n" : " none\n");
+    }
+    Start(script);
+    QvxSelSetClass(s, 20);
+    s->classVersion = uint8_t(version);
+    for (const auto& c : cases) {
+      const qvx::ServiceRow* row = qvx::FindServiceRow(c.ordinal);
+      if (row->cls != qvx::kNoticeClass && version == 2) continue;  // the fixed classes once
+      int cls = row->cls == qvx::kNoticeClass ? 20 : row->cls;
+      std::string expected;
+      for (const char* p = c.bytes; *p; ++p) {
+        if (*p == 'I')
+          expected += version == 1 ? "05" : "0100020003000405";
+        else if (*p == 'Q')
+          expected += version == 1 ? "4000" : "1000200030004000";
+        else if (*p == 'N')
+          expected += version == 1 ? "40" : "1000200030004000";
+        else
+          expected += *p;
+      }
+      EXPECT_NE(QvxServiceCall(s, c.ordinal, 0, c.args.data()), nullptr) << c.ordinal << " " << QvxGetError(s);
+      EXPECT_TRUE(HostHeard(std::to_string(cls) + " " + std::to_string(row->f0) + " " + expected))
+          << c.ordinal << " at version " << version << ": " << host->log.back();
+    }
+    EXPECT_EQ(LiveBlocks(), 0);
+  }
+}
+
+}  // namespace
