@@ -589,8 +589,15 @@ void* QvxServiceCall(QvxSession* s, uint16_t ordinal, int mode, const uintptr_t*
     return s->reader.Left() ? QvxGetString(s) : nullptr;
   }
   if (row->form == qvx::Form::kAppendAck) {
-    // The open request of f0, begun by its kBegin row.
-    if (!PutFields(s, row->request, mode, args, cls, function) || !QvxSendRequest(s)) return nullptr;
+    // The open request of f0, begun by its kBegin row and not yet sent;
+    // once sent it is closed, so a second call cannot send it again.
+    if (s->writer.length < 2 || s->request[0] != cls || s->request[1] != function) {
+      s->error = kQvxErrUnexpected;
+      return nullptr;
+    }
+    bool sent = PutFields(s, row->request, mode, args, cls, function) && QvxSendRequest(s);
+    s->writer.length = 0;
+    if (!sent) return nullptr;
     return Done(QvxAwaitReply(s, cls, function, 1));
   }
   if (row->form != qvx::Form::kAwait && row->form != qvx::Form::kAwaitData) {

@@ -535,6 +535,13 @@ TEST_F(Service, RequestsInSeveralPacketsAndTheirAborts) {
   EXPECT_EQ(host->log.size(), heard);
   EXPECT_EQ(QvxC3F140Next(s, "x", "y", "z"), 1) << QvxGetError(s);
   EXPECT_TRUE(HostHeard("3 140 0102000000030461006200630078007900" "7a00"));
+  // Sent, the request is closed: a further call has nothing to complete.
+  heard = host->log.size();
+  EXPECT_EQ(QvxC3F140Next(s, "x", "y", "z"), 0);
+  EXPECT_EQ(QvxGetError(s), kQvxErrUnexpected);
+  Settle();
+  EXPECT_EQ(host->log.size(), heard);
+  s->error = 0;
   EXPECT_EQ(QvxC3F140More(s, "m", 5), 1);
   EXPECT_TRUE(HostHeard("3 4 8c6d0005"));
 
