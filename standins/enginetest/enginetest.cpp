@@ -46,6 +46,10 @@
 //       (kept passes the kept record; expect any takes whatever comes)
 //   free <ordinal>                 frees the kept record through that export
 //   free-block                     frees the kept block with ZrtMemFree
+//   keep-mailbox                   the kept record is the mailbox, passed as
+//                                  mailbox; cb:approve, cb:read, cb:write
+//                                  pass this program's mailbox callbacks
+//   mail-written <bytes> <calls>   what the write callback was given
 // Every step prints one line; the exit code is the number of failed steps.
 #include <winsock2.h>
 #include <windows.h>
@@ -221,6 +225,17 @@ void WINAPI CountingFree(void* pointer) {
   GlobalFree(block);
 }
 
+// The mailbox's callbacks: every send approved, no part data, written
+// bytes counted.
+long g_mailWritten = 0, g_mailWrites = 0;
+int WINAPI MailApprove(void*, void*) { return 1; }
+int WINAPI MailReadPart(const void*, uint8_t*, int, void*) { return 0; }
+int WINAPI MailWriteData(const uint8_t*, int length, int, void*) {
+  g_mailWritten += length;
+  ++g_mailWrites;
+  return 1;
+}
+
 // A call by ordinal with `count` word arguments: every export takes words
 // of at most 32 bits, each in one slot on both targets.
 template <size_t... I>
@@ -318,6 +333,7 @@ struct Runner {
   int failures = 0;
   QvxSession* session = nullptr;
   uintptr_t kept = 0;   // the last record a call gave
+  uintptr_t mailbox = 0;
   long blockMark = 0;
   HANDLE hostProcess = nullptr;
 
@@ -400,7 +416,8 @@ struct Runner {
       if (!ok) printf("---- got\n%s---- expected\n%s----\n", actual.c_str(), expected.c_str());
     } else if (verb == "host" || verb == "connect" || verb == "host-heard" || verb.rfind("qvx-", 0) == 0 ||
                verb == "notices" || verb == "call" || verb.rfind("free", 0) == 0 || verb == "allocator" ||
-               verb.rfind("blocks", 0) == 0 || verb == "abort-at") {
+               verb.rfind("blocks", 0) == 0 || verb == "abort-at" || verb == "keep-mailbox" ||
+               verb == "mail-written") {
       QvxStep(w, line, argument);
     } else {
       Report(false, "unknown step: " + line);
@@ -483,6 +500,14 @@ struct Runner {
         words.push_back(reinterpret_cast<uintptr_t>(session));
       } else if (a == "kept") {
         words.push_back(kept);
+      } else if (a == "mailbox") {
+        words.push_back(mailbox);
+      } else if (a == "cb:approve") {
+        words.push_back(reinterpret_cast<uintptr_t>(&MailApprove));
+      } else if (a == "cb:read") {
+        words.push_back(reinterpret_cast<uintptr_t>(&MailReadPart));
+      } else if (a == "cb:write") {
+        words.push_back(reinterpret_cast<uintptr_t>(&MailWriteData));
       } else if (a == "none") {
         words.push_back(0);
       } else if (a == "out") {
@@ -578,6 +603,13 @@ struct Runner {
       Report(true, line);
     } else if (verb == "call") {
       Call(w, line);
+    } else if (verb == "keep-mailbox") {
+      mailbox = kept;
+      kept = 0;
+      Report(mailbox != 0, line);
+    } else if (verb == "mail-written") {
+      Report(g_mailWritten == number(1) && g_mailWrites == number(2),
+             line + " (" + std::to_string(g_mailWritten) + " bytes in " + std::to_string(g_mailWrites) + ")");
     } else if (verb == "free-block") {
       toolbox.ZrtMemFree(reinterpret_cast<void**>(&kept));
       Report(true, line);
