@@ -50,6 +50,7 @@
 //                                  mailbox; cb:approve, cb:read, cb:write
 //                                  pass this program's mailbox callbacks
 //   mail-written <bytes> <calls>   what the write callback was given
+//   (mail-message passes a message of one recipient and a five-byte part)
 // Every step prints one line; the exit code is the number of failed steps.
 #include <winsock2.h>
 #include <windows.h>
@@ -229,7 +230,42 @@ void WINAPI CountingFree(void* pointer) {
 // bytes counted.
 long g_mailWritten = 0, g_mailWrites = 0;
 int WINAPI MailApprove(void*, void*) { return 1; }
-int WINAPI MailReadPart(const void*, uint8_t*, int, void*) { return 0; }
+// One part's bytes, then its end.
+long g_mailReads = 0;
+int WINAPI MailReadPart(const void*, uint8_t* buffer, int size, void*) {
+  if (g_mailReads++ || size < 5) return 0;
+  memcpy(buffer, "hello", 5);
+  return 5;
+}
+
+// A message as the mailbox takes it (its declaration, on either target):
+// one recipient and one part of five bytes.
+struct MailRecipient {
+  MailRecipient* next;
+  const char* name;
+  const char* address;
+  uint16_t attribute;
+  uint8_t byte;
+};
+struct MailPart {
+  uint32_t size, a, b;
+};
+struct MailMessage {
+  int32_t firstOption;
+  const char* s1;
+  const char* s2;
+  int32_t hasDateTime1, hasDateTime2;
+  uint32_t dateTime1Low, dateTime2Low;
+  uint16_t dateTime1High, dateTime2High;
+  const char* text;
+  MailRecipient* recipients;
+  uint16_t recipientTotal;
+  uint16_t partCount;
+  const MailPart* parts;
+};
+MailRecipient g_mailTo = {nullptr, "a", "a@x", 0, 0};
+MailPart g_mailPart = {5, 1, 2};
+MailMessage g_mailMessage = {0, "Hi", "", 0, 0, 0, 0, 0, 0, nullptr, &g_mailTo, 1, 1, &g_mailPart};
 int WINAPI MailWriteData(const uint8_t*, int length, int, void*) {
   g_mailWritten += length;
   ++g_mailWrites;
@@ -502,6 +538,8 @@ struct Runner {
         words.push_back(kept);
       } else if (a == "mailbox") {
         words.push_back(mailbox);
+      } else if (a == "mail-message") {
+        words.push_back(reinterpret_cast<uintptr_t>(&g_mailMessage));
       } else if (a == "cb:approve") {
         words.push_back(reinterpret_cast<uintptr_t>(&MailApprove));
       } else if (a == "cb:read") {
