@@ -1,0 +1,52 @@
+// The subscription code's Windows side: its questions as message boxes, the
+// conference list's folders, the outbasket's queue.
+#include <windows.h>
+
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
+#include "core/appstate.h"
+#include "core/ui_seams.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/maintenance.h"
+#include "msgbase/message_ops.h"
+#include "msgbase/topic_open.h"
+#include "msgbase/user_folders.h"
+#include "online/outbasket.h"
+#include "subscribe/moderators.h"
+#include "subscribe/subscribe_changes.h"
+#include "subscribe/subscribe_install.h"
+
+namespace {
+bool AskYesNo(const char* text) {
+  return g_ui.messageBox(g_shell.frame, text, g_app.programName, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+void Tell(const char* text) { g_ui.messageBox(g_shell.frame, text, g_app.programName, MB_OK | MB_ICONINFORMATION); }
+bool HasLocalFolder(const char* service, const char* name) { return FolderExists(service, name) != 0; }
+
+// Deletes the folders with the conference list held, as the resign dialog does.
+void DeleteFolders(const std::vector<std::string>& prefixes) {
+  wtuconf();
+  if (rdconf(1)) {
+    for (const std::string& prefix : prefixes) DeleteFolder(prefix.c_str(), true);
+    wtconf();
+  }
+  rduconf();
+  g_messageBaseHooks.refreshFolders();
+  g_topicOpenHooks.updateFolderView();
+}
+
+void LoadModerators(int keepOpen) { LoadModeratedList(keepOpen); }
+}  // namespace
+
+void InstallSubscribeHooks() {
+  g_messageBaseHooks.isModeratedTopic = IsModeratedTopic;
+  g_messageOpsHooks.canModerateTopic = CanModerateTopic;
+  g_shellHooks.loadModeratedList = LoadModerators;
+  SubscribeChangeHooks& h = g_subscribeChangeHooks;
+  h.ask = AskYesNo;
+  h.tell = Tell;
+  h.hasLocalFolder = HasLocalFolder;
+  h.deleteFolders = DeleteFolders;
+  h.appendAction = AppendAction;
+  h.findScriptAction = FindScriptAction;
+}
