@@ -572,9 +572,9 @@ bool AddForumPlaceholder(const char* serviceDir, const char* selectionPath, cons
       CopyBounded(entry.name, sizeof entry.name, name.data(), name.size());
       CopyBounded(entry.namFile, sizeof entry.namFile, namFile.data(), namFile.size());
       entry.flags = flags;
-      g_subscribeSelConf.Append(&entry);
+      // A forum joined again keeps one entry per section.
+      g_subscribeSelConf.InsertSorted(&entry);
     }
-    g_subscribeSelConf.Sort();
     return namWritten;
   }
   const std::string action = CollectAction(userId, "Download messages", "DownMessages", lower, kSectionList);
