@@ -408,7 +408,8 @@ SubscribeLoadResult LoadSubscribeLists(const SubscribeLoad& load) {
 
 // --- Dravenet sections ------------------------------------------------------------
 std::string ForumNamFileName(const char* forum) {
-  std::string name = LowerText1252(std::string_view(forum).substr(0, 8));
+  std::string name = LowerText1252(forum);
+  std::replace(name.begin(), name.end(), '!', '_');
   return name + ".nam";
 }
 

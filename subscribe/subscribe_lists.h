@@ -143,8 +143,9 @@ void LoadSectionSelection(const char* selectionPath, const char* serviceDir);
 // case, or empty when it names none.
 std::string MergeSectionNames(const char* path, const char* namFile, const char* marker);
 
-// "<forum lower case, at most 8 characters>.nam": the one section list file
-// of a forum, written by the placeholder and by the forum's information.
+// "<forum lower case, '!' as '_'>.nam": the one section list file of a
+// forum, written by the placeholder and by the forum's information, so a
+// placeholder never outlives the list that came for it.
 std::string ForumNamFileName(const char* forum);
 
 // A placeholder list for a forum joined before its sections are known.

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "subscribe/folder_info.h"
+#include "subscribe/join.h"
 #include "subscribe/subscribe_lists.h"
 
 namespace {
@@ -53,5 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CollectFileText("me");
   SectionSelectionText();
+  for (const char* service : {"quorl", "ouc", "dvn"})
+    if (FILE* in = fopen((dir + "conf.lis").c_str(), "rb")) {
+      InfoNamesModerator(service, in, "alice");
+      fclose(in);
+    }
+  const std::string typed(reinterpret_cast<const char*>(data), size);
+  const std::string name = JoinName(load.kind, typed.c_str());
+  if (IsJoinableName(name) && (name.size() > 100 || name.find(' ') != std::string::npos)) abort();
   return 0;
 }

@@ -236,11 +236,14 @@ TEST_F(SubscribeFilesTest, AForumWithoutAListKeepsItsChoicesAndTheNewestListWins
   LoadSectionSelection(dir.Path("confs.sel").c_str(), dir.path().c_str());
   EXPECT_EQ(Sections(), (std::vector<std::string>{"newforum/S0_Unknown_Section_Name 1024"}));
 
-  // A placeholder and the list that came later for a long forum name.
+  // An older placeholder (as cut to eight characters once) beside the list
+  // that came later for a long forum name.
   ASSERT_TRUE(
       AddForumPlaceholder(dir.path().c_str(), dir.Path("confs.sel").c_str(), "me", "longforumname", true, false));
-  dir.Write("longforumname.nam", "#forum longforumname\nMessage Sections Available:\n 0 Real\n");
+  ASSERT_TRUE(dir.Exists("longforumname.nam"));
+  dir.Write("longforu.nam", dir.Read("longforumname.nam"));
   g_subscribeFileHooks.setModified(dir.Path("longforu.nam").c_str(), 1000);
+  dir.Write("longforumname.nam", "#forum longforumname\nMessage Sections Available:\n 0 Real\n");
   LoadSectionSelection(dir.Path("confs.sel").c_str(), dir.path().c_str());
   EXPECT_EQ(Sections(),
             (std::vector<std::string>{"longforumname/S0_Real 3072", "newforum/S0_Unknown_Section_Name 1024"}));
