@@ -34,7 +34,7 @@ bool RecordNetJoin(const std::string& path, const SubscribeEntry& entry) {
 
 int32_t ReadCount(const char* text, int32_t fallback) {
   char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
+  const long long value = std::strtoll(text, &end, 10);
   if (end == text || value <= 0 || value > 0x7fffffff) return std::strcmp(text, "0") == 0 ? 0 : fallback;
   return static_cast<int32_t>(value);
 }

@@ -70,10 +70,15 @@ int CompareNamesNoCase(const char* a, const char* b) {
 
 int CompareSubscribeEntries(const void* a, const void* b) {
   if (!a || !b) return 0;
-  char left[sizeof(SubscribeEntry::name) + 1] = {}, right[sizeof(SubscribeEntry::name) + 1] = {};
-  std::memcpy(left, static_cast<const SubscribeEntry*>(a)->name, sizeof(SubscribeEntry::name));
-  std::memcpy(right, static_cast<const SubscribeEntry*>(b)->name, sizeof(SubscribeEntry::name));
-  return CompareNamesNoCase(left, right);
+  // Names are ended within their field; the bound only guards a damaged record.
+  const char* x = static_cast<const SubscribeEntry*>(a)->name;
+  const char* y = static_cast<const SubscribeEntry*>(b)->name;
+  for (size_t i = 0; i < sizeof(SubscribeEntry::name); ++i) {
+    const int p = ToLower1252(static_cast<unsigned char>(x[i])), q = ToLower1252(static_cast<unsigned char>(y[i]));
+    if (p != q) return p < q ? -1 : 1;
+    if (!p) return 0;
+  }
+  return 0;
 }
 
 void SelConfArrayInit(VirtualArray* array, const char* name, VirtualArrayCompare compare, uint32_t flags) {
@@ -183,10 +188,19 @@ bool ListLineReader::Next(const char* line, SubscribeEntry* out) {
 
 bool ReadListLine(FILE* in, std::string* line, size_t max) {
   line->clear();
-  int c = getc(in);
-  if (c == EOF) return false;
-  for (; c != EOF && c != '\n'; c = getc(in))
-    if (line->size() < max && c != '\0') line->push_back(static_cast<char>(c));
+  char block[4096];
+  bool any = false;
+  // A block at a time: the C library's character reads lock the stream each.
+  while (fgets(block, sizeof block, in)) {
+    any = true;
+    size_t n = strlen(block);
+    const bool ended = n > 0 && block[n - 1] == '\n';
+    if (ended) --n;
+    // A NUL byte hides the rest of its block: a damaged line, read on safely.
+    if (line->size() < max) line->append(block, std::min(n, max - line->size()));
+    if (ended) break;
+  }
+  if (!any) return false;
   while (!line->empty() && (line->back() == '\r' || line->back() == ' ' || line->back() == '\t')) line->pop_back();
   return true;
 }
