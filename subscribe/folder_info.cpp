@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/folder_names.h"
 #include "core/text1252.h"
 #include "subscribe/subscribe_lists.h"
 
@@ -42,7 +43,7 @@ std::string FolderInfoPath(const char* dataDir, const char* folderName, const ch
     return std::string(dataDir) + service + "\\" + ForumNamFileName(forum.c_str());
   }
   std::string base = baseName;
-  const size_t slash = base.find_last_of('\\');
+  const size_t slash = base.find_last_of("\\/");
   return std::string(dataDir) + (slash == std::string::npos ? base : base.substr(0, slash)) + ".nam";
 }
 
@@ -97,4 +98,72 @@ bool InfoNamesModerator(const char* service, FILE* info, const char* user) {
     if (SameName(line.substr(start, line.find_first_of(" :", start) - start), user)) return true;
   }
   return false;
+}
+
+namespace {
+bool Exists(const std::string& path) {
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    fclose(f);
+    return true;
+  }
+  return false;
+}
+
+bool SameService(const std::string& folder, const char* service) {
+  const size_t colon = folder.find(':');
+  return colon != std::string::npos && SameText1252(std::string_view(folder).substr(0, colon), service);
+}
+}  // namespace
+
+int AddShow(const char* dataDir, const char* service, const std::vector<InfoFolder>& folders,
+            const std::function<bool(const InfoFolder& folder, const std::string& command)>& queue) {
+  if (!IsQuorlType(service)) return 0;
+  int queued = 0;
+  std::string previous;
+  for (const InfoFolder& folder : folders) {
+    if (!SameService(folder.name, service) || isnewsfolder(folder.name.c_str()) || ismailfolder(folder.name.c_str()))
+      continue;
+    const std::string conference = FolderConference(folder.name.c_str());
+    if (SameText1252(conference, previous)) continue;
+    previous = conference;
+    const std::string info = FolderInfoPath(dataDir, folder.name.c_str(), folder.baseName.c_str());
+    const std::string pending = PendingInfoPath(info);
+    if (Exists(info) || Exists(pending) || (folder.flags & kFolderNoInfo)) continue;
+    if (!queue(folder, FolderInfoCommand(service, conference, pending))) continue;
+    ++queued;
+    if (FILE* out = fopen(pending.c_str(), "wb")) {
+      fputs(kInfoPendingText, out);
+      fclose(out);
+    }
+  }
+  return queued;
+}
+
+std::vector<size_t> RefreshFolderInfo(const char* dataDir, const char* service, const std::vector<InfoFolder>& folders,
+                                      const std::function<std::string(const char* service)>& userName,
+                                      const SafeWriteHooks& hooks) {
+  std::vector<size_t> moderated;
+  if (!HasFolderInfo(service)) return moderated;
+  const bool dravenet = SameText1252(service, "dvn");
+  const std::string user = userName(service);
+  std::string previous;
+  bool isModerated = false;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    const InfoFolder& folder = folders[i];
+    if (!SameService(folder.name, service)) continue;
+    const std::string conference = FolderConference(folder.name.c_str());
+    if (!SameText1252(conference, previous)) {
+      previous = conference;
+      const std::string info = FolderInfoPath(dataDir, folder.name.c_str(), folder.baseName.c_str());
+      if (!dravenet) TakeInPendingInfo(info, hooks);
+      isModerated = ismailfolder(folder.name.c_str()) && !dravenet;
+      if (!isModerated)
+        if (FILE* in = fopen(info.c_str(), "rb")) {
+          isModerated = InfoNamesModerator(service, in, user.c_str());
+          fclose(in);
+        }
+    }
+    if (isModerated) moderated.push_back(i);
+  }
+  return moderated;
 }

@@ -2,8 +2,11 @@
 // lies, the pending file that stands for it until a connection brings the
 // answer, the request that fetches it, and the moderators it names. Portable.
 #pragma once
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/safe_write.h"
 
@@ -13,7 +16,7 @@ bool HasFolderInfo(const char* service);
 bool IsQuorlType(const char* service);
 
 // Dravenet: "<data><svc>\<forum with '!' as '_'>.nam"; the others:
-// "<data><folder's base name up to its last backslash>.nam".
+// "<data><folder's base name up to its last backslash (or slash)>.nam".
 std::string FolderInfoPath(const char* dataDir, const char* folderName, const char* baseName);
 // The same path ending in ".nat".
 std::string PendingInfoPath(const std::string& infoPath);
@@ -33,3 +36,27 @@ PendingInfo TakeInPendingInfo(const std::string& infoPath, const SafeWriteHooks&
 // oud) or a sysop (Dravenet), names compared without regard to case and
 // without their line ends.
 bool InfoNamesModerator(const char* service, FILE* info, const char* user);
+
+// One folder of the conference list, as the information passes see it.
+struct InfoFolder {
+  std::string name;      // "service:conference/topic"
+  std::string baseName;  // its file base name
+  uint32_t flags;
+};
+constexpr uint32_t kFolderModerated = 0x0008;
+constexpr uint32_t kFolderNoInfo = 0x0800;
+
+// Before a connection of a Quorl-type service: asks for the information of
+// every conference that has neither file. queue hands one command to the
+// outbasket for a folder and says whether it was queued; only then is the
+// pending file written, so a failed request is asked again next time.
+// Returns the requests queued.
+int AddShow(const char* dataDir, const char* service, const std::vector<InfoFolder>& folders,
+            const std::function<bool(const InfoFolder& folder, const std::string& command)>& queue);
+
+// After a connection: takes the answers in and returns the indexes of the
+// folders (every topic of a moderated conference) to flag as moderated.
+// userName gives the user's name on a service.
+std::vector<size_t> RefreshFolderInfo(const char* dataDir, const char* service, const std::vector<InfoFolder>& folders,
+                                      const std::function<std::string(const char* service)>& userName,
+                                      const SafeWriteHooks& hooks);

@@ -59,3 +59,54 @@ TEST(FolderInfoTest, OnlyAnAnswerReplacesTheInformationFile) {
   EXPECT_FALSE(dir.Exists("conf.nat"));
 }
 }  // namespace
+
+namespace {
+TEST(FolderInfoTest, AddShowAsksOncePerConferenceAndWritesPendingOnlyWhenQueued) {
+  testfs::TempDir dir("addshow");
+  dir.MakeDir("quorl");
+  const std::vector<InfoFolder> folders = {
+      {"quorl:alpha/one", "quorl/alpha/one", 0}, {"quorl:alpha/two", "quorl/alpha/two", 0},
+      {"quorl:beta/one", "quorl/beta/one", 0},   {"quorl:gamma/x", "quorl/gamma/x", kFolderNoInfo},
+      {"quorl:mail", "quorl/mail", 0},           {"quorl:usenet_comp/x", "quorl/usenet_comp/x", 0},
+      {"dvn:forum/S1", "dvn/forum/S1", 0},
+  };
+  // Folder base names here use '/', which the path rule takes as it takes a backslash.
+  auto path = [&](const char* base) { return dir.path() + base; };
+  std::vector<std::string> commands;
+  bool works = false;
+  auto queue = [&](const InfoFolder&, const std::string& command) {
+    commands.push_back(command);
+    return works;
+  };
+  EXPECT_EQ(AddShow(dir.path().c_str(), "quorl", folders, queue), 0);
+  EXPECT_FALSE(testfs::FileExists(path("quorl/alpha.nat")));  // asked again next time
+  works = true;
+  commands.clear();
+  EXPECT_EQ(AddShow(dir.path().c_str(), "quorl", folders, queue), 2);
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0], "showconf alpha " + path("quorl/alpha.nat"));
+  EXPECT_EQ(testfs::ReadWholeFile(path("quorl/alpha.nat")), kInfoPendingText);
+  commands.clear();
+  EXPECT_EQ(AddShow(dir.path().c_str(), "quorl", folders, queue), 0);  // pending: not again
+  EXPECT_TRUE(commands.empty());
+}
+
+TEST(FolderInfoTest, RefreshTakesAnswersInAndFlagsEveryTopicOfAModeratedConference) {
+  testfs::TempDir dir("refreshinfo");
+  dir.MakeDir("quorl");
+  dir.Write("quorl/alpha.nat", "Conference alpha\nModerator (s) \tother, Me\n");
+  dir.Write("quorl/beta.nam", "old\n");
+  dir.Write("quorl/beta.nat", kInfoPendingText);  // no answer came: the old file stays
+  const std::vector<InfoFolder> folders = {
+      {"quorl:alpha/one", "quorl/alpha/one", 0},
+      {"quorl:alpha/two", "quorl/alpha/two", 0},
+      {"quorl:beta/one", "quorl/beta/one", 0},
+      {"quorl:alpha/three", "quorl/alpha/three", 0},
+  };
+  const std::vector<size_t> flagged = RefreshFolderInfo(
+      dir.path().c_str(), "quorl", folders, [](const char*) { return std::string("me"); }, kStdioSafeWriteHooks);
+  EXPECT_EQ(flagged, (std::vector<size_t>{0, 1, 3}));
+  EXPECT_EQ(dir.Read("quorl/alpha.nam"), "Conference alpha\nModerator (s) \tother, Me\n");
+  EXPECT_EQ(dir.Read("quorl/beta.nam"), "old\n");
+}
+}  // namespace
