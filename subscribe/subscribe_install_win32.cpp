@@ -2,16 +2,24 @@
 // conference list's folders, the outbasket's queue.
 #include <windows.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
+#include "core/debuglog.h"
 #include "core/ui_seams.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
 #include "msgbase/message_ops.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
+#include "online/connect.h"
 #include "online/outbasket.h"
+#include "online/script_cmd.h"
+#include "subscribe/folder_info.h"
 #include "subscribe/moderators.h"
 #include "subscribe/subscribe_changes.h"
 #include "subscribe/subscribe_install.h"
@@ -36,12 +44,33 @@ void DeleteFolders(const std::vector<std::string>& prefixes) {
 }
 
 void LoadModerators(int keepOpen) { LoadModeratedList(keepOpen); }
+
+std::vector<InfoFolder> ConferenceFolders() {
+  std::vector<InfoFolder> folders;
+  for (int i = 0; i < Conferences.Count(); ++i) {
+    const ConfRec* rec = static_cast<const ConfRec*>(Conferences.At(i));
+    if (!rec) break;
+    folders.push_back({std::string(rec->name, strnlen(rec->name, sizeof rec->name)),
+                       std::string(rec->baseName, strnlen(rec->baseName, sizeof rec->baseName)), rec->flags});
+  }
+  return folders;
+}
+
+// Before a connection: the information requests of the service's conferences.
+void AddShowFor(const char* service) {
+  DebugLogF("addshow: started\n");
+  AddShow(g_app.dataDir, service, ConferenceFolders(), [service](const InfoFolder& folder, const std::string& command) {
+    return AddFolderScriptCmd(service, folder.name.c_str(), command.c_str()) == 2;
+  });
+  DebugLogF("addshow: completed\n");
+}
 }  // namespace
 
 void InstallSubscribeHooks() {
   g_messageBaseHooks.isModeratedTopic = IsModeratedTopic;
   g_messageOpsHooks.canModerateTopic = CanModerateTopic;
   g_shellHooks.loadModeratedList = LoadModerators;
+  g_connectHooks.addShow = AddShowFor;
   SubscribeChangeHooks& h = g_subscribeChangeHooks;
   h.ask = AskYesNo;
   h.tell = Tell;
