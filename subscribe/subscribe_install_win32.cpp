@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/commands_hooks.h"
 #include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/folder_names.h"
+#include "core/resstr.h"
+#include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
@@ -56,6 +60,31 @@ std::vector<InfoFolder> ConferenceFolders() {
   return folders;
 }
 
+// The information request of one folder: true when it was queued.
+bool QueueFolderInfo(const char* folderName, const char* baseName) {
+  const char* colon = std::strchr(folderName, ':');
+  if (!colon || ismailfolder(folderName)) return false;
+  const std::string service(folderName, static_cast<size_t>(colon - folderName));
+  if (!HasFolderInfo(service.c_str())) return false;
+  const std::string info = FolderInfoPath(g_app.dataDir, folderName, baseName);
+  const std::string command = FolderInfoCommand(service.c_str(), FolderConference(folderName), PendingInfoPath(info));
+  return AddFolderScriptCmd(service.c_str(), folderName, command.c_str()) == 2;
+}
+
+// The frame's "Get Conference Information" for the open folder.
+void MarkFolderForInfo() {
+  const char* open = OpenFolderNameOrNull();
+  if (!open) return;
+  for (int i = 0; i < Conferences.Count(); ++i) {
+    const ConfRec* rec = static_cast<const ConfRec*>(Conferences.At(i));
+    if (!rec || !SameText1252(rec->name, open)) continue;
+    const std::string name(rec->name, strnlen(rec->name, sizeof rec->name));
+    const std::string base(rec->baseName, strnlen(rec->baseName, sizeof rec->baseName));
+    if (QueueFolderInfo(name.c_str(), base.c_str())) msgnote("Marked folder for collecting information");
+    return;
+  }
+}
+
 // Before a connection: the information requests of the service's conferences.
 void AddShowFor(const char* service) {
   DebugLogF("addshow: started\n");
@@ -71,6 +100,7 @@ void InstallSubscribeHooks() {
   g_messageOpsHooks.canModerateTopic = CanModerateTopic;
   g_shellHooks.loadModeratedList = LoadModerators;
   g_connectHooks.addShow = AddShowFor;
+  g_commandHooks.MarkFolderForInfo = MarkFolderForInfo;
   SubscribeChangeHooks& h = g_subscribeChangeHooks;
   h.ask = AskYesNo;
   h.tell = Tell;
