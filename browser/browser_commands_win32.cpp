@@ -11,6 +11,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/records.h"
 #include "msgbase/topic_open.h"
+#include "subscribe/moderators.h"
 #include "wrx/wrx.h"
 
 namespace {
@@ -45,7 +46,7 @@ void Cut() {
 }
 
 // Until the moderator list is kept, the administrator moderates every topic.
-bool MayModerate() { return g_topic.log && HasRight(RIGHT_ADMINISTRATOR); }
+bool MayModerate() { return g_topic.log && CanModerateTopic(g_topic.openName); }
 
 void GotoOpenFolder() { GotoFolder(nullptr); }
 void AskGotoMessage() { GotoMessage(0, nullptr); }

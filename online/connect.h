@@ -51,8 +51,9 @@ struct ConnectHooks {
   bool (*callPostProcess)(const char* service);
   // The outbasket review before a connection: true when it ended with OK.
   bool (*review)(const char* service);
-  // Folder-information requests and due scheduler jobs of the service.
-  void (*addShowAndJobs)(const char* service);
+  // Folder-information requests, then the due scheduler jobs of the service.
+  void (*addShow)(const char* service);
+  void (*runDueJobs)(const char* service);
   void (*refreshFolderInfo)(const char* service);
   // Called at each named point of a service's run; tests end the process here.
   void (*step)(const char* name);

@@ -57,7 +57,8 @@ void NoStep(const char*) {}
 
 }  // namespace
 
-const ConnectHooks kDefaultConnectHooks = {DefaultRunAndWait, NoAbort, NoAbort, ReviewOk, NoService, NoService, NoStep};
+const ConnectHooks kDefaultConnectHooks = {DefaultRunAndWait, NoAbort,   NoAbort,   ReviewOk,
+                                           NoService,         NoService, NoService, NoStep};
 ConnectHooks g_connectHooks = kDefaultConnectHooks;
 
 namespace {
@@ -251,7 +252,10 @@ bool RunService(int mode, const char* service, long number) {
   std::string bsc = DataPath(std::string(service) + ".bsc");
   MergeAppendedActions(service);
   BackupGeneration(bsc.c_str());
-  if (mode != ConnectManual) g_connectHooks.addShowAndJobs(service);
+  if (mode != ConnectManual) {
+    g_connectHooks.addShow(service);
+    g_connectHooks.runDueJobs(service);
+  }
   if (mode == ConnectInteractive && (strcmp(service, "dvn") == 0 || strcmp(service, "net") == 0))
     AddCollections(service);
   if (strcmp(service, "dvn") == 0 || strcmp(service, "quorl") == 0 || strcmp(service, "net") == 0)

@@ -8,9 +8,14 @@
 #include "online/action_file.h"
 
 // Appends one plain script entry to "<data><svc>\<svc>.bsc"; null arguments
-// are left out. Nothing is written when the file cannot be opened.
-void AppendAction(const char* service, const char* title, int priority, const char* command, const char* arg1,
+// are left out. Nothing is written when the file cannot be opened; false
+// then, or when the entry could not be written whole.
+bool AppendAction(const char* service, const char* title, int priority, const char* command, const char* arg1,
                   const char* arg2, const char* arg3, const char* arg4);
+
+// True when the service's append file or its outbasket file holds a script
+// entry with the title and arguments (an empty argument matches any).
+bool FindScriptAction(const char* service, const char* title, const char* arg1, const char* arg2);
 
 // Reads one service's actions (or the fixed file's, when fixedFile is set)
 // into records appended to the list, described. Without a fixed file the

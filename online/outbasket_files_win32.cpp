@@ -11,6 +11,7 @@
 #include "core/service_dirs.h"
 #include "core/text1252.h"
 #include "msgbase/conf_files.h"
+#include "online/find_script_action.h"
 #include "online/outbasket.h"
 #include "online/outbasket_order.h"
 
@@ -100,15 +101,21 @@ std::vector<std::string> ServicesTaken(const char* filter) {
 
 }  // namespace
 
-void AppendAction(const char* service, const char* title, int priority, const char* command, const char* arg1,
+bool AppendAction(const char* service, const char* title, int priority, const char* command, const char* arg1,
                   const char* arg2, const char* arg3, const char* arg4) {
   const char* args[4] = {arg1, arg2, arg3, arg4};
   std::string entry = FormatScriptEntry(g_app.userName, title, priority, command ? command : "", args);
   FILE* file = fopen_alock(AppendPath(service).c_str(), 0);
-  if (!file) return;
+  if (!file) return false;
   bool ok = fwrite(entry.data(), 1, entry.size(), file) == entry.size() && fflush(file) == 0;
   fileclose(file);
   if (!ok) DebugLogF("outbasket: could not queue \"%s\" for %s\n", title ? title : "", service);
+  return ok;
+}
+
+bool FindScriptAction(const char* service, const char* title, const char* arg1, const char* arg2) {
+  return ActionFileHasScript(AppendPath(service).c_str(), title, arg1, arg2) ||
+         ActionFileHasScript(OutbasketPath(service).c_str(), title, arg1, arg2);
 }
 
 void MergeAppendedActions(const char* service) { MergeAppendFile(service); }

@@ -12,7 +12,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["core", "wrx", "msgbase", "app", "compose", "spell", "online", "browser", "shell"]
+LAYERS = ["core", "wrx", "msgbase", "app", "compose", "spell", "online", "subscribe", "browser", "shell"]
 RANK = {module: rank for rank, module in enumerate(LAYERS)}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/')
 

@@ -42,6 +42,8 @@
 #include "shell/tab_ctrl.h"
 #include "shell/window_classes.h"
 #include "spell/spell_front_win32.h"
+#include "subscribe/moderators.h"
+#include "subscribe/subscribe_install.h"
 #include "wrx/html/html.h"
 #include "wrx/wrx.h"
 
@@ -456,6 +458,8 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
   InstallMbwHooks();
   InstallMaintenanceHooks();
   InstallOutbasketHooks();
+  InstallSubscribeHooks();
+  g_markHooks.canModerateTopic = CanModerateTopic;
   InstallCommandParts();
   InitControlsAndAccelerators();
   if (!RegisterWindowClasses(instance)) {

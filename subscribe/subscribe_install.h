@@ -1,0 +1,6 @@
+// Puts the subscription code into the program's tables (Win32).
+#pragma once
+
+// The moderator list behind the message base's and the shell's questions,
+// and the boxes, folders and outbasket of the subscription changes.
+void InstallSubscribeHooks();

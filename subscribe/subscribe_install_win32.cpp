@@ -1,0 +1,111 @@
+// The subscription code's Windows side: its questions as message boxes, the
+// conference list's folders, the outbasket's queue.
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
+#include "core/appstate.h"
+#include "core/debuglog.h"
+#include "core/folder_names.h"
+#include "core/resstr.h"
+#include "core/text1252.h"
+#include "core/ui_seams.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/maintenance.h"
+#include "msgbase/message_ops.h"
+#include "msgbase/topic_open.h"
+#include "msgbase/user_folders.h"
+#include "online/connect.h"
+#include "online/outbasket.h"
+#include "online/script_cmd.h"
+#include "subscribe/folder_info.h"
+#include "subscribe/moderators.h"
+#include "subscribe/subscribe_changes.h"
+#include "subscribe/subscribe_install.h"
+
+namespace {
+bool AskYesNo(const char* text) {
+  return g_ui.messageBox(g_shell.frame, text, g_app.programName, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+void Tell(const char* text) { g_ui.messageBox(g_shell.frame, text, g_app.programName, MB_OK | MB_ICONINFORMATION); }
+bool HasLocalFolder(const char* service, const char* name) { return FolderExists(service, name) != 0; }
+
+// Deletes the folders with the conference list held, as the resign dialog does.
+void DeleteFolders(const std::vector<std::string>& prefixes) {
+  wtuconf();
+  if (rdconf(1)) {
+    for (const std::string& prefix : prefixes) DeleteFolder(prefix.c_str(), true);
+    wtconf();
+  }
+  rduconf();
+  g_messageBaseHooks.refreshFolders();
+  g_topicOpenHooks.updateFolderView();
+}
+
+void LoadModerators(int keepOpen) { LoadModeratedList(keepOpen); }
+
+std::vector<InfoFolder> ConferenceFolders() {
+  std::vector<InfoFolder> folders;
+  for (int i = 0; i < Conferences.Count(); ++i) {
+    const ConfRec* rec = static_cast<const ConfRec*>(Conferences.At(i));
+    if (!rec) break;
+    folders.push_back({std::string(rec->name, strnlen(rec->name, sizeof rec->name)),
+                       std::string(rec->baseName, strnlen(rec->baseName, sizeof rec->baseName)), rec->flags});
+  }
+  return folders;
+}
+
+// The information request of one folder: true when it was queued.
+bool QueueFolderInfo(const char* folderName, const char* baseName) {
+  const char* colon = std::strchr(folderName, ':');
+  if (!colon || ismailfolder(folderName)) return false;
+  const std::string service(folderName, static_cast<size_t>(colon - folderName));
+  if (!HasFolderInfo(service.c_str())) return false;
+  const std::string info = FolderInfoPath(g_app.dataDir, folderName, baseName);
+  const std::string command = FolderInfoCommand(service.c_str(), FolderConference(folderName), PendingInfoPath(info));
+  return AddFolderScriptCmd(service.c_str(), folderName, command.c_str()) == 2;
+}
+
+// The frame's "Get Conference Information" for the open folder.
+void MarkFolderForInfo() {
+  const char* open = OpenFolderNameOrNull();
+  if (!open) return;
+  for (int i = 0; i < Conferences.Count(); ++i) {
+    const ConfRec* rec = static_cast<const ConfRec*>(Conferences.At(i));
+    if (!rec || !SameText1252(rec->name, open)) continue;
+    const std::string name(rec->name, strnlen(rec->name, sizeof rec->name));
+    const std::string base(rec->baseName, strnlen(rec->baseName, sizeof rec->baseName));
+    if (QueueFolderInfo(name.c_str(), base.c_str())) msgnote("Marked folder for collecting information");
+    return;
+  }
+}
+
+// Before a connection: the information requests of the service's conferences.
+void AddShowFor(const char* service) {
+  DebugLogF("addshow: started\n");
+  AddShow(g_app.dataDir, service, ConferenceFolders(), [service](const InfoFolder& folder, const std::string& command) {
+    return AddFolderScriptCmd(service, folder.name.c_str(), command.c_str()) == 2;
+  });
+  DebugLogF("addshow: completed\n");
+}
+}  // namespace
+
+void InstallSubscribeHooks() {
+  g_messageBaseHooks.isModeratedTopic = IsModeratedTopic;
+  g_messageOpsHooks.canModerateTopic = CanModerateTopic;
+  g_shellHooks.loadModeratedList = LoadModerators;
+  g_connectHooks.addShow = AddShowFor;
+  g_commandHooks.MarkFolderForInfo = MarkFolderForInfo;
+  SubscribeChangeHooks& h = g_subscribeChangeHooks;
+  h.ask = AskYesNo;
+  h.tell = Tell;
+  h.hasLocalFolder = HasLocalFolder;
+  h.deleteFolders = DeleteFolders;
+  h.appendAction = AppendAction;
+  h.findScriptAction = FindScriptAction;
+}
