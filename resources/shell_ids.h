@@ -46,6 +46,7 @@
 #define IDC_TIPS_AT_STARTUP 4476
 // The default client question "DefMailNews".
 #define IDC_DEFMAILNEWS_CHECK 4457
+#define IDC_DEFMAILNEWS_TEXT 4459
 // Status window.
 #define IDC_STATUS_EDIT 4060
 #define IDC_STATUS_COPY 1137

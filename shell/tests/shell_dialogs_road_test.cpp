@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -561,6 +562,9 @@ void RegistrationScript() {
   HWND question = WaitForDialog("Pelmora");
   ASSERT_TRUE(question) << "DefMailNews";
   EXPECT_EQ(IsDlgButtonChecked(question, 4457), BST_CHECKED);
+  EXPECT_EQ(TextOf(GetDlgItem(question, 4459)),
+            "Pelmora is not currently your default mail and news reader.\nWould you like to make it your default mail "
+            "and news reader?");
   Shot(question, "def_mail_news.png");
   Press(question, IDNO);
   ASSERT_TRUE(TurnUntil([] { return g_registered; }));
@@ -656,6 +660,12 @@ class ShellDialogsRoad : public ::testing::Test {
     std::string settings = ReadWholeFile(g_data + "demo.ini");
     ASSERT_TRUE(
         WriteWholeFile(g_data + "demo.ini", settings + "\r\n[Tools]\r\nButtons=1001 1257 1488 1257 1172 1257\r\n"));
+  }
+  // The screenshots stay for a person to look at; the demo goes.
+  void TearDown() override {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(g_data, error))
+      if (entry.path().extension() != ".png") std::filesystem::remove_all(entry.path(), error);
   }
 };
 
