@@ -24,6 +24,7 @@
 #include "core/virtual_array.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
+#include "msgbase/import_text.h"
 #include "msgbase/records.h"
 #include "msgbase/user_folders.h"
 #include "shell/frame.h"
@@ -401,6 +402,8 @@ void ChooseService(HWND add, const char* service) {
   Turns(2);
 }
 
+bool ImportProgramRuns() { return FindWindowA("MsgImport", nullptr) != nullptr; }
+
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -448,7 +451,8 @@ void QueueScript() {
 
   // Refused: a typed key that is no service, and a file that is not there.
   const std::string file = g_data + "queued.txt";
-  ASSERT_TRUE(WriteWholeFile(file, "text"));
+  ASSERT_TRUE(WriteWholeFile(file, ImportMessageText({"local:notes/demo", 0, "demo", "Sat, 12 Dec 2026 04:00", 0},
+                                                     "Queued from the Add dialog.\r\n")));
   SetWindowTextA(combo, "nosuch");
   SetDlgItemTextA(add, 4174, file.c_str());
   PostMessageA(add, WM_COMMAND, IDOK, 0);
@@ -461,8 +465,18 @@ void QueueScript() {
   Turns(4);
   EXPECT_TRUE(IsWindowVisible(add)) << "no such file";
   EXPECT_TRUE(ImportQueueEmpty());
-  Press(add, IDCANCEL);
-  EXPECT_FALSE(IsWindow(add));
+
+  // Queued, and imported by the import program, which deletes the file.
+  SetDlgItemTextA(add, 4174, file.c_str());
+  CheckDlgButton(add, 4054, BST_CHECKED);
+  Turns(2);
+  Press(add, IDOK);
+  EXPECT_FALSE(IsWindow(add)) << "OK closes the dialog once the file is queued";
+  EXPECT_TRUE(TurnUntil([&] { return ImportQueueEmpty() && !FileExists(file) && !ImportProgramRuns(); }, 30000))
+      << "import32.exe took the file";
+  // The frame hears that the queue changed and the open dialog shows it.
+  PostMessageA(g_shell.frame, 33171, 0, 0);
+  Turns(4);
   EXPECT_EQ(ListLines(list), std::vector<std::string>{"* Empty *"});
 
   // Entries queued meanwhile show on the refresh; Delete takes the selected
@@ -655,6 +669,8 @@ class ShellDialogsRoad : public ::testing::Test {
     std::string mkdemo = WindowsPath(MKDEMO_EXE), import = WindowsPath(IMPORT32_EXE);
     std::string dir = g_data.substr(0, g_data.size() - 1);
     ASSERT_EQ(testproc::RunAndWait(mkdemo.c_str(), "mkdemo \"" + dir + "\" \"" + import + "\""), 0);
+    // The program starts the import program from its own directory.
+    ASSERT_TRUE(CopyFileA(import.c_str(), (here + "import32.exe").c_str(), FALSE));
     ASSERT_TRUE(WriteWholeFile(here + "fenwold.ini", "[Fenwold]\r\nPath=" + g_data + "\r\n"));
     // The user keeps About, Tip of the Day and Mark as Read on the toolbar.
     std::string settings = ReadWholeFile(g_data + "demo.ini");
