@@ -113,6 +113,9 @@ void FollowLink(const char* url);
 void InstallBrowserHooks();
 // The browser's operations and questions in the dispatcher's table.
 void InstallBrowserCommands();
+// Mark as Read (1172 and 1175) on the open topic or the MessageBase window's
+// selected folders.
+void InstallMarkAllRead();
 
 // The message view as a pane: its subclass, and how often "acronyms.lst"
 // was read (it is read again only when it changes).

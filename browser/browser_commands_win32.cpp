@@ -83,6 +83,7 @@ bool TopicHasUnread() {
 
 void InstallBrowserCommands() {
   CommandHooks& h = g_commandHooks;
+  InstallMarkAllRead();
   h.MarkReadCommand = MarkRead;
   h.MarkUnreadCmd = MarkUnread;
   h.MarkDeleteCmd = MarkDelete;

@@ -39,6 +39,14 @@
 // About box.
 #define IDC_ABOUT_VERSION 4024
 #define IDC_ABOUT_BUILD 4051
+// Tip of the Day "TIPS".
+#define IDC_TIPS_WINDOW 4152
+#define IDC_TIPS_NEXT 4478
+#define IDC_TIPS_HELP 4078
+#define IDC_TIPS_AT_STARTUP 4476
+// The default client question "DefMailNews".
+#define IDC_DEFMAILNEWS_CHECK 4457
+#define IDC_DEFMAILNEWS_TEXT 4459
 // Status window.
 #define IDC_STATUS_EDIT 4060
 #define IDC_STATUS_COPY 1137

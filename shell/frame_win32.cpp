@@ -22,6 +22,7 @@
 #include "msgbase/change_detect.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
+#include "msgbase/import_queue_dialogs.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
 #include "online/connect.h"
@@ -529,7 +530,7 @@ LRESULT FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case MSG_MACRO_ENDED: RepaintStatusBar(); return 0;
     case MSG_POLL_NOW:
       g_frame.pollNow = true;
-      if (HWND queue = FindWindowA(nullptr, "Import Queue")) SendMessageA(queue, WM_COMMAND, IDM_REFRESH_WINDOW, 0);
+      if (HWND queue = ImportQueueDialog()) SendMessageA(queue, WM_COMMAND, IDM_REFRESH_WINDOW, 0);
       return 0;
     case MSG_FOLLOW_LINK: OnFollowLink(wParam, lParam); return 0;
     case MSG_SAVE_BOOKMARKS: g_shellHooks.saveBookmarks(); return 0;

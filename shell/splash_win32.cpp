@@ -4,6 +4,7 @@
 #include "core/appstate.h"
 #include "core/resstr.h"
 #include "core/text1252.h"
+#include "core/ui_seams.h"
 #include "resources/shell_ids.h"
 #include "shell/splash.h"
 
@@ -128,3 +129,5 @@ void DrawBitmapAt(HDC dc, HBITMAP bitmap, int x, int y) {
 INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return GuardedDialogCall(AboutProc, dialog, message, wParam, lParam);
 }
+
+void AboutBox(HWND owner) { g_ui.dialogBox(g_app.instance, "ABOUTBOX", owner, AboutDlgProc, 0); }

@@ -26,6 +26,7 @@
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
+#include "msgbase/import_queue_dialogs.h"
 #include "msgbase/maintenance.h"
 #include "msgbase/topic_open.h"
 #include "online/connect.h"
@@ -37,9 +38,12 @@
 #include "shell/frame.h"
 #include "shell/login.h"
 #include "shell/progress_bar.h"
+#include "shell/protocol_registration_win.h"
+#include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/tab_ctrl.h"
+#include "shell/tips_window.h"
 #include "shell/window_classes.h"
 #include "spell/spell_front_win32.h"
 #include "subscribe/moderators.h"
@@ -297,6 +301,10 @@ void ShowInBrowserView(HWND view, long number) {
 
 void InstallCommandParts() {
   g_commandHooks.ActiveChildKind = ActiveChildKind;
+  g_commandHooks.AboutBox = AboutBox;
+  g_commandHooks.ShowImportQueue = [] { ShowImportQueue(g_shell.frame, g_commandHooks.CurFolderName()); };
+  InstallTips();
+  InstallProtocolRegistration();
   g_commandHooks.WindowOf = WindowOfKind;
   g_shellHooks.loadMainMenu = LoadMainMenu;
   g_childProcessHooks.preTranslateMessage = PreTranslateAppMessage;

@@ -26,6 +26,7 @@
 #include "shell/status_bar.h"
 #include "shell/toolbar.h"
 #include "shell/window_classes.h"
+#include "shell/tests/frame_script.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
@@ -34,44 +35,9 @@ namespace {
 
 using testwin::WindowsPath;
 
-// --- The script fiber: runs between turns of the program's own loop. ---
-
-LPVOID g_loopFiber = nullptr;
-LPVOID g_scriptFiber = nullptr;
-bool g_scriptDone = false;
-void (*g_script)() = nullptr;
-
-void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
-  static bool inside = false;
-  if (g_scriptDone || inside || !g_app.startupComplete || !g_shell.frame) return;
-  inside = true;
-  SwitchToFiber(g_scriptFiber);
-  inside = false;
-}
-
-// Lets the program's loop run until the next tick.
-void Turn() { SwitchToFiber(g_loopFiber); }
-
-template <typename Condition>
-bool TurnUntil(Condition done, DWORD timeoutMs = 10000) {
-  DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Turn();
-  }
-  return true;
-}
-
-void Turns(int n) {
-  for (int i = 0; i < n; ++i) Turn();
-}
-
-void CALLBACK ScriptMain(LPVOID) {
-  g_script();
-  g_scriptDone = true;
-  PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
-  for (;;) SwitchToFiber(g_loopFiber);
-}
+using framescript::Turn;
+using framescript::Turns;
+using framescript::TurnUntil;
 
 // --- What the user would see and what reached the owners. ---
 
@@ -127,6 +93,7 @@ void RecordOwners() {
   h.CopyCommandAlt = [] { Reached(); };
   h.DoDelResign = [] { Reached(); };
   h.SignatureDialog = [] { Reached(); };
+  h.MarkAllRead = [](int) { Reached(); };
 }
 
 bool MenuEnabled(int id) {
@@ -222,11 +189,11 @@ const CommandCase kCases[] = {
     {Window::Browser, 1316, 'X', true, false, Owner::Built, "Cut"},
     {Window::Browser, 1717, 0, false, false, Owner::NotBuilt, "Forward by Mail"},
     {Window::Browser, 1148, VK_F3, false, true, Owner::NotBuilt, "Find"},
-    {Window::Browser, 1172, 0, false, false, Owner::NotBuilt, "Mark as Read"},
+    {Window::Browser, 1172, 0, false, false, Owner::Built, "Mark as Read"},
     {Window::MessageBase, 1205, 0, false, false, Owner::Built, "Post New Message"},
     {Window::MessageBase, 1198, 0, false, false, Owner::Built, "Delete/Resign"},
     {Window::MessageBase, 1215, 0, false, false, Owner::Built, "My Signatures"},
-    {Window::MessageBase, 1172, 0, false, false, Owner::NotBuilt, "Mark as Read"},
+    {Window::MessageBase, 1172, 0, false, false, Owner::Built, "Mark as Read"},
     {Window::MessageBase, 1148, VK_F3, false, true, Owner::NotBuilt, "Find"},
     {Window::Editor, 1315, 0, false, false, Owner::Built, "editor command 1315"},
     {Window::Editor, 1120, 0, false, false, Owner::Built, "editor command 1120"},
@@ -361,15 +328,8 @@ class FrameRoad : public ::testing::Test {
 
 TEST_F(FrameRoad, CommandsReachTheActiveWindowByMenuToolbarAndKey) {
   g_ui.messageBox = RecordBox;
-  g_script = CommandScript;
-  g_loopFiber = ConvertThreadToFiber(nullptr);
-  ASSERT_TRUE(g_loopFiber);
-  g_scriptFiber = CreateFiber(256 * 1024, ScriptMain, nullptr);
-  ASSERT_TRUE(g_scriptFiber);
-  UINT_PTR timer = SetTimer(nullptr, 0, 20, ScriptTick);
-  RunProgram(GetModuleHandleA(nullptr), "demo secret /NOBMP /go=pl:local:notes/demo", SW_SHOWNORMAL);
-  KillTimer(nullptr, timer);
-  EXPECT_TRUE(g_scriptDone) << "the program ended before the script did";
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP /go=pl:local:notes/demo", CommandScript))
+      << "the program ended before the script did";
   for (const std::string& box : g_boxes) ADD_FAILURE() << "unexpected box: " << box;
 }
 

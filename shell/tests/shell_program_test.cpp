@@ -77,7 +77,8 @@ class ProgramTest : public ::testing::Test {
     WriteText(data_ + "fenwold.ini", "[Main]\r\nDebug Log=1\r\nNew Users=0\r\n");
     WriteText(data_ + "quorl\\quorl.cnf", "; quorl\r\n");
     WriteText(data_ + "security.ww", "demo 0x1\r\n");
-    WriteText(data_ + "demo.ini", "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nWarn On Replys=0\r\n");
+    WriteText(data_ + "demo.ini",
+              "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nCheck Default Mail and News=0\r\nWarn On Replys=0\r\n");
 
     VirtualArray list("conf", sizeof(ConfRec));
     ConfRec rec = {};
@@ -237,7 +238,8 @@ TEST_F(ProgramTest, ASecondStartSignedInByTheDialogEndsAfterHandingOver) {
 // switches and then end, losing the start. The new start comes up itself
 // once the old one is gone.
 TEST_F(ProgramTest, ASecondStartWhileTheFirstClosesComesUpItself) {
-  WriteText(data_ + "demo.ini", "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nWarn On Replys=1\r\n");
+  WriteText(data_ + "demo.ini",
+            "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nCheck Default Mail and News=0\r\nWarn On Replys=1\r\n");
   WriteText(data_ + "quorl\\quorl.bsc", ";-; id:\tdemo type:\tedit\r\nQueued\r\n");
   PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
   HWND frame = WaitForFrame(first, "Pelmora:demo");
@@ -327,7 +329,8 @@ TEST_F(ProgramTest, AnImportWhileAnotherInstanceHasTheFolderOpenStaysListed) {
     }
   }
   WriteText(data_ + "security.ww", "demo 0x1\r\neve 0x1\r\n");
-  WriteText(data_ + "eve.ini", "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nWarn On Replys=0\r\n");
+  WriteText(data_ + "eve.ini",
+            "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nCheck Default Mail and News=0\r\nWarn On Replys=0\r\n");
   const std::string index = data_ + "quorl\\chat\\main.ind";
   auto waitForIndex = [&](const PROCESS_INFORMATION& process) {
     for (int i = 0; i < 300 && GetFileAttributesA(index.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) {

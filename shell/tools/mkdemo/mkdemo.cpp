@@ -8,6 +8,7 @@
 // import32.exe is the program directory, where the engines lie too.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -214,6 +215,52 @@ int QuietBox(HWND, const char* text, const char*, UINT) {
 
 }  // namespace
 
+// One author's picture for the author picture window: a 32x32 smiling face
+// as a 24-bit BMP in "bitmaps", named by the author.
+bool WriteAuthorPicture() {
+  constexpr int kSide = 32;
+  constexpr int kRow = kSide * 3;  // already a multiple of 4
+  std::string bits;
+  for (int y = kSide - 1; y >= 0; --y) {  // bottom-up rows
+    for (int x = 0; x < kSide; ++x) {
+      const int dx = x - 16, dy = y - 16, d = dx * dx + dy * dy;
+      unsigned char r = 192, g = 192, b = 192;
+      if (d < 196) r = 255, g = 220, b = 60;                             // the face
+      if (d >= 169 && d < 196) r = g = b = 0;                            // its outline
+      if ((dx == -5 || dx == 5) && dy >= -7 && dy <= -4) r = g = b = 0;  // eyes
+      const int side = dx < 0 ? -dx : dx;
+      if ((dy == 4 && side == 5) || (dy == 5 && side == 4) || (dy == 6 && side <= 3)) r = 160, g = 0, b = 0;  // smile
+      bits += static_cast<char>(b);
+      bits += static_cast<char>(g);
+      bits += static_cast<char>(r);
+    }
+  }
+  auto le32 = [](uint32_t v) {
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(v >> (8 * i));
+    return out;
+  };
+  auto le16 = [](uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
+  const uint32_t offset = 14 + 40;
+  std::string file = "BM" + le32(offset + kRow * kSide) + le32(0) + le32(offset);
+  file += le32(40) + le32(kSide) + le32(kSide) + le16(1) + le16(24) + le32(0) + le32(kRow * kSide) + le32(2835) +
+          le32(2835) + le32(0) + le32(0);
+  file += bits;
+  CreateDirectoryA((g_dir + "bitmaps").c_str(), nullptr);
+  return WriteFile("bitmaps\\alice.bmp", file);
+}
+
+// Tip of the Day's tips: one a line, "\\n" for a line break.
+bool WriteTips() {
+  return WriteFile("tips.txt",
+                   "Press Enter to read the next unread message; the status bar counts what is left.\r\n"
+                   "Space marks the selected message read.\\nU marks it unread again.\r\n"
+                   "Drop text files on the MessageBase window to import them as messages.\r\n"
+                   "Mark as Read with Shift held marks the whole folder without asking.\r\n"
+                   "The MessageBase window's tabs are filter sets: each shows the folders you chose for it.\r\n"
+                   "Connect (the plug on the toolbar) sends your outbasket and collects new messages.\r\n");
+}
+
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: mkdemo <data directory> <import32.exe> [word list]\n");
@@ -267,8 +314,9 @@ int main(int argc, char** argv) {
   }
   bool ok = WriteFile("demo.ini",
                       "[Main]\r\nStatus Bar=1\r\nMessageBase Window=1\r\nShow Post Its=1\r\nAlways Refresh Unread=1\r\n"
-                      "Warn On Replys=1\r\nLast Post It=0\r\nUser Flags=5\r\nTip Of The Day=0\r\n") &&
-            WriteFile("security.ww", "demo 0xFFFF\r\ndefault 0x10020\r\n") &&
+                      "Warn On Replys=1\r\nLast Post It=0\r\nUser Flags=5\r\nTip Of The Day=0\r\n"
+                      "Check Default Mail and News=0\r\n") &&
+            WriteFile("security.ww", "demo 0xFFFF\r\ndefault 0x10020\r\n") && WriteTips() && WriteAuthorPicture() &&
             WriteFile("conf.pru", "!mail 60\nquorl:chat/general 30\nquorl:chat/ 90\n") &&
             WriteFile("fenwold.ini", std::string("[Main]\r\nDebug Log=1\r\nPoll Period=0\r\nNew Users=1\r\nExe Path=") +
                                          program +

@@ -1,0 +1,51 @@
+#include "shell/tests/frame_script.h"
+
+#include "app/shell_state.h"
+#include "core/appstate.h"
+#include "shell/startup.h"
+
+namespace framescript {
+namespace {
+
+LPVOID g_loopFiber = nullptr;
+LPVOID g_scriptFiber = nullptr;
+bool g_scriptDone = false;
+void (*g_script)() = nullptr;
+
+void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
+  static bool inside = false;
+  if (g_scriptDone || inside || !g_app.startupComplete || !g_shell.frame) return;
+  inside = true;
+  SwitchToFiber(g_scriptFiber);
+  inside = false;
+}
+
+void CALLBACK ScriptMain(LPVOID) {
+  g_script();
+  g_scriptDone = true;
+  PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
+  for (;;) SwitchToFiber(g_loopFiber);
+}
+
+}  // namespace
+
+void Turn() { SwitchToFiber(g_loopFiber); }
+
+void Turns(int n) {
+  for (int i = 0; i < n; ++i) Turn();
+}
+
+bool RunScripted(const char* commandLine, void (*script)()) {
+  g_script = script;
+  g_scriptDone = false;
+  g_loopFiber = ConvertThreadToFiber(nullptr);
+  if (!g_loopFiber) return false;
+  g_scriptFiber = CreateFiber(256 * 1024, ScriptMain, nullptr);
+  if (!g_scriptFiber) return false;
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, ScriptTick);
+  RunProgram(GetModuleHandleA(nullptr), commandLine, SW_SHOWNORMAL);
+  KillTimer(nullptr, timer);
+  return g_scriptDone;
+}
+
+}  // namespace framescript

@@ -1,0 +1,17 @@
+// Tip of the day: choosing a line of tips.txt and turning it into the text
+// the tip window shows. Portable.
+#pragma once
+#include <string>
+#include <vector>
+
+// The file's lines, each without its line end and cut to 1023 characters.
+std::vector<std::string> SplitTipLines(const std::string& fileText);
+
+// Draws the next tip's line number: again while it is the line shown last or
+// an empty line, so two tips in a row are never the same line and an empty
+// line is never shown; -1 when the file has no usable line. `random` gives
+// the C library's kind of numbers (0 and up).
+int ChooseTipLine(const std::vector<std::string>& lines, int last, int (*random)());
+
+// The line as the window shows it: each "\n" pair becomes a line break (CR LF).
+std::string TipDisplayText(const std::string& line);

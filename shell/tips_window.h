@@ -1,0 +1,11 @@
+// Tip of the Day: the TIPS dialog over a random line of tips.txt, drawn in
+// the tip window ("Tolvey Special"). Windows only.
+#pragma once
+#include <windows.h>
+
+INT_PTR CALLBACK TipsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK TipWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Runs the dialog over the frame with the heading "Did you know...".
+void ShowTips();
+// The command, the start-up call and the window class.
+void InstallTips();
