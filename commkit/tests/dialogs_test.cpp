@@ -2,6 +2,8 @@
 // password prompt, the active-connection picker, the status window's routing
 // of the session's notices and the manual-dial terminal box. Each test saves
 // a picture of its dialog for a person to look at.
+#include <winsock2.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,10 +11,12 @@
 
 #include "commkit/session/conn_session.h"
 #include "commkit/session/conn_store.h"
+#include "commkit/session/tests/standin_logon.h"
 #include "conn_dialog_ids.h"
 #include "conn_dialogs.h"
 #include "fake_client.h"
 #include "internal.h"
+#include "port/driver_winsock.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/window_fixture.h"
 
@@ -317,6 +321,114 @@ TEST(StoredConnections, RegistrysInstalledEntryFillsAnEmptyPhonebookEntry) {
   ASSERT_EQ(ConnLoadSettings(s, ini.c_str(), "sess", "A", 0, 0, 0), 1);
   EXPECT_STREQ(s->settings.port.dunEntry, "");
   ConnDestroy(s);
+}
+
+// The stand-in host (qvxhost.exe) on loopback TCP, for a whole connection.
+struct StandInHost {
+  TempDir dir;
+  HANDLE process = nullptr;
+  int tcpPort = 0;
+  bool Start(const std::string& script) {
+    std::string scriptFile = dir.File("host.script");
+    FILE* f = fopen(scriptFile.c_str(), "wb");
+    if (!f) return false;
+    fputs(script.c_str(), f);
+    fclose(f);
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string exe = self;
+    exe = exe.substr(0, exe.find_last_of("\\/") + 1) + "..\\..\\standins\\qvxhost\\qvxhost.exe";
+    std::string command =
+        "\"" + exe + "\" \"" + scriptFile + "\" \"" + dir.File("host.port") + "\" \"" + dir.File("host.log") + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+      return false;
+    CloseHandle(info.hThread);
+    process = info.hProcess;
+    for (int i = 0; i < 400 && !tcpPort; ++i) {
+      tcpPort = atoi(ReadWholeFile(dir.File("host.port")).c_str());
+      if (!tcpPort) Sleep(50);
+    }
+    return tcpPort != 0;
+  }
+  std::string Log() { return ReadWholeFile(dir.File("host.log")); }
+  ~StandInHost() {
+    if (process) {
+      if (WaitForSingleObject(process, 5000) != WAIT_OBJECT_0) TerminateProcess(process, 1);
+      CloseHandle(process);
+    }
+  }
+};
+
+int Loopback(PortObject*, const char*, uint32_t* addresses, int maximum) {
+  if (maximum < 1) return 0;
+  addresses[0] = htonl(INADDR_LOOPBACK);
+  return 1;
+}
+
+// Stored connection A fails its logon, so its alternate B is tried and logs
+// on; the status window shows the connection and asks for the password the
+// INI lacks (notice 771) each time; the typed password is not left in the
+// INI.
+TEST_F(Dialogs, StatusWindowDuringAnAlternateLogonToTheStandInHost) {
+  QvxUseToolbox();
+  StandInHost host;
+  ASSERT_TRUE(host.Start("logon 12345,678 secret\n"));
+  g_winsockHooks = WinsockHooks{Loopback};
+  std::string connector =
+      "PortID=WINSOCK\r\nCommType=WINSOCK\r\nIPConnectTimeout=5\r\nIPInboundPort=" + std::to_string(host.tcpPort) +
+      "\r\n";
+  std::string ini =
+      "[Connections]\r\nA=\r\nB=\r\n"
+      "[A]\r\nUser=U\r\nNetwork-1=NA\r\nConnector=C\r\nAlternate=B\r\nDialType=None\r\n"
+      "[B]\r\nUser=U\r\nNetwork-1=NB\r\nConnector=C\r\nAlternate=A\r\nDialType=None\r\n"
+      "[NA]\r\nName=Internet\r\nPhone-1=dead\r\n[NB]\r\nName=Internet\r\nPhone-1=555\r\n"
+      "[U]\r\nUserID=12345,678\r\n[C]\r\n" +
+      connector;
+  std::string iniPath = host.dir.File("session.ini"), scriptPath = host.dir.File("logon.scr");
+  for (auto [path, text] : {std::pair{iniPath, ini}, std::pair{scriptPath, "if %Phone = \"dead\" goto failed;\n" +
+                                                                               std::string(kStandInLogonBody)}}) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs(text.c_str(), f);
+    fclose(f);
+  }
+  ClientWindow client("Pelmora: Reading");
+  ConnSession* s = ConnCreate(client.window);
+  ASSERT_EQ(ConnLoadSettings(s, iniPath.c_str(), "sess", "A", 0, 0, 0), 1);
+  s->statusMode = 0;
+  ASSERT_EQ(ConnStatus(s, "Connecting"), 1);
+  HWND status = static_cast<HWND>(s->statusDialog);
+  std::vector<std::string> asked, shownWhileAsked;
+  for (int i = 0; i < 2; ++i) {
+    testwin::DriveNextDialog([&, i](HWND dialog) {
+      asked.push_back(ItemText(dialog, IDC_CON_PROMPT));
+      shownWhileAsked.push_back(ItemText(status, IDC_CON_STATUS));
+      SetDlgItemTextA(dialog, IDC_CON_SECRET, "secret");
+      if (i == 1) {
+        Shoot(status, "conn_status_connecting.bmp");
+        Shoot(dialog, "conn_password_771.bmp");
+      }
+      SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+  }
+  const uint8_t capabilities[] = {5, 0, 0};
+  int connected = ConnConnect(s, scriptPath.c_str(), 1, capabilities, "PL:32:x,Pelmora", "");
+  EXPECT_EQ(connected, 1) << s->error << "\n" << host.Log();
+  EXPECT_STREQ(s->settings.connectionName, "B");
+  EXPECT_NE(host.Log().find("password ok"), std::string::npos) << host.Log();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], "Please enter your Dravenet account password");
+  EXPECT_EQ(shownWhileAsked[1], "Trying alternate settings... B");
+  EXPECT_EQ(testwin::WindowTitle(client.window), "Pelmora: A");
+  EXPECT_EQ(ReadWholeFile(iniPath).find("Password="), std::string::npos);
+  ConnStatus(s, nullptr);
+  EXPECT_EQ(static_cast<HWND>(s->window), client.window);
+  ConnDisconnect(s, nullptr);
+  ConnDestroy(s);
+  g_winsockHooks = kDefaultWinsockHooks;
 }
 
 }  // namespace
