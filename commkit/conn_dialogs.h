@@ -27,6 +27,15 @@ struct ConnectBoxRecord {
 };
 #pragma pack(pop)
 
+// Notice 775, the help key in a dialog: the dialog's title and that title
+// with ":" and the focused control's label, letters and digits only.
+constexpr unsigned kNoticeHelp = 775;
+struct HelpRecord {
+  const char* title;
+  const char* context;
+  int32_t unused;
+};
+
 extern "C" {
 // Notice 771's prompt: 1 on OK with the entry in the record's buffer.
 int ZRTAPI PasswordDialog(HWND owner, ConnPrompt* prompt);

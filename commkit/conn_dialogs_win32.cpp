@@ -69,6 +69,66 @@ LRESULT Notify(HWND window, unsigned code, LPARAM lParam) {
   return window ? SendMessageA(window, WM_USER, code, lParam) : 0;
 }
 
+std::string LettersAndDigits(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (IsCharAlphaNumericA(c)) out += c;
+  return out;
+}
+
+std::string TextOf(HWND window) {
+  char text[256] = {};
+  GetWindowTextA(window, text, int(sizeof text));
+  return text;
+}
+
+// The help key: notice 775 to the owner with the dialog's title and the
+// label of the focused control (its own text for a button, else the static
+// text before it), each reduced to letters and digits; nothing when either
+// is empty.
+void SendHelp(HWND dialog) {
+  std::string title = LettersAndDigits(TextOf(dialog));
+  HWND focus = GetFocus();
+  if (!focus || !IsChild(dialog, focus)) return;
+  char kind[32] = {};
+  GetClassNameA(focus, kind, int(sizeof kind));
+  HWND labelled = focus;
+  if (lstrcmpiA(kind, "Button") != 0) {
+    for (labelled = GetWindow(focus, GW_HWNDPREV); labelled; labelled = GetWindow(labelled, GW_HWNDPREV)) {
+      GetClassNameA(labelled, kind, int(sizeof kind));
+      if (lstrcmpiA(kind, "Static") == 0) break;
+    }
+  }
+  std::string label = labelled ? LettersAndDigits(TextOf(labelled)) : std::string();
+  if (title.empty() || label.empty()) return;
+  std::string context = title + ":" + label;
+  HelpRecord record{title.c_str(), context.c_str(), 0};
+  Notify(GetWindow(dialog, GW_OWNER), kNoticeHelp, reinterpret_cast<LPARAM>(&record));
+}
+
+// Every control of a dialog hears the help key itself; the procedure it had
+// is kept in a property.
+const char kHelpProp[] = "conn.help";
+LRESULT CALLBACK HelpKeyProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto previous = reinterpret_cast<WNDPROC>(GetPropA(control, kHelpProp));
+  if (message == WM_KEYDOWN && wParam == VK_F1) {
+    SendHelp(GetParent(control));
+    return 0;
+  }
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+    RemovePropA(control, kHelpProp);
+  }
+  return previous ? CallWindowProcA(previous, control, message, wParam, lParam)
+                  : DefWindowProcA(control, message, wParam, lParam);
+}
+BOOL CALLBACK HearHelpKey(HWND control, LPARAM) {
+  auto previous = SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HelpKeyProc));
+  SetPropA(control, kHelpProp, reinterpret_cast<HANDLE>(previous));
+  return TRUE;
+}
+void HelpKeyForControls(HWND dialog) { EnumChildWindows(dialog, HearHelpKey, 0); }
+
 // ---------------------------------------------------------------- password
 
 INT_PTR CALLBACK PasswordProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -76,6 +136,7 @@ INT_PTR CALLBACK PasswordProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_INITDIALOG: {
       auto* prompt = reinterpret_cast<ConnPrompt*>(lParam);
       SetContext(dialog, prompt);
+      HelpKeyForControls(dialog);
       if (prompt->title && *prompt->title) SetWindowTextA(dialog, prompt->title);
       SetDlgItemTextA(dialog, IDC_CON_PROMPT, prompt->prompt ? prompt->prompt : "");
       int shown = prompt->maximum == 0 ? 0 : prompt->hidden ? IDC_CON_SECRET : IDC_CON_ENTRY;
@@ -123,6 +184,7 @@ INT_PTR CALLBACK PickProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
     case WM_INITDIALOG: {
       auto* pick = reinterpret_cast<PickContext*>(lParam);
       SetContext(dialog, pick);
+      HelpKeyForControls(dialog);
       HWND list = GetDlgItem(dialog, IDC_CON_SESSIONS);
       ConnListEntry* entries = ConnListConnections(pick->iniFile, pick->iniFile);
       int active = -1;
@@ -337,6 +399,7 @@ INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     case WM_INITDIALOG: {
       auto* box = reinterpret_cast<BoxContext*>(lParam);
       SetContext(dialog, box);
+      HelpKeyForControls(dialog);
       ConnSession* s = box->record->session;
       if (box->record->firstWord && s->capture) box->monitor.assign(s->capture, s->captureCount);
       ShowMonitor(dialog, box);

@@ -37,10 +37,15 @@ void Shoot(HWND window, const char* name) {
 struct ClientWindow {
   HWND window = nullptr;
   std::vector<unsigned> notices;
+  std::vector<std::string> help;
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<ClientWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (message == WM_USER && self) {
       self->notices.push_back(unsigned(wParam));
+      if (wParam == kNoticeHelp) {
+        auto* help = reinterpret_cast<HelpRecord*>(lParam);
+        self->help.push_back(std::string(help->title) + "|" + help->context);
+      }
       return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -118,6 +123,27 @@ TEST_F(Dialogs, PasswordDialogShowsTheRecordsEntryAndKeepsItsMaximum) {
     EXPECT_TRUE(passwordStyle);
     EXPECT_STREQ(buffer, row.result);
   }
+}
+
+// F1 sends notice 775 with the dialog's title and the focused control's
+// label, letters and digits only.
+TEST_F(Dialogs, HelpKeyNamesTheDialogAndTheFocusedControl) {
+  ClientWindow client("Pelmora");
+  char buffer[25] = {};
+  ConnPrompt prompt{24, "Please enter your Dravenet account password:", buffer, nullptr, 1, 1};
+  testwin::DriveNextDialog([](HWND dialog) {
+    for (int id : {IDC_CON_SECRET, IDCANCEL}) {
+      SetFocus(GetDlgItem(dialog, id));
+      SendMessageA(GetDlgItem(dialog, id), WM_KEYDOWN, VK_F1, 0);
+      testwin::PumpPending();
+    }
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  PasswordDialog(client.window, &prompt);
+  EXPECT_EQ(client.help,
+            (std::vector<std::string>{"RequiredConnectionInformation|RequiredConnectionInformation:"
+                                      "PleaseenteryourDravenetaccountpassword",
+                                      "RequiredConnectionInformation|RequiredConnectionInformation:Cancel"}));
 }
 
 TEST_F(Dialogs, PickActiveDialogShowsTheActiveOneAndWritesTheChoice) {
