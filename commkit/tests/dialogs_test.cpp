@@ -434,8 +434,8 @@ TEST_F(Dialogs, StatusWindowDuringAnAlternateLogonToTheStandInHost) {
       shownWhileAsked.push_back(ItemText(status, IDC_CON_STATUS));
       SetDlgItemTextA(dialog, IDC_CON_SECRET, "secret");
       if (i == 1) {
-        Shoot(status, "conn_status_connecting.bmp");
         Shoot(dialog, "conn_password_771.bmp");
+        Shoot(status, "conn_status_connecting.bmp");
       }
       SendMessageA(dialog, WM_COMMAND, IDOK, 0);
     });
