@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "commkit/session/conn_session.h"
 #include "commkit/session/conn_store.h"
+#include "commkit/session/encodings.h"
 #include "commkit/session/tests/standin_logon.h"
 #include "conn_dialog_ids.h"
 #include "conn_dialogs.h"
@@ -38,10 +40,12 @@ struct ClientWindow {
   HWND window = nullptr;
   std::vector<unsigned> notices;
   std::vector<std::string> help;
+  std::function<void(unsigned)> onNotice;
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<ClientWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (message == WM_USER && self) {
       self->notices.push_back(unsigned(wParam));
+      if (self->onNotice) self->onNotice(unsigned(wParam));
       if (wParam == kNoticeHelp) {
         auto* help = reinterpret_cast<HelpRecord*>(lParam);
         self->help.push_back(std::string(help->title) + "|" + help->context);
@@ -396,8 +400,8 @@ int Loopback(PortObject*, const char*, uint32_t* addresses, int maximum) {
 
 // Stored connection A fails its logon, so its alternate B is tried and logs
 // on; the status window shows the connection and asks for the password the
-// INI lacks (notice 771) each time; the typed password is not left in the
-// INI.
+// INI lacks (notice 771) each time; the typed password is in the INI while
+// the script runs and not left there after it.
 TEST_F(Dialogs, StatusWindowDuringAnAlternateLogonToTheStandInHost) {
   QvxUseToolbox();
   StandInHost host;
@@ -440,6 +444,14 @@ TEST_F(Dialogs, StatusWindowDuringAnAlternateLogonToTheStandInHost) {
       SendMessageA(dialog, WM_COMMAND, IDOK, 0);
     });
   }
+  // The keep-alive the status window passes on comes during the script's
+  // waits: the typed password is in the INI then.
+  std::string iniWhileWaiting;
+  client.onNotice = [&](unsigned code) {
+    if (code != 513 || !iniWhileWaiting.empty()) return;
+    std::string text = ReadWholeFile(iniPath);
+    if (text.find("Password=") != std::string::npos) iniWhileWaiting = text;
+  };
   const uint8_t capabilities[] = {5, 0, 0};
   int connected = ConnConnect(s, scriptPath.c_str(), 1, capabilities, "PL:32:x,Pelmora", "");
   EXPECT_EQ(connected, 1) << s->error << "\n" << host.Log();
@@ -449,6 +461,9 @@ TEST_F(Dialogs, StatusWindowDuringAnAlternateLogonToTheStandInHost) {
   EXPECT_EQ(asked[0], "Please enter your Dravenet account password");
   EXPECT_EQ(shownWhileAsked[1], "Trying alternate settings... B");
   EXPECT_EQ(testwin::WindowTitle(client.window), "Pelmora: A");
+  char hex[2 * kPasswordField + 1];
+  PasswordToHex("secret", hex);
+  EXPECT_NE(iniWhileWaiting.find(std::string("Password=") + hex), std::string::npos) << iniWhileWaiting;
   EXPECT_EQ(ReadWholeFile(iniPath).find("Password="), std::string::npos);
   ConnStatus(s, nullptr);
   EXPECT_EQ(static_cast<HWND>(s->window), client.window);
