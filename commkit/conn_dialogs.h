@@ -43,6 +43,10 @@ INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 // The active connection of an INI file; OK writes it.
 int ZRTAPI PickActiveDialog(ConnSession* s, HWND owner, const char* iniFile);
 INT_PTR CALLBACK PickActiveDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The modem strings and options of a record from modem.db ("modem.db" when
+// none is named); OK writes the edited copy back.
+int ZRTAPI ModemDialog(HWND owner, ConnSettings* record, const char* database);
+INT_PTR CALLBACK ModemDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Shows a text in the status window (made on the first text; it stands in
 // for the client window until it closes), closes it without a text.
 int ZRTAPI ConnStatus(ConnSession* s, const char* text);

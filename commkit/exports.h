@@ -329,6 +329,7 @@
   X(484, PasswordFromHex, 8)                \
   X(485, ConnListConnections, 8)          \
   X(486, ConnFreeList, 4)                 \
+  X(491, ModemDialog, 12)                   \
   X(493, PickActiveDialog, 12)              \
   X(494, ConnStatus, 8)                     \
   X(495, ConnFindFile, 16)                  \
@@ -522,6 +523,7 @@
   X(1000, GetProp32, 8)                     \
   X(1001, SetProp32, 12)                    \
   X(1002, RemoveProp32, 8)                  \
+  X(1004, ModemDialogProc, 16)             \
   X(1005, PasswordDialogProc, 16)          \
   X(1008, ConnStatusProc, 16)              \
   X(1009, PickActiveDialogProc, 16)        \

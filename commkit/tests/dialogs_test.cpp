@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -148,6 +149,59 @@ TEST_F(Dialogs, HelpKeyNamesTheDialogAndTheFocusedControl) {
             (std::vector<std::string>{"RequiredConnectionInformation|RequiredConnectionInformation:"
                                       "PleaseenteryourDravenetaccountpassword",
                                       "RequiredConnectionInformation|RequiredConnectionInformation:Cancel"}));
+}
+
+// The modem dialog over a modem.db: the record's own strings first, a
+// chosen modem's strings from the database over "Hayes"; OK writes the
+// edited copy back, Cancel leaves the record.
+TEST_F(Dialogs, ModemDialogEditsACopyFromTheModemDatabase) {
+  TempDir dir;
+  std::string database = dir.File("modem.db");
+  FILE* f = fopen(database.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs(
+      "[Modems]\r\nHayes=SH\r\nFast 56k=SF\r\n[SH]\r\nAck=OK\r\nInit=ATZ\r\nHangup=ATH0\r\n"
+      "[SF]\r\nInit=AT&F1E0\r\nECOn=AT&Q5\r\n",
+      f);
+  fclose(f);
+  ConnSettings record = {};
+  CopyBounded(record.modemName, sizeof record.modemName, "Old modem");
+  CopyBounded(record.modemInit, sizeof record.modemInit, "ATOLD");
+  std::vector<std::string> rows;
+  std::string initShown, initChosen;
+  testwin::DriveNextDialog([&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_CON_MODEMS);
+    for (int i = 0; i < int(SendMessageA(list, CB_GETCOUNT, 0, 0)); ++i) {
+      char name[160] = {};
+      SendMessageA(list, CB_GETLBTEXT, WPARAM(i), LPARAM(name));
+      rows.push_back(name);
+    }
+    initShown = ItemText(dialog, IDC_CON_INIT);
+    SendMessageA(list, CB_SETCURSEL, 2, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CON_MODEMS, CBN_SELCHANGE), LPARAM(list));
+    initChosen = ItemText(dialog, IDC_CON_INIT);
+    SetDlgItemTextA(dialog, IDC_CON_HANGUP, "ATH1");
+    CheckDlgButton(dialog, IDC_CON_SPEAKER, BST_CHECKED);
+    Shoot(dialog, "conn_modem.bmp");
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_EQ(ModemDialog(nullptr, &record, database.c_str()), 1);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Current Settings (Old modem)", "Hayes", "Fast 56k"}));
+  EXPECT_EQ(initShown, "ATOLD");
+  EXPECT_EQ(initChosen, "AT&F1E0");
+  EXPECT_STREQ(record.modemName, "Fast 56k");
+  EXPECT_STREQ(record.modemInit, "AT&F1E0");
+  EXPECT_STREQ(record.modemAck, "OK");
+  EXPECT_STREQ(record.modemHangup, "ATH1");
+  EXPECT_EQ(record.speaker, 1u);
+
+  ConnSettings kept = record;
+  testwin::DriveNextDialog([](HWND dialog) {
+    SetDlgItemTextA(dialog, IDC_CON_INIT, "ATX");
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(ModemDialog(nullptr, &record, database.c_str()), 0);
+  EXPECT_EQ(std::memcmp(&record, &kept, sizeof record), 0);
 }
 
 TEST_F(Dialogs, PickActiveDialogShowsTheActiveOneAndWritesTheChoice) {
