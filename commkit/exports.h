@@ -350,6 +350,12 @@
   X(484, PasswordFromHex, 8)                \
   X(485, ConnListConnections, 8)          \
   X(486, ConnFreeList, 4)                 \
+  X(491, ModemDialog, 12)                   \
+  X(493, PickActiveDialog, 12)              \
+  X(494, ConnStatus, 8)                     \
+  X(495, ConnFindFile, 16)                  \
+  X(496, ConnectBox, 8)                     \
+  X(507, PasswordDialog, 8)                 \
   X(509, ConnSetOstrelPassword, 8)          \
   X(510, ModemList, 8)                    \
   X(511, ModemLoad, 12)                   \
@@ -422,6 +428,8 @@
   X(673, ConnSetOstrelWords, 12)            \
   X(674, ConnGetActive, 4)                \
   X(675, ConnSetActive, 8)                \
+  X(676, ConnGetOstrelFlags, 12)            \
+  X(677, ConnSetOstrelFlags, 12)            \
   X(678, ConnSetDirectory, 8)               \
   X(679, ConnDupDirectory, 4)               \
   X(680, ConnSendChecked, 8)                \
@@ -478,6 +486,8 @@
   X(811, ConnSetAlternateName, 8)           \
   X(812, ConnLinkState, 4)                  \
   X(813, ConnDeleteConnection, 12)        \
+  X(816, ConnGetShowAllPorts, 8)            \
+  X(817, ConnSetShowAllPorts, 12)           \
   X(818, ConnGetAlternatePort, 4)           \
   X(819, ConnSetAlternatePort, 8)           \
   X(820, ConnDupWinsockCommType, 4)         \
@@ -553,6 +563,10 @@
   X(1000, GetProp32, 8)                     \
   X(1001, SetProp32, 12)                    \
   X(1002, RemoveProp32, 8)                  \
+  X(1004, ModemDialogProc, 16)             \
+  X(1005, PasswordDialogProc, 16)          \
+  X(1008, ConnStatusProc, 16)              \
+  X(1009, PickActiveDialogProc, 16)        \
   X(1011, QvxC2F48Await, 4)                 \
   X(1020, QvxSelReadA, 4)                   \
   X(1021, QvxSelReadAFree, 4)               \

@@ -8,6 +8,7 @@
 #include "commkit/session/conn_session.h"
 #include "commkit/session/conn_store.h"
 #include "commkit/session/encodings.h"
+#include "conn_dialogs.h"
 #include "port/driver_winsock.h"
 #include "exports.h"
 

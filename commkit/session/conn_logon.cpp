@@ -492,6 +492,15 @@ struct ConnectRun {
   }
 };
 
+// What a dialler (or the last attempt) reported in dranet.ini describes one
+// attempt; the next one starts without it, or a failure text left by the
+// connection that failed would end its alternate as failed too.
+void ClearDiallerReport() {
+  for (const char* key : {"Cancelled", "Event_Text", "Script_Err", "Dialer_Err"})
+    H().iniSet(kConnectInfo, key, nullptr);
+  H().iniSet(kConnectInfo, "Display_Con_Exceptions", "1");
+}
+
 // Clears what the last connection left, ends a connection still up, and
 // notes the alternate list and whether this is the fallback after a drop.
 void BeginConnect(ConnectRun& run, const char* dataLog) {
@@ -500,9 +509,7 @@ void BeginConnect(ConnectRun& run, const char* dataLog) {
   s->abortFlag = 0;
   s->scriptError = 0;
   H().portSetLogFile(s->port, dataLog);
-  for (const char* key : {"Cancelled", "Event_Text", "Script_Err", "Dialer_Err"})
-    H().iniSet(kConnectInfo, key, nullptr);
-  H().iniSet(kConnectInfo, "Display_Con_Exceptions", "1");
+  ClearDiallerReport();
 
   // The connections an alternate may name; the current one is tried.
   if (s->iniFile && s->iniFile[0] && c.alternateName[0]) {
@@ -718,6 +725,7 @@ bool NextAttempt(ConnectRun& run) {
   ConnDisconnect(s, nullptr);
   if (run.fallback && !run.scriptErrFailure) {
     run.fallback = false;
+    ClearDiallerReport();
     return true;
   }
   s->error = error;
@@ -731,6 +739,7 @@ bool NextAttempt(ConnectRun& run) {
   ConnStatusText(s, shown.c_str());
   ApplyWinsockChoice(s, int(c.alternatePort));
   H().delaySeconds(s->window, 2);
+  ClearDiallerReport();
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commkit/session/encodings.h"
+#include "core/text1252.h"
 #include "commkit/session/ini_text.h"
 
 namespace {
@@ -56,6 +57,20 @@ bool StdioRead(const char* path, std::string* bytes, bool* exists) {
 }
 
 std::string NoEntry() { return {}; }
+
+bool FileExists(const std::string& path) {
+  if (path.empty()) return false;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+// The directory part of a path with its separator, "" for none.
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of("\\/:");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 void NoDialParams(const char*, const char*, const char*) {}
 
 const StoreHooks& Hooks() { return g_storeHooks; }
@@ -534,7 +549,7 @@ char* HeapCopy(const std::string& text) { return BpStrDup(text.c_str()); }
 
 }  // namespace
 
-const StoreHooks kDefaultStoreHooks = {StdioRead, StoreReplaceFile, NoEntry, NoEntry, NoDialParams};
+const StoreHooks kDefaultStoreHooks = {StdioRead, StoreReplaceFile, StoreInstalledEntry, NoEntry, NoDialParams};
 StoreHooks g_storeHooks = kDefaultStoreHooks;
 
 void FillModemDefaults(ConnSettings& c) {
@@ -578,6 +593,38 @@ void ConnRestorePassword(ConnSession* s, const StoredPassword& previous) {
   else
     file.ini.RemoveKey(user, "Password");
   StoreFile(s->iniFile, file.ini);
+}
+
+void ConnChangedKeys(const ConnSettings& before, const ConnSettings& after, uint32_t flags[kSaveWords]) {
+  for (int w = 0; w < kSaveWords; ++w) flags[w] = 0;
+  auto differs = [&](size_t offset, size_t width) {
+    return std::memcmp(reinterpret_cast<const uint8_t*>(&before) + offset,
+                       reinterpret_cast<const uint8_t*>(&after) + offset, width) != 0;
+  };
+  // A row's lowest bit selects all of its keys.
+  for (const KeyRow* table : {kKeys, kOstrelKeys}) {
+    size_t rows = table == kKeys ? sizeof kKeys / sizeof *kKeys : sizeof kOstrelKeys / sizeof *kOstrelKeys;
+    for (size_t i = 0; i < rows; ++i)
+      if (table[i].bits && differs(table[i].offset, table[i].width))
+        flags[table[i].word] |= table[i].bits & (~table[i].bits + 1);
+  }
+#define CHANGED(member) differs(offsetof(ConnSettings, member), sizeof(ConnSettings::member))
+#define PORT_CHANGED(member) \
+  differs(offsetof(ConnSettings, port) + offsetof(PortSettings, member), sizeof(PortSettings::member))
+  if (CHANGED(alternateName)) flags[kSaveUser] |= 1u << 4;
+  if (CHANGED(logonTimeout)) flags[kSaveNetwork] |= 1u << 5;
+  if (CHANGED(connectionType)) flags[kSaveModem] |= 1u << 0;
+  if (CHANGED(modemInit)) flags[kSaveModem] |= 1u << 9;
+  if (PORT_CHANGED(portName) || CHANGED(useWinsock) || CHANGED(commTypeWinsock) || CHANGED(winsockCommType))
+    flags[kSaveConnector] |= 1u << 0;
+  if (PORT_CHANGED(flowControl)) flags[kSaveConnector] |= 1u << 5;
+  if (PORT_CHANGED(hostName)) flags[kSaveConnector] |= 1u << 8;
+  if (PORT_CHANGED(connectMethod)) flags[kSaveConnector] |= 1u << 11;
+  if (PORT_CHANGED(tapiLineId)) flags[kSaveConnector] |= 1u << 12;
+  // The network's name and the line speed are written with any save.
+  if (CHANGED(networkName) || PORT_CHANGED(speed)) flags[kSaveNetwork] |= 1u << 1;
+#undef CHANGED
+#undef PORT_CHANGED
 }
 
 int ConnLoadStoredConnection(ConnSession* s, const char* name) {
@@ -770,6 +817,75 @@ int BP_CALL ModemLoad(ConnSession* s, const char* modem, const char* database) {
   if (!ReadDatabaseModem(file.ini, kDefaultModem, c)) return 0;
   if (modem && *modem) ReadDatabaseModem(file.ini, modem, c);
   return 1;
+}
+
+int BP_CALL ConnGetOstrelFlags(const char* iniFile, uint16_t* useForMail, uint16_t* enabled) {
+  LoadedFile file;
+  LoadFile(iniFile, &file);
+  if (useForMail) *useForMail = ReadBool(file.ini.Get(kOstrelSection, "Use-OTL-For-Mail", "")) ? 1 : 0;
+  if (enabled) *enabled = ReadBool(file.ini.Get(kOstrelSection, "Enabled", "")) ? 1 : 0;
+  return 1;
+}
+
+int BP_CALL ConnSetOstrelFlags(const char* iniFile, uint16_t useForMail, uint16_t enabled) {
+  LoadedFile file;
+  if (!LoadFile(iniFile, &file) && (file.exists || !iniFile || !*iniFile)) return 0;
+  file.ini.Set(kOstrelSection, "Use-OTL-For-Mail", BoolText(useForMail != 0));
+  file.ini.Set(kOstrelSection, "Enabled", BoolText(enabled != 0));
+  return StoreFile(iniFile, file.ini) ? 1 : 0;
+}
+
+int BP_CALL ConnGetShowAllPorts(const char* iniFile, const char* section) {
+  LoadedFile file;
+  if (!section || !*section || !LoadFile(iniFile, &file)) return 0;
+  return ReadBool(file.ini.Get(section, "Show-All-Ports", "")) ? 1 : 0;
+}
+
+int BP_CALL ConnSetShowAllPorts(const char* iniFile, const char* section, int value) {
+  LoadedFile file;
+  if (!section || !*section) return 0;
+  if (!LoadFile(iniFile, &file) && (file.exists || !iniFile || !*iniFile)) return 0;
+  file.ini.Set(section, "Show-All-Ports", BoolText(value != 0));
+  return StoreFile(iniFile, file.ini) ? 1 : 0;
+}
+
+char* BP_CALL ConnFindFile(const char* fileName, const char* command, const char* variable, const char* fallback) {
+  if (!fileName || !*fileName) return nullptr;
+  std::string name = fileName;
+  if (!DirectoryOf(name).empty()) return FileExists(name) ? HeapCopy(name) : nullptr;
+  std::string text = command ? command : "";
+  // The command text names the file itself: from the blank before it to its end.
+  std::string upperText = text, upperName = name;
+  for (char& ch : upperText) ch = char(ToUpper1252(uint8_t(ch)));
+  for (char& ch : upperName) ch = char(ToUpper1252(uint8_t(ch)));
+  for (size_t at = upperText.find(upperName); at != std::string::npos; at = upperText.find(upperName, at + 1)) {
+    size_t end = at + name.size();
+    if (end < text.size() && text[end] != ' ') continue;
+    size_t blank = text.rfind(' ', at);
+    std::string candidate =
+        text.substr(blank == std::string::npos ? 0 : blank + 1, end - (blank == std::string::npos ? 0 : blank + 1));
+    if (FileExists(candidate)) return HeapCopy(candidate);
+  }
+  if (variable && *variable) {
+    const char* value = std::getenv(variable);
+    if (value && FileExists(value)) return HeapCopy(value);
+  }
+  std::vector<std::string> places = {std::string(".") + StorePathSeparator()};
+  std::string program = text.substr(0, text.find(' '));
+  std::string beside = DirectoryOf(program);
+  if (!beside.empty()) {
+    places.push_back(beside);
+    std::string parent = DirectoryOf(beside.substr(0, beside.size() - 1));
+    if (!parent.empty()) places.push_back(parent);
+  }
+  if (fallback && *fallback) {
+    std::string directory = fallback;
+    if (directory.back() != '\\' && directory.back() != '/') directory += StorePathSeparator();
+    places.push_back(directory);
+  }
+  for (const std::string& place : places)
+    if (FileExists(place + name)) return HeapCopy(place + name);
+  return nullptr;
 }
 
 }  // extern "C"

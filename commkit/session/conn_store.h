@@ -34,7 +34,14 @@ extern StoreHooks g_storeHooks;
 // file stays until the move (conn_store_files.cpp natively, its _win32 twin
 // on Windows, where a rename does not replace).
 bool StoreReplaceFile(const char* path, const std::string& bytes);
-// Stdio files (replaced with a rename), no registry, no dial-up entries.
+// The installed dial-up entry's name from the registry (value Name under
+// HKLM "Software\\Dravenet\\Installed Connectoid", at most 80 bytes); "" on
+// failure, and always natively.
+std::string StoreInstalledEntry();
+// The separator a directory takes before a file name.
+char StorePathSeparator();
+// Stdio files (replaced with a rename), the registry's installed entry, no
+// dial-up phonebook entries yet.
 extern const StoreHooks kDefaultStoreHooks;
 
 #pragma pack(push, 1)
@@ -74,6 +81,11 @@ struct StoredPassword {
 bool ConnStoreTypedPassword(ConnSession* s, StoredPassword* previous);
 void ConnRestorePassword(ConnSession* s, const StoredPassword& previous);
 
+// The flag record that saves what differs between two copies of the
+// settings (the settings dialog's unchanged and edited copies): one bit per
+// changed key, none when nothing changed.
+void ConnChangedKeys(const ConnSettings& before, const ConnSettings& after, uint32_t flags[kSaveWords]);
+
 // SessionHooks::loadConnection of the toolbox: the named connection of the
 // session's own INI file.
 int ConnLoadStoredConnection(ConnSession* s, const char* name);
@@ -89,6 +101,17 @@ ConnListEntry* BP_CALL ConnListConnections(const char* activeIniFile, const char
 void BP_CALL ConnFreeList(ConnListEntry* list);
 char* BP_CALL ConnGetActive(const char* iniFile);
 int BP_CALL ConnSetActive(const char* name, const char* iniFile);
+// The two Ostrel flags of the Ostrel section (Use-OTL-For-Mail, Enabled).
+int BP_CALL ConnGetOstrelFlags(const char* iniFile, uint16_t* useForMail, uint16_t* enabled);
+int BP_CALL ConnSetOstrelFlags(const char* iniFile, uint16_t useForMail, uint16_t enabled);
+// Show-All-Ports of a section.
+int BP_CALL ConnGetShowAllPorts(const char* iniFile, const char* section);
+int BP_CALL ConnSetShowAllPorts(const char* iniFile, const char* section, int value);
+// The first existing place of a file: a path with a directory as given; the
+// word of the command text that ends with the name; the environment
+// variable's file; ".\"; beside the command's program; its parent
+// directory; the fallback directory. A heap copy, or none.
+char* BP_CALL ConnFindFile(const char* fileName, const char* command, const char* variable, const char* fallback);
 // The Modems key list: names each ended by a zero, then an empty one.
 char* BP_CALL ModemList(ConnSession* s, const char* database);
 int BP_CALL ModemLoad(ConnSession* s, const char* modem, const char* database);

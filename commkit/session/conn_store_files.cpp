@@ -15,3 +15,7 @@ bool StoreReplaceFile(const char* path, const std::string& bytes) {
   std::remove(temporary.c_str());
   return false;
 }
+
+std::string StoreInstalledEntry() { return {}; }
+
+char StorePathSeparator() { return '/'; }

@@ -18,3 +18,18 @@ bool StoreReplaceFile(const char* path, const std::string& bytes) {
   DeleteFileA(temporary.c_str());
   return false;
 }
+
+std::string StoreInstalledEntry() {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Dravenet\\Installed Connectoid", 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return {};
+  char name[81] = {};
+  DWORD type = 0, size = sizeof name - 1;
+  LONG result = RegQueryValueExA(key, "Name", nullptr, &type, reinterpret_cast<BYTE*>(name), &size);
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS || type != REG_SZ) return {};
+  name[sizeof name - 1] = 0;
+  return name;
+}
+
+char StorePathSeparator() { return '\\'; }

@@ -13,6 +13,7 @@
 #include "commkit/session/conn_session.h"
 #include "commkit/session/conn_store.h"
 #include "commkit/session/encodings.h"
+#include "conn_dialogs.h"
 #include "exports.h"
 #include "fake_client.h"
 #include "port/driver_winsock.h"

@@ -344,14 +344,17 @@ struct Logon : Session {
   const uint8_t table[6] = {5, 0, 0, 2, 0, 0};
   void SetUp() override {
     Session::SetUp();
-    host = std::make_unique<QvxHost>(&line.end[1]);
-    std::string error;
-    ASSERT_TRUE(host->Load("logon 12345,678 secret\n", &error)) << error;
+    NewHost();
     scriptPath = dir.Path("logon.scr");
     testfs::WriteWholeFile(scriptPath, kLogonScript);
     s->settings.connectionType = 2;
     ConnSetUserId(s, "12345,678");
     ConnSetPassword(s, "secret");
+  }
+  void NewHost() {
+    host = std::make_unique<QvxHost>(&line.end[1]);
+    std::string error;
+    ASSERT_TRUE(host->Load("logon 12345,678 secret\n", &error)) << error;
   }
   int Connect(uint16_t count = 2) {
     return ConnConnect(s, scriptPath.c_str(), count, table, "PL:32:x,Pelmora", "data.log");
@@ -519,8 +522,13 @@ TEST_F(Alternates, AFailedConnectionFallsBackToItsAlternate) {
   EXPECT_TRUE(HostLogged("password ok"));
   EXPECT_EQ(ConnDisconnect(s, nullptr), 1);
 
+  // A's failure text is the report of A's attempt only: B logs on (to a
+  // host that greets the new call).
+  NewHost();
   Use(ThreeConnections("dead", "555"), "A");
-  Connect();
+  EXPECT_EQ(Connect(), 1) << s->error << " " << HostLog();
+  EXPECT_STREQ(s->settings.connectionName, "B");
+  EXPECT_TRUE(HostLogged("password ok")) << HostLog();
   EXPECT_EQ(std::count(shown.begin(), shown.end(), "Trying alternate settings... B"), 1);
   EXPECT_EQ(Tries(), 1);
 }

@@ -4,6 +4,8 @@
 // directory.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -183,6 +185,53 @@ TEST_F(Store, SaveWritesOnlyTheKeysOfItsFlags) {
   }
 }
 
+// The settings dialog's change flags: a change to one field gives the bit of
+// its key, and the save with those flags changes that key alone.
+TEST_F(Store, ChangedFieldsGiveTheBitsOfTheirKeys) {
+  ASSERT_EQ(Load("Alpha"), 1);
+  const ConnSettings loaded = s->settings;
+  uint32_t flags[kSaveWords];
+  ConnChangedKeys(loaded, loaded, flags);
+  for (uint32_t word : flags) EXPECT_EQ(word, 0u);
+  struct {
+    void (*change)(ConnSettings&);
+    int word;
+    uint32_t bits;
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {[](ConnSettings& c) { std::strcpy(c.userName, "Bob"); }, kSaveUser, 1u << 0, "U1", "Username", "Bob"},
+      {[](ConnSettings& c) { std::strcpy(c.userId, "7,7"); }, kSaveUser, 1u << 1, "U1", "UserID", "7,7"},
+      {[](ConnSettings& c) { std::strcpy(c.alternateName, "[None]"); }, kSaveUser, 1u << 4, "Alpha", "Alternate",
+       "[None]"},
+      {[](ConnSettings& c) { std::strcpy(c.phone, "999"); }, kSaveNetwork, 1u << 0, "N1", "Phone-1", "999"},
+      {[](ConnSettings& c) { c.retries = 9; }, kSaveNetwork, 1u << 4, "N1", "Retries", "9"},
+      {[](ConnSettings& c) { c.connectionType = 3; }, kSaveModem, 1u << 0, "Alpha", "DialType", "Manual"},
+      {[](ConnSettings& c) { std::strcpy(c.modemInit, "ATQ0"); }, kSaveModem, 1u << 9, "M1", "Init", "ATQ0"},
+      {[](ConnSettings& c) { c.port.flowControl = 1; }, kSaveConnector, 1u << 5, "C1", "FlowControl", "1"},
+      {[](ConnSettings& c) { std::strcpy(c.port.portName, "COM3"); }, kSaveConnector, 1u << 0, "C1", "PortID", "COM3:"},
+  };
+  for (auto c : cases) {
+    s->settings = loaded;
+    c.change(s->settings);
+    ConnChangedKeys(loaded, s->settings, flags);
+    for (int w = 0; w < kSaveWords; ++w) EXPECT_EQ(flags[w], w == c.word ? c.bits : 0u) << c.key << " word " << w;
+    IniText before = IniText::Parse(dir.Read("session.ini"));
+    ASSERT_EQ(ConnSaveSettings(s.get(), ini.c_str(), "Alpha", flags, 0), 1) << c.key;
+    IniText after = IniText::Parse(dir.Read("session.ini"));
+    before.Set(c.section, c.key, c.value);
+    for (const char* always : {"Name", "Rate"}) before.Set("N1", always, after.Get("N1", always, ""));
+    // Init replaces Init2; the port's group writes the winsock comm type with it.
+    if (std::string(c.key) == "Init") before.RemoveKey("M1", "Init2");
+    if (std::string(c.key) == "PortID") before.Set("C1", "WinsockCommType", "COM2");
+    EXPECT_EQ(after.Serialise(), before.Serialise()) << c.key;
+    ASSERT_TRUE(
+        dir.Write("session.ini",
+                  IniText::Parse(std::string(kCurrent) + "[U1]\r\nPassword=" + Hex("secret") + "\r\n").Serialise()));
+  }
+}
+
 TEST_F(Store, FailedReplaceLeavesTheFileAsBefore) {
   ASSERT_EQ(Load("Alpha"), 1);
   std::string before = dir.Read("session.ini");
@@ -303,6 +352,76 @@ TEST_F(Store, ModemDatabaseListsEveryModemAndLoadsOverHayes) {
   EXPECT_EQ(+s->settings.errorCorrection, 1u);
   ASSERT_TRUE(dir.Write("modem.db", "[Modems]\r\nOther=S\r\n"));
   EXPECT_EQ(ModemLoad(s.get(), "Other", nullptr), 0);
+}
+
+TEST_F(Store, OstrelFlagsAndShowAllPortsRoundTrip) {
+  uint16_t forMail = 9, enabled = 9;
+  EXPECT_EQ(ConnGetOstrelFlags(ini.c_str(), &forMail, &enabled), 1);
+  EXPECT_EQ(forMail, 0);
+  EXPECT_EQ(enabled, 0);
+  ASSERT_EQ(ConnSetOstrelFlags(ini.c_str(), 1, 0), 1);
+  EXPECT_NE(dir.Read("session.ini").find("[Ostrel]\r\nUse-OTL-For-Mail=ON\r\nEnabled=OFF\r\n"), std::string::npos);
+  ConnGetOstrelFlags(ini.c_str(), &forMail, &enabled);
+  EXPECT_EQ(forMail, 1);
+  EXPECT_EQ(enabled, 0);
+
+  EXPECT_EQ(ConnGetShowAllPorts(ini.c_str(), "Alpha"), 0);
+  ASSERT_EQ(ConnSetShowAllPorts(ini.c_str(), "Alpha", 1), 1);
+  EXPECT_EQ(ConnGetShowAllPorts(ini.c_str(), "alpha"), 1);
+  EXPECT_EQ(ConnGetShowAllPorts(ini.c_str(), "Beta"), 0);
+  // A failed write leaves the file as it was.
+  std::string before = dir.Read("session.ini");
+  g_storeHooks.replaceFile = RefuseReplace;
+  EXPECT_EQ(ConnSetShowAllPorts(ini.c_str(), "Alpha", 0), 0);
+  EXPECT_EQ(ConnSetOstrelFlags(ini.c_str(), 0, 1), 0);
+  EXPECT_EQ(dir.Read("session.ini"), before);
+}
+
+void SetVariable(const char* name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+#else
+  if (value.empty()) {
+    unsetenv(name);
+  } else {
+    setenv(name, value.c_str(), 1);
+  }
+#endif
+}
+
+// ConnFindFile's places in their order: each row removes the place the row
+// before found, so the next one answers.
+TEST_F(Store, FindFileTriesItsPlacesInOrder) {
+  ASSERT_TRUE(dir.MakeDir("app") && dir.MakeDir("app/bin") && dir.MakeDir("named") && dir.MakeDir("env") &&
+              dir.MakeDir("fallback"));
+  const std::string name = "findme-7Qx.cfg";
+  std::string command = dir.Path("app/bin/prog.exe") + " /c " + dir.Path("named/") + "FINDME-7qx.cfg -x";
+  SetVariable("PELMORA_FIND_TEST", dir.Path("env/" + name));
+  struct Row {
+    const char* file;  // relative to the directory; the place found
+  } rows[] = {{"named/FINDME-7qx.cfg"},
+              {"env/findme-7Qx.cfg"},
+              {"app/bin/findme-7Qx.cfg"},
+              {"app/findme-7Qx.cfg"},
+              {"fallback/findme-7Qx.cfg"}};
+  for (const Row& row : rows) ASSERT_TRUE(dir.Write(row.file, "x"));
+  for (const Row& row : rows) {
+    char* found = ConnFindFile(name.c_str(), command.c_str(), "PELMORA_FIND_TEST", dir.Path("fallback/").c_str());
+    ASSERT_NE(found, nullptr) << row.file;
+    EXPECT_EQ(std::string(found), dir.Path(row.file));
+    BpSys().memFree(found);
+    std::remove(dir.Path(row.file).c_str());
+  }
+  EXPECT_EQ(ConnFindFile(name.c_str(), command.c_str(), "PELMORA_FIND_TEST", dir.Path("fallback/").c_str()), nullptr);
+  // A name with a directory is that file only.
+  ASSERT_TRUE(dir.Write("fallback/" + name, "x"));
+  EXPECT_EQ(ConnFindFile(dir.Path("app/" + name).c_str(), command.c_str(), nullptr, dir.Path("fallback/").c_str()),
+            nullptr);
+  char* direct = ConnFindFile(dir.Path("fallback/" + name).c_str(), "", nullptr, nullptr);
+  ASSERT_NE(direct, nullptr);
+  EXPECT_EQ(std::string(direct), dir.Path("fallback/" + name));
+  BpSys().memFree(direct);
+  SetVariable("PELMORA_FIND_TEST", "");
 }
 
 // Booleans in any case; anything else is off.

@@ -1,0 +1,46 @@
+// The connection dialogs' control and text ids, shared by conn_dialogs.rc
+// and the dialog procedures.
+#pragma once
+
+#define IDC_CON_PROMPT 1100
+#define IDC_CON_ENTRY 1101
+#define IDC_CON_SECRET 1102
+#define IDC_CON_SESSIONS 1110
+#define IDC_CON_STATUS 1120
+#define IDC_CON_MONITOR 1130
+#define IDC_CON_INPUT 1131
+#define IDC_CON_SEND 1132
+#define IDC_CON_CONTINUE 1133
+
+#define IDC_CON_MODEMS 1140
+#define IDC_CON_ACK 1141
+#define IDC_CON_TONE 1142
+#define IDC_CON_PULSE 1143
+#define IDC_CON_RESET 1144
+#define IDC_CON_SUCCESS 1145
+#define IDC_CON_FAILURE 1146
+#define IDC_CON_PREFIX 1147
+#define IDC_CON_ESCAPE 1148
+#define IDC_CON_HANGUP 1149
+#define IDC_CON_SUFFIX 1150
+#define IDC_CON_FLOW 1151
+#define IDC_CON_INIT 1152
+#define IDC_CON_SPEAKER 1153
+#define IDC_CON_EC 1154
+#define IDC_CON_DC 1155
+
+// Texts of the dialogs.
+#define IDS_CON_PORT_ABSENT 1003
+#define IDS_CON_PORT_ABSENT_CAPTION 1004
+#define IDS_CON_PORT_ABSENT_SAVE 1005
+#define IDS_CON_PORT_ABSENT_SAVE_CAPTION 1006
+#define IDS_CON_ALTERNATE_IS_SELF 1008
+#define IDS_CON_EXISTS 1009
+#define IDS_CON_DELETE 1011
+#define IDS_CON_DELETE_CAPTION 1012
+#define IDS_CON_CHANGED 1013
+#define IDS_CON_CHANGED_CAPTION 1014
+#define IDS_CON_TELE 1015
+#define IDS_CON_LAN 1016
+#define IDS_CON_DIAL_TYPES 1018
+#define IDS_CON_CURRENT_MODEM 1023
