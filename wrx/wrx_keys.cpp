@@ -307,6 +307,7 @@ int PrevTabChar(WrxWindow* w) {
 }
 
 int PageUp(WrxWindow* w, int fromKey) {
+  if (w->arg.pageMode && w->pageCount > 0) return PagePrevPage(w, 600);
   if (w->curLine == 0) return 1;
   const int32_t x = DesiredX(w);
   if (w->firstLine == 0) {
@@ -329,6 +330,7 @@ int PageUp(WrxWindow* w, int fromKey) {
 }
 
 int PageDown(WrxWindow* w, int fromKey) {
+  if (w->arg.pageMode && w->pageCount > 0) return PageNextPage(w, fromKey ? 601 : 0);
   const int32_t x = DesiredX(w);
   const int32_t lastShown = LastShownLine(w);
   const int32_t last = w->lineCount - 1;
@@ -720,6 +722,10 @@ int WrxVScroll(WrxWindow* w, WPARAM wp) {
     case SB_THUMBPOSITION: {
       const int32_t p = std::clamp<int32_t>(short(HIWORD(wp)), 0, 100);
       if (p == w->thumbV) return 1;
+      if (w->arg.pageMode && w->pageCount > 0) {
+        PageVScrollTo(w, p);
+        break;
+      }
       JumpToLine(w, int32_t(int64_t(w->lineCount) * p / 100 + 1));
       if (w->curLine == w->lineCount - 1) SetFirstLine(w, w->curLine);
       break;
@@ -738,7 +744,12 @@ int WrxHScroll(WrxWindow* w, WPARAM wp) {
     case SB_LINERIGHT: HScrollRight(w, 0); break;
     case SB_PAGELEFT: HScrollLeft(w, 1); break;
     case SB_PAGERIGHT: HScrollRight(w, 1); break;
-    case SB_THUMBPOSITION: HScrollTo(w, 'T', short(HIWORD(wp))); break;
+    case SB_THUMBPOSITION:
+      if (w->arg.pageMode && w->pageCount > 0)
+        PageHScrollTo(w, short(HIWORD(wp)));
+      else
+        HScrollTo(w, 'T', short(HIWORD(wp)));
+      break;
     default: return 1;
   }
   Repaint(w, 3);
