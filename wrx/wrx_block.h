@@ -681,7 +681,6 @@ int32_t DeviceResX(const WrxWindow* w);
 int32_t DeviceResY(const WrxWindow* w);
 
 // Pages and the page view (wrx_pageview.cpp).
-int SetPageTable(WrxWindow* w, const int32_t* firstLines, int32_t pages);
 int32_t PageFirstLine(const WrxWindow* w, int32_t page);
 int32_t PageLastLine(const WrxWindow* w, int32_t page);
 int32_t PageOfLine(const WrxWindow* w, int32_t line);  // no side effect

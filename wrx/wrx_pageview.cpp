@@ -35,25 +35,6 @@ bool IsHdrFtrLine(const WrxWindow* w, int32_t line) {
   return p >= 0 && size_t(p) < w->paras.size() && (w->paras[size_t(p)].flags & 0x3000);
 }
 
-int SetPageTable(WrxWindow* w, const int32_t* firstLines, int32_t pages) {
-  if (!firstLines || pages < 1 || firstLines[0] != 0) return 0;
-  for (int32_t p = 1; p < pages; ++p) {
-    const int32_t first = EntryFirstLine(firstLines[p]);
-    if (first < EntryFirstLine(firstLines[p - 1]) || first >= w->lineCount) return 0;
-  }
-  try {
-    w->pageTable.assign(firstLines, firstLines + pages);
-    w->pageTable.push_back(w->lineCount);
-  } catch (const std::bad_alloc&) {
-    w->pageTable.clear();
-    w->pageCount = 0;
-    return WrxErrorBox(w, 108, "SetPageTable");
-  }
-  w->pageCount = pages;
-  w->currentPage = std::clamp(w->currentPage, 0, pages - 1);
-  return 1;
-}
-
 int32_t PageFirstLine(const WrxWindow* w, int32_t page) {
   if (w->pageCount <= 0 || page <= 0) return 0;
   if (page >= w->pageCount) return w->lineCount;
