@@ -711,6 +711,9 @@ int32_t GetPageWidthPixels(WrxWindow* w);
 // Page-mode motion (wrx_pagemotion.cpp): the view by a window less one and a
 // half lines, the thumbs by percent; the cursor keeps its window y.
 int PageNextPage(WrxWindow* w, int command);
+// A line down or up across frames and pages, over headers and footers.
+int PageLineDown(WrxWindow* w);
+int PageLineUp(WrxWindow* w);
 int PagePrevPage(WrxWindow* w, int command);
 int PageVScrollTo(WrxWindow* w, int percent);
 int PageHScrollTo(WrxWindow* w, int percent);

@@ -128,6 +128,7 @@ int EndShiftSelect(WrxWindow* w) {
 }
 
 int CursorUp(WrxWindow* w) {
+  if (w->arg.pageMode && w->pageCount > 0) return DesiredX(w), PageLineUp(w);
   const int32_t x = DesiredX(w);
   if (w->curLine == 0) return 1;
   --w->curLine;
@@ -138,6 +139,7 @@ int CursorUp(WrxWindow* w) {
 }
 
 int CursorDown(WrxWindow* w) {
+  if (w->arg.pageMode && w->pageCount > 0) return DesiredX(w), PageLineDown(w);
   const int32_t x = DesiredX(w);
   if (w->curLine + 1 >= w->lineCount) return 1;
   ++w->curLine;

@@ -52,7 +52,51 @@ int PlaceCursorInView(WrxWindow* w, int32_t scroll, int32_t windowY) {
   return 1;
 }
 
+// Lines the cursor passes over outside header and footer editing.
+bool Skipped(WrxWindow* w, int32_t line) {
+  if (w->hdrFtrEdit) return false;
+  const WrxLineInfo* info = w->lines[line]->info;
+  return IsHdrFtrLine(w, line) || (info && (info->flags & (LI_HEADER | LI_FOOTER)));
+}
+
+// The cursor moves to `line` at the remembered x; the view scrolls only as
+// far as it takes to show the whole line.
+int MoveToLine(WrxWindow* w, int32_t line) {
+  const int32_t x = RememberedX(w);
+  const int32_t top = CalcLineY(w, line), bottom = top + GetLineHeight(w, line);
+  int32_t scroll = w->vScrollPos;
+  if (bottom > scroll + w->textRect.bottom) scroll = bottom - w->textRect.bottom;
+  if (top < scroll + w->textRect.top) scroll = top - w->textRect.top;
+  if (scroll != w->vScrollPos) {
+    w->vScrollPos = std::max(0, scroll);
+    CreateFrames(w);
+    SyncWindowOrigin(w);
+    w->paintScope = 3;
+  }
+  w->curLine = line;
+  w->curCol = std::clamp(XToColumn(w, x, line), 0, std::max(0, w->lines[line]->length - 1));
+  w->currentPage = PageOfLine(w, line);
+  w->cursorOffset = std::max(0, CalcLineY(w, line) - w->vScrollPos);
+  return 1;
+}
+
 }  // namespace
+
+int PageLineDown(WrxWindow* w) {
+  w->motion = 1;
+  int32_t line = w->curLine + 1;
+  while (line < w->lineCount && Skipped(w, line)) ++line;
+  if (line >= w->lineCount) return 1;  // the last line stays
+  return MoveToLine(w, line);
+}
+
+int PageLineUp(WrxWindow* w) {
+  w->motion = 2;
+  int32_t line = w->curLine - 1;
+  while (line >= 0 && Skipped(w, line)) --line;
+  if (line < 0) return 1;
+  return MoveToLine(w, line);
+}
 
 int PageNextPage(WrxWindow* w, int command) {
   w->motion = 1;

@@ -267,6 +267,21 @@ TEST_F(WrxPaginateTest, PagesOnViewHaveTheirHeadersAndFooters) {
     EXPECT_EQ(footers, shown) << page;
     EXPECT_GE(bodies, shown) << page;
   }
+  // Line down from the last body line of page 1 goes over the footer and the
+  // next header to the first body line of page 2, and the view follows it.
+  w->vScrollPos = 0;
+  CreateFrames(w);
+  w->curLine = PageFirstLine(w, 1) - 1, w->curCol = 0;
+  ASSERT_FALSE(IsHdrFtrLine(w, w->curLine));
+  SendMessageA(w->hwnd, WM_COMMAND, 603, 0);
+  EXPECT_EQ(w->curLine, PageFirstLine(w, 1)) << "line down across a page end";
+  EXPECT_EQ(w->currentPage, 1);
+  const int32_t y = CalcLineY(w, w->curLine);
+  EXPECT_GE(y, w->vScrollPos + w->textRect.top);
+  EXPECT_LE(y + kLine, w->vScrollPos + w->textRect.bottom) << "the line is on view";
+  EXPECT_EQ(y, PageTopY(w, 1) + 96 + kLine) << "under page 2's header";
+  SendMessageA(w->hwnd, WM_COMMAND, 602, 0);
+  EXPECT_EQ(w->curLine, PageFirstLine(w, 1) - 1) << "and back up";
   // Page Down from the top goes down by a window less one and a half lines.
   SendMessageA(w->hwnd, WM_COMMAND, 612, 0);
   w->vScrollPos = 0;
