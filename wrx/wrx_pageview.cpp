@@ -166,13 +166,14 @@ bool LayoutCurrent(const WrxWindow* w) {
 class FrameBuilder {
  public:
   explicit FrameBuilder(WrxWindow* w) : w_(w) {}
-  bool failed = false;
+  bool failed = false, full = false;
 
   int32_t Add(int32_t first, int32_t last, int32_t x, int32_t y, int32_t width, int32_t height, int32_t section) {
     if (failed) return -1;
     const int32_t f = w_->textFrameCount;
     if (!InitFrameSlot(w_, f)) {
       failed = true;
+      full = f >= kMaxTextFrames;  // else the memory layer has told of it
       return -1;
     }
     WrxTextFrame& fr = w_->textFrames[f];
@@ -271,8 +272,9 @@ int CreateFrames(WrxWindow* w) {
   FrameBuilder build(w);
   for (int32_t p = firstPage; p <= lastPage && !build.failed; ++p) build.Page(p);
   w->framesStale = 0;
-  if (build.failed && !w->frameErrorShown) {
-    // The frames made so far are shown; the rest of the view stays empty.
+  // The frames made so far are shown; the rest of the view stays empty, and
+  // a full table is told of once.
+  if (build.full && !w->frameErrorShown) {
     w->frameErrorShown = 1;
     WrxErrorBox(w, 108, "CreateFrames");
   }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -325,4 +326,21 @@ TEST_F(WrxPaginateTest, FramesOfTheLayoutFollowTheViewAndOthersAreKept) {
   v->arg.pageMode = 0;
   v->textFrameCount = 0;
   EXPECT_EQ(CreateFrames(v), 0) << "not in page mode";
+}
+
+// Frames that cannot be had leave the window open with what was made: each
+// failed attempt is told of once, and frames come back with the memory.
+TEST_F(WrxPaginateTest, AFrameTableThatCannotGrowKeepsTheWindow) {
+  WrxWindow* w = PrintWindow(Numbered(100));
+  ASSERT_TRUE(PageModeOn(w));
+  FreeTextFrames(w);
+  g_errors.clear();
+  WrxFailAllocationsAfter(0);
+  EXPECT_EQ(CreateFrames(w), 1);
+  WrxFailAllocationsAfter(-1);
+  EXPECT_EQ(std::count(g_errors.begin(), g_errors.end(), 108), 1) << "one report for one failure";
+  EXPECT_TRUE(IsWindow(w->hwnd));
+  EXPECT_EQ(w->textFrameCount, 0);
+  ASSERT_EQ(CreateFrames(w), 1);
+  EXPECT_EQ(w->textFrameCount, 2) << "with memory back: the page's paper and its body";
 }
