@@ -344,3 +344,28 @@ TEST_F(WrxPaginateTest, AFrameTableThatCannotGrowKeepsTheWindow) {
   ASSERT_EQ(CreateFrames(w), 1);
   EXPECT_EQ(w->textFrameCount, 2) << "with memory back: the page's paper and its body";
 }
+
+// A two-column section: lines wrap to the column's width, a page holds two
+// columns of 43 lines, and the second column's frame stands beside the
+// first, a column and its space to the right.
+TEST_F(WrxPaginateTest, TwoColumnsStandSideBySideOnEachPage) {
+  WrxWindow* w = PrintWindow(Numbered(150));
+  w->sections[0].columns = 2;
+  w->sections[0].columnSpace = 0.5f;
+  SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+  const wrxpage::PageBox box = SectionPageBox(w, 0);
+  EXPECT_EQ(box.columnWidth, (576 - 48) / 2);
+  EXPECT_EQ(GetLineTextWidth(w, 3), box.columnWidth) << "lines wrap to the column";
+  EXPECT_EQ(FirstLines(w), (std::vector<int32_t>{0, 2 * kPerPage}));
+  EXPECT_EQ(w->columnStarts, (std::vector<int32_t>{kPerPage, 3 * kPerPage}));
+  ASSERT_TRUE(PageModeOn(w));
+  w->vScrollPos = 0;
+  ASSERT_EQ(CreateFrames(w), 1);
+  std::vector<int32_t> lefts, firsts;
+  for (int32_t f = 0; f < w->textFrameCount; ++f)
+    if (!w->textFrames[f].noText)
+      lefts.push_back(FrameLeft(w->textFrames[f])), firsts.push_back(w->textFrames[f].firstLine);
+  EXPECT_EQ(lefts, (std::vector<int32_t>{120, 120 + box.columnWidth + 48}));
+  EXPECT_EQ(firsts, (std::vector<int32_t>{0, kPerPage}));
+  EXPECT_EQ(CalcLineY(w, kPerPage), PageTopY(w, 0) + 96) << "the second column starts at the top";
+}
