@@ -23,6 +23,10 @@ bool IsDelimiterLine(const WrxWindow* w, int32_t line) {
   return info && (info->flags & (LI_HEADER | LI_FOOTER));
 }
 
+// Words of a paragraph-frame record: in use, x and y (twips from the left
+// margin, or the page, and from the top margin), width, height, page, flags.
+constexpr int kFrameInUse = 0, kFrameX = 1, kFrameY = 2, kFrameWidth = 4, kFrameHeight = 7, kFrameFlags = 10;
+
 // Frames whose table would pass this many records are refused: no page view
 // needs them, and the size stays far from overflowing.
 constexpr int32_t kMaxTextFrames = 100000;
@@ -218,6 +222,10 @@ class FrameBuilder {
     auto columnStart = [&](int32_t k) {
       return std::binary_search(w_->columnStarts.begin(), w_->columnStarts.end(), k);
     };
+    struct Framed {
+      int32_t id, first, last;
+    };
+    std::vector<Framed> framed;  // runs of lines in paragraph frames
     for (int32_t k = first; k <= last && k < w_->lineCount && !failed; ++k) {
       if (k > first && (InfoFlags(w_, k - 1) & LI_SECTBREAK)) {
         // A section that goes on on this page starts under the one before.
@@ -234,11 +242,34 @@ class FrameBuilder {
         close(k);
         continue;
       }
+      // A paragraph frame's lines stand where the frame is placed, apart
+      // from the flow.
+      const int32_t paraFrame = w_->lines[k]->frame;
+      if (paraFrame > 0 && FrameWordValue(w_, paraFrame, kFrameInUse)) {
+        close(k);
+        if (!framed.empty() && framed.back().id == paraFrame && framed.back().last == k - 1)
+          framed.back().last = k;
+        else
+          framed.push_back({paraFrame, k, k});
+        continue;
+      }
       if (runFirst < 0) runFirst = k, runTop = y;
       y += GetLineHeight(w_, k);
       lowest = std::max(lowest, y);
     }
     close(last + 1);
+    const int32_t resX = w_->resX ? w_->resX : 96, resY = w_->resY ? w_->resY : 96;
+    for (const Framed& r : framed) {
+      const bool fromPage = (FrameWordValue(w_, r.id, kFrameFlags) & 1) != 0;
+      const int32_t x = (fromPage ? 0 : box.left) + MulDiv(FrameWordValue(w_, r.id, kFrameX), resX, 1440);
+      const int32_t y = bodyTop + MulDiv(FrameWordValue(w_, r.id, kFrameY), resY, 1440);
+      int32_t height = 0;
+      for (int32_t k = r.first; k <= r.last; ++k) height += GetLineHeight(w_, k);
+      height = std::max(height, MulDiv(FrameWordValue(w_, r.id, kFrameHeight), resY, 1440));
+      const int32_t f =
+          Add(r.first, r.last, x, y, MulDiv(FrameWordValue(w_, r.id, kFrameWidth), resX, 1440), height, currentSection);
+      if (f >= 0) w_->textFrames[f].paraFrame = r.id;
+    }
     const int32_t footerTop = bodyTop + SectionPageBox(w_, section).printableHeight - footerHeight;
     if (ff >= 0) Add(ff, fl, box.left, footerTop, box.textWidth, footerHeight, section);
     // The page ends with a line under the last frame.
@@ -291,7 +322,7 @@ int32_t PageLineY(WrxWindow* w, int32_t line) {
   if (GroupText(w, sp.hdrFirst, sp.hdrLast, &hf, &hl))
     for (int32_t k = hf; k <= hl; ++k) y += GetLineHeight(w, k);
   for (int32_t k = PageFirstLine(w, page); k < line && k < w->lineCount; ++k)
-    if (BodyLine(w, k)) y += GetLineHeight(w, k);
+    if (BodyLine(w, k) && w->lines[k]->frame <= 0) y += GetLineHeight(w, k);
   return y;
 }
 

@@ -6,6 +6,7 @@
 #include "wrx/wrx_pagemodel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -145,6 +146,13 @@ int LayoutPages(WrxWindow* w) {
     w->pageCount = 0;
     w->layoutRunning = 0;
     return WrxErrorBox(w, 108, "LayoutPages");
+  }
+  // Each paragraph frame is on the page of its first line.
+  for (int32_t k = 0; k < w->lineCount; ++k) {
+    const int32_t f = w->lines[k]->frame;
+    if (f <= 0 || size_t(f) >= w->frames.size() || (k > 0 && w->lines[k - 1]->frame == f)) continue;
+    const int32_t page = PageOfLine(w, k);
+    memcpy(w->frames[size_t(f)].bytes + 4 * 9, &page, sizeof page);
   }
   w->pageTableCapacity = int32_t(w->pageTable.capacity());
   w->currentPage = PageOfLine(w, w->curLine);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -368,4 +369,36 @@ TEST_F(WrxPaginateTest, TwoColumnsStandSideBySideOnEachPage) {
   EXPECT_EQ(lefts, (std::vector<int32_t>{120, 120 + box.columnWidth + 48}));
   EXPECT_EQ(firsts, (std::vector<int32_t>{0, kPerPage}));
   EXPECT_EQ(CalcLineY(w, kPerPage), PageTopY(w, 0) + 96) << "the second column starts at the top";
+}
+
+// A text box (a paragraph frame) on page 2: its lines take no room in the
+// flow, the frame goes on the page of its first line and stands where its
+// record places it, from the margins.
+TEST_F(WrxPaginateTest, AParagraphFrameStandsWhereItIsPlacedOnItsPage) {
+  WrxWindow* w = PrintWindow(Numbered(100));
+  const int32_t frame = GetParaFrameSlot(w);
+  ASSERT_GT(frame, 0);
+  const int32_t words[][2] = {{0, 1}, {1, 1440}, {2, 2880}, {4, 2880}, {7, 720}, {9, -1}};
+  for (const auto& word : words) memcpy(w->frames[size_t(frame)].bytes + 4 * word[0], &word[1], 4);
+  const int32_t first = kPerPage + 7;
+  w->lines[first]->frame = w->lines[first + 1]->frame = frame;
+  LayoutPages(w);
+  EXPECT_EQ(FrameWordValue(w, frame, 9), 1) << "the frame's page";
+  EXPECT_EQ(PageFirstLine(w, 2), 2 * kPerPage + 2) << "its lines take no room in the flow";
+  ASSERT_TRUE(PageModeOn(w));
+  w->vScrollPos = PageTopY(w, 1) - w->textRect.top;
+  ASSERT_EQ(CreateFrames(w), 1);
+  int found = 0;
+  for (int32_t f = 0; f < w->textFrameCount; ++f) {
+    const WrxTextFrame& fr = w->textFrames[f];
+    if (fr.paraFrame != frame) continue;
+    ++found;
+    EXPECT_EQ(fr.firstLine, first);
+    EXPECT_EQ(fr.lastLine, first + 1);
+    EXPECT_EQ(FrameLeft(fr), 120 + 96) << "an inch right of the margin";
+    EXPECT_EQ(FrameTop(fr), PageTopY(w, 1) + 96 + 192) << "two inches below the top margin";
+    EXPECT_EQ(fr.screenWidth, 192);
+  }
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(CalcLineY(w, first + 2), CalcLineY(w, first - 1) + kLine) << "the flow goes on under the line before";
 }
