@@ -199,6 +199,7 @@ int Repaginate(WrxWindow* w, int interruptible, int fromPageStart, int32_t limit
   }
   // Back to the start of the paragraph the stretch begins in.
   while (line > 0 && !(w->lines[line - 1]->flags & (LF_PARAEND | LF_MARKER))) --line;
+  const int32_t from = line;
   bool interrupted = false;
   int32_t chunks = 0;
   while (line < std::min(stop, w->lineCount)) {
@@ -240,12 +241,16 @@ int Repaginate(WrxWindow* w, int interruptible, int fromPageStart, int32_t limit
   w->firstLine = std::clamp(w->firstLine, 0, w->lineCount - 1);
   RecalcSections(w);
   const int changed = LayoutPages(w);
-  if (!interrupted && line >= w->lineCount) {
-    w->modified = savedModified;  // rewrapping is no modification
-    w->paginatedAt = w->modified;
-    w->staleLine = w->lineCount;
-  } else {
-    w->staleLine = std::max(w->staleLine, line);
+  // The lines up to where wrapping stopped are current, when the stretch
+  // began at or above the first stale line.
+  if (from <= w->staleLine) {
+    if (!interrupted && line >= w->lineCount) {
+      w->modified = savedModified;  // rewrapping is no modification
+      w->paginatedAt = w->modified;
+      w->staleLine = w->lineCount;
+    } else {
+      w->staleLine = std::max(w->staleLine, line);
+    }
   }
   if (oldCursor) SetCursor(oldCursor);
   if (repaint && (!interruptible || changed)) PaintWrx(w);

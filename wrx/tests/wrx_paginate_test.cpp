@@ -402,3 +402,21 @@ TEST_F(WrxPaginateTest, AParagraphFrameStandsWhereItIsPlacedOnItsPage) {
   EXPECT_EQ(found, 1);
   EXPECT_EQ(CalcLineY(w, first + 2), CalcLineY(w, first - 1) + kLine) << "the flow goes on under the line before";
 }
+
+// Laying out the pages between the hard breaks around the cursor leaves an
+// earlier edit still to be rewrapped by the next pass.
+TEST_F(WrxPaginateTest, AStretchAroundTheCursorKeepsAnEarlierEditStale) {
+  WrxWindow* w = PrintWindow(Numbered(40));
+  w->curLine = 20, w->curCol = 0;
+  ASSERT_EQ(InsertPageBreak(w->hwnd, 0), 1);
+  SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+  ASSERT_EQ(w->pageCount, 2);
+  w->staleLine = 5;  // an edit on page 1
+  ++w->modified;
+  w->curLine = 30;
+  ASSERT_EQ(Repaginate(w, 0, 1, 0, 0), 1);
+  EXPECT_EQ(w->staleLine, 5);
+  EXPECT_EQ(Repaginate(w, 1, 0, 0, 0), 1) << "the next pass still has work";
+  EXPECT_EQ(w->staleLine, w->lineCount);
+  EXPECT_EQ(Repaginate(w, 1, 0, 0, 0), 0) << "and then none";
+}
