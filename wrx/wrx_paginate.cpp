@@ -213,21 +213,29 @@ int Repaginate(WrxWindow* w, int interruptible, int fromPageStart, int32_t limit
       }
     }
     const int32_t count = interruptible ? kChunkLines : std::min(stop, w->lineCount) - line;
-    // The text behind the chunk, found again after it was rewrapped.
+    // The text behind the chunk is found again after the chunk was
+    // rewrapped, by its characters: wrapping moves none.
     const int32_t behind = std::min(line + count, w->lineCount);
-    const long behindAbs = behind < w->lineCount ? RowColToAbs(w, behind, 0) : -1;
+    long chunkChars = 0;
+    for (int32_t k = line; k < behind; ++k) chunkChars += w->lines[k]->length;
+    const bool toEnd = behind >= w->lineCount;
     // The wrapper's range always reaches the cursor: it stands in the chunk meanwhile.
     w->curLine = line, w->curCol = 0;
     w->wrapLevel = 3;
     WordWrap(w, line, count);
     ++chunks;
     g_wrxPaginateHooks.chunkDone(w, line);
-    if (behindAbs < 0) {
+    if (toEnd) {
       line = w->lineCount;
       break;
     }
-    int32_t next = line, col = 0;
-    AbsToRowCol(w, behindAbs, &next, &col);
+    int32_t next = line;
+    for (long passed = 0; next < w->lineCount && passed + w->lines[next]->length <= chunkChars;)
+      passed += w->lines[next++]->length;
+    if (next >= w->lineCount) {
+      line = w->lineCount;
+      break;
+    }
     while (next > 0 && !(w->lines[next - 1]->flags & (LF_PARAEND | LF_MARKER))) --next;
     line = std::max(next, line + 1);
   }
