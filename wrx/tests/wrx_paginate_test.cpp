@@ -420,3 +420,25 @@ TEST_F(WrxPaginateTest, AStretchAroundTheCursorKeepsAnEarlierEditStale) {
   EXPECT_EQ(w->staleLine, w->lineCount);
   EXPECT_EQ(Repaginate(w, 1, 0, 0, 0), 0) << "and then none";
 }
+
+// The horizontal thumb in page mode scrolls over the page's width: 100 %
+// brings the page's right edge to the window's right edge; a page narrower
+// than the window does not scroll.
+TEST_F(WrxPaginateTest, TheHorizontalThumbScrollsOverThePage) {
+  WrxWindow* w = PrintWindow(Numbered(10));
+  ASSERT_TRUE(PageModeOn(w));
+  const int32_t room = GetPageWidthPixels(w) - w->textWidth;
+  ASSERT_EQ(GetPageWidthPixels(w), 816);
+  ASSERT_GT(room, 0);
+  struct Case {
+    int percent, offset;
+  } cases[] = {{100, room}, {50, room / 2}, {0, 0}};
+  for (const Case& c : cases) {
+    SendMessageA(w->hwnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, c.percent), 0);
+    EXPECT_EQ(w->hOffset, c.offset) << c.percent << "%";
+  }
+  SendMessageA(w->hwnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 100), 0);
+  w->textWidth = 900;
+  SendMessageA(w->hwnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+  EXPECT_EQ(w->hOffset, room) << "a page narrower than the window does not scroll";
+}
