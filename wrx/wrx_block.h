@@ -714,6 +714,9 @@ int PageNextPage(WrxWindow* w, int command);
 // A line down or up across frames and pages, over headers and footers.
 int PageLineDown(WrxWindow* w);
 int PageLineUp(WrxWindow* w);
+// A character right or left, never out of a header or footer.
+int PageCharRight(WrxWindow* w);
+int PageCharLeft(WrxWindow* w);
 int PagePrevPage(WrxWindow* w, int command);
 int PageVScrollTo(WrxWindow* w, int percent);
 int PageHScrollTo(WrxWindow* w, int percent);

@@ -150,6 +150,7 @@ int CursorDown(WrxWindow* w) {
 }
 
 int CursorLeft(WrxWindow* w) {
+  if (w->arg.pageMode && w->pageCount > 0 && w->arg.wordWrap) return PageCharLeft(w);
   w->rememberedX = -1;
   w->motion = 2;
   if (w->curCol > 0) {
@@ -164,6 +165,7 @@ int CursorLeft(WrxWindow* w) {
 }
 
 int CursorRight(WrxWindow* w) {
+  if (w->arg.pageMode && w->pageCount > 0 && w->arg.wordWrap && w->curCol < kMaxColumn) return PageCharRight(w);
   w->rememberedX = -1;
   w->motion = 1;
   if (w->curCol >= kMaxColumn) return 1;

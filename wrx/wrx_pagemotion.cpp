@@ -82,6 +82,54 @@ int MoveToLine(WrxWindow* w, int32_t line) {
 
 }  // namespace
 
+namespace {
+
+bool MarkerLine(const WrxWindow* w, int32_t line) {
+  const WrxLineInfo* info = line >= 0 && line < w->lineCount ? w->lines[line]->info : nullptr;
+  return info && (info->flags & (LI_HEADER | LI_FOOTER));
+}
+
+// The cursor stands on `line`, column `col`; the view follows it.
+int StepTo(WrxWindow* w, int32_t line, int32_t col) {
+  const int32_t x = w->rememberedX;
+  MoveToLine(w, line);
+  w->curCol = col;
+  w->rememberedX = x;
+  return 1;
+}
+
+}  // namespace
+
+int PageCharRight(WrxWindow* w) {
+  w->motion = 1;
+  w->rememberedX = -1;
+  const int32_t length = w->lines[w->curLine]->length;
+  if (w->curCol + 1 < length) return ++w->curCol, 1;
+  int32_t next = w->curLine + 1;
+  if (next >= w->lineCount) {
+    // After the last character, unless it is the paragraph mark.
+    if (length > 0 && uint8_t(w->lines[w->curLine]->text[length - 1]) != w->paraEnd) w->curCol = length;
+    return 1;
+  }
+  // A header or footer is left only by the vertical moves.
+  if (IsHdrFtrLine(w, w->curLine) && MarkerLine(w, next)) return 1;
+  while (next < w->lineCount && Skipped(w, next)) ++next;
+  if (next >= w->lineCount) return 1;
+  return StepTo(w, next, 0);
+}
+
+int PageCharLeft(WrxWindow* w) {
+  w->motion = 2;
+  w->rememberedX = -1;
+  if (w->curCol > 0) return --w->curCol, 1;
+  int32_t previous = w->curLine - 1;
+  if (previous < 0 || (IsHdrFtrLine(w, w->curLine) && MarkerLine(w, previous))) return 1;
+  while (previous >= 0 && Skipped(w, previous)) --previous;
+  if (previous < 0) return 1;
+  // Before the line's paragraph mark.
+  return StepTo(w, previous, std::max(0, w->lines[previous]->length - 1));
+}
+
 int PageLineDown(WrxWindow* w) {
   w->motion = 1;
   int32_t line = w->curLine + 1;

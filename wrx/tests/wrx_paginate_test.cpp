@@ -284,6 +284,30 @@ TEST_F(WrxPaginateTest, PagesOnViewHaveTheirHeadersAndFooters) {
   EXPECT_EQ(y, PageTopY(w, 1) + 96 + kLine) << "under page 2's header";
   SendMessageA(w->hwnd, WM_COMMAND, 602, 0);
   EXPECT_EQ(w->curLine, PageFirstLine(w, 1) - 1) << "and back up";
+  // Character right at the end of a header line stays in the header; left
+  // at its start likewise; at the end of the last body line of a page it
+  // goes over the footer and the next header to page 2.
+  const int32_t headerLine = sp.hdrFirst + 1;
+  struct Step {
+    const char* name;
+    int32_t line, col, command, wantLine, wantCol;
+  } steps[] = {
+      {"right at a header's end", headerLine, w->lines[headerLine]->length - 1, 605, headerLine,
+       w->lines[headerLine]->length - 1},
+      {"left at a header's start", headerLine, 0, 604, headerLine, 0},
+      {"right across a page end", PageFirstLine(w, 1) - 1, w->lines[PageFirstLine(w, 1) - 1]->length - 1, 605,
+       PageFirstLine(w, 1), 0},
+      {"left back across it", PageFirstLine(w, 1), 0, 604, PageFirstLine(w, 1) - 1,
+       w->lines[PageFirstLine(w, 1) - 1]->length - 1},
+  };
+  for (const Step& st : steps) {
+    w->hdrFtrEdit = IsHdrFtrLine(w, st.line) ? 1 : 0;
+    w->curLine = st.line, w->curCol = st.col;
+    SendMessageA(w->hwnd, WM_COMMAND, st.command, 0);
+    EXPECT_EQ(w->curLine, st.wantLine) << st.name;
+    EXPECT_EQ(w->curCol, st.wantCol) << st.name;
+  }
+  w->hdrFtrEdit = 0;
   // Page Down from the top goes down by a window less one and a half lines.
   SendMessageA(w->hwnd, WM_COMMAND, 612, 0);
   w->vScrollPos = 0;
