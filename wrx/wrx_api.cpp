@@ -477,8 +477,8 @@ int GetWrxFieldAt(HWND hwnd, WrxFieldRec* f, long lineArg) {
   f->sectionMargins[2] = int32_t(lround(s.topMargin * 1440.0));
   f->sectionMargins[3] = int32_t(lround(s.bottomMargin * 1440.0));
   f->sectionColumns = s.columns;
-  f->currentPage = 1;
-  f->pageCount = 1;
+  f->currentPage = w->pageCount > 0 ? PageOfLine(w, line) + 1 : 1;
+  f->pageCount = std::max<int32_t>(1, w->pageCount);
   f->printView = w->arg.printView, f->pageMode = w->arg.pageMode, f->pageViewOption = w->arg.pageViewOption;
   f->breakLinesShown = w->breakLinesShown;
   f->hiddenTextShown = w->hiddenShown;

@@ -5,6 +5,7 @@
 #include "wrx/wrx.h"
 #include "wrx/wrx_dib.h"
 #include "wrx/wrx_format.h"
+#include "wrx/wrx_pagemodel.h"
 #include "wrx/wrx_sectionmodel.h"
 
 #include <cstdint>
@@ -393,7 +394,16 @@ struct WrxWindow {
   int32_t pageCount;  // 0 until pages are laid out
   int32_t pageTableCapacity;
   WrxTextFrame* textFrames;  // global memory
-  int32_t standInFrames;     // the frames are the stand-in layout's, made again on each full paint
+  int32_t builtFrames;       // the frames are the page layout's, made again on each full paint
+  int32_t framesStale;       // the pages changed since the frames were built
+  std::vector<int32_t> pageTops;      // each page's top from the first page's, and behind the last its bottom
+  std::vector<int32_t> columnStarts;  // lines that begin a column other than a page's first
+  int32_t paginatedAt;                // the modification count when the last full pass ended
+  int32_t laidOutAt;                  // the modification count of the last page layout
+  int32_t layoutRunning;
+  int32_t firstBuiltPage, lastBuiltPage;  // the pages whose frames are built
+  int32_t frameErrorShown;                // the frame table could not grow: reported once
+  int32_t paintingFrame;                  // 1 + the frame whose rows are being drawn, 0 = none
   int32_t textFrameCount, textFrameCapacity;
   ScreenLineTable screenLines;
   int32_t vScrollPos;        // page mode: document pixels above the window
@@ -671,7 +681,6 @@ int32_t DeviceResX(const WrxWindow* w);
 int32_t DeviceResY(const WrxWindow* w);
 
 // Pages and the page view (wrx_pageview.cpp).
-int SetPageTable(WrxWindow* w, const int32_t* firstLines, int32_t pages);
 int32_t PageFirstLine(const WrxWindow* w, int32_t page);
 int32_t PageLastLine(const WrxWindow* w, int32_t page);
 int32_t PageOfLine(const WrxWindow* w, int32_t line);  // no side effect
@@ -679,9 +688,38 @@ int32_t GetLinePage(WrxWindow* w, int32_t line);
 int32_t GetPageLineNumber(WrxWindow* w);
 int InitFrameSlot(WrxWindow* w, int32_t index);
 void FreeTextFrames(WrxWindow* w);
-// Until pages are laid out, page mode shows the document as one page: a
-// frame of the lines around the cursor. Frames set by other means are kept.
-int LayOutStandInFrames(WrxWindow* w);
+// The frames of the pages on view: each page's header, body columns and
+// footer, placed where the page stands. Frames set by other means are kept.
+int CreateFrames(WrxWindow* w);
+// The view's y of a page's top, and of a line that no frame holds.
+int32_t PageTopY(const WrxWindow* w, int32_t page);
+int32_t PageLineY(WrxWindow* w, int32_t line);
+
+// Pagination (wrx_paginate.cpp).
+struct WrxPaginateHooks {
+  void (*chunkDone)(WrxWindow* w, int32_t firstLine);  // after each rewrapped chunk of a pass
+};
+extern WrxPaginateHooks g_wrxPaginateHooks;
+int SetSectionPageSizes(WrxWindow* w);
+wrxpage::PageBox SectionPageBox(WrxWindow* w, int32_t section);
+int32_t PageSection(const WrxWindow* w, int32_t page);
+int LayoutPages(WrxWindow* w);
+int Repaginate(WrxWindow* w, int interruptible, int fromPageStart, int32_t limit, int repaint);
+int32_t SumPageHeights(const WrxWindow* w, int32_t first, int32_t count);
+int32_t GetPageWidthPixels(WrxWindow* w);
+
+// Page-mode motion (wrx_pagemotion.cpp): the view by a window less one and a
+// half lines, the thumbs by percent; the cursor keeps its window y.
+int PageNextPage(WrxWindow* w, int command);
+// A line down or up across frames and pages, over headers and footers.
+int PageLineDown(WrxWindow* w);
+int PageLineUp(WrxWindow* w);
+// A character right or left, never out of a header or footer.
+int PageCharRight(WrxWindow* w);
+int PageCharLeft(WrxWindow* w);
+int PagePrevPage(WrxWindow* w, int command);
+int PageVScrollTo(WrxWindow* w, int percent);
+int PageHScrollTo(WrxWindow* w, int percent);
 int32_t GetLineFrameId(WrxWindow* w, int32_t line);
 int32_t GetScreenLineX(WrxWindow* w, int32_t line);
 int32_t GetScreenLineEntry(WrxWindow* w, int32_t line);

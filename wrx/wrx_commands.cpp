@@ -124,6 +124,8 @@ enum Action : uint8_t {
   A_SELECT_CHAR_STYLE,
   A_SELECT_PARA_STYLE,
   A_PAGE_MODE,
+  A_REPAGINATE,
+  A_PAGE_VIEW,
   A_HDRFTR_EDIT,
   A_HDRFTR_VIEW,
   A_FOOTNOTE_VIEW,
@@ -233,7 +235,7 @@ const CommandRow kCommands[] = {
     {666, true, false, N_PARA_FORMAT | N_HAS_TABS, C_NONE, 0, A_NONE},
     {667, true, false, N_PARA_FORMAT | N_HAS_TABS, C_NONE, 0, A_CLEAR_TABS},
     {670, true, false, N_EDITABLE | N_WRAP | N_NOT_FOOTNOTE, C_NONE, 0, A_PAGE_BREAK},
-    {671, false, false, N_EDITABLE | N_WRAP | N_PRINT_VIEW, C_NONE, 0, A_NONE},
+    {671, false, false, N_EDITABLE | N_WRAP | N_PRINT_VIEW, C_NONE, 0, A_REPAGINATE},
     {672, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_PRINT_VIEW | N_HDRFTR_VIEW_OFF, C_NONE, 0, A_SECTION_BREAK},
     {673, false, false, N_EDITABLE, C_NONE, 0, A_NONE},
     {674, false, false, N_PRINT_VIEW, C_PAGE_MODE, 0, A_PAGE_MODE},
@@ -281,7 +283,7 @@ const CommandRow kCommands[] = {
     {736, true, false, kAs735 | N_DRAW_FRAME, C_NONE, 0, A_NONE},
     {737, false, false, 0, C_BACKGROUND, 0, A_BACKGROUND},
     {738, true, false, kAs632, C_NONE, 0, A_NONE},
-    {739, false, false, N_PRINT_VIEW, C_PAGE_VIEW, 0, A_NONE},
+    {739, false, false, N_PRINT_VIEW, C_PAGE_VIEW, 0, A_PAGE_VIEW},
     {740, true, false, N_EDITABLE | N_POS_EDITABLE, C_CHAR14, 0, A_MARK},
     {741, false, false, N_EDITABLE | N_NEVER, C_NONE, 0, A_NONE},
 };
@@ -459,9 +461,16 @@ void WrxPostCommand(WrxWindow* w, UINT msg, WPARAM wp) {
     if (w->arg.parent)
       SendMessageA(w->arg.parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w->hwnd), EN_CHANGE), LPARAM(w->hwnd));
   }
-  // Large documents paginate from a timer so that editing stays quick.
-  if (w->arg.printView && w->lineCount >= 5000 && !w->paginationTimer)
-    w->paginationTimer = SetTimer(w->hwnd, 9182, 5000, nullptr) ? 9182 : 0;
+  // Pages that the last change left stale are laid out again: large
+  // documents from a timer, so that editing stays quick; others here, giving
+  // way to waiting input.
+  const bool complete = w->paginatedAt == w->modified && w->staleLine >= w->lineCount - 1 && w->pageCount > 0;
+  if (!w->arg.printView || !w->arg.wordWrap || complete) return;
+  if (w->lineCount >= 5000) {
+    if (!w->paginationTimer) w->paginationTimer = SetTimer(w->hwnd, 9182, 5000, nullptr) ? 9182 : 0;
+    if (w->paginationTimer) return;
+  }
+  Repaginate(w, 1, 0, 0, 1);
 }
 
 // Runs one command; returns the window procedure's answer.
@@ -529,6 +538,8 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
     case A_SELECT_CHAR_STYLE: SelectStyleParam(w->hwnd, -1, 1); break;
     case A_SELECT_PARA_STYLE: WrxSelectParaStyle(w->hwnd, -1, 1); break;
     case A_PAGE_MODE: TogglePageMode(w); break;
+    case A_REPAGINATE: Repaginate(w, 0, 0, 0, 1); break;
+    case A_PAGE_VIEW: TogglePageViewFlag(w); break;
     case A_HDRFTR_EDIT: ToggleHdrFtrEdit(w); break;
     case A_HDRFTR_VIEW: ToggleHdrFtrView(w); break;
     case A_FOOTNOTE_VIEW:

@@ -712,7 +712,7 @@ int BuildScreenLines(WrxWindow* w, int32_t onlyLine) {
   // Scope 6 redraws the rows of the changed range: the cursor's paragraph.
   int32_t onlyFirst = onlyLine, onlyLast = onlyLine;
   if (onlyLine >= 0 && w->paintScope == 6) GetParaLineRange(w, &onlyFirst, &onlyLast);
-  if (onlyLine < 0 || w->textFrameCount == 0) LayOutStandInFrames(w);
+  if (onlyLine < 0 || w->textFrameCount == 0) CreateFrames(w);
   // Each frame's rows have their place in the table in frame order, whatever
   // pass draws it; frames past the table's end stay undrawn.
   int32_t drawable = 0;
@@ -774,7 +774,9 @@ int BuildScreenLines(WrxWindow* w, int32_t onlyLine) {
         w->screenLines.top[row] = y;
         w->screenLines.height[row] = g.height;
         if ((onlyLine < 0 || (line >= onlyFirst && line <= onlyLast)) && y + g.height > viewTop && y < viewBottom) {
+          w->paintingFrame = f + 1;
           DrawRow(w, dc, g, bl, bc, el, ec);
+          w->paintingFrame = 0;
           ++w->rowsDrawn;
         }
         y += g.height;

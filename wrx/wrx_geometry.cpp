@@ -198,7 +198,8 @@ int32_t CalcLineY(WrxWindow* w, int32_t line) {
     }
     const int32_t f = GetLineFrameId(w, line);
     if (f >= 0) return LineYInFrame(w, f, line);
-    // A line off the page view is measured as outside page mode.
+    // A line off the page view stands where its page puts it.
+    if (w->pageCount > 0 && w->pageTops.size() == size_t(w->pageCount) + 1) return PageLineY(w, line);
   }
   int32_t y = w->textRect.top;
   if (line >= w->firstLine) {

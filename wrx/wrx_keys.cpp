@@ -128,6 +128,7 @@ int EndShiftSelect(WrxWindow* w) {
 }
 
 int CursorUp(WrxWindow* w) {
+  if (w->arg.pageMode && w->pageCount > 0) return DesiredX(w), PageLineUp(w);
   const int32_t x = DesiredX(w);
   if (w->curLine == 0) return 1;
   --w->curLine;
@@ -138,6 +139,7 @@ int CursorUp(WrxWindow* w) {
 }
 
 int CursorDown(WrxWindow* w) {
+  if (w->arg.pageMode && w->pageCount > 0) return DesiredX(w), PageLineDown(w);
   const int32_t x = DesiredX(w);
   if (w->curLine + 1 >= w->lineCount) return 1;
   ++w->curLine;
@@ -148,6 +150,7 @@ int CursorDown(WrxWindow* w) {
 }
 
 int CursorLeft(WrxWindow* w) {
+  if (w->arg.pageMode && w->pageCount > 0 && w->arg.wordWrap) return PageCharLeft(w);
   w->rememberedX = -1;
   w->motion = 2;
   if (w->curCol > 0) {
@@ -162,6 +165,7 @@ int CursorLeft(WrxWindow* w) {
 }
 
 int CursorRight(WrxWindow* w) {
+  if (w->arg.pageMode && w->pageCount > 0 && w->arg.wordWrap && w->curCol < kMaxColumn) return PageCharRight(w);
   w->rememberedX = -1;
   w->motion = 1;
   if (w->curCol >= kMaxColumn) return 1;
@@ -307,6 +311,7 @@ int PrevTabChar(WrxWindow* w) {
 }
 
 int PageUp(WrxWindow* w, int fromKey) {
+  if (w->arg.pageMode && w->pageCount > 0) return PagePrevPage(w, 600);
   if (w->curLine == 0) return 1;
   const int32_t x = DesiredX(w);
   if (w->firstLine == 0) {
@@ -329,6 +334,7 @@ int PageUp(WrxWindow* w, int fromKey) {
 }
 
 int PageDown(WrxWindow* w, int fromKey) {
+  if (w->arg.pageMode && w->pageCount > 0) return PageNextPage(w, fromKey ? 601 : 0);
   const int32_t x = DesiredX(w);
   const int32_t lastShown = LastShownLine(w);
   const int32_t last = w->lineCount - 1;
@@ -720,6 +726,10 @@ int WrxVScroll(WrxWindow* w, WPARAM wp) {
     case SB_THUMBPOSITION: {
       const int32_t p = std::clamp<int32_t>(short(HIWORD(wp)), 0, 100);
       if (p == w->thumbV) return 1;
+      if (w->arg.pageMode && w->pageCount > 0) {
+        PageVScrollTo(w, p);
+        break;
+      }
       JumpToLine(w, int32_t(int64_t(w->lineCount) * p / 100 + 1));
       if (w->curLine == w->lineCount - 1) SetFirstLine(w, w->curLine);
       break;
@@ -738,7 +748,12 @@ int WrxHScroll(WrxWindow* w, WPARAM wp) {
     case SB_LINERIGHT: HScrollRight(w, 0); break;
     case SB_PAGELEFT: HScrollLeft(w, 1); break;
     case SB_PAGERIGHT: HScrollRight(w, 1); break;
-    case SB_THUMBPOSITION: HScrollTo(w, 'T', short(HIWORD(wp))); break;
+    case SB_THUMBPOSITION:
+      if (w->arg.pageMode && w->pageCount > 0)
+        PageHScrollTo(w, short(HIWORD(wp)));
+      else
+        HScrollTo(w, 'T', short(HIWORD(wp)));
+      break;
     default: return 1;
   }
   Repaint(w, 3);

@@ -268,6 +268,47 @@ PageTable LayoutPages(const std::vector<PageLine>& lines, const std::vector<Sect
   return Layout(lines, sections, resolutionY).Run();
 }
 
+PageBox MeasurePage(float pageHeight, float pageWidth, float top, float bottom, float left, float right,
+                    int32_t columns, float columnSpace, int32_t resolutionX, int32_t resolutionY, int32_t minLine) {
+  PageBox b;
+  resolutionX = std::max(1, resolutionX), resolutionY = std::max(1, resolutionY);
+  auto pixels = [](float inches, int32_t res) {
+    const double v = double(inches) * res;
+    return v != v || v < 0 ? 0 : v > 1e8 ? 100000000 : int32_t(v);  // NaN and negatives count as 0
+  };
+  b.height = std::max(1, pixels(pageHeight, resolutionY));
+  b.width = std::max(1, pixels(pageWidth, resolutionX));
+  // Margins leave an inch, or the whole page when it is smaller.
+  auto cut = [](int32_t page, int32_t& a, int32_t& c, int32_t inch) {
+    const int32_t keep = std::min(page, inch);
+    const int64_t both = int64_t(a) + c;
+    if (both > page - keep) {
+      const int64_t room = std::max<int64_t>(0, page - keep);
+      a = both > 0 ? int32_t(room * a / both) : 0;
+      c = int32_t(room) - a;
+      if (c < 0) c = 0;
+    }
+  };
+  int32_t t = pixels(top, resolutionY), bt = pixels(bottom, resolutionY);
+  int32_t l = pixels(left, resolutionX), r = pixels(right, resolutionX);
+  cut(b.height, t, bt, resolutionY);
+  cut(b.width, l, r, resolutionX);
+  b.top = t, b.left = l;
+  b.printableHeight = std::max(std::max(1, minLine), b.height - t - bt);
+  b.textWidth = std::max(1, b.width - l - r);
+  b.columns = std::max(1, columns);
+  b.columnSpace = std::min(pixels(columnSpace, resolutionX), b.textWidth);
+  const int64_t w = (int64_t(b.textWidth) - int64_t(b.columns - 1) * b.columnSpace) / b.columns;
+  b.columnWidth = int32_t(std::max<int64_t>(1, w));
+  return b;
+}
+
+int32_t PageAtY(const std::vector<int32_t>& pageTops, int32_t y) {
+  if (pageTops.empty()) return 0;
+  const auto it = std::upper_bound(pageTops.begin(), pageTops.end(), y);
+  return it == pageTops.begin() ? 0 : int32_t(it - pageTops.begin()) - 1;
+}
+
 size_t FindString(std::string_view haystack, std::string_view needle) {
   if (needle.empty() || needle.size() > haystack.size()) return haystack.size();
   const size_t at = haystack.find(needle);

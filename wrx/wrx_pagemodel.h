@@ -91,6 +91,23 @@ ColumnFill BalanceColumns(const std::vector<PageLine>& lines, int32_t columns, i
 PageTable LayoutPages(const std::vector<PageLine>& lines, const std::vector<SectionSetup>& sections,
                       int32_t resolutionY = 96);
 
+// A section's page in device pixels. Margins that leave less than an inch
+// are cut (keeping their proportion) until an inch is left; every page
+// holds at least `minLine` pixels of body; columns count at least 1 and are
+// at least 1 pixel wide.
+struct PageBox {
+  int32_t height = 0, width = 0;  // the whole page
+  int32_t top = 0, left = 0;      // margins
+  int32_t printableHeight = 0, textWidth = 0;
+  int32_t columns = 1, columnWidth = 0, columnSpace = 0;
+};
+PageBox MeasurePage(float pageHeight, float pageWidth, float top, float bottom, float left, float right,
+                    int32_t columns, float columnSpace, int32_t resolutionX, int32_t resolutionY, int32_t minLine = 1);
+
+// The page whose stretch of the view holds y, given each page's top (in
+// ascending order); 0 before the first, the last page past the end.
+int32_t PageAtY(const std::vector<int32_t>& pageTops, int32_t y);
+
 // The byte offset of the first occurrence of `needle` in `haystack` (exact
 // comparison); the haystack's length when there is none.
 size_t FindString(std::string_view haystack, std::string_view needle);

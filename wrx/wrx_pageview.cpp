@@ -23,6 +23,10 @@ bool IsDelimiterLine(const WrxWindow* w, int32_t line) {
   return info && (info->flags & (LI_HEADER | LI_FOOTER));
 }
 
+// Words of a paragraph-frame record: in use, x and y (twips from the left
+// margin, or the page, and from the top margin), width, height, page, flags.
+constexpr int kFrameInUse = 0, kFrameX = 1, kFrameY = 2, kFrameWidth = 4, kFrameHeight = 7, kFrameFlags = 10;
+
 // Frames whose table would pass this many records are refused: no page view
 // needs them, and the size stays far from overflowing.
 constexpr int32_t kMaxTextFrames = 100000;
@@ -33,26 +37,6 @@ bool IsHdrFtrLine(const WrxWindow* w, int32_t line) {
   if (line < 0 || line >= w->lineCount) return false;
   const int32_t p = w->lines[line]->para;
   return p >= 0 && size_t(p) < w->paras.size() && (w->paras[size_t(p)].flags & 0x3000);
-}
-
-int SetPageTable(WrxWindow* w, const int32_t* firstLines, int32_t pages) {
-  if (!w->pageTableCapacity) w->pageTableCapacity = std::max<int32_t>(2500, w->arg.maxLines / 20);
-  if (!firstLines || pages < 1 || pages > w->pageTableCapacity || firstLines[0] != 0) return 0;
-  for (int32_t p = 1; p < pages; ++p) {
-    const int32_t first = EntryFirstLine(firstLines[p]);
-    if (first < EntryFirstLine(firstLines[p - 1]) || first >= w->lineCount) return 0;
-  }
-  try {
-    w->pageTable.assign(firstLines, firstLines + pages);
-    w->pageTable.push_back(w->lineCount);
-  } catch (const std::bad_alloc&) {
-    w->pageTable.clear();
-    w->pageCount = 0;
-    return WrxErrorBox(w, 108, "SetPageTable");
-  }
-  w->pageCount = pages;
-  w->currentPage = std::clamp(w->currentPage, 0, pages - 1);
-  return 1;
 }
 
 int32_t PageFirstLine(const WrxWindow* w, int32_t page) {
@@ -147,38 +131,199 @@ void FreeTextFrames(WrxWindow* w) {
   OurFree(w->textFrames);
   w->textFrames = nullptr;
   w->textFrameCount = w->textFrameCapacity = 0;
-  w->standInFrames = 0;
+  w->builtFrames = 0;
+}
+
+int32_t PageTopY(const WrxWindow* w, int32_t page) {
+  if (w->pageTops.empty()) return w->textRect.top;
+  return w->textRect.top + w->pageTops[size_t(std::clamp<int32_t>(page, 0, int32_t(w->pageTops.size()) - 1))];
 }
 
 namespace {
 
-// Lines the stand-in frame holds: few enough that their rows, and those of
-// the cell frames a table is cut into, fit the screen-line table.
-constexpr int32_t kStandInLines = 600;
+uint32_t InfoFlags(const WrxWindow* w, int32_t line) {
+  const WrxLineInfo* info = w->lines[line]->info;
+  return info ? info->flags : 0u;
+}
+
+// Body text: not a header or footer line, not a delimiter.
+bool BodyLine(const WrxWindow* w, int32_t line) { return !IsHdrFtrLine(w, line) && !IsDelimiterLine(w, line); }
+
+// The text lines of a header or footer group (without its delimiters).
+bool GroupText(const WrxWindow* w, int32_t first, int32_t last, int32_t* textFirst, int32_t* textLast) {
+  *textFirst = *textLast = -1;
+  if (first < 0) return false;
+  for (int32_t k = first; k <= last && k < w->lineCount; ++k) {
+    if (IsDelimiterLine(w, k) || !IsHdrFtrLine(w, k)) continue;
+    if (*textFirst < 0) *textFirst = k;
+    *textLast = k;
+  }
+  return *textFirst >= 0;
+}
+
+// The layout is redone when the lines changed since it was made.
+bool LayoutCurrent(const WrxWindow* w) {
+  return w->pageCount > 0 && !w->pageTable.empty() && w->pageTable.back() == w->lineCount &&
+         w->laidOutAt == w->modified && w->pageTops.size() == size_t(w->pageCount) + 1;
+}
+
+class FrameBuilder {
+ public:
+  explicit FrameBuilder(WrxWindow* w) : w_(w) {}
+  bool failed = false, full = false;
+
+  int32_t Add(int32_t first, int32_t last, int32_t x, int32_t y, int32_t width, int32_t height, int32_t section) {
+    if (failed) return -1;
+    const int32_t f = w_->textFrameCount;
+    if (!InitFrameSlot(w_, f)) {
+      failed = true;
+      full = f >= kMaxTextFrames;  // else the memory layer has told of it
+      return -1;
+    }
+    WrxTextFrame& fr = w_->textFrames[f];
+    fr.noText = first < 0 ? 1 : 0;
+    fr.firstLine = first, fr.lastLine = last;
+    fr.screenX = fr.x = x;
+    fr.screenY = fr.y = y;
+    fr.screenWidth = fr.width = std::max(1, width);
+    fr.screenHeight = fr.height = std::max(0, height);
+    fr.section = section;
+    w_->textFrameCount = f + 1;
+    return f;
+  }
+
+  void Page(int32_t page) {
+    const int32_t section = PageSection(w_, page);
+    wrxpage::PageBox box = SectionPageBox(w_, section);
+    const int32_t top = PageTopY(w_, page);
+    const int32_t bodyTop = top + box.top;
+    // The page's paper: what no text frame covers shows the background.
+    Add(-1, -1, 0, top, box.width, box.height, section);
+    const wrxsect::WrxSectionPage& sp = w_->sectionPages[size_t(section)];
+    int32_t hf = -1, hl = -1, ff = -1, fl = -1;
+    int32_t headerHeight = 0, footerHeight = 0;
+    if (GroupText(w_, sp.hdrFirst, sp.hdrLast, &hf, &hl)) {
+      for (int32_t k = hf; k <= hl; ++k) headerHeight += GetLineHeight(w_, k);
+      Add(hf, hl, box.left, bodyTop, box.textWidth, headerHeight, section);
+    }
+    if (GroupText(w_, sp.ftrFirst, sp.ftrLast, &ff, &fl))
+      for (int32_t k = ff; k <= fl; ++k) footerHeight += GetLineHeight(w_, k);
+    // Body text in runs of lines, a column at a time.
+    const int32_t first = PageFirstLine(w_, page), last = PageLastLine(w_, page);
+    int32_t columnTop = bodyTop + headerHeight, y = columnTop, lowest = y, column = 0;
+    int32_t runFirst = -1, runTop = y, currentSection = section;
+    auto close = [&](int32_t k) {
+      if (runFirst < 0) return;
+      const int32_t x = box.left + column * (box.columnWidth + box.columnSpace);
+      const int32_t width = box.columns > 1 ? box.columnWidth : box.textWidth;
+      Add(runFirst, k - 1, x, runTop, width, y - runTop, currentSection);
+      runFirst = -1;
+    };
+    auto columnStart = [&](int32_t k) {
+      return std::binary_search(w_->columnStarts.begin(), w_->columnStarts.end(), k);
+    };
+    struct Framed {
+      int32_t id, first, last;
+    };
+    std::vector<Framed> framed;  // runs of lines in paragraph frames
+    for (int32_t k = first; k <= last && k < w_->lineCount && !failed; ++k) {
+      if (k > first && (InfoFlags(w_, k - 1) & LI_SECTBREAK)) {
+        // A section that goes on on this page starts under the one before.
+        close(k);
+        currentSection = GetLineSection(w_, k);
+        box = SectionPageBox(w_, currentSection);
+        box.left = SectionPageBox(w_, section).left;
+        columnTop = y = lowest, column = 0;
+      } else if (k > first && columnStart(k)) {
+        close(k);
+        ++column, y = columnTop;
+      }
+      if (!BodyLine(w_, k)) {
+        close(k);
+        continue;
+      }
+      // A paragraph frame's lines stand where the frame is placed, apart
+      // from the flow.
+      const int32_t paraFrame = w_->lines[k]->frame;
+      if (paraFrame > 0 && FrameWordValue(w_, paraFrame, kFrameInUse)) {
+        close(k);
+        if (!framed.empty() && framed.back().id == paraFrame && framed.back().last == k - 1)
+          framed.back().last = k;
+        else
+          framed.push_back({paraFrame, k, k});
+        continue;
+      }
+      if (runFirst < 0) runFirst = k, runTop = y;
+      y += GetLineHeight(w_, k);
+      lowest = std::max(lowest, y);
+    }
+    close(last + 1);
+    const int32_t resX = w_->resX ? w_->resX : 96, resY = w_->resY ? w_->resY : 96;
+    for (const Framed& r : framed) {
+      const bool fromPage = (FrameWordValue(w_, r.id, kFrameFlags) & 1) != 0;
+      const int32_t x = (fromPage ? 0 : box.left) + MulDiv(FrameWordValue(w_, r.id, kFrameX), resX, 1440);
+      const int32_t y = bodyTop + MulDiv(FrameWordValue(w_, r.id, kFrameY), resY, 1440);
+      int32_t height = 0;
+      for (int32_t k = r.first; k <= r.last; ++k) height += GetLineHeight(w_, k);
+      height = std::max(height, MulDiv(FrameWordValue(w_, r.id, kFrameHeight), resY, 1440));
+      const int32_t f =
+          Add(r.first, r.last, x, y, MulDiv(FrameWordValue(w_, r.id, kFrameWidth), resX, 1440), height, currentSection);
+      if (f >= 0) w_->textFrames[f].paraFrame = r.id;
+    }
+    const int32_t footerTop = bodyTop + SectionPageBox(w_, section).printableHeight - footerHeight;
+    if (ff >= 0) Add(ff, fl, box.left, footerTop, box.textWidth, footerHeight, section);
+    // The page ends with a line under the last frame.
+    if (!failed && w_->textFrameCount > 0) {
+      WrxTextFrame& end = w_->textFrames[w_->textFrameCount - 1];
+      end.screenHeight = end.height = std::max(end.screenHeight, top + box.height - FrameTop(end));
+      end.endsAtBreak = 1;
+    }
+  }
+
+ private:
+  WrxWindow* w_;
+};
 
 }  // namespace
 
-int LayOutStandInFrames(WrxWindow* w) {
-  if (!w->arg.pageMode || w->pageCount > 0 || w->lineCount < 1) return 0;
-  if (w->textFrameCount > 0 && !w->standInFrames) return 0;
-  const int32_t cursor = std::clamp(w->curLine, 0, w->lineCount - 1);
-  const int32_t first = std::clamp(cursor - kStandInLines / 2, 0, std::max(0, w->lineCount - kStandInLines));
-  const int32_t last = std::min(w->lineCount - 1, first + kStandInLines - 1);
-  if (!InitFrameSlot(w, 0)) return 0;
-  int32_t y = w->textRect.top, height = 0;
-  for (int32_t k = 0; k < first; ++k) y += GetLineHeight(w, k);
-  for (int32_t k = first; k <= last; ++k) height += GetLineHeight(w, k);
-  WrxTextFrame& f = w->textFrames[0];
-  f.firstLine = first, f.lastLine = last;
-  f.screenY = f.y = y;
-  f.screenWidth = f.width = std::max<int32_t>(1, w->textWidth);
-  // The last lines' frame reaches the window's bottom, which shows the background.
-  const int32_t viewBottom = w->vScrollPos + w->textRect.bottom;
-  f.screenHeight = f.height = last == w->lineCount - 1 ? std::max(height, viewBottom - y) : height;
-  f.flags = 1;  // reaches the window's right edge
-  w->textFrameCount = 1;
-  w->standInFrames = 1;
+int CreateFrames(WrxWindow* w) {
+  if (!w->arg.pageMode || !w->arg.printView || w->lineCount < 1) return 0;
+  if (w->textFrameCount > 0 && !w->builtFrames) return 0;
+  if (!LayoutCurrent(w) && !LayoutPages(w)) {
+    if (!LayoutCurrent(w)) return 0;
+  }
+  if (w->pageCount <= 0) return 0;
+  const int32_t viewTop = w->vScrollPos;
+  const int32_t firstPage = wrxpage::PageAtY(w->pageTops, viewTop);
+  const int32_t lastPage =
+      std::min(w->pageCount - 1, wrxpage::PageAtY(w->pageTops, viewTop + std::max(1, w->textHeight)));
+  w->textFrameCount = 0;
+  w->builtFrames = 1;
+  w->firstBuiltPage = firstPage, w->lastBuiltPage = lastPage;
+  FrameBuilder build(w);
+  for (int32_t p = firstPage; p <= lastPage && !build.failed; ++p) build.Page(p);
+  w->framesStale = 0;
+  // The frames made so far are shown; the rest of the view stays empty, and
+  // a full table is told of once.
+  if (build.full && !w->frameErrorShown) {
+    w->frameErrorShown = 1;
+    WrxErrorBox(w, 108, "CreateFrames");
+  }
   return 1;
+}
+
+int32_t PageLineY(WrxWindow* w, int32_t line) {
+  const int32_t page = PageOfLine(w, line);
+  const int32_t section = PageSection(w, page);
+  const wrxpage::PageBox box = SectionPageBox(w, section);
+  int32_t y = PageTopY(w, page) + box.top;
+  const wrxsect::WrxSectionPage& sp = w->sectionPages[size_t(section)];
+  int32_t hf = -1, hl = -1;
+  if (GroupText(w, sp.hdrFirst, sp.hdrLast, &hf, &hl))
+    for (int32_t k = hf; k <= hl; ++k) y += GetLineHeight(w, k);
+  for (int32_t k = PageFirstLine(w, page); k < line && k < w->lineCount; ++k)
+    if (BodyLine(w, k) && w->lines[k]->frame <= 0) y += GetLineHeight(w, k);
+  return y;
 }
 
 int32_t FrameTop(const WrxTextFrame& f) { return f.screenY + f.originY; }
@@ -195,6 +340,11 @@ int32_t LineYInFrame(WrxWindow* w, int32_t frame, int32_t line) {
 int32_t GetLineFrameId(WrxWindow* w, int32_t line) {
   if (!w->arg.pageMode) return 0;
   if (line < 0 || line >= w->lineCount) return -1;
+  // A header or footer drawn on each page stands in the frame being drawn.
+  if (w->paintingFrame > 0 && w->paintingFrame <= w->textFrameCount) {
+    const WrxTextFrame& fr = w->textFrames[w->paintingFrame - 1];
+    if (!fr.noText && fr.firstLine <= line && line <= fr.lastLine) return w->paintingFrame - 1;
+  }
   if (!IsHdrFtrLine(w, line)) return FirstFrameHolding(w, line);
   // Every page on view shows the header. On the cursor's page its own
   // header is meant: the last one that starts above that page's last line

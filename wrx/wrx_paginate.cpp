@@ -1,8 +1,269 @@
-// Host entries beside the page layout: repagination and placing a picture or
-// object character. Until the page layout is built, repagination rewraps.
+// Pagination: the text is rewrapped (in chunks that yield to waiting input
+// when asked) and the wrapped lines are cut into pages by the portable page
+// layout, whose table painting, page motion and printing read. Beside it:
+// placing a picture or object character.
 #include "wrx/wrx_block.h"
+#include "wrx/wrx_pagemodel.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+void NoChunkObserver(WrxWindow*, int32_t) {}
+
+constexpr WrxPaginateHooks kDefaultPaginateHooks = {NoChunkObserver};
+
+// Lines one step of an interruptible pass rewraps.
+constexpr int32_t kChunkLines = 100;
+
+uint32_t LineParaFlags(const WrxWindow* w, int32_t line) {
+  const int32_t p = w->lines[line]->para;
+  return p >= 0 && size_t(p) < w->paras.size() ? w->paras[size_t(p)].flags : 0u;
+}
+
+// A line's height on the screen page: the wrapper stores it in the
+// formatting device's pixels.
+int32_t LayoutLineHeight(WrxWindow* w, int32_t line) {
+  const int32_t stored = w->lines[line]->height;
+  if (stored > 0) return MulDiv(stored, w->resY ? w->resY : 96, DeviceResY(w));
+  const bool pageMode = w->arg.pageMode;
+  w->arg.pageMode = 0;  // measured from its fonts
+  const int32_t h = GetLineHeight(w, line);
+  w->arg.pageMode = pageMode;
+  return h;
+}
+
+int32_t SectionOfLine(const WrxWindow* w, int32_t line) {
+  for (size_t i = 1; i < w->sections.size(); ++i) {
+    const wrxfmt::WrxSectionRecord& s = w->sections[i];
+    if (s.inUse && s.firstLine <= line && line <= s.lastLine) return int32_t(i);
+  }
+  return 0;
+}
+
+// Heights of the text of a header or footer group (its delimiters take none).
+int32_t GroupHeight(WrxWindow* w, int32_t first, int32_t last, uint32_t paraFlag) {
+  int32_t h = 0;
+  if (first < 0) return 0;
+  for (int32_t k = std::max(0, first); k <= last && k < w->lineCount; ++k) {
+    const WrxLineInfo* info = w->lines[k]->info;
+    if (info && (info->flags & (LI_HEADER | LI_FOOTER))) continue;
+    if (LineParaFlags(w, k) & paraFlag) h += LayoutLineHeight(w, k);
+  }
+  return h;
+}
+
+// True when a key or mouse message waits: the pass stops and leaves it queued.
+bool InputWaits(WrxWindow* w) {
+  MSG m;
+  for (UINT msg : {UINT(WM_CHAR), UINT(WM_KEYDOWN), UINT(WM_NCHITTEST), UINT(WM_SETCURSOR), UINT(WM_NCMOUSEMOVE)})
+    if (PeekMessageA(&m, w->hwnd, msg, msg, PM_NOREMOVE | PM_NOYIELD)) return true;
+  return PeekMessageA(&m, nullptr, WM_MOUSEFIRST, WM_MOUSEWHEEL, PM_NOREMOVE | PM_NOYIELD) != 0;
+}
+
+}  // namespace
+
+WrxPaginateHooks g_wrxPaginateHooks = kDefaultPaginateHooks;
+
+int SetSectionPageSizes(WrxWindow* w) {
+  if (w->sections.empty()) w->sections.resize(1);
+  if (w->sectionPages.size() < w->sections.size()) w->sectionPages.resize(w->sections.size());
+  // The window's paper, turned for a landscape section.
+  for (size_t i = 0; i < w->sections.size(); ++i) {
+    wrxsect::WrxSectionPage& p = w->sectionPages[i];
+    const bool landscape = w->sections[i].orientation == 2;  // 1 (or 0 from old records) upright
+    p.pageHeight = landscape ? w->paperWidth : w->paperHeight;
+    p.pageWidth = landscape ? w->paperHeight : w->paperWidth;
+  }
+  return 1;
+}
+
+wrxpage::PageBox SectionPageBox(WrxWindow* w, int32_t section) {
+  if (w->sections.empty() || w->sectionPages.size() < w->sections.size()) SetSectionPageSizes(w);
+  const size_t i = size_t(std::clamp<int32_t>(section, 0, int32_t(w->sections.size()) - 1));
+  const wrxfmt::WrxSectionRecord& s = w->sections[i];
+  const wrxsect::WrxSectionPage& p = w->sectionPages[i];
+  const int32_t oneLine = std::max(1, w->fontCount > 0 ? w->fonts[0].lineHeight : 1);
+  return wrxpage::MeasurePage(p.pageHeight, p.pageWidth, s.topMargin, s.bottomMargin, s.leftMargin, s.rightMargin,
+                              s.columns, s.columnSpace, w->resX ? w->resX : 96, w->resY ? w->resY : 96, oneLine);
+}
+
+int32_t PageSection(const WrxWindow* w, int32_t page) {
+  return w->lineCount > 0 ? SectionOfLine(w, std::min(PageFirstLine(w, page), w->lineCount - 1)) : 0;
+}
+
+int LayoutPages(WrxWindow* w) {
+  w->layoutRunning = 1;
+  SetSectionPageSizes(w);
+  const int32_t oldPage = w->currentPage;
+  std::vector<wrxpage::SectionSetup> setups;
+  std::vector<wrxpage::PageLine> lines;
+  wrxpage::PageTable table;
+  try {
+    setups.resize(w->sections.size());
+    for (size_t i = 0; i < w->sections.size(); ++i) {
+      const wrxpage::PageBox box = SectionPageBox(w, int32_t(i));
+      const wrxsect::WrxSectionPage& p = w->sectionPages[i];
+      wrxpage::SectionSetup& s = setups[i];
+      s.printableHeight = box.printableHeight;
+      s.headerHeight = GroupHeight(w, p.hdrFirst, p.hdrLast, PF_HEADER);
+      s.footerHeight = GroupHeight(w, p.ftrFirst, p.ftrLast, PF_FOOTER);
+      // Headers and footers leave at least a line of body.
+      const int32_t oneLine = std::max(1, w->fonts[0].lineHeight);
+      if (s.headerHeight + s.footerHeight > s.printableHeight - oneLine)
+        s.footerHeight = std::max(0, s.printableHeight - oneLine - s.headerHeight),
+        s.headerHeight = std::min(s.headerHeight, std::max(0, s.printableHeight - oneLine));
+      s.continuous = w->sections[i].continuous != 0;
+      s.columns = box.columns;
+    }
+    lines.resize(size_t(w->lineCount));
+    int32_t previousPara = -1;
+    for (int32_t k = 0; k < w->lineCount; ++k) {
+      const WrxLine* l = w->lines[k];
+      wrxpage::PageLine& pl = lines[size_t(k)];
+      pl.height = LayoutLineHeight(w, k);
+      pl.info = l->info ? l->info->flags & 0x33e : 0u;
+      pl.paraFlags = LineParaFlags(w, k);
+      pl.paraFirst = k == 0 || (w->lines[k - 1]->flags & (LF_PARAEND | LF_MARKER)) || l->para != previousPara;
+      pl.cell = l->cell;
+      pl.frame = l->frame;
+      pl.section = SectionOfLine(w, k);
+      previousPara = l->para;
+    }
+    table = wrxpage::LayoutPages(lines, setups, w->resY ? w->resY : 96);
+    std::vector<int32_t> tops(table.entries.size(), 0);
+    w->pageTable = table.entries;
+    w->columnStarts = table.columnStarts;
+    w->pageCount = table.Pages();
+    for (int32_t p = 0; p < w->pageCount; ++p)
+      tops[size_t(p) + 1] = tops[size_t(p)] + SectionPageBox(w, PageSection(w, p)).height;
+    w->pageTops = std::move(tops);
+  } catch (const std::bad_alloc&) {
+    w->pageTable.clear();
+    w->pageTops.clear();
+    w->pageCount = 0;
+    w->layoutRunning = 0;
+    return WrxErrorBox(w, 108, "LayoutPages");
+  }
+  // Each paragraph frame is on the page of its first line.
+  for (int32_t k = 0; k < w->lineCount; ++k) {
+    const int32_t f = w->lines[k]->frame;
+    if (f <= 0 || size_t(f) >= w->frames.size() || (k > 0 && w->lines[k - 1]->frame == f)) continue;
+    const int32_t page = PageOfLine(w, k);
+    memcpy(w->frames[size_t(f)].bytes + 4 * 9, &page, sizeof page);
+  }
+  w->pageTableCapacity = int32_t(w->pageTable.capacity());
+  w->currentPage = PageOfLine(w, w->curLine);
+  w->layoutRunning = 0;
+  w->framesStale = 1;
+  w->laidOutAt = w->modified;
+  return w->currentPage != oldPage || w->staleLine < w->lineCount;
+}
+
+int32_t SumPageHeights(const WrxWindow* w, int32_t first, int32_t count) {
+  if (first < 0 || w->pageCount <= 0 || w->pageTops.size() < size_t(w->pageCount) + 1) return 0;
+  first = std::min(first, w->pageCount - 1);
+  const int32_t end = std::clamp(first + std::max(0, count), first, w->pageCount);
+  return w->pageTops[size_t(end)] - w->pageTops[size_t(first)];
+}
+
+int32_t GetPageWidthPixels(WrxWindow* w) { return SectionPageBox(w, PageSection(w, w->currentPage)).width; }
+
+int Repaginate(WrxWindow* w, int interruptible, int fromPageStart, int32_t limit, int repaint) {
+  if (!w->arg.wordWrap || !w->arg.printView || w->lineCount < 1) return 0;
+  if (interruptible) {
+    if (w->paginatedAt == w->modified && w->staleLine >= w->lineCount - 1 && w->pageCount > 0) return 0;
+    if (w->lineCount < 5000 && PaintBreakOff(w)) return 0;
+  }
+  HCURSOR oldCursor = !interruptible && !(w->flags & 0x200) && w->busyCursor ? SetCursor(w->busyCursor) : nullptr;
+  const int32_t savedModified = w->modified;
+  const int32_t savedLine = w->curLine, savedCol = w->curCol;
+  const long cursorAbs = RowColToAbs(w, w->curLine, w->curCol);
+  // The stretch to rewrap.
+  int32_t line = 0, stop = w->lineCount;
+  if (interruptible) {
+    line = std::max(0, w->staleLine - 1);
+  } else if (fromPageStart && w->pageCount > 0) {
+    int32_t p = PageOfLine(w, w->curLine), q = p + 1;
+    while (p > 0 && w->pageTable[size_t(p)] >= 0) --p;
+    while (q < w->pageCount && w->pageTable[size_t(q)] >= 0) ++q;
+    line = PageFirstLine(w, p);
+    stop = q < w->pageCount ? PageFirstLine(w, q) : w->lineCount;
+  }
+  if (limit > 0) {
+    stop = std::min(stop, limit + 1);
+  } else if (limit < 0 && -int64_t(limit) + 1 < w->pageCount) {
+    stop = std::min(stop, PageFirstLine(w, -limit + 1) + 1);
+  }
+  // Back to the start of the paragraph the stretch begins in.
+  while (line > 0 && !(w->lines[line - 1]->flags & (LF_PARAEND | LF_MARKER))) --line;
+  const int32_t from = line;
+  bool interrupted = false;
+  int32_t chunks = 0;
+  while (line < std::min(stop, w->lineCount)) {
+    if (interruptible) {
+      MSG m;
+      if (w->lineCount >= 5000)
+        while (PeekMessageA(&m, w->hwnd, WM_TIMER, WM_TIMER, PM_REMOVE | PM_NOYIELD)) {}
+      if (chunks > 0 && (w->lineCount >= 5000 ? InputWaits(w) : PaintBreakOff(w) != 0)) {
+        interrupted = true;
+        break;
+      }
+    }
+    const int32_t count = interruptible ? kChunkLines : std::min(stop, w->lineCount) - line;
+    // The text behind the chunk is found again after the chunk was
+    // rewrapped, by its characters: wrapping moves none.
+    const int32_t behind = std::min(line + count, w->lineCount);
+    long chunkChars = 0;
+    for (int32_t k = line; k < behind; ++k) chunkChars += w->lines[k]->length;
+    const bool toEnd = behind >= w->lineCount;
+    // The wrapper's range always reaches the cursor: it stands in the chunk meanwhile.
+    w->curLine = line, w->curCol = 0;
+    w->wrapLevel = 3;
+    WordWrap(w, line, count);
+    ++chunks;
+    g_wrxPaginateHooks.chunkDone(w, line);
+    if (toEnd) {
+      line = w->lineCount;
+      break;
+    }
+    int32_t next = line;
+    for (long passed = 0; next < w->lineCount && passed + w->lines[next]->length <= chunkChars;)
+      passed += w->lines[next++]->length;
+    if (next >= w->lineCount) {
+      line = w->lineCount;
+      break;
+    }
+    while (next > 0 && !(w->lines[next - 1]->flags & (LF_PARAEND | LF_MARKER))) --next;
+    line = std::max(next, line + 1);
+  }
+  // The cursor goes back to its character.
+  if (cursorAbs >= 0) {
+    AbsToRowCol(w, cursorAbs, &w->curLine, &w->curCol);
+  } else {
+    w->curLine = std::clamp(savedLine, 0, w->lineCount - 1), w->curCol = savedCol;
+  }
+  w->curLine = std::clamp(w->curLine, 0, w->lineCount - 1);
+  w->firstLine = std::clamp(w->firstLine, 0, w->lineCount - 1);
+  RecalcSections(w);
+  const int changed = LayoutPages(w);
+  // The lines up to where wrapping stopped are current, when the stretch
+  // began at or above the first stale line.
+  if (from <= w->staleLine) {
+    if (!interrupted && line >= w->lineCount) {
+      w->modified = savedModified;  // rewrapping is no modification
+      w->paginatedAt = w->modified;
+      w->staleLine = w->lineCount;
+    } else {
+      w->staleLine = std::max(w->staleLine, line);
+    }
+  }
+  if (oldCursor) SetCursor(oldCursor);
+  if (repaint && (!interruptible || changed)) PaintWrx(w);
+  return 1;
+}
 
 int InsertObjectChar(WrxWindow* w, int fontId, int repaint) {
   if (fontId <= 0 || fontId >= w->fontCount || !w->fonts[fontId].inUse ||
@@ -39,7 +300,11 @@ int WrxRepaginate(HWND hwnd, int repaint) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return 0;
   if (!w->arg.wordWrap) return 0;
-  const int ok = WordWrap(w, 0, w->lineCount);
-  if (repaint) PaintWrx(w);
-  return w->arg.printView ? 1 : ok;
+  if (!w->arg.printView) {
+    const int ok = WordWrap(w, 0, w->lineCount);
+    if (repaint) PaintWrx(w);
+    return ok;
+  }
+  Repaginate(w, 0, 0, 0, repaint);
+  return 1;
 }

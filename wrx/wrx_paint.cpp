@@ -238,8 +238,8 @@ int SetScrollBarPos(WrxWindow* w) {
   if (w->arg.vScroll) {
     int32_t pos = 0;
     if (w->arg.pageMode) {
-      int32_t total = 0;
-      for (int32_t f = 0; f < w->textFrameCount; ++f)
+      int32_t total = SumPageHeights(w, 0, w->pageCount);
+      for (int32_t f = 0; f < w->textFrameCount && total == 0; ++f)
         total = std::max(total, FrameTop(w->textFrames[f]) + w->textFrames[f].screenHeight);
       pos = total > 0 ? int32_t(std::min<int64_t>(100, int64_t(w->vScrollPos) * 100 / total)) : 0;
     } else if (w->lineCount > 1) {

@@ -365,8 +365,12 @@ void OnChar(WrxWindow* w, WPARAM wp) {
 }
 
 // Ticks that piled up while the window was busy count as one.
+// The pagination timer lays out the pages a piece at a time while nothing
+// else waits for the window.
 void OnTimer(WrxWindow* w) {
   MSG pending;
+  while (PeekMessageA(&pending, w->hwnd, WM_TIMER, WM_TIMER, PM_REMOVE)) {}
+  if (!PeekMessageA(&pending, w->hwnd, 0, 0, PM_NOREMOVE | PM_NOYIELD)) Repaginate(w, 1, 0, 0, 1);
   while (PeekMessageA(&pending, w->hwnd, WM_TIMER, WM_TIMER, PM_REMOVE)) {}
 }
 

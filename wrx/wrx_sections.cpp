@@ -65,9 +65,9 @@ bool HasGroup(const WrxWindow* w, int section, int kind) {
   return kind == 256 ? p.hdrFirst >= 0 : p.ftrFirst >= 0;
 }
 
-void Repaginate(WrxWindow* w) {
-  if (w->lineCount < 5000) WrxRepaginate(w->hwnd, 0);
-}
+// Paragraph and section changes lay out the pages between the hard breaks
+// around the cursor again.
+void RepaginateAround(WrxWindow* w) { Repaginate(w, 0, 1, 0, 0); }
 
 // Deletes lines [first, first + count) and keeps the cursor and a block on
 // the text they pointed at.
@@ -161,7 +161,7 @@ int ToggleHdrFtrView(WrxWindow* w) {
   }
   if (changed) {
     RecalcSections(w);
-    Repaginate(w);
+    RepaginateAround(w);
   }
   PaintWrx(w);
   return 1;
@@ -286,7 +286,7 @@ int FixHdrFtrPlacement(WrxWindow* w, int repaint) {
   }
   if (moved) {
     RecalcSections(w);
-    Repaginate(w);
+    RepaginateAround(w);
   }
   w->sectionsStale = 0;
   if (repaint) PaintWrx(w);

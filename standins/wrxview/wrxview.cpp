@@ -3,14 +3,17 @@
 // client area, read-only with the message view's keys unless "--edit". A
 // document read from RTF is saved as RTF. "--pair" shows a second, empty
 // control beside the first for copying between them, laid out as pages;
-// "--picture" inserts a picture file at the start of the document.
-//   wrxview [--edit] [--nowrap] [--pair] [--picture file] [--size WxH] file
+// "--picture" inserts a picture file at the start of the document;
+// "--print" lays the document out for the paper, so that page mode shows it
+// as pages.
+//   wrxview [--edit] [--nowrap] [--print] [--pair] [--picture file] [--size WxH] file
 // A test drives find and replace by WM_COPYDATA to the frame: dwData is the
 // control's id times 256 plus 'F' (find the text forward) or 'R' (replace,
 // asking: the data holds the text, the replacement and the answers, each
 // ended by a zero). The control's questions are answered from those answers
 // (Y, N or C; OK for a notice), never by a box on the screen; the result is
 // the number of questions asked times 65536 plus what the call returned.
+// 'P' answers the page count times 65536 plus the cursor's page (from 1).
 #include "wrx/wrx.h"
 
 #include <cstdio>
@@ -48,6 +51,11 @@ LRESULT Drive(const COPYDATASTRUCT* data) {
   const WrxMessageBoxProc old = g_wrxHooks.messageBox;
   g_wrxHooks.messageBox = AnswerFromScript;
   int result = 0;
+  if ((data->dwData & 0xFF) == 'P') {
+    WrxFieldRec field{};
+    if (!GetWrxField(control, &field)) return 0;
+    return LRESULT(field.pageCount) * 65536 + field.currentPage;
+  }
   switch (data->dwData & 0xFF) {
     case 'F': result = SearchParam(control, find, 'E', 0); break;
     case 'R': result = with < end ? ReplaceParam(control, find, with, 1, 0) : 0; break;
@@ -93,7 +101,7 @@ int Fail(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool edit = false, wrap = true, pair = false;
+  bool edit = false, wrap = true, pair = false, print = false;
   int width = 640, height = 480;
   const char* file = nullptr;
   const char* picture = nullptr;
@@ -104,6 +112,8 @@ int main(int argc, char** argv) {
       pair = true;
     else if (!strcmp(argv[i], "--picture") && i + 1 < argc)
       picture = argv[++i];
+    else if (!strcmp(argv[i], "--print"))
+      print = true;
     else if (!strcmp(argv[i], "--nowrap"))
       wrap = false;
     else if (!strcmp(argv[i], "--size") && i + 1 < argc)
@@ -111,7 +121,7 @@ int main(int argc, char** argv) {
     else
       file = argv[i];
   }
-  if (!file) return Fail("usage: wrxview [--edit] [--nowrap] [--pair] [--picture file] [--size WxH] file");
+  if (!file) return Fail("usage: wrxview [--edit] [--nowrap] [--print] [--pair] [--picture file] [--size WxH] file");
   HINSTANCE instance = GetModuleHandleA(nullptr);
   if (!RegisterWrxClass(instance)) return Fail("cannot register the control");
   WNDCLASSA wc{};
@@ -139,6 +149,10 @@ int main(int argc, char** argv) {
   a.instance = instance;
   a.parent = frame;
   a.style = WS_CHILD | WS_VSCROLL | WRX_VSCROLL | (wrap ? uint32_t{WRX_WORDWRAP} : 0u) | (edit ? 0u : uint32_t{WRX_READONLY});
+  if (print && wrap) {
+    a.printView = 1;
+    a.style |= WRX_PRINTVIEW;
+  }
   strcpy(a.typeface, "Arial");
   a.pointSize = 12;
   g_control = CreateWrxWindow(&a);

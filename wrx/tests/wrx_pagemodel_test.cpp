@@ -245,3 +245,48 @@ TEST(PageModel, BalanceColumnsReportsTheLastLinePlaced) {
   EXPECT_EQ(fits.lastPlaced, -1);
   EXPECT_EQ(fits.starts, (std::vector<int32_t>{3, 6, 9}));
 }
+
+// Page boxes from section records that documents bring: sizes at 96 pixels
+// an inch; margins that would leave less than an inch are cut, columns never
+// divide by zero or come out narrower than a pixel.
+TEST(PageModel, MeasurePageKeepsAnInchAndAColumn) {
+  struct Case {
+    const char* name;
+    float height, width, top, bottom, left, right;
+    int32_t columns;
+    float space;
+    PageBox want;  // height, width, top, left, printableHeight, textWidth, columns, columnWidth, columnSpace
+  } cases[] = {
+      {"Letter, inch margins", 11, 8.5f, 1, 1, 1.25f, 1.25f, 1, 0, {1056, 816, 96, 120, 864, 576, 1, 576, 0}},
+      {"two columns", 11, 8.5f, 1, 1, 1, 1, 2, 0.5f, {1056, 816, 96, 96, 864, 624, 2, 288, 48}},
+      {"0 columns count as 1", 11, 8.5f, 1, 1, 1, 1, 0, 0.5f, {1056, 816, 96, 96, 864, 624, 1, 624, 48}},
+      {"negative columns", 11, 8.5f, 1, 1, 1, 1, -3, 0, {1056, 816, 96, 96, 864, 624, 1, 624, 0}},
+      {"space wider than the text", 11, 8.5f, 1, 1, 1, 1, 3, 20, {1056, 816, 96, 96, 864, 624, 3, 1, 624}},
+      {"margins over the page", 11, 8.5f, 8, 8, 5, 5, 1, 0, {1056, 816, 480, 360, 96, 96, 1, 96, 0}},
+      {"negative margins", 11, 8.5f, -1, -1, -2, 0, 1, 0, {1056, 816, 0, 0, 1056, 816, 1, 816, 0}},
+      {"no paper", 0, 0, 1, 1, 1, 1, 1, 0, {1, 1, 0, 0, 1, 1, 1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    const PageBox b = MeasurePage(c.height, c.width, c.top, c.bottom, c.left, c.right, c.columns, c.space, 96, 96);
+    EXPECT_EQ(b.height, c.want.height) << c.name;
+    EXPECT_EQ(b.width, c.want.width) << c.name;
+    EXPECT_EQ(b.top, c.want.top) << c.name;
+    EXPECT_EQ(b.left, c.want.left) << c.name;
+    EXPECT_EQ(b.printableHeight, c.want.printableHeight) << c.name;
+    EXPECT_EQ(b.textWidth, c.want.textWidth) << c.name;
+    EXPECT_EQ(b.columns, c.want.columns) << c.name;
+    EXPECT_EQ(b.columnWidth, c.want.columnWidth) << c.name;
+    EXPECT_EQ(b.columnSpace, c.want.columnSpace) << c.name;
+  }
+  // A printable height below one line still takes one line.
+  EXPECT_EQ(MeasurePage(11, 8.5f, 5, 5.9f, 1, 1, 1, 0, 96, 96, 120).printableHeight, 120);
+}
+
+TEST(PageModel, PageAtYTakesThePageThatHoldsY) {
+  const std::vector<int32_t> tops{0, 1056, 2112, 3168};
+  struct Case {
+    int32_t y, page;
+  } cases[] = {{-5, 0}, {0, 0}, {1055, 0}, {1056, 1}, {2500, 2}, {3168, 3}, {99999, 3}};
+  for (const Case& c : cases) EXPECT_EQ(PageAtY(tops, c.y), c.page) << c.y;
+  EXPECT_EQ(PageAtY({}, 10), 0);
+}

@@ -68,6 +68,17 @@ class WrxPageViewTest : public WrxHostTest {
     w->textFrameCount = f + 1;
     return f;
   }
+  // Lays the pages out: pages an inch high (the margins are cut to leave
+  // one) holding lines of `height`, with hard page breaks after `breaks`.
+  static void LayOutInchPages(WrxWindow* w, int32_t height, std::vector<int32_t> breaks = {}) {
+    w->sections[0].topMargin = w->sections[0].bottomMargin = 5;
+    for (int32_t line = 0; line < w->lineCount; ++line) w->lines[line]->height = height;
+    for (int32_t line : breaks) {
+      ASSERT_EQ(AllocLineInfo(w, line), 1);
+      w->lines[line]->info->flags |= LI_PAGEBREAK;
+    }
+    LayoutPages(w);
+  }
   static void SetParaFrameWord(WrxWindow* w, int32_t frame, int word, int32_t value) {
     memcpy(w->frames[size_t(frame)].bytes + 4 * word, &value, 4);
   }
@@ -78,10 +89,10 @@ class WrxPageViewTest : public WrxHostTest {
 TEST_F(WrxPageViewTest, LinesFindTheirPagesInThePageTable) {
   WrxWindow* w = Window(Numbered(20));
   EXPECT_EQ(GetLinePage(w, 7), 0) << "before pagination everything is page 0";
-  // Pages start at 0, 5, 10 (after a hard break on line 9) and 15.
-  const int32_t table[] = {0, 5, ~9, 15};
-  ASSERT_EQ(SetPageTable(w, table, 4), 1);
-  EXPECT_EQ(w->pageTable.back(), 20) << "the entry behind the last page holds the line count";
+  // Pages of five lines start at 0, 5, 10 (after a hard break on line 9) and 15.
+  LayOutInchPages(w, 19, {9});
+  EXPECT_EQ(w->pageTable, (std::vector<int32_t>{0, 5, ~9, 15, 20}))
+      << "the entry behind the last page holds the line count";
   struct Case {
     int32_t line, page;
   } cases[] = {{0, 0}, {4, 0}, {5, 1}, {9, 1}, {10, 2}, {14, 2}, {15, 3}, {19, 3}, {25, 3}, {-3, 0}};
@@ -97,14 +108,6 @@ TEST_F(WrxPageViewTest, LinesFindTheirPagesInThePageTable) {
     w->curLine = n.cursor;
     EXPECT_EQ(GetPageLineNumber(w), n.number) << "cursor on line " << n.cursor;
   }
-  // Tables that do not describe pages are refused and the old one stays.
-  const int32_t notFromZero[] = {3, 8};
-  const int32_t backwards[] = {0, 8, 4};
-  const int32_t beyond[] = {0, 20};
-  EXPECT_EQ(SetPageTable(w, notFromZero, 2), 0);
-  EXPECT_EQ(SetPageTable(w, backwards, 3), 0);
-  EXPECT_EQ(SetPageTable(w, beyond, 2), 0);
-  EXPECT_EQ(SetPageTable(w, table, 0), 0);
   EXPECT_EQ(w->pageCount, 4);
   EXPECT_EQ(GetLinePage(w, 12), 2);
 }
@@ -121,8 +124,8 @@ TEST_F(WrxPageViewTest, HeaderAndFooterEditingKeepsThePageAndCountsItsOwnLines) 
   MarkDelimiter(w, 3, LI_HEADER);
   MarkDelimiter(w, 4, LI_FOOTER);
   MarkDelimiter(w, 6, LI_FOOTER);
-  const int32_t table[] = {0, 12};
-  ASSERT_EQ(SetPageTable(w, table, 2), 1);
+  LayOutInchPages(w, 19);  // five body lines a page
+  ASSERT_EQ(PageFirstLine(w, 1), 12);
   // The view shows page 1 only: its header frame and its body.
   AddTextFrame(w, 1, 2, 0, 0, 200, 40);
   AddTextFrame(w, 12, 19, 0, 40, 200, 160);
@@ -161,9 +164,8 @@ TEST_F(WrxPageViewTest, EachPageOnViewGivesItsOwnHeaderFrame) {
   for (int32_t line = 0; line <= 2; ++line) w->lines[line]->para = header;
   MarkDelimiter(w, 0, LI_HEADER);
   MarkDelimiter(w, 2, LI_HEADER);
-  const int32_t table[] = {0, 8};
-  ASSERT_EQ(SetPageTable(w, table, 2), 1);
-  for (int32_t line = 0; line < 13; ++line) w->lines[line]->height = 20;
+  LayOutInchPages(w, 19);  // five body lines a page
+  ASSERT_EQ(w->pageTable, (std::vector<int32_t>{0, 8, 13}));
   const int32_t header0 = AddTextFrame(w, 1, 1, 0, 0, 200, 30);
   const int32_t body0 = AddTextFrame(w, 3, 7, 0, 30, 200, 200);
   const int32_t header1 = AddTextFrame(w, 1, 1, 0, 300, 200, 30);
@@ -228,8 +230,8 @@ TEST_F(WrxPageViewTest, FrameSlotsGrowBy20ThenBy50AndKeepWhatTheyHold) {
 
 TEST_F(WrxPageViewTest, FramesCutAGapIntoTheLinesBesideThem) {
   WrxWindow* w = PrintWindow("text\r\n");
-  const int32_t table[] = {0};
-  ASSERT_EQ(SetPageTable(w, table, 1), 1);
+  LayoutPages(w);
+  ASSERT_EQ(w->pageCount, 1);
   const int32_t frame = GetParaFrameSlot(w);
   ASSERT_GT(frame, 0);
   auto place = [&](int32_t x, int32_t width, int32_t y, int32_t height, int32_t flags, int32_t page, int32_t distance) {
@@ -293,8 +295,8 @@ TEST_F(WrxPageViewTest, WrappedTextFlowsAroundAFrameAndBelowOneThatFillsTheWidth
   const std::string text = "aaaa bbbb cccc dddd eeee ffff gggg hhhh\r\n";
   WrxWindow* w = PrintWindow(text);
   w->arg.pageViewOption = 1;  // lines as wide as the window: 200 pixels
-  const int32_t table[] = {0};
-  ASSERT_EQ(SetPageTable(w, table, 1), 1);
+  LayoutPages(w);
+  ASSERT_EQ(w->pageCount, 1);
   const int32_t frame = GetParaFrameSlot(w);
   SetParaFrameWord(w, frame, 0, 1);
   SetParaFrameWord(w, frame, 1, 1275);  // 85 pixels from the margin
@@ -319,7 +321,8 @@ TEST_F(WrxPageViewTest, WrappedTextFlowsAroundAFrameAndBelowOneThatFillsTheWidth
   // A frame across the whole width: an empty line as high as the frame, then the text.
   WrxWindow* v = PrintWindow(text);
   v->arg.pageViewOption = 1;
-  ASSERT_EQ(SetPageTable(v, table, 1), 1);
+  LayoutPages(v);
+  ASSERT_EQ(v->pageCount, 1);
   const int32_t wide = GetParaFrameSlot(v);
   SetParaFrameWord(v, wide, 0, 1);
   SetParaFrameWord(v, wide, 4, 3000);  // 200 pixels
@@ -485,40 +488,4 @@ TEST_F(WrxPageViewTest, PrinterMetricLinesStoreTheirHeightsInDevicePixels) {
   for (int32_t line = 0; line < plain->lineCount; ++line) plain->lines[line]->height = 7;
   ASSERT_EQ(WrxRewrap(plain->hwnd), 1);
   EXPECT_EQ(plain->lines[0]->height, 7);
-}
-
-// Until pages are laid out, page mode shows one frame of the lines around
-// the cursor, placed where those lines stand; a layout's own frames are kept.
-TEST_F(WrxPageViewTest, WithoutPagesPageModeShowsTheLinesAroundTheCursorAsOneFrame) {
-  WrxWindow* w = PrintWindow(Numbered(1000));
-  WrxRewrap(w->hwnd);
-  w->arg.pageMode = 1;
-  for (int32_t k = 0; k < w->lineCount; ++k) w->lines[k]->height = 20;  // printer rows of 20 pixels
-  struct Case {
-    int32_t cursor, first, last;
-  } cases[] = {{0, 0, 599}, {500, 200, 799}, {w->lineCount - 1, w->lineCount - 600, w->lineCount - 1}};
-  for (const Case& c : cases) {
-    w->curLine = c.cursor;
-    ASSERT_EQ(LayOutStandInFrames(w), 1) << c.cursor;
-    ASSERT_EQ(w->textFrameCount, 1);
-    const WrxTextFrame& f = w->textFrames[0];
-    EXPECT_EQ(f.firstLine, c.first) << c.cursor;
-    EXPECT_EQ(f.lastLine, c.last) << c.cursor;
-    EXPECT_EQ(FrameTop(f), w->textRect.top + c.first * 20) << "where its first line stands";
-    EXPECT_EQ(GetLineFrameId(w, c.cursor), 0);
-    EXPECT_EQ(CalcLineY(w, c.cursor), w->textRect.top + c.cursor * 20);
-  }
-  // Pages laid out, or frames set by other means: nothing is changed.
-  const int32_t table[] = {0};
-  ASSERT_EQ(SetPageTable(w, table, 1), 1);
-  EXPECT_EQ(LayOutStandInFrames(w), 0);
-  WrxWindow* v = PrintWindow("a\r\nb\r\n");
-  v->arg.pageMode = 1;
-  ASSERT_EQ(InitFrameSlot(v, 0), 1);
-  v->textFrames[0].firstLine = 1, v->textFrames[0].lastLine = 1;
-  v->textFrameCount = 1;
-  EXPECT_EQ(LayOutStandInFrames(v), 0);
-  EXPECT_EQ(v->textFrames[0].firstLine, 1);
-  v->arg.pageMode = 0;
-  EXPECT_EQ(LayOutStandInFrames(v), 0) << "not in page mode";
 }

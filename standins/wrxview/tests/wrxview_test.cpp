@@ -335,4 +335,59 @@ TEST(WrxViewTest, PairCopiesAFormattedParagraphWithItsPictureToTheOtherControl) 
   DeleteFileA(file.c_str());
 }
 
+// A long document with a running header (blue) and footer (red), opened for
+// editing laid out for the paper: page mode (674) shows it as pages, Page
+// Down (601) moves the cursor onto the next page, and the thumb shows the
+// foot of page 1 above the head of page 2.
+TEST(WrxViewTest, PageModeShowsPagesWithTheirHeadersAndFooters) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string file = std::string(temp) + "wrxpages_" + std::to_string(GetCurrentProcessId()) + ".rtf";
+  std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue160;\\red160\\green0\\blue0;}"
+      "\\margt720\\margb720"
+      "{\\header\\pard\\cf1\\fs28\\b Running header of every page\\par}"
+      "{\\footer\\pard\\cf2\\fs28\\b Running footer of every page\\par}";
+  for (int i = 1; i <= 120; ++i)
+    rtf += "\\pard\\plain\\fs24 Paragraph " + std::to_string(i) + " of the body text.\\par";
+  rtf += "}";
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs(rtf.c_str(), f);
+  fclose(f);
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x520 \"" + file + "\"", 700, 520);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  auto pages = [frame]() { return Drive(frame, 1, 'P', "?"); };
+  SendMessageA(control, WM_COMMAND, 674, 0);
+  const LRESULT first = pages();
+  const int count = int(first >> 16);
+  EXPECT_GE(count, 2) << "the document fills more than one page";
+  EXPECT_EQ(first & 0xFFFF, 1) << "the cursor on page 1";
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top};
+  const Pixels top = CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0x0000A0) > 50; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_page1.png"), top));
+  EXPECT_GT(top.Count(all, 0x0000A0), 50) << "page 1's header";
+  // Page Down goes on until the cursor is on page 2.
+  int presses = 0;
+  while ((pages() & 0xFFFF) < 2 && presses < 20) SendMessageA(control, WM_COMMAND, 601, 0), ++presses;
+  EXPECT_EQ(pages() & 0xFFFF, 2) << "Page Down reaches page 2";
+  EXPECT_GE(presses, 1);
+  // The thumb at the foot of page 1: its footer, then page 2's header.
+  SendMessageA(control, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 90 / count), 0);
+  const Pixels joint =
+      CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0xA00000) > 50 && p.Count(all, 0x0000A0) > 50; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_page2.png"), joint));
+  EXPECT_GT(joint.Count(all, 0xA00000), 50) << "page 1's footer";
+  EXPECT_GT(joint.Count(all, 0x0000A0), 50) << "page 2's header";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DeleteFileA(file.c_str());
+}
+
 }  // namespace

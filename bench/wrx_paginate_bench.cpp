@@ -1,0 +1,189 @@
+// Pagination of about 1,000 Letter pages in page mode (two fonts, headings
+// kept with the next paragraph, a header and a footer, a hard page break
+// every 50 pages) in a visible 1000x800 window. In the same run it times:
+// a full repagination (671) beside a whole-document rewrap in the same
+// state; the page layout per page at 100 and at 1,000 pages; the longest
+// stretch between two input tests of the timer's pass after an edit on
+// page 1, beside one 100-line rewrap plus one page layout; and Page Down
+// (601) through every page, first pages beside last ones.
+//   wrx_paginate_bench [pages]
+#include "wrx/wrx.h"
+#include "wrx/wrx_block.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "bench/bench_clock.h"
+
+namespace {
+
+double g_lastChunk = 0, g_longest = 0;
+
+void TimeChunk(WrxWindow*, int32_t) {
+  const double now = Now();
+  if (g_lastChunk > 0) g_longest = std::max(g_longest, now - g_lastChunk);
+  g_lastChunk = now;
+}
+
+// Paragraphs for about `pages` pages of 12-point text.
+std::string Document(int pages) {
+  std::string text;
+  const char* words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
+  for (unsigned k = 0; k < unsigned(pages) * 12; ++k) {
+    if (k % 20 == 0) {
+      text += "Heading " + std::to_string(k / 20) + "\r\n";
+      continue;
+    }
+    for (int n = 0; n < 40; ++n) (text += words[(k + n * 3) % 8]) += ' ';
+    text += "\r\n";
+  }
+  return text;
+}
+
+HWND Open(HINSTANCE instance, const std::string& text) {
+  WrxArgList a{};
+  a.width = 1000, a.height = 800;
+  a.wordWrap = 1;
+  a.printView = 1;
+  a.initialLine = 1;
+  a.inputKind = 'B';
+  a.lineDelimiter = 13;
+  a.saveType = 4;
+  a.instance = instance;
+  a.style = WS_POPUP | WS_VISIBLE | WRX_WORDWRAP | WRX_PRINTVIEW;
+  strcpy(a.typeface, "Arial");
+  a.pointSize = 12;
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  memcpy(GlobalLock(h), text.data(), text.size());
+  GlobalUnlock(h);
+  a.bufferHandle = h;
+  a.bufferSize = int32_t(text.size());
+  HWND hwnd = CreateWrxWindow(&a);
+  if (!hwnd) return nullptr;
+  WrxWindow* w = GetWrxWindow(hwnd);
+  // Every third paragraph in bold Times; headings kept with what follows.
+  const int bold = SetWrxFont(hwnd, -1, 0, "Times New Roman", 14, 2, 0, 0xFFFFFF, 0, 0);
+  wrxfmt::WrxParaRecord heading = w->paras[0];
+  heading.flags |= PF_KEEPNEXT;
+  w->paras.push_back(heading);
+  const int32_t headingPara = int32_t(w->paras.size()) - 1;
+  for (int32_t line = 0; line < w->lineCount; ++line) {
+    if (w->lines[line]->length > 0 && w->lines[line]->text[0] == 'H') w->lines[line]->para = headingPara;
+    if (line % 3) continue;
+    uint8_t* ids = OpenFontCodes(w, line);
+    if (!ids) continue;
+    memset(ids, bold, size_t(w->lines[line]->length));
+    CloseFontCodes(w, line);
+  }
+  // A header and a footer with a line of text each.
+  CreateHdrFtr(w, 256, 0);
+  CreateHdrFtr(w, 512, 0);
+  RecalcSections(w);
+  for (int32_t line : {w->sectionPages[0].hdrFirst + 1, w->sectionPages[0].ftrFirst + 1}) {
+    w->curLine = line, w->curCol = 0;
+    for (char c : std::string("Running text")) SendMessageA(hwnd, WM_CHAR, WPARAM(c), 0);
+  }
+  w->curLine = 0, w->curCol = 0;
+  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  return hwnd;
+}
+
+double TimeLayout(WrxWindow* w, int rounds) {
+  const double t0 = Now();
+  for (int i = 0; i < rounds; ++i) LayoutPages(w);
+  return (Now() - t0) / rounds / std::max(1, w->pageCount);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int pages = argc > 1 ? atoi(argv[1]) : 1000;
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  RegisterWrxClass(instance);
+  SetWrxSharedFlags(WRXF_SILENT);
+  HWND hwnd = Open(instance, Document(pages));
+  if (!hwnd) return fprintf(stderr, "no window\n"), 1;
+  WrxWindow* w = GetWrxWindow(hwnd);
+  // Hard page breaks every 50 pages.
+  for (int32_t p = w->pageCount - 1; p > 0; --p) {
+    if (p % 50) continue;
+    w->curLine = PageFirstLine(w, p), w->curCol = 0;
+    InsertPageBreak(hwnd, 0);
+  }
+  SendMessageA(hwnd, WM_COMMAND, 674, 0);  // page mode
+  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  printf("%d lines, %d pages\n", w->lineCount, w->pageCount);
+
+  // Full repagination beside a whole-document rewrap, unchanged.
+  double t0 = Now();
+  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  const double full = Now() - t0;
+  t0 = Now();
+  WrxRewrap(hwnd);
+  const double rewrap = Now() - t0;
+  printf("unchanged: repaginate %.1f ms, rewrap %.1f ms, ratio %.2f (goal 1.5)\n", full * 1e3, rewrap * 1e3,
+         full / rewrap);
+  // After a margin change that rewraps every line.
+  w->sections[0].leftMargin += 0.25f;
+  t0 = Now();
+  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  const double fullMargin = Now() - t0;
+  w->sections[0].leftMargin -= 0.25f;
+  t0 = Now();
+  WrxRewrap(hwnd);
+  const double rewrapMargin = Now() - t0;
+  printf("margin change: repaginate %.1f ms, rewrap %.1f ms, ratio %.2f (goal 1.5)\n", fullMargin * 1e3,
+         rewrapMargin * 1e3, fullMargin / rewrapMargin);
+  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+
+  // The page layout per page at 1,000 pages and at 100.
+  const double perPageLarge = TimeLayout(w, 5);
+  HWND small = Open(instance, Document(std::max(1, pages / 10)));
+  const double perPageSmall = TimeLayout(GetWrxWindow(small), 20);
+  printf("layout per page: %d pages %.2f us, %d pages %.2f us, ratio %.2f (goal 1.2)\n", w->pageCount,
+         perPageLarge * 1e6, GetWrxWindow(small)->pageCount, perPageSmall * 1e6, perPageLarge / perPageSmall);
+  DestroyWindow(small);
+
+  // The timer's pass after an edit on page 1: the longest stretch between
+  // two input tests beside one 100-line rewrap plus one layout.
+  w->curLine = 60, w->curCol = 0;
+  SendMessageA(hwnd, WM_CHAR, 'x', 0);
+  g_wrxPaginateHooks.chunkDone = TimeChunk;
+  g_lastChunk = Now();
+  int passes = 0;
+  while (Repaginate(w, 1, 0, 0, 0) && passes < 100000) ++passes;
+  g_wrxPaginateHooks.chunkDone = [](WrxWindow*, int32_t) {};
+  t0 = Now();
+  w->curLine = 200, w->curCol = 0;
+  WordWrap(w, 200, 100);
+  LayoutPages(w);
+  const double step = Now() - t0;
+  printf("timer pass: longest stretch %.1f ms, one 100-line rewrap + layout %.1f ms, ratio %.2f (goal 1.5)\n",
+         g_longest * 1e3, step * 1e3, g_longest / step);
+
+  // Page Down through every page.
+  SendMessageA(hwnd, WM_COMMAND, 612, 0);
+  WrxRefreshWindow(hwnd, 1);
+  std::vector<double> times;
+  int presses = 0;
+  while (w->vScrollPos < SumPageHeights(w, 0, w->pageCount) - w->textHeight && presses < pages * 4) {
+    t0 = Now();
+    SendMessageA(hwnd, WM_COMMAND, 601, 0);
+    UpdateWindow(hwnd);
+    times.push_back(Now() - t0);
+    ++presses;
+  }
+  const size_t n = std::min<size_t>(20, times.size() / 2);
+  double first = 0, last = 0, total = 0;
+  for (size_t i = 0; i < n; ++i) first += times[i], last += times[times.size() - 1 - i];
+  for (double t : times) total += t;
+  printf("page down: %d presses, %.2f ms each; first %zu %.2f ms, last %zu %.2f ms each\n", presses,
+         total / std::max(1, presses) * 1e3, n, first / std::max<size_t>(1, n) * 1e3, n,
+         last / std::max<size_t>(1, n) * 1e3);
+  SetWrxModify(hwnd, 0);
+  DestroyWindow(hwnd);
+  return 0;
+}

@@ -1,0 +1,468 @@
+// Pagination of real windows: every character 10 pixels wide and 20 high,
+// 96 pixels per inch, Letter pages with inch margins at top and bottom, so
+// that a page holds 43 lines of body (864 pixels).
+#include "wrx/tests/wrx_test_host.h"
+#include "wrx/wrx_block.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace wrxtest;
+
+namespace {
+
+constexpr int32_t kLine = 20;
+constexpr int32_t kPerPage = 864 / kLine;  // 43
+
+class WrxPaginateTest : public WrxHostTest {
+ protected:
+  void TearDown() override {
+    g_wrxPaginateHooks = saved_;
+    WrxHostTest::TearDown();
+  }
+  // A print-view window laid out with the pinned font.
+  WrxWindow* PrintWindow(const std::string& text) {
+    WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+    a.printView = 1;
+    SetArgsText(a, text);
+    HWND hwnd = CreateWrxWindow(&a);
+    windows_.push_back(hwnd);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    for (int c = 0; c < 256; ++c) w->fonts[0].widths[c] = 10;
+    w->fonts[0].lineHeight = kLine;
+    w->fonts[0].baseLine = 16;
+    w->fonts[0].extLeading = 0;
+    w->resX = w->resY = w->prnResX = w->prnResY = 96;
+    w->textRect = RECT{0, 0, 400, 300};
+    w->textWidth = 400, w->textHeight = 300;
+    w->linesPerWindow = 15;
+    w->sections[0].topMargin = w->sections[0].bottomMargin = 1.0f;
+    Repaginate(w, 0, 0, 0, 0);
+    return w;
+  }
+  static std::string Numbered(int lines) {
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += "line " + std::to_string(i) + "\r\n";
+    return text;
+  }
+  // Each page's first line as the layout says.
+  static std::vector<int32_t> FirstLines(const WrxWindow* w) {
+    std::vector<int32_t> out;
+    for (int32_t p = 0; p < w->pageCount; ++p) out.push_back(PageFirstLine(w, p));
+    return out;
+  }
+  // What the pinned heights give: a new page every 43 body lines.
+  static std::vector<int32_t> Expected(WrxWindow* w) {
+    std::vector<int32_t> out{0};
+    int32_t y = 0;
+    for (int32_t k = 0; k < w->lineCount; ++k) {
+      const int32_t h = GetLineHeight(w, k);
+      if (y + h > kPerPage * kLine && y > 0) out.push_back(k), y = 0;
+      y += h;
+    }
+    return out;
+  }
+  static bool PageModeOn(WrxWindow* w) {
+    SendMessageA(w->hwnd, WM_COMMAND, 674, 0);
+    return w->arg.pageMode != 0;
+  }
+  // Runs the timer's passes until pagination is complete; how many it took.
+  static int RunTimer(WrxWindow* w) {
+    int passes = 0;
+    while (passes < 10000 && Repaginate(w, 1, 0, 0, 0)) ++passes;
+    return passes;
+  }
+  WrxPaginateHooks saved_ = g_wrxPaginateHooks;
+};
+
+int g_chunks = 0;
+HWND g_typeInto = nullptr;
+
+// The user types while the pass runs: a key arrives after the second chunk.
+void TypeDuringPass(WrxWindow*, int32_t) {
+  if (++g_chunks == 2) PostMessageA(g_typeInto, WM_CHAR, 'x', 0);
+}
+
+}  // namespace
+
+TEST_F(WrxPaginateTest, PageCountsAndFirstLinesFollowTheLineHeights) {
+  for (int pages : {1, 2, 50}) {
+    WrxWindow* w = PrintWindow(Numbered(pages * kPerPage - 3));
+    for (int32_t k = 0; k < w->lineCount; ++k)
+      ASSERT_EQ(w->lines[k]->height, kLine) << k << " para " << w->lines[k]->para << " len " << w->lines[k]->length;
+    EXPECT_EQ(w->pageCount, pages) << pages;
+    EXPECT_EQ(FirstLines(w), Expected(w)) << pages;
+    EXPECT_EQ(w->pageTable.back(), w->lineCount) << "the closing entry holds the line count";
+    // Lines typed on page 1 push every page down; the pass after the
+    // command finds the same pages as a full repagination (671).
+    w->curLine = 1, w->curCol = 0;
+    for (int i = 0; i < 5; ++i) SendMessageA(w->hwnd, WM_CHAR, 13, 0);
+    EXPECT_EQ(FirstLines(w), Expected(w)) << pages << " after typing";
+    const std::vector<int32_t> incremental = w->pageTable;
+    SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+    EXPECT_EQ(w->pageTable, incremental) << pages;
+  }
+}
+
+TEST_F(WrxPaginateTest, AThousandPagesLayOutAndTheThumbTakesThePageThatHoldsIt) {
+  WrxWindow* w = PrintWindow(Numbered(1000 * kPerPage - 3));
+  ASSERT_EQ(w->pageCount, 1000);
+  EXPECT_EQ(FirstLines(w), Expected(w));
+  // An edit on page 1 leaves the rest to the timer; its passes end with the
+  // table a full pass makes.
+  w->curLine = 1, w->curCol = 0;
+  SendMessageA(w->hwnd, WM_CHAR, 13, 0);
+  EXPECT_NE(w->paginationTimer, 0u) << "5000 lines and more paginate from the timer";
+  EXPECT_GT(RunTimer(w), 0);
+  EXPECT_EQ(FirstLines(w), Expected(w));
+  const std::vector<int32_t> incremental = w->pageTable;
+  SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+  EXPECT_EQ(w->pageTable, incremental);
+
+  ASSERT_TRUE(PageModeOn(w));
+  struct Thumb {
+    int percent, page;
+  } thumbs[] = {{0, 0}, {50, 500}, {100, 999}};
+  for (const Thumb& t : thumbs) {
+    SendMessageA(w->hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, t.percent), 0);
+    EXPECT_EQ(w->currentPage, t.page) << t.percent << "%";
+    EXPECT_EQ(PageOfLine(w, w->curLine), t.page) << t.percent << "%";
+  }
+  SendMessageA(w->hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+  EXPECT_EQ(w->vScrollPos, 0);
+  EXPECT_EQ(w->curLine, 0);
+}
+
+TEST_F(WrxPaginateTest, HardBreaksAndKeepRulesInARealDocument) {
+  {
+    WrxWindow* w = PrintWindow("");
+    EXPECT_EQ(w->pageCount, 1) << "empty document";
+  }
+  {
+    WrxWindow* w = PrintWindow(Numbered(10));
+    w->curLine = 5, w->curCol = 0;
+    ASSERT_EQ(InsertPageBreak(w->hwnd, 0), 1);
+    SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+    ASSERT_EQ(w->pageCount, 2) << "page break ending page 1";
+    EXPECT_LT(w->pageTable[1], 0) << "a page after a hard break";
+    EXPECT_EQ(PageFirstLine(w, 1), ~w->pageTable[1] + 1);
+    EXPECT_EQ(w->lines[PageFirstLine(w, 1) - 1]->info->flags & LI_PAGEBREAK, uint32_t{LI_PAGEBREAK});
+  }
+  {
+    // A heading kept with the next paragraph moves with it to page 2.
+    WrxWindow* w = PrintWindow(Numbered(60));
+    wrxfmt::WrxParaRecord p = w->paras[size_t(w->lines[kPerPage - 1]->para)];
+    p.flags |= PF_KEEPNEXT;
+    w->paras.push_back(p);
+    w->lines[kPerPage - 1]->para = int32_t(w->paras.size()) - 1;
+    SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+    EXPECT_EQ(PageFirstLine(w, 1), kPerPage - 1) << "keep-with-next heading moved";
+  }
+  {
+    // One paragraph of 60 wrapped lines kept together cannot move: it
+    // breaks where the page is full.
+    std::string words;
+    for (int i = 0; i < 60 * 8; ++i) words += "word" + std::to_string(i % 10) + "    ";
+    WrxWindow* w = PrintWindow(words);
+    ASSERT_GT(w->lineCount, kPerPage);
+    wrxfmt::WrxParaRecord p = w->paras[size_t(w->lines[0]->para)];
+    p.flags |= PF_KEEP;
+    w->paras.push_back(p);
+    for (int32_t k = 0; k < w->lineCount; ++k) w->lines[k]->para = int32_t(w->paras.size()) - 1;
+    SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+    EXPECT_EQ(PageFirstLine(w, 1), kPerPage) << "keep-together longer than a page";
+  }
+  {
+    // Sections from documents: no columns, a column space wider than the
+    // page, margins past the paper. Pages still come out, each with a line.
+    WrxWindow* w = PrintWindow(Numbered(20));
+    w->sections[0].columns = 0;
+    w->sections[0].columnSpace = 30;
+    w->sections[0].topMargin = w->sections[0].bottomMargin = 9;
+    SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+    EXPECT_GE(w->pageCount, 1);
+    EXPECT_LE(w->pageCount, w->lineCount);
+    EXPECT_EQ(w->pageTable.back(), w->lineCount);
+  }
+  {
+    // An object character needs a picture font: a text font inserts nothing.
+    WrxWindow* w = PrintWindow("abc");
+    const std::string before = LineText(w->hwnd, 0);
+    EXPECT_EQ(WrxInsertObjectId(w->hwnd, 0, 0), 0);
+    EXPECT_EQ(LineText(w->hwnd, 0), before);
+  }
+}
+
+// The timer's pass leaves a key the user typed meanwhile in the queue and
+// stops; the key is handled, and later passes complete the table.
+TEST_F(WrxPaginateTest, ATimerPassGivesWayToTyping) {
+  WrxWindow* w = PrintWindow(Numbered(6000));
+  g_chunks = 0;
+  g_typeInto = w->hwnd;
+  g_wrxPaginateHooks.chunkDone = TypeDuringPass;
+  w->staleLine = 0;
+  ++w->modified;
+  ASSERT_EQ(Repaginate(w, 1, 0, 0, 0), 1);
+  EXPECT_EQ(g_chunks, 2) << "the pass stopped at the key";
+  EXPECT_LT(w->staleLine, w->lineCount - 1) << "the pass did not end";
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, w->hwnd, WM_CHAR, WM_CHAR, PM_REMOVE)) << "the key stays queued";
+  const std::string before = LineText(w->hwnd, w->curLine);
+  DispatchMessageA(&m);
+  EXPECT_EQ(LineText(w->hwnd, w->curLine).size(), before.size() + 1) << "the key was typed";
+  g_wrxPaginateHooks = saved_;
+  EXPECT_GT(RunTimer(w), 0);
+  const std::vector<int32_t> incremental = w->pageTable;
+  EXPECT_EQ(FirstLines(w), Expected(w));
+  SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+  EXPECT_EQ(w->pageTable, incremental);
+}
+
+// Page mode shows pages: each page on view has its header at the top
+// margin, the body under it and the footer at the foot of the printable
+// area; Page Down moves by pages.
+TEST_F(WrxPaginateTest, PagesOnViewHaveTheirHeadersAndFooters) {
+  WrxWindow* w = PrintWindow(Numbered(100));
+  ASSERT_EQ(CreateHdrFtr(w, 256, 0), 1);
+  ASSERT_EQ(CreateHdrFtr(w, 512, 0), 1);
+  RecalcSections(w);
+  const wrxsect::WrxSectionPage& sp = w->sectionPages[0];
+  ASSERT_GE(sp.hdrFirst, 0);
+  ASSERT_GE(sp.ftrFirst, 0);
+  // Each gets a line of text (an empty one takes no room).
+  for (int32_t line : {sp.hdrFirst + 1, sp.ftrFirst + 1}) {
+    w->curLine = line, w->curCol = 0;
+    for (char c : std::string("Running")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
+  }
+  SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+  ASSERT_EQ(GetLineHeight(w, sp.hdrFirst + 1), kLine);
+  // Header and footer take a line each from every page's body.
+  EXPECT_EQ(PageFirstLine(w, 1) - 6, kPerPage - 2);
+  ASSERT_TRUE(PageModeOn(w));
+  const int32_t pageHeight = 1056;
+  for (int page = 0; page < 3; ++page) {
+    w->vScrollPos = page * pageHeight;
+    w->textFrameCount = 0;
+    ASSERT_EQ(CreateFrames(w), 1);
+    int headers = 0, footers = 0, bodies = 0;
+    for (int32_t f = 0; f < w->textFrameCount; ++f) {
+      const WrxTextFrame& fr = w->textFrames[f];
+      if (fr.noText) continue;
+      const int32_t pageTop = PageTopY(w, wrxpage::PageAtY(w->pageTops, FrameTop(fr) - w->textRect.top));
+      if (fr.firstLine > sp.hdrFirst && fr.lastLine < sp.hdrLast) {
+        ++headers;
+        EXPECT_EQ(FrameTop(fr) - pageTop, 96) << "a header at the top margin";
+      } else if (fr.firstLine > sp.ftrFirst && fr.lastLine < sp.ftrLast) {
+        ++footers;
+        EXPECT_EQ(FrameTop(fr) - pageTop, 96 + 864 - kLine) << "a footer at the foot";
+      } else {
+        ++bodies;
+        EXPECT_GE(FrameTop(fr) - pageTop, 96 + kLine) << "the body under the header";
+      }
+    }
+    const int32_t shown = w->lastBuiltPage - w->firstBuiltPage + 1;
+    EXPECT_EQ(headers, shown) << page;
+    EXPECT_EQ(footers, shown) << page;
+    EXPECT_GE(bodies, shown) << page;
+  }
+  // Line down from the last body line of page 1 goes over the footer and the
+  // next header to the first body line of page 2, and the view follows it.
+  w->vScrollPos = 0;
+  CreateFrames(w);
+  w->curLine = PageFirstLine(w, 1) - 1, w->curCol = 0;
+  ASSERT_FALSE(IsHdrFtrLine(w, w->curLine));
+  SendMessageA(w->hwnd, WM_COMMAND, 603, 0);
+  EXPECT_EQ(w->curLine, PageFirstLine(w, 1)) << "line down across a page end";
+  EXPECT_EQ(w->currentPage, 1);
+  const int32_t y = CalcLineY(w, w->curLine);
+  EXPECT_GE(y, w->vScrollPos + w->textRect.top);
+  EXPECT_LE(y + kLine, w->vScrollPos + w->textRect.bottom) << "the line is on view";
+  EXPECT_EQ(y, PageTopY(w, 1) + 96 + kLine) << "under page 2's header";
+  SendMessageA(w->hwnd, WM_COMMAND, 602, 0);
+  EXPECT_EQ(w->curLine, PageFirstLine(w, 1) - 1) << "and back up";
+  // Character right at the end of a header line stays in the header; left
+  // at its start likewise; at the end of the last body line of a page it
+  // goes over the footer and the next header to page 2.
+  const int32_t headerLine = sp.hdrFirst + 1;
+  struct Step {
+    const char* name;
+    int32_t line, col, command, wantLine, wantCol;
+  } steps[] = {
+      {"right at a header's end", headerLine, w->lines[headerLine]->length - 1, 605, headerLine,
+       w->lines[headerLine]->length - 1},
+      {"left at a header's start", headerLine, 0, 604, headerLine, 0},
+      {"right across a page end", PageFirstLine(w, 1) - 1, w->lines[PageFirstLine(w, 1) - 1]->length - 1, 605,
+       PageFirstLine(w, 1), 0},
+      {"left back across it", PageFirstLine(w, 1), 0, 604, PageFirstLine(w, 1) - 1,
+       w->lines[PageFirstLine(w, 1) - 1]->length - 1},
+  };
+  for (const Step& st : steps) {
+    w->hdrFtrEdit = IsHdrFtrLine(w, st.line) ? 1 : 0;
+    w->curLine = st.line, w->curCol = st.col;
+    SendMessageA(w->hwnd, WM_COMMAND, st.command, 0);
+    EXPECT_EQ(w->curLine, st.wantLine) << st.name;
+    EXPECT_EQ(w->curCol, st.wantCol) << st.name;
+  }
+  w->hdrFtrEdit = 0;
+  // Page Down from the top goes down by a window less one and a half lines.
+  SendMessageA(w->hwnd, WM_COMMAND, 612, 0);
+  w->vScrollPos = 0;
+  const int32_t line = w->curLine;
+  SendMessageA(w->hwnd, WM_COMMAND, 601, 0);
+  EXPECT_EQ(w->vScrollPos, w->textHeight - kLine * 3 / 2);
+  EXPECT_GT(w->curLine, line);
+  for (int i = 0; i < 40; ++i) SendMessageA(w->hwnd, WM_COMMAND, 601, 0);
+  EXPECT_EQ(w->currentPage, w->pageCount - 1) << "Page Down reaches the last page";
+  EXPECT_EQ(w->vScrollPos, SumPageHeights(w, 0, w->pageCount) - w->textHeight) << "and stops at its end";
+}
+
+// The page layout's frames are made again for each view; frames set by
+// other means (a table's cells laid out by hand) are kept, and no frames are
+// made outside page mode.
+TEST_F(WrxPaginateTest, FramesOfTheLayoutFollowTheViewAndOthersAreKept) {
+  WrxWindow* w = PrintWindow(Numbered(200));
+  ASSERT_TRUE(PageModeOn(w));
+  struct Case {
+    int32_t scroll, firstPage, lastPage;
+  } cases[] = {{0, 0, 0}, {1000, 0, 1}, {1056 * 2 + 10, 2, 2}, {1056 * 4 - 100, 3, 4}};
+  for (const Case& c : cases) {
+    w->vScrollPos = c.scroll;
+    ASSERT_EQ(CreateFrames(w), 1) << c.scroll;
+    EXPECT_EQ(w->firstBuiltPage, c.firstPage) << c.scroll;
+    EXPECT_EQ(w->lastBuiltPage, c.lastPage) << c.scroll;
+    // The first line of a page on view stands at its page's top margin.
+    const int32_t line = PageFirstLine(w, c.lastPage);
+    EXPECT_EQ(CalcLineY(w, line), PageTopY(w, c.lastPage) + 96) << c.scroll;
+    EXPECT_GE(GetLineFrameId(w, line), 0) << c.scroll;
+  }
+  // A line off the view is measured where its page puts it.
+  EXPECT_EQ(CalcLineY(w, kPerPage * 4 + 3), PageTopY(w, 4) + 96 + 3 * kLine);
+  WrxWindow* v = PrintWindow("a\r\nb\r\n");
+  v->arg.pageMode = 1;
+  ASSERT_EQ(InitFrameSlot(v, 0), 1);
+  v->textFrames[0].firstLine = 1, v->textFrames[0].lastLine = 1;
+  v->textFrameCount = 1;
+  EXPECT_EQ(CreateFrames(v), 0);
+  EXPECT_EQ(v->textFrames[0].firstLine, 1);
+  v->arg.pageMode = 0;
+  v->textFrameCount = 0;
+  EXPECT_EQ(CreateFrames(v), 0) << "not in page mode";
+}
+
+// Frames that cannot be had leave the window open with what was made: each
+// failed attempt is told of once, and frames come back with the memory.
+TEST_F(WrxPaginateTest, AFrameTableThatCannotGrowKeepsTheWindow) {
+  WrxWindow* w = PrintWindow(Numbered(100));
+  ASSERT_TRUE(PageModeOn(w));
+  FreeTextFrames(w);
+  g_errors.clear();
+  WrxFailAllocationsAfter(0);
+  EXPECT_EQ(CreateFrames(w), 1);
+  WrxFailAllocationsAfter(-1);
+  EXPECT_EQ(std::count(g_errors.begin(), g_errors.end(), 108), 1) << "one report for one failure";
+  EXPECT_TRUE(IsWindow(w->hwnd));
+  EXPECT_EQ(w->textFrameCount, 0);
+  ASSERT_EQ(CreateFrames(w), 1);
+  EXPECT_EQ(w->textFrameCount, 2) << "with memory back: the page's paper and its body";
+}
+
+// A two-column section: lines wrap to the column's width, a page holds two
+// columns of 43 lines, and the second column's frame stands beside the
+// first, a column and its space to the right.
+TEST_F(WrxPaginateTest, TwoColumnsStandSideBySideOnEachPage) {
+  WrxWindow* w = PrintWindow(Numbered(150));
+  w->sections[0].columns = 2;
+  w->sections[0].columnSpace = 0.5f;
+  SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+  const wrxpage::PageBox box = SectionPageBox(w, 0);
+  EXPECT_EQ(box.columnWidth, (576 - 48) / 2);
+  EXPECT_EQ(GetLineTextWidth(w, 3), box.columnWidth) << "lines wrap to the column";
+  EXPECT_EQ(FirstLines(w), (std::vector<int32_t>{0, 2 * kPerPage}));
+  EXPECT_EQ(w->columnStarts, (std::vector<int32_t>{kPerPage, 3 * kPerPage}));
+  ASSERT_TRUE(PageModeOn(w));
+  w->vScrollPos = 0;
+  ASSERT_EQ(CreateFrames(w), 1);
+  std::vector<int32_t> lefts, firsts;
+  for (int32_t f = 0; f < w->textFrameCount; ++f)
+    if (!w->textFrames[f].noText)
+      lefts.push_back(FrameLeft(w->textFrames[f])), firsts.push_back(w->textFrames[f].firstLine);
+  EXPECT_EQ(lefts, (std::vector<int32_t>{120, 120 + box.columnWidth + 48}));
+  EXPECT_EQ(firsts, (std::vector<int32_t>{0, kPerPage}));
+  EXPECT_EQ(CalcLineY(w, kPerPage), PageTopY(w, 0) + 96) << "the second column starts at the top";
+}
+
+// A text box (a paragraph frame) on page 2: its lines take no room in the
+// flow, the frame goes on the page of its first line and stands where its
+// record places it, from the margins.
+TEST_F(WrxPaginateTest, AParagraphFrameStandsWhereItIsPlacedOnItsPage) {
+  WrxWindow* w = PrintWindow(Numbered(100));
+  const int32_t frame = GetParaFrameSlot(w);
+  ASSERT_GT(frame, 0);
+  const int32_t words[][2] = {{0, 1}, {1, 1440}, {2, 2880}, {4, 2880}, {7, 720}, {9, -1}};
+  for (const auto& word : words) memcpy(w->frames[size_t(frame)].bytes + 4 * word[0], &word[1], 4);
+  const int32_t first = kPerPage + 7;
+  w->lines[first]->frame = w->lines[first + 1]->frame = frame;
+  LayoutPages(w);
+  EXPECT_EQ(FrameWordValue(w, frame, 9), 1) << "the frame's page";
+  EXPECT_EQ(PageFirstLine(w, 2), 2 * kPerPage + 2) << "its lines take no room in the flow";
+  ASSERT_TRUE(PageModeOn(w));
+  w->vScrollPos = PageTopY(w, 1) - w->textRect.top;
+  ASSERT_EQ(CreateFrames(w), 1);
+  int found = 0;
+  for (int32_t f = 0; f < w->textFrameCount; ++f) {
+    const WrxTextFrame& fr = w->textFrames[f];
+    if (fr.paraFrame != frame) continue;
+    ++found;
+    EXPECT_EQ(fr.firstLine, first);
+    EXPECT_EQ(fr.lastLine, first + 1);
+    EXPECT_EQ(FrameLeft(fr), 120 + 96) << "an inch right of the margin";
+    EXPECT_EQ(FrameTop(fr), PageTopY(w, 1) + 96 + 192) << "two inches below the top margin";
+    EXPECT_EQ(fr.screenWidth, 192);
+  }
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(CalcLineY(w, first + 2), CalcLineY(w, first - 1) + kLine) << "the flow goes on under the line before";
+}
+
+// Laying out the pages between the hard breaks around the cursor leaves an
+// earlier edit still to be rewrapped by the next pass.
+TEST_F(WrxPaginateTest, AStretchAroundTheCursorKeepsAnEarlierEditStale) {
+  WrxWindow* w = PrintWindow(Numbered(40));
+  w->curLine = 20, w->curCol = 0;
+  ASSERT_EQ(InsertPageBreak(w->hwnd, 0), 1);
+  SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+  ASSERT_EQ(w->pageCount, 2);
+  w->staleLine = 5;  // an edit on page 1
+  ++w->modified;
+  w->curLine = 30;
+  ASSERT_EQ(Repaginate(w, 0, 1, 0, 0), 1);
+  EXPECT_EQ(w->staleLine, 5);
+  EXPECT_EQ(Repaginate(w, 1, 0, 0, 0), 1) << "the next pass still has work";
+  EXPECT_EQ(w->staleLine, w->lineCount);
+  EXPECT_EQ(Repaginate(w, 1, 0, 0, 0), 0) << "and then none";
+}
+
+// The horizontal thumb in page mode scrolls over the page's width: 100 %
+// brings the page's right edge to the window's right edge; a page narrower
+// than the window does not scroll.
+TEST_F(WrxPaginateTest, TheHorizontalThumbScrollsOverThePage) {
+  WrxWindow* w = PrintWindow(Numbered(10));
+  ASSERT_TRUE(PageModeOn(w));
+  const int32_t room = GetPageWidthPixels(w) - w->textWidth;
+  ASSERT_EQ(GetPageWidthPixels(w), 816);
+  ASSERT_GT(room, 0);
+  struct Case {
+    int percent, offset;
+  } cases[] = {{100, room}, {50, room / 2}, {0, 0}};
+  for (const Case& c : cases) {
+    SendMessageA(w->hwnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, c.percent), 0);
+    EXPECT_EQ(w->hOffset, c.offset) << c.percent << "%";
+  }
+  SendMessageA(w->hwnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 100), 0);
+  w->textWidth = 900;
+  SendMessageA(w->hwnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+  EXPECT_EQ(w->hOffset, room) << "a page narrower than the window does not scroll";
+}
