@@ -514,6 +514,10 @@
   X(1001, SetProp32, 12)                    \
   X(1002, RemoveProp32, 8)                  \
   X(1011, QvxC2F48Await, 4)                 \
+  X(1012, TapiCallback, 24)                 \
+  X(1013, SettingsSetTapiNumber, 8)         \
+  X(1014, TapiDataModems, 4)                \
+  X(1015, TapiModemSpeed, 16)               \
   X(1020, QvxSelReadA, 4)                   \
   X(1021, QvxSelReadAFree, 4)               \
   X(1022, QvxSelReadB, 4)                   \

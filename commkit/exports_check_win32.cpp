@@ -9,6 +9,7 @@
 #include "commkit/session/conn_store.h"
 #include "commkit/session/encodings.h"
 #include "port/driver_winsock.h"
+#include "port/tapi.h"
 #include "exports.h"
 
 namespace {
