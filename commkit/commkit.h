@@ -151,6 +151,12 @@ int ZRTAPI TapiModemSpeed(PortObject* port, uint32_t lineId, uint32_t* speed, ui
 void ZRTAPI TapiCallback(DWORD device, DWORD message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2,
                          DWORD_PTR param3);
 void ZRTAPI SettingsSetTapiNumber(PortSettings* settings, const char* number);
+// Dial-up networking (port/dun.h)
+void ZRTAPI DunDisconnect();
+char* ZRTAPI DunEntryNames();
+int ZRTAPI DunHangUp(PortObject* port);
+int ZRTAPI DunSetDialParams(const char* entry, const char* user, const char* password, const char* phone);
+char* ZRTAPI DunEntryPhone(const char* entry);
 PortSettings* ZRTAPI PortGetSettings(PortObject* port);
 void ZRTAPI PortLogControl(PortObject* port, int mode);
 uint32_t ZRTAPI PortBytesReceived(PortObject* port);

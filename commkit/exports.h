@@ -64,6 +64,7 @@
   X(83, PortSetForwarded, 8)                \
   X(84, PortGetError, 4)                    \
   X(85, PortHasCall, 4)                     \
+  X(86, DunDisconnect, 0)                   \
   X(90, BpFreeBuffers, 4)                   \
   X(91, BpGetBuffer, 4)                     \
   X(92, BpPutBuffer, 8)                     \
@@ -449,8 +450,12 @@
   X(734, SettingsSetMethod, 8)              \
   X(735, SettingsSetDunEntry, 8)            \
   X(736, SettingsGetDunEntry, 4)            \
+  X(737, DunEntryNames, 0)                  \
   X(739, DialerAbortTake, 0)                \
   X(740, DialerAbortSet, 0)                 \
+  X(743, DunHangUp, 4)                      \
+  X(744, DunSetDialParams, 16)              \
+  X(745, DunEntryPhone, 4)                  \
   X(800, ZrtSetAllocator, 8)                \
   X(801, ZrtClearAllocator, 0)              \
   X(810, ConnDupAlternateName, 4)           \

@@ -4,6 +4,7 @@
 #include <winsock2.h>
 
 #include "driver_winsock.h"
+#include "dun.h"
 #include "port.h"
 #include "core/text1252.h"
 
@@ -357,6 +358,12 @@ int Connect(PortObject* port) {
 }
 
 int WinsockOpen(PortObject* port, const char*, int32_t, int32_t, const char*, int32_t, int32_t, int32_t) {
+  if (port->settings.connectMethod == 2 && port->settings.dunEntry[0] && !g_ws.library &&
+      !DunDial(port, port->settings.dunEntry)) {
+    if (!port->error) port->error = kErrDunFailed;
+    DialerAbortTake();
+    return 0;
+  }
   if (!LoadLibraryFor(port)) {
     if (!port->error && DialerAbortTake()) port->error = kErrUserAbort;
     if (!port->error) port->error = 594;

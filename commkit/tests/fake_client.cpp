@@ -53,6 +53,10 @@ LRESULT FakeClient::Notice(UINT code, NoticeBlock* block, LPARAM lParam) {
     statusTexts.emplace_back(reinterpret_cast<const char*>(lParam));
     return 0;
   }
+  if (code == 769) {
+    progressTexts.emplace_back(reinterpret_cast<const char*>(lParam));
+    return 0;
+  }
   if (code == 529) {
     block->value = uint16_t(lineChoice);
     return 0;

@@ -21,6 +21,7 @@ struct FakeClient {
   uint32_t stopAfterPolls = 0;      // answer notice 512 with "stop" from this poll on
   int16_t lineChoice = 0;                 // answer to the choice of a telephony line (529)
   std::vector<std::string> statusTexts;   // telephony status texts (528)
+  std::vector<std::string> progressTexts;  // progress texts (769)
   std::map<UINT, int> notices;
   std::vector<std::string> logLines;
   std::vector<std::pair<int, std::string>> rawBlocks;  // direction, bytes
