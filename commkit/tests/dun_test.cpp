@@ -188,6 +188,103 @@ TEST_F(DialUp, EndingTheUseHangsUpTheToolboxsOwnConnectionWhenAlone) {
   EXPECT_EQ(g_answers.started, 0);
 }
 
+// Another program that holds WSOCK32.DLL while a test runs.
+struct WinsockUser {
+  HANDLE quit = nullptr, ready = nullptr;
+  PROCESS_INFORMATION process = {};
+  bool Start() {
+    quit = CreateEventA(nullptr, TRUE, FALSE, "DunTestWinsockUser");
+    ready = CreateEventA(nullptr, TRUE, FALSE, "DunTestWinsockUser.ready");
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    char command[] = "wsockuser.exe DunTestWinsockUser";
+    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+      return false;
+    return WaitForSingleObject(ready, 30000) == WAIT_OBJECT_0;
+  }
+  ~WinsockUser() {
+    if (quit) SetEvent(quit);
+    if (process.hProcess) {
+      WaitForSingleObject(process.hProcess, 30000);
+      CloseHandle(process.hProcess);
+      CloseHandle(process.hThread);
+    }
+    if (quit) CloseHandle(quit);
+    if (ready) CloseHandle(ready);
+  }
+};
+
+// The external applications' setting, in the file dranet.ini points to.
+struct ForceDisconnect {
+  explicit ForceDisconnect(const std::string& file, const char* value) {
+    WritePrivateProfileStringA("External Applications", "ForceDisconnect", value, file.c_str());
+    WritePrivateProfileStringA("JX3", "DVN", file.c_str(), "dranet.ini");
+  }
+  ~ForceDisconnect() {
+    WritePrivateProfileStringA("JX3", "DVN", nullptr, "dranet.ini");
+    WritePrivateProfileStringA("LinkwatchInfo", nullptr, nullptr, "dranet.ini");
+  }
+};
+
+TEST_F(DialUp, EndingTheUseWhileOthersUseTheConnection) {
+  WinsockUser user;
+  ASSERT_TRUE(user.Start());
+  struct {
+    const char* what;
+    bool sixteenBit;
+    const char* force;
+    int answer;
+    bool hungUp, asked, linkwatch;
+  } cases[] = {
+      {"ALWAYS", false, "ALWAYS", IDNO, true, false, false},
+      {"NEVER", false, "NEVER", IDYES, false, false, true},
+      {"NORMAL, Yes", false, "NORMAL", IDYES, true, true, false},
+      {"NORMAL, No", false, "NORMAL", IDNO, false, true, true},
+      {"a 16-bit user too", true, "", IDNO, false, true, true},
+  };
+  for (auto& c : cases) {
+    ForceDisconnect force(dir.File("dvn.ini"), c.force);
+    SetEnvironmentVariableA("LINKWATCH_16BIT", c.sixteenBit ? "1" : nullptr);
+    g_answers = Answers{};
+    g_answers.box = c.answer;
+    DeleteFileA(dir.File("ras.log").c_str());
+    ASSERT_EQ(DunDial(port, "Dravenet"), 1) << c.what;
+    DunDisconnect();
+    EXPECT_EQ(Log().find("RasHangUpA") != std::string::npos, c.hungUp) << c.what;
+    EXPECT_EQ(g_answers.boxes, c.asked ? 1 : 0) << c.what;
+    if (c.asked) {
+      EXPECT_EQ(g_answers.lastTitle, LoadText(605)) << c.what;
+      EXPECT_NE(g_answers.lastText.find("wsockuser.exe\n"), std::string::npos) << g_answers.lastText;
+      EXPECT_EQ(g_answers.lastText.find(LoadText(603)) != std::string::npos, c.sixteenBit) << g_answers.lastText;
+    }
+    EXPECT_EQ(g_answers.started, c.linkwatch ? 1 : 0) << c.what;
+    if (c.linkwatch) {
+      EXPECT_EQ(g_answers.startedProgram, "linkwatch.exe");
+      EXPECT_EQ(GetPrivateProfileIntA("LinkwatchInfo", "ProcessID", 0, "dranet.ini"), int(GetCurrentProcessId()));
+    }
+    DunHangUp(nullptr);
+  }
+  SetEnvironmentVariableA("LINKWATCH_16BIT", nullptr);
+}
+
+TEST_F(DialUp, AKeptConnectionStartsTheLinkwatchProgram) {
+  WinsockUser user;
+  ASSERT_TRUE(user.Start());
+  ForceDisconnect force(dir.File("dvn.ini"), "NEVER");
+  g_dunHooks.startProgram = kDefaultDunHooks.startProgram;
+  SetEnvironmentVariableA("LINKWATCH_LOG", dir.File("linkwatch.log").c_str());
+  ASSERT_EQ(DunDial(port, "Dravenet"), 1);
+  DunDisconnect();
+  std::string expected = "started ProcessID=" + std::to_string(GetCurrentProcessId());
+  std::string log;
+  for (uint32_t deadline = TimeoutStart(300); log.find(expected) == std::string::npos && !TimeoutPassed(deadline);) {
+    Sleep(100);
+    log = ReadWholeFile(dir.File("linkwatch.log"));
+  }
+  EXPECT_NE(log.find(expected), std::string::npos) << log;
+  EXPECT_EQ(Log().find("RasHangUpA"), std::string::npos);
+}
+
 TEST_F(DialUp, EntriesTheirNamesPhonesAndDialParameters) {
   char* names = DunEntryNames();
   ASSERT_NE(names, nullptr);
