@@ -157,6 +157,11 @@ char* ZRTAPI DunEntryNames();
 int ZRTAPI DunHangUp(PortObject* port);
 int ZRTAPI DunSetDialParams(const char* entry, const char* user, const char* password, const char* phone);
 char* ZRTAPI DunEntryPhone(const char* entry);
+int ZRTAPI DunCreateEntry(const char* entry, const char* user, const char* password, uint32_t countryId,
+                          const char* areaCode, const char* phone, const char* device, const char* script,
+                          int useAreaCode);
+int ZRTAPI DunDialEntry(PortObject* port, const char* entry, const char* user, const char* password);
+char* ZRTAPI WinsockLibraryPath();
 PortSettings* ZRTAPI PortGetSettings(PortObject* port);
 void ZRTAPI PortLogControl(PortObject* port, int mode);
 uint32_t ZRTAPI PortBytesReceived(PortObject* port);

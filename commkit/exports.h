@@ -451,8 +451,11 @@
   X(735, SettingsSetDunEntry, 8)            \
   X(736, SettingsGetDunEntry, 4)            \
   X(737, DunEntryNames, 0)                  \
+  X(738, WinsockLibraryPath, 0)             \
   X(739, DialerAbortTake, 0)                \
   X(740, DialerAbortSet, 0)                 \
+  X(741, DunCreateEntry, 36)                \
+  X(742, DunDialEntry, 16)                  \
   X(743, DunHangUp, 4)                      \
   X(744, DunSetDialParams, 16)              \
   X(745, DunEntryPhone, 4)                  \

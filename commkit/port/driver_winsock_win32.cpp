@@ -264,6 +264,13 @@ int AsyncLookup(PortObject* port, const char* name, uint32_t* addresses, int max
 }
 
 }  // namespace
+
+char* ZRTAPI WinsockLibraryPath() {
+  if (!g_ws.library) return nullptr;
+  char path[MAX_PATH] = {};
+  if (!GetModuleFileNameA(g_ws.library, path, sizeof path)) return nullptr;
+  return StrDup(path);
+}
 const WinsockHooks kDefaultWinsockHooks = {AsyncLookup};
 WinsockHooks g_winsockHooks = kDefaultWinsockHooks;
 namespace {

@@ -219,29 +219,64 @@ bool WriteEntryPhone(const char* entry, const char* phone) {
   return g_ras.setProperties(nullptr, entry, &properties, sizeof properties, nullptr, 0) == 0;
 }
 
-// The default entry: the first modem the system lists and the service's number.
-bool CreateDefaultEntry(const char* entry) {
+const char kServiceAreaCode[] = "555";
+const char kServiceNumber[] = "5550100";
+
+bool Given(const char* text) { return text && *text; }
+
+// An entry's properties: the first modem the system lists unless a device is
+// named, the service's number and script unless others are given.
+bool WriteNewEntry(const char* entry, DWORD countryId, const char* areaCode, const char* phone, const char* device,
+                   const char* script, bool useAreaCode) {
   RASENTRYA properties = {};
   properties.dwSize = sizeof properties;
-  properties.dwfOptions = 281;
+  properties.dwfOptions = useAreaCode ? 281 : 280;
   properties.dwCountryID = 1;
   properties.dwCountryCode = 1;
-  CopyBounded(properties.szAreaCode, sizeof properties.szAreaCode, "555");
-  CopyBounded(properties.szLocalPhoneNumber, sizeof properties.szLocalPhoneNumber, "5550100");
+  if (countryId) {
+    alignas(8) uint8_t buffer[512] = {};
+    auto* country = reinterpret_cast<RASCTRYINFO*>(buffer);
+    country->dwSize = sizeof *country;
+    country->dwCountryID = countryId;
+    DWORD size = sizeof buffer;
+    properties.dwCountryID = countryId;
+    if (g_ras.countryInfo(country, &size) == 0) properties.dwCountryCode = country->dwCountryCode;
+  }
+  CopyBounded(properties.szAreaCode, sizeof properties.szAreaCode, Given(areaCode) ? areaCode : kServiceAreaCode);
+  CopyBounded(properties.szLocalPhoneNumber, sizeof properties.szLocalPhoneNumber,
+              Given(phone) ? phone : kServiceNumber);
   properties.dwFramingProtocol = 4;
   RASDEVINFOA devices[8] = {};
   devices[0].dwSize = sizeof devices[0];
   DWORD bytes = sizeof devices, count = 0;
-  if (g_ras.enumDevices(devices, &bytes, &count) == 0 && count > 0) {
+  if (Given(device)) {
+    CopyBounded(properties.szDeviceType, sizeof properties.szDeviceType, "modem");
+    CopyBounded(properties.szDeviceName, sizeof properties.szDeviceName, device);
+  } else if (g_ras.enumDevices(devices, &bytes, &count) == 0 && count > 0) {
     CopyBounded(properties.szDeviceType, sizeof properties.szDeviceType, devices[0].szDeviceType);
     CopyBounded(properties.szDeviceName, sizeof properties.szDeviceName, devices[0].szDeviceName);
   }
-  char script[MAX_PATH];
-  ServiceDir(script, sizeof script);
-  AddBackslash(script);
-  CopyBounded(script + strlen(script), sizeof script - strlen(script), "support\\smmzrt.scr");
-  CopyBounded(properties.szScript, sizeof properties.szScript, script);
+  char path[MAX_PATH];
+  if (Given(script)) {
+    CopyBounded(path, sizeof path, script);
+  } else {
+    ServiceDir(path, sizeof path);
+    AddBackslash(path);
+    CopyBounded(path + strlen(path), sizeof path - strlen(path), "support\\smmzrt.scr");
+  }
+  CopyBounded(properties.szScript, sizeof properties.szScript, path);
   return g_ras.setProperties(nullptr, entry, &properties, sizeof properties, nullptr, 0) == 0;
+}
+
+bool CreateDefaultEntry(const char* entry) { return WriteNewEntry(entry, 0, "", "", "", "", true); }
+
+bool WriteDialParams(const char* entry, const char* user, const char* password) {
+  RASDIALPARAMSA params = {};
+  params.dwSize = sizeof params;
+  CopyBounded(params.szEntryName, sizeof params.szEntryName, entry);
+  CopyBounded(params.szUserName, sizeof params.szUserName, user ? user : "");
+  CopyBounded(params.szPassword, sizeof params.szPassword, password ? password : "");
+  return g_ras.setDialParams(nullptr, &params, FALSE) == 0;
 }
 
 // Reads the entry's dial parameters; offers to create a missing entry.
@@ -469,15 +504,39 @@ char* ZRTAPI DunEntryNames() {
 }
 
 int ZRTAPI DunSetDialParams(const char* entry, const char* user, const char* password, const char* phone) {
-  if (!entry || !*entry || !Bound()) return 0;
-  RASDIALPARAMSA params = {};
-  params.dwSize = sizeof params;
-  CopyBounded(params.szEntryName, sizeof params.szEntryName, entry);
-  CopyBounded(params.szUserName, sizeof params.szUserName, user ? user : "");
-  CopyBounded(params.szPassword, sizeof params.szPassword, password ? password : "");
-  if (g_ras.setDialParams(nullptr, &params, FALSE) != 0) return 0;
-  if (phone && *phone && !WriteEntryPhone(entry, phone)) return 0;
+  if (!Given(entry) || !Bound()) return 0;
+  if (!WriteDialParams(entry, user, password)) return 0;
+  if (Given(phone) && !WriteEntryPhone(entry, phone)) return 0;
   return 1;
+}
+
+int ZRTAPI DunCreateEntry(const char* entry, const char* user, const char* password, uint32_t countryId,
+                          const char* areaCode, const char* phone, const char* device, const char* script,
+                          int useAreaCode) {
+  if (!Given(entry) || !Bound()) return 0;
+  DWORD valid = g_ras.validateName(nullptr, entry);
+  if (valid != 0 && valid != ERROR_ALREADY_EXISTS) return 0;
+  if (!WriteNewEntry(entry, countryId, areaCode, phone, device, script, useAreaCode != 0)) return 0;
+  if ((Given(user) || Given(password)) && !WriteDialParams(entry, user, password)) return 0;
+  return 1;
+}
+
+int ZRTAPI DunDialEntry(PortObject* port, const char* entry, const char* user, const char* password) {
+  if (!port || !Given(entry) || !Bound()) return 0;
+  RASDIALPARAMSA own = {};
+  own.dwSize = sizeof own;
+  CopyBounded(own.szEntryName, sizeof own.szEntryName, entry);
+  BOOL hasPassword = FALSE;
+  DWORD result = g_ras.getDialParams(nullptr, &own, &hasPassword);
+  if (result) {
+    SetFailure(port, result);
+    return 0;
+  }
+  // The given account is for this call only.
+  WriteDialParams(entry, user, password);
+  int connected = DunDial(port, entry);
+  g_ras.setDialParams(nullptr, &own, !hasPassword);
+  return connected;
 }
 
 char* ZRTAPI DunEntryPhone(const char* entry) {

@@ -297,7 +297,34 @@ TEST_F(DialUp, EntriesTheirNamesPhonesAndDialParameters) {
   EXPECT_EQ(DunSetDialParams("Work", "bob", "pw", "5558888"), 1);
   EXPECT_NE(ReadWholeFile(dir.File("book.txt")).find("Work|5558888|Office modem|bob|pw"), std::string::npos);
   EXPECT_EQ(DunSetDialParams("Nowhere", "bob", "pw", nullptr), 0);
+
+  EXPECT_EQ(DunCreateEntry("bad|name", "u", "p", 0, "", "5553333", "", "", 1), 0);
+  EXPECT_EQ(DunCreateEntry("Office", "u", "p", 0, "", "5553333", "", "", 1), 1);
+  EXPECT_NE(ReadWholeFile(dir.File("book.txt")).find("Office|5553333|Office modem|u|p"), std::string::npos);
+  EXPECT_EQ(DunCreateEntry("Plain", "", "", 0, "", "", "Other modem", "", 0), 1);
+  EXPECT_NE(ReadWholeFile(dir.File("book.txt")).find("Plain|5550100|Other modem||"), std::string::npos);
+  EXPECT_EQ(WinsockLibraryPath(), nullptr);
+
+  auto hasDialUpRow = [&] {
+    uint16_t count = 0;
+    ChoiceRow* rows = ChoiceList(port, 7, &count);
+    bool found = false;
+    for (uint16_t i = 0; rows && i < count; ++i) found |= rows[i].item == 2;
+    void* rowBlock = rows;
+    ZrtMemFree(&rowBlock);
+    return found;
+  };
+  EXPECT_TRUE(hasDialUpRow());
   Book("");
   EXPECT_EQ(DunEntryNames(), nullptr);
+  EXPECT_FALSE(hasDialUpRow());
+}
+
+TEST_F(DialUp, AnEntryDialledWithAnAccountForTheCallKeepsItsOwn) {
+  EXPECT_EQ(DunDialEntry(port, "Nowhere", "carol", "pw2"), 0);
+  EXPECT_EQ(PortGetError(port), kErrDunFailed);
+  EXPECT_EQ(DunDialEntry(port, "Dravenet", "carol", "pw2"), 1);
+  EXPECT_NE(Log().find("RasDialA Dravenet 5551234 carol"), std::string::npos) << Log();
+  EXPECT_NE(ReadWholeFile(dir.File("book.txt")).find("Dravenet|5551234|Office modem|alice|secret"), std::string::npos);
 }
 }  // namespace
