@@ -265,6 +265,10 @@ int AsyncLookup(PortObject* port, const char* name, uint32_t* addresses, int max
 
 }  // namespace
 
+void WinsockStopAutodialTimer() {
+  if (g_window) KillTimer(g_window, kAutodialTimer);
+}
+
 char* ZRTAPI WinsockLibraryPath() {
   if (!g_ws.library) return nullptr;
   char path[MAX_PATH] = {};
@@ -392,11 +396,22 @@ int WinsockOpen(PortObject* port, const char*, int32_t, int32_t, const char*, in
     return 0;
   }
   CopyBounded(port->settings.winsockDescription, sizeof port->settings.winsockDescription, data.szDescription);
+  bool dialUpBefore = port->settings.connectMethod == 0 && DunHasConnection();
   if (!Connect(port)) {
     g_ws.cleanup();
     FreeWinsock();
     DialerAbortTake();
     return 0;
+  }
+  // The system's autodial dialled for this connection: keep its monitor
+  // from hanging up while the line is in use.
+  if (port->settings.connectMethod == 0 && !dialUpBefore && DunHasConnection()) {
+    HWND monitor = FindWindowA("MS_AutodialMonitor", nullptr);
+    if (monitor && g_window) {
+      SetTimer(g_window, kAutodialTimer, 120000, nullptr);
+      port->dunAutodial = 1;
+      DunNoteAutodialMonitor(monitor);
+    }
   }
   port->handle = reinterpret_cast<HANDLE>(1);
   DialerAbortTake();

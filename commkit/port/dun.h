@@ -22,3 +22,7 @@ constexpr uint32_t kErrDunFailed = 596;
 int DunDial(PortObject* port, const char* entry);
 // 1 when any dial-up connection is up.
 int DunHasConnection();
+
+// The system's autodial monitor when its autodial dialled the connection the
+// winsock line uses; ending the toolbox's use tells it, or only forgets it.
+void DunNoteAutodialMonitor(HWND monitor);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_winsock.h"
 #include "dun_logic.h"
 
 namespace {
@@ -54,6 +55,8 @@ struct DialUp {
 DialUp g_ras;
 // The connection this toolbox dialled, the only one it ever hangs up.
 HRASCONN g_dialled;
+// The autodial monitor, when the system's autodial dialled instead.
+HWND g_monitor;
 
 constexpr int kDialSeconds = 600;
 constexpr int kHangUpSeconds = 30;
@@ -361,6 +364,8 @@ void KeepForLinkwatch() {
 }
 }  // namespace
 
+void DunNoteAutodialMonitor(HWND monitor) { g_monitor = monitor; }
+
 const DunHooks kDefaultDunHooks = {DefaultMessageBox, DefaultStartProgram};
 DunHooks g_dunHooks = kDefaultDunHooks;
 
@@ -461,6 +466,7 @@ void ZRTAPI DunDisconnect() {
   Users users = WinsockUsers();
   DunDisconnectFacts facts;
   facts.dialledByToolbox = Active(g_dialled);
+  facts.autodialMonitor = g_monitor != nullptr;
   facts.otherUsers = int(users.programs.size());
   facts.force = DunForceSetting(ForceSetting().c_str());
   DunDisconnectAction action = DunPlanDisconnect(facts);
@@ -474,6 +480,10 @@ void ZRTAPI DunDisconnect() {
     g_dialled = nullptr;
   } else if (action == DunDisconnectAction::Keep) {
     KeepForLinkwatch();
+  } else if (action == DunDisconnectAction::DisconnectMonitor || action == DunDisconnectAction::ReleaseMonitor) {
+    if (action == DunDisconnectAction::DisconnectMonitor) PostMessageA(g_monitor, 1127, 0, 0);
+    WinsockStopAutodialTimer();
+    g_monitor = nullptr;
   }
 }
 

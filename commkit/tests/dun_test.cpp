@@ -267,6 +267,53 @@ TEST_F(DialUp, EndingTheUseWhileOthersUseTheConnection) {
   SetEnvironmentVariableA("LINKWATCH_16BIT", nullptr);
 }
 
+// A window of the system's autodial monitor, counting what it is told.
+struct AutodialMonitor {
+  static int disconnects;
+  HWND window = nullptr;
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == 1127) ++disconnects;
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  AutodialMonitor() {
+    disconnects = 0;
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = Procedure;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "MS_AutodialMonitor";
+    RegisterClassA(&wc);
+    window = CreateWindowA(wc.lpszClassName, "", 0, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+  }
+  ~AutodialMonitor() { DestroyWindow(window); }
+  int Told() {
+    MSG message;
+    while (PeekMessageA(&message, window, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    return disconnects;
+  }
+};
+int AutodialMonitor::disconnects = 0;
+
+TEST_F(DialUp, AnAutodialConnectionIsLeftToItsMonitor) {
+  SetEnvironmentVariableA("RAS_STANDIN_ACTIVE", "1");
+  AutodialMonitor monitor;
+  ASSERT_NE(monitor.window, nullptr);
+  DunNoteAutodialMonitor(monitor.window);
+  DunDisconnect();
+  EXPECT_EQ(monitor.Told(), 1);
+  EXPECT_EQ(Log().find("RasHangUpA"), std::string::npos);
+  // Once told, the monitor is forgotten: a second end tells nothing.
+  DunDisconnect();
+  EXPECT_EQ(monitor.Told(), 1);
+
+  WinsockUser user;
+  ASSERT_TRUE(user.Start());
+  DunNoteAutodialMonitor(monitor.window);
+  DunDisconnect();
+  EXPECT_EQ(monitor.Told(), 1);
+  EXPECT_EQ(g_answers.boxes, 0);
+  EXPECT_EQ(Log().find("RasHangUpA"), std::string::npos);
+}
+
 TEST_F(DialUp, AKeptConnectionStartsTheLinkwatchProgram) {
   WinsockUser user;
   ASSERT_TRUE(user.Start());
