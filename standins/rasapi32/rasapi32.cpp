@@ -7,6 +7,9 @@
 //                        list a dial connects; a new list starts counting anew
 //   RAS_STANDIN_ACTIVE   "1": a connection is up as if autodial had dialled it
 // Dials call back from a thread of their own with states 2, 19, 14, then done.
+// Built with RAS_STANDIN_OLD it lacks the seven property functions, as an old
+// system's library did; built with RAS_STANDIN_HELPER it is the helper
+// library that had them, under their plain names.
 #include <windows.h>
 #include <ras.h>
 
@@ -152,9 +155,30 @@ DWORD WINAPI ConnectedWindow(void* parameter) {
 }
 }  // namespace
 
+#if defined(RAS_STANDIN_HELPER)
+// The helper's names are the plain ones, which the header maps to its "A" names.
+#undef RasGetEntryProperties
+#undef RasSetEntryProperties
+#undef RasGetCountryInfo
+#undef RasRenameEntry
+#undef RasValidateEntryName
+#undef RasEnumDevices
+#undef RasDeleteEntry
+#define RAS_EXPORT
+#define PROPERTY_EXPORT __declspec(dllexport)
+#define PROPERTY(name) name
+#elif defined(RAS_STANDIN_OLD)
+#define RAS_EXPORT __declspec(dllexport)
+#define PROPERTY_EXPORT
+#define PROPERTY(name) name##A
+#else
+#define RAS_EXPORT __declspec(dllexport)
+#define PROPERTY_EXPORT __declspec(dllexport)
+#define PROPERTY(name) name##A
+#endif
+
 extern "C" {
-__declspec(dllexport) DWORD WINAPI
-    RasEnumEntriesA(LPCSTR, LPCSTR, LPRASENTRYNAMEA names, LPDWORD bytes, LPDWORD count) {
+RAS_EXPORT DWORD WINAPI RasEnumEntriesA(LPCSTR, LPCSTR, LPRASENTRYNAMEA names, LPDWORD bytes, LPDWORD count) {
   Log("RasEnumEntriesA");
   Lock lock;
   ReadBook();
@@ -173,7 +197,7 @@ __declspec(dllexport) DWORD WINAPI
   return 0;
 }
 
-__declspec(dllexport) DWORD WINAPI RasGetEntryDialParamsA(LPCSTR, LPRASDIALPARAMSA params, LPBOOL password) {
+RAS_EXPORT DWORD WINAPI RasGetEntryDialParamsA(LPCSTR, LPRASDIALPARAMSA params, LPBOOL password) {
   Log("RasGetEntryDialParamsA %s", params ? params->szEntryName : "");
   Lock lock;
   Entry* e = params ? FindEntry(params->szEntryName) : nullptr;
@@ -185,7 +209,7 @@ __declspec(dllexport) DWORD WINAPI RasGetEntryDialParamsA(LPCSTR, LPRASDIALPARAM
   return 0;
 }
 
-__declspec(dllexport) DWORD WINAPI RasSetEntryDialParamsA(LPCSTR, LPRASDIALPARAMSA params, BOOL) {
+RAS_EXPORT DWORD WINAPI RasSetEntryDialParamsA(LPCSTR, LPRASDIALPARAMSA params, BOOL) {
   Log("RasSetEntryDialParamsA %s %s", params ? params->szEntryName : "", params ? params->szUserName : "");
   Lock lock;
   Entry* e = params ? FindEntry(params->szEntryName) : nullptr;
@@ -196,8 +220,8 @@ __declspec(dllexport) DWORD WINAPI RasSetEntryDialParamsA(LPCSTR, LPRASDIALPARAM
   return 0;
 }
 
-__declspec(dllexport) DWORD WINAPI
-    RasGetEntryPropertiesA(LPCSTR, LPCSTR name, LPRASENTRYA entry, LPDWORD bytes, LPBYTE, LPDWORD) {
+PROPERTY_EXPORT DWORD WINAPI PROPERTY(RasGetEntryProperties)(LPCSTR, LPCSTR name, LPRASENTRYA entry, LPDWORD bytes,
+                                                             LPBYTE, LPDWORD) {
   Log("RasGetEntryPropertiesA %s", name ? name : "");
   Lock lock;
   if (!bytes) return ERROR_INVALID_PARAMETER;
@@ -219,8 +243,8 @@ __declspec(dllexport) DWORD WINAPI
   return 0;
 }
 
-__declspec(dllexport) DWORD WINAPI
-    RasSetEntryPropertiesA(LPCSTR, LPCSTR name, LPRASENTRYA entry, DWORD, LPBYTE, DWORD) {
+PROPERTY_EXPORT DWORD WINAPI PROPERTY(RasSetEntryProperties)(LPCSTR, LPCSTR name, LPRASENTRYA entry, DWORD, LPBYTE,
+                                                             DWORD) {
   Log("RasSetEntryPropertiesA %s %s", name ? name : "", entry ? entry->szLocalPhoneNumber : "");
   Lock lock;
   if (!name || !*name || !entry) return ERROR_INVALID_PARAMETER;
@@ -235,21 +259,21 @@ __declspec(dllexport) DWORD WINAPI
   return 0;
 }
 
-__declspec(dllexport) DWORD WINAPI RasCreatePhonebookEntryA(HWND, LPCSTR) {
+RAS_EXPORT DWORD WINAPI RasCreatePhonebookEntryA(HWND, LPCSTR) {
   Log("RasCreatePhonebookEntryA");
   return 0;
 }
 
 // The user "edits" the entry: the test's book may already hold what the
 // user would type; nothing changes here.
-__declspec(dllexport) DWORD WINAPI RasEditPhonebookEntryA(HWND, LPCSTR, LPCSTR name) {
+RAS_EXPORT DWORD WINAPI RasEditPhonebookEntryA(HWND, LPCSTR, LPCSTR name) {
   Log("RasEditPhonebookEntryA %s", name ? name : "");
   Lock lock;
   return FindEntry(name) ? 0 : ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
 }
 
-__declspec(dllexport) DWORD WINAPI
-    RasDialA(LPRASDIALEXTENSIONS, LPCSTR, LPRASDIALPARAMSA params, DWORD type, LPVOID notifier, LPHRASCONN connection) {
+RAS_EXPORT DWORD WINAPI RasDialA(LPRASDIALEXTENSIONS, LPCSTR, LPRASDIALPARAMSA params, DWORD type, LPVOID notifier,
+                                 LPHRASCONN connection) {
   if (!params || !connection || type != 0 || !notifier) return ERROR_INVALID_PARAMETER;
   DWORD error;
   std::string phone;
@@ -282,7 +306,7 @@ __declspec(dllexport) DWORD WINAPI
   return 0;
 }
 
-__declspec(dllexport) DWORD WINAPI RasHangUpA(HRASCONN connection) {
+RAS_EXPORT DWORD WINAPI RasHangUpA(HRASCONN connection) {
   Log("RasHangUpA %s", connection == g_connection ? g_connectionEntry.c_str() : "(other)");
   Lock lock;
   if (connection == g_connection) {
@@ -294,7 +318,7 @@ __declspec(dllexport) DWORD WINAPI RasHangUpA(HRASCONN connection) {
   return 0;
 }
 
-__declspec(dllexport) DWORD WINAPI RasGetConnectStatusA(HRASCONN connection, LPRASCONNSTATUSA status) {
+RAS_EXPORT DWORD WINAPI RasGetConnectStatusA(HRASCONN connection, LPRASCONNSTATUSA status) {
   Lock lock;
   if (!status) return ERROR_INVALID_PARAMETER;
   bool up = (connection && connection == g_connection) ||
@@ -305,7 +329,7 @@ __declspec(dllexport) DWORD WINAPI RasGetConnectStatusA(HRASCONN connection, LPR
   return 0;
 }
 
-__declspec(dllexport) DWORD WINAPI RasEnumConnectionsA(LPRASCONNA connections, LPDWORD bytes, LPDWORD count) {
+RAS_EXPORT DWORD WINAPI RasEnumConnectionsA(LPRASCONNA connections, LPDWORD bytes, LPDWORD count) {
   Lock lock;
   if (!bytes || !count) return ERROR_INVALID_PARAMETER;
   std::vector<std::pair<HRASCONN, std::string>> up;
@@ -326,20 +350,20 @@ __declspec(dllexport) DWORD WINAPI RasEnumConnectionsA(LPRASCONNA connections, L
   return 0;
 }
 
-__declspec(dllexport) DWORD WINAPI RasGetErrorStringA(UINT error, LPSTR text, DWORD size) {
+RAS_EXPORT DWORD WINAPI RasGetErrorStringA(UINT error, LPSTR text, DWORD size) {
   if (!text || !size) return ERROR_INVALID_PARAMETER;
   snprintf(text, size, "error %u of the stand-in", error);
   return 0;
 }
 
-__declspec(dllexport) DWORD WINAPI RasGetCountryInfoA(LPRASCTRYINFO info, LPDWORD bytes) {
+PROPERTY_EXPORT DWORD WINAPI PROPERTY(RasGetCountryInfo)(LPRASCTRYINFO info, LPDWORD bytes) {
   if (!info || !bytes) return ERROR_INVALID_PARAMETER;
   info->dwCountryCode = 1;
   info->dwNextCountryID = 0;
   return 0;
 }
 
-__declspec(dllexport) DWORD WINAPI RasRenameEntryA(LPCSTR, LPCSTR from, LPCSTR to) {
+PROPERTY_EXPORT DWORD WINAPI PROPERTY(RasRenameEntry)(LPCSTR, LPCSTR from, LPCSTR to) {
   Log("RasRenameEntryA %s %s", from ? from : "", to ? to : "");
   Lock lock;
   Entry* e = FindEntry(from);
@@ -349,13 +373,13 @@ __declspec(dllexport) DWORD WINAPI RasRenameEntryA(LPCSTR, LPCSTR from, LPCSTR t
   return 0;
 }
 
-__declspec(dllexport) DWORD WINAPI RasValidateEntryNameA(LPCSTR, LPCSTR name) {
+PROPERTY_EXPORT DWORD WINAPI PROPERTY(RasValidateEntryName)(LPCSTR, LPCSTR name) {
   Lock lock;
   if (!name || !*name || strpbrk(name, "|\\/")) return ERROR_INVALID_NAME;
   return FindEntry(name) ? ERROR_ALREADY_EXISTS : 0;
 }
 
-__declspec(dllexport) DWORD WINAPI RasEnumDevicesA(LPRASDEVINFOA devices, LPDWORD bytes, LPDWORD count) {
+PROPERTY_EXPORT DWORD WINAPI PROPERTY(RasEnumDevices)(LPRASDEVINFOA devices, LPDWORD bytes, LPDWORD count) {
   if (!bytes || !count) return ERROR_INVALID_PARAMETER;
   *count = 1;
   if (!devices || *bytes < sizeof(RASDEVINFOA)) {
@@ -368,7 +392,7 @@ __declspec(dllexport) DWORD WINAPI RasEnumDevicesA(LPRASDEVINFOA devices, LPDWOR
   return 0;
 }
 
-__declspec(dllexport) DWORD WINAPI RasDeleteEntryA(LPCSTR, LPCSTR name) {
+PROPERTY_EXPORT DWORD WINAPI PROPERTY(RasDeleteEntry)(LPCSTR, LPCSTR name) {
   Log("RasDeleteEntryA %s", name ? name : "");
   Lock lock;
   ReadBook();
