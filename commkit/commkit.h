@@ -67,6 +67,7 @@ static_assert(sizeof(NoticeBlock) == 16);
 #endif
 
 struct PortObject;
+struct TapiModemList;
 typedef void*(ZRTAPI* ZrtAllocFn)(uint32_t size);
 typedef void(ZRTAPI* ZrtReleaseFn)(void* block);
 
@@ -144,6 +145,23 @@ uint16_t ZRTAPI PortAvailable(PortObject* port);
 void ZRTAPI PortSetForwarded(PortObject* port, int forwarded);
 uint16_t ZRTAPI PortGetError(PortObject* port);
 int ZRTAPI PortHasCall(PortObject* port);
+// Telephony line (port/tapi.h)
+TapiModemList* ZRTAPI TapiDataModems(PortObject* port);
+int ZRTAPI TapiModemSpeed(PortObject* port, uint32_t lineId, uint32_t* speed, uint16_t* found);
+void ZRTAPI TapiCallback(DWORD device, DWORD message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2,
+                         DWORD_PTR param3);
+void ZRTAPI SettingsSetTapiNumber(PortSettings* settings, const char* number);
+// Dial-up networking (port/dun.h)
+void ZRTAPI DunDisconnect();
+char* ZRTAPI DunEntryNames();
+int ZRTAPI DunHangUp(PortObject* port);
+int ZRTAPI DunSetDialParams(const char* entry, const char* user, const char* password, const char* phone);
+char* ZRTAPI DunEntryPhone(const char* entry);
+int ZRTAPI DunCreateEntry(const char* entry, const char* user, const char* password, uint32_t countryId,
+                          const char* areaCode, const char* phone, const char* device, const char* script,
+                          int useAreaCode);
+int ZRTAPI DunDialEntry(PortObject* port, const char* entry, const char* user, const char* password);
+char* ZRTAPI WinsockLibraryPath();
 PortSettings* ZRTAPI PortGetSettings(PortObject* port);
 void ZRTAPI PortLogControl(PortObject* port, int mode);
 uint32_t ZRTAPI PortBytesReceived(PortObject* port);

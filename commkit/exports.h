@@ -64,6 +64,7 @@
   X(83, PortSetForwarded, 8)                \
   X(84, PortGetError, 4)                    \
   X(85, PortHasCall, 4)                     \
+  X(86, DunDisconnect, 0)                   \
   X(90, BpFreeBuffers, 4)                   \
   X(91, BpGetBuffer, 4)                     \
   X(92, BpPutBuffer, 8)                     \
@@ -478,8 +479,15 @@
   X(734, SettingsSetMethod, 8)              \
   X(735, SettingsSetDunEntry, 8)            \
   X(736, SettingsGetDunEntry, 4)            \
+  X(737, DunEntryNames, 0)                  \
+  X(738, WinsockLibraryPath, 0)             \
   X(739, DialerAbortTake, 0)                \
   X(740, DialerAbortSet, 0)                 \
+  X(741, DunCreateEntry, 36)                \
+  X(742, DunDialEntry, 16)                  \
+  X(743, DunHangUp, 4)                      \
+  X(744, DunSetDialParams, 16)              \
+  X(745, DunEntryPhone, 4)                  \
   X(800, ZrtSetAllocator, 8)                \
   X(801, ZrtClearAllocator, 0)              \
   X(810, ConnDupAlternateName, 4)           \
@@ -568,6 +576,10 @@
   X(1008, ConnStatusProc, 16)              \
   X(1009, PickActiveDialogProc, 16)        \
   X(1011, QvxC2F48Await, 4)                 \
+  X(1012, TapiCallback, 24)                 \
+  X(1013, SettingsSetTapiNumber, 8)         \
+  X(1014, TapiDataModems, 4)                \
+  X(1015, TapiModemSpeed, 16)               \
   X(1020, QvxSelReadA, 4)                   \
   X(1021, QvxSelReadAFree, 4)               \
   X(1022, QvxSelReadB, 4)                   \

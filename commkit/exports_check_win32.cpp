@@ -10,6 +10,7 @@
 #include "commkit/session/encodings.h"
 #include "conn_dialogs.h"
 #include "port/driver_winsock.h"
+#include "port/tapi.h"
 #include "exports.h"
 
 namespace {

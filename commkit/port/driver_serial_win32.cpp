@@ -1,6 +1,7 @@
 // Serial lines COM1 to COM8 through the Win32 communications functions; the
 // same row drives a line whose handle telephony or dial-up networking gave us.
 #include "port.h"
+#include "tapi.h"
 
 #include <stdio.h>
 
@@ -70,10 +71,12 @@ int SerialOpen(PortObject* port, const char*, int32_t speed, int32_t dataBits, c
   if (HasExternalHandle(port)) {
     port->handle = port->externalCommHandle;
   } else if (index == kPortIndexTelephony) {
-    // Telephony calls are placed by the TAPI layer, which is not part of
-    // this library: without a handle from it the line cannot open.
-    port->error = port->tapiUserAbort ? kErrUserAbort : kErrTapi;
-    return 0;
+    if (!TapiDial(port)) {
+      uint32_t error = port->tapiUserAbort ? kErrUserAbort : kErrTapi;
+      TapiHangUp(port);
+      port->error = error;
+      return 0;
+    }
   } else {
     char name[16];
     DeviceName(index, name, sizeof name);
@@ -99,7 +102,10 @@ int SerialOpen(PortObject* port, const char*, int32_t speed, int32_t dataBits, c
 
 void SerialClose(PortObject* port) {
   if (HasExternalHandle(port)) return;
-  if (port->settings.portIndex == kPortIndexTelephony) return;
+  if (port->settings.portIndex == kPortIndexTelephony) {
+    TapiHangUp(port);
+    return;
+  }
   HANDLE line = port->handle;
   PurgeComm(line, PURGE_TXCLEAR | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_RXABORT);
   EscapeCommFunction(line, CLRDTR);
@@ -120,7 +126,7 @@ int SerialProbe(PortObject* port, int index) {
     }
     return InUse(GetLastError());
   }
-  if (index == kPortIndexTelephony) return port && HasExternalHandle(port);
+  if (index == kPortIndexTelephony) return port && (HasExternalHandle(port) || TapiHasDataModem(port));
   return 0;
 }
 

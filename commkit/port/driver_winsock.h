@@ -13,6 +13,9 @@ struct WinsockHooks {
 extern WinsockHooks g_winsockHooks;
 extern const WinsockHooks kDefaultWinsockHooks;
 
+// Stops the keep-alive the winsock line sends an autodial monitor.
+void WinsockStopAutodialTimer();
+
 extern "C" {
 int ZRTAPI WinsockGetHostName(PortObject* port, char* buffer);        // 1128
 int ZRTAPI WinsockErrorId(int id);                                    // 1129

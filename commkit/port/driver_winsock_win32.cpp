@@ -4,6 +4,7 @@
 #include <winsock2.h>
 
 #include "driver_winsock.h"
+#include "dun.h"
 #include "port.h"
 #include "core/text1252.h"
 
@@ -263,6 +264,17 @@ int AsyncLookup(PortObject* port, const char* name, uint32_t* addresses, int max
 }
 
 }  // namespace
+
+void WinsockStopAutodialTimer() {
+  if (g_window) KillTimer(g_window, kAutodialTimer);
+}
+
+char* ZRTAPI WinsockLibraryPath() {
+  if (!g_ws.library) return nullptr;
+  char path[MAX_PATH] = {};
+  if (!GetModuleFileNameA(g_ws.library, path, sizeof path)) return nullptr;
+  return StrDup(path);
+}
 const WinsockHooks kDefaultWinsockHooks = {AsyncLookup};
 WinsockHooks g_winsockHooks = kDefaultWinsockHooks;
 namespace {
@@ -357,6 +369,12 @@ int Connect(PortObject* port) {
 }
 
 int WinsockOpen(PortObject* port, const char*, int32_t, int32_t, const char*, int32_t, int32_t, int32_t) {
+  if (port->settings.connectMethod == 2 && port->settings.dunEntry[0] && !g_ws.library &&
+      !DunDial(port, port->settings.dunEntry)) {
+    if (!port->error) port->error = kErrDunFailed;
+    DialerAbortTake();
+    return 0;
+  }
   if (!LoadLibraryFor(port)) {
     if (!port->error && DialerAbortTake()) port->error = kErrUserAbort;
     if (!port->error) port->error = 594;
@@ -378,11 +396,22 @@ int WinsockOpen(PortObject* port, const char*, int32_t, int32_t, const char*, in
     return 0;
   }
   CopyBounded(port->settings.winsockDescription, sizeof port->settings.winsockDescription, data.szDescription);
+  bool dialUpBefore = port->settings.connectMethod == 0 && DunHasConnection();
   if (!Connect(port)) {
     g_ws.cleanup();
     FreeWinsock();
     DialerAbortTake();
     return 0;
+  }
+  // The system's autodial dialled for this connection: keep its monitor
+  // from hanging up while the line is in use.
+  if (port->settings.connectMethod == 0 && !dialUpBefore && DunHasConnection()) {
+    HWND monitor = FindWindowA("MS_AutodialMonitor", nullptr);
+    if (monitor && g_window) {
+      SetTimer(g_window, kAutodialTimer, 120000, nullptr);
+      port->dunAutodial = 1;
+      DunNoteAutodialMonitor(monitor);
+    }
   }
   port->handle = reinterpret_cast<HANDLE>(1);
   DialerAbortTake();

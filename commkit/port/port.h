@@ -50,14 +50,18 @@ struct PortObject {
   int32_t keepFirstFour;
   int32_t emptyReadReported;
   int32_t quiet;
-  // Telephony line (filled by the TAPI layer when it is present).
-  uint32_t tapiLineApp;
-  uint32_t tapiLine;
+  // Telephony line (tapi_win32.cpp); handles are as wide as the library's.
+  uintptr_t tapiLineApp;
+  uintptr_t tapiLine;
   uint32_t tapiDeviceCount;
   uint32_t tapiLastResult;
   int32_t tapiUserAbort;
   HANDLE externalCommHandle;
-  uint32_t tapiCall;
+  uintptr_t tapiCall;
+  int32_t tapiCallPending;
+  int32_t tapiDialling;
+  int32_t tapiConnected;
+  int32_t tapiRequest;
   // Dial-up networking connection.
   uint32_t dunConnection;
   int32_t dunConnected;

@@ -2,6 +2,7 @@
 // receive and output buffers, waits that keep the client alive, accessors.
 #include "port.h"
 #include "driver_winsock.h"
+#include "tapi.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -90,6 +91,8 @@ PortObject* ZRTAPI PortCreate(HWND client) {
   port->keepFirstFour = 1;
   memset(port->logLine, ' ', sizeof port->logLine);
   port->externalCommHandle = kNoHandle;
+  port->settings.tapiLineId = -1;
+  TapiUseAdd();
   return port;
 }
 
@@ -102,6 +105,8 @@ void ZRTAPI PortDestroy(PortObject* port) {
   ZrtMemFree(reinterpret_cast<void**>(&port->logFileName));
   ZrtMemFree(reinterpret_cast<void**>(&port->pendingErrorText));
   PortLogMemoryFree(port);
+  TapiHangUp(port);
+  TapiUseDrop();
   void* block = port;
   ZrtMemFree(&block);
 }
@@ -409,6 +414,7 @@ void ZRTAPI SettingsDefault(PortSettings* settings) {
   settings->carrierDetect = 1;
   CopyBounded(settings->hostName, sizeof settings->hostName, kDefaultHostName);
   settings->connectTimeout = 20;
+  settings->tapiLineId = -1;
   settings->connectMethod = DunEntryCount() > 0 ? 2 : 0;
 }
 

@@ -49,6 +49,18 @@ LRESULT FakeClient::Notice(UINT code, NoticeBlock* block, LPARAM lParam) {
     logLines.emplace_back(reinterpret_cast<const char*>(uintptr_t(block->word0)));
     return 0;
   }
+  if (code == 528) {
+    statusTexts.emplace_back(reinterpret_cast<const char*>(lParam));
+    return 0;
+  }
+  if (code == 769) {
+    progressTexts.emplace_back(reinterpret_cast<const char*>(lParam));
+    return 0;
+  }
+  if (code == 529) {
+    block->value = uint16_t(lineChoice);
+    return 0;
+  }
   if (code < kNoticeFwdClose || code > kNoticeFwdPurge || !handleForwarded) return 0;
   lastArgument = uint32_t(block->argument);
   lastValue = block->value;

@@ -13,6 +13,9 @@ work=$(mktemp -d)
 line="$work/line"
 busy=$((com + 1))
 
+# What the modem was told, for tests that check a call was placed and dropped.
+export FAKE_MODEM_LOG="$work/modem.log"
+: >"$FAKE_MODEM_LOG"
 socat PTY,link="$line",raw,echo=0 SYSTEM:"exec bash '$here/fake_modem.sh'" &
 socat_pid=$!
 cleanup() {
@@ -32,4 +35,6 @@ wine reg add 'HKLM\Software\Wine\Ports' /v "COM$com" /d "$line" /f >/dev/null 2>
 ln -sfn "$line" "$WINEPREFIX/dosdevices/com$com"
 ln -sfn /sys/kernel/uevent_seqnum "$WINEPREFIX/dosdevices/com$busy"
 
-COMMKIT_TEST_COM=$com wine "$@"
+# Our own telephony library, beside the program, in place of the system's.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}tapi32=n"
+COMMKIT_TEST_COM=$com COMMKIT_TEST_MODEM_LOG="Z:$FAKE_MODEM_LOG" wine "$@"

@@ -51,6 +51,12 @@
 //                                  pass this program's mailbox callbacks
 //   mail-written <bytes> <calls>   what the write callback was given
 //   (mail-message passes a message of one recipient and a five-byte part)
+//   tapi-devices "<rows>"          the modem lines our tapi32.dll lists (its
+//                                  file format), its log in tapi.log here
+//   tapi-number <number>           the number the telephony line dials
+//   tapi-line <index>              the answer to the choice of a line (529)
+//   tapi-asked <count>             how often the toolbox asked for a line
+//   modem-heard "<text>"           the fake modem's log holds the text
 // Every step prints one line; the exit code is the number of failed steps.
 #include <winsock2.h>
 #include <windows.h>
@@ -70,6 +76,7 @@
 namespace {
 struct PortObject;
 struct QvxSession;
+struct PortSettingsRecord;
 #pragma pack(push, 1)
 struct Block {
   uintptr_t word0, argument;
@@ -118,6 +125,11 @@ struct Toolbox {
     if (!function) printf("FAIL ordinal %d not found\n", ordinal);
     return function != nullptr;
   }
+  // The telephony exports, found apart so a script without them still runs.
+  PortSettingsRecord*(WINAPI* PortGetSettings)(PortObject*) = nullptr;
+  void(WINAPI* SettingsSetTapiNumber)(PortSettingsRecord*, const char*) = nullptr;
+  bool LoadTelephony() { return Find(PortGetSettings, 700) & Find(SettingsSetTapiNumber, 1013); }
+
   bool Load() {
     dll = LoadLibraryA("commkit.dll");
     if (!dll) {
@@ -145,6 +157,8 @@ struct ClientLine {
   std::vector<unsigned> notices;
   int abortAt = 0, abortQueries = 0;
   unsigned abortCode = 0;  // 1280 or 1281 alone; 0 both
+  int16_t tapiLine = 0;  // answer to notice 529
+  int tapiAsked = 0;
 
   void Hear(const char* bytes, uint32_t count) {
     if (socket != INVALID_SOCKET) {
@@ -176,6 +190,10 @@ LRESULT CALLBACK ClientProcedure(HWND window, UINT message, WPARAM code, LPARAM 
     *reinterpret_cast<int32_t*>(lParam) = 1;
   switch (code) {
     case 513: ++g_line.keepAlives; break;
+    case 529:  // which telephony line: the row's index in the low 16 bits
+      ++g_line.tapiAsked;
+      block->value = uint16_t(g_line.tapiLine);
+      break;
     case 518:
       g_line.open = true;
       block->value = 1;
@@ -387,6 +405,7 @@ struct Runner {
 
   void Step(const std::vector<std::string>& w, const std::string& line) {
     const std::string& verb = w[0];
+    if (verb.rfind("tapi-", 0) == 0 || verb == "modem-heard") return TelephonyStep(w, line);
     auto argument = [&](size_t i) { return i < w.size() ? w[i] : std::string(); };
     if (verb == "forward") {
       toolbox.PortSetForwarded(port, argument(1) == "on");
@@ -455,6 +474,39 @@ struct Runner {
                verb.rfind("blocks", 0) == 0 || verb == "abort-at" || verb == "keep-mailbox" ||
                verb == "mail-written") {
       QvxStep(w, line, argument);
+    } else {
+      Report(false, "unknown step: " + line);
+    }
+  }
+
+  void TelephonyStep(const std::vector<std::string>& w, const std::string& line) {
+    const std::string& verb = w[0];
+    std::string value = w.size() > 1 ? w[1] : std::string();
+    if (verb == "tapi-devices") {
+      char here[MAX_PATH];
+      GetCurrentDirectoryA(sizeof here, here);
+      std::string devices = std::string(here) + "\\tapi-devices.txt";
+      FILE* file = fopen(devices.c_str(), "wb");
+      if (file) {
+        fwrite(value.data(), 1, value.size(), file);
+        fclose(file);
+      }
+      SetEnvironmentVariableA("TAPI_STANDIN_DEVICES", devices.c_str());
+      SetEnvironmentVariableA("TAPI_STANDIN_LOG", (std::string(here) + "\\tapi.log").c_str());
+      Report(file != nullptr, line);
+    } else if (verb == "tapi-number") {
+      bool ok = toolbox.LoadTelephony();
+      if (ok) toolbox.SettingsSetTapiNumber(toolbox.PortGetSettings(port), value.c_str());
+      Report(ok, line);
+    } else if (verb == "tapi-line") {
+      g_line.tapiLine = int16_t(atoi(value.c_str()));
+      Report(true, line);
+    } else if (verb == "tapi-asked") {
+      Report(g_line.tapiAsked == atoi(value.c_str()), line + " (" + std::to_string(g_line.tapiAsked) + ")");
+    } else if (verb == "modem-heard") {
+      const char* log = getenv("COMMKIT_TEST_MODEM_LOG");
+      std::string heard = log ? ReadFileText(log) : std::string();
+      Report(heard.find(value) != std::string::npos, line);
     } else {
       Report(false, "unknown step: " + line);
     }
