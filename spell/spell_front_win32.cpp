@@ -11,10 +11,12 @@
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/resstr.h"
+#include "core/safe_write.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "resources/spell_ids.h"
 #include "spell/sorn.h"
+#include "spell/spellfile.h"
 
 namespace {
 
@@ -165,4 +167,7 @@ void EditLexicon(HWND owner, SpellDictionary which, bool keepOpen) {
 void InstallSpellHooks() {
   g_spellFrontHooks.debugLog = LogToDebugLog;
   g_editorSpellHooks.checkEditor = CheckEditor;
+  // A lexicon takes its new file by the Windows move: names in the code page,
+  // and a short wait while another instance reads the old file.
+  g_spellRewriteHooks.moveOver = MoveOver;
 }
