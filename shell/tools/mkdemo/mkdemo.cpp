@@ -215,6 +215,7 @@ int QuietBox(HWND, const char* text, const char*, UINT) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallConferenceList();
   if (argc < 3) {
     std::fprintf(stderr, "usage: mkdemo <data directory> <import32.exe> [word list]\n");
     return 2;
