@@ -11,7 +11,6 @@
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/resstr.h"
-#include "core/safe_write.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "resources/spell_ids.h"
@@ -164,10 +163,17 @@ void EditLexicon(HWND owner, SpellDictionary which, bool keepOpen) {
     OpenUserDictionary(which, settings);
 }
 
+namespace {
+// A lexicon takes its new file by the Windows move, which replaces the old one
+// in one step and reads names in the code page; the engine's paths are used
+// as it gives them.
+bool MoveLexiconOver(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+}  // namespace
+
 void InstallSpellHooks() {
   g_spellFrontHooks.debugLog = LogToDebugLog;
   g_editorSpellHooks.checkEditor = CheckEditor;
-  // A lexicon takes its new file by the Windows move: names in the code page,
-  // and a short wait while another instance reads the old file.
-  g_spellRewriteHooks.moveOver = MoveOver;
+  g_spellRewriteHooks.moveOver = MoveLexiconOver;
 }
