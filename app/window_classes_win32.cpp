@@ -2,6 +2,7 @@
 
 #include "app/shell_hooks.h"
 #include "core/resstr.h"
+#include "core/text1252.h"
 #include "wrx/wrx.h"
 
 namespace {
@@ -11,7 +12,7 @@ BOOL NoControl(HINSTANCE) { return TRUE; }
 bool IsClass(HWND window, const char* name) {
   char className[64] = "";
   GetClassNameA(window, className, sizeof className);
-  return lstrcmpiA(className, name) == 0;
+  return SameText1252(className, name);
 }
 
 // A pop-up's state holds its item count in the high byte, so test for a pop-up first.
@@ -46,8 +47,8 @@ void NextFocus(bool forward) {
   if (!focus) return;
   char className[49] = "";
   GetClassNameA(focus, className, sizeof className);
-  bool takeButtons = lstrcmpiA(className, "button") == 0 || lstrcmpiA(className, "listbox") == 0 ||
-                     lstrcmpiA(className, "combobox") == 0 || lstrcmpiA(className, "VLBCLASS") == 0;
+  bool takeButtons = SameText1252(className, "button") || SameText1252(className, "listbox") ||
+                     SameText1252(className, "combobox") || SameText1252(className, "VLBCLASS");
   HWND parent = GetParent(focus);
   HWND candidate = focus;
   for (;;) {

@@ -128,6 +128,7 @@ double EndAndRepaint() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallConferenceList();
   long count = argc > 1 ? std::atol(argv[1]) : 100000;
   char full[MAX_PATH];
   if (!GetFullPathNameA(argc > 2 ? argv[2] : ".", sizeof full, full, nullptr)) return 1;

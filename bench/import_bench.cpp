@@ -532,6 +532,7 @@ int Bench(const std::string& dir, long count, const std::string& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallConferenceList();
   if (argc > 1 && !std::strcmp(argv[1], "--exit")) return 0;  // the bare process of the start-up figure
   long count = argc > 1 ? std::atol(argv[1]) : 100000;
   if (count < 1) {

@@ -101,6 +101,7 @@ int Quiet(HWND, const char* text, const char*, UINT) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallConferenceList();
   const int messages = argc > 1 ? std::atoi(argv[1]) : 5000;
   char temp[MAX_PATH];
   GetTempPathA(sizeof temp, temp);

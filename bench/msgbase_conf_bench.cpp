@@ -60,6 +60,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main() {
+  InstallConferenceList();
   g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {
     std::printf("box: %s\n", text);
     return IDOK;

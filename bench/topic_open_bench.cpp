@@ -259,6 +259,7 @@ int FreshRun(const char* what, std::string dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallConferenceList();
   if (argc == 4 && std::strcmp(argv[1], "--fresh") == 0) return FreshRun(argv[2], argv[3]);
   long count = argc > 1 ? std::atol(argv[1]) : 100000;
   // Absolute: loading a service configuration changes the current directory.

@@ -203,7 +203,7 @@ bool OnSetCursor(HWND window, LPARAM lParam) {
   HWND under = WindowFromPoint(p);
   char className[16] = "";
   if (under) GetClassNameA(under, className, sizeof className);
-  if (lstrcmpiA(className, "edit") == 0) {
+  if (SameText1252(className, "edit")) {
     SetCursor(LoadCursor(nullptr, IDC_IBEAM));
     return true;
   }

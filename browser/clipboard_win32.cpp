@@ -11,6 +11,7 @@
 #include "browser/message_ops.h"
 #include "browser/thread_list.h"
 #include "core/folder_names.h"
+#include "core/text1252.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/message_ops.h"
 #include "msgbase/topic_open.h"
@@ -23,7 +24,7 @@ void CollectNumber(bool, int indexSlot, int) {
   if (auto* rec = static_cast<MsgIndexRec*>(LogCva.At(indexSlot))) g_selected.push_back(rec->number);
 }
 
-bool QuorlFolder(const char* name) { return _strnicmp(name, "quorl:", 6) == 0; }
+bool QuorlFolder(const char* name) { return StartsWithNoCase(name, "quorl:"); }
 
 // The message's lines as the reader returns them, with CR LF line ends.
 bool AppendMessageText(long number, std::string& text) {
@@ -102,6 +103,6 @@ int CopyMessagesToClipboard(int cut) {
   CloseClipboard();
   KeepMessageCopy(text, references);
   if (cut && g_browser.list) InvalidateRect(g_browser.list, nullptr, FALSE);
-  if (cut && g_topicOpenHooks.updateFolderView) g_topicOpenHooks.updateFolderView();
+  if (cut) g_topicOpenHooks.updateFolderView();
   return copied;
 }

@@ -6,11 +6,6 @@
 
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(ToLower1252(static_cast<unsigned char>(c)));
-  return text;
-}
-
 template <typename Each>
 void ForEachLine(const std::string& text, Each each) {
   size_t at = 0;
@@ -43,7 +38,7 @@ std::vector<std::string> ReadDownloadedFiles(const std::string& filesWw, const s
 std::vector<std::string> ReadQueuedDownloads(const std::string& actions, const std::string& folder,
                                              const std::string& otherFolder) {
   std::vector<std::string> out;
-  const std::string wanted = "#:\t" + Lower(folder), other = "#:\t" + Lower(otherFolder);
+  const std::string wanted = "#:\t" + LowerText1252(folder), other = "#:\t" + LowerText1252(otherFolder);
   auto holdsArgument = [](const std::string& line, const std::string& argument) {
     for (size_t at = line.find(argument); at != std::string::npos; at = line.find(argument, at + 1)) {
       size_t end = at + argument.size();
@@ -52,7 +47,7 @@ std::vector<std::string> ReadQueuedDownloads(const std::string& actions, const s
     return false;
   };
   ForEachLine(actions, [&](const std::string& raw) {
-    const std::string line = Lower(raw.substr(0, 300));
+    const std::string line = LowerText1252(raw.substr(0, 300));
     if (line.compare(0, 3, ";-;") != 0 && line.compare(0, 3, ";#;") != 0) return;
     if (line.find("script:\tdownload file ") == std::string::npos) return;
     if (!holdsArgument(line, wanted) && (otherFolder.empty() || !holdsArgument(line, other))) return;

@@ -83,7 +83,7 @@ std::string Cut(const std::string& name, char at, bool last = false) {
 }
 
 std::string WithoutLocal(const std::string& name) {
-  return _strnicmp(name.c_str(), "local:", 6) == 0 ? name.substr(6) : name;
+  return StartsWithNoCase(name.c_str(), "local:") ? name.substr(6) : name;
 }
 
 std::string ServiceOf(const char* full) {

@@ -320,7 +320,7 @@ void ExpandCaret() {
   const int caret = CaretRow();
   const int level = MbwRowLevel(caret);
   std::string full = MbwRowText(caret);
-  if (level == 2 || (level == 1 && _strnicmp(full.c_str() + 1, "caucus:", 7) == 0)) {
+  if (level == 2 || (level == 1 && StartsWithNoCase(full.c_str() + 1, "caucus:"))) {
     OpenCaretRow();
     return;
   }

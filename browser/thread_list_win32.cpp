@@ -129,7 +129,7 @@ ThreadOrderServices Services() {
   char service[32] = "";
   const char* colon = std::strchr(g_topic.openName, ':');
   if (colon) lstrcpynA(service, g_topic.openName, static_cast<int>(std::min<size_t>(colon - g_topic.openName + 1, 32)));
-  s.localService = !colon || lstrcmpiA(service, "local") == 0;
+  s.localService = !colon || SameText1252(service, "local");
   return s;
 }
 
@@ -605,7 +605,7 @@ void NextUnreadInFolder(unsigned flags) {
     }
     if (target < 0) {
       if (currentRoot == LastRootNode() || (flags & kNextUnreadLeaveFolderNow)) {
-        if ((flags & kNextUnreadMayLeaveFolder) && g_topicOpenHooks.nextNewMessage) g_topicOpenHooks.nextNewMessage();
+        if (flags & kNextUnreadMayLeaveFolder) g_topicOpenHooks.nextNewMessage();
         return;
       }
       target = LastRootNode();

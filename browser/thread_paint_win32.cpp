@@ -91,8 +91,8 @@ void DisplayAuthor(const char* stored, char* out, size_t size) {
     if (colon)
       lstrcpynA(service, g_topic.openName,
                 static_cast<int>(colon - g_topic.openName + 1 < 32 ? colon - g_topic.openName + 1 : 32));
-    const bool everywhere = g_browser.mailFolder || !lstrcmpiA(service, "dvn") || !lstrcmpiA(service, "caucus") ||
-                            !lstrcmpiA(service, "msmail") || !lstrcmpiA(service, "ccmail") || HasUpperCase(shown);
+    const bool everywhere = g_browser.mailFolder || SameText1252(service, "dvn") || SameText1252(service, "caucus") ||
+                            SameText1252(service, "msmail") || SameText1252(service, "ccmail") || HasUpperCase(shown);
     if (everywhere) {
       for (char* p = shown; *p; ++p)
         if (*p == '_') *p = ' ';

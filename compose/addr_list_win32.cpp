@@ -47,9 +47,9 @@ enum class ControlKind { None, Edit, ListBox, ComboBox };
 ControlKind KindOf(HWND control) {
   char cls[21] = "";
   if (!control || !GetClassNameA(control, cls, sizeof cls)) return ControlKind::None;
-  if (lstrcmpiA(cls, "edit") == 0) return ControlKind::Edit;
-  if (lstrcmpiA(cls, "listbox") == 0) return ControlKind::ListBox;
-  if (lstrcmpiA(cls, "combobox") == 0) return ControlKind::ComboBox;
+  if (SameText1252(cls, "edit")) return ControlKind::Edit;
+  if (SameText1252(cls, "listbox")) return ControlKind::ListBox;
+  if (SameText1252(cls, "combobox")) return ControlKind::ComboBox;
   return ControlKind::None;
 }
 
@@ -67,7 +67,7 @@ int CAddrList::FillControl(HWND control, const char* service, bool append) {
     if (kind == ControlKind::ListBox) SendMessageA(control, LB_RESETCONTENT, 0, 0);
     if (kind == ControlKind::ComboBox) SendMessageA(control, CB_RESETCONTENT, 0, 0);
   }
-  bool dvn = service && lstrcmpiA(service, "dvn") == 0;
+  bool dvn = service && SameText1252(service, "dvn");
   for (int i = 0; i < Count(); ++i) {
     const char* form = FormatEntry(i, dvn);
     if (kind == ControlKind::Edit) {

@@ -12,6 +12,7 @@
 #include "compose/editor_internal.h"
 #include "compose/editor_text.h"
 #include "core/appstate.h"
+#include "core/folder_paths.h"
 #include "core/text1252.h"
 #include "core/user_settings.h"
 
@@ -35,7 +36,7 @@ LRESULT CallEdit(EditorState* s, HWND w, UINT m, WPARAM wp, LPARAM lp) {
 
 bool LoadAutoCorrect() {
   if (g_autoCorrect.Loaded()) return true;
-  std::string path = std::string(g_app.dataDir) + "autocorr.tlx";
+  std::string path = DataDirPath({"autocorr.tlx"});
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   std::string text;

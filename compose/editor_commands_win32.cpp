@@ -17,6 +17,7 @@
 #include "core/appstate.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
+#include "core/folder_paths.h"
 #include "core/help.h"
 #include "core/resstr.h"
 #include "core/safe_write.h"
@@ -30,7 +31,7 @@ namespace {
 
 bool IsEdit(HWND w) {
   char cls[16] = "";
-  return w && GetClassNameA(w, cls, sizeof cls) && lstrcmpiA(cls, "Edit") == 0;
+  return w && GetClassNameA(w, cls, sizeof cls) && SameText1252(cls, "Edit");
 }
 
 // The edit the user works in: the one with the focus, else the last one that
@@ -131,7 +132,7 @@ void ToggleWordWrap(EditorState* s) {
 
 // --- files and boilerplates ----------------------------------------------------
 
-std::string BoilerplateDirectory() { return std::string(g_app.dataDir) + "Boilerplates"; }
+std::string BoilerplateDirectory() { return DataDirPath({"Boilerplates"}); }
 
 void InsertBoilerplate(EditorState* s) {
   std::string dir = BoilerplateDirectory();
@@ -176,9 +177,7 @@ void InsertFileCommand(EditorState* s) {
 }
 
 void InsertUserNote(EditorState* s) {
-  char path[MAX_PATH];
-  std::snprintf(path, sizeof path, "%s%.8s.not", g_app.dataDir, g_app.userName);
-  InsertTextFile(s->window, path);
+  InsertTextFile(s->window, UserFilePath("not").c_str());
   if (!sameservice(s->szService, "quorl") && !s->bSendAsShown) SendAsShownDecision(s);
 }
 

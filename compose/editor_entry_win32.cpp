@@ -10,6 +10,7 @@
 #include "compose/compose.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
+#include "core/folder_paths.h"
 #include "core/ini.h"
 #include "core/settings.h"
 #include "core/text1252.h"
@@ -60,15 +61,14 @@ const ComposeHooks kDefaultComposeHooks = {NoActionEdited, NoResume, RunWithWinE
 ComposeHooks g_composeHooks = kDefaultComposeHooks;
 
 HWND OpenNotes() {
-  char notes[MAX_PATH];
-  std::snprintf(notes, sizeof notes, "%s%.8s.not", g_app.dataDir, g_app.userName);
-  if (!GetIniBool("Main", "Multi Notes")) return OpenEditor(EDITOR_NOTES, "Notes", notes, 0);
+  const std::string notes = UserFilePath("not");
+  if (!GetIniBool("Main", "Multi Notes")) return OpenEditor(EDITOR_NOTES, "Notes", notes.c_str(), 0);
   char program[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, program, sizeof program);
   if (char* slash = std::strrchr(program, '\\')) slash[1] = 0;
   // Quoted, so a directory with blanks reaches the notes program whole.
   char command[2 * MAX_PATH + 32];
-  std::snprintf(command, sizeof command, "\"%spolyed.exe\" \"%s\"", program, notes);
+  std::snprintf(command, sizeof command, "\"%spolyed.exe\" \"%s\"", program, notes.c_str());
   g_composeHooks.runNotesProgram(command);
   return nullptr;
 }

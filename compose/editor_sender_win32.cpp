@@ -11,6 +11,7 @@
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/folder_names.h"
+#include "core/folder_paths.h"
 #include "core/ini.h"
 #include "core/service_dirs.h"
 #include "core/service_keys.h"
@@ -36,11 +37,7 @@ AddrListEntry* FindRecipient(EditorState* s, const char* address) {
 
 }  // namespace
 
-std::string SenderFormsPath() {
-  char path[MAX_PATH];
-  std::snprintf(path, sizeof path, "%s%.8s.frm", g_app.dataDir, g_app.userName);
-  return path;
-}
+std::string SenderFormsPath() { return UserFilePath("frm"); }
 
 void SetSender(EditorState* s, bool refresh) {
   DebugLog("SetSender: start\n");
@@ -99,7 +96,7 @@ void SetSender(EditorState* s, bool refresh) {
 void FillServiceList(HWND control) {
   char cls[16] = "";
   GetClassNameA(control, cls, sizeof cls);
-  bool combo = lstrcmpiA(cls, "ComboBox") == 0;
+  bool combo = SameText1252(cls, "ComboBox");
   char pattern[MAX_PATH];
   std::snprintf(pattern, sizeof pattern, "%s*", g_app.dataDir);
   WIN32_FIND_DATAA found;

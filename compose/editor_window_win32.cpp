@@ -22,6 +22,7 @@
 #include "core/fileio.h"
 #include "core/folder_lookup.h"
 #include "core/folder_names.h"
+#include "core/paths.h"
 #include "core/resstr.h"
 #include "core/safe_write.h"
 #include "core/service_dirs.h"
@@ -824,8 +825,9 @@ bool CheckFields(EditorState* s) {
 
 bool AppendToOutbasket(EditorState* s, bool hold) {
   DebugLog("Editor: Before bsc update\n");
-  char path[MAX_PATH];
-  std::snprintf(path, sizeof path, "%s%s\\%s.bsc", g_app.dataDir, s->szService, s->szService);
+  char name[32], path[MAX_PATH];
+  std::snprintf(name, sizeof name, "%s.bsc", s->szService);
+  JoinPath(path, sizeof path, {g_app.dataDir, s->szService, name});
   FILE* f = fopen_alock(path, FO_BINARY);
   if (!f) {
     MsgBoxF(MB_OK | MB_ICONEXCLAMATION, "Unable to write to the outbasket!");
@@ -982,7 +984,7 @@ LRESULT OnListBoxColour(EditorState* s, HDC dc) {
 
 bool OnSetCursor(HWND control) {
   char cls[16] = "";
-  if (!control || !GetClassNameA(control, cls, sizeof cls) || lstrcmpiA(cls, "Edit") != 0) return false;
+  if (!control || !GetClassNameA(control, cls, sizeof cls) || !SameText1252(cls, "Edit")) return false;
   SetCursor(LoadCursor(nullptr, IDC_IBEAM));
   return true;
 }

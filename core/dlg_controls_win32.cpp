@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/small_text.h"
+#include "core/text1252.h"
 
 namespace {
 
@@ -12,9 +13,9 @@ enum ControlKind { kOther, kEdit, kListBox, kComboBox };
 ControlKind KindOf(HWND control) {
   char name[32] = "";
   GetClassNameA(control, name, sizeof name);
-  if (lstrcmpiA(name, "edit") == 0) return kEdit;
-  if (lstrcmpiA(name, "listbox") == 0) return kListBox;
-  if (lstrcmpiA(name, "combobox") == 0) return kComboBox;
+  if (SameText1252(name, "edit")) return kEdit;
+  if (SameText1252(name, "listbox")) return kListBox;
+  if (SameText1252(name, "combobox")) return kComboBox;
   return kOther;
 }
 

@@ -4,7 +4,8 @@
 #include "core/virtual_array.h"
 
 // The array "Conferences" of 160-byte folder records whose name (101 bytes)
-// comes first; the message base sets it when it builds the array.
+// comes first; null until the program's start-up installs the message base's
+// (InstallConferenceList).
 extern VirtualArray* g_conferenceList;
 enum : int { CONF_NAME_SIZE = 101, CONF_RECORD_SIZE = 160 };
 

@@ -2,6 +2,14 @@
 // action file and the stored form of a path chosen in a file dialog.
 #pragma once
 #include <cstddef>
+#include <initializer_list>
+#include <string>
+
+// "<data directory><parts joined by JoinPath>"; empty when the path would not
+// fit MAX_PATH bytes.
+std::string DataDirPath(std::initializer_list<const char*> parts);
+// The user's own file of the data directory: "<user name, 8 characters>.<extension>".
+std::string UserFilePath(const char* extension);
 
 // "<data directory><key>\<key, 8 characters>.bsc" of the open folder's
 // service; empty when it does not fit size bytes.

@@ -12,6 +12,23 @@
 #include "core/service_keys.h"
 #include "core/text1252.h"
 
+std::string DataDirPath(std::initializer_list<const char*> parts) {
+  char path[MAX_PATH];
+  if (!JoinPath(path, sizeof path, {g_app.dataDir})) return "";
+  for (const char* part : parts) {
+    char longer[MAX_PATH];
+    if (!JoinPath(longer, sizeof longer, {path, part})) return "";
+    std::memcpy(path, longer, sizeof path);
+  }
+  return path;
+}
+
+std::string UserFilePath(const char* extension) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%.8s.%s", g_app.userName, extension);
+  return DataDirPath({name});
+}
+
 char* bscname(char* out, size_t size) {
   if (size == 0) return out;
   char key[SERVICE_KEY_MAX + 1] = "";

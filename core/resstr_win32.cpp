@@ -141,8 +141,8 @@ bool RunPrompt(const char* caption, const char* prompt, char* answer, size_t ans
 BOOL CALLBACK SetChildFont(HWND child, LPARAM font) {
   char cls[32];
   GetClassNameA(child, cls, sizeof cls);
-  bool wanted = !lstrcmpiA(cls, "static") || !lstrcmpiA(cls, "combobox") || !lstrcmpiA(cls, "listbox");
-  if (!lstrcmpiA(cls, "button")) wanted = (GetWindowLongA(child, GWL_STYLE) & 0x0F) != BS_GROUPBOX;
+  bool wanted = SameText1252(cls, "static") || SameText1252(cls, "combobox") || SameText1252(cls, "listbox");
+  if (SameText1252(cls, "button")) wanted = (GetWindowLongA(child, GWL_STYLE) & 0x0F) != BS_GROUPBOX;
   if (wanted) SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
   return TRUE;
 }

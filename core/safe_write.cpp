@@ -5,8 +5,8 @@
 #include <system_error>
 
 namespace {
-
 FILE* StdioCreateTemp(const char* temp) { return std::fopen(temp, "wb"); }
+}  // namespace
 
 bool StdioCloseTemp(FILE* file) {
   bool ok = std::ferror(file) == 0;
@@ -20,8 +20,6 @@ bool StdioMoveOver(const char* from, const char* to) {
 }
 
 void StdioEraseTemp(const char* temp) { std::remove(temp); }
-
-}  // namespace
 
 const SafeWriteHooks kStdioSafeWriteHooks = {StdioCreateTemp, StdioCloseTemp, StdioMoveOver, StdioEraseTemp};
 

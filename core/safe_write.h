@@ -16,8 +16,13 @@ struct SafeWriteHooks {
   bool (*moveOver)(const char* from, const char* to);
   void (*eraseTemp)(const char* temp);
 };
-// The C library's and std::filesystem's calls.
+// The C library's and std::filesystem's calls (the move replaces an existing
+// file on Windows too); the last three alone, for a table that creates its
+// temporary file in its own way.
 extern const SafeWriteHooks kStdioSafeWriteHooks;
+bool StdioCloseTemp(FILE* file);
+bool StdioMoveOver(const char* from, const char* to);
+void StdioEraseTemp(const char* temp);
 // The program's table, the Windows calls from the start (Win32 builds only):
 // expanded paths, an exclusive temporary file, and a move that waits a little
 // while another instance reads the old file.

@@ -32,14 +32,14 @@ bool Have(unsigned& flag) {
 
 bool IsServiceDir(const char* name) {
   if (!name || !name[0]) return false;
-  if (lstrcmpiA(name, "msmail") == 0) return g_mapiBindings.first;
-  if (lstrcmpiA(name, "ccmail") == 0) return g_mapiBindings.second;
+  if (SameText1252(name, "msmail")) return g_mapiBindings.first;
+  if (SameText1252(name, "ccmail")) return g_mapiBindings.second;
   for (const char* other : {"pending", "backup", "spool", "temp", "ghosts", "scripts"})
-    if (lstrcmpiA(name, other) == 0) return false;
+    if (SameText1252(name, other)) return false;
   if (name[0] == '%' || name[0] == '.') return false;
   for (const char* p = name; *p; ++p)
     if (!IsAlnum1252(static_cast<unsigned char>(*p))) return false;
-  if (lstrcmpiA(name, "local") == 0) return true;
+  if (SameText1252(name, "local")) return true;
   if (std::strlen(name) > 64) return false;
   char path[2 * MAX_PATH], file[80];
   snprintf(file, sizeof file, "%sint.cnf", name);
@@ -65,10 +65,10 @@ void ScanServiceDirs() {
     const char* name = found.cFileName;
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name[0] == '.' || name[0] == '%') continue;
     if (!IsServiceDir(name)) continue;
-    if (lstrcmpiA(name, "dvn") == 0) g_haveDvn = 1;
-    if (lstrcmpiA(name, "quorl") == 0) g_haveQuorl = 1;
-    if (lstrcmpiA(name, "net") == 0) g_haveNet = 1;
-    if (lstrcmpiA(name, "local") == 0) g_haveLocal = 1;
+    if (SameText1252(name, "dvn")) g_haveDvn = 1;
+    if (SameText1252(name, "quorl")) g_haveQuorl = 1;
+    if (SameText1252(name, "net")) g_haveNet = 1;
+    if (SameText1252(name, "local")) g_haveLocal = 1;
   } while (FindNextFileA(search, &found));
   FindClose(search);
 }

@@ -628,7 +628,7 @@ const char* ReadServiceQuoting(const char* serviceKey, uint32_t* copyOnly) {
   attribution[0] = 0;
   if (!serviceKey || !serviceKey[0]) return attribution;
   // "\n" stays the two characters backslash and n: the editor expands them.
-  if (sameservice(serviceKey, "dvn") || sameservice(serviceKey, "quorl") || lstrcmpiA(serviceKey, "fenwold") == 0) {
+  if (sameservice(serviceKey, "dvn") || sameservice(serviceKey, "quorl") || SameText1252(serviceKey, "fenwold")) {
     g_serviceQuoting.copyOnly = 0;
     CopyText(g_serviceQuoting.attribution, sizeof g_serviceQuoting.attribution, "%firstname%,\\n\\n");
   } else if (sameservice(serviceKey, "local")) {

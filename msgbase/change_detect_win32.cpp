@@ -1,3 +1,4 @@
+#include "core/folder_paths.h"
 #include "msgbase/change_detect.h"
 
 #include <cstdio>
@@ -22,8 +23,6 @@ ImportProgramSeam g_importProgram = kDefaultImportProgramSeam;
 
 namespace {
 
-std::string DataPath(const char* name) { return std::string(g_app.dataDir) + name; }
-
 // The program's directory with its trailing backslash.
 std::string ProgramDir() {
   char path[MAX_PATH] = "";
@@ -36,7 +35,7 @@ std::string ProgramDir() {
 }  // namespace
 
 int confchanged() {
-  std::string path = DataPath("confnew.ww");
+  std::string path = DataDirPath({"confnew.ww"});
   time_t now = filetime(path.c_str());
   if (static_cast<long long>(now) == g_userMergeConfnewTime) return 0;
   DebugLogF("confchanged(): fn='%s', new=%ld, before=%ld\n", path.c_str(), static_cast<long>(now),
@@ -49,7 +48,7 @@ int logchanged() {
   auto* folder = static_cast<const ConfRec*>(CurrentFolder.element);
   char base[sizeof folder->baseName + 1] = "";
   std::memcpy(base, folder->baseName, sizeof folder->baseName);
-  std::string path = DataPath(base);
+  std::string path = DataDirPath({base});
   time_t now = filetime(path.c_str());
   if (now == g_logTime) return 0;
   DebugLogF("logchanged(): fn='%s', new=%ld, before=%ld\n", path.c_str(), static_cast<long>(now),
@@ -59,7 +58,7 @@ int logchanged() {
 }
 
 int modchanged() {
-  std::string path = DataPath("moderate.ww");
+  std::string path = DataDirPath({"moderate.ww"});
   time_t now = filetime(path.c_str());
   if (now == g_moderateTime) return 0;
   DebugLogF("modchanged(): fn='%s', new=%ld, before=%ld\n", path.c_str(), static_cast<long>(now),

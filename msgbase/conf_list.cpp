@@ -32,10 +32,6 @@ void CopyField(char* dest, size_t destSize, const char* source, size_t width) {
   if (n >= destSize) n = destSize - 1;
   std::memcpy(dest, source, n);
 }
-
-struct ConferencesRegistration {
-  ConferencesRegistration() { g_conferenceList = &Conferences; }
-};
 }  // namespace
 
 VirtualArray Conferences("Conferences", sizeof(ConfRec), CompareConfEntries);
@@ -45,7 +41,8 @@ VirtualArray LogCva("log cva", 10, CompareMsgNumbers);
 VirtualArray Synopsis("Synopsis", 34, CompareSynNodes);
 VirtualArray SelConf("SelConf", kSelConfEntrySize, CompareSelConfEntries);
 SmartPointer CurrentFolder;
-static ConferencesRegistration s_registration;
+
+void InstallConferenceList() { g_conferenceList = &Conferences; }
 
 int ConferencesBusy = 0;
 bool g_userFoldersMerged = false;

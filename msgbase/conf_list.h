@@ -85,6 +85,9 @@ extern VirtualArray LogCva;       // "log cva": 10-byte number index of the open
 extern VirtualArray Synopsis;     // "Synopsis": 34-byte thread nodes
 extern VirtualArray SelConf;      // "SelConf": 130-byte subscription selection entries
 extern SmartPointer CurrentFolder;
+// Makes Conferences the list that core's findconf searches (g_conferenceList):
+// the program does it at start-up, a test or tool before it looks folders up.
+void InstallConferenceList();
 
 int CompareMsgNumbers(const void* a, const void* b);
 int CompareSynNodes(const void* a, const void* b);

@@ -10,6 +10,7 @@
 #include "core/folder_names.h"
 #include "core/paths.h"
 #include "core/resstr.h"
+#include "core/text1252.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_files.h"
 #include "msgbase/conf_list.h"
@@ -21,7 +22,7 @@
 namespace {
 ConfRec* BoundFolder() { return CurrentFolder.Bound() ? static_cast<ConfRec*>(CurrentFolder.element) : nullptr; }
 
-bool IsAddressFolder(const char* name) { return !_strnicmp(name, "CSI:", 4) || !_strnicmp(name, "x400:", 5); }
+bool IsAddressFolder(const char* name) { return StartsWithNoCase(name, "CSI:") || StartsWithNoCase(name, "x400:"); }
 
 // The data directory joined with the folder's base name, ".ind" for its extension.
 bool IndexPath(const ConfRec& folder, char* out) {

@@ -328,6 +328,66 @@ void DisplayName(const char* name, char* out, size_t size) {
   lstrcpynA(out, doubled.c_str(), static_cast<int>(size));
 }
 
+// The new log's index, with the marks of the old one carried over.
+void CarryOverMarks(int i, const ConfRec& rec, const std::string& logPath, long keptFirst) {
+  auto* pruned = static_cast<ConfRec*>(Conferences.At(i));
+  if (keptFirst > 0 && pruned->readMark < keptFirst - 1) pruned->readMark = static_cast<int32_t>(keptFirst - 1);
+  if (OpenFolderTopic(rec.name)) {
+    if (g_topic.first > g_topic.last) g_topic.first = g_topic.last = 0;
+    logclose();
+  }
+  char index[MAX_PATH], older[MAX_PATH];
+  lstrcpynA(index, logPath.c_str(), sizeof index);
+  setext(index, ".ind", sizeof index);
+  lstrcpynA(older, logPath.c_str(), sizeof older);
+  setext(older, ".ond", sizeof older);
+  ConvertIndexFile(index, older);
+  // The record's read mark and unread count as the carried-over marks give them.
+  if (OpenFolderTopic(rec.name)) logclose();
+}
+
+// A dormant folder: one message, older than the folder keeps, not kept, goes
+// (after its message is archived). False when its commit failed.
+bool PruneIfDormant(int& i, const ConfRec& rec, const std::string& logPath, int32_t days, bool archive) {
+  auto* now = static_cast<ConfRec*>(Conferences.At(i));
+  if (!g_app.cancelTask && g_pruneSettings.purge && days >= 0 && now->first == now->last && FileLength(logPath) >= 0 &&
+      OpenFolderTopic(rec.name)) {
+    bool dormant = false;
+    if (LogCva.Count() == 1) {
+      auto* only = static_cast<MsgIndexRec*>(LogCva.At(0));
+      dormant = msgage(only->number) > days && !(only->flags & kMsgKeep);
+      if (dormant && archive) {
+        FolderPass one;
+        one.log = g_topic.log;
+        one.extents.logLength = _filelengthi64(_fileno(g_topic.log));
+        one.extents.offsets.push_back(static_cast<IndexRec*>(IndexArray.At(0))->logOffset);
+        one.dropped = CreateExclusive(DataFile(kPruneArchiveStretch));
+        one.folder = rec.name;
+        if (one.dropped) {
+          ArchiveAt(one, 0);
+          dormant = CloseSynced(one.dropped) && one.ok;
+        } else {
+          dormant = false;
+        }
+      }
+    }
+    logclose();
+    if (dormant) {
+      if (CommitFolder(rec, logPath, archive, true) == Commit::Failed) return false;
+      char line[400];
+      std::snprintf(line, sizeof line, "Removing '%s'\r\n", rec.name);
+      PrintStatusLine(line);
+      DeleteFolder(rec.name, true);
+      std::string deleted;
+      ReadSmallFile(DataFile(kPruneDeleted), &deleted, 1 << 20);
+      WriteFileSynced(DataFile(kPruneDeleted), deleted + rec.name + "\r\n");
+      FinishCommit();
+      --i;  // the list shrank
+    }
+  }
+  return true;
+}
+
 // The pass over one folder; false ends the pass.
 bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int marked, int* done, DWORD started) {
   ConfRec rec = *static_cast<ConfRec*>(Conferences.At(i));
@@ -430,58 +490,8 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   if (CommitFolder(rec, logPath, archive, false) == Commit::Failed) return false;
   FinishCommit();
 
-  // The new log's index, with the marks of the old one carried over.
-  auto* pruned = static_cast<ConfRec*>(Conferences.At(i));
-  if (keptFirst > 0 && pruned->readMark < keptFirst - 1) pruned->readMark = static_cast<int32_t>(keptFirst - 1);
-  if (OpenFolderTopic(rec.name)) {
-    if (g_topic.first > g_topic.last) g_topic.first = g_topic.last = 0;
-    logclose();
-  }
-  char index[MAX_PATH], older[MAX_PATH];
-  lstrcpynA(index, logPath.c_str(), sizeof index);
-  setext(index, ".ind", sizeof index);
-  lstrcpynA(older, logPath.c_str(), sizeof older);
-  setext(older, ".ond", sizeof older);
-  ConvertIndexFile(index, older);
-  // The record's read mark and unread count as the carried-over marks give them.
-  if (OpenFolderTopic(rec.name)) logclose();
-
-  // A dormant folder: one message, older than the folder keeps, not kept.
-  auto* now = static_cast<ConfRec*>(Conferences.At(i));
-  if (!g_app.cancelTask && g_pruneSettings.purge && days >= 0 && now->first == now->last && FileLength(logPath) >= 0 &&
-      OpenFolderTopic(rec.name)) {
-    bool dormant = false;
-    if (LogCva.Count() == 1) {
-      auto* only = static_cast<MsgIndexRec*>(LogCva.At(0));
-      dormant = msgage(only->number) > days && !(only->flags & kMsgKeep);
-      if (dormant && archive) {
-        FolderPass one;
-        one.log = g_topic.log;
-        one.extents.logLength = _filelengthi64(_fileno(g_topic.log));
-        one.extents.offsets.push_back(static_cast<IndexRec*>(IndexArray.At(0))->logOffset);
-        one.dropped = CreateExclusive(DataFile(kPruneArchiveStretch));
-        one.folder = rec.name;
-        if (one.dropped) {
-          ArchiveAt(one, 0);
-          dormant = CloseSynced(one.dropped) && one.ok;
-        } else {
-          dormant = false;
-        }
-      }
-    }
-    logclose();
-    if (dormant) {
-      if (CommitFolder(rec, logPath, archive, true) == Commit::Failed) return false;
-      std::snprintf(line, sizeof line, "Removing '%s'\r\n", rec.name);
-      PrintStatusLine(line);
-      DeleteFolder(rec.name, true);
-      std::string deleted;
-      ReadSmallFile(DataFile(kPruneDeleted), &deleted, 1 << 20);
-      WriteFileSynced(DataFile(kPruneDeleted), deleted + rec.name + "\r\n");
-      FinishCommit();
-      --i;  // the list shrank
-    }
-  }
+  CarryOverMarks(i, rec, logPath, keptFirst);
+  if (!PruneIfDormant(i, rec, logPath, days, archive)) return false;
 
   std::snprintf(line, sizeof line, "%ld messages removed", *removed);
   ScanSetText(IDC_SCAN_MESSAGE, line);

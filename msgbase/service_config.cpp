@@ -6,13 +6,12 @@
 #include "core/text1252.h"
 
 ServiceConfig g_hconf;
-ServiceConfigContext g_hconfContext = {false, false, false, nullptr};
 
 namespace {
 constexpr int kHeaderSlots[8] = {0, 1, 2, 3, 4, 6, 7, 8};
 
-void Status(const char* text) {
-  if (g_hconfContext.status) g_hconfContext.status(text);
+void Status(const ServiceConfigContext& context, const char* text) {
+  if (context.status) context.status(text);
 }
 
 void SetSlot(int slot, const char* rest) {
@@ -80,7 +79,7 @@ void hconfpath(char* text) {
   *out = 0;
 }
 
-void ParseScriptCommand(const char* line, int force) {
+void ParseScriptCommand(const char* line, int force, const ServiceConfigContext& context) {
   const unsigned char type = static_cast<unsigned char>(line[0]);
   switch (type) {
     case 'b': {
@@ -105,9 +104,9 @@ void ParseScriptCommand(const char* line, int force) {
   int capital;
   if (IsUpper1252(type))
     capital = 1;
-  else if (type == 'x' && (g_hconfContext.administratorMode || force))
+  else if (type == 'x' && (context.administratorMode || force))
     capital = 0;
-  else if (type == 'm' && (g_hconfContext.moderatedFolder || force))
+  else if (type == 'm' && (context.moderatedFolder || force))
     capital = 0;
   else
     return;
@@ -115,7 +114,7 @@ void ParseScriptCommand(const char* line, int force) {
   if (g_hconf.forumFirstKind && stristr(line, "(Ascii)")) return;
   if (g_hconf.forumOtherKind && stristr(line, "(Voze)")) return;
   if (g_hconf.commandCount >= MAX_SCRIPT_COMMANDS) {
-    Status("Too many script commands defined.");
+    Status(context, "Too many script commands defined.");
     return;
   }
 
@@ -156,7 +155,7 @@ void ParseScriptCommand(const char* line, int force) {
     std::free(text);
     return;
   }
-  if (g_hconfContext.delnewsFolder && (std::strstr(text, "%c") || std::strstr(text, "%n"))) {
+  if (context.delnewsFolder && (std::strstr(text, "%c") || std::strstr(text, "%n"))) {
     std::free(text);
     return;
   }
@@ -182,21 +181,21 @@ namespace {
 bool ReadLine(FILE* stream, char* line) { return std::fgets(line, HCONF_LINE_LIMIT + 1, stream) != nullptr; }
 }  // namespace
 
-void ReadScriptCommandLines(FILE* stream, int force) {
+void ReadScriptCommandLines(FILE* stream, int force, const ServiceConfigContext& context) {
   static char line[HCONF_LINE_LIMIT + 2];
-  while (ReadLine(stream, line)) ParseScriptCommand(line, force);
+  while (ReadLine(stream, line)) ParseScriptCommand(line, force, context);
 }
 
-void ReadServiceConfigLines(FILE* stream, int force) {
+void ReadServiceConfigLines(FILE* stream, int force, const ServiceConfigContext& context) {
   static char line[HCONF_LINE_LIMIT + 2];
   for (int slot : kHeaderSlots) {
     if (!ReadLine(stream, line)) {
-      Status(".CNF file format error");
+      Status(context, ".CNF file format error");
       continue;
     }
     SetSlot(slot, line);
   }
-  ReadScriptCommandLines(stream, force);
+  ReadScriptCommandLines(stream, force, context);
 }
 
 void ReadForumKind(FILE* nameList) {

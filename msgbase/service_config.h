@@ -58,14 +58,14 @@ struct ServiceConfig {
 };
 extern ServiceConfig g_hconf;
 
-// What the line rules ask of the program while a file is read.
+// What the line rules ask of the program while a file is read; the reader
+// passes it to every line.
 struct ServiceConfigContext {
-  bool administratorMode;
-  bool moderatedFolder;  // the open folder has folder flag 8
-  bool delnewsFolder;    // the open folder belongs to delnews
-  void (*status)(const char* text);
+  bool administratorMode = false;
+  bool moderatedFolder = false;                // the open folder has folder flag 8
+  bool delnewsFolder = false;                  // the open folder belongs to delnews
+  void (*status)(const char* text) = nullptr;  // notices; none when null
 };
-extern ServiceConfigContext g_hconfContext;
 
 // Allocates the block (once) and empties it; FreeServiceConfig releases it
 // and the command texts.
@@ -76,11 +76,11 @@ void FreeServiceConfig();
 void ResetScriptCommands();
 
 void hconfpath(char* text);
-void ParseScriptCommand(const char* line, int force);
+void ParseScriptCommand(const char* line, int force, const ServiceConfigContext& context);
 // The eight header lines, then every further line to ParseScriptCommand.
-void ReadServiceConfigLines(FILE* stream, int force);
+void ReadServiceConfigLines(FILE* stream, int force, const ServiceConfigContext& context);
 // Reads the lines of special.cnf (no header lines).
-void ReadScriptCommandLines(FILE* stream, int force);
+void ReadScriptCommandLines(FILE* stream, int force, const ServiceConfigContext& context);
 // The forum kind from the lines of a forum's name list.
 void ReadForumKind(FILE* nameList);
 

@@ -47,13 +47,14 @@ void ForumStem(char* out) {
   out[n] = 0;
 }
 
-void SetContextFromProgram() {
+ServiceConfigContext ContextFromProgram() {
   const ConfRec* folder = OpenFolder();
   const char* name = OpenFolderNameOrNull();
-  g_hconfContext.administratorMode = g_userRights.administratorMode;
-  g_hconfContext.moderatedFolder = folder && (folder->flags & FOLDER_MODERATED);
-  g_hconfContext.delnewsFolder = name && sameservice(name, "delnews");
-  g_hconfContext.status = setstatus;
+  ServiceConfigContext context;
+  context.administratorMode = g_userRights.administratorMode;
+  context.moderatedFolder = folder && (folder->flags & FOLDER_MODERATED);
+  context.delnewsFolder = name && sameservice(name, "delnews");
+  return context;
 }
 
 // The parts of the block a read leaves behind that it does not start afresh:
@@ -195,7 +196,11 @@ void ShowCantOpen(const char* path) {
 // file was read, 0 when neither of its names could be opened.
 int ReadServiceFiles(const ReadInputs& inputs, int force) {
   s_statusNotices = 0;
-  g_hconfContext.status = CountedStatus;
+  ServiceConfigContext context;
+  context.administratorMode = inputs.administratorMode;
+  context.moderatedFolder = inputs.moderatedFolder;
+  context.delnewsFolder = inputs.delnewsFolder;
+  context.status = CountedStatus;
   bool asStamped = true;  // every file opened that was there, and only those
   if (!inputs.paths[ReadInputs::kNames].empty()) {
     if (FILE* names = fopen_r(inputs.paths[ReadInputs::kNames].c_str(), FO_QUIET)) {
@@ -212,7 +217,7 @@ int ReadServiceFiles(const ReadInputs& inputs, int force) {
     asStamped = asStamped && (special != nullptr) == inputs.stamps[ReadInputs::kSpecial].present;
     if (special) {
       std::rewind(special);
-      ReadScriptCommandLines(special, force);
+      ReadScriptCommandLines(special, force, context);
       fileclose(special);
     }
   }
@@ -230,12 +235,11 @@ int ReadServiceFiles(const ReadInputs& inputs, int force) {
   }
   int result = 0;
   if (file) {
-    ReadServiceConfigLines(file, force);
+    ReadServiceConfigLines(file, force, context);
     fileclose(file);
     StrCopyN(g_hconf.loadedService, inputs.service.c_str(), sizeof g_hconf.loadedService - 1);
     result = 1;
   }
-  g_hconfContext.status = setstatus;
   if (asStamped && AllSettled(inputs))
     KeepRead(inputs, result);
   else
@@ -275,7 +279,7 @@ int rdhconf(const char* service, int force) {
   const ConfRec* folder = OpenFolder();
   const bool extended = force || (folder && (folder->flags & FOLDER_MODERATED));
   const bool admin = g_userRights.administratorMode;
-  if (g_hconf.cacheValid && lstrcmpiA(service, g_hconf.cachedService) == 0 && extended == g_hconf.cachedExtended &&
+  if (g_hconf.cacheValid && SameText1252(service, g_hconf.cachedService) && extended == g_hconf.cachedExtended &&
       admin == g_hconf.cachedAdmin)
     return 1;
   if (sameservice(service, "msmail") || sameservice(service, "ccmail") || g_app.fatalError) return 1;
@@ -288,7 +292,7 @@ int rdhconf(const char* service, int force) {
   DebugLogF("rdhconf('%s'): start\n", service);
   BeginWait();
   ResetScriptCommands();
-  SetContextFromProgram();
+  const ServiceConfigContext context = ContextFromProgram();
   if (service[0]) LoadServiceSettings(service);
   if (!service[0]) {
     RebuildMenu();
@@ -300,9 +304,9 @@ int rdhconf(const char* service, int force) {
   ReadInputs inputs;
   inputs.service = service;
   inputs.force = force;
-  inputs.administratorMode = g_hconfContext.administratorMode;
-  inputs.moderatedFolder = g_hconfContext.moderatedFolder;
-  inputs.delnewsFolder = g_hconfContext.delnewsFolder;
+  inputs.administratorMode = context.administratorMode;
+  inputs.moderatedFolder = context.moderatedFolder;
+  inputs.delnewsFolder = context.delnewsFolder;
   g_hconf.forumFirstKind = g_hconf.forumOtherKind = false;
   if (sameservice(service, "dvn")) {
     char forum[9], name[16], path[MAX_PATH];
@@ -314,7 +318,7 @@ int rdhconf(const char* service, int force) {
   inputs.before = CarriedState::Now();
   if (lstrcmpiA(g_app.userName, "special") != 0) {
     char path[MAX_PATH];
-    std::snprintf(path, sizeof path, "%sspecial.cnf", dir);
+    JoinPath(path, sizeof path, {dir, "special.cnf"});
     inputs.paths[ReadInputs::kSpecial] = path;
   }
   char intName[9], name[80], first[MAX_PATH], second[MAX_PATH];

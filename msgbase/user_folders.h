@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/safe_write.h"
 #include "core/virtual_array.h"
 #include "msgbase/conf_list.h"
 
@@ -81,6 +82,11 @@ extern long long g_userMergeConfnewTime;
 // Win32 builds only.
 int rduconf();
 int wtuconf();
+// The file calls of wtuconf's safe rewrite: core's, with a move that first
+// copies the old file to "<user>.bak", so the user's file is never missing.
+// Tests make a step fail.
+extern SafeWriteHooks g_userFileRewriteHooks;
+extern const SafeWriteHooks kDefaultUserFileRewriteHooks;
 bool CheckUserFile(const char* userName);
 // "<Message Path><first 8 characters of the name><extension>"; empty when it
 // does not fit size bytes.

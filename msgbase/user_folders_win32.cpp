@@ -160,38 +160,48 @@ int rduconf() {
   return 1;
 }
 
+namespace {
+// "<the file's path without its extension>.bak".
+void BackupPathOf(const char* path, char* out, size_t size) {
+  TempPathBeside(path, out, size);
+  size_t n = std::strlen(out);
+  if (n >= 4) std::memcpy(out + n - 4, ".bak", 4);  // ".new" to ".bak"
+}
+
+// The old file goes to the backup by a copy, so it stays in place until the
+// new one replaces it in one move; without a backup the new file still comes.
+bool BackUpAndMoveOver(const char* from, const char* to) {
+  char backup[MAX_PATH], source[MAX_PATH], target[MAX_PATH];
+  BackupPathOf(to, backup, sizeof backup);
+  if (backup[0] && Exists(to) && NormalisePath(to, source, sizeof source) == 0 &&
+      NormalisePath(backup, target, sizeof target) == 0 && !CopyFileA(source, target, FALSE))
+    DebugLogF("wtuconf(): no backup of '%s' this time\n", to);
+  return MoveOver(from, to);
+}
+
+void EraseTemp(const char* temp) { EraseFileOnce(temp); }
+}  // namespace
+
+const SafeWriteHooks kDefaultUserFileRewriteHooks = {CreateTempBeside, CloseTemp, BackUpAndMoveOver, EraseTemp};
+SafeWriteHooks g_userFileRewriteHooks = kDefaultUserFileRewriteHooks;
+
 int wtuconf() {
   DebugLog("wtuconf: start\n");
   if (!g_app.userName[0]) return 0;
   Busy busy;
-  char path[MAX_PATH], backup[MAX_PATH], temp[MAX_PATH];
+  char path[MAX_PATH];
   UserFilePath(g_app.userName, ".usr", path, sizeof path);
   DebugLogF("wtuconf(): username='%s', file='%s'\n", g_app.userName, path);
-  UserFilePath(g_app.userName, ".bak", backup, sizeof backup);
-  TempPathBeside(path, temp, sizeof temp);
 
   for (int i = 0; i < Conferences.Count(); ++i) {
     ConfRec* rec = static_cast<ConfRec*>(Conferences.At(i));
     if (rec) rec->userInfo = static_cast<uint32_t>(rec->last);
   }
 
-  // The new file is complete and checked before the old one moves to the backup.
-  FILE* file = CreateTempBeside(temp);
-  bool ok = file && WriteUserFolders(file, Conferences, g_app.userName, g_userPassword);
-  if (file) ok = CloseTemp(file) && ok;
-  if (ok && Exists(path)) {
-    if (Exists(backup)) EraseFile(backup);
-    if (filerename(path, backup) != 0)
-      ok = MoveOver(temp, path);  // no backup this time, but a good file
-    else if (!MoveOver(temp, path)) {
-      filerename(backup, path);
-      ok = false;
-    }
-  } else if (ok) {
-    ok = MoveOver(temp, path);
-  }
+  // The new file is complete and checked before the old one is copied to the backup.
+  auto write = [](FILE* file) { return WriteUserFolders(file, Conferences, g_app.userName, g_userPassword); };
+  bool ok = path[0] && WriteFileSafely(path, write, g_userFileRewriteHooks);
   if (!ok) {
-    EraseFileOnce(temp);
     WarnBoxF("Unable to write '%s'", path);
     return 0;
   }

@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "core/resstr.h"
 #include "core/appstate.h"
+#include "core/text1252.h"
 #include "msgbase/conf_files.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/user_folders.h"
@@ -15,7 +16,7 @@
 namespace {
 ConfRec* OpenFolder() { return CurrentFolder.Bound() ? static_cast<ConfRec*>(CurrentFolder.element) : nullptr; }
 
-bool IsAddressFolder(const char* name) { return !_strnicmp(name, "CSI:", 4) || !_strnicmp(name, "x400:", 5); }
+bool IsAddressFolder(const char* name) { return StartsWithNoCase(name, "CSI:") || StartsWithNoCase(name, "x400:"); }
 
 // "<Message Path><stem>.ui" and the file of the folder inside it.
 bool UserInfoPaths(const ConfRec& folder, char* dir, char* file) {

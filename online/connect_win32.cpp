@@ -17,6 +17,7 @@
 #include "core/debuglog.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
+#include "core/folder_paths.h"
 #include "core/ini.h"
 #include "core/resstr.h"
 #include "core/rights.h"
@@ -69,7 +70,7 @@ struct RunState {
   bool exitAfter = false;
 };
 
-std::string DataPath(const std::string& name) { return std::string(g_app.dataDir) + name; }
+std::string DataPath(const std::string& name) { return DataDirPath({name.c_str()}); }
 
 void Note(const char* text) {
   char expanded[1024];

@@ -14,6 +14,7 @@
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/fileio.h"
+#include "core/folder_paths.h"
 #include "core/resstr.h"
 #include "core/safe_write.h"
 #include "core/service_dirs.h"
@@ -140,7 +141,7 @@ int SortSuccessLog(const char* path) {
 
 int ApplySuccessLog(const char* service) {
   std::string dir = ServiceDir(service);
-  std::string logPath = dir + "success.log", bscPath = std::string(g_app.dataDir) + service + ".bsc";
+  std::string logPath = dir + "success.log", bscPath = DataDirPath({(std::string(service) + ".bsc").c_str()});
   std::string log, actions;
   if (!ReadBytes(logPath, &log)) return 0;
   if (!ReadBytes(bscPath, &actions) && FileThere(bscPath)) return 0;
@@ -170,7 +171,8 @@ int ApplySuccessLog(const char* service) {
 
 void RecoverConnectFiles(const char* service) {
   std::string dir = ServiceDir(service);
-  std::string bsc = std::string(g_app.dataDir) + service + ".bsc";
+  std::string bsc = DataDirPath({(std::string(service) + ".bsc").c_str()});
+  if (bsc.empty()) return;
   std::string done = dir + "success.don", bad = dir + "badcmds.bsc";
   if (FileThere(done)) {
     if (FileThere(bad) && !MoveOver(bad.c_str(), bsc.c_str())) return;  // try again next time
@@ -193,7 +195,8 @@ void BackupGeneration(const char* path) {
   FILE* probe = fopen(path, "rb");
   if (!probe) return;
   fclose(probe);
-  std::string dir = std::string(g_app.dataDir) + "backup";
+  std::string dir = DataDirPath({"backup"});
+  if (dir.empty()) return;  // no room for the backups' names
   CreateDirectoryA(dir.c_str(), nullptr);
   const char* base = strrchr(path, '\\');
   base = base ? base + 1 : path;

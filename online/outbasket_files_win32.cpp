@@ -8,6 +8,8 @@
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/fileio.h"
+#include "core/folder_paths.h"
+#include "core/paths.h"
 #include "core/service_dirs.h"
 #include "core/text1252.h"
 #include "msgbase/conf_files.h"
@@ -23,8 +25,8 @@ struct ConnectLock {
 };
 ConnectLock g_connectLock;
 
-std::string OutbasketPath(const char* service) { return std::string(g_app.dataDir) + service + ".bsc"; }
-std::string AppendPath(const char* service) { return std::string(g_app.dataDir) + service + "\\" + service + ".bsc"; }
+std::string OutbasketPath(const char* service) { return DataDirPath({(std::string(service) + ".bsc").c_str()}); }
+std::string AppendPath(const char* service) { return DataDirPath({service, (std::string(service) + ".bsc").c_str()}); }
 
 bool ReadWhole(FILE* file, std::vector<char>* bytes) {
   char block[4096];
@@ -159,7 +161,7 @@ bool SaveOutbasketFile(ActionList* list, const char* service, const char* fixedF
 
 int TakeConnectLock() {
   ReleaseConnectLock();
-  snprintf(g_connectLock.path, sizeof g_connectLock.path, "%sconnect.lck", g_app.dataDir);
+  JoinPath(g_connectLock.path, sizeof g_connectLock.path, {g_app.dataDir, "connect.lck"});
   g_connectLock.file = fopen_wtemp(g_connectLock.path, 0);
   if (!g_connectLock.file) {
     g_connectLock.path[0] = 0;

@@ -13,6 +13,7 @@
 #include "app/window_classes.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
+#include "core/folder_paths.h"
 #include "core/help.h"
 #include "core/resstr.h"
 #include "core/rights.h"
@@ -527,7 +528,7 @@ INT_PTR CALLBACK ScriptEditProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }
 
 std::string ReadConfigText(const char* service) {
-  std::string path = std::string(g_app.dataDir) + service + "\\" + service + ".cnf";
+  std::string path = DataDirPath({service, (std::string(service) + ".cnf").c_str()});
   std::string text;
   if (FILE* file = fopen(path.c_str(), "rb")) {
     char block[4096];

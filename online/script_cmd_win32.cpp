@@ -9,6 +9,7 @@
 #include "core/fileio.h"
 #include "core/folder_lookup.h"
 #include "core/folder_names.h"
+#include "core/folder_paths.h"
 #include "core/resstr.h"
 #include "core/settings.h"
 #include "core/text1252.h"
@@ -123,7 +124,7 @@ ScriptContext MakeContext(const std::string& folderName, bool folderOpen, long m
     context.message = message;
   }
   SmartPointer record;
-  if (g_conferenceList && findconf(record, folderName.c_str())) {
+  if (findconf(record, folderName.c_str())) {
     const ConfRec* rec = static_cast<const ConfRec*>(record.element);
     context.baseName.assign(rec->baseName, strnlen(rec->baseName, sizeof rec->baseName));
     if (!isOpenTopic) context.lastMessage = rec->last;
@@ -211,7 +212,7 @@ int MakeScriptCmdFrom(std::string command, int depth) {
   // A template without a final line end would run into the next entry's header.
   if (!text.empty() && text.back() != '\n') text += '\n';
   if (expanded.wantsMessage) text += MessageLines(message);
-  std::string path = !g_target.empty() ? g_target : std::string(g_app.dataDir) + service + "\\" + service + ".bsc";
+  std::string path = !g_target.empty() ? g_target : DataDirPath({service.c_str(), (service + ".bsc").c_str()});
   FILE* file = fopen_alock(path.c_str(), 0);
   if (!file) {
     char notice[MAX_PATH + 32];

@@ -4,6 +4,7 @@
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
+#include "core/paths.h"
 #include "core/resstr.h"
 #include "resources/shell_ids.h"
 #include "shell/broadcast.h"
@@ -14,7 +15,7 @@ namespace {
 
 long s_position = -1;
 
-void BroadcastPath(char* out) { std::snprintf(out, MAX_PATH, "%sbroadcst.txt", g_app.dataDir); }
+void BroadcastPath(char* out) { JoinPath(out, MAX_PATH, {g_app.dataDir, "broadcst.txt"}); }
 
 }  // namespace
 

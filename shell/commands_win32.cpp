@@ -11,6 +11,7 @@
 #include "core/fileio.h"
 #include "core/folder_lookup.h"
 #include "core/help.h"
+#include "core/paths.h"
 #include "core/resstr.h"
 #include "core/rights.h"
 #include "core/ui_seams.h"
@@ -179,7 +180,7 @@ void JoinByName(int, LPARAM) {
   std::snprintf(name, sizeof name, "%s", s_selectionText);
   if (!askstrwnd(loadstr(IDS_JOIN_CONFERENCE), loadstr(IDS_JOIN_CONFERENCE), name)) return;
   SmartPointer folder;
-  if (g_conferenceList && findconf(folder, name)) {
+  if (findconf(folder, name)) {
     folder.Unbind();
     SwitchTopic(name);
   }
@@ -240,8 +241,7 @@ const CommandRow kRows[] = {
     {IDM_CONNECT, IDM_CONNECT, RIGHT_CONNECT, DO(H().OpenConnectWindow(0)), OP(OpenConnectWindow)},
     {IDM_BOOKMARKS, IDM_BOOKMARKS, 0, DO(H().OpenBookmarkManager(1)), OP(OpenBookmarkManager)},
     {IDM_NEXT_BOOKMARKED_MESSAGE, IDM_NEXT_BOOKMARKED_MESSAGE, 0,
-     DO(H().PushHistory(); H().NextBookmarked();
-        if (!TopicOpen() && g_topicOpenHooks.closeBrowser) g_topicOpenHooks.closeBrowser()),
+     DO(H().PushHistory(); H().NextBookmarked(); if (!TopicOpen()) g_topicOpenHooks.closeBrowser()),
      OP(NextBookmarked)},
     {IDM_BROADCAST_MESSAGE, IDM_BROADCAST_MESSAGE, RIGHT_ADMINISTRATOR, DO(SendBroadcast()), nullptr},
     {IDM_REINDEX_FOLDERS, IDM_REINDEX_FOLDERS, RIGHT_REINDEX, DO(H().RebuildMessageBase()), OP(RebuildMessageBase)},
@@ -323,9 +323,8 @@ const CommandRow kRows[] = {
     {IDM_MORE_MACROS, IDM_MORE_MACROS, 0, DO(H().MoreMacros()), OP(MoreMacros)},
     {IDM_ERASE_FILE, IDM_ERASE_FILE, 0, DO(H().QueueFileErase("", "")), OP(QueueFileErase)},
     {IDM_MACRO_FILE_FIRST, IDM_MACRO_FILE_LAST, 0,
-     DO(char path[MAX_PATH + 32];
-        std::snprintf(path, sizeof path, "%smacro%d.kbd", g_app.dataDir, id - IDM_MACRO_FILE_FIRST);
-        H().PlayMacroFile(path)),
+     DO(char name[32]; char path[MAX_PATH]; std::snprintf(name, sizeof name, "macro%d.kbd", id - IDM_MACRO_FILE_FIRST);
+        JoinPath(path, sizeof path, {g_app.dataDir, name}); H().PlayMacroFile(path)),
      OP(PlayMacroFile)},
     {IDM_INSERT_FILE, IDM_INSERT_FILE, 0, DO(ToEditor(id, lParam)), nullptr},
     {IDM_SAVE_FOR_LATER, IDM_SAVE_FOR_LATER, 0, DO(ToEditor(id, lParam)), nullptr},

@@ -11,6 +11,7 @@
 #include "core/debuglog.h"
 #include "core/fileio.h"
 #include "core/help.h"
+#include "core/paths.h"
 #include "core/resstr.h"
 #include "core/service_dirs.h"
 #include "core/service_keys.h"
@@ -562,7 +563,7 @@ bool CreateFrameWindow(bool scheduler) {
 
 void ResolveNewsLink(char* text) {
   if (std::strchr(text, '/')) return;
-  if (_strnicmp(text, "news:", 5) == 0) stripservice(text);
+  if (StartsWithNoCase(text, "news:")) stripservice(text);
   text[std::strcspn(text, " ")] = 0;
   strtr(text, '.', '/');
   for (int i = 0; i < Conferences.Count(); ++i) {
@@ -594,15 +595,14 @@ int OutbasketHasItems(const char* path) {
 }
 
 bool ServiceOutbasketHasItems(const char* service) {
-  char path[MAX_PATH];
-  std::snprintf(path, sizeof path, "%s%s.bsc", g_app.dataDir, service);
-  if (OutbasketHasItems(path)) return true;
-  std::snprintf(path, sizeof path, "%s%s\\%s.bsc", g_app.dataDir, service, service);
-  if (OutbasketHasItems(path)) return true;
+  char path[MAX_PATH], name[MAX_PATH];
+  std::snprintf(name, sizeof name, "%s.bsc", service);
+  if (JoinPath(path, sizeof path, {g_app.dataDir, name}) && OutbasketHasItems(path)) return true;
+  if (JoinPath(path, sizeof path, {g_app.dataDir, service, name}) && OutbasketHasItems(path)) return true;
   // The outbasket itself names the file by the key cut to 8 characters.
   if (std::strlen(service) <= 8) return false;
-  std::snprintf(path, sizeof path, "%s%s\\%.8s.bsc", g_app.dataDir, service, service);
-  return OutbasketHasItems(path) != 0;
+  std::snprintf(name, sizeof name, "%.8s.bsc", service);
+  return JoinPath(path, sizeof path, {g_app.dataDir, service, name}) && OutbasketHasItems(path) != 0;
 }
 
 bool IsNewShell() {

@@ -8,6 +8,7 @@
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/fileio.h"
+#include "core/paths.h"
 #include "core/resstr.h"
 #include "core/rights.h"
 #include "core/settings.h"
@@ -223,7 +224,7 @@ void KeepOldUserFile() {
 
 void PrepareMessageBase() {
   char path[MAX_PATH];
-  std::snprintf(path, sizeof path, "%sconf.ww", g_app.dataDir);
+  JoinPath(path, sizeof path, {g_app.dataDir, "conf.ww"});
   bool newBase = false;
   FILE* conf = fopen_r(path, FO_BINARY | FO_QUIET);
   if (!conf) {
@@ -233,7 +234,7 @@ void PrepareMessageBase() {
   if (conf) fileclose(conf);
 
   char ini[MAX_PATH], build[21] = "";
-  std::snprintf(ini, sizeof ini, "%sfenwold.ini", g_app.dataDir);
+  JoinPath(ini, sizeof ini, {g_app.dataDir, "fenwold.ini"});
   GetPrivateProfileStringA("Fenwold", "Build", "", build, sizeof build, ini);
   if (lstrcmpiA(build, "yes") == 0) {
     WritePrivateProfileStringA("Fenwold", "Build", nullptr, ini);
@@ -355,7 +356,7 @@ void LoginUser(const char* userName, const char* password) {
     Fail();
   }
   char lockPath[MAX_PATH];
-  std::snprintf(lockPath, sizeof lockPath, "%susrlock", g_app.dataDir);
+  JoinPath(lockPath, sizeof lockPath, {g_app.dataDir, "usrlock"});
   FILE* maintenance =
       fileopen(lockPath, _O_RDWR | _O_CREAT | _O_BINARY, "w+b", LOCK_EXCLUSIVE | LOCK_TEMP | LOCK_QUIET);
   if (!maintenance) {

@@ -5,6 +5,7 @@
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
+#include "core/text1252.h"
 #include "core/user_settings.h"
 #include "shell/commands.h"
 #include "shell/status_bar.h"
@@ -95,7 +96,7 @@ ActiveChild KindOfWindow(HWND window) {
   char name[64] = "";
   GetClassNameA(window, name, sizeof name);
   for (const ChildClass& entry : kChildClasses)
-    if (lstrcmpiA(name, entry.className) == 0) return entry.kind;
+    if (SameText1252(name, entry.className)) return entry.kind;
   return ActiveChild::Other;
 }
 

@@ -12,6 +12,7 @@
 #include "core/appstate.h"
 #include "core/folder_names.h"
 #include "core/ini.h"
+#include "core/paths.h"
 #include "core/resstr.h"
 #include "core/rights.h"
 #include "core/service_dirs.h"
@@ -195,7 +196,7 @@ void AppendMacroMenu(HMENU menu) {
     char text[MAX_PATH + 300];
     MacroItemText(n + 1, g_app.dataDir, found.cFileName, text, sizeof text);
     AppendMenuA(menu, MF_STRING, IDM_MACRO_SLOT_FIRST + n, text);
-    std::snprintf(g_menuState.macroSlots[n], sizeof g_menuState.macroSlots[n], "%s%s", g_app.dataDir, found.cFileName);
+    JoinPath(g_menuState.macroSlots[n], sizeof g_menuState.macroSlots[n], {g_app.dataDir, found.cFileName});
     ++n;
   } while (FindNextFileA(search, &found));
   FindClose(search);

@@ -6,6 +6,7 @@
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
+#include "core/paths.h"
 #include "core/settings.h"
 #include "core/text1252.h"
 #include "core/user_settings.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-void PostitsPath(char* out) { std::snprintf(out, MAX_PATH, "%spostits.log", g_app.dataDir); }
+void PostitsPath(char* out) { JoinPath(out, MAX_PATH, {g_app.dataDir, "postits.log"}); }
 
 bool FolderFlags(const char* folder, unsigned long* flags) {
   for (int i = 0; i < Conferences.Count(); ++i) {

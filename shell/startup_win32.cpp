@@ -456,6 +456,7 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
   ParseCommandLine(commandLine, &g_commandLine);
   if (g_commandLine.programName[0])
     StrCopyN(g_app.programName, g_commandLine.programName, sizeof g_app.programName - 1);
+  InstallConferenceList();
   g_topicOpenHooks.abortCommand = TopicOpenAbort;
   g_topicOpenHooks.setMainTitle = SetMainTitle;
   g_topicOpenHooks.repaintStatusBar = RepaintStatusBar;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/appstate.h"
+#include "core/text1252.h"
 #include "shell/tab_ctrl.h"
 #include "shell/tab_ctrl_layout.h"
 
@@ -47,7 +48,7 @@ int ClassIndex(HWND control) {
   char name[32];
   GetClassNameA(control, name, sizeof name);
   for (int i = 0; i < 5; ++i)
-    if (lstrcmpiA(name, kPageClasses[i]) == 0) return i;
+    if (SameText1252(name, kPageClasses[i])) return i;
   return -1;
 }
 
@@ -181,14 +182,14 @@ LRESULT CopyPageControls(TabCtrlState* s, HINSTANCE module, const char* template
     GetWindowRect(child, &r);
     MapWindowPoints(nullptr, pageDialog, reinterpret_cast<POINT*>(&r), 2);
     int height = r.bottom - r.top;
-    if (lstrcmpiA(className, "edit") == 0) style |= WS_BORDER;
-    if (lstrcmpiA(className, "combobox") == 0) {
+    if (SameText1252(className, "edit")) style |= WS_BORDER;
+    if (SameText1252(className, "combobox")) {
       style |= WS_VSCROLL;
       RECT dropped;
       if (SendMessageA(child, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped)))
         height = dropped.bottom - dropped.top;
     }
-    if (lstrcmpiA(className, "listbox") == 0) style |= WS_VSCROLL | (listWithScroll ? WS_HSCROLL : 0);
+    if (SameText1252(className, "listbox")) style |= WS_VSCROLL | (listWithScroll ? WS_HSCROLL : 0);
     int x = s->self.left + s->page.left + (r.left - holder.left);
     int y = s->self.top + s->page.top + (r.top - holder.top);
     HWND copy = CreateWindowExA(exStyle, className, text, style, x, y, r.right - r.left, height, s->owner,

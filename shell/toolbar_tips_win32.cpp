@@ -8,6 +8,7 @@
 #include "core/appstate.h"
 #include "core/ini.h"
 #include "core/resstr.h"
+#include "core/text1252.h"
 #include "core/user_settings.h"
 #include "resources/command_ids.h"
 #include "shell/menus.h"
@@ -38,9 +39,9 @@ void CommandTipText(int id, char* text, size_t size) {
     const char* file = std::strrchr(path, '\\');
     std::snprintf(text, size, "%s", file ? file + 1 : path);
     char* dot = std::strrchr(text, '.');
-    if (dot && lstrcmpiA(dot, ".KBD") == 0) *dot = 0;
-    CharLowerA(text);
-    if (*text) *text = static_cast<char>(toupper(static_cast<unsigned char>(*text)));
+    if (dot && SameText1252(dot, ".KBD")) *dot = 0;
+    StrLower1252(text);
+    *text = UpperChar1252(*text);
   } else if (id >= IDM_TOOLBAR_BOOKMARK_SET_FIRST && id <= IDM_TOOLBAR_BOOKMARK_SET_LAST) {
     std::snprintf(text, size, "%s", NamedBookSet(id - IDM_TOOLBAR_BOOKMARK_SET_FIRST + 1));
   } else if (id >= IDM_FAVOURITE_FIRST && id <= IDM_FAVOURITE_LAST) {

@@ -14,6 +14,7 @@
 #include "core/appstate.h"
 #include "core/help.h"
 #include "core/resstr.h"
+#include "core/text1252.h"
 #include "core/user_settings.h"
 #include "resources/command_ids.h"
 #include "shell/commands.h"
@@ -109,7 +110,7 @@ HBITMAP MacroBitmap(int id) {
   char bmp[MAX_PATH];
   std::snprintf(bmp, sizeof bmp, "%s", path);
   char* dot = std::strrchr(bmp, '.');
-  if (!dot || lstrcmpiA(dot, ".KBD") != 0) return nullptr;
+  if (!dot || !SameText1252(dot, ".KBD")) return nullptr;
   std::strcpy(dot, ".BMP");
   return static_cast<HBITMAP>(LoadImageA(nullptr, bmp, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
 }

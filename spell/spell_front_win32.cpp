@@ -15,6 +15,7 @@
 #include "core/user_settings.h"
 #include "resources/spell_ids.h"
 #include "spell/sorn.h"
+#include "spell/spellfile.h"
 
 namespace {
 
@@ -162,7 +163,17 @@ void EditLexicon(HWND owner, SpellDictionary which, bool keepOpen) {
     OpenUserDictionary(which, settings);
 }
 
+namespace {
+// A lexicon takes its new file by the Windows move, which replaces the old one
+// in one step and reads names in the code page; the engine's paths are used
+// as it gives them.
+bool MoveLexiconOver(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+}  // namespace
+
 void InstallSpellHooks() {
   g_spellFrontHooks.debugLog = LogToDebugLog;
   g_editorSpellHooks.checkEditor = CheckEditor;
+  g_spellRewriteHooks.moveOver = MoveLexiconOver;
 }

@@ -195,23 +195,14 @@ FILE* spellCreateTemp(const char* path, std::string& tempPath) {
   return nullptr;
 }
 
-int spellReplaceFile(const char* tempPath, const char* path) {
-#if defined(_WIN32)
-  // rename() here will not replace an existing file: the old one steps aside
-  // first and comes back if the new one cannot take its place.
-  if (!spellFileExists(path)) return rename(tempPath, path) == 0 ? 0 : -1;
-  std::string aside = std::string(tempPath) + ".OLD";
-  if (rename(path, aside.c_str()) != 0) return -1;
-  if (rename(tempPath, path) != 0) {
-    rename(aside.c_str(), path);
-    return -1;
-  }
-  remove(aside.c_str());
-  return 0;
-#else
-  return rename(tempPath, path) == 0 ? 0 : -1;
-#endif
-}
+namespace {
+FILE* OpenTextTemp(const char* temp) { return spellOpen(temp, 4); }
+}  // namespace
+
+const SafeWriteHooks kDefaultSpellRewriteHooks = {OpenTextTemp, StdioCloseTemp, StdioMoveOver, StdioEraseTemp};
+// Spelled out, not copied from the default, so it is set before any other
+// file's start-up code can save a lexicon.
+SafeWriteHooks g_spellRewriteHooks = {OpenTextTemp, StdioCloseTemp, StdioMoveOver, StdioEraseTemp};
 
 namespace {
 std::string g_logPath;

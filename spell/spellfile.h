@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/safe_write.h"
+
 // Mode index: 0 "rb", 1 "wb", 2 "w+b", 3 "rt", 4 "wt".
 FILE* spellOpen(const char* path, int mode);
 void spellClose(FILE* file);
@@ -34,9 +36,12 @@ void spellUnlock(SpellLock& lock);
 // Creates a file of a name that no other writer uses, in the directory of
 // `path`; the name goes to `tempPath`. Opened for text writing.
 FILE* spellCreateTemp(const char* path, std::string& tempPath);
-// Puts `tempPath` in place of `path`; the old file is never removed before
-// the new one is complete. 0 on success.
-int spellReplaceFile(const char* tempPath, const char* path);
+// The file calls with which core's safe rewrite (WriteFileSafelyVia) puts a
+// new lexicon in place of the old one, which is never removed or moved aside
+// first: the temporary file is opened for text, the replace is one move.
+// Tests make a step fail.
+extern SafeWriteHooks g_spellRewriteHooks;
+extern const SafeWriteHooks kDefaultSpellRewriteHooks;
 
 // The spell log: with a file name set, each line gets the local time
 // ("%02d:%02d:%02d ") and is appended, the file opened and closed each time.

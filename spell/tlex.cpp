@@ -155,33 +155,35 @@ int16_t loadLexFile(FILE* file, TLex* lex) {
 }
 
 int16_t saveLexFile(TLex* lex) {
+  // A name no other writer uses; the rewrite opens the file again to fill it.
   std::string temp;
-  FILE* out = spellCreateTemp(lex->path, temp);
-  if (!out) {
+  FILE* reserved = spellCreateTemp(lex->path, temp);
+  if (!reserved) {
     timelog("saveLexFile: error opening %s", temp.empty() ? lex->path : temp.c_str());
     return SORN_TEMP_OPEN_FAILED;
   }
-  bool ok = true;
-  if (!lex->noHeader) {
-    char header[64];
-    snprintf(header, sizeof header, "%cLID %04hd %hd %lu", '#', lex->language, static_cast<int16_t>(lex->type),
-             static_cast<unsigned long>(lex->count));
-    ok = spellWriteLine(out, header) >= 0;
-  }
-  std::string line;
-  for (uint32_t i = 0; ok && i < lex->count; ++i) {
-    line = lex->entries[i].word;
-    if (IsPairType(lex->type) && lex->entries[i].replacement) {
-      line += ':';
-      line += lex->entries[i].replacement;
+  fclose(reserved);
+  auto write = [lex](FILE* out) {
+    if (!lex->noHeader) {
+      char header[64];
+      snprintf(header, sizeof header, "%cLID %04hd %hd %lu", '#', lex->language, static_cast<int16_t>(lex->type),
+               static_cast<unsigned long>(lex->count));
+      if (spellWriteLine(out, header) < 0) return false;
     }
-    ok = spellWriteLine(out, line.c_str()) >= 0;
-  }
-  if (fflush(out) != 0) ok = false;
-  if (fclose(out) != 0) ok = false;
-  if (!ok || spellReplaceFile(temp.c_str(), lex->path) != 0) {
+    std::string line;
+    for (uint32_t i = 0; i < lex->count; ++i) {
+      line = lex->entries[i].word;
+      if (IsPairType(lex->type) && lex->entries[i].replacement) {
+        line += ':';
+        line += lex->entries[i].replacement;
+      }
+      if (spellWriteLine(out, line.c_str()) < 0) return false;
+    }
+    return true;
+  };
+  if (!WriteFileSafelyVia(lex->path, temp.c_str(), write, g_spellRewriteHooks)) {
     timelog("saveLexFile: file write err");
-    remove(temp.c_str());
+    remove(temp.c_str());  // the reserved name, when the rewrite could not open it
     return SORN_WRITE_FAILED;
   }
   lex->fileTime = spellFileTime(lex->path);

@@ -1,5 +1,6 @@
 // Creation of a control window: the class, the block with its defaults and
 // tables, the device context and fonts, and the teardown that undoes it.
+#include "core/text1252.h"
 #include "wrx/wrx_block.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ const char kClassName[] = "Wrx32Class";
 bool IsOwnClass(HWND hwnd) {
   char name[19 + 1] = "";
   GetClassNameA(hwnd, name, 19);
-  return lstrcmpiA(name, kClassName) == 0;
+  return SameText1252(name, kClassName);
 }
 
 void BuildDefaultArgList(WrxArgList* a, HWND hwnd, const CREATESTRUCTA* cs) {

@@ -105,6 +105,36 @@ TEST(FolderPaths, ActionFileAndStoredPaths) {
   std::strcpy(g_app.dataDir, saved);
 }
 
+TEST(FolderPaths, DataDirPathJoinsUnderTheDataDirectoryAndGivesNoCutPath) {
+  char saved[MAX_PATH];
+  std::strcpy(saved, g_app.dataDir);
+  struct Case {
+    const char* dataDir;
+    const char* first;
+    const char* second;
+    const char* path;
+  } cases[] = {
+      {"C:\\data\\", "conf.ww", "", "C:\\data\\conf.ww"},
+      {"C:\\data", "conf.ww", "", "C:\\data\\conf.ww"},
+      {"C:\\data\\", "quorl", "quorl.bsc", "C:\\data\\quorl\\quorl.bsc"},
+      {"C:\\data\\", "", "backup", "C:\\data\\backup"},
+      {"", "conf.ww", "", "conf.ww"},
+  };
+  for (const Case& c : cases) {
+    std::strcpy(g_app.dataDir, c.dataDir);
+    EXPECT_EQ(DataDirPath({c.first, c.second}), c.path) << c.dataDir << c.first << c.second;
+  }
+  std::strcpy(g_app.dataDir, "C:\\data\\");
+  char savedUser[sizeof g_app.userName];
+  std::strcpy(savedUser, g_app.userName);
+  std::strcpy(g_app.userName, "Longusername");
+  EXPECT_EQ(UserFilePath("not"), "C:\\data\\Longuser.not");
+  std::strcpy(g_app.userName, savedUser);
+  std::string longName(MAX_PATH, 'n');
+  EXPECT_EQ(DataDirPath({"quorl", longName.c_str()}), "");
+  std::strcpy(g_app.dataDir, saved);
+}
+
 namespace {
 OPENFILENAMEA g_seen;
 char g_seenDirectory[MAX_PATH];

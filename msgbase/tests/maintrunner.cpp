@@ -12,6 +12,7 @@
 #include "core/appstate.h"
 #include "core/settings.h"
 #include "core/ui_seams.h"
+#include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
 #include "msgbase/service_config.h"
 
@@ -50,6 +51,7 @@ void PrintStatus(const char* text) { std::fprintf(stderr, "status: %s", text); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallConferenceList();
   if (argc < 4) return 2;
   char value[64] = "";
   if (GetEnvironmentVariableA("MAINT_DIE_AT", value, sizeof value) && value[0]) g_dieAt = value;

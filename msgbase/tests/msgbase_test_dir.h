@@ -8,6 +8,7 @@
 #include "core/appstate.h"
 #include "core/settings.h"
 #include "core/tests/ui_recorder.h"
+#include "msgbase/conf_list.h"
 #include "tests/support/files.h"
 
 using testfs::FileExists;
@@ -18,6 +19,7 @@ class DataDirTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
+    InstallConferenceList();  // as the program's start-up does
     GetCurrentDirectoryA(sizeof savedDirectory_, savedDirectory_);
     dir_ = MakeTempDir("msgbase");
     lstrcpynA(g_app.dataDir, dir_.c_str(), sizeof g_app.dataDir);

@@ -21,14 +21,12 @@ class ServiceConfigLines : public ::testing::Test {
     ResetScriptCommands();
     g_hconf.forumFirstKind = g_hconf.forumOtherKind = false;
     g_hconf.qLine = false;
-    g_hconfContext = {false, false, false, [](const char* text) { StatusTexts().push_back(text); }};
+    context.status = [](const char* text) { StatusTexts().push_back(text); };
     StatusTexts().clear();
   }
-  void TearDown() override {
-    FreeServiceConfig();
-    g_hconfContext = {false, false, false, nullptr};
-  }
+  void TearDown() override { FreeServiceConfig(); }
   const ScriptCommand& Last() { return g_hconf.commands[g_hconf.commandCount - 1]; }
+  ServiceConfigContext context;
 };
 
 TEST(ServiceConfigDecoding, LineEscapes) {
@@ -71,7 +69,7 @@ TEST_F(ServiceConfigLines, ScriptCommandsAreSplitIntoTheirParts) {
   };
   for (const Case& c : cases) {
     int before = g_hconf.commandCount;
-    ParseScriptCommand(c.line, 0);
+    ParseScriptCommand(c.line, 0, context);
     ASSERT_EQ(g_hconf.commandCount, before + (c.kept ? 1 : 0)) << c.line;
     if (!c.kept) continue;
     const ScriptCommand& cmd = Last();
@@ -85,18 +83,18 @@ TEST_F(ServiceConfigLines, ScriptCommandsAreSplitIntoTheirParts) {
     EXPECT_EQ(g_hconf.menu[before + 1].id, 0) << "end pair";
   }
   std::string longName = "Y'" + std::string(80, 'n') + "' K t\n";
-  ParseScriptCommand(longName.c_str(), 0);
+  ParseScriptCommand(longName.c_str(), 0, context);
   EXPECT_EQ(std::strlen(Last().menuName), 59u);
 }
 
 TEST_F(ServiceConfigLines, AdministratorAndModeratorLinesNeedTheirCondition) {
-  ParseScriptCommand("x'admin' ADM text\n", 1);  // forced
+  ParseScriptCommand("x'admin' ADM text\n", 1, context);  // forced
   EXPECT_EQ(g_hconf.commandCount, 1);
   EXPECT_EQ(Last().capital, 0);
-  g_hconfContext.administratorMode = true;
-  ParseScriptCommand("x'admin' ADM2 text\n", 0);
-  g_hconfContext.moderatedFolder = true;
-  ParseScriptCommand("m'mod' MOD text\n", 0);
+  context.administratorMode = true;
+  ParseScriptCommand("x'admin' ADM2 text\n", 0, context);
+  context.moderatedFolder = true;
+  ParseScriptCommand("m'mod' MOD text\n", 0, context);
   EXPECT_EQ(g_hconf.commandCount, 3);
   EXPECT_STREQ(Last().keyword, "MOD");
 }
@@ -104,7 +102,7 @@ TEST_F(ServiceConfigLines, AdministratorAndModeratorLinesNeedTheirCondition) {
 TEST_F(ServiceConfigLines, SettingLinesFillTheirSlots) {
   for (const char* line : {"bXjoin text that is longer than nineteen\n", "hlib\\x20\n", "iinfo\n", "nother\n",
                            "qafter\\nend\n", "rrr\n", "Zcancel %s\n"})
-    ParseScriptCommand(line, 0);
+    ParseScriptCommand(line, 0, context);
   EXPECT_EQ(g_hconf.commandCount, 0);
   EXPECT_EQ(g_hconf.bLineChar, 'X');
   EXPECT_STREQ(g_hconf.bLineText, "join text that is l");
@@ -127,8 +125,8 @@ TEST_F(ServiceConfigLines, ForumKindAndDelnewsFilters) {
   std::fclose(names);
   EXPECT_TRUE(g_hconf.forumFirstKind);
   EXPECT_FALSE(g_hconf.forumOtherKind);
-  ParseScriptCommand("A'List (ascii)' L1 list\n", 0);
-  ParseScriptCommand("A'List (Voze)' L2 list\n", 0);
+  ParseScriptCommand("A'List (ascii)' L1 list\n", 0, context);
+  ParseScriptCommand("A'List (Voze)' L2 list\n", 0, context);
   EXPECT_EQ(g_hconf.commandCount, 1);
   EXPECT_STREQ(Last().keyword, "L2");
 
@@ -139,31 +137,32 @@ TEST_F(ServiceConfigLines, ForumKindAndDelnewsFilters) {
   std::fclose(names);
   EXPECT_FALSE(g_hconf.forumFirstKind);
   EXPECT_TRUE(g_hconf.forumOtherKind);
-  ParseScriptCommand("A'List (ascii)' L1 list\n", 0);
-  ParseScriptCommand("A'List (VOZE)' L2 list\n", 0);
+  ParseScriptCommand("A'List (ascii)' L1 list\n", 0, context);
+  ParseScriptCommand("A'List (VOZE)' L2 list\n", 0, context);
   EXPECT_EQ(g_hconf.commandCount, 1);
   EXPECT_STREQ(Last().keyword, "L1");
 
   ResetScriptCommands();
-  g_hconfContext.delnewsFolder = true;
-  for (const char* line : {"A'a' K1 get %c\n", "A'b' K2 get %n\n", "A'c' K3 get %s\n"}) ParseScriptCommand(line, 0);
+  context.delnewsFolder = true;
+  for (const char* line : {"A'a' K1 get %c\n", "A'b' K2 get %n\n", "A'c' K3 get %s\n"})
+    ParseScriptCommand(line, 0, context);
   EXPECT_EQ(g_hconf.commandCount, 1);
   EXPECT_STREQ(Last().keyword, "K3");
 }
 
 TEST_F(ServiceConfigLines, TableStopsAtTwoHundredCommandsAndReusesTexts) {
-  for (int i = 0; i < MAX_SCRIPT_COMMANDS + 2; ++i) ParseScriptCommand("A'n' K text\n", 0);
+  for (int i = 0; i < MAX_SCRIPT_COMMANDS + 2; ++i) ParseScriptCommand("A'n' K text\n", 0, context);
   EXPECT_EQ(g_hconf.commandCount, MAX_SCRIPT_COMMANDS);
   EXPECT_EQ(StatusTexts(), (std::vector<std::string>(2, "Too many script commands defined.")));
   EXPECT_EQ(g_hconf.menu[MAX_SCRIPT_COMMANDS].id, 0);
   ResetScriptCommands();
-  ParseScriptCommand("A'n' K2 other\n", 0);
+  ParseScriptCommand("A'n' K2 other\n", 0, context);
   EXPECT_STREQ(g_hconf.commands[0].text, "other");
 }
 
 TEST_F(ServiceConfigLines, HeaderLinesGoToTheirSlotsAndMissingOnesAreSaid) {
   FILE* file = StreamOf("h1\nh2\nh3\nh4\nh5\nh6\nh7\nh8\nA'Go' GO go now\nrsetting\n");
-  ReadServiceConfigLines(file, 0);
+  ReadServiceConfigLines(file, 0, context);
   std::fclose(file);
   const char* expected[HCONF_SLOTS] = {"h1", "h2", "h3", "h4", "h5", "setting", "h6", "h7", "h8"};
   for (int i = 0; i < 9; ++i) EXPECT_STREQ(g_hconf.slots[i], expected[i]) << i;
@@ -172,7 +171,7 @@ TEST_F(ServiceConfigLines, HeaderLinesGoToTheirSlotsAndMissingOnesAreSaid) {
 
   ResetScriptCommands();
   file = StreamOf("only\ntwo\n");
-  ReadServiceConfigLines(file, 0);
+  ReadServiceConfigLines(file, 0, context);
   std::fclose(file);
   EXPECT_EQ(StatusTexts(), (std::vector<std::string>(6, ".CNF file format error")));
   EXPECT_EQ(g_hconf.commandCount, 0);

@@ -150,6 +150,66 @@ TEST_F(UserFolders, FailedWriteLeavesTheFileAndBackupAsTheyWere) {
   RemoveDirectoryA(Path("alice.new").c_str());
 }
 
+namespace {
+std::string g_usrAtReplace;
+std::string g_usrPath;
+// The process stops where the new file would take the old one's place.
+bool StopAtReplace(const char*, const char*) {
+  g_usrAtReplace = ReadWholeFile(g_usrPath);
+  return false;
+}
+bool LookThenReplace(const char* from, const char* to) {
+  g_usrAtReplace = ReadWholeFile(g_usrPath);
+  return kDefaultUserFileRewriteHooks.moveOver(from, to);
+}
+bool FailedWrite(FILE* file) {
+  std::fclose(file);
+  return false;
+}
+}  // namespace
+
+// The user's file is never moved aside: the backup is a copy, and until the
+// complete new file replaces it in one move the old file stays whole in place.
+TEST_F(UserFolders, AStoppedOrFailedRewriteLeavesTheUsersFileInPlace) {
+  const std::string original = OldUserFile();
+  g_usrPath = Path("alice.usr");
+  const SafeWriteHooks& d = kDefaultUserFileRewriteHooks;
+  struct Case {
+    const char* what;
+    SafeWriteHooks hooks;
+    bool written;
+  } cases[] = {
+      {"complete", {d.createTemp, d.closeTemp, LookThenReplace, d.eraseTemp}, true},
+      {"stopped at the replace", {d.createTemp, d.closeTemp, StopAtReplace, d.eraseTemp}, false},
+      {"a write failed", {d.createTemp, FailedWrite, LookThenReplace, d.eraseTemp}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteWholeFile(g_usrPath, original);
+    WriteWholeFile(Path("alice.bak"), "older");
+    Conferences.SetSize(0);
+    ASSERT_EQ(rduconf(), 1);
+    Recorded().boxes.clear();
+    g_usrAtReplace = "(not reached)";
+    g_userFileRewriteHooks = c.hooks;
+    EXPECT_EQ(wtuconf(), c.written ? 1 : 0);
+    g_userFileRewriteHooks = kDefaultUserFileRewriteHooks;
+    EXPECT_FALSE(FileExists(Path("alice.new")));
+    if (c.written) {
+      EXPECT_EQ(g_usrAtReplace, original) << "the old file is in place until the new one replaces it";
+      EXPECT_EQ(ReadWholeFile(Path("alice.bak")), original);
+      EXPECT_EQ(ReadWholeFile(g_usrPath).substr(0, 11), "Version5.00");
+      continue;
+    }
+    if (std::string(c.what) == "stopped at the replace") {
+      EXPECT_EQ(g_usrAtReplace, original);
+    }
+    EXPECT_EQ(ReadWholeFile(g_usrPath), original);
+    EXPECT_EQ(ReadWholeFile(Path("alice.bak")), "older");
+    EXPECT_EQ(Recorded().boxes.size(), 1u);
+  }
+}
+
 TEST_F(UserFolders, EmptyStoredNameKeepsTheCurrentUserOrSaysTheDetailsAreCorrupt) {
   WriteWholeFile(Path("alice.usr"), UserFile("Version5.00", "", "", {}, {MakeConf("quorl:conf/one", "one.log")}));
   ASSERT_EQ(rduconf(), 1);

@@ -22,13 +22,16 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/user_folders.h"
 #include "online/login_script.h"
+#include "resources/command_ids.h"
 #include "shell/broadcast.h"
 #include "shell/frame.h"
 #include "shell/login.h"
+#include "shell/menus.h"
 #include "shell/postits.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/status_bar.h"
+#include "shell/toolbar.h"
 #include "shell/window_classes.h"
 #include "tests/support/files.h"
 #include "tests/support/window_fixture.h"
@@ -58,6 +61,7 @@ int RecordBox(HWND, const char* text, const char*, UINT) {
 class ShellWindows : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    InstallConferenceList();  // as the program's start-up does
     g_app.instance = GetModuleHandleA(nullptr);
     LoadResourceDll(g_app.instance);
     g_ui.messageBox = RecordBox;
@@ -165,6 +169,31 @@ TEST_F(ShellWindows, ToolbarLayoutsAndTheSmallSizeThatChangesNothing) {
   RECT client;
   GetClientRect(g_shell.frame, &client);
   SendMessageA(g_shell.frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+}
+
+// A macro button's tip is its file's name without ".kbd", its first letter in
+// upper case and the rest in lower case, by the code page's case rule.
+TEST(ToolbarTips, MacroTipsAreTheFileNameCapitalisedByTheCodePage) {
+  struct Case {
+    const char* path;
+    const char* tip;
+  } cases[] = {
+      {"C:\\data\\MACRO1.KBD", "Macro1"},
+      {"C:\\data\\daily.kbd", "Daily"},
+      {"C:\\data\\\xC9T\xC9.KBD", "\xC9t\xE9"},  // an accented first letter stays a capital
+      {"\xE9t\xE9.Kbd", "\xC9t\xE9"},
+      {"C:\\data\\notes.txt", "Notes.txt"},
+      {"C:\\data\\.kbd", ""},
+  };
+  char saved[sizeof g_menuState.macroSlots[0]];
+  std::memcpy(saved, g_menuState.macroSlots[0], sizeof saved);
+  for (const Case& c : cases) {
+    std::snprintf(g_menuState.macroSlots[0], sizeof g_menuState.macroSlots[0], "%s", c.path);
+    char tip[128];
+    CommandTipText(IDM_MACRO_SLOT_FIRST, tip, sizeof tip);
+    EXPECT_STREQ(tip, c.tip) << c.path;
+  }
+  std::memcpy(g_menuState.macroSlots[0], saved, sizeof saved);
 }
 
 TEST_F(ShellWindows, StatusTextIsCutAndSameTextKeepsItsTimer) {

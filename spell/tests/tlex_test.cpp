@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,6 +169,81 @@ TEST_F(TextLexicon, LoadsAndSavesWithOrWithoutHeader) {
     ASSERT_EQ(0, TLex_Open(path.c_str(), &again));
     EXPECT_EQ(c.words.size() + 1, again.count);
     TLex_Close(&again);
+  }
+}
+
+namespace {
+// What the lexicon's path held when the new file was about to take its place.
+std::string g_pathAtReplace;
+std::string g_replacedPath;
+bool MoveAfterLooking(const char* from, const char* to) {
+  g_replacedPath = to;
+  g_pathAtReplace = ReadFileText(to);
+  return kDefaultSpellRewriteHooks.moveOver(from, to);
+}
+// The process dies at the replace: the new file never takes the place.
+bool DieAtReplace(const char*, const char* to) {
+  g_pathAtReplace = ReadFileText(to);
+  return false;
+}
+bool WriteFails(FILE* file) {
+  std::fclose(file);
+  return false;
+}
+}  // namespace
+
+// A change rewrites the lexicon through a temporary file beside it; until the
+// new file is complete and moved over it, the old one stays whole where it is.
+TEST_F(TextLexicon, AFailedOrStoppedRewriteLeavesTheOldLexiconWhole) {
+  const std::string path = dir.Path("words.tlx");
+  const std::string old = "#LID 1033 1 2\napple\npear\n";
+  struct Case {
+    const char* name;
+    SafeWriteHooks hooks;
+    int16_t result;
+    const char* after;
+  } cases[] = {
+      {"complete",
+       {kDefaultSpellRewriteHooks.createTemp, StdioCloseTemp, MoveAfterLooking, StdioEraseTemp},
+       0,
+       "#LID 1033 1 3\napple\nmango\npear\n"},
+      {"stopped at the replace",
+       {kDefaultSpellRewriteHooks.createTemp, StdioCloseTemp, DieAtReplace, StdioEraseTemp},
+       -1,
+       nullptr},
+      {"a write failed",
+       {kDefaultSpellRewriteHooks.createTemp, WriteFails, MoveAfterLooking, StdioEraseTemp},
+       -1,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileText(path, old);
+    TLex lex;
+    ASSERT_EQ(0, TLex_Open(path.c_str(), &lex));
+    g_pathAtReplace = "(not reached)";
+    g_spellRewriteHooks = c.hooks;
+    int16_t added = TLex_Add(&lex, "mango", nullptr);
+    g_spellRewriteHooks = kDefaultSpellRewriteHooks;
+    TLex_Close(&lex);
+    if (c.result == 0) {
+      EXPECT_EQ(0, added);
+      EXPECT_EQ(old, g_pathAtReplace) << "the old lexicon stays in place until the new one replaces it";
+      EXPECT_EQ(path, g_replacedPath);
+      EXPECT_EQ(c.after, ReadFileText(path));
+    } else {
+      EXPECT_LT(added, 0);
+      EXPECT_EQ(old, ReadFileText(path));
+    }
+    // No temporary file is left behind, whatever the outcome.
+    std::error_code error;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""), error)) {
+      std::string name = entry.path().filename().string();
+      if (name != "words.tlx" && name.find(".lck") == std::string::npos) ADD_FAILURE() << "left behind: " << name;
+      ++files;
+    }
+    EXPECT_GE(files, 1);
   }
 }
 

@@ -721,6 +721,17 @@ bool CopyRange(FILE* from, FILE* to, long start, long end) {
   return true;
 }
 
+// Appends source's bytes to an open file.
+bool CopyWhole(const std::string& source, FILE* out) {
+  FILE* in = fileopen(source.c_str(), _O_RDONLY | _O_BINARY, "rb", LOCK_DENY_WRITE | LOCK_QUIET);
+  if (!in) return false;
+  bool ok = std::fseek(in, 0, SEEK_END) == 0;
+  long length = std::ftell(in);
+  ok = ok && length >= 0 && CopyRange(in, out, 0, length);
+  fileclose(in);
+  return ok;
+}
+
 // Writes source's bytes over target's from its start and cuts it to their
 // length.
 bool CopyInto(const std::string& source, const std::string& target) {
@@ -795,9 +806,7 @@ std::string RewriteLog(const ImportFile& parsed, const Plan& plan, const LogWork
   // The old log is kept whole (".imo", named only once complete) before it
   // is written over in place: a reader holding it open keeps its handle.
   std::string copying = old + ".tmp";
-  if (!CopyFileA(w.path.c_str(), copying.c_str(), FALSE) ||
-      !MoveFileExA(copying.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(copying.c_str());
+  if (!WriteFileSafelyVia(old.c_str(), copying.c_str(), [&](FILE* f) { return CopyWhole(w.path, f); })) {
     DeleteFileA(temp.c_str());
     return "can't keep a copy of " + w.path;
   }

@@ -262,6 +262,7 @@ bool WriteTips() {
 }
 
 int main(int argc, char** argv) {
+  InstallConferenceList();
   if (argc < 3) {
     std::fprintf(stderr, "usage: mkdemo <data directory> <import32.exe> [word list]\n");
     return 2;
