@@ -723,6 +723,15 @@ TEST_F(Service, NavigationResultsByThePacketThatAnswers) {
   EXPECT_STREQ(page->items[1].text, "i2");
   ASSERT_NE(page->attributes4, nullptr);
   EXPECT_EQ(page->attributes8, nullptr);
+  // The client's layouts (P is 4 there): a 99-byte navigation record; the
+  // page one block of a 50-byte head and 32 bytes per item.
+  EXPECT_EQ(g_blockSizes.at(nav), 67 + 8 * P);
+  EXPECT_EQ(g_blockSizes.at(page), 18 + 8 * P + 2 * 32);
+  EXPECT_EQ(At<uint16_t>(page, 1 + P + 4), 2);  // N
+  EXPECT_EQ(At<uint16_t>(page, 7 + 4 * P), 9);  // the short number
+  EXPECT_EQ(At<uint8_t>(page, 16 + 5 * P), 2);  // the count of bytes
+  EXPECT_EQ(At<uint8_t>(page, 18 + 8 * P + 32 + 1), page->items[1].kind);
+  EXPECT_EQ(Str(page, 18 + 8 * P + 32 + 3), "i2");
   char* prefix = QvxGetPrefix(s);
   EXPECT_STREQ(prefix, "AB:");
   BpSys().memFree(prefix);
@@ -982,6 +991,69 @@ TEST_F(Class10, Function43EntriesWithTextsAndBits) {
   EXPECT_EQ(r->entries[1].value->bits->owner, 1);  // the id less one
   EXPECT_EQ(r->entries[1].value->bits->bytes[1], 1);
   QvxC10F43Free(r);
+  EXPECT_EQ(g_blocks, before);
+}
+
+// Each record is one block of the size a 32-bit client reads (P is 4
+// there), its entries or nodes following the head; the client finds the
+// fields at fixed byte offsets.
+TEST_F(Class10, RecordsAreSingleBlocksOfTheClientsLayout) {
+  constexpr size_t P = sizeof(void*);
+  auto size = [](const void* block) { return g_blockSizes.count(block) ? g_blockSizes.at(block) : size_t(0); };
+  auto at = [](const void* record, size_t offset, auto value) {
+    std::memcpy(&value, static_cast<const uint8_t*>(record) + offset, sizeof value);
+    return value;
+  };
+  int before = g_blocks;
+  uint8_t flags, extra[2];
+
+  // Function 34: one entry of kind 6 with a choice block of two bytes and one text.
+  Load({5, 1, 0, 0, 'x', 0, 0x41, 2, 0xC3, 0xC1, 9, 8, 0x86, 0x21, 0x43, 0x05, 'e', 0, 0, 0, 0x42, 9, 8, 'p', 0});
+  QvxC10F34* f34 = nullptr;
+  ASSERT_EQ(QvxC10ReadF34(s, 7, &f34, &flags, extra), 0);
+  EXPECT_EQ(size(f34), 20 + P + 10 + 2 * P);   // 24 + 18 N
+  EXPECT_EQ(at(f34, 19 + P, uint8_t()), 1);    // N
+  EXPECT_EQ(at(f34, 20 + P, uint32_t()), 6u);  // the entry's kind
+  const QvxC10Value* value = at(f34, 20 + P + 10 + P, static_cast<const QvxC10Value*>(nullptr));
+  ASSERT_EQ(value, f34->entries[0].value);
+  EXPECT_EQ(size(value), 3 + 4 * P);  // 19
+  const QvxC10Choice* choice = at(value, 3 + 2 * P, static_cast<const QvxC10Choice*>(nullptr));
+  ASSERT_NE(choice, nullptr);
+  EXPECT_EQ(size(choice), 2 + P + 2);  // n + 6
+  EXPECT_EQ(at(choice, 2 + P + 1, uint8_t()), 8);
+  EXPECT_EQ(size(choice->texts), 1 + P);  // 4 m + 1
+  QvxC10F34Free(f34);
+
+  // Function 52: a node of kind 11 holding a group with one node of kind 5.
+  Load({1, 0, 0, 0, 0, 2, 0, 1, 11, 0, 0, 0, 0, 0, 0, 0, 1, 5, 0, 0, 0, 0, 0, 0, 0, 0});
+  QvxC10F52* f52 = nullptr;
+  ASSERT_EQ(QvxC10ReadF52(s, 3, &f52, &flags, extra), 0);
+  EXPECT_EQ(size(f52), 18 + P + 39 + 3 * P);  // 22 + 51 N
+  EXPECT_EQ(at(f52, 18 + P, uint32_t()), 11u);
+  const void* outer = at(f52, 18 + P + 39 + 2 * P, static_cast<const void*>(nullptr));
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(size(outer), 33 + 39 + 3 * P);  // 33 + 51 N
+  EXPECT_EQ(at(outer, 32, uint8_t()), 1);
+  EXPECT_EQ(at(outer, 33, uint32_t()), 5u);
+  const void* inner = at(outer, 33 + 39 + 2 * P, static_cast<const void*>(nullptr));
+  EXPECT_EQ(size(inner), 33u);
+  QvxC10F52Free(f52);
+
+  // Function 43: a text entry and a bit block of 9 bits.
+  Load({4, 0xC2, 0xC5, 0x81, 'a', 0, 2, 0, 'x', 0, 'y', 0, 0x42, 'b', 0, 1, 9, 0xff, 0x01});
+  QvxC10F43* f43 = nullptr;
+  ASSERT_EQ(QvxC10ReadF43(s, 6, &f43), 0);
+  EXPECT_EQ(size(f43), 5 + 2 * (2 + 2 * P));            // 5 + 10 N
+  EXPECT_EQ(at(f43, 5 + 2 + 2 * P, uint8_t()), 2);      // the second entry's id
+  EXPECT_EQ(size(f43->entries[0].value->head), P + 2);  // 5 + length
+  EXPECT_EQ(size(f43->entries[1].value->bits), 3u + 2);
+  QvxC10F43Free(f43);
+
+  QvxC10Driver* driver = QvxC10DriverNew(nullptr, s);
+  ASSERT_NE(driver, nullptr);
+  EXPECT_EQ(size(driver), 2 + 6 * P);  // 26
+  EXPECT_EQ(at(driver, P, static_cast<QvxSession*>(nullptr)), s);
+  QvxC10DriverFree(driver);
   EXPECT_EQ(g_blocks, before);
 }
 
