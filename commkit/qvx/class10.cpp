@@ -678,16 +678,31 @@ struct Driver {
         return kGoOn;
       case 46:
       case 49: {
-        const char* layout = function == 46 ? "w b s b t" : "w s s";
-        d->record16 = QvxReadLayout(s, layout);
-        if (!d->record16) {
-          s->error = 0;
-          Answer(function, kTooMany);
+        auto* record = Zeroed<QvxC10Record16>();
+        if (!record) {
+          Answer(function, kNoMemory);
           return kGoOn;
         }
-        uint32_t code = Notice(function == 46 ? 2310 : 2313, reinterpret_cast<uintptr_t>(d->record16), 0);
-        QvxFreeLayout(d->record16, layout);
-        d->record16 = nullptr;
+        record->value = QvxGetWord(s);
+        if (function == 46) {
+          record->byte = QvxGetByte(s);
+          record->text = QvxGetString(s);
+          record->f46.byte = QvxGetByte(s);
+          record->f46.value24 = QvxGetLong24(s);
+        } else {
+          record->text = QvxGetString(s);
+          record->text2 = QvxGetString(s);
+        }
+        uint32_t code = kTooMany;
+        if (!Short(s)) {
+          d->record16 = record;
+          code = Notice(function == 46 ? 2310 : 2313, reinterpret_cast<uintptr_t>(record), 0);
+          d->record16 = nullptr;
+        }
+        s->error = 0;
+        S().memFree(record->text);
+        if (function == 49) S().memFree(record->text2);
+        S().memFree(record);
         if (function == 46 || code) Answer(function, code);
         return kGoOn;
       }

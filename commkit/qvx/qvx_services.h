@@ -479,6 +479,22 @@ struct QvxC10Driver {  // 26 bytes
   QvxC10F43* f43;
   void* record16;  // functions 46 and 49, during their notice
 };
+// The record of functions 46 and 49 during their notice: 16 bytes, the
+// fields of each at the offsets the client reads.
+struct QvxC10Record16 {
+  uint16_t value;
+  uint8_t byte;  // function 46
+  uint8_t reserved1;
+  char* text;  // function 46: its string; 49: the first
+  union {
+    struct {
+      uint8_t byte;
+      uint8_t reserved[3];
+      uint32_t value24;
+    } f46;
+    char* text2;  // function 49: the second string
+  };
+};
 #pragma pack(pop)
 // Byte-packed, so with 4-byte pointers these are the sizes 32-bit clients
 // read; kQvxP is the size of a pointer.
@@ -495,6 +511,9 @@ static_assert(sizeof(QvxC10Node) == 39 + 3 * kQvxP && offsetof(QvxC10Node, w2a) 
 static_assert(offsetof(QvxC10Group, slots) == 26 && offsetof(QvxC10Group, nodes) == 33, "group block");
 static_assert(offsetof(QvxC10F52, f8) == 8 + kQvxP && offsetof(QvxC10F52, nodes) == 18 + kQvxP, "function-52 record");
 static_assert(sizeof(QvxC10F43Entry) == 2 + 2 * kQvxP && offsetof(QvxC10F43, entries) == 5, "function-43 record");
+static_assert(sizeof(QvxC10Record16) == 12 + kQvxP && offsetof(QvxC10Record16, text) == 4 &&
+                  offsetof(QvxC10Record16, f46.value24) == 8 + kQvxP && offsetof(QvxC10Record16, text2) == 4 + kQvxP,
+              "record of functions 46 and 49");
 static_assert(sizeof(QvxC10Driver) == 2 + 6 * kQvxP && offsetof(QvxC10Driver, f34) == 2 + 2 * kQvxP, "driver record");
 // Every class-10 notice points to one of these; the client sets `code`.
 struct QvxC10Notice {
@@ -503,6 +522,7 @@ struct QvxC10Notice {
   uint32_t code;       // preset as the notice says
   QvxC10Driver* driver;
 };
+static_assert(kQvxP != 4 || sizeof(QvxC10Notice) == 16, "notice block");
 // Readers of the packet in hand, for the driver and its tests.
 int QvxC10ReadF34(QvxSession* s, uint16_t value32, QvxC10F34** out, uint8_t* flags, uint8_t extra[2]);
 int QvxC10ReadF52(QvxSession* s, uint16_t value32, QvxC10F52** out, uint8_t* flags, uint8_t extra[2]);

@@ -96,6 +96,13 @@ struct Service : ::testing::Test {
   int baseline = 0;
 };
 
+// A copy of a field of a byte-packed record, which the checks can take by
+// reference.
+template <class T>
+T Val(T value) {
+  return value;
+}
+
 template <class T>
 T At(const void* record, size_t offset) {
   T value;
