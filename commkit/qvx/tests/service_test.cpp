@@ -775,6 +775,26 @@ TEST_F(Service, NavigationResultsByThePacketThatAnswers) {
   EXPECT_EQ(LiveBlocks(), 0);
 }
 
+// A page with F & 8 carries no items, yet its block has room for one, as
+// the client's layout says; with F & 4 two strings and a short number.
+TEST_F(Service, NavigationPageWithoutItemsKeepsTheClientsSize) {
+  Start("on 1 37 send * 39 12 \"p\" x:010000 s:5 \"a\" s:7 \"b\"\n");
+  constexpr size_t P = sizeof(void*);
+  QvxNavigation* nav = QvxC1New99();
+  ASSERT_NE(nav, nullptr);
+  ASSERT_EQ(QvxC1F37(s, "t", 1, nav), kQvxNavPage) << QvxGetError(s);
+  const QvxNavPage* page = nav->page;
+  EXPECT_EQ(g_blockSizes.at(page), 18 + 8 * P + 32);  // 82
+  EXPECT_EQ(Val(page->count), 5);
+  EXPECT_STREQ(page->text3, "a");
+  EXPECT_EQ(Val(page->number), 7);
+  EXPECT_STREQ(page->text4, "b");
+  EXPECT_EQ(At<const void*>(page, 18 + 8 * P + 3), nullptr);
+  QvxC1Free39Parts(nav);
+  BpSys().memFree(nav);
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
 // A silent host and a client that asks to stop at once while the answer is
 // awaited: none, the immediate abort, and nothing of the previous answer.
 TEST_F(Service, NavigationStopsAtOnceWhenTheClientAborts) {
