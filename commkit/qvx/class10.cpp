@@ -60,8 +60,8 @@ int ReadChoice(QvxSession* s, uint8_t owner, QvxC10Choice** out) {
   uint8_t b = QvxGetByte(s);
   unsigned n = b & 63, m = b >> 6;
   if (Short(s) || n > s->reader.Left()) return kTooMany;
-  auto* choice = Zeroed<QvxC10Choice>(offsetof(QvxC10Choice, bytes) + n + 1);
-  auto* texts = Zeroed<QvxC10Texts>(offsetof(QvxC10Texts, strings) + sizeof(char*) * (m + 1));
+  auto* choice = Zeroed<QvxC10Choice>(offsetof(QvxC10Choice, bytes) + n);
+  auto* texts = Zeroed<QvxC10Texts>(offsetof(QvxC10Texts, strings) + sizeof(char*) * m);
   if (!choice || !texts) {
     S().memFree(choice);
     S().memFree(texts);
@@ -82,7 +82,7 @@ int ReadBits(QvxSession* s, uint16_t max, uint8_t owner, QvxC10Bits** out) {
   // are refused rather than wrapped.
   unsigned bytes = (unsigned(max) + 7) / 8;
   if (bytes > 255 || bytes > s->reader.Left()) return kTooMany;
-  auto* bits = Zeroed<QvxC10Bits>(offsetof(QvxC10Bits, bytes) + bytes + 1);
+  auto* bits = Zeroed<QvxC10Bits>(offsetof(QvxC10Bits, bytes) + bytes);
   if (!bits) return kNoMemory;
   bits->max = max;
   bits->owner = owner;
@@ -102,11 +102,19 @@ int ReadValue(QvxSession* s, uint8_t owner, bool choice, bool bits, QvxC10Value*
   if (Short(s)) return kTooMany;
   if (v->max && v->max < v->count) return kTooMany;
   if (int code = ReadTexts(s, v)) return code;
-  if (choice)
-    if (int code = ReadChoice(s, owner, &v->choice)) return code;
-  if (bits)
-    if (int code = ReadBits(s, v->max, owner, &v->bits)) return code;
-  return kOk;
+  // The record is packed: the blocks are read through locals.
+  int code = kOk;
+  if (choice) {
+    QvxC10Choice* block = nullptr;
+    code = ReadChoice(s, owner, &block);
+    v->choice = block;
+  }
+  if (bits && !code) {
+    QvxC10Bits* block = nullptr;
+    code = ReadBits(s, v->max, owner, &block);
+    v->bits = block;
+  }
+  return code;
 }
 
 uint16_t EntryFlags(uint8_t k) {
@@ -172,10 +180,9 @@ int ReadHead(QvxSession* s, uint8_t* first, uint32_t* value24, char** text, uint
 
 void FreeNode(QvxC10Node* node);
 
+// The parts of nodes held in their record's block.
 void FreeNodes(QvxC10Node* nodes, unsigned count) {
-  if (!nodes) return;
   for (unsigned i = 0; i < count; ++i) FreeNode(&nodes[i]);
-  S().memFree(nodes);
 }
 
 void FreeNode(QvxC10Node* node) {
@@ -192,13 +199,17 @@ void FreeNode(QvxC10Node* node) {
   }
 }
 
-int ReadNodes(QvxSession* s, unsigned count, QvxC10Node** out, int depth);
+int ReadNodes(QvxSession* s, unsigned count, QvxC10Node* nodes, int depth);
+
+// A read past the packet's end is caught before a block for nodes that
+// cannot be there is allocated: a node takes at least six bytes.
+bool TooManyNodes(QvxSession* s, unsigned count) { return size_t(count) * 6 > s->reader.Left(); }
 
 int ReadGroup(QvxSession* s, QvxC10Group** out, int depth) {
   if (depth >= kQvxC10MaxDepth) return kTooMany;
-  auto* g = Zeroed<QvxC10Group>();
-  if (!g) return kNoMemory;
-  *out = g;
+  // The head is read first: its count sizes the block the nodes share.
+  QvxC10Group head{};
+  QvxC10Group* g = &head;
   uint16_t f = g->flags = QvxGetWord(s);
   if (f & 1) g->g1a = QvxGetByte(s), g->g1b = QvxGetByte(s);
   if (f & 2) g->g2a = QvxGetByte(s), g->g2b = QvxGetByte(s);
@@ -225,8 +236,12 @@ int ReadGroup(QvxSession* s, QvxC10Group** out, int depth) {
     g->word = QvxGetWord(s);
   }
   g->count = QvxGetByte(s);
-  if (Short(s)) return kTooMany;
-  return ReadNodes(s, g->count, &g->nodes, depth + 1);
+  if (Short(s) || TooManyNodes(s, g->count)) return kTooMany;
+  g = Zeroed<QvxC10Group>(offsetof(QvxC10Group, nodes) + sizeof(QvxC10Node) * head.count);
+  if (!g) return kNoMemory;
+  std::memcpy(static_cast<void*>(g), &head, offsetof(QvxC10Group, nodes));
+  *out = g;
+  return ReadNodes(s, g->count, g->nodes, depth + 1);
 }
 
 int ReadNode(QvxSession* s, QvxC10Node* n, uint8_t owner, int depth) {
@@ -290,25 +305,17 @@ int ReadNode(QvxSession* s, QvxC10Node* n, uint8_t owner, int depth) {
   }
 }
 
-int ReadNodes(QvxSession* s, unsigned count, QvxC10Node** out, int depth) {
-  if (!count) return kOk;
-  // A node takes at least six bytes.
-  if (size_t(count) * 6 > s->reader.Left()) return kTooMany;
-  auto* nodes = Zeroed<QvxC10Node>(sizeof(QvxC10Node) * count);
-  if (!nodes) return kNoMemory;
-  *out = nodes;
+int ReadNodes(QvxSession* s, unsigned count, QvxC10Node* nodes, int depth) {
   for (unsigned i = 0; i < count; ++i)
     if (int code = ReadNode(s, &nodes[i], uint8_t(i), depth)) return code;
   return kOk;
 }
 
 void FreeF43Entries(QvxC10F43Entry* entries, unsigned count) {
-  if (!entries) return;
   for (unsigned i = 0; i < count; ++i) {
     S().memFree(entries[i].text);
     QvxC10ValueFree(entries[i].value);
   }
-  S().memFree(entries);
 }
 
 }  // namespace
@@ -319,7 +326,12 @@ int QvxC10ReadF34(QvxSession* s, uint16_t value32, QvxC10F34** out, uint8_t* fla
   uint32_t value24;
   char* text;
   if (int code = ReadHead(s, &first, &value24, &text, between, 3, flags, extra)) return code;
-  auto* r = Zeroed<QvxC10F34>();
+  unsigned count = *flags & 63;
+  if (count * size_t(4) > s->reader.Left()) {
+    S().memFree(text);
+    return kTooMany;
+  }
+  auto* r = Zeroed<QvxC10F34>(offsetof(QvxC10F34, entries) + sizeof(QvxC10F34Entry) * count);
   if (!r) {
     S().memFree(text);
     return kNoMemory;
@@ -334,14 +346,8 @@ int QvxC10ReadF34(QvxSession* s, uint16_t value32, QvxC10F34** out, uint8_t* fla
   r->e80 = between[2] & 0x80;
   r->e40 = between[2] & 0x40;
   r->e63 = between[2] & 63;
-  unsigned count = *flags & 63;
+  r->count = uint8_t(count);
   int code = kOk;
-  if (count * size_t(4) > s->reader.Left()) code = kTooMany;
-  if (!code && count) {
-    r->entries = Zeroed<QvxC10F34Entry>(sizeof(QvxC10F34Entry) * count);
-    if (!r->entries) code = kNoMemory;
-  }
-  r->count = r->entries ? uint8_t(count) : 0;
   for (unsigned i = 0; !code && i < count; ++i) {
     QvxC10F34Entry& e = r->entries[i];
     uint8_t k = QvxGetByte(s);
@@ -354,8 +360,11 @@ int QvxC10ReadF34(QvxSession* s, uint16_t value32, QvxC10F34** out, uint8_t* fla
     e.t[3] = (t >> 17) & 127;
     e.text = QvxGetString(s);
     if (Short(s)) code = kTooMany;
-    if (!code && e.kind >= 6 && e.kind <= 8)
-      code = ReadValue(s, uint8_t(i), e.flags & 0x100, e.flags & 2, &e.value);
+    if (!code && e.kind >= 6 && e.kind <= 8) {
+      QvxC10Value* value = nullptr;
+      code = ReadValue(s, uint8_t(i), e.flags & 0x100, e.flags & 2, &value);
+      e.value = value;
+    }
   }
   if (code) {
     QvxC10F34Free(r);
@@ -371,7 +380,12 @@ int QvxC10ReadF52(QvxSession* s, uint16_t value32, QvxC10F52** out, uint8_t* fla
   uint32_t value24;
   char* text;
   if (int code = ReadHead(s, &first, &value24, &text, between, 1, flags, extra)) return code;
-  auto* r = Zeroed<QvxC10F52>();
+  uint8_t count = QvxGetByte(s);
+  if (Short(s) || TooManyNodes(s, count)) {
+    S().memFree(text);
+    return kTooMany;
+  }
+  auto* r = Zeroed<QvxC10F52>(offsetof(QvxC10F52, nodes) + sizeof(QvxC10Node) * count);
   if (!r) {
     S().memFree(text);
     return kNoMemory;
@@ -384,9 +398,8 @@ int QvxC10ReadF52(QvxSession* s, uint16_t value32, QvxC10F52** out, uint8_t* fla
   r->f8 = *flags & 8 ? 1 : 0;
   r->f4 = *flags & 4 ? 1 : 0;
   r->b = between[0];
-  uint8_t count = QvxGetByte(s);
-  int code = Short(s) ? kTooMany : ReadNodes(s, count, &r->nodes, 0);
-  r->count = r->nodes ? count : 0;
+  r->count = count;
+  int code = ReadNodes(s, count, r->nodes, 0);
   if (code) {
     QvxC10F52Free(r);
     return code;
@@ -397,18 +410,17 @@ int QvxC10ReadF52(QvxSession* s, uint16_t value32, QvxC10F52** out, uint8_t* fla
 
 int QvxC10ReadF43(QvxSession* s, uint16_t value32, QvxC10F43** out) {
   *out = nullptr;
-  auto* r = Zeroed<QvxC10F43>();
+  uint8_t first = QvxGetByte(s);
+  unsigned count = QvxGetByte(s) & 63;
+  uint8_t third = QvxGetByte(s) & 63;
+  if (Short(s) || count * size_t(3) > s->reader.Left()) return kTooMany;
+  auto* r = Zeroed<QvxC10F43>(offsetof(QvxC10F43, entries) + sizeof(QvxC10F43Entry) * count);
   if (!r) return kNoMemory;
   r->value32 = value32;
-  r->first = QvxGetByte(s);
-  unsigned count = QvxGetByte(s) & 63;
-  r->third = QvxGetByte(s) & 63;
-  int code = Short(s) || count * size_t(3) > s->reader.Left() ? kTooMany : kOk;
-  if (!code && count) {
-    r->entries = Zeroed<QvxC10F43Entry>(sizeof(QvxC10F43Entry) * count);
-    if (!r->entries) code = kNoMemory;
-  }
-  r->count = r->entries ? uint8_t(count) : 0;
+  r->first = first;
+  r->count = uint8_t(count);
+  r->third = third;
+  int code = kOk;
   for (unsigned i = 0; !code && i < count; ++i) {
     QvxC10F43Entry& e = r->entries[i];
     uint8_t byte = QvxGetByte(s);
@@ -418,18 +430,21 @@ int QvxC10ReadF43(QvxSession* s, uint16_t value32, QvxC10F43** out) {
     uint8_t c = QvxGetByte(s);
     if (Short(s)) code = kTooMany;
     if (code || !c) continue;
-    e.value = Zeroed<QvxC10Value>();
-    if (!e.value) {
+    auto* value = Zeroed<QvxC10Value>();
+    e.value = value;
+    if (!value) {
       code = kNoMemory;
       continue;
     }
-    e.value->max = QvxGetShortNumber(s);
-    e.value->count = c;
+    value->max = QvxGetShortNumber(s);
+    value->count = c;
     if (byte & 0x40) {
-      e.value->count = 0;  // a bit block, not texts
-      code = ReadBits(s, e.value->max, uint8_t(e.id - 1), &e.value->bits);
+      value->count = 0;  // a bit block, not texts
+      QvxC10Bits* bits = nullptr;
+      code = ReadBits(s, value->max, uint8_t(e.id - 1), &bits);
+      value->bits = bits;
     } else {
-      code = ReadTexts(s, e.value);
+      code = ReadTexts(s, value);
     }
   }
   if (code) {
@@ -470,11 +485,10 @@ void BP_CALL QvxC10ValueFree(QvxC10Value* value) {
 void BP_CALL QvxC10F34Free(QvxC10F34* record) {
   if (!record) return;
   S().memFree(record->text);
-  for (unsigned i = 0; record->entries && i < record->count; ++i) {
+  for (unsigned i = 0; i < record->count; ++i) {
     S().memFree(record->entries[i].text);
     QvxC10ValueFree(record->entries[i].value);
   }
-  S().memFree(record->entries);
   S().memFree(record);
 }
 
@@ -664,16 +678,31 @@ struct Driver {
         return kGoOn;
       case 46:
       case 49: {
-        const char* layout = function == 46 ? "w b s b t" : "w s s";
-        d->record16 = QvxReadLayout(s, layout);
-        if (!d->record16) {
-          s->error = 0;
-          Answer(function, kTooMany);
+        auto* record = Zeroed<QvxC10Record16>();
+        if (!record) {
+          Answer(function, kNoMemory);
           return kGoOn;
         }
-        uint32_t code = Notice(function == 46 ? 2310 : 2313, reinterpret_cast<uintptr_t>(d->record16), 0);
-        QvxFreeLayout(d->record16, layout);
-        d->record16 = nullptr;
+        record->value = QvxGetWord(s);
+        if (function == 46) {
+          record->byte = QvxGetByte(s);
+          record->text = QvxGetString(s);
+          record->f46.byte = QvxGetByte(s);
+          record->f46.value24 = QvxGetLong24(s);
+        } else {
+          record->text = QvxGetString(s);
+          record->text2 = QvxGetString(s);
+        }
+        uint32_t code = kTooMany;
+        if (!Short(s)) {
+          d->record16 = record;
+          code = Notice(function == 46 ? 2310 : 2313, reinterpret_cast<uintptr_t>(record), 0);
+          d->record16 = nullptr;
+        }
+        s->error = 0;
+        S().memFree(record->text);
+        if (function == 49) S().memFree(record->text2);
+        S().memFree(record);
         if (function == 46 || code) Answer(function, code);
         return kGoOn;
       }

@@ -1,6 +1,7 @@
 // Class-1 navigation: functions 36, 37 and 38 are answered by one of
 // several packets, read into the caller's navigation record; the call
 // says which one arrived.
+#include <cstddef>
 #include <cstring>
 
 #include "commkit/qvx/qvx_internal.h"
@@ -39,13 +40,26 @@ void* Zeroed(QvxSession* s, size_t size) {
 // The page of function 39; none when the reply runs short, a count exceeds
 // the bytes left, or memory runs out (the session's error says which).
 QvxNavPage* ReadPage(QvxSession* s) {
-  auto* page = static_cast<QvxNavPage*>(Zeroed(s, sizeof(QvxNavPage)));
-  if (!page) return nullptr;
-  page->flags = QvxGetByte(s);
-  page->name = QvxGetString(s);
-  if (page->name) QvxSetPrefixFrom(s, page->name);
-  page->value = QvxGetLong24(s);
+  // The head up to the count sizes the block: its items follow the head.
+  uint8_t flags = QvxGetByte(s);
+  char* name = QvxGetString(s);
+  uint32_t value = QvxGetLong24(s);
   uint16_t count = QvxGetShortNumber(s);
+  QvxNoteReadError(s);
+  // An item takes at least three bytes: held against what is left before
+  // anything is allocated for them.
+  if (!s->error && !(flags & 8) && size_t(count) * 3 > s->reader.Left()) s->error = kQvxErrUnderflow;
+  size_t items = flags & 8 ? 1 : count;
+  auto* page = s->error ? nullptr
+                        : static_cast<QvxNavPage*>(Zeroed(s, offsetof(QvxNavPage, items) + sizeof(QvxNavItem) * items));
+  if (!page) {
+    S().memFree(name);
+    return nullptr;
+  }
+  page->flags = flags;
+  page->name = name;
+  if (name) QvxSetPrefixFrom(s, name);
+  page->value = value;
   page->count = count;
   if (page->flags & 1) page->text1 = QvxGetString(s);
   if (page->flags & 2) page->text2 = QvxGetString(s);
@@ -58,11 +72,8 @@ QvxNavPage* ReadPage(QvxSession* s) {
   } else if (!s->error) {
     page->number = QvxGetShortNumber(s);
     page->more = QvxGetWord(s);
-    if (page->more & 1) {
-      qvx::Packed5 value = qvx::ReadPacked5(s->reader);
-      QvxNoteReadError(s);
-      std::memcpy(&page->packed, &value, sizeof value);
-    }
+    if (page->more & 1)
+      for (uint8_t& b : page->packed) b = QvxGetByte(s);
     if (page->more & 0x100) page->text3 = QvxGetString(s);
     page->byteCount = QvxGetByte(s);
     if (!s->error && page->byteCount > s->reader.Left()) s->error = kQvxErrUnderflow;
@@ -71,12 +82,8 @@ QvxNavPage* ReadPage(QvxSession* s) {
       for (unsigned i = 0; page->bytes && i < page->byteCount; ++i) page->bytes[i] = QvxGetByte(s);
     }
     page->byte = QvxGetByte(s);
-    // An item takes at least three bytes: held against what is left before
-    // anything is allocated for them.
-    if (!s->error && size_t(count) * 3 > s->reader.Left()) s->error = kQvxErrUnderflow;
-    if (!s->error && count) {
-      page->items = static_cast<QvxNavItem*>(Zeroed(s, sizeof(QvxNavItem) * count));
-      for (unsigned i = 0; page->items && i < count && !s->error; ++i) {
+    if (!s->error) {
+      for (unsigned i = 0; i < count && !s->error; ++i) {
         QvxNavItem& item = page->items[i];
         item.byte = QvxGetByte(s);
         uint8_t kind = QvxGetByte(s);
@@ -130,8 +137,7 @@ int ReadAnswer(QvxSession* s, QvxNavigation* nav) {
       int result = function == 40 ? kQvxNavFunction40 : function == 45 ? kQvxNavFunction45
                    : function == 46                     ? kQvxNavFunction46
                                                         : kQvxNavFunction57;
-      nav->record = QvxReadLayout(s, LayoutOf(result));
-      if (!nav->record) return 0;
+      if (!QvxReadLayoutInto(s, LayoutOf(result), nav->record, sizeof nav->record)) return 0;
       if (result == kQvxNavFunction40) {
         char* name;
         std::memcpy(&name, nav->record, sizeof name);
@@ -238,7 +244,7 @@ void BP_CALL QvxC1Free39Parts(QvxNavigation* nav) {
   if (!nav) return;
   S().memFree(nav->text);
   QvxC1F39Free(nav->page);
-  QvxFreeLayout(nav->record, LayoutOf(nav->result));
+  QvxFreeLayoutParts(nav->record, LayoutOf(nav->result));
   std::memset(nav, 0, sizeof *nav);
 }
 
@@ -246,12 +252,12 @@ void BP_CALL QvxC1F39Free(QvxNavPage* page) {
   if (!page) return;
   for (char* text : {page->name, page->text1, page->text2, page->text3, page->text4}) S().memFree(text);
   S().memFree(page->bytes);
-  if (page->items)
+  // The items were read only without F & 8.
+  if (!(page->flags & 8))
     for (unsigned i = 0; i < page->count; ++i) {
       S().memFree(page->items[i].text);
       S().memFree(page->items[i].text2);
     }
-  S().memFree(page->items);
   QvxFreeLayout(page->attributes4, kNavAttributes);
   QvxFreeLayout(page->attributes8, kNavAttributes);
   S().memFree(page);

@@ -560,6 +560,30 @@ void* QvxReadLayout(QvxSession* s, const char* layout) {
   return record;
 }
 
+bool QvxReadLayoutInto(QvxSession* s, const char* layout, void* base, size_t room) {
+  const std::vector<Node>* compiled = s ? Compiled(layout) : nullptr;
+  if (!compiled) return false;
+  auto* record = static_cast<uint8_t*>(base);
+  std::memset(record, 0, room);
+  if (SizeOf(*compiled) > room) {
+    s->error = kQvxErrUnderflow;
+    return false;
+  }
+  uint32_t flags = 0;
+  if (!ReadNodes(s, *compiled, record, flags) || s->error) {
+    if (!s->error) s->error = kQvxErrUnderflow;
+    FreeNodes(*compiled, record);
+    std::memset(record, 0, room);
+    return false;
+  }
+  return true;
+}
+
+void QvxFreeLayoutParts(void* base, const char* layout) {
+  if (!base || !layout) return;
+  if (const std::vector<Node>* nodes = Compiled(layout)) FreeNodes(*nodes, static_cast<uint8_t*>(base));
+}
+
 void QvxFreeLayout(void* record, const char* layout) {
   if (!record) return;
   if (const std::vector<Node>* nodes = Compiled(layout)) FreeNodes(*nodes, static_cast<uint8_t*>(record));

@@ -118,3 +118,7 @@ void* QvxServiceCall(QvxSession* s, uint16_t ordinal, int mode, const uintptr_t*
 // memory runs out. Nothing is left allocated on failure.
 void* QvxReadLayout(QvxSession* s, const char* layout);
 void QvxFreeLayout(void* record, const char* layout);
+// The same into a caller's `room` bytes at `base`, which the layout must fit
+// (else none, error 1287); the free leaves `base` itself alone.
+bool QvxReadLayoutInto(QvxSession* s, const char* layout, void* base, size_t room);
+void QvxFreeLayoutParts(void* base, const char* layout);

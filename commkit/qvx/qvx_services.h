@@ -6,10 +6,15 @@
 // last. Records come back as toolbox heap blocks that the family's free
 // function releases; acknowledged and sent-only requests give 1 or 0.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "commkit/qvx/qvx_link.h"
 #include "commkit/qvx/qvx_service_table.h"
+
+// The size of a pointer: records handed to clients are checked against
+// their 32-bit layouts with it.
+constexpr size_t kQvxP = sizeof(void*);
 
 extern "C" {
 void* BP_CALL QvxC1F32(QvxSession* s, uint16_t a1, const char* a2);                                    // 241
@@ -249,16 +254,18 @@ enum : int {
   kQvxNavFunction11 = 8,  // function 11
   kQvxNavFunction57 = 9,  // `record`: s w[s]
 };
-// Records of natural alignment: the client reads them through these
-// declarations only.
-struct QvxNavItem {
+// Byte-packed records in the layout 32-bit clients read: the navigation
+// record is 99 bytes, a page 50 bytes of head and 32 per item.
+#pragma pack(push, 1)
+struct QvxNavItem {  // 32 bytes
   uint8_t byte;
   uint8_t kind;   // bits 0-2 of the second byte
   uint8_t flags;  // bits 3-6
   char* text;
   char* text2;  // with bit 6
+  uint8_t reserved[32 - 3 - 2 * sizeof(char*)];
 };
-struct QvxNavPage {
+struct QvxNavPage {  // 50 + 32 N bytes, N counted as 1 with F & 8
   uint8_t flags;  // F
   char* name;     // its prefix up to ":" became the session's name prefix
   uint32_t value;
@@ -266,23 +273,32 @@ struct QvxNavPage {
   char* text1;     // F & 1
   char* text2;     // F & 2
   char* text3;     // F & 8 with F & 4; else G & 0x100
-  char* text4;     // F & 8 with F & 4
   uint16_t number;
-  uint16_t more;              // G, without F & 8
-  uint8_t packed[15];         // G & 1: the packed value, unpacked
+  char* text4;        // F & 8 with F & 4
+  uint16_t more;      // G, without F & 8
+  uint8_t packed[5];  // G & 1: the packed value as it came
   uint8_t byteCount;
   uint8_t* bytes;
   uint8_t byte;
-  QvxNavItem* items;          // N items, without F & 8
-  void* attributes4;          // G & 4, G & 8: b[s s] v
+  void* attributes4;  // G & 4, G & 8: b[s s] v
   void* attributes8;
+  QvxNavItem items[1];  // N items, without F & 8
 };
-struct QvxNavigation {
+// The answers of functions 40, 45, 46 and 57 are read into `record` in the
+// fields of their layouts (kQvxNavFunction40 and on).
+struct QvxNavigation {  // 99 bytes
   uint8_t result;
   char* text;
   QvxNavPage* page;
-  void* record;
+  uint8_t record[90 + 6 * (sizeof(void*) - 4)];
 };
+#pragma pack(pop)
+static_assert(sizeof(QvxNavItem) == 32, "navigation page item");
+static_assert(offsetof(QvxNavPage, value) == 1 + kQvxP && offsetof(QvxNavPage, number) == 7 + 4 * kQvxP &&
+                  offsetof(QvxNavPage, packed) == 11 + 5 * kQvxP && offsetof(QvxNavPage, items) == 18 + 8 * kQvxP,
+              "navigation page");
+static_assert(offsetof(QvxNavigation, record) == 1 + 2 * kQvxP && (kQvxP != 4 || sizeof(QvxNavigation) == 99),
+              "navigation record");
 }  // extern "C"
 // Reads the packet in hand (its class and function already read) into
 // `nav`: the navigation result, 0 when the packet is none of these or cannot
@@ -350,28 +366,31 @@ void* BP_CALL QvxC2F40(QvxSession* s, uint16_t flags, const char* a1, const char
 // for a flags byte with bit 7 but not bit 6, 7 for more texts than the
 // maximum, a bit block beyond one byte's count, groups nested deeper than
 // kQvxC10MaxDepth, or a packet that runs short. On a code nothing is left
-// allocated. Records of natural alignment.
+// allocated. The records are byte-packed in the layout 32-bit clients
+// read; arrays of entries and nodes follow their record's head in the same
+// block, as many as its count says.
 constexpr int kQvxC10MaxDepth = 16;
-struct QvxC10Text {  // a node of a text list
+#pragma pack(push, 1)
+struct QvxC10Text {  // a node of a text list: 5 + length bytes
   QvxC10Text* next;
   char text[1];  // the characters and their zero
 };
-struct QvxC10Texts {
+struct QvxC10Texts {  // 1 + 4 m bytes
   uint8_t count;
   char* strings[1];  // count strings
 };
-struct QvxC10Choice {
+struct QvxC10Choice {  // n + 6 bytes
   uint8_t count;  // n bytes
   uint8_t owner;  // the position of its entry or node, from 0
   QvxC10Texts* texts;
   uint8_t bytes[1];  // n bytes
 };
-struct QvxC10Bits {
+struct QvxC10Bits {  // 3 bytes of head
   uint16_t max;  // bits
   uint8_t owner;
   uint8_t bytes[1];  // (max + 7) / 8 bytes
 };
-struct QvxC10Value {
+struct QvxC10Value {  // 19 bytes
   uint16_t max;   // the most texts allowed (0: any), and the bits of `bits`
   uint8_t count;  // texts
   QvxC10Text* head;
@@ -379,14 +398,14 @@ struct QvxC10Value {
   QvxC10Choice* choice;
   QvxC10Bits* bits;
 };
-struct QvxC10F34Entry {
+struct QvxC10F34Entry {  // 18 bytes
   uint32_t kind;
   uint16_t flags;
   uint8_t t[4];  // the 24-bit value's fields: bits 0-4, 5-11, 12-16, 17-23
   char* text;
   QvxC10Value* value;  // kinds 6, 7 and 8
 };
-struct QvxC10F34 {
+struct QvxC10F34 {   // 24 + 18 N bytes
   uint16_t value32;  // the driver's function-32 value
   uint8_t first;
   uint32_t value24;
@@ -394,9 +413,9 @@ struct QvxC10F34 {
   uint8_t b6, b63, d;
   uint32_t e80, e40;
   uint8_t e63, count;
-  QvxC10F34Entry* entries;
+  QvxC10F34Entry entries[1];  // count entries
 };
-struct QvxC10Node {
+struct QvxC10Node {  // 51 bytes
   uint32_t kind;
   uint8_t b;
   uint16_t w;  // the flags W
@@ -415,7 +434,7 @@ struct QvxC10Node {
   uint16_t w1000;
   void* attachment;  // kinds 5 and 11 a QvxC10Group, 6-8 and 12 a QvxC10Value, 13 and 14 the value of 872
 };
-struct QvxC10Group {
+struct QvxC10Group {  // 33 + 51 N bytes
   uint16_t flags;
   uint32_t g1a;
   uint8_t g1b;
@@ -428,9 +447,9 @@ struct QvxC10Group {
   uint16_t slots[2];
   uint16_t word;
   uint8_t count;
-  QvxC10Node* nodes;
+  QvxC10Node nodes[1];  // count nodes
 };
-struct QvxC10F52 {
+struct QvxC10F52 {  // 22 + 51 N bytes
   uint16_t value32;
   uint8_t first;
   uint32_t value24;
@@ -438,20 +457,20 @@ struct QvxC10F52 {
   uint8_t f3;
   uint32_t f8, f4;
   uint8_t b, count;
-  QvxC10Node* nodes;
+  QvxC10Node nodes[1];  // count nodes
 };
-struct QvxC10F43Entry {
+struct QvxC10F43Entry {  // 10 bytes
   uint8_t id;
   uint8_t flags;  // 2 for bit 6 of the entry byte, 1 for bit 7
   char* text;
   QvxC10Value* value;
 };
-struct QvxC10F43 {
+struct QvxC10F43 {  // 5 + 10 N bytes
   uint16_t value32;
   uint8_t first, count, third;
-  QvxC10F43Entry* entries;
+  QvxC10F43Entry entries[1];  // count entries
 };
-struct QvxC10Driver {
+struct QvxC10Driver {  // 26 bytes
   void* savedWindow;  // the session's notice window it replaced, or none
   QvxSession* session;
   uint16_t value32;
@@ -460,6 +479,42 @@ struct QvxC10Driver {
   QvxC10F43* f43;
   void* record16;  // functions 46 and 49, during their notice
 };
+// The record of functions 46 and 49 during their notice: 16 bytes, the
+// fields of each at the offsets the client reads.
+struct QvxC10Record16 {
+  uint16_t value;
+  uint8_t byte;  // function 46
+  uint8_t reserved1;
+  char* text;  // function 46: its string; 49: the first
+  union {
+    struct {
+      uint8_t byte;
+      uint8_t reserved[3];
+      uint32_t value24;
+    } f46;
+    char* text2;  // function 49: the second string
+  };
+};
+#pragma pack(pop)
+// Byte-packed, so with 4-byte pointers these are the sizes 32-bit clients
+// read; kQvxP is the size of a pointer.
+static_assert(sizeof(QvxC10Value) == 3 + 4 * kQvxP && offsetof(QvxC10Value, head) == 3, "value record");
+static_assert(offsetof(QvxC10Text, text) == kQvxP && offsetof(QvxC10Texts, strings) == 1, "text list and array");
+static_assert(offsetof(QvxC10Choice, bytes) == 2 + kQvxP && offsetof(QvxC10Bits, bytes) == 3, "choice and bit blocks");
+static_assert(sizeof(QvxC10F34Entry) == 10 + 2 * kQvxP && offsetof(QvxC10F34Entry, text) == 10, "function-34 entry");
+static_assert(offsetof(QvxC10F34, text) == 7 && offsetof(QvxC10F34, e80) == 10 + kQvxP &&
+                  offsetof(QvxC10F34, entries) == 20 + kQvxP,
+              "function-34 record");
+static_assert(sizeof(QvxC10Node) == 39 + 3 * kQvxP && offsetof(QvxC10Node, w2a) == 8 + kQvxP &&
+                  offsetof(QvxC10Node, w800text) == 32 + kQvxP && offsetof(QvxC10Node, attachment) == 39 + 2 * kQvxP,
+              "node");
+static_assert(offsetof(QvxC10Group, slots) == 26 && offsetof(QvxC10Group, nodes) == 33, "group block");
+static_assert(offsetof(QvxC10F52, f8) == 8 + kQvxP && offsetof(QvxC10F52, nodes) == 18 + kQvxP, "function-52 record");
+static_assert(sizeof(QvxC10F43Entry) == 2 + 2 * kQvxP && offsetof(QvxC10F43, entries) == 5, "function-43 record");
+static_assert(sizeof(QvxC10Record16) == 12 + kQvxP && offsetof(QvxC10Record16, text) == 4 &&
+                  offsetof(QvxC10Record16, f46.value24) == 8 + kQvxP && offsetof(QvxC10Record16, text2) == 4 + kQvxP,
+              "record of functions 46 and 49");
+static_assert(sizeof(QvxC10Driver) == 2 + 6 * kQvxP && offsetof(QvxC10Driver, f34) == 2 + 2 * kQvxP, "driver record");
 // Every class-10 notice points to one of these; the client sets `code`.
 struct QvxC10Notice {
   char* text;          // notice 1284 only
@@ -467,6 +522,7 @@ struct QvxC10Notice {
   uint32_t code;       // preset as the notice says
   QvxC10Driver* driver;
 };
+static_assert(kQvxP != 4 || sizeof(QvxC10Notice) == 16, "notice block");
 // Readers of the packet in hand, for the driver and its tests.
 int QvxC10ReadF34(QvxSession* s, uint16_t value32, QvxC10F34** out, uint8_t* flags, uint8_t extra[2]);
 int QvxC10ReadF52(QvxSession* s, uint16_t value32, QvxC10F52** out, uint8_t* flags, uint8_t extra[2]);

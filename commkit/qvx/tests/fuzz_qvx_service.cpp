@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s->packetClass = 1;
     s->packetFunction = function;
     QvxNavigation nav = {};
-    if (!QvxReadNavigation(s, &nav) && (nav.text || nav.page || nav.record)) std::abort();
+    static const uint8_t kEmpty[sizeof nav.record] = {};
+    if (!QvxReadNavigation(s, &nav) && (nav.text || nav.page || std::memcmp(nav.record, kEmpty, sizeof kEmpty)))
+      std::abort();
     QvxC1Free39Parts(&nav);
   }
   // The class-10 readers: a code leaves nothing behind, a record frees whole.

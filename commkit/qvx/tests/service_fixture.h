@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@ namespace servicetest {
 inline int g_blocks = 0;
 inline int g_failAfter = -1;
 inline std::set<void*> g_packetBuffers;
+inline std::map<const void*, size_t> g_blockSizes;  // the size each counted block was asked for
 inline void* CountedAlloc(size_t size) {
   if (g_failAfter == 0) return nullptr;
   if (g_failAfter > 0) --g_failAfter;
@@ -29,10 +31,11 @@ inline void* CountedAlloc(size_t size) {
   if (size == kBpBufferSize)
     g_packetBuffers.insert(block);
   else
-    ++g_blocks;
+    ++g_blocks, g_blockSizes[block] = size;
   return block;
 }
 inline void CountedFree(void* block) {
+  g_blockSizes.erase(block);
   if (block && !g_packetBuffers.erase(block)) --g_blocks;
   std::free(block);
 }
@@ -92,6 +95,13 @@ struct Service : ::testing::Test {
   void DropErrorText() { BpSys().memFree(QvxErrorText(s)); }
   int baseline = 0;
 };
+
+// A copy of a field of a byte-packed record, which the checks can take by
+// reference.
+template <class T>
+T Val(T value) {
+  return value;
+}
 
 template <class T>
 T At(const void* record, size_t offset) {

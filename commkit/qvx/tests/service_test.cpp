@@ -703,15 +703,15 @@ TEST_F(Service, NavigationResultsByThePacketThatAnswers) {
   EXPECT_TRUE(HostHeard("1 37 7400ac02"));
   EXPECT_STREQ(nav->text, "mine");
   EXPECT_EQ(QvxC1F37(s, "t", 1, nav), kQvxNavAck);
-  EXPECT_EQ(nav->text, nullptr);  // the previous answer's parts are freed
+  EXPECT_EQ(Val(nav->text), nullptr);  // the previous answer's parts are freed
 
   ASSERT_EQ(QvxC1F37(s, "t", 1, nav), kQvxNavPage) << QvxGetError(s);
   const QvxNavPage* page = nav->page;
   EXPECT_STREQ(page->name, "AB:page");
-  EXPECT_EQ(page->value, 5u);
-  EXPECT_EQ(page->count, 2);
+  EXPECT_EQ(Val(page->value), 5u);
+  EXPECT_EQ(Val(page->count), 2);
   EXPECT_STREQ(page->text2, "t2");
-  EXPECT_EQ(page->number, 9);
+  EXPECT_EQ(Val(page->number), 9);
   EXPECT_STREQ(page->text3, "t3");
   ASSERT_EQ(page->byteCount, 2);
   EXPECT_EQ(page->bytes[1], 0xbb);
@@ -719,10 +719,19 @@ TEST_F(Service, NavigationResultsByThePacketThatAnswers) {
   EXPECT_EQ(page->items[0].kind, 2);
   EXPECT_EQ(page->items[0].flags, 9);
   EXPECT_STREQ(page->items[0].text2, "i1b");
-  EXPECT_EQ(page->items[1].text2, nullptr);
+  EXPECT_EQ(Val(page->items[1].text2), nullptr);
   EXPECT_STREQ(page->items[1].text, "i2");
-  ASSERT_NE(page->attributes4, nullptr);
-  EXPECT_EQ(page->attributes8, nullptr);
+  ASSERT_NE(Val(page->attributes4), nullptr);
+  EXPECT_EQ(Val(page->attributes8), nullptr);
+  // The client's layouts (P is 4 there): a 99-byte navigation record; the
+  // page one block of a 50-byte head and 32 bytes per item.
+  EXPECT_EQ(g_blockSizes.at(nav), 67 + 8 * P);
+  EXPECT_EQ(g_blockSizes.at(page), 18 + 8 * P + 2 * 32);
+  EXPECT_EQ(At<uint16_t>(page, 1 + P + 4), 2);  // N
+  EXPECT_EQ(At<uint16_t>(page, 7 + 4 * P), 9);  // the short number
+  EXPECT_EQ(At<uint8_t>(page, 16 + 5 * P), 2);  // the count of bytes
+  EXPECT_EQ(At<uint8_t>(page, 18 + 8 * P + 32 + 1), page->items[1].kind);
+  EXPECT_EQ(Str(page, 18 + 8 * P + 32 + 3), "i2");
   char* prefix = QvxGetPrefix(s);
   EXPECT_STREQ(prefix, "AB:");
   BpSys().memFree(prefix);
@@ -756,12 +765,54 @@ TEST_F(Service, NavigationResultsByThePacketThatAnswers) {
   // The name is qualified with the prefix function 40 set last.
   EXPECT_EQ(QvxC1F38(s, "n", 5, nav), kQvxNavFunction45);
   EXPECT_TRUE(HostHeard("1 38 43443a6e00050000"));
+
   QvxC1Free39Parts(nav);
   BpSys().memFree(nav);
   // The session's own: the refusal's text and the function-9 text.
   BpSys().memFree(s->failureText);
   BpSys().memFree(s->class1Text);
   s->failureText = s->class1Text = nullptr;
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+// A page with F & 8 carries no items, yet its block has room for one, as
+// the client's layout says; with F & 4 two strings and a short number.
+TEST_F(Service, NavigationPageWithoutItemsKeepsTheClientsSize) {
+  Start("on 1 37 send * 39 12 \"p\" x:010000 s:5 \"a\" s:7 \"b\"\n");
+  constexpr size_t P = sizeof(void*);
+  QvxNavigation* nav = QvxC1New99();
+  ASSERT_NE(nav, nullptr);
+  ASSERT_EQ(QvxC1F37(s, "t", 1, nav), kQvxNavPage) << QvxGetError(s);
+  const QvxNavPage* page = nav->page;
+  EXPECT_EQ(g_blockSizes.at(page), 18 + 8 * P + 32);  // 82
+  EXPECT_EQ(Val(page->count), 5);
+  EXPECT_STREQ(page->text3, "a");
+  EXPECT_EQ(Val(page->number), 7);
+  EXPECT_STREQ(page->text4, "b");
+  EXPECT_EQ(At<const void*>(page, 18 + 8 * P + 3), nullptr);
+  QvxC1Free39Parts(nav);
+  BpSys().memFree(nav);
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+// A silent host and a client that asks to stop at once while the answer is
+// awaited: none, the immediate abort, and nothing of the previous answer.
+TEST_F(Service, NavigationStopsAtOnceWhenTheClientAborts) {
+  Start("on 1 37 send * 9 1 \"mine\"\n");
+  QvxNavigation* nav = QvxC1New99();
+  ASSERT_NE(nav, nullptr);
+  ASSERT_EQ(QvxC1F37(s, "t", 1, nav), kQvxNavFunction9);
+  int asked = 0;
+  client.handler = [&](unsigned code, intptr_t lParam) -> intptr_t {
+    if (code == 1281 && ++asked) *reinterpret_cast<int32_t*>(lParam) = 1;
+    return 0;
+  };
+  EXPECT_EQ(QvxC1F36(s, "n", nav), kQvxNavNone);
+  EXPECT_EQ(QvxGetError(s), kQvxErrImmediateAbort);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(nav->result, kQvxNavNone);
+  EXPECT_EQ(Val(nav->text), nullptr);
+  BpSys().memFree(nav);
   EXPECT_EQ(LiveBlocks(), 0);
 }
 
@@ -899,8 +950,8 @@ TEST_F(Class10, Function34RecordsAndTheirCodes) {
     EXPECT_EQ(r->first, 5);
     EXPECT_EQ(r->b6, 1);
     EXPECT_EQ(r->b63, 1);
-    EXPECT_EQ(r->e80, 0x80u);
-    EXPECT_EQ(r->e40, 0x40u);
+    EXPECT_EQ(Val(r->e80), 0x80u);
+    EXPECT_EQ(Val(r->e40), 0x40u);
     EXPECT_EQ(r->e63, 3);
     ASSERT_EQ(r->count, 1);
     const QvxC10F34Entry& e = r->entries[0];
@@ -910,17 +961,17 @@ TEST_F(Class10, Function34RecordsAndTheirCodes) {
     EXPECT_EQ(e.t[1], 0x19);
     EXPECT_EQ(e.t[2], 0x14);
     EXPECT_EQ(e.t[3], 0x02);
-    ASSERT_NE(e.value, nullptr) << c.what;
+    ASSERT_NE(Val(e.value), nullptr) << c.what;
     int texts = 0;
     for (QvxC10Text* t = e.value->head; t; t = t->next) ++texts;
     EXPECT_EQ(texts, c.texts) << c.what;
     if (c.bitBytes >= 0) {
-      ASSERT_NE(e.value->bits, nullptr) << c.what;
+      ASSERT_NE(Val(e.value->bits), nullptr) << c.what;
       EXPECT_EQ(e.value->bits->max, c.value[0]) << c.what;
       EXPECT_EQ(e.value->bits->owner, 0);
     }
     if (c.k & 0x80) {
-      ASSERT_NE(e.value->choice, nullptr);
+      ASSERT_NE(Val(e.value->choice), nullptr);
       EXPECT_EQ(e.value->choice->count, 2);
       EXPECT_EQ(e.value->choice->bytes[1], 8);
       EXPECT_STREQ(e.value->choice->texts->strings[0], "p");
@@ -947,7 +998,7 @@ TEST_F(Class10, GroupsInsideGroupsAreReadAndFreedToABoundedDepth) {
   auto* outer = static_cast<QvxC10Group*>(r->nodes[0].attachment);
   ASSERT_NE(outer, nullptr);
   ASSERT_EQ(outer->count, 1);
-  EXPECT_EQ(outer->nodes[0].kind, 5u);
+  EXPECT_EQ(Val(outer->nodes[0].kind), 5u);
   auto* inner = static_cast<QvxC10Group*>(outer->nodes[0].attachment);
   ASSERT_NE(inner, nullptr);
   EXPECT_EQ(inner->count, 0);
@@ -978,10 +1029,73 @@ TEST_F(Class10, Function43EntriesWithTextsAndBits) {
   EXPECT_EQ(r->entries[0].flags, 1);
   EXPECT_STREQ(r->entries[0].value->head->next->text, "y");
   EXPECT_EQ(r->entries[1].flags, 2);
-  ASSERT_NE(r->entries[1].value->bits, nullptr);
+  ASSERT_NE(Val(r->entries[1].value->bits), nullptr);
   EXPECT_EQ(r->entries[1].value->bits->owner, 1);  // the id less one
   EXPECT_EQ(r->entries[1].value->bits->bytes[1], 1);
   QvxC10F43Free(r);
+  EXPECT_EQ(g_blocks, before);
+}
+
+// Each record is one block of the size a 32-bit client reads (P is 4
+// there), its entries or nodes following the head; the client finds the
+// fields at fixed byte offsets.
+TEST_F(Class10, RecordsAreSingleBlocksOfTheClientsLayout) {
+  constexpr size_t P = sizeof(void*);
+  auto size = [](const void* block) { return g_blockSizes.count(block) ? g_blockSizes.at(block) : size_t(0); };
+  auto at = [](const void* record, size_t offset, auto value) {
+    std::memcpy(&value, static_cast<const uint8_t*>(record) + offset, sizeof value);
+    return value;
+  };
+  int before = g_blocks;
+  uint8_t flags, extra[2];
+
+  // Function 34: one entry of kind 6 with a choice block of two bytes and one text.
+  Load({5, 1, 0, 0, 'x', 0, 0x41, 2, 0xC3, 0xC1, 9, 8, 0x86, 0x21, 0x43, 0x05, 'e', 0, 0, 0, 0x42, 9, 8, 'p', 0});
+  QvxC10F34* f34 = nullptr;
+  ASSERT_EQ(QvxC10ReadF34(s, 7, &f34, &flags, extra), 0);
+  EXPECT_EQ(size(f34), 20 + P + 10 + 2 * P);   // 24 + 18 N
+  EXPECT_EQ(at(f34, 19 + P, uint8_t()), 1);    // N
+  EXPECT_EQ(at(f34, 20 + P, uint32_t()), 6u);  // the entry's kind
+  const QvxC10Value* value = at(f34, 20 + P + 10 + P, static_cast<const QvxC10Value*>(nullptr));
+  ASSERT_EQ(value, Val(f34->entries[0].value));
+  EXPECT_EQ(size(value), 3 + 4 * P);  // 19
+  const QvxC10Choice* choice = at(value, 3 + 2 * P, static_cast<const QvxC10Choice*>(nullptr));
+  ASSERT_NE(choice, nullptr);
+  EXPECT_EQ(size(choice), 2 + P + 2);  // n + 6
+  EXPECT_EQ(at(choice, 2 + P + 1, uint8_t()), 8);
+  EXPECT_EQ(size(choice->texts), 1 + P);  // 4 m + 1
+  QvxC10F34Free(f34);
+
+  // Function 52: a node of kind 11 holding a group with one node of kind 5.
+  Load({1, 0, 0, 0, 0, 2, 0, 1, 11, 0, 0, 0, 0, 0, 0, 0, 1, 5, 0, 0, 0, 0, 0, 0, 0, 0});
+  QvxC10F52* f52 = nullptr;
+  ASSERT_EQ(QvxC10ReadF52(s, 3, &f52, &flags, extra), 0);
+  EXPECT_EQ(size(f52), 18 + P + 39 + 3 * P);  // 22 + 51 N
+  EXPECT_EQ(at(f52, 18 + P, uint32_t()), 11u);
+  const void* outer = at(f52, 18 + P + 39 + 2 * P, static_cast<const void*>(nullptr));
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(size(outer), 33 + 39 + 3 * P);  // 33 + 51 N
+  EXPECT_EQ(at(outer, 32, uint8_t()), 1);
+  EXPECT_EQ(at(outer, 33, uint32_t()), 5u);
+  const void* inner = at(outer, 33 + 39 + 2 * P, static_cast<const void*>(nullptr));
+  EXPECT_EQ(size(inner), 33u);
+  QvxC10F52Free(f52);
+
+  // Function 43: a text entry and a bit block of 9 bits.
+  Load({4, 0xC2, 0xC5, 0x81, 'a', 0, 2, 0, 'x', 0, 'y', 0, 0x42, 'b', 0, 1, 9, 0xff, 0x01});
+  QvxC10F43* f43 = nullptr;
+  ASSERT_EQ(QvxC10ReadF43(s, 6, &f43), 0);
+  EXPECT_EQ(size(f43), 5 + 2 * (2 + 2 * P));            // 5 + 10 N
+  EXPECT_EQ(at(f43, 5 + 2 + 2 * P, uint8_t()), 2);      // the second entry's id
+  EXPECT_EQ(size(f43->entries[0].value->head), P + 2);  // 5 + length
+  EXPECT_EQ(size(f43->entries[1].value->bits), 3u + 2);
+  QvxC10F43Free(f43);
+
+  QvxC10Driver* driver = QvxC10DriverNew(nullptr, s);
+  ASSERT_NE(driver, nullptr);
+  EXPECT_EQ(size(driver), 2 + 6 * P);  // 26
+  EXPECT_EQ(at(driver, P, static_cast<QvxSession*>(nullptr)), s);
+  QvxC10DriverFree(driver);
   EXPECT_EQ(g_blocks, before);
 }
 
@@ -1028,7 +1142,7 @@ TEST_F(Service, Class10RunAnswersByTheClientsCodes) {
   const uint32_t preset2306 = 8u << 24 | 9u << 16 | 5;
   EXPECT_EQ(seen, (std::vector<std::string>{"2304 7", "2307 3", "2305 0", "2306 " + std::to_string(preset2306),
                                             "2309 5"}));
-  ASSERT_NE(driver->f34, nullptr);  // left for the client
+  ASSERT_NE(Val(driver->f34), nullptr);  // left for the client
   QvxC10F34Free(driver->f34);
   driver->f34 = nullptr;
 
@@ -1049,6 +1163,44 @@ TEST_F(Service, Class10RunAnswersByTheClientsCodes) {
   trigger(95);
   EXPECT_EQ(QvxC10Run(driver), 3);
   EXPECT_EQ(QvxGetError(s), kQvxErrUnexpected);
+  QvxC10DriverFree(driver);
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+// After a restart of the transport the run goes on; the records of 46 and
+// 49 reach the client with their fields at its offsets.
+TEST_F(Service, Class10RunRestartsAndHandsOverTheRecordsOf46And49) {
+  Start(
+      "on 10 94 send * 32 w:1; restart; send * 46 w:0x102 3 \"s\" 4 x:050607; send * 49 w:9 \"a\" \"b\"; send * 11\n");
+  constexpr size_t P = sizeof(void*);
+  QvxC10Driver* driver = QvxC10DriverNew(nullptr, s);
+  ASSERT_NE(driver, nullptr);
+  std::vector<std::string> seen;
+  client.handler = [&](unsigned code, intptr_t lParam) -> intptr_t {
+    if (code < 2304 || code > 2319) return 0;
+    auto* block = reinterpret_cast<QvxC10Notice*>(lParam);
+    const void* record = reinterpret_cast<const void*>(block->subject);
+    if (code == 2310) {
+      EXPECT_EQ(record, Val(driver->record16));
+      seen.push_back("46 " + std::to_string(At<uint16_t>(record, 0)) + " " + std::to_string(At<uint8_t>(record, 2)) +
+                     " " + Str(record, 4) + " " + std::to_string(At<uint8_t>(record, 4 + P)) + " " +
+                     std::to_string(At<uint32_t>(record, 8 + P)));
+    } else if (code == 2313) {
+      seen.push_back("49 " + std::to_string(At<uint16_t>(record, 0)) + " " + Str(record, 4) + " " + Str(record, 4 + P));
+    }
+    block->code = code == 2304 ? 0 : block->code;
+    return 0;
+  };
+  auto trigger = [&](uint8_t function) {
+    QvxBeginRequest(s, 10, function);
+    ASSERT_TRUE(QvxSendRequest(s));
+  };
+  trigger(94);
+  EXPECT_EQ(QvxC10Run(driver), 0) << QvxGetError(s);
+  EXPECT_TRUE(HostHeard("restart"));
+  EXPECT_TRUE(HostHeard("10 1 2e"));  // 46 answered with 0
+  EXPECT_EQ(seen, (std::vector<std::string>{"46 258 3 s 4 " + std::to_string(0x070605), "49 9 a b"}));
+  EXPECT_EQ(Val(driver->record16), nullptr);
   QvxC10DriverFree(driver);
   EXPECT_EQ(LiveBlocks(), 0);
 }
