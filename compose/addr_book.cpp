@@ -1,5 +1,6 @@
 #include "compose/addr_book.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -548,4 +549,232 @@ bool HasAnyChar(const char* text, const char* set) {
   for (const char* p = text; *p; ++p)
     if (strchr(set, *p)) return true;
   return false;
+}
+
+std::string AddressLineOf(const char* addresses) { return EncodeAddressField(addresses); }
+
+std::string AddressesFromLine(const char* line) {
+  std::string text = DecodeAddressField(line, strlen(line));
+  for (char& c : text)
+    if (c == '\r' || c == '\t') c = ' ';
+  if (text.size() > kAddrTextMax) text.resize(kAddrTextMax);
+  TrimRight(text);
+  return text;
+}
+
+namespace {
+
+// Puts a finished entry in: new at insertAt or in sort order, or over
+// entry `index`.
+AddrStoreResult PutEntry(int index, AddrBookEntry& entry, int insertAt, int* stored) {
+  VirtualArray& store = AddressBookStore();
+  UniqueName(entry.name, index);
+  if (index < 0) {
+    int at = -1;
+    if (insertAt >= 0 && insertAt <= store.Count() && !g_sorted)
+      at = store.InsertAt(insertAt, &entry) ? insertAt : -1;
+    else
+      at = AddAddressEntry(entry);
+    if (stored) *stored = at;
+    return at < 0 ? AddrStoreResult::NotAdded : AddrStoreResult::Stored;
+  }
+  const AddrBookEntry* old = AddressEntryAt(index);
+  if (!old) return AddrStoreResult::NotAdded;
+  const bool renamed = !SameText1252(old->name, entry.name);
+  RenameGroupMembers(entry.name, index);
+  AddrBookEntry* target = AddressEntryAt(index);
+  if (!target) return AddrStoreResult::NotAdded;
+  *target = entry;
+  int at = index;
+  if (g_sorted && renamed) {
+    // Taken out and put back in its new place.
+    store.RemoveAt(index);
+    at = AddAddressEntry(entry);
+  }
+  if (stored) *stored = at;
+  return AddrStoreResult::Stored;
+}
+
+bool BadName(const std::string& name) { return name.empty() || name[0] == '&'; }
+
+}  // namespace
+
+AddrStoreResult StoreContact(int index, const char* name, const char* addressLine, const char* notes, int insertAt,
+                             int* stored) {
+  AddrBookEntry entry;
+  const std::string addresses = AddressesFromLine(addressLine ? addressLine : "");
+  SetAddressEntry(&entry, name, notes, addresses.c_str());
+  if (BadName(entry.name)) return AddrStoreResult::BadName;
+  if (!entry.addresses[0]) return AddrStoreResult::NoAddresses;
+  return PutEntry(index, entry, insertAt, stored);
+}
+
+AddrStoreResult StoreGroup(int index, const char* name, const char* notes, const std::vector<int>& members,
+                           int insertAt, int* stored, int* leftOut) {
+  if (leftOut) *leftOut = 0;
+  std::string trimmedName = name ? name : "", trimmedNotes = notes ? notes : "";
+  trimmedName.erase(0, trimmedName.find_first_not_of(' ') == std::string::npos ? trimmedName.size()
+                                                                               : trimmedName.find_first_not_of(' '));
+  trimmedNotes.erase(0, trimmedNotes.find_first_not_of(' ') == std::string::npos ? trimmedNotes.size()
+                                                                                 : trimmedNotes.find_first_not_of(' '));
+  AddrBookEntry entry;
+  SetAddressEntry(&entry, trimmedName.c_str(), trimmedNotes.c_str(), "");
+  if (BadName(entry.name)) return AddrStoreResult::BadName;
+  if (members.empty()) return AddrStoreResult::NoAddresses;
+  std::string text;
+  bool full = false;
+  for (int m : members) {
+    const AddrBookEntry* e = AddressEntryAt(m);
+    if (!e) continue;
+    std::string line = (text.empty() ? "&" : "\n&") + std::string(e->name);
+    full = full || text.size() + line.size() > kAddrTextMax - 1;
+    if (full) {
+      if (leftOut) ++*leftOut;
+      continue;
+    }
+    text += line;
+  }
+  CopyField(entry.addresses, kAddrTextMax, text);
+  return PutEntry(index, entry, insertAt, stored);
+}
+
+namespace {
+
+// A character that may go on a name, so "&Sales" does not match the start of
+// "&Salesteam".
+bool NameGoesOn(char c) { return c && c != ';' && c != ',' && c != ' ' && c != '\t' && c != '\r' && c != '\n'; }
+
+}  // namespace
+
+bool ExpandNicknames(std::string& text, size_t capacity) {
+  if (text.find('&') == std::string::npos) return true;
+  VirtualArray& store = AddressBookStore();
+  std::vector<std::pair<std::string, int>> names;
+  for (int i = 0; i < store.Count(); ++i) {
+    const AddrBookEntry* e = AddressEntryAt(i);
+    if (e) names.emplace_back(e->name, i);
+  }
+  // Longest first, so "&Sales team" is taken before "&Sales".
+  std::stable_sort(names.begin(), names.end(),
+                   [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t amp = text.find('&', at);
+    if (amp == std::string::npos) {
+      out.append(text, at, std::string::npos);
+      break;
+    }
+    out.append(text, at, amp - at);
+    int found = -1;
+    size_t length = 0;
+    for (const auto& [name, index] : names) {
+      if (name.empty() || amp + 1 + name.size() > text.size()) continue;
+      if (!SameText1252(std::string_view(text).substr(amp + 1, name.size()), name)) continue;
+      const size_t end = amp + 1 + name.size();
+      if (end < text.size() && NameGoesOn(text[end]) && NameGoesOn(name.back())) continue;
+      found = index;
+      length = 1 + name.size();
+      break;
+    }
+    if (found < 0) {
+      out += '&';
+      at = amp + 1;
+      continue;
+    }
+    BeginAddressExpansion();
+    ExpandAddressEntry(found);
+    out += FinishAddressExpansion();
+    at = amp + length;
+  }
+  if (out.size() > capacity) return false;
+  text = out;
+  return true;
+}
+
+int CompleteNickname(const char* text, size_t* typedAt) {
+  const char* semi = strrchr(text, ';');
+  const char* typed = semi ? semi + 1 : text;
+  while (*typed == ' ') ++typed;
+  if (typedAt) *typedAt = static_cast<size_t>(typed - text);
+  if (strlen(typed) < 2) return -1;
+  VirtualArray& store = AddressBookStore();
+  for (int i = 0; i < store.Count(); ++i) {
+    const AddrBookEntry* e = AddressEntryAt(i);
+    if (e && !IsAddressGroup(*e) && StartsWithNoCase(e->name, typed)) return i;
+  }
+  return -1;
+}
+
+namespace {
+
+std::string HtmlEscape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string MailtoAddresses(const std::string& text) {
+  // Pieces end at a ';' that the expansion did not escape.
+  std::vector<std::string> pieces(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == ';') {
+      pieces.back() += ';';
+      ++i;
+    } else if (text[i] == ';') {
+      pieces.emplace_back();
+    } else {
+      pieces.back() += text[i];
+    }
+  }
+  std::string out;
+  for (const std::string& piece : pieces) {
+    if (piece.find_first_not_of(' ') == std::string::npos) continue;
+    const std::string key = ServiceKeyOf(piece.c_str());
+    char name[256], address[256];
+    ParseAddress(piece.c_str(), name, sizeof name, address, sizeof address);
+    std::string a = WithoutServiceKey(address);
+    // A Dravenet id: two numbers with a comma, with or without its key.
+    const size_t comma = a.find(',');
+    const bool dvnId = comma != std::string::npos && comma > 0 && comma + 1 < a.size() &&
+                       a.find_first_not_of("0123456789,") == std::string::npos;
+    const bool dvn = SameText1252(key, "dvn") || (key.empty() && dvnId);
+    if (a.find('@') == std::string::npos && (dvn || SameText1252(key, "quorl"))) {
+      char first[128] = "", second[128] = "";
+      g_addrListHooks.mailDomains(dvn ? "dvn" : "quorl", first, second, sizeof first);
+      if (dvn) {
+        if (comma != std::string::npos) a[comma] = '.';
+      }
+      a += first;
+    }
+    if (a.empty()) continue;
+    if (!out.empty()) out += ',';
+    out += a;
+  }
+  return out;
+}
+
+std::string FormatAddressBookHtml() {
+  std::string out = "<HTML>\n<HEAD>\n<H1>Address Book</H1>\n</HEAD>\n<BODY>\n";
+  VirtualArray& store = AddressBookStore();
+  for (int i = 0; i < store.Count(); ++i) {
+    BeginAddressExpansion();
+    ExpandAddressEntry(i);
+    const std::string link = MailtoAddresses(FinishAddressExpansion());
+    const AddrBookEntry* e = AddressEntryAt(i);
+    if (!e) break;
+    out += "<A HREF=\"mailto:" + HtmlEscape(link) + "\">" + HtmlEscape(e->name) + "</A> " + HtmlEscape(e->notes) +
+           "<BR>\n";
+  }
+  return out + "</BODY>\n</HTML>\n";
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/virtual_array.h"
 
@@ -130,3 +131,43 @@ int FindAddressName(const char* name, int skipIndex = -1);
 // Builds an entry: texts cut to their fields, TAB, CR and LF in the name and
 // notes made blanks, trailing blanks removed.
 void SetAddressEntry(AddrBookEntry* entry, const char* name, const char* notes, const char* addresses);
+
+// The address box of the contact dialog: the addresses as one line (';'
+// between them, "\;" inside one) and back.
+std::string AddressLineOf(const char* addresses);
+std::string AddressesFromLine(const char* line);
+
+// What storing a dialog's entry came to.
+enum class AddrStoreResult {
+  Stored,
+  BadName,      // empty, or begins with '&': the name box takes the focus
+  NoAddresses,  // a contact without an address, a group without members
+  NotAdded,     // the store refused the new entry
+};
+// Stores a contact from the contact dialog's texts: a new one (index -1) at
+// insertAt (a row of the window when there is one and sorting is off) or by
+// sorted insertion beside its equals, else replacing entry `index` (its new
+// name written into the groups, the store sorted again when sorting is on).
+// *stored gets the entry's index.
+AddrStoreResult StoreContact(int index, const char* name, const char* addressLine, const char* notes, int insertAt,
+                             int* stored);
+// The same for a group of the given member entries, in order. Members that
+// would take the text past 4095 characters are left out: *leftOut counts
+// them.
+AddrStoreResult StoreGroup(int index, const char* name, const char* notes, const std::vector<int>& members,
+                           int insertAt, int* stored, int* leftOut);
+
+// An address field's "&name" words replaced by the recipients of the entry of
+// that whole name (a group by its members), longer names first. False, and
+// the text as it was, when the result would pass `capacity` characters.
+bool ExpandNicknames(std::string& text, size_t capacity);
+// The contact (groups skipped) whose name begins with the name being typed
+// at the end of an address field (after its last ';', at least 2
+// characters), or -1; *typedAt gets where the typed name begins.
+int CompleteNickname(const char* text, size_t* typedAt);
+
+// Recipient text as the addresses of a mailto link: each piece's address
+// alone, the online services' ids with their mail domains, joined by ','.
+std::string MailtoAddresses(const std::string& text);
+// The book as an HTML page of mailto links, every text escaped.
+std::string FormatAddressBookHtml();

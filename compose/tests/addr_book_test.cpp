@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/addr_list.h"
 #include "compose/editor_text.h"
 #include "core/safe_write.h"
 
@@ -404,6 +405,185 @@ TEST_F(AddrBook, NameCaseAndAnyChar) {
   EXPECT_TRUE(HasAnyChar("a,b", ",;"));
   EXPECT_FALSE(HasAnyChar("ab", ",;"));
   EXPECT_FALSE(HasAnyChar("", ",;"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AddrBook, ContactDialogStoresWhatWasTyped) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  } cases[] = {
+      {"a@x.example;b@y.example", "a@x.example\nb@y.example"},
+      {"a\\;b@x.example", "a;b@x.example"},
+      {"Jo (a;b) <j@x.example>", "Jo (a;b) <j@x.example>"},
+      {"a@x.example   ", "a@x.example"},
+  };
+  for (const Case& c : cases) {
+    AddressBookStore().SetSize(0, true);
+    int at = -1;
+    ASSERT_EQ(StoreContact(-1, "Bob", c.typed, "", -1, &at), AddrStoreResult::Stored) << c.typed;
+    EXPECT_STREQ(AddressEntryAt(at)->addresses, c.stored);
+    // Shown again as it reads back.
+    EXPECT_EQ(AddressesFromLine(AddressLineOf(c.stored).c_str()), c.stored);
+  }
+  int at = -1;
+  EXPECT_EQ(StoreContact(-1, "", "a@x", "", -1, &at), AddrStoreResult::BadName);
+  EXPECT_EQ(StoreContact(-1, "&Bob", "a@x", "", -1, &at), AddrStoreResult::BadName);
+  EXPECT_EQ(StoreContact(-1, "Ann", "  ", "", -1, &at), AddrStoreResult::NoAddresses);
+  EXPECT_EQ(StoreContact(-1, "bob", "b@x", "", -1, &at), AddrStoreResult::Stored);
+  EXPECT_STREQ(AddressEntryAt(at)->name, "bob(2)");
+}
+
+TEST_F(AddrBook, ContactsGoBesideTheirEqualsWhileSorted) {
+  int at = -1;
+  StoreContact(-1, "John Smith", "j@x", "", -1, &at);
+  StoreContact(-1, "Al Young", "a@x", "", -1, &at);
+  SetAddressBookSorted(true);
+  ASSERT_EQ(StoreContact(-1, "Jane Smith", "js@x", "", -1, &at), AddrStoreResult::Stored);
+  EXPECT_EQ(StoreNames(), (std::vector<std::string>{"John Smith", "Jane Smith", "Al Young"}));
+  EXPECT_EQ(at, 1);
+  // Without sorting a new contact goes at the window's row.
+  SetAddressBookSorted(false);
+  StoreContact(-1, "Zed", "z@x", "", 0, &at);
+  EXPECT_EQ(at, 0);
+  EXPECT_EQ(StoreNames().front(), "Zed");
+}
+
+TEST_F(AddrBook, RenamingAContactReachesGroupsAndItsSortedPlace) {
+  int at = -1;
+  StoreContact(-1, "Bob Adams", "b@x", "", -1, &at);
+  StoreContact(-1, "Cy Brown", "c@x", "", -1, &at);
+  int leftOut = 0;
+  ASSERT_EQ(StoreGroup(-1, " Pals", "", {0, 1}, -1, &at, &leftOut), AddrStoreResult::Stored);
+  EXPECT_STREQ(AddressEntryAt(at)->addresses, "&Bob Adams\n&Cy Brown");
+  SetAddressBookSorted(true);
+  EXPECT_EQ(StoreNames(), (std::vector<std::string>{"Pals", "Bob Adams", "Cy Brown"}));
+  ASSERT_EQ(StoreContact(1, "Bob Zane", "b@x", "", -1, &at), AddrStoreResult::Stored);
+  EXPECT_EQ(StoreNames(), (std::vector<std::string>{"Pals", "Cy Brown", "Bob Zane"}));
+  EXPECT_EQ(at, 2);
+  EXPECT_STREQ(AddressEntryAt(0)->addresses, "&Bob Zane\n&Cy Brown");
+  EXPECT_EQ(StoreGroup(-1, "Empty", "", {}, -1, &at, &leftOut), AddrStoreResult::NoAddresses);
+}
+
+TEST_F(AddrBook, GroupMembersPastTheFieldAreCounted) {
+  std::vector<int> members;
+  for (int i = 0; i < 200; ++i) {
+    int at = -1;
+    StoreContact(-1, ("Member with a long name " + std::to_string(i)).c_str(), "m@x", "", -1, &at);
+    members.push_back(at);
+  }
+  int at = -1, leftOut = 0;
+  ASSERT_EQ(StoreGroup(-1, "All", "", members, -1, &at, &leftOut), AddrStoreResult::Stored);
+  const std::string text = AddressEntryAt(at)->addresses;
+  EXPECT_LE(text.size(), 4095u);
+  const size_t kept = static_cast<size_t>(std::count(text.begin(), text.end(), '&'));
+  EXPECT_GT(leftOut, 0);
+  EXPECT_EQ(kept + static_cast<size_t>(leftOut), members.size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AddrBook, NicknamesExpandAsWholeNames) {
+  int at = -1;
+  StoreContact(-1, "Alice", "alice@x.example", "", -1, &at);
+  StoreContact(-1, "Sales", "sales@x.example", "", -1, &at);
+  StoreContact(-1, "Salesteam", "team@x.example", "", -1, &at);
+  StoreContact(-1, "Bob", "bob@x.example;bob@home.example", "", -1, &at);
+  int leftOut = 0;
+  StoreGroup(-1, "Team", "", {0, 3}, -1, &at, &leftOut);
+  struct Case {
+    const char* typed;
+    const char* want;
+  } cases[] = {
+      {"&Alice", "Alice <alice@x.example>"},
+      {"&alice; x@y", "Alice <alice@x.example>; x@y"},
+      {"&Salesteam", "Salesteam <team@x.example>"},
+      {"&Sales,&Salesteam", "Sales <sales@x.example>,Salesteam <team@x.example>"},
+      {"&Team", "Alice <alice@x.example>;Bob <bob@x.example>;Bob <bob@home.example>"},
+      {"&Nobody", "&Nobody"},
+      {"no names", "no names"},
+      {"A & B", "A & B"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.typed;
+    EXPECT_TRUE(ExpandNicknames(text, 4096)) << c.typed;
+    EXPECT_EQ(text, c.want) << c.typed;
+  }
+  std::string text = "&Team";
+  EXPECT_FALSE(ExpandNicknames(text, 20));
+  EXPECT_EQ(text, "&Team") << "a result past the field's room changes nothing";
+}
+
+TEST_F(AddrBook, CompletionNeedsTwoCharactersAndSkipsGroups) {
+  int at = -1, leftOut = 0;
+  StoreContact(-1, "Alice", "alice@x.example", "", -1, &at);
+  StoreGroup(-1, "Alpha", "", {0}, -1, &at, &leftOut);
+  StoreContact(-1, "Alpine Al", "al@x.example", "", -1, &at);
+  size_t typedAt = 0;
+  EXPECT_EQ(CompleteNickname("a", &typedAt), -1);
+  EXPECT_EQ(CompleteNickname("al", &typedAt), 0);
+  EXPECT_EQ(CompleteNickname("x@y; alp", &typedAt), 2);
+  EXPECT_EQ(typedAt, 5u);
+  EXPECT_EQ(CompleteNickname("zz", &typedAt), -1);
+}
+
+}  // namespace
+
+namespace {
+
+void TestDomains(const char* service, char* first, char* second, size_t size) {
+  snprintf(first, size, "%s", strcmp(service, "dvn") == 0 ? "@dv.example" : "@q.example");
+  snprintf(second, size, "%s", "");
+}
+
+// What python3's html.parser finds: each link's target and the text after it.
+std::string ParsedByPython(const fs::path& page) {
+  fs::path script = page.parent_path() / "read.py";
+  WriteFile(script,
+            "import sys, html.parser\n"
+            "class P(html.parser.HTMLParser):\n"
+            "    def handle_starttag(self, tag, attrs):\n"
+            "        if tag == 'a': sys.stdout.write('[' + dict(attrs)['href'] + ']')\n"
+            "    def handle_data(self, data): sys.stdout.write(data.replace('\\n', ''))\n"
+            "    def handle_startendtag(self, tag, attrs): pass\n"
+            "    def handle_starttag_br(self): pass\n"
+            "p = P(convert_charrefs=True)\n"
+            "p.feed(open(sys.argv[1], encoding='latin-1').read())\n");
+  std::string command = "python3 '" + script.string() + "' '" + page.string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "";
+  std::string out;
+  char buffer[512];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+TEST_F(AddrBook, HtmlPageReadsBackWithItsLinksAndEscapes) {
+  AddrListHooks savedList = g_addrListHooks;
+  g_addrListHooks.mailDomains = TestDomains;
+  int at = -1, leftOut = 0;
+  StoreContact(-1, "Ann & <Co>", "ann@x.example", "say \"hi\" & <b>", -1, &at);
+  StoreContact(-1, "Dv", "12345,678", "", -1, &at);
+  StoreContact(-1, "Bob", "bob@x.example;bob@home.example", "", -1, &at);
+  StoreGroup(-1, "Team", "the team", {0, 2}, -1, &at, &leftOut);
+  fs::path page = dir_ / "book.htm";
+  WriteFile(page, FormatAddressBookHtml());
+  EXPECT_EQ(ParsedByPython(page),
+            "Address Book"
+            "[mailto:ann@x.example]Ann & <Co> say \"hi\" & <b>"
+            "[mailto:12345.678@dv.example]Dv "
+            "[mailto:bob@x.example,bob@home.example]Bob "
+            "[mailto:ann@x.example,bob@x.example,bob@home.example]Team the team");
+  AddressBookStore().SetSize(0, true);
+  EXPECT_EQ(FormatAddressBookHtml(), "<HTML>\n<HEAD>\n<H1>Address Book</H1>\n</HEAD>\n<BODY>\n</BODY>\n</HTML>\n");
+  g_addrListHooks = savedList;
 }
 
 }  // namespace
