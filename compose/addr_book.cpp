@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compose/addr_list.h"
+#include "compose/editor_text.h"
 #include "core/folder_names.h"
 #include "core/service_keys.h"
 #include "core/text1252.h"
@@ -777,4 +778,57 @@ std::string FormatAddressBookHtml() {
            "<BR>\n";
   }
   return out + "</BODY>\n</HTML>\n";
+}
+
+bool ParseVCard(const std::string& text, std::string* name, std::string* address) {
+  std::string fn, email;
+  bool preferred = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    // A longer line is not one of the fields read here, nor is its rest.
+    if (line.size() > 199) continue;
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    const std::string value = line.substr(colon + 1);
+    if (StartsWithNoCase(line, "FN:")) {
+      fn = value;
+    } else if (StartsWithNoCase(line, "EMAIL;") || StartsWithNoCase(line, "EMAIL:")) {
+      const bool pref = stristr(line.substr(0, colon).c_str(), "PREF") != nullptr;
+      if (email.empty() || (pref && !preferred)) {
+        email = value;
+        preferred = pref;
+      }
+    }
+  }
+  auto trim = [](std::string& s) {
+    const size_t first = s.find_first_not_of(" \t");
+    s = first == std::string::npos ? "" : s.substr(first, s.find_last_not_of(" \t") - first + 1);
+  };
+  if (StartsWithNoCase(email, "internet:")) email.erase(0, 9);
+  trim(fn);
+  trim(email);
+  if (email.empty()) return false;
+  if (fn.empty()) fn = email.substr(0, email.find('@'));
+  char cased[kAddrNameMax + 1];
+  StrCopyN(cased, fn.c_str(), kAddrNameMax);
+  NameCase(cased);
+  *name = cased;
+  *address = email;
+  return true;
+}
+
+VCardImport ImportVCardText(const std::string& text, int* stored) {
+  std::string name, address;
+  if (!ParseVCard(text, &name, &address)) return VCardImport::NoAddress;
+  if (FindAddressName(name.c_str()) >= 0) return VCardImport::NameExists;
+  AddrBookEntry entry;
+  SetAddressEntry(&entry, name.c_str(), "", address.c_str());
+  const int at = AddAddressEntry(entry);
+  if (stored) *stored = at;
+  return at < 0 ? VCardImport::NotAdded : VCardImport::Added;
 }

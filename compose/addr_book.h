@@ -171,3 +171,13 @@ int CompleteNickname(const char* text, size_t* typedAt);
 std::string MailtoAddresses(const std::string& text);
 // The book as an HTML page of mailto links, every text escaped.
 std::string FormatAddressBookHtml();
+
+// A vCard's name and e-mail address: "FN:" gives the name, a preferred
+// "EMAIL" replaces an earlier one; lines longer than 199 characters are
+// skipped whole. The name defaults to the address up to its '@' and gets
+// capital initials. False without an address.
+bool ParseVCard(const std::string& text, std::string* name, std::string* address);
+enum class VCardImport { Added, NoAddress, NameExists, NotAdded };
+// Adds the card's contact to the store (beside its equals when sorted),
+// unless an entry of that name exists.
+VCardImport ImportVCardText(const std::string& text, int* stored);

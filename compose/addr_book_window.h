@@ -38,3 +38,7 @@ void PickupFromMessage(HWND dialog, bool recipient);
 // Replaces the "&name" words of an address field by the book's entries
 // (loading the current book when the window is closed and the store empty).
 void ExpandFieldNicknames(HWND edit);
+// Completes the name being typed at the end of an address field with the
+// recipients of the first contact it begins; the added text is left
+// selected. False when nothing was completed.
+bool CompleteFieldNickname(HWND edit);

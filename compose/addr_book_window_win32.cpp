@@ -824,6 +824,27 @@ void OpenAddressBook() {
 
 HWND AddressBookList() { return g_ab.list; }
 
+bool CompleteFieldNickname(HWND edit) {
+  char text[4096] = "";
+  GetWindowTextA(edit, text, sizeof text);
+  size_t typedAt = 0;
+  if (strlen(text) < 2) return false;
+  if (!g_ab.window && AddressBookStore().Count() == 0 && !LoadAddressBook(CurrentBookPath().c_str())) return false;
+  const int index = CompleteNickname(text, &typedAt);
+  if (index < 0) return false;
+  BeginAddressExpansion();
+  ExpandAddressEntry(index);
+  const std::string recipients = FinishAddressExpansion();
+  const size_t oldLength = strlen(text);
+  const std::string completed = std::string(text, typedAt) + recipients;
+  SetWindowTextA(edit, completed.c_str());
+  // The part past what was typed is the suggestion.
+  SendMessageA(edit, EM_SETSEL, std::min(oldLength, completed.size()), completed.size());
+  SetFocus(edit);
+  setstatusid(kAddedStatus);
+  return true;
+}
+
 void ExpandFieldNicknames(HWND edit) {
   if (!edit) return;
   const int length = GetWindowTextLengthA(edit);

@@ -264,6 +264,28 @@ void BookScript() {
   EXPECT_NE(std::string(ccText).find("alice@example.com"), std::string::npos) << ccText;
   EXPECT_NE(std::string(ccText).find("john@example.com"), std::string::npos) << ccText;
 
+  // Completion: one character does nothing, two complete the contact's
+  // name with the added part selected; ';' takes it.
+  g_user.autoComplete = 1;
+  SetFocus(cc);
+  SetWindowTextA(cc, "");
+  PostMessageA(cc, WM_CHAR, 'j', 0);
+  Turns(3);
+  GetWindowTextA(cc, ccText, sizeof ccText);
+  EXPECT_STREQ(ccText, "j");
+  PostMessageA(cc, WM_CHAR, 'o', 0);
+  Turns(3);
+  GetWindowTextA(cc, ccText, sizeof ccText);
+  EXPECT_STREQ(ccText, "John Smith <john@example.com>");
+  DWORD from = 0, to2 = 0;
+  SendMessageA(cc, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to2));
+  EXPECT_EQ(from, 2u);
+  EXPECT_EQ(to2, static_cast<DWORD>(strlen(ccText)));
+  PostMessageA(cc, WM_CHAR, ';', 0);
+  Turns(3);
+  GetWindowTextA(cc, ccText, sizeof ccText);
+  EXPECT_STREQ(ccText, "John Smith <john@example.com>;");
+
   // With the book closed, the editor's "&To:" opens it.
   SendMessageA(Book(), WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(TurnUntil([] { return Book() == nullptr; }));

@@ -587,3 +587,43 @@ TEST_F(AddrBook, HtmlPageReadsBackWithItsLinksAndEscapes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AddrBook, VCardsGiveNameAndAddress) {
+  struct Case {
+    std::string card;
+    bool ok;
+    std::string name, address;
+  } cases[] = {
+      {"BEGIN:VCARD\r\nFN:Ann Lee\r\nEMAIL;INTERNET:ann@x.example\r\nEND:VCARD\r\n", true, "Ann Lee", "ann@x.example"},
+      {"FN:Ann\nEMAIL;INTERNET:old@x.example\nEMAIL;PREF;INTERNET:new@x.example\nEMAIL;INTERNET:late@x.example\n", true,
+       "Ann", "new@x.example"},
+      {"FN:JOHN SMITH\nEMAIL;TYPE=INTERNET:js@x.example\n", true, "John Smith", "js@x.example"},
+      {"EMAIL:solo@x.example\n", true, "Solo", "solo@x.example"},
+      {"FN:Nobody\nTEL:123\n", false, "", ""},
+      {"fn:First\nFN:Second\nEMAIL;X:internet:s@x.example\n", true, "Second", "s@x.example"},
+      // A line past 199 characters is skipped whole, its tail included.
+      {"FN:Long\nNOTE:" + std::string(300, 'x') + "EMAIL;PREF:evil@x.example\nEMAIL;X:good@x.example\n", true, "Long",
+       "good@x.example"},
+  };
+  for (const Case& c : cases) {
+    std::string name, address;
+    EXPECT_EQ(ParseVCard(c.card, &name, &address), c.ok) << c.card;
+    if (!c.ok) continue;
+    EXPECT_EQ(name, c.name) << c.card;
+    EXPECT_EQ(address, c.address) << c.card;
+  }
+}
+
+TEST_F(AddrBook, ACardImportedThenExportedKeepsNameAndAddress) {
+  int at = -1;
+  ASSERT_EQ(ImportVCardText("FN:Ann Lee\nEMAIL;PREF;INTERNET:ann@x.example\n", &at), VCardImport::Added);
+  EXPECT_EQ(ImportVCardText("FN:ann lee\nEMAIL:other@x.example\n", &at), VCardImport::NameExists);
+  EXPECT_EQ(ImportVCardText("FN:No Mail\n", &at), VCardImport::NoAddress);
+  EXPECT_EQ(StoreEntries(), (std::vector<Entry>{{"Ann Lee", "", "ann@x.example"}}));
+  const std::string page = FormatAddressBookHtml();
+  EXPECT_NE(page.find("<A HREF=\"mailto:ann@x.example\">Ann Lee</A>"), std::string::npos) << page;
+}
+
+}  // namespace
