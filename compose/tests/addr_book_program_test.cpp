@@ -63,6 +63,13 @@ int AnswerYes(HWND, const char* text, const char*, UINT) {
   return IDYES;
 }
 
+std::vector<std::string> g_statusTexts;
+void (*g_programStatusText)(const char*) = nullptr;
+void RecordStatusText(const char* text) {
+  if (text && *text) g_statusTexts.push_back(text);
+  g_programStatusText(text);
+}
+
 HWND ChildOfClass(const char* className) { return FindWindowExA(g_shell.mdiClient, nullptr, className, nullptr); }
 
 HWND Book() { return ChildOfClass("Brackle Stout"); }
@@ -211,6 +218,28 @@ void BookScript() {
   Command(1851);
   EXPECT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(ListNames().size(), 6u);
+
+  // Find searches names, addresses and notes from the row after the focused
+  // one; Find Again goes on and does not wrap.
+  g_prompt.answer = [](const char*, const char*, char* answer, size_t size, bool) {
+    snprintf(answer, size, "%s", "smith");
+    return true;
+  };
+  g_statusTexts.clear();
+  g_programStatusText = g_ui.setStatusText;
+  g_ui.setStatusText = RecordStatusText;
+  SelectRows({0});
+  Command(1148);
+  EXPECT_EQ(Selected(), std::vector<int>{1}) << "the group naming John Smith";
+  Command(1238);
+  EXPECT_EQ(Selected(), std::vector<int>{4});
+  Command(1238);
+  EXPECT_EQ(Selected(), std::vector<int>{5});
+  Command(1238);
+  EXPECT_EQ(Selected(), std::vector<int>{5});
+  EXPECT_TRUE(std::find(g_statusTexts.begin(), g_statusTexts.end(), "String not found") != g_statusTexts.end());
+  g_ui.setStatusText = g_programStatusText;
+  g_prompt = kDefaultPromptSeam;
 
   // Close writes the changed book and remembers the window as closed.
   Command(IDOK);
