@@ -506,6 +506,7 @@ TEST_F(AddrBook, NicknamesExpandAsWholeNames) {
       {"&Sales,&Salesteam", "Sales <sales@x.example>,Salesteam <team@x.example>"},
       {"&Team", "Alice <alice@x.example>;Bob <bob@x.example>;Bob <bob@home.example>"},
       {"&Nobody", "&Nobody"},
+      {"&Salesx", "&Salesx"},
       {"no names", "no names"},
       {"A & B", "A & B"},
   };
