@@ -7,6 +7,7 @@
 #include "app/commands_hooks.h"
 #include "app/shell_hooks.h"
 #include "app/window_classes.h"
+#include "compose/addr_book_window.h"
 #include "compose/compose.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
@@ -103,6 +104,7 @@ HWND ReplyByMail(const char* parameters) {
 HWND NewFax(const char* parameters) { return OpenEditor(EDITOR_FAX, nullptr, parameters, 0); }
 
 void InstallComposeHooks() {
+  InstallAddressBookHooks();
   g_windowClassProcs.editor = EditorClassProcedure();
   g_shellHooks.newMessage = Post;
   g_shellHooks.replyToMessage = Reply;

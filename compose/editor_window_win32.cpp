@@ -12,6 +12,7 @@
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
+#include "compose/addr_book_window.h"
 #include "compose/compose.h"
 #include "compose/editor_internal.h"
 #include "compose/editor_text.h"
@@ -1028,7 +1029,11 @@ LRESULT OnCommand(HWND window, EditorState* s, WPARAM wParam, LPARAM lParam) {
     case ID_EDITOR_BCC:
       if (code == EN_SETFOCUS) s->focusControl = reinterpret_cast<HWND>(lParam);
       if (code == EN_CHANGE) s->bChanged = 1;
+      // Leaving an address field puts the book's entries in for "&name".
+      if (code == EN_KILLFOCUS && id != ID_EDITOR_BODY && id != ID_EDITOR_SUBJECT && !s->bFaxing)
+        ExpandFieldNicknames(reinterpret_cast<HWND>(lParam));
       return 0;
+    case ID_EDITOR_TO_BUTTON: OpenAddressBook(); return 0;
     case ID_EDITOR_PRIVATE:
     case ID_EDITOR_RECEIPT:
     case ID_EDITOR_URGENT: s->bChanged = 1; return 0;

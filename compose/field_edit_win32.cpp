@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "compose/addr_book_window.h"
 #include "compose/compose.h"
 #include "compose/editor_internal.h"
+#include "core/user_settings.h"
 
 namespace {
 
@@ -48,8 +50,31 @@ void MoveToNextField(EditorState* s, HWND field) {
   if (next) SetFocus(next);
 }
 
+// The field whose text ends in a suggested completion, selected.
+HWND g_completionField = nullptr;
+
+// Enter or ';' takes a pending completion, Escape drops it; true when the
+// character was for it.
+bool OnPendingCompletion(HWND field, unsigned char c) {
+  if (g_completionField != field) return false;
+  g_completionField = nullptr;
+  if (c == '\r' || c == ';') {
+    std::string text = EditorFieldTextRaw(field) + ";";
+    SetWindowTextA(field, text.c_str());
+    const int end = static_cast<int>(text.size());
+    SendMessageA(field, EM_SETSEL, end, end);
+    return true;
+  }
+  if (c == 27) {
+    SendMessageA(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(""));
+    return true;
+  }
+  return false;
+}
+
 bool OnChar(EditorState* s, HWND field, WPARAM ch) {
   unsigned char c = static_cast<unsigned char>(ch);
+  if (IsAddressField(s, field) && OnPendingCompletion(field, c)) return true;
   if (!IsAddressField(s, field)) ApplyTypingAids(field, c);
   if (TypeOverwriting(s, field, c)) return true;
   if (c == '\r') {
@@ -70,9 +95,16 @@ LRESULT CALLBACK FieldEditProc(HWND field, UINT message, WPARAM wParam, LPARAM l
     case WM_TIMER:
       if (wParam == kStatusTimer) OnTimer(s, field);
       break;
-    case WM_CHAR:
+    case WM_CHAR: {
       if (OnChar(s, field, wParam)) return 0;
-      break;
+      if (!g_user.autoComplete || !IsAddressField(s, field) || wParam < 32) break;
+      // The character goes in first; then the name being typed is completed.
+      const LRESULT result = CallWindowProcA(original, field, message, wParam, lParam);
+      DWORD from = 0, to = 0;
+      SendMessageA(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+      if (from == to && CompleteFieldNickname(field)) g_completionField = field;
+      return result;
+    }
     case WM_GETDLGCODE:
       // Enter and Tab reach the field rather than the frame's dialog keys.
       return CallWindowProcA(original, field, message, wParam, lParam) | DLGC_WANTALLKEYS;

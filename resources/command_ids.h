@@ -296,3 +296,14 @@
 #define IDM_OUTBASKET_DELETE 4054
 #define IDM_OUTBASKET_HOLD 4246
 #define IDM_OUTBASKET_HELP 4078
+
+// The address book window's commands and its pop-up "PopAddress".
+#define IDM_AB_SEND_TO 1843
+#define IDM_AB_SEND_CC 1844
+#define IDM_AB_SEND_BCC 1845
+#define IDM_AB_EDIT 1849
+#define IDM_AB_NEW_GROUP 1850
+#define IDM_AB_REMOVE 1851
+#define IDM_AB_SORT 1852
+#define IDM_AB_MOVE_UP 1853
+#define IDM_AB_MOVE_DOWN 1854

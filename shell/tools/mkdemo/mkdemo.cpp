@@ -34,6 +34,19 @@ bool WriteFile(const std::string& name, const std::string& text) {
   return std::fclose(f) == 0 && ok;
 }
 
+// The personal book of "demo" (five contacts, one with two addresses, a
+// group) and the public book; carol, who wrote mail to demo, is in neither.
+bool WriteAddressBooks() {
+  return WriteFile("demo.adr",
+                   "Alice Brown\tfrom the chat\talice@example.org\n"
+                   "Bob Stone\thome and work\tbob@example.org;Bob Stone <bob@work.example.com>\n"
+                   "John Smith\t\tjohn.smith@example.net\n"
+                   "Jane Smith\t\tjane.smith@example.net\n"
+                   "Dan Webb\tgardening\tdan@example.com\n"
+                   "Team\tthe lunch group\t&Alice Brown;&Bob Stone\n") &&
+         WriteFile("address", "Help Desk\t\thelp@example.org\nSales\torders\tsales@example.org\n");
+}
+
 // "ddMonyy hh:mm" for a day this many days ago.
 std::string DaysAgo(int days, int hour) {
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -318,7 +331,7 @@ int main(int argc, char** argv) {
                       "Warn On Replys=1\r\nLast Post It=0\r\nUser Flags=5\r\nTip Of The Day=0\r\n"
                       "Check Default Mail and News=0\r\n") &&
             WriteFile("security.ww", "demo 0xFFFF\r\ndefault 0x10020\r\n") && WriteTips() && WriteAuthorPicture() &&
-            WriteFile("conf.pru", "!mail 60\nquorl:chat/general 30\nquorl:chat/ 90\n") &&
+            WriteAddressBooks() && WriteFile("conf.pru", "!mail 60\nquorl:chat/general 30\nquorl:chat/ 90\n") &&
             WriteFile("fenwold.ini", std::string("[Main]\r\nDebug Log=1\r\nPoll Period=0\r\nNew Users=1\r\nExe Path=") +
                                          program +
                                          "\r\n\r\n[Service quorl]\r\nName=demo\r\nPass=secret\r\n\r\n"

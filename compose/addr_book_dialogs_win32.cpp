@@ -1,0 +1,284 @@
+// The contact and group dialogs: they build a whole entry from their
+// controls and store it at OK (StoreContact, StoreGroup); the store is the
+// one the window or the caller loaded.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/browser_state.h"
+#include "compose/addr_book.h"
+#include "compose/addr_book_window.h"
+#include "compose/addr_list.h"
+#include "compose/editor_text.h"
+#include "core/debuglog.h"
+#include "core/resstr.h"
+#include "core/service_keys.h"
+#include "core/text1252.h"
+#include "core/ui_seams.h"
+#include "msgbase/topic_open.h"
+#include "resources/addrbook_ids.h"
+
+namespace {
+
+bool TopicIsOpen() { return g_topic.log != nullptr; }
+
+std::string ControlText(HWND dialog, int id, size_t max) {
+  std::vector<char> text(max + 1);
+  GetDlgItemTextA(dialog, id, text.data(), static_cast<int>(text.size()));
+  return text.data();
+}
+
+void CaptionNew(HWND dialog) {
+  char caption[128] = "";
+  GetWindowTextA(dialog, caption, sizeof caption);
+  char edit[32], fresh[32];
+  StrCopyN(edit, loadstr(IDS_AB_EDIT_WORD), sizeof edit - 1);
+  StrCopyN(fresh, loadstr(IDS_AB_NEW_WORD), sizeof fresh - 1);
+  strrepl(caption, sizeof caption, edit, fresh);
+  SetWindowTextA(dialog, caption);
+}
+
+// The window's focused row, where a new entry goes while sorting is off.
+int InsertRow() {
+  HWND list = AddressBookList();
+  if (!list || AddressBookSorted()) return -1;
+  if (SendMessageA(list, LB_GETSELCOUNT, 0, 0) <= 0) return -1;
+  return static_cast<int>(SendMessageA(list, LB_GETCARETINDEX, 0, 0));
+}
+
+void ShowStored(int stored) {
+  HWND list = AddressBookList();
+  if (!list) return;
+  AddressBookRefill();
+  SelectOnlyItem(list, stored);
+}
+
+struct DialogData {
+  int index;
+};
+
+INT_PTR CALLBACK EditContactProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  DlgInitHook(dialog, message, wParam, lParam);
+  switch (message) {
+    case WM_INITDIALOG: {
+      const int index = static_cast<int>(lParam);
+      SetWindowLongPtrA(dialog, DWLP_USER, index);
+      SendDlgItemMessageA(dialog, IDC_AB_ENTRY_NAME, EM_LIMITTEXT, kAddrNameMax, 0);
+      SendDlgItemMessageA(dialog, IDC_AB_ENTRY_ADDRESSES, EM_LIMITTEXT, 2 * kAddrTextMax, 0);
+      SendDlgItemMessageA(dialog, IDC_AB_ENTRY_NOTES, EM_LIMITTEXT, kAddrNotesMax, 0);
+      EnableWindow(GetDlgItem(dialog, IDC_AB_PICKUP), TopicIsOpen());
+      if (index < 0) {
+        CaptionNew(dialog);
+        PickupFromMessage(dialog, false);
+      } else if (const AddrBookEntry* e = AddressEntryAt(index)) {
+        const std::string name = e->name, notes = e->notes, line = AddressLineOf(e->addresses);
+        SetDlgItemTextA(dialog, IDC_AB_ENTRY_NAME, name.c_str());
+        SetDlgItemTextA(dialog, IDC_AB_ENTRY_ADDRESSES, line.c_str());
+        SetDlgItemTextA(dialog, IDC_AB_ENTRY_NOTES, notes.c_str());
+      }
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_AB_PICKUP: PickupFromMessage(dialog, true); return TRUE;
+        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+        case IDOK: {
+          const int index = static_cast<int>(GetWindowLongPtrA(dialog, DWLP_USER));
+          const std::string name = ControlText(dialog, IDC_AB_ENTRY_NAME, kAddrNameMax);
+          const std::string line = ControlText(dialog, IDC_AB_ENTRY_ADDRESSES, 2 * kAddrTextMax);
+          const std::string notes = ControlText(dialog, IDC_AB_ENTRY_NOTES, kAddrNotesMax);
+          DebugLogF("Addrbook: IDOK, '%s'\n", name.c_str());
+          int stored = -1;
+          switch (StoreContact(index, name.c_str(), line.c_str(), notes.c_str(), InsertRow(), &stored)) {
+            case AddrStoreResult::BadName: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_NAME)); return TRUE;
+            case AddrStoreResult::NoAddresses: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_ADDRESSES)); return TRUE;
+            case AddrStoreResult::NotAdded: msgwarn("Unable to add entry to your address book!"); break;
+            case AddrStoreResult::Stored: {
+              const AddrBookEntry* e = AddressEntryAt(stored);
+              DebugLogF("Addrbook: .Add, '%s', %d\n", e ? e->name : "", stored);
+              AddressBookChanged();
+              ShowStored(stored);
+              break;
+            }
+          }
+          EndDialog(dialog, 1);
+          return TRUE;
+        }
+      }
+      break;
+  }
+  return FALSE;
+}
+
+std::vector<int> ListIndexes(HWND list, bool selectedOnly) {
+  std::vector<int> out;
+  const int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int r = 0; r < n; ++r)
+    if (!selectedOnly || SendMessageA(list, LB_GETSEL, r, 0) > 0)
+      out.push_back(static_cast<int>(SendMessageA(list, LB_GETITEMDATA, r, 0)));
+  return out;
+}
+
+void MoveSelectedItems(HWND dialog, int from, int to) {
+  HWND source = GetDlgItem(dialog, from), target = GetDlgItem(dialog, to);
+  const int n = static_cast<int>(SendMessageA(source, LB_GETCOUNT, 0, 0));
+  for (int r = n - 1; r >= 0; --r) {
+    if (SendMessageA(source, LB_GETSEL, r, 0) <= 0) continue;
+    const LPARAM index = SendMessageA(source, LB_GETITEMDATA, r, 0);
+    SendMessageA(source, LB_DELETESTRING, r, 0);
+    SendMessageA(target, LB_ADDSTRING, 0, index);
+  }
+}
+
+WNDPROC g_groupListProc = nullptr;
+LRESULT CALLBACK NonMembersProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CHAR && (wParam >= 32 || wParam == VK_BACK)) {
+    HWND find = GetDlgItem(GetParent(list), IDC_AB_GROUP_FIND);
+    SendMessageA(find, WM_CHAR, wParam, lParam);
+    return 0;
+  }
+  return CallWindowProcA(g_groupListProc, list, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK EditGroupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  DlgInitHook(dialog, message, wParam, lParam);
+  switch (message) {
+    case WM_INITDIALOG: {
+      const int index = static_cast<int>(lParam);
+      SetWindowLongPtrA(dialog, DWLP_USER, index);
+      SendDlgItemMessageA(dialog, IDC_AB_ENTRY_NAME, EM_LIMITTEXT, kAddrNameMax, 0);
+      SendDlgItemMessageA(dialog, IDC_AB_ENTRY_NOTES, EM_LIMITTEXT, kAddrNotesMax, 0);
+      HWND members = GetDlgItem(dialog, IDC_AB_MEMBERS), others = GetDlgItem(dialog, IDC_AB_NON_MEMBERS);
+      std::string groupText;
+      if (index < 0) {
+        CaptionNew(dialog);
+      } else if (const AddrBookEntry* g = AddressEntryAt(index)) {
+        groupText = g->addresses;
+        SetDlgItemTextA(dialog, IDC_AB_ENTRY_NAME, std::string(g->name).c_str());
+        SetDlgItemTextA(dialog, IDC_AB_ENTRY_NOTES, std::string(g->notes).c_str());
+      }
+      HWND bookList = AddressBookList();
+      for (int i = 0; i < AddressBookStore().Count(); ++i) {
+        if (i == index) continue;
+        const AddrBookEntry* e = AddressEntryAt(i);
+        if (!e) break;
+        const bool member = index < 0 ? bookList && SendMessageA(bookList, LB_GETSEL, i, 0) > 0
+                                      : IsGroupMember(groupText.c_str(), e->name);
+        SendMessageA(member ? members : others, LB_ADDSTRING, 0, i);
+      }
+      g_groupListProc = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtrA(others, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NonMembersProc)));
+      return TRUE;
+    }
+    case WM_MEASUREITEM: {
+      auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      HDC dc = GetDC(dialog);
+      HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+      TEXTMETRICA tm;
+      GetTextMetricsA(dc, &tm);
+      SelectObject(dc, old);
+      ReleaseDC(dialog, dc);
+      mi->itemHeight = tm.tmHeight + tm.tmExternalLeading;
+      SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    }
+    case WM_COMPAREITEM: {
+      const auto* c = reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam);
+      const LONG_PTR a = static_cast<LONG_PTR>(c->itemData1), b = static_cast<LONG_PTR>(c->itemData2);
+      // The dialog procedure's answer is the comparison itself here.
+      return a < b ? -1 : a > b ? 1 : 0;
+    }
+    case WM_DRAWITEM: {
+      const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (d->itemID != static_cast<UINT>(-1)) DrawAddressItem(d, true);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_AB_GROUP_FIND:
+          if (HIWORD(wParam) == EN_CHANGE) {
+            const std::string text = ControlText(dialog, IDC_AB_GROUP_FIND, 99);
+            HWND others = GetDlgItem(dialog, IDC_AB_NON_MEMBERS);
+            std::vector<int> rows = ListIndexes(others, false);
+            for (size_t r = 0; !text.empty() && r < rows.size(); ++r) {
+              const AddrBookEntry* e = AddressEntryAt(rows[r]);
+              if (e && StartsWithNoCase(e->name, text.c_str())) {
+                SelectOnlyItem(others, static_cast<int>(r));
+                break;
+              }
+            }
+          }
+          return TRUE;
+        case IDC_AB_NON_MEMBERS:
+          if (HIWORD(wParam) == LBN_DBLCLK) MoveSelectedItems(dialog, IDC_AB_NON_MEMBERS, IDC_AB_MEMBERS);
+          return TRUE;
+        case IDC_AB_MEMBERS:
+          if (HIWORD(wParam) == LBN_DBLCLK) MoveSelectedItems(dialog, IDC_AB_MEMBERS, IDC_AB_NON_MEMBERS);
+          return TRUE;
+        case IDC_AB_ADD_MEMBER: MoveSelectedItems(dialog, IDC_AB_NON_MEMBERS, IDC_AB_MEMBERS); return TRUE;
+        case IDC_AB_REMOVE_MEMBER: MoveSelectedItems(dialog, IDC_AB_MEMBERS, IDC_AB_NON_MEMBERS); return TRUE;
+        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+        case IDOK: {
+          const int index = static_cast<int>(GetWindowLongPtrA(dialog, DWLP_USER));
+          const std::string name = ControlText(dialog, IDC_AB_ENTRY_NAME, kAddrNameMax);
+          const std::string notes = ControlText(dialog, IDC_AB_ENTRY_NOTES, kAddrNotesMax);
+          const std::vector<int> members = ListIndexes(GetDlgItem(dialog, IDC_AB_MEMBERS), false);
+          int stored = -1, leftOut = 0;
+          switch (StoreGroup(index, name.c_str(), notes.c_str(), members, InsertRow(), &stored, &leftOut)) {
+            case AddrStoreResult::BadName: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_NAME)); return TRUE;
+            case AddrStoreResult::NoAddresses: return TRUE;
+            case AddrStoreResult::NotAdded: msgwarn("Unable to add entry to your address book!"); break;
+            case AddrStoreResult::Stored:
+              AddressBookChanged();
+              ShowStored(stored);
+              if (leftOut > 0) {
+                char text[200];
+                snprintf(text, sizeof text, loadstr(IDS_AB_MEMBERS_LEFT_OUT), leftOut);
+                msgwarn(text);
+              }
+              break;
+          }
+          EndDialog(dialog, 1);
+          return TRUE;
+        }
+      }
+      break;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void PickupFromMessage(HWND dialog, bool recipient) {
+  if (!TopicIsOpen() || g_browser.currentMessage <= 0) return;
+  CAddrList list;
+  const long number = g_browser.currentMessage;
+  if (recipient) {
+    list.FromReplyHeaders(number, "To:", "net", false);
+  } else {
+    list.FromReplyHeaders(number, "From:", "net", false);
+    list.FromReplyHeaders(number, "Reply-To:", "net", true);
+    if (list.Count() == 2 && SameText1252(list.At(0)->address, list.At(1)->address)) list.RemoveAt(1);
+  }
+  if (list.Count() == 0) return;
+  const AddrListEntry* e = list.At(0);
+  if (!e || !e->address[0]) return;
+  char name[kAddrNameMax + 1];
+  if (e->name[0]) {
+    StrCopyN(name, e->name, kAddrNameMax);
+  } else {
+    std::string local = e->address;
+    StrCopyN(name, local.substr(0, local.find('@')).c_str(), kAddrNameMax);
+  }
+  NameCase(name);
+  SetDlgItemTextA(dialog, IDC_AB_ENTRY_NAME, name);
+  SetDlgItemTextA(dialog, IDC_AB_ENTRY_ADDRESSES, AddressLineOf(e->address).c_str());
+}
+
+bool EditAddressEntry(HWND owner, int index, bool group) {
+  return g_ui.dialogBox(StringModule(), group ? "EditGroup" : "EditContact", owner,
+                        group ? EditGroupProc : EditContactProc, index) == 1;
+}

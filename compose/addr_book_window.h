@@ -1,0 +1,44 @@
+// The address book window (Win32): the MDI child that shows the current book,
+// and what the editor and the shell use of it.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// The current book's file: the personal book or the public one, by "Address
+// Book Private".
+std::string CurrentBookPath();
+// The personal book, or the public one for a user with its right.
+bool AddressBookCanEdit();
+// Opens the window, or activates the open one.
+void OpenAddressBook();
+// Enables and checks the window's buttons and, when given, the menu's items.
+void UpdateAddressBookMenu(HMENU menu);
+// Selects that row alone and scrolls down to it; false for a row the list
+// does not have.
+bool SelectOnlyItem(HWND list, int row);
+// One row of an address list (the window's, or the group dialog's names).
+void DrawAddressItem(const DRAWITEMSTRUCT* item, bool nameOnly);
+// The window's list, or none while it is closed.
+HWND AddressBookList();
+WNDPROC AddressBookClassProcedure();
+// Puts the window's procedure, its command and the shell's hooks in place.
+void InstallAddressBookHooks();
+// Fills the window's list anew from the store (nothing while it is closed).
+void AddressBookRefill();
+// Marks the store as differing from the book's file, so the window writes it.
+void AddressBookChanged();
+
+// The contact and group dialogs (addr_book_dialogs_win32.cpp): edit entry
+// `index` of the store, or a new one (-1); true after OK.
+bool EditAddressEntry(HWND owner, int index, bool group);
+// Fills the contact dialog's name and address from the current message's
+// sender, or with recipient set from its first To: recipient.
+void PickupFromMessage(HWND dialog, bool recipient);
+// Replaces the "&name" words of an address field by the book's entries
+// (loading the current book when the window is closed and the store empty).
+void ExpandFieldNicknames(HWND edit);
+// Completes the name being typed at the end of an address field with the
+// recipients of the first contact it begins; the added text is left
+// selected. False when nothing was completed.
+bool CompleteFieldNickname(HWND edit);

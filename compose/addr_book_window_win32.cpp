@@ -1,0 +1,875 @@
+// The address book window: one MDI child showing the current book as a
+// three-column owner-drawn list, with the book switch, type-ahead, sorting,
+// moving, removing, the clipboard and sending entries to an editor.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
+#include "app/status_bar.h"
+#include "app/window_classes.h"
+#include "compose/addr_book.h"
+#include "compose/addr_book_window.h"
+#include "compose/editor_internal.h"
+#include "core/appstate.h"
+#include "core/resstr.h"
+#include "core/rights.h"
+#include "core/safe_write.h"
+#include "core/service_dirs.h"
+#include "core/system_helpers.h"
+#include "core/text1252.h"
+#include "core/user_settings.h"
+#include "resources/addrbook_ids.h"
+#include "resources/command_ids.h"
+
+namespace {
+
+constexpr int kPlacementSlot = 7;
+constexpr int kSendFields[] = {ID_EDITOR_TO, ID_EDITOR_CC, ID_EDITOR_BCC};
+constexpr int kAddedStatus = 14632;
+
+struct AddressBookWindow {
+  HWND window = nullptr;
+  HWND list = nullptr;
+  HWND find = nullptr;
+  HWND book = nullptr;
+  HFONT dialogFont = nullptr;
+  HBRUSH brush = nullptr;
+  WNDPROC listProc = nullptr;
+  UINT clipFormat = 0;
+  int rowHeight = 16;
+  char findText[80] = "";
+  bool changed = false;      // the store differs from the file
+  FILETIME readTime{};       // the file's time when it was read
+  bool fileExisted = false;  // the file was there when read
+  bool closing = false;
+};
+AddressBookWindow g_ab;
+
+const char* Text(int id) { return loadstr(id); }
+
+bool FileTimeOf(const std::string& path, FILETIME* time) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  *time = data.ftLastWriteTime;
+  return true;
+}
+
+void ApplySortRule() { SetAddressBookSorted(g_user.addressBookSort && AddressBookCanEdit()); }
+
+void Refill() {
+  if (!g_ab.list) return;
+  const int count = AddressBookStore().Count();
+  SendMessageA(g_ab.list, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(g_ab.list, LB_RESETCONTENT, 0, 0);
+  SendMessageA(g_ab.list, LB_INITSTORAGE, count, 0);
+  for (int i = 0; i < count; ++i) SendMessageA(g_ab.list, LB_ADDSTRING, 0, i);
+  SendMessageA(g_ab.list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(g_ab.list, nullptr, TRUE);
+}
+
+void LoadCurrentBook() {
+  const std::string path = CurrentBookPath();
+  LoadAddressBook(path.c_str());
+  g_ab.fileExisted = FileTimeOf(path, &g_ab.readTime);
+  g_ab.changed = false;
+  ApplySortRule();
+  Refill();
+  SelectOnlyItem(g_ab.list, 0);
+}
+
+std::vector<int> SelectedRows() {
+  std::vector<int> rows;
+  if (!g_ab.list) return rows;
+  const int n = static_cast<int>(SendMessageA(g_ab.list, LB_GETSELCOUNT, 0, 0));
+  if (n <= 0) return rows;
+  rows.resize(n);
+  n == static_cast<int>(SendMessageA(g_ab.list, LB_GETSELITEMS, n, reinterpret_cast<LPARAM>(rows.data())))
+      ? void()
+      : rows.clear();
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void AfterCommand() { UpdateAddressBookMenu(nullptr); }
+
+void RemoveRows(const std::vector<int>& rows) {
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) AddressBookStore().RemoveAt(*it);
+  g_ab.changed = true;
+  Refill();
+}
+
+void RemoveSelectedEntries() {
+  if (!AddressBookCanEdit()) return;
+  std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  if (!askyesnoid(rows.size() == 1 ? IDS_AB_DELETE_ONE : IDS_AB_DELETE_MANY)) return;
+  RemoveRows(rows);
+}
+
+void MoveEntries(bool up) {
+  if (!AddressBookCanEdit()) return;
+  std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  if (rows.back() - rows.front() + 1 != static_cast<int>(rows.size())) {
+    msgwarnid(IDS_AB_NOT_CONTIGUOUS);
+    return;
+  }
+  VirtualArray& store = AddressBookStore();
+  const int first = rows.front(), last = rows.back(), count = store.Count();
+  if (up ? first == 0 : last >= count - 1) return;
+  AddrBookEntry moved;
+  const int from = up ? first - 1 : last + 1, to = up ? last : first;
+  const AddrBookEntry* e = AddressEntryAt(from);
+  if (!e) return;
+  moved = *e;
+  SendMessageA(g_ab.list, WM_SETREDRAW, FALSE, 0);
+  store.RemoveAt(from);
+  store.InsertAt(to, &moved);
+  // The entries moved by hand: the book is no longer in sort order.
+  SetAddressBookSorted(false);
+  g_ab.changed = true;
+  if (up) {
+    SendMessageA(g_ab.list, LB_SETSEL, TRUE, first - 1);
+    SendMessageA(g_ab.list, LB_SETSEL, FALSE, last);
+  } else {
+    SendMessageA(g_ab.list, LB_SETSEL, TRUE, last + 1);
+    SendMessageA(g_ab.list, LB_SETSEL, FALSE, first);
+    RECT client;
+    GetClientRect(g_ab.list, &client);
+    const int visible = std::max(1, static_cast<int>(client.bottom / g_ab.rowHeight));
+    const int top = static_cast<int>(SendMessageA(g_ab.list, LB_GETTOPINDEX, 0, 0));
+    if (last + 1 >= top + visible) SendMessageA(g_ab.list, LB_SETTOPINDEX, last + 2 - visible, 0);
+  }
+  SendMessageA(g_ab.list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(g_ab.list, nullptr, TRUE);
+}
+
+std::string ExpandRows(const std::vector<int>& rows) {
+  BeginAddressExpansion();
+  for (int r : rows) ExpandAddressEntry(r);
+  return FinishAddressExpansion();
+}
+
+bool PutOnClipboard(const std::string& text, const std::vector<AddrBookEntry>& records) {
+  const size_t blockSize = (records.size() + 1) * sizeof(AddrBookEntry);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, blockSize);
+  HGLOBAL plain = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
+  if (!block || !plain) {
+    if (block) GlobalFree(block);
+    if (plain) GlobalFree(plain);
+    return false;
+  }
+  auto* out = static_cast<AddrBookEntry*>(GlobalLock(block));
+  if (!records.empty()) memcpy(out, records.data(), records.size() * sizeof(AddrBookEntry));
+  GlobalUnlock(block);
+  memcpy(GlobalLock(plain), text.c_str(), text.size() + 1);
+  GlobalUnlock(plain);
+  if (!OpenClipboard(g_ab.window)) {
+    GlobalFree(block);
+    GlobalFree(plain);
+    return false;
+  }
+  EmptyClipboard();
+  SetClipboardData(CF_TEXT, plain);
+  SetClipboardData(g_ab.clipFormat, block);
+  CloseClipboard();
+  return true;
+}
+
+void CopyEntries(bool cut) {
+  if (cut && !AddressBookCanEdit()) return;
+  std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  std::string text = ExpandRows(rows);
+  std::vector<AddrBookEntry> records;
+  for (int r : rows) {
+    const AddrBookEntry* e = AddressEntryAt(r);
+    if (!e) return;
+    records.push_back(*e);
+    records.back().expanded = 0;
+  }
+  if (!PutOnClipboard(text, records)) return;
+  if (cut) RemoveRows(rows);
+}
+
+void PasteEntries() {
+  if (!AddressBookCanEdit() || !g_ab.clipFormat) return;
+  int at = static_cast<int>(SendMessageA(g_ab.list, LB_GETCARETINDEX, 0, 0));
+  if (at < 0 || at >= AddressBookStore().Count() || SendMessageA(g_ab.list, LB_GETSELCOUNT, 0, 0) <= 0) at = -1;
+  if (!OpenClipboard(g_ab.window)) return;
+  HANDLE data = GetClipboardData(g_ab.clipFormat);
+  if (data) {
+    // The block's own size bounds the walk: a block from elsewhere may lack
+    // the end record.
+    const size_t records = GlobalSize(data) / sizeof(AddrBookEntry);
+    const auto* in = static_cast<const AddrBookEntry*>(GlobalLock(data));
+    if (in) {
+      for (size_t i = 0; i < records && in[i].name[0]; ++i) {
+        AddrBookEntry e;
+        SetAddressEntry(&e, std::string(in[i].name, strnlen(in[i].name, kAddrNameMax)).c_str(),
+                        std::string(in[i].notes, strnlen(in[i].notes, kAddrNotesMax)).c_str(),
+                        std::string(in[i].addresses, strnlen(in[i].addresses, kAddrTextMax)).c_str());
+        if (!e.name[0] || FindAddressName(e.name) >= 0) continue;
+        if (e.name[0] == '&') e.name[0] = '!';
+        if (at >= 0) {
+          if (AddressBookStore().InsertAt(at, &e)) ++at;
+          SetAddressBookSorted(false);
+        } else {
+          AddAddressEntry(e);
+        }
+        g_ab.changed = true;
+      }
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  Refill();
+}
+
+void FindEntry(bool again) {
+  VirtualArray& store = AddressBookStore();
+  if (store.Count() == 0) return;
+  if (!again || !g_ab.findText[0]) {
+    char text[80];
+    StrCopyN(text, g_ab.findText, sizeof text - 1);
+    if (!askstrwnd("Find", "Find What", text) || !text[0]) return;
+    StrCopyN(g_ab.findText, text, sizeof g_ab.findText - 1);
+  }
+  int caret = static_cast<int>(SendMessageA(g_ab.list, LB_GETCARETINDEX, 0, 0));
+  int start = SendMessageA(g_ab.list, LB_GETSELCOUNT, 0, 0) > 0 && caret >= 0 ? caret + 1 : 0;
+  for (int i = start; i < store.Count(); ++i) {
+    const AddrBookEntry* e = AddressEntryAt(i);
+    if (e &&
+        (stristr(e->name, g_ab.findText) || stristr(e->addresses, g_ab.findText) || stristr(e->notes, g_ab.findText))) {
+      SelectOnlyItem(g_ab.list, i);
+      return;
+    }
+  }
+  setstatusid(IDS_AB_NOT_FOUND);
+}
+
+void TypeAhead() {
+  char text[60] = "";
+  GetWindowTextA(g_ab.find, text, sizeof text);
+  if (!text[0]) return;
+  for (int i = 0; i < AddressBookStore().Count(); ++i) {
+    const AddrBookEntry* e = AddressEntryAt(i);
+    if (e && StartsWithNoCase(e->name, text)) {
+      SelectOnlyItem(g_ab.list, i);
+      return;
+    }
+  }
+}
+
+// The book as an HTML page of mailto links, to a file the user names.
+void ExportAddressBookHtml() {
+  char path[MAX_PATH];
+  snprintf(path, sizeof path, "%s*.htm", g_app.dataDir);
+  if (!PromptSaveFileName(g_ab.window, "Save As", path, "HTML File\0*.htm\0", "htm")) return;
+  const std::string page = FormatAddressBookHtml();
+  WriteFileSafely(path, [&](FILE* f) { return fwrite(page.data(), 1, page.size(), f) == page.size(); });
+}
+
+void ToggleSort() {
+  g_user.addressBookSort = !g_user.addressBookSort;
+  ApplySortRule();
+  if (AddressBookSorted()) {
+    g_ab.changed = true;
+    Refill();
+  }
+  CheckDlgButton(g_ab.window, IDC_AB_SORT, g_user.addressBookSort ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// Writes the book when it changed. False when it could not be written: the
+// caller keeps the store and the window.
+bool SaveIfChanged() {
+  if (!g_ab.changed) return true;
+  const std::string path = CurrentBookPath();
+  FILETIME now;
+  const bool exists = FileTimeOf(path, &now);
+  if (exists && (!g_ab.fileExisted || CompareFileTime(&now, &g_ab.readTime) != 0)) {
+    char text[600];
+    snprintf(text, sizeof text, Text(IDS_AB_CHANGED_ELSEWHERE), path.c_str());
+    if (!askyesno(text)) return true;
+  }
+  if (!SaveAddressBook(path.c_str())) return false;
+  g_ab.changed = false;
+  g_ab.fileExisted = FileTimeOf(path, &g_ab.readTime);
+  return true;
+}
+
+// SaveIfChanged, or the user's leave to drop the changes.
+bool SaveOrDrop() {
+  if (SaveIfChanged()) return true;
+  char text[600];
+  snprintf(text, sizeof text, Text(IDS_AB_NOT_WRITTEN), CurrentBookPath().c_str());
+  if (!askyesno(text)) return false;
+  g_ab.changed = false;
+  return true;
+}
+
+void SwitchBooks() {
+  const int personal = SendMessageA(g_ab.book, CB_GETCURSEL, 0, 0) == 0;
+  if (personal == static_cast<int>(g_user.addressBookPrivate != 0)) return;
+  if (!SaveOrDrop()) {
+    SendMessageA(g_ab.book, CB_SETCURSEL, g_user.addressBookPrivate ? 0 : 1, 0);
+    return;
+  }
+  AddressBookStore().SetSize(0, true);
+  g_user.addressBookPrivate = personal;
+  LoadCurrentBook();
+  UpdateAddressBookMenu(nullptr);
+  SaveSettings();
+}
+
+HWND ActiveEditor() { return g_shellHooks.activeEditorWindow ? g_shellHooks.activeEditorWindow() : nullptr; }
+
+void SendSelectionTo(int command) {
+  std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  const std::string text = ExpandRows(rows);
+  HWND editor = ActiveEditor();
+  if (!editor && g_shell.mdiClient) {
+    HWND active = reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0));
+    HWND behind = active ? GetWindow(active, GW_HWNDNEXT) : nullptr;
+    char name[32] = "";
+    if (behind) GetClassNameA(behind, name, sizeof name);
+    if (behind && strcmp(name, "Bramblewick") == 0) {
+      SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(behind), 0);
+    } else {
+      g_shellHooks.newMailTo("");
+    }
+    editor = ActiveEditor();
+  }
+  if (!editor) return;
+  SendMessageA(editor, WM_ADDRECIPIENTS, kSendFields[command - IDM_AB_SEND_TO], reinterpret_cast<LPARAM>(text.c_str()));
+  setstatusid(kAddedStatus);
+}
+
+void PopupMenuAt(POINT screen) {
+  if (g_shell.mdiClient) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_ab.window), 0);
+  HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), "PopAddress");
+  if (!menu) return;
+  HMENU popup = GetSubMenu(menu, 0);
+  UpdateAddressBookMenu(popup);
+  TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, g_ab.window, nullptr);
+  DestroyMenu(menu);
+}
+
+LRESULT CALLBACK AddressListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CHAR:
+      if (wParam >= 32 || wParam == VK_BACK) {
+        HWND find = GetDlgItem(GetParent(list), IDC_AB_FIND);
+        if (find) {
+          SetFocus(find);
+          SendMessageA(find, WM_CHAR, wParam, lParam);
+          SetFocus(list);
+        }
+        return 0;
+      }
+      break;
+    case WM_RBUTTONDOWN: {
+      if (g_shell.mdiClient && GetParent(list) == g_ab.window)
+        SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_ab.window), 0);
+      SetFocus(list);
+      const int height = std::max(1, static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0)));
+      const int row =
+          static_cast<short>(HIWORD(lParam)) / height + static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0));
+      const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+      if (row >= 0 && row < count && SendMessageA(list, LB_GETSEL, row, 0) <= 0) {
+        SendMessageA(list, LB_SETSEL, FALSE, -1);
+        SendMessageA(list, LB_SETSEL, TRUE, row);
+        SendMessageA(list, LB_SETCARETINDEX, row, FALSE);
+        return 0;
+      }
+      break;
+    }
+    case WM_RBUTTONUP:
+      if (GetParent(list) == g_ab.window) {
+        POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ClientToScreen(list, &at);
+        PopupMenuAt(at);
+        return 0;
+      }
+      break;
+  }
+  return CallWindowProcA(g_ab.listProc, list, message, wParam, lParam);
+}
+
+struct Metrics {
+  int bx, h;
+};
+Metrics DialogMetrics() {
+  const LONG units = GetDialogBaseUnits();
+  return {LOWORD(units), HIWORD(units) / 2};
+}
+
+void Layout(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  const Metrics m = DialogMetrics();
+  const int W = client.right, H = client.bottom, bx = m.bx, h = m.h;
+  const int bw = 10 * bx, bh = 3 * h - 2;
+  auto place = [&](int id, int x, int y, int w, int hh) {
+    if (HWND c = GetDlgItem(window, id)) MoveWindow(c, x, y, w, hh, TRUE);
+  };
+  place(IDC_AB_FIND, 16 * bx, h - 2, 14 * bx, 3 * h - 3);
+  place(IDC_AB_BOOK, W - 30 * bx + 2, h - 2, 18 * bx, 8 * h);
+  place(IDC_AB_LIST, bx, 7 * h + 1, std::max(0, W - 13 * bx), std::max(0, H - 12 * h - 1));
+  place(IDM_AB_SEND_TO, W - 11 * bx, 4 * h, bw, bh);
+  place(IDM_AB_SEND_CC, W - 11 * bx, 8 * h - 8, bw, bh);
+  place(IDM_AB_SEND_BCC, W - 11 * bx, 12 * h - 16, bw, bh);
+  place(IDC_AB_SORT, W - 11 * bx, 17 * h - 26, bw, bh);
+  place(IDM_AB_MOVE_UP, W - 11 * bx, 21 * h - 34, bw, bh);
+  place(IDM_AB_MOVE_DOWN, W - 11 * bx, 25 * h - 42, bw, bh);
+  const int bottom = H - 4 * h + 3;
+  place(IDM_ADD_TO_ADDRESS_BOOK, bx, bottom, bw, bh);
+  place(IDM_AB_NEW_GROUP, 12 * bx, bottom, bw, bh);
+  place(IDM_AB_REMOVE, 23 * bx, bottom, bw, bh);
+  place(IDM_AB_EDIT, 34 * bx, bottom, bw, bh);
+  place(IDC_AB_HELP, W - 22 * bx, bottom, bw, bh);
+  place(IDOK, W - 11 * bx, bottom, bw, bh);
+}
+
+void Paint(HWND window) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  RECT client;
+  GetClientRect(window, &client);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  const Metrics m = DialogMetrics();
+  HGDIOBJ oldFont = SelectObject(dc, g_ab.dialogFont);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  RECT label = {m.bx, m.h + 1, 23 * m.h, 3 * m.h};
+  DrawTextA(dc, Text(IDS_AB_TYPE_TO_FIND), -1, &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  RECT listRect;
+  GetWindowRect(g_ab.list, &listRect);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&listRect), 2);
+  const int top = 4 * m.h + 2, bottom = 7 * m.h + 1;
+  const int email = listRect.left + static_cast<int>(g_user.addressBookEmail);
+  const int notes = listRect.left + static_cast<int>(g_user.addressBookNotes);
+  struct Cell {
+    int left, right, text;
+  } cells[] = {
+      {listRect.left, email, IDS_AB_NAME}, {email, notes, IDS_AB_EMAIL}, {notes, listRect.right, IDS_AB_NOTES}};
+  for (const Cell& c : cells) {
+    RECT r = {c.left, top, std::min(static_cast<int>(c.right), static_cast<int>(listRect.right)), bottom};
+    if (r.right <= r.left) continue;
+    DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
+    RECT t = {r.left + 4, r.top, r.right - 2, r.bottom};
+    DrawTextA(dc, Text(c.text), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  RECT frame = {listRect.left - 1, listRect.top - 1, listRect.right + 1, listRect.bottom + 1};
+  DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT);
+  SelectObject(dc, oldFont);
+  EndPaint(window, &ps);
+}
+
+std::string ShownAddresses(const char* addresses) {
+  std::string s(addresses, strnlen(addresses, 200));
+  for (char& c : s) {
+    if (c == '&') c = ' ';
+    if (c == '\n') c = ',';
+  }
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+HWND CreateChild(HWND parent, const char* cls, const char* text, DWORD style, int id, DWORD exStyle = 0) {
+  HWND c = CreateWindowExA(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+  if (c && g_ab.dialogFont) SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(g_ab.dialogFont), 0);
+  return c;
+}
+
+void OnCreate(HWND window) {
+  g_ab.window = window;
+  g_ab.brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+  g_ab.dialogFont = CreateDialogFont();
+  g_ab.find = CreateChild(window, "EDIT", "", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, IDC_AB_FIND, WS_EX_CLIENTEDGE);
+  g_ab.book = CreateChild(window, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, IDC_AB_BOOK);
+  SendMessageA(g_ab.book, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(IDS_AB_PERSONAL)));
+  SendMessageA(g_ab.book, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(IDS_AB_PUBLIC)));
+  SendMessageA(g_ab.book, CB_SETCURSEL, g_user.addressBookPrivate ? 0 : 1, 0);
+  g_ab.list = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | LBS_OWNERDRAWFIXED | LBS_EXTENDEDSEL |
+                                  LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL,
+                              0, 0, 10, 10, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_AB_LIST)),
+                              GetModuleHandleA(nullptr), nullptr);
+  struct Button {
+    int id, text;
+    DWORD style;
+  } buttons[] = {
+      {IDM_AB_SEND_TO, IDS_AB_TO, BS_PUSHBUTTON},
+      {IDM_AB_SEND_CC, IDS_AB_CC, BS_PUSHBUTTON},
+      {IDM_AB_SEND_BCC, IDS_AB_BCC, BS_PUSHBUTTON},
+      {IDC_AB_SORT, IDS_AB_SORT, BS_AUTOCHECKBOX | BS_PUSHLIKE},
+      {IDM_AB_MOVE_UP, IDS_AB_MOVE_UP, BS_PUSHBUTTON},
+      {IDM_AB_MOVE_DOWN, IDS_AB_MOVE_DOWN, BS_PUSHBUTTON},
+      {IDM_ADD_TO_ADDRESS_BOOK, IDS_AB_NEW_CONTACT, BS_PUSHBUTTON},
+      {IDM_AB_NEW_GROUP, IDS_AB_NEW_GROUP, BS_PUSHBUTTON},
+      {IDM_AB_REMOVE, IDS_AB_REMOVE, BS_PUSHBUTTON},
+      {IDM_AB_EDIT, IDS_AB_EDIT, BS_PUSHBUTTON},
+      {IDC_AB_HELP, IDS_AB_HELP, BS_PUSHBUTTON},
+      {IDOK, IDS_AB_CLOSE, BS_PUSHBUTTON},
+  };
+  const bool bcc = HaveDvn() || HaveNet() || HaveLocal();
+  for (const Button& b : buttons) {
+    if (b.id == IDM_AB_SEND_BCC && !bcc) continue;
+    CreateChild(window, "BUTTON", Text(b.text), b.style | WS_TABSTOP, b.id);
+  }
+  CheckDlgButton(window, IDC_AB_SORT, g_user.addressBookSort ? BST_CHECKED : BST_UNCHECKED);
+  g_ab.listProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(g_ab.list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AddressListProc)));
+  if (!g_user.addressBookOpen) {
+    g_user.addressBookOpen = 1;
+    SaveSettings();
+  }
+  LoadCurrentBook();
+  Layout(window);
+}
+
+void OnDrawItem(const DRAWITEMSTRUCT* d) {
+  if (d->itemID == static_cast<UINT>(-1)) return;
+  if (!(d->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+    if (d->itemAction & ODA_FOCUS) DrawFocusRect(d->hDC, &d->rcItem);
+    return;
+  }
+  DrawAddressItem(d, false);
+}
+
+void OnCommand(HWND window, int id, int code) {
+  const bool canEdit = AddressBookCanEdit();
+  switch (id) {
+    case IDOK: SendMessageA(window, WM_CLOSE, 0, 0); return;
+    case IDM_COPY: CopyEntries(false); break;
+    case IDM_CUT: CopyEntries(true); break;
+    case IDM_PASTE: PasteEntries(); break;
+    case IDM_SELECT_ALL: SendMessageA(g_ab.list, LB_SETSEL, TRUE, -1); break;
+    case IDM_FIND: FindEntry(false); break;
+    case IDM_SAVE_AS: ExportAddressBookHtml(); break;
+    case IDM_FIND_AGAIN: FindEntry(true); break;
+    case IDM_PRINT:
+      if (g_shell.frame) PostMessageA(g_shell.frame, WM_COMMAND, IDM_PRINT, 0);
+      break;
+    case IDM_CONTEXT_MENU: {
+      POINT origin = {0, 0};
+      ClientToScreen(window, &origin);
+      PopupMenuAt(origin);
+      break;
+    }
+    case IDM_AB_SEND_TO:
+    case IDM_AB_SEND_CC:
+    case IDM_AB_SEND_BCC: SendSelectionTo(id); break;
+    case IDM_AB_EDIT: {
+      if (!canEdit) break;
+      const size_t selected = SelectedRows().size();
+      if (selected > 1) {
+        msgwarnid(IDS_AB_EDIT_ONE);
+      } else if (selected == 1) {
+        const int row = static_cast<int>(SendMessageA(g_ab.list, LB_GETCARETINDEX, 0, 0));
+        const AddrBookEntry* e = AddressEntryAt(row);
+        if (e) EditAddressEntry(g_ab.list, row, IsAddressGroup(*e));
+      }
+      break;
+    }
+    case IDM_ADD_TO_ADDRESS_BOOK:
+      if (canEdit) EditAddressEntry(g_ab.list, -1, false);
+      break;
+    case IDM_AB_NEW_GROUP:
+      if (canEdit) EditAddressEntry(g_ab.list, -1, true);
+      break;
+    case IDM_AB_REMOVE: RemoveSelectedEntries(); break;
+    case IDM_AB_SORT: ToggleSort(); break;
+    case IDM_AB_MOVE_UP: MoveEntries(true); break;
+    case IDM_AB_MOVE_DOWN: MoveEntries(false); break;
+    case IDM_PREVIOUS_CONTROL: NextFocus(false); break;
+    case IDM_NEXT_CONTROL: NextFocus(true); break;
+    case IDC_AB_BOOK:
+      if (code == CBN_SELCHANGE) SwitchBooks();
+      break;
+    case IDC_AB_FIND:
+      if (code == EN_CHANGE) TypeAhead();
+      return;
+    case IDC_AB_LIST:
+      if (code == LBN_DBLCLK) SendSelectionTo(IDM_AB_SEND_TO);
+      if (code == LBN_SELCHANGE) break;
+      break;
+    case IDC_AB_SORT:
+      if (code == BN_CLICKED) ToggleSort();
+      break;
+    case IDM_ENTER_KEY: {
+      char cls[16] = "";
+      HWND focus = GetFocus();
+      if (focus) GetClassNameA(focus, cls, sizeof cls);
+      if (focus && IsChild(window, focus) && lstrcmpiA(cls, "Button") == 0) {
+        const int button = GetDlgCtrlID(focus);
+        SendMessageA(window, WM_COMMAND, button, reinterpret_cast<LPARAM>(focus));
+        return;
+      }
+      SendSelectionTo(IDM_AB_SEND_TO);
+      SendMessageA(window, WM_COMMAND, IDOK, 0);
+      return;
+    }
+    default: return;
+  }
+  if (IsWindow(window)) AfterCommand();
+}
+
+LRESULT CALLBACK AddressBookWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: OnCreate(window); return 0;
+    case WM_SIZE:
+      Layout(window);
+      if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
+      break;
+    case WM_MOVE:
+      if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
+      break;
+    case WM_GETMINMAXINFO: {
+      const Metrics m = DialogMetrics();
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize.x = 68 * m.bx;
+      info->ptMinTrackSize.y = 15 * 2 * m.h;
+      return 0;
+    }
+    case WM_PAINT: Paint(window); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_SETFOCUS:
+      if (g_ab.list) SetFocus(g_ab.list);
+      return 0;
+    case WM_MEASUREITEM: {
+      auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      HDC dc = GetDC(window);
+      HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+      TEXTMETRICA tm;
+      GetTextMetricsA(dc, &tm);
+      SelectObject(dc, old);
+      ReleaseDC(window, dc);
+      g_ab.rowHeight = tm.tmHeight + tm.tmExternalLeading;
+      mi->itemHeight = g_ab.rowHeight;
+      return TRUE;
+    }
+    case WM_DRAWITEM: OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(g_ab.brush);
+    case WM_INITMENUPOPUP: UpdateAddressBookMenu(reinterpret_cast<HMENU>(wParam)); break;
+    case WM_COMMAND: OnCommand(window, LOWORD(wParam), HIWORD(wParam)); return 0;
+    case WM_QUERYENDSESSION: return SaveOrDrop() ? TRUE : FALSE;
+    case WM_CLOSE:
+      // A book that cannot be written keeps its window unless the user drops
+      // the changes.
+      if (!SaveOrDrop()) return 0;
+      g_ab.closing = true;
+      // The user closed it (the program's end leaves it marked open, so the
+      // next start opens it again).
+      if (!g_app.fatalError && g_user.addressBookOpen) {
+        g_user.addressBookOpen = 0;
+        SaveSettings();
+      }
+      break;
+    case WM_DESTROY:
+      if (!g_ab.closing && g_ab.changed) SaveAddressBook(CurrentBookPath().c_str());
+      AddressBookStore().SetSize(0, true);
+      SetAddressBookSorted(false);
+      if (g_ab.brush) DeleteObject(g_ab.brush);
+      if (g_ab.dialogFont) DeleteObject(g_ab.dialogFont);
+      {
+        const UINT format = g_ab.clipFormat;
+        g_ab = AddressBookWindow();
+        g_ab.clipFormat = format;
+      }
+      break;
+  }
+  return DefChildProc(window, message, wParam, lParam);
+}
+
+HWND AddressBookWindowOfShell() { return g_ab.window; }
+
+}  // namespace
+
+std::string CurrentBookPath() {
+  return AddressBookPathFor(g_app.dataDir, g_app.userName, g_user.addressBookPrivate != 0);
+}
+
+bool AddressBookCanEdit() { return g_user.addressBookPrivate || HasRight(RIGHT_ADDRESS_BOOK); }
+
+bool SelectOnlyItem(HWND list, int row) {
+  if (!list) return false;
+  const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  // Row count is one past the last row: there is nothing to select there.
+  if (row < 0 || row >= count) return false;
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  SendMessageA(list, LB_SETSEL, TRUE, row);
+  SendMessageA(list, LB_SETCARETINDEX, row, FALSE);
+  RECT client;
+  GetClientRect(list, &client);
+  const int height = std::max(1, static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0)));
+  const int rows = std::max(0, static_cast<int>(client.bottom / height) - 1);
+  const int top = static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0));
+  if (top + rows < row)
+    SendMessageA(list, LB_SETTOPINDEX, row <= rows ? 0 : row - rows, 0);
+  else if (row == 0)
+    SendMessageA(list, LB_SETTOPINDEX, 0, 0);
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+  return true;
+}
+
+void DrawAddressItem(const DRAWITEMSTRUCT* d, bool nameOnly) {
+  const AddrBookEntry* e = AddressEntryAt(static_cast<int>(d->itemData));
+  if (!e) return;
+  const bool selected = (d->itemState & ODS_SELECTED) != 0;
+  HDC dc = d->hDC;
+  FillRect(dc, &d->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  // The row's mark: a group or a contact.
+  RECT mark = {d->rcItem.left + 2, d->rcItem.top + 2, d->rcItem.left + 14, d->rcItem.bottom - 2};
+  DrawTextA(dc, IsAddressGroup(*e) ? "\xA7" : "\xB7", 1, &mark, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+  const UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+  const int bx = DialogMetrics().bx;
+  const int email = static_cast<int>(g_user.addressBookEmail), notes = static_cast<int>(g_user.addressBookNotes);
+  RECT r = d->rcItem;
+  r.left = 19;
+  if (!nameOnly) r.right = email - 4;
+  DrawTextA(dc, e->name, -1, &r, flags);
+  if (!nameOnly) {
+    const std::string shown = ShownAddresses(e->addresses);
+    RECT a = {email - bx, d->rcItem.top, notes - bx - 4, d->rcItem.bottom};
+    DrawTextA(dc, shown.c_str(), -1, &a, flags);
+    RECT n = {notes - bx, d->rcItem.top, d->rcItem.right, d->rcItem.bottom};
+    DrawTextA(dc, e->notes, -1, &n, flags);
+  }
+  SelectObject(dc, old);
+  if (d->itemState & ODS_FOCUS) DrawFocusRect(dc, &d->rcItem);
+}
+
+void UpdateAddressBookMenu(HMENU menu) {
+  if (!g_ab.window) return;
+  const bool canEdit = AddressBookCanEdit();
+  const int n = AddressBookStore().Count();
+  const bool sel = SendMessageA(g_ab.list, LB_GETSELCOUNT, 0, 0) > 0;
+  const bool sorting = g_user.addressBookSort != 0;
+  const bool haveBcc = HaveDvn() || HaveNet() || HaveLocal();
+  if (menu && !haveBcc) DeleteMenu(menu, IDM_AB_SEND_BCC, MF_BYCOMMAND);
+  const bool clip = g_ab.clipFormat && IsClipboardFormatAvailable(g_ab.clipFormat);
+  struct Row {
+    int id;
+    bool on;
+  } rows[] = {
+      {IDM_AB_SEND_TO, n > 0},
+      {IDM_AB_SEND_CC, n > 0},
+      {IDM_AB_SEND_BCC, n > 0},
+      {IDC_AB_SORT, canEdit && n >= 2},
+      {IDM_AB_SORT, canEdit && n >= 2},
+      {IDM_AB_MOVE_UP, canEdit && n >= 2 && !sorting},
+      {IDM_AB_MOVE_DOWN, canEdit && n >= 2 && !sorting},
+      {IDM_ADD_TO_ADDRESS_BOOK, canEdit},
+      {IDM_AB_EDIT, canEdit && n > 0},
+      {IDM_AB_NEW_GROUP, canEdit && n > 0},
+      {IDM_AB_REMOVE, canEdit && n > 0},
+      {IDM_CUT, canEdit && sel},
+      {IDM_COPY, sel},
+      {IDM_PASTE, canEdit && clip},
+  };
+  for (const Row& r : rows) {
+    if (HWND c = GetDlgItem(g_ab.window, r.id)) EnableWindow(c, r.on);
+    if (menu) EnableMenuItem(menu, r.id, MF_BYCOMMAND | (r.on ? MF_ENABLED : MF_GRAYED));
+    if (r.id == IDM_CUT || r.id == IDM_COPY || r.id == IDM_PASTE) g_shellHooks.setToolbarState(r.id, r.on);
+  }
+  if (menu) CheckMenuItem(menu, IDM_AB_SORT, MF_BYCOMMAND | (sorting ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void OpenAddressBook() {
+  if (g_ab.window && IsWindow(g_ab.window)) {
+    FocusIfActive(g_ab.window);
+    if (g_shell.mdiClient) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_ab.window), 0);
+    if (IsIconic(g_ab.window)) ShowWindow(g_ab.window, SW_RESTORE);
+    return;
+  }
+  if (!g_shell.mdiClient) return;
+  g_ab.clipFormat = RegisterClipboardFormatA("402_ADDRESSBOOK");
+  const WindowPlacement& p = g_windowPlacements[kPlacementSlot];
+  const bool saved = p.width > 0 && p.height > 0 && p.left != CW_USEDEFAULT;
+  MDICREATESTRUCTA create = {"Brackle Stout",
+                             loadstr(IDS_AB_TITLE),
+                             GetModuleHandleA(nullptr),
+                             saved ? p.left : CW_USEDEFAULT,
+                             saved ? p.top : CW_USEDEFAULT,
+                             saved ? p.width : CW_USEDEFAULT,
+                             saved ? p.height : CW_USEDEFAULT,
+                             WS_CLIPCHILDREN,
+                             0};
+  HWND window =
+      reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+  if (!window) return;
+  UpdateAddressBookMenu(nullptr);
+  if (g_shell.frame) g_shellHooks.loadMainMenu();
+}
+
+HWND AddressBookList() { return g_ab.list; }
+
+bool CompleteFieldNickname(HWND edit) {
+  char text[4096] = "";
+  GetWindowTextA(edit, text, sizeof text);
+  size_t typedAt = 0;
+  if (strlen(text) < 2) return false;
+  if (!g_ab.window && AddressBookStore().Count() == 0 && !LoadAddressBook(CurrentBookPath().c_str())) return false;
+  const int index = CompleteNickname(text, &typedAt);
+  if (index < 0) return false;
+  BeginAddressExpansion();
+  ExpandAddressEntry(index);
+  const std::string recipients = FinishAddressExpansion();
+  const size_t oldLength = strlen(text);
+  const std::string completed = std::string(text, typedAt) + recipients;
+  SetWindowTextA(edit, completed.c_str());
+  // The part past what was typed is the suggestion.
+  SendMessageA(edit, EM_SETSEL, std::min(oldLength, completed.size()), completed.size());
+  SetFocus(edit);
+  setstatusid(kAddedStatus);
+  return true;
+}
+
+void ExpandFieldNicknames(HWND edit) {
+  if (!edit) return;
+  const int length = GetWindowTextLengthA(edit);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  GetWindowTextA(edit, &text[0], length + 1);
+  text.resize(strlen(text.c_str()));
+  if (text.find('&') == std::string::npos) return;
+  if (!g_ab.window && AddressBookStore().Count() == 0 && !LoadAddressBook(CurrentBookPath().c_str())) return;
+  size_t limit = static_cast<size_t>(SendMessageA(edit, EM_GETLIMITTEXT, 0, 0));
+  if (limit == 0) limit = 30000;
+  const std::string before = text;
+  if (ExpandNicknames(text, limit) && text != before) SetWindowTextA(edit, text.c_str());
+}
+
+void AddressBookRefill() { Refill(); }
+
+void AddressBookChanged() {
+  if (g_ab.window) g_ab.changed = true;
+}
+
+WNDPROC AddressBookClassProcedure() { return AddressBookWndProc; }
+
+void InstallAddressBookHooks() {
+  g_windowClassProcs.addressBook = AddressBookWndProc;
+  g_shellHooks.openAddressBook = OpenAddressBook;
+  g_shellHooks.addressBookWindow = AddressBookWindowOfShell;
+  g_commandHooks.OpenAddressBook = OpenAddressBook;
+}

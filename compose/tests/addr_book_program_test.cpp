@@ -1,0 +1,380 @@
+// The address book as a user reaches it: the whole program runs in this
+// process on a demo data directory with its own message loop; a script on a
+// fiber posts the menu command, keys and clicks between the loop's turns and
+// reads the list and the book's file.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/shell_state.h"
+#include "compose/addr_book.h"
+#include "compose/addr_book_window.h"
+#include "core/appstate.h"
+#include "core/rights.h"
+#include "core/ui_seams.h"
+#include "core/user_settings.h"
+#include "shell/frame.h"
+#include "shell/startup.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+
+using testwin::WindowsPath;
+
+LPVOID g_loopFiber = nullptr;
+LPVOID g_scriptFiber = nullptr;
+bool g_scriptDone = false;
+std::string g_data;
+
+void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
+  static bool inside = false;
+  if (g_scriptDone || inside || !g_app.startupComplete || !g_shell.frame) return;
+  inside = true;
+  SwitchToFiber(g_scriptFiber);
+  inside = false;
+}
+
+void Turn() { SwitchToFiber(g_loopFiber); }
+void Turns(int n) {
+  for (int i = 0; i < n; ++i) Turn();
+}
+template <typename Condition>
+bool TurnUntil(Condition done, DWORD timeoutMs = 10000) {
+  DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Turn();
+  }
+  return true;
+}
+
+std::vector<std::string> g_boxes;
+int AnswerYes(HWND, const char* text, const char*, UINT) {
+  g_boxes.push_back(text);
+  return IDYES;
+}
+
+std::vector<std::string> g_statusTexts;
+void (*g_programStatusText)(const char*) = nullptr;
+void RecordStatusText(const char* text) {
+  if (text && *text) g_statusTexts.push_back(text);
+  g_programStatusText(text);
+}
+
+HWND ChildOfClass(const char* className) { return FindWindowExA(g_shell.mdiClient, nullptr, className, nullptr); }
+
+HWND Book() { return ChildOfClass("Brackle Stout"); }
+HWND List() { return GetDlgItem(Book(), 4084); }
+
+void Command(int id, HWND to = nullptr) {
+  PostMessageA(to ? to : Book(), WM_COMMAND, id, 0);
+  Turns(3);
+}
+
+std::vector<std::string> ListNames() {
+  std::vector<std::string> names;
+  HWND list = List();
+  const int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int r = 0; r < n; ++r) {
+    const int index = static_cast<int>(SendMessageA(list, LB_GETITEMDATA, r, 0));
+    const AddrBookEntry* e = AddressEntryAt(index);
+    names.push_back(e ? e->name : "?");
+  }
+  return names;
+}
+
+std::vector<int> Selected() {
+  HWND list = List();
+  std::vector<int> rows(static_cast<size_t>(SendMessageA(list, LB_GETSELCOUNT, 0, 0)));
+  if (!rows.empty()) SendMessageA(list, LB_GETSELITEMS, rows.size(), reinterpret_cast<LPARAM>(rows.data()));
+  return rows;
+}
+
+void SelectRows(std::initializer_list<int> rows) {
+  SendMessageA(List(), LB_SETSEL, FALSE, -1);
+  for (int r : rows) SendMessageA(List(), LB_SETSEL, TRUE, r);
+  SendMessageA(List(), LB_SETCARETINDEX, *rows.begin(), FALSE);
+}
+
+bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(Book(), id)) != 0; }
+
+std::string FileText(const std::string& name) { return testfs::ReadWholeFile(g_data + name); }
+
+void BookScript() {
+  ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
+  g_ui.messageBox = AnswerYes;
+  g_user.showPostIts = 0;
+  g_user.addressBookPrivate = 0;
+  g_user.addressBookSort = 0;
+  // The demo starts in administrator mode, which holds every right.
+  g_userRights.administratorMode = false;
+
+  // The menu command through the frame opens the window on the public book.
+  PostMessageA(g_shell.frame, WM_COMMAND, 1002, 0);
+  ASSERT_TRUE(TurnUntil([] { return Book() != nullptr; })) << "Address Book opens its window";
+  EXPECT_EQ(ListNames(), (std::vector<std::string>{"Help Desk", "Sales"}));
+  // The public book without the right to edit it: reading and sending only.
+  EXPECT_FALSE(Enabled(1851));
+  EXPECT_FALSE(Enabled(1853));
+  EXPECT_FALSE(Enabled(1700));
+  EXPECT_TRUE(Enabled(1843));
+
+  // The personal book.
+  HWND box = GetDlgItem(Book(), 4017);
+  SendMessageA(box, CB_SETCURSEL, 0, 0);
+  PostMessageA(Book(), WM_COMMAND, MAKEWPARAM(4017, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+  ASSERT_TRUE(TurnUntil([] { return ListNames().size() == 5; }));
+  EXPECT_EQ(ListNames(), (std::vector<std::string>{"Alice Brown", "John Smith", "Carol White", "Team", "Bob Adams"}));
+  EXPECT_TRUE(Enabled(1851));
+
+  // Typing in the list finds by the start of the name.
+  SetFocus(List());
+  PostMessageA(List(), WM_CHAR, 'c', 0);
+  PostMessageA(List(), WM_CHAR, 'a', 0);
+  Turns(4);
+  EXPECT_EQ(Selected(), std::vector<int>{2});
+
+  // Right-clicking an unselected row selects it alone; within a selection
+  // it keeps the selection.
+  const int rowHeight = static_cast<int>(SendMessageA(List(), LB_GETITEMHEIGHT, 0, 0));
+  SelectRows({0, 1});
+  SendMessageA(List(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, rowHeight * 4 + 2));
+  EXPECT_EQ(Selected(), std::vector<int>{4});
+  SelectRows({0, 1});
+  SendMessageA(List(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, rowHeight + 2));
+  EXPECT_EQ(Selected(), (std::vector<int>{0, 1}));
+
+  // Move Up from row 0 does nothing; a gap is refused; a block moves down.
+  SelectRows({0});
+  Command(1853);
+  EXPECT_EQ(ListNames()[0], "Alice Brown");
+  g_boxes.clear();
+  SelectRows({0, 2});
+  Command(1854);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_NE(g_boxes[0].find("contiguous"), std::string::npos);
+  SelectRows({0, 1});
+  Command(1854);
+  EXPECT_EQ(ListNames(), (std::vector<std::string>{"Carol White", "Alice Brown", "John Smith", "Team", "Bob Adams"}));
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 2}));
+
+  // Sort by the last word.
+  Command(1852);
+  EXPECT_EQ(ListNames(), (std::vector<std::string>{"Team", "Bob Adams", "Alice Brown", "John Smith", "Carol White"}));
+  EXPECT_FALSE(Enabled(1853)) << "no moving while sorted";
+
+  // New Contact while sorted: "Jane Smith" goes in beside "John Smith".
+  g_ui.dialogBox = testwin::DrivenDialogBox;
+  testwin::DriveNextDialog([](HWND d) {
+    SetDlgItemTextA(d, 4098, "Jane Smith");
+    SetDlgItemTextA(d, 4017, "jane@example.com;jane@work.example.com");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+  Command(1700);
+  ASSERT_TRUE(TurnUntil([] { return ListNames().size() == 6; }, 5000)) << "New Contact adds the contact";
+  EXPECT_EQ(ListNames(),
+            (std::vector<std::string>{"Team", "Bob Adams", "Alice Brown", "John Smith", "Jane Smith", "Carol White"}));
+  // New Group starts with the selected rows as members.
+  SelectRows({1, 2});
+  testwin::DriveNextDialog([](HWND d) {
+    SetDlgItemTextA(d, 4098, "Pair");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+  Command(1850);
+  ASSERT_TRUE(TurnUntil([] { return ListNames().size() == 7; }, 5000)) << "New Group adds the group";
+  EXPECT_EQ(ListNames()[0], "Pair");
+  EXPECT_STREQ(AddressEntryAt(0)->addresses, "&Bob Adams\n&Alice Brown");
+
+  // Cut two entries, paste them back twice: they come back once.
+  SelectRows({2, 3});
+  Command(1316);
+  EXPECT_EQ(ListNames().size(), 5u);
+  Command(1317);
+  Command(1317);
+  EXPECT_EQ(ListNames(), (std::vector<std::string>{"Pair", "Team", "Bob Adams", "Alice Brown", "John Smith",
+                                                   "Jane Smith", "Carol White"}));
+  std::string clipText;
+  if (OpenClipboard(Book())) {
+    if (HANDLE h = GetClipboardData(CF_TEXT)) {
+      clipText = static_cast<const char*>(GlobalLock(h));
+      GlobalUnlock(h);
+    }
+    CloseClipboard();
+  }
+  EXPECT_EQ(clipText, "Bob Adams <bob@example.com>;Alice Brown <alice@example.com>");
+
+  // Remove asks and removes.
+  g_boxes.clear();
+  SelectRows({6});
+  Command(1851);
+  EXPECT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(ListNames().size(), 6u);
+
+  // Find searches names, addresses and notes from the row after the focused
+  // one; Find Again goes on and does not wrap.
+  g_prompt.answer = [](const char*, const char*, char* answer, size_t size, bool) {
+    snprintf(answer, size, "%s", "smith");
+    return true;
+  };
+  g_statusTexts.clear();
+  g_programStatusText = g_ui.setStatusText;
+  g_ui.setStatusText = RecordStatusText;
+  SelectRows({0});
+  Command(1148);
+  EXPECT_EQ(Selected(), std::vector<int>{1}) << "the group naming John Smith";
+  Command(1238);
+  EXPECT_EQ(Selected(), std::vector<int>{4});
+  Command(1238);
+  EXPECT_EQ(Selected(), std::vector<int>{5});
+  Command(1238);
+  EXPECT_EQ(Selected(), std::vector<int>{5});
+  EXPECT_TRUE(std::find(g_statusTexts.begin(), g_statusTexts.end(), "String not found") != g_statusTexts.end());
+  g_ui.setStatusText = g_programStatusText;
+  g_prompt = kDefaultPromptSeam;
+
+  // Close writes the changed book and remembers the window as closed.
+  Command(IDOK);
+  ASSERT_TRUE(TurnUntil([] { return Book() == nullptr; }));
+  EXPECT_EQ(AddressBookStore().Count(), 0);
+  EXPECT_EQ(g_user.addressBookOpen, 0u);
+  const std::string saved = FileText("demo.adr");
+  EXPECT_NE(saved.find("Team\t"), std::string::npos);
+  EXPECT_NE(saved.find("Jane Smith\t\tjane@example.com;jane@work.example.com\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("Carol White"), std::string::npos);
+  EXPECT_LT(saved.find("\nBob Adams"), saved.find("\nJohn Smith")) << saved;
+  EXPECT_EQ(FileText("demo.bak").find("Bob Adams"), FileText("demo.bak").rfind("Bob Adams"));
+
+  // The key opens it again, on the personal book it was left on.
+  SetFocus(g_shell.frame);
+  BYTE keys[256], saved_keys[256];
+  GetKeyboardState(keys);
+  memcpy(saved_keys, keys, sizeof keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  PostMessageA(g_shell.frame, WM_KEYDOWN, 'B', 1);
+  PostMessageA(g_shell.frame, WM_KEYUP, 'B', 0xC0000001);
+  const bool opened = TurnUntil([] { return Book() != nullptr; }, 5000);
+  SetKeyboardState(saved_keys);
+  ASSERT_TRUE(opened) << "Ctrl+B opens the address book";
+  EXPECT_EQ(ListNames().size(), 6u);
+  std::string shot = testwin::ScreenshotDirectory() + "address_book.png";
+  testwin::SaveWindowPng(g_shell.frame, shot);
+
+  // Send To with no editor open: a new mail editor gets the recipients.
+  const std::vector<std::string> names = ListNames();
+  const int john = static_cast<int>(std::find(names.begin(), names.end(), "John Smith") - names.begin());
+  SelectRows({john});
+  Command(1843);
+  ASSERT_TRUE(TurnUntil([] { return ChildOfClass("Bramblewick") != nullptr; })) << "To opens a mail editor";
+  HWND editor = ChildOfClass("Bramblewick");
+  Turns(3);
+  char to[512] = "";
+  GetWindowTextA(GetDlgItem(editor, 3001), to, sizeof to);
+  EXPECT_NE(std::string(to).find("john@example.com"), std::string::npos) << to;
+
+  // "&Team" typed in CC becomes the group's members when the field is left.
+  HWND cc = GetDlgItem(editor, 3002);
+  ASSERT_TRUE(cc);
+  SetFocus(cc);
+  SetWindowTextA(cc, "&Team");
+  SetFocus(GetDlgItem(editor, 3001));
+  Turns(3);
+  char ccText[512] = "";
+  GetWindowTextA(cc, ccText, sizeof ccText);
+  EXPECT_NE(std::string(ccText).find("alice@example.com"), std::string::npos) << ccText;
+  EXPECT_NE(std::string(ccText).find("john@example.com"), std::string::npos) << ccText;
+
+  // Completion: one character does nothing, two complete the contact's
+  // name with the added part selected; ';' takes it.
+  g_user.autoComplete = 1;
+  SetFocus(cc);
+  SetWindowTextA(cc, "");
+  PostMessageA(cc, WM_CHAR, 'j', 0);
+  Turns(3);
+  GetWindowTextA(cc, ccText, sizeof ccText);
+  EXPECT_STREQ(ccText, "j");
+  PostMessageA(cc, WM_CHAR, 'o', 0);
+  Turns(3);
+  GetWindowTextA(cc, ccText, sizeof ccText);
+  EXPECT_STREQ(ccText, "John Smith <john@example.com>");
+  DWORD from = 0, to2 = 0;
+  SendMessageA(cc, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to2));
+  EXPECT_EQ(from, 2u);
+  EXPECT_EQ(to2, static_cast<DWORD>(strlen(ccText)));
+  PostMessageA(cc, WM_CHAR, ';', 0);
+  Turns(3);
+  GetWindowTextA(cc, ccText, sizeof ccText);
+  EXPECT_STREQ(ccText, "John Smith <john@example.com>;");
+
+  // With the book closed, the editor's "&To:" opens it.
+  SendMessageA(Book(), WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([] { return Book() == nullptr; }));
+  PostMessageA(editor, WM_COMMAND, 3015, 0);
+  ASSERT_TRUE(TurnUntil([] { return Book() != nullptr; })) << "the editor's To button opens the book";
+  Command(IDOK);
+  TurnUntil([] { return Book() == nullptr; });
+}
+
+void CALLBACK ScriptMain(LPVOID) {
+  BookScript();
+  g_scriptDone = true;
+  PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
+  for (;;) SwitchToFiber(g_loopFiber);
+}
+
+class AddressBookProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string here = self;
+    here = here.substr(0, here.rfind('\\') + 1);
+    // A fresh data directory beside the program, as the demo lies, removed
+    // with the fixture.
+    data_ = here + "data" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount()) + "\\";
+    ASSERT_TRUE(CreateDirectoryA(data_.c_str(), nullptr));
+    std::string mkdemo = WindowsPath(MKDEMO_EXE), import = WindowsPath(IMPORT32_EXE);
+    std::string dir = data_.substr(0, data_.size() - 1);
+    ASSERT_EQ(testproc::RunAndWait(mkdemo.c_str(), "mkdemo \"" + dir + "\" \"" + import + "\""), 0);
+    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "demo.adr",
+                                       "Alice Brown\tfriend\talice@example.com\n"
+                                       "John Smith\t\tjohn@example.com\n"
+                                       "Carol White\t\tcarol@example.com\n"
+                                       "Team\tthe team\t&Alice Brown;&John Smith\n"
+                                       "Bob Adams\t\tbob@example.com\n"));
+    // Every right but the public book's.
+    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "security.ww", "demo 0x7DFF\r\ndefault 0x10020\r\n"));
+    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "address",
+                                       "Help Desk\t\thelp@example.com\n"
+                                       "Sales\t\tsales@example.com\n"));
+    ASSERT_TRUE(testfs::WriteWholeFile(here + "fenwold.ini", "[Fenwold]\r\nPath=" + data_ + "\r\n"));
+    g_data = data_;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(data_, ignored);
+  }
+  std::string data_;
+};
+
+TEST_F(AddressBookProgram, MenuKeysListAndFile) {
+  g_loopFiber = ConvertThreadToFiber(nullptr);
+  ASSERT_TRUE(g_loopFiber);
+  g_scriptFiber = CreateFiber(256 * 1024, ScriptMain, nullptr);
+  ASSERT_TRUE(g_scriptFiber);
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, ScriptTick);
+  RunProgram(GetModuleHandleA(nullptr), "demo secret /NOBMP", SW_SHOWNORMAL);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(g_scriptDone) << "the program ended before the script did";
+}
+
+}  // namespace
