@@ -30,8 +30,9 @@ std::vector<uint32_t> SelectedValues(HWND list) {
   for (int32_t row : rows) values.push_back(static_cast<uint32_t>(VlbCommand(list, kVlbRowValue, 0, row)));
   return values;
 }
+void SelectAll(HWND list) { VlbCommand(list, kVlbSelectAll, 0, 0); }
 }  // namespace
 
 void InstallSubscribeList() {
-  g_subscribeListHooks = {SetUp, Reset, Append, SelectedValues, kVlbNotifyDoubleClick, kVlbNotifySelChange};
+  g_subscribeListHooks = {SetUp, Reset, Append, SelectedValues, SelectAll, kVlbNotifyDoubleClick, kVlbNotifySelChange};
 }

@@ -24,6 +24,7 @@ struct SubscribeListHooks {
   void (*append)(HWND list, const int32_t* values, int count);
   // The values of the selected rows.
   std::vector<uint32_t> (*selectedValues)(HWND list);
+  void (*selectAll)(HWND list);
   // The notification codes of a double click and of a selection change.
   int doubleClick;
   int selectionChange;

@@ -24,6 +24,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
 #include "online/connect.h"
+#include "resources/command_ids.h"
 #include "resources/subscribe_ids.h"
 #include "subscribe/join.h"
 #include "subscribe/subscribe_changes.h"
@@ -40,6 +41,9 @@ const char kBusy[] =
 const char kCollectNow[] = "Do you wish to collect the messages now ?";
 constexpr int kFilterMax = 4096;
 constexpr int kNameColumn = 38;
+// The window's own keys: Alt+I and Alt+L.
+constexpr int kFocusFilter = 14007;
+constexpr int kFocusService = 14016;
 
 struct ButtonSpec {
   int id;
@@ -523,6 +527,27 @@ void OnCommand(int id, int code) {
       break;
     case IDOK:
     case IDCANCEL: CloseWindow(); break;
+    case IDM_SELECT_ALL:
+      g_subscribeListHooks.selectAll(w->list);
+      UpdateCommands();
+      break;
+    case IDM_NEXT_CONTROL:
+    case IDM_PREVIOUS_CONTROL: NextFocus(id == IDM_NEXT_CONTROL); break;
+    case kFocusFilter: SetFocus(w->filter); break;
+    case kFocusService:
+      if (IsWindowEnabled(w->chooser)) SetFocus(w->chooser);
+      break;
+    case IDM_ENTER_KEY: {
+      // Enter presses the focused button; elsewhere it closes.
+      HWND focus = GetFocus();
+      char cls[16] = "";
+      if (focus) GetClassNameA(focus, cls, sizeof cls);
+      if (focus && GetParent(focus) == w->window && lstrcmpiA(cls, "button") == 0)
+        SendMessageA(focus, BM_CLICK, 0, 0);
+      else
+        CloseWindow();
+      break;
+    }
   }
 }
 
@@ -630,7 +655,7 @@ LRESULT CALLBACK SubscribeWndProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 }  // namespace
 
-const SubscribeListHooks kDefaultSubscribeListHooks = {nullptr, nullptr, nullptr, nullptr, 0, 0};
+const SubscribeListHooks kDefaultSubscribeListHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0};
 SubscribeListHooks g_subscribeListHooks = kDefaultSubscribeListHooks;
 
 HWND SubscribeWindowHandle() { return s_window ? s_window->window : nullptr; }
