@@ -63,6 +63,7 @@ struct SubscribeWindow {
   HWND list = nullptr;
   SubscribeContext context{};
   bool loaded = false;
+  int chosen = 0;  // the chooser's entry of the loaded service
   int tab = 0;
   int rowHeight = 16;
   time_t listTime = -1;
@@ -200,10 +201,10 @@ void ChooseService() {
   SubscribeWindow* w = s_window;
   const std::string text = ChooserText();
   if (w->loaded && ApplySubscribeChanges(w->context) == 1) {
-    const std::string old = w->context.kind.key;
-    SendMessageA(w->chooser, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(old.c_str()));
+    SendMessageA(w->chooser, CB_SETCURSEL, static_cast<WPARAM>(w->chosen), 0);
     return;
   }
+  w->chosen = static_cast<int>(SendMessageA(w->chooser, CB_GETCURSEL, 0, 0));
   w->context = ContextFor(text);
   SetWindowTextA(w->filter, "");
   LoadLists();
