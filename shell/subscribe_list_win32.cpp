@@ -31,8 +31,19 @@ std::vector<uint32_t> SelectedValues(HWND list) {
   return values;
 }
 void SelectAll(HWND list) { VlbCommand(list, kVlbSelectAll, 0, 0); }
+int RowCount(HWND list) { return static_cast<int>(VlbCommand(list, kVlbRowCount, 0, 0)); }
+uint32_t RowValue(HWND list, int row) { return static_cast<uint32_t>(VlbCommand(list, kVlbRowValue, 0, row)); }
+void InsertRow(HWND list, int row, uint32_t value) {
+  const int32_t pair[2] = {row, static_cast<int32_t>(value)};
+  VlbCommand(list, kVlbInsertRow, 0, reinterpret_cast<LPARAM>(pair));
+}
+void DeleteRow(HWND list, int row) { VlbCommand(list, kVlbDeleteRow, 0, row); }
+int Caret(HWND list) { return static_cast<int>(VlbCommand(list, kVlbCaret, 0, 0)); }
+void SetCaret(HWND list, int row) { VlbCommand(list, kVlbSetCaretRow, 0, row); }
 }  // namespace
 
 void InstallSubscribeList() {
-  g_subscribeListHooks = {SetUp, Reset, Append, SelectedValues, SelectAll, kVlbNotifyDoubleClick, kVlbNotifySelChange};
+  g_subscribeListHooks = {
+      SetUp,     Reset, Append,   SelectedValues,        SelectAll,          RowCount, RowValue, InsertRow,
+      DeleteRow, Caret, SetCaret, kVlbNotifyDoubleClick, kVlbNotifySelChange};
 }

@@ -25,6 +25,12 @@ struct SubscribeListHooks {
   // The values of the selected rows.
   std::vector<uint32_t> (*selectedValues)(HWND list);
   void (*selectAll)(HWND list);
+  int (*rowCount)(HWND list);
+  uint32_t (*rowValue)(HWND list, int row);
+  void (*insertRow)(HWND list, int row, uint32_t value);
+  void (*deleteRow)(HWND list, int row);
+  int (*caret)(HWND list);
+  void (*setCaret)(HWND list, int row);
   // The notification codes of a double click and of a selection change.
   int doubleClick;
   int selectionChange;

@@ -311,7 +311,29 @@ void Paint() {
   EndPaint(w->window, &ps);
 }
 
-void DrawRow(HWND, int, int, int32_t value, HDC dc, const RECT* rect, BOOL, BOOL selected) {
+// The mark of a section row, or of a forum's special row over its sections.
+const char* SectionMark(uint32_t row) {
+  const SectionEntry* s = static_cast<const SectionEntry*>(g_subscribeSelConf.At(static_cast<int>(row & RowIndexMask)));
+  if (!s) return "";
+  if (row & (RowWaiting | RowFromYou)) {
+    const uint32_t wanted =
+        (row & RowWaiting) ? (SectionWaiting | SectionHeaders | SectionFull | SectionRoots) : SectionFromYou;
+    const std::string forum = SectionForum(std::string(s->name, strnlen(s->name, sizeof s->name)).c_str());
+    for (int i = 0; i < g_subscribeSelConf.Count(); ++i) {
+      const SectionEntry* other = static_cast<const SectionEntry*>(g_subscribeSelConf.At(i));
+      if (!other) break;
+      const std::string name(other->name, strnlen(other->name, sizeof other->name));
+      if ((other->flags & wanted) && SameText1252(SectionForum(name.c_str()).c_str(), forum.c_str())) return "Full";
+    }
+    return "None";
+  }
+  if (s->flags & SectionFull) return "Full";
+  if (s->flags & SectionHeaders) return "Headers";
+  if (s->flags & SectionRoots) return "Roots";
+  return "None";
+}
+
+void DrawRow(HWND list, int, int rowIndex, int32_t value, HDC dc, const RECT* rect, BOOL, BOOL selected) {
   if (!s_window) return;
   const uint32_t row = static_cast<uint32_t>(value);
   RECT r = *rect;
@@ -333,6 +355,15 @@ void DrawRow(HWND, int, int, int32_t value, HDC dc, const RECT* rect, BOOL, BOOL
         shown = "Messages from you";
       else
         shown = name.substr(name.find('/') == std::string::npos ? 0 : name.find('/') + 1);
+      if (row & RowForumHeading) {
+        const SubscribeListHooks& h = g_subscribeListHooks;
+        const bool expanded = rowIndex + 1 < h.rowCount(list) && !(h.rowValue(list, rowIndex + 1) & RowForumHeading);
+        DrawFolderNode(dc, r.left + 2, r.top + (r.bottom - r.top - 16) / 2, !expanded, true);
+      } else {
+        RECT m = {r.left + 20, r.top, r.left + 58, r.bottom};
+        SetTextColor(dc, text);
+        DrawTextA(dc, SectionMark(row), -1, &m, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+      }
       RECT t = r;
       t.left += (row & RowForumHeading) ? kNameColumn : 58;
       if (selected) {
@@ -379,6 +410,27 @@ void DrawRow(HWND, int, int, int32_t value, HDC dc, const RECT* rect, BOOL, BOOL
     }
   }
   SelectObject(dc, oldFont);
+}
+
+// Expands (0), collapses (1) or toggles (2) a forum of the sections view;
+// row -1 is the forum of the caret row.
+void ToggleForum(int operation, int row) {
+  const SubscribeListHooks& h = g_subscribeListHooks;
+  HWND list = s_window->list;
+  if (row < 0) row = h.caret(list);
+  while (row > 0 && !(h.rowValue(list, row) & RowForumHeading)) --row;
+  const int count = h.rowCount(list);
+  if (row < 0 || row >= count || !(h.rowValue(list, row) & RowForumHeading)) return;
+  const bool expanded = row + 1 < count && !(h.rowValue(list, row + 1) & RowForumHeading);
+  if (operation == 2) operation = expanded ? 1 : 0;
+  if (operation == 1) {
+    while (row + 1 < h.rowCount(list) && !(h.rowValue(list, row + 1) & RowForumHeading)) h.deleteRow(list, row + 1);
+  } else if (!expanded) {
+    const std::vector<uint32_t> rows = ForumRows(h.rowValue(list, row), FilterText().c_str());
+    for (size_t i = 0; i < rows.size(); ++i) h.insertRow(list, row + 1 + static_cast<int>(i), rows[i]);
+  }
+  h.setCaret(list, row);
+  InvalidateRect(list, nullptr, TRUE);
 }
 
 // --- the "Subscribe" join dialog -----------------------------------------------
@@ -500,7 +552,12 @@ void OnCommand(int id, int code) {
       break;
     case IDC_SUB_LIST:
       if (code == g_subscribeListHooks.selectionChange) UpdateCommands();
-      if (code == g_subscribeListHooks.doubleClick && !SectionsView()) JoinCommand();
+      if (code == g_subscribeListHooks.doubleClick) {
+        if (SectionsView())
+          ToggleForum(2, -1);
+        else
+          JoinCommand();
+      }
       break;
     case IDC_SUB_JOIN: JoinCommand(); break;
     case IDC_SUB_RESIGN:
@@ -535,6 +592,10 @@ void OnCommand(int id, int code) {
     case IDM_NEXT_CONTROL:
     case IDM_PREVIOUS_CONTROL: NextFocus(id == IDM_NEXT_CONTROL); break;
     case kFocusFilter: SetFocus(w->filter); break;
+    case IDM_COLLAPSE_ROW:
+    case IDM_EXPAND_ROW:
+      if (SectionsView()) ToggleForum(id == IDM_COLLAPSE_ROW ? 1 : 0, -1);
+      break;
     case kFocusService:
       if (IsWindowEnabled(w->chooser)) SetFocus(w->chooser);
       break;
@@ -656,7 +717,8 @@ LRESULT CALLBACK SubscribeWndProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 }  // namespace
 
-const SubscribeListHooks kDefaultSubscribeListHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0};
+const SubscribeListHooks kDefaultSubscribeListHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                       nullptr, nullptr, nullptr, nullptr, 0,       0};
 SubscribeListHooks g_subscribeListHooks = kDefaultSubscribeListHooks;
 
 HWND SubscribeWindowHandle() { return s_window ? s_window->window : nullptr; }

@@ -22,6 +22,7 @@ using testfs::ReadWholeFile;
 using testwin::WindowsPath;
 
 constexpr int kSubscribeCommand = 1231;  // the menu's "Subscribe/Unsubscribe..."
+constexpr int kServiceChooser = 4138;
 constexpr int kFilterEdit = 14673;
 constexpr int kList = 4084;
 constexpr int kJoinButton = 14674;
@@ -82,11 +83,16 @@ class SubscribeProgramTest : public ::testing::Test {
   void SetUp() override {
     program_ = root_.path() + "program\\";
     data_ = root_.path() + "data\\";
-    for (const std::string& dir : {program_, data_, data_ + "net"}) CreateDirectoryA(dir.c_str(), nullptr);
+    for (const std::string& dir : {program_, data_, data_ + "net", data_ + "dvn"})
+      CreateDirectoryA(dir.c_str(), nullptr);
     ASSERT_TRUE(CopyFileA(WindowsPath(PL32_EXE).c_str(), (program_ + "pl32.exe").c_str(), FALSE));
     WriteText(program_ + "fenwold.ini", "[Fenwold]\r\nPath=" + data_ + "\r\n");
     WriteText(data_ + "fenwold.ini", "[Main]\r\nNew Users=0\r\n[Service net]\r\nNntp Enabled=1\r\n");
     WriteText(data_ + "net\\net.cnf", "; net\r\n");
+    WriteText(data_ + "dvn\\dvn.cnf", "; dvn\r\n");
+    WriteText(data_ + "dvn\\conf.lis", "FORUMS.LST\n" + std::string(40, '-') + "\n" +
+                                           "General chat about things          general\n" +
+                                           "Programs and programming           pelmora\n");
     WriteText(data_ + "net\\conf.lis",
               "alt.test 0 0 y Testing\ncomp.lang.c 0 0 y The C language\nrec.food 0 0 y Cooking\n");
     WriteText(data_ + "security.ww", "demo 0x21\r\n");
@@ -173,27 +179,46 @@ HWND WaitForChild(HWND frame, const char* className) {
   return nullptr;
 }
 
-TEST_F(SubscribeProgramTest, SubscribingToTheLastMessagesOfANewsgroupWritesItsSelection) {
-  HWND frame = StartProgram();
-  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
-  const DWORD process = process_.dwProcessId;
+// Opens the window by the menu's command on the service, leaves one entry
+// through the filter and selects it.
+HWND OpenOnOneEntry(HWND frame, const char* service, const char* filterText) {
   PostMessageA(frame, WM_COMMAND, kSubscribeCommand, 0);  // as the menu bar sends it
   HWND window = WaitForChild(frame, "Harrow Mild");
-  ASSERT_TRUE(window) << "the command opens the subscribe window";
-  EXPECT_EQ(testwin::WindowTitle(window), "Subscribe/Unsubscribe");
-
-  // The filter leaves one newsgroup, which a click selects.
+  if (!window) return nullptr;
+  HWND chooser = GetDlgItem(window, kServiceChooser);
+  const LRESULT at = SendMessageA(chooser, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service));
+  if (at == CB_ERR) return nullptr;
+  SendMessageA(chooser, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  SendMessageA(window, WM_COMMAND, MAKEWPARAM(kServiceChooser, CBN_SELCHANGE), reinterpret_cast<LPARAM>(chooser));
   HWND filter = GetDlgItem(window, kFilterEdit);
   HWND list = GetDlgItem(window, kList);
-  ASSERT_TRUE(filter && list);
-  SendMessageA(filter, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("lang.c"));
+  SendMessageA(filter, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(filterText));
   PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 4));
   PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(60, 4));
   HWND join = GetDlgItem(window, kJoinButton);
   for (int i = 0; i < 100 && !IsWindowEnabled(join); ++i) Sleep(50);
-  ASSERT_TRUE(IsWindowEnabled(join)) << "a selected row enables Subscribe";
+  return IsWindowEnabled(join) ? window : nullptr;
+}
 
-  PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), reinterpret_cast<LPARAM>(join));
+// Closes the window, answering No to collecting now.
+void CloseDecliningCollection(DWORD process, HWND window) {
+  PostMessageA(window, WM_COMMAND, IDOK, 0);  // Close
+  HWND ask = WaitForDialog(process, "Do you wish to collect the messages now ?");
+  ASSERT_TRUE(ask) << "closing after a change offers to collect";
+  PostMessageA(ask, WM_COMMAND, IDNO, 0);
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(SubscribeProgramTest, SubscribingToTheLastMessagesOfANewsgroupWritesItsSelection) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  const DWORD process = process_.dwProcessId;
+  HWND window = OpenOnOneEntry(frame, "Net (Newsgroups)", "lang.c");
+  ASSERT_TRUE(window) << "the command opens the subscribe window, where a row can be chosen";
+  EXPECT_EQ(testwin::WindowTitle(window), "Subscribe/Unsubscribe");
+
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
   HWND dialog = WaitForDialog(process, "Subscribe");
   ASSERT_TRUE(dialog);
   char names[256] = "";
@@ -206,15 +231,32 @@ TEST_F(SubscribeProgramTest, SubscribingToTheLastMessagesOfANewsgroupWritesItsSe
 
   testwin::PaintNow(frame);
   EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_window.bmp"));
-
-  PostMessageA(window, WM_COMMAND, IDOK, 0);  // Close
-  HWND ask = WaitForDialog(process, "Do you wish to collect the messages now ?");
-  ASSERT_TRUE(ask) << "closing after a change offers to collect";
-  PostMessageA(ask, WM_COMMAND, IDNO, 0);
-  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
-  EXPECT_FALSE(IsWindow(window));
+  CloseDecliningCollection(process, window);
 
   EXPECT_EQ(ReadWholeFile(data_ + "net\\confs.sel"), "comp.lang.c -000000050 f\n");
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+// A forum joined from the list has no sections yet: the connection collects
+// its list, and the selection holds its placeholder sections meanwhile.
+TEST_F(SubscribeProgramTest, JoiningAForumWritesItsCollectionAndSelection) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  const DWORD process = process_.dwProcessId;
+  HWND window = OpenOnOneEntry(frame, "Dvn (Forums)", "pelmora");
+  ASSERT_TRUE(window);
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
+  HWND dialog = WaitForDialog(process, "Join");
+  ASSERT_TRUE(dialog);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  CloseDecliningCollection(process, window);
+
+  const std::string collect = ReadWholeFile(data_ + "dvn\\confs.clt");
+  const std::string selection = ReadWholeFile(data_ + "dvn\\confs.sel");
+  EXPECT_NE(collect.find("pelmora"), std::string::npos) << collect;
+  EXPECT_NE(selection.find("pelmora/"), std::string::npos) << selection;
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
