@@ -477,6 +477,10 @@ INT_PTR CALLBACK JoinDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       EnableWindow(GetDlgItem(dialog, IDC_JOIN_HEADERS), !fullOnly);
       for (int id : {IDC_JOIN_ADVANCED, IDC_JOIN_DAYS, IDC_JOIN_DAYS_COUNT})
         EnableWindow(GetDlgItem(dialog, id), kind.isDravenet);
+      if (kind.isDravenet) {
+        LoadServiceSettings(Lower(kind.key).c_str());
+        s_joinChoice.handle = g_service.mailName;
+      }
       int retrieve = IDC_JOIN_ALL;
       if (kind.isDravenet && s_joinChoice.lastDays)
         retrieve = IDC_JOIN_DAYS;
@@ -504,6 +508,10 @@ INT_PTR CALLBACK JoinDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         s_joinChoice.full = IsDlgButtonChecked(dialog, IDC_JOIN_HEADERS) != BST_CHECKED;
         JoinSelected(s_window->context, state->indices, s_joinChoice);
         EndDialog(dialog, IDOK);
+      } else if (id == IDC_JOIN_ADVANCED) {
+        char handle[80] = "";
+        CopyBounded(handle, sizeof handle, s_joinChoice.handle.data(), s_joinChoice.handle.size());
+        if (askstrwnd("Your Handle", "Your Handle", handle) && handle[0]) s_joinChoice.handle = handle;
       } else if (id == IDCANCEL) {
         EndDialog(dialog, IDCANCEL);
       }
