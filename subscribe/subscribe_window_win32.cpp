@@ -546,6 +546,8 @@ bool CloseWindow() {
   return true;
 }
 
+void PopMenu(POINT screen);
+
 void OnCommand(int id, int code) {
   SubscribeWindow* w = s_window;
   switch (id) {
@@ -600,6 +602,7 @@ void OnCommand(int id, int code) {
     case IDM_NEXT_CONTROL:
     case IDM_PREVIOUS_CONTROL: NextFocus(id == IDM_NEXT_CONTROL); break;
     case kFocusFilter: SetFocus(w->filter); break;
+    case IDM_CONTEXT_MENU: PopMenu({-1, -1}); break;
     case IDM_COLLAPSE_ROW:
     case IDM_EXPAND_ROW:
       if (SectionsView()) ToggleForum(id == IDM_COLLAPSE_ROW ? 1 : 0, -1);
@@ -619,6 +622,27 @@ void OnCommand(int id, int code) {
       break;
     }
   }
+}
+
+// The popup menu of the view, its items enabled as the buttons are.
+void PopMenu(POINT screen) {
+  SubscribeWindow* w = s_window;
+  const char* name = SectionsView() ? "PopSubscribeDvn" : w->context.kind.isNet ? "PopSubscribeNet" : "PopSubscribe";
+  HMENU menu = LoadMenuA(StringModule(), name);
+  if (!menu) return;
+  HMENU popup = GetSubMenu(menu, 0);
+  UpdateCommands();
+  for (int i = GetMenuItemCount(popup) - 1; i >= 0; --i) {
+    const UINT id = GetMenuItemID(popup, i);
+    HWND button = GetDlgItem(w->window, static_cast<int>(id));
+    EnableMenuItem(popup, id, MF_BYCOMMAND | (button && IsWindowEnabled(button) ? MF_ENABLED : MF_GRAYED));
+  }
+  if (screen.x == -1 && screen.y == -1) {
+    screen = {8, 8};
+    ClientToScreen(w->list, &screen);
+  }
+  TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0, w->window, nullptr);
+  DestroyMenu(menu);
 }
 
 bool OnCreate(HWND window) {
@@ -704,6 +728,9 @@ LRESULT CALLBACK SubscribeWndProc(HWND window, UINT message, WPARAM wParam, LPAR
       return 0;
     case WM_CLOSE:
       if (s_window) CloseWindow();
+      return 0;
+    case WM_CONTEXTMENU:
+      if (s_window) PopMenu({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       return 0;
     case WM_GETMINMAXINFO:
       if (s_window) {
