@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -521,6 +522,36 @@ INT_PTR CALLBACK JoinDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   return FALSE;
 }
 
+// "Set Message Pointer" for one newsgroup: lParam is its entry.
+INT_PTR CALLBACK PointerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    char text[16];
+    std::snprintf(text, sizeof text, "%010ld", static_cast<long>(reinterpret_cast<SubscribeEntry*>(lParam)->pointer));
+    SetDlgItemTextA(dialog, IDC_JOIN_LAST_COUNT, text);
+    return TRUE;
+  }
+  if (message != WM_COMMAND) return FALSE;
+  if (LOWORD(wParam) == IDOK) {
+    char text[32] = "";
+    GetDlgItemTextA(dialog, IDC_JOIN_LAST_COUNT, text, sizeof text);
+    reinterpret_cast<SubscribeEntry*>(GetWindowLongPtrA(dialog, DWLP_USER))->pointer =
+        static_cast<int32_t>(std::strtol(text, nullptr, 10));
+    EndDialog(dialog, IDOK);
+  } else if (LOWORD(wParam) == IDCANCEL) {
+    EndDialog(dialog, IDCANCEL);
+  }
+  return TRUE;
+}
+
+void PointerCommand() {
+  const std::vector<uint32_t> rows = SelectedRows();
+  if (rows.size() != 1 || SectionsView()) return;
+  SubscribeEntry* e = static_cast<SubscribeEntry*>(g_subscribeList.At(static_cast<int>(rows[0])));
+  if (!e) return;
+  DialogBoxParamA(StringModule(), "SetHMN", s_window->window, PointerDialogProc, reinterpret_cast<LPARAM>(e));
+}
+
 void JoinCommand() {
   if (SectionsView()) return;  // the unlisted join is not built yet
   JoinDialogState state;
@@ -575,6 +606,7 @@ void OnCommand(int id, int code) {
       UpdateCommands();
       break;
     case IDC_SUB_UPDATE: QueueListRefresh(w->context, false); break;
+    case IDC_SUB_POINTER: PointerCommand(); break;
     case IDC_SUB_FULL:
       SetSectionMode(SelectedRows(), SectionFull);
       InvalidateRect(w->list, nullptr, TRUE);
