@@ -15,6 +15,7 @@
 #include "shell/commands.h"
 #include "shell/startup.h"
 #include "shell/toolbar.h"
+#include "subscribe/subscribe_window.h"
 
 ModelessRow g_modelessWindows[MODELESS_ROWS];
 
@@ -71,7 +72,7 @@ bool PreTranslateAppMessage(MSG* msg) {
   };
   const Row rows[] = {
       {g_shellHooks.mbwWindow(), g_user.hideButtons ? a.join : a.butJoin, true, 4098},
-      {nullptr, a.subscribe, false, 14673},  // the subscribe window, when its owner provides it
+      {SubscribeWindowHandle(), a.subscribe, false, 14673},
       {g_shellHooks.addressBookWindow(), a.addr, false, 0},
       {nullptr, a.connect, false, 0},
       {nullptr, a.sched, true, 0},

@@ -44,6 +44,7 @@
 #include "shell/status_bar.h"
 #include "shell/tab_ctrl.h"
 #include "shell/tips_window.h"
+#include "shell/subscribe_list.h"
 #include "shell/window_classes.h"
 #include "spell/spell_front_win32.h"
 #include "subscribe/moderators.h"
@@ -468,6 +469,7 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
   InstallMaintenanceHooks();
   InstallOutbasketHooks();
   InstallSubscribeHooks();
+  InstallSubscribeList();
   g_markHooks.canModerateTopic = CanModerateTopic;
   InstallCommandParts();
   InitControlsAndAccelerators();

@@ -27,6 +27,7 @@
 #include "subscribe/moderators.h"
 #include "subscribe/subscribe_changes.h"
 #include "subscribe/subscribe_install.h"
+#include "subscribe/subscribe_window.h"
 
 namespace {
 bool AskYesNo(const char* text) {
@@ -108,4 +109,5 @@ void InstallSubscribeHooks() {
   h.deleteFolders = DeleteFolders;
   h.appendAction = AppendAction;
   h.findScriptAction = FindScriptAction;
+  InstallSubscribeWindow();
 }

@@ -1,0 +1,49 @@
+// Ids of the subscribe window's and the join dialogs' resources.
+#pragma once
+
+// The window's controls.
+#define IDC_SUB_SERVICE 4138
+#define IDC_SUB_FILTER 14673
+#define IDC_SUB_LIST 4084
+#define IDC_SUB_JOIN 14674
+#define IDC_SUB_RESIGN 14675
+#define IDC_SUB_UPDATE 14677
+#define IDC_SUB_OPEN 14678
+#define IDC_SUB_SAVE 14679
+#define IDC_SUB_SAVE_AS 14680
+#define IDC_SUB_FULL 14691
+#define IDC_SUB_HEADER 14692
+#define IDC_SUB_NONE 14693
+#define IDC_SUB_POINTER 14694
+#define IDC_SUB_HELP 8077
+#define IDM_SUB_RELOAD 103
+
+// Button captions.
+#define IDS_SUB_SUBSCRIBE 34700
+#define IDS_SUB_UNSUBSCRIBE 34701
+#define IDS_SUB_FULL 34702
+#define IDS_SUB_HEADER 34703
+#define IDS_SUB_NONE 34704
+#define IDS_SUB_POINTER 34705
+#define IDS_SUB_OPEN 34706
+#define IDS_SUB_SAVE 34707
+#define IDS_SUB_SAVE_AS 34708
+#define IDS_SUB_UPDATE 34709
+#define IDS_SUB_HELP 34710
+#define IDS_SUB_CLOSE 34711
+#define IDS_SUB_JOIN 34712
+#define IDS_SUB_RESIGN 34713
+
+// The join dialogs.
+#define IDC_JOIN_NAME 5828
+#define IDC_JOIN_LABEL 4098
+#define IDC_JOIN_ALL 14682
+#define IDC_JOIN_LAST 14681
+#define IDC_JOIN_LAST_COUNT 4407
+#define IDC_JOIN_DAYS 14758
+#define IDC_JOIN_DAYS_COUNT 4183
+#define IDC_JOIN_MODE_GROUP 4152
+#define IDC_JOIN_FULL 4224
+#define IDC_JOIN_HEADERS 4223
+#define IDC_JOIN_ADVANCED 5787
+#define IDC_JOIN_HELP 8077

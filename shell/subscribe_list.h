@@ -1,0 +1,4 @@
+// Gives the subscribe window the virtual list box (Win32).
+#pragma once
+
+void InstallSubscribeList();

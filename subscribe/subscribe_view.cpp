@@ -1,0 +1,80 @@
+#include "subscribe/subscribe_view.h"
+
+#include <cstring>
+
+#include "core/text1252.h"
+#include "subscribe/subscribe_changes.h"
+#include "subscribe/subscribe_lists.h"
+
+namespace {
+const SubscribeEntry* EntryAt(int index) { return static_cast<const SubscribeEntry*>(g_subscribeList.At(index)); }
+const SectionEntry* SectionAt(int index) { return static_cast<const SectionEntry*>(g_subscribeSelConf.At(index)); }
+
+std::string Bounded(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+}  // namespace
+
+bool SubscribeFilterMatches(const char* filter, const char* name, const char* description) {
+  if (!filter || !*filter) return true;
+  if (std::strpbrk(filter, "*?[")) return WildMatch(name, filter) || (description && WildMatch(description, filter));
+  return stristr(name, filter) || (description && stristr(description, filter));
+}
+
+std::string SectionForum(const char* sectionName) {
+  const char* slash = std::strchr(sectionName, '/');
+  return slash ? std::string(sectionName, static_cast<size_t>(slash - sectionName)) : std::string(sectionName);
+}
+
+SubscribeRows PlainViewRows(int tab, const char* filter) {
+  SubscribeRows result;
+  for (int i = 0; i < g_subscribeList.Count(); ++i) {
+    const SubscribeEntry* e = EntryAt(i);
+    if (!e) break;
+    if (tab == 1 && e->state == 0) continue;
+    ++result.total;
+    const std::string name = Bounded(e->name, sizeof e->name);
+    const std::string description = Bounded(e->description, sizeof e->description);
+    if (!SubscribeFilterMatches(filter, name.c_str(), description.c_str())) continue;
+    result.rows.push_back(static_cast<uint32_t>(i));
+    ++result.shown;
+  }
+  return result;
+}
+
+SubscribeRows SectionHeadingRows(const char* filter) {
+  SubscribeRows result;
+  std::string lastCounted, lastShown;
+  for (int i = 0; i < g_subscribeSelConf.Count(); ++i) {
+    const SectionEntry* s = SectionAt(i);
+    if (!s) break;
+    const std::string name = Bounded(s->name, sizeof s->name);
+    const std::string forum = SectionForum(name.c_str());
+    if (!SameText1252(forum.c_str(), lastCounted.c_str()) || lastCounted.empty()) {
+      lastCounted = forum;
+      ++result.total;
+    }
+    if (!SubscribeFilterMatches(filter, name.c_str(), nullptr)) continue;
+    if (!lastShown.empty() && SameText1252(forum.c_str(), lastShown.c_str())) continue;
+    lastShown = forum;
+    result.rows.push_back(static_cast<uint32_t>(i) | RowForumHeading);
+    ++result.shown;
+  }
+  return result;
+}
+
+std::vector<uint32_t> ForumRows(uint32_t headingIndex, const char* filter) {
+  std::vector<uint32_t> rows;
+  const SectionEntry* heading = SectionAt(static_cast<int>(headingIndex & RowIndexMask));
+  if (!heading) return rows;
+  const std::string forum = SectionForum(Bounded(heading->name, sizeof heading->name).c_str());
+  const uint32_t index = headingIndex & RowIndexMask;
+  rows.push_back(index | RowWaiting);
+  rows.push_back(index | RowFromYou);
+  for (int i = 0; i < g_subscribeSelConf.Count(); ++i) {
+    const SectionEntry* s = SectionAt(i);
+    if (!s) break;
+    const std::string name = Bounded(s->name, sizeof s->name);
+    if (!SameText1252(SectionForum(name.c_str()).c_str(), forum.c_str())) continue;
+    if (SubscribeFilterMatches(filter, name.c_str(), nullptr)) rows.push_back(static_cast<uint32_t>(i));
+  }
+  return rows;
+}

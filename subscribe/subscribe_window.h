@@ -1,0 +1,39 @@
+// The subscribe window (Win32).
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+// Focuses the window when it exists, else creates it.
+void OpenSubscribeWindow();
+// The window, or null when none is open.
+HWND SubscribeWindowHandle();
+// Puts the window's class procedure and its command into the program's tables.
+void InstallSubscribeWindow();
+
+// The virtual list box the window shows its rows in, which belongs to a
+// higher layer; it fills this table at start-up. Without it the window has
+// no list and is not created.
+typedef void (*SubscribeDrawRow)(HWND list, int id, int row, int32_t value, HDC dc, const RECT* rect,
+                                 BOOL caretWithFocus, BOOL selected);
+struct SubscribeListHooks {
+  // Multiple selection, and the rows drawn by the callback.
+  void (*setUp)(HWND list, SubscribeDrawRow draw);
+  void (*reset)(HWND list);
+  void (*append)(HWND list, const int32_t* values, int count);
+  // The values of the selected rows.
+  std::vector<uint32_t> (*selectedValues)(HWND list);
+  void (*selectAll)(HWND list);
+  int (*rowCount)(HWND list);
+  uint32_t (*rowValue)(HWND list, int row);
+  void (*insertRow)(HWND list, int row, uint32_t value);
+  void (*deleteRow)(HWND list, int row);
+  int (*caret)(HWND list);
+  void (*setCaret)(HWND list, int row);
+  // The notification codes of a double click and of a selection change.
+  int doubleClick;
+  int selectionChange;
+};
+extern SubscribeListHooks g_subscribeListHooks;
+extern const SubscribeListHooks kDefaultSubscribeListHooks;

@@ -1,0 +1,811 @@
+// The subscribe window ("Harrow Mild"): a service's list in a virtual list
+// box, filtered and split in two tabs, whose buttons hand the user's choices
+// to the portable subscription code. At most one exists.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
+#include "app/window_classes.h"
+#include "core/appstate.h"
+#include "core/debuglog.h"
+#include "core/resstr.h"
+#include "core/service_dirs.h"
+#include "core/settings.h"
+#include "core/text1252.h"
+#include "core/ui_seams.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/maintenance.h"
+#include "online/connect.h"
+#include "resources/command_ids.h"
+#include "resources/subscribe_ids.h"
+#include "subscribe/join.h"
+#include "subscribe/subscribe_changes.h"
+#include "subscribe/subscribe_lists.h"
+#include "subscribe/subscribe_view.h"
+#include "subscribe/subscribe_window.h"
+
+namespace {
+
+const char kClassName[] = "Harrow Mild";
+const char kTitle[] = "Subscribe/Unsubscribe";
+const char kBusy[] =
+    "The service is currently busy during a connection.  Please wait until the end of the connection and try again.";
+const char kCollectNow[] = "Do you wish to collect the messages now ?";
+constexpr int kFilterMax = 4096;
+constexpr int kNameColumn = 38;
+// The window's own keys: Alt+I and Alt+L.
+constexpr int kFocusFilter = 14007;
+constexpr int kFocusService = 14016;
+
+struct ButtonSpec {
+  int id;
+  int caption;
+};
+const ButtonSpec kButtons[] = {
+    {IDC_SUB_JOIN, IDS_SUB_SUBSCRIBE}, {IDC_SUB_RESIGN, IDS_SUB_UNSUBSCRIBE}, {IDC_SUB_FULL, IDS_SUB_FULL},
+    {IDC_SUB_HEADER, IDS_SUB_HEADER},  {IDC_SUB_NONE, IDS_SUB_NONE},          {IDC_SUB_POINTER, IDS_SUB_POINTER},
+    {IDC_SUB_OPEN, IDS_SUB_OPEN},      {IDC_SUB_SAVE, IDS_SUB_SAVE},          {IDC_SUB_SAVE_AS, IDS_SUB_SAVE_AS},
+    {IDC_SUB_UPDATE, IDS_SUB_UPDATE},  {IDC_SUB_HELP, IDS_SUB_HELP},          {IDOK, IDS_SUB_CLOSE},
+};
+
+struct SubscribeWindow {
+  HWND window = nullptr;
+  HWND chooser = nullptr;
+  HWND filter = nullptr;
+  HWND list = nullptr;
+  SubscribeContext context{};
+  bool loaded = false;
+  int chosen = 0;  // the chooser's entry of the loaded service
+  int tab = 0;
+  int rowHeight = 16;
+  time_t listTime = -1;
+  long shown = 0;
+  long total = 0;
+  int baseX = 8;
+  int baseY = 8;
+  RECT tabs[2] = {};
+  int listTop = 0;
+};
+SubscribeWindow* s_window = nullptr;
+
+JoinChoice s_joinChoice;  // offered again for the program's run
+
+bool SectionsView() { return s_window && s_window->context.kind.isDravenet && s_window->tab == 1; }
+
+std::string Lower(const char* text) {
+  std::string lower = text;
+  for (char& c : lower) c = LowerChar1252(c);
+  return lower;
+}
+
+std::string ChooserText() {
+  char text[128] = "";
+  const LRESULT at = SendMessageA(s_window->chooser, CB_GETCURSEL, 0, 0);
+  if (at != CB_ERR)
+    SendMessageA(s_window->chooser, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+std::string FilterText() {
+  std::vector<char> text(kFilterMax + 1);
+  GetWindowTextA(s_window->filter, text.data(), static_cast<int>(text.size()));
+  return text.data();
+}
+
+SubscribeContext ContextFor(const std::string& chooserText) {
+  SubscribeContext context{};
+  context.kind = SubscribeKindOf(chooserText.c_str());
+  const std::string key = Lower(context.kind.key);
+  context.serviceDir = std::string(g_app.dataDir) + key + "\\";
+  LoadServiceSettings(key.c_str());
+  context.selectionPath = g_service.forumFile[0] ? std::string(g_service.forumFile) : context.serviceDir + "confs.sel";
+  context.userId = g_app.userName;
+  return context;
+}
+
+std::vector<uint32_t> SelectedRows() { return g_subscribeListHooks.selectedValues(s_window->list); }
+
+void Layout(int width, int height);
+
+void UpdateCommands() {
+  SubscribeWindow* w = s_window;
+  const bool sections = SectionsView();
+  const bool selection = !SelectedRows().empty();
+  const SubscribeKind& kind = w->context.kind;
+  for (int id : {IDC_SUB_OPEN, IDC_SUB_SAVE, IDC_SUB_SAVE_AS, IDC_SUB_FULL, IDC_SUB_HEADER, IDC_SUB_NONE})
+    ShowWindow(GetDlgItem(w->window, id), sections ? SW_SHOW : SW_HIDE);
+  ShowWindow(GetDlgItem(w->window, IDC_SUB_POINTER), kind.isNet && !kind.newsgroupMode ? SW_SHOW : SW_HIDE);
+  EnableWindow(GetDlgItem(w->window, IDC_SUB_JOIN), selection || sections);
+  EnableWindow(GetDlgItem(w->window, IDC_SUB_RESIGN), selection);
+  EnableWindow(GetDlgItem(w->window, IDC_SUB_UPDATE), w->listTime != -1);
+  EnableWindow(GetDlgItem(w->window, IDC_SUB_POINTER), kind.isNet && !sections && SelectedRows().size() == 1);
+  for (int id : {IDC_SUB_FULL, IDC_SUB_HEADER, IDC_SUB_NONE})
+    EnableWindow(GetDlgItem(w->window, id), sections && selection);
+  RECT client;
+  GetClientRect(w->window, &client);
+  Layout(client.right, client.bottom);
+}
+
+void InvalidateStatus() {
+  RECT r;
+  GetClientRect(s_window->window, &r);
+  r.bottom = s_window->listTop;
+  InvalidateRect(s_window->window, &r, TRUE);
+}
+
+void FillList() {
+  SubscribeWindow* w = s_window;
+  SendMessageA(w->list, WM_SETREDRAW, FALSE, 0);
+  g_subscribeListHooks.reset(w->list);
+  const std::string filter = FilterText();
+  SubscribeRows rows;
+  if (SectionsView()) {
+    SetWindowTextA(w->window, (std::string(kTitle) + " - [" + w->context.selectionPath + "]").c_str());
+    rows = SectionHeadingRows(filter.c_str());
+  } else {
+    SetWindowTextA(w->window, kTitle);
+    DebugLogF("start\n");
+    rows = PlainViewRows(w->tab, filter.c_str());
+    DebugLogF("start\n");
+  }
+  g_subscribeListHooks.append(w->list, reinterpret_cast<const int32_t*>(rows.rows.data()),
+                              static_cast<int>(rows.rows.size()));
+  w->shown = rows.shown;
+  w->total = rows.total;
+  EnableWindow(w->list, !rows.rows.empty() && w->context.listEnabled);
+  SendMessageA(w->list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(w->list, nullptr, TRUE);
+  const bool never = w->listTime == -1;
+  ShowWindow(w->list, never && w->tab == 0 ? SW_HIDE : SW_SHOW);
+  EnableWindow(w->filter, !(never && w->tab == 0));
+  const bool joins = w->context.kind.isQuorl || w->context.kind.isDravenet;
+  SetDlgItemTextA(w->window, IDC_SUB_JOIN, loadstr(joins ? IDS_SUB_JOIN : IDS_SUB_SUBSCRIBE));
+  SetDlgItemTextA(w->window, IDC_SUB_RESIGN, loadstr(joins ? IDS_SUB_RESIGN : IDS_SUB_UNSUBSCRIBE));
+  if (never)
+    InvalidateRect(w->window, nullptr, TRUE);
+  else
+    InvalidateStatus();
+}
+
+void LoadLists() {
+  SubscribeWindow* w = s_window;
+  SubscribeLoad load;
+  load.kind = w->context.kind;
+  load.serviceDir = w->context.serviceDir;
+  load.selectionPath = w->context.selectionPath;
+  const std::string prefix = Lower(w->context.kind.key) + ":";
+  for (int i = 0; i < Conferences.Count(); ++i) {
+    const ConfRec* rec = static_cast<const ConfRec*>(Conferences.At(i));
+    if (!rec) break;
+    const std::string name(rec->name, strnlen(rec->name, sizeof rec->name));
+    if (StartsWithNoCase(name.c_str(), prefix.c_str())) load.folders.push_back(name);
+  }
+  const SubscribeLoadResult result = LoadSubscribeLists(load);
+  w->listTime = result.listTime;
+  w->context.listEnabled = !result.selectionBusy;
+  w->loaded = true;
+  if (result.selectionBusy) g_ui.messageBox(w->window, kBusy, g_app.programName, MB_OK | MB_ICONINFORMATION);
+  if (result.queueQuietRefresh) QueueListRefresh(w->context, true);
+}
+
+// The chooser's selection changed: the old service's changes go first.
+void ChooseService() {
+  SubscribeWindow* w = s_window;
+  const std::string text = ChooserText();
+  if (w->loaded && ApplySubscribeChanges(w->context) == 1) {
+    SendMessageA(w->chooser, CB_SETCURSEL, static_cast<WPARAM>(w->chosen), 0);
+    return;
+  }
+  w->chosen = static_cast<int>(SendMessageA(w->chooser, CB_GETCURSEL, 0, 0));
+  w->context = ContextFor(text);
+  SetWindowTextA(w->filter, "");
+  LoadLists();
+  FillList();
+  UpdateCommands();
+}
+
+void Layout(int width, int height) {
+  SubscribeWindow* w = s_window;
+  const int bx = w->baseX, by = w->baseY;
+  const int buttonWidth = 50 * bx / 4, buttonHeight = 14 * by / 8, gap = 4 * by / 8;
+  const int right = width - buttonWidth - 2 * gap;
+  int y = gap;
+  if (IsWindowVisible(w->chooser)) {
+    MoveWindow(w->chooser, 80 * bx / 4, y, right - 80 * bx / 4, 120 * by / 8, TRUE);
+    y += buttonHeight + gap;
+  }
+  MoveWindow(w->filter, 100 * bx / 4, y, right - 100 * bx / 4, 12 * by / 8, TRUE);
+  y += buttonHeight + gap + 10 * by / 8;  // the "Last Updated" and "Showing" line
+  const int tabHeight = 12 * by / 8;
+  w->tabs[0] = {gap, y, gap + 70 * bx / 4, y + tabHeight};
+  w->tabs[1] = {w->tabs[0].right, y, w->tabs[0].right + 50 * bx / 4, y + tabHeight};
+  y += tabHeight;
+  w->listTop = y;
+  MoveWindow(w->list, gap, y, right - gap, height - y - buttonHeight - 2 * gap, TRUE);
+  int by0 = y;
+  for (const ButtonSpec& b : kButtons) {
+    HWND button = GetDlgItem(w->window, b.id);
+    if (b.id == IDC_SUB_UPDATE) {
+      MoveWindow(button, gap, height - buttonHeight - gap, buttonWidth, buttonHeight, TRUE);
+    } else if (b.id == IDC_SUB_HELP || b.id == IDOK) {
+      const int x = b.id == IDOK ? width - buttonWidth - gap : width - 2 * (buttonWidth + gap);
+      MoveWindow(button, x, height - buttonHeight - gap, buttonWidth, buttonHeight, TRUE);
+    } else if (IsWindowVisible(button)) {  // the column closes over hidden buttons
+      MoveWindow(button, width - buttonWidth - gap, by0, buttonWidth, buttonHeight, TRUE);
+      by0 += buttonHeight + gap;
+    }
+  }
+}
+
+const char* TabLabel(int tab) {
+  const SubscribeKind& kind = s_window->context.kind;
+  if (tab == 0) return kind.isNet ? "Newsgroup List" : kind.isDravenet ? "Forum List" : "Conference List";
+  return kind.isNet ? "Subscribed" : "Member";
+}
+
+void Paint() {
+  SubscribeWindow* w = s_window;
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(w->window, &ps);
+  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  RECT r;
+  if (IsWindowVisible(w->chooser)) {
+    GetWindowRect(w->chooser, &r);
+    MapWindowPoints(nullptr, w->window, reinterpret_cast<POINT*>(&r), 2);
+    const char* label = HaveDvn() || HaveQuorl() ? "Se&lect Service:" : "Se&lect News Server:";
+    RECT text = {4, r.top + 2, r.left - 4, r.bottom};
+    DrawTextA(dc, label, -1, &text, DT_LEFT | DT_SINGLELINE);
+  }
+  GetWindowRect(w->filter, &r);
+  MapWindowPoints(nullptr, w->window, reinterpret_cast<POINT*>(&r), 2);
+  RECT label = {4, r.top + 2, r.left - 4, r.bottom};
+  DrawTextA(dc, "D&isplay items which contain:", -1, &label, DT_LEFT | DT_SINGLELINE);
+  char line[160];
+  if (w->listTime == -1) {
+    std::snprintf(line, sizeof line, "Last Updated On: Never");
+  } else {
+    char when[64] = "";
+    const struct tm* local = std::localtime(&w->listTime);
+    if (local) std::strftime(when, sizeof when, "%b %d %H:%M %Y", local);
+    std::snprintf(line, sizeof line, "Last Updated On: %s", when);
+  }
+  RECT status = {4, r.bottom + 4, r.right, r.bottom + 4 + 10 * w->baseY / 8};
+  DrawTextA(dc, line, -1, &status, DT_LEFT | DT_SINGLELINE);
+  if (w->listTime != -1 || SectionsView()) {
+    std::snprintf(line, sizeof line, "Showing %ld of %ld items", w->shown, w->total);
+    DrawTextA(dc, line, -1, &status, DT_RIGHT | DT_SINGLELINE);
+  }
+  for (int tab = 0; tab < 2; ++tab) {
+    RECT t = w->tabs[tab];
+    if (tab == w->tab) {
+      DrawEdge(dc, &t, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
+    } else {
+      t.top += 2;
+      DrawEdge(dc, &t, BDR_RAISEDOUTER, BF_LEFT | BF_TOP | BF_RIGHT);
+    }
+    DrawTextA(dc, TabLabel(tab), -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+  if (w->listTime == -1 && w->tab == 0) {
+    const char* what = w->context.kind.isDravenet ? "forum" : w->context.kind.isNet ? "newsgroup" : "conference";
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "The %s list must be collected from the online service before it can be displayed.\nThe list will "
+                  "be collected the next time you connect to the online service.",
+                  what);
+    RECT body;
+    GetClientRect(w->window, &body);
+    DrawIconEx(dc, 12, w->listTop + 12, LoadIconA(nullptr, IDI_INFORMATION), 32, 32, 0, nullptr, DI_NORMAL);
+    RECT textRect = {56, w->listTop + 12, body.right - 80 * w->baseX / 4, w->listTop + 120};
+    DrawTextA(dc, text, -1, &textRect, DT_LEFT | DT_WORDBREAK);
+  }
+  SelectObject(dc, oldFont);
+  EndPaint(w->window, &ps);
+}
+
+// The mark of a section row, or of a forum's special row over its sections.
+const char* SectionMark(uint32_t row) {
+  const SectionEntry* s = static_cast<const SectionEntry*>(g_subscribeSelConf.At(static_cast<int>(row & RowIndexMask)));
+  if (!s) return "";
+  if (row & (RowWaiting | RowFromYou)) {
+    const uint32_t wanted =
+        (row & RowWaiting) ? (SectionWaiting | SectionHeaders | SectionFull | SectionRoots) : SectionFromYou;
+    const std::string forum = SectionForum(std::string(s->name, strnlen(s->name, sizeof s->name)).c_str());
+    for (int i = 0; i < g_subscribeSelConf.Count(); ++i) {
+      const SectionEntry* other = static_cast<const SectionEntry*>(g_subscribeSelConf.At(i));
+      if (!other) break;
+      const std::string name(other->name, strnlen(other->name, sizeof other->name));
+      if ((other->flags & wanted) && SameText1252(SectionForum(name.c_str()).c_str(), forum.c_str())) return "Full";
+    }
+    return "None";
+  }
+  if (s->flags & SectionFull) return "Full";
+  if (s->flags & SectionHeaders) return "Headers";
+  if (s->flags & SectionRoots) return "Roots";
+  return "None";
+}
+
+void DrawRow(HWND list, int, int rowIndex, int32_t value, HDC dc, const RECT* rect, BOOL, BOOL selected) {
+  if (!s_window) return;
+  const uint32_t row = static_cast<uint32_t>(value);
+  RECT r = *rect;
+  const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+  SetBkMode(dc, TRANSPARENT);
+  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  if (SectionsView()) {
+    const SectionEntry* s =
+        static_cast<const SectionEntry*>(g_subscribeSelConf.At(static_cast<int>(row & RowIndexMask)));
+    if (s) {
+      std::string name(s->name, strnlen(s->name, sizeof s->name));
+      std::string shown;
+      if (row & RowForumHeading)
+        shown = SectionForum(name.c_str());
+      else if (row & RowWaiting)
+        shown = "Waiting messages to you";
+      else if (row & RowFromYou)
+        shown = "Messages from you";
+      else
+        shown = name.substr(name.find('/') == std::string::npos ? 0 : name.find('/') + 1);
+      if (row & RowForumHeading) {
+        const SubscribeListHooks& h = g_subscribeListHooks;
+        const bool expanded = rowIndex + 1 < h.rowCount(list) && !(h.rowValue(list, rowIndex + 1) & RowForumHeading);
+        DrawFolderNode(dc, r.left + 2, r.top + (r.bottom - r.top - 16) / 2, !expanded, true);
+      } else {
+        RECT m = {r.left + 20, r.top, r.left + 58, r.bottom};
+        SetTextColor(dc, text);
+        DrawTextA(dc, SectionMark(row), -1, &m, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+      }
+      RECT t = r;
+      t.left += (row & RowForumHeading) ? kNameColumn : 58;
+      if (selected) {
+        SIZE size;
+        GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+        RECT mark = {t.left, t.top, t.left + size.cx + 4, t.bottom};
+        FillRect(dc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
+      }
+      SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
+      t.left += 2;
+      DrawTextA(dc, shown.c_str(), -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+  } else if (const SubscribeEntry* e = static_cast<const SubscribeEntry*>(g_subscribeList.At(static_cast<int>(row)))) {
+    const std::string name(e->name, strnlen(e->name, sizeof e->name));
+    const std::string description(e->description, strnlen(e->description, sizeof e->description));
+    if (e->state != 0) {
+      const char* mark = s_window->context.kind.isNet ? (e->state == 3 ? "F" : "H") : "J";
+      RECT m = {r.left + 2, r.top, r.left + 18, r.bottom};
+      SetTextColor(dc, text);
+      DrawTextA(dc, mark, -1, &m, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    SIZE size;
+    GetTextExtentPoint32A(dc, name.c_str(), static_cast<int>(name.size()), &size);
+    int column = size.cx + 4;
+    if (!description.empty()) {
+      if (s_window->context.kind.isNet) {
+        column = std::min<int>(size.cx + kNameColumn, (r.right - r.left) * 2 / 5);
+      } else {
+        SIZE wide;
+        GetTextExtentPoint32A(dc, "wwwwwwwwwwwwww", 14, &wide);
+        column = wide.cx + kNameColumn;
+      }
+    }
+    RECT n = {r.left + kNameColumn, r.top, r.left + kNameColumn + column, r.bottom};
+    if (selected) FillRect(dc, &n, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
+    RECT nt = n;
+    nt.left += 2;
+    DrawTextA(dc, name.c_str(), -1, &nt, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (!description.empty()) {
+      RECT d = {n.right + 2, r.top, r.right, r.bottom};
+      SetTextColor(dc, text);
+      DrawTextA(dc, description.c_str(), -1, &d, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+  }
+  SelectObject(dc, oldFont);
+}
+
+// Expands (0), collapses (1) or toggles (2) a forum of the sections view;
+// row -1 is the forum of the caret row.
+void ToggleForum(int operation, int row) {
+  const SubscribeListHooks& h = g_subscribeListHooks;
+  HWND list = s_window->list;
+  if (row < 0) row = h.caret(list);
+  while (row > 0 && !(h.rowValue(list, row) & RowForumHeading)) --row;
+  const int count = h.rowCount(list);
+  if (row < 0 || row >= count || !(h.rowValue(list, row) & RowForumHeading)) return;
+  const bool expanded = row + 1 < count && !(h.rowValue(list, row + 1) & RowForumHeading);
+  if (operation == 2) operation = expanded ? 1 : 0;
+  if (operation == 1) {
+    while (row + 1 < h.rowCount(list) && !(h.rowValue(list, row + 1) & RowForumHeading)) h.deleteRow(list, row + 1);
+  } else if (!expanded) {
+    const std::vector<uint32_t> rows = ForumRows(h.rowValue(list, row), FilterText().c_str());
+    for (size_t i = 0; i < rows.size(); ++i) h.insertRow(list, row + 1 + static_cast<int>(i), rows[i]);
+  }
+  h.setCaret(list, row);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+// --- the "Subscribe" join dialog -----------------------------------------------
+struct JoinDialogState {
+  std::vector<int> indices;
+};
+
+void SetCount(HWND dialog, int id, int32_t count) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%ld", static_cast<long>(count));
+  SetDlgItemTextA(dialog, id, text);
+}
+
+int32_t CountOf(HWND dialog, int id, int32_t fallback) {
+  char text[32] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return ReadCount(text, fallback);
+}
+
+INT_PTR CALLBACK JoinDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      const auto* state = reinterpret_cast<const JoinDialogState*>(lParam);
+      const SubscribeKind& kind = s_window->context.kind;
+      std::string names;
+      for (int index : state->indices) {
+        const SubscribeEntry* e = static_cast<const SubscribeEntry*>(g_subscribeList.At(index));
+        if (!e) continue;
+        if (!names.empty()) names += ' ';
+        names.append(e->name, strnlen(e->name, sizeof e->name));
+      }
+      SendDlgItemMessageA(dialog, IDC_JOIN_NAME, EM_LIMITTEXT, 200, 0);
+      SetDlgItemTextA(dialog, IDC_JOIN_NAME, names.c_str());
+      const bool joins = kind.isDravenet || kind.isQuorl;
+      SetWindowTextA(dialog, joins ? "Join" : "Subscribe");
+      SetDlgItemTextA(dialog, IDC_JOIN_LABEL,
+                      kind.isDravenet ? "Join Forum(s):"
+                      : kind.isQuorl  ? "Join Conference(s):"
+                                      : "Subscribe to Newsgroup(s):");
+      const bool fullOnly = kind.isQuorl || kind.newsgroupMode;
+      if (fullOnly) s_joinChoice.full = true;
+      EnableWindow(GetDlgItem(dialog, IDC_JOIN_FULL), !fullOnly);
+      EnableWindow(GetDlgItem(dialog, IDC_JOIN_HEADERS), !fullOnly);
+      for (int id : {IDC_JOIN_ADVANCED, IDC_JOIN_DAYS, IDC_JOIN_DAYS_COUNT})
+        EnableWindow(GetDlgItem(dialog, id), kind.isDravenet);
+      if (kind.isDravenet) {
+        LoadServiceSettings(Lower(kind.key).c_str());
+        s_joinChoice.handle = g_service.mailName;
+      }
+      int retrieve = IDC_JOIN_ALL;
+      if (kind.isDravenet && s_joinChoice.lastDays)
+        retrieve = IDC_JOIN_DAYS;
+      else if (s_joinChoice.lastMessages || s_joinChoice.lastDays)
+        retrieve = IDC_JOIN_LAST;
+      CheckRadioButton(dialog, IDC_JOIN_ALL, IDC_JOIN_DAYS, retrieve);
+      CheckRadioButton(dialog, IDC_JOIN_HEADERS, IDC_JOIN_FULL, s_joinChoice.full ? IDC_JOIN_FULL : IDC_JOIN_HEADERS);
+      SetCount(dialog, IDC_JOIN_LAST_COUNT, s_joinChoice.messages);
+      SetCount(dialog, IDC_JOIN_DAYS_COUNT, s_joinChoice.days);
+      EnableWindow(GetDlgItem(dialog, IDOK), !names.empty());
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (id == IDC_JOIN_NAME && HIWORD(wParam) == EN_CHANGE) {
+        EnableWindow(GetDlgItem(dialog, IDOK), GetWindowTextLengthA(GetDlgItem(dialog, IDC_JOIN_NAME)) > 0);
+      } else if (id == IDC_JOIN_LAST_COUNT && HIWORD(wParam) == EN_SETFOCUS) {
+        CheckRadioButton(dialog, IDC_JOIN_ALL, IDC_JOIN_DAYS, IDC_JOIN_LAST);
+      } else if (id == IDOK) {
+        const auto* state = reinterpret_cast<const JoinDialogState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+        s_joinChoice.messages = CountOf(dialog, IDC_JOIN_LAST_COUNT, 100);
+        s_joinChoice.days = CountOf(dialog, IDC_JOIN_DAYS_COUNT, 5);
+        s_joinChoice.lastMessages = IsDlgButtonChecked(dialog, IDC_JOIN_LAST) == BST_CHECKED;
+        s_joinChoice.lastDays = IsDlgButtonChecked(dialog, IDC_JOIN_DAYS) == BST_CHECKED;
+        s_joinChoice.full = IsDlgButtonChecked(dialog, IDC_JOIN_HEADERS) != BST_CHECKED;
+        JoinSelected(s_window->context, state->indices, s_joinChoice);
+        EndDialog(dialog, IDOK);
+      } else if (id == IDC_JOIN_ADVANCED) {
+        char handle[80] = "";
+        CopyBounded(handle, sizeof handle, s_joinChoice.handle.data(), s_joinChoice.handle.size());
+        if (askstrwnd("Your Handle", "Your Handle", handle) && handle[0]) s_joinChoice.handle = handle;
+      } else if (id == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+      }
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// "Set Message Pointer" for one newsgroup: lParam is its entry.
+INT_PTR CALLBACK PointerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    char text[16];
+    std::snprintf(text, sizeof text, "%010ld", static_cast<long>(reinterpret_cast<SubscribeEntry*>(lParam)->pointer));
+    SetDlgItemTextA(dialog, IDC_JOIN_LAST_COUNT, text);
+    return TRUE;
+  }
+  if (message != WM_COMMAND) return FALSE;
+  if (LOWORD(wParam) == IDOK) {
+    char text[32] = "";
+    GetDlgItemTextA(dialog, IDC_JOIN_LAST_COUNT, text, sizeof text);
+    reinterpret_cast<SubscribeEntry*>(GetWindowLongPtrA(dialog, DWLP_USER))->pointer =
+        static_cast<int32_t>(std::strtol(text, nullptr, 10));
+    EndDialog(dialog, IDOK);
+  } else if (LOWORD(wParam) == IDCANCEL) {
+    EndDialog(dialog, IDCANCEL);
+  }
+  return TRUE;
+}
+
+void PointerCommand() {
+  const std::vector<uint32_t> rows = SelectedRows();
+  if (rows.size() != 1 || SectionsView()) return;
+  SubscribeEntry* e = static_cast<SubscribeEntry*>(g_subscribeList.At(static_cast<int>(rows[0])));
+  if (!e) return;
+  DialogBoxParamA(StringModule(), "SetHMN", s_window->window, PointerDialogProc, reinterpret_cast<LPARAM>(e));
+}
+
+void JoinCommand() {
+  if (SectionsView()) return;  // the unlisted join is not built yet
+  JoinDialogState state;
+  for (uint32_t row : SelectedRows()) state.indices.push_back(static_cast<int>(row));
+  if (state.indices.empty()) return;
+  if (DialogBoxParamA(StringModule(), "Subscribe", s_window->window, JoinDialogProc,
+                      reinterpret_cast<LPARAM>(&state)) == IDOK)
+    InvalidateRect(s_window->list, nullptr, TRUE);
+  UpdateCommands();
+}
+
+// Close, Esc and the system Close: false keeps the window open.
+bool CloseWindow() {
+  SubscribeWindow* w = s_window;
+  const int applied = ApplySubscribeChanges(w->context);
+  if (applied == 1) return false;
+  if (applied == 2 && !g_connectionRunning &&
+      g_ui.messageBox(w->window, kCollectNow, g_app.programName, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    SetConnectList(Lower(w->context.kind.key).c_str());
+    PostMessageA(g_app.mainWindow, MSG_CONNECT, 2, 0);
+  }
+  DestroyWindow(w->window);
+  return true;
+}
+
+void PopMenu(POINT screen);
+
+void OnCommand(int id, int code) {
+  SubscribeWindow* w = s_window;
+  switch (id) {
+    case IDC_SUB_SERVICE:
+      if (code == CBN_SELCHANGE) ChooseService();
+      break;
+    case IDC_SUB_FILTER:
+      if (code == EN_CHANGE) {
+        FillList();
+        UpdateCommands();
+      }
+      break;
+    case IDC_SUB_LIST:
+      if (code == g_subscribeListHooks.selectionChange) UpdateCommands();
+      if (code == g_subscribeListHooks.doubleClick) {
+        if (SectionsView())
+          ToggleForum(2, -1);
+        else
+          JoinCommand();
+      }
+      break;
+    case IDC_SUB_JOIN: JoinCommand(); break;
+    case IDC_SUB_RESIGN:
+      if (RemoveSelectedChoices(SelectedRows(), SectionsView())) InvalidateRect(w->list, nullptr, TRUE);
+      UpdateCommands();
+      break;
+    case IDC_SUB_UPDATE: QueueListRefresh(w->context, false); break;
+    case IDC_SUB_POINTER: PointerCommand(); break;
+    case IDC_SUB_FULL:
+      SetSectionMode(SelectedRows(), SectionFull);
+      InvalidateRect(w->list, nullptr, TRUE);
+      break;
+    case IDC_SUB_HEADER:
+      SetSectionMode(SelectedRows(), SectionRoots);
+      InvalidateRect(w->list, nullptr, TRUE);
+      break;
+    case IDC_SUB_NONE:
+      SetSectionMode(SelectedRows(), 0);
+      InvalidateRect(w->list, nullptr, TRUE);
+      break;
+    case IDC_SUB_SAVE: ApplySubscribeChanges(w->context); break;
+    case IDM_SUB_RELOAD:
+      LoadLists();
+      FillList();
+      UpdateCommands();
+      break;
+    case IDOK:
+    case IDCANCEL: CloseWindow(); break;
+    case IDM_SELECT_ALL:
+      g_subscribeListHooks.selectAll(w->list);
+      UpdateCommands();
+      break;
+    case IDM_NEXT_CONTROL:
+    case IDM_PREVIOUS_CONTROL: NextFocus(id == IDM_NEXT_CONTROL); break;
+    case kFocusFilter: SetFocus(w->filter); break;
+    case IDM_CONTEXT_MENU: PopMenu({-1, -1}); break;
+    case IDM_COLLAPSE_ROW:
+    case IDM_EXPAND_ROW:
+      if (SectionsView()) ToggleForum(id == IDM_COLLAPSE_ROW ? 1 : 0, -1);
+      break;
+    case kFocusService:
+      if (IsWindowEnabled(w->chooser)) SetFocus(w->chooser);
+      break;
+    case IDM_ENTER_KEY: {
+      // Enter presses the focused button; elsewhere it closes.
+      HWND focus = GetFocus();
+      char cls[16] = "";
+      if (focus) GetClassNameA(focus, cls, sizeof cls);
+      if (focus && GetParent(focus) == w->window && lstrcmpiA(cls, "button") == 0)
+        SendMessageA(focus, BM_CLICK, 0, 0);
+      else
+        CloseWindow();
+      break;
+    }
+  }
+}
+
+// The popup menu of the view, its items enabled as the buttons are.
+void PopMenu(POINT screen) {
+  SubscribeWindow* w = s_window;
+  const char* name = SectionsView() ? "PopSubscribeDvn" : w->context.kind.isNet ? "PopSubscribeNet" : "PopSubscribe";
+  HMENU menu = LoadMenuA(StringModule(), name);
+  if (!menu) return;
+  HMENU popup = GetSubMenu(menu, 0);
+  UpdateCommands();
+  for (int i = GetMenuItemCount(popup) - 1; i >= 0; --i) {
+    const UINT id = GetMenuItemID(popup, i);
+    HWND button = GetDlgItem(w->window, static_cast<int>(id));
+    EnableMenuItem(popup, id, MF_BYCOMMAND | (button && IsWindowEnabled(button) ? MF_ENABLED : MF_GRAYED));
+  }
+  if (screen.x == -1 && screen.y == -1) {
+    screen = {8, 8};
+    ClientToScreen(w->list, &screen);
+  }
+  TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0, w->window, nullptr);
+  DestroyMenu(menu);
+}
+
+bool OnCreate(HWND window) {
+  s_window = new SubscribeWindow;
+  SubscribeWindow* w = s_window;
+  w->window = window;
+  const LONG units = GetDialogBaseUnits();
+  w->baseX = LOWORD(units);
+  w->baseY = HIWORD(units);
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  auto make = [&](const char* cls, const char* text, DWORD style, int id) {
+    HWND child = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    return child;
+  };
+  w->chooser = make("combobox", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, IDC_SUB_SERVICE);
+  w->filter = make("edit", "", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, IDC_SUB_FILTER);
+  SendMessageA(w->filter, EM_LIMITTEXT, kFilterMax, 0);
+  if (!g_subscribeListHooks.setUp) return false;
+  w->list = make("VLBCLASS", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP, IDC_SUB_LIST);
+  if (!w->list) return false;
+  g_subscribeListHooks.setUp(w->list, DrawRow);
+  for (const ButtonSpec& b : kButtons) make("button", loadstr(b.caption), BS_PUSHBUTTON | WS_TABSTOP, b.id);
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICA metrics;
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  w->rowHeight = std::max<int>(16, metrics.tmHeight + metrics.tmExternalLeading);
+  SendMessageA(w->list, WM_SETFONT, reinterpret_cast<WPARAM>(font), w->rowHeight);
+  FillServiceCombo(w->chooser, nullptr);
+  const LRESULT services = SendMessageA(w->chooser, CB_GETCOUNT, 0, 0);
+  if (services <= 1) {
+    ShowWindow(w->chooser, SW_HIDE);
+    EnableWindow(w->chooser, FALSE);
+  }
+  SendMessageA(w->chooser, CB_SETCURSEL, 0, 0);
+  ChooseService();
+  return true;
+}
+
+LRESULT CALLBACK SubscribeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: return OnCreate(window) ? 0 : -1;
+    case WM_SIZE:
+      if (s_window) Layout(LOWORD(lParam), HIWORD(lParam));
+      break;
+    case WM_PAINT:
+      if (!s_window) break;
+      Paint();
+      return 0;
+    case WM_ERASEBKGND: {
+      RECT r;
+      GetClientRect(window, &r);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
+    }
+    case WM_MEASUREITEM:
+      if (s_window) reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = static_cast<UINT>(s_window->rowHeight);
+      return TRUE;
+    case WM_LBUTTONDOWN:
+      if (s_window) {
+        const POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        for (int tab = 0; tab < 2; ++tab) {
+          if (!PtInRect(&s_window->tabs[tab], p) || tab == s_window->tab) continue;
+          s_window->tab = tab;
+          FillList();
+          UpdateCommands();
+          InvalidateRect(window, nullptr, TRUE);
+        }
+      }
+      return 0;
+    case WM_SETFOCUS:
+    case WM_MDIACTIVATE:
+      if (s_window && (message == WM_SETFOCUS || reinterpret_cast<HWND>(lParam) == window)) SetFocus(s_window->list);
+      break;
+    case WM_COMMAND:
+      // The list tells its news in lParam's high word.
+      if (s_window) OnCommand(LOWORD(wParam), LOWORD(wParam) == IDC_SUB_LIST ? HIWORD(lParam) : HIWORD(wParam));
+      return 0;
+    case WM_CLOSE:
+      if (s_window) CloseWindow();
+      return 0;
+    case WM_CONTEXTMENU:
+      if (s_window) PopMenu({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      return 0;
+    case WM_GETMINMAXINFO:
+      if (s_window) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize.x = 55 * s_window->baseX / 4;
+        info->ptMinTrackSize.y = 20 * s_window->baseY / 8;
+      }
+      break;
+    case WM_DESTROY:
+      if (s_window) {
+        g_subscribeList.SetSize(0, true);
+        delete s_window;
+        s_window = nullptr;
+      }
+      break;
+  }
+  return DefChildProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+const SubscribeListHooks kDefaultSubscribeListHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                       nullptr, nullptr, nullptr, nullptr, 0,       0};
+SubscribeListHooks g_subscribeListHooks = kDefaultSubscribeListHooks;
+
+HWND SubscribeWindowHandle() { return s_window ? s_window->window : nullptr; }
+
+void OpenSubscribeWindow() {
+  if (s_window) {
+    if (IsIconic(s_window->window)) ShowWindow(s_window->window, SW_RESTORE);
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(s_window->window), 0);
+    SetFocus(s_window->list);
+    return;
+  }
+  if (!g_shell.mdiClient) return;
+  MDICREATESTRUCTA create = {kClassName,    kTitle,          GetModuleHandleA(nullptr),
+                             CW_USEDEFAULT, CW_USEDEFAULT,   CW_USEDEFAULT,
+                             CW_USEDEFAULT, WS_CLIPCHILDREN, 0};
+  SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create));
+  g_shellHooks.loadMainMenu();
+}
+
+void InstallSubscribeWindow() {
+  g_windowClassProcs.subscribe = SubscribeWndProc;
+  g_commandHooks.OpenSubscribeWindow = OpenSubscribeWindow;
+}

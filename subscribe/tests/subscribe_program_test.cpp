@@ -1,0 +1,264 @@
+// The subscribe window in the real program: opened by the menu's command,
+// a newsgroup chosen through the filter and subscribed to for its last
+// messages, and the choice written to the service's selection file on close.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/virtual_array.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/user_folders.h"
+#include "tests/support/files.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+
+using testfs::ReadWholeFile;
+using testwin::WindowsPath;
+
+constexpr int kSubscribeCommand = 1231;  // the menu's "Subscribe/Unsubscribe..."
+constexpr int kServiceChooser = 4138;
+constexpr int kFilterEdit = 14673;
+constexpr int kList = 4084;
+constexpr int kJoinButton = 14674;
+constexpr int kRetrieveLast = 14681;
+constexpr int kLastCount = 4407;
+
+void WriteText(const std::string& path, const std::string& text) {
+  ASSERT_TRUE(testfs::WriteWholeFile(path, text)) << path;
+}
+
+struct DialogSearch {
+  DWORD process;
+  const char* text;  // the title, or a text among its children
+  HWND found;
+};
+
+BOOL CALLBACK HasChildText(HWND child, LPARAM lParam) {
+  auto* s = reinterpret_cast<DialogSearch*>(lParam);
+  char text[256] = "";
+  GetWindowTextA(child, text, sizeof text);
+  if (std::string(text).find(s->text) == std::string::npos) return TRUE;
+  s->found = child;
+  return FALSE;
+}
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM lParam) {
+  auto* s = reinterpret_cast<DialogSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char cls[64] = "", title[256] = "";
+  GetClassNameA(window, cls, sizeof cls);
+  GetWindowTextA(window, title, sizeof title);
+  if (process != s->process || std::string(cls) != "#32770" || !IsWindowVisible(window)) return TRUE;
+  if (std::string(title) == s->text) {
+    s->found = window;
+    return FALSE;
+  }
+  DialogSearch inner = {process, s->text, nullptr};
+  EnumChildWindows(window, HasChildText, reinterpret_cast<LPARAM>(&inner));
+  if (!inner.found) return TRUE;
+  s->found = window;
+  return FALSE;
+}
+
+// A dialog of the program, by its title or by a text it shows.
+HWND WaitForDialog(DWORD process, const char* text) {
+  for (int i = 0; i < 300; ++i) {
+    DialogSearch s = {process, text, nullptr};
+    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&s));
+    if (s.found) return s.found;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+class SubscribeProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = root_.path() + "program\\";
+    data_ = root_.path() + "data\\";
+    for (const std::string& dir : {program_, data_, data_ + "net", data_ + "dvn"})
+      CreateDirectoryA(dir.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA(WindowsPath(PL32_EXE).c_str(), (program_ + "pl32.exe").c_str(), FALSE));
+    WriteText(program_ + "fenwold.ini", "[Fenwold]\r\nPath=" + data_ + "\r\n");
+    WriteText(data_ + "fenwold.ini", "[Main]\r\nNew Users=0\r\n[Service net]\r\nNntp Enabled=1\r\n");
+    WriteText(data_ + "net\\net.cnf", "; net\r\n");
+    WriteText(data_ + "dvn\\dvn.cnf", "; dvn\r\n");
+    WriteText(data_ + "dvn\\conf.lis", "FORUMS.LST\n" + std::string(40, '-') + "\n" +
+                                           "General chat about things          general\n" +
+                                           "Programs and programming           pelmora\n");
+    WriteText(data_ + "net\\conf.lis",
+              "alt.test 0 0 y Testing\ncomp.lang.c 0 0 y The C language\nrec.food 0 0 y Cooking\n");
+    WriteText(data_ + "security.ww", "demo 0x21\r\n");
+    // The user and the program's folder list, with one folder of a service not installed here.
+    VirtualArray list("conf", sizeof(ConfRec));
+    ConfRec rec = {};
+    std::strcpy(rec.name, "quorl:chat/main");
+    std::strcpy(rec.baseName, "quorl\\chat\\main");
+    list.Append(&rec);
+    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
+    ASSERT_TRUE(conf);
+    ASSERT_TRUE(WriteConfList(conf, list, 0));
+    std::fclose(conf);
+    FILE* user = std::fopen((data_ + "demo.usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
+    std::fclose(user);
+    WriteText(data_ + "demo.ini", "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nWarn On Replys=0\r\n");
+  }
+
+  void TearDown() override {
+    if (process_.hProcess) {
+      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+  }
+
+  HWND StartProgram() {
+    std::string command = "\"" + program_ + "pl32.exe\" demo secret /nowin /NOBMP";
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
+      return nullptr;
+    for (int i = 0; i < 300; ++i) {
+      if (HWND frame = testwin::VisibleWindowOf(process_.dwProcessId, "PL", "Pelmora:demo")) return frame;
+      if (WaitForSingleObject(process_.hProcess, 0) != WAIT_TIMEOUT) return nullptr;
+      Sleep(100);
+    }
+    return nullptr;
+  }
+
+  testfs::TempDir root_{"subprog"};
+  std::string program_, data_;
+  PROCESS_INFORMATION process_ = {};
+};
+
+BOOL CALLBACK AddChildText(HWND child, LPARAM lParam) {
+  char text[256] = "";
+  GetWindowTextA(child, text, sizeof text);
+  *reinterpret_cast<std::string*>(lParam) += std::string(" ") + text;
+  return TRUE;
+}
+
+BOOL CALLBACK Describe(HWND window, LPARAM lParam) {
+  auto* s = reinterpret_cast<std::pair<DWORD, std::string>*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != s->first || !IsWindowVisible(window)) return TRUE;
+  char cls[64] = "", title[256] = "";
+  GetClassNameA(window, cls, sizeof cls);
+  GetWindowTextA(window, title, sizeof title);
+  s->second += std::string("[") + cls + "] " + title + ":";
+  EnumChildWindows(window, AddChildText, reinterpret_cast<LPARAM>(&s->second));
+  s->second += "\n";
+  return TRUE;
+}
+
+// The program's visible windows and their texts, for a failure's message.
+std::string ProgramWindows(DWORD process) {
+  std::pair<DWORD, std::string> s = {process, ""};
+  EnumWindows(Describe, reinterpret_cast<LPARAM>(&s));
+  return s.second;
+}
+
+HWND WaitForChild(HWND frame, const char* className) {
+  for (int i = 0; i < 300; ++i) {
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    if (HWND child = client ? FindWindowExA(client, nullptr, className, nullptr) : nullptr) return child;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+// Opens the window by the menu's command on the service, leaves one entry
+// through the filter and selects it.
+HWND OpenOnOneEntry(HWND frame, const char* service, const char* filterText) {
+  PostMessageA(frame, WM_COMMAND, kSubscribeCommand, 0);  // as the menu bar sends it
+  HWND window = WaitForChild(frame, "Harrow Mild");
+  if (!window) return nullptr;
+  HWND chooser = GetDlgItem(window, kServiceChooser);
+  const LRESULT at = SendMessageA(chooser, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service));
+  if (at == CB_ERR) return nullptr;
+  SendMessageA(chooser, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  SendMessageA(window, WM_COMMAND, MAKEWPARAM(kServiceChooser, CBN_SELCHANGE), reinterpret_cast<LPARAM>(chooser));
+  HWND filter = GetDlgItem(window, kFilterEdit);
+  HWND list = GetDlgItem(window, kList);
+  SendMessageA(filter, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(filterText));
+  PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 4));
+  PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(60, 4));
+  HWND join = GetDlgItem(window, kJoinButton);
+  for (int i = 0; i < 100 && !IsWindowEnabled(join); ++i) Sleep(50);
+  return IsWindowEnabled(join) ? window : nullptr;
+}
+
+// Closes the window, answering No to collecting now.
+void CloseDecliningCollection(DWORD process, HWND window) {
+  PostMessageA(window, WM_COMMAND, IDOK, 0);  // Close
+  HWND ask = WaitForDialog(process, "Do you wish to collect the messages now ?");
+  ASSERT_TRUE(ask) << "closing after a change offers to collect";
+  PostMessageA(ask, WM_COMMAND, IDNO, 0);
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(SubscribeProgramTest, SubscribingToTheLastMessagesOfANewsgroupWritesItsSelection) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  const DWORD process = process_.dwProcessId;
+  HWND window = OpenOnOneEntry(frame, "Net (Newsgroups)", "lang.c");
+  ASSERT_TRUE(window) << "the command opens the subscribe window, where a row can be chosen";
+  EXPECT_EQ(testwin::WindowTitle(window), "Subscribe/Unsubscribe");
+
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
+  HWND dialog = WaitForDialog(process, "Subscribe");
+  ASSERT_TRUE(dialog);
+  char names[256] = "";
+  GetDlgItemTextA(dialog, 5828, names, sizeof names);
+  EXPECT_STREQ(names, "comp.lang.c");
+  SendMessageA(GetDlgItem(dialog, kRetrieveLast), BM_CLICK, 0, 0);
+  SetDlgItemTextA(dialog, kLastCount, "50");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+
+  testwin::PaintNow(frame);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_window.bmp"));
+  CloseDecliningCollection(process, window);
+
+  EXPECT_EQ(ReadWholeFile(data_ + "net\\confs.sel"), "comp.lang.c -000000050 f\n");
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+// A forum joined from the list has no sections yet: the connection collects
+// its list, and the selection holds its placeholder sections meanwhile.
+TEST_F(SubscribeProgramTest, JoiningAForumWritesItsCollectionAndSelection) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  const DWORD process = process_.dwProcessId;
+  HWND window = OpenOnOneEntry(frame, "Dvn (Forums)", "pelmora");
+  ASSERT_TRUE(window);
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
+  HWND dialog = WaitForDialog(process, "Join");
+  ASSERT_TRUE(dialog);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  CloseDecliningCollection(process, window);
+
+  const std::string collect = ReadWholeFile(data_ + "dvn\\confs.clt");
+  const std::string selection = ReadWholeFile(data_ + "dvn\\confs.sel");
+  EXPECT_NE(collect.find("pelmora"), std::string::npos) << collect;
+  EXPECT_NE(selection.find("pelmora/"), std::string::npos) << selection;
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The rows the subscribe window shows for its tab and filter.
+#include "subscribe/subscribe_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "subscribe/subscribe_changes.h"
+#include "subscribe/subscribe_lists.h"
+
+namespace {
+
+class SubscribeViewTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    g_subscribeList.SetSize(0);
+    g_subscribeSelConf.SetSize(0);
+  }
+  void Add(const char* name, const char* description, int state) {
+    SubscribeEntry e = {};
+    std::strcpy(e.name, name);
+    std::strcpy(e.description, description);
+    e.state = e.savedState = state;
+    g_subscribeList.Append(&e);
+  }
+  void AddSection(const char* name) {
+    SectionEntry s = {};
+    std::strcpy(s.name, name);
+    g_subscribeSelConf.Append(&s);
+  }
+};
+
+TEST_F(SubscribeViewTest, FilterIsASubstringUnlessItHasAWildcard) {
+  struct Case {
+    const char* filter;
+    const char* name;
+    const char* description;
+    bool matches;
+  } cases[] = {
+      {"", "comp.lang", "", true},
+      {"LANG", "comp.lang.c", "", true},              // substring, without regard to case
+      {"talk", "comp.lang.c", "Talk about C", true},  // the description counts too
+      {"comp.*", "comp.lang.c", "", true},
+      {"comp.*", "x.comp.lang", "", false},  // a pattern matches the whole name
+      {"comp.", "x.comp.lang", "", true},    // the same text without '*' is found inside
+      {"rec", "comp.lang.c", "", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SubscribeFilterMatches(c.filter, c.name, c.description), c.matches) << c.filter << " / " << c.name;
+}
+
+TEST_F(SubscribeViewTest, SecondTabCountsOnlyChosenEntriesAndTheFilterHidesWithoutUncounting) {
+  Add("alt.test", "", 0);
+  Add("comp.lang.c", "C", 3);
+  Add("comp.lang.go", "Go", 2);
+  Add("rec.food", "", 0);
+
+  SubscribeRows all = PlainViewRows(0, "");
+  EXPECT_EQ(all.rows, (std::vector<uint32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(all.total, 4);
+
+  SubscribeRows member = PlainViewRows(1, "");
+  EXPECT_EQ(member.rows, (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(member.shown, 2);
+  EXPECT_EQ(member.total, 2);
+
+  SubscribeRows filtered = PlainViewRows(0, "comp");
+  EXPECT_EQ(filtered.rows, (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(filtered.shown, 2);
+  EXPECT_EQ(filtered.total, 4);
+}
+
+TEST_F(SubscribeViewTest, SectionsViewHasOneHeadingPerForumAndItsRowsUnderIt) {
+  AddSection("alpha/S1_General");
+  AddSection("alpha/S2_Help");
+  AddSection("beta/S1_General");
+  AddSection("gamma/S1_News");
+
+  SubscribeRows headings = SectionHeadingRows("");
+  EXPECT_EQ(headings.rows, (std::vector<uint32_t>{0 | RowForumHeading, 2 | RowForumHeading, 3 | RowForumHeading}));
+  EXPECT_EQ(headings.total, 3);
+
+  // A filter that matches only a later section still shows its forum once.
+  SubscribeRows help = SectionHeadingRows("help");
+  EXPECT_EQ(help.rows, (std::vector<uint32_t>{1 | RowForumHeading}));
+  EXPECT_EQ(help.shown, 1);
+  EXPECT_EQ(help.total, 3);
+
+  EXPECT_EQ(ForumRows(0 | RowForumHeading, ""), (std::vector<uint32_t>{0 | RowWaiting, 0 | RowFromYou, 0, 1}));
+  EXPECT_EQ(ForumRows(1 | RowForumHeading, "help"), (std::vector<uint32_t>{1 | RowWaiting, 1 | RowFromYou, 1}));
+  EXPECT_EQ(SectionForum("alpha/S1_General"), "alpha");
+}
+
+}  // namespace
