@@ -73,6 +73,9 @@ INT_PTR CALLBACK ModemDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 // for the client window until it closes), closes it without a text.
 int ZRTAPI ConnStatus(ConnSession* s, const char* text);
 INT_PTR CALLBACK ConnStatusProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The Ostrel mailbox fields of a record (a copy, written back on OK).
+int ZRTAPI OstrelDialog(HWND owner, ConnSettings* record);
+INT_PTR CALLBACK OstrelDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The connection settings: OK saves the keys that changed and gives the
 // session the edited settings; 1 when accepted and saved.
 int ZRTAPI ConnSettingsDialog(ConnSession* s, HWND owner, const char* loadFirst, const char* connection,

@@ -555,6 +555,69 @@ INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
+// ---------------------------------------------------------------- Ostrel
+
+struct OstrelContext {
+  ConnSettings* record;
+  ConnSettings copy;
+};
+
+struct OstrelField {
+  int id;
+  size_t offset, width;
+};
+#define OSTREL_FIELD(id, member) \
+  { id, offsetof(ConnSettings, member), sizeof(ConnSettings::member) }
+const OstrelField kOstrelFields[] = {
+    OSTREL_FIELD(IDC_CON_OTL_NUMBER, ostrelNumber),
+    OSTREL_FIELD(IDC_CON_OTL_PASSWORD, ostrelPassword),
+    OSTREL_FIELD(IDC_CON_OTL_ADDRESS, ostrelAddress),
+    OSTREL_FIELD(IDC_CON_OTL_INDIVIDUAL, ostrelIndividual),
+};
+#undef OSTREL_FIELD
+
+INT_PTR CALLBACK OstrelProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* o = reinterpret_cast<OstrelContext*>(lParam);
+      SetContext(dialog, o);
+      HelpKeyForControls(dialog);
+      for (const OstrelField& f : kOstrelFields) {
+        const char* field = reinterpret_cast<const char*>(&o->copy) + f.offset;
+        SendDlgItemMessageA(dialog, f.id, EM_LIMITTEXT, f.width - 1, 0);
+        SetDlgItemTextA(dialog, f.id, std::string(field, strnlen(field, f.width)).c_str());
+      }
+      CheckDlgButton(dialog, IDC_CON_OTL_FOR_MAIL, o->copy.ostrelForMail ? BST_CHECKED : BST_UNCHECKED);
+      Centre(dialog, false);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        auto* o = Context<OstrelContext>(dialog);
+        for (const OstrelField& f : kOstrelFields) {
+          char* field = reinterpret_cast<char*>(&o->copy) + f.offset;
+          std::string text = TextOf(GetDlgItem(dialog, f.id));
+          if (std::string(field, strnlen(field, f.width)) != text.substr(0, f.width - 1)) {
+            memset(field, 0, f.width);
+            CopyBounded(field, f.width, text.c_str());
+          }
+        }
+        uint32_t forMail = IsDlgButtonChecked(dialog, IDC_CON_OTL_FOR_MAIL) == BST_CHECKED;
+        if (o->copy.ostrelForMail != forMail) o->copy.ostrelForMail = forMail;
+        *o->record = o->copy;
+        EndDialog(dialog, 1);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_DESTROY: DropContext(dialog); return FALSE;
+    default: return FALSE;
+  }
+}
+
 // ---------------------------------------------------------------- settings
 
 const char kNone[] = "[None]";
@@ -710,6 +773,7 @@ void UpdateButtons(HWND dialog) {
   bool lan = !port.empty() && (port[0] == 'I' || port[0] == 'i');
   SetDlgItemTextA(dialog, IDC_CON_PORTSETUP, LoadText(lan ? IDS_CON_LAN : IDS_CON_TELE).c_str());
   EnableWindow(GetDlgItem(dialog, IDC_CON_PORTSETUP), !port.empty() && port[0] != 'C' && port[0] != 'c');
+  ShowWindow(GetDlgItem(dialog, IDC_CON_OSTREL), c->edited->settings.ostrelEnabled ? SW_SHOW : SW_HIDE);
   EnableWindow(GetDlgItem(dialog, IDC_CON_DELETE),
                SendDlgItemMessageA(dialog, IDC_CON_CONNECTION, CB_GETCOUNT, 0, 0) > 0);
 }
@@ -927,6 +991,10 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         case IDCANCEL: EndDialog(dialog, 0); return TRUE;
         case IDC_CON_ADD: AddConnection(dialog, c); return TRUE;
         case IDC_CON_DELETE: DeleteConnection(dialog, c); return TRUE;
+        case IDC_CON_OSTREL:
+          Gather(dialog, c);
+          OstrelDialog(dialog, &c->edited->settings);
+          return TRUE;
         case IDC_CON_MODEM:
           Gather(dialog, c);
           ModemDialog(dialog, &c->edited->settings, c->modemDatabase);
@@ -1058,6 +1126,18 @@ int ZRTAPI ConnectBox(HWND owner, ConnectBoxRecord* record) {
   const char* name = record->kind == kConnectBoxDialer ? "CONDIALERCONNECTBOX" : "CONMANUALCONNECTBOX";
   record->result = g_dialogHooks.dialogBox(Instance(), name, owner, BoxProc, reinterpret_cast<LPARAM>(&box)) == 1;
   return int(record->result);
+}
+
+int ZRTAPI OstrelDialog(HWND owner, ConnSettings* record) {
+  if (!record) return 0;
+  OstrelContext o;
+  o.record = record;
+  o.copy = *record;
+  return g_dialogHooks.dialogBox(Instance(), "CONOTLDLG", owner, OstrelProc, reinterpret_cast<LPARAM>(&o)) == 1 ? 1 : 0;
+}
+
+INT_PTR CALLBACK OstrelDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return OstrelProc(dialog, message, wParam, lParam);
 }
 
 int ZRTAPI ConnSettingsBegin(ConnSession* s, void*, const char* connection, const char* iniFile,

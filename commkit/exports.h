@@ -335,6 +335,7 @@
   X(494, ConnStatus, 8)                     \
   X(495, ConnFindFile, 16)                  \
   X(496, ConnectBox, 8)                     \
+  X(504, OstrelDialog, 8)                   \
   X(507, PasswordDialog, 8)                 \
   X(508, ConnSignupDialog, 20)              \
   X(509, ConnSetOstrelPassword, 8)          \
@@ -528,6 +529,7 @@
   X(1003, ConnSettingsDialogProc, 16)      \
   X(1004, ModemDialogProc, 16)             \
   X(1005, PasswordDialogProc, 16)          \
+  X(1006, OstrelDialogProc, 16)            \
   X(1008, ConnStatusProc, 16)              \
   X(1009, PickActiveDialogProc, 16)        \
   X(1011, QvxC2F48Await, 4)                 \

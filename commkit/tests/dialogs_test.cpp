@@ -842,6 +842,50 @@ TEST_F(SettingsDialog, AddAlternateAndSwitchingConnections) {
   EXPECT_NE(after.find("Username=Bob\r\n"), std::string::npos);
 }
 
+// The Ostrel fields edit a copy that OK writes back, each edit one short of
+// its field; Cancel keeps the record. The settings dialog shows its Ostrel
+// button only for a connection with Ostrel enabled.
+TEST_F(SettingsDialog, OstrelDialogEditsACopyOfTheMailboxFields) {
+  ConnSettings record = {};
+  CopyBounded(record.ostrelNumber, sizeof record.ostrelNumber, "4410");
+  std::string shown;
+  testwin::DriveNextDialog([&](HWND dialog) {
+    shown = ItemText(dialog, IDC_CON_OTL_NUMBER);
+    Type(dialog, IDC_CON_OTL_ADDRESS, std::string(35, 'a'));
+    Type(dialog, IDC_CON_OTL_INDIVIDUAL, "mine");
+    CheckDlgButton(dialog, IDC_CON_OTL_FOR_MAIL, BST_CHECKED);
+    Shoot(dialog, "conn_ostrel.bmp");
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(OstrelDialog(nullptr, &record), 1);
+  EXPECT_EQ(shown, "4410");
+  EXPECT_EQ(std::string(record.ostrelAddress), std::string(29, 'a'));
+  EXPECT_STREQ(record.ostrelIndividual, "mine");
+  EXPECT_STREQ(record.ostrelNumber, "4410");
+  EXPECT_EQ(record.ostrelForMail, 1u);
+
+  ConnSettings kept = record;
+  testwin::DriveNextDialog([](HWND dialog) {
+    SetDlgItemTextA(dialog, IDC_CON_OTL_NUMBER, "1");
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(OstrelDialog(nullptr, &record), 0);
+  EXPECT_EQ(std::memcmp(&record, &kept, sizeof record), 0);
+
+  bool shownWithout = true, shownWith = false;
+  Run([&](HWND dialog) {
+    shownWithout = IsWindowVisible(GetDlgItem(dialog, IDC_CON_OSTREL)) != 0;
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  s->settings.ostrelEnabled = 1;
+  Run([&](HWND dialog) {
+    shownWith = IsWindowVisible(GetDlgItem(dialog, IDC_CON_OSTREL)) != 0;
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_FALSE(shownWithout);
+  EXPECT_TRUE(shownWith);
+}
+
 // No INI file is error 788, no connection name 774; nothing opens.
 TEST_F(SettingsDialog, RefusedWithoutAnIniFileOrAConnection) {
   EXPECT_EQ(ConnSettingsDialog(s, nullptr, nullptr, "Home", nullptr, nullptr), 0);
