@@ -688,14 +688,17 @@ TEST_F(SettingsDialog, OkSavesOnlyTheChangedKeysAndCancelNothing) {
 // user id typed in full is kept as its first 39.
 TEST_F(SettingsDialog, EditsHoldTheirFieldsWidthLessOne) {
   const std::string forty(40, '7');
+  std::string typed;
   EXPECT_EQ(Run([&](HWND dialog) {
               Choose(dialog, IDC_CON_PORT, "COM1");
               Type(dialog, IDC_CON_USERID, forty);
+              typed = ItemText(dialog, IDC_CON_USERID);
               Type(dialog, IDC_CON_PASSWORD, std::string(30, 'p'));
               Type(dialog, IDC_CON_NETWORK, std::string(30, 'n'));
               SendMessageA(dialog, WM_COMMAND, IDOK, 0);
             }),
             1);
+  EXPECT_EQ(typed, forty.substr(0, 39));
   EXPECT_EQ(std::string(s->settings.userId), forty.substr(0, 39));
   EXPECT_EQ(std::string(s->settings.password), std::string(24, 'p'));
   EXPECT_EQ(std::string(s->settings.networkName), std::string(24, 'n'));
@@ -884,6 +887,52 @@ TEST_F(SettingsDialog, OstrelDialogEditsACopyOfTheMailboxFields) {
   });
   EXPECT_FALSE(shownWithout);
   EXPECT_TRUE(shownWith);
+}
+
+// Delete asks first (1011); Yes removes the connection from the file and
+// shows the first one left, No keeps it.
+TEST_F(SettingsDialog, DeleteAsksAndRemovesTheConnection) {
+  struct Row {
+    int answer;
+    bool kept;
+  } rows[] = {{IDNO, true}, {IDYES, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.answer);
+    std::string asked, after;
+    Run(
+        [&](HWND dialog) {
+          Answer(row.answer, &asked);
+          SendMessageA(dialog, WM_COMMAND, IDC_CON_DELETE, 0);
+          after = TextOf(GetDlgItem(dialog, IDC_CON_CONNECTION));
+          SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        },
+        "Work");
+    EXPECT_EQ(asked, "Delete 'Work' ?");
+    EXPECT_EQ(after, row.kept ? "Work" : "Home");
+    std::string file = ReadWholeFile(ini);
+    EXPECT_EQ(file.find("Work=") != std::string::npos, row.kept);
+    EXPECT_NE(file.find("[MH]"), std::string::npos);  // Home still uses it
+  }
+}
+
+// For a client's own dialog: the context's edited copy, accepted, saves the
+// keys that differ from the unchanged copy; not accepted, nothing.
+TEST_F(SettingsDialog, BeginAndEndSaveTheEditedCopysChanges) {
+  std::string before = ReadWholeFile(ini);
+  ConnSettingsContext c = {};
+  ASSERT_EQ(ConnSettingsBegin(s, nullptr, "Work", ini.c_str(), nullptr, &c), 1);
+  EXPECT_STREQ(c.edited->settings.userName, "Bob");
+  EXPECT_STREQ(c.modemDatabase, "modem.db");
+  CopyBounded(c.edited->settings.userName, sizeof c.edited->settings.userName, "Robert");
+  EXPECT_EQ(ConnSettingsEnd(s, &c, 0), 0);
+  EXPECT_EQ(c.edited, nullptr);
+  EXPECT_EQ(ReadWholeFile(ini), before);
+
+  ASSERT_EQ(ConnSettingsBegin(s, nullptr, "Work", ini.c_str(), nullptr, &c), 1);
+  CopyBounded(c.edited->settings.userName, sizeof c.edited->settings.userName, "Robert");
+  EXPECT_EQ(ConnSettingsEnd(s, &c, 1), 1);
+  EXPECT_EQ(LinesOnlyIn(ReadWholeFile(ini), before), (std::vector<std::string>{"Username=Robert"}));
+  EXPECT_STREQ(s->settings.userName, "Robert");
 }
 
 // No INI file is error 788, no connection name 774; nothing opens.
