@@ -935,6 +935,36 @@ TEST_F(SettingsDialog, BeginAndEndSaveTheEditedCopysChanges) {
   EXPECT_STREQ(s->settings.userName, "Robert");
 }
 
+// With WinSock checked the port field is the winsock comm type and the port
+// is "WINSOCK"; only COM1 to COM8 also name the port index.
+TEST_F(SettingsDialog, WinsockPortFieldAndItsPortIndex) {
+  ConnSettingsContext c = {};
+  ASSERT_EQ(ConnSettingsBegin(s, nullptr, "Home", ini.c_str(), nullptr, &c), 1);
+  const int32_t loaded = c.edited->settings.port.portIndex;
+  ConnSettingsEnd(s, &c, 0);
+  struct Row {
+    const char* port;
+    int32_t index;  // -1: as loaded
+  } rows[] = {{"COM3", 2}, {"com8", 7}, {"COM9", -1}, {"CONSOLE", -1}, {"C", -1}, {"LANPORT", -1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.port);
+    FILE* f = fopen(ini.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs(kTwoConnections, f);
+    fclose(f);
+    EXPECT_EQ(Run([&](HWND dialog) {
+                CheckDlgButton(dialog, IDC_CON_WINSOCK, BST_CHECKED);
+                SetWindowTextA(GetDlgItem(dialog, IDC_CON_PORT), row.port);
+                SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+              }),
+              1);
+    EXPECT_STREQ(s->settings.winsockCommType, row.port);
+    EXPECT_STREQ(s->settings.port.portName, "WINSOCK");
+    EXPECT_EQ(s->settings.commTypeWinsock, 1u);
+    EXPECT_EQ(s->settings.port.portIndex, row.index < 0 ? loaded : row.index);
+  }
+}
+
 // No INI file is error 788, no connection name 774; nothing opens.
 TEST_F(SettingsDialog, RefusedWithoutAnIniFileOrAConnection) {
   EXPECT_EQ(ConnSettingsDialog(s, nullptr, nullptr, "Home", nullptr, nullptr), 0);
