@@ -9,9 +9,31 @@
 // How the dialogs are run: tests hand them to their drivers.
 struct DialogHooks {
   INT_PTR (*dialogBox)(HINSTANCE module, const char* name, HWND owner, DLGPROC proc, LPARAM param);
+  // The ports the settings dialog offers, each with its item data (8: a
+  // direct line); the defaults are COM1 to COM4.
+  int (*listPorts)(void (*add)(void* list, const char* name, uint32_t data), void* list);
 };
 INT_PTR DefaultDialogBox(HINSTANCE module, const char* name, HWND owner, DLGPROC proc, LPARAM param);
-constexpr DialogHooks kDefaultDialogHooks = {DefaultDialogBox};
+int DefaultListPorts(void (*add)(void* list, const char* name, uint32_t data), void* list);
+constexpr DialogHooks kDefaultDialogHooks = {DefaultDialogBox, DefaultListPorts};
+
+// A port list entry the list lacked: the saved port of a connection.
+constexpr uint32_t kPortNotPresent = 0xDEADBEEFu;
+constexpr uint32_t kPortDirect = 8;
+
+// The settings dialog's context (also filled for a client by
+// ConnSettingsBegin): the session, two working copies loaded from the INI
+// file, the one the dialog leaves alone and the one it edits, the
+// connection, the INI file, the modem database and a help procedure.
+struct ConnSettingsContext {
+  ConnSession* session;
+  ConnSession* unchanged;
+  ConnSession* edited;
+  char* connection;
+  char* iniFile;
+  char* modemDatabase;
+  void* help;
+};
 extern DialogHooks g_dialogHooks;
 
 // ConnectBox's record; kind 666 is the dialer's account box, any other the
@@ -51,6 +73,20 @@ INT_PTR CALLBACK ModemDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 // for the client window until it closes), closes it without a text.
 int ZRTAPI ConnStatus(ConnSession* s, const char* text);
 INT_PTR CALLBACK ConnStatusProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The Ostrel mailbox fields of a record (a copy, written back on OK).
+int ZRTAPI OstrelDialog(HWND owner, ConnSettings* record);
+INT_PTR CALLBACK OstrelDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The connection settings: OK saves the keys that changed and gives the
+// session the edited settings; 1 when accepted and saved.
+int ZRTAPI ConnSettingsDialog(ConnSession* s, HWND owner, const char* loadFirst, const char* connection,
+                              const char* iniFile, const char* modemDatabase);
+int ZRTAPI ConnSignupDialog(ConnSession* s, HWND owner, const char* connection, const char* iniFile,
+                            const char* modemDatabase);
+int ZRTAPI ConnSettingsBegin(ConnSession* s, void* ignored, const char* connection, const char* iniFile,
+                             const char* modemDatabase, ConnSettingsContext* context);
+int ZRTAPI ConnSettingsEnd(ConnSession* s, ConnSettingsContext* context, int accepted);
+int ZRTAPI ConnSettingsApply(HWND dialog, ConnSession* s, ConnSettingsContext* context);
+INT_PTR CALLBACK ConnSettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // A terminal on the session's port: 1 Continue, 0 Cancel.
 int ZRTAPI ConnectBox(HWND owner, ConnectBoxRecord* record);
 }

@@ -351,12 +351,15 @@
   X(484, PasswordFromHex, 8)                \
   X(485, ConnListConnections, 8)          \
   X(486, ConnFreeList, 4)                 \
+  X(490, ConnSettingsDialog, 24)            \
   X(491, ModemDialog, 12)                   \
   X(493, PickActiveDialog, 12)              \
   X(494, ConnStatus, 8)                     \
   X(495, ConnFindFile, 16)                  \
   X(496, ConnectBox, 8)                     \
+  X(504, OstrelDialog, 8)                   \
   X(507, PasswordDialog, 8)                 \
+  X(508, ConnSignupDialog, 20)              \
   X(509, ConnSetOstrelPassword, 8)          \
   X(510, ModemList, 8)                    \
   X(511, ModemLoad, 12)                   \
@@ -571,8 +574,10 @@
   X(1000, GetProp32, 8)                     \
   X(1001, SetProp32, 12)                    \
   X(1002, RemoveProp32, 8)                  \
+  X(1003, ConnSettingsDialogProc, 16)      \
   X(1004, ModemDialogProc, 16)             \
   X(1005, PasswordDialogProc, 16)          \
+  X(1006, OstrelDialogProc, 16)            \
   X(1008, ConnStatusProc, 16)              \
   X(1009, PickActiveDialogProc, 16)        \
   X(1011, QvxC2F48Await, 4)                 \
@@ -653,6 +658,9 @@
   X(1128, WinsockGetHostName, 8)            \
   X(1129, WinsockErrorId, 4)                \
   X(1130, WinsockPeerIsServiceHost, 8)      \
+  X(1150, ConnSettingsBegin, 24)            \
+  X(1151, ConnSettingsEnd, 12)              \
+  X(1152, ConnSettingsApply, 12)            \
   X(1153, QvxSelF204, 24)                   \
   X(1154, QvxSelF203, 8)                    \
   X(1156, QvxSelF202, 16)                   \

@@ -31,6 +31,12 @@ std::string ItemText(HWND dialog, int id) {
   return text;
 }
 
+std::string TextOf(HWND window) {
+  char text[1024] = {};
+  GetWindowTextA(window, text, int(sizeof text));
+  return text;
+}
+
 void Shoot(HWND window, const char* name) {
   testwin::PaintNow(window);
   testwin::SaveScreenBitmap(window, testwin::ScreenshotDirectory() + name);
@@ -524,6 +530,447 @@ TEST_F(Dialogs, StatusWindowDuringAnAlternateLogonToTheStandInHost) {
   ConnDisconnect(s, nullptr);
   ConnDestroy(s);
   g_winsockHooks = kDefaultWinsockHooks;
+}
+
+// ---------------------------------------------------------------- settings
+
+const char kTwoConnections[] =
+    "[Connections]\r\nHome=\r\nWork=\r\n"
+    "[Active Session]\r\nActive=Home\r\n"
+    "[Home]\r\nUser=UH\r\nNetwork-1=NH\r\nConnector=CH\r\nModem=MH\r\nAlternate=[None]\r\nDialType=Tone\r\n"
+    "[UH]\r\nUsername=Ann\r\nUserID=70001,1\r\n"
+    "[NH]\r\nName=Dravenet\r\nPhone-1=555 0100\r\nRate=9600\r\n"
+    "[CH]\r\nPortID=COM7:\r\nCommType=Local\r\n"
+    "[MH]\r\nSetName=Hayes\r\nInit=ATZ\r\n"
+    "[Work]\r\nUser=UW\r\nNetwork-1=NW\r\nConnector=CW\r\nModem=MH\r\nAlternate=Home\r\nDialType=Pulse\r\n"
+    "[UW]\r\nUsername=Bob\r\nUserID=70002,2\r\n"
+    "[NW]\r\nName=Dravenet\r\nPhone-1=555 0200\r\nRate=9600\r\n"
+    "[CW]\r\nPortID=COM1:\r\nCommType=Local\r\n";
+
+// COM1, COM2 and a direct line; the fixture's COM7 is absent.
+int TestPorts(void (*add)(void* list, const char* name, uint32_t data), void* list) {
+  add(list, "COM1", 0);
+  add(list, "COM2", 1);
+  add(list, "DIRECT", kPortDirect);
+  return 3;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The lines of one text that the other lacks.
+std::vector<std::string> LinesOnlyIn(const std::string& a, const std::string& b) {
+  std::vector<std::string> only, other = Lines(b);
+  for (const std::string& line : Lines(a)) {
+    if (line.empty()) continue;
+    bool found = false;
+    for (const std::string& o : other) found = found || o == line;
+    if (!found) only.push_back(line);
+  }
+  return only;
+}
+
+// The message box's text: its longest static.
+std::string BoxText(HWND box) {
+  std::string text;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char kind[32] = {};
+    GetClassNameA(child, kind, int(sizeof kind));
+    std::string t = TextOf(child);
+    if (lstrcmpiA(kind, "Static") == 0 && t.size() > text.size()) text = t;
+  }
+  return text;
+}
+
+// Answers the next message box with a button, keeping its text.
+void Answer(int button, std::string* text = nullptr) {
+  testwin::DriveNextDialog([button, text](HWND box) {
+    if (text) *text = BoxText(box);
+    SendMessageA(box, WM_COMMAND, button, 0);
+  });
+  // A message box opens outside the dialog seam.
+  testwin::StartDialogDriver();
+}
+
+void Choose(HWND dialog, int id, const char* text) {
+  HWND combo = GetDlgItem(dialog, id);
+  SendMessageA(combo, CB_SELECTSTRING, WPARAM(-1), LPARAM(text));
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(combo));
+}
+
+void Type(HWND dialog, int id, const std::string& text) {
+  HWND edit = GetDlgItem(dialog, id);
+  SendMessageA(edit, WM_SETTEXT, 0, LPARAM(""));
+  for (char c : text) SendMessageA(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(c)), 0);
+}
+
+void Edit(HWND dialog, int id, const char* text) {
+  SetDlgItemTextA(dialog, id, text);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), LPARAM(GetDlgItem(dialog, id)));
+}
+
+struct SettingsDialog : Dialogs {
+  TempDir dir;
+  std::string ini;
+  ConnSession* s = nullptr;
+  void SetUp() override {
+    Dialogs::SetUp();
+    g_dialogHooks.listPorts = TestPorts;
+    ini = dir.File("session.ini");
+    FILE* f = fopen(ini.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs(kTwoConnections, f);
+    fclose(f);
+    s = ConnCreate(nullptr);
+    ASSERT_NE(s, nullptr);
+  }
+  void TearDown() override {
+    ConnDestroy(s);
+    Dialogs::TearDown();
+  }
+  int Run(const std::function<void(HWND)>& driver, const char* connection = "Home") {
+    testwin::DriveNextDialog(driver);
+    return ConnSettingsDialog(s, nullptr, nullptr, connection, ini.c_str(), nullptr);
+  }
+};
+
+// OK writes the keys that changed and nothing else, and the session takes
+// the edited settings; Cancel writes nothing and leaves the session alone.
+TEST_F(SettingsDialog, OkSavesOnlyTheChangedKeysAndCancelNothing) {
+  std::string before = ReadWholeFile(ini);
+  std::string portShown, alternateShown, speedShown, typeShown;
+  EXPECT_EQ(Run([&](HWND dialog) {
+              portShown = TextOf(GetDlgItem(dialog, IDC_CON_PORT));
+              alternateShown = TextOf(GetDlgItem(dialog, IDC_CON_ALTERNATE));
+              speedShown = ItemText(dialog, IDC_CON_SPEED);
+              typeShown = TextOf(GetDlgItem(dialog, IDC_CON_DIALTYPE));
+              Choose(dialog, IDC_CON_PORT, "COM2");
+              Edit(dialog, IDC_CON_USERNAME, "Annie");
+              SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            }),
+            1);
+  EXPECT_EQ(portShown, "COM7");
+  EXPECT_EQ(alternateShown, "[None]");
+  EXPECT_EQ(speedShown, "9600");
+  EXPECT_EQ(typeShown, "Tone");
+  std::string after = ReadWholeFile(ini);
+  // The connector's port keys are written together.
+  EXPECT_EQ(LinesOnlyIn(after, before),
+            (std::vector<std::string>{"Username=Annie", "PortID=COM2:", "WinsockCommType=COM7"}));
+  EXPECT_EQ(LinesOnlyIn(before, after), (std::vector<std::string>{"Username=Ann", "PortID=COM7:"}));
+  EXPECT_STREQ(s->settings.userName, "Annie");
+  EXPECT_STREQ(s->settings.connectionName, "Home");
+  ASSERT_NE(s->iniFile, nullptr);
+  EXPECT_EQ(std::string(s->iniFile), ini);
+
+  // Nothing changed: OK writes nothing.
+  EXPECT_EQ(Run([](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDOK, 0); }), 1);
+  EXPECT_EQ(ReadWholeFile(ini), after);
+
+  ConnSettings kept = s->settings;
+  EXPECT_EQ(Run([](HWND dialog) {
+              Edit(dialog, IDC_CON_USERNAME, "Someone else");
+              Edit(dialog, IDC_CON_PHONE, "999");
+              SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            }),
+            0);
+  EXPECT_EQ(ReadWholeFile(ini), after);
+  EXPECT_EQ(std::memcmp(&s->settings, &kept, sizeof kept), 0);
+}
+
+// Each edit holds its field's width less the terminator, so a 40-character
+// user id typed in full is kept as its first 39.
+TEST_F(SettingsDialog, EditsHoldTheirFieldsWidthLessOne) {
+  const std::string forty(40, '7');
+  std::string typed;
+  EXPECT_EQ(Run([&](HWND dialog) {
+              Choose(dialog, IDC_CON_PORT, "COM1");
+              Type(dialog, IDC_CON_USERID, forty);
+              typed = ItemText(dialog, IDC_CON_USERID);
+              Type(dialog, IDC_CON_PASSWORD, std::string(30, 'p'));
+              Type(dialog, IDC_CON_NETWORK, std::string(30, 'n'));
+              SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            }),
+            1);
+  EXPECT_EQ(typed, forty.substr(0, 39));
+  EXPECT_EQ(std::string(s->settings.userId), forty.substr(0, 39));
+  EXPECT_EQ(std::string(s->settings.password), std::string(24, 'p'));
+  EXPECT_EQ(std::string(s->settings.networkName), std::string(24, 'n'));
+  std::string after = ReadWholeFile(ini);
+  EXPECT_NE(after.find("UserID=" + forty.substr(0, 39) + "\r\n"), std::string::npos);
+}
+
+// The port the list lacks is marked: choosing it says so (1003), and OK
+// asks whether to save anyway (1005): Yes saves, No leaves without saving,
+// Cancel stays in the dialog.
+TEST_F(SettingsDialog, AnAbsentPortIsReportedAndAskedAboutOnOk) {
+  std::string chosenText;
+  Run([&](HWND dialog) {
+    Choose(dialog, IDC_CON_PORT, "COM1");
+    Answer(IDOK, &chosenText);
+    Choose(dialog, IDC_CON_PORT, "COM7");
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(chosenText, "COM7 is not currently available");
+
+  struct Row {
+    int answer;
+    int result;
+    bool saved;
+  } rows[] = {{IDYES, 1, true}, {IDNO, 0, false}, {IDCANCEL, 0, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.answer);
+    std::string before = ReadWholeFile(ini);
+    std::string asked;
+    bool stayed = false;
+    std::string name = "Name" + std::to_string(row.answer);
+    EXPECT_EQ(Run([&](HWND dialog) {
+                Edit(dialog, IDC_CON_USERNAME, name.c_str());
+                Answer(row.answer, &asked);
+                SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+                stayed = IsWindow(dialog) && IsWindowVisible(dialog);
+                if (row.answer == IDCANCEL) {
+                  Shoot(dialog, "conn_settings.bmp");
+                  SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                }
+              }),
+              row.result);
+    EXPECT_EQ(asked, "COM7 is not currently available.\nSave these settings anyway?");
+    EXPECT_EQ(ReadWholeFile(ini).find("Username=" + name) != std::string::npos, row.saved);
+    if (!row.saved) {
+      EXPECT_EQ(ReadWholeFile(ini), before);
+    }
+    if (row.answer == IDCANCEL) {
+      EXPECT_TRUE(stayed);
+    }
+  }
+}
+
+// OK needs a user id and a way to the host; the modem button is for dialled
+// lines, the port set-up button for a named port that is not a COM port.
+TEST_F(SettingsDialog, OkAndButtonsFollowTheFields) {
+  struct Row {
+    const char* userId;
+    const char* phone;
+    const char* dialType;
+    const char* port;
+    bool winsock;
+    bool ok, modem, setup;
+    const char* setupText;
+  } rows[] = {
+      {"70001,1", "555", "Tone", "COM1", false, true, true, false, "Tele..."},
+      {"", "555", "Tone", "COM1", false, false, true, false, "Tele..."},
+      {"70001,1", "", "Pulse", "COM1", false, false, true, false, "Tele..."},
+      {"70001,1", "", "Pulse", "COM1", true, true, true, false, "Tele..."},  // dial-up networking
+      {"70001,1", "", "Direct", "COM1", false, true, false, false, "Tele..."},
+      {"70001,1", "", "Manual", "COM2", false, true, false, false, "Tele..."},
+      {"70001,1", "", "Tone", "DIRECT", false, true, false, true, "Tele..."},
+      {"70001,1", "555", "Tone", "INT14", false, true, true, true, "LAN..."},
+      {"70001,1", "555", "Tone", "", false, true, true, false, "Tele..."},
+  };
+  Run([&](HWND dialog) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.userId) + "|" + row.phone + "|" + row.dialType + "|" + row.port);
+      Edit(dialog, IDC_CON_USERID, row.userId);
+      Edit(dialog, IDC_CON_PHONE, row.phone);
+      Choose(dialog, IDC_CON_DIALTYPE, row.dialType);
+      CheckDlgButton(dialog, IDC_CON_WINSOCK, row.winsock ? BST_CHECKED : BST_UNCHECKED);
+      SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CON_WINSOCK, BN_CLICKED),
+                   LPARAM(GetDlgItem(dialog, IDC_CON_WINSOCK)));
+      HWND port = GetDlgItem(dialog, IDC_CON_PORT);
+      SetWindowTextA(port, row.port);
+      SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CON_PORT, CBN_EDITCHANGE), LPARAM(port));
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, IDOK)) != 0, row.ok);
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, IDC_CON_MODEM)) != 0, row.modem);
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, IDC_CON_PORTSETUP)) != 0, row.setup);
+      EXPECT_EQ(ItemText(dialog, IDC_CON_PORTSETUP), row.setupText);
+    }
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+}
+
+// Add refuses a listed name (1009) and starts a new connection that OK
+// saves whole; an alternate equal to the connection is refused (1008);
+// leaving a changed connection for another asks (1013) and saves on Yes.
+TEST_F(SettingsDialog, AddAlternateAndSwitchingConnections) {
+  std::string exists, self, changed;
+  std::vector<std::string> shown;
+  EXPECT_EQ(Run([&](HWND dialog) {
+              testwin::DriveNextDialog([](HWND ask) {
+                SetDlgItemTextA(ask, IDC_CON_NEWNAME, "Work");
+                SendMessageA(ask, WM_COMMAND, IDOK, 0);
+              });
+              Answer(IDOK, &exists);
+              SendMessageA(dialog, WM_COMMAND, IDC_CON_ADD, 0);
+
+              Choose(dialog, IDC_CON_PORT, "COM1");
+              Choose(dialog, IDC_CON_ALTERNATE, "Home");
+              Answer(IDOK, &self);
+              SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+              Choose(dialog, IDC_CON_ALTERNATE, "Work");
+
+              Edit(dialog, IDC_CON_USERNAME, "Ann Changed");
+              Answer(IDYES, &changed);
+              Choose(dialog, IDC_CON_CONNECTION, "Work");
+              shown.push_back(ItemText(dialog, IDC_CON_USERNAME));
+
+              testwin::DriveNextDialog([](HWND ask) {
+                SetDlgItemTextA(ask, IDC_CON_NEWNAME, "Travel");
+                SendMessageA(ask, WM_COMMAND, IDOK, 0);
+              });
+              SendMessageA(dialog, WM_COMMAND, IDC_CON_ADD, 0);
+              shown.push_back(TextOf(GetDlgItem(dialog, IDC_CON_CONNECTION)));
+              Edit(dialog, IDC_CON_USERID, "70003,3");
+              Edit(dialog, IDC_CON_PHONE, "555 0300");
+              SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            }),
+            1);
+  EXPECT_EQ(exists, "This connection already exists");
+  EXPECT_EQ(self, "A connection cannot be its own alternate");
+  EXPECT_EQ(changed, "Settings have changed.  Do you want to save the changes?");
+  EXPECT_EQ(shown, (std::vector<std::string>{"Bob", "Travel"}));
+  std::string after = ReadWholeFile(ini);
+  EXPECT_NE(after.find("Username=Ann Changed\r\n"), std::string::npos);
+  EXPECT_NE(after.find("Alternate=Work\r\n"), std::string::npos);
+  EXPECT_NE(after.find("Travel="), std::string::npos);
+  EXPECT_NE(after.find("Phone-1=555 0300\r\n"), std::string::npos);
+  EXPECT_STREQ(s->settings.connectionName, "Travel");
+  // Work stays as it was.
+  EXPECT_NE(after.find("Username=Bob\r\n"), std::string::npos);
+}
+
+// The Ostrel fields edit a copy that OK writes back, each edit one short of
+// its field; Cancel keeps the record. The settings dialog shows its Ostrel
+// button only for a connection with Ostrel enabled.
+TEST_F(SettingsDialog, OstrelDialogEditsACopyOfTheMailboxFields) {
+  ConnSettings record = {};
+  CopyBounded(record.ostrelNumber, sizeof record.ostrelNumber, "4410");
+  std::string shown;
+  testwin::DriveNextDialog([&](HWND dialog) {
+    shown = ItemText(dialog, IDC_CON_OTL_NUMBER);
+    Type(dialog, IDC_CON_OTL_ADDRESS, std::string(35, 'a'));
+    Type(dialog, IDC_CON_OTL_INDIVIDUAL, "mine");
+    CheckDlgButton(dialog, IDC_CON_OTL_FOR_MAIL, BST_CHECKED);
+    Shoot(dialog, "conn_ostrel.bmp");
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(OstrelDialog(nullptr, &record), 1);
+  EXPECT_EQ(shown, "4410");
+  EXPECT_EQ(std::string(record.ostrelAddress), std::string(29, 'a'));
+  EXPECT_STREQ(record.ostrelIndividual, "mine");
+  EXPECT_STREQ(record.ostrelNumber, "4410");
+  EXPECT_EQ(record.ostrelForMail, 1u);
+
+  ConnSettings kept = record;
+  testwin::DriveNextDialog([](HWND dialog) {
+    SetDlgItemTextA(dialog, IDC_CON_OTL_NUMBER, "1");
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(OstrelDialog(nullptr, &record), 0);
+  EXPECT_EQ(std::memcmp(&record, &kept, sizeof record), 0);
+
+  bool shownWithout = true, shownWith = false;
+  Run([&](HWND dialog) {
+    shownWithout = IsWindowVisible(GetDlgItem(dialog, IDC_CON_OSTREL)) != 0;
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  s->settings.ostrelEnabled = 1;
+  Run([&](HWND dialog) {
+    shownWith = IsWindowVisible(GetDlgItem(dialog, IDC_CON_OSTREL)) != 0;
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_FALSE(shownWithout);
+  EXPECT_TRUE(shownWith);
+}
+
+// Delete asks first (1011); Yes removes the connection from the file and
+// shows the first one left, No keeps it.
+TEST_F(SettingsDialog, DeleteAsksAndRemovesTheConnection) {
+  struct Row {
+    int answer;
+    bool kept;
+  } rows[] = {{IDNO, true}, {IDYES, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.answer);
+    std::string asked, after;
+    Run(
+        [&](HWND dialog) {
+          Answer(row.answer, &asked);
+          SendMessageA(dialog, WM_COMMAND, IDC_CON_DELETE, 0);
+          after = TextOf(GetDlgItem(dialog, IDC_CON_CONNECTION));
+          SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        },
+        "Work");
+    EXPECT_EQ(asked, "Delete 'Work' ?");
+    EXPECT_EQ(after, row.kept ? "Work" : "Home");
+    std::string file = ReadWholeFile(ini);
+    EXPECT_EQ(file.find("Work=") != std::string::npos, row.kept);
+    EXPECT_NE(file.find("[MH]"), std::string::npos);  // Home still uses it
+  }
+}
+
+// For a client's own dialog: the context's edited copy, accepted, saves the
+// keys that differ from the unchanged copy; not accepted, nothing.
+TEST_F(SettingsDialog, BeginAndEndSaveTheEditedCopysChanges) {
+  std::string before = ReadWholeFile(ini);
+  ConnSettingsContext c = {};
+  ASSERT_EQ(ConnSettingsBegin(s, nullptr, "Work", ini.c_str(), nullptr, &c), 1);
+  EXPECT_STREQ(c.edited->settings.userName, "Bob");
+  EXPECT_STREQ(c.modemDatabase, "modem.db");
+  CopyBounded(c.edited->settings.userName, sizeof c.edited->settings.userName, "Robert");
+  EXPECT_EQ(ConnSettingsEnd(s, &c, 0), 0);
+  EXPECT_EQ(c.edited, nullptr);
+  EXPECT_EQ(ReadWholeFile(ini), before);
+
+  ASSERT_EQ(ConnSettingsBegin(s, nullptr, "Work", ini.c_str(), nullptr, &c), 1);
+  CopyBounded(c.edited->settings.userName, sizeof c.edited->settings.userName, "Robert");
+  EXPECT_EQ(ConnSettingsEnd(s, &c, 1), 1);
+  EXPECT_EQ(LinesOnlyIn(ReadWholeFile(ini), before), (std::vector<std::string>{"Username=Robert"}));
+  EXPECT_STREQ(s->settings.userName, "Robert");
+}
+
+// With WinSock checked the port field is the winsock comm type and the port
+// is "WINSOCK"; only COM1 to COM8 also name the port index.
+TEST_F(SettingsDialog, WinsockPortFieldAndItsPortIndex) {
+  ConnSettingsContext c = {};
+  ASSERT_EQ(ConnSettingsBegin(s, nullptr, "Home", ini.c_str(), nullptr, &c), 1);
+  const int32_t loaded = c.edited->settings.port.portIndex;
+  ConnSettingsEnd(s, &c, 0);
+  struct Row {
+    const char* port;
+    int32_t index;  // -1: as loaded
+  } rows[] = {{"COM3", 2}, {"com8", 7}, {"COM9", -1}, {"CONSOLE", -1}, {"C", -1}, {"LANPORT", -1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.port);
+    FILE* f = fopen(ini.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs(kTwoConnections, f);
+    fclose(f);
+    EXPECT_EQ(Run([&](HWND dialog) {
+                CheckDlgButton(dialog, IDC_CON_WINSOCK, BST_CHECKED);
+                SetWindowTextA(GetDlgItem(dialog, IDC_CON_PORT), row.port);
+                SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+              }),
+              1);
+    EXPECT_STREQ(s->settings.winsockCommType, row.port);
+    EXPECT_STREQ(s->settings.port.portName, "WINSOCK");
+    EXPECT_EQ(s->settings.commTypeWinsock, 1u);
+    EXPECT_EQ(s->settings.port.portIndex, row.index < 0 ? loaded : row.index);
+  }
+}
+
+// No INI file is error 788, no connection name 774; nothing opens.
+TEST_F(SettingsDialog, RefusedWithoutAnIniFileOrAConnection) {
+  EXPECT_EQ(ConnSettingsDialog(s, nullptr, nullptr, "Home", nullptr, nullptr), 0);
+  EXPECT_EQ(s->error, 788u);
+  EXPECT_EQ(ConnSignupDialog(s, nullptr, "", ini.c_str(), nullptr), 0);
+  EXPECT_EQ(s->error, 774u);
 }
 
 }  // namespace
