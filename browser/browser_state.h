@@ -25,6 +25,9 @@ struct BrowserHooks {
   void (*pushHistory)(const char* folder, long number);  // PushHistory
   void (*showCurrentMessage)();                          // ShowCurrentMessage
   void (*setStatusProgress)(int percent);                // the status bar's progress value
+  // A new current message is shown: its author ("" in an empty folder), for
+  // the author picture.
+  void (*currentMessageShown)(const char* author);
 };
 extern BrowserHooks g_browserHooks;
 extern const BrowserHooks kDefaultBrowserHooks;

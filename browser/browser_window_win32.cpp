@@ -349,7 +349,10 @@ void BuildInfoBar(char* out, size_t size, long number, unsigned fields) {
 void ShowCurrentMessage() {
   if (!g_browser.open) return;
   if (LogCva.Count() == 0) {
-    if (g_lastEmptyNotice != g_browser.currentMessage) SetPaneText("This folder is empty");
+    if (g_lastEmptyNotice != g_browser.currentMessage) {
+      SetPaneText("This folder is empty");
+      g_browserHooks.currentMessageShown("");
+    }
     g_lastEmptyNotice = g_browser.currentMessage;
     g_browser.refreshPending = false;
     return;
@@ -365,6 +368,12 @@ void ShowCurrentMessage() {
     SetPaneText(text);
     g_browserViewHooks.show(g_browser.view, g_browser.currentMessage);
     g_browser.lastShown = g_browser.currentMessage;
+    ThreadRecord record = {};
+    const int node = findsynnode(static_cast<int32_t>(g_browser.currentMessage));
+    if (node >= 0) BuildThreadRow(reinterpret_cast<char*>(&record), node);
+    char author[sizeof record.author + 1] = "";
+    std::memcpy(author, record.author, sizeof record.author);  // a full field has no terminator
+    g_browserHooks.currentMessageShown(author);
   }
   g_browser.refreshPending = false;
 }

@@ -30,6 +30,7 @@ void NoCommand(int) {}
 void NoHistory(const char*, long) {}
 void NoShow() {}
 void NoProgress(int) {}
+void NoAuthor(const char*) {}
 
 FILE* g_threadFile;
 unsigned char* g_rowCache;  // kRowCacheRows rows: owning node (32-bit), then the 125-byte record
@@ -196,7 +197,7 @@ int LastRootNode() {
 }  // namespace
 
 int MessageOrder = kOrderThreads;
-const BrowserHooks kDefaultBrowserHooks = {NoGhost, NoNextGhost, NoCommand, NoHistory, NoShow, NoProgress};
+const BrowserHooks kDefaultBrowserHooks = {NoGhost, NoNextGhost, NoCommand, NoHistory, NoShow, NoProgress, NoAuthor};
 BrowserHooks g_browserHooks = kDefaultBrowserHooks;
 
 // --- Thread order of the open folder -----------------------------------------

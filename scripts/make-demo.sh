@@ -19,3 +19,5 @@ cp "$build/standins/import/import32.exe" "$demo/program/import32.exe"
 cp "$build/standins/engine/term32.exe" "$build/standins/engine/inet32.exe" "$demo/program/"
 python3 "$root/scripts/splash_picture.py" "$demo/program/pl.bmp"
 wine "$build/shell/mkdemo.exe" "$datawin" "$(winepath -w "$demo/program/import32.exe")"
+# The demo user sees the author picture beside the browser from start-up.
+sed -i 's/^\[Main\]\r$/[Main]\r\nPortrait Window=1\r/' "$demo/data/demo.ini"

@@ -43,6 +43,7 @@
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/tab_ctrl.h"
+#include "shell/author_picture_window.h"
 #include "shell/tips_window.h"
 #include "shell/subscribe_list.h"
 #include "shell/window_classes.h"
@@ -305,6 +306,7 @@ void InstallCommandParts() {
   g_commandHooks.AboutBox = AboutBox;
   g_commandHooks.ShowImportQueue = [] { ShowImportQueue(g_shell.frame, g_commandHooks.CurFolderName()); };
   InstallTips();
+  InstallAuthorPicture();
   InstallProtocolRegistration();
   g_commandHooks.WindowOf = WindowOfKind;
   g_shellHooks.loadMainMenu = LoadMainMenu;

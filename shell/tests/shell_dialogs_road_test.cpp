@@ -1,13 +1,15 @@
-// The shell's own dialogs, the import queue, link registration and Mark as Read as a user reaches them: the whole
+// The shell's own dialogs, the import queue, link registration, Mark as Read and the author picture as a user reaches them: the whole
 // program runs in this process on a fresh demo (see frame_script.h); the
 // script gives each command from the menu bar and from its toolbar button,
 // reads what the dialog shows, answers it by its buttons and checks what
 // landed in the files.
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "browser/browser_state.h"
 #include "browser/mbw.h"
@@ -27,6 +30,7 @@
 #include "msgbase/import_text.h"
 #include "msgbase/records.h"
 #include "msgbase/user_folders.h"
+#include "shell/author_picture_window.h"
 #include "shell/frame.h"
 #include "shell/protocol_registration_win.h"
 #include "shell/startup.h"
@@ -636,6 +640,113 @@ void RegistrationScript() {
   g_registryHooks = kDefaultRegistryHooks;
 }
 
+// --- The author picture. ---
+
+std::vector<std::string> g_sounds;
+BOOL RecordSound(const char* path, UINT flags) {
+  g_sounds.push_back(path);
+  return (flags & SND_ASYNC) != 0;
+}
+
+// The list's keys as the loop hands them on; true once the browser showed
+// the message.
+bool MoveTo(WPARAM key, long number) {
+  WaitUntilIdle();
+  PostMessageA(g_browser.list, WM_KEYDOWN, key, 1);
+  PostMessageA(g_browser.list, WM_KEYUP, key, 0xC0000001);
+  return TurnUntil([&] { return g_browser.lastShown == number && !g_browser.refreshPending; }, 5000);
+}
+
+COLORREF ScreenPixel(HWND window, int x, int y) {
+  UpdateWindow(GetParent(window));
+  UpdateWindow(window);
+  HDC dc = GetDC(window);
+  const COLORREF colour = GetPixel(dc, x, y);
+  ReleaseDC(window, dc);
+  return colour;
+}
+
+void PortraitScript(HWND browser) {
+  // "Portrait Window" was on: start-up opened it, once.
+  HWND portrait = ChildOfClass("Old Wendle");
+  ASSERT_TRUE(portrait) << "the author picture opens at start-up";
+  EXPECT_EQ(g_shellHooks.portraitWindow(), portrait);
+  EXPECT_EQ(FindWindowExA(g_shell.mdiClient, portrait, "Old Wendle", nullptr), nullptr) << "one at a time";
+  g_shellHooks.openPortraitWindow();
+  EXPECT_EQ(ChildOfClass("Old Wendle"), portrait) << "opening again brings the same window forward";
+  // The browser on the left, the picture beside it.
+  RECT area;
+  GetClientRect(g_shell.mdiClient, &area);
+  MoveWindow(browser, 0, 0, area.right - 280, area.bottom, TRUE);
+  MoveWindow(portrait, area.right - 280, 0, 270, 280, TRUE);
+  Activate(portrait);
+  EXPECT_EQ(g_windowPlacements[15].width, 270) << "moving records the placement in its slot";
+  EXPECT_EQ(g_windowPlacements[15].left, area.right - 280);
+  ASSERT_TRUE(g_browser.list);
+
+  const std::string wav = g_data + "bitmaps\\alice.wav";
+  ASSERT_TRUE(WriteWholeFile(wav, "RIFF"));
+  struct Case {
+    const char* name;
+    WPARAM key;
+    long number;
+    const char* defaultPicture;  // written into the service's directory first; null: none
+    const char* title;
+    int width;
+    const char* sound;
+  };
+  const Case cases[] = {
+      {"demo has no picture, nor is there a default", VK_HOME, 1, nullptr, "[demo]", 0, nullptr},
+      {"alice's own picture and its sound", VK_DOWN, 2, nullptr, "[alice]", 32, "alice.wav"},
+      {"demo again: the service's default picture", VK_UP, 1, "local\\default.bmp", "[demo]", 32, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.defaultPicture) {
+      ASSERT_TRUE(CopyFileA((g_data + "bitmaps\\alice.bmp").c_str(), (g_data + c.defaultPicture).c_str(), FALSE));
+    }
+    g_sounds.clear();
+    ASSERT_TRUE(MoveTo(c.key, c.number)) << "the browser moved to message " << c.number;
+    Turns(3);
+    EXPECT_EQ(TextOf(portrait), c.title);
+    const ImageView* view = AuthorPictureView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(GetImageWidth(*view), c.width);
+    EXPECT_EQ(GetImageHeight(*view), c.width);
+    EXPECT_EQ(IsWindowVisible(view->window) != 0, c.width > 0) << "the image view shows only a picture";
+    if (c.sound) {
+      ASSERT_EQ(g_sounds.size(), 1u);
+      // The picture's path comes lower-cased, and the sound's with it.
+      std::string expected = g_data + "bitmaps\\" + c.sound;
+      for (char& ch : expected) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_EQ(g_sounds[0], expected);
+    } else {
+      EXPECT_TRUE(g_sounds.empty()) << g_sounds[0];
+    }
+    if (c.width) {
+      // Centred in the client area; the face's yellow at its middle, the
+      // grey of the corner, as drawn on the screen.
+      RECT client, place;
+      GetClientRect(portrait, &client);
+      GetWindowRect(view->window, &place);
+      MapWindowPoints(nullptr, portrait, reinterpret_cast<POINT*>(&place), 2);
+      EXPECT_EQ(place.left, (client.right - 32) / 2);
+      EXPECT_EQ(place.top, (client.bottom - 32) / 2);
+      EXPECT_EQ(ScreenPixel(view->window, 16, 16), RGB(255, 220, 60));
+      EXPECT_EQ(ScreenPixel(view->window, 0, 0), RGB(192, 192, 192));
+    }
+    if (c.number == 2) Shot(g_shell.frame, "author_picture.png");
+  }
+  DeleteFileA((g_data + "local\\default.bmp").c_str());
+
+  // Escape closes it.
+  PostMessageA(portrait, WM_KEYDOWN, VK_ESCAPE, 1);
+  TurnUntil([&] { return !IsWindow(portrait); }, 5000);
+  EXPECT_FALSE(IsWindow(portrait));
+  EXPECT_EQ(g_shellHooks.portraitWindow(), nullptr);
+  Activate(browser);
+}
+
 void Script() {
   ASSERT_TRUE(TurnUntil([] { return g_browser.open && ChildOfClass("Lindle Cask") && ChildOfClass("Old Harl"); }))
       << "the browser and the MessageBase window open at start-up";
@@ -654,6 +765,8 @@ void Script() {
   Activate(browser);
   QueueScript();
   RegistrationScript();
+  Activate(browser);
+  PortraitScript(browser);
 }
 
 class ShellDialogsRoad : public ::testing::Test {
@@ -676,6 +789,8 @@ class ShellDialogsRoad : public ::testing::Test {
     std::string settings = ReadWholeFile(g_data + "demo.ini");
     ASSERT_TRUE(
         WriteWholeFile(g_data + "demo.ini", settings + "\r\n[Tools]\r\nButtons=1001 1257 1488 1257 1172 1257\r\n"));
+    // And shows the author picture from start-up.
+    ASSERT_TRUE(WritePrivateProfileStringA("Main", "Portrait Window", "YES", (g_data + "demo.ini").c_str()));
   }
   // The screenshots stay for a person to look at; the demo goes.
   void TearDown() override {
@@ -685,10 +800,12 @@ class ShellDialogsRoad : public ::testing::Test {
   }
 };
 
-TEST_F(ShellDialogsRoad, AboutTipsMarkAsReadAndTheImportQueueAsAUserGivesThem) {
+TEST_F(ShellDialogsRoad, AboutTipsMarkAsReadTheImportQueueAndTheAuthorPictureAsAUserGivesThem) {
   g_ui.messageBox = RecordBox;
+  g_authorSoundHooks = {RecordSound};
   EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP /go=pl:local:notes/demo", Script))
       << "the program ended before the script did";
+  g_authorSoundHooks = kDefaultAuthorSoundHooks;
 }
 
 }  // namespace

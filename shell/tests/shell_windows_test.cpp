@@ -23,6 +23,7 @@
 #include "msgbase/user_folders.h"
 #include "online/login_script.h"
 #include "resources/command_ids.h"
+#include "shell/author_picture_window.h"
 #include "shell/broadcast.h"
 #include "shell/frame.h"
 #include "shell/login.h"
@@ -709,6 +710,73 @@ TEST_F(ChildProcesses, SchedulerGetsItsCommandLineQuoted) {
   }
   recorded.erase(recorded.find_last_not_of("\r\n") + 1);
   EXPECT_EQ(recorded, "\"/INI=C:\\data dir\\fenwold.ini\" /ADMINMODE=0");
+}
+
+// --- Picture files as packed DIBs and screen bitmaps. ---
+
+std::string Le(uint32_t v, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i));
+  return out;
+}
+
+// A 2x1 1-bit BMP, red then blue, with a 12-byte or a 40-byte header.
+std::string TwoPixelBmp(bool core) {
+  std::string header, colours;
+  if (core) {
+    header = Le(12, 4) + Le(2, 2) + Le(1, 2) + Le(1, 2) + Le(1, 2);
+    colours = std::string("\x00\x00\xff", 3) + std::string("\xff\x00\x00", 3);
+  } else {
+    header = Le(40, 4) + Le(2, 4) + Le(1, 4) + Le(1, 2) + Le(1, 2) + Le(0, 4) + Le(4, 4) + Le(0, 16);
+    colours = std::string("\x00\x00\xff\x00", 4) + std::string("\xff\x00\x00\x00", 4);
+  }
+  const std::string bits("\x40\x00\x00\x00", 4);  // pixel 0 colour 0, pixel 1 colour 1
+  const uint32_t offset = static_cast<uint32_t>(14 + header.size() + colours.size());
+  return "BM" + Le(offset + 4, 4) + Le(0, 4) + Le(offset, 4) + header + colours + bits;
+}
+
+TEST(PictureFiles, CoreAndInfoHeadersGiveTheSameScreenBitmapAndHostileFilesNone) {
+  testfs::TempDir dir("pictures");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool loads;
+  };
+  std::string lying = TwoPixelBmp(false);
+  lying.replace(14 + 4, 4, Le(100000, 4));  // a width the bits do not hold
+  std::string manyColours = TwoPixelBmp(false);
+  manyColours.replace(14 + 32, 4, Le(100000, 4));  // a colour count past the 256 the block holds
+  const Case cases[] = {
+      {"core.bmp", TwoPixelBmp(true), true},
+      {"info.bmp", TwoPixelBmp(false), true},
+      {"lying.bmp", lying, false},
+      {"colours.bmp", manyColours, false},
+      {"short.bmp", TwoPixelBmp(false).substr(0, 30), false},
+      {"text.bmp", "not a picture at all", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Path(c.name);
+    WriteText(path, c.bytes);
+    HGLOBAL dib = LoadDib(path.c_str());
+    ASSERT_EQ(dib != nullptr, c.loads);
+    if (!dib) continue;
+    HBITMAP bitmap = DibToBitmap(dib, nullptr);
+    ASSERT_TRUE(bitmap);
+    BITMAP info = {};
+    GetObjectA(bitmap, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 2);
+    EXPECT_EQ(info.bmHeight, 1);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 0, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    GlobalFree(dib);
+  }
+  EXPECT_EQ(LoadDib(dir.Path("missing.bmp").c_str()), nullptr);
 }
 
 }  // namespace
