@@ -297,6 +297,22 @@
 #define IDM_OUTBASKET_HOLD 4246
 #define IDM_OUTBASKET_HELP 4078
 
+// The subscribe window's buttons, reached by its keys (SubscribeAcc).
+#define IDM_SUB_JOIN 14674
+#define IDM_SUB_RESIGN 14675
+#define IDM_SUB_UPDATE 14677
+#define IDM_SUB_OPEN 14678
+#define IDM_SUB_SAVE 14679
+#define IDM_SUB_SAVE_AS 14680
+#define IDM_SUB_FULL 14691
+#define IDM_SUB_HEADER 14692
+#define IDM_SUB_NONE 14693
+#define IDM_SUB_POINTER 14694
+#define IDM_SUB_HELP 8077
+// The subscribe window's focus keys reuse the browser's ids.
+#define IDM_SUB_FOCUS_FILTER IDM_BROWSER_MARK_IGNORE
+#define IDM_SUB_FOCUS_SERVICE IDM_BROWSER_MARK_UNREAD_LOCK
+
 // The address book window's commands and its pop-up "PopAddress".
 #define IDM_AB_SEND_TO 1843
 #define IDM_AB_SEND_CC 1844

@@ -1,21 +1,23 @@
 // Ids of the subscribe window's and the join dialogs' resources.
 #pragma once
 
+#include "resources/command_ids.h"
+
 // The window's controls.
 #define IDC_SUB_SERVICE 4138
 #define IDC_SUB_FILTER 14673
 #define IDC_SUB_LIST 4084
-#define IDC_SUB_JOIN 14674
-#define IDC_SUB_RESIGN 14675
-#define IDC_SUB_UPDATE 14677
-#define IDC_SUB_OPEN 14678
-#define IDC_SUB_SAVE 14679
-#define IDC_SUB_SAVE_AS 14680
-#define IDC_SUB_FULL 14691
-#define IDC_SUB_HEADER 14692
-#define IDC_SUB_NONE 14693
-#define IDC_SUB_POINTER 14694
-#define IDC_SUB_HELP 8077
+#define IDC_SUB_JOIN IDM_SUB_JOIN
+#define IDC_SUB_RESIGN IDM_SUB_RESIGN
+#define IDC_SUB_UPDATE IDM_SUB_UPDATE
+#define IDC_SUB_OPEN IDM_SUB_OPEN
+#define IDC_SUB_SAVE IDM_SUB_SAVE
+#define IDC_SUB_SAVE_AS IDM_SUB_SAVE_AS
+#define IDC_SUB_FULL IDM_SUB_FULL
+#define IDC_SUB_HEADER IDM_SUB_HEADER
+#define IDC_SUB_NONE IDM_SUB_NONE
+#define IDC_SUB_POINTER IDM_SUB_POINTER
+#define IDC_SUB_HELP IDM_SUB_HELP
 #define IDM_SUB_RELOAD 103
 
 // Button captions.

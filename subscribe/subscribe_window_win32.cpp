@@ -43,8 +43,8 @@ const char kCollectNow[] = "Do you wish to collect the messages now ?";
 constexpr int kFilterMax = 4096;
 constexpr int kNameColumn = 38;
 // The window's own keys: Alt+I and Alt+L.
-constexpr int kFocusFilter = 14007;
-constexpr int kFocusService = 14016;
+constexpr int kFocusFilter = IDM_SUB_FOCUS_FILTER;
+constexpr int kFocusService = IDM_SUB_FOCUS_SERVICE;
 
 struct ButtonSpec {
   int id;

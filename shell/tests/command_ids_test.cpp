@@ -36,6 +36,20 @@ std::map<std::string, int> CommandIds() {
   return ids;
 }
 
+// A window's own key may reuse another command's id under a name of its own:
+// "#define IDM_NEW IDM_OLD". These names resolve to the old one's value.
+std::map<std::string, int> CommandIdsWithAliases() {
+  std::map<std::string, int> ids = CommandIds();
+  const std::regex alias(R"(#define (IDM_\w+) (IDM_\w+))");
+  for (const std::string& line : Lines(kResources / "command_ids.h")) {
+    std::smatch m;
+    if (!std::regex_match(line, m, alias)) continue;
+    auto target = ids.find(m[2]);
+    if (target != ids.end()) ids[m[1]] = target->second;
+  }
+  return ids;
+}
+
 bool EndsWith(const std::string& text, const char* tail) {
   const std::string t(tail);
   return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
@@ -82,7 +96,7 @@ TEST(CommandIds, NamesAreUniqueAndRangesWellFormed) {
 }
 
 TEST(CommandIds, EveryMenuItemAndKeyOfTheResourcesIsNamed) {
-  const std::map<std::string, int> ids = CommandIds();
+  const std::map<std::string, int> ids = CommandIdsWithAliases();
   const std::regex blockStart(R"(^\w+ (MENU|ACCELERATORS)\s*$)");
   const std::regex menuItem(R"(^\s*MENUITEM "(?:[^"\\]|\\.)*", (.+?)\s*$)");
   const std::regex key(R"(^\s*(?:"[^"]+"|VK_\w+), ([^,]+), (?:VIRTKEY|ASCII).*$)");
