@@ -575,6 +575,90 @@ bool CreatePlainFile(EditorState* s, const char* path) {
   return true;
 }
 
+// A reply in a newsgroup follows the message's Followup-To: "poster" or an
+// address turns it into mail. False when the user cancels.
+bool ApplyFollowUp(EditorState* s, bool haveMessage, const std::string& headers) {
+  MakeUsenetName(s->szFolders);
+  std::string followUp = s->bComment && haveMessage ? HeaderValue(headers, "Followup-To:") : "";
+  if (!followUp.empty()) {
+    char question[4400];
+    std::snprintf(question, sizeof question,
+                  "This message has Followup-To: set and so replies to it should be posted to '%s' rather than to "
+                  "the message directly.\n\nDo you wish to do this ?",
+                  followUp.c_str());
+    int answer = askyesnocancel(question);
+    if (answer == IDCANCEL) return false;
+    if (answer == IDNO) followUp.clear();
+  }
+  bool byMail = SameText1252(followUp.c_str(), "poster") || followUp.find('@') != std::string::npos;
+  if (byMail) {
+    // The poster asked for replies by mail.
+    s->nType = EDITOR_REPLY_BY_MAIL;
+    s->bMailing = s->bReply = 1;
+    s->bNews = s->bComment = s->bSay = 0;
+    s->szFolders[0] = 0;
+    if (followUp.find('@') != std::string::npos) s->To.Parse(followUp.c_str(), true);
+  } else if (!followUp.empty()) {
+    StrCopyN(s->szFolders, followUp.c_str(), sizeof s->szFolders - 1);
+  } else {
+    std::string groups = haveMessage ? HeaderValue(headers, "Newsgroups:") : "";
+    if (s->bComment && !groups.empty()) StrCopyN(s->szFolders, groups.c_str(), sizeof s->szFolders - 1);
+  }
+  return true;
+}
+
+// What the new message answers: the message number, or the news thread's
+// references and id.
+void SetReplyReferences(EditorState* s, bool haveMessage, const std::string& headers, long current) {
+  if (!haveMessage) return;
+  if (s->bComment && !s->bNews) {
+    std::snprintf(s->szReferences, sizeof s->szReferences, "%ld", current);
+  } else if (s->bComment) {
+    std::string refs = HeaderValue(headers, "References:");
+    std::string id = HeaderValue(headers, "Message-Id:");
+    std::snprintf(s->szReferences, sizeof s->szReferences, "%s%s%s", refs.c_str(), refs.empty() ? "" : " ", id.c_str());
+  } else if (s->bReply) {
+    StrCopyN(s->szReferences, HeaderValue(headers, "Message-Id:").c_str(), sizeof s->szReferences - 1);
+  }
+}
+
+// The postcards folders take no replies: offer to mail the author instead.
+void OfferMailInsteadOfReply(EditorState* s, bool haveMessage, const std::string& folderName,
+                             const std::string& author) {
+  if (s->bComment && haveMessage && WildMatch(folderName.c_str(), "*:*noticeboard/*postcards") &&
+      !SameText1252(author.c_str(), g_app.userName)) {
+    char question[400];
+    std::snprintf(question, sizeof question,
+                  "It is against conference rules to reply to messages in this folder.\n\nWould you like to mail "
+                  "'%.200s' instead ?",
+                  author.c_str());
+    if (askyesno(question)) {
+      s->nType = EDITOR_REPLY_BY_MAIL;
+      s->bComment = s->bDvnComment = s->bNews = 0;
+      s->bMailing = s->bReply = 1;
+      s->To.Clear();
+      char name[] = "";
+      s->To.AddEntry(name, author.c_str());
+      char source[SERVICE_KEY_MAX + 1] = "";
+      getservice(source, folderName.c_str());
+      s->To.QualifyAddresses(source, s->szService);
+    }
+  }
+}
+
+// The tagline at the end of the body, the caret and selection kept.
+void AppendTagline(EditorState* s) {
+  const char* tag = Tagline(s->bMailing != 0);
+  if (tag[0]) {
+    DWORD start = 0, end = 0;
+    SendMessageA(s->bodyEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    int length = GetWindowTextLengthA(s->bodyEdit);
+    SendMessageA(s->bodyEdit, EM_SETSEL, length, length);
+    SendMessageA(s->bodyEdit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>((std::string("\r\n") + tag).c_str()));
+    SendMessageA(s->bodyEdit, EM_SETSEL, start, end);
+  }
+}
+
 bool CreateContents(EditorState* s, const char* subject, const char* parameters, int flag) {
   s->charWidth = LOWORD(GetDialogBaseUnits());
   if (s->nType == EDITOR_EDIT_ACTION || s->nType == EDITOR_REOPEN) return CreateFromBlock(s, subject, parameters);
@@ -639,68 +723,12 @@ bool CreateContents(EditorState* s, const char* subject, const char* parameters,
   StrCopyN(bare, folderName.c_str(), sizeof bare - 1);
   stripservice(bare);
   StrCopyN(s->szFolders, bare, sizeof s->szFolders - 1);
-  if (s->bNews) {
-    MakeUsenetName(s->szFolders);
-    std::string followUp = s->bComment && haveMessage ? HeaderValue(headers, "Followup-To:") : "";
-    if (!followUp.empty()) {
-      char question[4400];
-      std::snprintf(question, sizeof question,
-                    "This message has Followup-To: set and so replies to it should be posted to '%s' rather than to "
-                    "the message directly.\n\nDo you wish to do this ?",
-                    followUp.c_str());
-      int answer = askyesnocancel(question);
-      if (answer == IDCANCEL) return false;
-      if (answer == IDNO) followUp.clear();
-    }
-    bool byMail = SameText1252(followUp.c_str(), "poster") || followUp.find('@') != std::string::npos;
-    if (byMail) {
-      // The poster asked for replies by mail.
-      s->nType = EDITOR_REPLY_BY_MAIL;
-      s->bMailing = s->bReply = 1;
-      s->bNews = s->bComment = s->bSay = 0;
-      s->szFolders[0] = 0;
-      if (followUp.find('@') != std::string::npos) s->To.Parse(followUp.c_str(), true);
-    } else if (!followUp.empty()) {
-      StrCopyN(s->szFolders, followUp.c_str(), sizeof s->szFolders - 1);
-    } else {
-      std::string groups = haveMessage ? HeaderValue(headers, "Newsgroups:") : "";
-      if (s->bComment && !groups.empty()) StrCopyN(s->szFolders, groups.c_str(), sizeof s->szFolders - 1);
-    }
-  }
-  if (!p.hasInReplyTo && haveMessage) {
-    if (s->bComment && !s->bNews) {
-      std::snprintf(s->szReferences, sizeof s->szReferences, "%ld", current);
-    } else if (s->bComment) {
-      std::string refs = HeaderValue(headers, "References:");
-      std::string id = HeaderValue(headers, "Message-Id:");
-      std::snprintf(s->szReferences, sizeof s->szReferences, "%s%s%s", refs.c_str(), refs.empty() ? "" : " ",
-                    id.c_str());
-    } else if (s->bReply) {
-      StrCopyN(s->szReferences, HeaderValue(headers, "Message-Id:").c_str(), sizeof s->szReferences - 1);
-    }
-  }
+  if (s->bNews && !ApplyFollowUp(s, haveMessage, headers)) return false;
+  if (!p.hasInReplyTo) SetReplyReferences(s, haveMessage, headers, current);
   if (s->bComment || s->bReply)
     s->nComment = p.hasInReplyTo ? std::atoi(s->szReferences) : static_cast<int32_t>(current);
   if ((s->bSay || s->bComment) && !FolderAllowsPosting(folderName)) return false;
-  if (s->bComment && haveMessage && WildMatch(folderName.c_str(), "*:*noticeboard/*postcards") &&
-      !SameText1252(author.c_str(), g_app.userName)) {
-    char question[400];
-    std::snprintf(question, sizeof question,
-                  "It is against conference rules to reply to messages in this folder.\n\nWould you like to mail "
-                  "'%.200s' instead ?",
-                  author.c_str());
-    if (askyesno(question)) {
-      s->nType = EDITOR_REPLY_BY_MAIL;
-      s->bComment = s->bDvnComment = s->bNews = 0;
-      s->bMailing = s->bReply = 1;
-      s->To.Clear();
-      char name[] = "";
-      s->To.AddEntry(name, author.c_str());
-      char source[SERVICE_KEY_MAX + 1] = "";
-      getservice(source, folderName.c_str());
-      s->To.QualifyAddresses(source, s->szService);
-    }
-  }
+  OfferMailInsteadOfReply(s, haveMessage, folderName, author);
 
   bool recipientText = !p.recipients.empty() && !SameText1252(p.recipients.c_str(), "sender") &&
                        !SameText1252(p.recipients.c_str(), "all");
@@ -730,18 +758,7 @@ bool CreateContents(EditorState* s, const char* subject, const char* parameters,
     s->bodyText = nullptr;
   }
   if (haveMessage && (s->bComment || s->bReply)) QuoteCurrentMessage(s, current);
-  if (!s->bPlainFile) {
-    const char* tag = Tagline(s->bMailing != 0);
-    if (tag[0]) {
-      // At the end of the body, the caret and selection kept.
-      DWORD start = 0, end = 0;
-      SendMessageA(s->bodyEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-      int length = GetWindowTextLengthA(s->bodyEdit);
-      SendMessageA(s->bodyEdit, EM_SETSEL, length, length);
-      SendMessageA(s->bodyEdit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>((std::string("\r\n") + tag).c_str()));
-      SendMessageA(s->bodyEdit, EM_SETSEL, start, end);
-    }
-  }
+  if (!s->bPlainFile) AppendTagline(s);
   SetEditorTitle(s);
   return true;
 }

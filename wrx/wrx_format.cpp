@@ -177,21 +177,9 @@ bool ReadFileInfo(const uint8_t* data, size_t size, WrxFileInfo& info) {
   return false;
 }
 
-int DecodeFormatting(const uint8_t* data, size_t size, const std::vector<int32_t>& lineLengths, Formatting& out) {
-  out = Formatting{};
-  WrxFileInfo info;
-  if (!ReadFileInfo(data, size, info)) return kErrNotNative;
-  out.version = info.version;
-  out.info = info;
-  const int version = info.version;
-  // The block is the document's last 602 bytes; the tables end before it.
-  Reader r(data, size - kFileInfoSize);
+// Font ids, one run per line: a shared id, or one id per character.
+static int ReadFontRuns(Reader& r, int version, const std::vector<int32_t>& lineLengths, Formatting& out) {
   const size_t lineCount = lineLengths.size();
-  out.lines.assign(lineCount, LineFormat{});
-
-  // Font ids, one run per line.
-  std::vector<bool> used(kMaxFontIds, false);
-  used[0] = true;
   for (size_t i = 0; i < lineCount; ++i) {
     int32_t n;
     if (version < 3) {
@@ -208,7 +196,6 @@ int DecodeFormatting(const uint8_t* data, size_t size, const std::vector<int32_t
       if (n == 1 && !r.u8(id)) return kErrCharFormatMissing;
       lf.shared = true;
       lf.sharedId = id >= kMaxFontIds ? 0 : id;
-      used[lf.sharedId] = true;
     } else if (n == length && n > 0) {
       lf.shared = false;
       lf.length = n;
@@ -217,18 +204,20 @@ int DecodeFormatting(const uint8_t* data, size_t size, const std::vector<int32_t
       out.idPool.resize(out.idPool.size() + static_cast<size_t>(n));
       uint8_t* ids = out.idPool.data() + lf.idOffset;
       if (!r.bytes(ids, static_cast<size_t>(n))) return kErrCharFormatMissing;
-      for (int32_t k = 0; k < n; ++k) {
+      for (int32_t k = 0; k < n; ++k)
         if (ids[k] >= kMaxFontIds) ids[k] = 0;
-        used[ids[k]] = true;
-      }
     } else {
       for (size_t k = i; k < lineCount; ++k) out.lines[k] = LineFormat{};
       out.idPool.clear();
       return kErrCharFormatMissing;
     }
   }
+  return kErrNone;
+}
 
-  // Font table. The three-word records of the oldest layout are not read.
+// The font table; ids beyond it fall back to the default font.
+static int ReadFontTable(Reader& r, int version, Formatting& out, bool& badIds) {
+  // The three-word records of the oldest layout are not read.
   bool old = false;
   uint8_t fontCount;
   if (!r.marker(true, &old) || old || !r.u8(fontCount) || fontCount > kMaxFontIds) return kErrFontTableIncomplete;
@@ -238,7 +227,6 @@ int DecodeFormatting(const uint8_t* data, size_t size, const std::vector<int32_t
       out.fonts.resize(std::max<size_t>(id, 1));
       return kErrFontTableIncomplete;
     }
-  bool badIds = false;
   // Ids beyond the table name nothing: they fall back to the default font.
   for (auto& lf : out.lines) {
     if (lf.shared) {
@@ -251,6 +239,72 @@ int DecodeFormatting(const uint8_t* data, size_t size, const std::vector<int32_t
   for (auto& lf : out.lines) out.fonts[lf.shared ? lf.sharedId : 0].inUse = true;
   for (uint8_t id : out.idPool) out.fonts[id].inUse = true;
   out.fonts[0].inUse = true;
+  return kErrNone;
+}
+
+// The tables after the paragraphs, each kept only when whole, then the
+// information block's lead byte.
+static int ReadTrailingTables(Reader& r, int version, Formatting& out) {
+  {
+    size_t stored = version >= 8 ? sizeof(WrxTabRecord) : 164;
+    if (!ReadTable(r, stored, 1, kMaxTabRecords, out.tabs)) {
+      out.tabs.clear();
+      for (auto& p : out.paras) p.tabId = 0;
+      return kErrTabTableMissing;
+    }
+  }
+  if (!ReadTable(r, sizeof(WrxSectionRecord), 0, INT32_MAX, out.sections)) {
+    out.sections.clear();
+    return kErrSectionTableMissing;
+  }
+  if (version < 8)
+    for (auto& s : out.sections) s.orientation = 1;
+  if (!ReadTable(r, sizeof(WrxRowRecord), 1, INT32_MAX, out.rows)) {
+    out.rows.clear();
+    return kErrRowTableMissing;
+  }
+  // Cell records grew by one word in version 12.
+  if (!ReadTable(r, version >= 12 ? sizeof(WrxCellRecord) : 88, 1, INT32_MAX, out.cells)) {
+    out.cells.clear();
+    return kErrCellTableMissing;
+  }
+  {
+    size_t stored = version >= 7 ? sizeof(WrxFrameRecord) : version >= 6 ? 68 : 48;
+    if (!ReadTable(r, stored, 1, kMaxParaFrames, out.frames)) {
+      out.frames.clear();
+      return kErrFrameTableMissing;
+    }
+    for (auto& f : out.frames) {
+      const int32_t one = 1;
+      std::memcpy(f.bytes, &one, 4);
+    }
+  }
+  if (!ReadTable(r, sizeof(WrxStyleRecord), 0, INT32_MAX, out.styles)) {
+    out.styles.clear();
+    return kErrStyleTableMissing;
+  }
+  uint8_t lead;
+  if (!r.u8(lead) || lead != kInfoLead) return kErrInfoMissing;
+  if (r.left() != 0) return kErrInfoMissing;  // stray bytes before the block
+  return kErrNone;
+}
+
+int DecodeFormatting(const uint8_t* data, size_t size, const std::vector<int32_t>& lineLengths, Formatting& out) {
+  out = Formatting{};
+  WrxFileInfo info;
+  if (!ReadFileInfo(data, size, info)) return kErrNotNative;
+  out.version = info.version;
+  out.info = info;
+  const int version = info.version;
+  // The block is the document's last 602 bytes; the tables end before it.
+  Reader r(data, size - kFileInfoSize);
+  const size_t lineCount = lineLengths.size();
+  out.lines.assign(lineCount, LineFormat{});
+
+  if (int e = ReadFontRuns(r, version, lineLengths, out); e != kErrNone) return e;
+
+  bool badIds = false;
+  if (int e = ReadFontTable(r, version, out, badIds); e != kErrNone) return e;
 
   // Per-line paragraph, cell and frame ids.
   std::vector<int32_t> paraIds(lineCount, 0), cellIds(lineCount, 0), frameIds(lineCount, 0);
@@ -286,7 +340,6 @@ int DecodeFormatting(const uint8_t* data, size_t size, const std::vector<int32_t
     for (auto& p : out.paras)
       if (p.placement) p.placement = 1;
 
-  int error = kErrNone;
   auto finish = [&](int code) {
     // Ids are checked against whatever tables were read; a table not read
     // leaves the window's own single default entry.
@@ -302,50 +355,7 @@ int DecodeFormatting(const uint8_t* data, size_t size, const std::vector<int32_t
     return code;
   };
 
-  {
-    size_t stored = version >= 8 ? sizeof(WrxTabRecord) : 164;
-    if (!ReadTable(r, stored, 1, kMaxTabRecords, out.tabs)) {
-      out.tabs.clear();
-      for (auto& p : out.paras) p.tabId = 0;
-      return finish(kErrTabTableMissing);
-    }
-  }
-  if (!ReadTable(r, sizeof(WrxSectionRecord), 0, INT32_MAX, out.sections)) {
-    out.sections.clear();
-    return finish(kErrSectionTableMissing);
-  }
-  if (version < 8)
-    for (auto& s : out.sections) s.orientation = 1;
-  if (!ReadTable(r, sizeof(WrxRowRecord), 1, INT32_MAX, out.rows)) {
-    out.rows.clear();
-    return finish(kErrRowTableMissing);
-  }
-  // Cell records grew by one word in version 12.
-  if (!ReadTable(r, version >= 12 ? sizeof(WrxCellRecord) : 88, 1, INT32_MAX, out.cells)) {
-    out.cells.clear();
-    return finish(kErrCellTableMissing);
-  }
-  {
-    size_t stored = version >= 7 ? sizeof(WrxFrameRecord) : version >= 6 ? 68 : 48;
-    if (!ReadTable(r, stored, 1, kMaxParaFrames, out.frames)) {
-      out.frames.clear();
-      return finish(kErrFrameTableMissing);
-    }
-    for (auto& f : out.frames) {
-      const int32_t one = 1;
-      std::memcpy(f.bytes, &one, 4);
-    }
-  }
-  if (!ReadTable(r, sizeof(WrxStyleRecord), 0, INT32_MAX, out.styles)) {
-    out.styles.clear();
-    return finish(kErrStyleTableMissing);
-  }
-  uint8_t lead;
-  if (!r.u8(lead) || lead != kInfoLead)
-    error = kErrInfoMissing;
-  else if (r.left() != 0)
-    error = kErrInfoMissing;  // stray bytes before the block
-  return finish(error);
+  return finish(ReadTrailingTables(r, version, out));
 }
 
 void EncodeFormatting(const Formatting& in, std::vector<uint8_t>& out) {
