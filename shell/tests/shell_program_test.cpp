@@ -378,9 +378,12 @@ TEST_F(ProgramTest, AnImportWhileAnotherInstanceHasTheFolderOpenStaysListed) {
       << ReadWholeFile(data_ + "import.log");
 
   // The first instance sees the change, closes the folder and opens it again.
+  // The folder list's new time is what starts the refresh: the folder's own
+  // time can equal the one it was opened with when the test wrote it in the
+  // same second as the import appended.
   auto openedSince = [&](size_t from) {
     std::string all = ReadWholeFile(logPath_);
-    size_t changed = all.find("logchanged(): ", from);
+    size_t changed = all.find("confchanged(): ", from);
     return changed != std::string::npos && all.find("logopen() close", changed) != std::string::npos;
   };
   for (int i = 0; i < 300 && !openedSince(before); ++i) Sleep(100);
