@@ -36,6 +36,7 @@
 #include "online/engine_script.h"
 #include "online/ghosts.h"
 #include "online/outbasket.h"
+#include "online/scheduler.h"
 #include "resources/online_ids.h"
 
 char g_pendingServices[4096] = "";
@@ -434,6 +435,7 @@ void Connect(int mode, const char* services, long connectionNumber) {
 }
 
 void InstallConnectHooks() {
+  g_connectHooks.runDueJobs = RunDueJobs;
   // Until the Connect window exists, the command connects every service.
   g_commandHooks.PostConnectRequest = [] {
     if (g_app.mainWindow) PostMessageA(g_app.mainWindow, MSG_CONNECT, 0, 0);

@@ -32,6 +32,10 @@ int MakeScriptCmd(const char* command);
 // settings and configuration come back afterwards. 0 when none is installed.
 int AddFolderScriptCmd(const char* service, const char* folderName, const char* command);
 
+// AddFolderScriptCmd with the entry titled `title` instead of its command's
+// own title: the scheduler's jobs are found again by their job title.
+int AddFolderScriptCmdTitled(const char* service, const char* folderName, const char* command, const char* title);
+
 // Entries go to this action file instead of the service's append file until
 // it is set back to null (the scheduler's job files).
 void SetScriptCmdTarget(const char* path);

@@ -54,6 +54,7 @@ struct ForcedFolder {
 };
 ForcedFolder g_forcedFolder;
 std::string g_target;
+std::string g_titleOverride;
 
 std::string ServiceOf(const std::string& folder) {
   size_t colon = folder.find(':');
@@ -198,7 +199,7 @@ int MakeScriptCmdFrom(std::string command, int depth) {
     msgnote(expanded.error.c_str());
     return 1;
   }
-  std::string title = CommandTitle(entry);
+  std::string title = g_titleOverride.empty() ? CommandTitle(entry) : g_titleOverride;
   std::string section, message;
   if (!expanded.prompts.empty() &&
       !g_scriptCmdHooks.askParameters(title.c_str(), expanded.prompts, &args, &section, &message))
@@ -282,6 +283,13 @@ int AddFolderScriptCmd(const char* service, const char* folderName, const char* 
   FolderSwitch current(service, folder);
   // Through the message base's table, where the builder is installed (and tests listen).
   return g_messageOpsHooks.makeScriptCmd(command);
+}
+
+int AddFolderScriptCmdTitled(const char* service, const char* folderName, const char* command, const char* title) {
+  g_titleOverride = title ? title : "";
+  int result = AddFolderScriptCmd(service, folderName, command);
+  g_titleOverride.clear();
+  return result;
 }
 
 void SetScriptCmdTarget(const char* path) { g_target = path ? path : ""; }

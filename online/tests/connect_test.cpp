@@ -20,9 +20,13 @@
 #include "msgbase/change_detect.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/import_text.h"
+#include "msgbase/message_ops.h"
 #include "msgbase/tests/topic_fixture.h"
 #include "online/connect.h"
 #include "online/outbasket.h"
+#include "online/schedule.h"
+#include "online/scheduler.h"
+#include "online/script_cmd.h"
 #include "online/tests/run_child.h"
 
 namespace {
@@ -192,6 +196,45 @@ TEST_F(ConnectTest, RepliesLeaveAndNewMessagesArrive) {
   EXPECT_EQ(Count(Sent("net"), "a mail"), 1);
   EXPECT_EQ(Outbasket("quorl"), "");
   EXPECT_EQ(Outbasket("net"), "");
+}
+
+// Routine jobs: a due built-in job and a user-defined job file are queued
+// when the run starts; a second run the same day queues neither again, the
+// built-in one because it still waits unconfirmed, the job file because its
+// stamp says today.
+TEST_F(ConnectTest, DueRoutineJobsAreQueuedOncePerDay) {
+  WriteWholeFile(Path("quorl\\quorl.cnf"), "h1\nh2\nh3\nh4\nh5\nh6\nh7\nh8\nQ0'Mail Directory' maildir MailDir\\n\nqBye\nnQuit\n");
+  WriteWholeFile(Path("quorl\\schedule.lis"),
+                 "Refresh Mail Directory\tDaily\nUser defined DAILY.SCX\tDaily\nClear Read Mail\tNever\n");
+  WriteWholeFile(Path("quorl\\DAILY.SCX"), Post("chat/general", "from the job file"));
+  struct Clock {
+    static void Today(JobDate* date) {
+      *date = JobDate{};
+      date->year = 2026;
+      date->month = 11;
+      date->mday = 12;
+      date->yday = 345;
+      date->wday = 6;
+    }
+  };
+  SchedulerHooks saved = g_schedulerHooks;
+  g_schedulerHooks.now = Clock::Today;
+  g_connectHooks.runDueJobs = RunDueJobs;
+  Steer("quorl", "confirm=none\n");
+
+  MessageOpsHooks savedOps = g_messageOpsHooks;
+  InstallScriptCmdHooks();
+
+  Connect(ConnectInteractive, "quorl", 1);
+  EXPECT_EQ(Count(Outbasket("quorl"), "script:\tRefresh Mail Directory"), 1) << Outbasket("quorl");
+  EXPECT_EQ(Count(Outbasket("quorl"), "from the job file"), 1);
+  EXPECT_NE(ReadWholeFile(Path("quorl\\sched.ini")).find("User defined DAILY.SCX=2026 11 12 345 6"), std::string::npos);
+
+  Connect(ConnectInteractive, "quorl", 1);
+  EXPECT_EQ(Count(Outbasket("quorl"), "MailDir"), 1) << Outbasket("quorl");
+  EXPECT_EQ(Count(Outbasket("quorl"), "from the job file"), 1);
+  g_schedulerHooks = saved;
+  g_messageOpsHooks = savedOps;
 }
 
 TEST_F(ConnectTest, HeldActionsStayAndManualRunsSendNothing) {

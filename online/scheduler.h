@@ -1,0 +1,18 @@
+// Routine jobs run at connection time: the due jobs of a service become its
+// outbasket actions. Win32.
+#pragma once
+
+struct JobDate;
+
+struct SchedulerHooks {
+  // Today's local date.
+  void (*now)(JobDate* date);
+};
+extern SchedulerHooks g_schedulerHooks;
+extern const SchedulerHooks kDefaultSchedulerHooks;
+
+// Queues the actions of the service's due jobs (Connect calls it per service).
+void RunDueJobs(const char* service);
+// Appends a user-defined job file of the service directory to the service's
+// actions; a file of the earlier form is erased with a word to the user.
+void CopyUserJob(const char* service, const char* file);
