@@ -436,6 +436,7 @@ void Connect(int mode, const char* services, long connectionNumber) {
 
 void InstallConnectHooks() {
   g_connectHooks.runDueJobs = RunDueJobs;
+  g_commandHooks.RunSchedulerJobNow = RunSchedulerJobNow;
   // Until the Connect window exists, the command connects every service.
   g_commandHooks.PostConnectRequest = [] {
     if (g_app.mainWindow) PostMessageA(g_app.mainWindow, MSG_CONNECT, 0, 0);

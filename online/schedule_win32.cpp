@@ -3,16 +3,19 @@
 #include <cstdio>
 #include <string>
 
+#include "app/child_process.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/fileio.h"
 #include "core/folder_paths.h"
 #include "core/resstr.h"
+#include "core/rights.h"
 #include "msgbase/prune_rules.h"
 #include "online/outbasket.h"
 #include "online/schedule.h"
 #include "online/scheduler.h"
 #include "online/script_cmd.h"
+#include "resources/command_ids.h"
 
 namespace {
 
@@ -99,5 +102,59 @@ void RunDueJobs(const char* service) {
     if (job.checkQueued && FindScriptAction(service, job.scriptTitle.c_str(), job.findArg.c_str(), "")) continue;
     // Queued for the service's placeholder folder, which any command may name.
     AddFolderScriptCmdTitled(service, "?/?", job.command.c_str(), job.scriptTitle.c_str());
+  }
+}
+
+void RunSchedulerJobNow(int job) {
+  if (!HasRight(RIGHT_CONNECT)) return;
+  char item[201] = "";
+  HMENU menu = g_app.mainWindow ? GetMenu(g_app.mainWindow) : nullptr;
+  if (menu) GetMenuStringA(menu, IDM_SCHEDULED_JOB_FIRST + job - 1, item, sizeof item, MF_BYCOMMAND);
+  std::string title;
+  for (const char* c = item; *c; ++c)
+    if (*c != '&') title += *c;
+  // The menu shows "<n> <title>": the scheduler knows the job by its title.
+  size_t blank = title.find(' ');
+  title = blank == std::string::npos ? title : title.substr(blank + 1);
+  if (title.empty()) return;
+
+  if (!g_app.dataDir[0]) {
+    char note[MAX_PATH + 96];
+    std::snprintf(note, sizeof note, "Unable to find path: %splschd.lck.\n\nUse Explorer to connect to network device.",
+                  g_app.dataDir);
+    msgwarn(note);
+    return;
+  }
+  std::string lock = DataDirPath({"plschd.lck"});
+  // The running scheduler holds its lock file alone: opening it here means
+  // it is not running.
+  HANDLE probe = CreateFileA(lock.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    if (!askyesno("The Scheduler isn't currently running.\n\nDo you want to start it ?")) return;
+    StartScheduler();
+  }
+  // The scheduler empties the file as it takes the titles: a busy file is
+  // tried a while before the request is given up, and then the user is told.
+  std::string queue = DataDirPath({"plschd.dat"});
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 50 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    file = CreateFileA(queue.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) Sleep(100);
+  }
+  bool ok = file != INVALID_HANDLE_VALUE;
+  if (ok) {
+    std::string line = title + "\n";
+    DWORD wrote = 0;
+    ok = SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
+         WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &wrote, nullptr) && wrote == line.size();
+    CloseHandle(file);
+  }
+  if (!ok) {
+    char note[MAX_PATH + 96];
+    std::snprintf(note, sizeof note, "Unable to pass the job '%s' to the Scheduler (%s).", title.c_str(),
+                  queue.c_str());
+    msgwarn(note);
   }
 }

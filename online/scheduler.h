@@ -16,3 +16,6 @@ void RunDueJobs(const char* service);
 // Appends a user-defined job file of the service directory to the service's
 // actions; a file of the earlier form is erased with a word to the user.
 void CopyUserJob(const char* service, const char* file);
+// Hands a job of the Jobs menu (1-10) to the scheduler program to run now,
+// offering to start the program when it is not running.
+void RunSchedulerJobNow(int job);

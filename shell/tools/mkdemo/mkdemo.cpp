@@ -300,7 +300,10 @@ int main(int argc, char** argv) {
   for (const char* service : {"quorl", "net", "local"}) {
     CreateDirectoryA((g_dir + service).c_str(), nullptr);
     std::string cnf = std::string(service) + "\\" + service + ".cnf";
-    if (!WriteFile(cnf, std::string("; ") + service + " service\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n")) return 1;
+    // Quorl's one command, what its routine job queues.
+    std::string commands = std::strcmp(service, "quorl") == 0 ? "Q0'Mail Directory' maildir MailDir\\n\r\n" : "";
+    if (!WriteFile(cnf, std::string("; ") + service + " service\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + commands))
+      return 1;
   }
   int n = 0;
   for (const auto& [service, text] : SampleFiles()) {
@@ -326,17 +329,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkdemo: cannot write demo.usr\n");
     return 1;
   }
+  // "sched", the user the scheduler program starts the program as.
+  user = std::fopen((g_dir + "sched.usr").c_str(), "wb");
+  if (!user || !WriteUserFolders(user, Conferences, "sched", "sched") || std::fclose(user) != 0) {
+    std::fprintf(stderr, "mkdemo: cannot write sched.usr\n");
+    return 1;
+  }
   bool ok = WriteFile("demo.ini",
                       "[Main]\r\nStatus Bar=1\r\nMessageBase Window=1\r\nShow Post Its=1\r\nAlways Refresh Unread=1\r\n"
                       "Warn On Replys=1\r\nLast Post It=0\r\nUser Flags=5\r\nTip Of The Day=0\r\n"
                       "Check Default Mail and News=0\r\n") &&
-            WriteFile("security.ww", "demo 0xFFFF\r\ndefault 0x10020\r\n") && WriteTips() && WriteAuthorPicture() &&
+            WriteFile("security.ww", "demo 0xFFFF\r\nsched 0x1\r\ndefault 0x10020\r\n") &&
+            WriteFile("sched.ini", "[Main]\r\nTip Of The Day=0\r\nCheck Default Mail and News=0\r\n") &&
+            WriteFile("quorl\\schedule.lis", "Refresh Mail Directory\tDaily\n") && WriteTips() && WriteAuthorPicture() &&
             WriteAddressBooks() && WriteFile("conf.pru", "!mail 60\nquorl:chat/general 30\nquorl:chat/ 90\n") &&
             WriteFile("fenwold.ini", std::string("[Main]\r\nDebug Log=1\r\nPoll Period=0\r\nNew Users=1\r\nExe Path=") +
                                          program +
                                          "\r\n\r\n[Service quorl]\r\nName=demo\r\nPass=secret\r\n\r\n"
                                          "[Service net]\r\nName=demo\r\nPass=secret\r\nReal Name=Demo User\r\n"
-                                         "Email Address=demo@example.org\r\n");
+                                         "Email Address=demo@example.org\r\n\r\n"
+                                         "[Scheduler Settings]\r\nJob Count=1\r\n\r\n"
+                                         "[Scheduler Job1]\r\nTitle=Morning mail\r\nServices=quorl\r\nAt=06:00\r\n");
   for (const char* dir : {"host", "host\\quorl", "host\\quorl\\waiting", "host\\net", "host\\net\\waiting"})
     CreateDirectoryA((g_dir + dir).c_str(), nullptr);
   for (const auto& [name, text] : HostFiles()) ok = ok && WriteFile("host\\" + name, text);

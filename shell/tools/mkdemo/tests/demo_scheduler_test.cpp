@@ -1,0 +1,164 @@
+// The scheduler on the demo as it runs unattended: our scheduler program
+// starts the program as "sched" at a job's time; the program connects,
+// queues the service's due routine jobs, and the engine carries them out.
+// A second run that day queues nothing new.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/demo.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+
+using testfs::FileExists;
+using testfs::ReadWholeFile;
+using testfs::WriteWholeFile;
+using testwin::WindowsPath;
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+class DemoSchedulerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const testdemo::DemoPrograms programs = {PL32_EXE, MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE, INET32_EXE};
+    ASSERT_EQ(testdemo::LayOut(dir_, programs, "demo\nreply\nmessage\n", &program_, &data_), "");
+    ASSERT_TRUE(CopyFileA(WindowsPath(SCHEDULER_EXE).c_str(), (program_ + "plschd32.exe").c_str(), FALSE));
+  }
+  void TearDown() override {
+    if (scheduler_.hProcess) {
+      WriteWholeFile(data_ + "plschd.ctl", "quit\n");
+      if (WaitForSingleObject(scheduler_.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(scheduler_.hProcess, 9);
+      CloseHandle(scheduler_.hProcess);
+      CloseHandle(scheduler_.hThread);
+    }
+  }
+
+  bool StartScheduler() {
+    std::string command = "\"" + program_ + "plschd32.exe\" \"/INI=" + data_ + "fenwold.ini\" /ADMINMODE=0";
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start,
+                          &scheduler_) != 0;
+  }
+
+  // Waits for the scheduler's log to hold `what` n times.
+  bool WaitForLog(const std::string& what, int n) {
+    for (int i = 0; i < 1200; ++i) {
+      if (Count(ReadWholeFile(program_ + "plschd32.log"), what) >= n) return true;
+      if (WaitForSingleObject(scheduler_.hProcess, 100) != WAIT_TIMEOUT) return false;
+    }
+    return false;
+  }
+
+  testfs::TempDir dir_{"demosched"};
+  std::string program_, data_;
+  PROCESS_INFORMATION scheduler_ = {};
+};
+
+TEST_F(DemoSchedulerTest, AJobAtItsTimeQueuesTheDueRoutineJobsOnce) {
+  // The demo's job, its routine job and the user the scheduler starts.
+  std::string ini = data_ + "fenwold.ini";
+  char title[64] = "";
+  GetPrivateProfileStringA("Scheduler Job1", "Title", "", title, sizeof title, ini.c_str());
+  EXPECT_STREQ(title, "Morning mail");
+  EXPECT_EQ(ReadWholeFile(data_ + "quorl\\schedule.lis"), "Refresh Mail Directory\tDaily\n");
+  EXPECT_TRUE(FileExists(data_ + "sched.usr"));
+  ASSERT_TRUE(
+      WriteWholeFile(data_ + "quorl\\schedule.lis", "Refresh Mail Directory\tDaily\nUser defined DAILY.SCX\tDaily\n"));
+  // Stamped long ago: due. The job file holds one script action.
+  WritePrivateProfileStringA("Last Updated", "Refresh Mail Directory", "2026 0 5 4 1",
+                             (data_ + "quorl\\sched.ini").c_str());
+  ASSERT_TRUE(WriteWholeFile(data_ + "quorl\\DAILY.SCX",
+                             ";-; id:\tdemo type:\tscript script:\tDaily look priority:\t0\r\nMailCheck\r\n"));
+  ASSERT_TRUE(WriteWholeFile(data_ + "plschd.ctl", "now=06:00\n"));
+
+  ASSERT_TRUE(StartScheduler());
+  ASSERT_TRUE(WaitForLog("run Morning mail (at 06:00)", 1)) << ReadWholeFile(program_ + "plschd32.log");
+  std::string log = ReadWholeFile(program_ + "plschd32.log");
+  EXPECT_NE(log.find("sched sched /connect=quorl exit 0"), std::string::npos) << log;
+
+  // The engine ran and carried out both actions; nothing waits.
+  std::string sent = ReadWholeFile(data_ + "host\\quorl\\sent.log");
+  EXPECT_EQ(Count(sent, "MailDir"), 1) << sent;
+  EXPECT_EQ(Count(sent, "MailCheck"), 1) << sent;
+  EXPECT_EQ(ReadWholeFile(data_ + "quorl.bsc"), "");
+  EXPECT_NE(ReadWholeFile(data_ + "quorl\\sched.ini").find("User defined DAILY.SCX="), std::string::npos);
+
+  // A run now, taken from the run-now file: the job file's stamp says
+  // today, so only the built-in job (stamped by nobody here) goes again.
+  ASSERT_TRUE(WriteWholeFile(data_ + "plschd.dat", "Morning mail\n"));
+  ASSERT_TRUE(WaitForLog("run Morning mail (now)", 1)) << ReadWholeFile(program_ + "plschd32.log");
+  sent = ReadWholeFile(data_ + "host\\quorl\\sent.log");
+  EXPECT_EQ(Count(sent, "MailDir"), 2) << sent;
+  EXPECT_EQ(Count(sent, "MailCheck"), 1) << sent;
+  EXPECT_EQ(ReadWholeFile(data_ + "plschd.dat"), "");
+}
+
+// The Jobs menu's job hands its title to the running scheduler; with none
+// running the program asks before it starts one, and No writes nothing.
+TEST_F(DemoSchedulerTest, AJobOfTheJobsMenuGoesToTheRunningScheduler) {
+  std::string command = "\"" + program_ + "pl32.exe\" demo secret /NOBMP";
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back(0);
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION program = {};
+  ASSERT_TRUE(
+      CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &program));
+  HWND frame = nullptr;
+  for (int i = 0; i < 600 && !frame; ++i) {
+    frame = testwin::VisibleWindowOf(program.dwProcessId, "PL", "Pelmora:demo");
+    if (!frame) Sleep(100);
+  }
+  ASSERT_TRUE(frame);
+  const UINT kFirstJob = 1859;
+
+  // A running scheduler holds its lock file alone.
+  HANDLE lock = CreateFileA((data_ + "plschd.lck").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  // Commands before the frame is ready are dropped: the job is asked for
+  // again until it is queued.
+  for (int i = 0; i < 40 && ReadWholeFile(data_ + "plschd.dat").empty(); ++i) {
+    if (i % 10 == 0) PostMessageA(frame, WM_COMMAND, kFirstJob, 0);
+    Sleep(250);
+  }
+  std::string queued = ReadWholeFile(data_ + "plschd.dat");
+  EXPECT_EQ(queued.substr(0, queued.find('\n') + 1), "Morning mail\n");
+  CloseHandle(lock);
+
+  ASSERT_TRUE(WriteWholeFile(data_ + "plschd.dat", ""));
+  PostMessageA(frame, WM_COMMAND, kFirstJob, 0);
+  HWND box = nullptr;
+  for (int i = 0; i < 100 && !box; ++i) {
+    box = testwin::VisibleWindowOf(program.dwProcessId, "#32770");
+    if (!box) Sleep(100);
+  }
+  ASSERT_TRUE(box) << "no question";
+  HWND text = FindWindowExA(box, nullptr, "Static", nullptr);
+  std::string shown;
+  for (; text; text = FindWindowExA(box, text, "Static", nullptr)) shown += testwin::WindowTitle(text);
+  EXPECT_NE(shown.find("The Scheduler isn't currently running."), std::string::npos) << shown;
+  PostMessageA(box, WM_COMMAND, IDNO, 0);
+  Sleep(1000);
+  EXPECT_EQ(ReadWholeFile(data_ + "plschd.dat"), "");
+  EXPECT_FALSE(FileExists(program_ + "plschd32.log"));
+
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(program.hProcess, 60000), WAIT_OBJECT_0);
+  CloseHandle(program.hProcess);
+  CloseHandle(program.hThread);
+}
+
+}  // namespace
