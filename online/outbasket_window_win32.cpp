@@ -28,6 +28,7 @@
 #include "online/outbasket.h"
 #include "online/outbasket_order.h"
 #include "online/outbasket_window.h"
+#include "online/scheduler.h"
 #include "online/script_cmd.h"
 #include "online/script_template.h"
 #include "resources/online_ids.h"
@@ -982,4 +983,5 @@ void InstallOutbasketWindow() {
   g_commandHooks.MakeScriptCmd = MakeScriptCmd;
   g_connectHooks.review = ReviewBeforeConnect;
   InstallScriptCmdHooks();
+  InstallSchedulerWindow();
 }

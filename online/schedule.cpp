@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "core/folder_names.h"
 #include "core/text1252.h"
 #include "msgbase/prune_rules.h"
 
@@ -211,7 +213,7 @@ std::vector<DueJobAction> PlanDueJobs(std::string_view service, const std::vecto
       actions.push_back(action);
     } else if (StartsWithNoCase(key, kUserJobPrefix)) {
       action.kind = DueJobAction::kUserJob;
-      action.userJobFile = key.substr(sizeof kUserJobPrefix - 1);
+      action.userJobFile = key.substr(std::strlen(kUserJobPrefix));
       action.stampKey = key;
       actions.push_back(action);
     } else if (service == "dvn") {
@@ -238,6 +240,63 @@ std::vector<DueJobAction> PlanDueJobs(std::string_view service, const std::vecto
   }
   flush();
   return actions;
+}
+
+std::vector<std::string> OfferedJobs(std::string_view service, const OfferedJobSources& sources) {
+  std::vector<std::string> items;
+  bool quorl = SameText1252(service, "quorl"), dvn = SameText1252(service, "dvn");
+  if (quorl)
+    for (const char* title :
+         {"Refresh Mail Directory", "Clear Read Mail", "Check for FTP", "Read messages from Newsgroups"})
+      items.push_back(title);
+  if (dvn)
+    for (const std::string& title : sources.whatsNew) {
+      if (title.empty() || title == "All What's New") break;
+      items.push_back(title);
+    }
+  for (const UserJobFile& job : kUserJobFiles)
+    items.push_back(std::string(kUserJobPrefix) + job.file + "\t" + job.recurrence);
+  const char kMark = '\xFF';
+  for (const std::string& name : sources.folderNames) {
+    if (!StartsWithNoCase(name, std::string(service) + ":")) continue;
+    if (dvn && IsDvnLibraryFolder(name.c_str()) && !ContainsNoCase(name, "[sysop]")) items.push_back(name);
+    if (quorl && name.find(kMark) != std::string::npos && !ContainsNoCase(name, ":mail/")) {
+      std::string shown = name;
+      shown.erase(std::remove(shown.begin(), shown.end(), kMark), shown.end());
+      items.push_back(shown);
+    }
+  }
+  return items;
+}
+
+void ApplyScheduleList(std::vector<std::string>* items, const std::vector<ScheduledJob>& jobs) {
+  for (const ScheduledJob& job : jobs)
+    for (std::string& item : *items)
+      if (item == job.title) {
+        item = job.title + "\t" + job.recurrence;
+        break;
+      }
+}
+
+std::string ItemTitle(std::string_view item) { return std::string(item.substr(0, item.find('\t'))); }
+
+std::string ItemRecurrence(std::string_view item) {
+  size_t tab = item.find('\t');
+  return tab == std::string_view::npos ? std::string() : std::string(item.substr(tab + 1));
+}
+
+bool IsUserDefinedItem(std::string_view item) { return StartsWithNoCase(item, kUserJobPrefix); }
+
+std::string WithRecurrence(std::string_view item, std::string_view word) {
+  if (SameText1252(word, "Never")) return ItemTitle(item);
+  return ItemTitle(item) + "\t" + std::string(word);
+}
+
+std::string ScheduleListText(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items)
+    if (item.find('\t') != std::string::npos && item.find("\tNever") == std::string::npos) out += item + "\n";
+  return out;
 }
 
 bool IsEarlierJobForm(std::string_view text) {

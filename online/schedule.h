@@ -82,6 +82,29 @@ std::vector<DueJobAction> PlanDueJobs(std::string_view service, const std::vecto
                                       const JobDate& today,
                                       const std::function<bool(const std::string& key, JobDate* date)>& stampOf);
 
+// The scheduler window's list: one item per offered job, "title" or, with a
+// recurrence, "title\trecurrence".
+struct OfferedJobSources {
+  std::vector<std::string> whatsNew;     // dvn: the What's New list titles, in order
+  std::vector<std::string> folderNames;  // the service's folders, with their service key
+};
+// The jobs offered for a service, in the window's order: Quorl's built-in
+// jobs or Dravenet's What's New lists (up to an empty one or "All What's
+// New"), the eleven user-defined jobs, then Dravenet's library folders
+// (not "[sysop]") or Quorl's folders marked with the byte 0xFF (not
+// ":mail/"), the mark removed.
+std::vector<std::string> OfferedJobs(std::string_view service, const OfferedJobSources& sources);
+// Every item whose text is a job's title exactly becomes the job's line.
+void ApplyScheduleList(std::vector<std::string>* items, const std::vector<ScheduledJob>& jobs);
+// The parts of an item.
+std::string ItemTitle(std::string_view item);
+std::string ItemRecurrence(std::string_view item);  // "" when it has none
+bool IsUserDefinedItem(std::string_view item);
+// The item with its recurrence set to word; a Never item shows no recurrence.
+std::string WithRecurrence(std::string_view item, std::string_view word);
+// schedule.lis for the list: every item with a recurrence other than Never.
+std::string ScheduleListText(const std::vector<std::string>& items);
+
 // True when one of the first three lines of a job file begins "!#": a file
 // of the earlier form, whose actions can no longer be read.
 bool IsEarlierJobForm(std::string_view text);

@@ -47,7 +47,7 @@ std::string ServicePath(const char* service, const std::string& name) { return D
 
 }  // namespace
 
-const SchedulerHooks kDefaultSchedulerHooks = {LocalToday};
+const SchedulerHooks kDefaultSchedulerHooks = {LocalToday, [](const char*) { return std::string(); }};
 SchedulerHooks g_schedulerHooks = kDefaultSchedulerHooks;
 
 void CopyUserJob(const char* service, const char* file) {

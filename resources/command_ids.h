@@ -323,3 +323,10 @@
 #define IDM_AB_SORT 1852
 #define IDM_AB_MOVE_UP 1853
 #define IDM_AB_MOVE_DOWN 1854
+
+// The scheduler window's recurrence keys.
+#define IDM_SCHED_ALWAYS 4337
+#define IDM_SCHED_DAILY 4338
+#define IDM_SCHED_WEEKLY 4339
+#define IDM_SCHED_MONTHLY 4340
+#define IDM_SCHED_NEVER 4456

@@ -130,6 +130,44 @@ TEST(SchedulePlan, DueJobsBecomeTheirCommands) {
   EXPECT_EQ(actions[0].findArg, "files/tools");
 }
 
+TEST(SchedulerWindowList, OffersEachServicesJobsAndKeepsTheirRecurrences) {
+  OfferedJobSources sources;
+  sources.whatsNew = {"Dravenet Whats New", "Games What's New", "All What's New", "Never shown"};
+  sources.folderNames = {"dvn:games/L3_Arcade",   "dvn:games/L4_[sysop] tools", "dvn:games/chat",
+                         "quorl:files\xFF/tools", "quorl:mail/de\xFFmo",        "quorl:chat/general"};
+  auto dvn = OfferedJobs("dvn", sources);
+  ASSERT_EQ(dvn.size(), 2u + 11u + 1u);
+  EXPECT_EQ(dvn[0], "Dravenet Whats New");
+  EXPECT_EQ(dvn[1], "Games What's New");
+  EXPECT_EQ(dvn[2], "User defined ALWAYS.SCX\tAlways");
+  EXPECT_EQ(dvn[12], "User defined SUNDAY.SCX\tSunday");
+  EXPECT_EQ(dvn[13], "dvn:games/L3_Arcade");
+  auto quorl = OfferedJobs("quorl", sources);
+  ASSERT_EQ(quorl.size(), 4u + 11u + 1u);
+  EXPECT_EQ(quorl[0], "Refresh Mail Directory");
+  EXPECT_EQ(quorl.back(), "quorl:files/tools");
+  EXPECT_EQ(OfferedJobs("net", sources).size(), 11u);
+
+  ApplyScheduleList(&quorl, ParseScheduleList("Clear Read Mail\tMonday\nquorl:files/tools\t3\nGone job\tDaily\n"));
+  EXPECT_EQ(quorl[1], "Clear Read Mail\tMonday");
+  EXPECT_EQ(quorl.back(), "quorl:files/tools\t3");
+  EXPECT_EQ(ItemRecurrence(quorl[1]), "Monday");
+  EXPECT_EQ(ItemRecurrence(quorl[0]), "");
+  EXPECT_TRUE(IsUserDefinedItem(quorl[4]));
+  EXPECT_FALSE(IsUserDefinedItem(quorl[1]));
+
+  quorl[0] = WithRecurrence(quorl[0], "Daily");
+  quorl[1] = WithRecurrence(quorl[1], "Never");
+  EXPECT_EQ(quorl[0], "Refresh Mail Directory\tDaily");
+  EXPECT_EQ(quorl[1], "Clear Read Mail");
+  // Saved: every job with a recurrence, the user-defined files' fixed ones too.
+  std::string saved = ScheduleListText(quorl);
+  EXPECT_EQ(saved.find("Refresh Mail Directory\tDaily\n"), 0u);
+  EXPECT_EQ(saved.find("Clear Read Mail"), std::string::npos);
+  EXPECT_NE(saved.find("User defined DAILY.SCX\tDaily\n"), std::string::npos);
+  EXPECT_NE(saved.find("quorl:files/tools\t3\n"), std::string::npos);
+}
+
 TEST(ScheduleUserJobs, TheEarlierFormIsKnownByItsFirstThreeLines) {
   EXPECT_TRUE(IsEarlierJobForm("!#old\nx\n"));
   EXPECT_TRUE(IsEarlierJobForm("a\r\nb\r\n!#old\r\n"));

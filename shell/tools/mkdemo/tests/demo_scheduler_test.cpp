@@ -161,4 +161,101 @@ TEST_F(DemoSchedulerTest, AJobOfTheJobsMenuGoesToTheRunningScheduler) {
   CloseHandle(program.hThread);
 }
 
+// Set Routine on the open Quorl folder: the window lists the service's jobs
+// with the demo's recurrence; a job given Weekly by its button and another
+// Monthly by its key are saved on OK.
+TEST_F(DemoSchedulerTest, SetRoutineGivesJobsTheirRecurrences) {
+  std::string command = "\"" + program_ + "pl32.exe\" demo secret /go=pl:quorl:chat/general /NOBMP";
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back(0);
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION program = {};
+  ASSERT_TRUE(
+      CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &program));
+  HWND frame = nullptr;
+  for (int i = 0; i < 600 && !frame; ++i) {
+    frame = testwin::VisibleWindowOf(program.dwProcessId, "PL", "Pelmora:demo");
+    if (!frame) Sleep(100);
+  }
+  ASSERT_TRUE(frame);
+  // However the test ends, the program does not outlive it.
+  struct Closer {
+    PROCESS_INFORMATION& process;
+    ~Closer() {
+      if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 9);
+    }
+  } closer{program};
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  ASSERT_TRUE(client);
+  HWND window = nullptr;
+  for (int i = 0; i < 60 && !window; ++i) {
+    if (i % 10 == 0) PostMessageA(frame, WM_COMMAND, 1326, 0);
+    Sleep(250);
+    window = FindWindowExA(client, nullptr, "Kestle Gold", nullptr);
+  }
+  ASSERT_TRUE(window) << "Set Routine opened no window";
+  EXPECT_EQ(testwin::WindowTitle(window), "Set Routine - Quorl");
+  HWND list = GetDlgItem(window, 4187);
+  ASSERT_TRUE(list);
+  // Read as wide text: the list's text crosses to this process so whole.
+  auto item = [&](int index) {
+    wchar_t wide[256] = L"";
+    SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(wide));
+    char text[256] = "";
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    return std::string(text);
+  };
+  EXPECT_EQ(item(0), "Refresh Mail Directory\tDaily");
+  EXPECT_EQ(item(1), "Clear Read Mail");
+  EXPECT_EQ(item(4), "User defined ALWAYS.SCX\tAlways");
+
+  // The button: Clear Read Mail becomes Weekly.
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  SendMessageA(list, LB_SETSEL, TRUE, 1);
+  SendMessageA(window, WM_COMMAND, MAKEWPARAM(4187, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  SendMessageA(GetDlgItem(window, 4459), BM_CLICK, 0, 0);
+  EXPECT_EQ(item(1), "Clear Read Mail\tWeekly");
+  EXPECT_EQ(SendMessageA(GetDlgItem(window, 4459), BM_GETCHECK, 0, 0), BST_CHECKED);
+  // A user-defined job keeps its own recurrence: its buttons are off, Add and Edit on.
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  SendMessageA(list, LB_SETSEL, TRUE, 4);
+  SendMessageA(window, WM_COMMAND, MAKEWPARAM(4187, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, 4459)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, 4010)));
+  // A click on Check for FTP, then Alt+M to the focus, through the program's loop.
+  SetForegroundWindow(frame);
+  int row = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+  PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, row * 2 + row / 2));
+  PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(10, row * 2 + row / 2));
+  for (int i = 0; i < 40 && SendMessageA(list, LB_GETSEL, 2, 0) <= 0; ++i) Sleep(100);
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetGUIThreadInfo(program.dwThreadId, &info));
+  EXPECT_EQ(info.hwndFocus, list);
+  // Typed: the key tables see Alt only in the keyboard's own state.
+  INPUT keys[4] = {};
+  const WORD order[4] = {VK_MENU, 'M', 'M', VK_MENU};
+  for (int k = 0; k < 4; ++k) {
+    keys[k].type = INPUT_KEYBOARD;
+    keys[k].ki.wVk = order[k];
+    keys[k].ki.dwFlags = k >= 2 ? KEYEVENTF_KEYUP : 0;
+  }
+  SendInput(4, keys, sizeof(INPUT));
+  for (int i = 0; i < 40 && item(2) != "Check for FTP\tMonthly"; ++i) Sleep(100);
+  EXPECT_EQ(item(2), "Check for FTP\tMonthly");
+  testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + "scheduler-window.png");
+
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 40 && IsWindow(window); ++i) Sleep(100);
+  EXPECT_FALSE(IsWindow(window));
+  std::string saved = ReadWholeFile(data_ + "quorl\\schedule.lis");
+  EXPECT_EQ(saved.find("Refresh Mail Directory\tDaily\nClear Read Mail\tWeekly\nCheck for FTP\tMonthly\n"), 0u)
+      << saved;
+  EXPECT_NE(saved.find("User defined SUNDAY.SCX\tSunday\n"), std::string::npos) << saved;
+
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(program.hProcess, 60000), WAIT_OBJECT_0);
+}
+
 }  // namespace
