@@ -1,0 +1,246 @@
+// The Options dialog in the real program: opened by the menu's command
+// through the frame, a few settings changed on their pages, OK, and the
+// user's INI file and the frame showing the change.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/virtual_array.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/user_folders.h"
+#include "tests/support/files.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+
+using testfs::ReadWholeFile;
+using testwin::WindowsPath;
+
+constexpr int kOptionsCommand = 1692;  // the menu's "Options..."
+constexpr int kTabs = 4391;
+constexpr UINT kTabSelectPage = 0x8005, kTabPageCount = 0x8003;
+constexpr int kEditorWidth = 4389;
+constexpr int kStatusBarBox = 4494;
+constexpr int kToolbarButtons = 4188;
+constexpr int kToolbarRemove = 4413;
+constexpr int kOldPassword = 4106, kNewPassword = 4104, kVerifyPassword = 4482;
+
+void WriteText(const std::string& path, const std::string& text) {
+  ASSERT_TRUE(testfs::WriteWholeFile(path, text)) << path;
+}
+
+struct DialogSearch {
+  DWORD process;
+  const char* text;  // the title, or a text among its children
+  HWND found;
+};
+
+BOOL CALLBACK HasChildText(HWND child, LPARAM lParam) {
+  auto* s = reinterpret_cast<DialogSearch*>(lParam);
+  char text[256] = "";
+  GetWindowTextA(child, text, sizeof text);
+  if (std::string(text).find(s->text) == std::string::npos) return TRUE;
+  s->found = child;
+  return FALSE;
+}
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM lParam) {
+  auto* s = reinterpret_cast<DialogSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char cls[64] = "", title[256] = "";
+  GetClassNameA(window, cls, sizeof cls);
+  GetWindowTextA(window, title, sizeof title);
+  if (process != s->process || std::string(cls) != "#32770" || !IsWindowVisible(window)) return TRUE;
+  if (std::string(title) == s->text) {
+    s->found = window;
+    return FALSE;
+  }
+  DialogSearch inner = {process, s->text, nullptr};
+  EnumChildWindows(window, HasChildText, reinterpret_cast<LPARAM>(&inner));
+  if (!inner.found) return TRUE;
+  s->found = window;
+  return FALSE;
+}
+
+HWND WaitForDialog(DWORD process, const char* text) {
+  for (int i = 0; i < 300; ++i) {
+    DialogSearch s = {process, text, nullptr};
+    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&s));
+    if (s.found) return s.found;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+void WaitUntilHidden(HWND window) {
+  for (int i = 0; i < 200 && IsWindow(window) && IsWindowVisible(window); ++i) Sleep(50);
+}
+void WaitUntilGone(HWND window) {
+  for (int i = 0; i < 200 && IsWindow(window); ++i) Sleep(50);
+}
+
+class OptionsProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = root_.path() + "program\\";
+    data_ = root_.path() + "data\\";
+    for (const std::string& dir : {program_, data_, data_ + "net", data_ + "dvn"})
+      CreateDirectoryA(dir.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA(WindowsPath(PL32_EXE).c_str(), (program_ + "pl32.exe").c_str(), FALSE));
+    WriteText(program_ + "fenwold.ini", "[Fenwold]\r\nPath=" + data_ + "\r\n");
+    WriteText(data_ + "fenwold.ini", "[Main]\r\nNew Users=0\r\nPoll Period=17\r\n");
+    WriteText(data_ + "net\\net.cnf", "; net\r\n");
+    WriteText(data_ + "dvn\\dvn.cnf", "; dvn\r\n");
+    WriteText(data_ + "security.ww", "demo 0x8021\r\n");
+    // The user and the program's folder list, whose folders the Read Order page offers.
+    VirtualArray list("conf", sizeof(ConfRec));
+    ConfRec rec = {};
+    std::strcpy(rec.name, "quorl:chat/main");
+    std::strcpy(rec.baseName, "quorl\\chat\\main");
+    list.Append(&rec);
+    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
+    ASSERT_TRUE(conf);
+    ASSERT_TRUE(WriteConfList(conf, list, 0));
+    std::fclose(conf);
+    FILE* user = std::fopen((data_ + "demo.usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
+    std::fclose(user);
+    WriteText(data_ + "demo.ini",
+              "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nWarn On Replys=0\r\nRight Margin=72\r\n"
+              "[Tools]\r\nButtons=1692 1453 1135\r\n");
+  }
+
+  void TearDown() override {
+    if (process_.hProcess) {
+      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+  }
+
+  HWND StartProgram() {
+    std::string command = "\"" + program_ + "pl32.exe\" demo secret /nowin /NOBMP";
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
+      return nullptr;
+    for (int i = 0; i < 300; ++i) {
+      if (HWND frame = testwin::VisibleWindowOf(process_.dwProcessId, "PL", "Pelmora:demo")) return frame;
+      if (WaitForSingleObject(process_.hProcess, 0) != WAIT_TIMEOUT) return nullptr;
+      Sleep(100);
+    }
+    return nullptr;
+  }
+
+  HWND OpenOptions(HWND frame) {
+    PostMessageA(frame, WM_COMMAND, kOptionsCommand, 0);  // as the menu bar sends it
+    return WaitForDialog(process_.dwProcessId, "Options");
+  }
+
+  void Close(HWND frame) {
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  }
+
+  testfs::TempDir root_{"optprog"};
+  std::string program_, data_;
+  PROCESS_INFORMATION process_ = {};
+};
+
+std::string IniValue(const std::string& path, const char* section, const char* key) {
+  char value[512] = "";
+  GetPrivateProfileStringA(section, key, "<none>", value, sizeof value, path.c_str());
+  return value;
+}
+
+int StatusBarHeight(HWND frame) {
+  HWND bar = FindWindowExA(frame, nullptr, "Quillon", nullptr);
+  RECT r{};
+  if (bar) GetWindowRect(bar, &r);
+  return bar ? static_cast<int>(r.bottom - r.top) : -1;
+}
+
+TEST_F(OptionsProgramTest, SettingsChangedOnThePagesAreStoredAndShownOnOk) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  ASSERT_GT(StatusBarHeight(frame), 0);
+  HWND dialog = OpenOptions(frame);
+  ASSERT_TRUE(dialog) << "the menu's command opens Options";
+  HWND tabs = GetDlgItem(dialog, kTabs);
+  const LRESULT pages = SendMessageA(tabs, kTabPageCount, 0, 0);
+  EXPECT_EQ(pages, 11) << "the administrator sees the System page too";
+  for (LRESULT page = 0; page < pages; ++page) {
+    SendMessageA(tabs, kTabSelectPage, static_cast<WPARAM>(page), 0);
+    testwin::PaintNow(dialog);
+    char name[64];
+    std::snprintf(name, sizeof name, "options_page_%02d.bmp", static_cast<int>(page));
+    EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + name));
+  }
+
+  // Editor: a width beyond the range; Display: no status bar; Toolbar: the
+  // first button removed.
+  SetDlgItemTextA(dialog, kEditorWidth, "120");
+  SendMessageA(GetDlgItem(dialog, kStatusBarBox), BM_SETCHECK, BST_UNCHECKED, 0);
+  HWND buttons = GetDlgItem(dialog, kToolbarButtons);
+  const LRESULT count = SendMessageA(buttons, LB_GETCOUNT, 0, 0);
+  ASSERT_GE(count, 2);
+  std::string kept;  // the list as stored after its first button goes
+  for (LRESULT i = 1; i < count; ++i)
+    kept +=
+        (kept.empty() ? "" : " ") + std::to_string(SendMessageA(buttons, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+  SendMessageA(buttons, LB_SETCURSEL, 0, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kToolbarRemove, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, kToolbarRemove)));
+  EXPECT_EQ(SendMessageA(buttons, LB_GETCOUNT, 0, 0), count - 1);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog);
+  EXPECT_FALSE(IsWindow(dialog));
+
+  const std::string ini = data_ + "demo.ini";
+  EXPECT_EQ(IniValue(ini, "Main", "Right Margin"), "80");
+  EXPECT_EQ(IniValue(ini, "Main", "Status Bar"), "NO");
+  EXPECT_EQ(IniValue(ini, "Tools", "Buttons"), kept);
+  EXPECT_EQ(IniValue(data_ + "fenwold.ini", "Main", "Poll Period"), "17");
+  EXPECT_EQ(StatusBarHeight(frame), 0) << "the frame is laid out without its status bar";
+  Close(frame);
+}
+
+// A wrong old password is refused before anything is stored, and the dialog
+// stays open for another try.
+TEST_F(OptionsProgramTest, AWrongOldPasswordStoresNothingAndKeepsTheDialog) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  HWND dialog = OpenOptions(frame);
+  ASSERT_TRUE(dialog);
+  const std::string before = ReadWholeFile(data_ + "demo.ini");
+  SetDlgItemTextA(dialog, kEditorWidth, "50");
+  SetDlgItemTextA(dialog, kOldPassword, "wrong");
+  SetDlgItemTextA(dialog, kNewPassword, "new");
+  SetDlgItemTextA(dialog, kVerifyPassword, "new");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  HWND box = WaitForDialog(process_.dwProcessId, "That is not your current password");
+  ASSERT_TRUE(box);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  WaitUntilHidden(box);
+  EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog));
+  EXPECT_EQ(ReadWholeFile(data_ + "demo.ini"), before);
+
+  // The old password as log-in takes it, case aside: the change goes through.
+  SetDlgItemTextA(dialog, kOldPassword, "SECRET");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(IniValue(data_ + "demo.ini", "Main", "Right Margin"), "50");
+  Close(frame);
+}
+
+}  // namespace
