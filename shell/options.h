@@ -14,5 +14,7 @@ void RebuildFonts();
 void CreateSmallFonts();
 void DeleteSmallFonts();
 void DeleteProgramFonts();
-// Puts the dialog and the font rebuild in the command and settings tables.
+// The Proxy Setup dialog over the frame.
+void DoProxySetup();
+// Puts the dialogs and the font rebuild in the command and settings tables.
 void InstallOptions();

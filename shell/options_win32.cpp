@@ -1047,5 +1047,6 @@ void DoOptions(int page) {
 
 void InstallOptions() {
   g_commandHooks.DoOptions = DoOptions;
+  g_commandHooks.ProxyDialog = DoProxySetup;
   g_userSettingsHooks.rebuild = RebuildFonts;
 }

@@ -243,4 +243,37 @@ TEST_F(OptionsProgramTest, AWrongOldPasswordStoresNothingAndKeepsTheDialog) {
   Close(frame);
 }
 
+// Proxy Setup from the menu: a type brings its usual port, and OK writes the
+// program's keys with the password scrambled.
+TEST_F(OptionsProgramTest, ProxySetupWritesTheProgramsKeys) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  PostMessageA(frame, WM_COMMAND, 1995, 0);
+  HWND dialog = WaitForDialog(process_.dwProcessId, "Proxy Setup");
+  ASSERT_TRUE(dialog);
+  HWND type = GetDlgItem(dialog, 14753);
+  EXPECT_EQ(SendMessageA(type, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 14754)));
+  SendMessageA(type, CB_SETCURSEL, 2, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(14753, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type));
+  char port[16] = "";
+  GetDlgItemTextA(dialog, 14755, port, sizeof port);
+  EXPECT_STREQ(port, "1080");
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 14757)));
+  SetDlgItemTextA(dialog, 14754, "gate.example");
+  SetDlgItemTextA(dialog, 14757, "hidden");
+  testwin::PaintNow(dialog);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "proxy_setup.bmp"));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog);
+  const std::string ini = data_ + "fenwold.ini";
+  EXPECT_EQ(IniValue(ini, "Main", "Proxy Type"), "2");
+  EXPECT_EQ(IniValue(ini, "Main", "Proxy Server"), "gate.example");
+  EXPECT_EQ(IniValue(ini, "Main", "Proxy Port"), "1080");
+  const std::string password = IniValue(ini, "Main", "Proxy Password");
+  EXPECT_EQ(password[0], '$');
+  EXPECT_EQ(password.find("hidden"), std::string::npos);
+  Close(frame);
+}
+
 }  // namespace
