@@ -16,5 +16,7 @@ void DeleteSmallFonts();
 void DeleteProgramFonts();
 // The Proxy Setup dialog over the frame.
 void DoProxySetup();
+// Create New Folder over the frame.
+void NewFolder();
 // Puts the dialogs and the font rebuild in the command and settings tables.
 void InstallOptions();

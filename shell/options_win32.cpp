@@ -1048,5 +1048,6 @@ void DoOptions(int page) {
 void InstallOptions() {
   g_commandHooks.DoOptions = DoOptions;
   g_commandHooks.ProxyDialog = DoProxySetup;
+  g_commandHooks.NewFolder = NewFolder;
   g_userSettingsHooks.rebuild = RebuildFonts;
 }

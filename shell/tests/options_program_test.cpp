@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -93,11 +94,12 @@ class OptionsProgramTest : public ::testing::Test {
     for (const std::string& dir : {program_, data_, data_ + "net", data_ + "dvn"})
       CreateDirectoryA(dir.c_str(), nullptr);
     ASSERT_TRUE(CopyFileA(WindowsPath(PL32_EXE).c_str(), (program_ + "pl32.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(WindowsPath(IMPORT32_EXE).c_str(), (program_ + "import32.exe").c_str(), FALSE));
     WriteText(program_ + "fenwold.ini", "[Fenwold]\r\nPath=" + data_ + "\r\n");
     WriteText(data_ + "fenwold.ini", "[Main]\r\nNew Users=0\r\nPoll Period=17\r\n");
     WriteText(data_ + "net\\net.cnf", "; net\r\n");
     WriteText(data_ + "dvn\\dvn.cnf", "; dvn\r\n");
-    WriteText(data_ + "security.ww", "demo 0x8021\r\n");
+    WriteText(data_ + "security.ww", "demo 0x9021\r\n");
     // The user and the program's folder list, whose folders the Read Order page offers.
     VirtualArray list("conf", sizeof(ConfRec));
     ConfRec rec = {};
@@ -273,6 +275,50 @@ TEST_F(OptionsProgramTest, ProxySetupWritesTheProgramsKeys) {
   const std::string password = IniValue(ini, "Main", "Proxy Password");
   EXPECT_EQ(password[0], '$');
   EXPECT_EQ(password.find("hidden"), std::string::npos);
+  Close(frame);
+}
+
+bool FileHolds(const std::string& path, const std::string& text) {
+  std::string bytes = ReadWholeFile(path);
+  for (char& c : bytes) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return bytes.find(text) != std::string::npos;
+}
+
+// New Folder from the menu: a blank of the group becomes "_", the import
+// program makes the folder, and the same name again is refused.
+TEST_F(OptionsProgramTest, NewFolderIsMadeByTheImportProgram) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  PostMessageA(frame, WM_COMMAND, 1874, 0);
+  HWND dialog = WaitForDialog(process_.dwProcessId, "Create New Folder");
+  ASSERT_TRUE(dialog);
+  HWND services = GetDlgItem(dialog, 4138);
+  const LRESULT local =
+      SendMessageA(services, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("local"));
+  ASSERT_NE(local, CB_ERR);
+  SendMessageA(services, CB_SETCURSEL, static_cast<WPARAM>(local), 0);
+  SetDlgItemTextA(dialog, 4292, "my group");
+  SetDlgItemTextA(dialog, 4157, "fld");
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+  testwin::PaintNow(dialog);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "new_folder.bmp"));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  // The import program takes the queued line and adds the folder to the list.
+  bool made = false;
+  for (int i = 0; i < 300 && !made; ++i) {
+    made = FileHolds(data_ + "conf.ww", "my_group/fld");
+    if (!made) Sleep(100);
+  }
+  EXPECT_TRUE(made) << "the folder list never got my_group/fld";
+  char folder[16] = "x";
+  for (int i = 0; i < 100 && folder[0]; ++i) {  // the import may finish before the dialog has gone on
+    GetDlgItemTextA(dialog, 4157, folder, sizeof folder);
+    if (folder[0]) Sleep(50);
+  }
+  EXPECT_STREQ(folder, "") << "the dialog stays for further folders";
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(dialog);
+  if (HWND import = FindWindowA("PLCheckClass", nullptr)) PostMessageA(import, WM_CLOSE, 0, 0);
   Close(frame);
 }
 
