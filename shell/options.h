@@ -18,5 +18,8 @@ void DeleteProgramFonts();
 void DoProxySetup();
 // Create New Folder over the frame.
 void NewFolder();
+// Brings every Internet service directory to the newest configuration
+// and list.ini (start-up's "/sync").
+void SyncNetServiceConfig();
 // Puts the dialogs and the font rebuild in the command and settings tables.
 void InstallOptions();

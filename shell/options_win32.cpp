@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
@@ -1049,5 +1050,9 @@ void InstallOptions() {
   g_commandHooks.DoOptions = DoOptions;
   g_commandHooks.ProxyDialog = DoProxySetup;
   g_commandHooks.NewFolder = NewFolder;
+  g_shellHooks.rescanServiceDirs = [] {
+    SyncNetServiceConfig();
+    ForgetServiceDirScan();
+  };
   g_userSettingsHooks.rebuild = RebuildFonts;
 }
