@@ -21,5 +21,12 @@ void NewFolder();
 // Brings every Internet service directory to the newest configuration
 // and list.ini (start-up's "/sync").
 void SyncNetServiceConfig();
+// The Select Service chooser: 0 with the chosen service in `service` ("" for
+// local), -1 when cancelled or when no service qualifies (`service` kept).
+// One qualifying service is chosen without showing the list.
+int SelectService(const char* title, char* service, size_t size, int mode);
+// Comms Setup: the service asked for when none is given, its connection
+// settings opened, its settings loaded again.
+void CommsSetup(const char* service);
 // Puts the dialogs and the font rebuild in the command and settings tables.
 void InstallOptions();

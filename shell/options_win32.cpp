@@ -1050,6 +1050,7 @@ void InstallOptions() {
   g_commandHooks.DoOptions = DoOptions;
   g_commandHooks.ProxyDialog = DoProxySetup;
   g_commandHooks.NewFolder = NewFolder;
+  g_commandHooks.CommsSetup = CommsSetup;
   g_shellHooks.rescanServiceDirs = [] {
     SyncNetServiceConfig();
     ForgetServiceDirScan();

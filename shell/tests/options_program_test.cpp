@@ -322,4 +322,25 @@ TEST_F(OptionsProgramTest, NewFolderIsMadeByTheImportProgram) {
   Close(frame);
 }
 
+// Comms Setup from the menu asks for the service first, among the services
+// that have connection settings.
+TEST_F(OptionsProgramTest, CommsSetupAsksForTheService) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  PostMessageA(frame, WM_COMMAND, 1135, 0);
+  HWND dialog = WaitForDialog(process_.dwProcessId, "Comms Setup");
+  ASSERT_TRUE(dialog);
+  HWND list = GetDlgItem(dialog, 4138);
+  ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+  // dvn and net (another process's list texts do not cross; their lengths do).
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXTLEN, 0, 0), 3);
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXTLEN, 1, 0), 3);
+  testwin::PaintNow(dialog);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "select_service.bmp"));
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(dialog);
+  EXPECT_FALSE(IsWindow(dialog));
+  Close(frame);
+}
+
 }  // namespace
