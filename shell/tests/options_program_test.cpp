@@ -343,4 +343,31 @@ TEST_F(OptionsProgramTest, CommsSetupAsksForTheService) {
   Close(frame);
 }
 
+// Apply stores at once and Cancel afterwards takes nothing back; an emptied
+// reading order removes the order file.
+TEST_F(OptionsProgramTest, ApplyThenCancelKeepsWhatWasAppliedAndAnEmptyOrderGoes) {
+  WriteText(data_ + "demo.odr", "quorl:chat/*\r\n");
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  HWND dialog = OpenOptions(frame);
+  ASSERT_TRUE(dialog);
+  HWND order = GetDlgItem(dialog, 4497);
+  ASSERT_EQ(SendMessageA(order, LB_GETCOUNT, 0, 0), 1);
+  SendMessageA(order, LB_SETSEL, TRUE, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(4190, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 4190)));
+  EXPECT_EQ(SendMessageA(order, LB_GETCOUNT, 0, 0), 0);
+  SetDlgItemTextA(dialog, kEditorWidth, "25");
+  HWND apply = GetDlgItem(dialog, 14246);
+  EXPECT_TRUE(IsWindowEnabled(apply)) << "a change enables Apply";
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(14246, BN_CLICKED), reinterpret_cast<LPARAM>(apply));
+  EXPECT_FALSE(IsWindowEnabled(apply));
+  EXPECT_EQ(IniValue(data_ + "demo.ini", "Main", "Right Margin"), "40");
+  EXPECT_EQ(GetFileAttributesA((data_ + "demo.odr").c_str()), INVALID_FILE_ATTRIBUTES);
+  SetDlgItemTextA(dialog, kEditorWidth, "66");
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(dialog);
+  EXPECT_EQ(IniValue(data_ + "demo.ini", "Main", "Right Margin"), "40");
+  Close(frame);
+}
+
 }  // namespace
