@@ -28,5 +28,7 @@ int SelectService(const char* title, char* service, size_t size, int mode);
 // Comms Setup: the service asked for when none is given, its connection
 // settings opened, its settings loaded again.
 void CommsSetup(const char* service);
+// The service directories Connect can reach (local left out).
+int CountServicesBesideLocal();
 // Puts the dialogs and the font rebuild in the command and settings tables.
 void InstallOptions();

@@ -1051,6 +1051,7 @@ void InstallOptions() {
   g_commandHooks.ProxyDialog = DoProxySetup;
   g_commandHooks.NewFolder = NewFolder;
   g_commandHooks.CommsSetup = CommsSetup;
+  g_commandHooks.CountServices = CountServicesBesideLocal;
   g_shellHooks.rescanServiceDirs = [] {
     SyncNetServiceConfig();
     ForgetServiceDirScan();

@@ -129,6 +129,9 @@ int SelectService(const char* title, char* service, size_t size, int mode) {
   return 0;
 }
 
+// Connect is offered while a service other than local is there.
+int CountServicesBesideLocal() { return CountServiceDirs(ServiceDirectoryNames(), false, {}); }
+
 void CommsSetup(const char* service) {
   char key[9] = "";
   if (service && service[0]) {
