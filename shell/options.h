@@ -25,6 +25,9 @@ void SyncNetServiceConfig();
 // local), -1 when cancelled or when no service qualifies (`service` kept).
 // One qualifying service is chosen without showing the list.
 int SelectService(const char* title, char* service, size_t size, int mode);
+// Internet Setup for the service's section of the program's INI file: 1
+// after OK stored it, 0 after Cancel.
+int Net(const char* service);
 // Comms Setup: the service asked for when none is given, its connection
 // settings opened, its settings loaded again.
 void CommsSetup(const char* service);

@@ -140,9 +140,10 @@ void CommsSetup(const char* service) {
     return;
   }
   if (!key[0]) return;
-  // The Internet settings and the terminal services' settings dialogs are
-  // not in this program yet.
-  if (sameservice(key, "net") || sameservice(key, "dvn") || sameservice(key, "quorl")) {
+  // The terminal services' settings dialogs are not in this program yet.
+  if (sameservice(key, "net")) {
+    Net(key);
+  } else if (sameservice(key, "dvn") || sameservice(key, "quorl")) {
     char text[128];
     wsprintfA(text, "Comms Setup for %s: not available yet", key);
     setstatus(text);

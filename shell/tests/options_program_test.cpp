@@ -371,3 +371,159 @@ TEST_F(OptionsProgramTest, ApplyThenCancelKeepsWhatWasAppliedAndAnEmptyOrderGoes
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kSelectServiceList = 4138;
+constexpr int kCommsSetup = 1135;
+
+// The "net" service's settings as a user left them, with the dial-up
+// entry and a MIME choice that the IMAP dialog has no box for.
+void WriteNetSection(const std::string& ini) {
+  const char* lines[][2] = {{"Pop3 Enabled", "YES"}, {"Pop3 Server", "pop.example"},
+                            {"Ras Dial", "YES"},     {"Ras Entry", "Entry07"},
+                            {"Mime", "YES"},         {"Auto Terminate Time", "0"},
+                            {"Real Name", "Ann"},    {"Email Address", "ann@example.org"}};
+  for (const auto& line : lines) WritePrivateProfileStringA("Service net", line[0], line[1], ini.c_str());
+}
+
+int SectionKeyCount(const std::string& ini, const char* section) {
+  std::vector<char> keys(32768);
+  const DWORD length = GetPrivateProfileSectionA(section, keys.data(), static_cast<DWORD>(keys.size()), ini.c_str());
+  int count = 0;
+  for (DWORD i = 0; i < length; i += static_cast<DWORD>(std::strlen(keys.data() + i)) + 1) ++count;
+  return count;
+}
+
+}  // namespace
+
+// Comms Setup for the Internet service opens Internet Setup: the dial-up
+// page lists the phone book's twelve entries (more than the first call has
+// room for), selects the stored entry with its user from the book, the IMAP
+// dialog's OK leaves MIME alone, and OK writes the whole table.
+TEST_F(OptionsProgramTest, CommsSetupForNetEditsTheInternetSettings) {
+  ASSERT_TRUE(CopyFileA(WindowsPath(RASAPI32_DLL).c_str(), (program_ + "rasapi32.dll").c_str(), FALSE));
+  std::string book;
+  for (int i = 1; i <= 12; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "Entry%02d|555-01%02d|modem|%s|%s\r\n", i, i, i == 7 ? "dialer" : "",
+                  i == 7 ? "pw7" : "");
+    book += line;
+  }
+  WriteText(root_.path() + "book.txt", book);
+  SetEnvironmentVariableA("RAS_STANDIN_BOOK", (root_.path() + "book.txt").c_str());
+  SetEnvironmentVariableA("RAS_STANDIN_LOG", (root_.path() + "ras.log").c_str());
+  const std::string ini = data_ + "fenwold.ini";
+  WriteNetSection(ini);
+  HWND frame = StartProgram();
+  SetEnvironmentVariableA("RAS_STANDIN_BOOK", nullptr);
+  SetEnvironmentVariableA("RAS_STANDIN_LOG", nullptr);
+  ASSERT_TRUE(frame);
+  PostMessageA(frame, WM_COMMAND, kCommsSetup, 0);
+  HWND chooser = WaitForDialog(process_.dwProcessId, "Comms Setup");
+  ASSERT_TRUE(chooser);
+  HWND services = GetDlgItem(chooser, kSelectServiceList);
+  const LRESULT net =
+      SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("net"));
+  ASSERT_NE(net, LB_ERR);
+  SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(net), 0);
+  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+  HWND dialog = WaitForDialog(process_.dwProcessId, "Internet Setup - net");
+  ASSERT_TRUE(dialog);
+
+  HWND entries = GetDlgItem(dialog, 5855);
+  EXPECT_EQ(SendMessageA(entries, CB_GETCOUNT, 0, 0), 12);
+  EXPECT_EQ(SendMessageA(entries, CB_GETCURSEL, 0, 0), 6) << "the stored entry";
+  char text[64] = "";
+  GetDlgItemTextA(dialog, 5857, text, sizeof text);
+  EXPECT_STREQ(text, "dialer") << "the phone book's user";
+  EXPECT_EQ(IsDlgButtonChecked(dialog, 5856), BST_CHECKED);
+  EXPECT_TRUE(IsWindowEnabled(entries));
+  HWND type = GetDlgItem(dialog, 14351);
+  EXPECT_EQ(SendMessageA(type, CB_GETCURSEL, 0, 0), 1) << "POP3";
+  GetDlgItemTextA(dialog, 14353, text, sizeof text);
+  EXPECT_STREQ(text, "pop.example");
+  for (int page = 0; page < 5; ++page) {
+    SendDlgItemMessageA(dialog, kTabs, kTabSelectPage, static_cast<WPARAM>(page), 0);
+    testwin::PaintNow(dialog);
+    EXPECT_TRUE(
+        testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "net_page" + std::to_string(page) + ".bmp"));
+  }
+  SendDlgItemMessageA(dialog, kTabs, kTabSelectPage, 0, 0);
+
+  // IMAP's advanced dialog: OK there keeps MIME as it was.
+  SendMessageA(type, CB_SETCURSEL, 0, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(14351, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type));
+  PostMessageA(dialog, WM_COMMAND, 14354, 0);
+  HWND advanced = WaitForDialog(process_.dwProcessId, "Advanced Mail Options");
+  ASSERT_TRUE(advanced);
+  testwin::PaintNow(advanced);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(advanced, testwin::ScreenshotDirectory() + "net_advanced_imap.bmp"));
+  GetDlgItemTextA(advanced, 14361, text, sizeof text);
+  EXPECT_STREQ(text, "143");
+  PostMessageA(advanced, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(advanced);
+
+  // SMTP receiving with a server; the outgoing field says it uses the incoming one.
+  SendMessageA(type, CB_SETCURSEL, 2, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(14351, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type));
+  GetDlgItemTextA(dialog, 14352, text, sizeof text);
+  EXPECT_STREQ(text, "<Using Incoming Server Address>");
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 5774)));
+  SetDlgItemTextA(dialog, 14353, "mx.example");
+  SetDlgItemTextA(dialog, 4308, "staff");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog);
+  ASSERT_FALSE(IsWindow(dialog));
+
+  EXPECT_EQ(SectionKeyCount(ini, "Service net"), 59);
+  EXPECT_EQ(IniValue(ini, "Service net", "Smtp Rx Enabled"), "YES");
+  EXPECT_EQ(IniValue(ini, "Service net", "Smtp Mail Gateway"), "mx.example");
+  EXPECT_EQ(IniValue(ini, "Service net", "Pop3 Enabled"), "NO");
+  EXPECT_EQ(IniValue(ini, "Service net", "Auto Terminate Time"), "10");
+  EXPECT_EQ(IniValue(ini, "Service net", "Group Names"), "staff;");
+  EXPECT_EQ(IniValue(ini, "Service net", "Mime"), "YES") << "the IMAP dialog has no box for it";
+  EXPECT_EQ(IniValue(ini, "Service net", "Ras Entry"), "Entry07");
+  EXPECT_EQ(IniValue(ini, "Service net", "Ras Username"), "dialer");
+  const std::string password = IniValue(ini, "Service net", "Ras Password");
+  EXPECT_EQ(password[0], '$');
+  EXPECT_EQ(password.size(), 4u);
+  EXPECT_EQ(password.find("pw7"), std::string::npos);
+  EXPECT_EQ(IniValue(ini, "Service net", "Forum File"), data_ + "net\\confs.sel");
+  const std::string log = ReadWholeFile(root_.path() + "ras.log");
+  size_t enumerations = 0;
+  for (size_t at = log.find("RasEnumEntriesA"); at != std::string::npos; at = log.find("RasEnumEntriesA", at + 1))
+    ++enumerations;
+  EXPECT_EQ(enumerations, 2u) << "asked again with the size the first answer gave";
+  Close(frame);
+}
+
+// Without dial-up networking the page has nothing to show, and OK keeps
+// the stored choice of dialling and its entry.
+TEST_F(OptionsProgramTest, InternetSetupWithoutDialUpKeepsTheEntry) {
+  const std::string ini = data_ + "fenwold.ini";
+  WriteNetSection(ini);
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  PostMessageA(frame, WM_COMMAND, kCommsSetup, 0);
+  HWND chooser = WaitForDialog(process_.dwProcessId, "Comms Setup");
+  ASSERT_TRUE(chooser);
+  HWND services = GetDlgItem(chooser, kSelectServiceList);
+  const LRESULT net =
+      SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("net"));
+  ASSERT_NE(net, LB_ERR);
+  SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(net), 0);
+  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+  HWND dialog = WaitForDialog(process_.dwProcessId, "Internet Setup - net");
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(SendDlgItemMessageA(dialog, 5855, CB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(IsDlgButtonChecked(dialog, 5856), BST_UNCHECKED);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog);
+  ASSERT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(IniValue(ini, "Service net", "Ras Dial"), "YES");
+  EXPECT_EQ(IniValue(ini, "Service net", "Ras Entry"), "Entry07");
+  EXPECT_EQ(IniValue(ini, "Service net", "Pop3 Enabled"), "YES");
+  EXPECT_EQ(IniValue(ini, "Service net", "Pop3 Password"), "$");
+  Close(frame);
+}
