@@ -322,8 +322,15 @@ std::vector<OrderFolder> ConferenceFolders() {
 void FillReadOrder(HWND dialog) {
   HWND candidates = GetDlgItem(dialog, IDC_OPT_CANDIDATES);
   HWND order = GetDlgItem(dialog, IDC_OPT_ORDER);
-  for (const std::string& line : ReadOrderCandidates(ConferenceFolders()))
+  // Thousands of folders: room made once and no drawing until the list is full.
+  const std::vector<std::string> lines = ReadOrderCandidates(ConferenceFolders());
+  size_t bytes = 0;
+  for (const std::string& line : lines) bytes += line.size() + 1;
+  SendMessageA(candidates, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(candidates, LB_INITSTORAGE, lines.size(), bytes);
+  for (const std::string& line : lines)
     SendMessageA(candidates, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  SendMessageA(candidates, WM_SETREDRAW, TRUE, 0);
   std::string text;
   const std::string path = OrderFilePath();
   if (FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb")) {
