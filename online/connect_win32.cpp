@@ -442,22 +442,6 @@ void InstallConnectHooks() {
     if (g_app.mainWindow) PostMessageA(g_app.mainWindow, MSG_CONNECT, 0, 0);
   };
   g_commandHooks.TerminalConnectionRuns = [] { return g_connectionRunning; };
-  g_commandHooks.CountServices = [] {
-    int count = 0;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((std::string(g_app.dataDir) + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    do {
-      char name[MAX_PATH];
-      StrCopyN(name, found.cFileName, sizeof name - 1);
-      strlwr_ascii(name);
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name[0] != '.' && strcmp(name, "local") != 0 &&
-          IsServiceDir(name))
-        count++;
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return count;
-  };
   g_shellHooks.optimiseDials = [](const char* list) {
     // The shell hands its own pending list; it is reordered in place.
     OptimiseDials(const_cast<char*>(list));

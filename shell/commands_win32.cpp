@@ -413,7 +413,7 @@ const CommandRow kRows[] = {
     {IDM_SEND_TO_ANY_FOLDER, IDM_SEND_TO_ANY_FOLDER, 0, DO(H().SendToAnyFolder(nullptr)), OP(SendToAnyFolder)},
     {IDM_CONNECT_TO_ALL, IDM_CONNECT_TO_ALL, RIGHT_CONNECT, DO(H().PostConnectRequest()), OP(PostConnectRequest)},
     {IDM_EDITOR_INSERT_MODE, IDM_EDITOR_INSERT_MODE, 0, DO(ToEditor(id, lParam)), nullptr},
-    {IDM_PROXY_SETUP, IDM_PROXY_SETUP, 0, DO(H().ProxyDialog()), OP(ProxyDialog)},
+    {IDM_PROXY_SETUP, IDM_PROXY_SETUP, RIGHT_ADMINISTRATOR, DO(H().ProxyDialog()), OP(ProxyDialog)},
     {IDM_SAVE_AS_BOILERPLATE, IDM_SAVE_AS_BOILERPLATE, 0, DO(ToEditor(id, lParam)), nullptr},
     {IDM_REDIRECT_BY_SUBJECT, IDM_REDIRECT_BY_AUTHOR, 0, DO(H().MessageRulesDialog(id)), OP(MessageRulesDialog)},
     {IDM_SOURCE, IDM_SOURCE, 0, DO(H().RunIdleRefresh()), OP(RunIdleRefresh)},

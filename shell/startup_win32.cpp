@@ -37,6 +37,7 @@
 #include "shell/commands.h"
 #include "shell/frame.h"
 #include "shell/login.h"
+#include "shell/options.h"
 #include "shell/progress_bar.h"
 #include "shell/protocol_registration_win.h"
 #include "shell/splash.h"
@@ -306,6 +307,7 @@ void InstallCommandParts() {
   g_commandHooks.AboutBox = AboutBox;
   g_commandHooks.ShowImportQueue = [] { ShowImportQueue(g_shell.frame, g_commandHooks.CurFolderName()); };
   InstallTips();
+  InstallOptions();
   InstallAuthorPicture();
   InstallProtocolRegistration();
   g_commandHooks.WindowOf = WindowOfKind;

@@ -98,7 +98,18 @@ void Layout(TabCtrlState* s) {
     s->pages[i]->label = {tab.left + 5, tab.top + 5, tab.right - 5, tab.bottom - 5};
   }
   s->strip = {0, 0, client.right, s->stripHeight};
+  // Controls were placed below the strip as it was: a strip that grew or
+  // shrank by a row moves them with it.
+  const int shift = s->stripHeight - s->page.top;
   s->page = {0, s->stripHeight, client.right, client.bottom};
+  for (int i = 0; shift && i < s->pageCount; ++i)
+    for (int c = 0; c < s->pages[i]->controlCount; ++c) {
+      HWND control = GetDlgItem(s->owner, s->pages[i]->ids[c]);
+      RECT r;
+      if (!control || !GetWindowRect(control, &r)) continue;
+      MapWindowPoints(nullptr, s->owner, reinterpret_cast<POINT*>(&r), 2);
+      SetWindowPos(control, nullptr, r.left, r.top + shift, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
   InvalidateStrip(s);
 }
 

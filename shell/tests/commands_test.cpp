@@ -233,6 +233,20 @@ TEST_F(ShellCommands, PostedCommandsNeedTheirRights) {
   EXPECT_EQ(OperationsRun(), std::vector<std::string>{"RebuildMessageBase"});
 }
 
+// The proxy keys are the program's, shared by every user: only the
+// administrator sets them, from the menu or by a posted command.
+TEST_F(ShellCommands, ProxySetupNeedsTheAdministrator) {
+  g_userRights.word = 0x10020;
+  g_commandHooks.ProxyDialog = [] { OperationsRun().push_back("ProxyDialog"); };
+  PostMessageA(g_shell.frame, WM_COMMAND, 1995, 0);
+  PumpTestMessages();
+  EXPECT_TRUE(OperationsRun().empty());
+  g_userRights.administratorMode = true;
+  PostMessageA(g_shell.frame, WM_COMMAND, 1995, 0);
+  PumpTestMessages();
+  EXPECT_EQ(OperationsRun(), std::vector<std::string>{"ProxyDialog"});
+}
+
 TEST_F(ShellCommands, CyclesAndModesWrap) {
   g_user.headerMode = 1;
   std::vector<int> modes;

@@ -125,4 +125,21 @@ TEST_F(TabCtrl, ClickingATabChangesPage) {
   EXPECT_EQ(Current(), 1);
 }
 
+// Pages added after the tabs wrapped into more rows: every page's controls
+// stay below the strip, those of the first pages as well.
+TEST_F(TabCtrl, ControlsStayBelowTheTabsWhenTheTabsWrap) {
+  SendMessageA(tab_, TAB_SET_WIDTH, 80, 0);  // eight tabs need two rows at least on this control
+  Add("TABPAGE1");
+  Add("TABPAGE2");
+  for (int i = 0; i < 6; ++i) Add("TABEMPTY");
+  const int height = static_cast<int>(SendMessageA(tab_, TAB_GET_HEIGHT, 0, 0));
+  RECT tabRect;
+  GetWindowRect(tab_, &tabRect);
+  for (int id : {5001, 5002, 5003}) {
+    RECT r;
+    GetWindowRect(GetDlgItem(dialog_, id), &r);
+    EXPECT_GE(r.top - tabRect.top, 2 * height) << id << " lies on the tabs";
+  }
+}
+
 }  // namespace

@@ -1,0 +1,92 @@
+// Opening Options on 16,000 folders (the Read Order page lists them all),
+// from the command to the dialog shown, against filling a plain list box
+// with the same lines, in the same run; prints both and the ratio (the goal:
+// within 2x). Fails when the page lists other lines than the plain list.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/shell_state.h"
+#include "bench/bench_clock.h"
+#include "core/appstate.h"
+#include "core/ui_seams.h"
+#include "msgbase/conf_list.h"
+#include "resources/options_ids.h"
+#include "shell/options.h"
+#include "shell/options_model.h"
+#include "shell/tab_ctrl.h"
+
+namespace {
+
+constexpr int kFolders = 16000;
+constexpr UINT kShown = WM_APP + 7;
+
+DLGPROC s_realProc = nullptr;
+double s_start = 0, s_shown = 0;
+LRESULT s_listed = 0;
+
+// Runs the dialog's own procedure; the first message after the dialog is
+// shown takes the time and the page's line count, then cancels.
+INT_PTR CALLBACK TimedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kShown) {
+    s_shown = Now();
+    s_listed = SendDlgItemMessageA(dialog, IDC_OPT_CANDIDATES, LB_GETCOUNT, 0, 0);
+    return s_realProc(dialog, WM_COMMAND, IDCANCEL, 0);
+  }
+  const INT_PTR result = s_realProc(dialog, message, wParam, lParam);
+  if (message == WM_INITDIALOG) PostMessageA(dialog, kShown, 0, 0);
+  return result;
+}
+
+INT_PTR TimedDialogBox(HINSTANCE module, const char* name, HWND owner, DLGPROC proc, LPARAM param) {
+  s_realProc = proc;
+  return DialogBoxParamA(module, name, owner, TimedProc, param);
+}
+
+std::vector<std::string> MakeFolders() {
+  std::vector<OrderFolder> folders;
+  for (int i = 0; i < kFolders; ++i) {
+    ConfRec rec = {};
+    std::snprintf(rec.name, sizeof rec.name, "%s:group%03d/topic%05d", i % 3 ? "quorl" : "net", i / 40, i);
+    Conferences.Append(&rec);
+    folders.push_back({rec.name, rec.flags});
+  }
+  return ReadOrderCandidates(folders);
+}
+
+}  // namespace
+
+int main() {
+  g_app.instance = GetModuleHandleA(nullptr);
+  if (!TabCtrlModule(g_app.instance)) {
+    std::printf("the tab control class did not register\n");
+    return 1;
+  }
+  const std::vector<std::string> lines = MakeFolders();
+  g_ui.dialogBox = TimedDialogBox;
+
+  s_start = Now();
+  DoOptions(2);
+  const double options = s_shown - s_start;
+
+  HWND plain = CreateWindowExA(0, "LISTBOX", "", WS_POPUP | LBS_NOTIFY | LBS_EXTENDEDSEL | WS_VSCROLL | WS_HSCROLL, 0,
+                               0, 300, 400, nullptr, nullptr, g_app.instance, nullptr);
+  const double start = Now();
+  for (const std::string& line : lines) SendMessageA(plain, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  const double fill = Now() - start;
+  const LRESULT plainCount = SendMessageA(plain, LB_GETCOUNT, 0, 0);
+  DestroyWindow(plain);
+
+  std::printf("folders %d, lines %zu\n", kFolders, lines.size());
+  std::printf("Options opened and shown: %.1f ms (%ld lines listed)\n", options * 1000.0, static_cast<long>(s_listed));
+  std::printf("plain list box filled:    %.1f ms (%ld lines)\n", fill * 1000.0, static_cast<long>(plainCount));
+  std::printf("ratio: %.2f (goal: within 2x)\n", fill > 0 ? options / fill : 0.0);
+  if (s_shown == 0 || s_listed != plainCount || plainCount != static_cast<LRESULT>(lines.size())) {
+    std::printf("FAILED: the page and the plain list do not hold the same lines\n");
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,158 @@
+// Create New Folder: the folder is made by the import program, from a line of
+// import text queued for it.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/commands_hooks.h"
+#include "app/shell_state.h"
+#include "core/appstate.h"
+#include "core/resstr.h"
+#include "core/rights.h"
+#include "core/service_dirs.h"
+#include "core/system_helpers.h"
+#include "core/text1252.h"
+#include "core/ui_seams.h"
+#include "msgbase/change_detect.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/import_queue.h"
+#include "resources/options_ids.h"
+#include "shell/options.h"
+#include "shell/service_select.h"
+
+namespace {
+
+constexpr uint32_t kNewFolderImportFlags = 2048;
+constexpr int kServiceMax = 9, kPartMax = 99;
+
+std::string g_preselected;  // "service:group" or "group" of the folder the dialog starts from
+
+std::string FieldText(HWND dialog, int id, size_t max) {
+  char text[kPartMax + 2] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return std::string(text).substr(0, max);
+}
+
+std::string SelectedService(HWND dialog) {
+  HWND list = GetDlgItem(dialog, IDC_NEWFOLDER_SERVICE);
+  const LRESULT at = SendMessageA(list, CB_GETCURSEL, 0, 0);
+  char text[64] = "";
+  if (at != CB_ERR &&
+      SendMessageA(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) < static_cast<LRESULT>(sizeof text))
+    SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+  return std::string(text).substr(0, kServiceMax);
+}
+
+void UpdateCreate(HWND dialog) {
+  EnableWindow(GetDlgItem(dialog, IDOK), NewFolderFieldsReady(FieldText(dialog, IDC_NEWFOLDER_GROUP, kPartMax),
+                                                              FieldText(dialog, IDC_NEWFOLDER_FOLDER, kPartMax)));
+}
+
+bool FolderExists(const std::string& name) {
+  for (int i = 0; i < Conferences.Count(); ++i)
+    if (const auto* rec = static_cast<const ConfRec*>(Conferences.At(i)))
+      if (SameText1252(rec->name, name.c_str())) return true;
+  return false;
+}
+
+void FillServices(HWND dialog) {
+  HWND list = GetDlgItem(dialog, IDC_NEWFOLDER_SERVICE);
+  bool local = false;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((std::string(g_app.dataDir) + "*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.cFileName[0] == '.' ||
+          found.cFileName[0] == '%' || !IsServiceDir(found.cFileName))
+        continue;
+      const std::string name = LowerText1252(found.cFileName);
+      local = local || name == "local";
+      SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+  }
+  if (!local) SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("local"));
+  const size_t colon = g_preselected.find(':');
+  const std::string service = colon == std::string::npos ? "local" : LowerText1252(g_preselected.substr(0, colon));
+  const LRESULT at =
+      SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service.c_str()));
+  SendMessageA(list, CB_SETCURSEL, at == CB_ERR ? 0 : static_cast<WPARAM>(at), 0);
+  SetDlgItemTextA(dialog, IDC_NEWFOLDER_GROUP,
+                  colon == std::string::npos ? g_preselected.c_str() : g_preselected.substr(colon + 1).c_str());
+}
+
+void Create(HWND dialog) {
+  const std::string service = SelectedService(dialog);
+  std::string name, line;
+  if (!MakeNewFolder(service, FieldText(dialog, IDC_NEWFOLDER_GROUP, kPartMax),
+                     FieldText(dialog, IDC_NEWFOLDER_FOLDER, kPartMax), &name, &line))
+    return;
+  if (FolderExists(name)) {
+    msgwarnid(IDS_NEWFOLDER_EXISTS);
+    return;
+  }
+  char path[MAX_PATH];
+  if (!pendingtmpname(path, sizeof path)[0]) return;
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return;
+  const bool written = std::fprintf(file, "%s\n", line.c_str()) > 0;
+  if (std::fclose(file) != 0 || !written) {
+    DeleteFileA(path);
+    return;
+  }
+  if (!QueueImport(service.empty() ? "local" : service.c_str(), path, "New Folder", kNewFolderImportFlags)) {
+    DeleteFileA(path);
+    return;
+  }
+  RunImportProgram();
+  SetDlgItemTextA(dialog, IDC_NEWFOLDER_FOLDER, "");
+  UpdateCreate(dialog);
+  SetFocus(GetDlgItem(dialog, IDC_NEWFOLDER_FOLDER));
+}
+
+INT_PTR CALLBACK NewFolderProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+  switch (message) {
+    case WM_INITDIALOG: {
+      SendDlgItemMessageA(dialog, IDC_NEWFOLDER_GROUP, EM_LIMITTEXT, kPartMax, 0);
+      SendDlgItemMessageA(dialog, IDC_NEWFOLDER_FOLDER, EM_LIMITTEXT, kPartMax, 0);
+      FillServices(dialog);
+      const bool groups = HasRight(RIGHT_MODERATOR);
+      EnableWindow(GetDlgItem(dialog, IDC_NEWFOLDER_GROUP), groups);
+      EnableWindow(GetDlgItem(dialog, IDC_NEWFOLDER_GROUP_LABEL), groups);
+      UpdateCreate(dialog);
+      SetFocus(GetDlgItem(dialog, IDC_NEWFOLDER_FOLDER));
+      return FALSE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_NEWFOLDER_GROUP:
+        case IDC_NEWFOLDER_FOLDER:
+          if (HIWORD(wParam) == EN_CHANGE) UpdateCreate(dialog);
+          return TRUE;
+        case IDOK: Create(dialog); return TRUE;
+        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+      }
+      return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void NewFolder() {
+  const char* current = g_commandHooks.CurFolderName();
+  g_preselected.clear();
+  if (current && current[0]) {
+    if (!HasRight(RIGHT_MODERATOR) && !g_commandHooks.CanModerateTopic()) {
+      msgwarnid(IDS_NEWFOLDER_NO_RIGHT);
+      return;
+    }
+    g_preselected = current;
+    const size_t cut = g_preselected.find_first_of("/\\ ");
+    if (cut != std::string::npos) g_preselected.resize(cut);
+  }
+  g_ui.dialogBox(g_app.instance, "NEWFOLDER", g_shell.frame, NewFolderProc, 0);
+}

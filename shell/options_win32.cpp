@@ -1,0 +1,1067 @@
+// The Options dialog: eleven pages on one tabbed control, each control bound
+// to its setting by the page tables of options_model, plus the appearance
+// font table, the toolbar lists, the reading order and the user's services.
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
+#include "core/appstate.h"
+#include "core/fileio.h"
+#include "core/help.h"
+#include "core/ini.h"
+#include "core/resstr.h"
+#include "core/rights.h"
+#include "core/safe_write.h"
+#include "core/service_dirs.h"
+#include "core/settings.h"
+#include "core/ui_seams.h"
+#include "core/user_settings.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/read_state.h"
+#include "msgbase/user_folders.h"
+#include "resources/options_ids.h"
+#include "shell/commands.h"
+#include "shell/options.h"
+#include "shell/options_model.h"
+#include "shell/tab_ctrl.h"
+#include "shell/toolbar.h"
+
+namespace {
+
+constexpr char kPreviewClass[] = "Cellar Pike";
+constexpr int kHelpTopicFirst = 8060;
+
+// What lasts between openings.
+int s_lastPage = 0;
+int s_lastItem = 0;
+COLORREF s_customColours[16];
+HFONT s_smallFonts[3];  // regular, italic, bold
+
+// The dialog's own state while it runs.
+struct OptionsState {
+  int requestedPage = 0;
+  bool changed = false;
+  int item = 0;
+  FontTableEntry work[FONT_ENTRY_COUNT];
+  OptionForm form;
+  OptionContext context;
+  char usersService[16] = "";
+  char quoteService[16] = "";
+};
+OptionsState* s_state = nullptr;
+
+// ---- Settings as the page tables see them -----------------------------------
+
+IniKey* FindKey(OptionFile file, const char* key) {
+  for (IniKey* row = file == OptionFile::User ? g_userMainTable : g_mainTable; row->key[0]; ++row)
+    if (lstrcmpiA(row->key, key) == 0) return row;
+  return nullptr;
+}
+
+class TableSettings : public OptionSettings {
+ public:
+  bool GetNumber(OptionFile file, const char* key, uint32_t* value) const override {
+    const IniKey* row = FindKey(file, key);
+    if (!row || row->type == INI_STRING) return false;
+    *value = *static_cast<const uint32_t*>(row->target);
+    return true;
+  }
+  void SetNumber(OptionFile file, const char* key, uint32_t value) override {
+    IniKey* row = FindKey(file, key);
+    if (row && row->type != INI_STRING) *static_cast<uint32_t*>(row->target) = value;
+  }
+  bool GetText(OptionFile file, const char* key, std::string* value) const override {
+    const IniKey* row = FindKey(file, key);
+    if (!row || row->type != INI_STRING) return false;
+    *value = static_cast<const char*>(row->target);
+    return true;
+  }
+  void SetText(OptionFile file, const char* key, const std::string& value) override {
+    IniKey* row = FindKey(file, key);
+    if (row && row->type == INI_STRING) lstrcpynA(static_cast<char*>(row->target), value.c_str(), kIniStringValue);
+  }
+};
+
+bool IsAdministrator() { return HasRight(RIGHT_ADMINISTRATOR); }
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+OptionContext MakeContext() {
+  OptionContext context;
+  context.administrator = IsAdministrator();
+  context.allReview = g_main.allReview != 0;
+  context.dataDir = g_app.dataDir;
+  for (size_t i = 0; i < kSpellLanguageCount; ++i)
+    if (FileExists(context.dataDir + kSpellLanguages[i].file)) context.languages.push_back(kSpellLanguages[i].id);
+  return context;
+}
+
+// ---- Controls ----------------------------------------------------------------
+
+std::string ClassOf(HWND control) {
+  char name[32] = "";
+  GetClassNameA(control, name, sizeof name);
+  return name;
+}
+
+std::string TextOf(HWND control) {
+  const int length = GetWindowTextLengthA(control);
+  std::vector<char> text(static_cast<size_t>(length) + 1);
+  GetWindowTextA(control, text.data(), length + 1);
+  return text.data();
+}
+
+void ShowForm(HWND dialog, const OptionForm& form) {
+  for (const auto& [id, value] : form) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control) continue;
+    const std::string cls = ClassOf(control);
+    if (lstrcmpiA(cls.c_str(), "Button") == 0)
+      SendMessageA(control, BM_SETCHECK, value.state ? BST_CHECKED : BST_UNCHECKED, 0);
+    else if (lstrcmpiA(cls.c_str(), "ComboBox") == 0)
+      SendMessageA(control, CB_SETCURSEL, static_cast<WPARAM>(value.state), 0);
+    else
+      SetWindowTextA(control, value.text.c_str());
+    EnableWindow(control, value.enabled);
+  }
+}
+
+void ReadForm(HWND dialog, OptionForm* form) {
+  for (auto& [id, value] : *form) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control) continue;
+    const std::string cls = ClassOf(control);
+    if (lstrcmpiA(cls.c_str(), "Button") == 0)
+      value.state = SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    else if (lstrcmpiA(cls.c_str(), "ComboBox") == 0)
+      value.state = static_cast<int>(SendMessageA(control, CB_GETCURSEL, 0, 0));
+    else
+      value.text = TextOf(control);
+  }
+}
+
+void AddStrings(HWND dialog, int id, std::initializer_list<const char*> texts) {
+  for (const char* text : texts) SendDlgItemMessageA(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+}
+
+void FillLists(HWND dialog, const OptionContext& context) {
+  AddStrings(dialog, OPT_SEND_AS_SHOWN,
+             {"Ask when inserting", "Yes when inserting", "No when inserting", "All messages"});
+  AddStrings(dialog, OPT_DECODE_MODE,
+             {"Automatic decode of all messages", "Automatic decode of unread messages", "Manual decode only"});
+  AddStrings(dialog, 14749,
+             {"Ask before overwriting files", "Overwrite files without asking",
+              "Prompt for alternative filename if file already exists", "Stop decoding if the file already exists"});
+  AddStrings(dialog, 4496, {"Closed", "Part Open", "Full Open"});
+  for (int id = 5896; id <= 5901; ++id)
+    for (int text = IDS_OPT_MOVE_FIRST; text < IDS_OPT_MOVE_FIRST + 5; ++text)
+      SendDlgItemMessageA(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(loadstr(text)));
+  SendDlgItemMessageA(dialog, OPT_SECOND_LANGUAGE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("*None*"));
+  for (uint32_t id : context.languages)
+    for (size_t i = 0; i < kSpellLanguageCount; ++i) {
+      if (kSpellLanguages[i].id != id) continue;
+      for (int list : {OPT_MAIN_LANGUAGE, OPT_SECOND_LANGUAGE})
+        SendDlgItemMessageA(dialog, list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kSpellLanguages[i].name));
+    }
+  for (size_t i = 0; i < kOptionRowCount; ++i) {
+    const OptionRow& row = kOptionRows[i];
+    if (row.maxChars > 0) SendDlgItemMessageA(dialog, row.control, EM_LIMITTEXT, static_cast<WPARAM>(row.maxChars), 0);
+  }
+  SendDlgItemMessageA(dialog, OPT_DECODE_PATH, EM_LIMITTEXT, kDecodePathMax, 0);
+}
+
+// The service directories of the data directory, in directory order.
+std::vector<std::string> ServiceDirectories() {
+  std::vector<std::string> out;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((std::string(g_app.dataDir) + "*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return out;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.cFileName[0] == '.' || found.cFileName[0] == '%')
+      continue;
+    if (IsServiceDir(found.cFileName)) out.push_back(found.cFileName);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return out;
+}
+
+// ---- Editor: the default mail service and the attribution per service -------
+
+void FillEditorServices(HWND dialog) {
+  HWND mail = GetDlgItem(dialog, IDC_OPT_MAIL_SERVICE);
+  SendMessageA(mail, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("*Current Service*"));
+  HWND quote = GetDlgItem(dialog, IDC_OPT_QUOTE_SERVICE);
+  for (const std::string& service : ServiceDirectories()) {
+    SendMessageA(mail, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(service.c_str()));
+    SendMessageA(quote, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(service.c_str()));
+  }
+  LRESULT at = g_user.defaultMailService[0]
+                   ? SendMessageA(mail, CB_FINDSTRINGEXACT, 0, reinterpret_cast<LPARAM>(g_user.defaultMailService))
+                   : 0;
+  SendMessageA(mail, CB_SETCURSEL, at == CB_ERR ? 0 : static_cast<WPARAM>(at), 0);
+  for (const char* text : {"None", "%firstname%,\\n\\n", "In article %messageid%, %realname% wrote:\\n"})
+    SendDlgItemMessageA(dialog, IDC_OPT_ATTRIBUTION, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+}
+
+void ShowQuoting(HWND dialog) {
+  HWND quote = GetDlgItem(dialog, IDC_OPT_QUOTE_SERVICE);
+  const LRESULT at = SendMessageA(quote, CB_GETCURSEL, 0, 0);
+  s_state->quoteService[0] = 0;
+  if (at != CB_ERR)
+    SendMessageA(quote, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(s_state->quoteService));
+  uint32_t copyOnly = 0;
+  const char* attribution = ReadServiceQuoting(s_state->quoteService, &copyOnly);
+  SetDlgItemTextA(dialog, IDC_OPT_ATTRIBUTION, attribution);
+  CheckDlgButton(dialog, IDC_OPT_COPY_ONLY, copyOnly ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void StoreQuoting(HWND dialog) {
+  if (!s_state->quoteService[0]) return;
+  GetDlgItemTextA(dialog, IDC_OPT_ATTRIBUTION, g_serviceQuoting.attribution, sizeof g_serviceQuoting.attribution);
+  g_serviceQuoting.copyOnly = IsDlgButtonChecked(dialog, IDC_OPT_COPY_ONLY) == BST_CHECKED;
+  WriteServiceTable(s_state->quoteService, g_serviceQuotingTable);
+}
+
+void StoreEditorServices(HWND dialog) {
+  HWND mail = GetDlgItem(dialog, IDC_OPT_MAIL_SERVICE);
+  const LRESULT at = SendMessageA(mail, CB_GETCURSEL, 0, 0);
+  if (at == 0)
+    g_user.defaultMailService[0] = 0;
+  else if (at != CB_ERR)
+    SendMessageA(mail, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(g_user.defaultMailService));
+  StoreQuoting(dialog);
+}
+
+// ---- Users: the services' addresses and the log-on password -----------------
+
+bool UsersServiceIsDvn() { return lstrcmpiA(s_state->usersService, "dvn") == 0; }
+
+void ShowUsersService(HWND dialog) {
+  HWND list = GetDlgItem(dialog, IDC_OPT_SERVICE);
+  const LRESULT at = SendMessageA(list, CB_GETCURSEL, 0, 0);
+  s_state->usersService[0] = 0;
+  if (at != CB_ERR)
+    SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(s_state->usersService));
+  const bool dvn = UsersServiceIsDvn();
+  if (dvn) {
+    SetDlgItemTextA(dialog, IDC_OPT_REAL_NAME, ReadServiceRealName(s_state->usersService));
+    for (int id : {IDC_OPT_EMAIL, IDC_OPT_POP_ACCOUNT, IDC_OPT_POP_PASSWORD}) SetDlgItemTextA(dialog, id, "");
+  } else {
+    ReadServiceSettings(s_state->usersService);
+    SetDlgItemTextA(dialog, IDC_OPT_REAL_NAME, g_serviceAddress.realName);
+    SetDlgItemTextA(dialog, IDC_OPT_EMAIL, g_serviceAddress.emailAddress);
+    SetDlgItemTextA(dialog, IDC_OPT_POP_ACCOUNT, g_serviceAddress.popAccount);
+    SetDlgItemTextA(dialog, IDC_OPT_POP_PASSWORD, g_serviceAddress.popPassword);
+  }
+  for (int id : {IDC_OPT_EMAIL, IDC_OPT_POP_ACCOUNT, IDC_OPT_POP_PASSWORD, IDC_OPT_EMAIL_LABEL, IDC_OPT_ACCOUNT_LABEL,
+                 IDC_OPT_PASSWORD_LABEL})
+    EnableWindow(GetDlgItem(dialog, id), !dvn && s_state->usersService[0]);
+  SetDlgItemTextA(dialog, IDC_OPT_USERS_GROUP, loadstr(dvn ? IDS_OPT_DVN_GROUP : IDS_OPT_NET_GROUP));
+  char section[64];
+  std::snprintf(section, sizeof section, "Service %s", s_state->usersService);
+  const bool imap = s_state->usersService[0] && GetIniInt(section, "Imap Enabled") > 0;
+  SetDlgItemTextA(dialog, IDC_OPT_ACCOUNT_LABEL, imap ? "IMAP4 &Account" : "POP3 &Account");
+  SetDlgItemTextA(dialog, IDC_OPT_PASSWORD_LABEL, imap ? "IMAP4 &Password" : "POP3 &Password");
+}
+
+void StoreUsersService(HWND dialog) {
+  if (!s_state->usersService[0]) return;
+  if (UsersServiceIsDvn()) {
+    GetDlgItemTextA(dialog, IDC_OPT_REAL_NAME, g_serviceRealName, sizeof g_serviceRealName);
+    WriteServiceRealName(s_state->usersService);
+    return;
+  }
+  GetDlgItemTextA(dialog, IDC_OPT_REAL_NAME, g_serviceAddress.realName, sizeof g_serviceAddress.realName);
+  GetDlgItemTextA(dialog, IDC_OPT_EMAIL, g_serviceAddress.emailAddress, sizeof g_serviceAddress.emailAddress);
+  GetDlgItemTextA(dialog, IDC_OPT_POP_ACCOUNT, g_serviceAddress.popAccount, sizeof g_serviceAddress.popAccount);
+  GetDlgItemTextA(dialog, IDC_OPT_POP_PASSWORD, g_serviceAddress.popPassword, sizeof g_serviceAddress.popPassword);
+  WriteServiceAddress(s_state->usersService);
+}
+
+void FillUsers(HWND dialog) {
+  HWND list = GetDlgItem(dialog, IDC_OPT_SERVICE);
+  for (const std::string& service : ServiceDirectories())
+    if (lstrcmpiA(service.c_str(), "net") == 0 || lstrcmpiA(service.c_str(), "dvn") == 0)
+      SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(service.c_str()));
+  SendMessageA(list, CB_SETCURSEL, 0, 0);
+  for (int id : {IDC_OPT_OLD_PASSWORD, IDC_OPT_NEW_PASSWORD, IDC_OPT_VERIFY_PASSWORD})
+    SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, 20, 0);
+  SendDlgItemMessageA(dialog, IDC_OPT_POP_PASSWORD, EM_LIMITTEXT,
+                      static_cast<WPARAM>(PasswordFieldLimit(sizeof g_serviceAddress.popPassword)), 0);
+  ShowUsersService(dialog);
+}
+
+// ---- Read Order ------------------------------------------------------------
+
+// The user's folder file with ".odr" for its extension, as the folder order reads it.
+std::string OrderFilePath() {
+  char user[MAX_PATH], path[MAX_PATH];
+  if (g_userFileName[0])
+    lstrcpynA(user, g_userFileName, sizeof user);
+  else
+    UserFilePath(g_app.userName, ".usr", user, sizeof user);
+  return FolderOrderPath(user, path, sizeof path) ? path : "";
+}
+
+std::vector<OrderFolder> ConferenceFolders() {
+  std::vector<OrderFolder> folders;
+  for (int i = 0; i < Conferences.Count(); ++i)
+    if (const auto* rec = static_cast<const ConfRec*>(Conferences.At(i))) folders.push_back({rec->name, rec->flags});
+  return folders;
+}
+
+void FillReadOrder(HWND dialog) {
+  HWND candidates = GetDlgItem(dialog, IDC_OPT_CANDIDATES);
+  HWND order = GetDlgItem(dialog, IDC_OPT_ORDER);
+  // Thousands of folders: room made once and no drawing until the list is full.
+  const std::vector<std::string> lines = ReadOrderCandidates(ConferenceFolders());
+  size_t bytes = 0;
+  for (const std::string& line : lines) bytes += line.size() + 1;
+  SendMessageA(candidates, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(candidates, LB_INITSTORAGE, lines.size(), bytes);
+  for (const std::string& line : lines)
+    SendMessageA(candidates, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  SendMessageA(candidates, WM_SETREDRAW, TRUE, 0);
+  std::string text;
+  const std::string path = OrderFilePath();
+  if (FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    std::fclose(file);
+  }
+  for (const std::string& line : ParseOrderFile(text))
+    SendMessageA(order, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  for (HWND list : {candidates, order}) {
+    SendMessageA(list, LB_SETSEL, TRUE, 0);
+    SendMessageA(list, LB_SETHORIZONTALEXTENT, 300, 0);
+  }
+}
+
+std::vector<std::string> ListLines(HWND list) {
+  std::vector<std::string> lines;
+  const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    std::vector<char> text(static_cast<size_t>(SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)) + 1);
+    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    lines.push_back(text.data());
+  }
+  return lines;
+}
+
+// A new order file replaces the old one only once it is whole; an empty
+// order removes it.
+void StoreReadOrder(HWND dialog) {
+  if (ConferenceFolders().empty()) return;
+  const std::vector<std::string> lines = ListLines(GetDlgItem(dialog, IDC_OPT_ORDER));
+  const std::string path = OrderFilePath();
+  if (path.empty()) return;
+  if (lines.empty()) {
+    DeleteFileA(path.c_str());
+  } else {
+    const std::string text = OrderFileText(lines);
+    WriteFileSafely(path.c_str(),
+                    [&text](FILE* file) { return std::fwrite(text.data(), 1, text.size(), file) == text.size(); });
+  }
+  if (g_messageBaseHooks.applyFolderOrder) g_messageBaseHooks.applyFolderOrder();
+}
+
+void UpdateReadOrderButtons(HWND dialog) {
+  EnableWindow(GetDlgItem(dialog, IDC_OPT_ORDER_ADD),
+               SendDlgItemMessageA(dialog, IDC_OPT_CANDIDATES, LB_GETSELCOUNT, 0, 0) > 0);
+  EnableWindow(GetDlgItem(dialog, IDC_OPT_ORDER_REMOVE),
+               SendDlgItemMessageA(dialog, IDC_OPT_ORDER, LB_GETSELCOUNT, 0, 0) > 0);
+}
+
+}  // namespace
+
+void MoveListItems(HWND dialog, int fromId, int toId, bool remove) {
+  HWND from = GetDlgItem(dialog, fromId);
+  HWND to = GetDlgItem(dialog, toId);
+  const LRESULT count = SendMessageA(from, LB_GETSELCOUNT, 0, 0);
+  if (count <= 0) return;
+  std::vector<int> selected(static_cast<size_t>(count));
+  SendMessageA(from, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(selected.data()));
+  if (remove) {
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) SendMessageA(from, LB_DELETESTRING, *it, 0);
+    return;
+  }
+  const LRESULT target = SendMessageA(to, LB_GETSELCOUNT, 0, 0);
+  int at = -1;
+  if (target > 0) SendMessageA(to, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&at));
+  SendMessageA(to, LB_SETSEL, FALSE, -1);
+  for (int index : selected) {
+    std::vector<char> text(static_cast<size_t>(SendMessageA(from, LB_GETTEXTLEN, index, 0)) + 1);
+    SendMessageA(from, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    const LRESULT put =
+        SendMessageA(to, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text.data()));
+    if (put >= 0) SendMessageA(to, LB_SETSEL, TRUE, put);
+    if (at >= 0) ++at;
+  }
+}
+
+bool IsControlChange(HWND dialog, WPARAM wParam, HWND control) {
+  (void)dialog;
+  const WORD code = HIWORD(wParam);
+  const std::string cls = control ? ClassOf(control) : std::string();
+  if (lstrcmpiA(cls.c_str(), "Edit") == 0) return code == EN_CHANGE;
+  if (lstrcmpiA(cls.c_str(), "ListBox") == 0) return code == LBN_SELCHANGE;
+  if (lstrcmpiA(cls.c_str(), "ComboBox") == 0) return code == CBN_SELCHANGE || code == CBN_EDITCHANGE;
+  if (lstrcmpiA(cls.c_str(), "Button") == 0 && code == BN_CLICKED)
+    return (GetWindowLongA(control, GWL_STYLE) & (2 | 4 | 8)) != 0;
+  return false;
+}
+
+namespace {
+
+// ---- Toolbar ---------------------------------------------------------------
+
+void FillToolbar(HWND dialog) {
+  HWND available = GetDlgItem(dialog, IDC_OPT_AVAILABLE);
+  HWND buttons = GetDlgItem(dialog, IDC_OPT_BUTTONS);
+  AddMenuCommands(available, g_shell.mainMenu);
+  for (int i = 0; g_toolbarButtons && i < TOOLBAR_MAX_ROWS && g_toolbarButtons[i]; ++i)
+    SendMessageA(buttons, LB_ADDSTRING, 0, g_toolbarButtons[i]);
+  for (HWND list : {available, buttons}) SendMessageA(list, LB_SETHORIZONTALEXTENT, 360, 0);
+  CheckDlgButton(dialog, IDC_OPT_SHOWN, g_toolbarSettings.shown ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_OPT_VERTICAL, g_toolbarSettings.totempole ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_OPT_TIPS, g_toolbarSettings.tips ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_OPT_LARGE, g_toolbarSettings.large ? BST_CHECKED : BST_UNCHECKED);
+  for (int id : {IDC_OPT_ADD, IDC_OPT_UP, IDC_OPT_DOWN, IDC_OPT_REMOVE}) EnableWindow(GetDlgItem(dialog, id), FALSE);
+}
+
+void UpdateToolbarButtons(HWND dialog) {
+  HWND buttons = GetDlgItem(dialog, IDC_OPT_BUTTONS);
+  const LRESULT at = SendMessageA(buttons, LB_GETCURSEL, 0, 0);
+  const LRESULT count = SendMessageA(buttons, LB_GETCOUNT, 0, 0);
+  EnableWindow(GetDlgItem(dialog, IDC_OPT_ADD),
+               SendDlgItemMessageA(dialog, IDC_OPT_AVAILABLE, LB_GETCURSEL, 0, 0) >= 0);
+  EnableWindow(GetDlgItem(dialog, IDC_OPT_UP), at > 0);
+  EnableWindow(GetDlgItem(dialog, IDC_OPT_DOWN), at >= 0 && at < count - 1);
+  EnableWindow(GetDlgItem(dialog, IDC_OPT_REMOVE), at >= 0);
+}
+
+void ToolbarCommand(HWND dialog, int id) {
+  HWND available = GetDlgItem(dialog, IDC_OPT_AVAILABLE);
+  HWND buttons = GetDlgItem(dialog, IDC_OPT_BUTTONS);
+  LRESULT at = SendMessageA(buttons, LB_GETCURSEL, 0, 0);
+  const LRESULT count = SendMessageA(buttons, LB_GETCOUNT, 0, 0);
+  if (id == IDC_OPT_ADD) {
+    const LRESULT from = SendMessageA(available, LB_GETCURSEL, 0, 0);
+    if (from < 0 || count >= TOOLBAR_MAX_ROWS - 1) return;
+    const LPARAM command = SendMessageA(available, LB_GETITEMDATA, static_cast<WPARAM>(from), 0);
+    at = SendMessageA(buttons, LB_INSERTSTRING, static_cast<WPARAM>(at), command);
+    SendMessageA(buttons, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  } else if (id == IDC_OPT_REMOVE && at >= 0) {
+    SendMessageA(buttons, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+    SendMessageA(buttons, LB_SETCURSEL, static_cast<WPARAM>(at < count - 1 ? at : at - 1), 0);
+  } else if ((id == IDC_OPT_UP && at > 0) || (id == IDC_OPT_DOWN && at >= 0 && at < count - 1)) {
+    const LRESULT other = id == IDC_OPT_UP ? at - 1 : at + 1;
+    const LPARAM moved = SendMessageA(buttons, LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
+    SendMessageA(buttons, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+    SendMessageA(buttons, LB_INSERTSTRING, static_cast<WPARAM>(other), moved);
+    SendMessageA(buttons, LB_SETCURSEL, static_cast<WPARAM>(other), 0);
+  } else {
+    return;
+  }
+  UpdateToolbarButtons(dialog);
+  EnableWindow(GetDlgItem(dialog, IDC_OPT_APPLY), TRUE);
+  s_state->changed = true;
+}
+
+// Stores the page's flags and list; true when anything differs from before.
+bool StoreToolbar(HWND dialog) {
+  HWND buttons = GetDlgItem(dialog, IDC_OPT_BUTTONS);
+  const ToolbarSettings before = g_toolbarSettings;
+  g_toolbarSettings.shown = IsDlgButtonChecked(dialog, IDC_OPT_SHOWN) == BST_CHECKED;
+  g_toolbarSettings.totempole = IsDlgButtonChecked(dialog, IDC_OPT_VERTICAL) == BST_CHECKED;
+  g_toolbarSettings.tips = IsDlgButtonChecked(dialog, IDC_OPT_TIPS) == BST_CHECKED;
+  g_toolbarSettings.large = IsDlgButtonChecked(dialog, IDC_OPT_LARGE) == BST_CHECKED;
+  bool changed = before.shown != g_toolbarSettings.shown || before.totempole != g_toolbarSettings.totempole ||
+                 before.tips != g_toolbarSettings.tips || before.large != g_toolbarSettings.large;
+  if (!g_toolbarButtons) return changed;
+  const LRESULT count = SendMessageA(buttons, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count && i < TOOLBAR_MAX_ROWS - 1; ++i) {
+    const int id = static_cast<int>(SendMessageA(buttons, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    changed = changed || g_toolbarButtons[i] != id;
+    g_toolbarButtons[i] = id;
+  }
+  const LRESULT end = count < TOOLBAR_MAX_ROWS - 1 ? count : TOOLBAR_MAX_ROWS - 1;
+  changed = changed || g_toolbarButtons[end] != 0;
+  g_toolbarButtons[end] = 0;
+  return changed;
+}
+
+void RebuildToolbarAndFrame() {
+  SaveToolbarSettings(g_app.userName);
+  LoadToolbarSettings(g_app.userName);
+  if (g_shell.toolbar) DestroyWindow(g_shell.toolbar);
+  FreeToolbar();
+  CreateToolbar();
+  if (!g_toolbarSettings.shown && g_shell.toolbar) ShowWindow(g_shell.toolbar, SW_HIDE);
+  RECT client;
+  GetClientRect(g_shell.frame, &client);
+  SendMessageA(g_shell.frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+}
+
+// ---- Appearance ------------------------------------------------------------
+
+constexpr COLORREF kNoColour = 0xFFFFFFFFu;
+constexpr COLORREF kColours[16] = {RGB(255, 255, 255), RGB(0, 0, 0),   RGB(192, 192, 192), RGB(128, 128, 128),
+                                   RGB(255, 0, 0),     RGB(128, 0, 0), RGB(255, 255, 0),   RGB(128, 128, 0),
+                                   RGB(0, 255, 0),     RGB(0, 128, 0), RGB(0, 255, 255),   RGB(0, 128, 128),
+                                   RGB(0, 0, 255),     RGB(0, 0, 128), RGB(255, 0, 255),   RGB(128, 0, 128)};
+constexpr int kIconItems[7][2] = {{IDS_OPT_ICON_READING, 0},       {IDS_OPT_ICON_MESSAGE_BASE, 14},
+                                  {IDS_OPT_ICON_EDITOR, 17},       {IDS_OPT_ICON_TERMINAL, 19},
+                                  {IDS_OPT_ICON_ADDRESS_BOOK, 22}, {IDS_OPT_ICON_OUTBASKET, 21},
+                                  {IDS_OPT_ICON_PRINTER, 18}};
+constexpr int kOfferedItems = 23;
+
+bool FixedPitchItem(int item) { return item == 10 || item == 17 || item == 19; }
+
+int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM lParam) {
+  auto* args = reinterpret_cast<std::pair<HWND, bool>*>(lParam);
+  if (font->lfFaceName[0] == '@') return 1;
+  if (args->second && (font->lfPitchAndFamily & 3) != FIXED_PITCH) return 1;
+  if (SendMessageA(args->first, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                   reinterpret_cast<LPARAM>(font->lfFaceName)) == CB_ERR)
+    SendMessageA(args->first, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(font->lfFaceName));
+  return 1;
+}
+
+void FillColours(HWND list) {
+  SendMessageA(list, CB_RESETCONTENT, 0, 0);
+  for (COLORREF colour : kColours) SendMessageA(list, CB_ADDSTRING, 0, static_cast<LPARAM>(colour));
+  SendMessageA(list, CB_ADDSTRING, 0, static_cast<LPARAM>(kNoColour));
+}
+
+void SelectColour(HWND list, COLORREF colour) {
+  int at = 16;
+  for (int i = 0; i < 16; ++i)
+    if (kColours[i] == colour) at = i;
+  SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+}
+
+void ShowAppearanceItem(HWND dialog, bool refill) {
+  const FontTableEntry& e = s_state->work[s_state->item];
+  HWND face = GetDlgItem(dialog, IDC_OPT_FACE);
+  HWND size = GetDlgItem(dialog, IDC_OPT_SIZE);
+  if (refill) {
+    SendMessageA(face, CB_RESETCONTENT, 0, 0);
+    HDC dc = GetDC(dialog);
+    LOGFONTA want{};
+    want.lfCharSet = DEFAULT_CHARSET;
+    std::pair<HWND, bool> args{face, FixedPitchItem(s_state->item)};
+    EnumFontFamiliesExA(dc, &want, AddFace, reinterpret_cast<LPARAM>(&args), 0);
+    ReleaseDC(dialog, dc);
+    SendMessageA(size, CB_RESETCONTENT, 0, 0);
+    for (int points = 6; points <= 72; ++points) {
+      char text[8];
+      std::snprintf(text, sizeof text, "%d", points);
+      SendMessageA(size, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+  }
+  const bool hasFace = e.face[0] != 0;
+  const bool hasStyle = hasFace && e.style != 0xFFFFFFFFu;
+  SendMessageA(face, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(e.face));
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", static_cast<int>(e.size));
+  const LRESULT at = SendMessageA(size, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+  if (at != CB_ERR)
+    SendMessageA(size, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  else
+    SetWindowTextA(size, text);
+  CheckDlgButton(dialog, IDC_OPT_BOLD, hasStyle && (e.style & 1) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_OPT_ITALIC, hasStyle && (e.style & 2) ? BST_CHECKED : BST_UNCHECKED);
+  EnableWindow(face, hasFace);
+  EnableWindow(size, hasFace);
+  EnableWindow(GetDlgItem(dialog, IDC_OPT_BOLD), hasStyle);
+  EnableWindow(GetDlgItem(dialog, IDC_OPT_ITALIC), hasStyle);
+  HWND fore = GetDlgItem(dialog, IDC_OPT_FOREGROUND);
+  HWND back = GetDlgItem(dialog, IDC_OPT_BACKGROUND);
+  FillColours(fore);
+  FillColours(back);
+  SelectColour(fore, e.textColour);
+  SelectColour(back, e.backColour);
+  EnableWindow(fore, e.textColour != kNoColour);
+  EnableWindow(back, e.backColour != kNoColour);
+  SendDlgItemMessageA(dialog, IDC_OPT_ITEM, CB_SETCURSEL, static_cast<WPARAM>(s_state->item), 0);
+  InvalidateRect(GetDlgItem(dialog, IDC_OPT_PREVIEW), nullptr, TRUE);
+}
+
+void StoreAppearanceItem(HWND dialog) {
+  FontTableEntry& e = s_state->work[s_state->item];
+  if (e.face[0]) {
+    HWND face = GetDlgItem(dialog, IDC_OPT_FACE);
+    const LRESULT at = SendMessageA(face, CB_GETCURSEL, 0, 0);
+    if (at != CB_ERR &&
+        SendMessageA(face, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) < static_cast<LRESULT>(sizeof e.face))
+      SendMessageA(face, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e.face));
+    char text[16] = "";
+    HWND size = GetDlgItem(dialog, IDC_OPT_SIZE);
+    const LRESULT sizeAt = SendMessageA(size, CB_GETCURSEL, 0, 0);
+    if (sizeAt != CB_ERR)
+      SendMessageA(size, CB_GETLBTEXT, static_cast<WPARAM>(sizeAt), reinterpret_cast<LPARAM>(text));
+    else
+      GetWindowTextA(size, text, sizeof text);
+    const int points = std::atoi(text);
+    if (points > 0) e.size = points;
+  }
+  if (e.face[0] && e.style != 0xFFFFFFFFu)
+    e.style = (e.style & ~0xFu) | (IsDlgButtonChecked(dialog, IDC_OPT_BOLD) == BST_CHECKED ? 1u : 0u) |
+              (IsDlgButtonChecked(dialog, IDC_OPT_ITALIC) == BST_CHECKED ? 2u : 0u);
+  for (int id : {IDC_OPT_FOREGROUND, IDC_OPT_BACKGROUND}) {
+    const LRESULT at = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+    if (at < 0 || at >= 16) continue;
+    uint32_t& target = id == IDC_OPT_FOREGROUND ? e.textColour : e.backColour;
+    if (target != kNoColour) target = static_cast<uint32_t>(kColours[at]);
+  }
+}
+
+// The "user" entry: the colour chooser writes into the item directly.
+void ChooseItemColour(HWND dialog, int id) {
+  const LRESULT at = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+  if (at != 16) return;
+  FontTableEntry& e = s_state->work[s_state->item];
+  uint32_t& target = id == IDC_OPT_FOREGROUND ? e.textColour : e.backColour;
+  CHOOSECOLORA choose{};
+  choose.lStructSize = sizeof choose;
+  choose.hwndOwner = dialog;
+  choose.rgbResult = static_cast<COLORREF>(target);
+  choose.lpCustColors = s_customColours;
+  choose.Flags = CC_FULLOPEN | CC_RGBINIT;
+  if (ChooseColorA(&choose)) target = static_cast<uint32_t>(choose.rgbResult);
+}
+
+void InitAppearancePage(HWND dialog) {
+  std::memcpy(s_state->work, g_fonts, sizeof s_state->work);
+  s_state->item = 0;
+  HWND items = GetDlgItem(dialog, IDC_OPT_ITEM);
+  for (int i = 0; i < kOfferedItems; ++i)
+    SendMessageA(items, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(loadstr(IDS_OPT_ITEM_FIRST + i)));
+  HWND icons = GetDlgItem(dialog, IDC_OPT_ICONS);
+  for (const auto& icon : kIconItems) SendMessageA(icons, LB_ADDSTRING, 0, icon[0]);
+  if (s_smallFonts[2])
+    SendDlgItemMessageA(dialog, IDC_OPT_BOLD, WM_SETFONT, reinterpret_cast<WPARAM>(s_smallFonts[2]), 0);
+  if (s_smallFonts[1])
+    SendDlgItemMessageA(dialog, IDC_OPT_ITALIC, WM_SETFONT, reinterpret_cast<WPARAM>(s_smallFonts[1]), 0);
+  ShowAppearanceItem(dialog, true);
+}
+
+HFONT MakeItemFont(const FontTableEntry& e, int entry, int dpi, bool bold) {
+  LOGFONTA font{};
+  font.lfHeight = -static_cast<LONG>(static_cast<long long>(e.size) * dpi / 72);
+  const uint32_t style = e.style == 0xFFFFFFFFu ? 0 : e.style;
+  font.lfWeight = bold || (style & 1) ? FW_BOLD : FW_NORMAL;
+  font.lfItalic = (style & 2) != 0;
+  font.lfUnderline = (style & 4) != 0;
+  font.lfStrikeOut = (style & 8) != 0;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfPitchAndFamily = entry == 10 || entry == 19 ? FIXED_PITCH : DEFAULT_PITCH;
+  lstrcpynA(font.lfFaceName, e.face, sizeof font.lfFaceName);
+  return CreateFontIndirectA(&font);
+}
+
+LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT || !s_state) return DefWindowProcA(window, message, wParam, lParam);
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT r;
+  GetClientRect(window, &r);
+  const FontTableEntry& e = s_state->work[s_state->item];
+  HBRUSH brush = CreateSolidBrush(e.backColour != kNoColour ? e.backColour : GetSysColor(COLOR_WINDOW));
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+  HDC screen = GetDC(nullptr);
+  HFONT font = e.face[0] ? MakeItemFont(e, s_state->item, GetDeviceCaps(screen, LOGPIXELSY), false) : nullptr;
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, e.textColour != kNoColour ? e.textColour : GetSysColor(COLOR_WINDOWTEXT));
+  DrawTextA(dc, loadstr(IDS_OPT_ITEM_FIRST + s_state->item), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (old) SelectObject(dc, old);
+  if (font) DeleteObject(font);
+  EndPaint(window, &paint);
+  return 0;
+}
+
+void DrawAppearanceIcon(const DRAWITEMSTRUCT* item) {
+  if (item->itemID == static_cast<UINT>(-1)) return;
+  const bool selected = item->itemState & ODS_SELECTED;
+  FillRect(item->hDC, &item->rcItem, GetSysColorBrush(selected ? COLOR_WINDOWTEXT : COLOR_WINDOW));
+  SetBkMode(item->hDC, TRANSPARENT);
+  SetTextColor(item->hDC, GetSysColor(selected ? COLOR_WINDOW : COLOR_WINDOWTEXT));
+  const int id = static_cast<int>(item->itemData);
+  if (HICON icon = LoadIconA(g_app.instance, MAKEINTRESOURCEA(id)))
+    DrawIcon(item->hDC, item->rcItem.left + 8, item->rcItem.top + 2, icon);
+  HGDIOBJ old = s_smallFonts[0] ? SelectObject(item->hDC, s_smallFonts[0]) : nullptr;
+  TextOutA(item->hDC, item->rcItem.left + 2, item->rcItem.top + 36, loadstr(id), lstrlenA(loadstr(id)));
+  if (old) SelectObject(item->hDC, old);
+  if (item->itemState & ODS_FOCUS) DrawFocusRect(item->hDC, &item->rcItem);
+}
+
+void DrawColourItem(const DRAWITEMSTRUCT* item) {
+  if (item->itemID == static_cast<UINT>(-1)) return;
+  const bool selected = item->itemState & ODS_SELECTED;
+  FillRect(item->hDC, &item->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  const COLORREF colour = static_cast<COLORREF>(item->itemData);
+  RECT r = item->rcItem;
+  InflateRect(&r, -2, -2);
+  if (colour != kNoColour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(item->hDC, &r, brush);
+    DeleteObject(brush);
+  } else if (IsWindowEnabled(item->hwndItem)) {
+    SetBkMode(item->hDC, TRANSPARENT);
+    DrawTextA(item->hDC, "user", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+  if (item->itemState & ODS_FOCUS) DrawFocusRect(item->hDC, &item->rcItem);
+}
+
+void AppearanceCommand(HWND dialog, int id, int code) {
+  if (id == IDC_OPT_ITEM && code == CBN_SELCHANGE) {
+    StoreAppearanceItem(dialog);
+    const LRESULT at = SendDlgItemMessageA(dialog, IDC_OPT_ITEM, CB_GETCURSEL, 0, 0);
+    if (at >= 0) s_state->item = static_cast<int>(at);
+    ShowAppearanceItem(dialog, true);
+  } else if (id == IDC_OPT_ICONS && code == LBN_SELCHANGE) {
+    const LRESULT at = SendDlgItemMessageA(dialog, IDC_OPT_ICONS, LB_GETCURSEL, 0, 0);
+    if (at < 0 || at >= 7) return;
+    StoreAppearanceItem(dialog);
+    s_state->item = kIconItems[at][1];
+    ShowAppearanceItem(dialog, true);
+  } else if ((id == IDC_OPT_FACE || id == IDC_OPT_SIZE) && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) {
+    StoreAppearanceItem(dialog);
+    InvalidateRect(GetDlgItem(dialog, IDC_OPT_PREVIEW), nullptr, TRUE);
+  } else if ((id == IDC_OPT_BOLD || id == IDC_OPT_ITALIC) && code == BN_CLICKED) {
+    StoreAppearanceItem(dialog);
+    InvalidateRect(GetDlgItem(dialog, IDC_OPT_PREVIEW), nullptr, TRUE);
+  } else if ((id == IDC_OPT_FOREGROUND || id == IDC_OPT_BACKGROUND) && code == CBN_SELCHANGE) {
+    ChooseItemColour(dialog, id);
+    StoreAppearanceItem(dialog);
+    ShowAppearanceItem(dialog, false);
+  }
+}
+
+// ---- Advanced spelling -------------------------------------------------------
+
+constexpr int kAdvancedBits[][2] = {{IDC_ADV_HYPHENS, 10},     {IDC_ADV_APOSTROPHES, 11}, {IDC_ADV_CONCATENATE, 12},
+                                    {IDC_ADV_SPLIT, 13},       {IDC_ADV_PHONETIC, 14},    {IDC_ADV_TYPO, 15},
+                                    {IDC_ADV_POSSESSIVES, 16}, {IDC_ADV_MIXED_REPORT, 5}, {IDC_ADV_MIXED_IGNORE, 1}};
+
+INT_PTR CALLBACK AdvancedSpellProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+  switch (message) {
+    case WM_INITDIALOG:
+      for (const auto& row : kAdvancedBits)
+        CheckDlgButton(dialog, row[0], (g_user.dictionaryOptions >> row[1]) & 1 ? BST_CHECKED : BST_UNCHECKED);
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        for (const auto& row : kAdvancedBits) {
+          const uint32_t bit = 1u << row[1];
+          g_user.dictionaryOptions = IsDlgButtonChecked(dialog, row[0]) == BST_CHECKED
+                                         ? g_user.dictionaryOptions | bit
+                                         : g_user.dictionaryOptions & ~bit;
+        }
+        EndDialog(dialog, 1);
+      } else if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, 0);
+      }
+      return TRUE;
+  }
+  return FALSE;
+}
+
+// ---- OK and Apply ----------------------------------------------------------
+
+// The password fields are checked before anything is stored: a refusal keeps
+// the dialog open with every setting as it was.
+bool CheckPasswordFields(HWND dialog, bool* change, std::string* newPassword) {
+  char old[64] = "", typed[64] = "", verify[64] = "";
+  GetDlgItemTextA(dialog, IDC_OPT_OLD_PASSWORD, old, sizeof old);
+  GetDlgItemTextA(dialog, IDC_OPT_NEW_PASSWORD, typed, sizeof typed);
+  GetDlgItemTextA(dialog, IDC_OPT_VERIFY_PASSWORD, verify, sizeof verify);
+  int refusal = 0;
+  switch (CheckPasswordChange(old, g_userPassword, typed, verify)) {
+    case PasswordChange::None: *change = false; return true;
+    case PasswordChange::Change:
+      *change = true;
+      *newPassword = typed;
+      return true;
+    case PasswordChange::WrongOld: refusal = IDS_OPT_NOT_CURRENT_PASSWORD; break;
+    case PasswordChange::Empty: refusal = IDS_OPT_EMPTY_PASSWORD; break;
+    case PasswordChange::Mismatch: refusal = IDS_OPT_PASSWORDS_DIFFER; break;
+  }
+  msgwarnid(refusal);
+  SetFocus(GetDlgItem(dialog, refusal == IDS_OPT_NOT_CURRENT_PASSWORD ? IDC_OPT_OLD_PASSWORD : IDC_OPT_NEW_PASSWORD));
+  return false;
+}
+
+bool ApplyOptions(HWND dialog) {
+  bool passwordChange = false;
+  std::string newPassword;
+  if (!CheckPasswordFields(dialog, &passwordChange, &newPassword)) return false;
+  ReadForm(dialog, &s_state->form);
+  TableSettings settings;
+  if (StoreOptionForm(s_state->form, s_state->context, &settings) != OptionStoreError::None) {
+    msgwarnid(IDS_OPT_DECODE_PATH_LONG);
+    return false;
+  }
+  BeginWait();
+  HWND active =
+      g_shell.mdiClient ? reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+  const uint32_t statusBarBefore = g_user.statusBar;
+  StoreEditorServices(dialog);
+  if (s_state->context.administrator) writemainini("Main", g_mainTable);
+  StoreReadOrder(dialog);
+
+  StoreAppearanceItem(dialog);
+  for (int i = 0; i < FONT_ENTRY_COUNT; ++i) {
+    const HFONT live = g_fonts[i].font;
+    g_fonts[i] = s_state->work[i];
+    g_fonts[i].font = live;
+  }
+  RebuildFonts();
+
+  if (StoreToolbar(dialog) || statusBarBefore != g_user.statusBar) RebuildToolbarAndFrame();
+
+  SaveSettings();
+  if (g_commandHooks.BrowserOpen()) g_commandHooks.RecreateBrowser();
+  if (active && IsWindow(active)) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(active), 0);
+  EndWait();
+
+  if (passwordChange) {
+    lstrcpynA(g_userPassword, newPassword.c_str(), sizeof g_userPassword);
+    wtuconf();
+    for (int id : {IDC_OPT_OLD_PASSWORD, IDC_OPT_NEW_PASSWORD, IDC_OPT_VERIFY_PASSWORD})
+      SetDlgItemTextA(dialog, id, "");
+  }
+  StoreUsersService(dialog);
+  s_lastPage = static_cast<int>(SendDlgItemMessageA(dialog, IDC_OPT_TABS, TAB_CURRENT_PAGE, 0, 0));
+  return true;
+}
+
+void InitOptions(HWND dialog) {
+  BeginWait();
+  HWND tabs = GetDlgItem(dialog, IDC_OPT_TABS);
+  RECT client;
+  GetClientRect(tabs, &client);
+  SendMessageA(tabs, TAB_SET_WIDTH, static_cast<WPARAM>(client.right / 6 - 1), 0);
+  s_state->context = MakeContext();
+  const int pages = s_state->context.administrator ? OPTIONS_PAGE_COUNT : OPTIONS_PAGE_COUNT - 1;
+  for (int i = 0; i < pages; ++i)
+    SendMessageA(tabs, TAB_ADD_PAGE, reinterpret_cast<WPARAM>(g_app.instance),
+                 reinterpret_cast<LPARAM>(kOptionsPageNames[i]));
+  const int page = s_state->requestedPage >= 0 && s_state->requestedPage < pages ? s_state->requestedPage : 0;
+  SendMessageA(tabs, TAB_SELECT_PAGE, static_cast<WPARAM>(page), 0);
+  LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
+
+  FillLists(dialog, s_state->context);
+  TableSettings settings;
+  FillOptionForm(settings, s_state->context, &s_state->form);
+  ShowForm(dialog, s_state->form);
+  FillEditorServices(dialog);
+  SendDlgItemMessageA(dialog, IDC_OPT_QUOTE_SERVICE, CB_SETCURSEL, 0, 0);
+  ShowQuoting(dialog);
+  FillUsers(dialog);
+  FillReadOrder(dialog);
+  UpdateReadOrderButtons(dialog);
+  FillToolbar(dialog);
+  InitAppearancePage(dialog);
+
+  EnableWindow(GetDlgItem(dialog, IDC_OPT_APPLY), FALSE);
+  s_state->changed = false;
+  EndWait();
+}
+
+INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+  switch (message) {
+    case WM_INITDIALOG: InitOptions(dialog); return TRUE;
+    case WM_MEASUREITEM: {
+      auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (measure->CtlID == IDC_OPT_ICONS)
+        measure->itemHeight = 52;
+      else if (measure->CtlID == IDC_OPT_FOREGROUND || measure->CtlID == IDC_OPT_BACKGROUND)
+        measure->itemHeight = 15;
+      else
+        measure->itemHeight = g_toolbarSettings.large ? 34 : 26;
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item->CtlID == IDC_OPT_ICONS)
+        DrawAppearanceIcon(item);
+      else if (item->CtlID == IDC_OPT_FOREGROUND || item->CtlID == IDC_OPT_BACKGROUND)
+        DrawColourItem(item);
+      else
+        DrawCommandItem(item);
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      const int code = HIWORD(wParam);
+      HWND control = reinterpret_cast<HWND>(lParam);
+      if (!s_state->changed && IsControlChange(dialog, wParam, control)) {
+        EnableWindow(GetDlgItem(dialog, IDC_OPT_APPLY), TRUE);
+        s_state->changed = true;
+      }
+      if (id == IDC_OPT_TABS && code == TAB_CHANGING) {
+        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
+        return TRUE;
+      }
+      AppearanceCommand(dialog, id, code);
+      switch (id) {
+        case IDC_OPT_ADD:
+        case IDC_OPT_REMOVE:
+        case IDC_OPT_UP:
+        case IDC_OPT_DOWN: ToolbarCommand(dialog, id); break;
+        case IDC_OPT_AVAILABLE:
+          if (code == LBN_DBLCLK)
+            ToolbarCommand(dialog, IDC_OPT_ADD);
+          else if (code == LBN_SELCHANGE)
+            UpdateToolbarButtons(dialog);
+          break;
+        case IDC_OPT_BUTTONS:
+          if (code == LBN_DBLCLK)
+            ToolbarCommand(dialog, IDC_OPT_REMOVE);
+          else if (code == LBN_SELCHANGE)
+            UpdateToolbarButtons(dialog);
+          break;
+        case IDC_OPT_ORDER_ADD:
+          MoveListItems(dialog, IDC_OPT_CANDIDATES, IDC_OPT_ORDER, false);
+          UpdateReadOrderButtons(dialog);
+          break;
+        case IDC_OPT_ORDER_REMOVE:
+          MoveListItems(dialog, IDC_OPT_ORDER, IDC_OPT_ORDER, true);
+          UpdateReadOrderButtons(dialog);
+          break;
+        case IDC_OPT_CANDIDATES:
+        case IDC_OPT_ORDER:
+          if (code == LBN_SELCHANGE) UpdateReadOrderButtons(dialog);
+          break;
+        case IDC_OPT_SERVICE:
+          if (code == CBN_SELCHANGE) {
+            StoreUsersService(dialog);
+            ShowUsersService(dialog);
+          }
+          break;
+        case IDC_OPT_QUOTE_SERVICE:
+          if (code == CBN_SELCHANGE) {
+            StoreQuoting(dialog);
+            ShowQuoting(dialog);
+          }
+          break;
+        case IDC_OPT_SPELL_ADVANCED:
+          g_ui.dialogBox(g_app.instance, "AdvancedSpell", dialog, AdvancedSpellProc, 0);
+          break;
+        case IDC_OPT_HELP:
+          ShowHelp(
+              kHelpTopicFirst + static_cast<long>(SendDlgItemMessageA(dialog, IDC_OPT_TABS, TAB_CURRENT_PAGE, 0, 0)),
+              nullptr);
+          break;
+        case IDC_OPT_APPLY:
+          if (ApplyOptions(dialog)) {
+            EnableWindow(GetDlgItem(dialog, IDC_OPT_APPLY), FALSE);
+            s_state->changed = false;
+          }
+          break;
+        case IDOK:
+          if (ApplyOptions(dialog)) EndDialog(dialog, 1);
+          break;
+        case IDCANCEL:
+          s_lastPage = static_cast<int>(SendDlgItemMessageA(dialog, IDC_OPT_TABS, TAB_CURRENT_PAGE, 0, 0));
+          EndDialog(dialog, 0);
+          break;
+      }
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+bool RegisterPreviewClass() {
+  WNDCLASSA cls{};
+  if (GetClassInfoA(g_app.instance, kPreviewClass, &cls)) return true;
+  cls.lpfnWndProc = PreviewProc;
+  cls.hInstance = g_app.instance;
+  cls.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  cls.lpszClassName = kPreviewClass;
+  return RegisterClassA(&cls) != 0;
+}
+
+}  // namespace
+
+void CreateSmallFonts() {
+  DeleteSmallFonts();
+  HDC screen = GetDC(nullptr);
+  const int height = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, screen);
+  for (int i = 0; i < 3; ++i)
+    s_smallFonts[i] = CreateFontA(height, 0, 0, 0, i == 2 ? FW_BOLD : FW_NORMAL, i == 1, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
+                                  0, "MS Sans Serif");
+}
+
+void DeleteSmallFonts() {
+  for (HFONT& font : s_smallFonts) {
+    if (font) DeleteObject(font);
+    font = nullptr;
+  }
+}
+
+void DeleteProgramFonts() {
+  for (FontTableEntry& e : g_fonts) {
+    if (e.font) DeleteObject(e.font);
+    e.font = nullptr;
+  }
+}
+
+void RebuildFonts() {
+  HFONT replaced[FONT_ENTRY_COUNT];
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  for (int i = 0; i < FONT_ENTRY_COUNT; ++i) {
+    replaced[i] = g_fonts[i].font;
+    g_fonts[i].font = g_fonts[i].face[0] ? MakeItemFont(g_fonts[i], i, dpi, false) : nullptr;
+  }
+  if (g_commandHooks.BrowserOpen()) g_commandHooks.RecreateBrowser();
+  for (HFONT font : replaced)
+    if (font) DeleteObject(font);
+}
+
+void DoOptions(int page) {
+  if (!RegisterPreviewClass()) return;
+  if (!s_smallFonts[0]) CreateSmallFonts();
+  OptionsState state;
+  state.requestedPage = page < 0 ? s_lastPage : page;
+  OptionsState* outer = s_state;
+  s_state = &state;
+  HWND owner = GetFocus();
+  g_ui.dialogBox(g_app.instance, "NewOptions", owner ? owner : g_shell.frame, OptionsDlgProc, 0);
+  s_state = outer;
+  s_lastItem = state.item;
+  UpdateCommandStates();
+}
+
+void InstallOptions() {
+  g_commandHooks.DoOptions = DoOptions;
+  g_commandHooks.ProxyDialog = DoProxySetup;
+  g_commandHooks.NewFolder = NewFolder;
+  g_commandHooks.CommsSetup = CommsSetup;
+  g_commandHooks.CountServices = CountServicesBesideLocal;
+  g_shellHooks.rescanServiceDirs = [] {
+    SyncNetServiceConfig();
+    ForgetServiceDirScan();
+  };
+  g_userSettingsHooks.rebuild = RebuildFonts;
+}

@@ -1,0 +1,89 @@
+// The Proxy Setup dialog: whether, and through which proxy, the engine
+// programs connect. The program only stores the answer in its INI file.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/commands_hooks.h"
+#include "app/shell_state.h"
+#include "core/appstate.h"
+#include "core/help.h"
+#include "core/ini.h"
+#include "core/resstr.h"
+#include "core/ui_seams.h"
+#include "resources/options_ids.h"
+#include "shell/options.h"
+#include "shell/proxy_model.h"
+
+namespace {
+
+constexpr long kProxyHelpTopic = 1995;
+
+std::string FieldText(HWND dialog, int id) {
+  std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(GetDlgItem(dialog, id))) + 1);
+  GetDlgItemTextA(dialog, id, text.data(), static_cast<int>(text.size()));
+  return text.data();
+}
+
+int SelectedType(HWND dialog) {
+  const LRESULT at = SendDlgItemMessageA(dialog, IDC_PROXY_TYPE, CB_GETCURSEL, 0, 0);
+  return at == CB_ERR ? PROXY_NONE : static_cast<int>(at);
+}
+
+void SetEnabledStates(HWND dialog) {
+  const int type = SelectedType(dialog);
+  for (int id : {IDC_PROXY_SERVER, IDC_PROXY_PORT}) EnableWindow(GetDlgItem(dialog, id), ProxyServerEnabled(type));
+  for (int id : {IDC_PROXY_USER, IDC_PROXY_PASSWORD}) EnableWindow(GetDlgItem(dialog, id), ProxyUserEnabled(type));
+}
+
+INT_PTR CALLBACK ProxySetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+  switch (message) {
+    case WM_INITDIALOG: {
+      const ProxySettings s = ReadProxySettings([](const char* key) { return std::string(GetIniString("Main", key)); });
+      for (const char* type : {"None", "Web Proxy", "SOCKS 5"})
+        SendDlgItemMessageA(dialog, IDC_PROXY_TYPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(type));
+      SendDlgItemMessageA(dialog, IDC_PROXY_TYPE, CB_SETCURSEL, static_cast<WPARAM>(s.type), 0);
+      for (int id : {IDC_PROXY_SERVER, IDC_PROXY_PORT, IDC_PROXY_USER})
+        SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, kProxyValueMax, 0);
+      SendDlgItemMessageA(dialog, IDC_PROXY_PASSWORD, EM_LIMITTEXT, static_cast<WPARAM>(ProxyPasswordLimit()), 0);
+      SetDlgItemTextA(dialog, IDC_PROXY_SERVER, s.server.c_str());
+      SetDlgItemTextA(dialog, IDC_PROXY_PORT, s.port.c_str());
+      SetDlgItemTextA(dialog, IDC_PROXY_USER, s.user.c_str());
+      SetDlgItemTextA(dialog, IDC_PROXY_PASSWORD, s.password.c_str());
+      SetEnabledStates(dialog);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_PROXY_TYPE:
+          if (HIWORD(wParam) == CBN_SELCHANGE) {
+            const char* port = ProxyUsualPort(SelectedType(dialog));
+            if (port[0]) SetDlgItemTextA(dialog, IDC_PROXY_PORT, port);
+            SetEnabledStates(dialog);
+          }
+          return TRUE;
+        case IDOK: {
+          ProxySettings s;
+          s.type = SelectedType(dialog);
+          s.server = FieldText(dialog, IDC_PROXY_SERVER);
+          s.port = FieldText(dialog, IDC_PROXY_PORT);
+          s.user = FieldText(dialog, IDC_PROXY_USER);
+          s.password = FieldText(dialog, IDC_PROXY_PASSWORD);
+          WriteProxySettings(
+              s, [](const char* key, const std::string& value) { WriteIniString("Main", key, value.c_str()); });
+          EndDialog(dialog, 1);
+          return TRUE;
+        }
+        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+        case IDC_PROXY_HELP: ShowHelp(kProxyHelpTopic, nullptr); return TRUE;
+      }
+      return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void DoProxySetup() { g_ui.dialogBox(g_app.instance, "ProxySetup", g_shell.frame, ProxySetupProc, 0); }

@@ -1,0 +1,124 @@
+// Options walked on the demo as a user walks it: Properties of the toolbar
+// opens the Toolbar page, the thread list's font is made larger on the
+// Appearance page, and OK stores it and draws the thread list with it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/demo.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+
+constexpr int kToolbarProperties = 1453;
+constexpr int kTabs = 4391;
+constexpr UINT kTabSelectPage = 0x8005, kTabCurrentPage = 0x8004;
+constexpr int kItemList = 14258, kSizeList = 14248;
+
+struct Search {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK MatchOptions(HWND window, LPARAM lParam) {
+  auto* s = reinterpret_cast<Search*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char cls[64] = "", title[64] = "";
+  GetClassNameA(window, cls, sizeof cls);
+  GetWindowTextA(window, title, sizeof title);
+  if (process != s->process || std::string(cls) != "#32770" || std::string(title) != "Options" ||
+      !IsWindowVisible(window))
+    return TRUE;
+  s->found = window;
+  return FALSE;
+}
+
+class OptionsDemo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const testdemo::DemoPrograms programs = {PL32_EXE, MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE, INET32_EXE};
+    ASSERT_EQ(testdemo::LayOut(dir_, programs, "demo\nreply\nmessage\n", &program_, &data_), "");
+    // The thread list's entry of the font table, black on white.
+    ASSERT_TRUE(
+        WritePrivateProfileStringA("Appearance", "Thread", "<Arial> 10 0 0 16777215", (data_ + "demo.ini").c_str()));
+  }
+  void TearDown() override {
+    if (!process_.hProcess) return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+  }
+  HWND Start() {
+    std::string command = "\"" + program_ + "pl32.exe\" demo secret /go=pl:local:mail/demo /NOBMP";
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
+      return nullptr;
+    for (int i = 0; i < 300; ++i) {
+      if (HWND frame = testwin::VisibleWindowOf(process_.dwProcessId, "PL", "Pelmora:demo")) return frame;
+      Sleep(100);
+    }
+    return nullptr;
+  }
+  HWND WaitForOptions() {
+    for (int i = 0; i < 300; ++i) {
+      Search s = {process_.dwProcessId, nullptr};
+      EnumWindows(MatchOptions, reinterpret_cast<LPARAM>(&s));
+      if (s.found) return s.found;
+      Sleep(100);
+    }
+    return nullptr;
+  }
+  testfs::TempDir dir_{"optdemo"};
+  std::string program_, data_;
+  PROCESS_INFORMATION process_ = {};
+};
+
+std::string ThreadFontValue(const std::string& ini) {
+  char value[256] = "";
+  GetPrivateProfileStringA("Appearance", "Thread", "", value, sizeof value, ini.c_str());
+  return value;
+}
+
+TEST_F(OptionsDemo, ALargerThreadFontIsStoredAndDrawn) {
+  HWND frame = Start();
+  ASSERT_TRUE(frame);
+  Sleep(3000);  // the demo's folder opens in the browser
+  testwin::PaintNow(frame);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "options_demo_before.bmp"));
+
+  PostMessageA(frame, WM_COMMAND, kToolbarProperties, 0);  // as the toolbar's Properties sends it
+  HWND dialog = WaitForOptions();
+  ASSERT_TRUE(dialog);
+  HWND tabs = GetDlgItem(dialog, kTabs);
+  EXPECT_EQ(SendMessageA(tabs, kTabCurrentPage, 0, 0), 1) << "Properties opens the Toolbar page";
+  SendMessageA(tabs, kTabSelectPage, 0, 0);
+  EXPECT_EQ(SendMessageA(GetDlgItem(dialog, kItemList), CB_GETCURSEL, 0, 0), 0) << "the thread list's item";
+  HWND size = GetDlgItem(dialog, kSizeList);
+  const LRESULT at = SendMessageA(size, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("20"));
+  ASSERT_NE(at, CB_ERR);
+  SendMessageA(size, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kSizeList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(size));
+  testwin::PaintNow(dialog);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "options_demo_appearance.bmp"));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 200 && IsWindow(dialog); ++i) Sleep(50);
+  EXPECT_FALSE(IsWindow(dialog));
+
+  const std::string value = ThreadFontValue(data_ + "demo.ini");
+  EXPECT_NE(value.find("> 20 "), std::string::npos) << value;
+  Sleep(1000);
+  testwin::PaintNow(frame);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "options_demo_after.bmp"));
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  WaitForSingleObject(process_.hProcess, 30000);
+}
+
+}  // namespace

@@ -1,0 +1,547 @@
+// The Options dialog in the real program: opened by the menu's command
+// through the frame, a few settings changed on their pages, OK, and the
+// user's INI file and the frame showing the change.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/virtual_array.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/user_folders.h"
+#include "tests/support/files.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+
+using testfs::ReadWholeFile;
+using testwin::WindowsPath;
+
+constexpr int kOptionsCommand = 1692;  // the menu's "Options..."
+constexpr int kTabs = 4391;
+constexpr UINT kTabSelectPage = 0x8005, kTabPageCount = 0x8003;
+constexpr int kEditorWidth = 4389;
+constexpr int kStatusBarBox = 4494;
+constexpr int kToolbarButtons = 4188;
+constexpr int kToolbarRemove = 4413;
+constexpr int kOldPassword = 4106, kNewPassword = 4104, kVerifyPassword = 4482;
+
+void WriteText(const std::string& path, const std::string& text) {
+  ASSERT_TRUE(testfs::WriteWholeFile(path, text)) << path;
+}
+
+struct DialogSearch {
+  DWORD process;
+  const char* text;  // the title, or a text among its children
+  HWND found;
+};
+
+BOOL CALLBACK HasChildText(HWND child, LPARAM lParam) {
+  auto* s = reinterpret_cast<DialogSearch*>(lParam);
+  char text[256] = "";
+  GetWindowTextA(child, text, sizeof text);
+  if (std::string(text).find(s->text) == std::string::npos) return TRUE;
+  s->found = child;
+  return FALSE;
+}
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM lParam) {
+  auto* s = reinterpret_cast<DialogSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char cls[64] = "", title[256] = "";
+  GetClassNameA(window, cls, sizeof cls);
+  GetWindowTextA(window, title, sizeof title);
+  if (process != s->process || std::string(cls) != "#32770" || !IsWindowVisible(window)) return TRUE;
+  if (std::string(title) == s->text) {
+    s->found = window;
+    return FALSE;
+  }
+  DialogSearch inner = {process, s->text, nullptr};
+  EnumChildWindows(window, HasChildText, reinterpret_cast<LPARAM>(&inner));
+  if (!inner.found) return TRUE;
+  s->found = window;
+  return FALSE;
+}
+
+HWND WaitForDialog(DWORD process, const char* text) {
+  for (int i = 0; i < 300; ++i) {
+    DialogSearch s = {process, text, nullptr};
+    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&s));
+    if (s.found) return s.found;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+void WaitUntilHidden(HWND window) {
+  for (int i = 0; i < 200 && IsWindow(window) && IsWindowVisible(window); ++i) Sleep(50);
+}
+void WaitUntilGone(HWND window) {
+  for (int i = 0; i < 200 && IsWindow(window); ++i) Sleep(50);
+}
+
+class OptionsProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = root_.path() + "program\\";
+    data_ = root_.path() + "data\\";
+    for (const std::string& dir : {program_, data_, data_ + "net", data_ + "dvn"})
+      CreateDirectoryA(dir.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA(WindowsPath(PL32_EXE).c_str(), (program_ + "pl32.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(WindowsPath(IMPORT32_EXE).c_str(), (program_ + "import32.exe").c_str(), FALSE));
+    WriteText(program_ + "fenwold.ini", "[Fenwold]\r\nPath=" + data_ + "\r\n");
+    WriteText(data_ + "fenwold.ini", "[Main]\r\nNew Users=0\r\nPoll Period=17\r\n");
+    WriteText(data_ + "net\\net.cnf", "; net\r\n");
+    WriteText(data_ + "dvn\\dvn.cnf", "; dvn\r\n");
+    WriteText(data_ + "security.ww", "demo 0x9021\r\n");
+    // The user and the program's folder list, whose folders the Read Order page offers.
+    VirtualArray list("conf", sizeof(ConfRec));
+    ConfRec rec = {};
+    std::strcpy(rec.name, "quorl:chat/main");
+    std::strcpy(rec.baseName, "quorl\\chat\\main");
+    list.Append(&rec);
+    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
+    ASSERT_TRUE(conf);
+    ASSERT_TRUE(WriteConfList(conf, list, 0));
+    std::fclose(conf);
+    FILE* user = std::fopen((data_ + "demo.usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
+    std::fclose(user);
+    WriteText(data_ + "demo.ini",
+              "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nWarn On Replys=0\r\nRight Margin=72\r\n"
+              "[Tools]\r\nButtons=1692 1453 1135\r\n");
+  }
+
+  void TearDown() override {
+    if (process_.hProcess) {
+      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+  }
+
+  HWND StartProgram() {
+    std::string command = "\"" + program_ + "pl32.exe\" demo secret /nowin /NOBMP";
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
+      return nullptr;
+    for (int i = 0; i < 300; ++i) {
+      if (HWND frame = testwin::VisibleWindowOf(process_.dwProcessId, "PL", "Pelmora:demo")) return frame;
+      if (WaitForSingleObject(process_.hProcess, 0) != WAIT_TIMEOUT) return nullptr;
+      Sleep(100);
+    }
+    return nullptr;
+  }
+
+  HWND OpenOptions(HWND frame) {
+    PostMessageA(frame, WM_COMMAND, kOptionsCommand, 0);  // as the menu bar sends it
+    return WaitForDialog(process_.dwProcessId, "Options");
+  }
+
+  void Close(HWND frame) {
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  }
+
+  testfs::TempDir root_{"optprog"};
+  std::string program_, data_;
+  PROCESS_INFORMATION process_ = {};
+};
+
+std::string IniValue(const std::string& path, const char* section, const char* key) {
+  char value[512] = "";
+  GetPrivateProfileStringA(section, key, "<none>", value, sizeof value, path.c_str());
+  return value;
+}
+
+int StatusBarHeight(HWND frame) {
+  HWND bar = FindWindowExA(frame, nullptr, "Quillon", nullptr);
+  RECT r{};
+  if (bar) GetWindowRect(bar, &r);
+  return bar ? static_cast<int>(r.bottom - r.top) : -1;
+}
+
+TEST_F(OptionsProgramTest, SettingsChangedOnThePagesAreStoredAndShownOnOk) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  ASSERT_GT(StatusBarHeight(frame), 0);
+  HWND dialog = OpenOptions(frame);
+  ASSERT_TRUE(dialog) << "the menu's command opens Options";
+  HWND tabs = GetDlgItem(dialog, kTabs);
+  const LRESULT pages = SendMessageA(tabs, kTabPageCount, 0, 0);
+  EXPECT_EQ(pages, 11) << "the administrator sees the System page too";
+  for (LRESULT page = 0; page < pages; ++page) {
+    SendMessageA(tabs, kTabSelectPage, static_cast<WPARAM>(page), 0);
+    testwin::PaintNow(dialog);
+    char name[64];
+    std::snprintf(name, sizeof name, "options_page_%02d.bmp", static_cast<int>(page));
+    EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + name));
+  }
+
+  // Editor: a width beyond the range; Display: no status bar; Toolbar: the
+  // first button removed.
+  SetDlgItemTextA(dialog, kEditorWidth, "120");
+  SendMessageA(GetDlgItem(dialog, kStatusBarBox), BM_SETCHECK, BST_UNCHECKED, 0);
+  HWND buttons = GetDlgItem(dialog, kToolbarButtons);
+  const LRESULT count = SendMessageA(buttons, LB_GETCOUNT, 0, 0);
+  ASSERT_GE(count, 2);
+  std::string kept;  // the list as stored after its first button goes
+  for (LRESULT i = 1; i < count; ++i)
+    kept +=
+        (kept.empty() ? "" : " ") + std::to_string(SendMessageA(buttons, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+  SendMessageA(buttons, LB_SETCURSEL, 0, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kToolbarRemove, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, kToolbarRemove)));
+  EXPECT_EQ(SendMessageA(buttons, LB_GETCOUNT, 0, 0), count - 1);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog);
+  EXPECT_FALSE(IsWindow(dialog));
+
+  const std::string ini = data_ + "demo.ini";
+  EXPECT_EQ(IniValue(ini, "Main", "Right Margin"), "80");
+  EXPECT_EQ(IniValue(ini, "Main", "Status Bar"), "NO");
+  EXPECT_EQ(IniValue(ini, "Tools", "Buttons"), kept);
+  EXPECT_EQ(IniValue(data_ + "fenwold.ini", "Main", "Poll Period"), "17");
+  EXPECT_EQ(StatusBarHeight(frame), 0) << "the frame is laid out without its status bar";
+  Close(frame);
+}
+
+// A wrong old password is refused before anything is stored, and the dialog
+// stays open for another try.
+TEST_F(OptionsProgramTest, AWrongOldPasswordStoresNothingAndKeepsTheDialog) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  HWND dialog = OpenOptions(frame);
+  ASSERT_TRUE(dialog);
+  const std::string before = ReadWholeFile(data_ + "demo.ini");
+  SetDlgItemTextA(dialog, kEditorWidth, "50");
+  SetDlgItemTextA(dialog, kOldPassword, "wrong");
+  SetDlgItemTextA(dialog, kNewPassword, "new");
+  SetDlgItemTextA(dialog, kVerifyPassword, "new");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  HWND box = WaitForDialog(process_.dwProcessId, "That is not your current password");
+  ASSERT_TRUE(box);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  WaitUntilHidden(box);
+  EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog));
+  EXPECT_EQ(ReadWholeFile(data_ + "demo.ini"), before);
+
+  // The old password as log-in takes it, case aside: the change goes through.
+  SetDlgItemTextA(dialog, kOldPassword, "SECRET");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(IniValue(data_ + "demo.ini", "Main", "Right Margin"), "50");
+  Close(frame);
+}
+
+// Proxy Setup from the menu: a type brings its usual port, and OK writes the
+// program's keys with the password scrambled.
+TEST_F(OptionsProgramTest, ProxySetupWritesTheProgramsKeys) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  PostMessageA(frame, WM_COMMAND, 1995, 0);
+  HWND dialog = WaitForDialog(process_.dwProcessId, "Proxy Setup");
+  ASSERT_TRUE(dialog);
+  HWND type = GetDlgItem(dialog, 14753);
+  EXPECT_EQ(SendMessageA(type, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 14754)));
+  SendMessageA(type, CB_SETCURSEL, 2, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(14753, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type));
+  char port[16] = "";
+  GetDlgItemTextA(dialog, 14755, port, sizeof port);
+  EXPECT_STREQ(port, "1080");
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 14757)));
+  SetDlgItemTextA(dialog, 14754, "gate.example");
+  SetDlgItemTextA(dialog, 14757, "hidden");
+  testwin::PaintNow(dialog);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "proxy_setup.bmp"));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog);
+  const std::string ini = data_ + "fenwold.ini";
+  EXPECT_EQ(IniValue(ini, "Main", "Proxy Type"), "2");
+  EXPECT_EQ(IniValue(ini, "Main", "Proxy Server"), "gate.example");
+  EXPECT_EQ(IniValue(ini, "Main", "Proxy Port"), "1080");
+  const std::string password = IniValue(ini, "Main", "Proxy Password");
+  EXPECT_EQ(password[0], '$');
+  EXPECT_EQ(password.find("hidden"), std::string::npos);
+  Close(frame);
+}
+
+bool FileHolds(const std::string& path, const std::string& text) {
+  std::string bytes = ReadWholeFile(path);
+  for (char& c : bytes) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return bytes.find(text) != std::string::npos;
+}
+
+// New Folder from the menu: a blank of the group becomes "_", the import
+// program makes the folder, and the same name again is refused.
+TEST_F(OptionsProgramTest, NewFolderIsMadeByTheImportProgram) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  PostMessageA(frame, WM_COMMAND, 1874, 0);
+  HWND dialog = WaitForDialog(process_.dwProcessId, "Create New Folder");
+  ASSERT_TRUE(dialog);
+  HWND services = GetDlgItem(dialog, 4138);
+  const LRESULT local =
+      SendMessageA(services, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("local"));
+  ASSERT_NE(local, CB_ERR);
+  SendMessageA(services, CB_SETCURSEL, static_cast<WPARAM>(local), 0);
+  SetDlgItemTextA(dialog, 4292, "my group");
+  SetDlgItemTextA(dialog, 4157, "fld");
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+  testwin::PaintNow(dialog);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "new_folder.bmp"));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  // The import program takes the queued line and adds the folder to the list.
+  bool made = false;
+  for (int i = 0; i < 300 && !made; ++i) {
+    made = FileHolds(data_ + "conf.ww", "my_group/fld");
+    if (!made) Sleep(100);
+  }
+  EXPECT_TRUE(made) << "the folder list never got my_group/fld";
+  char folder[16] = "x";
+  for (int i = 0; i < 100 && folder[0]; ++i) {  // the import may finish before the dialog has gone on
+    GetDlgItemTextA(dialog, 4157, folder, sizeof folder);
+    if (folder[0]) Sleep(50);
+  }
+  EXPECT_STREQ(folder, "") << "the dialog stays for further folders";
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(dialog);
+  if (HWND import = FindWindowA("PLCheckClass", nullptr)) PostMessageA(import, WM_CLOSE, 0, 0);
+  Close(frame);
+}
+
+// Comms Setup from the menu asks for the service first, among the services
+// that have connection settings.
+TEST_F(OptionsProgramTest, CommsSetupAsksForTheService) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  PostMessageA(frame, WM_COMMAND, 1135, 0);
+  HWND dialog = WaitForDialog(process_.dwProcessId, "Comms Setup");
+  ASSERT_TRUE(dialog);
+  HWND list = GetDlgItem(dialog, 4138);
+  ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+  // dvn and net (another process's list texts do not cross; their lengths do).
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXTLEN, 0, 0), 3);
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXTLEN, 1, 0), 3);
+  testwin::PaintNow(dialog);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "select_service.bmp"));
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(dialog);
+  EXPECT_FALSE(IsWindow(dialog));
+  Close(frame);
+}
+
+// Apply stores at once and Cancel afterwards takes nothing back; an emptied
+// reading order removes the order file.
+TEST_F(OptionsProgramTest, ApplyThenCancelKeepsWhatWasAppliedAndAnEmptyOrderGoes) {
+  WriteText(data_ + "demo.odr", "quorl:chat/*\r\n");
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  HWND dialog = OpenOptions(frame);
+  ASSERT_TRUE(dialog);
+  HWND order = GetDlgItem(dialog, 4497);
+  ASSERT_EQ(SendMessageA(order, LB_GETCOUNT, 0, 0), 1);
+  SendMessageA(order, LB_SETSEL, TRUE, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(4190, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 4190)));
+  EXPECT_EQ(SendMessageA(order, LB_GETCOUNT, 0, 0), 0);
+  SetDlgItemTextA(dialog, kEditorWidth, "25");
+  HWND apply = GetDlgItem(dialog, 14246);
+  EXPECT_TRUE(IsWindowEnabled(apply)) << "a change enables Apply";
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(14246, BN_CLICKED), reinterpret_cast<LPARAM>(apply));
+  EXPECT_FALSE(IsWindowEnabled(apply));
+  EXPECT_EQ(IniValue(data_ + "demo.ini", "Main", "Right Margin"), "40");
+  EXPECT_EQ(GetFileAttributesA((data_ + "demo.odr").c_str()), INVALID_FILE_ATTRIBUTES);
+  SetDlgItemTextA(dialog, kEditorWidth, "66");
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(dialog);
+  EXPECT_EQ(IniValue(data_ + "demo.ini", "Main", "Right Margin"), "40");
+  Close(frame);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kSelectServiceList = 4138;
+constexpr int kCommsSetup = 1135;
+
+// The "net" service's settings as a user left them, with the dial-up
+// entry and a MIME choice that the IMAP dialog has no box for.
+void WriteNetSection(const std::string& ini) {
+  const char* lines[][2] = {{"Pop3 Enabled", "YES"}, {"Pop3 Server", "pop.example"},
+                            {"Ras Dial", "YES"},     {"Ras Entry", "Entry07"},
+                            {"Mime", "YES"},         {"Auto Terminate Time", "0"},
+                            {"Real Name", "Ann"},    {"Email Address", "ann@example.org"}};
+  for (const auto& line : lines) WritePrivateProfileStringA("Service net", line[0], line[1], ini.c_str());
+}
+
+int SectionKeyCount(const std::string& ini, const char* section) {
+  std::vector<char> keys(32768);
+  const DWORD length = GetPrivateProfileSectionA(section, keys.data(), static_cast<DWORD>(keys.size()), ini.c_str());
+  int count = 0;
+  for (DWORD i = 0; i < length; i += static_cast<DWORD>(std::strlen(keys.data() + i)) + 1) ++count;
+  return count;
+}
+
+}  // namespace
+
+// Comms Setup for the Internet service opens Internet Setup: the dial-up
+// page lists the phone book's twelve entries (more than the first call has
+// room for), selects the stored entry with its user from the book, the IMAP
+// dialog's OK leaves MIME alone, and OK writes the whole table.
+TEST_F(OptionsProgramTest, CommsSetupForNetEditsTheInternetSettings) {
+  ASSERT_TRUE(CopyFileA(WindowsPath(RASAPI32_DLL).c_str(), (program_ + "rasapi32.dll").c_str(), FALSE));
+  std::string book;
+  for (int i = 1; i <= 12; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "Entry%02d|555-01%02d|modem|%s|%s\r\n", i, i, i == 7 ? "dialer" : "",
+                  i == 7 ? "pw7" : "");
+    book += line;
+  }
+  WriteText(root_.path() + "book.txt", book);
+  SetEnvironmentVariableA("RAS_STANDIN_BOOK", (root_.path() + "book.txt").c_str());
+  SetEnvironmentVariableA("RAS_STANDIN_LOG", (root_.path() + "ras.log").c_str());
+  const std::string ini = data_ + "fenwold.ini";
+  WriteNetSection(ini);
+  HWND frame = StartProgram();
+  SetEnvironmentVariableA("RAS_STANDIN_BOOK", nullptr);
+  SetEnvironmentVariableA("RAS_STANDIN_LOG", nullptr);
+  ASSERT_TRUE(frame);
+  PostMessageA(frame, WM_COMMAND, kCommsSetup, 0);
+  HWND chooser = WaitForDialog(process_.dwProcessId, "Comms Setup");
+  ASSERT_TRUE(chooser);
+  HWND services = GetDlgItem(chooser, kSelectServiceList);
+  const LRESULT net =
+      SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("net"));
+  ASSERT_NE(net, LB_ERR);
+  SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(net), 0);
+  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+  HWND dialog = WaitForDialog(process_.dwProcessId, "Internet Setup - net");
+  ASSERT_TRUE(dialog);
+
+  HWND entries = GetDlgItem(dialog, 5855);
+  EXPECT_EQ(SendMessageA(entries, CB_GETCOUNT, 0, 0), 12);
+  EXPECT_EQ(SendMessageA(entries, CB_GETCURSEL, 0, 0), 6) << "the stored entry";
+  char text[64] = "";
+  GetDlgItemTextA(dialog, 5857, text, sizeof text);
+  EXPECT_STREQ(text, "dialer") << "the phone book's user";
+  EXPECT_EQ(IsDlgButtonChecked(dialog, 5856), BST_CHECKED);
+  EXPECT_TRUE(IsWindowEnabled(entries));
+  HWND type = GetDlgItem(dialog, 14351);
+  EXPECT_EQ(SendMessageA(type, CB_GETCURSEL, 0, 0), 1) << "POP3";
+  GetDlgItemTextA(dialog, 14353, text, sizeof text);
+  EXPECT_STREQ(text, "pop.example");
+  for (int page = 0; page < 5; ++page) {
+    SendDlgItemMessageA(dialog, kTabs, kTabSelectPage, static_cast<WPARAM>(page), 0);
+    testwin::PaintNow(dialog);
+    EXPECT_TRUE(
+        testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "net_page" + std::to_string(page) + ".bmp"));
+  }
+  SendDlgItemMessageA(dialog, kTabs, kTabSelectPage, 0, 0);
+
+  // IMAP's advanced dialog: OK there keeps MIME as it was.
+  SendMessageA(type, CB_SETCURSEL, 0, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(14351, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type));
+  PostMessageA(dialog, WM_COMMAND, 14354, 0);
+  HWND advanced = WaitForDialog(process_.dwProcessId, "Advanced Mail Options");
+  ASSERT_TRUE(advanced);
+  testwin::PaintNow(advanced);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(advanced, testwin::ScreenshotDirectory() + "net_advanced_imap.bmp"));
+  GetDlgItemTextA(advanced, 14361, text, sizeof text);
+  EXPECT_STREQ(text, "143");
+  PostMessageA(advanced, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(advanced);
+
+  // SMTP receiving with a server; the outgoing field says it uses the incoming one.
+  SendMessageA(type, CB_SETCURSEL, 2, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(14351, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type));
+  GetDlgItemTextA(dialog, 14352, text, sizeof text);
+  EXPECT_STREQ(text, "<Using Incoming Server Address>");
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 5774)));
+  SetDlgItemTextA(dialog, 14353, "mx.example");
+  SetDlgItemTextA(dialog, 4308, "staff");
+  PostMessageA(dialog, WM_COMMAND, 14354, 0);
+  advanced = WaitForDialog(process_.dwProcessId, "Advanced Mail Options");
+  ASSERT_TRUE(advanced);
+  testwin::PaintNow(advanced);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(advanced, testwin::ScreenshotDirectory() + "net_advanced_smtp.bmp"));
+  GetDlgItemTextA(advanced, 5791, text, sizeof text);
+  EXPECT_STREQ(text, "0");
+  PostMessageA(advanced, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(advanced);
+  PostMessageA(dialog, WM_COMMAND, 14639, 0);
+  HWND news = WaitForDialog(process_.dwProcessId, "Advanced news options");
+  ASSERT_TRUE(news);
+  testwin::PaintNow(news);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(news, testwin::ScreenshotDirectory() + "net_advanced_news.bmp"));
+  SetDlgItemTextA(news, 14360, "563");
+  PostMessageA(news, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(news);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog);
+  ASSERT_FALSE(IsWindow(dialog));
+
+  EXPECT_EQ(SectionKeyCount(ini, "Service net"), 59);
+  EXPECT_EQ(IniValue(ini, "Service net", "Smtp Rx Enabled"), "YES");
+  EXPECT_EQ(IniValue(ini, "Service net", "Smtp Mail Gateway"), "mx.example");
+  EXPECT_EQ(IniValue(ini, "Service net", "Pop3 Enabled"), "NO");
+  EXPECT_EQ(IniValue(ini, "Service net", "Auto Terminate Time"), "10");
+  EXPECT_EQ(IniValue(ini, "Service net", "Group Names"), "staff;");
+  EXPECT_EQ(IniValue(ini, "Service net", "Mime"), "YES") << "the IMAP dialog has no box for it";
+  EXPECT_EQ(IniValue(ini, "Service net", "Nntp Socket"), "563");
+  EXPECT_EQ(IniValue(ini, "Service net", "Ras Entry"), "Entry07");
+  EXPECT_EQ(IniValue(ini, "Service net", "Ras Username"), "dialer");
+  const std::string password = IniValue(ini, "Service net", "Ras Password");
+  EXPECT_EQ(password[0], '$');
+  EXPECT_EQ(password.size(), 4u);
+  EXPECT_EQ(password.find("pw7"), std::string::npos);
+  EXPECT_EQ(IniValue(ini, "Service net", "Forum File"), data_ + "net\\confs.sel");
+  const std::string log = ReadWholeFile(root_.path() + "ras.log");
+  size_t enumerations = 0;
+  for (size_t at = log.find("RasEnumEntriesA"); at != std::string::npos; at = log.find("RasEnumEntriesA", at + 1))
+    ++enumerations;
+  EXPECT_EQ(enumerations, 2u) << "asked again with the size the first answer gave";
+  Close(frame);
+}
+
+// Without dial-up networking the page has nothing to show, and OK keeps
+// the stored choice of dialling and its entry.
+TEST_F(OptionsProgramTest, InternetSetupWithoutDialUpKeepsTheEntry) {
+  const std::string ini = data_ + "fenwold.ini";
+  WriteNetSection(ini);
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  PostMessageA(frame, WM_COMMAND, kCommsSetup, 0);
+  HWND chooser = WaitForDialog(process_.dwProcessId, "Comms Setup");
+  ASSERT_TRUE(chooser);
+  HWND services = GetDlgItem(chooser, kSelectServiceList);
+  const LRESULT net =
+      SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("net"));
+  ASSERT_NE(net, LB_ERR);
+  SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(net), 0);
+  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+  HWND dialog = WaitForDialog(process_.dwProcessId, "Internet Setup - net");
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(SendDlgItemMessageA(dialog, 5855, CB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(IsDlgButtonChecked(dialog, 5856), BST_UNCHECKED);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog);
+  ASSERT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(IniValue(ini, "Service net", "Ras Dial"), "YES");
+  EXPECT_EQ(IniValue(ini, "Service net", "Ras Entry"), "Entry07");
+  EXPECT_EQ(IniValue(ini, "Service net", "Pop3 Enabled"), "YES");
+  EXPECT_EQ(IniValue(ini, "Service net", "Pop3 Password"), "$");
+  Close(frame);
+}
