@@ -379,6 +379,24 @@ TEST_F(ConnectTest, AMissingEngineIsNamedAndTheActionsWait) {
   EXPECT_EQ(Count(Outbasket("quorl"), "scheduled"), 1);
 }
 
+// Subscribed newsgroups become collections that carry where each starts:
+// everything, or the last so many messages.
+TEST_F(ConnectTest, SubscribedNewsgroupsAreCollectedFromTheirPointers) {
+  WriteWholeFile(Path("fenwold.ini"), ReadWholeFile(Path("fenwold.ini")) + "[Service net]\r\nNntp Enabled=1\r\n");
+  WriteWholeFile(Path("net\\confs.sel"),
+                 "comp.lang.c -000000050 f\nalt.every 0000000000 h\nalt.dropped 0000000000 d\nno.pointer\n");
+
+  Connect(ConnectInteractive, "net", 1);
+
+  const std::string sent = Sent("net");
+  // The actions are sorted before they leave, so their numbers are not fixed.
+  EXPECT_EQ(Count(sent, "\", \"comp.lang.c\", \"f\", \"-000000050\"\r\n"), 1) << sent;
+  EXPECT_EQ(Count(sent, "\", \"alt.every\", \"h\", \"0000000000\"\r\n"), 1) << sent;
+  EXPECT_EQ(Count(sent, "GetGroupArticles"), 2) << sent;
+  EXPECT_EQ(Count(sent, "alt.dropped"), 0) << sent;
+  EXPECT_EQ(Count(sent, "no.pointer"), 0) << sent;
+}
+
 // A run ended hard at each point of its way: the next run finishes what it
 // left, and every action goes exactly once.
 TEST_F(ConnectTest, KilledRunsNeitherLoseNorRepeatActions) {
