@@ -434,10 +434,24 @@ void ToggleForum(int operation, int row) {
   InvalidateRect(list, nullptr, TRUE);
 }
 
-// --- the "Subscribe" join dialog -----------------------------------------------
+// --- the join dialogs ------------------------------------------------------------
+// "Subscribe" joins the window's selected entries; "SubscribeUnlisted" a
+// typed name on the service its chooser shows.
 struct JoinDialogState {
-  std::vector<int> indices;
+  std::vector<int> indices;  // Subscribe: the selected entries
+  bool unlisted = false;
+  std::string service;  // unlisted: the chooser entry to show; empty: the last used
+  bool chooserEnabled = true;
+  std::string name;  // unlisted: the name offered
+  SubscribeContext context;
 };
+
+std::string s_lastUnlisted;  // the chooser entry of the last unlisted join
+
+const char kBadJoinName[] =
+    "Please type one name of at most 100 characters, without blanks or tabs.";
+const char kJoinNotRecorded[] =
+    "The subscription could not be recorded.  If a connection is running, please try again when it has ended.";
 
 void SetCount(HWND dialog, int id, int32_t count) {
   char text[16];
@@ -451,63 +465,160 @@ int32_t CountOf(HWND dialog, int id, int32_t fallback) {
   return ReadCount(text, fallback);
 }
 
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The title, label and choices the dialog's service allows.
+void SetUpForKind(HWND dialog, const SubscribeKind& kind) {
+  const bool joins = kind.isDravenet || kind.isQuorl;
+  SetWindowTextA(dialog, joins ? "Join" : "Subscribe");
+  SetDlgItemTextA(dialog, IDC_JOIN_LABEL,
+                  kind.isDravenet ? "Join Forum(s):"
+                  : kind.isQuorl  ? "Join Conference(s):"
+                                  : "Subscribe to Newsgroup(s):");
+  const bool fullOnly = kind.isQuorl || kind.newsgroupMode;
+  const bool full = fullOnly || s_joinChoice.full;
+  EnableWindow(GetDlgItem(dialog, IDC_JOIN_FULL), !fullOnly);
+  EnableWindow(GetDlgItem(dialog, IDC_JOIN_HEADERS), !fullOnly);
+  for (int id : {IDC_JOIN_ADVANCED, IDC_JOIN_DAYS, IDC_JOIN_DAYS_COUNT})
+    EnableWindow(GetDlgItem(dialog, id), kind.isDravenet);
+  if (kind.isDravenet) {
+    LoadServiceSettings(Lower(kind.key).c_str());
+    s_joinChoice.handle = g_service.mailName;
+  }
+  int retrieve = IDC_JOIN_ALL;
+  if (kind.isDravenet && s_joinChoice.lastDays)
+    retrieve = IDC_JOIN_DAYS;
+  else if (s_joinChoice.lastMessages || s_joinChoice.lastDays)
+    retrieve = IDC_JOIN_LAST;
+  CheckRadioButton(dialog, IDC_JOIN_ALL, IDC_JOIN_DAYS, retrieve);
+  CheckRadioButton(dialog, IDC_JOIN_HEADERS, IDC_JOIN_FULL, full ? IDC_JOIN_FULL : IDC_JOIN_HEADERS);
+}
+
+std::string DialogChooserText(HWND dialog) {
+  char text[128] = "";
+  const LRESULT at = SendDlgItemMessageA(dialog, IDC_SUB_SERVICE, CB_GETCURSEL, 0, 0);
+  if (at != CB_ERR)
+    SendDlgItemMessageA(dialog, IDC_SUB_SERVICE, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+void InitUnlisted(HWND dialog, JoinDialogState* state) {
+  HWND chooser = GetDlgItem(dialog, IDC_SUB_SERVICE);
+  FillServiceCombo(chooser, nullptr);
+  const std::string wanted = !state->service.empty() ? state->service : s_lastUnlisted;
+  LRESULT at = CB_ERR;
+  if (!wanted.empty()) {
+    at = SendMessageA(chooser, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wanted.c_str()));
+    // A bare service key finds its first entry.
+    if (at == CB_ERR)
+      at = SendMessageA(chooser, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wanted.c_str()));
+  }
+  SendMessageA(chooser, CB_SETCURSEL, at == CB_ERR ? 0 : static_cast<WPARAM>(at), 0);
+  EnableWindow(chooser, state->chooserEnabled);
+  state->context = ContextFor(DialogChooserText(dialog));
+  std::string name = Trimmed(state->name);
+  if (name.empty()) {
+    char selected[81] = "";
+    if (g_commandHooks.ViewCanCopy() && g_commandHooks.GetViewSelText(selected, 80)) selected[80] = 0;
+    name = Trimmed(selected);
+  }
+  if (!state->context.kind.isQuorl) name = name.substr(0, name.find('/'));
+  SetDlgItemTextA(dialog, IDC_JOIN_NAME, name.c_str());
+}
+
+// True when the window shows the same list as the dialog's service.
+bool WindowOnService(const SubscribeKind& kind) {
+  return s_window && SameText1252(s_window->context.kind.key, kind.key) &&
+         s_window->context.kind.newsgroupMode == kind.newsgroupMode;
+}
+
+// The unlisted dialog's OK: false keeps the dialog open.
+bool JoinUnlistedName(HWND dialog, JoinDialogState* state) {
+  char typed[202] = "";
+  GetDlgItemTextA(dialog, IDC_JOIN_NAME, typed, sizeof typed);
+  const SubscribeKind& kind = state->context.kind;
+  if (!IsJoinableName(JoinName(kind, typed))) {
+    g_ui.messageBox(dialog, kBadJoinName, g_app.programName, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  const bool onService = WindowOnService(kind);
+  // A forum's placeholder goes to the files the window rewrites from memory:
+  // its changes go first, and it reads them back after.
+  if (onService && kind.isDravenet && ApplySubscribeChanges(s_window->context) == 1) return false;
+  bool listChanged = false;
+  const JoinResult result =
+      JoinUnlisted(state->context, typed, s_joinChoice, onService && kind.isNet && !kind.newsgroupMode, &listChanged);
+  if (result == JoinResult::BadName) {
+    g_ui.messageBox(dialog, kBadJoinName, g_app.programName, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  if (result == JoinResult::NotRecorded) {
+    g_ui.messageBox(dialog, kJoinNotRecorded, g_app.programName, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  s_lastUnlisted = DialogChooserText(dialog);
+  if (onService && kind.isDravenet) {
+    LoadLists();
+    FillList();
+    UpdateCommands();
+  } else if (onService && listChanged) {
+    FillList();
+    UpdateCommands();
+  } else if (onService) {
+    InvalidateRect(s_window->list, nullptr, TRUE);
+  }
+  return true;
+}
+
 INT_PTR CALLBACK JoinDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      const auto* state = reinterpret_cast<const JoinDialogState*>(lParam);
-      const SubscribeKind& kind = s_window->context.kind;
-      std::string names;
-      for (int index : state->indices) {
-        const SubscribeEntry* e = static_cast<const SubscribeEntry*>(g_subscribeList.At(index));
-        if (!e) continue;
-        if (!names.empty()) names += ' ';
-        names.append(e->name, strnlen(e->name, sizeof e->name));
-      }
+      auto* state = reinterpret_cast<JoinDialogState*>(lParam);
       SendDlgItemMessageA(dialog, IDC_JOIN_NAME, EM_LIMITTEXT, 200, 0);
-      SetDlgItemTextA(dialog, IDC_JOIN_NAME, names.c_str());
-      const bool joins = kind.isDravenet || kind.isQuorl;
-      SetWindowTextA(dialog, joins ? "Join" : "Subscribe");
-      SetDlgItemTextA(dialog, IDC_JOIN_LABEL,
-                      kind.isDravenet ? "Join Forum(s):"
-                      : kind.isQuorl  ? "Join Conference(s):"
-                                      : "Subscribe to Newsgroup(s):");
-      const bool fullOnly = kind.isQuorl || kind.newsgroupMode;
-      if (fullOnly) s_joinChoice.full = true;
-      EnableWindow(GetDlgItem(dialog, IDC_JOIN_FULL), !fullOnly);
-      EnableWindow(GetDlgItem(dialog, IDC_JOIN_HEADERS), !fullOnly);
-      for (int id : {IDC_JOIN_ADVANCED, IDC_JOIN_DAYS, IDC_JOIN_DAYS_COUNT})
-        EnableWindow(GetDlgItem(dialog, id), kind.isDravenet);
-      if (kind.isDravenet) {
-        LoadServiceSettings(Lower(kind.key).c_str());
-        s_joinChoice.handle = g_service.mailName;
+      if (state->unlisted) {
+        InitUnlisted(dialog, state);
+      } else {
+        std::string names;
+        for (int index : state->indices) {
+          const SubscribeEntry* e = static_cast<const SubscribeEntry*>(g_subscribeList.At(index));
+          if (!e) continue;
+          if (!names.empty()) names += ' ';
+          names.append(e->name, strnlen(e->name, sizeof e->name));
+        }
+        SetDlgItemTextA(dialog, IDC_JOIN_NAME, names.c_str());
       }
-      int retrieve = IDC_JOIN_ALL;
-      if (kind.isDravenet && s_joinChoice.lastDays)
-        retrieve = IDC_JOIN_DAYS;
-      else if (s_joinChoice.lastMessages || s_joinChoice.lastDays)
-        retrieve = IDC_JOIN_LAST;
-      CheckRadioButton(dialog, IDC_JOIN_ALL, IDC_JOIN_DAYS, retrieve);
-      CheckRadioButton(dialog, IDC_JOIN_HEADERS, IDC_JOIN_FULL, s_joinChoice.full ? IDC_JOIN_FULL : IDC_JOIN_HEADERS);
+      SetUpForKind(dialog, state->context.kind);
       SetCount(dialog, IDC_JOIN_LAST_COUNT, s_joinChoice.messages);
       SetCount(dialog, IDC_JOIN_DAYS_COUNT, s_joinChoice.days);
-      EnableWindow(GetDlgItem(dialog, IDOK), !names.empty());
+      EnableWindow(GetDlgItem(dialog, IDOK), GetWindowTextLengthA(GetDlgItem(dialog, IDC_JOIN_NAME)) > 0);
       return TRUE;
     }
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
+      auto* state = reinterpret_cast<JoinDialogState*>(GetWindowLongPtrA(dialog, DWLP_USER));
       if (id == IDC_JOIN_NAME && HIWORD(wParam) == EN_CHANGE) {
         EnableWindow(GetDlgItem(dialog, IDOK), GetWindowTextLengthA(GetDlgItem(dialog, IDC_JOIN_NAME)) > 0);
+      } else if (id == IDC_SUB_SERVICE && HIWORD(wParam) == CBN_SELCHANGE && state) {
+        state->context = ContextFor(DialogChooserText(dialog));
+        SetUpForKind(dialog, state->context.kind);
       } else if (id == IDC_JOIN_LAST_COUNT && HIWORD(wParam) == EN_SETFOCUS) {
         CheckRadioButton(dialog, IDC_JOIN_ALL, IDC_JOIN_DAYS, IDC_JOIN_LAST);
-      } else if (id == IDOK) {
-        const auto* state = reinterpret_cast<const JoinDialogState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+      } else if (id == IDOK && state) {
         s_joinChoice.messages = CountOf(dialog, IDC_JOIN_LAST_COUNT, 100);
         s_joinChoice.days = CountOf(dialog, IDC_JOIN_DAYS_COUNT, 5);
         s_joinChoice.lastMessages = IsDlgButtonChecked(dialog, IDC_JOIN_LAST) == BST_CHECKED;
         s_joinChoice.lastDays = IsDlgButtonChecked(dialog, IDC_JOIN_DAYS) == BST_CHECKED;
         s_joinChoice.full = IsDlgButtonChecked(dialog, IDC_JOIN_HEADERS) != BST_CHECKED;
-        JoinSelected(s_window->context, state->indices, s_joinChoice);
+        if (state->unlisted) {
+          if (!JoinUnlistedName(dialog, state)) return TRUE;
+        } else {
+          JoinSelected(state->context, state->indices, s_joinChoice);
+        }
         EndDialog(dialog, IDOK);
       } else if (id == IDC_JOIN_ADVANCED) {
         char handle[80] = "";
@@ -553,8 +664,13 @@ void PointerCommand() {
 }
 
 void JoinCommand() {
-  if (SectionsView()) return;  // the unlisted join is not built yet
+  if (SectionsView()) {
+    // A forum by its name, on this window's service.
+    DoSubscribeUnlisted(ChooserText().c_str(), nullptr, false);
+    return;
+  }
   JoinDialogState state;
+  state.context = s_window->context;
   for (uint32_t row : SelectedRows()) state.indices.push_back(static_cast<int>(row));
   if (state.indices.empty()) return;
   if (DialogBoxParamA(StringModule(), "Subscribe", s_window->window, JoinDialogProc,
@@ -790,6 +906,27 @@ SubscribeListHooks g_subscribeListHooks = kDefaultSubscribeListHooks;
 
 HWND SubscribeWindowHandle() { return s_window ? s_window->window : nullptr; }
 
+bool DoSubscribeUnlisted(const char* service, const char* name, bool chooserEnabled) {
+  JoinDialogState state;
+  state.unlisted = true;
+  state.service = service ? service : "";
+  state.chooserEnabled = chooserEnabled && service && service[0];
+  state.name = name ? name : "";
+  HWND owner = s_window ? s_window->window : g_app.mainWindow;
+  return DialogBoxParamA(StringModule(), "SubscribeUnlisted", owner, JoinDialogProc,
+                         reinterpret_cast<LPARAM>(&state)) == IDOK;
+}
+
+// The frame's "Join Unlisted...": the current folder, or the selected text.
+void MarkSelForJoining() {
+  const char* folder = g_commandHooks.CurFolderName();
+  const char* colon = folder ? std::strchr(folder, ':') : nullptr;
+  const std::string service = colon ? std::string(folder, static_cast<size_t>(colon - folder)) : std::string();
+  const bool joined =
+      colon ? DoSubscribeUnlisted(service.c_str(), colon + 1, true) : DoSubscribeUnlisted(nullptr, nullptr, false);
+  if (joined) msgnote("Marked for joining");
+}
+
 void OpenSubscribeWindow() {
   if (s_window) {
     if (IsIconic(s_window->window)) ShowWindow(s_window->window, SW_RESTORE);
@@ -808,4 +945,5 @@ void OpenSubscribeWindow() {
 void InstallSubscribeWindow() {
   g_windowClassProcs.subscribe = SubscribeWndProc;
   g_commandHooks.OpenSubscribeWindow = OpenSubscribeWindow;
+  g_commandHooks.MarkSelForJoining = MarkSelForJoining;
 }

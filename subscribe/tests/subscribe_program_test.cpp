@@ -28,6 +28,8 @@ constexpr int kList = 4084;
 constexpr int kJoinButton = 14674;
 constexpr int kRetrieveLast = 14681;
 constexpr int kLastCount = 4407;
+constexpr int kJoinUnlistedCommand = 1203;  // the menu's "Join Unlisted..."
+constexpr int kJoinName = 5828;
 
 void WriteText(const std::string& path, const std::string& text) {
   ASSERT_TRUE(testfs::WriteWholeFile(path, text)) << path;
@@ -257,6 +259,99 @@ TEST_F(SubscribeProgramTest, JoiningAForumWritesItsCollectionAndSelection) {
   const std::string selection = ReadWholeFile(data_ + "dvn\\confs.sel");
   EXPECT_NE(collect.find("pelmora"), std::string::npos) << collect;
   EXPECT_NE(selection.find("pelmora/"), std::string::npos) << selection;
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+// The second tab, clicked where the window draws it above the list.
+void ClickSecondTab(HWND window) {
+  RECT list;
+  GetWindowRect(GetDlgItem(window, kList), &list);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&list), 2);
+  const int x = list.left + 70 * LOWORD(GetDialogBaseUnits()) / 4 + 8;
+  SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, list.top - 4));
+  SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, list.top - 4));
+}
+
+int CountText(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+// A forum typed by name in the sections view is joined at once: its
+// placeholder sections, its collection and the join itself; closing the
+// window afterwards keeps them.
+TEST_F(SubscribeProgramTest, AForumJoinedByNameInTheSectionsViewOutlivesTheWindow) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  const DWORD process = process_.dwProcessId;
+  HWND window = OpenOnOneEntry(frame, "Dvn (Forums)", "");
+  ASSERT_TRUE(window);
+  ClickSecondTab(window);
+  EXPECT_NE(testwin::WindowTitle(window).find("Subscribe/Unsubscribe - ["), std::string::npos)
+      << "the sections view names its selection file";
+
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
+  HWND dialog = WaitForDialog(process, "&Select Service:");
+  ASSERT_TRUE(dialog) << ProgramWindows(process);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kServiceChooser))) << "the window's service only";
+  char service[64] = "";
+  GetDlgItemTextA(dialog, kServiceChooser, service, sizeof service);
+  EXPECT_STREQ(service, "Dvn (Forums)");
+  EXPECT_EQ(testwin::WindowTitle(dialog), "Join");
+  SetDlgItemTextA(dialog, kJoinName, "dvn:Newforum/some topic");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  ASSERT_FALSE(IsWindow(dialog)) << ProgramWindows(process);
+
+  testwin::PaintNow(frame);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_sections.bmp"));
+  PostMessageA(window, WM_COMMAND, IDOK, 0);  // Close: nothing is left to apply
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  EXPECT_FALSE(IsWindow(window)) << ProgramWindows(process);
+
+  const std::string collect = ReadWholeFile(data_ + "dvn\\confs.clt");
+  const std::string selection = ReadWholeFile(data_ + "dvn\\confs.sel");
+  const std::string queued = ReadWholeFile(data_ + "dvn\\dvn.bsc");
+  EXPECT_NE(collect.find("Download messages"), std::string::npos) << collect;
+  EXPECT_NE(collect.find("DownMessages\nnewforum\n"), std::string::npos) << collect;
+  EXPECT_EQ(CountText(selection, "newforum/S"), 25) << selection;
+  EXPECT_NE(queued.find("script:\tJoin forum priority:\t50 #:\tnewforum #:"), std::string::npos) << queued;
+  EXPECT_NE(ReadWholeFile(data_ + "dvn\\newforum.nam").find("#forum newforum"), std::string::npos);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+// The frame's "Join Unlisted..." without a folder: the chooser shows a
+// service and cannot be changed; a name with a blank is refused and the
+// dialog stays for a better one.
+TEST_F(SubscribeProgramTest, JoinUnlistedFromTheMenuRefusesNamesWithBlanks) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  const DWORD process = process_.dwProcessId;
+  PostMessageA(frame, WM_COMMAND, kJoinUnlistedCommand, 0);
+  HWND dialog = WaitForDialog(process, "&Select Service:");
+  ASSERT_TRUE(dialog) << ProgramWindows(process);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kServiceChooser)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK))) << "no name yet";
+  SetDlgItemTextA(dialog, kJoinName, "two words");
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  HWND refusal = WaitForDialog(process, "without blanks");
+  ASSERT_TRUE(refusal) << ProgramWindows(process);
+  PostMessageA(refusal, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(refusal); ++i) Sleep(50);
+  EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open";
+  testwin::PaintNow(dialog);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "subscribe_unlisted.bmp"));
+
+  SetDlgItemTextA(dialog, kJoinName, "chat");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  ASSERT_FALSE(IsWindow(dialog)) << ProgramWindows(process);
+  EXPECT_NE(ReadWholeFile(data_ + "dvn\\dvn.bsc").find("script:\tJoin forum priority:\t50 #:\tchat #:"), std::string::npos);
+  EXPECT_EQ(CountText(ReadWholeFile(data_ + "dvn\\confs.sel"), "chat/S"), 25);
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
