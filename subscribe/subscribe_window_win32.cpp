@@ -448,8 +448,7 @@ struct JoinDialogState {
 
 std::string s_lastUnlisted;  // the chooser entry of the last unlisted join
 
-const char kBadJoinName[] =
-    "Please type one name of at most 100 characters, without blanks or tabs.";
+const char kBadJoinName[] = "Please type one name of at most 100 characters, without blanks or tabs.";
 const char kJoinNotRecorded[] =
     "The subscription could not be recorded.  If a connection is running, please try again when it has ended.";
 

@@ -350,7 +350,8 @@ TEST_F(SubscribeProgramTest, JoinUnlistedFromTheMenuRefusesNamesWithBlanks) {
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
   ASSERT_FALSE(IsWindow(dialog)) << ProgramWindows(process);
-  EXPECT_NE(ReadWholeFile(data_ + "dvn\\dvn.bsc").find("script:\tJoin forum priority:\t50 #:\tchat #:"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(data_ + "dvn\\dvn.bsc").find("script:\tJoin forum priority:\t50 #:\tchat #:"),
+            std::string::npos);
   EXPECT_EQ(CountText(ReadWholeFile(data_ + "dvn\\confs.sel"), "chat/S"), 25);
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
