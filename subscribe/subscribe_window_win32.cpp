@@ -17,9 +17,11 @@
 #include "app/window_classes.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/ini.h"
 #include "core/resstr.h"
 #include "core/service_dirs.h"
 #include "core/settings.h"
+#include "core/system_helpers.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "msgbase/conf_list.h"
@@ -678,6 +680,52 @@ void JoinCommand() {
   UpdateCommands();
 }
 
+// The Dravenet selection file the sections view shows and saves.
+void UseSelectionFile(const char* path) {
+  SubscribeWindow* w = s_window;
+  const std::string key = Lower(w->context.kind.key);
+  const std::string section = "Service " + key;
+  WriteIniString(section.c_str(), "Forum File", path);
+  LoadServiceSettings(key.c_str());
+  w->context.selectionPath = path;
+}
+
+const char kSelectionFilter[] = "Selection files (*.sel)\0*.sel\0All files (*.*)\0*.*\0";
+
+// Open: another selection file of the service becomes the one shown.
+void OpenSelectionCommand() {
+  SubscribeWindow* w = s_window;
+  if (!SectionsView()) return;
+  char path[MAX_PATH] = "";
+  CopyBounded(path, sizeof path, (w->context.serviceDir + "*.sel").c_str(), w->context.serviceDir.size() + 5);
+  if (!PromptOpenFileName(w->window, "Open", path, kSelectionFilter, false)) return;
+  UseSelectionFile(path);
+  LoadSectionSelection(w->context.selectionPath.c_str(), w->context.serviceDir.c_str());
+  FillList();
+  UpdateCommands();
+}
+
+// Save As: the sections' choices go to a file of the user's naming, which
+// then becomes the one shown and collected.
+void SaveSelectionAsCommand() {
+  SubscribeWindow* w = s_window;
+  if (!SectionsView()) return;
+  char path[MAX_PATH] = "";
+  CopyBounded(path, sizeof path, w->context.serviceDir.data(), w->context.serviceDir.size());
+  if (!PromptSaveFileName(w->window, "Save As", path, kSelectionFilter, nullptr) || !path[0]) return;
+  std::string chosen = path;
+  const size_t slash = chosen.find_last_of("\\/:");
+  if (chosen.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) chosen += ".sel";
+  UseSelectionFile(chosen.c_str());
+  FillList();
+  UpdateCommands();
+  switch (WriteCollectFile(w->context.serviceDir.c_str(), chosen.c_str(), w->context.userId.c_str())) {
+    case CollectWriteResult::CollectFailed: msgwarn("Can't create CONFS.DVN"); break;
+    case CollectWriteResult::SelectionFailed: msgwarn("Can't create CONFS.SEL"); break;
+    case CollectWriteResult::Written: break;
+  }
+}
+
 // Close, Esc and the system Close: false keeps the window open.
 bool CloseWindow() {
   SubscribeWindow* w = s_window;
@@ -735,6 +783,8 @@ void OnCommand(int id, int code) {
       InvalidateRect(w->list, nullptr, TRUE);
       break;
     case IDC_SUB_SAVE: ApplySubscribeChanges(w->context); break;
+    case IDC_SUB_OPEN: OpenSelectionCommand(); break;
+    case IDC_SUB_SAVE_AS: SaveSelectionAsCommand(); break;
     case IDM_SUB_RELOAD:
       LoadLists();
       FillList();

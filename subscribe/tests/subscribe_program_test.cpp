@@ -357,4 +357,48 @@ TEST_F(SubscribeProgramTest, JoinUnlistedFromTheMenuRefusesNamesWithBlanks) {
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
+// A file dialog of the program answered with a name.
+bool AnswerFileDialog(DWORD process, const char* title, const char* name) {
+  HWND dialog = WaitForDialog(process, title);
+  if (!dialog) return false;
+  for (int id : {1148, 1152}) {  // the name's field, in either style
+    if (HWND field = GetDlgItem(dialog, id)) SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
+  }
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  return !IsWindow(dialog);
+}
+
+// The sections' choices saved under a new name become the file shown and
+// collected; Open brings the first one back.
+TEST_F(SubscribeProgramTest, SavedAsSelectionsBecomeTheForumFileAndOpenReturns) {
+  WriteText(data_ + "dvn\\general.nam", "#forum general\nMessage Sections Available:\n 0 General\n 1 Help\n"
+                                          "Libraries Available:\n 0 Files\n");
+  WriteText(data_ + "dvn\\confs.sel", "general/S0_General 1024\n");
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  const DWORD process = process_.dwProcessId;
+  HWND window = OpenOnOneEntry(frame, "Dvn (Forums)", "");
+  ASSERT_TRUE(window);
+  ClickSecondTab(window);
+  const int saveAs = 14680, open = 14678;
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, saveAs)));
+
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(saveAs, BN_CLICKED), 0);
+  ASSERT_TRUE(AnswerFileDialog(process, "Save As", "mine")) << ProgramWindows(process);
+  for (int i = 0; i < 100 && testwin::WindowTitle(window).find("mine.sel") == std::string::npos; ++i) Sleep(50);
+  EXPECT_NE(testwin::WindowTitle(window).find("mine.sel]"), std::string::npos) << testwin::WindowTitle(window);
+  EXPECT_EQ(ReadWholeFile(data_ + "dvn\\mine.sel"), "general/S0_General 3072\ngeneral/S1_Help 2048\n");
+  EXPECT_NE(ReadWholeFile(data_ + "dvn\\confs.clt").find("DownMessages\ngeneral\n 0\n"), std::string::npos)
+      << ReadWholeFile(data_ + "dvn\\confs.clt");
+  EXPECT_NE(ReadWholeFile(data_ + "fenwold.ini").find("mine.sel"), std::string::npos);
+
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(open, BN_CLICKED), 0);
+  ASSERT_TRUE(AnswerFileDialog(process, "Open", "confs.sel")) << ProgramWindows(process);
+  for (int i = 0; i < 100 && testwin::WindowTitle(window).find("confs.sel") == std::string::npos; ++i) Sleep(50);
+  EXPECT_NE(testwin::WindowTitle(window).find("confs.sel]"), std::string::npos) << testwin::WindowTitle(window);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
 }  // namespace
