@@ -372,8 +372,9 @@ bool AnswerFileDialog(DWORD process, const char* title, const char* name) {
 // The sections' choices saved under a new name become the file shown and
 // collected; Open brings the first one back.
 TEST_F(SubscribeProgramTest, SavedAsSelectionsBecomeTheForumFileAndOpenReturns) {
-  WriteText(data_ + "dvn\\general.nam", "#forum general\nMessage Sections Available:\n 0 General\n 1 Help\n"
-                                          "Libraries Available:\n 0 Files\n");
+  WriteText(data_ + "dvn\\general.nam",
+            "#forum general\nMessage Sections Available:\n 0 General\n 1 Help\n"
+            "Libraries Available:\n 0 Files\n");
   WriteText(data_ + "dvn\\confs.sel", "general/S0_General 1024\n");
   HWND frame = StartProgram();
   ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
