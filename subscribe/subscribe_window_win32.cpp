@@ -14,6 +14,7 @@
 #include "app/commands_hooks.h"
 #include "app/shell_hooks.h"
 #include "app/shell_state.h"
+#include "app/status_bar.h"
 #include "app/window_classes.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
@@ -24,6 +25,7 @@
 #include "core/system_helpers.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
+#include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
 #include "online/connect.h"
@@ -44,6 +46,7 @@ const char kBusy[] =
 const char kCollectNow[] = "Do you wish to collect the messages now ?";
 constexpr int kFilterMax = 4096;
 constexpr int kNameColumn = 38;
+constexpr int kPlacementSlot = 23;  // "Subscribe" among the remembered window places
 // The window's own keys: Alt+I and Alt+L.
 constexpr int kFocusFilter = IDM_SUB_FOCUS_FILTER;
 constexpr int kFocusService = IDM_SUB_FOCUS_SERVICE;
@@ -889,6 +892,10 @@ LRESULT CALLBACK SubscribeWndProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_CREATE: return OnCreate(window) ? 0 : -1;
     case WM_SIZE:
       if (s_window) Layout(LOWORD(lParam), HIWORD(lParam));
+      if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
+      break;
+    case WM_MOVE:
+      if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
       break;
     case WM_PAINT:
       if (!s_window) break;
@@ -984,9 +991,17 @@ void OpenSubscribeWindow() {
     return;
   }
   if (!g_shell.mdiClient) return;
-  MDICREATESTRUCTA create = {kClassName,    kTitle,          GetModuleHandleA(nullptr),
-                             CW_USEDEFAULT, CW_USEDEFAULT,   CW_USEDEFAULT,
-                             CW_USEDEFAULT, WS_CLIPCHILDREN, 0};
+  const WindowPlacement& p = g_windowPlacements[kPlacementSlot];
+  const bool saved = p.width > 0 && p.height > 0 && p.left != CW_USEDEFAULT;
+  MDICREATESTRUCTA create = {kClassName,
+                             kTitle,
+                             GetModuleHandleA(nullptr),
+                             saved ? p.left : CW_USEDEFAULT,
+                             saved ? p.top : CW_USEDEFAULT,
+                             saved ? p.width : CW_USEDEFAULT,
+                             saved ? p.height : CW_USEDEFAULT,
+                             static_cast<DWORD>(WS_CLIPCHILDREN | (saved && p.show == 3 ? WS_MAXIMIZE : 0)),
+                             0};
   SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create));
   g_shellHooks.loadMainMenu();
 }

@@ -402,4 +402,33 @@ TEST_F(SubscribeProgramTest, SavedAsSelectionsBecomeTheForumFileAndOpenReturns) 
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
+// The window opens where the user last left it, in this run and the next.
+TEST_F(SubscribeProgramTest, TheWindowKeepsItsPlace) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  PostMessageA(frame, WM_COMMAND, kSubscribeCommand, 0);
+  HWND window = WaitForChild(frame, "Harrow Mild");
+  ASSERT_TRUE(window);
+  SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  MoveWindow(window, 30, 40, 520, 380, TRUE);
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  ASSERT_FALSE(IsWindow(window));
+
+  PostMessageA(frame, WM_COMMAND, kSubscribeCommand, 0);
+  window = WaitForChild(frame, "Harrow Mild");
+  ASSERT_TRUE(window);
+  RECT r;
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.left, 30);
+  EXPECT_EQ(r.top, 40);
+  EXPECT_EQ(r.right - r.left, 520);
+  EXPECT_EQ(r.bottom - r.top, 380);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_NE(ReadWholeFile(data_ + "demo.ini").find("Subscribe=30 40 520 380"), std::string::npos)
+      << ReadWholeFile(data_ + "demo.ini");
+}
+
 }  // namespace
