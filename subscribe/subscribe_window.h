@@ -37,6 +37,9 @@ struct SubscribeListHooks {
   void (*deleteRow)(HWND list, int row);
   int (*caret)(HWND list);
   void (*setCaret)(HWND list, int row);
+  int (*topRow)(HWND list);
+  void (*setTopRow)(HWND list, int row);
+  int (*rowsPerPage)(HWND list);
   // The notification codes of a double click and of a selection change.
   int doubleClick;
   int selectionChange;

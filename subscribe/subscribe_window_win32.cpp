@@ -79,8 +79,13 @@ struct SubscribeWindow {
   int baseY = 8;
   RECT tabs[2] = {};
   int listTop = 0;
+  bool markClick = false;  // a click left of a row's text was just taken
 };
 SubscribeWindow* s_window = nullptr;
+// The list's and the filter's own procedures; they outlive the window's
+// record, since the children are destroyed after it.
+WNDPROC s_listProc = nullptr;
+WNDPROC s_filterProc = nullptr;
 
 JoinChoice s_joinChoice;  // offered again for the program's run
 
@@ -845,6 +850,72 @@ void PopMenu(POINT screen) {
   DestroyMenu(menu);
 }
 
+// The list's own handling: the sections view's expander and marks, the
+// right button, the wheel, and typing into the filter.
+LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  SubscribeWindow* w = s_window;
+  if (!w) return CallWindowProcA(s_listProc, list, message, wParam, lParam);
+  const SubscribeListHooks& h = g_subscribeListHooks;
+  const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+  switch (message) {
+    case WM_LBUTTONDOWN: {
+      w->markClick = false;
+      if (!SectionsView() || x >= 58) break;
+      const int row = h.topRow(list) + y / std::max(1, w->rowHeight);
+      if (row < 0 || row >= h.rowCount(list)) break;
+      const bool heading = (h.rowValue(list, row) & RowForumHeading) != 0;
+      if (heading && x >= kNameColumn) break;
+      w->markClick = true;
+      SetFocus(list);
+      if (heading) ToggleForum(2, row);
+      return 0;
+    }
+    case WM_LBUTTONDBLCLK:
+      if (w->markClick && SectionsView() && x < 58) {
+        w->markClick = false;
+        return 0;
+      }
+      w->markClick = false;
+      break;
+    case WM_RBUTTONDOWN:
+      SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w->window), 0);
+      SetFocus(list);
+      return 0;
+    case WM_RBUTTONUP: {
+      POINT screen = {x, y};
+      ClientToScreen(list, &screen);
+      PopMenu(screen);
+      return 0;
+    }
+    case WM_MOUSEWHEEL: {
+      int lines = GetWheelScrollLines();
+      if (lines == -1) lines = std::max(1, h.rowsPerPage(list) - 1);
+      const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+      h.setTopRow(list, std::max(0, h.topRow(list) - delta * lines / WHEEL_DELTA));
+      return 0;
+    }
+    case WM_CHAR:
+      if (wParam >= 32 || wParam == VK_BACK) {
+        SetFocus(w->filter);
+        return SendMessageA(w->filter, WM_CHAR, wParam, lParam);
+      }
+      break;
+  }
+  return CallWindowProcA(s_listProc, list, message, wParam, lParam);
+}
+
+// Tab and Shift+Tab leave the filter for the next or previous control.
+LRESULT CALLBACK FilterProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+  SubscribeWindow* w = s_window;
+  if (!w) return CallWindowProcA(s_filterProc, edit, message, wParam, lParam);
+  if (message == WM_KEYDOWN && wParam == VK_TAB) {
+    NextFocus(GetKeyState(VK_SHIFT) >= 0);
+    return 0;
+  }
+  if (message == WM_CHAR && wParam == '\t') return 0;
+  return CallWindowProcA(s_filterProc, edit, message, wParam, lParam);
+}
+
 bool OnCreate(HWND window) {
   s_window = new SubscribeWindow;
   SubscribeWindow* w = s_window;
@@ -867,6 +938,10 @@ bool OnCreate(HWND window) {
   w->list = make("VLBCLASS", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP, IDC_SUB_LIST);
   if (!w->list) return false;
   g_subscribeListHooks.setUp(w->list, DrawRow);
+  s_listProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(w->list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(static_cast<WNDPROC>(ListProc))));
+  s_filterProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(w->filter, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(static_cast<WNDPROC>(FilterProc))));
   for (const ButtonSpec& b : kButtons) make("button", loadstr(b.caption), BS_PUSHBUTTON | WS_TABSTOP, b.id);
   HDC dc = GetDC(window);
   HGDIOBJ old = SelectObject(dc, font);
@@ -956,8 +1031,9 @@ LRESULT CALLBACK SubscribeWndProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 }  // namespace
 
-const SubscribeListHooks kDefaultSubscribeListHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                       nullptr, nullptr, nullptr, nullptr, 0,       0};
+const SubscribeListHooks kDefaultSubscribeListHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                       nullptr, nullptr, 0,       0};
 SubscribeListHooks g_subscribeListHooks = kDefaultSubscribeListHooks;
 
 HWND SubscribeWindowHandle() { return s_window ? s_window->window : nullptr; }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -398,6 +399,59 @@ TEST_F(SubscribeProgramTest, SavedAsSelectionsBecomeTheForumFileAndOpenReturns) 
   ASSERT_TRUE(AnswerFileDialog(process, "Open", "confs.sel")) << ProgramWindows(process);
   for (int i = 0; i < 100 && testwin::WindowTitle(window).find("confs.sel") == std::string::npos; ++i) Sleep(50);
   EXPECT_NE(testwin::WindowTitle(window).find("confs.sel]"), std::string::npos) << testwin::WindowTitle(window);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+// The list's row height as the window measures it.
+int RowHeight() {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICA metrics;
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return std::max<int>(16, metrics.tmHeight + metrics.tmExternalLeading);
+}
+
+void Click(HWND list, int x, int y) {
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+// In the sections view a click on a forum's expander opens it without
+// selecting, a click on a row's mark selects nothing, a click on its text
+// selects it for Full; typing in the list goes to the filter.
+TEST_F(SubscribeProgramTest, TheSectionsViewExpandsByItsExpanderAndTypingFilters) {
+  WriteText(data_ + "dvn\\general.nam",
+            "#forum general\nMessage Sections Available:\n 0 General\n 1 Help\n"
+            "Libraries Available:\n 0 Files\n");
+  WriteText(data_ + "dvn\\confs.sel", "general/S0_General 0\n");
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  HWND window = OpenOnOneEntry(frame, "Dvn (Forums)", "");
+  ASSERT_TRUE(window);
+  ClickSecondTab(window);
+  HWND list = GetDlgItem(window, kList);
+  HWND full = GetDlgItem(window, 14691);
+  const int row = RowHeight();
+  Click(list, 10, row / 2);  // the expander of "general"
+  EXPECT_FALSE(IsWindowEnabled(full)) << "the expander selects nothing";
+  Click(list, 30, 4 * row + row / 2);  // the mark of section 1
+  EXPECT_FALSE(IsWindowEnabled(full)) << "a mark selects nothing";
+  Click(list, 100, 4 * row + row / 2);  // the name of section 1
+  ASSERT_TRUE(IsWindowEnabled(full)) << "the forum opened, and its section was chosen";
+  SendMessageA(window, WM_COMMAND, MAKEWPARAM(14691, BN_CLICKED), reinterpret_cast<LPARAM>(full));
+  testwin::PaintNow(frame);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_sections_open.bmp"));
+
+  for (char c : std::string("gen")) SendMessageA(list, WM_CHAR, static_cast<WPARAM>(c), 1);
+  char filter[32] = "";
+  GetDlgItemTextA(window, kFilterEdit, filter, sizeof filter);
+  EXPECT_STREQ(filter, "gen");
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  EXPECT_EQ(ReadWholeFile(data_ + "dvn\\confs.sel"), "general/S0_General 2048\ngeneral/S1_Help 3072\n");
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
