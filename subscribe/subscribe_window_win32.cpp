@@ -339,9 +339,24 @@ const char* SectionMark(uint32_t row) {
     return "None";
   }
   if (s->flags & SectionFull) return "Full";
-  if (s->flags & SectionHeaders) return "Headers";
-  if (s->flags & SectionRoots) return "Roots";
+  if (s->flags & SectionHeaders) return "HeaderOnly";
+  if (s->flags & SectionRoots) return "RootOnly";
   return "None";
+}
+
+// A row's mark: a bitmap of the resources, centred on the row at x.
+void DrawMark(HDC dc, const char* name, int x, const RECT& row) {
+  HBITMAP bitmap = LoadBitmapA(StringModule(), name);
+  if (!bitmap) return;
+  BITMAP info = {};
+  GetObjectA(bitmap, sizeof info, &info);
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  const int height = std::min<int>(info.bmHeight, row.bottom - row.top);
+  BitBlt(dc, x, row.top + (row.bottom - row.top - height) / 2, info.bmWidth, height, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
 }
 
 void DrawRow(HWND list, int, int rowIndex, int32_t value, HDC dc, const RECT* rect, BOOL, BOOL selected) {
@@ -371,9 +386,19 @@ void DrawRow(HWND list, int, int rowIndex, int32_t value, HDC dc, const RECT* re
         const bool expanded = rowIndex + 1 < h.rowCount(list) && !(h.rowValue(list, rowIndex + 1) & RowForumHeading);
         DrawFolderNode(dc, r.left + 2, r.top + (r.bottom - r.top - 16) / 2, !expanded, true);
       } else {
-        RECT m = {r.left + 20, r.top, r.left + 58, r.bottom};
-        SetTextColor(dc, text);
-        DrawTextA(dc, SectionMark(row), -1, &m, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        // The connector from the forum's node: down the left and across to the mark.
+        const SubscribeListHooks& h = g_subscribeListHooks;
+        const bool last = rowIndex + 1 >= h.rowCount(list) || (h.rowValue(list, rowIndex + 1) & RowForumHeading);
+        const int mid = (r.top + r.bottom) / 2;
+        HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_GRAYTEXT));
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        MoveToEx(dc, r.left + 10, r.top, nullptr);
+        LineTo(dc, r.left + 10, last ? mid : r.bottom);
+        MoveToEx(dc, r.left + 10, mid, nullptr);
+        LineTo(dc, r.left + 34, mid);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+        DrawMark(dc, SectionMark(row), r.left + 38, r);
       }
       RECT t = r;
       t.left += (row & RowForumHeading) ? kNameColumn : 58;
@@ -390,12 +415,10 @@ void DrawRow(HWND list, int, int rowIndex, int32_t value, HDC dc, const RECT* re
   } else if (const SubscribeEntry* e = static_cast<const SubscribeEntry*>(g_subscribeList.At(static_cast<int>(row)))) {
     const std::string name(e->name, strnlen(e->name, sizeof e->name));
     const std::string description(e->description, strnlen(e->description, sizeof e->description));
-    if (e->state != 0) {
-      const char* mark = s_window->context.kind.isNet ? (e->state == 3 ? "F" : "H") : "J";
-      RECT m = {r.left + 2, r.top, r.left + 18, r.bottom};
-      SetTextColor(dc, text);
-      DrawTextA(dc, mark, -1, &m, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    }
+    if (e->state != 0)
+      DrawMark(dc, s_window->context.kind.isNet ? (e->state == 3 ? "Full" : "HeaderOnly") : "nfolder", r.left + 2, r);
+    if (const char* flag = e->closed ? "Closed" : e->readOnly ? "ReadOnly" : e->moderated ? "Moderated" : nullptr)
+      DrawMark(dc, flag, r.left + 20, r);
     SIZE size;
     GetTextExtentPoint32A(dc, name.c_str(), static_cast<int>(name.size()), &size);
     int column = size.cx + 4;

@@ -81,6 +81,22 @@ HWND WaitForDialog(DWORD process, const char* text) {
   return nullptr;
 }
 
+// A pixel of a saved 24-bit bitmap file (bottom-up rows), counted from its top left.
+COLORREF PixelOf(const std::string& file, int x, int y) {
+  if (file.size() < 54) return CLR_INVALID;
+  auto word = [&](size_t at) {
+    return static_cast<int32_t>(static_cast<uint8_t>(file[at]) | static_cast<uint8_t>(file[at + 1]) << 8 |
+                                static_cast<uint8_t>(file[at + 2]) << 16 |
+                                static_cast<uint32_t>(static_cast<uint8_t>(file[at + 3])) << 24);
+  };
+  const int32_t offset = word(10), width = word(18), height = word(22);
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  const size_t at =
+      static_cast<size_t>(offset) + static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x) * 3;
+  if (x < 0 || y < 0 || x >= width || y >= height || at + 3 > file.size()) return CLR_INVALID;
+  return RGB(static_cast<uint8_t>(file[at + 2]), static_cast<uint8_t>(file[at + 1]), static_cast<uint8_t>(file[at]));
+}
+
 class SubscribeProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -234,6 +250,10 @@ TEST_F(SubscribeProgramTest, SubscribingToTheLastMessagesOfANewsgroupWritesItsSe
 
   testwin::PaintNow(frame);
   EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_window.bmp"));
+  // The row shows the full messages' mark, green within its frame.
+  const std::string rowPicture = testwin::ScreenshotDirectory() + "subscribe_list.bmp";
+  ASSERT_TRUE(testwin::SaveScreenBitmap(GetDlgItem(window, kList), rowPicture));
+  EXPECT_EQ(PixelOf(ReadWholeFile(rowPicture), 2 + 2 + 6, 9), RGB(0, 128, 0)) << "inside the mark's frame";
   CloseDecliningCollection(process, window);
 
   EXPECT_EQ(ReadWholeFile(data_ + "net\\confs.sel"), "comp.lang.c -000000050 f\n");
