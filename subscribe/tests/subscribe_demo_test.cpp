@@ -130,6 +130,25 @@ class SubscribeDemoTest : public ::testing::Test {
     return nullptr;
   }
 
+  // Chooses a service in the window's chooser.
+  static bool Choose(HWND window, const char* service) {
+    HWND chooser = GetDlgItem(window, kServiceChooser);
+    const LRESULT at = SendMessageA(chooser, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service));
+    if (at == CB_ERR) return false;
+    SendMessageA(chooser, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(kServiceChooser, CBN_SELCHANGE), reinterpret_cast<LPARAM>(chooser));
+    return true;
+  }
+
+  // Waits for the connection's end and the import program's.
+  bool WaitForRunAndImport(const std::string& doneFile) {
+    for (int i = 0; i < 480; ++i) {
+      if (FileExists(data_ + doneFile) && !FileExists(data_ + "connect.lck") && ImportQueueEmpty()) return true;
+      if (WaitForSingleObject(process_.hProcess, 250) != WAIT_TIMEOUT) return false;
+    }
+    return false;
+  }
+
   // Filters the list down to one newsgroup and subscribes to its last 50.
   bool SubscribeToLast50(HWND window, const char* group) {
     SendMessageA(GetDlgItem(window, kFilterEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(group));
@@ -218,6 +237,70 @@ TEST_F(SubscribeDemoTest, TwoNewsgroupsSubscribedForTheirLast50ArriveAfterCollec
     ASSERT_TRUE(folder) << name;
     EXPECT_EQ(folder->last, 50) << name;
   }
+}
+
+// Quorl's conference list was never collected: opening the window asks for
+// it quietly, a connection brings it, and the window shows it. A conference
+// joined from it brings its messages with the next connection.
+TEST_F(SubscribeDemoTest, ANeverCollectedConferenceListArrivesAndAJoinBringsItsMessages) {
+  EXPECT_FALSE(FileExists(data_ + "quorl\\conf.lis"));
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << "pl32.exe showed no frame";
+  HWND window = OpenWindow(frame);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(Choose(window, "Quorl (Conferences)"));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, kList))) << "never collected: the text says so";
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, 14677))) << "Update waits for a list";
+  testwin::PaintNow(frame);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_never.bmp"));
+  PostMessageA(window, WM_COMMAND, IDOK, 0);  // nothing to apply: no question
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  ASSERT_FALSE(IsWindow(window));
+
+  PostMessageA(frame, WM_COMMAND, 1888, 0);  // Connect to All
+  ASSERT_TRUE(WaitForRunAndImport("quorl\\conf.lis")) << ReadWholeFile(data_ + "host\\quorl\\sent.log");
+  EXPECT_EQ(ReadWholeFile(data_ + "quorl\\conf.lis"), ReadWholeFile(data_ + "host\\quorl\\conf.lis"));
+
+  window = OpenWindow(frame);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(Choose(window, "Quorl (Conferences)"));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, kList)));
+  SendMessageA(GetDlgItem(window, kFilterEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("rust"));
+  HWND list = GetDlgItem(window, kList);
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 4));
+  SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(60, 4));
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, kJoinButton)));
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
+  HWND dialog = WaitForDialog(process_.dwProcessId, "Join Conference(s):");
+  ASSERT_TRUE(dialog);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  HWND ask = WaitForDialog(process_.dwProcessId, "Do you wish to collect the messages now ?");
+  ASSERT_TRUE(ask);
+  PostMessageA(ask, WM_COMMAND, IDYES, 0);
+  HWND review = nullptr;
+  for (int i = 0; i < 300 && !review; ++i) {
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child && !review;
+         child = GetWindow(child, GW_HWNDNEXT))
+      if (testwin::WindowTitle(child).rfind("Review Outbasket", 0) == 0) review = child;
+    if (!review) Sleep(100);
+  }
+  ASSERT_TRUE(review);
+  PostMessageA(review, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitForRunAndImport("host\\quorl\\folders\\rust\\delivered\\003.txt"))
+      << ReadWholeFile(data_ + "host\\quorl\\sent.log");
+  EXPECT_NE(ReadWholeFile(data_ + "host\\quorl\\sent.log").find("RecentJoin"), std::string::npos);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0);
+
+  InitDefaults();
+  lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);
+  ASSERT_EQ(rdconf(0), 1);
+  const ConfRec* folder = Folder("quorl:rust/general");
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->last, 3);
 }
 
 }  // namespace
