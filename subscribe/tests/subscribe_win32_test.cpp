@@ -17,6 +17,7 @@
 #include "msgbase/message_ops.h"
 #include "online/connect.h"
 #include "subscribe/subscribe_install.h"
+#include "subscribe/subscribe_lists.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -122,5 +123,25 @@ TEST(SubscribeWin32Test, AConnectionsAnswersFlagEveryTopicOfAModeratedConference
   g_folderNameHooks = savedNames;
   g_connectHooks = savedConnect;
   std::memcpy(g_app.dataDir, savedDir, sizeof savedDir);
+}
+// A connection holds confs.sel for itself: loading the list meanwhile says
+// the service is busy, and afterwards the selection reads again.
+TEST(SubscribeWin32Test, ASelectionHeldByAConnectionShowsAsBusy) {
+  testfs::TempDir dir("subbusy");
+  ASSERT_TRUE(testfs::WriteWholeFile(dir.path() + "conf.lis", "alt.test 0 0 y Testing\n"));
+  ASSERT_TRUE(testfs::WriteWholeFile(dir.path() + "confs.sel", "alt.test 0000000000 f\n"));
+  SubscribeLoad load;
+  load.kind = SubscribeKindOf("net (Newsgroups)");
+  load.serviceDir = dir.path();
+  load.selectionPath = dir.path() + "confs.sel";
+  HANDLE held = CreateFileA(load.selectionPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(LoadSubscribeLists(load).selectionBusy);
+  CloseHandle(held);
+  EXPECT_FALSE(LoadSubscribeLists(load).selectionBusy);
+  ASSERT_EQ(g_subscribeList.Count(), 1);
+  EXPECT_EQ(static_cast<const SubscribeEntry*>(g_subscribeList.At(0))->state, 3);
+  g_subscribeList.SetSize(0, true);
 }
 }  // namespace
