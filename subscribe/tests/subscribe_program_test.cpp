@@ -31,6 +31,9 @@ constexpr int kRetrieveLast = 14681;
 constexpr int kLastCount = 4407;
 constexpr int kJoinUnlistedCommand = 1203;  // the menu's "Join Unlisted..."
 constexpr int kJoinName = 5828;
+constexpr int kConnectToAll = 1888;
+const char kNewForumSections[] =
+    "#forum newforum\nMessage Sections Available:\n 0 General\n 1 Help\nLibraries Available:\n 0 Files\n";
 
 void WriteText(const std::string& path, const std::string& text) {
   ASSERT_TRUE(testfs::WriteWholeFile(path, text)) << path;
@@ -106,7 +109,8 @@ class SubscribeProgramTest : public ::testing::Test {
       CreateDirectoryA(dir.c_str(), nullptr);
     ASSERT_TRUE(CopyFileA(WindowsPath(PL32_EXE).c_str(), (program_ + "pl32.exe").c_str(), FALSE));
     WriteText(program_ + "fenwold.ini", "[Fenwold]\r\nPath=" + data_ + "\r\n");
-    WriteText(data_ + "fenwold.ini", "[Main]\r\nNew Users=0\r\n[Service net]\r\nNntp Enabled=1\r\n");
+    WriteText(data_ + "fenwold.ini", "[Main]\r\nNew Users=0\r\nExe Path=" + program_ +
+                                         "\r\n[Service net]\r\nNntp Enabled=1\r\n[Service dvn]\r\nName=demo\r\n");
     WriteText(data_ + "net\\net.cnf", "; net\r\n");
     WriteText(data_ + "dvn\\dvn.cnf", "; dvn\r\n");
     WriteText(data_ + "dvn\\conf.lis", "FORUMS.LST\n" + std::string(40, '-') + "\n" +
@@ -154,6 +158,18 @@ class SubscribeProgramTest : public ::testing::Test {
       Sleep(100);
     }
     return nullptr;
+  }
+
+  // Our engines and import program beside the program, found through the
+  // settings, and the Dravenet host's answer to a forum join.
+  void CopyEngines() {
+    for (const char* exe : {TERM32_EXE, INET32_EXE, IMPORT32_EXE}) {
+      const std::string from = WindowsPath(exe);
+      ASSERT_TRUE(CopyFileA(from.c_str(), (program_ + from.substr(from.find_last_of('\\') + 1)).c_str(), FALSE));
+    }
+    for (const std::string& dir : {data_ + "host", data_ + "host\\dvn", data_ + "host\\dvn\\info"})
+      CreateDirectoryA(dir.c_str(), nullptr);
+    WriteText(data_ + "host\\dvn\\info\\newforum.nam", kNewForumSections);
   }
 
   testfs::TempDir root_{"subprog"};
@@ -340,6 +356,25 @@ TEST_F(SubscribeProgramTest, AForumJoinedByNameInTheSectionsViewOutlivesTheWindo
   EXPECT_EQ(CountText(selection, "newforum/S"), 25) << selection;
   EXPECT_NE(queued.find("script:\tJoin forum priority:\t50 #:\tnewforum #:"), std::string::npos) << queued;
   EXPECT_NE(ReadWholeFile(data_ + "dvn\\newforum.nam").find("#forum newforum"), std::string::npos);
+
+  // A connection joins the forum on the host, which sends its section list;
+  // the sections view then shows those names, with the join's choice.
+  CopyEngines();
+  PostMessageA(frame, WM_COMMAND, kConnectToAll, 0);
+  bool joined = false;
+  for (int i = 0; i < 480 && !joined; ++i) {
+    joined = ReadWholeFile(data_ + "host\\dvn\\member.lis").find("newforum") != std::string::npos &&
+             !testfs::FileExists(data_ + "connect.lck");
+    if (!joined) Sleep(250);
+  }
+  ASSERT_TRUE(joined) << ReadWholeFile(data_ + "host\\engine.log") << ProgramWindows(process);
+  EXPECT_EQ(ReadWholeFile(data_ + "dvn\\newforum.nam"), kNewForumSections);
+  window = OpenOnOneEntry(frame, "Dvn (Forums)", "");
+  ASSERT_TRUE(window);
+  ClickSecondTab(window);
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  EXPECT_EQ(ReadWholeFile(data_ + "dvn\\confs.sel"), "newforum/S0_General 3072\nnewforum/S1_Help 3072\n");
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
