@@ -242,6 +242,13 @@ void Layout(int width, int height) {
   w->listTop = y;
   MoveWindow(w->list, gap, y, right - gap, height - y - buttonHeight - 2 * gap, TRUE);
   int by0 = y;
+  // The column closes up rather than run under the bottom row's buttons.
+  int column = 0;
+  for (const ButtonSpec& b : kButtons)
+    if (b.id != IDC_SUB_UPDATE && b.id != IDC_SUB_HELP && b.id != IDOK && IsWindowVisible(GetDlgItem(w->window, b.id)))
+      ++column;
+  const int room = height - buttonHeight - 2 * gap - by0;
+  const int step = column ? std::max(buttonHeight, std::min(buttonHeight + gap, room / column)) : 0;
   for (const ButtonSpec& b : kButtons) {
     HWND button = GetDlgItem(w->window, b.id);
     if (b.id == IDC_SUB_UPDATE) {
@@ -251,7 +258,7 @@ void Layout(int width, int height) {
       MoveWindow(button, x, height - buttonHeight - gap, buttonWidth, buttonHeight, TRUE);
     } else if (IsWindowVisible(button)) {  // the column closes over hidden buttons
       MoveWindow(button, width - buttonWidth - gap, by0, buttonWidth, buttonHeight, TRUE);
-      by0 += buttonHeight + gap;
+      by0 += step;
     }
   }
 }
