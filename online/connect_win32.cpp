@@ -126,13 +126,18 @@ void AddCollections(const char* service) {
       char* second = blank ? strchr(blank + 1, ' ') : nullptr;
       if (!second) continue;
       *blank = 0;
+      *second = 0;
+      const char* pointer = blank + 1;
       const char* rest = second + 1;
       if (rest[0] == 'd') continue;
+      // The pointer tells the engine where the group's collection starts
+      // (a negative one: the last so many); it follows the mode so that the
+      // group and the mode keep their places.
       char entry[2400];
       snprintf(entry, sizeof entry,
-               ";-; id:\t%s type:\tscript script:\tCollect newsgroup priority:\t90 #:\t%s #:\t%s\n"
-               "GetGroupArticles\n%s\n%s\n",
-               g_app.userName, text, rest, text, rest);
+               ";-; id:\t%s type:\tscript script:\tCollect newsgroup priority:\t90 #:\t%s #:\t%s #:\t%s\n"
+               "GetGroupArticles\n%s\n%s\n%s\n",
+               g_app.userName, text, rest, pointer, text, rest, pointer);
       AppendLine(out, entry);
     }
     if (in) fclose(in);

@@ -40,10 +40,26 @@ void InsertRow(HWND list, int row, uint32_t value) {
 void DeleteRow(HWND list, int row) { VlbCommand(list, kVlbDeleteRow, 0, row); }
 int Caret(HWND list) { return static_cast<int>(VlbCommand(list, kVlbCaret, 0, 0)); }
 void SetCaret(HWND list, int row) { VlbCommand(list, kVlbSetCaretRow, 0, row); }
+int TopRow(HWND list) { return static_cast<int>(VlbCommand(list, kVlbTopRow, 0, 0)); }
+void SetTopRow(HWND list, int row) { VlbCommand(list, kVlbSetTopRow, 0, row); }
+int RowsPerPage(HWND list) { return static_cast<int>(VlbCommand(list, kVlbRowsPerPage, 0, 0)); }
 }  // namespace
 
 void InstallSubscribeList() {
-  g_subscribeListHooks = {
-      SetUp,     Reset, Append,   SelectedValues,        SelectAll,          RowCount, RowValue, InsertRow,
-      DeleteRow, Caret, SetCaret, kVlbNotifyDoubleClick, kVlbNotifySelChange};
+  g_subscribeListHooks = {SetUp,
+                          Reset,
+                          Append,
+                          SelectedValues,
+                          SelectAll,
+                          RowCount,
+                          RowValue,
+                          InsertRow,
+                          DeleteRow,
+                          Caret,
+                          SetCaret,
+                          TopRow,
+                          SetTopRow,
+                          RowsPerPage,
+                          kVlbNotifyDoubleClick,
+                          kVlbNotifySelChange};
 }

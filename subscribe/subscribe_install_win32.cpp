@@ -13,6 +13,8 @@
 #include "core/debuglog.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
+#include "core/safe_write.h"
+#include "core/settings.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "msgbase/conf_list.h"
@@ -94,6 +96,38 @@ void AddShowFor(const char* service) {
   });
   DebugLogF("addshow: completed\n");
 }
+
+// After a connection: the service's arrived information files replace the
+// old ones, and every topic of a conference the user moderates is flagged.
+// The conference list stays held while it is read and written, since the
+// import program may commit to it at the same time.
+void RefreshFolderInfoFor(const char* service) {
+  if (!HasFolderInfo(service) || !rdconfpuva(1)) return;
+  std::vector<InfoFolder> folders;
+  for (int i = 0; i < ConfPuva.Count(); ++i) {
+    const ConfRec* rec = static_cast<const ConfRec*>(ConfPuva.At(i));
+    if (!rec) break;
+    folders.push_back({std::string(rec->name, strnlen(rec->name, sizeof rec->name)),
+                       std::string(rec->baseName, strnlen(rec->baseName, sizeof rec->baseName)), rec->flags});
+  }
+  // The user's name on a service is the "Name" of that service's settings.
+  const std::vector<size_t> moderated = RefreshFolderInfo(
+      g_app.dataDir, service, folders,
+      [](const char* key) {
+        LoadServiceSettings(key);
+        return std::string(g_service.name, strnlen(g_service.name, sizeof g_service.name));
+      },
+      kDefaultSafeWriteHooks);
+  for (size_t index : moderated)
+    if (ConfRec* rec = static_cast<ConfRec*>(ConfPuva.At(static_cast<int>(index)))) rec->flags |= kFolderModerated;
+  wtconfpuva();
+  ConfPuva.SetSize(0);
+  // The open folder's service settings are the current ones again.
+  if (const char* open = OpenFolderNameOrNull()) {
+    const std::string name = open;
+    LoadServiceSettings(name.substr(0, name.find(':')).c_str());
+  }
+}
 }  // namespace
 
 void InstallSubscribeHooks() {
@@ -101,6 +135,7 @@ void InstallSubscribeHooks() {
   g_messageOpsHooks.canModerateTopic = CanModerateTopic;
   g_shellHooks.loadModeratedList = LoadModerators;
   g_connectHooks.addShow = AddShowFor;
+  g_connectHooks.refreshFolderInfo = RefreshFolderInfoFor;
   g_commandHooks.MarkFolderForInfo = MarkFolderForInfo;
   SubscribeChangeHooks& h = g_subscribeChangeHooks;
   h.ask = AskYesNo;

@@ -9,6 +9,12 @@
 void OpenSubscribeWindow();
 // The window, or null when none is open.
 HWND SubscribeWindowHandle();
+// "Join unlisted": a name to join on a service. service: a chooser entry or
+// a service key to show (none: the one last used); the chooser can be
+// changed only when a service is given and chooserEnabled. True when joined.
+bool DoSubscribeUnlisted(const char* service, const char* name, bool chooserEnabled);
+// The frame's "Join Unlisted..." for the current folder or the selected text.
+void MarkSelForJoining();
 // Puts the window's class procedure and its command into the program's tables.
 void InstallSubscribeWindow();
 
@@ -31,6 +37,9 @@ struct SubscribeListHooks {
   void (*deleteRow)(HWND list, int row);
   int (*caret)(HWND list);
   void (*setCaret)(HWND list, int row);
+  int (*topRow)(HWND list);
+  void (*setTopRow)(HWND list, int row);
+  int (*rowsPerPage)(HWND list);
   // The notification codes of a double click and of a selection change.
   int doubleClick;
   int selectionChange;

@@ -14,14 +14,18 @@
 #include "app/commands_hooks.h"
 #include "app/shell_hooks.h"
 #include "app/shell_state.h"
+#include "app/status_bar.h"
 #include "app/window_classes.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/ini.h"
 #include "core/resstr.h"
 #include "core/service_dirs.h"
 #include "core/settings.h"
+#include "core/system_helpers.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
+#include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
 #include "online/connect.h"
@@ -42,6 +46,7 @@ const char kBusy[] =
 const char kCollectNow[] = "Do you wish to collect the messages now ?";
 constexpr int kFilterMax = 4096;
 constexpr int kNameColumn = 38;
+constexpr int kPlacementSlot = 23;  // "Subscribe" among the remembered window places
 // The window's own keys: Alt+I and Alt+L.
 constexpr int kFocusFilter = IDM_SUB_FOCUS_FILTER;
 constexpr int kFocusService = IDM_SUB_FOCUS_SERVICE;
@@ -74,8 +79,13 @@ struct SubscribeWindow {
   int baseY = 8;
   RECT tabs[2] = {};
   int listTop = 0;
+  bool markClick = false;  // a click left of a row's text was just taken
 };
 SubscribeWindow* s_window = nullptr;
+// The list's and the filter's own procedures; they outlive the window's
+// record, since the children are destroyed after it.
+WNDPROC s_listProc = nullptr;
+WNDPROC s_filterProc = nullptr;
 
 JoinChoice s_joinChoice;  // offered again for the program's run
 
@@ -232,6 +242,13 @@ void Layout(int width, int height) {
   w->listTop = y;
   MoveWindow(w->list, gap, y, right - gap, height - y - buttonHeight - 2 * gap, TRUE);
   int by0 = y;
+  // The column closes up rather than run under the bottom row's buttons.
+  int column = 0;
+  for (const ButtonSpec& b : kButtons)
+    if (b.id != IDC_SUB_UPDATE && b.id != IDC_SUB_HELP && b.id != IDOK && IsWindowVisible(GetDlgItem(w->window, b.id)))
+      ++column;
+  const int room = height - buttonHeight - 2 * gap - by0;
+  const int step = column ? std::max(buttonHeight, std::min(buttonHeight + gap, room / column)) : 0;
   for (const ButtonSpec& b : kButtons) {
     HWND button = GetDlgItem(w->window, b.id);
     if (b.id == IDC_SUB_UPDATE) {
@@ -241,7 +258,7 @@ void Layout(int width, int height) {
       MoveWindow(button, x, height - buttonHeight - gap, buttonWidth, buttonHeight, TRUE);
     } else if (IsWindowVisible(button)) {  // the column closes over hidden buttons
       MoveWindow(button, width - buttonWidth - gap, by0, buttonWidth, buttonHeight, TRUE);
-      by0 += buttonHeight + gap;
+      by0 += step;
     }
   }
 }
@@ -329,9 +346,24 @@ const char* SectionMark(uint32_t row) {
     return "None";
   }
   if (s->flags & SectionFull) return "Full";
-  if (s->flags & SectionHeaders) return "Headers";
-  if (s->flags & SectionRoots) return "Roots";
+  if (s->flags & SectionHeaders) return "HeaderOnly";
+  if (s->flags & SectionRoots) return "RootOnly";
   return "None";
+}
+
+// A row's mark: a bitmap of the resources, centred on the row at x.
+void DrawMark(HDC dc, const char* name, int x, const RECT& row) {
+  HBITMAP bitmap = LoadBitmapA(StringModule(), name);
+  if (!bitmap) return;
+  BITMAP info = {};
+  GetObjectA(bitmap, sizeof info, &info);
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  const int height = std::min<int>(info.bmHeight, row.bottom - row.top);
+  BitBlt(dc, x, row.top + (row.bottom - row.top - height) / 2, info.bmWidth, height, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
 }
 
 void DrawRow(HWND list, int, int rowIndex, int32_t value, HDC dc, const RECT* rect, BOOL, BOOL selected) {
@@ -361,9 +393,19 @@ void DrawRow(HWND list, int, int rowIndex, int32_t value, HDC dc, const RECT* re
         const bool expanded = rowIndex + 1 < h.rowCount(list) && !(h.rowValue(list, rowIndex + 1) & RowForumHeading);
         DrawFolderNode(dc, r.left + 2, r.top + (r.bottom - r.top - 16) / 2, !expanded, true);
       } else {
-        RECT m = {r.left + 20, r.top, r.left + 58, r.bottom};
-        SetTextColor(dc, text);
-        DrawTextA(dc, SectionMark(row), -1, &m, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        // The connector from the forum's node: down the left and across to the mark.
+        const SubscribeListHooks& h = g_subscribeListHooks;
+        const bool last = rowIndex + 1 >= h.rowCount(list) || (h.rowValue(list, rowIndex + 1) & RowForumHeading);
+        const int mid = (r.top + r.bottom) / 2;
+        HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_GRAYTEXT));
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        MoveToEx(dc, r.left + 10, r.top, nullptr);
+        LineTo(dc, r.left + 10, last ? mid : r.bottom);
+        MoveToEx(dc, r.left + 10, mid, nullptr);
+        LineTo(dc, r.left + 34, mid);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+        DrawMark(dc, SectionMark(row), r.left + 38, r);
       }
       RECT t = r;
       t.left += (row & RowForumHeading) ? kNameColumn : 58;
@@ -380,12 +422,10 @@ void DrawRow(HWND list, int, int rowIndex, int32_t value, HDC dc, const RECT* re
   } else if (const SubscribeEntry* e = static_cast<const SubscribeEntry*>(g_subscribeList.At(static_cast<int>(row)))) {
     const std::string name(e->name, strnlen(e->name, sizeof e->name));
     const std::string description(e->description, strnlen(e->description, sizeof e->description));
-    if (e->state != 0) {
-      const char* mark = s_window->context.kind.isNet ? (e->state == 3 ? "F" : "H") : "J";
-      RECT m = {r.left + 2, r.top, r.left + 18, r.bottom};
-      SetTextColor(dc, text);
-      DrawTextA(dc, mark, -1, &m, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    }
+    if (e->state != 0)
+      DrawMark(dc, s_window->context.kind.isNet ? (e->state == 3 ? "Full" : "HeaderOnly") : "nfolder", r.left + 2, r);
+    if (const char* flag = e->closed ? "Closed" : e->readOnly ? "ReadOnly" : e->moderated ? "Moderated" : nullptr)
+      DrawMark(dc, flag, r.left + 20, r);
     SIZE size;
     GetTextExtentPoint32A(dc, name.c_str(), static_cast<int>(name.size()), &size);
     int column = size.cx + 4;
@@ -434,10 +474,23 @@ void ToggleForum(int operation, int row) {
   InvalidateRect(list, nullptr, TRUE);
 }
 
-// --- the "Subscribe" join dialog -----------------------------------------------
+// --- the join dialogs ------------------------------------------------------------
+// "Subscribe" joins the window's selected entries; "SubscribeUnlisted" a
+// typed name on the service its chooser shows.
 struct JoinDialogState {
-  std::vector<int> indices;
+  std::vector<int> indices;  // Subscribe: the selected entries
+  bool unlisted = false;
+  std::string service;  // unlisted: the chooser entry to show; empty: the last used
+  bool chooserEnabled = true;
+  std::string name;  // unlisted: the name offered
+  SubscribeContext context;
 };
+
+std::string s_lastUnlisted;  // the chooser entry of the last unlisted join
+
+const char kBadJoinName[] = "Please type one name of at most 100 characters, without blanks or tabs.";
+const char kJoinNotRecorded[] =
+    "The subscription could not be recorded.  If a connection is running, please try again when it has ended.";
 
 void SetCount(HWND dialog, int id, int32_t count) {
   char text[16];
@@ -451,63 +504,160 @@ int32_t CountOf(HWND dialog, int id, int32_t fallback) {
   return ReadCount(text, fallback);
 }
 
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The title, label and choices the dialog's service allows.
+void SetUpForKind(HWND dialog, const SubscribeKind& kind) {
+  const bool joins = kind.isDravenet || kind.isQuorl;
+  SetWindowTextA(dialog, joins ? "Join" : "Subscribe");
+  SetDlgItemTextA(dialog, IDC_JOIN_LABEL,
+                  kind.isDravenet ? "Join Forum(s):"
+                  : kind.isQuorl  ? "Join Conference(s):"
+                                  : "Subscribe to Newsgroup(s):");
+  const bool fullOnly = kind.isQuorl || kind.newsgroupMode;
+  const bool full = fullOnly || s_joinChoice.full;
+  EnableWindow(GetDlgItem(dialog, IDC_JOIN_FULL), !fullOnly);
+  EnableWindow(GetDlgItem(dialog, IDC_JOIN_HEADERS), !fullOnly);
+  for (int id : {IDC_JOIN_ADVANCED, IDC_JOIN_DAYS, IDC_JOIN_DAYS_COUNT})
+    EnableWindow(GetDlgItem(dialog, id), kind.isDravenet);
+  if (kind.isDravenet) {
+    LoadServiceSettings(Lower(kind.key).c_str());
+    s_joinChoice.handle = g_service.mailName;
+  }
+  int retrieve = IDC_JOIN_ALL;
+  if (kind.isDravenet && s_joinChoice.lastDays)
+    retrieve = IDC_JOIN_DAYS;
+  else if (s_joinChoice.lastMessages || s_joinChoice.lastDays)
+    retrieve = IDC_JOIN_LAST;
+  CheckRadioButton(dialog, IDC_JOIN_ALL, IDC_JOIN_DAYS, retrieve);
+  CheckRadioButton(dialog, IDC_JOIN_HEADERS, IDC_JOIN_FULL, full ? IDC_JOIN_FULL : IDC_JOIN_HEADERS);
+}
+
+std::string DialogChooserText(HWND dialog) {
+  char text[128] = "";
+  const LRESULT at = SendDlgItemMessageA(dialog, IDC_SUB_SERVICE, CB_GETCURSEL, 0, 0);
+  if (at != CB_ERR)
+    SendDlgItemMessageA(dialog, IDC_SUB_SERVICE, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+void InitUnlisted(HWND dialog, JoinDialogState* state) {
+  HWND chooser = GetDlgItem(dialog, IDC_SUB_SERVICE);
+  FillServiceCombo(chooser, nullptr);
+  const std::string wanted = !state->service.empty() ? state->service : s_lastUnlisted;
+  LRESULT at = CB_ERR;
+  if (!wanted.empty()) {
+    at = SendMessageA(chooser, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wanted.c_str()));
+    // A bare service key finds its first entry.
+    if (at == CB_ERR)
+      at = SendMessageA(chooser, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wanted.c_str()));
+  }
+  SendMessageA(chooser, CB_SETCURSEL, at == CB_ERR ? 0 : static_cast<WPARAM>(at), 0);
+  EnableWindow(chooser, state->chooserEnabled);
+  state->context = ContextFor(DialogChooserText(dialog));
+  std::string name = Trimmed(state->name);
+  if (name.empty()) {
+    char selected[81] = "";
+    if (g_commandHooks.ViewCanCopy() && g_commandHooks.GetViewSelText(selected, 80)) selected[80] = 0;
+    name = Trimmed(selected);
+  }
+  if (!state->context.kind.isQuorl) name = name.substr(0, name.find('/'));
+  SetDlgItemTextA(dialog, IDC_JOIN_NAME, name.c_str());
+}
+
+// True when the window shows the same list as the dialog's service.
+bool WindowOnService(const SubscribeKind& kind) {
+  return s_window && SameText1252(s_window->context.kind.key, kind.key) &&
+         s_window->context.kind.newsgroupMode == kind.newsgroupMode;
+}
+
+// The unlisted dialog's OK: false keeps the dialog open.
+bool JoinUnlistedName(HWND dialog, JoinDialogState* state) {
+  char typed[202] = "";
+  GetDlgItemTextA(dialog, IDC_JOIN_NAME, typed, sizeof typed);
+  const SubscribeKind& kind = state->context.kind;
+  if (!IsJoinableName(JoinName(kind, typed))) {
+    g_ui.messageBox(dialog, kBadJoinName, g_app.programName, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  const bool onService = WindowOnService(kind);
+  // A forum's placeholder goes to the files the window rewrites from memory:
+  // its changes go first, and it reads them back after.
+  if (onService && kind.isDravenet && ApplySubscribeChanges(s_window->context) == 1) return false;
+  bool listChanged = false;
+  const JoinResult result =
+      JoinUnlisted(state->context, typed, s_joinChoice, onService && kind.isNet && !kind.newsgroupMode, &listChanged);
+  if (result == JoinResult::BadName) {
+    g_ui.messageBox(dialog, kBadJoinName, g_app.programName, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  if (result == JoinResult::NotRecorded) {
+    g_ui.messageBox(dialog, kJoinNotRecorded, g_app.programName, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  s_lastUnlisted = DialogChooserText(dialog);
+  if (onService && kind.isDravenet) {
+    LoadLists();
+    FillList();
+    UpdateCommands();
+  } else if (onService && listChanged) {
+    FillList();
+    UpdateCommands();
+  } else if (onService) {
+    InvalidateRect(s_window->list, nullptr, TRUE);
+  }
+  return true;
+}
+
 INT_PTR CALLBACK JoinDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      const auto* state = reinterpret_cast<const JoinDialogState*>(lParam);
-      const SubscribeKind& kind = s_window->context.kind;
-      std::string names;
-      for (int index : state->indices) {
-        const SubscribeEntry* e = static_cast<const SubscribeEntry*>(g_subscribeList.At(index));
-        if (!e) continue;
-        if (!names.empty()) names += ' ';
-        names.append(e->name, strnlen(e->name, sizeof e->name));
-      }
+      auto* state = reinterpret_cast<JoinDialogState*>(lParam);
       SendDlgItemMessageA(dialog, IDC_JOIN_NAME, EM_LIMITTEXT, 200, 0);
-      SetDlgItemTextA(dialog, IDC_JOIN_NAME, names.c_str());
-      const bool joins = kind.isDravenet || kind.isQuorl;
-      SetWindowTextA(dialog, joins ? "Join" : "Subscribe");
-      SetDlgItemTextA(dialog, IDC_JOIN_LABEL,
-                      kind.isDravenet ? "Join Forum(s):"
-                      : kind.isQuorl  ? "Join Conference(s):"
-                                      : "Subscribe to Newsgroup(s):");
-      const bool fullOnly = kind.isQuorl || kind.newsgroupMode;
-      if (fullOnly) s_joinChoice.full = true;
-      EnableWindow(GetDlgItem(dialog, IDC_JOIN_FULL), !fullOnly);
-      EnableWindow(GetDlgItem(dialog, IDC_JOIN_HEADERS), !fullOnly);
-      for (int id : {IDC_JOIN_ADVANCED, IDC_JOIN_DAYS, IDC_JOIN_DAYS_COUNT})
-        EnableWindow(GetDlgItem(dialog, id), kind.isDravenet);
-      if (kind.isDravenet) {
-        LoadServiceSettings(Lower(kind.key).c_str());
-        s_joinChoice.handle = g_service.mailName;
+      if (state->unlisted) {
+        InitUnlisted(dialog, state);
+      } else {
+        std::string names;
+        for (int index : state->indices) {
+          const SubscribeEntry* e = static_cast<const SubscribeEntry*>(g_subscribeList.At(index));
+          if (!e) continue;
+          if (!names.empty()) names += ' ';
+          names.append(e->name, strnlen(e->name, sizeof e->name));
+        }
+        SetDlgItemTextA(dialog, IDC_JOIN_NAME, names.c_str());
       }
-      int retrieve = IDC_JOIN_ALL;
-      if (kind.isDravenet && s_joinChoice.lastDays)
-        retrieve = IDC_JOIN_DAYS;
-      else if (s_joinChoice.lastMessages || s_joinChoice.lastDays)
-        retrieve = IDC_JOIN_LAST;
-      CheckRadioButton(dialog, IDC_JOIN_ALL, IDC_JOIN_DAYS, retrieve);
-      CheckRadioButton(dialog, IDC_JOIN_HEADERS, IDC_JOIN_FULL, s_joinChoice.full ? IDC_JOIN_FULL : IDC_JOIN_HEADERS);
+      SetUpForKind(dialog, state->context.kind);
       SetCount(dialog, IDC_JOIN_LAST_COUNT, s_joinChoice.messages);
       SetCount(dialog, IDC_JOIN_DAYS_COUNT, s_joinChoice.days);
-      EnableWindow(GetDlgItem(dialog, IDOK), !names.empty());
+      EnableWindow(GetDlgItem(dialog, IDOK), GetWindowTextLengthA(GetDlgItem(dialog, IDC_JOIN_NAME)) > 0);
       return TRUE;
     }
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
+      auto* state = reinterpret_cast<JoinDialogState*>(GetWindowLongPtrA(dialog, DWLP_USER));
       if (id == IDC_JOIN_NAME && HIWORD(wParam) == EN_CHANGE) {
         EnableWindow(GetDlgItem(dialog, IDOK), GetWindowTextLengthA(GetDlgItem(dialog, IDC_JOIN_NAME)) > 0);
+      } else if (id == IDC_SUB_SERVICE && HIWORD(wParam) == CBN_SELCHANGE && state) {
+        state->context = ContextFor(DialogChooserText(dialog));
+        SetUpForKind(dialog, state->context.kind);
       } else if (id == IDC_JOIN_LAST_COUNT && HIWORD(wParam) == EN_SETFOCUS) {
         CheckRadioButton(dialog, IDC_JOIN_ALL, IDC_JOIN_DAYS, IDC_JOIN_LAST);
-      } else if (id == IDOK) {
-        const auto* state = reinterpret_cast<const JoinDialogState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+      } else if (id == IDOK && state) {
         s_joinChoice.messages = CountOf(dialog, IDC_JOIN_LAST_COUNT, 100);
         s_joinChoice.days = CountOf(dialog, IDC_JOIN_DAYS_COUNT, 5);
         s_joinChoice.lastMessages = IsDlgButtonChecked(dialog, IDC_JOIN_LAST) == BST_CHECKED;
         s_joinChoice.lastDays = IsDlgButtonChecked(dialog, IDC_JOIN_DAYS) == BST_CHECKED;
         s_joinChoice.full = IsDlgButtonChecked(dialog, IDC_JOIN_HEADERS) != BST_CHECKED;
-        JoinSelected(s_window->context, state->indices, s_joinChoice);
+        if (state->unlisted) {
+          if (!JoinUnlistedName(dialog, state)) return TRUE;
+        } else {
+          JoinSelected(state->context, state->indices, s_joinChoice);
+        }
         EndDialog(dialog, IDOK);
       } else if (id == IDC_JOIN_ADVANCED) {
         char handle[80] = "";
@@ -553,14 +703,65 @@ void PointerCommand() {
 }
 
 void JoinCommand() {
-  if (SectionsView()) return;  // the unlisted join is not built yet
+  if (SectionsView()) {
+    // A forum by its name, on this window's service.
+    DoSubscribeUnlisted(ChooserText().c_str(), nullptr, false);
+    return;
+  }
   JoinDialogState state;
+  state.context = s_window->context;
   for (uint32_t row : SelectedRows()) state.indices.push_back(static_cast<int>(row));
   if (state.indices.empty()) return;
   if (DialogBoxParamA(StringModule(), "Subscribe", s_window->window, JoinDialogProc,
                       reinterpret_cast<LPARAM>(&state)) == IDOK)
     InvalidateRect(s_window->list, nullptr, TRUE);
   UpdateCommands();
+}
+
+// The Dravenet selection file the sections view shows and saves.
+void UseSelectionFile(const char* path) {
+  SubscribeWindow* w = s_window;
+  const std::string key = Lower(w->context.kind.key);
+  const std::string section = "Service " + key;
+  WriteIniString(section.c_str(), "Forum File", path);
+  LoadServiceSettings(key.c_str());
+  w->context.selectionPath = path;
+}
+
+const char kSelectionFilter[] = "Selection files (*.sel)\0*.sel\0All files (*.*)\0*.*\0";
+
+// Open: another selection file of the service becomes the one shown.
+void OpenSelectionCommand() {
+  SubscribeWindow* w = s_window;
+  if (!SectionsView()) return;
+  char path[MAX_PATH] = "";
+  CopyBounded(path, sizeof path, (w->context.serviceDir + "*.sel").c_str(), w->context.serviceDir.size() + 5);
+  if (!PromptOpenFileName(w->window, "Open", path, kSelectionFilter, false)) return;
+  UseSelectionFile(path);
+  LoadSectionSelection(w->context.selectionPath.c_str(), w->context.serviceDir.c_str());
+  FillList();
+  UpdateCommands();
+}
+
+// Save As: the sections' choices go to a file of the user's naming, which
+// then becomes the one shown and collected.
+void SaveSelectionAsCommand() {
+  SubscribeWindow* w = s_window;
+  if (!SectionsView()) return;
+  char path[MAX_PATH] = "";
+  CopyBounded(path, sizeof path, w->context.serviceDir.data(), w->context.serviceDir.size());
+  if (!PromptSaveFileName(w->window, "Save As", path, kSelectionFilter, nullptr) || !path[0]) return;
+  std::string chosen = path;
+  const size_t slash = chosen.find_last_of("\\/:");
+  if (chosen.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) chosen += ".sel";
+  UseSelectionFile(chosen.c_str());
+  FillList();
+  UpdateCommands();
+  switch (WriteCollectFile(w->context.serviceDir.c_str(), chosen.c_str(), w->context.userId.c_str())) {
+    case CollectWriteResult::CollectFailed: msgwarn("Can't create CONFS.DVN"); break;
+    case CollectWriteResult::SelectionFailed: msgwarn("Can't create CONFS.SEL"); break;
+    case CollectWriteResult::Written: break;
+  }
 }
 
 // Close, Esc and the system Close: false keeps the window open.
@@ -620,6 +821,8 @@ void OnCommand(int id, int code) {
       InvalidateRect(w->list, nullptr, TRUE);
       break;
     case IDC_SUB_SAVE: ApplySubscribeChanges(w->context); break;
+    case IDC_SUB_OPEN: OpenSelectionCommand(); break;
+    case IDC_SUB_SAVE_AS: SaveSelectionAsCommand(); break;
     case IDM_SUB_RELOAD:
       LoadLists();
       FillList();
@@ -677,6 +880,72 @@ void PopMenu(POINT screen) {
   DestroyMenu(menu);
 }
 
+// The list's own handling: the sections view's expander and marks, the
+// right button, the wheel, and typing into the filter.
+LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  SubscribeWindow* w = s_window;
+  if (!w) return CallWindowProcA(s_listProc, list, message, wParam, lParam);
+  const SubscribeListHooks& h = g_subscribeListHooks;
+  const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+  switch (message) {
+    case WM_LBUTTONDOWN: {
+      w->markClick = false;
+      if (!SectionsView() || x >= 58) break;
+      const int row = h.topRow(list) + y / std::max(1, w->rowHeight);
+      if (row < 0 || row >= h.rowCount(list)) break;
+      const bool heading = (h.rowValue(list, row) & RowForumHeading) != 0;
+      if (heading && x >= kNameColumn) break;
+      w->markClick = true;
+      SetFocus(list);
+      if (heading) ToggleForum(2, row);
+      return 0;
+    }
+    case WM_LBUTTONDBLCLK:
+      if (w->markClick && SectionsView() && x < 58) {
+        w->markClick = false;
+        return 0;
+      }
+      w->markClick = false;
+      break;
+    case WM_RBUTTONDOWN:
+      SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w->window), 0);
+      SetFocus(list);
+      return 0;
+    case WM_RBUTTONUP: {
+      POINT screen = {x, y};
+      ClientToScreen(list, &screen);
+      PopMenu(screen);
+      return 0;
+    }
+    case WM_MOUSEWHEEL: {
+      int lines = GetWheelScrollLines();
+      if (lines == -1) lines = std::max(1, h.rowsPerPage(list) - 1);
+      const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+      h.setTopRow(list, std::max(0, h.topRow(list) - delta * lines / WHEEL_DELTA));
+      return 0;
+    }
+    case WM_CHAR:
+      if (wParam >= 32 || wParam == VK_BACK) {
+        SetFocus(w->filter);
+        return SendMessageA(w->filter, WM_CHAR, wParam, lParam);
+      }
+      break;
+  }
+  return CallWindowProcA(s_listProc, list, message, wParam, lParam);
+}
+
+// Tab and Shift+Tab leave the filter for the next or previous control.
+LRESULT CALLBACK FilterProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+  SubscribeWindow* w = s_window;
+  if (!w) return CallWindowProcA(s_filterProc, edit, message, wParam, lParam);
+  if (message == WM_KEYDOWN && wParam == VK_TAB) {
+    NextFocus(GetKeyState(VK_SHIFT) >= 0);
+    return 0;
+  }
+  if (message == WM_CHAR && wParam == '\t') return 0;
+  return CallWindowProcA(s_filterProc, edit, message, wParam, lParam);
+}
+
 bool OnCreate(HWND window) {
   s_window = new SubscribeWindow;
   SubscribeWindow* w = s_window;
@@ -699,6 +968,10 @@ bool OnCreate(HWND window) {
   w->list = make("VLBCLASS", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP, IDC_SUB_LIST);
   if (!w->list) return false;
   g_subscribeListHooks.setUp(w->list, DrawRow);
+  s_listProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(w->list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(static_cast<WNDPROC>(ListProc))));
+  s_filterProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(w->filter, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(static_cast<WNDPROC>(FilterProc))));
   for (const ButtonSpec& b : kButtons) make("button", loadstr(b.caption), BS_PUSHBUTTON | WS_TABSTOP, b.id);
   HDC dc = GetDC(window);
   HGDIOBJ old = SelectObject(dc, font);
@@ -724,6 +997,10 @@ LRESULT CALLBACK SubscribeWndProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_CREATE: return OnCreate(window) ? 0 : -1;
     case WM_SIZE:
       if (s_window) Layout(LOWORD(lParam), HIWORD(lParam));
+      if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
+      break;
+    case WM_MOVE:
+      if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
       break;
     case WM_PAINT:
       if (!s_window) break;
@@ -784,11 +1061,33 @@ LRESULT CALLBACK SubscribeWndProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 }  // namespace
 
-const SubscribeListHooks kDefaultSubscribeListHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                       nullptr, nullptr, nullptr, nullptr, 0,       0};
+const SubscribeListHooks kDefaultSubscribeListHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                       nullptr, nullptr, 0,       0};
 SubscribeListHooks g_subscribeListHooks = kDefaultSubscribeListHooks;
 
 HWND SubscribeWindowHandle() { return s_window ? s_window->window : nullptr; }
+
+bool DoSubscribeUnlisted(const char* service, const char* name, bool chooserEnabled) {
+  JoinDialogState state;
+  state.unlisted = true;
+  state.service = service ? service : "";
+  state.chooserEnabled = chooserEnabled && service && service[0];
+  state.name = name ? name : "";
+  HWND owner = s_window ? s_window->window : g_app.mainWindow;
+  return DialogBoxParamA(StringModule(), "SubscribeUnlisted", owner, JoinDialogProc,
+                         reinterpret_cast<LPARAM>(&state)) == IDOK;
+}
+
+// The frame's "Join Unlisted...": the current folder, or the selected text.
+void MarkSelForJoining() {
+  const char* folder = g_commandHooks.CurFolderName();
+  const char* colon = folder ? std::strchr(folder, ':') : nullptr;
+  const std::string service = colon ? std::string(folder, static_cast<size_t>(colon - folder)) : std::string();
+  const bool joined =
+      colon ? DoSubscribeUnlisted(service.c_str(), colon + 1, true) : DoSubscribeUnlisted(nullptr, nullptr, false);
+  if (joined) msgnote("Marked for joining");
+}
 
 void OpenSubscribeWindow() {
   if (s_window) {
@@ -798,9 +1097,17 @@ void OpenSubscribeWindow() {
     return;
   }
   if (!g_shell.mdiClient) return;
-  MDICREATESTRUCTA create = {kClassName,    kTitle,          GetModuleHandleA(nullptr),
-                             CW_USEDEFAULT, CW_USEDEFAULT,   CW_USEDEFAULT,
-                             CW_USEDEFAULT, WS_CLIPCHILDREN, 0};
+  const WindowPlacement& p = g_windowPlacements[kPlacementSlot];
+  const bool saved = p.width > 0 && p.height > 0 && p.left != CW_USEDEFAULT;
+  MDICREATESTRUCTA create = {kClassName,
+                             kTitle,
+                             GetModuleHandleA(nullptr),
+                             saved ? p.left : CW_USEDEFAULT,
+                             saved ? p.top : CW_USEDEFAULT,
+                             saved ? p.width : CW_USEDEFAULT,
+                             saved ? p.height : CW_USEDEFAULT,
+                             static_cast<DWORD>(WS_CLIPCHILDREN | (saved && p.show == 3 ? WS_MAXIMIZE : 0)),
+                             0};
   SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create));
   g_shellHooks.loadMainMenu();
 }
@@ -808,4 +1115,5 @@ void OpenSubscribeWindow() {
 void InstallSubscribeWindow() {
   g_windowClassProcs.subscribe = SubscribeWndProc;
   g_commandHooks.OpenSubscribeWindow = OpenSubscribeWindow;
+  g_commandHooks.MarkSelForJoining = MarkSelForJoining;
 }

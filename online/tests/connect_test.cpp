@@ -422,6 +422,90 @@ TEST_F(ConnectTest, AMissingEngineIsNamedAndTheActionsWait) {
   EXPECT_EQ(Count(Outbasket("quorl"), "scheduled"), 1);
 }
 
+// Subscribed newsgroups become collections that carry where each starts:
+// everything, or the last so many messages.
+TEST_F(ConnectTest, SubscribedNewsgroupsAreCollectedFromTheirPointers) {
+  WriteWholeFile(Path("fenwold.ini"), ReadWholeFile(Path("fenwold.ini")) + "[Service net]\r\nNntp Enabled=1\r\n");
+  WriteWholeFile(Path("net\\confs.sel"),
+                 "comp.lang.c -000000050 f\nalt.every 0000000000 h\nalt.dropped 0000000000 d\nno.pointer\n");
+
+  Connect(ConnectInteractive, "net", 1);
+
+  const std::string sent = Sent("net");
+  // The actions are sorted before they leave, so their numbers are not fixed.
+  EXPECT_EQ(Count(sent, "\", \"comp.lang.c\", \"f\", \"-000000050\"\r\n"), 1) << sent;
+  EXPECT_EQ(Count(sent, "\", \"alt.every\", \"h\", \"0000000000\"\r\n"), 1) << sent;
+  EXPECT_EQ(Count(sent, "GetGroupArticles"), 2) << sent;
+  EXPECT_EQ(Count(sent, "alt.dropped"), 0) << sent;
+  EXPECT_EQ(Count(sent, "no.pointer"), 0) << sent;
+}
+
+std::string Script(const char* title, const std::vector<std::string>& lines) {
+  std::string entry = ";-; id:\tann type:\tscript script:\t" + std::string(title) + " priority:\t50\r\n";
+  for (const std::string& line : lines) entry += line + "\r\n";
+  return entry;
+}
+
+// Our engine answers from the host directory: lists to the paths asked for,
+// joins that bring their messages on every run until a resignation, a
+// conference's information, and a newsgroup's last messages.
+TEST_F(ConnectTest, TheEngineAnswersListsJoinsInformationAndCollections) {
+  const std::string list = "Conferences\n--\no chat            Talk about things\n";
+  WriteWholeFile(Path("host\\quorl\\conf.lis"), list);
+  MakeDir("host\\quorl\\info");
+  WriteWholeFile(Path("host\\quorl\\info\\chat.nam"), "Chat\nModerator (s) \tbob\n");
+  MakeDir("host\\quorl\\folders");
+  MakeDir("host\\quorl\\folders\\chat");
+  auto message = [](const char* folder, const char* text) {
+    std::string topic = std::string(folder).substr(std::string(folder).find(':') + 1);
+    return NewFolderPragma(topic.substr(0, topic.find('/')).c_str(), topic.substr(topic.find('/') + 1).c_str()) +
+           ImportMessageText({folder, 0, "bob", kDate, 0}, text);
+  };
+  WriteWholeFile(Path("host\\quorl\\folders\\chat\\1.txt"), message("quorl:chat/general", "hello from chat\r\n"));
+  Queue("quorl", Script("Collect conference list", {"ConferenceList", Path("quorl\\conf.lis")}) +
+                     Script("Join and set recent", {"RecentJoin", "50", "chat"}) +
+                     Script("Show conference", {"ShowConf", "chat", Path("quorl\\chat.nat")}));
+
+  Connect(ConnectInteractive, "quorl", 1);
+
+  EXPECT_EQ(ReadWholeFile(Path("quorl\\conf.lis")), list);
+  EXPECT_EQ(ReadWholeFile(Path("quorl\\chat.nat")), "Chat\nModerator (s) \tbob\n");
+  EXPECT_NE(ReadWholeFile(Path("host\\quorl\\member.lis")).find("chat"), std::string::npos);
+  EXPECT_EQ(Count(ReadWholeFile(Path("quorl.rep")), "hello from chat"), 1);
+  EXPECT_TRUE(FileExists(Path("host\\quorl\\folders\\chat\\delivered\\1.txt")));
+
+  // A member's new message comes with the next run; after a resignation none.
+  DeleteFileA(Path("quorl.rep").c_str());
+  WriteWholeFile(Path("host\\quorl\\folders\\chat\\2.txt"), message("quorl:chat/general", "second in chat\r\n"));
+  Connect(ConnectInteractive, "quorl", 1);
+  EXPECT_EQ(Count(ReadWholeFile(Path("quorl.rep")), "second in chat"), 1);
+  DeleteFileA(Path("quorl.rep").c_str());
+  WriteWholeFile(Path("host\\quorl\\folders\\chat\\3.txt"), message("quorl:chat/general", "third in chat\r\n"));
+  Queue("quorl", Script("Resign from conference", {"ResignConf", "chat"}));
+  Connect(ConnectInteractive, "quorl", 1);
+  EXPECT_EQ(ReadWholeFile(Path("quorl.rep")).find("third in chat"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(Path("host\\quorl\\member.lis")).find("chat"), std::string::npos);
+
+  // net: the groups the local list lacks are added; a pointer of -1 brings
+  // the group's last message only.
+  WriteWholeFile(Path("fenwold.ini"), ReadWholeFile(Path("fenwold.ini")) + "[Service net]\r\nNntp Enabled=1\r\n");
+  WriteWholeFile(Path("net\\conf.lis"), "alt.test 0 0 y Testing\n");
+  WriteWholeFile(Path("host\\net\\conf.lis"), "alt.test 0 0 y Testing\ncomp.lang.c 0 0 y The C language\n");
+  WriteWholeFile(Path("net\\confs.sel"), "comp.lang.c -000000001 f\n");
+  MakeDir("host\\net\\folders");
+  MakeDir("host\\net\\folders\\comp.lang.c");
+  WriteWholeFile(Path("host\\net\\folders\\comp.lang.c\\1.txt"), message("net:comp/lang/c", "older news\r\n"));
+  WriteWholeFile(Path("host\\net\\folders\\comp.lang.c\\2.txt"), message("net:comp/lang/c", "newest news\r\n"));
+  Queue("net", Script("Collect the newsgroup list", {"RefreshNewsgroups", Path("net\\conf.lis"), "y", ""}));
+
+  Connect(ConnectInteractive, "net", 1);
+
+  EXPECT_EQ(ReadWholeFile(Path("net\\conf.lis")), "alt.test 0 0 y Testing\ncomp.lang.c 0 0 y The C language\n");
+  const std::string news = ReadWholeFile(Path("net.rep"));
+  EXPECT_EQ(Count(news, "newest news"), 1) << news;
+  EXPECT_EQ(Count(news, "older news"), 0) << news;
+}
+
 // A run ended hard at each point of its way: the next run finishes what it
 // left, and every action goes exactly once.
 TEST_F(ConnectTest, KilledRunsNeitherLoseNorRepeatActions) {

@@ -11,6 +11,27 @@
 // waiting messages <data>host\<svc>\waiting\*.txt (import text) become the
 // report <data><svc>.rep and move to delivered\.
 //
+// It answers the service's requests from the host directory
+// <data>host\<svc>\ (H below):
+//   ConferenceList, GetForumList "n", path     H conf.lis to the path
+//   RefreshNewsgroups "n", path, y|n, [desc]   net: H conf.lis to the path ("n"),
+//                                               or the groups the local one lacks
+//                                               added ("y"); H desc.lis to desc
+//   RefreshNewsgroups "n"                      Quorl: H news.lis into the service directory
+//   RecentJoin "n", count, name                the name joins H member.lis
+//   JoinNewsgroup "n", name, count             the same
+//   JoinForum "n", forum, handle, count, days  the same, and H info\<forum>.nam
+//                                               to the forum's .nam
+//   ResignConf, ResignNewsgroup "n", name      the name leaves H member.lis
+//   GetGroupArticles "n", group, mode, pointer H folders\<group>\*.txt, by name;
+//                                               a pointer -N: the last N only
+//   DownMessages, DownHeaders, DownRoots       H folders\<forum>\*.txt
+//     "n", forum, sections
+//   ShowConf "n", <conference and a path>      H info\<conference>.nam to the path
+//   UpdSect "n", forum                         H info\<forum>.nam to the forum's .nam
+// At the end of each run every member's H folders\<name>\*.txt is reported
+// too. What is reported moves to H folders\<name>\delivered\.
+//
 // <data>host\engine.ctl steers it for tests, one "key=value" a line:
 //   confirm=all | none | 1,3,...   which actions succeed (default all)
 //   order=reverse                  numbers written last first
@@ -138,6 +159,131 @@ std::string OneLine(const std::string& text) {
   return out;
 }
 
+bool CopyWhole(const std::string& from, const std::string& to) {
+  bool ok = false;
+  const std::string bytes = ReadFile(from, &ok);
+  if (!ok) return false;
+  FILE* file = fopen(to.c_str(), "wb");
+  if (!file) return false;
+  const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return fclose(file) == 0 && written;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string FirstWord(const std::string& line) { return line.substr(0, line.find_first_of(" \t")); }
+
+// The names of the service's member list, in their order.
+std::vector<std::string> Members(const std::string& hostDir) {
+  std::vector<std::string> names;
+  for (const std::string& line : SplitLines(ReadFile(hostDir + "member.lis")))
+    if (!line.empty()) names.push_back(line);
+  return names;
+}
+
+void SetMember(const std::string& hostDir, const std::string& name, bool member) {
+  std::vector<std::string> names = Members(hostDir), kept;
+  for (const std::string& n : names)
+    if (Lower(n) != Lower(name)) kept.push_back(n);
+  if (member) kept.push_back(name);
+  std::string text;
+  for (const std::string& n : kept) text += n + "\r\n";
+  FILE* file = fopen((hostDir + "member.lis").c_str(), "wb");
+  if (!file) return;
+  fwrite(text.data(), 1, text.size(), file);
+  fclose(file);
+}
+
+// The waiting messages of one folder, by name.
+std::vector<std::string> FolderFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "*.txt").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What one run reports: each file once, moved to delivered\ at the end.
+struct Delivery {
+  std::vector<std::string> files;  // full paths
+  void Add(const std::string& folder, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+      const std::string path = folder + name;
+      if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+    }
+  }
+};
+
+// The local .nam of a Dravenet forum: its name cut to eight characters.
+std::string ForumNam(const std::string& serviceDir, const std::string& forum) {
+  return serviceDir + Lower(forum).substr(0, 8) + ".nam";
+}
+
+// The local list lacks some of the host's groups: they are added.
+void AddNewGroups(const std::string& hostList, const std::string& localList) {
+  const std::string local = ReadFile(localList);
+  std::set<std::string> known;
+  for (const std::string& line : SplitLines(local)) known.insert(Lower(FirstWord(line)));
+  std::string added;
+  for (const std::string& line : SplitLines(ReadFile(hostList)))
+    if (!line.empty() && !known.count(Lower(FirstWord(line)))) added += line + "\n";
+  if (added.empty()) return;
+  Append(localList, (local.empty() || local.back() == '\n' ? "" : "\n") + added);
+}
+
+// Carries out one request against the host directory.
+void Answer(const std::string& word, const std::vector<std::string>& args, const std::string& serviceDir,
+            const std::string& hostDir, bool net, Delivery* delivery) {
+  auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::string(); };
+  if (word == "ConferenceList" || word == "GetForumList") {
+    CopyWhole(hostDir + "conf.lis", arg(1));
+  } else if (word == "RefreshNewsgroups") {
+    if (!net) {
+      CopyWhole(hostDir + "news.lis", serviceDir + "news.lis");
+      return;
+    }
+    if (arg(2) == "y")
+      AddNewGroups(hostDir + "conf.lis", arg(1));
+    else
+      CopyWhole(hostDir + "conf.lis", arg(1));
+    if (!arg(3).empty()) CopyWhole(hostDir + "desc.lis", arg(3));
+  } else if (word == "RecentJoin") {
+    SetMember(hostDir, arg(2), true);
+  } else if (word == "JoinNewsgroup") {
+    SetMember(hostDir, arg(1), true);
+  } else if (word == "JoinForum") {
+    SetMember(hostDir, arg(1), true);
+    CopyWhole(hostDir + "info\\" + Lower(arg(1)) + ".nam", ForumNam(serviceDir, arg(1)));
+  } else if (word == "ResignConf" || word == "ResignNewsgroup") {
+    SetMember(hostDir, arg(1), false);
+  } else if (word == "GetGroupArticles") {
+    const std::string folder = hostDir + "folders\\" + arg(1) + "\\";
+    std::vector<std::string> names = FolderFiles(folder);
+    const long pointer = atol(arg(3).c_str());
+    if (pointer < 0 && names.size() > static_cast<size_t>(-pointer))
+      names.erase(names.begin(), names.end() - static_cast<ptrdiff_t>(-pointer));
+    delivery->Add(folder, names);
+  } else if (word == "DownMessages" || word == "DownHeaders" || word == "DownRoots") {
+    const std::string folder = hostDir + "folders\\" + arg(1) + "\\";
+    delivery->Add(folder, FolderFiles(folder));
+  } else if (word == "ShowConf") {
+    // The conference and the path come in either order.
+    const bool pathFirst = arg(1).find('\\') != std::string::npos;
+    const std::string conference = pathFirst ? arg(2) : arg(1), path = pathFirst ? arg(1) : arg(2);
+    CopyWhole(hostDir + "info\\" + Lower(conference) + ".nam", path);
+  } else if (word == "UpdSect") {
+    CopyWhole(hostDir + "info\\" + Lower(arg(1)) + ".nam", ForumNam(serviceDir, arg(1)));
+  }
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
@@ -177,6 +323,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   // and EndMail lines belong to the mail before them.
   std::vector<long> done;
   long carried = 0;
+  Delivery delivery;
   std::string logPath = serviceDir + "success.log";
   for (size_t i = 0; i < script.size(); i++) {
     const std::string& statement = script[i];
@@ -201,6 +348,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     for (const std::string& arg : args)
       if (arg.size() > 4 && arg.compare(arg.size() - 4, 4, ".tmp") == 0) record += " | " + OneLine(ReadFile(arg));
     Append(serviceHost + "sent.log", record + "\r\n");
+    Answer(word, args, serviceDir, serviceHost, service == "net", &delivery);
     carried++;
     done.push_back(number);
     if (!control.reverse && !control.repeat) Append(logPath, std::to_string(number) + "\n");
@@ -236,11 +384,23 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   }
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) report += ReadFile(waiting + name);
+  // The members' new messages come with every run.
+  for (const std::string& member : Members(serviceHost)) {
+    const std::string folder = serviceHost + "folders\\" + member + "\\";
+    delivery.Add(folder, FolderFiles(folder));
+  }
+  for (const std::string& file : delivery.files) report += ReadFile(file);
   if (!report.empty()) {
     std::string path = dataDir + service + ".rep";
     Append(path, report);
     for (const std::string& name : names)
       MoveFileExA((waiting + name).c_str(), (delivered + name).c_str(), MOVEFILE_REPLACE_EXISTING);
+    for (const std::string& file : delivery.files) {
+      const size_t slash = file.find_last_of('\\');
+      const std::string folder = file.substr(0, slash + 1) + "delivered\\";
+      CreateDirectoryA(folder.c_str(), nullptr);
+      MoveFileExA(file.c_str(), (folder + file.substr(slash + 1)).c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
   }
   return control.exitCode;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +29,11 @@ constexpr int kList = 4084;
 constexpr int kJoinButton = 14674;
 constexpr int kRetrieveLast = 14681;
 constexpr int kLastCount = 4407;
+constexpr int kJoinUnlistedCommand = 1203;  // the menu's "Join Unlisted..."
+constexpr int kJoinName = 5828;
+constexpr int kConnectToAll = 1888;
+const char kNewForumSections[] =
+    "#forum newforum\nMessage Sections Available:\n 0 General\n 1 Help\nLibraries Available:\n 0 Files\n";
 
 void WriteText(const std::string& path, const std::string& text) {
   ASSERT_TRUE(testfs::WriteWholeFile(path, text)) << path;
@@ -78,6 +84,22 @@ HWND WaitForDialog(DWORD process, const char* text) {
   return nullptr;
 }
 
+// A pixel of a saved 24-bit bitmap file (bottom-up rows), counted from its top left.
+COLORREF PixelOf(const std::string& file, int x, int y) {
+  if (file.size() < 54) return CLR_INVALID;
+  auto word = [&](size_t at) {
+    return static_cast<int32_t>(static_cast<uint8_t>(file[at]) | static_cast<uint8_t>(file[at + 1]) << 8 |
+                                static_cast<uint8_t>(file[at + 2]) << 16 |
+                                static_cast<uint32_t>(static_cast<uint8_t>(file[at + 3])) << 24);
+  };
+  const int32_t offset = word(10), width = word(18), height = word(22);
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  const size_t at =
+      static_cast<size_t>(offset) + static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x) * 3;
+  if (x < 0 || y < 0 || x >= width || y >= height || at + 3 > file.size()) return CLR_INVALID;
+  return RGB(static_cast<uint8_t>(file[at + 2]), static_cast<uint8_t>(file[at + 1]), static_cast<uint8_t>(file[at]));
+}
+
 class SubscribeProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -87,7 +109,8 @@ class SubscribeProgramTest : public ::testing::Test {
       CreateDirectoryA(dir.c_str(), nullptr);
     ASSERT_TRUE(CopyFileA(WindowsPath(PL32_EXE).c_str(), (program_ + "pl32.exe").c_str(), FALSE));
     WriteText(program_ + "fenwold.ini", "[Fenwold]\r\nPath=" + data_ + "\r\n");
-    WriteText(data_ + "fenwold.ini", "[Main]\r\nNew Users=0\r\n[Service net]\r\nNntp Enabled=1\r\n");
+    WriteText(data_ + "fenwold.ini", "[Main]\r\nNew Users=0\r\nExe Path=" + program_ +
+                                         "\r\n[Service net]\r\nNntp Enabled=1\r\n[Service dvn]\r\nName=demo\r\n");
     WriteText(data_ + "net\\net.cnf", "; net\r\n");
     WriteText(data_ + "dvn\\dvn.cnf", "; dvn\r\n");
     WriteText(data_ + "dvn\\conf.lis", "FORUMS.LST\n" + std::string(40, '-') + "\n" +
@@ -135,6 +158,18 @@ class SubscribeProgramTest : public ::testing::Test {
       Sleep(100);
     }
     return nullptr;
+  }
+
+  // Our engines and import program beside the program, found through the
+  // settings, and the Dravenet host's answer to a forum join.
+  void CopyEngines() {
+    for (const char* exe : {TERM32_EXE, INET32_EXE, IMPORT32_EXE}) {
+      const std::string from = WindowsPath(exe);
+      ASSERT_TRUE(CopyFileA(from.c_str(), (program_ + from.substr(from.find_last_of('\\') + 1)).c_str(), FALSE));
+    }
+    for (const std::string& dir : {data_ + "host", data_ + "host\\dvn", data_ + "host\\dvn\\info"})
+      CreateDirectoryA(dir.c_str(), nullptr);
+    WriteText(data_ + "host\\dvn\\info\\newforum.nam", kNewForumSections);
   }
 
   testfs::TempDir root_{"subprog"};
@@ -231,6 +266,10 @@ TEST_F(SubscribeProgramTest, SubscribingToTheLastMessagesOfANewsgroupWritesItsSe
 
   testwin::PaintNow(frame);
   EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_window.bmp"));
+  // The row shows the full messages' mark, green within its frame.
+  const std::string rowPicture = testwin::ScreenshotDirectory() + "subscribe_list.bmp";
+  ASSERT_TRUE(testwin::SaveScreenBitmap(GetDlgItem(window, kList), rowPicture));
+  EXPECT_EQ(PixelOf(ReadWholeFile(rowPicture), 2 + 2 + 6, 9), RGB(0, 128, 0)) << "inside the mark's frame";
   CloseDecliningCollection(process, window);
 
   EXPECT_EQ(ReadWholeFile(data_ + "net\\confs.sel"), "comp.lang.c -000000050 f\n");
@@ -259,6 +298,246 @@ TEST_F(SubscribeProgramTest, JoiningAForumWritesItsCollectionAndSelection) {
   EXPECT_NE(selection.find("pelmora/"), std::string::npos) << selection;
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+// The second tab, clicked where the window draws it above the list.
+void ClickSecondTab(HWND window) {
+  RECT list;
+  GetWindowRect(GetDlgItem(window, kList), &list);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&list), 2);
+  const int x = list.left + 70 * LOWORD(GetDialogBaseUnits()) / 4 + 8;
+  SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, list.top - 4));
+  SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, list.top - 4));
+}
+
+int CountText(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+// A forum typed by name in the sections view is joined at once: its
+// placeholder sections, its collection and the join itself; closing the
+// window afterwards keeps them.
+TEST_F(SubscribeProgramTest, AForumJoinedByNameInTheSectionsViewOutlivesTheWindow) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  const DWORD process = process_.dwProcessId;
+  HWND window = OpenOnOneEntry(frame, "Dvn (Forums)", "");
+  ASSERT_TRUE(window);
+  ClickSecondTab(window);
+  EXPECT_NE(testwin::WindowTitle(window).find("Subscribe/Unsubscribe - ["), std::string::npos)
+      << "the sections view names its selection file";
+
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
+  HWND dialog = WaitForDialog(process, "&Select Service:");
+  ASSERT_TRUE(dialog) << ProgramWindows(process);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kServiceChooser))) << "the window's service only";
+  char service[64] = "";
+  GetDlgItemTextA(dialog, kServiceChooser, service, sizeof service);
+  EXPECT_STREQ(service, "Dvn (Forums)");
+  EXPECT_EQ(testwin::WindowTitle(dialog), "Join");
+  SetDlgItemTextA(dialog, kJoinName, "dvn:Newforum/some topic");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  ASSERT_FALSE(IsWindow(dialog)) << ProgramWindows(process);
+
+  testwin::PaintNow(frame);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_sections.bmp"));
+  PostMessageA(window, WM_COMMAND, IDOK, 0);  // Close: nothing is left to apply
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  EXPECT_FALSE(IsWindow(window)) << ProgramWindows(process);
+
+  const std::string collect = ReadWholeFile(data_ + "dvn\\confs.clt");
+  const std::string selection = ReadWholeFile(data_ + "dvn\\confs.sel");
+  const std::string queued = ReadWholeFile(data_ + "dvn\\dvn.bsc");
+  EXPECT_NE(collect.find("Download messages"), std::string::npos) << collect;
+  EXPECT_NE(collect.find("DownMessages\nnewforum\n"), std::string::npos) << collect;
+  EXPECT_EQ(CountText(selection, "newforum/S"), 25) << selection;
+  EXPECT_NE(queued.find("script:\tJoin forum priority:\t50 #:\tnewforum #:"), std::string::npos) << queued;
+  EXPECT_NE(ReadWholeFile(data_ + "dvn\\newforum.nam").find("#forum newforum"), std::string::npos);
+
+  // A connection joins the forum on the host, which sends its section list;
+  // the sections view then shows those names, with the join's choice.
+  CopyEngines();
+  PostMessageA(frame, WM_COMMAND, kConnectToAll, 0);
+  bool joined = false;
+  for (int i = 0; i < 480 && !joined; ++i) {
+    joined = ReadWholeFile(data_ + "host\\dvn\\member.lis").find("newforum") != std::string::npos &&
+             !testfs::FileExists(data_ + "connect.lck");
+    if (!joined) Sleep(250);
+  }
+  ASSERT_TRUE(joined) << ReadWholeFile(data_ + "host\\engine.log") << ProgramWindows(process);
+  EXPECT_EQ(ReadWholeFile(data_ + "dvn\\newforum.nam"), kNewForumSections);
+  window = OpenOnOneEntry(frame, "Dvn (Forums)", "");
+  ASSERT_TRUE(window);
+  ClickSecondTab(window);
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  EXPECT_EQ(ReadWholeFile(data_ + "dvn\\confs.sel"), "newforum/S0_General 3072\nnewforum/S1_Help 3072\n");
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+// The frame's "Join Unlisted..." without a folder: the chooser shows a
+// service and cannot be changed; a name with a blank is refused and the
+// dialog stays for a better one.
+TEST_F(SubscribeProgramTest, JoinUnlistedFromTheMenuRefusesNamesWithBlanks) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  const DWORD process = process_.dwProcessId;
+  PostMessageA(frame, WM_COMMAND, kJoinUnlistedCommand, 0);
+  HWND dialog = WaitForDialog(process, "&Select Service:");
+  ASSERT_TRUE(dialog) << ProgramWindows(process);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kServiceChooser)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK))) << "no name yet";
+  SetDlgItemTextA(dialog, kJoinName, "two words");
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  HWND refusal = WaitForDialog(process, "without blanks");
+  ASSERT_TRUE(refusal) << ProgramWindows(process);
+  PostMessageA(refusal, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(refusal); ++i) Sleep(50);
+  EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open";
+  testwin::PaintNow(dialog);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "subscribe_unlisted.bmp"));
+
+  SetDlgItemTextA(dialog, kJoinName, "chat");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  ASSERT_FALSE(IsWindow(dialog)) << ProgramWindows(process);
+  EXPECT_NE(ReadWholeFile(data_ + "dvn\\dvn.bsc").find("script:\tJoin forum priority:\t50 #:\tchat #:"),
+            std::string::npos);
+  EXPECT_EQ(CountText(ReadWholeFile(data_ + "dvn\\confs.sel"), "chat/S"), 25);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+// A file dialog of the program answered with a name.
+bool AnswerFileDialog(DWORD process, const char* title, const char* name) {
+  HWND dialog = WaitForDialog(process, title);
+  if (!dialog) return false;
+  for (int id : {1148, 1152}) {  // the name's field, in either style
+    if (HWND field = GetDlgItem(dialog, id)) SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
+  }
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  return !IsWindow(dialog);
+}
+
+// The sections' choices saved under a new name become the file shown and
+// collected; Open brings the first one back.
+TEST_F(SubscribeProgramTest, SavedAsSelectionsBecomeTheForumFileAndOpenReturns) {
+  WriteText(data_ + "dvn\\general.nam",
+            "#forum general\nMessage Sections Available:\n 0 General\n 1 Help\n"
+            "Libraries Available:\n 0 Files\n");
+  WriteText(data_ + "dvn\\confs.sel", "general/S0_General 1024\n");
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  const DWORD process = process_.dwProcessId;
+  HWND window = OpenOnOneEntry(frame, "Dvn (Forums)", "");
+  ASSERT_TRUE(window);
+  ClickSecondTab(window);
+  const int saveAs = 14680, open = 14678;
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, saveAs)));
+
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(saveAs, BN_CLICKED), 0);
+  ASSERT_TRUE(AnswerFileDialog(process, "Save As", "mine")) << ProgramWindows(process);
+  for (int i = 0; i < 100 && testwin::WindowTitle(window).find("mine.sel") == std::string::npos; ++i) Sleep(50);
+  EXPECT_NE(testwin::WindowTitle(window).find("mine.sel]"), std::string::npos) << testwin::WindowTitle(window);
+  EXPECT_EQ(ReadWholeFile(data_ + "dvn\\mine.sel"), "general/S0_General 3072\ngeneral/S1_Help 2048\n");
+  EXPECT_NE(ReadWholeFile(data_ + "dvn\\confs.clt").find("DownMessages\ngeneral\n 0\n"), std::string::npos)
+      << ReadWholeFile(data_ + "dvn\\confs.clt");
+  EXPECT_NE(ReadWholeFile(data_ + "fenwold.ini").find("mine.sel"), std::string::npos);
+
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(open, BN_CLICKED), 0);
+  ASSERT_TRUE(AnswerFileDialog(process, "Open", "confs.sel")) << ProgramWindows(process);
+  for (int i = 0; i < 100 && testwin::WindowTitle(window).find("confs.sel") == std::string::npos; ++i) Sleep(50);
+  EXPECT_NE(testwin::WindowTitle(window).find("confs.sel]"), std::string::npos) << testwin::WindowTitle(window);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+// The list's row height as the window measures it.
+int RowHeight() {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICA metrics;
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return std::max<int>(16, metrics.tmHeight + metrics.tmExternalLeading);
+}
+
+void Click(HWND list, int x, int y) {
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+// In the sections view a click on a forum's expander opens it without
+// selecting, a click on a row's mark selects nothing, a click on its text
+// selects it for Full; typing in the list goes to the filter.
+TEST_F(SubscribeProgramTest, TheSectionsViewExpandsByItsExpanderAndTypingFilters) {
+  WriteText(data_ + "dvn\\general.nam",
+            "#forum general\nMessage Sections Available:\n 0 General\n 1 Help\n"
+            "Libraries Available:\n 0 Files\n");
+  WriteText(data_ + "dvn\\confs.sel", "general/S0_General 0\n");
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  HWND window = OpenOnOneEntry(frame, "Dvn (Forums)", "");
+  ASSERT_TRUE(window);
+  ClickSecondTab(window);
+  HWND list = GetDlgItem(window, kList);
+  HWND full = GetDlgItem(window, 14691);
+  const int row = RowHeight();
+  Click(list, 10, row / 2);  // the expander of "general"
+  EXPECT_FALSE(IsWindowEnabled(full)) << "the expander selects nothing";
+  Click(list, 30, 4 * row + row / 2);  // the mark of section 1
+  EXPECT_FALSE(IsWindowEnabled(full)) << "a mark selects nothing";
+  Click(list, 100, 4 * row + row / 2);  // the name of section 1
+  ASSERT_TRUE(IsWindowEnabled(full)) << "the forum opened, and its section was chosen";
+  SendMessageA(window, WM_COMMAND, MAKEWPARAM(14691, BN_CLICKED), reinterpret_cast<LPARAM>(full));
+  testwin::PaintNow(frame);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_sections_open.bmp"));
+
+  for (char c : std::string("gen")) SendMessageA(list, WM_CHAR, static_cast<WPARAM>(c), 1);
+  char filter[32] = "";
+  GetDlgItemTextA(window, kFilterEdit, filter, sizeof filter);
+  EXPECT_STREQ(filter, "gen");
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  EXPECT_EQ(ReadWholeFile(data_ + "dvn\\confs.sel"), "general/S0_General 2048\ngeneral/S1_Help 3072\n");
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+// The window opens where the user last left it, in this run and the next.
+TEST_F(SubscribeProgramTest, TheWindowKeepsItsPlace) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  PostMessageA(frame, WM_COMMAND, kSubscribeCommand, 0);
+  HWND window = WaitForChild(frame, "Harrow Mild");
+  ASSERT_TRUE(window);
+  SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  MoveWindow(window, 30, 40, 520, 380, TRUE);
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  ASSERT_FALSE(IsWindow(window));
+
+  PostMessageA(frame, WM_COMMAND, kSubscribeCommand, 0);
+  window = WaitForChild(frame, "Harrow Mild");
+  ASSERT_TRUE(window);
+  RECT r;
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.left, 30);
+  EXPECT_EQ(r.top, 40);
+  EXPECT_EQ(r.right - r.left, 520);
+  EXPECT_EQ(r.bottom - r.top, 380);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_NE(ReadWholeFile(data_ + "demo.ini").find("Subscribe=30 40 520 380"), std::string::npos)
+      << ReadWholeFile(data_ + "demo.ini");
 }
 
 }  // namespace

@@ -226,6 +226,87 @@ int QuietBox(HWND, const char* text, const char*, UINT) {
   return IDOK;
 }
 
+// The service directories' lists as the hosts send them: 5,000 newsgroups
+// with their descriptions, 300 Quorl conferences and its newsgroup list, 40
+// Dravenet forums in both list forms; some conferences' information and the
+// messages waiting in two newsgroups and two conferences, for a demo join.
+// The demo's own newsgroup list is the host's; Quorl's is still to collect.
+bool WriteSubscriptionLists() {
+  const char* const hierarchies[] = {"comp", "rec", "sci", "alt", "misc", "news", "soc", "talk"};
+  const char* const words[] = {"lang",  "os",      "games",  "food",   "music", "arts", "math",  "physics",
+                               "linux", "windows", "crafts", "garden", "books", "film", "radio", "travel"};
+  std::string groups, descriptions;
+  auto addGroup = [&](const std::string& name, char flag, const std::string& description) {
+    groups += name + " 0 0 " + flag + "\n";
+    descriptions += name + "\t" + description + "\n";
+  };
+  addGroup("comp.lang.c", 'y', "The C programming language");
+  addGroup("comp.lang.rust", 'y', "The Rust programming language");
+  addGroup("comp.os.linux.misc", 'y', "Linux systems, everything else");
+  addGroup("news.announce.newgroups", 'm', "New newsgroups, moderated");
+  for (int i = 0; i < 4996; ++i) {
+    const std::string name = std::string(hierarchies[i % 8]) + "." + words[(i / 8) % 16] + ".topic" + std::to_string(i);
+    addGroup(name,
+             i % 97 == 0   ? 'n'
+             : i % 89 == 0 ? 'm'
+                           : 'y',
+             "Talk about " + std::string(words[(i / 8) % 16]) + ", group " + std::to_string(i));
+  }
+  std::string conferences = "Conferences of the Quorl host\n-------------------------------\n", news;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = i == 0 ? "rust" : i == 1 ? "gardens" : "conf" + std::to_string(i);
+    std::string line = std::string(i % 50 == 7 ? "c " : "o ") + name;
+    line.resize(17, ' ');
+    conferences += line + "Conference number " + std::to_string(i) + "\n";
+    news += "quorl.news" + std::to_string(i) + "\tQuorl newsgroup " + std::to_string(i) + "\n";
+  }
+  std::string forums = "FORUMS.LST\n" + std::string(40, '-') + "\n";
+  std::string forumsPlain = "Forums of the Dravenet host\n--\n";
+  for (int i = 0; i < 40; ++i) {
+    std::string name = i == 0 ? "pelmora" : "forum" + std::to_string(i);
+    std::string description = "Forum number " + std::to_string(i);
+    std::string line = description;
+    line.resize(35, ' ');
+    forums += line + name + "\n";
+    line = description;
+    line.resize(55, ' ');
+    forumsPlain += line + name + "\n";
+  }
+  bool ok = WriteFile("net\\conf.lis", groups) && WriteFile("host\\net\\conf.lis", groups) &&
+            WriteFile("host\\net\\desc.lis", descriptions) && WriteFile("host\\quorl\\conf.lis", conferences) &&
+            WriteFile("host\\quorl\\news.lis", news) && WriteFile("host\\dvn\\conf.lis", forums) &&
+            WriteFile("host\\dvn\\forums.lis", forumsPlain) &&
+            WriteFile("host\\quorl\\info\\rust.nam", "Rust\nModerator (s) \tdemo, ferris\n") &&
+            WriteFile("host\\quorl\\info\\gardens.nam", "Gardens\nModerator (s) \tgardener\n") &&
+            WriteFile("host\\dvn\\info\\pelmora.nam",
+                      "#forum pelmora\nMessage Sections Available:\n 0 General\n"
+                      " 1 Help\n 2 Announcements\nLibraries Available:\n 0 Files\n");
+  // Waiting messages: 60 in each of two newsgroups, 3 in each of two conferences.
+  const time_t now = time(nullptr);
+  const std::string date = ImportDate(*localtime(&now));
+  struct Folder {
+    const char* host;  // host\<svc>\folders\<name>\ .
+    const char* folder;
+    int count;
+  };
+  const Folder folders[] = {{"net\\folders\\comp.lang.c", "net:comp/lang/c", 60},
+                            {"net\\folders\\comp.lang.rust", "net:comp/lang/rust", 60},
+                            {"quorl\\folders\\rust", "quorl:rust/general", 3},
+                            {"quorl\\folders\\gardens", "quorl:gardens/general", 3}};
+  for (const Folder& f : folders) {
+    std::string path = std::string("host\\") + f.host;
+    CreateDirectoryA((g_dir + path).c_str(), nullptr);
+    for (int i = 1; ok && i <= f.count; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "\\%03d.txt", i);
+      ok = WriteFile(path + name, ImportMessageText({f.folder, 0, "host", date, 0},
+                                                    Text(("Message " + std::to_string(i)).c_str(),
+                                                         ("Number " + std::to_string(i) + " of " + f.folder).c_str())));
+    }
+  }
+  return ok;
+}
+
 }  // namespace
 
 // One author's picture for the author picture window: a 32x32 smiling face
@@ -343,15 +424,23 @@ int main(int argc, char** argv) {
             WriteFile("sched.ini", "[Main]\r\nTip Of The Day=0\r\nCheck Default Mail and News=0\r\n") &&
             WriteFile("quorl\\schedule.lis", "Refresh Mail Directory\tDaily\n") && WriteTips() && WriteAuthorPicture() &&
             WriteAddressBooks() && WriteFile("conf.pru", "!mail 60\nquorl:chat/general 30\nquorl:chat/ 90\n") &&
-            WriteFile("fenwold.ini", std::string("[Main]\r\nDebug Log=1\r\nPoll Period=0\r\nNew Users=1\r\nExe Path=") +
-                                         program +
-                                         "\r\n\r\n[Service quorl]\r\nName=demo\r\nPass=secret\r\n\r\n"
-                                         "[Service net]\r\nName=demo\r\nPass=secret\r\nReal Name=Demo User\r\n"
-                                         "Email Address=demo@example.org\r\n\r\n"
-                                         "[Scheduler Settings]\r\nJob Count=1\r\n\r\n"
-                                         "[Scheduler Job1]\r\nTitle=Morning mail\r\nServices=quorl\r\nAt=06:00\r\n");
+            WriteFile("fenwold.ini",
+                      std::string("[Main]\r\nDebug Log=1\r\nPoll Period=0\r\nNew Users=1\r\nExe Path=") + program +
+                          "\r\n\r\n[Service quorl]\r\nName=demo\r\nPass=secret\r\n\r\n"
+                          "[Service net]\r\nName=demo\r\nPass=secret\r\nReal Name=Demo User\r\nNntp Enabled=1\r\n"
+                          "Email Address=demo@example.org\r\n\r\n"
+                          "[Scheduler Settings]\r\nJob Count=1\r\n\r\n"
+                          "[Scheduler Job1]\r\nTitle=Morning mail\r\nServices=quorl\r\nAt=06:00\r\n");
   for (const char* dir : {"host", "host\\quorl", "host\\quorl\\waiting", "host\\net", "host\\net\\waiting"})
     CreateDirectoryA((g_dir + dir).c_str(), nullptr);
+  for (const char* dir :
+       {"host\\dvn", "host\\dvn\\info", "host\\quorl\\info", "host\\quorl\\folders", "host\\net\\folders"})
+    CreateDirectoryA((g_dir + dir).c_str(), nullptr);
+  ok = ok && WriteSubscriptionLists() &&
+       WriteFile("quorl\\quorl.cnf",
+                 "; quorl service\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+                 "S 50 'Show conference' showconf ShowConf\\n%1\\n%2\r\n"
+                 "Q0'Mail Directory' maildir MailDir\\n\r\n");
   for (const auto& [name, text] : HostFiles()) ok = ok && WriteFile("host\\" + name, text);
   if (!ok) {
     std::fprintf(stderr, "mkdemo: cannot write the settings or the hosts' messages\n");

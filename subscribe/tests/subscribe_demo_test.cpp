@@ -1,0 +1,306 @@
+// Subscribing on the demo as a user does: the subscribe window over the
+// host's 5,000 newsgroups, two of them filtered out and subscribed to for
+// their last 50 messages, the window closed with Yes to collecting now. The
+// frame connects, our engine hands down the last 50 of each, and our import
+// program makes the two folders.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/appstate.h"
+#include "core/settings.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/import_queue.h"
+#include "tests/support/demo.h"
+#include "tests/support/files.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+
+using testfs::FileExists;
+using testfs::ReadWholeFile;
+
+constexpr int kSubscribeCommand = 1231;
+constexpr int kServiceChooser = 4138;
+constexpr int kFilterEdit = 14673;
+constexpr int kList = 4084;
+constexpr int kJoinButton = 14674;
+constexpr int kRetrieveLast = 14681;
+constexpr int kLastCount = 4407;
+
+struct Search {
+  DWORD process;
+  const char* text;
+  HWND found;
+};
+
+BOOL CALLBACK ChildHasText(HWND child, LPARAM lParam) {
+  auto* s = reinterpret_cast<Search*>(lParam);
+  char text[256] = "";
+  GetWindowTextA(child, text, sizeof text);
+  if (std::string(text).find(s->text) == std::string::npos) return TRUE;
+  s->found = child;
+  return FALSE;
+}
+
+BOOL CALLBACK DialogWithText(HWND window, LPARAM lParam) {
+  auto* s = reinterpret_cast<Search*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char cls[64] = "", title[256] = "";
+  GetClassNameA(window, cls, sizeof cls);
+  GetWindowTextA(window, title, sizeof title);
+  if (process != s->process || std::string(cls) != "#32770" || !IsWindowVisible(window)) return TRUE;
+  Search inner = {process, s->text, nullptr};
+  if (std::string(title) != s->text) EnumChildWindows(window, ChildHasText, reinterpret_cast<LPARAM>(&inner));
+  if (std::string(title) != s->text && !inner.found) return TRUE;
+  s->found = window;
+  return FALSE;
+}
+
+HWND WaitForDialog(DWORD process, const char* text) {
+  for (int i = 0; i < 300; ++i) {
+    Search s = {process, text, nullptr};
+    EnumWindows(DialogWithText, reinterpret_cast<LPARAM>(&s));
+    if (s.found) return s.found;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+int CountFiles(const std::string& pattern) {
+  int n = 0;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do n++;
+  while (FindNextFileA(search, &found));
+  FindClose(search);
+  return n;
+}
+
+class SubscribeDemoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallConferenceList();
+    const testdemo::DemoPrograms programs = {PL32_EXE, MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE, INET32_EXE};
+    ASSERT_EQ(testdemo::LayOut(dir_, programs, "demo\nnews\n", &program_, &data_), "");
+    savedDataDir_ = g_app.dataDir;
+    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
+  }
+  void TearDown() override {
+    if (process_.hProcess) {
+      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+    Conferences.SetSize(0);
+    lstrcpynA(g_app.dataDir, savedDataDir_.c_str(), sizeof g_app.dataDir);
+  }
+
+  HWND StartProgram() {
+    std::string command = "\"" + program_ + "pl32.exe\" demo secret /NOBMP";
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
+      return nullptr;
+    for (int i = 0; i < 600; ++i) {
+      if (HWND frame = testwin::VisibleWindowOf(process_.dwProcessId, "PL", "Pelmora:demo")) return frame;
+      if (WaitForSingleObject(process_.hProcess, 100) != WAIT_TIMEOUT) return nullptr;
+    }
+    return nullptr;
+  }
+
+  // The subscribe window, reopened by the menu's command until start-up has
+  // finished taking commands.
+  HWND OpenWindow(HWND frame) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      PostMessageA(frame, WM_COMMAND, kSubscribeCommand, 0);
+      for (int i = 0; i < 20; ++i) {
+        HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+        if (HWND window = client ? FindWindowExA(client, nullptr, "Harrow Mild", nullptr) : nullptr) return window;
+        Sleep(100);
+      }
+    }
+    return nullptr;
+  }
+
+  // Chooses a service in the window's chooser.
+  static bool Choose(HWND window, const char* service) {
+    HWND chooser = GetDlgItem(window, kServiceChooser);
+    const LRESULT at = SendMessageA(chooser, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service));
+    if (at == CB_ERR) return false;
+    SendMessageA(chooser, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(kServiceChooser, CBN_SELCHANGE), reinterpret_cast<LPARAM>(chooser));
+    return true;
+  }
+
+  // Waits for the connection's end and the import program's.
+  bool WaitForRunAndImport(const std::string& doneFile) {
+    for (int i = 0; i < 480; ++i) {
+      if (FileExists(data_ + doneFile) && !FileExists(data_ + "connect.lck") && ImportQueueEmpty()) return true;
+      if (WaitForSingleObject(process_.hProcess, 250) != WAIT_TIMEOUT) return false;
+    }
+    return false;
+  }
+
+  // Filters the list down to one newsgroup and subscribes to its last 50.
+  bool SubscribeToLast50(HWND window, const char* group) {
+    SendMessageA(GetDlgItem(window, kFilterEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(group));
+    HWND list = GetDlgItem(window, kList);
+    SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 4));
+    SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(60, 4));
+    if (!IsWindowEnabled(GetDlgItem(window, kJoinButton))) return false;
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
+    HWND dialog = WaitForDialog(process_.dwProcessId, "Subscribe to Newsgroup(s):");
+    if (!dialog) return false;
+    char name[128] = "";
+    GetDlgItemTextA(dialog, 5828, name, sizeof name);
+    if (std::string(name) != group) return false;
+    SendMessageA(GetDlgItem(dialog, kRetrieveLast), BM_CLICK, 0, 0);
+    SetDlgItemTextA(dialog, kLastCount, "50");
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+    return !IsWindow(dialog);
+  }
+
+  const ConfRec* Folder(const char* name) {
+    for (int i = 0; i < Conferences.Count(); ++i) {
+      auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
+      if (rec && lstrcmpiA(rec->name, name) == 0) return rec;
+    }
+    return nullptr;
+  }
+
+  testfs::TempDir dir_{"subdemo"};
+  std::string program_, data_, savedDataDir_;
+  PROCESS_INFORMATION process_ = {};
+};
+
+TEST_F(SubscribeDemoTest, TwoNewsgroupsSubscribedForTheirLast50ArriveAfterCollectingNow) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << "pl32.exe showed no frame";
+  HWND window = OpenWindow(frame);
+  ASSERT_TRUE(window);
+  HWND chooser = GetDlgItem(window, kServiceChooser);
+  const LRESULT net =
+      SendMessageA(chooser, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Net (Newsgroups)"));
+  ASSERT_NE(net, CB_ERR);
+  SendMessageA(chooser, CB_SETCURSEL, static_cast<WPARAM>(net), 0);
+  SendMessageA(window, WM_COMMAND, MAKEWPARAM(kServiceChooser, CBN_SELCHANGE), reinterpret_cast<LPARAM>(chooser));
+  ASSERT_TRUE(SubscribeToLast50(window, "comp.lang.c"));
+  ASSERT_TRUE(SubscribeToLast50(window, "comp.lang.rust"));
+  testwin::PaintNow(frame);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_demo.bmp"));
+
+  PostMessageA(window, WM_COMMAND, IDOK, 0);  // Close
+  HWND ask = WaitForDialog(process_.dwProcessId, "Do you wish to collect the messages now ?");
+  ASSERT_TRUE(ask);
+  PostMessageA(ask, WM_COMMAND, IDYES, 0);
+  EXPECT_EQ(ReadWholeFile(data_ + "net\\confs.sel"), "comp.lang.c -000000050 f\ncomp.lang.rust -000000050 f\n");
+  // The demo user reviews the outbasket before a connection: OK lets it go.
+  HWND review = nullptr;
+  for (int i = 0; i < 300 && !review; ++i) {
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child && !review;
+         child = GetWindow(child, GW_HWNDNEXT))
+      if (testwin::WindowTitle(child).rfind("Review Outbasket", 0) == 0) review = child;
+    if (!review) Sleep(100);
+  }
+  ASSERT_TRUE(review) << "the connection shows what it will send";
+  PostMessageA(review, WM_COMMAND, IDOK, 0);
+
+  // The run is over when both groups' messages went down and the import
+  // program emptied its queue.
+  bool done = false;
+  for (int i = 0; i < 480 && !done; ++i) {
+    done = CountFiles(data_ + "host\\net\\folders\\comp.lang.rust\\delivered\\*.txt") == 50 &&
+           !FileExists(data_ + "connect.lck") && ImportQueueEmpty() && !FileExists(data_ + "net.rep");
+    if (!done && WaitForSingleObject(process_.hProcess, 250) != WAIT_TIMEOUT) break;
+  }
+  ASSERT_TRUE(done) << ReadWholeFile(data_ + "host\\engine.log") << ReadWholeFile(data_ + "host\\net\\sent.log");
+  EXPECT_EQ(CountFiles(data_ + "host\\net\\folders\\comp.lang.c\\delivered\\*.txt"), 50);
+  EXPECT_EQ(CountFiles(data_ + "host\\net\\folders\\comp.lang.c\\*.txt"), 10) << "the first ten stay on the host";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0);
+
+  InitDefaults();
+  lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);
+  ASSERT_EQ(rdconf(0), 1);
+  for (const char* name : {"net:comp/lang/c", "net:comp/lang/rust"}) {
+    const ConfRec* folder = Folder(name);
+    ASSERT_TRUE(folder) << name;
+    EXPECT_EQ(folder->last, 50) << name;
+  }
+}
+
+// Quorl's conference list was never collected: opening the window asks for
+// it quietly, a connection brings it, and the window shows it. A conference
+// joined from it brings its messages with the next connection.
+TEST_F(SubscribeDemoTest, ANeverCollectedConferenceListArrivesAndAJoinBringsItsMessages) {
+  EXPECT_FALSE(FileExists(data_ + "quorl\\conf.lis"));
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << "pl32.exe showed no frame";
+  HWND window = OpenWindow(frame);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(Choose(window, "Quorl (Conferences)"));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, kList))) << "never collected: the text says so";
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, 14677))) << "Update waits for a list";
+  testwin::PaintNow(frame);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_never.bmp"));
+  PostMessageA(window, WM_COMMAND, IDOK, 0);  // nothing to apply: no question
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  ASSERT_FALSE(IsWindow(window));
+
+  PostMessageA(frame, WM_COMMAND, 1888, 0);  // Connect to All
+  ASSERT_TRUE(WaitForRunAndImport("quorl\\conf.lis")) << ReadWholeFile(data_ + "host\\quorl\\sent.log");
+  EXPECT_EQ(ReadWholeFile(data_ + "quorl\\conf.lis"), ReadWholeFile(data_ + "host\\quorl\\conf.lis"));
+
+  window = OpenWindow(frame);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(Choose(window, "Quorl (Conferences)"));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, kList)));
+  SendMessageA(GetDlgItem(window, kFilterEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("rust"));
+  HWND list = GetDlgItem(window, kList);
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 4));
+  SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(60, 4));
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, kJoinButton)));
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
+  HWND dialog = WaitForDialog(process_.dwProcessId, "Join Conference(s):");
+  ASSERT_TRUE(dialog);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  HWND ask = WaitForDialog(process_.dwProcessId, "Do you wish to collect the messages now ?");
+  ASSERT_TRUE(ask);
+  PostMessageA(ask, WM_COMMAND, IDYES, 0);
+  HWND review = nullptr;
+  for (int i = 0; i < 300 && !review; ++i) {
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child && !review;
+         child = GetWindow(child, GW_HWNDNEXT))
+      if (testwin::WindowTitle(child).rfind("Review Outbasket", 0) == 0) review = child;
+    if (!review) Sleep(100);
+  }
+  ASSERT_TRUE(review);
+  PostMessageA(review, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitForRunAndImport("host\\quorl\\folders\\rust\\delivered\\003.txt"))
+      << ReadWholeFile(data_ + "host\\quorl\\sent.log");
+  EXPECT_NE(ReadWholeFile(data_ + "host\\quorl\\sent.log").find("RecentJoin"), std::string::npos);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0);
+
+  InitDefaults();
+  lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);
+  ASSERT_EQ(rdconf(0), 1);
+  const ConfRec* folder = Folder("quorl:rust/general");
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->last, 3);
+}
+
+}  // namespace
