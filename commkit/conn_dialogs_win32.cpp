@@ -132,6 +132,18 @@ BOOL CALLBACK HearHelpKey(HWND control, LPARAM) {
 }
 void HelpKeyForControls(HWND dialog) { EnumChildWindows(dialog, HearHelpKey, 0); }
 
+// The end the dialogs' OK and Cancel share: OK takes the dialog's result
+// from `accept` (which stores what the dialog edited), Cancel ends it with
+// `cancelled`; other commands are left to the dialog.
+template <class Accept>
+INT_PTR EndOnOkOrCancel(HWND dialog, WPARAM wParam, Accept accept, INT_PTR cancelled = 0) {
+  switch (LOWORD(wParam)) {
+    case IDOK: EndDialog(dialog, accept()); return TRUE;
+    case IDCANCEL: EndDialog(dialog, cancelled); return TRUE;
+    default: return FALSE;
+  }
+}
+
 // ---------------------------------------------------------------- password
 
 INT_PTR CALLBACK PasswordProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -156,20 +168,14 @@ INT_PTR CALLBACK PasswordProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       return TRUE;
     }
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
+      return EndOnOkOrCancel(dialog, wParam, [&] {
         auto* prompt = Context<ConnPrompt>(dialog);
         if (prompt && prompt->buffer && prompt->maximum) {
           int id = prompt->hidden ? IDC_CON_SECRET : IDC_CON_ENTRY;
           GetDlgItemTextA(dialog, id, prompt->buffer, int(prompt->maximum) + 1);
         }
-        EndDialog(dialog, 1);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      return FALSE;
+        return 1;
+      });
     case WM_DESTROY: DropContext(dialog); return FALSE;
     default: return FALSE;
   }
@@ -205,23 +211,20 @@ INT_PTR CALLBACK PickProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
     case WM_COMMAND: {
       int id = LOWORD(wParam);
       if (id == IDC_CON_SESSIONS && HIWORD(wParam) == LBN_DBLCLK) id = IDOK;
-      if (id == IDOK) {
-        auto* pick = Context<PickContext>(dialog);
-        HWND list = GetDlgItem(dialog, IDC_CON_SESSIONS);
-        LRESULT chosen = SendMessageA(list, LB_GETCURSEL, 0, 0);
-        if (chosen != LB_ERR) {
-          std::string name(size_t(SendMessageA(list, LB_GETTEXTLEN, WPARAM(chosen), 0)) + 1, '\0');
-          SendMessageA(list, LB_GETTEXT, WPARAM(chosen), reinterpret_cast<LPARAM>(&name[0]));
-          ConnSetActive(name.c_str(), pick->iniFile);
-        }
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
+      return EndOnOkOrCancel(
+          dialog, WPARAM(id),
+          [&] {
+            auto* pick = Context<PickContext>(dialog);
+            HWND list = GetDlgItem(dialog, IDC_CON_SESSIONS);
+            LRESULT chosen = SendMessageA(list, LB_GETCURSEL, 0, 0);
+            if (chosen != LB_ERR) {
+              std::string name(size_t(SendMessageA(list, LB_GETTEXTLEN, WPARAM(chosen), 0)) + 1, '\0');
+              SendMessageA(list, LB_GETTEXT, WPARAM(chosen), reinterpret_cast<LPARAM>(&name[0]));
+              ConnSetActive(name.c_str(), pick->iniFile);
+            }
+            return IDOK;
+          },
+          IDCANCEL);
     }
     case WM_DESTROY: DropContext(dialog); return FALSE;
     default: return FALSE;
@@ -321,19 +324,14 @@ INT_PTR CALLBACK ModemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         }
         return TRUE;
       }
-      if (LOWORD(wParam) == IDOK && modem) {
+      if (!modem) return FALSE;
+      return EndOnOkOrCancel(dialog, wParam, [&] {
         GatherModem(dialog, modem->copy);
         if (SendDlgItemMessageA(dialog, IDC_CON_MODEMS, CB_GETCURSEL, 0, 0) > 0)
           CopyBounded(modem->copy.modemName, sizeof modem->copy.modemName, modem->currentName.c_str());
         *modem->record = modem->copy;
-        EndDialog(dialog, 1);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      return FALSE;
+        return 1;
+      });
     }
     case WM_DESTROY: DropContext(dialog); return FALSE;
     default: return FALSE;
@@ -592,7 +590,7 @@ INT_PTR CALLBACK OstrelProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       return TRUE;
     }
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
+      return EndOnOkOrCancel(dialog, wParam, [&] {
         auto* o = Context<OstrelContext>(dialog);
         for (const OstrelField& f : kOstrelFields) {
           char* field = reinterpret_cast<char*>(&o->copy) + f.offset;
@@ -605,14 +603,8 @@ INT_PTR CALLBACK OstrelProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         uint32_t forMail = IsDlgButtonChecked(dialog, IDC_CON_OTL_FOR_MAIL) == BST_CHECKED;
         if (o->copy.ostrelForMail != forMail) o->copy.ostrelForMail = forMail;
         *o->record = o->copy;
-        EndDialog(dialog, 1);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      return FALSE;
+        return 1;
+      });
     case WM_DESTROY: DropContext(dialog); return FALSE;
     default: return FALSE;
   }
@@ -894,16 +886,13 @@ INT_PTR CALLBACK NewNameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
       Centre(dialog, false);
       return TRUE;
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        *Context<std::string>(dialog) = TextOf(GetDlgItem(dialog, IDC_CON_NEWNAME));
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
+      return EndOnOkOrCancel(
+          dialog, wParam,
+          [&] {
+            *Context<std::string>(dialog) = TextOf(GetDlgItem(dialog, IDC_CON_NEWNAME));
+            return IDOK;
+          },
+          IDCANCEL);
     case WM_DESTROY: DropContext(dialog); return FALSE;
     default: return FALSE;
   }
