@@ -413,6 +413,51 @@ TEST(StoredConnections, RegistrysInstalledEntryFillsAnEmptyPhonebookEntry) {
   ConnDestroy(s);
 }
 
+// Inside the toolbox the stored connections use dial-up networking (our
+// rasapi32.dll beside the tests): without the registry's installed entry an
+// empty phonebook entry takes the first one of the phonebook, and a save from
+// the settings dialogs gives the installed entry the account.
+TEST_F(Dialogs, DialUpPhonebookFillsAnEmptyEntryAndTheInstalledEntryTakesTheAccount) {
+  const char* keyName = "Software\\Dravenet\\Installed Connectoid";
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyName);
+  TempDir dir;
+  std::string book = dir.File("book.txt");
+  FILE* f = fopen(book.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("First|5551111|Modem||\nSecond|5552222|Modem||\n", f);
+  fclose(f);
+  SetEnvironmentVariableA("RAS_STANDIN_BOOK", book.c_str());
+  std::string ini = dir.File("session.ini");
+  f = fopen(ini.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("[Connections]\r\nA=\r\n[A]\r\nUser=UA\r\nConnector=CA\r\n[UA]\r\nUserID=70001,1\r\n"
+        "[CA]\r\nPortID=WINSOCK\r\n",
+        f);
+  fclose(f);
+  ConnSession* s = ConnCreate(nullptr);
+  ASSERT_EQ(ConnLoadSettings(s, ini.c_str(), "sess", "A", 0, 0, 0), 1);
+  EXPECT_STREQ(s->settings.port.dunEntry, "First");
+
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const char value[] = "Second";
+  RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), DWORD(sizeof value));
+  RegCloseKey(key);
+  ASSERT_EQ(ConnLoadSettings(s, ini.c_str(), "sess", "A", 0, 0, 0), 1);
+  EXPECT_STREQ(s->settings.port.dunEntry, "Second");
+  strcpy(s->settings.password, "pw");
+  s->clientFlag = 1;
+  EXPECT_EQ(ConnSaveAll(s, ini.c_str(), "A", 0), 1);
+  std::string after = ReadWholeFile(book);
+  EXPECT_NE(after.find("Second|5552222|Modem|70001,1|pw"), std::string::npos) << after;
+  EXPECT_NE(after.find("First|5551111|Modem||"), std::string::npos) << after;
+
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyName);
+  SetEnvironmentVariableA("RAS_STANDIN_BOOK", nullptr);
+  ConnDestroy(s);
+}
+
 // The stand-in host (qvxhost.exe) on loopback TCP, for a whole connection.
 struct StandInHost {
   TempDir dir;
