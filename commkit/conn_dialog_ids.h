@@ -44,6 +44,8 @@
 #define IDS_CON_LAN 1016
 #define IDS_CON_DIAL_TYPES 1018
 #define IDS_CON_CURRENT_MODEM 1023
+// The connection methods' names, in the toolbox's own texts.
+#define IDS_CON_METHODS 752
 
 #define IDC_CON_CONNECTION 1160
 #define IDC_CON_ADD 1161
@@ -68,3 +70,7 @@
 #define IDC_CON_OTL_INDIVIDUAL 1179
 #define IDC_CON_OTL_FOR_MAIL 1180
 #define IDC_CON_OSTREL 1181
+#define IDC_CON_METHOD 1182
+#define IDC_CON_DUNENTRY 1183
+#define IDC_CON_OURPHONE 1184
+#define IDC_CON_DUNPHONE 1185

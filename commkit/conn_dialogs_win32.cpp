@@ -743,11 +743,39 @@ int SaveEdited(ConnSession* s, ConnSettingsContext* c) {
 
 void ShowCopy(HWND dialog, ConnSettingsContext* c);
 
+constexpr LRESULT kMethodDialUp = 2;
+constexpr unsigned kMethodChoices = 7;
+
+// The connection methods this system offers, and the copy's own method
+// even when it is not offered, so that showing a connection changes nothing.
+void FillMethods(HWND dialog, ConnSettingsContext* c) {
+  HWND methods = GetDlgItem(dialog, IDC_CON_METHOD);
+  SendMessageA(methods, CB_RESETCONTENT, 0, 0);
+  int32_t method = c->edited->settings.port.connectMethod;
+  bool listed = false;
+  uint16_t count = 0;
+  ChoiceRow* rows = ChoiceList(static_cast<PortObject*>(c->session->port), kMethodChoices, &count);
+  auto add = [&](const char* text, uint16_t item) {
+    LRESULT at = SendMessageA(methods, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    SendMessageA(methods, CB_SETITEMDATA, WPARAM(at), LPARAM(item));
+    if (item == method) {
+      SendMessageA(methods, CB_SETCURSEL, WPARAM(at), 0);
+      listed = true;
+    }
+  };
+  for (uint16_t i = 0; rows && i < count; ++i) add(rows[i].text, rows[i].item);
+  void* block = rows;
+  ZrtMemFree(&block);
+  if (!listed && method >= 0 && method <= kMethodDialUp)
+    add(LoadText(IDS_CON_METHODS + unsigned(method)).c_str(), uint16_t(method));
+}
+
 // OK needs a user id and a way to reach the host: a direct or manual line,
-// a phone number, or a winsock connection over dial-up networking (the
-// method every winsock connection starts with). The modem
+// a phone number, or a winsock connection over dial-up networking. The modem
 // button is for dialled lines; the port set-up button for a named port that
-// is not a COM port.
+// is not a COM port. The connection method and the dial-up controls are for
+// winsock; the phone number is not ours to give while dial-up networking
+// dials the entry's own.
 void UpdateButtons(HWND dialog) {
   auto* c = Context<ConnSettingsContext>(dialog);
   if (!c) return;
@@ -755,11 +783,15 @@ void UpdateButtons(HWND dialog) {
   uint32_t data = 0;
   if (PortData(dialog, &data) && data == kPortDirect) type = 2;
   bool dialled = type != 2 && type != 3;
-  bool ok =
-      !TextOf(GetDlgItem(dialog, IDC_CON_USERID)).empty() &&
-      (!dialled || !TextOf(GetDlgItem(dialog, IDC_CON_PHONE)).empty() ||
-       (IsDlgButtonChecked(dialog, IDC_CON_WINSOCK) == BST_CHECKED && c->edited->settings.port.connectMethod == 2));
+  bool winsock = IsDlgButtonChecked(dialog, IDC_CON_WINSOCK) == BST_CHECKED;
+  bool dialUp = winsock && SelectedData(dialog, IDC_CON_METHOD, 0) == kMethodDialUp;
+  bool ok = !TextOf(GetDlgItem(dialog, IDC_CON_USERID)).empty() &&
+            (!dialled || !TextOf(GetDlgItem(dialog, IDC_CON_PHONE)).empty() || dialUp);
   EnableWindow(GetDlgItem(dialog, IDOK), ok);
+  for (int id : {IDC_CON_METHOD, IDC_CON_DUNENTRY, IDC_CON_OURPHONE, IDC_CON_DUNPHONE})
+    EnableWindow(GetDlgItem(dialog, id), winsock);
+  EnableWindow(GetDlgItem(dialog, IDC_CON_PHONE),
+               !(winsock && IsDlgButtonChecked(dialog, IDC_CON_DUNPHONE) == BST_CHECKED));
   EnableWindow(GetDlgItem(dialog, IDC_CON_MODEM), dialled);
   std::string port = TextOf(GetDlgItem(dialog, IDC_CON_PORT));
   bool lan = !port.empty() && (port[0] == 'I' || port[0] == 'i');
@@ -798,6 +830,10 @@ void ShowCopy(HWND dialog, ConnSettingsContext* c) {
   SetDlgItemTextA(dialog, IDC_CON_NETWORK, Field(e.networkName, sizeof e.networkName).c_str());
   SetDlgItemTextA(dialog, IDC_CON_PHONE, Field(e.phone, sizeof e.phone).c_str());
   CheckDlgButton(dialog, IDC_CON_WINSOCK, e.commTypeWinsock ? BST_CHECKED : BST_UNCHECKED);
+  FillMethods(dialog, c);
+  SetDlgItemTextA(dialog, IDC_CON_DUNENTRY, Field(e.port.dunEntry, sizeof e.port.dunEntry).c_str());
+  CheckRadioButton(dialog, IDC_CON_OURPHONE, IDC_CON_DUNPHONE,
+                   e.port.dialTapiThroughDun ? IDC_CON_OURPHONE : IDC_CON_DUNPHONE);
   // The port list, with the saved port marked absent when the list lacks it.
   HWND ports = GetDlgItem(dialog, IDC_CON_PORT);
   SendMessageA(ports, CB_RESETCONTENT, 0, 0);
@@ -851,11 +887,16 @@ void Gather(HWND dialog, ConnSettingsContext* c) {
   if (e.port.speed != speed) e.port.speed = speed;
   SET_FIELD(e, phone, text(IDC_CON_PHONE));
   SET_FIELD(e.port, tapiNumber, text(IDC_CON_PHONE));
+  int32_t method = int32_t(SelectedData(dialog, IDC_CON_METHOD, 0));
+  if (e.port.connectMethod != method) e.port.connectMethod = method;
+  SET_FIELD(e.port, dunEntry, text(IDC_CON_DUNENTRY));
   uint32_t data = 0;
   if (PortData(dialog, &data) && data == kPortDirect) {
     e.connectionType = 2;
     return;
   }
+  int32_t ourPhone = IsDlgButtonChecked(dialog, IDC_CON_OURPHONE) == BST_CHECKED;
+  if (e.port.dialTapiThroughDun != ourPhone) e.port.dialTapiThroughDun = ourPhone;
   uint32_t type = uint32_t(SelectedData(dialog, IDC_CON_DIALTYPE, 0));
   if (e.connectionType != type) e.connectionType = type;
 }
@@ -945,7 +986,8 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         size_t width;
       } limits[] = {{IDC_CON_USERNAME, sizeof e.userName}, {IDC_CON_USERID, sizeof e.userId},
                     {IDC_CON_PASSWORD, sizeof e.password}, {IDC_CON_NETWORK, sizeof e.networkName},
-                    {IDC_CON_PHONE, sizeof e.phone},       {IDC_CON_SPEED, 11}};
+                    {IDC_CON_PHONE, sizeof e.phone},       {IDC_CON_SPEED, 11},
+                    {IDC_CON_DUNENTRY, sizeof e.port.dunEntry}};
       for (const auto& l : limits) SendDlgItemMessageA(dialog, l.id, EM_LIMITTEXT, l.width - 1, 0);
       SendDlgItemMessageA(dialog, IDC_CON_PORT, CB_LIMITTEXT, sizeof e.winsockCommType - 1, 0);
       ShowCopy(dialog, c);
@@ -1011,9 +1053,12 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
           if (code == EN_CHANGE) UpdateButtons(dialog);
           return TRUE;
         case IDC_CON_DIALTYPE:
+        case IDC_CON_METHOD:
           if (code == CBN_SELCHANGE) UpdateButtons(dialog);
           return TRUE;
-        case IDC_CON_WINSOCK: UpdateButtons(dialog); return TRUE;
+        case IDC_CON_WINSOCK:
+        case IDC_CON_OURPHONE:
+        case IDC_CON_DUNPHONE: UpdateButtons(dialog); return TRUE;
         default: return FALSE;
       }
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -978,6 +979,78 @@ TEST_F(SettingsDialog, BeginAndEndSaveTheEditedCopysChanges) {
   EXPECT_EQ(ConnSettingsEnd(s, &c, 1), 1);
   EXPECT_EQ(LinesOnlyIn(ReadWholeFile(ini), before), (std::vector<std::string>{"Username=Robert"}));
   EXPECT_STREQ(s->settings.userName, "Robert");
+}
+
+void Click(HWND dialog, int id, bool on) {
+  CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
+}
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != 0; }
+
+// The connection method, the dial-up entry and the two phone-number options
+// are winsock's; the phone field gives way to the entry's own number. A
+// method this system does not offer stays shown, so showing it changes
+// nothing; OK stores the method, the entry and the number option.
+TEST_F(SettingsDialog, MethodDialUpEntryAndPhoneOptions) {
+  struct Row {
+    bool winsock;
+    const char* method;
+    bool dunNumber;
+    const char* phone;
+    bool ok, methodOn, phoneOn;
+  } rows[] = {
+      {false, "Dial-Up Networking", false, "555", true, false, true},
+      {false, "Dial-Up Networking", false, "", false, false, true},
+      {true, "Dial-Up Networking", false, "", true, true, true},
+      {true, "Dial-Up Networking", true, "", true, true, false},
+      {true, "Default WINSOCK", true, "", false, true, false},
+      {true, "Default WINSOCK", false, "555", true, true, true},
+  };
+  std::string methodShown, entryShown;
+  bool ourPhoneShown = false;
+  EXPECT_EQ(Run([&](HWND dialog) {
+              methodShown = TextOf(GetDlgItem(dialog, IDC_CON_METHOD));
+              entryShown = ItemText(dialog, IDC_CON_DUNENTRY);
+              ourPhoneShown = IsDlgButtonChecked(dialog, IDC_CON_OURPHONE) == BST_CHECKED;
+              for (const Row& row : rows) {
+                SCOPED_TRACE(std::string(row.method) + "|" + row.phone + "|" + (row.winsock ? "w" : "") +
+                             (row.dunNumber ? "d" : ""));
+                Click(dialog, IDC_CON_WINSOCK, row.winsock);
+                Choose(dialog, IDC_CON_METHOD, row.method);
+                Click(dialog, IDC_CON_OURPHONE, !row.dunNumber);
+                Click(dialog, IDC_CON_DUNPHONE, row.dunNumber);
+                Edit(dialog, IDC_CON_PHONE, row.phone);
+                EXPECT_EQ(Enabled(dialog, IDOK), row.ok);
+                for (int id : {IDC_CON_METHOD, IDC_CON_DUNENTRY, IDC_CON_OURPHONE, IDC_CON_DUNPHONE})
+                  EXPECT_EQ(Enabled(dialog, id), row.methodOn) << id;
+                EXPECT_EQ(Enabled(dialog, IDC_CON_PHONE), row.phoneOn);
+              }
+              SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            }),
+            0);
+  // The fixture names no method (dial-up networking) and has a number; this
+  // system offers no dial-up entries.
+  EXPECT_EQ(methodShown, "Dial-Up Networking");
+  EXPECT_EQ(entryShown, "");
+  EXPECT_TRUE(ourPhoneShown);
+
+  std::string before = ReadWholeFile(ini);
+  EXPECT_EQ(Run([&](HWND dialog) {
+              Choose(dialog, IDC_CON_PORT, "COM1");
+              Click(dialog, IDC_CON_WINSOCK, true);
+              Choose(dialog, IDC_CON_METHOD, "Default WINSOCK");
+              Edit(dialog, IDC_CON_DUNENTRY, "Office");
+              Click(dialog, IDC_CON_OURPHONE, false);
+              Click(dialog, IDC_CON_DUNPHONE, true);
+              SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            }),
+            1);
+  std::vector<std::string> added = LinesOnlyIn(ReadWholeFile(ini), before);
+  for (const char* line : {"WinsockToUse=0", "RNAPhonebookEntry=Office", "UseOurPhone=OFF"})
+    EXPECT_NE(std::find(added.begin(), added.end(), line), added.end()) << line;
+  EXPECT_EQ(+s->settings.port.connectMethod, 0);
+  EXPECT_STREQ(s->settings.port.dunEntry, "Office");
+  EXPECT_EQ(+s->settings.port.dialTapiThroughDun, 0);
 }
 
 // With WinSock checked the port field is the winsock comm type and the port
