@@ -3,6 +3,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <string>
+
 #include "commkit.h"
 #include "commkit/session/conn_session.h"
 
@@ -12,10 +14,15 @@ struct DialogHooks {
   // The ports the settings dialog offers, each with its item data (8: a
   // direct line); the defaults are COM1 to COM4.
   int (*listPorts)(void (*add)(void* list, const char* name, uint32_t data), void* list);
+  // The whole country file of the advanced settings; false when it cannot
+  // be opened or read completely. The default reads support\country.dat
+  // beneath the service directory.
+  bool (*readCountryFile)(std::string* bytes);
 };
 INT_PTR DefaultDialogBox(HINSTANCE module, const char* name, HWND owner, DLGPROC proc, LPARAM param);
 int DefaultListPorts(void (*add)(void* list, const char* name, uint32_t data), void* list);
-constexpr DialogHooks kDefaultDialogHooks = {DefaultDialogBox, DefaultListPorts};
+bool DefaultReadCountryFile(std::string* bytes);
+constexpr DialogHooks kDefaultDialogHooks = {DefaultDialogBox, DefaultListPorts, DefaultReadCountryFile};
 
 // A port list entry the list lacked: the saved port of a connection.
 constexpr uint32_t kPortNotPresent = 0xDEADBEEFu;
@@ -76,6 +83,11 @@ INT_PTR CALLBACK ConnStatusProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 // The Ostrel mailbox fields of a record (a copy, written back on OK).
 int ZRTAPI OstrelDialog(HWND owner, ConnSettings* record);
 INT_PTR CALLBACK OstrelDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The advanced settings of a record (a copy, written back on OK): host
+// command, logon time-out (at least 30), retries, secure login, language and
+// country.
+int AdvancedDialog(HWND owner, ConnSettings* record);
+INT_PTR CALLBACK AdvancedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The connection settings: OK saves the keys that changed and gives the
 // session the edited settings; 1 when accepted and saved.
 int ZRTAPI ConnSettingsDialog(ConnSession* s, HWND owner, const char* loadFirst, const char* connection,

@@ -16,6 +16,7 @@
 
 #include "commkit/session/conn_session.h"
 #include "commkit/session/conn_store.h"
+#include "commkit/session/country_list.h"
 #include "internal.h"
 
 namespace {
@@ -743,6 +744,70 @@ int SaveEdited(ConnSession* s, ConnSettingsContext* c) {
 
 void ShowCopy(HWND dialog, ConnSettingsContext* c);
 
+// ---------------------------------------------------------------- advanced
+
+struct AdvancedContext {
+  ConnSettings* record;
+  ConnSettings copy;
+};
+
+constexpr uint16_t kShortestLogonTimeout = 30;
+
+void FillNumbered(HWND dialog, int id, const std::vector<CountryListEntry>& list, uint16_t current) {
+  HWND combo = GetDlgItem(dialog, id);
+  for (const CountryListEntry& e : list) {
+    LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.name.c_str()));
+    SendMessageA(combo, CB_SETITEMDATA, WPARAM(at), LPARAM(e.number));
+    if (e.number == current) SendMessageA(combo, CB_SETCURSEL, WPARAM(at), 0);
+  }
+}
+
+uint16_t NumberOf(HWND dialog, int id) {
+  return uint16_t(strtoul(TextOf(GetDlgItem(dialog, id)).c_str(), nullptr, 10));
+}
+
+INT_PTR CALLBACK AdvancedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* a = reinterpret_cast<AdvancedContext*>(lParam);
+      SetContext(dialog, a);
+      HelpKeyForControls(dialog);
+      ConnSettings& e = a->copy;
+      if (e.logonTimeout < kShortestLogonTimeout) e.logonTimeout = kShortestLogonTimeout;
+      SendDlgItemMessageA(dialog, IDC_CON_HOSTCMD, EM_LIMITTEXT, sizeof e.hostCommand - 1, 0);
+      SendDlgItemMessageA(dialog, IDC_CON_TIMEOUT, EM_LIMITTEXT, 5, 0);
+      SendDlgItemMessageA(dialog, IDC_CON_RETRIES, EM_LIMITTEXT, 5, 0);
+      SetDlgItemTextA(dialog, IDC_CON_HOSTCMD, Field(e.hostCommand, sizeof e.hostCommand).c_str());
+      SetDlgItemInt(dialog, IDC_CON_TIMEOUT, e.logonTimeout, FALSE);
+      SetDlgItemInt(dialog, IDC_CON_RETRIES, e.retries, FALSE);
+      CheckDlgButton(dialog, IDC_CON_NOSECURE, e.disableSecureLogin ? BST_CHECKED : BST_UNCHECKED);
+      std::string bytes;
+      CountryLists lists = g_dialogHooks.readCountryFile(&bytes) ? ParseCountryFile(bytes) : BuiltInCountryLists();
+      FillNumbered(dialog, IDC_CON_LANGUAGE, lists.languages, e.languageId);
+      FillNumbered(dialog, IDC_CON_COUNTRY, lists.countries, e.countryId);
+      Centre(dialog, false);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      return EndOnOkOrCancel(dialog, wParam, [&] {
+        auto* a = Context<AdvancedContext>(dialog);
+        ConnSettings& e = a->copy;
+        SET_FIELD(e, hostCommand, TextOf(GetDlgItem(dialog, IDC_CON_HOSTCMD)));
+        e.logonTimeout = NumberOf(dialog, IDC_CON_TIMEOUT);
+        e.retries = NumberOf(dialog, IDC_CON_RETRIES);
+        e.disableSecureLogin = IsDlgButtonChecked(dialog, IDC_CON_NOSECURE) == BST_CHECKED;
+        e.languageId = uint16_t(SelectedData(dialog, IDC_CON_LANGUAGE, e.languageId));
+        e.countryId = uint16_t(SelectedData(dialog, IDC_CON_COUNTRY, e.countryId));
+        *a->record = a->copy;
+        return 1;
+      });
+    case WM_DESTROY: DropContext(dialog); return FALSE;
+    default: return FALSE;
+  }
+}
+
+// ---------------------------------------------------------------- settings
+
 constexpr LRESULT kMethodDialUp = 2;
 constexpr unsigned kMethodChoices = 7;
 
@@ -984,9 +1049,9 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       const struct {
         int id;
         size_t width;
-      } limits[] = {{IDC_CON_USERNAME, sizeof e.userName}, {IDC_CON_USERID, sizeof e.userId},
-                    {IDC_CON_PASSWORD, sizeof e.password}, {IDC_CON_NETWORK, sizeof e.networkName},
-                    {IDC_CON_PHONE, sizeof e.phone},       {IDC_CON_SPEED, 11},
+      } limits[] = {{IDC_CON_USERNAME, sizeof e.userName},     {IDC_CON_USERID, sizeof e.userId},
+                    {IDC_CON_PASSWORD, sizeof e.password},     {IDC_CON_NETWORK, sizeof e.networkName},
+                    {IDC_CON_PHONE, sizeof e.phone},           {IDC_CON_SPEED, 11},
                     {IDC_CON_DUNENTRY, sizeof e.port.dunEntry}};
       for (const auto& l : limits) SendDlgItemMessageA(dialog, l.id, EM_LIMITTEXT, l.width - 1, 0);
       SendDlgItemMessageA(dialog, IDC_CON_PORT, CB_LIMITTEXT, sizeof e.winsockCommType - 1, 0);
@@ -1029,6 +1094,10 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         case IDC_CON_MODEM:
           Gather(dialog, c);
           ModemDialog(dialog, &c->edited->settings, c->modemDatabase);
+          return TRUE;
+        case IDC_CON_ADVANCED:
+          Gather(dialog, c);
+          AdvancedDialog(dialog, &c->edited->settings);
           return TRUE;
         case IDC_CON_CONNECTION:
           if (code == CBN_SELCHANGE) {
@@ -1088,6 +1157,22 @@ int DefaultListPorts(void (*add)(void* list, const char* name, uint32_t data), v
     add(list, name, i);
   }
   return 4;
+}
+bool DefaultReadCountryFile(std::string* bytes) {
+  char directory[MAX_PATH] = {};
+  ServiceDir(directory, int(sizeof directory));
+  std::string path = directory;
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  path += "support\\country.dat";
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bytes->clear();
+  char chunk[4096];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) bytes->append(chunk, got);
+  bool whole = !ferror(f);
+  fclose(f);
+  return whole;
 }
 DialogHooks g_dialogHooks = kDefaultDialogHooks;
 
@@ -1172,6 +1257,19 @@ int ZRTAPI OstrelDialog(HWND owner, ConnSettings* record) {
 
 INT_PTR CALLBACK OstrelDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return OstrelProc(dialog, message, wParam, lParam);
+}
+
+int AdvancedDialog(HWND owner, ConnSettings* record) {
+  if (!record) return 0;
+  AdvancedContext a;
+  a.record = record;
+  a.copy = *record;
+  return g_dialogHooks.dialogBox(Instance(), "CONMOREDLG", owner, AdvancedProc, reinterpret_cast<LPARAM>(&a)) == 1 ? 1
+                                                                                                                   : 0;
+}
+
+INT_PTR CALLBACK AdvancedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return AdvancedProc(dialog, message, wParam, lParam);
 }
 
 int ZRTAPI ConnSettingsBegin(ConnSession* s, void*, const char* connection, const char* iniFile,

@@ -578,6 +578,7 @@
   X(1004, ModemDialogProc, 16)             \
   X(1005, PasswordDialogProc, 16)          \
   X(1006, OstrelDialogProc, 16)            \
+  X(1007, AdvancedDialogProc, 16)          \
   X(1008, ConnStatusProc, 16)              \
   X(1009, PickActiveDialogProc, 16)        \
   X(1011, QvxC2F48Await, 4)                 \

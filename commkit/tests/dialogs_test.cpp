@@ -1053,6 +1053,94 @@ TEST_F(SettingsDialog, MethodDialUpEntryAndPhoneOptions) {
   EXPECT_EQ(+s->settings.port.dialTapiThroughDun, 0);
 }
 
+std::string g_countryFile;
+bool g_countryFileRead = false;
+bool TestCountryFile(std::string* bytes) {
+  *bytes = g_countryFile;
+  return g_countryFileRead;
+}
+
+std::vector<std::string> ComboRows(HWND dialog, int id) {
+  std::vector<std::string> rows;
+  HWND combo = GetDlgItem(dialog, id);
+  for (LRESULT i = 0, n = SendMessageA(combo, CB_GETCOUNT, 0, 0); i < n; ++i) {
+    char text[128] = {};
+    SendMessageA(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// The advanced settings from the settings dialog: the lists from the
+// country file or, when it cannot be read, the built-in ones, each showing
+// the connection's own entry; a logon time-out under 30 shows as 30; the
+// host command keeps its field's width less one; OK hands the copy back and
+// the settings dialog saves the keys that changed.
+TEST_F(SettingsDialog, AdvancedSettingsAndTheirCountryLists) {
+  g_dialogHooks.readCountryFile = TestCountryFile;
+  std::string text = ReadWholeFile(ini);
+  text.insert(text.find("[NH]"), "QVXMaxTime=10\r\n");
+  FILE* f = fopen(ini.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs(text.c_str(), f);
+  fclose(f);
+
+  struct Row {
+    bool read;
+    size_t languages, countries;
+    const char* firstCountry;
+  } rows[] = {{true, 2, 3, "Netherlands"}, {false, 4, 42, "Argentina"}};
+  for (const Row& row : rows) {
+    g_countryFile = "L,English,1\r\nL,Dutch,31\r\nC,Netherlands,204\r\nC,Japan,440\r\nC,Other,0\r\n";
+    g_countryFileRead = row.read;
+    std::vector<std::string> languages, countries;
+    std::string language, country, timeout;
+    Run([&](HWND dialog) {
+      testwin::DriveNextDialog([&](HWND advanced) {
+        languages = ComboRows(advanced, IDC_CON_LANGUAGE);
+        countries = ComboRows(advanced, IDC_CON_COUNTRY);
+        language = TextOf(GetDlgItem(advanced, IDC_CON_LANGUAGE));
+        country = TextOf(GetDlgItem(advanced, IDC_CON_COUNTRY));
+        timeout = ItemText(advanced, IDC_CON_TIMEOUT);
+        SendMessageA(advanced, WM_COMMAND, IDCANCEL, 0);
+      });
+      SendMessageA(dialog, WM_COMMAND, IDC_CON_ADVANCED, 0);
+      SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(languages.size(), row.languages);
+    ASSERT_EQ(countries.size(), row.countries);
+    EXPECT_EQ(countries.front(), row.firstCountry);
+    EXPECT_EQ(language, "English");
+    EXPECT_EQ(country, "Other");
+    EXPECT_EQ(timeout, "30");
+  }
+
+  g_countryFileRead = true;
+  std::string before = ReadWholeFile(ini);
+  EXPECT_EQ(Run([&](HWND dialog) {
+              testwin::DriveNextDialog([&](HWND advanced) {
+                Type(advanced, IDC_CON_HOSTCMD, std::string(30, 'h'));
+                Edit(advanced, IDC_CON_RETRIES, "7");
+                CheckDlgButton(advanced, IDC_CON_NOSECURE, BST_CHECKED);
+                Choose(advanced, IDC_CON_LANGUAGE, "Dutch");
+                Choose(advanced, IDC_CON_COUNTRY, "Japan");
+                Shoot(advanced, "conn_advanced.bmp");
+                SendMessageA(advanced, WM_COMMAND, IDOK, 0);
+              });
+              Choose(dialog, IDC_CON_PORT, "COM1");
+              SendMessageA(dialog, WM_COMMAND, IDC_CON_ADVANCED, 0);
+              SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            }),
+            1);
+  std::vector<std::string> added = LinesOnlyIn(ReadWholeFile(ini), before);
+  for (std::string line : {"LogonParams=" + std::string(24, 'h'), std::string("Retries=7"),
+                           std::string("DisableSecureLogin=ON"), std::string("LanguageID=31"),
+                           std::string("CountryID=440"), std::string("QVXMaxTime=30")})
+    EXPECT_NE(std::find(added.begin(), added.end(), line), added.end()) << line;
+  EXPECT_EQ(+s->settings.logonTimeout, 30);
+  EXPECT_EQ(+s->settings.languageId, 31);
+}
+
 // With WinSock checked the port field is the winsock comm type and the port
 // is "WINSOCK"; only COM1 to COM8 also name the port index.
 TEST_F(SettingsDialog, WinsockPortFieldAndItsPortIndex) {
