@@ -99,6 +99,11 @@ int ZRTAPI ConnSettingsBegin(ConnSession* s, void* ignored, const char* connecti
 int ZRTAPI ConnSettingsEnd(ConnSession* s, ConnSettingsContext* context, int accepted);
 int ZRTAPI ConnSettingsApply(HWND dialog, ConnSession* s, ConnSettingsContext* context);
 INT_PTR CALLBACK ConnSettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The telephony line to use, from a data-modem list: the chosen row's
+// device index, 65535 when cancelled or when the list has no rows.
+constexpr uint16_t kNoLineChosen = 65535;
+uint16_t ZRTAPI TapiLineDialog(HWND owner, const TapiModemList* list);
+INT_PTR CALLBACK TapiLineDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // A terminal on the session's port: 1 Continue, 0 Cancel.
 int ZRTAPI ConnectBox(HWND owner, ConnectBoxRecord* record);
 }

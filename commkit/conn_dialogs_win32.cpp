@@ -18,6 +18,7 @@
 #include "commkit/session/conn_store.h"
 #include "commkit/session/country_list.h"
 #include "internal.h"
+#include "port/tapi.h"
 
 namespace {
 
@@ -226,6 +227,42 @@ INT_PTR CALLBACK PickProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
             return IDOK;
           },
           IDCANCEL);
+    }
+    case WM_DESTROY: DropContext(dialog); return FALSE;
+    default: return FALSE;
+  }
+}
+
+// ---------------------------------------------------------------- telephony line
+
+INT_PTR CALLBACK TapiLineProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* list = reinterpret_cast<const TapiModemList*>(lParam);
+      SetContext(dialog, const_cast<TapiModemList*>(list));
+      HelpKeyForControls(dialog);
+      HWND lines = GetDlgItem(dialog, IDC_CON_LINES);
+      for (uint32_t i = 0; i < list->count; ++i) {
+        const TapiModemRow& row = list->rows[i];
+        std::string name(row.name, strnlen(row.name, sizeof row.name));
+        SendMessageA(lines, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+      }
+      SendMessageA(lines, LB_SETCURSEL, 0, 0);
+      Centre(dialog, false);
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      int id = LOWORD(wParam);
+      if (id == IDC_CON_LINES && HIWORD(wParam) == LBN_DBLCLK) id = IDOK;
+      return EndOnOkOrCancel(
+          dialog, WPARAM(id),
+          [&]() -> INT_PTR {
+            auto* list = Context<TapiModemList>(dialog);
+            LRESULT chosen = SendDlgItemMessageA(dialog, IDC_CON_LINES, LB_GETCURSEL, 0, 0);
+            if (chosen == LB_ERR || uint32_t(chosen) >= list->count) return kNoLineChosen;
+            return uint16_t(list->rows[chosen].deviceIndex);
+          },
+          kNoLineChosen);
     }
     case WM_DESTROY: DropContext(dialog); return FALSE;
     default: return FALSE;
@@ -1236,6 +1273,16 @@ int ZRTAPI ConnStatus(ConnSession* s, const char* text) {
 
 INT_PTR CALLBACK ConnStatusProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return StatusProc(dialog, message, wParam, lParam);
+}
+
+uint16_t ZRTAPI TapiLineDialog(HWND owner, const TapiModemList* list) {
+  if (!list || list->count == 0) return kNoLineChosen;
+  return uint16_t(
+      g_dialogHooks.dialogBox(Instance(), "CONTAPILINEDLG", owner, TapiLineProc, reinterpret_cast<LPARAM>(list)));
+}
+
+INT_PTR CALLBACK TapiLineDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return TapiLineProc(dialog, message, wParam, lParam);
 }
 
 int ZRTAPI ConnectBox(HWND owner, ConnectBoxRecord* record) {

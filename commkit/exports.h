@@ -364,6 +364,7 @@
   X(510, ModemList, 8)                    \
   X(511, ModemLoad, 12)                   \
   X(512, ConnCloseLink, 8)                  \
+  X(513, TapiLineDialog, 8)                 \
   X(520, MailboxOpen, 36)                   \
   X(521, MailboxClose, 4)                   \
   X(522, MailboxList, 16)                   \
@@ -581,6 +582,7 @@
   X(1007, AdvancedDialogProc, 16)          \
   X(1008, ConnStatusProc, 16)              \
   X(1009, PickActiveDialogProc, 16)        \
+  X(1010, TapiLineDialogProc, 16)          \
   X(1011, QvxC2F48Await, 4)                 \
   X(1012, TapiCallback, 24)                 \
   X(1013, SettingsSetTapiNumber, 8)         \

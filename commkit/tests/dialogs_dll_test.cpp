@@ -7,11 +7,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "commkit.h"
 #include "commkit/session/conn_session.h"
 #include "conn_dialog_ids.h"
 #include "conn_dialogs.h"
+#include "port/tapi.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/window_fixture.h"
@@ -180,6 +182,48 @@ TEST_F(ClientDialogs, DialogsReachedByOrdinalStoreWhatTheyEdit) {
   EXPECT_NE(after.find("Username=Annie\r\n"), std::string::npos);
   EXPECT_NE(after.find("Username=Bob\r\n"), std::string::npos);
   EXPECT_STREQ(s->settings.userName, "Annie");
+}
+
+// The telephony line dialog (513) over a data-modem list: the rows' names,
+// the first chosen at the start; OK or a double click gives the chosen
+// row's device index, Cancel 65535, and a list without rows opens nothing.
+TEST_F(ClientDialogs, TapiLineDialogGivesTheChosenLinesDeviceIndex) {
+  auto choose = At<uint16_t(ZRTAPI*)(HWND, const TapiModemList*)>(513);
+  std::vector<uint8_t> block(sizeof(uint32_t) + 2 * sizeof(TapiModemRow));
+  auto* list = reinterpret_cast<TapiModemList*>(block.data());
+  list->count = 2;
+  list->rows[0] = TapiModemRow{3, 1003, 0x20000, "Office Fax Modem"};
+  list->rows[1] = TapiModemRow{7, 1007, 0x20000, "Standard 28800 bps Modem"};
+  struct Row {
+    int row;  // -1: leave the first
+    int button;
+    uint16_t result;
+  } rows[] = {{-1, IDOK, 3}, {1, IDOK, 7}, {1, IDCANCEL, 65535}, {1, 0, 7}};
+  for (const Row& row : rows) {
+    std::string title;
+    std::vector<std::string> names;
+    EXPECT_EQ(Drive([&] { return INT_PTR(choose(client, list)); },
+                    [&](HWND dialog) {
+                      HWND lines = GetDlgItem(dialog, IDC_CON_LINES);
+                      for (LRESULT i = 0, n = SendMessageA(lines, LB_GETCOUNT, 0, 0); i < n; ++i) {
+                        char text[256] = {};
+                        SendMessageA(lines, LB_GETTEXT, WPARAM(i), LPARAM(text));
+                        names.push_back(text);
+                      }
+                      if (row.row >= 0) SendMessageA(lines, LB_SETCURSEL, WPARAM(row.row), 0);
+                      if (row.button)
+                        Press(dialog, row.button);
+                      else
+                        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CON_LINES, LBN_DBLCLK), LPARAM(lines));
+                    },
+                    &title),
+              row.result);
+    EXPECT_EQ(title, "Modem selection");
+    EXPECT_EQ(names, (std::vector<std::string>{"Office Fax Modem", "Standard 28800 bps Modem"}));
+  }
+  list->count = 0;
+  EXPECT_EQ(choose(client, list), 65535);
+  EXPECT_EQ(choose(client, nullptr), 65535);
 }
 
 // The status window through ordinal 494: made on the first text, which it
