@@ -99,6 +99,11 @@ int ZRTAPI ConnSettingsBegin(ConnSession* s, void* ignored, const char* connecti
 int ZRTAPI ConnSettingsEnd(ConnSession* s, ConnSettingsContext* context, int accepted);
 int ZRTAPI ConnSettingsApply(HWND dialog, ConnSession* s, ConnSettingsContext* context);
 INT_PTR CALLBACK ConnSettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The line settings of a LAN (INT 14) port, one whose name begins with "I":
+// speed, data bits and parity into the session's port settings on OK (1); 0
+// for any other port.
+int ZRTAPI LanDialog(HWND owner, ConnSession* s);
+INT_PTR CALLBACK LanDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The telephony line to use, from a data-modem list: the chosen row's
 // device index, 65535 when cancelled or when the list has no rows.
 constexpr uint16_t kNoLineChosen = 65535;

@@ -233,6 +233,71 @@ INT_PTR CALLBACK PickProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
+// ---------------------------------------------------------------- LAN port
+
+constexpr int kSpeedChoices = 2, kDataBitChoices = 3, kParityChoices = 4;
+
+// A choice list of the toolbox into a combo box, the row whose text is
+// `current` chosen.
+void FillChoices(HWND dialog, int id, PortObject* port, int kind, const std::string& current) {
+  HWND combo = GetDlgItem(dialog, id);
+  uint16_t count = 0;
+  ChoiceRow* rows = ChoiceList(port, kind, &count);
+  for (uint16_t i = 0; rows && i < count; ++i) {
+    LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rows[i].text));
+    SendMessageA(combo, CB_SETITEMDATA, WPARAM(at), LPARAM(rows[i].item));
+    if (lstrcmpiA(rows[i].text, current.c_str()) == 0) SendMessageA(combo, CB_SETCURSEL, WPARAM(at), 0);
+  }
+  void* block = rows;
+  ZrtMemFree(&block);
+}
+
+std::string ChosenText(HWND dialog, int id) {
+  HWND combo = GetDlgItem(dialog, id);
+  LRESULT at = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+  if (at == CB_ERR) return std::string();
+  char text[sizeof ChoiceRow::text] = {};
+  SendMessageA(combo, CB_GETLBTEXT, WPARAM(at), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+INT_PTR CALLBACK LanProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* s = reinterpret_cast<ConnSession*>(lParam);
+      SetContext(dialog, s);
+      HelpKeyForControls(dialog);
+      const PortSettings& p = s->settings.port;
+      auto* port = static_cast<PortObject*>(s->port);
+      SetDlgItemTextA(dialog, IDC_CON_LAN_PORT,
+                      std::string(p.portName, strnlen(p.portName, sizeof p.portName)).c_str());
+      FillChoices(dialog, IDC_CON_LAN_SPEED, port, kSpeedChoices, std::to_string(p.speed));
+      FillChoices(dialog, IDC_CON_LAN_BITS, port, kDataBitChoices, std::to_string(p.dataBits));
+      FillChoices(dialog, IDC_CON_LAN_PARITY, port, kParityChoices,
+                  std::string(p.parityName, strnlen(p.parityName, sizeof p.parityName)));
+      Centre(dialog, false);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      return EndOnOkOrCancel(dialog, wParam, [&] {
+        PortSettings& p = Context<ConnSession>(dialog)->settings.port;
+        std::string speed = ChosenText(dialog, IDC_CON_LAN_SPEED), bits = ChosenText(dialog, IDC_CON_LAN_BITS);
+        if (!speed.empty()) p.speed = int32_t(strtoul(speed.c_str(), nullptr, 10));
+        if (!bits.empty()) p.dataBits = int32_t(strtoul(bits.c_str(), nullptr, 10));
+        LRESULT parity = SendDlgItemMessageA(dialog, IDC_CON_LAN_PARITY, CB_GETCURSEL, 0, 0);
+        if (parity != CB_ERR) {
+          std::string name = ChosenText(dialog, IDC_CON_LAN_PARITY);
+          memset(p.parityName, 0, sizeof p.parityName);
+          CopyBounded(p.parityName, sizeof p.parityName, name.c_str());
+          p.parityIndex = int32_t(SendDlgItemMessageA(dialog, IDC_CON_LAN_PARITY, CB_GETITEMDATA, WPARAM(parity), 0));
+        }
+        return 1;
+      });
+    case WM_DESTROY: DropContext(dialog); return FALSE;
+    default: return FALSE;
+  }
+}
+
 // ---------------------------------------------------------------- telephony line
 
 INT_PTR CALLBACK TapiLineProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -1136,6 +1201,12 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
           Gather(dialog, c);
           AdvancedDialog(dialog, &c->edited->settings);
           return TRUE;
+        case IDC_CON_PORTSETUP:
+          // LAN... for a port beginning with "I"; the speed it sets shows here.
+          Gather(dialog, c);
+          if (LanDialog(dialog, c->edited))
+            SetDlgItemInt(dialog, IDC_CON_SPEED, UINT(c->edited->settings.port.speed), FALSE);
+          return TRUE;
         case IDC_CON_CONNECTION:
           if (code == CBN_SELCHANGE) {
             HWND list = GetDlgItem(dialog, IDC_CON_CONNECTION);
@@ -1273,6 +1344,15 @@ int ZRTAPI ConnStatus(ConnSession* s, const char* text) {
 
 INT_PTR CALLBACK ConnStatusProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return StatusProc(dialog, message, wParam, lParam);
+}
+
+int ZRTAPI LanDialog(HWND owner, ConnSession* s) {
+  if (!s || (s->settings.port.portName[0] != 'I' && s->settings.port.portName[0] != 'i')) return 0;
+  return g_dialogHooks.dialogBox(Instance(), "CONINT14DLG", owner, LanProc, reinterpret_cast<LPARAM>(s)) == 1 ? 1 : 0;
+}
+
+INT_PTR CALLBACK LanDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return LanProc(dialog, message, wParam, lParam);
 }
 
 uint16_t ZRTAPI TapiLineDialog(HWND owner, const TapiModemList* list) {

@@ -353,11 +353,13 @@
   X(486, ConnFreeList, 4)                 \
   X(490, ConnSettingsDialog, 24)            \
   X(491, ModemDialog, 12)                   \
+  X(492, LanDialog, 8)                      \
   X(493, PickActiveDialog, 12)              \
   X(494, ConnStatus, 8)                     \
   X(495, ConnFindFile, 16)                  \
   X(496, ConnectBox, 8)                     \
   X(504, OstrelDialog, 8)                   \
+  X(506, LanDialogProc, 16)                 \
   X(507, PasswordDialog, 8)                 \
   X(508, ConnSignupDialog, 20)              \
   X(509, ConnSetOstrelPassword, 8)          \

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commkit.h"
@@ -224,6 +225,38 @@ TEST_F(ClientDialogs, TapiLineDialogGivesTheChosenLinesDeviceIndex) {
   list->count = 0;
   EXPECT_EQ(choose(client, list), 65535);
   EXPECT_EQ(choose(client, nullptr), 65535);
+}
+
+// The LAN port's line settings through ordinal 492: only for a port whose
+// name begins with "I", the session's values chosen at the start, OK stores
+// the chosen ones and Cancel nothing.
+TEST_F(ClientDialogs, LanDialogEditsTheLanPortsLineSettings) {
+  auto lan = At<int(ZRTAPI*)(HWND, ConnSession*)>(492);
+  EXPECT_EQ(lan(client, s), 0);  // COM1: no dialog
+  strcpy(s->settings.port.portName, "INT 14");
+  std::string title, speed, bits, parity;
+  auto driver = [&](int button) {
+    return [&, button](HWND dialog) {
+      speed = testwin::WindowTitle(GetDlgItem(dialog, IDC_CON_LAN_SPEED));
+      bits = testwin::WindowTitle(GetDlgItem(dialog, IDC_CON_LAN_BITS));
+      parity = testwin::WindowTitle(GetDlgItem(dialog, IDC_CON_LAN_PARITY));
+      for (auto [id, text] : {std::pair{IDC_CON_LAN_SPEED, "19200"}, std::pair{IDC_CON_LAN_BITS, "7"},
+                              std::pair{IDC_CON_LAN_PARITY, "Even"}})
+        SendDlgItemMessageA(dialog, id, CB_SELECTSTRING, WPARAM(-1), LPARAM(text));
+      Press(dialog, button);
+    };
+  };
+  EXPECT_EQ(Drive([&] { return INT_PTR(lan(client, s)); }, driver(IDCANCEL), &title), 0);
+  EXPECT_EQ(title, "LAN settings");
+  EXPECT_EQ(speed, "9600");
+  EXPECT_EQ(bits, "8");
+  EXPECT_EQ(parity, "None");
+  EXPECT_EQ(+s->settings.port.speed, 9600);
+  EXPECT_EQ(Drive([&] { return INT_PTR(lan(client, s)); }, driver(IDOK), &title), 1);
+  EXPECT_EQ(+s->settings.port.speed, 19200);
+  EXPECT_EQ(+s->settings.port.dataBits, 7);
+  EXPECT_STREQ(s->settings.port.parityName, "Even");
+  EXPECT_EQ(+s->settings.port.parityIndex, 2);
 }
 
 // The status window through ordinal 494: made on the first text, which it

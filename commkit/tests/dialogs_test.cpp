@@ -1141,6 +1141,31 @@ TEST_F(SettingsDialog, AdvancedSettingsAndTheirCountryLists) {
   EXPECT_EQ(+s->settings.languageId, 31);
 }
 
+// LAN... opens the LAN port's settings on the edited copy; the speed it
+// chooses shows in the settings dialog, and OK saves it.
+TEST_F(SettingsDialog, LanButtonEditsTheLanPortsSpeed) {
+  std::string before = ReadWholeFile(ini), lanTitle, speedShown;
+  EXPECT_EQ(Run([&](HWND dialog) {
+              HWND port = GetDlgItem(dialog, IDC_CON_PORT);
+              SetWindowTextA(port, "INT 14");
+              SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CON_PORT, CBN_EDITCHANGE), LPARAM(port));
+              testwin::DriveNextDialog([&](HWND lan) {
+                lanTitle = testwin::WindowTitle(lan);
+                Choose(lan, IDC_CON_LAN_SPEED, "19200");
+                SendMessageA(lan, WM_COMMAND, IDOK, 0);
+              });
+              SendMessageA(dialog, WM_COMMAND, IDC_CON_PORTSETUP, 0);
+              speedShown = ItemText(dialog, IDC_CON_SPEED);
+              SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            }),
+            1);
+  EXPECT_EQ(lanTitle, "LAN settings");
+  EXPECT_EQ(speedShown, "19200");
+  std::vector<std::string> added = LinesOnlyIn(ReadWholeFile(ini), before);
+  EXPECT_NE(std::find(added.begin(), added.end(), "Rate=19200"), added.end());
+  EXPECT_NE(std::find(added.begin(), added.end(), "PortID=INT 14"), added.end());
+}
+
 // With WinSock checked the port field is the winsock comm type and the port
 // is "WINSOCK"; only COM1 to COM8 also name the port index.
 TEST_F(SettingsDialog, WinsockPortFieldAndItsPortIndex) {
