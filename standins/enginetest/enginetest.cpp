@@ -70,6 +70,15 @@
 //   conn-shown "<text>"            a status text (769) the client was shown
 //   conn-asked <count>             prompts (771) the client answered
 //   file-has <file> "<text>" yes|no, watched-has "<text>" yes|no
+//   conn-status-mode <mode>        the status window's mode (ordinal 698)
+//   conn-status "<text>"           shows the status window (ordinal 494)
+//   conn-status-close              closes it
+//   conn-pause                     waits the hold time, windows served
+//   conn-settings <ini> <connection>  the settings dialog (ordinal 490)
+//   conn-hold <seconds>            the toolbox's dialogs stay up this long,
+//                                  then a password prompt gets the typed
+//                                  password and OK, any other Cancel; 0: the
+//                                  user answers them
 // Every step prints one line; the exit code is the number of failed steps.
 #include <winsock2.h>
 #include <windows.h>
@@ -213,6 +222,41 @@ struct ConnectionWatch {
   std::string watched, seen;
 };
 ConnectionWatch g_conn;
+
+// Answers the toolbox's dialogs of this thread after they have been up for
+// the hold time: a password prompt (its hidden entry, 1102) with the typed
+// password and OK, any other with Cancel.
+int g_holdSeconds = 0;
+HWND g_heldDialog = nullptr;
+DWORD g_heldSince = 0;
+BOOL CALLBACK FindHeldDialog(HWND window, LPARAM found) {
+  char kind[16] = {};
+  GetClassNameA(window, kind, sizeof kind);
+  if (IsWindowVisible(window) && strcmp(kind, "#32770") == 0 && IsWindowEnabled(window)) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+void CALLBACK AnswerHeldDialog(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_holdSeconds <= 0) return;
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindHeldDialog, reinterpret_cast<LPARAM>(&dialog));
+  if (dialog != g_heldDialog) {
+    g_heldDialog = dialog;
+    g_heldSince = GetTickCount();
+    return;
+  }
+  if (!dialog || GetTickCount() - g_heldSince < DWORD(g_holdSeconds) * 1000) return;
+  HWND secret = GetDlgItem(dialog, 1102);
+  if (secret && IsWindowVisible(secret)) {
+    SetWindowTextA(secret, g_conn.password.c_str());
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  } else if (GetDlgItem(dialog, IDCANCEL) && IsWindowVisible(GetDlgItem(dialog, IDCANCEL))) {
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  }
+  g_heldDialog = nullptr;
+}
 std::string ReadFileText(const std::string& path);
 
 LRESULT CALLBACK ClientProcedure(HWND window, UINT message, WPARAM code, LPARAM lParam) {
@@ -629,6 +673,35 @@ struct Runner {
       Report(found, line + " (shown" + all + ")");
     } else if (verb == "conn-asked") {
       Report(g_conn.asked == atoi(argument(1).c_str()), line + " (" + std::to_string(g_conn.asked) + ")");
+    } else if (verb == "conn-status-mode") {
+      reinterpret_cast<void(WINAPI*)(void*, int32_t)>(at(698))(connection, atoi(argument(1).c_str()));
+      Report(true, line);
+    } else if (verb == "conn-status") {
+      Report(reinterpret_cast<int(WINAPI*)(void*, const char*)>(at(494))(connection, argument(1).c_str()) == 1, line);
+    } else if (verb == "conn-pause") {
+      // The hold time with this program's windows served, so a window stays
+      // in view before the next step.
+      for (DWORD start = GetTickCount(); GetTickCount() - start < DWORD(g_holdSeconds) * 1000;) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+          TranslateMessage(&message);
+          DispatchMessageA(&message);
+        }
+        Sleep(20);
+      }
+      Report(true, line);
+    } else if (verb == "conn-status-close") {
+      reinterpret_cast<int(WINAPI*)(void*, const char*)>(at(494))(connection, nullptr);
+      Report(true, line);
+    } else if (verb == "conn-hold") {
+      g_holdSeconds = atoi(argument(1).c_str());
+      static UINT_PTR timer = SetTimer(nullptr, 0, 200, AnswerHeldDialog);
+      Report(timer != 0, line);
+    } else if (verb == "conn-settings") {
+      auto settings =
+          reinterpret_cast<int(WINAPI*)(void*, HWND, const char*, const char*, const char*, const char*)>(at(490));
+      int result = settings(connection, nullptr, nullptr, argument(2).c_str(), argument(1).c_str(), nullptr);
+      Report(true, line + " (result " + std::to_string(result) + ")");
     } else if (verb == "file-has") {
       Report(has(ReadFileText(argument(1))), line);
     } else if (verb == "watched-has") {
