@@ -1201,12 +1201,22 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
           Gather(dialog, c);
           AdvancedDialog(dialog, &c->edited->settings);
           return TRUE;
-        case IDC_CON_PORTSETUP:
-          // LAN... for a port beginning with "I"; the speed it sets shows here.
+        case IDC_CON_PORTSETUP: {
+          // LAN... for a port beginning with "I", the speed it sets shown
+          // here; Tele... chooses the telephony line among the data modems.
           Gather(dialog, c);
-          if (LanDialog(dialog, c->edited))
-            SetDlgItemInt(dialog, IDC_CON_SPEED, UINT(c->edited->settings.port.speed), FALSE);
+          ConnSettings& e = c->edited->settings;
+          if (e.port.portName[0] == 'I' || e.port.portName[0] == 'i') {
+            if (LanDialog(dialog, c->edited)) SetDlgItemInt(dialog, IDC_CON_SPEED, UINT(e.port.speed), FALSE);
+            return TRUE;
+          }
+          TapiModemList* lines = TapiDataModems(static_cast<PortObject*>(c->session->port));
+          uint16_t line = TapiLineDialog(dialog, lines);
+          if (line != kNoLineChosen) e.port.tapiLineId = line;
+          void* block = lines;
+          ZrtMemFree(&block);
           return TRUE;
+        }
         case IDC_CON_CONNECTION:
           if (code == CBN_SELCHANGE) {
             HWND list = GetDlgItem(dialog, IDC_CON_CONNECTION);

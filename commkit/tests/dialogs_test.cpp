@@ -1166,6 +1166,45 @@ TEST_F(SettingsDialog, LanButtonEditsTheLanPortsSpeed) {
   EXPECT_NE(std::find(added.begin(), added.end(), "PortID=INT 14"), added.end());
 }
 
+// Tele... chooses the telephony line among the data modems of our
+// tapi32.dll (beside the tests); the settings dialog's OK saves the line.
+TEST_F(SettingsDialog, TeleButtonChoosesTheTelephonyLine) {
+  std::string devices = dir.File("devices.txt");
+  FILE* f = fopen(devices.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("Office modem|4001|data|COM9|57600\nHandset|4002|voice|COM9|0\nSecond modem|4004|data|COM9|33600\n", f);
+  fclose(f);
+  SetEnvironmentVariableA("TAPI_STANDIN_DEVICES", devices.c_str());
+  std::string before = ReadWholeFile(ini);
+  std::vector<std::string> offered;
+  EXPECT_EQ(Run([&](HWND dialog) {
+              HWND port = GetDlgItem(dialog, IDC_CON_PORT);
+              SetWindowTextA(port, "TELEPHONY");
+              SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CON_PORT, CBN_EDITCHANGE), LPARAM(port));
+              for (int button : {IDCANCEL, IDOK})
+                testwin::DriveNextDialog([&, button](HWND lines) {
+                  HWND list = GetDlgItem(lines, IDC_CON_LINES);
+                  offered.clear();
+                  for (LRESULT i = 0, n = SendMessageA(list, LB_GETCOUNT, 0, 0); i < n; ++i) {
+                    char text[256] = {};
+                    SendMessageA(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+                    offered.push_back(text);
+                  }
+                  SendMessageA(list, LB_SETCURSEL, 1, 0);
+                  SendMessageA(lines, WM_COMMAND, button, 0);
+                });
+              SendMessageA(dialog, WM_COMMAND, IDC_CON_PORTSETUP, 0);
+              SendMessageA(dialog, WM_COMMAND, IDC_CON_PORTSETUP, 0);
+              SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            }),
+            1);
+  SetEnvironmentVariableA("TAPI_STANDIN_DEVICES", nullptr);
+  EXPECT_EQ(offered, (std::vector<std::string>{"Office modem", "Second modem"}));
+  EXPECT_EQ(+s->settings.port.tapiLineId, 2);
+  std::vector<std::string> added = LinesOnlyIn(ReadWholeFile(ini), before);
+  EXPECT_NE(std::find(added.begin(), added.end(), "TAPILineID=2"), added.end());
+}
+
 // With WinSock checked the port field is the winsock comm type and the port
 // is "WINSOCK"; only COM1 to COM8 also name the port index.
 TEST_F(SettingsDialog, WinsockPortFieldAndItsPortIndex) {
