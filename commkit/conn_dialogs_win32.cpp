@@ -378,6 +378,47 @@ void GatherModem(HWND dialog, ConnSettings& c) {
   c.compression = IsDlgButtonChecked(dialog, IDC_CON_DC) == BST_CHECKED;
 }
 
+// The modem's own user id and password, on the modem dialog's copy.
+struct ModemSecurityField {
+  int id;
+  size_t offset, width;
+};
+const ModemSecurityField kModemSecurityFields[] = {
+    {IDC_CON_MDM_USER, offsetof(ConnSettings, modemUserId), sizeof(ConnSettings::modemUserId)},
+    {IDC_CON_MDM_PASSWORD, offsetof(ConnSettings, modemPassword), sizeof(ConnSettings::modemPassword)},
+};
+
+INT_PTR CALLBACK ModemSecurityProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* c = reinterpret_cast<ConnSettings*>(lParam);
+      SetContext(dialog, c);
+      HelpKeyForControls(dialog);
+      for (const ModemSecurityField& f : kModemSecurityFields) {
+        const char* field = reinterpret_cast<const char*>(c) + f.offset;
+        SendDlgItemMessageA(dialog, f.id, EM_LIMITTEXT, f.width - 1, 0);
+        SetDlgItemTextA(dialog, f.id, std::string(field, strnlen(field, f.width)).c_str());
+      }
+      Centre(dialog, false);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      return EndOnOkOrCancel(dialog, wParam, [&] {
+        auto* c = Context<ConnSettings>(dialog);
+        for (const ModemSecurityField& f : kModemSecurityFields) {
+          char* field = reinterpret_cast<char*>(c) + f.offset;
+          std::string text = TextOf(GetDlgItem(dialog, f.id));
+          if (std::string(field, strnlen(field, f.width)) == text.substr(0, f.width - 1)) continue;
+          memset(field, 0, f.width);
+          CopyBounded(field, f.width, text.c_str());
+        }
+        return 1;
+      });
+    case WM_DESTROY: DropContext(dialog); return FALSE;
+    default: return FALSE;
+  }
+}
+
 INT_PTR CALLBACK ModemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
@@ -428,6 +469,11 @@ INT_PTR CALLBACK ModemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         return TRUE;
       }
       if (!modem) return FALSE;
+      if (LOWORD(wParam) == IDC_CON_SECURITY) {
+        g_dialogHooks.dialogBox(Instance(), "CONMDMSECUREDLG", dialog, ModemSecurityProc,
+                                reinterpret_cast<LPARAM>(&modem->copy));
+        return TRUE;
+      }
       return EndOnOkOrCancel(dialog, wParam, [&] {
         GatherModem(dialog, modem->copy);
         if (SendDlgItemMessageA(dialog, IDC_CON_MODEMS, CB_GETCURSEL, 0, 0) > 0)

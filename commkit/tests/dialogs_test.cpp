@@ -211,6 +211,35 @@ TEST_F(Dialogs, ModemDialogEditsACopyFromTheModemDatabase) {
   EXPECT_EQ(std::memcmp(&record, &kept, sizeof record), 0);
 }
 
+void Type(HWND dialog, int id, const std::string& text);
+
+// Security... edits the modem's user id and password on the modem dialog's
+// copy: the modem dialog's OK keeps them, its Cancel drops them; each edit
+// holds its field's width less one.
+TEST_F(Dialogs, ModemSecurityEditsTheModemsAccountOnTheCopy) {
+  for (int button : {IDCANCEL, IDOK}) {
+    ConnSettings record = {};
+    CopyBounded(record.modemUserId, sizeof record.modemUserId, "old");
+    std::string title, shownUser;
+    testwin::DriveNextDialog([&](HWND dialog) {
+      testwin::DriveNextDialog([&](HWND security) {
+        title = testwin::WindowTitle(security);
+        shownUser = ItemText(security, IDC_CON_MDM_USER);
+        Type(security, IDC_CON_MDM_USER, std::string(50, 'u'));
+        Type(security, IDC_CON_MDM_PASSWORD, "modem-pw");
+        SendMessageA(security, WM_COMMAND, IDOK, 0);
+      });
+      SendMessageA(dialog, WM_COMMAND, IDC_CON_SECURITY, 0);
+      SendMessageA(dialog, WM_COMMAND, button, 0);
+    });
+    EXPECT_EQ(ModemDialog(nullptr, &record, nullptr), button == IDOK ? 1 : 0);
+    EXPECT_EQ(title, "Define Modem Security");
+    EXPECT_EQ(shownUser, "old");
+    EXPECT_EQ(std::string(record.modemUserId), button == IDOK ? std::string(39, 'u') : "old");
+    EXPECT_STREQ(record.modemPassword, button == IDOK ? "modem-pw" : "");
+  }
+}
+
 TEST_F(Dialogs, PickActiveDialogShowsTheActiveOneAndWritesTheChoice) {
   TempDir dir;
   std::string ini = dir.File("session.ini");
