@@ -3,6 +3,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <string>
+
 #include "commkit.h"
 #include "commkit/session/conn_session.h"
 
@@ -12,10 +14,15 @@ struct DialogHooks {
   // The ports the settings dialog offers, each with its item data (8: a
   // direct line); the defaults are COM1 to COM4.
   int (*listPorts)(void (*add)(void* list, const char* name, uint32_t data), void* list);
+  // The whole country file of the advanced settings; false when it cannot
+  // be opened or read completely. The default reads support\country.dat
+  // beneath the service directory.
+  bool (*readCountryFile)(std::string* bytes);
 };
 INT_PTR DefaultDialogBox(HINSTANCE module, const char* name, HWND owner, DLGPROC proc, LPARAM param);
 int DefaultListPorts(void (*add)(void* list, const char* name, uint32_t data), void* list);
-constexpr DialogHooks kDefaultDialogHooks = {DefaultDialogBox, DefaultListPorts};
+bool DefaultReadCountryFile(std::string* bytes);
+constexpr DialogHooks kDefaultDialogHooks = {DefaultDialogBox, DefaultListPorts, DefaultReadCountryFile};
 
 // A port list entry the list lacked: the saved port of a connection.
 constexpr uint32_t kPortNotPresent = 0xDEADBEEFu;
@@ -76,6 +83,11 @@ INT_PTR CALLBACK ConnStatusProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 // The Ostrel mailbox fields of a record (a copy, written back on OK).
 int ZRTAPI OstrelDialog(HWND owner, ConnSettings* record);
 INT_PTR CALLBACK OstrelDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The advanced settings of a record (a copy, written back on OK): host
+// command, logon time-out (at least 30), retries, secure login, language and
+// country.
+int AdvancedDialog(HWND owner, ConnSettings* record);
+INT_PTR CALLBACK AdvancedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The connection settings: OK saves the keys that changed and gives the
 // session the edited settings; 1 when accepted and saved.
 int ZRTAPI ConnSettingsDialog(ConnSession* s, HWND owner, const char* loadFirst, const char* connection,
@@ -87,6 +99,16 @@ int ZRTAPI ConnSettingsBegin(ConnSession* s, void* ignored, const char* connecti
 int ZRTAPI ConnSettingsEnd(ConnSession* s, ConnSettingsContext* context, int accepted);
 int ZRTAPI ConnSettingsApply(HWND dialog, ConnSession* s, ConnSettingsContext* context);
 INT_PTR CALLBACK ConnSettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The line settings of a LAN (INT 14) port, one whose name begins with "I":
+// speed, data bits and parity into the session's port settings on OK (1); 0
+// for any other port.
+int ZRTAPI LanDialog(HWND owner, ConnSession* s);
+INT_PTR CALLBACK LanDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The telephony line to use, from a data-modem list: the chosen row's
+// device index, 65535 when cancelled or when the list has no rows.
+constexpr uint16_t kNoLineChosen = 65535;
+uint16_t ZRTAPI TapiLineDialog(HWND owner, const TapiModemList* list);
+INT_PTR CALLBACK TapiLineDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // A terminal on the session's port: 1 Continue, 0 Cancel.
 int ZRTAPI ConnectBox(HWND owner, ConnectBoxRecord* record);
 }

@@ -16,7 +16,9 @@
 
 #include "commkit/session/conn_session.h"
 #include "commkit/session/conn_store.h"
+#include "commkit/session/country_list.h"
 #include "internal.h"
+#include "port/tapi.h"
 
 namespace {
 
@@ -132,6 +134,18 @@ BOOL CALLBACK HearHelpKey(HWND control, LPARAM) {
 }
 void HelpKeyForControls(HWND dialog) { EnumChildWindows(dialog, HearHelpKey, 0); }
 
+// The end the dialogs' OK and Cancel share: OK takes the dialog's result
+// from `accept` (which stores what the dialog edited), Cancel ends it with
+// `cancelled`; other commands are left to the dialog.
+template <class Accept>
+INT_PTR EndOnOkOrCancel(HWND dialog, WPARAM wParam, Accept accept, INT_PTR cancelled = 0) {
+  switch (LOWORD(wParam)) {
+    case IDOK: EndDialog(dialog, accept()); return TRUE;
+    case IDCANCEL: EndDialog(dialog, cancelled); return TRUE;
+    default: return FALSE;
+  }
+}
+
 // ---------------------------------------------------------------- password
 
 INT_PTR CALLBACK PasswordProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -156,20 +170,14 @@ INT_PTR CALLBACK PasswordProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       return TRUE;
     }
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
+      return EndOnOkOrCancel(dialog, wParam, [&] {
         auto* prompt = Context<ConnPrompt>(dialog);
         if (prompt && prompt->buffer && prompt->maximum) {
           int id = prompt->hidden ? IDC_CON_SECRET : IDC_CON_ENTRY;
           GetDlgItemTextA(dialog, id, prompt->buffer, int(prompt->maximum) + 1);
         }
-        EndDialog(dialog, 1);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      return FALSE;
+        return 1;
+      });
     case WM_DESTROY: DropContext(dialog); return FALSE;
     default: return FALSE;
   }
@@ -205,23 +213,121 @@ INT_PTR CALLBACK PickProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
     case WM_COMMAND: {
       int id = LOWORD(wParam);
       if (id == IDC_CON_SESSIONS && HIWORD(wParam) == LBN_DBLCLK) id = IDOK;
-      if (id == IDOK) {
-        auto* pick = Context<PickContext>(dialog);
-        HWND list = GetDlgItem(dialog, IDC_CON_SESSIONS);
-        LRESULT chosen = SendMessageA(list, LB_GETCURSEL, 0, 0);
-        if (chosen != LB_ERR) {
-          std::string name(size_t(SendMessageA(list, LB_GETTEXTLEN, WPARAM(chosen), 0)) + 1, '\0');
-          SendMessageA(list, LB_GETTEXT, WPARAM(chosen), reinterpret_cast<LPARAM>(&name[0]));
-          ConnSetActive(name.c_str(), pick->iniFile);
+      return EndOnOkOrCancel(
+          dialog, WPARAM(id),
+          [&] {
+            auto* pick = Context<PickContext>(dialog);
+            HWND list = GetDlgItem(dialog, IDC_CON_SESSIONS);
+            LRESULT chosen = SendMessageA(list, LB_GETCURSEL, 0, 0);
+            if (chosen != LB_ERR) {
+              std::string name(size_t(SendMessageA(list, LB_GETTEXTLEN, WPARAM(chosen), 0)) + 1, '\0');
+              SendMessageA(list, LB_GETTEXT, WPARAM(chosen), reinterpret_cast<LPARAM>(&name[0]));
+              ConnSetActive(name.c_str(), pick->iniFile);
+            }
+            return IDOK;
+          },
+          IDCANCEL);
+    }
+    case WM_DESTROY: DropContext(dialog); return FALSE;
+    default: return FALSE;
+  }
+}
+
+// ---------------------------------------------------------------- LAN port
+
+constexpr int kSpeedChoices = 2, kDataBitChoices = 3, kParityChoices = 4;
+
+// A choice list of the toolbox into a combo box, the row whose text is
+// `current` chosen.
+void FillChoices(HWND dialog, int id, PortObject* port, int kind, const std::string& current) {
+  HWND combo = GetDlgItem(dialog, id);
+  uint16_t count = 0;
+  ChoiceRow* rows = ChoiceList(port, kind, &count);
+  for (uint16_t i = 0; rows && i < count; ++i) {
+    LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rows[i].text));
+    SendMessageA(combo, CB_SETITEMDATA, WPARAM(at), LPARAM(rows[i].item));
+    if (lstrcmpiA(rows[i].text, current.c_str()) == 0) SendMessageA(combo, CB_SETCURSEL, WPARAM(at), 0);
+  }
+  void* block = rows;
+  ZrtMemFree(&block);
+}
+
+std::string ChosenText(HWND dialog, int id) {
+  HWND combo = GetDlgItem(dialog, id);
+  LRESULT at = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+  if (at == CB_ERR) return std::string();
+  char text[sizeof ChoiceRow::text] = {};
+  SendMessageA(combo, CB_GETLBTEXT, WPARAM(at), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+INT_PTR CALLBACK LanProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* s = reinterpret_cast<ConnSession*>(lParam);
+      SetContext(dialog, s);
+      HelpKeyForControls(dialog);
+      const PortSettings& p = s->settings.port;
+      auto* port = static_cast<PortObject*>(s->port);
+      SetDlgItemTextA(dialog, IDC_CON_LAN_PORT,
+                      std::string(p.portName, strnlen(p.portName, sizeof p.portName)).c_str());
+      FillChoices(dialog, IDC_CON_LAN_SPEED, port, kSpeedChoices, std::to_string(p.speed));
+      FillChoices(dialog, IDC_CON_LAN_BITS, port, kDataBitChoices, std::to_string(p.dataBits));
+      FillChoices(dialog, IDC_CON_LAN_PARITY, port, kParityChoices,
+                  std::string(p.parityName, strnlen(p.parityName, sizeof p.parityName)));
+      Centre(dialog, false);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      return EndOnOkOrCancel(dialog, wParam, [&] {
+        PortSettings& p = Context<ConnSession>(dialog)->settings.port;
+        std::string speed = ChosenText(dialog, IDC_CON_LAN_SPEED), bits = ChosenText(dialog, IDC_CON_LAN_BITS);
+        if (!speed.empty()) p.speed = int32_t(strtoul(speed.c_str(), nullptr, 10));
+        if (!bits.empty()) p.dataBits = int32_t(strtoul(bits.c_str(), nullptr, 10));
+        LRESULT parity = SendDlgItemMessageA(dialog, IDC_CON_LAN_PARITY, CB_GETCURSEL, 0, 0);
+        if (parity != CB_ERR) {
+          std::string name = ChosenText(dialog, IDC_CON_LAN_PARITY);
+          memset(p.parityName, 0, sizeof p.parityName);
+          CopyBounded(p.parityName, sizeof p.parityName, name.c_str());
+          p.parityIndex = int32_t(SendDlgItemMessageA(dialog, IDC_CON_LAN_PARITY, CB_GETITEMDATA, WPARAM(parity), 0));
         }
-        EndDialog(dialog, IDOK);
-        return TRUE;
+        return 1;
+      });
+    case WM_DESTROY: DropContext(dialog); return FALSE;
+    default: return FALSE;
+  }
+}
+
+// ---------------------------------------------------------------- telephony line
+
+INT_PTR CALLBACK TapiLineProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* list = reinterpret_cast<const TapiModemList*>(lParam);
+      SetContext(dialog, const_cast<TapiModemList*>(list));
+      HelpKeyForControls(dialog);
+      HWND lines = GetDlgItem(dialog, IDC_CON_LINES);
+      for (uint32_t i = 0; i < list->count; ++i) {
+        const TapiModemRow& row = list->rows[i];
+        std::string name(row.name, strnlen(row.name, sizeof row.name));
+        SendMessageA(lines, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
       }
-      if (id == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
+      SendMessageA(lines, LB_SETCURSEL, 0, 0);
+      Centre(dialog, false);
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      int id = LOWORD(wParam);
+      if (id == IDC_CON_LINES && HIWORD(wParam) == LBN_DBLCLK) id = IDOK;
+      return EndOnOkOrCancel(
+          dialog, WPARAM(id),
+          [&]() -> INT_PTR {
+            auto* list = Context<TapiModemList>(dialog);
+            LRESULT chosen = SendDlgItemMessageA(dialog, IDC_CON_LINES, LB_GETCURSEL, 0, 0);
+            if (chosen == LB_ERR || uint32_t(chosen) >= list->count) return kNoLineChosen;
+            return uint16_t(list->rows[chosen].deviceIndex);
+          },
+          kNoLineChosen);
     }
     case WM_DESTROY: DropContext(dialog); return FALSE;
     default: return FALSE;
@@ -270,6 +376,47 @@ void GatherModem(HWND dialog, ConnSettings& c) {
   c.speaker = IsDlgButtonChecked(dialog, IDC_CON_SPEAKER) == BST_CHECKED;
   c.errorCorrection = IsDlgButtonChecked(dialog, IDC_CON_EC) == BST_CHECKED;
   c.compression = IsDlgButtonChecked(dialog, IDC_CON_DC) == BST_CHECKED;
+}
+
+// The modem's own user id and password, on the modem dialog's copy.
+struct ModemSecurityField {
+  int id;
+  size_t offset, width;
+};
+const ModemSecurityField kModemSecurityFields[] = {
+    {IDC_CON_MDM_USER, offsetof(ConnSettings, modemUserId), sizeof(ConnSettings::modemUserId)},
+    {IDC_CON_MDM_PASSWORD, offsetof(ConnSettings, modemPassword), sizeof(ConnSettings::modemPassword)},
+};
+
+INT_PTR CALLBACK ModemSecurityProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* c = reinterpret_cast<ConnSettings*>(lParam);
+      SetContext(dialog, c);
+      HelpKeyForControls(dialog);
+      for (const ModemSecurityField& f : kModemSecurityFields) {
+        const char* field = reinterpret_cast<const char*>(c) + f.offset;
+        SendDlgItemMessageA(dialog, f.id, EM_LIMITTEXT, f.width - 1, 0);
+        SetDlgItemTextA(dialog, f.id, std::string(field, strnlen(field, f.width)).c_str());
+      }
+      Centre(dialog, false);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      return EndOnOkOrCancel(dialog, wParam, [&] {
+        auto* c = Context<ConnSettings>(dialog);
+        for (const ModemSecurityField& f : kModemSecurityFields) {
+          char* field = reinterpret_cast<char*>(c) + f.offset;
+          std::string text = TextOf(GetDlgItem(dialog, f.id));
+          if (std::string(field, strnlen(field, f.width)) == text.substr(0, f.width - 1)) continue;
+          memset(field, 0, f.width);
+          CopyBounded(field, f.width, text.c_str());
+        }
+        return 1;
+      });
+    case WM_DESTROY: DropContext(dialog); return FALSE;
+    default: return FALSE;
+  }
 }
 
 INT_PTR CALLBACK ModemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -321,19 +468,19 @@ INT_PTR CALLBACK ModemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         }
         return TRUE;
       }
-      if (LOWORD(wParam) == IDOK && modem) {
+      if (!modem) return FALSE;
+      if (LOWORD(wParam) == IDC_CON_SECURITY) {
+        g_dialogHooks.dialogBox(Instance(), "CONMDMSECUREDLG", dialog, ModemSecurityProc,
+                                reinterpret_cast<LPARAM>(&modem->copy));
+        return TRUE;
+      }
+      return EndOnOkOrCancel(dialog, wParam, [&] {
         GatherModem(dialog, modem->copy);
         if (SendDlgItemMessageA(dialog, IDC_CON_MODEMS, CB_GETCURSEL, 0, 0) > 0)
           CopyBounded(modem->copy.modemName, sizeof modem->copy.modemName, modem->currentName.c_str());
         *modem->record = modem->copy;
-        EndDialog(dialog, 1);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      return FALSE;
+        return 1;
+      });
     }
     case WM_DESTROY: DropContext(dialog); return FALSE;
     default: return FALSE;
@@ -592,7 +739,7 @@ INT_PTR CALLBACK OstrelProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       return TRUE;
     }
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
+      return EndOnOkOrCancel(dialog, wParam, [&] {
         auto* o = Context<OstrelContext>(dialog);
         for (const OstrelField& f : kOstrelFields) {
           char* field = reinterpret_cast<char*>(&o->copy) + f.offset;
@@ -605,14 +752,8 @@ INT_PTR CALLBACK OstrelProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         uint32_t forMail = IsDlgButtonChecked(dialog, IDC_CON_OTL_FOR_MAIL) == BST_CHECKED;
         if (o->copy.ostrelForMail != forMail) o->copy.ostrelForMail = forMail;
         *o->record = o->copy;
-        EndDialog(dialog, 1);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      return FALSE;
+        return 1;
+      });
     case WM_DESTROY: DropContext(dialog); return FALSE;
     default: return FALSE;
   }
@@ -751,11 +892,103 @@ int SaveEdited(ConnSession* s, ConnSettingsContext* c) {
 
 void ShowCopy(HWND dialog, ConnSettingsContext* c);
 
+// ---------------------------------------------------------------- advanced
+
+struct AdvancedContext {
+  ConnSettings* record;
+  ConnSettings copy;
+};
+
+constexpr uint16_t kShortestLogonTimeout = 30;
+
+void FillNumbered(HWND dialog, int id, const std::vector<CountryListEntry>& list, uint16_t current) {
+  HWND combo = GetDlgItem(dialog, id);
+  for (const CountryListEntry& e : list) {
+    LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.name.c_str()));
+    SendMessageA(combo, CB_SETITEMDATA, WPARAM(at), LPARAM(e.number));
+    if (e.number == current) SendMessageA(combo, CB_SETCURSEL, WPARAM(at), 0);
+  }
+}
+
+uint16_t NumberOf(HWND dialog, int id) {
+  return uint16_t(strtoul(TextOf(GetDlgItem(dialog, id)).c_str(), nullptr, 10));
+}
+
+INT_PTR CALLBACK AdvancedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* a = reinterpret_cast<AdvancedContext*>(lParam);
+      SetContext(dialog, a);
+      HelpKeyForControls(dialog);
+      ConnSettings& e = a->copy;
+      if (e.logonTimeout < kShortestLogonTimeout) e.logonTimeout = kShortestLogonTimeout;
+      SendDlgItemMessageA(dialog, IDC_CON_HOSTCMD, EM_LIMITTEXT, sizeof e.hostCommand - 1, 0);
+      SendDlgItemMessageA(dialog, IDC_CON_TIMEOUT, EM_LIMITTEXT, 5, 0);
+      SendDlgItemMessageA(dialog, IDC_CON_RETRIES, EM_LIMITTEXT, 5, 0);
+      SetDlgItemTextA(dialog, IDC_CON_HOSTCMD, Field(e.hostCommand, sizeof e.hostCommand).c_str());
+      SetDlgItemInt(dialog, IDC_CON_TIMEOUT, e.logonTimeout, FALSE);
+      SetDlgItemInt(dialog, IDC_CON_RETRIES, e.retries, FALSE);
+      CheckDlgButton(dialog, IDC_CON_NOSECURE, e.disableSecureLogin ? BST_CHECKED : BST_UNCHECKED);
+      std::string bytes;
+      CountryLists lists = g_dialogHooks.readCountryFile(&bytes) ? ParseCountryFile(bytes) : BuiltInCountryLists();
+      FillNumbered(dialog, IDC_CON_LANGUAGE, lists.languages, e.languageId);
+      FillNumbered(dialog, IDC_CON_COUNTRY, lists.countries, e.countryId);
+      Centre(dialog, false);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      return EndOnOkOrCancel(dialog, wParam, [&] {
+        auto* a = Context<AdvancedContext>(dialog);
+        ConnSettings& e = a->copy;
+        SET_FIELD(e, hostCommand, TextOf(GetDlgItem(dialog, IDC_CON_HOSTCMD)));
+        e.logonTimeout = NumberOf(dialog, IDC_CON_TIMEOUT);
+        e.retries = NumberOf(dialog, IDC_CON_RETRIES);
+        e.disableSecureLogin = IsDlgButtonChecked(dialog, IDC_CON_NOSECURE) == BST_CHECKED;
+        e.languageId = uint16_t(SelectedData(dialog, IDC_CON_LANGUAGE, e.languageId));
+        e.countryId = uint16_t(SelectedData(dialog, IDC_CON_COUNTRY, e.countryId));
+        *a->record = a->copy;
+        return 1;
+      });
+    case WM_DESTROY: DropContext(dialog); return FALSE;
+    default: return FALSE;
+  }
+}
+
+// ---------------------------------------------------------------- settings
+
+constexpr LRESULT kMethodDialUp = 2;
+constexpr unsigned kMethodChoices = 7;
+
+// The connection methods this system offers, and the copy's own method
+// even when it is not offered, so that showing a connection changes nothing.
+void FillMethods(HWND dialog, ConnSettingsContext* c) {
+  HWND methods = GetDlgItem(dialog, IDC_CON_METHOD);
+  SendMessageA(methods, CB_RESETCONTENT, 0, 0);
+  int32_t method = c->edited->settings.port.connectMethod;
+  bool listed = false;
+  uint16_t count = 0;
+  ChoiceRow* rows = ChoiceList(static_cast<PortObject*>(c->session->port), kMethodChoices, &count);
+  auto add = [&](const char* text, uint16_t item) {
+    LRESULT at = SendMessageA(methods, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    SendMessageA(methods, CB_SETITEMDATA, WPARAM(at), LPARAM(item));
+    if (item == method) {
+      SendMessageA(methods, CB_SETCURSEL, WPARAM(at), 0);
+      listed = true;
+    }
+  };
+  for (uint16_t i = 0; rows && i < count; ++i) add(rows[i].text, rows[i].item);
+  void* block = rows;
+  ZrtMemFree(&block);
+  if (!listed && method >= 0 && method <= kMethodDialUp)
+    add(LoadText(IDS_CON_METHODS + unsigned(method)).c_str(), uint16_t(method));
+}
+
 // OK needs a user id and a way to reach the host: a direct or manual line,
-// a phone number, or a winsock connection over dial-up networking (the
-// method every winsock connection starts with). The modem
+// a phone number, or a winsock connection over dial-up networking. The modem
 // button is for dialled lines; the port set-up button for a named port that
-// is not a COM port.
+// is not a COM port. The connection method and the dial-up controls are for
+// winsock; the phone number is not ours to give while dial-up networking
+// dials the entry's own.
 void UpdateButtons(HWND dialog) {
   auto* c = Context<ConnSettingsContext>(dialog);
   if (!c) return;
@@ -763,11 +996,15 @@ void UpdateButtons(HWND dialog) {
   uint32_t data = 0;
   if (PortData(dialog, &data) && data == kPortDirect) type = 2;
   bool dialled = type != 2 && type != 3;
-  bool ok =
-      !TextOf(GetDlgItem(dialog, IDC_CON_USERID)).empty() &&
-      (!dialled || !TextOf(GetDlgItem(dialog, IDC_CON_PHONE)).empty() ||
-       (IsDlgButtonChecked(dialog, IDC_CON_WINSOCK) == BST_CHECKED && c->edited->settings.port.connectMethod == 2));
+  bool winsock = IsDlgButtonChecked(dialog, IDC_CON_WINSOCK) == BST_CHECKED;
+  bool dialUp = winsock && SelectedData(dialog, IDC_CON_METHOD, 0) == kMethodDialUp;
+  bool ok = !TextOf(GetDlgItem(dialog, IDC_CON_USERID)).empty() &&
+            (!dialled || !TextOf(GetDlgItem(dialog, IDC_CON_PHONE)).empty() || dialUp);
   EnableWindow(GetDlgItem(dialog, IDOK), ok);
+  for (int id : {IDC_CON_METHOD, IDC_CON_DUNENTRY, IDC_CON_OURPHONE, IDC_CON_DUNPHONE})
+    EnableWindow(GetDlgItem(dialog, id), winsock);
+  EnableWindow(GetDlgItem(dialog, IDC_CON_PHONE),
+               !(winsock && IsDlgButtonChecked(dialog, IDC_CON_DUNPHONE) == BST_CHECKED));
   EnableWindow(GetDlgItem(dialog, IDC_CON_MODEM), dialled);
   std::string port = TextOf(GetDlgItem(dialog, IDC_CON_PORT));
   bool lan = !port.empty() && (port[0] == 'I' || port[0] == 'i');
@@ -806,6 +1043,10 @@ void ShowCopy(HWND dialog, ConnSettingsContext* c) {
   SetDlgItemTextA(dialog, IDC_CON_NETWORK, Field(e.networkName, sizeof e.networkName).c_str());
   SetDlgItemTextA(dialog, IDC_CON_PHONE, Field(e.phone, sizeof e.phone).c_str());
   CheckDlgButton(dialog, IDC_CON_WINSOCK, e.commTypeWinsock ? BST_CHECKED : BST_UNCHECKED);
+  FillMethods(dialog, c);
+  SetDlgItemTextA(dialog, IDC_CON_DUNENTRY, Field(e.port.dunEntry, sizeof e.port.dunEntry).c_str());
+  CheckRadioButton(dialog, IDC_CON_OURPHONE, IDC_CON_DUNPHONE,
+                   e.port.dialTapiThroughDun ? IDC_CON_OURPHONE : IDC_CON_DUNPHONE);
   // The port list, with the saved port marked absent when the list lacks it.
   HWND ports = GetDlgItem(dialog, IDC_CON_PORT);
   SendMessageA(ports, CB_RESETCONTENT, 0, 0);
@@ -859,11 +1100,16 @@ void Gather(HWND dialog, ConnSettingsContext* c) {
   if (e.port.speed != speed) e.port.speed = speed;
   SET_FIELD(e, phone, text(IDC_CON_PHONE));
   SET_FIELD(e.port, tapiNumber, text(IDC_CON_PHONE));
+  int32_t method = int32_t(SelectedData(dialog, IDC_CON_METHOD, 0));
+  if (e.port.connectMethod != method) e.port.connectMethod = method;
+  SET_FIELD(e.port, dunEntry, text(IDC_CON_DUNENTRY));
   uint32_t data = 0;
   if (PortData(dialog, &data) && data == kPortDirect) {
     e.connectionType = 2;
     return;
   }
+  int32_t ourPhone = IsDlgButtonChecked(dialog, IDC_CON_OURPHONE) == BST_CHECKED;
+  if (e.port.dialTapiThroughDun != ourPhone) e.port.dialTapiThroughDun = ourPhone;
   uint32_t type = uint32_t(SelectedData(dialog, IDC_CON_DIALTYPE, 0));
   if (e.connectionType != type) e.connectionType = type;
 }
@@ -894,16 +1140,13 @@ INT_PTR CALLBACK NewNameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
       Centre(dialog, false);
       return TRUE;
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        *Context<std::string>(dialog) = TextOf(GetDlgItem(dialog, IDC_CON_NEWNAME));
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
+      return EndOnOkOrCancel(
+          dialog, wParam,
+          [&] {
+            *Context<std::string>(dialog) = TextOf(GetDlgItem(dialog, IDC_CON_NEWNAME));
+            return IDOK;
+          },
+          IDCANCEL);
     case WM_DESTROY: DropContext(dialog); return FALSE;
     default: return FALSE;
   }
@@ -954,9 +1197,10 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       const struct {
         int id;
         size_t width;
-      } limits[] = {{IDC_CON_USERNAME, sizeof e.userName}, {IDC_CON_USERID, sizeof e.userId},
-                    {IDC_CON_PASSWORD, sizeof e.password}, {IDC_CON_NETWORK, sizeof e.networkName},
-                    {IDC_CON_PHONE, sizeof e.phone},       {IDC_CON_SPEED, 11}};
+      } limits[] = {{IDC_CON_USERNAME, sizeof e.userName},     {IDC_CON_USERID, sizeof e.userId},
+                    {IDC_CON_PASSWORD, sizeof e.password},     {IDC_CON_NETWORK, sizeof e.networkName},
+                    {IDC_CON_PHONE, sizeof e.phone},           {IDC_CON_SPEED, 11},
+                    {IDC_CON_DUNENTRY, sizeof e.port.dunEntry}};
       for (const auto& l : limits) SendDlgItemMessageA(dialog, l.id, EM_LIMITTEXT, l.width - 1, 0);
       SendDlgItemMessageA(dialog, IDC_CON_PORT, CB_LIMITTEXT, sizeof e.winsockCommType - 1, 0);
       ShowCopy(dialog, c);
@@ -999,6 +1243,26 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
           Gather(dialog, c);
           ModemDialog(dialog, &c->edited->settings, c->modemDatabase);
           return TRUE;
+        case IDC_CON_ADVANCED:
+          Gather(dialog, c);
+          AdvancedDialog(dialog, &c->edited->settings);
+          return TRUE;
+        case IDC_CON_PORTSETUP: {
+          // LAN... for a port beginning with "I", the speed it sets shown
+          // here; Tele... chooses the telephony line among the data modems.
+          Gather(dialog, c);
+          ConnSettings& e = c->edited->settings;
+          if (e.port.portName[0] == 'I' || e.port.portName[0] == 'i') {
+            if (LanDialog(dialog, c->edited)) SetDlgItemInt(dialog, IDC_CON_SPEED, UINT(e.port.speed), FALSE);
+            return TRUE;
+          }
+          TapiModemList* lines = TapiDataModems(static_cast<PortObject*>(c->session->port));
+          uint16_t line = TapiLineDialog(dialog, lines);
+          if (line != kNoLineChosen) e.port.tapiLineId = line;
+          void* block = lines;
+          ZrtMemFree(&block);
+          return TRUE;
+        }
         case IDC_CON_CONNECTION:
           if (code == CBN_SELCHANGE) {
             HWND list = GetDlgItem(dialog, IDC_CON_CONNECTION);
@@ -1022,9 +1286,12 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
           if (code == EN_CHANGE) UpdateButtons(dialog);
           return TRUE;
         case IDC_CON_DIALTYPE:
+        case IDC_CON_METHOD:
           if (code == CBN_SELCHANGE) UpdateButtons(dialog);
           return TRUE;
-        case IDC_CON_WINSOCK: UpdateButtons(dialog); return TRUE;
+        case IDC_CON_WINSOCK:
+        case IDC_CON_OURPHONE:
+        case IDC_CON_DUNPHONE: UpdateButtons(dialog); return TRUE;
         default: return FALSE;
       }
     }
@@ -1054,6 +1321,22 @@ int DefaultListPorts(void (*add)(void* list, const char* name, uint32_t data), v
     add(list, name, i);
   }
   return 4;
+}
+bool DefaultReadCountryFile(std::string* bytes) {
+  char directory[MAX_PATH] = {};
+  ServiceDir(directory, int(sizeof directory));
+  std::string path = directory;
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  path += "support\\country.dat";
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bytes->clear();
+  char chunk[4096];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) bytes->append(chunk, got);
+  bool whole = !ferror(f);
+  fclose(f);
+  return whole;
 }
 DialogHooks g_dialogHooks = kDefaultDialogHooks;
 
@@ -1119,6 +1402,25 @@ INT_PTR CALLBACK ConnStatusProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   return StatusProc(dialog, message, wParam, lParam);
 }
 
+int ZRTAPI LanDialog(HWND owner, ConnSession* s) {
+  if (!s || (s->settings.port.portName[0] != 'I' && s->settings.port.portName[0] != 'i')) return 0;
+  return g_dialogHooks.dialogBox(Instance(), "CONINT14DLG", owner, LanProc, reinterpret_cast<LPARAM>(s)) == 1 ? 1 : 0;
+}
+
+INT_PTR CALLBACK LanDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return LanProc(dialog, message, wParam, lParam);
+}
+
+uint16_t ZRTAPI TapiLineDialog(HWND owner, const TapiModemList* list) {
+  if (!list || list->count == 0) return kNoLineChosen;
+  return uint16_t(
+      g_dialogHooks.dialogBox(Instance(), "CONTAPILINEDLG", owner, TapiLineProc, reinterpret_cast<LPARAM>(list)));
+}
+
+INT_PTR CALLBACK TapiLineDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return TapiLineProc(dialog, message, wParam, lParam);
+}
+
 int ZRTAPI ConnectBox(HWND owner, ConnectBoxRecord* record) {
   if (!record || !record->session) return 0;
   BoxContext box;
@@ -1138,6 +1440,19 @@ int ZRTAPI OstrelDialog(HWND owner, ConnSettings* record) {
 
 INT_PTR CALLBACK OstrelDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return OstrelProc(dialog, message, wParam, lParam);
+}
+
+int AdvancedDialog(HWND owner, ConnSettings* record) {
+  if (!record) return 0;
+  AdvancedContext a;
+  a.record = record;
+  a.copy = *record;
+  return g_dialogHooks.dialogBox(Instance(), "CONMOREDLG", owner, AdvancedProc, reinterpret_cast<LPARAM>(&a)) == 1 ? 1
+                                                                                                                   : 0;
+}
+
+INT_PTR CALLBACK AdvancedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return AdvancedProc(dialog, message, wParam, lParam);
 }
 
 int ZRTAPI ConnSettingsBegin(ConnSession* s, void*, const char* connection, const char* iniFile,

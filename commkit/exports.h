@@ -353,17 +353,20 @@
   X(486, ConnFreeList, 4)                 \
   X(490, ConnSettingsDialog, 24)            \
   X(491, ModemDialog, 12)                   \
+  X(492, LanDialog, 8)                      \
   X(493, PickActiveDialog, 12)              \
   X(494, ConnStatus, 8)                     \
   X(495, ConnFindFile, 16)                  \
   X(496, ConnectBox, 8)                     \
   X(504, OstrelDialog, 8)                   \
+  X(506, LanDialogProc, 16)                 \
   X(507, PasswordDialog, 8)                 \
   X(508, ConnSignupDialog, 20)              \
   X(509, ConnSetOstrelPassword, 8)          \
   X(510, ModemList, 8)                    \
   X(511, ModemLoad, 12)                   \
   X(512, ConnCloseLink, 8)                  \
+  X(513, TapiLineDialog, 8)                 \
   X(520, MailboxOpen, 36)                   \
   X(521, MailboxClose, 4)                   \
   X(522, MailboxList, 16)                   \
@@ -578,8 +581,10 @@
   X(1004, ModemDialogProc, 16)             \
   X(1005, PasswordDialogProc, 16)          \
   X(1006, OstrelDialogProc, 16)            \
+  X(1007, AdvancedDialogProc, 16)          \
   X(1008, ConnStatusProc, 16)              \
   X(1009, PickActiveDialogProc, 16)        \
+  X(1010, TapiLineDialogProc, 16)          \
   X(1011, QvxC2F48Await, 4)                 \
   X(1012, TapiCallback, 24)                 \
   X(1013, SettingsSetTapiNumber, 8)         \

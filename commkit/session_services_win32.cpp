@@ -1,5 +1,6 @@
 // What the connection session runs on inside the toolbox: the port object,
-// dranet.ini in the Windows directory, the client's delay and the platform.
+// dranet.ini in the Windows directory, the client's delay and the platform;
+// the stored connections' dial-up phonebook entries.
 #include <string>
 
 #include "commkit/session/conn_session.h"
@@ -78,6 +79,17 @@ int IniSet(const char* section, const char* key, const char* value) {
   return WritePrivateProfileStringA(section, key, value, ToolboxIni().c_str()) != 0;
 }
 void Platform(char out[4]) { PlatformCode(out); }
+// The stored connections ask dial-up networking for its first phonebook
+// entry and give the installed entry the account's user id and password.
+std::string FirstDunEntry() {
+  char* names = DunEntryNames();
+  std::string first = names ? names : "";
+  ZrtMemFree(reinterpret_cast<void**>(&names));
+  return first;
+}
+void SetDunDialParams(const char* entry, const char* userId, const char* password) {
+  DunSetDialParams(entry, userId, password, nullptr);
+}
 // Wakes at once for any message of the thread, the socket events among them,
 // so a longer pause costs no latency.
 void IdleWait() { MsgWaitForMultipleObjectsEx(0, nullptr, 25, QS_ALLINPUT, MWMO_INPUTAVAILABLE); }
@@ -112,4 +124,6 @@ void SessionUseToolbox() {
                                 ConnLoadStoredConnection,
                                 ScriptStdioFiles(),
                                 IdleWait};
+  g_storeHooks = StoreHooks{kDefaultStoreHooks.readFile, kDefaultStoreHooks.replaceFile,
+                            kDefaultStoreHooks.installedEntry, FirstDunEntry, SetDunDialParams};
 }

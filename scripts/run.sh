@@ -7,6 +7,8 @@
 # for use until it is closed; without one it runs on a virtual display,
 # appends a broadcast line after start-up and saves screenshots to
 # build/screenshot.png (before the broadcast) and build/screenshot-broadcast.png.
+# "--toolbox" alone shows the connection toolbox's dialogs instead
+# (scripts/toolbox-demo.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,6 +18,11 @@ cache=${PELMORA_CACHE:-$HOME/.cache/pelmora}
 # build of the same sources under 64-bit Wine.
 windows=$(bash "$root/scripts/windows-arch.sh")
 cmake --preset "$windows" -DPELMORA_LIBJPEG_DIR="$cache/libjpeg-i686" >/dev/null
+# --toolbox: the connection toolbox's dialogs on a demo session INI instead.
+if [ "${1:-}" = "--toolbox" ]; then
+  cmake --build --preset "$windows" --target enginetest qvxhost
+  exec "$root/scripts/toolbox-demo.sh" "$root/build/$windows"
+fi
 cmake --build --preset "$windows" --target pl32 mkdemo import32 term32 inet32
 had_display=${DISPLAY:-}
 source "$root/scripts/wine-env.sh" "$root/build/$windows"

@@ -339,6 +339,9 @@ void ReadConnector(const IniText& ini, const char* section, ConnSettings& c) {
   CopyCut(p.hostName, sizeof p.hostName, HostWithinDomain(ini.Get(section, "HostIPName", "")));
   long winsock = ReadNumber(ini.Get(section, "WinsockToUse", ""));
   p.connectMethod = winsock == 0 || winsock == kOlderWinsockToUse ? kDefaultWinsockToUse : int32_t(winsock);
+  // Dial-up networking dials our number rather than the entry's own; on
+  // unless said otherwise when there is a number (read before the connector).
+  p.dialTapiThroughDun = ReadBool(ini.Get(section, "UseOurPhone", c.phone[0] ? "ON" : "OFF")) ? 1 : 0;
 }
 
 void ReadModemKeys(const IniText& ini, const char* section, ConnSettings& c) {
@@ -492,6 +495,7 @@ void WriteConnector(IniText& ini, const char* section, const uint32_t bits, Conn
   if (bits & 1u << 8) ini.Set(section, "HostIPName", FieldText(p.hostName, sizeof p.hostName));
   if (bits & 1u << 11) ini.Set(section, "WinsockToUse", NumberText(p.connectMethod));
   if (bits & 1u << 12) ini.Set(section, "TAPILineID", NumberText(p.tapiLineId < 0 ? 0 : p.tapiLineId));
+  if (bits & 1u << 14) ini.Set(section, "UseOurPhone", BoolText(p.dialTapiThroughDun != 0));
 }
 
 void WriteConnection(IniText& ini, const std::string& connection, uint32_t flags[kSaveWords], int ostrel,
@@ -621,6 +625,7 @@ void ConnChangedKeys(const ConnSettings& before, const ConnSettings& after, uint
   if (PORT_CHANGED(hostName)) flags[kSaveConnector] |= 1u << 8;
   if (PORT_CHANGED(connectMethod)) flags[kSaveConnector] |= 1u << 11;
   if (PORT_CHANGED(tapiLineId)) flags[kSaveConnector] |= 1u << 12;
+  if (PORT_CHANGED(dialTapiThroughDun)) flags[kSaveConnector] |= 1u << 14;
   // The network's name and the line speed are written with any save.
   if (CHANGED(networkName) || PORT_CHANGED(speed)) flags[kSaveNetwork] |= 1u << 1;
 #undef CHANGED

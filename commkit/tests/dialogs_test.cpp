@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -210,6 +211,35 @@ TEST_F(Dialogs, ModemDialogEditsACopyFromTheModemDatabase) {
   EXPECT_EQ(std::memcmp(&record, &kept, sizeof record), 0);
 }
 
+void Type(HWND dialog, int id, const std::string& text);
+
+// Security... edits the modem's user id and password on the modem dialog's
+// copy: the modem dialog's OK keeps them, its Cancel drops them; each edit
+// holds its field's width less one.
+TEST_F(Dialogs, ModemSecurityEditsTheModemsAccountOnTheCopy) {
+  for (int button : {IDCANCEL, IDOK}) {
+    ConnSettings record = {};
+    CopyBounded(record.modemUserId, sizeof record.modemUserId, "old");
+    std::string title, shownUser;
+    testwin::DriveNextDialog([&](HWND dialog) {
+      testwin::DriveNextDialog([&](HWND security) {
+        title = testwin::WindowTitle(security);
+        shownUser = ItemText(security, IDC_CON_MDM_USER);
+        Type(security, IDC_CON_MDM_USER, std::string(50, 'u'));
+        Type(security, IDC_CON_MDM_PASSWORD, "modem-pw");
+        SendMessageA(security, WM_COMMAND, IDOK, 0);
+      });
+      SendMessageA(dialog, WM_COMMAND, IDC_CON_SECURITY, 0);
+      SendMessageA(dialog, WM_COMMAND, button, 0);
+    });
+    EXPECT_EQ(ModemDialog(nullptr, &record, nullptr), button == IDOK ? 1 : 0);
+    EXPECT_EQ(title, "Define Modem Security");
+    EXPECT_EQ(shownUser, "old");
+    EXPECT_EQ(std::string(record.modemUserId), button == IDOK ? std::string(39, 'u') : "old");
+    EXPECT_STREQ(record.modemPassword, button == IDOK ? "modem-pw" : "");
+  }
+}
+
 TEST_F(Dialogs, PickActiveDialogShowsTheActiveOneAndWritesTheChoice) {
   TempDir dir;
   std::string ini = dir.File("session.ini");
@@ -410,6 +440,51 @@ TEST(StoredConnections, RegistrysInstalledEntryFillsAnEmptyPhonebookEntry) {
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyName);
   ASSERT_EQ(ConnLoadSettings(s, ini.c_str(), "sess", "A", 0, 0, 0), 1);
   EXPECT_STREQ(s->settings.port.dunEntry, "");
+  ConnDestroy(s);
+}
+
+// Inside the toolbox the stored connections use dial-up networking (our
+// rasapi32.dll beside the tests): without the registry's installed entry an
+// empty phonebook entry takes the first one of the phonebook, and a save from
+// the settings dialogs gives the installed entry the account.
+TEST_F(Dialogs, DialUpPhonebookFillsAnEmptyEntryAndTheInstalledEntryTakesTheAccount) {
+  const char* keyName = "Software\\Dravenet\\Installed Connectoid";
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyName);
+  TempDir dir;
+  std::string book = dir.File("book.txt");
+  FILE* f = fopen(book.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("First|5551111|Modem||\nSecond|5552222|Modem||\n", f);
+  fclose(f);
+  SetEnvironmentVariableA("RAS_STANDIN_BOOK", book.c_str());
+  std::string ini = dir.File("session.ini");
+  f = fopen(ini.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("[Connections]\r\nA=\r\n[A]\r\nUser=UA\r\nConnector=CA\r\n[UA]\r\nUserID=70001,1\r\n"
+        "[CA]\r\nPortID=WINSOCK\r\n",
+        f);
+  fclose(f);
+  ConnSession* s = ConnCreate(nullptr);
+  ASSERT_EQ(ConnLoadSettings(s, ini.c_str(), "sess", "A", 0, 0, 0), 1);
+  EXPECT_STREQ(s->settings.port.dunEntry, "First");
+
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const char value[] = "Second";
+  RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), DWORD(sizeof value));
+  RegCloseKey(key);
+  ASSERT_EQ(ConnLoadSettings(s, ini.c_str(), "sess", "A", 0, 0, 0), 1);
+  EXPECT_STREQ(s->settings.port.dunEntry, "Second");
+  strcpy(s->settings.password, "pw");
+  s->clientFlag = 1;
+  EXPECT_EQ(ConnSaveAll(s, ini.c_str(), "A", 0), 1);
+  std::string after = ReadWholeFile(book);
+  EXPECT_NE(after.find("Second|5552222|Modem|70001,1|pw"), std::string::npos) << after;
+  EXPECT_NE(after.find("First|5551111|Modem||"), std::string::npos) << after;
+
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyName);
+  SetEnvironmentVariableA("RAS_STANDIN_BOOK", nullptr);
   ConnDestroy(s);
 }
 
@@ -933,6 +1008,230 @@ TEST_F(SettingsDialog, BeginAndEndSaveTheEditedCopysChanges) {
   EXPECT_EQ(ConnSettingsEnd(s, &c, 1), 1);
   EXPECT_EQ(LinesOnlyIn(ReadWholeFile(ini), before), (std::vector<std::string>{"Username=Robert"}));
   EXPECT_STREQ(s->settings.userName, "Robert");
+}
+
+void Click(HWND dialog, int id, bool on) {
+  CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
+}
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != 0; }
+
+// The connection method, the dial-up entry and the two phone-number options
+// are winsock's; the phone field gives way to the entry's own number. A
+// method this system does not offer stays shown, so showing it changes
+// nothing; OK stores the method, the entry and the number option.
+TEST_F(SettingsDialog, MethodDialUpEntryAndPhoneOptions) {
+  struct Row {
+    bool winsock;
+    const char* method;
+    bool dunNumber;
+    const char* phone;
+    bool ok, methodOn, phoneOn;
+  } rows[] = {
+      {false, "Dial-Up Networking", false, "555", true, false, true},
+      {false, "Dial-Up Networking", false, "", false, false, true},
+      {true, "Dial-Up Networking", false, "", true, true, true},
+      {true, "Dial-Up Networking", true, "", true, true, false},
+      {true, "Default WINSOCK", true, "", false, true, false},
+      {true, "Default WINSOCK", false, "555", true, true, true},
+  };
+  std::string methodShown, entryShown;
+  bool ourPhoneShown = false;
+  EXPECT_EQ(Run([&](HWND dialog) {
+              methodShown = TextOf(GetDlgItem(dialog, IDC_CON_METHOD));
+              entryShown = ItemText(dialog, IDC_CON_DUNENTRY);
+              ourPhoneShown = IsDlgButtonChecked(dialog, IDC_CON_OURPHONE) == BST_CHECKED;
+              for (const Row& row : rows) {
+                SCOPED_TRACE(std::string(row.method) + "|" + row.phone + "|" + (row.winsock ? "w" : "") +
+                             (row.dunNumber ? "d" : ""));
+                Click(dialog, IDC_CON_WINSOCK, row.winsock);
+                Choose(dialog, IDC_CON_METHOD, row.method);
+                Click(dialog, IDC_CON_OURPHONE, !row.dunNumber);
+                Click(dialog, IDC_CON_DUNPHONE, row.dunNumber);
+                Edit(dialog, IDC_CON_PHONE, row.phone);
+                EXPECT_EQ(Enabled(dialog, IDOK), row.ok);
+                for (int id : {IDC_CON_METHOD, IDC_CON_DUNENTRY, IDC_CON_OURPHONE, IDC_CON_DUNPHONE})
+                  EXPECT_EQ(Enabled(dialog, id), row.methodOn) << id;
+                EXPECT_EQ(Enabled(dialog, IDC_CON_PHONE), row.phoneOn);
+              }
+              SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            }),
+            0);
+  // The fixture names no method (dial-up networking) and has a number; this
+  // system offers no dial-up entries.
+  EXPECT_EQ(methodShown, "Dial-Up Networking");
+  EXPECT_EQ(entryShown, "");
+  EXPECT_TRUE(ourPhoneShown);
+
+  std::string before = ReadWholeFile(ini);
+  EXPECT_EQ(Run([&](HWND dialog) {
+              Choose(dialog, IDC_CON_PORT, "COM1");
+              Click(dialog, IDC_CON_WINSOCK, true);
+              Choose(dialog, IDC_CON_METHOD, "Default WINSOCK");
+              Edit(dialog, IDC_CON_DUNENTRY, "Office");
+              Click(dialog, IDC_CON_OURPHONE, false);
+              Click(dialog, IDC_CON_DUNPHONE, true);
+              SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            }),
+            1);
+  std::vector<std::string> added = LinesOnlyIn(ReadWholeFile(ini), before);
+  for (const char* line : {"WinsockToUse=0", "RNAPhonebookEntry=Office", "UseOurPhone=OFF"})
+    EXPECT_NE(std::find(added.begin(), added.end(), line), added.end()) << line;
+  EXPECT_EQ(+s->settings.port.connectMethod, 0);
+  EXPECT_STREQ(s->settings.port.dunEntry, "Office");
+  EXPECT_EQ(+s->settings.port.dialTapiThroughDun, 0);
+}
+
+std::string g_countryFile;
+bool g_countryFileRead = false;
+bool TestCountryFile(std::string* bytes) {
+  *bytes = g_countryFile;
+  return g_countryFileRead;
+}
+
+std::vector<std::string> ComboRows(HWND dialog, int id) {
+  std::vector<std::string> rows;
+  HWND combo = GetDlgItem(dialog, id);
+  for (LRESULT i = 0, n = SendMessageA(combo, CB_GETCOUNT, 0, 0); i < n; ++i) {
+    char text[128] = {};
+    SendMessageA(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// The advanced settings from the settings dialog: the lists from the
+// country file or, when it cannot be read, the built-in ones, each showing
+// the connection's own entry; a logon time-out under 30 shows as 30; the
+// host command keeps its field's width less one; OK hands the copy back and
+// the settings dialog saves the keys that changed.
+TEST_F(SettingsDialog, AdvancedSettingsAndTheirCountryLists) {
+  g_dialogHooks.readCountryFile = TestCountryFile;
+  std::string text = ReadWholeFile(ini);
+  text.insert(text.find("[NH]"), "QVXMaxTime=10\r\n");
+  FILE* f = fopen(ini.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs(text.c_str(), f);
+  fclose(f);
+
+  struct Row {
+    bool read;
+    size_t languages, countries;
+    const char* firstCountry;
+  } rows[] = {{true, 2, 3, "Netherlands"}, {false, 4, 42, "Argentina"}};
+  for (const Row& row : rows) {
+    g_countryFile = "L,English,1\r\nL,Dutch,31\r\nC,Netherlands,204\r\nC,Japan,440\r\nC,Other,0\r\n";
+    g_countryFileRead = row.read;
+    std::vector<std::string> languages, countries;
+    std::string language, country, timeout;
+    Run([&](HWND dialog) {
+      testwin::DriveNextDialog([&](HWND advanced) {
+        languages = ComboRows(advanced, IDC_CON_LANGUAGE);
+        countries = ComboRows(advanced, IDC_CON_COUNTRY);
+        language = TextOf(GetDlgItem(advanced, IDC_CON_LANGUAGE));
+        country = TextOf(GetDlgItem(advanced, IDC_CON_COUNTRY));
+        timeout = ItemText(advanced, IDC_CON_TIMEOUT);
+        SendMessageA(advanced, WM_COMMAND, IDCANCEL, 0);
+      });
+      SendMessageA(dialog, WM_COMMAND, IDC_CON_ADVANCED, 0);
+      SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(languages.size(), row.languages);
+    ASSERT_EQ(countries.size(), row.countries);
+    EXPECT_EQ(countries.front(), row.firstCountry);
+    EXPECT_EQ(language, "English");
+    EXPECT_EQ(country, "Other");
+    EXPECT_EQ(timeout, "30");
+  }
+
+  g_countryFileRead = true;
+  std::string before = ReadWholeFile(ini);
+  EXPECT_EQ(Run([&](HWND dialog) {
+              testwin::DriveNextDialog([&](HWND advanced) {
+                Type(advanced, IDC_CON_HOSTCMD, std::string(30, 'h'));
+                Edit(advanced, IDC_CON_RETRIES, "7");
+                CheckDlgButton(advanced, IDC_CON_NOSECURE, BST_CHECKED);
+                Choose(advanced, IDC_CON_LANGUAGE, "Dutch");
+                Choose(advanced, IDC_CON_COUNTRY, "Japan");
+                Shoot(advanced, "conn_advanced.bmp");
+                SendMessageA(advanced, WM_COMMAND, IDOK, 0);
+              });
+              Choose(dialog, IDC_CON_PORT, "COM1");
+              SendMessageA(dialog, WM_COMMAND, IDC_CON_ADVANCED, 0);
+              SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            }),
+            1);
+  std::vector<std::string> added = LinesOnlyIn(ReadWholeFile(ini), before);
+  for (std::string line : {"LogonParams=" + std::string(24, 'h'), std::string("Retries=7"),
+                           std::string("DisableSecureLogin=ON"), std::string("LanguageID=31"),
+                           std::string("CountryID=440"), std::string("QVXMaxTime=30")})
+    EXPECT_NE(std::find(added.begin(), added.end(), line), added.end()) << line;
+  EXPECT_EQ(+s->settings.logonTimeout, 30);
+  EXPECT_EQ(+s->settings.languageId, 31);
+}
+
+// LAN... opens the LAN port's settings on the edited copy; the speed it
+// chooses shows in the settings dialog, and OK saves it.
+TEST_F(SettingsDialog, LanButtonEditsTheLanPortsSpeed) {
+  std::string before = ReadWholeFile(ini), lanTitle, speedShown;
+  EXPECT_EQ(Run([&](HWND dialog) {
+              HWND port = GetDlgItem(dialog, IDC_CON_PORT);
+              SetWindowTextA(port, "INT 14");
+              SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CON_PORT, CBN_EDITCHANGE), LPARAM(port));
+              testwin::DriveNextDialog([&](HWND lan) {
+                lanTitle = testwin::WindowTitle(lan);
+                Choose(lan, IDC_CON_LAN_SPEED, "19200");
+                SendMessageA(lan, WM_COMMAND, IDOK, 0);
+              });
+              SendMessageA(dialog, WM_COMMAND, IDC_CON_PORTSETUP, 0);
+              speedShown = ItemText(dialog, IDC_CON_SPEED);
+              SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            }),
+            1);
+  EXPECT_EQ(lanTitle, "LAN settings");
+  EXPECT_EQ(speedShown, "19200");
+  std::vector<std::string> added = LinesOnlyIn(ReadWholeFile(ini), before);
+  EXPECT_NE(std::find(added.begin(), added.end(), "Rate=19200"), added.end());
+  EXPECT_NE(std::find(added.begin(), added.end(), "PortID=INT 14"), added.end());
+}
+
+// Tele... chooses the telephony line among the data modems of our
+// tapi32.dll (beside the tests); the settings dialog's OK saves the line.
+TEST_F(SettingsDialog, TeleButtonChoosesTheTelephonyLine) {
+  std::string devices = dir.File("devices.txt");
+  FILE* f = fopen(devices.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("Office modem|4001|data|COM9|57600\nHandset|4002|voice|COM9|0\nSecond modem|4004|data|COM9|33600\n", f);
+  fclose(f);
+  SetEnvironmentVariableA("TAPI_STANDIN_DEVICES", devices.c_str());
+  std::string before = ReadWholeFile(ini);
+  std::vector<std::string> offered;
+  EXPECT_EQ(Run([&](HWND dialog) {
+              HWND port = GetDlgItem(dialog, IDC_CON_PORT);
+              SetWindowTextA(port, "TELEPHONY");
+              SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CON_PORT, CBN_EDITCHANGE), LPARAM(port));
+              for (int button : {IDCANCEL, IDOK})
+                testwin::DriveNextDialog([&, button](HWND lines) {
+                  HWND list = GetDlgItem(lines, IDC_CON_LINES);
+                  offered.clear();
+                  for (LRESULT i = 0, n = SendMessageA(list, LB_GETCOUNT, 0, 0); i < n; ++i) {
+                    char text[256] = {};
+                    SendMessageA(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+                    offered.push_back(text);
+                  }
+                  SendMessageA(list, LB_SETCURSEL, 1, 0);
+                  SendMessageA(lines, WM_COMMAND, button, 0);
+                });
+              SendMessageA(dialog, WM_COMMAND, IDC_CON_PORTSETUP, 0);
+              SendMessageA(dialog, WM_COMMAND, IDC_CON_PORTSETUP, 0);
+              SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            }),
+            1);
+  SetEnvironmentVariableA("TAPI_STANDIN_DEVICES", nullptr);
+  EXPECT_EQ(offered, (std::vector<std::string>{"Office modem", "Second modem"}));
+  EXPECT_EQ(+s->settings.port.tapiLineId, 2);
+  std::vector<std::string> added = LinesOnlyIn(ReadWholeFile(ini), before);
+  EXPECT_NE(std::find(added.begin(), added.end(), "TAPILineID=2"), added.end());
 }
 
 // With WinSock checked the port field is the winsock comm type and the port

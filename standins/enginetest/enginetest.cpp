@@ -57,6 +57,28 @@
 //   tapi-line <index>              the answer to the choice of a line (529)
 //   tapi-asked <count>             how often the toolbox asked for a line
 //   modem-heard "<text>"           the fake modem's log holds the text
+//   conn-file <file> "<text>"      writes a file here; @port becomes the
+//                                  stand-in host's TCP port
+//   conn-create | conn-destroy     a connection session for the client
+//   conn-load <ini> <connection>   loads a stored connection (ordinal 480)
+//   conn-password "<text>"         what the client types at a prompt (771)
+//   conn-watch <ini>               the INI as it is at the first keep-alive
+//                                  while it holds a password
+//   conn-connect <script> <expect> ConnConnect (430): 1 connected, 0 not
+//   conn-disconnect
+//   conn-name <connection>         the session's current connection
+//   conn-shown "<text>"            a status text (769) the client was shown
+//   conn-asked <count>             prompts (771) the client answered
+//   file-has <file> "<text>" yes|no, watched-has "<text>" yes|no
+//   conn-status-mode <mode>        the status window's mode (ordinal 698)
+//   conn-status "<text>"           shows the status window (ordinal 494)
+//   conn-status-close              closes it
+//   conn-pause                     waits the hold time, windows served
+//   conn-settings <ini> <connection>  the settings dialog (ordinal 490)
+//   conn-hold <seconds>            the toolbox's dialogs stay up this long,
+//                                  then a password prompt gets the typed
+//                                  password and OK, any other Cancel; 0: the
+//                                  user answers them
 // Every step prints one line; the exit code is the number of failed steps.
 #include <winsock2.h>
 #include <windows.h>
@@ -181,6 +203,62 @@ struct ClientLine {
 
 ClientLine g_line;
 
+// A connection session's notices to the client: status texts, the prompts
+// it answers with the typed password, and the watched INI at a keep-alive.
+#pragma pack(push, 1)
+struct PromptRecord {
+  uint16_t maximum;
+  const char* prompt;
+  char* buffer;
+  const char* title;
+  int32_t hidden;
+  int32_t field;
+};
+#pragma pack(pop)
+struct ConnectionWatch {
+  std::string password;
+  int asked = 0;
+  std::vector<std::string> shown;
+  std::string watched, seen;
+};
+ConnectionWatch g_conn;
+
+// Answers the toolbox's dialogs of this thread after they have been up for
+// the hold time: a password prompt (its hidden entry, 1102) with the typed
+// password and OK, any other with Cancel.
+int g_holdSeconds = 0;
+HWND g_heldDialog = nullptr;
+DWORD g_heldSince = 0;
+BOOL CALLBACK FindHeldDialog(HWND window, LPARAM found) {
+  char kind[16] = {};
+  GetClassNameA(window, kind, sizeof kind);
+  if (IsWindowVisible(window) && strcmp(kind, "#32770") == 0 && IsWindowEnabled(window)) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+void CALLBACK AnswerHeldDialog(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_holdSeconds <= 0) return;
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindHeldDialog, reinterpret_cast<LPARAM>(&dialog));
+  if (dialog != g_heldDialog) {
+    g_heldDialog = dialog;
+    g_heldSince = GetTickCount();
+    return;
+  }
+  if (!dialog || GetTickCount() - g_heldSince < DWORD(g_holdSeconds) * 1000) return;
+  HWND secret = GetDlgItem(dialog, 1102);
+  if (secret && IsWindowVisible(secret)) {
+    SetWindowTextA(secret, g_conn.password.c_str());
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  } else if (GetDlgItem(dialog, IDCANCEL) && IsWindowVisible(GetDlgItem(dialog, IDCANCEL))) {
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  }
+  g_heldDialog = nullptr;
+}
+std::string ReadFileText(const std::string& path);
+
 LRESULT CALLBACK ClientProcedure(HWND window, UINT message, WPARAM code, LPARAM lParam) {
   if (message != WM_USER) return DefWindowProcA(window, message, code, lParam);
   auto* block = reinterpret_cast<Block*>(lParam);
@@ -189,7 +267,26 @@ LRESULT CALLBACK ClientProcedure(HWND window, UINT message, WPARAM code, LPARAM 
       ++g_line.abortQueries == g_line.abortAt)
     *reinterpret_cast<int32_t*>(lParam) = 1;
   switch (code) {
-    case 513: ++g_line.keepAlives; break;
+    case 769:  // a status text
+      if (lParam) g_conn.shown.push_back(reinterpret_cast<const char*>(lParam));
+      break;
+    case 771: {  // a prompt: the typed password
+      auto* prompt = reinterpret_cast<PromptRecord*>(lParam);
+      ++g_conn.asked;
+      if (prompt && prompt->buffer) {
+        size_t n = std::min<size_t>(g_conn.password.size(), prompt->maximum);
+        memcpy(prompt->buffer, g_conn.password.data(), n);
+        prompt->buffer[n] = 0;
+      }
+      break;
+    }
+    case 513:
+      ++g_line.keepAlives;
+      if (!g_conn.watched.empty() && g_conn.seen.empty()) {
+        std::string text = ReadFileText(g_conn.watched);
+        if (text.find("Password=") != std::string::npos) g_conn.seen = text;
+      }
+      break;
     case 529:  // which telephony line: the row's index in the low 16 bits
       ++g_line.tapiAsked;
       block->value = uint16_t(g_line.tapiLine);
@@ -406,6 +503,7 @@ struct Runner {
   void Step(const std::vector<std::string>& w, const std::string& line) {
     const std::string& verb = w[0];
     if (verb.rfind("tapi-", 0) == 0 || verb == "modem-heard") return TelephonyStep(w, line);
+    if (verb.rfind("conn-", 0) == 0 || verb == "file-has" || verb == "watched-has") return ConnectionStep(w, line);
     auto argument = [&](size_t i) { return i < w.size() ? w[i] : std::string(); };
     if (verb == "forward") {
       toolbox.PortSetForwarded(port, argument(1) == "on");
@@ -507,6 +605,107 @@ struct Runner {
       const char* log = getenv("COMMKIT_TEST_MODEM_LOG");
       std::string heard = log ? ReadFileText(log) : std::string();
       Report(heard.find(value) != std::string::npos, line);
+    } else {
+      Report(false, "unknown step: " + line);
+    }
+  }
+
+  void* connection = nullptr;
+  void ConnectionStep(const std::vector<std::string>& w, const std::string& line) {
+    const std::string& verb = w[0];
+    auto argument = [&](size_t i) { return i < w.size() ? w[i] : std::string(); };
+    auto at = [&](int ordinal) {
+      // Through void*: GetProcAddress gives every export as FARPROC.
+      return reinterpret_cast<void*>(GetProcAddress(toolbox.dll, MAKEINTRESOURCEA(ordinal)));
+    };
+    auto has = [&](const std::string& text) {
+      bool wanted = argument(w.size() - 1) != "no";
+      return (text.find(argument(w.size() - 2)) != std::string::npos) == wanted;
+    };
+    if (verb == "conn-file") {
+      std::string text = argument(2);
+      std::string port = ReadFileText("qvxhost.port");
+      while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
+      for (size_t p; (p = text.find("@port")) != std::string::npos;) text.replace(p, 5, port);
+      FILE* file = fopen(argument(1).c_str(), "wb");
+      if (file) {
+        fwrite(text.data(), 1, text.size(), file);
+        fclose(file);
+      }
+      Report(file != nullptr, line);
+    } else if (verb == "conn-create") {
+      connection = reinterpret_cast<void*(WINAPI*)(HWND)>(at(433))(client);
+      Report(connection != nullptr, line);
+    } else if (verb == "conn-destroy") {
+      reinterpret_cast<void(WINAPI*)(void*)>(at(432))(connection);
+      connection = nullptr;
+      Report(true, line);
+    } else if (verb == "conn-load") {
+      auto load =
+          reinterpret_cast<int(WINAPI*)(void*, const char*, const char*, const char*, int, int, int32_t)>(at(480));
+      Report(load(connection, argument(1).c_str(), "engine", argument(2).c_str(), 0, 0, 0) == 1, line);
+    } else if (verb == "conn-password") {
+      g_conn.password = argument(1);
+      Report(true, line);
+    } else if (verb == "conn-watch") {
+      g_conn.watched = argument(1);
+      g_conn.seen.clear();
+      Report(true, line);
+    } else if (verb == "conn-connect") {
+      auto connect = reinterpret_cast<int(WINAPI*)(void*, const char*, uint16_t, const uint8_t*, const char*,
+                                                   const char*)>(at(430));
+      const uint8_t capabilities[] = {5, 0, 0};
+      g_conn.shown.clear();
+      g_conn.asked = 0;
+      int result = connect(connection, Beside(argument(1)).c_str(), 1, capabilities, "PL:32:x,Pelmora", "");
+      Report(result == atoi(argument(2).c_str()), line + " (result " + std::to_string(result) + ")");
+    } else if (verb == "conn-disconnect") {
+      reinterpret_cast<int(WINAPI*)(void*, const char*)>(at(431))(connection, nullptr);
+      Report(true, line);
+    } else if (verb == "conn-name") {
+      char* name = reinterpret_cast<char*(WINAPI*)(void*)>(at(453))(connection);
+      std::string got = TakeText(name);
+      Report(got == argument(1), line + " (\"" + got + "\")");
+    } else if (verb == "conn-shown") {
+      bool found = std::find(g_conn.shown.begin(), g_conn.shown.end(), argument(1)) != g_conn.shown.end();
+      std::string all;
+      for (const std::string& text : g_conn.shown) all += " \"" + text + "\"";
+      Report(found, line + " (shown" + all + ")");
+    } else if (verb == "conn-asked") {
+      Report(g_conn.asked == atoi(argument(1).c_str()), line + " (" + std::to_string(g_conn.asked) + ")");
+    } else if (verb == "conn-status-mode") {
+      reinterpret_cast<void(WINAPI*)(void*, int32_t)>(at(698))(connection, atoi(argument(1).c_str()));
+      Report(true, line);
+    } else if (verb == "conn-status") {
+      Report(reinterpret_cast<int(WINAPI*)(void*, const char*)>(at(494))(connection, argument(1).c_str()) == 1, line);
+    } else if (verb == "conn-pause") {
+      // The hold time with this program's windows served, so a window stays
+      // in view before the next step.
+      for (DWORD start = GetTickCount(); GetTickCount() - start < DWORD(g_holdSeconds) * 1000;) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+          TranslateMessage(&message);
+          DispatchMessageA(&message);
+        }
+        Sleep(20);
+      }
+      Report(true, line);
+    } else if (verb == "conn-status-close") {
+      reinterpret_cast<int(WINAPI*)(void*, const char*)>(at(494))(connection, nullptr);
+      Report(true, line);
+    } else if (verb == "conn-hold") {
+      g_holdSeconds = atoi(argument(1).c_str());
+      static UINT_PTR timer = SetTimer(nullptr, 0, 200, AnswerHeldDialog);
+      Report(timer != 0, line);
+    } else if (verb == "conn-settings") {
+      auto settings =
+          reinterpret_cast<int(WINAPI*)(void*, HWND, const char*, const char*, const char*, const char*)>(at(490));
+      int result = settings(connection, nullptr, nullptr, argument(2).c_str(), argument(1).c_str(), nullptr);
+      Report(true, line + " (result " + std::to_string(result) + ")");
+    } else if (verb == "file-has") {
+      Report(has(ReadFileText(argument(1))), line);
+    } else if (verb == "watched-has") {
+      Report(has(g_conn.seen), line + (g_conn.seen.empty() ? " (never seen with a password)" : ""));
     } else {
       Report(false, "unknown step: " + line);
     }

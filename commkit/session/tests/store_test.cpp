@@ -94,6 +94,7 @@ TEST_F(Store, LoadsEveryKindOfKeyWithItsRules) {
   EXPECT_EQ(+c.port.carrierDetect, 1);
   EXPECT_STREQ(c.port.hostName, "gateway.dravenet.com");
   EXPECT_EQ(+c.port.connectMethod, 2);
+  EXPECT_EQ(+c.port.dialTapiThroughDun, 1);  // a number, no UseOurPhone
   EXPECT_EQ(+c.connectionType, 1u);
   EXPECT_STREQ(c.modemInit, "AT&F1");  // Init2 wins
   EXPECT_EQ(+c.init2Used, 1u);
@@ -105,6 +106,13 @@ TEST_F(Store, LoadsEveryKindOfKeyWithItsRules) {
   EXPECT_EQ(+s->settings.port.speed, 9600);  // "abc"
   EXPECT_EQ(+s->settings.connectionType, 2u);
   EXPECT_STREQ(s->settings.networkName, "Other");
+  EXPECT_EQ(+s->settings.port.dialTapiThroughDun, 0);  // no number
+
+  std::string off = kCurrent;
+  off.insert(off.find("CheckCD=True\r\n"), "UseOurPhone=off\r\n");
+  ASSERT_TRUE(dir.Write("session.ini", off));
+  ASSERT_EQ(Load("Alpha"), 1);
+  EXPECT_EQ(+s->settings.port.dialTapiThroughDun, 0);
 }
 
 TEST_F(Store, PortIndexComesOnlyFromComOneToEight) {
@@ -211,6 +219,7 @@ TEST_F(Store, ChangedFieldsGiveTheBitsOfTheirKeys) {
       {[](ConnSettings& c) { std::strcpy(c.modemInit, "ATQ0"); }, kSaveModem, 1u << 9, "M1", "Init", "ATQ0"},
       {[](ConnSettings& c) { c.port.flowControl = 1; }, kSaveConnector, 1u << 5, "C1", "FlowControl", "1"},
       {[](ConnSettings& c) { std::strcpy(c.port.portName, "COM3"); }, kSaveConnector, 1u << 0, "C1", "PortID", "COM3:"},
+      {[](ConnSettings& c) { c.port.dialTapiThroughDun = 0; }, kSaveConnector, 1u << 14, "C1", "UseOurPhone", "OFF"},
   };
   for (auto c : cases) {
     s->settings = loaded;
