@@ -609,9 +609,9 @@ struct Driver {
   }
 
   // Functions 34 and 52: the reader's code answers the function; a record
-  // read replaces the one the driver held for the client.
-  template <class T, class Reader, class Free>
-  int Read(uint8_t function, unsigned notice, Reader read, Free free, T* QvxC10Driver::*slot) {
+  // read is kept for the client by `keep`, in place of the one before.
+  template <class T, class Reader, class Keep>
+  int Read(uint8_t function, unsigned notice, Reader read, Keep keep) {
     uint8_t flags, extra[2];
     T* record = nullptr;
     if (int code = read(s, d->value32, &record, &flags, extra)) {
@@ -619,8 +619,7 @@ struct Driver {
       Answer(function, uint32_t(code));
       return kGoOn;
     }
-    free(d->*slot);
-    d->*slot = record;
+    keep(record);
     return Record(function, notice, record, record->first, flags, extra);
   }
 
@@ -646,8 +645,17 @@ struct Driver {
 
   int Service(uint8_t function) {
     switch (function) {
-      case 34: return Read(34, 2305, QvxC10ReadF34, QvxC10F34Free, &QvxC10Driver::f34);
-      case 52: return Read(52, 2317, QvxC10ReadF52, QvxC10F52Free, &QvxC10Driver::f52);
+      case 34:
+        // The driver record is packed: its slots are written as fields, never through a reference.
+        return Read<QvxC10F34>(34, 2305, QvxC10ReadF34, [this](QvxC10F34* r) {
+          QvxC10F34Free(d->f34);
+          d->f34 = r;
+        });
+      case 52:
+        return Read<QvxC10F52>(52, 2317, QvxC10ReadF52, [this](QvxC10F52* r) {
+          QvxC10F52Free(d->f52);
+          d->f52 = r;
+        });
       case 35: {
         uint8_t a = QvxGetByte(s), b = QvxGetByte(s), c = QvxGetByte(s);
         uint32_t code = Notice(2306, d->value32, (uint32_t(c) << 8 | (b & 0x7F)) << 16 | a);
