@@ -36,8 +36,9 @@ constexpr size_t kNumber = 1, kA = 3, kB = 3 + P, kC = 3 + 2 * P, kDateTime = 3 
                  kAttribute = 13 + 3 * P;
 }  // namespace entry
 namespace header {
-constexpr size_t kSubject = 2, kTotal1 = 12 + 2 * P, kTotal2 = 14 + 2 * P, kList1 = 16 + 2 * P, kList2 = 18 + 3 * P,
-                 kText = 20 + 4 * P, kDateTime2 = 20 + 5 * P, kParts = 26 + 5 * P;
+// Its counted arrays keep their counts in a byte.
+constexpr size_t kSubject = 2, kTotal1 = 12 + 2 * P, kTotal2 = 14 + 2 * P, kList1 = 16 + 2 * P, kList2 = 17 + 3 * P,
+                 kText = 18 + 4 * P, kDateTime2 = 18 + 5 * P, kParts = 24 + 5 * P;
 }  // namespace header
 
 bool Fail(Mailbox* m, uint16_t error) {
@@ -91,12 +92,12 @@ MailboxSummary* Summarise(const void* listEntry, void* head) {
   m->value = At<uint32_t>(listEntry, entry::kValue);
   m->totals[0] = At<uint16_t>(head, header::kTotal1);
   m->totals[1] = At<uint16_t>(head, header::kTotal2);
-  m->counts[0] = At<uint16_t>(head, header::kList1);
-  m->lists[0] = Take<MailboxAddress>(head, header::kList1 + 2);
-  m->counts[1] = At<uint16_t>(head, header::kList2);
-  m->lists[1] = Take<MailboxAddress>(head, header::kList2 + 2);
-  m->partCount = At<uint16_t>(head, header::kParts);
-  m->parts = Take<MailboxPart>(head, header::kParts + 2);
+  m->counts[0] = At<uint8_t>(head, header::kList1);
+  m->lists[0] = Take<MailboxAddress>(head, header::kList1 + 1);
+  m->counts[1] = At<uint8_t>(head, header::kList2);
+  m->lists[1] = Take<MailboxAddress>(head, header::kList2 + 1);
+  m->partCount = At<uint8_t>(head, header::kParts);
+  m->parts = Take<MailboxPart>(head, header::kParts + 1);
   if (!m->senderName || !m->senderAddress || !m->subject || (c && !m->listText) || (h && !m->headerText)) {
     FreeSummary(m);
     return nullptr;
@@ -248,11 +249,12 @@ int BP_CALL MailboxGetRecipients(Mailbox* m, const MailboxSummary* summary, int 
       unsigned batch = total - have < kMailRecipientBatch ? total - have : kMailRecipientBatch;
       void* block = QvxC2F46(m->session, summary->number, uint16_t(have), uint8_t(l), uint16_t(batch), 0);
       if (!block) return Fail(m, kMailErrQvx);
-      unsigned brought = At<uint16_t>(block, l * (2 + P));
+      // The block is {count byte, array} twice.
+      unsigned brought = At<uint8_t>(block, l * (1 + P));
       MailboxAddressBlock addresses{};
       for (int k = 0; k < 2; ++k) {
-        addresses.counts[k] = At<uint16_t>(block, k * (2 + P));
-        addresses.lists[k] = At<MailboxAddress*>(block, k * (2 + P) + 2);
+        addresses.counts[k] = At<uint8_t>(block, k * (1 + P));
+        addresses.lists[k] = At<MailboxAddress*>(block, k * (1 + P) + 1);
       }
       int goOn = brought ? m->recipientLists(&addresses, context) : 1;
       QvxC2F46Free(block);

@@ -40,9 +40,10 @@ enum class K : uint8_t {
 
 struct Node {
   K kind = K::b;
-  bool flags = false;  // the value read becomes the flags in force
-  uint32_t mask = 0;   // kGroup: the bits; kVersion: the least version
-  K count = K::b;      // kArray: b, n, w, or pb for the flagged count byte
+  bool flags = false;   // the value read becomes the flags in force
+  uint32_t mask = 0;    // kGroup: the bits; kVersion: the least version
+  K count = K::b;       // kArray: b, n, w, or pb for the flagged count byte
+  bool narrow = false;  // kArray: the count is stored in a byte, not 16 bits
   std::vector<Node> children;
   size_t size = 0;     // bytes in the record
   size_t entry = 0;    // kArray: bytes of an entry
@@ -103,6 +104,8 @@ bool Parse(const char*& p, std::vector<Node>& out, char close) {
       node.kind = K::kArray;
       if (word == "b")
         node.count = K::b;
+      else if (word == "c")
+        node.count = K::b, node.narrow = true;
       else if (word == "n")
         node.count = K::n;
       else if (word == "w")
@@ -166,7 +169,7 @@ size_t NodeSize(const Node& n) {
       case K::qn: size += 8; break;
       case K::kGroup:
       case K::kVersion: size += SizeOf(n.children); break;
-      case K::kArray: size += (n.count == K::pb ? 1 : 0) + 2 + sizeof(void*); break;
+      case K::kArray: size += (n.count == K::pb ? 1 : 0) + (n.narrow ? 1 : 2) + sizeof(void*); break;
     }
   }
   return size;
@@ -221,6 +224,13 @@ size_t WireMinimum(const std::vector<Node>& nodes) {
 }
 
 void Put16(uint8_t* at, uint16_t v) { std::memcpy(at, &v, 2); }
+// An array's count, in a byte where the record keeps it so.
+void PutCount(uint8_t* at, bool narrow, uint32_t count) {
+  if (narrow)
+    *at = uint8_t(count);
+  else
+    Put16(at, uint16_t(count));
+}
 void Put32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
 
 // Reads a 16-bit quadruple: four words from version 2, else the single
@@ -336,18 +346,18 @@ bool ReadNodes(QvxSession* s, const std::vector<Node>& nodes, uint8_t* base, uin
           s->error = kQvxErrUnderflow;
           return false;
         }
-        Put16(p, uint16_t(count));
+        PutCount(p, n.narrow, count);
         if (!count || !entry) break;
         auto* block = static_cast<uint8_t*>(S().memAlloc(entry * count));
         if (!block) {
           s->error = kQvxErrMemory;
           return false;
         }
-        std::memcpy(p + 2, &block, sizeof block);
+        std::memcpy(p + (n.narrow ? 1 : 2), &block, sizeof block);
         for (uint32_t i = 0; i < count; ++i) {
           uint32_t entryFlags = flags;
           if (!ReadNodes(s, n.children, block + entry * i, entryFlags)) {
-            Put16(p, uint16_t(i + 1));  // the free walks what was read
+            PutCount(p, n.narrow, i + 1);  // the free walks what was read
             return false;
           }
         }
@@ -373,10 +383,9 @@ void FreeNodes(const std::vector<Node>& nodes, uint8_t* base) {
       FreeNodes(n.children, p);
     } else if (n.kind == K::kArray) {
       if (n.count == K::pb) ++p;
-      uint16_t count;
+      uint16_t count = n.narrow ? *p : uint16_t(p[0] | p[1] << 8);
       uint8_t* block;
-      std::memcpy(&count, p, 2);
-      std::memcpy(&block, p + 2, sizeof block);
+      std::memcpy(&block, p + (n.narrow ? 1 : 2), sizeof block);
       size_t entry = n.entry;
       if (block)
         for (uint16_t i = 0; i < count; ++i) FreeNodes(n.children, block + entry * i);

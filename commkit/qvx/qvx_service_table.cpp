@@ -68,7 +68,7 @@ constexpr const char* kReply45 = "l n[n b]";
 constexpr const char* kMailInfo = "b b b pb dt w w w w w w w n n";
 constexpr const char* kMessageList = "!b w[G w s s ?1(s) ?2(dt) ?4(l) ?8(pa) ?10(l)]";
 constexpr const char* kMessageHeader =
-    "!w ?1(s) ?2(dt) ?4(s) ?8(pa) ?100(?10(w) ?20(w)) ?10(b[s s]) ?20(b[s s]) ?40(s) ?200(dt) ?80(b[b l s s b4 l])";
+    "!w ?1(s) ?2(dt) ?4(s) ?8(pa) ?100(?10(w) ?20(w)) ?10(c[s s]) ?20(c[s s]) ?40(s) ?200(dt) ?80(c[b l s s b4 l])";
 
 }  // namespace
 
@@ -105,7 +105,7 @@ const ServiceRow kServiceRows[] = {
     Free(273, "QvxC2F37Free", 272),
     Reply(274, "QvxC2F43", 2, 43, 44, "D", "b[w b]"),
     Free(275, "QvxC2F43Free", 274),
-    Reply(277, "QvxC2F46", 2, 46, 47, "w w b w b", "b[s s] b[s s]"),
+    Reply(277, "QvxC2F46", 2, 46, 47, "w w b w b", "c[s s] c[s s]"),
     Free(278, "QvxC2F46Free", 277),
     Send(280, "QvxC2F48", 2, 48, "b s s w b"),
 

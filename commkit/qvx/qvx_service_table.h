@@ -37,6 +37,8 @@
 //               and a pointer to the entries (one block)
 //   K[...] as b[...], but the count byte's bit 7 is a flag stored as a byte
 //               before the count
+//   c[...] as b[...], the count stored in a byte (the records of a message
+//               header and of its further recipients keep it so)
 #pragma once
 #include <cstddef>
 #include <cstdint>

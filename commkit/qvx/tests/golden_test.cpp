@@ -23,13 +23,18 @@ using namespace servicetest;
 //   dt (six bytes)  pb (three bytes)  pa (four bytes)  o (signed 16-bit)
 //   id (three words, two bytes)  q (four words)
 //   [...] a 16-bit count and a pointer to that many entries of the fields
-//   inside, laid end to end.
+//   inside, laid end to end; c[...] the same with the count in a byte.
 class Dumper {
  public:
   explicit Dumper(const char* stored) {
     std::string word;
     for (const char* p = stored;; ++p) {
       if (*p == ' ' || *p == '[' || *p == ']' || !*p) {
+        if (*p == '[' && word == "c") {
+          words_.push_back("c[");
+          word.clear();
+          continue;
+        }
         if (!word.empty()) words_.push_back(word);
         word.clear();
         if (*p == '[' || *p == ']') words_.push_back(std::string(1, *p));
@@ -68,10 +73,11 @@ class Dumper {
     for (; at < words_.size() && words_[at] != "]"; ++at) {
       const std::string& w = words_[at];
       std::string text;
-      if (w == "[") {
-        uint16_t count = At<uint16_t>(record, offset);
-        const uint8_t* entries = At<const uint8_t*>(record, offset + 2);
-        offset += 2 + P;
+      if (w == "[" || w == "c[") {
+        const size_t countSize = w == "c[" ? 1 : 2;
+        uint16_t count = countSize == 1 ? At<uint8_t>(record, offset) : At<uint16_t>(record, offset);
+        const uint8_t* entries = At<const uint8_t*>(record, offset + countSize);
+        offset += countSize + P;
         size_t first = ++at, size = 0;
         text = std::to_string(count) + "[";
         for (unsigned i = 0; i < count || i == 0; ++i) {
@@ -105,7 +111,7 @@ class Dumper {
       } else {  // d dt pb pa: their bytes
         for (size_t i = 0; i < Size(w); ++i) text += (i ? "." : "") + std::to_string(At<uint8_t>(record, offset + i));
       }
-      if (w != "[") offset += Size(w);
+      if (w != "[" && w != "c[") offset += Size(w);
       out += (out.empty() ? "" : " ") + text;
     }
     return offset;
@@ -114,10 +120,11 @@ class Dumper {
     size_t offset = 0;
     for (; at < words_.size() && words_[at] != "]"; ++at) {
       const std::string& w = words_[at];
-      if (w == "[") {
-        uint16_t count = record ? At<uint16_t>(record, offset) : 0;
-        uint8_t* entries = record ? At<uint8_t*>(record, offset + 2) : nullptr;
-        offset += 2 + P;
+      if (w == "[" || w == "c[") {
+        const size_t countSize = w == "c[" ? 1 : 2;
+        uint16_t count = !record ? 0 : countSize == 1 ? At<uint8_t>(record, offset) : At<uint16_t>(record, offset);
+        uint8_t* entries = record ? At<uint8_t*>(record, offset + countSize) : nullptr;
+        offset += countSize + P;
         size_t first = ++at, size = FreeFields(nullptr, at);
         for (unsigned i = 0; i < count; ++i) {
           at = first;
@@ -252,7 +259,7 @@ std::vector<Case> Cases() {
        {},
        [](QvxSession* s) { return QvxC2F35(s, 12, 1012); },
        "2 35 0c00f403",
-       "w s dt s pa w w [s s] [s s] s dt [b l s s l l]",
+       "w s dt s pa w w c[s s] c[s s] s dt c[b l s s l l]",
        "1023 s1 " + t + " s4 5.0.1.1 5 6 1[n a] 1[m b] s40 " + t + " 1[2 3 p q 4 5]",
        QvxC2F35Free},
       // Only some flags: 0x12 is a date-time and the first address array, no limits.
@@ -260,7 +267,7 @@ std::vector<Case> Cases() {
        {},
        [](QvxSession* s) { return QvxC2F35(s, 1, 1012); },
        "2 35 0100f403",
-       "w s dt s pa w w [s s] [s s] s dt [b l s s l l]",
+       "w s dt s pa w w c[s s] c[s s] s dt c[b l s s l l]",
        "18 - " + t + " - 0.0.0.0 0 0 1[n a] 0[] - 0.0.0.0.0.0 0[]",
        QvxC2F35Free},
       {"on 2 37 send * 38 1 2 3 0x5b " HOST_TIME " \"z\"",
@@ -283,7 +290,7 @@ std::vector<Case> Cases() {
        [](QvxSession* s) { return QvxC2F46(s, 1, 2, 3, 4, 5); },
        "2 46 010002000304000"
        "5",
-       "[s s] [s s]",
+       "c[s s] c[s s]",
        "1[a b] 2[c d | e f]",
        QvxC2F46Free},
 

@@ -55,6 +55,8 @@ TEST(ServiceTable, RecordSizesOfTheHostsLayouts) {
       {368, 10, 2, 18},  // class 6 function 53
       {272, 12, 1, 16},  // class 2 function 38
       {420, 3, 2, 11},   // class 8 function 33
+      {264, 25, 6, 49},  // message header: its arrays' counts in a byte
+      {277, 2, 2, 10},   // further recipients: {count, array, count, array}
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.fixed + 4 * c.pointers, c.i686) << c.ordinal;
