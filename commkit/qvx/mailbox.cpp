@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commkit/qvx/qvx_internal.h"
+#include "commkit/qvx/qvx_service_table.h"
 
 namespace {
 
@@ -336,13 +337,13 @@ void* BP_CALL MailboxSend(Mailbox* m, const MailboxMessage* message, void* conte
     }
     reply = QvxC2F48Await(s);
   } else {
-    if (QvxAwaitReply(s, 2, 40, 45)) reply = QvxReadLayout(s, "l n[n b]");
+    if (QvxAwaitReply(s, 2, 40, 45)) reply = QvxReadLayout(s, qvx::FindServiceRow(1011)->layout);
   }
   if (!reply) return Fail(m, kMailErrQvx), nullptr;
 
   // The reply names the recipients with problems.
   uint16_t named = At<uint16_t>(reply, 4);
-  const uint8_t* codes = At<const uint8_t*>(reply, 6);
+  const uint8_t* codes = static_cast<const uint8_t*>(reply) + 6;  // {n, b} each, in the record
   auto* results = static_cast<MailboxResults*>(S().memAlloc(sizeof(MailboxResults)));
   bool built = results != nullptr;
   if (built) {

@@ -39,6 +39,9 @@
 //               before the count
 //   c[...] as b[...], the count stored in a byte (the records of a message
 //               header and of its further recipients keep it so)
+//   n{...} as n[...], but the entries follow the 16-bit count in the
+//               record's own block, which has room for one and grows to
+//               the count; last in a layout, never nested
 #pragma once
 #include <cstddef>
 #include <cstdint>

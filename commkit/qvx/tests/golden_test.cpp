@@ -23,25 +23,26 @@ using namespace servicetest;
 //   dt (six bytes)  pb (three bytes)  pa (four bytes)  o (signed 16-bit)
 //   id (three words, two bytes)  q (four words)
 //   [...] a 16-bit count and a pointer to that many entries of the fields
-//   inside, laid end to end; c[...] the same with the count in a byte.
+//   inside, laid end to end; c[...] the same with the count in a byte;
+//   {...} a 16-bit count and the entries right after it, in the record.
 class Dumper {
  public:
   explicit Dumper(const char* stored) {
     std::string word;
     for (const char* p = stored;; ++p) {
-      if (*p == ' ' || *p == '[' || *p == ']' || !*p) {
-        if (*p == '[' && word == "c") {
-          words_.push_back("c[");
-          word.clear();
-          continue;
-        }
-        if (!word.empty()) words_.push_back(word);
-        word.clear();
-        if (*p == '[' || *p == ']') words_.push_back(std::string(1, *p));
-        if (!*p) break;
-      } else {
+      if (*p && std::strchr(" []{}", *p) == nullptr) {
         word += *p;
+        continue;
       }
+      if (*p == '[' && word == "c") {
+        words_.push_back("c[");
+      } else {
+        if (!word.empty()) words_.push_back(word);
+        if (*p == '[' || *p == '{') words_.push_back(std::string(1, *p));
+        if (*p == ']' || *p == '}') words_.push_back("]");
+      }
+      word.clear();
+      if (!*p) break;
     }
   }
   // Frees the record by the description: its strings, its arrays' entries
@@ -73,11 +74,11 @@ class Dumper {
     for (; at < words_.size() && words_[at] != "]"; ++at) {
       const std::string& w = words_[at];
       std::string text;
-      if (w == "[" || w == "c[") {
+      if (w == "[" || w == "c[" || w == "{") {
         const size_t countSize = w == "c[" ? 1 : 2;
         uint16_t count = countSize == 1 ? At<uint8_t>(record, offset) : At<uint16_t>(record, offset);
-        const uint8_t* entries = At<const uint8_t*>(record, offset + countSize);
-        offset += countSize + P;
+        const uint8_t* entries = w == "{" ? record + offset + 2 : At<const uint8_t*>(record, offset + countSize);
+        offset += w == "{" ? 2 : countSize + P;
         size_t first = ++at, size = 0;
         text = std::to_string(count) + "[";
         for (unsigned i = 0; i < count || i == 0; ++i) {
@@ -111,7 +112,7 @@ class Dumper {
       } else {  // d dt pb pa: their bytes
         for (size_t i = 0; i < Size(w); ++i) text += (i ? "." : "") + std::to_string(At<uint8_t>(record, offset + i));
       }
-      if (w != "[" && w != "c[") offset += Size(w);
+      if (w != "[" && w != "c[" && w != "{") offset += Size(w);
       out += (out.empty() ? "" : " ") + text;
     }
     return offset;
@@ -120,6 +121,15 @@ class Dumper {
     size_t offset = 0;
     for (; at < words_.size() && words_[at] != "]"; ++at) {
       const std::string& w = words_[at];
+      if (w == "{") {  // entries in the record itself, last: their strings
+        uint16_t count = record ? At<uint16_t>(record, offset) : 0;
+        size_t first = ++at, size = FreeFields(nullptr, at);
+        for (unsigned i = 0; i < count; ++i) {
+          at = first;
+          FreeFields(record + offset + 2 + i * size, at);
+        }
+        continue;
+      }
       if (w == "[" || w == "c[") {
         const size_t countSize = w == "c[" ? 1 : 2;
         uint16_t count = !record ? 0 : countSize == 1 ? At<uint8_t>(record, offset) : At<uint16_t>(record, offset);
@@ -293,6 +303,19 @@ std::vector<Case> Cases() {
        "c[s s] c[s s]",
        "1[a b] 2[c d | e f]",
        QvxC2F46Free},
+
+      // The function-45 record holds its entries after the count, in one block.
+      {"on 2 40 send * 45 l:7 s:3 s:0 1 s:1 2 s:300 3",
+       {},
+       [](QvxSession* s) {
+         return QvxC2F40(s, 0, "x", "y", 0, 0, 0, 0, nullptr, 0, nullptr, 0, 0, nullptr, 0, nullptr);
+       },
+       "2 40 000078007900"
+       "00"
+       "00",
+       "l {n b}",
+       "7 3[0 1 | 1 2 | 300 3]",
+       QvxC2F45Free},
 
       // Class 3.
       {"on 3 32 send * 33 l:1 " HOST_TIME " l:2 l:3 w:4 w:5 \"a\" \"b\" \"c\" l:6 w:7 \"d\" l:8 x:010000 x:020000 "

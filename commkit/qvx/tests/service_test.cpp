@@ -57,6 +57,7 @@ TEST(ServiceTable, RecordSizesOfTheHostsLayouts) {
       {420, 3, 2, 11},   // class 8 function 33
       {264, 25, 6, 49},  // message header: its arrays' counts in a byte
       {277, 2, 2, 10},   // further recipients: {count, array, count, array}
+      {1011, 9, 0, 9},   // function 45: 9 + 3 (K - 1) bytes, room for one entry
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.fixed + 4 * c.pointers, c.i686) << c.ordinal;
