@@ -32,9 +32,9 @@ namespace info {
 constexpr size_t kRights = 12;
 constexpr size_t kLimit = 28;
 }  // namespace info
-namespace entry {  // message list entry
-constexpr size_t kNumber = 1, kA = 3, kB = 3 + P, kC = 3 + 2 * P, kDateTime = 3 + 3 * P, kValue = 9 + 3 * P,
-                 kAttribute = 13 + 3 * P;
+namespace entry {  // message list entry: the next entry, then G, the number, A, B, C, ...
+constexpr size_t kNumber = P + 1, kA = P + 3, kB = 3 + 2 * P, kC = 3 + 3 * P, kDateTime = 3 + 4 * P, kValue = 9 + 4 * P,
+                 kAttribute = 13 + 4 * P;
 }  // namespace entry
 namespace header {
 // Its counted arrays keep their counts in a byte.
@@ -201,11 +201,9 @@ MailboxSummary* BP_CALL MailboxList(Mailbox* m, uint8_t byte, uint16_t w, const 
   void* list = QvxC2F33(m->session, byte, w, kMailListSelector, uint8_t(search->count), search->entries);
   if (!list) return Fail(m, kMailErrQvx), nullptr;
   uint16_t count = At<uint16_t>(list, 1);
-  const uint8_t* entries = At<const uint8_t*>(list, 3);
-  size_t entrySize = qvx::LayoutSize("G w s s ?1(s) ?2(dt) ?4(l) ?8(pa) ?10(l)");
+  const uint8_t* e = At<const uint8_t*>(list, 3);  // the first of the linked entries
   MailboxSummary *head = nullptr, **tail = &head;
-  for (uint16_t i = 0; i < count; ++i) {
-    const uint8_t* e = entries + entrySize * i;
+  for (uint16_t i = 0; e && i < count; ++i, e = At<const uint8_t*>(e, 0)) {
     void* h = QvxC2F35(m->session, At<uint16_t>(e, entry::kNumber), kMailPartMask);
     if (!h) {
       m->error = kMailErrQvx;

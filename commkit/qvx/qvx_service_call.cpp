@@ -45,6 +45,7 @@ struct Node {
   K count = K::b;        // kArray: b, n, w, or pb for the flagged count byte
   bool narrow = false;   // kArray: the count is stored in a byte, not 16 bits
   bool inlined = false;  // kArray: the entries follow the count in the record's own block
+  bool linked = false;   // kArray: each entry its own block, linked through its first field
   std::vector<Node> children;
   size_t size = 0;     // bytes in the record
   size_t entry = 0;    // kArray: bytes of an entry
@@ -111,6 +112,8 @@ bool Parse(const char*& p, std::vector<Node>& out, char close) {
         node.count = K::n;
       else if (word == "w")
         node.count = K::w;
+      else if (word == "Lw")
+        node.count = K::w, node.linked = true;
       else if (word == "K")
         node.count = K::pb;
       else
@@ -204,7 +207,7 @@ void Measure(std::vector<Node>& nodes) {
     Measure(n.children);
     n.size = NodeSize(n);
     if (n.kind == K::kArray) {
-      n.entry = SizeOf(n.children);
+      n.entry = (n.linked ? sizeof(void*) : 0) + SizeOf(n.children);
       n.minimum = WireMinimum(n.children);
     }
   }
@@ -390,6 +393,24 @@ bool ReadNodes(QvxSession* s, const std::vector<Node>& nodes, uint8_t* base, uin
           break;
         }
         PutCount(p, n.narrow, count);
+        if (n.linked) {
+          // Each entry is allocated as it is read and appended, so the
+          // free finds every one read so far from the head.
+          uint8_t* tail = nullptr;
+          for (uint32_t i = 0; i < count; ++i) {
+            auto* node = static_cast<uint8_t*>(S().memAlloc(entry));
+            if (!node) {
+              s->error = kQvxErrMemory;
+              return false;
+            }
+            std::memset(node, 0, entry);
+            std::memcpy(tail ? tail : p + 2, &node, sizeof node);
+            tail = node;
+            uint32_t entryFlags = flags;
+            if (!ReadNodes(s, n.children, node + sizeof(void*), entryFlags)) return false;
+          }
+          break;
+        }
         if (!count || !entry) break;
         auto* block = static_cast<uint8_t*>(S().memAlloc(entry * count));
         if (!block) {
@@ -424,6 +445,16 @@ void FreeNodes(const std::vector<Node>& nodes, uint8_t* base) {
       S().memFree(text);
     } else if (n.kind == K::kGroup || n.kind == K::kVersion) {
       FreeNodes(n.children, p);
+    } else if (n.kind == K::kArray && n.linked) {
+      uint8_t* node;
+      std::memcpy(&node, p + 2, sizeof node);
+      while (node) {
+        uint8_t* next;
+        std::memcpy(&next, node, sizeof next);
+        FreeNodes(n.children, node + sizeof(void*));
+        S().memFree(node);
+        node = next;
+      }
     } else if (n.kind == K::kArray && n.inlined) {
       uint16_t count = uint16_t(p[0] | p[1] << 8);
       for (uint16_t i = 0; i < count; ++i) FreeNodes(n.children, p + 2 + n.entry * i);

@@ -66,7 +66,7 @@ constexpr const char* kC3F84 = "n[l b]";
 constexpr const char* kC6F37Entry = "w s w w b b[b]";
 constexpr const char* kReply45 = "l n{n b}";
 constexpr const char* kMailInfo = "b b b pb dt w w w w w w w n n";
-constexpr const char* kMessageList = "!b w[G w s s ?1(s) ?2(dt) ?4(l) ?8(pa) ?10(l)]";
+constexpr const char* kMessageList = "!b Lw[G w s s ?1(s) ?2(dt) ?4(l) ?8(pa) ?10(l)]";
 constexpr const char* kMessageHeader =
     "!w ?1(s) ?2(dt) ?4(s) ?8(pa) ?100(?10(w) ?20(w)) ?10(c[s s]) ?20(c[s s]) ?40(s) ?200(dt) ?80(c[b l s s b4 l])";
 

@@ -24,7 +24,9 @@ using namespace servicetest;
 //   id (three words, two bytes)  q (four words)
 //   [...] a 16-bit count and a pointer to that many entries of the fields
 //   inside, laid end to end; c[...] the same with the count in a byte;
-//   {...} a 16-bit count and the entries right after it, in the record.
+//   {...} a 16-bit count and the entries right after it, in the record;
+//   L[...] a 16-bit count and the first entry, each entry a block whose
+//   first field points to the next.
 class Dumper {
  public:
   explicit Dumper(const char* stored) {
@@ -34,8 +36,8 @@ class Dumper {
         word += *p;
         continue;
       }
-      if (*p == '[' && word == "c") {
-        words_.push_back("c[");
+      if (*p == '[' && (word == "c" || word == "L")) {
+        words_.push_back(word + "[");
       } else {
         if (!word.empty()) words_.push_back(word);
         if (*p == '[' || *p == '{') words_.push_back(std::string(1, *p));
@@ -74,6 +76,27 @@ class Dumper {
     for (; at < words_.size() && words_[at] != "]"; ++at) {
       const std::string& w = words_[at];
       std::string text;
+      if (w == "L[") {  // a count, then the first entry; each links to the next
+        uint16_t count = At<uint16_t>(record, offset);
+        const uint8_t* node = At<const uint8_t*>(record, offset + 2);
+        offset += 2 + P;
+        size_t first = ++at;
+        text = std::to_string(count) + "[";
+        for (unsigned i = 0; node; ++i, node = At<const uint8_t*>(node, 0)) {
+          at = first;
+          std::string entry;
+          Fields(node + P, at, entry);
+          text += (i ? " | " : "") + entry;
+        }
+        if (!count) {
+          at = first;
+          std::string none;
+          Fields(nullptr, at, none);
+        }
+        text += "]";
+        out += (out.empty() ? "" : " ") + text;
+        continue;
+      }
       if (w == "[" || w == "c[" || w == "{") {
         const size_t countSize = w == "c[" ? 1 : 2;
         uint16_t count = countSize == 1 ? At<uint8_t>(record, offset) : At<uint16_t>(record, offset);
@@ -121,6 +144,20 @@ class Dumper {
     size_t offset = 0;
     for (; at < words_.size() && words_[at] != "]"; ++at) {
       const std::string& w = words_[at];
+      if (w == "L[") {
+        uint8_t* node = record ? At<uint8_t*>(record, offset + 2) : nullptr;
+        offset += 2 + P;
+        size_t first = ++at;
+        FreeFields(nullptr, at);
+        while (node) {
+          uint8_t* next = At<uint8_t*>(node, 0);
+          at = first;
+          FreeFields(node + P, at);
+          BpSys().memFree(node);
+          node = next;
+        }
+        continue;
+      }
       if (w == "{") {  // entries in the record itself, last: their strings
         uint16_t count = record ? At<uint16_t>(record, offset) : 0;
         size_t first = ++at, size = FreeFields(nullptr, at);
@@ -260,7 +297,7 @@ std::vector<Case> Cases() {
        {},
        [](QvxSession* s) { return QvxC2F33(s, 3, 0x0102, 27, 2, kPairs); },
        "2 33 0302011b02016b000200",
-       "b [b w s s s dt l pa l]",
+       "b L[b w s s s dt l pa l]",
        "31 2[31 12 A B C " + t + " 77 5.0.1.1 9 | 31 13 D E F " + t + " 78 1.0.0.0 10]",
        QvxC2F33Free},
       // Every flag of a header: 0x3ff.

@@ -149,11 +149,14 @@ TEST_F(Service, GoldenRequestsAndTheirRecords) {
   ASSERT_NE(messages, nullptr) << QvxGetError(s);
   EXPECT_TRUE(HostHeard("2 33 0302011b02016b000200"));
   EXPECT_EQ(At<uint8_t>(messages, 0), 5);
+  // The entries are linked through their first field.
   const void* message = At<const void*>(messages, 3);
-  EXPECT_EQ(At<uint8_t>(message, 0), 5);  // the list's flags on every entry
-  EXPECT_EQ(At<uint16_t>(message, 1), 12);
-  EXPECT_EQ(Str(message, 3 + 2 * P), "C");
-  EXPECT_EQ(At<uint32_t>(message, 3 + 3 * P + 6), 77u);
+  EXPECT_EQ(At<const void*>(message, 0), nullptr);
+  EXPECT_EQ(g_blockSizes.at(message), 21 + 4 * P);  // 37 bytes in a 32-bit client
+  EXPECT_EQ(At<uint8_t>(message, P), 5);            // the list's flags on every entry
+  EXPECT_EQ(At<uint16_t>(message, P + 1), 12);
+  EXPECT_EQ(Str(message, 3 + 3 * P), "C");
+  EXPECT_EQ(At<uint32_t>(message, 3 + 4 * P + 6), 77u);
   QvxC2F33Free(messages);
   EXPECT_EQ(LiveBlocks(), 0);
 }
