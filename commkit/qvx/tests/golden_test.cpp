@@ -641,4 +641,52 @@ TEST_F(Golden, EveryReplyOrdinalsRequestAndRecord) {
   }
 }
 
+// Entries linked one block each, and entries that grow their record: a
+// reply cut short inside them, and memory failing at each allocation in
+// turn, give none and leave no block.
+TEST_F(Golden, LinkedAndGrowingEntriesLeaveNoBlockWhenAReadFails) {
+  struct Case {
+    const char* rule;
+    std::function<void*(QvxSession*)> call;
+    void(BP_CALL* free)(void*);
+  } cases[] = {
+      {"on 2 33 send * 34 0x01 w:3 w:12 \"A\" \"B\" \"C\" w:13 \"D\" \"E\" \"F\" w:14 \"G\" \"H\" \"I\"",
+       [](QvxSession* s) { return QvxC2F33(s, 3, 0x0102, 27, 0, nullptr); }, QvxC2F33Free},
+      {"on 2 40 send * 45 l:7 s:3 s:0 1 s:1 2 s:300 3",
+       [](QvxSession* s) {
+         return QvxC2F40(s, 0, "x", "y", 0, 0, 0, 0, nullptr, 0, nullptr, 0, 0, nullptr, 0, nullptr);
+       },
+       QvxC2F45Free},
+  };
+  for (const auto& c : cases) {
+    // Cut short: the last entry's fields are missing.
+    std::string rule = c.rule;
+    std::string cut = rule.substr(0, rule.rfind(' ', rule.rfind(' ') - 1));
+    TearDown();
+    SetUp();
+    Start(cut + "\n");
+    EXPECT_EQ(c.call(s), nullptr) << cut;
+    EXPECT_EQ(QvxGetError(s), kQvxErrUnderflow) << cut;
+    DropErrorText();
+    EXPECT_EQ(LiveBlocks(), 0) << cut;
+    // Each allocation failing in turn, until the call needs no more.
+    TearDown();
+    SetUp();
+    Start(rule + "\n");
+    bool whole = false;
+    for (int n = 0; n < 40 && !whole; ++n) {
+      g_failAfter = n;
+      void* record = c.call(s);
+      g_failAfter = -1;
+      whole = record != nullptr;
+      if (whole)
+        c.free(record);
+      else
+        DropErrorText();
+      EXPECT_EQ(LiveBlocks(), 0) << rule << " failing after " << n;
+    }
+    EXPECT_TRUE(whole) << rule;
+  }
+}
+
 }  // namespace
