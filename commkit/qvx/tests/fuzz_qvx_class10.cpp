@@ -80,6 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   system.memAlloc = CountedAlloc;
   system.memFree = CountedFree;
   BpSetSystem(system);
+  // Everything the run allocated, the host's and the session's included,
+  // is freed once both are gone: a transport that failed to restart may
+  // leave the session with fewer blocks than it started with, never more.
+  const int start = g_blocks;
   {
     QvxHost host(&line.end[1]);
     line.end[1].onIdle = [&] {
@@ -112,9 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     QvxSession* s = QvxCreate(&client);
     QvxSetStrings8(s, answers & 1);
-    int before = g_blocks;
     if (s && QvxStart(s, &line.end[0], 5, 0) == kQvxStartUp) {
-      before = g_blocks;
       QvxBeginRequest(s, 10, 99);
       QvxSendRequest(s);
       QvxC10Driver* driver = QvxC10DriverNew(nullptr, s);
@@ -126,13 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (driver->f43 || driver->record16) std::abort();  // the driver's own, freed by it
         QvxC10DriverFree(driver);
       }
-      if (g_blocks != before) {
-        std::fprintf(stderr, "the run left %d blocks\n", g_blocks - before);
-        std::abort();
-      }
     }
     QvxDestroy(s);
     line.end[1].onIdle = nullptr;
+  }
+  if (g_blocks != start) {
+    std::fprintf(stderr, "the run left %d blocks\n", g_blocks - start);
+    std::abort();
   }
   BpSetSystem(saved);
   SimInstall(nullptr);
