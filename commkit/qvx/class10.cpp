@@ -178,6 +178,56 @@ int ReadHead(QvxSession* s, uint8_t* first, uint32_t* value24, char** text, uint
   return code;
 }
 
+// The flag-gated fields that groups and nodes share, read in this order
+// and stored packed alike: bits 0 and 1 each a byte held in 32 bits and a
+// byte; bit 2 two bytes and a third with bit 3; bit 4 a short number and a
+// second with bit 5; bit 6 as bit 2, with bit 7; bit 8 as bit 4, with bit 9.
+#pragma pack(push, 1)
+struct Flagged {
+  uint32_t a1;
+  uint8_t b1;
+  uint32_t a2;
+  uint8_t b2;
+  uint8_t c[3];
+  uint16_t d[2];
+  uint8_t e[3];
+  uint16_t g[2];
+};
+#pragma pack(pop)
+static_assert(offsetof(QvxC10Group, g100) + sizeof(uint16_t[2]) - offsetof(QvxC10Group, g1a) == sizeof(Flagged),
+              "a group's flagged fields");
+static_assert(offsetof(QvxC10Node, w200) + sizeof(uint16_t[2]) - offsetof(QvxC10Node, w2a) == sizeof(Flagged),
+              "a node's flagged fields");
+
+void ReadBytes(QvxSession* s, unsigned f, unsigned bit, uint8_t* bytes) {
+  if (!(f & bit)) return;
+  bytes[0] = QvxGetByte(s);
+  bytes[1] = QvxGetByte(s);
+  if (f & bit << 1) bytes[2] = QvxGetByte(s);
+}
+
+Flagged ReadFlagged(QvxSession* s, unsigned f) {
+  Flagged r{};
+  if (f & 1) r.a1 = QvxGetByte(s), r.b1 = QvxGetByte(s);
+  if (f & 2) r.a2 = QvxGetByte(s), r.b2 = QvxGetByte(s);
+  ReadBytes(s, f, 4, r.c);
+  if (f & 0x10) {
+    r.d[0] = QvxGetShortNumber(s);
+    if (f & 0x20) r.d[1] = QvxGetShortNumber(s);
+  }
+  ReadBytes(s, f, 0x40, r.e);
+  if (f & 0x100) {
+    r.g[0] = QvxGetShortNumber(s);
+    if (f & 0x200) r.g[1] = QvxGetShortNumber(s);
+  }
+  return r;
+}
+
+template <class T>
+void PutFlagged(T* record, size_t offset, const Flagged& fields) {
+  std::memcpy(reinterpret_cast<uint8_t*>(record) + offset, &fields, sizeof fields);
+}
+
 void FreeNode(QvxC10Node* node);
 
 // The parts of nodes held in their record's block.
@@ -211,26 +261,7 @@ int ReadGroup(QvxSession* s, QvxC10Group** out, int depth) {
   QvxC10Group head{};
   QvxC10Group* g = &head;
   uint16_t f = g->flags = QvxGetWord(s);
-  if (f & 1) g->g1a = QvxGetByte(s), g->g1b = QvxGetByte(s);
-  if (f & 2) g->g2a = QvxGetByte(s), g->g2b = QvxGetByte(s);
-  if (f & 4) {
-    g->g4[0] = QvxGetByte(s);
-    g->g4[1] = QvxGetByte(s);
-    if (f & 8) g->g4[2] = QvxGetByte(s);
-  }
-  if (f & 0x10) {
-    g->g10[0] = QvxGetShortNumber(s);
-    if (f & 0x20) g->g10[1] = QvxGetShortNumber(s);
-  }
-  if (f & 0x40) {
-    g->g40[0] = QvxGetByte(s);
-    g->g40[1] = QvxGetByte(s);
-    if (f & 0x80) g->g40[2] = QvxGetByte(s);
-  }
-  if (f & 0x100) {
-    g->g100[0] = QvxGetShortNumber(s);
-    if (f & 0x200) g->g100[1] = QvxGetShortNumber(s);
-  }
+  PutFlagged(g, offsetof(QvxC10Group, g1a), ReadFlagged(s, f));
   if (!(f & 0x400) != !(f & 0x800)) {
     g->slots[f & 0x400 ? 0 : 1] = QvxGetShortNumber(s);
     g->word = QvxGetWord(s);
@@ -250,26 +281,8 @@ int ReadNode(QvxSession* s, QvxC10Node* n, uint8_t owner, int depth) {
   uint16_t w = n->w = QvxGetWord(s);
   n->text = QvxGetString(s);
   n->x = QvxGetByte(s);
-  if (w & 2) n->w2a = QvxGetByte(s), n->w2b = QvxGetByte(s);
-  if (w & 4) n->w4a = QvxGetByte(s), n->w4b = QvxGetByte(s);
-  if (w & 8) {
-    n->w8[0] = QvxGetByte(s);
-    n->w8[1] = QvxGetByte(s);
-    if (w & 0x10) n->w8[2] = QvxGetByte(s);
-  }
-  if (w & 0x20) {
-    n->w20[0] = QvxGetShortNumber(s);
-    if (w & 0x40) n->w20[1] = QvxGetShortNumber(s);
-  }
-  if (w & 0x80) {
-    n->w80[0] = QvxGetByte(s);
-    n->w80[1] = QvxGetByte(s);
-    if (w & 0x100) n->w80[2] = QvxGetByte(s);
-  }
-  if (w & 0x200) {
-    n->w200[0] = QvxGetShortNumber(s);
-    if (w & 0x400) n->w200[1] = QvxGetShortNumber(s);
-  }
+  // W's flags for these fields sit one bit above a group's.
+  PutFlagged(n, offsetof(QvxC10Node, w2a), ReadFlagged(s, w >> 1));
   if (w & 0x800) {
     n->w800text = QvxGetString(s);
     n->w800b = QvxGetByte(s);
@@ -595,6 +608,21 @@ struct Driver {
     return Choice(function, first);
   }
 
+  // Functions 34 and 52: the reader's code answers the function; a record
+  // read is kept for the client by `keep`, in place of the one before.
+  template <class T, class Reader, class Keep>
+  int Read(uint8_t function, unsigned notice, Reader read, Keep keep) {
+    uint8_t flags, extra[2];
+    T* record = nullptr;
+    if (int code = read(s, d->value32, &record, &flags, extra)) {
+      s->error = 0;
+      Answer(function, uint32_t(code));
+      return kGoOn;
+    }
+    keep(record);
+    return Record(function, notice, record, record->first, flags, extra);
+  }
+
   void Start() {
     d->value32 = QvxGetWord(s);
     // 256 entries of five bytes {byte, 32-bit value}, filled by the client.
@@ -617,32 +645,17 @@ struct Driver {
 
   int Service(uint8_t function) {
     switch (function) {
-      case 34: {
-        uint8_t flags, extra[2];
-        QvxC10F34* record = nullptr;
-        int code = QvxC10ReadF34(s, d->value32, &record, &flags, extra);
-        if (code) {
-          s->error = 0;
-          Answer(34, uint32_t(code));
-          return kGoOn;
-        }
-        QvxC10F34Free(d->f34);
-        d->f34 = record;
-        return Record(34, 2305, record, record->first, flags, extra);
-      }
-      case 52: {
-        uint8_t flags, extra[2];
-        QvxC10F52* record = nullptr;
-        int code = QvxC10ReadF52(s, d->value32, &record, &flags, extra);
-        if (code) {
-          s->error = 0;
-          Answer(52, uint32_t(code));
-          return kGoOn;
-        }
-        QvxC10F52Free(d->f52);
-        d->f52 = record;
-        return Record(52, 2317, record, record->first, flags, extra);
-      }
+      case 34:
+        // The driver record is packed: its slots are written as fields, never through a reference.
+        return Read<QvxC10F34>(34, 2305, QvxC10ReadF34, [this](QvxC10F34* r) {
+          QvxC10F34Free(d->f34);
+          d->f34 = r;
+        });
+      case 52:
+        return Read<QvxC10F52>(52, 2317, QvxC10ReadF52, [this](QvxC10F52* r) {
+          QvxC10F52Free(d->f52);
+          d->f52 = r;
+        });
       case 35: {
         uint8_t a = QvxGetByte(s), b = QvxGetByte(s), c = QvxGetByte(s);
         uint32_t code = Notice(2306, d->value32, (uint32_t(c) << 8 | (b & 0x7F)) << 16 | a);
@@ -748,9 +761,7 @@ struct Driver {
           return kEnd3;
         }
         return kGoOn;
-      case 16:
-        BpPing(s->window, s->port);
-        return kGoOn;
+      case 16: BpPing(s->window, s->port); return kGoOn;
       case 19: QvxReadNotice19(s); return kGoOn;
       case 20: {
         int choice = QvxRunHostMenu(s);

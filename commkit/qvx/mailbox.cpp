@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commkit/qvx/qvx_internal.h"
+#include "commkit/qvx/qvx_service_table.h"
 
 namespace {
 
@@ -31,13 +32,14 @@ namespace info {
 constexpr size_t kRights = 12;
 constexpr size_t kLimit = 28;
 }  // namespace info
-namespace entry {  // message list entry
-constexpr size_t kNumber = 1, kA = 3, kB = 3 + P, kC = 3 + 2 * P, kDateTime = 3 + 3 * P, kValue = 9 + 3 * P,
-                 kAttribute = 13 + 3 * P;
+namespace entry {  // message list entry: the next entry, then G, the number, A, B, C, ...
+constexpr size_t kNumber = P + 1, kA = P + 3, kB = 3 + 2 * P, kC = 3 + 3 * P, kDateTime = 3 + 4 * P, kValue = 9 + 4 * P,
+                 kAttribute = 13 + 4 * P;
 }  // namespace entry
 namespace header {
-constexpr size_t kSubject = 2, kTotal1 = 12 + 2 * P, kTotal2 = 14 + 2 * P, kList1 = 16 + 2 * P, kList2 = 18 + 3 * P,
-                 kText = 20 + 4 * P, kDateTime2 = 20 + 5 * P, kParts = 26 + 5 * P;
+// Its counted arrays keep their counts in a byte.
+constexpr size_t kSubject = 2, kTotal1 = 12 + 2 * P, kTotal2 = 14 + 2 * P, kList1 = 16 + 2 * P, kList2 = 17 + 3 * P,
+                 kText = 18 + 4 * P, kDateTime2 = 18 + 5 * P, kParts = 24 + 5 * P;
 }  // namespace header
 
 bool Fail(Mailbox* m, uint16_t error) {
@@ -91,12 +93,12 @@ MailboxSummary* Summarise(const void* listEntry, void* head) {
   m->value = At<uint32_t>(listEntry, entry::kValue);
   m->totals[0] = At<uint16_t>(head, header::kTotal1);
   m->totals[1] = At<uint16_t>(head, header::kTotal2);
-  m->counts[0] = At<uint16_t>(head, header::kList1);
-  m->lists[0] = Take<MailboxAddress>(head, header::kList1 + 2);
-  m->counts[1] = At<uint16_t>(head, header::kList2);
-  m->lists[1] = Take<MailboxAddress>(head, header::kList2 + 2);
-  m->partCount = At<uint16_t>(head, header::kParts);
-  m->parts = Take<MailboxPart>(head, header::kParts + 2);
+  m->counts[0] = At<uint8_t>(head, header::kList1);
+  m->lists[0] = Take<MailboxAddress>(head, header::kList1 + 1);
+  m->counts[1] = At<uint8_t>(head, header::kList2);
+  m->lists[1] = Take<MailboxAddress>(head, header::kList2 + 1);
+  m->partCount = At<uint8_t>(head, header::kParts);
+  m->parts = Take<MailboxPart>(head, header::kParts + 1);
   if (!m->senderName || !m->senderAddress || !m->subject || (c && !m->listText) || (h && !m->headerText)) {
     FreeSummary(m);
     return nullptr;
@@ -199,11 +201,9 @@ MailboxSummary* BP_CALL MailboxList(Mailbox* m, uint8_t byte, uint16_t w, const 
   void* list = QvxC2F33(m->session, byte, w, kMailListSelector, uint8_t(search->count), search->entries);
   if (!list) return Fail(m, kMailErrQvx), nullptr;
   uint16_t count = At<uint16_t>(list, 1);
-  const uint8_t* entries = At<const uint8_t*>(list, 3);
-  size_t entrySize = qvx::LayoutSize("G w s s ?1(s) ?2(dt) ?4(l) ?8(pa) ?10(l)");
+  const uint8_t* e = At<const uint8_t*>(list, 3);  // the first of the linked entries
   MailboxSummary *head = nullptr, **tail = &head;
-  for (uint16_t i = 0; i < count; ++i) {
-    const uint8_t* e = entries + entrySize * i;
+  for (uint16_t i = 0; e && i < count; ++i, e = At<const uint8_t*>(e, 0)) {
     void* h = QvxC2F35(m->session, At<uint16_t>(e, entry::kNumber), kMailPartMask);
     if (!h) {
       m->error = kMailErrQvx;
@@ -248,11 +248,12 @@ int BP_CALL MailboxGetRecipients(Mailbox* m, const MailboxSummary* summary, int 
       unsigned batch = total - have < kMailRecipientBatch ? total - have : kMailRecipientBatch;
       void* block = QvxC2F46(m->session, summary->number, uint16_t(have), uint8_t(l), uint16_t(batch), 0);
       if (!block) return Fail(m, kMailErrQvx);
-      unsigned brought = At<uint16_t>(block, l * (2 + P));
+      // The block is {count byte, array} twice.
+      unsigned brought = At<uint8_t>(block, l * (1 + P));
       MailboxAddressBlock addresses{};
       for (int k = 0; k < 2; ++k) {
-        addresses.counts[k] = At<uint16_t>(block, k * (2 + P));
-        addresses.lists[k] = At<MailboxAddress*>(block, k * (2 + P) + 2);
+        addresses.counts[k] = At<uint8_t>(block, k * (1 + P));
+        addresses.lists[k] = At<MailboxAddress*>(block, k * (1 + P) + 1);
       }
       int goOn = brought ? m->recipientLists(&addresses, context) : 1;
       QvxC2F46Free(block);
@@ -334,13 +335,13 @@ void* BP_CALL MailboxSend(Mailbox* m, const MailboxMessage* message, void* conte
     }
     reply = QvxC2F48Await(s);
   } else {
-    if (QvxAwaitReply(s, 2, 40, 45)) reply = QvxReadLayout(s, "l n[n b]");
+    if (QvxAwaitReply(s, 2, 40, 45)) reply = QvxReadLayout(s, qvx::FindServiceRow(1011)->layout);
   }
   if (!reply) return Fail(m, kMailErrQvx), nullptr;
 
   // The reply names the recipients with problems.
   uint16_t named = At<uint16_t>(reply, 4);
-  const uint8_t* codes = At<const uint8_t*>(reply, 6);
+  const uint8_t* codes = static_cast<const uint8_t*>(reply) + 6;  // {n, b} each, in the record
   auto* results = static_cast<MailboxResults*>(S().memAlloc(sizeof(MailboxResults)));
   bool built = results != nullptr;
   if (built) {

@@ -40,9 +40,12 @@ enum class K : uint8_t {
 
 struct Node {
   K kind = K::b;
-  bool flags = false;  // the value read becomes the flags in force
-  uint32_t mask = 0;   // kGroup: the bits; kVersion: the least version
-  K count = K::b;      // kArray: b, n, w, or pb for the flagged count byte
+  bool flags = false;    // the value read becomes the flags in force
+  uint32_t mask = 0;     // kGroup: the bits; kVersion: the least version
+  K count = K::b;        // kArray: b, n, w, or pb for the flagged count byte
+  bool narrow = false;   // kArray: the count is stored in a byte, not 16 bits
+  bool inlined = false;  // kArray: the entries follow the count in the record's own block
+  bool linked = false;   // kArray: each entry its own block, linked through its first field
   std::vector<Node> children;
   size_t size = 0;     // bytes in the record
   size_t entry = 0;    // kArray: bytes of an entry
@@ -69,7 +72,7 @@ bool Parse(const char*& p, std::vector<Node>& out, char close) {
   for (;;) {
     while (*p == ' ') ++p;
     if (!*p) return close == 0;
-    if (*p == ')' || *p == ']') {
+    if (*p == ')' || *p == ']' || *p == '}') {
       if (*p != close) return false;
       ++p;
       return true;
@@ -96,22 +99,26 @@ bool Parse(const char*& p, std::vector<Node>& out, char close) {
       ++p;
     }
     const char* start = p;
-    while (*p && *p != ' ' && *p != '[' && *p != ')' && *p != ']') ++p;
+    while (*p && *p != ' ' && *p != '[' && *p != '{' && *p != ')' && *p != ']' && *p != '}') ++p;
     std::string word(start, p);
-    if (*p == '[') {
-      ++p;
+    if (*p == '[' || *p == '{') {
+      node.inlined = *p++ == '{';
       node.kind = K::kArray;
       if (word == "b")
         node.count = K::b;
+      else if (word == "c")
+        node.count = K::b, node.narrow = true;
       else if (word == "n")
         node.count = K::n;
       else if (word == "w")
         node.count = K::w;
+      else if (word == "Lw")
+        node.count = K::w, node.linked = true;
       else if (word == "K")
         node.count = K::pb;
       else
         return false;
-      if (!Parse(p, node.children, ']')) return false;
+      if (!Parse(p, node.children, node.inlined ? '}' : ']')) return false;
     } else if (!KindOf(word, &node.kind)) {
       return false;
     }
@@ -125,9 +132,20 @@ size_t WireMinimum(const std::vector<Node>& nodes);
 // Sizes worked out once, so reading a record does no arithmetic on layouts.
 void Measure(std::vector<Node>& nodes);
 
+// Entries in the record's own block grow it, so they come last, and only
+// in the record itself.
+bool InlinedLast(const std::vector<Node>& nodes, bool top) {
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const Node& n = nodes[i];
+    if (n.inlined && (!top || i + 1 != nodes.size() || n.count == K::pb || n.narrow)) return false;
+    if (!InlinedLast(n.children, false)) return false;
+  }
+  return true;
+}
+
 bool Compile(const char* layout, std::vector<Node>& nodes) {
   const char* p = layout ? layout : "";
-  if (!Parse(p, nodes, 0)) return false;
+  if (!Parse(p, nodes, 0) || !InlinedLast(nodes, true)) return false;
   Measure(nodes);
   return true;
 }
@@ -166,7 +184,13 @@ size_t NodeSize(const Node& n) {
       case K::qn: size += 8; break;
       case K::kGroup:
       case K::kVersion: size += SizeOf(n.children); break;
-      case K::kArray: size += (n.count == K::pb ? 1 : 0) + 2 + sizeof(void*); break;
+      case K::kArray:
+        // Entries in the record's block: room for one, more as the count asks.
+        if (n.inlined)
+          size += 2 + SizeOf(n.children);
+        else
+          size += (n.count == K::pb ? 1 : 0) + (n.narrow ? 1 : 2) + sizeof(void*);
+        break;
     }
   }
   return size;
@@ -183,7 +207,7 @@ void Measure(std::vector<Node>& nodes) {
     Measure(n.children);
     n.size = NodeSize(n);
     if (n.kind == K::kArray) {
-      n.entry = SizeOf(n.children);
+      n.entry = (n.linked ? sizeof(void*) : 0) + SizeOf(n.children);
       n.minimum = WireMinimum(n.children);
     }
   }
@@ -221,6 +245,13 @@ size_t WireMinimum(const std::vector<Node>& nodes) {
 }
 
 void Put16(uint8_t* at, uint16_t v) { std::memcpy(at, &v, 2); }
+// An array's count, in a byte where the record keeps it so.
+void PutCount(uint8_t* at, bool narrow, uint32_t count) {
+  if (narrow)
+    *at = uint8_t(count);
+  else
+    Put16(at, uint16_t(count));
+}
 void Put32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
 
 // Reads a 16-bit quadruple: four words from version 2, else the single
@@ -248,7 +279,10 @@ void FreeNodes(const std::vector<Node>& nodes, uint8_t* base);
 // Reads `nodes` into `base`; false once the reply ran short, a count was
 // larger than the bytes left, or memory ran out (the session's error says
 // which). What was allocated stays reachable from `base` for the free.
-bool ReadNodes(QvxSession* s, const std::vector<Node>& nodes, uint8_t* base, uint32_t& flags) {
+// Entries inlined in the record move it to a larger block, given back
+// through `grow`; without it they must fit the one entry's room.
+bool ReadNodes(QvxSession* s, const std::vector<Node>& nodes, uint8_t* base, uint32_t& flags,
+               uint8_t** grow = nullptr) {
   size_t at = 0;
   for (const Node& n : nodes) {
     uint8_t* p = base + at;
@@ -336,18 +370,58 @@ bool ReadNodes(QvxSession* s, const std::vector<Node>& nodes, uint8_t* base, uin
           s->error = kQvxErrUnderflow;
           return false;
         }
-        Put16(p, uint16_t(count));
+        if (n.inlined) {
+          if (count > 1) {
+            size_t room = at + 2 + entry * count;
+            auto* bigger = grow ? static_cast<uint8_t*>(S().memAlloc(room)) : nullptr;
+            if (!bigger) {
+              s->error = uint16_t(grow ? int(kQvxErrMemory) : int(kQvxErrUnderflow));
+              return false;
+            }
+            std::memset(bigger, 0, room);
+            std::memcpy(bigger, base, at);
+            S().memFree(base);
+            *grow = base = bigger;
+            p = base + at;
+          }
+          Put16(p, 0);
+          for (uint32_t i = 0; i < count; ++i) {
+            uint32_t entryFlags = flags;
+            Put16(p, uint16_t(i + 1));  // the free walks what was read
+            if (!ReadNodes(s, n.children, p + 2 + entry * i, entryFlags)) return false;
+          }
+          break;
+        }
+        PutCount(p, n.narrow, count);
+        if (n.linked) {
+          // Each entry is allocated as it is read and appended, so the
+          // free finds every one read so far from the head.
+          uint8_t* tail = nullptr;
+          for (uint32_t i = 0; i < count; ++i) {
+            auto* node = static_cast<uint8_t*>(S().memAlloc(entry));
+            if (!node) {
+              s->error = kQvxErrMemory;
+              return false;
+            }
+            std::memset(node, 0, entry);
+            std::memcpy(tail ? tail : p + 2, &node, sizeof node);
+            tail = node;
+            uint32_t entryFlags = flags;
+            if (!ReadNodes(s, n.children, node + sizeof(void*), entryFlags)) return false;
+          }
+          break;
+        }
         if (!count || !entry) break;
         auto* block = static_cast<uint8_t*>(S().memAlloc(entry * count));
         if (!block) {
           s->error = kQvxErrMemory;
           return false;
         }
-        std::memcpy(p + 2, &block, sizeof block);
+        std::memcpy(p + (n.narrow ? 1 : 2), &block, sizeof block);
         for (uint32_t i = 0; i < count; ++i) {
           uint32_t entryFlags = flags;
           if (!ReadNodes(s, n.children, block + entry * i, entryFlags)) {
-            Put16(p, uint16_t(i + 1));  // the free walks what was read
+            PutCount(p, n.narrow, i + 1);  // the free walks what was read
             return false;
           }
         }
@@ -371,12 +445,24 @@ void FreeNodes(const std::vector<Node>& nodes, uint8_t* base) {
       S().memFree(text);
     } else if (n.kind == K::kGroup || n.kind == K::kVersion) {
       FreeNodes(n.children, p);
+    } else if (n.kind == K::kArray && n.linked) {
+      uint8_t* node;
+      std::memcpy(&node, p + 2, sizeof node);
+      while (node) {
+        uint8_t* next;
+        std::memcpy(&next, node, sizeof next);
+        FreeNodes(n.children, node + sizeof(void*));
+        S().memFree(node);
+        node = next;
+      }
+    } else if (n.kind == K::kArray && n.inlined) {
+      uint16_t count = uint16_t(p[0] | p[1] << 8);
+      for (uint16_t i = 0; i < count; ++i) FreeNodes(n.children, p + 2 + n.entry * i);
     } else if (n.kind == K::kArray) {
       if (n.count == K::pb) ++p;
-      uint16_t count;
+      uint16_t count = n.narrow ? *p : uint16_t(p[0] | p[1] << 8);
       uint8_t* block;
-      std::memcpy(&count, p, 2);
-      std::memcpy(&block, p + 2, sizeof block);
+      std::memcpy(&block, p + (n.narrow ? 1 : 2), sizeof block);
       size_t entry = n.entry;
       if (block)
         for (uint16_t i = 0; i < count; ++i) FreeNodes(n.children, block + entry * i);
@@ -551,7 +637,7 @@ void* QvxReadLayout(QvxSession* s, const char* layout) {
   uint32_t flags = 0;
   // A reply that runs short reads as zeros; the record it would make is not
   // the host's answer, so it is dropped rather than handed over.
-  if (!ReadNodes(s, nodes, record, flags) || s->error) {
+  if (!ReadNodes(s, nodes, record, flags, &record) || s->error) {
     if (!s->error) s->error = kQvxErrUnderflow;
     FreeNodes(nodes, record);
     S().memFree(record);

@@ -37,6 +37,13 @@
 //               and a pointer to the entries (one block)
 //   K[...] as b[...], but the count byte's bit 7 is a flag stored as a byte
 //               before the count
+//   c[...] as b[...], the count stored in a byte (the records of a message
+//               header and of its further recipients keep it so)
+//   Lw[...] as w[...], but each entry is a block of its own whose first
+//               field links it to the next; the record keeps the first
+//   n{...} as n[...], but the entries follow the 16-bit count in the
+//               record's own block, which has room for one and grows to
+//               the count; last in a layout, never nested
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -55,6 +55,9 @@ TEST(ServiceTable, RecordSizesOfTheHostsLayouts) {
       {368, 10, 2, 18},  // class 6 function 53
       {272, 12, 1, 16},  // class 2 function 38
       {420, 3, 2, 11},   // class 8 function 33
+      {264, 25, 6, 49},  // message header: its arrays' counts in a byte
+      {277, 2, 2, 10},   // further recipients: {count, array, count, array}
+      {1011, 9, 0, 9},   // function 45: 9 + 3 (K - 1) bytes, room for one entry
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.fixed + 4 * c.pointers, c.i686) << c.ordinal;
@@ -146,11 +149,14 @@ TEST_F(Service, GoldenRequestsAndTheirRecords) {
   ASSERT_NE(messages, nullptr) << QvxGetError(s);
   EXPECT_TRUE(HostHeard("2 33 0302011b02016b000200"));
   EXPECT_EQ(At<uint8_t>(messages, 0), 5);
+  // The entries are linked through their first field.
   const void* message = At<const void*>(messages, 3);
-  EXPECT_EQ(At<uint8_t>(message, 0), 5);  // the list's flags on every entry
-  EXPECT_EQ(At<uint16_t>(message, 1), 12);
-  EXPECT_EQ(Str(message, 3 + 2 * P), "C");
-  EXPECT_EQ(At<uint32_t>(message, 3 + 3 * P + 6), 77u);
+  EXPECT_EQ(At<const void*>(message, 0), nullptr);
+  EXPECT_EQ(g_blockSizes.at(message), 21 + 4 * P);  // 37 bytes in a 32-bit client
+  EXPECT_EQ(At<uint8_t>(message, P), 5);            // the list's flags on every entry
+  EXPECT_EQ(At<uint16_t>(message, P + 1), 12);
+  EXPECT_EQ(Str(message, 3 + 3 * P), "C");
+  EXPECT_EQ(At<uint32_t>(message, 3 + 4 * P + 6), 77u);
   QvxC2F33Free(messages);
   EXPECT_EQ(LiveBlocks(), 0);
 }
@@ -1014,6 +1020,64 @@ TEST_F(Class10, GroupsInsideGroupsAreReadAndFreedToABoundedDepth) {
     EXPECT_EQ(QvxC10ReadF52(s, 3, &r, &flags, extra), 7) << depth;
     EXPECT_EQ(r, nullptr);
     EXPECT_EQ(g_blocks, before) << depth;
+  }
+}
+
+// The fields a node's flags W and a group's flags G name, each at its own
+// place: W's bits for them sit one above G's.
+TEST_F(Class10, NodeAndGroupFieldsByTheirFlags) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> node;   // kind 11, b, W, "", X, then its fields
+    std::vector<uint8_t> group;  // G, its fields, no nodes
+    const char* nodeFields;      // w2a w2b w4a w4b w8[3] w20[2] w80[3] w200[2]
+    const char* groupFields;     // g1a g1b g2a g2b g4[3] g10[2] g40[3] g100[2] slots[2] word
+  } cases[] = {
+      {"every field",
+       {11, 0, 0xFE, 0x07, 0, 0, 10, 11, 12, 13, 14, 15, 16, 0xC8, 0x01, 5, 17, 18, 19, 0xAC, 0x02, 6},
+       {0xFF, 0x07, 20, 21, 22, 23, 24, 25, 26, 7, 8, 27, 28, 29, 9, 0x81, 0x01, 10, 0x34, 0x12, 0},
+       "10 11 12 13 14 15 16 200 5 17 18 19 300 6",
+       "20 21 22 23 24 25 26 7 8 27 28 29 9 129 10 0 4660"},
+      {"the first of each, the second slot",
+       {11, 0, 0xA8, 0x02, 0, 0, 14, 15, 1, 17, 18, 2},
+       {0x54, 0x09, 24, 25, 7, 27, 28, 9, 3, 0x02, 0x01, 0},
+       "0 0 0 0 14 15 0 1 0 17 18 0 2 0",
+       "0 0 0 0 24 25 0 7 0 27 28 0 9 0 0 3 258"},
+      {"both slot flags: neither slot",
+       {11, 0, 0, 0, 0, 0},
+       {0x00, 0x0C, 0},
+       "0 0 0 0 0 0 0 0 0 0 0 0 0 0",
+       "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
+  };
+  int before = g_blocks;
+  for (const auto& c : cases) {
+    std::vector<uint8_t> packet = {1, 0, 0, 0, 0, 2, 0, 1};
+    packet.insert(packet.end(), c.node.begin(), c.node.end());
+    packet.insert(packet.end(), c.group.begin(), c.group.end());
+    Load(packet);
+    QvxC10F52* r = nullptr;
+    uint8_t flags, extra[2];
+    ASSERT_EQ(QvxC10ReadF52(s, 3, &r, &flags, extra), 0) << c.what;
+    std::string node, group;
+    auto add = [](std::string& out, unsigned v) { out += (out.empty() ? "" : " ") + std::to_string(v); };
+    const QvxC10Node& n = r->nodes[0];
+    for (unsigned v : {Val(n.w2a), unsigned(n.w2b), Val(n.w4a), unsigned(n.w4b), unsigned(n.w8[0]), unsigned(n.w8[1]),
+                       unsigned(n.w8[2]), unsigned(Val(n.w20[0])), unsigned(Val(n.w20[1])), unsigned(n.w80[0]),
+                       unsigned(n.w80[1]), unsigned(n.w80[2]), unsigned(Val(n.w200[0])), unsigned(Val(n.w200[1]))})
+      add(node, v);
+    const auto* g = static_cast<const QvxC10Group*>(n.attachment);
+    ASSERT_NE(g, nullptr) << c.what;
+    for (unsigned v : {Val(g->g1a), unsigned(g->g1b), Val(g->g2a), unsigned(g->g2b), unsigned(g->g4[0]),
+                       unsigned(g->g4[1]), unsigned(g->g4[2]), unsigned(Val(g->g10[0])), unsigned(Val(g->g10[1])),
+                       unsigned(g->g40[0]), unsigned(g->g40[1]), unsigned(g->g40[2]), unsigned(Val(g->g100[0])),
+                       unsigned(Val(g->g100[1])), unsigned(Val(g->slots[0])), unsigned(Val(g->slots[1])),
+                       unsigned(Val(g->word))})
+      add(group, v);
+    EXPECT_EQ(node, c.nodeFields) << c.what;
+    EXPECT_EQ(group, c.groupFields) << c.what;
+    EXPECT_EQ(g->count, 0) << c.what;
+    QvxC10F52Free(r);
+    EXPECT_EQ(g_blocks, before) << c.what;
   }
 }
 
