@@ -147,6 +147,7 @@ enum : DWORD {
 
 // Window flag word bits.
 enum : DWORD {
+  WRXF_METRIC = 0x0002,  // lengths in dialogs and on the ruler in centimetres
   WRXF_SILENT = 0x0004,  // errors go to the last-error record, no message box
 };
 

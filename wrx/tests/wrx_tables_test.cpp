@@ -1,6 +1,7 @@
 // Tables on real control windows: inserting, splitting and deleting cells,
 // moving from cell to cell, automatic widths, the repair of rows from their
 // lines, and tables read from and written as RTF.
+#include "tests/support/dialog_driver.h"
 #include "wrx/tests/wrx_pixels.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
@@ -1080,7 +1081,11 @@ TEST_F(WrxTablesTest, AClickIntoACellOfThePageViewTypesIntoThatCell) {
   SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, a.width, a.height, SWP_SHOWWINDOW);
   WrxWindow* w = GetWrxWindow(hwnd);
   SetWrxCursorPos(hwnd, 1, 0, 0);
-  SendMessageA(hwnd, WM_COMMAND, 694, 0);  // 3 rows of 2 cells before "Plain words"
+  // 3 rows of 2 cells before "Plain words", as the table dialog offers.
+  testwin::DriveNextDialog([](HWND d) { SendMessageA(d, WM_COMMAND, IDOK, 0); });
+  testwin::StartDialogDriver();
+  SendMessageA(hwnd, WM_COMMAND, 694, 0);
+  testwin::ClearDialogDrivers();
   PumpMessages();
   WrxRefreshWindow(hwnd, 1);
   const int32_t target = 8;  // the last row's second cell: its cell-end line
