@@ -769,6 +769,8 @@ int WrxSearch(WrxWindow* w, const char* text, char mode, int32_t l1, int32_t c1,
 int WrxSearchAgain(WrxWindow* w, bool forward);
 // ^p ^t ^^ ^+ ^- ^m ^b as the characters they stand for.
 int ExpandCaretCodes(WrxWindow* w, const char* text, char* output);
+// Replaces matchLength characters from (line, col), over line ends, with `with`.
+int ReplaceInLine(WrxWindow* w, int32_t line, int32_t col, size_t matchLength, const std::string& with);
 
 // Placing a picture or object character at the cursor (wrx_paginate.cpp).
 int InsertObjectChar(WrxWindow* w, int fontId, int repaint);
