@@ -155,6 +155,10 @@ enum Action : uint8_t {
   A_PARA_SPACING,
   A_FOOTNOTE,
   A_ZOOM,
+  A_ROW_HEIGHT,
+  A_ROW_POSITION,
+  A_CELL_BORDER,
+  A_CELL_SHADING,
 };
 
 struct CommandRow {
@@ -270,10 +274,10 @@ const CommandRow kCommands[] = {
     {697, true, false, kAs695, C_NONE, 0, A_MERGE_CELLS},
     {698, true, false, kAs695, C_NONE, 0, A_DELETE_CELLS},
     {699, false, false, N_PAGE_MODE, C_GRID, 0, A_TOGGLE_GRID},
-    {700, true, false, kAs695, C_NONE, 0, A_NONE},
-    {701, true, false, kAs695, C_NONE, 0, A_NONE},
-    {702, true, false, kAs695, C_NONE, 0, A_NONE},
-    {703, true, false, kAs695, C_NONE, 0, A_NONE},
+    {700, true, false, kAs695, C_NONE, 0, A_ROW_POSITION},
+    {701, true, false, kAs695, C_NONE, 0, A_CELL_BORDER},
+    {702, true, false, kAs695, C_NONE, 0, A_CELL_SHADING},
+    {703, true, false, kAs695, C_NONE, 0, A_ROW_HEIGHT},
     {704, true, false, kAs695, C_NONE, 0, A_INSERT_COLUMN},
     {710, false, false, 0, C_TRACKING, 0, A_TOGGLE_TRACKING},
     {715, false, false, 0, C_NONE, 0, A_MOTION},
@@ -524,6 +528,10 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
     case A_PARA_SPACING: AskParaSpacing(w); break;
     case A_FOOTNOTE: AskFootnote(w); break;
     case A_ZOOM: AskZoom(w); break;
+    case A_ROW_HEIGHT: AskRowHeight(w); break;
+    case A_ROW_POSITION: AskRowPosition(w); break;
+    case A_CELL_BORDER: AskCellBorder(w); break;
+    case A_CELL_SHADING: AskCellShading(w); break;
     case A_CLOSE: CloseWrx(w->hwnd, 0); return 0;  // the block is gone
     case A_CHAR_STYLE: ToggleCharStyle(w, row->bits); break;
     case A_PLAIN: {
@@ -595,7 +603,7 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
     case A_EDIT_PICTURE: EditPictureParam(w->hwnd, -1, -1, -1); break;
     case A_SPLIT_CELL: WrxSplitCell(w); break;
     case A_INSERT_ROW: InsertTableRow(w, 1, 1); break;
-    case A_DELETE_CELLS: DeleteTableCells(w, 1); break;
+    case A_DELETE_CELLS: AskDeleteCells(w); break;
     case A_MERGE_CELLS: MergeTableCells(w); break;
     case A_INSERT_COLUMN: InsertTableColumn(w, 1, 1, 1); break;
     case A_BLOCK_MOVE: w->hilight == 1 ? CopyLineBlock(w, 1) : CopyCharBlock(w, 1); break;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -406,6 +407,120 @@ INT_PTR CALLBACK FontProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
+const wrxfmt::WrxCellRecord* CursorCell(WrxWindow* w) {
+  const int32_t c = w->lines[std::clamp(w->curLine, 0, w->lineCount - 1)]->cell;
+  return c > 0 && size_t(c) < w->cells.size() ? &w->cells[size_t(c)] : nullptr;
+}
+
+const wrxfmt::WrxRowRecord* CursorRow(WrxWindow* w) {
+  const wrxfmt::WrxCellRecord* c = CursorCell(w);
+  return c && c->row > 0 && size_t(c->row) < w->rows.size() ? &w->rows[size_t(c->row)] : nullptr;
+}
+
+// The checked one of the scope buttons, the last when none is.
+int CheckedOf(HWND dialog, std::initializer_list<int> ids) {
+  int last = 0;
+  for (int id : ids) {
+    if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) return id;
+    last = id;
+  }
+  return last;
+}
+
+INT_PTR CALLBACK DeleteCellsProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  if (msg == WM_INITDIALOG) return CheckRadioButton(dialog, 887, 889, 889), TRUE;
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  EndDialog(dialog, CheckedOf(dialog, {889, 887, 888}));
+  return TRUE;
+}
+
+INT_PTR CALLBACK RowHeightProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    if (const wrxfmt::WrxRowRecord* r = CursorRow(p->w)) SetDlgItemInt(dialog, 929, UINT(r->minHeight), TRUE);
+    CheckRadioButton(dialog, 888, 891, 888);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  int height;
+  if (!CheckDlgNumber(dialog, 929, &height)) return TRUE;
+  if (height < 0) return SetFocus(GetDlgItem(dialog, 929)), TRUE;
+  p->answer->results[0] = height;
+  EndDialog(dialog, CheckedOf(dialog, {891, 888}));
+  return TRUE;
+}
+
+INT_PTR CALLBACK RowPositionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    const wrxfmt::WrxRowRecord* r = CursorRow(p->w);
+    const int align = r ? (r->flags & 3) : 0;
+    CheckRadioButton(dialog, 892, 894, align == 1 ? 893 : align == 2 ? 894 : 892);
+    CheckRadioButton(dialog, 888, 891, 891);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  p->answer->results[0] = CheckedOf(dialog, {892, 893, 894});
+  EndDialog(dialog, CheckedOf(dialog, {891, 888}));
+  return TRUE;
+}
+
+INT_PTR CALLBACK CellBorderProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    if (const wrxfmt::WrxCellRecord* c = CursorCell(p->w); c && !p->w->hilight)
+      for (int side = 0; side < 4; ++side) SetDlgItemInt(dialog, 875 + side, UINT(c->borderWidths[side]), FALSE);
+    CheckRadioButton(dialog, 887, 942, 889);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  for (int side = 0; side < 4; ++side) {
+    // A blank field keeps the cells' own widths.
+    if (IsDlgFieldBlank(dialog, 875 + side)) {
+      p->answer->positions.push_back(-1);
+      continue;
+    }
+    if (!CheckDlgRange(dialog, 'I', 875 + side, 0, 720)) return p->answer->positions.clear(), TRUE;
+    p->answer->positions.push_back(int32_t(GetDlgItemInt(dialog, 875 + side, nullptr, FALSE)));
+  }
+  EndDialog(dialog, CheckedOf(dialog, {942, 889, 887, 888}));
+  return TRUE;
+}
+
+INT_PTR CALLBACK CellShadingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    if (const wrxfmt::WrxCellRecord* c = CursorCell(p->w); c && !p->w->hilight)
+      SetDlgItemInt(dialog, 895, UINT(c->shading), FALSE);
+    CheckRadioButton(dialog, 887, 942, 889);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  if (IsDlgFieldBlank(dialog, 895)) {
+    p->answer->results[0] = -1;
+  } else {
+    if (!CheckDlgRange(dialog, 'I', 895, 0, 100)) return TRUE;
+    p->answer->results[0] = int32_t(GetDlgItemInt(dialog, 895, nullptr, FALSE));
+  }
+  EndDialog(dialog, CheckedOf(dialog, {942, 889, 887, 888}));
+  return TRUE;
+}
+
 INT_PTR Ask(WrxWindow* w, const char* name, DLGPROC proc, Answer& answer) {
   DialogParam param{w, &answer};
   return CallDialogBox(w, name, proc, reinterpret_cast<LPARAM>(&param));
@@ -530,4 +645,36 @@ int AskFont(WrxWindow* w) {
   int done = 1;
   if (!a.text.empty()) done = SetWrxFontFace(w->hwnd, a.text.c_str(), 0);
   return SetWrxPointSize(w->hwnd, a.results[0], 1) && done;
+}
+
+int AskDeleteCells(WrxWindow* w) {
+  Answer a;
+  const INT_PTR scope = Ask(w, "DeleteCellsParam", DeleteCellsProc, a);
+  return scope > 0 ? DeleteCellsParam(w->hwnd, int(scope), 1) : 0;
+}
+
+int AskRowHeight(WrxWindow* w) {
+  Answer a;
+  const INT_PTR scope = Ask(w, "RowHeightParam", RowHeightProc, a);
+  return scope > 0 ? RowHeightParam(w->hwnd, a.results[0], int(scope), 1) : 0;
+}
+
+int AskRowPosition(WrxWindow* w) {
+  Answer a;
+  const INT_PTR scope = Ask(w, "RowPositionParam", RowPositionProc, a);
+  return scope > 0 ? RowPositionParam(w->hwnd, a.results[0], int(scope), 1) : 0;
+}
+
+int AskCellBorder(WrxWindow* w) {
+  Answer a;
+  const INT_PTR scope = Ask(w, "CellBorderParam", CellBorderProc, a);
+  if (scope <= 0 || a.positions.size() != 4) return 0;
+  return CellBorderParam(w->hwnd, int(scope), a.positions[0], a.positions[1], a.positions[2], a.positions[3], 1);
+}
+
+int AskCellShading(WrxWindow* w) {
+  Answer a;
+  const INT_PTR scope = Ask(w, "CellShadingParam", CellShadingProc, a);
+  // A blank field changes nothing.
+  return scope > 0 && a.results[0] >= 0 ? CellShadingParam(w->hwnd, int(scope), a.results[0], 1) : 0;
 }

@@ -336,4 +336,74 @@ TEST_F(WrxDialogsTest, FontSizesOutsideOneToNineHundredNinetyNineAreRefused) {
   EXPECT_EQ(size, 20);
 }
 
+TEST_F(WrxDialogsTest, TableCellAndRowDialogsApplyToTheirScope) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP | WRX_PRINTVIEW);
+  a.printView = 1;
+  SetArgsText(a, "After\r\n");
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(TableParam(hwnd, 2, 2, 0), 1);
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  std::vector<int32_t> cells;
+  for (size_t c = 1; c < w->cells.size(); ++c)
+    if (w->cells[c].inUse) cells.push_back(int32_t(c));
+  ASSERT_EQ(cells.size(), 4u);
+  const int32_t bottom = w->cells[size_t(cells[0])].borderWidths[1];
+  ASSERT_TRUE(Command(hwnd, 701, [](HWND d) {
+    Fill(d, {{875, "30"}, {876, ""}, {877, "800"}, {878, "abc"}});
+    Click(d, 942);
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(IsWindowVisible(d)) << "800 twips";
+    Fill(d, {{877, "15"}});
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(IsWindowVisible(d)) << "abc";
+    EXPECT_EQ(g_boxes.size(), 2u);
+    g_boxes.clear();
+    Fill(d, {{878, ""}});
+    Shoot(d, "cellborder");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  for (int32_t c : cells) {
+    EXPECT_EQ(w->cells[size_t(c)].borderWidths[0], 30) << c;
+    EXPECT_EQ(w->cells[size_t(c)].borderWidths[1], bottom) << "a blank field keeps the width";
+    EXPECT_EQ(w->cells[size_t(c)].borderWidths[2], 15) << c;
+  }
+  ASSERT_TRUE(Command(hwnd, 702, [](HWND d) {
+    Fill(d, {{895, "25"}});
+    Click(d, 888);
+    Shoot(d, "cellshading");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_EQ(w->cells[size_t(cells[0])].shading, 25);
+  EXPECT_EQ(w->cells[size_t(cells[1])].shading, 25) << "the cursor's row";
+  EXPECT_EQ(w->cells[size_t(cells[2])].shading, 0) << "not the other row";
+  ASSERT_TRUE(Command(hwnd, 703, [](HWND d) {
+    Fill(d, {{929, "-5"}});
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(IsWindowVisible(d));
+    EXPECT_TRUE(g_boxes.empty()) << "a negative height is refused without a message";
+    Fill(d, {{929, "500"}});
+    Click(d, 891);
+    Shoot(d, "rowheight");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  for (int32_t c : cells) EXPECT_EQ(w->rows[size_t(w->cells[size_t(c)].row)].minHeight, 500);
+  ASSERT_TRUE(Command(hwnd, 700, [](HWND d) {
+    Click(d, 894);
+    Click(d, 888);
+    Shoot(d, "rowposition");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_EQ(w->rows[size_t(w->cells[size_t(cells[0])].row)].flags & 3, 2);
+  EXPECT_EQ(w->rows[size_t(w->cells[size_t(cells[2])].row)].flags & 3, 0) << "only the selected row";
+  const int32_t lines = w->lineCount;
+  ASSERT_TRUE(Command(hwnd, 698, [](HWND d) {
+    Shoot(d, "deletecells");
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_EQ(w->lineCount, lines) << "Cancel deletes nothing";
+}
+
 }  // namespace

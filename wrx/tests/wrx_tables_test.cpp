@@ -172,13 +172,20 @@ TEST_F(WrxTablesTest, DeletingARowsOnlyCellTakesTheRowEndAndFreesTheRow) {
   ASSERT_EQ(TableParam(hwnd, 2, 2, 0), 1);
   // Row 1: delete one cell of two, then the last one.
   const int32_t row = RowOfLine(w, 0);
+  // The delete dialog's first answer, the cursor's cell.
+  const auto deleteCell = [hwnd] {
+    testwin::DriveNextDialog([](HWND d) { SendMessageA(d, WM_COMMAND, IDOK, 0); });
+    testwin::StartDialogDriver();
+    SendMessageA(hwnd, WM_COMMAND, 698, 0);
+    testwin::ClearDialogDrivers();
+  };
   SetWrxCursorPos(hwnd, 0, 0, 0);
-  SendMessageA(hwnd, WM_COMMAND, 698, 0);
+  deleteCell();
   ASSERT_EQ(RowCells(w, row).size(), 1u);
   EXPECT_EQ(w->cells[size_t(RowCells(w, row)[0])].x, 0) << "the cells that stay are laid from the left again";
   EXPECT_EQ(Cells(hwnd).substr(0, 2), "#@");
   SetWrxCursorPos(hwnd, 0, 0, 0);
-  SendMessageA(hwnd, WM_COMMAND, 698, 0);
+  deleteCell();
   EXPECT_EQ(w->rows[size_t(row)].inUse, 0);
   const int32_t next = RowOfLine(w, 0);
   EXPECT_NE(next, row);
