@@ -147,6 +147,7 @@ enum : DWORD {
 
 // Window flag word bits.
 enum : DWORD {
+  WRXF_METRIC = 0x0002,  // lengths in dialogs and on the ruler in centimetres
   WRXF_SILENT = 0x0004,  // errors go to the last-error record, no message box
 };
 
@@ -373,8 +374,10 @@ int SearchParam(HWND hwnd, const char* text, char direction, int flags);
 int ReplaceParam(HWND hwnd, const char* find, const char* with, int confirm, int inBlock);
 
 // Text by absolute character position. flags 8: copy the characters from
-// `start` through *position into `text`, the count to *length; 4: replace
-// *length characters at `start` with `replace`; 2: find `text` from `start`
+// `start` through *position into `text`, whose size in bytes comes in
+// *length (the copy is cut to fit), the count to *length; 4: replace *length
+// characters at `start` with `replace` (a range outside the text is refused;
+// one undo step takes it back); 2: find `text` from `start`
 // (16 matches case), the match's position to *position; the cursor stays at
 // the match only with 1.
 int WrxFindText(HWND hwnd, char* text, const char* replace, int flags, long start, long* position, long* length);

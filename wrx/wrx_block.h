@@ -430,6 +430,8 @@ struct WrxWindow {
   long rtfSize;
   DWORD flags;  // window flag word
   int32_t creating, open, closing;
+  int32_t dialogOpen;               // a modal dialog of the control runs
+  int32_t tableRows, tableColumns;  // the table dialog's last answer (0: not asked yet)
   int32_t hostReadOnly;  // the creation record's read-only word
 
   // Painting (wrx_paint.cpp, wrx_draw.cpp).
@@ -767,6 +769,8 @@ int WrxSearch(WrxWindow* w, const char* text, char mode, int32_t l1, int32_t c1,
 int WrxSearchAgain(WrxWindow* w, bool forward);
 // ^p ^t ^^ ^+ ^- ^m ^b as the characters they stand for.
 int ExpandCaretCodes(WrxWindow* w, const char* text, char* output);
+// Replaces matchLength characters from (line, col), over line ends, with `with`.
+int ReplaceInLine(WrxWindow* w, int32_t line, int32_t col, size_t matchLength, const std::string& with);
 
 // Placing a picture or object character at the cursor (wrx_paginate.cpp).
 int InsertObjectChar(WrxWindow* w, int fontId, int repaint);
@@ -922,6 +926,15 @@ int RtfWrite(WrxWindow* w, int mode, const char* fileName);
 
 // Loading and saving (wrx_file.cpp).
 int WrxRead(WrxWindow* w, const char* fileName);
+// The file dialogs and the open and save commands (wrx_filedlg_win32.cpp).
+// GetWrxFileName fills `name` (size bytes, at least MAX_PATH) from the open
+// or save dialog with the filter; 1 on OK.
+int GetWrxFileName(WrxWindow* w, int open, char* name, size_t size, const char* filter);
+int WrxSaveAs(WrxWindow* w, char* name, size_t size);
+int WrxOpenDocument(WrxWindow* w, const char* fileName);
+int WrxFileOpen(WrxWindow* w);
+extern const char kWrxSaveFilter[];
+extern const char kWrxOpenFilter[];
 int WrxSave(WrxWindow* w, const char* fileName);
 int AttachSectionData(WrxWindow* w);
 long GetDocSaveSize(WrxWindow* w);
@@ -930,3 +943,32 @@ long GetDocSaveSize(WrxWindow* w);
 // succeed (-1 = never).
 void WrxFailAllocationsAfter(long count);
 void WrxSetLastError(int code, const char* routine);
+
+// The control's dialogs (wrx_dialogs_win32.cpp). CallDialogBox runs the
+// template with the procedure (owner: the control, WM_INITDIALOG's lParam:
+// param) and gives the control its focus and caret back. The Ask calls open
+// a dialog and apply its answer through the front end; 0 when cancelled.
+INT_PTR CallDialogBox(WrxWindow* w, const char* name, DLGPROC proc, LPARAM param);
+// The field checks of the dialogs: a message box on a bad field, whose focus
+// it takes; 0 then.
+int CheckDlgNumber(HWND dialog, int id, int* value);
+int CheckDlgRange(HWND dialog, char kind, int id, double minimum, double maximum);
+int IsDlgFieldBlank(HWND dialog, int id);
+int AskZoom(WrxWindow* w);
+int AskJump(WrxWindow* w);
+int AskSearch(WrxWindow* w);
+int AskReplace(WrxWindow* w);
+int AskTable(WrxWindow* w);
+int AskParaSpacing(WrxWindow* w);
+int AskFootnote(WrxWindow* w);
+int AskParaBox(WrxWindow* w);
+int AskSetTab(WrxWindow* w);
+int AskClearTab(WrxWindow* w);
+int AskSection(WrxWindow* w);
+int AskFont(WrxWindow* w);
+int AskDeleteCells(WrxWindow* w);
+int AskRowHeight(WrxWindow* w);
+int AskRowPosition(WrxWindow* w);
+int AskCellBorder(WrxWindow* w);
+int AskCellShading(WrxWindow* w);
+extern HINSTANCE g_wrxInstance;

@@ -141,6 +141,24 @@ enum Action : uint8_t {
   A_INSERT_ROW,
   A_MERGE_CELLS,
   A_INSERT_COLUMN,
+  A_NEW_DOCUMENT,
+  A_OPEN,
+  A_SAVE_AS,
+  A_SEARCH,
+  A_REPLACE,
+  A_JUMP,
+  A_FONT,
+  A_CLEAR_TAB,
+  A_SET_TAB,
+  A_SECTION,
+  A_PARA_BOX,
+  A_PARA_SPACING,
+  A_FOOTNOTE,
+  A_ZOOM,
+  A_ROW_HEIGHT,
+  A_ROW_POSITION,
+  A_CELL_BORDER,
+  A_CELL_SHADING,
 };
 
 struct CommandRow {
@@ -186,28 +204,28 @@ const CommandRow kCommands[] = {
     {624, true, false, N_EDITABLE | N_LINE_BLOCK, C_NONE, 0, A_BLOCK_MOVE},
     // Selecting all reads the document: a read-only view (a message) allows it.
     {625, false, false, 0, C_NONE, 0, A_MOTION},
-    {626, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_NONE},
-    {627, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_NONE},
+    {626, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_NEW_DOCUMENT},
+    {627, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_OPEN},
     {628, true, false, N_EDITABLE | N_HIGHLIGHT, C_NONE, 0, A_CUT},
     {629, false, false, N_HIGHLIGHT, C_NONE, 0, A_COPY},
     {630, true, false, N_EDITABLE | N_POS_EDITABLE | N_NOT_FOOTNOTE | N_PASTE, C_NONE, 0, A_PASTE},
     {631, true, false, N_EDITABLE | N_WRAP | N_POS_EDITABLE | N_NOT_FOOTNOTE | N_LINK_PASTE, C_NONE, 0, A_NONE},
     {693, true, false, N_EDITABLE | N_NOT_FOOTNOTE, C_NONE, 0, A_NONE},
     {632, true, false, kAs632, C_NONE, 0, A_NONE},
-    {633, false, false, 0, C_NONE, 0, A_NONE},
+    {633, false, false, 0, C_NONE, 0, A_SEARCH},
     {634, false, false, 0, C_NONE, 0, A_SEARCH_NEXT},
     {635, false, false, 0, C_NONE, 0, A_SEARCH_PREV},
-    {636, true, false, N_EDITABLE, C_NONE, 0, A_NONE},
+    {636, true, false, N_EDITABLE, C_NONE, 0, A_REPLACE},
     {637, false, false, 0, C_NONE, 0, A_HELP_INDEX},
     {638, true, false, N_EDITABLE | N_UNDO, C_NONE, 0, A_UNDO},
     {639, true, false, 0, C_NONE, 0, A_INSERT_MODE},
     {640, true, false, N_EDITABLE, C_NONE, 0, A_SAVE},
-    {641, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_NONE},
+    {641, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_SAVE_AS},
     {642, false, false, N_CLOSE, C_NONE, 0, A_CLOSE},
     {643, false, false, N_PRINTER, C_NONE, 0, A_NONE},
     {644, false, false, N_EDITABLE, C_NONE, 0, A_NONE},
     {645, false, false, N_PRINTER, C_NONE, 0, A_NONE},
-    {646, false, false, 0, C_NONE, 0, A_NONE},
+    {646, false, false, 0, C_NONE, 0, A_JUMP},
     {647, true, false, N_WRITABLE, C_NONE, 0, A_PLAIN},
     {648, true, false, N_WRITABLE, C_STYLE, 0x02, A_CHAR_STYLE},
     {649, true, false, N_WRITABLE, C_STYLE, 0x01, A_CHAR_STYLE},
@@ -221,7 +239,7 @@ const CommandRow kCommands[] = {
     {725, true, false, N_WRITABLE | N_NO_STYLE_EDIT, C_STYLE, 0x2000, A_CHAR_STYLE},
     {654, true, false, N_WRITABLE, C_NONE, 0, A_NONE},
     {711, true, false, N_WRITABLE, C_NONE, 0, A_NONE},
-    {655, true, false, N_WRITABLE, C_NONE, 0, A_NONE},
+    {655, true, false, N_WRITABLE, C_NONE, 0, A_FONT},
     {656, true, false, N_PARA_FORMAT, C_NONE, 0, A_NORMAL_PARA},
     {657, true, false, N_PARA_FORMAT, C_PARA_FLAG, 0x0001, A_PARA_FLAG},
     {658, true, false, N_PARA_FORMAT, C_PARA_FLAG, 0x0002, A_PARA_FLAG},
@@ -232,12 +250,12 @@ const CommandRow kCommands[] = {
     {659, true, false, N_PARA_FORMAT, C_LEFT_INDENT, 0, A_LEFT_INDENT},
     {660, true, false, N_PARA_FORMAT, C_RIGHT_INDENT, 0, A_RIGHT_INDENT},
     {662, true, false, N_PARA_FORMAT, C_FIRST_INDENT, 0, A_HANGING_INDENT},
-    {666, true, false, N_PARA_FORMAT | N_HAS_TABS, C_NONE, 0, A_NONE},
+    {666, true, false, N_PARA_FORMAT | N_HAS_TABS, C_NONE, 0, A_CLEAR_TAB},
     {667, true, false, N_PARA_FORMAT | N_HAS_TABS, C_NONE, 0, A_CLEAR_TABS},
     {670, true, false, N_EDITABLE | N_WRAP | N_NOT_FOOTNOTE, C_NONE, 0, A_PAGE_BREAK},
     {671, false, false, N_EDITABLE | N_WRAP | N_PRINT_VIEW, C_NONE, 0, A_REPAGINATE},
     {672, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_PRINT_VIEW | N_HDRFTR_VIEW_OFF, C_NONE, 0, A_SECTION_BREAK},
-    {673, false, false, N_EDITABLE, C_NONE, 0, A_NONE},
+    {673, false, false, N_EDITABLE, C_NONE, 0, A_SECTION},
     {674, false, false, N_PRINT_VIEW, C_PAGE_MODE, 0, A_PAGE_MODE},
     {675, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_PRINT_VIEW | N_COLUMNS, C_NONE, 0, A_COLUMN_BREAK},
     {676, false, false, N_PRINT_VIEW, C_HDRFTR_EDIT, 0, A_HDRFTR_EDIT},
@@ -248,7 +266,7 @@ const CommandRow kCommands[] = {
     {685, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_PICTURE, C_NONE, 0, A_EDIT_PICTURE},
     {686, false, false, N_EDITABLE, C_HIDDEN_SHOWN, 0, A_TOGGLE_HIDDEN},
     {690, true, false, N_EDITABLE, C_PROTECTION, 0, A_TOGGLE_PROTECTION},
-    {691, true, false, N_PARA_FORMAT, C_BORDERS, 0, A_NONE},
+    {691, true, false, N_PARA_FORMAT, C_BORDERS, 0, A_PARA_BOX},
     {692, false, false, N_EDITABLE | N_WRAP, C_BREAK_LINES, 0, A_TOGGLE_BREAKS},
     {694, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_PRINT_VIEW | N_TABLE_START, C_NONE, 0, A_TABLE},
     {695, true, false, kAs695, C_NONE, 0, A_INSERT_ROW},
@@ -256,10 +274,10 @@ const CommandRow kCommands[] = {
     {697, true, false, kAs695, C_NONE, 0, A_MERGE_CELLS},
     {698, true, false, kAs695, C_NONE, 0, A_DELETE_CELLS},
     {699, false, false, N_PAGE_MODE, C_GRID, 0, A_TOGGLE_GRID},
-    {700, true, false, kAs695, C_NONE, 0, A_NONE},
-    {701, true, false, kAs695, C_NONE, 0, A_NONE},
-    {702, true, false, kAs695, C_NONE, 0, A_NONE},
-    {703, true, false, kAs695, C_NONE, 0, A_NONE},
+    {700, true, false, kAs695, C_NONE, 0, A_ROW_POSITION},
+    {701, true, false, kAs695, C_NONE, 0, A_CELL_BORDER},
+    {702, true, false, kAs695, C_NONE, 0, A_CELL_SHADING},
+    {703, true, false, kAs695, C_NONE, 0, A_ROW_HEIGHT},
     {704, true, false, kAs695, C_NONE, 0, A_INSERT_COLUMN},
     {710, false, false, 0, C_TRACKING, 0, A_TOGGLE_TRACKING},
     {715, false, false, 0, C_NONE, 0, A_MOTION},
@@ -267,8 +285,8 @@ const CommandRow kCommands[] = {
     {717, false, false, N_PRINTER, C_PREVIEW, 0, A_NONE},
     {718, true, false, kAs718, C_NONE, 0, A_NONE},
     {719, true, false, N_EDITABLE | N_NOT_FOOTNOTE, C_PAGE_NUMBER, 0, A_PAGE_NUMBER},
-    {720, true, false, N_PARA_FORMAT, C_SPACING, 0, A_NONE},
-    {721, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_NO_HDRFTR_PARA, C_NONE, 0, A_NONE},
+    {720, true, false, N_PARA_FORMAT, C_SPACING, 0, A_PARA_SPACING},
+    {721, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_NO_HDRFTR_PARA, C_NONE, 0, A_FOOTNOTE},
     {722, false, false, N_EDITABLE | N_PAGE_VIEW, C_FOOTNOTE_SHOWN, 0, A_FOOTNOTE_VIEW},
     {726, true, false, kAs718, C_NONE, 0, A_NONE},
     {727, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_LINKED, C_NONE, 0, A_NONE},
@@ -277,8 +295,8 @@ const CommandRow kCommands[] = {
     {730, true, false, N_WRITABLE, C_STYLE_EDIT, 0, A_STYLE_EDIT},
     {731, true, false, N_WRITABLE | N_NO_STYLE_EDIT, C_CHAR_STYLE, 0, A_SELECT_CHAR_STYLE},
     {732, true, false, N_WRITABLE | N_NO_STYLE_EDIT, C_PARA_STYLE, 0, A_SELECT_PARA_STYLE},
-    {733, false, false, 0, C_ZOOM, 0, A_NONE},
-    {734, true, false, N_PARA_FORMAT, C_NONE, 0, A_NONE},
+    {733, false, false, 0, C_ZOOM, 0, A_ZOOM},
+    {734, true, false, N_PARA_FORMAT, C_NONE, 0, A_SET_TAB},
     {735, true, false, kAs735, C_NONE, 0, A_NONE},
     {736, true, false, kAs735 | N_DRAW_FRAME, C_NONE, 0, A_NONE},
     {737, false, false, 0, C_BACKGROUND, 0, A_BACKGROUND},
@@ -484,7 +502,36 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
   }
   switch (row->action) {
     case A_NONE: break;
-    case A_SAVE: WrxSave(w, w->arg.fileName); break;
+    case A_SAVE:
+      if (w->arg.fileName[0] || w->arg.inputKind == 'B') {
+        WrxSave(w, w->arg.fileName);
+      } else {
+        char name[MAX_PATH] = "";
+        WrxSaveAs(w, name, sizeof name);
+      }
+      break;
+    case A_NEW_DOCUMENT: WrxOpenDocument(w, ""); break;
+    case A_OPEN: WrxFileOpen(w); break;
+    case A_SAVE_AS: {
+      char name[MAX_PATH] = "";
+      WrxSaveAs(w, name, sizeof name);
+      break;
+    }
+    case A_SEARCH: AskSearch(w); break;
+    case A_REPLACE: AskReplace(w); break;
+    case A_JUMP: AskJump(w); break;
+    case A_FONT: AskFont(w); break;
+    case A_CLEAR_TAB: AskClearTab(w); break;
+    case A_SET_TAB: AskSetTab(w); break;
+    case A_SECTION: AskSection(w); break;
+    case A_PARA_BOX: AskParaBox(w); break;
+    case A_PARA_SPACING: AskParaSpacing(w); break;
+    case A_FOOTNOTE: AskFootnote(w); break;
+    case A_ZOOM: AskZoom(w); break;
+    case A_ROW_HEIGHT: AskRowHeight(w); break;
+    case A_ROW_POSITION: AskRowPosition(w); break;
+    case A_CELL_BORDER: AskCellBorder(w); break;
+    case A_CELL_SHADING: AskCellShading(w); break;
     case A_CLOSE: CloseWrx(w->hwnd, 0); return 0;  // the block is gone
     case A_CHAR_STYLE: ToggleCharStyle(w, row->bits); break;
     case A_PLAIN: {
@@ -552,11 +599,11 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
     case A_COLUMN_BREAK: InsertColumnBreakAt(w, 1); break;
     case A_SECTION_BREAK: WrxSectBreakAt(w, 1); break;
     case A_BLOCK_COPY: w->hilight == 1 ? CopyLineBlock(w, 0) : CopyCharBlock(w, 0); break;
-    case A_TABLE: TableInsert(w, 3, 2, 1); break;
+    case A_TABLE: AskTable(w); break;
     case A_EDIT_PICTURE: EditPictureParam(w->hwnd, -1, -1, -1); break;
     case A_SPLIT_CELL: WrxSplitCell(w); break;
     case A_INSERT_ROW: InsertTableRow(w, 1, 1); break;
-    case A_DELETE_CELLS: DeleteTableCells(w, 1); break;
+    case A_DELETE_CELLS: AskDeleteCells(w); break;
     case A_MERGE_CELLS: MergeTableCells(w); break;
     case A_INSERT_COLUMN: InsertTableColumn(w, 1, 1, 1); break;
     case A_BLOCK_MOVE: w->hilight == 1 ? CopyLineBlock(w, 1) : CopyCharBlock(w, 1); break;

@@ -74,8 +74,7 @@ int InsertPageNumber(WrxWindow* w) {
 int FootnoteParam(HWND hwnd, const char* marker, const char* note, DWORD style, int repaint) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w || w->arg.readOnly) return 0;
-  // Asking for the mark and text belongs to the control's dialogs.
-  if (!marker || !*marker) return 0;
+  if (!marker || !*marker) return AskFootnote(w);
   const DWORD s = style & ~kFootnoteBits;
   const std::string mark(marker);
   const std::string noteText = note ? note : "";

@@ -11,9 +11,10 @@ int g_wrxWindowCount = 0;
 WrxSlot g_wrxSlots[WRX_SLOTS];
 int g_wrxSlotsUsed = 0;
 
+HINSTANCE g_wrxInstance = nullptr;
+
 namespace {
 
-HINSTANCE g_instance = nullptr;
 bool g_classRegistered = false;
 const char kClassName[] = "Wrx32Class";
 
@@ -177,7 +178,7 @@ int InitWinProp(WrxWindow* w) {
   w->avgCharWidth = std::max<int32_t>(tm.tmAveCharWidth, 1);
   SetBkMode(w->dc, OPAQUE);
   w->busyCursor = LoadCursor(nullptr, IDC_WAIT);
-  w->accel = LoadAcceleratorsA(g_instance, "WrxAccTable");
+  w->accel = LoadAcceleratorsA(g_wrxInstance, "WrxAccTable");
   w->dotPens[0] = CreatePen(PS_DOT, 0, 0);
   w->dotPens[1] = CreatePen(PS_DOT, 0, 0);
   if (!w->dotPens[0] || !w->dotPens[1]) return WrxErrorBox(w, 66, nullptr);
@@ -444,7 +445,7 @@ static LRESULT CALLBACK WrxClassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
 
 BOOL RegisterWrxClass(HINSTANCE instance) {
   if (g_classRegistered) return TRUE;  // a second start-up call finds it in place
-  g_instance = instance;
+  g_wrxInstance = instance;
   WNDCLASSA wc{};
   // Each window keeps its own device context for its life.
   wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC | CS_GLOBALCLASS;
@@ -460,7 +461,7 @@ BOOL RegisterWrxClass(HINSTANCE instance) {
 }
 
 void UnloadWrx() {
-  if (g_classRegistered) UnregisterClassA(kClassName, g_instance);
+  if (g_classRegistered) UnregisterClassA(kClassName, g_wrxInstance);
   g_classRegistered = false;
 }
 
@@ -490,7 +491,7 @@ HWND CreateWrxWindow(WrxArgList* args) {
   if (style & WS_CHILD) style |= WS_CLIPSIBLINGS;
   const char* title = args->fileName[0] ? args->fileName : "(UNNAMED)";
   HWND hwnd = CreateWindowExA(0, kClassName, title, style, args->x, args->y, args->width, args->height, args->parent,
-                              nullptr, g_instance, args);
+                              nullptr, g_wrxInstance, args);
   if (!hwnd) return nullptr;
   if (style & WRX_HIDDEN) return hwnd;
   if (args->initialLine > 1) SetWrxCursorPos(hwnd, args->initialLine - 1, 0, 0);

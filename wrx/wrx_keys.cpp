@@ -692,12 +692,12 @@ int RestoreCursorAnchor(WrxWindow* w, int command) {
 }
 
 int JumpParam(WrxWindow* w, int32_t line) {
-  if (line < 0) return 0;  // the dialog joins with the control's dialogs
+  if (line < 0) return AskJump(w);
   return JumpToLine(w, line);
 }
 
 int SectionParam(WrxWindow* w, int columns, int columnSpace, int newPage) {
-  if (columns < 1) return 0;  // the dialog joins with the control's dialogs
+  if (columns < 1) return AskSection(w);
   size_t section = 0;
   for (size_t i = 1; i < w->sections.size(); ++i)
     if (w->sections[i].inUse && w->sections[i].firstLine <= w->curLine && w->curLine <= w->sections[i].lastLine)

@@ -307,7 +307,7 @@ int ParaBoxParam(HWND hwnd, int setBits, int clearBits, const char* shadingPerce
 int ZoomParam(HWND hwnd, int percent) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return 0;
-  if (percent < 0) return -1;  // the dialog is the caller's until the dialogs join
+  if (percent < 0) return AskZoom(w);
   percent = std::clamp(percent, 25, 200);
   const int old = w->zoom ? w->zoom : 100;
   if (percent == old) return old;
@@ -325,7 +325,10 @@ int ZoomParam(HWND hwnd, int percent) {
 int WrxSetTab(HWND hwnd, int kind, int position, int repaint) { return SetTabParam(hwnd, kind, position, 0, repaint); }
 
 int SetTabParam(HWND hwnd, int kind, int position, int leader, int repaint) {
-  if (position < 0) return 0;  // asking comes with the dialogs
+  if (position < 0) {
+    WrxWindow* w = GetWrxWindow(hwnd);
+    return w ? AskSetTab(w) : 0;
+  }
   return TabCommand(hwnd, repaint, true, kind, position, leader);
 }
 

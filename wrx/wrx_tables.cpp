@@ -256,7 +256,7 @@ int TableInsert(WrxWindow* w, int rows, int columns, int repaint) {
 int TableParam(HWND hwnd, int rows, int columns, int repaint) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return 0;
-  if (rows < 0) rows = 3, columns = 2;  // the dialog's defaults until the dialogs exist
+  if (rows < 0) return AskTable(w);
   return TableInsert(w, rows, columns, repaint);
 }
 

@@ -1,4 +1,5 @@
 // Commands 600-741 as a host's menu sees them, and what sending them does.
+#include "tests/support/dialog_driver.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 
@@ -9,6 +10,14 @@
 using namespace wrxtest;
 
 namespace {
+
+// Sends a command; a dialog it opens is cancelled as a user would.
+void SendCancellingDialog(HWND hwnd, int command) {
+  testwin::DriveNextDialog([](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); });
+  testwin::StartDialogDriver();
+  SendMessageA(hwnd, WM_COMMAND, WPARAM(command), 0);
+  testwin::ClearDialogDrivers();
+}
 
 class WrxCommandsTest : public WrxHostTest {
  protected:
@@ -115,7 +124,7 @@ TEST_F(WrxCommandsTest, LargeDocumentsPaginateFromATimer) {
     for (int i = 0; i < lines; ++i) text += "x\r\n";
     HWND hwnd = Make(WRX_WORDWRAP | WRX_PRINTVIEW, 'B', 0, text);
     ASSERT_NE(hwnd, nullptr);
-    SendMessageA(hwnd, WM_COMMAND, 646, 0);
+    SendCancellingDialog(hwnd, 646);
     WrxWindow* w = GetWrxWindow(hwnd);
     ASSERT_EQ(w->lineCount, lines);
     EXPECT_EQ(w->paginationTimer != 0, lines >= 5000) << lines;
@@ -130,7 +139,7 @@ TEST_F(WrxCommandsTest, EveryCommandLeavesAReadOnlyDocumentAlone) {
   WrxWindow* w = GetWrxWindow(readOnly);
   const std::string before = LineText(readOnly, 0) + "|" + LineText(readOnly, 1);
   for (int command = 600; command <= 741; ++command) {
-    SendMessageA(readOnly, WM_COMMAND, WPARAM(command), 0);
+    SendCancellingDialog(readOnly, command);
     ASSERT_TRUE(IsWindow(readOnly)) << command;
     EXPECT_EQ(LineText(readOnly, 0) + "|" + LineText(readOnly, 1), before) << command;
     EXPECT_EQ(w->modified, 0) << command;
@@ -149,7 +158,7 @@ TEST_F(WrxCommandsTest, EveryCommandLeavesAReadOnlyDocumentAlone) {
   HWND writable = Make(WRX_WORDWRAP, 'B', 0, "first line\r\nsecond line\r\n");
   for (int command = 600; command <= 741; ++command) {
     if (command == 642) continue;  // closing is covered elsewhere
-    SendMessageA(writable, WM_COMMAND, WPARAM(command), 0);
+    SendCancellingDialog(writable, command);
     ASSERT_TRUE(IsWindow(writable)) << command;
     const UINT enable = WrxMenuEnable(writable, command);
     EXPECT_TRUE(enable == MF_ENABLED || enable == MF_GRAYED) << command;

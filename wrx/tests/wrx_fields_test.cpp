@@ -1,4 +1,5 @@
 // Page-number fields and footnotes inserted at the cursor.
+#include "tests/support/dialog_driver.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 
@@ -87,7 +88,11 @@ TEST_F(WrxFieldsTest, AFootnoteInsertsItsMarkItsOwnMarkAndItsText) {
     EXPECT_EQ(styled.back(), (std::pair<char, DWORD>('d', 0))) << c.name;
   }
   HWND hwnd = Window("abcd\r\n");
-  EXPECT_EQ(FootnoteParam(hwnd, nullptr, "text", 0, 0), 0) << "no mark: the dialog's part";
+  // No mark: the dialog asks for one, and Cancel inserts nothing.
+  testwin::DriveNextDialog([](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); });
+  testwin::StartDialogDriver();
+  EXPECT_EQ(FootnoteParam(hwnd, nullptr, "text", 0, 0), 0);
+  testwin::ClearDialogDrivers();
   EXPECT_EQ(FootnoteParam(HostWindow(), "1", "x", 0, 0), 0);
   EXPECT_EQ(LineText(hwnd, 0), "abcd");
 }

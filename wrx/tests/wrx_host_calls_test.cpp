@@ -179,11 +179,45 @@ TEST_F(WrxHostCallsTest, TextByAbsolutePositionIsFoundAndExtracted) {
   ASSERT_EQ(WrxFindText(hwnd, text, nullptr, 2, 0, &pos, &length), 1);
   long end = pos + 3;
   char out[64];
+  length = sizeof out;
   ASSERT_TRUE(WrxFindText(hwnd, out, nullptr, 8, pos, &end, &length));
   EXPECT_STREQ(out, "beta");
   EXPECT_EQ(length, 4);
   end = 9;
+  length = sizeof out;
   ASSERT_TRUE(WrxFindText(hwnd, out, nullptr, 8, 10, &end, &length));
   EXPECT_STREQ(out, "");
   EXPECT_EQ(length, 0);
+  // The copy keeps to the buffer it is given, and needs its size.
+  char small[4] = {'x', 'x', 'x', 'x'};
+  end = 20;
+  length = sizeof small;
+  ASSERT_TRUE(WrxFindText(hwnd, small, nullptr, 8, 0, &end, &length));
+  EXPECT_STREQ(small, "Alp");
+  EXPECT_EQ(length, 3);
+  length = 0;
+  EXPECT_EQ(WrxFindText(hwnd, small, nullptr, 8, 0, &end, &length), 0);
+}
+
+TEST_F(WrxHostCallsTest, ReplacingByPositionKeepsToTheTextAndUndoesInOneStep) {
+  HWND hwnd = CreateFromText("one two\r\nthree\r\n", 0);
+  windows_.push_back(hwnd);
+  SetWrxCursorPos(hwnd, 1, 5, 0);
+  SendMessageA(hwnd, WM_CHAR, '!', 0);  // "three!", a step of its own
+  long length = 3;
+  long pos = 0;
+  ASSERT_EQ(WrxFindText(hwnd, nullptr, "2", 4, 4, &pos, &length), 1);
+  EXPECT_EQ(LineText(hwnd, 0), "one 2");
+  struct Case {
+    long start, length;
+  } refused[] = {{-1, 1}, {0, 1000}, {12, 2}, {0, -1}};
+  for (const Case& c : refused) {
+    length = c.length;
+    EXPECT_EQ(WrxFindText(hwnd, nullptr, "x", 4, c.start, &pos, &length), 0) << c.start << " " << c.length;
+  }
+  EXPECT_EQ(LineText(hwnd, 0), "one 2");
+  EXPECT_EQ(LineText(hwnd, 1), "three!");
+  SendMessageA(hwnd, WM_COMMAND, 638, 0);  // undo
+  EXPECT_EQ(LineText(hwnd, 0), "one two");
+  EXPECT_EQ(LineText(hwnd, 1), "three!") << "the typing before it stays";
 }

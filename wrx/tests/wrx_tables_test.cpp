@@ -1,6 +1,7 @@
 // Tables on real control windows: inserting, splitting and deleting cells,
 // moving from cell to cell, automatic widths, the repair of rows from their
 // lines, and tables read from and written as RTF.
+#include "tests/support/dialog_driver.h"
 #include "wrx/tests/wrx_pixels.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
@@ -171,13 +172,20 @@ TEST_F(WrxTablesTest, DeletingARowsOnlyCellTakesTheRowEndAndFreesTheRow) {
   ASSERT_EQ(TableParam(hwnd, 2, 2, 0), 1);
   // Row 1: delete one cell of two, then the last one.
   const int32_t row = RowOfLine(w, 0);
+  // The delete dialog's first answer, the cursor's cell.
+  const auto deleteCell = [hwnd] {
+    testwin::DriveNextDialog([](HWND d) { SendMessageA(d, WM_COMMAND, IDOK, 0); });
+    testwin::StartDialogDriver();
+    SendMessageA(hwnd, WM_COMMAND, 698, 0);
+    testwin::ClearDialogDrivers();
+  };
   SetWrxCursorPos(hwnd, 0, 0, 0);
-  SendMessageA(hwnd, WM_COMMAND, 698, 0);
+  deleteCell();
   ASSERT_EQ(RowCells(w, row).size(), 1u);
   EXPECT_EQ(w->cells[size_t(RowCells(w, row)[0])].x, 0) << "the cells that stay are laid from the left again";
   EXPECT_EQ(Cells(hwnd).substr(0, 2), "#@");
   SetWrxCursorPos(hwnd, 0, 0, 0);
-  SendMessageA(hwnd, WM_COMMAND, 698, 0);
+  deleteCell();
   EXPECT_EQ(w->rows[size_t(row)].inUse, 0);
   const int32_t next = RowOfLine(w, 0);
   EXPECT_NE(next, row);
@@ -1080,7 +1088,11 @@ TEST_F(WrxTablesTest, AClickIntoACellOfThePageViewTypesIntoThatCell) {
   SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, a.width, a.height, SWP_SHOWWINDOW);
   WrxWindow* w = GetWrxWindow(hwnd);
   SetWrxCursorPos(hwnd, 1, 0, 0);
-  SendMessageA(hwnd, WM_COMMAND, 694, 0);  // 3 rows of 2 cells before "Plain words"
+  // 3 rows of 2 cells before "Plain words", as the table dialog offers.
+  testwin::DriveNextDialog([](HWND d) { SendMessageA(d, WM_COMMAND, IDOK, 0); });
+  testwin::StartDialogDriver();
+  SendMessageA(hwnd, WM_COMMAND, 694, 0);
+  testwin::ClearDialogDrivers();
   PumpMessages();
   WrxRefreshWindow(hwnd, 1);
   const int32_t target = 8;  // the last row's second cell: its cell-end line

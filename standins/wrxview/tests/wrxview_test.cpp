@@ -1,5 +1,6 @@
 // wrxview.exe as a user starts it: a formatted RTF document in its window,
 // captured from the screen and saved as a screenshot.
+#include "tests/support/window_fixture.h"
 #include "wrx/tests/wrx_pixels.h"
 
 #include <gtest/gtest.h>
@@ -289,7 +290,13 @@ TEST(WrxViewTest, PairCopiesAFormattedParagraphWithItsPictureToTheOtherControl) 
   SendMessageA(left, WM_COMMAND, 625, 0);
   SendMessageA(left, WM_COMMAND, 629, 0);
   SendMessageA(right, WM_COMMAND, 630, 0);
-  SendMessageA(right, WM_COMMAND, 694, 0);  // a table of 3 rows and 2 columns after it
+  // A table of 3 rows and 2 columns after it, as the table dialog offers.
+  PostMessageA(right, WM_COMMAND, 694, 0);
+  HWND tableDialog = nullptr;
+  for (int tries = 0; tries < 1200 && !tableDialog; ++tries)
+    if (!(tableDialog = testwin::VisibleWindowOf(pi.dwProcessId, "#32770", "Insert Table"))) Sleep(50);
+  ASSERT_NE(tableDialog, nullptr);
+  SendMessageA(tableDialog, WM_COMMAND, IDOK, 0);
   // Found, not found (a notice), and replaced with each answer: the first "e"
   // yes, the second no, and the third ends it.
   EXPECT_EQ(Drive(frame, 2, 'F', "italic"), 1);

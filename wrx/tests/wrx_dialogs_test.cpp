@@ -1,0 +1,409 @@
+// The control's dialogs as a user reaches them: a command sent to the window
+// opens the dialog, a driver fills its fields by id and presses a button, and
+// the text and formats that result are checked. Each dialog is saved as a
+// picture while filled in.
+#include "tests/support/dialog_driver.h"
+#include "tests/support/window_fixture.h"
+#include "wrx/tests/wrx_test_host.h"
+#include "wrx/wrx_block.h"
+#include "wrx/wrx_paramodel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace wrxtest;
+
+namespace {
+
+int g_beeps = 0;
+void CountBeep(UINT) { ++g_beeps; }
+
+struct Field {
+  int id;
+  std::string text;
+};
+
+void Fill(HWND dialog, const std::vector<Field>& fields) {
+  for (const Field& f : fields) SetDlgItemTextA(dialog, f.id, f.text.c_str());
+}
+
+void Click(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+void Shoot(HWND dialog, const char* name) {
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  testwin::SaveWindowPng(dialog, testwin::ScreenshotDirectory() + "wrx_dialog_" + name + ".png");
+}
+
+std::string Text(HWND dialog, int id) {
+  char text[256] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+class WrxDialogsTest : public WrxHostTest {
+ protected:
+  void SetUp() override {
+    WrxHostTest::SetUp();
+    g_beeps = 0;
+    g_wrxHooks.beep = CountBeep;
+  }
+  void TearDown() override {
+    testwin::ClearDialogDrivers();
+    g_wrxHooks.beep = kDefaultWrxHooks.beep;
+    WrxHostTest::TearDown();
+  }
+  HWND Window(const std::string& text, DWORD style = WRX_WORDWRAP) {
+    HWND hwnd = CreateFromText(text, style);
+    windows_.push_back(hwnd);
+    return hwnd;
+  }
+  // Sends the command with a driver queued for the dialog it opens; false
+  // when no dialog came.
+  bool Command(HWND hwnd, int command, testwin::DialogDriver driver) {
+    bool driven = false;
+    testwin::DriveNextDialog([&](HWND d) {
+      driven = true;
+      driver(d);
+    });
+    testwin::StartDialogDriver();
+    SendMessageA(hwnd, WM_COMMAND, WPARAM(command), 0);
+    testwin::ClearDialogDrivers();
+    return driven;
+  }
+};
+
+TEST_F(WrxDialogsTest, ZoomTakesTwentyFiveToTwoHundredAndRefusesTheRestWithABeep) {
+  HWND hwnd = Window("Some words\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_TRUE(Command(hwnd, 733, [&](HWND d) {
+    EXPECT_EQ(Text(d, 917), "100");
+    struct Case {
+      const char* text;
+      bool taken;
+    } cases[] = {{"24", false}, {"201", false}, {"", false}};
+    for (const Case& c : cases) {
+      Fill(d, {{917, c.text}});
+      const int beeps = g_beeps;
+      const size_t boxes = g_boxes.size();
+      SendMessageA(d, WM_COMMAND, IDOK, 0);
+      EXPECT_TRUE(IsWindowVisible(d)) << c.text << ": the dialog stays";
+      EXPECT_EQ(g_beeps - beeps + int(g_boxes.size() - boxes), 1) << c.text;
+    }
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, "Must Enter a Valid Number") << "the empty field";
+    g_boxes.clear();
+    Fill(d, {{917, "25"}});
+    Shoot(d, "zoom");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_EQ(w->zoom, 25);
+  ASSERT_TRUE(Command(hwnd, 733, [&](HWND d) {
+    Fill(d, {{917, "200"}});
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_EQ(w->zoom, 200);
+  ASSERT_TRUE(Command(hwnd, 733, [&](HWND d) {
+    Fill(d, {{917, "50"}});
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_EQ(w->zoom, 200) << "Cancel changes nothing";
+  EXPECT_EQ(ZoomParam(hwnd, 100), 200) << "given a value the front end asks nothing";
+}
+
+TEST_F(WrxDialogsTest, GoToLineSearchAndReplace) {
+  HWND hwnd = Window("alpha\r\nbeta\r\ngamma beta\r\n", 0);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_TRUE(Command(hwnd, 646, [](HWND d) {
+    Fill(d, {{778, "3"}});
+    Shoot(d, "jump");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_EQ(w->curLine, 2);
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  ASSERT_TRUE(Command(hwnd, 633, [](HWND d) {
+    EXPECT_EQ(IsDlgButtonChecked(d, 751), BST_CHECKED) << "case matches unless told otherwise";
+    EXPECT_EQ(IsDlgButtonChecked(d, 752), BST_CHECKED);
+    Fill(d, {{750, "BETA"}});
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_EQ(g_errors, std::vector<int>{97}) << "String Not Found";
+  EXPECT_EQ(w->curLine, 0);
+  ASSERT_TRUE(Command(hwnd, 633, [](HWND d) {
+    EXPECT_EQ(Text(d, 750), "BETA") << "the last search shows";
+    Click(d, 751);
+    Click(d, 753);
+    Shoot(d, "search");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_EQ(w->curLine, 1) << "found forward without matching case";
+  EXPECT_EQ(w->curCol, 0);
+  // Replace: the highlighted block is refused without a block, and the
+  // dialog stays for another choice.
+  DeselectWrxText(hwnd, 0);
+  ASSERT_TRUE(Command(hwnd, 636, [](HWND d) {
+    EXPECT_EQ(IsDlgButtonChecked(d, 758), BST_CHECKED) << "no block: the whole text";
+    Fill(d, {{755, "beta"}, {756, "delta"}});
+    Click(d, 759);
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(IsWindowVisible(d));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, "Invalid Selection");
+    g_boxes.clear();
+    Click(d, 758);
+    Shoot(d, "replace");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_EQ(LineText(hwnd, 1), "delta");
+  EXPECT_EQ(LineText(hwnd, 2), "gamma delta");
+  const int modified = w->modified;
+  ASSERT_TRUE(Command(hwnd, 636, [](HWND d) {
+    Fill(d, {{755, "alpha"}, {756, "x"}});
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_EQ(LineText(hwnd, 0), "alpha");
+  EXPECT_EQ(w->modified, modified);
+}
+
+TEST_F(WrxDialogsTest, TableAsksRowsAndColumnsInTheirRanges) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP | WRX_PRINTVIEW);
+  a.printView = 1;
+  SetArgsText(a, "Before\r\n");
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int32_t lines = w->lineCount;
+  ASSERT_TRUE(Command(hwnd, 694, [](HWND d) {
+    EXPECT_EQ(Text(d, 885), "3");
+    EXPECT_EQ(Text(d, 886), "2");
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_EQ(w->lineCount, lines) << "Cancel inserts nothing";
+  ASSERT_TRUE(Command(hwnd, 694, [](HWND d) {
+    for (const char* bad : {"0", "1000", "", "two"}) {
+      Fill(d, {{885, bad}, {886, "3"}});
+      SendMessageA(d, WM_COMMAND, IDOK, 0);
+      EXPECT_TRUE(IsWindowVisible(d)) << bad;
+    }
+    Fill(d, {{885, "2"}, {886, "31"}});
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(IsWindowVisible(d)) << "31 columns";
+    ASSERT_EQ(g_boxes.size(), 5u);
+    for (const Box& b : g_boxes) {
+      EXPECT_EQ(b.text, "Must Enter a Valid Number");
+      EXPECT_EQ(b.title, "Value Out of Range");
+    }
+    g_boxes.clear();
+    Fill(d, {{886, "3"}});
+    Shoot(d, "table");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  // Two rows of three cells: a cell-end line per cell and a row end per row.
+  EXPECT_EQ(w->lineCount, lines + 2 * 3 + 2);
+  SetWrxCursorPos(hwnd, w->lineCount - 1, 0, 0);  // out of the table
+  ASSERT_TRUE(Command(hwnd, 694, [](HWND d) {
+    EXPECT_EQ(Text(d, 885), "2") << "the last answer shows";
+    EXPECT_EQ(Text(d, 886), "3");
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+}
+
+TEST_F(WrxDialogsTest, ParagraphSpacingInPointsWithExactLineSpacing) {
+  HWND hwnd = Window("One paragraph\r\n");
+  ASSERT_TRUE(Command(hwnd, 720, [](HWND d) {
+    Fill(d, {{900, "6"}, {901, ""}, {902, "14"}});
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, "Must Enter a Valid Number");
+    g_boxes.clear();
+    Fill(d, {{901, "12"}});
+    Click(d, 943);
+    Shoot(d, "paraspace");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  const WrxWindow* w = GetWrxWindow(hwnd);
+  const wrxfmt::WrxParaRecord& p = w->paras[size_t(w->lines[0]->para)];
+  EXPECT_EQ(p.spaceBefore, 120);
+  EXPECT_EQ(p.spaceAfter, 240);
+  EXPECT_EQ(p.lineSpacing, -280);
+  ASSERT_TRUE(Command(hwnd, 720, [](HWND d) {
+    EXPECT_EQ(Text(d, 902), "14") << "shown without its sign";
+    EXPECT_EQ(IsDlgButtonChecked(d, 943), BST_CHECKED);
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+}
+
+TEST_F(WrxDialogsTest, FootnoteMarkerWithASpaceIsRefused) {
+  HWND hwnd = Window("abcd\r\n");
+  SetWrxCursorPos(hwnd, 0, 2, 0);
+  ASSERT_TRUE(Command(hwnd, 721, [](HWND d) {
+    EXPECT_EQ(IsDlgButtonChecked(d, 906), BST_CHECKED);
+    Fill(d, {{904, "a b"}, {905, "The note"}});
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(IsWindowVisible(d));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, "A space or an invalid character in the footnote marker!");
+    g_boxes.clear();
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, 904));
+    Fill(d, {{904, "1"}});
+    Shoot(d, "footnote");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  const std::string line = LineText(hwnd, 0);
+  EXPECT_EQ(line.substr(0, 3), "ab1");
+  EXPECT_NE(line.find("The note"), std::string::npos);
+  EXPECT_EQ(line.substr(line.size() - 3), "cd\x15");
+}
+
+TEST_F(WrxDialogsTest, UndecidedBorderSidesAreLeftAsTheyAre) {
+  HWND hwnd = Window("First\r\nSecond\r\n");
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  SetWrxParaFlags(hwnd, 0x10, 1, 0);  // a line above the first paragraph only
+  SelectWrxText(hwnd, 0, 0, 1, 3, 0);
+  ASSERT_TRUE(Command(hwnd, 691, [](HWND d) {
+    for (int id = 875; id <= 880; ++id) EXPECT_EQ(IsDlgButtonChecked(d, id), BST_INDETERMINATE) << id;
+    Click(d, 876);  // undecided to unchecked
+    Click(d, 877);
+    Click(d, 877);  // and on to checked
+    Fill(d, {{874, " 20 "}});
+    Shoot(d, "parabox");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  const WrxWindow* w = GetWrxWindow(hwnd);
+  const wrxfmt::WrxParaRecord& first = w->paras[size_t(w->lines[0]->para)];
+  const wrxfmt::WrxParaRecord& second = w->paras[size_t(w->lines[1]->para)];
+  EXPECT_EQ(first.flags & 0x3F0, 0x10 | 0x40) << "above kept, left set";
+  EXPECT_EQ(second.flags & 0x3F0, 0x40);
+  EXPECT_EQ(first.shading, 2000);
+  EXPECT_EQ(second.shading, 2000);
+}
+
+TEST_F(WrxDialogsTest, TabStopsInCentimetresSetAndCleared) {
+  HWND hwnd = Window("Name\tValue\r\n");
+  SetWrxFlags(hwnd, WRXF_METRIC);
+  ASSERT_TRUE(Command(hwnd, 734, [](HWND d) {
+    EXPECT_EQ(Text(d, 944), "Tab Positions (cm)");
+    Fill(d, {{781, "0"}});
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(IsWindowVisible(d)) << "a stop at 0 is refused";
+    EXPECT_EQ(g_beeps, 1);
+    Fill(d, {{781, "2.54"}});
+    Click(d, 919);
+    Click(d, 922);
+    Shoot(d, "settab");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  const WrxWindow* w = GetWrxWindow(hwnd);
+  const int32_t tabId = w->paras[size_t(w->lines[0]->para)].tabId;
+  ASSERT_GT(tabId, 0);
+  const wrxpara::WrxTab t = wrxpara::TabFromRecord(w->tabs[size_t(tabId)]);
+  ASSERT_EQ(t.count, 1);
+  EXPECT_EQ(t.positions[0], 1440);
+  EXPECT_EQ(t.kinds[0], 1);
+  EXPECT_EQ(t.leaders[0], 1);
+  ASSERT_TRUE(Command(hwnd, 666, [](HWND d) {
+    char item[32] = "";
+    SendDlgItemMessageA(d, 781, LB_GETTEXT, 0, LPARAM(item));
+    EXPECT_STREQ(item, "1.00") << "listed in inches";
+    Shoot(d, "cleartab");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  const int32_t after = w->paras[size_t(w->lines[0]->para)].tabId;
+  EXPECT_TRUE(after == 0 || wrxpara::TabFromRecord(w->tabs[size_t(after)]).count == 0);
+}
+
+TEST_F(WrxDialogsTest, FontSizesOutsideOneToNineHundredNinetyNineAreRefused) {
+  HWND hwnd = Window("Words\r\n");
+  SelectWrxText(hwnd, 0, 0, 0, 5, 0);
+  ASSERT_TRUE(Command(hwnd, 655, [](HWND d) {
+    EXPECT_EQ(Text(d, 779), "Arial");
+    EXPECT_EQ(Text(d, 780), "12");
+    for (const char* bad : {"0", "4000", "pt"}) {
+      Fill(d, {{780, bad}});
+      SendMessageA(d, WM_COMMAND, IDOK, 0);
+      EXPECT_TRUE(IsWindowVisible(d)) << bad;
+    }
+    EXPECT_EQ(g_beeps, 3);
+    Fill(d, {{780, "20"}});
+    Shoot(d, "font");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  int size = 0;
+  GetWrxFontInfo(hwnd, GetWrxCharFont(hwnd, 0, 1), nullptr, &size, nullptr);
+  EXPECT_EQ(size, 20);
+}
+
+TEST_F(WrxDialogsTest, TableCellAndRowDialogsApplyToTheirScope) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP | WRX_PRINTVIEW);
+  a.printView = 1;
+  SetArgsText(a, "After\r\n");
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(TableParam(hwnd, 2, 2, 0), 1);
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  std::vector<int32_t> cells;
+  for (size_t c = 1; c < w->cells.size(); ++c)
+    if (w->cells[c].inUse) cells.push_back(int32_t(c));
+  ASSERT_EQ(cells.size(), 4u);
+  const int32_t bottom = w->cells[size_t(cells[0])].borderWidths[1];
+  ASSERT_TRUE(Command(hwnd, 701, [](HWND d) {
+    Fill(d, {{875, "30"}, {876, ""}, {877, "800"}, {878, "abc"}});
+    Click(d, 942);
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(IsWindowVisible(d)) << "800 twips";
+    Fill(d, {{877, "15"}});
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(IsWindowVisible(d)) << "abc";
+    EXPECT_EQ(g_boxes.size(), 2u);
+    g_boxes.clear();
+    Fill(d, {{878, ""}});
+    Shoot(d, "cellborder");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  for (int32_t c : cells) {
+    EXPECT_EQ(w->cells[size_t(c)].borderWidths[0], 30) << c;
+    EXPECT_EQ(w->cells[size_t(c)].borderWidths[1], bottom) << "a blank field keeps the width";
+    EXPECT_EQ(w->cells[size_t(c)].borderWidths[2], 15) << c;
+  }
+  ASSERT_TRUE(Command(hwnd, 702, [](HWND d) {
+    Fill(d, {{895, "25"}});
+    Click(d, 888);
+    Shoot(d, "cellshading");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_EQ(w->cells[size_t(cells[0])].shading, 25);
+  EXPECT_EQ(w->cells[size_t(cells[1])].shading, 25) << "the cursor's row";
+  EXPECT_EQ(w->cells[size_t(cells[2])].shading, 0) << "not the other row";
+  ASSERT_TRUE(Command(hwnd, 703, [](HWND d) {
+    Fill(d, {{929, "-5"}});
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(IsWindowVisible(d));
+    EXPECT_TRUE(g_boxes.empty()) << "a negative height is refused without a message";
+    Fill(d, {{929, "500"}});
+    Click(d, 891);
+    Shoot(d, "rowheight");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  for (int32_t c : cells) EXPECT_EQ(w->rows[size_t(w->cells[size_t(c)].row)].minHeight, 500);
+  ASSERT_TRUE(Command(hwnd, 700, [](HWND d) {
+    Click(d, 894);
+    Click(d, 888);
+    Shoot(d, "rowposition");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_EQ(w->rows[size_t(w->cells[size_t(cells[0])].row)].flags & 3, 2);
+  EXPECT_EQ(w->rows[size_t(w->cells[size_t(cells[2])].row)].flags & 3, 0) << "only the selected row";
+  const int32_t lines = w->lineCount;
+  ASSERT_TRUE(Command(hwnd, 698, [](HWND d) {
+    Shoot(d, "deletecells");
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_EQ(w->lineCount, lines) << "Cancel deletes nothing";
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// New, Open and Save As of a control window that edits a file: the commands
+// a user gives, the real file dialogs answered by a driver, and the files
+// that result.
+#include "tests/support/dialog_driver.h"
+#include "tests/support/window_fixture.h"
+#include "wrx/tests/wrx_test_host.h"
+#include "wrx/wrx_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using namespace wrxtest;
+
+namespace {
+
+// The file dialog's name field and type list.
+constexpr int kNameCombo = 0x47c, kNameEdit = 0x480, kTypeList = 0x470;
+
+// Answers the next file dialog with a full path and, when given, a type.
+void AnswerFileDialog(const std::string& path, int filterIndex = 0) {
+  testwin::DriveNextDialog([path, filterIndex](HWND d) {
+    if (filterIndex > 0) {
+      HWND types = GetDlgItem(d, kTypeList);
+      SendMessageA(types, CB_SETCURSEL, WPARAM(filterIndex - 1), 0);
+      SendMessageA(d, WM_COMMAND, MAKEWPARAM(kTypeList, CBN_SELCHANGE), LPARAM(types));
+      SendMessageA(d, WM_COMMAND, MAKEWPARAM(kTypeList, CBN_SELENDOK), LPARAM(types));
+    }
+    SetDlgItemTextA(d, GetDlgItem(d, kNameCombo) ? kNameCombo : kNameEdit, path.c_str());
+    RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    testwin::SaveWindowPng(
+        d, testwin::ScreenshotDirectory() + (filterIndex ? "wrx_dialog_saveas.png" : "wrx_dialog_open.png"));
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+}
+
+std::string FullPath(const std::string& name) {
+  char full[MAX_PATH];
+  GetFullPathNameA(name.c_str(), sizeof full, full, nullptr);
+  return full;
+}
+
+class WrxFileDialogTest : public WrxHostTest {
+ protected:
+  void TearDown() override {
+    testwin::ClearDialogDrivers();
+    WrxHostTest::TearDown();
+  }
+  HWND FileWindow(const std::string& path) {
+    WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+    a.inputKind = 'F';
+    strncpy(a.fileName, path.c_str(), sizeof a.fileName - 1);
+    HWND hwnd = CreateWrxWindow(&a);
+    windows_.push_back(hwnd);
+    return hwnd;
+  }
+  void Send(HWND hwnd, int command) {
+    testwin::StartDialogDriver();
+    SendMessageA(hwnd, WM_COMMAND, WPARAM(command), 0);
+    testwin::ClearDialogDrivers();
+  }
+};
+
+TEST_F(WrxFileDialogTest, SaveAsWithTheRtfTypeWritesRtfUnderTheChosenName) {
+  const std::string dir = TempDir();
+  const std::string first = dir + "\\first.txt";
+  WriteFileBytes(first, "Saved through the dialog\r\n");
+  HWND hwnd = FileWindow(first);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  CreateDirectoryA("rtf_external", nullptr);
+  const std::string target = FullPath("rtf_external\\save_as_dialog.rtf");
+  DeleteFileA(target.c_str());
+  AnswerFileDialog(target, 4);
+  Send(hwnd, 641);
+  const std::string rtf = ReadFileBytes(target);
+  ASSERT_EQ(rtf.substr(0, 6), "{\\rtf1");
+  EXPECT_NE(rtf.find("Saved through the dialog"), std::string::npos);
+  EXPECT_EQ(w->arg.saveType, 3) << "the chosen type is the window's";
+  EXPECT_STREQ(w->arg.fileName, target.c_str()) << "the next save goes there too";
+  WriteFileBytes("rtf_external\\save_as_dialog.txt", "Saved through the dialog\n");
+  // Again onto the same file: the overwrite question comes first.
+  bool asked = false;
+  AnswerFileDialog(target, 4);
+  testwin::DriveNextDialog([&](HWND d) {
+    asked = true;
+    PostMessageA(d, WM_COMMAND, IDYES, 0);
+  });
+  Send(hwnd, 641);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(ReadFileBytes(target).substr(0, 6), "{\\rtf1");
+}
+
+TEST_F(WrxFileDialogTest, NewDocumentAsksToSaveAModifiedOne) {
+  const std::string dir = TempDir();
+  const std::string path = dir + "\\doc.txt";
+  struct Case {
+    int answer;
+    bool emptied;
+    bool saved;
+  } cases[] = {{IDCANCEL, false, false}, {IDNO, true, false}, {IDYES, true, true}};
+  for (const Case& c : cases) {
+    WriteFileBytes(path, "Old text\r\n");
+    HWND hwnd = FileWindow(path);
+    ASSERT_NE(hwnd, nullptr);
+    GetWrxWindow(hwnd)->arg.saveType = 1;
+    SetWrxCursorPos(hwnd, 0, 0, 0);
+    SendMessageA(hwnd, WM_CHAR, 'N', 0);
+    g_answer = c.answer;
+    g_questions.clear();
+    Send(hwnd, 626);
+    ASSERT_EQ(g_questions.size(), 1u) << c.answer;
+    EXPECT_EQ(g_questions[0].text, "File Modified. Do You Wish to Save the Modifications?");
+    EXPECT_EQ(LineText(hwnd, 0).empty(), c.emptied) << c.answer;
+    EXPECT_EQ(ReadFileBytes(path).substr(0, 9), c.saved ? "NOld text" : "Old text\r") << c.answer;
+    EXPECT_TRUE(IsWindow(hwnd));
+    SetWrxModify(hwnd, 0);
+  }
+  g_answer = IDNO;
+}
+
+TEST_F(WrxFileDialogTest, OpenLoadsAnotherFileButNotTheOneLoaded) {
+  const std::string dir = TempDir();
+  const std::string mine = dir + "\\mine.txt", other = dir + "\\other.txt";
+  WriteFileBytes(mine, "Mine\r\n");
+  WriteFileBytes(other, "Other\r\n");
+  HWND hwnd = FileWindow(mine);
+  ASSERT_NE(hwnd, nullptr);
+  SetWrxCursorPos(hwnd, 0, 4, 0);
+  SendMessageA(hwnd, WM_CHAR, '!', 0);
+  AnswerFileDialog(GetWrxWindow(hwnd)->arg.fileName);
+  Send(hwnd, 627);
+  EXPECT_TRUE(g_questions.empty()) << "the same file: nothing to ask, nothing reloaded";
+  EXPECT_EQ(LineText(hwnd, 0).substr(0, 5), "Mine!");
+  SetWrxModify(hwnd, 0);
+  AnswerFileDialog(other);
+  Send(hwnd, 627);
+  EXPECT_EQ(LineText(hwnd, 0).substr(0, 5), "Other");
+  EXPECT_EQ(testwin::WindowTitle(hwnd), other);
+  // A name that is not there keeps the window, its document and its name.
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const std::string name = w->arg.fileName;
+  EXPECT_EQ(WrxOpenDocument(w, (dir + "\\absent.txt").c_str()), 0);
+  EXPECT_TRUE(IsWindow(hwnd));
+  EXPECT_EQ(LineText(hwnd, 0).substr(0, 5), "Other");
+  EXPECT_EQ(w->arg.fileName, name);
+  EXPECT_TRUE(g_questions.empty());
+}
+
+}  // namespace

@@ -1,0 +1,680 @@
+// The control's modal dialogs: each procedure fills its fields from the
+// window, checks them on OK and leaves the answer in the call's record; the
+// asking front ends then apply it through the same calls a host makes.
+#include "wrx/wrx_block.h"
+#include "wrx/wrx_dlgmodel.h"
+#include "wrx/wrx_paramodel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What a dialog hands back beside its end value.
+struct Answer {
+  int32_t results[3] = {0, 0, 0};
+  std::string text, text2;
+  std::vector<int32_t> positions;  // tab stops listed by the tab dialogs
+  int32_t orientation = 1;
+};
+
+// The record every procedure gets with WM_INITDIALOG.
+struct DialogParam {
+  WrxWindow* w;
+  Answer* answer;
+};
+
+DialogParam* Param(HWND dialog) { return reinterpret_cast<DialogParam*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+
+bool Metric(const WrxWindow* w) { return (w->flags & WRXF_METRIC) != 0; }
+
+std::string FieldText(HWND dialog, int id, size_t limit) {
+  std::vector<char> buffer(limit + 1, 0);
+  GetDlgItemTextA(dialog, id, buffer.data(), int(buffer.size()));
+  return buffer.data();
+}
+
+void Refuse(HWND dialog, int id) {
+  g_wrxHooks.beep(MB_OK);
+  SetFocus(GetDlgItem(dialog, id));
+}
+
+void MessageInDialog(HWND dialog, int code, const char* title) {
+  g_wrxHooks.messageBox(dialog, WrxErrorText(code), title, MB_OK);
+}
+
+// Takes the record on WM_INITDIALOG; false for every other message before it.
+bool Bind(HWND dialog, UINT msg, LPARAM lp) {
+  if (msg == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, lp);
+  return Param(dialog) != nullptr;
+}
+
+const wrxfmt::WrxParaRecord* CursorParaRecord(WrxWindow* w) {
+  const int32_t p = w->lines[std::clamp(w->curLine, 0, w->lineCount - 1)]->para;
+  return p >= 0 && size_t(p) < w->paras.size() ? &w->paras[size_t(p)] : nullptr;
+}
+
+// The one paragraph record of the highlighted lines, or null when they use
+// several.
+const wrxfmt::WrxParaRecord* SharedParaRecord(WrxWindow* w) {
+  if (w->hilight) {
+    const int32_t first = std::clamp(std::min(w->hlFirstLine, w->hlLastLine), 0, w->lineCount - 1);
+    const int32_t last = std::clamp(std::max(w->hlFirstLine, w->hlLastLine), 0, w->lineCount - 1);
+    for (int32_t i = first + 1; i <= last; ++i)
+      if (w->lines[i]->para != w->lines[first]->para) return nullptr;
+  }
+  return CursorParaRecord(w);
+}
+
+wrxpara::WrxTab CursorTabs(WrxWindow* w) {
+  const wrxfmt::WrxParaRecord* p = CursorParaRecord(w);
+  if (!p || p->tabId <= 0 || size_t(p->tabId) >= w->tabs.size()) return wrxpara::WrxTab{};
+  return wrxpara::TabFromRecord(w->tabs[size_t(p->tabId)]);
+}
+
+INT_PTR CALLBACK ZoomProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    SetDlgItemInt(dialog, 917, UINT(p->w->zoom ? p->w->zoom : 100), FALSE);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, -1), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  int percent;
+  if (!CheckDlgNumber(dialog, 917, &percent)) return TRUE;
+  if (!wrxdlg::ZoomAccepted(percent)) return Refuse(dialog, 917), TRUE;
+  EndDialog(dialog, percent);
+  return TRUE;
+}
+
+INT_PTR CALLBACK JumpProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  if (msg == WM_INITDIALOG) return TRUE;
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, -1), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  int line;
+  if (!CheckDlgNumber(dialog, 778, &line)) return TRUE;
+  EndDialog(dialog, std::max(line, 0));
+  return TRUE;
+}
+
+INT_PTR CALLBACK SearchProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    SendDlgItemMessageA(dialog, 750, EM_LIMITTEXT, 38, 0);
+    SetDlgItemTextA(dialog, 750, p->w->searchText.c_str());
+    CheckDlgButton(dialog, 751, (p->w->searchFlags & 16) ? BST_CHECKED : BST_UNCHECKED);
+    CheckRadioButton(dialog, 752, 754, 752);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  p->answer->text = FieldText(dialog, 750, 38);
+  p->answer->results[0] = IsDlgButtonChecked(dialog, 751) == BST_CHECKED ? 16 : 0;
+  p->answer->results[1] = IsDlgButtonChecked(dialog, 752) ? 'E' : IsDlgButtonChecked(dialog, 753) ? 'F' : 'B';
+  EndDialog(dialog, 1);
+  return TRUE;
+}
+
+INT_PTR CALLBACK ReplaceProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    SendDlgItemMessageA(dialog, 755, EM_LIMITTEXT, 38, 0);
+    SendDlgItemMessageA(dialog, 756, EM_LIMITTEXT, 38, 0);
+    CheckRadioButton(dialog, 758, 759, p->w->hilight ? 759 : 758);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  const bool inBlock = IsDlgButtonChecked(dialog, 759) == BST_CHECKED;
+  if (inBlock && p->w->hilight != 1 && p->w->hilight != 2) {
+    MessageInDialog(dialog, 83, "");
+    SetFocus(GetDlgItem(dialog, 759));
+    return TRUE;
+  }
+  p->answer->text = FieldText(dialog, 755, 38);
+  p->answer->text2 = FieldText(dialog, 756, 38);
+  p->answer->results[0] = IsDlgButtonChecked(dialog, 757) == BST_CHECKED;
+  p->answer->results[1] = inBlock;
+  EndDialog(dialog, 1);
+  return TRUE;
+}
+
+INT_PTR CALLBACK TableProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    SetDlgItemInt(dialog, 885, UINT(p->w->tableRows > 0 ? p->w->tableRows : 3), FALSE);
+    SetDlgItemInt(dialog, 886, UINT(p->w->tableColumns > 0 ? p->w->tableColumns : 2), FALSE);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  if (!CheckDlgRange(dialog, 'I', 885, 1, 999) || !CheckDlgRange(dialog, 'I', 886, 1, 30)) return TRUE;
+  p->w->tableRows = int32_t(GetDlgItemInt(dialog, 885, nullptr, TRUE));
+  p->w->tableColumns = int32_t(GetDlgItemInt(dialog, 886, nullptr, TRUE));
+  EndDialog(dialog, 1);
+  return TRUE;
+}
+
+INT_PTR CALLBACK ParaSpaceProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    if (const wrxfmt::WrxParaRecord* r = SharedParaRecord(p->w)) {
+      SetDlgItemInt(dialog, 900, UINT(r->spaceBefore / 20), TRUE);
+      SetDlgItemInt(dialog, 901, UINT(r->spaceAfter / 20), TRUE);
+      SetDlgItemInt(dialog, 902, UINT(std::abs(r->lineSpacing) / 20), TRUE);
+      CheckDlgButton(dialog, 943, r->lineSpacing < 0 ? BST_CHECKED : BST_UNCHECKED);
+    }
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  int before, after, spacing;
+  if (!CheckDlgNumber(dialog, 900, &before) || !CheckDlgNumber(dialog, 901, &after) ||
+      !CheckDlgNumber(dialog, 902, &spacing))
+    return TRUE;
+  p->answer->results[0] = before;
+  p->answer->results[1] = after;
+  p->answer->results[2] = IsDlgButtonChecked(dialog, 943) == BST_CHECKED ? -spacing : spacing;
+  EndDialog(dialog, 1);
+  return TRUE;
+}
+
+std::vector<uint8_t> SpecialChars(const WrxWindow* w) {
+  std::vector<uint8_t> specials(w->markers, w->markers + sizeof w->markers);
+  specials.push_back(w->paraEnd);
+  specials.push_back(w->cellEnd);
+  return specials;
+}
+
+INT_PTR CALLBACK FootnoteProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    SendDlgItemMessageA(dialog, 904, EM_LIMITTEXT, 10, 0);
+    SendDlgItemMessageA(dialog, 905, EM_LIMITTEXT, 2036, 0);
+    CheckDlgButton(dialog, 906, BST_CHECKED);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  const std::string marker = FieldText(dialog, 904, 10), note = FieldText(dialog, 905, 2036);
+  const std::vector<uint8_t> specials = SpecialChars(p->w);
+  if (!wrxdlg::FootnoteValid(marker, "", specials) || !wrxdlg::FootnoteValid("", note, specials)) {
+    MessageInDialog(dialog, 2, "");
+    SetFocus(GetDlgItem(dialog, wrxdlg::FootnoteValid(marker, "", specials) ? 905 : 904));
+    return TRUE;
+  }
+  if (marker.empty()) return Refuse(dialog, 904), TRUE;
+  p->answer->text = marker;
+  p->answer->text2 = note;
+  p->answer->results[0] = IsDlgButtonChecked(dialog, 906) == BST_CHECKED ? 16 : 0;
+  EndDialog(dialog, 1);
+  return TRUE;
+}
+
+INT_PTR CALLBACK ParaBoxProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    const wrxfmt::WrxParaRecord* r = SharedParaRecord(p->w);
+    for (int i = 0; i < 6; ++i)
+      CheckDlgButton(dialog, 875 + i,
+                     !r                                    ? BST_INDETERMINATE
+                     : (r->flags & wrxdlg::kBorderBits[i]) ? BST_CHECKED
+                                                           : BST_UNCHECKED);
+    if (r) SetDlgItemInt(dialog, 874, UINT(r->shading / 100), FALSE);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  const int id = LOWORD(wp);
+  if (id >= 875 && id <= 880 && HIWORD(wp) == BN_CLICKED) {
+    // A click on an undecided box decides it: unchecked first.
+    CheckDlgButton(dialog, id, IsDlgButtonChecked(dialog, id) == BST_UNCHECKED ? BST_CHECKED : BST_UNCHECKED);
+    return TRUE;
+  }
+  if (id == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (id != IDOK) return FALSE;
+  wrxdlg::BoxState states[6];
+  for (int i = 0; i < 6; ++i) {
+    const UINT s = IsDlgButtonChecked(dialog, 875 + i);
+    states[i] = s == BST_CHECKED ? wrxdlg::kChecked : s == BST_UNCHECKED ? wrxdlg::kUnchecked : wrxdlg::kUndecided;
+  }
+  wrxdlg::BorderMasks(states, &p->answer->results[0], &p->answer->results[1]);
+  p->answer->text = wrxdlg::Trimmed(FieldText(dialog, 874, 2048));
+  EndDialog(dialog, 1);
+  return TRUE;
+}
+
+void ShowTabStop(HWND dialog, const wrxpara::WrxTab& t, int index) {
+  int kind = 0, leader = 0;
+  if (index >= 0 && index < t.count) kind = t.kinds[index], leader = t.leaders[index];
+  CheckRadioButton(dialog, 918, 921, 918 + std::clamp(kind, 0, 3));
+  const int leaderIds[5] = {926, 922, 923, 0, 924};
+  const int leaderId = leader >= 0 && leader <= 4 && leaderIds[leader] ? leaderIds[leader] : 926;
+  for (int id : {926, 922, 923, 924}) CheckDlgButton(dialog, id, id == leaderId ? BST_CHECKED : BST_UNCHECKED);
+}
+
+INT_PTR CALLBACK SetTabProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  const wrxpara::WrxTab tabs = CursorTabs(p->w);
+  if (msg == WM_INITDIALOG) {
+    if (Metric(p->w)) SetDlgItemTextA(dialog, 944, wrxdlg::MetricLabel(0));
+    for (int i = 0; i < tabs.count; ++i)
+      SendDlgItemMessageA(dialog, 781, CB_ADDSTRING, 0,
+                          LPARAM(wrxdlg::FormatLength(tabs.positions[i], Metric(p->w)).c_str()));
+    ShowTabStop(dialog, tabs, -1);
+    SetFocus(GetDlgItem(dialog, 781));
+    return FALSE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == 781 && HIWORD(wp) == CBN_SELCHANGE) {
+    ShowTabStop(dialog, tabs, int(SendDlgItemMessageA(dialog, 781, CB_GETCURSEL, 0, 0)));
+    return TRUE;
+  }
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  double value;
+  const std::string text = FieldText(dialog, 781, 99);
+  const int32_t twips = wrxdlg::ParseDecimal(text.c_str(), &value) ? wrxdlg::LengthToTwips(value, Metric(p->w)) : 0;
+  if (twips <= 0) return Refuse(dialog, 781), TRUE;
+  int kind = 0;
+  for (int i = 0; i < 4; ++i)
+    if (IsDlgButtonChecked(dialog, 918 + i) == BST_CHECKED) kind = i;
+  int leader = 0;
+  if (IsDlgButtonChecked(dialog, 922) == BST_CHECKED) leader = 1;
+  if (IsDlgButtonChecked(dialog, 923) == BST_CHECKED) leader = 2;
+  if (IsDlgButtonChecked(dialog, 924) == BST_CHECKED) leader = 4;
+  p->answer->results[0] = twips;
+  p->answer->results[1] = kind;
+  p->answer->results[2] = leader;
+  EndDialog(dialog, 1);
+  return TRUE;
+}
+
+INT_PTR CALLBACK ClearTabProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    // Listed in inches whatever the mode: the positions are only picked here.
+    for (const std::string& t : wrxdlg::TabPositionTexts(p->answer->positions, false))
+      SendDlgItemMessageA(dialog, 781, LB_ADDSTRING, 0, LPARAM(t.c_str()));
+    SendDlgItemMessageA(dialog, 781, LB_SETCURSEL, 0, 0);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  const bool pick = LOWORD(wp) == IDOK || (LOWORD(wp) == 781 && HIWORD(wp) == LBN_DBLCLK);
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, -1), TRUE;
+  if (!pick) return FALSE;
+  EndDialog(dialog, SendDlgItemMessageA(dialog, 781, LB_GETCURSEL, 0, 0));
+  return TRUE;
+}
+
+size_t CursorSection(WrxWindow* w) {
+  size_t section = 0;
+  for (size_t i = 1; i < w->sections.size(); ++i)
+    if (w->sections[i].inUse && w->sections[i].firstLine <= w->curLine && w->curLine <= w->sections[i].lastLine)
+      section = i;
+  return section;
+}
+
+INT_PTR CALLBACK SectionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  WrxWindow* w = p->w;
+  const bool printer = w->arg.printView != 0;
+  if (msg == WM_INITDIALOG) {
+    const wrxfmt::WrxSectionRecord& s = w->sections[CursorSection(w)];
+    if (Metric(w)) SetDlgItemTextA(dialog, 944, wrxdlg::MetricLabel(1));
+    SetDlgItemInt(dialog, 830, UINT(std::max(1, int(s.columns))), FALSE);
+    SetDlgItemTextA(dialog, 831,
+                    wrxdlg::FormatLength(int32_t(s.columnSpace > 0 ? s.columnSpace * 1440 : 720), Metric(w)).c_str());
+    CheckRadioButton(dialog, 927, 928, s.orientation == 2 ? 928 : 927);
+    CheckDlgButton(dialog, 832, s.continuous ? BST_UNCHECKED : BST_CHECKED);
+    for (int id : {830, 831, 928}) EnableWindow(GetDlgItem(dialog, id), printer);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  const double low = Metric(w) ? 0.254 : 0.1, high = Metric(w) ? 10.16 : 4.0;
+  if (printer && (!CheckDlgRange(dialog, 'I', 830, 1, 4) || !CheckDlgRange(dialog, 'F', 831, low, high))) return TRUE;
+  double space = 0.5;
+  wrxdlg::ParseDecimal(FieldText(dialog, 831, 99).c_str(), &space);
+  p->answer->results[0] = printer ? int32_t(GetDlgItemInt(dialog, 830, nullptr, FALSE)) : 0;
+  p->answer->results[1] = printer ? wrxdlg::LengthToTwips(space, Metric(w)) : -1;
+  p->answer->results[2] = IsDlgButtonChecked(dialog, 832) == BST_CHECKED ? 0 : 1;
+  p->answer->orientation = IsDlgButtonChecked(dialog, 928) == BST_CHECKED && printer ? 2 : 1;
+  EndDialog(dialog, 1);
+  return TRUE;
+}
+
+int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM lp) {
+  HWND combo = reinterpret_cast<HWND>(lp);
+  if (font->lfFaceName[0] == '@') return 1;  // vertical variants
+  if (SendMessageA(combo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(font->lfFaceName)) == CB_ERR)
+    SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(font->lfFaceName));
+  return SendMessageA(combo, CB_GETCOUNT, 0, 0) < 50;
+}
+
+void FillSizes(HWND dialog) {
+  const std::string keep = FieldText(dialog, 780, 15);
+  SendDlgItemMessageA(dialog, 780, CB_RESETCONTENT, 0, 0);
+  for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 28, 36, 48, 72})
+    SendDlgItemMessageA(dialog, 780, CB_ADDSTRING, 0, LPARAM(std::to_string(size).c_str()));
+  SetDlgItemTextA(dialog, 780, keep.c_str());
+}
+
+INT_PTR CALLBACK FontProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    WrxWindow* w = p->w;
+    LOGFONTA all{};
+    all.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExA(w->dc, &all, AddFace, reinterpret_cast<LPARAM>(GetDlgItem(dialog, 779)), 0);
+    const WrxFont& f = w->fonts[GetCurrentFont(w)];
+    SetDlgItemTextA(dialog, 779, f.face);
+    SetDlgItemInt(dialog, 780, UINT(f.pointSize), FALSE);
+    FillSizes(dialog);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == 779 && HIWORD(wp) == CBN_SELCHANGE) return FillSizes(dialog), TRUE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  const int32_t size = wrxdlg::ParsePointSize(FieldText(dialog, 780, 15).c_str());
+  if (size < 0) return Refuse(dialog, 780), TRUE;
+  p->answer->text = wrxdlg::FaceForEntry(wrxdlg::Trimmed(FieldText(dialog, 779, 63)).c_str());
+  p->answer->results[0] = size;
+  EndDialog(dialog, 1);
+  return TRUE;
+}
+
+const wrxfmt::WrxCellRecord* CursorCell(WrxWindow* w) {
+  const int32_t c = w->lines[std::clamp(w->curLine, 0, w->lineCount - 1)]->cell;
+  return c > 0 && size_t(c) < w->cells.size() ? &w->cells[size_t(c)] : nullptr;
+}
+
+const wrxfmt::WrxRowRecord* CursorRow(WrxWindow* w) {
+  const wrxfmt::WrxCellRecord* c = CursorCell(w);
+  return c && c->row > 0 && size_t(c->row) < w->rows.size() ? &w->rows[size_t(c->row)] : nullptr;
+}
+
+// The checked one of the scope buttons, the last when none is.
+int CheckedOf(HWND dialog, std::initializer_list<int> ids) {
+  int last = 0;
+  for (int id : ids) {
+    if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) return id;
+    last = id;
+  }
+  return last;
+}
+
+INT_PTR CALLBACK DeleteCellsProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  if (msg == WM_INITDIALOG) return CheckRadioButton(dialog, 887, 889, 889), TRUE;
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  EndDialog(dialog, CheckedOf(dialog, {889, 887, 888}));
+  return TRUE;
+}
+
+INT_PTR CALLBACK RowHeightProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    if (const wrxfmt::WrxRowRecord* r = CursorRow(p->w)) SetDlgItemInt(dialog, 929, UINT(r->minHeight), TRUE);
+    CheckRadioButton(dialog, 888, 891, 888);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  int height;
+  if (!CheckDlgNumber(dialog, 929, &height)) return TRUE;
+  if (height < 0) return SetFocus(GetDlgItem(dialog, 929)), TRUE;
+  p->answer->results[0] = height;
+  EndDialog(dialog, CheckedOf(dialog, {891, 888}));
+  return TRUE;
+}
+
+INT_PTR CALLBACK RowPositionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    const wrxfmt::WrxRowRecord* r = CursorRow(p->w);
+    const int align = r ? (r->flags & 3) : 0;
+    CheckRadioButton(dialog, 892, 894, align == 1 ? 893 : align == 2 ? 894 : 892);
+    CheckRadioButton(dialog, 888, 891, 891);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  p->answer->results[0] = CheckedOf(dialog, {892, 893, 894});
+  EndDialog(dialog, CheckedOf(dialog, {891, 888}));
+  return TRUE;
+}
+
+INT_PTR CALLBACK CellBorderProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    if (const wrxfmt::WrxCellRecord* c = CursorCell(p->w); c && !p->w->hilight)
+      for (int side = 0; side < 4; ++side) SetDlgItemInt(dialog, 875 + side, UINT(c->borderWidths[side]), FALSE);
+    CheckRadioButton(dialog, 887, 942, 889);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  for (int side = 0; side < 4; ++side) {
+    // A blank field keeps the cells' own widths.
+    if (IsDlgFieldBlank(dialog, 875 + side)) {
+      p->answer->positions.push_back(-1);
+      continue;
+    }
+    if (!CheckDlgRange(dialog, 'I', 875 + side, 0, 720)) return p->answer->positions.clear(), TRUE;
+    p->answer->positions.push_back(int32_t(GetDlgItemInt(dialog, 875 + side, nullptr, FALSE)));
+  }
+  EndDialog(dialog, CheckedOf(dialog, {942, 889, 887, 888}));
+  return TRUE;
+}
+
+INT_PTR CALLBACK CellShadingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    if (const wrxfmt::WrxCellRecord* c = CursorCell(p->w); c && !p->w->hilight)
+      SetDlgItemInt(dialog, 895, UINT(c->shading), FALSE);
+    CheckRadioButton(dialog, 887, 942, 889);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  if (IsDlgFieldBlank(dialog, 895)) {
+    p->answer->results[0] = -1;
+  } else {
+    if (!CheckDlgRange(dialog, 'I', 895, 0, 100)) return TRUE;
+    p->answer->results[0] = int32_t(GetDlgItemInt(dialog, 895, nullptr, FALSE));
+  }
+  EndDialog(dialog, CheckedOf(dialog, {942, 889, 887, 888}));
+  return TRUE;
+}
+
+INT_PTR Ask(WrxWindow* w, const char* name, DLGPROC proc, Answer& answer) {
+  DialogParam param{w, &answer};
+  return CallDialogBox(w, name, proc, reinterpret_cast<LPARAM>(&param));
+}
+
+}  // namespace
+
+INT_PTR CallDialogBox(WrxWindow* w, const char* name, DLGPROC proc, LPARAM param) {
+  w->dialogOpen = 1;
+  const INT_PTR result = DialogBoxParamA(g_wrxInstance, name, w->hwnd, proc, param);
+  w->dialogOpen = 0;
+  if (IsWindow(w->hwnd)) {
+    SetFocus(w->hwnd);
+    ShowWrxCaret(w);
+  }
+  return result;
+}
+
+int CheckDlgNumber(HWND dialog, int id, int* value) {
+  int32_t v;
+  if (wrxdlg::ParseWholeNumber(FieldText(dialog, id, 99).c_str(), &v)) {
+    *value = v;
+    return 1;
+  }
+  g_wrxHooks.messageBox(dialog, WrxErrorText(80), nullptr, MB_OK);
+  SetFocus(GetDlgItem(dialog, id));
+  return 0;
+}
+
+int CheckDlgRange(HWND dialog, char kind, int id, double minimum, double maximum) {
+  if (wrxdlg::FieldInRange(kind, FieldText(dialog, id, 99).c_str(), minimum, maximum)) return 1;
+  g_wrxHooks.messageBox(dialog, WrxErrorText(80), WrxErrorText(111), MB_OK);
+  SetFocus(GetDlgItem(dialog, id));
+  return 0;
+}
+
+int IsDlgFieldBlank(HWND dialog, int id) { return wrxdlg::IsBlank(FieldText(dialog, id, 99).c_str()); }
+
+int AskZoom(WrxWindow* w) {
+  Answer a;
+  const INT_PTR percent = Ask(w, "ZoomParam", ZoomProc, a);
+  return percent < 0 ? -1 : ZoomParam(w->hwnd, int(percent));
+}
+
+int AskJump(WrxWindow* w) {
+  Answer a;
+  const INT_PTR line = Ask(w, "JumpParam", JumpProc, a);
+  return line < 0 ? 0 : JumpParam(w, int32_t(line));
+}
+
+int AskSearch(WrxWindow* w) {
+  Answer a;
+  w->searchFlags = 1 | (w->searchFlags & 16);
+  if (Ask(w, "SearchParam", SearchProc, a) != 1 || a.text.empty()) return 0;
+  return SearchParam(w->hwnd, a.text.c_str(), char(a.results[1]), a.results[0]);
+}
+
+int AskReplace(WrxWindow* w) {
+  Answer a;
+  NormalizeBlock(w);
+  if (Ask(w, "ReplaceParam", ReplaceProc, a) != 1 || a.text.empty()) return 0;
+  return ReplaceParam(w->hwnd, a.text.c_str(), a.text2.c_str(), a.results[0], a.results[1]);
+}
+
+int AskTable(WrxWindow* w) {
+  Answer a;
+  if (Ask(w, "TableParam", TableProc, a) != 1) return 0;
+  return TableInsert(w, w->tableRows, w->tableColumns, 1);
+}
+
+int AskParaSpacing(WrxWindow* w) {
+  Answer a;
+  if (Ask(w, "ParaSpaceParam", ParaSpaceProc, a) != 1) return 0;
+  return SetParaSpacing(w->hwnd, a.results[0] * 20, a.results[1] * 20, a.results[2] * 20, 1);
+}
+
+int AskFootnote(WrxWindow* w) {
+  Answer a;
+  if (Ask(w, "FootnoteParam", FootnoteProc, a) != 1) return 0;
+  return FootnoteParam(w->hwnd, a.text.c_str(), a.text2.c_str(), DWORD(a.results[0]), 1);
+}
+
+int AskParaBox(WrxWindow* w) {
+  Answer a;
+  if (Ask(w, "ParaBoxParam", ParaBoxProc, a) != 1) return 0;
+  return ParaBoxParam(w->hwnd, a.results[0], a.results[1], a.text.c_str());
+}
+
+int AskSetTab(WrxWindow* w) {
+  Answer a;
+  if (Ask(w, "SetTabParam", SetTabProc, a) != 1) return 0;
+  return SetTabParam(w->hwnd, a.results[1], a.results[0], a.results[2], 1);
+}
+
+int AskClearTab(WrxWindow* w) {
+  Answer a;
+  const wrxpara::WrxTab t = CursorTabs(w);
+  a.positions.assign(t.positions, t.positions + t.count);
+  if (a.positions.empty()) return 0;
+  const INT_PTR index = Ask(w, "ClearTabParam", ClearTabProc, a);
+  if (index < 0 || size_t(index) >= a.positions.size()) return 0;
+  return WrxClearTab(w->hwnd, a.positions[size_t(index)], 1);
+}
+
+int AskSection(WrxWindow* w) {
+  Answer a;
+  if (Ask(w, "SectionParam", SectionProc, a) != 1) return 0;
+  const size_t section = CursorSection(w);
+  w->sections[section].orientation = a.orientation;
+  if (a.results[0] < 1) {
+    // Without printer metrics only the new-page switch is the dialog's.
+    w->sections[section].continuous = a.results[2];
+    ++w->modified;
+    return 1;
+  }
+  return SectionParam(w, a.results[0], a.results[1], a.results[2]);
+}
+
+int AskFont(WrxWindow* w) {
+  Answer a;
+  if (Ask(w, "FontParam", FontProc, a) != 1) return 0;
+  int done = 1;
+  if (!a.text.empty()) done = SetWrxFontFace(w->hwnd, a.text.c_str(), 0);
+  return SetWrxPointSize(w->hwnd, a.results[0], 1) && done;
+}
+
+int AskDeleteCells(WrxWindow* w) {
+  Answer a;
+  const INT_PTR scope = Ask(w, "DeleteCellsParam", DeleteCellsProc, a);
+  return scope > 0 ? DeleteCellsParam(w->hwnd, int(scope), 1) : 0;
+}
+
+int AskRowHeight(WrxWindow* w) {
+  Answer a;
+  const INT_PTR scope = Ask(w, "RowHeightParam", RowHeightProc, a);
+  return scope > 0 ? RowHeightParam(w->hwnd, a.results[0], int(scope), 1) : 0;
+}
+
+int AskRowPosition(WrxWindow* w) {
+  Answer a;
+  const INT_PTR scope = Ask(w, "RowPositionParam", RowPositionProc, a);
+  return scope > 0 ? RowPositionParam(w->hwnd, a.results[0], int(scope), 1) : 0;
+}
+
+int AskCellBorder(WrxWindow* w) {
+  Answer a;
+  const INT_PTR scope = Ask(w, "CellBorderParam", CellBorderProc, a);
+  if (scope <= 0 || a.positions.size() != 4) return 0;
+  return CellBorderParam(w->hwnd, int(scope), a.positions[0], a.positions[1], a.positions[2], a.positions[3], 1);
+}
+
+int AskCellShading(WrxWindow* w) {
+  Answer a;
+  const INT_PTR scope = Ask(w, "CellShadingParam", CellShadingProc, a);
+  // A blank field changes nothing.
+  return scope > 0 && a.results[0] >= 0 ? CellShadingParam(w->hwnd, int(scope), a.results[0], 1) : 0;
+}

@@ -1,0 +1,194 @@
+#include "wrx/wrx_dlgmodel.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace wrxdlg {
+
+char* TrimRight(char* text) {
+  size_t n = strlen(text);
+  while (n > 0 && text[n - 1] == ' ') --n;
+  text[n] = 0;
+  return text;
+}
+
+char* TrimSpaces(char* text) {
+  TrimRight(text);
+  size_t lead = 0;
+  while (text[lead] == ' ') ++lead;
+  if (lead) memmove(text, text + lead, strlen(text + lead) + 1);
+  return text;
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool ParseWholeNumber(const char* text, int32_t* value) {
+  if (!text) return false;
+  while (*text == ' ') ++text;
+  const char* p = text;
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return false;
+  int64_t v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    v = v * 10 + (*p - '0');
+    if (v > int64_t(INT32_MAX) + 1) return false;
+  }
+  while (*p == ' ') ++p;
+  if (*p) return false;
+  if (*text == '-') v = -v;
+  if (v > INT32_MAX || v < INT32_MIN) return false;
+  *value = int32_t(v);
+  return true;
+}
+
+bool ParseDecimal(const char* text, double* value) {
+  if (!text) return false;
+  while (*text == ' ') ++text;
+  // A number must start here: strtod alone would also take "inf", "nan" and
+  // hexadecimal forms no user means.
+  const char* p = text;
+  if (*p == '-' || *p == '+') ++p;
+  if (!((*p >= '0' && *p <= '9') || (*p == '.' && p[1] >= '0' && p[1] <= '9'))) return false;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    *value = 0;  // the leading "0" is the number
+    return true;
+  }
+  char* end = nullptr;
+  errno = 0;
+  const double v = strtod(text, &end);
+  if (end == text || errno == ERANGE || !std::isfinite(v)) return false;
+  *value = v;
+  return true;
+}
+
+bool FieldInRange(char kind, const char* text, double minimum, double maximum) {
+  double v;
+  if (kind == 'I') {
+    int32_t whole;
+    if (!ParseWholeNumber(text, &whole)) return false;
+    v = whole;
+  } else if (!ParseDecimal(text, &v)) {
+    return false;
+  }
+  return v >= minimum && v <= maximum;
+}
+
+bool IsBlank(const char* text) {
+  if (!text) return true;
+  for (; *text; ++text)
+    if (*text != ' ') return false;
+  return true;
+}
+
+int32_t LengthToTwips(double value, bool metric) {
+  const double inches = metric ? value * 0.39370078 : value;
+  const double twips = std::round(inches * 1440.0);
+  return int32_t(std::clamp(twips, double(INT32_MIN), double(INT32_MAX)));
+}
+
+std::string FormatLength(int32_t twips, bool metric) {
+  double v = twips / 1440.0;
+  if (metric) v *= 2.54;
+  char text[32];
+  snprintf(text, sizeof text, "%.2f", v);
+  return text;
+}
+
+const char* MetricLabel(int kind) {
+  switch (kind) {
+    case 0: return "Tab Positions (cm)";
+    case 1: return "Columns (cm)";
+    default: return "Margin (cm)";
+  }
+}
+
+bool ZoomAccepted(int32_t percent) { return percent >= 25 && percent <= 200; }
+
+int32_t ParsePointSize(const char* text) {
+  if (!text) return -1;
+  while (*text == ' ') ++text;
+  if (*text < '0' || *text > '9') return -1;
+  int32_t v = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    v = v * 10 + (*text - '0');
+    if (v > 999) return -1;
+  }
+  return v >= 1 ? v : -1;
+}
+
+std::string FaceForEntry(const char* text) {
+  if (!text) return {};
+  return std::string(text, strnlen(text, 31));
+}
+
+bool FootnoteValid(const std::string& marker, const std::string& note, const std::vector<uint8_t>& specials) {
+  const auto special = [&](char c) {
+    return std::find(specials.begin(), specials.end(), uint8_t(c)) != specials.end();
+  };
+  for (char c : marker)
+    if (c == ' ' || special(c)) return false;
+  for (char c : note)
+    if (special(c)) return false;
+  return true;
+}
+
+int CheckNewStyleName(const std::string& typed, const std::vector<StyleName>& styles, std::string* taken) {
+  std::string name = Trimmed(typed.substr(0, 63));
+  if (taken) *taken = name;
+  if (name.empty()) return 37;
+  for (const StyleName& s : styles)
+    if (s.name == name) return s.kind == 1 ? 7 : 118;
+  return 0;
+}
+
+const int32_t kBorderBits[6] = {0x10, 0x20, 0x40, 0x80, 0x100, 0x200};
+
+void BorderMasks(const BoxState states[6], int32_t* set, int32_t* clear) {
+  *set = *clear = 0;
+  for (int i = 0; i < 6; ++i) {
+    if (states[i] == kChecked) *set |= kBorderBits[i];
+    if (states[i] == kUnchecked) *clear |= kBorderBits[i];
+  }
+}
+
+std::vector<std::string> TabPositionTexts(const std::vector<int32_t>& twips, bool metric) {
+  std::vector<std::string> texts;
+  for (int32_t t : twips) texts.push_back(FormatLength(t, metric));
+  return texts;
+}
+
+std::string FilterForDialog(const char* filter) {
+  std::string out = filter ? filter : "";
+  std::replace(out.begin(), out.end(), '|', '\0');
+  out.push_back('\0');
+  out.push_back('\0');
+  return out;
+}
+
+int SaveFilterIndex(int saveType, bool plainText) {
+  if (saveType == 4) saveType = plainText ? 1 : 0;
+  return std::clamp(saveType, 0, 3) + 1;
+}
+
+bool SameFileName(const char* a, const char* b) {
+  if (!a || !b || !*a || !*b) return false;
+  for (; *a && *b; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'a' && x <= 'z') x = char(x - 32);
+    if (y >= 'a' && y <= 'z') y = char(y - 32);
+    if (x == '/') x = '\\';
+    if (y == '/') y = '\\';
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+}  // namespace wrxdlg
