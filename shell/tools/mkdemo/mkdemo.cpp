@@ -381,10 +381,7 @@ int main(int argc, char** argv) {
   for (const char* service : {"quorl", "net", "local"}) {
     CreateDirectoryA((g_dir + service).c_str(), nullptr);
     std::string cnf = std::string(service) + "\\" + service + ".cnf";
-    // Quorl's one command, what its routine job queues.
-    std::string commands = std::strcmp(service, "quorl") == 0 ? "Q0'Mail Directory' maildir MailDir\\n\r\n" : "";
-    if (!WriteFile(cnf, std::string("; ") + service + " service\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + commands))
-      return 1;
+    if (!WriteFile(cnf, std::string("; ") + service + " service\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n")) return 1;
   }
   int n = 0;
   for (const auto& [service, text] : SampleFiles()) {
