@@ -702,7 +702,7 @@ int CompleteNickname(const char* text, size_t* typedAt) {
   VirtualArray& store = AddressBookStore();
   for (int i = 0; i < store.Count(); ++i) {
     const AddrBookEntry* e = AddressEntryAt(i);
-    if (e && !IsAddressGroup(*e) && StartsWithNoCase(e->name, typed)) return i;
+    if (e && StartsWithNoCase(e->name, typed) && !IsAddressGroup(*e)) return i;
   }
   return -1;
 }

@@ -29,6 +29,17 @@ void AddressBookRefill();
 // Marks the store as differing from the book's file, so the window writes it.
 void AddressBookChanged();
 
+// The editor's address fields' pop-up: Paste, the names of the book's first
+// entries (as many as AddressPopupMenuSize gives for the screen) and, for a
+// longer book, "More..." opening the window. The book is loaded when the
+// window is closed and stays in the store for the chosen command.
+int AddressPopupMenuSize(int screenHeight, int menuBarHeight);
+HMENU BuildAddressPopupMenu();
+void AddressPopupMenu(HWND control, POINT client);
+// The chosen entry's recipients into the active editor's focused address
+// field (To unless Cc or Bcc has the focus).
+void AddEntryToEditor(int index);
+
 // The contact and group dialogs (addr_book_dialogs_win32.cpp): edit entry
 // `index` of the store, or a new one (-1); true after OK.
 bool EditAddressEntry(HWND owner, int index, bool group);

@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kPlacementSlot = 7;
 constexpr int kSendFields[] = {ID_EDITOR_TO, ID_EDITOR_CC, ID_EDITOR_BCC};
-constexpr int kAddedStatus = 14632;
+constexpr int kAddedStatus = IDS_AB_ADDED;
 
 struct AddressBookWindow {
   HWND window = nullptr;
@@ -823,6 +823,64 @@ void OpenAddressBook() {
 }
 
 HWND AddressBookList() { return g_ab.list; }
+
+int AddressPopupMenuSize(int screenHeight, int menuBarHeight) {
+  const int rows = menuBarHeight > 0 ? 7 * screenHeight / menuBarHeight : 0;
+  const int n = rows / 10;
+  // One command per entry, and no more commands than the range holds.
+  return std::min(std::max(n, 10), IDM_AB_LAST_ENTRY - IDM_AB_FIRST_ENTRY + 1);
+}
+
+HMENU BuildAddressPopupMenu() {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return nullptr;
+  const int count = AddressBookStore().Count();
+  const int n = AddressPopupMenuSize(GetSystemMetrics(SM_CYSCREEN), GetSystemMetrics(SM_CYMENU));
+  AppendMenuA(menu, MF_STRING | (IsClipboardFormatAvailable(CF_TEXT) ? MF_ENABLED : MF_GRAYED), IDM_PASTE,
+              Text(IDS_AB_POPUP_PASTE));
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  for (int i = 0; i < std::min(n, count); ++i) {
+    const AddrBookEntry* e = AddressEntryAt(i);
+    // A '&' in a name is text, not the item's mnemonic.
+    std::string label;
+    for (const char* c = e ? e->name : ""; *c; ++c) label += *c == '&' ? std::string("&&") : std::string(1, *c);
+    AppendMenuA(menu, MF_STRING, IDM_AB_FIRST_ENTRY + i, label.c_str());
+  }
+  if (count > n) {
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, IDM_ADDRESS_BOOK, Text(IDS_AB_POPUP_MORE));
+  }
+  return menu;
+}
+
+void AddressPopupMenu(HWND control, POINT client) {
+  if (!g_ab.window && !LoadAddressBook(CurrentBookPath().c_str())) return;
+  if (AddressBookStore().Count() == 0) return;
+  HWND editor = ActiveEditor();
+  HMENU menu = BuildAddressPopupMenu();
+  if (!menu) return;
+  POINT screen = client;
+  ClientToScreen(control, &screen);
+  TrackPopupMenu(menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, editor ? editor : control, nullptr);
+  DestroyMenu(menu);
+}
+
+void AddEntryToEditor(int index) {
+  HWND editor = ActiveEditor();
+  if (!editor || !AddressEntryAt(index)) return;
+  BeginAddressExpansion();
+  ExpandAddressEntry(index);
+  const std::string text = FinishAddressExpansion();
+  HWND focus = GetFocus();
+  int field = ID_EDITOR_TO;
+  if (focus && focus == GetDlgItem(editor, ID_EDITOR_BCC)) {
+    field = ID_EDITOR_BCC;
+  } else if (focus && focus == GetDlgItem(editor, ID_EDITOR_CC)) {
+    field = ID_EDITOR_CC;
+  }
+  SendMessageA(editor, WM_ADDRECIPIENTS, field, reinterpret_cast<LPARAM>(text.c_str()));
+  setstatusid(kAddedStatus);
+}
 
 bool CompleteFieldNickname(HWND edit) {
   char text[4096] = "";

@@ -1,7 +1,7 @@
 // The address book as a user reaches it: the whole program runs in this
-// process on a demo data directory with its own message loop; a script on a
-// fiber posts the menu command, keys and clicks between the loop's turns and
-// reads the list and the book's file.
+// process on a demo data directory (see frame_script.h); the script posts the
+// menu command, keys and clicks between the loop's turns and reads the list
+// and the book's file.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #include "shell/startup.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
+#include "tests/support/frame_script.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 
@@ -30,32 +31,11 @@ namespace {
 
 using testwin::WindowsPath;
 
-LPVOID g_loopFiber = nullptr;
-LPVOID g_scriptFiber = nullptr;
-bool g_scriptDone = false;
+using framescript::Turn;
+using framescript::Turns;
+using framescript::TurnUntil;
+
 std::string g_data;
-
-void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
-  static bool inside = false;
-  if (g_scriptDone || inside || !g_app.startupComplete || !g_shell.frame) return;
-  inside = true;
-  SwitchToFiber(g_scriptFiber);
-  inside = false;
-}
-
-void Turn() { SwitchToFiber(g_loopFiber); }
-void Turns(int n) {
-  for (int i = 0; i < n; ++i) Turn();
-}
-template <typename Condition>
-bool TurnUntil(Condition done, DWORD timeoutMs = 10000) {
-  DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Turn();
-  }
-  return true;
-}
 
 std::vector<std::string> g_boxes;
 int AnswerYes(HWND, const char* text, const char*, UINT) {
@@ -108,6 +88,48 @@ void SelectRows(std::initializer_list<int> rows) {
 bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(Book(), id)) != 0; }
 
 std::string FileText(const std::string& name) { return testfs::ReadWholeFile(g_data + name); }
+
+// The pop-up as the script finds it while its loop runs: texts, ids and
+// states of its items; then it is closed unchosen.
+struct PopupSeen {
+  bool shown = false;
+  bool pasteEnabled = false;
+  bool more = false;
+  std::vector<std::string> items;
+  std::vector<UINT> ids;
+};
+
+BOOL CALLBACK FindMenuWindow(HWND window, LPARAM found) {
+  char name[32];
+  GetClassNameA(window, name, sizeof name);
+  if (std::string(name) == "#32768" && IsWindowVisible(window)) *reinterpret_cast<HWND*>(found) = window;
+  return TRUE;
+}
+
+PopupSeen ReadPopup() {
+  PopupSeen seen;
+  HWND window = nullptr;
+  TurnUntil(
+      [&window] {
+        EnumWindows(FindMenuWindow, reinterpret_cast<LPARAM>(&window));
+        return window != nullptr;
+      },
+      5000);
+  if (!window) return seen;
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageA(window, MN_GETHMENU, 0, 0));
+  seen.shown = menu != nullptr;
+  for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+    char text[128] = "";
+    GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+    seen.items.push_back(text);
+    seen.ids.push_back(GetMenuItemID(menu, i));
+  }
+  seen.pasteEnabled = menu && !(GetMenuState(menu, 1317, MF_BYCOMMAND) & MF_GRAYED);
+  seen.more = menu && GetMenuState(menu, 1002, MF_BYCOMMAND) != static_cast<UINT>(-1);
+  EndMenu();
+  Turns(2);
+  return seen;
+}
 
 void BookScript() {
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
@@ -321,30 +343,59 @@ void BookScript() {
   PostMessageA(editor, WM_COMMAND, 3015, 0);
   ASSERT_TRUE(TurnUntil([] { return Book() != nullptr; })) << "the editor's To button opens the book";
   Command(IDOK);
-  TurnUntil([] { return Book() == nullptr; });
-}
+  ASSERT_TRUE(TurnUntil([] { return Book() == nullptr; }));
 
-void CALLBACK ScriptMain(LPVOID) {
-  BookScript();
-  g_scriptDone = true;
-  PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
-  for (;;) SwitchToFiber(g_loopFiber);
+  // With the book closed, a right click in an address field offers Paste and
+  // the book's names; choosing one puts its recipients into the focused field.
+  SetFocus(cc);
+  SetWindowTextA(cc, "");
+  PostMessageA(cc, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+  PopupSeen menu = ReadPopup();
+  ASSERT_TRUE(menu.shown) << "a right click in Cc shows the pop-up";
+  EXPECT_EQ(menu.items[0], "&Paste...\tCtrl+V");
+  EXPECT_TRUE(menu.pasteEnabled) << "the clipboard holds text";
+  EXPECT_EQ(menu.items.size(), 8u) << "Paste, a separator and the six entries";
+  EXPECT_FALSE(menu.more);
+  const auto bob = std::find(menu.items.begin(), menu.items.end(), "Bob Adams");
+  ASSERT_NE(bob, menu.items.end());
+  g_statusTexts.clear();
+  g_programStatusText = g_ui.setStatusText;
+  g_ui.setStatusText = RecordStatusText;
+  // What the menu does with a choice: the command to its owner, the editor.
+  PostMessageA(editor, WM_COMMAND, menu.ids[bob - menu.items.begin()], 0);
+  Turns(3);
+  g_ui.setStatusText = g_programStatusText;
+  GetWindowTextA(cc, ccText, sizeof ccText);
+  EXPECT_NE(std::string(ccText).find("bob@example.com"), std::string::npos) << ccText;
+  GetWindowTextA(GetDlgItem(editor, 3001), to, sizeof to);
+  EXPECT_EQ(std::string(to).find("bob@example.com"), std::string::npos) << "To has no focus: " << to;
+  EXPECT_TRUE(std::find(g_statusTexts.begin(), g_statusTexts.end(), "Addresses added to the recipient list.") !=
+              g_statusTexts.end());
+
+  // A long book gives as many names as fit the screen, then "More...".
+  std::string many;
+  for (int i = 0; i < 500; ++i)
+    many += "Person " + std::to_string(1000 + i) + "\t\tp" + std::to_string(i) + "@example.com\n";
+  ASSERT_TRUE(testfs::WriteWholeFile(g_data + "demo.adr", many));
+  SetFocus(cc);
+  PostMessageA(cc, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+  menu = ReadPopup();
+  ASSERT_TRUE(menu.shown);
+  const int rows = 7 * GetSystemMetrics(SM_CYSCREEN) / GetSystemMetrics(SM_CYMENU) / 10;
+  const size_t n = static_cast<size_t>(std::min(std::max(rows, 10), 101));
+  ASSERT_EQ(menu.items.size(), 2 + n + 2) << "Paste, a separator, the names, a separator, More";
+  EXPECT_EQ(menu.items[2], "Person 1000");
+  EXPECT_EQ(menu.items[n + 1], "Person " + std::to_string(1000 + n - 1));
+  EXPECT_TRUE(menu.more);
+  EXPECT_EQ(menu.items.back(), "&More...");
 }
 
 class AddressBookProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string here = self;
-    here = here.substr(0, here.rfind('\\') + 1);
-    // A fresh data directory beside the program, as the demo lies, removed
-    // with the fixture.
-    data_ = here + "data" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount()) + "\\";
-    ASSERT_TRUE(CreateDirectoryA(data_.c_str(), nullptr));
-    std::string mkdemo = WindowsPath(MKDEMO_EXE), import = WindowsPath(IMPORT32_EXE);
-    std::string dir = data_.substr(0, data_.size() - 1);
-    ASSERT_EQ(testproc::RunAndWait(mkdemo.c_str(), "mkdemo \"" + dir + "\" \"" + import + "\""), 0);
+    // A fresh demo beside the program, removed with the fixture.
+    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
+    ASSERT_TRUE(failed.empty()) << failed;
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "demo.adr",
                                        "Alice Brown\tfriend\talice@example.com\n"
                                        "John Smith\t\tjohn@example.com\n"
@@ -356,7 +407,6 @@ class AddressBookProgram : public ::testing::Test {
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "address",
                                        "Help Desk\t\thelp@example.com\n"
                                        "Sales\t\tsales@example.com\n"));
-    ASSERT_TRUE(testfs::WriteWholeFile(here + "fenwold.ini", "[Fenwold]\r\nPath=" + data_ + "\r\n"));
     g_data = data_;
   }
   void TearDown() override {
@@ -367,14 +417,7 @@ class AddressBookProgram : public ::testing::Test {
 };
 
 TEST_F(AddressBookProgram, MenuKeysListAndFile) {
-  g_loopFiber = ConvertThreadToFiber(nullptr);
-  ASSERT_TRUE(g_loopFiber);
-  g_scriptFiber = CreateFiber(256 * 1024, ScriptMain, nullptr);
-  ASSERT_TRUE(g_scriptFiber);
-  UINT_PTR timer = SetTimer(nullptr, 0, 20, ScriptTick);
-  RunProgram(GetModuleHandleA(nullptr), "demo secret /NOBMP", SW_SHOWNORMAL);
-  KillTimer(nullptr, timer);
-  EXPECT_TRUE(g_scriptDone) << "the program ended before the script did";
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", BookScript)) << "the program ended before the script did";
 }
 
 }  // namespace
