@@ -118,6 +118,7 @@ PopupSeen ReadPopup() {
   if (!window) return seen;
   HMENU menu = reinterpret_cast<HMENU>(SendMessageA(window, MN_GETHMENU, 0, 0));
   seen.shown = menu != nullptr;
+  testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + "address_popup.png");
   for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
     char text[128] = "";
     GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
@@ -199,6 +200,7 @@ void BookScript() {
   testwin::DriveNextDialog([](HWND d) {
     SetDlgItemTextA(d, 4098, "Jane Smith");
     SetDlgItemTextA(d, 4017, "jane@example.com;jane@work.example.com");
+    testwin::SaveWindowPng(d, testwin::ScreenshotDirectory() + "address_contact.png");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   });
   Command(1700);
@@ -209,6 +211,7 @@ void BookScript() {
   SelectRows({1, 2});
   testwin::DriveNextDialog([](HWND d) {
     SetDlgItemTextA(d, 4098, "Pair");
+    testwin::SaveWindowPng(d, testwin::ScreenshotDirectory() + "address_group.png");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   });
   Command(1850);
