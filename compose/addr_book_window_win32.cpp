@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,6 +50,8 @@ struct AddressBookWindow {
   FILETIME readTime{};       // the file's time when it was read
   bool fileExisted = false;  // the file was there when read
   bool closing = false;
+  int dragging = 0;         // the divider being dragged: 1 Email, 2 Notes
+  uint32_t dragBefore = 0;  // its position before the drag, for Escape
 };
 AddressBookWindow g_ab;
 
@@ -363,8 +366,17 @@ void PopupMenuAt(POINT screen) {
   DestroyMenu(menu);
 }
 
+void EndDividerDrag(HWND window, bool restore);
+
 LRESULT CALLBACK AddressListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_KEYDOWN:
+      // Escape while a divider is dragged puts it back.
+      if (wParam == VK_ESCAPE && g_ab.dragging) {
+        EndDividerDrag(GetParent(list), true);
+        return 0;
+      }
+      break;
     case WM_CHAR:
       if (wParam >= 32 || wParam == VK_BACK) {
         HWND find = GetDlgItem(GetParent(list), IDC_AB_FIND);
@@ -472,6 +484,68 @@ void Paint(HWND window) {
   DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT);
   SelectObject(dc, oldFont);
   EndPaint(window, &ps);
+}
+
+// --- The column dividers of the header, dragged with the mouse. ---
+
+int ListLeft(HWND window) {
+  RECT r;
+  GetWindowRect(g_ab.list, &r);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  return r.left;
+}
+
+// The divider within 2 pixels of x (window coordinates): 1 Email, 2 Notes, 0.
+int DividerAt(HWND window, int x) {
+  if (!g_ab.list) return 0;
+  const int left = ListLeft(window);
+  if (std::abs(x - (left + static_cast<int>(g_user.addressBookEmail))) <= 2) return 1;
+  if (std::abs(x - (left + static_cast<int>(g_user.addressBookNotes))) <= 2) return 2;
+  return 0;
+}
+
+void RepaintColumns(HWND window) {
+  InvalidateRect(window, nullptr, FALSE);
+  InvalidateRect(g_ab.list, nullptr, TRUE);
+}
+
+void DragDividerTo(HWND window, int x) {
+  RECT list;
+  GetClientRect(g_ab.list, &list);
+  const int bx = DialogMetrics().bx;
+  const int at = x - ListLeft(window);
+  const int email = static_cast<int>(g_user.addressBookEmail), notes = static_cast<int>(g_user.addressBookNotes);
+  const int low = g_ab.dragging == 1 ? bx : email + 2;
+  const int high = g_ab.dragging == 1 ? notes - 2 : list.right + bx;
+  const int clamped = std::max(low, std::min(at, high));
+  (g_ab.dragging == 1 ? g_user.addressBookEmail : g_user.addressBookNotes) =
+      static_cast<uint32_t>(std::max(0, clamped));
+  RepaintColumns(window);
+}
+
+void EndDividerDrag(HWND window, bool restore) {
+  if (!g_ab.dragging) return;
+  if (restore) (g_ab.dragging == 1 ? g_user.addressBookEmail : g_user.addressBookNotes) = g_ab.dragBefore;
+  // Cleared first: giving up the capture reports back here.
+  g_ab.dragging = 0;
+  ClipCursor(nullptr);
+  ReleaseCapture();
+  SetCursor(LoadCursor(nullptr, IDC_ARROW));
+  RepaintColumns(window);
+  SaveSettings();
+}
+
+bool StartDividerDrag(HWND window, int x) {
+  const int which = DividerAt(window, x);
+  if (!which) return false;
+  g_ab.dragging = which;
+  g_ab.dragBefore = which == 1 ? g_user.addressBookEmail : g_user.addressBookNotes;
+  SetCapture(window);
+  RECT bounds;
+  GetWindowRect(window, &bounds);
+  ClipCursor(&bounds);
+  SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+  return true;
 }
 
 std::string ShownAddresses(const char* addresses) {
@@ -645,6 +719,40 @@ LRESULT CALLBACK AddressBookWndProc(HWND window, UINT message, WPARAM wParam, LP
     }
     case WM_PAINT: Paint(window); return 0;
     case WM_ERASEBKGND: return 1;
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wParam) == window && LOWORD(lParam) == HTCLIENT) {
+        POINT at;
+        GetCursorPos(&at);
+        ScreenToClient(window, &at);
+        if (g_ab.dragging || DividerAt(window, at.x)) {
+          SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+          return TRUE;
+        }
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      if (StartDividerDrag(window, static_cast<short>(LOWORD(lParam)))) return 0;
+      break;
+    case WM_MOUSEMOVE:
+      if (g_ab.dragging) DragDividerTo(window, static_cast<short>(LOWORD(lParam)));
+      break;
+    case WM_LBUTTONUP:
+      if (g_ab.dragging) {
+        DragDividerTo(window, static_cast<short>(LOWORD(lParam)));
+        EndDividerDrag(window, false);
+        return 0;
+      }
+      break;
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE && g_ab.dragging) {
+        EndDividerDrag(window, true);
+        return 0;
+      }
+      break;
+    case WM_CAPTURECHANGED:
+      // Another window took the mouse: the drag ends where it was.
+      if (g_ab.dragging) EndDividerDrag(window, true);
+      break;
     case WM_SETFOCUS:
       if (g_ab.list) SetFocus(g_ab.list);
       return 0;

@@ -291,6 +291,45 @@ void BookScript() {
   SetKeyboardState(saved_keys);
   ASSERT_TRUE(opened) << "Ctrl+B opens the address book";
   EXPECT_EQ(ListNames().size(), 6u);
+
+  // The header's dividers: the sizing cursor near one; dragging the Email
+  // divider past the Notes divider stops 2 pixels before it; Escape during
+  // a drag puts it back.
+  {
+    RECT list;
+    GetWindowRect(List(), &list);
+    MapWindowPoints(nullptr, Book(), reinterpret_cast<POINT*>(&list), 2);
+    const int y = list.top - 6;
+    const int notes = static_cast<int>(g_user.addressBookNotes);
+    int email = static_cast<int>(g_user.addressBookEmail);
+    ASSERT_LT(email + 10, notes);
+    POINT spot = {list.left + email + 1, y};
+    ClientToScreen(Book(), &spot);
+    SetCursorPos(spot.x, spot.y);
+    SendMessageA(Book(), WM_SETCURSOR, reinterpret_cast<WPARAM>(Book()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_SIZEWE));
+    SendMessageA(Book(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(list.left + email + 1, y));
+    EXPECT_EQ(GetCapture(), Book());
+    SendMessageA(Book(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(list.left + notes + 40, y));
+    EXPECT_EQ(static_cast<int>(g_user.addressBookEmail), notes - 2);
+    SendMessageA(Book(), WM_LBUTTONUP, 0, MAKELPARAM(list.left + notes + 40, y));
+    EXPECT_EQ(static_cast<int>(g_user.addressBookEmail), notes - 2);
+    EXPECT_EQ(GetCapture(), nullptr);
+    email = notes - 2;
+    // The Notes divider, then Escape typed in the list while dragging.
+    SendMessageA(Book(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(list.left + notes + 2, y));
+    SendMessageA(Book(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(list.left + notes + 30, y));
+    EXPECT_EQ(static_cast<int>(g_user.addressBookNotes), notes + 30);
+    SetFocus(List());
+    PostMessageA(List(), WM_KEYDOWN, VK_ESCAPE, 1);
+    Turns(3);
+    EXPECT_EQ(static_cast<int>(g_user.addressBookNotes), notes);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_NE(Book(), nullptr) << "Escape ended the drag only";
+    char stored[16] = "";
+    GetPrivateProfileStringA("Main", "Address Book Email", "", stored, sizeof stored, (g_data + "demo.ini").c_str());
+    EXPECT_EQ(atoi(stored), email) << "the settings are saved after a drag";
+  }
   std::string shot = testwin::ScreenshotDirectory() + "address_book.png";
   testwin::SaveWindowPng(g_shell.frame, shot);
 
