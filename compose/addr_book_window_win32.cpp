@@ -846,9 +846,20 @@ void DrawAddressItem(const DRAWITEMSTRUCT* d, bool nameOnly) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  // The row's mark: a group or a contact.
-  RECT mark = {d->rcItem.left + 2, d->rcItem.top + 2, d->rcItem.left + 14, d->rcItem.bottom - 2};
-  DrawTextA(dc, IsAddressGroup(*e) ? "\xA7" : "\xB7", 1, &mark, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+  // The row's mark, a group or a contact, on the row's background.
+  static HBITMAP marks[2] = {LoadBitmapA(GetModuleHandleA(nullptr), "ab_cont"),
+                             LoadBitmapA(GetModuleHandleA(nullptr), "ab_group")};
+  if (HBITMAP mark = marks[IsAddressGroup(*e) ? 1 : 0]) {
+    BITMAP size{};
+    GetObjectA(mark, sizeof size, &size);
+    HDC from = CreateCompatibleDC(dc);
+    HGDIOBJ was = SelectObject(from, mark);
+    const int y = d->rcItem.top + (d->rcItem.bottom - d->rcItem.top - size.bmHeight) / 2;
+    GdiTransparentBlt(dc, d->rcItem.left + 2, y, size.bmWidth, size.bmHeight, from, 0, 0, size.bmWidth, size.bmHeight,
+                      RGB(255, 0, 255));
+    SelectObject(from, was);
+    DeleteDC(from);
+  }
   const UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
   const int bx = DialogMetrics().bx;
   const int email = static_cast<int>(g_user.addressBookEmail), notes = static_cast<int>(g_user.addressBookNotes);

@@ -302,6 +302,7 @@ void BookScript() {
     const int y = list.top - 6;
     const int notes = static_cast<int>(g_user.addressBookNotes);
     int email = static_cast<int>(g_user.addressBookEmail);
+    const int emailBefore = email;
     ASSERT_LT(email + 10, notes);
     POINT spot = {list.left + email + 1, y};
     ClientToScreen(Book(), &spot);
@@ -329,6 +330,12 @@ void BookScript() {
     char stored[16] = "";
     GetPrivateProfileStringA("Main", "Address Book Email", "", stored, sizeof stored, (g_data + "demo.ini").c_str());
     EXPECT_EQ(atoi(stored), email) << "the settings are saved after a drag";
+    // And back where it was, within its bounds.
+    const int original = emailBefore;
+    SendMessageA(Book(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(list.left + email, y));
+    SendMessageA(Book(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(list.left + original, y));
+    SendMessageA(Book(), WM_LBUTTONUP, 0, MAKELPARAM(list.left + original, y));
+    EXPECT_EQ(static_cast<int>(g_user.addressBookEmail), original);
   }
   std::string shot = testwin::ScreenshotDirectory() + "address_book.png";
   testwin::SaveWindowPng(g_shell.frame, shot);
