@@ -40,6 +40,10 @@ void AddressPopupMenu(HWND control, POINT client);
 // field (To unless Cc or Bcc has the focus).
 void AddEntryToEditor(int index);
 
+// Adds the contact of a ".vcf" card to the current book (the window's, or the
+// file's when the window is closed) unless its name is there already.
+void ImportVCard(const char* path);
+
 // The contact and group dialogs (addr_book_dialogs_win32.cpp): edit entry
 // `index` of the store, or a new one (-1); true after OK.
 bool EditAddressEntry(HWND owner, int index, bool group);

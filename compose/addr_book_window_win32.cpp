@@ -18,6 +18,7 @@
 #include "compose/addr_book.h"
 #include "compose/addr_book_window.h"
 #include "compose/editor_internal.h"
+#include "compose/wrx_link.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
 #include "core/rights.h"
@@ -1044,7 +1045,32 @@ void AddressBookChanged() {
 
 WNDPROC AddressBookClassProcedure() { return AddressBookWndProc; }
 
+void ImportVCard(const char* path) {
+  if (!AddressBookCanEdit()) return;
+  std::string card;
+  if (g_addrBookHooks.readFile(path, &card) < 0) return;
+  const std::string book = CurrentBookPath();
+  if (!g_ab.window && !LoadAddressBook(book.c_str())) return;
+  int stored = -1;
+  if (ImportVCardText(card, &stored) == VCardImport::Added) {
+    if (g_ab.window) {
+      g_ab.changed = true;
+      if (AddressBookSorted()) {
+        Refill();
+      } else {
+        SendMessageA(g_ab.list, LB_ADDSTRING, 0, stored);
+      }
+      SelectOnlyItem(g_ab.list, stored);
+      AfterCommand();
+    } else {
+      SaveAddressBook(book.c_str());
+    }
+  }
+  if (!g_ab.window) AddressBookStore().SetSize(0, true);
+}
+
 void InstallAddressBookHooks() {
+  g_wrxLinkHooks.importCard = ImportVCard;
   g_windowClassProcs.addressBook = AddressBookWndProc;
   g_shellHooks.openAddressBook = OpenAddressBook;
   g_shellHooks.addressBookWindow = AddressBookWindowOfShell;

@@ -15,6 +15,7 @@
 #include "app/shell_state.h"
 #include "compose/addr_book.h"
 #include "compose/addr_book_window.h"
+#include "compose/wrx_link.h"
 #include "core/appstate.h"
 #include "core/rights.h"
 #include "core/ui_seams.h"
@@ -337,6 +338,26 @@ void BookScript() {
     SendMessageA(Book(), WM_LBUTTONUP, 0, MAKELPARAM(list.left + original, y));
     EXPECT_EQ(static_cast<int>(g_user.addressBookEmail), original);
   }
+  // A link to a card in a message adds its contact to the open book, once.
+  ASSERT_TRUE(testfs::WriteWholeFile(g_data + "dana.vcf",
+                                     "BEGIN:VCARD\r\nFN:Dana Lee\r\nEMAIL;INTERNET:dana@example.com\r\nEND:VCARD\r\n"));
+  {
+    WrxLinkRec link{};
+    snprintf(link.text, sizeof link.text, "%sdana.vcf", g_data.c_str());
+    link.activation = 1;
+    MessageViewNotify(nullptr, WRXN_LINK, 0, reinterpret_cast<LPARAM>(&link));
+    MessageViewNotify(nullptr, WRXN_LINK, 0, reinterpret_cast<LPARAM>(&link));
+  }
+  {
+    const std::vector<std::string> afterCard = ListNames();
+    EXPECT_EQ(std::count(afterCard.begin(), afterCard.end(), "Dana Lee"), 1) << "a card adds its contact once";
+    const int dana = static_cast<int>(std::find(afterCard.begin(), afterCard.end(), "Dana Lee") - afterCard.begin());
+    EXPECT_EQ(Selected(), std::vector<int>{dana});
+    SelectRows({dana});
+    g_boxes.clear();
+    Command(1851);
+    EXPECT_EQ(ListNames().size(), 6u);
+  }
   std::string shot = testwin::ScreenshotDirectory() + "address_book.png";
   testwin::SaveWindowPng(g_shell.frame, shot);
 
@@ -394,6 +415,16 @@ void BookScript() {
   Command(IDOK);
   ASSERT_TRUE(TurnUntil([] { return Book() == nullptr; }));
 
+  // With the window closed, the card goes into the book's file.
+  {
+    WrxLinkRec link{};
+    snprintf(link.text, sizeof link.text, "FILE://\"%sdana.vcf\"", g_data.c_str());
+    link.activation = 1;
+    MessageViewNotify(nullptr, WRXN_LINK, 0, reinterpret_cast<LPARAM>(&link));
+    EXPECT_NE(FileText("demo.adr").find("Dana Lee\t\tdana@example.com\n"), std::string::npos) << FileText("demo.adr");
+    EXPECT_EQ(AddressBookStore().Count(), 0);
+  }
+
   // With the book closed, a right click in an address field offers Paste and
   // the book's names; choosing one puts its recipients into the focused field.
   SetFocus(cc);
@@ -403,7 +434,7 @@ void BookScript() {
   ASSERT_TRUE(menu.shown) << "a right click in Cc shows the pop-up";
   EXPECT_EQ(menu.items[0], "&Paste...\tCtrl+V");
   EXPECT_TRUE(menu.pasteEnabled) << "the clipboard holds text";
-  EXPECT_EQ(menu.items.size(), 8u) << "Paste, a separator and the six entries";
+  EXPECT_EQ(menu.items.size(), 9u) << "Paste, a separator and the seven entries";
   EXPECT_FALSE(menu.more);
   const auto bob = std::find(menu.items.begin(), menu.items.end(), "Bob Adams");
   ASSERT_NE(bob, menu.items.end());
