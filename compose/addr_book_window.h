@@ -44,6 +44,13 @@ void AddEntryToEditor(int index);
 // file's when the window is closed) unless its name is there already.
 void ImportVCard(const char* path);
 
+// A new contact for the sender of message `number` of the open topic, unless
+// the book has that name: 1 added, else 0.
+int AddSenderOfMessage(long number);
+// Add to Address Book: the contact dialog, or with the message base window
+// active the senders of its selected folders' messages.
+void AddToAddressBook();
+
 // The contact and group dialogs (addr_book_dialogs_win32.cpp): edit entry
 // `index` of the store, or a new one (-1); true after OK.
 bool EditAddressEntry(HWND owner, int index, bool group);

@@ -17,9 +17,13 @@
 #include "app/window_classes.h"
 #include "compose/addr_book.h"
 #include "compose/addr_book_window.h"
+#include "compose/addr_list.h"
 #include "compose/editor_internal.h"
+#include "compose/editor_text.h"
 #include "compose/wrx_link.h"
 #include "core/appstate.h"
+#include "core/fileio.h"
+#include "core/folder_names.h"
 #include "core/resstr.h"
 #include "core/rights.h"
 #include "core/safe_write.h"
@@ -27,8 +31,13 @@
 #include "core/system_helpers.h"
 #include "core/text1252.h"
 #include "core/user_settings.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/maintenance.h"
+#include "msgbase/maintenance_internal.h"
+#include "msgbase/topic_open.h"
 #include "resources/addrbook_ids.h"
 #include "resources/command_ids.h"
+#include "resources/msgbase_ids.h"
 
 namespace {
 
@@ -1069,7 +1078,123 @@ void ImportVCard(const char* path) {
   if (!g_ab.window) AddressBookStore().SetSize(0, true);
 }
 
+int AddSenderOfMessage(long number) {
+  if (!AddressBookCanEdit() || !scanmsg(number)) return 0;
+  CAddrList senders;
+  senders.FromReplyHeaders(number, "From:", "net", false);
+  senders.FromReplyHeaders(number, "Reply-To:", "net", true);
+  if (senders.Count() == 2 && SameText1252(senders.At(0)->address, senders.At(1)->address)) senders.RemoveAt(1);
+  const AddrListEntry* first = senders.Count() > 0 ? senders.At(0) : nullptr;
+  if (!first || !first->address[0]) return 0;
+  char name[kAddrNameMax + 1];
+  if (first->name[0]) {
+    StrCopyN(name, first->name, sizeof name - 1);
+  } else {
+    const char* at = strchr(first->address, '@');
+    const size_t length = at ? static_cast<size_t>(at - first->address) : strlen(first->address);
+    snprintf(name, sizeof name, "%.*s", static_cast<int>(std::min(length, kAddrNameMax)), first->address);
+  }
+  NameCase(name);
+  if (!name[0] || FindAddressName(name) >= 0) return 0;
+  AddrBookEntry entry;
+  SetAddressEntry(&entry, name, "", first->address);
+  const int at = AddAddressEntry(entry);
+  if (at < 0) return 0;
+  g_ab.changed = true;
+  if (g_ab.window && !AddressBookSorted()) SendMessageA(g_ab.list, LB_ADDSTRING, 0, at);
+  return 1;
+}
+
+namespace {
+
+// The folder name as the scan dialog shows it: capital initials, '&' doubled
+// for the static control, a news folder's "/." dropped and its '/' a '.'.
+std::string ScanFolderLabel(const ConfRec& rec) {
+  char name[sizeof rec.name];
+  StrCopyN(name, rec.name, sizeof name - 1);
+  FixNameCase(name);
+  std::string shown = name;
+  if (isnewsfolder(rec.name) && !ismailfolder(rec.name)) {
+    const size_t dot = shown.find("/.");
+    if (dot != std::string::npos) shown.erase(dot, 2);
+    const size_t slash = shown.find('/');
+    if (slash != std::string::npos) shown[slash] = '.';
+  }
+  std::string doubled;
+  for (char c : shown) doubled += c == '&' ? std::string("&&") : std::string(1, c);
+  return doubled;
+}
+
+// The senders of every message of the message base window's selected
+// folders; the open topic is open again afterwards. Cancel in the progress
+// dialog stops after the message being read.
+void ScanSelectedFolders() {
+  if (!CreateScanDialog(Text(IDS_AB_SCAN_TITLE))) return;
+  BeginWait();
+  const DWORD start = GetTickCount();
+  DWORD shownSeconds = 0;
+  char openBefore[sizeof g_topic.openName];
+  StrCopyN(openBefore, g_topic.openName, sizeof openBefore - 1);
+  std::vector<std::string> folders;
+  for (int i = 0; i < Conferences.Count(); ++i) {
+    const auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
+    if (rec && InScope(*rec, kScopeSelected)) folders.push_back(rec->name);
+  }
+  long done = 0;
+  const long range = static_cast<long>(folders.size());
+  ScanSetProgress(0, range);
+  for (const std::string& folder : folders) {
+    if (g_app.cancelTask) break;
+    if (OpenFolderTopic(folder.c_str())) {
+      for (int i = 0; i < Conferences.Count(); ++i) {
+        const auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
+        if (rec && SameText1252(rec->name, folder.c_str())) ScanSetText(IDC_SCAN_FOLDER, ScanFolderLabel(*rec).c_str());
+      }
+      std::vector<long> numbers;
+      for (int m = 0; m < LogCva.Count(); ++m) numbers.push_back(static_cast<const MsgIndexRec*>(LogCva.At(m))->number);
+      for (long number : numbers) {
+        PumpMessages();
+        if (g_app.cancelTask) break;
+        AddSenderOfMessage(number);
+        const DWORD seconds = (GetTickCount() - start) / 1000;
+        if (seconds != shownSeconds) {
+          shownSeconds = seconds;
+          ScanShowElapsed(start);
+        }
+      }
+      logclose();
+    }
+    ScanSetProgress(++done, range);
+  }
+  if (g_ab.window && AddressBookSorted()) Refill();
+  if (openBefore[0]) OpenFolderTopic(openBefore);
+  DestroyScanDialog();
+  g_app.cancelTask = false;
+  EndWait();
+}
+
+}  // namespace
+
+void AddToAddressBook() {
+  if (!AddressBookCanEdit()) return;
+  const std::string book = CurrentBookPath();
+  if (!g_ab.window && !LoadAddressBook(book.c_str())) return;
+  HWND active =
+      g_shell.mdiClient ? reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+  HWND messageBase = g_shellHooks.mbwWindow ? g_shellHooks.mbwWindow() : nullptr;
+  if (!active || active != messageBase) {
+    if (EditAddressEntry(GetFocus(), -1, false) && g_ab.window) AddressBookChanged();
+  } else if (askyesnoid(IDS_AB_SCAN_QUESTION)) {
+    ScanSelectedFolders();
+  }
+  if (!g_ab.window) {
+    SaveAddressBook(book.c_str());
+    AddressBookStore().SetSize(0, true);
+  }
+}
+
 void InstallAddressBookHooks() {
+  g_commandHooks.ScanForAddresses = AddToAddressBook;
   g_wrxLinkHooks.importCard = ImportVCard;
   g_windowClassProcs.addressBook = AddressBookWndProc;
   g_shellHooks.openAddressBook = OpenAddressBook;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "compose/addr_book.h"
 #include "compose/addr_book_window.h"
@@ -20,6 +21,9 @@
 #include "core/rights.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/maintenance_internal.h"
+#include "msgbase/topic_open.h"
 #include "shell/frame.h"
 #include "shell/startup.h"
 #include "tests/support/dialog_driver.h"
@@ -89,6 +93,18 @@ void SelectRows(std::initializer_list<int> rows) {
 bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(Book(), id)) != 0; }
 
 std::string FileText(const std::string& name) { return testfs::ReadWholeFile(g_data + name); }
+
+// Clicks Cancel in the scan's progress dialog once it is shown.
+HHOOK g_cancelHook = nullptr;
+LRESULT CALLBACK CancelScanWhenShown(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE && ScanDialog() && reinterpret_cast<HWND>(wParam) == ScanDialog()) {
+    PostMessageA(ScanDialog(), WM_COMMAND, IDCANCEL, 0);
+    UnhookWindowsHookEx(g_cancelHook);
+    g_cancelHook = nullptr;
+    return 0;
+  }
+  return CallNextHookEx(g_cancelHook, code, wParam, lParam);
+}
 
 // The pop-up as the script finds it while its loop runs: texts, ids and
 // states of its items; then it is closed unchosen.
@@ -425,8 +441,81 @@ void BookScript() {
     EXPECT_EQ(AddressBookStore().Count(), 0);
   }
 
+  // Add to Address Book with the message base window active: the senders of
+  // the messages of its two selected folders, each once; the open topic is
+  // open again afterwards. Cancel in the progress dialog stops the scan.
+  {
+    HWND messageBase = g_shellHooks.mbwWindow();
+    ASSERT_TRUE(messageBase);
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(messageBase), 0);
+    Turns(2);
+    std::vector<std::string> chosen;
+    for (int i = 0; i < Conferences.Count() && chosen.size() < 2; ++i) {
+      auto* rec = static_cast<ConfRec*>(Conferences.At(i));
+      rec->selected = rec->last > 0 && chosen.size() < 2;
+      if (rec->selected) chosen.push_back(rec->name);
+    }
+    ASSERT_EQ(chosen.size(), 2u);
+    const std::string openBefore = g_topic.openName;
+    const std::string bookBefore = FileText("demo.adr");
+    auto scan = [messageBase, &chosen](bool cancel) {
+      SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(messageBase), 0);
+      Turns(2);
+      int marked = 0;
+      for (int i = 0; i < Conferences.Count(); ++i) {
+        auto* rec = static_cast<ConfRec*>(Conferences.At(i));
+        rec->selected = std::find(chosen.begin(), chosen.end(), rec->name) != chosen.end();
+        marked += rec->selected;
+      }
+      EXPECT_EQ(marked, 2) << "the two folders are selected";
+      g_boxes.clear();
+      // Cancel is clicked as soon as the progress dialog shows.
+      if (cancel) g_cancelHook = SetWindowsHookExA(WH_CBT, CancelScanWhenShown, nullptr, GetCurrentThreadId());
+      PostMessageA(g_shell.frame, WM_COMMAND, 1700, 0);
+      // The scan asks first; a short one may be over before the next turn.
+      TurnUntil([] { return ScanDialog() != nullptr || !g_boxes.empty(); }, 5000);
+      TurnUntil([] { return ScanDialog() == nullptr; }, 20000);
+      Turns(2);
+      return !g_boxes.empty();
+    };
+    ASSERT_TRUE(scan(false)) << "1700 over the message base window asks to scan";
+    ASSERT_FALSE(g_boxes.empty());
+    EXPECT_NE(g_boxes[0].find("selected folders"), std::string::npos) << g_boxes[0];
+    const std::string scanned = FileText("demo.adr");
+    EXPECT_GT(scanned.size(), bookBefore.size()) << "senders were added";
+    EXPECT_EQ(scanned.substr(0, bookBefore.size()), bookBefore) << "added behind the book's entries";
+    std::vector<std::string> added;
+    for (size_t at = bookBefore.size(); at < scanned.size();) {
+      const size_t end = scanned.find('\n', at);
+      const std::string line = scanned.substr(at, end - at);
+      added.push_back(line.substr(line.rfind('\t') + 1));
+      at = end == std::string::npos ? scanned.size() : end + 1;
+    }
+    std::vector<std::string> unique = added;
+    std::sort(unique.begin(), unique.end());
+    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+    EXPECT_EQ(unique.size(), added.size()) << "each sender once: " << scanned;
+    EXPECT_EQ(std::string(g_topic.openName), openBefore) << "the open topic returns";
+    ASSERT_TRUE(scan(false));
+    EXPECT_EQ(FileText("demo.adr"), scanned) << "a second scan adds nobody again";
+    // Cancel asks and stops before the next message: nobody is added.
+    ASSERT_TRUE(testfs::WriteWholeFile(g_data + "demo.adr", bookBefore));
+    ASSERT_TRUE(scan(true));
+    EXPECT_EQ(g_cancelHook, nullptr) << "the progress dialog was shown";
+    EXPECT_TRUE(std::find(g_boxes.begin(), g_boxes.end(), "Abort ?") != g_boxes.end())
+        << g_boxes.size() << " " << (g_boxes.empty() ? "" : g_boxes.back());
+    EXPECT_EQ(ScanDialog(), nullptr);
+    EXPECT_EQ(FileText("demo.adr"), bookBefore);
+    EXPECT_EQ(std::string(g_topic.openName), openBefore);
+    if (g_cancelHook) UnhookWindowsHookEx(g_cancelHook);
+    g_cancelHook = nullptr;
+    for (int i = 0; i < Conferences.Count(); ++i) static_cast<ConfRec*>(Conferences.At(i))->selected = 0;
+  }
+
   // With the book closed, a right click in an address field offers Paste and
   // the book's names; choosing one puts its recipients into the focused field.
+  SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(editor), 0);
+  Turns(2);
   SetFocus(cc);
   SetWindowTextA(cc, "");
   PostMessageA(cc, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
