@@ -693,6 +693,21 @@ bool ExpandNicknames(std::string& text, size_t capacity) {
   return true;
 }
 
+std::string AddressComboItem(const AddrBookEntry& entry, const char* dvnDomain, bool dvnOnly) {
+  if (IsAddressGroup(entry)) return std::string();
+  std::string address(entry.addresses, strnlen(entry.addresses, sizeof entry.addresses));
+  address = address.substr(0, address.find('\n'));
+  const char* found = dvnDomain && *dvnDomain ? stristr(address.c_str(), dvnDomain) : nullptr;
+  if (!found && dvnOnly) return std::string();
+  if (found) {
+    address.erase(static_cast<size_t>(found - address.c_str()), strlen(dvnDomain));
+    const size_t dot = address.find('.');
+    if (dot != std::string::npos) address[dot] = ',';
+  }
+  const std::string name(entry.name, strnlen(entry.name, sizeof entry.name));
+  return address.find('@') != std::string::npos ? name + " <" + address + ">" : name + " [" + address + "]";
+}
+
 int CompleteNickname(const char* text, size_t* typedAt) {
   const char* semi = strrchr(text, ';');
   const char* typed = semi ? semi + 1 : text;

@@ -166,6 +166,13 @@ bool ExpandNicknames(std::string& text, size_t capacity);
 // characters), or -1; *typedAt gets where the typed name begins.
 int CompleteNickname(const char* text, size_t* typedAt);
 
+// The "User ID" box's item for a contact: its first address with the
+// Dravenet mail domain (given with its '@', case ignored) taken out and then
+// its first '.' made ',' (the Dravenet id form), as "name <address>" while an
+// '@' is left, else "name [id]". Empty for a group, and with dvnOnly for a
+// contact whose address lacks the domain.
+std::string AddressComboItem(const AddrBookEntry& entry, const char* dvnDomain, bool dvnOnly);
+
 // Recipient text as the addresses of a mailto link: each piece's address
 // alone, the online services' ids with their mail domains, joined by ','.
 std::string MailtoAddresses(const std::string& text);

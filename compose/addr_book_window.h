@@ -51,6 +51,11 @@ int AddSenderOfMessage(long number);
 // active the senders of its selected folders' messages.
 void AddToAddressBook();
 
+// Fills the outbasket parameter dialog's "User ID" box with the book's
+// contacts (with dvnOnly the Dravenet ones), choosing the current message's
+// sender when it is there: 0 when the book cannot be loaded or is empty.
+int FillAddressCombo(HWND combo, bool dvnOnly);
+
 // The contact and group dialogs (addr_book_dialogs_win32.cpp): edit entry
 // `index` of the store, or a new one (-1); true after OK.
 bool EditAddressEntry(HWND owner, int index, bool group);

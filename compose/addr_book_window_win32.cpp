@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/browser_state.h"
 #include "app/commands_hooks.h"
 #include "app/shell_hooks.h"
 #include "app/shell_state.h"
@@ -28,6 +29,7 @@
 #include "core/rights.h"
 #include "core/safe_write.h"
 #include "core/service_dirs.h"
+#include "core/service_keys.h"
 #include "core/system_helpers.h"
 #include "core/text1252.h"
 #include "core/user_settings.h"
@@ -1191,6 +1193,36 @@ void AddToAddressBook() {
     SaveAddressBook(book.c_str());
     AddressBookStore().SetSize(0, true);
   }
+}
+
+int FillAddressCombo(HWND combo, bool dvnOnly) {
+  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  if (!g_ab.window && !LoadAddressBook(CurrentBookPath().c_str())) return 0;
+  if (AddressBookStore().Count() == 0) return 0;
+  char domain[128] = "", shortDomain[128] = "";
+  g_addrListHooks.mailDomains("dvn", domain, shortDomain, sizeof domain);
+  for (int i = 0; i < AddressBookStore().Count(); ++i) {
+    const AddrBookEntry* e = AddressEntryAt(i);
+    const std::string item = e ? AddressComboItem(*e, domain, dvnOnly) : std::string();
+    if (!item.empty()) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  }
+  if (!g_ab.window) AddressBookStore().SetSize(0, true);
+  // The current message's sender is chosen when the box offers it.
+  if (g_topic.log && g_browser.currentMessage > 0) {
+    char service[32] = "";
+    getservice(service, g_topic.openName);
+    CAddrList from;
+    from.FromReplyHeaders(g_browser.currentMessage, "From:", service, false);
+    if (from.Count() > 0) {
+      const AddrListEntry* sender = from.At(0);
+      char text[256];
+      snprintf(text, sizeof text, strchr(sender->address, '@') ? "%s <%s>" : "%s [%s]", sender->name, sender->address);
+      const LRESULT at =
+          SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+      if (at != CB_ERR) SendMessageA(combo, CB_SETCURSEL, at, 0);
+    }
+  }
+  return 1;
 }
 
 void InstallAddressBookHooks() {

@@ -512,6 +512,29 @@ void BookScript() {
     for (int i = 0; i < Conferences.Count(); ++i) static_cast<ConfRec*>(Conferences.At(i))->selected = 0;
   }
 
+  // The user id box of the outbasket's parameter dialog: the book's contacts
+  // (no groups), read while the window is closed and let go afterwards.
+  {
+    HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_POPUP | CBS_DROPDOWN | CBS_SORT, 0, 0, 300, 200, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(combo);
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("left over"));
+    EXPECT_EQ(FillAddressCombo(combo, false), 1);
+    std::vector<std::string> items;
+    for (int i = 0; i < static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0)); ++i) {
+      char text[256] = "";
+      SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      items.push_back(text);
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"Alice Brown <alice@example.com>", "Bob Adams <bob@example.com>",
+                                               "Dana Lee <dana@example.com>", "Jane Smith <jane@example.com>",
+                                               "John Smith <john@example.com>"}));
+    EXPECT_EQ(AddressBookStore().Count(), 0);
+    EXPECT_EQ(FillAddressCombo(combo, true), 1);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 0) << "no Dravenet contacts";
+    DestroyWindow(combo);
+  }
+
   // With the book closed, a right click in an address field offers Paste and
   // the book's names; choosing one puts its recipients into the focused field.
   SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(editor), 0);

@@ -627,4 +627,30 @@ TEST_F(AddrBook, ACardImportedThenExportedKeepsNameAndAddress) {
   EXPECT_NE(page.find("<A HREF=\"mailto:ann@x.example\">Ann Lee</A>"), std::string::npos) << page;
 }
 
+// The user id box: the Dravenet domain out and its id form, mail addresses
+// in angle brackets, ids in square ones, groups and (Dravenet only) others
+// left out.
+TEST(AddressComboItem, FormsAndFilters) {
+  struct Case {
+    const char* name;
+    const char* addresses;
+    bool dvnOnly;
+    const char* item;
+  } cases[] = {
+      {"Ann", "12345.678@Dvn.Example.com", false, "Ann [12345,678]"},
+      {"Ann", "12345.678@dvn.example.com", true, "Ann [12345,678]"},
+      {"Bob", "bob@example.org", false, "Bob <bob@example.org>"},
+      {"Bob", "bob@example.org", true, ""},
+      {"Cy", "cy.x@dvn.example.com.mirror.org", false, "Cy [cy,x.mirror.org]"},
+      {"Two", "two@example.org\ntwo@work.example.org", false, "Two <two@example.org>"},
+      {"Team", "&Ann\n&Bob", false, ""},
+      {"Id", "dvn:123,45", false, "Id [dvn:123,45]"},
+  };
+  for (const Case& c : cases) {
+    AddrBookEntry e{};
+    SetAddressEntry(&e, c.name, "", c.addresses);
+    EXPECT_EQ(AddressComboItem(e, "@dvn.example.com", c.dvnOnly), c.item) << c.addresses;
+  }
+}
+
 }  // namespace
