@@ -1,6 +1,7 @@
 #include "compose/addr_book.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -417,9 +418,56 @@ int CompareAddressNames(const void* a, const void* b) {
   return g_addrBookHooks.compareKeys(ka.c_str(), kb.c_str());
 }
 
+namespace {
+
+// Each name's key is made once and an index sorted by them; the large
+// records then move once each, following the permutation's cycles, instead
+// of at every step of a sort.
+void SortAddressBookStore() {
+  VirtualArray& store = AddressBookStore();
+  const int n = store.Count();
+  const bool whole = g_addrBookHooks.sortByWholeName();
+  std::vector<std::string> keys(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const AddrBookEntry* e = AddressEntryAt(i);
+    if (!e) return;
+    keys[static_cast<size_t>(i)] = AddressSortKey(e->name, whole);
+  }
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+  std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+    return g_addrBookHooks.compareKeys(keys[static_cast<size_t>(a)].c_str(), keys[static_cast<size_t>(b)].c_str()) < 0;
+  });
+  // order[k] is the entry that belongs at row k.
+  std::vector<char> placed(static_cast<size_t>(n), 0);
+  std::unique_ptr<AddrBookEntry> held(new AddrBookEntry), moving(new AddrBookEntry);
+  for (int start = 0; start < n; ++start) {
+    if (placed[static_cast<size_t>(start)]) continue;
+    placed[static_cast<size_t>(start)] = 1;
+    if (order[static_cast<size_t>(start)] == start) continue;
+    const AddrBookEntry* first = AddressEntryAt(start);
+    if (!first) return;
+    memcpy(held.get(), first, sizeof *held);
+    for (int row = start;;) {
+      const int from = order[static_cast<size_t>(row)];
+      const AddrBookEntry* source = from == start ? held.get() : AddressEntryAt(from);
+      if (!source) return;
+      if (source != held.get()) memcpy(moving.get(), source, sizeof *moving);
+      auto* target = static_cast<AddrBookEntry*>(store.At(row));
+      if (!target) return;
+      memcpy(target, from == start ? held.get() : moving.get(), sizeof *target);
+      if (from == start) break;
+      placed[static_cast<size_t>(from)] = 1;
+      row = from;
+    }
+  }
+}
+
+}  // namespace
+
 void SetAddressBookSorted(bool sorted) {
   g_sorted = sorted;
-  if (sorted) AddressBookStore().Sort(CompareAddressNames);
+  if (sorted) SortAddressBookStore();
 }
 
 bool AddressBookSorted() { return g_sorted; }
