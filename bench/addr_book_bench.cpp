@@ -190,10 +190,7 @@ int main() {
   for (const char* f : finds) {
     t0 = Now();
     int found = 0;
-    for (int i = 0; i < count; ++i) {
-      const AddrBookEntry* e = AddressEntryAt(i);
-      if (stristr(e->name, f) || stristr(e->addresses, f) || stristr(e->notes, f)) ++found;
-    }
+    for (int at = FindAddressEntry(0, f); at >= 0; at = FindAddressEntry(at + 1, f)) ++found;
     find += Now() - t0;
     t0 = Now();
     int baseFound = 0;

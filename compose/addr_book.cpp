@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -464,6 +465,28 @@ void SortAddressBookStore() {
 }
 
 }  // namespace
+
+int FindAddressEntry(int start, const char* text) {
+  VirtualArray& store = AddressBookStore();
+  const int count = store.Count();
+  const int perChunk = store.PerChunk();
+  // The records are far larger than the fields searched: the lines of the
+  // next records' fields are asked for ahead, within the chunk in hand.
+  constexpr int kAhead = 4;
+  for (int i = start < 0 ? 0 : start; i < count; ++i) {
+    const AddrBookEntry* e = AddressEntryAt(i);
+    if (!e) continue;
+    if (perChunk > 0 && (i + kAhead) / perChunk == i / perChunk && i + kAhead < count) {
+      const char* next = reinterpret_cast<const char*>(e + kAhead);
+      __builtin_prefetch(next + offsetof(AddrBookEntry, name));
+      __builtin_prefetch(next + offsetof(AddrBookEntry, notes));
+      __builtin_prefetch(next + offsetof(AddrBookEntry, addresses));
+      __builtin_prefetch(next + offsetof(AddrBookEntry, addresses) + 64);
+    }
+    if (stristr(e->name, text) || stristr(e->addresses, text) || stristr(e->notes, text)) return i;
+  }
+  return -1;
+}
 
 void SetAddressBookSorted(bool sorted) {
   g_sorted = sorted;

@@ -61,6 +61,10 @@ VirtualArray& AddressBookStore();
 // Entry i of the store (null out of range); valid until the next access.
 inline AddrBookEntry* AddressEntryAt(int index) { return static_cast<AddrBookEntry*>(AddressBookStore().At(index)); }
 
+// The first entry from `start` on whose name, addresses or notes hold `text`,
+// case ignored; -1 when none does.
+int FindAddressEntry(int start, const char* text);
+
 // What a load found.
 struct AddrBookLoadResult {
   bool opened = false;    // the file could be opened

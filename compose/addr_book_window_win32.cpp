@@ -259,13 +259,10 @@ void FindEntry(bool again) {
   }
   int caret = static_cast<int>(SendMessageA(g_ab.list, LB_GETCARETINDEX, 0, 0));
   int start = SendMessageA(g_ab.list, LB_GETSELCOUNT, 0, 0) > 0 && caret >= 0 ? caret + 1 : 0;
-  for (int i = start; i < store.Count(); ++i) {
-    const AddrBookEntry* e = AddressEntryAt(i);
-    if (e &&
-        (stristr(e->name, g_ab.findText) || stristr(e->addresses, g_ab.findText) || stristr(e->notes, g_ab.findText))) {
-      SelectOnlyItem(g_ab.list, i);
-      return;
-    }
+  const int found = FindAddressEntry(start, g_ab.findText);
+  if (found >= 0) {
+    SelectOnlyItem(g_ab.list, found);
+    return;
   }
   setstatusid(IDS_AB_NOT_FOUND);
 }
