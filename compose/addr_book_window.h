@@ -5,6 +5,8 @@
 
 #include <string>
 
+class CAddrList;
+
 // The current book's file: the personal book or the public one, by "Address
 // Book Private".
 std::string CurrentBookPath();
@@ -46,6 +48,10 @@ void ImportVCard(const char* path);
 
 // A new contact for the sender of message `number` of the open topic, unless
 // the book has that name: 1 added, else 0.
+// The senders of a message of the open topic, as the book takes them: its
+// "From:" and then its "Reply-To:" (of two equal addresses, one); a message
+// with neither gives its author text, qualified from the folder's service.
+void MessageSenders(long number, CAddrList* list);
 int AddSenderOfMessage(long number);
 // Add to Address Book: the contact dialog, or with the message base window
 // active the senders of its selected folders' messages.

@@ -1077,12 +1077,23 @@ void ImportVCard(const char* path) {
   if (!g_ab.window) AddressBookStore().SetSize(0, true);
 }
 
+void MessageSenders(long number, CAddrList* list) {
+  list->FromReplyHeaders(number, "From:", "net", false);
+  list->FromReplyHeaders(number, "Reply-To:", "net", true);
+  if (list->Count() == 2 && SameText1252(list->At(0)->address, list->At(1)->address)) list->RemoveAt(1);
+  if (list->Count() > 0 || !g_topic.log || !scanmsg(number)) return;
+  MessageHeader header;
+  if (ReadMessageStartAt(g_logReader, g_topic.cachedOffset, &header) != number || !header.author[0]) return;
+  list->Parse(header.author, false);
+  char source[SERVICE_KEY_MAX + 1] = "";
+  getservice(source, g_topic.openName);
+  list->QualifyAddresses(source, "net");
+}
+
 int AddSenderOfMessage(long number) {
   if (!AddressBookCanEdit() || !scanmsg(number)) return 0;
   CAddrList senders;
-  senders.FromReplyHeaders(number, "From:", "net", false);
-  senders.FromReplyHeaders(number, "Reply-To:", "net", true);
-  if (senders.Count() == 2 && SameText1252(senders.At(0)->address, senders.At(1)->address)) senders.RemoveAt(1);
+  MessageSenders(number, &senders);
   const AddrListEntry* first = senders.Count() > 0 ? senders.At(0) : nullptr;
   if (!first || !first->address[0]) return 0;
   char name[kAddrNameMax + 1];
