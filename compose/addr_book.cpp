@@ -1,6 +1,8 @@
 #include "compose/addr_book.h"
 
 #include <algorithm>
+#include <memory>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -417,9 +419,78 @@ int CompareAddressNames(const void* a, const void* b) {
   return g_addrBookHooks.compareKeys(ka.c_str(), kb.c_str());
 }
 
+namespace {
+
+// Each name's key is made once and an index sorted by them; the large
+// records then move once each, following the permutation's cycles, instead
+// of at every step of a sort.
+void SortAddressBookStore() {
+  VirtualArray& store = AddressBookStore();
+  const int n = store.Count();
+  const bool whole = g_addrBookHooks.sortByWholeName();
+  std::vector<std::string> keys(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const AddrBookEntry* e = AddressEntryAt(i);
+    if (!e) return;
+    keys[static_cast<size_t>(i)] = AddressSortKey(e->name, whole);
+  }
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+  std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+    return g_addrBookHooks.compareKeys(keys[static_cast<size_t>(a)].c_str(), keys[static_cast<size_t>(b)].c_str()) < 0;
+  });
+  // order[k] is the entry that belongs at row k.
+  std::vector<char> placed(static_cast<size_t>(n), 0);
+  std::unique_ptr<AddrBookEntry> held(new AddrBookEntry), moving(new AddrBookEntry);
+  for (int start = 0; start < n; ++start) {
+    if (placed[static_cast<size_t>(start)]) continue;
+    placed[static_cast<size_t>(start)] = 1;
+    if (order[static_cast<size_t>(start)] == start) continue;
+    const AddrBookEntry* first = AddressEntryAt(start);
+    if (!first) return;
+    memcpy(held.get(), first, sizeof *held);
+    for (int row = start;;) {
+      const int from = order[static_cast<size_t>(row)];
+      const AddrBookEntry* source = from == start ? held.get() : AddressEntryAt(from);
+      if (!source) return;
+      if (source != held.get()) memcpy(moving.get(), source, sizeof *moving);
+      auto* target = static_cast<AddrBookEntry*>(store.At(row));
+      if (!target) return;
+      memcpy(target, from == start ? held.get() : moving.get(), sizeof *target);
+      if (from == start) break;
+      placed[static_cast<size_t>(from)] = 1;
+      row = from;
+    }
+  }
+}
+
+}  // namespace
+
+int FindAddressEntry(int start, const char* text) {
+  VirtualArray& store = AddressBookStore();
+  const int count = store.Count();
+  const int perChunk = store.PerChunk();
+  // The records are far larger than the fields searched: the lines of the
+  // next records' fields are asked for ahead, within the chunk in hand.
+  constexpr int kAhead = 4;
+  for (int i = start < 0 ? 0 : start; i < count; ++i) {
+    const AddrBookEntry* e = AddressEntryAt(i);
+    if (!e) continue;
+    if (perChunk > 0 && (i + kAhead) / perChunk == i / perChunk && i + kAhead < count) {
+      const char* next = reinterpret_cast<const char*>(e + kAhead);
+      __builtin_prefetch(next + offsetof(AddrBookEntry, name));
+      __builtin_prefetch(next + offsetof(AddrBookEntry, notes));
+      __builtin_prefetch(next + offsetof(AddrBookEntry, addresses));
+      __builtin_prefetch(next + offsetof(AddrBookEntry, addresses) + 64);
+    }
+    if (stristr(e->name, text) || stristr(e->addresses, text) || stristr(e->notes, text)) return i;
+  }
+  return -1;
+}
+
 void SetAddressBookSorted(bool sorted) {
   g_sorted = sorted;
-  if (sorted) AddressBookStore().Sort(CompareAddressNames);
+  if (sorted) SortAddressBookStore();
 }
 
 bool AddressBookSorted() { return g_sorted; }
@@ -693,6 +764,21 @@ bool ExpandNicknames(std::string& text, size_t capacity) {
   return true;
 }
 
+std::string AddressComboItem(const AddrBookEntry& entry, const char* dvnDomain, bool dvnOnly) {
+  if (IsAddressGroup(entry)) return std::string();
+  std::string address(entry.addresses, strnlen(entry.addresses, sizeof entry.addresses));
+  address = address.substr(0, address.find('\n'));
+  const char* found = dvnDomain && *dvnDomain ? stristr(address.c_str(), dvnDomain) : nullptr;
+  if (!found && dvnOnly) return std::string();
+  if (found) {
+    address.erase(static_cast<size_t>(found - address.c_str()), strlen(dvnDomain));
+    const size_t dot = address.find('.');
+    if (dot != std::string::npos) address[dot] = ',';
+  }
+  const std::string name(entry.name, strnlen(entry.name, sizeof entry.name));
+  return address.find('@') != std::string::npos ? name + " <" + address + ">" : name + " [" + address + "]";
+}
+
 int CompleteNickname(const char* text, size_t* typedAt) {
   const char* semi = strrchr(text, ';');
   const char* typed = semi ? semi + 1 : text;
@@ -702,7 +788,7 @@ int CompleteNickname(const char* text, size_t* typedAt) {
   VirtualArray& store = AddressBookStore();
   for (int i = 0; i < store.Count(); ++i) {
     const AddrBookEntry* e = AddressEntryAt(i);
-    if (e && !IsAddressGroup(*e) && StartsWithNoCase(e->name, typed)) return i;
+    if (e && StartsWithNoCase(e->name, typed) && !IsAddressGroup(*e)) return i;
   }
   return -1;
 }

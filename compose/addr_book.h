@@ -61,6 +61,10 @@ VirtualArray& AddressBookStore();
 // Entry i of the store (null out of range); valid until the next access.
 inline AddrBookEntry* AddressEntryAt(int index) { return static_cast<AddrBookEntry*>(AddressBookStore().At(index)); }
 
+// The first entry from `start` on whose name, addresses or notes hold `text`,
+// case ignored; -1 when none does.
+int FindAddressEntry(int start, const char* text);
+
 // What a load found.
 struct AddrBookLoadResult {
   bool opened = false;    // the file could be opened
@@ -165,6 +169,13 @@ bool ExpandNicknames(std::string& text, size_t capacity);
 // at the end of an address field (after its last ';', at least 2
 // characters), or -1; *typedAt gets where the typed name begins.
 int CompleteNickname(const char* text, size_t* typedAt);
+
+// The "User ID" box's item for a contact: its first address with the
+// Dravenet mail domain (given with its '@', case ignored) taken out and then
+// its first '.' made ',' (the Dravenet id form), as "name <address>" while an
+// '@' is left, else "name [id]". Empty for a group, and with dvnOnly for a
+// contact whose address lacks the domain.
+std::string AddressComboItem(const AddrBookEntry& entry, const char* dvnDomain, bool dvnOnly);
 
 // Recipient text as the addresses of a mailto link: each piece's address
 // alone, the online services' ids with their mail domains, joined by ','.

@@ -259,9 +259,7 @@ void PickupFromMessage(HWND dialog, bool recipient) {
   if (recipient) {
     list.FromReplyHeaders(number, "To:", "net", false);
   } else {
-    list.FromReplyHeaders(number, "From:", "net", false);
-    list.FromReplyHeaders(number, "Reply-To:", "net", true);
-    if (list.Count() == 2 && SameText1252(list.At(0)->address, list.At(1)->address)) list.RemoveAt(1);
+    MessageSenders(number, &list);
   }
   if (list.Count() == 0) return;
   const AddrListEntry* e = list.At(0);

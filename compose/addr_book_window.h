@@ -5,6 +5,8 @@
 
 #include <string>
 
+class CAddrList;
+
 // The current book's file: the personal book or the public one, by "Address
 // Book Private".
 std::string CurrentBookPath();
@@ -28,6 +30,37 @@ void InstallAddressBookHooks();
 void AddressBookRefill();
 // Marks the store as differing from the book's file, so the window writes it.
 void AddressBookChanged();
+
+// The editor's address fields' pop-up: Paste, the names of the book's first
+// entries (as many as AddressPopupMenuSize gives for the screen) and, for a
+// longer book, "More..." opening the window. The book is loaded when the
+// window is closed and stays in the store for the chosen command.
+int AddressPopupMenuSize(int screenHeight, int menuBarHeight);
+HMENU BuildAddressPopupMenu();
+void AddressPopupMenu(HWND control, POINT client);
+// The chosen entry's recipients into the active editor's focused address
+// field (To unless Cc or Bcc has the focus).
+void AddEntryToEditor(int index);
+
+// Adds the contact of a ".vcf" card to the current book (the window's, or the
+// file's when the window is closed) unless its name is there already.
+void ImportVCard(const char* path);
+
+// A new contact for the sender of message `number` of the open topic, unless
+// the book has that name: 1 added, else 0.
+// The senders of a message of the open topic, as the book takes them: its
+// "From:" and then its "Reply-To:" (of two equal addresses, one); a message
+// with neither gives its author text, qualified from the folder's service.
+void MessageSenders(long number, CAddrList* list);
+int AddSenderOfMessage(long number);
+// Add to Address Book: the contact dialog, or with the message base window
+// active the senders of its selected folders' messages.
+void AddToAddressBook();
+
+// Fills the outbasket parameter dialog's "User ID" box with the book's
+// contacts (with dvnOnly the Dravenet ones), choosing the current message's
+// sender when it is there: 0 when the book cannot be loaded or is empty.
+int FillAddressCombo(HWND combo, bool dvnOnly);
 
 // The contact and group dialogs (addr_book_dialogs_win32.cpp): edit entry
 // `index` of the store, or a new one (-1); true after OK.

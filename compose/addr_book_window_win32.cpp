@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/browser_state.h"
 #include "app/commands_hooks.h"
 #include "app/shell_hooks.h"
 #include "app/shell_state.h"
@@ -16,23 +18,34 @@
 #include "app/window_classes.h"
 #include "compose/addr_book.h"
 #include "compose/addr_book_window.h"
+#include "compose/addr_list.h"
 #include "compose/editor_internal.h"
+#include "compose/editor_text.h"
+#include "compose/wrx_link.h"
 #include "core/appstate.h"
+#include "core/fileio.h"
+#include "core/folder_names.h"
 #include "core/resstr.h"
 #include "core/rights.h"
 #include "core/safe_write.h"
 #include "core/service_dirs.h"
+#include "core/service_keys.h"
 #include "core/system_helpers.h"
 #include "core/text1252.h"
 #include "core/user_settings.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/maintenance.h"
+#include "msgbase/maintenance_internal.h"
+#include "msgbase/topic_open.h"
 #include "resources/addrbook_ids.h"
 #include "resources/command_ids.h"
+#include "resources/msgbase_ids.h"
 
 namespace {
 
 constexpr int kPlacementSlot = 7;
 constexpr int kSendFields[] = {ID_EDITOR_TO, ID_EDITOR_CC, ID_EDITOR_BCC};
-constexpr int kAddedStatus = 14632;
+constexpr int kAddedStatus = IDS_AB_ADDED;
 
 struct AddressBookWindow {
   HWND window = nullptr;
@@ -49,6 +62,8 @@ struct AddressBookWindow {
   FILETIME readTime{};       // the file's time when it was read
   bool fileExisted = false;  // the file was there when read
   bool closing = false;
+  int dragging = 0;         // the divider being dragged: 1 Email, 2 Notes
+  uint32_t dragBefore = 0;  // its position before the drag, for Escape
 };
 AddressBookWindow g_ab;
 
@@ -244,13 +259,10 @@ void FindEntry(bool again) {
   }
   int caret = static_cast<int>(SendMessageA(g_ab.list, LB_GETCARETINDEX, 0, 0));
   int start = SendMessageA(g_ab.list, LB_GETSELCOUNT, 0, 0) > 0 && caret >= 0 ? caret + 1 : 0;
-  for (int i = start; i < store.Count(); ++i) {
-    const AddrBookEntry* e = AddressEntryAt(i);
-    if (e &&
-        (stristr(e->name, g_ab.findText) || stristr(e->addresses, g_ab.findText) || stristr(e->notes, g_ab.findText))) {
-      SelectOnlyItem(g_ab.list, i);
-      return;
-    }
+  const int found = FindAddressEntry(start, g_ab.findText);
+  if (found >= 0) {
+    SelectOnlyItem(g_ab.list, found);
+    return;
   }
   setstatusid(IDS_AB_NOT_FOUND);
 }
@@ -363,8 +375,17 @@ void PopupMenuAt(POINT screen) {
   DestroyMenu(menu);
 }
 
+void EndDividerDrag(HWND window, bool restore);
+
 LRESULT CALLBACK AddressListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_KEYDOWN:
+      // Escape while a divider is dragged puts it back.
+      if (wParam == VK_ESCAPE && g_ab.dragging) {
+        EndDividerDrag(GetParent(list), true);
+        return 0;
+      }
+      break;
     case WM_CHAR:
       if (wParam >= 32 || wParam == VK_BACK) {
         HWND find = GetDlgItem(GetParent(list), IDC_AB_FIND);
@@ -472,6 +493,68 @@ void Paint(HWND window) {
   DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT);
   SelectObject(dc, oldFont);
   EndPaint(window, &ps);
+}
+
+// --- The column dividers of the header, dragged with the mouse. ---
+
+int ListLeft(HWND window) {
+  RECT r;
+  GetWindowRect(g_ab.list, &r);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  return r.left;
+}
+
+// The divider within 2 pixels of x (window coordinates): 1 Email, 2 Notes, 0.
+int DividerAt(HWND window, int x) {
+  if (!g_ab.list) return 0;
+  const int left = ListLeft(window);
+  if (std::abs(x - (left + static_cast<int>(g_user.addressBookEmail))) <= 2) return 1;
+  if (std::abs(x - (left + static_cast<int>(g_user.addressBookNotes))) <= 2) return 2;
+  return 0;
+}
+
+void RepaintColumns(HWND window) {
+  InvalidateRect(window, nullptr, FALSE);
+  InvalidateRect(g_ab.list, nullptr, TRUE);
+}
+
+void DragDividerTo(HWND window, int x) {
+  RECT list;
+  GetClientRect(g_ab.list, &list);
+  const int bx = DialogMetrics().bx;
+  const int at = x - ListLeft(window);
+  const int email = static_cast<int>(g_user.addressBookEmail), notes = static_cast<int>(g_user.addressBookNotes);
+  const int low = g_ab.dragging == 1 ? bx : email + 2;
+  const int high = g_ab.dragging == 1 ? notes - 2 : list.right + bx;
+  const int clamped = std::max(low, std::min(at, high));
+  (g_ab.dragging == 1 ? g_user.addressBookEmail : g_user.addressBookNotes) =
+      static_cast<uint32_t>(std::max(0, clamped));
+  RepaintColumns(window);
+}
+
+void EndDividerDrag(HWND window, bool restore) {
+  if (!g_ab.dragging) return;
+  if (restore) (g_ab.dragging == 1 ? g_user.addressBookEmail : g_user.addressBookNotes) = g_ab.dragBefore;
+  // Cleared first: giving up the capture reports back here.
+  g_ab.dragging = 0;
+  ClipCursor(nullptr);
+  ReleaseCapture();
+  SetCursor(LoadCursor(nullptr, IDC_ARROW));
+  RepaintColumns(window);
+  SaveSettings();
+}
+
+bool StartDividerDrag(HWND window, int x) {
+  const int which = DividerAt(window, x);
+  if (!which) return false;
+  g_ab.dragging = which;
+  g_ab.dragBefore = which == 1 ? g_user.addressBookEmail : g_user.addressBookNotes;
+  SetCapture(window);
+  RECT bounds;
+  GetWindowRect(window, &bounds);
+  ClipCursor(&bounds);
+  SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+  return true;
 }
 
 std::string ShownAddresses(const char* addresses) {
@@ -645,6 +728,40 @@ LRESULT CALLBACK AddressBookWndProc(HWND window, UINT message, WPARAM wParam, LP
     }
     case WM_PAINT: Paint(window); return 0;
     case WM_ERASEBKGND: return 1;
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wParam) == window && LOWORD(lParam) == HTCLIENT) {
+        POINT at;
+        GetCursorPos(&at);
+        ScreenToClient(window, &at);
+        if (g_ab.dragging || DividerAt(window, at.x)) {
+          SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+          return TRUE;
+        }
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      if (StartDividerDrag(window, static_cast<short>(LOWORD(lParam)))) return 0;
+      break;
+    case WM_MOUSEMOVE:
+      if (g_ab.dragging) DragDividerTo(window, static_cast<short>(LOWORD(lParam)));
+      break;
+    case WM_LBUTTONUP:
+      if (g_ab.dragging) {
+        DragDividerTo(window, static_cast<short>(LOWORD(lParam)));
+        EndDividerDrag(window, false);
+        return 0;
+      }
+      break;
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE && g_ab.dragging) {
+        EndDividerDrag(window, true);
+        return 0;
+      }
+      break;
+    case WM_CAPTURECHANGED:
+      // Another window took the mouse: the drag ends where it was.
+      if (g_ab.dragging) EndDividerDrag(window, true);
+      break;
     case WM_SETFOCUS:
       if (g_ab.list) SetFocus(g_ab.list);
       return 0;
@@ -738,9 +855,20 @@ void DrawAddressItem(const DRAWITEMSTRUCT* d, bool nameOnly) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  // The row's mark: a group or a contact.
-  RECT mark = {d->rcItem.left + 2, d->rcItem.top + 2, d->rcItem.left + 14, d->rcItem.bottom - 2};
-  DrawTextA(dc, IsAddressGroup(*e) ? "\xA7" : "\xB7", 1, &mark, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+  // The row's mark, a group or a contact, on the row's background.
+  static HBITMAP marks[2] = {LoadBitmapA(GetModuleHandleA(nullptr), "ab_cont"),
+                             LoadBitmapA(GetModuleHandleA(nullptr), "ab_group")};
+  if (HBITMAP mark = marks[IsAddressGroup(*e) ? 1 : 0]) {
+    BITMAP size{};
+    GetObjectA(mark, sizeof size, &size);
+    HDC from = CreateCompatibleDC(dc);
+    HGDIOBJ was = SelectObject(from, mark);
+    const int y = d->rcItem.top + (d->rcItem.bottom - d->rcItem.top - size.bmHeight) / 2;
+    GdiTransparentBlt(dc, d->rcItem.left + 2, y, size.bmWidth, size.bmHeight, from, 0, 0, size.bmWidth, size.bmHeight,
+                      RGB(255, 0, 255));
+    SelectObject(from, was);
+    DeleteDC(from);
+  }
   const UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
   const int bx = DialogMetrics().bx;
   const int email = static_cast<int>(g_user.addressBookEmail), notes = static_cast<int>(g_user.addressBookNotes);
@@ -824,6 +952,64 @@ void OpenAddressBook() {
 
 HWND AddressBookList() { return g_ab.list; }
 
+int AddressPopupMenuSize(int screenHeight, int menuBarHeight) {
+  const int rows = menuBarHeight > 0 ? 7 * screenHeight / menuBarHeight : 0;
+  const int n = rows / 10;
+  // One command per entry, and no more commands than the range holds.
+  return std::min(std::max(n, 10), IDM_AB_LAST_ENTRY - IDM_AB_FIRST_ENTRY + 1);
+}
+
+HMENU BuildAddressPopupMenu() {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return nullptr;
+  const int count = AddressBookStore().Count();
+  const int n = AddressPopupMenuSize(GetSystemMetrics(SM_CYSCREEN), GetSystemMetrics(SM_CYMENU));
+  AppendMenuA(menu, MF_STRING | (IsClipboardFormatAvailable(CF_TEXT) ? MF_ENABLED : MF_GRAYED), IDM_PASTE,
+              Text(IDS_AB_POPUP_PASTE));
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  for (int i = 0; i < std::min(n, count); ++i) {
+    const AddrBookEntry* e = AddressEntryAt(i);
+    // A '&' in a name is text, not the item's mnemonic.
+    std::string label;
+    for (const char* c = e ? e->name : ""; *c; ++c) label += *c == '&' ? std::string("&&") : std::string(1, *c);
+    AppendMenuA(menu, MF_STRING, IDM_AB_FIRST_ENTRY + i, label.c_str());
+  }
+  if (count > n) {
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, IDM_ADDRESS_BOOK, Text(IDS_AB_POPUP_MORE));
+  }
+  return menu;
+}
+
+void AddressPopupMenu(HWND control, POINT client) {
+  if (!g_ab.window && !LoadAddressBook(CurrentBookPath().c_str())) return;
+  if (AddressBookStore().Count() == 0) return;
+  HWND editor = ActiveEditor();
+  HMENU menu = BuildAddressPopupMenu();
+  if (!menu) return;
+  POINT screen = client;
+  ClientToScreen(control, &screen);
+  TrackPopupMenu(menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, editor ? editor : control, nullptr);
+  DestroyMenu(menu);
+}
+
+void AddEntryToEditor(int index) {
+  HWND editor = ActiveEditor();
+  if (!editor || !AddressEntryAt(index)) return;
+  BeginAddressExpansion();
+  ExpandAddressEntry(index);
+  const std::string text = FinishAddressExpansion();
+  HWND focus = GetFocus();
+  int field = ID_EDITOR_TO;
+  if (focus && focus == GetDlgItem(editor, ID_EDITOR_BCC)) {
+    field = ID_EDITOR_BCC;
+  } else if (focus && focus == GetDlgItem(editor, ID_EDITOR_CC)) {
+    field = ID_EDITOR_CC;
+  }
+  SendMessageA(editor, WM_ADDRECIPIENTS, field, reinterpret_cast<LPARAM>(text.c_str()));
+  setstatusid(kAddedStatus);
+}
+
 bool CompleteFieldNickname(HWND edit) {
   char text[4096] = "";
   GetWindowTextA(edit, text, sizeof text);
@@ -867,7 +1053,189 @@ void AddressBookChanged() {
 
 WNDPROC AddressBookClassProcedure() { return AddressBookWndProc; }
 
+void ImportVCard(const char* path) {
+  if (!AddressBookCanEdit()) return;
+  std::string card;
+  if (g_addrBookHooks.readFile(path, &card) < 0) return;
+  const std::string book = CurrentBookPath();
+  if (!g_ab.window && !LoadAddressBook(book.c_str())) return;
+  int stored = -1;
+  if (ImportVCardText(card, &stored) == VCardImport::Added) {
+    if (g_ab.window) {
+      g_ab.changed = true;
+      if (AddressBookSorted()) {
+        Refill();
+      } else {
+        SendMessageA(g_ab.list, LB_ADDSTRING, 0, stored);
+      }
+      SelectOnlyItem(g_ab.list, stored);
+      AfterCommand();
+    } else {
+      SaveAddressBook(book.c_str());
+    }
+  }
+  if (!g_ab.window) AddressBookStore().SetSize(0, true);
+}
+
+void MessageSenders(long number, CAddrList* list) {
+  list->FromReplyHeaders(number, "From:", "net", false);
+  list->FromReplyHeaders(number, "Reply-To:", "net", true);
+  if (list->Count() == 2 && SameText1252(list->At(0)->address, list->At(1)->address)) list->RemoveAt(1);
+  if (list->Count() > 0 || !g_topic.log || !scanmsg(number)) return;
+  MessageHeader header;
+  if (ReadMessageStartAt(g_logReader, g_topic.cachedOffset, &header) != number || !header.author[0]) return;
+  list->Parse(header.author, false);
+  char source[SERVICE_KEY_MAX + 1] = "";
+  getservice(source, g_topic.openName);
+  list->QualifyAddresses(source, "net");
+}
+
+int AddSenderOfMessage(long number) {
+  if (!AddressBookCanEdit() || !scanmsg(number)) return 0;
+  CAddrList senders;
+  MessageSenders(number, &senders);
+  const AddrListEntry* first = senders.Count() > 0 ? senders.At(0) : nullptr;
+  if (!first || !first->address[0]) return 0;
+  char name[kAddrNameMax + 1];
+  if (first->name[0]) {
+    StrCopyN(name, first->name, sizeof name - 1);
+  } else {
+    const char* at = strchr(first->address, '@');
+    const size_t length = at ? static_cast<size_t>(at - first->address) : strlen(first->address);
+    snprintf(name, sizeof name, "%.*s", static_cast<int>(std::min(length, kAddrNameMax)), first->address);
+  }
+  NameCase(name);
+  if (!name[0] || FindAddressName(name) >= 0) return 0;
+  AddrBookEntry entry;
+  SetAddressEntry(&entry, name, "", first->address);
+  const int at = AddAddressEntry(entry);
+  if (at < 0) return 0;
+  g_ab.changed = true;
+  if (g_ab.window && !AddressBookSorted()) SendMessageA(g_ab.list, LB_ADDSTRING, 0, at);
+  return 1;
+}
+
+namespace {
+
+// The folder name as the scan dialog shows it: capital initials, '&' doubled
+// for the static control, a news folder's "/." dropped and its '/' a '.'.
+std::string ScanFolderLabel(const ConfRec& rec) {
+  char name[sizeof rec.name];
+  StrCopyN(name, rec.name, sizeof name - 1);
+  FixNameCase(name);
+  std::string shown = name;
+  if (isnewsfolder(rec.name) && !ismailfolder(rec.name)) {
+    const size_t dot = shown.find("/.");
+    if (dot != std::string::npos) shown.erase(dot, 2);
+    const size_t slash = shown.find('/');
+    if (slash != std::string::npos) shown[slash] = '.';
+  }
+  std::string doubled;
+  for (char c : shown) doubled += c == '&' ? std::string("&&") : std::string(1, c);
+  return doubled;
+}
+
+// The senders of every message of the message base window's selected
+// folders; the open topic is open again afterwards. Cancel in the progress
+// dialog stops after the message being read.
+void ScanSelectedFolders() {
+  if (!CreateScanDialog(Text(IDS_AB_SCAN_TITLE))) return;
+  BeginWait();
+  const DWORD start = GetTickCount();
+  DWORD shownSeconds = 0;
+  char openBefore[sizeof g_topic.openName];
+  StrCopyN(openBefore, g_topic.openName, sizeof openBefore - 1);
+  std::vector<std::string> folders;
+  for (int i = 0; i < Conferences.Count(); ++i) {
+    const auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
+    if (rec && InScope(*rec, kScopeSelected)) folders.push_back(rec->name);
+  }
+  long done = 0;
+  const long range = static_cast<long>(folders.size());
+  ScanSetProgress(0, range);
+  for (const std::string& folder : folders) {
+    if (g_app.cancelTask) break;
+    if (OpenFolderTopic(folder.c_str())) {
+      for (int i = 0; i < Conferences.Count(); ++i) {
+        const auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
+        if (rec && SameText1252(rec->name, folder.c_str())) ScanSetText(IDC_SCAN_FOLDER, ScanFolderLabel(*rec).c_str());
+      }
+      std::vector<long> numbers;
+      for (int m = 0; m < LogCva.Count(); ++m) numbers.push_back(static_cast<const MsgIndexRec*>(LogCva.At(m))->number);
+      for (long number : numbers) {
+        PumpMessages();
+        if (g_app.cancelTask) break;
+        AddSenderOfMessage(number);
+        const DWORD seconds = (GetTickCount() - start) / 1000;
+        if (seconds != shownSeconds) {
+          shownSeconds = seconds;
+          ScanShowElapsed(start);
+        }
+      }
+      logclose();
+    }
+    ScanSetProgress(++done, range);
+  }
+  if (g_ab.window && AddressBookSorted()) Refill();
+  if (openBefore[0]) OpenFolderTopic(openBefore);
+  DestroyScanDialog();
+  g_app.cancelTask = false;
+  EndWait();
+}
+
+}  // namespace
+
+void AddToAddressBook() {
+  if (!AddressBookCanEdit()) return;
+  const std::string book = CurrentBookPath();
+  if (!g_ab.window && !LoadAddressBook(book.c_str())) return;
+  HWND active =
+      g_shell.mdiClient ? reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+  HWND messageBase = g_shellHooks.mbwWindow ? g_shellHooks.mbwWindow() : nullptr;
+  if (!active || active != messageBase) {
+    if (EditAddressEntry(GetFocus(), -1, false) && g_ab.window) AddressBookChanged();
+  } else if (askyesnoid(IDS_AB_SCAN_QUESTION)) {
+    ScanSelectedFolders();
+  }
+  if (!g_ab.window) {
+    SaveAddressBook(book.c_str());
+    AddressBookStore().SetSize(0, true);
+  }
+}
+
+int FillAddressCombo(HWND combo, bool dvnOnly) {
+  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  if (!g_ab.window && !LoadAddressBook(CurrentBookPath().c_str())) return 0;
+  if (AddressBookStore().Count() == 0) return 0;
+  char domain[128] = "", shortDomain[128] = "";
+  g_addrListHooks.mailDomains("dvn", domain, shortDomain, sizeof domain);
+  for (int i = 0; i < AddressBookStore().Count(); ++i) {
+    const AddrBookEntry* e = AddressEntryAt(i);
+    const std::string item = e ? AddressComboItem(*e, domain, dvnOnly) : std::string();
+    if (!item.empty()) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  }
+  if (!g_ab.window) AddressBookStore().SetSize(0, true);
+  // The current message's sender is chosen when the box offers it.
+  if (g_topic.log && g_browser.currentMessage > 0) {
+    char service[32] = "";
+    getservice(service, g_topic.openName);
+    CAddrList from;
+    from.FromReplyHeaders(g_browser.currentMessage, "From:", service, false);
+    if (from.Count() > 0) {
+      const AddrListEntry* sender = from.At(0);
+      char text[256];
+      snprintf(text, sizeof text, strchr(sender->address, '@') ? "%s <%s>" : "%s [%s]", sender->name, sender->address);
+      const LRESULT at =
+          SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+      if (at != CB_ERR) SendMessageA(combo, CB_SETCURSEL, at, 0);
+    }
+  }
+  return 1;
+}
+
 void InstallAddressBookHooks() {
+  g_commandHooks.ScanForAddresses = AddToAddressBook;
+  g_wrxLinkHooks.importCard = ImportVCard;
   g_windowClassProcs.addressBook = AddressBookWndProc;
   g_shellHooks.openAddressBook = OpenAddressBook;
   g_shellHooks.addressBookWindow = AddressBookWindowOfShell;

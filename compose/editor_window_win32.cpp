@@ -37,6 +37,7 @@
 #include "msgbase/message_text.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
+#include "resources/addrbook_ids.h"
 #include "resources/command_ids.h"
 #include "wrx/wrx.h"
 
@@ -1054,7 +1055,13 @@ LRESULT OnCommand(HWND window, EditorState* s, WPARAM wParam, LPARAM lParam) {
     case ID_EDITOR_PRIVATE:
     case ID_EDITOR_RECEIPT:
     case ID_EDITOR_URGENT: s->bChanged = 1; return 0;
-    default: break;
+    default:
+      // The address pop-up's entries.
+      if (id >= IDM_AB_FIRST_ENTRY && id <= IDM_AB_LAST_ENTRY && lParam == 0) {
+        AddEntryToEditor(id - IDM_AB_FIRST_ENTRY);
+        return 0;
+      }
+      break;
   }
   if (EditorCommand(s, id, code, lParam)) return 0;
   if (IsFrameCommand(id)) return PassToFrame(window, wParam, lParam);

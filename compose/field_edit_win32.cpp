@@ -109,7 +109,10 @@ LRESULT CALLBACK FieldEditProc(HWND field, UINT message, WPARAM wParam, LPARAM l
       // Enter and Tab reach the field rather than the frame's dialog keys.
       return CallWindowProcA(original, field, message, wParam, lParam) | DLGC_WANTALLKEYS;
     case WM_RBUTTONUP:
-      // The address book's pop-up for address fields is not there yet.
+      if (IsAddressField(s, field)) {
+        AddressPopupMenu(field, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        return 0;
+      }
       if (field != s->subjectEdit) return 0;
       break;
     default: break;

@@ -2,6 +2,8 @@
 // link and to the control's other notifications.
 #pragma once
 
+#include <string>
+
 #include "wrx/wrx.h"
 
 // What opening a link needs from outside: the debug log line and the opening
@@ -9,6 +11,9 @@
 struct WrxLinkHooks {
   void (*logLine)(const char* line);
   int (*open)(HWND owner, const char* address);
+  // A file link to a ".vcf" card goes to the address book (when one is
+  // there: null opens it as any other file).
+  void (*importCard)(const char* path);
 };
 extern WrxLinkHooks g_wrxLinkHooks;
 extern const WrxLinkHooks kDefaultWrxLinkHooks;
@@ -18,8 +23,12 @@ extern const WrxLinkHooks kDefaultWrxLinkHooks;
 // a scheme is a file and gets the prefix "FILE://". Writes at most size bytes.
 void WrxLinkAddress(const WrxLinkRec* link, char* address, size_t size);
 
-// Notification 2726: logs the link, opens its address and answers 1, the link
-// being taken.
+// The path of a "FILE:" or "FILE://" address of a ".vcf" card, its quotes
+// removed; empty for any other address.
+std::string CardPathOf(const char* address);
+
+// Notification 2726: logs the link, opens its address (a card: imports it)
+// and answers 1, the link being taken.
 LRESULT WRX_LINK(HWND control, const WrxLinkRec* link);
 
 // The view's answers to notifications 2724, 2725, 2728, 2729, 2730 and to

@@ -25,7 +25,7 @@ bool HasScheme(const char* s) {
 
 }  // namespace
 
-const WrxLinkHooks kDefaultWrxLinkHooks = {LogToDebugLog, OpenWithShell};
+const WrxLinkHooks kDefaultWrxLinkHooks = {LogToDebugLog, OpenWithShell, nullptr};
 WrxLinkHooks g_wrxLinkHooks = kDefaultWrxLinkHooks;
 
 void WrxLinkAddress(const WrxLinkRec* link, char* address, size_t size) {
@@ -51,6 +51,18 @@ void WrxLinkAddress(const WrxLinkRec* link, char* address, size_t size) {
   snprintf(address, size, "%s%s", HasScheme(start) ? "" : "FILE://", start);
 }
 
+std::string CardPathOf(const char* address) {
+  if (_strnicmp(address, "FILE:", 5) != 0) return std::string();
+  const char* path = address + 5;
+  if (path[0] == '/' && path[1] == '/') path += 2;
+  std::string bare;
+  for (const char* c = path; *c; ++c)
+    if (*c != '"') bare += *c;
+  while (!bare.empty() && bare.back() == ' ') bare.pop_back();
+  if (bare.size() < 5 || _stricmp(bare.c_str() + bare.size() - 4, ".vcf") != 0) return std::string();
+  return bare;
+}
+
 LRESULT WRX_LINK(HWND control, const WrxLinkRec* link) {
   char line[2200];
   if (link->code[0]) {
@@ -61,7 +73,12 @@ LRESULT WRX_LINK(HWND control, const WrxLinkRec* link) {
   WrxLinkAddress(link, address, sizeof address);
   snprintf(line, sizeof line, "WRX_LINK: url='%s'", address);
   g_wrxLinkHooks.logLine(line);
-  g_wrxLinkHooks.open(GetParent(control), address);
+  const std::string card = CardPathOf(address);
+  if (!card.empty() && g_wrxLinkHooks.importCard) {
+    g_wrxLinkHooks.importCard(card.c_str());
+  } else {
+    g_wrxLinkHooks.open(GetParent(control), address);
+  }
   return 1;
 }
 

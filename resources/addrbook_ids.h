@@ -55,3 +55,14 @@
 #define IDS_AB_NEW_WORD 14309
 // Members past the group's text.
 #define IDS_AB_MEMBERS_LEFT_OUT 14802
+
+// The editor's address fields' pop-up and what handing entries over says.
+#define IDS_AB_ADDED 14632
+#define IDS_AB_POPUP_PASTE 14669
+#define IDS_AB_POPUP_MORE 14307
+// Add to Address Book over the message base window's selected folders.
+#define IDS_AB_SCAN_QUESTION 14609
+#define IDS_AB_SCAN_TITLE 14670
+// The pop-up's entries are commands from this one on, one per entry index.
+#define IDM_AB_FIRST_ENTRY 1889
+#define IDM_AB_LAST_ENTRY 1989

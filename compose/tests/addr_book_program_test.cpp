@@ -1,7 +1,7 @@
 // The address book as a user reaches it: the whole program runs in this
-// process on a demo data directory with its own message loop; a script on a
-// fiber posts the menu command, keys and clicks between the loop's turns and
-// reads the list and the book's file.
+// process on a demo data directory (see frame_script.h); the script posts the
+// menu command, keys and clicks between the loop's turns and reads the list
+// and the book's file.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,17 +12,23 @@
 #include <string>
 #include <vector>
 
+#include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "compose/addr_book.h"
 #include "compose/addr_book_window.h"
+#include "compose/wrx_link.h"
 #include "core/appstate.h"
 #include "core/rights.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/maintenance_internal.h"
+#include "msgbase/topic_open.h"
 #include "shell/frame.h"
 #include "shell/startup.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
+#include "tests/support/frame_script.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 
@@ -30,32 +36,11 @@ namespace {
 
 using testwin::WindowsPath;
 
-LPVOID g_loopFiber = nullptr;
-LPVOID g_scriptFiber = nullptr;
-bool g_scriptDone = false;
+using framescript::Turn;
+using framescript::Turns;
+using framescript::TurnUntil;
+
 std::string g_data;
-
-void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
-  static bool inside = false;
-  if (g_scriptDone || inside || !g_app.startupComplete || !g_shell.frame) return;
-  inside = true;
-  SwitchToFiber(g_scriptFiber);
-  inside = false;
-}
-
-void Turn() { SwitchToFiber(g_loopFiber); }
-void Turns(int n) {
-  for (int i = 0; i < n; ++i) Turn();
-}
-template <typename Condition>
-bool TurnUntil(Condition done, DWORD timeoutMs = 10000) {
-  DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Turn();
-  }
-  return true;
-}
 
 std::vector<std::string> g_boxes;
 int AnswerYes(HWND, const char* text, const char*, UINT) {
@@ -108,6 +93,61 @@ void SelectRows(std::initializer_list<int> rows) {
 bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(Book(), id)) != 0; }
 
 std::string FileText(const std::string& name) { return testfs::ReadWholeFile(g_data + name); }
+
+// Clicks Cancel in the scan's progress dialog once it is shown.
+HHOOK g_cancelHook = nullptr;
+LRESULT CALLBACK CancelScanWhenShown(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE && ScanDialog() && reinterpret_cast<HWND>(wParam) == ScanDialog()) {
+    PostMessageA(ScanDialog(), WM_COMMAND, IDCANCEL, 0);
+    UnhookWindowsHookEx(g_cancelHook);
+    g_cancelHook = nullptr;
+    return 0;
+  }
+  return CallNextHookEx(g_cancelHook, code, wParam, lParam);
+}
+
+// The pop-up as the script finds it while its loop runs: texts, ids and
+// states of its items; then it is closed unchosen.
+struct PopupSeen {
+  bool shown = false;
+  bool pasteEnabled = false;
+  bool more = false;
+  std::vector<std::string> items;
+  std::vector<UINT> ids;
+};
+
+BOOL CALLBACK FindMenuWindow(HWND window, LPARAM found) {
+  char name[32];
+  GetClassNameA(window, name, sizeof name);
+  if (std::string(name) == "#32768" && IsWindowVisible(window)) *reinterpret_cast<HWND*>(found) = window;
+  return TRUE;
+}
+
+PopupSeen ReadPopup() {
+  PopupSeen seen;
+  HWND window = nullptr;
+  TurnUntil(
+      [&window] {
+        EnumWindows(FindMenuWindow, reinterpret_cast<LPARAM>(&window));
+        return window != nullptr;
+      },
+      5000);
+  if (!window) return seen;
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageA(window, MN_GETHMENU, 0, 0));
+  seen.shown = menu != nullptr;
+  testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + "address_popup.png");
+  for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+    char text[128] = "";
+    GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+    seen.items.push_back(text);
+    seen.ids.push_back(GetMenuItemID(menu, i));
+  }
+  seen.pasteEnabled = menu && !(GetMenuState(menu, 1317, MF_BYCOMMAND) & MF_GRAYED);
+  seen.more = menu && GetMenuState(menu, 1002, MF_BYCOMMAND) != static_cast<UINT>(-1);
+  EndMenu();
+  Turns(2);
+  return seen;
+}
 
 void BookScript() {
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
@@ -177,6 +217,7 @@ void BookScript() {
   testwin::DriveNextDialog([](HWND d) {
     SetDlgItemTextA(d, 4098, "Jane Smith");
     SetDlgItemTextA(d, 4017, "jane@example.com;jane@work.example.com");
+    testwin::SaveWindowPng(d, testwin::ScreenshotDirectory() + "address_contact.png");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   });
   Command(1700);
@@ -187,6 +228,7 @@ void BookScript() {
   SelectRows({1, 2});
   testwin::DriveNextDialog([](HWND d) {
     SetDlgItemTextA(d, 4098, "Pair");
+    testwin::SaveWindowPng(d, testwin::ScreenshotDirectory() + "address_group.png");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   });
   Command(1850);
@@ -266,6 +308,72 @@ void BookScript() {
   SetKeyboardState(saved_keys);
   ASSERT_TRUE(opened) << "Ctrl+B opens the address book";
   EXPECT_EQ(ListNames().size(), 6u);
+
+  // The header's dividers: the sizing cursor near one; dragging the Email
+  // divider past the Notes divider stops 2 pixels before it; Escape during
+  // a drag puts it back.
+  {
+    RECT list;
+    GetWindowRect(List(), &list);
+    MapWindowPoints(nullptr, Book(), reinterpret_cast<POINT*>(&list), 2);
+    const int y = list.top - 6;
+    const int notes = static_cast<int>(g_user.addressBookNotes);
+    int email = static_cast<int>(g_user.addressBookEmail);
+    const int emailBefore = email;
+    ASSERT_LT(email + 10, notes);
+    POINT spot = {list.left + email + 1, y};
+    ClientToScreen(Book(), &spot);
+    SetCursorPos(spot.x, spot.y);
+    SendMessageA(Book(), WM_SETCURSOR, reinterpret_cast<WPARAM>(Book()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_SIZEWE));
+    SendMessageA(Book(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(list.left + email + 1, y));
+    EXPECT_EQ(GetCapture(), Book());
+    SendMessageA(Book(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(list.left + notes + 40, y));
+    EXPECT_EQ(static_cast<int>(g_user.addressBookEmail), notes - 2);
+    SendMessageA(Book(), WM_LBUTTONUP, 0, MAKELPARAM(list.left + notes + 40, y));
+    EXPECT_EQ(static_cast<int>(g_user.addressBookEmail), notes - 2);
+    EXPECT_EQ(GetCapture(), nullptr);
+    email = notes - 2;
+    // The Notes divider, then Escape typed in the list while dragging.
+    SendMessageA(Book(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(list.left + notes + 2, y));
+    SendMessageA(Book(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(list.left + notes + 30, y));
+    EXPECT_EQ(static_cast<int>(g_user.addressBookNotes), notes + 30);
+    SetFocus(List());
+    PostMessageA(List(), WM_KEYDOWN, VK_ESCAPE, 1);
+    Turns(3);
+    EXPECT_EQ(static_cast<int>(g_user.addressBookNotes), notes);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_NE(Book(), nullptr) << "Escape ended the drag only";
+    char stored[16] = "";
+    GetPrivateProfileStringA("Main", "Address Book Email", "", stored, sizeof stored, (g_data + "demo.ini").c_str());
+    EXPECT_EQ(atoi(stored), email) << "the settings are saved after a drag";
+    // And back where it was, within its bounds.
+    const int original = emailBefore;
+    SendMessageA(Book(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(list.left + email, y));
+    SendMessageA(Book(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(list.left + original, y));
+    SendMessageA(Book(), WM_LBUTTONUP, 0, MAKELPARAM(list.left + original, y));
+    EXPECT_EQ(static_cast<int>(g_user.addressBookEmail), original);
+  }
+  // A link to a card in a message adds its contact to the open book, once.
+  ASSERT_TRUE(testfs::WriteWholeFile(g_data + "dana.vcf",
+                                     "BEGIN:VCARD\r\nFN:Dana Lee\r\nEMAIL;INTERNET:dana@example.com\r\nEND:VCARD\r\n"));
+  {
+    WrxLinkRec link{};
+    snprintf(link.text, sizeof link.text, "%sdana.vcf", g_data.c_str());
+    link.activation = 1;
+    MessageViewNotify(nullptr, WRXN_LINK, 0, reinterpret_cast<LPARAM>(&link));
+    MessageViewNotify(nullptr, WRXN_LINK, 0, reinterpret_cast<LPARAM>(&link));
+  }
+  {
+    const std::vector<std::string> afterCard = ListNames();
+    EXPECT_EQ(std::count(afterCard.begin(), afterCard.end(), "Dana Lee"), 1) << "a card adds its contact once";
+    const int dana = static_cast<int>(std::find(afterCard.begin(), afterCard.end(), "Dana Lee") - afterCard.begin());
+    EXPECT_EQ(Selected(), std::vector<int>{dana});
+    SelectRows({dana});
+    g_boxes.clear();
+    Command(1851);
+    EXPECT_EQ(ListNames().size(), 6u);
+  }
   std::string shot = testwin::ScreenshotDirectory() + "address_book.png";
   testwin::SaveWindowPng(g_shell.frame, shot);
 
@@ -321,30 +429,165 @@ void BookScript() {
   PostMessageA(editor, WM_COMMAND, 3015, 0);
   ASSERT_TRUE(TurnUntil([] { return Book() != nullptr; })) << "the editor's To button opens the book";
   Command(IDOK);
-  TurnUntil([] { return Book() == nullptr; });
-}
+  ASSERT_TRUE(TurnUntil([] { return Book() == nullptr; }));
 
-void CALLBACK ScriptMain(LPVOID) {
-  BookScript();
-  g_scriptDone = true;
-  PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
-  for (;;) SwitchToFiber(g_loopFiber);
+  // With the window closed, the card goes into the book's file.
+  {
+    WrxLinkRec link{};
+    snprintf(link.text, sizeof link.text, "FILE://\"%sdana.vcf\"", g_data.c_str());
+    link.activation = 1;
+    MessageViewNotify(nullptr, WRXN_LINK, 0, reinterpret_cast<LPARAM>(&link));
+    EXPECT_NE(FileText("demo.adr").find("Dana Lee\t\tdana@example.com\n"), std::string::npos) << FileText("demo.adr");
+    EXPECT_EQ(AddressBookStore().Count(), 0);
+  }
+
+  // Add to Address Book with the message base window active: the senders of
+  // the messages of its two selected folders, each once; the open topic is
+  // open again afterwards. Cancel in the progress dialog stops the scan.
+  {
+    HWND messageBase = g_shellHooks.mbwWindow();
+    ASSERT_TRUE(messageBase);
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(messageBase), 0);
+    Turns(2);
+    std::vector<std::string> chosen;
+    for (int i = 0; i < Conferences.Count() && chosen.size() < 2; ++i) {
+      auto* rec = static_cast<ConfRec*>(Conferences.At(i));
+      rec->selected = rec->last > 0 && chosen.size() < 2;
+      if (rec->selected) chosen.push_back(rec->name);
+    }
+    ASSERT_EQ(chosen.size(), 2u);
+    const std::string openBefore = g_topic.openName;
+    const std::string bookBefore = FileText("demo.adr");
+    auto scan = [messageBase, &chosen](bool cancel) {
+      SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(messageBase), 0);
+      Turns(2);
+      int marked = 0;
+      for (int i = 0; i < Conferences.Count(); ++i) {
+        auto* rec = static_cast<ConfRec*>(Conferences.At(i));
+        rec->selected = std::find(chosen.begin(), chosen.end(), rec->name) != chosen.end();
+        marked += rec->selected;
+      }
+      EXPECT_EQ(marked, 2) << "the two folders are selected";
+      g_boxes.clear();
+      // Cancel is clicked as soon as the progress dialog shows.
+      if (cancel) g_cancelHook = SetWindowsHookExA(WH_CBT, CancelScanWhenShown, nullptr, GetCurrentThreadId());
+      PostMessageA(g_shell.frame, WM_COMMAND, 1700, 0);
+      // The scan asks first; a short one may be over before the next turn.
+      TurnUntil([] { return ScanDialog() != nullptr || !g_boxes.empty(); }, 5000);
+      TurnUntil([] { return ScanDialog() == nullptr; }, 20000);
+      Turns(2);
+      return !g_boxes.empty();
+    };
+    ASSERT_TRUE(scan(false)) << "1700 over the message base window asks to scan";
+    ASSERT_FALSE(g_boxes.empty());
+    EXPECT_NE(g_boxes[0].find("selected folders"), std::string::npos) << g_boxes[0];
+    const std::string scanned = FileText("demo.adr");
+    EXPECT_GT(scanned.size(), bookBefore.size()) << "senders were added";
+    EXPECT_EQ(scanned.substr(0, bookBefore.size()), bookBefore) << "added behind the book's entries";
+    std::vector<std::string> added;
+    for (size_t at = bookBefore.size(); at < scanned.size();) {
+      const size_t end = scanned.find('\n', at);
+      const std::string line = scanned.substr(at, end - at);
+      added.push_back(line.substr(line.rfind('\t') + 1));
+      at = end == std::string::npos ? scanned.size() : end + 1;
+    }
+    std::vector<std::string> unique = added;
+    std::sort(unique.begin(), unique.end());
+    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+    EXPECT_EQ(unique.size(), added.size()) << "each sender once: " << scanned;
+    EXPECT_EQ(std::string(g_topic.openName), openBefore) << "the open topic returns";
+    ASSERT_TRUE(scan(false));
+    EXPECT_EQ(FileText("demo.adr"), scanned) << "a second scan adds nobody again";
+    // Cancel asks and stops before the next message: nobody is added.
+    ASSERT_TRUE(testfs::WriteWholeFile(g_data + "demo.adr", bookBefore));
+    ASSERT_TRUE(scan(true));
+    EXPECT_EQ(g_cancelHook, nullptr) << "the progress dialog was shown";
+    EXPECT_TRUE(std::find(g_boxes.begin(), g_boxes.end(), "Abort ?") != g_boxes.end())
+        << g_boxes.size() << " " << (g_boxes.empty() ? "" : g_boxes.back());
+    EXPECT_EQ(ScanDialog(), nullptr);
+    EXPECT_EQ(FileText("demo.adr"), bookBefore);
+    EXPECT_EQ(std::string(g_topic.openName), openBefore);
+    if (g_cancelHook) UnhookWindowsHookEx(g_cancelHook);
+    g_cancelHook = nullptr;
+    for (int i = 0; i < Conferences.Count(); ++i) static_cast<ConfRec*>(Conferences.At(i))->selected = 0;
+  }
+
+  // The user id box of the outbasket's parameter dialog: the book's contacts
+  // (no groups), read while the window is closed and let go afterwards.
+  {
+    HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_POPUP | CBS_DROPDOWN | CBS_SORT, 0, 0, 300, 200, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(combo);
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("left over"));
+    EXPECT_EQ(FillAddressCombo(combo, false), 1);
+    std::vector<std::string> items;
+    for (int i = 0; i < static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0)); ++i) {
+      char text[256] = "";
+      SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      items.push_back(text);
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"Alice Brown <alice@example.com>", "Bob Adams <bob@example.com>",
+                                               "Dana Lee <dana@example.com>", "Jane Smith <jane@example.com>",
+                                               "John Smith <john@example.com>"}));
+    EXPECT_EQ(AddressBookStore().Count(), 0);
+    EXPECT_EQ(FillAddressCombo(combo, true), 1);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 0) << "no Dravenet contacts";
+    DestroyWindow(combo);
+  }
+
+  // With the book closed, a right click in an address field offers Paste and
+  // the book's names; choosing one puts its recipients into the focused field.
+  SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(editor), 0);
+  Turns(2);
+  SetFocus(cc);
+  SetWindowTextA(cc, "");
+  PostMessageA(cc, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+  PopupSeen menu = ReadPopup();
+  ASSERT_TRUE(menu.shown) << "a right click in Cc shows the pop-up";
+  EXPECT_EQ(menu.items[0], "&Paste...\tCtrl+V");
+  EXPECT_TRUE(menu.pasteEnabled) << "the clipboard holds text";
+  EXPECT_EQ(menu.items.size(), 9u) << "Paste, a separator and the seven entries";
+  EXPECT_FALSE(menu.more);
+  const auto bob = std::find(menu.items.begin(), menu.items.end(), "Bob Adams");
+  ASSERT_NE(bob, menu.items.end());
+  g_statusTexts.clear();
+  g_programStatusText = g_ui.setStatusText;
+  g_ui.setStatusText = RecordStatusText;
+  // What the menu does with a choice: the command to its owner, the editor.
+  PostMessageA(editor, WM_COMMAND, menu.ids[bob - menu.items.begin()], 0);
+  Turns(3);
+  g_ui.setStatusText = g_programStatusText;
+  GetWindowTextA(cc, ccText, sizeof ccText);
+  EXPECT_NE(std::string(ccText).find("bob@example.com"), std::string::npos) << ccText;
+  GetWindowTextA(GetDlgItem(editor, 3001), to, sizeof to);
+  EXPECT_EQ(std::string(to).find("bob@example.com"), std::string::npos) << "To has no focus: " << to;
+  EXPECT_TRUE(std::find(g_statusTexts.begin(), g_statusTexts.end(), "Addresses added to the recipient list.") !=
+              g_statusTexts.end());
+
+  // A long book gives as many names as fit the screen, then "More...".
+  std::string many;
+  for (int i = 0; i < 500; ++i)
+    many += "Person " + std::to_string(1000 + i) + "\t\tp" + std::to_string(i) + "@example.com\n";
+  ASSERT_TRUE(testfs::WriteWholeFile(g_data + "demo.adr", many));
+  SetFocus(cc);
+  PostMessageA(cc, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+  menu = ReadPopup();
+  ASSERT_TRUE(menu.shown);
+  const int rows = 7 * GetSystemMetrics(SM_CYSCREEN) / GetSystemMetrics(SM_CYMENU) / 10;
+  const size_t n = static_cast<size_t>(std::min(std::max(rows, 10), 101));
+  ASSERT_EQ(menu.items.size(), 2 + n + 2) << "Paste, a separator, the names, a separator, More";
+  EXPECT_EQ(menu.items[2], "Person 1000");
+  EXPECT_EQ(menu.items[n + 1], "Person " + std::to_string(1000 + n - 1));
+  EXPECT_TRUE(menu.more);
+  EXPECT_EQ(menu.items.back(), "&More...");
 }
 
 class AddressBookProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string here = self;
-    here = here.substr(0, here.rfind('\\') + 1);
-    // A fresh data directory beside the program, as the demo lies, removed
-    // with the fixture.
-    data_ = here + "data" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount()) + "\\";
-    ASSERT_TRUE(CreateDirectoryA(data_.c_str(), nullptr));
-    std::string mkdemo = WindowsPath(MKDEMO_EXE), import = WindowsPath(IMPORT32_EXE);
-    std::string dir = data_.substr(0, data_.size() - 1);
-    ASSERT_EQ(testproc::RunAndWait(mkdemo.c_str(), "mkdemo \"" + dir + "\" \"" + import + "\""), 0);
+    // A fresh demo beside the program, removed with the fixture.
+    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
+    ASSERT_TRUE(failed.empty()) << failed;
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "demo.adr",
                                        "Alice Brown\tfriend\talice@example.com\n"
                                        "John Smith\t\tjohn@example.com\n"
@@ -356,7 +599,6 @@ class AddressBookProgram : public ::testing::Test {
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "address",
                                        "Help Desk\t\thelp@example.com\n"
                                        "Sales\t\tsales@example.com\n"));
-    ASSERT_TRUE(testfs::WriteWholeFile(here + "fenwold.ini", "[Fenwold]\r\nPath=" + data_ + "\r\n"));
     g_data = data_;
   }
   void TearDown() override {
@@ -367,14 +609,7 @@ class AddressBookProgram : public ::testing::Test {
 };
 
 TEST_F(AddressBookProgram, MenuKeysListAndFile) {
-  g_loopFiber = ConvertThreadToFiber(nullptr);
-  ASSERT_TRUE(g_loopFiber);
-  g_scriptFiber = CreateFiber(256 * 1024, ScriptMain, nullptr);
-  ASSERT_TRUE(g_scriptFiber);
-  UINT_PTR timer = SetTimer(nullptr, 0, 20, ScriptTick);
-  RunProgram(GetModuleHandleA(nullptr), "demo secret /NOBMP", SW_SHOWNORMAL);
-  KillTimer(nullptr, timer);
-  EXPECT_TRUE(g_scriptDone) << "the program ended before the script did";
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", BookScript)) << "the program ended before the script did";
 }
 
 }  // namespace

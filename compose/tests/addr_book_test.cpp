@@ -336,6 +336,52 @@ TEST_F(AddrBook, SortedInsertPutsEqualKeysBeside) {
   EXPECT_EQ(StoreNames().back(), "Bea Adams");
 }
 
+// Sorting moves whole records across many chunks: every entry keeps its own
+// notes and addresses, and equal keys keep their order.
+TEST_F(AddrBook, SortingKeepsEachRecordWhole) {
+  constexpr int kCount = 300;
+  for (int i = 0; i < kCount; ++i) {
+    const std::string name = "P" + std::to_string(i) + " W" + std::to_string((i * 37) % 50 + 10);
+    const std::string notes = "note of " + name;
+    const std::string address = "p" + std::to_string(i) + "@x.example";
+    Add(name.c_str(), notes.c_str(), address.c_str());
+  }
+  ASSERT_GT(kCount, AddressBookStore().PerChunk() * 2);
+  SetAddressBookSorted(true);
+  const std::vector<Entry> sorted = StoreEntries();
+  ASSERT_EQ(sorted.size(), static_cast<size_t>(kCount));
+  std::vector<bool> seen(kCount, false);
+  int lastWord = -1, lastNumber = -1;
+  for (const Entry& e : sorted) {
+    const int number = std::stoi(e.name.substr(1));
+    const int word = std::stoi(e.name.substr(e.name.find(" W") + 2));
+    EXPECT_FALSE(seen[number]) << e.name;
+    seen[number] = true;
+    EXPECT_EQ(e.notes, "note of " + e.name);
+    EXPECT_EQ(e.addresses, "p" + std::to_string(number) + "@x.example");
+    EXPECT_GE(word, lastWord) << e.name;
+    if (word == lastWord) EXPECT_GT(number, lastNumber) << "equal keys keep their order: " << e.name;
+    lastWord = word;
+    lastNumber = number;
+  }
+}
+
+TEST_F(AddrBook, FindLooksAtNameNotesAndAddresses) {
+  Add("Ann Lee", "", "ann@x.example");
+  Add("Bob Ray", "plays CHESS", "bob@x.example");
+  Add("Cy Chess", "", "cy@y.example");
+  Add("Team", "", "&Ann Lee");
+  struct Case {
+    int start;
+    const char* text;
+    int found;
+  } cases[] = {
+      {0, "ANN", 0}, {1, "ann", 3},    {0, "chess", 1},   {2, "chess", 2},
+      {0, "@y.", 2}, {3, "chess", -1}, {0, "nobody", -1}, {9, "ann", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindAddressEntry(c.start, c.text), c.found) << c.text << " from " << c.start;
+}
+
 TEST_F(AddrBook, Expansion) {
   Add("Ann(2)", "", "ann@x.example");
   Add("Dv", "", "12345,678");
@@ -625,6 +671,32 @@ TEST_F(AddrBook, ACardImportedThenExportedKeepsNameAndAddress) {
   EXPECT_EQ(StoreEntries(), (std::vector<Entry>{{"Ann Lee", "", "ann@x.example"}}));
   const std::string page = FormatAddressBookHtml();
   EXPECT_NE(page.find("<A HREF=\"mailto:ann@x.example\">Ann Lee</A>"), std::string::npos) << page;
+}
+
+// The user id box: the Dravenet domain out and its id form, mail addresses
+// in angle brackets, ids in square ones, groups and (Dravenet only) others
+// left out.
+TEST(AddressComboItem, FormsAndFilters) {
+  struct Case {
+    const char* name;
+    const char* addresses;
+    bool dvnOnly;
+    const char* item;
+  } cases[] = {
+      {"Ann", "12345.678@Dvn.Example.com", false, "Ann [12345,678]"},
+      {"Ann", "12345.678@dvn.example.com", true, "Ann [12345,678]"},
+      {"Bob", "bob@example.org", false, "Bob <bob@example.org>"},
+      {"Bob", "bob@example.org", true, ""},
+      {"Cy", "cy.x@dvn.example.com.mirror.org", false, "Cy [cy,x.mirror.org]"},
+      {"Two", "two@example.org\ntwo@work.example.org", false, "Two <two@example.org>"},
+      {"Team", "&Ann\n&Bob", false, ""},
+      {"Id", "dvn:123,45", false, "Id [dvn:123,45]"},
+  };
+  for (const Case& c : cases) {
+    AddrBookEntry e{};
+    SetAddressEntry(&e, c.name, "", c.addresses);
+    EXPECT_EQ(AddressComboItem(e, "@dvn.example.com", c.dvnOnly), c.item) << c.addresses;
+  }
 }
 
 }  // namespace

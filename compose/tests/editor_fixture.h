@@ -55,7 +55,8 @@ class EditorWindow : public TopicFixture {
     const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + dir_ + "\"");
     ASSERT_TRUE(exit.started) << exit.error;
   }
-  void ImportNews(const std::string& extraHeader = "") {
+  // Without `fromHeader` the message names its sender only in its author text.
+  void ImportNews(const std::string& extraHeader = "", bool fromHeader = true) {
     VirtualArray list("l", sizeof(ConfRec));
     FILE* f = std::fopen(Path("conf.ww").c_str(), "wb");
     ASSERT_TRUE(f);
@@ -63,8 +64,9 @@ class EditorWindow : public TopicFixture {
     std::fclose(f);
     std::string text = NewFolderPragma("comp.test", "all") +
                        ImportMessageText({kFolder, 0, "ann@example.org", "Thu, 10 Dec 2026 14:00", 0},
-                                         "From: \"Lee, Ann\" <ann@example.org>\r\nSubject: Bread recipes\r\n"
-                                         "Message-ID: <m1@example.org>\r\nNewsgroups: comp.test.all\r\n" +
+                                         std::string(fromHeader ? "From: \"Lee, Ann\" <ann@example.org>\r\n" : "") +
+                                             "Subject: Bread recipes\r\n"
+                                             "Message-ID: <m1@example.org>\r\nNewsgroups: comp.test.all\r\n" +
                                              extraHeader +
                                              "\r\n"
                                              "Knead the dough.\r\nLet it rise.\r\n");

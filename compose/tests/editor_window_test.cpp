@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "compose/addr_book.h"
+#include "compose/addr_book_window.h"
 #include "compose/editor_internal.h"
 #include "compose/tests/editor_fixture.h"
 #include "core/user_settings.h"
@@ -147,6 +149,27 @@ TEST_F(EditorWindow, FollowupToPosterTurnsTheReplyIntoMailToTheAuthor) {
   EXPECT_EQ(Text(s->toEdit), "Lee, Ann <ann@example.org>");
   EXPECT_EQ(Text(editor), "Replying by mail");
   EXPECT_STREQ(s->szReferences, "<m1@example.org>");
+}
+
+// Add to Address Book takes a message's sender from "From:"; a message
+// without one gives its author text instead.
+TEST_F(EditorWindow, TheBookTakesTheSenderFromTheAuthorWhenNoHeaderNamesOne) {
+  const bool savedPrivate = g_user.addressBookPrivate;
+  g_user.addressBookPrivate = true;
+  for (bool fromHeader : {true, false}) {
+    SCOPED_TRACE(fromHeader ? "From: header" : "author text only");
+    ImportNews("", fromHeader);
+    AddressBookStore().SetSize(0, true);
+    ASSERT_EQ(AddSenderOfMessage(g_topic.first), 1);
+    ASSERT_EQ(AddressBookStore().Count(), 1);
+    const AddrBookEntry* e = AddressEntryAt(0);
+    EXPECT_STREQ(e->name, fromHeader ? "Lee, Ann" : "Ann");
+    EXPECT_STREQ(e->addresses, "ann@example.org");
+    EXPECT_EQ(AddSenderOfMessage(g_topic.first), 0) << "a name once";
+    logclose();
+  }
+  AddressBookStore().SetSize(0, true);
+  g_user.addressBookPrivate = savedPrivate;
 }
 
 TEST_F(EditorWindow, SignaturesFallBackToTheServiceAndEndANewMessage) {

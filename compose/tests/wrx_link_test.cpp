@@ -26,8 +26,46 @@ WrxLinkRec Link(const char* code, const char* text) {
   return r;
 }
 
+std::vector<std::string> g_cards;
+void RecordCard(const char* path) { g_cards.push_back(path); }
+
+// A file link to a card goes to the address book; others open as before.
+TEST(WrxLinkTest, CardLinksGoToTheAddressBook) {
+  g_wrxLinkHooks = {RecordLine, RecordOpen, RecordCard};
+  struct Case {
+    const char* text;
+    const char* card;  // null: opened
+  } cases[] = {
+      {"c:\\cards\\jane.vcf", "c:\\cards\\jane.vcf"},
+      {"FILE://\"c:\\my cards\\Bob.VCF\"", "c:\\my cards\\Bob.VCF"},
+      {"FILE:d:\\x.vcf", "d:\\x.vcf"},
+      {"c:\\cards\\jane.vcf.txt", nullptr},
+      {"http://example.org/jane.vcf", nullptr},
+  };
+  for (const Case& c : cases) {
+    g_opened.clear();
+    g_cards.clear();
+    WrxLinkRec r = Link("", c.text);
+    EXPECT_EQ(MessageViewNotify(nullptr, WRXN_LINK, 0, LPARAM(&r)), 1);
+    if (c.card) {
+      EXPECT_TRUE(g_opened.empty()) << c.text;
+      EXPECT_EQ(g_cards, std::vector<std::string>{c.card}) << c.text;
+    } else {
+      EXPECT_TRUE(g_cards.empty()) << c.text;
+      EXPECT_EQ(g_opened.size(), 1u) << c.text;
+    }
+  }
+  // Without an address book the card opens as any file.
+  g_wrxLinkHooks = {RecordLine, RecordOpen, nullptr};
+  g_opened.clear();
+  WrxLinkRec r = Link("", "c:\\cards\\jane.vcf");
+  MessageViewNotify(nullptr, WRXN_LINK, 0, LPARAM(&r));
+  EXPECT_EQ(g_opened, std::vector<std::string>{"FILE://c:\\cards\\jane.vcf"});
+  g_wrxLinkHooks = kDefaultWrxLinkHooks;
+}
+
 TEST(WrxLinkTest, LogsOpensAndAnswersOne) {
-  g_wrxLinkHooks = {RecordLine, RecordOpen};
+  g_wrxLinkHooks = {RecordLine, RecordOpen, nullptr};
   struct Case {
     const char* code;
     const char* text;

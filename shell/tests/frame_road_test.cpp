@@ -26,8 +26,8 @@
 #include "shell/status_bar.h"
 #include "shell/toolbar.h"
 #include "shell/window_classes.h"
-#include "shell/tests/frame_script.h"
 #include "tests/support/files.h"
+#include "tests/support/frame_script.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 
@@ -308,20 +308,8 @@ void CommandScript() {
 class FrameRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Beside this test program, as the demo lies beside the program it runs.
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string here = self;
-    here = here.substr(0, here.rfind('\\') + 1);
-    data_ = here + "data" + std::to_string(GetCurrentProcessId()) + "\\";
-    ASSERT_TRUE(CreateDirectoryA(data_.c_str(), nullptr));
-    std::string mkdemo = WindowsPath(MKDEMO_EXE), import = WindowsPath(IMPORT32_EXE);
-    // No backslash before a closing quote: it would escape the quote.
-    std::string dir = data_.substr(0, data_.size() - 1);
-    ASSERT_EQ(testproc::RunAndWait(mkdemo.c_str(), "mkdemo \"" + dir + "\" \"" + import + "\""), 0);
-    // The program reads its data directory from fenwold.ini beside itself:
-    // this test program has a directory of its own.
-    ASSERT_TRUE(testfs::WriteWholeFile(here + "fenwold.ini", "[Fenwold]\r\nPath=" + data_ + "\r\n"));
+    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
+    ASSERT_TRUE(failed.empty()) << failed;
   }
   std::string data_;
 };

@@ -34,9 +34,9 @@
 #include "shell/frame.h"
 #include "shell/protocol_registration_win.h"
 #include "shell/startup.h"
-#include "shell/tests/frame_script.h"
 #include "shell/toolbar.h"
 #include "tests/support/files.h"
+#include "tests/support/frame_script.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 
@@ -772,19 +772,12 @@ void Script() {
 class ShellDialogsRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string here = self;
-    here = here.substr(0, here.rfind('\\') + 1);
-    // Beside the program, as the demo lies beside the program it runs.
-    g_data = here + "data" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount()) + "\\";
-    ASSERT_TRUE(CreateDirectoryA(g_data.c_str(), nullptr));
-    std::string mkdemo = WindowsPath(MKDEMO_EXE), import = WindowsPath(IMPORT32_EXE);
-    std::string dir = g_data.substr(0, g_data.size() - 1);
-    ASSERT_EQ(testproc::RunAndWait(mkdemo.c_str(), "mkdemo \"" + dir + "\" \"" + import + "\""), 0);
+    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &g_data);
+    ASSERT_TRUE(failed.empty()) << failed;
+    const std::string here = framescript::TestProgramDirectory();
+    const std::string import = WindowsPath(IMPORT32_EXE);
     // The program starts the import program from its own directory.
     ASSERT_TRUE(CopyFileA(import.c_str(), (here + "import32.exe").c_str(), FALSE));
-    ASSERT_TRUE(WriteWholeFile(here + "fenwold.ini", "[Fenwold]\r\nPath=" + g_data + "\r\n"));
     // The user keeps About, Tip of the Day and Mark as Read on the toolbar.
     std::string settings = ReadWholeFile(g_data + "demo.ini");
     ASSERT_TRUE(

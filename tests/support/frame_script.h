@@ -3,8 +3,11 @@
 // between the loop's turns, so every input goes through GetMessage, the
 // accelerator tables and the frame as a user's would. A modal dialog the
 // program opens runs its own loop, and the script goes on inside it.
+// Windows only; link frame_script (which brings the program's libraries).
 #pragma once
 #include <windows.h>
+
+#include <string>
 
 namespace framescript {
 
@@ -25,5 +28,15 @@ bool TurnUntil(Condition done, DWORD timeoutMs = 10000) {
   }
   return true;
 }
+
+// The directory of the running test program, ending with a separator.
+std::string TestProgramDirectory();
+
+// A fresh data directory beside the test program (as the demo lies beside the
+// program it runs), filled by mkdemo, and fenwold.ini beside the test program
+// pointing at it, since the program reads its data directory from there: each
+// such test program has a directory of its own. *data gets the directory with
+// a trailing separator; an empty result is success, else the failed step.
+std::string MakeDemoBesideProgram(const char* mkdemoExe, const char* import32Exe, std::string* data);
 
 }  // namespace framescript

@@ -1,8 +1,11 @@
-#include "shell/tests/frame_script.h"
+#include "tests/support/frame_script.h"
 
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "shell/startup.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/window_fixture.h"
 
 namespace framescript {
 namespace {
@@ -46,6 +49,26 @@ bool RunScripted(const char* commandLine, void (*script)()) {
   RunProgram(GetModuleHandleA(nullptr), commandLine, SW_SHOWNORMAL);
   KillTimer(nullptr, timer);
   return g_scriptDone;
+}
+
+std::string TestProgramDirectory() {
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  std::string here = self;
+  return here.substr(0, here.rfind('\\') + 1);
+}
+
+std::string MakeDemoBesideProgram(const char* mkdemoExe, const char* import32Exe, std::string* data) {
+  const std::string here = TestProgramDirectory();
+  *data = here + "data" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount()) + "\\";
+  if (!CreateDirectoryA(data->c_str(), nullptr)) return "cannot make " + *data;
+  const std::string mkdemo = testwin::WindowsPath(mkdemoExe), import = testwin::WindowsPath(import32Exe);
+  // No backslash before a closing quote: it would escape the quote.
+  const std::string dir = data->substr(0, data->size() - 1);
+  if (testproc::RunAndWait(mkdemo.c_str(), "mkdemo \"" + dir + "\" \"" + import + "\"") != 0) return "mkdemo failed";
+  if (!testfs::WriteWholeFile(here + "fenwold.ini", "[Fenwold]\r\nPath=" + *data + "\r\n"))
+    return "cannot write fenwold.ini";
+  return std::string();
 }
 
 }  // namespace framescript
