@@ -113,6 +113,8 @@ void FollowLink(const char* url);
 void InstallBrowserHooks();
 // The browser's operations and questions in the dispatcher's table.
 void InstallBrowserCommands();
+// The bookmark table loaded and saved for the user, the current set.
+void InstallBookmarkFiles();
 // Mark as Read (1172 and 1175) on the open topic or the MessageBase window's
 // selected folders.
 void InstallMarkAllRead();

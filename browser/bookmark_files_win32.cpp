@@ -1,0 +1,86 @@
+// The bookmark table's life in the program: loaded for the user who logs in,
+// saved when the user leaves and on the Save Bookmarks command, and the
+// current set kept with the user's settings.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
+#include "app/status_bar.h"
+#include "browser/bookmarks.h"
+#include "core/appstate.h"
+#include "core/resstr.h"
+#include "core/settings.h"
+#include "core/user_settings.h"
+#include "resources/bookmarks_ids.h"
+#include "resources/menus_ids.h"
+
+namespace {
+
+// Bit of the program settings' Reserved key: keep bookmarks of folders and
+// numbers the folder list does not know.
+constexpr uint32_t kReservedKeepUnknownBookmarks = 0x400;
+
+std::string UserFile() { return BookmarkFilePath(g_app.dataDir, g_app.userName); }
+
+// The set the user's settings hold, as the mask of its bit (2 for set 0).
+int SetOfSettings() {
+  uint32_t mask = g_user.currentBookSet < 2 ? 2 : g_user.currentBookSet;
+  int set = 0;
+  while (mask > 2) {
+    mask >>= 1;
+    ++set;
+  }
+  return set < kBookmarkSets ? set : 0;
+}
+
+void LoadUserBookmarks() {
+  ClearBookmarks();
+  SetCurrentSet(SetOfSettings());
+  const std::string path = UserFile();
+  if (path.empty()) return;
+  const BookmarkLoad load =
+      LoadBookmarkFile(path.c_str(), (g_main.reserved & kReservedKeepUnknownBookmarks) != 0, &Bookmarks());
+  if (load.damaged) {
+    char text[MAX_PATH + 200];
+    std::snprintf(text, sizeof text, loadstr(IDS_BMK_DAMAGED), path.c_str(), load.damaged);
+    setstatus(text);
+  }
+}
+
+bool SaveUserBookmarks() {
+  const std::string path = UserFile();
+  if (path.empty()) return true;
+  if (SaveBookmarkFile(path.c_str(), Bookmarks())) return true;
+  WarnBoxF(loadstr(IDS_BMK_SAVE_FAILED), path.c_str());
+  return false;
+}
+
+void SaveForShell() { SaveUserBookmarks(); }
+
+void SaveCommand() {
+  if (SaveUserBookmarks()) setstatusid(IDS_BOOKMARKS_SAVED);
+}
+
+void SelectSet(int set) {
+  if (set < 0 || set >= kBookmarkSets) return;
+  SetCurrentSet(set);
+  g_user.currentBookSet = BookmarkSetBit(set);
+  RepaintStatusBar();
+}
+
+int CurrentSetOfShell() { return CurrentSet(); }
+
+}  // namespace
+
+void InstallBookmarkFiles() {
+  g_shellHooks.loadBookmarks = LoadUserBookmarks;
+  g_shellHooks.saveBookmarks = SaveForShell;
+  g_shellHooks.currentBookmarkSet = CurrentSetOfShell;
+  g_shellHooks.selectBookmarkSet = SelectSet;
+  g_commandHooks.SaveBookmarks = SaveCommand;
+  g_commandHooks.SelectBookmarkSet = SelectSet;
+  g_commandHooks.CurrentBookmarkSet = CurrentSetOfShell;
+}

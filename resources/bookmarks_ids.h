@@ -1,0 +1,5 @@
+// Ids of the bookmark store's texts.
+#pragma once
+
+#define IDS_BMK_DAMAGED 35500
+#define IDS_BMK_SAVE_FAILED 35501
