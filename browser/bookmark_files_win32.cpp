@@ -8,12 +8,18 @@
 
 #include "app/commands_hooks.h"
 #include "app/shell_hooks.h"
+#include "app/shell_state.h"
 #include "app/status_bar.h"
+#include "browser/browser.h"
+#include "browser/browser_state.h"
+#include "browser/thread_list.h"
 #include "browser/bookmarks.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
 #include "core/settings.h"
 #include "core/user_settings.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/topic_open.h"
 #include "resources/bookmarks_ids.h"
 #include "resources/menus_ids.h"
 
@@ -73,6 +79,30 @@ void SelectSet(int set) {
 
 int CurrentSetOfShell() { return CurrentSet(); }
 
+// Opens the bookmark's folder when another one (or none) is open, with the
+// browser, and selects the message when the folder's index holds it.
+bool ShowBookmark(const std::string& folder, long number) {
+  if (!g_topic.log || lstrcmpiA(g_topic.openName, folder.c_str()) != 0) {
+    SwitchTopic(folder.c_str());
+    if (!g_topic.log || lstrcmpiA(g_topic.openName, folder.c_str()) != 0) return false;
+  }
+  if (!g_browser.open) browse();
+  if (findmsgidx(static_cast<int32_t>(number)) < 0) return false;
+  return SelectMessage(number, g_topic.openName, 1) != 0;
+}
+bool AskRestart() { return askyesnoid(IDS_BMK_RESTART); }
+void NoMoreBookmarks() {
+  msgwarnid(IDS_BMK_NO_MORE);
+  if (g_shell.frame) SetFocus(g_shell.frame);
+}
+const NextBookmarkedHooks kProgramWalk = {ShowBookmark, AskRestart, NoMoreBookmarks};
+
+void NextBookmarkedCommand() {
+  const bool open = g_topic.log != nullptr;
+  ShowNextBookmarked(&Bookmarks(), CurrentSetBit(), open ? g_topic.openName : "",
+                     open && g_browser.open ? g_browser.currentMessage : 0, kProgramWalk);
+}
+
 }  // namespace
 
 void InstallBookmarkFiles() {
@@ -83,4 +113,5 @@ void InstallBookmarkFiles() {
   g_commandHooks.SaveBookmarks = SaveCommand;
   g_commandHooks.SelectBookmarkSet = SelectSet;
   g_commandHooks.CurrentBookmarkSet = CurrentSetOfShell;
+  g_commandHooks.NextBookmarked = NextBookmarkedCommand;
 }

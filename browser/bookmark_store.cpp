@@ -221,6 +221,37 @@ void BookmarkTable::ForEach(const std::function<void(const std::string&, int32_t
       if (pair.number != -1) each(f.name, pair.number, pair.mask);
 }
 
+bool BookmarkTable::Walk(const std::function<bool(const std::string&, int32_t, uint32_t&)>& each) {
+  // A walk that opens folders may add to the table: go by index.
+  for (size_t f = 0; f < folders_.size(); ++f)
+    for (size_t p = 0; p < folders_[f].pairs.size(); ++p) {
+      const std::string name = folders_[f].name;
+      Pair& pair = folders_[f].pairs[p];
+      if (pair.number != -1 && each(name, pair.number, pair.mask)) return true;
+    }
+  return false;
+}
+
+bool ShowNextBookmarked(BookmarkTable* table, uint32_t setBit, const char* folder, long current,
+                        const NextBookmarkedHooks& hooks) {
+  const std::string open = folder ? folder : "";
+  auto walk = [&] {
+    return table->Walk([&](const std::string& name, int32_t number, uint32_t& mask) {
+      if (!(mask & setBit) || (mask & kBookmarkVisitedBit)) return false;
+      mask |= kBookmarkVisitedBit;
+      if (number == current && Key(name.c_str()) == Key(open.c_str())) return false;
+      return hooks.show(name, number);
+    });
+  };
+  if (walk()) return true;
+  const long inSet = table->Count(setBit);
+  table->ForEach([](const std::string&, int32_t, uint32_t& mask) { mask &= ~kBookmarkVisitedBit; });
+  if (inSet && !hooks.askRestart()) return false;
+  if (inSet && walk()) return true;
+  hooks.noMore();
+  return false;
+}
+
 std::string BookmarkFilePath(const char* dataDir, const char* user) {
   if (!user || !*user) return "";
   return std::string(dataDir ? dataDir : "") + std::string(user).substr(0, 8) + ".bmk";

@@ -68,6 +68,8 @@ class BookmarkTable {
   // Every pair in table order, free slots left out; the mask may be changed.
   void ForEach(const std::function<void(const std::string& folder, int32_t number, uint32_t& mask)>& each);
   void ForEach(const std::function<void(const std::string& folder, int32_t number, uint32_t mask)>& each) const;
+  // Every pair in table order until each returns true; true when one did.
+  bool Walk(const std::function<bool(const std::string& folder, int32_t number, uint32_t& mask)>& each);
   const std::vector<Folder>& folders() const { return folders_; }
 
  private:
@@ -76,6 +78,24 @@ class BookmarkTable {
   std::unordered_map<std::string, size_t> byName_;  // upper-cased name -> folder
   mutable int last_ = -1;                           // the folder last found, tried first
 };
+
+// Next Bookmarked Message: what it asks of the program.
+struct NextBookmarkedHooks {
+  // Opens the folder when it is not the open one and selects the message;
+  // false when the message is not in the folder's index.
+  bool (*show)(const std::string& folder, long number);
+  // "End of bookmark set.  Continue from start of list?": true for Yes.
+  bool (*askRestart)();
+  // "There are no more unread bookmarks".
+  void (*noMore)();
+};
+// Shows the current set's next bookmark not yet visited after the current
+// message (folder empty when none is open), marking each pair it passes as
+// visited. At the set's end the visited marks go and, with a set that is not
+// empty, the restart question decides on one more walk from the start.
+// True when a message was shown.
+bool ShowNextBookmarked(BookmarkTable* table, uint32_t setBit, const char* folder, long current,
+                        const NextBookmarkedHooks& hooks);
 
 // "<dataDir><first 8 characters of the user>.bmk"; empty without a user.
 std::string BookmarkFilePath(const char* dataDir, const char* user);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 #include "tests/support/files.h"
 
@@ -202,6 +203,70 @@ TEST_F(BookmarkStoreTest, ImportNamesTheSetAndExportWritesItsLines) {
   const std::string out = Path("out.txt");
   ASSERT_TRUE(ExportBookmarkSet(out.c_str(), BookmarkSetBit(5), table, kStdioSafeWriteHooks));
   EXPECT_EQ("quorl:chat/main 4\nnet:alt.test 120\n", ReadWholeFile(out));
+}
+
+}  // namespace
+
+namespace {
+
+struct Walked {
+  std::vector<std::string> shown;
+  int questions = 0, noMore = 0;
+  bool answer = true;
+  std::string missing;  // a message not in its folder's index
+} g_walked;
+
+bool ShowIt(const std::string& folder, long number) {
+  const std::string at = folder + " " + std::to_string(number);
+  if (at == g_walked.missing) return false;
+  g_walked.shown.push_back(at);
+  return true;
+}
+bool AskRestart() {
+  ++g_walked.questions;
+  return g_walked.answer;
+}
+void NoMore() { ++g_walked.noMore; }
+const NextBookmarkedHooks kWalk = {ShowIt, AskRestart, NoMore};
+
+TEST(NextBookmarked, VisitsTheSetInTableOrderThenAsksToStartAgain) {
+  g_walked = {};
+  BookmarkTable table;
+  const uint32_t set = BookmarkSetBit(2);
+  table.Add("a", 5, set);
+  table.Add("a", 7, BookmarkSetBit(0));  // another set
+  table.Add("a", 9, set);
+  table.Add("b", 3, set);
+  g_walked.missing = "a 9";  // gone from the index: passed over
+  // From message 5 of "a": the current message is passed, 9 is missing, "b 3" comes.
+  EXPECT_TRUE(ShowNextBookmarked(&table, set, "A", 5, kWalk));
+  EXPECT_EQ(std::vector<std::string>{"b 3"}, g_walked.shown);
+  EXPECT_TRUE(table.Test("a", 9, kBookmarkVisitedBit));
+  // The end of the set: the question, Yes starts from the top.
+  EXPECT_TRUE(ShowNextBookmarked(&table, set, "b", 3, kWalk));
+  EXPECT_EQ(1, g_walked.questions);
+  EXPECT_EQ((std::vector<std::string>{"b 3", "a 5"}), g_walked.shown);
+  // No at the end ends the command without the warning.
+  g_walked.answer = false;
+  table.Add("b", 3, kBookmarkVisitedBit);
+  EXPECT_FALSE(ShowNextBookmarked(&table, set, "a", 5, kWalk));
+  EXPECT_EQ(2, g_walked.questions);
+  EXPECT_EQ(0, g_walked.noMore);
+  EXPECT_EQ(0, table.Count(kBookmarkVisitedBit)) << "the end of a walk strips the visited marks";
+}
+
+TEST(NextBookmarked, TheOnlyBookmarkBeingCurrentEndsWithNoMore) {
+  g_walked = {};
+  BookmarkTable table;
+  table.Add("a", 5, BookmarkSetBit(0));
+  EXPECT_FALSE(ShowNextBookmarked(&table, BookmarkSetBit(0), "a", 5, kWalk));
+  EXPECT_EQ(1, g_walked.questions);
+  EXPECT_EQ(1, g_walked.noMore);
+  EXPECT_TRUE(g_walked.shown.empty());
+  // An empty set: no question, the warning at once.
+  EXPECT_FALSE(ShowNextBookmarked(&table, BookmarkSetBit(4), "", 0, kWalk));
+  EXPECT_EQ(1, g_walked.questions);
+  EXPECT_EQ(2, g_walked.noMore);
 }
 
 }  // namespace

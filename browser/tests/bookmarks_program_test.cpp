@@ -27,6 +27,7 @@ constexpr int kMessageBase = 1163;
 constexpr int kMarkBookmark = 1219;
 constexpr int kSaveBookmarks = 1783;
 constexpr int kNextFolder = 1181;
+constexpr int kNextBookmarked = 1111;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -45,6 +46,33 @@ std::string Printable(std::string text) {
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '.';
   return text;
+}
+
+struct BoxSearch {
+  DWORD process;
+  const char* text;
+  HWND found;
+};
+
+BOOL CALLBACK HasText(HWND child, LPARAM lParam) {
+  auto* s = reinterpret_cast<BoxSearch*>(lParam);
+  if (TextOf(child).find(s->text) == std::string::npos) return TRUE;
+  s->found = child;
+  return FALSE;
+}
+
+BOOL CALLBACK MatchBox(HWND window, LPARAM lParam) {
+  auto* s = reinterpret_cast<BoxSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char cls[64] = "";
+  GetClassNameA(window, cls, sizeof cls);
+  if (process != s->process || std::string(cls) != "#32770" || !IsWindowVisible(window)) return TRUE;
+  BoxSearch inner = {process, s->text, nullptr};
+  EnumChildWindows(window, HasText, reinterpret_cast<LPARAM>(&inner));
+  if (!inner.found) return TRUE;
+  s->found = window;
+  return FALSE;
 }
 
 class BookmarksProgram : public ::testing::Test {
@@ -233,6 +261,23 @@ class BookmarksProgram : public ::testing::Test {
     return Shown() == number;
   }
 
+  // The program's box that shows the text, answered by its button.
+  bool AnswerBox(const char* text, const char* button) {
+    HWND box = nullptr;
+    if (!WaitFor(
+            [&] {
+              BoxSearch s = {process_.dwProcessId, text, nullptr};
+              EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&s));
+              return (box = s.found) != nullptr;
+            },
+            8000))
+      return false;
+    HWND press = FindWindowExA(box, nullptr, "Button", button);
+    if (!press) return false;
+    PostMessageA(press, BM_CLICK, 0, 0);
+    return WaitFor([&] { return !IsWindow(box); }, 5000);
+  }
+
   void Shot(const char* name) { testwin::SaveWindowPng(frame_, testwin::ScreenshotDirectory() + name); }
 
   testfs::TempDir dir_{"bmkprog"};
@@ -271,7 +316,16 @@ TEST_F(BookmarksProgram, ABookmarkSurvivesAnExitAndANewStart) {
   // it takes the bookmark off, and the file goes with the last bookmark.
   ASSERT_TRUE(OpenFolderCaptioned(caption)) << caption << " among " << seen_;
   Shot("bookmark_reopened.png");
-  ASSERT_TRUE(MoveTo(number)) << Printable(InfoBar()) << " / " << TextOf(Child("Lindle Cask"));
+  // Next Bookmarked from another message goes to it; from it, the set's end
+  // asks to start again, and the walk from the start finds no other.
+  const long other = number == 1 ? 2 : 1;
+  ASSERT_TRUE(MoveTo(other)) << Printable(InfoBar()) << " / " << TextOf(Child("Lindle Cask"));
+  Command(kNextBookmarked);
+  EXPECT_TRUE(WaitFor([&] { return Shown() == number; }, 5000)) << Shown();
+  Command(kNextBookmarked);
+  EXPECT_TRUE(AnswerBox("End of bookmark set.  Continue from start of list?", "&Yes"));
+  EXPECT_TRUE(AnswerBox("There are no more unread bookmarks", "OK"));
+  EXPECT_EQ(number, Shown());
   Command(kMarkBookmark);
   Command(kSaveBookmarks);
   Ready();
