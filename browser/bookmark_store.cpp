@@ -309,6 +309,15 @@ bool SaveBookmarkFile(const char* path, const BookmarkTable& table, const SafeWr
       hooks);
 }
 
+bool ClearBitsAndSave(const char* path, uint32_t bits, bool keepUnknown, BookmarkTable* table,
+                      const BookmarkFolderHooks& folders, const SafeWriteHooks& hooks) {
+  table->RemoveEverywhere(bits);
+  if (!SaveBookmarkFile(path, *table, hooks)) return false;
+  table->Clear();
+  LoadBookmarkFile(path, keepUnknown, table, folders);
+  return true;
+}
+
 bool ImportBookmarkSet(const char* path, uint32_t bits, BookmarkTable* table, BookmarkImport* result,
                        const BookmarkFolderHooks& folders) {
   BookmarkImport counts;

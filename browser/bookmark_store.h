@@ -117,6 +117,14 @@ BookmarkLoad LoadBookmarkFile(const char* path, bool keepUnknown, BookmarkTable*
 bool SaveBookmarkFile(const char* path, const BookmarkTable& table,
                       const SafeWriteHooks& hooks = kDefaultSafeWriteHooks);
 
+// Clears bits on every pair and writes the file. Only a good write is read
+// back (which drops free slots and folders left without bookmarks): after a
+// failed one the table stays as it is in memory, since reading the old file
+// would lose everything not yet saved. False when the write failed.
+bool ClearBitsAndSave(const char* path, uint32_t bits, bool keepUnknown, BookmarkTable* table,
+                      const BookmarkFolderHooks& folders = kConferenceBookmarkFolders,
+                      const SafeWriteHooks& hooks = kDefaultSafeWriteHooks);
+
 // A set file: lines "folder number". The import adds the lines whose folder
 // and number the folder list knows to bits and counts the rest; false when
 // the file cannot be opened.

@@ -143,6 +143,33 @@ TEST_F(BookmarkStoreTest, AFailedSaveKeepsTheOldFileAndAnEmptyTableErasesIt) {
   EXPECT_FALSE(testfs::FileExists(path));
 }
 
+TEST_F(BookmarkStoreTest, ClearingABitEverywhereReloadsOnlyAfterAGoodSave) {
+  const std::string path = Path("demo.bmk");
+  ASSERT_TRUE(WriteWholeFile(path, "quorl:chat/main 4 3\n"));
+  BookmarkTable table;
+  ASSERT_EQ(1, LoadBookmarkFile(path.c_str(), false, &table, kTwoFolders).kept);
+  table.Add("quorl:chat/main", 7, BookmarkSetBit(2));  // not saved yet
+  table.Add("quorl:chat/main", 8, kBookmarkIgnoreBit);
+
+  SafeWriteHooks failing = kStdioSafeWriteHooks;
+  failing.closeTemp = FailingClose;
+  EXPECT_FALSE(ClearBitsAndSave(path.c_str(), kBookmarkIgnoreBit, false, &table, kTwoFolders, failing));
+  // The old file stands and the table was not read back from it: the unsaved
+  // bookmark is still there and the ignore flags are gone in memory.
+  EXPECT_EQ("quorl:chat/main 4 3\n", ReadWholeFile(path));
+  EXPECT_TRUE(table.Test("quorl:chat/main", 7, BookmarkSetBit(2)));
+  EXPECT_TRUE(table.Test("quorl:chat/main", 4, BookmarkSetBit(0)));
+  EXPECT_EQ(0, table.Count(kBookmarkIgnoreBit));
+
+  ASSERT_TRUE(ClearBitsAndSave(path.c_str(), BookmarkSetBit(0), false, &table, kTwoFolders, kStdioSafeWriteHooks));
+  EXPECT_EQ("quorl:chat/main 7 8\n", ReadWholeFile(path));
+  EXPECT_TRUE(table.Test("quorl:chat/main", 7, BookmarkSetBit(2)));
+  EXPECT_EQ(1, table.Count(kBookmarkLastingBits));
+  // The read-back dropped the slots the clearing freed.
+  ASSERT_EQ(1u, table.folders().size());
+  EXPECT_EQ(1u, table.folders()[0].pairs.size());
+}
+
 TEST(BookmarkTable, SetsIgnoreAndSlots) {
   BookmarkTable table;
   EXPECT_TRUE(table.Add("quorl:chat/main", 4, BookmarkSetBit(0)));
