@@ -103,7 +103,46 @@ void NextBookmarkedCommand() {
                      open && g_browser.open ? g_browser.currentMessage : 0, kProgramWalk);
 }
 
+// Clears bits everywhere and writes the file; the table is read back only
+// after a good write, else it stays as it is and the user is told.
+void ClearEverywhere(uint32_t bits) {
+  const std::string path = UserFile();
+  if (path.empty()) {
+    Bookmarks().RemoveEverywhere(bits);
+    return;
+  }
+  if (!ClearBitsAndSave(path.c_str(), bits, (g_main.reserved & kReservedKeepUnknownBookmarks) != 0, &Bookmarks()))
+    WarnBoxF(loadstr(IDS_BMK_CLEAR_UNSAVED), path.c_str());
+}
+
+void ClearAllIgnoreFlagsCommand() {
+  if (!askyesnoid(IDS_BMK_CLEAR_IGNORE)) return;
+  // The thread list was built with the ignored threads left out or marked:
+  // it is built again, on the message that was current.
+  const bool reopen = g_browser.open && g_topic.log;
+  const long current = reopen ? g_browser.currentMessage : 0;
+  char folder[sizeof g_topic.openName];
+  lstrcpynA(folder, reopen ? g_topic.openName : "", sizeof folder);
+  ClearEverywhere(kBookmarkIgnoreBit);
+  if (!reopen) return;
+  CloseBrowser();
+  browse();
+  if (current > 0) SelectMessage(current, folder, 1);
+}
+
 }  // namespace
+
+int ClearBookmarkSet() {
+  char text[200];
+  std::snprintf(text, sizeof text, loadstr(IDS_BMK_CLEAR_SET), CurrentSet() + 1);
+  const int answer = askyesnocancel(text);
+  if (answer != IDYES) return answer;
+  HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  ClearEverywhere(CurrentSetBit());
+  SetCursor(before);
+  RepaintStatusBar();
+  return answer;
+}
 
 void InstallBookmarkFiles() {
   g_shellHooks.loadBookmarks = LoadUserBookmarks;
@@ -114,4 +153,5 @@ void InstallBookmarkFiles() {
   g_commandHooks.SelectBookmarkSet = SelectSet;
   g_commandHooks.CurrentBookmarkSet = CurrentSetOfShell;
   g_commandHooks.NextBookmarked = NextBookmarkedCommand;
+  g_commandHooks.ClearAllIgnoreFlags = ClearAllIgnoreFlagsCommand;
 }

@@ -28,6 +28,7 @@ constexpr int kMarkBookmark = 1219;
 constexpr int kSaveBookmarks = 1783;
 constexpr int kNextFolder = 1181;
 constexpr int kNextBookmarked = 1111;
+constexpr int kClearAllIgnoreFlags = 1162;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -331,6 +332,55 @@ TEST_F(BookmarksProgram, ABookmarkSurvivesAnExitAndANewStart) {
   Ready();
   EXPECT_TRUE(WaitFor([&] { return !FileExists(bmk); }, 5000)) << ReadWholeFile(bmk);
   ASSERT_TRUE(Close());
+}
+
+// The file's lines with the ignore bit taken off; lines left without a bit go.
+std::string WithoutIgnoreBits(const std::string& file) {
+  std::string out;
+  for (size_t at = 0; at < file.size();) {
+    size_t end = file.find('\n', at);
+    if (end == std::string::npos) end = file.size();
+    const std::string line = file.substr(at, end - at);
+    at = end + 1;
+    const size_t blank = line.rfind(' ');
+    if (blank == std::string::npos) continue;
+    const long mask = std::atol(line.c_str() + blank + 1) & ~1L;
+    if (mask) out += line.substr(0, blank + 1) + std::to_string(mask) + "\n";
+  }
+  return out;
+}
+
+TEST_F(BookmarksProgram, ClearAllIgnoreFlagsKeepsTheBookmarksAndTheShownMessage) {
+  const std::string bmk = data_ + "demo.bmk";
+  ASSERT_TRUE(Contains(ReadWholeFile(bmk), "quorl:chat/help 1 5\n"));  // an ignored thread, also in set 2
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kSaveBookmarks);  // the file as the program writes it, in table order
+  Ready();
+  const std::string saved = ReadWholeFile(bmk);
+  // No on the question changes nothing.
+  Command(kClearAllIgnoreFlags);
+  ASSERT_TRUE(AnswerBox("Remove all ignore flags ?", "&No"));
+  Command(kSaveBookmarks);
+  Ready();
+  EXPECT_EQ(saved, ReadWholeFile(bmk));
+
+  std::string folder;
+  ASSERT_TRUE(OpenSomeFolder(&folder));
+  const long number = Shown();
+  const std::string caption = TextOf(Child("Lindle Cask"));
+  Command(kClearAllIgnoreFlags);
+  ASSERT_TRUE(AnswerBox("Remove all ignore flags ?", "&Yes"));
+  // The file is written at once: the ignore bit is gone, the sets' bits stay.
+  const std::string cleared = WithoutIgnoreBits(saved);
+  ASSERT_TRUE(Contains(cleared, "quorl:chat/help 1 4\n")) << cleared;
+  EXPECT_TRUE(WaitFor([&] { return ReadWholeFile(bmk) == cleared; }, 5000)) << ReadWholeFile(bmk);
+  // The browser, built again, shows the same folder and message.
+  EXPECT_TRUE(WaitFor([&] { return Shown() == number && TextOf(Child("Lindle Cask")) == caption; }, 5000))
+      << Shown() << " " << TextOf(Child("Lindle Cask"));
+  Shot("bookmark_ignore_cleared.png");
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(cleared, ReadWholeFile(bmk));
 }
 
 }  // namespace
