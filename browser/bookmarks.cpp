@@ -1,51 +1,47 @@
 #include "browser/bookmarks.h"
 
-#include <map>
 #include <string>
 
 namespace {
 
-constexpr unsigned kIgnoreBit = 1u;
-constexpr unsigned kCurrentSetBit = 1u << 1;
-
-struct Table {
+struct State {
+  BookmarkTable table;
   std::string folder;
-  std::map<std::string, std::map<long, unsigned>> marks;  // folder -> number -> set mask
+  int set = 0;
 };
-Table& T() {
-  static Table table;
-  return table;
+State& S() {
+  static State state;
+  return state;
 }
 
-unsigned MaskOf(long number) {
-  auto f = T().marks.find(T().folder);
-  if (f == T().marks.end()) return 0;
-  auto m = f->second.find(number);
-  return m == f->second.end() ? 0 : m->second;
-}
-
-void SetBit(long number, unsigned bit, bool on) {
-  auto& folder = T().marks[T().folder];
-  unsigned& mask = folder[number];
-  mask = on ? mask | bit : mask & ~bit;
-  if (!mask) folder.erase(number);
+void SetBit(long number, uint32_t bit, bool on) {
+  if (on)
+    S().table.Add(S().folder.c_str(), number, bit);
+  else
+    S().table.Remove(S().folder.c_str(), number, bit);
 }
 
 }  // namespace
 
-void SetBookmarkFolder(const char* folder) { T().folder = folder ? folder : ""; }
-bool IsBookmarkedInSet(long number) { return MaskOf(number) & kCurrentSetBit; }
-void SetBookmarkedInSet(long number, bool on) { SetBit(number, kCurrentSetBit, on); }
-bool IsIgnored(long number) { return MaskOf(number) & kIgnoreBit; }
-void SetIgnored(long number, bool on) { SetBit(number, kIgnoreBit, on); }
+BookmarkTable& Bookmarks() { return S().table; }
+void SetBookmarkFolder(const char* folder) { S().folder = folder ? folder : ""; }
+const char* BookmarkFolder() { return S().folder.c_str(); }
+
+void SetCurrentSet(int set) {
+  if (set == S().set || set < 0 || set >= kBookmarkSets) return;
+  S().set = set;
+  S().table.ForEach([](const std::string&, int32_t, uint32_t& mask) { mask &= ~kBookmarkVisitedBit; });
+}
+int CurrentSet() { return S().set; }
+
+bool IsBookmarkedInSet(long number) { return S().table.Test(S().folder.c_str(), number, CurrentSetBit()); }
+void SetBookmarkedInSet(long number, bool on) { SetBit(number, CurrentSetBit(), on); }
+bool IsIgnored(long number) { return S().table.Test(S().folder.c_str(), number, kBookmarkIgnoreBit); }
+void SetIgnored(long number, bool on) { SetBit(number, kBookmarkIgnoreBit, on); }
 
 void FolderBookmarkState(bool* hasIgnored, bool* hasEntries) {
-  *hasIgnored = *hasEntries = false;
-  auto f = T().marks.find(T().folder);
-  if (f == T().marks.end()) return;
-  *hasEntries = !f->second.empty();
-  for (const auto& [number, mask] : f->second)
-    if (mask & kIgnoreBit) *hasIgnored = true;
+  *hasIgnored = S().table.FolderHas(S().folder.c_str(), kBookmarkIgnoreBit);
+  *hasEntries = S().table.FolderHas(S().folder.c_str(), kBookmarkLastingBits);
 }
 
-void ClearBookmarks() { T().marks.clear(); }
+void ClearBookmarks() { S().table.Clear(); }

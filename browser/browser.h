@@ -113,6 +113,13 @@ void FollowLink(const char* url);
 void InstallBrowserHooks();
 // The browser's operations and questions in the dispatcher's table.
 void InstallBrowserCommands();
+// The bookmark table loaded and saved for the user, the current set.
+void InstallBookmarkFiles();
+// "Clear all bookmarks in set %d ?" for the current set; on Yes the set's
+// bit goes from every bookmark and the file is written. Returns IDYES, IDNO
+// or IDCANCEL: a caller filling the set stops on Cancel and adds without
+// clearing on No.
+int ClearBookmarkSet();
 // Mark as Read (1172 and 1175) on the open topic or the MessageBase window's
 // selected folders.
 void InstallMarkAllRead();

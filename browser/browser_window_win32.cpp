@@ -384,6 +384,7 @@ static bool MessageShowPending() { return g_browser.refreshPending; }
 
 void InstallBrowserHooks() {
   InstallBrowserCommands();
+  InstallBookmarkFiles();
   g_shellHooks.showMvwMenu = ShowMvwMenu;
   g_topicOpenHooks.nextNewMessage = NextNewMessage;
   g_shellHooks.nextNewMessage = NextNewMessage;

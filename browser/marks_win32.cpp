@@ -78,9 +78,10 @@ void ToggleIgnore(bool first, int slot, int node) {
   MsgIndexRec* r = Rec(slot);
   if (!r) return;
   const long number = r->number;
-  if (first) Begin(true, !IsIgnored(ThreadRoot(LogCva, number)));
+  const long root = ThreadRoot(LogCva, number);
+  if (first) Begin(true, !IsIgnored(root));
   r = Rec(slot);
-  SetIgnored(number, g_on);
+  SetIgnored(root, g_on);  // the flag lasts on the root: it ignores the whole thread
   if (g_on)
     r->flags |= kMsgRead | kMsgIgnoredInView;
   else

@@ -388,7 +388,7 @@ const CommandRow kRows[] = {
      DO(PushHelpContext(8024); H().EditFavourites(); PopHelpContext()), OP(EditFavourites)},
     {IDM_ROADMAP_GUIDE, IDM_ROADMAP_GUIDE, 0, DO(ShowHelp(HELPCTX_MAP_CONTENTS, nullptr)), nullptr},
     {IDM_MAIL_REPLY, IDM_MAIL_REPLY, 0, DO(H().ReplyByMail(nullptr)), OP(ReplyByMail)},
-    {IDM_SAVE_BOOKMARKS, IDM_SAVE_BOOKMARKS, 0, DO(H().SaveBookmarks(); msgnoteid(IDS_BOOKMARKS_SAVED)),
+    {IDM_SAVE_BOOKMARKS, IDM_SAVE_BOOKMARKS, 0, DO(H().SaveBookmarks()),
      OP(SaveBookmarks)},
     {IDM_CONTEXT_MENU, IDM_CONTEXT_MENU, 0, DO(if (HWND focus = GetFocus()) SendMessageA(focus, WM_RBUTTONUP, 0, 0)),
      nullptr},

@@ -285,6 +285,17 @@ TEST_F(BrowserWindowTest, MarksToggleFromTheFirstMessageAndMoveByTheirSetting) {
   MarkBookmarkCmd();
   EXPECT_TRUE(IsBookmarkedInSet(6));
   EXPECT_EQ(6, g_browser.currentMessage);
+  // Ignoring a reply ignores its thread: the lasting flag goes on the root,
+  // which the thread order asks; the same command on the reply takes it off.
+  SelectMessage(5, kNews, 1);
+  g_user.movementModeI = 0;
+  MarkIgnoreCmd();
+  EXPECT_TRUE(IsIgnored(3));
+  EXPECT_FALSE(IsIgnored(5));
+  if (g_browser.currentMessage == 5) {
+    MarkIgnoreCmd();
+    EXPECT_FALSE(IsIgnored(3));
+  }
 
   // Moderated folders refuse delete and keep and say so.
   g_topic.openFlags |= 0x0008;

@@ -417,7 +417,10 @@ int main(int argc, char** argv) {
                       "[Main]\r\nStatus Bar=1\r\nMessageBase Window=1\r\nShow Post Its=1\r\nAlways Refresh Unread=1\r\n"
                       "Warn On Replys=1\r\nLast Post It=0\r\nUser Flags=5\r\nTip Of The Day=0\r\n"
                       "Check Default Mail and News=0\r\n"
-                      "Address Book Private=1\r\n") &&
+                      "Address Book Private=1\r\nBookName 1=Reading\r\nBookName 2=To answer\r\n") &&
+            // Bookmarks in the two named sets and one ignored thread.
+            WriteFile("demo.bmk", "quorl:chat/general 1 2\nquorl:chat/general 5 4\nquorl:chat/help 1 5\n"
+                                  "quorl:chat/general 3 1\n") &&
             WriteFile("security.ww", "demo 0xFFFF\r\nsched 0x1\r\ndefault 0x10020\r\n") &&
             WriteFile("sched.ini", "[Main]\r\nTip Of The Day=0\r\nCheck Default Mail and News=0\r\n") &&
             WriteFile("quorl\\schedule.lis", "Refresh Mail Directory\tDaily\n") && WriteTips() && WriteAuthorPicture() &&

@@ -1,0 +1,386 @@
+// Bookmarks as a user keeps them: pl32.exe on a fresh copy of the demo,
+// driven from outside by menu commands and clicks. A message bookmarked
+// before the program ends is still bookmarked after a new start, and the
+// bookmark file holds it in between.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "browser/mbw_filter.h"
+#include "core/appstate.h"
+#include "core/settings.h"
+#include "msgbase/conf_list.h"
+#include "tests/support/demo.h"
+#include "tests/support/files.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+
+using testfs::FileExists;
+using testfs::ReadWholeFile;
+
+constexpr int kMessageBase = 1163;
+constexpr int kMarkBookmark = 1219;
+constexpr int kSaveBookmarks = 1783;
+constexpr int kNextFolder = 1181;
+constexpr int kNextBookmarked = 1111;
+constexpr int kClearAllIgnoreFlags = 1162;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Lower(std::string text) {
+  CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+std::string TextOf(HWND window) {
+  char text[512] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+std::string Printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '.';
+  return text;
+}
+
+struct BoxSearch {
+  DWORD process;
+  const char* text;
+  HWND found;
+};
+
+BOOL CALLBACK HasText(HWND child, LPARAM lParam) {
+  auto* s = reinterpret_cast<BoxSearch*>(lParam);
+  if (TextOf(child).find(s->text) == std::string::npos) return TRUE;
+  s->found = child;
+  return FALSE;
+}
+
+BOOL CALLBACK MatchBox(HWND window, LPARAM lParam) {
+  auto* s = reinterpret_cast<BoxSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char cls[64] = "";
+  GetClassNameA(window, cls, sizeof cls);
+  if (process != s->process || std::string(cls) != "#32770" || !IsWindowVisible(window)) return TRUE;
+  BoxSearch inner = {process, s->text, nullptr};
+  EnumChildWindows(window, HasText, reinterpret_cast<LPARAM>(&inner));
+  if (!inner.found) return TRUE;
+  s->found = window;
+  return FALSE;
+}
+
+class BookmarksProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const testdemo::DemoPrograms programs = {PL32_EXE, MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE, INET32_EXE};
+    ASSERT_EQ(testdemo::LayOut(dir_, programs, "demo\nreply\nmessage\n", &program_, &data_), "");
+    savedDataDir_ = g_app.dataDir;
+    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
+  }
+
+  void TearDown() override {
+    Stop();
+    lstrcpynA(g_app.dataDir, savedDataDir_.c_str(), sizeof g_app.dataDir);
+  }
+
+  void Stop() {
+    if (!process_.hProcess) return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = {};
+  }
+
+  bool Running() { return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+
+  template <typename Condition>
+  bool WaitFor(Condition done, DWORD timeoutMs = 20000) {
+    DWORD start = GetTickCount();
+    for (;;) {
+      if (done()) return true;
+      if (!Running() || GetTickCount() - start >= timeoutMs) return false;
+      Sleep(100);
+    }
+  }
+
+  HWND Start() {
+    std::string command = "\"" + program_ + "pl32.exe\" demo secret /NOBMP";
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
+      return nullptr;
+    frame_ = nullptr;
+    WaitFor([&] { return (frame_ = testwin::VisibleWindowOf(process_.dwProcessId, "PL", "Pelmora:demo")) != nullptr; });
+    client_ = frame_ ? FindWindowExA(frame_, nullptr, "MDIClient", nullptr) : nullptr;
+    return frame_;
+  }
+
+  // Ends the program as the user does and waits for its end.
+  bool Close() {
+    Ready();
+    PostMessageA(frame_, WM_CLOSE, 0, 0);
+    const bool ended = WaitForSingleObject(process_.hProcess, 30000) == WAIT_OBJECT_0;
+    Stop();
+    return ended;
+  }
+
+  // A command that arrives while another one runs is not taken: wait first.
+  void Ready() {
+    WaitForInputIdle(process_.hProcess, 5000);
+    Sleep(150);
+    WaitForInputIdle(process_.hProcess, 5000);
+  }
+
+  void Command(int id) {
+    Ready();
+    PostMessageA(frame_, WM_COMMAND, id, 0);
+  }
+
+  HWND Child(const char* className) { return client_ ? FindWindowExA(client_, nullptr, className, nullptr) : nullptr; }
+  HWND ActiveChild() { return reinterpret_cast<HWND>(SendMessageA(client_, WM_MDIGETACTIVE, 0, 0)); }
+
+  bool FrameTakesCommands() {
+    for (int attempt = 0; attempt < 60; ++attempt) {
+      Command(kMessageBase);
+      if (WaitFor([&] { return Child("Old Harl") && ActiveChild() == Child("Old Harl"); }, 1000)) return true;
+    }
+    return false;
+  }
+
+  // The MessageBase window's rows, from the folder list in the program's
+  // order: a service row, a conference row, then the topic rows.
+  std::vector<std::string> MbwRows() {
+    std::vector<std::string> rows;
+    InitDefaults();
+    lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);
+    if (rdconf(0) != 1) return rows;
+    std::string service = "~", conference = "~";
+    for (int i = 0; i < Conferences.Count(); ++i) {
+      auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
+      if (!rec || (rec->flags & CONF_RESIGNED)) continue;
+      char full[120];
+      MbwFullName(rec->name, full, sizeof full);
+      std::string name = Lower(full), key = name.substr(0, name.find(':'));
+      if (name.compare(0, service.size(), service) != 0) rows.push_back("");
+      if (name.compare(0, conference.size(), conference) != 0) rows.push_back("");
+      if (key != "caucus" && key != "bix") rows.push_back(name);
+      service = key + ":";
+      conference = name.substr(0, name.find('/') + 1);
+    }
+    Conferences.SetSize(0);
+    return rows;
+  }
+
+  std::string InfoBar() { return TextOf(testwin::VisibleDescendant(Child("Lindle Cask"), "Cask Reserve")); }
+  // The number of the message the browser shows, from its information bar.
+  long Shown() {
+    std::string bar = InfoBar();
+    size_t at = bar.find(" message ");
+    if (at == std::string::npos) return 0;
+    at = bar.find_first_of("0123456789", at);
+    return at == std::string::npos ? 0 : std::atol(bar.c_str() + at);
+  }
+
+  // Opens the folder of the MessageBase window's row by a click and Enter.
+  bool Open(int row) {
+    HWND mbw = Child("Old Harl");
+    HWND list = mbw ? testwin::VisibleDescendant(mbw, "ListBox") : nullptr;
+    if (!list) return false;
+    SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mbw), 0);
+    SendMessageA(list, LB_SETTOPINDEX, row, 0);
+    Sleep(200);
+    RECT r = {};
+    SendMessageA(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+    Ready();
+    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 40, (r.top + r.bottom) / 2));
+    PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(r.left + 40, (r.top + r.bottom) / 2));
+    Ready();
+    PostMessageA(list, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageA(list, WM_KEYUP, VK_RETURN, 0xC0000001);
+    return WaitFor([&] { return Child("Lindle Cask") && Shown() > 0; }, 8000);
+  }
+
+  // Opens the folder whose browser caption is the one given: the window may
+  // stand its rows otherwise after a new start.
+  bool OpenFolderCaptioned(const std::string& caption) {
+    std::vector<std::string> rows = MbwRows();
+    for (size_t row = 0; row < rows.size(); ++row) {
+      Open(static_cast<int>(row));  // a folder read to its end opens on no message
+      if (WaitFor([&] { return TextOf(Child("Lindle Cask")) == caption; }, 1500)) return true;
+      seen_ += TextOf(Child("Lindle Cask")) + "; ";
+    }
+    for (int step = 0; step < 10; ++step) {
+      Command(kNextFolder);
+      if (WaitFor([&] { return TextOf(Child("Lindle Cask")) == caption; }, 1500)) return true;
+      seen_ += TextOf(Child("Lindle Cask")) + "; ";
+    }
+    return false;
+  }
+
+  // The row and the folder list's name of the first folder that opens on a message.
+  bool OpenSomeFolder(std::string* folder) {
+    std::vector<std::string> rows = MbwRows();
+    HWND list = testwin::VisibleDescendant(Child("Old Harl"), "ListBox");
+    WaitFor([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == static_cast<LRESULT>(rows.size()); }, 30000);
+    for (size_t row = 0; row < rows.size(); ++row) {
+      if (rows[row].empty() || !Open(static_cast<int>(row))) continue;
+      *folder = rows[row];
+      row_ = static_cast<int>(row);
+      return true;
+    }
+    return false;
+  }
+
+  // Walks the thread list with the arrow keys to the message.
+  bool MoveTo(long number) {
+    HWND list = testwin::VisibleDescendant(Child("Lindle Cask"), "VLBCLASS");
+    Ready();
+    WaitFor([&] { return Shown() > 0; }, 3000);  // the open ends by showing a message
+    if (list && !Shown()) {                      // none shown: the first row, as a click picks it
+      Ready();
+      PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 4));
+      PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(40, 4));
+      WaitFor([&] { return Shown() > 0; }, 3000);
+    }
+    for (int step = 0; list && step < 40 && Shown() != number; ++step) {
+      const long before = Shown();
+      const UINT key = step < 20 ? VK_DOWN : VK_UP;
+      Ready();
+      PostMessageA(list, WM_KEYDOWN, key, 1);
+      PostMessageA(list, WM_KEYUP, key, 0xC0000001);
+      WaitFor([&] { return Shown() != before; }, 2000);
+    }
+    return Shown() == number;
+  }
+
+  // The program's box that shows the text, answered by its button.
+  bool AnswerBox(const char* text, const char* button) {
+    HWND box = nullptr;
+    if (!WaitFor(
+            [&] {
+              BoxSearch s = {process_.dwProcessId, text, nullptr};
+              EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&s));
+              return (box = s.found) != nullptr;
+            },
+            8000))
+      return false;
+    HWND press = FindWindowExA(box, nullptr, "Button", button);
+    if (!press) return false;
+    PostMessageA(press, BM_CLICK, 0, 0);
+    return WaitFor([&] { return !IsWindow(box); }, 5000);
+  }
+
+  void Shot(const char* name) { testwin::SaveWindowPng(frame_, testwin::ScreenshotDirectory() + name); }
+
+  testfs::TempDir dir_{"bmkprog"};
+  std::string program_, data_, savedDataDir_;
+  PROCESS_INFORMATION process_ = {};
+  HWND frame_ = nullptr, client_ = nullptr;
+  int row_ = -1;
+  std::string seen_;
+};
+
+TEST_F(BookmarksProgram, ABookmarkSurvivesAnExitAndANewStart) {
+  const std::string bmk = data_ + "demo.bmk";
+  std::remove(bmk.c_str());
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  std::string folder;
+  ASSERT_TRUE(OpenSomeFolder(&folder)) << MbwRows().size() << " rows";
+  const long number = Shown();
+  const std::string caption = TextOf(Child("Lindle Cask"));
+  Command(kMarkBookmark);
+  Ready();
+  Shot("bookmark_marked.png");
+  ASSERT_TRUE(Close());
+  // The exit wrote the bookmark: folder, number and set 1's bit.
+  const std::string line = " " + std::to_string(number) + " 2\n";
+  std::string file = ReadWholeFile(bmk);
+  ASSERT_TRUE(Contains(Lower(file), line)) << file;
+
+  // A new start loads it: saving keeps it (an empty table would erase the file) ...
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kSaveBookmarks);
+  Ready();
+  EXPECT_EQ(file, ReadWholeFile(bmk));
+  // ... and the program knows the message as bookmarked: the mark command on
+  // it takes the bookmark off, and the file goes with the last bookmark.
+  ASSERT_TRUE(OpenFolderCaptioned(caption)) << caption << " among " << seen_;
+  Shot("bookmark_reopened.png");
+  // Next Bookmarked from another message goes to it; from it, the set's end
+  // asks to start again, and the walk from the start finds no other.
+  const long other = number == 1 ? 2 : 1;
+  ASSERT_TRUE(MoveTo(other)) << Printable(InfoBar()) << " / " << TextOf(Child("Lindle Cask"));
+  Command(kNextBookmarked);
+  EXPECT_TRUE(WaitFor([&] { return Shown() == number; }, 5000)) << Shown();
+  Command(kNextBookmarked);
+  EXPECT_TRUE(AnswerBox("End of bookmark set.  Continue from start of list?", "&Yes"));
+  EXPECT_TRUE(AnswerBox("There are no more unread bookmarks", "OK"));
+  EXPECT_EQ(number, Shown());
+  Command(kMarkBookmark);
+  Command(kSaveBookmarks);
+  Ready();
+  EXPECT_TRUE(WaitFor([&] { return !FileExists(bmk); }, 5000)) << ReadWholeFile(bmk);
+  ASSERT_TRUE(Close());
+}
+
+// The file's lines with the ignore bit taken off; lines left without a bit go.
+std::string WithoutIgnoreBits(const std::string& file) {
+  std::string out;
+  for (size_t at = 0; at < file.size();) {
+    size_t end = file.find('\n', at);
+    if (end == std::string::npos) end = file.size();
+    const std::string line = file.substr(at, end - at);
+    at = end + 1;
+    const size_t blank = line.rfind(' ');
+    if (blank == std::string::npos) continue;
+    const long mask = std::atol(line.c_str() + blank + 1) & ~1L;
+    if (mask) out += line.substr(0, blank + 1) + std::to_string(mask) + "\n";
+  }
+  return out;
+}
+
+TEST_F(BookmarksProgram, ClearAllIgnoreFlagsKeepsTheBookmarksAndTheShownMessage) {
+  const std::string bmk = data_ + "demo.bmk";
+  ASSERT_TRUE(Contains(ReadWholeFile(bmk), "quorl:chat/help 1 5\n"));  // an ignored thread, also in set 2
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kSaveBookmarks);  // the file as the program writes it, in table order
+  Ready();
+  const std::string saved = ReadWholeFile(bmk);
+  // No on the question changes nothing.
+  Command(kClearAllIgnoreFlags);
+  ASSERT_TRUE(AnswerBox("Remove all ignore flags ?", "&No"));
+  Command(kSaveBookmarks);
+  Ready();
+  EXPECT_EQ(saved, ReadWholeFile(bmk));
+
+  std::string folder;
+  ASSERT_TRUE(OpenSomeFolder(&folder));
+  const long number = Shown();
+  const std::string caption = TextOf(Child("Lindle Cask"));
+  Command(kClearAllIgnoreFlags);
+  ASSERT_TRUE(AnswerBox("Remove all ignore flags ?", "&Yes"));
+  // The file is written at once: the ignore bit is gone, the sets' bits stay.
+  const std::string cleared = WithoutIgnoreBits(saved);
+  ASSERT_TRUE(Contains(cleared, "quorl:chat/help 1 4\n")) << cleared;
+  EXPECT_TRUE(WaitFor([&] { return ReadWholeFile(bmk) == cleared; }, 5000)) << ReadWholeFile(bmk);
+  // The browser, built again, shows the same folder and message.
+  EXPECT_TRUE(WaitFor([&] { return Shown() == number && TextOf(Child("Lindle Cask")) == caption; }, 5000))
+      << Shown() << " " << TextOf(Child("Lindle Cask"));
+  Shot("bookmark_ignore_cleared.png");
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(cleared, ReadWholeFile(bmk));
+}
+
+}  // namespace
