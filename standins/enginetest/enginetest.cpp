@@ -57,6 +57,14 @@
 //   tapi-line <index>              the answer to the choice of a line (529)
 //   tapi-asked <count>             how often the toolbox asked for a line
 //   modem-heard "<text>"           the fake modem's log holds the text
+//                                  (past the mark, if one was set)
+//   tapi-modem-mark                modem-heard looks only at what comes next
+//   tapi-session <number> <user id> <password>
+//                                  a connection session on the telephony line
+//                                  dialling that number
+//   tapi-connect <logon script> ok|fail   ConnConnect with that script (@ for
+//                                  beside this one), capabilities 5 and 2
+//   tapi-disconnect                ConnDisconnect, then the session goes
 // Every step prints one line; the exit code is the number of failed steps.
 #include <winsock2.h>
 #include <windows.h>
@@ -129,6 +137,23 @@ struct Toolbox {
   PortSettingsRecord*(WINAPI* PortGetSettings)(PortObject*) = nullptr;
   void(WINAPI* SettingsSetTapiNumber)(PortSettingsRecord*, const char*) = nullptr;
   bool LoadTelephony() { return Find(PortGetSettings, 700) & Find(SettingsSetTapiNumber, 1013); }
+  // A connection session over the telephony line.
+  void*(WINAPI* ConnCreate)(HWND) = nullptr;
+  void(WINAPI* ConnDestroy)(void*) = nullptr;
+  int(WINAPI* ConnConnect)(void*, const char*, uint16_t, const uint8_t*, const char*, const char*) = nullptr;
+  int(WINAPI* ConnDisconnect)(void*, const char*) = nullptr;
+  PortSettingsRecord*(WINAPI* ConnPortSettings)(void*) = nullptr;
+  void(WINAPI* ConnSetUserId)(void*, const char*) = nullptr;
+  void(WINAPI* ConnSetPassword)(void*, const char*) = nullptr;
+  void(WINAPI* ConnSetConnectionType)(void*, uint32_t) = nullptr;
+  uint16_t(WINAPI* ConnGetError)(void*) = nullptr;
+  void(WINAPI* SettingsSetPortName)(PortSettingsRecord*, const char*) = nullptr;
+  bool LoadTelephonySession() {
+    return LoadTelephony() & Find(ConnCreate, 433) & Find(ConnDestroy, 432) & Find(ConnConnect, 430) &
+           Find(ConnDisconnect, 431) & Find(ConnPortSettings, 640) & Find(ConnSetUserId, 656) &
+           Find(ConnSetPassword, 662) & Find(ConnSetConnectionType, 695) & Find(ConnGetError, 668) &
+           Find(SettingsSetPortName, 705);
+  }
 
   bool Load() {
     dll = LoadLibraryA("commkit.dll");
@@ -390,6 +415,8 @@ struct Runner {
   uintptr_t mailbox = 0;
   long blockMark = 0;
   HANDLE hostProcess = nullptr;
+  void* telephonySession = nullptr;
+  size_t modemMark = 0;  // modem-heard looks past this much of the modem's log
 
   void Report(bool ok, const std::string& what) {
     printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
@@ -503,10 +530,39 @@ struct Runner {
       Report(true, line);
     } else if (verb == "tapi-asked") {
       Report(g_line.tapiAsked == atoi(value.c_str()), line + " (" + std::to_string(g_line.tapiAsked) + ")");
+    } else if (verb == "tapi-session" && w.size() >= 4) {
+      bool ok = toolbox.LoadTelephonySession();
+      if (ok) telephonySession = toolbox.ConnCreate(client);
+      ok = ok && telephonySession;
+      if (ok) {
+        PortSettingsRecord* settings = toolbox.ConnPortSettings(telephonySession);
+        toolbox.SettingsSetPortName(settings, "TELEPHONY");
+        toolbox.SettingsSetTapiNumber(settings, value.c_str());
+        toolbox.ConnSetUserId(telephonySession, w[2].c_str());
+        toolbox.ConnSetPassword(telephonySession, w[3].c_str());
+        toolbox.ConnSetConnectionType(telephonySession, 2);  // the line dials itself: no modem commands
+      }
+      Report(ok, line);
+    } else if (verb == "tapi-connect" && w.size() >= 3 && telephonySession) {
+      static const uint8_t capabilities[6] = {5, 0, 0, 2, 0, 0};
+      int result = toolbox.ConnConnect(telephonySession, Beside(value).c_str(), 2, capabilities, "PL:32:x,Pelmora",
+                                       "data.log");
+      Report((result == 1) == (w[2] == "ok"),
+             line + " (" + std::to_string(result) + ", error " +
+                 std::to_string(toolbox.ConnGetError(telephonySession)) + ")");
+    } else if (verb == "tapi-disconnect" && telephonySession) {
+      int result = toolbox.ConnDisconnect(telephonySession, nullptr);
+      toolbox.ConnDestroy(telephonySession);
+      telephonySession = nullptr;
+      Report(result == 1, line);
     } else if (verb == "modem-heard") {
       const char* log = getenv("COMMKIT_TEST_MODEM_LOG");
       std::string heard = log ? ReadFileText(log) : std::string();
-      Report(heard.find(value) != std::string::npos, line);
+      Report(heard.find(value, modemMark) != std::string::npos, line);
+    } else if (verb == "tapi-modem-mark") {
+      const char* log = getenv("COMMKIT_TEST_MODEM_LOG");
+      modemMark = log ? ReadFileText(log).size() : 0;
+      Report(true, line);
     } else {
       Report(false, "unknown step: " + line);
     }
