@@ -62,9 +62,16 @@
 //   tapi-session <number> <user id> <password>
 //                                  a connection session on the telephony line
 //                                  dialling that number
-//   tapi-connect <logon script> ok|fail   ConnConnect with that script (@ for
-//                                  beside this one), capabilities 5 and 2
+//   tapi-connect <logon script> ok|fail [<count>]   ConnConnect with that
+//                                  script (@ for beside this one), capabilities
+//                                  5 and 2 (the first <count> of them, 0 stays
+//                                  at the host's prompt)
 //   tapi-disconnect                ConnDisconnect, then the session goes
+//   tapi-file <file> <bytes>       a file of that many varied bytes
+//   tapi-transfer "<command>" ok|fail   the command goes to the host at its
+//                                  prompt; its DLE "B" hands the line to a
+//                                  B-protocol transfer (ordinals 130-135)
+//   tapi-same <file> <file>        the two files hold the same bytes
 // Every step prints one line; the exit code is the number of failed steps.
 #include <winsock2.h>
 #include <windows.h>
@@ -147,12 +154,18 @@ struct Toolbox {
   void(WINAPI* ConnSetPassword)(void*, const char*) = nullptr;
   void(WINAPI* ConnSetConnectionType)(void*, uint32_t) = nullptr;
   uint16_t(WINAPI* ConnGetError)(void*) = nullptr;
+  PortObject*(WINAPI* ConnGetPort)(void*) = nullptr;
+  void*(WINAPI* BpTransferCreate)(HWND, int, PortObject*) = nullptr;
+  void(WINAPI* BpTransferFree)(void*) = nullptr;
+  int(WINAPI* BpTransferRun)(void*) = nullptr;
+  int(WINAPI* BpTransferDone)(void*) = nullptr;
   void(WINAPI* SettingsSetPortName)(PortSettingsRecord*, const char*) = nullptr;
   bool LoadTelephonySession() {
     return LoadTelephony() & Find(ConnCreate, 433) & Find(ConnDestroy, 432) & Find(ConnConnect, 430) &
            Find(ConnDisconnect, 431) & Find(ConnPortSettings, 640) & Find(ConnSetUserId, 656) &
            Find(ConnSetPassword, 662) & Find(ConnSetConnectionType, 695) & Find(ConnGetError, 668) &
-           Find(SettingsSetPortName, 705);
+           Find(SettingsSetPortName, 705) & Find(ConnGetPort, 650) & Find(BpTransferCreate, 130) &
+           Find(BpTransferFree, 131) & Find(BpTransferRun, 132) & Find(BpTransferDone, 135);
   }
 
   bool Load() {
@@ -545,16 +558,55 @@ struct Runner {
       Report(ok, line);
     } else if (verb == "tapi-connect" && w.size() >= 3 && telephonySession) {
       static const uint8_t capabilities[6] = {5, 0, 0, 2, 0, 0};
-      int result = toolbox.ConnConnect(telephonySession, Beside(value).c_str(), 2, capabilities, "PL:32:x,Pelmora",
+      uint16_t count = w.size() > 3 ? uint16_t(atoi(w[3].c_str())) : 2;
+      int result = toolbox.ConnConnect(telephonySession, Beside(value).c_str(), count, capabilities, "PL:32:x,Pelmora",
                                        "data.log");
-      Report((result == 1) == (w[2] == "ok"),
-             line + " (" + std::to_string(result) + ", error " +
-                 std::to_string(toolbox.ConnGetError(telephonySession)) + ")");
+      Report((result == 1) == (w[2] == "ok"), line + " (" + std::to_string(result) + ", error " +
+                                                  std::to_string(toolbox.ConnGetError(telephonySession)) + ")");
     } else if (verb == "tapi-disconnect" && telephonySession) {
       int result = toolbox.ConnDisconnect(telephonySession, nullptr);
       toolbox.ConnDestroy(telephonySession);
       telephonySession = nullptr;
       Report(result == 1, line);
+    } else if (verb == "tapi-file" && w.size() >= 3) {
+      std::string bytes(size_t(atol(w[2].c_str())), '\0');
+      uint32_t state = 12345;
+      for (char& c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 16);
+      }
+      FILE* file = fopen(value.c_str(), "wb");
+      bool ok = file && fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+      if (file) fclose(file);
+      Report(ok, line);
+    } else if (verb == "tapi-transfer" && w.size() >= 3 && telephonySession) {
+      PortObject* linePort = toolbox.ConnGetPort(telephonySession);
+      std::string command = value + "\r";
+      toolbox.PortWrite(linePort, command.data(), uint16_t(command.size()));
+      // The terminal's part: DLE "B" hands the line over to the transfer.
+      std::string got;
+      DWORD deadline = GetTickCount() + 20000;
+      while (got.find("\x10"
+                      "B") == std::string::npos &&
+             int32_t(GetTickCount() - deadline) < 0) {
+        uint16_t byte = toolbox.PortWaitChar(linePort, 1);
+        if (byte != 0xFFFF) got += char(byte);
+      }
+      int result = -1, done = 0;
+      if (got.find("\x10"
+                   "B") != std::string::npos) {
+        void* transfer = toolbox.BpTransferCreate(client, 1, linePort);
+        if (transfer) {
+          result = toolbox.BpTransferRun(transfer);
+          done = toolbox.BpTransferDone(transfer);
+          toolbox.BpTransferFree(transfer);
+        }
+      }
+      Report((result == 1) == (w[2] == "ok"),
+             line + " (" + std::to_string(result) + ", done " + std::to_string(done) + ")");
+    } else if (verb == "tapi-same" && w.size() >= 3) {
+      std::string a = ReadFileText(value), b = ReadFileText(w[2]);
+      Report(!a.empty() && a == b, line + " (" + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ")");
     } else if (verb == "modem-heard") {
       const char* log = getenv("COMMKIT_TEST_MODEM_LOG");
       std::string heard = log ? ReadFileText(log) : std::string();
