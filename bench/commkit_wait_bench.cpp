@@ -1,15 +1,25 @@
 // An idle ConnWaitFor over the winsock line against an idle process (the CPU
 // each uses in the same length of time), and the latency from a byte being
 // sent by a peer on loopback to the wait seeing it.
+// Run through with_fake_modem.sh, with our tapi32.dll and rasapi32.dll beside
+// it and WINEDLLOVERRIDES=rasapi32=n, it also measures a 20 s telephony wait
+// on a call nobody answers and a 20 s wait on a dial-up dial that never
+// completes, each ended by the client's stop:
+//   WINEDLLOVERRIDES=rasapi32=n commkit/tests/with_fake_modem.sh 5 commkit_wait_bench.exe
 #include <winsock2.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "commkit/session/conn_session.h"
+#include "fake_client.h"
 #include "internal.h"
+#include "port/dun.h"
 #include "port/port.h"
+#include "port/tapi.h"
 
 namespace {
 
@@ -34,9 +44,71 @@ double CpuSeconds() {
   return seconds(kernel) + seconds(user);
 }
 
+const int kStoppedWaitSeconds = 20;
+
+void WriteText(const std::string& path, const std::string& text) {
+  if (FILE* file = fopen(path.c_str(), "wb")) {
+    fwrite(text.data(), 1, text.size(), file);
+    fclose(file);
+  }
+}
+
+// Runs a wait that only the client's stop ends, which it answers after
+// kStoppedWaitSeconds; prints its share of one core against the idle
+// process's. False when the wait did not end as stopped, or not in time.
+template <typename Wait>
+bool StoppedWait(const char* what, FakeClient& client, PortObject* port, double idlePercent, Wait wait) {
+  client.stopAtTick = GetTickCount() + kStoppedWaitSeconds * 1000;
+  double before = CpuSeconds();
+  DWORD start = GetTickCount();
+  int result = wait();
+  double cpu = CpuSeconds() - before;
+  double wall = (GetTickCount() - start) / 1000.0;
+  client.stopAtTick = 0;
+  if (result != 0 || port->error != kErrUserAbort || wall < kStoppedWaitSeconds - 0.5 ||
+      wall > kStoppedWaitSeconds + 5) {
+    printf("commkit_wait_bench: the %s did not end by the stop (result %d, error %u, after %.1f s)\n", what, result,
+           port->error, wall);
+    return false;
+  }
+  printf("%s of %.0f s: %.2f%% of one core; idle process: %.2f%%; ratio %.1f (goal under 2%%)\n", what, wall,
+         100.0 * cpu / wall, idlePercent, idlePercent > 0 ? 100.0 * cpu / wall / idlePercent : 0.0);
+  return true;
+}
+
+// The telephony and dial-up waits, through the fake modem on COM<n> and our
+// stand-in libraries.
+bool LineWaits(double idlePercent) {
+  const char* com = getenv("COMMKIT_TEST_COM");
+  if (!com || atoi(com) <= 0) {
+    printf("telephony and dial-up waits: not measured (run through with_fake_modem.sh)\n");
+    return true;
+  }
+  TempDir dir;
+  WriteText(dir.File("devices.txt"), "Bench modem|4001|data|COM" + std::to_string(atoi(com)) + "|57600\n");
+  SetEnvironmentVariableA("TAPI_STANDIN_DEVICES", dir.File("devices.txt").c_str());
+  WriteText(dir.File("book.txt"), "Bench|5550002|Bench modem|bench|secret\n");
+  SetEnvironmentVariableA("RAS_STANDIN_BOOK", dir.File("book.txt").c_str());
+  SetEnvironmentVariableA("RAS_STANDIN_DIALS", "hold");
+
+  FakeClient client;
+  client.lineChoice = 0;
+  PortObject* port = PortCreate(client.window);
+  // The fake modem never answers this number: the call is left ringing.
+  SettingsSetTapiNumber(PortGetSettings(port), "5550002");
+  bool good = StoppedWait("telephony wait", client, port, idlePercent,
+                          [&] { return int(PortOpen(port, "TELEPHONY", 9600, 8, "None", 0, 0, 0, nullptr)); });
+  PortClose(port);
+  port->error = 0;
+  good = StoppedWait("dial-up wait", client, port, idlePercent, [&] { return DunDial(port, "Bench"); }) && good;
+  PortDestroy(port);
+  return good;
+}
+
 }  // namespace
 
 int main() {
+  setvbuf(stdout, nullptr, _IONBF, 0);
   BpUseToolbox();
   QvxUseToolbox();
   SessionUseToolbox();
@@ -103,5 +175,5 @@ int main() {
          latencies.back());
   PortClose(static_cast<PortObject*>(s->port));
   ConnDestroy(s);
-  return 0;
+  return LineWaits(100.0 * idle / kSeconds) ? 0 : 1;
 }

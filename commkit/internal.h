@@ -18,6 +18,10 @@ uint32_t DeadlineIn(uint32_t units);
 
 // Lets a polling wait give the core away until the next tick or message.
 void WaitYield();
+// A long wait's idle step: up to 50 ms, ending at once for the thread's own
+// messages or when `wake` (none: only messages) is set. The step is long
+// because such a wait has nothing to do but ask the client whether to stop.
+void WaitIdle(HANDLE wake);
 
 char* LoadStrDup(unsigned id);
 uint16_t ChoiceIndex(PortObject* port, const char* text, int kind, uint16_t limit);

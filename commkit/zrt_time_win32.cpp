@@ -9,6 +9,11 @@ void WaitYield() {
   MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
+void WaitIdle(HANDLE wake) {
+  constexpr DWORD kIdleStepMs = 50;
+  MsgWaitForMultipleObjectsEx(wake ? 1 : 0, wake ? &wake : nullptr, kIdleStepMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
 uint32_t DeadlineIn(uint32_t units) { return GetTickCount() + units * 100; }
 
 uint32_t ZRTAPI TimeoutStart(uint16_t units) { return DeadlineIn(units); }

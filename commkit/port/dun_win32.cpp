@@ -128,12 +128,14 @@ struct Progress {
   bool done, failed;
   DWORD error;
   std::vector<unsigned> states;
+  HANDLE news;  // set by each callback, so the waiting thread wakes at once
 };
 Progress g_progress;
 
 void ProgressReset() {
   if (!g_progress.ready) {
     InitializeCriticalSection(&g_progress.lock);
+    g_progress.news = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     g_progress.ready = true;
   }
   EnterCriticalSection(&g_progress.lock);
@@ -152,6 +154,7 @@ void WINAPI DialCallback(UINT, RASCONNSTATE state, DWORD error) {
   if (unsigned(state) & kRasStateDone) g_progress.done = true;
   g_progress.states.push_back(unsigned(state));
   LeaveCriticalSection(&g_progress.lock);
+  SetEvent(g_progress.news);
 }
 
 void SendProgress(PortObject* port, const std::string& text) {
@@ -412,7 +415,7 @@ int DunDial(PortObject* port, const char* entry) {
         stopped = true;
         break;
       }
-      WaitYield();
+      WaitIdle(g_progress.news);
     }
     EnterCriticalSection(&g_progress.lock);
     bool done = g_progress.done && !g_progress.failed;

@@ -163,7 +163,8 @@ bool WaitPending(PortObject* port, int seconds, bool askClient) {
       port->tapiUserAbort = 1;
       return false;
     }
-    WaitYield();
+    // The library's news comes as messages, which end the step at once.
+    WaitIdle(nullptr);
   }
 }
 

@@ -37,6 +37,7 @@ LRESULT FakeClient::Notice(UINT code, NoticeBlock* block, LPARAM lParam) {
   if (code == kNoticeAskStop) {
     auto* stop = reinterpret_cast<uint32_t*>(lParam);
     if (stopAfterPolls && uint32_t(notices[code]) >= stopAfterPolls) *stop = 1;
+    if (stopAtTick && int32_t(GetTickCount() - stopAtTick) >= 0) *stop = 1;
     return 0;
   }
   if (code == kNoticeKeepAlive) return 0;

@@ -19,6 +19,7 @@ struct FakeClient {
   bool carrier = true;
   uint32_t readAnswerOverride = 0;  // when set, answered to every read as is
   uint32_t stopAfterPolls = 0;      // answer notice 512 with "stop" from this poll on
+  uint32_t stopAtTick = 0;          // or once GetTickCount has reached this
   int16_t lineChoice = 0;                 // answer to the choice of a telephony line (529)
   std::vector<std::string> statusTexts;   // telephony status texts (528)
   std::vector<std::string> progressTexts;  // progress texts (769)

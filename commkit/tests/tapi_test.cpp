@@ -192,6 +192,18 @@ TEST_F(TapiLine, TheClientStoppingTheWaitAbortsTheCall) {
   EXPECT_EQ(PortHasCall(port), 0);
 }
 
+TEST_F(TapiLine, ACallLeftRingingIsDroppedWhenTheClientStops) {
+  // By then the library is deep in waiting for the modem's answer.
+  client.stopAtTick = GetTickCount() + 1500;
+  EXPECT_FALSE(Dial("5550002"));
+  EXPECT_EQ(PortGetError(port), kErrUserAbort);
+  EXPECT_NE(TapiLog().find("lineClose"), std::string::npos);
+  EXPECT_EQ(PortHasCall(port), 0);
+  size_t dial = ModemLog().rfind("ATDT5550002");
+  ASSERT_NE(dial, std::string::npos);
+  EXPECT_NE(ModemLog().find("ATH", dial), std::string::npos) << ModemLog();
+}
+
 TEST_F(TapiLine, NoAnswerInTimeIsAFailure) {
   // The dial waits 60 seconds; the same wait, shorter, on a call nobody answers.
   port->tapiCallPending = 1;

@@ -57,6 +57,21 @@
 //   tapi-line <index>              the answer to the choice of a line (529)
 //   tapi-asked <count>             how often the toolbox asked for a line
 //   modem-heard "<text>"           the fake modem's log holds the text
+//                                  (past the mark, if one was set)
+//   tapi-modem-mark                modem-heard looks only at what comes next
+//   tapi-session <number> <user id> <password>
+//                                  a connection session on the telephony line
+//                                  dialling that number
+//   tapi-connect <logon script> ok|fail [<count>]   ConnConnect with that
+//                                  script (@ for beside this one), capabilities
+//                                  5 and 2 (the first <count> of them, 0 stays
+//                                  at the host's prompt)
+//   tapi-disconnect                ConnDisconnect, then the session goes
+//   tapi-file <file> <bytes>       a file of that many varied bytes
+//   tapi-transfer "<command>" ok|fail   the command goes to the host at its
+//                                  prompt; its DLE "B" hands the line to a
+//                                  B-protocol transfer (ordinals 130-135)
+//   tapi-same <file> <file>        the two files hold the same bytes
 //   conn-file <file> "<text>"      writes a file here; @port becomes the
 //                                  stand-in host's TCP port
 //   conn-create | conn-destroy     a connection session for the client
@@ -151,6 +166,29 @@ struct Toolbox {
   PortSettingsRecord*(WINAPI* PortGetSettings)(PortObject*) = nullptr;
   void(WINAPI* SettingsSetTapiNumber)(PortSettingsRecord*, const char*) = nullptr;
   bool LoadTelephony() { return Find(PortGetSettings, 700) & Find(SettingsSetTapiNumber, 1013); }
+  // A connection session over the telephony line.
+  void*(WINAPI* ConnCreate)(HWND) = nullptr;
+  void(WINAPI* ConnDestroy)(void*) = nullptr;
+  int(WINAPI* ConnConnect)(void*, const char*, uint16_t, const uint8_t*, const char*, const char*) = nullptr;
+  int(WINAPI* ConnDisconnect)(void*, const char*) = nullptr;
+  PortSettingsRecord*(WINAPI* ConnPortSettings)(void*) = nullptr;
+  void(WINAPI* ConnSetUserId)(void*, const char*) = nullptr;
+  void(WINAPI* ConnSetPassword)(void*, const char*) = nullptr;
+  void(WINAPI* ConnSetConnectionType)(void*, uint32_t) = nullptr;
+  uint16_t(WINAPI* ConnGetError)(void*) = nullptr;
+  PortObject*(WINAPI* ConnGetPort)(void*) = nullptr;
+  void*(WINAPI* BpTransferCreate)(HWND, int, PortObject*) = nullptr;
+  void(WINAPI* BpTransferFree)(void*) = nullptr;
+  int(WINAPI* BpTransferRun)(void*) = nullptr;
+  int(WINAPI* BpTransferDone)(void*) = nullptr;
+  void(WINAPI* SettingsSetPortName)(PortSettingsRecord*, const char*) = nullptr;
+  bool LoadTelephonySession() {
+    return LoadTelephony() & Find(ConnCreate, 433) & Find(ConnDestroy, 432) & Find(ConnConnect, 430) &
+           Find(ConnDisconnect, 431) & Find(ConnPortSettings, 640) & Find(ConnSetUserId, 656) &
+           Find(ConnSetPassword, 662) & Find(ConnSetConnectionType, 695) & Find(ConnGetError, 668) &
+           Find(SettingsSetPortName, 705) & Find(ConnGetPort, 650) & Find(BpTransferCreate, 130) &
+           Find(BpTransferFree, 131) & Find(BpTransferRun, 132) & Find(BpTransferDone, 135);
+  }
 
   bool Load() {
     dll = LoadLibraryA("commkit.dll");
@@ -487,6 +525,8 @@ struct Runner {
   uintptr_t mailbox = 0;
   long blockMark = 0;
   HANDLE hostProcess = nullptr;
+  void* telephonySession = nullptr;
+  size_t modemMark = 0;  // modem-heard looks past this much of the modem's log
 
   void Report(bool ok, const std::string& what) {
     printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
@@ -601,10 +641,78 @@ struct Runner {
       Report(true, line);
     } else if (verb == "tapi-asked") {
       Report(g_line.tapiAsked == atoi(value.c_str()), line + " (" + std::to_string(g_line.tapiAsked) + ")");
+    } else if (verb == "tapi-session" && w.size() >= 4) {
+      bool ok = toolbox.LoadTelephonySession();
+      if (ok) telephonySession = toolbox.ConnCreate(client);
+      ok = ok && telephonySession;
+      if (ok) {
+        PortSettingsRecord* settings = toolbox.ConnPortSettings(telephonySession);
+        toolbox.SettingsSetPortName(settings, "TELEPHONY");
+        toolbox.SettingsSetTapiNumber(settings, value.c_str());
+        toolbox.ConnSetUserId(telephonySession, w[2].c_str());
+        toolbox.ConnSetPassword(telephonySession, w[3].c_str());
+        toolbox.ConnSetConnectionType(telephonySession, 2);  // the line dials itself: no modem commands
+      }
+      Report(ok, line);
+    } else if (verb == "tapi-connect" && w.size() >= 3 && telephonySession) {
+      static const uint8_t capabilities[6] = {5, 0, 0, 2, 0, 0};
+      uint16_t count = w.size() > 3 ? uint16_t(atoi(w[3].c_str())) : 2;
+      int result = toolbox.ConnConnect(telephonySession, Beside(value).c_str(), count, capabilities, "PL:32:x,Pelmora",
+                                       "data.log");
+      Report((result == 1) == (w[2] == "ok"), line + " (" + std::to_string(result) + ", error " +
+                                                  std::to_string(toolbox.ConnGetError(telephonySession)) + ")");
+    } else if (verb == "tapi-disconnect" && telephonySession) {
+      int result = toolbox.ConnDisconnect(telephonySession, nullptr);
+      toolbox.ConnDestroy(telephonySession);
+      telephonySession = nullptr;
+      Report(result == 1, line);
+    } else if (verb == "tapi-file" && w.size() >= 3) {
+      std::string bytes(size_t(atol(w[2].c_str())), '\0');
+      uint32_t state = 12345;
+      for (char& c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 16);
+      }
+      FILE* file = fopen(value.c_str(), "wb");
+      bool ok = file && fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+      if (file) fclose(file);
+      Report(ok, line);
+    } else if (verb == "tapi-transfer" && w.size() >= 3 && telephonySession) {
+      PortObject* linePort = toolbox.ConnGetPort(telephonySession);
+      std::string command = value + "\r";
+      toolbox.PortWrite(linePort, command.data(), uint16_t(command.size()));
+      // The terminal's part: DLE "B" hands the line over to the transfer.
+      std::string got;
+      DWORD deadline = GetTickCount() + 20000;
+      while (got.find("\x10"
+                      "B") == std::string::npos &&
+             int32_t(GetTickCount() - deadline) < 0) {
+        uint16_t byte = toolbox.PortWaitChar(linePort, 1);
+        if (byte != 0xFFFF) got += char(byte);
+      }
+      int result = -1, done = 0;
+      if (got.find("\x10"
+                   "B") != std::string::npos) {
+        void* transfer = toolbox.BpTransferCreate(client, 1, linePort);
+        if (transfer) {
+          result = toolbox.BpTransferRun(transfer);
+          done = toolbox.BpTransferDone(transfer);
+          toolbox.BpTransferFree(transfer);
+        }
+      }
+      Report((result == 1) == (w[2] == "ok"),
+             line + " (" + std::to_string(result) + ", done " + std::to_string(done) + ")");
+    } else if (verb == "tapi-same" && w.size() >= 3) {
+      std::string a = ReadFileText(value), b = ReadFileText(w[2]);
+      Report(!a.empty() && a == b, line + " (" + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ")");
     } else if (verb == "modem-heard") {
       const char* log = getenv("COMMKIT_TEST_MODEM_LOG");
       std::string heard = log ? ReadFileText(log) : std::string();
-      Report(heard.find(value) != std::string::npos, line);
+      Report(heard.find(value, modemMark) != std::string::npos, line);
+    } else if (verb == "tapi-modem-mark") {
+      const char* log = getenv("COMMKIT_TEST_MODEM_LOG");
+      modemMark = log ? ReadFileText(log).size() : 0;
+      Report(true, line);
     } else {
       Report(false, "unknown step: " + line);
     }

@@ -91,6 +91,14 @@ bool QvxHost::Load(const std::string& script, std::string* error) {
       user_ = w[1];
       password_ = w[2];
       phase_ = Phase::kHostName;
+    } else if (w[0] == "prompt" && w.size() == 2) {
+      prompt_ = w[1];
+    } else if (w[0] == "download" && w.size() == 3) {
+      downloadName_ = w[1];
+      downloadFile_ = w[2];
+    } else if (w[0] == "upload" && w.size() == 3) {
+      uploadName_ = w[1];
+      uploadFile_ = w[2];
     } else if (w[0] == "start" && w.size() == 2) {
       startAnswer_ = w[1];
     } else if (w[0] == "on" && w.size() >= 3) {
@@ -144,6 +152,7 @@ void QvxHost::Dialogue(uint8_t c) {
         return Prompt("\r\nInvalid\r\nUser ID: ", Phase::kUserId);
       }
       log.push_back("password ok");
+      if (!prompt_.empty()) return Prompt("\r\n" + prompt_, Phase::kPrompt);
       escIAsked_ = 1;
       return Prompt(std::string("\r\n") + char(ESC) + "I", Phase::kEscI);
     case Phase::kCapabilities: {
@@ -154,6 +163,11 @@ void QvxHost::Dialogue(uint8_t c) {
           std::string(1, char(ESC)) + "[>" + std::to_string(first) + ";" + std::to_string(first) + "p";
       return Prompt(selection, Phase::kStartLine);
     }
+    case Phase::kPrompt:
+      if (text == "DOWNLOAD" && !downloadName_.empty()) return StartTransfer('D');
+      if (text == "UPLOAD" && !uploadName_.empty()) return StartTransfer('U');
+      log.push_back("command " + text);
+      return Prompt("\r\n" + prompt_, Phase::kPrompt);
     default: return;
   }
 }
@@ -178,6 +192,7 @@ void QvxHost::CheckEscI() {
 
 void QvxHost::Feed(uint8_t c) {
   if (phase_ == Phase::kStartLine) return StartLine(c);
+  if (phase_ == Phase::kTransfer) return TransferByte(c);
   if (phase_ >= Phase::kHostName) return Dialogue(c);
   if (phase_ != Phase::kLink || !e_) return;
   if (!BpFeed(e_, c)) return;
@@ -394,6 +409,7 @@ void QvxHost::Tick() {
     greeted_ = true;
     Prompt("\r\nHost Name: ", Phase::kHostName);
   }
+  if (phase_ == Phase::kTransfer) return TransferTick();
   if (phase_ != Phase::kLink || !e_) return;
   if (awaitingPlus_) {
     if (Passed(nextEnq_)) {

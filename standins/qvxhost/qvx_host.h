@@ -11,6 +11,13 @@
 //       checksum is checked), ESC "[>0q" and the selection of the first
 //       capability the client named; then the start-up line
 //   start ack|nak|query|silent       the answer to a good start-up line
+//   prompt "<text>"                  after the password the host stops at this
+//       prompt instead of ESC "I": "DOWNLOAD" and "UPLOAD" there start the
+//       B-protocol transfers below, "/LOG" logs off
+//   download <host name> <file>      "DOWNLOAD" sends this file ("TD"), data
+//       packets ("N") and "TC"
+//   upload <host name> <file>        "UPLOAD" asks for the file ("TU") and
+//       stores what comes until "TC" in this file
 //   on <class> <function> <action>[; <action>...]
 //       one line per turn: the first request of that class and function gets
 //       the first line's actions, the next the next line's; the last repeats.
@@ -59,7 +66,19 @@ class QvxHost {
   bool linkUp = false;
 
  private:
-  enum class Phase { kStartLine, kLink, kSilent, kHostName, kUserId, kPassword, kEscI, kCapabilities };
+  // The dialogue's phases come last: Feed hands them to Dialogue.
+  enum class Phase {
+    kStartLine,
+    kLink,
+    kSilent,
+    kTransfer,
+    kHostName,
+    kUserId,
+    kPassword,
+    kEscI,
+    kCapabilities,
+    kPrompt
+  };
   void StartLine(uint8_t c);
   void Dialogue(uint8_t c);
   void Prompt(const std::string& text, Phase next);
@@ -69,6 +88,11 @@ class QvxHost {
   void OnMessage(const std::vector<uint8_t>& message);
   void RunAction(const std::string& action, uint8_t cls, uint8_t function);
   void Queue(const std::vector<uint8_t>& message);
+  // The B-protocol transfers at the prompt.
+  void StartTransfer(char direction);
+  void TransferByte(uint8_t c);
+  void TransferTick();
+  void EndTransfer(const std::string& entry);
   void WriteRaw(const std::vector<uint8_t>& bytes);
   bool Fields(const std::vector<std::string>& words, size_t from, std::vector<uint8_t>& out);
 
@@ -88,4 +112,9 @@ class QvxHost {
   bool awaitingPlus_ = false;    // ENQ sent, repeated until the client's "+" comes
   uint32_t nextEnq_ = 0;
   std::vector<std::pair<std::string, std::pair<uint8_t, uint8_t>>> deferred_;
+  std::string prompt_;
+  std::string downloadName_, downloadFile_, uploadName_, uploadFile_;
+  char direction_ = 0;       // 'D' or 'U' while a transfer runs
+  bool dataQueued_ = false;  // the download's data follows the acknowledged request
+  std::vector<uint8_t> transferData_;
 };

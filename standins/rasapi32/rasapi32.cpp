@@ -4,7 +4,8 @@
 //   RAS_STANDIN_LOG      every call is appended here, one line each
 //   RAS_STANDIN_DIALS    outcome of each dial in turn, comma separated: 0
 //                        connects, a number fails with that error; past the
-//                        list a dial connects; a new list starts counting anew
+//                        list a dial connects; a new list starts counting anew;
+//                        "hold" rings on until the dial is hung up
 //   RAS_STANDIN_ACTIVE   "1": a connection is up as if autodial had dialled it
 // Dials call back from a thread of their own with states 2, 19, 14, then done.
 // Built with RAS_STANDIN_OLD it lacks the seven property functions, as an old
@@ -20,7 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "standins/shared/standin_log.h"
+
 namespace {
+constexpr char kLog[] = "RAS_STANDIN_LOG";
 constexpr DWORD ERROR_BUFFER_TOO_SMALL = 603;
 constexpr DWORD ERROR_CANNOT_FIND_PHONEBOOK_ENTRY = 623;
 
@@ -42,29 +46,9 @@ struct Lock {
   ~Lock() { LeaveCriticalSection(&g_lock); }
 };
 
-std::string Env(const char* name) {
-  char value[1024];
-  DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
-  return length && length < sizeof value ? std::string(value, length) : std::string();
-}
-
-void Log(const char* format, ...) {
-  std::string path = Env("RAS_STANDIN_LOG");
-  if (path.empty()) return;
-  char line[600];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  FILE* file = fopen(path.c_str(), "ab");
-  if (!file) return;
-  fprintf(file, "%s\n", line);
-  fclose(file);
-}
-
 void ReadBook() {
   g_book.clear();
-  std::string path = Env("RAS_STANDIN_BOOK");
+  std::string path = StandinEnv("RAS_STANDIN_BOOK");
   FILE* file = path.empty() ? nullptr : fopen(path.c_str(), "rb");
   if (!file) return;
   char text[1024];
@@ -85,7 +69,7 @@ void ReadBook() {
 }
 
 void WriteBook() {
-  std::string path = Env("RAS_STANDIN_BOOK");
+  std::string path = StandinEnv("RAS_STANDIN_BOOK");
   FILE* file = path.empty() ? nullptr : fopen(path.c_str(), "wb");
   if (!file) return;
   for (const Entry& e : g_book)
@@ -103,14 +87,16 @@ Entry* FindEntry(const char* name) {
 
 void Copy(char* destination, size_t size, const std::string& text) { snprintf(destination, size, "%s", text.c_str()); }
 
+constexpr DWORD kHold = 0xFFFFFFFF;  // the dial never completes
+
 // The outcome of the dial numbered `dial` (from 1).
 DWORD Outcome(int dial) {
-  std::string list = Env("RAS_STANDIN_DIALS");
+  std::string list = StandinEnv("RAS_STANDIN_DIALS");
   int at = 1;
   for (size_t start = 0; start <= list.size() && !list.empty(); ++at) {
     size_t comma = list.find(',', start);
     std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    if (at == dial) return DWORD(strtoul(item.c_str(), nullptr, 10));
+    if (at == dial) return item == "hold" ? kHold : DWORD(strtoul(item.c_str(), nullptr, 10));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -120,7 +106,13 @@ DWORD Outcome(int dial) {
 struct Dial {
   RASDIALFUNC callback;
   DWORD error;
+  HRASCONN connection;
 };
+
+bool StillDialling(HRASCONN connection) {
+  Lock lock;
+  return g_connection == connection;
+}
 
 DWORD WINAPI DialThread(void* parameter) {
   auto* dial = static_cast<Dial*>(parameter);
@@ -128,6 +120,12 @@ DWORD WINAPI DialThread(void* parameter) {
   for (RASCONNSTATE state : states) {
     Sleep(20);
     dial->callback(WM_RASDIALEVENT, state, 0);
+    if (dial->error == kHold) {
+      // Nobody answers: no more news until the caller hangs up.
+      while (StillDialling(dial->connection)) Sleep(50);
+      delete dial;
+      return 0;
+    }
     if (dial->error && state == RASCS_ConnectDevice) {
       dial->callback(WM_RASDIALEVENT, RASCS_Disconnected, dial->error);
       delete dial;
@@ -179,7 +177,7 @@ DWORD WINAPI ConnectedWindow(void* parameter) {
 
 extern "C" {
 RAS_EXPORT DWORD WINAPI RasEnumEntriesA(LPCSTR, LPCSTR, LPRASENTRYNAMEA names, LPDWORD bytes, LPDWORD count) {
-  Log("RasEnumEntriesA");
+  StandinLog(kLog, "RasEnumEntriesA");
   Lock lock;
   ReadBook();
   if (!bytes || !count) return ERROR_INVALID_PARAMETER;
@@ -198,7 +196,7 @@ RAS_EXPORT DWORD WINAPI RasEnumEntriesA(LPCSTR, LPCSTR, LPRASENTRYNAMEA names, L
 }
 
 RAS_EXPORT DWORD WINAPI RasGetEntryDialParamsA(LPCSTR, LPRASDIALPARAMSA params, LPBOOL password) {
-  Log("RasGetEntryDialParamsA %s", params ? params->szEntryName : "");
+  StandinLog(kLog, "RasGetEntryDialParamsA %s", params ? params->szEntryName : "");
   Lock lock;
   Entry* e = params ? FindEntry(params->szEntryName) : nullptr;
   if (!e) return ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
@@ -210,7 +208,7 @@ RAS_EXPORT DWORD WINAPI RasGetEntryDialParamsA(LPCSTR, LPRASDIALPARAMSA params, 
 }
 
 RAS_EXPORT DWORD WINAPI RasSetEntryDialParamsA(LPCSTR, LPRASDIALPARAMSA params, BOOL) {
-  Log("RasSetEntryDialParamsA %s %s", params ? params->szEntryName : "", params ? params->szUserName : "");
+  StandinLog(kLog, "RasSetEntryDialParamsA %s %s", params ? params->szEntryName : "", params ? params->szUserName : "");
   Lock lock;
   Entry* e = params ? FindEntry(params->szEntryName) : nullptr;
   if (!e) return ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
@@ -222,7 +220,7 @@ RAS_EXPORT DWORD WINAPI RasSetEntryDialParamsA(LPCSTR, LPRASDIALPARAMSA params, 
 
 PROPERTY_EXPORT DWORD WINAPI PROPERTY(RasGetEntryProperties)(LPCSTR, LPCSTR name, LPRASENTRYA entry, LPDWORD bytes,
                                                              LPBYTE, LPDWORD) {
-  Log("RasGetEntryPropertiesA %s", name ? name : "");
+  StandinLog(kLog, "RasGetEntryPropertiesA %s", name ? name : "");
   Lock lock;
   if (!bytes) return ERROR_INVALID_PARAMETER;
   if (name && !*name) {  // the default entry's size
@@ -245,7 +243,7 @@ PROPERTY_EXPORT DWORD WINAPI PROPERTY(RasGetEntryProperties)(LPCSTR, LPCSTR name
 
 PROPERTY_EXPORT DWORD WINAPI PROPERTY(RasSetEntryProperties)(LPCSTR, LPCSTR name, LPRASENTRYA entry, DWORD, LPBYTE,
                                                              DWORD) {
-  Log("RasSetEntryPropertiesA %s %s", name ? name : "", entry ? entry->szLocalPhoneNumber : "");
+  StandinLog(kLog, "RasSetEntryPropertiesA %s %s", name ? name : "", entry ? entry->szLocalPhoneNumber : "");
   Lock lock;
   if (!name || !*name || !entry) return ERROR_INVALID_PARAMETER;
   Entry* e = FindEntry(name);
@@ -260,14 +258,14 @@ PROPERTY_EXPORT DWORD WINAPI PROPERTY(RasSetEntryProperties)(LPCSTR, LPCSTR name
 }
 
 RAS_EXPORT DWORD WINAPI RasCreatePhonebookEntryA(HWND, LPCSTR) {
-  Log("RasCreatePhonebookEntryA");
+  StandinLog(kLog, "RasCreatePhonebookEntryA");
   return 0;
 }
 
 // The user "edits" the entry: the test's book may already hold what the
 // user would type; nothing changes here.
 RAS_EXPORT DWORD WINAPI RasEditPhonebookEntryA(HWND, LPCSTR, LPCSTR name) {
-  Log("RasEditPhonebookEntryA %s", name ? name : "");
+  StandinLog(kLog, "RasEditPhonebookEntryA %s", name ? name : "");
   Lock lock;
   return FindEntry(name) ? 0 : ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
 }
@@ -282,23 +280,23 @@ RAS_EXPORT DWORD WINAPI RasDialA(LPRASDIALEXTENSIONS, LPCSTR, LPRASDIALPARAMSA p
     Entry* e = FindEntry(params->szEntryName);
     if (!e) return ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
     phone = e->phone;
-    if (Env("RAS_STANDIN_DIALS") != g_dialsList) {
-      g_dialsList = Env("RAS_STANDIN_DIALS");
+    if (StandinEnv("RAS_STANDIN_DIALS") != g_dialsList) {
+      g_dialsList = StandinEnv("RAS_STANDIN_DIALS");
       g_dials = 0;
     }
     error = Outcome(++g_dials);
     g_connection = reinterpret_cast<HRASCONN>(uintptr_t(0x4000 + ++g_handles));
     g_connectionEntry = params->szEntryName;
   }
-  Log("RasDialA %s %s %s", params->szEntryName, phone.c_str(), params->szUserName);
+  StandinLog(kLog, "RasDialA %s %s %s", params->szEntryName, phone.c_str(), params->szUserName);
   *connection = g_connection;
-  auto* dial = new Dial{reinterpret_cast<RASDIALFUNC>(notifier), error};
+  auto* dial = new Dial{reinterpret_cast<RASDIALFUNC>(notifier), error, *connection};
   if (g_thread) {
     WaitForSingleObject(g_thread, INFINITE);
     CloseHandle(g_thread);
   }
   g_thread = CreateThread(nullptr, 0, DialThread, dial, 0, nullptr);
-  if (!error) {
+  if (error == 0) {
     auto* title = new std::string("Connected to " + std::string(params->szEntryName));
     HANDLE window = CreateThread(nullptr, 0, ConnectedWindow, title, 0, nullptr);
     if (window) CloseHandle(window);
@@ -307,12 +305,12 @@ RAS_EXPORT DWORD WINAPI RasDialA(LPRASDIALEXTENSIONS, LPCSTR, LPRASDIALPARAMSA p
 }
 
 RAS_EXPORT DWORD WINAPI RasHangUpA(HRASCONN connection) {
-  Log("RasHangUpA %s", connection == g_connection ? g_connectionEntry.c_str() : "(other)");
+  StandinLog(kLog, "RasHangUpA %s", connection == g_connection ? g_connectionEntry.c_str() : "(other)");
   Lock lock;
   if (connection == g_connection) {
     g_connection = nullptr;
     g_connectionEntry.clear();
-  } else if (Env("RAS_STANDIN_ACTIVE") == "1" && connection == reinterpret_cast<HRASCONN>(uintptr_t(0x4999))) {
+  } else if (StandinEnv("RAS_STANDIN_ACTIVE") == "1" && connection == reinterpret_cast<HRASCONN>(uintptr_t(0x4999))) {
     SetEnvironmentVariableA("RAS_STANDIN_ACTIVE", "hung up");
   }
   return 0;
@@ -322,7 +320,7 @@ RAS_EXPORT DWORD WINAPI RasGetConnectStatusA(HRASCONN connection, LPRASCONNSTATU
   Lock lock;
   if (!status) return ERROR_INVALID_PARAMETER;
   bool up = (connection && connection == g_connection) ||
-            (Env("RAS_STANDIN_ACTIVE") == "1" && connection == reinterpret_cast<HRASCONN>(uintptr_t(0x4999)));
+            (StandinEnv("RAS_STANDIN_ACTIVE") == "1" && connection == reinterpret_cast<HRASCONN>(uintptr_t(0x4999)));
   if (!up) return ERROR_INVALID_HANDLE;
   status->rasconnstate = RASCS_Connected;
   status->dwError = 0;
@@ -333,7 +331,8 @@ RAS_EXPORT DWORD WINAPI RasEnumConnectionsA(LPRASCONNA connections, LPDWORD byte
   Lock lock;
   if (!bytes || !count) return ERROR_INVALID_PARAMETER;
   std::vector<std::pair<HRASCONN, std::string>> up;
-  if (Env("RAS_STANDIN_ACTIVE") == "1") up.emplace_back(reinterpret_cast<HRASCONN>(uintptr_t(0x4999)), "Elsewhere");
+  if (StandinEnv("RAS_STANDIN_ACTIVE") == "1")
+    up.emplace_back(reinterpret_cast<HRASCONN>(uintptr_t(0x4999)), "Elsewhere");
   if (g_connection && g_connectionEntry != "?") up.emplace_back(g_connection, g_connectionEntry);
   DWORD needed = DWORD(up.size() * sizeof(RASCONNA));
   *count = DWORD(up.size());
@@ -364,7 +363,7 @@ PROPERTY_EXPORT DWORD WINAPI PROPERTY(RasGetCountryInfo)(LPRASCTRYINFO info, LPD
 }
 
 PROPERTY_EXPORT DWORD WINAPI PROPERTY(RasRenameEntry)(LPCSTR, LPCSTR from, LPCSTR to) {
-  Log("RasRenameEntryA %s %s", from ? from : "", to ? to : "");
+  StandinLog(kLog, "RasRenameEntryA %s %s", from ? from : "", to ? to : "");
   Lock lock;
   Entry* e = FindEntry(from);
   if (!e || !to) return ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
@@ -393,7 +392,7 @@ PROPERTY_EXPORT DWORD WINAPI PROPERTY(RasEnumDevices)(LPRASDEVINFOA devices, LPD
 }
 
 PROPERTY_EXPORT DWORD WINAPI PROPERTY(RasDeleteEntry)(LPCSTR, LPCSTR name) {
-  Log("RasDeleteEntryA %s", name ? name : "");
+  StandinLog(kLog, "RasDeleteEntryA %s", name ? name : "");
   Lock lock;
   ReadBook();
   for (size_t i = 0; i < g_book.size(); ++i)

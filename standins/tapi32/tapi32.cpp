@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "standins/shared/standin_log.h"
+
 #include "commkit/port/tapi_line.h"
 
 namespace {
@@ -56,6 +58,7 @@ struct Message {
 };
 
 // Handles are indexes + a base, so a stale or foreign one is refused.
+constexpr char kLog[] = "TAPI_STANDIN_LOG";
 constexpr uintptr_t kAppBase = 0x100, kLineBase = 0x200, kCallBase = 0x300;
 constexpr UINT kCallbackMessage = WM_APP + 1;
 constexpr uint32_t kBadHandle = 0x80000035;  // invalid line handle, close enough for a refusal
@@ -72,35 +75,14 @@ struct Lock {
   ~Lock() { LeaveCriticalSection(&g_lock); }
 };
 
-std::string Env(const char* name) {
-  char value[1024];
-  DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
-  return length && length < sizeof value ? std::string(value, length) : std::string();
-}
-
-void Log(const char* format, ...) {
-  std::string path = Env("TAPI_STANDIN_LOG");
-  if (path.empty()) return;
-  char line[600];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  Lock lock;
-  FILE* file = fopen(path.c_str(), "ab");
-  if (!file) return;
-  fprintf(file, "%s\n", line);
-  fclose(file);
-}
-
 bool FailsOnDemand(const char* function) {
-  std::string list = "," + Env("TAPI_STANDIN_FAIL") + ",";
+  std::string list = "," + StandinEnv("TAPI_STANDIN_FAIL") + ",";
   return list.find("," + std::string(function) + ",") != std::string::npos;
 }
 
 void ReadDevices() {
   g_devices.clear();
-  std::string path = Env("TAPI_STANDIN_DEVICES");
+  std::string path = StandinEnv("TAPI_STANDIN_DEVICES");
   FILE* file = path.empty() ? nullptr : fopen(path.c_str(), "rb");
   if (!file) return;
   char text[512];
@@ -162,7 +144,7 @@ void SetState(uintptr_t handle, Call* call, uint32_t state, uint32_t mode) {
     call->mode = mode;
     line = Find(g_lines, call->line, kLineBase);
   }
-  Log("state %s %u", call->number.c_str(), state);
+  StandinLog(kLog, "state %s %u", call->number.c_str(), state);
   if (line) Post(line, DWORD(handle), tapi::kMsgCallState, state, mode, 0);
 }
 
@@ -176,13 +158,24 @@ bool Send(HANDLE comm, const char* text) {
   return done != FALSE;
 }
 
-std::string Receive(HANDLE comm) {
+// What the modem says next; nothing once `stop` is set, so a dial that the
+// modem never answers can still be dropped.
+std::string Receive(HANDLE comm, HANDLE stop) {
   char buffer[256];
   OVERLAPPED overlapped = {};
   overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   DWORD read = 0;
   BOOL done = ReadFile(comm, buffer, sizeof buffer, &read, &overlapped);
-  if (!done && GetLastError() == ERROR_IO_PENDING) done = GetOverlappedResult(comm, &overlapped, &read, TRUE);
+  if (!done && GetLastError() == ERROR_IO_PENDING) {
+    HANDLE either[] = {overlapped.hEvent, stop};
+    if (WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0) {
+      done = GetOverlappedResult(comm, &overlapped, &read, FALSE);
+    } else {
+      CancelIo(comm);
+      GetOverlappedResult(comm, &overlapped, &read, TRUE);
+      done = FALSE;
+    }
+  }
   CloseHandle(overlapped.hEvent);
   return done ? std::string(buffer, read) : std::string();
 }
@@ -202,7 +195,7 @@ DWORD WINAPI Dial(void* parameter) {
   SetState(handle, call, tapi::kStateDialing, 0);
   std::string answer;
   while (WaitForSingleObject(call->stop, 20) == WAIT_TIMEOUT) {
-    answer += Receive(call->comm);
+    answer += Receive(call->comm, call->stop);
     if (answer.find("CONNECT") != std::string::npos && answer.find('\n', answer.find("CONNECT")) != std::string::npos) {
       SetState(handle, call, tapi::kStateConnected, 0);
       return 0;
@@ -237,7 +230,7 @@ void HangUp(Call* call) {
     Sleep(200);
     Send(call->comm, "ATH\r");
     Sleep(100);
-    Log("hang up %s", call->number.c_str());
+    StandinLog(kLog, "hang up %s", call->number.c_str());
     call->hungUp = true;
   }
   CloseHandle(call->comm);
@@ -245,7 +238,7 @@ void HangUp(Call* call) {
 }
 
 LONG Refuse(const char* function) {
-  Log("%s failed", function);
+  StandinLog(kLog, "%s failed", function);
   return LONG(tapi::kErrOperationFailed);
 }
 }  // namespace
@@ -253,7 +246,7 @@ LONG Refuse(const char* function) {
 extern "C" {
 __declspec(dllexport) LONG WINAPI
     lineInitialize(uintptr_t* app, HINSTANCE instance, LineCallback callback, const char* name, DWORD* devices) {
-  Log("lineInitialize %s", name ? name : "");
+  StandinLog(kLog, "lineInitialize %s", name ? name : "");
   if (FailsOnDemand("lineInitialize")) return Refuse("lineInitialize");
   if (!app || !callback || !devices) return LONG(kBadHandle);
   WNDCLASSA wc = {};
@@ -274,7 +267,7 @@ __declspec(dllexport) LONG WINAPI
 }
 
 __declspec(dllexport) LONG WINAPI lineShutdown(uintptr_t app) {
-  Log("lineShutdown");
+  StandinLog(kLog, "lineShutdown");
   App* entry;
   {
     Lock lock;
@@ -327,7 +320,7 @@ __declspec(dllexport) LONG WINAPI lineGetDevCaps(uintptr_t, DWORD device, DWORD,
 }
 
 __declspec(dllexport) LONG WINAPI lineGetDevConfig(DWORD device, tapi::VarString* config, const char* deviceClass) {
-  Log("lineGetDevConfig %lu %s", (unsigned long)device, deviceClass ? deviceClass : "");
+  StandinLog(kLog, "lineGetDevConfig %lu %s", (unsigned long)device, deviceClass ? deviceClass : "");
   if (FailsOnDemand("lineGetDevConfig")) return Refuse("lineGetDevConfig");
   Lock lock;
   if (device >= g_devices.size()) return LONG(tapi::kErrNoDevice);
@@ -354,7 +347,8 @@ __declspec(dllexport) LONG WINAPI lineGetDevConfig(DWORD device, tapi::VarString
 
 __declspec(dllexport) LONG WINAPI lineOpen(uintptr_t app, DWORD device, uintptr_t* line, DWORD, DWORD,
                                            DWORD_PTR instance, DWORD privileges, DWORD media, const void*) {
-  Log("lineOpen %lu privileges %lu media %lu", (unsigned long)device, (unsigned long)privileges, (unsigned long)media);
+  StandinLog(kLog, "lineOpen %lu privileges %lu media %lu", (unsigned long)device, (unsigned long)privileges,
+             (unsigned long)media);
   if (FailsOnDemand("lineOpen")) return Refuse("lineOpen");
   Lock lock;
   if (!Find(g_apps, app, kAppBase) || !line) return LONG(kBadHandle);
@@ -370,8 +364,8 @@ __declspec(dllexport) LONG WINAPI lineOpen(uintptr_t app, DWORD device, uintptr_
 
 __declspec(dllexport) LONG WINAPI lineTranslateAddress(uintptr_t, DWORD device, DWORD, const char* address, DWORD card,
                                                        DWORD options, tapi::TranslateOutput* output) {
-  Log("lineTranslateAddress %s card %lu options %lu", address ? address : "", (unsigned long)card,
-      (unsigned long)options);
+  StandinLog(kLog, "lineTranslateAddress %s card %lu options %lu", address ? address : "", (unsigned long)card,
+             (unsigned long)options);
   if (FailsOnDemand("lineTranslateAddress")) return Refuse("lineTranslateAddress");
   if (!address || !output || output->totalSize < sizeof *output) return LONG(tapi::kErrStructureTooSmall);
   {
@@ -403,7 +397,7 @@ __declspec(dllexport) LONG WINAPI lineTranslateAddress(uintptr_t, DWORD device, 
 }
 
 __declspec(dllexport) LONG WINAPI lineSetStatusMessages(uintptr_t line, DWORD lineStates, DWORD addressStates) {
-  Log("lineSetStatusMessages 0x%lX 0x%lX", (unsigned long)lineStates, (unsigned long)addressStates);
+  StandinLog(kLog, "lineSetStatusMessages 0x%lX 0x%lX", (unsigned long)lineStates, (unsigned long)addressStates);
   if (FailsOnDemand("lineSetStatusMessages")) return Refuse("lineSetStatusMessages");
   Lock lock;
   return Find(g_lines, line, kLineBase) ? 0 : LONG(kBadHandle);
@@ -411,9 +405,9 @@ __declspec(dllexport) LONG WINAPI lineSetStatusMessages(uintptr_t line, DWORD li
 
 __declspec(dllexport) LONG WINAPI
     lineMakeCall(uintptr_t line, uintptr_t* call, const char* address, DWORD, const tapi::CallParams* params) {
-  Log("lineMakeCall %s bearer %lu rate %lu media %lu flags %lu", address ? address : "",
-      (unsigned long)(params ? params->bearerMode : 0), (unsigned long)(params ? params->maxRate : 0),
-      (unsigned long)(params ? params->mediaMode : 0), (unsigned long)(params ? params->callParamFlags : 0));
+  StandinLog(kLog, "lineMakeCall %s bearer %lu rate %lu media %lu flags %lu", address ? address : "",
+             (unsigned long)(params ? params->bearerMode : 0), (unsigned long)(params ? params->maxRate : 0),
+             (unsigned long)(params ? params->mediaMode : 0), (unsigned long)(params ? params->callParamFlags : 0));
   if (FailsOnDemand("lineMakeCall")) return Refuse("lineMakeCall");
   if (!call || !address) return LONG(kBadHandle);
   Line* entry;
@@ -428,7 +422,7 @@ __declspec(dllexport) LONG WINAPI
   HANDLE comm = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_FLAG_OVERLAPPED, nullptr);
   if (comm == INVALID_HANDLE_VALUE) {
-    Log("lineMakeCall cannot open %s", port.c_str());
+    StandinLog(kLog, "lineMakeCall cannot open %s", port.c_str());
     return LONG(tapi::kErrOperationFailed);
   }
   COMMTIMEOUTS timeouts = {MAXDWORD, 0, 0, 0, 5000};
@@ -469,7 +463,7 @@ __declspec(dllexport) LONG WINAPI lineGetCallStatus(uintptr_t call, tapi::CallSt
 
 __declspec(dllexport) LONG WINAPI
     lineGetID(uintptr_t, DWORD, uintptr_t call, DWORD select, tapi::VarString* id, const char* deviceClass) {
-  Log("lineGetID %s", deviceClass ? deviceClass : "");
+  StandinLog(kLog, "lineGetID %s", deviceClass ? deviceClass : "");
   if (FailsOnDemand("lineGetID")) return Refuse("lineGetID");
   if (select != tapi::kCallSelectCall || !id || !deviceClass || strcmp(deviceClass, "comm/datamodem") != 0)
     return LONG(tapi::kErrOperationFailed);
@@ -498,7 +492,7 @@ __declspec(dllexport) LONG WINAPI
 }
 
 __declspec(dllexport) LONG WINAPI lineDrop(uintptr_t call, const char*, DWORD) {
-  Log("lineDrop");
+  StandinLog(kLog, "lineDrop");
   if (FailsOnDemand("lineDrop")) return Refuse("lineDrop");
   Call* c;
   Line* line;
@@ -517,14 +511,14 @@ __declspec(dllexport) LONG WINAPI lineDrop(uintptr_t call, const char*, DWORD) {
 }
 
 __declspec(dllexport) LONG WINAPI lineDeallocateCall(uintptr_t call) {
-  Log("lineDeallocateCall");
+  StandinLog(kLog, "lineDeallocateCall");
   if (FailsOnDemand("lineDeallocateCall")) return Refuse("lineDeallocateCall");
   Lock lock;
   return Find(g_calls, call, kCallBase) ? 0 : LONG(kBadHandle);
 }
 
 __declspec(dllexport) LONG WINAPI lineClose(uintptr_t line) {
-  Log("lineClose");
+  StandinLog(kLog, "lineClose");
   Line* entry;
   Call* c;
   {
