@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -458,3 +459,94 @@ TEST_F(ProgramTest, BuildRebuildsADamagedFolderListAndKeepsTheDamagedFile) {
 }
 
 }  // namespace
+
+// The list of users at work names each held lock's user, the program's own
+// user among them, and never the import program's lock or a lock nobody holds.
+TEST_F(ProgramTest, CurrentlyUsingListsTheHoldersOfUserLocks) {
+  WriteText(data_ + "security.ww", "demo 0x8001\r\n");
+  VirtualArray none("conf", sizeof(ConfRec));
+  for (const char* name : {"bob", "carol", "import"}) {
+    FILE* user = std::fopen((data_ + name + ".usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, none, name, "pw"));
+    std::fclose(user);
+  }
+  WriteText(data_ + "carol.ulk", "");
+  auto hold = [](const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  };
+  HANDLE bobLock = hold(data_ + "bob.ulk");
+  HANDLE importLock = hold(data_ + "import.ulk");
+  ASSERT_NE(bobLock, INVALID_HANDLE_VALUE);
+  ASSERT_NE(importLock, INVALID_HANDLE_VALUE);
+
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  PostMessageA(frame, WM_COMMAND, 1235, 0);
+  HWND dialog = nullptr;
+  for (int i = 0; i < 200 && !dialog; ++i) {
+    dialog = WindowOf(first.dwProcessId, "#32770", "List of Pelmora Users");
+    if (!dialog) Sleep(50);
+  }
+  ASSERT_TRUE(dialog) << NewLog();
+  HWND list = GetDlgItem(dialog, 4159);
+  std::vector<std::string> names;
+  int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    // Wide: another process's list hands its text over as it keeps it.
+    wchar_t line[256] = L"";
+    if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < static_cast<LRESULT>(sizeof line / sizeof line[0]))
+      SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
+    std::string text;
+    for (const wchar_t* c = line; *c; ++c) text.push_back(static_cast<char>(*c));
+    EXPECT_NE(text.find('\t'), std::string::npos) << text;
+    EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+    names.push_back(text.substr(0, text.find('\t')));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"bob", "demo"}));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog, first.hProcess);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+  CloseHandle(bobLock);
+  CloseHandle(importLock);
+}
+
+// Administration log-in takes the held password in another case and nothing
+// else: after a wrong one an administrator's command stays refused, after the
+// right one it runs.
+TEST_F(ProgramTest, AdministratorLogInComparesThePasswordAsLogInDoes) {
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  auto nextDialog = [&] {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 200 && !dialog; ++i) {
+      dialog = WindowOf(first.dwProcessId, "#32770", "");
+      if (!dialog) Sleep(50);
+    }
+    return dialog;
+  };
+  for (const char* typed : {"quibrem", "QUIBREL"}) {
+    PostMessageA(frame, WM_COMMAND, 1101, 0);
+    HWND prompt = nextDialog();
+    ASSERT_TRUE(prompt) << NewLog();
+    ASSERT_NE(TextOfChildren(prompt).find("Administrator Password"), std::string::npos) << TextOfChildren(prompt);
+    SetDlgItemTextA(prompt, 2005, typed);
+    PostMessageA(prompt, WM_COMMAND, IDOK, 0);
+    WaitUntilGone(prompt, first.hProcess);
+    // Posted in order: a refused list leaves the next dialog to be the prompt.
+    PostMessageA(frame, WM_COMMAND, 1235, 0);
+  }
+  HWND who = nextDialog();
+  ASSERT_TRUE(who);
+  char title[128] = "";
+  GetWindowTextA(who, title, sizeof title);
+  EXPECT_STREQ(title, "List of Pelmora Users");
+  PostMessageA(who, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(who, first.hProcess);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+}

@@ -1,0 +1,4 @@
+// Controls of the users, tools and macros dialogs.
+#pragma once
+
+#define IDC_USER_LIST 4159
