@@ -2,3 +2,4 @@
 #pragma once
 
 #define IDC_USER_LIST 4159
+#define IDC_USER_PASSWORD 4192

@@ -14,9 +14,12 @@
 #include "core/appstate.h"
 #include "core/resstr.h"
 #include "core/rights.h"
+#include "core/safe_write.h"
+#include "msgbase/user_folders.h"
 #include "resources/tools_ids.h"
 #include "shell/admin_tools.h"
 #include "shell/login.h"
+#include "shell/status_bar.h"
 #include "shell/users.h"
 
 namespace {
@@ -103,9 +106,98 @@ void ToggleAdministrator() {
   if (AdministratorPasswordMatches(typed, HeldPasswordSwapped())) g_userRights.administratorMode = true;
 }
 
+// The users of the data directory: each user folder file whose stored name
+// begins with the file name's first character.
+void FillUserList(HWND list) {
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(DataPath("*.usr").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = StoredUserName(DataPath(found.cFileName));
+      if (IsListedUserFile(found.cFileName, name))
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  SendMessageA(list, LB_SETCURSEL, 0, 0);
+}
+
+// One's own password changes in memory and goes out with the next write of
+// the folder file, which would otherwise put the old one back; another
+// user's file is rewritten whole beside itself while its lock is held here,
+// and never while that user is logged in.
+void ChangePassword(const std::string& name) {
+  char typed[80] = "";
+  if (!paskstr("Password: ", typed)) return;
+  switch (CheckNewPassword(typed)) {
+    case PasswordCheck::Empty: msgwarn("Passwords cannot be empty passwords"); return;
+    case PasswordCheck::TooLong: msgwarn("Passwords may hold at most 19 characters"); return;
+    case PasswordCheck::Ok: break;
+  }
+  if (SameUserStem(name, g_app.userName)) {
+    lstrcpynA(g_userPassword, typed, sizeof g_userPassword);
+    if (wtuconf()) {
+      SetStatusText("Password has been changed");
+      return;
+    }
+    msgwarn("The password could not be changed");
+    return;
+  }
+  std::string stem = UserStem(name);
+  HANDLE lock = CreateFileA(DataPath(stem + ".ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (lock == INVALID_HANDLE_VALUE) {
+    msgwarn("The password could not be changed: the user is logged in");
+    return;
+  }
+  std::string path = DataPath(stem + ".usr");
+  std::string bytes;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    std::fclose(file);
+  }
+  std::string changed = WithUserPassword(bytes, typed);
+  bool done = changed != bytes && WriteFileSafely(path.c_str(), [&](FILE* out) {
+                return std::fwrite(changed.data(), 1, changed.size(), out) == changed.size();
+              });
+  CloseHandle(lock);
+  if (done)
+    SetStatusText("Password has been changed");
+  else
+    msgwarn("The password could not be changed");
+}
+
+INT_PTR CALLBACK EditUsersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  HWND list = GetDlgItem(dialog, IDC_USER_LIST);
+  switch (message) {
+    case WM_INITDIALOG: FillUserList(list); return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK:
+        case IDCANCEL: EndDialog(dialog, LOWORD(wParam)); return TRUE;
+        case IDC_USER_PASSWORD: {
+          int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+          char name[USER_FIELD_SIZE * 2] = "";
+          if (at < 0 || SendMessageA(list, LB_GETTEXTLEN, at, 0) >= static_cast<LRESULT>(sizeof name)) return TRUE;
+          SendMessageA(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(name));
+          ChangePassword(name);
+          return TRUE;
+        }
+      }
+      break;
+  }
+  return FALSE;
+}
+
+void EditUsers() { DialogBoxParamA(g_app.instance, "EDITUSERS", g_shell.frame, EditUsersProc, 0); }
+
 }  // namespace
 
 void InstallUsers() {
+  g_commandHooks.EditUsers = EditUsers;
   g_commandHooks.ShowWho = ShowWho;
   g_commandHooks.ToggleAdministrator = ToggleAdministrator;
 }

@@ -550,3 +550,79 @@ TEST_F(ProgramTest, AdministratorLogInComparesThePasswordAsLogInDoes) {
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForExit(first), 0u);
 }
+
+// Another user's new password is in that user's file, whole, after the
+// dialog; while that user is logged in the file stays as it was.
+TEST_F(ProgramTest, UserManagementChangesAnotherUsersPassword) {
+  WriteText(data_ + "security.ww", "demo 0x8001\r\n");
+  VirtualArray none("conf", sizeof(ConfRec));
+  for (const char* name : {"bob", "carol"}) {
+    FILE* user = std::fopen((data_ + name + ".usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, none, name, "oldpw"));
+    std::fclose(user);
+  }
+  HANDLE carolLock =
+      CreateFileA((data_ + "carol.ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  ASSERT_NE(carolLock, INVALID_HANDLE_VALUE);
+  std::string carolBefore = ReadWholeFile(data_ + "carol.usr");
+
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  auto nextDialog = [&](const char* title) {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 200 && !dialog; ++i) {
+      dialog = WindowOf(first.dwProcessId, "#32770", title);
+      if (!dialog) Sleep(50);
+    }
+    return dialog;
+  };
+  PostMessageA(frame, WM_COMMAND, 1144, 0);
+  HWND users = nextDialog("User Management");
+  ASSERT_TRUE(users) << NewLog();
+  HWND list = GetDlgItem(users, 4159);
+  for (const wchar_t* name : {L"bob", L"carol"}) {
+    LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+    ASSERT_GE(at, 0);
+    SendMessageW(list, LB_SETCURSEL, at, 0);
+    PostMessageA(users, WM_COMMAND, 4192, 0);
+    HWND prompt = nullptr;
+    for (int i = 0; i < 200 && !prompt; ++i) {
+      HWND top = WindowOf(first.dwProcessId, "#32770", "");
+      if (top && top != users) prompt = top;
+      if (!prompt) Sleep(50);
+    }
+    ASSERT_TRUE(prompt);
+    SetDlgItemTextA(prompt, 2005, "newpw");
+    PostMessageA(prompt, WM_COMMAND, IDOK, 0);
+    WaitUntilGone(prompt, first.hProcess);
+  }
+  // Carol's refusal is a box.
+  HWND box = nullptr;
+  for (int i = 0; i < 200 && !box; ++i) {
+    HWND top = WindowOf(first.dwProcessId, "#32770", "");
+    if (top && top != users) box = top;
+    if (!box) Sleep(50);
+  }
+  ASSERT_TRUE(box);
+  EXPECT_NE(TextOfChildren(box).find("logged in"), std::string::npos) << TextOfChildren(box);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(box, first.hProcess);
+  PostMessageA(users, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(users, first.hProcess);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+  CloseHandle(carolLock);
+
+  std::string bob = ReadWholeFile(data_ + "bob.usr");
+  ASSERT_GE(bob.size(), 64u);
+  std::string password;
+  for (size_t i = 40; i < 60 && bob[i]; ++i) {
+    unsigned char c = static_cast<unsigned char>(bob[i]);
+    password.push_back(static_cast<char>((c << 4 | c >> 4) & 0xff));
+  }
+  EXPECT_EQ(password, "newpw");
+  EXPECT_EQ(ReadWholeFile(data_ + "carol.usr"), carolBefore);
+  EXPECT_EQ(GetFileAttributesA((data_ + "bob.new").c_str()), INVALID_FILE_ATTRIBUTES);
+}
