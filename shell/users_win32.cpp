@@ -170,6 +170,55 @@ void ChangePassword(const std::string& name) {
     msgwarn("The password could not be changed");
 }
 
+// Everything under a user's information directory, then the directory.
+void RemoveTree(const std::string& directory) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if (found.cFileName[0] == '.') continue;
+      std::string path = directory + "\\" + found.cFileName;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(path);
+      else
+        DeleteFileA(path.c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(directory.c_str());
+}
+
+// The user's lock is taken here first, so nothing is deleted while the user
+// is logged in, nor can the user log in halfway through.
+bool RemoveUser(const std::string& name) {
+  if (SameUserStem(name, g_app.userName)) {
+    msgwarn("You can't delete yourself!");
+    return false;
+  }
+  std::string stem = UserStem(name);
+  std::string usr = DataPath(stem + ".usr");
+  if (GetFileAttributesA(usr.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    WarnBoxF("No user '%s'", name.c_str());
+    return false;
+  }
+  if (!askyesno(("Remove '" + name + "' ?").c_str())) return false;
+  HANDLE lock = CreateFileA(DataPath(stem + ".ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (lock == INVALID_HANDLE_VALUE || !DeleteFileA(usr.c_str())) {
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+    msgwarn("User not removed - probably logged on");
+    return false;
+  }
+  for (const std::string& file : UserSideFiles(stem))
+    if (file != stem + ".ulk") DeleteFileA(DataPath(file).c_str());
+  std::string info = DataPath(stem + ".ui");
+  DWORD attributes = GetFileAttributesA(info.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) RemoveTree(info);
+  CloseHandle(lock);
+  SetStatusText("User removed");
+  return true;
+}
+
 INT_PTR CALLBACK EditUsersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   HWND list = GetDlgItem(dialog, IDC_USER_LIST);
   switch (message) {
@@ -184,6 +233,17 @@ INT_PTR CALLBACK EditUsersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
           if (at < 0 || SendMessageA(list, LB_GETTEXTLEN, at, 0) >= static_cast<LRESULT>(sizeof name)) return TRUE;
           SendMessageA(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(name));
           ChangePassword(name);
+          return TRUE;
+        }
+        case IDC_USER_REMOVE: {
+          int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+          char name[USER_FIELD_SIZE * 2] = "";
+          if (at < 0 || SendMessageA(list, LB_GETTEXTLEN, at, 0) >= static_cast<LRESULT>(sizeof name)) return TRUE;
+          SendMessageA(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(name));
+          if (RemoveUser(name)) {
+            int left = static_cast<int>(SendMessageA(list, LB_DELETESTRING, at, 0));
+            SendMessageA(list, LB_SETCURSEL, at < left ? at : left - 1, 0);
+          }
           return TRUE;
         }
       }

@@ -626,3 +626,82 @@ TEST_F(ProgramTest, UserManagementChangesAnotherUsersPassword) {
   EXPECT_EQ(ReadWholeFile(data_ + "carol.usr"), carolBefore);
   EXPECT_EQ(GetFileAttributesA((data_ + "bob.new").c_str()), INVALID_FILE_ATTRIBUTES);
 }
+
+// Remove takes every file of a user, the information tree too; a user whose
+// lock another process holds, and oneself, keep every file.
+TEST_F(ProgramTest, UserManagementRemovesAUserWhoIsNotLoggedIn) {
+  WriteText(data_ + "security.ww", "demo 0x8001\r\n");
+  VirtualArray none("conf", sizeof(ConfRec));
+  for (const char* name : {"bob", "carol"}) {
+    FILE* user = std::fopen((data_ + name + ".usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, none, name, "pw"));
+    std::fclose(user);
+    for (const char* ext : {".ini", ".adr", ".bmk"}) WriteText(data_ + name + ext, "x");
+  }
+  CreateDirectoryA((data_ + "bob.ui").c_str(), nullptr);
+  CreateDirectoryA((data_ + "bob.ui\\quorl").c_str(), nullptr);
+  WriteText(data_ + "bob.ui\\quorl\\chat.ui", "x");
+  HANDLE carolLock =
+      CreateFileA((data_ + "carol.ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  ASSERT_NE(carolLock, INVALID_HANDLE_VALUE);
+
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  PostMessageA(frame, WM_COMMAND, 1144, 0);
+  HWND users = nullptr;
+  for (int i = 0; i < 200 && !users; ++i) {
+    users = WindowOf(first.dwProcessId, "#32770", "User Management");
+    if (!users) Sleep(50);
+  }
+  ASSERT_TRUE(users) << NewLog();
+  HWND list = GetDlgItem(users, 4159);
+  auto other = [&] {
+    HWND found = nullptr;
+    for (int i = 0; i < 200 && !found; ++i) {
+      HWND top = WindowOf(first.dwProcessId, "#32770", "");
+      if (top && top != users) found = top;
+      if (!found) Sleep(50);
+    }
+    return found;
+  };
+  struct Step {
+    const wchar_t* name;
+    bool asked;  // the question comes before the refusal
+    const char* says;
+  } steps[] = {{L"demo", false, "delete yourself"}, {L"carol", true, "probably logged on"}, {L"bob", true, nullptr}};
+  for (const Step& step : steps) {
+    LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(step.name));
+    ASSERT_GE(at, 0);
+    SendMessageW(list, LB_SETCURSEL, at, 0);
+    PostMessageA(users, WM_COMMAND, 4128, 0);
+    if (step.asked) {
+      HWND question = other();
+      ASSERT_TRUE(question);
+      EXPECT_NE(TextOfChildren(question).find("Remove '"), std::string::npos) << TextOfChildren(question);
+      PostMessageA(question, WM_COMMAND, IDYES, 0);
+      WaitUntilGone(question, first.hProcess);
+    }
+    if (step.says) {
+      HWND box = other();
+      ASSERT_TRUE(box);
+      EXPECT_NE(TextOfChildren(box).find(step.says), std::string::npos) << TextOfChildren(box);
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+      WaitUntilGone(box, first.hProcess);
+    }
+  }
+  LRESULT bobLeft = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"bob"));
+  EXPECT_EQ(bobLeft, LB_ERR);
+  PostMessageA(users, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(users, first.hProcess);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+  CloseHandle(carolLock);
+
+  for (const char* ext : {".usr", ".ini", ".adr", ".bmk", ".ulk", ".ui"})
+    EXPECT_EQ(GetFileAttributesA((data_ + "bob" + ext).c_str()), INVALID_FILE_ATTRIBUTES) << ext;
+  for (const char* ext : {".usr", ".ini", ".adr", ".bmk"})
+    EXPECT_NE(GetFileAttributesA((data_ + "carol" + ext).c_str()), INVALID_FILE_ATTRIBUTES) << ext;
+  EXPECT_NE(GetFileAttributesA((data_ + "demo.usr").c_str()), INVALID_FILE_ATTRIBUTES);
+}
