@@ -24,3 +24,6 @@ void MainTitleFor(const char* userName, char* out, size_t size);
 // maximised MDI child adds (" - [...]").
 bool FrameTitleMatches(const char* title, const char* wanted);
 extern bool g_loginFailed;
+// The password the program holds for "default" and the administrator, as
+// stored: nibble-swapped.
+const char* HeldPasswordSwapped();

@@ -472,3 +472,5 @@ bool ActivateRunningInstance() {
   msgwarnid(IDS_ALREADY_LOGGED_ON);
   return false;
 }
+
+const char* HeldPasswordSwapped() { return kDefaultPasswordSwapped; }

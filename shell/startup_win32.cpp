@@ -34,6 +34,7 @@
 #include "online/outbasket_window.h"
 #include "online/script_cmd.h"
 #include "resources/shell_ids.h"
+#include "shell/admin_tools.h"
 #include "shell/commands.h"
 #include "shell/frame.h"
 #include "shell/login.h"
@@ -310,6 +311,7 @@ void InstallCommandParts() {
   InstallOptions();
   InstallAuthorPicture();
   InstallProtocolRegistration();
+  InstallUsers();
   g_commandHooks.WindowOf = WindowOfKind;
   g_shellHooks.loadMainMenu = LoadMainMenu;
   g_childProcessHooks.preTranslateMessage = PreTranslateAppMessage;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -461,3 +462,249 @@ TEST_F(ProgramTest, BuildRebuildsADamagedFolderListAndKeepsTheDamagedFile) {
 }
 
 }  // namespace
+
+// The list of users at work names each held lock's user, the program's own
+// user among them, and never the import program's lock or a lock nobody holds.
+TEST_F(ProgramTest, CurrentlyUsingListsTheHoldersOfUserLocks) {
+  WriteText(data_ + "security.ww", "demo 0x8001\r\n");
+  VirtualArray none("conf", sizeof(ConfRec));
+  for (const char* name : {"bob", "carol", "import"}) {
+    FILE* user = std::fopen((data_ + name + ".usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, none, name, "pw"));
+    std::fclose(user);
+  }
+  WriteText(data_ + "carol.ulk", "");
+  auto hold = [](const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  };
+  HANDLE bobLock = hold(data_ + "bob.ulk");
+  HANDLE importLock = hold(data_ + "import.ulk");
+  ASSERT_NE(bobLock, INVALID_HANDLE_VALUE);
+  ASSERT_NE(importLock, INVALID_HANDLE_VALUE);
+
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  PostMessageA(frame, WM_COMMAND, 1235, 0);
+  HWND dialog = nullptr;
+  for (int i = 0; i < 200 && !dialog; ++i) {
+    dialog = WindowOf(first.dwProcessId, "#32770", "List of Pelmora Users");
+    if (!dialog) Sleep(50);
+  }
+  ASSERT_TRUE(dialog) << NewLog();
+  HWND list = GetDlgItem(dialog, 4159);
+  std::vector<std::string> names;
+  int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    // Wide: another process's list hands its text over as it keeps it.
+    wchar_t line[256] = L"";
+    if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < static_cast<LRESULT>(sizeof line / sizeof line[0]))
+      SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
+    std::string text;
+    for (const wchar_t* c = line; *c; ++c) text.push_back(static_cast<char>(*c));
+    EXPECT_NE(text.find('\t'), std::string::npos) << text;
+    EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+    names.push_back(text.substr(0, text.find('\t')));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"bob", "demo"}));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog, first.hProcess);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+  CloseHandle(bobLock);
+  CloseHandle(importLock);
+}
+
+// Administration log-in takes the held password in another case and nothing
+// else: after a wrong one an administrator's command stays refused, after the
+// right one it runs.
+TEST_F(ProgramTest, AdministratorLogInComparesThePasswordAsLogInDoes) {
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  auto nextDialog = [&] {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 200 && !dialog; ++i) {
+      dialog = WindowOf(first.dwProcessId, "#32770", "");
+      if (!dialog) Sleep(50);
+    }
+    return dialog;
+  };
+  for (const char* typed : {"quibrem", "QUIBREL"}) {
+    PostMessageA(frame, WM_COMMAND, 1101, 0);
+    HWND prompt = nextDialog();
+    ASSERT_TRUE(prompt) << NewLog();
+    ASSERT_NE(TextOfChildren(prompt).find("Administrator Password"), std::string::npos) << TextOfChildren(prompt);
+    SetDlgItemTextA(prompt, 2005, typed);
+    PostMessageA(prompt, WM_COMMAND, IDOK, 0);
+    WaitUntilGone(prompt, first.hProcess);
+    // Posted in order: a refused list leaves the next dialog to be the prompt.
+    PostMessageA(frame, WM_COMMAND, 1235, 0);
+  }
+  HWND who = nextDialog();
+  ASSERT_TRUE(who);
+  char title[128] = "";
+  GetWindowTextA(who, title, sizeof title);
+  EXPECT_STREQ(title, "List of Pelmora Users");
+  PostMessageA(who, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(who, first.hProcess);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+}
+
+// Another user's new password is in that user's file, whole, after the
+// dialog; while that user is logged in the file stays as it was.
+TEST_F(ProgramTest, UserManagementChangesAnotherUsersPassword) {
+  WriteText(data_ + "security.ww", "demo 0x8001\r\n");
+  VirtualArray none("conf", sizeof(ConfRec));
+  for (const char* name : {"bob", "carol"}) {
+    FILE* user = std::fopen((data_ + name + ".usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, none, name, "oldpw"));
+    std::fclose(user);
+  }
+  HANDLE carolLock =
+      CreateFileA((data_ + "carol.ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  ASSERT_NE(carolLock, INVALID_HANDLE_VALUE);
+  std::string carolBefore = ReadWholeFile(data_ + "carol.usr");
+
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  auto nextDialog = [&](const char* title) {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 200 && !dialog; ++i) {
+      dialog = WindowOf(first.dwProcessId, "#32770", title);
+      if (!dialog) Sleep(50);
+    }
+    return dialog;
+  };
+  PostMessageA(frame, WM_COMMAND, 1144, 0);
+  HWND users = nextDialog("User Management");
+  ASSERT_TRUE(users) << NewLog();
+  HWND list = GetDlgItem(users, 4159);
+  for (const wchar_t* name : {L"bob", L"carol"}) {
+    LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+    ASSERT_GE(at, 0);
+    SendMessageW(list, LB_SETCURSEL, at, 0);
+    PostMessageA(users, WM_COMMAND, 4192, 0);
+    HWND prompt = nullptr;
+    for (int i = 0; i < 200 && !prompt; ++i) {
+      HWND top = WindowOf(first.dwProcessId, "#32770", "");
+      if (top && top != users) prompt = top;
+      if (!prompt) Sleep(50);
+    }
+    ASSERT_TRUE(prompt);
+    SetDlgItemTextA(prompt, 2005, "newpw");
+    PostMessageA(prompt, WM_COMMAND, IDOK, 0);
+    WaitUntilGone(prompt, first.hProcess);
+  }
+  // Carol's refusal is a box.
+  HWND box = nullptr;
+  for (int i = 0; i < 200 && !box; ++i) {
+    HWND top = WindowOf(first.dwProcessId, "#32770", "");
+    if (top && top != users) box = top;
+    if (!box) Sleep(50);
+  }
+  ASSERT_TRUE(box);
+  EXPECT_NE(TextOfChildren(box).find("logged in"), std::string::npos) << TextOfChildren(box);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(box, first.hProcess);
+  PostMessageA(users, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(users, first.hProcess);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+  CloseHandle(carolLock);
+
+  std::string bob = ReadWholeFile(data_ + "bob.usr");
+  ASSERT_GE(bob.size(), 64u);
+  std::string password;
+  for (size_t i = 40; i < 60 && bob[i]; ++i) {
+    unsigned char c = static_cast<unsigned char>(bob[i]);
+    password.push_back(static_cast<char>((c << 4 | c >> 4) & 0xff));
+  }
+  EXPECT_EQ(password, "newpw");
+  EXPECT_EQ(ReadWholeFile(data_ + "carol.usr"), carolBefore);
+  EXPECT_EQ(GetFileAttributesA((data_ + "bob.new").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Remove takes every file of a user, the information tree too; a user whose
+// lock another process holds, and oneself, keep every file.
+TEST_F(ProgramTest, UserManagementRemovesAUserWhoIsNotLoggedIn) {
+  WriteText(data_ + "security.ww", "demo 0x8001\r\n");
+  VirtualArray none("conf", sizeof(ConfRec));
+  for (const char* name : {"bob", "carol"}) {
+    FILE* user = std::fopen((data_ + name + ".usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, none, name, "pw"));
+    std::fclose(user);
+    for (const char* ext : {".ini", ".adr", ".bmk"}) WriteText(data_ + name + ext, "x");
+  }
+  CreateDirectoryA((data_ + "bob.ui").c_str(), nullptr);
+  CreateDirectoryA((data_ + "bob.ui\\quorl").c_str(), nullptr);
+  WriteText(data_ + "bob.ui\\quorl\\chat.ui", "x");
+  HANDLE carolLock =
+      CreateFileA((data_ + "carol.ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  ASSERT_NE(carolLock, INVALID_HANDLE_VALUE);
+
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  PostMessageA(frame, WM_COMMAND, 1144, 0);
+  HWND users = nullptr;
+  for (int i = 0; i < 200 && !users; ++i) {
+    users = WindowOf(first.dwProcessId, "#32770", "User Management");
+    if (!users) Sleep(50);
+  }
+  ASSERT_TRUE(users) << NewLog();
+  HWND list = GetDlgItem(users, 4159);
+  auto other = [&] {
+    HWND found = nullptr;
+    for (int i = 0; i < 200 && !found; ++i) {
+      HWND top = WindowOf(first.dwProcessId, "#32770", "");
+      if (top && top != users) found = top;
+      if (!found) Sleep(50);
+    }
+    return found;
+  };
+  struct Step {
+    const wchar_t* name;
+    bool asked;  // the question comes before the refusal
+    const char* says;
+  } steps[] = {{L"demo", false, "delete yourself"}, {L"carol", true, "probably logged on"}, {L"bob", true, nullptr}};
+  for (const Step& step : steps) {
+    LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(step.name));
+    ASSERT_GE(at, 0);
+    SendMessageW(list, LB_SETCURSEL, at, 0);
+    PostMessageA(users, WM_COMMAND, 4128, 0);
+    if (step.asked) {
+      HWND question = other();
+      ASSERT_TRUE(question);
+      EXPECT_NE(TextOfChildren(question).find("Remove '"), std::string::npos) << TextOfChildren(question);
+      PostMessageA(question, WM_COMMAND, IDYES, 0);
+      WaitUntilGone(question, first.hProcess);
+    }
+    if (step.says) {
+      HWND box = other();
+      ASSERT_TRUE(box);
+      EXPECT_NE(TextOfChildren(box).find(step.says), std::string::npos) << TextOfChildren(box);
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+      WaitUntilGone(box, first.hProcess);
+    }
+  }
+  LRESULT bobLeft = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"bob"));
+  EXPECT_EQ(bobLeft, LB_ERR);
+  PostMessageA(users, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(users, first.hProcess);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+  CloseHandle(carolLock);
+
+  for (const char* ext : {".usr", ".ini", ".adr", ".bmk", ".ulk", ".ui"})
+    EXPECT_EQ(GetFileAttributesA((data_ + "bob" + ext).c_str()), INVALID_FILE_ATTRIBUTES) << ext;
+  for (const char* ext : {".usr", ".ini", ".adr", ".bmk"})
+    EXPECT_NE(GetFileAttributesA((data_ + "carol" + ext).c_str()), INVALID_FILE_ATTRIBUTES) << ext;
+  EXPECT_NE(GetFileAttributesA((data_ + "demo.usr").c_str()), INVALID_FILE_ATTRIBUTES);
+}

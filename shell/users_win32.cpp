@@ -1,0 +1,263 @@
+// The list of users logged in: a held lock file in the data directory is a
+// user at work.
+#include <windows.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "app/commands_hooks.h"
+#include "app/shell_state.h"
+#include "core/appstate.h"
+#include "core/resstr.h"
+#include "core/rights.h"
+#include "core/safe_write.h"
+#include "msgbase/user_folders.h"
+#include "resources/tools_ids.h"
+#include "shell/admin_tools.h"
+#include "shell/login.h"
+#include "shell/status_bar.h"
+#include "shell/users.h"
+
+namespace {
+
+std::string DataPath(const std::string& name) { return std::string(g_app.dataDir) + name; }
+
+// The stored name of a user folder file; empty when it cannot be read.
+std::string StoredUserName(const std::string& usrPath) {
+  FILE* file = std::fopen(usrPath.c_str(), "rb");
+  if (!file) return std::string();
+  std::string bytes(USER_HEAD_SIZE, '\0');
+  size_t got = std::fread(&bytes[0], 1, bytes.size(), file);
+  std::fclose(file);
+  UserHead head;
+  if (got != bytes.size() || !ParseUserHead(bytes, &head)) return std::string();
+  return head.name;
+}
+
+// Held means another process has it open: an exclusive open fails for a
+// reason other than its absence.
+bool LockIsHeld(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return false;
+  }
+  DWORD error = GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+void FillWhoList(HWND list) {
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(DataPath("*.ulk").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string lock = found.cFileName;
+    if (lstrcmpiA(lock.c_str(), "import.ulk") == 0 || !LockIsHeld(DataPath(lock))) continue;
+    std::string name = StoredUserName(DataPath(lock.substr(0, lock.find('.')) + ".usr"));
+    if (name.empty()) continue;
+    struct stat info = {};
+    std::string when;
+    if (stat(DataPath(lock).c_str(), &info) == 0) {
+      time_t modified = info.st_mtime;
+      if (const char* text = std::ctime(&modified)) when = text;
+    }
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WhoLine(name, when).c_str()));
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+INT_PTR CALLBACK WhoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      HWND list = GetDlgItem(dialog, IDC_USER_LIST);
+      INT tabStop = 7 * 4;  // seven dialog base units, in template units
+      SendMessageA(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
+      BeginWait();
+      FillWhoList(list);
+      EndWait();
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+void ShowWho() { DialogBoxParamA(g_app.instance, "WHO", g_shell.frame, WhoProc, 0); }
+
+// In administrator mode the mode ends without a question; otherwise the
+// password is asked and compared as log-in compares passwords.
+void ToggleAdministrator() {
+  if (g_userRights.administratorMode) {
+    g_userRights.administratorMode = false;
+    return;
+  }
+  char typed[80] = "";
+  if (!paskstr("Administrator Password", typed)) return;
+  if (AdministratorPasswordMatches(typed, HeldPasswordSwapped())) g_userRights.administratorMode = true;
+}
+
+// The users of the data directory: each user folder file whose stored name
+// begins with the file name's first character.
+void FillUserList(HWND list) {
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(DataPath("*.usr").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = StoredUserName(DataPath(found.cFileName));
+      if (IsListedUserFile(found.cFileName, name))
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  SendMessageA(list, LB_SETCURSEL, 0, 0);
+}
+
+// One's own password changes in memory and goes out with the next write of
+// the folder file, which would otherwise put the old one back; another
+// user's file is rewritten whole beside itself while its lock is held here,
+// and never while that user is logged in.
+void ChangePassword(const std::string& name) {
+  char typed[80] = "";
+  if (!paskstr("Password: ", typed)) return;
+  switch (CheckNewPassword(typed)) {
+    case PasswordCheck::Empty: msgwarn("Passwords cannot be empty passwords"); return;
+    case PasswordCheck::TooLong: msgwarn("Passwords may hold at most 19 characters"); return;
+    case PasswordCheck::Ok: break;
+  }
+  if (SameUserStem(name, g_app.userName)) {
+    lstrcpynA(g_userPassword, typed, sizeof g_userPassword);
+    if (wtuconf()) {
+      SetStatusText("Password has been changed");
+      return;
+    }
+    msgwarn("The password could not be changed");
+    return;
+  }
+  std::string stem = UserStem(name);
+  HANDLE lock = CreateFileA(DataPath(stem + ".ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (lock == INVALID_HANDLE_VALUE) {
+    msgwarn("The password could not be changed: the user is logged in");
+    return;
+  }
+  std::string path = DataPath(stem + ".usr");
+  std::string bytes;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    std::fclose(file);
+  }
+  std::string changed = WithUserPassword(bytes, typed);
+  bool done = changed != bytes && WriteFileSafely(path.c_str(), [&](FILE* out) {
+                return std::fwrite(changed.data(), 1, changed.size(), out) == changed.size();
+              });
+  CloseHandle(lock);
+  if (done)
+    SetStatusText("Password has been changed");
+  else
+    msgwarn("The password could not be changed");
+}
+
+// Everything under a user's information directory, then the directory.
+void RemoveTree(const std::string& directory) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if (found.cFileName[0] == '.') continue;
+      std::string path = directory + "\\" + found.cFileName;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(path);
+      else
+        DeleteFileA(path.c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(directory.c_str());
+}
+
+// The user's lock is taken here first, so nothing is deleted while the user
+// is logged in, nor can the user log in halfway through.
+bool RemoveUser(const std::string& name) {
+  if (SameUserStem(name, g_app.userName)) {
+    msgwarn("You can't delete yourself!");
+    return false;
+  }
+  std::string stem = UserStem(name);
+  std::string usr = DataPath(stem + ".usr");
+  if (GetFileAttributesA(usr.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    WarnBoxF("No user '%s'", name.c_str());
+    return false;
+  }
+  if (!askyesno(("Remove '" + name + "' ?").c_str())) return false;
+  HANDLE lock = CreateFileA(DataPath(stem + ".ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (lock == INVALID_HANDLE_VALUE || !DeleteFileA(usr.c_str())) {
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+    msgwarn("User not removed - probably logged on");
+    return false;
+  }
+  for (const std::string& file : UserSideFiles(stem))
+    if (file != stem + ".ulk") DeleteFileA(DataPath(file).c_str());
+  std::string info = DataPath(stem + ".ui");
+  DWORD attributes = GetFileAttributesA(info.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) RemoveTree(info);
+  CloseHandle(lock);
+  SetStatusText("User removed");
+  return true;
+}
+
+INT_PTR CALLBACK EditUsersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  HWND list = GetDlgItem(dialog, IDC_USER_LIST);
+  switch (message) {
+    case WM_INITDIALOG: FillUserList(list); return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK:
+        case IDCANCEL: EndDialog(dialog, LOWORD(wParam)); return TRUE;
+        case IDC_USER_PASSWORD: {
+          int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+          char name[USER_FIELD_SIZE * 2] = "";
+          if (at < 0 || SendMessageA(list, LB_GETTEXTLEN, at, 0) >= static_cast<LRESULT>(sizeof name)) return TRUE;
+          SendMessageA(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(name));
+          ChangePassword(name);
+          return TRUE;
+        }
+        case IDC_USER_REMOVE: {
+          int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+          char name[USER_FIELD_SIZE * 2] = "";
+          if (at < 0 || SendMessageA(list, LB_GETTEXTLEN, at, 0) >= static_cast<LRESULT>(sizeof name)) return TRUE;
+          SendMessageA(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(name));
+          if (RemoveUser(name)) {
+            int left = static_cast<int>(SendMessageA(list, LB_DELETESTRING, at, 0));
+            SendMessageA(list, LB_SETCURSEL, at < left ? at : left - 1, 0);
+          }
+          return TRUE;
+        }
+      }
+      break;
+  }
+  return FALSE;
+}
+
+void EditUsers() { DialogBoxParamA(g_app.instance, "EDITUSERS", g_shell.frame, EditUsersProc, 0); }
+
+}  // namespace
+
+void InstallUsers() {
+  g_commandHooks.EditUsers = EditUsers;
+  g_commandHooks.ShowWho = ShowWho;
+  g_commandHooks.ToggleAdministrator = ToggleAdministrator;
+}
