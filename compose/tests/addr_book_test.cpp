@@ -360,7 +360,9 @@ TEST_F(AddrBook, SortingKeepsEachRecordWhole) {
     EXPECT_EQ(e.notes, "note of " + e.name);
     EXPECT_EQ(e.addresses, "p" + std::to_string(number) + "@x.example");
     EXPECT_GE(word, lastWord) << e.name;
-    if (word == lastWord) EXPECT_GT(number, lastNumber) << "equal keys keep their order: " << e.name;
+    if (word == lastWord) {
+      EXPECT_GT(number, lastNumber) << "equal keys keep their order: " << e.name;
+    }
     lastWord = word;
     lastNumber = number;
   }
