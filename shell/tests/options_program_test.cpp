@@ -35,49 +35,7 @@ void WriteText(const std::string& path, const std::string& text) {
   ASSERT_TRUE(testfs::WriteWholeFile(path, text)) << path;
 }
 
-struct DialogSearch {
-  DWORD process;
-  const char* text;  // the title, or a text among its children
-  HWND found;
-};
-
-BOOL CALLBACK HasChildText(HWND child, LPARAM lParam) {
-  auto* s = reinterpret_cast<DialogSearch*>(lParam);
-  char text[256] = "";
-  GetWindowTextA(child, text, sizeof text);
-  if (std::string(text).find(s->text) == std::string::npos) return TRUE;
-  s->found = child;
-  return FALSE;
-}
-
-BOOL CALLBACK MatchDialog(HWND window, LPARAM lParam) {
-  auto* s = reinterpret_cast<DialogSearch*>(lParam);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char cls[64] = "", title[256] = "";
-  GetClassNameA(window, cls, sizeof cls);
-  GetWindowTextA(window, title, sizeof title);
-  if (process != s->process || std::string(cls) != "#32770" || !IsWindowVisible(window)) return TRUE;
-  if (std::string(title) == s->text) {
-    s->found = window;
-    return FALSE;
-  }
-  DialogSearch inner = {process, s->text, nullptr};
-  EnumChildWindows(window, HasChildText, reinterpret_cast<LPARAM>(&inner));
-  if (!inner.found) return TRUE;
-  s->found = window;
-  return FALSE;
-}
-
-HWND WaitForDialog(DWORD process, const char* text) {
-  for (int i = 0; i < 300; ++i) {
-    DialogSearch s = {process, text, nullptr};
-    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&s));
-    if (s.found) return s.found;
-    Sleep(100);
-  }
-  return nullptr;
-}
+using testwin::WaitForProcessDialog;
 
 void WaitUntilHidden(HWND window) {
   for (int i = 0; i < 200 && IsWindow(window) && IsWindowVisible(window); ++i) Sleep(50);
@@ -145,7 +103,7 @@ class OptionsProgramTest : public ::testing::Test {
 
   HWND OpenOptions(HWND frame) {
     PostMessageA(frame, WM_COMMAND, kOptionsCommand, 0);  // as the menu bar sends it
-    return WaitForDialog(process_.dwProcessId, "Options");
+    return WaitForProcessDialog(process_.dwProcessId, "Options");
   }
 
   void Close(HWND frame) {
@@ -229,7 +187,7 @@ TEST_F(OptionsProgramTest, AWrongOldPasswordStoresNothingAndKeepsTheDialog) {
   SetDlgItemTextA(dialog, kNewPassword, "new");
   SetDlgItemTextA(dialog, kVerifyPassword, "new");
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  HWND box = WaitForDialog(process_.dwProcessId, "That is not your current password");
+  HWND box = WaitForProcessDialog(process_.dwProcessId, "That is not your current password");
   ASSERT_TRUE(box);
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   WaitUntilHidden(box);
@@ -251,7 +209,7 @@ TEST_F(OptionsProgramTest, ProxySetupWritesTheProgramsKeys) {
   HWND frame = StartProgram();
   ASSERT_TRUE(frame);
   PostMessageA(frame, WM_COMMAND, 1995, 0);
-  HWND dialog = WaitForDialog(process_.dwProcessId, "Proxy Setup");
+  HWND dialog = WaitForProcessDialog(process_.dwProcessId, "Proxy Setup");
   ASSERT_TRUE(dialog);
   HWND type = GetDlgItem(dialog, 14753);
   EXPECT_EQ(SendMessageA(type, CB_GETCURSEL, 0, 0), 0);
@@ -290,7 +248,7 @@ TEST_F(OptionsProgramTest, NewFolderIsMadeByTheImportProgram) {
   HWND frame = StartProgram();
   ASSERT_TRUE(frame);
   PostMessageA(frame, WM_COMMAND, 1874, 0);
-  HWND dialog = WaitForDialog(process_.dwProcessId, "Create New Folder");
+  HWND dialog = WaitForProcessDialog(process_.dwProcessId, "Create New Folder");
   ASSERT_TRUE(dialog);
   HWND services = GetDlgItem(dialog, 4138);
   const LRESULT local =
@@ -328,7 +286,7 @@ TEST_F(OptionsProgramTest, CommsSetupAsksForTheService) {
   HWND frame = StartProgram();
   ASSERT_TRUE(frame);
   PostMessageA(frame, WM_COMMAND, 1135, 0);
-  HWND dialog = WaitForDialog(process_.dwProcessId, "Comms Setup");
+  HWND dialog = WaitForProcessDialog(process_.dwProcessId, "Comms Setup");
   ASSERT_TRUE(dialog);
   HWND list = GetDlgItem(dialog, 4138);
   ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
@@ -420,7 +378,7 @@ TEST_F(OptionsProgramTest, CommsSetupForNetEditsTheInternetSettings) {
   SetEnvironmentVariableA("RAS_STANDIN_LOG", nullptr);
   ASSERT_TRUE(frame);
   PostMessageA(frame, WM_COMMAND, kCommsSetup, 0);
-  HWND chooser = WaitForDialog(process_.dwProcessId, "Comms Setup");
+  HWND chooser = WaitForProcessDialog(process_.dwProcessId, "Comms Setup");
   ASSERT_TRUE(chooser);
   HWND services = GetDlgItem(chooser, kSelectServiceList);
   const LRESULT net =
@@ -428,7 +386,7 @@ TEST_F(OptionsProgramTest, CommsSetupForNetEditsTheInternetSettings) {
   ASSERT_NE(net, LB_ERR);
   SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(net), 0);
   PostMessageA(chooser, WM_COMMAND, IDOK, 0);
-  HWND dialog = WaitForDialog(process_.dwProcessId, "Internet Setup - net");
+  HWND dialog = WaitForProcessDialog(process_.dwProcessId, "Internet Setup - net");
   ASSERT_TRUE(dialog);
 
   HWND entries = GetDlgItem(dialog, 5855);
@@ -455,7 +413,7 @@ TEST_F(OptionsProgramTest, CommsSetupForNetEditsTheInternetSettings) {
   SendMessageA(type, CB_SETCURSEL, 0, 0);
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(14351, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type));
   PostMessageA(dialog, WM_COMMAND, 14354, 0);
-  HWND advanced = WaitForDialog(process_.dwProcessId, "Advanced Mail Options");
+  HWND advanced = WaitForProcessDialog(process_.dwProcessId, "Advanced Mail Options");
   ASSERT_TRUE(advanced);
   testwin::PaintNow(advanced);
   EXPECT_TRUE(testwin::SaveScreenBitmap(advanced, testwin::ScreenshotDirectory() + "net_advanced_imap.bmp"));
@@ -473,7 +431,7 @@ TEST_F(OptionsProgramTest, CommsSetupForNetEditsTheInternetSettings) {
   SetDlgItemTextA(dialog, 14353, "mx.example");
   SetDlgItemTextA(dialog, 4308, "staff");
   PostMessageA(dialog, WM_COMMAND, 14354, 0);
-  advanced = WaitForDialog(process_.dwProcessId, "Advanced Mail Options");
+  advanced = WaitForProcessDialog(process_.dwProcessId, "Advanced Mail Options");
   ASSERT_TRUE(advanced);
   testwin::PaintNow(advanced);
   EXPECT_TRUE(testwin::SaveScreenBitmap(advanced, testwin::ScreenshotDirectory() + "net_advanced_smtp.bmp"));
@@ -482,7 +440,7 @@ TEST_F(OptionsProgramTest, CommsSetupForNetEditsTheInternetSettings) {
   PostMessageA(advanced, WM_COMMAND, IDCANCEL, 0);
   WaitUntilGone(advanced);
   PostMessageA(dialog, WM_COMMAND, 14639, 0);
-  HWND news = WaitForDialog(process_.dwProcessId, "Advanced news options");
+  HWND news = WaitForProcessDialog(process_.dwProcessId, "Advanced news options");
   ASSERT_TRUE(news);
   testwin::PaintNow(news);
   EXPECT_TRUE(testwin::SaveScreenBitmap(news, testwin::ScreenshotDirectory() + "net_advanced_news.bmp"));
@@ -524,7 +482,7 @@ TEST_F(OptionsProgramTest, InternetSetupWithoutDialUpKeepsTheEntry) {
   HWND frame = StartProgram();
   ASSERT_TRUE(frame);
   PostMessageA(frame, WM_COMMAND, kCommsSetup, 0);
-  HWND chooser = WaitForDialog(process_.dwProcessId, "Comms Setup");
+  HWND chooser = WaitForProcessDialog(process_.dwProcessId, "Comms Setup");
   ASSERT_TRUE(chooser);
   HWND services = GetDlgItem(chooser, kSelectServiceList);
   const LRESULT net =
@@ -532,7 +490,7 @@ TEST_F(OptionsProgramTest, InternetSetupWithoutDialUpKeepsTheEntry) {
   ASSERT_NE(net, LB_ERR);
   SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(net), 0);
   PostMessageA(chooser, WM_COMMAND, IDOK, 0);
-  HWND dialog = WaitForDialog(process_.dwProcessId, "Internet Setup - net");
+  HWND dialog = WaitForProcessDialog(process_.dwProcessId, "Internet Setup - net");
   ASSERT_TRUE(dialog);
   EXPECT_EQ(SendDlgItemMessageA(dialog, 5855, CB_GETCOUNT, 0, 0), 0);
   EXPECT_EQ(IsDlgButtonChecked(dialog, 5856), BST_UNCHECKED);

@@ -31,45 +31,7 @@ constexpr int kJoinButton = 14674;
 constexpr int kRetrieveLast = 14681;
 constexpr int kLastCount = 4407;
 
-struct Search {
-  DWORD process;
-  const char* text;
-  HWND found;
-};
-
-BOOL CALLBACK ChildHasText(HWND child, LPARAM lParam) {
-  auto* s = reinterpret_cast<Search*>(lParam);
-  char text[256] = "";
-  GetWindowTextA(child, text, sizeof text);
-  if (std::string(text).find(s->text) == std::string::npos) return TRUE;
-  s->found = child;
-  return FALSE;
-}
-
-BOOL CALLBACK DialogWithText(HWND window, LPARAM lParam) {
-  auto* s = reinterpret_cast<Search*>(lParam);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char cls[64] = "", title[256] = "";
-  GetClassNameA(window, cls, sizeof cls);
-  GetWindowTextA(window, title, sizeof title);
-  if (process != s->process || std::string(cls) != "#32770" || !IsWindowVisible(window)) return TRUE;
-  Search inner = {process, s->text, nullptr};
-  if (std::string(title) != s->text) EnumChildWindows(window, ChildHasText, reinterpret_cast<LPARAM>(&inner));
-  if (std::string(title) != s->text && !inner.found) return TRUE;
-  s->found = window;
-  return FALSE;
-}
-
-HWND WaitForDialog(DWORD process, const char* text) {
-  for (int i = 0; i < 300; ++i) {
-    Search s = {process, text, nullptr};
-    EnumWindows(DialogWithText, reinterpret_cast<LPARAM>(&s));
-    if (s.found) return s.found;
-    Sleep(100);
-  }
-  return nullptr;
-}
+using testwin::WaitForProcessDialog;
 
 int CountFiles(const std::string& pattern) {
   int n = 0;
@@ -157,7 +119,7 @@ class SubscribeDemoTest : public ::testing::Test {
     SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(60, 4));
     if (!IsWindowEnabled(GetDlgItem(window, kJoinButton))) return false;
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
-    HWND dialog = WaitForDialog(process_.dwProcessId, "Subscribe to Newsgroup(s):");
+    HWND dialog = WaitForProcessDialog(process_.dwProcessId, "Subscribe to Newsgroup(s):");
     if (!dialog) return false;
     char name[128] = "";
     GetDlgItemTextA(dialog, 5828, name, sizeof name);
@@ -199,7 +161,7 @@ TEST_F(SubscribeDemoTest, TwoNewsgroupsSubscribedForTheirLast50ArriveAfterCollec
   EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_demo.bmp"));
 
   PostMessageA(window, WM_COMMAND, IDOK, 0);  // Close
-  HWND ask = WaitForDialog(process_.dwProcessId, "Do you wish to collect the messages now ?");
+  HWND ask = WaitForProcessDialog(process_.dwProcessId, "Do you wish to collect the messages now ?");
   ASSERT_TRUE(ask);
   PostMessageA(ask, WM_COMMAND, IDYES, 0);
   EXPECT_EQ(ReadWholeFile(data_ + "net\\confs.sel"), "comp.lang.c -000000050 f\ncomp.lang.rust -000000050 f\n");
@@ -271,12 +233,12 @@ TEST_F(SubscribeDemoTest, ANeverCollectedConferenceListArrivesAndAJoinBringsItsM
   SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(60, 4));
   ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, kJoinButton)));
   PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
-  HWND dialog = WaitForDialog(process_.dwProcessId, "Join Conference(s):");
+  HWND dialog = WaitForProcessDialog(process_.dwProcessId, "Join Conference(s):");
   ASSERT_TRUE(dialog);
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
   PostMessageA(window, WM_COMMAND, IDOK, 0);
-  HWND ask = WaitForDialog(process_.dwProcessId, "Do you wish to collect the messages now ?");
+  HWND ask = WaitForProcessDialog(process_.dwProcessId, "Do you wish to collect the messages now ?");
   ASSERT_TRUE(ask);
   PostMessageA(ask, WM_COMMAND, IDYES, 0);
   HWND review = nullptr;

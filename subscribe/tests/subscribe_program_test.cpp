@@ -39,50 +39,7 @@ void WriteText(const std::string& path, const std::string& text) {
   ASSERT_TRUE(testfs::WriteWholeFile(path, text)) << path;
 }
 
-struct DialogSearch {
-  DWORD process;
-  const char* text;  // the title, or a text among its children
-  HWND found;
-};
-
-BOOL CALLBACK HasChildText(HWND child, LPARAM lParam) {
-  auto* s = reinterpret_cast<DialogSearch*>(lParam);
-  char text[256] = "";
-  GetWindowTextA(child, text, sizeof text);
-  if (std::string(text).find(s->text) == std::string::npos) return TRUE;
-  s->found = child;
-  return FALSE;
-}
-
-BOOL CALLBACK MatchDialog(HWND window, LPARAM lParam) {
-  auto* s = reinterpret_cast<DialogSearch*>(lParam);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char cls[64] = "", title[256] = "";
-  GetClassNameA(window, cls, sizeof cls);
-  GetWindowTextA(window, title, sizeof title);
-  if (process != s->process || std::string(cls) != "#32770" || !IsWindowVisible(window)) return TRUE;
-  if (std::string(title) == s->text) {
-    s->found = window;
-    return FALSE;
-  }
-  DialogSearch inner = {process, s->text, nullptr};
-  EnumChildWindows(window, HasChildText, reinterpret_cast<LPARAM>(&inner));
-  if (!inner.found) return TRUE;
-  s->found = window;
-  return FALSE;
-}
-
-// A dialog of the program, by its title or by a text it shows.
-HWND WaitForDialog(DWORD process, const char* text) {
-  for (int i = 0; i < 300; ++i) {
-    DialogSearch s = {process, text, nullptr};
-    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&s));
-    if (s.found) return s.found;
-    Sleep(100);
-  }
-  return nullptr;
-}
+using testwin::WaitForProcessDialog;
 
 // A pixel of a saved 24-bit bitmap file (bottom-up rows), counted from its top left.
 COLORREF PixelOf(const std::string& file, int x, int y) {
@@ -238,7 +195,7 @@ HWND OpenOnOneEntry(HWND frame, const char* service, const char* filterText) {
 // Closes the window, answering No to collecting now.
 void CloseDecliningCollection(DWORD process, HWND window) {
   PostMessageA(window, WM_COMMAND, IDOK, 0);  // Close
-  HWND ask = WaitForDialog(process, "Do you wish to collect the messages now ?");
+  HWND ask = WaitForProcessDialog(process, "Do you wish to collect the messages now ?");
   ASSERT_TRUE(ask) << "closing after a change offers to collect";
   PostMessageA(ask, WM_COMMAND, IDNO, 0);
   for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
@@ -254,7 +211,7 @@ TEST_F(SubscribeProgramTest, SubscribingToTheLastMessagesOfANewsgroupWritesItsSe
   EXPECT_EQ(testwin::WindowTitle(window), "Subscribe/Unsubscribe");
 
   PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
-  HWND dialog = WaitForDialog(process, "Subscribe");
+  HWND dialog = WaitForProcessDialog(process, "Subscribe");
   ASSERT_TRUE(dialog);
   char names[256] = "";
   GetDlgItemTextA(dialog, 5828, names, sizeof names);
@@ -286,7 +243,7 @@ TEST_F(SubscribeProgramTest, JoiningAForumWritesItsCollectionAndSelection) {
   HWND window = OpenOnOneEntry(frame, "Dvn (Forums)", "pelmora");
   ASSERT_TRUE(window);
   PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
-  HWND dialog = WaitForDialog(process, "Join");
+  HWND dialog = WaitForProcessDialog(process, "Join");
   ASSERT_TRUE(dialog);
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
@@ -330,7 +287,7 @@ TEST_F(SubscribeProgramTest, AForumJoinedByNameInTheSectionsViewOutlivesTheWindo
       << "the sections view names its selection file";
 
   PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
-  HWND dialog = WaitForDialog(process, "&Select Service:");
+  HWND dialog = WaitForProcessDialog(process, "&Select Service:");
   ASSERT_TRUE(dialog) << ProgramWindows(process);
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kServiceChooser))) << "the window's service only";
   char service[64] = "";
@@ -387,14 +344,14 @@ TEST_F(SubscribeProgramTest, JoinUnlistedFromTheMenuRefusesNamesWithBlanks) {
   ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
   const DWORD process = process_.dwProcessId;
   PostMessageA(frame, WM_COMMAND, kJoinUnlistedCommand, 0);
-  HWND dialog = WaitForDialog(process, "&Select Service:");
+  HWND dialog = WaitForProcessDialog(process, "&Select Service:");
   ASSERT_TRUE(dialog) << ProgramWindows(process);
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kServiceChooser)));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK))) << "no name yet";
   SetDlgItemTextA(dialog, kJoinName, "two words");
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  HWND refusal = WaitForDialog(process, "without blanks");
+  HWND refusal = WaitForProcessDialog(process, "without blanks");
   ASSERT_TRUE(refusal) << ProgramWindows(process);
   PostMessageA(refusal, WM_COMMAND, IDOK, 0);
   for (int i = 0; i < 100 && IsWindow(refusal); ++i) Sleep(50);
@@ -415,7 +372,7 @@ TEST_F(SubscribeProgramTest, JoinUnlistedFromTheMenuRefusesNamesWithBlanks) {
 
 // A file dialog of the program answered with a name.
 bool AnswerFileDialog(DWORD process, const char* title, const char* name) {
-  HWND dialog = WaitForDialog(process, title);
+  HWND dialog = WaitForProcessDialog(process, title);
   if (!dialog) return false;
   for (int id : {1148, 1152}) {  // the name's field, in either style
     if (HWND field = GetDlgItem(dialog, id)) SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));

@@ -63,6 +63,9 @@ HWND FindThreadDialog(const char* titlePart = nullptr);
 HWND VisibleWindowOf(DWORD process, const char* className, const char* titlePart = nullptr);
 // The first visible descendant of parent of the class, or 0.
 HWND VisibleDescendant(HWND parent, const char* className);
+// Another program's visible dialog box whose title is text or which shows a
+// control whose text contains it; waits up to 30 s, else 0.
+HWND WaitForProcessDialog(DWORD process, const char* text);
 
 // The directory window tests save their pictures in: PELMORA_SCREENSHOTS when
 // set, else the current directory; ends with a separator.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "tests/support/png.h"
@@ -214,6 +215,56 @@ HWND FindThreadDialog(const char* titlePart) {
   DialogSearch search{titlePart, nullptr};
   EnumThreadWindows(GetCurrentThreadId(), MatchDialog, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+}  // namespace testwin
+
+namespace {
+
+struct ProcessDialogSearch {
+  DWORD process;
+  const char* text;
+  HWND found;
+};
+
+BOOL CALLBACK ChildShowsText(HWND child, LPARAM lParam) {
+  auto* s = reinterpret_cast<ProcessDialogSearch*>(lParam);
+  char text[256] = "";
+  GetWindowTextA(child, text, sizeof text);
+  if (std::string(text).find(s->text) == std::string::npos) return TRUE;
+  s->found = child;
+  return FALSE;
+}
+
+BOOL CALLBACK ProcessDialogWithText(HWND window, LPARAM lParam) {
+  auto* s = reinterpret_cast<ProcessDialogSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char cls[64] = "", title[256] = "";
+  GetClassNameA(window, cls, sizeof cls);
+  GetWindowTextA(window, title, sizeof title);
+  if (process != s->process || std::string(cls) != "#32770" || !IsWindowVisible(window)) return TRUE;
+  if (std::string(title) != s->text) {
+    ProcessDialogSearch inner = {process, s->text, nullptr};
+    EnumChildWindows(window, ChildShowsText, reinterpret_cast<LPARAM>(&inner));
+    if (!inner.found) return TRUE;
+  }
+  s->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+namespace testwin {
+
+HWND WaitForProcessDialog(DWORD process, const char* text) {
+  for (int i = 0; i < 300; ++i) {
+    ProcessDialogSearch s = {process, text, nullptr};
+    EnumWindows(ProcessDialogWithText, reinterpret_cast<LPARAM>(&s));
+    if (s.found) return s.found;
+    Sleep(100);
+  }
+  return nullptr;
 }
 
 }  // namespace testwin
