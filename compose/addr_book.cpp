@@ -866,6 +866,22 @@ std::string FormatAddressBookHtml() {
   return out + "</BODY>\n</HTML>\n";
 }
 
+std::string AddressReportLine(const AddrBookEntry& entry) {
+  std::string addresses(entry.addresses, strnlen(entry.addresses, sizeof entry.addresses));
+  if (IsAddressGroup(entry)) addresses.erase(0, 1);
+  const size_t first = addresses.find_first_not_of(' ');
+  const size_t last = addresses.find_last_not_of(' ');
+  addresses = first == std::string::npos ? std::string() : addresses.substr(first, last - first + 1);
+  for (char& c : addresses) {
+    if (c == '&') c = ' ';
+    else if (c == '\n') c = ',';
+    // A stray control character would break the row's columns on paper.
+    else if (static_cast<unsigned char>(c) < ' ') c = ' ';
+  }
+  return std::string(entry.name, strnlen(entry.name, sizeof entry.name)) + "\t" + addresses + "\t" +
+         std::string(entry.notes, strnlen(entry.notes, sizeof entry.notes));
+}
+
 bool ParseVCard(const std::string& text, std::string* name, std::string* address) {
   std::string fn, email;
   bool preferred = false;

@@ -182,6 +182,10 @@ std::string AddressComboItem(const AddrBookEntry& entry, const char* dvnDomain, 
 std::string MailtoAddresses(const std::string& text);
 // The book as an HTML page of mailto links, every text escaped.
 std::string FormatAddressBookHtml();
+// One row of the printed book: the name, a TAB, the addresses on one line (a
+// group's members by name, ", " between; several addresses joined by ','),
+// a TAB and the notes.
+std::string AddressReportLine(const AddrBookEntry& entry);
 
 // A vCard's name and e-mail address: "FN:" gives the name, a preferred
 // "EMAIL" replaces an earlier one; lines longer than 199 characters are

@@ -42,6 +42,11 @@ void AddressPopupMenu(HWND control, POINT client);
 // field (To unless Cc or Bcc has the focus).
 void AddEntryToEditor(int index);
 
+// The book's report for printing, appended to a rich-text document: message
+// fonts, a heading of the three columns and one row per entry of the store in
+// its current order (the window is open).
+void AddressBookReport(HWND control);
+
 // Adds the contact of a ".vcf" card to the current book (the window's, or the
 // file's when the window is closed) unless its name is there already.
 void ImportVCard(const char* path);

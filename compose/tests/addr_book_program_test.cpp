@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/commands_hooks.h"
 #include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "compose/addr_book.h"
 #include "compose/addr_book_window.h"
+#include "compose/message_view.h"
 #include "compose/wrx_link.h"
 #include "core/appstate.h"
 #include "core/rights.h"
@@ -31,6 +33,7 @@
 #include "tests/support/frame_script.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
+#include "wrx/wrx.h"
 
 namespace {
 
@@ -149,6 +152,54 @@ PopupSeen ReadPopup() {
   return seen;
 }
 
+// The printing layer as the script stands it in: Print with the book active
+// builds the book's report into a hidden document.
+HWND g_printHost = nullptr;
+HWND g_printDocument = nullptr;
+void PrintIntoHiddenDocument() {
+  if (g_commandHooks.ActiveChildKind() != ActiveChild::AddressBook || g_printDocument) return;
+  g_printHost = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_BORDER, 0, 0, 760, 240, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  g_printDocument = ResetMessageView(g_printHost);
+  AddressBookReport(g_printDocument);
+}
+
+struct DocumentLine {
+  std::string text;
+  std::vector<DWORD> styles;  // each character's style bits
+};
+std::vector<DocumentLine> DocumentLines(HWND control) {
+  std::vector<DocumentLine> lines;
+  for (long n = 0;; ++n) {
+    char text[8192] = "";
+    unsigned char ids[8192] = {};
+    const int length = GetWrxLine(control, n, text, sizeof text, ids, sizeof ids);
+    if (length < 0) break;
+    DocumentLine line;
+    for (int i = 0; i < length && i < static_cast<int>(sizeof text) - 1; ++i) {
+      if (static_cast<unsigned char>(text[i]) < ' ' && text[i] != '\t') continue;
+      DWORD style = 0;
+      GetWrxFontInfo(control, ids[i], nullptr, nullptr, &style);
+      line.text += text[i];
+      line.styles.push_back(style);
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void SendCtrlKey(HWND to, char key) {
+  BYTE keys[256], saved[256];
+  GetKeyboardState(keys);
+  memcpy(saved, keys, sizeof keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  PostMessageA(to, WM_KEYDOWN, key, 1);
+  PostMessageA(to, WM_KEYUP, key, 0xC0000001);
+  Turns(3);
+  SetKeyboardState(saved);
+}
+
 void BookScript() {
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
   g_ui.messageBox = AnswerYes;
@@ -211,6 +262,39 @@ void BookScript() {
   Command(1852);
   EXPECT_EQ(ListNames(), (std::vector<std::string>{"Team", "Bob Adams", "Alice Brown", "John Smith", "Carol White"}));
   EXPECT_FALSE(Enabled(1853)) << "no moving while sorted";
+
+  // Ctrl+P in the book asks the frame to print; the book's report goes into
+  // the print document in the order shown: a heading whose words alone are
+  // bold and underlined, a blank line, a row per entry in three columns.
+  {
+    const CommandHooks savedHooks = g_commandHooks;
+    g_commandHooks.PrintActive = PrintIntoHiddenDocument;
+    SetFocus(List());
+    SendCtrlKey(List(), 'P');
+    const bool printed = TurnUntil([] { return g_printDocument != nullptr; }, 5000);
+    g_commandHooks = savedHooks;
+    ASSERT_TRUE(printed) << "Ctrl+P in the address book reaches the frame's Print";
+    std::vector<DocumentLine> lines = DocumentLines(g_printDocument);
+    while (!lines.empty() && lines.front().text.empty()) lines.erase(lines.begin());
+    std::vector<std::string> texts;
+    for (const DocumentLine& line : lines) texts.push_back(line.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Name\tEmail Address\tNotes", "",
+                                               "Team\tAlice Brown, John Smith\tthe team",
+                                               "Bob Adams\tbob@example.com\t", "Alice Brown\talice@example.com\tfriend",
+                                               "John Smith\tjohn@example.com\t", "Carol White\tcarol@example.com\t"}));
+    ASSERT_FALSE(lines.empty());
+    std::string marks;
+    for (DWORD style : lines[0].styles) marks += (style & 3) == 3 ? 'u' : (style & 3) ? '?' : '-';
+    EXPECT_EQ(marks, "uuuu-uuuuuuuuuuuuu-uuuuu") << "the heading's words, not its gaps";
+    EXPECT_EQ(lines.size() > 2 ? lines[2].styles.front() & 3 : 1u, 0u) << "rows in plain text";
+    ShowWindow(g_printHost, SW_SHOWNOACTIVATE);
+    WrxRefreshWindow(g_printDocument, 1);
+    UpdateWindow(g_printHost);
+    testwin::SaveWindowPng(g_printHost, testwin::ScreenshotDirectory() + "address_report.png");
+    CloseWrx(g_printDocument, 0);
+    DestroyWindow(g_printHost);
+    g_printDocument = g_printHost = nullptr;
+  }
 
   // New Contact while sorted: "Jane Smith" goes in beside "John Smith".
   g_ui.dialogBox = testwin::DrivenDialogBox;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -638,6 +639,34 @@ TEST_F(AddrBook, HtmlPageReadsBackWithItsLinksAndEscapes) {
 }  // namespace
 
 namespace {
+
+// The printed book's rows: a group by its members' names, several addresses
+// on one line, the blanks around them dropped.
+TEST_F(AddrBook, ReportRowsPutEachEntryOnOneLine) {
+  struct Case {
+    const char* name;
+    const char* notes;
+    const char* addresses;
+    const char* row;
+  } cases[] = {
+      {"Ann Lee", "friend", "ann@x.example", "Ann Lee\tann@x.example\tfriend"},
+      {"Bob", "", "bob@x.example\nbob@home.example", "Bob\tbob@x.example,bob@home.example\t"},
+      {"Team", "the team", "&Ann Lee\n&Bob", "Team\tAnn Lee, Bob\tthe team"},
+      {"Dv", "", "  12345,678  ", "Dv\t12345,678\t"},
+      {"Odd", "", "a&b@x.example", "Odd\ta b@x.example\t"},
+  };
+  for (const Case& c : cases) {
+    AddrBookEntry e;
+    SetAddressEntry(&e, c.name, c.notes, "");
+    std::snprintf(e.addresses, sizeof e.addresses, "%s", c.addresses);
+    EXPECT_EQ(AddressReportLine(e), c.row) << c.name;
+  }
+  AddrBookEntry full;
+  SetAddressEntry(&full, std::string(32, 'n').c_str(), std::string(128, 'o').c_str(), "");
+  std::memset(full.addresses, 'a', kAddrTextMax);
+  full.addresses[kAddrTextMax] = 0;
+  EXPECT_EQ(AddressReportLine(full).size(), 32 + 1 + kAddrTextMax + 1 + 128) << "full fields, read within them";
+}
 
 TEST_F(AddrBook, VCardsGiveNameAndAddress) {
   struct Case {

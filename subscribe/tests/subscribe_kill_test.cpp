@@ -1,0 +1,244 @@
+// Every file the subscription code rewrites, with the writing process killed
+// in the middle of writing the new file, just before it replaces the old one
+// and just after: the file is always the old one or the new one, whole, and
+// the next rewrite succeeds over what the killed one left behind. The kill is
+// real: a forked child dies by SIGKILL at that point.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "subscribe/folder_info.h"
+#include "subscribe/moderators.h"
+#include "subscribe/subscribe_lists.h"
+#include "tests/support/files.h"
+
+#if defined(__unix__)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+enum class KillAt { MidWrite, BeforeReplace, AfterReplace };
+KillAt g_killAt = KillAt::MidWrite;
+int g_killRewrite = 1;  // which rewrite of the operation dies (1 the first)
+int g_rewrites = 0;
+
+ssize_t WriteThenDie(void* cookie, const char* data, size_t size) {
+  const int fd = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
+  if (g_rewrites == g_killRewrite && g_killAt == KillAt::MidWrite) {
+    // Part of the buffer reaches the file, then the process is gone.
+    if (write(fd, data, size / 2 + 1) < 0) _exit(4);
+    raise(SIGKILL);
+  }
+  return write(fd, data, size);
+}
+int CloseFd(void* cookie) { return close(static_cast<int>(reinterpret_cast<intptr_t>(cookie))); }
+
+FILE* CreateKillable(const char* temp) {
+  ++g_rewrites;
+  const int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return nullptr;
+  cookie_io_functions_t io = {nullptr, WriteThenDie, nullptr, CloseFd};
+  return fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), "w", io);
+}
+bool MoveOrDie(const char* from, const char* to) {
+  // A take-in of a complete answer moves without writing: it counts here.
+  if (g_rewrites == 0) g_rewrites = 1;
+  if (g_rewrites == g_killRewrite && g_killAt == KillAt::BeforeReplace) raise(SIGKILL);
+  const bool moved = StdioMoveOver(from, to);
+  if (g_rewrites == g_killRewrite && g_killAt == KillAt::AfterReplace) raise(SIGKILL);
+  return moved;
+}
+const SafeWriteHooks kKillable = {CreateKillable, StdioCloseTemp, MoveOrDie, StdioEraseTemp};
+
+struct Rewrite {
+  const char* what;
+  const char* file;  // the rewritten file, in the test's directory
+  int which;         // its rewrite within the operation
+  bool writes;       // false: a complete file only moves into place
+  std::function<void()> setUp;
+  std::function<void(const SafeWriteHooks&)> run;
+};
+
+class SubscribeKillTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    g_subscribeFileHooks = kDefaultSubscribeFileHooks;
+    g_moderatorListHooks = kDefaultModeratorListHooks;
+    g_subscribeList.SetSize(0);
+    g_subscribeSelConf.SetSize(0);
+  }
+
+  void Select(const char* name, int32_t pointer, int32_t state) {
+    SubscribeEntry e = {};
+    std::strcpy(e.name, name);
+    e.pointer = pointer;
+    e.state = state;
+    g_subscribeList.Append(&e);
+  }
+  void Section(const char* name, uint32_t flags) {
+    SectionEntry s = {};
+    std::strcpy(s.name, name);
+    s.flags = flags;
+    g_subscribeSelConf.InsertSorted(&s);
+  }
+
+  // Runs the operation in a child that is killed at the point; false when the
+  // child was not killed there.
+  bool KilledAt(const Rewrite& r, KillAt at) {
+    r.setUp();
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      g_killAt = at;
+      g_killRewrite = r.which;
+      g_rewrites = 0;
+      r.run(kKillable);
+      _exit(3);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+
+  testfs::TempDir dir{"subkill"};
+  std::string old_;
+};
+
+TEST_F(SubscribeKillTest, AKilledRewriteLeavesTheOldOrTheNewFileWhole) {
+  static std::string s_moderators;
+  s_moderators = dir.Path("moderate.ww");
+  auto useHooks = [](const SafeWriteHooks& hooks) {
+    g_subscribeFileHooks = kDefaultSubscribeFileHooks;
+    g_subscribeFileHooks.safeWrite = &hooks;
+    g_moderatorListHooks = kDefaultModeratorListHooks;
+    g_moderatorListHooks.path = [] { return s_moderators; };
+    g_moderatorListHooks.safeWrite = &hooks;
+  };
+  SubscribeLoad load;
+  load.kind = SubscribeKindOf("net (Newsgroups)");
+  load.serviceDir = dir.path();
+  load.selectionPath = dir.Path("confs.sel");
+  const std::string sectionsOld = "f/S0_A 3072\nf/S1_B 2048\n";
+  const Rewrite rewrites[] = {
+      {"the newsgroup list with its descriptions", "conf.lis", 1, true,
+       [&] {
+         g_subscribeList.SetSize(0);
+         dir.Write("conf.lis", "zeta.group 0 0 y Zeta\nalpha.group 5 1 m\n");
+         dir.Write("desc.lis", "alpha.group\tAlpha described\n");
+         dir.Write("confs.sel", "");
+       },
+       [&](const SafeWriteHooks& h) {
+         useHooks(h);
+         LoadSubscribeLists(load);
+       }},
+      {"the newsgroup selection", "confs.sel", 1, true,
+       [&] {
+         g_subscribeList.SetSize(0);
+         Select("alpha.group", -50, 3);
+         Select("beta.group", 0, 2);
+         dir.Write("confs.sel", "old.group 0000000000 f\n");
+       },
+       [&](const SafeWriteHooks& h) {
+         useHooks(h);
+         WriteNetSelection(dir.Path("confs.sel").c_str(), nullptr);
+       }},
+      {"the forums' collection file", "confs.clt", 1, true,
+       [&] {
+         g_subscribeSelConf.SetSize(0);
+         Section("f/S0_A", SectionListed | SectionFull);
+         Section("f/S1_B", SectionListed | SectionHeaders);
+         dir.Write("confs.clt", "old collection\n");
+         dir.Write("dvn.sel", sectionsOld);
+       },
+       [&](const SafeWriteHooks& h) {
+         useHooks(h);
+         WriteCollectFile(dir.path().c_str(), dir.Path("dvn.sel").c_str(), "me");
+       }},
+      {"the forums' section selection", "dvn.sel", 2, true,
+       [&] {
+         g_subscribeSelConf.SetSize(0);
+         Section("f/S0_A", SectionListed);
+         Section("f/S1_B", SectionListed | SectionFull);
+         dir.Write("confs.clt", "old collection\n");
+         dir.Write("dvn.sel", sectionsOld);
+       },
+       [&](const SafeWriteHooks& h) {
+         useHooks(h);
+         WriteCollectFile(dir.path().c_str(), dir.Path("dvn.sel").c_str(), "me");
+       }},
+      {"a forum's section names", "newforum.nam", 1, true,
+       [&] {
+         g_subscribeSelConf.SetSize(0);
+         dir.Write("newforum.nam", "#forum newforum\nMessage Sections Available:\n 0 General\n");
+       },
+       [&](const SafeWriteHooks& h) {
+         useHooks(h);
+         AddForumPlaceholder(dir.path().c_str(), dir.Path("dvn.sel").c_str(), "me", "newforum", true, true);
+       }},
+      {"the moderator list", "moderate.ww", 1, true,
+       [&] {
+         ClearModeratedList();
+         dir.Write("moderate.ww", "conf1 alice\nzoo keeper\n");
+       },
+       [&](const SafeWriteHooks& h) {
+         useHooks(h);
+         if (LoadModeratedList(1) != 1 || AddModeratedTopic("bob", "conf2") != 1) return;
+         SaveModeratedList();
+       }},
+      {"a conference's information", "conf.nam", 1, false,
+       [&] {
+         dir.Write("conf.nam", "Conference conf\nModerator (s) \told\n");
+         dir.Write("conf.nat", "Conference conf\nModerator (s) \tnew\n");
+       },
+       [&](const SafeWriteHooks& h) { TakeInPendingInfo(dir.Path("conf.nam"), h); }},
+  };
+  for (const Rewrite& r : rewrites) {
+    SCOPED_TRACE(r.what);
+    // What the rewrite gives when nothing stops it.
+    r.setUp();
+    const std::string old = dir.Read(r.file);
+    r.run(kStdioSafeWriteHooks);
+    const std::string whole = dir.Read(r.file);
+    ASSERT_NE(whole, old) << "the rewrite changes the file";
+    ASSERT_FALSE(whole.empty());
+    const bool descriptionsGo = std::string(r.file) == "conf.lis";
+    if (descriptionsGo) {
+      EXPECT_FALSE(dir.Exists("desc.lis"));
+    }
+
+    for (KillAt at : {KillAt::MidWrite, KillAt::BeforeReplace, KillAt::AfterReplace}) {
+      if (at == KillAt::MidWrite && !r.writes) continue;
+      const char* point = at == KillAt::MidWrite ? "in the middle of writing"
+                          : at == KillAt::BeforeReplace ? "before the replace"
+                                                        : "after the replace";
+      SCOPED_TRACE(point);
+      ASSERT_TRUE(KilledAt(r, at)) << "the child died at the point";
+      const std::string after = dir.Read(r.file);
+      EXPECT_EQ(after, at == KillAt::AfterReplace ? whole : old);
+      if (descriptionsGo && at != KillAt::AfterReplace) {
+        EXPECT_TRUE(dir.Exists("desc.lis")) << "the descriptions go only after the new list is in place";
+      }
+      if (at == KillAt::MidWrite) {
+        // The next rewrite writes over the killed one's temporary file.
+        r.setUp();
+        r.run(kStdioSafeWriteHooks);
+        EXPECT_EQ(dir.Read(r.file), whole);
+      }
+    }
+  }
+  g_subscribeFileHooks = kDefaultSubscribeFileHooks;
+  g_moderatorListHooks = kDefaultModeratorListHooks;
+  ClearModeratedList();
+}
+
+}  // namespace
+#else
+TEST(SubscribeKillTest, AKilledRewriteLeavesTheOldOrTheNewFileWhole) {
+  GTEST_SKIP() << "the kill runs in a forked child";
+}
+#endif
