@@ -17,6 +17,7 @@
 #include "app/shell_state.h"
 #include "compose/addr_book.h"
 #include "compose/addr_book_window.h"
+#include "compose/editor_state.h"
 #include "compose/message_view.h"
 #include "compose/wrx_link.h"
 #include "core/appstate.h"
@@ -158,8 +159,8 @@ HWND g_printHost = nullptr;
 HWND g_printDocument = nullptr;
 void PrintIntoHiddenDocument() {
   if (g_commandHooks.ActiveChildKind() != ActiveChild::AddressBook || g_printDocument) return;
-  g_printHost = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_BORDER, 0, 0, 760, 240, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
+  g_printHost = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_BORDER | WS_CLIPCHILDREN, 0, 0, 760, 240,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   g_printDocument = ResetMessageView(g_printHost);
   AddressBookReport(g_printDocument);
 }
@@ -200,6 +201,37 @@ void SendCtrlKey(HWND to, char key) {
   SetKeyboardState(saved);
 }
 
+// The window's commands as UpdateAddressBookMenu leaves them in a menu: '+'
+// enabled, '-' grayed, in groups To CC BCC, Sort Up Down, New, Edit Group
+// Remove, Cut Copy Paste; a '*' after a checked Sort.
+std::string MenuState() {
+  const int groups[][3] = {{1843, 1844, 1845}, {1852, 1853, 1854}, {1700, 0, 0}, {1849, 1850, 1851}, {1316, 1137, 1317}};
+  HMENU menu = CreatePopupMenu();
+  for (const auto& group : groups)
+    for (int id : group)
+      if (id) AppendMenuA(menu, MF_STRING, id, "x");
+  UpdateAddressBookMenu(menu);
+  std::string state;
+  for (const auto& group : groups) {
+    if (!state.empty()) state += ' ';
+    for (int id : group) {
+      if (!id) continue;
+      const UINT flags = GetMenuState(menu, id, MF_BYCOMMAND);
+      state += flags == static_cast<UINT>(-1) ? '?' : (flags & MF_GRAYED) ? '-' : '+';
+      if (flags != static_cast<UINT>(-1) && (flags & MF_CHECKED)) state += '*';
+    }
+  }
+  DestroyMenu(menu);
+  return state;
+}
+
+void EmptyTheClipboard() {
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+}
+
 void BookScript() {
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
   g_ui.messageBox = AnswerYes;
@@ -218,6 +250,9 @@ void BookScript() {
   EXPECT_FALSE(Enabled(1853));
   EXPECT_FALSE(Enabled(1700));
   EXPECT_TRUE(Enabled(1843));
+  EmptyTheClipboard();
+  SelectRows({0});
+  EXPECT_EQ(MenuState(), "+++ --- - --- -+-") << "reading and sending only";
 
   // The personal book.
   HWND box = GetDlgItem(Book(), 4017);
@@ -226,6 +261,10 @@ void BookScript() {
   ASSERT_TRUE(TurnUntil([] { return ListNames().size() == 5; }));
   EXPECT_EQ(ListNames(), (std::vector<std::string>{"Alice Brown", "John Smith", "Carol White", "Team", "Bob Adams"}));
   EXPECT_TRUE(Enabled(1851));
+  SelectRows({0});
+  EXPECT_EQ(MenuState(), "+++ +++ + +++ ++-");
+  SendMessageA(List(), LB_SETSEL, FALSE, -1);
+  EXPECT_EQ(MenuState(), "+++ +++ + +++ ---") << "nothing selected to cut or copy";
 
   // Typing in the list finds by the start of the name.
   SetFocus(List());
@@ -262,6 +301,8 @@ void BookScript() {
   Command(1852);
   EXPECT_EQ(ListNames(), (std::vector<std::string>{"Team", "Bob Adams", "Alice Brown", "John Smith", "Carol White"}));
   EXPECT_FALSE(Enabled(1853)) << "no moving while sorted";
+  SelectRows({0});
+  EXPECT_EQ(MenuState(), "+++ +*-- + +++ ++-");
 
   // Ctrl+P in the book asks the frame to print; the book's report goes into
   // the print document in the order shown: a heading whose words alone are
@@ -287,9 +328,10 @@ void BookScript() {
     for (DWORD style : lines[0].styles) marks += (style & 3) == 3 ? 'u' : (style & 3) ? '?' : '-';
     EXPECT_EQ(marks, "uuuu-uuuuuuuuuuuuu-uuuuu") << "the heading's words, not its gaps";
     EXPECT_EQ(lines.size() > 2 ? lines[2].styles.front() & 3 : 1u, 0u) << "rows in plain text";
-    ShowWindow(g_printHost, SW_SHOWNOACTIVATE);
+    // The document shown as it would go to paper.
+    SetWindowPos(g_printHost, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
     WrxRefreshWindow(g_printDocument, 1);
-    UpdateWindow(g_printHost);
+    Turns(3);
     testwin::SaveWindowPng(g_printHost, testwin::ScreenshotDirectory() + "address_report.png");
     CloseWrx(g_printDocument, 0);
     DestroyWindow(g_printHost);
@@ -324,6 +366,7 @@ void BookScript() {
   SelectRows({2, 3});
   Command(1316);
   EXPECT_EQ(ListNames().size(), 5u);
+  EXPECT_EQ(MenuState().back(), '+') << "Paste once the clipboard holds entries";
   Command(1317);
   Command(1317);
   EXPECT_EQ(ListNames(), (std::vector<std::string>{"Pair", "Team", "Bob Adams", "Alice Brown", "John Smith",
@@ -472,6 +515,32 @@ void BookScript() {
   char to[512] = "";
   GetWindowTextA(GetDlgItem(editor, 3001), to, sizeof to);
   EXPECT_NE(std::string(to).find("john@example.com"), std::string::npos) << to;
+
+  // With the editor open, To, CC and BCC go into its fields.
+  {
+    const int jane = static_cast<int>(std::find(names.begin(), names.end(), "Jane Smith") - names.begin());
+    const int bob = static_cast<int>(std::find(names.begin(), names.end(), "Bob Adams") - names.begin());
+    const int team = static_cast<int>(std::find(names.begin(), names.end(), "Team") - names.begin());
+    SelectRows({jane});
+    Command(1843);
+    SelectRows({bob});
+    Command(1844);
+    SelectRows({team});
+    Command(1845);
+    EXPECT_EQ(ChildOfClass("Bramblewick"), editor) << "no second editor";
+    auto field = [editor](int id) {
+      char text[512] = "";
+      GetWindowTextA(GetDlgItem(editor, id), text, sizeof text);
+      return std::string(text);
+    };
+    EXPECT_NE(field(ID_EDITOR_TO).find("john@example.com"), std::string::npos) << field(ID_EDITOR_TO);
+    EXPECT_NE(field(ID_EDITOR_TO).find("jane@example.com"), std::string::npos) << field(ID_EDITOR_TO);
+    EXPECT_NE(field(ID_EDITOR_CC).find("bob@example.com"), std::string::npos) << field(ID_EDITOR_CC);
+    ASSERT_TRUE(GetDlgItem(editor, ID_EDITOR_BCC)) << "a mail editor has a BCC field";
+    EXPECT_NE(field(ID_EDITOR_BCC).find("alice@example.com"), std::string::npos) << field(ID_EDITOR_BCC);
+    EXPECT_NE(field(ID_EDITOR_BCC).find("john@example.com"), std::string::npos) << field(ID_EDITOR_BCC);
+    EXPECT_EQ(field(ID_EDITOR_CC).find("alice@example.com"), std::string::npos) << "each to its own field";
+  }
 
   // "&Team" typed in CC becomes the group's members when the field is left.
   HWND cc = GetDlgItem(editor, 3002);
@@ -664,6 +733,31 @@ void BookScript() {
   EXPECT_EQ(menu.items[n + 1], "Person " + std::to_string(1000 + n - 1));
   EXPECT_TRUE(menu.more);
   EXPECT_EQ(menu.items.back(), "&More...");
+
+  // An entry copied from the public book and pasted into the personal one
+  // twice is added once.
+  SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(editor), 0);
+  PostMessageA(g_shell.frame, WM_COMMAND, 1002, 0);
+  ASSERT_TRUE(TurnUntil([] { return Book() != nullptr && ListNames().size() == 500; })) << "the book of 500";
+  auto chooseBook = [](int which, size_t count) {
+    HWND books = GetDlgItem(Book(), 4017);
+    SendMessageA(books, CB_SETCURSEL, which, 0);
+    PostMessageA(Book(), WM_COMMAND, MAKEWPARAM(4017, CBN_SELCHANGE), reinterpret_cast<LPARAM>(books));
+    return TurnUntil([count] { return ListNames().size() == count; });
+  };
+  ASSERT_TRUE(chooseBook(1, 2)) << "the public book";
+  SelectRows({0});
+  Command(1137);
+  ASSERT_TRUE(chooseBook(0, 500)) << "back to the personal book";
+  SelectRows({0});
+  Command(1317);
+  Command(1317);
+  const std::vector<std::string> pasted = ListNames();
+  EXPECT_EQ(pasted.size(), 501u);
+  EXPECT_EQ(std::count(pasted.begin(), pasted.end(), "Help Desk"), 1);
+  Command(IDOK);
+  ASSERT_TRUE(TurnUntil([] { return Book() == nullptr; }));
+  EXPECT_NE(FileText("demo.adr").find("Help Desk\t\thelp@example.com\n"), std::string::npos);
 }
 
 class AddressBookProgram : public ::testing::Test {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
+#include "msgbase/import_text.h"
 #include "tests/support/demo.h"
 #include "tests/support/files.h"
 #include "tests/support/window_fixture.h"
@@ -129,6 +131,19 @@ class SubscribeDemoTest : public ::testing::Test {
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
     return !IsWindow(dialog);
+  }
+
+  // The outbasket's review shows before a run that sends what the user asked
+  // for: OK lets it go. Waits until the run is over and imported.
+  bool RunReviewedAndImported(HWND frame, const std::function<bool()>& done) {
+    for (int i = 0; i < 480; ++i) {
+      if (done() && !FileExists(data_ + "connect.lck") && ImportQueueEmpty()) return true;
+      HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+      for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
+        if (testwin::WindowTitle(child).rfind("Review Outbasket", 0) == 0) PostMessageA(child, WM_COMMAND, IDOK, 0);
+      if (WaitForSingleObject(process_.hProcess, 250) != WAIT_TIMEOUT) return false;
+    }
+    return false;
   }
 
   const ConfRec* Folder(const char* name) {
@@ -263,6 +278,95 @@ TEST_F(SubscribeDemoTest, ANeverCollectedConferenceListArrivesAndAJoinBringsItsM
   const ConfRec* folder = Folder("quorl:rust/general");
   ASSERT_TRUE(folder);
   EXPECT_EQ(folder->last, 3);
+}
+
+BOOL CALLBACK CollectTexts(HWND child, LPARAM texts) {
+  char text[4096] = "";
+  GetWindowTextA(child, text, sizeof text);
+  *reinterpret_cast<std::string*>(texts) += std::string(text) + "|";
+  return TRUE;
+}
+
+// Eleven Quorl conferences whose messages came down with a connection are
+// resigned in the window's second tab: closing asks about deleting their
+// folders, naming ten and "..."; Yes deletes them all, and the next
+// connection resigns each on the host.
+TEST_F(SubscribeDemoTest, ResigningElevenConferencesAsksWithTenNamesAndYesDeletesTheirFolders) {
+  ASSERT_TRUE(testfs::WriteWholeFile(data_ + "quorl\\conf.lis", ReadWholeFile(data_ + "host\\quorl\\conf.lis")));
+  std::string members;
+  std::vector<std::string> names;
+  for (int i = 10; i <= 20; ++i) {
+    const std::string name = "conf" + std::to_string(i);
+    names.push_back(name);
+    members += name + "\n";
+    const std::string folder = "quorl:" + name + "/general";
+    ASSERT_TRUE(testfs::WriteWholeFile(
+        data_ + "host\\quorl\\waiting\\" + name + ".txt",
+        ImportMessageText({folder, 0, "host", "Sat, 12 Dec 2026 10:00", 0},
+                          "Subject: Welcome to " + name + "\r\n\r\nThe first message.\r\n")));
+  }
+  ASSERT_TRUE(testfs::AppendToFile(data_ + "host\\quorl\\member.lis", members));
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << "pl32.exe showed no frame";
+  PostMessageA(frame, WM_COMMAND, 1888, 0);  // Connect to All brings the eleven folders
+  ASSERT_TRUE(RunReviewedAndImported(
+      frame, [&] { return FileExists(data_ + "host\\quorl\\delivered\\conf20.txt"); }))
+      << ReadWholeFile(data_ + "host\\engine.log");
+
+  HWND window = OpenWindow(frame);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(Choose(window, "Quorl (Conferences)"));
+  // The second tab: the conferences joined, of which the filter keeps ours.
+  RECT list;
+  GetWindowRect(GetDlgItem(window, kList), &list);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&list), 2);
+  const int x = list.left + 70 * LOWORD(GetDialogBaseUnits()) / 4 + 8;
+  SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, list.top - 4));
+  SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, list.top - 4));
+  SendMessageA(GetDlgItem(window, kFilterEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("conf"));
+  PostMessageA(window, WM_COMMAND, 1319, 0);  // Select All, as Ctrl+A gives it
+  for (int i = 0; i < 100 && !IsWindowEnabled(GetDlgItem(window, 14675)); ++i) Sleep(50);
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, 14675))) << "the rows are chosen";
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(14675, BN_CLICKED), 0);  // Resign
+  HWND sure = WaitForProcessDialog(process_.dwProcessId, "Are you sure ?");
+  ASSERT_TRUE(sure);
+  PostMessageA(sure, WM_COMMAND, IDYES, 0);
+  for (int i = 0; i < 100 && IsWindow(sure); ++i) Sleep(50);
+
+  PostMessageA(window, WM_COMMAND, IDOK, 0);  // Close
+  HWND ask = WaitForProcessDialog(process_.dwProcessId, "You have resigned from some conferences.");
+  ASSERT_TRUE(ask);
+  std::string question;
+  EnumChildWindows(ask, CollectTexts, reinterpret_cast<LPARAM>(&question));
+  testwin::PaintNow(ask);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(ask, testwin::ScreenshotDirectory() + "subscribe_resign.bmp"));
+  std::string listed;
+  for (int i = 0; i < 10; ++i) listed += "quorl:" + names[static_cast<size_t>(i)] + "/*\n";
+  EXPECT_NE(question.find("Do you wish to delete the following local folders from your messagebase ?\n\n" + listed +
+                          "..."),
+            std::string::npos)
+      << question;
+  EXPECT_EQ(question.find("conf20"), std::string::npos) << "the eleventh is not named";
+  PostMessageA(ask, WM_COMMAND, IDYES, 0);
+  HWND collect = WaitForProcessDialog(process_.dwProcessId, "Do you wish to collect the messages now ?");
+  ASSERT_TRUE(collect);
+  PostMessageA(collect, WM_COMMAND, IDYES, 0);
+  ASSERT_TRUE(RunReviewedAndImported(frame, [&] {
+    const std::string left = ReadWholeFile(data_ + "host\\quorl\\member.lis");
+    return left.find("conf10") == std::string::npos && left.find("conf20") == std::string::npos;
+  })) << ReadWholeFile(data_ + "host\\quorl\\sent.log");
+  const std::string sent = ReadWholeFile(data_ + "host\\quorl\\sent.log");
+  int resigned = 0;
+  for (size_t at = sent.find("ResignConf"); at != std::string::npos; at = sent.find("ResignConf", at + 1)) ++resigned;
+  EXPECT_EQ(resigned, 11) << sent;
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0);
+
+  InitDefaults();
+  lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);
+  ASSERT_EQ(rdconf(0), 1);
+  for (const std::string& name : names) EXPECT_FALSE(Folder(("quorl:" + name + "/general").c_str())) << name;
+  EXPECT_TRUE(Folder("quorl:chat/general")) << "other folders stay";
 }
 
 }  // namespace

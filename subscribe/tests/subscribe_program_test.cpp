@@ -13,6 +13,7 @@
 
 #include "core/virtual_array.h"
 #include "msgbase/conf_list.h"
+#include "msgbase/import_text.h"
 #include "msgbase/user_folders.h"
 #include "tests/support/files.h"
 #include "tests/support/window_fixture.h"
@@ -400,7 +401,11 @@ TEST_F(SubscribeProgramTest, SavedAsSelectionsBecomeTheForumFileAndOpenReturns) 
 
   PostMessageA(window, WM_COMMAND, MAKEWPARAM(saveAs, BN_CLICKED), 0);
   ASSERT_TRUE(AnswerFileDialog(process, "Save As", "mine")) << ProgramWindows(process);
-  for (int i = 0; i < 100 && testwin::WindowTitle(window).find("mine.sel") == std::string::npos; ++i) Sleep(50);
+  // The title names the new file before the files are written: both are waited for.
+  for (int i = 0; i < 200 && (testwin::WindowTitle(window).find("mine.sel") == std::string::npos ||
+                              ReadWholeFile(data_ + "dvn\\mine.sel").empty());
+       ++i)
+    Sleep(50);
   EXPECT_NE(testwin::WindowTitle(window).find("mine.sel]"), std::string::npos) << testwin::WindowTitle(window);
   EXPECT_EQ(ReadWholeFile(data_ + "dvn\\mine.sel"), "general/S0_General 3072\ngeneral/S1_Help 2048\n");
   EXPECT_NE(ReadWholeFile(data_ + "dvn\\confs.clt").find("DownMessages\ngeneral\n 0\n"), std::string::npos)
@@ -464,6 +469,97 @@ TEST_F(SubscribeProgramTest, TheSectionsViewExpandsByItsExpanderAndTypingFilters
   PostMessageA(window, WM_COMMAND, IDOK, 0);
   for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
   EXPECT_EQ(ReadWholeFile(data_ + "dvn\\confs.sel"), "general/S0_General 2048\ngeneral/S1_Help 3072\n");
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+// A joined forum's sections in the sections view: Full on its heading, then
+// Header and None on two of its sections, give the collection file its
+// actions; a connection asks our engine for exactly those and the forum's
+// waiting messages come down. None on the heading leaves nothing to collect.
+// The window's Header asks for the sections' roots (a join's headers-only
+// choice asks for their headers).
+TEST_F(SubscribeProgramTest, FullHeaderAndNoneGiveTheCollectionAndAConnectionAsksForIt) {
+  WriteText(data_ + "dvn\\general.nam",
+            "#forum general\nMessage Sections Available:\n 0 General\n 1 Help\n 2 News\n"
+            "Libraries Available:\n 0 Files\n");
+  WriteText(data_ + "dvn\\confs.sel", "general/S0_General 2048\ngeneral/S1_Help 2048\ngeneral/S2_News 2048\n");
+  CopyEngines();
+  WriteText(data_ + "host\\dvn\\member.lis", "general\n");
+  CreateDirectoryA((data_ + "host\\dvn\\folders").c_str(), nullptr);
+  CreateDirectoryA((data_ + "host\\dvn\\folders\\general").c_str(), nullptr);
+  for (const char* name : {"001.txt", "002.txt"})
+    WriteText(data_ + "host\\dvn\\folders\\general\\" + name,
+              ImportMessageText({"dvn:general/general", 0, "host", "Sat, 12 Dec 2026 10:00", 0},
+                                "Subject: Waiting " + std::string(name) + "\r\n\r\nA message of the forum.\r\n"));
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  const DWORD process = process_.dwProcessId;
+  const int row = RowHeight();
+  auto openSections = [&]() -> HWND {
+    HWND window = OpenOnOneEntry(frame, "Dvn (Forums)", "");
+    if (!window) return nullptr;
+    ClickSecondTab(window);
+    Click(GetDlgItem(window, kList), 10, row / 2);  // the forum's expander
+    return window;
+  };
+  auto button = [](HWND window, int id) {
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+  };
+  constexpr int kFull = 14691, kHeader = 14692, kNone = 14693;
+  HWND window = openSections();
+  ASSERT_TRUE(window) << ProgramWindows(process);
+  HWND list = GetDlgItem(window, kList);
+  // Rows: the heading, its two special rows, then the sections.
+  Click(list, 100, row / 2);
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, kFull))) << "the heading is chosen";
+  button(window, kFull);
+  Click(list, 100, 4 * row + row / 2);
+  button(window, kHeader);
+  Click(list, 100, 5 * row + row / 2);
+  button(window, kNone);
+  testwin::PaintNow(frame);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_modes.bmp"));
+  PostMessageA(window, WM_COMMAND, IDOK, 0);  // Close
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  ASSERT_FALSE(IsWindow(window)) << ProgramWindows(process);
+
+  // Full on the heading also asks for the waiting messages and the user's
+  // own (0x1100); the sections keep those when their mode changes.
+  EXPECT_EQ(ReadWholeFile(data_ + "dvn\\confs.sel"),
+            "general/S0_General 7424\ngeneral/S1_Help 14592\ngeneral/S2_News 6400\n");
+  const std::string collect = ReadWholeFile(data_ + "dvn\\confs.clt");
+  EXPECT_EQ(collect,
+            ";-; id:\tdemo type:\tscript script:\tDownload roots priority:\t90 #:\tgeneral #:\t 1 y\n"
+            "DownRoots\ngeneral\n 1 y\n"
+            ";-; id:\tdemo type:\tscript script:\tDownload messages priority:\t90 #:\tgeneral #:\t 0 y\n"
+            "DownMessages\ngeneral\n 0 y\n");
+
+  PostMessageA(frame, WM_COMMAND, kConnectToAll, 0);
+  bool collected = false;
+  for (int i = 0; i < 480 && !collected; ++i) {
+    collected = testfs::FileExists(data_ + "host\\dvn\\folders\\general\\delivered\\002.txt") &&
+                !testfs::FileExists(data_ + "connect.lck");
+    if (!collected) Sleep(250);
+  }
+  ASSERT_TRUE(collected) << ReadWholeFile(data_ + "host\\engine.log") << ProgramWindows(process);
+  const std::string sent = ReadWholeFile(data_ + "host\\dvn\\sent.log");
+  EXPECT_NE(sent.find("DownRoots \"1\", \"general\", \" 1 y\""), std::string::npos) << sent;
+  EXPECT_NE(sent.find("DownMessages \"2\", \"general\", \" 0 y\""), std::string::npos) << sent;
+  EXPECT_EQ(CountText(sent, "DownHeaders") + CountText(sent, "DownMessages") + CountText(sent, "DownRoots"), 2)
+      << "one request per mode: " << sent;
+
+  // None on the heading clears every choice of the forum.
+  window = openSections();
+  ASSERT_TRUE(window) << ProgramWindows(process);
+  Click(GetDlgItem(window, kList), 100, row / 2);
+  button(window, kNone);
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  ASSERT_FALSE(IsWindow(window)) << ProgramWindows(process);
+  EXPECT_EQ(ReadWholeFile(data_ + "dvn\\confs.sel"),
+            "general/S0_General 2048\ngeneral/S1_Help 2048\ngeneral/S2_News 2048\n");
+  EXPECT_EQ(ReadWholeFile(data_ + "dvn\\confs.clt"), "");
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
