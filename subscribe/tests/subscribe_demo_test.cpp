@@ -287,6 +287,27 @@ BOOL CALLBACK CollectTexts(HWND child, LPARAM texts) {
   return TRUE;
 }
 
+// The program's visible windows with their controls' texts, for a failure's message.
+struct Shown {
+  DWORD process;
+  std::string text;
+};
+BOOL CALLBACK DescribeWindow(HWND window, LPARAM shown) {
+  auto* s = reinterpret_cast<Shown*>(shown);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != s->process || !IsWindowVisible(window)) return TRUE;
+  s->text += "[" + testwin::WindowTitle(window) + "] ";
+  EnumChildWindows(window, CollectTexts, reinterpret_cast<LPARAM>(&s->text));
+  s->text += "\n";
+  return TRUE;
+}
+std::string ProgramWindows(DWORD process) {
+  Shown shown{process, ""};
+  EnumWindows(DescribeWindow, reinterpret_cast<LPARAM>(&shown));
+  return shown.text;
+}
+
 // Eleven Quorl conferences whose messages came down with a connection are
 // resigned in the window's second tab: closing asks about deleting their
 // folders, naming ten and "..."; Yes deletes them all, and the next
@@ -308,12 +329,27 @@ TEST_F(SubscribeDemoTest, ResigningElevenConferencesAsksWithTenNamesAndYesDelete
   ASSERT_TRUE(testfs::AppendToFile(data_ + "host\\quorl\\member.lis", members));
   HWND frame = StartProgram();
   ASSERT_TRUE(frame) << "pl32.exe showed no frame";
+  // The window opens once start-up takes commands; closed unchanged, it asks nothing.
+  HWND window = OpenWindow(frame);
+  ASSERT_TRUE(window);
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  ASSERT_FALSE(IsWindow(window)) << ProgramWindows(process_.dwProcessId);
   PostMessageA(frame, WM_COMMAND, 1888, 0);  // Connect to All brings the eleven folders
   ASSERT_TRUE(RunReviewedAndImported(
       frame, [&] { return FileExists(data_ + "host\\quorl\\delivered\\conf20.txt"); }))
-      << ReadWholeFile(data_ + "host\\engine.log");
+      << ReadWholeFile(data_ + "host\\engine.log") << ProgramWindows(process_.dwProcessId);
+  // A new start reads the folders the import made at once (a running program
+  // takes them in when it next looks, which may come after the window opens).
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0);
+  CloseHandle(process_.hProcess);
+  CloseHandle(process_.hThread);
+  process_ = {};
+  frame = StartProgram();
+  ASSERT_TRUE(frame);
 
-  HWND window = OpenWindow(frame);
+  window = OpenWindow(frame);
   ASSERT_TRUE(window);
   ASSERT_TRUE(Choose(window, "Quorl (Conferences)"));
   // The second tab: the conferences joined, of which the filter keeps ours.
@@ -326,7 +362,7 @@ TEST_F(SubscribeDemoTest, ResigningElevenConferencesAsksWithTenNamesAndYesDelete
   SendMessageA(GetDlgItem(window, kFilterEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("conf"));
   PostMessageA(window, WM_COMMAND, 1319, 0);  // Select All, as Ctrl+A gives it
   for (int i = 0; i < 100 && !IsWindowEnabled(GetDlgItem(window, 14675)); ++i) Sleep(50);
-  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, 14675))) << "the rows are chosen";
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, 14675))) << "the rows are chosen" << ProgramWindows(process_.dwProcessId);
   PostMessageA(window, WM_COMMAND, MAKEWPARAM(14675, BN_CLICKED), 0);  // Resign
   HWND sure = WaitForProcessDialog(process_.dwProcessId, "Are you sure ?");
   ASSERT_TRUE(sure);
