@@ -553,6 +553,16 @@ void BookScript() {
   GetWindowTextA(cc, ccText, sizeof ccText);
   EXPECT_NE(std::string(ccText).find("alice@example.com"), std::string::npos) << ccText;
   EXPECT_NE(std::string(ccText).find("john@example.com"), std::string::npos) << ccText;
+  // And in To: a contact's and a group's names, as whole names.
+  HWND toField = GetDlgItem(editor, ID_EDITOR_TO);
+  SetFocus(toField);
+  SetWindowTextA(toField, "&Jane Smith;&Team");
+  SetFocus(cc);
+  Turns(3);
+  GetWindowTextA(toField, to, sizeof to);
+  EXPECT_NE(std::string(to).find("Jane Smith <jane@example.com>"), std::string::npos) << to;
+  EXPECT_NE(std::string(to).find("alice@example.com"), std::string::npos) << to;
+  EXPECT_EQ(std::string(to).find('&'), std::string::npos) << to;
 
   // Completion: one character does nothing, two complete the contact's
   // name with the added part selected; ';' takes it.
