@@ -259,6 +259,53 @@ TEST_F(ClientDialogs, LanDialogEditsTheLanPortsLineSettings) {
   EXPECT_EQ(+s->settings.port.parityIndex, 2);
 }
 
+INT_PTR CALLBACK ClientsOwnProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// The network and winsock dialogs are in the library's resources for a
+// client to open with a procedure of its own; the modem dialog's cautioned
+// form is what ordinal 491 opens for a record with the warning flag.
+TEST_F(ClientDialogs, NetworkDialogsAndTheCautionedModemDialogAreInTheLibrary) {
+  struct Row {
+    const char* resource;
+    const char* title;
+    int control;
+  } rows[] = {
+      {"CONNETWORKDLG", "LAN Support Settings", IDC_CON_NET_POOL},
+      {"CONNETWORKNASIDLG", "LAN Support Settings", IDC_CON_NET_SERVER},
+      {"CONWSOCKDLG", "WinSock Settings", IDC_CON_WS_HOSTNAME},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.resource);
+    HWND dialog = CreateDialogParamA(dll, row.resource, client, ClientsOwnProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    EXPECT_EQ(testwin::WindowTitle(dialog), row.title);
+    EXPECT_NE(GetDlgItem(dialog, row.control), nullptr);
+    EXPECT_NE(GetDlgItem(dialog, IDOK), nullptr);
+    testwin::PaintNow(dialog);
+    testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "conn_" + row.resource + ".bmp");
+    DestroyWindow(dialog);
+  }
+
+  ConnSettings record = {};
+  record.dialogFlag = 1;
+  std::string title, caution;
+  std::string modemDb = dir.Path("modem.db");
+  EXPECT_EQ(
+      Drive(
+          [&] {
+            return INT_PTR(At<int(ZRTAPI*)(HWND, ConnSettings*, const char*)>(491)(client, &record, modemDb.c_str()));
+          },
+          [&](HWND dialog) {
+            caution = ItemText(dialog, IDC_CON_MODEM_WARNING);
+            Press(dialog, IDCANCEL);
+          },
+          &title),
+      0);
+  EXPECT_EQ(title, "Modem Control Settings");
+  EXPECT_FALSE(caution.empty());
+}
+
 // The status window through ordinal 494: made on the first text, which it
 // shows, and standing in for the client window until a missing text closes
 // it; closing twice finds nothing to close. The full window (modes 0 and 1)
