@@ -90,6 +90,8 @@
 //   conn-status-close              closes it
 //   conn-pause                     waits the hold time, windows served
 //   conn-settings <ini> <connection>  the settings dialog (ordinal 490)
+//   conn-save-until-stopped <ini> <connection>  saves the user name "Save <n>"
+//                                  again and again until ended from outside
 //   conn-hold <seconds>            the toolbox's dialogs stay up this long,
 //                                  then a password prompt gets the typed
 //                                  password and OK, any other Cancel; 0: the
@@ -217,7 +219,7 @@ struct ClientLine {
   std::vector<unsigned> notices;
   int abortAt = 0, abortQueries = 0;
   unsigned abortCode = 0;  // 1280 or 1281 alone; 0 both
-  int16_t tapiLine = 0;  // answer to notice 529
+  int16_t tapiLine = 0;    // answer to notice 529
   int tapiAsked = 0;
 
   void Hear(const char* bytes, uint32_t count) {
@@ -435,9 +437,8 @@ uintptr_t CallWith(FARPROC function, const uintptr_t* a, std::index_sequence<I..
 template <size_t... N>
 uintptr_t CallWords(FARPROC function, const std::vector<uintptr_t>& a, std::index_sequence<N...>) {
   using Caller = uintptr_t (*)(FARPROC, const uintptr_t*, const void*);
-  static const Caller callers[] = {[](FARPROC f, const uintptr_t* w, const void*) {
-    return CallWith(f, w, std::make_index_sequence<N>());
-  }...};
+  static const Caller callers[] = {
+      [](FARPROC f, const uintptr_t* w, const void*) { return CallWith(f, w, std::make_index_sequence<N>()); }...};
   return a.size() < sizeof...(N) ? callers[a.size()](function, a.data(), nullptr) : 0;
 }
 
@@ -521,7 +522,7 @@ struct Runner {
   std::string traceFile;
   int failures = 0;
   QvxSession* session = nullptr;
-  uintptr_t kept = 0;   // the last record a call gave
+  uintptr_t kept = 0;  // the last record a call gave
   uintptr_t mailbox = 0;
   long blockMark = 0;
   HANDLE hostProcess = nullptr;
@@ -609,8 +610,7 @@ struct Runner {
       if (!ok) printf("---- got\n%s---- expected\n%s----\n", actual.c_str(), expected.c_str());
     } else if (verb == "host" || verb == "connect" || verb == "host-heard" || verb.rfind("qvx-", 0) == 0 ||
                verb == "notices" || verb == "call" || verb.rfind("free", 0) == 0 || verb == "allocator" ||
-               verb.rfind("blocks", 0) == 0 || verb == "abort-at" || verb == "keep-mailbox" ||
-               verb == "mail-written") {
+               verb.rfind("blocks", 0) == 0 || verb == "abort-at" || verb == "keep-mailbox" || verb == "mail-written") {
       QvxStep(w, line, argument);
     } else {
       Report(false, "unknown step: " + line);
@@ -760,8 +760,9 @@ struct Runner {
       g_conn.seen.clear();
       Report(true, line);
     } else if (verb == "conn-connect") {
-      auto connect = reinterpret_cast<int(WINAPI*)(void*, const char*, uint16_t, const uint8_t*, const char*,
-                                                   const char*)>(at(430));
+      auto connect =
+          reinterpret_cast<int(WINAPI*)(void*, const char*, uint16_t, const uint8_t*, const char*, const char*)>(
+              at(430));
       const uint8_t capabilities[] = {5, 0, 0};
       g_conn.shown.clear();
       g_conn.asked = 0;
@@ -810,6 +811,21 @@ struct Runner {
           reinterpret_cast<int(WINAPI*)(void*, HWND, const char*, const char*, const char*, const char*)>(at(490));
       int result = settings(connection, nullptr, nullptr, argument(2).c_str(), argument(1).c_str(), nullptr);
       Report(true, line + " (result " + std::to_string(result) + ")");
+    } else if (verb == "conn-save-until-stopped") {
+      // Save after save of the user name "Save <n>" (ordinals 654, 482), for
+      // a test that ends this process in the middle of one; it stops by
+      // itself after many.
+      auto setName = reinterpret_cast<void(WINAPI*)(void*, const char*)>(at(654));
+      auto save = reinterpret_cast<int(WINAPI*)(void*, const char*, const char*, const uint32_t*, int)>(at(482));
+      const uint32_t userName[5] = {1, 0, 0, 0, 0};
+      for (int n = 1; n <= 100000; ++n) {
+        setName(connection, ("Save " + std::to_string(n)).c_str());
+        if (save(connection, argument(1).c_str(), argument(2).c_str(), userName, 0) != 1) {
+          Report(false, line + " (save " + std::to_string(n) + " failed)");
+          return;
+        }
+      }
+      Report(true, line);
     } else if (verb == "file-has") {
       Report(has(ReadFileText(argument(1))), line);
     } else if (verb == "watched-has") {

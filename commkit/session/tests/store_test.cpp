@@ -16,7 +16,9 @@
 #include "commkit/session/ini_text.h"
 #include "tests/support/files.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <direct.h>
+#else
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,6 +201,25 @@ TEST_F(Store, SaveWritesOnlyTheKeysOfItsFlags) {
         dir.Write("session.ini",
                   IniText::Parse(std::string(kCurrent) + "[U1]\r\nPassword=" + Hex("secret") + "\r\n").Serialise()));
   }
+}
+
+// The Ostrel word: a save with one of its bits writes the Ostrel section
+// alone, Enabled always and, as any Ostrel field is set, every Ostrel key.
+TEST_F(Store, OstrelWordWritesTheOstrelSectionAlone) {
+  ASSERT_EQ(Load("Alpha"), 1);
+  std::strcpy(s->settings.ostrelAddress, "box");
+  IniText before = IniText::Parse(dir.Read("session.ini"));
+  uint32_t flags[kSaveWords] = {};
+  flags[kSaveOstrel] = 1u << 2;
+  ASSERT_EQ(ConnSaveSettings(s.get(), ini.c_str(), "Alpha", flags, 1), 1);
+  IniText after = IniText::Parse(dir.Read("session.ini"));
+  EXPECT_EQ(after.Get("Ostrel", "MailboxName", ""), "box");
+  EXPECT_EQ(after.Get("Ostrel", "Enabled", ""), "ON");
+  EXPECT_EQ(after.Keys("Ostrel"),
+            (std::vector<std::string>{"Enabled", "UserID", "Password", "MailboxName", "MailboxPassword"}));
+  after.RemoveSection("Ostrel");
+  for (const char* always : {"Name", "Rate"}) before.Set("N1", always, after.Get("N1", always, ""));
+  EXPECT_EQ(after.Serialise(), before.Serialise());
 }
 
 // The settings dialog's change flags: a change to one field gives the bit of
@@ -496,26 +517,44 @@ void SetVariable(const char* name, const std::string& value) {
 #endif
 }
 
+std::string CurrentDirectory() {
+  char path[4096] = {};
+#ifdef _WIN32
+  return _getcwd(path, int(sizeof path)) ? path : "";
+#else
+  return getcwd(path, sizeof path) ? path : "";
+#endif
+}
+int ChangeDirectory(const std::string& path) {
+#ifdef _WIN32
+  return _chdir(path.c_str());
+#else
+  return chdir(path.c_str());
+#endif
+}
+
 // ConnFindFile's places in their order: each row removes the place the row
 // before found, so the next one answers.
 TEST_F(Store, FindFileTriesItsPlacesInOrder) {
   ASSERT_TRUE(dir.MakeDir("app") && dir.MakeDir("app/bin") && dir.MakeDir("named") && dir.MakeDir("env") &&
-              dir.MakeDir("fallback"));
+              dir.MakeDir("here") && dir.MakeDir("fallback"));
+  // ".\" is the directory the process works in.
+  std::string workedIn = CurrentDirectory();
+  ASSERT_EQ(ChangeDirectory(dir.Path("here")), 0);
   const std::string name = "findme-7Qx.cfg";
   std::string command = dir.Path("app/bin/prog.exe") + " /c " + dir.Path("named/") + "FINDME-7qx.cfg -x";
   SetVariable("PELMORA_FIND_TEST", dir.Path("env/" + name));
   struct Row {
     const char* file;  // relative to the directory; the place found
-  } rows[] = {{"named/FINDME-7qx.cfg"},
-              {"env/findme-7Qx.cfg"},
-              {"app/bin/findme-7Qx.cfg"},
-              {"app/findme-7Qx.cfg"},
-              {"fallback/findme-7Qx.cfg"}};
+  } rows[] = {{"named/FINDME-7qx.cfg"},   {"env/findme-7Qx.cfg"}, {"here/findme-7Qx.cfg"},
+              {"app/bin/findme-7Qx.cfg"}, {"app/findme-7Qx.cfg"}, {"fallback/findme-7Qx.cfg"}};
   for (const Row& row : rows) ASSERT_TRUE(dir.Write(row.file, "x"));
   for (const Row& row : rows) {
     char* found = ConnFindFile(name.c_str(), command.c_str(), "PELMORA_FIND_TEST", dir.Path("fallback/").c_str());
     ASSERT_NE(found, nullptr) << row.file;
-    EXPECT_EQ(std::string(found), dir.Path(row.file));
+    std::string place = std::string(row.file).rfind("here/", 0) == 0 ? std::string(".") + StorePathSeparator() + name
+                                                                     : dir.Path(row.file);
+    EXPECT_EQ(std::string(found), place);
     BpSys().memFree(found);
     std::remove(dir.Path(row.file).c_str());
   }
@@ -529,6 +568,7 @@ TEST_F(Store, FindFileTriesItsPlacesInOrder) {
   EXPECT_EQ(std::string(direct), dir.Path("fallback/" + name));
   BpSys().memFree(direct);
   SetVariable("PELMORA_FIND_TEST", "");
+  ChangeDirectory(workedIn);
 }
 
 // Booleans in any case; anything else is off.
