@@ -487,10 +487,9 @@ TEST_F(Dialogs, DialUpPhonebookFillsAnEmptyEntryAndTheInstalledEntryTakesTheAcco
   std::string ini = dir.File("session.ini");
   f = fopen(ini.c_str(), "wb");
   ASSERT_NE(f, nullptr);
-  fputs(
-      "[Connections]\r\nA=\r\n[A]\r\nUser=UA\r\nConnector=CA\r\n[UA]\r\nUserID=70001,1\r\n"
-      "[CA]\r\nPortID=WINSOCK\r\n",
-      f);
+  fputs("[Connections]\r\nA=\r\n[A]\r\nUser=UA\r\nConnector=CA\r\n[UA]\r\nUserID=70001,1\r\n"
+        "[CA]\r\nPortID=WINSOCK\r\n",
+        f);
   fclose(f);
   ConnSession* s = ConnCreate(nullptr);
   ASSERT_EQ(ConnLoadSettings(s, ini.c_str(), "sess", "A", 0, 0, 0), 1);

@@ -219,7 +219,7 @@ struct ClientLine {
   std::vector<unsigned> notices;
   int abortAt = 0, abortQueries = 0;
   unsigned abortCode = 0;  // 1280 or 1281 alone; 0 both
-  int16_t tapiLine = 0;    // answer to notice 529
+  int16_t tapiLine = 0;  // answer to notice 529
   int tapiAsked = 0;
 
   void Hear(const char* bytes, uint32_t count) {
@@ -437,8 +437,9 @@ uintptr_t CallWith(FARPROC function, const uintptr_t* a, std::index_sequence<I..
 template <size_t... N>
 uintptr_t CallWords(FARPROC function, const std::vector<uintptr_t>& a, std::index_sequence<N...>) {
   using Caller = uintptr_t (*)(FARPROC, const uintptr_t*, const void*);
-  static const Caller callers[] = {
-      [](FARPROC f, const uintptr_t* w, const void*) { return CallWith(f, w, std::make_index_sequence<N>()); }...};
+  static const Caller callers[] = {[](FARPROC f, const uintptr_t* w, const void*) {
+    return CallWith(f, w, std::make_index_sequence<N>());
+  }...};
   return a.size() < sizeof...(N) ? callers[a.size()](function, a.data(), nullptr) : 0;
 }
 
@@ -522,7 +523,7 @@ struct Runner {
   std::string traceFile;
   int failures = 0;
   QvxSession* session = nullptr;
-  uintptr_t kept = 0;  // the last record a call gave
+  uintptr_t kept = 0;   // the last record a call gave
   uintptr_t mailbox = 0;
   long blockMark = 0;
   HANDLE hostProcess = nullptr;
@@ -610,7 +611,8 @@ struct Runner {
       if (!ok) printf("---- got\n%s---- expected\n%s----\n", actual.c_str(), expected.c_str());
     } else if (verb == "host" || verb == "connect" || verb == "host-heard" || verb.rfind("qvx-", 0) == 0 ||
                verb == "notices" || verb == "call" || verb.rfind("free", 0) == 0 || verb == "allocator" ||
-               verb.rfind("blocks", 0) == 0 || verb == "abort-at" || verb == "keep-mailbox" || verb == "mail-written") {
+               verb.rfind("blocks", 0) == 0 || verb == "abort-at" || verb == "keep-mailbox" ||
+               verb == "mail-written") {
       QvxStep(w, line, argument);
     } else {
       Report(false, "unknown step: " + line);
@@ -760,9 +762,8 @@ struct Runner {
       g_conn.seen.clear();
       Report(true, line);
     } else if (verb == "conn-connect") {
-      auto connect =
-          reinterpret_cast<int(WINAPI*)(void*, const char*, uint16_t, const uint8_t*, const char*, const char*)>(
-              at(430));
+      auto connect = reinterpret_cast<int(WINAPI*)(void*, const char*, uint16_t, const uint8_t*, const char*,
+                                                   const char*)>(at(430));
       const uint8_t capabilities[] = {5, 0, 0};
       g_conn.shown.clear();
       g_conn.asked = 0;
