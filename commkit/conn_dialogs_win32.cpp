@@ -925,7 +925,9 @@ INT_PTR CALLBACK AdvancedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       SendDlgItemMessageA(dialog, IDC_CON_HOSTCMD, EM_LIMITTEXT, sizeof e.hostCommand - 1, 0);
       SendDlgItemMessageA(dialog, IDC_CON_TIMEOUT, EM_LIMITTEXT, 5, 0);
       SendDlgItemMessageA(dialog, IDC_CON_RETRIES, EM_LIMITTEXT, 5, 0);
+      SendDlgItemMessageA(dialog, IDC_CON_X121, EM_LIMITTEXT, sizeof e.port.x121Address - 1, 0);
       SetDlgItemTextA(dialog, IDC_CON_HOSTCMD, Field(e.hostCommand, sizeof e.hostCommand).c_str());
+      SetDlgItemTextA(dialog, IDC_CON_X121, Field(e.port.x121Address, sizeof e.port.x121Address).c_str());
       SetDlgItemInt(dialog, IDC_CON_TIMEOUT, e.logonTimeout, FALSE);
       SetDlgItemInt(dialog, IDC_CON_RETRIES, e.retries, FALSE);
       CheckDlgButton(dialog, IDC_CON_NOSECURE, e.disableSecureLogin ? BST_CHECKED : BST_UNCHECKED);
@@ -943,6 +945,7 @@ INT_PTR CALLBACK AdvancedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         SET_FIELD(e, hostCommand, TextOf(GetDlgItem(dialog, IDC_CON_HOSTCMD)));
         e.logonTimeout = NumberOf(dialog, IDC_CON_TIMEOUT);
         e.retries = NumberOf(dialog, IDC_CON_RETRIES);
+        SET_FIELD(e.port, x121Address, TextOf(GetDlgItem(dialog, IDC_CON_X121)));
         e.disableSecureLogin = IsDlgButtonChecked(dialog, IDC_CON_NOSECURE) == BST_CHECKED;
         e.languageId = uint16_t(SelectedData(dialog, IDC_CON_LANGUAGE, e.languageId));
         e.countryId = uint16_t(SelectedData(dialog, IDC_CON_COUNTRY, e.countryId));
@@ -1369,9 +1372,9 @@ int ZRTAPI ModemDialog(HWND owner, ConnSettings* record, const char* database) {
   modem.record = record;
   modem.copy = *record;
   modem.database = database && *database ? database : "modem.db";
-  return g_dialogHooks.dialogBox(Instance(), "CONMODEMDLG", owner, ModemProc, reinterpret_cast<LPARAM>(&modem)) == 1
-             ? 1
-             : 0;
+  // The record's warning flag shows the same dialog with a word of caution.
+  const char* resource = record->dialogFlag ? "CONMODEMWARNDLG" : "CONMODEMDLG";
+  return g_dialogHooks.dialogBox(Instance(), resource, owner, ModemProc, reinterpret_cast<LPARAM>(&modem)) == 1 ? 1 : 0;
 }
 
 INT_PTR CALLBACK ModemDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

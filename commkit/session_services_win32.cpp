@@ -90,6 +90,13 @@ std::string FirstDunEntry() {
 void SetDunDialParams(const char* entry, const char* userId, const char* password) {
   DunSetDialParams(entry, userId, password, nullptr);
 }
+bool EntryPhone(const char* entry, std::string* phone) {
+  char* number = DunEntryPhone(entry);
+  if (!number) return false;
+  *phone = number;
+  ZrtMemFree(reinterpret_cast<void**>(&number));
+  return true;
+}
 // Wakes at once for any message of the thread, the socket events among them,
 // so a longer pause costs no latency.
 void IdleWait() { MsgWaitForMultipleObjectsEx(0, nullptr, 25, QS_ALLINPUT, MWMO_INPUTAVAILABLE); }
@@ -124,6 +131,10 @@ void SessionUseToolbox() {
                                 ConnLoadStoredConnection,
                                 ScriptStdioFiles(),
                                 IdleWait};
-  g_storeHooks = StoreHooks{kDefaultStoreHooks.readFile, kDefaultStoreHooks.replaceFile,
-                            kDefaultStoreHooks.installedEntry, FirstDunEntry, SetDunDialParams};
+  g_storeHooks = StoreHooks{kDefaultStoreHooks.readFile,
+                            kDefaultStoreHooks.replaceFile,
+                            kDefaultStoreHooks.installedEntry,
+                            FirstDunEntry,
+                            SetDunDialParams,
+                            EntryPhone};
 }

@@ -17,7 +17,9 @@ struct PortSettings {
   int32_t carrierWatch;
   int32_t portIndex;
   int32_t parityIndex;
-  uint8_t unused1[43];
+  // Kept for the stored connections; the port layer does not use it.
+  char x121Address[41];
+  uint8_t unused1[2];
   char hostName[257];
   char hostAddress[16];
   char winsockDescription[257];
@@ -42,6 +44,7 @@ static_assert(offsetof(PortSettings, carrierDetect) == 108);
 static_assert(offsetof(PortSettings, carrierWatch) == 112);
 static_assert(offsetof(PortSettings, portIndex) == 116);
 static_assert(offsetof(PortSettings, parityIndex) == 120);
+static_assert(offsetof(PortSettings, x121Address) == 124);
 static_assert(offsetof(PortSettings, hostName) == 167);
 static_assert(offsetof(PortSettings, hostAddress) == 424);
 static_assert(offsetof(PortSettings, winsockDescription) == 440);

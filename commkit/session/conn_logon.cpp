@@ -156,7 +156,7 @@ int LoadScriptVariables(ConnSession* s) {
   std::snprintf(number, sizeof number, "%d", int(c.port.speed));
   v.SetString(ScriptText(819), number);
   v.SetString(ScriptText(820), c.port.portName);
-  v.SetString(ScriptText(853), "");
+  v.SetString(ScriptText(853), c.port.x121Address);
   v.SetString(ScriptText(821), c.phone);
   v.SetInt(ScriptText(824), int16_t(c.retries));
   v.SetString(ScriptText(842), s->scriptDirectory);

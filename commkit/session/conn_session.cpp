@@ -316,11 +316,18 @@ void BP_CALL ConnSetWindow(ConnSession* s, void* window, int alsoChildren) {
   H().portSetWindow(s->port, window);
 }
 
+// Our own number unless the port settings leave the number to the
+// phonebook entry, which then gives its own.
 char* BP_CALL ConnDialupNumber(ConnSession* s, int digitsOnly) {
   if (!s || s->settings.port.connectMethod != 2) return nullptr;
+  const PortSettings& p = s->settings.port;
+  std::string dialled(s->settings.phone, strnlen(s->settings.phone, sizeof s->settings.phone));
+  if (!p.dialTapiThroughDun &&
+      !g_storeHooks.entryPhone(std::string(p.dunEntry, strnlen(p.dunEntry, sizeof p.dunEntry)).c_str(), &dialled))
+    return nullptr;
   std::string number;
-  for (const char* p = s->settings.phone; *p; ++p)
-    if (!digitsOnly || (*p >= '0' && *p <= '9')) number += *p;
+  for (char c : dialled)
+    if (!digitsOnly || (c >= '0' && c <= '9')) number += c;
   return Dup(s, number.c_str());
 }
 

@@ -72,6 +72,7 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 void NoDialParams(const char*, const char*, const char*) {}
+bool NoEntryPhone(const char*, std::string*) { return false; }
 
 const StoreHooks& Hooks() { return g_storeHooks; }
 
@@ -159,6 +160,7 @@ const KeyRow kKeys[] = {
     {kModem, "DCOn", Kind::kText, FIELD(modemDCOn), kSaveModem, 1u << 21, ""},
     {kModem, "SoftwareFlowCntrl", Kind::kText, FIELD(modemFlow), kSaveModem, 1u << 22, ""},
     {kConnector, "CheckCD", Kind::kFlag, PORT_FIELD(carrierDetect), kSaveConnector, 1u << 6, "OFF"},
+    {kConnector, "X121Addr", Kind::kText, PORT_FIELD(x121Address), kSaveConnector, 1u << 7, ""},
     {kConnector, "HostIPAddress", Kind::kText, PORT_FIELD(hostAddress), kSaveConnector, 1u << 9, ""},
     {kConnector, "IPConnectTimeout", Kind::kNumber, PORT_FIELD(connectTimeout), kSaveConnector, 1u << 10, "60"},
     {kConnector, "IPInboundPort", Kind::kNumber, PORT_FIELD(tcpPort), kSaveConnector, 1u << 10, "0"},
@@ -553,7 +555,8 @@ char* HeapCopy(const std::string& text) { return BpStrDup(text.c_str()); }
 
 }  // namespace
 
-const StoreHooks kDefaultStoreHooks = {StdioRead, StoreReplaceFile, StoreInstalledEntry, NoEntry, NoDialParams};
+const StoreHooks kDefaultStoreHooks = {StdioRead, StoreReplaceFile, StoreInstalledEntry,
+                                       NoEntry,   NoDialParams,     NoEntryPhone};
 StoreHooks g_storeHooks = kDefaultStoreHooks;
 
 void FillModemDefaults(ConnSettings& c) {

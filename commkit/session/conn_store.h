@@ -28,6 +28,9 @@ struct StoreHooks {
   std::string (*firstDunEntry)();
   // Gives the installed entry the account's user id and password.
   void (*setDunDialParams)(const char* entry, const char* userId, const char* password);
+  // The phone number a dial-up phonebook entry dials itself; false when the
+  // entry cannot be read.
+  bool (*entryPhone)(const char* entry, std::string* phone);
 };
 extern StoreHooks g_storeHooks;
 // Writes the bytes to "<path>.new" and moves that over the file; the old

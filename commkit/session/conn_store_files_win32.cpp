@@ -14,7 +14,14 @@ bool StoreReplaceFile(const char* path, const std::string& bytes) {
   bool good = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   good = std::fflush(f) == 0 && good;
   good = std::fclose(f) == 0 && good;
-  if (good && MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  // A reader holding the file a moment (another instance reading its
+  // settings) refuses the move; it is tried again a few times.
+  for (int attempt = 0; good && attempt < 20; ++attempt) {
+    if (MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) break;
+    Sleep(25);
+  }
   DeleteFileA(temporary.c_str());
   return false;
 }

@@ -259,6 +259,53 @@ TEST_F(ClientDialogs, LanDialogEditsTheLanPortsLineSettings) {
   EXPECT_EQ(+s->settings.port.parityIndex, 2);
 }
 
+INT_PTR CALLBACK ClientsOwnProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// The network and winsock dialogs are in the library's resources for a
+// client to open with a procedure of its own; the modem dialog's cautioned
+// form is what ordinal 491 opens for a record with the warning flag.
+TEST_F(ClientDialogs, NetworkDialogsAndTheCautionedModemDialogAreInTheLibrary) {
+  struct Row {
+    const char* resource;
+    const char* title;
+    int control;
+  } rows[] = {
+      {"CONNETWORKDLG", "LAN Support Settings", IDC_CON_NET_POOL},
+      {"CONNETWORKNASIDLG", "LAN Support Settings", IDC_CON_NET_SERVER},
+      {"CONWSOCKDLG", "WinSock Settings", IDC_CON_WS_HOSTNAME},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.resource);
+    HWND dialog = CreateDialogParamA(dll, row.resource, client, ClientsOwnProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    EXPECT_EQ(testwin::WindowTitle(dialog), row.title);
+    EXPECT_NE(GetDlgItem(dialog, row.control), nullptr);
+    EXPECT_NE(GetDlgItem(dialog, IDOK), nullptr);
+    testwin::PaintNow(dialog);
+    testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "conn_" + row.resource + ".bmp");
+    DestroyWindow(dialog);
+  }
+
+  ConnSettings record = {};
+  record.dialogFlag = 1;
+  std::string title, caution;
+  std::string modemDb = dir.Path("modem.db");
+  EXPECT_EQ(
+      Drive(
+          [&] {
+            return INT_PTR(At<int(ZRTAPI*)(HWND, ConnSettings*, const char*)>(491)(client, &record, modemDb.c_str()));
+          },
+          [&](HWND dialog) {
+            caution = ItemText(dialog, IDC_CON_MODEM_WARNING);
+            Press(dialog, IDCANCEL);
+          },
+          &title),
+      0);
+  EXPECT_EQ(title, "Modem Control Settings");
+  EXPECT_FALSE(caution.empty());
+}
+
 // The status window through ordinal 494: made on the first text, which it
 // shows, and standing in for the client window until a missing text closes
 // it; closing twice finds nothing to close. The full window (modes 0 and 1)
@@ -291,6 +338,97 @@ TEST_F(ClientDialogs, StatusWindowThroughItsOrdinal) {
   EXPECT_EQ(s->window, client);
   EXPECT_EQ(testwin::WindowTitle(client), "Client: Mail");
   EXPECT_EQ(status(s, nullptr), 0);
+}
+
+// The connection's user name as the file names it: "Save <n>".
+std::string SavedName(const std::string& text) {
+  size_t at = text.find("Username=Save ");
+  if (at == std::string::npos) return std::string();
+  at += 9;
+  return text.substr(at, text.find("\r\n", at) - at);
+}
+
+// The file as it stands, read without keeping the client's save from
+// moving a new file over it.
+std::string ReadShared(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::string();
+  std::string bytes;
+  char chunk[65536];
+  DWORD got = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got) bytes.append(chunk, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+// A client ended from outside while it rewrites the session INI (enginetest
+// saving again and again through ordinal 482) leaves the file whole: as
+// before that save or as after it, never a part; the next save still works.
+TEST_F(ClientDialogs, AClientEndedWhileSavingLeavesTheSessionIniWhole) {
+  std::string text = kTwoConnections, listed;
+  for (int i = 0; i < 200; ++i) {
+    std::string n = std::to_string(i);
+    listed += "Spare " + n + "=\r\n";
+    text += "[Spare " + n + "]\r\nUser=US" + n + "\r\nNetwork-1=NH\r\nConnector=CH\r\nModem=MH\r\n" +
+            "DialType=Tone\r\n[US" + n + "]\r\nUsername=Member " + n + "\r\nUserID=7" + n + ",1\r\n";
+  }
+  text.insert(text.find("[Active Session]"), listed);
+  ASSERT_TRUE(dir.Write("session.ini", text));
+  auto load = At<int(ZRTAPI*)(ConnSession*, const char*, const char*, const char*, int, int, int32_t)>(480);
+  auto setName = At<void(ZRTAPI*)(ConnSession*, const char*)>(654);
+  auto save = At<int(ZRTAPI*)(ConnSession*, const char*, const char*, const uint32_t*, int)>(482);
+  const uint32_t userName[5] = {1, 0, 0, 0, 0};
+  ASSERT_EQ(load(s, ini.c_str(), nullptr, "Home", 0, 0, 0), 1);
+  setName(s, "Save 0");
+  ASSERT_EQ(save(s, ini.c_str(), "Home", userName, 0), 1);
+  const std::string saved = dir.Read("session.ini");
+  auto as = [&](const std::string& name) {
+    std::string whole = saved;
+    return whole.replace(whole.find("Username=Save 0\r\n") + 9, 6, name);
+  };
+  ASSERT_TRUE(dir.Write("engine.script",
+                        "conn-create\nconn-load session.ini Home\nconn-save-until-stopped session.ini Home\n"));
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string exe = self;
+  exe = exe.substr(0, exe.find_last_of("\\/") + 1) + "..\\..\\standins\\enginetest\\enginetest.exe";
+
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    std::string command = "\"" + exe + "\" engine.script";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, dir.Path("").c_str(),
+                               &startup, &process));
+    CloseHandle(process.hThread);
+    // Ended once the file has changed one to three times.
+    std::string last = ReadShared(ini);
+    int changes = 0;
+    for (int wait = 0; wait < 12000 && changes <= round % 3; ++wait) {
+      if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
+      std::string now = ReadShared(ini);
+      if (!now.empty() && now != last) {
+        ++changes;
+        last = now;
+      } else {
+        Sleep(5);
+      }
+    }
+    TerminateProcess(process.hProcess, 9);
+    WaitForSingleObject(process.hProcess, 30000);
+    CloseHandle(process.hProcess);
+    EXPECT_GT(changes, round % 3) << "the client saved too little before it was ended";
+
+    std::string after = dir.Read("session.ini");
+    std::string name = SavedName(after);
+    ASSERT_FALSE(name.empty()) << after.substr(0, 400);
+    EXPECT_TRUE(after == as(name)) << "the file is not a whole save of " << name;
+  }
+  setName(s, "Save last");
+  ASSERT_EQ(save(s, ini.c_str(), "Home", userName, 0), 1);
+  EXPECT_TRUE(dir.Read("session.ini") == as("Save last"));
 }
 
 }  // namespace

@@ -211,6 +211,32 @@ TEST_F(Dialogs, ModemDialogEditsACopyFromTheModemDatabase) {
   EXPECT_EQ(std::memcmp(&record, &kept, sizeof record), 0);
 }
 
+// With the record's warning flag the same dialog comes with a word of
+// caution above the strings, and edits the record as the plain one does.
+TEST_F(Dialogs, ModemWarningFlagShowsTheCautionedDialog) {
+  for (uint32_t flag : {0u, 1u}) {
+    SCOPED_TRACE(flag);
+    ConnSettings record = {};
+    record.dialogFlag = flag;
+    CopyBounded(record.modemInit, sizeof record.modemInit, "ATZ");
+    std::string title, caution, init;
+    testwin::DriveNextDialog([&](HWND dialog) {
+      title = testwin::WindowTitle(dialog);
+      HWND warning = GetDlgItem(dialog, IDC_CON_MODEM_WARNING);
+      caution = warning && IsWindowVisible(warning) ? TextOf(warning) : "";
+      init = ItemText(dialog, IDC_CON_INIT);
+      SetDlgItemTextA(dialog, IDC_CON_INIT, "ATQ0");
+      if (flag) Shoot(dialog, "conn_modem_warning.bmp");
+      SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(ModemDialog(nullptr, &record, nullptr), 1);
+    EXPECT_EQ(title, "Modem Control Settings");
+    EXPECT_EQ(caution.empty(), flag == 0) << caution;
+    EXPECT_EQ(init, "ATZ");
+    EXPECT_STREQ(record.modemInit, "ATQ0");
+  }
+}
+
 void Type(HWND dialog, int id, const std::string& text);
 
 // Security... edits the modem's user id and password on the modem dialog's
@@ -446,7 +472,8 @@ TEST(StoredConnections, RegistrysInstalledEntryFillsAnEmptyPhonebookEntry) {
 // Inside the toolbox the stored connections use dial-up networking (our
 // rasapi32.dll beside the tests): without the registry's installed entry an
 // empty phonebook entry takes the first one of the phonebook, and a save from
-// the settings dialogs gives the installed entry the account.
+// the settings dialogs gives the installed entry the account. Without a
+// number of our own the dial-up number is the entry's.
 TEST_F(Dialogs, DialUpPhonebookFillsAnEmptyEntryAndTheInstalledEntryTakesTheAccount) {
   const char* keyName = "Software\\Dravenet\\Installed Connectoid";
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyName);
@@ -467,6 +494,10 @@ TEST_F(Dialogs, DialUpPhonebookFillsAnEmptyEntryAndTheInstalledEntryTakesTheAcco
   ConnSession* s = ConnCreate(nullptr);
   ASSERT_EQ(ConnLoadSettings(s, ini.c_str(), "sess", "A", 0, 0, 0), 1);
   EXPECT_STREQ(s->settings.port.dunEntry, "First");
+  // Without a number of ours (UseOurPhone off) the entry dials its own.
+  char* number = ConnDialupNumber(s, 0);
+  EXPECT_STREQ(number, "5551111");
+  ZrtMemFree(reinterpret_cast<void**>(&number));
 
   HKEY key;
   ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
@@ -1103,12 +1134,13 @@ std::vector<std::string> ComboRows(HWND dialog, int id) {
 // The advanced settings from the settings dialog: the lists from the
 // country file or, when it cannot be read, the built-in ones, each showing
 // the connection's own entry; a logon time-out under 30 shows as 30; the
-// host command keeps its field's width less one; OK hands the copy back and
-// the settings dialog saves the keys that changed.
+// host command and the X.121 address keep their fields' widths less one; OK
+// hands the copy back and the settings dialog saves the keys that changed.
 TEST_F(SettingsDialog, AdvancedSettingsAndTheirCountryLists) {
   g_dialogHooks.readCountryFile = TestCountryFile;
   std::string text = ReadWholeFile(ini);
   text.insert(text.find("[NH]"), "QVXMaxTime=10\r\n");
+  text.insert(text.find("[MH]"), "X121Addr=31342001\r\n");
   FILE* f = fopen(ini.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   fputs(text.c_str(), f);
@@ -1123,7 +1155,7 @@ TEST_F(SettingsDialog, AdvancedSettingsAndTheirCountryLists) {
     g_countryFile = "L,English,1\r\nL,Dutch,31\r\nC,Netherlands,204\r\nC,Japan,440\r\nC,Other,0\r\n";
     g_countryFileRead = row.read;
     std::vector<std::string> languages, countries;
-    std::string language, country, timeout;
+    std::string language, country, timeout, x121;
     Run([&](HWND dialog) {
       testwin::DriveNextDialog([&](HWND advanced) {
         languages = ComboRows(advanced, IDC_CON_LANGUAGE);
@@ -1131,6 +1163,7 @@ TEST_F(SettingsDialog, AdvancedSettingsAndTheirCountryLists) {
         language = TextOf(GetDlgItem(advanced, IDC_CON_LANGUAGE));
         country = TextOf(GetDlgItem(advanced, IDC_CON_COUNTRY));
         timeout = ItemText(advanced, IDC_CON_TIMEOUT);
+        x121 = ItemText(advanced, IDC_CON_X121);
         SendMessageA(advanced, WM_COMMAND, IDCANCEL, 0);
       });
       SendMessageA(dialog, WM_COMMAND, IDC_CON_ADVANCED, 0);
@@ -1142,6 +1175,7 @@ TEST_F(SettingsDialog, AdvancedSettingsAndTheirCountryLists) {
     EXPECT_EQ(language, "English");
     EXPECT_EQ(country, "Other");
     EXPECT_EQ(timeout, "30");
+    EXPECT_EQ(x121, "31342001");
   }
 
   g_countryFileRead = true;
@@ -1150,6 +1184,7 @@ TEST_F(SettingsDialog, AdvancedSettingsAndTheirCountryLists) {
               testwin::DriveNextDialog([&](HWND advanced) {
                 Type(advanced, IDC_CON_HOSTCMD, std::string(30, 'h'));
                 Edit(advanced, IDC_CON_RETRIES, "7");
+                Type(advanced, IDC_CON_X121, std::string(45, '2'));
                 CheckDlgButton(advanced, IDC_CON_NOSECURE, BST_CHECKED);
                 Choose(advanced, IDC_CON_LANGUAGE, "Dutch");
                 Choose(advanced, IDC_CON_COUNTRY, "Japan");
@@ -1162,9 +1197,10 @@ TEST_F(SettingsDialog, AdvancedSettingsAndTheirCountryLists) {
             }),
             1);
   std::vector<std::string> added = LinesOnlyIn(ReadWholeFile(ini), before);
-  for (std::string line : {"LogonParams=" + std::string(24, 'h'), std::string("Retries=7"),
-                           std::string("DisableSecureLogin=ON"), std::string("LanguageID=31"),
-                           std::string("CountryID=440"), std::string("QVXMaxTime=30")})
+  for (std::string line :
+       {"LogonParams=" + std::string(24, 'h'), std::string("Retries=7"), std::string("DisableSecureLogin=ON"),
+        std::string("LanguageID=31"), std::string("CountryID=440"), std::string("QVXMaxTime=30"),
+        "X121Addr=" + std::string(40, '2')})
     EXPECT_NE(std::find(added.begin(), added.end(), line), added.end()) << line;
   EXPECT_EQ(+s->settings.logonTimeout, 30);
   EXPECT_EQ(+s->settings.languageId, 31);

@@ -90,6 +90,8 @@
 //   conn-status-close              closes it
 //   conn-pause                     waits the hold time, windows served
 //   conn-settings <ini> <connection>  the settings dialog (ordinal 490)
+//   conn-save-until-stopped <ini> <connection>  saves the user name "Save <n>"
+//                                  again and again until ended from outside
 //   conn-hold <seconds>            the toolbox's dialogs stay up this long,
 //                                  then a password prompt gets the typed
 //                                  password and OK, any other Cancel; 0: the
@@ -810,6 +812,21 @@ struct Runner {
           reinterpret_cast<int(WINAPI*)(void*, HWND, const char*, const char*, const char*, const char*)>(at(490));
       int result = settings(connection, nullptr, nullptr, argument(2).c_str(), argument(1).c_str(), nullptr);
       Report(true, line + " (result " + std::to_string(result) + ")");
+    } else if (verb == "conn-save-until-stopped") {
+      // Save after save of the user name "Save <n>" (ordinals 654, 482), for
+      // a test that ends this process in the middle of one; it stops by
+      // itself after many.
+      auto setName = reinterpret_cast<void(WINAPI*)(void*, const char*)>(at(654));
+      auto save = reinterpret_cast<int(WINAPI*)(void*, const char*, const char*, const uint32_t*, int)>(at(482));
+      const uint32_t userName[5] = {1, 0, 0, 0, 0};
+      for (int n = 1; n <= 100000; ++n) {
+        setName(connection, ("Save " + std::to_string(n)).c_str());
+        if (save(connection, argument(1).c_str(), argument(2).c_str(), userName, 0) != 1) {
+          Report(false, line + " (save " + std::to_string(n) + " failed)");
+          return;
+        }
+      }
+      Report(true, line);
     } else if (verb == "file-has") {
       Report(has(ReadFileText(argument(1))), line);
     } else if (verb == "watched-has") {

@@ -184,12 +184,45 @@ TEST_F(Session, EveryAccessorRoundTripsAndCutsToItsField) {
   EXPECT_EQ(ConnGetStatusOwner(nullptr), nullptr);
 }
 
-TEST_F(Session, DialupNumberOnlyForDialUpNetworking) {
+bool OfficeEntryPhone(const char* entry, std::string* phone) {
+  if (std::strcmp(entry, "Office") != 0) return false;
+  *phone = "0800-DRAVE 42";
+  return true;
+}
+
+// Only dial-up networking has a number to give: our own, or the phonebook
+// entry's when the port settings leave the number to the entry; with the
+// flag, its digits alone.
+TEST_F(Session, DialupNumberIsOursOrThePhonebookEntrysByTheOption) {
+  g_storeHooks.entryPhone = OfficeEntryPhone;
+  struct Row {
+    int32_t method, ourPhone;
+    const char* entry;
+    int digitsOnly;
+    const char* number;  // null: none
+  } rows[] = {
+      {0, 1, "Office", 0, nullptr},
+      {1, 1, "Office", 0, nullptr},
+      {2, 1, "Office", 0, "+1 (555) 010-7"},
+      {2, 1, "Office", 1, "15550107"},
+      {2, 0, "Office", 0, "0800-DRAVE 42"},
+      {2, 0, "Office", 1, "080042"},
+      {2, 0, "Home", 0, nullptr},
+      {2, 0, "", 0, nullptr},
+  };
   ConnSetPhone(s, "+1 (555) 010-7");
-  EXPECT_EQ(ConnDialupNumber(s, 0), nullptr);
-  s->settings.port.connectMethod = 2;
-  EXPECT_EQ(Take(ConnDialupNumber(s, 0)), "+1 (555) 010-7");
-  EXPECT_EQ(Take(ConnDialupNumber(s, 1)), "15550107");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.method) + "/" + std::to_string(row.ourPhone) + "/" + row.entry);
+    s->settings.port.connectMethod = row.method;
+    s->settings.port.dialTapiThroughDun = row.ourPhone;
+    std::strcpy(s->settings.port.dunEntry, row.entry);
+    char* number = ConnDialupNumber(s, row.digitsOnly);
+    if (row.number)
+      EXPECT_EQ(Take(number), row.number);
+    else
+      EXPECT_EQ(number, nullptr);
+  }
+  g_storeHooks = kDefaultStoreHooks;
 }
 
 TEST_F(Session, SendingWithEscapesChecksumsAndHiddenText) {
@@ -402,11 +435,14 @@ TEST_F(Logon, AWinsockNegotiationThatFailsIsTriedOnlyAFewTimes) {
   host.reset();  // a host that never asks ESC-I or ESC "[>"
   testfs::WriteWholeFile(scriptPath, "ifndef %runs = 0;\n%runs = %runs + 1;\ninit %Port, 9600;\nexit 0;\n");
   std::snprintf(s->settings.port.portName, sizeof s->settings.port.portName, "WINSOCK");
+  std::snprintf(s->settings.port.x121Address, sizeof s->settings.port.x121Address, "31342001234567");
   EXPECT_EQ(Connect(), 0);
   EXPECT_EQ(uint32_t(s->error), kConnErrNoProtocol);
   int32_t runs = 0;
   ASSERT_EQ(ScriptGetInt(s, "%runs", &runs), 1);
   EXPECT_EQ(runs, 3);
+  // The script is given the connection's X.121 address.
+  EXPECT_EQ(Take(ScriptGetString(s, "%X121Address")), "31342001234567");
 }
 
 TEST_F(Logon, MissingCredentialsArePromptedFor) {
@@ -549,29 +585,38 @@ TEST_F(Alternates, EachConnectionIsTriedOnceAndNoneIsNeverTried) {
 }
 
 // A password typed at the prompt is in the session INI while the script
-// runs (read when the script opens the port), and the stored one (here none)
-// is back afterwards.
+// runs (read when the script opens the port), and the stored one is back
+// afterwards: none, or the empty one that made the prompt.
 std::string g_iniPath, g_iniWhenOpened;
 TEST_F(Alternates, ATypedPasswordIsStoredForTheRunOnly) {
-  std::string ini = ThreeConnections("555", "555");
-  ini = ini.substr(0, ini.find("Password="));
-  Use(ini, "A");
-  g_iniPath = dir.Path("session.ini");
-  g_sessionHooks.portOpen = [](void*, const PortSettings*) -> int {
-    g_iniWhenOpened = testfs::ReadWholeFile(g_iniPath);
-    g_port->open = true;
-    return 1;
-  };
-  client.handler = [&](unsigned code, intptr_t lParam) -> intptr_t {
-    if (code == kNoticePrompt) {
-      auto* p = reinterpret_cast<ConnPrompt*>(lParam);
-      std::snprintf(p->buffer, p->maximum + 1u, "%s", "secret");
-    }
-    return 0;
-  };
-  ASSERT_EQ(Connect(), 1) << s->error << " " << HostLog();
-  char hex[2 * kPasswordField + 1];
-  PasswordToHex("secret", hex);
-  EXPECT_NE(g_iniWhenOpened.find(std::string("Password=") + hex), std::string::npos) << g_iniWhenOpened;
-  EXPECT_EQ(dir.Read("session.ini").find("Password="), std::string::npos);
+  for (const char* stored : {"", "Password=\r\n"}) {
+    SCOPED_TRACE(stored);
+    std::string ini = ThreeConnections("555", "555");
+    ini = ini.substr(0, ini.find("Password=")) + stored;
+    Use(ini, "A");
+    g_iniPath = dir.Path("session.ini");
+    g_iniWhenOpened.clear();
+    g_sessionHooks.portOpen = [](void*, const PortSettings*) -> int {
+      g_iniWhenOpened = testfs::ReadWholeFile(g_iniPath);
+      g_port->open = true;
+      return 1;
+    };
+    client.handler = [&](unsigned code, intptr_t lParam) -> intptr_t {
+      if (code == kNoticePrompt) {
+        auto* p = reinterpret_cast<ConnPrompt*>(lParam);
+        std::snprintf(p->buffer, p->maximum + 1u, "%s", "secret");
+      }
+      return 0;
+    };
+    ASSERT_EQ(Connect(), 1) << s->error << " " << HostLog();
+    char hex[2 * kPasswordField + 1];
+    PasswordToHex("secret", hex);
+    EXPECT_NE(g_iniWhenOpened.find(std::string("Password=") + hex), std::string::npos) << g_iniWhenOpened;
+    std::string after = dir.Read("session.ini");
+    EXPECT_EQ(after.find(hex), std::string::npos) << after;
+    EXPECT_EQ(after.find("Password=\r\n") != std::string::npos, *stored != 0) << after;
+    EXPECT_EQ(after.find("Password=") != std::string::npos, *stored != 0) << after;
+    ConnDisconnect(s, nullptr);
+    NewHost();
+  }
 }

@@ -16,6 +16,14 @@
 #include "commkit/session/ini_text.h"
 #include "tests/support/files.h"
 
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 std::string Hex(const char* password) {
@@ -42,6 +50,7 @@ const char kCurrent[] =
     "[U1]\r\nUsername=Ann\r\nUserID=70001,1\r\nLogonParams=GO\r\nQVXMaxTime=200\r\n"
     "[N1]\r\nName=Local\r\nPhone-1=555 0100\r\nRate=19200baud\r\nRetries=5\r\nDisableSecureLogin=yes\r\n"
     "[C1]\r\nPortID=COM2:\r\nCommType=Local\r\nFlowControl=7\r\nCheckCD=True\r\nHostIPName=elsewhere.example\r\n"
+    "X121Addr=31342001234567\r\n"
     "[M1]\r\nSetName=Fast\r\nInit=ATZ\r\nInit2=AT&F1\r\nUseEC=on\r\n"
     "[Beta]\r\nUser=U1\r\nNetwork-1=N2\r\nConnector=C1\r\nModem=M1\r\nAlternate=[None]\r\nDialType=None\r\n"
     "[N2]\r\nName=Other\r\nRate=abc\r\n";
@@ -93,6 +102,7 @@ TEST_F(Store, LoadsEveryKindOfKeyWithItsRules) {
   EXPECT_EQ(+c.port.flowControl, 2);        // 7 is out of range
   EXPECT_EQ(+c.port.carrierDetect, 1);
   EXPECT_STREQ(c.port.hostName, "gateway.dravenet.com");
+  EXPECT_STREQ(c.port.x121Address, "31342001234567");
   EXPECT_EQ(+c.port.connectMethod, 2);
   EXPECT_EQ(+c.port.dialTapiThroughDun, 1);  // a number, no UseOurPhone
   EXPECT_EQ(+c.connectionType, 1u);
@@ -193,6 +203,25 @@ TEST_F(Store, SaveWritesOnlyTheKeysOfItsFlags) {
   }
 }
 
+// The Ostrel word: a save with one of its bits writes the Ostrel section
+// alone, Enabled always and, as any Ostrel field is set, every Ostrel key.
+TEST_F(Store, OstrelWordWritesTheOstrelSectionAlone) {
+  ASSERT_EQ(Load("Alpha"), 1);
+  std::strcpy(s->settings.ostrelAddress, "box");
+  IniText before = IniText::Parse(dir.Read("session.ini"));
+  uint32_t flags[kSaveWords] = {};
+  flags[kSaveOstrel] = 1u << 2;
+  ASSERT_EQ(ConnSaveSettings(s.get(), ini.c_str(), "Alpha", flags, 1), 1);
+  IniText after = IniText::Parse(dir.Read("session.ini"));
+  EXPECT_EQ(after.Get("Ostrel", "MailboxName", ""), "box");
+  EXPECT_EQ(after.Get("Ostrel", "Enabled", ""), "ON");
+  EXPECT_EQ(after.Keys("Ostrel"),
+            (std::vector<std::string>{"Enabled", "UserID", "Password", "MailboxName", "MailboxPassword"}));
+  after.RemoveSection("Ostrel");
+  for (const char* always : {"Name", "Rate"}) before.Set("N1", always, after.Get("N1", always, ""));
+  EXPECT_EQ(after.Serialise(), before.Serialise());
+}
+
 // The settings dialog's change flags: a change to one field gives the bit of
 // its key, and the save with those flags changes that key alone.
 TEST_F(Store, ChangedFieldsGiveTheBitsOfTheirKeys) {
@@ -220,6 +249,8 @@ TEST_F(Store, ChangedFieldsGiveTheBitsOfTheirKeys) {
       {[](ConnSettings& c) { c.port.flowControl = 1; }, kSaveConnector, 1u << 5, "C1", "FlowControl", "1"},
       {[](ConnSettings& c) { std::strcpy(c.port.portName, "COM3"); }, kSaveConnector, 1u << 0, "C1", "PortID", "COM3:"},
       {[](ConnSettings& c) { c.port.dialTapiThroughDun = 0; }, kSaveConnector, 1u << 14, "C1", "UseOurPhone", "OFF"},
+      {[](ConnSettings& c) { std::strcpy(c.port.x121Address, "2342 99"); }, kSaveConnector, 1u << 7, "C1", "X121Addr",
+       "2342 99"},
   };
   for (auto c : cases) {
     s->settings = loaded;
@@ -252,7 +283,95 @@ TEST_F(Store, FailedReplaceLeavesTheFileAsBefore) {
   EXPECT_EQ(ConnSetActive("Alpha", ini.c_str()), 0);
   EXPECT_EQ(dir.Read("session.ini"), before);
   EXPECT_FALSE(dir.Exists("session.ini.new"));
+
+  // Nor does a save that would bring an older file to the current layout.
+  const char older[] =
+      "[Connections]\r\nPrimary Connection=Main\r\nSpare=\r\n"
+      "[Main]\r\nUser=U\r\nNetwork-1=Net One\r\n[Spare]\r\nUser=U\r\nNetwork-1=Net Two\r\n";
+  ASSERT_TRUE(dir.Write("session.ini", older));
+  ASSERT_EQ(Load("Main"), 1);
+  EXPECT_EQ(ConnSaveAll(s.get(), ini.c_str(), "Main", 0), 0);
+  EXPECT_EQ(dir.Read("session.ini"), older);
 }
+
+#ifndef _WIN32
+namespace {
+int g_progress = -1;  // the saving child's end of the pipe
+// Tells the parent that a save is about to replace the file, then does it.
+bool SignalThenReplace(const char* path, const std::string& bytes) {
+  char c = 'r';
+  if (write(g_progress, &c, 1) != 1) _exit(3);
+  return StoreReplaceFile(path, bytes);
+}
+}  // namespace
+
+// A process killed while it rewrites the session INI leaves the file whole:
+// as before that save or as after it, never a part of either; and the next
+// save still works.
+TEST_F(Store, AProcessKilledWhileSavingLeavesTheFileWhole) {
+  IniText many = IniText::Parse(dir.Read("session.ini"));
+  for (int i = 0; i < 200; ++i) {
+    std::string name = "Spare " + std::to_string(i), user = "User of " + name;
+    many.Set("Connections", name.c_str(), "");
+    for (const char* key : {"Network-1", "Connector", "Modem"}) many.Set(name.c_str(), key, "N1");
+    many.Set(name.c_str(), "User", user);
+    many.Set(user.c_str(), "Username", "Member " + std::to_string(i));
+    many.Set(user.c_str(), "UserID", "7" + std::to_string(i) + ",1");
+  }
+  ASSERT_TRUE(dir.Write("session.ini", many.Serialise()));
+  ASSERT_EQ(Load("Alpha"), 1);
+  uint32_t flags[kSaveWords] = {1u << 0};
+  std::strcpy(s->settings.userName, "Save 0");
+  ASSERT_EQ(ConnSaveSettings(s.get(), ini.c_str(), "Alpha", flags, 0), 1);
+  const std::string saved = dir.Read("session.ini");
+  auto as = [&](const std::string& name) {
+    std::string text = saved;
+    size_t at = text.find("Username=Save 0\r\n");
+    return text.replace(at + 9, 6, name);
+  };
+
+  std::string previous = "Save 0";
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeEnds[0]);
+      g_progress = pipeEnds[1];
+      g_storeHooks.replaceFile = SignalThenReplace;
+      for (int k = 1;; ++k) {
+        std::snprintf(s->settings.userName, sizeof s->settings.userName, "Save %d", k);
+        ConnSaveSettings(s.get(), ini.c_str(), "Alpha", flags, 0);
+      }
+    }
+    close(pipeEnds[1]);
+    // Killed as its first to fourth replace starts, some a moment later.
+    char c;
+    for (int n = 0; n <= round % 4; ++n) ASSERT_EQ(read(pipeEnds[0], &c, 1), 1);
+    if (round >= 4) usleep(200);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeEnds[0]);
+    EXPECT_TRUE(WIFSIGNALED(status));
+
+    std::string after = dir.Read("session.ini");
+    std::string name = IniText::Parse(after).Get("U1", "Username", "");
+    ASSERT_EQ(name.rfind("Save ", 0), 0u) << name;
+    if (name != previous) {
+      EXPECT_LE(std::atoi(name.c_str() + 5), round % 4 + 1) << name;
+    }
+    EXPECT_TRUE(after == as(name)) << "the file is not a whole save of " << name;
+    previous = name;
+  }
+  std::strcpy(s->settings.userName, "Save last");
+  ASSERT_EQ(ConnSaveSettings(s.get(), ini.c_str(), "Alpha", flags, 0), 1);
+  EXPECT_TRUE(dir.Read("session.ini") == as("Save last"));
+  EXPECT_FALSE(dir.Exists("session.ini.new"));
+}
+#endif
 
 // The older layout: the primary connection always, the network name from
 // its section name, the dial text from the modem, "[None]" for no
@@ -398,26 +517,44 @@ void SetVariable(const char* name, const std::string& value) {
 #endif
 }
 
+std::string CurrentDirectory() {
+  char path[4096] = {};
+#ifdef _WIN32
+  return _getcwd(path, int(sizeof path)) ? path : "";
+#else
+  return getcwd(path, sizeof path) ? path : "";
+#endif
+}
+int ChangeDirectory(const std::string& path) {
+#ifdef _WIN32
+  return _chdir(path.c_str());
+#else
+  return chdir(path.c_str());
+#endif
+}
+
 // ConnFindFile's places in their order: each row removes the place the row
 // before found, so the next one answers.
 TEST_F(Store, FindFileTriesItsPlacesInOrder) {
   ASSERT_TRUE(dir.MakeDir("app") && dir.MakeDir("app/bin") && dir.MakeDir("named") && dir.MakeDir("env") &&
-              dir.MakeDir("fallback"));
+              dir.MakeDir("here") && dir.MakeDir("fallback"));
+  // ".\" is the directory the process works in.
+  std::string workedIn = CurrentDirectory();
+  ASSERT_EQ(ChangeDirectory(dir.Path("here")), 0);
   const std::string name = "findme-7Qx.cfg";
   std::string command = dir.Path("app/bin/prog.exe") + " /c " + dir.Path("named/") + "FINDME-7qx.cfg -x";
   SetVariable("PELMORA_FIND_TEST", dir.Path("env/" + name));
   struct Row {
     const char* file;  // relative to the directory; the place found
-  } rows[] = {{"named/FINDME-7qx.cfg"},
-              {"env/findme-7Qx.cfg"},
-              {"app/bin/findme-7Qx.cfg"},
-              {"app/findme-7Qx.cfg"},
-              {"fallback/findme-7Qx.cfg"}};
+  } rows[] = {{"named/FINDME-7qx.cfg"},   {"env/findme-7Qx.cfg"}, {"here/findme-7Qx.cfg"},
+              {"app/bin/findme-7Qx.cfg"}, {"app/findme-7Qx.cfg"}, {"fallback/findme-7Qx.cfg"}};
   for (const Row& row : rows) ASSERT_TRUE(dir.Write(row.file, "x"));
   for (const Row& row : rows) {
     char* found = ConnFindFile(name.c_str(), command.c_str(), "PELMORA_FIND_TEST", dir.Path("fallback/").c_str());
     ASSERT_NE(found, nullptr) << row.file;
-    EXPECT_EQ(std::string(found), dir.Path(row.file));
+    std::string place = std::string(row.file).rfind("here/", 0) == 0 ? std::string(".") + StorePathSeparator() + name
+                                                                     : dir.Path(row.file);
+    EXPECT_EQ(std::string(found), place);
     BpSys().memFree(found);
     std::remove(dir.Path(row.file).c_str());
   }
@@ -431,6 +568,7 @@ TEST_F(Store, FindFileTriesItsPlacesInOrder) {
   EXPECT_EQ(std::string(direct), dir.Path("fallback/" + name));
   BpSys().memFree(direct);
   SetVariable("PELMORA_FIND_TEST", "");
+  ChangeDirectory(workedIn);
 }
 
 // Booleans in any case; anything else is off.
