@@ -312,6 +312,8 @@ void InstallCommandParts() {
   InstallAuthorPicture();
   InstallProtocolRegistration();
   InstallUsers();
+  InstallParticipants();
+  InstallTools();
   g_commandHooks.WindowOf = WindowOfKind;
   g_shellHooks.loadMainMenu = LoadMainMenu;
   g_childProcessHooks.preTranslateMessage = PreTranslateAppMessage;

@@ -708,3 +708,295 @@ TEST_F(ProgramTest, UserManagementRemovesAUserWhoIsNotLoggedIn) {
     EXPECT_NE(GetFileAttributesA((data_ + "carol" + ext).c_str()), INVALID_FILE_ATTRIBUTES) << ext;
   EXPECT_NE(GetFileAttributesA((data_ + "demo.usr").c_str()), INVALID_FILE_ATTRIBUTES);
 }
+
+namespace {
+
+// The head and folders of a user folder file; false when it does not read.
+bool ReadUser(const std::string& path, UserFileHead* head, std::vector<std::string>* folders,
+              std::vector<uint32_t>* flags = nullptr) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  VirtualArray list("user", sizeof(ConfRec));
+  UserFileResult result = ReadUserFolders(file, list, head);
+  std::fclose(file);
+  for (int i = 0; i < list.Count(); ++i) {
+    auto* rec = static_cast<const ConfRec*>(list.At(i));
+    folders->push_back(rec->name);
+    if (flags) flags->push_back(rec->flags);
+  }
+  return result == USERFILE_OK;
+}
+
+std::string IniValue(const std::string& path, const char* key) {
+  char value[64] = "";
+  GetPrivateProfileStringA("Main", key, "", value, sizeof value, path.c_str());
+  return value;
+}
+
+// Answers the program's prompts and boxes above one dialog, in order: each
+// step waits for a dialog other than `under` whose text holds `says`, types
+// `answer` into the prompt's field when there is one, and presses OK.
+struct Answer {
+  const char* says;
+  std::string answer;  // empty: a box, only OK
+};
+void AnswerInTurn(DWORD process, HANDLE handle, HWND under, const std::vector<Answer>& answers) {
+  for (const Answer& step : answers) {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 300 && !dialog; ++i) {
+      HWND top = testwin::VisibleWindowOf(process, "#32770", "");
+      if (top && top != under && TextOfChildren(top).find(step.says) != std::string::npos) dialog = top;
+      if (!dialog) Sleep(50);
+    }
+    ASSERT_TRUE(dialog) << "no dialog saying " << step.says;
+    if (!step.answer.empty()) SetDlgItemTextA(dialog, 2005, step.answer.c_str());
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    WaitUntilGone(dialog, handle);
+  }
+}
+
+// The process's visible windows and their texts, for a failure's message.
+std::string WindowsOf(DWORD process) {
+  std::pair<DWORD, std::string> found = {process, ""};
+  EnumWindows(
+      [](HWND window, LPARAM lParam) {
+        auto* f = reinterpret_cast<std::pair<DWORD, std::string>*>(lParam);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != f->first || !IsWindowVisible(window)) return TRUE;
+        char title[256] = "", cls[64] = "";
+        GetWindowTextA(window, title, sizeof title);
+        GetClassNameA(window, cls, sizeof cls);
+        f->second += std::string("\n[") + cls + "] " + title + ": " + TextOfChildren(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found.second;
+}
+
+bool ListHolds(HWND list, const wchar_t* name) {
+  for (int i = 0; i < 200; ++i) {
+    if (SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name)) >= 0)
+      return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+}  // namespace
+
+// Add makes a user from default.usr with the template's folders, the auto-join
+// flag and no older notes; names that would clash or make bad files are
+// refused first. Copy makes one from the selected user. Both new users log in.
+TEST_F(ProgramTest, UserManagementAddsAndCopiesUsers) {
+  WriteText(data_ + "security.ww", "demo 0x8001\r\n");
+  {
+    VirtualArray list("conf", sizeof(ConfRec));
+    ConfRec rec = {};
+    std::strcpy(rec.name, "quorl:chat/main");
+    std::strcpy(rec.baseName, "quorl\\chat\\main");
+    list.Append(&rec);
+    FILE* user = std::fopen((data_ + "default.usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, list, "default", "quibrel"));
+    std::fclose(user);
+  }
+  WriteText(data_ + "default.ini", "[Main]\r\nUser Flags=4\r\nStatus Bar=1\r\nTip Of The Day=0\r\n");
+  WriteText(data_ + "postits.log", std::string(37, 'n'));
+  std::string demoBefore = ReadWholeFile(data_ + "demo.usr");
+
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  PostMessageA(frame, WM_COMMAND, 1144, 0);
+  HWND users = nullptr;
+  for (int i = 0; i < 200 && !users; ++i) {
+    users = WindowOf(first.dwProcessId, "#32770", "User Management");
+    if (!users) Sleep(50);
+  }
+  ASSERT_TRUE(users) << NewLog();
+  HWND list = GetDlgItem(users, 4159);
+  PostMessageA(users, WM_COMMAND, 4018, 0);
+  AnswerInTurn(first.dwProcessId, first.hProcess, users,
+               {{"User Name", "fenwold2"},
+                {"reserved", ""},
+                {"User Name", "bo/b"},
+                {"cannot hold", ""},
+                {"User Name", std::string(20, 'b')},
+                {"at most 19", ""},
+                {"User Name", "Demo"},
+                {"must be unique", ""},
+                {"User Name", "bob"},
+                {"Password", "bobpw"}});
+  ASSERT_TRUE(ListHolds(list, L"bob")) << NewLog();
+  SendMessageW(list, LB_SETCURSEL, SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>(L"bob")), 0);
+  PostMessageA(users, WM_COMMAND, 4191, 0);
+  AnswerInTurn(first.dwProcessId, first.hProcess, users, {{"User Name", "carol"}, {"Password", "carolpw"}});
+  ASSERT_TRUE(ListHolds(list, L"carol")) << NewLog();
+  testwin::SaveWindowPng(users, testwin::ScreenshotDirectory() + "user_management.png");
+  PostMessageA(users, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(users, first.hProcess);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+
+  struct Made {
+    const char* name;
+    const char* password;
+  } made[] = {{"bob", "bobpw"}, {"carol", "carolpw"}};
+  for (const Made& m : made) {
+    UserFileHead head = {};
+    std::vector<std::string> folders;
+    ASSERT_TRUE(ReadUser(data_ + m.name + ".usr", &head, &folders)) << m.name;
+    EXPECT_STREQ(head.name, m.name);
+    EXPECT_STREQ(head.password, m.password);
+    EXPECT_EQ(folders, std::vector<std::string>{"quorl:chat/main"}) << m.name;
+    EXPECT_EQ(IniValue(data_ + m.name + ".ini", "User Flags"), "1") << m.name;
+    EXPECT_EQ(IniValue(data_ + m.name + ".ini", "Last Post It"), "37") << m.name;
+  }
+  UserFileHead own = {};
+  std::vector<std::string> ownFolders;
+  ASSERT_TRUE(ReadUser(data_ + "demo.usr", &own, &ownFolders));
+  EXPECT_STREQ(own.name, "demo");
+  EXPECT_STREQ(own.password, "secret");
+  EXPECT_EQ(GetFileAttributesA((data_ + "fenwold2.usr").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA((data_ + "bbbbbbbb.usr").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  for (const Made& m : made) {
+    PROCESS_INFORMATION next = Start(std::string(m.name) + " " + m.password + " /nowin /NOBMP");
+    HWND theirs = WaitForFrame(next, (std::string("Pelmora:") + m.name).c_str());
+    ASSERT_TRUE(theirs) << m.name << NewLog();
+    PostMessageA(theirs, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForExit(next), 0u);
+  }
+}
+
+// Modify Participants from the message-base window: users move between the
+// lists; OK joins and removes them in their own files, passes over a user who
+// is logged in, and the report reaches "actions/admin" through the import
+// program.
+TEST_F(ProgramTest, ModifyParticipantsJoinsAndRemovesUsersAndReportsIt) {
+  WriteText(data_ + "security.ww", "demo 0x0801\r\n");  // the right to change participants
+  ASSERT_TRUE(CopyFileA(WindowsPath(IMPORT32_EXE).c_str(), (program_ + "import32.exe").c_str(), FALSE));
+  ConfRec main = {};
+  std::strcpy(main.name, "quorl:chat/main");
+  std::strcpy(main.baseName, "quorl\\chat\\main");
+  struct Fixture {
+    const char* name;
+    int folders;  // 0 none, 1 joined, 2 resigned
+  } fixtures[] = {{"bob", 0}, {"carol", 1}, {"dave", 1}, {"eve", 2}};
+  for (const Fixture& f : fixtures) {
+    VirtualArray list("user", sizeof(ConfRec));
+    ConfRec rec = main;
+    rec.flags = f.folders == 2 ? 1 : 0;
+    if (f.folders) list.Append(&rec);
+    FILE* user = std::fopen((data_ + f.name + ".usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, list, f.name, "pw"));
+    std::fclose(user);
+  }
+  HANDLE daveLock =
+      CreateFileA((data_ + "dave.ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  ASSERT_NE(daveLock, INVALID_HANDLE_VALUE);
+  std::string daveBefore = ReadWholeFile(data_ + "dave.usr");
+
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  PostMessageA(frame, WM_COMMAND, 1163, 0);
+  HWND mbw = nullptr, rows = nullptr;
+  for (int i = 0; i < 200 && !rows; ++i) {
+    EnumChildWindows(
+        frame,
+        [](HWND child, LPARAM lParam) {
+          char cls[32] = "";
+          GetClassNameA(child, cls, sizeof cls);
+          if (std::strcmp(cls, "Old Harl") != 0) return TRUE;
+          *reinterpret_cast<HWND*>(lParam) = child;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&mbw));
+    if (mbw) rows = testwin::VisibleDescendant(mbw, "ListBox");
+    if (!rows || SendMessageA(rows, LB_GETCOUNT, 0, 0) <= 0) {
+      rows = nullptr;
+      Sleep(50);
+    }
+  }
+  ASSERT_TRUE(rows) << NewLog();
+  SendMessageA(rows, LB_SETSEL, TRUE, -1);  // the only folder, with its service and conference
+  PostMessageA(frame, WM_COMMAND, 4502, 0);
+  HWND dialog = nullptr;
+  for (int i = 0; i < 200 && !dialog; ++i) {
+    dialog = WindowOf(first.dwProcessId, "#32770", "Modify Participants");
+    if (!dialog) Sleep(50);
+  }
+  ASSERT_TRUE(dialog) << WindowsOf(first.dwProcessId);
+  HWND out = GetDlgItem(dialog, 4187), in = GetDlgItem(dialog, 4188);
+  auto names = [](HWND list) {
+    std::vector<std::string> all;
+    int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t line[64] = L"";
+      if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 64) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
+      std::string text;
+      for (const wchar_t* c = line; *c; ++c) text.push_back(static_cast<char>(*c));
+      all.push_back(text);
+    }
+    return all;
+  };
+  EXPECT_EQ(names(out), (std::vector<std::string>{"bob", "eve"}));
+  EXPECT_EQ(names(in), (std::vector<std::string>{"carol", "dave", "demo"}));
+  auto pick = [](HWND list, const wchar_t* name) {
+    LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+    SendMessageW(list, LB_SETSEL, TRUE, at);
+    return at >= 0;
+  };
+  ASSERT_TRUE(pick(out, L"bob"));
+  SendMessageA(dialog, WM_COMMAND, 4010, 0);
+  ASSERT_TRUE(pick(in, L"carol"));
+  SendMessageA(dialog, WM_COMMAND, 4054, 0);
+  EXPECT_EQ(names(out), (std::vector<std::string>{"carol", "eve"}));
+  EXPECT_EQ(names(in), (std::vector<std::string>{"bob", "dave", "demo"}));
+  testwin::SaveWindowPng(dialog, testwin::ScreenshotDirectory() + "modify_participants.png");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog, first.hProcess);
+
+  // The report is imported into a folder of its own.
+  std::string log;
+  for (int i = 0; i < 600 && log.find("dave") == std::string::npos; ++i) {
+    VirtualArray list("conf", sizeof(ConfRec));
+    if (FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "rb")) {
+      ReadConfList(conf, list, nullptr);
+      std::fclose(conf);
+    }
+    for (int r = 0; r < list.Count(); ++r) {
+      auto* rec = static_cast<const ConfRec*>(list.At(r));
+      if (std::strstr(rec->name, "actions/admin")) log = ReadWholeFile(data_ + rec->baseName);
+    }
+    if (log.find("dave") == std::string::npos) Sleep(100);
+  }
+  log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());
+  EXPECT_NE(log.find("User 'bob' has been joined to:\n   quorl:chat/main\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("User 'carol' has been removed from:\n   quorl:chat/main\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Unable to join user 'dave' because they were logged in."), std::string::npos) << log;
+  EXPECT_EQ(log.find("User 'eve'"), std::string::npos) << log;
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+  CloseHandle(daveLock);
+
+  struct Outcome {
+    const char* name;
+    uint32_t resigned;
+  } outcomes[] = {{"bob", 0}, {"carol", 1}, {"eve", 1}};
+  for (const Outcome& o : outcomes) {
+    UserFileHead head = {};
+    std::vector<std::string> folders;
+    std::vector<uint32_t> flags;
+    ASSERT_TRUE(ReadUser(data_ + o.name + ".usr", &head, &folders, &flags)) << o.name;
+    EXPECT_STREQ(head.name, o.name);
+    EXPECT_STREQ(head.password, "pw");
+    ASSERT_EQ(folders, std::vector<std::string>{"quorl:chat/main"}) << o.name;
+    EXPECT_EQ(flags[0] & 1, o.resigned) << o.name;
+  }
+  EXPECT_EQ(ReadWholeFile(data_ + "dave.usr"), daveBefore);
+}
