@@ -1000,3 +1000,181 @@ TEST_F(ProgramTest, ModifyParticipantsJoinsAndRemovesUsersAndReportsIt) {
   }
   EXPECT_EQ(ReadWholeFile(data_ + "dave.usr"), daveBefore);
 }
+
+namespace {
+
+// One call of the stand-in tool: its raw command line and its words.
+struct ToolCall {
+  std::string line;
+  std::vector<std::string> words;
+};
+
+std::vector<ToolCall> ToolCalls(const std::string& logPath) {
+  std::vector<ToolCall> calls;
+  std::string text = ReadWholeFile(logPath);
+  size_t at = 0;
+  ToolCall call;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("line: ", 0) == 0) {
+      call = ToolCall();
+      call.line = line.substr(6);
+    } else if (line.rfind("word ", 0) == 0) {
+      call.words.push_back(line.substr(line.find(": ") + 2));
+    } else if (line == "end") {
+      calls.push_back(call);
+    }
+  }
+  return calls;
+}
+
+// Waits until the log holds `count` calls.
+std::vector<ToolCall> WaitForToolCalls(const std::string& logPath, size_t count) {
+  std::vector<ToolCall> calls;
+  for (int i = 0; i < 600 && (calls = ToolCalls(logPath)).size() < count; ++i) Sleep(50);
+  return calls;
+}
+
+}  // namespace
+
+// The installed tools are called at log-in, start-up and shutdown with the
+// eleven words; the Tools menu's first item and F9 start the first tool that
+// has a menu item, tools without one passed over; an administrator's tool is
+// refused to others. The program's path holds a blank and reaches the tool
+// whole.
+TEST_F(ProgramTest, ToolsAreCalledAtTheirEventsAndFromTheMenuAndKeys) {
+  std::string toolDir = root_ + "my tools\\";
+  CreateDirectoryA(toolDir.c_str(), nullptr);
+  std::string tool = toolDir + "addtool.exe";
+  ASSERT_TRUE(CopyFileA(WindowsPath(ADDTOOL_EXE).c_str(), tool.c_str(), FALSE));
+  std::string log = root_ + "calls.log";
+  SetEnvironmentVariableA("ADDTOOL_LOG", log.c_str());
+  WriteText(data_ + "fenwold.ini",
+            "[Main]\r\nDebug Log=1\r\nNew Users=0\r\nAddons= quiet , , second,boss\r\n"
+            "[Addon.quiet]\r\nProgram=" + tool + "\r\nFlags=32\r\nDescription=Quiet\r\n"
+            "[Addon.second]\r\nProgram=" + tool + "\r\nFlags=65\r\nMenu=Second Tool\r\nHotKey=F9\r\n"
+            "[Addon.boss]\r\nProgram=" + tool + "\r\nFlags=17\r\nMenu=Boss\r\n");
+
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  SetEnvironmentVariableA("ADDTOOL_LOG", nullptr);
+  ASSERT_TRUE(frame) << NewLog();
+  // Start-up tells the tool that asks.
+  std::vector<ToolCall> calls = WaitForToolCalls(log, 1);
+  ASSERT_EQ(calls.size(), 1u) << NewLog();
+  PostMessageA(frame, WM_COMMAND, 1013, 0);
+  calls = WaitForToolCalls(log, 2);
+  PostMessageA(frame, WM_COMMAND, 1012, 0);  // F9 as the accelerator sends it
+  calls = WaitForToolCalls(log, 3);
+  PostMessageA(frame, WM_COMMAND, 1014, 0);
+  AnswerInTurn(first.dwProcessId, first.hProcess, nullptr, {{"Administrator only!", ""}});
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+  calls = WaitForToolCalls(log, 4);
+  ASSERT_EQ(calls.size(), 4u);
+
+  const std::string toolWord = "\"" + tool + "\"";
+  struct Expected {
+    const char* tool;
+    const char* event;
+  } expected[] = {{"quiet", "6"}, {"second", "3"}, {"second", "3"}, {"second", "7"}};
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const ToolCall& call = calls[i];
+    ASSERT_EQ(call.words.size(), 11u) << call.line;
+    EXPECT_EQ(call.line.rfind(toolWord + " UNIQUE#", 0), 0u) << call.line;
+    EXPECT_EQ(call.words[0].rfind("UNIQUE#", 0), 0u) << call.line;
+    EXPECT_EQ(call.words[1], expected[i].tool) << call.line;
+    EXPECT_EQ(call.words[2], expected[i].event) << call.line;
+    EXPECT_EQ(std::vector<std::string>(call.words.begin() + 3, call.words.end()),
+              (std::vector<std::string>{"0", "~", "~", "~", "~", "0", "demo", "VAZIDI"}))
+        << call.line;
+  }
+}
+
+// The Tool Manager installs a tool that registers itself, gives it a key and
+// removes it again; the tools hear of each change.
+TEST_F(ProgramTest, ToolManagerInstallsKeysAndRemovesATool) {
+  WriteText(data_ + "security.ww", "demo 0x8001\r\n");
+  std::string tool = root_ + "addtool.exe";
+  ASSERT_TRUE(CopyFileA(WindowsPath(ADDTOOL_EXE).c_str(), tool.c_str(), FALSE));
+  std::string log = root_ + "calls.log";
+  SetEnvironmentVariableA("ADDTOOL_LOG", log.c_str());
+  WriteText(data_ + "fenwold.ini",
+            "[Main]\r\nDebug Log=1\r\nNew Users=0\r\nAddons=quiet\r\n"
+            "[Addon.quiet]\r\nProgram=" + tool + "\r\nFlags=32\r\nDescription=Quiet\r\n");
+
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  SetEnvironmentVariableA("ADDTOOL_LOG", nullptr);
+  ASSERT_TRUE(frame) << NewLog();
+  ASSERT_EQ(WaitForToolCalls(log, 1).size(), 1u);  // start-up
+  DeleteFileA(log.c_str());
+  PostMessageA(frame, WM_COMMAND, 1004, 0);
+  HWND manager = nullptr;
+  for (int i = 0; i < 200 && !manager; ++i) {
+    manager = WindowOf(first.dwProcessId, "#32770", "Tool Manager");
+    if (!manager) Sleep(50);
+  }
+  ASSERT_TRUE(manager) << WindowsOf(first.dwProcessId);
+  HWND list = GetDlgItem(manager, 4014);
+  PostMessageA(manager, WM_COMMAND, 4012, 0);
+  HWND locate = testwin::WaitForProcessDialog(first.dwProcessId, "Locate Tools");
+  ASSERT_TRUE(locate) << WindowsOf(first.dwProcessId);
+  for (int id : {1148, 1152})  // the name's field, in either style
+    if (HWND field = GetDlgItem(locate, id)) SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(tool.c_str()));
+  PostMessageA(locate, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(ListHolds(list, L"The stand-in tool")) << WindowsOf(first.dwProcessId);
+  EXPECT_EQ(WaitForToolCalls(log, 3).size(), 3u);
+
+  SendMessageW(list, LB_SETCURSEL, SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>(L"The stand-in tool")), 0);
+  SendMessageA(manager, WM_COMMAND, MAKEWPARAM(4014, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(manager, 4013)));
+  PostMessageA(manager, WM_COMMAND, 4013, 0);
+  HWND keys = nullptr;
+  for (int i = 0; i < 200 && !keys; ++i) {
+    keys = WindowOf(first.dwProcessId, "#32770", "Set Tool Hotkey");
+    if (!keys) Sleep(50);
+  }
+  ASSERT_TRUE(keys) << WindowsOf(first.dwProcessId);
+  HWND choices = GetDlgItem(keys, 4013);
+  EXPECT_EQ(SendMessageW(choices, LB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(choices, LB_GETCURSEL, 0, 0), 2);  // the F9 the tool chose
+  SendMessageW(choices, LB_SETCURSEL, 1, 0);
+  testwin::SaveWindowPng(keys, testwin::ScreenshotDirectory() + "set_tool_hotkey.png");
+  PostMessageA(keys, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(keys, first.hProcess);
+  char key[16] = "";
+  GetPrivateProfileStringA("Addon.addtool", "HotKey", "", key, sizeof key, (data_ + "fenwold.ini").c_str());
+  EXPECT_STREQ(key, "F4");
+  testwin::SaveWindowPng(manager, testwin::ScreenshotDirectory() + "tool_manager.png");
+
+  PostMessageA(manager, WM_COMMAND, 4015, 0);
+  for (int i = 0; i < 200 && SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(L"The stand-in tool")) >= 0;
+       ++i)
+    Sleep(50);
+  std::vector<ToolCall> calls = WaitForToolCalls(log, 5);
+  PostMessageA(manager, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(manager, first.hProcess);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+
+  char addons[64] = "";
+  GetPrivateProfileStringA("Main", "Addons", "", addons, sizeof addons, (data_ + "fenwold.ini").c_str());
+  EXPECT_STREQ(addons, "quiet");
+  struct Expected {
+    const char* tool;
+    const char* event;
+  } expected[] = {{"~", "8"}, {"quiet", "4"}, {"addtool", "4"}, {"addtool", "5"}, {"quiet", "4"}};
+  ASSERT_EQ(calls.size(), 5u);
+  for (size_t i = 0; i < calls.size(); ++i) {
+    ASSERT_EQ(calls[i].words.size(), 11u) << calls[i].line;
+    EXPECT_EQ(calls[i].words[1], expected[i].tool) << calls[i].line;
+    EXPECT_EQ(calls[i].words[2], expected[i].event) << calls[i].line;
+    EXPECT_EQ(calls[i].words[8], "~") << calls[i].line;
+  }
+}
