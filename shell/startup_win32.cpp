@@ -314,6 +314,7 @@ void InstallCommandParts() {
   InstallUsers();
   InstallParticipants();
   InstallTools();
+  InstallRules();
   g_commandHooks.WindowOf = WindowOfKind;
   g_shellHooks.loadMainMenu = LoadMainMenu;
   g_childProcessHooks.preTranslateMessage = PreTranslateAppMessage;

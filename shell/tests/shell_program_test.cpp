@@ -1178,3 +1178,76 @@ TEST_F(ProgramTest, ToolManagerInstallsKeysAndRemovesATool) {
     EXPECT_EQ(calls[i].words[8], "~") << calls[i].line;
   }
 }
+
+// Each rules command calls its entry of the rules library beside the program
+// with the folder, the current message's sender or subject (the other one
+// null) and the window it belongs to; each call is modal.
+TEST_F(ProgramTest, RulesCommandsCallTheLibraryWithTheCurrentMessage) {
+  ASSERT_TRUE(CopyFileA(WindowsPath(INTDLG32_DLL).c_str(), (program_ + "INTDLG32.dll").c_str(), FALSE));
+  const char* folder = "quorl:chat/main";
+  CreateDirectoryA((data_ + "quorl\\chat").c_str(), nullptr);
+  WriteText(data_ + "quorl\\chat\\main",
+            SeparatorMessage(folder, 1, "ann", "Thu, 10 Dec 2026 14:00",
+                             "From: Ann Smith <ann@example.com>\nSubject: Rules test\n\nbody\n"));
+  {
+    VirtualArray list("conf", sizeof(ConfRec));
+    ConfRec rec = {};
+    std::strcpy(rec.name, folder);
+    std::strcpy(rec.baseName, "quorl\\chat\\main");
+    rec.first = rec.last = 1;
+    list.Append(&rec);
+    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
+    ASSERT_TRUE(conf);
+    ASSERT_TRUE(WriteConfList(conf, list, 0));
+    std::fclose(conf);
+    FILE* user = std::fopen((data_ + "demo.usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
+    std::fclose(user);
+  }
+  std::string log = root_ + "rules.log";
+  SetEnvironmentVariableA("INTDLG32_LOG", log.c_str());
+  PROCESS_INFORMATION first = Start("demo secret /go=pl:quorl:chat/main /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  SetEnvironmentVariableA("INTDLG32_LOG", nullptr);
+  ASSERT_TRUE(frame) << NewLog();
+  for (int i = 0; i < 300 && GetFileAttributesA((data_ + "quorl\\chat\\main.ind").c_str()) == INVALID_FILE_ATTRIBUTES;
+       ++i)
+    Sleep(100);
+
+  const std::string dataText = "\"" + data_ + "\" \"demo\" \"" + program_ + "fenwold.ini\" \"chat/main\" ";
+  struct Case {
+    int command;
+    const char* expected;  // after the data, user, INI and folder words
+  } cases[] = {
+      {1721, "ordinal 1: (null) \"Rules test\" \"quorl\" 0 PL"},
+      {1856, "ordinal 1: \"ann@example.com\" (null) \"quorl\" 0 PL"},
+      {1857, "ordinal 5: (null) \"Rules test\" \"quorl\" 0 PL"},
+      {1858, "ordinal 5: \"ann@example.com\" (null) \"quorl\" 0 PL"},
+      {1997, "ordinal 13: (null) \"Rules test\" \"quorl\" 0 PL"},
+      {1998, "ordinal 13: \"ann@example.com\" (null) \"quorl\" 0 PL"},
+      {1724, "ordinal 2: \"ann@example.com\" \"Rules test\" \"quorl\" 0 Old Harl"},  // the message-base window's
+  };
+  size_t done = 0;
+  for (const Case& c : cases) {
+    if (c.command == 1724) PostMessageA(frame, WM_COMMAND, 1163, 0);  // the rule editor belongs to it
+    PostMessageA(frame, WM_COMMAND, c.command, 0);
+    std::string expected = c.expected;
+    std::string head = expected.substr(0, expected.find(": ") + 2);
+    HWND box = testwin::WaitForProcessDialog(first.dwProcessId, ("Message Rules " + head.substr(8, head.size() - 10)).c_str());
+    ASSERT_TRUE(box) << c.command << WindowsOf(first.dwProcessId);
+    if (done == 0) testwin::SaveWindowPng(box, testwin::ScreenshotDirectory() + "rules_dialog.png");
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    WaitUntilGone(box, first.hProcess);
+    ++done;
+    std::string lines = ReadWholeFile(log);
+    std::vector<std::string> all;
+    for (size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1)
+      all.push_back(lines.substr(at, end - at));
+    ASSERT_EQ(all.size(), done) << lines;
+    std::string got = all.back();
+    EXPECT_EQ(got, head + dataText + expected.substr(head.size())) << c.command;
+  }
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+}
