@@ -315,6 +315,7 @@ void InstallCommandParts() {
   InstallParticipants();
   InstallTools();
   InstallRules();
+  InstallMacros();
   g_commandHooks.WindowOf = WindowOfKind;
   g_shellHooks.loadMainMenu = LoadMainMenu;
   g_childProcessHooks.preTranslateMessage = PreTranslateAppMessage;

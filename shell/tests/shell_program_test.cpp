@@ -1251,3 +1251,146 @@ TEST_F(ProgramTest, RulesCommandsCallTheLibraryWithTheCurrentMessage) {
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForExit(first), 0u);
 }
+
+namespace {
+
+void TypeKeys(const std::vector<WORD>& keys) {
+  std::vector<INPUT> inputs;
+  for (WORD key : keys)
+    for (DWORD up : {DWORD(0), DWORD(KEYEVENTF_KEYUP)}) {
+      INPUT input = {};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wVk = key;
+      input.ki.dwFlags = up;
+      inputs.push_back(input);
+    }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+std::string EditText(HWND edit) {
+  char text[256] = "";
+  SendMessageA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+bool WaitForText(HWND edit, const std::string& wanted) {
+  for (int i = 0; i < 300 && EditText(edit) != wanted; ++i) Sleep(50);
+  return EditText(edit) == wanted;
+}
+
+}  // namespace
+
+// Keys typed into the program after F7 are recorded through the journal hook
+// until Start/Stop Record, saved in the NT form without F7, and played back by
+// F8 and by the Macros menu's item for the file: each time Alt+C takes the
+// focus to the message-base window's search field and "abc" lands there again.
+TEST_F(ProgramTest, KeyboardMacrosRecordSaveAndPlayTypedKeys) {
+  WriteText(data_ + "demo.ini",
+            "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nCheck Default Mail and News=0\r\nWarn On Replys=0\r\n"
+            "Hide Buttons=NO\r\n");
+  PROCESS_INFORMATION first = Start("demo secret /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  PostMessageA(frame, WM_COMMAND, 1163, 0);
+  HWND mbw = nullptr, search = nullptr;
+  for (int i = 0; i < 200 && !(search && IsWindowVisible(search)); ++i) {
+    EnumChildWindows(
+        frame,
+        [](HWND child, LPARAM lParam) {
+          char cls[32] = "";
+          GetClassNameA(child, cls, sizeof cls);
+          if (std::strcmp(cls, "Old Harl") != 0) return TRUE;
+          *reinterpret_cast<HWND*>(lParam) = child;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&mbw));
+    search = mbw ? GetDlgItem(mbw, 4098) : nullptr;
+    Sleep(50);
+  }
+  ASSERT_TRUE(search && IsWindowVisible(search)) << WindowsOf(first.dwProcessId);
+  auto focused = [&](HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (int i = 0; i < 200; ++i) {
+      if (GetGUIThreadInfo(first.dwThreadId, &info) && info.hwndFocus == window) return true;
+      Sleep(50);
+    }
+    return false;
+  };
+  // Keys reach the window's key table from the window or any control of it
+  // but the search field, which takes plain keys as text.
+  auto focusWindow = [&] {
+    SetForegroundWindow(frame);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (int i = 0; i < 200; ++i) {
+      if (GetGUIThreadInfo(first.dwThreadId, &info) && info.hwndFocus == search) TypeKeys({VK_TAB});
+      if (info.hwndFocus && info.hwndFocus != search && (info.hwndFocus == mbw || GetParent(info.hwndFocus) == mbw))
+        return true;
+      Sleep(50);
+    }
+    return false;
+  };
+  auto logSays = [&](const char* text) {
+    for (int i = 0; i < 200; ++i) {
+      if (NewLog().find(text) != std::string::npos) return true;
+      Sleep(50);
+    }
+    return false;
+  };
+  auto altC = [] {
+    INPUT keys[4] = {};
+    const WORD order[4] = {VK_MENU, 'C', 'C', VK_MENU};
+    for (int k = 0; k < 4; ++k) {
+      keys[k].type = INPUT_KEYBOARD;
+      keys[k].ki.wVk = order[k];
+      keys[k].ki.dwFlags = k >= 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(4, keys, sizeof(INPUT));
+  };
+
+  ASSERT_TRUE(focusWindow());
+  TypeKeys({VK_F7});
+  ASSERT_TRUE(logSays("Macro: recording started")) << NewLog();
+  altC();
+  ASSERT_TRUE(focused(search));
+  TypeKeys({'A', 'B', 'C'});
+  ASSERT_TRUE(WaitForText(search, "abc"));
+  PostMessageA(frame, WM_COMMAND, 1259, 0);
+  ASSERT_TRUE(logSays("Macro: recorded")) << NewLog();
+  PostMessageA(frame, WM_COMMAND, 1262, 0);
+  HWND save = testwin::WaitForProcessDialog(first.dwProcessId, "Save Keyboard Macro");
+  ASSERT_TRUE(save) << WindowsOf(first.dwProcessId);
+  const std::string file = data_ + "typed.kbd";
+  for (int id : {1148, 1152})
+    if (HWND field = GetDlgItem(save, id)) SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str()));
+  PostMessageA(save, WM_COMMAND, IDOK, 0);
+  std::string bytes;
+  for (int i = 0; i < 200 && (bytes = ReadWholeFile(file)).empty(); ++i) Sleep(50);
+  ASSERT_EQ(bytes.size(), 4u + 10 * 20) << NewLog();
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\x04\x00\x0a\x00", 4));
+  std::string pressed;
+  for (size_t at = 4; at < bytes.size(); at += 20) {
+    uint32_t message = 0, paramL = 0;
+    std::memcpy(&message, &bytes[at], 4);
+    std::memcpy(&paramL, &bytes[at + 4], 4);
+    EXPECT_TRUE(message >= WM_KEYDOWN && message <= WM_SYSKEYUP) << message;
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) pressed.push_back(static_cast<char>(paramL & 0xff));
+  }
+  EXPECT_EQ(pressed, "\x12" "CABC");
+
+  for (int command : {1260, 1264}) {  // F8, then the Macros menu's first file
+    SendMessageA(search, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    ASSERT_TRUE(focusWindow());
+    if (command == 1260)
+      TypeKeys({VK_F8});
+    else
+      PostMessageA(frame, WM_COMMAND, command, 0);
+    EXPECT_TRUE(WaitForText(search, "abc")) << command << ": " << EditText(search) << NewLog();
+    ASSERT_TRUE(logSays("Macro: played")) << NewLog();
+    logStart_ = ReadWholeFile(logPath_).size();
+  }
+  testwin::SaveWindowPng(frame, testwin::ScreenshotDirectory() + "macro_played.png");
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+}
