@@ -217,8 +217,9 @@ TEST_F(ShellCommands, RulesCommandsNeedTheRulesLibrary) {
   UpdateCommandStates();
   for (int id : {1721, 1856, 1724, 1857, 1858, 1997, 1998}) {
     EXPECT_FALSE(CommandAvailable(id)) << id;
-    if (GetMenuState(g_shell.mainMenu, id, MF_BYCOMMAND) != static_cast<UINT>(-1))
+    if (GetMenuState(g_shell.mainMenu, id, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
       EXPECT_TRUE(GetMenuState(g_shell.mainMenu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
+    }
     Recorded().status.clear();
     FrameCommand(id, 0);
     ASSERT_FALSE(Recorded().status.empty()) << id;
