@@ -755,23 +755,31 @@ void AnswerInTurn(DWORD process, HANDLE handle, HWND under, const std::vector<An
   }
 }
 
+BOOL CALLBACK DescribeWindow(HWND window, LPARAM lParam) {
+  auto* found = reinterpret_cast<std::pair<DWORD, std::string>*>(lParam);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != found->first || !IsWindowVisible(window)) return TRUE;
+  char title[256] = "", cls[64] = "";
+  GetWindowTextA(window, title, sizeof title);
+  GetClassNameA(window, cls, sizeof cls);
+  found->second += std::string("\n[") + cls + "] " + title + ": " + TextOfChildren(window);
+  return TRUE;
+}
+
 // The process's visible windows and their texts, for a failure's message.
 std::string WindowsOf(DWORD process) {
   std::pair<DWORD, std::string> found = {process, ""};
-  EnumWindows(
-      [](HWND window, LPARAM lParam) {
-        auto* f = reinterpret_cast<std::pair<DWORD, std::string>*>(lParam);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner != f->first || !IsWindowVisible(window)) return TRUE;
-        char title[256] = "", cls[64] = "";
-        GetWindowTextA(window, title, sizeof title);
-        GetClassNameA(window, cls, sizeof cls);
-        f->second += std::string("\n[") + cls + "] " + title + ": " + TextOfChildren(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumWindows(DescribeWindow, reinterpret_cast<LPARAM>(&found));
   return found.second;
+}
+
+BOOL CALLBACK FindMessageBaseWindow(HWND child, LPARAM lParam) {
+  char cls[32] = "";
+  GetClassNameA(child, cls, sizeof cls);
+  if (std::strcmp(cls, "Old Harl") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(lParam) = child;
+  return FALSE;
 }
 
 bool ListHolds(HWND list, const wchar_t* name) {
@@ -906,16 +914,7 @@ TEST_F(ProgramTest, ModifyParticipantsJoinsAndRemovesUsersAndReportsIt) {
   PostMessageA(frame, WM_COMMAND, 1163, 0);
   HWND mbw = nullptr, rows = nullptr;
   for (int i = 0; i < 200 && !rows; ++i) {
-    EnumChildWindows(
-        frame,
-        [](HWND child, LPARAM lParam) {
-          char cls[32] = "";
-          GetClassNameA(child, cls, sizeof cls);
-          if (std::strcmp(cls, "Old Harl") != 0) return TRUE;
-          *reinterpret_cast<HWND*>(lParam) = child;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&mbw));
+    EnumChildWindows(frame, FindMessageBaseWindow, reinterpret_cast<LPARAM>(&mbw));
     if (mbw) rows = testwin::VisibleDescendant(mbw, "ListBox");
     if (!rows || SendMessageA(rows, LB_GETCOUNT, 0, 0) <= 0) {
       rows = nullptr;
@@ -1294,16 +1293,7 @@ TEST_F(ProgramTest, KeyboardMacrosRecordSaveAndPlayTypedKeys) {
   PostMessageA(frame, WM_COMMAND, 1163, 0);
   HWND mbw = nullptr, search = nullptr;
   for (int i = 0; i < 200 && !(search && IsWindowVisible(search)); ++i) {
-    EnumChildWindows(
-        frame,
-        [](HWND child, LPARAM lParam) {
-          char cls[32] = "";
-          GetClassNameA(child, cls, sizeof cls);
-          if (std::strcmp(cls, "Old Harl") != 0) return TRUE;
-          *reinterpret_cast<HWND*>(lParam) = child;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&mbw));
+    EnumChildWindows(frame, FindMessageBaseWindow, reinterpret_cast<LPARAM>(&mbw));
     search = mbw ? GetDlgItem(mbw, 4098) : nullptr;
     Sleep(50);
   }
