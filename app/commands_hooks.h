@@ -33,6 +33,7 @@ enum class ActiveChild {
   X(void, CommsSetup, (const char* service), (service))                                \
   X(void, EditUsers, (), ())                                                           \
   X(void, ShowWho, (), ())                                                             \
+  X(void, DoParticipants, (), ())                                                      \
   X(void, PruneMessageBase, (int interactive), (interactive))                          \
   X(void, SetPruneDialog, (), ())                                                      \
   X(void, DoDelResign, (), ())                                                         \

@@ -388,6 +388,9 @@ bool OnCommand(HWND window, int id, int code) {
     case IDM_MBW_DELETE_FOLDERS:
       if (COMMAND_HOOK_SET(DoDelResign)) PassToFrame(IDM_DELETE_RESIGN_FOLDERS);
       break;
+    case IDM_MBW_MODIFY_PARTICIPANTS:
+      if (COMMAND_HOOK_SET(DoParticipants)) PassToFrame(IDM_MBW_MODIFY_PARTICIPANTS);
+      break;
     case IDM_MBW_SIGNATURE:
       if (COMMAND_HOOK_SET(SignatureDialog)) g_commandHooks.SignatureDialog();
       break;
@@ -581,10 +584,10 @@ void MbwUpdateCommands(HMENU menu) {
   };
   if (menu) CheckMenuItem(menu, IDM_MBW_BUTTONS, MF_BYCOMMAND | (g_user.hideButtons ? MF_UNCHECKED : MF_CHECKED));
   set(IDOK, selected == 1);
-  // Folder Properties and Modify Participants have no dialogs in the program
-  // yet: disabled rather than doing nothing when pressed.
+  // Folder Properties has no dialog in the program yet: disabled rather than
+  // doing nothing when pressed.
   set(IDM_MBW_PROPERTIES, false);
-  set(IDM_MBW_MODIFY_PARTICIPANTS, false);
+  set(IDM_MBW_MODIFY_PARTICIPANTS, selected >= 1 && COMMAND_HOOK_SET(DoParticipants));
   set(IDM_PASTE, caret >= 0 && IsClipboardFormatAvailable(RegisterClipboardFormatA("500_MESSAGE")));
   set(IDM_REFRESH_WINDOW, selected >= 1 && COMMAND_HOOK_SET(RequestLibraryList));
   set(IDM_MBW_DELETE_FOLDERS, selected >= 1 && COMMAND_HOOK_SET(DoDelResign));

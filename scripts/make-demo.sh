@@ -12,12 +12,19 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build/win32}
 rm -rf "$demo/data"
 mkdir -p "$demo/program" "$demo/data"
-cmake --build "$build" --target mkdemo import32 term32 inet32 >/dev/null
+cmake --build "$build" --target mkdemo import32 term32 inet32 addtool intdlg32 >/dev/null
 datawin=$(winepath -w "$demo/data" 2>/dev/null || echo "Z:${demo//\//\\}\\data")
 printf '[Fenwold]\r\nPath=%s\r\n' "$datawin" > "$demo/program/fenwold.ini"
 cp "$build/standins/import/import32.exe" "$demo/program/import32.exe"
 cp "$build/standins/engine/term32.exe" "$build/standins/engine/inet32.exe" "$demo/program/"
+# The stand-in add-on tool and rules library.
+cp "$build/standins/addtool/addtool.exe" "$build/standins/intdlg32/INTDLG32.dll" "$demo/program/"
 python3 "$root/scripts/splash_picture.py" "$demo/program/pl.bmp"
 wine "$build/shell/mkdemo.exe" "$datawin" "$(winepath -w "$demo/program/import32.exe")"
 # The demo user sees the author picture beside the browser from start-up.
 sed -i 's/^\[Main\]\r$/[Main]\r\nPortrait Window=1\r/' "$demo/data/demo.ini"
+# The stand-in tool on the Tools menu and F9.
+toolwin=$(winepath -w "$demo/program/addtool.exe" 2>/dev/null || echo "Z:${demo//\//\\}\\program\\addtool.exe")
+sed -i 's/^\[Main\]\r$/[Main]\r\nAddons=addtool\r/' "$demo/data/fenwold.ini"
+printf '[Addon.addtool]\r\nProgram=%s\r\nMenu=Add Tool\r\nDescription=The stand-in tool\r\nHotKey=F9\r\nFlags=1\r\n' \
+  "$toolwin" >> "$demo/data/fenwold.ini"

@@ -3,3 +3,11 @@
 #pragma once
 
 void InstallUsers();
+void InstallParticipants();
+void InstallTools();
+void InstallRules();
+void InstallMacros();
+
+// The user chooser: the buffer (20 bytes) receives the chosen name, empty when
+// none was chosen or the choice was cancelled.
+void SelectUser(char* buffer);

@@ -254,6 +254,7 @@ const CommandRow kRows[] = {
     {IDM_RUN, IDM_RUN, 0, DO(H().RunFile()), OP(RunFile)},
     {IDM_NOTES, IDM_NOTES, 0, DO(H().OpenNotes()), OP(OpenNotes)},
     {IDM_USERS, IDM_USERS, RIGHT_ADMINISTRATOR, DO(H().EditUsers()), OP(EditUsers)},
+    {IDM_MBW_MODIFY_PARTICIPANTS, IDM_MBW_MODIFY_PARTICIPANTS, 0, DO(H().DoParticipants()), OP(DoParticipants)},
     {IDM_EXIT, IDM_EXIT, 0, DO(PostMessageA(g_shell.frame, WM_CLOSE, 0, 0)), nullptr},
     {IDM_POST_FAX, IDM_POST_FAX, 0, DO(H().NewFax()), OP(NewFax)},
     {IDM_SAVE_AS, IDM_SAVE_AS, 0, DO(H().SaveAsCommand()), OP(SaveAsCommand)},

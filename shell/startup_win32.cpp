@@ -312,6 +312,10 @@ void InstallCommandParts() {
   InstallAuthorPicture();
   InstallProtocolRegistration();
   InstallUsers();
+  InstallParticipants();
+  InstallTools();
+  InstallRules();
+  InstallMacros();
   g_commandHooks.WindowOf = WindowOfKind;
   g_shellHooks.loadMainMenu = LoadMainMenu;
   g_childProcessHooks.preTranslateMessage = PreTranslateAppMessage;

@@ -105,7 +105,42 @@ std::string ParticipantReport(const std::string& administrator, const std::strin
   return text + "!end\n";
 }
 
+std::string ParticipantProblemReport(const std::string& administrator, const std::string& user, bool join,
+                                     const std::string& reason) {
+  return "!start actions/admin " + administrator + "\nUnable to " + (join ? "join" : "remove") + " user '" + user +
+         "':" + reason + "\n!end\n";
+}
+
 std::string ParticipantLoggedInReport(const std::string& administrator, const std::string& user, bool join) {
   return "!start actions/admin " + administrator + "\nUnable to " + (join ? "join" : "remove") + " user '" + user +
          "' because they were logged in.\n!end\n";
+}
+
+std::vector<std::string> ApplyParticipation(std::vector<ConfRec>& userFolders, const std::vector<ConfRec>& chosen,
+                                            bool join) {
+  std::vector<std::string> changed;
+  for (const ConfRec& folder : chosen) {
+    ConfRec* mine = nullptr;
+    for (ConfRec& rec : userFolders)
+      if (SameText1252(rec.name, folder.name)) mine = &rec;
+    if (!mine) {
+      ConfRec copy = folder;
+      copy.readMark = folder.first - 1;
+      copy.waiting = folder.last - folder.first;
+      copy.userInfo = 0;
+      copy.order = -1;
+      copy.selected = 0;
+      copy.flags = join ? folder.flags & ~static_cast<uint32_t>(CONF_RESIGNED) : CONF_RESIGNED;
+      userFolders.push_back(copy);
+      if (join) changed.push_back(folder.name);
+      continue;
+    }
+    const bool wasJoined = !(mine->flags & CONF_RESIGNED);
+    if (join)
+      mine->flags &= ~static_cast<uint32_t>(CONF_RESIGNED);
+    else
+      mine->flags |= CONF_RESIGNED;
+    if (wasJoined != join) changed.push_back(folder.name);
+  }
+  return changed;
 }

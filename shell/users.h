@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "msgbase/conf_list.h"
+
 // The user folder file's head: version, name and password fields (stored
 // nibble-swapped), then the count of folder records.
 constexpr size_t USER_FIELD_SIZE = 20;
@@ -64,4 +66,14 @@ std::string WhoLine(const std::string& name, const std::string& ctimeText);
 // One user's part of the participants report.
 std::string ParticipantReport(const std::string& administrator, const std::string& user, bool join,
                               const std::vector<std::string>& changedFolders);
+// "reason" follows "Unable to join user 'x':".
+std::string ParticipantProblemReport(const std::string& administrator, const std::string& user, bool join,
+                                     const std::string& reason);
 std::string ParticipantLoggedInReport(const std::string& administrator, const std::string& user, bool join);
+
+// Joins a user's folder records to the chosen folders (each a record of the
+// administrator's list) or removes them: a folder the user lacks comes in as
+// a copy with nothing read, resigned when removing. Returns the names of the
+// folders whose joined state changed, in the chosen order.
+std::vector<std::string> ApplyParticipation(std::vector<ConfRec>& userFolders, const std::vector<ConfRec>& chosen,
+                                            bool join);

@@ -16,11 +16,17 @@
 #include "core/rights.h"
 #include "core/safe_write.h"
 #include "msgbase/user_folders.h"
+#include "resources/shell_ids.h"
 #include "resources/tools_ids.h"
 #include "shell/admin_tools.h"
+#include "core/folder_names.h"
+#include "core/user_settings.h"
+#include "msgbase/conf_list.h"
 #include "shell/login.h"
+#include "shell/postits.h"
 #include "shell/status_bar.h"
 #include "shell/users.h"
+#include "subscribe/moderators.h"
 
 namespace {
 
@@ -219,27 +225,163 @@ bool RemoveUser(const std::string& name) {
   return true;
 }
 
-INT_PTR CALLBACK EditUsersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+// The name a new user is to have: asked until it makes files of its own;
+// false when the user gives up.
+bool AskNewUserName(std::string* name) {
+  for (;;) {
+    char typed[80] = "";
+    if (!askstr("User Name: ", typed, sizeof typed)) return false;
+    switch (CheckNewUserName(typed)) {
+      case UserNameCheck::Empty: continue;
+      case UserNameCheck::NotPrintable: msgwarn("User names must contain printable characters only"); continue;
+      case UserNameCheck::Reserved: msgwarnid(IDS_RESERVED_NAME); continue;
+      case UserNameCheck::BadCharacter:
+        msgwarn("User names cannot hold \\ / : * ? \" < > | nor begin with \".\"");
+        continue;
+      case UserNameCheck::TooLong: msgwarn("User names may hold at most 19 characters"); continue;
+      case UserNameCheck::Ok: break;
+    }
+    if (GetFileAttributesA(DataPath(UserStem(typed) + ".usr").c_str()) != INVALID_FILE_ATTRIBUTES) {
+      msgwarn("The first 8 characters of a user name must be unique");
+      continue;
+    }
+    *name = typed;
+    return true;
+  }
+}
+
+bool AskNewPassword(std::string* password) {
+  for (;;) {
+    char typed[80] = "";
+    if (!paskstr("Password: ", typed, sizeof typed)) return false;
+    switch (CheckNewPassword(typed)) {
+      case PasswordCheck::Empty: msgwarn("Passwords cannot be empty passwords"); continue;
+      case PasswordCheck::TooLong: msgwarn("Passwords may hold at most 19 characters"); continue;
+      case PasswordCheck::Ok: *password = typed; return true;
+    }
+  }
+}
+
+void ReadUserSettings(const char* name) {
+  SetSettingsUser(name, g_settingsSet);
+  ReadSettings();
+  for (int kind = 0; kind < WINDOW_KIND_COUNT; ++kind) ReadWindowPlacements(kind);
+}
+
+// Without a template file the new user starts from the list in memory, less
+// the resigned folders and the mail.
+void DropResignedAndMail() {
+  for (int i = Conferences.Count() - 1; i >= 0; --i) {
+    auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
+    if (rec && ((rec->flags & CONF_RESIGNED) || ismailfolder(rec->name))) Conferences.RemoveAt(i);
+  }
+}
+
+// A new user made from a template user's folders and settings. Both prompts
+// come before anything changes, so giving up leaves everything as it was;
+// afterwards the current user always comes back, with own settings and folders
+// read again. Settings of other users are read for their values only.
+int AddUser(const char* templateName) {
+  std::string name, password;
+  if (!AskNewUserName(&name) || !AskNewPassword(&password)) return 0;
+  char savedName[sizeof g_app.userName], savedPassword[sizeof g_userPassword], savedFile[sizeof g_userFileName];
+  lstrcpynA(savedName, g_app.userName, sizeof savedName);
+  lstrcpynA(savedPassword, g_userPassword, sizeof savedPassword);
+  lstrcpynA(savedFile, g_userFileName, sizeof savedFile);
+  wtuconf();
+  SaveSettings();
+  BeginWait();
+  g_settingsRebuild = false;
+  std::string templatePath = DataPath(UserStem(templateName) + ".usr");
+  if (GetFileAttributesA(templatePath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    CurrentFolder.Detach();
+    Conferences.SetSize(0);
+    lstrcpynA(g_app.userName, templateName, sizeof g_app.userName);
+    lstrcpynA(g_userPassword, "", sizeof g_userPassword);
+    lstrcpynA(g_userFileName, templatePath.c_str(), sizeof g_userFileName);
+    ReadUserSettings(templateName);
+    if (lstrcmpiA(name.c_str(), "default") != 0 && lstrcmpiA(templateName, "default") == 0) g_user.userFlags |= 1;
+    uint32_t flags = g_user.userFlags;
+    rduconf();
+    g_user.userFlags = flags;
+  } else {
+    DropResignedAndMail();
+  }
+  lstrcpynA(g_app.userName, name.c_str(), sizeof g_app.userName);
+  lstrcpynA(g_userPassword, password.c_str(), sizeof g_userPassword);
+  g_userFileName[0] = 0;
+  bool written = wtuconf() != 0;
+  g_user.lastPostIt = static_cast<uint32_t>(PostitsPending());
+  g_user.userFlags &= ~4u;
+  SetSettingsUser(name.c_str(), g_settingsSet);
+  SaveSettings();
+  for (int kind = 0; kind < WINDOW_KIND_COUNT; ++kind) WriteWindowPlacements(kind);
+
+  lstrcpynA(g_app.userName, savedName, sizeof g_app.userName);
+  lstrcpynA(g_userPassword, savedPassword, sizeof g_userPassword);
+  lstrcpynA(g_userFileName, savedFile, sizeof g_userFileName);
+  ReadUserSettings(savedName);
+  CurrentFolder.Detach();
+  rduconf();
+  g_settingsRebuild = true;
+  EndWait();
+  if (!written) {
+    msgwarn("The new user could not be created");
+    return 0;
+  }
+  SetStatusText("New user created");
+  return 1;
+}
+
+// The selected name of the list; false when none is selected.
+bool SelectedUser(HWND list, char (&name)[USER_FIELD_SIZE * 2]) {
+  name[0] = 0;
+  int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+  if (at < 0 || SendMessageA(list, LB_GETTEXTLEN, at, 0) >= static_cast<LRESULT>(sizeof name)) return false;
+  SendMessageA(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(name));
+  return true;
+}
+
+// User Management, and the chooser when lParam names the buffer for the
+// chosen name (at least USER_FIELD_SIZE bytes).
+INT_PTR CALLBACK EditUsersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND list = GetDlgItem(dialog, IDC_USER_LIST);
   switch (message) {
-    case WM_INITDIALOG: FillUserList(list); return TRUE;
+    case WM_INITDIALOG:
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      FillUserList(list);
+      return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK:
-        case IDCANCEL: EndDialog(dialog, LOWORD(wParam)); return TRUE;
-        case IDC_USER_PASSWORD: {
+        case IDCANCEL:
+          if (auto* chosen = reinterpret_cast<char*>(GetWindowLongPtrA(dialog, DWLP_USER))) {
+            char name[USER_FIELD_SIZE * 2] = "";
+            if (LOWORD(wParam) == IDOK) SelectedUser(list, name);
+            lstrcpynA(chosen, name, USER_FIELD_SIZE);
+          }
+          EndDialog(dialog, LOWORD(wParam));
+          return TRUE;
+        case IDC_USER_ADD:
+        case IDC_USER_COPY: {
+          char name[USER_FIELD_SIZE * 2] = "default";
+          if (LOWORD(wParam) == IDC_USER_COPY && !SelectedUser(list, name)) return TRUE;
           int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+          if (AddUser(name)) {
+            FillUserList(list);
+            SendMessageA(list, LB_SETCURSEL, at < 0 ? 0 : at, 0);
+          }
+          return TRUE;
+        }
+        case IDC_USER_PASSWORD: {
           char name[USER_FIELD_SIZE * 2] = "";
-          if (at < 0 || SendMessageA(list, LB_GETTEXTLEN, at, 0) >= static_cast<LRESULT>(sizeof name)) return TRUE;
-          SendMessageA(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(name));
-          ChangePassword(name);
+          if (SelectedUser(list, name)) ChangePassword(name);
           return TRUE;
         }
         case IDC_USER_REMOVE: {
           int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
           char name[USER_FIELD_SIZE * 2] = "";
-          if (at < 0 || SendMessageA(list, LB_GETTEXTLEN, at, 0) >= static_cast<LRESULT>(sizeof name)) return TRUE;
-          SendMessageA(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(name));
+          if (!SelectedUser(list, name)) return TRUE;
           if (RemoveUser(name)) {
             int left = static_cast<int>(SendMessageA(list, LB_DELETESTRING, at, 0));
             SendMessageA(list, LB_SETCURSEL, at < left ? at : left - 1, 0);
@@ -254,10 +396,21 @@ INT_PTR CALLBACK EditUsersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 
 void EditUsers() { DialogBoxParamA(g_app.instance, "EDITUSERS", g_shell.frame, EditUsersProc, 0); }
 
+bool SelectUserInto(char* out, size_t size) {
+  char chosen[USER_FIELD_SIZE] = "";
+  INT_PTR result = DialogBoxParamA(g_app.instance, "SELUSER", GetActiveWindow() ? GetActiveWindow() : g_shell.frame,
+                                   EditUsersProc, reinterpret_cast<LPARAM>(chosen));
+  lstrcpynA(out, result == IDOK ? chosen : "", static_cast<int>(size));
+  return result == IDOK;
+}
+
 }  // namespace
+
+void SelectUser(char* buffer) { SelectUserInto(buffer, USER_FIELD_SIZE); }
 
 void InstallUsers() {
   g_commandHooks.EditUsers = EditUsers;
   g_commandHooks.ShowWho = ShowWho;
   g_commandHooks.ToggleAdministrator = ToggleAdministrator;
+  g_moderatorListHooks.selectUser = SelectUserInto;
 }

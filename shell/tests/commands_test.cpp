@@ -17,6 +17,7 @@
 #include "core/settings.h"
 #include "core/tests/ui_recorder.h"
 #include "core/user_settings.h"
+#include "shell/admin_tools.h"
 #include "shell/commands.h"
 #include "shell/commands_table.h"
 #include "shell/menus.h"
@@ -206,6 +207,24 @@ TEST_F(ShellCommands, EveryCommandHasAHandlerOrSaysWhyNot) {
   EXPECT_FALSE(GetMenuState(g_shell.mainMenu, 1002, MF_BYCOMMAND) & MF_GRAYED);
   FrameCommand(1002, 0);
   EXPECT_EQ(OperationsRun(), std::vector<std::string>{"OpenAddressBook"});
+}
+
+// Without the rules library beside the program the seven rules commands stay
+// grey in the menu and refused when posted.
+TEST_F(ShellCommands, RulesCommandsNeedTheRulesLibrary) {
+  InstallRules();
+  LoadMainMenu();
+  UpdateCommandStates();
+  for (int id : {1721, 1856, 1724, 1857, 1858, 1997, 1998}) {
+    EXPECT_FALSE(CommandAvailable(id)) << id;
+    if (GetMenuState(g_shell.mainMenu, id, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
+      EXPECT_TRUE(GetMenuState(g_shell.mainMenu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
+    }
+    Recorded().status.clear();
+    FrameCommand(id, 0);
+    ASSERT_FALSE(Recorded().status.empty()) << id;
+    EXPECT_NE(Recorded().status.back().find("not available yet"), std::string::npos) << id;
+  }
 }
 
 TEST_F(ShellCommands, PostedCommandsNeedTheirRights) {

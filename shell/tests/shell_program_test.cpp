@@ -708,3 +708,679 @@ TEST_F(ProgramTest, UserManagementRemovesAUserWhoIsNotLoggedIn) {
     EXPECT_NE(GetFileAttributesA((data_ + "carol" + ext).c_str()), INVALID_FILE_ATTRIBUTES) << ext;
   EXPECT_NE(GetFileAttributesA((data_ + "demo.usr").c_str()), INVALID_FILE_ATTRIBUTES);
 }
+
+namespace {
+
+// The head and folders of a user folder file; false when it does not read.
+bool ReadUser(const std::string& path, UserFileHead* head, std::vector<std::string>* folders,
+              std::vector<uint32_t>* flags = nullptr) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  VirtualArray list("user", sizeof(ConfRec));
+  UserFileResult result = ReadUserFolders(file, list, head);
+  std::fclose(file);
+  for (int i = 0; i < list.Count(); ++i) {
+    auto* rec = static_cast<const ConfRec*>(list.At(i));
+    folders->push_back(rec->name);
+    if (flags) flags->push_back(rec->flags);
+  }
+  return result == USERFILE_OK;
+}
+
+std::string IniValue(const std::string& path, const char* key) {
+  char value[64] = "";
+  GetPrivateProfileStringA("Main", key, "", value, sizeof value, path.c_str());
+  return value;
+}
+
+// Answers the program's prompts and boxes above one dialog, in order: each
+// step waits for a dialog other than `under` whose text holds `says`, types
+// `answer` into the prompt's field when there is one, and presses OK.
+struct Answer {
+  const char* says;
+  std::string answer;  // empty: a box, only OK
+};
+void AnswerInTurn(DWORD process, HANDLE handle, HWND under, const std::vector<Answer>& answers) {
+  for (const Answer& step : answers) {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 300 && !dialog; ++i) {
+      HWND top = testwin::VisibleWindowOf(process, "#32770", "");
+      if (top && top != under && TextOfChildren(top).find(step.says) != std::string::npos) dialog = top;
+      if (!dialog) Sleep(50);
+    }
+    ASSERT_TRUE(dialog) << "no dialog saying " << step.says;
+    if (!step.answer.empty()) SetDlgItemTextA(dialog, 2005, step.answer.c_str());
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    WaitUntilGone(dialog, handle);
+  }
+}
+
+BOOL CALLBACK DescribeWindow(HWND window, LPARAM lParam) {
+  auto* found = reinterpret_cast<std::pair<DWORD, std::string>*>(lParam);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != found->first || !IsWindowVisible(window)) return TRUE;
+  char title[256] = "", cls[64] = "";
+  GetWindowTextA(window, title, sizeof title);
+  GetClassNameA(window, cls, sizeof cls);
+  found->second += std::string("\n[") + cls + "] " + title + ": " + TextOfChildren(window);
+  return TRUE;
+}
+
+// The process's visible windows and their texts, for a failure's message.
+std::string WindowsOf(DWORD process) {
+  std::pair<DWORD, std::string> found = {process, ""};
+  EnumWindows(DescribeWindow, reinterpret_cast<LPARAM>(&found));
+  return found.second;
+}
+
+BOOL CALLBACK FindMessageBaseWindow(HWND child, LPARAM lParam) {
+  char cls[32] = "";
+  GetClassNameA(child, cls, sizeof cls);
+  if (std::strcmp(cls, "Old Harl") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(lParam) = child;
+  return FALSE;
+}
+
+bool ListHolds(HWND list, const wchar_t* name) {
+  for (int i = 0; i < 200; ++i) {
+    if (SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name)) >= 0)
+      return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+}  // namespace
+
+// Add makes a user from default.usr with the template's folders, the auto-join
+// flag and no older notes; names that would clash or make bad files are
+// refused first. Copy makes one from the selected user. Both new users log in.
+TEST_F(ProgramTest, UserManagementAddsAndCopiesUsers) {
+  WriteText(data_ + "security.ww", "demo 0x8001\r\n");
+  {
+    VirtualArray list("conf", sizeof(ConfRec));
+    ConfRec rec = {};
+    std::strcpy(rec.name, "quorl:chat/main");
+    std::strcpy(rec.baseName, "quorl\\chat\\main");
+    list.Append(&rec);
+    FILE* user = std::fopen((data_ + "default.usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, list, "default", "quibrel"));
+    std::fclose(user);
+  }
+  WriteText(data_ + "default.ini", "[Main]\r\nUser Flags=4\r\nStatus Bar=1\r\nTip Of The Day=0\r\n");
+  WriteText(data_ + "postits.log", std::string(37, 'n'));
+  std::string demoBefore = ReadWholeFile(data_ + "demo.usr");
+
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  PostMessageA(frame, WM_COMMAND, 1144, 0);
+  HWND users = nullptr;
+  for (int i = 0; i < 200 && !users; ++i) {
+    users = WindowOf(first.dwProcessId, "#32770", "User Management");
+    if (!users) Sleep(50);
+  }
+  ASSERT_TRUE(users) << NewLog();
+  HWND list = GetDlgItem(users, 4159);
+  PostMessageA(users, WM_COMMAND, 4018, 0);
+  AnswerInTurn(first.dwProcessId, first.hProcess, users,
+               {{"User Name", "fenwold2"},
+                {"reserved", ""},
+                {"User Name", "bo/b"},
+                {"cannot hold", ""},
+                {"User Name", std::string(20, 'b')},
+                {"at most 19", ""},
+                {"User Name", "Demo"},
+                {"must be unique", ""},
+                {"User Name", "bob"},
+                {"Password", "bobpw"}});
+  ASSERT_TRUE(ListHolds(list, L"bob")) << NewLog();
+  SendMessageW(list, LB_SETCURSEL, SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>(L"bob")), 0);
+  PostMessageA(users, WM_COMMAND, 4191, 0);
+  AnswerInTurn(first.dwProcessId, first.hProcess, users, {{"User Name", "carol"}, {"Password", "carolpw"}});
+  ASSERT_TRUE(ListHolds(list, L"carol")) << NewLog();
+  testwin::SaveWindowPng(users, testwin::ScreenshotDirectory() + "user_management.png");
+  PostMessageA(users, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(users, first.hProcess);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+
+  struct Made {
+    const char* name;
+    const char* password;
+  } made[] = {{"bob", "bobpw"}, {"carol", "carolpw"}};
+  for (const Made& m : made) {
+    UserFileHead head = {};
+    std::vector<std::string> folders;
+    ASSERT_TRUE(ReadUser(data_ + m.name + ".usr", &head, &folders)) << m.name;
+    EXPECT_STREQ(head.name, m.name);
+    EXPECT_STREQ(head.password, m.password);
+    EXPECT_EQ(folders, std::vector<std::string>{"quorl:chat/main"}) << m.name;
+    EXPECT_EQ(IniValue(data_ + m.name + ".ini", "User Flags"), "1") << m.name;
+    EXPECT_EQ(IniValue(data_ + m.name + ".ini", "Last Post It"), "37") << m.name;
+  }
+  UserFileHead own = {};
+  std::vector<std::string> ownFolders;
+  ASSERT_TRUE(ReadUser(data_ + "demo.usr", &own, &ownFolders));
+  EXPECT_STREQ(own.name, "demo");
+  EXPECT_STREQ(own.password, "secret");
+  EXPECT_EQ(GetFileAttributesA((data_ + "fenwold2.usr").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA((data_ + "bbbbbbbb.usr").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  for (const Made& m : made) {
+    PROCESS_INFORMATION next = Start(std::string(m.name) + " " + m.password + " /nowin /NOBMP");
+    HWND theirs = WaitForFrame(next, (std::string("Pelmora:") + m.name).c_str());
+    ASSERT_TRUE(theirs) << m.name << NewLog();
+    PostMessageA(theirs, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForExit(next), 0u);
+  }
+}
+
+// Modify Participants from the message-base window: users move between the
+// lists; OK joins and removes them in their own files, passes over a user who
+// is logged in, and the report reaches "actions/admin" through the import
+// program.
+TEST_F(ProgramTest, ModifyParticipantsJoinsAndRemovesUsersAndReportsIt) {
+  WriteText(data_ + "security.ww", "demo 0x0801\r\n");  // the right to change participants
+  ASSERT_TRUE(CopyFileA(WindowsPath(IMPORT32_EXE).c_str(), (program_ + "import32.exe").c_str(), FALSE));
+  ConfRec main = {};
+  std::strcpy(main.name, "quorl:chat/main");
+  std::strcpy(main.baseName, "quorl\\chat\\main");
+  struct Fixture {
+    const char* name;
+    int folders;  // 0 none, 1 joined, 2 resigned
+  } fixtures[] = {{"bob", 0}, {"carol", 1}, {"dave", 1}, {"eve", 2}};
+  for (const Fixture& f : fixtures) {
+    VirtualArray list("user", sizeof(ConfRec));
+    ConfRec rec = main;
+    rec.flags = f.folders == 2 ? 1 : 0;
+    if (f.folders) list.Append(&rec);
+    FILE* user = std::fopen((data_ + f.name + ".usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, list, f.name, "pw"));
+    std::fclose(user);
+  }
+  HANDLE daveLock =
+      CreateFileA((data_ + "dave.ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  ASSERT_NE(daveLock, INVALID_HANDLE_VALUE);
+  std::string daveBefore = ReadWholeFile(data_ + "dave.usr");
+
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  PostMessageA(frame, WM_COMMAND, 1163, 0);
+  HWND mbw = nullptr, rows = nullptr;
+  for (int i = 0; i < 200 && !rows; ++i) {
+    EnumChildWindows(frame, FindMessageBaseWindow, reinterpret_cast<LPARAM>(&mbw));
+    if (mbw) rows = testwin::VisibleDescendant(mbw, "ListBox");
+    if (!rows || SendMessageA(rows, LB_GETCOUNT, 0, 0) <= 0) {
+      rows = nullptr;
+      Sleep(50);
+    }
+  }
+  ASSERT_TRUE(rows) << NewLog();
+  SendMessageA(rows, LB_SETSEL, TRUE, -1);  // the only folder, with its service and conference
+  PostMessageA(frame, WM_COMMAND, 4502, 0);
+  HWND dialog = nullptr;
+  for (int i = 0; i < 200 && !dialog; ++i) {
+    dialog = WindowOf(first.dwProcessId, "#32770", "Modify Participants");
+    if (!dialog) Sleep(50);
+  }
+  ASSERT_TRUE(dialog) << WindowsOf(first.dwProcessId);
+  HWND out = GetDlgItem(dialog, 4187), in = GetDlgItem(dialog, 4188);
+  auto names = [](HWND list) {
+    std::vector<std::string> all;
+    int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t line[64] = L"";
+      if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 64) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
+      std::string text;
+      for (const wchar_t* c = line; *c; ++c) text.push_back(static_cast<char>(*c));
+      all.push_back(text);
+    }
+    return all;
+  };
+  EXPECT_EQ(names(out), (std::vector<std::string>{"bob", "eve"}));
+  EXPECT_EQ(names(in), (std::vector<std::string>{"carol", "dave", "demo"}));
+  auto pick = [](HWND list, const wchar_t* name) {
+    LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+    SendMessageW(list, LB_SETSEL, TRUE, at);
+    return at >= 0;
+  };
+  ASSERT_TRUE(pick(out, L"bob"));
+  SendMessageA(dialog, WM_COMMAND, 4010, 0);
+  ASSERT_TRUE(pick(in, L"carol"));
+  SendMessageA(dialog, WM_COMMAND, 4054, 0);
+  EXPECT_EQ(names(out), (std::vector<std::string>{"carol", "eve"}));
+  EXPECT_EQ(names(in), (std::vector<std::string>{"bob", "dave", "demo"}));
+  testwin::SaveWindowPng(dialog, testwin::ScreenshotDirectory() + "modify_participants.png");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog, first.hProcess);
+
+  // The report is imported into a folder of its own.
+  std::string log;
+  for (int i = 0; i < 600 && log.find("dave") == std::string::npos; ++i) {
+    VirtualArray list("conf", sizeof(ConfRec));
+    if (FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "rb")) {
+      ReadConfList(conf, list, nullptr);
+      std::fclose(conf);
+    }
+    for (int r = 0; r < list.Count(); ++r) {
+      auto* rec = static_cast<const ConfRec*>(list.At(r));
+      if (std::strstr(rec->name, "actions/admin")) log = ReadWholeFile(data_ + rec->baseName);
+    }
+    if (log.find("dave") == std::string::npos) Sleep(100);
+  }
+  log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());
+  EXPECT_NE(log.find("User 'bob' has been joined to:\n   quorl:chat/main\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("User 'carol' has been removed from:\n   quorl:chat/main\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Unable to join user 'dave' because they were logged in."), std::string::npos) << log;
+  EXPECT_EQ(log.find("User 'eve'"), std::string::npos) << log;
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+  CloseHandle(daveLock);
+
+  struct Outcome {
+    const char* name;
+    uint32_t resigned;
+  } outcomes[] = {{"bob", 0}, {"carol", 1}, {"eve", 1}};
+  for (const Outcome& o : outcomes) {
+    UserFileHead head = {};
+    std::vector<std::string> folders;
+    std::vector<uint32_t> flags;
+    ASSERT_TRUE(ReadUser(data_ + o.name + ".usr", &head, &folders, &flags)) << o.name;
+    EXPECT_STREQ(head.name, o.name);
+    EXPECT_STREQ(head.password, "pw");
+    ASSERT_EQ(folders, std::vector<std::string>{"quorl:chat/main"}) << o.name;
+    EXPECT_EQ(flags[0] & 1, o.resigned) << o.name;
+  }
+  EXPECT_EQ(ReadWholeFile(data_ + "dave.usr"), daveBefore);
+}
+
+namespace {
+
+// One call of the stand-in tool: its raw command line and its words.
+struct ToolCall {
+  std::string line;
+  std::vector<std::string> words;
+};
+
+std::vector<ToolCall> ToolCalls(const std::string& logPath) {
+  std::vector<ToolCall> calls;
+  std::string text = ReadWholeFile(logPath);
+  size_t at = 0;
+  ToolCall call;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("line: ", 0) == 0) {
+      call = ToolCall();
+      call.line = line.substr(6);
+    } else if (line.rfind("word ", 0) == 0) {
+      call.words.push_back(line.substr(line.find(": ") + 2));
+    } else if (line == "end") {
+      calls.push_back(call);
+    }
+  }
+  return calls;
+}
+
+// Waits until the log holds `count` calls.
+std::vector<ToolCall> WaitForToolCalls(const std::string& logPath, size_t count) {
+  std::vector<ToolCall> calls;
+  for (int i = 0; i < 600 && (calls = ToolCalls(logPath)).size() < count; ++i) Sleep(50);
+  return calls;
+}
+
+}  // namespace
+
+// The installed tools are called at log-in, start-up and shutdown with the
+// eleven words; the Tools menu's first item and F9 start the first tool that
+// has a menu item, tools without one passed over; an administrator's tool is
+// refused to others. The program's path holds a blank and reaches the tool
+// whole.
+TEST_F(ProgramTest, ToolsAreCalledAtTheirEventsAndFromTheMenuAndKeys) {
+  std::string toolDir = root_ + "my tools\\";
+  CreateDirectoryA(toolDir.c_str(), nullptr);
+  std::string tool = toolDir + "addtool.exe";
+  ASSERT_TRUE(CopyFileA(WindowsPath(ADDTOOL_EXE).c_str(), tool.c_str(), FALSE));
+  std::string log = root_ + "calls.log";
+  SetEnvironmentVariableA("ADDTOOL_LOG", log.c_str());
+  WriteText(data_ + "fenwold.ini",
+            "[Main]\r\nDebug Log=1\r\nNew Users=0\r\nAddons= quiet , , second,boss\r\n"
+            "[Addon.quiet]\r\nProgram=" + tool + "\r\nFlags=32\r\nDescription=Quiet\r\n"
+            "[Addon.second]\r\nProgram=" + tool + "\r\nFlags=65\r\nMenu=Second Tool\r\nHotKey=F9\r\n"
+            "[Addon.boss]\r\nProgram=" + tool + "\r\nFlags=17\r\nMenu=Boss\r\n");
+
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  SetEnvironmentVariableA("ADDTOOL_LOG", nullptr);
+  ASSERT_TRUE(frame) << NewLog();
+  // Start-up tells the tool that asks.
+  std::vector<ToolCall> calls = WaitForToolCalls(log, 1);
+  ASSERT_EQ(calls.size(), 1u) << NewLog();
+  PostMessageA(frame, WM_COMMAND, 1013, 0);
+  calls = WaitForToolCalls(log, 2);
+  PostMessageA(frame, WM_COMMAND, 1012, 0);  // F9 as the accelerator sends it
+  calls = WaitForToolCalls(log, 3);
+  PostMessageA(frame, WM_COMMAND, 1014, 0);
+  AnswerInTurn(first.dwProcessId, first.hProcess, nullptr, {{"Administrator only!", ""}});
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+  calls = WaitForToolCalls(log, 4);
+  ASSERT_EQ(calls.size(), 4u);
+
+  const std::string toolWord = "\"" + tool + "\"";
+  struct Expected {
+    const char* tool;
+    const char* event;
+  } expected[] = {{"quiet", "6"}, {"second", "3"}, {"second", "3"}, {"second", "7"}};
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const ToolCall& call = calls[i];
+    ASSERT_EQ(call.words.size(), 11u) << call.line;
+    EXPECT_EQ(call.line.rfind(toolWord + " UNIQUE#", 0), 0u) << call.line;
+    EXPECT_EQ(call.words[0].rfind("UNIQUE#", 0), 0u) << call.line;
+    EXPECT_EQ(call.words[1], expected[i].tool) << call.line;
+    EXPECT_EQ(call.words[2], expected[i].event) << call.line;
+    EXPECT_EQ(std::vector<std::string>(call.words.begin() + 3, call.words.end()),
+              (std::vector<std::string>{"0", "~", "~", "~", "~", "0", "demo", "VAZIDI"}))
+        << call.line;
+  }
+}
+
+// The Tool Manager installs a tool that registers itself, gives it a key and
+// removes it again; the tools hear of each change.
+TEST_F(ProgramTest, ToolManagerInstallsKeysAndRemovesATool) {
+  WriteText(data_ + "security.ww", "demo 0x8001\r\n");
+  std::string tool = root_ + "addtool.exe";
+  ASSERT_TRUE(CopyFileA(WindowsPath(ADDTOOL_EXE).c_str(), tool.c_str(), FALSE));
+  std::string log = root_ + "calls.log";
+  SetEnvironmentVariableA("ADDTOOL_LOG", log.c_str());
+  WriteText(data_ + "fenwold.ini",
+            "[Main]\r\nDebug Log=1\r\nNew Users=0\r\nAddons=quiet\r\n"
+            "[Addon.quiet]\r\nProgram=" + tool + "\r\nFlags=32\r\nDescription=Quiet\r\n");
+
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  SetEnvironmentVariableA("ADDTOOL_LOG", nullptr);
+  ASSERT_TRUE(frame) << NewLog();
+  ASSERT_EQ(WaitForToolCalls(log, 1).size(), 1u);  // start-up
+  DeleteFileA(log.c_str());
+  PostMessageA(frame, WM_COMMAND, 1004, 0);
+  HWND manager = nullptr;
+  for (int i = 0; i < 200 && !manager; ++i) {
+    manager = WindowOf(first.dwProcessId, "#32770", "Tool Manager");
+    if (!manager) Sleep(50);
+  }
+  ASSERT_TRUE(manager) << WindowsOf(first.dwProcessId);
+  HWND list = GetDlgItem(manager, 4014);
+  PostMessageA(manager, WM_COMMAND, 4012, 0);
+  HWND locate = testwin::WaitForProcessDialog(first.dwProcessId, "Locate Tools");
+  ASSERT_TRUE(locate) << WindowsOf(first.dwProcessId);
+  for (int id : {1148, 1152})  // the name's field, in either style
+    if (HWND field = GetDlgItem(locate, id)) SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(tool.c_str()));
+  PostMessageA(locate, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(ListHolds(list, L"The stand-in tool")) << WindowsOf(first.dwProcessId);
+  EXPECT_EQ(WaitForToolCalls(log, 3).size(), 3u);
+
+  SendMessageW(list, LB_SETCURSEL, SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>(L"The stand-in tool")), 0);
+  SendMessageA(manager, WM_COMMAND, MAKEWPARAM(4014, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(manager, 4013)));
+  PostMessageA(manager, WM_COMMAND, 4013, 0);
+  HWND keys = nullptr;
+  for (int i = 0; i < 200 && !keys; ++i) {
+    keys = WindowOf(first.dwProcessId, "#32770", "Set Tool Hotkey");
+    if (!keys) Sleep(50);
+  }
+  ASSERT_TRUE(keys) << WindowsOf(first.dwProcessId);
+  HWND choices = GetDlgItem(keys, 4013);
+  EXPECT_EQ(SendMessageW(choices, LB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(choices, LB_GETCURSEL, 0, 0), 2);  // the F9 the tool chose
+  SendMessageW(choices, LB_SETCURSEL, 1, 0);
+  testwin::SaveWindowPng(keys, testwin::ScreenshotDirectory() + "set_tool_hotkey.png");
+  PostMessageA(keys, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(keys, first.hProcess);
+  char key[16] = "";
+  GetPrivateProfileStringA("Addon.addtool", "HotKey", "", key, sizeof key, (data_ + "fenwold.ini").c_str());
+  EXPECT_STREQ(key, "F4");
+  testwin::SaveWindowPng(manager, testwin::ScreenshotDirectory() + "tool_manager.png");
+
+  PostMessageA(manager, WM_COMMAND, 4015, 0);
+  for (int i = 0; i < 200 && SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(L"The stand-in tool")) >= 0;
+       ++i)
+    Sleep(50);
+  std::vector<ToolCall> calls = WaitForToolCalls(log, 5);
+  PostMessageA(manager, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(manager, first.hProcess);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+
+  char addons[64] = "";
+  GetPrivateProfileStringA("Main", "Addons", "", addons, sizeof addons, (data_ + "fenwold.ini").c_str());
+  EXPECT_STREQ(addons, "quiet");
+  struct Expected {
+    const char* tool;
+    const char* event;
+  } expected[] = {{"~", "8"}, {"quiet", "4"}, {"addtool", "4"}, {"addtool", "5"}, {"quiet", "4"}};
+  ASSERT_EQ(calls.size(), 5u);
+  for (size_t i = 0; i < calls.size(); ++i) {
+    ASSERT_EQ(calls[i].words.size(), 11u) << calls[i].line;
+    EXPECT_EQ(calls[i].words[1], expected[i].tool) << calls[i].line;
+    EXPECT_EQ(calls[i].words[2], expected[i].event) << calls[i].line;
+    EXPECT_EQ(calls[i].words[8], "~") << calls[i].line;
+  }
+}
+
+// Each rules command calls its entry of the rules library beside the program
+// with the folder, the current message's sender or subject (the other one
+// null) and the window it belongs to; each call is modal.
+TEST_F(ProgramTest, RulesCommandsCallTheLibraryWithTheCurrentMessage) {
+  ASSERT_TRUE(CopyFileA(WindowsPath(INTDLG32_DLL).c_str(), (program_ + "INTDLG32.dll").c_str(), FALSE));
+  const char* folder = "quorl:chat/main";
+  CreateDirectoryA((data_ + "quorl\\chat").c_str(), nullptr);
+  WriteText(data_ + "quorl\\chat\\main",
+            SeparatorMessage(folder, 1, "ann", "Thu, 10 Dec 2026 14:00",
+                             "From: Ann Smith <ann@example.com>\nSubject: Rules test\n\nbody\n"));
+  {
+    VirtualArray list("conf", sizeof(ConfRec));
+    ConfRec rec = {};
+    std::strcpy(rec.name, folder);
+    std::strcpy(rec.baseName, "quorl\\chat\\main");
+    rec.first = rec.last = 1;
+    list.Append(&rec);
+    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
+    ASSERT_TRUE(conf);
+    ASSERT_TRUE(WriteConfList(conf, list, 0));
+    std::fclose(conf);
+    FILE* user = std::fopen((data_ + "demo.usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
+    std::fclose(user);
+  }
+  std::string log = root_ + "rules.log";
+  SetEnvironmentVariableA("INTDLG32_LOG", log.c_str());
+  PROCESS_INFORMATION first = Start("demo secret /go=pl:quorl:chat/main /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  SetEnvironmentVariableA("INTDLG32_LOG", nullptr);
+  ASSERT_TRUE(frame) << NewLog();
+  for (int i = 0; i < 300 && GetFileAttributesA((data_ + "quorl\\chat\\main.ind").c_str()) == INVALID_FILE_ATTRIBUTES;
+       ++i)
+    Sleep(100);
+
+  const std::string dataText = "\"" + data_ + "\" \"demo\" \"" + program_ + "fenwold.ini\" \"chat/main\" ";
+  struct Case {
+    int command;
+    const char* expected;  // after the data, user, INI and folder words
+  } cases[] = {
+      {1721, "ordinal 1: (null) \"Rules test\" \"quorl\" 0 PL"},
+      {1856, "ordinal 1: \"ann@example.com\" (null) \"quorl\" 0 PL"},
+      {1857, "ordinal 5: (null) \"Rules test\" \"quorl\" 0 PL"},
+      {1858, "ordinal 5: \"ann@example.com\" (null) \"quorl\" 0 PL"},
+      {1997, "ordinal 13: (null) \"Rules test\" \"quorl\" 0 PL"},
+      {1998, "ordinal 13: \"ann@example.com\" (null) \"quorl\" 0 PL"},
+      {1724, "ordinal 2: \"ann@example.com\" \"Rules test\" \"quorl\" 0 Old Harl"},  // the message-base window's
+  };
+  size_t done = 0;
+  for (const Case& c : cases) {
+    if (c.command == 1724) PostMessageA(frame, WM_COMMAND, 1163, 0);  // the rule editor belongs to it
+    PostMessageA(frame, WM_COMMAND, c.command, 0);
+    std::string expected = c.expected;
+    std::string head = expected.substr(0, expected.find(": ") + 2);
+    HWND box = testwin::WaitForProcessDialog(first.dwProcessId, ("Message Rules " + head.substr(8, head.size() - 10)).c_str());
+    ASSERT_TRUE(box) << c.command << WindowsOf(first.dwProcessId);
+    if (done == 0) testwin::SaveWindowPng(box, testwin::ScreenshotDirectory() + "rules_dialog.png");
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    WaitUntilGone(box, first.hProcess);
+    ++done;
+    std::string lines = ReadWholeFile(log);
+    std::vector<std::string> all;
+    for (size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1)
+      all.push_back(lines.substr(at, end - at));
+    ASSERT_EQ(all.size(), done) << lines;
+    std::string got = all.back();
+    EXPECT_EQ(got, head + dataText + expected.substr(head.size())) << c.command;
+  }
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+}
+
+namespace {
+
+void TypeKeys(const std::vector<WORD>& keys) {
+  std::vector<INPUT> inputs;
+  for (WORD key : keys)
+    for (DWORD up : {DWORD(0), DWORD(KEYEVENTF_KEYUP)}) {
+      INPUT input = {};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wVk = key;
+      input.ki.dwFlags = up;
+      inputs.push_back(input);
+    }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+std::string EditText(HWND edit) {
+  char text[256] = "";
+  SendMessageA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+bool WaitForText(HWND edit, const std::string& wanted) {
+  for (int i = 0; i < 300 && EditText(edit) != wanted; ++i) Sleep(50);
+  return EditText(edit) == wanted;
+}
+
+}  // namespace
+
+// Keys typed into the program after F7 are recorded through the journal hook
+// until Start/Stop Record, saved in the NT form without F7, and played back by
+// F8 and by the Macros menu's item for the file: each time Alt+C takes the
+// focus to the message-base window's search field and "abc" lands there again.
+TEST_F(ProgramTest, KeyboardMacrosRecordSaveAndPlayTypedKeys) {
+  WriteText(data_ + "demo.ini",
+            "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nCheck Default Mail and News=0\r\nWarn On Replys=0\r\n"
+            "Hide Buttons=NO\r\n");
+  PROCESS_INFORMATION first = Start("demo secret /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  PostMessageA(frame, WM_COMMAND, 1163, 0);
+  HWND mbw = nullptr, search = nullptr;
+  for (int i = 0; i < 200 && !(search && IsWindowVisible(search)); ++i) {
+    EnumChildWindows(frame, FindMessageBaseWindow, reinterpret_cast<LPARAM>(&mbw));
+    search = mbw ? GetDlgItem(mbw, 4098) : nullptr;
+    Sleep(50);
+  }
+  ASSERT_TRUE(search && IsWindowVisible(search)) << WindowsOf(first.dwProcessId);
+  auto focused = [&](HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (int i = 0; i < 200; ++i) {
+      if (GetGUIThreadInfo(first.dwThreadId, &info) && info.hwndFocus == window) return true;
+      Sleep(50);
+    }
+    return false;
+  };
+  // Keys reach the window's key table from the window or any control of it
+  // but the search field, which takes plain keys as text.
+  auto focusWindow = [&] {
+    SetForegroundWindow(frame);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (int i = 0; i < 200; ++i) {
+      if (GetGUIThreadInfo(first.dwThreadId, &info) && info.hwndFocus == search) TypeKeys({VK_TAB});
+      if (info.hwndFocus && info.hwndFocus != search && (info.hwndFocus == mbw || GetParent(info.hwndFocus) == mbw))
+        return true;
+      Sleep(50);
+    }
+    return false;
+  };
+  auto logSays = [&](const char* text) {
+    for (int i = 0; i < 200; ++i) {
+      if (NewLog().find(text) != std::string::npos) return true;
+      Sleep(50);
+    }
+    return false;
+  };
+  auto altC = [] {
+    INPUT keys[4] = {};
+    const WORD order[4] = {VK_MENU, 'C', 'C', VK_MENU};
+    for (int k = 0; k < 4; ++k) {
+      keys[k].type = INPUT_KEYBOARD;
+      keys[k].ki.wVk = order[k];
+      keys[k].ki.dwFlags = k >= 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(4, keys, sizeof(INPUT));
+  };
+
+  ASSERT_TRUE(focusWindow());
+  TypeKeys({VK_F7});
+  ASSERT_TRUE(logSays("Macro: recording started")) << NewLog();
+  altC();
+  ASSERT_TRUE(focused(search));
+  TypeKeys({'A', 'B', 'C'});
+  ASSERT_TRUE(WaitForText(search, "abc"));
+  PostMessageA(frame, WM_COMMAND, 1259, 0);
+  ASSERT_TRUE(logSays("Macro: recorded")) << NewLog();
+  PostMessageA(frame, WM_COMMAND, 1262, 0);
+  HWND save = testwin::WaitForProcessDialog(first.dwProcessId, "Save Keyboard Macro");
+  ASSERT_TRUE(save) << WindowsOf(first.dwProcessId);
+  const std::string file = data_ + "typed.kbd";
+  for (int id : {1148, 1152})
+    if (HWND field = GetDlgItem(save, id)) SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str()));
+  PostMessageA(save, WM_COMMAND, IDOK, 0);
+  std::string bytes;
+  for (int i = 0; i < 200 && (bytes = ReadWholeFile(file)).empty(); ++i) Sleep(50);
+  ASSERT_EQ(bytes.size(), 4u + 10 * 20) << NewLog();
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\x04\x00\x0a\x00", 4));
+  std::string pressed;
+  for (size_t at = 4; at < bytes.size(); at += 20) {
+    uint32_t message = 0, paramL = 0;
+    std::memcpy(&message, &bytes[at], 4);
+    std::memcpy(&paramL, &bytes[at + 4], 4);
+    EXPECT_TRUE(message >= WM_KEYDOWN && message <= WM_SYSKEYUP) << message;
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) pressed.push_back(static_cast<char>(paramL & 0xff));
+  }
+  EXPECT_EQ(pressed, "\x12" "CABC");
+
+  for (int command : {1260, 1264}) {  // F8, then the Macros menu's first file
+    SendMessageA(search, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    ASSERT_TRUE(focusWindow());
+    if (command == 1260)
+      TypeKeys({VK_F8});
+    else
+      PostMessageA(frame, WM_COMMAND, command, 0);
+    EXPECT_TRUE(WaitForText(search, "abc")) << command << ": " << EditText(search) << NewLog();
+    ASSERT_TRUE(logSays("Macro: played")) << NewLog();
+    logStart_ = ReadWholeFile(logPath_).size();
+  }
+  testwin::SaveWindowPng(frame, testwin::ScreenshotDirectory() + "macro_played.png");
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+}

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +27,11 @@ std::string Head(const std::string& name, const std::string& password, unsigned 
   bytes[60] = static_cast<char>(count & 0xff);
   bytes[61] = static_cast<char>(count >> 8);
   return bytes + std::string(160, 'r');
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
 }
 
 }  // namespace
@@ -122,4 +131,54 @@ TEST(UsersTest, ListsAndReportTexts) {
   EXPECT_EQ(ParticipantReport("admin", "bob", false, {}), "!start actions/admin admin\n!end\n");
   EXPECT_EQ(ParticipantLoggedInReport("admin", "carol", false),
             "!start actions/admin admin\nUnable to remove user 'carol' because they were logged in.\n!end\n");
+}
+
+// A chosen folder the user lacks comes in with nothing read; one the user has
+// only changes its resigned bit; the report names only real changes.
+TEST(UsersTest, ParticipationChangesOnlyTheChosenFolders) {
+  auto rec = [](const char* name, uint32_t flags) {
+    ConfRec r = {};
+    std::snprintf(r.name, sizeof r.name, "%s", name);
+    r.first = 11;
+    r.last = 40;
+    r.readMark = 30;
+    r.waiting = 3;
+    r.userInfo = 40;
+    r.order = 2;
+    r.flags = flags;
+    return r;
+  };
+  const std::vector<ConfRec> chosen = {rec("quorl:chat/main", CONF_RESIGNED | 0x20), rec("quorl:chat/other", 0)};
+  struct Case {
+    bool join;
+    std::vector<ConfRec> user;
+    std::vector<std::string> changed;
+    std::vector<uint32_t> resigned;  // of each chosen folder afterwards
+  } cases[] = {
+      {true, {}, {"quorl:chat/main", "quorl:chat/other"}, {0, 0}},
+      {false, {}, {}, {CONF_RESIGNED, CONF_RESIGNED}},
+      {true, {rec("Quorl:Chat/Main", CONF_RESIGNED), rec("quorl:chat/other", 0)}, {"quorl:chat/main"}, {0, 0}},
+      {false,
+       {rec("quorl:chat/main", CONF_RESIGNED), rec("quorl:chat/other", 0), rec("quorl:misc/x", 0)},
+       {"quorl:chat/other"},
+       {CONF_RESIGNED, CONF_RESIGNED}},
+  };
+  for (const Case& c : cases) {
+    std::vector<ConfRec> user = c.user;
+    EXPECT_EQ(ApplyParticipation(user, chosen, c.join), c.changed);
+    ASSERT_EQ(user.size(), std::max<size_t>(c.user.size(), 2));
+    for (size_t i = 0; i < chosen.size(); ++i) {
+      const ConfRec* found = nullptr;
+      for (const ConfRec& r : user)
+        if (Lower(r.name) == Lower(chosen[i].name)) found = &r;
+      ASSERT_TRUE(found) << chosen[i].name;
+      EXPECT_EQ(found->flags & CONF_RESIGNED, c.resigned[i]) << chosen[i].name;
+      if (c.user.empty()) {
+        EXPECT_EQ(found->readMark, 10);
+        EXPECT_EQ(found->waiting, 29);
+        EXPECT_EQ(found->userInfo, 0u);
+        EXPECT_EQ(found->order, -1);
+      }
+    }
+  }
 }
