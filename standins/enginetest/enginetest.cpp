@@ -67,7 +67,7 @@
 //                                  5 and 2 (the first <count> of them, 0 stays
 //                                  at the host's prompt)
 //   tapi-disconnect                ConnDisconnect, then the session goes
-//   tapi-file <file> <bytes>       a file of that many varied bytes
+//   tapi-file <file> <bytes> [<seed>]   a file of that many varied bytes
 //   tapi-transfer "<command>" ok|fail   the command goes to the host at its
 //                                  prompt; its DLE "B" hands the line to a
 //                                  B-protocol transfer (ordinals 130-135)
@@ -668,7 +668,7 @@ struct Runner {
       Report(result == 1, line);
     } else if (verb == "tapi-file" && w.size() >= 3) {
       std::string bytes(size_t(atol(w[2].c_str())), '\0');
-      uint32_t state = 12345;
+      uint32_t state = w.size() > 3 ? uint32_t(atol(w[3].c_str())) : 12345u;
       for (char& c : bytes) {
         state = state * 1103515245u + 12345u;
         c = char(state >> 16);
