@@ -85,6 +85,10 @@
 //   conn-shown "<text>"            a status text (769) the client was shown
 //   conn-asked <count>             prompts (771) the client answered
 //   file-has <file> "<text>" yes|no, watched-has "<text>" yes|no
+//   dun-book "<rows>"              the phonebook of our rasapi32.dll (its file
+//                                  format), its log in ras.log here
+//   dun-heard "<text>" yes|no      the dial-up library's log holds the text
+//   dun-disconnect                 ends the toolbox's use of dial-up (86)
 //   conn-status-mode <mode>        the status window's mode (ordinal 698)
 //   conn-status "<text>"           shows the status window (ordinal 494)
 //   conn-status-close              closes it
@@ -543,7 +547,8 @@ struct Runner {
   void Step(const std::vector<std::string>& w, const std::string& line) {
     const std::string& verb = w[0];
     if (verb.rfind("tapi-", 0) == 0 || verb == "modem-heard") return TelephonyStep(w, line);
-    if (verb.rfind("conn-", 0) == 0 || verb == "file-has" || verb == "watched-has") return ConnectionStep(w, line);
+    if (verb.rfind("conn-", 0) == 0 || verb == "file-has" || verb == "watched-has" || verb.rfind("dun-", 0) == 0)
+      return ConnectionStep(w, line);
     auto argument = [&](size_t i) { return i < w.size() ? w[i] : std::string(); };
     if (verb == "forward") {
       toolbox.PortSetForwarded(port, argument(1) == "on");
@@ -810,6 +815,25 @@ struct Runner {
           reinterpret_cast<int(WINAPI*)(void*, HWND, const char*, const char*, const char*, const char*)>(at(490));
       int result = settings(connection, nullptr, nullptr, argument(2).c_str(), argument(1).c_str(), nullptr);
       Report(true, line + " (result " + std::to_string(result) + ")");
+    } else if (verb == "dun-book") {
+      // Our rasapi32.dll reads its phonebook and writes its log here.
+      std::string rows = argument(1);
+      FILE* file = fopen("ras-book.txt", "wb");
+      if (file) {
+        fwrite(rows.data(), 1, rows.size(), file);
+        fclose(file);
+      }
+      char here[MAX_PATH];
+      GetCurrentDirectoryA(MAX_PATH, here);
+      SetEnvironmentVariableA("RAS_STANDIN_BOOK", (std::string(here) + "\\ras-book.txt").c_str());
+      SetEnvironmentVariableA("RAS_STANDIN_LOG", (std::string(here) + "\\ras.log").c_str());
+      DeleteFileA("ras.log");
+      Report(file != nullptr, line);
+    } else if (verb == "dun-heard") {
+      Report(has(ReadFileText("ras.log")), line);
+    } else if (verb == "dun-disconnect") {
+      reinterpret_cast<void(WINAPI*)()>(at(86))();
+      Report(true, line);
     } else if (verb == "file-has") {
       Report(has(ReadFileText(argument(1))), line);
     } else if (verb == "watched-has") {
