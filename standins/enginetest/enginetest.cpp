@@ -82,7 +82,8 @@
 //   conn-connect <script> <expect> ConnConnect (430): 1 connected, 0 not
 //   conn-disconnect
 //   conn-name <connection>         the session's current connection
-//   conn-shown "<text>"            a status text (769) the client was shown
+//   conn-shown "<text>" [no]       a status text (769) the client was shown
+//                                  (or was not)
 //   conn-asked <count>             prompts (771) the client answered
 //   file-has <file> "<text>" yes|no, watched-has "<text>" yes|no
 //   dun-book "<rows>"              the phonebook of our rasapi32.dll (its file
@@ -274,7 +275,8 @@ DWORD g_heldSince = 0;
 BOOL CALLBACK FindHeldDialog(HWND window, LPARAM found) {
   char kind[16] = {};
   GetClassNameA(window, kind, sizeof kind);
-  if (IsWindowVisible(window) && strcmp(kind, "#32770") == 0 && IsWindowEnabled(window)) {
+  // The status window (its text is item 1120) stays; only questions are answered.
+  if (IsWindowVisible(window) && strcmp(kind, "#32770") == 0 && IsWindowEnabled(window) && !GetDlgItem(window, 1120)) {
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
   }
@@ -771,7 +773,9 @@ struct Runner {
       g_conn.shown.clear();
       g_conn.asked = 0;
       int result = connect(connection, Beside(argument(1)).c_str(), 1, capabilities, "PL:32:x,Pelmora", "");
-      Report(result == atoi(argument(2).c_str()), line + " (result " + std::to_string(result) + ")");
+      int error = reinterpret_cast<uint16_t(WINAPI*)(void*)>(at(668))(connection);
+      Report(result == atoi(argument(2).c_str()),
+             line + " (result " + std::to_string(result) + ", error " + std::to_string(error) + ")");
     } else if (verb == "conn-disconnect") {
       reinterpret_cast<int(WINAPI*)(void*, const char*)>(at(431))(connection, nullptr);
       Report(true, line);
@@ -783,7 +787,7 @@ struct Runner {
       bool found = std::find(g_conn.shown.begin(), g_conn.shown.end(), argument(1)) != g_conn.shown.end();
       std::string all;
       for (const std::string& text : g_conn.shown) all += " \"" + text + "\"";
-      Report(found, line + " (shown" + all + ")");
+      Report(found == (argument(2) != "no"), line + " (shown" + all + ")");
     } else if (verb == "conn-asked") {
       Report(g_conn.asked == atoi(argument(1).c_str()), line + " (" + std::to_string(g_conn.asked) + ")");
     } else if (verb == "conn-status-mode") {
