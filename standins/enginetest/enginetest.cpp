@@ -88,6 +88,7 @@
 //   file-has <file> "<text>" yes|no, watched-has "<text>" yes|no
 //   dun-book "<rows>"              the phonebook of our rasapi32.dll (its file
 //                                  format), its log in ras.log here
+//   dun-dials "<outcomes>"         each dial's outcome (the library's format)
 //   dun-heard "<text>" yes|no      the dial-up library's log holds the text
 //   dun-disconnect                 ends the toolbox's use of dial-up (86)
 //   conn-status-mode <mode>        the status window's mode (ordinal 698)
@@ -221,7 +222,7 @@ struct ClientLine {
   SOCKET socket = INVALID_SOCKET;  // when connected, the line is this connection
   std::vector<unsigned> notices;
   int abortAt = 0, abortQueries = 0;
-  unsigned abortCode = 0;  // 1280 or 1281 alone; 0 both
+  unsigned abortCode = 0;  // 1280 or 1281 alone (or the line's 512); 0 both
   int16_t tapiLine = 0;  // answer to notice 529
   int tapiAsked = 0;
 
@@ -307,7 +308,8 @@ LRESULT CALLBACK ClientProcedure(HWND window, UINT message, WPARAM code, LPARAM 
   if (message != WM_USER) return DefWindowProcA(window, message, code, lParam);
   auto* block = reinterpret_cast<Block*>(lParam);
   if (code >= 1280) g_line.notices.push_back(unsigned(code));
-  if ((code == 1280 || code == 1281) && (!g_line.abortCode || code == g_line.abortCode) && g_line.abortAt &&
+  if ((code == 1280 || code == 1281 || (code == 512 && g_line.abortCode == 512)) &&
+      (!g_line.abortCode || code == g_line.abortCode) && g_line.abortAt &&
       ++g_line.abortQueries == g_line.abortAt)
     *reinterpret_cast<int32_t*>(lParam) = 1;
   switch (code) {
@@ -833,6 +835,9 @@ struct Runner {
       SetEnvironmentVariableA("RAS_STANDIN_LOG", (std::string(here) + "\\ras.log").c_str());
       DeleteFileA("ras.log");
       Report(file != nullptr, line);
+    } else if (verb == "dun-dials") {
+      SetEnvironmentVariableA("RAS_STANDIN_DIALS", argument(1).c_str());
+      Report(true, line);
     } else if (verb == "dun-heard") {
       Report(has(ReadFileText("ras.log")), line);
     } else if (verb == "dun-disconnect") {
