@@ -379,19 +379,18 @@ TEST_F(DialUp, AnEntryDialledWithAnAccountForTheCallKeepsItsOwn) {
   EXPECT_NE(ReadWholeFile(dir.File("book.txt")).find("Dravenet|5551234|Office modem|alice|secret"), std::string::npos);
 }
 
+BOOL CALLBACK AddStaticText(HWND child, LPARAM text) {
+  char name[32] = {}, caption[1024] = {};
+  GetClassNameA(child, name, sizeof name);
+  if (lstrcmpiA(name, "Static") == 0 && GetWindowTextA(child, caption, sizeof caption) > 0)
+    *reinterpret_cast<std::string*>(text) += caption;
+  return TRUE;
+}
+
 // The texts of a message box's static controls, one after another.
 std::string BoxText(HWND box) {
   std::string all;
-  EnumChildWindows(
-      box,
-      [](HWND child, LPARAM text) -> BOOL {
-        char name[32] = {}, caption[1024] = {};
-        GetClassNameA(child, name, sizeof name);
-        if (lstrcmpiA(name, "Static") == 0 && GetWindowTextA(child, caption, sizeof caption) > 0)
-          *reinterpret_cast<std::string*>(text) += caption;
-        return TRUE;
-      },
-      LPARAM(&all));
+  EnumChildWindows(box, AddStaticText, LPARAM(&all));
   return all;
 }
 
