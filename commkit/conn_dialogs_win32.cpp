@@ -546,6 +546,8 @@ INT_PTR CALLBACK StatusProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       DropContext(dialog);
       if (status) {
         if (status->session->window == dialog) status->session->window = status->client;
+        if (auto* port = static_cast<PortObject*>(status->session->port); port && port->client == dialog)
+          PortSetWindow(port, status->client, 0);
         if (status->session->statusDialog == dialog) status->session->statusDialog = nullptr;
         if (status->retitled && IsWindow(status->client)) SetWindowTextA(status->client, status->clientTitle.c_str());
         delete status;
@@ -581,6 +583,9 @@ HWND OpenStatusWindow(ConnSession* s) {
   ShowWindow(dialog, SW_SHOWNORMAL);
   s->statusDialog = dialog;
   s->window = dialog;
+  // The line's own news (the telephony and dial-up progress, the polls of a
+  // dial's wait) shows here too.
+  if (s->port) PortSetWindow(static_cast<PortObject*>(s->port), dialog, 0);
   return dialog;
 }
 

@@ -271,7 +271,9 @@ bool UploadSend(BpTransfer* t, const uint8_t* bytes, unsigned length) {
       BpPutBuffer(e, packet);
     }
     if (BpSendPacket(e, bytes, length)) return true;
-    if (e->error != kBpErrSendFull && !(e->options & kOptWaitAfterEnq)) {
+    // The host refusing the same window past the retry limit ends the
+    // upload; a full window would otherwise hide it and be offered for ever.
+    if (e->enqRetries > e->retryLimit || (e->error != kBpErrSendFull && !(e->options & kOptWaitAfterEnq))) {
       e->error = kBpErrProtocol;
       return false;
     }

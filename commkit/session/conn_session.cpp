@@ -216,7 +216,14 @@ int ScriptInit(void* context, const std::string& portName, long speed) {
   PortSettings settings = s->settings.port;
   CopyCut(settings.portName, sizeof settings.portName, portName.c_str());
   if (speed > 0) settings.speed = int32_t(speed);
-  return H().portOpen(s->port, &settings) ? 1 : 0;
+  if (H().portOpen(s->port, &settings)) return 1;
+  // A dial the user stopped ends the whole connection, not only this try:
+  // no alternate is dialled after it.
+  if (BpSys().port.getError(s->port) == 527) {
+    s->error = kConnErrAborted;
+    return -1;
+  }
+  return 0;
 }
 
 void ScriptReset(void* context) { H().portClose(Session(context)->port); }

@@ -10,6 +10,8 @@
 
 #include "fake_client.h"
 #include "port/dun.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 struct Answers {
@@ -192,13 +194,15 @@ TEST_F(DialUp, EndingTheUseHangsUpTheToolboxsOwnConnectionWhenAlone) {
 struct WinsockUser {
   HANDLE quit = nullptr, ready = nullptr;
   PROCESS_INFORMATION process = {};
-  bool Start() {
-    quit = CreateEventA(nullptr, TRUE, FALSE, "DunTestWinsockUser");
-    ready = CreateEventA(nullptr, TRUE, FALSE, "DunTestWinsockUser.ready");
+  // program: wsockuser.exe or a copy of it under another name.
+  bool Start(const std::string& program = "wsockuser.exe") {
+    std::string event = "DunTestWinsockUser." + program;
+    quit = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
+    ready = CreateEventA(nullptr, TRUE, FALSE, (event + ".ready").c_str());
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    char command[] = "wsockuser.exe DunTestWinsockUser";
-    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    std::string command = program + " " + event;
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
       return false;
     return WaitForSingleObject(ready, 30000) == WAIT_OBJECT_0;
   }
@@ -373,5 +377,63 @@ TEST_F(DialUp, AnEntryDialledWithAnAccountForTheCallKeepsItsOwn) {
   EXPECT_EQ(DunDialEntry(port, "Dravenet", "carol", "pw2"), 1);
   EXPECT_NE(Log().find("RasDialA Dravenet 5551234 carol"), std::string::npos) << Log();
   EXPECT_NE(ReadWholeFile(dir.File("book.txt")).find("Dravenet|5551234|Office modem|alice|secret"), std::string::npos);
+}
+
+BOOL CALLBACK AddStaticText(HWND child, LPARAM text) {
+  char name[32] = {}, caption[1024] = {};
+  GetClassNameA(child, name, sizeof name);
+  if (lstrcmpiA(name, "Static") == 0 && GetWindowTextA(child, caption, sizeof caption) > 0)
+    *reinterpret_cast<std::string*>(text) += caption;
+  return TRUE;
+}
+
+// The texts of a message box's static controls, one after another.
+std::string BoxText(HWND box) {
+  std::string all;
+  EnumChildWindows(box, AddStaticText, LPARAM(&all));
+  return all;
+}
+
+// The system's own boxes, as the user sees and answers them: the offer to
+// create a missing entry, and the deferred hang-up naming every program that
+// still uses the connection. Each is saved as a picture.
+TEST_F(DialUp, TheUserAnswersTheSystemsBoxes) {
+  g_dunHooks.messageBox = kDefaultDunHooks.messageBox;
+  std::string title, text;
+  auto answer = [&](int button, const char* picture) {
+    testwin::DriveNextDialog([&, button, picture](HWND box) {
+      char caption[256] = {};
+      GetWindowTextA(box, caption, sizeof caption);
+      title = caption;
+      text = BoxText(box);
+      testwin::PaintNow(box);
+      testwin::SaveScreenBitmap(box, testwin::ScreenshotDirectory() + picture);
+      PostMessageA(box, WM_COMMAND, button, 0);
+    });
+    testwin::StartDialogDriver();
+  };
+
+  answer(IDNO, "dun_create_entry.bmp");
+  EXPECT_EQ(DunDial(port, "Newbie"), 0);
+  EXPECT_EQ(PortGetError(port), kErrDunFailed);
+  EXPECT_EQ(title, "Create DUN Phonebook Entry");
+  EXPECT_EQ(text, "The DUN phonebook entry 'Newbie' does not exist.  Would you like to create it?");
+
+  WinsockUser first, second;
+  ASSERT_TRUE(first.Start());
+  ASSERT_TRUE(second.Start("newsreader.exe"));
+  ForceDisconnect force(dir.File("dvn.ini"), "NORMAL");
+  SetEnvironmentVariableA("LINKWATCH_16BIT", "1");
+  ASSERT_EQ(DunDial(port, "Dravenet"), 1);
+  answer(IDYES, "dun_disconnect_deferred.bmp");
+  DunDisconnect();
+  SetEnvironmentVariableA("LINKWATCH_16BIT", nullptr);
+  testwin::ClearDialogDrivers();
+  EXPECT_EQ(title, "Dial-Up Networking Disconnection Deferred");
+  EXPECT_EQ(text.rfind(LoadText(604), 0), 0u) << text;
+  for (const char* user : {"wsockuser.exe\n", "newsreader.exe\n", "<unknown 16-bit application>\n"})
+    EXPECT_NE(text.find(user), std::string::npos) << user << " in " << text;
+  EXPECT_NE(text.find(LoadText(611)), std::string::npos) << text;
+  EXPECT_NE(Log().find("RasHangUpA Dravenet"), std::string::npos) << Log();
 }
 }  // namespace

@@ -7,12 +7,16 @@
 # With FAKE_MODEM_HOST_NUMBER set, a dial to that number is put through to the
 # stand-in host on loopback TCP, at the port the file FAKE_MODEM_HOST_PORT_FILE
 # holds when the number is dialled: the line then carries both ways until
-# "+++" (ATH ends the call) or the host hangs up ("NO CARRIER").
+# "+++" after a pause (ATH ends the call) or the host hangs up ("NO CARRIER").
+# Bytes, not characters: in a UTF-8 locale "read -n1" holds a lead byte back
+# until the next byte comes and swallows a NUL after it.
+export LC_ALL=C
 mode=command
 call=0
 reader=""
 command=""
 plus=0
+last=0
 reply() { printf '\r\n%s\r\n' "$1"; }
 log() { [ -n "${FAKE_MODEM_LOG:-}" ] && printf '%s\n' "$1" >>"$FAKE_MODEM_LOG"; return 0; }
 
@@ -87,7 +91,15 @@ while IFS= read -r -n1 -d '' ch; do
   fi
   if [ "$mode" = host ]; then
     if [ -z "$ch" ]; then printf '\0' >&3; else printf '%s' "$ch" >&3; fi
-    if [ "$ch" = "+" ]; then plus=$((plus + 1)); else plus=0; fi
+    # As a modem's guard time: the escape starts only after a pause, so
+    # "+++" inside the data going to the host passes as data.
+    now=${EPOCHREALTIME/./}
+    if [ "$ch" = "+" ] && { [ $plus -gt 0 ] || [ $((now - last)) -ge 50000 ]; }; then
+      plus=$((plus + 1))
+    else
+      plus=0
+    fi
+    last=$now
     if [ $plus -eq 3 ]; then
       plus=0
       log "+++"

@@ -7,10 +7,15 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
+#include "conn_dialog_ids.h"
+#include "conn_dialogs.h"
 #include "fake_client.h"
 #include "port/tapi.h"
 #include "port/tapi_line.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 int ComNumber() {
@@ -107,6 +112,35 @@ TEST_F(TapiLine, ListsOnlyTheDataModemsItCanTalkTo) {
   found = 0;
   EXPECT_EQ(TapiModemSpeed(port, 4002, &speed, &found), 0);
   EXPECT_EQ(found, 0);
+}
+
+// The line dialog over our modems, as the user sees it: only the data
+// modems, and the choice gives that modem's device.
+TEST_F(TapiLine, TheUserChoosesAmongOurModemsInTheLineDialog) {
+  Devices("Office modem|4001|data|" + com + "|57600\nHandset|4002|voice|COM9|0\n" +
+          "Second modem|4004|data|COM9|33600\n");
+  TapiModemList* list = TapiDataModems(port);
+  ASSERT_NE(list, nullptr);
+  g_dialogHooks.dialogBox = testwin::DrivenDialogBox;
+  std::vector<std::string> offered;
+  testwin::DriveNextDialog([&](HWND dialog) {
+    HWND lines = GetDlgItem(dialog, IDC_CON_LINES);
+    for (LRESULT i = 0, n = SendMessageA(lines, LB_GETCOUNT, 0, 0); i < n; ++i) {
+      char text[256] = {};
+      SendMessageA(lines, LB_GETTEXT, WPARAM(i), LPARAM(text));
+      offered.push_back(text);
+    }
+    SendMessageA(lines, LB_SETCURSEL, 1, 0);
+    ShowWindow(dialog, SW_SHOW);
+    testwin::PaintNow(dialog);
+    testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "tapi_line_choice.bmp");
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(TapiLineDialog(client.window, list), 2);
+  g_dialogHooks = kDefaultDialogHooks;
+  void* block = list;
+  ZrtMemFree(&block);
+  EXPECT_EQ(offered, (std::vector<std::string>{"Office modem", "Second modem"}));
 }
 
 TEST_F(TapiLine, WithoutADataModemThereIsNoListAndNoTelephonyPort) {

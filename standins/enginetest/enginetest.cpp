@@ -67,7 +67,7 @@
 //                                  5 and 2 (the first <count> of them, 0 stays
 //                                  at the host's prompt)
 //   tapi-disconnect                ConnDisconnect, then the session goes
-//   tapi-file <file> <bytes>       a file of that many varied bytes
+//   tapi-file <file> <bytes> [<seed>]   a file of that many varied bytes
 //   tapi-transfer "<command>" ok|fail   the command goes to the host at its
 //                                  prompt; its DLE "B" hands the line to a
 //                                  B-protocol transfer (ordinals 130-135)
@@ -82,9 +82,15 @@
 //   conn-connect <script> <expect> ConnConnect (430): 1 connected, 0 not
 //   conn-disconnect
 //   conn-name <connection>         the session's current connection
-//   conn-shown "<text>"            a status text (769) the client was shown
+//   conn-shown "<text>" [no]       a status text (769) the client was shown
+//                                  (or was not)
 //   conn-asked <count>             prompts (771) the client answered
 //   file-has <file> "<text>" yes|no, watched-has "<text>" yes|no
+//   dun-book "<rows>"              the phonebook of our rasapi32.dll (its file
+//                                  format), its log in ras.log here
+//   dun-dials "<outcomes>"         each dial's outcome (the library's format)
+//   dun-heard "<text>" yes|no      the dial-up library's log holds the text
+//   dun-disconnect                 ends the toolbox's use of dial-up (86)
 //   conn-status-mode <mode>        the status window's mode (ordinal 698)
 //   conn-status "<text>"           shows the status window (ordinal 494)
 //   conn-status-close              closes it
@@ -218,7 +224,7 @@ struct ClientLine {
   SOCKET socket = INVALID_SOCKET;  // when connected, the line is this connection
   std::vector<unsigned> notices;
   int abortAt = 0, abortQueries = 0;
-  unsigned abortCode = 0;  // 1280 or 1281 alone; 0 both
+  unsigned abortCode = 0;  // 1280 or 1281 alone (or the line's 512); 0 both
   int16_t tapiLine = 0;  // answer to notice 529
   int tapiAsked = 0;
 
@@ -272,7 +278,8 @@ DWORD g_heldSince = 0;
 BOOL CALLBACK FindHeldDialog(HWND window, LPARAM found) {
   char kind[16] = {};
   GetClassNameA(window, kind, sizeof kind);
-  if (IsWindowVisible(window) && strcmp(kind, "#32770") == 0 && IsWindowEnabled(window)) {
+  // The status window (its text is item 1120) stays; only questions are answered.
+  if (IsWindowVisible(window) && strcmp(kind, "#32770") == 0 && IsWindowEnabled(window) && !GetDlgItem(window, 1120)) {
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
   }
@@ -303,7 +310,8 @@ LRESULT CALLBACK ClientProcedure(HWND window, UINT message, WPARAM code, LPARAM 
   if (message != WM_USER) return DefWindowProcA(window, message, code, lParam);
   auto* block = reinterpret_cast<Block*>(lParam);
   if (code >= 1280) g_line.notices.push_back(unsigned(code));
-  if ((code == 1280 || code == 1281) && (!g_line.abortCode || code == g_line.abortCode) && g_line.abortAt &&
+  if ((code == 1280 || code == 1281 || (code == 512 && g_line.abortCode == 512)) &&
+      (!g_line.abortCode || code == g_line.abortCode) && g_line.abortAt &&
       ++g_line.abortQueries == g_line.abortAt)
     *reinterpret_cast<int32_t*>(lParam) = 1;
   switch (code) {
@@ -545,7 +553,8 @@ struct Runner {
   void Step(const std::vector<std::string>& w, const std::string& line) {
     const std::string& verb = w[0];
     if (verb.rfind("tapi-", 0) == 0 || verb == "modem-heard") return TelephonyStep(w, line);
-    if (verb.rfind("conn-", 0) == 0 || verb == "file-has" || verb == "watched-has") return ConnectionStep(w, line);
+    if (verb.rfind("conn-", 0) == 0 || verb == "file-has" || verb == "watched-has" || verb.rfind("dun-", 0) == 0)
+      return ConnectionStep(w, line);
     auto argument = [&](size_t i) { return i < w.size() ? w[i] : std::string(); };
     if (verb == "forward") {
       toolbox.PortSetForwarded(port, argument(1) == "on");
@@ -670,7 +679,7 @@ struct Runner {
       Report(result == 1, line);
     } else if (verb == "tapi-file" && w.size() >= 3) {
       std::string bytes(size_t(atol(w[2].c_str())), '\0');
-      uint32_t state = 12345;
+      uint32_t state = w.size() > 3 ? uint32_t(atol(w[3].c_str())) : 12345u;
       for (char& c : bytes) {
         state = state * 1103515245u + 12345u;
         c = char(state >> 16);
@@ -768,7 +777,9 @@ struct Runner {
       g_conn.shown.clear();
       g_conn.asked = 0;
       int result = connect(connection, Beside(argument(1)).c_str(), 1, capabilities, "PL:32:x,Pelmora", "");
-      Report(result == atoi(argument(2).c_str()), line + " (result " + std::to_string(result) + ")");
+      int error = reinterpret_cast<uint16_t(WINAPI*)(void*)>(at(668))(connection);
+      Report(result == atoi(argument(2).c_str()),
+             line + " (result " + std::to_string(result) + ", error " + std::to_string(error) + ")");
     } else if (verb == "conn-disconnect") {
       reinterpret_cast<int(WINAPI*)(void*, const char*)>(at(431))(connection, nullptr);
       Report(true, line);
@@ -780,7 +791,7 @@ struct Runner {
       bool found = std::find(g_conn.shown.begin(), g_conn.shown.end(), argument(1)) != g_conn.shown.end();
       std::string all;
       for (const std::string& text : g_conn.shown) all += " \"" + text + "\"";
-      Report(found, line + " (shown" + all + ")");
+      Report(found == (argument(2) != "no"), line + " (shown" + all + ")");
     } else if (verb == "conn-asked") {
       Report(g_conn.asked == atoi(argument(1).c_str()), line + " (" + std::to_string(g_conn.asked) + ")");
     } else if (verb == "conn-status-mode") {
@@ -826,6 +837,28 @@ struct Runner {
           return;
         }
       }
+      Report(true, line);
+    } else if (verb == "dun-book") {
+      // Our rasapi32.dll reads its phonebook and writes its log here.
+      std::string rows = argument(1);
+      FILE* file = fopen("ras-book.txt", "wb");
+      if (file) {
+        fwrite(rows.data(), 1, rows.size(), file);
+        fclose(file);
+      }
+      char here[MAX_PATH];
+      GetCurrentDirectoryA(sizeof(here), here);
+      SetEnvironmentVariableA("RAS_STANDIN_BOOK", (std::string(here) + "\\ras-book.txt").c_str());
+      SetEnvironmentVariableA("RAS_STANDIN_LOG", (std::string(here) + "\\ras.log").c_str());
+      DeleteFileA("ras.log");
+      Report(file != nullptr, line);
+    } else if (verb == "dun-dials") {
+      SetEnvironmentVariableA("RAS_STANDIN_DIALS", argument(1).c_str());
+      Report(true, line);
+    } else if (verb == "dun-heard") {
+      Report(has(ReadFileText("ras.log")), line);
+    } else if (verb == "dun-disconnect") {
+      reinterpret_cast<void(WINAPI*)()>(at(86))();
       Report(true, line);
     } else if (verb == "file-has") {
       Report(has(ReadFileText(argument(1))), line);

@@ -436,6 +436,32 @@ TEST_F(TransferFixture, UploadStopsWhenTheHostSendsAFailure) {
   EXPECT_STREQ(t->failText, "AUser abort");
 }
 
+// Once the upload starts the host refuses every packet (a line that spoils
+// them all): the client gives up past its retry limit instead of offering
+// the same window for ever.
+TEST_F(TransferFixture, UploadThatTheHostRefusesGivesUpPastTheRetryLimit) {
+  WriteFile("up.bin", RandomData(20000, 10));
+  UploadScript script(*host, "TUBup.bin");
+  long refusals = 0;
+  answers = [&](unsigned code, intptr_t) -> intptr_t {
+    if (code == 1029) {
+      host->port->onIdle = [&] {
+        if (line->end[1].in.empty()) return;
+        line->end[1].in.clear();
+        ++refusals;
+        line->Write(1, {NAK});
+      };
+    }
+    return 0;
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(line->stalled);
+  EXPECT_GT(refusals, 10);
+  EXPECT_TRUE(script.data.empty());
+  ASSERT_FALSE(failures.empty());
+  EXPECT_EQ(failures.back(), BpErrorString(kBpErrProtocol));
+}
+
 TEST_F(TransferFixture, UploadOfAMissingFileFailsWithM) {
   UploadScript script(*host, "TUBnothere.bin");
   EXPECT_EQ(Run(), 0);
