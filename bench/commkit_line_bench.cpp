@@ -138,7 +138,7 @@ int main() {
   std::string devices = "Bench modem|4001|data|COM" + std::to_string(atoi(com)) + "|57600\n";
   WriteText("devices.txt", devices);
   char here[MAX_PATH];
-  GetCurrentDirectoryA(MAX_PATH, here);
+  GetCurrentDirectoryA(sizeof(here), here);
   SetEnvironmentVariableA("TAPI_STANDIN_DEVICES", (std::string(here) + "\\devices.txt").c_str());
   std::string file(kFileBytes, '\0');
   uint32_t state = 4711;
