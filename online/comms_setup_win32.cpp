@@ -32,6 +32,7 @@ constexpr const char* kQuorlPages[] = {"QUORLCOMMS_SERVICE", "QUORLCOMMS_MESSAGE
 constexpr DWORD kRasBufferTooSmall = 603;
 constexpr int kWinsockIndex = 4;  // the fifth item of Connect by
 constexpr int kPhoneLimit = 150;
+using EntryName = RASENTRYNAMEA;
 
 struct CommsDialog {
   std::string service;
@@ -433,13 +434,13 @@ CRasApi* s_ras = nullptr;
 // The dial-up entries: room for one first, then once more the size the
 // library asks for.
 void FillRasEntries(HWND dialog, const char* selected) {
-  std::vector<RASENTRYNAMEA> names(1);
+  std::vector<EntryName> names(1);
   names[0].dwSize = sizeof names[0];
   DWORD bytes = sizeof names[0], count = 0;
   DWORD error = s_ras->EnumEntries(nullptr, nullptr, names.data(), &bytes, &count);
   if (error == kRasBufferTooSmall) {
     DebugLogF("RAS: %lu bytes wanted for the entries", static_cast<unsigned long>(bytes));
-    names.assign(bytes / sizeof names[0] + 1, RASENTRYNAMEA{});
+    names.assign(bytes / sizeof names[0] + 1, EntryName{});
     names[0].dwSize = sizeof names[0];
     bytes = static_cast<DWORD>(names.size() * sizeof names[0]);
     error = s_ras->EnumEntries(nullptr, nullptr, names.data(), &bytes, &count);

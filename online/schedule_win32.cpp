@@ -93,15 +93,25 @@ void RunDueJobs(const char* service) {
               now.week, last.week);
     return read;
   };
+  // The action files are read once for the run; what the run queues is
+  // added to the index, so a later job finds it as a fresh read would.
+  ScriptActionIndex queued;
+  bool indexed = false;
   for (const DueJobAction& job : PlanDueJobs(service, jobs, today, stampOf)) {
     if (job.kind == DueJobAction::kUserJob) {
       CopyUserJob(service, job.userJobFile.c_str());
+      indexed = false;  // the job file's entries are read with the files again
       WritePrivateProfileStringA("Last Updated", job.stampKey.c_str(), FormatJobStamp(today).c_str(), stamps.c_str());
       continue;
     }
-    if (job.checkQueued && FindScriptAction(service, job.scriptTitle.c_str(), job.findArg.c_str(), "")) continue;
+    if (job.checkQueued) {
+      if (!indexed) queued = LoadScriptActionIndex(service);
+      indexed = true;
+      if (queued.Has(job.scriptTitle.c_str(), job.findArg.c_str(), "")) continue;
+    }
     // Queued for the service's placeholder folder, which any command may name.
     AddFolderScriptCmdTitled(service, "?/?", job.command.c_str(), job.scriptTitle.c_str());
+    if (indexed) queued.AddEntry(job.scriptTitle.c_str(), job.findArg.c_str());
   }
 }
 
