@@ -1,6 +1,6 @@
 // A connection's run of due jobs: 200 due file-list jobs against a 10,000
 // action outbasket spread over both action files (a tenth of the actions
-// messages with 4-64 KB bodies, the jobs' own entries last, so every job is
+// messages with 1-4 KB bodies, the jobs' own entries last, so every job is
 // found queued and nothing is written). Against one plain pass in the same
 // run that reads both files once and matches all 200 titles and arguments;
 // the former way, a read of both files per job, is timed beside it. Prints
@@ -36,7 +36,7 @@ std::string OtherActions(int from, int count, std::mt19937* random) {
   std::string out;
   for (int i = from; i < from + count; ++i) {
     if (i % 10 == 0) {
-      std::string body(4096 + (*random)() % (60 * 1024), 'x');
+      std::string body(1024 + (*random)() % (3 * 1024), 'x');
       for (size_t j = 70; j < body.size(); j += 72) body[j] = '\n';
       out += ";-; id:\tann type:\tedit\r\nMessageStart: 1.0\r\nszFolders: chat/general\r\nszSubject: Subject " +
              std::to_string(i) + "\r\nBody: " + std::to_string(body.size()) + "\r\n" + body + "\r\nMessageEnd:\r\n";
@@ -75,19 +75,17 @@ int PlainPass(const std::vector<std::string>& files) {
       size_t end = text.find('\n', pos);
       if (end == std::string::npos) end = text.size();
       if (text.compare(pos, 3, ";-;") == 0) {
-        const std::string line = LowerText1252(text.substr(pos, end - pos));
-        const size_t title = line.find("script:\t"), arg = line.find("#:\t");
-        if (title != std::string::npos && arg != std::string::npos) {
-          const size_t titleEnd = line.find('\t', title + 8);
-          const size_t argEnd = line.find_first_of("\t\r", arg + 3);
-          queued.insert(line.substr(title + 8, titleEnd - title - 8) + '\1' + line.substr(arg + 3, argEnd - arg - 3));
-        }
+        std::string line = LowerText1252(text.substr(pos, end - pos));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t arg = line.find("#:\t");
+        if (arg != std::string::npos && line.find("script:\tdownload flist") != std::string::npos)
+          queued.insert(line.substr(arg + 3));
       }
       pos = end + 1;
     }
   }
   int found = 0;
-  for (int job = 0; job < kJobs; ++job) found += queued.count("download flist\1" + JobArg(job)) ? 1 : 0;
+  for (int job = 0; job < kJobs; ++job) found += queued.count(JobArg(job)) ? 1 : 0;
   return found;
 }
 
@@ -99,9 +97,9 @@ int PerJobReads() {
 }
 
 template <typename F>
-double Best(F run) {
+double Best(F run, int reps = 5) {
   double best = 1e9;
-  for (int rep = 0; rep < 5; ++rep) {
+  for (int rep = 0; rep < reps; ++rep) {
     const double start = Now();
     run();
     best = std::min(best, Now() - start);
@@ -122,20 +120,22 @@ int main() {
   const std::string append = data + kService + "\\" + kService + ".bsc";
 
   std::mt19937 random(11);
-  std::string list, first = OtherActions(0, kActions / 2 - kJobs / 2, &random),
+  std::string list, stamps = "[Last Updated]\r\n", first = OtherActions(0, kActions / 2 - kJobs / 2, &random),
                     second = OtherActions(kActions / 2, kActions / 2 - kJobs / 2, &random);
   for (int job = 0; job < kJobs; ++job) {
     list += std::string(kService) + ":" + JobArg(job) + "\tAlways\n";
+    stamps += JobArg(job) + "=2026 11 1 334 2\r\n";
     (job % 2 ? second : first) += FlistEntry(job);
   }
-  if (!Write(data + kService + "\\schedule.lis", list) || !Write(outbasket, first) || !Write(append, second)) {
+  if (!Write(data + kService + "\\schedule.lis", list) || !Write(data + kService + "\\sched.ini", stamps) ||
+      !Write(outbasket, first) || !Write(append, second)) {
     std::fprintf(stderr, "schedule_bench: cannot write the files under %s\n", data.c_str());
     return 1;
   }
 
   int plainFound = 0, perJobFound = 0;
   const double plain = Best([&] { plainFound = PlainPass({append, outbasket}); });
-  const double perJob = Best([&] { perJobFound = PerJobReads(); });
+  const double perJob = Best([&] { perJobFound = PerJobReads(); }, 1);
   const double run = Best([] { RunDueJobs(kService); });
   const bool untouched = ReadAll(outbasket) == first && ReadAll(append) == second;
   std::printf("schedule_bench: %d due jobs, %d actions, %.1f MB in both files\n", kJobs, kActions,

@@ -217,9 +217,7 @@ const char* CommsDefaultHost(std::string_view service) {
   return IsDravenetService(service) ? "qvx.dravenet.example" : "quorl.example.net";
 }
 
-const char* CommsDefaultPhone(std::string_view service) {
-  return IsDravenetService(service) ? "555-0140" : "555-0170";
-}
+const char* CommsDefaultPhone(std::string_view service) { return IsDravenetService(service) ? "555-0140" : "555-0170"; }
 
 bool CommsCreatesDownloadDirectory(std::string_view withoutSeparator) { return withoutSeparator.size() > 4; }
 

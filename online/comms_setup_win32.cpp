@@ -388,8 +388,8 @@ INT_PTR CALLBACK ModemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     case WM_INITDIALOG: {
       LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
       std::vector<char> names(32768);
-      const DWORD length = GetPrivateProfileSectionNamesA(names.data(), static_cast<DWORD>(names.size()),
-                                                          ModemsIni().c_str());
+      const DWORD length =
+          GetPrivateProfileSectionNamesA(names.data(), static_cast<DWORD>(names.size()), ModemsIni().c_str());
       for (DWORD i = 0; i < length && names[i]; i += static_cast<DWORD>(std::strlen(&names[i])) + 1)
         SendDlgItemMessageA(dialog, IDC_MODEM_LIST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(&names[i]));
       if (s.modem[0])
@@ -587,8 +587,7 @@ INT_PTR CALLBACK CommsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         case IDC_COMMS_SESSION:
           if (code == CBN_SELCHANGE) {
             const LRESULT at = SendDlgItemMessageA(dialog, IDC_COMMS_SESSION, CB_GETCURSEL, 0, 0);
-            const int session =
-                static_cast<int>(SendDlgItemMessageA(dialog, IDC_COMMS_SESSION, CB_GETITEMDATA, at, 0));
+            const int session = static_cast<int>(SendDlgItemMessageA(dialog, IDC_COMMS_SESSION, CB_GETITEMDATA, at, 0));
             if (at != CB_ERR && session != s_comms->session) {
               TakeSession(dialog);
               WriteSession(s_comms);

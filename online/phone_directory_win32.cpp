@@ -85,8 +85,8 @@ INT_PTR CALLBACK EditEntryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         SetDlgItemTextA(dialog, IDC_EDITDIR_NUMBER,
                         tab == std::string::npos ? "" : entry.substr(tab + 1).substr(0, kEntryLimit).c_str());
       }
-      EnableWindow(GetDlgItem(dialog, IDOK), !Field(dialog, IDC_EDITDIR_DESCRIPTION).empty() &&
-                                                 !Field(dialog, IDC_EDITDIR_NUMBER).empty());
+      EnableWindow(GetDlgItem(dialog, IDOK),
+                   !Field(dialog, IDC_EDITDIR_DESCRIPTION).empty() && !Field(dialog, IDC_EDITDIR_NUMBER).empty());
       return TRUE;
     }
     case WM_COMMAND:
@@ -94,8 +94,8 @@ INT_PTR CALLBACK EditEntryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         case IDC_EDITDIR_DESCRIPTION:
         case IDC_EDITDIR_NUMBER:
           if (HIWORD(wParam) == EN_CHANGE)
-            EnableWindow(GetDlgItem(dialog, IDOK), !Field(dialog, IDC_EDITDIR_DESCRIPTION).empty() &&
-                                                       !Field(dialog, IDC_EDITDIR_NUMBER).empty());
+            EnableWindow(GetDlgItem(dialog, IDOK),
+                         !Field(dialog, IDC_EDITDIR_DESCRIPTION).empty() && !Field(dialog, IDC_EDITDIR_NUMBER).empty());
           return TRUE;
         case IDOK: {
           const std::string description = Field(dialog, IDC_EDITDIR_DESCRIPTION),

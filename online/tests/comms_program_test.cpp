@@ -27,12 +27,11 @@ constexpr int kServiceList = 4138;
 constexpr int kTabs = 4391;
 constexpr UINT kTabSelectPage = 0x8005;
 // The dialog's controls.
-constexpr int kApply = 34300, kName = 34310, kPass = 34311, kDownload = 34314, kFetchmail = 34320,
-              kDeleteMail = 34321, kHmnLocal = 34326, kHmnService = 34327, kSession = 34330, kNew = 34331,
-              kDelete = 34332, kPort = 34333, kPhone = 4110, kPhoneDir = 34334, kBaud = 34335, kModem = 34343,
-              kDialUp = 34344, kZmodem = 34345, kModemList = 34350, kModemInit = 34351, kModemHangup = 34352,
-              kModemTone = 34354, kRasDial = 34360, kRasEntry = 34362, kRasUser = 34363, kRasPassword = 34364,
-              kZmodemOld = 34370, kNewName = 34380;
+constexpr int kApply = 34300, kName = 34310, kPass = 34311, kDownload = 34314, kFetchmail = 34320, kDeleteMail = 34321,
+              kHmnLocal = 34326, kHmnService = 34327, kSession = 34330, kNew = 34331, kDelete = 34332, kPort = 34333,
+              kPhone = 4110, kPhoneDir = 34334, kBaud = 34335, kModem = 34343, kDialUp = 34344, kZmodem = 34345,
+              kModemList = 34350, kModemInit = 34351, kModemHangup = 34352, kModemTone = 34354, kRasDial = 34360,
+              kRasEntry = 34362, kRasUser = 34363, kRasPassword = 34364, kZmodemOld = 34370, kNewName = 34380;
 constexpr int kPhoneList = 4084, kPhoneAdd = 4010, kPhoneEdit = 4060, kPhoneDelete = 4054, kEntryDescription = 4098,
               kEntryNumber = 4110;
 

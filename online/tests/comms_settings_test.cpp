@@ -25,9 +25,9 @@ TEST(CommsSettings, TablesKeepTheirOrderAndSavingPicksTheServicesSecondTable) {
   EXPECT_EQ(Keys(t).back(), "Download Directory");
   EXPECT_EQ(Keys(t).size(), 11u);
   CommsServiceTable(&service, 1, t);
-  EXPECT_EQ(Keys(t), (std::vector<std::string>{"Mail Name", "Personal Address", "Forum File", "Set Options",
-                                               "Script Directory", "Connect Script", "Disconnect Script",
-                                               "Local HMN"}));
+  EXPECT_EQ(Keys(t),
+            (std::vector<std::string>{"Mail Name", "Personal Address", "Forum File", "Set Options", "Script Directory",
+                                      "Connect Script", "Disconnect Script", "Local HMN"}));
   CommsServiceTable(&service, 2, t);
   EXPECT_EQ(Keys(t), std::vector<std::string>{"Thread By Subject"});
   CommsSessionTable(&session, 0, t);
