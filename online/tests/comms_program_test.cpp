@@ -105,11 +105,19 @@ class CommsProgramTest : public ::testing::Test {
     WriteText(data_ + "quorl\\quorl.cnf", "; quorl\r\n");
     WriteText(data_ + "dvn\\dvn.cnf", "; dvn\r\n");
     WriteText(data_ + "security.ww", "demo 0x9021\r\n");
+    // Folders marked for the scheduler's file lists (Quorl) and libraries (Dravenet).
     VirtualArray list("conf", sizeof(ConfRec));
-    ConfRec rec = {};
-    std::strcpy(rec.name, "quorl:chat/main");
-    std::strcpy(rec.baseName, "quorl\\chat\\main");
-    list.Append(&rec);
+    const char* folders[][2] = {{"quorl:chat/main", "quorl\\chat\\main"},
+                                {"quorl:files/tools\xFF", "quorl\\files\\tools"},
+                                {"quorl:mail/demo\xFF", "quorl\\mail\\demo"},
+                                {"dvn:games/L3_Arcade", "dvn\\games\\l3"},
+                                {"dvn:games/L4_[sysop] tools", "dvn\\games\\l4"}};
+    for (const auto& folder : folders) {
+      ConfRec rec = {};
+      std::strcpy(rec.name, folder[0]);
+      std::strcpy(rec.baseName, folder[1]);
+      list.Append(&rec);
+    }
     FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
     ASSERT_TRUE(conf);
     ASSERT_TRUE(WriteConfList(conf, list, 0));
@@ -465,6 +473,80 @@ TEST_F(CommsProgramTest, PhoneDirectoryWithoutAFile) {
   EXPECT_EQ(testfs::ReadWholeFile(data_ + "phone.dir"), "");
   PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   WaitUntilGone(dialog);
+  Close(frame);
+}
+
+// Set Routine with no folder open asks for the service; Quorl's folder
+// marked for file lists is offered without its mark (a marked mail folder
+// is not), takes a weekday by its button, and OK writes it to schedule.lis.
+TEST_F(CommsProgramTest, SetRoutineGivesAMarkedFolderAWeekday) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  PostMessageA(frame, WM_COMMAND, 1326, 0);
+  HWND chooser = WaitForProcessDialog(process_.dwProcessId, "Set Routine Events");
+  ASSERT_TRUE(chooser) << "the service chooser";
+  HWND services = GetDlgItem(chooser, kServiceList);
+  const LRESULT quorl =
+      SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("quorl"));
+  ASSERT_NE(quorl, LB_ERR);
+  SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(quorl), 0);
+  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  HWND window = nullptr;
+  for (int i = 0; i < 200 && !window; ++i) {
+    window = FindWindowExA(client, nullptr, "Kestle Gold", nullptr);
+    if (!window) Sleep(100);
+  }
+  ASSERT_TRUE(window);
+  EXPECT_EQ(testwin::WindowTitle(window), "Set Routine - Quorl");
+  HWND list = GetDlgItem(window, 4187);
+  const std::vector<std::string> items = ListItems(list);
+  int folder = -1;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i] == "quorl:files/tools") folder = static_cast<int>(i);
+    EXPECT_EQ(items[i].find("mail/demo"), std::string::npos) << "a mail folder is no file list";
+  }
+  ASSERT_GE(folder, 0);
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  SendMessageA(list, LB_SETSEL, TRUE, folder);
+  SendMessageA(window, WM_COMMAND, MAKEWPARAM(4187, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  SendMessageA(GetDlgItem(window, 4463), BM_CLICK, 0, 0);  // Tuesday
+  EXPECT_EQ(ListItems(list)[static_cast<size_t>(folder)], "quorl:files/tools\tTuesday");
+  Shot(window, "scheduler_quorl_folder");
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(100);
+  EXPECT_EQ(testfs::ReadWholeFile(data_ + "quorl\\schedule.lis"), "quorl:files/tools\tTuesday\n");
+  Close(frame);
+}
+
+// Dravenet's window offers its library folders, not the sysop's.
+TEST_F(CommsProgramTest, SetRoutineOffersDravenetLibraries) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  PostMessageA(frame, WM_COMMAND, 1326, 0);
+  HWND chooser = WaitForProcessDialog(process_.dwProcessId, "Set Routine Events");
+  ASSERT_TRUE(chooser);
+  HWND services = GetDlgItem(chooser, kServiceList);
+  const LRESULT dvn =
+      SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("dvn"));
+  ASSERT_NE(dvn, LB_ERR);
+  SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(dvn), 0);
+  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  HWND window = nullptr;
+  for (int i = 0; i < 200 && !window; ++i) {
+    window = FindWindowExA(client, nullptr, "Kestle Gold", nullptr);
+    if (!window) Sleep(100);
+  }
+  ASSERT_TRUE(window);
+  const std::vector<std::string> items = ListItems(GetDlgItem(window, 4187));
+  EXPECT_EQ(items.back(), "dvn:games/L3_Arcade");
+  for (const std::string& item : items) EXPECT_EQ(item.find("[sysop]"), std::string::npos) << item;
+  Shot(window, "scheduler_dvn");
+  PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(100);
+  EXPECT_EQ(GetFileAttributesA((data_ + "dvn\\schedule.lis").c_str()), INVALID_FILE_ATTRIBUTES)
+      << "Cancel writes nothing";
   Close(frame);
 }
 
