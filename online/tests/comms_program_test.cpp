@@ -515,7 +515,10 @@ TEST_F(CommsProgramTest, SetRoutineGivesAMarkedFolderAWeekday) {
   Shot(window, "scheduler_quorl_folder");
   PostMessageA(window, WM_COMMAND, IDOK, 0);
   for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(100);
-  EXPECT_EQ(testfs::ReadWholeFile(data_ + "quorl\\schedule.lis"), "quorl:files/tools\tTuesday\n");
+  // Beside the user-defined jobs, which always carry their own recurrence.
+  const std::string saved = testfs::ReadWholeFile(data_ + "quorl\\schedule.lis");
+  EXPECT_NE(saved.find("\nquorl:files/tools\tTuesday\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("mail/demo"), std::string::npos) << saved;
   Close(frame);
 }
 
