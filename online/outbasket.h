@@ -6,6 +6,7 @@
 #include <string>
 
 #include "online/action_file.h"
+#include "online/find_script_action.h"
 
 // Appends one plain script entry to "<data><svc>\<svc>.bsc"; null arguments
 // are left out. Nothing is written when the file cannot be opened; false
@@ -16,6 +17,8 @@ bool AppendAction(const char* service, const char* title, int priority, const ch
 // True when the service's append file or its outbasket file holds a script
 // entry with the title and arguments (an empty argument matches any).
 bool FindScriptAction(const char* service, const char* title, const char* arg1, const char* arg2);
+// Both files read once, for many such questions (FindScriptAction's answers).
+ScriptActionIndex LoadScriptActionIndex(const char* service);
 
 // Reads one service's actions (or the fixed file's, when fixedFile is set)
 // into records appended to the list, described. Without a fixed file the

@@ -120,6 +120,18 @@ bool FindScriptAction(const char* service, const char* title, const char* arg1, 
          ActionFileHasScript(OutbasketPath(service).c_str(), title, arg1, arg2);
 }
 
+ScriptActionIndex LoadScriptActionIndex(const char* service) {
+  ScriptActionIndex index;
+  for (const std::string& path : {AppendPath(service), OutbasketPath(service)}) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) continue;
+    std::vector<char> bytes;
+    if (ReadWhole(file, &bytes)) index.AddText(std::string_view(bytes.data(), bytes.size()));
+    std::fclose(file);
+  }
+  return index;
+}
+
 void MergeAppendedActions(const char* service) { MergeAppendFile(service); }
 
 int LoadOutbasketFile(ActionList* list, const char* service, const char* fixedFile, std::string* problems) {

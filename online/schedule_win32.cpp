@@ -1,7 +1,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/child_process.h"
 #include "core/appstate.h"
@@ -10,6 +12,7 @@
 #include "core/folder_paths.h"
 #include "core/resstr.h"
 #include "core/rights.h"
+#include "core/text1252.h"
 #include "msgbase/prune_rules.h"
 #include "online/outbasket.h"
 #include "online/schedule.h"
@@ -44,6 +47,36 @@ bool ReadFileText(const std::string& path, std::string* text) {
 }
 
 std::string ServicePath(const char* service, const std::string& name) { return DataDirPath({service, name.c_str()}); }
+
+std::string Trimmed(std::string text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  return text;
+}
+
+// [Last Updated] of sched.ini: values by lower-cased key, as the profile
+// calls would find them.
+std::map<std::string, std::string> ReadStampSection(const std::string& path) {
+  std::vector<char> section(16384);
+  DWORD length = 0;
+  for (;;) {
+    length =
+        GetPrivateProfileSectionA("Last Updated", section.data(), static_cast<DWORD>(section.size()), path.c_str());
+    if (length + 2 < section.size() || section.size() >= (1u << 24)) break;
+    section.resize(section.size() * 4);
+  }
+  std::map<std::string, std::string> values;
+  for (DWORD i = 0; i < length && section[i];) {
+    const std::string line = section.data() + i;
+    i += static_cast<DWORD>(line.size()) + 1;
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    values.emplace(LowerText1252(Trimmed(line.substr(0, equals))), Trimmed(line.substr(equals + 1)));
+  }
+  return values;
+}
 
 }  // namespace
 
@@ -84,24 +117,36 @@ void RunDueJobs(const char* service) {
   JobDate today;
   g_schedulerHooks.now(&today);
   JobDayNumbers now = DayNumbersOf(today);
+  // The stamps are read in one go: a run may ask for hundreds.
+  const std::map<std::string, std::string> stampValues = ReadStampSection(stamps);
   auto stampOf = [&](const std::string& key, JobDate* date) {
-    char value[128] = "";
-    GetPrivateProfileStringA("Last Updated", key.c_str(), "", value, sizeof value, stamps.c_str());
+    const auto found = stampValues.find(LowerText1252(key));
+    const std::string value = found == stampValues.end() ? std::string() : found->second;
     bool read = ParseJobStamp(value, date);
     JobDayNumbers last = read ? DayNumbersOf(*date) : JobDayNumbers{};
     DebugLogF("[Last Updated] %s, lastdone=%ld, today=%ld, week=%ld, lastweek=%ld\n", key.c_str(), last.day, now.day,
               now.week, last.week);
     return read;
   };
+  // The action files are read once for the run; what the run queues is
+  // added to the index, so a later job finds it as a fresh read would.
+  ScriptActionIndex queued;
+  bool indexed = false;
   for (const DueJobAction& job : PlanDueJobs(service, jobs, today, stampOf)) {
     if (job.kind == DueJobAction::kUserJob) {
       CopyUserJob(service, job.userJobFile.c_str());
+      indexed = false;  // the job file's entries are read with the files again
       WritePrivateProfileStringA("Last Updated", job.stampKey.c_str(), FormatJobStamp(today).c_str(), stamps.c_str());
       continue;
     }
-    if (job.checkQueued && FindScriptAction(service, job.scriptTitle.c_str(), job.findArg.c_str(), "")) continue;
+    if (job.checkQueued) {
+      if (!indexed) queued = LoadScriptActionIndex(service);
+      indexed = true;
+      if (queued.Has(job.scriptTitle.c_str(), job.findArg.c_str(), "")) continue;
+    }
     // Queued for the service's placeholder folder, which any command may name.
     AddFolderScriptCmdTitled(service, "?/?", job.command.c_str(), job.scriptTitle.c_str());
+    if (indexed) queued.AddEntry(job.scriptTitle.c_str(), job.findArg.c_str());
   }
 }
 

@@ -18,6 +18,7 @@
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "msgbase/conf_list.h"
+#include "online/comms_setup.h"
 #include "resources/options_ids.h"
 #include "shell/options.h"
 #include "shell/service_select.h"
@@ -140,13 +141,10 @@ void CommsSetup(const char* service) {
     return;
   }
   if (!key[0]) return;
-  // The terminal services' settings dialogs are not in this program yet.
   if (sameservice(key, "net")) {
     Net(key);
   } else if (sameservice(key, "dvn") || sameservice(key, "quorl")) {
-    char text[128];
-    wsprintfA(text, "Comms Setup for %s: not available yet", key);
-    setstatus(text);
+    CommsSetupDialog(key, 0);
   }
   LoadServiceSettings(key);
 }

@@ -32,6 +32,7 @@
 #include "online/connect.h"
 #include "online/ghosts.h"
 #include "online/outbasket_window.h"
+#include "online/scheduler.h"
 #include "online/script_cmd.h"
 #include "resources/shell_ids.h"
 #include "shell/admin_tools.h"
@@ -41,6 +42,7 @@
 #include "shell/options.h"
 #include "shell/progress_bar.h"
 #include "shell/protocol_registration_win.h"
+#include "shell/service_select.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/status_bar.h"
@@ -287,6 +289,11 @@ void InstallOutbasketHooks() {
   g_browserHooks.getGhostKind = GhostKindOfBrowser;
   g_browserHooks.nextGhost = NextGhostOfBrowser;
   InstallOutbasketWindow();
+  // Set Routine with no folder open asks which service's jobs to set.
+  g_schedulerHooks.selectService = [](const char* prompt) {
+    char key[9] = "";
+    return SelectService(prompt, key, sizeof key, SELECT_NET_QUORL_DVN) == 0 ? std::string(key) : std::string();
+  };
   g_scriptCmdHooks.currentMessage = [] { return g_browser.currentMessage; };
 }
 

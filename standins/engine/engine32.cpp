@@ -41,7 +41,13 @@
 //   die=N                          ends after N actions, without a report
 //   torn=yes                       with die=N, a half number closes the log
 //   exit=N                         its exit code
+//   now=YYYY-MM-DD                 the date of the job stamps (default today)
 // A host\<svc>\engine.ctl steers that service's runs instead.
+//
+// As the other side completes a routine job, each carried-out action of
+// <data><svc>\reply.bsc whose title is a job's (the built-in jobs, What's
+// New lists, "Update Library List" per library, "Download flist") gets its
+// stamp in <data><svc>\sched.ini [Last Updated].
 #include <windows.h>
 
 #include <algorithm>
@@ -51,6 +57,10 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "online/engine_script.h"
+#include "msgbase/prune_rules.h"
+#include "online/schedule.h"
 
 namespace {
 
@@ -119,6 +129,7 @@ struct Control {
   long dieAfter = -1;  // -1: never; 0 with dieStart
   bool dieStart = false;
   int exitCode = 0;
+  std::string now;  // YYYY-MM-DD, or empty for today
 };
 
 Control ReadControl(const std::string& path) {
@@ -139,6 +150,7 @@ Control ReadControl(const std::string& path) {
         c.dieAfter = atol(value.c_str());
     }
     if (key == "exit") c.exitCode = atoi(value.c_str());
+    if (key == "now") c.now = value;
   }
   return c;
 }
@@ -286,6 +298,74 @@ void Answer(const std::string& word, const std::vector<std::string>& args, const
 
 }  // namespace
 
+// The stamp's date: engine.ctl's "now=" or today.
+JobDate StampDate(const Control& c) {
+  SYSTEMTIME when;
+  GetLocalTime(&when);
+  int year = 0, month = 0, day = 0;
+  if (std::sscanf(c.now.c_str(), "%d-%d-%d", &year, &month, &day) == 3) {
+    SYSTEMTIME given = {};
+    given.wYear = static_cast<WORD>(year);
+    given.wMonth = static_cast<WORD>(month);
+    given.wDay = static_cast<WORD>(day);
+    FILETIME file;
+    // The round trip fills in the weekday.
+    if (SystemTimeToFileTime(&given, &file)) FileTimeToSystemTime(&file, &when);
+  }
+  JobDate date;
+  date.year = when.wYear;
+  date.month = when.wMonth - 1;
+  date.mday = when.wDay;
+  date.yday =
+      static_cast<int>(CalendarDayNumber(when.wYear, when.wMonth, when.wDay) - CalendarDayNumber(when.wYear, 1, 1));
+  date.wday = when.wDayOfWeek;
+  return date;
+}
+
+// The stamp keys of one carried-out entry; none when it is no job's.
+std::vector<std::string> JobStampKeys(const std::string& header) {
+  const size_t titleAt = header.find("script:\t");
+  if (titleAt == std::string::npos) return {};
+  const size_t titleEnd = header.find(" priority:\t", titleAt);
+  const std::string title =
+      header.substr(titleAt + 8, titleEnd == std::string::npos ? std::string::npos : titleEnd - titleAt - 8);
+  std::vector<std::string> args;
+  for (size_t at = header.find(" #:\t"); at != std::string::npos;) {
+    const size_t next = header.find(" #:\t", at + 4);
+    args.push_back(header.substr(at + 4, next == std::string::npos ? std::string::npos : next - at - 4));
+    at = next;
+  }
+  if (title == "Download flist") return args.empty() ? std::vector<std::string>{} : std::vector<std::string>{args[0]};
+  if (title == "Update Library List") {
+    if (args.size() < 2) return {};
+    std::vector<std::string> keys;
+    std::string libraries = args[1] + " ";
+    for (size_t start = 0, end; (end = libraries.find(' ', start)) != std::string::npos; start = end + 1)
+      if (end > start) keys.push_back(args[0] + "/L" + libraries.substr(start, end - start));
+    return keys;
+  }
+  for (const char* job :
+       {"Refresh Mail Directory", "Clear Read Mail", "Check for FTP", "Read messages from Newsgroups"})
+    if (title == job) return {title};
+  if (title.find("What's New") != std::string::npos || title.find("Whats New") != std::string::npos) return {title};
+  return {};
+}
+
+void StampJobs(const std::string& serviceDir, const std::vector<long>& done, const Control& control) {
+  const std::string reply = ReadFile(serviceDir + "reply.bsc");
+  const std::set<long> carried(done.begin(), done.end());
+  const std::string stamp = FormatJobStamp(StampDate(control));
+  long number = 0;
+  for (const ActionSpan& span : SplitActionEntries(reply)) {
+    if (!span.live) continue;
+    if (!carried.count(++number)) continue;
+    std::string header = reply.substr(span.start, span.end - span.start);
+    header = header.substr(0, header.find_first_of("\r\n"));
+    for (const std::string& key : JobStampKeys(header))
+      WritePrivateProfileStringA("Last Updated", key.c_str(), stamp.c_str(), (serviceDir + "sched.ini").c_str());
+  }
+}
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   std::string line = commandLine ? commandLine : "";
   std::string service = line.substr(0, line.find(' '));
@@ -366,6 +446,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     std::replace(extra.begin(), extra.end(), ',', '\n');
     Append(logPath, extra + "\n");
   }
+  StampJobs(serviceDir, done, control);
   FILE* touch = fopen(logPath.c_str(), "ab");  // an empty log when nothing was done
   if (touch) fclose(touch);
 

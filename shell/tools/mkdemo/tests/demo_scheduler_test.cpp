@@ -94,13 +94,21 @@ TEST_F(DemoSchedulerTest, AJobAtItsTimeQueuesTheDueRoutineJobsOnce) {
   EXPECT_EQ(Count(sent, "MailCheck"), 1) << sent;
   EXPECT_EQ(ReadWholeFile(data_ + "quorl.bsc"), "");
   EXPECT_NE(ReadWholeFile(data_ + "quorl\\sched.ini").find("User defined DAILY.SCX="), std::string::npos);
+  // The engine stamped the built-in job it carried out.
+  char stamp[64] = "";
+  GetPrivateProfileStringA("Last Updated", "Refresh Mail Directory", "", stamp, sizeof stamp,
+                           (data_ + "quorl\\sched.ini").c_str());
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  EXPECT_EQ(std::string(stamp).substr(0, 5), std::to_string(today.wYear) + " ") << stamp;
+  EXPECT_STRNE(stamp, "2026 0 5 4 1");
 
-  // A run now, taken from the run-now file: the job file's stamp says
-  // today, so only the built-in job (stamped by nobody here) goes again.
+  // A run now, taken from the run-now file: both jobs are stamped today, so
+  // this second run of the day queues nothing.
   ASSERT_TRUE(WriteWholeFile(data_ + "plschd.dat", "Morning mail\n"));
   ASSERT_TRUE(WaitForLog("run Morning mail (now)", 1)) << ReadWholeFile(program_ + "plschd32.log");
   sent = ReadWholeFile(data_ + "host\\quorl\\sent.log");
-  EXPECT_EQ(Count(sent, "MailDir"), 2) << sent;
+  EXPECT_EQ(Count(sent, "MailDir"), 1) << sent;
   EXPECT_EQ(Count(sent, "MailCheck"), 1) << sent;
   EXPECT_EQ(ReadWholeFile(data_ + "plschd.dat"), "");
 }

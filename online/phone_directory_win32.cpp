@@ -1,0 +1,197 @@
+// The phone directory: named dial-up numbers in <data>phone.dir, picked into
+// the phone field of a service's communication settings.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/appstate.h"
+#include "core/resstr.h"
+#include "core/safe_write.h"
+#include "core/ui_seams.h"
+#include "online/comms_setup.h"
+#include "online/schedule.h"
+#include "resources/online_ids.h"
+
+namespace {
+
+constexpr int kEntryLimit = 127;
+constexpr int kOwnerFieldLimit = 150;
+
+struct PhoneDirectory {
+  HWND owner = nullptr;
+  HWND list = nullptr;
+  bool editing = false;  // EDITDIR replaces the selected entry
+};
+PhoneDirectory* s_directory = nullptr;
+
+std::string PhoneDirPath() { return std::string(g_app.dataDir) + "phone.dir"; }
+
+std::string ListText(HWND list, LRESULT at) {
+  const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(at), 0);
+  if (length == LB_ERR) return "";
+  std::vector<char> text(static_cast<size_t>(length) + 1);
+  SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text.data()));
+  return text.data();
+}
+
+std::vector<std::string> Entries(HWND list) {
+  std::vector<std::string> entries;
+  const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) entries.push_back(ListText(list, i));
+  return entries;
+}
+
+std::string Field(HWND dialog, int id) {
+  char text[kEntryLimit + 1] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+void LoadEntries(HWND list) {
+  std::string text;
+  bool read = false;
+  if (FILE* file = std::fopen(PhoneDirPath().c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
+    read = !std::ferror(file);
+    std::fclose(file);
+  }
+  std::vector<std::string> entries;
+  if (read) {
+    entries = ParsePhoneDirectory(text);
+  } else {
+    char number[kOwnerFieldLimit + 1] = "";
+    GetDlgItemTextA(s_directory->owner, IDC_COMMS_PHONE, number, sizeof number);
+    entries.push_back(std::string("Default\t") + number);
+  }
+  for (const std::string& entry : entries) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+  SendMessageA(list, LB_SETCURSEL, 0, 0);
+}
+
+INT_PTR CALLBACK EditEntryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+  HWND list = s_directory->list;
+  switch (message) {
+    case WM_INITDIALOG: {
+      LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
+      SendDlgItemMessageA(dialog, IDC_EDITDIR_DESCRIPTION, EM_LIMITTEXT, kEntryLimit, 0);
+      SendDlgItemMessageA(dialog, IDC_EDITDIR_NUMBER, EM_LIMITTEXT, kEntryLimit, 0);
+      if (s_directory->editing) {
+        const std::string entry = ListText(list, SendMessageA(list, LB_GETCURSEL, 0, 0));
+        const size_t tab = entry.find('\t');
+        SetDlgItemTextA(dialog, IDC_EDITDIR_DESCRIPTION, entry.substr(0, tab).substr(0, kEntryLimit).c_str());
+        SetDlgItemTextA(dialog, IDC_EDITDIR_NUMBER,
+                        tab == std::string::npos ? "" : entry.substr(tab + 1).substr(0, kEntryLimit).c_str());
+      }
+      EnableWindow(GetDlgItem(dialog, IDOK),
+                   !Field(dialog, IDC_EDITDIR_DESCRIPTION).empty() && !Field(dialog, IDC_EDITDIR_NUMBER).empty());
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_EDITDIR_DESCRIPTION:
+        case IDC_EDITDIR_NUMBER:
+          if (HIWORD(wParam) == EN_CHANGE)
+            EnableWindow(GetDlgItem(dialog, IDOK),
+                         !Field(dialog, IDC_EDITDIR_DESCRIPTION).empty() && !Field(dialog, IDC_EDITDIR_NUMBER).empty());
+          return TRUE;
+        case IDOK: {
+          const std::string description = Field(dialog, IDC_EDITDIR_DESCRIPTION),
+                            number = Field(dialog, IDC_EDITDIR_NUMBER);
+          // A disabled OK can still arrive as a message.
+          if (description.empty() || number.empty()) return TRUE;
+          const std::string entry = description + "\t" + number;
+          LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
+          if (s_directory->editing && at != LB_ERR) {
+            SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+            at = SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(entry.c_str()));
+          } else {
+            at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+          }
+          SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+          EndDialog(dialog, IDOK);
+          return TRUE;
+        }
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+      }
+      return TRUE;
+  }
+  return FALSE;
+}
+
+void RunEntryDialog(HWND dialog, bool editing) {
+  if (editing && SendMessageA(s_directory->list, LB_GETCURSEL, 0, 0) == LB_ERR) return;
+  s_directory->editing = editing;
+  g_ui.dialogBox(g_app.instance, "EDITDIR", dialog, EditEntryProc, editing ? 1 : 0);
+}
+
+void DeleteEntry(HWND list) {
+  const LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
+  if (at == LB_ERR) return;
+  const LRESULT left = SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+  if (left > 0) SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at < left ? at : left - 1), 0);
+}
+
+// OK: the file is written new and then replaces the old one; when it cannot
+// be, the user is told and the directory stays open.
+bool SaveAndPick(HWND dialog) {
+  HWND list = s_directory->list;
+  const std::string text = FormatPhoneDirectory(Entries(list));
+  const bool saved = WriteFileSafely(PhoneDirPath().c_str(), [&](FILE* file) {
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  });
+  if (!saved) {
+    g_ui.messageBox(dialog, loadstr(IDS_PHONE_DIR_NOT_SAVED), nullptr, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  const LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
+  if (at != LB_ERR) {
+    const std::string entry = ListText(list, at);
+    const size_t tab = entry.find('\t');
+    if (tab != std::string::npos) SetDlgItemTextA(s_directory->owner, IDC_COMMS_PHONE, entry.c_str() + tab + 1);
+  }
+  return true;
+}
+
+INT_PTR CALLBACK PhoneDirectoryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+  switch (message) {
+    case WM_INITDIALOG: {
+      LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
+      s_directory->list = GetDlgItem(dialog, IDC_PHONE_LIST);
+      const int tabStop = 90;
+      SendMessageA(s_directory->list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
+      LoadEntries(s_directory->list);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_PHONE_ADD: RunEntryDialog(dialog, false); return TRUE;
+        case IDC_PHONE_EDIT: RunEntryDialog(dialog, true); return TRUE;
+        case IDC_PHONE_LIST:
+          if (HIWORD(wParam) == LBN_DBLCLK) RunEntryDialog(dialog, true);
+          return TRUE;
+        case IDC_PHONE_DELETE: DeleteEntry(s_directory->list); return TRUE;
+        case IDOK:
+          if (SaveAndPick(dialog)) EndDialog(dialog, IDOK);
+          return TRUE;
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+      }
+      return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+int OpenPhoneDirectory(HWND owner) {
+  PhoneDirectory state;
+  state.owner = owner;
+  PhoneDirectory* outer = s_directory;
+  s_directory = &state;
+  const INT_PTR result = g_ui.dialogBox(g_app.instance, "TVORNEX", owner, PhoneDirectoryProc, 0);
+  s_directory = outer;
+  return static_cast<int>(result);
+}
