@@ -240,6 +240,7 @@ void FreeBlock(WrxWindow* w) {
       GlobalUnlock(h);
       GlobalFree(h);
     }
+  if (w->toolbar) CloseToolBar(w);
   if (w->statusFont) DeleteObject(w->statusFont);
   if (w->rulerFont) DeleteObject(w->rulerFont);
   for (HPEN pen : w->dotPens)
@@ -362,6 +363,9 @@ int InitWrx(HWND hwnd, const CREATESTRUCTA* cs) {
   }
   w->open = 1;
   a.open = 1;
+  w->shownFont = w->shownPara = -1;
+  w->rulerSection = -1;
+  if (a.toolbar && !ToolBarParam(w)) w->arg.toolbar = 0;
   if (callerArgs) {
     callerArgs->window = hwnd;
     callerArgs->open = 1;
