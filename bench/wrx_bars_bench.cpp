@@ -2,7 +2,8 @@
 // indents, in a shown control window with its ruler, status line and format
 // toolbar beside the same window without them, in the same run. The keys are
 // posted a few at a time as a held key repeats, so the ruler may wait while
-// keys are queued. Goal: per step within 1.3x.
+// keys are queued. Goal: per step within 1.3x. "ruler", "status" or
+// "toolbar" measures that one alone.
 #include "wrx/wrx.h"
 #include "wrx/wrx_block.h"
 
@@ -73,7 +74,7 @@ double Walk(HINSTANCE instance, HWND frame, const std::string& file, DWORD extra
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   RegisterWrxClass(instance);
   SetWrxSharedFlags(WRXF_SILENT);
@@ -92,10 +93,15 @@ int main() {
   RegisterClassA(&wc);
   HWND frame = CreateWindowExA(0, "WrxBarsBench", "bars", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 760, 520, nullptr,
                                nullptr, instance, nullptr);
+  DWORD extras = WRX_RULER | WRX_STATUSLINE | WRX_TOOLBAR;
+  if (argc > 1) {
+    extras = !strcmp(argv[1], "ruler") ? WRX_RULER : !strcmp(argv[1], "status") ? WRX_STATUSLINE : WRX_TOOLBAR;
+    std::printf("only the %s\n", argv[1]);
+  }
   double with = 1e9, without = 1e9;
   int steps = 0;
-  for (int round = 0; round < 3; ++round) {
-    with = std::min(with, Walk(instance, frame, file, WRX_RULER | WRX_STATUSLINE | WRX_TOOLBAR, &steps));
+  for (int round = 0; round < 5; ++round) {
+    with = std::min(with, Walk(instance, frame, file, extras, &steps));
     without = std::min(without, Walk(instance, frame, file, 0, &steps));
   }
   std::printf("down arrow through %d lines\n", steps);

@@ -300,6 +300,12 @@ struct WrxWindow {
   // drawn; the ruler's place and its redraw state.
   int32_t statusX[3], statusChars[3];
   int32_t halfRuler, rulerTop, rulerForced, rulerSection;
+  // The ruler's scale as last drawn, kept while its measures stay, and the
+  // bitmap the ruler is composed in.
+  HBITMAP rulerScale, rulerWork;
+  int32_t rulerScaleKey[6];
+  // The faces the toolbar's buttons show, as bits of style and paragraph.
+  int32_t shownStyleBits, shownParaBits;
   // The format toolbar (null when none) and what it shows.
   HWND toolbar;
   int32_t toolbarHeight;

@@ -241,6 +241,8 @@ void FreeBlock(WrxWindow* w) {
       GlobalFree(h);
     }
   if (w->toolbar) CloseToolBar(w);
+  if (w->rulerScale) DeleteObject(w->rulerScale);
+  if (w->rulerWork) DeleteObject(w->rulerWork);
   if (w->statusFont) DeleteObject(w->statusFont);
   if (w->rulerFont) DeleteObject(w->rulerFont);
   for (HPEN pen : w->dotPens)

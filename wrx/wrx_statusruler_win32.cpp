@@ -70,11 +70,12 @@ constexpr int kFieldChars[3] = {3, 5, 4};
 // x after its field.
 int DrawValue(WrxWindow* w, int x, int y, int32_t value, int field, int advance) {
   const std::string text = wrxruler::StatusValue(value, field);
-  for (size_t i = 0; i < text.size(); ++i) {
-    RECT cell{x + int(i) * advance, y, x + int(i + 1) * advance, y + w->statusHeight};
-    ExtTextOutA(w->dc, cell.left, y, ETO_OPAQUE, &cell, &text[i], 1, nullptr);
-  }
-  return x + int(text.size()) * advance;
+  int dx[16];
+  const int n = int(std::min(text.size(), std::size(dx)));
+  std::fill(dx, dx + n, advance);
+  RECT cell{x, y, x + n * advance, y + w->statusHeight};
+  ExtTextOutA(w->dc, x, y, ETO_OPAQUE, &cell, text.data(), UINT(n), dx);
+  return x + n * advance;
 }
 
 struct DcState {
@@ -228,6 +229,12 @@ Indents RulerIndents(WrxWindow* w) {
   return in;
 }
 
+// A black stroke of the ruler, through the pen already selected.
+void Stroke(HDC dc, int x1, int y1, int x2, int y2) {
+  MoveToEx(dc, x1, y1, nullptr);
+  LineTo(dc, x2, y2);
+}
+
 void Triangle(HDC dc, int x, int baseY, int tipY, bool pointsRight, int half) {
   POINT pts[3];
   if (pointsRight) {
@@ -256,20 +263,6 @@ void DrawRuler(WrxWindow* w, int interruptible) {
   w->rulerForced = 0;
   const int h = w->halfRuler;
   const int width = std::max<int32_t>(1, w->winRect.right - w->winRect.left);
-  HDC mem = CreateCompatibleDC(w->dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(w->dc, width, 2 * h);
-  if (!mem || !bitmap) {
-    if (bitmap) DeleteObject(bitmap);
-    if (mem) DeleteDC(mem);
-    return;
-  }
-  HGDIOBJ oldBitmap = SelectObject(mem, bitmap);
-  HGDIOBJ oldFont = SelectObject(mem, w->rulerFont);
-  RECT all{0, 0, width, 2 * h};
-  FillRect(mem, &all, HBRUSH(GetStockObject(LTGRAY_BRUSH)));
-  SetBkMode(mem, TRANSPARENT);
-  SetTextColor(mem, RGB(0, 0, 0));
-  Line(mem, 0, h, width, h, RGB(0, 0, 0));
   const int32_t ppi = w->resX > 0 ? w->resX : 96;
   const int32_t x0 = w->textRect.left - w->hOffset;
   const size_t section = std::min<size_t>(size_t(std::max(0, w->rulerSection)), w->sections.size() - 1);
@@ -277,16 +270,49 @@ void DrawRuler(WrxWindow* w, int interruptible) {
   const int32_t pageText = int32_t((w->paperWidth - s.leftMargin - s.rightMargin) * float(ppi));
   const int32_t end = std::max<int32_t>(w->textRect.right, x0 + pageText);
   const bool metric = (w->flags & WRXF_METRIC) != 0;
-  for (const wrxruler::Tick& t : wrxruler::ScaleTicks(x0, end, ppi, metric)) {
-    if (t.kind == wrxruler::kMajor) {
-      Line(mem, t.x, h, t.x, 0, RGB(0, 0, 0));
-      char number[12];
-      snprintf(number, sizeof number, "%d", int(t.number));
-      TextOutA(mem, t.x + 2, 0, number, int(strlen(number)));
-    } else {
-      Line(mem, t.x, h, t.x, h - (t.kind == wrxruler::kHalf ? h / 2 : h / 3), RGB(0, 0, 0));
+  HDC mem = CreateCompatibleDC(w->dc);
+  if (!mem) return;
+  HGDIOBJ oldFont = SelectObject(mem, w->rulerFont);
+  HGDIOBJ oldPen = SelectObject(mem, GetStockObject(BLACK_PEN));
+  SetBkMode(mem, TRANSPARENT);
+  SetTextColor(mem, RGB(0, 0, 0));
+  // The scale changes only with the window's width, the scroll offset, the
+  // section's page and the unit: drawn again only then.
+  const int32_t key[6] = {width, h, x0, end, ppi, metric};
+  if (!w->rulerScale || !std::equal(key, key + 6, w->rulerScaleKey)) {
+    if (w->rulerScale) DeleteObject(w->rulerScale);
+    if (w->rulerWork) DeleteObject(w->rulerWork);
+    w->rulerScale = CreateCompatibleBitmap(w->dc, width, 2 * h);
+    w->rulerWork = CreateCompatibleBitmap(w->dc, width, 2 * h);
+    if (!w->rulerScale || !w->rulerWork) {
+      SelectObject(mem, oldPen);
+      SelectObject(mem, oldFont);
+      DeleteDC(mem);
+      return;
     }
+    std::copy(key, key + 6, w->rulerScaleKey);
+    HGDIOBJ oldBitmap = SelectObject(mem, w->rulerScale);
+    RECT all{0, 0, width, 2 * h};
+    FillRect(mem, &all, HBRUSH(GetStockObject(LTGRAY_BRUSH)));
+    Stroke(mem, 0, h, width, h);
+    for (const wrxruler::Tick& t : wrxruler::ScaleTicks(x0, end, ppi, metric)) {
+      if (t.kind == wrxruler::kMajor) {
+        Stroke(mem, t.x, h, t.x, 0);
+        char number[12];
+        snprintf(number, sizeof number, "%d", int(t.number));
+        TextOutA(mem, t.x + 2, 0, number, int(strlen(number)));
+      } else {
+        Stroke(mem, t.x, h, t.x, h - (t.kind == wrxruler::kHalf ? h / 2 : h / 3));
+      }
+    }
+    SelectObject(mem, oldBitmap);
   }
+  HDC scale = CreateCompatibleDC(w->dc);
+  HGDIOBJ oldScale = SelectObject(scale, w->rulerScale);
+  HGDIOBJ oldBitmap = SelectObject(mem, w->rulerWork);
+  BitBlt(mem, 0, 0, width, 2 * h, scale, 0, 0, SRCCOPY);
+  SelectObject(scale, oldScale);
+  DeleteDC(scale);
   const Indents in = RulerIndents(w);
   auto px = [&](int32_t twips) { return x0 + MulDiv(twips, ppi, 1440); };
   int32_t last = 0;
@@ -294,19 +320,18 @@ void DrawRuler(WrxWindow* w, int interruptible) {
     const int x = px(in.tabs.positions[k]);
     const int kind = in.tabs.kinds[k];
     const int stem = kind == 2 ? 3 * h / 4 : 2 * h / 3;
-    Line(mem, x, h, x, h + stem, RGB(0, 0, 0));
-    Line(mem, x - h / 4, h + h / 4, x, h, RGB(0, 0, 0));
-    Line(mem, x + h / 4, h + h / 4, x, h, RGB(0, 0, 0));
+    Stroke(mem, x, h, x, h + stem);
+    Stroke(mem, x - h / 4, h + h / 4, x, h);
+    Stroke(mem, x + h / 4, h + h / 4, x, h);
     const int foot = h + stem;
-    if (kind == 0) Line(mem, x, foot, x + h / 3, foot, RGB(0, 0, 0));
-    if (kind == 1) Line(mem, x, foot, x - h / 3, foot, RGB(0, 0, 0));
-    if (kind == 3) Line(mem, x + 2, foot - 3, x + 4, foot - 3, RGB(0, 0, 0));
+    if (kind == 0) Stroke(mem, x, foot, x + h / 3, foot);
+    if (kind == 1) Stroke(mem, x, foot, x - h / 3, foot);
+    if (kind == 3) Stroke(mem, x + 2, foot - 3, x + 4, foot - 3);
     last = std::max(last, in.tabs.positions[k]);
   }
   const int32_t visible = MulDiv(w->textRect.right - x0, 1440, ppi);
-  for (int32_t stop : wrxruler::DefaultStops(last, 720, visible)) Line(mem, px(stop), h, px(stop), h + 3, RGB(0, 0, 0));
+  for (int32_t stop : wrxruler::DefaultStops(last, 720, visible)) Stroke(mem, px(stop), h, px(stop), h + 3);
   HGDIOBJ oldBrush = SelectObject(mem, GetStockObject(BLACK_BRUSH));
-  HGDIOBJ oldPen = SelectObject(mem, GetStockObject(BLACK_PEN));
   const int half = std::max(3, h / 2);
   Triangle(mem, px(in.left), h + h - 1, h + 1, true, half);
   Triangle(mem, px(in.left + in.first), 0, h - 1, true, half);
@@ -320,7 +345,6 @@ void DrawRuler(WrxWindow* w, int interruptible) {
   SetWindowOrgEx(w->dc, org.x, org.y, nullptr);
   SelectObject(mem, oldFont);
   SelectObject(mem, oldBitmap);
-  DeleteObject(bitmap);
   DeleteDC(mem);
 }
 

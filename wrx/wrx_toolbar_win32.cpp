@@ -99,12 +99,21 @@ void Press(WrxWindow* w, int id) {
   Refreshed(w);
 }
 
+// The faces are loaded once for every window: the buttons are drawn again
+// whenever the cursor reaches another paragraph.
+HBITMAP Face(size_t button, bool down) {
+  static HBITMAP faces[std::size(kButtons)][2];
+  HBITMAP& face = faces[button][down];
+  if (!face) face = LoadBitmapA(g_wrxInstance, down ? kButtons[button].down : kButtons[button].up);
+  return face;
+}
+
 void DrawButton(WrxWindow* w, const DRAWITEMSTRUCT* item) {
   const Button* b = std::find_if(std::begin(kButtons), std::end(kButtons),
                                  [&](const Button& k) { return k.id == int(item->CtlID); });
   if (b == std::end(kButtons)) return;
   const bool down = ButtonDown(w, b->id) || (item->itemState & ODS_SELECTED);
-  HBITMAP face = LoadBitmapA(g_wrxInstance, down ? b->down : b->up);
+  HBITMAP face = Face(size_t(b - std::begin(kButtons)), down);
   if (!face) return;
   BITMAP info{};
   GetObjectA(face, sizeof info, &info);
@@ -116,7 +125,6 @@ void DrawButton(WrxWindow* w, const DRAWITEMSTRUCT* item) {
              SRCCOPY);
   SelectObject(mem, old);
   DeleteDC(mem);
-  DeleteObject(face);
 }
 
 std::string ControlText(HWND bar, int id, size_t limit) {
@@ -280,6 +288,7 @@ int ToolBarParam(WrxWindow* w) {
     for (int id : {779, 780, 840, 841, 842}) EnableWindow(GetDlgItem(bar, id), FALSE);
   w->shownFont = w->shownPara = -1;
   w->shownFootnote = w->shownStyleEdit = -1;
+  w->shownStyleBits = w->shownParaBits = -1;
   SetWrxGeometry(w);
   UpdateToolBar(w, 1);
   return 1;
@@ -323,14 +332,20 @@ int UpdateToolBar(WrxWindow* w, int force) {
       char size[12];
       snprintf(size, sizeof size, "%2d", int(s.size));
       SetIfDifferent(bar, 780, size);
-      for (int id : {840, 841, 842}) InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
+      // Only faces that change are drawn again.
+      const int32_t bits = int32_t(s.style & 7);
+      if (bits != w->shownStyleBits)
+        for (int id : {840, 841, 842}) InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
+      w->shownStyleBits = bits;
     }
   }
   if (para != w->shownPara) {
     w->shownPara = EditingParaStyle(w) ? -1 : para;
     changed = true;
-    if (bar)
-      for (int id = 844; id <= 849; ++id) InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
+    const int32_t bits = Current(w).flags & 7;
+    if (bar && bits != w->shownParaBits)
+      for (int id = 844; id <= 846; ++id) InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
+    w->shownParaBits = bits;
   }
   if (changed) NotifyWrxParent(w, WRXN_FORMAT, WPARAM(w->hwnd), 0, 0);
   if (focus == w->hwnd && GetFocus() != w->hwnd) SetFocus(w->hwnd);
