@@ -157,6 +157,8 @@ enum : UINT {
   WRXN_FIRSTMODIFY = 2725,
   WRXN_LINK = 2726,
   WRXN_SAVEDECLINED = 2728,
+  WRXN_FORMAT = 2729,  // the font or paragraph at the cursor changed
+  WRXN_STATUS = 2730,  // the cursor moved in a window without its own status line
 };
 
 typedef LRESULT(CALLBACK* WrxNotifyProc)(HWND, UINT, WPARAM, LPARAM);

@@ -296,6 +296,21 @@ struct WrxWindow {
   HDC dc;
   HFONT statusFont, rulerFont;
   int32_t statusHeight, rulerHeight;
+  // The status values' x positions and field widths (characters) as last
+  // drawn; the ruler's place and its redraw state.
+  int32_t statusX[3], statusChars[3];
+  int32_t halfRuler, rulerTop, rulerForced, rulerSection;
+  // The ruler's scale as last drawn, kept while its measures stay, and the
+  // bitmap the ruler is composed in.
+  HBITMAP rulerScale, rulerWork;
+  int32_t rulerScaleKey[6];
+  // The faces the toolbar's buttons show, as bits of style and paragraph.
+  int32_t shownStyleBits, shownParaBits;
+  // The format toolbar (null when none) and what it shows.
+  HWND toolbar;
+  int32_t toolbarHeight;
+  WNDPROC faceEditProc, sizeEditProc;
+  int32_t shownFont, shownPara, shownFootnote, shownStyleEdit, faceCount;
   int32_t charHeight, extLeading, avgCharWidth;
   int32_t resX, resY;
   HPEN dotPens[2];
@@ -934,6 +949,7 @@ int WrxSaveAs(WrxWindow* w, char* name, size_t size);
 int WrxOpenDocument(WrxWindow* w, const char* fileName);
 int WrxFileOpen(WrxWindow* w);
 extern const char kWrxSaveFilter[];
+extern const char kWrxPictureFilter[];
 extern const char kWrxOpenFilter[];
 int WrxSave(WrxWindow* w, const char* fileName);
 int AttachSectionData(WrxWindow* w);
@@ -971,4 +987,28 @@ int AskRowHeight(WrxWindow* w);
 int AskRowPosition(WrxWindow* w);
 int AskCellBorder(WrxWindow* w);
 int AskCellShading(WrxWindow* w);
+
+// The status line and ruler (wrx_statusruler_win32.cpp). Without its own
+// status line a window tells its host of each update (WRXN_STATUS).
+void DrawStatusLine(WrxWindow* w);
+int32_t SectionAtLine(const WrxWindow* w, int32_t line);
+void UpdateStatusLine(WrxWindow* w);
+void DrawRuler(WrxWindow* w, int interruptible);
+void RepaintOverlaps(WrxWindow* w);
+void DrawDoubleLine(WrxWindow* w, HDC dc, int x1, int y1, int x2, int y2, HPEN pen, HPEN second);
+void DrawDottedLine(WrxWindow* w, HDC dc, int x1, int y1, int x2, int y2, COLORREF colour);
+void DrawSparseDots(WrxWindow* w, HDC dc, int x1, int y1, int x2, int y2);
+
+// The format toolbar (wrx_toolbar_win32.cpp). Every update that changes the
+// font or paragraph shown tells the host (WRXN_FORMAT), toolbar or not.
+int ToolBarParam(WrxWindow* w);
+void CloseToolBar(WrxWindow* w);
+int UpdateToolBar(WrxWindow* w, int force);
+HWND FindEditChild(HWND window, int id);
+int AskEditPicture(WrxWindow* w, int pictureId);
+// The style to edit: its name, whether it is new and its kind (1 character,
+// 2 paragraph); 0 when cancelled.
+int AskStyleToEdit(WrxWindow* w, std::string* name, int* isNew, int* kind);
+// A style of the kind picked from the list: its id, -1 when cancelled.
+int AskStyle(WrxWindow* w, int kind);
 extern HINSTANCE g_wrxInstance;

@@ -314,6 +314,7 @@ int EditPictureParam(HWND hwnd, int width, int height, int alignment) {
   if (w->curCol < 0 || w->curCol >= w->lines[line]->length) return 0;
   const int id = GetCharFont(w, line, w->curCol);
   if (!IsPicture(w, id)) return 0;
+  if (width < 0 && height < 0 && alignment < 0) return AskEditPicture(w, id);
   auto inRange = [](int v) { return v < 0 || (v >= 10 && v <= 1500); };
   if (!inRange(width) || !inRange(height) || alignment > 2) return WrxBeep(w), 0;
   WrxPictData& p = *w->fonts[id].pict;
@@ -376,11 +377,32 @@ int WrxMetafileFromFile(HWND hwnd, const char* fileName, int alignment, int inse
   return PictureFromMetafile(w, mf, width, height, &box, alignment, insert, "WrxMetafileFromFile");
 }
 
+namespace {
+bool FileShorterThan(const char* name, long size) {
+  FILE* f = fopen(name, "rb");
+  if (!f) return false;
+  const bool shorter = fseek(f, 0, SEEK_END) == 0 && ftell(f) < size;
+  fclose(f);
+  return shorter;
+}
+}  // namespace
+
 int WrxInsertPictureFile(HWND hwnd, const char* fileName, int noLink, int alignment, int insert) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return 0;
-  if (!fileName || !*fileName) return -1;
-  const int kind = DetectPictureFile(w, fileName, 1);
+  char asked[MAX_PATH] = "";
+  const bool ask = !fileName || !*fileName;
+  int kind = 0;
+  if (ask) {
+    // A file that cannot be read is asked for again.
+    do {
+      if (!GetWrxFileName(w, 1, asked, sizeof asked, kWrxPictureFilter)) return -1;
+      kind = DetectPictureFile(w, asked, 1);
+    } while (kind == 0 && FileShorterThan(asked, 14));
+    fileName = asked;
+  } else {
+    kind = DetectPictureFile(w, fileName, 1);
+  }
   if (kind != 1 && kind != 2) {
     if (kind == 0) WrxErrorBox(w, 67, "WrxInsertPictureFile");
     return -1;

@@ -136,6 +136,7 @@ enum Action : uint8_t {
   A_BLOCK_MOVE,
   A_TABLE,
   A_EDIT_PICTURE,
+  A_PICTURE_FILE,
   A_SPLIT_CELL,
   A_DELETE_CELLS,
   A_INSERT_ROW,
@@ -211,7 +212,7 @@ const CommandRow kCommands[] = {
     {630, true, false, N_EDITABLE | N_POS_EDITABLE | N_NOT_FOOTNOTE | N_PASTE, C_NONE, 0, A_PASTE},
     {631, true, false, N_EDITABLE | N_WRAP | N_POS_EDITABLE | N_NOT_FOOTNOTE | N_LINK_PASTE, C_NONE, 0, A_NONE},
     {693, true, false, N_EDITABLE | N_NOT_FOOTNOTE, C_NONE, 0, A_NONE},
-    {632, true, false, kAs632, C_NONE, 0, A_NONE},
+    {632, true, false, kAs632, C_NONE, 0, A_PICTURE_FILE},
     {633, false, false, 0, C_NONE, 0, A_SEARCH},
     {634, false, false, 0, C_NONE, 0, A_SEARCH_NEXT},
     {635, false, false, 0, C_NONE, 0, A_SEARCH_PREV},
@@ -300,7 +301,7 @@ const CommandRow kCommands[] = {
     {735, true, false, kAs735, C_NONE, 0, A_NONE},
     {736, true, false, kAs735 | N_DRAW_FRAME, C_NONE, 0, A_NONE},
     {737, false, false, 0, C_BACKGROUND, 0, A_BACKGROUND},
-    {738, true, false, kAs632, C_NONE, 0, A_NONE},
+    {738, true, false, kAs632, C_NONE, 0, A_PICTURE_FILE},
     {739, false, false, N_PRINT_VIEW, C_PAGE_VIEW, 0, A_PAGE_VIEW},
     {740, true, false, N_EDITABLE | N_POS_EDITABLE, C_CHAR14, 0, A_MARK},
     {741, false, false, N_EDITABLE | N_NEVER, C_NONE, 0, A_NONE},
@@ -468,6 +469,7 @@ void WrxPostCommand(WrxWindow* w, UINT msg, WPARAM wp) {
   const int command = msg == WM_COMMAND ? LOWORD(wp) : 0;
   if (command < 600 || command > 603) w->rememberedX = -1;
   ShowWrxCaret(w);
+  UpdateToolBar(w, 0);
   if (!w->firstModifyNotified && w->modified > 0 && !w->arg.readOnly) {
     w->firstModifyNotified = 1;
     if (w->notify)
@@ -539,9 +541,18 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
       WrxSetCharStyle(w->hwnd, bits, 0, 1);
       break;
     }
-    case A_TOGGLE_RULER: w->arg.ruler = !w->arg.ruler; break;
-    case A_TOGGLE_TOOLBAR: w->arg.toolbar = !w->arg.toolbar; break;
-    case A_TOGGLE_STATUS: w->arg.statusLine = !w->arg.statusLine; break;
+    case A_TOGGLE_RULER:
+    case A_TOGGLE_STATUS:
+      // The text area changes: lay it out again.
+      (row->action == A_TOGGLE_RULER ? w->arg.ruler : w->arg.statusLine) ^= 1;
+      WrxRefreshWindow(w->hwnd, 1);
+      break;
+    case A_TOGGLE_TOOLBAR:
+      w->arg.toolbar = !w->arg.toolbar;
+      if (w->arg.toolbar && !ToolBarParam(w)) w->arg.toolbar = 0;
+      if (!w->arg.toolbar) CloseToolBar(w);
+      WrxRefreshWindow(w->hwnd, 1);
+      break;
     case A_TOGGLE_HIDDEN:
       w->hiddenShown = !w->hiddenShown;
       RecreateFonts(w, w->dc);
@@ -601,6 +612,7 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
     case A_BLOCK_COPY: w->hilight == 1 ? CopyLineBlock(w, 0) : CopyCharBlock(w, 0); break;
     case A_TABLE: AskTable(w); break;
     case A_EDIT_PICTURE: EditPictureParam(w->hwnd, -1, -1, -1); break;
+    case A_PICTURE_FILE: WrxInsertPictureFile(w->hwnd, nullptr, command == 632, 0, 1); break;
     case A_SPLIT_CELL: WrxSplitCell(w); break;
     case A_INSERT_ROW: InsertTableRow(w, 1, 1); break;
     case A_DELETE_CELLS: AskDeleteCells(w); break;

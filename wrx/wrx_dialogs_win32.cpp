@@ -4,8 +4,10 @@
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_dlgmodel.h"
 #include "wrx/wrx_paramodel.h"
+#include "wrx/wrx_styles.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -521,6 +523,143 @@ INT_PTR CALLBACK CellShadingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
+INT_PTR CALLBACK EditPictureProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    const WrxPictData& pict = *p->w->fonts[p->answer->results[0]].pict;
+    char text[32];
+    snprintf(text, sizeof text, "%.2f", pict.width / 72.0);
+    SetDlgItemTextA(dialog, 860, text);
+    snprintf(text, sizeof text, "%.2f", pict.height / 72.0);
+    SetDlgItemTextA(dialog, 861, text);
+    CheckRadioButton(dialog, 862, 864, 862 + std::clamp(pict.alignMode, 0, 2));
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  if (!CheckDlgRange(dialog, 'F', 860, 0.1, 15.0) || !CheckDlgRange(dialog, 'F', 861, 0.1, 15.0)) return TRUE;
+  double width = 0, height = 0;
+  wrxdlg::ParseDecimal(FieldText(dialog, 860, 99).c_str(), &width);
+  wrxdlg::ParseDecimal(FieldText(dialog, 861, 99).c_str(), &height);
+  // Hundredths of an inch, as the front end takes them.
+  p->answer->results[0] = int32_t(width * 100 + 0.5);
+  p->answer->results[1] = int32_t(height * 100 + 0.5);
+  p->answer->results[2] = CheckedOf(dialog, {862, 863, 864}) - 862;
+  EndDialog(dialog, 1);
+  return TRUE;
+}
+
+int CurrentStyleOf(WrxWindow* w, int kind) {
+  if (kind == wrxstyle::kCharStyle) return w->fonts[GetCurrentFont(w)].attribute;
+  const wrxfmt::WrxParaRecord* r = CursorParaRecord(w);
+  return r ? r->styleId : 0;
+}
+
+// Lists the styles of one kind in 781 (item data = the style's id).
+void FillStyleList(WrxWindow* w, HWND dialog, int kind, bool selectCurrent) {
+  SendDlgItemMessageA(dialog, 781, LB_RESETCONTENT, 0, 0);
+  const int current = selectCurrent ? CurrentStyleOf(w, kind) : -1;
+  int selected = 0;
+  for (size_t id = 0; id < w->styles.size(); ++id) {
+    const wrxstyle::WrxStyle s = GetStyle(w, int(id));
+    if (!s.inUse || s.kind != kind) continue;
+    const LRESULT at = SendDlgItemMessageA(dialog, 781, LB_ADDSTRING, 0, LPARAM(s.name));
+    if (at < 0) continue;
+    SendDlgItemMessageA(dialog, 781, LB_SETITEMDATA, WPARAM(at), LPARAM(id));
+    if (int(id) == current) selected = int(at);
+  }
+  // Sorted lists move earlier entries: find the current one again.
+  if (current >= 0) {
+    const LRESULT n = SendDlgItemMessageA(dialog, 781, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i)
+      if (SendDlgItemMessageA(dialog, 781, LB_GETITEMDATA, WPARAM(i), 0) == current) selected = int(i);
+  }
+  SendDlgItemMessageA(dialog, 781, LB_SETCURSEL, WPARAM(selected), 0);
+}
+
+int SelectedStyle(HWND dialog) {
+  const LRESULT at = SendDlgItemMessageA(dialog, 781, LB_GETCURSEL, 0, 0);
+  return at < 0 ? -1 : int(SendDlgItemMessageA(dialog, 781, LB_GETITEMDATA, WPARAM(at), 0));
+}
+
+INT_PTR CALLBACK SelectStyleProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) return FillStyleList(p->w, dialog, p->answer->results[0], true), TRUE;
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, -1), TRUE;
+  if (LOWORD(wp) != IDOK && !(LOWORD(wp) == 781 && HIWORD(wp) == LBN_DBLCLK)) return FALSE;
+  EndDialog(dialog, SelectedStyle(dialog));
+  return TRUE;
+}
+
+// The new-style switch decides which of the list and the name field counts.
+void ShowNewStyleChoice(HWND dialog, bool isNew) {
+  CheckDlgButton(dialog, 913, isNew ? BST_CHECKED : BST_UNCHECKED);
+  for (int id : {781, 916}) EnableWindow(GetDlgItem(dialog, id), !isNew);
+  for (int id : {914, 915}) EnableWindow(GetDlgItem(dialog, id), isNew);
+}
+
+int StyleCount(WrxWindow* w, int kind) {
+  int n = 0;
+  for (size_t id = 0; id < w->styles.size(); ++id) {
+    const wrxstyle::WrxStyle s = GetStyle(w, int(id));
+    n += s.inUse && s.kind == kind;
+  }
+  return n;
+}
+
+INT_PTR CALLBACK EditStyleProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  WrxWindow* w = p->w;
+  if (msg == WM_INITDIALOG) {
+    SendDlgItemMessageA(dialog, 914, EM_LIMITTEXT, 63, 0);
+    CheckRadioButton(dialog, 911, 912, 912);
+    FillStyleList(w, dialog, wrxstyle::kParaStyle, true);
+    ShowNewStyleChoice(dialog, false);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  const int id = LOWORD(wp);
+  if ((id == 911 || id == 912) && HIWORD(wp) == BN_CLICKED) {
+    const int kind = id == 911 ? wrxstyle::kCharStyle : wrxstyle::kParaStyle;
+    FillStyleList(w, dialog, kind, true);
+    ShowNewStyleChoice(dialog, kind == wrxstyle::kCharStyle && StyleCount(w, kind) <= 1);
+    return TRUE;
+  }
+  if (id == 913 && HIWORD(wp) == BN_CLICKED) {
+    ShowNewStyleChoice(dialog, IsDlgButtonChecked(dialog, 913) == BST_CHECKED);
+    return TRUE;
+  }
+  if (id == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (id != IDOK && !(id == 781 && HIWORD(wp) == LBN_DBLCLK)) return FALSE;
+  const bool isNew = IsDlgButtonChecked(dialog, 913) == BST_CHECKED;
+  p->answer->results[0] = isNew;
+  p->answer->results[1] = IsDlgButtonChecked(dialog, 911) == BST_CHECKED ? wrxstyle::kCharStyle : wrxstyle::kParaStyle;
+  if (isNew) {
+    std::vector<wrxdlg::StyleName> names;
+    for (size_t s = 0; s < w->styles.size(); ++s) {
+      const wrxstyle::WrxStyle item = GetStyle(w, int(s));
+      if (item.inUse) names.push_back({item.name, item.kind});
+    }
+    const int code = wrxdlg::CheckNewStyleName(FieldText(dialog, 914, 63), names, &p->answer->text);
+    if (code) {
+      MessageInDialog(dialog, code, "");
+      SetFocus(GetDlgItem(dialog, 914));
+      return TRUE;
+    }
+  } else {
+    const int style = SelectedStyle(dialog);
+    if (style < 0) return Refuse(dialog, 781), TRUE;
+    p->answer->text = GetStyle(w, style).name;
+  }
+  EndDialog(dialog, 1);
+  return TRUE;
+}
+
 INT_PTR Ask(WrxWindow* w, const char* name, DLGPROC proc, Answer& answer) {
   DialogParam param{w, &answer};
   return CallDialogBox(w, name, proc, reinterpret_cast<LPARAM>(&param));
@@ -677,4 +816,26 @@ int AskCellShading(WrxWindow* w) {
   const INT_PTR scope = Ask(w, "CellShadingParam", CellShadingProc, a);
   // A blank field changes nothing.
   return scope > 0 && a.results[0] >= 0 ? CellShadingParam(w->hwnd, int(scope), a.results[0], 1) : 0;
+}
+
+int AskEditPicture(WrxWindow* w, int pictureId) {
+  Answer a;
+  a.results[0] = pictureId;
+  if (Ask(w, "EditPictureParam", EditPictureProc, a) != 1) return 0;
+  return EditPictureParam(w->hwnd, a.results[0], a.results[1], a.results[2]);
+}
+
+int AskStyleToEdit(WrxWindow* w, std::string* name, int* isNew, int* kind) {
+  Answer a;
+  if (Ask(w, "EditStyleParam", EditStyleProc, a) != 1) return 0;
+  *name = a.text;
+  *isNew = a.results[0];
+  *kind = a.results[1];
+  return 1;
+}
+
+int AskStyle(WrxWindow* w, int kind) {
+  Answer a;
+  a.results[0] = kind;
+  return int(Ask(w, "SelectStyleParam", SelectStyleProc, a));
 }

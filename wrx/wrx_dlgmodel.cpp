@@ -1,6 +1,7 @@
 #include "wrx/wrx_dlgmodel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -144,8 +145,15 @@ int CheckNewStyleName(const std::string& typed, const std::vector<StyleName>& st
   std::string name = Trimmed(typed.substr(0, 63));
   if (taken) *taken = name;
   if (name.empty()) return 37;
+  // Styles are found by name in any case: "normal" would edit "Normal".
+  auto same = [](const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+  };
   for (const StyleName& s : styles)
-    if (s.name == name) return s.kind == 1 ? 7 : 118;
+    if (same(s.name, name)) return s.kind == 1 ? 7 : 118;
   return 0;
 }
 

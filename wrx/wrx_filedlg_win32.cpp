@@ -12,6 +12,8 @@ const char kWrxSaveFilter[] =
     "KVQ Format(*.KVQ)|*.KVQ|Text Format(*.TXT)|*.TXT|Text with Line Breaks|*.TXT|Rich Text Format(*.RTF)|*.RTF|";
 const char kWrxOpenFilter[] = "KVQ Format(*.KVQ)|*.KVQ|Text Format(*.TXT)|*.TXT|Rich Text Format(*.RTF)|*.RTF|";
 
+const char kWrxPictureFilter[] = "Bitmap Files(*.BMP)|*.BMP|Metafiles(*.WMF)|*.WMF|";
+
 namespace {
 
 // Takes the chosen name as the window's own when it fits the record, so

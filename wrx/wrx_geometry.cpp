@@ -333,8 +333,10 @@ int WrxGoToLine(HWND hwnd, long line, int keep) {
 int SetWrxBackground(HWND hwnd, int pictureId, int mode, int repaint) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return 0;
-  // Choosing a picture file belongs to the picture dialogs.
-  if (pictureId < 0) return 0;
+  if (pictureId < 0) {
+    pictureId = WrxInsertPictureFile(hwnd, nullptr, 1, 0, 0);
+    if (pictureId <= 0) return 0;
+  }
   if (pictureId > 0 &&
       (pictureId >= w->fontCount || !w->fonts[pictureId].inUse || !(w->fonts[pictureId].style & wrxfmt::kPictureStyle)))
     return 0;

@@ -240,6 +240,9 @@ void FreeBlock(WrxWindow* w) {
       GlobalUnlock(h);
       GlobalFree(h);
     }
+  if (w->toolbar) CloseToolBar(w);
+  if (w->rulerScale) DeleteObject(w->rulerScale);
+  if (w->rulerWork) DeleteObject(w->rulerWork);
   if (w->statusFont) DeleteObject(w->statusFont);
   if (w->rulerFont) DeleteObject(w->rulerFont);
   for (HPEN pen : w->dotPens)
@@ -362,6 +365,9 @@ int InitWrx(HWND hwnd, const CREATESTRUCTA* cs) {
   }
   w->open = 1;
   a.open = 1;
+  w->shownFont = w->shownPara = -1;
+  w->rulerSection = -1;
+  if (a.toolbar && !ToolBarParam(w)) w->arg.toolbar = 0;
   if (callerArgs) {
     callerArgs->window = hwnd;
     callerArgs->open = 1;

@@ -33,10 +33,7 @@ bool CharWaiting(WrxWindow* w) {
   return PeekMessageA(&m, w->hwnd, WM_CHAR, WM_CHAR, PM_NOREMOVE | PM_NOYIELD) != 0;
 }
 
-void DrawStatusLine(WrxWindow*) {}  // the status line joins with the ruler
-void DrawRuler(WrxWindow*) {}
 void UpdateObjectHighlights(WrxWindow*) {}  // drawing objects join later
-void RepaintOverlaps(WrxWindow* w) { w->overlapEdges = 0; }
 
 void SetViewOrigin(WrxWindow* w) {
   SetViewportOrgEx(w->dc, 0, 0, nullptr);
@@ -143,10 +140,13 @@ void PaintWrx(WrxWindow* w) {
     UpdateObjectHighlights(w);
     ++w->paintGeneration;
     DrawPass(w);
-    DrawStatusLine(w);
+    UpdateStatusLine(w);
     ShowWrxCaret(w);
-    if (w->rulerPending || startScope == 3) DrawRuler(w);
-    w->rulerPending = 0;
+    const int32_t section = SectionAtLine(w, w->curLine);
+    if (w->rulerPending || startScope == 3 || section != w->rulerSection) {
+      w->rulerSection = section;
+      DrawRuler(w, 1);
+    }
     SetScrollBarPos(w);
     SetCaretToCursor(w);
     RepaintOverlaps(w);
@@ -179,7 +179,9 @@ int WrxRefreshWindow(HWND hwnd, int erase) {
     w->firstLine = std::max(0, w->curLine - w->curRow);
   }
   ClearPictSlots(w, 1);
+  DrawStatusLine(w);
   PaintWrx(w);
+  if (w->toolbar) InvalidateRect(w->toolbar, nullptr, TRUE);
   return 1;
 }
 
@@ -188,6 +190,7 @@ int WrxOnPaint(WrxWindow* w) {
   BeginPaint(w->hwnd, &ps);
   EndPaint(w->hwnd, &ps);
   w->rulerPending = 1;
+  w->rulerForced = 1;
   return WrxRefreshWindow(w->hwnd, 0);
 }
 
@@ -205,7 +208,11 @@ int SetWrxGeometry(WrxWindow* w) {
   const RECT client = w->winRect;
   const int32_t lineHeight = std::max<int32_t>(1, w->charHeight + w->extLeading);
   w->screenColumns = std::max<int32_t>(1, (client.right - client.left) / std::max<int32_t>(1, w->avgCharWidth) - 1);
-  int32_t rows = (client.bottom - client.top) / lineHeight;
+  w->halfRuler = w->rulerHeight + 5;
+  const int32_t toolbar = w->toolbar ? w->toolbarHeight : 0;
+  w->rulerTop = client.top + toolbar;
+  const int32_t ruler = w->arg.ruler ? 2 * w->halfRuler : 0;
+  int32_t rows = (client.bottom - client.top - ruler - toolbar) / lineHeight;
   if (w->arg.statusLine) --rows;
   w->linesPerWindow = std::max<int32_t>(1, rows);
   RECT text = client;
@@ -213,12 +220,16 @@ int SetWrxGeometry(WrxWindow* w) {
     const int32_t dx = MulDiv(75, w->resX, 1440), dy = MulDiv(75, w->resY, 1440);
     InflateRect(&text, -dx, -dy);
   }
+  text.top += toolbar + ruler;
   if (w->arg.statusLine) text.bottom -= w->statusHeight + 6;
   if (text.bottom < text.top) text.bottom = text.top;
   if (text.right < text.left) text.right = text.left;
   w->textRect = text;
   w->textWidth = std::max<int32_t>(0, text.right - text.left - 1);
   w->textHeight = text.bottom - text.top;
+  if (w->toolbar)
+    SetWindowPos(w->toolbar, nullptr, text.left, 0, w->textWidth, w->toolbarHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
   if (!w->arg.pageMode && w->textFrameCapacity > 0) {
     WrxTextFrame& f = w->textFrames[0];
     f.width = f.height = 9999;

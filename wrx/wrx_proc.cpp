@@ -62,6 +62,17 @@ LRESULT MouseMessage(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
+      if (w->arg.ruler && msg != WM_MBUTTONDOWN && short(HIWORD(lp)) >= w->rulerTop &&
+          short(HIWORD(lp)) < w->rulerTop + 2 * w->halfRuler) {
+        // A press on the ruler sets or takes away a tab stop there.
+        if (GetFocus() != hwnd) SetFocus(hwnd);
+        RulerClick(w, msg, short(LOWORD(lp)));
+        if (!StillOpen(hwnd, w)) return 0;
+        w->rulerForced = 1;
+        DrawRuler(w, 0);
+        WrxPostCommand(w, msg, wp);
+        return 0;
+      }
       WrxButtonDown(w, msg, wp, lp);
       w->pointerReleased = 0;
       if (!w->linkDoubleClick && CursorOnLink(w)) {
@@ -452,7 +463,10 @@ LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DROPFILES: WrxPostCommand(w, msg, wp); return 0;
     case WM_TIMER: OnTimer(w); return 0;
     case WM_VSCROLL:
-    case WM_HSCROLL: OnScroll(w, msg, wp); return 0;
+    case WM_HSCROLL:
+      if (msg == WM_HSCROLL) w->rulerForced = 1;  // the scale moves with the text
+      OnScroll(w, msg, wp);
+      return 0;
     case WM_INITMENU: OnInitMenu(w, HMENU(wp)); return 0;
     case WM_ENTERIDLE: OnEnterIdle(w, wp); return 0;
     case WM_CTLCOLOREDIT:

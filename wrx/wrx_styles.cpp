@@ -297,7 +297,11 @@ int EditStyleParam(HWND hwnd, int start, const char* name, int isNew, int kind, 
     return EndEdit(w, repaint);
   }
   if (named && !start) return -1;  // nothing to end
-  if (!named) return -1;           // the dialog that asks is the caller's until the dialogs join
+  std::string asked;
+  if (!named) {
+    if (!start || !AskStyleToEdit(w, &asked, &isNew, &kind)) return -1;
+    name = asked.c_str();
+  }
   int id = wrxstyle::FindByName(w->styles, name);
   if (id < 0) {
     if (!isNew) return -1;
@@ -310,8 +314,9 @@ int EditStyleParam(HWND hwnd, int start, const char* name, int isNew, int kind, 
 int SelectStyleParam(HWND hwnd, int styleId, int repaint) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return -1;
-  if (styleId < 0) return -1;  // asked by the dialog, the caller's until the dialogs join
   EnsureDefaultStyles(w);
+  if (styleId < 0) styleId = AskStyle(w, wrxstyle::kCharStyle);
+  if (styleId < 0) return -1;
   if (!IsKind(w, styleId, wrxstyle::kCharStyle)) return 0;
   ReleaseUndo(w);
   ++w->modified;
@@ -345,8 +350,9 @@ int SelectStyleParam(HWND hwnd, int styleId, int repaint) {
 int WrxSelectParaStyle(HWND hwnd, int styleId, int repaint) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return -1;
-  if (styleId < 0) return -1;
   EnsureDefaultStyles(w);
+  if (styleId < 0 && w->arg.wordWrap) styleId = AskStyle(w, wrxstyle::kParaStyle);
+  if (styleId < 0) return -1;
   if (!w->arg.wordWrap || !IsKind(w, styleId, wrxstyle::kParaStyle)) return 0;
   const WrxStyle chosen = GetStyle(w, styleId);
   int32_t first, last;

@@ -5,8 +5,11 @@
 // control beside the first for copying between them, laid out as pages;
 // "--picture" inserts a picture file at the start of the document;
 // "--print" lays the document out for the paper, so that page mode shows it
-// as pages.
-//   wrxview [--edit] [--nowrap] [--print] [--pair] [--picture file] [--size WxH] file
+// as pages. With "--edit", "--ruler", "--status" and "--toolbar" give the
+// control its ruler, status line and format toolbar; "--metric" measures in
+// centimetres.
+//   wrxview [--edit [--ruler] [--status] [--toolbar] [--metric]] [--nowrap] [--print] [--pair]
+//           [--picture file] [--size WxH] file
 // A test drives find and replace by WM_COPYDATA to the frame: dwData is the
 // control's id times 256 plus 'F' (find the text forward) or 'R' (replace,
 // asking: the data holds the text, the replacement and the answers, each
@@ -101,13 +104,22 @@ int Fail(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool edit = false, wrap = true, pair = false, print = false;
+  bool edit = false, wrap = true, pair = false, print = false, metric = false;
+  DWORD extras = 0;  // ruler, status line, toolbar
   int width = 640, height = 480;
   const char* file = nullptr;
   const char* picture = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--edit"))
       edit = true;
+    else if (!strcmp(argv[i], "--ruler"))
+      extras |= WRX_RULER;
+    else if (!strcmp(argv[i], "--status"))
+      extras |= WRX_STATUSLINE;
+    else if (!strcmp(argv[i], "--toolbar"))
+      extras |= WRX_TOOLBAR;
+    else if (!strcmp(argv[i], "--metric"))
+      metric = true;
     else if (!strcmp(argv[i], "--pair"))
       pair = true;
     else if (!strcmp(argv[i], "--picture") && i + 1 < argc)
@@ -121,7 +133,11 @@ int main(int argc, char** argv) {
     else
       file = argv[i];
   }
-  if (!file) return Fail("usage: wrxview [--edit] [--nowrap] [--print] [--pair] [--picture file] [--size WxH] file");
+  if (!file)
+    return Fail(
+        "usage: wrxview [--edit [--ruler] [--status] [--toolbar] [--metric]] [--nowrap] [--print] [--pair] "
+        "[--picture file] [--size WxH] file");
+  if (!edit) extras = 0;  // the message view shows the text alone
   HINSTANCE instance = GetModuleHandleA(nullptr);
   if (!RegisterWrxClass(instance)) return Fail("cannot register the control");
   WNDCLASSA wc{};
@@ -148,7 +164,10 @@ int main(int argc, char** argv) {
   a.saveType = IsRtfFile(file) ? 3 : 4;
   a.instance = instance;
   a.parent = frame;
-  a.style = WS_CHILD | WS_VSCROLL | WRX_VSCROLL | (wrap ? uint32_t{WRX_WORDWRAP} : 0u) | (edit ? 0u : uint32_t{WRX_READONLY});
+  a.style = WS_CHILD | WS_VSCROLL | WRX_VSCROLL | (wrap ? uint32_t{WRX_WORDWRAP} : 0u) | (edit ? 0u : uint32_t{WRX_READONLY}) | extras;
+  a.ruler = (extras & WRX_RULER) != 0;
+  a.statusLine = (extras & WRX_STATUSLINE) != 0;
+  a.toolbar = (extras & WRX_TOOLBAR) != 0;
   if (print && wrap) {
     a.printView = 1;
     a.style |= WRX_PRINTVIEW;
@@ -157,6 +176,7 @@ int main(int argc, char** argv) {
   a.pointSize = 12;
   g_control = CreateWrxWindow(&a);
   if (!g_control) return Fail("cannot open the document");
+  if (metric) SetWrxFlags(g_control, WRXF_METRIC);
   if (!edit) WrxSetHostData(g_control, LoadAcceleratorsA(instance, "ViewAcc"));
   if (picture && WrxInsertPictureFile(g_control, picture, 1, 0, 1) <= 0) return Fail("cannot insert the picture");
   if (pair) {

@@ -7,6 +7,7 @@
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_paramodel.h"
+#include "wrx/wrx_styles.h"
 
 #include <gtest/gtest.h>
 
@@ -404,6 +405,66 @@ TEST_F(WrxDialogsTest, TableCellAndRowDialogsApplyToTheirScope) {
     SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
   }));
   EXPECT_EQ(w->lineCount, lines) << "Cancel deletes nothing";
+}
+
+TEST_F(WrxDialogsTest, StyleDialogsNameANewStyleAndPickOne) {
+  HWND hwnd = Window("Styled text\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_TRUE(Command(hwnd, 730, [&](HWND d) {
+    EXPECT_EQ(IsDlgButtonChecked(d, 912), BST_CHECKED) << "paragraph styles first";
+    EXPECT_GE(SendDlgItemMessageA(d, 781, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Normal")), 0);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 914)));
+    Click(d, 911);
+    EXPECT_EQ(IsDlgButtonChecked(d, 913), BST_CHECKED) << "one character style: a new one is meant";
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 914)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 781)));
+    struct Case {
+      const char* name;
+      const char* message;
+    } cases[] = {{"   ", "Specify a name for the new style"},
+                 {"normal", "This name is already in use by a Paragraph style. Select New Name"},
+                 {"Default Paragraph Font", "This name is already in use by a Character style. Select New Name"}};
+    for (const Case& c : cases) {
+      g_boxes.clear();
+      Fill(d, {{914, c.name}});
+      SendMessageA(d, WM_COMMAND, IDOK, 0);
+      ASSERT_EQ(g_boxes.size(), 1u) << c.name;
+      EXPECT_EQ(g_boxes[0].text, c.message);
+      EXPECT_EQ(GetFocus(), GetDlgItem(d, 914));
+    }
+    g_boxes.clear();
+    Fill(d, {{914, "  Emphasis "}});
+    Shoot(d, "editstyle");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  ASSERT_GE(w->editStyle, 2);
+  const int emphasis = w->editStyle;
+  EXPECT_STREQ(GetStyle(w, emphasis).name, "Emphasis");
+  EXPECT_EQ(GetStyle(w, emphasis).kind, 1);
+  EXPECT_FALSE(Command(hwnd, 730, [](HWND) {})) << "the second 730 ends the edit";
+  EXPECT_EQ(w->editStyle, -1);
+  // Cancel picks nothing, OK applies the chosen character style to the
+  // highlighted word.
+  w->hilight = 2, w->hlFirstLine = 0, w->hlFirstCol = 0, w->hlLastLine = 0, w->hlLastCol = 6;
+  const long modified = w->modified;
+  EXPECT_TRUE(Command(hwnd, 731, [](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); }));
+  EXPECT_EQ(w->modified, modified) << "Cancel";
+  ASSERT_TRUE(Command(hwnd, 731, [&](HWND d) {
+    const LRESULT at = SendDlgItemMessageA(d, 781, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Emphasis"));
+    ASSERT_GE(at, 0);
+    SendDlgItemMessageA(d, 781, LB_SETCURSEL, WPARAM(at), 0);
+    Shoot(d, "selectstyle");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_GT(w->modified, modified);
+  EXPECT_EQ(w->fonts[GetCharFont(w, 0, 2)].attribute, emphasis);
+  EXPECT_NE(w->fonts[GetCharFont(w, 0, 8)].attribute, emphasis) << "outside the highlight";
+  // The paragraph list offers paragraph styles only.
+  ASSERT_TRUE(Command(hwnd, 732, [](HWND d) {
+    EXPECT_LT(SendDlgItemMessageA(d, 781, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Emphasis")), 0);
+    EXPECT_GE(SendDlgItemMessageA(d, 781, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Normal")), 0);
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
 }
 
 }  // namespace

@@ -99,7 +99,8 @@ TEST(WrxDlgModel, NewStyleNames) {
     int code;
     const char* taken;
   } cases[] = {
-      {"", 37, ""}, {"   ", 37, ""}, {" Quote ", 7, "Quote"}, {"Heading", 118, "Heading"}, {"Body", 0, "Body"}};
+      {"", 37, ""}, {"   ", 37, ""}, {" Quote ", 7, "Quote"}, {"Heading", 118, "Heading"}, {"heading ", 118, "heading"},
+      {"Body", 0, "Body"}};
   for (const Case& c : cases) {
     std::string taken;
     EXPECT_EQ(wrxdlg::CheckNewStyleName(c.typed, styles, &taken), c.code) << '"' << c.typed << '"';

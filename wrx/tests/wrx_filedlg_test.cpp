@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace wrxtest;
 
@@ -146,6 +147,91 @@ TEST_F(WrxFileDialogTest, OpenLoadsAnotherFileButNotTheOneLoaded) {
   EXPECT_EQ(LineText(hwnd, 0).substr(0, 5), "Other");
   EXPECT_EQ(w->arg.fileName, name);
   EXPECT_TRUE(g_questions.empty());
+}
+
+// A 24-bit BMP file of width x height pixels, all one colour.
+std::string SmallBmp(int width, int height) {
+  const int row = (width * 3 + 3) & ~3;
+  const uint32_t size = 54 + uint32_t(row * height);
+  std::string b(size, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = char(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(width));
+  put32(22, uint32_t(height));
+  b[26] = 1, b[28] = 24;
+  for (size_t i = 54; i < size; ++i) b[i] = char(0x80);
+  return b;
+}
+
+TEST_F(WrxFileDialogTest, PictureCommandsAskForTheFileAndThePictureDialogSizesIt) {
+  const std::string dir = TempDir();
+  const std::string bmp = dir + "\\small.bmp", shortFile = dir + "\\short.bmp";
+  WriteFileBytes(bmp, SmallBmp(96, 48));
+  WriteFileBytes(shortFile, "BM12");
+  WriteFileBytes(dir + "\\pictures.txt", "Pictures\r\n");
+  HWND hwnd = FileWindow(dir + "\\pictures.txt");
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  // A file too short to be a picture is reported and the question repeated.
+  AnswerFileDialog(shortFile);
+  AnswerFileDialog(bmp);
+  Send(hwnd, 738);
+  EXPECT_EQ(g_errors, std::vector<int>{69});
+  g_boxes.clear();
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  const int id = GetCharFont(w, 0, 0);
+  ASSERT_TRUE(w->fonts[id].pict) << "the picture is the first character";
+  WrxPictData& pict = *w->fonts[id].pict;
+  EXPECT_EQ(pict.linkName, bmp) << "738 keeps the file's name";
+  EXPECT_EQ(pict.width, 72);
+  // Cancel changes nothing; OK takes inches and the alignment.
+  testwin::DriveNextDialog([](HWND d) { PostMessageA(d, WM_COMMAND, IDCANCEL, 0); });
+  Send(hwnd, 685);
+  EXPECT_EQ(pict.width, 72);
+  testwin::DriveNextDialog([&](HWND d) {
+    char text[32];
+    GetDlgItemTextA(d, 860, text, sizeof text);
+    EXPECT_STREQ(text, "1.00");
+    GetDlgItemTextA(d, 861, text, sizeof text);
+    EXPECT_STREQ(text, "0.50");
+    EXPECT_EQ(IsDlgButtonChecked(d, 862), BST_CHECKED);
+    SetDlgItemTextA(d, 860, "2");
+    SetDlgItemTextA(d, 861, "0.05");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(IsWindow(d)) << "below a tenth of an inch the dialog stays";
+    SetDlgItemTextA(d, 861, "1.5");
+    SendMessageA(GetDlgItem(d, 863), BM_CLICK, 0, 0);
+    RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    testwin::SaveWindowPng(d, testwin::ScreenshotDirectory() + "wrx_dialog_picture.png");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+  Send(hwnd, 685);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].title, "Value Out of Range");
+  g_boxes.clear();
+  EXPECT_EQ(pict.width, 144);
+  EXPECT_EQ(pict.height, 108);
+  EXPECT_EQ(pict.alignMode, 1);
+  // 632 inserts without the link; 737 takes a picture as the background and
+  // the next 737 takes it away.
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  AnswerFileDialog(bmp);
+  Send(hwnd, 632);
+  const int second = GetCharFont(w, 0, 0);
+  ASSERT_NE(second, id);
+  ASSERT_TRUE(w->fonts[second].pict);
+  EXPECT_TRUE(w->fonts[second].pict->linkName.empty());
+  AnswerFileDialog(bmp);
+  Send(hwnd, 737);
+  EXPECT_GT(w->backgroundPicture, 0);
+  Send(hwnd, 737);
+  EXPECT_EQ(w->backgroundPicture, 0);
+  SetWrxModify(hwnd, 0);
 }
 
 }  // namespace

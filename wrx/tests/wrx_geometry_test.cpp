@@ -1,5 +1,6 @@
 // Lines and pixels over injected metrics: every character 10 pixels wide and
 // 20 high (base line 16), 96 pixels per inch, a text area of 100 x 200.
+#include "tests/support/dialog_driver.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 
@@ -307,7 +308,11 @@ TEST_F(WrxGeometryTest, TheBackgroundPictureIsAPictureOfTheWindowAndCanBeStretch
   const int first = makePicture();
   EXPECT_EQ(SetWrxBackground(hwnd, plain, 1, 0), 0) << "a font is no picture";
   EXPECT_EQ(SetWrxBackground(hwnd, 200, 1, 0), 0) << "not in use";
-  EXPECT_EQ(SetWrxBackground(hwnd, -1, 1, 0), 0) << "choosing a file is the dialogs' part";
+  // -1 asks for a picture file; cancelling the question sets nothing.
+  testwin::DriveNextDialog([](HWND d) { PostMessageA(d, WM_COMMAND, IDCANCEL, 0); });
+  testwin::StartDialogDriver();
+  EXPECT_EQ(SetWrxBackground(hwnd, -1, 1, 0), 0);
+  testwin::ClearDialogDrivers();
   ASSERT_EQ(SetWrxBackground(hwnd, first, 1, 0), 1);
   EXPECT_EQ(w->fonts[first].pict->width, 75) << "100 pixels at 96 per inch, in points";
   EXPECT_EQ(w->fonts[first].pict->height, 150);

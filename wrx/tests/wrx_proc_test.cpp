@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -404,6 +406,10 @@ TEST_F(WrxProcTest, NotificationsGoToTheInstalledProcedureElseToTheParent) {
   ResetRecords();
   SendMessageA(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, Point(125, 5));
   SendMessageA(hwnd, WM_RBUTTONUP, 0, Point(125, 5));
+  // The format notice of the cursor's first place may come too.
+  g_notices.erase(std::remove_if(g_notices.begin(), g_notices.end(),
+                                 [](const Notice& n) { return n.code == WRXN_FORMAT; }),
+                  g_notices.end());
   ASSERT_EQ(g_notices.size(), 1u);
   EXPECT_EQ(g_notices[0].code, UINT(WRXN_LINK));
   EXPECT_EQ(g_notices[0].wp, WPARAM(hwnd));

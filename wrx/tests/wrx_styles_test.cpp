@@ -74,8 +74,6 @@ TEST_F(WrxStylesTest, EditStartsAndEndsAndFindsNamesInAnyCase) {
   EXPECT_EQ(WrxMenuCheck(hwnd, 730), UINT(MF_CHECKED));
   SendMessageA(hwnd, WM_COMMAND, 730, 0);  // ends the edit
   EXPECT_EQ(W(hwnd)->editStyle, -1);
-  // Selecting without an id asks, which is the dialogs' part: nothing changes.
-  EXPECT_EQ(SelectStyleParam(hwnd, -1, 0), -1);
   EXPECT_EQ(SelectStyleParam(hwnd, 0, 0), 0) << "Normal is no character style";
   EXPECT_EQ(WrxSelectParaStyle(hwnd, 1, 0), 0) << "Default Paragraph Font is no paragraph style";
   EXPECT_EQ(WrxSelectParaStyle(hwnd, 40, 0), 0);

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace wrxtest;
 
@@ -395,6 +397,110 @@ TEST(WrxViewTest, PageModeShowsPagesWithTheirHeadersAndFooters) {
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
   DeleteFileA(file.c_str());
+}
+
+
+// The file's text once the viewer has written it.
+std::string ReadAll(const std::string& file) {
+  std::string bytes;
+  if (FILE* in = fopen(file.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
+    fclose(in);
+  }
+  return bytes;
+}
+
+// The \txN positions of an RTF text.
+std::vector<int> TabPositions(const std::string& rtf) {
+  std::vector<int> at;
+  for (size_t i = rtf.find("\\tx"); i != std::string::npos; i = rtf.find("\\tx", i + 3))
+    at.push_back(atoi(rtf.c_str() + i + 3));
+  return at;
+}
+
+// A paragraph with a stop of each kind and all three indents, edited with the
+// toolbar, ruler and status line in centimetres: a face and a size typed into
+// the toolbar with Enter, bold pressed, a stop set by a click on the ruler.
+TEST(WrxViewTest, ToolbarRulerAndStatusLineEditTheDocument) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string file = std::string(temp) + "wrxbars_" + std::to_string(GetCurrentProcessId()) + ".rtf";
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+        "\\pard\\li720\\fi360\\ri1440\\tx1440\\tqr\\tx2880\\tqc\\tx4320\\tqdec\\tx5400\\fs24 "
+        "Name\\tab Right\\tab Centre\\tab 12.50\\par"
+        "\\pard\\fs24 A second paragraph without stops.\\par}",
+        f);
+  fclose(f);
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --ruler --status --toolbar --metric --size 760x360 \"" + file + "\"",
+                         760, 360);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  HWND bar = FindWindowExA(control, nullptr, "#32770", nullptr);
+  ASSERT_NE(bar, nullptr) << "the toolbar";
+  RECT barRect;
+  GetWindowRect(bar, &barRect);
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const int barHeight = barRect.bottom - barRect.top;
+  // The ruler's grey band under the toolbar, the status line's at the foot.
+  const RECT ruler{0, barHeight + 2, width - 20, barHeight + 20};
+  const RECT status{0, height - 12, width - 20, height - 4};
+  const Pixels shot = CaptureWhen(r, [&](const Pixels& p) {
+    return p.Count(ruler, 0xC0C0C0) > 1000 && p.Count(status, 0xAFAFAF) > 1000 && p.Count(ruler, 0) > 200;
+  });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_bars.png"), shot));
+  EXPECT_GT(shot.Count(ruler, 0xC0C0C0), 1000) << "the ruler";
+  EXPECT_GT(shot.Count(ruler, 0), 200) << "its scale, stops and indent marks";
+  EXPECT_GT(shot.Count(status, 0xAFAFAF), 1000) << "the status line";
+
+  auto typeInto = [&](int id, const char* text) {
+    HWND combo = GetDlgItem(bar, id);
+    HWND edit = FindWindowExA(combo, nullptr, "Edit", nullptr);
+    ASSERT_NE(edit, nullptr) << id;
+    SendMessageA(edit, WM_SETTEXT, 0, LPARAM(text));
+    SendMessageA(edit, WM_CHAR, 13, 0);
+  };
+  auto type = [&](const char* text) {
+    for (const char* c = text; *c; ++c) SendMessageA(control, WM_CHAR, WPARAM(uint8_t(*c)), 0);
+  };
+  SendMessageA(control, WM_COMMAND, 612, 0);  // the start of the text
+  typeInto(779, "Courier New");
+  typeInto(780, "20");
+  SendMessageA(GetDlgItem(bar, 840), BM_CLICK, 0, 0);
+  type("Big");
+  // A press on the ruler 2.5 inches right of the text's left edge sets a
+  // left stop there in the first paragraph.
+  POINT textLeft{0, 0};
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  const int rulerY = barHeight + 8;
+  SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(textLeft.x + dpi * 5 / 2, rulerY));
+  SendMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(textLeft.x + dpi * 5 / 2, rulerY));
+  EXPECT_TRUE(Painted(control));
+  const Pixels edited = CaptureScreen(r);
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_bars_edited.png"), edited));
+  PostMessageA(control, WM_COMMAND, 640, 0);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  const std::string saved = ReadAll(file);
+  EXPECT_NE(saved.find("Courier New"), std::string::npos) << saved.substr(0, 300);
+  EXPECT_NE(saved.find("\\fs40"), std::string::npos) << "20 points";
+  EXPECT_NE(saved.find("\\b"), std::string::npos);
+  EXPECT_NE(saved.find("Big"), std::string::npos);
+  const std::vector<int> stops = TabPositions(saved);
+  EXPECT_TRUE(std::any_of(stops.begin(), stops.end(), [](int t) { return std::abs(t - 3600) <= 30; }))
+      << "the stop from the ruler: " << saved.substr(0, 400);
+  DeleteFileA(file.c_str());
+  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
 }
 
 }  // namespace

@@ -1,0 +1,189 @@
+// The status line, ruler and format toolbar of a shown control window: what
+// they tell the host, what a press or typed name changes, and where the text
+// area goes. The windows are shown, since only a window on the screen
+// paints and updates them.
+#include "wrx/tests/wrx_test_host.h"
+#include "wrx/wrx_block.h"
+#include "wrx/wrx_paramodel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace wrxtest;
+
+namespace {
+
+int g_beeps = 0;
+void CountBeep(UINT) { ++g_beeps; }
+
+class WrxBarsTest : public WrxHostTest {
+ protected:
+  void SetUp() override {
+    WrxHostTest::SetUp();
+    g_beeps = 0;
+    g_wrxHooks.beep = CountBeep;
+    ShowWindow(HostWindow(), SW_SHOW);
+  }
+  void TearDown() override {
+    WrxHostTest::TearDown();
+    ShowWindow(HostWindow(), SW_HIDE);
+    g_wrxHooks.beep = kDefaultWrxHooks.beep;
+  }
+  HWND Shown(const std::string& text, DWORD style) {
+    WrxArgList a = HiddenArgs(style | WRX_WORDWRAP);
+    a.statusLine = (style & WRX_STATUSLINE) != 0;
+    a.ruler = (style & WRX_RULER) != 0;
+    a.toolbar = (style & WRX_TOOLBAR) != 0;
+    SetArgsText(a, text);
+    HWND hwnd = CreateWrxWindow(&a);
+    if (!hwnd) return nullptr;
+    windows_.push_back(hwnd);
+    ShowWindow(hwnd, SW_SHOW);
+    SetFocus(hwnd);
+    UpdateWindow(hwnd);
+    return hwnd;
+  }
+  static int Notices(UINT code) {
+    return int(std::count_if(g_notices.begin(), g_notices.end(), [&](const Notice& n) { return n.code == code; }));
+  }
+};
+
+TEST_F(WrxBarsTest, StatusValuesGoToTheHostWithoutAnOwnStatusLineAndGrowTheirFieldWithIt) {
+  HWND plain = Shown("one\r\ntwo\r\nthree\r\nfour\r\n", 0);
+  ASSERT_NE(plain, nullptr);
+  g_notices.clear();
+  for (int i = 0; i < 3; ++i) SendMessageA(plain, WM_COMMAND, 603, 0);  // down
+  EXPECT_GE(Notices(WRXN_STATUS), 3) << "every update";
+  for (const Notice& n : g_notices) {
+    if (n.code == WRXN_STATUS) {
+      EXPECT_EQ(HWND(n.wp), plain);
+    }
+  }
+  CloseWrx(plain, 0);
+
+  // A long document: the line field takes six digits instead of cutting one.
+  std::string text;
+  for (int i = 0; i < 123460; ++i) text += "x\r\n";
+  HWND hwnd = Shown(text, WRX_STATUSLINE);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  g_notices.clear();
+  SendMessageA(hwnd, WM_COMMAND, 603, 0);
+  EXPECT_EQ(Notices(WRXN_STATUS), 0) << "its own status line shows the values";
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  EXPECT_EQ(w->statusChars[0], 3);
+  EXPECT_EQ(w->statusChars[1], 5);
+  EXPECT_EQ(w->statusChars[2], 4);
+  const int32_t lineX = w->statusX[1], columnX = w->statusX[2];
+  SendMessageA(hwnd, WM_COMMAND, 613, 0);  // to the end
+  EXPECT_GE(w->curLine, 123455);
+  EXPECT_EQ(w->statusChars[1], 6) << "line 123456 whole";
+  EXPECT_EQ(w->statusX[1], lineX);
+  EXPECT_GT(w->statusX[2], columnX) << "the column moved right to make room";
+  EXPECT_LT(w->textRect.bottom, w->winRect.bottom - w->statusHeight) << "the status line is below the text";
+}
+
+TEST_F(WrxBarsTest, ToolbarTakesTypedNamesAndSizesAndItsButtons) {
+  HWND hwnd = Shown("plain words here\r\nsecond paragraph\r\n", WRX_TOOLBAR);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_NE(w->toolbar, nullptr);
+  EXPECT_GT(w->toolbarHeight, 0);
+  EXPECT_GE(w->textRect.top, w->toolbarHeight) << "the text starts below the toolbar";
+  HWND face = FindEditChild(w->toolbar, 779), size = FindEditChild(w->toolbar, 780);
+  ASSERT_NE(face, nullptr);
+  ASSERT_NE(size, nullptr);
+  char shown[64];
+  GetWindowTextA(face, shown, sizeof shown);
+  EXPECT_STREQ(shown, "Arial");
+  GetWindowTextA(size, shown, sizeof shown);
+  EXPECT_STREQ(shown, "12");
+
+  // Moving inside one run tells the host nothing.
+  SetWrxCursorPos(hwnd, 0, 1, 0);
+  g_notices.clear();
+  SendMessageA(hwnd, WM_COMMAND, 605, 0);
+  SendMessageA(hwnd, WM_COMMAND, 605, 0);
+  EXPECT_EQ(Notices(WRXN_FORMAT), 0);
+  EXPECT_EQ(w->curCol, 3);
+
+  // Enter in the face field applies the typed face, kept to 31 characters.
+  SetWindowTextA(face, "Courier New");
+  SendMessageA(face, WM_CHAR, 13, 0);
+  EXPECT_STREQ(w->fonts[GetCurrentFont(w)].face, "Courier New");
+  // Enter in the size field beeps and applies the size; sizes that cannot
+  // be drawn change nothing.
+  struct Case {
+    const char* typed;
+    int32_t size;
+  } cases[] = {{"30", 30}, {"0", 30}, {"1000", 30}, {"abc", 30}, {"9pt", 9}};
+  for (const Case& c : cases) {
+    SetWindowTextA(size, c.typed);
+    const int beeps = g_beeps;
+    SendMessageA(size, WM_CHAR, 13, 0);
+    EXPECT_EQ(w->fonts[GetCurrentFont(w)].pointSize, c.size) << c.typed;
+    EXPECT_GE(g_beeps, beeps + 1) << c.typed;
+  }
+  // Bold and centring from their buttons, as a press draws them.
+  SendMessageA(GetDlgItem(w->toolbar, 840), BM_CLICK, 0, 0);
+  EXPECT_TRUE(w->fonts[GetCurrentFont(w)].style & 2) << "bold";
+  SendMessageA(GetDlgItem(w->toolbar, 845), BM_CLICK, 0, 0);
+  const int32_t para = w->lines[w->curLine]->para;
+  EXPECT_TRUE(w->paras[size_t(para)].flags & 1) << "centred";
+  SendMessageA(GetDlgItem(w->toolbar, 847), BM_CLICK, 0, 0);
+  EXPECT_GT(w->paras[size_t(w->lines[w->curLine]->para)].leftIndent, 0);
+  // Into the next paragraph, formatted otherwise: the host hears of it once.
+  g_notices.clear();
+  SendMessageA(hwnd, WM_COMMAND, 603, 0);
+  EXPECT_EQ(w->curLine, 1);
+  EXPECT_EQ(Notices(WRXN_FORMAT), 1);
+  // Command 681 takes the toolbar away and gives its room to the text.
+  SendMessageA(hwnd, WM_COMMAND, 681, 0);
+  EXPECT_EQ(w->toolbar, nullptr);
+  EXPECT_EQ(w->textRect.top, 0);
+  SetWrxModify(hwnd, 0);
+}
+
+TEST_F(WrxBarsTest, ReadOnlyToolbarDisablesTheFontAndStyleControls) {
+  HWND hwnd = Shown("read only\r\n", WRX_TOOLBAR | WRX_READONLY);
+  ASSERT_NE(hwnd, nullptr);
+  HWND bar = GetWrxWindow(hwnd)->toolbar;
+  ASSERT_NE(bar, nullptr);
+  for (int id : {779, 780, 840, 841, 842}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(bar, id))) << id;
+  for (int id : {844, 847, 849}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(bar, id))) << id;
+}
+
+TEST_F(WrxBarsTest, RulerClicksSetAndTakeAwayTabStops) {
+  HWND hwnd = Shown("A paragraph\r\n", WRX_RULER | WRX_TOOLBAR | WRX_STATUSLINE);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  EXPECT_EQ(w->rulerTop, w->toolbarHeight);
+  EXPECT_EQ(w->textRect.top, w->toolbarHeight + 2 * w->halfRuler);
+  const int res = w->resX > 0 ? w->resX : 96;
+  const LPARAM at = MAKELPARAM(w->textRect.left + 2 * res, w->rulerTop + w->halfRuler);
+  auto stops = [&] {
+    const int32_t p = w->lines[0]->para;
+    const int32_t id = w->paras[size_t(p)].tabId;
+    return id > 0 ? wrxpara::TabFromRecord(w->tabs[size_t(id)]) : wrxpara::WrxTab{};
+  };
+  SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(hwnd, WM_LBUTTONUP, 0, at);
+  wrxpara::WrxTab t = stops();
+  ASSERT_EQ(t.count, 1);
+  EXPECT_NEAR(t.positions[0], 2880, 15);
+  EXPECT_EQ(t.kinds[0], 0);
+  // A right press makes a right stop; a press on a stop takes it away.
+  SendMessageA(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(w->textRect.left + res, w->rulerTop + 2));
+  t = stops();
+  ASSERT_EQ(t.count, 2);
+  EXPECT_EQ(t.kinds[0], 1);
+  SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(hwnd, WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(stops().count, 1);
+  EXPECT_EQ(w->curLine, 0) << "a press on the ruler does not move the cursor";
+  SetWrxModify(hwnd, 0);
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+// The format toolbar: a child dialog across the top of the control with the
+// typeface and size fields, the character-style and paragraph buttons and a
+// one-letter indicator. Every change goes through the control's own host
+// calls; after each command the toolbar follows the cursor.
+#include "wrx/wrx_block.h"
+#include "wrx/wrx_dlgmodel.h"
+#include "wrx/wrx_styles.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Button {
+  int id;
+  const char* up;
+  const char* down;
+};
+constexpr Button kButtons[] = {
+    {840, "WrxBoldUp", "WrxBoldDown"},       {841, "WrxItalicUp", "WrxItalicDown"},
+    {842, "WrxUnderUp", "WrxUnderDown"},     {844, "WrxRightUp", "WrxRightDown"},
+    {845, "WrxCentreUp", "WrxCentreDown"},   {846, "WrxDoubleUp", "WrxDoubleDown"},
+    {847, "WrxLIndentUp", "WrxLIndentDown"}, {848, "WrxRIndentUp", "WrxRIndentDown"},
+    {849, "WrxHangingUp", "WrxHangingDown"},
+};
+
+// The character-style bit of 840-842 and the paragraph flag of 844-846.
+DWORD StyleBit(int id) { return id == 840 ? 2 : id == 841 ? 4 : 1; }
+int32_t ParaFlag(int id) { return id == 844 ? 2 : id == 845 ? 1 : 4; }
+
+WrxWindow* Owner(HWND bar) { return reinterpret_cast<WrxWindow*>(GetWindowLongPtrA(bar, DWLP_USER)); }
+
+bool EditingStyle(const WrxWindow* w) { return w->editStyle >= 0; }
+
+int32_t CursorPara(WrxWindow* w) { return w->lines[std::clamp(w->curLine, 0, w->lineCount - 1)]->para; }
+
+// The font the toolbar shows: the edited style's attributes or the font
+// for input at the cursor.
+struct Shown {
+  std::string face;
+  int32_t size;
+  DWORD style;
+  int32_t flags;
+};
+
+Shown Current(WrxWindow* w) {
+  Shown s{};
+  if (EditingStyle(w)) {
+    const wrxstyle::WrxStyle item = GetStyle(w, w->editStyle);
+    s.face = item.face[0] ? item.face : w->fonts[0].face;
+    s.size = item.pointSize ? item.pointSize : w->fonts[0].pointSize;
+    s.style = DWORD(item.style);
+    s.flags = item.flags;
+    return s;
+  }
+  const WrxFont& f = w->fonts[GetCurrentFont(w)];
+  s.face = f.face;
+  s.size = f.pointSize;
+  s.style = f.style;
+  const int32_t p = CursorPara(w);
+  s.flags = p >= 0 && size_t(p) < w->paras.size() ? w->paras[size_t(p)].flags : 0;
+  return s;
+}
+
+bool ButtonDown(WrxWindow* w, int id) {
+  const Shown s = Current(w);
+  if (id >= 840 && id <= 842) return (s.style & StyleBit(id)) != 0;
+  if (id >= 844 && id <= 846) return (s.flags & ParaFlag(id)) != 0;
+  return false;
+}
+
+void Refreshed(WrxWindow* w) {
+  w->shownFont = EditingStyle(w) ? -1 : GetCurrentFont(w);
+  PostMessageA(w->hwnd, WM_USER + 10, 0, 0);
+}
+
+void Press(WrxWindow* w, int id) {
+  SetFocus(w->hwnd);
+  const bool styleShown = w->shownFont >= 0 || EditingStyle(w);
+  const bool paraShown = w->shownPara >= 0 || EditingParaStyle(w);
+  if (id >= 840 && id <= 842) {
+    if (!styleShown) return;
+    WrxSetCharStyle(w->hwnd, StyleBit(id), !ButtonDown(w, id), 1);
+  } else {
+    if (!paraShown) return;
+    if (id <= 846) SetWrxParaFlags(w->hwnd, ParaFlag(id), !ButtonDown(w, id), 1);
+    if (id == 847) WrxLeftIndent(w->hwnd, 1, 1);
+    if (id == 848) WrxRightIndent(w->hwnd, 1, 1);
+    if (id == 849) WrxHangingIndent(w->hwnd, 1, 1);
+    w->shownPara = CursorPara(w);
+    if (id >= 847) {
+      w->rulerForced = 1;
+      DrawRuler(w, 0);
+    }
+  }
+  Refreshed(w);
+}
+
+// The faces are loaded once for every window: the buttons are drawn again
+// whenever the cursor reaches another paragraph.
+HBITMAP Face(size_t button, bool down) {
+  static HBITMAP faces[std::size(kButtons)][2];
+  HBITMAP& face = faces[button][down];
+  if (!face) face = LoadBitmapA(g_wrxInstance, down ? kButtons[button].down : kButtons[button].up);
+  return face;
+}
+
+void DrawButton(WrxWindow* w, const DRAWITEMSTRUCT* item) {
+  const Button* b = std::find_if(std::begin(kButtons), std::end(kButtons),
+                                 [&](const Button& k) { return k.id == int(item->CtlID); });
+  if (b == std::end(kButtons)) return;
+  const bool down = ButtonDown(w, b->id) || (item->itemState & ODS_SELECTED);
+  HBITMAP face = Face(size_t(b - std::begin(kButtons)), down);
+  if (!face) return;
+  BITMAP info{};
+  GetObjectA(face, sizeof info, &info);
+  HDC mem = CreateCompatibleDC(item->hDC);
+  HGDIOBJ old = SelectObject(mem, face);
+  const RECT& r = item->rcItem;
+  SetStretchBltMode(item->hDC, COLORONCOLOR);
+  StretchBlt(item->hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, info.bmWidth, info.bmHeight,
+             SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
+
+std::string ControlText(HWND bar, int id, size_t limit) {
+  std::vector<char> text(limit + 1, 0);
+  GetDlgItemTextA(bar, id, text.data(), int(text.size()));
+  return text.data();
+}
+
+std::string SelectedText(HWND bar, int id) {
+  const LRESULT at = SendDlgItemMessageA(bar, id, CB_GETCURSEL, 0, 0);
+  if (at < 0) return "";
+  const LRESULT length = SendDlgItemMessageA(bar, id, CB_GETLBTEXTLEN, WPARAM(at), 0);
+  std::vector<char> text(size_t(std::max<LRESULT>(length, 0)) + 1, 0);
+  SendDlgItemMessageA(bar, id, CB_GETLBTEXT, WPARAM(at), LPARAM(text.data()));
+  return text.data();
+}
+
+void FaceChosen(WrxWindow* w, const std::string& typed) {
+  const std::string face = wrxdlg::FaceForEntry(wrxdlg::Trimmed(typed).c_str());
+  if (face.empty() || _stricmp(face.c_str(), Current(w).face.c_str()) == 0) return;
+  SetFocus(w->hwnd);
+  SetWrxFontFace(w->hwnd, face.c_str(), 1);
+  Refreshed(w);
+}
+
+void SizeChosen(WrxWindow* w, const std::string& typed) {
+  const int32_t size = wrxdlg::ParsePointSize(typed.c_str());
+  // Sizes the screen cannot draw are refused as the font dialog refuses them.
+  if (size < 0) return g_wrxHooks.beep(MB_OK);
+  if (size == Current(w).size) return;
+  SetFocus(w->hwnd);
+  SetWrxPointSize(w->hwnd, size, 1);
+  Refreshed(w);
+}
+
+// The sizes the size list offers, the current one selected.
+void FillSizes(WrxWindow* w, HWND bar) {
+  SendDlgItemMessageA(bar, 780, CB_RESETCONTENT, 0, 0);
+  const int32_t current = Current(w).size;
+  for (int size : {4, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 30, 36, 72}) {
+    char text[8];
+    snprintf(text, sizeof text, "%2d", size);
+    const LRESULT at = SendDlgItemMessageA(bar, 780, CB_ADDSTRING, 0, LPARAM(text));
+    if (size == current) SendDlgItemMessageA(bar, 780, CB_SETCURSEL, WPARAM(at), 0);
+  }
+}
+
+INT_PTR CALLBACK ToolBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITDIALOG) {
+    SetWindowLongPtrA(bar, DWLP_USER, lp);
+    const WrxWindow* w = reinterpret_cast<WrxWindow*>(lp);
+    RECT own;
+    GetWindowRect(bar, &own);
+    MoveWindow(bar, w->textRect.left, 0, w->textWidth, own.bottom - own.top, FALSE);
+    return FALSE;
+  }
+  WrxWindow* w = Owner(bar);
+  if (!w) return FALSE;
+  switch (msg) {
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+      if (msg == WM_CTLCOLORSTATIC) SetBkMode(HDC(wp), TRANSPARENT);
+      return INT_PTR(GetStockObject(LTGRAY_BRUSH));
+    case WM_DRAWITEM: {
+      const DRAWITEMSTRUCT* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (item->itemAction == ODA_SELECT && (item->itemState & ODS_SELECTED)) Press(w, int(item->CtlID));
+      DrawButton(w, item);
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      const int id = LOWORD(wp), code = HIWORD(wp);
+      if (id == 779 && code == CBN_SELCHANGE) FaceChosen(w, SelectedText(bar, 779));
+      if (id == 779 && code == 2) FaceChosen(w, ControlText(bar, 779, 38));
+      if (id == 780 && code == CBN_DROPDOWN) FillSizes(w, bar);
+      if (id == 780 && code == CBN_SELCHANGE) SizeChosen(w, SelectedText(bar, 780));
+      if (id == 780 && code == 2) {
+        g_wrxHooks.beep(0);
+        SizeChosen(w, ControlText(bar, 780, 15));
+      }
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// Enter in an edit field applies what was typed.
+LRESULT EditEnter(HWND edit, UINT msg, WPARAM wp, LPARAM lp, int id) {
+  HWND bar = GetParent(GetParent(edit));
+  WrxWindow* w = Owner(bar);
+  if (!w) return DefWindowProcA(edit, msg, wp, lp);
+  WNDPROC previous = id == 779 ? w->faceEditProc : w->sizeEditProc;
+  if (msg == WM_CHAR && wp == 13) {
+    ToolBarProc(bar, WM_COMMAND, MAKEWPARAM(id, 2), LPARAM(GetDlgItem(bar, id)));
+    return 0;
+  }
+  return CallWindowProcA(previous, edit, msg, wp, lp);
+}
+
+LRESULT CALLBACK FontNameEditProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
+  return EditEnter(edit, msg, wp, lp, 779);
+}
+LRESULT CALLBACK PointSizeEditProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
+  return EditEnter(edit, msg, wp, lp, 780);
+}
+
+int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM lp) {
+  HWND combo = reinterpret_cast<HWND>(lp);
+  if (font->lfFaceName[0] == '@' || strlen(font->lfFaceName) > 30) return 1;
+  if (SendMessageA(combo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(font->lfFaceName)) == CB_ERR)
+    SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(font->lfFaceName));
+  return SendMessageA(combo, CB_GETCOUNT, 0, 0) < 50;
+}
+
+char Indicator(WrxWindow* w) {
+  char letter = 0;
+  const int32_t p = CursorPara(w);
+  const int32_t flags = p >= 0 && size_t(p) < w->paras.size() ? w->paras[size_t(p)].flags : 0;
+  if (flags & 0x1000) letter = 'H';
+  if (flags & 0x2000) letter = 'F';
+  const int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
+  if (w->curCol < w->lines[line]->length && (w->fonts[GetCharFont(w, line, w->curCol)].style & 0x1C00)) letter = 'N';
+  if (EditingStyle(w)) letter = 'S';
+  return letter;
+}
+
+void SetIfDifferent(HWND bar, int id, const char* text) {
+  if (ControlText(bar, id, 63) != text) SetDlgItemTextA(bar, id, text);
+}
+
+}  // namespace
+
+HWND FindEditChild(HWND window, int id) {
+  HWND control = GetDlgItem(window, id);
+  if (!control) return nullptr;
+  for (HWND child = GetWindow(control, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char name[16];
+    if (GetClassNameA(child, name, sizeof name) && _stricmp(name, "Edit") == 0) return child;
+  }
+  return nullptr;
+}
+
+int ToolBarParam(WrxWindow* w) {
+  if (!w->arg.toolbar) return 1;
+  if (w->toolbar) return 1;
+  HWND bar = CreateDialogParamA(g_wrxInstance, "ToolBarParam", w->hwnd, ToolBarProc, reinterpret_cast<LPARAM>(w));
+  if (!bar) return 0;
+  w->toolbar = bar;
+  RECT r;
+  GetWindowRect(bar, &r);
+  w->toolbarHeight = r.bottom - r.top;
+  if (HWND edit = FindEditChild(bar, 779))
+    w->faceEditProc = WNDPROC(SetWindowLongPtrA(edit, GWLP_WNDPROC, LONG_PTR(FontNameEditProc)));
+  if (HWND edit = FindEditChild(bar, 780))
+    w->sizeEditProc = WNDPROC(SetWindowLongPtrA(edit, GWLP_WNDPROC, LONG_PTR(PointSizeEditProc)));
+  LOGFONTA all{};
+  all.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExA(w->dc, &all, AddFace, reinterpret_cast<LPARAM>(GetDlgItem(bar, 779)), 0);
+  w->faceCount = int32_t(SendDlgItemMessageA(bar, 779, CB_GETCOUNT, 0, 0));
+  SetDlgItemTextA(bar, 850, " ");
+  if (w->arg.readOnly)
+    for (int id : {779, 780, 840, 841, 842}) EnableWindow(GetDlgItem(bar, id), FALSE);
+  w->shownFont = w->shownPara = -1;
+  w->shownFootnote = w->shownStyleEdit = -1;
+  w->shownStyleBits = w->shownParaBits = -1;
+  SetWrxGeometry(w);
+  UpdateToolBar(w, 1);
+  return 1;
+}
+
+void CloseToolBar(WrxWindow* w) {
+  if (w->toolbar && IsWindow(w->toolbar)) DestroyWindow(w->toolbar);
+  w->toolbar = nullptr;
+  w->toolbarHeight = 0;
+  w->faceEditProc = w->sizeEditProc = nullptr;
+  if (w->hwnd && IsWindow(w->hwnd) && w->open) SetWrxGeometry(w);
+}
+
+int UpdateToolBar(WrxWindow* w, int force) {
+  if (!w->open || w->lineCount < 1) return 0;
+  HWND focus = GetFocus();
+  const bool current = focus == w->hwnd || (w->toolbar && IsChild(w->toolbar, focus));
+  if (!force && !current) return 0;
+  const int font = GetCurrentFont(w);
+  const int32_t para = CursorPara(w);
+  const int editing = EditingStyle(w) ? w->editStyle : -1;
+  const char letter = Indicator(w);
+  const int footnote = letter == 'N';
+  HWND bar = w->toolbar;
+  bool changed = false;
+  if (para != w->shownPara || font != w->shownFont || footnote != w->shownFootnote || editing != w->shownStyleEdit) {
+    w->shownFootnote = footnote;
+    w->shownStyleEdit = editing;
+    changed = true;
+    if (bar) {
+      const char text[2] = {letter ? letter : ' ', 0};
+      SetIfDifferent(bar, 850, text);
+    }
+  }
+  if (font != w->shownFont || editing >= 0) {
+    w->shownFont = editing >= 0 ? -1 : font;
+    changed = true;
+    if (bar) {
+      const Shown s = Current(w);
+      SetIfDifferent(bar, 779, s.face.c_str());
+      char size[12];
+      snprintf(size, sizeof size, "%2d", int(s.size));
+      SetIfDifferent(bar, 780, size);
+      // Only faces that change are drawn again.
+      const int32_t bits = int32_t(s.style & 7);
+      if (bits != w->shownStyleBits)
+        for (int id : {840, 841, 842}) InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
+      w->shownStyleBits = bits;
+    }
+  }
+  if (para != w->shownPara) {
+    w->shownPara = EditingParaStyle(w) ? -1 : para;
+    changed = true;
+    const int32_t bits = Current(w).flags & 7;
+    if (bar && bits != w->shownParaBits)
+      for (int id = 844; id <= 846; ++id) InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
+    w->shownParaBits = bits;
+  }
+  if (changed) NotifyWrxParent(w, WRXN_FORMAT, WPARAM(w->hwnd), 0, 0);
+  if (focus == w->hwnd && GetFocus() != w->hwnd) SetFocus(w->hwnd);
+  return changed ? 1 : 0;
+}
