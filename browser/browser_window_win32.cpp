@@ -385,6 +385,9 @@ static bool MessageShowPending() { return g_browser.refreshPending; }
 void InstallBrowserHooks() {
   InstallBrowserCommands();
   InstallBookmarkFiles();
+  InstallFind();
+  InstallBackHistory();
+  InstallRejoin();
   g_shellHooks.showMvwMenu = ShowMvwMenu;
   g_topicOpenHooks.nextNewMessage = NextNewMessage;
   g_shellHooks.nextNewMessage = NextNewMessage;

@@ -1,0 +1,15 @@
+// Find without its dialog: the search settings given by the caller and the
+// search over them, as the Find dialog's OK starts it. Windows only.
+#pragma once
+#include <cstdint>
+
+struct FindQuery {
+  const char* text = "";
+  int scope = 2;         // 0 the open folder, 1 the selected folders, 2 all folders
+  bool setMode = true;   // every match into the current bookmark set
+  bool headers = true, body = true;
+  uint16_t state = 0, exclude = 0;
+};
+// Runs the search (marking the folders of scope 2 as selected); returns the
+// messages added to the current set.
+long RunFindQuery(const FindQuery& query);
