@@ -67,7 +67,7 @@ FindSettings s_find;
 struct FindRun {
   bool running = false;
   long matches = 0;
-  DWORD started = 0, shown = 0;
+  DWORD started = 0, shown = 0, pumped = 0;
   int pumps = 0;
   FindTerms terms;
   std::unordered_set<long> answered;  // numbers some message of the open folder comments on
@@ -174,9 +174,15 @@ bool StartsInHeaders() {
 
 // The message of the open folder at the slot against the settings.
 bool MatchSlot(int slot) {
+  // Every 11th test looks for window messages, so Cancel is seen; the look
+  // itself costs more than many tests, so it is made at most every 20 ms.
   if (++s_run.pumps >= 11) {
     s_run.pumps = 0;
-    Pump();
+    const DWORD now = GetTickCount();
+    if (now - s_run.pumped >= 20) {
+      s_run.pumped = now;
+      Pump();
+    }
   }
   const MsgIndexRec* rec = RecordAt(slot);
   if (!rec) return false;
