@@ -122,6 +122,8 @@ void InstallFind();
 void InstallBackHistory();
 // Rejoin Folders (1167) through the "Unjoined" dialog or the "Resigned" set.
 void InstallRejoin();
+// The Bookmark Manager window (1109) on the current set.
+void InstallBookmarkManager();
 void ClearBackHistory();
 // "Clear all bookmarks in set %d ?" for the current set; on Yes the set's
 // bit goes from every bookmark and the file is written. Returns IDYES, IDNO

@@ -388,6 +388,7 @@ void InstallBrowserHooks() {
   InstallFind();
   InstallBackHistory();
   InstallRejoin();
+  InstallBookmarkManager();
   g_shellHooks.showMvwMenu = ShowMvwMenu;
   g_topicOpenHooks.nextNewMessage = NextNewMessage;
   g_shellHooks.nextNewMessage = NextNewMessage;

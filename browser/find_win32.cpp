@@ -237,7 +237,10 @@ void SearchOpenFolder(bool fromEnd = false) {
   for (;;) {
     // Positions: index slots, or thread-list nodes.
     const bool threads = ThreadOrdered() && !up;
-    const std::vector<SynNode>* nodes = threads ? &CopyOfSynopsis() : nullptr;
+    // A copy of its own: the list painting while messages are pumped replaces the module's.
+    std::vector<SynNode> nodeCopy;
+    if (threads) nodeCopy = CopyOfSynopsis();
+    const std::vector<SynNode>* nodes = &nodeCopy;
     int at = -1;
     bool testStart = fromEnd || s_find.setMode;
     if (s_find.setMode) {
@@ -258,7 +261,7 @@ void SearchOpenFolder(bool fromEnd = false) {
       const int slot = threads ? (*nodes)[at].indexSlot : at;
       if (slot < 0 || slot >= count) continue;
       ShowElapsed();
-      if (scopeOpen) ScanSetProgress(slot + 1, count);
+      if (scopeOpen && (steps % 64 == 0 || slot + 1 == count)) ScanSetProgress(slot + 1, count);
       if (!MatchSlot(slot)) continue;
       const long number = RecordAt(slot)->number;
       if (!s_find.setMode) {
@@ -305,12 +308,8 @@ void TakeScope() {
       s_scopeFolders.push_back(rec->name);
 }
 
-// The open folder and message, given back after a walk over many folders.
-struct TopicPosition {
-  char folder[sizeof g_topic.openName] = "";
-  long number = 0;
-  bool browser = false;
-};
+}  // namespace
+
 TopicPosition SaveTopicPosition() {
   TopicPosition p;
   if (g_topic.log) {
@@ -333,6 +332,8 @@ void RestoreTopicPosition(const TopicPosition& p) {
   if (p.browser && !g_browser.open) browse();
   if (p.number > 0) SelectMessage(p.number, g_topic.openName, 1);
 }
+
+namespace {
 
 void RunFind() {
   s_searched = true;
@@ -387,7 +388,9 @@ void RunFind() {
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
-void FillSetCombo(HWND combo, bool withNew) {
+}  // namespace
+
+void FillBookmarkSetCombo(HWND combo, bool withNew) {
   SendMessageA(combo, CB_RESETCONTENT, 0, 0);
   const bool named = (g_main.reserved & kReservedNamedSets) != 0;
   int firstUnnamed = -1;
@@ -411,6 +414,8 @@ void FillSetCombo(HWND combo, bool withNew) {
   }
   if (SendMessageA(combo, CB_GETCURSEL, 0, 0) == CB_ERR) SendMessageA(combo, CB_SETCURSEL, 0, 0);
 }
+
+namespace {
 
 void UpdateFindControls(HWND dialog) {
   const int scope = static_cast<int>(SendDlgItemMessageA(dialog, IDC_FIND_WHERE, CB_GETCURSEL, 0, 0));
@@ -465,7 +470,7 @@ void InitFindDialog(HWND dialog) {
   SendMessageA(where, CB_SETCURSEL, s_find.scope, 0);
 
   Check(dialog, s_find.setMode ? IDC_FIND_ADD : IDC_FIND_GOTO, true);
-  FillSetCombo(GetDlgItem(dialog, IDC_FIND_SET), true);
+  FillBookmarkSetCombo(GetDlgItem(dialog, IDC_FIND_SET), true);
   Check(dialog, IDC_FIND_CLEAR_SET, s_find.clearFirst);
   Check(dialog, IDC_FIND_OPEN_MANAGER, s_find.openManager);
   Check(dialog, s_find.down ? IDC_FIND_DOWN : IDC_FIND_UP, true);
@@ -670,7 +675,7 @@ void SearchFolderForMe(bool directOnly) {
 // The set box of Find Messages to Me: the current set first, then the sets
 // as the Find dialog lists them.
 void FillMfmSets(HWND combo) {
-  FillSetCombo(combo, true);
+  FillBookmarkSetCombo(combo, true);
   char text[64];
   std::snprintf(text, sizeof text, "[%u] *Current Bookmark Set*", static_cast<unsigned>(CurrentSet() + 1));
   SendMessageA(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text));

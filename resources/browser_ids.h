@@ -66,3 +66,17 @@
 #define IDC_MEMBERS_STATE 4328
 
 #define IDC_UNJOINED_LIST 4084
+
+// The Bookmark Manager's controls and the Mark Bookmark Set As dialog.
+#define IDC_BMK_NEW_SET 14500
+#define IDC_BMK_CLEAR_SET 14501
+#define IDC_BMK_VIEW 14502
+#define IDC_BMK_REMOVE 14503
+#define IDC_BMK_IMPORT 14514
+#define IDC_BMK_EXPORT 14515
+#define IDC_BMK_MARK_AS 14516
+#define IDC_BMK_SET_LABEL 14518
+#define IDC_BMK_SETS 14519
+#define IDC_BMK_TOTAL 14520
+#define IDC_BMK_RENAME 14521
+#define kBmkListId 4084

@@ -35,6 +35,7 @@ constexpr int kFindAgain = 1238;
 constexpr int kFindMessagesToMe = 1343;
 constexpr int kPreviousMessage = 1469;
 constexpr int kDeleteAllIgnored = 1334;
+constexpr int kBookmarks = 1109;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -537,6 +538,50 @@ TEST_F(BookmarksProgram, DeleteAllIgnoredMarksTheIgnoredThreads) {
   EXPECT_EQ((std::vector<std::string>{"quorl:chat/general 3", "quorl:chat/general 4", "quorl:chat/help 1",
                                       "quorl:chat/help 2"}),
             SavedLinesWith(1u << 4));
+  ASSERT_TRUE(Close());
+}
+
+// The Bookmark Manager lists the current set across folders; choosing the
+// other set lists its messages, View opens one, Remove takes the selected
+// lines out of the set, and the saved file no longer has them.
+TEST_F(BookmarksProgram, TheManagerListsViewsAndRemovesTheSetsMessages) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kBookmarks);
+  HWND manager = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
+  HWND list = GetDlgItem(manager, 4084);
+  // Lines are read by their count and the total the window shows (another
+  // process's list hands out no line texts); what they are shows in View and
+  // in the file after Remove.
+  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
+  auto total = [&] { return TextOf(GetDlgItem(manager, 14520)); };
+  // Set 1 ("Reading") holds message 1 of the general chat.
+  EXPECT_TRUE(WaitFor([&] { return count() == 1 && total() == "(Total: 1)"; }, 10000)) << total();
+  HWND sets = GetDlgItem(manager, 14519);
+  SendMessageA(sets, CB_SETCURSEL, 1, 0);  // "To answer"
+  SendMessageA(manager, WM_COMMAND, MAKEWPARAM(14519, CBN_SELCHANGE), reinterpret_cast<LPARAM>(sets));
+  EXPECT_EQ(2, count());
+  EXPECT_EQ("(Total: 2)", total());
+  // The urgent mail's note that the demo shows would cover the picture.
+  if (HWND note = testwin::VisibleWindowOf(process_.dwProcessId, "Thrimby Bitter")) PostMessageA(note, WM_CLOSE, 0, 0);
+  SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(manager), 0);
+  Ready();
+  ShotOf(manager, "bookmark_manager.png");
+  // View the first line: the browser opens on that message.
+  SendMessageA(list, LB_SETSEL, TRUE, 0);
+  SendMessageA(list, LB_SETCARETINDEX, 0, 0);
+  Click(manager, 14502);
+  EXPECT_TRUE(WaitFor([&] { return Shown() == 5 && Contains(Lower(TextOf(Child("Lindle Cask"))), "general"); }, 10000))
+      << Shown() << " " << TextOf(Child("Lindle Cask"));
+  // Remove both lines.
+  SendMessageA(list, LB_SETSEL, TRUE, -1);
+  Click(manager, 14503);
+  EXPECT_TRUE(WaitFor([&] { return count() == 0 && total() == "(Total: 0)"; }, 5000)) << total();
+  Command(kSaveBookmarks);
+  Ready();
+  EXPECT_TRUE(WaitFor([&] { return LinesWith(1u << 2).empty(); }, 5000)) << ReadWholeFile(data_ + "demo.bmk");
+  EXPECT_EQ((std::vector<std::string>{"quorl:chat/general 1"}), LinesWith(1u << 1));
   ASSERT_TRUE(Close());
 }
 
