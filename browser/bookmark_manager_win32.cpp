@@ -311,6 +311,12 @@ void OpenBookmarkManager(int) {
 
 }  // namespace
 
+void RefreshBookmarkManager() {
+  if (!s_manager) return;
+  FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
+  FillList();
+}
+
 void InstallBookmarkManager() {
   g_windowClassProcs.bookmarks = ManagerProc;
   g_commandHooks.OpenBookmarkManager = OpenBookmarkManager;

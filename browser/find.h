@@ -29,3 +29,7 @@ struct TopicPosition {
 };
 TopicPosition SaveTopicPosition();
 void RestoreTopicPosition(const TopicPosition& position);
+
+// Fills the Bookmark Manager's set box and list again when it is open (after
+// a search filled a set).
+void RefreshBookmarkManager();

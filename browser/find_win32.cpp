@@ -617,6 +617,7 @@ void DoFind() {
     if (s_find.openManager && COMMAND_HOOK_SET(OpenBookmarkManager)) g_commandHooks.OpenBookmarkManager(1);
   }
   RunFind();
+  if (s_find.setMode) RefreshBookmarkManager();
 }
 
 void FindAgain() {
@@ -774,6 +775,7 @@ void FindMessagesToMe() {
   g_app.cancelTask = false;
   s_run.running = false;
   RepaintStatusBar();
+  RefreshBookmarkManager();
 }
 
 // --- Search Membership -----------------------------------------------------------
