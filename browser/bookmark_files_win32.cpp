@@ -44,6 +44,7 @@ int SetOfSettings() {
 
 void LoadUserBookmarks() {
   ClearBookmarks();
+  ClearBackHistory();  // a new user starts without the last one's way back
   SetCurrentSet(SetOfSettings());
   const std::string path = UserFile();
   if (path.empty()) return;

@@ -367,3 +367,19 @@ std::string BookmarkSetNameOfFile(const char* path) {
   if (name.size() > 79) name.resize(79);
   return name;
 }
+
+uint16_t MarkSetFlags(int command, uint16_t flags) {
+  constexpr uint16_t kRead = 0x0001, kDelete = 0x0002, kKeep = 0x0008, kLock = 0x1000;
+  switch (command) {
+    case kMarkSetDeleteIgnored: return static_cast<uint16_t>((flags & ~kKeep) | kRead | kDelete);
+    case kMarkSetRead: return flags | kRead;
+    case kMarkSetUnread: return flags & ~kRead;
+    case kMarkSetDelete: return static_cast<uint16_t>((flags | kDelete) & ~kKeep);
+    case kMarkSetKeep: return static_cast<uint16_t>((flags | kKeep) & ~kDelete);
+    case kMarkSetReadLock: return static_cast<uint16_t>((flags & ~kRead) | kLock);
+    case kMarkSetNoDelete: return flags & ~kDelete;
+    case kMarkSetNoKeep: return flags & ~kKeep;
+    case kMarkSetNoReadLock: return static_cast<uint16_t>((flags & ~kLock) | kRead);
+    default: return flags;
+  }
+}

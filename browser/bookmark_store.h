@@ -140,3 +140,25 @@ bool ExportBookmarkSet(const char* path, uint32_t bits, const BookmarkTable& tab
 // The set's name an import gives: the file name without its directory, cut at
 // its first "." and to 79 characters.
 std::string BookmarkSetNameOfFile(const char* path);
+
+// Marking every message of a set: the commands that change a message's index
+// flags (read 0x0001, delete 0x0002, keep 0x0008, unread lock 0x1000), and
+// the ones that work elsewhere (1 print, 9 delete ignored threads, 14508 and
+// 14512 the thread root's ignore flag).
+enum : int {
+  kMarkSetPrint = 1,
+  kMarkSetDeleteIgnored = 9,
+  kMarkSetRead = 14504,
+  kMarkSetUnread = 14505,
+  kMarkSetDelete = 14506,
+  kMarkSetKeep = 14507,
+  kMarkSetIgnore = 14508,
+  kMarkSetReadLock = 14509,
+  kMarkSetNoDelete = 14510,
+  kMarkSetNoKeep = 14511,
+  kMarkSetNoIgnore = 14512,
+  kMarkSetNoReadLock = 14513,
+};
+// The flags after the command; flags unchanged for a command that is not a
+// flag change. Command 9 gives what each message of an ignored thread gets.
+uint16_t MarkSetFlags(int command, uint16_t flags);

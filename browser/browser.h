@@ -115,6 +115,16 @@ void InstallBrowserHooks();
 void InstallBrowserCommands();
 // The bookmark table loaded and saved for the user, the current set.
 void InstallBookmarkFiles();
+// Find and Find Again (1148, 1238), Find New Messages to Me and Search Membership.
+void InstallFind();
+// The back-history: recorded as the browser shows messages, Previous Message
+// (1469) goes back; emptied for each user who logs in.
+void InstallBackHistory();
+// Rejoin Folders (1167) through the "Unjoined" dialog or the "Resigned" set.
+void InstallRejoin();
+// The Bookmark Manager window (1109) on the current set.
+void InstallBookmarkManager();
+void ClearBackHistory();
 // "Clear all bookmarks in set %d ?" for the current set; on Yes the set's
 // bit goes from every bookmark and the file is written. Returns IDYES, IDNO
 // or IDCANCEL: a caller filling the set stops on Cancel and adds without

@@ -385,6 +385,10 @@ static bool MessageShowPending() { return g_browser.refreshPending; }
 void InstallBrowserHooks() {
   InstallBrowserCommands();
   InstallBookmarkFiles();
+  InstallFind();
+  InstallBackHistory();
+  InstallRejoin();
+  InstallBookmarkManager();
   g_shellHooks.showMvwMenu = ShowMvwMenu;
   g_topicOpenHooks.nextNewMessage = NextNewMessage;
   g_shellHooks.nextNewMessage = NextNewMessage;

@@ -134,6 +134,11 @@ bool MbwResignFilter(const ConfRec* rec) {
   return resigned || !(rec->flags & CONF_FILTERED);
 }
 
+bool MbwResignedSet() {
+  const MbwFilterTable& t = g_mbwFilters;
+  return t.count > 0 && t.current >= 0 && t.current < t.count && IsResignedList(t.sets[t.current].list);
+}
+
 bool MbwAllSet() {
   const MbwFilterTable& t = g_mbwFilters;
   return t.count == 0 || std::strcmp(t.sets[t.current].list, "*") == 0;

@@ -51,6 +51,8 @@ bool MbwFolderFilter(const ConfRec* rec);
 bool MbwResignFilter(const ConfRec* rec);
 // True when the current set is "All" ("*").
 bool MbwAllSet();
+// True when the current set shows the resigned folders.
+bool MbwResignedSet();
 // The index of a set by name (case-insensitive); -1 none.
 int FindMbwFilterSet(const MbwFilterTable& table, const char* name);
 // The label of a tab that must fit `fits(text)`: "Messages" becomes "Msgs",

@@ -226,7 +226,8 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   EndWait();
   PopHelpContext();
   // Find leaves its text, and a refused command's reason must stay readable.
-  if (id != IDM_FIND && id != IDM_FIND_AGAIN && CommandRefusals() == refusals) SetStatusText("");
+  if (id != IDM_FIND && id != IDM_FIND_AGAIN && id != IDM_FIND_NEW_MESSAGES_TO_ME && CommandRefusals() == refusals)
+    SetStatusText("");
   g_frame.idle = true;
   return 0;
 }

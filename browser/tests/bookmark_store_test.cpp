@@ -296,4 +296,19 @@ TEST(NextBookmarked, TheOnlyBookmarkBeingCurrentEndsWithNoMore) {
   EXPECT_EQ(2, g_walked.noMore);
 }
 
+TEST(MarkSetFlags, EachCommandOnTheIndexFlags) {
+  struct Case {
+    int command;
+    uint16_t before, after;
+  } cases[] = {
+      {kMarkSetRead, 0x0000, 0x0001},         {kMarkSetUnread, 0x0009, 0x0008},
+      {kMarkSetDelete, 0x0008, 0x0002},       {kMarkSetKeep, 0x0002, 0x0008},
+      {kMarkSetReadLock, 0x0001, 0x1000},     {kMarkSetNoReadLock, 0x1000, 0x0001},
+      {kMarkSetNoDelete, 0x0003, 0x0001},     {kMarkSetNoKeep, 0x0809, 0x0801},
+      {kMarkSetDeleteIgnored, 0x0008, 0x0003}, {kMarkSetIgnore, 0x0001, 0x0001},
+      {kMarkSetNoIgnore, 0x0002, 0x0002},     {kMarkSetPrint, 0x1000, 0x1000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.after, MarkSetFlags(c.command, c.before)) << c.command;
+}
+
 }  // namespace

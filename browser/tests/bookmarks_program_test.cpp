@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -29,6 +30,12 @@ constexpr int kSaveBookmarks = 1783;
 constexpr int kNextFolder = 1181;
 constexpr int kNextBookmarked = 1111;
 constexpr int kClearAllIgnoreFlags = 1162;
+constexpr int kFind = 1148;
+constexpr int kFindAgain = 1238;
+constexpr int kFindMessagesToMe = 1343;
+constexpr int kPreviousMessage = 1469;
+constexpr int kDeleteAllIgnored = 1334;
+constexpr int kBookmarks = 1109;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -226,6 +233,19 @@ class BookmarksProgram : public ::testing::Test {
     return false;
   }
 
+  // Opens the folder whose browser caption holds the text (any case).
+  bool OpenFolderNamed(const std::string& part) {
+    auto there = [&] { return Contains(Lower(TextOf(Child("Lindle Cask"))), part); };
+    std::vector<std::string> rows = MbwRows();
+    for (size_t row = 0; row < rows.size(); ++row) {
+      if (rows[row].find(part) == std::string::npos) continue;
+      Open(static_cast<int>(row));
+      if (WaitFor(there, 3000)) return true;
+      seen_ += TextOf(Child("Lindle Cask")) + "; ";
+    }
+    return false;
+  }
+
   // The row and the folder list's name of the first folder that opens on a message.
   bool OpenSomeFolder(std::string* folder) {
     std::vector<std::string> rows = MbwRows();
@@ -280,6 +300,56 @@ class BookmarksProgram : public ::testing::Test {
   }
 
   void Shot(const char* name) { testwin::SaveWindowPng(frame_, testwin::ScreenshotDirectory() + name); }
+  void ShotOf(HWND window, const char* name) {
+    testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + name);
+  }
+
+  // Clicks a button of another process's dialog as a user does.
+  void Click(HWND dialog, int id) {
+    HWND button = GetDlgItem(dialog, id);
+    PostMessageA(button, BM_CLICK, 0, 0);
+    Ready();
+  }
+  // Chooses the entry of a combo box and tells the dialog, as a pick in the list does.
+  void Choose(HWND dialog, int id, int item) {
+    HWND combo = GetDlgItem(dialog, id);
+    SendMessageA(combo, CB_SETCURSEL, item, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  }
+  bool Checked(HWND dialog, int id) { return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+  // Waits for the progress window of a search to come and go.
+  bool SearchDone(const char* title) {
+    WaitFor([&] { return testwin::VisibleWindowOf(process_.dwProcessId, "#32770", title) != nullptr; }, 3000);
+    return WaitFor([&] { return testwin::VisibleWindowOf(process_.dwProcessId, "#32770", title) == nullptr; }, 60000);
+  }
+
+  // The bookmark file's lines with a bit of the mask, lower-cased.
+  std::vector<std::string> LinesWith(uint32_t bit) {
+    std::vector<std::string> lines;
+    const std::string file = Lower(ReadWholeFile(data_ + "demo.bmk"));
+    for (size_t at = 0; at < file.size();) {
+      size_t end = file.find('\n', at);
+      if (end == std::string::npos) end = file.size();
+      const std::string line = file.substr(at, end - at);
+      at = end + 1;
+      const size_t blank = line.rfind(' ');
+      if (blank != std::string::npos && (std::strtoul(line.c_str() + blank + 1, nullptr, 10) & bit))
+        lines.push_back(line.substr(0, blank));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+  // Saves the bookmarks and reads the set's lines back. A search still
+  // finishing refuses the command: it is given again until the set's lines
+  // are there.
+  std::vector<std::string> SavedLinesWith(uint32_t bit) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      Command(kSaveBookmarks);
+      if (WaitFor([&] { return !LinesWith(bit).empty(); }, 2000)) break;
+    }
+    return LinesWith(bit);
+  }
 
   testfs::TempDir dir_{"bmkprog"};
   std::string program_, data_, savedDataDir_;
@@ -381,6 +451,191 @@ TEST_F(BookmarksProgram, ClearAllIgnoreFlagsKeepsTheBookmarksAndTheShownMessage)
   Shot("bookmark_ignore_cleared.png");
   ASSERT_TRUE(Close());
   EXPECT_EQ(cleared, ReadWholeFile(bmk));
+}
+
+// Find as the user reaches it from the menu: "prune" (the last search, so the
+// dialog offers it) added to bookmark set 3 from All Folders gives the three
+// folders' messages; then in Goto mode in one folder it walks down the
+// thread list and, past the end, asks to go on from the start.
+TEST_F(BookmarksProgram, FindFillsASetFromAllFoldersAndGoesToMatchesInAFolder) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kFind);
+  HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find");
+  ASSERT_TRUE(dialog);
+  char text[64] = "";
+  SendMessageA(GetDlgItem(dialog, 4152), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ("prune", text);
+  // The MessageBase window is active: Selected Folder(s), where Goto message is refused.
+  EXPECT_EQ(1, SendMessageA(GetDlgItem(dialog, 14400), CB_GETCURSEL, 0, 0));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 14403)));
+  EXPECT_TRUE(Checked(dialog, 14404));
+  Choose(dialog, 14400, 2);  // All Folders
+  Choose(dialog, 14405, 2);  // "Bookmark Set 3"
+  Click(dialog, 14752);      // no manager this time
+  Ready();
+  ShotOf(dialog, "find_page_find.png");
+  SendMessageA(GetDlgItem(dialog, 4391), 0x8005, 1, 0);  // the Advanced page
+  Ready();
+  ShotOf(dialog, "find_page_advanced.png");
+  EXPECT_EQ(0, SendMessageA(GetDlgItem(dialog, 14413), CB_GETCURSEL, 0, 0));  // All Messages
+  SendMessageA(GetDlgItem(dialog, 4391), 0x8005, 0, 0);
+  Click(dialog, IDOK);
+  ASSERT_TRUE(SearchDone("Searching MessageBase - prune"));
+  Shot("find_set_done.png");
+  const uint32_t set3 = 1u << 3;
+  EXPECT_EQ((std::vector<std::string>{"net:misc/test 1", "quorl:chat/general 3", "quorl:chat/help 1",
+                                      "quorl:chat/help 2"}),
+            SavedLinesWith(set3))
+      << ReadWholeFile(data_ + "demo.bmk");
+
+  // Goto mode in a news folder: "pointers" is in messages 1 and 2 of three.
+  ASSERT_TRUE(OpenFolderNamed("lang.c")) << seen_;
+  ASSERT_TRUE(MoveTo(1)) << Printable(InfoBar());
+  Command(kFind);
+  dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find");
+  ASSERT_TRUE(dialog);
+  SetWindowTextA(GetDlgItem(dialog, 4152), "pointers");
+  Choose(dialog, 14400, 0);
+  Click(dialog, 14403);
+  Click(dialog, 4388);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 4387)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 14405)));
+  Click(dialog, IDOK);
+  EXPECT_TRUE(WaitFor([&] { return Shown() == 2; }, 10000)) << Shown();
+  Command(kFindAgain);
+  EXPECT_TRUE(AnswerBox("String not found.  Continue search from start of folder?", "&Yes"));
+  EXPECT_TRUE(WaitFor([&] { return Shown() == 1; }, 10000)) << Shown();
+  Shot("find_goto.png");
+  Command(kFindAgain);
+  EXPECT_TRUE(WaitFor([&] { return Shown() == 2; }, 10000)) << Shown();
+  Command(kFindAgain);
+  EXPECT_TRUE(AnswerBox("String not found.  Continue search from start of folder?", "&No"));
+  EXPECT_EQ(2, Shown());
+  // The search history kept both, the last first.
+  ASSERT_TRUE(Close());
+  const std::string ini = ReadWholeFile(data_ + "demo.ini");
+  EXPECT_TRUE(Contains(ini, "History 1=pointers")) << ini;
+  EXPECT_TRUE(Contains(ini, "History 2=prune")) << ini;
+}
+
+// Delete All Ignored marks every message of the ignored threads for deleting;
+// a flag-only Find for Deleted Messages then gathers exactly those.
+TEST_F(BookmarksProgram, DeleteAllIgnoredMarksTheIgnoredThreads) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kDeleteAllIgnored);
+  ASSERT_TRUE(AnswerBox("Mark all ignored messages for deleting ?", "&Yes"));
+  Command(kFind);
+  HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find");
+  ASSERT_TRUE(dialog);
+  SetWindowTextA(GetDlgItem(dialog, 4152), "");
+  Choose(dialog, 14400, 2);
+  Choose(dialog, 14405, 3);  // "Bookmark Set 4"
+  SendMessageA(GetDlgItem(dialog, 14413), CB_SETCURSEL, 4, 0);  // Deleted Messages
+  Click(dialog, IDOK);
+  ASSERT_TRUE(SearchDone("Searching MessageBase - *flags*"));
+  EXPECT_EQ((std::vector<std::string>{"quorl:chat/general 3", "quorl:chat/general 4", "quorl:chat/help 1",
+                                      "quorl:chat/help 2"}),
+            SavedLinesWith(1u << 4));
+  ASSERT_TRUE(Close());
+}
+
+// The Bookmark Manager lists the current set across folders; choosing the
+// other set lists its messages, View opens one, Remove takes the selected
+// lines out of the set, and the saved file no longer has them.
+TEST_F(BookmarksProgram, TheManagerListsViewsAndRemovesTheSetsMessages) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kBookmarks);
+  HWND manager = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
+  HWND list = GetDlgItem(manager, 4084);
+  // Lines are read by their count and the total the window shows (another
+  // process's list hands out no line texts); what they are shows in View and
+  // in the file after Remove.
+  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
+  auto total = [&] { return TextOf(GetDlgItem(manager, 14520)); };
+  // Set 1 ("Reading") holds message 1 of the general chat.
+  EXPECT_TRUE(WaitFor([&] { return count() == 1 && total() == "(Total: 1)"; }, 10000)) << total();
+  HWND sets = GetDlgItem(manager, 14519);
+  SendMessageA(sets, CB_SETCURSEL, 1, 0);  // "To answer"
+  SendMessageA(manager, WM_COMMAND, MAKEWPARAM(14519, CBN_SELCHANGE), reinterpret_cast<LPARAM>(sets));
+  EXPECT_EQ(2, count());
+  EXPECT_EQ("(Total: 2)", total());
+  // The urgent mail's note that the demo shows would cover the picture.
+  if (HWND note = testwin::VisibleWindowOf(process_.dwProcessId, "Thrimby Bitter")) PostMessageA(note, WM_CLOSE, 0, 0);
+  SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(manager), 0);
+  Ready();
+  ShotOf(manager, "bookmark_manager.png");
+  // View the first line: the browser opens on that message.
+  SendMessageA(list, LB_SETSEL, TRUE, 0);
+  SendMessageA(list, LB_SETCARETINDEX, 0, 0);
+  Click(manager, 14502);
+  EXPECT_TRUE(WaitFor([&] { return Shown() == 5 && Contains(Lower(TextOf(Child("Lindle Cask"))), "general"); }, 10000))
+      << Shown() << " " << TextOf(Child("Lindle Cask"));
+  // Remove both lines.
+  SendMessageA(list, LB_SETSEL, TRUE, -1);
+  Click(manager, 14503);
+  EXPECT_TRUE(WaitFor([&] { return count() == 0 && total() == "(Total: 0)"; }, 5000)) << total();
+  Command(kSaveBookmarks);
+  Ready();
+  EXPECT_TRUE(WaitFor([&] { return LinesWith(1u << 2).empty(); }, 5000)) << ReadWholeFile(data_ + "demo.bmk");
+  EXPECT_EQ((std::vector<std::string>{"quorl:chat/general 1"}), LinesWith(1u << 1));
+  ASSERT_TRUE(Close());
+}
+
+// Previous Message goes back to the message the user left for the next folder.
+TEST_F(BookmarksProgram, PreviousMessageReturnsToTheFolderLeft) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  ASSERT_TRUE(OpenFolderNamed("lang.c")) << seen_;
+  ASSERT_TRUE(MoveTo(2)) << Printable(InfoBar());
+  const std::string caption = TextOf(Child("Lindle Cask"));
+  Command(kNextFolder);
+  ASSERT_TRUE(WaitFor([&] { return TextOf(Child("Lindle Cask")) != caption && Shown() > 0; }, 10000));
+  const std::string next = TextOf(Child("Lindle Cask"));
+  Command(kPreviousMessage);
+  EXPECT_TRUE(WaitFor([&] { return TextOf(Child("Lindle Cask")) == caption && Shown() == 2; }, 10000))
+      << TextOf(Child("Lindle Cask")) << " " << Shown() << " after " << next;
+  Shot("back.png");
+  ASSERT_TRUE(Close());
+}
+
+// Find New Messages to Me: replies to the user's own messages go into the
+// chosen set; "Directly to me only" leaves out a reply to a reply.
+TEST_F(BookmarksProgram, MessagesToMeFindsRepliesToTheUsersMessages) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  std::vector<std::vector<std::string>> found;
+  for (bool direct : {true, false}) {
+    Command(kFindMessagesToMe);
+    HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find new messages to me");
+    ASSERT_TRUE(dialog);
+    Click(dialog, direct ? 5933 : 5934);
+    Click(dialog, 4304);
+    // The sets after the current one: set 5 is the fifth entry after it.
+    SendMessageA(GetDlgItem(dialog, 4084), CB_SETCURSEL, 5, 0);
+    if (!Checked(dialog, 4054)) Click(dialog, 4054);
+    if (direct) ShotOf(dialog, "find_mfm.png");
+    Click(dialog, IDOK);
+    EXPECT_TRUE(AnswerBox("Clear all bookmarks in set 5 ?", "&Yes"));
+    ASSERT_TRUE(SearchDone("Searching MessageBase - *messages to me*"));
+    found.push_back(SavedLinesWith(1u << 5));
+  }
+  Shot("find_mfm_done.png");
+  ASSERT_TRUE(Close());
+  const std::string ini = ReadWholeFile(data_ + "demo.ini");
+  EXPECT_TRUE(Contains(ini, "BookName 5=*Messages to Me*")) << ini;
+  // The unread mails of others, the reply to the user's question, and
+  // without "Directly to me only" the reply to that reply.
+  const std::vector<std::string> mails = {"local:mail/demo 1", "local:mail/demo 2", "quorl:mail/demo 1",
+                                          "quorl:mail/demo 2"};
+  std::vector<std::string> direct = mails, all = mails;
+  direct.insert(direct.begin() + 2, "quorl:chat/help 4");
+  all.insert(all.begin() + 2, {"quorl:chat/help 4", "quorl:chat/help 5"});
+  EXPECT_EQ(direct, found[0]);
+  EXPECT_EQ(all, found[1]);
 }
 
 }  // namespace

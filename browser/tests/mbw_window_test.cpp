@@ -12,16 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "app/commands_hooks.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/mbw_filter.h"
 #include "browser/tests/screen_area.h"
 #include "core/appstate.h"
+#include "core/rights.h"
+#include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/tests/memory_log.h"
 #include "msgbase/tests/topic_fixture.h"
 #include "msgbase/topic_open.h"
+#include "resources/command_ids.h"
+#include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/window_fixture.h"
 
@@ -347,6 +352,62 @@ TEST_F(MbwWindowTest, Screenshot) {
   RedrawWindow(frame_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   testwin::PumpPending();
   EXPECT_TRUE(browsertest::SaveScreenArea(frame_, "mbw_window.png"));
+}
+
+// Rejoin Folders: the "Unjoined" dialog lists the resigned folders and
+// rejoins the picked ones; under the "Resigned" set the selected folders are
+// rejoined at once and leave the list. Without the right nothing happens.
+TEST_F(MbwWindowTest, RejoinFromTheDialogAndFromTheResignedSet) {
+  Add("quorl:chat/general", 4);
+  Add("quorl:chat/old", 0, CONF_RESIGNED);
+  Add("notes/gone", 0, CONF_RESIGNED);
+  Open({"All=*", "Resigned=Resigned"});
+  InstallRejoin();
+  const unsigned long savedRights = g_userRights.word;
+  const auto savedDialog = g_ui.dialogBox;
+  g_ui.dialogBox = testwin::DrivenDialogBox;
+  auto resigned = [](int i) { return (static_cast<ConfRec*>(Conferences.At(i))->flags & CONF_RESIGNED) != 0; };
+
+  g_userRights.word = RIGHT_UNJOINED;
+  std::vector<std::string> listed;
+  testwin::DriveNextDialog([&](HWND d) {
+    HWND list = GetDlgItem(d, 4084);
+    const int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char text[128] = "";
+      SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+      listed.push_back(text);
+      if (listed.back() == "local:notes/gone") SendMessageA(list, LB_SETSEL, TRUE, i);
+    }
+    testwin::PumpPending();
+    EXPECT_TRUE(testwin::SaveWindowPng(d, testwin::ScreenshotDirectory() + "rejoin_unjoined.png"));
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+  Command(IDM_REJOIN_FOLDERS);
+  EXPECT_EQ((std::vector<std::string>{"local:notes/gone", "quorl:chat/old"}), listed);
+  EXPECT_FALSE(resigned(2));
+  EXPECT_TRUE(resigned(1));
+
+  ASSERT_TRUE(MbwChangeSet(1));
+  testwin::PumpPending();
+  const int row = RowOf("2quorl:chat/old");
+  ASSERT_GE(row, 0) << ::testing::PrintToString(Rows());
+  ClickList(row, 60);
+  g_userRights.word = 0;
+  Command(IDM_REJOIN_FOLDERS);  // refused without the right
+  EXPECT_TRUE(resigned(1));
+  g_userRights.word = RIGHT_UNJOINED;
+  Command(IDM_REJOIN_FOLDERS);  // no dialog: at once
+  EXPECT_FALSE(resigned(1));
+  EXPECT_EQ(-1, RowOf("2quorl:chat/old"));
+
+  // With nothing resigned left, the dialog does not open.
+  ASSERT_TRUE(MbwChangeSet(0));
+  Recorded().boxes.clear();
+  Command(IDM_REJOIN_FOLDERS);
+  EXPECT_EQ((std::vector<std::string>{"There are no unjoined folders to join"}), Recorded().boxes);
+  g_ui.dialogBox = savedDialog;
+  g_userRights.word = savedRights;
 }
 
 }  // namespace

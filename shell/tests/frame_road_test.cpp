@@ -94,6 +94,7 @@ void RecordOwners() {
   h.DoDelResign = [] { Reached(); };
   h.SignatureDialog = [] { Reached(); };
   h.MarkAllRead = [](int) { Reached(); };
+  h.DoFind = [] { Reached(); };
 }
 
 bool MenuEnabled(int id) {
@@ -188,13 +189,13 @@ const CommandCase kCases[] = {
     {Window::Browser, 1158, 'G', true, false, Owner::Built, "Goto Message"},
     {Window::Browser, 1316, 'X', true, false, Owner::Built, "Cut"},
     {Window::Browser, 1717, 0, false, false, Owner::NotBuilt, "Forward by Mail"},
-    {Window::Browser, 1148, VK_F3, false, true, Owner::NotBuilt, "Find"},
+    {Window::Browser, 1148, VK_F3, false, true, Owner::Built, "Find"},
     {Window::Browser, 1172, 0, false, false, Owner::Built, "Mark as Read"},
     {Window::MessageBase, 1205, 0, false, false, Owner::Built, "Post New Message"},
     {Window::MessageBase, 1198, 0, false, false, Owner::Built, "Delete/Resign"},
     {Window::MessageBase, 1215, 0, false, false, Owner::Built, "My Signatures"},
     {Window::MessageBase, 1172, 0, false, false, Owner::Built, "Mark as Read"},
-    {Window::MessageBase, 1148, VK_F3, false, true, Owner::NotBuilt, "Find"},
+    {Window::MessageBase, 1148, VK_F3, false, true, Owner::Built, "Find"},
     {Window::Editor, 1315, 0, false, false, Owner::Built, "editor command 1315"},
     {Window::Editor, 1120, 0, false, false, Owner::Built, "editor command 1120"},
     {Window::Editor, 1166, 0, false, false, Owner::Built, "editor command 1166"},

@@ -104,14 +104,18 @@ std::vector<std::pair<std::string, std::string>> SampleFiles() {
               {6, "bob", 2, 5, Text("Re: Fresh topic", "A reply from yesterday."), false},
               {7, "carol", 1, 6, Text("Re: Fresh topic", "And one from today."), false}}) +
            Topic("quorl:chat/help", {{1, "erin", 40, 0, Text("How do I prune?", "Use the maintenance menu."), false},
-                                     {2, "alice", 39, 1, Text("Re: How do I prune?", "Or /prune."), false}}) +
+                                     {2, "alice", 39, 1, Text("Re: How do I prune?", "Or /prune."), false},
+                                     // The user's own question, a reply to it and a reply to that.
+                                     {3, "demo", 6, 0, Text("Backups", "Where are the backups kept?"), false},
+                                     {4, "erin", 5, 3, Text("Re: Backups", "In the data directory."), false},
+                                     {5, "alice", 4, 4, Text("Re: Backups", "And on the server."), false}}) +
            Topic("quorl:mail/demo", {{1, "alice", 5, 0, Text("Lunch", "Lunch on Friday?"), false},
                                      {2, "bob", 0, 0, Text("Server down", "The server goes down at six!"), true}})});
   files.push_back(
       {"net", Topic("net:comp/lang.c", {{1, "kr", 90, 0, Text("Pointers", "A question on pointers."), false},
                                         {2, "dmr", 89, 1, Text("Re: Pointers", "An answer on pointers."), false},
                                         {3, "ken", 4, 0, Text("Style", "Where do the braces go?"), false}}) +
-                  Topic("net:misc/test", {{1, "tester", 10, 0, Text("test", "Just a test."), false}})});
+                  Topic("net:misc/test", {{1, "tester", 10, 0, Text("test", "Just a test before we prune the group."), false}})});
   std::vector<Message> local;
   const char* authors[] = {"demo", "alice", "bob", "carol", "dave"};
   long number = 1;
@@ -417,7 +421,8 @@ int main(int argc, char** argv) {
                       "[Main]\r\nStatus Bar=1\r\nMessageBase Window=1\r\nShow Post Its=1\r\nAlways Refresh Unread=1\r\n"
                       "Warn On Replys=1\r\nLast Post It=0\r\nUser Flags=5\r\nTip Of The Day=0\r\n"
                       "Check Default Mail and News=0\r\n"
-                      "Address Book Private=1\r\nBookName 1=Reading\r\nBookName 2=To answer\r\n") &&
+                      "Address Book Private=1\r\nBookName 1=Reading\r\nBookName 2=To answer\r\n"
+                      "[Find History]\r\nHistory 1=prune\r\n") &&
             // Bookmarks in the two named sets and one ignored thread.
             WriteFile("demo.bmk", "quorl:chat/general 1 2\nquorl:chat/general 5 4\nquorl:chat/help 1 5\n"
                                   "quorl:chat/general 3 1\n") &&

@@ -1,0 +1,194 @@
+// Find over 100 folders of 1,000 messages each (RunFind in set mode over all
+// folders) beside a plain read of the same logs with the same hits counted
+// by strstr per message: one rare word, eight OR terms, a word in every
+// second message; and the flag-only searches (Unread, Unanswered) beside
+// opening and closing the folders alone. The best of three rounds counts.
+// Usage: find_bench [messages per folder] [directory]
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/bench_files.h"
+#include "browser/bookmarks.h"
+#include "browser/find.h"
+#include "core/appstate.h"
+#include "core/settings.h"
+#include "core/ui_seams.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/maintenance_internal.h"
+#include "msgbase/service_config.h"
+#include "msgbase/topic_open.h"
+
+namespace {
+
+constexpr int kFolders = 100;
+const char* const kRareWords[8] = {"zebra", "walrus", "ocelot", "narwhal", "ibex", "quokka", "tapir", "okapi"};
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+int Quiet(HWND, const char* text, const char*, UINT) {
+  std::fprintf(stderr, "box: %s\n", text);
+  return IDOK;
+}
+
+std::string FolderName(int folder) { return "quorl:bench/topic" + std::to_string(folder); }
+
+// Message n of a folder: every second one says "even", one in a hundred
+// names one of the rare words in its body; every third one replies.
+std::string Message(int folder, long n) {
+  std::string body = "Subject: Note " + std::to_string(n) + "\r\n\r\n";
+  for (int line = 0; line < 12; ++line)
+    body += "A line of ordinary text that fills the body of this message a little.\r\n";
+  if (n % 2 == 0) body += "This one is even.\r\n";
+  if ((n + folder) % 100 == 0) body += "Spotted a " + std::string(kRareWords[(n / 100 + folder) % 8]) + " today.\r\n";
+  size_t size = 0;
+  for (char c : body)
+    if (c != '\r') ++size;
+  std::string m = "==========\r\n" + FolderName(folder) + " #" + std::to_string(n) + ", from poster" +
+                  std::to_string(n % 97) + ", " + std::to_string(size) + " chars, Tue, 5 Mar 1996 14:07:33 -0500\r\n";
+  if (n % 3 == 0) m += "Comment to " + std::to_string(n - 1) + "\r\n";
+  return m + "----------\r\n" + body;
+}
+
+// The plain path: each log read whole, cut at the separators, and the
+// messages counted whose text holds any of the words.
+double PlainSearch(const std::string& dir, const std::vector<const char*>& words, long* hits) {
+  auto start = std::chrono::steady_clock::now();
+  long found = 0;
+  static const char kSeparator[] = "==========\r\n";
+  for (int folder = 0; folder < kFolders; ++folder) {
+    std::string log = ReadAll(dir + "find" + std::to_string(folder) + ".log");
+    size_t at = 0;
+    while (at < log.size()) {
+      size_t next = log.find(kSeparator, at + 1);
+      if (next == std::string::npos) next = log.size();
+      const char saved = log[next < log.size() ? next : log.size() - 1];
+      if (next < log.size()) log[next] = 0;
+      for (const char* word : words)
+        if (std::strstr(log.c_str() + at, word)) {
+          ++found;
+          break;
+        }
+      if (next < log.size()) log[next] = saved;
+      at = next;
+    }
+  }
+  *hits = found;
+  return Seconds(start);
+}
+
+double OpenAndClose() {
+  auto start = std::chrono::steady_clock::now();
+  MaintenanceRun quiet;
+  for (int folder = 0; folder < kFolders; ++folder)
+    if (OpenFolderTopic(FolderName(folder).c_str()) == 1) logclose();
+  return Seconds(start);
+}
+
+double Find(const FindQuery& query, long* hits) {
+  ClearBookmarks();
+  SetCurrentSet(0);
+  auto start = std::chrono::steady_clock::now();
+  *hits = RunFindQuery(query);
+  const double s = Seconds(start);
+  if (Bookmarks().Count(CurrentSetBit()) != *hits) return -1;
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallConferenceList();
+  const long perFolder = argc > 1 ? std::atol(argv[1]) : 1000;
+  char full[MAX_PATH];
+  if (!GetFullPathNameA(argc > 2 ? argv[2] : ".", sizeof full, full, nullptr)) return 1;
+  std::string dir = full;
+  if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
+  g_ui.messageBox = Quiet;
+  lstrcpynA(g_app.dataDir, dir.c_str(), sizeof g_app.dataDir);
+  InitDefaults();
+  lstrcpynA(g_main.messagePathExpanded, dir.c_str(), sizeof g_main.messagePathExpanded);
+  g_hconf.warned = true;
+
+  Conferences.SetSize(0);
+  for (int folder = 0; folder < kFolders; ++folder) {
+    const std::string base = "find" + std::to_string(folder) + ".log";
+    std::string log;
+    for (long n = 1; n <= perFolder; ++n) log += Message(folder, n);
+    if (!WriteAll(dir + base, log)) return 1;
+    DeleteFileA((dir + "find" + std::to_string(folder) + ".ind").c_str());
+    ConfRec rec = {};
+    std::strcpy(rec.name, FolderName(folder).c_str());
+    std::strcpy(rec.baseName, base.c_str());
+    rec.first = 1;
+    rec.last = static_cast<int32_t>(perFolder);
+    rec.waiting = static_cast<int32_t>(perFolder);
+    rec.order = -1;
+    Conferences.Append(&rec);
+  }
+  OpenAndClose();  // the first opens build the indexes
+
+  struct Case {
+    const char* name;
+    std::vector<const char*> words;
+    FindQuery query;
+    double goal;
+  };
+  FindQuery one;
+  one.text = "zebra";
+  one.headers = false;
+  FindQuery eight = one;
+  eight.text = "zebra | walrus | ocelot | narwhal | ibex | quokka | tapir | okapi";
+  FindQuery half = one;
+  half.text = "even";
+  const Case cases[] = {
+      {"one word", {"zebra"}, one, 4},
+      {"eight OR terms", {kRareWords, kRareWords + 8}, eight, 10},
+      {"every second message", {"even"}, half, 4},
+  };
+  bool allMet = true;
+  for (const Case& c : cases) {
+    double plain = 1e9, find = 1e9;
+    long plainHits = 0, findHits = 0;
+    for (int round = 0; round < 3; ++round) {
+      plain = std::min(plain, PlainSearch(dir, c.words, &plainHits));
+      const double f = Find(c.query, &findHits);
+      if (f < 0) return 1;
+      find = std::min(find, f);
+    }
+    const bool met = plainHits == findHits && find <= c.goal * plain;
+    allMet = allMet && met;
+    std::printf("%-22s %ld hits (plain %ld): Find %.1f ms, fread+strstr %.1f ms: %.2fx (goal %gx)%s\n", c.name,
+                findHits, plainHits, find * 1e3, plain * 1e3, find / plain, c.goal, met ? "" : "  [goal missed]");
+  }
+  const struct {
+    const char* name;
+    uint16_t state, exclude;
+  } flags[] = {{"Unread", 0, 0x0001}, {"Unanswered", 0x8000, 0}};
+  for (const auto& f : flags) {
+    double open = 1e9, find = 1e9;
+    long hits = 0;
+    FindQuery query;
+    query.state = f.state;
+    query.exclude = f.exclude;
+    for (int round = 0; round < 3; ++round) {
+      open = std::min(open, OpenAndClose());
+      const double s = Find(query, &hits);
+      if (s < 0) return 1;
+      find = std::min(find, s);
+    }
+    const bool met = find <= 2 * open;
+    allMet = allMet && met;
+    std::printf("%-22s %ld hits: Find %.1f ms, open and close alone %.1f ms: %.2fx (goal 2x)%s\n", f.name, hits,
+                find * 1e3, open * 1e3, find / open, met ? "" : "  [goal missed]");
+  }
+  return allMet ? 0 : 2;
+}

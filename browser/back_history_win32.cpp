@@ -1,0 +1,53 @@
+// The back-history in the program: the browser records the messages it shows
+// and the commands that move record where they leave; Go Back (Previous
+// Message) returns, opening the folder of the entry.
+#include <windows.h>
+
+#include "app/commands_hooks.h"
+#include "browser/back_history.h"
+#include "browser/browser.h"
+#include "browser/browser_state.h"
+#include "browser/thread_list.h"
+#include "core/folder_lookup.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/topic_open.h"
+
+namespace {
+
+BackHistory s_history;
+
+void Push(const char* folder, long number) { s_history.Push(folder, number); }
+void PushCurrent() {
+  if (g_topic.log && g_browser.open) s_history.Push(g_topic.openName, g_browser.currentMessage);
+}
+
+const char* OpenFolder() { return g_topic.log ? g_topic.openName : ""; }
+long Shown() { return g_topic.log && g_browser.open ? g_browser.currentMessage : 0; }
+bool Listed(const char* folder) {
+  SmartPointer found;
+  return findconf(found, folder);
+}
+bool SwitchTo(const char* folder) {
+  if (g_topic.log) logclose();
+  SwitchTopic(folder);
+  if (g_topic.log && !g_browser.open) browse();
+  return g_topic.log && lstrcmpiA(g_topic.openName, folder) == 0;
+}
+void Select(long number) {
+  if (g_topic.log && g_browser.open) SelectMessage(number, g_topic.openName, 1);
+}
+const GoBackHooks kProgram = {OpenFolder, Shown, Listed, SwitchTo, Select};
+
+void GoBack() { s_history.GoBack(kProgram); }
+bool HasHistory() { return s_history.Has(); }
+
+}  // namespace
+
+void ClearBackHistory() { s_history.Clear(); }
+
+void InstallBackHistory() {
+  g_browserHooks.pushHistory = Push;
+  g_commandHooks.PushHistory = PushCurrent;
+  g_commandHooks.GoBack = GoBack;
+  g_commandHooks.HasHistory = HasHistory;
+}

@@ -1,0 +1,323 @@
+// The Bookmark Manager ("Carrow Porter"): the current set's messages of every
+// folder, one line each, with the set box and the buttons that view, remove,
+// mark, import and export them. One window at a time.
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/commands_hooks.h"
+#include "app/shell_state.h"
+#include "app/status_bar.h"
+#include "app/window_classes.h"
+#include "browser/bookmarks.h"
+#include "browser/browser.h"
+#include "browser/browser_state.h"
+#include "browser/find.h"
+#include "browser/thread_list.h"
+#include "core/appstate.h"
+#include "core/folder_lookup.h"
+#include "core/resstr.h"
+#include "core/ui_seams.h"
+#include "core/user_settings.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/maintenance_internal.h"
+#include "msgbase/msg_fields.h"
+#include "msgbase/topic_open.h"
+#include "resources/browser_ids.h"
+
+namespace {
+
+constexpr char kClass[] = "Carrow Porter";
+HWND s_manager = nullptr;
+
+struct Button {
+  int id;
+  const char* text;
+};
+const Button kButtons[] = {
+    {IDC_BMK_VIEW, "&View"},          {IDC_BMK_REMOVE, "&Remove"}, {IDC_BMK_MARK_AS, "&Mark As..."},
+    {IDC_BMK_EXPORT, "&Export..."},   {IDC_BMK_IMPORT, "&Import..."}, {IDC_BMK_RENAME, "R&ename Set"},
+    {IDOK, "Cl&ose"},
+};
+
+HWND Item(int id) { return GetDlgItem(s_manager, id); }
+
+// "folder\t%08ld\tauthor\tsubject" for each bookmark of the current set
+// whose folder opens and whose message is in its index.
+std::vector<std::string> CurrentSetLines() {
+  std::vector<std::pair<std::string, std::vector<long>>> folders;
+  for (const BookmarkTable::Folder& folder : Bookmarks().folders()) {
+    std::vector<long> numbers;
+    for (const BookmarkTable::Pair& pair : folder.pairs)
+      if (pair.number > 0 && (pair.mask & CurrentSetBit())) numbers.push_back(pair.number);
+    if (!numbers.empty()) folders.emplace_back(folder.name, numbers);
+  }
+  std::vector<std::string> lines;
+  if (folders.empty()) return lines;
+  const TopicPosition position = SaveTopicPosition();
+  if (g_topic.log) logclose();
+  {
+    MaintenanceRun quiet;
+    for (const auto& [name, numbers] : folders) {
+      if (OpenFolderTopic(name.c_str()) != 1) continue;
+      const FolderKind kind = FolderKindFromName(g_topic.openName);
+      for (long number : numbers) {
+        if (findmsgidx(static_cast<int32_t>(number)) < 0 || !scanmsg(number)) continue;
+        MessageFields fields = {};
+        GetMessageFields(g_logReader, kind, fields);
+        char line[400];
+        std::snprintf(line, sizeof line, "%s\t%08ld\t%s\t%s", name.c_str(), number, fields.sender, fields.subject);
+        lines.push_back(line);
+      }
+      logclose();
+    }
+  }
+  RestoreTopicPosition(position);
+  return lines;
+}
+
+void ShowTotal() {
+  char text[64];
+  std::snprintf(text, sizeof text, "(Total: %ld)", static_cast<long>(SendMessageA(Item(kBmkListId), LB_GETCOUNT, 0, 0)));
+  SetWindowTextA(Item(IDC_BMK_TOTAL), text);
+}
+
+void FillList() {
+  HWND list = Item(kBmkListId);
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  for (const std::string& line : CurrentSetLines())
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+  ShowTotal();
+}
+
+void RefreshMarks() {
+  if (g_browser.list) InvalidateRect(g_browser.list, nullptr, FALSE);
+  RepaintStatusBar();
+}
+
+// The folder and number of a list line.
+bool LineAt(int row, std::string* folder, long* number) {
+  HWND list = Item(kBmkListId);
+  const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, row, 0);
+  if (length <= 0 || length > 1000) return false;
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  SendMessageA(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
+  const size_t tab = text.find('\t');
+  if (tab == std::string::npos) return false;
+  *folder = text.substr(0, tab);
+  *number = std::atol(text.c_str() + tab + 1);
+  return *number > 0;
+}
+
+void View() {
+  const int row = static_cast<int>(SendMessageA(Item(kBmkListId), LB_GETCARETINDEX, 0, 0));
+  std::string folder;
+  long number = 0;
+  if (row < 0 || !LineAt(row, &folder, &number)) return;
+  if (!g_topic.log || lstrcmpiA(g_topic.openName, folder.c_str()) != 0) {
+    if (g_topic.log) logclose();
+    SwitchTopic(folder.c_str());
+  }
+  if (!g_topic.log) return;
+  if (!g_browser.open) browse();
+  if (SelectMessage(number, g_topic.openName, 1)) return;
+  if (findmsgidx(static_cast<int32_t>(number)) >= 0) msgwarn("You cannot see that message in the current reading mode.");
+}
+
+void Remove() {
+  HWND list = Item(kBmkListId);
+  for (int row = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)) - 1; row >= 0; --row) {
+    if (SendMessageA(list, LB_GETSEL, row, 0) <= 0) continue;
+    std::string folder;
+    long number = 0;
+    if (LineAt(row, &folder, &number)) Bookmarks().Remove(folder.c_str(), number, CurrentSetBit());
+    SendMessageA(list, LB_DELETESTRING, row, 0);
+  }
+  ShowTotal();
+  RefreshMarks();
+}
+
+INT_PTR CALLBACK MarkAsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: CheckRadioButton(dialog, kMarkSetRead, kMarkSetNoReadLock, kMarkSetRead); return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        int chosen = kMarkSetRead;
+        for (int id = kMarkSetRead; id <= kMarkSetNoReadLock; ++id)
+          if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) chosen = id;
+        EndDialog(dialog, chosen);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return TRUE;
+      }
+      return FALSE;
+    default: return FALSE;
+  }
+}
+
+HINSTANCE Module() { return g_app.instance ? g_app.instance : GetModuleHandleA(nullptr); }
+
+void MarkAs() {
+  const INT_PTR command = g_ui.dialogBox(Module(), "MarkAs", s_manager, MarkAsProc, 0);
+  if (command > 0 && COMMAND_HOOK_SET(MarkBookmarkSet)) g_commandHooks.MarkBookmarkSet(static_cast<int>(command));
+}
+
+bool AskFile(bool save, char* path, size_t size) {
+  OPENFILENAMEA ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = s_manager;
+  ofn.lpstrFilter = "Bookmark Files (*.BMK)\0*.bmk\0";
+  ofn.lpstrFile = path;
+  ofn.nMaxFile = static_cast<DWORD>(size);
+  ofn.lpstrTitle = save ? "Export Bookmark Set" : "Import Bookmark Set";
+  ofn.lpstrDefExt = "bmk";
+  ofn.Flags = OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+  return save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
+}
+
+void Export() {
+  char path[MAX_PATH] = "";
+  if (!AskFile(true, path, sizeof path)) return;
+  if (!ExportBookmarkSet(path, CurrentSetBit(), Bookmarks())) msgwarn("Bookmark file error");
+}
+
+void Import() {
+  char path[MAX_PATH] = "";
+  if (!AskFile(false, path, sizeof path)) return;
+  BookmarkImport result;
+  if (!ImportBookmarkSet(path, CurrentSetBit(), &Bookmarks(), &result)) {
+    msgwarn("Bookmark file error");
+    return;
+  }
+  lstrcpynA(g_bookSetNames[CurrentSet()], BookmarkSetNameOfFile(path).c_str(), 80);
+  FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
+  SaveSettings();
+  FillList();
+  RefreshMarks();
+}
+
+void Rename() {
+  char name[80];
+  lstrcpynA(name, g_bookSetNames[CurrentSet()], sizeof name);
+  if (!askstr("Rename Bookmark Set To", name, sizeof name) || !name[0]) return;
+  lstrcpynA(g_bookSetNames[CurrentSet()], name, 80);
+  FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
+  SaveSettings();
+  FillList();
+}
+
+void ChooseSet() {
+  HWND sets = Item(IDC_BMK_SETS);
+  const LRESULT item = SendMessageA(sets, CB_GETCURSEL, 0, 0);
+  if (item == CB_ERR) return;
+  g_commandHooks.SelectBookmarkSet(static_cast<int>(SendMessageA(sets, CB_GETITEMDATA, item, 0)));
+  FillList();
+  SaveSettings();
+  RefreshMarks();
+}
+
+void Layout(HWND window) {
+  RECT r;
+  GetClientRect(window, &r);
+  const int buttonWidth = 90, row = 24, margin = 6;
+  MoveWindow(Item(IDC_BMK_SET_LABEL), margin, margin + 4, 80, 18, TRUE);
+  MoveWindow(Item(IDC_BMK_SETS), margin + 84, margin, 220, 200, TRUE);
+  MoveWindow(Item(IDC_BMK_TOTAL), margin + 312, margin + 4, 120, 18, TRUE);
+  const int listRight = r.right - buttonWidth - 2 * margin;
+  MoveWindow(Item(kBmkListId), margin, margin + row + 4, listRight - margin, r.bottom - row - 2 * margin - 4, TRUE);
+  int y = margin + row + 4;
+  for (const Button& b : kButtons) {
+    MoveWindow(Item(b.id), listRight + margin, y, buttonWidth, row - 2, TRUE);
+    y += row;
+  }
+}
+
+void Create(HWND window) {
+  s_manager = window;
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  auto make = [&](const char* cls, const char* text, DWORD style, int id) {
+    HWND child = CreateWindowA(cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, window,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Module(), nullptr);
+    SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  };
+  make("STATIC", "Bookmark &Set:", 0, IDC_BMK_SET_LABEL);
+  make("COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, IDC_BMK_SETS);
+  make("STATIC", "", 0, IDC_BMK_TOTAL);
+  make("LISTBOX", "", LBS_SORT | LBS_EXTENDEDSEL | LBS_NOTIFY | LBS_USETABSTOPS | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
+       kBmkListId);
+  for (const Button& b : kButtons) make("BUTTON", b.text, BS_PUSHBUTTON | WS_TABSTOP, b.id);
+  FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
+  FillList();
+}
+
+LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: Create(window); return 0;
+    case WM_SIZE: Layout(window); break;
+    case WM_ERASEBKGND: {
+      RECT r;
+      GetClientRect(window, &r);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
+    }
+    case WM_CTLCOLORSTATIC:
+      SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_BMK_VIEW: View(); return 0;
+        case IDC_BMK_REMOVE: Remove(); return 0;
+        case IDC_BMK_MARK_AS: MarkAs(); return 0;
+        case IDC_BMK_EXPORT: Export(); return 0;
+        case IDC_BMK_IMPORT: Import(); return 0;
+        case IDC_BMK_RENAME: Rename(); return 0;
+        case IDOK: SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0); return 0;
+        case IDC_BMK_SETS:
+          if (HIWORD(wParam) == CBN_SELCHANGE) ChooseSet();
+          return 0;
+        case kBmkListId:
+          if (HIWORD(wParam) == LBN_DBLCLK) View();
+          return 0;
+        default: break;
+      }
+      break;
+    case WM_DESTROY: s_manager = nullptr; break;
+    default: break;
+  }
+  return DefMDIChildProcA(window, message, wParam, lParam);
+}
+
+void OpenBookmarkManager(int) {
+  if (s_manager) {
+    if (IsIconic(s_manager)) ShowWindow(s_manager, SW_RESTORE);
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(s_manager), 0);
+    return;
+  }
+  if (!g_shell.mdiClient) return;
+  MDICREATESTRUCTA create = {kClass, "Bookmark Manager", Module(), CW_USEDEFAULT, CW_USEDEFAULT, 560, 320, 0, 0};
+  SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create));
+}
+
+}  // namespace
+
+void RefreshBookmarkManager() {
+  if (!s_manager) return;
+  FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
+  FillList();
+}
+
+void InstallBookmarkManager() {
+  g_windowClassProcs.bookmarks = ManagerProc;
+  g_commandHooks.OpenBookmarkManager = OpenBookmarkManager;
+}
