@@ -262,8 +262,20 @@ TEST_F(OptionsProgramTest, NewFolderIsMadeByTheImportProgram) {
   ASSERT_TRUE(user);
   ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
   std::fclose(user);
+  WritePrivateProfileStringA("Main", "User Flags", "1", (data_ + "demo.ini").c_str());  // new folders joined
   HWND frame = StartProgram();
   ASSERT_TRUE(frame);
+  // The MessageBase window, whose list shows the folders.
+  PostMessageA(frame, WM_COMMAND, 1163, 0);
+  HWND mbwList = nullptr;
+  for (int i = 0; i < 200 && !mbwList; ++i) {
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    HWND mbw = client ? FindWindowExA(client, nullptr, "Old Harl", nullptr) : nullptr;
+    mbwList = mbw ? GetDlgItem(mbw, 4084) : nullptr;
+    if (!mbwList) Sleep(50);
+  }
+  ASSERT_TRUE(mbwList);
+  const LRESULT linesBefore = SendMessageA(mbwList, LB_GETCOUNT, 0, 0);
   PostMessageA(frame, WM_COMMAND, 1874, 0);
   HWND dialog = WaitForProcessDialog(process_.dwProcessId, "Create New Folder");
   ASSERT_TRUE(dialog);
@@ -303,6 +315,12 @@ TEST_F(OptionsProgramTest, NewFolderIsMadeByTheImportProgram) {
   EXPECT_STREQ(folder, "") << "the dialog stays for further folders";
   PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   WaitUntilGone(dialog);
+  bool listed = false;
+  for (int i = 0; i < 300 && !listed; ++i) {
+    listed = SendMessageA(mbwList, LB_GETCOUNT, 0, 0) > linesBefore;
+    if (!listed) Sleep(100);
+  }
+  EXPECT_TRUE(listed) << "the MessageBase window lists the new folder, joined";
   if (HWND import = FindWindowA("PLCheckClass", nullptr)) PostMessageA(import, WM_CLOSE, 0, 0);
   Close(frame);
 }
