@@ -30,7 +30,8 @@ enum class ActiveChild {
   X(int, CheckHotkey, (int value), (value))                                            \
   X(void, ToggleAdministrator, (), ())                                                 \
   X(void, RebuildMessageBase, (), ())                                                  \
-  X(void, CommsSetup, (const char* service), (service))                                \
+  X(int, CommsSetup, (const char* service, int session), (service, session))           \
+  X(int, CommsSetupDialog, (const char* service, int session), (service, session))     \
   X(void, EditUsers, (), ())                                                           \
   X(void, ShowWho, (), ())                                                             \
   X(void, DoParticipants, (), ())                                                      \

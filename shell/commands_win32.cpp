@@ -247,7 +247,7 @@ const CommandRow kRows[] = {
     {IDM_REINDEX_FOLDERS, IDM_REINDEX_FOLDERS, RIGHT_REINDEX, DO(H().RebuildMessageBase()), OP(RebuildMessageBase)},
     {IDM_INSERT_BOILERPLATE, IDM_INSERT_BOILERPLATE, 0, DO(ToEditor(id, lParam)), nullptr},
     {IDM_REPLY_TO_MESSAGE, IDM_REPLY_TO_MESSAGE, 0, DO(H().ReplyToMessage(nullptr)), OP(ReplyToMessage)},
-    {IDM_COMMS_SETUP, IDM_COMMS_SETUP, RIGHT_ADMINISTRATOR, DO(H().CommsSetup(nullptr)), OP(CommsSetup)},
+    {IDM_COMMS_SETUP, IDM_COMMS_SETUP, RIGHT_ADMINISTRATOR, DO(H().CommsSetup(nullptr, 0)), OP(CommsSetup)},
     {IDM_COPY, IDM_COPY, 0, DO(Copy(id, lParam)), nullptr},
     {IDM_DOWNLOAD_FILE, IDM_DOWNLOAD_FILE, 0, DO(FillSelectionText(); H().QueueFileDownload(FolderForQueue(), "")),
      OP(QueueFileDownload)},

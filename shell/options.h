@@ -28,9 +28,10 @@ int SelectService(const char* title, char* service, size_t size, int mode);
 // Internet Setup for the service's section of the program's INI file: 1
 // after OK stored it, 0 after Cancel.
 int Net(const char* service);
-// Comms Setup: the service asked for when none is given, its connection
-// settings opened, its settings loaded again.
-void CommsSetup(const char* service);
+// Comms Setup: the service asked for when none is given (its non-zero
+// answer returned when cancelled), its connection settings opened with
+// `session` (below 1: the first described), its settings loaded again.
+int CommsSetup(const char* service, int session);
 // The service directories Connect can reach (local left out).
 int CountServicesBesideLocal();
 // Puts the dialogs and the font rebuild in the command and settings tables.

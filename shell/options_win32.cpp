@@ -32,13 +32,16 @@
 #include "shell/commands.h"
 #include "shell/options.h"
 #include "shell/options_model.h"
+#include "shell/options_preview_window.h"
 #include "shell/tab_ctrl.h"
 #include "shell/toolbar.h"
 
 namespace {
 
-constexpr char kPreviewClass[] = "Cellar Pike";
 constexpr int kHelpTopicFirst = 8060;
+constexpr int kEditorEntry = 17, kAddressBookEntry = 22;
+constexpr int kEditorBody = 3000, kAddressBookList = 4084;
+constexpr char kListProcProperty[] = "PelmoraListProc";
 
 // What lasts between openings.
 int s_lastPage = 0;
@@ -424,9 +427,27 @@ namespace {
 
 // ---- Toolbar ---------------------------------------------------------------
 
+// A right click on a command list shows the help of its selected command.
+LRESULT CALLBACK CommandListHelpProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto next = reinterpret_cast<WNDPROC>(GetPropA(list, kListProcProperty));
+  if (message == WM_RBUTTONUP) {
+    const LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    const LRESULT command = at == LB_ERR ? 0 : SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
+    if (command > 0) ShowHelp(static_cast<long>(command), nullptr);
+  } else if (message == WM_NCDESTROY) {
+    RemovePropA(list, kListProcProperty);
+    SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next));
+  }
+  return CallWindowProcA(next, list, message, wParam, lParam);
+}
+
 void FillToolbar(HWND dialog) {
   HWND available = GetDlgItem(dialog, IDC_OPT_AVAILABLE);
   HWND buttons = GetDlgItem(dialog, IDC_OPT_BUTTONS);
+  for (HWND list : {available, buttons})
+    SetPropA(list, kListProcProperty,
+             reinterpret_cast<HANDLE>(
+                 SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CommandListHelpProc))));
   AddMenuCommands(available, g_shell.mainMenu);
   for (int i = 0; g_toolbarButtons && i < TOOLBAR_MAX_ROWS && g_toolbarButtons[i]; ++i)
     SendMessageA(buttons, LB_ADDSTRING, 0, g_toolbarButtons[i]);
@@ -649,48 +670,12 @@ void InitAppearancePage(HWND dialog) {
     SendMessageA(items, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(loadstr(IDS_OPT_ITEM_FIRST + i)));
   HWND icons = GetDlgItem(dialog, IDC_OPT_ICONS);
   for (const auto& icon : kIconItems) SendMessageA(icons, LB_ADDSTRING, 0, icon[0]);
+  SendMessageA(icons, LB_SETCURSEL, 0, 0);  // the window of item 0, for the preview
   if (s_smallFonts[2])
     SendDlgItemMessageA(dialog, IDC_OPT_BOLD, WM_SETFONT, reinterpret_cast<WPARAM>(s_smallFonts[2]), 0);
   if (s_smallFonts[1])
     SendDlgItemMessageA(dialog, IDC_OPT_ITALIC, WM_SETFONT, reinterpret_cast<WPARAM>(s_smallFonts[1]), 0);
   ShowAppearanceItem(dialog, true);
-}
-
-HFONT MakeItemFont(const FontTableEntry& e, int entry, int dpi, bool bold) {
-  LOGFONTA font{};
-  font.lfHeight = -static_cast<LONG>(static_cast<long long>(e.size) * dpi / 72);
-  const uint32_t style = e.style == 0xFFFFFFFFu ? 0 : e.style;
-  font.lfWeight = bold || (style & 1) ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = (style & 2) != 0;
-  font.lfUnderline = (style & 4) != 0;
-  font.lfStrikeOut = (style & 8) != 0;
-  font.lfCharSet = DEFAULT_CHARSET;
-  font.lfPitchAndFamily = entry == 10 || entry == 19 ? FIXED_PITCH : DEFAULT_PITCH;
-  lstrcpynA(font.lfFaceName, e.face, sizeof font.lfFaceName);
-  return CreateFontIndirectA(&font);
-}
-
-LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_PAINT || !s_state) return DefWindowProcA(window, message, wParam, lParam);
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(window, &paint);
-  RECT r;
-  GetClientRect(window, &r);
-  const FontTableEntry& e = s_state->work[s_state->item];
-  HBRUSH brush = CreateSolidBrush(e.backColour != kNoColour ? e.backColour : GetSysColor(COLOR_WINDOW));
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-  HDC screen = GetDC(nullptr);
-  HFONT font = e.face[0] ? MakeItemFont(e, s_state->item, GetDeviceCaps(screen, LOGPIXELSY), false) : nullptr;
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, e.textColour != kNoColour ? e.textColour : GetSysColor(COLOR_WINDOWTEXT));
-  DrawTextA(dc, loadstr(IDS_OPT_ITEM_FIRST + s_state->item), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  if (old) SelectObject(dc, old);
-  if (font) DeleteObject(font);
-  EndPaint(window, &paint);
-  return 0;
 }
 
 void DrawAppearanceIcon(const DRAWITEMSTRUCT* item) {
@@ -806,6 +791,15 @@ bool CheckPasswordFields(HWND dialog, bool* change, std::string* newPassword) {
   return false;
 }
 
+// "Show &Portraits window" opens the author picture window, in front, or closes it.
+void ShowPortraitWindow() {
+  HWND portrait = g_shellHooks.portraitWindow();
+  if (g_user.portraitWindow && !portrait)
+    g_shellHooks.openPortraitWindow();
+  else if (!g_user.portraitWindow && portrait)
+    SendMessageA(portrait, WM_CLOSE, 0, 0);
+}
+
 bool ApplyOptions(HWND dialog) {
   bool passwordChange = false;
   std::string newPassword;
@@ -837,6 +831,7 @@ bool ApplyOptions(HWND dialog) {
   SaveSettings();
   if (g_commandHooks.BrowserOpen()) g_commandHooks.RecreateBrowser();
   if (active && IsWindow(active)) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(active), 0);
+  ShowPortraitWindow();
   EndWait();
 
   if (passwordChange) {
@@ -989,16 +984,6 @@ INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   return FALSE;
 }
 
-bool RegisterPreviewClass() {
-  WNDCLASSA cls{};
-  if (GetClassInfoA(g_app.instance, kPreviewClass, &cls)) return true;
-  cls.lpfnWndProc = PreviewProc;
-  cls.hInstance = g_app.instance;
-  cls.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  cls.lpszClassName = kPreviewClass;
-  return RegisterClassA(&cls) != 0;
-}
-
 }  // namespace
 
 void CreateSmallFonts() {
@@ -1032,23 +1017,38 @@ void RebuildFonts() {
   ReleaseDC(nullptr, screen);
   for (int i = 0; i < FONT_ENTRY_COUNT; ++i) {
     replaced[i] = g_fonts[i].font;
-    g_fonts[i].font = g_fonts[i].face[0] ? MakeItemFont(g_fonts[i], i, dpi, false) : nullptr;
+    g_fonts[i].font = MakeItemFont(g_fonts[i], i, dpi);
   }
+  // The windows that hold a replaced font get the new one before it goes.
   if (g_commandHooks.BrowserOpen()) g_commandHooks.RecreateBrowser();
+  if (COMMAND_HOOK_SET(RecreateMessageView)) g_commandHooks.RecreateMessageView();
+  if (HWND editor = g_shellHooks.activeEditorWindow())
+    if (g_fonts[kEditorEntry].font)
+      SendDlgItemMessageA(editor, kEditorBody, WM_SETFONT, reinterpret_cast<WPARAM>(g_fonts[kEditorEntry].font), TRUE);
+  if (HWND book = g_shellHooks.addressBookWindow())
+    if (g_fonts[kAddressBookEntry].font)
+      SendDlgItemMessageA(book, kAddressBookList, WM_SETFONT, reinterpret_cast<WPARAM>(g_fonts[kAddressBookEntry].font),
+                          TRUE);
+  if (HWND mbw = g_shellHooks.mbwWindow(); mbw && g_shell.mdiClient) {
+    SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(mbw), 0);
+    g_shellHooks.openMbw();
+  }
   for (HFONT font : replaced)
     if (font) DeleteObject(font);
 }
 
 void DoOptions(int page) {
-  if (!RegisterPreviewClass()) return;
+  if (!RegisterPreviewClass(g_app.instance)) return;
   if (!s_smallFonts[0]) CreateSmallFonts();
   OptionsState state;
   state.requestedPage = page < 0 ? s_lastPage : page;
   OptionsState* outer = s_state;
   s_state = &state;
+  SetPreviewFonts(state.work);
   HWND owner = GetFocus();
   g_ui.dialogBox(g_app.instance, "NewOptions", owner ? owner : g_shell.frame, OptionsDlgProc, 0);
   s_state = outer;
+  SetPreviewFonts(outer ? outer->work : nullptr);
   s_lastItem = state.item;
   UpdateCommandStates();
 }

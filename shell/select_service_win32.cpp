@@ -18,7 +18,6 @@
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "msgbase/conf_list.h"
-#include "online/comms_setup.h"
 #include "resources/options_ids.h"
 #include "shell/options.h"
 #include "shell/service_select.h"
@@ -133,18 +132,21 @@ int SelectService(const char* title, char* service, size_t size, int mode) {
 // Connect is offered while a service other than local is there.
 int CountServicesBesideLocal() { return CountServiceDirs(ServiceDirectoryNames(), false, {}); }
 
-void CommsSetup(const char* service) {
+int CommsSetup(const char* service, int session) {
   char key[9] = "";
   if (service && service[0]) {
     lstrcpynA(key, service, sizeof key);
-  } else if (SelectService(loadstr(IDS_COMMS_SETUP_TITLE), key, sizeof key, SELECT_ALL_BUT_LOCAL) != 0) {
-    return;
+  } else {
+    const int chosen = SelectService(loadstr(IDS_COMMS_SETUP_TITLE), key, sizeof key, SELECT_ALL_BUT_LOCAL);
+    if (chosen != 0) return chosen;
   }
-  if (!key[0]) return;
-  if (sameservice(key, "net")) {
+  if (!key[0]) return 0;
+  // The terminal services' own dialog is another subsystem's, reached by its
+  // operation, which refuses until that subsystem installs it.
+  if (sameservice(key, "net"))
     Net(key);
-  } else if (sameservice(key, "dvn") || sameservice(key, "quorl")) {
-    CommsSetupDialog(key, 0);
-  }
+  else if (sameservice(key, "dvn") || sameservice(key, "quorl"))
+    g_commandHooks.CommsSetupDialog(key, session);
   LoadServiceSettings(key);
+  return 0;
 }

@@ -29,6 +29,7 @@
 #include "msgbase/import_queue_dialogs.h"
 #include "msgbase/maintenance.h"
 #include "msgbase/topic_open.h"
+#include "online/comms_setup.h"
 #include "online/connect.h"
 #include "online/ghosts.h"
 #include "online/outbasket_window.h"
@@ -316,6 +317,7 @@ void InstallCommandParts() {
   g_commandHooks.ShowImportQueue = [] { ShowImportQueue(g_shell.frame, g_commandHooks.CurFolderName()); };
   InstallTips();
   InstallOptions();
+  g_commandHooks.CommsSetupDialog = CommsSetupDialog;
   InstallAuthorPicture();
   InstallProtocolRegistration();
   InstallUsers();

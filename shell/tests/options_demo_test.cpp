@@ -17,7 +17,8 @@ namespace {
 constexpr int kToolbarProperties = 1453;
 constexpr int kTabs = 4391;
 constexpr UINT kTabSelectPage = 0x8005, kTabCurrentPage = 0x8004;
-constexpr int kItemList = 14258, kSizeList = 14248;
+constexpr int kItemList = 14258, kSizeList = 14248, kFaceList = 4071;
+constexpr int kForegroundList = 4419, kBackgroundList = 14257;
 
 struct Search {
   DWORD process;
@@ -101,6 +102,22 @@ TEST_F(OptionsDemo, ALargerThreadFontIsStoredAndDrawn) {
   EXPECT_EQ(SendMessageA(tabs, kTabCurrentPage, 0, 0), 1) << "Properties opens the Toolbar page";
   SendMessageA(tabs, kTabSelectPage, 0, 0);
   EXPECT_EQ(SendMessageA(GetDlgItem(dialog, kItemList), CB_GETCURSEL, 0, 0), 0) << "the thread list's item";
+
+  // The demo's own entries: the URLs of the message pane have a face and a
+  // colour but no background of their own.
+  HWND items = GetDlgItem(dialog, kItemList);
+  SendMessageA(items, CB_SETCURSEL, 11, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kItemList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(items));
+  char face[64] = "";
+  GetDlgItemTextA(dialog, kFaceList, face, sizeof face);
+  EXPECT_STREQ(face, "Arial");
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kFaceList)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kForegroundList)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kBackgroundList))) << "no background applies";
+  testwin::PaintNow(dialog);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "options_demo_urls.bmp"));
+  SendMessageA(items, CB_SETCURSEL, 0, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kItemList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(items));
   HWND size = GetDlgItem(dialog, kSizeList);
   const LRESULT at = SendMessageA(size, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("20"));
   ASSERT_NE(at, CB_ERR);

@@ -14,6 +14,7 @@
 #include "core/virtual_array.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/user_folders.h"
+#include "shell/options_preview.h"
 #include "tests/support/files.h"
 #include "tests/support/window_fixture.h"
 
@@ -85,8 +86,8 @@ class OptionsProgramTest : public ::testing::Test {
     }
   }
 
-  HWND StartProgram() {
-    std::string command = "\"" + program_ + "pl32.exe\" demo secret /nowin /NOBMP";
+  HWND StartProgram(const std::string& user = "demo", const std::string& password = "secret") {
+    std::string command = "\"" + program_ + "pl32.exe\" " + user + " " + password + " /nowin /NOBMP";
     std::vector<char> line(command.begin(), command.end());
     line.push_back(0);
     STARTUPINFOA start{};
@@ -94,7 +95,7 @@ class OptionsProgramTest : public ::testing::Test {
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
       return nullptr;
     for (int i = 0; i < 300; ++i) {
-      if (HWND frame = testwin::VisibleWindowOf(process_.dwProcessId, "PL", "Pelmora:demo")) return frame;
+      if (HWND frame = testwin::VisibleWindowOf(process_.dwProcessId, "PL", ("Pelmora:" + user).c_str())) return frame;
       if (WaitForSingleObject(process_.hProcess, 0) != WAIT_TIMEOUT) return nullptr;
       Sleep(100);
     }
@@ -245,8 +246,36 @@ bool FileHolds(const std::string& path, const std::string& text) {
 // New Folder from the menu: a blank of the group becomes "_", the import
 // program makes the folder, and the same name again is refused.
 TEST_F(OptionsProgramTest, NewFolderIsMadeByTheImportProgram) {
+  // A local folder "old/fld" beside the fixture's.
+  VirtualArray list("conf", sizeof(ConfRec));
+  for (const char* name : {"quorl:chat/main", "old/fld"}) {
+    ConfRec rec = {};
+    std::strcpy(rec.name, name);
+    std::strcpy(rec.baseName, std::strcmp(name, "old/fld") == 0 ? "old\\fld" : "quorl\\chat\\main");
+    list.Append(&rec);
+  }
+  FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
+  ASSERT_TRUE(conf);
+  ASSERT_TRUE(WriteConfList(conf, list, 0));
+  std::fclose(conf);
+  FILE* user = std::fopen((data_ + "demo.usr").c_str(), "wb");
+  ASSERT_TRUE(user);
+  ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
+  std::fclose(user);
+  WritePrivateProfileStringA("Main", "User Flags", "1", (data_ + "demo.ini").c_str());  // new folders joined
   HWND frame = StartProgram();
   ASSERT_TRUE(frame);
+  // The MessageBase window, whose list shows the folders.
+  PostMessageA(frame, WM_COMMAND, 1163, 0);
+  HWND mbwList = nullptr;
+  for (int i = 0; i < 200 && !mbwList; ++i) {
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    HWND mbw = client ? FindWindowExA(client, nullptr, "Old Harl", nullptr) : nullptr;
+    mbwList = mbw ? GetDlgItem(mbw, 4084) : nullptr;
+    if (!mbwList) Sleep(50);
+  }
+  ASSERT_TRUE(mbwList);
+  const LRESULT linesBefore = SendMessageA(mbwList, LB_GETCOUNT, 0, 0);
   PostMessageA(frame, WM_COMMAND, 1874, 0);
   HWND dialog = WaitForProcessDialog(process_.dwProcessId, "Create New Folder");
   ASSERT_TRUE(dialog);
@@ -255,6 +284,16 @@ TEST_F(OptionsProgramTest, NewFolderIsMadeByTheImportProgram) {
       SendMessageA(services, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("local"));
   ASSERT_NE(local, CB_ERR);
   SendMessageA(services, CB_SETCURSEL, static_cast<WPARAM>(local), 0);
+  SetDlgItemTextA(dialog, 4292, "old");
+  SetDlgItemTextA(dialog, 4157, "fld");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  HWND refusal = WaitForProcessDialog(process_.dwProcessId, "A folder already exists with the name you have chosen.");
+  ASSERT_TRUE(refusal) << "an existing name is refused";
+  PostMessageA(refusal, WM_COMMAND, IDOK, 0);
+  WaitUntilHidden(refusal);
+  char typed[16] = "";
+  GetDlgItemTextA(dialog, 4157, typed, sizeof typed);
+  EXPECT_STREQ(typed, "fld") << "nothing was queued: the name stays for another try";
   SetDlgItemTextA(dialog, 4292, "my group");
   SetDlgItemTextA(dialog, 4157, "fld");
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
@@ -276,6 +315,12 @@ TEST_F(OptionsProgramTest, NewFolderIsMadeByTheImportProgram) {
   EXPECT_STREQ(folder, "") << "the dialog stays for further folders";
   PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   WaitUntilGone(dialog);
+  bool listed = false;
+  for (int i = 0; i < 300 && !listed; ++i) {
+    listed = SendMessageA(mbwList, LB_GETCOUNT, 0, 0) > linesBefore;
+    if (!listed) Sleep(100);
+  }
+  EXPECT_TRUE(listed) << "the MessageBase window lists the new folder, joined";
   if (HWND import = FindWindowA("PLCheckClass", nullptr)) PostMessageA(import, WM_CLOSE, 0, 0);
   Close(frame);
 }
@@ -501,5 +546,301 @@ TEST_F(OptionsProgramTest, InternetSetupWithoutDialUpKeepsTheEntry) {
   EXPECT_EQ(IniValue(ini, "Service net", "Ras Entry"), "Entry07");
   EXPECT_EQ(IniValue(ini, "Service net", "Pop3 Enabled"), "YES");
   EXPECT_EQ(IniValue(ini, "Service net", "Pop3 Password"), "$");
+  Close(frame);
+}
+
+namespace {
+
+constexpr int kItemList = 14258, kIconList = 4084, kForeground = 4419, kPreview = 14249;
+constexpr int kRed = 4;  // the foreground list's entries: the 16 colours, then "user"
+constexpr int kUserColour = 16;
+
+// The reading window's items in one face and size, red on white.
+void WriteAppearance(const std::string& ini) {
+  for (int i = 0; i < 24; ++i) {
+    static const char* const keys[24] = {
+        "Thread",           "Thread Involved", "Thread Group",    "Thread Ignored", "Current",
+        "Current Involved", "Current Group",   "Current Ignored", "Infobar",        "Mvw",
+        "Mvw Fixed",        "Mvw Url",         "Mvw Quoted",      "Mvw Highlight",  "Mbw",
+        "Mbw Files",        "Mbw Info",        "Editor",          "Printer",        "Terminal",
+        "Tool Tips",        "Review",          "Addressbook",     "Subscribe"};
+    WritePrivateProfileStringA("Appearance", keys[i], "<Arial> 10 0 255 16777215", ini.c_str());
+  }
+}
+
+void Choose(HWND dialog, int id, LRESULT index, WORD notification) {
+  HWND control = GetDlgItem(dialog, id);
+  SendMessageA(control, id == kIconList ? LB_SETCURSEL : CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, notification), reinterpret_cast<LPARAM>(control));
+}
+
+bool WaitForSelection(HWND control, UINT message, LRESULT wanted) {
+  for (int i = 0; i < 200; ++i) {
+    if (SendMessageA(control, message, 0, 0) == wanted) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+// Where the ignored thread's line lies in the reading window's miniature,
+// for fonts made as the program makes them on this display.
+POINT IgnoredThreadLine(HWND preview) {
+  HDC screen = GetDC(nullptr);
+  LOGFONTA want{};
+  want.lfHeight = -(10 * GetDeviceCaps(screen, LOGPIXELSY) / 72);
+  want.lfCharSet = DEFAULT_CHARSET;
+  std::strcpy(want.lfFaceName, "Arial");
+  HFONT font = CreateFontIndirectA(&want);
+  HGDIOBJ old = SelectObject(screen, font);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(screen, &metrics);
+  SelectObject(screen, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  int heights[kPreviewItemCount];
+  for (int& h : heights) h = static_cast<int>(metrics.tmHeight);
+  RECT client{};
+  GetClientRect(preview, &client);
+  for (const PreviewPart& part : LayOutPreview(kPreviewReadingWindow, client.right, client.bottom, heights))
+    if (part.textId == 14296) return {(part.rect.left + part.rect.right) / 2, (part.rect.top + part.rect.bottom) / 2};
+  return {-1, -1};
+}
+
+}  // namespace
+
+// The Appearance page: each icon shows its window's miniature, a click on
+// the ignored thread's line chooses that item, the "user" colour cancelled
+// leaves the colour as it was, and OK stores the fonts.
+TEST_F(OptionsProgramTest, AppearancePreviewChoosesItemsAndACancelledColourKeepsTheOld) {
+  WriteAppearance(data_ + "demo.ini");
+  const std::string before = IniValue(data_ + "demo.ini", "Appearance", "Thread");
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  HWND dialog = OpenOptions(frame);
+  ASSERT_TRUE(dialog);
+  HWND icons = GetDlgItem(dialog, kIconList);
+  ASSERT_EQ(SendMessageA(icons, LB_GETCOUNT, 0, 0), 7);
+  EXPECT_EQ(SendMessageA(icons, LB_GETCURSEL, 0, 0), 0) << "the reading window, item 0's";
+  const int mapped[7] = {0, 14, 17, 19, 22, 21, 18};
+  for (int icon = 6; icon >= 0; --icon) {
+    Choose(dialog, kIconList, icon, LBN_SELCHANGE);
+    EXPECT_TRUE(WaitForSelection(GetDlgItem(dialog, kItemList), CB_GETCURSEL, mapped[icon])) << icon;
+    testwin::PaintNow(dialog);
+    char name[64];
+    std::snprintf(name, sizeof name, "options_preview_%d.bmp", icon);
+    EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + name));
+  }
+
+  HWND preview = GetDlgItem(dialog, kPreview);
+  const POINT at = IgnoredThreadLine(preview);
+  ASSERT_GE(at.y, 0);
+  PostMessageA(preview, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  EXPECT_TRUE(WaitForSelection(GetDlgItem(dialog, kItemList), CB_GETCURSEL, 3)) << "the ignored thread";
+
+  HWND foreground = GetDlgItem(dialog, kForeground);
+  Choose(dialog, kIconList, 0, LBN_SELCHANGE);
+  ASSERT_TRUE(WaitForSelection(GetDlgItem(dialog, kItemList), CB_GETCURSEL, 0));
+  EXPECT_EQ(SendMessageA(foreground, CB_GETCURSEL, 0, 0), kRed);
+  Choose(dialog, kForeground, kUserColour, CBN_SELCHANGE);
+  HWND chooser = WaitForProcessDialog(process_.dwProcessId, "Color");
+  ASSERT_TRUE(chooser) << "the \"user\" entry opens the colour chooser";
+  PostMessageA(chooser, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(chooser);
+  EXPECT_TRUE(WaitForSelection(foreground, CB_GETCURSEL, kRed)) << "the colour as it was";
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog);
+  ASSERT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(IniValue(data_ + "demo.ini", "Appearance", "Thread"), before);
+  Close(frame);
+}
+
+// Typed values go through their pages' rules on Apply and again on OK.
+TEST_F(OptionsProgramTest, PagesStoreTypedValuesByTheirRules) {
+  for (const char* lexicon : {"sornam1.clx", "sornbr1.clx"}) WriteText(data_ + lexicon, "");
+  const std::string user = data_ + "demo.ini", program = data_ + "fenwold.ini";
+  struct Case {
+    int control;
+    const char* text;  // typed; null: the list entry `entry` chosen
+    int entry;
+    const std::string* file;
+    const char* key;
+    std::string stored;
+  };
+  const std::vector<std::vector<Case>> rounds = {
+      // Apply
+      {{kEditorWidth, "25", 0, &user, "Right Margin", "40"},
+       {4310, "", 0, &user, "Editor Tab Size", "0"},
+       {4111, "0", 0, &program, "Poll Period", "17"},
+       {5916, "C:\\dl", 0, &user, "Decode Path", "C:\\dl\\"},
+       {5837, nullptr, 1, &user, "Dictionary 1", "2057"},
+       {5838, nullptr, 2, &user, "Dictionary 2", "0"}},  // "*None*", then as the main list
+      // OK
+      {{kEditorWidth, "120", 0, &user, "Right Margin", "80"},
+       {4111, "30", 0, &program, "Poll Period", "30"},
+       {5916, "", 0, &user, "Decode Path", data_},
+       {5838, nullptr, 1, &user, "Dictionary 2", "1033"}},
+  };
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  HWND dialog = OpenOptions(frame);
+  ASSERT_TRUE(dialog);
+  for (size_t round = 0; round < rounds.size(); ++round) {
+    for (const Case& c : rounds[round]) {
+      if (c.text)
+        SetDlgItemTextA(dialog, c.control, c.text);
+      else
+        SendDlgItemMessageA(dialog, c.control, CB_SETCURSEL, static_cast<WPARAM>(c.entry), 0);
+    }
+    if (round == 0) {
+      SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(14246, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(dialog, 14246)));
+    } else {
+      PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+      WaitUntilGone(dialog);
+      ASSERT_FALSE(IsWindow(dialog));
+    }
+    for (const Case& c : rounds[round])
+      EXPECT_EQ(IniValue(*c.file, "Main", c.key), c.stored) << "round " << round << ", control " << c.control;
+  }
+  Close(frame);
+}
+
+// A user who is not the administrator sees ten pages and cannot set the
+// administrator's automatic log-in.
+TEST_F(OptionsProgramTest, AUserSeesTenPagesAndNoAutoLogin) {
+  VirtualArray list("conf", sizeof(ConfRec));
+  FILE* file = std::fopen((data_ + "ann.usr").c_str(), "wb");
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(WriteUserFolders(file, list, "ann", "pw"));
+  std::fclose(file);
+  WriteText(data_ + "security.ww", "demo 0x9021\r\nann 0x1021\r\n");
+  WriteText(data_ + "ann.ini", "[Main]\r\nUser Flags=1\r\nTip Of The Day=0\r\nWarn On Replys=0\r\n");
+  HWND frame = StartProgram("ann", "pw");
+  ASSERT_TRUE(frame);
+  HWND dialog = OpenOptions(frame);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(SendDlgItemMessageA(dialog, kTabs, kTabPageCount, 0, 0), 10);
+  HWND autoLogin = GetDlgItem(dialog, 4019);
+  EXPECT_FALSE(IsWindowEnabled(autoLogin));
+  SendMessageA(autoLogin, BM_SETCHECK, BST_CHECKED, 0);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog);
+  ASSERT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(IniValue(data_ + "ann.ini", "Main", "User Flags"), "1");
+  Close(frame);
+}
+
+// Every refused password change stores nothing, the user's folder file
+// included, and leaves the dialog open.
+TEST_F(OptionsProgramTest, EachRefusedPasswordChangeStoresNothing) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  HWND dialog = OpenOptions(frame);
+  ASSERT_TRUE(dialog);
+  const std::string settings = ReadWholeFile(data_ + "demo.ini");
+  const std::string folders = ReadWholeFile(data_ + "demo.usr");
+  const struct {
+    const char *old, *typed, *verify, *refusal;
+  } cases[] = {
+      {"wrong", "new", "new", "That is not your current password"},
+      {"secret", "", "", "Passwords cannot be empty passwords"},
+      {"secret", "one", "two", "Your first and second entries of your new passwords are not the same."},
+  };
+  for (const auto& c : cases) {
+    SetDlgItemTextA(dialog, kEditorWidth, "50");
+    SetDlgItemTextA(dialog, kOldPassword, c.old);
+    SetDlgItemTextA(dialog, kNewPassword, c.typed);
+    SetDlgItemTextA(dialog, kVerifyPassword, c.verify);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    HWND box = WaitForProcessDialog(process_.dwProcessId, c.refusal);
+    ASSERT_TRUE(box) << c.refusal;
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    WaitUntilHidden(box);
+    EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog)) << c.refusal;
+    EXPECT_EQ(ReadWholeFile(data_ + "demo.ini"), settings) << c.refusal;
+    EXPECT_EQ(ReadWholeFile(data_ + "demo.usr"), folders) << c.refusal;
+  }
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(dialog);
+  Close(frame);
+}
+
+// The help program the program starts for a topic: its process is ended once
+// it shows, as no help file is there for it.
+void EndHelpProgram() {
+  for (int i = 0; i < 300; ++i) {
+    if (HWND help = FindWindowA("MS_WINHELP", nullptr)) {
+      DWORD id = 0;
+      GetWindowThreadProcessId(help, &id);
+      if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+        TerminateProcess(process, 0);
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+      }
+      return;
+    }
+    Sleep(100);
+  }
+}
+
+// A right click on a toolbar command list shows the help of the selected
+// command (the help trace names its topic).
+TEST_F(OptionsProgramTest, ARightClickOnACommandShowsItsHelp) {
+  SetEnvironmentVariableA("HLPTRACE", "1");
+  HWND frame = StartProgram();
+  SetEnvironmentVariableA("HLPTRACE", nullptr);
+  ASSERT_TRUE(frame);
+  HWND dialog = OpenOptions(frame);
+  ASSERT_TRUE(dialog);
+  HWND buttons = GetDlgItem(dialog, kToolbarButtons);
+  const LRESULT count = SendMessageA(buttons, LB_GETCOUNT, 0, 0);
+  SendMessageA(buttons, LB_SETCURSEL, 1, 0);
+  ASSERT_EQ(SendMessageA(buttons, LB_GETITEMDATA, 1, 0), 1135);
+  PostMessageA(buttons, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+  HWND box = WaitForProcessDialog(process_.dwProcessId, "Help Context = 1135");
+  ASSERT_TRUE(box);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  WaitUntilHidden(box);
+  EndHelpProgram();
+  EXPECT_EQ(SendMessageA(buttons, LB_GETCOUNT, 0, 0), count) << "the list is as it was";
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(dialog);
+  Close(frame);
+}
+
+namespace {
+
+HWND PortraitWindow(HWND frame) {
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  return client ? FindWindowExA(client, nullptr, "Old Wendle", nullptr) : nullptr;
+}
+
+bool WaitForPortrait(HWND frame, bool shown) {
+  for (int i = 0; i < 200; ++i) {
+    if ((PortraitWindow(frame) != nullptr) == shown) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+}  // namespace
+
+// "Show Portraits window" opens the author picture window on OK and closes it
+// again when cleared.
+TEST_F(OptionsProgramTest, ThePortraitsBoxOpensAndClosesThePictureWindow) {
+  constexpr int kPortraitBox = 4495;
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  ASSERT_FALSE(PortraitWindow(frame));
+  for (const bool shown : {true, false}) {
+    HWND dialog = OpenOptions(frame);
+    ASSERT_TRUE(dialog);
+    SendDlgItemMessageA(dialog, kPortraitBox, BM_SETCHECK, shown ? BST_CHECKED : BST_UNCHECKED, 0);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    WaitUntilGone(dialog);
+    ASSERT_FALSE(IsWindow(dialog));
+    EXPECT_TRUE(WaitForPortrait(frame, shown)) << shown;
+    EXPECT_EQ(IniValue(data_ + "demo.ini", "Main", "Portrait Window"), shown ? "YES" : "NO");
+  }
   Close(frame);
 }

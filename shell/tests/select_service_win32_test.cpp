@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "app/commands_hooks.h"
 #include "core/appstate.h"
 #include "core/service_dirs.h"
 #include "core/settings.h"
@@ -71,6 +73,27 @@ TEST_F(SelectServiceTest, OneServiceIsChosenUnshownAndNoneKeepsTheEntry) {
   EXPECT_EQ(SelectService("Comms Setup", kept, sizeof kept, 0), -1);  // the list, cancelled
   EXPECT_EQ(g_shown, 1);
   EXPECT_STREQ(kept, "quorl");
+}
+
+// Comms Setup opens the terminal services' own dialog through its one
+// operation, with the session asked for; a cancelled chooser returns its
+// answer and opens nothing.
+TEST_F(SelectServiceTest, CommsSetupHandsTheTerminalServicesToTheirDialog) {
+  static std::vector<std::string> opened;
+  opened.clear();
+  const CommandHooks savedHooks = g_commandHooks;
+  g_commandHooks.CommsSetupDialog = [](const char* service, int session) {
+    opened.push_back(std::string(service) + " " + std::to_string(session));
+    return 1;
+  };
+  AddService("dvn");
+  AddService("quorl");
+  EXPECT_EQ(CommsSetup("quorl", 3), 0);
+  EXPECT_EQ(CommsSetup("DVN", 0), 0);
+  EXPECT_EQ(CommsSetup("", 2), -1) << "the chooser's Cancel";
+  EXPECT_EQ(g_shown, 1);
+  g_commandHooks = savedHooks;
+  EXPECT_EQ(opened, (std::vector<std::string>{"quorl 3", "DVN 0"}));
 }
 
 }  // namespace

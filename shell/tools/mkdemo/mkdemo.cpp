@@ -422,7 +422,22 @@ int main(int argc, char** argv) {
                       "Warn On Replys=1\r\nLast Post It=0\r\nUser Flags=5\r\nTip Of The Day=0\r\n"
                       "Check Default Mail and News=0\r\n"
                       "Address Book Private=1\r\nBookName 1=Reading\r\nBookName 2=To answer\r\n"
-                      "[Find History]\r\nHistory 1=prune\r\n") &&
+                      "[Find History]\r\nHistory 1=prune\r\n"
+                      // The fonts and colours of the Appearance page: "<face> size style text back",
+                      // colours as RGB words, 4294967295 where a colour does not apply.
+                      "[Appearance]\r\n"
+                      "Thread=<Arial> 8 0 0 16777215\r\nThread Involved=<Arial> 8 1 8388608 16777215\r\n"
+                      "Thread Group=<Arial> 8 0 32768 16777215\r\nThread Ignored=<Arial> 8 2 8421504 16777215\r\n"
+                      "Current=<Arial> 8 0 16777215 8388608\r\nCurrent Involved=<Arial> 8 1 16777215 8388608\r\n"
+                      "Current Group=<Arial> 8 0 65535 8388608\r\nCurrent Ignored=<Arial> 8 2 12632256 8388608\r\n"
+                      "Infobar=<Arial> 8 1 0 12632256\r\nMvw=<Arial> 10 0 0 16777215\r\n"
+                      "Mvw Fixed=<Courier New> 10 0 0 16777215\r\nMvw Url=<Arial> 10 4 16711680 4294967295\r\n"
+                      "Mvw Quoted=<Arial> 10 2 8388608 4294967295\r\nMvw Highlight=<Arial> 10 1 128 4294967295\r\n"
+                      "Mbw=<Arial> 8 0 0 16777215\r\nMbw Files=<Arial> 8 0 8388608 16777215\r\n"
+                      "Mbw Info=<Arial> 8 2 8421504 16777215\r\nEditor=<Courier New> 10 0 0 16777215\r\n"
+                      "Printer=<Arial> 11 0 0 16777215\r\nTerminal=<Courier New> 10 0 65280 0\r\n"
+                      "Tool Tips=<Arial> 8 0 0 14811135\r\nReview=<Arial> 8 0 0 16777215\r\n"
+                      "Addressbook=<Arial> 8 0 0 16777215\r\nSubscribe=<Arial> 8 0 0 16777215\r\n") &&
             // Bookmarks in the two named sets and one ignored thread.
             WriteFile("demo.bmk", "quorl:chat/general 1 2\nquorl:chat/general 5 4\nquorl:chat/help 1 5\n"
                                   "quorl:chat/general 3 1\n") &&
