@@ -42,10 +42,12 @@ class BackHistoryTest : public ::testing::Test {
     r = &reader;
     history = &h;
   }
-  void Show(const char* folder, long number) {
+  // By std::string: assigning a literal inlined here trips a false overlap
+  // warning of the i686 compiler.
+  void Show(const std::string& folder, long number) {
     reader.open = folder;
     reader.shown = number;
-    h.Push(folder, number);
+    h.Push(folder.c_str(), number);
   }
   Reader reader;
   BackHistory h;
