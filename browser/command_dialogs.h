@@ -9,9 +9,6 @@
 // "MsgListsSel": 1 on OK with `sections` rebuilt from the chosen items, 0 on
 // cancel (unchanged). The forum is the open folder's when `forum` is null.
 int ChooseForumSections(std::string* sections, const char* forum);
-// Fills a list box with the forum's sections (the folders "forum/Sn..." of
-// the conference list) until the subscriptions module provides them.
-void LoadListBox(HWND list, const char* forum, const char* title);
 void RemoteSearch();
 // Adds the service directories of the data directory, lower case with their
 // capitals restored, except those named "name;" in `leaveOut`; `restricted`

@@ -28,6 +28,7 @@
 #include "msgbase/topic_open.h"
 #include "online/script_cmd.h"
 #include "resources/browser_ids.h"
+#include "subscribe/sections_dialogs.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ struct SectionsRun {
 void OnSectionsInit(HWND dialog, SectionsRun* run) {
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(run));
   HWND list = GetDlgItem(dialog, IDC_SECTIONS_LIST);
-  LoadListBox(list, run->forum.c_str(), "Message Sections Available");
+  LoadListBox(list, ("dvn:" + run->forum).c_str(), "Message Sections Available");
   const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
     char item[200] = "";
@@ -169,18 +170,6 @@ void OnFavesOk(HWND dialog) {
 }
 
 }  // namespace
-
-void LoadListBox(HWND list, const char* forum, const char*) {
-  SendMessageA(list, LB_RESETCONTENT, 0, 0);
-  const std::string prefix = std::string("dvn:") + (forum ? forum : "") + "/";
-  for (int i = 0; i < Conferences.Count(); ++i) {
-    auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
-    if (!rec || _strnicmp(rec->name, prefix.c_str(), prefix.size())) continue;
-    const char* section = rec->name + prefix.size();
-    if ((section[0] | 0x20) == 's' && section[1] >= '0' && section[1] <= '9')
-      SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(section));
-  }
-}
 
 INT_PTR CALLBACK MsgListsSelProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

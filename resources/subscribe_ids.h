@@ -50,3 +50,7 @@
 #define IDC_JOIN_ADVANCED 5787
 #define IDC_JOIN_HELP 8077
 #define IDC_JOIN_SERVICE_LABEL 4305
+
+// The section and library lists of other dialogs.
+#define IDC_LIBSEL_LIST 4084
+#define IDC_SELLIB_LIST 4131

@@ -54,6 +54,8 @@
 #include "shell/window_classes.h"
 #include "spell/spell_front_win32.h"
 #include "subscribe/moderators.h"
+#include "subscribe/sections_dialogs.h"
+#include "subscribe/sections_hooks.h"
 #include "subscribe/subscribe_install.h"
 #include "wrx/html/html.h"
 #include "wrx/wrx.h"
@@ -488,6 +490,8 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
   InstallMaintenanceHooks();
   InstallOutbasketHooks();
   InstallSubscribeHooks();
+  InstallSectionHooks();
+  g_sectionHooks.selectService = SelectService;
   InstallSubscribeList();
   g_markHooks.canModerateTopic = CanModerateTopic;
   InstallCommandParts();

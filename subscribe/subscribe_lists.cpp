@@ -37,7 +37,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 std::string JoinDir(const std::string& dir, const char* file) { return dir + file; }
 
 SubscribeEntry* EntryAt(VirtualArray& list, int index) { return static_cast<SubscribeEntry*>(list.At(index)); }
-SectionEntry* SectionAt(int index) { return static_cast<SectionEntry*>(g_subscribeSelConf.At(index)); }
+SectionEntry* SectionIn(VirtualArray& array, int index) { return static_cast<SectionEntry*>(array.At(index)); }
+SectionEntry* SectionAt(int index) { return SectionIn(g_subscribeSelConf, index); }
 
 // Index of the entry called name (any case), or -1.
 int FindByName(const char* name) {
@@ -444,53 +445,85 @@ int SectionNumber(const char* name) {
 }  // namespace
 
 std::string MergeSectionNames(const char* path, const char* namFile, const char* marker) {
+  SectionMerge merge;
+  merge.into = &g_subscribeSelConf;
+  return MergeSectionNames(path, namFile, marker, merge);
+}
+
+std::string MergeSectionNames(const char* path, const char* namFile, const char* marker, const SectionMerge& merge) {
+  VirtualArray& into = *merge.into;
+  auto log = [&merge](const std::string& line) {
+    if (merge.log) merge.log(line);
+  };
   bool busy = false;
   FILE* in = g_subscribeFileHooks.openRead(path, &busy);
   if (!in) return "";
+  log("dvnnamparse: opened ok\n");
   std::string line, forum;
   while (ReadListLine(in, &line, 100))
     if (!line.empty() && line[0] == '#') {
       forum = LowerText1252(line.size() > 7 ? std::string_view(line).substr(7) : std::string_view());
       break;
     }
+  log("dvnnamparse: conf=" + forum + "\n");
   bool found = false;
   if (!forum.empty())
     while (ReadListLine(in, &line, 100))
       if (line.find(marker) != std::string::npos) {
         found = true;
+        log("dvnnamparse: found section ok\n");
         break;
       }
+  const std::string stem = merge.prefix + forum;
   int before = -1;
   while (found && ReadListLine(in, &line, 100) && line.size() > 1 && line[1] >= '0' && line[1] <= '9') {
+    log("dvnnamparse: ln='" + line + "'\n");
     const int number = std::atoi(line.c_str());
+    log("dvnnamparse: num=" + std::to_string(number) + "\n");
     if (number < before) break;
     before = number;
     std::string text = line.substr(line[0] == ' ' ? 1 : 0);
     std::replace(text.begin(), text.end(), ' ', '_');
-    const std::string name = forum + "/S" + text;
-    if (name.back() == '/' || name.size() >= sizeof(SectionEntry::name)) continue;
+    std::string name = stem + "/S" + text;
+    if (name.back() == '/') continue;
+    if (name.size() > merge.nameMax) {
+      if (!merge.cutLongNames) continue;
+      name.resize(merge.nameMax);
+    }
+    if (name.size() >= sizeof(SectionEntry::name)) continue;
+    log("dvnnamparse: topic='" + name + "'\n");
     // A section keeps its choice when its name changes: match by number.
-    const size_t prefix = forum.size() + 2 + 2;
-    bool renamed = false;
-    for (int i = 0; i < g_subscribeSelConf.Count(); ++i) {
-      SectionEntry* s = SectionAt(i);
+    const size_t prefix = stem.size() + 2 + 2;
+    int hit = -1;
+    for (int i = 0; i < into.Count(); ++i) {
+      SectionEntry* s = SectionIn(into, i);
       if (!s) break;
       if (strnlen(s->name, sizeof s->name) < prefix || std::strncmp(s->name, name.c_str(), prefix) != 0) continue;
+      hit = i;
+      break;
+    }
+    log("dvnnamparse: firsthit=" + std::to_string(hit) + ", Count=" + std::to_string(into.Count()) + "\n");
+    if (hit >= 0) {
+      log("dvnnamparse: found, overwrite name\n");
+      SectionEntry* s = SectionIn(into, hit);
       CopyBounded(s->name, sizeof s->name, name.data(), name.size());
       CopyBounded(s->namFile, sizeof s->namFile, namFile, strlen(namFile));
       s->flags |= SectionListed;
-      renamed = true;
-      break;
-    }
-    if (!renamed) {
+      log("dvnnamparse: found, overwrite name - done\n");
+    } else {
+      log("dvnnamparse: not found, adding\n");
       SectionEntry entry = {};
       CopyBounded(entry.name, sizeof entry.name, name.data(), name.size());
       CopyBounded(entry.namFile, sizeof entry.namFile, namFile, strlen(namFile));
       entry.flags = SectionListed;
-      g_subscribeSelConf.InsertSorted(&entry);
+      into.InsertSorted(&entry);
+      log("dvnnamparse: not found, adding - done\n");
     }
   }
+  log("dvnnamparse: after for() loop\n");
+  log("dvnnamparse: before fclose()\n");
   fclose(in);
+  log("dvnnamparse: end\n");
   return found ? forum : "";
 }
 
@@ -600,7 +633,7 @@ bool AddForumPlaceholder(const char* serviceDir, const char* selectionPath, cons
   return namWritten && AppendFile(cltPath.c_str(), action) && AppendFile(selectionPath, lines);
 }
 
-std::string CollectFileText(const char* userId) {
+std::string CollectFileText(const char* userId, VirtualArray& sections) {
   std::string out;
   std::string forum, roots, headers, messages;
   bool allFull = true, waiting = false, fromYou = false;
@@ -615,8 +648,8 @@ std::string CollectFileText(const char* userId) {
     if (roots.empty() && headers.empty() && messages.empty() && (waiting || fromYou))
       out += CollectAction(userId, "Download waiting messages", "DownMessages", forum, fromYou ? "y" : "");
   };
-  for (int i = 0; i < g_subscribeSelConf.Count(); ++i) {
-    const SectionEntry* s = SectionAt(i);
+  for (int i = 0; i < sections.Count(); ++i) {
+    const SectionEntry* s = SectionIn(sections, i);
     if (!s) break;
     const std::string sectionForum = ForumOf(s->name, sizeof s->name);
     if (sectionForum != forum) {
@@ -646,10 +679,10 @@ std::string CollectFileText(const char* userId) {
   return out;
 }
 
-std::string SectionSelectionText() {
+std::string SectionSelectionText(VirtualArray& sections) {
   std::string out;
-  for (int i = 0; i < g_subscribeSelConf.Count(); ++i) {
-    const SectionEntry* s = SectionAt(i);
+  for (int i = 0; i < sections.Count(); ++i) {
+    const SectionEntry* s = SectionIn(sections, i);
     if (!s) break;
     if (!(s->flags & SectionListed)) continue;
     out += std::string(s->name, strnlen(s->name, sizeof s->name)) + " " + std::to_string(s->flags) + "\n";
@@ -657,15 +690,16 @@ std::string SectionSelectionText() {
   return out;
 }
 
-CollectWriteResult WriteCollectFile(const char* serviceDir, const char* selectionPath, const char* userId) {
+CollectWriteResult WriteCollectFile(const char* serviceDir, const char* selectionPath, const char* userId,
+                                    VirtualArray& sections) {
   auto writeText = [](const std::string& text) {
     return [&text](FILE* out) { return fwrite(text.data(), 1, text.size(), out) == text.size(); };
   };
-  const std::string collect = CollectFileText(userId);
+  const std::string collect = CollectFileText(userId, sections);
   const std::string cltPath = std::string(serviceDir) + "confs.clt";
   if (!WriteFileSafely(cltPath.c_str(), writeText(collect), *g_subscribeFileHooks.safeWrite))
     return CollectWriteResult::CollectFailed;
-  const std::string selection = SectionSelectionText();
+  const std::string selection = SectionSelectionText(sections);
   if (!WriteFileSafely(selectionPath, writeText(selection), *g_subscribeFileHooks.safeWrite))
     return CollectWriteResult::SelectionFailed;
   return CollectWriteResult::Written;

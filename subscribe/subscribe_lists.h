@@ -142,6 +142,17 @@ void LoadSectionSelection(const char* selectionPath, const char* serviceDir);
 // Merges one .nam file into g_subscribeSelConf; the forum it names, lower
 // case, or empty when it names none.
 std::string MergeSectionNames(const char* path, const char* namFile, const char* marker);
+// The same reader for other arrays of sections: names begin with `prefix`
+// (a service key and ":", or nothing), longer names than nameMax are cut or
+// skipped, and each step is told to `log`.
+struct SectionMerge {
+  VirtualArray* into = nullptr;
+  std::string prefix;
+  size_t nameMax = sizeof(SectionEntry::name) - 1;
+  bool cutLongNames = false;
+  std::function<void(const std::string&)> log;
+};
+std::string MergeSectionNames(const char* path, const char* namFile, const char* marker, const SectionMerge& merge);
 
 // "<forum lower case, '!' as '_'>.nam": the one section list file of a
 // forum, written by the placeholder and by the forum's information, so a
@@ -156,12 +167,13 @@ bool AddForumPlaceholder(const char* serviceDir, const char* selectionPath, cons
                          bool full, bool inMemory);
 
 // confs.clt's actions for g_subscribeSelConf (user's id in each header).
-std::string CollectFileText(const char* userId);
+std::string CollectFileText(const char* userId, VirtualArray& sections = g_subscribeSelConf);
 // The selection file's lines for the listed sections.
-std::string SectionSelectionText();
+std::string SectionSelectionText(VirtualArray& sections = g_subscribeSelConf);
 enum class CollectWriteResult { Written, CollectFailed, SelectionFailed };
 // Writes confs.clt and then the selection file, each whole or not at all.
-CollectWriteResult WriteCollectFile(const char* serviceDir, const char* selectionPath, const char* userId);
+CollectWriteResult WriteCollectFile(const char* serviceDir, const char* selectionPath, const char* userId,
+                                    VirtualArray& sections = g_subscribeSelConf);
 
 // Writes the net selection (every entry with a choice) to confs.sel whole;
 // changed counts the entries whose choice differs from the saved one.

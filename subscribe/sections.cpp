@@ -1,0 +1,151 @@
+#include "subscribe/sections.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/text1252.h"
+#include "msgbase/conf_list.h"
+
+namespace {
+// The name after the last separator (either, so that host builds agree).
+const char* FileNameOf(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '\\' || *p == '/') name = p + 1;
+  return name;
+}
+SectionEntry* Entry(int index) { return static_cast<SectionEntry*>(SelConf.At(index)); }
+std::string NameOf(const SectionEntry& e) { return std::string(e.name, strnlen(e.name, sizeof e.name)); }
+}  // namespace
+
+std::string DvnNamParse(const char* service, const char* path, const char* heading, int prefixFlag,
+                        const std::function<void(const std::string&)>& log) {
+  if (log)
+    log(std::string("dvnnamparse: ") + (service ? service : "(null)") + ", " + (path ? path : "(null)") + ", " +
+        (heading ? heading : "(null)") + ", " + std::to_string(prefixFlag) + "\n");
+  if (!path || !heading) return "";
+  const char* namFile = FileNameOf(path);
+  SectionMerge merge;
+  merge.into = &SelConf;
+  if (prefixFlag && service) merge.prefix = std::string(service) + ":";
+  merge.nameMax = 99;
+  merge.cutLongNames = true;
+  merge.log = log;
+  return MergeSectionNames(path, namFile, heading, merge);
+}
+
+void ReadPlainSectionList(const char* forum, const char* path) {
+  bool busy = false;
+  FILE* in = g_subscribeFileHooks.openRead(path, &busy);
+  if (!in) return;
+  const char* namFile = FileNameOf(path);
+  std::string line;
+  bool started = false;
+  while (ReadListLine(in, &line, 198)) {
+    if (!started) {
+      started = !line.empty() && line[0] == '-';
+      continue;
+    }
+    if (line.empty() || static_cast<unsigned char>(line[0]) <= ' ') break;
+    std::string name = std::string(forum) + "/" + line.substr(0, line.find(' '));
+    if (name.size() > 99) name.resize(99);
+    SectionEntry entry = {};
+    CopyBounded(entry.name, sizeof entry.name, name.data(), name.size());
+    CopyBounded(entry.namFile, sizeof entry.namFile, namFile, strlen(namFile));
+    entry.flags = SectionListed;
+    SelConf.InsertSorted(&entry);
+  }
+  fclose(in);
+}
+
+void LoadSelectionList(const char* heading, const char* listFile, const char* serviceDir, bool readNamFiles,
+                       const std::function<void(const std::string&)>& log) {
+  SelConf.SetSize(0);
+  SelConf.Sort();
+  bool busy = false;
+  if (listFile && listFile[0])
+    if (FILE* in = g_subscribeFileHooks.openRead(listFile, &busy)) {
+      std::string line;
+      while (ReadListLine(in, &line)) {
+        const size_t blank = line.find(' ');
+        if (blank == std::string::npos || blank == 0 || blank >= sizeof(SectionEntry::name)) continue;
+        SectionEntry entry = {};
+        std::memcpy(entry.name, line.data(), blank);
+        entry.flags = static_cast<uint32_t>(std::strtoul(line.c_str() + blank + 1, nullptr, 10)) & 0x3700;
+        SelConf.InsertSorted(&entry);
+      }
+      fclose(in);
+    }
+  if (!readNamFiles || !serviceDir) return;
+  const std::string dir = serviceDir;
+  for (const std::string& file : g_subscribeFileHooks.namFiles(serviceDir))
+    DvnNamParse(nullptr, (dir + file).c_str(), heading, 0, log);
+}
+
+std::string RowCase(const std::string& name) {
+  std::string out = name;
+  bool wordStart = true;
+  for (char& ch : out) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (wordStart && IsAlpha1252(c)) ch = static_cast<char>(ToUpper1252(c));
+    wordStart = !(IsAlnum1252(c) || c == '\'');
+  }
+  return out;
+}
+
+std::vector<std::string> SectionRows(bool afterSlash, const char* heading) {
+  std::vector<std::string> rows;
+  const bool library = heading && (heading[0] == 'L' || heading[0] == 'l');
+  for (int i = 0; i < SelConf.Count(); ++i) {
+    const SectionEntry* e = Entry(i);
+    if (!e) break;
+    std::string name = NameOf(*e);
+    const size_t slash = name.find('/');
+    if (library && slash != std::string::npos && slash + 1 < name.size()) name[slash + 1] = 'L';
+    if (afterSlash && slash != std::string::npos) name = name.substr(slash + 1);
+    rows.push_back(RowCase(name));
+  }
+  return rows;
+}
+
+int RowNumber(const char* row) {
+  if (!row || !row[0] || row[1] < '0' || row[1] > '9') return -1;
+  return std::atoi(row + 1);
+}
+
+bool ListHoldsNumber(const std::string& list, int number) {
+  const std::string padded = " " + list + " ";
+  return padded.find(" " + std::to_string(number) + " ") != std::string::npos;
+}
+
+void StopCollecting(const char* folderWithoutService) {
+  for (int i = 0; i < SelConf.Count(); ++i) {
+    SectionEntry* e = Entry(i);
+    if (!e) break;
+    if (SameText1252(NameOf(*e), folderWithoutService)) e->flags &= ~(SectionHeaders | SectionFull | SectionRoots);
+  }
+}
+
+std::string LibraryListText() {
+  std::string out;
+  for (int i = 0; i < SelConf.Count(); ++i) {
+    const SectionEntry* e = Entry(i);
+    if (!e) break;
+    if (e->flags & SectionListed) out += NameOf(*e) + " " + std::to_string(e->flags) + "\n";
+  }
+  return out;
+}
+
+std::string LibraryOfEntry(const std::string& name) {
+  const size_t slash = name.find('/');
+  const size_t cut = name.find('_', slash == std::string::npos ? 0 : slash);
+  return cut == std::string::npos ? name : name.substr(0, cut);
+}
+
+std::string LibrarySectionsOfFolder(const std::string& folder) {
+  const size_t slash = folder.find('/');
+  if (slash == std::string::npos || slash + 2 > folder.size()) return "";
+  std::string digits;
+  for (size_t i = slash + 2; i < folder.size() && folder[i] >= '0' && folder[i] <= '9'; ++i) digits += folder[i];
+  return digits;
+}
