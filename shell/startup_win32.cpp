@@ -54,6 +54,7 @@
 #include "shell/window_classes.h"
 #include "spell/spell_front_win32.h"
 #include "subscribe/moderators.h"
+#include "subscribe/file_window.h"
 #include "subscribe/sections_dialogs.h"
 #include "subscribe/sections_hooks.h"
 #include "subscribe/subscribe_install.h"
@@ -491,6 +492,7 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
   InstallOutbasketHooks();
   InstallSubscribeHooks();
   InstallSectionHooks();
+  InstallFileWindow();
   g_sectionHooks.selectService = SelectService;
   InstallSubscribeList();
   g_markHooks.canModerateTopic = CanModerateTopic;

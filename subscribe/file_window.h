@@ -1,0 +1,24 @@
+// A topic's file library (Win32): the file window "Tandry Ale" over the
+// topic's .mod list, the collection of file lists and directories, and the
+// downloads, uploads, erasures and renames of library files.
+#pragma once
+#include <cstddef>
+
+// The path of a folder's companion file of that kind (0 .fil, 1 .mod, 2
+// .fdr, 3 .dir, other: the stem); empty when the folder is not in the list.
+void TopicFilePath(const char* folder, char* path, size_t size, int kind);
+// Opens the file window for the topic (empty: the current folder); true
+// when it exists afterwards.
+bool OpenModerateFileList(const char* topic);
+bool RequestFileList(const char* folder);
+bool RequestFileDirectory();
+int QueueFileDownload(const char* folder, const char* file);
+int QueueFileUpload(const char* folder, const char* file);
+int QueueFileErase(const char* folder, const char* name);
+int QueueFileRename(const char* folder, const char* oldName, const char* newName);
+// Copies a file, checking every write; a failed copy leaves no part behind.
+// 1 when the whole file was copied.
+int CopyFileWithProgress(const char* source, const char* destination);
+
+// Puts the window and its commands into the program's tables.
+void InstallFileWindow();

@@ -1,0 +1,806 @@
+// A topic's file library: the file window "Tandry Ale" and the transfers of
+// library files, queued for a service or carried out at once on a local
+// topic's .dir directory.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
+#include "app/status_bar.h"
+#include "app/window_classes.h"
+#include "core/appstate.h"
+#include "core/fileio.h"
+#include "core/folder_names.h"
+#include "core/ini.h"
+#include "core/resstr.h"
+#include "core/safe_write.h"
+#include "core/service_keys.h"
+#include "core/system_helpers.h"
+#include "core/text1252.h"
+#include "core/ui_seams.h"
+#include "core/user_settings.h"
+#include "msgbase/change_detect.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/import_queue.h"
+#include "msgbase/import_text.h"
+#include "msgbase/topic_open.h"
+#include "online/script_cmd.h"
+#include "resources/subscribe_ids.h"
+#include "subscribe/file_library.h"
+#include "subscribe/file_window.h"
+
+namespace {
+constexpr char kClassName[] = "Tandry Ale";
+constexpr int kPlacementSlot = 19;  // the file window among the remembered window places
+constexpr char kFilter[] =
+    "All Files (*.*)\0*.*\0Archive Files\0*.zip;*.lzh;*.arj\0Image Files\0*.gif;*.bmp;*.dib;*.pcx;*.jpg;*.png\0"
+    "Executable Files\0*.exe;*.com;*.bat\0Text Files\0*.txt;*.log\0Document Files\0*.wri;*.doc\0";
+
+HINSTANCE Module() { return g_app.instance ? g_app.instance : GetModuleHandleA(nullptr); }
+
+struct FileWindow {
+  std::string topic;    // with its service
+  std::string service;  // lower case
+  std::string stem;
+  bool local = false;
+  bool changed = false;
+  HWND window = nullptr;
+  HWND list = nullptr;
+  std::vector<std::string> lines;  // the raw .mod line of each row
+};
+FileWindow* s_window;
+std::string s_pendingTopic;
+
+std::string Clean(const char* folder) {
+  std::string name = folder ? folder : "";
+  name.erase(std::remove(name.begin(), name.end(), '\xff'), name.end());
+  return name;
+}
+
+std::string Stem(const std::string& folder) {
+  char path[MAX_PATH] = "";
+  TopicFilePath(folder.c_str(), path, sizeof path, -1);
+  return path;
+}
+
+std::string OpenFolderName() { return g_topic.openName; }
+
+// The folder named, or the current one for an empty name.
+std::string FolderOrCurrent(const char* folder) {
+  std::string name = Clean(folder);
+  return name.empty() ? OpenFolderName() : name;
+}
+
+bool IsLocal(const std::string& folder) { return SameText1252(ServiceKeyOf(folder.c_str()), "local"); }
+
+int64_t SizeOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return -1;
+  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+FileSizeOf DirSizes(const std::string& stem) {
+  return [stem](const std::string& name) { return IsPlainFileName(name) ? SizeOf(stem + ".dir\\" + name) : -1; };
+}
+
+std::vector<LocalFile> DirFiles(const std::string& stem) {
+  std::vector<LocalFile> files;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((stem + ".dir\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  do {
+    if (found.cFileName[0] == '.' || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    files.push_back({found.cFileName, (static_cast<int64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow});
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(files.begin(), files.end(), [](const LocalFile& a, const LocalFile& b) { return a.name < b.name; });
+  return files;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  return WriteFileSafely(path.c_str(),
+                         [&text](FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); });
+}
+
+std::vector<std::string> ReadLines(const std::string& path, bool* opened) {
+  std::vector<std::string> lines;
+  FILE* in = std::fopen(path.c_str(), "rb");
+  *opened = in != nullptr;
+  if (!in) return lines;
+  std::string line;
+  char block[4096];
+  while (std::fgets(block, sizeof block, in)) {
+    line += block;
+    if (line.back() != '\n' && !std::feof(in)) continue;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    lines.push_back(line);
+    line.clear();
+  }
+  std::fclose(in);
+  return lines;
+}
+
+// Hands a local topic's text to the import program as one message of it.
+bool ImportIntoLocal(const std::string& folder, const std::string& stem, const std::string& text) {
+  const std::string path = stem + ".fit";
+  std::string body;
+  for (char c : text) {
+    if (c == '\n') body += '\r';
+    body += c;
+  }
+  if (!WriteText(path, DroppedTextBlock(WithoutServiceKey(folder.c_str()), "", body))) return false;
+  QueueImport("local", path.c_str(), "messages", 2048);
+  RunImportProgram();
+  return true;
+}
+
+int Queue(const std::string& folder, const std::string& command) {
+  const std::string service = LowerText1252(ServiceKeyOf(folder.c_str()));
+  return AddFolderScriptCmd(service.c_str(), WithoutServiceKey(folder.c_str()).c_str(), command.c_str());
+}
+
+std::string Ask(const char* caption, const char* prompt, const std::string& suggestion) {
+  char answer[260];
+  lstrcpynA(answer, suggestion.c_str(), sizeof answer);
+  if (!askstrwnd(caption, prompt, answer, sizeof answer)) return "";
+  return answer;
+}
+
+// A name for a library file, refused when it would leave the directory.
+bool CheckedName(const std::string& name) {
+  if (IsPlainFileName(name)) return true;
+  WarnBoxF("'%s' is not a file name of this library.", name.c_str());
+  return false;
+}
+
+std::string TempDirectory() {
+  for (const char* variable : {"TEMP", "TMP"}) {
+    char value[MAX_PATH] = "";
+    const DWORD n = GetEnvironmentVariableA(variable, value, sizeof value);
+    if (n == 0 || n >= sizeof value) continue;
+    const DWORD attributes = GetFileAttributesA(value);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      std::string dir = value;
+      if (dir.back() != '\\') dir += '\\';
+      return dir;
+    }
+  }
+  return "C:\\";
+}
+
+std::string g_suggestedFile;
+
+// --- the file window --------------------------------------------------------------------------
+
+struct ButtonDef {
+  const char* text;
+  int id;
+};
+constexpr ButtonDef kButtons[] = {
+    {"&OK", IDOK},
+    {"Cancel", IDCANCEL},
+    {"&Edit", IDC_FILES_EDIT},
+    {"&Insert", IDC_FILES_INSERT},
+    {"&Delete", IDC_FILES_DELETE},
+    {"&Upload", IDC_FILES_UPLOAD},
+    {"Do&wnload", IDC_FILES_DOWNLOAD},
+    {"Er&ase", IDC_FILES_ERASE},
+    {"&Rename", IDC_FILES_RENAME},
+    {"&Get Flist", IDC_FILES_GET_FLIST},
+    {"Get &Fdir", IDC_FILES_GET_FDIR},
+    {"&View Fdir", IDC_FILES_VIEW_FDIR},
+    {"&Help", IDC_FILES_HELP},
+};
+
+void AddRow(FileWindow* w, int at, const std::string& line) {
+  const std::string shown = FormatFileListLine(line, DirSizes(w->stem));
+  const int row = static_cast<int>(SendMessageA(w->list, LB_INSERTSTRING, static_cast<WPARAM>(at),
+                                                reinterpret_cast<LPARAM>(shown.c_str())));
+  if (row < 0) return;
+  w->lines.insert(w->lines.begin() + row, line);
+}
+
+void ReplaceRow(FileWindow* w, int at, const std::string& line) {
+  SendMessageA(w->list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+  w->lines.erase(w->lines.begin() + at);
+  AddRow(w, at, line);
+}
+
+int Selected(FileWindow* w) { return static_cast<int>(SendMessageA(w->list, LB_GETCURSEL, 0, 0)); }
+
+void Fill(FileWindow* w) {
+  SendMessageA(w->list, LB_RESETCONTENT, 0, 0);
+  w->lines.clear();
+  bool opened = false;
+  for (const std::string& line : ReadLines(w->stem + ".mod", &opened)) AddRow(w, -1, line);
+  SendMessageA(w->list, LB_SETCURSEL, 0, 0);
+  w->changed = false;
+}
+
+void Layout(FileWindow* w, int width, int height) {
+  const int buttonWidth = 76, buttonHeight = 24, gap = 4;
+  const int perRow = std::max(1, (width - gap) / (buttonWidth + gap));
+  const int count = static_cast<int>(sizeof kButtons / sizeof kButtons[0]);
+  const int rows = (count + perRow - 1) / perRow;
+  const int listHeight = std::max(0, height - rows * (buttonHeight + gap) - gap);
+  MoveWindow(w->list, 0, 0, width, listHeight, TRUE);
+  for (int i = 0; i < count; ++i) {
+    HWND button = GetDlgItem(w->window, kButtons[i].id);
+    MoveWindow(button, gap + (i % perRow) * (buttonWidth + gap), listHeight + gap + (i / perRow) * (buttonHeight + gap),
+               buttonWidth, buttonHeight, TRUE);
+  }
+}
+
+bool WriteMod(FileWindow* w) {
+  std::string text;
+  for (const std::string& line : w->lines) text += line + "\n";
+  if (WriteText(w->stem + ".mod", text)) return true;
+  WarnBoxF("Can't create file '%s'", (w->stem + ".mod").c_str());
+  return false;
+}
+
+void BuildFileListFromMod(FileWindow* w) {
+  bool opened = false;
+  const std::vector<std::string> lines = ReadLines(w->stem + ".mod", &opened);
+  if (!opened) {
+    char note[MAX_PATH + 32];
+    std::snprintf(note, sizeof note, "Can't open '%s'", (w->stem + ".mod").c_str());
+    setstatus(note);
+    return;
+  }
+  const std::string fil = FileListFromMod(lines, DirSizes(w->stem));
+  if (!WriteText(w->stem + ".fil", fil)) {
+    WarnBoxF("Can't create file '%s'", (w->stem + ".fil").c_str());
+    return;
+  }
+  ImportIntoLocal(w->topic, w->stem, fil);
+}
+
+// --- ModInsert and DirList ------------------------------------------------------------------------
+struct ModEdit {
+  std::string line;
+  bool inserting;
+};
+
+int RadioOf(char type) {
+  switch (type) {
+    case 'c': return IDC_MOD_POOL_FILE;
+    case '.': return IDC_MOD_FILE_COMMENT;
+    case '|': return IDC_MOD_TEXT_COMMENT;
+    case '#': return IDC_MOD_NOTE;
+    default: return IDC_MOD_TOPIC_FILE;
+  }
+}
+
+char TypeOfRadio(HWND dialog) {
+  if (IsDlgButtonChecked(dialog, IDC_MOD_POOL_FILE) == BST_CHECKED) return 'c';
+  if (IsDlgButtonChecked(dialog, IDC_MOD_FILE_COMMENT) == BST_CHECKED) return '.';
+  if (IsDlgButtonChecked(dialog, IDC_MOD_TEXT_COMMENT) == BST_CHECKED) return '|';
+  if (IsDlgButtonChecked(dialog, IDC_MOD_NOTE) == BST_CHECKED) return '#';
+  return 'f';
+}
+
+INT_PTR CALLBACK DirListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      if (!s_window) {
+        EndDialog(dialog, 0);
+        return TRUE;
+      }
+      const DWORD attributes = GetFileAttributesA((s_window->stem + ".dir").c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        msgnote("Topic has no files in it.");
+        EndDialog(dialog, 0);
+        return TRUE;
+      }
+      HWND list = GetDlgItem(dialog, IDC_DIRLIST_LIST);
+      for (const LocalFile& file : DirFiles(s_window->stem))
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file.name.c_str()));
+      SendMessageA(list, LB_SETCURSEL, 0, 0);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK || (LOWORD(wParam) == IDC_DIRLIST_LIST && HIWORD(wParam) == LBN_DBLCLK)) {
+        HWND list = GetDlgItem(dialog, IDC_DIRLIST_LIST);
+        const int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+        char name[MAX_PATH] = "";
+        auto* out = reinterpret_cast<std::string*>(GetWindowLongPtrA(dialog, DWLP_USER));
+        if (at >= 0 && SendMessageA(list, LB_GETTEXTLEN, at, 0) < static_cast<LRESULT>(sizeof name) && out) {
+          SendMessageA(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(name));
+          *out = name;
+        }
+        EndDialog(dialog, at >= 0 ? 1 : 0);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return TRUE;
+      }
+      break;
+    default: break;
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK ModInsertProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* edit = reinterpret_cast<ModEdit*>(lParam);
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      if (edit->inserting) SetWindowTextA(dialog, loadstr(IDS_INSERT_FILE_LIST));
+      const ModLine mod = ParseModLine(edit->line);
+      CheckRadioButton(dialog, IDC_MOD_TOPIC_FILE, IDC_MOD_NOTE, RadioOf(mod.type));
+      SendDlgItemMessageA(dialog, IDC_MOD_NAME, EM_LIMITTEXT, 15, 0);
+      SendDlgItemMessageA(dialog, IDC_MOD_COMMENT, EM_LIMITTEXT, 98, 0);
+      SetDlgItemTextA(dialog, IDC_MOD_NAME, mod.name.c_str());
+      SetDlgItemTextA(dialog, IDC_MOD_COMMENT, mod.comment.c_str());
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK: {
+          auto* edit = reinterpret_cast<ModEdit*>(GetWindowLongPtrA(dialog, DWLP_USER));
+          char name[16] = "", comment[100] = "";
+          GetDlgItemTextA(dialog, IDC_MOD_NAME, name, sizeof name);
+          GetDlgItemTextA(dialog, IDC_MOD_COMMENT, comment, sizeof comment);
+          ModLine mod;
+          mod.type = TypeOfRadio(dialog);
+          mod.name = LowerText1252(name);
+          mod.comment = comment;
+          if (edit) edit->line = BuildModLine(mod);
+          EndDialog(dialog, 1);
+          return TRUE;
+        }
+        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+        case IDC_MOD_BROWSE: {
+          std::string chosen;
+          if (g_ui.dialogBox(Module(), "DirList", dialog, DirListProc, reinterpret_cast<LPARAM>(&chosen)) == 1)
+            SetDlgItemTextA(dialog, IDC_MOD_NAME, chosen.c_str());
+          return TRUE;
+        }
+        default: break;
+      }
+      break;
+    default: break;
+  }
+  return FALSE;
+}
+
+int EditFileListLine(bool inserting, FileWindow* w) {
+  const int at = Selected(w);
+  if (!inserting && (at < 0 || at >= static_cast<int>(w->lines.size()))) return 0;
+  ModEdit edit = {inserting ? std::string("c|filename.exe|file description") : w->lines[static_cast<size_t>(at)],
+                  inserting};
+  const int result = static_cast<int>(
+      g_ui.dialogBox(Module(), "ModInsert", w->window, ModInsertProc, reinterpret_cast<LPARAM>(&edit)));
+  if (result != 1) return result;
+  if (inserting) {
+    AddRow(w, at, edit.line);
+    SendMessageA(w->list, LB_SETCURSEL, static_cast<WPARAM>(at < 0 ? w->lines.size() - 1 : static_cast<size_t>(at)),
+                 0);
+  } else {
+    ReplaceRow(w, at, edit.line);
+    SendMessageA(w->list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  }
+  w->changed = true;
+  return result;
+}
+
+std::string SelectedSuggestion(FileWindow* w) {
+  const int at = Selected(w);
+  if (at < 0) return "";
+  char row[4200] = "";
+  if (SendMessageA(w->list, LB_GETTEXTLEN, static_cast<WPARAM>(at), 0) >= static_cast<LRESULT>(sizeof row)) return "";
+  SendMessageA(w->list, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(row));
+  std::string text = row;
+  return text.substr(0, text.find(' '));
+}
+
+void OnCommand(FileWindow* w, int id, int code) {
+  switch (id) {
+    case IDOK:
+      if (!WriteMod(w)) return;
+      if (w->local) {
+        BuildFileListFromMod(w);
+      } else if (w->changed) {
+        Queue(w->topic, "putflist " + w->stem + ".mod");
+        RequestFileList(w->topic.c_str());
+      }
+      DestroyWindow(w->window);
+      return;
+    case IDCANCEL:
+      if (w->changed && !askyesno("Lose Changes ?")) return;
+      DestroyWindow(w->window);
+      return;
+    case IDC_FILES_LIST:
+      if (code == LBN_DBLCLK) EditFileListLine(false, w);
+      return;
+    case IDC_FILES_EDIT: EditFileListLine(false, w); return;
+    case IDC_FILES_INSERT: EditFileListLine(true, w); return;
+    case IDC_FILES_DELETE: {
+      const int at = Selected(w);
+      if (at < 0) return;
+      w->changed = true;
+      SendMessageA(w->list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+      w->lines.erase(w->lines.begin() + at);
+      const int count = static_cast<int>(w->lines.size());
+      if (count) SendMessageA(w->list, LB_SETCURSEL, static_cast<WPARAM>(at < count ? at : count - 1), 0);
+      return;
+    }
+    case IDC_FILES_UPLOAD:
+    case IDC_FILES_DOWNLOAD:
+    case IDC_FILES_ERASE:
+    case IDC_FILES_RENAME: {
+      if (Selected(w) < 0) return;
+      g_suggestedFile = SelectedSuggestion(w);
+      const std::string topic = w->topic;
+      if (id == IDC_FILES_UPLOAD) QueueFileUpload(topic.c_str(), nullptr);
+      if (id == IDC_FILES_DOWNLOAD) QueueFileDownload(topic.c_str(), nullptr);
+      if (id == IDC_FILES_ERASE) QueueFileErase(topic.c_str(), nullptr);
+      if (id == IDC_FILES_RENAME) QueueFileRename(topic.c_str(), nullptr, nullptr);
+      g_suggestedFile.clear();
+      if (s_window && w->local) {
+        // The sizes of the rows follow the files.
+        const int at = Selected(w);
+        const std::vector<std::string> lines = w->lines;
+        SendMessageA(w->list, LB_RESETCONTENT, 0, 0);
+        w->lines.clear();
+        for (const std::string& line : lines) AddRow(w, -1, line);
+        SendMessageA(w->list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+      }
+      return;
+    }
+    case IDC_FILES_GET_FLIST: RequestFileList(w->topic.c_str()); return;
+    case IDC_FILES_GET_FDIR: RequestFileDirectory(); return;
+    case IDC_FILES_VIEW_FDIR:
+      if (GetFileAttributesA((w->stem + ".fdr").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (askyesno("File Directory not found.\n\nCollect from service ?")) RequestFileDirectory();
+        return;
+      }
+      {
+        bool opened = false;
+        std::string text;
+        for (const std::string& line : ReadLines(w->stem + ".fdr", &opened)) text += line + "\r\n";
+        char title[200];
+        std::snprintf(title, sizeof title, "File Directory: %s", w->topic.c_str());
+        g_ui.messageBox(w->window, text.c_str(), title, MB_OK);
+      }
+      return;
+    default: return;
+  }
+}
+
+bool OnCreate(HWND window) {
+  auto* w = new FileWindow;
+  w->topic = s_pendingTopic;
+  w->service = LowerText1252(ServiceKeyOf(w->topic.c_str()));
+  w->stem = Stem(w->topic);
+  w->local = w->service == "local";
+  w->window = window;
+  s_window = w;
+  SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(w));
+  char title[300];
+  std::snprintf(title, sizeof title, "Moderate File List - %s", w->topic.c_str());
+  SetWindowTextA(window, title);
+  HFONT font = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
+  w->list = CreateWindowA("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_BORDER | LBS_NOTIFY |
+                                             LBS_NOINTEGRALHEIGHT | WS_TABSTOP,
+                          0, 0, 10, 10, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_FILES_LIST)),
+                          Module(), nullptr);
+  SendMessageA(w->list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageA(w->list, LB_SETHORIZONTALEXTENT, 1200, 0);
+  for (const ButtonDef& b : kButtons)
+    CreateWindowA("BUTTON", b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 10, 10, window,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.id)), Module(), nullptr);
+  const std::string mod = w->stem + ".mod";
+  if (GetFileAttributesA(mod.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (w->local) {
+      WriteText(mod, kLocalModTemplate);
+    } else if (g_ui.messageBox(g_shell.frame, "No File List; Collect from the service?", g_app.programName,
+                               MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      Queue(w->topic, "getflist " + mod);
+      PostMessageA(window, WM_CLOSE, 0, 0);
+      return true;
+    } else {
+      WriteText(mod, kServiceModTemplate);
+    }
+  }
+  Fill(w);
+  return true;
+}
+
+LRESULT CALLBACK FileWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* w = reinterpret_cast<FileWindow*>(GetWindowLongPtrA(window, 0));
+  switch (message) {
+    case WM_CREATE: return OnCreate(window) ? 0 : -1;
+    case WM_SIZE:
+      if (w) Layout(w, LOWORD(lParam), HIWORD(lParam));
+      if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
+      break;
+    case WM_MOVE:
+      if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
+      break;
+    case WM_SETFOCUS:
+      if (w) SetFocus(w->list);
+      return 0;
+    case WM_COMMAND:
+      if (w) OnCommand(w, LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_CLOSE:
+      if (w) OnCommand(w, IDCANCEL, 0);
+      return 0;
+    case WM_DESTROY:
+      if (w) {
+        if (s_window == w) s_window = nullptr;
+        SetWindowLongPtrA(window, 0, 0);
+        delete w;
+      }
+      break;
+    default: break;
+  }
+  return DefChildProc(window, message, wParam, lParam);
+}
+
+void OpenFileListCommand(const char* topic) {
+  // The shell hands the current service for the current folder.
+  const std::string name = Clean(topic);
+  OpenModerateFileList(name.find(':') == std::string::npos && name.find('/') == std::string::npos ? "" : name.c_str());
+}
+
+void QueueDownloadCommand(const char* folder, const char* file) { QueueFileDownload(folder, file); }
+void QueueUploadCommand(const char* folder, const char* file) { QueueFileUpload(folder, file); }
+void QueueEraseCommand(const char* folder, const char* file) { QueueFileErase(folder, file); }
+}  // namespace
+
+void TopicFilePath(const char* folder, char* path, size_t size, int kind) {
+  if (!path || !size) return;
+  path[0] = 0;
+  const std::string name = Clean(folder);
+  for (int i = 0; i < Conferences.Count(); ++i) {
+    const auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
+    if (!rec) break;
+    if (!SameText1252(std::string(rec->name, strnlen(rec->name, sizeof rec->name)), name)) continue;
+    const std::string stem =
+        TopicFileStem(g_app.dataDir, std::string(rec->baseName, strnlen(rec->baseName, sizeof rec->baseName)));
+    if (stem.empty()) return;
+    const std::string full = stem + FileListExtension(kind);
+    if (full.size() < size) std::memcpy(path, full.c_str(), full.size() + 1);
+    return;
+  }
+}
+
+bool OpenModerateFileList(const char* topic) {
+  std::string name = FolderOrCurrent(topic);
+  if (s_window) {
+    if (IsIconic(s_window->window)) ShowWindow(s_window->window, SW_RESTORE);
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(s_window->window), 0);
+    return true;
+  }
+  if (name.empty() || !g_shell.mdiClient) return false;
+  if (Stem(name).empty()) {
+    WarnBoxF("The folder '%s' is not in the folder list.", name.c_str());
+    return false;
+  }
+  if (SameText1252(name, OpenFolderName()) && !(g_topic.openFlags & 8) && !IsLocal(name) &&
+      !askyesno("You are not the moderator. Continue ?"))
+    return false;
+  s_pendingTopic = name;
+  const WindowPlacement& p = g_windowPlacements[kPlacementSlot];
+  const bool saved = p.width > 0 && p.height > 0 && p.left != CW_USEDEFAULT;
+  MDICREATESTRUCTA create = {kClassName,
+                             "Moderate File List",
+                             GetModuleHandleA(nullptr),
+                             saved ? p.left : CW_USEDEFAULT,
+                             saved ? p.top : CW_USEDEFAULT,
+                             saved ? p.width : CW_USEDEFAULT,
+                             saved ? p.height : CW_USEDEFAULT,
+                             static_cast<DWORD>(WS_CLIPCHILDREN | (saved && p.show == 3 ? WS_MAXIMIZE : 0)),
+                             0};
+  SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create));
+  g_shellHooks.loadMainMenu();
+  return s_window != nullptr;
+}
+
+bool RequestFileList(const char* folder) {
+  const std::string name = FolderOrCurrent(folder);
+  if (name.empty()) return false;
+  if (!IsLocal(name)) {
+    const std::string bare = WithoutServiceKey(name.c_str());
+    return Queue(name, ismailfolder(name.c_str()) ? std::string("maildir") : "flist " + bare) == 2;
+  }
+  const std::string stem = Stem(name);
+  if (stem.empty()) return false;
+  const std::string fil = LocalListing(WithoutServiceKey(name.c_str()), DirFiles(stem), false);
+  if (!WriteText(stem + ".fil", fil)) return false;
+  return ImportIntoLocal(name, stem, fil);
+}
+
+bool RequestFileDirectory() {
+  if (!s_window) return false;
+  if (!s_window->local) return Queue(s_window->topic, "fdir " + s_window->stem + ".fdr") == 2;
+  const std::string fdr = LocalListing(s_window->topic, DirFiles(s_window->stem), true);
+  return WriteText(s_window->stem + ".fdr", fdr);
+}
+
+int CopyFileWithProgress(const char* source, const char* destination) {
+  HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  FILE* in = fileopen(source, 0, "rb", 0);
+  if (!in) {
+    SetCursor(before);
+    WarnBoxF("Can't create file '%s'", source);
+    return 0;
+  }
+  FILE* out = std::fopen(destination, "wb");
+  if (!out) {
+    fileclose(in);
+    SetCursor(before);
+    WarnBoxF("Can't create file '%s'", destination);
+    return 0;
+  }
+  char status[MAX_PATH + 40];
+  std::snprintf(status, sizeof status, "Copying file '%s'...", FileNameOfPath(source).c_str());
+  setstatus(status);
+  char block[1024];
+  bool ok = true;
+  for (size_t n; ok && (n = std::fread(block, 1, sizeof block, in)) > 0;) ok = std::fwrite(block, 1, n, out) == n;
+  ok = ok && !std::ferror(in);
+  ok = std::fclose(out) == 0 && ok;
+  fileclose(in);
+  if (!ok) DeleteFileA(destination);
+  setstatus("");
+  SetCursor(before);
+  return ok ? 1 : 0;
+}
+
+int QueueFileDownload(const char* folder, const char* file) {
+  std::string name = FolderOrCurrent(folder);
+  if (name.empty()) return 0;
+  std::string fileName = file ? file : "";
+  const std::string service = LowerText1252(ServiceKeyOf(name.c_str()));
+  char dirKey[64];
+  std::snprintf(dirKey, sizeof dirKey, "Service %s", service.c_str());
+  std::string downloads = GetIniString(dirKey, "Download Directory");
+  if (fileName.empty()) {
+    fileName = Ask("Download File", "Filename: ", g_suggestedFile);
+    if (fileName.empty()) return 0;
+  }
+  if (!CheckedName(fileName)) return 0;
+  if (service == "local") {
+    const std::string stem = Stem(name);
+    const std::string target = TempDirectory() + fileName;
+    if (!stem.empty() && CopyFileWithProgress((stem + ".dir\\" + fileName).c_str(), target.c_str())) {
+      char note[MAX_PATH + 40];
+      std::snprintf(note, sizeof note, "File transferred to '%s'", target.c_str());
+      setstatus(note);
+    }
+    return 1;
+  }
+  if (!downloads.empty() && downloads.back() != '\\') downloads += '\\';
+  const std::string local = downloads + fileName;
+  if (GetFileAttributesA(local.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    char question[MAX_PATH + 60];
+    std::snprintf(question, sizeof question, "'%s' already exists locally\nContinue ?", local.c_str());
+    if (!askyesno(question)) return 1;
+  }
+  std::string dir = downloads;
+  if (dir.size() > 1 && dir.back() == '\\') dir.pop_back();
+  const std::string bare = WithoutServiceKey(name.c_str());
+  const std::string command = service == "dvn" ? "!fdl\xff" + bare + "\xff" + fileName + "\xff" + dir
+                              : ismailfolder(name.c_str()) ? "!mailfdl\xff" + fileName + "\xff" + dir
+                                                           : "!fdl\xff" + fileName + "\xff" + dir;
+  if (Queue(name, command) == 2) {
+    char note[MAX_PATH + 40];
+    std::snprintf(note, sizeof note, "File '%s' marked for download", fileName.c_str());
+    setstatus(note);
+  }
+  return 1;
+}
+
+int QueueFileUpload(const char* folder, const char* file) {
+  std::string name = FolderOrCurrent(folder);
+  if (name.empty()) return 0;
+  std::string path = file ? file : "";
+  if (path.empty()) {
+    char chosen[MAX_PATH] = "";
+    if (!PromptOpenFileName(g_shell.frame, "Upload file", chosen, kFilter, false)) return 0;
+    path = chosen;
+    if (!ServiceTakesFileName(FileNameOfPath(path))) {
+      msgwarn("The service does not support long filenames.\nPlease rename the file and try again.");
+      return 0;
+    }
+  }
+  const std::string fileName = FileNameOfPath(path);
+  if (!CheckedName(fileName)) return 0;
+  if (IsLocal(name)) {
+    const std::string stem = Stem(name);
+    if (stem.empty()) return 0;
+    CreateDirectoryA((stem + ".dir").c_str(), nullptr);
+    setstatus(CopyFileWithProgress(path.c_str(), (stem + ".dir\\" + fileName).c_str())
+                  ? "File has been transferred successfully"
+                  : "File not transferred");
+    return 1;
+  }
+  bool moderates = false;
+  for (int i = 0; i < Conferences.Count(); ++i) {
+    const auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
+    if (rec && SameText1252(std::string(rec->name, strnlen(rec->name, sizeof rec->name)), name))
+      moderates = (rec->flags & 8) != 0;
+  }
+  if (moderates) {
+    if (Queue(name, "!modful\xff" + path) == 2) {
+      char note[MAX_PATH + 40];
+      std::snprintf(note, sizeof note, "File '%s' marked for upload", path.c_str());
+      setstatus(note);
+    }
+    return 1;
+  }
+  // One notice block per upload: a second upload must not replace the first's.
+  const std::string bare = WithoutServiceKey(name.c_str());
+  const std::string notice = std::string(g_app.dataDir) + std::string(g_app.userName).substr(0, 8) + ".ed";
+  if (FILE* out = std::fopen(notice.c_str(), "ab")) {
+    const std::string block = UploadNotice(bare, fileName, SizeOf(path));
+    std::fwrite(block.data(), 1, block.size(), out);
+    std::fclose(out);
+  }
+  Queue(name, "!ful\xff" + path);
+  return 1;
+}
+
+int QueueFileErase(const char* folder, const char* fileName) {
+  std::string name = FolderOrCurrent(folder);
+  if (name.empty()) return 0;
+  std::string file = fileName ? fileName : "";
+  if (file.empty()) file = Ask("Erase file", "Filename: ", g_suggestedFile);
+  if (file.empty() || !CheckedName(file)) return 0;
+  if (IsLocal(name)) {
+    const std::string path = Stem(name) + ".dir\\" + file;
+    if (EraseFile(path.c_str()) == 0) {
+      setstatus("File has been erased");
+    } else {
+      WarnBoxF("Can't find '%s'", path.c_str());
+    }
+    return 1;
+  }
+  if (Queue(name, (ismailfolder(name.c_str()) ? "mailera " : "modera ") + file) == 2)
+    setstatus("File has been marked for deletion");
+  return 1;
+}
+
+int QueueFileRename(const char* folder, const char* oldName, const char* newName) {
+  std::string name = FolderOrCurrent(folder);
+  if (name.empty()) return 0;
+  std::string from = oldName ? oldName : "", to = newName ? newName : "";
+  if (from.empty()) from = Ask("Rename file", "Filename: ", g_suggestedFile);
+  if (from.empty()) return 0;
+  if (to.empty()) to = Ask("Rename file", "Filename: ", "");
+  if (to.empty() || !CheckedName(from) || !CheckedName(to)) return 0;
+  if (IsLocal(name)) {
+    const std::string stem = Stem(name);
+    const std::string a = stem + ".dir\\" + from, b = stem + ".dir\\" + to;
+    if (filerename(a.c_str(), b.c_str()) == 0) {
+      setstatus("File has been renamed");
+    } else {
+      WarnBoxF("Can't rename '%s' to '%s'", a.c_str(), b.c_str());
+    }
+    return 1;
+  }
+  if (Queue(name, "modren " + from + " " + to) == 2) setstatus("File has been marked for renaming");
+  return 1;
+}
+
+void InstallFileWindow() {
+  g_windowClassProcs.fileList = FileWindowProc;
+  g_commandHooks.OpenModerateFileList = OpenFileListCommand;
+  g_commandHooks.QueueFileDownload = QueueDownloadCommand;
+  g_commandHooks.QueueFileUpload = QueueUploadCommand;
+  g_commandHooks.QueueFileErase = QueueEraseCommand;
+}

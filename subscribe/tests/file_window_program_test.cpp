@@ -1,0 +1,200 @@
+// A local topic's file library as a user reaches it: the whole program runs
+// in this process on a demo (see frame_script.h); the script gives the
+// frame's command, presses the file window's buttons, answers its dialogs and
+// reads the rows and the files.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/shell_state.h"
+#include "core/appstate.h"
+#include "core/ui_seams.h"
+#include "core/user_settings.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/topic_open.h"
+#include "resources/command_ids.h"
+#include "resources/subscribe_ids.h"
+#include "shell/frame.h"
+#include "subscribe/file_window.h"
+#include "tests/support/files.h"
+#include "tests/support/frame_script.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+using framescript::Turn;
+using framescript::Turns;
+using framescript::TurnUntil;
+
+std::string g_data;
+std::vector<std::string> g_boxes;
+std::vector<std::string> g_status;
+void (*g_programStatus)(const char*) = nullptr;
+
+int AnswerYes(HWND, const char* text, const char*, UINT) {
+  g_boxes.push_back(text);
+  return IDYES;
+}
+void RecordStatus(const char* text) {
+  if (text && *text) g_status.push_back(text);
+  g_programStatus(text);
+}
+// The prompts keep what they suggest.
+bool KeepSuggestion(const char*, const char*, char* answer, size_t, bool) { return answer[0] != 0; }
+
+HWND Window() { return FindWindowExA(g_shell.mdiClient, nullptr, "Tandry Ale", nullptr); }
+HWND List() { return GetDlgItem(Window(), IDC_FILES_LIST); }
+
+std::vector<std::string> Rows() {
+  std::vector<std::string> rows;
+  const int n = static_cast<int>(SendMessageA(List(), LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char row[400] = "";
+    SendMessageA(List(), LB_GETTEXT, i, reinterpret_cast<LPARAM>(row));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void Press(int id) {
+  PostMessageA(Window(), WM_COMMAND, id, 0);
+  Turns(3);
+}
+
+// The open dialog of this thread titled `title`, or null.
+HWND Dialog(const char* title) {
+  HWND found = FindWindowA("#32770", title);
+  return found && IsWindowVisible(found) ? found : nullptr;
+}
+
+std::string Stem() {
+  char path[MAX_PATH] = "";
+  TopicFilePath("local:notes/demo", path, sizeof path, -1);
+  return path;
+}
+
+void FileWindowScript() {
+  ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
+  g_ui.messageBox = AnswerYes;
+  g_programStatus = g_ui.setStatusText;
+  g_ui.setStatusText = RecordStatus;
+  g_prompt.answer = KeepSuggestion;
+  g_user.showPostIts = 0;
+
+  const std::string stem = Stem();
+  ASSERT_FALSE(stem.empty()) << "the demo's notes folder";
+  ASSERT_TRUE(testfs::MakeDirectory(stem + ".dir"));
+  ASSERT_TRUE(testfs::WriteWholeFile(stem + ".dir\\a.zip", std::string(1234, 'a')));
+  ASSERT_TRUE(testfs::WriteWholeFile(stem + ".dir\\x.txt", "x"));
+  ASSERT_TRUE(testfs::WriteWholeFile(stem + ".dir\\.hidden", "h"));
+  ASSERT_TRUE(testfs::WriteWholeFile(stem + ".mod", "#||check sizes\nf|a.zip|first\nf|b.zip|second\n"));
+
+  SwitchTopic("local:notes/demo");
+  ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "local:notes/demo"; }));
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_MODIFY_MODERATORS_FLIST, 0);
+  ASSERT_TRUE(TurnUntil([] { return Window() != nullptr; })) << "the file window opens";
+  char title[200] = "";
+  GetWindowTextA(Window(), title, sizeof title);
+  EXPECT_STREQ(title, "Moderate File List - local:notes/demo");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"NOTE: check sizes", "a.zip               1234 first",
+                                              "b.zip                n/a second"}));
+  EXPECT_TRUE(testwin::SaveWindowPng(Window(), testwin::ScreenshotDirectory() + "file_window.png"));
+
+  // Download a.zip: it is copied to the temporary directory.
+  SendMessageA(List(), LB_SETCURSEL, 1, 0);
+  Press(IDC_FILES_DOWNLOAD);
+  char temp[MAX_PATH] = "";
+  GetEnvironmentVariableA("TEMP", temp, sizeof temp);
+  std::string copied = std::string(temp) + (temp[0] && temp[std::strlen(temp) - 1] != '\\' ? "\\" : "") + "a.zip";
+  ASSERT_TRUE(TurnUntil([&] { return testfs::ReadWholeFile(copied).size() == 1234; })) << copied;
+  DeleteFileA(copied.c_str());
+
+  // Rename and erase work on the topic's files and the rows follow.
+  g_prompt.answer = [](const char*, const char*, char* answer, size_t size, bool) {
+    if (!answer[0]) lstrcpynA(answer, "b.zip", static_cast<int>(size));
+    return true;
+  };
+  Press(IDC_FILES_RENAME);
+  ASSERT_TRUE(TurnUntil([&] { return testfs::FileExists(stem + ".dir\\b.zip"); }));
+  EXPECT_FALSE(testfs::FileExists(stem + ".dir\\a.zip"));
+  EXPECT_EQ(Rows()[2], "b.zip               1234 second");
+  // A name that leaves the library is refused: nothing outside is touched.
+  ASSERT_TRUE(testfs::WriteWholeFile(stem + ".keep", "keep"));
+  g_prompt.answer = [](const char*, const char*, char* answer, size_t size, bool) {
+    lstrcpynA(answer, "..\\notes.keep", static_cast<int>(size));
+    return true;
+  };
+  g_boxes.clear();
+  Press(IDC_FILES_ERASE);
+  ASSERT_TRUE(TurnUntil([] { return !g_boxes.empty(); }));
+  EXPECT_EQ(g_boxes.back(), "'..\\notes.keep' is not a file name of this library.");
+  EXPECT_TRUE(testfs::FileExists(stem + ".keep"));
+
+  // Insert a text comment through the edit dialog, then OK: the .mod is
+  // written and the readers' list built from it.
+  SendMessageA(List(), LB_SETCURSEL, 0, 0);
+  PostMessageA(Window(), WM_COMMAND, IDC_FILES_INSERT, 0);
+  ASSERT_TRUE(TurnUntil([] { return Dialog("Insert File List") != nullptr; })) << "the insert dialog";
+  HWND insert = Dialog("Insert File List");
+  EXPECT_EQ(IsDlgButtonChecked(insert, IDC_MOD_POOL_FILE), BST_CHECKED);
+  CheckRadioButton(insert, IDC_MOD_TOPIC_FILE, IDC_MOD_NOTE, IDC_MOD_TEXT_COMMENT);
+  SetDlgItemTextA(insert, IDC_MOD_COMMENT, "Files of the notes");
+  EXPECT_TRUE(testwin::SaveWindowPng(insert, testwin::ScreenshotDirectory() + "file_window_insert.png"));
+  PostMessageA(insert, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([] { return Dialog("Insert File List") == nullptr && Rows().size() == 4; }));
+  EXPECT_EQ(Rows()[0], "Files of the notes");
+  Press(IDOK);
+  ASSERT_TRUE(TurnUntil([] { return Window() == nullptr; }));
+  EXPECT_EQ(testfs::ReadWholeFile(stem + ".mod"),
+            "||Files of the notes\n#||check sizes\nf|a.zip|first\nf|b.zip|second\n");
+  EXPECT_EQ(testfs::ReadWholeFile(stem + ".fil"), "Files of the notes\nb.zip               1234 second\n");
+
+  // Opened again and cancelled unchanged: no question.
+  g_boxes.clear();
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_MODIFY_MODERATORS_FLIST, 0);
+  ASSERT_TRUE(TurnUntil([] { return Window() != nullptr; }));
+  Press(IDCANCEL);
+  ASSERT_TRUE(TurnUntil([] { return Window() == nullptr; }));
+  EXPECT_TRUE(g_boxes.empty());
+
+  // A topic without a .mod gets the local template; its .fil lists the files.
+  DeleteFileA((stem + ".mod").c_str());
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_MODIFY_MODERATORS_FLIST, 0);
+  ASSERT_TRUE(TurnUntil([] { return Window() != nullptr; }));
+  EXPECT_EQ(Rows().size(), 5u);
+  EXPECT_EQ(Rows()[0], "NOTE:  Consult your manual for details of how to set up flists.");
+  Press(IDC_FILES_GET_FLIST);
+  ASSERT_TRUE(TurnUntil([&] { return testfs::FileExists(stem + ".fil"); }));
+  EXPECT_EQ(testfs::ReadWholeFile(stem + ".fil"),
+            "Local File Directory 'notes/demo'\n\nb.zip         1234\nx.txt         1\n");
+  Press(IDC_FILES_GET_FDIR);
+  EXPECT_EQ(testfs::ReadWholeFile(stem + ".fdr"),
+            "Local File Directory 'local:notes/demo'\n\n       b.zip  1234\n       x.txt  1\n");
+  Press(IDCANCEL);
+  ASSERT_TRUE(TurnUntil([] { return Window() == nullptr; }));
+
+  PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
+}
+
+class FileWindowProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
+    ASSERT_TRUE(failed.empty()) << failed;
+    g_data = data_;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(data_, ignored);
+  }
+  std::string data_;
+};
+
+TEST_F(FileWindowProgram, ALocalTopicsLibraryIsEditedListedAndItsFilesHandled) {
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", FileWindowScript)) << "the program ended first";
+}
+}  // namespace
