@@ -87,6 +87,9 @@ void FileWindowScript() {
 
   const std::string stem = Stem();
   ASSERT_FALSE(stem.empty()) << "the demo's notes folder";
+  // The demo's own library files make way for the fixture's.
+  std::error_code ignored;
+  std::filesystem::remove_all(stem + ".dir", ignored);
   ASSERT_TRUE(testfs::MakeDirectory(stem + ".dir"));
   ASSERT_TRUE(testfs::WriteWholeFile(stem + ".dir\\a.zip", std::string(1234, 'a')));
   ASSERT_TRUE(testfs::WriteWholeFile(stem + ".dir\\x.txt", "x"));

@@ -90,6 +90,26 @@ std::string Text(const char* subject, const char* line) {
   return std::string("Subject: ") + subject + "\r\n\r\n" + line + "\r\n";
 }
 
+// The notes' file library: two files in its .dir and the moderator's list
+// that describes them, for Modify Moderators Flist.
+bool WriteLocalLibrary() {
+  for (int i = 0; i < Conferences.Count(); ++i) {
+    const auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
+    if (!rec || _stricmp(rec->name, "local:notes/demo") != 0) continue;
+    std::string stem(rec->baseName, strnlen(rec->baseName, sizeof rec->baseName));
+    stem = stem.substr(0, stem.rfind('.'));
+    CreateDirectoryA((g_dir + stem + ".dir").c_str(), nullptr);
+    return WriteFile(stem + ".dir\\readme.txt", "How the garden notes are kept.\r\n") &&
+           WriteFile(stem + ".dir\\plan.txt", "Beds: roses, herbs, beans.\r\nPaths: gravel.\r\n") &&
+           WriteFile(stem + ".mod",
+                     "#|| Files of the garden notes.\n||\n||Filename        Size     Description\n"
+                     "||=============== ======== ==================================================\n"
+                     "f|readme.txt|How the notes are kept\nf|plan.txt|The garden's plan\n"
+                     ".||beds and paths\nf|photos.zip|Photographs, to come\n");
+  }
+  return false;
+}
+
 // Conferences and newsgroups with threads of many ages, mail for demo.
 std::vector<std::pair<std::string, std::string>> SampleFiles() {
   std::vector<std::pair<std::string, std::string>> files;
@@ -404,6 +424,10 @@ int main(int argc, char** argv) {
   // demo's folders: every folder of the list.
   if (!rdconf(0)) {
     std::fprintf(stderr, "mkdemo: no folder list\n");
+    return 1;
+  }
+  if (!WriteLocalLibrary()) {
+    std::fprintf(stderr, "mkdemo: cannot write the notes' file library\n");
     return 1;
   }
   FILE* user = std::fopen((g_dir + "demo.usr").c_str(), "wb");
