@@ -379,9 +379,12 @@ bool OnCommand(HWND window, int id, int code) {
     case IDM_REFRESH_WINDOW:
       if (SelectedCount() > 0 && COMMAND_HOOK_SET(RequestLibraryList)) {
         RefreshMbw();
+        int several = 2;  // the first of the run forgets an earlier Yes to All
         for (int i = 0; i < Conferences.Count(); ++i) {
           auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
-          if (rec && rec->selected) g_commandHooks.RequestLibraryList(rec->name, 1);
+          if (!rec || !rec->selected) continue;
+          g_commandHooks.RequestLibraryList(rec->name, several);
+          several = 1;
         }
       }
       break;

@@ -55,6 +55,7 @@
 #include "spell/spell_front_win32.h"
 #include "subscribe/moderators.h"
 #include "subscribe/file_window.h"
+#include "subscribe/library_lists.h"
 #include "subscribe/sections_dialogs.h"
 #include "subscribe/sections_hooks.h"
 #include "subscribe/subscribe_install.h"
@@ -493,6 +494,7 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
   InstallSubscribeHooks();
   InstallSectionHooks();
   InstallFileWindow();
+  InstallLibraryLists();
   g_sectionHooks.selectService = SelectService;
   InstallSubscribeList();
   g_markHooks.canModerateTopic = CanModerateTopic;

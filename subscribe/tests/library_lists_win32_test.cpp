@@ -1,0 +1,138 @@
+// Library lists driven as a user would: a Quorl topic's file list asked for
+// and queued, a Dravenet forum's libraries searched through their dialog.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "core/appstate.h"
+#include "core/tests/ui_recorder.h"
+#include "core/ui_seams.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/message_ops.h"
+#include "resources/subscribe_ids.h"
+#include "subscribe/library_lists.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/files.h"
+
+namespace {
+std::vector<std::string> s_queued;
+
+class LibraryListsTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    std::memcpy(savedDir_, g_app.dataDir, sizeof savedDir_);
+    lstrcpynA(g_app.dataDir, dir_.path().c_str(), sizeof g_app.dataDir);
+    lstrcpynA(savedUser_, g_app.userName, sizeof savedUser_);
+    lstrcpynA(g_app.userName, "demo", sizeof g_app.userName);
+    ASSERT_TRUE(dir_.MakeDir("dvn"));
+    ASSERT_TRUE(dir_.MakeDir("quorl"));
+    ASSERT_TRUE(dir_.Write("dvn\\garden.nam",
+                           "#forum Garden\nLibraries Available:\n 1 Pictures\n 2 Sounds\n 3 Utilities\n"));
+    g_ui.dialogBox = testwin::DrivenDialogBox;
+    savedOps_ = g_messageOpsHooks;
+    g_messageOpsHooks.makeScriptCmd = [](const char* command) {
+      s_queued.push_back(command);
+      return 2;
+    };
+    s_queued.clear();
+    ConfRec rec = {};
+    lstrcpynA(rec.name, "quorl:chat/general", sizeof rec.name);
+    lstrcpynA(rec.baseName, "quorl\\chat\\general.log", sizeof rec.baseName);
+    Conferences.Append(&rec);
+  }
+  void TearDown() override {
+    Conferences.SetSize(0);
+    testwin::ClearDialogDrivers();
+    g_messageOpsHooks = savedOps_;
+    lstrcpynA(g_app.userName, savedUser_, sizeof g_app.userName);
+    std::memcpy(g_app.dataDir, savedDir_, sizeof savedDir_);
+    UiTest::TearDown();
+  }
+  testfs::TempDir dir_{"liblists"};
+  char savedDir_[sizeof g_app.dataDir];
+  char savedUser_[sizeof g_app.userName];
+  MessageOpsHooks savedOps_;
+};
+
+TEST_F(LibraryListsTest, AQuorlTopicsFileListIsAskedForAndYesToAllAsksNoMore) {
+  Recorded().answer = IDYES;
+  EXPECT_EQ(RequestLibraryList("quorl:chat/general", 0), IDYES);
+  ASSERT_FALSE(Recorded().boxes.empty());
+  EXPECT_EQ(Recorded().boxes[0], "Collect file list for chat from service ?");
+  EXPECT_EQ(s_queued, (std::vector<std::string>{"flist chat/general"}));
+
+  // Several folders: Yes to All once, then the next is queued unasked.
+  int asked = 0;
+  testwin::DriveNextDialog([&asked](HWND d) {
+    ++asked;
+    char text[200] = "";
+    GetDlgItemTextA(d, IDC_YESNOALL_TEXT, text, sizeof text);
+    EXPECT_STREQ(text, "Collect file list for chat from service ?");
+    SendMessageA(d, WM_COMMAND, IDC_YESNOALL_ALL, 0);
+  });
+  EXPECT_EQ(RequestLibraryList("quorl:chat/general", 2), IDC_YESNOALL_ALL);
+  EXPECT_EQ(RequestLibraryList("quorl:chat/general", 1), IDC_YESNOALL_ALL);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(s_queued.size(), 3u);
+  // A new run asks again; No queues nothing.
+  testwin::DriveNextDialog([](HWND d) { SendMessageA(d, WM_COMMAND, IDNO, 0); });
+  EXPECT_EQ(RequestLibraryList("quorl:chat/general", 2), IDNO);
+  EXPECT_EQ(s_queued.size(), 3u);
+  EXPECT_EQ(RequestLibraryList("net:comp/lang", 0), -1);
+}
+
+TEST_F(LibraryListsTest, ALibrarySearchTakesItsLibraryAgeAndFieldsIntoTheOutbasket) {
+  // Library 3 was updated today: the age shown is 1.
+  const time_t now = time(nullptr);
+  struct tm today = {};
+  localtime_s(&today, &now);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%d %d %d %d %d", today.tm_year + 1900, today.tm_mon, today.tm_mday,
+                today.tm_yday, today.tm_wday);
+  ASSERT_TRUE(dir_.Write("dvn\\sched.ini", std::string("[Last Updated]\r\ngarden/L3=") + stamp + "\r\n"));
+  testwin::DriveNextDialog([](HWND d) {
+    char text[200] = "";
+    GetWindowTextA(d, text, sizeof text);
+    EXPECT_STREQ(text, "Search Forum Libraries - Garden");
+    GetDlgItemTextA(d, IDC_LIBS_SECTIONS, text, sizeof text);
+    EXPECT_STREQ(text, "3");
+    GetDlgItemTextA(d, IDC_LIBS_AGE, text, sizeof text);
+    EXPECT_STREQ(text, "1");
+    EXPECT_EQ(IsDlgButtonChecked(d, IDC_LIBS_COLLECT), BST_CHECKED);
+    // Browse adds library 1 to the search.
+    testwin::DriveNextDialog([](HWND sel) {
+      HWND list = GetDlgItem(sel, IDC_LIBSEL_LIST);
+      EXPECT_GT(SendMessageA(list, LB_GETSEL, 2, 0), 0);
+      SendMessageA(list, LB_SETSEL, TRUE, 0);
+      SendMessageA(sel, WM_COMMAND, IDOK, 0);
+    });
+    SendMessageA(d, WM_COMMAND, IDC_LIBS_BROWSE, 0);
+    GetDlgItemTextA(d, IDC_LIBS_SECTIONS, text, sizeof text);
+    EXPECT_STREQ(text, "1 3");
+    SetDlgItemTextA(d, IDC_LIBS_AGE, "");
+    SetDlgItemTextA(d, IDC_LIBS_ACCESSES, "12");
+    SetDlgItemTextA(d, IDC_LIBS_TITLE, "Roses\r\nand more");
+    EXPECT_TRUE(testwin::SaveWindowPng(d, testwin::ScreenshotDirectory() + "liblists.png"));
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(RequestLibraryList("dvn:garden/L3_Utilities", 0), 1);
+  // (The outbasket's text lines end in CR LF.)
+  std::string queued = dir_.Read("dvn\\dvn.bsc");
+  queued.erase(std::remove(queued.begin(), queued.end(), '\r'), queued.end());
+  EXPECT_EQ(queued,
+            ";-; id:\tdemo type:\tscript script:\tRefresh Library List priority:\t40 #:\tgarden #:\t #:\t1 3 #:\t #:\t"
+            " #:\t #:\t12: #:\t #:\tRoses  and more #:\t #:\ty #:\tn\n"
+            "NewSearchLibrary\ngarden\n\n1 3\n\n\n\n12:\n\nRoses  and more\n\ny\nn\n");
+  // Cancel appends nothing.
+  testwin::DriveNextDialog([](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); });
+  EXPECT_EQ(RequestLibraryList("dvn:garden", 0), 0);
+  EXPECT_EQ(dir_.Read("dvn\\dvn.bsc").find("NewSearchLibrary"), dir_.Read("dvn\\dvn.bsc").rfind("NewSearchLibrary"));
+}
+}  // namespace
