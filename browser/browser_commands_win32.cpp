@@ -5,6 +5,7 @@
 #include "app/commands_hooks.h"
 #include "browser/browser.h"
 #include "browser/message_ops.h"
+#include "browser/run_file.h"
 #include "browser/thread_list.h"
 #include "browser/vlb.h"
 #include "core/rights.h"
@@ -84,6 +85,7 @@ bool TopicHasUnread() {
 void InstallBrowserCommands() {
   CommandHooks& h = g_commandHooks;
   InstallMarkAllRead();
+  h.RunFile = RunFile;
   h.MarkReadCommand = MarkRead;
   h.MarkUnreadCmd = MarkUnread;
   h.MarkDeleteCmd = MarkDelete;

@@ -4,6 +4,8 @@
 // reads the rows and the files.
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "app/shell_state.h"
+#include "browser/run_file.h"
 #include "core/appstate.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
@@ -179,6 +182,38 @@ void FileWindowScript() {
             "Local File Directory 'local:notes/demo'\n\n       b.zip  1234\n       x.txt  1\n");
   Press(IDCANCEL);
   ASSERT_TRUE(TurnUntil([] { return Window() == nullptr; }));
+
+  // Run (1141) opens the chosen file; each failure says why.
+  g_runFileHooks.choose = [](char* path) {
+    lstrcpynA(path, "C:\\nothing.xyz", MAX_PATH);
+    return true;
+  };
+  struct RunCase {
+    INT_PTR result;
+    const char* box;
+  };
+  static const RunCase kRuns[] = {
+      {SE_ERR_NOASSOC, "There is no application associated with this file."},
+      {SE_ERR_FNF, " cannot find the specified file (or one of its components)."},
+      {5, "ShellExecute() error 5."},
+      {42, nullptr},
+  };
+  for (const RunCase& c : kRuns) {
+    static INT_PTR result;
+    result = c.result;
+    g_runFileHooks.open = [](const char*) { return result; };
+    g_boxes.clear();
+    PostMessageA(g_shell.frame, WM_COMMAND, IDM_RUN, 0);
+    Turns(5);
+    if (!c.box) {
+      EXPECT_TRUE(g_boxes.empty());
+      continue;
+    }
+    ASSERT_TRUE(TurnUntil([] { return !g_boxes.empty(); })) << c.box;
+    EXPECT_NE(g_boxes.back().find(c.box), std::string::npos) << g_boxes.back();
+    EXPECT_EQ(g_boxes.back().find("%PROGRAM%"), std::string::npos);
+  }
+  g_runFileHooks = kDefaultRunFileHooks;
 
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
