@@ -4,6 +4,7 @@
 
 #include "app/commands_hooks.h"
 #include "browser/browser.h"
+#include "browser/list_window.h"
 #include "browser/message_ops.h"
 #include "browser/run_file.h"
 #include "browser/thread_list.h"
@@ -86,6 +87,7 @@ void InstallBrowserCommands() {
   CommandHooks& h = g_commandHooks;
   InstallMarkAllRead();
   h.RunFile = RunFile;
+  InstallListWindow();
   h.MarkReadCommand = MarkRead;
   h.MarkUnreadCmd = MarkUnread;
   h.MarkDeleteCmd = MarkDelete;

@@ -22,3 +22,10 @@ int CopyFileWithProgress(const char* source, const char* destination);
 
 // Puts the window and its commands into the program's tables.
 void InstallFileWindow();
+
+// The file list window the library's views open (the browser's).
+struct FileListHooks {
+  void (*openFileList)(const char* path, const char* title);
+};
+extern FileListHooks g_fileListHooks;
+extern const FileListHooks kDefaultFileListHooks;  // opens nothing

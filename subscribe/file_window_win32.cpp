@@ -467,12 +467,9 @@ void OnCommand(FileWindow* w, int id, int code) {
         return;
       }
       {
-        bool opened = false;
-        std::string text;
-        for (const std::string& line : ReadLines(w->stem + ".fdr", &opened)) text += line + "\r\n";
         char title[200];
         std::snprintf(title, sizeof title, "File Directory: %s", w->topic.c_str());
-        g_ui.messageBox(w->window, text.c_str(), title, MB_OK);
+        g_fileListHooks.openFileList((w->stem + ".fdr").c_str(), title);
       }
       return;
     default: return;
@@ -560,6 +557,9 @@ void QueueDownloadCommand(const char* folder, const char* file) { QueueFileDownl
 void QueueUploadCommand(const char* folder, const char* file) { QueueFileUpload(folder, file); }
 void QueueEraseCommand(const char* folder, const char* file) { QueueFileErase(folder, file); }
 }  // namespace
+
+const FileListHooks kDefaultFileListHooks = {[](const char*, const char*) {}};
+FileListHooks g_fileListHooks = kDefaultFileListHooks;
 
 void TopicFilePath(const char* folder, char* path, size_t size, int kind) {
   if (!path || !size) return;

@@ -180,6 +180,15 @@ void FileWindowScript() {
   Press(IDC_FILES_GET_FDIR);
   EXPECT_EQ(testfs::ReadWholeFile(stem + ".fdr"),
             "Local File Directory 'local:notes/demo'\n\n       b.zip  1234\n       x.txt  1\n");
+  // View Fdir shows the listing in a list window of its own.
+  Press(IDC_FILES_VIEW_FDIR);
+  ASSERT_TRUE(TurnUntil([] { return FindWindowExA(g_shell.mdiClient, nullptr, "Old Thistle", nullptr) != nullptr; }));
+  HWND view = FindWindowExA(g_shell.mdiClient, nullptr, "Old Thistle", nullptr);
+  GetWindowTextA(view, title, sizeof title);
+  EXPECT_STREQ(title, "File Directory: local:notes/demo");
+  EXPECT_EQ(SendMessageA(GetDlgItem(view, 4084), LB_GETCOUNT, 0, 0), 4);
+  EXPECT_TRUE(testwin::SaveWindowPng(view, testwin::ScreenshotDirectory() + "file_directory.png"));
+  SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);
   Press(IDCANCEL);
   ASSERT_TRUE(TurnUntil([] { return Window() == nullptr; }));
 

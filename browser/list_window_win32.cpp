@@ -1,0 +1,108 @@
+// The file list window: one row per line of a text file.
+#include "browser/list_window.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
+#include "app/status_bar.h"
+#include "app/window_classes.h"
+#include "core/resstr.h"
+#include "core/user_settings.h"
+#include "subscribe/file_window.h"
+
+namespace {
+constexpr char kClassName[] = "Old Thistle";
+constexpr int kPlacementSlot = 21;  // the list windows among the remembered window places
+constexpr int kListId = 4084;
+
+// The text waiting for the window being made.
+std::string s_pendingText;
+
+void Fill(HWND list, const std::string& text) {
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  size_t start = 0;
+  while (start < text.size()) {
+    const void* found = std::memchr(text.data() + start, '\n', text.size() - start);
+    size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : text.size();
+    size_t cut = end;
+    if (cut > start && text[cut - 1] == '\r') --cut;
+    const std::string line = text.substr(start, cut - start);
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    start = end + 1;
+  }
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+}
+
+LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      HWND list = CreateWindowA("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT |
+                                                   LBS_NOTIFY | WS_TABSTOP,
+                                0, 0, 10, 10, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)),
+                                GetModuleHandleA(nullptr), nullptr);
+      SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), FALSE);
+      SendMessageA(list, LB_SETHORIZONTALEXTENT, 1600, 0);
+      Fill(list, s_pendingText);
+      s_pendingText.clear();
+      SendMessageA(list, LB_SETCURSEL, 0, 0);
+      return 0;
+    }
+    case WM_SIZE:
+      MoveWindow(GetDlgItem(window, kListId), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
+      break;
+    case WM_MOVE:
+      if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
+      break;
+    case WM_SETFOCUS: SetFocus(GetDlgItem(window, kListId)); return 0;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDCANCEL) {
+        SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+        return 0;
+      }
+      break;
+    default: break;
+  }
+  return DefChildProc(window, message, wParam, lParam);
+}
+
+void OpenFromLibrary(const char* path, const char* title) { OpenFileList(path, title); }
+}  // namespace
+
+bool OpenFileList(const char* path, const char* title) {
+  if (!g_shell.mdiClient || !path) return false;
+  FILE* in = std::fopen(path, "rb");
+  if (!in) {
+    WarnBoxF("Can't open '%s'", path);
+    return false;
+  }
+  std::string text;
+  char block[65536];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) text.append(block, n);
+  std::fclose(in);
+  s_pendingText = std::move(text);
+  const WindowPlacement& p = g_windowPlacements[kPlacementSlot];
+  const bool saved = p.width > 0 && p.height > 0 && p.left != CW_USEDEFAULT;
+  MDICREATESTRUCTA create = {kClassName,
+                             title ? title : "",
+                             GetModuleHandleA(nullptr),
+                             saved ? p.left : CW_USEDEFAULT,
+                             saved ? p.top : CW_USEDEFAULT,
+                             saved ? p.width : CW_USEDEFAULT,
+                             saved ? p.height : CW_USEDEFAULT,
+                             static_cast<DWORD>(WS_CLIPCHILDREN | (saved && p.show == 3 ? WS_MAXIMIZE : 0)),
+                             0};
+  const bool made = SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)) != 0;
+  s_pendingText.clear();
+  g_shellHooks.loadMainMenu();
+  return made;
+}
+
+void InstallListWindow() {
+  g_windowClassProcs.libraryList = ListWindowProc;
+  g_fileListHooks.openFileList = OpenFromLibrary;
+}
