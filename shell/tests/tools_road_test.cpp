@@ -1,6 +1,6 @@
-// The Tools menu and the toolbar's tool buttons as a user meets them with
-// more tools installed than they hold: the whole program runs in this
-// process on a fresh demo (see frame_script.h).
+// The Tools menu as a user meets it with more tools installed than it holds,
+// and the demo's keyboard macro: the whole program runs in this process on a
+// fresh demo (see frame_script.h).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -68,6 +68,15 @@ void Script() {
     std::snprintf(name, sizeof name, "Tool %02d", static_cast<int>(i + 1));
     EXPECT_EQ(items[i].text, name);
   }
+  // The demo's macro on the Macros menu: its Ctrl+B opens the address book.
+  ASSERT_FALSE(FindWindowExA(g_shell.mdiClient, nullptr, "Brackle Stout", nullptr));
+  SetForegroundWindow(g_shell.frame);
+  SetFocus(g_shell.frame);
+  PostMessageA(g_shell.frame, WM_COMMAND, 1264, 0);
+  EXPECT_TRUE(TurnUntil([] { return FindWindowExA(g_shell.mdiClient, nullptr, "Brackle Stout", nullptr) != nullptr; }))
+      << "the demo's macro did not open the address book";
+  Turns(3);
+
   // The Tools menu as Alt+T opens it, for a person to look at.
   PostMessageA(g_shell.frame, WM_SYSKEYDOWN, 'T', 1 << 29);
   PostMessageA(g_shell.frame, WM_SYSKEYUP, 'T', (1 << 29) | (1u << 31) | (1 << 30));
@@ -112,7 +121,7 @@ class ToolsRoad : public ::testing::Test {
   }
 };
 
-TEST_F(ToolsRoad, TwentyFiveMenuToolsGiveTwentyItems) {
+TEST_F(ToolsRoad, TwentyFiveMenuToolsGiveTwentyItemsAndTheDemoMacroPlays) {
   EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", Script)) << "the program ended before the script did";
 }
 
