@@ -533,7 +533,8 @@ TEST_F(ProgramTest, AdministratorLogInComparesThePasswordAsLogInDoes) {
     }
     return dialog;
   };
-  for (const char* typed : {"quibrem", "QUIBREL"}) {
+  // "qwibrel": "w" nibble-swapped is "u" swapped in another case.
+  for (const char* typed : {"qwibrel", "quibrem", "QUIBREL"}) {
     PostMessageA(frame, WM_COMMAND, 1101, 0);
     HWND prompt = nextDialog();
     ASSERT_TRUE(prompt) << NewLog();
@@ -818,6 +819,54 @@ bool ListHolds(HWND list, const wchar_t* name) {
 }
 
 }  // namespace
+
+// A new password, one's own or another user's, is the one the next log-in
+// takes: one's own survives the user file's write at shutdown.
+TEST_F(ProgramTest, NewPasswordsHoldForTheNextLogIn) {
+  WriteText(data_ + "security.ww", "demo 0x8001\r\n");
+  VirtualArray none("conf", sizeof(ConfRec));
+  FILE* bobFile = std::fopen((data_ + "bob.usr").c_str(), "wb");
+  ASSERT_TRUE(bobFile);
+  ASSERT_TRUE(WriteUserFolders(bobFile, none, "bob", "oldpw"));
+  std::fclose(bobFile);
+
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  PostMessageA(frame, WM_COMMAND, 1144, 0);
+  HWND users = nullptr;
+  for (int i = 0; i < 200 && !users; ++i) {
+    users = WindowOf(first.dwProcessId, "#32770", "User Management");
+    if (!users) Sleep(50);
+  }
+  ASSERT_TRUE(users) << NewLog();
+  HWND list = GetDlgItem(users, 4159);
+  struct Change {
+    const wchar_t* user;
+    const char* password;
+  } changes[] = {{L"demo", "fresh"}, {L"bob", "bobnew"}};
+  for (const Change& c : changes) {
+    LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(c.user));
+    ASSERT_GE(at, 0);
+    SendMessageW(list, LB_SETCURSEL, at, 0);
+    PostMessageA(users, WM_COMMAND, 4192, 0);
+    AnswerInTurn(first.dwProcessId, first.hProcess, users, {{"", c.password}});
+  }
+  PostMessageA(users, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(users, first.hProcess);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+
+  for (const char* login : {"demo fresh", "bob bobnew"}) {
+    std::string name = login;
+    name = name.substr(0, name.find(' '));
+    PROCESS_INFORMATION next = Start(std::string(login) + " /nowin /NOBMP");
+    HWND theirs = WaitForFrame(next, ("Pelmora:" + name).c_str());
+    ASSERT_TRUE(theirs) << login << WindowsOf(next.dwProcessId) << NewLog();
+    PostMessageA(theirs, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForExit(next), 0u);
+  }
+}
 
 // Add makes a user from default.usr with the template's folders, the auto-join
 // flag and no older notes; names that would clash or make bad files are
