@@ -529,7 +529,10 @@ LRESULT FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE: return OnClose(window);
     case WM_QUERYENDSESSION: return QueryCloseChildren();
     case WM_DESTROY: OnDestroy(window); return 0;
-    case MSG_MACRO_ENDED: RepaintStatusBar(); return 0;
+    case MSG_MACRO_ENDED:
+      DebugLogF("Frame: macro ended (%d)\n", static_cast<int>(wParam));
+      RepaintStatusBar();
+      return 0;
     case MSG_POLL_NOW:
       g_frame.pollNow = true;
       if (HWND queue = ImportQueueDialog()) SendMessageA(queue, WM_COMMAND, IDM_REFRESH_WINDOW, 0);

@@ -360,6 +360,11 @@ bool Loaded() { return !s_events.empty() && s_events[0].message != 0; }
 
 }  // namespace
 
+LRESULT CALLBACK MacroRecordHook(int code, WPARAM wParam, LPARAM lParam) { return RecordProc(code, wParam, lParam); }
+LRESULT CALLBACK MacroPlaybackHook(int code, WPARAM wParam, LPARAM lParam) {
+  return PlaybackProc(code, wParam, lParam);
+}
+
 void InstallMacros() {
   g_commandHooks.MacroRecord = MacroRecord;
   g_commandHooks.PlayMacroFile = [](const char* path) { PlayMacro(path, false); };

@@ -20,6 +20,7 @@
 #include "msgbase/topic_index.h"
 #include "msgbase/user_folders.h"
 #include "tests/support/files.h"
+#include "tests/support/tool_log.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -532,7 +533,8 @@ TEST_F(ProgramTest, AdministratorLogInComparesThePasswordAsLogInDoes) {
     }
     return dialog;
   };
-  for (const char* typed : {"quibrem", "QUIBREL"}) {
+  // "qwibrel": "w" nibble-swapped is "u" swapped in another case.
+  for (const char* typed : {"qwibrel", "quibrem", "QUIBREL"}) {
     PostMessageA(frame, WM_COMMAND, 1101, 0);
     HWND prompt = nextDialog();
     ASSERT_TRUE(prompt) << NewLog();
@@ -782,6 +784,31 @@ BOOL CALLBACK FindMessageBaseWindow(HWND child, LPARAM lParam) {
   return FALSE;
 }
 
+// The message-base window opened from the menu, its only folder selected
+// (with its service and conference rows) and Modify Participants asked for;
+// the dialog, or null.
+HWND OpenParticipants(DWORD process, HWND frame) {
+  PostMessageA(frame, WM_COMMAND, 1163, 0);
+  HWND mbw = nullptr, rows = nullptr;
+  for (int i = 0; i < 200 && !rows; ++i) {
+    EnumChildWindows(frame, FindMessageBaseWindow, reinterpret_cast<LPARAM>(&mbw));
+    if (mbw) rows = testwin::VisibleDescendant(mbw, "ListBox");
+    if (!rows || SendMessageA(rows, LB_GETCOUNT, 0, 0) <= 0) {
+      rows = nullptr;
+      Sleep(50);
+    }
+  }
+  if (!rows) return nullptr;
+  SendMessageA(rows, LB_SETSEL, TRUE, -1);
+  PostMessageA(frame, WM_COMMAND, 4502, 0);
+  HWND dialog = nullptr;
+  for (int i = 0; i < 200 && !dialog; ++i) {
+    dialog = WindowOf(process, "#32770", "Modify Participants");
+    if (!dialog) Sleep(50);
+  }
+  return dialog;
+}
+
 bool ListHolds(HWND list, const wchar_t* name) {
   for (int i = 0; i < 200; ++i) {
     if (SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name)) >= 0)
@@ -792,6 +819,54 @@ bool ListHolds(HWND list, const wchar_t* name) {
 }
 
 }  // namespace
+
+// A new password, one's own or another user's, is the one the next log-in
+// takes: one's own survives the user file's write at shutdown.
+TEST_F(ProgramTest, NewPasswordsHoldForTheNextLogIn) {
+  WriteText(data_ + "security.ww", "demo 0x8001\r\n");
+  VirtualArray none("conf", sizeof(ConfRec));
+  FILE* bobFile = std::fopen((data_ + "bob.usr").c_str(), "wb");
+  ASSERT_TRUE(bobFile);
+  ASSERT_TRUE(WriteUserFolders(bobFile, none, "bob", "oldpw"));
+  std::fclose(bobFile);
+
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  PostMessageA(frame, WM_COMMAND, 1144, 0);
+  HWND users = nullptr;
+  for (int i = 0; i < 200 && !users; ++i) {
+    users = WindowOf(first.dwProcessId, "#32770", "User Management");
+    if (!users) Sleep(50);
+  }
+  ASSERT_TRUE(users) << NewLog();
+  HWND list = GetDlgItem(users, 4159);
+  struct Change {
+    const wchar_t* user;
+    const char* password;
+  } changes[] = {{L"demo", "fresh"}, {L"bob", "bobnew"}};
+  for (const Change& c : changes) {
+    LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(c.user));
+    ASSERT_GE(at, 0);
+    SendMessageW(list, LB_SETCURSEL, at, 0);
+    PostMessageA(users, WM_COMMAND, 4192, 0);
+    AnswerInTurn(first.dwProcessId, first.hProcess, users, {{"", c.password}});
+  }
+  PostMessageA(users, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(users, first.hProcess);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+
+  for (const char* login : {"demo fresh", "bob bobnew"}) {
+    std::string name = login;
+    name = name.substr(0, name.find(' '));
+    PROCESS_INFORMATION next = Start(std::string(login) + " /nowin /NOBMP");
+    HWND theirs = WaitForFrame(next, ("Pelmora:" + name).c_str());
+    ASSERT_TRUE(theirs) << login << WindowsOf(next.dwProcessId) << NewLog();
+    PostMessageA(theirs, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForExit(next), 0u);
+  }
+}
 
 // Add makes a user from default.usr with the template's folders, the auto-join
 // flag and no older notes; names that would clash or make bad files are
@@ -911,25 +986,8 @@ TEST_F(ProgramTest, ModifyParticipantsJoinsAndRemovesUsersAndReportsIt) {
   PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
   HWND frame = WaitForFrame(first, "Pelmora:demo");
   ASSERT_TRUE(frame) << NewLog();
-  PostMessageA(frame, WM_COMMAND, 1163, 0);
-  HWND mbw = nullptr, rows = nullptr;
-  for (int i = 0; i < 200 && !rows; ++i) {
-    EnumChildWindows(frame, FindMessageBaseWindow, reinterpret_cast<LPARAM>(&mbw));
-    if (mbw) rows = testwin::VisibleDescendant(mbw, "ListBox");
-    if (!rows || SendMessageA(rows, LB_GETCOUNT, 0, 0) <= 0) {
-      rows = nullptr;
-      Sleep(50);
-    }
-  }
-  ASSERT_TRUE(rows) << NewLog();
-  SendMessageA(rows, LB_SETSEL, TRUE, -1);  // the only folder, with its service and conference
-  PostMessageA(frame, WM_COMMAND, 4502, 0);
-  HWND dialog = nullptr;
-  for (int i = 0; i < 200 && !dialog; ++i) {
-    dialog = WindowOf(first.dwProcessId, "#32770", "Modify Participants");
-    if (!dialog) Sleep(50);
-  }
-  ASSERT_TRUE(dialog) << WindowsOf(first.dwProcessId);
+  HWND dialog = OpenParticipants(first.dwProcessId, frame);
+  ASSERT_TRUE(dialog) << WindowsOf(first.dwProcessId) << NewLog();
   HWND out = GetDlgItem(dialog, 4187), in = GetDlgItem(dialog, 4188);
   auto names = [](HWND list) {
     std::vector<std::string> all;
@@ -1000,40 +1058,85 @@ TEST_F(ProgramTest, ModifyParticipantsJoinsAndRemovesUsersAndReportsIt) {
   EXPECT_EQ(ReadWholeFile(data_ + "dave.usr"), daveBefore);
 }
 
-namespace {
-
-// One call of the stand-in tool: its raw command line and its words.
-struct ToolCall {
-  std::string line;
-  std::vector<std::string> words;
-};
-
-std::vector<ToolCall> ToolCalls(const std::string& logPath) {
-  std::vector<ToolCall> calls;
-  std::string text = ReadWholeFile(logPath);
-  size_t at = 0;
-  ToolCall call;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) break;
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    if (line.rfind("line: ", 0) == 0) {
-      call = ToolCall();
-      call.line = line.substr(6);
-    } else if (line.rfind("word ", 0) == 0) {
-      call.words.push_back(line.substr(line.find(": ") + 2));
-    } else if (line == "end") {
-      calls.push_back(call);
+// The program killed while it rewrites participants' files, at a different
+// moment each round: every user's file reads whole, with the folders it had
+// or with the new one joined as well.
+TEST_F(ProgramTest, AKillDuringModifyParticipantsLeavesEachUserFileWhole) {
+  WriteText(data_ + "security.ww", "demo 0x0801\r\n");
+  const std::string joinedName = "quorl:chat/main";
+  std::vector<std::string> users, before;
+  for (int n = 0; n < 24; ++n) users.push_back("user" + std::to_string(10 + n));
+  {
+    // Enough folders that each rewrite takes a while.
+    VirtualArray list("user", sizeof(ConfRec));
+    for (int f = 0; f < 600; ++f) {
+      ConfRec rec = {};
+      std::snprintf(rec.name, sizeof rec.name, "quorl:aa/f%04d", f);
+      std::snprintf(rec.baseName, sizeof rec.baseName, "quorl\\aa\\f%04d", f);
+      list.Append(&rec);
+      before.push_back(rec.name);
+    }
+    for (const std::string& user : users) {
+      FILE* file = std::fopen((data_ + user + ".usr").c_str(), "wb");
+      ASSERT_TRUE(file);
+      ASSERT_TRUE(WriteUserFolders(file, list, user.c_str(), "pw"));
+      std::fclose(file);
     }
   }
-  return calls;
+  std::vector<std::string> after = before;
+  after.push_back(joinedName);
+  std::sort(after.begin(), after.end());
+  std::vector<std::string> originals;
+  for (const std::string& user : users) originals.push_back(ReadWholeFile(data_ + user + ".usr"));
+
+  int changedSeen = 0;
+  for (int round = 0; round < 4; ++round) {
+    for (size_t u = 0; u < users.size(); ++u) WriteText(data_ + users[u] + ".usr", originals[u]);
+    PROCESS_INFORMATION run = Start("demo secret /nowin /NOBMP");
+    HWND frame = WaitForFrame(run, "Pelmora:demo");
+    ASSERT_TRUE(frame) << NewLog();
+    HWND dialog = OpenParticipants(run.dwProcessId, frame);
+    ASSERT_TRUE(dialog) << WindowsOf(run.dwProcessId) << NewLog();
+    HWND out = GetDlgItem(dialog, 4187);
+    SendMessageA(out, LB_SETSEL, TRUE, -1);
+    SendMessageA(dialog, WM_COMMAND, 4010, 0);
+    ASSERT_EQ(SendMessageA(out, LB_GETCOUNT, 0, 0), 0);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    // Once the first file has changed, the kill comes a little later each round.
+    bool started = false;
+    for (int i = 0; i < 600 && !started; ++i) {
+      for (size_t u = 0; u < users.size() && !started; ++u)
+        started = ReadWholeFile(data_ + users[u] + ".usr") != originals[u];
+      if (!started) Sleep(5);
+    }
+    EXPECT_TRUE(started) << "round " << round << ": no user file changed" << NewLog();
+    Sleep(static_cast<DWORD>(round * 40));
+    TerminateProcess(run.hProcess, 9);
+    WaitForSingleObject(run.hProcess, 10000);
+
+    for (const std::string& user : users) {
+      UserFileHead head = {};
+      std::vector<std::string> folders;
+      ASSERT_TRUE(ReadUser(data_ + user + ".usr", &head, &folders)) << "round " << round << ": " << user;
+      EXPECT_STREQ(head.name, user.c_str());
+      EXPECT_STREQ(head.password, "pw");
+      std::sort(folders.begin(), folders.end());
+      EXPECT_TRUE(folders == before || folders == after) << "round " << round << ": " << user << " holds "
+                                                         << folders.size() << " folders";
+      changedSeen += folders == after;
+    }
+  }
+  EXPECT_GT(changedSeen, 0) << "no rewrite finished before a kill";
 }
+
+namespace {
+
+using testfs::ToolCall;
 
 // Waits until the log holds `count` calls.
 std::vector<ToolCall> WaitForToolCalls(const std::string& logPath, size_t count) {
   std::vector<ToolCall> calls;
-  for (int i = 0; i < 600 && (calls = ToolCalls(logPath)).size() < count; ++i) Sleep(50);
+  for (int i = 0; i < 600 && (calls = testfs::ReadToolCalls(logPath)).size() < count; ++i) Sleep(50);
   return calls;
 }
 
@@ -1089,6 +1192,58 @@ TEST_F(ProgramTest, ToolsAreCalledAtTheirEventsAndFromTheMenuAndKeys) {
     EXPECT_EQ(call.words[2], expected[i].event) << call.line;
     EXPECT_EQ(std::vector<std::string>(call.words.begin() + 3, call.words.end()),
               (std::vector<std::string>{"0", "~", "~", "~", "~", "0", "demo", "VAZIDI"}))
+        << call.line;
+  }
+}
+
+// With a folder open, the menu's tool and the hot key's are told the folder's
+// service, conference and topic and the current message's author and number.
+TEST_F(ProgramTest, ToolsAreToldTheOpenFolderAndTheCurrentMessage) {
+  std::string tool = root_ + "addtool.exe";
+  ASSERT_TRUE(CopyFileA(WindowsPath(ADDTOOL_EXE).c_str(), tool.c_str(), FALSE));
+  std::string log = root_ + "calls.log";
+  WriteText(data_ + "fenwold.ini", "[Main]\r\nDebug Log=1\r\nNew Users=0\r\nAddons=viewer\r\n"
+                                   "[Addon.viewer]\r\nProgram=" + tool + "\r\nFlags=1\r\nMenu=Viewer\r\nHotKey=F9\r\n");
+  CreateDirectoryA((data_ + "quorl\\chat").c_str(), nullptr);
+  WriteText(data_ + "quorl\\chat\\main", SeparatorMessage("quorl:chat/main", 1, "ann",
+                                                          "Thu, 10 Dec 2026 14:00", "Subject: Words\n\nbody\n"));
+  {
+    VirtualArray list("conf", sizeof(ConfRec));
+    ConfRec rec = {};
+    std::strcpy(rec.name, "quorl:chat/main");
+    std::strcpy(rec.baseName, "quorl\\chat\\main");
+    rec.first = rec.last = 1;
+    list.Append(&rec);
+    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
+    ASSERT_TRUE(conf);
+    ASSERT_TRUE(WriteConfList(conf, list, 0));
+    std::fclose(conf);
+    FILE* user = std::fopen((data_ + "demo.usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
+    std::fclose(user);
+  }
+  SetEnvironmentVariableA("ADDTOOL_LOG", log.c_str());
+  PROCESS_INFORMATION first = Start("demo secret /go=pl:quorl:chat/main /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  SetEnvironmentVariableA("ADDTOOL_LOG", nullptr);
+  ASSERT_TRUE(frame) << NewLog();
+  for (int i = 0; i < 300 && GetFileAttributesA((data_ + "quorl\\chat\\main.ind").c_str()) == INVALID_FILE_ATTRIBUTES;
+       ++i)
+    Sleep(100);
+  std::vector<ToolCall> calls;
+  for (int command : {1013, 1012}) {  // the menu item, then F9 as its accelerator sends it
+    PostMessageA(frame, WM_COMMAND, command, 0);
+    calls = WaitForToolCalls(log, calls.size() + 1);
+  }
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+  ASSERT_EQ(calls.size(), 2u) << NewLog();
+  for (const ToolCall& call : calls) {
+    ASSERT_EQ(call.words.size(), 11u) << call.line;
+    EXPECT_EQ(std::vector<std::string>(call.words.begin() + 1, call.words.end()),
+              (std::vector<std::string>{"viewer", "3", "0", "quorl", "chat", "main", "ann", "1", "demo",
+                                        "VAZIDI"}))
         << call.line;
   }
 }
@@ -1251,6 +1406,96 @@ TEST_F(ProgramTest, RulesCommandsCallTheLibraryWithTheCurrentMessage) {
   EXPECT_EQ(WaitForExit(first), 0u);
 }
 
+// An administrator's rules for a mail folder are the rules for "Mail"; in a
+// local folder only Edit Message Rules reaches the library.
+TEST_F(ProgramTest, RulesCommandsInAMailFolderAndALocalOne) {
+  ASSERT_TRUE(CopyFileA(WindowsPath(INTDLG32_DLL).c_str(), (program_ + "INTDLG32.dll").c_str(), FALSE));
+  struct Folder {
+    const char* name;
+    const char* base;
+  } folders[] = {{"quorl:mail/demo", "quorl\\mail\\demo"}, {"local:notes/kept", "local\\notes\\kept"}};
+  CreateDirectoryA((data_ + "local").c_str(), nullptr);
+  WriteText(data_ + "local\\localint.cnf", "; local\r\n");
+  VirtualArray list("conf", sizeof(ConfRec));
+  for (const Folder& f : folders) {
+    std::string base = f.base;
+    std::string dir = data_ + base.substr(0, base.find('\\'));
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CreateDirectoryA((data_ + base.substr(0, base.rfind('\\'))).c_str(), nullptr);
+    WriteText(data_ + base, SeparatorMessage(f.name, 1, "ann", "Thu, 10 Dec 2026 14:00",
+                                             "From: Ann Smith <ann@example.com>\nSubject: Kept\n\nbody\n"));
+    ConfRec rec = {};
+    std::strcpy(rec.name, f.name);
+    std::strcpy(rec.baseName, f.base);
+    rec.first = rec.last = 1;
+    list.Append(&rec);
+  }
+  {
+    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
+    ASSERT_TRUE(conf);
+    ASSERT_TRUE(WriteConfList(conf, list, 0));
+    std::fclose(conf);
+    FILE* user = std::fopen((data_ + "demo.usr").c_str(), "wb");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
+    std::fclose(user);
+  }
+  std::string log = root_ + "rules.log";
+  const std::string words = "\"" + data_ + "\" \"demo\" \"" + program_ + "fenwold.ini\" ";
+  struct Case {
+    int command;           // 1101: the administration log-in
+    const char* expected;  // the line after the data, user and INI words; null: no call
+  };
+  struct Run {
+    const char* folder;
+    std::vector<Case> cases;
+  } runs[] = {
+      {"quorl:mail/demo",
+       {{1856, "ordinal 1: \"mail/demo\" \"ann@example.com\" (null) \"quorl\" 0 PL"},
+        {1101, nullptr},
+        {1856, "ordinal 1: \"Mail\" \"ann@example.com\" (null) \"quorl\" 1 PL"}}},
+      {"local:notes/kept",
+       {{1721, nullptr},
+        {1858, nullptr},
+        {1724, "ordinal 2: \"notes/kept\" \"ann@example.com\" \"Kept\" \"local\" 0 Old Harl"}}},
+  };
+  size_t calls = 0;
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.folder);
+    SetEnvironmentVariableA("INTDLG32_LOG", log.c_str());
+    PROCESS_INFORMATION first = Start(std::string("demo secret /go=pl:") + run.folder + " /NOBMP");
+    HWND frame = WaitForFrame(first, "Pelmora:demo");
+    SetEnvironmentVariableA("INTDLG32_LOG", nullptr);
+    ASSERT_TRUE(frame) << NewLog();
+    const std::string index = data_ + (std::string(run.folder) == folders[0].name ? folders[0].base : folders[1].base) + ".ind";
+    for (int i = 0; i < 300 && GetFileAttributesA(index.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    for (const Case& c : run.cases) {
+      PostMessageA(frame, WM_COMMAND, c.command, 0);
+      if (c.command == 1101) {
+        AnswerInTurn(first.dwProcessId, first.hProcess, nullptr, {{"Administrator Password", "quibrel"}});
+        continue;
+      }
+      if (!c.expected) continue;  // a call here would show before the next case's
+      std::string expected = c.expected;
+      std::string head = expected.substr(0, expected.find(": ") + 2);
+      HWND box = testwin::WaitForProcessDialog(first.dwProcessId,
+                                               ("Message Rules " + head.substr(8, head.size() - 10)).c_str());
+      ASSERT_TRUE(box) << c.command << WindowsOf(first.dwProcessId);
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+      WaitUntilGone(box, first.hProcess);
+      ++calls;
+      std::string lines = ReadWholeFile(log);
+      std::vector<std::string> all;
+      for (size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1)
+        all.push_back(lines.substr(at, end - at));
+      ASSERT_EQ(all.size(), calls) << lines;
+      EXPECT_EQ(all.back(), head + words + expected.substr(head.size())) << c.command;
+    }
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForExit(first), 0u);
+  }
+}
+
 namespace {
 
 void TypeKeys(const std::vector<WORD>& keys) {
@@ -1383,4 +1628,108 @@ TEST_F(ProgramTest, KeyboardMacrosRecordSaveAndPlayTypedKeys) {
   testwin::SaveWindowPng(frame, testwin::ScreenshotDirectory() + "macro_played.png");
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForExit(first), 0u);
+}
+
+namespace {
+
+// A macro file in the NT form holding one press of each key.
+std::string MacroOfKeys(const std::vector<WORD>& keys) {
+  std::string bytes("\x04\x00", 2);
+  uint16_t count = static_cast<uint16_t>(keys.size() * 2);
+  bytes.append(reinterpret_cast<const char*>(&count), 2);
+  for (WORD key : keys)
+    for (uint32_t message : {uint32_t(WM_KEYDOWN), uint32_t(WM_KEYUP)}) {
+      uint32_t record[5] = {message, key | (MapVirtualKeyA(key, 0) << 8), 1, 0, 0};
+      bytes.append(reinterpret_cast<const char*>(record), sizeof record);
+    }
+  return bytes;
+}
+
+}  // namespace
+
+// The start-up macro plays once the program is up (F9 starts the tool on
+// it) and the frame hears that playback ended; a macro file holding a line
+// of text, chosen in More Macros, is followed as a link and leaves the macro
+// in memory as it was. A start-up macro that is gone is reported and
+// forgotten.
+TEST_F(ProgramTest, TheStartupMacroPlaysAndATextMacroIsALink) {
+  std::string tool = root_ + "addtool.exe";
+  ASSERT_TRUE(CopyFileA(WindowsPath(ADDTOOL_EXE).c_str(), tool.c_str(), FALSE));
+  std::string log = root_ + "calls.log";
+  WriteText(data_ + "fenwold.ini", "[Main]\r\nDebug Log=1\r\nNew Users=0\r\nAddons=keyed\r\n"
+                                   "[Addon.keyed]\r\nProgram=" + tool + "\r\nFlags=1\r\nMenu=Keyed\r\nHotKey=F9\r\n");
+  const std::string startup = data_ + "start.kbd";
+  WriteText(startup, MacroOfKeys({VK_F9}));
+  WriteText(data_ + "link.kbd", "pl:quorl:chat/main\r\nnot this line\r\n");
+  CreateDirectoryA((data_ + "quorl\\chat").c_str(), nullptr);
+  WriteText(data_ + "quorl\\chat\\main",
+            SeparatorMessage("quorl:chat/main", 1, "ann", "Thu, 10 Dec 2026 14:00", "Subject: Linked\n\nbody\n"));
+  {
+    VirtualArray list("conf", sizeof(ConfRec));
+    ConfRec rec = {};
+    std::strcpy(rec.name, "quorl:chat/main");
+    std::strcpy(rec.baseName, "quorl\\chat\\main");
+    rec.first = rec.last = 1;
+    list.Append(&rec);
+    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
+    ASSERT_TRUE(conf);
+    ASSERT_TRUE(WriteConfList(conf, list, 0));
+    std::fclose(conf);
+  }
+  const std::string settings = "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nCheck Default Mail and News=0\r\n"
+                               "Warn On Replys=0\r\nFull Menus=1\r\nStartup Macro=" + startup + "\r\n";
+  WriteText(data_ + "demo.ini", settings);
+  auto logSays = [&](const char* text) {
+    for (int i = 0; i < 300; ++i) {
+      if (NewLog().find(text) != std::string::npos) return true;
+      Sleep(50);
+    }
+    return false;
+  };
+
+  SetEnvironmentVariableA("ADDTOOL_LOG", log.c_str());
+  PROCESS_INFORMATION first = Start("demo secret /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  SetEnvironmentVariableA("ADDTOOL_LOG", nullptr);
+  ASSERT_TRUE(frame) << NewLog();
+  std::vector<ToolCall> calls = WaitForToolCalls(log, 1);
+  ASSERT_EQ(calls.size(), 1u) << NewLog();
+  EXPECT_EQ(calls[0].words[2], "3");
+  ASSERT_TRUE(logSays("Frame: macro ended (2)")) << NewLog();
+
+  PostMessageA(frame, WM_COMMAND, 1283, 0);
+  HWND more = testwin::WaitForProcessDialog(first.dwProcessId, "More Macros");
+  ASSERT_TRUE(more) << WindowsOf(first.dwProcessId);
+  HWND list = testwin::VisibleDescendant(more, "ListBox");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+  LRESULT link = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                              reinterpret_cast<LPARAM>((data_ + "link.kbd").c_str()));
+  ASSERT_GE(link, 0);
+  SendMessageA(list, LB_SETCURSEL, link, 0);
+  testwin::SaveWindowPng(more, testwin::ScreenshotDirectory() + "more_macros.png");
+  PostMessageA(more, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(more, first.hProcess);
+  bool opened = false;
+  for (int i = 0; i < 300 && !opened; ++i) {
+    opened = GetFileAttributesA((data_ + "quorl\\chat\\main.ind").c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!opened) Sleep(100);
+  }
+  EXPECT_TRUE(opened) << "the link's folder did not open" << NewLog();
+  // The macro in memory is still the start-up one.
+  SetForegroundWindow(frame);
+  PostMessageA(frame, WM_COMMAND, 1260, 0);
+  calls = WaitForToolCalls(log, 2);
+  EXPECT_EQ(calls.size(), 2u) << NewLog();
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+
+  DeleteFileA(startup.c_str());
+  PROCESS_INFORMATION second = Start("demo secret /NOBMP");
+  AnswerInTurn(second.dwProcessId, second.hProcess, nullptr, {{"Unable to load keyboard macro", ""}});
+  HWND again = WaitForFrame(second, "Pelmora:demo");
+  ASSERT_TRUE(again) << NewLog();
+  PostMessageA(again, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(second), 0u);
+  EXPECT_EQ(IniValue(data_ + "demo.ini", "Startup Macro"), "");
 }

@@ -21,6 +21,7 @@
 #include "msgbase/import_queue.h"
 #include "msgbase/import_text.h"
 #include "msgbase/user_folders.h"
+#include "shell/macros.h"
 #include "spell/tools/clx_pack.h"
 
 namespace {
@@ -335,6 +336,22 @@ bool WriteSubscriptionLists() {
 
 // One author's picture for the author picture window: a 32x32 smiling face
 // as a 24-bit BMP in "bitmaps", named by the author.
+// A keyboard macro on the Macros menu: Ctrl+B, which opens the address book.
+bool WriteMacro() {
+  std::vector<MacroEvent> events;
+  const struct {
+    uint32_t message, key, scan;
+  } keys[] = {{WM_KEYDOWN, VK_CONTROL, 0x1d}, {WM_KEYDOWN, 'B', 0x30}, {WM_KEYUP, 'B', 0x30}, {WM_KEYUP, VK_CONTROL, 0x1d}};
+  for (const auto& k : keys) {
+    MacroEvent event;
+    event.message = k.message;
+    event.paramL = k.key | (k.scan << 8);
+    event.paramH = 1;
+    events.push_back(event);
+  }
+  return WriteFile("addrbook.kbd", SerializeMacroFile(events, true));
+}
+
 bool WriteAuthorPicture() {
   constexpr int kSide = 32;
   constexpr int kRow = kSide * 3;  // already a multiple of 4
@@ -467,7 +484,7 @@ int main(int argc, char** argv) {
                                   "quorl:chat/general 3 1\n") &&
             WriteFile("security.ww", "demo 0xFFFF\r\nsched 0x1\r\ndefault 0x10020\r\n") &&
             WriteFile("sched.ini", "[Main]\r\nTip Of The Day=0\r\nCheck Default Mail and News=0\r\n") &&
-            WriteFile("quorl\\schedule.lis", "Refresh Mail Directory\tDaily\n") && WriteTips() && WriteAuthorPicture() &&
+            WriteFile("quorl\\schedule.lis", "Refresh Mail Directory\tDaily\n") && WriteTips() && WriteAuthorPicture() && WriteMacro() &&
             WriteAddressBooks() && WriteFile("conf.pru", "!mail 60\nquorl:chat/general 30\nquorl:chat/ 90\n") &&
             WriteFile("fenwold.ini",
                       std::string("[Main]\r\nDebug Log=1\r\nPoll Period=0\r\nNew Users=1\r\nExe Path=") + program +

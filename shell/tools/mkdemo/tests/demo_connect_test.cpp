@@ -4,11 +4,13 @@
 // service. Afterwards the reply that waited in the outbasket has gone out
 // once and left the outbasket, and what the hosts had waiting is in the
 // folders: the reply threaded under its parent, both mails, and the
-// newsgroup that the demo did not have before.
+// newsgroup that the demo did not have before. An add-on tool that asks to
+// be told hears of each service before its connection and after it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,6 +25,7 @@
 #include "tests/support/demo.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
+#include "tests/support/tool_log.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -163,12 +166,39 @@ TEST_F(DemoConnectTest, ConnectToAllSendsTheReplyAndBringsTheHostsMessages) {
   Conferences.SetSize(0);
 
   ASSERT_TRUE(WriteWholeFile(data_ + "quorl\\quorl.bsc", QueuedReply("A reply that goes out on Connect.")));
+  // A tool told before and after each connection, and nothing else.
+  const std::string tool = program_ + "addtool.exe", toolLog = dir_.Path("tool.log"), ini = data_ + "fenwold.ini";
+  ASSERT_TRUE(CopyFileA(WindowsPath(ADDTOOL_EXE).c_str(), tool.c_str(), FALSE));
+  WritePrivateProfileStringA("Main", "Addons", "around", ini.c_str());
+  WritePrivateProfileStringA("Addon.around", "Program", tool.c_str(), ini.c_str());
+  WritePrivateProfileStringA("Addon.around", "Flags", "10", ini.c_str());
+  SetEnvironmentVariableA("ADDTOOL_LOG", toolLog.c_str());
   HWND frame = StartProgram();
+  SetEnvironmentVariableA("ADDTOOL_LOG", nullptr);
   ASSERT_TRUE(frame) << "pl32.exe showed no frame";
   ASSERT_TRUE(ConnectToAll(frame)) << "Connect to All did not start a run";
   ASSERT_TRUE(WaitForTheRunAndItsImport()) << ReadWholeFile(data_ + "host\\engine.log");
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0) << "the program did not close";
+
+  // The tool was told of each service, before its run and after it, with
+  // the service and no folder.
+  std::vector<std::string> told;
+  for (const testfs::ToolCall& call : testfs::ReadToolCalls(toolLog)) {
+    ASSERT_EQ(call.words.size(), 11u) << call.line;
+    EXPECT_EQ(call.words[1], "around") << call.line;
+    EXPECT_EQ(std::vector<std::string>(call.words.begin() + 5, call.words.end()),
+              (std::vector<std::string>{"~", "~", "~", "0", "demo", "VAZIDI"}))
+        << call.line;
+    told.push_back(call.words[4] + " " + call.words[2]);
+  }
+  ASSERT_EQ(told.size(), 4u);
+  for (const char* service : {"quorl", "net"}) {
+    auto before = std::find(told.begin(), told.end(), std::string(service) + " 0");
+    ASSERT_NE(before, told.end()) << service;
+    ASSERT_NE(before + 1, told.end()) << service;
+    EXPECT_EQ(*(before + 1), std::string(service) + " 2") << "the call after " << service << "'s run is its own";
+  }
 
   // Both engines ran, the Internet one without a connection number.
   std::string engines = ReadWholeFile(data_ + "host\\engine.log");
