@@ -413,6 +413,9 @@ struct WrxWindow {
   int32_t framesStale;       // the pages changed since the frames were built
   std::vector<int32_t> pageTops;      // each page's top from the first page's, and behind the last its bottom
   std::vector<int32_t> columnStarts;  // lines that begin a column other than a page's first
+  // What the page layout reads of each line, kept between layouts: a fresh
+  // block of that size costs more than the layout itself.
+  std::vector<wrxpage::PageLine> layoutLines;
   int32_t paginatedAt;                // the modification count when the last full pass ended
   int32_t laidOutAt;                  // the modification count of the last page layout
   int32_t layoutRunning;
