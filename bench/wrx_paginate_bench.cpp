@@ -175,9 +175,10 @@ int main(int argc, char** argv) {
   WordWrap(w, 200, 100);
   LayoutPages(w);
   const double step = Now() - t0;
-  printf("timer pass: %d calls, %zu input tests; longest stretch %.2f ms (median %.2f ms), one 100-line rewrap + "
-         "layout %.2f ms, ratio %.2f (goal 1.5)\n",
-         passes + 1, g_stretches.size(), longest * 1e3, median * 1e3, step * 1e3, longest / step);
+  printf(
+      "timer pass: %d calls, %zu input tests; longest stretch %.2f ms (median %.2f ms), one 100-line rewrap + "
+      "layout %.2f ms, ratio %.2f (goal 1.5)\n",
+      passes + 1, g_stretches.size(), longest * 1e3, median * 1e3, step * 1e3, longest / step);
 
   // Page Down through every page.
   SendMessageA(hwnd, WM_COMMAND, 612, 0);

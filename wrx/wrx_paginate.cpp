@@ -58,7 +58,8 @@ int32_t GroupHeight(WrxWindow* w, int32_t first, int32_t last, uint32_t paraFlag
 // True when a key or mouse message waits: the pass stops and leaves it queued.
 bool InputWaits(WrxWindow* w) {
   // One look at the queue's state spares the searches when nothing is there.
-  if (!(HIWORD(GetQueueStatus(QS_KEY | QS_MOUSE | QS_POSTMESSAGE)) & (QS_KEY | QS_MOUSE | QS_POSTMESSAGE))) return false;
+  if (!(HIWORD(GetQueueStatus(QS_KEY | QS_MOUSE | QS_POSTMESSAGE)) & (QS_KEY | QS_MOUSE | QS_POSTMESSAGE)))
+    return false;
   MSG m;
   for (UINT msg : {UINT(WM_CHAR), UINT(WM_KEYDOWN), UINT(WM_NCHITTEST), UINT(WM_SETCURSOR), UINT(WM_NCMOUSEMOVE)})
     if (PeekMessageA(&m, w->hwnd, msg, msg, PM_NOREMOVE | PM_NOYIELD)) return true;
