@@ -20,12 +20,22 @@
 
 namespace {
 
-double g_lastChunk = 0, g_longest = 0;
+double g_lastChunk = 0;
+std::vector<double> g_stretches;
 
 void TimeChunk(WrxWindow*, int32_t) {
   const double now = Now();
-  if (g_lastChunk > 0) g_longest = std::max(g_longest, now - g_lastChunk);
+  if (g_lastChunk > 0) g_stretches.push_back(now - g_lastChunk);
   g_lastChunk = now;
+}
+
+// What a message loop would have taken from the queue before the timer
+// fires: the pass gives way to any key or mouse message left there.
+void HandleWaitingInput() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) ||
+         PeekMessageA(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE))
+    DispatchMessageA(&m);
 }
 
 // Paragraphs for about `pages` pages of 12-point text.
@@ -152,17 +162,23 @@ int main(int argc, char** argv) {
   w->curLine = 60, w->curCol = 0;
   SendMessageA(hwnd, WM_CHAR, 'x', 0);
   g_wrxPaginateHooks.chunkDone = TimeChunk;
-  g_lastChunk = Now();
+  g_lastChunk = 0;  // the first chunk starts the count
   int passes = 0;
-  while (Repaginate(w, 1, 0, 0, 0) && passes < 100000) ++passes;
+  do HandleWaitingInput();
+  while (Repaginate(w, 1, 0, 0, 0) && ++passes < 100000);
   g_wrxPaginateHooks.chunkDone = [](WrxWindow*, int32_t) {};
+  std::sort(g_stretches.begin(), g_stretches.end());
+  const double longest = g_stretches.empty() ? 0 : g_stretches.back();
+  const double median = g_stretches.empty() ? 0 : g_stretches[g_stretches.size() / 2];
   t0 = Now();
   w->curLine = 200, w->curCol = 0;
   WordWrap(w, 200, 100);
   LayoutPages(w);
   const double step = Now() - t0;
-  printf("timer pass: longest stretch %.1f ms, one 100-line rewrap + layout %.1f ms, ratio %.2f (goal 1.5)\n",
-         g_longest * 1e3, step * 1e3, g_longest / step);
+  printf(
+      "timer pass: %d calls, %zu input tests; longest stretch %.2f ms (median %.2f ms), one 100-line rewrap + "
+      "layout %.2f ms, ratio %.2f (goal 1.5)\n",
+      passes + 1, g_stretches.size(), longest * 1e3, median * 1e3, step * 1e3, longest / step);
 
   // Page Down through every page.
   SendMessageA(hwnd, WM_COMMAND, 612, 0);

@@ -408,13 +408,16 @@ struct WrxWindow {
   std::vector<int32_t> pageTable;
   int32_t pageCount;  // 0 until pages are laid out
   int32_t pageTableCapacity;
-  WrxTextFrame* textFrames;  // global memory
-  int32_t builtFrames;       // the frames are the page layout's, made again on each full paint
-  int32_t framesStale;       // the pages changed since the frames were built
+  WrxTextFrame* textFrames;           // global memory
+  int32_t builtFrames;                // the frames are the page layout's, made again on each full paint
+  int32_t framesStale;                // the pages changed since the frames were built
   std::vector<int32_t> pageTops;      // each page's top from the first page's, and behind the last its bottom
   std::vector<int32_t> columnStarts;  // lines that begin a column other than a page's first
-  int32_t paginatedAt;                // the modification count when the last full pass ended
-  int32_t laidOutAt;                  // the modification count of the last page layout
+  // What the page layout reads of each line, kept between layouts: a fresh
+  // block of that size costs more than the layout itself.
+  std::vector<wrxpage::PageLine> layoutLines;
+  int32_t paginatedAt;  // the modification count when the last full pass ended
+  int32_t laidOutAt;    // the modification count of the last page layout
   int32_t layoutRunning;
   int32_t firstBuiltPage, lastBuiltPage;  // the pages whose frames are built
   int32_t frameErrorShown;                // the frame table could not grow: reported once
@@ -447,7 +450,7 @@ struct WrxWindow {
   int32_t creating, open, closing;
   int32_t dialogOpen;               // a modal dialog of the control runs
   int32_t tableRows, tableColumns;  // the table dialog's last answer (0: not asked yet)
-  int32_t hostReadOnly;  // the creation record's read-only word
+  int32_t hostReadOnly;             // the creation record's read-only word
 
   // Painting (wrx_paint.cpp, wrx_draw.cpp).
   std::vector<PictSlot> pictSlots;

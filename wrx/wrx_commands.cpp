@@ -126,6 +126,7 @@ enum Action : uint8_t {
   A_PAGE_MODE,
   A_REPAGINATE,
   A_PAGE_VIEW,
+  A_DRAW_OBJECT,
   A_HDRFTR_EDIT,
   A_HDRFTR_VIEW,
   A_FOOTNOTE_VIEW,
@@ -284,7 +285,7 @@ const CommandRow kCommands[] = {
     {715, false, false, 0, C_NONE, 0, A_MOTION},
     {716, false, false, 0, C_NONE, 0, A_MOTION},
     {717, false, false, N_PRINTER, C_PREVIEW, 0, A_NONE},
-    {718, true, false, kAs718, C_NONE, 0, A_NONE},
+    {718, true, false, kAs718, C_NONE, 0, A_DRAW_OBJECT},
     {719, true, false, N_EDITABLE | N_NOT_FOOTNOTE, C_PAGE_NUMBER, 0, A_PAGE_NUMBER},
     {720, true, false, N_PARA_FORMAT, C_SPACING, 0, A_PARA_SPACING},
     {721, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_NO_HDRFTR_PARA, C_NONE, 0, A_FOOTNOTE},
@@ -590,6 +591,7 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
     case A_SPLIT: WrxSplitLine(w, 0); break;
     case A_JOIN: WrxJoinLine(w); break;
     case A_UNDO: Undo(w); break;
+    case A_DRAW_OBJECT: InsertDrawObject(w->hwnd, -1, -1, -1, -1, 1); break;
     case A_INSERT_MODE: ToggleInsertMode(w); break;
     case A_MARK: InsertChar(w, WRX_LINEMARK); break;
     case A_STYLE_EDIT: EditStyleParam(w->hwnd, 1, nullptr, 1, 0, 1); break;

@@ -17,6 +17,7 @@ enum FrameWord : int {
   FW_YREL = 3,
   FW_WIDTH = 4,
   FW_BORDER = 5,
+  FW_MINHEIGHT = 6,
   FW_HEIGHT = 7,
   FW_DISTANCE = 8,
   FW_PAGE = 9,
@@ -27,6 +28,8 @@ enum FrameWord : int {
 constexpr int32_t kLineObject = 0x100;
 constexpr int32_t kDrawingObject = 0x380;
 constexpr int32_t kXFromPage = 0x01;
+
+bool EndsParagraphAt(const WrxWindow* w, int32_t line) { return w->lines[line]->flags & (LF_PARAEND | LF_MARKER); }
 
 void SetWord(wrxfmt::WrxFrameRecord& r, int word, int32_t value) { memcpy(r.bytes + 4 * word, &value, 4); }
 
@@ -192,4 +195,59 @@ int WrapAroundFrames(WrxWindow* w, int32_t line, const RECT* rect, int32_t* gapS
   *gapStart = *gapWidth = *blocking = 0;
   if (line < 0 || line >= w->lineCount || w->lines[line]->frame > 0 || w->lines[line]->cell > 0) return 1;
   return FrameGapAt(w, PageOfLine(w, line), GetLineSection(w, line), rect, gapStart, gapWidth, blocking);
+}
+
+int InsertDrawObject(HWND hwnd, int32_t x, int32_t y, int32_t width, int32_t height, int box) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w || !w->arg.printView || !w->arg.wordWrap || w->lineCount < 1 || w->hdrFtrEdit) return 0;
+  int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
+  // A frame holds paragraphs of the body: not one in a cell or another frame.
+  if (w->lines[line]->cell || w->lines[line]->frame) return 0;
+  const int f = GetParaFrameSlot(w);
+  if (f <= 0) return 0;
+  // The line inserted here is no undo step: an Undo after it would replay
+  // positions the new line has moved.
+  ReleaseUndo(w);
+  const int32_t resX = w->resX ? w->resX : 96, resY = w->resY ? w->resY : 96;
+  int32_t anchor = line;
+  while (anchor > 0 && !EndsParagraphAt(w, anchor - 1)) --anchor;
+  const bool laidOut = w->pageCount > 0 && w->pageTops.size() == size_t(w->pageCount) + 1;
+  const int32_t anchorY = laidOut ? PageLineY(w, anchor) : 0;
+  if (x < 0) x = MulDiv(std::max(0, GetColumnX(w, w->curCol, line, 0) - LineStartX(w, line)), 1440, resX);
+  if (y < 0) y = laidOut ? MulDiv(std::max(0, PageLineY(w, line) - anchorY), 1440, resY) : 0;
+  if (width < 0) width = 2160;
+  if (height < 0) height = 1440;
+  const int32_t page = laidOut ? PageOfLine(w, anchor) : 0;
+  const int32_t anchorOnPage = laidOut ? std::max(0, anchorY - PageTopY(w, page)) : 0;
+  wrxfmt::WrxFrameRecord& r = w->frames[size_t(f)];
+  r = wrxfmt::WrxFrameRecord{};
+  SetWord(r, FW_INUSE, 1);
+  SetWord(r, FW_X, x);
+  SetWord(r, FW_YREL, y);
+  SetWord(r, FW_Y, y + MulDiv(anchorOnPage, 1440, resY));
+  SetWord(r, FW_WIDTH, width);
+  SetWord(r, FW_BORDER, 80);
+  SetWord(r, FW_MINHEIGHT, height);
+  SetWord(r, FW_HEIGHT, height);
+  SetWord(r, FW_DISTANCE, 180);
+  SetWord(r, FW_PAGE, page);
+  // The frame's paragraph: the anchor's, placed in a frame, boxed or bare.
+  const int32_t hint = std::clamp<int32_t>(w->lines[anchor]->para, 0, int32_t(w->paras.size()) - 1);
+  wrxfmt::WrxParaRecord para = w->paras.empty() ? wrxfmt::WrxParaRecord{} : w->paras[size_t(hint)];
+  para.placement |= 1;
+  para.flags = (para.flags & ~PF_BORDERSIDES) | (box ? PF_BORDERSIDES : 0);
+  const int32_t paraId = FindOrAddPara(w, hint, para);
+  const int font = GetCharFont(w, anchor, 0);
+  if (!InsertMarkerLine(w, anchor, uint8_t(w->paraEnd), font, paraId, 0, -1)) {
+    SetWord(r, FW_INUSE, 0);
+    return 0;
+  }
+  w->lines[anchor]->frame = f;
+  w->lines[anchor]->flags |= LF_PARAEND;
+  w->curLine = anchor, w->curCol = 0;
+  w->hilight = 0;
+  ++w->modified;
+  if (anchor < w->staleLine) w->staleLine = anchor;
+  Repaginate(w, 0, 0, 0, 1);
+  return f;
 }

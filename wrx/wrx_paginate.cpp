@@ -57,6 +57,9 @@ int32_t GroupHeight(WrxWindow* w, int32_t first, int32_t last, uint32_t paraFlag
 
 // True when a key or mouse message waits: the pass stops and leaves it queued.
 bool InputWaits(WrxWindow* w) {
+  // One look at the queue's state spares the searches when nothing is there.
+  if (!(HIWORD(GetQueueStatus(QS_KEY | QS_MOUSE | QS_POSTMESSAGE)) & (QS_KEY | QS_MOUSE | QS_POSTMESSAGE)))
+    return false;
   MSG m;
   for (UINT msg : {UINT(WM_CHAR), UINT(WM_KEYDOWN), UINT(WM_NCHITTEST), UINT(WM_SETCURSOR), UINT(WM_NCMOUSEMOVE)})
     if (PeekMessageA(&m, w->hwnd, msg, msg, PM_NOREMOVE | PM_NOYIELD)) return true;
@@ -99,7 +102,7 @@ int LayoutPages(WrxWindow* w) {
   SetSectionPageSizes(w);
   const int32_t oldPage = w->currentPage;
   std::vector<wrxpage::SectionSetup> setups;
-  std::vector<wrxpage::PageLine> lines;
+  std::vector<wrxpage::PageLine>& lines = w->layoutLines;
   wrxpage::PageTable table;
   try {
     setups.resize(w->sections.size());
@@ -205,7 +208,7 @@ int Repaginate(WrxWindow* w, int interruptible, int fromPageStart, int32_t limit
   while (line < std::min(stop, w->lineCount)) {
     if (interruptible) {
       MSG m;
-      if (w->lineCount >= 5000)
+      if (w->lineCount >= 5000 && (HIWORD(GetQueueStatus(QS_TIMER)) & QS_TIMER))
         while (PeekMessageA(&m, w->hwnd, WM_TIMER, WM_TIMER, PM_REMOVE | PM_NOYIELD)) {}
       if (chunks > 0 && (w->lineCount >= 5000 ? InputWaits(w) : PaintBreakOff(w) != 0)) {
         interrupted = true;

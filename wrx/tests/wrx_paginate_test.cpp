@@ -466,3 +466,73 @@ TEST_F(WrxPaginateTest, TheHorizontalThumbScrollsOverThePage) {
   SendMessageA(w->hwnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
   EXPECT_EQ(w->hOffset, room) << "a page narrower than the window does not scroll";
 }
+
+// Command 718 puts the cursor's paragraph into a new boxed frame: a line of
+// its own before the paragraph, an inch and a half wide and an inch high,
+// shown as a frame of the page. The insertion is no undo step, so an Undo
+// after it finds nothing of the typing before it to replay at moved places.
+TEST_F(WrxPaginateTest, ADrawObjectFramesTheCursorsParagraphAndLeavesNothingToUndo) {
+  WrxWindow* w = PrintWindow(Numbered(100));
+  ASSERT_TRUE(PageModeOn(w));
+  w->curLine = 20, w->curCol = 4;
+  for (char c : std::string("abc")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
+  // The text of the lines outside any frame.
+  auto text = [w]() {
+    std::string all;
+    for (int32_t k = 0; k < w->lineCount; ++k)
+      if (!w->lines[k]->frame) all += LineText(w->hwnd, k);
+    return all;
+  };
+  const std::string before = text();
+  ASSERT_NE(before.find("lineabc 20"), std::string::npos);
+  const std::string paragraph = LineText(w->hwnd, 12);
+  const int32_t lines = w->lineCount;
+  w->curLine = 12, w->curCol = 2;
+  SendMessageA(w->hwnd, WM_COMMAND, 718, 0);
+  ASSERT_EQ(w->lineCount, lines + 1);
+  const int32_t frame = w->lines[12]->frame;
+  ASSERT_GT(frame, 0);
+  EXPECT_EQ(w->curLine, 12) << "the cursor goes into the frame";
+  EXPECT_EQ(LineText(w->hwnd, 13), paragraph) << "the paragraph follows its frame";
+  const wrxfmt::WrxParaRecord& para = w->paras[size_t(w->lines[12]->para)];
+  EXPECT_EQ(para.placement & 1, 1);
+  EXPECT_EQ(para.flags & PF_BORDERSIDES, PF_BORDERSIDES) << "a box";
+  struct Word {
+    int index, value;
+    const char* what;
+  } words[] = {{0, 1, "in use"},         {4, 2160, "width"},
+               {5, 80, "text distance"}, {6, 1440, "least height"},
+               {7, 1440, "height"},      {8, 180, "distance from the text"},
+               {9, 0, "page"},           {3, 0, "y from the paragraph"}};
+  for (const Word& word : words) EXPECT_EQ(FrameWordValue(w, frame, word.index), word.value) << word.what;
+  EXPECT_EQ(FrameWordValue(w, frame, 1), MulDiv(20, 1440, 96)) << "x: the cursor's two characters";
+  ASSERT_EQ(CreateFrames(w), 1);
+  int shown = 0;
+  for (int32_t f = 0; f < w->textFrameCount; ++f) {
+    if (w->textFrames[f].paraFrame != frame) continue;
+    ++shown;
+    EXPECT_EQ(w->textFrames[f].screenWidth, 144);
+  }
+  EXPECT_EQ(shown, 1);
+  SendMessageA(w->hwnd, WM_COMMAND, 638, 0);
+  EXPECT_EQ(w->lineCount, lines + 1) << "Undo leaves the frame";
+  EXPECT_EQ(text(), before) << "and every character typed before it";
+}
+
+// No frame where it would not be one of the body's: in a frame already, or
+// in a window without the printer's layout.
+TEST_F(WrxPaginateTest, ADrawObjectIsRefusedOutsideTheBody) {
+  WrxWindow* w = PrintWindow(Numbered(10));
+  w->curLine = 3, w->curCol = 0;
+  const int frame = InsertDrawObject(w->hwnd, -1, -1, -1, -1, 0);
+  ASSERT_GT(frame, 0);
+  EXPECT_EQ(w->paras[size_t(w->lines[3]->para)].flags & PF_BORDERSIDES, 0) << "no box asked";
+  EXPECT_EQ(InsertDrawObject(w->hwnd, -1, -1, -1, -1, 1), 0) << "the cursor stands in the frame";
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  SetArgsText(a, Numbered(10));
+  HWND plain = CreateWrxWindow(&a);
+  windows_.push_back(plain);
+  const int32_t count = GetWrxWindow(plain)->lineCount;
+  EXPECT_EQ(InsertDrawObject(plain, -1, -1, -1, -1, 1), 0);
+  EXPECT_EQ(GetWrxWindow(plain)->lineCount, count);
+}
