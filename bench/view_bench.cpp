@@ -1,6 +1,8 @@
 // Shows a 10 MB message holding one base64 attachment (decoded to a file)
-// and a 1 MB plain text message, each against a walk of the same message
-// with readmsgline alone, in one run; checks the decoded file and the lines.
+// against the same work done plainly: a readmsgline walk of the message that
+// decodes the body with a table decoder and writes the same bytes to a file;
+// and a 1 MB plain text message against a walk with readmsgline alone. One
+// run; checks both decoded files and the lines.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +56,58 @@ double Walk(const std::string& message, long* lines) {
   return seconds;
 }
 
+// The plain counterpart of showing the attachment: the body's lines decoded
+// by one table lookup a character and written out as they come.
+double WalkAndDecode(const std::string& message, const std::string& outPath) {
+  static signed char value[256];
+  std::memset(value, -1, sizeof value);
+  const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+  std::string path = Stored(message);
+  Source source{std::fopen(path.c_str(), "rb")};
+  auto reader = std::make_unique<LogReader>();
+  auto start = std::chrono::steady_clock::now();
+  FILE* out = std::fopen(outPath.c_str(), "wb");
+  LogReaderOpen(*reader, LogSource{&source, Source::Read, Source::Seek}, false);
+  long remaining = static_cast<long>(message.size());
+  bool body = false;
+  unsigned char bytes[256];
+  while (remaining > 0) {
+    long n = readmsgline(*reader);
+    if (n <= 0) break;
+    remaining -= n;
+    const char* line = reader->line;
+    size_t length = static_cast<size_t>(reader->lineLength);
+    while (length && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
+    if (!body) {
+      body = length == 0;
+      continue;
+    }
+    size_t made = 0;
+    unsigned bits = 0;
+    int held = 0;
+    for (size_t i = 0; i < length && made < sizeof bytes; ++i) {
+      int v = value[static_cast<unsigned char>(line[i])];
+      if (v < 0) continue;
+      bits = (bits << 6) | static_cast<unsigned>(v);
+      if ((held += 6) >= 8) {
+        held -= 8;
+        bytes[made++] = static_cast<unsigned char>(bits >> held);
+      }
+    }
+    std::fwrite(bytes, 1, made, out);
+  }
+  std::fclose(out);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fclose(source.file);
+  return seconds;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
 double Display(const std::string& message, const std::string& dir) {
   std::string path = Stored(message);
   Source source{std::fopen(path.c_str(), "rb")};
@@ -93,13 +147,13 @@ int main() {
   std::string text = header + "Content-Type: text/plain\r\n\r\n";
   while (text.size() < 1024 * 1024) text += "A line of plain text in a long message, quoted > and all.\r\n";
 
-  long walkLines = 0;
-  double walkAttachment = Walk(attachment, &walkLines);
+  double plainAttachment = WalkAndDecode(attachment, dir + "plain.bin");
   double showAttachment = Display(attachment, dir);
-  std::ifstream in(dir + "big.bin", std::ios::binary);
-  std::string saved((std::istreambuf_iterator<char>(in)), {});
-  if (saved != data) {
-    std::printf("FAILED: the decoded attachment differs\n");
+  // Each file is read and closed before the directory goes: Windows keeps an
+  // open file's directory.
+  if (ReadWhole(dir + "big.bin") != data || ReadWhole(dir + "plain.bin") != data) {
+    std::printf("FAILED: a decoded attachment differs\n");
+    std::filesystem::remove_all(dir);
     return 1;
   }
   long textLines = 0;
@@ -108,10 +162,12 @@ int main() {
   double showText = Display(text, dir);
   if (g_lines < textLines - 5) {
     std::printf("FAILED: %ld lines shown of %ld\n", g_lines, textLines);
+    std::filesystem::remove_all(dir);
     return 1;
   }
-  std::printf("attachment %.1f MB: display %.3f s, readmsgline walk %.3f s, ratio %.2f (goal 2)\n",
-              attachment.size() / 1048576.0, showAttachment, walkAttachment, showAttachment / walkAttachment);
+  std::printf("attachment %.1f MB: display and decode to a file %.3f s, readmsgline walk with a table decode to"
+              " a file %.3f s, ratio %.2f (goal 2)\n",
+              attachment.size() / 1048576.0, showAttachment, plainAttachment, showAttachment / plainAttachment);
   std::printf("text %.1f MB: display %.3f s, readmsgline walk %.3f s, ratio %.2f (goal 10)\n", text.size() / 1048576.0,
               showText, walkText, showText / walkText);
   std::filesystem::remove_all(dir);

@@ -371,9 +371,68 @@ void Worker(Walk& w, WorkerKit& kit) {
   }
 }
 
-std::vector<std::unique_ptr<WorkerKit>>& Kits() {
-  static std::vector<std::unique_ptr<WorkerKit>> kits;
-  return kits;
+// Workers kept from one walk to the next: a reindex walks many logs, and
+// starting threads for each costs more than a small log's walk on the
+// target. Made once and never torn down, so no thread waits on a mutex
+// that static destruction has taken away.
+class WorkerPool {
+ public:
+  // Hands the walk to up to `wanted` workers; the number that will walk it.
+  size_t Begin(Walk& w, size_t wanted) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (threads_ < wanted) {
+      try {
+        std::thread(&WorkerPool::Serve, this).detach();
+      } catch (const std::system_error&) {
+        break;
+      }
+      ++threads_;
+    }
+    while (kits_.size() < threads_) kits_.push_back(std::make_unique<WorkerKit>());
+    const size_t n = std::min(wanted, threads_);
+    walk_ = n ? &w : nullptr;
+    open_ = n;
+    nextKit_ = 0;
+    lock.unlock();
+    work_.notify_all();
+    return n;
+  }
+  // Returns once no worker is on the walk or can still take it up.
+  void End() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    open_ = 0;
+    idle_.wait(lock, [&] { return busy_ == 0; });
+    walk_ = nullptr;
+  }
+
+ private:
+  void Serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return open_ > 0; });
+      --open_;
+      ++busy_;
+      Walk& w = *walk_;
+      WorkerKit& kit = *kits_[nextKit_++];
+      lock.unlock();
+      Worker(w, kit);
+      lock.lock();
+      if (--busy_ == 0) idle_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable work_, idle_;
+  size_t threads_ = 0;
+  std::vector<std::unique_ptr<WorkerKit>> kits_;
+  Walk* walk_ = nullptr;
+  size_t open_ = 0;  // places on the walk not yet taken
+  size_t busy_ = 0;
+  size_t nextKit_ = 0;
+};
+
+WorkerPool& Pool() {
+  static WorkerPool* pool = new WorkerPool;
+  return *pool;
 }
 
 // The calling thread's place in a piece's records.
@@ -549,15 +608,14 @@ long ScanTopicLogParallel(LogReader& r, const ScanOptions& o, const ParallelScan
   Walk w(walker, setup);
   w.scrambled = r.scrambled;
   w.suppressHeaderWarning = r.suppressHeaderWarning;
-  std::vector<std::thread> workers;
   struct StopWorkers {
     Walk& w;
-    std::vector<std::thread>& workers;
     ~StopWorkers() {
       w.cancel = true;
-      for (std::thread& t : workers) t.join();
+      Pool().End();
     }
-  } stopWorkers{w, workers};
+  } stopWorkers{w};
+  size_t workers = 0;
   if (pieceCount > 0) {
     const long smallest = setup.pieceBytes > 0 ? setup.pieceBytes : starts[0];
     const size_t blockBytes = std::clamp(static_cast<size_t>(smallest / 8), kSmallestBlockBytes, kUsualBlockBytes);
@@ -568,19 +626,10 @@ long ScanTopicLogParallel(LogReader& r, const ScanOptions& o, const ParallelScan
       piece->blockBytes = blockBytes;
       w.pieces.push_back(std::move(piece));
     }
-    auto& kits = Kits();
-    const size_t wanted = static_cast<size_t>(std::min<long>(threads - 1, pieceCount));
-    while (kits.size() < wanted) kits.push_back(std::make_unique<WorkerKit>());
-    for (size_t i = 0; i < wanted; ++i) {
-      try {
-        workers.emplace_back(Worker, std::ref(w), std::ref(*kits[i]));
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
+    workers = Pool().Begin(w, static_cast<size_t>(std::min<long>(threads - 1, pieceCount)));
     // With no worker at all the pieces stay unwalked: the walk below goes
     // on alone.
-    if (workers.empty()) w.pieces.clear();
+    if (workers == 0) w.pieces.clear();
   }
 
   // The walk stands at `at`, every message before it handed over; the
