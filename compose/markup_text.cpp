@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "core/text1252.h"
 
@@ -78,7 +79,19 @@ struct StartTable {
 };
 const StartTable kStarts;
 
-bool MatchesAt(const std::string& s, size_t at, int id) {
+// Where a link or a phrase may begin: after any character of an end set, and
+// at an emphasis marker.
+struct StopTable {
+  bool after[256] = {};
+  bool stop[256] = {};
+  StopTable() {
+    for (int c = 0; c < 256; ++c) after[c] = stop[c] = kEnds.bits[c] != 0;
+    for (unsigned char c : {'*', '/', '_'}) stop[c] = true;
+  }
+};
+const StopTable kStops;
+
+bool MatchesAt(std::string_view s, size_t at, int id) {
   const size_t n = kPrefixLength[id];
   if (s.size() - at < n) return false;
   const char* p = kPrefixes[id].text;
@@ -118,7 +131,7 @@ struct Found {
 };
 
 // The end of a link's text from `from`, less a closing "," or ".".
-size_t LinkEnd(const std::string& s, size_t start, size_t from, uint8_t kind) {
+size_t LinkEnd(std::string_view s, size_t start, size_t from, uint8_t kind) {
   size_t end = from;
   while (end < s.size() && !Ends(kind, s[end])) ++end;
   if (s.compare(start, 5, "-----") != 0)
@@ -127,7 +140,7 @@ size_t LinkEnd(const std::string& s, size_t start, size_t from, uint8_t kind) {
 }
 
 struct Scanner {
-  const std::string& s;
+  std::string_view s;
   const MarkupOptions& options;
   bool mailLine;  // addresses are links on this line
 
@@ -152,7 +165,7 @@ struct Scanner {
     const size_t from = at + kPrefixLength[id];
     const size_t end = LinkEnd(s, at, from, kEndName);
     if (end == from || !options.knownForum) return false;
-    std::string text = s.substr(at, end - at);
+    std::string text(s.substr(at, end - at));
     if (!options.knownForum(options.context, text.c_str())) return false;
     found->end = end;
     return true;
@@ -193,9 +206,9 @@ struct Scanner {
   }
 };
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-bool IsNoticeLine(const std::string& s) {
+bool IsNoticeLine(std::string_view s) {
   static const char* const kNotices[] = {
       "[Message contains attachment(s).  Extract",
       "[Message contains multipart attachment(s).  Extract",
@@ -208,7 +221,7 @@ bool IsNoticeLine(const std::string& s) {
   return false;
 }
 
-bool IsPgpMarker(const std::string& s) {
+bool IsPgpMarker(std::string_view s) {
   static const char* const kMarkers[] = {
       "-----BEGIN PGP SIGNED MESSAGE-----",
       "-----BEGIN PGP MESSAGE-----",
@@ -220,12 +233,12 @@ bool IsPgpMarker(const std::string& s) {
   return false;
 }
 
-bool QuotedLine(const std::string& s, const MarkupOptions& o, MarkupState& state) {
-  if (StartsWith(s, "- ----- Begin Included Message -----")) {
+bool QuotedLine(std::string_view s, const MarkupOptions& o, MarkupState& state) {
+  if (!s.empty() && s[0] == '-' && StartsWith(s, "- ----- Begin Included Message -----")) {
     state.included = true;
     return true;
   }
-  if (StartsWith(s, "- ----- End Included Message -----")) {
+  if (!s.empty() && s[0] == '-' && StartsWith(s, "- ----- End Included Message -----")) {
     state.included = false;
     return true;
   }
@@ -252,14 +265,17 @@ bool QuotedLine(const std::string& s, const MarkupOptions& o, MarkupState& state
   return s[0] == '|' || s[0] == ')' || s[0] == ']';
 }
 
-bool MailHeaderLine(const std::string& s) {
-  return StartsWithAsciiNoCase(s.c_str(), "Message-Id:") || StartsWithAsciiNoCase(s.c_str(), "References:") ||
-         StartsWithAsciiNoCase(s.c_str(), "In-Reply-To:");
+bool MailHeaderLine(std::string_view s) {
+  return StartsWithNoCase(s, "Message-Id:") || StartsWithNoCase(s, "References:") || StartsWithNoCase(s, "In-Reply-To:");
 }
 
 // Line ends made CR LF; control characters other than tab and the breaks
 // made blanks, as the control draws nothing sensible for them.
-void CleanLine(const char* line, size_t length, std::string* s) {
+std::string_view CleanLine(const char* line, size_t length, std::string* s) {
+  while (length && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
+  size_t i = 0;
+  while (i < length && (static_cast<unsigned char>(line[i]) >= ' ' || line[i] == '\t')) ++i;
+  if (i == length) return std::string_view(line, length);
   s->clear();
   s->reserve(length + 2);
   for (size_t i = 0; i < length; ++i) {
@@ -275,11 +291,11 @@ void CleanLine(const char* line, size_t length, std::string* s) {
       s->push_back(c);
     }
   }
-  while (s->size() >= 2 && s->compare(s->size() - 2, 2, "\r\n") == 0) s->resize(s->size() - 2);
+  return *s;
 }
 
 // Emphasis opened by the marker at `at`; the closing marker's place, or npos.
-size_t EmphasisEnd(const std::string& s, size_t at) {
+size_t EmphasisEnd(std::string_view s, size_t at) {
   const char m = s[at];
   if (at + 1 >= s.size() || s[at + 1] == m) return npos;
   if (m == '_') return FindEmphasisEnd(s.data(), s.size(), at);
@@ -344,24 +360,25 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
   out->text.clear();
   out->runs.clear();
   out->hit = false;
-  std::string s;
-  CleanLine(line, length, &s);
+  std::string cleaned;
+  const std::string_view s = CleanLine(line, length, &cleaned);
   out->quoted = QuotedLine(s, options, state);
 
-  if (options.pgpProgram && IsPgpMarker(s)) {
+  if (options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s)) {
     Emit(out, kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
-  } else if (IsNoticeLine(s)) {
+  } else if (!s.empty() && s[0] == '[' && IsNoticeLine(s)) {
     size_t end = s.find_first_of("\t\r\n");
     if (end == npos) end = s.size();
     Emit(out, s.data(), end, MarkupStyle::Link);
     Emit(out, s.data() + end, s.size() - end, MarkupStyle::Line);
   } else {
     const bool emphasis = options.fontStyles && options.highlightQuotes;
-    Scanner scan{s, options, !MailHeaderLine(s)};
+    const bool mail = !s.empty() && std::memchr(s.data(), '@', s.size()) && !MailHeaderLine(s);
+    Scanner scan{s, options, mail};
     size_t plain = 0, rest = 0;
     Found found;
     for (size_t i = 0; i < s.size();) {
-      if (scan.LinkAt(i, &found)) {
+      if ((i == 0 || kStops.after[static_cast<unsigned char>(s[i - 1])]) && scan.LinkAt(i, &found)) {
         Emit(out, s.data() + plain, i - plain, MarkupStyle::Line);
         if (found.quotedPath) {
           std::string shown;
@@ -382,7 +399,7 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
           Emit(out, &s[i], 1, MarkupStyle::Hidden);
           const MarkupStyle style =
               c == '*' ? MarkupStyle::Bold : c == '/' ? MarkupStyle::Italic : MarkupStyle::Underline;
-          std::string phrase = s.substr(i + 1, close - i - 1);
+          std::string phrase(s.substr(i + 1, close - i - 1));
           if (c == '_') std::replace(phrase.begin(), phrase.end(), '_', ' ');
           Emit(out, phrase.data(), phrase.size(), style);
           Emit(out, &s[close], 1, MarkupStyle::Hidden);
@@ -396,6 +413,9 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
         }
       }
       ++i;
+      // Within a word nothing can start: pass on to the next delimiter or marker.
+      if (i < s.size() && !kStops.after[static_cast<unsigned char>(s[i - 1])])
+        while (i < s.size() && !kStops.stop[static_cast<unsigned char>(s[i])]) ++i;
     }
     Emit(out, s.data() + plain, s.size() - plain, MarkupStyle::Line);
   }
