@@ -80,3 +80,107 @@ long GotoInputNumber(const char* text) {
   }
   return number;
 }
+
+namespace {
+
+bool Prefixed(const std::string& text, const char* prefix, std::string* rest) {
+  if (!StartsWithNoCase(text.c_str(), prefix)) return false;
+  *rest = text.substr(std::strlen(prefix));
+  return true;
+}
+std::string AfterSlashes(std::string rest) {
+  if (rest.compare(0, 2, "//") == 0) rest.erase(0, 2);
+  return rest;
+}
+std::string WithoutQuotes(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+  return text;
+}
+
+}  // namespace
+
+LinkAction ClassifyLink(const char* link) {
+  LinkAction a;
+  std::string text = link ? link : "";
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  std::string rest;
+  if (text.empty()) return a;
+  if (text[0] == '[') {
+    if (StartsWithNoCase(text.c_str(), "[Message contains PGP markers."))
+      a.kind = LinkKind::Pgp;
+    else if (StartsWithNoCase(text.c_str(), "[Double-click here to mark the message for collection]") ||
+             StartsWithNoCase(text.c_str(), "[Mark the message for collection]"))
+      a.kind = LinkKind::Collection;
+    else if (text.back() == ']')
+      a.kind = LinkKind::Attachment;
+    if (a.kind != LinkKind::Nothing) return a;
+  }
+  if (Prefixed(text, "**COPIED FROM: >>>", &rest)) {
+    a.kind = LinkKind::Program;
+    a.rest = "Quorl:" + rest.substr(0, rest.find(' '));
+    return a;
+  }
+  if (Prefixed(text, "QuorlFILE:", &rest)) {
+    a.kind = LinkKind::Download;
+    a.rest = "Quorl:" + AfterSlashes(rest);
+    return a;
+  }
+  if (Prefixed(text, "MAILTO:", &rest)) return {LinkKind::Mailto, AfterSlashes(rest)};
+  if (Prefixed(text, "DOWNLOAD:", &rest)) return {LinkKind::Download, AfterSlashes(rest)};
+  if (Prefixed(text, "HELP:", &rest)) {
+    rest = AfterSlashes(rest);
+    std::replace(rest.begin(), rest.end(), '_', ' ');
+    return {LinkKind::Help, rest};
+  }
+  if (Prefixed(text, "FILE:", &rest)) return {LinkKind::File, WithoutQuotes(AfterSlashes(rest))};
+  if (Prefixed(text, "PL:", &rest)) return {LinkKind::Program, AfterSlashes(rest)};
+  if (StartsWithNoCase(text.c_str(), "Quorl:")) return {LinkKind::Program, text};
+  if (StartsWithNoCase(text.c_str(), "<URL:")) text.erase(0, 5);
+  for (const char* web : {"HTTP://", "HTTPS://", "FTP://", "GOPHER://", "TELNET://"})
+    if (StartsWithNoCase(text.c_str(), web)) return {LinkKind::Web, text};
+  if (StartsWithNoCase(text.c_str(), "WWW.")) return {LinkKind::Web, "http://" + text};
+  if (text.compare(0, 3, "GO ") == 0 || StartsWithNoCase(text.c_str(), "join ")) {
+    const size_t blank = text.find(' ');
+    return {LinkKind::Forum, text.substr(blank + 1)};
+  }
+  const bool at = text.find('@') != std::string::npos, dot = text.find('.') != std::string::npos;
+  if (at && dot && text.find(':') == std::string::npos) return {LinkKind::MailAddress, text};
+  if (!dot) return {LinkKind::Forum, text};
+  return {LinkKind::File, WithoutQuotes(text)};
+}
+
+bool IsDocumentFile(const char* path) {
+  static const char* const kDocuments[] = {".txt", ".doc", ".rtf", ".htm", ".html", ".pdf", ".jpg", ".jpeg",
+                                           ".gif", ".bmp",  ".png", ".wav", ".mid",  ".csv", ".log"};
+  const char* dot = path ? std::strrchr(path, '.') : nullptr;
+  if (!dot || std::strpbrk(dot, "\\/")) return false;
+  for (const char* d : kDocuments)
+    if (SameText1252(dot, d)) return true;
+  return false;
+}
+
+std::string AddressScheme(const char* address) {
+  const char* colon = address ? std::strchr(address, ':') : nullptr;
+  if (!colon || colon == address) return "http";
+  return std::string(address, static_cast<size_t>(colon - address));
+}
+
+bool BrowserCommandLine(const char* registryValue, const char* address, std::string* browser, std::string* line) {
+  if (!registryValue || !address || !*address) return false;
+  for (const char* c = address; *c; ++c)
+    if (*c == '"' || static_cast<unsigned char>(*c) < ' ') return false;
+  std::string command = registryValue;
+  for (int n = 0; n < 2; ++n) {
+    const size_t quote = command.find('"');
+    if (quote != std::string::npos) command.erase(quote, 1);
+  }
+  const char* exe = stristr(command.c_str(), ".exe");
+  if (!exe) return false;
+  *browser = command.substr(0, static_cast<size_t>(exe - command.c_str()) + 4);
+  while (!browser->empty() && browser->front() == ' ') browser->erase(0, 1);
+  if (browser->size() <= 4) return false;
+  const bool blank = browser->find(' ') != std::string::npos;
+  *line = (blank ? "\"" + *browser + "\"" : *browser) + " \"" + address + "\"";
+  return true;
+}

@@ -2,6 +2,7 @@
 // "PL://folder#number" (the scheme in any case).
 #pragma once
 #include <cstddef>
+#include <string>
 
 struct LinkTarget {
   char folder[100];
@@ -28,3 +29,37 @@ long GotoInputNumber(const char* text);
 // The number after the first "#" that a digit follows (what a message's text
 // points at); 0 when there is none or it is past any folder's numbers.
 long FirstHashNumber(const char* text, size_t length);
+
+// What following a link does, by its prefix (the order links are tried in).
+enum class LinkKind {
+  Pgp,          // the PGP notice
+  Attachment,   // an attachment notice: the message shown again, decoding
+  Collection,   // a collection notice
+  Mailto,       // rest: the address
+  Download,     // rest: "folder:file" of a service
+  Help,         // rest: the keyword, "_" read as blank
+  File,         // rest: the path, without quotes
+  Program,      // rest: "folder#number" ("PL:", "Quorl:", copied references)
+  Web,          // rest: the address to open, "http://" put before "www."
+  Forum,        // rest: the folder to join ("go NAME", "join NAME", a bare name)
+  MailAddress,  // rest: the address
+  Nothing,      // nothing to follow
+};
+struct LinkAction {
+  LinkKind kind = LinkKind::Nothing;
+  std::string rest;
+};
+LinkAction ClassifyLink(const char* text);
+
+// A file of a link that is opened without asking: documents that the shell
+// shows rather than runs. Anything else asks first.
+bool IsDocumentFile(const char* path);
+
+// The command line that starts the browser of a registry command value for
+// an address: the value's first two double quotes removed, cut after ".exe";
+// the address always in double quotes. False (nothing to run) for a value
+// without a program or an address holding a double quote or a control
+// character. *browser gets the program's path.
+bool BrowserCommandLine(const char* registryValue, const char* address, std::string* browser, std::string* line);
+// The scheme of an address ("http" when it has none), for its registry key.
+std::string AddressScheme(const char* address);

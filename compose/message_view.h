@@ -40,6 +40,8 @@ extern SavedNames g_savedNames;
 extern int g_viewProgress;
 extern bool g_viewCancel;
 extern bool g_viewSource;
+// Counts the displays built, so what carries from line to line starts afresh.
+extern long g_viewBuildCount;
 
 void BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long number, bool append, bool copy);
 void SetMessageFonts(HWND control, bool print);

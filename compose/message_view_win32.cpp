@@ -207,6 +207,7 @@ SavedNames g_savedNames;
 int g_viewProgress = 0;
 bool g_viewCancel = false;
 bool g_viewSource = false;
+long g_viewBuildCount = 0;
 
 void SetMessageFonts(HWND control, bool print) {
   const FontTableEntry& text = g_fonts[9];
@@ -275,6 +276,7 @@ HWND ResetMessageView(HWND parent) {
 
 void BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long number, bool append, bool copy) {
   if (!IsWindow(control)) return;
+  ++g_viewBuildCount;
   MimeOptions options = ViewOptions(number);
   bool quiet = append || copy;
   if (number > 0 && !scanmsg(number)) return;

@@ -17,5 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (BrowserLinkText(code.c_str(), text.c_str(), link, sizeof link) && std::strlen(link) >= sizeof link)
     __builtin_trap();
   if (FirstHashNumber(url.data(), url.size()) < 0) __builtin_trap();
+  ClassifyLink(url.c_str());
+  IsDocumentFile(url.c_str());
+  AddressScheme(url.c_str());
+  std::string browser, line;
+  if (BrowserCommandLine(code.c_str(), text.c_str(), &browser, &line)) {
+    // The address reaches the browser as one quoted argument.
+    if (text.find('"') != std::string::npos || line.size() < text.size() + 2) __builtin_trap();
+    if (line.compare(line.size() - text.size() - 2, std::string::npos, "\"" + text + "\"") != 0) __builtin_trap();
+  }
   return 0;
 }

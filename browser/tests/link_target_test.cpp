@@ -101,4 +101,93 @@ TEST(FirstHashNumber, TakesTheNumberAfterTheFirstHashThatADigitFollows) {
   EXPECT_EQ(4, FirstHashNumber("#45", 2)) << "stops at the length";
 }
 
+const char* KindName(LinkKind k) {
+  switch (k) {
+    case LinkKind::Pgp: return "pgp";
+    case LinkKind::Attachment: return "attachment";
+    case LinkKind::Collection: return "collection";
+    case LinkKind::Mailto: return "mailto";
+    case LinkKind::Download: return "download";
+    case LinkKind::Help: return "help";
+    case LinkKind::File: return "file";
+    case LinkKind::Program: return "program";
+    case LinkKind::Web: return "web";
+    case LinkKind::Forum: return "forum";
+    case LinkKind::MailAddress: return "mail";
+    case LinkKind::Nothing: return "nothing";
+  }
+  return "?";
+}
+
+TEST(ClassifyLink, EachKindAndWhatItActsOn) {
+  struct Case {
+    const char* link;
+    const char* kind;
+    const char* rest;
+  } cases[] = {
+      {"www.example.com", "web", "http://www.example.com"},
+      {"HTTP://a.b/c", "web", "HTTP://a.b/c"},
+      {"<URL:ftp://a.b", "web", "ftp://a.b"},
+      {"telnet://host", "web", "telnet://host"},
+      {"mailto://bob@x.org", "mailto", "bob@x.org"},
+      {"MAILTO:bob@x.org", "mailto", "bob@x.org"},
+      {"DOWNLOAD://dvn:lib:a.zip", "download", "dvn:lib:a.zip"},
+      {"QuorlFILE://lib/a.txt", "download", "Quorl:lib/a.txt"},
+      {"HELP:Reading_Mail", "help", "Reading Mail"},
+      {"FILE://\"C:\\My Files\\a b.txt\"", "file", "C:\\My Files\\a b.txt"},
+      {"FILE:c:\\x.bat", "file", "c:\\x.bat"},
+      {"PL://net:comp.misc#12", "program", "net:comp.misc#12"},
+      {"Quorl:main/news#3", "program", "Quorl:main/news#3"},
+      {"**COPIED FROM: >>>main/news#3 more", "program", "Quorl:main/news#3"},
+      {"GO PELMORA", "forum", "PELMORA"},
+      {"join chatter", "forum", "chatter"},
+      {"somefolder", "forum", "somefolder"},
+      {"bob@example.org", "mail", "bob@example.org"},
+      {"notes.exe", "file", "notes.exe"},
+      {"[Message contains PGP markers.  Extract?]", "pgp", ""},
+      {"[Message contains attachment(s).  Extract a.zip?]", "attachment", ""},
+      {"[Mark the message for collection]", "collection", ""},
+      {"  ", "nothing", ""},
+  };
+  for (const Case& c : cases) {
+    LinkAction a = ClassifyLink(c.link);
+    EXPECT_STREQ(KindName(a.kind), c.kind) << c.link;
+    EXPECT_EQ(a.rest, c.rest) << c.link;
+  }
+}
+
+TEST(ClassifyLink, OnlyDocumentsOpenWithoutAQuestion) {
+  for (const char* path : {"c:\\a.txt", "b.HTML", "c:\\pic.jpeg", "x.pdf"}) EXPECT_TRUE(IsDocumentFile(path)) << path;
+  for (const char* path : {"c:\\a.exe", "b.com", "m.kbd", "s.bat", "t.cmd", "u.scr", "v.vbs", "noext", "dir.txt\\run",
+                           "x.lnk"})
+    EXPECT_FALSE(IsDocumentFile(path)) << path;
+}
+
+TEST(BrowserCommandLine, TheRegistryCommandMadeSafe) {
+  struct Case {
+    const char* value;
+    const char* address;
+    bool ok;
+    const char* browser;
+    const char* line;
+  } cases[] = {
+      {"\"C:\\Program Files\\Web\\web.exe\" -nohome \"%1\"", "http://a.b/", true, "C:\\Program Files\\Web\\web.exe",
+       "\"C:\\Program Files\\Web\\web.exe\" \"http://a.b/\""},
+      {"c:\\web\\WEB.EXE %1", "http://a.b/?x=1&y=2", true, "c:\\web\\WEB.EXE", "c:\\web\\WEB.EXE \"http://a.b/?x=1&y=2\""},
+      {"c:\\web\\web.exe", "http://a.b/\" -evil", false, "", ""},
+      {"c:\\web\\web.exe", "http://a.b/\r\nx", false, "", ""},
+      {"c:\\web\\browse.cmd %1", "http://a.b/", false, "", ""},
+      {"", "http://a.b/", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string browser, line;
+    EXPECT_EQ(BrowserCommandLine(c.value, c.address, &browser, &line), c.ok) << c.value << " " << c.address;
+    if (!c.ok) continue;
+    EXPECT_EQ(browser, c.browser);
+    EXPECT_EQ(line, c.line);
+  }
+  EXPECT_EQ(AddressScheme("https://x"), "https");
+  EXPECT_EQ(AddressScheme("www.x.org"), "http");
+}
+
 }  // namespace

@@ -1,0 +1,99 @@
+// Marking up a 1 MB message full of links, quotes and emphasis against the
+// log's line reader over the same message: the view's markup should cost no
+// more than a few times the read. Prints the ratio; builds in both presets.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "compose/markup_text.h"
+#include "msgbase/topic_log.h"
+
+namespace {
+
+struct Memory {
+  const std::string* text;
+  size_t at = 0;
+  static long Read(void* c, char* buffer, size_t size) {
+    Memory& m = *static_cast<Memory*>(c);
+    size_t n = std::min(size, m.text->size() - m.at);
+    std::memcpy(buffer, m.text->data() + m.at, n);
+    m.at += n;
+    return static_cast<long>(n);
+  }
+  static long Seek(void* c, long offset) {
+    Memory& m = *static_cast<Memory*>(c);
+    if (offset < 0 || static_cast<size_t>(offset) > m.text->size()) return -1;
+    m.at = static_cast<size_t>(offset);
+    return offset;
+  }
+};
+
+std::string Message() {
+  static const char* const kLines[] = {
+      "> On Monday you wrote about www.example.com/page and http://host.example.org/a?b=c;",
+      "Please write to someone@example.net, or see FILE://\"C:\\Program Files\\x.txt\" for *more* detail.",
+      "This is an _underlined phrase_ and a /slanted one/ beside ftp://files.example.com/pub.",
+      "Plain text of an ordinary line that holds no link at all, only words and numbers 2*3*4.",
+      ": a colon quote with mailto:bob@example.org and PL:net:comp.misc#12 in it",
+      "GO PELMORA or join chatter, then <URL:http://www.example.com/x> and Quorl:main/1.",
+  };
+  std::string text = "==========\r\nnet:comp.misc #1, from a@b.c, 1000000 chars, Mon, 1 Jan 2001 00:00\r\n"
+                     "----------\r\n";
+  for (size_t i = 0; text.size() < 1024 * 1024; ++i) {
+    text += kLines[i % (sizeof kLines / sizeof *kLines)];
+    text += "\r\n";
+  }
+  return text;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+bool Known(void*, const char* link) { return std::strcmp(link, "GO PELMORA") == 0; }
+
+}  // namespace
+
+int main() {
+  const std::string text = Message();
+  static LogReader reader;
+  double readBest = 1e9, markBest = 1e9;
+  long lines = 0;
+  size_t shown = 0;
+  for (int round = 0; round < 5; ++round) {
+    Memory m{&text};
+    LogSource source;
+    source.context = &m;
+    source.read = Memory::Read;
+    source.seek = Memory::Seek;
+    auto start = std::chrono::steady_clock::now();
+    LogReaderOpen(reader, source, false);
+    lines = 0;
+    while (readmsgline(reader) > 0) ++lines;
+    readBest = std::min(readBest, Seconds(start));
+    LogReaderClose(reader);
+
+    m.at = 0;
+    MarkupOptions options;
+    options.highlightQuotes = options.fontStyles = true;
+    options.knownForum = Known;
+    MarkupState state;
+    MarkedLine out;
+    start = std::chrono::steady_clock::now();
+    LogReaderOpen(reader, source, false);
+    shown = 0;
+    while (readmsgline(reader) > 0) {
+      markupMessageText(reader.line, reader.lineLength, options, state, &out);
+      shown += out.runs.size();
+    }
+    markBest = std::min(markBest, Seconds(start));
+    LogReaderClose(reader);
+  }
+  std::printf("message: %zu bytes, %ld lines, %zu runs\n", text.size(), lines, shown);
+  std::printf("readmsgline alone:        %.2f ms\n", readBest * 1000);
+  std::printf("readmsgline + markup:     %.2f ms\n", markBest * 1000);
+  std::printf("ratio (markup / read):    %.2f\n", markBest / readBest);
+  return 0;
+}

@@ -1,0 +1,14 @@
+// The message view's lines with their styles and links on the rich-text
+// control, and the known forums and conferences that "GO " and "join " links
+// need.
+#pragma once
+#include <windows.h>
+
+// Appends one line to the view with its quote style, links and emphasis
+// (the view's `markupMessageText`).
+void MarkupMessageLine(HWND control, const char* line, bool noColonQuotes);
+// True when the link text ("go NAME" or "join NAME") names a forum or
+// conference of the service lists in the data directory, read once a run.
+bool LoadForumNames(const char* linkText);
+// Makes the view's lines marked up and its links followable.
+void InstallMessageMarkup();

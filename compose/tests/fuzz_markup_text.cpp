@@ -1,0 +1,48 @@
+// Arbitrary bytes through the view's line markup and the forum lists: the
+// runs must tile the shown text, which ends in CR LF.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "compose/markup_text.h"
+
+namespace {
+bool AnyForum(void*, const char* text) { return text[0] && (text[1] & 1); }
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* text = reinterpret_cast<const char*>(data);
+  MarkupOptions options;
+  options.highlightQuotes = options.fontStyles = true;
+  options.pgpProgram = size & 1;
+  options.dvnAngleQuotes = size & 2;
+  options.dvnReverseQuotes = size & 4;
+  options.noColonQuotes = size & 8;
+  options.knownForum = AnyForum;
+  std::string search(text, size < 3 ? size : 3);
+  options.searchText = search.c_str();
+  MarkupState state;
+  MarkedLine out;
+  markupMessageText(text, size, options, state, &out);
+  size_t at = 0;
+  for (const MarkupRun& r : out.runs) {
+    if (r.start != at || r.length == 0) std::abort();
+    at += r.length;
+  }
+  if (at != out.text.size() || out.text.size() < 2 || out.text.compare(out.text.size() - 2, 2, "\r\n") != 0)
+    std::abort();
+  for (size_t i = 0; i < size; ++i)
+    if (data[i] == '_') {
+      size_t end = FindEmphasisEnd(text, size, i);
+      if (end != std::string::npos && (end <= i || end >= size || text[end] != '_')) std::abort();
+    }
+  FindLinks(text, size, options);
+  std::vector<std::string> names;
+  ParseDravenetForums(text, size, &names);
+  ParseQuorlConferences(text, size, &names);
+  SortForumNames(&names);
+  for (const std::string& n : names)
+    if (!KnownForumName(names, n.c_str())) std::abort();
+  return 0;
+}
