@@ -33,6 +33,7 @@
 #include "msgbase/service_config.h"
 #include "online/connect.h"
 #include "online/connect_files.h"
+#include "online/connect_window.h"
 #include "online/engine_script.h"
 #include "online/ghosts.h"
 #include "online/outbasket.h"
@@ -442,10 +443,7 @@ void Connect(int mode, const char* services, long connectionNumber) {
 void InstallConnectHooks() {
   g_connectHooks.runDueJobs = RunDueJobs;
   g_commandHooks.RunSchedulerJobNow = RunSchedulerJobNow;
-  // Until the Connect window exists, the command connects every service.
-  g_commandHooks.PostConnectRequest = [] {
-    if (g_app.mainWindow) PostMessageA(g_app.mainWindow, MSG_CONNECT, 0, 0);
-  };
+  InstallConnectWindow();
   g_commandHooks.TerminalConnectionRuns = [] { return g_connectionRunning; };
   g_shellHooks.optimiseDials = [](const char* list) {
     // The shell hands its own pending list; it is reordered in place.

@@ -11,6 +11,7 @@
 #include "msgbase/change_detect.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
+#include "online/connect_window.h"
 #include "online/scheduler.h"
 #include "resources/shell_ids.h"
 #include "shell/commands.h"
@@ -75,7 +76,7 @@ bool PreTranslateAppMessage(MSG* msg) {
       {g_shellHooks.mbwWindow(), g_user.hideButtons ? a.join : a.butJoin, true, 4098},
       {SubscribeWindowHandle(), a.subscribe, false, 14673},
       {g_shellHooks.addressBookWindow(), a.addr, false, 0},
-      {nullptr, a.connect, false, 0},
+      {ConnectWindowHandle(), a.connect, false, 0},
       {SchedulerWindowHandle(), a.sched, true, 0},
       {nullptr, a.res, false, 0},
       {nullptr, a.bmk, true, 0},

@@ -8,7 +8,8 @@
 // It reads <data><svc>\reply.ebs and its body files; every statement it
 // carries out is appended to <data>host\<svc>\sent.log (the statement and
 // its body on one line), and its number to <data><svc>\success.log. The
-// waiting messages <data>host\<svc>\waiting\*.txt (import text) become the
+// waiting messages <data>host\<svc>\waiting\*.txt (import text; the Internet
+// host's only for a script with GetWaitingMessages) become the
 // report <data><svc>.rep and move to delivered\.
 //
 // It answers the service's requests from the host directory
@@ -458,6 +459,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   CreateDirectoryA(delivered.c_str(), nullptr);
   HANDLE search = FindFirstFileA((waiting + "*.txt").c_str(), &found);
   std::vector<std::string> names;
+  // The Internet host hands its waiting messages only to a script that asks
+  // for them: an actions-only run leaves them waiting.
+  bool asks = service != "net";
+  for (const std::string& statement : script) asks = asks || statement.rfind("GetWaitingMessages", 0) == 0;
+  if (!asks && search != INVALID_HANDLE_VALUE) {
+    FindClose(search);
+    search = INVALID_HANDLE_VALUE;
+  }
   if (search != INVALID_HANDLE_VALUE) {
     do names.push_back(found.cFileName);
     while (FindNextFileA(search, &found));

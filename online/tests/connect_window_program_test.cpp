@@ -1,0 +1,250 @@
+// The Connect window in the real program on a fresh demo: opened by the
+// frame's Connect command, services chosen in its list, a connection started
+// by each of its buttons, and what our engines and the settings show
+// afterwards. Our dial-up library sits beside the program.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/appstate.h"
+#include "core/password_scramble.h"
+#include "msgbase/conf_list.h"
+#include "tests/support/demo.h"
+#include "tests/support/files.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+
+using testfs::FileExists;
+using testfs::ReadWholeFile;
+using testfs::WriteWholeFile;
+using testwin::WindowsPath;
+
+constexpr UINT kConnectCommand = 1103;
+constexpr int kServices = 4187, kMethods = 4188, kActionsOnly = 4420, kManual = 4415, kCloseOnConnect = 5767,
+              kForumFile = 4174, kChange = 5812;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Another process's list texts come through the wide messages, which the
+// system carries across whole.
+std::vector<std::string> Rows(HWND list) {
+  std::vector<std::string> rows;
+  int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  for (int row = 0; row < count; ++row) {
+    wchar_t text[256] = L"";
+    SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
+    char narrow[256] = "";
+    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+    rows.push_back(narrow);
+  }
+  return rows;
+}
+
+std::string IniValue(const std::string& path, const char* section, const char* key) {
+  char value[512] = "";
+  GetPrivateProfileStringA(section, key, "<none>", value, sizeof value, path.c_str());
+  return value;
+}
+
+class ConnectWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallConferenceList();
+    const testdemo::DemoPrograms programs = {PL32_EXE, MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE, INET32_EXE};
+    ASSERT_EQ(testdemo::LayOut(dir_, programs, "demo\nreply\nmessage\n", &program_, &data_), "");
+    ASSERT_TRUE(CopyFileA(WindowsPath(RASAPI32_DLL).c_str(), (program_ + "rasapi32.dll").c_str(), FALSE));
+    std::string book;
+    for (int i = 1; i <= 12; ++i) {
+      char line[128];
+      std::snprintf(line, sizeof line, "Line %02d|555-01%02d|modem|user%02d|pass%02d\r\n", i, i, i, i);
+      book += line;
+    }
+    ASSERT_TRUE(WriteWholeFile(data_ + "phonebook.txt", book));
+    SetEnvironmentVariableA("RAS_STANDIN_BOOK", (data_ + "phonebook.txt").c_str());
+    SetEnvironmentVariableA("RAS_STANDIN_LOG", (data_ + "ras.log").c_str());
+    savedDataDir_ = g_app.dataDir;
+    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
+  }
+
+  void TearDown() override {
+    if (process_.hProcess) {
+      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+    SetEnvironmentVariableA("RAS_STANDIN_BOOK", nullptr);
+    SetEnvironmentVariableA("RAS_STANDIN_LOG", nullptr);
+    Conferences.SetSize(0);
+    lstrcpynA(g_app.dataDir, savedDataDir_.c_str(), sizeof g_app.dataDir);
+  }
+
+  HWND StartProgram() {
+    std::string command = "\"" + program_ + "pl32.exe\" demo secret /NOBMP";
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
+      return nullptr;
+    for (int i = 0; i < 600; ++i) {
+      if (HWND frame = testwin::VisibleWindowOf(process_.dwProcessId, "PL", "Pelmora:demo")) return frame;
+      if (WaitForSingleObject(process_.hProcess, 100) != WAIT_TIMEOUT) return nullptr;
+    }
+    return nullptr;
+  }
+
+  // Start-up drops commands that come before the frame is ready: Connect
+  // goes again until the window is there.
+  HWND OpenConnectWindow(HWND frame) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      PostMessageA(frame, WM_COMMAND, kConnectCommand, 0);
+      for (int i = 0; i < 20; ++i) {
+        if (HWND window = testwin::VisibleDescendant(frame, "Corrin Pale")) return window;
+        if (WaitForSingleObject(process_.hProcess, 50) != WAIT_TIMEOUT) return nullptr;
+      }
+    }
+    return nullptr;
+  }
+
+  void Choose(HWND window, const std::vector<std::string>& names) {
+    HWND list = GetDlgItem(window, kServices);
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    std::vector<std::string> rows = Rows(list);
+    for (const std::string& name : names) {
+      bool found = false;
+      for (size_t row = 0; row < rows.size(); ++row)
+        if (rows[row] == name) {
+          SendMessageA(list, LB_SETSEL, TRUE, static_cast<LPARAM>(row));
+          found = true;
+        }
+      ASSERT_TRUE(found) << name;
+    }
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(kServices, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  }
+
+  std::vector<std::string> EngineLines() { return Lines(ReadWholeFile(data_ + "host\\engine.log")); }
+
+  // A run is over when the engines have written their lines and the connect
+  // lock is gone.
+  // Connect shows the outbasket for review first, which the user accepts.
+  bool WaitForRun(HWND frame, size_t lines) {
+    for (int i = 0; i < 1200; ++i) {
+      if (HWND review = testwin::VisibleDescendant(frame, "Marrowfold")) PostMessageA(review, WM_COMMAND, IDOK, 0);
+      if (EngineLines().size() >= lines && !FileExists(data_ + "connect.lck")) return true;
+      if (WaitForSingleObject(process_.hProcess, 250) != WAIT_TIMEOUT) return false;
+    }
+    return false;
+  }
+
+  bool WaitUntilGone(HWND window) {
+    for (int i = 0; i < 400 && IsWindow(window); ++i) Sleep(50);
+    return !IsWindow(window);
+  }
+
+  testfs::TempDir dir_{"connectwindow"};
+  std::string program_, data_, savedDataDir_;
+  PROCESS_INFORMATION process_ = {};
+};
+
+TEST_F(ConnectWindowTest, EachButtonRunsTheChosenServicesThroughTheEngines) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << "pl32.exe showed no frame";
+  HWND window = OpenConnectWindow(frame);
+  ASSERT_TRUE(window) << "Connect opened no window";
+  EXPECT_EQ(testwin::WindowTitle(window), "Connect");
+  // Local folders never connect.
+  EXPECT_EQ(Rows(GetDlgItem(window, kServices)), (std::vector<std::string>{"Net", "Quorl"}));
+  Choose(window, {"Quorl"});
+  EXPECT_EQ(Rows(GetDlgItem(window, kMethods)), (std::vector<std::string>{"Quorl Connection"}));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, kForumFile))) << "the forum file is Dravenet's";
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, kChange)));
+  Choose(window, {"Quorl", "Net"});
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, kManual))) << "Manual runs one service";
+  SendMessageA(GetParent(window), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  testwin::SaveWindowPng(frame, testwin::ScreenshotDirectory() + "connect-window-two-services.png");
+
+  struct Run {
+    std::vector<std::string> services;
+    int button;
+    bool closeWindow;
+    std::vector<std::string> engineLines;  // the starts of the new engine.log lines
+    bool netMessagesFetched;
+  };
+  const Run runs[] = {
+      // Manual: the terminal with the session's number, and nothing sent.
+      {{"Quorl"}, kManual, false, {"quorl manual 1 /INI="}, false},
+      // Actions Only on two services: both engines, no waiting messages
+      // asked; neither dials, so the first keeps the line for the second.
+      {{"Quorl", "Net"}, kActionsOnly, false, {"net /INI=", "quorl 1 /INI="}, false},
+      // Connect, the window closed first.
+      {{"Net"}, IDOK, true, {"net /INI="}, true},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.engineLines.front());
+    ASSERT_TRUE(IsWindow(window));
+    Choose(window, run.services);
+    SendDlgItemMessageA(window, kCloseOnConnect, BM_SETCHECK, run.closeWindow ? BST_CHECKED : BST_UNCHECKED, 0);
+    const size_t before = EngineLines().size();
+    PostMessageA(GetDlgItem(window, run.button), BM_CLICK, 0, 0);
+    if (!WaitForRun(frame, before + run.engineLines.size())) {
+      testwin::SaveWindowPng(frame, testwin::ScreenshotDirectory() + "connect-window-stuck.png");
+      std::string debug = ReadWholeFile(data_.substr(0, 3) + "debug.txt");
+      FAIL() << ReadWholeFile(data_ + "host\\engine.log") << debug.substr(debug.size() > 3000 ? debug.size() - 3000 : 0);
+    }
+    std::vector<std::string> lines = EngineLines();
+    ASSERT_EQ(lines.size(), before + run.engineLines.size()) << ReadWholeFile(data_ + "host\\engine.log");
+    for (size_t i = 0; i < run.engineLines.size(); ++i)
+      EXPECT_EQ(lines[before + i].find(run.engineLines[i]), 0u) << lines[before + i];
+    if (run.services.size() == 2) {
+      EXPECT_NE(lines[before].find(" /nodisconnect"), std::string::npos) << lines[before];
+      EXPECT_NE(lines[before + 1].find(" /disconnect"), std::string::npos) << lines[before + 1];
+    }
+    EXPECT_EQ(FileExists(data_ + "host\\net\\delivered\\01-gardening.txt"), run.netMessagesFetched);
+    EXPECT_EQ(IsWindow(window) == FALSE, run.closeWindow);
+  }
+  EXPECT_TRUE(WaitUntilGone(window));
+}
+
+TEST_F(ConnectWindowTest, TheInternetMethodsAreTheDialUpEntriesAndAChoiceIsStored) {
+  const std::string ini = data_ + "fenwold.ini";
+  ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Dial", "1", ini.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Entry", "Line 05", ini.c_str()));
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << "pl32.exe showed no frame";
+  HWND window = OpenConnectWindow(frame);
+  ASSERT_TRUE(window) << "Connect opened no window";
+  Choose(window, {"Net"});
+  HWND methods = GetDlgItem(window, kMethods);
+  std::vector<std::string> rows = Rows(methods);
+  ASSERT_EQ(rows.size(), 12u) << "every entry, past the first buffer's size";
+  EXPECT_EQ(rows.front(), "Line 01");
+  EXPECT_EQ(rows.back(), "Line 12");
+  EXPECT_EQ(SendMessageA(methods, LB_GETCURSEL, 0, 0), 4) << "the configured entry is chosen";
+  SendMessageA(GetParent(window), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  testwin::SaveWindowPng(frame, testwin::ScreenshotDirectory() + "connect-window-dialup.png");
+
+  SendMessageA(methods, LB_SETCURSEL, 8, 0);
+  SendMessageA(window, WM_COMMAND, MAKEWPARAM(kMethods, LBN_SELCHANGE), reinterpret_cast<LPARAM>(methods));
+  EXPECT_EQ(IniValue(ini, "Service net", "Ras Entry"), "Line 09");
+  EXPECT_EQ(IniValue(ini, "Service net", "Ras Username"), "user09");
+  char scrambled[256] = "";
+  ASSERT_TRUE(ScrambleIniPassword("pass09", scrambled, sizeof scrambled));
+  EXPECT_EQ(IniValue(ini, "Service net", "Ras Password"), scrambled);
+}
+
+}  // namespace
