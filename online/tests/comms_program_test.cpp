@@ -376,6 +376,39 @@ TEST_F(CommsProgramTest, QuorlSessionsNewDeleteAndZmodem) {
   Close(frame);
 }
 
+// Modem... on a TELEPHONY line hands the modem settings to the system's
+// control panel instead of our modem dialog. A recording program named
+// control.exe beside pl32.exe is found before the system's.
+TEST_F(CommsProgramTest, TelephonyModemStartsTheControlPanelsModemPage) {
+  ASSERT_TRUE(CopyFileA(WindowsPath(ADDTOOL_EXE).c_str(), (program_ + "control.exe").c_str(), FALSE));
+  const std::string log = root_.path() + "control.log";
+  SetEnvironmentVariableA("ADDTOOL_LOG", log.c_str());
+  HWND frame = StartProgram();
+  SetEnvironmentVariableA("ADDTOOL_LOG", nullptr);
+  ASSERT_TRUE(frame);
+  HWND dialog = OpenCommsSetup(frame, "dvn", "Dravenet Setup - Dvn");
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(ComboSelection(dialog, kPort), "TELEPHONY") << "Dravenet's default line";
+  PostMessageA(dialog, WM_COMMAND, kModem, 0);
+  std::string called;
+  for (int i = 0; i < 600 && called.find("\nend\n") == std::string::npos; ++i) {
+    Sleep(50);
+    called = testfs::ReadWholeFile(log);
+  }
+  EXPECT_NE(called.find("line: control.exe modem.cpl\n"), std::string::npos) << called;
+
+  // On a COM port the same button opens our dialog and starts nothing.
+  ChooseInCombo(dialog, kPort, "COM3");
+  HWND modem = OpenSub(dialog, kModem, "Hang up");
+  ASSERT_TRUE(modem);
+  PostMessageA(modem, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(modem);
+  EXPECT_EQ(testfs::ReadWholeFile(log), called) << "one start only";
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(dialog);
+  Close(frame);
+}
+
 std::vector<std::string> ListItems(HWND list) {
   std::vector<std::string> items;
   const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
