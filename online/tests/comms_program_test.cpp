@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -555,8 +556,14 @@ TEST_F(CommsProgramTest, SetRoutineGivesAMarkedFolderAWeekday) {
   Close(frame);
 }
 
-// Dravenet's window offers its library folders, not the sysop's.
+// Dravenet's window offers the host's What's New lists up to "All What's
+// New" and its library folders, not the sysop's, each with the recurrence
+// schedule.lis gives it.
 TEST_F(CommsProgramTest, SetRoutineOffersDravenetLibraries) {
+  WriteText(data_ + "dvn\\userlist.ini",
+            "[Which Whats New:]\r\n1=Dravenet What's New\r\n2=Games What's New\r\n3=All What's New\r\n"
+            "4=Not offered\r\n");
+  WriteText(data_ + "dvn\\schedule.lis", "Games What's New\tDaily\ndvn:games/L3_Arcade\tMonday\n");
   HWND frame = StartProgram();
   ASSERT_TRUE(frame);
   PostMessageA(frame, WM_COMMAND, 1326, 0);
@@ -576,12 +583,18 @@ TEST_F(CommsProgramTest, SetRoutineOffersDravenetLibraries) {
   }
   ASSERT_TRUE(window);
   const std::vector<std::string> items = ListItems(GetDlgItem(window, 4187));
-  EXPECT_EQ(items.back(), "dvn:games/L3_Arcade");
+  EXPECT_EQ(items.back(), "dvn:games/L3_Arcade\tMonday");
+  auto has = [&](const std::string& item) { return std::find(items.begin(), items.end(), item) != items.end(); };
+  EXPECT_TRUE(has("Dravenet What's New"));
+  EXPECT_TRUE(has("Games What's New\tDaily"));
+  EXPECT_FALSE(has("All What's New")) << "the list ends before it";
+  EXPECT_FALSE(has("Not offered"));
   for (const std::string& item : items) EXPECT_EQ(item.find("[sysop]"), std::string::npos) << item;
   Shot(window, "scheduler_dvn");
   PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
   for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(100);
-  EXPECT_EQ(GetFileAttributesA((data_ + "dvn\\schedule.lis").c_str()), INVALID_FILE_ATTRIBUTES)
+  EXPECT_EQ(testfs::ReadWholeFile(data_ + "dvn\\schedule.lis"),
+            "Games What's New\tDaily\ndvn:games/L3_Arcade\tMonday\n")
       << "Cancel writes nothing";
   Close(frame);
 }
