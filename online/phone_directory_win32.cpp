@@ -138,11 +138,7 @@ void DeleteEntry(HWND list) {
 // be, the user is told and the directory stays open.
 bool SaveAndPick(HWND dialog) {
   HWND list = s_directory->list;
-  const std::string text = FormatPhoneDirectory(Entries(list));
-  const bool saved = WriteFileSafely(PhoneDirPath().c_str(), [&](FILE* file) {
-    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  });
-  if (!saved) {
+  if (!WritePhoneDirectory(PhoneDirPath().c_str(), Entries(list), kDefaultSafeWriteHooks)) {
     g_ui.messageBox(dialog, loadstr(IDS_PHONE_DIR_NOT_SAVED), nullptr, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }

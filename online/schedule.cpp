@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/folder_names.h"
+#include "core/safe_write.h"
 #include "core/text1252.h"
 #include "msgbase/prune_rules.h"
 
@@ -299,6 +300,19 @@ std::string ScheduleListText(const std::vector<std::string>& items) {
   return out;
 }
 
+namespace {
+
+bool WriteWhole(const char* path, const std::string& text, const SafeWriteHooks& hooks) {
+  return WriteFileSafely(
+      path, [&](FILE* file) { return std::fwrite(text.data(), 1, text.size(), file) == text.size(); }, hooks);
+}
+
+}  // namespace
+
+bool WriteScheduleList(const char* path, const std::vector<std::string>& items, const SafeWriteHooks& hooks) {
+  return WriteWhole(path, ScheduleListText(items), hooks);
+}
+
 bool IsEarlierJobForm(std::string_view text) {
   int lines = 0;
   bool earlier = false;
@@ -323,4 +337,8 @@ std::string FormatPhoneDirectory(const std::vector<std::string>& entries) {
   std::string out;
   for (const std::string& entry : entries) out += entry + "\n";
   return out;
+}
+
+bool WritePhoneDirectory(const char* path, const std::vector<std::string>& entries, const SafeWriteHooks& hooks) {
+  return WriteWhole(path, FormatPhoneDirectory(entries), hooks);
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+struct SafeWriteHooks;
+
 // A job of schedule.lis: its title and recurrence word.
 struct ScheduledJob {
   std::string title;
@@ -104,6 +106,9 @@ bool IsUserDefinedItem(std::string_view item);
 std::string WithRecurrence(std::string_view item, std::string_view word);
 // schedule.lis for the list: every item with a recurrence other than Never.
 std::string ScheduleListText(const std::vector<std::string>& items);
+// Writes it as a new file that then replaces the old one, so an interrupted
+// save leaves the old list or the new one whole; false when it was not saved.
+bool WriteScheduleList(const char* path, const std::vector<std::string>& items, const SafeWriteHooks& hooks);
 
 // True when one of the first three lines of a job file begins "!#": a file
 // of the earlier form, whose actions can no longer be read.
@@ -113,3 +118,5 @@ bool IsEarlierJobForm(std::string_view text);
 // the first line without a tab.
 std::vector<std::string> ParsePhoneDirectory(std::string_view text);
 std::string FormatPhoneDirectory(const std::vector<std::string>& entries);
+// Replaces phone.dir the same way.
+bool WritePhoneDirectory(const char* path, const std::vector<std::string>& entries, const SafeWriteHooks& hooks);

@@ -153,10 +153,7 @@ bool Save(SchedulerWindow* s) {
   LRESULT count = SendMessageA(s->list, LB_GETCOUNT, 0, 0);
   for (int i = 0; i < count; ++i) items.push_back(ItemText(s->list, i));
   std::string path = ServicePath(s->service, "schedule.lis");
-  // A new file replaces the old whole: an interrupted save keeps the old list.
-  std::string text = ScheduleListText(items);
-  auto write = [&](FILE* file) { return std::fwrite(text.data(), 1, text.size(), file) == text.size(); };
-  if (WriteFileSafely(path.c_str(), write)) return true;
+  if (WriteScheduleList(path.c_str(), items, kDefaultSafeWriteHooks)) return true;
   char note[MAX_PATH + 64];
   std::snprintf(note, sizeof note, "Unable to write %s", path.c_str());
   msgwarn(note);

@@ -299,7 +299,16 @@ struct WrxWindow {
   // The status values' x positions and field widths (characters) as last
   // drawn; the ruler's place and its redraw state.
   int32_t statusX[3], statusChars[3];
+  // The status values on the screen (-1 none yet): only a changed one is
+  // drawn again.
+  int32_t statusShown[3];
   int32_t halfRuler, rulerTop, rulerForced, rulerSection;
+  // What the ruler on the screen shows (scale, indents, tab stops): a cursor
+  // move that keeps them draws nothing.
+  std::vector<int32_t> rulerShown;
+  // Whether the control has the keyboard focus, kept from its own focus
+  // messages so that a cursor step asks the system nothing.
+  int32_t hasFocus;
   // The ruler's scale as last drawn, kept while its measures stay, and the
   // bitmap the ruler is composed in.
   HBITMAP rulerScale, rulerWork;

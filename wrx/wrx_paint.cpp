@@ -212,8 +212,12 @@ int SetWrxGeometry(WrxWindow* w) {
   const int32_t toolbar = w->toolbar ? w->toolbarHeight : 0;
   w->rulerTop = client.top + toolbar;
   const int32_t ruler = w->arg.ruler ? 2 * w->halfRuler : 0;
-  int32_t rows = (client.bottom - client.top - ruler - toolbar) / lineHeight;
-  if (w->arg.statusLine) --rows;
+  // The rows are those of the text area: the status line takes its own
+  // height, which is more than a row of the window's font. Counted as one row,
+  // the cursor stepping past the bottom scrolled one line short and the
+  // paint drew the window a second time to catch up.
+  const int32_t status = w->arg.statusLine ? w->statusHeight + 6 : 0;
+  const int32_t rows = (client.bottom - client.top - ruler - toolbar - status) / lineHeight;
   w->linesPerWindow = std::max<int32_t>(1, rows);
   RECT text = client;
   if (w->arg.border && w->resX && w->resY) {

@@ -147,6 +147,7 @@ void DrawStatusLine(WrxWindow* w) {
     w->statusX[i] = x;
     const std::string text = wrxruler::StatusValue(v.values[i], kFieldChars[i]);
     w->statusChars[i] = int32_t(text.size());
+    w->statusShown[i] = v.values[i];
     x = DrawValue(w, x, y, v.values[i], kFieldChars[i], advance) + advance;
   }
   SunkenBox(w->dc, fieldsLeft, y0 + 2 * unit, x, y0 + 3 * unit + w->statusHeight);
@@ -162,11 +163,18 @@ void UpdateStatusLine(WrxWindow* w) {
   // A value past its field redraws the line with wider fields, so that line
   // 123456 shows whole.
   if (!FieldsHold(w, v)) return DrawStatusLine(w);
+  bool same = true;
+  for (int i = v.row ? 0 : 1; i < 3; ++i) same = same && v.values[i] == w->statusShown[i];
+  if (same) return;
   DcState keep(w->dc);
   SelectStatus(w);
   const int advance = DigitAdvance(w);
   const int y = StatusArea(w).top + 3 * kUnit;
-  for (int i = v.row ? 0 : 1; i < 3; ++i) DrawValue(w, w->statusX[i], y, v.values[i], w->statusChars[i], advance);
+  for (int i = v.row ? 0 : 1; i < 3; ++i) {
+    if (v.values[i] == w->statusShown[i]) continue;
+    DrawValue(w, w->statusX[i], y, v.values[i], w->statusChars[i], advance);
+    w->statusShown[i] = v.values[i];
+  }
 }
 
 void DrawDoubleLine(WrxWindow*, HDC dc, int x1, int y1, int x2, int y2, HPEN pen, HPEN second) {
@@ -245,12 +253,40 @@ void Triangle(HDC dc, int x, int baseY, int tipY, bool pointsRight, int half) {
   Polygon(dc, pts, 3);
 }
 
+// Everything the ruler's picture depends on.
+std::vector<int32_t> RulerKey(WrxWindow* w, const int32_t (&scale)[6], const Indents& in) {
+  std::vector<int32_t> key(scale, scale + 6);
+  key.insert(key.end(), {w->rulerTop, w->winRect.left, w->textRect.right, w->textWidth, in.left, in.right, in.first,
+                         in.tabs.count});
+  const int tabs = std::clamp<int32_t>(in.tabs.count, 0, int32_t(std::size(in.tabs.positions)));
+  key.insert(key.end(), in.tabs.positions, in.tabs.positions + tabs);
+  key.insert(key.end(), in.tabs.kinds, in.tabs.kinds + tabs);
+  return key;
+}
+
 }  // namespace
 
 void DrawRuler(WrxWindow* w, int interruptible) {
   if (!w->arg.ruler || !Shows(w) || !w->rulerFont) return;
-  if (GetFocus() != w->hwnd && !w->rulerForced) {
+  if (!w->hasFocus && !w->rulerForced) {
     w->rulerPending = 1;
+    return;
+  }
+  const int h = w->halfRuler;
+  const int width = std::max<int32_t>(1, w->winRect.right - w->winRect.left);
+  const int32_t ppi = w->resX > 0 ? w->resX : 96;
+  const int32_t x0 = w->textRect.left - w->hOffset;
+  const size_t section = std::min<size_t>(size_t(std::max(0, w->rulerSection)), w->sections.size() - 1);
+  const wrxfmt::WrxSectionRecord& s = w->sections[section];
+  const int32_t pageText = int32_t((w->paperWidth - s.leftMargin - s.rightMargin) * float(ppi));
+  const int32_t end = std::max<int32_t>(w->textRect.right, x0 + pageText);
+  const bool metric = (w->flags & WRXF_METRIC) != 0;
+  const int32_t key[6] = {width, h, x0, end, ppi, metric};
+  const Indents in = RulerIndents(w);
+  std::vector<int32_t> shown = RulerKey(w, key, in);
+  // Moving through lines of the same measures leaves the ruler as it is.
+  if (!w->rulerForced && shown == w->rulerShown) {
+    w->rulerPending = 0;
     return;
   }
   MSG m;
@@ -261,15 +297,6 @@ void DrawRuler(WrxWindow* w, int interruptible) {
   }
   w->rulerPending = 0;
   w->rulerForced = 0;
-  const int h = w->halfRuler;
-  const int width = std::max<int32_t>(1, w->winRect.right - w->winRect.left);
-  const int32_t ppi = w->resX > 0 ? w->resX : 96;
-  const int32_t x0 = w->textRect.left - w->hOffset;
-  const size_t section = std::min<size_t>(size_t(std::max(0, w->rulerSection)), w->sections.size() - 1);
-  const wrxfmt::WrxSectionRecord& s = w->sections[section];
-  const int32_t pageText = int32_t((w->paperWidth - s.leftMargin - s.rightMargin) * float(ppi));
-  const int32_t end = std::max<int32_t>(w->textRect.right, x0 + pageText);
-  const bool metric = (w->flags & WRXF_METRIC) != 0;
   HDC mem = CreateCompatibleDC(w->dc);
   if (!mem) return;
   HGDIOBJ oldFont = SelectObject(mem, w->rulerFont);
@@ -278,7 +305,6 @@ void DrawRuler(WrxWindow* w, int interruptible) {
   SetTextColor(mem, RGB(0, 0, 0));
   // The scale changes only with the window's width, the scroll offset, the
   // section's page and the unit: drawn again only then.
-  const int32_t key[6] = {width, h, x0, end, ppi, metric};
   if (!w->rulerScale || !std::equal(key, key + 6, w->rulerScaleKey)) {
     if (w->rulerScale) DeleteObject(w->rulerScale);
     if (w->rulerWork) DeleteObject(w->rulerWork);
@@ -313,7 +339,6 @@ void DrawRuler(WrxWindow* w, int interruptible) {
   BitBlt(mem, 0, 0, width, 2 * h, scale, 0, 0, SRCCOPY);
   SelectObject(scale, oldScale);
   DeleteDC(scale);
-  const Indents in = RulerIndents(w);
   auto px = [&](int32_t twips) { return x0 + MulDiv(twips, ppi, 1440); };
   int32_t last = 0;
   for (int k = 0; k < in.tabs.count; ++k) {
@@ -346,6 +371,7 @@ void DrawRuler(WrxWindow* w, int interruptible) {
   SelectObject(mem, oldFont);
   SelectObject(mem, oldBitmap);
   DeleteDC(mem);
+  w->rulerShown = std::move(shown);
 }
 
 void RepaintOverlaps(WrxWindow* w) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -376,6 +377,39 @@ TEST_F(CommsProgramTest, QuorlSessionsNewDeleteAndZmodem) {
   Close(frame);
 }
 
+// Modem... on a TELEPHONY line hands the modem settings to the system's
+// control panel instead of our modem dialog. A recording program named
+// control.exe beside pl32.exe is found before the system's.
+TEST_F(CommsProgramTest, TelephonyModemStartsTheControlPanelsModemPage) {
+  ASSERT_TRUE(CopyFileA(WindowsPath(ADDTOOL_EXE).c_str(), (program_ + "control.exe").c_str(), FALSE));
+  const std::string log = root_.path() + "control.log";
+  SetEnvironmentVariableA("ADDTOOL_LOG", log.c_str());
+  HWND frame = StartProgram();
+  SetEnvironmentVariableA("ADDTOOL_LOG", nullptr);
+  ASSERT_TRUE(frame);
+  HWND dialog = OpenCommsSetup(frame, "dvn", "Dravenet Setup - Dvn");
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(ComboSelection(dialog, kPort), "TELEPHONY") << "Dravenet's default line";
+  PostMessageA(dialog, WM_COMMAND, kModem, 0);
+  std::string called;
+  for (int i = 0; i < 600 && called.find("\nend\n") == std::string::npos; ++i) {
+    Sleep(50);
+    called = testfs::ReadWholeFile(log);
+  }
+  EXPECT_NE(called.find("line: control.exe modem.cpl\n"), std::string::npos) << called;
+
+  // On a COM port the same button opens our dialog and starts nothing.
+  ChooseInCombo(dialog, kPort, "COM3");
+  HWND modem = OpenSub(dialog, kModem, "Hang up");
+  ASSERT_TRUE(modem);
+  PostMessageA(modem, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(modem);
+  EXPECT_EQ(testfs::ReadWholeFile(log), called) << "one start only";
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(dialog);
+  Close(frame);
+}
+
 std::vector<std::string> ListItems(HWND list) {
   std::vector<std::string> items;
   const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
@@ -522,8 +556,14 @@ TEST_F(CommsProgramTest, SetRoutineGivesAMarkedFolderAWeekday) {
   Close(frame);
 }
 
-// Dravenet's window offers its library folders, not the sysop's.
+// Dravenet's window offers the host's What's New lists up to "All What's
+// New" and its library folders, not the sysop's, each with the recurrence
+// schedule.lis gives it.
 TEST_F(CommsProgramTest, SetRoutineOffersDravenetLibraries) {
+  WriteText(data_ + "dvn\\userlist.ini",
+            "[Which Whats New:]\r\n1=Dravenet What's New\r\n2=Games What's New\r\n3=All What's New\r\n"
+            "4=Not offered\r\n");
+  WriteText(data_ + "dvn\\schedule.lis", "Games What's New\tDaily\ndvn:games/L3_Arcade\tMonday\n");
   HWND frame = StartProgram();
   ASSERT_TRUE(frame);
   PostMessageA(frame, WM_COMMAND, 1326, 0);
@@ -543,12 +583,18 @@ TEST_F(CommsProgramTest, SetRoutineOffersDravenetLibraries) {
   }
   ASSERT_TRUE(window);
   const std::vector<std::string> items = ListItems(GetDlgItem(window, 4187));
-  EXPECT_EQ(items.back(), "dvn:games/L3_Arcade");
+  EXPECT_EQ(items.back(), "dvn:games/L3_Arcade\tMonday");
+  auto has = [&](const std::string& item) { return std::find(items.begin(), items.end(), item) != items.end(); };
+  EXPECT_TRUE(has("Dravenet What's New"));
+  EXPECT_TRUE(has("Games What's New\tDaily"));
+  EXPECT_FALSE(has("All What's New")) << "the list ends before it";
+  EXPECT_FALSE(has("Not offered"));
   for (const std::string& item : items) EXPECT_EQ(item.find("[sysop]"), std::string::npos) << item;
   Shot(window, "scheduler_dvn");
   PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
   for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(100);
-  EXPECT_EQ(GetFileAttributesA((data_ + "dvn\\schedule.lis").c_str()), INVALID_FILE_ATTRIBUTES)
+  EXPECT_EQ(testfs::ReadWholeFile(data_ + "dvn\\schedule.lis"),
+            "Games What's New\tDaily\ndvn:games/L3_Arcade\tMonday\n")
       << "Cancel writes nothing";
   Close(frame);
 }

@@ -14,46 +14,11 @@
 #include "subscribe/subscribe_lists.h"
 #include "tests/support/files.h"
 
-#if defined(__unix__)
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/support/killed_write.h"
 
 namespace {
 
-enum class KillAt { MidWrite, BeforeReplace, AfterReplace };
-KillAt g_killAt = KillAt::MidWrite;
-int g_killRewrite = 1;  // which rewrite of the operation dies (1 the first)
-int g_rewrites = 0;
-
-ssize_t WriteThenDie(void* cookie, const char* data, size_t size) {
-  const int fd = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
-  if (g_rewrites == g_killRewrite && g_killAt == KillAt::MidWrite) {
-    // Part of the buffer reaches the file, then the process is gone.
-    if (write(fd, data, size / 2 + 1) < 0) _exit(4);
-    raise(SIGKILL);
-  }
-  return write(fd, data, size);
-}
-int CloseFd(void* cookie) { return close(static_cast<int>(reinterpret_cast<intptr_t>(cookie))); }
-
-FILE* CreateKillable(const char* temp) {
-  ++g_rewrites;
-  const int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return nullptr;
-  cookie_io_functions_t io = {nullptr, WriteThenDie, nullptr, CloseFd};
-  return fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), "w", io);
-}
-bool MoveOrDie(const char* from, const char* to) {
-  // A take-in of a complete answer moves without writing: it counts here.
-  if (g_rewrites == 0) g_rewrites = 1;
-  if (g_rewrites == g_killRewrite && g_killAt == KillAt::BeforeReplace) raise(SIGKILL);
-  const bool moved = StdioMoveOver(from, to);
-  if (g_rewrites == g_killRewrite && g_killAt == KillAt::AfterReplace) raise(SIGKILL);
-  return moved;
-}
-const SafeWriteHooks kKillable = {CreateKillable, StdioCloseTemp, MoveOrDie, StdioEraseTemp};
+using testkill::KillAt;
 
 struct Rewrite {
   const char* what;
@@ -91,18 +56,7 @@ class SubscribeKillTest : public ::testing::Test {
   // child was not killed there.
   bool KilledAt(const Rewrite& r, KillAt at) {
     r.setUp();
-    fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-      g_killAt = at;
-      g_killRewrite = r.which;
-      g_rewrites = 0;
-      r.run(kKillable);
-      _exit(3);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) return false;
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return testkill::KilledAt(at, r.which, r.run);
   }
 
   testfs::TempDir dir{"subkill"};
@@ -110,6 +64,7 @@ class SubscribeKillTest : public ::testing::Test {
 };
 
 TEST_F(SubscribeKillTest, AKilledRewriteLeavesTheOldOrTheNewFileWhole) {
+  if (!testkill::HasKilledWrites()) GTEST_SKIP() << "the kill runs in a forked child";
   static std::string s_moderators;
   s_moderators = dir.Path("moderate.ww");
   auto useHooks = [](const SafeWriteHooks& hooks) {
@@ -211,12 +166,9 @@ TEST_F(SubscribeKillTest, AKilledRewriteLeavesTheOldOrTheNewFileWhole) {
       EXPECT_FALSE(dir.Exists("desc.lis"));
     }
 
-    for (KillAt at : {KillAt::MidWrite, KillAt::BeforeReplace, KillAt::AfterReplace}) {
+    for (KillAt at : testkill::kKillPoints) {
       if (at == KillAt::MidWrite && !r.writes) continue;
-      const char* point = at == KillAt::MidWrite ? "in the middle of writing"
-                          : at == KillAt::BeforeReplace ? "before the replace"
-                                                        : "after the replace";
-      SCOPED_TRACE(point);
+      SCOPED_TRACE(testkill::KillPointName(at));
       ASSERT_TRUE(KilledAt(r, at)) << "the child died at the point";
       const std::string after = dir.Read(r.file);
       EXPECT_EQ(after, at == KillAt::AfterReplace ? whole : old);
@@ -237,8 +189,3 @@ TEST_F(SubscribeKillTest, AKilledRewriteLeavesTheOldOrTheNewFileWhole) {
 }
 
 }  // namespace
-#else
-TEST(SubscribeKillTest, AKilledRewriteLeavesTheOldOrTheNewFileWhole) {
-  GTEST_SKIP() << "the kill runs in a forked child";
-}
-#endif

@@ -99,6 +99,12 @@ bool PaintNow(HWND window, DWORD timeoutMs) {
   // asks again (what a test posted and has yet to see handled stays queued).
   const bool painted = !Unpainted(window) || PumpUntil([window] { return !Unpainted(window); }, timeoutMs);
   GdiFlush();
+  // Wine paints a window into a buffer of its own that reaches the screen
+  // only when the thread next waits for messages. A capture taken inside a
+  // modal loop's timer (a dialog driver) would read the screen as it was
+  // before: a wait that returns at once hands the buffers over, and takes no
+  // message from the queue.
+  MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   return painted;
 }
 

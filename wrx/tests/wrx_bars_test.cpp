@@ -31,8 +31,9 @@ class WrxBarsTest : public WrxHostTest {
     ShowWindow(HostWindow(), SW_HIDE);
     g_wrxHooks.beep = kDefaultWrxHooks.beep;
   }
-  HWND Shown(const std::string& text, DWORD style) {
+  HWND Shown(const std::string& text, DWORD style, int pointSize = 12) {
     WrxArgList a = HiddenArgs(style | WRX_WORDWRAP);
+    a.pointSize = pointSize;
     a.statusLine = (style & WRX_STATUSLINE) != 0;
     a.ruler = (style & WRX_RULER) != 0;
     a.toolbar = (style & WRX_TOOLBAR) != 0;
@@ -184,6 +185,36 @@ TEST_F(WrxBarsTest, RulerClicksSetAndTakeAwayTabStops) {
   EXPECT_EQ(stops().count, 1);
   EXPECT_EQ(w->curLine, 0) << "a press on the ruler does not move the cursor";
   SetWrxModify(hwnd, 0);
+}
+
+// The bars take room from the text: a step of the cursor past the bottom
+// scrolls one line and paints once, and the cursor's line is shown whole.
+// Counted short by the status line's height, the window scrolled one line too
+// few and every step was painted twice.
+TEST_F(WrxBarsTest, AStepPastTheBottomScrollsOnceWhateverTheBarsTake) {
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += "line " + std::to_string(i) + "\r\n";
+  const DWORD bars[] = {0, WRX_STATUSLINE, WRX_RULER, WRX_TOOLBAR, WRX_RULER | WRX_STATUSLINE | WRX_TOOLBAR};
+  for (int points : {8, 10, 12, 16})
+    for (DWORD style : bars) {
+      SCOPED_TRACE("points " + std::to_string(points) + ", bars " + std::to_string(style));
+      HWND hwnd = Shown(text, style, points);
+      ASSERT_NE(hwnd, nullptr);
+      WrxWindow* w = GetWrxWindow(hwnd);
+      for (int i = 0; i < w->linesPerWindow + 5; ++i) SendMessageA(hwnd, WM_KEYDOWN, VK_DOWN, 0);
+      ASSERT_GT(w->firstLine, 0) << "scrolled";
+      for (int i = 0; i < 5; ++i) {
+        const long passes = w->paintPasses;
+        const int32_t first = w->firstLine;
+        SendMessageA(hwnd, WM_KEYDOWN, VK_DOWN, 0);
+        EXPECT_EQ(w->paintPasses - passes, 1) << "one paint for one step";
+        EXPECT_EQ(w->firstLine, first + 1);
+        EXPECT_LE(CalcLineY(w, w->curLine) + GetLineHeight(w, w->curLine), w->textRect.bottom)
+            << "the cursor's line is whole";
+      }
+      CloseWrx(hwnd, 0);
+      windows_.erase(std::remove(windows_.begin(), windows_.end(), hwnd), windows_.end());
+    }
 }
 
 }  // namespace
