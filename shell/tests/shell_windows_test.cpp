@@ -134,6 +134,63 @@ TEST_F(ShellWindows, FrameIsTitledForTheUserWithClientAndStatusBar) {
   EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, ShotPath("shell_frame.png")));
 }
 
+// The journal hooks called as the system calls them: the record hook keeps
+// key messages to this program's windows only, never the record key or a
+// password field's keys; the playback hook hands out the same record until
+// it is told to skip, and after the last skip the frame hears that playback
+// ended.
+TEST_F(ShellWindows, MacroHooksRecordOwnKeysAndWalkThemOnPlayback) {
+  InstallMacros();
+  HWND password = CreateWindowA("EDIT", "", WS_CHILD | ES_PASSWORD, 0, 0, 50, 20, g_shell.frame, nullptr,
+                                g_app.instance, nullptr);
+  ASSERT_TRUE(password);
+  g_commandHooks.MacroRecord();
+  ASSERT_TRUE(g_shellHooks.macroRecording());
+  struct Seen {
+    UINT message;
+    UINT key;
+    HWND window;
+    bool kept;
+  } seen[] = {
+      {WM_KEYDOWN, 'A', g_shell.frame, true},        {WM_MOUSEMOVE, 0, g_shell.frame, false},
+      {WM_KEYUP, 'A', g_shell.frame, true},          {WM_KEYDOWN, VK_F7, g_shell.frame, false},
+      {WM_KEYDOWN, 'B', password, false},            {WM_KEYDOWN, 'C', GetDesktopWindow(), false},
+      {WM_SYSKEYDOWN, VK_MENU, g_shell.frame, true}, {WM_KEYUP, VK_F7, nullptr, false},
+      {WM_SYSKEYUP, VK_MENU, nullptr, true},
+  };
+  std::vector<EVENTMSG> kept;
+  for (const Seen& s : seen) {
+    EVENTMSG record = {s.message, s.key | (MapVirtualKeyA(s.key, 0) << 8), 1, GetTickCount(), s.window};
+    MacroRecordHook(HC_ACTION, 0, reinterpret_cast<LPARAM>(&record));
+    if (s.kept) kept.push_back(record);
+  }
+  g_commandHooks.MacroRecord();
+  ASSERT_FALSE(g_shellHooks.macroRecording());
+  ASSERT_TRUE(g_shellHooks.macroLoaded());
+  DestroyWindow(password);
+  MSG ended;
+  while (PeekMessageA(&ended, g_shell.frame, MSG_MACRO_ENDED, MSG_MACRO_ENDED, PM_REMOVE)) {
+  }
+
+  g_commandHooks.PlayMacroFile(nullptr);
+  ASSERT_TRUE(g_shellHooks.macroPlaying());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    for (int ask = 0; ask < 2; ++ask) {  // asked again before a skip: the same record
+      EVENTMSG next = {};
+      EXPECT_EQ(MacroPlaybackHook(HC_GETNEXT, 0, reinterpret_cast<LPARAM>(&next)), 0);
+      EXPECT_EQ(next.message, kept[i].message) << i;
+      EXPECT_EQ(next.paramL, kept[i].paramL) << i;
+      EXPECT_EQ(next.paramH, kept[i].paramH) << i;
+      EXPECT_EQ(next.hwnd, GetFocus()) << i;
+    }
+    EXPECT_TRUE(g_shellHooks.macroPlaying()) << i;
+    MacroPlaybackHook(HC_SKIP, 0, 0);
+  }
+  EXPECT_FALSE(g_shellHooks.macroPlaying());
+  ASSERT_TRUE(PeekMessageA(&ended, g_shell.frame, MSG_MACRO_ENDED, MSG_MACRO_ENDED, PM_REMOVE));
+  EXPECT_EQ(ended.wParam, 2u);
+}
+
 TEST_F(ShellWindows, ToolbarLayoutsAndTheSmallSizeThatChangesNothing) {
   HWND toolbar =
       CreateWindowA("static", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, g_shell.frame, nullptr, g_app.instance, nullptr);
@@ -662,63 +719,6 @@ TEST_F(ShellWindows, NewUsersRegisterWithAPrintableFreeIdAndAPassword) {
       << "a new user starts at the end of the notes";
   ReleaseUserLock();
   g_main.newUsers = 0;
-}
-
-// The journal hooks called as the system calls them: the record hook keeps
-// key messages to this program's windows only, never the record key or a
-// password field's keys; the playback hook hands out the same record until
-// it is told to skip, and after the last skip the frame hears that playback
-// ended.
-TEST_F(ShellWindows, MacroHooksRecordOwnKeysAndWalkThemOnPlayback) {
-  InstallMacros();
-  HWND password = CreateWindowA("EDIT", "", WS_CHILD | ES_PASSWORD, 0, 0, 50, 20, g_shell.frame, nullptr,
-                                g_app.instance, nullptr);
-  ASSERT_TRUE(password);
-  g_commandHooks.MacroRecord();
-  ASSERT_TRUE(g_shellHooks.macroRecording());
-  struct Seen {
-    UINT message;
-    UINT key;
-    HWND window;
-    bool kept;
-  } seen[] = {
-      {WM_KEYDOWN, 'A', g_shell.frame, true},        {WM_MOUSEMOVE, 0, g_shell.frame, false},
-      {WM_KEYUP, 'A', g_shell.frame, true},          {WM_KEYDOWN, VK_F7, g_shell.frame, false},
-      {WM_KEYDOWN, 'B', password, false},            {WM_KEYDOWN, 'C', GetDesktopWindow(), false},
-      {WM_SYSKEYDOWN, VK_MENU, g_shell.frame, true}, {WM_KEYUP, VK_F7, nullptr, false},
-      {WM_SYSKEYUP, VK_MENU, nullptr, true},
-  };
-  std::vector<EVENTMSG> kept;
-  for (const Seen& s : seen) {
-    EVENTMSG record = {s.message, s.key | (MapVirtualKeyA(s.key, 0) << 8), 1, GetTickCount(), s.window};
-    MacroRecordHook(HC_ACTION, 0, reinterpret_cast<LPARAM>(&record));
-    if (s.kept) kept.push_back(record);
-  }
-  g_commandHooks.MacroRecord();
-  ASSERT_FALSE(g_shellHooks.macroRecording());
-  ASSERT_TRUE(g_shellHooks.macroLoaded());
-  DestroyWindow(password);
-  MSG ended;
-  while (PeekMessageA(&ended, g_shell.frame, MSG_MACRO_ENDED, MSG_MACRO_ENDED, PM_REMOVE)) {
-  }
-
-  g_commandHooks.PlayMacroFile(nullptr);
-  ASSERT_TRUE(g_shellHooks.macroPlaying());
-  for (size_t i = 0; i < kept.size(); ++i) {
-    for (int ask = 0; ask < 2; ++ask) {  // asked again before a skip: the same record
-      EVENTMSG next = {};
-      EXPECT_EQ(MacroPlaybackHook(HC_GETNEXT, 0, reinterpret_cast<LPARAM>(&next)), 0);
-      EXPECT_EQ(next.message, kept[i].message) << i;
-      EXPECT_EQ(next.paramL, kept[i].paramL) << i;
-      EXPECT_EQ(next.paramH, kept[i].paramH) << i;
-      EXPECT_EQ(next.hwnd, GetFocus()) << i;
-    }
-    EXPECT_TRUE(g_shellHooks.macroPlaying()) << i;
-    MacroPlaybackHook(HC_SKIP, 0, 0);
-  }
-  EXPECT_FALSE(g_shellHooks.macroPlaying());
-  ASSERT_TRUE(PeekMessageA(&ended, g_shell.frame, MSG_MACRO_ENDED, MSG_MACRO_ENDED, PM_REMOVE));
-  EXPECT_EQ(ended.wParam, 2u);
 }
 
 class ChildProcesses : public ::testing::Test {};
