@@ -1,6 +1,7 @@
 // Pagination of about 1,000 Letter pages in page mode (two fonts, headings
 // kept with the next paragraph, a header and a footer, a hard page break
-// every 50 pages) in a visible 1000x800 window. In the same run it times:
+// every 50 pages, a table every 20, a section in two columns) in a visible
+// 1000x800 window. In the same run it times:
 // a full repagination (671) beside a whole-document rewrap in the same
 // state; the page layout per page at 100 and at 1,000 pages; the longest
 // stretch between two input tests of the timer's pass after an edit on
@@ -101,6 +102,34 @@ HWND Open(HINSTANCE instance, const std::string& text) {
   return hwnd;
 }
 
+// Hard page breaks every 50 pages, a 4 x 3 table every 20 and a section in
+// two columns over 20 pages (from the end, so that the lines of the pages
+// before stay where the layout found them). The two-column section.
+int32_t AddBreaksTablesAndColumns(HWND hwnd) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int32_t twoColumnsFirst = std::min(300, w->pageCount / 3), twoColumnsEnd = twoColumnsFirst + 20;
+  for (int32_t p = w->pageCount - 1; p > 0; --p) {
+    if (p == twoColumnsFirst || p == twoColumnsEnd) {
+      w->curLine = PageFirstLine(w, p) + 1, w->curCol = 0;
+      WrxSectBreak(hwnd, 0);
+    }
+    if (p % 20 == 10) {
+      w->curLine = PageFirstLine(w, p) + 5, w->curCol = 0;
+      TableParam(hwnd, 4, 3, 0);
+    }
+    if (p % 50 == 0) {
+      w->curLine = PageFirstLine(w, p), w->curCol = 0;
+      InsertPageBreak(hwnd, 0);
+    }
+  }
+  RecalcSections(w);
+  const int32_t twoColumns = GetLineSection(w, PageFirstLine(w, twoColumnsFirst) + 3);
+  w->sections[size_t(twoColumns)].columns = 2;
+  w->sections[size_t(twoColumns)].columnSpace = 0.5f;
+  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  return twoColumns;
+}
+
 double TimeLayout(WrxWindow* w, int rounds) {
   const double t0 = Now();
   for (int i = 0; i < rounds; ++i) LayoutPages(w);
@@ -117,15 +146,11 @@ int main(int argc, char** argv) {
   HWND hwnd = Open(instance, Document(pages));
   if (!hwnd) return fprintf(stderr, "no window\n"), 1;
   WrxWindow* w = GetWrxWindow(hwnd);
-  // Hard page breaks every 50 pages.
-  for (int32_t p = w->pageCount - 1; p > 0; --p) {
-    if (p % 50) continue;
-    w->curLine = PageFirstLine(w, p), w->curCol = 0;
-    InsertPageBreak(hwnd, 0);
-  }
+  const int32_t twoColumns = AddBreaksTablesAndColumns(hwnd);
   SendMessageA(hwnd, WM_COMMAND, 674, 0);  // page mode
   SendMessageA(hwnd, WM_COMMAND, 671, 0);
-  printf("%d lines, %d pages\n", w->lineCount, w->pageCount);
+  printf("%d lines, %d pages, %zu sections (section %d in %d columns)\n", w->lineCount, w->pageCount,
+         w->sections.size(), twoColumns, int(w->sections[size_t(twoColumns)].columns));
 
   // Full repagination beside a whole-document rewrap, unchanged.
   double t0 = Now();
@@ -152,6 +177,7 @@ int main(int argc, char** argv) {
   // The page layout per page at 1,000 pages and at 100.
   const double perPageLarge = TimeLayout(w, 5);
   HWND small = Open(instance, Document(std::max(1, pages / 10)));
+  AddBreaksTablesAndColumns(small);
   const double perPageSmall = TimeLayout(GetWrxWindow(small), 20);
   printf("layout per page: %d pages %.2f us, %d pages %.2f us, ratio %.2f (goal 1.2)\n", w->pageCount,
          perPageLarge * 1e6, GetWrxWindow(small)->pageCount, perPageSmall * 1e6, perPageLarge / perPageSmall);

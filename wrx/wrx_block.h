@@ -425,8 +425,9 @@ struct WrxWindow {
   // What the page layout reads of each line, kept between layouts: a fresh
   // block of that size costs more than the layout itself.
   std::vector<wrxpage::PageLine> layoutLines;
-  int32_t paginatedAt;  // the modification count when the last full pass ended
-  int32_t laidOutAt;    // the modification count of the last page layout
+  std::vector<wrxsect::LineMark> sectionMarks;  // the same for the section ranges
+  int32_t paginatedAt;                          // the modification count when the last full pass ended
+  int32_t laidOutAt;                            // the modification count of the last page layout
   int32_t layoutRunning;
   int32_t firstBuiltPage, lastBuiltPage;  // the pages whose frames are built
   int32_t frameErrorShown;                // the frame table could not grow: reported once

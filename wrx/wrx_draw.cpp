@@ -534,7 +534,9 @@ void DrawRow(WrxWindow* w, HDC dc, RowGeometry& g, int32_t hlBegLine, int32_t hl
     w->run.boxRight = w->textRect.left + textWidth - TwipsX(w, p->rightIndent) + TwipsX(w, 50);
   }
   w->run.boxFlags = 0;
-  if (p && w->arg.wordWrap && (p->flags & PF_BORDERSIDES)) {
+  // In page mode a paragraph frame draws its paragraphs' box as its own.
+  const bool framed = w->arg.pageMode && l->frame > 0 && w->textFrameCount > 0;
+  if (p && w->arg.wordWrap && (p->flags & PF_BORDERSIDES) && !framed) {
     w->run.boxFlags = uint32_t(p->flags) & (PF_BORDERLEFT | PF_BORDERRIGHT | PF_BORDERDOUBLE | PF_BORDERTHICK);
     if ((p->flags & PF_BORDERTOP) && (l->flags & LF_PARAFIRST)) w->run.boxFlags |= 0x01 | PF_BORDERTOP;
     if ((p->flags & PF_BORDERBOTTOM) && (l->flags & LF_PARAEND)) w->run.boxFlags |= 0x02 | PF_BORDERBOTTOM;

@@ -142,6 +142,8 @@ int MergeParaBorders(WrxWindow* w, int32_t line) {
   if (line < 0 || line >= w->lineCount) return 0;
   const int32_t p = w->lines[line]->para;
   if (p < 0 || size_t(p) >= w->paras.size()) return 0;
+  // In page mode a paragraph frame draws its paragraphs' box as its own.
+  if (w->arg.pageMode && w->lines[line]->frame > 0 && FrameWordValue(w, w->lines[line]->frame, FW_INUSE)) return 0;
   const int32_t flags = w->paras[size_t(p)].flags;
   int sides = flags & (64 | 128 | 0x100 | 0x200);
   if ((flags & 16) && (line == 0 || !SameParaFormat(w, line - 1, line))) sides |= 16;
@@ -218,7 +220,9 @@ int InsertDrawObject(HWND hwnd, int32_t x, int32_t y, int32_t width, int32_t hei
   if (width < 0) width = 2160;
   if (height < 0) height = 1440;
   const int32_t page = laidOut ? PageOfLine(w, anchor) : 0;
-  const int32_t anchorOnPage = laidOut ? std::max(0, anchorY - PageTopY(w, page)) : 0;
+  // The record's page y counts from the top margin, as the layout places it.
+  const int32_t anchorOnPage =
+      laidOut ? std::max(0, anchorY - PageTopY(w, page) - SectionPageBox(w, GetLineSection(w, anchor)).top) : 0;
   wrxfmt::WrxFrameRecord& r = w->frames[size_t(f)];
   r = wrxfmt::WrxFrameRecord{};
   SetWord(r, FW_INUSE, 1);

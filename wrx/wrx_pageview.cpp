@@ -25,7 +25,8 @@ bool IsDelimiterLine(const WrxWindow* w, int32_t line) {
 
 // Words of a paragraph-frame record: in use, x and y (twips from the left
 // margin, or the page, and from the top margin), width, height, page, flags.
-constexpr int kFrameInUse = 0, kFrameX = 1, kFrameY = 2, kFrameWidth = 4, kFrameHeight = 7, kFrameFlags = 10;
+constexpr int kFrameInUse = 0, kFrameX = 1, kFrameY = 2, kFrameWidth = 4, kFrameDistance = 5, kFrameHeight = 7,
+              kFrameFlags = 10;
 
 // Frames whose table would pass this many records are refused: no page view
 // needs them, and the size stays far from overflowing.
@@ -167,6 +168,27 @@ bool LayoutCurrent(const WrxWindow* w) {
          w->laidOutAt == w->modified && w->pageTops.size() == size_t(w->pageCount) + 1;
 }
 
+// A paragraph frame's box: the sides its first paragraph's border asks
+// for, and its text kept the record's distance inside them.
+void BoxParaFrame(const WrxWindow* w, WrxTextFrame& fr, int32_t id, int32_t resX, int32_t resY) {
+  fr.paraFrame = id;
+  const int32_t para = w->lines[fr.firstLine]->para;
+  const int32_t flags = para >= 0 && size_t(para) < w->paras.size() ? w->paras[size_t(para)].flags : 0;
+  const int32_t width = (flags & (PF_BORDERDOUBLE | PF_BORDERTHICK)) ? 30 : 15;
+  const int32_t sides[4][2] = {{PF_BORDERTOP, 1}, {PF_BORDERBOTTOM, 2}, {PF_BORDERLEFT, 4}, {PF_BORDERRIGHT, 8}};
+  int32_t around[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    if (!(flags & sides[i][0])) continue;
+    fr.borderSides |= sides[i][1];
+    fr.borderWidths[i] = around[i] = width;
+  }
+  const int32_t distance = FrameWordValue(w, id, kFrameDistance);
+  fr.spaceAbove = MulDiv(distance + around[0], resY, 1440);
+  fr.spaceBelow = MulDiv(distance + around[1], resY, 1440);
+  fr.spaceLeft = MulDiv(distance + around[2], resX, 1440);
+  fr.spaceRight = MulDiv(distance + around[3], resX, 1440);
+}
+
 class FrameBuilder {
  public:
   explicit FrameBuilder(WrxWindow* w) : w_(w) {}
@@ -268,7 +290,7 @@ class FrameBuilder {
       height = std::max(height, MulDiv(FrameWordValue(w_, r.id, kFrameHeight), resY, 1440));
       const int32_t f =
           Add(r.first, r.last, x, y, MulDiv(FrameWordValue(w_, r.id, kFrameWidth), resX, 1440), height, currentSection);
-      if (f >= 0) w_->textFrames[f].paraFrame = r.id;
+      if (f >= 0) BoxParaFrame(w_, w_->textFrames[f], r.id, resX, resY);
     }
     const int32_t footerTop = bodyTop + SectionPageBox(w_, section).printableHeight - footerHeight;
     if (ff >= 0) Add(ff, fl, box.left, footerTop, box.textWidth, footerHeight, section);

@@ -89,7 +89,8 @@ void DeleteGroup(WrxWindow* w, int32_t first, int32_t count) {
 
 int RecalcSections(WrxWindow* w) {
   if (!w->arg.wordWrap) return 0;
-  std::vector<wrxsect::LineMark> marks(size_t(w->lineCount));
+  std::vector<wrxsect::LineMark>& marks = w->sectionMarks;
+  marks.resize(size_t(w->lineCount));
   for (int32_t k = 0; k < w->lineCount; ++k) marks[size_t(k)] = MarkOf(w, k);
   const int32_t before = w->pageBreakMark;
   const wrxsect::RecalcResult r = wrxsect::Recalc(w->sections, w->sectionPages, marks);

@@ -512,6 +512,8 @@ TEST_F(WrxPaginateTest, ADrawObjectFramesTheCursorsParagraphAndLeavesNothingToUn
     if (w->textFrames[f].paraFrame != frame) continue;
     ++shown;
     EXPECT_EQ(w->textFrames[f].screenWidth, 144);
+    EXPECT_EQ(w->textFrames[f].borderSides, 15) << "boxed on four sides";
+    EXPECT_EQ(w->textFrames[f].spaceLeft, MulDiv(80 + 15, 96, 1440)) << "the text inside the box";
   }
   EXPECT_EQ(shown, 1);
   SendMessageA(w->hwnd, WM_COMMAND, 638, 0);

@@ -394,11 +394,25 @@ TEST(WrxViewTest, PageModeShowsPagesWithTheirHeadersAndFooters) {
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_page2.png"), joint));
   EXPECT_GT(joint.Count(all, 0xA00000), 50) << "page 1's footer";
   EXPECT_GT(joint.Count(all, 0x0000A0), 50) << "page 2's header";
+  // A text box around the third paragraph (718): a frame of its own,
+  // boxed, while the pages stay.
+  SendMessageA(control, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+  EXPECT_EQ(Drive(frame, 1, 'F', "Paragraph 3 of") & 0xFFFF, 1) << "the cursor on the paragraph";
+  SendMessageA(control, WM_COMMAND, 718, 0);
+  const Pixels box = CaptureWhen(r, [&](const Pixels& p) { return LongestRow(p, all, 0x000000) >= 100; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_textbox.png"), box));
+  EXPECT_GE(LongestRow(box, all, 0x000000), 100) << "the box's edge";
+  // Its right side stands beyond where any text of page 1 reaches.
+  LONG textRight = all.left;
+  for (LONG x = all.left; x < all.right; ++x)
+    if (top.Count(RECT{x, all.top, x + 1, all.bottom}, 0x000000) > 0) textRight = x;
+  EXPECT_GE(LongestColumn(box, RECT{textRight + 2, all.top, all.right, all.bottom}, 0x000000), 60) << "its side";
+  EXPECT_GT(box.Count(all, 0x0000A0), 50) << "page 1's header still";
+  EXPECT_EQ(pages() >> 16, count) << "the same pages";
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
   DeleteFileA(file.c_str());
 }
-
 
 // The file's text once the viewer has written it.
 std::string ReadAll(const std::string& file) {
@@ -429,15 +443,16 @@ TEST(WrxViewTest, ToolbarRulerAndStatusLineEditTheDocument) {
   const std::string file = std::string(temp) + "wrxbars_" + std::to_string(GetCurrentProcessId()) + ".rtf";
   FILE* f = fopen(file.c_str(), "wb");
   ASSERT_NE(f, nullptr);
-  fputs("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
-        "\\pard\\li720\\fi360\\ri1440\\tx1440\\tqr\\tx2880\\tqc\\tx4320\\tqdec\\tx5400\\fs24 "
-        "Name\\tab Right\\tab Centre\\tab 12.50\\par"
-        "\\pard\\fs24 A second paragraph without stops.\\par}",
-        f);
+  fputs(
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+      "\\pard\\li720\\fi360\\ri1440\\tx1440\\tqr\\tx2880\\tqc\\tx4320\\tqdec\\tx5400\\fs24 "
+      "Name\\tab Right\\tab Centre\\tab 12.50\\par"
+      "\\pard\\fs24 A second paragraph without stops.\\par}",
+      f);
   fclose(f);
   ChildGuard child;
-  HWND frame = StartView(child, "wrxview.exe --edit --ruler --status --toolbar --metric --size 760x360 \"" + file + "\"",
-                         760, 360);
+  HWND frame = StartView(
+      child, "wrxview.exe --edit --ruler --status --toolbar --metric --size 760x360 \"" + file + "\"", 760, 360);
   ASSERT_NE(frame, nullptr);
   HWND control = GetWindow(frame, GW_CHILD);
   ASSERT_NE(control, nullptr);
