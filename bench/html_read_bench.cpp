@@ -1,6 +1,6 @@
 // Reads a 2 MB HTML page (paragraphs, links, lists, entities) with HtmlRead
 // into a hidden attached control, beside reading the same file with plain
-// ReadFile calls, and prints the ratio. Checks that the text arrived and that
+// ReadFile calls of 64 KB, and prints the ratio. Checks that the text arrived and that
 // the control's font and paragraph tables stay the same size for a page a
 // quarter as long (no lookup table grows with the document).
 //
@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -94,9 +95,9 @@ double ReadPlain(const std::string& path) {
   LARGE_INTEGER t0, t1;
   QueryPerformanceCounter(&t0);
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  char block[2048];
+  std::vector<char> block(64 * 1024);
   DWORD got = 0, total = 0;
-  while (ReadFile(h, block, sizeof block, &got, nullptr) && got) total += got;
+  while (ReadFile(h, block.data(), static_cast<DWORD>(block.size()), &got, nullptr) && got) total += got;
   CloseHandle(h);
   QueryPerformanceCounter(&t1);
   return total ? Seconds(t0, t1) : 0;
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
   std::printf("a quarter of it: %d fonts, %d paragraph records\n", quarter.fonts, quarter.paragraphs);
   std::printf("the pass alone (no control): %.1f ms; laying the text out again: %.1f ms\n", pass * 1000,
               html.relayout * 1000);
-  std::printf("ReadFile of the same file: %.2f ms\n", plain * 1000);
+  std::printf("ReadFile of the same file in 64 KB blocks: %.2f ms\n", plain * 1000);
   std::printf("ratio HtmlRead / ReadFile: %.1f (goal 25)\n", html.seconds / plain);
   if (!ok) std::printf("FAILED: the text did not arrive whole or the tables grew with the page\n");
   DeleteFileA(big.c_str());

@@ -1,9 +1,11 @@
 // The engine script and the success log over 10,000 prepared actions (a
-// tenth of them messages with 4-64 KB bodies), each against one plain pass
-// in the same run that reads the same file line by line and writes every
-// line to a new file. The script's run reads the file, writes the script
-// and a body file per message; the log's run reads both and writes the
-// kept actions. Prints the ratios; checks its own results.
+// tenth of them messages with 4-64 KB bodies), each against a plain pass in
+// the same run that writes the same files. The script's run reads the file,
+// writes the script and a body file per message: its plain pass reads the
+// file, writes every line to one file and each body to a file of its own.
+// The log's run reads both and writes the kept actions: its plain pass reads
+// the file line by line and writes every line to a new file. Prints the
+// ratios; checks its own results.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -57,6 +59,28 @@ size_t PlainPass(const std::string& from, const std::string& to) {
   return lines;
 }
 
+// The plain pass of the script: every line to one file, and the bytes
+// after each "Body: n" line to a file of their own, as many files as the
+// script writes. The number of body files.
+size_t PlainPassWithBodies(const std::string& from, const std::string& to) {
+  const std::string text = ReadAll(from);
+  FILE* out = std::fopen(to.c_str(), "wb");
+  size_t bodies = 0, at = 0;
+  while (out && at < text.size()) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::fwrite(text.data() + at, 1, end - at, out);
+    if (text.compare(at, 6, "Body: ") == 0) {
+      const size_t length = std::strtoul(text.c_str() + at + 6, nullptr, 10);
+      if (end + length > text.size()) break;
+      if (WriteAll(g_dir + "plain" + std::to_string(++bodies) + ".tmp", text.substr(end, length))) end += length;
+    }
+    at = end;
+  }
+  if (out) std::fclose(out);
+  return bodies;
+}
+
 bool WriteBody(void*, long action, const std::string& bytes) {
   return WriteAll(g_dir + "msg" + std::to_string(action) + ".tmp", bytes);
 }
@@ -75,11 +99,19 @@ int main() {
   std::string log;
   for (int i = 1; i <= kActions; i += 2) log += std::to_string(i) + "\n";
   WriteAll(g_dir + "success.log", log);
-  double plain = 1e9, script = 1e9, apply = 1e9;
+  double plain = 1e9, plainBodies = 1e9, script = 1e9, apply = 1e9;
   for (int round = 0; round < 3; round++) {
     auto t = Clock::now();
     PlainPass(replyPath, g_dir + "copy.bsc");
     plain = std::min(plain, Seconds(t));
+
+    t = Clock::now();
+    size_t bodies = PlainPassWithBodies(replyPath, g_dir + "copy.ebs");
+    plainBodies = std::min(plainBodies, Seconds(t));
+    if (bodies != static_cast<size_t>(kActions / 10)) {
+      std::printf("FAILED: the plain pass wrote %zu bodies of %d\n", bodies, kActions / 10);
+      return 1;
+    }
 
     ReplyScriptFiles files{nullptr, WriteBody, ReadFile};
     t = Clock::now();
@@ -102,8 +134,10 @@ int main() {
   }
   std::filesystem::remove_all(g_dir);
   std::printf("%d actions, %.1f MB\n", kActions, file.size() / 1048576.0);
-  std::printf("plain pass          %8.2f ms\n", plain * 1000);
-  std::printf("engine script       %8.2f ms  ratio %.2f (goal: within 5)\n", script * 1000, script / plain);
+  std::printf("plain pass, one file written          %8.2f ms\n", plain * 1000);
+  std::printf("plain pass, the script's %d files   %8.2f ms\n", kActions / 10 + 1, plainBodies * 1000);
+  std::printf("engine script       %8.2f ms  ratio %.2f to the plain pass writing the same files (goal: within 3)\n",
+              script * 1000, script / plainBodies);
   std::printf("success log applied %8.2f ms  ratio %.2f (goal: within 5)\n", apply * 1000, apply / plain);
   return 0;
 }

@@ -3,7 +3,9 @@
 // /NOBMP" on the demo data directory; the frame takes its "Pelmora:demo"
 // title after its first paint), against a bare program that registers a
 // class, creates a window and paints it once, started the same way in the
-// same run. The best of five rounds counts.
+// same run. The best of five rounds counts. Each round closes the window the
+// moment it appears, as a user may; a program that does not end then is a
+// failure of the run.
 // Usage: shell_start_bench <demo program directory> <bare_window.exe>
 #include <windows.h>
 
@@ -16,9 +18,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Seconds from the start until the window appears, or a negative value.
+// Seconds from the start until the window appears, or a negative value;
+// *closed tells whether the program ended when asked to close.
 double TimeToWindow(const std::string& command, const std::string& directory, const char* className,
-                    const char* title) {
+                    const char* title, bool* closed) {
+  *closed = false;
   std::vector<char> line(command.begin(), command.end());
   line.push_back(0);
   STARTUPINFOA start{};
@@ -40,7 +44,8 @@ double TimeToWindow(const std::string& command, const std::string& directory, co
     Sleep(1);
   }
   if (window) PostMessageA(window, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+  *closed = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
+  if (!*closed) TerminateProcess(process.hProcess, 1);
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
   return seconds;
@@ -59,10 +64,16 @@ int main(int argc, char** argv) {
   std::string bare = std::string("\"") + argv[2] + "\"";
   double bestProgram = 1e9, bestBare = 1e9;
   for (int round = 0; round < 5; ++round) {
-    double b = TimeToWindow(bare, "", "PelmoraBare", "painted");
-    double p = TimeToWindow(program, programDir, "PL", "Pelmora:demo");
+    bool bareClosed = false, programClosed = false;
+    double b = TimeToWindow(bare, "", "PelmoraBare", "painted", &bareClosed);
+    double p = TimeToWindow(program, programDir, "PL", "Pelmora:demo", &programClosed);
     if (b < 0 || p < 0) {
       std::fprintf(stderr, "shell_start_bench: %s did not come up\n", b < 0 ? "the bare program" : "pl32.exe");
+      return 1;
+    }
+    if (!bareClosed || !programClosed) {
+      std::fprintf(stderr, "shell_start_bench: %s did not end when closed at its first paint\n",
+                   bareClosed ? "pl32.exe" : "the bare program");
       return 1;
     }
     if (b < bestBare) bestBare = b;

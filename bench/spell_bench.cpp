@@ -129,7 +129,9 @@ void ForEachWord(const std::string& text, F&& word) {
 // The word list as a hunspell dictionary: no affixes, the same words; a
 // capitalised word also in small letters, as the engine's lexicon accepts it
 // (a word in capitals only stays as it is in both).
-bool WriteHunspellDictionary(std::vector<std::string> words, const std::string& stem) {
+// extraAffix: further settings for the .aff file (each line ending in a newline).
+bool WriteHunspellDictionary(std::vector<std::string> words, const std::string& stem,
+                             const char* extraAffix = "") {
   size_t listed = words.size();
   for (size_t i = 0; i < listed; ++i) {
     std::string lower = words[i];
@@ -139,7 +141,7 @@ bool WriteHunspellDictionary(std::vector<std::string> words, const std::string& 
     if (capitalised) words.push_back(lower);
   }
   std::ofstream aff(stem + ".aff", std::ios::binary), dic(stem + ".dic", std::ios::binary);
-  aff << "SET ISO8859-1\nTRY esianrtolcdugmphbyfvkwzESIANRTOLCDUGMPHBYFVKWZ'\n";
+  aff << "SET ISO8859-1\nTRY esianrtolcdugmphbyfvkwzESIANRTOLCDUGMPHBYFVKWZ'\n" << extraAffix;
   size_t count = 0;
   for (const std::string& w : words)
     if (!w.empty() && w.find('/') == std::string::npos) ++count;
@@ -420,24 +422,57 @@ int main(int argc, char** argv) {
       "%zu\n",
       o.median * 1e3, o.p99 * 1e3, hits, ourFirst, ourListed);
 #ifdef SPELL_BENCH_HUNSPELL
-  std::vector<double> hunLatency;
-  size_t hunFirst = 0, hunListed = 0;
-  for (size_t i = 0; i < typos.size(); ++i) {
-    auto start = Clock::now();
-    std::vector<std::string> answer = hunspell->suggest(typos[i]);
-    hunLatency.push_back(Seconds(start, Clock::now()));
-    for (size_t r = 0; r < answer.size(); ++r) {
-      if (answer[r] == intended[i]) {
-        ++hunListed;
-        if (r == 0) ++hunFirst;
-        break;
+  // Hunspell at its default settings, and without its n-gram pass (its
+  // fastest): the comparison is with the fastest setting whose first
+  // suggestion matches the default's for nearly every misspelling.
+  struct HunSetting {
+    const char* name = "";
+    const char* affix = "";
+    std::vector<std::string> firsts;
+    Percentiles latency;
+    size_t first = 0, listed = 0;
+  };
+  HunSetting settings[2];
+  settings[0].name = "default";
+  settings[0].affix = "";
+  settings[1].name = "MAXNGRAMSUGS 0";
+  settings[1].affix = "MAXNGRAMSUGS 0\n";
+  for (HunSetting& setting : settings) {
+    std::string settingStem = (work / (std::string("suggest") + (setting.affix[0] ? "_fast" : ""))).string();
+    if (!WriteHunspellDictionary(list, settingStem, setting.affix)) {
+      fprintf(stderr, "spell_bench: cannot write the hunspell dictionary\n");
+      return 1;
+    }
+    Hunspell suggester((settingStem + ".aff").c_str(), (settingStem + ".dic").c_str());
+    std::vector<double> latency;
+    for (size_t i = 0; i < typos.size(); ++i) {
+      auto start = Clock::now();
+      std::vector<std::string> answer = suggester.suggest(typos[i]);
+      latency.push_back(Seconds(start, Clock::now()));
+      setting.firsts.push_back(answer.empty() ? std::string() : answer[0]);
+      for (size_t r = 0; r < answer.size(); ++r) {
+        if (answer[r] == intended[i]) {
+          ++setting.listed;
+          if (r == 0) ++setting.first;
+          break;
+        }
       }
     }
+    setting.latency = Summarise(latency);
   }
-  Percentiles h = Summarise(hunLatency);
-  printf("  hunspell: median %.3f ms, 99th percentile %.3f ms; intended word first %zu, listed %zu\n", h.median * 1e3,
-         h.p99 * 1e3, hunFirst, hunListed);
-  printf("  ratio (hunspell / engine median latency): %.2f\n", h.median / o.median);
+  const HunSetting* fair = &settings[0];
+  for (const HunSetting& setting : settings) {
+    size_t same = 0;
+    for (size_t i = 0; i < typos.size(); ++i) same += setting.firsts[i] == settings[0].firsts[i];
+    printf("  hunspell, %-15s median %.3f ms, 99th percentile %.3f ms; intended word first %zu, listed %zu; "
+           "first suggestion as the default's for %zu of %zu\n",
+           setting.name, setting.latency.median * 1e3, setting.latency.p99 * 1e3, setting.first, setting.listed,
+           same, typos.size());
+    if (same * 100 >= typos.size() * 98 && setting.latency.median < fair->latency.median) fair = &setting;
+  }
+  printf("  ratio (hunspell, %s, the fastest with the default's first suggestions / engine median latency): %.2f"
+         " (goal above 1)\n",
+         fair->name, fair->latency.median / o.median);
 #endif
 
   // Resident memory at three budgets, each in a fresh process.

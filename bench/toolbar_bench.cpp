@@ -1,6 +1,8 @@
 // Repaints a toolbar of 100 buttons (glyphs cached, one in three disabled)
-// and copies the same area from one ready bitmap with BitBlt, in the same run,
-// and prints the ratio (the goal: within 3x, and under 16 ms a repaint).
+// after a change of state, which composes the picture anew, and copies the
+// same area from one ready bitmap with BitBlt, in the same run, and prints
+// the ratio (the goal: within 3x, and under 16 ms a repaint). A repaint with
+// nothing changed, which copies the composed picture, is printed beside it.
 #include <windows.h>
 
 #include <cstdio>
@@ -75,11 +77,12 @@ int main() {
   BitBlt(target, 0, 0, width, height, cached, 0, 0, SRCCOPY);
 
   bool same = SameImage(painted, cached, width, height);
-  std::printf("toolbar repaint, 100 buttons   %8.3f ms\n", repaint * 1000);
-  std::printf("copy of the cached bitmap      %8.3f ms\n", copy * 1000);
-  std::printf("repaint after a change of state  %8.3f ms\n", recompose * 1000);
-  std::printf("ratio %.2f (goal: within 3x and under 16 ms); images %s\n", copy > 0 ? repaint / copy : 0.0,
+  std::printf("toolbar repaint after a change of state, 100 buttons  %8.3f ms\n", recompose * 1000);
+  std::printf("copy of one ready bitmap                             %8.3f ms\n", copy * 1000);
+  std::printf("ratio %.2f (goal: within 3x and under 16 ms); images %s\n", copy > 0 ? recompose / copy : 0.0,
               same ? "agree" : "DIFFER");
+  std::printf("repaint with nothing changed (a cached pass)         %8.3f ms, ratio %.2f\n", repaint * 1000,
+              copy > 0 ? repaint / copy : 0.0);
   ReleaseDC(nullptr, screen);
   return same ? 0 : 1;
 }

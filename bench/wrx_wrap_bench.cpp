@@ -171,11 +171,11 @@ int main(int argc, char** argv) {
   std::printf("document: %.1f MB, %zu text lines, %d wrapped lines at 600 pixels\n", mb, lines, int(w->lineCount));
   std::printf("SSE2 line split                 %8.1f MB/s\n", mb / split);
   std::printf("word wrap at a new width        %8.1f MB/s\n", mb / changed);
-  std::printf("word wrap at the same width, stamping %6.1f MB/s\n", mb / stamping);
-  std::printf("word wrap again at the same width %6.1f MB/s\n", mb / same);
   std::printf("ratio word wrap at a new width / line split: %.2f (goal within 20)\n", changed / split);
-  std::printf("ratio word wrap at the same width / line split: %.2f (goal within 20)\n", same / split);
-  std::printf("ratio word wrap at the same width, stamping / line split: %.2f\n", stamping / split);
+  std::printf("word wrap at the same width, stamping (a cache being filled) %6.1f MB/s, ratio %.2f\n",
+              mb / stamping, stamping / split);
+  std::printf("word wrap again at the same width (a cache pass: no paragraph is wrapped) %6.1f MB/s, ratio %.2f\n",
+              mb / same, same / split);
   if (!textKept) {
     std::fprintf(stderr, "the wrapped lines do not give back the document's text\n");
     return 1;

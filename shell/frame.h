@@ -47,5 +47,7 @@ struct FrameState {
   // From the first question of a close until the frame is gone: a second
   // start's switches are refused, or they would go down with the frame.
   bool closing = false;
+  // A close asked for while start-up still runs, taken once it is done.
+  bool closeAskedInStartup = false;
 };
 extern FrameState g_frame;

@@ -396,6 +396,12 @@ bool CheckOutbasketOnClose(HWND window) {
 
 LRESULT OnClose(HWND window) {
   DebugLog("DOWN: WindProc - WM_CLOSE #1\n");
+  if (!g_app.startupComplete && (!g_app.frameReady || LongTask() || !g_frame.idle)) {
+    // Start-up's own message pumps see the close: dropped, the user's close
+    // of a window that has just appeared would be lost.
+    g_frame.closeAskedInStartup = true;
+    return 0;
+  }
   if (!g_app.frameReady || LongTask() || !g_frame.idle) return 0;
   if (g_shellHooks.terminalSession() && !(GetKeyState(VK_SHIFT) & 0x8000)) {
     msgwarnid(IDS_TERMINAL_SESSION);

@@ -253,6 +253,10 @@ void StartupAfterGuard(int showState) {
   if (g_commandLine.prune) g_shellHooks.pruneMessageBase();
   if (g_commandLine.hasConnect) StartConnection();
   if (g_commandLine.prune || g_commandLine.build) SendMessageA(g_shell.frame, WM_CLOSE, 0, 0);
+  if (g_frame.closeAskedInStartup && IsWindow(g_shell.frame)) {
+    g_frame.closeAskedInStartup = false;
+    PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
+  }
 }
 
 // Reindex and prune from the command line run without questions: their

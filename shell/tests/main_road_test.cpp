@@ -536,4 +536,15 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
   Shot("road-6-after-restart.png");
 }
 
+// A user who closes the window as soon as it has painted: start-up is still
+// opening the demo's folder then, and the close must not be lost.
+TEST_F(MainRoad, AClosePostedAtTheFirstPaintEndsTheProgram) {
+  ASSERT_TRUE(Start()) << "pl32.exe showed no frame";
+  PostMessageA(frame_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return !Running(); }, 60000)) << "the program is still up";
+  DWORD code = 99;
+  GetExitCodeProcess(process_.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+}
+
 }  // namespace
