@@ -385,10 +385,13 @@ void OpenSchedulerWindow() {
     return;
   }
   const char* current = g_scriptCmdHooks.currentFolder();
-  std::string service = current && *current ? std::string(current).substr(0, std::string(current).find(':')) : "";
-  if (service.empty()) service = g_schedulerHooks.selectService("Set Routine Events");
-  service = LowerText1252(service);
-  if (service != "quorl" && service != "dvn" && service != "net") return;
+  auto routine = [](const std::string& name) { return name == "quorl" || name == "dvn" || name == "net"; };
+  std::string service =
+      LowerText1252(current && *current ? std::string(current).substr(0, std::string(current).find(':')) : "");
+  // A folder of a service without routine jobs (a local one) is as none: the
+  // user is asked, rather than the command doing nothing.
+  if (!routine(service)) service = LowerText1252(g_schedulerHooks.selectService("Set Routine Events"));
+  if (!routine(service)) return;
   HWND client = g_outbasketWindowHooks.mdiClient();
   if (!client) return;
   char shown[64];

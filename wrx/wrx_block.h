@@ -306,9 +306,6 @@ struct WrxWindow {
   // What the ruler on the screen shows (scale, indents, tab stops): a cursor
   // move that keeps them draws nothing.
   std::vector<int32_t> rulerShown;
-  // Whether the control has the keyboard focus, kept from its own focus
-  // messages so that a cursor step asks the system nothing.
-  int32_t hasFocus;
   // The ruler's scale as last drawn, kept while its measures stay, and the
   // bitmap the ruler is composed in.
   HBITMAP rulerScale, rulerWork;

@@ -232,7 +232,7 @@ void ShowWrxCaret(WrxWindow* w) {
     HideWrxCaret(w);
     return;
   }
-  if (w->preview || !w->hasFocus || !IsWindowVisible(w->hwnd)) {
+  if (w->preview || GetFocus() != w->hwnd || !IsWindowVisible(w->hwnd)) {
     HideWrxCaret(w);
     return;
   }
@@ -434,14 +434,8 @@ LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (w->preview && PreviewTakes(hwnd, msg, wp, lp, &result)) return result;
   if (WrxAccelFilter(w, msg, wp, lp, w->accel)) return 1;
   switch (msg) {
-    case WM_SETFOCUS:
-      w->hasFocus = 1;
-      OnSetFocus(w);
-      return 0;
-    case WM_KILLFOCUS:
-      w->hasFocus = 0;
-      HideWrxCaret(w);
-      return 0;
+    case WM_SETFOCUS: OnSetFocus(w); return 0;
+    case WM_KILLFOCUS: HideWrxCaret(w); return 0;
     case WM_PAINT: OnPaint(w, wp); return 0;
     case WM_ERASEBKGND: OnEraseBackground(w, HDC(wp)); return 1;
     case WM_SIZE:

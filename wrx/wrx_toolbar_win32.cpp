@@ -304,8 +304,8 @@ void CloseToolBar(WrxWindow* w) {
 
 int UpdateToolBar(WrxWindow* w, int force) {
   if (!w->open || w->lineCount < 1) return 0;
-  const bool focused = w->hasFocus != 0;
-  const bool current = focused || (w->toolbar && IsChild(w->toolbar, GetFocus()));
+  HWND focus = GetFocus();
+  const bool current = focus == w->hwnd || (w->toolbar && IsChild(w->toolbar, focus));
   if (!force && !current) return 0;
   const int font = GetCurrentFont(w);
   const int32_t para = CursorPara(w);
@@ -348,6 +348,6 @@ int UpdateToolBar(WrxWindow* w, int force) {
     w->shownParaBits = bits;
   }
   if (changed) NotifyWrxParent(w, WRXN_FORMAT, WPARAM(w->hwnd), 0, 0);
-  if (focused && !w->hasFocus) SetFocus(w->hwnd);
+  if (focus == w->hwnd && GetFocus() != w->hwnd) SetFocus(w->hwnd);
   return changed ? 1 : 0;
 }

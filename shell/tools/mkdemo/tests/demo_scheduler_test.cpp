@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/demo.h"
 #include "tests/support/files.h"
@@ -262,6 +263,63 @@ TEST_F(DemoSchedulerTest, SetRoutineGivesJobsTheirRecurrences) {
       << saved;
   EXPECT_NE(saved.find("User defined SUNDAY.SCX\tSunday\n"), std::string::npos) << saved;
 
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(program.hProcess, 60000), WAIT_OBJECT_0);
+}
+
+// As the demo starts, on its local mail folder: a local folder has no
+// routine jobs, so Set Routine asks which service's jobs to set instead of
+// doing nothing.
+TEST_F(DemoSchedulerTest, SetRoutineFromALocalFolderAsksForTheService) {
+  std::string command = "\"" + program_ + "pl32.exe\" demo secret /go=pl:local:mail/demo /NOBMP";
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back(0);
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION program = {};
+  ASSERT_TRUE(
+      CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &program));
+  struct Closer {
+    PROCESS_INFORMATION& process;
+    ~Closer() {
+      if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 9);
+    }
+  } closer{program};
+  HWND frame = nullptr;
+  for (int i = 0; i < 600 && !frame; ++i) {
+    frame = testwin::VisibleWindowOf(program.dwProcessId, "PL", "Pelmora:demo");
+    if (!frame) Sleep(100);
+  }
+  ASSERT_TRUE(frame);
+  // A command posted while the start-up still runs is not taken: posted again
+  // until a dialog shows.
+  HWND shown = nullptr;
+  for (int i = 0; i < 600 && !shown; ++i) {
+    if (i % 50 == 0) PostMessageA(frame, WM_COMMAND, 1326, 0);
+    Sleep(100);
+    shown = testwin::VisibleWindowOf(program.dwProcessId, "#32770");
+  }
+  HWND chooser = testwin::WaitForProcessDialog(program.dwProcessId, "Set Routine Events");
+  ASSERT_TRUE(chooser) << "the service is asked for";
+  HWND services = GetDlgItem(chooser, 4138);
+  EXPECT_EQ(SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("local")),
+            LB_ERR);
+  const LRESULT quorl =
+      SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("quorl"));
+  ASSERT_NE(quorl, LB_ERR);
+  SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(quorl), 0);
+  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  HWND window = nullptr;
+  for (int i = 0; i < 200 && !window; ++i) {
+    window = FindWindowExA(client, nullptr, "Kestle Gold", nullptr);
+    if (!window) Sleep(100);
+  }
+  ASSERT_TRUE(window);
+  EXPECT_EQ(testwin::WindowTitle(window), "Set Routine - Quorl");
+  PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  for (int i = 0; i < 40 && IsWindow(window); ++i) Sleep(100);
+  EXPECT_FALSE(IsWindow(window));
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(program.hProcess, 60000), WAIT_OBJECT_0);
 }
