@@ -497,6 +497,7 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
   InstallFileWindow();
   InstallLibraryLists();
   InstallResumes();
+  g_composeHooks.queuePutResume = [] { QueuePutResume(); };
   g_sectionHooks.selectService = SelectService;
   InstallSubscribeList();
   g_markHooks.canModerateTopic = CanModerateTopic;

@@ -13,7 +13,6 @@
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
-#include "compose/compose.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
@@ -309,5 +308,4 @@ void InstallResumes() {
   g_windowClassProcs.resumes = ResumesWindowProc;
   g_commandHooks.OpenResumesWindow = OpenResumesWindow;
   g_commandHooks.ShowResume = ShowResume;
-  g_composeHooks.queuePutResume = [] { QueuePutResume(); };
 }
