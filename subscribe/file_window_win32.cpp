@@ -703,11 +703,12 @@ bool OpenModerateFileList(const char* topic) {
     SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(s_window->window), 0);
     return true;
   }
-  if (name.empty() || !g_shell.mdiClient) return false;
+  if (name.empty()) return false;
   if (Stem(name).empty()) {
     WarnBoxF("The folder '%s' is not in the folder list.", name.c_str());
     return false;
   }
+  if (!g_shell.mdiClient) return false;
   if (SameText1252(name, OpenFolderName()) && !(g_topic.openFlags & 8) && !IsLocal(name) &&
       !askyesno("You are not the moderator. Continue ?"))
     return false;

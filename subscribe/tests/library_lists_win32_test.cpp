@@ -185,3 +185,21 @@ TEST_F(LibraryListsTest, ADravenetUploadNeedsTheAgreementAndAShortNameAndGoesToI
                         "\n1\n\nTools\nGarden tools.\n./EXIT\nMore.\n\n/EXIT\n");
 }
 }  // namespace
+
+namespace {
+TEST_F(LibraryListsTest, AFolderOutsideTheListOpensNoFileWindowAndEachUploadKeepsItsNotice) {
+  EXPECT_FALSE(OpenModerateFileList("quorl:nowhere/here"));
+  ASSERT_FALSE(Recorded().boxes.empty());
+  EXPECT_EQ(Recorded().boxes.back(), "The folder 'quorl:nowhere/here' is not in the folder list.");
+
+  const std::string first = dir_.Path("one.zip"), second = dir_.Path("two.zip");
+  ASSERT_TRUE(testfs::WriteWholeFile(first, "12345"));
+  ASSERT_TRUE(testfs::WriteWholeFile(second, "1234567"));
+  EXPECT_EQ(QueueFileUpload("quorl:chat/general", first.c_str()), 1);
+  EXPECT_EQ(QueueFileUpload("quorl:chat/general", second.c_str()), 1);
+  EXPECT_EQ(s_queued, (std::vector<std::string>{"!ful\xff" + first, "!ful\xff" + second}));
+  EXPECT_EQ(dir_.Read("demo.ed"),
+            "Upload Notification - chat/general\nFilename: one.zip\nFile size: 5\nTopic: chat/general\n"
+            "Upload Notification - chat/general\nFilename: two.zip\nFile size: 7\nTopic: chat/general\n");
+}
+}  // namespace
