@@ -56,6 +56,7 @@
 #include "subscribe/moderators.h"
 #include "subscribe/file_window.h"
 #include "subscribe/library_lists.h"
+#include "subscribe/resumes.h"
 #include "subscribe/sections_dialogs.h"
 #include "subscribe/sections_hooks.h"
 #include "subscribe/subscribe_install.h"
@@ -499,6 +500,8 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
   InstallSectionHooks();
   InstallFileWindow();
   InstallLibraryLists();
+  InstallResumes();
+  g_composeHooks.queuePutResume = [] { QueuePutResume(); };
   g_sectionHooks.selectService = SelectService;
   InstallSubscribeList();
   g_markHooks.canModerateTopic = CanModerateTopic;

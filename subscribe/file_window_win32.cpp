@@ -15,6 +15,7 @@
 #include "app/status_bar.h"
 #include "app/window_classes.h"
 #include "core/appstate.h"
+#include "core/debuglog.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
 #include "core/ini.h"
@@ -34,6 +35,7 @@
 #include "resources/subscribe_ids.h"
 #include "subscribe/file_library.h"
 #include "subscribe/file_window.h"
+#include "subscribe/sections_dialogs.h"
 
 namespace {
 constexpr char kClassName[] = "Tandry Ale";
@@ -177,6 +179,122 @@ std::string TempDirectory() {
 }
 
 std::string g_suggestedFile;
+
+// --- the Dravenet upload ---------------------------------------------------------------------
+constexpr const char* kUploadTypes[] = {"Text (ANSI)",   "Binary",      "Image",       "Graphic:RLE",
+                                        "Graphic:NAPLPS", "Graphic:GIF", "Graphic:JPEG", "Not yet implemented",
+                                        "Not yet implemented", "Graphic:PNG"};
+
+INT_PTR CALLBACK DvnAgreeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: SendDlgItemMessageA(dialog, IDC_DVNAGREE_TEXT, EM_LIMITTEXT, 19, 0); return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        char text[20] = "";
+        GetDlgItemTextA(dialog, IDC_DVNAGREE_TEXT, text, sizeof text);
+        EndDialog(dialog, SameText1252(text, "AGREE") ? 1 : 0);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return TRUE;
+      }
+      break;
+    default: break;
+  }
+  return FALSE;
+}
+
+std::string DialogText(HWND dialog, int id, size_t max) {
+  std::vector<char> text(max + 1);
+  GetDlgItemTextA(dialog, id, text.data(), static_cast<int>(text.size()));
+  return text.data();
+}
+
+void OnDvnFulOk(HWND dialog) {
+  if (g_ui.dialogBox(Module(), "DVNAGREE", dialog, DvnAgreeProc, 0) != 1) return;
+  DvnUpload upload;
+  upload.path = DialogText(dialog, IDC_DVNFUL_FILE, 259);
+  if (!ServiceTakesFileName(FileNameOfPath(upload.path))) {
+    msgwarn("The service does not support long filenames.\nPlease rename the file and try again.");
+    return;
+  }
+  if (SizeOf(upload.path) <= 0) {
+    msgwarn("File not found or other error");
+    return;
+  }
+  HWND section = GetDlgItem(dialog, IDC_DVNFUL_SECTION);
+  const int at = static_cast<int>(SendMessageA(section, CB_GETCURSEL, 0, 0));
+  char row[200] = "";
+  if (at >= 0 && SendMessageA(section, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) < static_cast<LRESULT>(sizeof row))
+    SendMessageA(section, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(row));
+  upload.user = g_app.userName;
+  upload.library = UploadLibraryName(g_chosenLibrary, row);
+  upload.type = std::max(0, static_cast<int>(SendDlgItemMessageA(dialog, IDC_DVNFUL_TYPE, CB_GETCURSEL, 0, 0)));
+  upload.keywords = DialogText(dialog, IDC_DVNFUL_KEYWORDS, 199);
+  upload.title = DialogText(dialog, IDC_DVNFUL_TITLE, 199);
+  upload.description = DialogText(dialog, IDC_DVNFUL_DESCRIPTION, 1000);
+  const std::string path = std::string(g_app.dataDir) + "dvn\\dvn.bsc";
+  FILE* out = fopen_alock(path.c_str(), FO_QUIET);
+  if (!out) {
+    WarnBoxF("Can't open '%s'", path.c_str());
+    return;
+  }
+  const std::string action = DvnUploadAction(upload);
+  bool written = std::fwrite(action.data(), 1, action.size(), out) == action.size();
+  written = std::fflush(out) == 0 && written;
+  fileclose(out);
+  if (!written) {
+    WarnBoxF("Can't open '%s'", path.c_str());
+    return;
+  }
+  EndDialog(dialog, 1);
+}
+
+INT_PTR CALLBACK DvnFulProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      HWND section = GetDlgItem(dialog, IDC_DVNFUL_SECTION);
+      const std::string library = g_chosenLibrary;
+      LoadListBox(section, ("dvn:" + library).c_str(), "Libraries Available");
+      const size_t slash = library.find('/');
+      const std::string mine = slash == std::string::npos ? "" : library.substr(slash + 1);
+      const int count = static_cast<int>(SendMessageA(section, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < count; ++i) {
+        char row[200] = "";
+        if (SendMessageA(section, CB_GETLBTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof row)) continue;
+        SendMessageA(section, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(row));
+        const std::string text = row;
+        if (!mine.empty() && SameText1252(text.substr(0, text.find('_')), mine)) SendMessageA(section, CB_SETCURSEL, i, 0);
+      }
+      if (SendMessageA(section, CB_GETCURSEL, 0, 0) < 0) SendMessageA(section, CB_SETCURSEL, 0, 0);
+      HWND type = GetDlgItem(dialog, IDC_DVNFUL_TYPE);
+      for (const char* name : kUploadTypes) SendMessageA(type, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+      SendMessageA(type, CB_SETCURSEL, 1, 0);
+      SendDlgItemMessageA(dialog, IDC_DVNFUL_FILE, EM_LIMITTEXT, 259, 0);
+      SendDlgItemMessageA(dialog, IDC_DVNFUL_KEYWORDS, EM_LIMITTEXT, 199, 0);
+      SendDlgItemMessageA(dialog, IDC_DVNFUL_TITLE, EM_LIMITTEXT, 199, 0);
+      SendDlgItemMessageA(dialog, IDC_DVNFUL_DESCRIPTION, EM_LIMITTEXT, 1000, 0);
+      SetDlgItemTextA(dialog, IDC_DVNFUL_FILE, g_suggestedFile.c_str());
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK: OnDvnFulOk(dialog); return TRUE;
+        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+        case IDC_DVNFUL_BROWSE: {
+          char chosen[MAX_PATH] = "";
+          if (PromptOpenFileName(dialog, "Filename: ", chosen, kFilter, false))
+            SetDlgItemTextA(dialog, IDC_DVNFUL_FILE, chosen);
+          return TRUE;
+        }
+        default: break;
+      }
+      break;
+    default: break;
+  }
+  return FALSE;
+}
 
 // --- the file window --------------------------------------------------------------------------
 
@@ -585,11 +703,12 @@ bool OpenModerateFileList(const char* topic) {
     SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(s_window->window), 0);
     return true;
   }
-  if (name.empty() || !g_shell.mdiClient) return false;
+  if (name.empty()) return false;
   if (Stem(name).empty()) {
     WarnBoxF("The folder '%s' is not in the folder list.", name.c_str());
     return false;
   }
+  if (!g_shell.mdiClient) return false;
   if (SameText1252(name, OpenFolderName()) && !(g_topic.openFlags & 8) && !IsLocal(name) &&
       !askyesno("You are not the moderator. Continue ?"))
     return false;
@@ -709,6 +828,27 @@ int QueueFileUpload(const char* folder, const char* file) {
   std::string name = FolderOrCurrent(folder);
   if (name.empty()) return 0;
   std::string path = file ? file : "";
+  if (sameservice(name.c_str(), "dvn")) {
+    DebugLog("dvnful: #1\n");
+    if (!g_chosenLibrary[0]) {
+      DebugLog("dvnful: #2\n");
+      if (SelectLibrary()) {
+        DebugLog("dvnful: #3\n");
+        char local[MAX_PATH] = "";
+        SelLibrary(local, sizeof local);
+        DebugLog("dvnful: #4\n");
+        SaveLibraryList();
+      }
+    }
+    if (g_chosenLibrary[0]) {
+      DebugLog("dvnful: #5\n");
+      if (!path.empty()) g_suggestedFile = path;
+      g_ui.dialogBox(Module(), "DVNFUL", g_shell.frame, DvnFulProc, 0);
+      DebugLog("dvnful: #6\n");
+    }
+    g_chosenLibrary[0] = 0;
+    return 1;
+  }
   if (path.empty()) {
     char chosen[MAX_PATH] = "";
     if (!PromptOpenFileName(g_shell.frame, "Upload file", chosen, kFilter, false)) return 0;

@@ -660,6 +660,8 @@ TEST_F(MessageOpsTest, RemoteSearchWritesTheLimitCodeAndTheChosenSections) {
   CreateDirectoryA(Path("dvn").c_str(), nullptr);
   Open(kForum, "s3.log", Msg(kForum, 1, 0, "From: Bob Smith [bob]\nTo: ann\n"));
   AddFolder("dvn:forum/S5_news", "s5.log", 0);
+  // The forum's sections as the service lists them.
+  ASSERT_TRUE(WriteWholeFile(Path("dvn\\forum.nam"), "#forum forum\nMessage Sections Available:\n 3 talk\n 5 news\n"));
   ASSERT_EQ(1, SelectMessage(1, g_browser.folder, 1));
   g_ui.dialogBox = testwin::DrivenDialogBox;
   testwin::DriveNextDialog([](HWND d) {
@@ -671,9 +673,9 @@ TEST_F(MessageOpsTest, RemoteSearchWritesTheLimitCodeAndTheChosenSections) {
     // Browse: the sections of the forum, 3 chosen; 5 is added.
     testwin::DriveNextDialog([](HWND s) {
       HWND list = GetDlgItem(s, IDC_SECTIONS_LIST);
-      ASSERT_EQ(2, SendMessageA(list, LB_GETCOUNT, 0, 0));
-      const LRESULT s3 = SendMessageA(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("S3_talk"));
-      const LRESULT s5 = SendMessageA(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("S5_news"));
+      EXPECT_EQ(2, SendMessageA(list, LB_GETCOUNT, 0, 0));
+      const LRESULT s3 = SendMessageA(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("S3_Talk"));
+      const LRESULT s5 = SendMessageA(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("S5_News"));
       EXPECT_GT(SendMessageA(list, LB_GETSEL, s3, 0), 0) << "the section in the field starts chosen";
       EXPECT_EQ(0, SendMessageA(list, LB_GETSEL, s5, 0));
       SendMessageA(list, LB_SETSEL, TRUE, s5);

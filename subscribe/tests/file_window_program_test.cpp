@@ -192,6 +192,49 @@ void FileWindowScript() {
   Press(IDCANCEL);
   ASSERT_TRUE(TurnUntil([] { return Window() == nullptr; }));
 
+  // Resumes (1200) on the Quorl service: a 10-character name whose first 8
+  // characters belong to another user's file gets the 8th as "0".
+  const std::string resumes = g_data + "quorl\\%resumes\\";
+  ASSERT_TRUE(testfs::MakeDirectory(resumes));
+  ASSERT_TRUE(testfs::WriteWholeFile(resumes + "abcdefgh.res", "abcdefghzz\n\nSomeone else.\n"));
+  ASSERT_TRUE(testfs::WriteWholeFile(resumes + "alice.res", "Alice's resume.\n"));
+  SwitchTopic("quorl:chat/general");
+  ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "quorl:chat/general"; }));
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_RESUMES, 0);
+  auto resumesWindow = [] { return FindWindowExA(g_shell.mdiClient, nullptr, "Tollicks Pale Ale", nullptr); };
+  ASSERT_TRUE(TurnUntil([&] { return resumesWindow() != nullptr; })) << "the resumes window";
+  GetWindowTextA(resumesWindow(), title, sizeof title);
+  EXPECT_STREQ(title, "Resumes - Quorl");
+  HWND resumeList = GetDlgItem(resumesWindow(), IDC_RESUMES_LIST);
+  EXPECT_EQ(SendMessageA(resumeList, LB_GETCOUNT, 0, 0), 2);
+  PostMessageA(resumesWindow(), WM_COMMAND, IDC_RESUMES_ORIGINATOR, 0);
+  ASSERT_TRUE(TurnUntil([] { return Dialog("Collect Resume") != nullptr; })) << "the collect dialog";
+  SetDlgItemTextA(Dialog("Collect Resume"), IDC_RESUMES_NAME, "abcdefghij");
+  PostMessageA(Dialog("Collect Resume"), WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([&] { return testfs::FileExists(resumes + "abcdefg0.res"); }));
+  EXPECT_EQ(testfs::ReadWholeFile(resumes + "abcdefg0.res"), "abcdefghij\n\nResume is pending collection.\n");
+  EXPECT_EQ(testfs::ReadWholeFile(resumes + "abcdefgh.res"), "abcdefghzz\n\nSomeone else.\n");
+  ASSERT_TRUE(TurnUntil([&] { return SendMessageA(resumeList, LB_GETCOUNT, 0, 0) == 3; }));
+  std::vector<std::string> resumeRows;
+  for (int i = 0; i < 3; ++i) {
+    char row[200] = "";
+    SendMessageA(resumeList, LB_GETTEXT, i, reinterpret_cast<LPARAM>(row));
+    resumeRows.push_back(row);
+  }
+  EXPECT_EQ(resumeRows, (std::vector<std::string>{"Abcdefghij\tabcdefg0.res", "Abcdefghzz\tabcdefgh.res",
+                                                  "Alice\talice.res"}));
+  EXPECT_TRUE(testwin::SaveWindowPng(resumesWindow(), testwin::ScreenshotDirectory() + "resumes.png"));
+  SendMessageA(resumeList, LB_SETCURSEL, 0, 0);
+  PostMessageA(resumesWindow(), WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([] {
+    HWND w = FindWindowExA(g_shell.mdiClient, nullptr, "Old Thistle", nullptr);
+    char text[100] = "";
+    if (w) GetWindowTextA(w, text, sizeof text);
+    return std::string(text) == "Resume: Abcdefghij";
+  })) << "View opens the resume";
+  PostMessageA(resumesWindow(), WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(TurnUntil([&] { return resumesWindow() == nullptr; }));
+
   // Run (1141) opens the chosen file; each failure says why.
   g_runFileHooks.choose = [](char* path) {
     lstrcpynA(path, "C:\\nothing.xyz", MAX_PATH);

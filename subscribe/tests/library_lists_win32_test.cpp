@@ -16,7 +16,9 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/message_ops.h"
 #include "resources/subscribe_ids.h"
+#include "subscribe/file_window.h"
 #include "subscribe/library_lists.h"
+#include "subscribe/sections_dialogs.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 
@@ -134,5 +136,70 @@ TEST_F(LibraryListsTest, ALibrarySearchTakesItsLibraryAgeAndFieldsIntoTheOutbask
   testwin::DriveNextDialog([](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); });
   EXPECT_EQ(RequestLibraryList("dvn:garden", 0), 0);
   EXPECT_EQ(dir_.Read("dvn\\dvn.bsc").find("NewSearchLibrary"), dir_.Read("dvn\\dvn.bsc").rfind("NewSearchLibrary"));
+}
+}  // namespace
+
+namespace {
+TEST_F(LibraryListsTest, ADravenetUploadNeedsTheAgreementAndAShortNameAndGoesToItsLibrary) {
+  const std::string file = dir_.Path("tools.zip"), longFile = dir_.Path("fifteen_chars.z");
+  ASSERT_TRUE(testfs::WriteWholeFile(file, "0123456789"));
+  ASSERT_TRUE(testfs::WriteWholeFile(longFile, "0123456789"));
+  struct Case {
+    std::string path;
+    const char* agreement;
+    const char* refusal;  // null: queued
+  } cases[] = {
+      {longFile, "AGREE", "The service does not support long filenames.\nPlease rename the file and try again."},
+      {file, "I do", nullptr},
+      {file, "agree", nullptr},
+  };
+  for (const Case& c : cases) {
+    static const Case* current;
+    current = &c;
+    lstrcpynA(g_chosenLibrary, "garden/L3", sizeof g_chosenLibrary);
+    Recorded().boxes.clear();
+    testwin::DriveNextDialog([](HWND d) {
+      char row[100] = "";
+      GetDlgItemTextA(d, IDC_DVNFUL_SECTION, row, sizeof row);
+      EXPECT_STREQ(row, "L3_Utilities");
+      SetDlgItemTextA(d, IDC_DVNFUL_TITLE, "Tools");
+      SetDlgItemTextA(d, IDC_DVNFUL_DESCRIPTION, "Garden tools.\r\n/EXIT\r\nMore.");
+      testwin::DriveNextDialog([](HWND agree) {
+        SetDlgItemTextA(agree, IDC_DVNAGREE_TEXT, current->agreement);
+        SendMessageA(agree, WM_COMMAND, IDOK, 0);
+      });
+      SendMessageA(d, WM_COMMAND, IDOK, 0);
+      if (IsWindow(d)) SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(QueueFileUpload("dvn:garden/L3_Utilities", c.path.c_str()), 1);
+    if (c.refusal) {
+      ASSERT_FALSE(Recorded().boxes.empty());
+      EXPECT_EQ(Recorded().boxes.back(), c.refusal);
+    }
+    EXPECT_STREQ(g_chosenLibrary, "") << "the library is chosen again for the next upload";
+  }
+  std::string queued = dir_.Read("dvn\\dvn.bsc");
+  queued.erase(std::remove(queued.begin(), queued.end(), '\r'), queued.end());
+  EXPECT_EQ(queued, ";-; id:\tdemo type:\tscript script:\tUpload file priority:\t50 #:\tgarden/L3_Utilities #:\t" + file +
+                        " #:\t1 #:\t #:\tTools\n6UploadFile\ngarden/L3_Utilities\n" + file +
+                        "\n1\n\nTools\nGarden tools.\n./EXIT\nMore.\n\n/EXIT\n");
+}
+}  // namespace
+
+namespace {
+TEST_F(LibraryListsTest, AFolderOutsideTheListOpensNoFileWindowAndEachUploadKeepsItsNotice) {
+  EXPECT_FALSE(OpenModerateFileList("quorl:nowhere/here"));
+  ASSERT_FALSE(Recorded().boxes.empty());
+  EXPECT_EQ(Recorded().boxes.back(), "The folder 'quorl:nowhere/here' is not in the folder list.");
+
+  const std::string first = dir_.Path("one.zip"), second = dir_.Path("two.zip");
+  ASSERT_TRUE(testfs::WriteWholeFile(first, "12345"));
+  ASSERT_TRUE(testfs::WriteWholeFile(second, "1234567"));
+  EXPECT_EQ(QueueFileUpload("quorl:chat/general", first.c_str()), 1);
+  EXPECT_EQ(QueueFileUpload("quorl:chat/general", second.c_str()), 1);
+  EXPECT_EQ(s_queued, (std::vector<std::string>{"!ful\xff" + first, "!ful\xff" + second}));
+  EXPECT_EQ(dir_.Read("demo.ed"),
+            "Upload Notification - chat/general\nFilename: one.zip\nFile size: 5\nTopic: chat/general\n"
+            "Upload Notification - chat/general\nFilename: two.zip\nFile size: 7\nTopic: chat/general\n");
 }
 }  // namespace

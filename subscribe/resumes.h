@@ -1,0 +1,14 @@
+// Users' resumes (Win32): the resumes window "Tollicks Pale Ale", the
+// collection of another user's resume, the user's own resume in the editor.
+#pragma once
+#include <string>
+
+void OpenResumesWindow();
+// Queues the collection of the named user's resume; the path of the file
+// that waits for it, empty when nothing was queued.
+std::string CollectResumeFor(const std::string& service, const std::string& name);
+void ShowResume();
+// Queues the user's own edited resume for sending; nonzero when nothing
+// needed queueing.
+int QueuePutResume();
+void InstallResumes();

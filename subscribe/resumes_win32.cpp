@@ -1,0 +1,311 @@
+// Users' resumes: the resumes window, the collection of a resume, the
+// user's own resume.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
+#include "app/status_bar.h"
+#include "app/window_classes.h"
+#include "core/appstate.h"
+#include "core/fileio.h"
+#include "core/folder_names.h"
+#include "core/resstr.h"
+#include "core/service_keys.h"
+#include "core/text1252.h"
+#include "core/ui_seams.h"
+#include "core/user_settings.h"
+#include "msgbase/topic_open.h"
+#include "online/script_cmd.h"
+#include "resources/subscribe_ids.h"
+#include "subscribe/file_library.h"
+#include "subscribe/file_window.h"
+#include "subscribe/resumes.h"
+#include "subscribe/sections_hooks.h"
+
+namespace {
+constexpr char kClassName[] = "Tollicks Pale Ale";
+constexpr int kPlacementSlot = 20;  // the resumes window among the remembered window places
+
+HINSTANCE Module() { return g_app.instance ? g_app.instance : GetModuleHandleA(nullptr); }
+
+HWND s_window;
+std::string s_service;  // lower case
+std::string s_collectFor;
+
+std::string ResumesDir(const std::string& service) { return std::string(g_app.dataDir) + service + "\\%resumes\\"; }
+
+std::string FirstLine(const std::string& path) {
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return "";
+  char line[100] = "";
+  if (!std::fgets(line, sizeof line, in)) line[0] = 0;
+  std::fclose(in);
+  return line;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The resume service: the open folder's, else the one the user picks.
+bool TakeService() {
+  std::string service = LowerText1252(ServiceKeyOf(g_commandHooks.CurFolderName()));
+  if (service.empty()) {
+    char chosen[64] = "";
+    if (g_sectionHooks.selectService("Resumes", chosen, sizeof chosen, 0) < 0) return false;
+    service = chosen[0] ? LowerText1252(chosen) : "local";
+  }
+  s_service = service;
+  return true;
+}
+
+bool SupportsResumes() {
+  if (ServiceFeatures(s_service.c_str()) & FEATURE_RESUMES) return true;
+  msgwarn("This service does not support the collection of user resumes.");
+  return false;
+}
+
+std::string RowText(HWND list, int at) {
+  char row[400] = "";
+  if (at < 0 || SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(at), 0) >= static_cast<LRESULT>(sizeof row))
+    return "";
+  SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(row));
+  return row;
+}
+
+void FillResumeList(HWND list) {
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  const std::string dir = ResumesDir(s_service);
+  WIN32_FIND_DATAA found;
+  // The directory is searched by its path: the import queue counts on the
+  // process's current directory staying where it is.
+  HANDLE search = FindFirstFileA((dir + "*.res").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.cFileName[0] == '.' ||
+          found.cFileName[0] == '%')
+        continue;
+      const std::string file = found.cFileName;
+      const std::string name = ResumeListName(file, file.size() > 11 ? FirstLine(dir + file) : "");
+      const std::string row = name + "\t" + file;
+      SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  SendMessageA(list, LB_SETCURSEL, 0, 0);
+  SendMessageA(list, LB_SETTOPINDEX, 0, 0);
+}
+
+INT_PTR CALLBACK CollectResumeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      std::string shown = s_collectFor;
+      shown.erase(std::remove(shown.begin(), shown.end(), '!'), shown.end());
+      SendDlgItemMessageA(dialog, IDC_RESUMES_NAME, EM_LIMITTEXT, 99, 0);
+      SetDlgItemTextA(dialog, IDC_RESUMES_NAME, shown.c_str());
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        char name[100] = "";
+        GetDlgItemTextA(dialog, IDC_RESUMES_NAME, name, sizeof name);
+        if (name[0]) CollectResumeFor(s_service, name);
+        EndDialog(dialog, 0);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return TRUE;
+      }
+      break;
+    default: break;
+  }
+  return FALSE;
+}
+
+void CollectResume(const std::string& name) {
+  s_collectFor = name;
+  g_ui.dialogBox(Module(), "Resumes", s_window ? s_window : g_shell.frame, CollectResumeProc, 0);
+  if (s_window) FillResumeList(GetDlgItem(s_window, IDC_RESUMES_LIST));
+}
+
+struct ButtonDef {
+  const char* text;
+  int id;
+};
+constexpr ButtonDef kButtons[] = {{"&View", IDOK},
+                                  {"Cl&ose", IDCANCEL},
+                                  {"&Collect", IDC_RESUMES_COLLECT},
+                                  {"Or&iginator", IDC_RESUMES_ORIGINATOR},
+                                  {"&Delete", IDC_RESUMES_DELETE},
+                                  {"&Help", IDC_RESUMES_HELP}};
+
+void OnCommand(HWND window, int id, int code) {
+  HWND list = GetDlgItem(window, IDC_RESUMES_LIST);
+  const int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+  const std::string row = RowText(list, at);
+  const size_t tab = row.find('\t');
+  const std::string name = row.substr(0, tab), file = tab == std::string::npos ? "" : row.substr(tab + 1);
+  switch (id) {
+    case IDC_RESUMES_LIST:
+      if (code == LBN_DBLCLK) OnCommand(window, IDOK, 0);
+      return;
+    case IDOK:
+      if (!file.empty()) g_fileListHooks.openFileList((ResumesDir(s_service) + file).c_str(),
+                                                      ("Resume: " + name).c_str());
+      return;
+    case IDCANCEL: SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0); return;
+    case IDC_RESUMES_COLLECT: CollectResume(name); return;
+    case IDC_RESUMES_ORIGINATOR: CollectResume(""); return;
+    case IDC_RESUMES_DELETE: {
+      if (file.empty() || !IsPlainFileName(file)) return;
+      EraseFile((ResumesDir(s_service) + file).c_str());
+      SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+      const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+      if (count) SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at < count ? at : count - 1), 0);
+      return;
+    }
+    default: return;
+  }
+}
+
+void Layout(HWND window, int width, int height) {
+  const int buttonHeight = 24, gap = 4, count = static_cast<int>(sizeof kButtons / sizeof kButtons[0]);
+  const int buttonWidth = std::max(40, (width - gap) / count - gap);
+  const int listHeight = std::max(0, height - buttonHeight - 2 * gap);
+  MoveWindow(GetDlgItem(window, IDC_RESUMES_LIST), 0, 0, width, listHeight, TRUE);
+  for (int i = 0; i < count; ++i)
+    MoveWindow(GetDlgItem(window, kButtons[i].id), gap + i * (buttonWidth + gap), listHeight + gap, buttonWidth,
+               buttonHeight, TRUE);
+}
+
+LRESULT CALLBACK ResumesWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      s_window = window;
+      HWND list = CreateWindowA("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_SORT |
+                                                   LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_TABSTOP,
+                                0, 0, 10, 10, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_RESUMES_LIST)),
+                                Module(), nullptr);
+      SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+      const INT tab = 160;  // the file names in a column of their own
+      SendMessageA(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
+      for (const ButtonDef& b : kButtons) {
+        HWND button = CreateWindowA("BUTTON", b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 10, 10,
+                                    window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.id)), Module(), nullptr);
+        SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+      }
+      if (s_service == "local") {
+        EnableWindow(GetDlgItem(window, IDC_RESUMES_COLLECT), FALSE);
+        EnableWindow(GetDlgItem(window, IDC_RESUMES_ORIGINATOR), FALSE);
+      }
+      FillResumeList(list);
+      SetFocus(list);
+      return 0;
+    }
+    case WM_SIZE:
+      Layout(window, LOWORD(lParam), HIWORD(lParam));
+      if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
+      break;
+    case WM_MOVE:
+      if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
+      break;
+    case WM_SETFOCUS: SetFocus(GetDlgItem(window, IDC_RESUMES_LIST)); return 0;
+    case WM_COMMAND: OnCommand(window, LOWORD(wParam), HIWORD(wParam)); return 0;
+    case WM_DESTROY:
+      if (s_window == window) s_window = nullptr;
+      break;
+    default: break;
+  }
+  return DefChildProc(window, message, wParam, lParam);
+}
+
+std::string OwnResumePath() {
+  if (s_service == "local")
+    return ResumesDir("local") + SafeResumeStem(std::string(g_app.userName).substr(0, 8)) + ".res";
+  return std::string(g_app.dataDir) + s_service + "\\resume.txt";
+}
+}  // namespace
+
+std::string CollectResumeFor(const std::string& service, const std::string& name) {
+  const std::string dir = ResumesDir(service);
+  CreateDirectoryA(dir.c_str(), nullptr);
+  std::string chosen, free;
+  for (const std::string& stem : ResumeStems(name)) {
+    const std::string path = dir + SafeResumeStem(stem) + ".res";
+    if (!Exists(path)) {
+      if (free.empty()) free = path;
+      continue;
+    }
+    if (name.size() <= 8 || SameText1252(FirstWord(FirstLine(path)), name)) {
+      chosen = path;
+      break;
+    }
+  }
+  if (chosen.empty()) chosen = free;
+  if (chosen.empty()) return "";
+  if (!Exists(chosen)) {
+    FILE* out = std::fopen(chosen.c_str(), "wb");
+    if (out) {
+      std::fprintf(out, "%s\n\nResume is pending collection.\n", name.c_str());
+      std::fclose(out);
+    }
+  }
+  const std::string command = "rresume " + name + " " + chosen;
+  AddFolderScriptCmd(service.c_str(), "c/t", command.c_str());
+  return chosen;
+}
+
+void OpenResumesWindow() {
+  if (s_window) SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(s_window), 0);
+  if (!TakeService() || !SupportsResumes() || !g_shell.mdiClient) return;
+  CreateDirectoryA(ResumesDir(s_service).c_str(), nullptr);
+  std::vector<char> shown(s_service.begin(), s_service.end());
+  shown.push_back(0);
+  FixNameCase(shown.data());
+  const std::string title = std::string("Resumes - ") + shown.data();
+  const WindowPlacement& p = g_windowPlacements[kPlacementSlot];
+  const bool saved = p.width > 0 && p.height > 0 && p.left != CW_USEDEFAULT;
+  MDICREATESTRUCTA create = {kClassName,
+                             title.c_str(),
+                             GetModuleHandleA(nullptr),
+                             saved ? p.left : CW_USEDEFAULT,
+                             saved ? p.top : CW_USEDEFAULT,
+                             saved ? p.width : CW_USEDEFAULT,
+                             saved ? p.height : CW_USEDEFAULT,
+                             static_cast<DWORD>(WS_CLIPCHILDREN | (saved && p.show == 3 ? WS_MAXIMIZE : 0)),
+                             0};
+  SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create));
+  g_shellHooks.loadMainMenu();
+}
+
+void ShowResume() {
+  if (!TakeService() || !SupportsResumes()) return;
+  const std::string path = OwnResumePath();
+  if (!Exists(path) && s_service != "local") {
+    if (askyesno("Your resume does not exist locally.\n\nDo you want %PROGRAM% to fetch your resume ?"))
+      AddFolderScriptCmd(s_service.c_str(), "c/t", ("getresume " + path).c_str());
+    return;
+  }
+  std::vector<char> shown(s_service.begin(), s_service.end());
+  shown.push_back(0);
+  FixNameCase(shown.data());
+  g_fileListHooks.openFileList(path.c_str(), (std::string("Edit Resume - ") + shown.data()).c_str());
+}
+
+int QueuePutResume() {
+  if (s_service.empty() || s_service == "local") return 1;
+  return AddFolderScriptCmd(s_service.c_str(), "c/t",
+                            ("putresume " + std::string(g_app.dataDir) + s_service + "\\resume.txt").c_str());
+}
+
+void InstallResumes() {
+  g_windowClassProcs.resumes = ResumesWindowProc;
+  g_commandHooks.OpenResumesWindow = OpenResumesWindow;
+  g_commandHooks.ShowResume = ShowResume;
+}
