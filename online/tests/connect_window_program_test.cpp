@@ -25,7 +25,7 @@ using testfs::WriteWholeFile;
 using testwin::WindowsPath;
 
 constexpr UINT kConnectCommand = 1103;
-constexpr int kServices = 4187, kMethods = 4188, kActionsOnly = 4420, kManual = 4415, kCloseOnConnect = 5767,
+constexpr int kServices = 4187, kMethods = 4188, kActionsOnly = 4420, kManual = 4415, kSetup = 4416, kCloseOnConnect = 5767,
               kForumFile = 4174, kChange = 5812;
 constexpr int kEnterKey = 4403;  // the command the window's Enter key sends
 
@@ -233,7 +233,7 @@ TEST_F(ConnectWindowTest, EachButtonRunsTheChosenServicesThroughTheEngines) {
   EXPECT_TRUE(WaitUntilGone(window));
 }
 
-TEST_F(ConnectWindowTest, TheInternetMethodsAreTheDialUpEntriesAndAChoiceIsStored) {
+TEST_F(ConnectWindowTest, TheInternetMethodsAreTheDialUpEntriesAChoiceIsStoredAndSetupOpens) {
   const std::string ini = data_ + "fenwold.ini";
   ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Dial", "1", ini.c_str()));
   ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Entry", "Line 05", ini.c_str()));
@@ -258,6 +258,14 @@ TEST_F(ConnectWindowTest, TheInternetMethodsAreTheDialUpEntriesAndAChoiceIsStore
   char scrambled[256] = "";
   ASSERT_TRUE(ScrambleIniPassword("pass09", scrambled, sizeof scrambled));
   EXPECT_EQ(IniValue(ini, "Service net", "Ras Password"), scrambled);
+
+  // Setup opens the chosen service's communication settings.
+  Choose(window, {"Quorl"});
+  PostMessageA(GetDlgItem(window, kSetup), BM_CLICK, 0, 0);
+  HWND setup = testwin::WaitForProcessDialog(process_.dwProcessId, "Quorl Setup - Quorl");
+  ASSERT_TRUE(setup) << "Setup opened no settings";
+  PostMessageA(setup, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(WaitUntilGone(setup));
 }
 
 }  // namespace
