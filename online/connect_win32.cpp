@@ -237,6 +237,21 @@ void BackupAndErase(const std::string& path) {
 }
 
 // Steps 10 to 31 for one service; false ends the run.
+// The Internet engine reads the time zone from the settings, and dials with
+// the entry's remembered user and password when the settings lack them.
+void NetDialSettings(const char* service) {
+  char ini[MAX_PATH];
+  IniFilePath("fenwold.ini", ini, sizeof ini);
+  const char* zone = TimeZoneAbbrev();
+  if (zone && zone[0]) WritePrivateProfileStringA("Main", "Timezone", zone, ini);
+  char section[64], entry[260] = "", user[260] = "", password[260] = "";
+  std::snprintf(section, sizeof section, "Service %s", service);
+  GetPrivateProfileStringA(section, "Ras Entry", "", entry, sizeof entry, ini);
+  GetPrivateProfileStringA(section, "Ras Username", "", user, sizeof user, ini);
+  GetPrivateProfileStringA(section, "Ras Password", "", password, sizeof password, ini);
+  if (entry[0] && (!user[0] || !password[0])) SyncRasDialParams(service, entry);
+}
+
 bool RunService(int mode, const char* service, long number) {
   DebugLogF("Connect(): servname='%s'\n", service);
   if (strcmp(service, "fax") == 0) {
@@ -248,6 +263,7 @@ bool RunService(int mode, const char* service, long number) {
     return true;
   }
   if (!rdhconf(service, 0)) return false;
+  if (strcmp(service, "net") == 0) NetDialSettings(service);
   LoadServiceSettings(service);
   if (strcmp(service, "net") != 0 && !g_service.name[0]) {
     Refuse("Service name and password have not been setup correctly");

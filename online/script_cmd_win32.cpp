@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/appstate.h"
+#include "core/ini.h"
 #include "core/fileio.h"
 #include "core/folder_lookup.h"
 #include "core/folder_names.h"
@@ -18,6 +19,7 @@
 #include "msgbase/message_text.h"
 #include "msgbase/service_config.h"
 #include "msgbase/topic_open.h"
+#include "online/forum_address.h"
 #include "online/script_cmd.h"
 
 namespace {
@@ -107,6 +109,26 @@ bool ReadMessageStart(long number, std::string* firstLine, std::string* author) 
 // The Quorl service's own mail domains, which %w removes from an address.
 const char kQuorlMailDomains[] = "quorl.com;mail.quorl.com";
 
+// %r: a Dravenet forum's address from the service's forums page, else the
+// gateway's form, whose pattern is a setting.
+std::string ForumAddressOf(const std::string& folder) {
+  std::string forum = folder.substr(0, folder.find('/'));
+  char path[MAX_PATH];
+  std::snprintf(path, sizeof path, "%sdvn\\forums.htm", g_app.dataDir);
+  std::string page;
+  if (FILE* file = std::fopen(path, "rb")) {
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) page.append(buffer, got);
+    std::fclose(file);
+  }
+  char ini[MAX_PATH], pattern[256] = "";
+  IniFilePath("fenwold.ini", ini, sizeof ini);
+  GetPrivateProfileStringA("Service dvn", "Web Gateway", "http://forums.dravenet.example/go/%s", pattern,
+                           sizeof pattern, ini);
+  return ForumWebAddress(page, forum, pattern);
+}
+
 ScriptContext MakeContext(const std::string& folderName, bool folderOpen, long message, std::string* service) {
   ScriptContext context;
   context.folderOpen = folderOpen;
@@ -145,6 +167,7 @@ ScriptContext MakeContext(const std::string& folderName, bool folderOpen, long m
   }
   context.userName = g_app.userName;
   context.serviceUserName = g_service.name;
+  if (SameText1252(*service, "dvn") && !folder.empty()) context.forumWebAddress = ForumAddressOf(folder);
   context.files = service;
   context.fileExists = FileExists;
   context.newTempFile = NewServiceTempFile;

@@ -31,6 +31,7 @@
 #include "msgbase/topic_open.h"
 #include "online/comms_setup.h"
 #include "online/connect.h"
+#include "online/connect_window.h"
 #include "online/ghosts.h"
 #include "online/outbasket_window.h"
 #include "online/scheduler.h"
@@ -327,6 +328,11 @@ void InstallCommandParts() {
   InstallTips();
   InstallOptions();
   g_commandHooks.CommsSetupDialog = CommsSetupDialog;
+  // The Connect window's "Change..." hands Dravenet's selections file over.
+  g_connectWindowHooks.selectMessageSections = [](const char* file) {
+    SelectMessageSections("dvn", file);
+    return true;
+  };
   InstallAuthorPicture();
   InstallProtocolRegistration();
   InstallUsers();

@@ -128,6 +128,11 @@ TEST_F(ConnectTest, RepliesLeaveAndNewMessagesArrive) {
 
   Connect(ConnectInteractive, "quorl;net", 1);
 
+  // The Internet engine finds the time zone in the settings.
+  char zone[64] = "";
+  GetPrivateProfileStringA("Main", "Timezone", "", zone, sizeof zone, Path("fenwold.ini").c_str());
+  EXPECT_STREQ(zone, TimeZoneAbbrev());
+  EXPECT_NE(zone[0], 0);
   // What was confirmed went once; the rest waits in the outbasket.
   EXPECT_EQ(Count(Sent("quorl"), "first post"), 1);
   EXPECT_EQ(Count(Sent("net"), "a mail"), 1);

@@ -25,8 +25,9 @@ using testfs::WriteWholeFile;
 using testwin::WindowsPath;
 
 constexpr UINT kConnectCommand = 1103;
-constexpr int kServices = 4187, kMethods = 4188, kActionsOnly = 4420, kManual = 4415, kCloseOnConnect = 5767,
+constexpr int kServices = 4187, kMethods = 4188, kActionsOnly = 4420, kManual = 4415, kSetup = 4416, kCloseOnConnect = 5767,
               kForumFile = 4174, kChange = 5812;
+constexpr int kEnterKey = 4403;  // the command the window's Enter key sends
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -186,21 +187,32 @@ TEST_F(ConnectWindowTest, EachButtonRunsTheChosenServicesThroughTheEngines) {
     bool netMessagesFetched;
   };
   const Run runs[] = {
-      // Manual: the terminal with the session's number, and nothing sent.
+      // Enter, as the window's keys send it, with no button focused is
+      // Connect: the Internet service's waiting messages come down.
+      {{"Net"}, kEnterKey, false, {"net /INI="}, true},
+      // Manual: the terminal with the session's number.
       {{"Quorl"}, kManual, false, {"quorl manual 1 /INI="}, false},
       // Actions Only on two services: both engines, no waiting messages
       // asked; neither dials, so the first keeps the line for the second.
-      {{"Quorl", "Net"}, kActionsOnly, false, {"net /INI=", "quorl 1 /INI="}, false},
-      // Connect, the window closed first.
-      {{"Net"}, IDOK, true, {"net /INI="}, true},
+      // The window is closed first.
+      {{"Quorl", "Net"}, kActionsOnly, true, {"net /INI=", "quorl 1 /INI="}, false},
   };
+  const std::string waiting = data_ + "host\\net\\waiting\\";
   for (const Run& run : runs) {
     SCOPED_TRACE(run.engineLines.front());
     ASSERT_TRUE(IsWindow(window));
+    // A message waits on the Internet host for every run.
+    if (!FileExists(waiting + "01-gardening.txt")) {
+      ASSERT_TRUE(CopyFileA((data_ + "host\\net\\delivered\\01-gardening.txt").c_str(),
+                            (waiting + "02-probe.txt").c_str(), FALSE));
+    }
     Choose(window, run.services);
     SendDlgItemMessageA(window, kCloseOnConnect, BM_SETCHECK, run.closeWindow ? BST_CHECKED : BST_UNCHECKED, 0);
     const size_t before = EngineLines().size();
-    PostMessageA(GetDlgItem(window, run.button), BM_CLICK, 0, 0);
+    if (run.button == kEnterKey)
+      PostMessageA(window, WM_COMMAND, kEnterKey, 0);
+    else
+      PostMessageA(GetDlgItem(window, run.button), BM_CLICK, 0, 0);
     if (!WaitForRun(frame, before + run.engineLines.size())) {
       testwin::SaveWindowPng(frame, testwin::ScreenshotDirectory() + "connect-window-stuck.png");
       std::string debug = ReadWholeFile(data_.substr(0, 3) + "debug.txt");
@@ -214,13 +226,14 @@ TEST_F(ConnectWindowTest, EachButtonRunsTheChosenServicesThroughTheEngines) {
       EXPECT_NE(lines[before].find(" /nodisconnect"), std::string::npos) << lines[before];
       EXPECT_NE(lines[before + 1].find(" /disconnect"), std::string::npos) << lines[before + 1];
     }
-    EXPECT_EQ(FileExists(data_ + "host\\net\\delivered\\01-gardening.txt"), run.netMessagesFetched);
+    const bool stillWaiting = FileExists(waiting + "01-gardening.txt") || FileExists(waiting + "02-probe.txt");
+    EXPECT_EQ(!stillWaiting, run.netMessagesFetched);
     EXPECT_EQ(IsWindow(window) == FALSE, run.closeWindow);
   }
   EXPECT_TRUE(WaitUntilGone(window));
 }
 
-TEST_F(ConnectWindowTest, TheInternetMethodsAreTheDialUpEntriesAndAChoiceIsStored) {
+TEST_F(ConnectWindowTest, TheInternetMethodsAreTheDialUpEntriesAChoiceIsStoredAndSetupOpens) {
   const std::string ini = data_ + "fenwold.ini";
   ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Dial", "1", ini.c_str()));
   ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Entry", "Line 05", ini.c_str()));
@@ -245,6 +258,14 @@ TEST_F(ConnectWindowTest, TheInternetMethodsAreTheDialUpEntriesAndAChoiceIsStore
   char scrambled[256] = "";
   ASSERT_TRUE(ScrambleIniPassword("pass09", scrambled, sizeof scrambled));
   EXPECT_EQ(IniValue(ini, "Service net", "Ras Password"), scrambled);
+
+  // Setup opens the chosen service's communication settings.
+  Choose(window, {"Quorl"});
+  PostMessageA(GetDlgItem(window, kSetup), BM_CLICK, 0, 0);
+  HWND setup = testwin::WaitForProcessDialog(process_.dwProcessId, "Quorl Setup - Quorl");
+  ASSERT_TRUE(setup) << "Setup opened no settings";
+  PostMessageA(setup, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(WaitUntilGone(setup));
 }
 
 }  // namespace

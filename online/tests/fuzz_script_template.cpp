@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "online/forum_address.h"
 #include "online/script_template.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -30,5 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!entry.empty() && entry.find('\n') < entry.find(" #:\t") && !e.values.empty()) abort();
   if (ScriptEditLabels(templ, command).size() > static_cast<size_t>(kScriptArgs)) abort();
   FindEditTemplate(text, command);
+  if (ForumWebAddress(text, command, templ).size() > kForumAddressMax) abort();
   return 0;
 }

@@ -235,6 +235,27 @@ TEST_F(ScriptCmdTest, AFolderCommandRunsInThatServiceAndPutsBackTheOneBefore) {
   EXPECT_FALSE(g_topic.log) << "no topic was opened for the command";
 }
 
+TEST_F(ScriptCmdTest, AForumsWebAddressComesFromTheForumsPageElseTheGateway) {
+  CreateDirectoryA(Path("dvn").c_str(), nullptr);
+  WriteWholeFile(Path("dvn\\dvn.cnf"), "h1\nh2\nh3\nh4\nh5\nh6\nh7\nh8\nQ0'Web page' web Web\\n%r\\n\n");
+  WriteWholeFile(Path("dvn\\forums.htm"), "<li> GO GAMES <a href=\"http://games.example/home\">Games</a>\r\n");
+  WriteWholeFile(Path("fenwold.ini"), "[Service dvn]\r\nWeb Gateway=http://gw.example/f/%s/index\r\n");
+  ASSERT_EQ(rdhconf("quorl", 1), 1);
+  struct Case {
+    const char* folder;
+    const char* address;
+  } cases[] = {
+      {"dvn:games/L3_Arcade", "http://games.example/home"},
+      {"dvn:travel/L1_Trains", "http://gw.example/f/travel/index"},
+  };
+  for (const Case& c : cases) {
+    DeleteFileA(Path("dvn\\dvn.bsc").c_str());
+    EXPECT_EQ(AddFolderScriptCmd("dvn", c.folder, "web"), 2) << c.folder << Notices();
+    std::string queued = ReadWholeFile(Path("dvn\\dvn.bsc"));
+    EXPECT_NE(queued.find(std::string("Web\r\n") + c.address + "\r\n"), std::string::npos) << queued;
+  }
+}
+
 TEST_F(ScriptCmdTest, ATargetFileTakesTheEntryInsteadOfTheAppendFile) {
   Open("quorl:chat/general", 0);
   SetScriptCmdTarget(Path("job1.scx").c_str());
