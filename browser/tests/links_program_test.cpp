@@ -16,6 +16,7 @@
 
 #include "app/browser_state.h"
 #include "app/shell_state.h"
+#include "browser/browser.h"
 #include "core/ui_seams.h"
 #include "msgbase/topic_open.h"
 #include "tests/support/dialog_driver.h"
@@ -84,6 +85,13 @@ void DoubleClick(const char* text) {
   PostMessageA(View(), WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
   Turns(3);
 }
+
+std::string g_data, g_browserPath;
+
+void SetRegistryDefault(const char* key, const std::string& value) {
+  RegSetValueA(HKEY_CLASSES_ROOT, key, REG_SZ, value.c_str(), static_cast<DWORD>(value.size()));
+}
+void SetHttpCommand(const std::string& value) { SetRegistryDefault("http\\shell\\open\\command", value); }
 
 HWND EditorWindow() { return FindWindowExA(g_shell.mdiClient, nullptr, "Bramblewick", nullptr); }
 
@@ -169,6 +177,39 @@ void LinksScript() {
                                                "mailto:club@example.org", "HELP:Reading_Messages",
                                                "Scan folder for multi-part Mime messages"}));
 
+  // Files that could run ask first, whether the link is to be run or not;
+  // No runs nothing.
+  for (const char* name : {"run me.bat", "tool.exe", "keys.kbd", "setup.com"}) {
+    const std::string path = g_data + name;
+    ASSERT_TRUE(testfs::WriteWholeFile(path, "@echo off\r\necho ran > ran.txt\r\n"));
+    for (bool run : {true, false}) {
+      g_boxes.clear();
+      g_boxAnswer = IDNO;
+      FollowLinkWith(("FILE://\"" + path + "\"").c_str(), run, false);
+      EXPECT_TRUE(BoxSaid("Do you want to run this file ?")) << name << (run ? " to run" : " to open");
+    }
+  }
+  Turns(5);
+  EXPECT_FALSE(testfs::FileExists(g_data + "ran.txt"));
+
+  // The shell cannot open the address: the registry's command is read, its
+  // browser is missing, and the box says so.
+  SetHttpCommand("\"C:\\nowhere\\web.exe\" \"%1\"");
+  g_boxes.clear();
+  DoubleClick("www.example.org/club");
+  EXPECT_TRUE(TurnUntil([] { return BoxSaid("Error! WinExec(default browser) returned 2"); }, 20000))
+      << (g_boxes.empty() ? "no box" : g_boxes[0]);
+  // With no command for the scheme, the ".html" class names the browser.
+  SetHttpCommand("");
+  SetRegistryDefault(".html", "PelmoraTestPage");
+  SetRegistryDefault("PelmoraTestPage\\shell\\open\\command", "\"" + g_browserPath + "\" \"%1\"");
+  g_boxes.clear();
+  DoubleClick("http://maps.example.org");
+  EXPECT_TRUE(TurnUntil([] { return Contains(BrowserLog(), "\"http://maps.example.org/walk?route=3\"\r\n") ||
+                                    Contains(BrowserLog(), "\"http://maps.example.org/walk?route=3\"\n"); },
+                        20000))
+      << BrowserLog();
+
   // A message of our own: its folder opens on it.
   DoubleClick("PL:local:notes/demo#2");
   EXPECT_TRUE(TurnUntil([] { return lstrcmpiA(g_topic.openName, "local:notes/demo") == 0 && g_browser.currentMessage == 2; },
@@ -186,6 +227,12 @@ class LinksProgram : public ::testing::Test {
     std::remove((framescript::TestProgramDirectory() + "browser.log").c_str());
     // Web addresses open in our stand-in browser; what was there comes back after.
     const std::string browser = framescript::TestProgramDirectory() + "webbrowse.exe";
+    g_browserPath = browser;
+    g_data = data_;
+    char html[256] = "";
+    LONG htmlSize = sizeof html;
+    hadHtml_ = RegQueryValueA(HKEY_CLASSES_ROOT, ".html", html, &htmlSize) == ERROR_SUCCESS;
+    oldHtml_ = hadHtml_ ? html : "";
     ASSERT_TRUE(CopyFileA(testwin::WindowsPath(WEBBROWSE_EXE).c_str(), browser.c_str(), FALSE));
     char old[1024] = "";
     LONG size = sizeof old;
@@ -201,12 +248,18 @@ class LinksProgram : public ::testing::Test {
     if (hadCommand_)
       RegSetValueA(HKEY_CLASSES_ROOT, "http\\shell\\open\\command", REG_SZ, oldCommand_.c_str(),
                    static_cast<DWORD>(oldCommand_.size()));
+    if (hadHtml_) SetRegistryDefault(".html", oldHtml_);
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, "PelmoraTestPage\\shell\\open\\command");
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, "PelmoraTestPage\\shell\\open");
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, "PelmoraTestPage\\shell");
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, "PelmoraTestPage");
     testwin::ClearDialogDrivers();
     std::error_code ignored;
     std::filesystem::remove_all(data_, ignored);
   }
   std::string data_;
-  bool hadCommand_ = false;
+  bool hadCommand_ = false, hadHtml_ = false;
+  std::string oldHtml_;
   std::string oldCommand_;
 };
 
