@@ -106,6 +106,14 @@ void PrepareZoomMenu(HMENU menu);
 // Follows a link: "pl:folder" and "PL://folder#number" open the folder and
 // select the message; any other link is logged and nothing is run.
 void FollowLink(const char* url);
+// A link by its prefix; an empty link takes the view's selection or the
+// link chooser's pick. run: a file link is to be run; print: printed.
+void FollowLinkWith(const char* link, bool run, bool print);
+// Opens an address through the shell, else through the browser of its
+// scheme's registry command; 32 or more on success.
+int LaunchUrl(const char* address, bool print);
+// Operate on Message (1476) and the pane bar's double click.
+void InstallFollowLink();
 
 // Puts the browser into the tables that call it: the message base's
 // (g_topicOpenHooks), the shell's (g_shellHooks, g_windowClassProcs) and the

@@ -1,18 +1,94 @@
-// Following a link of a message until the links of the message view exist:
-// our own references open their folder and select the message; any other
-// link is only logged, and nothing is run.
+// Following a link of a message: by its prefix a web page, a file, a mail,
+// help, a card, or a message or folder of our own; the browser is started
+// through the shell or, failing that, through its registry command.
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/browser_state.h"
+#include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
+#include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/link_target.h"
 #include "browser/thread_list.h"
+#include "compose/addr_book_window.h"
+#include "compose/attachments.h"
 #include "core/debuglog.h"
+#include "core/help.h"
+#include "core/resstr.h"
+#include "core/text1252.h"
+#include "core/ui_seams.h"
+#include "core/user_settings.h"
 #include "msgbase/topic_open.h"
+#include "resources/browser_ids.h"
+#include "wrx/wrx.h"
 
-void FollowLink(const char* url) {
+namespace {
+
+bool FileThere(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string RegistryDefault(const std::string& key) {
+  char value[1024] = "";
+  LONG size = sizeof value;
+  if (RegQueryValueA(HKEY_CLASSES_ROOT, key.c_str(), value, &size) != ERROR_SUCCESS) return std::string();
+  return value;
+}
+
+bool EndsWithNoCase(const std::string& text, const char* tail) {
+  const size_t n = std::strlen(tail);
+  return text.size() >= n && SameText1252(text.c_str() + text.size() - n, tail);
+}
+
+// The current message shown again with decoding switched on for this one display.
+void ShowDecoded(bool viewInline) {
+  const uint32_t decode = g_user.autoDecode, multi = g_user.multiPart, inlined = g_user.viewInline;
+  g_user.autoDecode = 1;
+  g_user.multiPart = 1;
+  if (viewInline) g_user.viewInline = 1;
+  ShowCurrentMessage();
+  g_user.autoDecode = decode;
+  g_user.multiPart = multi;
+  g_user.viewInline = inlined;
+}
+
+void FollowFile(const std::string& path, bool run, bool print) {
+  if (path.empty()) return;
+  if (!FileThere(path)) {
+    WarnBoxF("Can't find '%s'", path.c_str());
+    return;
+  }
+  // Anything the shell might run asks, whether or not the link was to be run.
+  (void)run;
+  if (!IsDocumentFile(path.c_str()) &&
+      !askyesno("Some files can contain viruses or otherwise be harmful to your computer.  It is important to be "
+                "certain that this file is from a trustworthy source.\n\nDo you want to run this file ?"))
+    return;
+  if (EndsWithNoCase(path, ".kbd")) {
+    g_shellHooks.playMacroFile(path.c_str());
+    return;
+  }
+  if (EndsWithNoCase(path, ".vcf")) {
+    ImportVCard(path.c_str());
+    return;
+  }
+  const INT_PTR result = reinterpret_cast<INT_PTR>(
+      ShellExecuteA(g_shell.frame, print ? "print" : "open", path.c_str(), nullptr, "", SW_SHOWNORMAL));
+  if (result < 32) DebugLogF("ShellExecute() - %d\n", static_cast<int>(result));
+}
+
+void FollowProgramLink(const std::string& reference) {
   LinkTarget target;
-  if (!ParseProgramLink(url, &target)) {
-    DebugLogF("WRX_LINK: url='%s'\n", url ? url : "");
+  if (!ParseProgramLink(("PL:" + reference).c_str(), &target)) {
+    DebugLogF("WRX_LINK: url='%s'\n", reference.c_str());
     return;
   }
   if (!g_topic.log || lstrcmpiA(g_topic.openName, target.folder) != 0)
@@ -21,3 +97,190 @@ void FollowLink(const char* url) {
     browse();
   if (target.number && g_browser.open) SelectMessage(target.number, target.folder, 1);
 }
+
+// The links the view shows, in order, each once: the runs of link-styled
+// characters of its lines.
+std::vector<std::string> ViewLinks(HWND view, bool* decoded) {
+  std::vector<std::string> links;
+  *decoded = false;
+  if (!view || !IsWindow(view)) return links;
+  WrxFieldRec* field = new WrxFieldRec();
+  field->size = sizeof(WrxFieldRec);
+  const long count = GetWrxField(view, field) ? field->lineCount : 0;
+  delete field;
+  std::vector<char> text(4096);
+  std::vector<unsigned char> ids(4096);
+  std::vector<int> linkFont(256, -1);  // by font id: -1 not known yet
+  auto isLink = [&](unsigned char id) {
+    if (linkFont[id] < 0) {
+      char face[64] = "";
+      int size = 0;
+      DWORD style = 0;
+      linkFont[id] = GetWrxFontInfo(view, id, face, &size, &style) && (style & 0x4000) ? 1 : 0;
+    }
+    return linkFont[id] == 1;
+  };
+  for (long line = 0; line < count && line < 100000; ++line) {
+    const int n = GetWrxLine(view, line, text.data(), static_cast<int>(text.size()), ids.data(),
+                             static_cast<int>(ids.size()));
+    if (n <= 0) continue;
+    if (std::strncmp(text.data(), "[Attachment decoded to FILE://", 30) == 0) *decoded = true;
+    for (int at = 0; at < n;) {
+      if (!isLink(ids[at])) {
+        ++at;
+        continue;
+      }
+      int end = at;
+      while (end < n && isLink(ids[end])) ++end;
+      std::string link(text.data() + at, static_cast<size_t>(end - at));
+      while (!link.empty() && static_cast<unsigned char>(link.back()) <= ' ') link.pop_back();
+      if (!link.empty() && std::find(links.begin(), links.end(), link) == links.end()) links.push_back(link);
+      at = end;
+    }
+  }
+  return links;
+}
+
+const char kDecodeText[] = "Decode message text";
+const char kRemoveAttachments[] = "Remove attachments from this message";
+const char kScanPartials[] = "Scan folder for multi-part Mime messages";
+
+std::vector<std::string> ChooserEntries(HWND view) {
+  bool decoded = false;
+  std::vector<std::string> entries = ViewLinks(view, &decoded);
+  if (!g_user.autoDecode) entries.push_back(kDecodeText);
+  if (decoded) entries.push_back(kRemoveAttachments);
+  entries.push_back(kScanPartials);
+  return entries;
+}
+
+struct Chooser {
+  std::vector<std::string> entries;
+  std::string chosen;
+};
+
+INT_PTR CALLBACK LinkChooserDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      auto* c = reinterpret_cast<Chooser*>(lParam);
+      HWND list = GetDlgItem(dialog, IDC_PICKWWW_LIST);
+      for (const std::string& e : c->entries) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.c_str()));
+      SendMessageA(list, LB_SETCURSEL, 0, 0);
+      CentreDialog(GetParent(dialog), dialog);
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      auto* c = reinterpret_cast<Chooser*>(GetWindowLongPtrA(dialog, DWLP_USER));
+      const int id = LOWORD(wParam);
+      if (id == IDOK || (id == IDC_PICKWWW_LIST && HIWORD(wParam) == LBN_DBLCLK)) {
+        HWND list = GetDlgItem(dialog, IDC_PICKWWW_LIST);
+        const LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
+        if (at == LB_ERR || !c || static_cast<size_t>(at) >= c->entries.size()) return TRUE;
+        c->chosen = c->entries[static_cast<size_t>(at)];
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (id == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      if (id == IDC_PICKWWW_HELP) {
+        ShowHelp(HELPCTX_KEY, "Operate on Message");
+        return TRUE;
+      }
+      return FALSE;
+    }
+  }
+  return FALSE;
+}
+
+// The link an empty text stands for: the view's selection, else the chooser's pick.
+std::string LinkOfView(bool* handled) {
+  *handled = false;
+  HWND view = g_browser.view;
+  if (view && IsWindow(view)) {
+    if (char* selected = GetWrxSelText(view)) {
+      std::string text(selected, strnlen(selected, 80));
+      WrxMemFree(selected);
+      while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+      if (!text.empty()) return text;
+    }
+  }
+  Chooser chooser;
+  chooser.entries = ChooserEntries(view);
+  if (g_ui.dialogBox(GetModuleHandleA(nullptr), "PickWWW", g_shell.frame, LinkChooserDlgProc,
+                     reinterpret_cast<LPARAM>(&chooser)) != IDOK)
+    return std::string();
+  if (chooser.chosen == kDecodeText) {
+    ShowDecoded(true);
+  } else if (chooser.chosen == kRemoveAttachments) {
+    DecodeAttachments(g_browser.currentMessage, false);
+  } else if (chooser.chosen == kScanPartials) {
+    ReassemblePartials();
+  } else {
+    return chooser.chosen;
+  }
+  *handled = true;
+  return std::string();
+}
+
+void FollowLinkCommand(const char* link, int flag, HWND) { FollowLinkWith(link, flag != 0, false); }
+
+}  // namespace
+
+int LaunchUrl(const char* address, bool print) {
+  if (!address || !*address) return 2;
+  for (const char* c = address; *c; ++c)
+    if (*c == '"' || static_cast<unsigned char>(*c) < ' ') return 2;
+  const INT_PTR shell = reinterpret_cast<INT_PTR>(
+      ShellExecuteA(g_shell.frame, print ? "print" : "open", address, nullptr, "", SW_SHOWNORMAL));
+  if (shell >= 32) return static_cast<int>(shell);
+  DebugLogF("ShellExecute() - %d\n", static_cast<int>(shell));
+  const std::string key = AddressScheme(address) + "\\shell\\open\\command";
+  std::string command = RegistryDefault(key);
+  DebugLogF("hkey_classes_root\\%s=%s\n", key.c_str(), command.c_str());
+  if (command.empty()) {
+    const std::string html = RegistryDefault(".html");
+    DebugLogF("hkey_classes_root\\.html=%s\n", html.c_str());
+    if (!html.empty()) command = RegistryDefault(html + "\\shell\\open\\command");
+  }
+  std::string browser, line;
+  if (!BrowserCommandLine(command.c_str(), address, &browser, &line)) return 2;
+  DebugLogF("szWebBrowser=%s\n", browser.c_str());
+  if (!FileThere(browser)) return 2;
+  return static_cast<int>(WinExec(line.c_str(), SW_SHOWNORMAL));
+}
+
+void FollowLinkWith(const char* link, bool run, bool print) {
+  std::string text = link ? link : "";
+  if (text.empty()) {
+    bool handled = false;
+    text = LinkOfView(&handled);
+    if (handled || text.empty()) return;
+  }
+  const LinkAction action = ClassifyLink(text.c_str());
+  switch (action.kind) {
+    case LinkKind::Attachment: ShowDecoded(false); return;
+    case LinkKind::Mailto:
+    case LinkKind::MailAddress: g_shellHooks.newMailTo(action.rest.c_str()); return;
+    case LinkKind::Help: ShowHelp(HELPCTX_KEY, action.rest.c_str()); return;
+    case LinkKind::File: FollowFile(action.rest, run, print); return;
+    case LinkKind::Program: FollowProgramLink(action.rest); return;
+    case LinkKind::Web: {
+      const int result = LaunchUrl(action.rest.c_str(), print);
+      if (result < 32)
+        WarnBoxF("Error! WinExec(%s) returned %u", "default browser", static_cast<unsigned>(result));
+      return;
+    }
+    case LinkKind::Pgp:
+    case LinkKind::Collection:
+    case LinkKind::Download:
+    case LinkKind::Forum:
+    case LinkKind::Nothing: DebugLogF("WRX_LINK: url='%s'\n", text.c_str()); return;
+  }
+}
+
+void FollowLink(const char* url) { FollowLinkWith(url, true, false); }
+
+void InstallFollowLink() { g_commandHooks.FollowLink = FollowLinkCommand; }

@@ -9,7 +9,6 @@
 #include "app/window_classes.h"
 #include "compose/addr_book_window.h"
 #include "compose/compose.h"
-#include "compose/markup_view.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
 #include "core/folder_paths.h"
@@ -106,7 +105,6 @@ HWND NewFax(const char* parameters) { return OpenEditor(EDITOR_FAX, nullptr, par
 
 void InstallComposeHooks() {
   InstallAddressBookHooks();
-  InstallMessageMarkup();
   g_windowClassProcs.editor = EditorClassProcedure();
   g_shellHooks.newMessage = Post;
   g_shellHooks.replyToMessage = Reply;

@@ -92,6 +92,8 @@ struct StopTable {
 const StopTable kStops;
 
 bool MatchesAt(std::string_view s, size_t at, int id) {
+  if (ToUpperAscii(static_cast<unsigned char>(s[at])) != ToUpperAscii(static_cast<unsigned char>(kPrefixes[id].text[0])))
+    return false;
   const size_t n = kPrefixLength[id];
   if (s.size() - at < n) return false;
   const char* p = kPrefixes[id].text;
@@ -134,7 +136,7 @@ struct Found {
 size_t LinkEnd(std::string_view s, size_t start, size_t from, uint8_t kind) {
   size_t end = from;
   while (end < s.size() && !Ends(kind, s[end])) ++end;
-  if (s.compare(start, 5, "-----") != 0)
+  if (s[start] != '-' || s.compare(start, 5, "-----") != 0)
     while (end > from && (s[end - 1] == '.' || s[end - 1] == ',')) --end;
   return end;
 }

@@ -13,6 +13,7 @@
 #include "browser/mbw.h"
 #include "browser/thread_list.h"
 #include "compose/compose.h"
+#include "compose/markup_view.h"
 #include "compose/message_view.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
@@ -498,6 +499,7 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
   g_topicOpenHooks.updateCommandStates = UpdateCommandStates;
   InstallBrowserHooks();
   InstallComposeHooks();
+  InstallMessageMarkup();
   InstallSpellHooks();
   InstallMbwHooks();
   InstallMaintenanceHooks();

@@ -629,11 +629,11 @@ TEST_F(BookmarksProgram, MessagesToMeFindsRepliesToTheUsersMessages) {
   EXPECT_TRUE(Contains(ini, "BookName 5=*Messages to Me*")) << ini;
   // The unread mails of others, the reply to the user's question, and
   // without "Directly to me only" the reply to that reply.
-  const std::vector<std::string> mails = {"local:mail/demo 1", "local:mail/demo 2", "quorl:mail/demo 1",
-                                          "quorl:mail/demo 2"};
+  const std::vector<std::string> mails = {"local:mail/demo 1", "local:mail/demo 2", "local:mail/demo 3",
+                                          "quorl:mail/demo 1", "quorl:mail/demo 2"};
   std::vector<std::string> direct = mails, all = mails;
-  direct.insert(direct.begin() + 2, "quorl:chat/help 4");
-  all.insert(all.begin() + 2, {"quorl:chat/help 4", "quorl:chat/help 5"});
+  direct.insert(direct.begin() + 3, "quorl:chat/help 4");
+  all.insert(all.begin() + 3, {"quorl:chat/help 4", "quorl:chat/help 5"});
   EXPECT_EQ(direct, found[0]);
   EXPECT_EQ(all, found[1]);
 }

@@ -180,8 +180,18 @@ std::vector<std::pair<std::string, std::string>> SampleFiles() {
       "Content-Type: text/html; charset=us-ascii\r\n\r\n"
       "<html><body><h1>Club news</h1><p>The walk is on <b>Saturday</b>, rain or shine.</p>"
       "<ul><li>Meet at the station</li><li>Bring lunch</li></ul></body></html>\r\n";
-  files.push_back(
-      {"local", Topic("local:mail/demo", {{1, "alice", 2, 0, attached, false}, {2, "carol", 1, 0, html, false}})});
+  // Links of every common kind, quotes and emphasis as the view marks them.
+  std::string links =
+      "From: dana@example.org\r\nTo: demo@example.org\r\nSubject: Links and emphasis\r\n\r\n"
+      "The club pages are at www.example.org/club. and the map at\r\n"
+      "http://maps.example.org/walk?route=3; the route is *really* worth it.\r\n"
+      "Read the _whole_ notice, /twice/, then write to carol@example.org.\r\n"
+      "> Carol wrote: the old notes are at PL:local:notes/demo#2\r\n"
+      "> and the packing list at FILE://\"C:\\Club Files\\packing.txt\"\r\n"
+      "Mail the club at mailto:club@example.org or read HELP:Reading_Messages.\r\n";
+  files.push_back({"local", Topic("local:mail/demo", {{1, "alice", 2, 0, attached, false},
+                                                     {2, "carol", 1, 0, html, false},
+                                                     {3, "dana", 0, 0, links, false}})});
   return files;
 }
 
