@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
@@ -23,6 +25,7 @@
 #include "core/appstate.h"
 #include "core/folder_lookup.h"
 #include "core/resstr.h"
+#include "core/settings.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
@@ -41,12 +44,15 @@ struct Button {
   const char* text;
 };
 const Button kButtons[] = {
-    {IDC_BMK_VIEW, "&View"},          {IDC_BMK_REMOVE, "&Remove"}, {IDC_BMK_MARK_AS, "&Mark As..."},
-    {IDC_BMK_EXPORT, "&Export..."},   {IDC_BMK_IMPORT, "&Import..."}, {IDC_BMK_RENAME, "R&ename Set"},
-    {IDOK, "Cl&ose"},
+    {IDC_BMK_VIEW, "&View"},        {IDC_BMK_REMOVE, "&Remove"},    {IDC_BMK_MARK_AS, "&Mark As..."},
+    {IDC_BMK_EXPORT, "&Export..."}, {IDC_BMK_IMPORT, "&Import..."}, {IDC_BMK_NEW_SET, "&New Set"},
+    {IDC_BMK_RENAME, "R&ename Set"}, {IDC_BMK_CLEAR_SET, "&Clear Set"}, {IDOK, "Cl&ose"},
 };
 
+bool NamedSets() { return (g_main.reserved & kReservedNamedSets) != 0; }
+
 HWND Item(int id) { return GetDlgItem(s_manager, id); }
+void UpdateControls();
 
 // "folder\t%08ld\tauthor\tsubject" for each bookmark of the current set
 // whose folder opens and whose message is in its index.
@@ -144,6 +150,7 @@ void Remove() {
   }
   ShowTotal();
   RefreshMarks();
+  UpdateControls();
 }
 
 INT_PTR CALLBACK MarkAsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -217,6 +224,83 @@ void Rename() {
   FillList();
 }
 
+int FirstUnnamedSet() {
+  for (int set = 0; set < kBookmarkSets; ++set)
+    if (!g_bookSetNames[set][0]) return set;
+  return -1;
+}
+
+void UpdateControls() {
+  const bool lines = SendMessageA(Item(kBmkListId), LB_GETCOUNT, 0, 0) > 0;
+  for (int id : {IDC_BMK_VIEW, IDC_BMK_REMOVE, IDC_BMK_MARK_AS, IDC_BMK_EXPORT}) EnableWindow(Item(id), lines);
+  bool named = false;
+  for (int set = 0; set < kBookmarkSets && !named; ++set) named = g_bookSetNames[set][0] != 0;
+  for (int id : {IDC_BMK_RENAME, IDC_BMK_CLEAR_SET, IDC_BMK_SET_LABEL, IDC_BMK_SETS}) EnableWindow(Item(id), named);
+  SetWindowTextA(Item(IDC_BMK_CLEAR_SET), NamedSets() ? "&Delete Set" : "&Clear Set");
+  ShowWindow(Item(IDC_BMK_NEW_SET), NamedSets() ? SW_SHOW : SW_HIDE);
+}
+
+void AfterSetChange() {
+  FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
+  SaveSettings();
+  FillList();
+  RefreshMarks();
+  UpdateControls();
+}
+
+void NewSet() {
+  if (!NamedSets()) return;
+  char name[80] = "";
+  if (!askstr("New Bookmark Set Name", name, sizeof name) || !name[0]) return;
+  const int set = FirstUnnamedSet();
+  if (set < 0) {
+    msgwarn("The maximum number of bookmark sets has been reached!");
+    return;
+  }
+  lstrcpynA(g_bookSetNames[set], name, 80);
+  g_commandHooks.SelectBookmarkSet(set);
+  ClearBookmarkSetBits(BookmarkSetBit(set));
+  AfterSetChange();
+}
+
+void ClearSet() {
+  if (!askyesno("Do you want to clear this bookmark set?")) return;
+  ClearBookmarkSetBits(CurrentSetBit());
+  if (NamedSets()) {
+    HWND sets = Item(IDC_BMK_SETS);
+    const LRESULT item = SendMessageA(sets, CB_GETCURSEL, 0, 0);
+    g_bookSetNames[CurrentSet()][0] = 0;
+    FillBookmarkSetCombo(sets, false);
+    // The entry above the deleted one becomes current, when there is one.
+    const LRESULT count = SendMessageA(sets, CB_GETCOUNT, 0, 0);
+    if (count > 0) {
+      const LRESULT chosen = item > 0 ? std::min<LRESULT>(item - 1, count - 1) : 0;
+      SendMessageA(sets, CB_SETCURSEL, chosen, 0);
+      g_commandHooks.SelectBookmarkSet(static_cast<int>(SendMessageA(sets, CB_GETITEMDATA, chosen, 0)));
+    }
+  }
+  AfterSetChange();
+}
+
+void Paste() {
+  if (!OpenClipboard(s_manager)) return;
+  std::string text;
+  if (HANDLE block = GetClipboardData(RegisterClipboardFormatA("500_MESSAGE"))) {
+    if (const char* p = static_cast<const char*>(GlobalLock(block))) {
+      text.assign(p, strnlen(p, GlobalSize(block)));
+      GlobalUnlock(block);
+    }
+  }
+  CloseClipboard();
+  const std::vector<PastedMessage> messages = ParsePastedMessages(text);
+  if (messages.empty()) return;
+  if (!g_bookSetNames[CurrentSet()][0]) lstrcpynA(g_bookSetNames[CurrentSet()], "Bookmark Set", 80);
+  for (const PastedMessage& m : messages) Bookmarks().Add(m.folder.c_str(), m.number, CurrentSetBit());
+  AfterSetChange();
+}
+
+void SelectAll() { SendMessageA(Item(kBmkListId), LB_SETSEL, TRUE, -1); }
+
 void ChooseSet() {
   HWND sets = Item(IDC_BMK_SETS);
   const LRESULT item = SendMessageA(sets, CB_GETCURSEL, 0, 0);
@@ -259,7 +343,10 @@ void Create(HWND window) {
   for (const Button& b : kButtons) make("BUTTON", b.text, BS_PUSHBUTTON | WS_TABSTOP, b.id);
   FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
   FillList();
+  UpdateControls();
 }
+
+HWND ManagerWindow() { return s_manager; }
 
 LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -282,9 +369,17 @@ LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case IDC_BMK_EXPORT: Export(); return 0;
         case IDC_BMK_IMPORT: Import(); return 0;
         case IDC_BMK_RENAME: Rename(); return 0;
+        case IDC_BMK_NEW_SET: NewSet(); return 0;
+        case IDC_BMK_CLEAR_SET: ClearSet(); return 0;
+        case IDM_PASTE: Paste(); return 0;
+        case IDM_SELECT_ALL: SelectAll(); return 0;
+        case IDCANCEL: SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0); return 0;
         case IDOK: SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0); return 0;
         case IDC_BMK_SETS:
-          if (HIWORD(wParam) == CBN_SELCHANGE) ChooseSet();
+          if (!lParam)  // Alt+S
+            SetFocus(Item(IDC_BMK_SETS));
+          else if (HIWORD(wParam) == CBN_SELCHANGE)
+            ChooseSet();
           return 0;
         case kBmkListId:
           if (HIWORD(wParam) == LBN_DBLCLK) View();
@@ -315,9 +410,11 @@ void RefreshBookmarkManager() {
   if (!s_manager) return;
   FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
   FillList();
+  UpdateControls();
 }
 
 void InstallBookmarkManager() {
+  g_shellHooks.bookmarkManagerWindow = ManagerWindow;
   g_windowClassProcs.bookmarks = ManagerProc;
   g_commandHooks.OpenBookmarkManager = OpenBookmarkManager;
 }

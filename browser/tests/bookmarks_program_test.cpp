@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -866,6 +867,74 @@ TEST_F(BookmarksProgram, AMailFoldersMailingListIsKeptWithItsReplyToChoice) {
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(props); }, 5000));
   }
   ASSERT_TRUE(Close());
+}
+
+// The manager makes a named set, takes pasted message references into it by
+// Ctrl+V, and deletes the set again: the file and the set names follow.
+TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
+  // Named sets: the set box lists only the sets with names.
+  const std::string ini = data_ + "fenwold.ini";
+  const UINT reserved = GetPrivateProfileIntA("Main", "Reserved", 0, ini.c_str()) | 0x800;
+  ASSERT_TRUE(WritePrivateProfileStringA("Main", "Reserved", std::to_string(reserved).c_str(), ini.c_str()));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kBookmarks);
+  HWND manager = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
+  HWND list = GetDlgItem(manager, 4084), sets = GetDlgItem(manager, 14519);
+  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
+  auto setCount = [&] { return static_cast<int>(SendMessageA(sets, CB_GETCOUNT, 0, 0)); };
+  ASSERT_TRUE(WaitFor([&] { return count() == 1; }, 10000));
+  const int named = setCount();
+  EXPECT_EQ("&Delete Set", TextOf(GetDlgItem(manager, 14501)));
+
+  // New Set: the first unnamed set (set 3) takes the name and is current.
+  Click(manager, 14500);
+  HWND ask = testwin::WaitForProcessDialog(process_.dwProcessId, "New Bookmark Set Name");
+  ASSERT_TRUE(ask);
+  SendMessageA(FindWindowExA(ask, nullptr, "Edit", nullptr), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Pasted"));
+  Click(ask, IDOK);
+  EXPECT_TRUE(WaitFor([&] { return setCount() == named + 1 && count() == 0; }, 10000)) << setCount();
+
+  // Two references and a line of plain text on the clipboard, pasted by key.
+  const std::string references = "PL:quorl:chat/help#3\r\nsome text\r\nPL:quorl:chat/help#4\r\n";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, references.size() + 1);
+  std::memcpy(GlobalLock(block), references.c_str(), references.size() + 1);
+  GlobalUnlock(block);
+  SetClipboardData(RegisterClipboardFormatA("500_MESSAGE"), block);
+  CloseClipboard();
+  SetForegroundWindow(frame_);
+  SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(manager), 0);
+  Ready();
+  PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  EXPECT_TRUE(WaitFor([&] { return GetGUIThreadInfo(process_.dwThreadId, &info) && info.hwndFocus == list; }, 5000));
+  INPUT keys[4] = {};
+  const WORD order[4] = {VK_CONTROL, 'V', 'V', VK_CONTROL};
+  for (int k = 0; k < 4; ++k) {
+    keys[k].type = INPUT_KEYBOARD;
+    keys[k].ki.wVk = order[k];
+    keys[k].ki.dwFlags = k >= 2 ? KEYEVENTF_KEYUP : 0;
+  }
+  SendInput(4, keys, sizeof(INPUT));
+  EXPECT_TRUE(WaitFor([&] { return count() == 2; }, 10000)) << count();
+  EXPECT_EQ((std::vector<std::string>{"quorl:chat/help 3", "quorl:chat/help 4"}), SavedLinesWith(1u << 3));
+  ShotOf(manager, "bookmark_manager_pasted.png");
+
+  // Delete Set: the bookmarks and the name go; the set above is current.
+  Click(manager, 14501);
+  EXPECT_TRUE(AnswerBox("Do you want to clear this bookmark set?", "&Yes"));
+  EXPECT_TRUE(WaitFor([&] { return setCount() == named && count() == 2; }, 10000)) << setCount() << " " << count();
+  Command(kSaveBookmarks);
+  Ready();
+  EXPECT_TRUE(WaitFor([&] { return LinesWith(1u << 3).empty(); }, 5000)) << ReadWholeFile(data_ + "demo.bmk");
+  ASSERT_TRUE(Close());
+  const std::string user = ReadWholeFile(data_ + "demo.ini");
+  EXPECT_FALSE(Contains(user, "=Pasted")) << user;
 }
 
 }  // namespace
