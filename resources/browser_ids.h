@@ -79,6 +79,7 @@
 #define IDC_BMK_SETS 14519
 #define IDC_BMK_TOTAL 14520
 #define IDC_BMK_RENAME 14521
+#define IDC_BMK_BUTTONS 14522  // the context menu's Buttons switch
 #define kBmkListId 4084
 
 // Folder Properties ("Options") and the Local Moderators List ("ModList").

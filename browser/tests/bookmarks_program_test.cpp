@@ -923,7 +923,23 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   SendInput(4, keys, sizeof(INPUT));
   EXPECT_TRUE(WaitFor([&] { return count() == 2; }, 10000)) << count();
   EXPECT_EQ((std::vector<std::string>{"quorl:chat/help 3", "quorl:chat/help 4"}), SavedLinesWith(1u << 3));
+  // Each line is three text lines high.
+  EXPECT_GE(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), 3 * 13);
   ShotOf(manager, "bookmark_manager_pasted.png");
+
+  // The Buttons switch of the context menu: the list alone fills the window.
+  Ready();
+  PostMessageA(manager, WM_COMMAND, 14522, 0);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(GetDlgItem(manager, 14502)); }, 5000));
+  RECT client = {}, inList = {};
+  GetClientRect(manager, &client);
+  GetWindowRect(list, &inList);
+  EXPECT_EQ(client.right - 4, inList.right - inList.left);
+  EXPECT_FALSE(IsWindowVisible(sets));
+  ShotOf(manager, "bookmark_manager_hidden.png");
+  Ready();
+  PostMessageA(manager, WM_COMMAND, 14522, 0);
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(GetDlgItem(manager, 14502)); }, 5000));
 
   // Delete Set: the bookmarks and the name go; the set above is current.
   Click(manager, 14501);
@@ -932,6 +948,23 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   Command(kSaveBookmarks);
   Ready();
   EXPECT_TRUE(WaitFor([&] { return LinesWith(1u << 3).empty(); }, 5000)) << ReadWholeFile(data_ + "demo.bmk");
+
+  // Closed and opened again, the manager comes back where it was put.
+  SetWindowPos(manager, nullptr, 37, 23, 500, 300, SWP_NOZORDER);
+  Ready();
+  RECT placed = {};
+  GetWindowRect(manager, &placed);
+  SendMessageA(manager, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(manager); }, 5000));
+  Command(kBookmarks);
+  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
+  RECT again = {};
+  GetWindowRect(manager, &again);
+  EXPECT_EQ(placed.left, again.left);
+  EXPECT_EQ(placed.top, again.top);
+  EXPECT_EQ(placed.right - placed.left, again.right - again.left);
+  Ready();
+  ShotOf(manager, "bookmark_manager_lines.png");
   ASSERT_TRUE(Close());
   const std::string user = ReadWholeFile(data_ + "demo.ini");
   EXPECT_FALSE(Contains(user, "=Pasted")) << user;
