@@ -970,4 +970,34 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   EXPECT_FALSE(Contains(user, "=Pasted")) << user;
 }
 
+// Import reads a set file into the current set and names the set after the
+// file; Export writes the set's lines out again.
+TEST_F(BookmarksProgram, TheManagerImportsASetFileAndExportsTheSet) {
+  testfs::WriteWholeFile(data_ + "work.old.txt", "quorl:chat/help 3\nquorl:chat/help 4\nnosuch:folder 2\n");
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kBookmarks);
+  HWND manager = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
+  HWND list = GetDlgItem(manager, 4084);
+  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
+  ASSERT_TRUE(WaitFor([&] { return count() == 1; }, 10000));  // set 1 holds one message
+  Ready();
+  PostMessageA(manager, WM_COMMAND, 14514, 0);
+  ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Import Bookmark Set", (data_ + "work.old.txt").c_str()));
+  EXPECT_TRUE(WaitFor([&] { return count() == 3; }, 10000)) << count();
+  // The file held the set's one line before: the save is waited for by its count.
+  Command(kSaveBookmarks);
+  EXPECT_TRUE(WaitFor([&] { return LinesWith(1u << 1).size() == 3; }, 10000));
+  EXPECT_EQ((std::vector<std::string>{"quorl:chat/general 1", "quorl:chat/help 3", "quorl:chat/help 4"}),
+            LinesWith(1u << 1));
+  Ready();
+  PostMessageA(manager, WM_COMMAND, 14515, 0);
+  ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Export Bookmark Set", (data_ + "out.bmk").c_str()));
+  EXPECT_TRUE(WaitFor([&] { return FileExists(data_ + "out.bmk"); }, 5000));
+  EXPECT_EQ("quorl:chat/general 1\nquorl:chat/help 3\nquorl:chat/help 4\n", Lower(ReadWholeFile(data_ + "out.bmk")));
+  ASSERT_TRUE(Close());
+  EXPECT_TRUE(Contains(ReadWholeFile(data_ + "demo.ini"), "=work")) << ReadWholeFile(data_ + "demo.ini");
+}
+
 }  // namespace
