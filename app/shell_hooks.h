@@ -47,6 +47,7 @@ struct ShellHooks {
   void (*newMailTo)(const char* address);    // NewMailTo
   void (*openAddressBook)();                 // OpenAddressBook
   HWND (*addressBookWindow)();
+  HWND (*bookmarkManagerWindow)();
   HWND (*activeEditorWindow)();                 // ActiveEditorWindow
   bool (*editorWordWrap)(HWND editor);          // EditorWordWrap
   void (*loadForumNames)(const char* service);  // LoadForumNames

@@ -71,6 +71,7 @@ const ShellHooks kDefaultShellHooks = {
     NoText,          // newMailTo
     Nothing,         // openAddressBook
     NoWindow,        // addressBookWindow
+    NoWindow,        // bookmarkManagerWindow
     NoWindow,        // activeEditorWindow
     NoWindowFlag,    // editorWordWrap
     NoText,          // loadForumNames

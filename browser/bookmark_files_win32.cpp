@@ -133,6 +133,13 @@ void ClearAllIgnoreFlagsCommand() {
 
 }  // namespace
 
+void ClearBookmarkSetBits(uint32_t bits) {
+  HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  ClearEverywhere(bits);
+  SetCursor(before);
+  RepaintStatusBar();
+}
+
 int ClearBookmarkSet() {
   char text[200];
   std::snprintf(text, sizeof text, loadstr(IDS_BMK_CLEAR_SET), CurrentSet() + 1);

@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
@@ -22,34 +24,45 @@
 #include "browser/thread_list.h"
 #include "core/appstate.h"
 #include "core/folder_lookup.h"
+#include "core/folder_names.h"
 #include "core/resstr.h"
+#include "core/settings.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance_internal.h"
 #include "msgbase/msg_fields.h"
+#include "msgbase/side_folder.h"
 #include "msgbase/topic_open.h"
 #include "resources/browser_ids.h"
+#include "resources/command_ids.h"
 
 namespace {
 
 constexpr char kClass[] = "Carrow Porter";
 HWND s_manager = nullptr;
+HFONT s_titleFont = nullptr;  // the first line of each item
 
 struct Button {
   int id;
   const char* text;
 };
 const Button kButtons[] = {
-    {IDC_BMK_VIEW, "&View"},          {IDC_BMK_REMOVE, "&Remove"}, {IDC_BMK_MARK_AS, "&Mark As..."},
-    {IDC_BMK_EXPORT, "&Export..."},   {IDC_BMK_IMPORT, "&Import..."}, {IDC_BMK_RENAME, "R&ename Set"},
-    {IDOK, "Cl&ose"},
+    {IDC_BMK_VIEW, "&View"},        {IDC_BMK_REMOVE, "&Remove"},    {IDC_BMK_MARK_AS, "&Mark As..."},
+    {IDC_BMK_EXPORT, "&Export..."}, {IDC_BMK_IMPORT, "&Import..."}, {IDC_BMK_NEW_SET, "&New Set"},
+    {IDC_BMK_RENAME, "R&ename Set"}, {IDC_BMK_CLEAR_SET, "&Clear Set"}, {IDOK, "Cl&ose"},
 };
 
+constexpr int kBookmarkManagerSlot = 17;
+
+bool NamedSets() { return (g_main.reserved & kReservedNamedSets) != 0; }
+
 HWND Item(int id) { return GetDlgItem(s_manager, id); }
+void UpdateControls();
 
 // "folder\t%08ld\tauthor\tsubject" for each bookmark of the current set
-// whose folder opens and whose message is in its index.
+// whose folder's thread file gives its summary. A summary that cannot be read (the thread file being
+// rebuilt by another instance) leaves the line out but keeps the bookmark.
 std::vector<std::string> CurrentSetLines() {
   std::vector<std::pair<std::string, std::vector<long>>> folders;
   for (const BookmarkTable::Folder& folder : Bookmarks().folders()) {
@@ -60,22 +73,32 @@ std::vector<std::string> CurrentSetLines() {
   }
   std::vector<std::string> lines;
   if (folders.empty()) return lines;
+  // A folder never opened has no index or thread file yet: each is opened
+  // once, which builds them, and read beside whatever is open afterwards.
   const TopicPosition position = SaveTopicPosition();
   if (g_topic.log) logclose();
   {
     MaintenanceRun quiet;
     for (const auto& [name, numbers] : folders) {
       if (OpenFolderTopic(name.c_str()) != 1) continue;
-      const FolderKind kind = FolderKindFromName(g_topic.openName);
+      logclose();
+      CFolder side;
+      if (!side.Open(name.c_str())) continue;
+      const bool mail = ismailfolder(name.c_str());
+      const bool dvn = _strnicmp(name.c_str(), "dvn:", 4) == 0;
       for (long number : numbers) {
-        if (findmsgidx(static_cast<int32_t>(number)) < 0 || !scanmsg(number)) continue;
-        MessageFields fields = {};
-        GetMessageFields(g_logReader, kind, fields);
+        char author[CFolder::kAuthorSize] = "", subject[CFolder::kSubjectSize] = "";
+        if (side.GetSummary(number, author, sizeof author, subject, sizeof subject) != 1) continue;
+        if (!author[0] && !subject[0]) continue;
+        std::string who = author;
+        if (!who.empty() && who[0] == '!') who.erase(std::remove(who.begin(), who.end(), '!'), who.end());
+        if (mail || dvn)
+          for (char& c : who)
+            if (c == '_') c = ' ';
         char line[400];
-        std::snprintf(line, sizeof line, "%s\t%08ld\t%s\t%s", name.c_str(), number, fields.sender, fields.subject);
+        std::snprintf(line, sizeof line, "%s\t%08ld\t%s\t%s", name.c_str(), number, who.c_str(), subject);
         lines.push_back(line);
       }
-      logclose();
     }
   }
   RestoreTopicPosition(position);
@@ -144,6 +167,7 @@ void Remove() {
   }
   ShowTotal();
   RefreshMarks();
+  UpdateControls();
 }
 
 INT_PTR CALLBACK MarkAsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -217,6 +241,83 @@ void Rename() {
   FillList();
 }
 
+int FirstUnnamedSet() {
+  for (int set = 0; set < kBookmarkSets; ++set)
+    if (!g_bookSetNames[set][0]) return set;
+  return -1;
+}
+
+void UpdateControls() {
+  const bool lines = SendMessageA(Item(kBmkListId), LB_GETCOUNT, 0, 0) > 0;
+  for (int id : {IDC_BMK_VIEW, IDC_BMK_REMOVE, IDC_BMK_MARK_AS, IDC_BMK_EXPORT}) EnableWindow(Item(id), lines);
+  bool named = false;
+  for (int set = 0; set < kBookmarkSets && !named; ++set) named = g_bookSetNames[set][0] != 0;
+  for (int id : {IDC_BMK_RENAME, IDC_BMK_CLEAR_SET, IDC_BMK_SET_LABEL, IDC_BMK_SETS}) EnableWindow(Item(id), named);
+  SetWindowTextA(Item(IDC_BMK_CLEAR_SET), NamedSets() ? "&Delete Set" : "&Clear Set");
+  ShowWindow(Item(IDC_BMK_NEW_SET), NamedSets() ? SW_SHOW : SW_HIDE);
+}
+
+void AfterSetChange() {
+  FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
+  SaveSettings();
+  FillList();
+  RefreshMarks();
+  UpdateControls();
+}
+
+void NewSet() {
+  if (!NamedSets()) return;
+  char name[80] = "";
+  if (!askstr("New Bookmark Set Name", name, sizeof name) || !name[0]) return;
+  const int set = FirstUnnamedSet();
+  if (set < 0) {
+    msgwarn("The maximum number of bookmark sets has been reached!");
+    return;
+  }
+  lstrcpynA(g_bookSetNames[set], name, 80);
+  g_commandHooks.SelectBookmarkSet(set);
+  ClearBookmarkSetBits(BookmarkSetBit(set));
+  AfterSetChange();
+}
+
+void ClearSet() {
+  if (!askyesno("Do you want to clear this bookmark set?")) return;
+  ClearBookmarkSetBits(CurrentSetBit());
+  if (NamedSets()) {
+    HWND sets = Item(IDC_BMK_SETS);
+    const LRESULT item = SendMessageA(sets, CB_GETCURSEL, 0, 0);
+    g_bookSetNames[CurrentSet()][0] = 0;
+    FillBookmarkSetCombo(sets, false);
+    // The entry above the deleted one becomes current, when there is one.
+    const LRESULT count = SendMessageA(sets, CB_GETCOUNT, 0, 0);
+    if (count > 0) {
+      const LRESULT chosen = item > 0 ? std::min<LRESULT>(item - 1, count - 1) : 0;
+      SendMessageA(sets, CB_SETCURSEL, chosen, 0);
+      g_commandHooks.SelectBookmarkSet(static_cast<int>(SendMessageA(sets, CB_GETITEMDATA, chosen, 0)));
+    }
+  }
+  AfterSetChange();
+}
+
+void Paste() {
+  if (!OpenClipboard(s_manager)) return;
+  std::string text;
+  if (HANDLE block = GetClipboardData(RegisterClipboardFormatA("500_MESSAGE"))) {
+    if (const char* p = static_cast<const char*>(GlobalLock(block))) {
+      text.assign(p, strnlen(p, GlobalSize(block)));
+      GlobalUnlock(block);
+    }
+  }
+  CloseClipboard();
+  const std::vector<PastedMessage> messages = ParsePastedMessages(text);
+  if (messages.empty()) return;
+  if (!g_bookSetNames[CurrentSet()][0]) lstrcpynA(g_bookSetNames[CurrentSet()], "Bookmark Set", 80);
+  for (const PastedMessage& m : messages) Bookmarks().Add(m.folder.c_str(), m.number, CurrentSetBit());
+  AfterSetChange();
+}
+
+void SelectAll() { SendMessageA(Item(kBmkListId), LB_SETSEL, TRUE, -1); }
+
 void ChooseSet() {
   HWND sets = Item(IDC_BMK_SETS);
   const LRESULT item = SendMessageA(sets, CB_GETCURSEL, 0, 0);
@@ -230,6 +331,14 @@ void ChooseSet() {
 void Layout(HWND window) {
   RECT r;
   GetClientRect(window, &r);
+  const bool hidden = g_user.hideBookmarkButtons != 0;
+  for (int id : {IDC_BMK_SET_LABEL, IDC_BMK_SETS, IDC_BMK_TOTAL}) ShowWindow(Item(id), hidden ? SW_HIDE : SW_SHOW);
+  for (const Button& b : kButtons)
+    ShowWindow(Item(b.id), hidden || (b.id == IDC_BMK_NEW_SET && !NamedSets()) ? SW_HIDE : SW_SHOW);
+  if (hidden) {
+    MoveWindow(Item(kBmkListId), 2, 2, r.right - 4, r.bottom - 4, TRUE);
+    return;
+  }
   const int buttonWidth = 90, row = 24, margin = 6;
   MoveWindow(Item(IDC_BMK_SET_LABEL), margin, margin + 4, 80, 18, TRUE);
   MoveWindow(Item(IDC_BMK_SETS), margin + 84, margin, 220, 200, TRUE);
@@ -243,8 +352,122 @@ void Layout(HWND window) {
   }
 }
 
+int ItemHeight(HWND window) {
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICA tm = {};
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return 3 * std::max<int>(16, tm.tmHeight + tm.tmExternalLeading);
+}
+
+// Three lines: the folder and number, the author, the subject.
+void DrawLine(const DRAWITEMSTRUCT* item) {
+  if (item->itemID == static_cast<UINT>(-1)) return;
+  HDC dc = item->hDC;
+  const bool selected = (item->itemState & ODS_SELECTED) != 0;
+  FillRect(dc, &item->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  const LRESULT length = SendMessageA(item->hwndItem, LB_GETTEXTLEN, item->itemID, 0);
+  std::string text(length > 0 && length < 1000 ? static_cast<size_t>(length) + 1 : 1, '\0');
+  if (length > 0 && length < 1000)
+    SendMessageA(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(std::strlen(text.c_str()));
+  std::string part[4];
+  for (int i = 0, at = 0; i < 4; ++i) {
+    const size_t tab = text.find('\t', at);
+    part[i] = text.substr(at, tab == std::string::npos ? std::string::npos : tab - at);
+    if (tab == std::string::npos) break;
+    at = static_cast<int>(tab) + 1;
+  }
+  char folder[120];
+  lstrcpynA(folder, part[0].c_str(), sizeof folder);
+  FixNameCase(folder);
+  const bool keepUnderscores = _strnicmp(folder, "quorl:", 6) == 0 || !std::strchr(folder, ':') ||
+                               _strnicmp(folder, "local:", 6) == 0;
+  if (!keepUnderscores)
+    for (char& c : part[2])
+      if (c == '_') c = ' ';
+  char title[200];
+  std::snprintf(title, sizeof title, "%s #%ld", folder, std::atol(part[1].c_str()));
+  const int height = (item->rcItem.bottom - item->rcItem.top) / 3;
+  const char* lines[3] = {title, part[2].c_str(), part[3].c_str()};
+  for (int i = 0; i < 3; ++i) {
+    RECT r = {item->rcItem.left + 18, item->rcItem.top + i * height, item->rcItem.right - 2,
+              item->rcItem.top + (i + 1) * height};
+    HGDIOBJ old = SelectObject(dc, i == 0 && s_titleFont ? s_titleFont : GetStockObject(DEFAULT_GUI_FONT));
+    DrawTextA(dc, lines[i], -1, &r, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER | DT_END_ELLIPSIS);
+    SelectObject(dc, old);
+  }
+  // A small page with a folded corner marks each bookmarked message.
+  const int x = item->rcItem.left + 2, y = item->rcItem.top + 2;
+  HGDIOBJ pen = SelectObject(dc, GetStockObject(selected ? WHITE_PEN : BLACK_PEN));
+  const POINT page[] = {{x, y}, {x + 8, y}, {x + 11, y + 3}, {x + 11, y + 13}, {x, y + 13}, {x, y}};
+  Polyline(dc, page, 6);
+  SelectObject(dc, pen);
+  if (item->itemState & ODS_FOCUS) DrawFocusRect(dc, &item->rcItem);
+}
+
+void ToggleButtons(HWND window) {
+  g_user.hideBookmarkButtons = !g_user.hideBookmarkButtons;
+  Layout(window);
+  InvalidateRect(window, nullptr, TRUE);
+  SaveSettings();
+}
+
+// The manager's context menu: the set commands, the sets to choose from and
+// the Buttons switch.
+void ShowMenu(HWND window, POINT at) {
+  HMENU menu = CreatePopupMenu();
+  HMENU sets = CreatePopupMenu();
+  int listed = 0;
+  for (int set = 0; set < kBookmarkSets; ++set) {
+    if (NamedSets() && !g_bookSetNames[set][0]) continue;
+    char text[140];
+    char name[100];
+    if (g_bookSetNames[set][0])
+      lstrcpynA(name, g_bookSetNames[set], sizeof name);
+    else
+      std::snprintf(name, sizeof name, "Bookmark Set %d", set + 1);
+    ++listed;
+    if (set < 10)
+      std::snprintf(text, sizeof text, "&%d %s\tAlt+%d", listed % 10, name, listed % 10);
+    else
+      lstrcpynA(text, name, sizeof text);
+    AppendMenuA(sets, MF_STRING | (set == CurrentSet() ? MF_CHECKED : 0), IDM_BOOKMARK_SET_FIRST + set, text);
+  }
+  const bool lines = SendMessageA(Item(kBmkListId), LB_GETCOUNT, 0, 0) > 0;
+  auto item = [&](int id, const char* text, bool on) {
+    AppendMenuA(menu, MF_STRING | (on ? 0 : MF_GRAYED), id, text);
+  };
+  item(IDC_BMK_VIEW, "&View", lines);
+  item(IDC_BMK_REMOVE, "&Remove", lines);
+  item(IDC_BMK_MARK_AS, "&Mark As...", lines);
+  item(IDC_BMK_EXPORT, "&Export...", lines);
+  item(IDC_BMK_IMPORT, "&Import...", true);
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  if (NamedSets()) item(IDC_BMK_NEW_SET, "&New Set", true);
+  item(IDC_BMK_RENAME, "R&ename Set", listed > 0);
+  item(IDC_BMK_CLEAR_SET, NamedSets() ? "&Delete Set" : "&Clear Set", listed > 0);
+  AppendMenuA(menu, MF_POPUP | (listed ? 0 : MF_GRAYED), reinterpret_cast<UINT_PTR>(sets), "Select &Set");
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(menu, MF_STRING | (g_user.hideBookmarkButtons ? 0 : MF_CHECKED), IDC_BMK_BUTTONS, "&Buttons");
+  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr);
+  DestroyMenu(menu);
+}
+
+void SavePlacement(HWND window) {
+  if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kBookmarkManagerSlot, false);
+}
+
 void Create(HWND window) {
   s_manager = window;
+  LOGFONTA bold = {};
+  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof bold, &bold);
+  bold.lfWeight = FW_BOLD;
+  s_titleFont = CreateFontIndirectA(&bold);
   HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   auto make = [&](const char* cls, const char* text, DWORD style, int id) {
     HWND child = CreateWindowA(cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, window,
@@ -254,17 +477,47 @@ void Create(HWND window) {
   make("STATIC", "Bookmark &Set:", 0, IDC_BMK_SET_LABEL);
   make("COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, IDC_BMK_SETS);
   make("STATIC", "", 0, IDC_BMK_TOTAL);
-  make("LISTBOX", "", LBS_SORT | LBS_EXTENDEDSEL | LBS_NOTIFY | LBS_USETABSTOPS | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
+  make("LISTBOX", "",
+       LBS_SORT | LBS_EXTENDEDSEL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER |
+           WS_TABSTOP,
        kBmkListId);
   for (const Button& b : kButtons) make("BUTTON", b.text, BS_PUSHBUTTON | WS_TABSTOP, b.id);
   FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
   FillList();
+  UpdateControls();
 }
+
+HWND ManagerWindow() { return s_manager; }
 
 LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: Create(window); return 0;
-    case WM_SIZE: Layout(window); break;
+    case WM_SIZE:
+      Layout(window);
+      SavePlacement(window);
+      break;
+    case WM_MOVE: SavePlacement(window); break;
+    case WM_MEASUREITEM:
+      if (wParam == kBmkListId) {
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = ItemHeight(window);
+        return TRUE;
+      }
+      break;
+    case WM_DRAWITEM:
+      if (wParam == kBmkListId) {
+        DrawLine(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+      }
+      break;
+    case WM_CONTEXTMENU: {
+      POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      if (at.x == -1 && at.y == -1) {
+        at = {10, 10};
+        ClientToScreen(window, &at);
+      }
+      ShowMenu(window, at);
+      return 0;
+    }
     case WM_ERASEBKGND: {
       RECT r;
       GetClientRect(window, &r);
@@ -282,17 +535,36 @@ LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case IDC_BMK_EXPORT: Export(); return 0;
         case IDC_BMK_IMPORT: Import(); return 0;
         case IDC_BMK_RENAME: Rename(); return 0;
+        case IDC_BMK_NEW_SET: NewSet(); return 0;
+        case IDC_BMK_CLEAR_SET: ClearSet(); return 0;
+        case IDM_PASTE: Paste(); return 0;
+        case IDM_SELECT_ALL: SelectAll(); return 0;
+        case IDC_BMK_BUTTONS: ToggleButtons(window); return 0;
+        case IDCANCEL: SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0); return 0;
         case IDOK: SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0); return 0;
         case IDC_BMK_SETS:
-          if (HIWORD(wParam) == CBN_SELCHANGE) ChooseSet();
+          if (!lParam)  // Alt+S
+            SetFocus(Item(IDC_BMK_SETS));
+          else if (HIWORD(wParam) == CBN_SELCHANGE)
+            ChooseSet();
           return 0;
         case kBmkListId:
           if (HIWORD(wParam) == LBN_DBLCLK) View();
           return 0;
-        default: break;
+        default:
+          if (LOWORD(wParam) >= IDM_BOOKMARK_SET_FIRST && LOWORD(wParam) < IDM_BOOKMARK_SET_FIRST + kBookmarkSets) {
+            g_commandHooks.SelectBookmarkSet(LOWORD(wParam) - IDM_BOOKMARK_SET_FIRST);
+            AfterSetChange();
+            return 0;
+          }
+          break;
       }
       break;
-    case WM_DESTROY: s_manager = nullptr; break;
+    case WM_DESTROY:
+      s_manager = nullptr;
+      if (s_titleFont) DeleteObject(s_titleFont);
+      s_titleFont = nullptr;
+      break;
     default: break;
   }
   return DefMDIChildProcA(window, message, wParam, lParam);
@@ -305,8 +577,19 @@ void OpenBookmarkManager(int) {
     return;
   }
   if (!g_shell.mdiClient) return;
-  MDICREATESTRUCTA create = {kClass, "Bookmark Manager", Module(), CW_USEDEFAULT, CW_USEDEFAULT, 560, 320, 0, 0};
+  const WindowPlacement& p = g_windowPlacements[kBookmarkManagerSlot];
+  const bool saved = p.width > 0 && p.height > 0 && p.left != -1;
+  MDICREATESTRUCTA create = {kClass,
+                             "Bookmark Manager",
+                             Module(),
+                             saved ? p.left : CW_USEDEFAULT,
+                             saved ? p.top : CW_USEDEFAULT,
+                             saved ? p.width : 560,
+                             saved ? p.height : 320,
+                             0,
+                             0};
   SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create));
+  if (g_shell.frame) g_shellHooks.loadMainMenu();
 }
 
 }  // namespace
@@ -315,9 +598,11 @@ void RefreshBookmarkManager() {
   if (!s_manager) return;
   FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
   FillList();
+  UpdateControls();
 }
 
 void InstallBookmarkManager() {
+  g_shellHooks.bookmarkManagerWindow = ManagerWindow;
   g_windowClassProcs.bookmarks = ManagerProc;
   g_commandHooks.OpenBookmarkManager = OpenBookmarkManager;
 }

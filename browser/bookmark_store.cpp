@@ -358,6 +358,29 @@ bool ExportBookmarkSet(const char* path, uint32_t bits, const BookmarkTable& tab
       hooks);
 }
 
+std::vector<PastedMessage> ParsePastedMessages(std::string_view text) {
+  std::vector<PastedMessage> out;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const size_t hash = line.rfind('#');
+    if (hash == std::string_view::npos || hash <= 3) continue;
+    const std::string_view folder = line.substr(3, hash - 3);
+    const std::string_view digits = line.substr(hash + 1);
+    if (folder.size() > kBookmarkFolderMax || digits.empty() || digits.size() > 9) continue;
+    long number = 0;
+    bool ok = true;
+    for (char c : digits) {
+      if (c < '0' || c > '9') ok = false;
+      number = number * 10 + (c - '0');
+    }
+    if (ok && number > 0) out.push_back({std::string(folder), number});
+  }
+  return out;
+}
+
 std::string BookmarkSetNameOfFile(const char* path) {
   std::string name(path ? path : "");
   size_t slash = name.find_last_of("\\/");

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -140,6 +141,16 @@ bool ExportBookmarkSet(const char* path, uint32_t bits, const BookmarkTable& tab
 // The set's name an import gives: the file name without its directory, cut at
 // its first "." and to 79 characters.
 std::string BookmarkSetNameOfFile(const char* path);
+
+// The messages of pasted "500_MESSAGE" text: each line holding a "#" is three
+// leading characters, the folder, "#" and the number. Lines whose folder does
+// not fit a bookmark's name, or whose number is not a positive number, are
+// skipped.
+struct PastedMessage {
+  std::string folder;
+  long number;
+};
+std::vector<PastedMessage> ParsePastedMessages(std::string_view text);
 
 // Marking every message of a set: the commands that change a message's index
 // flags (read 0x0001, delete 0x0002, keep 0x0008, unread lock 0x1000), and

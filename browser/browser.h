@@ -138,6 +138,9 @@ void ClearBackHistory();
 // or IDCANCEL: a caller filling the set stops on Cancel and adds without
 // clearing on No.
 int ClearBookmarkSet();
+// Clears the bits everywhere without asking: saved, and read back only after
+// a good save.
+void ClearBookmarkSetBits(uint32_t bits);
 // Mark as Read (1172 and 1175) on the open topic or the MessageBase window's
 // selected folders.
 void InstallMarkAllRead();

@@ -72,5 +72,14 @@ INT_PTR CALLBACK DropFilesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 int ImportDroppedFiles(const char* target, const std::vector<std::string>& paths, int choice, bool deleteAfter);
 void MbwDropFiles(HDROP drop);
 
+// Folder Properties ("Options") over topic folders given by full name.
+void OpenFolderProperties(const std::vector<std::string>& folders);
+// Copies a file whole, replacing the target; false when any of it failed.
+struct FolderPropertiesHooks {
+  bool (*copyFile)(const char* from, const char* to);
+};
+extern FolderPropertiesHooks g_folderPropertiesHooks;
+extern const FolderPropertiesHooks kDefaultFolderPropertiesHooks;
+
 // Fills the message base's and the shell's tables with the window's calls.
 void InstallMbwHooks();

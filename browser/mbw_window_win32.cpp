@@ -71,6 +71,13 @@ int SelectedCount() {
   return n == LB_ERR ? 0 : static_cast<int>(n);
 }
 
+// The one selected row when it is a topic row, else -1.
+int SelectedTopic() {
+  int row = -1;
+  if (SelectedCount() != 1 || List(LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&row)) != 1) return -1;
+  return MbwRowLevel(row) == 2 ? row : -1;
+}
+
 int CaretRow() {
   LRESULT row = List(LB_GETCARETINDEX);
   return row == LB_ERR || row >= List(LB_GETCOUNT) ? -1 : static_cast<int>(row);
@@ -391,6 +398,9 @@ bool OnCommand(HWND window, int id, int code) {
     case IDM_MBW_DELETE_FOLDERS:
       if (COMMAND_HOOK_SET(DoDelResign)) PassToFrame(IDM_DELETE_RESIGN_FOLDERS);
       break;
+    case IDM_MBW_PROPERTIES:
+      if (SelectedCount() == 1 && SelectedTopic() >= 0) OpenFolderProperties({MbwRowFolder(SelectedTopic())});
+      break;
     case IDM_MBW_MODIFY_PARTICIPANTS:
       if (COMMAND_HOOK_SET(DoParticipants)) PassToFrame(IDM_MBW_MODIFY_PARTICIPANTS);
       break;
@@ -587,9 +597,7 @@ void MbwUpdateCommands(HMENU menu) {
   };
   if (menu) CheckMenuItem(menu, IDM_MBW_BUTTONS, MF_BYCOMMAND | (g_user.hideButtons ? MF_UNCHECKED : MF_CHECKED));
   set(IDOK, selected == 1);
-  // Folder Properties has no dialog in the program yet: disabled rather than
-  // doing nothing when pressed.
-  set(IDM_MBW_PROPERTIES, false);
+  set(IDM_MBW_PROPERTIES, selected == 1 && SelectedTopic() >= 0);
   set(IDM_MBW_MODIFY_PARTICIPANTS, selected >= 1 && COMMAND_HOOK_SET(DoParticipants));
   set(IDM_PASTE, caret >= 0 && IsClipboardFormatAvailable(RegisterClipboardFormatA("500_MESSAGE")));
   set(IDM_REFRESH_WINDOW, selected >= 1 && COMMAND_HOOK_SET(RequestLibraryList));

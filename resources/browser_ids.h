@@ -79,6 +79,22 @@
 #define IDC_BMK_SETS 14519
 #define IDC_BMK_TOTAL 14520
 #define IDC_BMK_RENAME 14521
+#define IDC_BMK_BUTTONS 14522  // the context menu's Buttons switch
 #define kBmkListId 4084
-#define IDC_PICKWWW_LIST 14522
-#define IDC_PICKWWW_HELP 14523
+#define IDC_PICKWWW_LIST 14524
+#define IDC_PICKWWW_HELP 14525
+
+// Folder Properties ("Options") and the Local Moderators List ("ModList").
+#define IDC_PROP_FILES 4332
+#define IDC_PROP_SPECIAL 4159
+#define IDC_PROP_READ_ONLY 4120
+#define IDC_PROP_ENCRYPT 4033
+#define IDC_PROP_SYSOP 4164
+#define IDC_PROP_REPLY_TO 14770
+#define IDC_PROP_LIST 4156
+#define IDC_PROP_LIST_LABEL 4152
+#define IDC_PROP_MODERATORS 4335
+#define IDC_MODLIST_OTHERS 4187
+#define IDC_MODLIST_MODERATORS 4188
+#define IDC_MODLIST_ADD 4010
+#define IDC_MODLIST_REMOVE 4054

@@ -330,3 +330,13 @@
 #define IDM_SCHED_WEEKLY 4339
 #define IDM_SCHED_MONTHLY 4340
 #define IDM_SCHED_NEVER 4456
+
+// The Bookmark Manager's own commands, as its keys send them (its control ids).
+#define IDM_BMK_NEW_SET 14500
+#define IDM_BMK_CLEAR_SET 14501
+#define IDM_BMK_VIEW 14502
+#define IDM_BMK_REMOVE 14503
+#define IDM_BMK_IMPORT 14514
+#define IDM_BMK_MARK_AS 14516
+#define IDM_BMK_SETS 14519
+#define IDM_BMK_RENAME 14521

@@ -79,7 +79,7 @@ bool PreTranslateAppMessage(MSG* msg) {
       {ConnectWindowHandle(), a.connect, false, 0},
       {SchedulerWindowHandle(), a.sched, true, 0},
       {nullptr, a.res, false, 0},
-      {nullptr, a.bmk, true, 0},
+      {g_shellHooks.bookmarkManagerWindow(), a.bmk, true, 0},
       {nullptr, a.modFlist, true, 0},
       {nullptr, a.review, true, 0},
       {g_shell.statusWindow, a.status, false, 0},

@@ -312,3 +312,26 @@ TEST(MarkSetFlags, EachCommandOnTheIndexFlags) {
 }
 
 }  // namespace
+
+TEST(PastedMessages, LinesWithAHashNameTheirFolderAndNumber) {
+  const std::string longFolder(kBookmarkFolderMax + 1, 'f');
+  const std::string fitting(kBookmarkFolderMax, 'f');
+  struct Case {
+    std::string text;
+    std::vector<std::pair<std::string, long>> expected;
+  };
+  const Case cases[] = {
+      {"PL:quorl:chat/help#3\nPL:local:mail/demo#12\r\n", {{"quorl:chat/help", 3}, {"local:mail/demo", 12}}},
+      {"no reference here\njust text\n", {}},
+      {"PL:#5\nPL:a#\nPL:a#x7\nPL:a#0\nPL:a#-2\nab#4\n", {}},
+      {"PL:" + longFolder + "#1\nPL:" + fitting + "#2", {{fitting, 2}}},
+      {"PL:a#1234567890\nPL:a#123456789", {{"a", 123456789}}},
+      {"PL:sub#ject#9\n", {{"sub#ject", 9}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::pair<std::string, long>> got;
+    for (const PastedMessage& m : ParsePastedMessages(c.text)) got.emplace_back(m.folder, m.number);
+    EXPECT_EQ(c.expected, got);
+  }
+}

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -282,8 +283,52 @@ class BookmarksProgram : public ::testing::Test {
     return Shown() == number;
   }
 
+  // Selects the MessageBase window's row alone, by a click.
+  bool SelectRow(int row) {
+    HWND mbw = Child("Old Harl");
+    HWND list = mbw ? testwin::VisibleDescendant(mbw, "ListBox") : nullptr;
+    if (!list) return false;
+    SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mbw), 0);
+    SendMessageA(list, LB_SETTOPINDEX, row, 0);
+    Ready();
+    RECT r = {};
+    SendMessageA(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 40, (r.top + r.bottom) / 2));
+    PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(r.left + 40, (r.top + r.bottom) / 2));
+    Ready();
+    return SendMessageA(list, LB_GETSELCOUNT, 0, 0) == 1 && SendMessageA(list, LB_GETSEL, row, 0) > 0;
+  }
+
+  // The row of the MessageBase window that shows the folder, or -1.
+  int RowOf(const std::string& folder) {
+    HWND list = testwin::VisibleDescendant(Child("Old Harl"), "ListBox");
+    std::vector<std::string> rows = MbwRows();
+    WaitFor([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == static_cast<LRESULT>(rows.size()); }, 30000);
+    auto at = std::find(rows.begin(), rows.end(), folder);
+    return at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
+  }
+
+  // Folder Properties of the selected row, as its button opens it.
+  HWND OpenProperties() {
+    Ready();
+    PostMessageA(Child("Old Harl"), WM_COMMAND, 4331, 0);
+    return testwin::WaitForProcessDialog(process_.dwProcessId, "Folder Properties");
+  }
+
+  // The folder list's record of a folder as the program last wrote it.
+  ConfRec Record(const char* name) {
+    ConfRec out = {};
+    InitDefaults();
+    lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);
+    if (rdconf(0) != 1) return out;
+    for (int i = 0; i < Conferences.Count(); ++i)
+      if (auto* rec = static_cast<const ConfRec*>(Conferences.At(i)); rec && lstrcmpiA(rec->name, name) == 0) out = *rec;
+    Conferences.SetSize(0);
+    return out;
+  }
+
   // The program's box that shows the text, answered by its button.
-  bool AnswerBox(const char* text, const char* button) {
+  bool AnswerBox(const char* text, const char* button, DWORD timeoutMs = 8000) {
     HWND box = nullptr;
     if (!WaitFor(
             [&] {
@@ -291,7 +336,7 @@ class BookmarksProgram : public ::testing::Test {
               EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&s));
               return (box = s.found) != nullptr;
             },
-            8000))
+            timeoutMs))
       return false;
     HWND press = FindWindowExA(box, nullptr, "Button", button);
     if (!press) return false;
@@ -636,6 +681,323 @@ TEST_F(BookmarksProgram, MessagesToMeFindsRepliesToTheUsersMessages) {
   all.insert(all.begin() + 3, {"quorl:chat/help 4", "quorl:chat/help 5"});
   EXPECT_EQ(direct, found[0]);
   EXPECT_EQ(all, found[1]);
+}
+
+// Folder Properties' Local Encrypt moves the folder's log to its new name
+// and back; a copy that cannot be made leaves the folder as it was and says so.
+TEST_F(BookmarksProgram, LocalEncryptMovesTheLogBothWaysAndAFailedCopyChangesNothing) {
+  const char* kFolder = "quorl:chat/general";
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  const ConfRec before = Record(kFolder);
+  ASSERT_TRUE(before.name[0]);
+  const std::string log = before.baseName, base = log.substr(0, log.find('.'));
+  const std::string encrypted = base + ((before.flags & 0x10) ? ".rc" : ".c"),
+                    plain = base + ((before.flags & 0x10) ? ".r" : "");
+  ASSERT_EQ(0u, before.flags & CONF_SCRAMBLED);
+  ASSERT_TRUE(FileExists(data_ + log));
+  const int row = RowOf(kFolder);
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(SelectRow(row));
+
+  // A directory in the way of the copy.
+  ASSERT_TRUE(CreateDirectoryA((data_ + encrypted).c_str(), nullptr));
+  HWND props = OpenProperties();
+  ASSERT_TRUE(props);
+  // A Quorl topic: its moderators and the moderate flag; no mailing list.
+  EXPECT_EQ("Local Mo&ds...", TextOf(GetDlgItem(props, 4335)));
+  EXPECT_EQ("M&oderate", TextOf(GetDlgItem(props, 4164)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(props, 4156)));
+  EXPECT_FALSE(Checked(props, 4033));
+  ShotOf(props, "folder_properties.png");
+  Click(props, 4033);
+  Click(props, IDOK);
+  EXPECT_TRUE(AnswerBox("Could not copy", "OK"));
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(props); }, 5000));
+  Ready();
+  ConfRec now = Record(kFolder);
+  EXPECT_EQ(log, now.baseName);
+  EXPECT_EQ(0u, now.flags & CONF_SCRAMBLED);
+  EXPECT_TRUE(FileExists(data_ + log));
+  ASSERT_TRUE(RemoveDirectoryA((data_ + encrypted).c_str()));
+
+  const std::string content = ReadWholeFile(data_ + log);
+  struct Step {
+    bool on;
+    std::string from, to;
+  };
+  for (const Step& step : {Step{true, log, encrypted}, Step{false, encrypted, plain}}) {
+    SCOPED_TRACE(step.to);
+    ASSERT_TRUE(SelectRow(RowOf(kFolder)));
+    props = OpenProperties();
+    ASSERT_TRUE(props);
+    EXPECT_EQ(!step.on, Checked(props, 4033));
+    Click(props, 4033);
+    Click(props, IDOK);
+    EXPECT_TRUE(WaitFor([&] { return Record(kFolder).baseName == step.to; }, 10000)) << Record(kFolder).baseName;
+    EXPECT_EQ(step.on, (Record(kFolder).flags & CONF_SCRAMBLED) != 0);
+    EXPECT_TRUE(WaitFor([&] { return !FileExists(data_ + step.from); }, 5000));
+    EXPECT_EQ(content, ReadWholeFile(data_ + step.to));
+  }
+  ASSERT_TRUE(Close());
+}
+
+// Moderate on one topic flags its whole conference; the Local Moderators
+// List writes moderate.ww, keeps a conference's last moderator and says so,
+// and says when another process holds the file.
+TEST_F(BookmarksProgram, ModerateFlagsTheConferenceAndTheModeratorsListKeepsOne) {
+  const char* kFolder = "quorl:chat/general";
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  ASSERT_TRUE(SelectRow(RowOf(kFolder)));
+  HWND props = OpenProperties();
+  ASSERT_TRUE(props);
+  if (Checked(props, 4164)) Click(props, 4164);
+  Click(props, 4164);
+  Click(props, IDOK);
+  auto conferenceFlagged = [&] {
+    InitDefaults();
+    lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);
+    if (rdconf(0) != 1) return false;
+    int topics = 0, flagged = 0, others = 0;
+    for (int i = 0; i < Conferences.Count(); ++i) {
+      auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
+      if (!rec) continue;
+      const bool mine = _strnicmp(rec->name, "quorl:chat/", 11) == 0;
+      topics += mine;
+      flagged += mine && (rec->flags & 8);
+      others += !mine && (rec->flags & 8);
+    }
+    Conferences.SetSize(0);
+    return topics > 1 && flagged == topics && others == 0;
+  };
+  EXPECT_TRUE(WaitFor(conferenceFlagged, 10000));
+
+  auto openList = [&]() -> HWND {
+    if (!SelectRow(RowOf(kFolder))) return nullptr;
+    HWND properties = OpenProperties();
+    if (!properties) return nullptr;
+    Click(properties, 4335);
+    return testwin::WaitForProcessDialog(process_.dwProcessId, "Local Moderators List");
+  };
+  auto count = [](HWND dialog, int id) { return static_cast<int>(SendMessageA(GetDlgItem(dialog, id), LB_GETCOUNT, 0, 0)); };
+  auto finish = [&](HWND list) {
+    Click(list, IDOK);
+    WaitFor([&] { return !IsWindow(list); }, 5000);
+    HWND properties = testwin::WaitForProcessDialog(process_.dwProcessId, "Folder Properties");
+    if (properties) Click(properties, IDCANCEL);
+  };
+  const std::string moderators = data_ + "moderate.ww";
+
+  // Every user becomes a moderator of the conference.
+  HWND list = openList();
+  ASSERT_TRUE(list);
+  const int users = count(list, 4187) + count(list, 4188);
+  ASSERT_GE(users, 2);
+  SendMessageA(GetDlgItem(list, 4187), LB_SETSEL, TRUE, -1);
+  Click(list, 4010);
+  EXPECT_EQ(users, count(list, 4188));
+  ShotOf(list, "moderators_list.png");
+  finish(list);
+  EXPECT_TRUE(WaitFor([&] { return Lower(ReadWholeFile(moderators)).find("demo") != std::string::npos; }, 5000))
+      << ReadWholeFile(moderators);
+
+  // All of them removed: the last one stays, and the user is told.
+  list = openList();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(users, count(list, 4188));
+  SendMessageA(GetDlgItem(list, 4188), LB_SETSEL, TRUE, -1);
+  Click(list, 4054);
+  Click(list, IDOK);
+  EXPECT_TRUE(AnswerBox("a conference keeps at least one moderator", "OK"));
+  finish(list);
+  list = openList();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(1, count(list, 4188));
+  Click(list, IDCANCEL);
+  WaitFor([&] { return !IsWindow(list); }, 5000);
+  if (HWND properties = testwin::WaitForProcessDialog(process_.dwProcessId, "Folder Properties"))
+    Click(properties, IDCANCEL);
+
+  // Another process takes the file while the list is open. The program
+  // tries the lock for three minutes before it gives up.
+  list = openList();
+  ASSERT_TRUE(list);
+  HANDLE held = CreateFileA(moderators.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  Click(list, IDOK);
+  EXPECT_TRUE(AnswerBox("Cannot lock MODERATE.WW", "OK", 300000));
+  CloseHandle(held);
+  finish(list);
+  ASSERT_TRUE(Close());
+}
+
+// A mail folder's mailing list is kept, with whether it sets Reply-To.
+TEST_F(BookmarksProgram, AMailFoldersMailingListIsKeptWithItsReplyToChoice) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  auto text = [](HWND control) {
+    char buffer[300] = "";
+    SendMessageA(control, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+    return std::string(buffer);
+  };
+  struct Case {
+    const char* typed;
+    bool replyTo;
+  };
+  for (const Case& c : {Case{"  list@example.org ", false}, Case{"other@example.org", true}}) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(SelectRow(RowOf("quorl:mail/demo")));
+    HWND props = OpenProperties();
+    ASSERT_TRUE(props);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(props, 4156)));
+    SendMessageA(GetDlgItem(props, 4156), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.typed));
+    if (Checked(props, 14770) != c.replyTo) Click(props, 14770);
+    Click(props, IDOK);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(props); }, 5000));
+    ASSERT_TRUE(SelectRow(RowOf("quorl:mail/demo")));
+    props = OpenProperties();
+    ASSERT_TRUE(props);
+    std::string typed = c.typed;
+    typed = typed.substr(typed.find_first_not_of(' '));
+    typed = typed.substr(0, typed.find(' '));
+    EXPECT_EQ(typed, text(GetDlgItem(props, 4156)));
+    EXPECT_EQ(c.replyTo, Checked(props, 14770));
+    Click(props, IDCANCEL);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(props); }, 5000));
+  }
+  ASSERT_TRUE(Close());
+}
+
+// The manager makes a named set, takes pasted message references into it by
+// Ctrl+V, and deletes the set again: the file and the set names follow.
+TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
+  // Named sets: the set box lists only the sets with names.
+  const std::string ini = data_ + "fenwold.ini";
+  const UINT reserved = GetPrivateProfileIntA("Main", "Reserved", 0, ini.c_str()) | 0x800;
+  ASSERT_TRUE(WritePrivateProfileStringA("Main", "Reserved", std::to_string(reserved).c_str(), ini.c_str()));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kBookmarks);
+  HWND manager = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
+  HWND list = GetDlgItem(manager, 4084), sets = GetDlgItem(manager, 14519);
+  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
+  auto setCount = [&] { return static_cast<int>(SendMessageA(sets, CB_GETCOUNT, 0, 0)); };
+  ASSERT_TRUE(WaitFor([&] { return count() == 1; }, 10000));
+  const int named = setCount();
+  EXPECT_EQ("&Delete Set", TextOf(GetDlgItem(manager, 14501)));
+
+  // New Set: the first unnamed set (set 3) takes the name and is current.
+  Click(manager, 14500);
+  HWND ask = testwin::WaitForProcessDialog(process_.dwProcessId, "New Bookmark Set Name");
+  ASSERT_TRUE(ask);
+  SendMessageA(FindWindowExA(ask, nullptr, "Edit", nullptr), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Pasted"));
+  Click(ask, IDOK);
+  EXPECT_TRUE(WaitFor([&] { return setCount() == named + 1 && count() == 0; }, 10000)) << setCount();
+
+  // Two references and a line of plain text on the clipboard, pasted by key.
+  const std::string references = "PL:quorl:chat/help#3\r\nsome text\r\nPL:quorl:chat/help#4\r\n";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, references.size() + 1);
+  std::memcpy(GlobalLock(block), references.c_str(), references.size() + 1);
+  GlobalUnlock(block);
+  SetClipboardData(RegisterClipboardFormatA("500_MESSAGE"), block);
+  CloseClipboard();
+  SetForegroundWindow(frame_);
+  SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(manager), 0);
+  Ready();
+  PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  EXPECT_TRUE(WaitFor([&] { return GetGUIThreadInfo(process_.dwThreadId, &info) && info.hwndFocus == list; }, 5000));
+  INPUT keys[4] = {};
+  const WORD order[4] = {VK_CONTROL, 'V', 'V', VK_CONTROL};
+  for (int k = 0; k < 4; ++k) {
+    keys[k].type = INPUT_KEYBOARD;
+    keys[k].ki.wVk = order[k];
+    keys[k].ki.dwFlags = k >= 2 ? KEYEVENTF_KEYUP : 0;
+  }
+  SendInput(4, keys, sizeof(INPUT));
+  EXPECT_TRUE(WaitFor([&] { return count() == 2; }, 10000)) << count();
+  EXPECT_EQ((std::vector<std::string>{"quorl:chat/help 3", "quorl:chat/help 4"}), SavedLinesWith(1u << 3));
+  // Each line is three text lines high.
+  EXPECT_GE(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), 3 * 13);
+  ShotOf(manager, "bookmark_manager_pasted.png");
+
+  // The Buttons switch of the context menu: the list alone fills the window.
+  Ready();
+  PostMessageA(manager, WM_COMMAND, 14522, 0);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(GetDlgItem(manager, 14502)); }, 5000));
+  RECT client = {}, inList = {};
+  GetClientRect(manager, &client);
+  GetWindowRect(list, &inList);
+  EXPECT_EQ(client.right - 4, inList.right - inList.left);
+  EXPECT_FALSE(IsWindowVisible(sets));
+  ShotOf(manager, "bookmark_manager_hidden.png");
+  Ready();
+  PostMessageA(manager, WM_COMMAND, 14522, 0);
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(GetDlgItem(manager, 14502)); }, 5000));
+
+  // Delete Set: the bookmarks and the name go; the set above is current.
+  Click(manager, 14501);
+  EXPECT_TRUE(AnswerBox("Do you want to clear this bookmark set?", "&Yes"));
+  EXPECT_TRUE(WaitFor([&] { return setCount() == named && count() == 2; }, 10000)) << setCount() << " " << count();
+  Command(kSaveBookmarks);
+  Ready();
+  EXPECT_TRUE(WaitFor([&] { return LinesWith(1u << 3).empty(); }, 5000)) << ReadWholeFile(data_ + "demo.bmk");
+
+  // Closed and opened again, the manager comes back where it was put.
+  SetWindowPos(manager, nullptr, 37, 23, 500, 300, SWP_NOZORDER);
+  Ready();
+  RECT placed = {};
+  GetWindowRect(manager, &placed);
+  SendMessageA(manager, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(manager); }, 5000));
+  Command(kBookmarks);
+  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
+  RECT again = {};
+  GetWindowRect(manager, &again);
+  EXPECT_EQ(placed.left, again.left);
+  EXPECT_EQ(placed.top, again.top);
+  EXPECT_EQ(placed.right - placed.left, again.right - again.left);
+  Ready();
+  ShotOf(manager, "bookmark_manager_lines.png");
+  ASSERT_TRUE(Close());
+  const std::string user = ReadWholeFile(data_ + "demo.ini");
+  EXPECT_FALSE(Contains(user, "=Pasted")) << user;
+}
+
+// Import reads a set file into the current set and names the set after the
+// file; Export writes the set's lines out again.
+TEST_F(BookmarksProgram, TheManagerImportsASetFileAndExportsTheSet) {
+  testfs::WriteWholeFile(data_ + "work.old.txt", "quorl:chat/help 3\nquorl:chat/help 4\nnosuch:folder 2\n");
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kBookmarks);
+  HWND manager = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
+  HWND list = GetDlgItem(manager, 4084);
+  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
+  ASSERT_TRUE(WaitFor([&] { return count() == 1; }, 10000));  // set 1 holds one message
+  Ready();
+  PostMessageA(manager, WM_COMMAND, 14514, 0);
+  ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Import Bookmark Set", (data_ + "work.old.txt").c_str()));
+  EXPECT_TRUE(WaitFor([&] { return count() == 3; }, 10000)) << count();
+  // The file held the set's one line before: the save is waited for by its count.
+  Command(kSaveBookmarks);
+  EXPECT_TRUE(WaitFor([&] { return LinesWith(1u << 1).size() == 3; }, 10000));
+  EXPECT_EQ((std::vector<std::string>{"quorl:chat/general 1", "quorl:chat/help 3", "quorl:chat/help 4"}),
+            LinesWith(1u << 1));
+  Ready();
+  PostMessageA(manager, WM_COMMAND, 14515, 0);
+  ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Export Bookmark Set", (data_ + "out.bmk").c_str()));
+  EXPECT_TRUE(WaitFor([&] { return FileExists(data_ + "out.bmk"); }, 5000));
+  EXPECT_EQ("quorl:chat/general 1\nquorl:chat/help 3\nquorl:chat/help 4\n", Lower(ReadWholeFile(data_ + "out.bmk")));
+  ASSERT_TRUE(Close());
+  EXPECT_TRUE(Contains(ReadWholeFile(data_ + "demo.ini"), "=work")) << ReadWholeFile(data_ + "demo.ini");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "browser/bookmark_store.h"
@@ -36,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   close(fd);
+  // The same bytes as pasted message references.
+  for (const PastedMessage& m : ParsePastedMessages(std::string_view(reinterpret_cast<const char*>(data), size)))
+    if (m.folder.size() > kBookmarkFolderMax || m.number <= 0) __builtin_trap();
   for (bool keep : {false, true}) {
     BookmarkTable table;
     LoadBookmarkFile(path, keep, &table, kAny);

@@ -329,7 +329,7 @@ TEST_F(MbwWindowTest, SearchSelectsTheFirstMatchAndEnterOpensTheTopic) {
   SetWindowTextA(g_mbw.search, "misc/t");
   EXPECT_EQ((std::vector<int>{RowOf("2net:misc/test")}), Selected());
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(g_mbw.window, 1))) << "Open follows the selection";
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(g_mbw.window, 4331))) << "Properties waits for its dialog";
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(g_mbw.window, 4331))) << "Properties follows one selected topic";
   SetWindowTextA(g_mbw.search, "");
   SendMessageA(g_mbw.list, LB_SETSEL, FALSE, -1);
   SendMessageA(g_mbw.list, LB_SETSEL, TRUE, RowOf("2local:notes/demo"));

@@ -40,6 +40,7 @@ void WriteText(const std::string& path, const std::string& text) {
   ASSERT_TRUE(testfs::WriteWholeFile(path, text)) << path;
 }
 
+using testwin::AnswerFileDialog;
 using testwin::WaitForProcessDialog;
 
 // A pixel of a saved 24-bit bitmap file (bottom-up rows), counted from its top left.
@@ -369,18 +370,6 @@ TEST_F(SubscribeProgramTest, JoinUnlistedFromTheMenuRefusesNamesWithBlanks) {
   EXPECT_EQ(CountText(ReadWholeFile(data_ + "dvn\\confs.sel"), "chat/S"), 25);
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
-}
-
-// A file dialog of the program answered with a name.
-bool AnswerFileDialog(DWORD process, const char* title, const char* name) {
-  HWND dialog = WaitForProcessDialog(process, title);
-  if (!dialog) return false;
-  for (int id : {1148, 1152}) {  // the name's field, in either style
-    if (HWND field = GetDlgItem(dialog, id)) SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
-  }
-  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
-  return !IsWindow(dialog);
 }
 
 // The sections' choices saved under a new name become the file shown and

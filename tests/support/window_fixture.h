@@ -66,6 +66,9 @@ HWND VisibleDescendant(HWND parent, const char* className);
 // Another program's visible dialog box whose title is text or which shows a
 // control whose text contains it; waits up to 30 s, else 0.
 HWND WaitForProcessDialog(DWORD process, const char* text);
+// Another program's file dialog found as WaitForProcessDialog finds it,
+// answered with the name typed into its name field and OK; true once it closed.
+bool AnswerFileDialog(DWORD process, const char* title, const char* name);
 
 // The directory window tests save their pictures in: PELMORA_SCREENSHOTS when
 // set, else the current directory; ends with a separator.

@@ -273,4 +273,15 @@ HWND WaitForProcessDialog(DWORD process, const char* text) {
   return nullptr;
 }
 
+bool AnswerFileDialog(DWORD process, const char* title, const char* name) {
+  HWND dialog = WaitForProcessDialog(process, title);
+  if (!dialog) return false;
+  for (int id : {1148, 1152}) {  // the name's field, in either style
+    if (HWND field = GetDlgItem(dialog, id)) SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
+  }
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  return !IsWindow(dialog);
+}
+
 }  // namespace testwin

@@ -1,0 +1,363 @@
+// Folder Properties ("Options") for the topic folders selected in the
+// MessageBase window, and the Local Moderators List ("ModList") it opens.
+// Local encryption moves a folder's log to a new file name: the copy is made
+// whole before the folder list names it, and the old log goes only after
+// the list is written, so a failure anywhere leaves the folder readable.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/shell_state.h"
+#include "app/status_bar.h"
+#include "browser/find.h"
+#include "browser/mbw.h"
+#include "core/appstate.h"
+#include "core/folder_lookup.h"
+#include "core/folder_names.h"
+#include "core/help.h"
+#include "core/resstr.h"
+#include "core/rights.h"
+#include "core/settings.h"
+#include "core/text1252.h"
+#include "core/ui_seams.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/topic_open.h"
+#include "msgbase/user_folders.h"
+#include "resources/browser_ids.h"
+#include "subscribe/moderators.h"
+
+FolderPropertiesHooks g_folderPropertiesHooks = kDefaultFolderPropertiesHooks;
+
+namespace {
+
+bool CopyWhole(const char* from, const char* to) { return CopyFileA(from, to, FALSE) != 0; }
+
+constexpr uint32_t kFolderFiles = 0x100, kFolderSpecial = 0x800, kFolderReadOnly = 0x10, kFolderSysop = 0x08;
+
+struct Box {
+  int id;
+  uint32_t flag;
+};
+const Box kBoxes[] = {{IDC_PROP_FILES, kFolderFiles},
+                      {IDC_PROP_SPECIAL, kFolderSpecial},
+                      {IDC_PROP_READ_ONLY, kFolderReadOnly},
+                      {IDC_PROP_SYSOP, kFolderSysop},
+                      {IDC_PROP_ENCRYPT, CONF_SCRAMBLED}};
+
+HINSTANCE Module() { return g_app.instance ? g_app.instance : GetModuleHandleA(nullptr); }
+
+std::string WithoutLocal(const std::string& name) {
+  return _strnicmp(name.c_str(), "local:", 6) == 0 ? name.substr(6) : name;
+}
+
+bool IsQuorl(const std::string& name) { return _strnicmp(name.c_str(), "quorl:", 6) == 0; }
+
+std::string DataFile(const std::string& name) {
+  std::string dir = g_app.dataDir;
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
+  return dir + name;
+}
+
+// The folders the dialog works on: the selected topic rows, by full name.
+std::vector<std::string> s_folders;
+
+const ConfRec* Lookup(const std::string& name) {
+  SmartPointer found;
+  return findconf(found, WithoutLocal(name).c_str()) ? static_cast<const ConfRec*>(found.element) : nullptr;
+}
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+void InitProperties(HWND dialog) {
+  const bool one = s_folders.size() == 1;
+  const bool quorl = one && IsQuorl(s_folders[0]);
+  if (quorl) {
+    SetDlgItemTextA(dialog, IDC_PROP_MODERATORS, "Local Mo&ds...");
+    SetDlgItemTextA(dialog, IDC_PROP_SYSOP, "M&oderate");
+  }
+  const ConfRec* rec = one ? Lookup(s_folders[0]) : nullptr;
+  if (rec)
+    for (const Box& box : kBoxes) CheckDlgButton(dialog, box.id, (rec->flags & box.flag) ? BST_CHECKED : BST_UNCHECKED);
+  const bool mail = one && ismailfolder(WithoutLocal(s_folders[0]).c_str());
+  if (mail) {
+    const char* entry = MailingListsName(s_folders[0].c_str());
+    std::string shown;
+    for (const char* p = entry ? entry : ""; *p; ++p)
+      if (*p != '*') shown += *p;
+    SetDlgItemTextA(dialog, IDC_PROP_LIST, shown.c_str());
+    CheckDlgButton(dialog, IDC_PROP_REPLY_TO, (entry && entry[0] == '*') ? BST_UNCHECKED : BST_CHECKED);
+  }
+  for (int id : {IDC_PROP_REPLY_TO, IDC_PROP_LIST_LABEL, IDC_PROP_LIST}) EnableWindow(GetDlgItem(dialog, id), mail);
+  EnableWindow(GetDlgItem(dialog, IDC_PROP_MODERATORS), one);
+}
+
+std::string Trimmed(const char* text) {
+  std::string s = text;
+  const size_t first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+std::string Base(const ConfRec& rec) {
+  std::string name(rec.baseName, strnlen(rec.baseName, sizeof rec.baseName));
+  return name.substr(0, name.find('.'));
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The log's copy under its new name, and the thread file copied over itself,
+// made before anything names them. False (with nothing left behind) when a
+// copy fails.
+bool CopyForEncryption(const ConfRec& rec, bool on, bool readOnly, std::string* newLog, std::string* failed) {
+  const std::string base = Base(rec);
+  const std::string oldLog(rec.baseName, strnlen(rec.baseName, sizeof rec.baseName));
+  *newLog = base + (on ? (readOnly ? ".rc" : ".c") : (readOnly ? ".r" : ""));
+  if (base.empty() || newLog->size() >= sizeof rec.baseName || lstrcmpiA(newLog->c_str(), oldLog.c_str()) == 0) {
+    *failed = oldLog;
+    return false;
+  }
+  const std::string thr = DataFile(base + ".thr"), thc = DataFile(base + ".thc");
+  const bool thread = Exists(thr);
+  if (thread && !g_folderPropertiesHooks.copyFile(thr.c_str(), thc.c_str())) {
+    DeleteFileA(thc.c_str());
+    *failed = thr;
+    return false;
+  }
+  if (!g_folderPropertiesHooks.copyFile(DataFile(oldLog).c_str(), DataFile(*newLog).c_str())) {
+    DeleteFileA(DataFile(*newLog).c_str());
+    if (thread) DeleteFileA(thc.c_str());
+    *failed = DataFile(oldLog);
+    return false;
+  }
+  if (thread && !MoveFileExA(thc.c_str(), thr.c_str(), MOVEFILE_REPLACE_EXISTING)) DeleteFileA(thc.c_str());
+  return true;
+}
+
+// The boxes' flags onto the folder list, for the selected topics only; with
+// several topics only the ticked boxes set anything.
+void ApplyFlags(HWND dialog) {
+  const bool one = s_folders.size() == 1;
+  const ConfRec* shown = one ? Lookup(s_folders[0]) : nullptr;
+  bool differs = false;
+  for (const Box& box : kBoxes) {
+    const bool ticked = Checked(dialog, box.id);
+    differs = differs || (shown ? ticked != ((shown->flags & box.flag) != 0) : ticked);
+  }
+  if (!differs) return;
+  if (!rdconfpuva(1)) return;
+  struct Move {
+    std::string from, to;
+  };
+  std::vector<Move> moves;
+  for (const std::string& folder : s_folders) {
+    const std::string name = WithoutLocal(folder);
+    const std::string conference = name.substr(0, name.find('/') == std::string::npos ? 0 : name.find('/') + 1);
+    ConfRec* self = nullptr;
+    const bool sysop = Checked(dialog, IDC_PROP_SYSOP);
+    for (int i = 0; i < ConfPuva.Count(); ++i) {
+      ConfRec* rec = static_cast<ConfRec*>(ConfPuva.At(i));
+      if (!rec) break;
+      if (SameText1252(rec->name, name.c_str())) self = rec;
+      if (conference.empty() || _strnicmp(rec->name, conference.c_str(), conference.size()) != 0) continue;
+      if (sysop)
+        rec->flags |= kFolderSysop;
+      else if (one)
+        rec->flags &= ~kFolderSysop;
+    }
+    if (!self) continue;
+    for (uint32_t flag : {kFolderSpecial, kFolderFiles, kFolderReadOnly}) {
+      const int id = flag == kFolderSpecial ? IDC_PROP_SPECIAL : flag == kFolderFiles ? IDC_PROP_FILES : IDC_PROP_READ_ONLY;
+      if (Checked(dialog, id))
+        self->flags |= flag;
+      else if (one)
+        self->flags &= ~flag;
+    }
+    const bool encrypt = Checked(dialog, IDC_PROP_ENCRYPT);
+    if (encrypt == ((self->flags & CONF_SCRAMBLED) != 0) || (!encrypt && !one)) continue;
+    std::string newLog, failed;
+    const std::string oldLog(self->baseName, strnlen(self->baseName, sizeof self->baseName));
+    if (!CopyForEncryption(*self, encrypt, (self->flags & kFolderReadOnly) != 0, &newLog, &failed)) {
+      char text[400];
+      std::snprintf(text, sizeof text, "Could not copy %s; the encryption of %s is unchanged", failed.c_str(),
+                    name.c_str());
+      msgwarn(text);
+      continue;
+    }
+    std::memset(self->baseName, 0, sizeof self->baseName);
+    std::memcpy(self->baseName, newLog.data(), newLog.size());
+    if (encrypt)
+      self->flags |= CONF_SCRAMBLED;
+    else
+      self->flags &= ~CONF_SCRAMBLED;
+    moves.push_back({oldLog, newLog});
+  }
+  if (wtconfpuva()) {
+    for (const Move& move : moves) DeleteFileA(DataFile(move.from).c_str());
+  } else {
+    for (const Move& move : moves) DeleteFileA(DataFile(move.to).c_str());
+  }
+  ConfPuva.SetSize(0);
+}
+
+void SaveProperties(HWND dialog) {
+  if (s_folders.size() == 1 && ismailfolder(WithoutLocal(s_folders[0]).c_str())) {
+    char text[261] = "";
+    GetDlgItemTextA(dialog, IDC_PROP_LIST, text, sizeof text);
+    std::string value = Trimmed(text);
+    if (!Checked(dialog, IDC_PROP_REPLY_TO)) value = "*" + value;
+    SetMailingListsName(s_folders[0].c_str(), value.c_str());
+  }
+  const TopicPosition position = SaveTopicPosition();
+  if (g_topic.log) logclose();
+  wtuconf();
+  ApplyFlags(dialog);
+  rduconf();
+  RestoreTopicPosition(position);
+  MbwRepaintList();
+  RepaintStatusBar();
+}
+
+// ---- Local Moderators List ----
+
+std::string s_modFolder;
+
+void FillModerators(HWND dialog) {
+  LoadModeratedList(0);
+  HWND out = GetDlgItem(dialog, IDC_MODLIST_OTHERS), in = GetDlgItem(dialog, IDC_MODLIST_MODERATORS);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(DataFile("*.usr").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    FILE* file = std::fopen(DataFile(found.cFileName).c_str(), "rb");
+    if (!file) continue;
+    UserFileHead head = {};
+    const UserFileResult read = ReadUserFileHead(file, &head);
+    std::fclose(file);
+    std::string stem = found.cFileName;
+    stem = stem.substr(0, stem.find('.'));
+    // A file whose stored name is not its own belongs to nobody listed.
+    if (read != USERFILE_OK || !head.name[0] || _strnicmp(head.name, stem.c_str(), 8) != 0) continue;
+    const bool moderator = IsUserModerator(s_modFolder.c_str(), head.name);
+    SendMessageA(moderator ? in : out, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(head.name));
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+void MoveSelected(HWND from, HWND to) {
+  for (int i = static_cast<int>(SendMessageA(from, LB_GETCOUNT, 0, 0)) - 1; i >= 0; --i) {
+    if (SendMessageA(from, LB_GETSEL, i, 0) <= 0) continue;
+    char name[64] = "";
+    if (SendMessageA(from, LB_GETTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof name)) continue;
+    SendMessageA(from, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
+    SendMessageA(from, LB_DELETESTRING, i, 0);
+    SendMessageA(to, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  }
+}
+
+std::vector<std::string> Names(HWND list) {
+  std::vector<std::string> names;
+  const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    char name[64] = "";
+    if (SendMessageA(list, LB_GETTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof name)) continue;
+    SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
+    names.push_back(name);
+  }
+  return names;
+}
+
+void SaveModerators(HWND dialog) {
+  if (!LoadModeratedList(1)) {
+    msgwarn("Cannot lock MODERATE.WW");
+    return;
+  }
+  for (const std::string& user : Names(GetDlgItem(dialog, IDC_MODLIST_MODERATORS)))
+    AddModeratedTopic(user.c_str(), s_modFolder.c_str());
+  std::string kept;
+  for (const std::string& user : Names(GetDlgItem(dialog, IDC_MODLIST_OTHERS))) {
+    if (!IsUserModerator(s_modFolder.c_str(), user.c_str())) continue;
+    if (!RemoveModerator(user.c_str(), s_modFolder.c_str())) kept += (kept.empty() ? "" : ", ") + user;
+  }
+  if (!SaveModeratedList()) msgwarn("Could not write MODERATE.WW; the moderators are unchanged");
+  if (!kept.empty()) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%s stays moderator: a conference keeps at least one moderator", kept.c_str());
+    msgwarn(text);
+  }
+}
+
+INT_PTR CALLBACK ModListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: FillModerators(dialog); return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_MODLIST_ADD:
+          MoveSelected(GetDlgItem(dialog, IDC_MODLIST_OTHERS), GetDlgItem(dialog, IDC_MODLIST_MODERATORS));
+          return TRUE;
+        case IDC_MODLIST_REMOVE:
+          MoveSelected(GetDlgItem(dialog, IDC_MODLIST_MODERATORS), GetDlgItem(dialog, IDC_MODLIST_OTHERS));
+          return TRUE;
+        case IDOK:
+          SaveModerators(dialog);
+          MbwRepaintList();
+          RepaintStatusBar();
+          EndDialog(dialog, IDOK);
+          return TRUE;
+        case IDCANCEL:
+          MbwRepaintList();
+          RepaintStatusBar();
+          EndDialog(dialog, IDCANCEL);
+          return TRUE;
+        default: return FALSE;
+      }
+    default: return FALSE;
+  }
+}
+
+INT_PTR CALLBACK FolderPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: InitProperties(dialog); return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK:
+          SaveProperties(dialog);
+          EndDialog(dialog, IDOK);
+          return TRUE;
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        case IDC_PROP_MODERATORS:
+          if (s_folders.size() == 1) {
+            s_modFolder = WithoutLocal(s_folders[0]);
+            g_ui.dialogBox(Module(), "ModList", dialog, ModListProc, 0);
+          }
+          return TRUE;
+        default: return FALSE;
+      }
+    default: return FALSE;
+  }
+}
+
+}  // namespace
+
+const FolderPropertiesHooks kDefaultFolderPropertiesHooks = {CopyWhole};
+
+void OpenFolderProperties(const std::vector<std::string>& folders) {
+  if (folders.empty()) return;
+  if (g_messageBaseHooks.longOperation && g_messageBaseHooks.longOperation()) return;
+  PushHelpContext(8021);
+  if (!HasRight(RIGHT_ADMINISTRATOR)) {
+    LoadModeratedList(0);
+    for (const std::string& folder : folders) {
+      if (IsModeratedTopic(WithoutLocal(folder).c_str())) continue;
+      msgwarn("You must be the moderator or administrator if you want to do this.");
+      PopHelpContext();
+      return;
+    }
+  }
+  s_folders = folders;
+  g_ui.dialogBox(Module(), "Options", g_shell.frame, FolderPropertiesProc, 0);
+  s_folders.clear();
+  PopHelpContext();
+}
