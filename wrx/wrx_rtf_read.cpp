@@ -144,6 +144,22 @@ enum Word : uint8_t {
   W_FOOTER,
   W_S,
   W_CS,
+  W_SECTD,
+  W_MARGL,
+  W_MARGR,
+  W_MARGT,
+  W_MARGB,
+  W_MARGLSXN,
+  W_MARGRSXN,
+  W_MARGTSXN,
+  W_MARGBSXN,
+  W_SBKNONE,
+  W_SBKPAGE,
+  W_COLS,
+  W_COLSX,
+  W_COLUMN,
+  W_LNDSCPSXN,
+  W_LANDSCAPE,
 };
 
 struct WordRow {
@@ -256,6 +272,25 @@ const WordRow kWords[] = {
     {"kqpicalign", W_PICALIGN},
     {"s", W_S},
     {"cs", W_CS},
+    {"sectd", W_SECTD},
+    {"margl", W_MARGL},
+    {"margr", W_MARGR},
+    {"margt", W_MARGT},
+    {"margb", W_MARGB},
+    {"marglsxn", W_MARGLSXN},
+    {"margrsxn", W_MARGRSXN},
+    {"margtsxn", W_MARGTSXN},
+    {"margbsxn", W_MARGBSXN},
+    {"sbknone", W_SBKNONE},
+    {"sbkpage", W_SBKPAGE},
+    {"sbkcol", W_SBKPAGE},
+    {"sbkeven", W_SBKPAGE},
+    {"sbkodd", W_SBKPAGE},
+    {"cols", W_COLS},
+    {"colsx", W_COLSX},
+    {"column", W_COLUMN},
+    {"lndscpsxn", W_LNDSCPSXN},
+    {"landscape", W_LANDSCAPE},
 };
 
 Word Lookup(const std::string& word) {
@@ -284,9 +319,20 @@ uint8_t From1252(int32_t u) {
   return 0;
 }
 
+// A section as read, in the document's order, and the paragraph of the break
+// that ends it (-1 for the last).
+struct ReadSection {
+  wrxfmt::WrxSectionRecord record{};
+  int32_t breakLine = -1;
+};
+
 class Reader {
  public:
-  Reader(WrxWindow* w, const uint8_t* data, size_t size) : w_(w), in_(data, size) {}
+  // `insert`: the text goes into a document that keeps its own sections.
+  Reader(WrxWindow* w, const uint8_t* data, size_t size, bool insert) : w_(w), in_(data, size), insert_(insert) {
+    docSection_ = w->sections.empty() ? wrxfmt::WrxSectionRecord{} : w->sections[0];
+    sections.push_back(ReadSection{docSection_, -1});
+  }
 
   // Reads the document into paragraphs; false when it is no RTF.
   bool Read() {
@@ -339,6 +385,7 @@ class Reader {
   }
 
   std::vector<Paragraph> paragraphs;
+  std::vector<ReadSection> sections;
 
  private:
   int32_t noteNumber_ = 0;  // footnotes numbered so far
@@ -702,8 +749,38 @@ class Reader {
 
   // Paragraph formatting: alignment, indents, spacing, tab stops, borders.
   // False for another word.
+  // The document's and its sections' page words. False for another word.
+  bool SectionWord(Word word, int32_t p) {
+    wrxfmt::WrxSectionRecord& s = sections.back().record;
+    const float inches = float(std::clamp(p, 0, 31680)) / 1440.0f;
+    switch (word) {
+      case W_MARGL: docSection_.leftMargin = s.leftMargin = inches; return true;
+      case W_MARGR: docSection_.rightMargin = s.rightMargin = inches; return true;
+      case W_MARGT: docSection_.topMargin = s.topMargin = inches; return true;
+      case W_MARGB: docSection_.bottomMargin = s.bottomMargin = inches; return true;
+      case W_LANDSCAPE: docSection_.orientation = s.orientation = 2; return true;
+      case W_SECTD:
+        s.leftMargin = docSection_.leftMargin, s.rightMargin = docSection_.rightMargin;
+        s.topMargin = docSection_.topMargin, s.bottomMargin = docSection_.bottomMargin;
+        s.columns = 1, s.columnSpace = 0.5f, s.continuous = 0;
+        s.orientation = docSection_.orientation == 2 ? 2 : 1;
+        return true;
+      case W_MARGLSXN: s.leftMargin = inches; return true;
+      case W_MARGRSXN: s.rightMargin = inches; return true;
+      case W_MARGTSXN: s.topMargin = inches; return true;
+      case W_MARGBSXN: s.bottomMargin = inches; return true;
+      case W_SBKNONE: s.continuous = 1; return true;
+      case W_SBKPAGE: s.continuous = 0; return true;
+      case W_LNDSCPSXN: s.orientation = 2; return true;
+      case W_COLS: s.columns = std::clamp(p, 1, 20); return true;
+      case W_COLSX: s.columnSpace = float(std::clamp(p, 0, 31680)) / 1440.0f; return true;
+      default: return false;
+    }
+  }
+
   bool ParagraphWord(GroupState& g, Word word, const rtf::Token& t) {
     const int32_t p = t.param;
+    if (SectionWord(word, p)) return true;
     switch (word) {
       case W_PARD:
         paraBorder_ = false;
@@ -794,7 +871,21 @@ class Reader {
         return;
       }
       case W_PAGE: MarkerLine(WRX_PAGEBREAK); return;
-      case W_SECT: EndParagraph(w_->paraEnd); return;
+      case W_SECT:
+        if (insert_) {
+          EndParagraph(w_->paraEnd);
+        } else if (sections.size() >= kMaxReadSections) {
+          if (!sectionsFull_) WrxErrorBox(w_, 128, "RtfRead");
+          sectionsFull_ = true;
+          EndParagraph(w_->paraEnd);
+        } else {
+          MarkerLine(WRX_SECTBREAK, ParaId(defaultPara_));
+          sections.back().breakLine = int32_t(paragraphs.size()) - 1;
+          // The next section starts with this one's settings until \sectd.
+          sections.push_back(ReadSection{sections.back().record, -1});
+        }
+        return;
+      case W_COLUMN: MarkerLine(WRX_COLBREAK); return;
       case W_U: {
         const int32_t u = p < 0 ? p + 65536 : p;
         const uint8_t b = From1252(u);
@@ -897,8 +988,12 @@ class Reader {
       if (p.para < 0) p.para = 0;
   }
 
+  static constexpr size_t kMaxReadSections = 100;
   WrxWindow* w_;
   rtf::Tokenizer in_;
+  bool insert_ = false;
+  wrxfmt::WrxSectionRecord docSection_{};  // what \sectd returns to
+  bool sectionsFull_ = false;
   std::vector<GroupState> stack_;
   wrxfmt::WrxParaRecord defaultPara_{};
   std::map<int32_t, std::string> faces_;
@@ -965,6 +1060,37 @@ void RemoveNegativeIndents(WrxWindow* w, std::vector<Paragraph>& paragraphs, boo
   w->sectionsStale = 1;
 }
 
+// The window numbers its sections by the breaks that end them and gives the
+// text after the last break section 0. Columns narrower than 360 twips on an
+// upright or lying Letter page are not kept.
+void KeepSections(WrxWindow* w, const std::vector<ReadSection>& read) {
+  w->sections.assign(read.size(), wrxfmt::WrxSectionRecord{});
+  for (size_t k = 0; k < read.size(); ++k) {
+    wrxfmt::WrxSectionRecord r = read[k].record;
+    r.inUse = 1;
+    r.firstLine = 0, r.lastLine = 0;
+    if (r.orientation != 2) r.orientation = 1;
+    const float page = r.orientation == 2 ? 11.0f : 8.5f;
+    const float text = std::max(0.0f, page - r.leftMargin - r.rightMargin);
+    while (r.columns > 1 && (text - r.columnSpace * float(r.columns - 1)) / float(r.columns) < 0.25f) --r.columns;
+    w->sections[k + 1 == read.size() ? 0 : k + 1] = r;
+  }
+  w->sectionPages.clear();
+  w->sectionsStale = 1;
+}
+
+// The break lines name the sections they end (lines are the paragraphs).
+void MarkSectionBreaks(WrxWindow* w, const std::vector<ReadSection>& read) {
+  for (size_t k = 0; k + 1 < read.size(); ++k) {
+    const int32_t line = read[k].breakLine;
+    if (line < 0 || line >= w->lineCount || !AllocLineInfo(w, line)) continue;
+    w->lines[line]->info->flags |= LI_SECTBREAK;
+    w->lines[line]->info->section = int32_t(k + 1);
+  }
+  w->sectionsStale = 1;
+  RecalcSections(w);
+}
+
 // Puts paragraphs into lines at `line` (replacing nothing), for a window
 // without word wrap the paragraph ends taken off.
 int PlaceLines(WrxWindow* w, int32_t line, const std::vector<Paragraph>& paragraphs) {
@@ -1000,14 +1126,16 @@ int RtfRead(WrxWindow* w, int mode, const uint8_t* data, size_t size) {
     if (first.kind != rtf::TokenKind::kControl || first.word != "rtf") return 0;
   }
   if (mode != 2) ResetWrxDocument(w);
-  Reader reader(w, data, size);
+  Reader reader(w, data, size, mode == 2);
   if (!reader.Read()) return 0;
+  if (mode != 2) KeepSections(w, reader.sections);
   RemoveNegativeIndents(w, reader.paragraphs, mode != 2);
   if (mode != 2) {
     if (!PlaceLines(w, 0, reader.paragraphs)) return 0;
     // The empty line the reset left goes when the document brought lines.
     if (w->lineCount > 1 && reader.paragraphs.size() > 0 && w->lines[w->lineCount - 1]->length == 0)
       ShiftLines(w, w->lineCount - 1, 1, 'D');
+    MarkSectionBreaks(w, reader.sections);
     FinishRtfTables(w);
     w->curLine = w->curCol = w->firstLine = 0;
     w->modified = 0;
