@@ -752,7 +752,8 @@ class Reader {
   // The document's and its sections' page words. False for another word.
   bool SectionWord(Word word, int32_t p) {
     wrxfmt::WrxSectionRecord& s = sections.back().record;
-    const float inches = float(std::clamp(p, 0, 31680)) / 1440.0f;
+    // A negative margin is taken as half an inch.
+    const float inches = float(p < 0 ? 720 : std::min(p, 31680)) / 1440.0f;
     switch (word) {
       case W_MARGL: docSection_.leftMargin = s.leftMargin = inches; return true;
       case W_MARGR: docSection_.rightMargin = s.rightMargin = inches; return true;
