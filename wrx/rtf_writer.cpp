@@ -368,7 +368,11 @@ class Writer {
       for (int32_t c = c0; c < c1; ++c) {
         const uint8_t ch = uint8_t(l.text[c]);
         const int id = l.ids ? l.ids[c] : 0;
-        if (id != current_) CharWords(id);
+        if (id != current_) {
+          if (fieldOpen_) CloseField();
+          if (FontAt(id).kind == 1 && !FontAt(id).picture) OpenPageField();
+          CharWords(id);
+        }
         if (IsPlain(ch) && !FontAt(id).picture) {
           // A run of one font that needs no escaping goes out at once.
           int32_t end = c + 1;
@@ -402,6 +406,7 @@ class Writer {
           out_.Text(ch);
         }
       }
+      if (fieldOpen_) CloseField();
       if (!d_.wordWrap && i < last) out_.Word("par");
       out_.Drain();
       if (out_.failed()) break;
@@ -615,6 +620,33 @@ class Writer {
       out_.Word("cols", s.columns);
       out_.Word("colsx", Twips(s.columnSpace));
     }
+  }
+
+  // The page number's digits are the result of a PAGE field; what the field's
+  // groups set ends with them.
+  void OpenPageField() {
+    CloseScripts();
+    out_.Open();
+    out_.Word("field");
+    out_.Open();
+    out_.Raw("\\*");
+    out_.Word("fldinst");
+    out_.PlainText("PAGE ", 5);
+    out_.Close();
+    out_.Open();
+    out_.Word("fldrslt");
+    fieldOpen_ = true;
+    current_ = -1;
+    havePlain_ = false;
+  }
+
+  void CloseField() {
+    CloseScripts();
+    out_.Close();
+    out_.Close();
+    fieldOpen_ = false;
+    current_ = -1;
+    havePlain_ = false;
   }
 
   void CloseScripts() {
@@ -863,7 +895,8 @@ class Writer {
   long textIndex_[256] = {}, backIndex_[256] = {};
   Transition transitions_[64];
   int current_ = -1;
-  uint8_t groupDelim_ = 0;  // the delimiter of the header or footer group open
+  uint8_t groupDelim_ = 0;
+  bool fieldOpen_ = false;  // the delimiter of the header or footer group open
   bool scriptOpen_ = false;
   bool havePara_ = false;
   bool havePlain_ = true;

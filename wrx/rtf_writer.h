@@ -23,6 +23,7 @@ struct Font {
   uint32_t style = 0;
   uint32_t text = 0, back = 0xFFFFFF;
   int32_t charStyle = 0;  // the style-sheet item of a character style, 0 or 1 = none
+  int32_t kind = 0;       // 1: the page number, written as a field
 };
 
 struct Line {

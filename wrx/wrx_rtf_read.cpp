@@ -25,6 +25,7 @@ struct CharProps {
   int32_t colour = 0;
   int32_t unicodeSkip = 1;
   int32_t charStyle = 1;  // the window's style id; 1 = Default Paragraph Font
+  int32_t kind = 0;       // 1 in a page-number field's result
 };
 
 // Tab stops being collected for a paragraph: positions (twips) and kinds
@@ -42,7 +43,7 @@ struct GroupState {
   CharProps chars;
   wrxfmt::WrxParaRecord para{};
   TabSet tabs;
-  enum Dest : uint8_t { kText, kSkip, kFontTable, kColourTable, kPicture, kStyleSheet } dest = kText;
+  enum Dest : uint8_t { kText, kSkip, kFontTable, kColourTable, kPicture, kStyleSheet, kFieldInst } dest = kText;
   uint8_t closes = 0;      // the page-header (17) or page-footer (16) group this group opened
   DWORD noteBits = 0;      // 0x800 in a footnote's text, whatever \plain says
   int32_t emitted = 0;     // characters read in this group itself
@@ -144,6 +145,7 @@ enum Word : uint8_t {
   W_FOOTER,
   W_S,
   W_CS,
+  W_FLDINST,
   W_SECTD,
   W_MARGL,
   W_MARGR,
@@ -182,7 +184,7 @@ const WordRow kWords[] = {
     {"footerl", W_SKIPDEST},
     {"footerr", W_SKIPDEST},
     {"footerf", W_SKIPDEST},
-    {"fldinst", W_SKIPDEST},
+    {"fldinst", W_FLDINST},
     {"listtable", W_SKIPDEST},
     {"listoverridetable", W_SKIPDEST},
     {"filetbl", W_SKIPDEST},
@@ -365,6 +367,7 @@ class Reader {
           if (Top().dest == GroupState::kFontTable && !fontName_.empty()) EndFontName();
           if (Top().dest == GroupState::kPicture && stack_.size() == pictDepth_) EndPicture();
           if (Top().dest == GroupState::kStyleSheet) EndStyle();
+          if (Top().dest == GroupState::kFieldInst) EndFieldInstruction();
           if (Top().closes) MarkerLine(Top().closes, DelimiterPara(Top().closes));
           if (!Top().heldDigits.empty()) EndNoteNumber();
           {
@@ -414,6 +417,10 @@ class Reader {
         EndStyle();
       else if (styleName_.size() < 63 && c >= ' ')
         styleName_.push_back(char(c));
+      return;
+    }
+    if (g.dest == GroupState::kFieldInst) {
+      if (fieldInst_.size() < 255) fieldInst_.push_back(char(c));
       return;
     }
     if (g.dest == GroupState::kColourTable) {
@@ -591,12 +598,13 @@ class Reader {
     // Runs of text keep their properties: the last answer usually holds.
     const int32_t paraStyleNow = Top().para.styleId;
     if (lastFont_.id >= 0 && lastFont_.number == number && lastFont_.halfPoints == c.halfPoints &&
-        lastFont_.style == c.style && lastFont_.colour == c.colour && lastFont_.charStyle == c.charStyle &&
+        lastFont_.style == c.style && lastFont_.colour == c.colour && lastFont_.charStyle == c.charStyle && lastFont_.kind == c.kind &&
         lastFont_.paraStyle == paraStyleNow && lastFont_.facesSeen == faces_.size() &&
         lastFont_.coloursSeen == colours_.size())
       return lastFont_.id;
     lastFont_ = LastFont{number,       c.halfPoints,  c.style,         c.colour,           c.charStyle,
                          paraStyleNow, faces_.size(), colours_.size(), FontIdOf(c, number)};
+    lastFont_.kind = c.kind;
     return lastFont_.id;
   }
 
@@ -609,10 +617,10 @@ class Reader {
     const int32_t paraStyle = Top().para.styleId;
     const std::string key = std::string(name) + '\0' + std::to_string(size) + '/' + std::to_string(c.style) + '/' +
                             std::to_string(colour) + '/' + std::to_string(c.charStyle) + '/' +
-                            std::to_string(paraStyle);
+                            std::to_string(paraStyle) + '/' + std::to_string(c.kind);
     const auto it = fontIds_.find(key);
     if (it != fontIds_.end()) return it->second;
-    int id = FindOrAddFont(w_, w_->dc, -1, name, size, c.style, colour, w_->fonts[0].backColor, 0, 0, c.charStyle,
+    int id = FindOrAddFont(w_, w_->dc, -1, name, size, c.style, colour, w_->fonts[0].backColor, c.kind, 0, c.charStyle,
                            paraStyle);
     if (id < 0 || id >= WRX_MAXFONTS) id = 0;
     fontIds_.emplace(key, id);
@@ -657,6 +665,10 @@ class Reader {
         return true;
       case W_SKIPDEST:
       case W_PNTEXT: g.dest = GroupState::kSkip; return true;
+      case W_FLDINST:
+        g.dest = GroupState::kFieldInst;
+        fieldInst_.clear();
+        return true;
       case W_FOOTNOTE: BeginFootnote(g); return true;
       case W_CHFTN: NoteNumber(g); return true;
       case W_IGNORABLE: return true;
@@ -738,7 +750,7 @@ class Reader {
       case W_SUPER: SetStyle(g, 16, true), SetStyle(g, 32, false); return true;
       case W_SUB: SetStyle(g, 32, true), SetStyle(g, 16, false); return true;
       case W_NOSUPERSUB: SetStyle(g, 16 | 32, false); return true;
-      case W_PLAIN: g.chars = CharProps{-1, 0, 0, 0, g.chars.unicodeSkip, 1}; return true;
+      case W_PLAIN: g.chars = CharProps{-1, 0, 0, 0, g.chars.unicodeSkip, 1, g.chars.kind}; return true;
       case W_CF: g.chars.colour = std::max(0, p); return true;
       case W_UC: g.chars.unicodeSkip = std::clamp(p, 0, 10); return true;
       case W_ULDB: SetStyle(g, 0x100, on); return true;
@@ -980,6 +992,16 @@ class Reader {
     if (id >= 0) (para ? paraStyles_ : charStyles_)[number] = id;
   }
 
+  // A page-number field's result takes the page-number kind; other fields
+  // keep their result as text.
+  void EndFieldInstruction() {
+    const size_t from = fieldInst_.find_first_not_of(' ');
+    const size_t to = from == std::string::npos ? from : fieldInst_.find_first_of(" \\", from);
+    const std::string word = from == std::string::npos ? std::string() : fieldInst_.substr(from, to - from);
+    fieldInst_.clear();
+    if (stack_.size() >= 3 && _stricmp(word.c_str(), "PAGE") == 0) stack_[stack_.size() - 2].chars.kind = 1;
+  }
+
   void Finish() {
     if (!paragraphs.empty() && paragraphs.back().para < 0) {
       const int32_t para = ParaId(WithTabs(Top()));
@@ -1017,7 +1039,9 @@ class Reader {
     int32_t colour = 0, charStyle = 0, paraStyle = 0;
     size_t facesSeen = 0, coloursSeen = 0;
     int id = -1;
+    int32_t kind = 0;
   } lastFont_;
+  std::string fieldInst_;
   std::string styleName_;
   int32_t styleNumber_ = 0, styleKind_ = wrxstyle::kParaStyle;
   bool styleTableFull_ = false;

@@ -95,6 +95,7 @@ int DocumentOf(WrxWindow* w, int mode, wrxrtf::Document& d, std::vector<std::vec
       g.style = f.style;
       g.text = f.textColor, g.back = f.backColor;
       g.charStyle = f.attribute;
+      g.kind = f.kind;
     }
     for (size_t k = 0; k < w->styles.size(); ++k) {
       const wrxstyle::WrxStyle st = wrxstyle::FromRecord(w->styles[k]);

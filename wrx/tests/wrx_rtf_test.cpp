@@ -199,6 +199,23 @@ TEST_F(WrxRtfTest, SectionWordsAreKeptWithinSoundLimits) {
   }
 }
 
+// A PAGE field's result is the page number (font kind 1); any other field
+// keeps its result as plain text.
+TEST_F(WrxRtfTest, PageFieldsBecomePageNumbers) {
+  struct Case {
+    const char* instruction;
+    int32_t kind;
+  };
+  const Case cases[] = {{"PAGE", 1}, {" page \\\\* MERGEFORMAT ", 1}, {"PAGEREF here", 0}, {"DATE", 0}, {"", 0}};
+  for (const Case& c : cases) {
+    WrxWindow* w = FromRtf(std::string("{\\rtf1 p{\\field{\\*\\fldinst ") + c.instruction +
+                           "}{\\fldrslt\\plain 7}} q\\par}");
+    ASSERT_EQ(LineText(w->hwnd, 0), "p7 q\x15") << c.instruction;
+    EXPECT_EQ(FontAt(w, 0, 1).kind, c.kind) << c.instruction;
+    EXPECT_EQ(FontAt(w, 0, 3).kind, 0) << c.instruction << ": the text after the field";
+  }
+}
+
 // Each \sect makes a section up to the window's 100; past them the break only
 // ends the paragraph, and the reader says so once. Inserted RTF keeps the
 // window's sections.

@@ -114,7 +114,10 @@ std::string DescribeLayout(HWND hwnd) {
   }
   for (int32_t i = 0; i < w->lineCount; ++i) {
     s += "line " + std::to_string(i) + " style " + std::to_string(w->paras[size_t(w->lines[i]->para)].styleId) + ":";
-    for (int32_t c = 0; c < w->lines[i]->length; ++c) s += " " + std::to_string(w->fonts[GetCharFont(w, i, c)].attribute);
+    for (int32_t c = 0; c < w->lines[i]->length; ++c) {
+      const WrxFont& f = w->fonts[GetCharFont(w, i, c)];
+      s += " " + std::to_string(f.attribute) + (f.kind ? "/" + std::to_string(f.kind) : "");
+    }
     s += "\n";
   }
   return s;
@@ -131,7 +134,7 @@ TEST_F(WrxRtfWriteTest, SectionsStylesAndHeadersComeBackAndWriteStably) {
       "{\\stylesheet{\\s0 Normal;}{\\*\\cs1 \\additive Default Paragraph Font;}"
       "{\\s2\\li720\\qc\\f1\\fs28\\b Heading;}{\\*\\cs3 \\additive\\i\\cf1 Emphasis;}}"
       "\\margl1440\\margr1440\\sectd\\marglsxn1440\\margrsxn1440\\margtsxn1080\\sbkpage"
-      "{\\header\\pard\\qc Top line\\par}{\\footer\\pard Page foot\\par}"
+      "{\\header\\pard\\qc Top line\\par}{\\footer\\pard Page {\\field{\\*\\fldinst PAGE }{\\fldrslt 1}} foot\\par}"
       "\\pard\\s2\\li720\\qc\\f1\\fs28\\b Title\\par"
       "\\pard\\plain Body {\\cs3\\i\\cf1 word} end\\par"
       "\\sect\\sectd\\lndscpsxn\\marglsxn720\\margrsxn720\\sbknone\\cols2\\colsx360"
@@ -161,10 +164,14 @@ TEST_F(WrxRtfWriteTest, SectionsStylesAndHeadersComeBackAndWriteStably) {
   EXPECT_GE(w->sectionPages[0].hdrFirst, lying.firstLine) << "the second header belongs to the second section";
   EXPECT_GE(w->sectionPages[1].hdrFirst, 0);
   EXPECT_GE(w->sectionPages[1].ftrFirst, 0);
+  const int32_t foot = w->sectionPages[1].ftrFirst + 1;
+  ASSERT_EQ(LineText(hwnd, foot).substr(0, 6), "Page 1");
+  EXPECT_EQ(w->fonts[GetCharFont(w, foot, 5)].kind, 1) << "the page number";
+  EXPECT_EQ(w->fonts[GetCharFont(w, foot, 7)].kind, 0) << "the text after it";
 
   const std::string first = Rtf(hwnd);
   for (const char* part : {"{\\stylesheet", "{\\header", "{\\footer", "\\s2", "\\cs3", "\\sect\\sectd\\lndscpsxn",
-                           "\\cols2", "\\column"})
+                           "\\cols2", "\\column", "{\\field{\\*\\fldinst PAGE }{\\fldrslt"})
     EXPECT_NE(first.find(part), std::string::npos) << part << " in\n" << first;
   HWND second = Load(first);
   WrxRewrap(second);
