@@ -106,6 +106,50 @@ TEST(RtfWriter, LongParagraphsBreakOnlyWhereTheReaderDoesNotCare) {
   EXPECT_EQ(broken, whole);
 }
 
+// Each section's words stand where it starts, found by the number on the
+// break that ends it (the text after the last break is section 0); header
+// and footer lines become groups; a block takes only the text of a group.
+TEST(RtfWriter, SectionsInTheirOrderAndHeaderGroups) {
+  const std::vector<std::pair<std::string, int32_t>> rows = {
+      {"\x11", 0}, {"head\x15", 0}, {"\x11", 0}, {"a\x15", 0}, {"\x14", 2}, {"\x10", 0},
+      {"foot\x15", 0}, {"\x10", 0}, {"b\x15", 0}, {"\x14", 1}, {"c\x15", 0}};
+  std::vector<std::vector<uint8_t>> ids;
+  wrxrtf::Document d;
+  d.fonts.resize(1);
+  d.fonts[0].inUse = true;
+  d.fonts[0].face = "Arial";
+  d.paras.resize(1);
+  d.sections.resize(3);
+  d.sections[0].columns = 3;
+  d.sections[1].left = 2.0f;
+  d.sections[2].left = 0.5f;
+  d.sections[2].landscape = true;
+  for (const auto& r : rows) ids.emplace_back(r.first.size(), 0);
+  for (size_t k = 0; k < rows.size(); ++k) {
+    wrxrtf::Line l;
+    l.text = rows[k].first.data(), l.length = int32_t(rows[k].first.size()), l.ids = ids[k].data();
+    l.section = rows[k].second;
+    d.lines.push_back(l);
+  }
+  const std::string out = wrxrtf::Write(d);
+  const size_t first = out.find("\\marglsxn720"), second = out.find("\\marglsxn2880"), third = out.find("\\cols3");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_LT(first, out.find("{\\header")) << out;
+  EXPECT_LT(out.find("\\lndscpsxn"), out.find("\\sect\\")) << "the first section lies: " << out;
+  EXPECT_LT(out.find("a\\par"), second) << out;
+  EXPECT_LT(second, out.find("{\\footer")) << out;
+  EXPECT_LT(out.find("b\\par"), third) << out;
+  EXPECT_LT(third, out.find("c\\par")) << out;
+  EXPECT_NE(out.find("{\\header\\pard\\plain\\f0\\fs24 head\\par}"), std::string::npos) << out;
+  EXPECT_NE(out.find("{\\footer\\pard\\plain\\f0\\fs24 foot\\par}"), std::string::npos) << out;
+
+  d.block = true;
+  d.firstLine = 0, d.firstCol = 0, d.lastLine = 3, d.lastCol = 0;
+  const std::string block = wrxrtf::Write(d);
+  EXPECT_EQ(block.find("{\\header"), std::string::npos) << block;
+  EXPECT_NE(block.find("head"), std::string::npos) << block;
+}
+
 TEST(RtfWriter, ParagraphWordsTabsAndBlocks) {
   Doc doc;
   wrxfmt::WrxParaRecord p{};
