@@ -10,6 +10,7 @@
 #include "wrx/wrx_rtf_tables.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -48,6 +49,7 @@ struct GroupState {
   DWORD noteBits = 0;      // 0x800 in a footnote's text, whatever \plain says
   int32_t emitted = 0;     // characters read in this group itself
   std::string heldDigits;  // of a footnote number, set when the group ends
+  bool skipResult = false;  // a field whose instruction gave its text
 };
 
 struct Paragraph {
@@ -146,6 +148,7 @@ enum Word : uint8_t {
   W_S,
   W_CS,
   W_FLDINST,
+  W_FLDRSLT,
   W_SECTD,
   W_MARGL,
   W_MARGR,
@@ -185,6 +188,7 @@ const WordRow kWords[] = {
     {"footerr", W_SKIPDEST},
     {"footerf", W_SKIPDEST},
     {"fldinst", W_FLDINST},
+    {"fldrslt", W_FLDRSLT},
     {"listtable", W_SKIPDEST},
     {"listoverridetable", W_SKIPDEST},
     {"filetbl", W_SKIPDEST},
@@ -481,6 +485,13 @@ class Reader {
     fontName_.clear();
   }
 
+  // A character in a font of its own (a field's symbol).
+  void EmitInFont(uint8_t c, int id) {
+    Emit(c);
+    Paragraph& p = Current();
+    if (!p.ids.empty() && id > 0 && id < WRX_MAXFONTS) p.ids.back() = uint8_t(id);
+  }
+
   void Emit(uint8_t c) {
     Paragraph& p = Current();
     if (p.text.size() >= size_t(WRX_MAXLINELEN - 2)) {
@@ -668,6 +679,9 @@ class Reader {
       case W_FLDINST:
         g.dest = GroupState::kFieldInst;
         fieldInst_.clear();
+        return true;
+      case W_FLDRSLT:
+        if (g.skipResult) g.dest = GroupState::kSkip;
         return true;
       case W_FOOTNOTE: BeginFootnote(g); return true;
       case W_CHFTN: NoteNumber(g); return true;
@@ -995,11 +1009,59 @@ class Reader {
   // A page-number field's result takes the page-number kind; other fields
   // keep their result as text.
   void EndFieldInstruction() {
-    const size_t from = fieldInst_.find_first_not_of(' ');
-    const size_t to = from == std::string::npos ? from : fieldInst_.find_first_of(" \\", from);
-    const std::string word = from == std::string::npos ? std::string() : fieldInst_.substr(from, to - from);
+    const std::string inst = fieldInst_;
     fieldInst_.clear();
-    if (stack_.size() >= 3 && _stricmp(word.c_str(), "PAGE") == 0) stack_[stack_.size() - 2].chars.kind = 1;
+    const size_t from = inst.find_first_not_of(' ');
+    const size_t to = from == std::string::npos ? from : inst.find_first_of(" \\", from);
+    const std::string word = from == std::string::npos ? std::string() : inst.substr(from, to - from);
+    if (stack_.size() < 3) return;
+    GroupState& field = stack_[stack_.size() - 2];
+    if (_stricmp(word.c_str(), "PAGE") == 0) {
+      field.chars.kind = 1;
+    } else if (_stricmp(word.c_str(), "SYMBOL") == 0) {
+      Symbol(field, to == std::string::npos ? std::string() : inst.substr(to));
+    }
+  }
+
+  // SYMBOL n [\f "face"] [\s points]: character n in that face ("Symbol"
+  // when none); 183 is the bullet of the text's own font. A code outside
+  // 1..255 leaves the field's result as it is.
+  void Symbol(GroupState& field, const std::string& args) {
+    char* end = nullptr;
+    const long n = strtol(args.c_str(), &end, 10);
+    if (end == args.c_str() || n < 1 || n > 255) return;
+    field.skipResult = true;
+    GroupState saved = Top();
+    Top().chars = field.chars;
+    if (n == 183) {
+      Emit(149);
+      Top() = saved;
+      return;
+    }
+    std::string face = "Symbol";
+    int32_t points = 0;
+    for (size_t k = 0; k + 1 < args.size(); ++k) {
+      if (args[k] != '\\') continue;
+      size_t v = args.find_first_not_of(' ', k + 2);
+      if (v == std::string::npos) break;
+      if (args[k + 1] == 'f') {
+        const bool quoted = args[v] == '"';
+        if (quoted) ++v;
+        const size_t e = args.find_first_of(quoted ? "\"" : " \\", v);
+        const std::string named = args.substr(v, e == std::string::npos ? std::string::npos : e - v);
+        if (!named.empty() && named.size() < 32) face = named;
+      } else if (args[k + 1] == 's') {
+        points = std::clamp(int32_t(atoi(args.c_str() + v)), 0, 1638);
+      }
+    }
+    const CharProps& c = field.chars;
+    const int32_t size = points > 0 ? points : c.halfPoints > 0 ? std::clamp(c.halfPoints / 2, 1, 1638) : w_->fonts[0].pointSize;
+    const COLORREF colour =
+        c.colour > 0 && size_t(c.colour) < colours_.size() ? colours_[size_t(c.colour)] : w_->fonts[0].textColor;
+    const int id = FindOrAddFont(w_, w_->dc, -1, face.c_str(), size, c.style, colour, w_->fonts[0].backColor, 0, 0,
+                                 c.charStyle, Top().para.styleId);
+    EmitInFont(uint8_t(n), id);
+    Top() = saved;
   }
 
   void Finish() {

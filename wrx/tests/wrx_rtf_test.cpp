@@ -199,6 +199,32 @@ TEST_F(WrxRtfTest, SectionWordsAreKeptWithinSoundLimits) {
   }
 }
 
+// SYMBOL gives its character instead of the field's result: 183 is the
+// bullet in the text's font, another code is in the face the field names
+// ("Symbol" when none); a code outside 1..255 leaves the result.
+TEST_F(WrxRtfTest, SymbolFieldsGiveTheirCharacter) {
+  struct Case {
+    const char* instruction;
+    const char* text;
+    const char* face;
+  };
+  const Case cases[] = {
+      {"SYMBOL 183 \\\\f \"Symbol\" \\\\s 10", "p\x95 q\x15", "Arial"},
+      {"SYMBOL 65 \\\\f \"Wingdings\"", "pA q\x15", "Wingdings"},
+      {"SYMBOL 97", "pa q\x15", "Symbol"},
+      {"SYMBOL 9999", "pR q\x15", "Arial"},
+      {"SYMBOL 0", "pR q\x15", "Arial"},
+      {"SYMBOL", "pR q\x15", "Arial"},
+  };
+  for (const Case& c : cases) {
+    WrxWindow* w = FromRtf(std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 p{\\field{\\*\\fldinst ") + c.instruction +
+                           "}{\\fldrslt R}} q\\par}");
+    EXPECT_EQ(LineText(w->hwnd, 0), c.text) << c.instruction;
+    EXPECT_STREQ(FontAt(w, 0, 1).face, c.face) << c.instruction;
+    EXPECT_STREQ(FontAt(w, 0, 3).face, "Arial") << c.instruction;
+  }
+}
+
 // A PAGE field's result is the page number (font kind 1); any other field
 // keeps its result as plain text.
 TEST_F(WrxRtfTest, PageFieldsBecomePageNumbers) {
