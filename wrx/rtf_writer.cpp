@@ -291,6 +291,7 @@ struct CharState {
   uint8_t family = 0;
   int32_t size = 0;
   uint32_t style = 0, text = 0, back = 0;
+  int32_t charStyle = 1;
 };
 
 class Writer {
@@ -308,7 +309,12 @@ class Writer {
     FontTable();
     ColourTable();
     States();
-    const Section first = d_.sections.empty() ? Section{} : d_.sections[0];
+    const int32_t last = std::min<int32_t>(d_.block ? d_.lastLine : LineCount() - 1, LineCount() - 1);
+    const int32_t from = d_.block ? std::max(0, d_.firstLine) : 0;
+    StyleSheet();
+    // A section's number is on the break that ends it; the text after the
+    // last break is section 0.
+    const Section first = SectionAt(SectionEndedAfter(from, last));
     out_.Word("margl", Twips(first.left));
     out_.Word("margr", Twips(first.right));
     out_.Word("margt", Twips(first.top));
@@ -316,24 +322,40 @@ class Writer {
     SectionWords(first);
     out_.Word("plain");
     current_ = -1;
-    const int32_t last = std::min<int32_t>(d_.block ? d_.lastLine : LineCount() - 1, LineCount() - 1);
-    const int32_t from = d_.block ? std::max(0, d_.firstLine) : 0;
     // A block within one paragraph takes the formatting where it lands.
     bool paraWords = !d_.block || BlockHasParaEnd(from, last);
-    int32_t section = 0;
     for (int32_t i = from; i <= last; ++i) {
       const Line l = LineAt(i);
       int32_t c0 = 0, c1 = l.length;
       if (d_.block && i == from) c0 = std::clamp(d_.firstCol, 0, l.length);
       if (d_.block && i == last) c1 = std::clamp(d_.lastCol, c0, l.length);
       if (l.length == 1 && uint8_t(l.text[0]) == 20) {
+        CloseScripts();
         out_.Word("sect");
-        ++section;
-        SectionWords(size_t(section) < d_.sections.size() ? d_.sections[size_t(section)] : Section{});
+        SectionWords(SectionAt(SectionEndedAfter(i + 1, last)));
         havePara_ = false;
         continue;
       }
-      if (l.length == 1 && (uint8_t(l.text[0]) == 16 || uint8_t(l.text[0]) == 17)) continue;
+      if (l.length == 1 && (uint8_t(l.text[0]) == 16 || uint8_t(l.text[0]) == 17)) {
+        // A header or footer group lies between two delimiter lines; a block
+        // takes only its text.
+        const uint8_t delim = uint8_t(l.text[0]);
+        if (d_.block || (groupDelim_ && groupDelim_ != delim)) continue;
+        CloseScripts();
+        if (groupDelim_) {
+          out_.Close();
+          groupDelim_ = 0;
+        } else {
+          out_.Open();
+          out_.Word(delim == 17 ? "header" : "footer");
+          groupDelim_ = delim;
+        }
+        // What the group set ends with it; inside, start from plain.
+        havePara_ = false;
+        havePlain_ = false;
+        current_ = -1;
+        continue;
+      }
       if (l.cell > 0 && RowOf(l.cell) != openRow_) {
         CloseScripts();
         RowDefinition(RowOf(l.cell));
@@ -346,7 +368,11 @@ class Writer {
       for (int32_t c = c0; c < c1; ++c) {
         const uint8_t ch = uint8_t(l.text[c]);
         const int id = l.ids ? l.ids[c] : 0;
-        if (id != current_) CharWords(id);
+        if (id != current_) {
+          if (fieldOpen_) CloseField();
+          if (FontAt(id).kind == 1 && !FontAt(id).picture) OpenPageField();
+          CharWords(id);
+        }
         if (IsPlain(ch) && !FontAt(id).picture) {
           // A run of one font that needs no escaping goes out at once.
           int32_t end = c + 1;
@@ -380,6 +406,7 @@ class Writer {
           out_.Text(ch);
         }
       }
+      if (fieldOpen_) CloseField();
       if (!d_.wordWrap && i < last) out_.Word("par");
       out_.Drain();
       if (out_.failed()) break;
@@ -518,8 +545,70 @@ class Writer {
     out_.Close();
   }
 
+  Section SectionAt(int32_t n) const {
+    return n >= 0 && size_t(n) < d_.sections.size() ? d_.sections[size_t(n)] : Section{};
+  }
+
+  // The section that the first break from line `from` on ends; 0 when none.
+  int32_t SectionEndedAfter(int32_t from, int32_t last) const {
+    for (int32_t i = from; i <= last; ++i) {
+      const Line l = LineAt(i);
+      if (l.length == 1 && uint8_t(l.text[0]) == 20) return l.section;
+    }
+    return 0;
+  }
+
+  // The number a style's text refers to is its slot in the window's table.
+  void StyleSheet() {
+    if (d_.styles.empty()) return;
+    out_.Open();
+    out_.Word("stylesheet");
+    for (const Style& st : d_.styles) {
+      out_.Open();
+      if (st.character) {
+        out_.Raw("\\*");
+        out_.Word("cs", st.id);
+        out_.Word("additive");
+      } else {
+        out_.Word("s", st.id);
+      }
+      if (!st.face.empty())
+        for (size_t id = 0; id < d_.fonts.size(); ++id)
+          if (d_.fonts[id].inUse && !d_.fonts[id].picture && SameText1252(d_.fonts[id].face, st.face)) {
+            out_.Word("f", long(id));
+            break;
+          }
+      if (st.pointSize > 0) out_.Word("fs", long(st.pointSize) * 2);
+      if (st.style & 2) out_.Word("b");
+      if (st.style & 4) out_.Word("i");
+      if (st.style & 1) out_.Word("ul");
+      if (st.style & 8) out_.Word("strike");
+      if (st.text && ColourIndex(st.text)) out_.Word("cf", ColourIndex(st.text));
+      if (!st.character) {
+        if (st.firstIndent) out_.Word("fi", st.firstIndent);
+        if (st.leftIndent) out_.Word("li", st.leftIndent);
+        if (st.rightIndent) out_.Word("ri", st.rightIndent);
+        if (st.spaceBefore) out_.Word("sb", st.spaceBefore);
+        if (st.spaceAfter) out_.Word("sa", st.spaceAfter);
+        if (st.lineSpacing) out_.Word("sl", st.lineSpacing);
+        if (st.flags & wrxpara::kRight)
+          out_.Word("qr");
+        else if (st.flags & wrxpara::kCentred)
+          out_.Word("qc");
+        else if (st.flags & wrxpara::kJustified)
+          out_.Word("qj");
+      }
+      for (char c : st.name)
+        if (uint8_t(c) >= ' ' && c != ';') out_.Text(uint8_t(c));
+      out_.Text(';');
+      out_.Close();
+    }
+    out_.Close();
+  }
+
   void SectionWords(const Section& s) {
     out_.Word("sectd");
+    if (s.landscape) out_.Word("lndscpsxn");
     out_.Word("marglsxn", Twips(s.left));
     out_.Word("margrsxn", Twips(s.right));
     out_.Word("margtsxn", Twips(s.top));
@@ -531,6 +620,33 @@ class Writer {
       out_.Word("cols", s.columns);
       out_.Word("colsx", Twips(s.columnSpace));
     }
+  }
+
+  // The page number's digits are the result of a PAGE field; what the field's
+  // groups set ends with them.
+  void OpenPageField() {
+    CloseScripts();
+    out_.Open();
+    out_.Word("field");
+    out_.Open();
+    out_.Raw("\\*");
+    out_.Word("fldinst");
+    out_.PlainText("PAGE ", 5);
+    out_.Close();
+    out_.Open();
+    out_.Word("fldrslt");
+    fieldOpen_ = true;
+    current_ = -1;
+    havePlain_ = false;
+  }
+
+  void CloseField() {
+    CloseScripts();
+    out_.Close();
+    out_.Close();
+    fieldOpen_ = false;
+    current_ = -1;
+    havePlain_ = false;
   }
 
   void CloseScripts() {
@@ -546,6 +662,7 @@ class Writer {
     const wrxfmt::WrxParaRecord p =
         l.para >= 0 && size_t(l.para) < d_.paras.size() ? d_.paras[size_t(l.para)] : wrxfmt::WrxParaRecord{};
     out_.Word("pard");
+    if (p.styleId > 0) out_.Word("s", p.styleId);
     if (p.tabId > 0 && size_t(p.tabId) < d_.tabs.size()) {
       const wrxpara::WrxTab& t = d_.tabs[size_t(p.tabId)];
       for (int k = 0; k < std::clamp(t.count, 0, wrxpara::kMaxStops); ++k) {
@@ -656,6 +773,7 @@ class Writer {
       b.style = f.picture ? 0 : f.style;
       b.text = f.text & 0xFFFFFF;
       b.back = f.back & 0xFFFFFF;
+      b.charStyle = f.picture || f.charStyle < 1 ? 1 : f.charStyle;
       textIndex_[id] = ColourIndex(b.text);
       backIndex_[id] = ColourIndex(b.back);
     }
@@ -710,6 +828,7 @@ class Writer {
     if (a.text != b.text) o.Word("cf", textIndex_[id & 255]);
     if (a.back != b.back) o.Word("cb", backIndex_[id & 255]);
     if (a.size != b.size) o.Word("fs", long(b.size) * 2);
+    if (a.charStyle != b.charStyle) o.Word("cs", b.charStyle);
     static const struct {
       uint32_t bit;
       const char* word;
@@ -776,6 +895,8 @@ class Writer {
   long textIndex_[256] = {}, backIndex_[256] = {};
   Transition transitions_[64];
   int current_ = -1;
+  uint8_t groupDelim_ = 0;
+  bool fieldOpen_ = false;  // the delimiter of the header or footer group open
   bool scriptOpen_ = false;
   bool havePara_ = false;
   bool havePlain_ = true;

@@ -22,6 +22,8 @@ struct Font {
   int32_t pointSize = 12;
   uint32_t style = 0;
   uint32_t text = 0, back = 0xFFFFFF;
+  int32_t charStyle = 0;  // the style-sheet item of a character style, 0 or 1 = none
+  int32_t kind = 0;       // 1: the page number, written as a field
 };
 
 struct Line {
@@ -29,6 +31,7 @@ struct Line {
   int32_t length = 0;
   const uint8_t* ids = nullptr;  // one font id per character
   int32_t para = 0, cell = 0;
+  int32_t section = 0;  // on a section break: the section it ends
 };
 
 struct Section {
@@ -36,6 +39,21 @@ struct Section {
   int32_t columns = 1;
   float columnSpace = 0.5f;
   bool continuous = false;
+  bool landscape = false;
+};
+
+// A style-sheet item; `id` is the number its text refers to (\s, \cs).
+struct Style {
+  int32_t id = 0;
+  bool character = false;
+  std::string name;
+  std::string face;   // empty = not set by the style
+  int32_t pointSize = 0;  // 0 = not set
+  uint32_t style = 0;
+  uint32_t text = 0;  // 0 = automatic
+  int32_t leftIndent = 0, rightIndent = 0, firstIndent = 0;
+  int32_t spaceBefore = 0, spaceAfter = 0, lineSpacing = 0;
+  int32_t flags = 0;
 };
 
 class Output;
@@ -44,7 +62,8 @@ struct Document {
   std::vector<Font> fonts;  // index = font id
   std::vector<wrxfmt::WrxParaRecord> paras;
   std::vector<wrxpara::WrxTab> tabs;
-  std::vector<Section> sections;
+  std::vector<Section> sections;  // index = section number; 0 is the last one
+  std::vector<Style> styles;
   std::vector<Line> lines;
   // Instead of `lines`, when set: that many lines, each given on request
   // (a large document's lines are not copied first).

@@ -392,6 +392,10 @@ int SetWrxFont(HWND hwnd, int id, int keepMatching, const char* face, int pointS
 int SetWrxDefaultFont(HWND hwnd, const char* face, int pointSize, DWORD style, COLORREF text, int repaint);
 int SetWrxFontFace(HWND hwnd, const char* face, int repaint);
 int SetWrxPointSize(HWND hwnd, int pointSize, int repaint);
+// The colour and background colour of the highlighted text, of the text
+// typed next when nothing is highlighted, or of the style being edited.
+int SetWrxColor(HWND hwnd, COLORREF colour, int repaint);
+int SetWrxBkColor(HWND hwnd, COLORREF colour, int repaint);
 int WrxSetCharStyle(HWND hwnd, DWORD style, int on, int repaint);
 int GetWrxCharFont(HWND hwnd, long line, int col);
 

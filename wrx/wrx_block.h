@@ -8,6 +8,8 @@
 #include "wrx/wrx_pagemodel.h"
 #include "wrx/wrx_sectionmodel.h"
 
+#include <commdlg.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -992,6 +994,15 @@ int AskSetTab(WrxWindow* w);
 int AskClearTab(WrxWindow* w);
 int AskSection(WrxWindow* w);
 int AskFont(WrxWindow* w);
+// Commands 654 (text, `text` 1) and 711 (background): the system's colour
+// dialog with the current colour and grey custom colours; 0 when cancelled.
+int ChooseWrxColor(WrxWindow* w, int text);
+// The colour dialog as the control calls it; tests answer it themselves.
+struct WrxColourHooks {
+  BOOL(WINAPI* chooseColor)(CHOOSECOLORA* request);
+};
+extern const WrxColourHooks kDefaultWrxColourHooks;
+extern WrxColourHooks g_wrxColourHooks;
 int AskDeleteCells(WrxWindow* w);
 int AskRowHeight(WrxWindow* w);
 int AskRowPosition(WrxWindow* w);

@@ -150,6 +150,8 @@ enum Action : uint8_t {
   A_REPLACE,
   A_JUMP,
   A_FONT,
+  A_TEXT_COLOUR,
+  A_BACK_COLOUR,
   A_CLEAR_TAB,
   A_SET_TAB,
   A_SECTION,
@@ -239,8 +241,8 @@ const CommandRow kCommands[] = {
     {688, true, false, N_WRITABLE, C_STYLE, 0x100, A_CHAR_STYLE},
     {689, true, false, N_WRITABLE | N_PROTECTION_OFF, C_STYLE, 0x200, A_CHAR_STYLE},
     {725, true, false, N_WRITABLE | N_NO_STYLE_EDIT, C_STYLE, 0x2000, A_CHAR_STYLE},
-    {654, true, false, N_WRITABLE, C_NONE, 0, A_NONE},
-    {711, true, false, N_WRITABLE, C_NONE, 0, A_NONE},
+    {654, true, false, N_WRITABLE, C_NONE, 0, A_TEXT_COLOUR},
+    {711, true, false, N_WRITABLE, C_NONE, 0, A_BACK_COLOUR},
     {655, true, false, N_WRITABLE, C_NONE, 0, A_FONT},
     {656, true, false, N_PARA_FORMAT, C_NONE, 0, A_NORMAL_PARA},
     {657, true, false, N_PARA_FORMAT, C_PARA_FLAG, 0x0001, A_PARA_FLAG},
@@ -524,6 +526,8 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
     case A_REPLACE: AskReplace(w); break;
     case A_JUMP: AskJump(w); break;
     case A_FONT: AskFont(w); break;
+    case A_TEXT_COLOUR: ChooseWrxColor(w, 1); break;
+    case A_BACK_COLOUR: ChooseWrxColor(w, 0); break;
     case A_CLEAR_TAB: AskClearTab(w); break;
     case A_SET_TAB: AskSetTab(w); break;
     case A_SECTION: AskSection(w); break;

@@ -786,6 +786,41 @@ int AskFont(WrxWindow* w) {
   return SetWrxPointSize(w->hwnd, a.results[0], 1) && done;
 }
 
+const WrxColourHooks kDefaultWrxColourHooks = {ChooseColorA};
+WrxColourHooks g_wrxColourHooks = kDefaultWrxColourHooks;
+
+int ChooseWrxColor(WrxWindow* w, int text) {
+  COLORREF current = 0;
+  if (w->editStyle >= 0) {
+    const wrxstyle::WrxStyle s = GetStyle(w, w->editStyle);
+    current = COLORREF(text ? s.textColor : s.backColor);
+  } else {
+    const int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
+    int id = w->curCol < w->lines[line]->length ? GetCharFont(w, line, w->curCol) : 0;
+    if (id < 0 || id >= w->fontCount || (w->fonts[id].style & wrxfmt::kPictureStyle)) id = 0;
+    current = text ? w->fonts[id].textColor : w->fonts[id].backColor;
+  }
+  static COLORREF greys[16];
+  for (int i = 1; i <= 16; ++i) {
+    const int g = int(i * 15.9375);
+    greys[i - 1] = RGB(g, g, g);
+  }
+  CHOOSECOLORA request{};
+  request.lStructSize = sizeof request;
+  request.hwndOwner = w->hwnd;
+  request.rgbResult = current & 0xFFFFFF;
+  request.lpCustColors = greys;
+  request.Flags = CC_RGBINIT | CC_PREVENTFULLOPEN;
+  w->dialogOpen = 1;
+  const BOOL chosen = g_wrxColourHooks.chooseColor(&request);
+  w->dialogOpen = 0;
+  if (!IsWindow(w->hwnd)) return 0;
+  SetFocus(w->hwnd);
+  ShowWrxCaret(w);
+  if (!chosen) return 0;
+  return text ? SetWrxColor(w->hwnd, request.rgbResult, 1) : SetWrxBkColor(w->hwnd, request.rgbResult, 1);
+}
+
 int AskDeleteCells(WrxWindow* w) {
   Answer a;
   const INT_PTR scope = Ask(w, "DeleteCellsParam", DeleteCellsProc, a);

@@ -433,7 +433,7 @@ int GetCurrentFont(WrxWindow* w) {
 
 namespace {
 
-enum class Attr { Face, Size, Style, Kind };
+enum class Attr { Face, Size, Style, Kind, TextColour, BackColour };
 
 struct AttrChange {
   Attr what;
@@ -454,7 +454,10 @@ int ApplyAttr(WrxWindow* w, int id, const AttrChange& c) {
   memcpy(face, f.face, sizeof face);
   int size = f.pointSize, kind = f.kind;
   DWORD style = f.style;
+  COLORREF text = f.textColor, back = f.backColor;
   switch (c.what) {
+    case Attr::TextColour: text = COLORREF(c.bits) & 0xFFFFFF; break;
+    case Attr::BackColour: back = COLORREF(c.bits) & 0xFFFFFF; break;
     case Attr::Face: CopyFace(face, c.face); break;
     case Attr::Size: size = c.value; break;
     case Attr::Kind: kind = c.value; break;
@@ -471,7 +474,7 @@ int ApplyAttr(WrxWindow* w, int id, const AttrChange& c) {
     }
   }
   int n =
-      FindOrAddFont(w, w->dc, id, face, size, style, f.textColor, f.backColor, kind, f.extra, f.attribute, f.styleItem);
+      FindOrAddFont(w, w->dc, id, face, size, style, text, back, kind, f.extra, f.attribute, f.styleItem);
   return n < 0 ? id : n;
 }
 
@@ -584,6 +587,20 @@ int WrxSetCharStyle(HWND hwnd, DWORD style, int on, int repaint) {
   if (!w) return 0;
   if (w->editStyle >= 0) return EditedStyleBits(w, style, on, repaint);
   return SetCharAttrib(w, AttrChange{Attr::Style, nullptr, 0, style, on != 0}, repaint);
+}
+
+int SetWrxColor(HWND hwnd, COLORREF colour, int repaint) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w) return 0;
+  if (w->editStyle >= 0) return EditedStyleColour(w, true, colour, repaint);
+  return SetCharAttrib(w, AttrChange{Attr::TextColour, nullptr, 0, DWORD(colour), true}, repaint);
+}
+
+int SetWrxBkColor(HWND hwnd, COLORREF colour, int repaint) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w) return 0;
+  if (w->editStyle >= 0) return EditedStyleColour(w, false, colour, repaint);
+  return SetCharAttrib(w, AttrChange{Attr::BackColour, nullptr, 0, DWORD(colour), true}, repaint);
 }
 
 int GetWrxCharFont(HWND hwnd, long line, int col) {

@@ -10,6 +10,7 @@
 #include "wrx/wrx_rtf_tables.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -25,6 +26,7 @@ struct CharProps {
   int32_t colour = 0;
   int32_t unicodeSkip = 1;
   int32_t charStyle = 1;  // the window's style id; 1 = Default Paragraph Font
+  int32_t kind = 0;       // 1 in a page-number field's result
 };
 
 // Tab stops being collected for a paragraph: positions (twips) and kinds
@@ -42,11 +44,12 @@ struct GroupState {
   CharProps chars;
   wrxfmt::WrxParaRecord para{};
   TabSet tabs;
-  enum Dest : uint8_t { kText, kSkip, kFontTable, kColourTable, kPicture, kStyleSheet } dest = kText;
+  enum Dest : uint8_t { kText, kSkip, kFontTable, kColourTable, kPicture, kStyleSheet, kFieldInst } dest = kText;
   uint8_t closes = 0;      // the page-header (17) or page-footer (16) group this group opened
   DWORD noteBits = 0;      // 0x800 in a footnote's text, whatever \plain says
   int32_t emitted = 0;     // characters read in this group itself
   std::string heldDigits;  // of a footnote number, set when the group ends
+  bool skipResult = false;  // a field whose instruction gave its text
 };
 
 struct Paragraph {
@@ -144,6 +147,24 @@ enum Word : uint8_t {
   W_FOOTER,
   W_S,
   W_CS,
+  W_FLDINST,
+  W_FLDRSLT,
+  W_SECTD,
+  W_MARGL,
+  W_MARGR,
+  W_MARGT,
+  W_MARGB,
+  W_MARGLSXN,
+  W_MARGRSXN,
+  W_MARGTSXN,
+  W_MARGBSXN,
+  W_SBKNONE,
+  W_SBKPAGE,
+  W_COLS,
+  W_COLSX,
+  W_COLUMN,
+  W_LNDSCPSXN,
+  W_LANDSCAPE,
 };
 
 struct WordRow {
@@ -166,7 +187,8 @@ const WordRow kWords[] = {
     {"footerl", W_SKIPDEST},
     {"footerr", W_SKIPDEST},
     {"footerf", W_SKIPDEST},
-    {"fldinst", W_SKIPDEST},
+    {"fldinst", W_FLDINST},
+    {"fldrslt", W_FLDRSLT},
     {"listtable", W_SKIPDEST},
     {"listoverridetable", W_SKIPDEST},
     {"filetbl", W_SKIPDEST},
@@ -256,6 +278,25 @@ const WordRow kWords[] = {
     {"kqpicalign", W_PICALIGN},
     {"s", W_S},
     {"cs", W_CS},
+    {"sectd", W_SECTD},
+    {"margl", W_MARGL},
+    {"margr", W_MARGR},
+    {"margt", W_MARGT},
+    {"margb", W_MARGB},
+    {"marglsxn", W_MARGLSXN},
+    {"margrsxn", W_MARGRSXN},
+    {"margtsxn", W_MARGTSXN},
+    {"margbsxn", W_MARGBSXN},
+    {"sbknone", W_SBKNONE},
+    {"sbkpage", W_SBKPAGE},
+    {"sbkcol", W_SBKPAGE},
+    {"sbkeven", W_SBKPAGE},
+    {"sbkodd", W_SBKPAGE},
+    {"cols", W_COLS},
+    {"colsx", W_COLSX},
+    {"column", W_COLUMN},
+    {"lndscpsxn", W_LNDSCPSXN},
+    {"landscape", W_LANDSCAPE},
 };
 
 Word Lookup(const std::string& word) {
@@ -284,9 +325,20 @@ uint8_t From1252(int32_t u) {
   return 0;
 }
 
+// A section as read, in the document's order, and the paragraph of the break
+// that ends it (-1 for the last).
+struct ReadSection {
+  wrxfmt::WrxSectionRecord record{};
+  int32_t breakLine = -1;
+};
+
 class Reader {
  public:
-  Reader(WrxWindow* w, const uint8_t* data, size_t size) : w_(w), in_(data, size) {}
+  // `insert`: the text goes into a document that keeps its own sections.
+  Reader(WrxWindow* w, const uint8_t* data, size_t size, bool insert) : w_(w), in_(data, size), insert_(insert) {
+    docSection_ = w->sections.empty() ? wrxfmt::WrxSectionRecord{} : w->sections[0];
+    sections.push_back(ReadSection{docSection_, -1});
+  }
 
   // Reads the document into paragraphs; false when it is no RTF.
   bool Read() {
@@ -319,6 +371,7 @@ class Reader {
           if (Top().dest == GroupState::kFontTable && !fontName_.empty()) EndFontName();
           if (Top().dest == GroupState::kPicture && stack_.size() == pictDepth_) EndPicture();
           if (Top().dest == GroupState::kStyleSheet) EndStyle();
+          if (Top().dest == GroupState::kFieldInst) EndFieldInstruction();
           if (Top().closes) MarkerLine(Top().closes, DelimiterPara(Top().closes));
           if (!Top().heldDigits.empty()) EndNoteNumber();
           {
@@ -339,6 +392,7 @@ class Reader {
   }
 
   std::vector<Paragraph> paragraphs;
+  std::vector<ReadSection> sections;
 
  private:
   int32_t noteNumber_ = 0;  // footnotes numbered so far
@@ -367,6 +421,10 @@ class Reader {
         EndStyle();
       else if (styleName_.size() < 63 && c >= ' ')
         styleName_.push_back(char(c));
+      return;
+    }
+    if (g.dest == GroupState::kFieldInst) {
+      if (fieldInst_.size() < 255) fieldInst_.push_back(char(c));
       return;
     }
     if (g.dest == GroupState::kColourTable) {
@@ -425,6 +483,13 @@ class Reader {
     while (!fontName_.empty() && fontName_.back() == ' ') fontName_.pop_back();
     if (fontNumber_ >= 0) faces_[fontNumber_] = fontName_;
     fontName_.clear();
+  }
+
+  // A character in a font of its own (a field's symbol).
+  void EmitInFont(uint8_t c, int id) {
+    Emit(c);
+    Paragraph& p = Current();
+    if (!p.ids.empty() && id > 0 && id < WRX_MAXFONTS) p.ids.back() = uint8_t(id);
   }
 
   void Emit(uint8_t c) {
@@ -544,12 +609,13 @@ class Reader {
     // Runs of text keep their properties: the last answer usually holds.
     const int32_t paraStyleNow = Top().para.styleId;
     if (lastFont_.id >= 0 && lastFont_.number == number && lastFont_.halfPoints == c.halfPoints &&
-        lastFont_.style == c.style && lastFont_.colour == c.colour && lastFont_.charStyle == c.charStyle &&
+        lastFont_.style == c.style && lastFont_.colour == c.colour && lastFont_.charStyle == c.charStyle && lastFont_.kind == c.kind &&
         lastFont_.paraStyle == paraStyleNow && lastFont_.facesSeen == faces_.size() &&
         lastFont_.coloursSeen == colours_.size())
       return lastFont_.id;
     lastFont_ = LastFont{number,       c.halfPoints,  c.style,         c.colour,           c.charStyle,
                          paraStyleNow, faces_.size(), colours_.size(), FontIdOf(c, number)};
+    lastFont_.kind = c.kind;
     return lastFont_.id;
   }
 
@@ -562,10 +628,10 @@ class Reader {
     const int32_t paraStyle = Top().para.styleId;
     const std::string key = std::string(name) + '\0' + std::to_string(size) + '/' + std::to_string(c.style) + '/' +
                             std::to_string(colour) + '/' + std::to_string(c.charStyle) + '/' +
-                            std::to_string(paraStyle);
+                            std::to_string(paraStyle) + '/' + std::to_string(c.kind);
     const auto it = fontIds_.find(key);
     if (it != fontIds_.end()) return it->second;
-    int id = FindOrAddFont(w_, w_->dc, -1, name, size, c.style, colour, w_->fonts[0].backColor, 0, 0, c.charStyle,
+    int id = FindOrAddFont(w_, w_->dc, -1, name, size, c.style, colour, w_->fonts[0].backColor, c.kind, 0, c.charStyle,
                            paraStyle);
     if (id < 0 || id >= WRX_MAXFONTS) id = 0;
     fontIds_.emplace(key, id);
@@ -610,6 +676,13 @@ class Reader {
         return true;
       case W_SKIPDEST:
       case W_PNTEXT: g.dest = GroupState::kSkip; return true;
+      case W_FLDINST:
+        g.dest = GroupState::kFieldInst;
+        fieldInst_.clear();
+        return true;
+      case W_FLDRSLT:
+        if (g.skipResult) g.dest = GroupState::kSkip;
+        return true;
       case W_FOOTNOTE: BeginFootnote(g); return true;
       case W_CHFTN: NoteNumber(g); return true;
       case W_IGNORABLE: return true;
@@ -691,7 +764,7 @@ class Reader {
       case W_SUPER: SetStyle(g, 16, true), SetStyle(g, 32, false); return true;
       case W_SUB: SetStyle(g, 32, true), SetStyle(g, 16, false); return true;
       case W_NOSUPERSUB: SetStyle(g, 16 | 32, false); return true;
-      case W_PLAIN: g.chars = CharProps{-1, 0, 0, 0, g.chars.unicodeSkip, 1}; return true;
+      case W_PLAIN: g.chars = CharProps{-1, 0, 0, 0, g.chars.unicodeSkip, 1, g.chars.kind}; return true;
       case W_CF: g.chars.colour = std::max(0, p); return true;
       case W_UC: g.chars.unicodeSkip = std::clamp(p, 0, 10); return true;
       case W_ULDB: SetStyle(g, 0x100, on); return true;
@@ -702,8 +775,39 @@ class Reader {
 
   // Paragraph formatting: alignment, indents, spacing, tab stops, borders.
   // False for another word.
+  // The document's and its sections' page words. False for another word.
+  bool SectionWord(Word word, int32_t p) {
+    wrxfmt::WrxSectionRecord& s = sections.back().record;
+    // A negative margin is taken as half an inch.
+    const float inches = float(p < 0 ? 720 : std::min(p, 31680)) / 1440.0f;
+    switch (word) {
+      case W_MARGL: docSection_.leftMargin = s.leftMargin = inches; return true;
+      case W_MARGR: docSection_.rightMargin = s.rightMargin = inches; return true;
+      case W_MARGT: docSection_.topMargin = s.topMargin = inches; return true;
+      case W_MARGB: docSection_.bottomMargin = s.bottomMargin = inches; return true;
+      case W_LANDSCAPE: docSection_.orientation = s.orientation = 2; return true;
+      case W_SECTD:
+        s.leftMargin = docSection_.leftMargin, s.rightMargin = docSection_.rightMargin;
+        s.topMargin = docSection_.topMargin, s.bottomMargin = docSection_.bottomMargin;
+        s.columns = 1, s.columnSpace = 0.5f, s.continuous = 0;
+        s.orientation = docSection_.orientation == 2 ? 2 : 1;
+        return true;
+      case W_MARGLSXN: s.leftMargin = inches; return true;
+      case W_MARGRSXN: s.rightMargin = inches; return true;
+      case W_MARGTSXN: s.topMargin = inches; return true;
+      case W_MARGBSXN: s.bottomMargin = inches; return true;
+      case W_SBKNONE: s.continuous = 1; return true;
+      case W_SBKPAGE: s.continuous = 0; return true;
+      case W_LNDSCPSXN: s.orientation = 2; return true;
+      case W_COLS: s.columns = std::clamp(p, 1, 20); return true;
+      case W_COLSX: s.columnSpace = float(std::clamp(p, 0, 31680)) / 1440.0f; return true;
+      default: return false;
+    }
+  }
+
   bool ParagraphWord(GroupState& g, Word word, const rtf::Token& t) {
     const int32_t p = t.param;
+    if (SectionWord(word, p)) return true;
     switch (word) {
       case W_PARD:
         paraBorder_ = false;
@@ -794,7 +898,21 @@ class Reader {
         return;
       }
       case W_PAGE: MarkerLine(WRX_PAGEBREAK); return;
-      case W_SECT: EndParagraph(w_->paraEnd); return;
+      case W_SECT:
+        if (insert_) {
+          EndParagraph(w_->paraEnd);
+        } else if (sections.size() >= kMaxReadSections) {
+          if (!sectionsFull_) WrxErrorBox(w_, 128, "RtfRead");
+          sectionsFull_ = true;
+          EndParagraph(w_->paraEnd);
+        } else {
+          MarkerLine(WRX_SECTBREAK, ParaId(defaultPara_));
+          sections.back().breakLine = int32_t(paragraphs.size()) - 1;
+          // The next section starts with this one's settings until \sectd.
+          sections.push_back(ReadSection{sections.back().record, -1});
+        }
+        return;
+      case W_COLUMN: MarkerLine(WRX_COLBREAK); return;
       case W_U: {
         const int32_t u = p < 0 ? p + 65536 : p;
         const uint8_t b = From1252(u);
@@ -888,6 +1006,64 @@ class Reader {
     if (id >= 0) (para ? paraStyles_ : charStyles_)[number] = id;
   }
 
+  // A page-number field's result takes the page-number kind; other fields
+  // keep their result as text.
+  void EndFieldInstruction() {
+    const std::string inst = fieldInst_;
+    fieldInst_.clear();
+    const size_t from = inst.find_first_not_of(' ');
+    const size_t to = from == std::string::npos ? from : inst.find_first_of(" \\", from);
+    const std::string word = from == std::string::npos ? std::string() : inst.substr(from, to - from);
+    if (stack_.size() < 3) return;
+    GroupState& field = stack_[stack_.size() - 2];
+    if (_stricmp(word.c_str(), "PAGE") == 0) {
+      field.chars.kind = 1;
+    } else if (_stricmp(word.c_str(), "SYMBOL") == 0) {
+      Symbol(field, to == std::string::npos ? std::string() : inst.substr(to));
+    }
+  }
+
+  // SYMBOL n [\f "face"] [\s points]: character n in that face ("Symbol"
+  // when none); 183 is the bullet of the text's own font. A code outside
+  // 1..255 leaves the field's result as it is.
+  void Symbol(GroupState& field, const std::string& args) {
+    char* end = nullptr;
+    const long n = strtol(args.c_str(), &end, 10);
+    if (end == args.c_str() || n < 1 || n > 255) return;
+    field.skipResult = true;
+    GroupState saved = Top();
+    Top().chars = field.chars;
+    if (n == 183) {
+      Emit(149);
+      Top() = saved;
+      return;
+    }
+    std::string face = "Symbol";
+    int32_t points = 0;
+    for (size_t k = 0; k + 1 < args.size(); ++k) {
+      if (args[k] != '\\') continue;
+      size_t v = args.find_first_not_of(' ', k + 2);
+      if (v == std::string::npos) break;
+      if (args[k + 1] == 'f') {
+        const bool quoted = args[v] == '"';
+        if (quoted) ++v;
+        const size_t e = args.find_first_of(quoted ? "\"" : " \\", v);
+        const std::string named = args.substr(v, e == std::string::npos ? std::string::npos : e - v);
+        if (!named.empty() && named.size() < 32) face = named;
+      } else if (args[k + 1] == 's') {
+        points = std::clamp(int32_t(atoi(args.c_str() + v)), 0, 1638);
+      }
+    }
+    const CharProps& c = field.chars;
+    const int32_t size = points > 0 ? points : c.halfPoints > 0 ? std::clamp(c.halfPoints / 2, 1, 1638) : w_->fonts[0].pointSize;
+    const COLORREF colour =
+        c.colour > 0 && size_t(c.colour) < colours_.size() ? colours_[size_t(c.colour)] : w_->fonts[0].textColor;
+    const int id = FindOrAddFont(w_, w_->dc, -1, face.c_str(), size, c.style, colour, w_->fonts[0].backColor, 0, 0,
+                                 c.charStyle, Top().para.styleId);
+    EmitInFont(uint8_t(n), id);
+    Top() = saved;
+  }
+
   void Finish() {
     if (!paragraphs.empty() && paragraphs.back().para < 0) {
       const int32_t para = ParaId(WithTabs(Top()));
@@ -897,8 +1073,12 @@ class Reader {
       if (p.para < 0) p.para = 0;
   }
 
+  static constexpr size_t kMaxReadSections = 100;
   WrxWindow* w_;
   rtf::Tokenizer in_;
+  bool insert_ = false;
+  wrxfmt::WrxSectionRecord docSection_{};  // what \sectd returns to
+  bool sectionsFull_ = false;
   std::vector<GroupState> stack_;
   wrxfmt::WrxParaRecord defaultPara_{};
   std::map<int32_t, std::string> faces_;
@@ -921,7 +1101,9 @@ class Reader {
     int32_t colour = 0, charStyle = 0, paraStyle = 0;
     size_t facesSeen = 0, coloursSeen = 0;
     int id = -1;
+    int32_t kind = 0;
   } lastFont_;
+  std::string fieldInst_;
   std::string styleName_;
   int32_t styleNumber_ = 0, styleKind_ = wrxstyle::kParaStyle;
   bool styleTableFull_ = false;
@@ -965,6 +1147,37 @@ void RemoveNegativeIndents(WrxWindow* w, std::vector<Paragraph>& paragraphs, boo
   w->sectionsStale = 1;
 }
 
+// The window numbers its sections by the breaks that end them and gives the
+// text after the last break section 0. Columns narrower than 360 twips on an
+// upright or lying Letter page are not kept.
+void KeepSections(WrxWindow* w, const std::vector<ReadSection>& read) {
+  w->sections.assign(read.size(), wrxfmt::WrxSectionRecord{});
+  for (size_t k = 0; k < read.size(); ++k) {
+    wrxfmt::WrxSectionRecord r = read[k].record;
+    r.inUse = 1;
+    r.firstLine = 0, r.lastLine = 0;
+    if (r.orientation != 2) r.orientation = 1;
+    const float page = r.orientation == 2 ? 11.0f : 8.5f;
+    const float text = std::max(0.0f, page - r.leftMargin - r.rightMargin);
+    while (r.columns > 1 && (text - r.columnSpace * float(r.columns - 1)) / float(r.columns) < 0.25f) --r.columns;
+    w->sections[k + 1 == read.size() ? 0 : k + 1] = r;
+  }
+  w->sectionPages.clear();
+  w->sectionsStale = 1;
+}
+
+// The break lines name the sections they end (lines are the paragraphs).
+void MarkSectionBreaks(WrxWindow* w, const std::vector<ReadSection>& read) {
+  for (size_t k = 0; k + 1 < read.size(); ++k) {
+    const int32_t line = read[k].breakLine;
+    if (line < 0 || line >= w->lineCount || !AllocLineInfo(w, line)) continue;
+    w->lines[line]->info->flags |= LI_SECTBREAK;
+    w->lines[line]->info->section = int32_t(k + 1);
+  }
+  w->sectionsStale = 1;
+  RecalcSections(w);
+}
+
 // Puts paragraphs into lines at `line` (replacing nothing), for a window
 // without word wrap the paragraph ends taken off.
 int PlaceLines(WrxWindow* w, int32_t line, const std::vector<Paragraph>& paragraphs) {
@@ -1000,14 +1213,16 @@ int RtfRead(WrxWindow* w, int mode, const uint8_t* data, size_t size) {
     if (first.kind != rtf::TokenKind::kControl || first.word != "rtf") return 0;
   }
   if (mode != 2) ResetWrxDocument(w);
-  Reader reader(w, data, size);
+  Reader reader(w, data, size, mode == 2);
   if (!reader.Read()) return 0;
+  if (mode != 2) KeepSections(w, reader.sections);
   RemoveNegativeIndents(w, reader.paragraphs, mode != 2);
   if (mode != 2) {
     if (!PlaceLines(w, 0, reader.paragraphs)) return 0;
     // The empty line the reset left goes when the document brought lines.
     if (w->lineCount > 1 && reader.paragraphs.size() > 0 && w->lines[w->lineCount - 1]->length == 0)
       ShiftLines(w, w->lineCount - 1, 1, 'D');
+    MarkSectionBreaks(w, reader.sections);
     FinishRtfTables(w);
     w->curLine = w->curCol = w->firstLine = 0;
     w->modified = 0;

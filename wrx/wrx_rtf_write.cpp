@@ -5,6 +5,7 @@
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_dib.h"
 #include "wrx/wrx_picture.h"
+#include "wrx/wrx_stylemodel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -93,6 +94,24 @@ int DocumentOf(WrxWindow* w, int mode, wrxrtf::Document& d, std::vector<std::vec
       g.pointSize = f.pointSize;
       g.style = f.style;
       g.text = f.textColor, g.back = f.backColor;
+      g.charStyle = f.attribute;
+      g.kind = f.kind;
+    }
+    for (size_t k = 0; k < w->styles.size(); ++k) {
+      const wrxstyle::WrxStyle st = wrxstyle::FromRecord(w->styles[k]);
+      if (!st.inUse || !st.name[0]) continue;
+      wrxrtf::Style x;
+      x.id = int32_t(k);
+      x.character = st.kind == wrxstyle::kCharStyle;
+      x.name.assign(st.name, strnlen(st.name, sizeof st.name));
+      x.face.assign(st.face, strnlen(st.face, sizeof st.face - 1));
+      x.pointSize = st.pointSize;
+      x.style = uint32_t(st.style);
+      x.text = uint32_t(st.textColor);
+      x.leftIndent = st.leftIndent, x.rightIndent = st.rightIndent, x.firstIndent = st.firstIndent;
+      x.spaceBefore = st.spaceBefore, x.spaceAfter = st.spaceAfter, x.lineSpacing = st.lineSpacing;
+      x.flags = st.flags;
+      d.styles.push_back(x);
     }
     d.paras = w->paras;
     d.rows = w->rows;
@@ -102,6 +121,7 @@ int DocumentOf(WrxWindow* w, int mode, wrxrtf::Document& d, std::vector<std::vec
       wrxrtf::Section x;
       x.left = s.leftMargin, x.right = s.rightMargin, x.top = s.topMargin, x.bottom = s.bottomMargin;
       x.columns = s.columns, x.columnSpace = s.columnSpace, x.continuous = s.continuous != 0;
+      x.landscape = s.orientation == 2;
       d.sections.push_back(x);
     }
     d.background = w->backColor;
@@ -113,6 +133,7 @@ int DocumentOf(WrxWindow* w, int mode, wrxrtf::Document& d, std::vector<std::vec
       const WrxLine* l = w->lines[i];
       wrxrtf::Line x;
       x.text = l->text, x.length = l->length, x.para = l->para, x.cell = l->cell;
+      if (l->info) x.section = l->info->section;
       if (IsSharedIds(l)) {
         // One filled array per shared id serves every line that has it.
         std::vector<uint8_t>& same = idStore[SharedId(l)];

@@ -401,6 +401,14 @@ int EditedStyleBits(WrxWindow* w, DWORD bits, int on, int repaint) {
   return 1;
 }
 
+int EditedStyleColour(WrxWindow* w, bool text, COLORREF colour, int repaint) {
+  WrxStyle s = GetStyle(w, w->editStyle);
+  (text ? s.textColor : s.backColor) = int32_t(colour & 0xFFFFFF);
+  PutStyle(w, w->editStyle, s);
+  if (repaint) PaintWrx(w);
+  return 1;
+}
+
 bool EditingParaStyle(const WrxWindow* w) { return w->editStyle >= 0 && w->styleEditPara; }
 
 wrxfmt::WrxParaRecord EditedStylePara(const WrxWindow* w) {

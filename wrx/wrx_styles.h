@@ -22,6 +22,7 @@ int EditedStyleSize(WrxWindow* w, int pointSize, int repaint);
 int EditedStyleBits(WrxWindow* w, DWORD bits, int on, int repaint);
 // While a paragraph style is edited, the paragraph commands change the item:
 // its values as a paragraph record, and back.
+int EditedStyleColour(WrxWindow* w, bool text, COLORREF colour, int repaint);
 bool EditingParaStyle(const WrxWindow* w);
 wrxfmt::WrxParaRecord EditedStylePara(const WrxWindow* w);
 void SetEditedStylePara(WrxWindow* w, const wrxfmt::WrxParaRecord& p);

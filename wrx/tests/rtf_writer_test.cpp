@@ -106,6 +106,50 @@ TEST(RtfWriter, LongParagraphsBreakOnlyWhereTheReaderDoesNotCare) {
   EXPECT_EQ(broken, whole);
 }
 
+// Each section's words stand where it starts, found by the number on the
+// break that ends it (the text after the last break is section 0); header
+// and footer lines become groups; a block takes only the text of a group.
+TEST(RtfWriter, SectionsInTheirOrderAndHeaderGroups) {
+  const std::vector<std::pair<std::string, int32_t>> rows = {
+      {"\x11", 0}, {"head\x15", 0}, {"\x11", 0}, {"a\x15", 0}, {"\x14", 2}, {"\x10", 0},
+      {"foot\x15", 0}, {"\x10", 0}, {"b\x15", 0}, {"\x14", 1}, {"c\x15", 0}};
+  std::vector<std::vector<uint8_t>> ids;
+  wrxrtf::Document d;
+  d.fonts.resize(1);
+  d.fonts[0].inUse = true;
+  d.fonts[0].face = "Arial";
+  d.paras.resize(1);
+  d.sections.resize(3);
+  d.sections[0].columns = 3;
+  d.sections[1].left = 2.0f;
+  d.sections[2].left = 0.5f;
+  d.sections[2].landscape = true;
+  for (const auto& r : rows) ids.emplace_back(r.first.size(), 0);
+  for (size_t k = 0; k < rows.size(); ++k) {
+    wrxrtf::Line l;
+    l.text = rows[k].first.data(), l.length = int32_t(rows[k].first.size()), l.ids = ids[k].data();
+    l.section = rows[k].second;
+    d.lines.push_back(l);
+  }
+  const std::string out = wrxrtf::Write(d);
+  const size_t first = out.find("\\marglsxn720"), second = out.find("\\marglsxn2880"), third = out.find("\\cols3");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_LT(first, out.find("{\\header")) << out;
+  EXPECT_LT(out.find("\\lndscpsxn"), out.find("\\sect\\")) << "the first section lies: " << out;
+  EXPECT_LT(out.find("a\\par"), second) << out;
+  EXPECT_LT(second, out.find("{\\footer")) << out;
+  EXPECT_LT(out.find("b\\par"), third) << out;
+  EXPECT_LT(third, out.find("c\\par")) << out;
+  EXPECT_NE(out.find("{\\header\\pard\\plain\\f0\\fs24 head\\par}"), std::string::npos) << out;
+  EXPECT_NE(out.find("{\\footer\\pard\\plain\\f0\\fs24 foot\\par}"), std::string::npos) << out;
+
+  d.block = true;
+  d.firstLine = 0, d.firstCol = 0, d.lastLine = 3, d.lastCol = 0;
+  const std::string block = wrxrtf::Write(d);
+  EXPECT_EQ(block.find("{\\header"), std::string::npos) << block;
+  EXPECT_NE(block.find("head"), std::string::npos) << block;
+}
+
 TEST(RtfWriter, ParagraphWordsTabsAndBlocks) {
   Doc doc;
   wrxfmt::WrxParaRecord p{};
@@ -359,24 +403,25 @@ uint64_t Fnv(const std::string& s) {
 }  // namespace
 
 // Saved documents must not change by a byte when the writer is made faster:
-// these are the fingerprints of what it wrote before.
+// these are the fingerprints of what it wrote before (since header and footer
+// groups are written as groups and sections in their own order).
 TEST(RtfWriter, OutputStaysByteForByte) {
   static const uint64_t kExpected[] = {
-      15569565518853243261ull, 6705074338200778491ull,  3409415279353488974ull,  10365730891693496367ull,
-      7894970793144720984ull,  11599568560936971843ull, 11499051061802863638ull, 15713020348917626830ull,
-      16370805970254289204ull, 6879123925394673344ull,  13974443587916962765ull, 16097668335157097527ull,
-      6141343063805267204ull,  2801228913160680755ull,  5386303532162992997ull,  10725575328806630424ull,
-      2566546552186201618ull,  12421636406310190828ull, 7415420112800989936ull,  3676533319903234910ull,
-      13492457788132809846ull, 12949572251094169906ull, 16125437683680661215ull, 2451382104096192285ull,
-      12821395963440649140ull, 8224816928909161709ull,  9948505864366850598ull,  18415972935321877826ull,
-      12284292058105951606ull, 7059092082238983776ull,  16800516353268457425ull, 225216747719600474ull,
-      9855184793734412961ull,  10717134052855875690ull, 7763309135555298863ull,  17411008159386048177ull,
-      17004737257926089920ull, 10991214399145565616ull, 4108677103423738732ull,  9030030584832561461ull,
-      11685812326838041251ull, 5651063588816268619ull,  16529207311534633433ull, 14483718870330789324ull,
-      696468755722845756ull,   5190524107070301091ull,  7614679100641005383ull,  3667606682880938377ull,
-      11932075732811902887ull, 10913805003306825522ull, 3969951453905370962ull,  4504763673588106910ull,
-      898439045796183298ull,   18266696986523863814ull, 13094313330818748293ull, 9085034141649106782ull,
-      15944893870697686104ull, 11377512747509701010ull, 12602080787476500311ull, 9588909965361316157ull,
+      8159850716929051520ull, 5946949420676506211ull, 7106165748775534039ull, 14191333018080988986ull,
+      15854000071190737600ull, 11599568560936971843ull, 16670256857082815745ull, 14014948809289085977ull,
+      17918669751223784530ull, 18405495723933519860ull, 17584811808949819946ull, 16097668335157097527ull,
+      11294792392019042324ull, 13849604512052749642ull, 5386303532162992997ull, 899883535695547295ull,
+      14489288834088424036ull, 2653593713900886168ull, 13178060592751810455ull, 3676533319903234910ull,
+      9458661620249016857ull, 15198861857712893825ull, 16399738470084150092ull, 12812051790630927789ull,
+      14607269439682971157ull, 291273669817362895ull, 8614285831499582321ull, 9944462739851314242ull,
+      1681834343619703705ull, 13400326039034718640ull, 309883401076716000ull, 14416962277304554625ull,
+      9855184793734412961ull, 4352872383635921288ull, 9230335540907826989ull, 12070141661915917152ull,
+      11311862784530776096ull, 10241754582022270598ull, 674792214926954674ull, 14000097928061120814ull,
+      15345951141600281677ull, 16919887704172855341ull, 8288007646756345342ull, 7067615879621844151ull,
+      14639726575779275962ull, 18159749165352250686ull, 7614679100641005383ull, 3667606682880938377ull,
+      15006434004402604934ull, 10913805003306825522ull, 2380897072613336674ull, 7036276197947584205ull,
+      4031842893563251870ull, 6631951359856030184ull, 13094313330818748293ull, 3949611519691582416ull,
+      15702820111834474655ull, 16412935034578038950ull, 16218578957606571460ull, 2313810016626585697ull,
   };
   for (uint32_t seed = 0; seed < std::size(kExpected); ++seed) {
     SeededDoc doc(seed);

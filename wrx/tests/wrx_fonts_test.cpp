@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "wrx/wrx_styles.h"
+
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace wrxtest;
 
@@ -129,4 +133,138 @@ TEST_F(WrxFontsTest, TwoWindowsShareOneCachedFont) {
   CloseWrx(a, 0);
   EXPECT_EQ(FontCacheUseCount(index), uses - 1);
   CloseWrx(b, 0);
+}
+
+namespace {
+
+// The colour dialog answered by the test: what the control asked, and the
+// colour (or a cancel) it gets back.
+struct ColourAnswer {
+  CHOOSECOLORA asked{};
+  COLORREF custom[16] = {};
+  bool choose = true;
+  COLORREF colour = 0;
+  int calls = 0;
+} g_colour;
+
+BOOL WINAPI AnswerColour(CHOOSECOLORA* request) {
+  g_colour.asked = *request;
+  memcpy(g_colour.custom, request->lpCustColors, sizeof g_colour.custom);
+  ++g_colour.calls;
+  if (g_colour.choose) request->rgbResult = g_colour.colour;
+  return g_colour.choose ? TRUE : FALSE;
+}
+
+class WrxColourTest : public WrxFontsTest {
+ protected:
+  void SetUp() override {
+    WrxFontsTest::SetUp();
+    g_colour = ColourAnswer{};
+    g_wrxColourHooks.chooseColor = AnswerColour;
+  }
+  void TearDown() override {
+    g_wrxColourHooks = kDefaultWrxColourHooks;
+    WrxFontsTest::TearDown();
+  }
+};
+
+}  // namespace
+
+// Commands 654 and 711 as the menu sends them: the dialog opens on the
+// colour at the cursor with grey custom colours, and the answer colours the
+// highlighted word only, in its text or its background; a cancel changes
+// nothing. The saved RTF carries the colour in its table and on the word.
+TEST_F(WrxColourTest, TheColourCommandsColourTheHighlightedWord) {
+  struct Case {
+    const char* name;
+    int command;
+    bool choose;
+  };
+  const Case cases[] = {{"text colour", 654, true}, {"background", 711, true}, {"cancelled", 654, false}};
+  for (const Case& c : cases) {
+    HWND hwnd = CreateFromText("one red word\r\n");
+    WrxWindow* w = GetWrxWindow(hwnd);
+    const int blue = SetWrxFont(hwnd, -1, 1, w->fonts[0].face, w->fonts[0].pointSize, 0, RGB(0, 0, 200),
+                                w->fonts[0].backColor, 0, 0);
+    const std::string text = "one red word";
+    std::vector<unsigned char> fontIds(text.size() + 1, 0);
+    for (int col = 4; col <= 7; ++col) fontIds[size_t(col)] = uint8_t(blue);  // "red " starts in blue
+    SetWrxLine(hwnd, 0, text.c_str(), fontIds.data());
+    SelectWrxText(hwnd, 0, 4, 0, 7, 0);
+    w->curCol = 5;  // the cursor inside the word
+    const long before = w->modified;
+    g_colour.choose = c.choose;
+    g_colour.colour = RGB(200, 30, 40);
+    SendMessageA(hwnd, WM_COMMAND, WPARAM(c.command), 0);
+    ASSERT_EQ(g_colour.calls, 1) << c.name;
+    EXPECT_EQ(g_colour.asked.hwndOwner, hwnd) << c.name;
+    EXPECT_EQ(g_colour.asked.Flags, DWORD(CC_RGBINIT | CC_PREVENTFULLOPEN)) << c.name;
+    EXPECT_EQ(g_colour.asked.lStructSize, DWORD(sizeof(CHOOSECOLORA))) << c.name;
+    EXPECT_EQ(g_colour.custom[0], RGB(15, 15, 15)) << c.name;
+    EXPECT_EQ(g_colour.custom[7], RGB(127, 127, 127)) << c.name;
+    EXPECT_EQ(g_colour.custom[15], RGB(255, 255, 255)) << c.name;
+    if (c.command == 654) {
+      EXPECT_EQ(g_colour.asked.rgbResult, RGB(0, 0, 200)) << c.name << ": the colour at the cursor";
+    }
+    for (int col = 0; col < int(text.size()); ++col) {
+      COLORREF fore = 0, back = 0;
+      GetWrxFontColors(hwnd, GetWrxCharFont(hwnd, 0, col), &fore, &back);
+      const bool inWord = col >= 4 && col < 7;
+      const COLORREF wasFore = col >= 4 && col <= 7 ? RGB(0, 0, 200) : w->fonts[0].textColor;
+      if (c.choose && inWord && c.command == 654) {
+        EXPECT_EQ(fore, RGB(200, 30, 40)) << c.name << " " << col;
+      } else if (c.choose && inWord && c.command == 711) {
+        EXPECT_EQ(back, RGB(200, 30, 40)) << c.name << " " << col;
+        EXPECT_EQ(fore, wasFore) << c.name << " " << col;
+      } else {
+        EXPECT_EQ(fore, wasFore) << c.name << " " << col;
+        EXPECT_EQ(back, w->fonts[0].backColor) << c.name << " " << col;
+      }
+    }
+    EXPECT_EQ(w->modified != before, c.choose) << c.name;
+    std::string rtf;
+    ASSERT_TRUE(RtfDocumentBytes(w, 0, rtf));
+    const bool inTable = rtf.find("\\red200\\green30\\blue40") != std::string::npos;
+    EXPECT_EQ(inTable, c.choose) << c.name << "\n" << rtf;
+    DestroyWindow(hwnd);
+    g_colour = ColourAnswer{};
+  }
+}
+
+// With nothing highlighted the colour goes to what is typed next; while a
+// style is edited, to the style; a picture keeps its id.
+TEST_F(WrxColourTest, ColoursGoToTheInputFontTheEditedStyleAndNeverToPictures) {
+  HWND hwnd = CreateFromText("abc\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SetWrxCursorPos(hwnd, 0, 1, 0);
+  ASSERT_EQ(SetWrxColor(hwnd, RGB(1, 2, 3), 0), 1);
+  ASSERT_GE(w->inputFont, 0);
+  EXPECT_EQ(w->fonts[w->inputFont].textColor, RGB(1, 2, 3));
+  EXPECT_EQ(GetWrxCharFont(hwnd, 0, 1), 0) << "the text itself keeps its colour";
+  ASSERT_EQ(SetWrxBkColor(hwnd, RGB(9, 8, 7), 0), 1);
+  EXPECT_EQ(w->fonts[w->inputFont].backColor, RGB(9, 8, 7));
+  EXPECT_EQ(w->fonts[w->inputFont].textColor, RGB(1, 2, 3)) << "the background keeps the text colour";
+
+  const int item = EditStyleParam(hwnd, 1, "Shouting", 1, 1, 0);
+  ASSERT_GE(item, 2);
+  ASSERT_EQ(w->editStyle, item);
+  const COLORREF styleColour = COLORREF(GetStyle(w, item).textColor);
+  g_colour.colour = RGB(0, 128, 0);
+  ASSERT_EQ(ChooseWrxColor(w, 1), 1);
+  EXPECT_EQ(GetStyle(w, item).textColor, int32_t(RGB(0, 128, 0)));
+  EXPECT_EQ(g_colour.asked.rgbResult, styleColour) << "the style's own colour is offered";
+  EditStyleParam(hwnd, 0, nullptr, 0, 0, 0);
+  g_boxes.clear();
+
+  const int pict = SetWrxFont(hwnd, -1, 0, "Arial", 12, wrxfmt::kPictureStyle, 0, 0xFFFFFF, 0, 0);
+  ASSERT_GT(pict, 0);
+  const unsigned char ids[] = {0, uint8_t(pict), 0, 0};
+  SetWrxLine(hwnd, 0, "a_c", ids);
+  SelectWrxText(hwnd, 0, 0, 0, 3, 0);
+  ASSERT_EQ(SetWrxColor(hwnd, RGB(50, 60, 70), 0), 1);
+  EXPECT_EQ(GetWrxCharFont(hwnd, 0, 1), pict);
+  COLORREF fore = 0;
+  GetWrxFontColors(hwnd, GetWrxCharFont(hwnd, 0, 2), &fore, nullptr);
+  EXPECT_EQ(fore, RGB(50, 60, 70));
+  DestroyWindow(hwnd);
 }

@@ -56,6 +56,11 @@ const Fixture kFixtures[] = {
     {"footnote",
      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 A sentence with a note{\\super\\chftn}{\\*\\footnote\\pard\\plain"
      "{\\super\\chftn} The note itself.} and the rest of it.\\par Second paragraph.\\par}"},
+    {"sections",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s2\\b\\fs32 Heading;}}\\f0"
+     "{\\header\\pard Running head\\par}{\\footer\\pard Page {\\field{\\*\\fldinst PAGE }{\\fldrslt 1}}\\par}"
+     "\\pard\\s2\\b\\fs32 The title\\par\\pard\\plain First section text.\\par"
+     "\\sect\\sectd\\lndscpsxn\\cols2 Left column text.\\par\\column Right column text.\\par}"},
 };
 
 }  // namespace
@@ -78,6 +83,10 @@ TEST_F(WrxHostTest, DocumentsAreSavedAsRtfForOtherReaders) {
     };
     for (int32_t i = 0; i < w->lineCount; ++i) {
       const WrxLine* l = w->lines[i];
+      // Readers keep page headers and footers off the body, and breaks are
+      // no text.
+      if (w->paras[size_t(l->para)].flags & (PF_HEADER | PF_FOOTER)) continue;
+      if (l->length == 1 && uint8_t(l->text[0]) < 32 && uint8_t(l->text[0]) != w->paraEnd) continue;
       for (int32_t c = 0; c < l->length; ++c) {
         const uint8_t ch = uint8_t(l->text[c]);
         const DWORD style = w->fonts[GetCharFont(w, i, c)].style;
@@ -105,6 +114,10 @@ TEST_F(WrxHostTest, DocumentsAreSavedAsRtfForOtherReaders) {
     if (std::string(f.name) == "footnote") {
       EXPECT_NE(rtf.find("\\footnote"), std::string::npos);
       EXPECT_EQ(text, "A sentence with a note\nand the rest of it.\nSecond paragraph.\nThe note itself.\n");
+    }
+    if (std::string(f.name) == "sections") {
+      EXPECT_NE(rtf.find("{\\header"), std::string::npos);
+      EXPECT_EQ(text, "The title\nFirst section text.\nLeft column text.\nRight column text.\n");
     }
     if (std::string(f.name) == "table") {
       EXPECT_NE(rtf.find("\\cellx"), std::string::npos);

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace wrxtest;
 
@@ -165,6 +166,113 @@ TEST_F(WrxRtfTest, NegativeIndentsMoveEveryParagraphRightOfTheMargin) {
   EXPECT_EQ(LineText(into->hwnd, 0), "Pasted\x15");
   EXPECT_EQ(into->paras[size_t(into->lines[0]->para)].leftIndent, 0);
   EXPECT_FLOAT_EQ(into->sections[0].leftMargin, 1.25f);
+}
+
+// Page words as the document gives them, in the window's section 0 (the last
+// section, here the only one).
+TEST_F(WrxRtfTest, SectionWordsAreKeptWithinSoundLimits) {
+  struct Case {
+    const char* name;
+    const char* words;
+    float left, top;
+    int32_t columns, orientation, continuous;
+  };
+  const Case cases[] = {
+      {"a negative margin is half an inch", "\\margl-5", 0.5f, 1.0f, 1, 1, 0},
+      {"document margins, then section ones", "\\margl1440\\margt720\\sectd\\marglsxn2880", 2.0f, 0.5f, 1, 1, 0},
+      {"\\sectd returns to the document's margins", "\\margl1440\\marglsxn2880\\sectd", 1.0f, 1.0f, 1, 1, 0},
+      {"no columns is one", "\\cols0", 1.25f, 1.0f, 1, 1, 0},
+      {"columns stay at least a quarter inch wide", "\\cols99\\colsx0", 1.25f, 1.0f, 20, 1, 0},
+      {"wide gaps leave fewer columns", "\\cols8\\colsx1440", 1.25f, 1.0f, 5, 1, 0},
+      {"lying and continuous", "\\lndscpsxn\\sbknone", 1.25f, 1.0f, 1, 2, 1},
+  };
+  for (const Case& c : cases) {
+    WrxWindow* w = FromRtf(std::string("{\\rtf1") + c.words + " text\\par}");
+    ASSERT_EQ(w->sections.size(), 1u) << c.name;
+    const wrxfmt::WrxSectionRecord& s = w->sections[0];
+    EXPECT_FLOAT_EQ(s.leftMargin, c.left) << c.name;
+    EXPECT_FLOAT_EQ(s.topMargin, c.top) << c.name;
+    EXPECT_EQ(s.columns, c.columns) << c.name;
+    EXPECT_EQ(s.orientation, c.orientation) << c.name;
+    EXPECT_EQ(s.continuous, c.continuous) << c.name;
+    EXPECT_EQ(LineText(w->hwnd, 0), "text\x15") << c.name;
+  }
+}
+
+// SYMBOL gives its character instead of the field's result: 183 is the
+// bullet in the text's font, another code is in the face the field names
+// ("Symbol" when none); a code outside 1..255 leaves the result.
+TEST_F(WrxRtfTest, SymbolFieldsGiveTheirCharacter) {
+  struct Case {
+    const char* instruction;
+    const char* text;
+    const char* face;
+  };
+  const Case cases[] = {
+      {"SYMBOL 183 \\\\f \"Symbol\" \\\\s 10", "p\x95 q\x15", "Arial"},
+      {"SYMBOL 65 \\\\f \"Wingdings\"", "pA q\x15", "Wingdings"},
+      {"SYMBOL 97", "pa q\x15", "Symbol"},
+      {"SYMBOL 9999", "pR q\x15", "Arial"},
+      {"SYMBOL 0", "pR q\x15", "Arial"},
+      {"SYMBOL", "pR q\x15", "Arial"},
+  };
+  for (const Case& c : cases) {
+    WrxWindow* w = FromRtf(std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 p{\\field{\\*\\fldinst ") + c.instruction +
+                           "}{\\fldrslt R}} q\\par}");
+    EXPECT_EQ(LineText(w->hwnd, 0), c.text) << c.instruction;
+    EXPECT_STREQ(FontAt(w, 0, 1).face, c.face) << c.instruction;
+    EXPECT_STREQ(FontAt(w, 0, 3).face, "Arial") << c.instruction;
+  }
+}
+
+// A PAGE field's result is the page number (font kind 1); any other field
+// keeps its result as plain text.
+TEST_F(WrxRtfTest, PageFieldsBecomePageNumbers) {
+  struct Case {
+    const char* instruction;
+    int32_t kind;
+  };
+  const Case cases[] = {{"PAGE", 1}, {" page \\\\* MERGEFORMAT ", 1}, {"PAGEREF here", 0}, {"DATE", 0}, {"", 0}};
+  for (const Case& c : cases) {
+    WrxWindow* w = FromRtf(std::string("{\\rtf1 p{\\field{\\*\\fldinst ") + c.instruction +
+                           "}{\\fldrslt\\plain 7}} q\\par}");
+    ASSERT_EQ(LineText(w->hwnd, 0), "p7 q\x15") << c.instruction;
+    EXPECT_EQ(FontAt(w, 0, 1).kind, c.kind) << c.instruction;
+    EXPECT_EQ(FontAt(w, 0, 3).kind, 0) << c.instruction << ": the text after the field";
+  }
+}
+
+// Each \sect makes a section up to the window's 100; past them the break only
+// ends the paragraph, and the reader says so once. Inserted RTF keeps the
+// window's sections.
+TEST_F(WrxRtfTest, SectionBreaksMakeSectionsUpToTheTablesSize) {
+  std::string rtf = "{\\rtf1";
+  for (int k = 0; k < 105; ++k) rtf += "\\pard s" + std::to_string(k) + "\\par\\sect\\sectd\\cols" + std::to_string(1 + k % 2);
+  rtf += " end\\par}";
+  g_errors.clear();
+  g_boxes.clear();
+  WrxWindow* w = FromRtf(rtf);
+  EXPECT_EQ(w->sections.size(), 100u);
+  EXPECT_EQ(std::vector<int>(g_errors.begin(), g_errors.end()), std::vector<int>{128});
+  g_boxes.clear();
+  int32_t breaks = 0;
+  for (int32_t k = 0; k < w->lineCount; ++k)
+    if (LineText(w->hwnd, k) == "\x14") ++breaks;
+  EXPECT_EQ(breaks, 99);
+  RecalcSections(w);
+  // The first section (one column) ends at the first break; the last one
+  // holds the text after the last break.
+  EXPECT_EQ(w->sections[1].columns, 1);
+  EXPECT_EQ(w->sections[1].lastLine, 1);
+  EXPECT_EQ(w->sections[2].columns, 1) << "the words after the first break";
+  EXPECT_EQ(w->sections[3].columns, 2);
+  EXPECT_EQ(w->sections[0].lastLine, w->lineCount - 1);
+
+  WrxWindow* into = FromRtf("{\\rtf1 one\\par}");
+  ASSERT_TRUE(InsertWrxRtf(into->hwnd, "{\\rtf1\\margl2880 a\\sect\\sectd\\cols3 b\\par}", -1, 0, 0, 0));
+  EXPECT_EQ(into->sections.size(), 1u);
+  EXPECT_FLOAT_EQ(into->sections[0].leftMargin, 1.25f);
+  EXPECT_EQ(into->sections[0].columns, 1);
 }
 
 }  // namespace

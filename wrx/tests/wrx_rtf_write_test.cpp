@@ -5,6 +5,7 @@
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_dib.h"
 #include "wrx/wrx_paramodel.h"
+#include "wrx/wrx_stylemodel.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,120 @@ std::string Describe(HWND hwnd) {
   return s;
 }
 
+// Beside Describe: the sections in use, the style sheet, each paragraph's
+// style and each character's character style.
+std::string DescribeLayout(HWND hwnd) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  RecalcSections(w);
+  std::string s = Describe(hwnd);
+  char buf[256];
+  for (size_t k = 0; k < w->sections.size(); ++k) {
+    const wrxfmt::WrxSectionRecord& r = w->sections[k];
+    if (!r.inUse) continue;
+    snprintf(buf, sizeof buf, "section %zu: %.3f %.3f %.3f %.3f cols %d/%.3f orient %d cont %d lines %d-%d\n", k,
+             r.leftMargin, r.rightMargin, r.topMargin, r.bottomMargin, r.columns, r.columnSpace, r.orientation,
+             r.continuous, r.firstLine, r.lastLine);
+    s += buf;
+  }
+  for (size_t k = 0; k < w->styles.size(); ++k) {
+    const wrxstyle::WrxStyle st = wrxstyle::FromRecord(w->styles[k]);
+    if (!st.inUse) continue;
+    snprintf(buf, sizeof buf, "style %zu: %s kind %d face %s size %d bits %x colour %06x indents %d %d %d flags %x\n",
+             k, st.name, st.kind, st.face, st.pointSize, unsigned(st.style), unsigned(st.textColor), st.leftIndent,
+             st.rightIndent, st.firstIndent, unsigned(st.flags));
+    s += buf;
+  }
+  for (int32_t i = 0; i < w->lineCount; ++i) {
+    s += "line " + std::to_string(i) + " style " + std::to_string(w->paras[size_t(w->lines[i]->para)].styleId) + ":";
+    for (int32_t c = 0; c < w->lines[i]->length; ++c) {
+      const WrxFont& f = w->fonts[GetCharFont(w, i, c)];
+      s += " " + std::to_string(f.attribute) + (f.kind ? "/" + std::to_string(f.kind) : "");
+    }
+    s += "\n";
+  }
+  return s;
+}
+
 }  // namespace
+
+// Two sections (the second lying, continuous, in two columns), a style sheet
+// used by paragraphs and words, headers and a footer: written, read into a new
+// window and written again.
+TEST_F(WrxRtfWriteTest, SectionsStylesAndHeadersComeBackAndWriteStably) {
+  HWND hwnd = Load(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+      "{\\stylesheet{\\s0 Normal;}{\\*\\cs1 \\additive Default Paragraph Font;}"
+      "{\\s2\\li720\\qc\\f1\\fs28\\b Heading;}{\\*\\cs3 \\additive\\i\\cf1 Emphasis;}}"
+      "\\margl1440\\margr1440\\sectd\\marglsxn1440\\margrsxn1440\\margtsxn1080\\sbkpage"
+      "{\\header\\pard\\qc Top line\\par}{\\footer\\pard Page {\\field{\\*\\fldinst PAGE }{\\fldrslt 1}} foot\\par}"
+      "\\pard\\s2\\li720\\qc\\f1\\fs28\\b Title\\par"
+      "\\pard\\plain Body {\\cs3\\i\\cf1 word} end\\par"
+      "\\sect\\sectd\\lndscpsxn\\marglsxn720\\margrsxn720\\sbknone\\cols2\\colsx360"
+      "{\\header\\pard Second head\\par}"
+      "\\pard\\plain Left column\\par\\column\\pard Right column\\par}");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  WrxRewrap(hwnd);
+  RecalcSections(w);
+  // What the document says, in the window's terms: the section before the
+  // break is numbered on it, the one after is section 0.
+  ASSERT_EQ(w->sections.size(), 2u) << DescribeLayout(hwnd);
+  const wrxfmt::WrxSectionRecord& upright = w->sections[1];
+  const wrxfmt::WrxSectionRecord& lying = w->sections[0];
+  EXPECT_FLOAT_EQ(upright.leftMargin, 1.0f);
+  EXPECT_FLOAT_EQ(upright.topMargin, 0.75f);
+  EXPECT_EQ(upright.columns, 1);
+  EXPECT_EQ(upright.orientation, 1);
+  EXPECT_EQ(upright.continuous, 0);
+  EXPECT_FLOAT_EQ(lying.leftMargin, 0.5f);
+  EXPECT_FLOAT_EQ(lying.topMargin, 1.0f) << "\\sectd returns to the document's settings";
+  EXPECT_EQ(lying.columns, 2);
+  EXPECT_FLOAT_EQ(lying.columnSpace, 0.25f);
+  EXPECT_EQ(lying.orientation, 2);
+  EXPECT_EQ(lying.continuous, 0) << "a page turned on its side starts a page, whatever \\sbknone says";
+  EXPECT_LT(upright.lastLine, lying.firstLine);
+  ASSERT_EQ(w->sectionPages.size(), 2u);
+  EXPECT_GE(w->sectionPages[0].hdrFirst, lying.firstLine) << "the second header belongs to the second section";
+  EXPECT_GE(w->sectionPages[1].hdrFirst, 0);
+  EXPECT_GE(w->sectionPages[1].ftrFirst, 0);
+  const int32_t foot = w->sectionPages[1].ftrFirst + 1;
+  ASSERT_EQ(LineText(hwnd, foot).substr(0, 6), "Page 1");
+  EXPECT_EQ(w->fonts[GetCharFont(w, foot, 5)].kind, 1) << "the page number";
+  EXPECT_EQ(w->fonts[GetCharFont(w, foot, 7)].kind, 0) << "the text after it";
+
+  const std::string first = Rtf(hwnd);
+  for (const char* part : {"{\\stylesheet", "{\\header", "{\\footer", "\\s2", "\\cs3", "\\sect\\sectd\\lndscpsxn",
+                           "\\cols2", "\\column", "{\\field{\\*\\fldinst PAGE }{\\fldrslt"})
+    EXPECT_NE(first.find(part), std::string::npos) << part << " in\n" << first;
+  HWND second = Load(first);
+  WrxRewrap(second);
+  EXPECT_EQ(DescribeLayout(second), DescribeLayout(hwnd)) << first;
+  const std::string again = Rtf(second);
+  EXPECT_EQ(again, first) << "a second round writes the same bytes";
+}
+
+// A break and a header made in the window, not read: the section settings
+// follow the section they belong to whatever its number.
+TEST_F(WrxRtfWriteTest, SectionsMadeInTheWindowKeepTheirOrder) {
+  HWND hwnd = Load("one\r\ntwo\r\nthree\r\n");
+  WrxRewrap(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SetWrxCursorPos(hwnd, 1, 0, 0);
+  ASSERT_TRUE(WrxSectBreak(hwnd, 0));
+  RecalcSections(w);
+  ASSERT_EQ(w->sections.size(), 2u);
+  // The text after the break is section 0; the one before, section 1.
+  w->sections[0].columns = 3;
+  w->sections[0].columnSpace = 0.25f;
+  w->sections[0].continuous = 1;
+  w->sections[1].leftMargin = 2.0f;
+  ASSERT_TRUE(CreateHdrFtr(w, 256, 0));
+  WrxRewrap(hwnd);
+  const std::string first = Rtf(hwnd);
+  HWND second = Load(first);
+  WrxRewrap(second);
+  EXPECT_EQ(DescribeLayout(second), DescribeLayout(hwnd)) << first;
+  EXPECT_EQ(Rtf(second), first);
+}
 
 TEST_F(WrxRtfWriteTest, AFormattedDocumentComesBackTheSameAndWritesStably) {
   HWND hwnd = Load(

@@ -240,6 +240,83 @@ TEST(WrxViewTest, EditsTypedTextUndoesAndSavesRtf) {
   DeleteFileA(backup.c_str());
 }
 
+// A word coloured as a user does it: a double-click selects it, the colour
+// command opens the colour dialog, a click picks red from its basic colours,
+// OK applies it; the saved RTF carries red in its colour table, on that word.
+TEST(WrxViewTest, ColoursAWordThroughTheColourDialogAndSavesIt) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string file = std::string(temp) + "wrxcolour_" + std::to_string(GetCurrentProcessId()) + ".rtf";
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs36 Colourfulness and the rest.\\par}", f);
+  fclose(f);
+  ChildGuard child;
+  PROCESS_INFORMATION& pi = child.pi;
+  HWND frame = StartView(child, "wrxview.exe --edit --size 560x300 \"" + file + "\"", 560, 300);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(Painted(control));
+  const LPARAM onWord = MAKELPARAM(30, 12);
+  SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, onWord);
+  SendMessageA(control, WM_LBUTTONUP, 0, onWord);
+  SendMessageA(control, WM_LBUTTONDBLCLK, MK_LBUTTON, onWord);
+  SendMessageA(control, WM_LBUTTONUP, 0, onWord);
+  PostMessageA(control, WM_COMMAND, 654, 0);
+  HWND dialog = nullptr;
+  for (int tries = 0; tries < 1200 && !dialog; ++tries)
+    if (!(dialog = testwin::VisibleWindowOf(pi.dwProcessId, "#32770"))) Sleep(50);
+  ASSERT_NE(dialog, nullptr);
+  RECT dialogShot;
+  GetWindowRect(dialog, &dialogShot);
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_colour_dialog.png"), CaptureScreen(dialogShot)));
+  // The basic colours are a grid of 8 by 6; red is the first of the second row.
+  HWND basic = GetDlgItem(dialog, 0x2d0);
+  ASSERT_NE(basic, nullptr);
+  RECT grid;
+  GetWindowRect(basic, &grid);
+  POINT swatch{grid.left + 3, grid.top + (grid.bottom - grid.top) / 6 + 3};
+  ScreenToClient(dialog, &swatch);
+  SendMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(swatch.x, swatch.y));
+  SendMessageA(dialog, WM_LBUTTONUP, 0, MAKELPARAM(swatch.x, swatch.y));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int tries = 0; tries < 1200 && IsWindow(dialog); ++tries) Sleep(50);
+  ASSERT_FALSE(IsWindow(dialog));
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  SendMessageA(control, WM_COMMAND, 612, 0);  // the cursor away: the red shows, not the highlight
+  RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const RECT all{0, 0, r.right - r.left, r.bottom - r.top};
+  const Pixels shot = CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0xFF0000) > 20; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_colour.png"), shot));
+  EXPECT_GT(shot.Count(all, 0xFF0000), 20) << "the word shows in red";
+  PostMessageA(control, WM_COMMAND, 640, 0);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  std::string saved;
+  if (FILE* in = fopen(file.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) saved.append(buffer, n);
+    fclose(in);
+  }
+  const size_t table = saved.find("{\\colortbl");
+  ASSERT_NE(table, std::string::npos) << saved;
+  const size_t red = saved.find("\\red255\\green0\\blue0", table);
+  ASSERT_NE(red, std::string::npos) << saved;
+  // Its index: the entries before it in the table, counted by their ends.
+  const long index = long(std::count(saved.begin() + long(table), saved.begin() + long(red), ';'));
+  const size_t word = saved.find("Colourfulness");
+  ASSERT_NE(word, std::string::npos) << saved;
+  const size_t cf = saved.rfind("\\cf" + std::to_string(index), word);
+  EXPECT_NE(cf, std::string::npos) << saved;
+  EXPECT_EQ(saved.find("\\cf", word), saved.find("\\cf0", word)) << "the rest goes back to black: " << saved;
+  DeleteFileA(file.c_str());
+  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+}
+
 // Find and replace in one of wrxview's controls, its questions answered from
 // `answers`: the questions asked times 65536 plus the call's result.
 LRESULT Drive(HWND frame, int control, char op, const std::string& find, const std::string& with = "",
