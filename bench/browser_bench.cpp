@@ -240,8 +240,9 @@ int main(int argc, char** argv) {
     allMet = allMet && met;
     std::printf(
         "%-12s %ld messages: sort %.2f ms | syn_scan %.2f ms (%.1fx, goal 10x) | open to first paint %.2f ms (%.1fx "
-        "the sort; logopen %.2f ms of it) against the sort and a plain list box of %d rows filled and painted "
-        "%.2f ms: %.2fx (goal 2x) | End and its repaint %.2f ms against the list box's %.2f ms: %.2fx%s\n",
+        "the sort; logopen %.2f ms of it) against the sort and a plain list box showing %d rows and a scroll "
+        "bar filled and painted %.2f ms: %.2fx (goal 2x) | End and its repaint %.2f ms against the list box's %.2f ms: "
+        "%.2fx%s\n",
         names[shape], count, sort * 1e3, scan * 1e3, scan / sort, open * 1e3, open / sort, ofWhich * 1e3, kListRows,
         openFloor * 1e3, open / openFloor, end * 1e3, plainRepaint * 1e3, end / plainRepaint,
         met ? "" : "  [goal missed]");

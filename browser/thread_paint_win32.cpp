@@ -323,8 +323,7 @@ void PaintThreadRow(HWND list, int id, int row, int32_t node, HDC target, const 
     if (numberX - 2 * unit - 2 < (2 * slot + 4) * unit && icons[slot] >= 0)
       icons[slot - 1] = icons[slot], icons[slot] = -1;
   for (int slot = 0; slot < 4; ++slot)
-    if (icons[slot] >= 0 && (2 + 2 * slot) * unit < numberX)
-      drawIcon(icons[slot], (2 + 2 * slot) * unit);
+    if (icons[slot] >= 0 && (2 + 2 * slot) * unit < numberX) drawIcon(icons[slot], (2 + 2 * slot) * unit);
 
   int textX = numberX;
   if (root) {

@@ -315,7 +315,7 @@ std::string TreeLines(int first, int last) {
 // view; each way a paint can begin must show the same lines.
 TEST_F(ThreadListTest, TreeLinesAreTheSameHoweverThePaintBegins) {
   const std::vector<Msg> messages = {
-      {1, 0, "ann@x.org", "Tree"}, {2, 1, "bob@x.org", "Re: Tree"}, {3, 2, "cy@x.org", "Re: Tree"},
+      {1, 0, "ann@x.org", "Tree"},     {2, 1, "bob@x.org", "Re: Tree"}, {3, 2, "cy@x.org", "Re: Tree"},
       {4, 3, "dee@x.org", "Re: Tree"}, {5, 2, "eve@x.org", "Re: Tree"}, {6, 1, "fay@x.org", "Re: Tree"},
       {7, 5, "gus@x.org", "Re: Tree"}, {8, 0, "hal@x.org", "Other"},
   };
