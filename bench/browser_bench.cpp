@@ -4,9 +4,10 @@
 // number): syn_scan from an empty Synopsis; open to first paint (logopen,
 // PrepareThreadOrder, FillThreadList, the first WM_PAINT of a 40-row list);
 // End with its repaint. Beside them, what drawing alone costs under the same
-// system: a plain list box filled with the same 40 rows and painted once
-// (added to the sort, the floor of open to first paint), and the same list
-// box's 40 rows painted again (the floor of End's repaint). The best of five
+// system: a plain list box filled with the same 40 rows and one more, so that
+// it shows a scroll bar as the thread list does, and painted once (added to
+// the sort, the floor of open to first paint), and End in the same list box
+// with its repaint (the floor of End's repaint). The best of five
 // rounds counts; a wrong result exits 1.
 // Usage: browser_bench [messages] [directory]
 #include <windows.h>
@@ -130,10 +131,11 @@ double EndAndRepaint() {
   return VlbCommand(g_browser.list, kVlbCaret, 0, 0) == count - 1 ? s : -1;
 }
 
-// The rows the thread list shows at the top, as plain text.
+// The rows the thread list shows at the top, as plain text, and one below
+// them: a list longer than its window draws a scroll bar too.
 std::vector<std::string> RowTexts() {
   std::vector<std::string> rows;
-  for (long i = 1; i <= kListRows; ++i)
+  for (long i = 1; i <= kListRows + 1; ++i)
     rows.push_back("poster" + std::to_string(i % 977) + "@example.com   Topic " + std::to_string(i / 7) + "   #" +
                    std::to_string(i));
   return rows;
@@ -152,12 +154,17 @@ double PlainListFillAndPaint(const std::vector<std::string>& rows) {
   return SendMessageA(g_plainList, LB_GETCOUNT, 0, 0) == static_cast<LRESULT>(rows.size()) ? s : -1;
 }
 
-// The same list box's rows painted again.
-double PlainListRepaint() {
-  auto start = std::chrono::steady_clock::now();
-  InvalidateRect(g_plainList, nullptr, TRUE);
+// End in the same list box and its repaint, as the thread list's End.
+double PlainListEnd() {
+  SendMessageA(g_plainList, LB_SETCURSEL, 0, 0);
+  SendMessageA(g_plainList, LB_SETTOPINDEX, 0, 0);
   UpdateWindow(g_plainList);
-  return Seconds(start);
+  auto start = std::chrono::steady_clock::now();
+  SendMessageA(g_plainList, WM_KEYDOWN, VK_END, 0);
+  UpdateWindow(g_plainList);
+  double s = Seconds(start);
+  const LRESULT count = SendMessageA(g_plainList, LB_GETCOUNT, 0, 0);
+  return SendMessageA(g_plainList, LB_GETCURSEL, 0, 0) == count - 1 ? s : -1;
 }
 
 }  // namespace
@@ -211,10 +218,10 @@ int main(int argc, char** argv) {
     double sort = 1e9, scan = 1e9, open = 1e9, end = 1e9, ofWhich = 0, plainFill = 1e9, plainRepaint = 1e9;
     for (int round = 0; round < 5; ++round) {
       double s = SortIndex(), c = Scan(), o = OpenToFirstPaint(), e = EndAndRepaint();
-      double pf = PlainListFillAndPaint(rows), pr = PlainListRepaint();
-      if (s < 0 || c < 0 || o < 0 || e < 0 || pf < 0) {
-        std::fprintf(stderr, "%s: a step failed (sort %g scan %g open %g end %g list box %g)\n", names[shape], s, c,
-                     o, e, pf);
+      double pf = PlainListFillAndPaint(rows), pr = PlainListEnd();
+      if (s < 0 || c < 0 || o < 0 || e < 0 || pf < 0 || pr < 0) {
+        std::fprintf(stderr, "%s: a step failed (sort %g scan %g open %g end %g list box %g, its End %g)\n",
+                     names[shape], s, c, o, e, pf, pr);
         return 1;
       }
       plainFill = std::min(plainFill, pf);
@@ -233,8 +240,9 @@ int main(int argc, char** argv) {
     allMet = allMet && met;
     std::printf(
         "%-12s %ld messages: sort %.2f ms | syn_scan %.2f ms (%.1fx, goal 10x) | open to first paint %.2f ms (%.1fx "
-        "the sort; logopen %.2f ms of it) against the sort and a plain list box of %d rows filled and painted "
-        "%.2f ms: %.2fx (goal 2x) | End and its repaint %.2f ms against the list box's repaint %.2f ms: %.2fx%s\n",
+        "the sort; logopen %.2f ms of it) against the sort and a plain list box showing %d rows and a scroll "
+        "bar filled and painted %.2f ms: %.2fx (goal 2x) | End and its repaint %.2f ms against the list box's %.2f ms: "
+        "%.2fx%s\n",
         names[shape], count, sort * 1e3, scan * 1e3, scan / sort, open * 1e3, open / sort, ofWhich * 1e3, kListRows,
         openFloor * 1e3, open / openFloor, end * 1e3, plainRepaint * 1e3, end / plainRepaint,
         met ? "" : "  [goal missed]");

@@ -53,6 +53,13 @@ COLORREF ColourOf(char c, COLORREF background) {
 
 HBITMAP g_icons[2][kStateIconCount];
 
+// Every icon side by side in one bitmap, held in one device context: a row
+// copies its icons from it without selecting a bitmap for each.
+HDC g_stripDc;
+HBITMAP g_strip;
+HGDIOBJ g_stripFirst;
+int g_iconWidth, g_iconHeight;
+
 COLORREF Background(int entry, int fallback) {
   return g_fonts[entry].face[0] ? g_fonts[entry].backColour : GetSysColor(fallback);
 }
@@ -71,6 +78,13 @@ HBITMAP MakeIcon(HDC screen, const PixelMap& map, int width, int height, COLORRE
 }  // namespace
 
 void FreeStateIcons() {
+  if (g_stripDc) {
+    SelectObject(g_stripDc, g_stripFirst);
+    DeleteDC(g_stripDc);
+    DeleteObject(g_strip);
+    g_stripDc = nullptr;
+    g_strip = nullptr;
+  }
   for (auto& variant : g_icons)
     for (HBITMAP& b : variant) {
       if (b) DeleteObject(b);
@@ -92,10 +106,29 @@ void LoadStateIcons() {
   const COLORREF backgrounds[2] = {Background(0, COLOR_WINDOW), Background(4, COLOR_HIGHLIGHT)};
   for (int v = 0; v < 2; ++v)
     for (int i = 0; i < kStateIconCount; ++i) g_icons[v][i] = MakeIcon(screen, kMaps[i], width, height, backgrounds[v]);
+  g_iconWidth = width;
+  g_iconHeight = height;
+  g_stripDc = CreateCompatibleDC(screen);
+  g_strip = CreateCompatibleBitmap(screen, width * kStateIconCount, height * 2);
+  g_stripFirst = SelectObject(g_stripDc, g_strip);
+  HDC icon = CreateCompatibleDC(screen);
+  for (int v = 0; v < 2; ++v)
+    for (int i = 0; i < kStateIconCount; ++i) {
+      HGDIOBJ before = SelectObject(icon, g_icons[v][i]);
+      BitBlt(g_stripDc, i * width, v * height, width, height, icon, 0, 0, SRCCOPY);
+      SelectObject(icon, before);
+    }
+  DeleteDC(icon);
   ReleaseDC(nullptr, screen);
 }
 
 HBITMAP StateIconBitmap(int icon, bool selected) {
   if (icon < 0 || icon >= kStateIconCount) return nullptr;
   return g_icons[selected ? 1 : 0][icon];
+}
+
+void DrawStateIcon(HDC dc, int icon, bool selected, int x, int y, int height) {
+  if (icon < 0 || icon >= kStateIconCount || !g_stripDc) return;
+  BitBlt(dc, x, y, g_iconWidth, height < g_iconHeight ? height : g_iconHeight, g_stripDc, icon * g_iconWidth,
+         selected ? g_iconHeight : 0, SRCCOPY);
 }

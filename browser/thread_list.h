@@ -93,6 +93,8 @@ enum StateIcon {
 void LoadStateIcons();
 void FreeStateIcons();
 HBITMAP StateIconBitmap(int icon, bool selected);
+// Copies an icon to (x, y), no more than `height` pixels of it.
+void DrawStateIcon(HDC dc, int icon, bool selected, int x, int y, int height);
 
 // Files of the open folder's announcements: downloaded ones and requested
 // ones, loaded when the folder opens.

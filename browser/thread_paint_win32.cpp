@@ -1,9 +1,10 @@
 // Painting one row of the thread list: state column, icons, tree lines,
-// message number, author and subject, through a memory bitmap.
+// message number, author and subject, straight into the list's back buffer.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "browser/name_text.h"
 #include "browser/thread_list.h"
@@ -43,37 +44,34 @@ COLORREF BackColour(bool selected) {
 
 int Setting(uint32_t value, int fallback) { return value ? static_cast<int>(value) : fallback; }
 
-// One memory bitmap for every row, grown when a row is larger, and one
-// device context for the icons: made once, not per row.
-HDC g_rowDc, g_iconDc;
-HBITMAP g_rowBitmap, g_firstBitmap;
-int g_rowWidth, g_rowHeight;
+// What every row of one paint shares, worked out by its first row: the
+// font's metrics and the pen of the tree lines.
+struct PaintTools {
+  HWND list = nullptr;
+  uint32_t paint = 0;
+  HGDIOBJ font = nullptr;
+  TEXTMETRICA metrics = {};
+  HPEN pen = nullptr;
+  COLORREF penColour = 0;
+};
+PaintTools g_tools;
 
-HDC RowSurface(HDC target, int width, int height) {
-  if (!g_rowDc) {
-    g_rowDc = CreateCompatibleDC(target);
-    g_iconDc = CreateCompatibleDC(target);
+const PaintTools& ToolsFor(HWND list, HDC dc) {
+  const VlbState* state = VlbStateOf(list);
+  HGDIOBJ font = GetCurrentObject(dc, OBJ_FONT);
+  if (!state || g_tools.list != list || g_tools.paint != state->paints || g_tools.font != font) {
+    g_tools.list = state ? list : nullptr;
+    g_tools.paint = state ? state->paints : 0;
+    g_tools.font = font;
+    GetTextMetricsA(dc, &g_tools.metrics);
+    const COLORREF colour = GetSysColor(COLOR_GRAYTEXT);
+    if (!g_tools.pen || colour != g_tools.penColour) {
+      if (g_tools.pen) DeleteObject(g_tools.pen);
+      g_tools.pen = CreatePen(PS_SOLID, 1, colour);
+      g_tools.penColour = colour;
+    }
   }
-  if (!g_rowBitmap || width > g_rowWidth || height > g_rowHeight) {
-    HBITMAP grown = CreateCompatibleBitmap(target, width, height);
-    HGDIOBJ old = SelectObject(g_rowDc, grown);
-    if (!g_firstBitmap) g_firstBitmap = static_cast<HBITMAP>(old);
-    if (g_rowBitmap) DeleteObject(g_rowBitmap);
-    g_rowBitmap = grown;
-    g_rowWidth = width;
-    g_rowHeight = height;
-  }
-  return g_rowDc;
-}
-
-void DrawIcon(HDC dc, int icon, bool selected, int x, int y) {
-  HBITMAP bitmap = StateIconBitmap(icon, selected);
-  if (!bitmap) return;
-  BITMAP info;
-  GetObjectA(bitmap, sizeof info, &info);
-  HGDIOBJ old = SelectObject(g_iconDc, bitmap);
-  BitBlt(dc, x, y, info.bmWidth, info.bmHeight, g_iconDc, 0, 0, SRCCOPY);
-  SelectObject(g_iconDc, old);
+  return g_tools;
 }
 
 // The author as the row shows it.
@@ -105,42 +103,109 @@ void DisplayAuthor(const char* stored, char* out, size_t size) {
   lstrcpynA(out, shown, static_cast<int>(size));
 }
 
-// Draws the tree of a reply: its own elbow and the lines of shallower levels
-// that still have a later sibling.
-void DrawTreeLines(HDC dc, int node, const SynNode& n, int treeX, int unit, int fit, const RECT& r) {
-  const int top = 0, bottom = r.bottom - r.top, middle = bottom / 2;
-  auto columnX = [&](int level) { return treeX + (level - g_browser.levelOffset - 1) * unit + unit / 2; };
-  auto visible = [&](int level) {
-    return level - g_browser.levelOffset - 1 >= 0 && level - g_browser.levelOffset - 1 < fit;
-  };
-  bool later[100] = {};
+// Whether the ancestors of a reply, level by level, have a later sibling:
+// bit L set when the first message after it at level L or shallower is at
+// level L. Levels from 100 on never count.
+struct LaterLevels {
+  uint64_t bits[2];
+  bool At(int level) const { return level >= 0 && level < 100 && (bits[level / 64] >> (level % 64) & 1); }
+};
+
+// One walk to the end of a reply's subtree answers the question for every
+// message it passes, and the rows below a reply are mostly those messages:
+// the walk is kept for the rest of the paint, so a paint costs one walk, not
+// one per row (a walk can cross a thread of 100,000 messages).
+struct LaterWalk {
+  HWND list = nullptr;
+  uint32_t paint = 0;
+  std::vector<int32_t> nodes;       // the walk's start, then each message it passed but the last
+  std::vector<LaterLevels> levels;  // per entry of `nodes`
+  size_t cursor = 0;                // where the last row was found
+  std::vector<int32_t> walked;      // levels of the messages passed, in order
+};
+LaterWalk g_later;
+
+bool FindInWalk(int node, LaterLevels* out) {
+  const size_t end = g_later.nodes.size() < g_later.cursor + 64 ? g_later.nodes.size() : g_later.cursor + 64;
+  for (size_t i = g_later.cursor; i < end; ++i) {
+    if (g_later.nodes[i] != node) continue;
+    g_later.cursor = i + 1;
+    *out = g_later.levels[i];
+    return true;
+  }
+  return false;
+}
+
+LaterLevels LaterSiblings(HWND list, int node, const SynNode& n) {
+  LaterLevels found = {};
+  const VlbState* state = VlbStateOf(list);
+  if (state && g_later.list == list && g_later.paint == state->paints && FindInWalk(node, &found)) return found;
+  g_later.list = state ? list : nullptr;
+  g_later.paint = state ? state->paints : 0;
+  g_later.cursor = 1;
+  g_later.nodes.assign(1, node);
+  std::vector<int32_t>& walked = g_later.walked;
+  walked.clear();
   int lowest = n.level;
   int at = n.next;
   SynNode m;
   for (long steps = 0; steps < kMaxLinkSteps && at != node && ReadSynNode(at, &m) && m.level > 0; ++steps) {
+    walked.push_back(m.level);
+    g_later.nodes.push_back(at);
     if (m.level <= lowest) {
       lowest = m.level;
-      if (lowest < 100) later[lowest] = true;
       if (lowest == 1) break;
     }
     at = m.next;
   }
-  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_GRAYTEXT));
+  // Each entry's answer from the next one's, from the end back.
+  g_later.levels.assign(g_later.nodes.size(), LaterLevels{});
+  LaterLevels after = {};
+  for (size_t i = walked.size(); i-- > 0;) {
+    const int level = walked[i];
+    LaterLevels here = {};
+    for (int word = 0; word < 2; ++word) {
+      const int below = level - 64 * word;
+      here.bits[word] = below <= 0    ? 0
+                        : below >= 64 ? after.bits[word]
+                                      : after.bits[word] & ((uint64_t{1} << below) - 1);
+    }
+    if (level < 100) here.bits[level / 64] |= uint64_t{1} << (level % 64);
+    g_later.levels[i] = here;
+    after = here;
+  }
+  // The last message passed keeps no answer: its own walk may go on past
+  // where this one stopped.
+  const LaterLevels first = g_later.levels[0];
+  g_later.nodes.pop_back();
+  g_later.levels.pop_back();
+  return first;
+}
+
+// Draws the tree of a reply: its own elbow and the lines of shallower levels
+// that still have a later sibling.
+void DrawTreeLines(HWND list, HDC dc, HPEN pen, int node, const SynNode& n, int treeX, int unit, int fit,
+                   const RECT& r) {
+  const int top = r.top, bottom = r.bottom, middle = r.top + (r.bottom - r.top) / 2;
+  auto columnX = [&](int level) { return r.left + treeX + (level - g_browser.levelOffset - 1) * unit + unit / 2; };
+  auto visible = [&](int level) {
+    return level - g_browser.levelOffset - 1 >= 0 && level - g_browser.levelOffset - 1 < fit;
+  };
+  const LaterLevels later = LaterSiblings(list, node, n);
   HGDIOBJ old = SelectObject(dc, pen);
   if (visible(n.level)) {
     const int x = columnX(n.level);
     MoveToEx(dc, x, top, nullptr);
-    LineTo(dc, x, later[n.level] ? bottom : middle);
+    LineTo(dc, x, later.At(n.level) ? bottom : middle);
     MoveToEx(dc, x, middle, nullptr);
     LineTo(dc, x + unit, middle);
   }
   for (int level = 1; level < n.level && level < 100; ++level) {
-    if (!later[level] || !visible(level)) continue;
+    if (!later.At(level) || !visible(level)) continue;
     MoveToEx(dc, columnX(level), top, nullptr);
     LineTo(dc, columnX(level), bottom);
   }
   SelectObject(dc, old);
-  DeleteObject(pen);
 }
 
 // One line of text, vertically centred and clipped to its box, without
@@ -200,11 +265,11 @@ void PaintThreadRow(HWND list, int id, int row, int32_t node, HDC target, const 
                     BOOL selected) {
   SynNode n;
   if (!g_browser.open || !ReadSynNode(node, &n)) return;
-  const int width = rect->right - rect->left, height = rect->bottom - rect->top;
-  HDC dc = RowSurface(target, width, height);
+  const int left = rect->left, top = rect->top, height = rect->bottom - rect->top;
+  HDC dc = target;
   HGDIOBJ oldFont = g_browser.threadFont ? SelectObject(dc, g_browser.threadFont) : nullptr;
-  TEXTMETRICA tm;
-  GetTextMetricsA(dc, &tm);
+  const PaintTools& tools = ToolsFor(list, dc);
+  const TEXTMETRICA& tm = tools.metrics;
   const int unit = tm.tmAveCharWidth < 8 ? 8 : tm.tmAveCharWidth;
   const int numberX = Setting(g_user.threadNumber, 64), fromX = Setting(g_user.threadFrom, 172),
             subjectX = Setting(g_user.threadSubject, 324);
@@ -232,16 +297,16 @@ void PaintThreadRow(HWND list, int id, int row, int32_t node, HDC target, const 
                         : (n.flags & kSynGroup)    ? kThreadGroup
                                                    : kThread;
   const bool sel = selected != FALSE;
-  RECT all = {0, 0, width, height};
-  HBRUSH back = CreateSolidBrush(BackColour(sel));
-  FillRect(dc, &all, back);
-  DeleteObject(back);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, TextColour(textEntry + (sel ? kCurrent : 0), sel));
+  const RECT& all = *rect;
+  // An opaque empty text fills the row without a brush made for it.
+  const COLORREF oldBack = SetBkColor(dc, BackColour(sel));
+  ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldText = SetTextColor(dc, TextColour(textEntry + (sel ? kCurrent : 0), sel));
 
-  const int iconY = 0;
-  if (n.flags & kSynReplyQueued) DrawIcon(dc, kIconGhost, sel, 0, iconY);
-  if (n.flags & kSynCancelQueued) DrawIcon(dc, kIconWithdraw, sel, 0, iconY);
+  auto drawIcon = [&](int icon, int x) { DrawStateIcon(dc, icon, sel, left + x, top, height); };
+  if (n.flags & kSynReplyQueued) drawIcon(kIconGhost, 0);
+  if (n.flags & kSynCancelQueued) drawIcon(kIconWithdraw, 0);
 
   const bool root = n.level == 0;
   const bool collapsed = root && n.next != node && VlbCommand(list, kVlbRowValue, 0, row + 1) != n.next;
@@ -258,16 +323,15 @@ void PaintThreadRow(HWND list, int id, int row, int32_t node, HDC target, const 
     if (numberX - 2 * unit - 2 < (2 * slot + 4) * unit && icons[slot] >= 0)
       icons[slot - 1] = icons[slot], icons[slot] = -1;
   for (int slot = 0; slot < 4; ++slot)
-    if (icons[slot] >= 0 && (2 + 2 * slot) * unit < numberX)
-      DrawIcon(dc, icons[slot], sel, (2 + 2 * slot) * unit, iconY);
+    if (icons[slot] >= 0 && (2 + 2 * slot) * unit < numberX) drawIcon(icons[slot], (2 + 2 * slot) * unit);
 
   int textX = numberX;
   if (root) {
-    if (collapsed) DrawIcon(dc, kIconFolder, sel, numberX, iconY);
-    if (!collapsed && n.next != node) DrawIcon(dc, kIconOpenFolder, sel, numberX, iconY);
+    if (collapsed) drawIcon(kIconFolder, numberX);
+    if (!collapsed && n.next != node) drawIcon(kIconOpenFolder, numberX);
     if (n.next != node) textX += 2 * unit;
   } else {
-    DrawTreeLines(dc, node, n, numberX, unit, fit, *rect);
+    DrawTreeLines(list, dc, tools.pen, node, n, numberX, unit, fit, *rect);
     int shown = n.level - g_browser.levelOffset;
     if (shown < 0) shown = 0;
     if (shown > fit) shown = fit;
@@ -281,19 +345,21 @@ void PaintThreadRow(HWND list, int id, int row, int32_t node, HDC target, const 
   const bool commentsElsewhere = root && rec && rec->commentTo > 0;
   int used = commentsElsewhere ? snprintf(text, sizeof text, " ...") : 0;
   if (g_browser.numberColumn) snprintf(text + used, sizeof text - used, format, static_cast<long>(n.number));
-  RECT field = {textX, 0, fromX - 4, height};
+  RECT field = {left + textX, top, left + fromX - 4, rect->bottom};
   TextInBox(dc, field, text, tm.tmHeight);
 
   ThreadRecord record;
   BuildThreadRow(reinterpret_cast<char*>(&record), node);
   char author[64];
   DisplayAuthor(record.author, author, sizeof author);
-  RECT from = {fromX, 0, subjectX - 4, height};
+  RECT from = {left + fromX, top, left + subjectX - 4, rect->bottom};
   TextInBox(dc, from, author, tm.tmHeight);
-  RECT subject = {subjectX, 0, width, height};
+  RECT subject = {left + subjectX, top, rect->right, rect->bottom};
   TextInBox(dc, subject, record.subject, tm.tmHeight);
   if (caretWithFocus) DrawFocusRect(dc, &all);
 
-  BitBlt(target, rect->left, rect->top, width, height, dc, 0, 0, SRCCOPY);
+  SetTextColor(dc, oldText);
+  SetBkMode(dc, oldMode);
+  SetBkColor(dc, oldBack);
   if (oldFont) SelectObject(dc, oldFont);
 }

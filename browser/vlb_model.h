@@ -103,6 +103,7 @@ struct VlbState {
   uint32_t* table;
   int32_t tableBytes;
   int32_t smooth;
+  uint32_t paints;  // paints begun: an owner may keep what it worked out for the rows of one paint
 };
 
 // What the list asks of its window. Pixel bands are client coordinates.

@@ -50,16 +50,38 @@ void ViewNotify(void* w, int code, int key) {
   WORD low = code == kVlbNotifyKey ? static_cast<WORD>(key) : LOWORD(reinterpret_cast<UINT_PTR>(list));
   SendMessageA(parent, WM_COMMAND, static_cast<WPARAM>(GetWindowLongPtrA(list, GWLP_ID)), MAKELPARAM(low, code));
 }
-void ViewScrollRange(void* w, int max, int page) {
+// A new range waits for the position that always follows it, so the bar is
+// set and drawn once, and not at all when nothing changed: each redraw of a
+// scroll bar costs milliseconds under Wine, more than painting the rows.
+struct PendingRange {
+  HWND window;
+  int max;
+  int page;
+};
+PendingRange g_pendingRange;
+
+void ViewScrollRange(void* w, int max, int page) { g_pendingRange = {Win(w), max, page}; }
+void ViewScrollPos(void* w, int pos) {
+  SCROLLINFO now{};
+  now.cbSize = sizeof now;
+  now.fMask = SIF_ALL;
+  bool changed = !GetScrollInfo(Win(w), SB_VERT, &now) || now.nPos != pos;
   SCROLLINFO info{};
   info.cbSize = sizeof info;
-  info.fMask = SIF_RANGE | (max > 0 ? SIF_PAGE : 0);
-  info.nMin = 0;
-  info.nMax = max;
-  info.nPage = static_cast<UINT>(page);
-  SetScrollInfo(Win(w), SB_VERT, &info, TRUE);
+  info.fMask = SIF_POS;
+  info.nPos = pos;
+  if (g_pendingRange.window == Win(w)) {
+    const PendingRange range = g_pendingRange;
+    g_pendingRange.window = nullptr;
+    info.fMask |= SIF_RANGE | (range.max > 0 ? SIF_PAGE : 0);
+    info.nMin = 0;
+    info.nMax = range.max;
+    info.nPage = static_cast<UINT>(range.page);
+    changed = changed || now.nMin != 0 || now.nMax != range.max ||
+              (range.max > 0 && now.nPage != static_cast<UINT>(range.page));
+  }
+  if (changed) SetScrollInfo(Win(w), SB_VERT, &info, TRUE);
 }
-void ViewScrollPos(void* w, int pos) { SetScrollPos(Win(w), SB_VERT, pos, TRUE); }
 void ViewScrollContents(void* w, int dy) {
   ScrollWindow(Win(w), 0, dy, nullptr, nullptr);
   UpdateWindow(Win(w));
@@ -180,6 +202,7 @@ HDC BackBuffer(HDC screen, int width, int height) {
 void OnPaint(HWND window, VlbState* s) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
+  ++s->paints;
   HBRUSH brush = CreateSolidBrush(g_vlbHooks.threadBackground());
   HGDIOBJ oldBrush = SelectObject(dc, brush);
   RECT client;

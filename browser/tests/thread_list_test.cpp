@@ -9,6 +9,7 @@
 #include "browser/tests/screen_area.h"
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
+#include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/tests/memory_log.h"
 #include "msgbase/tests/topic_fixture.h"
@@ -281,6 +282,73 @@ TEST_F(ThreadListTest, MissingNumbersShowTheDatabaseErrorFourTimesARun) {
   EXPECT_NE(std::string::npos,
             Recorded().boxes[0].find("error in your message database in folder 'net:comp.test/all'"));
   EXPECT_EQ(2, SynNodeOfMessage(4));
+}
+
+// The tree lines of the rows from `first` on as the list shows them, one
+// word a row: per level, '|' for a line through the row, '`' for one that
+// stops at its middle, '.' for none.
+std::string TreeLines(int first, int last) {
+  HDC dc = GetDC(g_browser.list);
+  HGDIOBJ old = SelectObject(dc, g_browser.threadFont);
+  TEXTMETRICA tm;
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  const int unit = tm.tmAveCharWidth < 8 ? 8 : tm.tmAveCharWidth;
+  const int numberX = g_user.threadNumber ? static_cast<int>(g_user.threadNumber) : 64;
+  const int h = VlbStateOf(g_browser.list)->rowHeight, top = VlbStateOf(g_browser.list)->top;
+  const COLORREF line = GetSysColor(COLOR_GRAYTEXT);
+  std::string out;
+  for (int row = first; row <= last; ++row) {
+    const int y = (row - top) * h;
+    for (int level = 1; level <= 3; ++level) {
+      const int x = numberX + (level - 1) * unit + unit / 2;
+      const bool upper = GetPixel(dc, x, y + 1) == line, lower = GetPixel(dc, x, y + h - 2) == line;
+      out += upper && lower ? '|' : upper ? '`' : '.';
+    }
+    out += ' ';
+  }
+  ReleaseDC(g_browser.list, dc);
+  return out;
+}
+
+// The lines of a row depend on the messages after it, far past the rows on
+// view; each way a paint can begin must show the same lines.
+TEST_F(ThreadListTest, TreeLinesAreTheSameHoweverThePaintBegins) {
+  const std::vector<Msg> messages = {
+      {1, 0, "ann@x.org", "Tree"},     {2, 1, "bob@x.org", "Re: Tree"}, {3, 2, "cy@x.org", "Re: Tree"},
+      {4, 3, "dee@x.org", "Re: Tree"}, {5, 2, "eve@x.org", "Re: Tree"}, {6, 1, "fay@x.org", "Re: Tree"},
+      {7, 5, "gus@x.org", "Re: Tree"}, {8, 0, "hal@x.org", "Other"},
+  };
+  Open(kNews, "news.log", messages, kOrderThreads);
+  ASSERT_EQ((std::vector<long>{1, 2, 3, 4, 5, 7, 6, 8}), Rows());
+  SetForegroundWindow(host_);
+  testwin::PumpPending();
+  // Rows 1 to 6: messages 2, 3, 4, 5, 7 and 6. Message 4 has no later
+  // sibling though 7 is at its level further down.
+  const std::string expected = "|.. ||. ||` |`. |.` `.. ";
+  const int h = RowHeight();
+  struct Case {
+    const char* how;
+    int top;
+    std::vector<int> rows;  // repainted one at a time, in this order; empty: all at once
+  } cases[] = {
+      {"all rows at once", 0, {}},
+      {"each row alone, from the bottom", 0, {6, 5, 4, 3, 2, 1}},
+      {"each row alone, from the top", 0, {1, 2, 3, 4, 5, 6}},
+      {"scrolled to the middle of the thread", 3, {}},
+  };
+  for (const Case& c : cases) {
+    VlbCommand(g_browser.list, kVlbSetTopRow, 0, c.top);
+    InvalidateRect(g_browser.list, nullptr, FALSE);
+    UpdateWindow(g_browser.list);
+    for (int row : c.rows) {
+      RECT r = {0, (row - c.top) * h, 400, (row - c.top + 1) * h};
+      InvalidateRect(g_browser.list, &r, FALSE);
+      UpdateWindow(g_browser.list);
+    }
+    const int first = c.top > 1 ? c.top : 1;
+    EXPECT_EQ(expected.substr(static_cast<size_t>(first - 1) * 4), TreeLines(first, 6)) << c.how;
+  }
 }
 
 TEST_F(ThreadListTest, PaintsTreeLinesIconsAndText) {
