@@ -389,6 +389,7 @@ void InstallBrowserHooks() {
   InstallBackHistory();
   InstallRejoin();
   InstallBookmarkManager();
+  InstallPrinting();
   g_shellHooks.showMvwMenu = ShowMvwMenu;
   g_topicOpenHooks.nextNewMessage = NextNewMessage;
   g_shellHooks.nextNewMessage = NextNewMessage;

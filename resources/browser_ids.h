@@ -80,3 +80,4 @@
 #define IDC_BMK_TOTAL 14520
 #define IDC_BMK_RENAME 14521
 #define kBmkListId 4084
+#define IDS_NO_PRINTER 14530
