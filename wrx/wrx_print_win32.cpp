@@ -123,6 +123,89 @@ void PrintOnePage(WrxWindow* w, HDC dc, int32_t page) {
   RestoreDC(dc, saved);
 }
 
+// Lines of a window without word wrap, cut where they pass the printable
+// width; a line that is a form feed alone ends its page. Coordinates are
+// screen pixels scaled onto the printer, as the page view's are.
+bool PrintPlainLines(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) {
+  const wrxfmt::WrxSectionRecord s = w->sections.empty() ? wrxfmt::WrxSectionRecord{} : w->sections[0];
+  const int32_t rx = w->resX ? w->resX : 96, ry = w->resY ? w->resY : 96;
+  const int32_t left = int32_t(s.leftMargin * float(rx)), top = int32_t(s.topMargin * float(ry));
+  const int32_t width = std::max<int32_t>(rx, int32_t((w->paperWidth - s.leftMargin - s.rightMargin) * float(rx)));
+  const int32_t bottom =
+      std::max<int32_t>(top + ry, int32_t((w->paperHeight - s.bottomMargin) * float(ry)));
+  const int saved = SaveDC(dc);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, rx, ry, nullptr);
+  SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
+  SetViewportOrgEx(dc, -w->prnOffsetX[0], -w->prnOffsetY[0], nullptr);
+  SetBkMode(dc, TRANSPARENT);
+  HFONT font = w->fonts[0].font;
+  if (font) SelectObject(dc, font);
+  const int tabStop = std::max(1, MulDiv(w->defTabWidth > 0 ? w->defTabWidth : 720, rx, 1440));
+  bool ok = true;
+  int32_t y = top;
+  bool pageOpen = false;
+  auto newPage = [&]() {
+    if (pageOpen) {
+      if (g_wrxPrintHooks.endPage(dc) <= 0) {
+        WrxErrorBox(w, 25, "WrxPrint");
+        return false;
+      }
+      ++w->printedPages;
+      if (w->abortBox) SetDlgItemInt(w->abortBox, 903, UINT(w->printedPages + 1), FALSE);
+      PrintAbortProc(dc, 0);
+      if (w->printAbort) return false;
+    }
+    if (g_wrxPrintHooks.startPage(dc) <= 0) {
+      WrxErrorBox(w, 72, "WrxPrint");
+      return false;
+    }
+    // A new page comes back with the device's defaults.
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, rx, ry, nullptr);
+    SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
+    SetViewportOrgEx(dc, -w->prnOffsetX[0], -w->prnOffsetY[0], nullptr);
+    SetBkMode(dc, TRANSPARENT);
+    if (font) SelectObject(dc, font);
+    pageOpen = true;
+    y = top;
+    return true;
+  };
+  ok = newPage();
+  for (int32_t k = firstLine; ok && k <= lastLine && k < w->lineCount && !w->printAbort; ++k) {
+    const WrxLine* line = w->lines[k];
+    const int32_t height = std::max<int32_t>(1, GetLineHeight(w, k));
+    const char* text = line->text ? line->text : "";
+    int32_t length = line->length;
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) --length;
+    if (length == 1 && text[0] == '\f') {
+      y = bottom;
+      continue;
+    }
+    int32_t at = 0;
+    do {
+      // The longest piece from `at` that fits the width, at least one character.
+      int32_t n = 1;
+      while (at + n < length && LOWORD(GetTabbedTextExtentA(dc, text + at, n + 1, 1, &tabStop)) <= width) ++n;
+      if (at + n > length) n = length - at;
+      if (y + height > bottom && !(ok = newPage())) break;
+      if (n > 0) TabbedTextOutA(dc, left, y, text + at, n, 1, &tabStop, left);
+      y += height;
+      at += n;
+    } while (at < length);
+  }
+  if (ok && pageOpen) {
+    if (g_wrxPrintHooks.endPage(dc) <= 0) {
+      WrxErrorBox(w, 25, "WrxPrint");
+      ok = false;
+    } else {
+      ++w->printedPages;
+    }
+  }
+  RestoreDC(dc, saved);
+  return ok || w->printAbort;
+}
+
 }  // namespace
 
 const WrxPrintHooks kDefaultWrxPrintHooks = {DefaultCreateDC, DefaultStartDoc, DefaultStartPage,
@@ -376,7 +459,7 @@ int WrxPrint(HWND hwnd, int askRange) {
     const int32_t lastPage = w->hilight ? std::max(firstPage, PageOfLine(w, lastLine)) : w->pageCount - 1;
     ok = PrintPages(w, dc, firstPage, lastPage) != 0;
   } else {
-    ok = false;  // plain lines go to paper below
+    ok = PrintPlainLines(w, dc, firstLine, lastLine);
   }
   int result = 0;
   if (!ok || w->printAbort) {

@@ -161,4 +161,36 @@ TEST_F(WrxPrintTest, WithoutAPrinterNothingPrints) {
   EXPECT_TRUE(g_errors.empty());
 }
 
+TEST_F(WrxPrintTest, PlainLinesStartANewPageAfterAFormFeedLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int pages;
+  };
+  std::string long_;
+  for (int i = 0; i < 60; ++i) long_ += "Row " + std::to_string(i) + "\r";
+  const Case cases[] = {
+      {"one short page", "First\rSecond\r", 1},
+      {"a form feed line", "Before\r\f\rAfter\r", 2},
+      {"more lines than a page holds", long_, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_calls.clear();
+    HWND hwnd = CreateFromText(c.text, 0);
+    windows_.push_back(hwnd);
+    HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+    static_cast<DEVMODEA*>(GlobalLock(mode))->dmSize = sizeof(DEVMODEA);
+    GlobalUnlock(mode);
+    ASSERT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
+    GlobalFree(mode);
+    EXPECT_EQ(WrxPrint(hwnd, 0), 1);
+    int started = 0, ended = 0;
+    for (const std::string& call : g_calls) started += call == "startpage", ended += call == "endpage";
+    EXPECT_EQ(started, c.pages) << Calls();
+    EXPECT_EQ(ended, c.pages);
+    EXPECT_EQ(g_calls.back(), "enddoc");
+  }
+}
+
 }  // namespace
