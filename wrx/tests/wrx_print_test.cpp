@@ -159,6 +159,12 @@ TEST_F(WrxPrintTest, WithoutAPrinterNothingPrints) {
   EXPECT_EQ(WrxPrint(hwnd, 0), 0);
   EXPECT_TRUE(g_calls.empty()) << Calls();
   EXPECT_TRUE(g_errors.empty());
+  for (int command : {643, 645, 717}) EXPECT_EQ(WrxMenuEnable(hwnd, command), UINT(MF_GRAYED)) << command;
+}
+
+TEST_F(WrxPrintTest, AWindowWithAPrinterOffersPrint) {
+  HWND hwnd = Document();
+  EXPECT_EQ(WrxMenuEnable(hwnd, 643), UINT(MF_ENABLED));
 }
 
 TEST_F(WrxPrintTest, PlainLinesStartANewPageAfterAFormFeedLine) {
