@@ -132,6 +132,8 @@ void InstallBackHistory();
 void InstallRejoin();
 // The Bookmark Manager window (1109) on the current set.
 void InstallBookmarkManager();
+// Print (1188) of the open message, the selection or the address book.
+void InstallPrinting();
 void ClearBackHistory();
 // "Clear all bookmarks in set %d ?" for the current set; on Yes the set's
 // bit goes from every bookmark and the file is written. Returns IDYES, IDNO

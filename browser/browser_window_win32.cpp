@@ -390,6 +390,7 @@ void InstallBrowserHooks() {
   InstallRejoin();
   InstallBookmarkManager();
   InstallFollowLink();
+  InstallPrinting();
   g_shellHooks.showMvwMenu = ShowMvwMenu;
   g_topicOpenHooks.nextNewMessage = NextNewMessage;
   g_shellHooks.nextNewMessage = NextNewMessage;

@@ -25,8 +25,11 @@ if [ "${1:-}" = "--toolbox" ]; then
 fi
 cmake --build --preset "$windows" --target pl32 mkdemo import32 term32 inet32
 had_display=${DISPLAY:-}
+# The print server goes first: Wine lists the printers when a process starts.
+source "$root/scripts/print-queue.sh" "$root/build/$windows"
 source "$root/scripts/wine-env.sh" "$root/build/$windows"
-trap pelmora_wine_stop EXIT
+trap 'pelmora_wine_stop; pelmora_print_queue_stop' EXIT
+[ -n "${PELMORA_PRINTED:-}" ] && echo "run: printed pages go to $PELMORA_PRINTED as PDF files"
 
 demo="$root/build/demo"
 "$root/scripts/make-demo.sh" "$demo" "$root/build/$windows"

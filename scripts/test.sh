@@ -37,8 +37,10 @@ if [ "$windows" = win64 ]; then
   cmake --preset win64 -DPELMORA_WERROR=ON >/dev/null
   build win64
 fi
+# The print server goes first: Wine lists the printers when a process starts.
+source "$root/scripts/print-queue.sh" "$root/build/$windows"
 source "$root/scripts/wine-env.sh" "$root/build/$windows"
-trap pelmora_wine_stop EXIT
+trap 'pelmora_wine_stop; pelmora_print_queue_stop' EXIT
 set +e
 ctest --preset "$windows" 2>&1 | tee "$log/win32.txt"
 win_rc=${PIPESTATUS[0]}

@@ -424,3 +424,28 @@ struct WrxHooks {
 };
 extern const WrxHooks kDefaultWrxHooks;
 extern WrxHooks g_wrxHooks;
+
+// Printing: the window prints on its own printer (the system's default until
+// a host chooses another). WrxPrint gives 1 when the pages went to the
+// printer or the user cancelled, 0 without a printer or on a failure (told
+// in a box). The caller of WrxSetPrinter keeps its device mode handle; empty
+// names take the default printer; the result is whether a printer is bound.
+int WrxPrint(HWND hwnd, int askRange);
+int WrxSetPrinter(HWND hwnd, const char* device, const char* driver, const char* port, HGLOBAL devMode);
+int WrxSetPaperSize(HWND hwnd, int paper, int orientation, int repaint);
+// Paper 0 is a user size of width by height twips.
+int WrxSetPaper(HWND hwnd, int paper, int widthTwips, int heightTwips, int orientation, int repaint);
+// Whether the window has a printer to print on.
+int WrxHasPrinter(HWND hwnd);
+
+// The spooler calls of a print job, so that a test can make one fail.
+struct WrxPrintHooks {
+  HDC (*createDC)(const char* driver, const char* device, const char* port, const DEVMODEA* mode);
+  int (*startDoc)(HDC dc, const DOCINFOA* info);
+  int (*startPage)(HDC dc);
+  int (*endPage)(HDC dc);
+  int (*endDoc)(HDC dc);
+  int (*abortDoc)(HDC dc);
+};
+extern const WrxPrintHooks kDefaultWrxPrintHooks;
+extern WrxPrintHooks g_wrxPrintHooks;

@@ -334,6 +334,15 @@ struct WrxWindow {
   int32_t wrapLevel;
   int32_t currentPage;            // 0 until pages are laid out
   int32_t preview;                // print preview is showing
+  // The window's own printer: names, a private device mode and its context.
+  int32_t printerAvailable;
+  std::string prnDevice, prnDriver, prnPort;
+  HGLOBAL prnDevMode;
+  HDC prnDC;  // null until opened; the screen's context never lands here
+  int16_t paperSize, paperOrientation;
+  int32_t prnOffsetX[2], prnOffsetY[2];  // unprintable left and top, portrait and landscape
+  int32_t printing, printAbort, printedPages;
+  HWND abortBox;
   float paperWidth, paperHeight;  // inches
   int32_t backgroundPicture,
       backgroundMode;  // font id of the picture (0 none); 1 stretched       // pending wrap: 1 the cursor line only, 2 from the line before it, 3 the range
@@ -730,6 +739,11 @@ struct WrxPaginateHooks {
 };
 extern WrxPaginateHooks g_wrxPaginateHooks;
 int SetSectionPageSizes(WrxWindow* w);
+int ReadProfilePrinter(WrxWindow* w, std::string* device, std::string* driver, std::string* port);
+int InitPrinter(WrxWindow* w);
+int OpenCurPrinter(WrxWindow* w);
+void ClosePrinterState(WrxWindow* w);
+int PrintPages(WrxWindow* w, HDC dc, int32_t firstPage, int32_t lastPage);
 wrxpage::PageBox SectionPageBox(WrxWindow* w, int32_t section);
 int32_t PageSection(const WrxWindow* w, int32_t page);
 int LayoutPages(WrxWindow* w);

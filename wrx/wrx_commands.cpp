@@ -146,6 +146,7 @@ enum Action : uint8_t {
   A_NEW_DOCUMENT,
   A_OPEN,
   A_SAVE_AS,
+  A_PRINT,
   A_SEARCH,
   A_REPLACE,
   A_JUMP,
@@ -226,7 +227,7 @@ const CommandRow kCommands[] = {
     {640, true, false, N_EDITABLE, C_NONE, 0, A_SAVE},
     {641, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_SAVE_AS},
     {642, false, false, N_CLOSE, C_NONE, 0, A_CLOSE},
-    {643, false, false, N_PRINTER, C_NONE, 0, A_NONE},
+    {643, false, false, N_PRINTER, C_NONE, 0, A_PRINT},
     {644, false, false, N_EDITABLE, C_NONE, 0, A_NONE},
     {645, false, false, N_PRINTER, C_NONE, 0, A_NONE},
     {646, false, false, 0, C_NONE, 0, A_JUMP},
@@ -362,7 +363,7 @@ bool Holds(WrxWindow* w, Need need) {
              IsClipboardFormatAvailable(RegisterClipboardFormatA("OwnerLink")) ||
              IsClipboardFormatAvailable(RegisterClipboardFormatA("ObjectLink"));
     case N_UNDO: return !w->undo.empty();
-    case N_PRINTER: return false;  // no printer is bound so far
+    case N_PRINTER: return w->printerAvailable != 0;
     case N_PARA_FORMAT: return w->arg.wordWrap && w->editStyle < 0;
     case N_PRINT_VIEW: return w->arg.printView != 0;
     case N_PAGE_MODE: return w->arg.pageMode != 0;
@@ -522,6 +523,7 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
       WrxSaveAs(w, name, sizeof name);
       break;
     }
+    case A_PRINT: WrxPrint(w->hwnd, 1); break;
     case A_SEARCH: AskSearch(w); break;
     case A_REPLACE: AskReplace(w); break;
     case A_JUMP: AskJump(w); break;

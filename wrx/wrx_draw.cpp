@@ -786,8 +786,8 @@ int BuildScreenLines(WrxWindow* w, int32_t onlyLine) {
       ResetRunState(w);
       if (onlyLine < 0) FillBand(w, dc, RECT{frameLeft, y, right, frameBottom}, fill);
       DrawFrameBorders(w, dc, fr, right);
-      // A frame that ends a page shows the page break under it.
-      if (((fr.flags & 2) || fr.endsAtBreak) && onlyLine < 0) {
+      // A frame that ends a page shows the page break under it, on the screen.
+      if (((fr.flags & 2) || fr.endsAtBreak) && onlyLine < 0 && !w->printing) {
         HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
         const int32_t bottom = frameTop + fr.screenHeight - 1;
         Line(dc, frameLeft, bottom, right, bottom);

@@ -210,6 +210,7 @@ int AllocWrapBuf(WrxWindow* w) {
 
 // Releases what the block holds; the window itself is left to the caller.
 void FreeBlock(WrxWindow* w) {
+  ClosePrinterState(w);
   if (w->paginationTimer && w->hwnd) KillTimer(w->hwnd, w->paginationTimer);
   if (w->lines) {
     for (int32_t i = 0; i < w->lineCount; ++i) FreeLine(w, i);
@@ -355,6 +356,8 @@ int InitWrx(HWND hwnd, const CREATESTRUCTA* cs) {
     ok = InitWinProp(w) && (!a.wordWrap || AllocWrapBuf(w));
     w->creating = 0;
   }
+  // A printer that cannot be asked leaves the window without one, not unmade.
+  if (ok) WrxSetPrinter(hwnd, nullptr, nullptr, nullptr, nullptr);
   ok = ok && WrxRead(w, a.inputKind == 'F' ? a.fileName : nullptr);
   if (!ok) {
     // Creation failed: give back everything allocated so far.

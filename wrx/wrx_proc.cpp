@@ -438,6 +438,10 @@ LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS: HideWrxCaret(w); return 0;
     case WM_PAINT: OnPaint(w, wp); return 0;
     case WM_ERASEBKGND: OnEraseBackground(w, HDC(wp)); return 1;
+    case WM_WININICHANGE:
+    case WM_DEVMODECHANGE:
+      if (!w->printing) WrxSetPrinter(hwnd, nullptr, nullptr, nullptr, nullptr);
+      return 0;
     case WM_SIZE:
       if (wp != SIZE_MINIMIZED) WrxRefreshWindow(hwnd, 0);
       return 0;

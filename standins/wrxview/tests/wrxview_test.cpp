@@ -1,5 +1,6 @@
 // wrxview.exe as a user starts it: a formatted RTF document in its window,
 // captured from the screen and saved as a screenshot.
+#include "tests/support/printed_pdf.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/tests/wrx_pixels.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -593,6 +595,88 @@ TEST(WrxViewTest, ToolbarRulerAndStatusLineEditTheDocument) {
       << "the stop from the ruler: " << saved.substr(0, 400);
   DeleteFileA(file.c_str());
   DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+}
+
+
+// The non-empty lines of one page of "pdftotext -layout" output, trimmed.
+std::vector<std::string> PageLines(const std::string& page) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at <= page.size()) {
+    size_t end = page.find('\n', at);
+    if (end == std::string::npos) end = page.size();
+    std::string line = page.substr(at, end - at);
+    const size_t first = line.find_first_not_of(" \r\t");
+    if (first != std::string::npos) lines.push_back(line.substr(first, line.find_last_not_of(" \r\t") - first + 1));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Print (643) in the editor sends the document's pages to the default
+// printer: every page of the PDF has its header first and its footer last,
+// and the body runs through the pages in order, nothing lost at a page end.
+TEST(WrxViewTest, PrintSendsEveryPageWithHeaderAndFooterToThePrinter) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string file = std::string(temp) + "wrxprint_" + std::to_string(GetCurrentProcessId()) + ".rtf";
+  const int paragraphs = 70;
+  std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\margt1080\\margb1080\\margl1440\\margr1440"
+      "{\\header\\pard\\fs20 Quarterly ledger header\\par}"
+      "{\\footer\\pard\\fs20 Quarterly ledger footer\\par}";
+  for (int i = 1; i <= paragraphs; ++i) rtf += "\\pard\\plain\\fs24 Entry " + std::to_string(i) + " of the ledger.\\par";
+  rtf += "}";
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs(rtf.c_str(), f);
+  fclose(f);
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x520 \"" + file + "\"", 700, 520);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  SendMessageA(control, WM_COMMAND, 674, 0);  // page mode: the control counts its pages
+  const int pages = int(Drive(frame, 1, 'P', "?") >> 16);
+  ASSERT_GE(pages, 2) << "the ledger fills more than a page";
+  const std::set<std::string> before = testpdf::Pdfs();
+  PostMessageA(control, WM_COMMAND, 643, 0);
+  const std::string pdf = testpdf::WaitForNewPdf(before);
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+  const std::string info = testpdf::PdfInfo(pdf);
+  const size_t count = info.find("Pages:");
+  ASSERT_NE(count, std::string::npos) << info;
+  EXPECT_EQ(atoi(info.c_str() + count + 6), pages) << info;
+  EXPECT_NE(info.find("612 x 792"), std::string::npos) << "Letter paper: " << info;
+  const std::string text = testpdf::PdfText(pdf);
+  std::vector<std::string> sheets;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\f', at);
+    if (end == std::string::npos) end = text.size();
+    if (!PageLines(text.substr(at, end - at)).empty()) sheets.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  EXPECT_EQ(int(sheets.size()), pages) << text;
+  int next = 1;
+  for (size_t p = 0; p < sheets.size(); ++p) {
+    const std::vector<std::string> lines = PageLines(sheets[p]);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "Quarterly ledger header") << "page " << p + 1;
+    EXPECT_EQ(lines.back(), "Quarterly ledger footer") << "page " << p + 1;
+    for (size_t k = 1; k + 1 < lines.size(); ++k) {
+      EXPECT_EQ(lines[k], "Entry " + std::to_string(next) + " of the ledger.") << "page " << p + 1;
+      ++next;
+    }
+  }
+  EXPECT_EQ(next, paragraphs + 1) << "every entry once, in order";
+  // The window is back as it was: enabled, the same pages.
+  EXPECT_TRUE(Painted(control));
+  EXPECT_TRUE(IsWindowEnabled(control));
+  EXPECT_EQ(int(Drive(frame, 1, 'P', "?") >> 16), pages);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DeleteFileA(file.c_str());
 }
 
 }  // namespace

@@ -1,0 +1,488 @@
+// Printing a control window: its own printer and paper, and the pages drawn
+// onto the printer as page mode shows them.
+#include "wrx/wrx_block.h"
+// After the block's <windows.h>: the spooler's header needs its types.
+#include <winspool.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+HDC DefaultCreateDC(const char* driver, const char* device, const char* port, const DEVMODEA* mode) {
+  return CreateDCA(driver, device, port, mode);
+}
+int DefaultStartDoc(HDC dc, const DOCINFOA* info) { return StartDocA(dc, info); }
+int DefaultStartPage(HDC dc) { return StartPage(dc); }
+int DefaultEndPage(HDC dc) { return EndPage(dc); }
+int DefaultEndDoc(HDC dc) { return EndDoc(dc); }
+int DefaultAbortDoc(HDC dc) { return AbortDoc(dc); }
+
+// The window that is printing: the abort procedure reads its flag, whatever
+// window the user has activated meanwhile.
+WrxWindow* g_printingWindow = nullptr;
+
+bool EndsWithDrv(const std::string& name) {
+  if (name.size() <= 4) return false;
+  std::string tail = name.substr(name.size() - 4);
+  for (char& c : tail) c = char(toupper(static_cast<unsigned char>(c)));
+  return tail == ".DRV";
+}
+
+std::string DriverModule(const std::string& driver) {
+  return EndsWithDrv(driver) ? driver.substr(0, driver.size() - 4) : driver;
+}
+
+DEVMODEA* LockMode(WrxWindow* w) {
+  return w->prnDevMode ? static_cast<DEVMODEA*>(GlobalLock(w->prnDevMode)) : nullptr;
+}
+void UnlockMode(WrxWindow* w) {
+  if (w->prnDevMode) GlobalUnlock(w->prnDevMode);
+}
+
+void FreeDevMode(WrxWindow* w) {
+  if (w->prnDevMode) GlobalFree(w->prnDevMode);
+  w->prnDevMode = nullptr;
+}
+
+void DeletePrinterDC(WrxWindow* w) {
+  if (w->prnDC) DeleteDC(w->prnDC);
+  w->prnDC = nullptr;
+}
+
+// The device mode's paper and orientation become the window's.
+void TakePaperFromMode(WrxWindow* w) {
+  if (DEVMODEA* dm = LockMode(w)) {
+    if (dm->dmFields & DM_PAPERSIZE) w->paperSize = dm->dmPaperSize;
+    if (dm->dmFields & DM_ORIENTATION) w->paperOrientation = dm->dmOrientation;
+    UnlockMode(w);
+  }
+}
+
+// Pumps the thread's messages while the driver works, so the abort box
+// answers; false once the user cancelled.
+BOOL CALLBACK PrintAbortProc(HDC, int) {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    WrxWindow* w = g_printingWindow;
+    if (w && w->abortBox && IsDialogMessageA(w->abortBox, &m)) continue;
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+  return g_printingWindow && g_printingWindow->printAbort ? FALSE : TRUE;
+}
+
+INT_PTR CALLBACK AbortBoxProc(HWND box, UINT msg, WPARAM, LPARAM lp) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      SetWindowLongPtrA(box, DWLP_USER, lp);
+      return TRUE;
+    case WM_COMMAND:
+      // Any command of the box, its Cancel above all, stops the job.
+      if (WrxWindow* w = reinterpret_cast<WrxWindow*>(GetWindowLongPtrA(box, DWLP_USER))) w->printAbort = 1;
+      return TRUE;
+  }
+  return FALSE;
+}
+
+// One page of the page view drawn onto the printer: the view's own frames,
+// rows and borders in screen pixels, scaled to the printer's.
+void PrintOnePage(WrxWindow* w, HDC dc, int32_t page) {
+  if (page < 0 || size_t(page) + 1 >= w->pageTops.size()) return;
+  const int32_t top = w->pageTops[size_t(page)];
+  const int32_t height = w->pageTops[size_t(page) + 1] - top;
+  const wrxpage::PageBox box = SectionPageBox(w, PageSection(w, page));
+  HDC screen = w->dc;
+  const int32_t savedScroll = w->vScrollPos, savedHeight = w->textHeight, savedOffset = w->hOffset;
+  const int32_t savedHilight = w->hilight;
+  const int32_t section = PageSection(w, page);
+  const int landscape = section >= 0 && size_t(section) < w->sections.size() && w->sections[size_t(section)].orientation == 2;
+  const int saved = SaveDC(dc);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, w->resX ? w->resX : 96, w->resY ? w->resY : 96, nullptr);
+  SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
+  SetWindowOrgEx(dc, w->textRect.left, w->textRect.top + top, nullptr);
+  SetViewportOrgEx(dc, -w->prnOffsetX[landscape], -w->prnOffsetY[landscape], nullptr);
+  IntersectClipRect(dc, w->textRect.left, w->textRect.top + top, w->textRect.left + box.width,
+                    w->textRect.top + top + height);
+  SetBkMode(dc, TRANSPARENT);
+  w->dc = dc;
+  w->vScrollPos = top;
+  w->textHeight = std::max<int32_t>(1, height - 1 + int32_t(w->textRect.top));
+  w->hOffset = 0;
+  w->hilight = 0;
+  w->textFrameCount = 0;
+  BuildScreenLines(w, -1);
+  // The screen builds its frames and rows again on its next paint.
+  w->textFrameCount = 0;
+  w->framesStale = 1;
+  w->dc = screen;
+  w->vScrollPos = savedScroll, w->textHeight = savedHeight, w->hOffset = savedOffset;
+  w->hilight = savedHilight;
+  RestoreDC(dc, saved);
+}
+
+// Lines of a window without word wrap, cut where they pass the printable
+// width; a line that is a form feed alone ends its page. Coordinates are
+// screen pixels scaled onto the printer, as the page view's are.
+bool PrintPlainLines(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) {
+  const wrxfmt::WrxSectionRecord s = w->sections.empty() ? wrxfmt::WrxSectionRecord{} : w->sections[0];
+  const int32_t rx = w->resX ? w->resX : 96, ry = w->resY ? w->resY : 96;
+  const int32_t left = int32_t(s.leftMargin * float(rx)), top = int32_t(s.topMargin * float(ry));
+  const int32_t width = std::max<int32_t>(rx, int32_t((w->paperWidth - s.leftMargin - s.rightMargin) * float(rx)));
+  const int32_t bottom =
+      std::max<int32_t>(top + ry, int32_t((w->paperHeight - s.bottomMargin) * float(ry)));
+  const int saved = SaveDC(dc);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, rx, ry, nullptr);
+  SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
+  SetViewportOrgEx(dc, -w->prnOffsetX[0], -w->prnOffsetY[0], nullptr);
+  SetBkMode(dc, TRANSPARENT);
+  HFONT font = w->fonts[0].font;
+  if (font) SelectObject(dc, font);
+  const int tabStop = std::max(1, MulDiv(w->defTabWidth > 0 ? w->defTabWidth : 720, rx, 1440));
+  bool ok = true;
+  int32_t y = top;
+  bool pageOpen = false;
+  auto newPage = [&]() {
+    if (pageOpen) {
+      if (g_wrxPrintHooks.endPage(dc) <= 0) {
+        WrxErrorBox(w, 25, "WrxPrint");
+        return false;
+      }
+      ++w->printedPages;
+      if (w->abortBox) SetDlgItemInt(w->abortBox, 903, UINT(w->printedPages + 1), FALSE);
+      PrintAbortProc(dc, 0);
+      if (w->printAbort) return false;
+    }
+    if (g_wrxPrintHooks.startPage(dc) <= 0) {
+      WrxErrorBox(w, 72, "WrxPrint");
+      return false;
+    }
+    // A new page comes back with the device's defaults.
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, rx, ry, nullptr);
+    SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
+    SetViewportOrgEx(dc, -w->prnOffsetX[0], -w->prnOffsetY[0], nullptr);
+    SetBkMode(dc, TRANSPARENT);
+    if (font) SelectObject(dc, font);
+    pageOpen = true;
+    y = top;
+    return true;
+  };
+  ok = newPage();
+  for (int32_t k = firstLine; ok && k <= lastLine && k < w->lineCount && !w->printAbort; ++k) {
+    const WrxLine* line = w->lines[k];
+    const int32_t height = std::max<int32_t>(1, GetLineHeight(w, k));
+    const char* text = line->text ? line->text : "";
+    int32_t length = line->length;
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) --length;
+    if (length == 1 && text[0] == '\f') {
+      y = bottom;
+      continue;
+    }
+    int32_t at = 0;
+    do {
+      // The longest piece from `at` that fits the width, at least one character.
+      int32_t n = 1;
+      while (at + n < length && LOWORD(GetTabbedTextExtentA(dc, text + at, n + 1, 1, &tabStop)) <= width) ++n;
+      if (at + n > length) n = length - at;
+      if (y + height > bottom && !(ok = newPage())) break;
+      if (n > 0) TabbedTextOutA(dc, left, y, text + at, n, 1, &tabStop, left);
+      y += height;
+      at += n;
+    } while (at < length);
+  }
+  if (ok && pageOpen) {
+    if (g_wrxPrintHooks.endPage(dc) <= 0) {
+      WrxErrorBox(w, 25, "WrxPrint");
+      ok = false;
+    } else {
+      ++w->printedPages;
+    }
+  }
+  RestoreDC(dc, saved);
+  return ok || w->printAbort;
+}
+
+}  // namespace
+
+const WrxPrintHooks kDefaultWrxPrintHooks = {DefaultCreateDC, DefaultStartDoc, DefaultStartPage,
+                                             DefaultEndPage,  DefaultEndDoc,   DefaultAbortDoc};
+WrxPrintHooks g_wrxPrintHooks = kDefaultWrxPrintHooks;
+
+int ReadProfilePrinter(WrxWindow* w, std::string* device, std::string* driver, std::string* port) {
+  device->clear(), driver->clear(), port->clear();
+  w->printerAvailable = 0;
+  char value[512];
+  GetProfileStringA("windows", "device", "", value, sizeof value);
+  if (!value[0]) return 0;
+  std::string fields[3];
+  int k = 0;
+  for (const char* p = value; *p && k < 3; ++p) {
+    if (*p == ',') {
+      ++k;
+      while (p[1] == ' ') ++p;
+      continue;
+    }
+    fields[k] += *p;
+  }
+  if (fields[0].empty()) return 0;
+  *device = fields[0];
+  *driver = fields[1];
+  *port = fields[2];
+  if (!EndsWithDrv(*driver)) *driver += driver->size() <= 4 ? ".drv" : ".DRV";
+  w->printerAvailable = 1;
+  return 1;
+}
+
+int InitPrinter(WrxWindow* w) {
+  FreeDevMode(w);
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(const_cast<char*>(w->prnDevice.c_str()), &printer, nullptr)) return 0;
+  const LONG size = DocumentPropertiesA(nullptr, printer, const_cast<char*>(w->prnDevice.c_str()), nullptr, nullptr, 0);
+  int result = 1;
+  if (size <= 0) {
+    result = 0;
+  } else if (HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T(size) + 1)) {
+    auto* dm = static_cast<DEVMODEA*>(GlobalLock(mode));
+    if (dm && DocumentPropertiesA(nullptr, printer, const_cast<char*>(w->prnDevice.c_str()), dm, nullptr,
+                                  DM_OUT_BUFFER) >= 0) {
+      GlobalUnlock(mode);
+      w->prnDevMode = mode;
+    } else {
+      if (dm) GlobalUnlock(mode);
+      GlobalFree(mode);
+      result = 0;
+    }
+  }
+  ClosePrinter(printer);
+  return result;
+}
+
+int OpenCurPrinter(WrxWindow* w) {
+  DeletePrinterDC(w);
+  if (!w->printerAvailable) {
+    // The screen stands in: Letter paper, no unprintable margins.
+    w->paperWidth = 8.5f, w->paperHeight = 11.0f;
+    w->prnOffsetX[0] = w->prnOffsetX[1] = w->prnOffsetY[0] = w->prnOffsetY[1] = 0;
+    return 1;
+  }
+  DEVMODEA* dm = LockMode(w);
+  const std::string module = DriverModule(w->prnDriver);
+  HDC dc = g_wrxPrintHooks.createDC(module.c_str(), w->prnDevice.c_str(), w->prnPort.empty() ? nullptr : w->prnPort.c_str(), dm);
+  const bool landscape = dm && (dm->dmFields & DM_ORIENTATION) && dm->dmOrientation == DMORIENT_LANDSCAPE;
+  UnlockMode(w);
+  if (!dc) return WrxErrorBox(w, 46, "OpenCurPrinter");
+  w->prnDC = dc;
+  const int rx = std::max(1, GetDeviceCaps(dc, LOGPIXELSX)), ry = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
+  float width = float(GetDeviceCaps(dc, PHYSICALWIDTH)) / float(rx);
+  float height = float(GetDeviceCaps(dc, PHYSICALHEIGHT)) / float(ry);
+  const int offX = GetDeviceCaps(dc, PHYSICALOFFSETX), offY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  if (landscape) std::swap(width, height);
+  if (width > 0.5f && height > 0.5f) w->paperWidth = width, w->paperHeight = height;
+  // The unprintable edge of the turned sheet: the other pair of sides.
+  w->prnOffsetX[landscape] = offX, w->prnOffsetY[landscape] = offY;
+  w->prnOffsetX[!landscape] = offY, w->prnOffsetY[!landscape] = offX;
+  return 1;
+}
+
+void ClosePrinterState(WrxWindow* w) {
+  DeletePrinterDC(w);
+  FreeDevMode(w);
+  w->printerAvailable = 0;
+}
+
+int PrintPages(WrxWindow* w, HDC dc, int32_t firstPage, int32_t lastPage) {
+  for (int32_t page = firstPage; page <= lastPage && !w->printAbort; ++page) {
+    if (g_wrxPrintHooks.startPage(dc) <= 0) {
+      WrxErrorBox(w, 72, "PrintPages");
+      return 0;
+    }
+    PrintOnePage(w, dc, page);
+    if (g_wrxPrintHooks.endPage(dc) <= 0) {
+      WrxErrorBox(w, 25, "PrintPages");
+      return 0;
+    }
+    ++w->printedPages;
+    if (w->abortBox) SetDlgItemInt(w->abortBox, 903, UINT(page + 2), FALSE);
+    PrintAbortProc(dc, 0);
+  }
+  return 1;
+}
+
+int WrxHasPrinter(HWND hwnd) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  return w && w->printerAvailable;
+}
+
+int WrxSetPrinter(HWND hwnd, const char* device, const char* driver, const char* port, HGLOBAL devMode) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w) {
+    SetLastError(129);
+    return 0;
+  }
+  const bool hadContext = w->prnDC != nullptr;
+  ClosePrinterState(w);
+  if (device && *device && driver && *driver && port && *port) {
+    w->prnDevice = device, w->prnDriver = driver, w->prnPort = port;
+    std::string upper = w->prnDriver;
+    for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
+    if (upper.find(".DRV") == std::string::npos) w->prnDriver += ".drv";
+  } else if (!ReadProfilePrinter(w, &w->prnDevice, &w->prnDriver, &w->prnPort)) {
+    OpenCurPrinter(w);
+    return 0;
+  }
+  if (devMode) {
+    const SIZE_T size = GlobalSize(devMode);
+    const void* from = size ? GlobalLock(devMode) : nullptr;
+    HGLOBAL copy = from ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + 1) : nullptr;
+    void* to = copy ? GlobalLock(copy) : nullptr;
+    if (!to) {
+      if (from) GlobalUnlock(devMode);
+      if (copy) GlobalFree(copy);
+      return WrxErrorBox(w, 108, "WrxSetPrinter");
+    }
+    memcpy(to, from, size);
+    GlobalUnlock(copy);
+    GlobalUnlock(devMode);
+    w->prnDevMode = copy;
+    w->printerAvailable = 1;
+  } else {
+    w->printerAvailable = InitPrinter(w);
+  }
+  if (w->printerAvailable) TakePaperFromMode(w);
+  if (hadContext || w->arg.printView) {
+    if (!OpenCurPrinter(w)) ClosePrinterState(w), OpenCurPrinter(w);
+    SetSectionPageSizes(w);
+    if (w->arg.printView && w->open) WrxRepaginate(hwnd, 0);
+  }
+  if (w->open) InvalidateRect(hwnd, nullptr, TRUE);
+  return w->printerAvailable;
+}
+
+int WrxSetPaper(HWND hwnd, int paper, int widthTwips, int heightTwips, int orientation, int repaint) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w) {
+    SetLastError(129);
+    return 0;
+  }
+  if (!w->printerAvailable || !w->prnDevMode) return 1;
+  DEVMODEA* dm = LockMode(w);
+  if (!dm) return 0;
+  dm->dmOrientation = short(orientation);
+  dm->dmPaperSize = short(paper);
+  dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+  if (paper == 0) {
+    // Twips to tenths of a millimetre: 1440 twips are 254 of them.
+    dm->dmPaperSize = DMPAPER_USER;
+    dm->dmPaperWidth = short(MulDiv(widthTwips, 254, 1440));
+    dm->dmPaperLength = short(MulDiv(heightTwips, 254, 1440));
+    dm->dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+  }
+  w->paperSize = dm->dmPaperSize;
+  w->paperOrientation = short(orientation);
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(const_cast<char*>(w->prnDevice.c_str()), &printer, nullptr)) {
+    UnlockMode(w);
+    return 0;
+  }
+  if (DocumentPropertiesA(IsWindowVisible(hwnd) ? hwnd : nullptr, printer, const_cast<char*>(w->prnDevice.c_str()), dm,
+                          dm, DM_IN_BUFFER | DM_OUT_BUFFER) < 0)
+    WrxErrorBox(w, 46, "WrxSetPaper");
+  ClosePrinter(printer);
+  UnlockMode(w);
+  if (w->open && !w->sections.empty()) {
+    const int32_t section = SectionAtLine(w, w->curLine);
+    w->sections[size_t(std::clamp<int32_t>(section, 0, int32_t(w->sections.size()) - 1))].orientation = orientation;
+  }
+  if (!OpenCurPrinter(w)) return 0;
+  SetSectionPageSizes(w);
+  if (repaint) {
+    if (w->arg.printView) WrxRepaginate(hwnd, 0);
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
+  return 1;
+}
+
+int WrxSetPaperSize(HWND hwnd, int paper, int orientation, int repaint) {
+  return WrxSetPaper(hwnd, paper, 0, 0, orientation, repaint);
+}
+
+int WrxPrint(HWND hwnd, int askRange) {
+  (void)askRange;
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w || !w->printerAvailable || w->printing) return 0;
+  // A highlighted block prints the pages that hold it.
+  int32_t firstLine = 0, lastLine = w->lineCount - 1;
+  if (w->hilight) {
+    if (!NormalizeBlock(w)) return 0;
+    firstLine = std::clamp(w->hlFirstLine, 0, w->lineCount - 1);
+    lastLine = std::clamp(w->hlLastLine, firstLine, w->lineCount - 1);
+  }
+  if (w->hilight && w->hdrFtrEdit && w->arg.wordWrap) return WrxErrorBox(w, 95, "WrxPrint");
+  if (!OpenCurPrinter(w) || !w->prnDC) return 0;
+  HDC dc = w->prnDC;
+  SetAbortProc(dc, PrintAbortProc);
+  DOCINFOA info{};
+  info.cbSize = sizeof info;
+  info.lpszDocName = "Pelmora";
+  if (g_wrxPrintHooks.startDoc(dc, &info) <= 0) return WrxErrorBox(w, 72, "WrxPrint");
+
+  WrxWindow* const outer = g_printingWindow;
+  g_printingWindow = w;
+  w->printAbort = 0;
+  w->printedPages = 0;
+  w->printing = 1;
+  w->abortBox = CreateDialogParamA(w->arg.instance ? w->arg.instance : GetModuleHandleA(nullptr), "PrintAbortParam",
+                                   hwnd, AbortBoxProc, reinterpret_cast<LPARAM>(w));
+  if (w->abortBox) {
+    ShowWindow(w->abortBox, SW_SHOW);
+    UpdateWindow(w->abortBox);
+  }
+  EnableWindow(hwnd, FALSE);
+  const int32_t paintOn = w->paintOn;
+  w->paintOn = 0;
+  // Paper shows the pages: a window that shows lines is laid out as pages
+  // for the print and as it was afterwards.
+  const int32_t printView = w->arg.printView, pageMode = w->arg.pageMode;
+  bool ok = true;
+  if (w->arg.wordWrap) {
+    w->arg.printView = 1;
+    w->arg.pageMode = 1;
+    SetSectionPageSizes(w);
+    RecalcSections(w);
+    Repaginate(w, 0, 0, 0, 0);
+    if (w->pageCount <= 0) LayoutPages(w);
+    const int32_t firstPage = w->hilight ? std::max(0, PageOfLine(w, firstLine)) : 0;
+    const int32_t lastPage = w->hilight ? std::max(firstPage, PageOfLine(w, lastLine)) : w->pageCount - 1;
+    ok = PrintPages(w, dc, firstPage, lastPage) != 0;
+  } else {
+    ok = PrintPlainLines(w, dc, firstLine, lastLine);
+  }
+  int result = 0;
+  if (!ok || w->printAbort) {
+    g_wrxPrintHooks.abortDoc(dc);
+    result = ok ? 1 : 0;  // a cancel is the user's choice, not a failure
+  } else if (g_wrxPrintHooks.endDoc(dc) <= 0) {
+    WrxErrorBox(w, 26, "WrxPrint");
+  } else {
+    result = 1;
+  }
+  w->arg.printView = printView;
+  w->arg.pageMode = pageMode;
+  if (w->arg.wordWrap && !printView) WrxRepaginate(hwnd, 0);
+  else if (w->arg.wordWrap) Repaginate(w, 0, 0, 0, 0);
+  w->printing = 0;
+  w->paintOn = paintOn;
+  EnableWindow(hwnd, TRUE);
+  if (w->abortBox) DestroyWindow(w->abortBox);
+  w->abortBox = nullptr;
+  g_printingWindow = outer;
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  w->textFrameCount = 0;
+  w->framesStale = 1;
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return result;
+}
