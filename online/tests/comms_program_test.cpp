@@ -16,6 +16,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/user_folders.h"
 #include "tests/support/files.h"
+#include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -138,21 +139,7 @@ class CommsProgramTest : public ::testing::Test {
     }
   }
 
-  HWND StartProgram() {
-    std::string command = "\"" + program_ + "pl32.exe\" demo secret /nowin /NOBMP";
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back(0);
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
-      return nullptr;
-    for (int i = 0; i < 300; ++i) {
-      if (HWND frame = testwin::VisibleWindowOf(process_.dwProcessId, "PL", "Pelmora:demo")) return frame;
-      if (WaitForSingleObject(process_.hProcess, 0) != WAIT_TIMEOUT) return nullptr;
-      Sleep(100);
-    }
-    return nullptr;
-  }
+  HWND StartProgram() { return testproc::StartProgramFrame(program_, "demo secret /nowin /NOBMP", &process_); }
 
   // Comms Setup as the menu sends it, the service picked in the chooser.
   HWND OpenCommsSetup(HWND frame, const char* service, const char* title) {

@@ -15,6 +15,7 @@
 #include "msgbase/conf_list.h"
 #include "tests/support/demo.h"
 #include "tests/support/files.h"
+#include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -94,20 +95,7 @@ class ConnectWindowTest : public ::testing::Test {
     lstrcpynA(g_app.dataDir, savedDataDir_.c_str(), sizeof g_app.dataDir);
   }
 
-  HWND StartProgram() {
-    std::string command = "\"" + program_ + "pl32.exe\" demo secret /NOBMP";
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back(0);
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
-      return nullptr;
-    for (int i = 0; i < 600; ++i) {
-      if (HWND frame = testwin::VisibleWindowOf(process_.dwProcessId, "PL", "Pelmora:demo")) return frame;
-      if (WaitForSingleObject(process_.hProcess, 100) != WAIT_TIMEOUT) return nullptr;
-    }
-    return nullptr;
-  }
+  HWND StartProgram() { return testproc::StartProgramFrame(program_, "demo secret /NOBMP", &process_); }
 
   // Start-up drops commands that come before the frame is ready: Connect
   // goes again until the window is there.

@@ -16,6 +16,7 @@
 #include "msgbase/user_folders.h"
 #include "shell/options_preview.h"
 #include "tests/support/files.h"
+#include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -87,19 +88,7 @@ class OptionsProgramTest : public ::testing::Test {
   }
 
   HWND StartProgram(const std::string& user = "demo", const std::string& password = "secret") {
-    std::string command = "\"" + program_ + "pl32.exe\" " + user + " " + password + " /nowin /NOBMP";
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back(0);
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
-      return nullptr;
-    for (int i = 0; i < 300; ++i) {
-      if (HWND frame = testwin::VisibleWindowOf(process_.dwProcessId, "PL", ("Pelmora:" + user).c_str())) return frame;
-      if (WaitForSingleObject(process_.hProcess, 0) != WAIT_TIMEOUT) return nullptr;
-      Sleep(100);
-    }
-    return nullptr;
+    return testproc::StartProgramFrame(program_, user + " " + password + " /nowin /NOBMP", &process_);
   }
 
   HWND OpenOptions(HWND frame) {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "tests/support/window_fixture.h"
+
 namespace testproc {
 
 Exit Run(const char* exe, const std::string& commandLine, const char* dir) {
@@ -32,6 +34,20 @@ Exit Run(const char* exe, const std::string& commandLine, const char* dir) {
 long RunAndWait(const char* exe, const std::string& commandLine, const char* dir) {
   const Exit exit = Run(exe, commandLine, dir);
   return exit.started ? long(exit.code) : -1;
+}
+
+HWND StartProgramFrame(const std::string& dir, const std::string& words, PROCESS_INFORMATION* process) {
+  std::string line = "\"" + dir + "pl32.exe\" " + words;  // CreateProcess may write into it
+  STARTUPINFOA start = {};
+  start.cb = sizeof start;
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &start, process))
+    return nullptr;
+  const std::string title = "Pelmora:" + words.substr(0, words.find(' '));
+  for (int i = 0; i < 600; ++i) {
+    if (HWND frame = testwin::VisibleWindowOf(process->dwProcessId, "PL", title.c_str())) return frame;
+    if (WaitForSingleObject(process->hProcess, 100) != WAIT_TIMEOUT) return nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace testproc
