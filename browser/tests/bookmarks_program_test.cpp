@@ -16,6 +16,7 @@
 #include "core/appstate.h"
 #include "core/settings.h"
 #include "msgbase/conf_list.h"
+#include "resources/browser_ids.h"
 #include "tests/support/demo.h"
 #include "tests/support/files.h"
 #include "tests/support/window_fixture.h"
@@ -929,7 +930,7 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
 
   // The Buttons switch of the context menu: the list alone fills the window.
   Ready();
-  PostMessageA(manager, WM_COMMAND, 14522, 0);
+  PostMessageA(manager, WM_COMMAND, IDC_BMK_BUTTONS, 0);
   EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(GetDlgItem(manager, 14502)); }, 5000));
   RECT client = {}, inList = {};
   GetClientRect(manager, &client);
@@ -938,7 +939,7 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   EXPECT_FALSE(IsWindowVisible(sets));
   ShotOf(manager, "bookmark_manager_hidden.png");
   Ready();
-  PostMessageA(manager, WM_COMMAND, 14522, 0);
+  PostMessageA(manager, WM_COMMAND, IDC_BMK_BUTTONS, 0);
   EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(GetDlgItem(manager, 14502)); }, 5000));
 
   // Delete Set: the bookmarks and the name go; the set above is current.

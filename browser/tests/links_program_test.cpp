@@ -19,6 +19,7 @@
 #include "browser/browser.h"
 #include "core/ui_seams.h"
 #include "msgbase/topic_open.h"
+#include "resources/browser_ids.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
@@ -154,7 +155,7 @@ void LinksScript() {
   // Operate on Message lists the message's links and more; OK follows the pick.
   std::vector<std::string> entries;
   testwin::DriveNextDialog([&entries](HWND d) {
-    HWND list = GetDlgItem(d, 14522);
+    HWND list = GetDlgItem(d, IDC_PICKWWW_LIST);
     const int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
     int maps = -1;
     for (int i = 0; i < n; ++i) {
