@@ -28,6 +28,19 @@ namespace {
 using testfs::ReadWholeFile;
 using testwin::WindowsPath;
 
+// The folder list and the user demo's file (password "secret"), both
+// holding the folders of list.
+void WriteDemoFolders(const std::string& data, VirtualArray& list) {
+  FILE* conf = std::fopen((data + "conf.ww").c_str(), "wb");
+  ASSERT_TRUE(conf);
+  ASSERT_TRUE(WriteConfList(conf, list, 0));
+  std::fclose(conf);
+  FILE* user = std::fopen((data + "demo.usr").c_str(), "wb");
+  ASSERT_TRUE(user);
+  ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
+  std::fclose(user);
+}
+
 void WriteText(const std::string& path, const std::string& text) {
   ASSERT_TRUE(testfs::WriteWholeFile(path, text)) << path;
 }
@@ -88,14 +101,7 @@ class ProgramTest : public ::testing::Test {
     std::strcpy(rec.baseName, "quorl\\chat\\main");
     rec.first = rec.last = 0;
     list.Append(&rec);
-    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
-    ASSERT_TRUE(conf);
-    ASSERT_TRUE(WriteConfList(conf, list, 0));
-    std::fclose(conf);
-    FILE* user = std::fopen((data_ + "demo.usr").c_str(), "wb");
-    ASSERT_TRUE(user);
-    ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
-    std::fclose(user);
+    ASSERT_NO_FATAL_FAILURE(WriteDemoFolders(data_, list));
 
     // The trace lies in the root of the data directory's drive.
     logPath_ = data_.substr(0, 3) + "debug.txt";
@@ -1214,14 +1220,7 @@ TEST_F(ProgramTest, ToolsAreToldTheOpenFolderAndTheCurrentMessage) {
     std::strcpy(rec.baseName, "quorl\\chat\\main");
     rec.first = rec.last = 1;
     list.Append(&rec);
-    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
-    ASSERT_TRUE(conf);
-    ASSERT_TRUE(WriteConfList(conf, list, 0));
-    std::fclose(conf);
-    FILE* user = std::fopen((data_ + "demo.usr").c_str(), "wb");
-    ASSERT_TRUE(user);
-    ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
-    std::fclose(user);
+    ASSERT_NO_FATAL_FAILURE(WriteDemoFolders(data_, list));
   }
   SetEnvironmentVariableA("ADDTOOL_LOG", log.c_str());
   PROCESS_INFORMATION first = Start("demo secret /go=pl:quorl:chat/main /NOBMP");
@@ -1350,14 +1349,7 @@ TEST_F(ProgramTest, RulesCommandsCallTheLibraryWithTheCurrentMessage) {
     std::strcpy(rec.baseName, "quorl\\chat\\main");
     rec.first = rec.last = 1;
     list.Append(&rec);
-    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
-    ASSERT_TRUE(conf);
-    ASSERT_TRUE(WriteConfList(conf, list, 0));
-    std::fclose(conf);
-    FILE* user = std::fopen((data_ + "demo.usr").c_str(), "wb");
-    ASSERT_TRUE(user);
-    ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
-    std::fclose(user);
+    ASSERT_NO_FATAL_FAILURE(WriteDemoFolders(data_, list));
   }
   std::string log = root_ + "rules.log";
   SetEnvironmentVariableA("INTDLG32_LOG", log.c_str());
@@ -1431,14 +1423,7 @@ TEST_F(ProgramTest, RulesCommandsInAMailFolderAndALocalOne) {
     list.Append(&rec);
   }
   {
-    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
-    ASSERT_TRUE(conf);
-    ASSERT_TRUE(WriteConfList(conf, list, 0));
-    std::fclose(conf);
-    FILE* user = std::fopen((data_ + "demo.usr").c_str(), "wb");
-    ASSERT_TRUE(user);
-    ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
-    std::fclose(user);
+    ASSERT_NO_FATAL_FAILURE(WriteDemoFolders(data_, list));
   }
   std::string log = root_ + "rules.log";
   const std::string words = "\"" + data_ + "\" \"demo\" \"" + program_ + "fenwold.ini\" ";
