@@ -7,6 +7,9 @@
 // Appends one line to the view with its quote style, links and emphasis
 // (the view's `markupMessageText`).
 void MarkupMessageLine(HWND control, const char* line, bool noColonQuotes);
+// Appends a link (the target hidden, then the name in the link style) and
+// ends the line.
+void InsertViewLink(HWND control, const char* target, const char* name);
 // True when the link text ("go NAME" or "join NAME") names a forum or
 // conference of the service lists in the data directory, read once a run.
 bool LoadForumNames(const char* linkText);

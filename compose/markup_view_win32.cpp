@@ -123,8 +123,8 @@ bool LoadForumNames(const char* linkText) {
   return KnownForumName(names, linkText);
 }
 
-void MarkupMessageLine(HWND control, const char* line, bool noColonQuotes) {
-  if (g_viewCancel || !line) return;
+namespace {
+ViewState& StateFor(HWND control) {
   ViewState& v = g_markup;
   if (v.control != control || v.build != g_viewBuildCount) {
     v.control = control;
@@ -132,6 +132,20 @@ void MarkupMessageLine(HWND control, const char* line, bool noColonQuotes) {
     v.markup = MarkupState();
     MakeFonts(control, &v.fonts);
   }
+  return v;
+}
+}  // namespace
+
+void InsertViewLink(HWND control, const char* target, const char* name) {
+  ViewState& v = StateFor(control);
+  WrxInsertString(control, target, v.fonts.line[0][1], -1, 0);
+  WrxInsertString(control, name, v.fonts.link, -1, 0);
+  WrxInsertString(control, "\r\n", v.fonts.line[0][0], -1, 0);
+}
+
+void MarkupMessageLine(HWND control, const char* line, bool noColonQuotes) {
+  if (g_viewCancel || !line) return;
+  ViewState& v = StateFor(control);
   MarkupOptions options;
   options.noColonQuotes = noColonQuotes;
   options.highlightQuotes = g_user.highlightQuotes != 0;

@@ -61,6 +61,7 @@ struct ViewBuild {
     int column;
   };
   std::vector<Place> places;  // the control's end at each noted position
+  std::string picture;        // placed once the attachment's notice is shown
 };
 
 ViewBuild& Of(void* context) { return *static_cast<ViewBuild*>(context); }
@@ -72,6 +73,13 @@ void Flush(ViewBuild& b) {
   b.pending.clear();
 }
 void ShowText(void* c, const char* line, bool) { Of(c).pending.emplace_back(line); }
+void PlaceWaitingPicture(ViewBuild& b) {
+  if (b.picture.empty()) return;
+  Flush(b);
+  std::string path;
+  path.swap(b.picture);
+  g_messageViewHooks.placePicture(b.control, path.c_str());
+}
 void ShowNotice(void* c, const char* text) {
   // A notice may hold line breaks of its own; each becomes a line.
   std::string t = text;
@@ -85,6 +93,8 @@ void ShowNotice(void* c, const char* text) {
     Of(c).pending.push_back(line);
     at = end + 1;
   } while (at <= t.size() && at < t.size());
+  // The picture goes below its notice.
+  if (t.find_first_not_of(" \t\r\n") != std::string::npos) PlaceWaitingPicture(Of(c));
 }
 // The end of the control's text.
 ViewBuild::Place ControlEnd(HWND control) {
@@ -104,6 +114,7 @@ long Position(void* c) {
 void ClearFrom(void* c, long position) {
   ViewBuild& b = Of(c);
   b.pending.clear();
+  b.picture.clear();
   if (position < 0 || position >= static_cast<long>(b.places.size())) return;
   ViewBuild::Place from = b.places[position];
   b.places.resize(position + 1);
@@ -123,8 +134,14 @@ void InsertRtf(void* c, const char* text, size_t size) {
   g_messageViewHooks.insertWrxRtf(Of(c).control, text, size);
 }
 bool PlacePicture(void* c, const char* path) {
-  Flush(Of(c));
-  return g_messageViewHooks.placePicture(Of(c).control, path);
+  ViewBuild& b = Of(c);
+  PlaceWaitingPicture(b);
+  Flush(b);
+  // A shortcut stands in place of its notice; a picture waits for the notice.
+  const char* dot = std::strrchr(path, '.');
+  if (dot && lstrcmpiA(dot, ".url") == 0) return g_messageViewHooks.placePicture(b.control, path);
+  b.picture = path;
+  return false;
 }
 int AskOverwriteHook(void*, const char* path, bool* never) { return g_messageViewHooks.askOverwrite(path, never); }
 bool AskSaveAs(void* c, char* path, size_t size) {
@@ -292,7 +309,7 @@ void BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long 
   SetMessageFonts(control, append);
   options.appendAlign = append;
 
-  ViewBuild build{control, noColonQuotes, {}, 0, {}};
+  ViewBuild build{control, noColonQuotes, {}, 0, {}, {}};
   const long start = Position(&build);
   if (append && number > 0) {
     char line[300];
@@ -360,6 +377,7 @@ void BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long 
     return;
   }
   Flush(build);
+  PlaceWaitingPicture(build);
   WrxRewrap(control);
   SetWrxCursorPos(control, 0, 0, 0);
   InvalidateRect(control, nullptr, TRUE);

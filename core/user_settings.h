@@ -99,6 +99,7 @@ struct UserMainSettings {
   uint32_t shellExecute;
   char decodePath[kIniStringValue];
   char pgpProgram[kIniStringValue];
+  char gif2Bmp[kIniStringValue];  // GIF converter's command: %1 the GIF, %2 the bitmap
   char pgpUserId[kIniStringValue];
   uint32_t appendOnly;
   uint32_t deleteAfter;

@@ -103,6 +103,7 @@ IniKey g_userMainTable[] = {
     {"Shell Execute", &g_user.shellExecute, INI_FLAG, 0},
     {"Decode Path", g_user.decodePath, INI_STRING, 0},
     {"Pgp Program", g_user.pgpProgram, INI_STRING, 0},
+    {"Gif2Bmp", g_user.gif2Bmp, INI_STRING, 0},
     {"Pgp User Id", g_user.pgpUserId, INI_STRING, 0},
     {"Append Only", &g_user.appendOnly, INI_FLAG, 0},
     {"Delete After", &g_user.deleteAfter, INI_FLAG, 0},

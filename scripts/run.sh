@@ -17,7 +17,8 @@ cache=${PELMORA_CACHE:-$HOME/.cache/pelmora}
 # The program is i686; a machine that cannot run 32-bit code runs an x86_64
 # build of the same sources under 64-bit Wine.
 windows=$(bash "$root/scripts/windows-arch.sh")
-cmake --preset "$windows" -DPELMORA_LIBJPEG_DIR="$cache/libjpeg-i686" >/dev/null
+jpeg_arch=i686; [ "$windows" = win64 ] && jpeg_arch=x86_64
+cmake --preset "$windows" -DPELMORA_LIBJPEG_DIR="$cache/libjpeg-$jpeg_arch" >/dev/null
 # --toolbox: the connection toolbox's dialogs on a demo session INI instead.
 if [ "${1:-}" = "--toolbox" ]; then
   cmake --build --preset "$windows" --target enginetest qvxhost

@@ -14,6 +14,7 @@
 #include "browser/thread_list.h"
 #include "compose/compose.h"
 #include "compose/markup_view.h"
+#include "compose/picture_view.h"
 #include "compose/message_view.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
@@ -500,6 +501,7 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
   InstallBrowserHooks();
   InstallComposeHooks();
   InstallMessageMarkup();
+  InstallPictures();
   InstallSpellHooks();
   InstallMbwHooks();
   InstallMaintenanceHooks();
