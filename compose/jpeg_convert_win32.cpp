@@ -119,8 +119,9 @@ bool ConvertJpegToBitmap(const char* jpeg, const char* bitmap, bool integerDct) 
     lstrcpynA(out, bitmap, sizeof out);
     char* argv[] = {program, bmp, colors, count, dct, integerDct ? intDct : floatDct, in, out, nullptr};
     const int code = RunFrontEnd(8, argv);
-    // 2 is the front end's "finished with warnings": the picture stands.
-    ok = code == 0 || code == 2;
+    // Warnings (2) come from damaged data, such as a truncated file, whose
+    // picture would be partly grey: that counts as broken too.
+    ok = code == 0;
     CloseOpenFiles();
   }
   g_guard = nullptr;

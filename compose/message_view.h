@@ -44,6 +44,9 @@ extern bool g_viewSource;
 extern long g_viewBuildCount;
 
 void BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long number, bool append, bool copy);
+// True while a display is being built (an outside converter's wait lets
+// other work run meanwhile).
+bool MessageViewBuilding();
 void SetMessageFonts(HWND control, bool print);
 HWND ResetMessageView(HWND parent);
 

@@ -291,7 +291,48 @@ HWND ResetMessageView(HWND parent) {
   return control;
 }
 
+namespace {
+void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bool append, bool copy);
+bool g_building = false;
+}
+
+bool MessageViewBuilding() { return g_building; }
+
+// An outside converter's wait lets messages through, and with them another
+// build: a second walk over the same reader and control would corrupt the
+// first. A request for another message is made once the running build ends;
+// one for the message being built is already met by it.
 void BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long number, bool append, bool copy) {
+  struct Request {
+    HWND control;
+    bool noColonQuotes, ownHeader;
+    long number;
+    bool append, copy;
+  };
+  bool& building = g_building;
+  static Request current{}, waiting{};
+  static bool anotherWaits = false;
+  const Request asked{control, noColonQuotes, ownHeader, number, append, copy};
+  if (building) {
+    if (control != current.control || number != current.number || append != current.append || copy != current.copy) {
+      waiting = asked;
+      anotherWaits = true;
+    }
+    return;
+  }
+  building = true;
+  for (Request r = asked;;) {
+    current = r;
+    BuildOnce(r.control, r.noColonQuotes, r.ownHeader, r.number, r.append, r.copy);
+    if (!anotherWaits) break;
+    anotherWaits = false;
+    r = waiting;
+  }
+  building = false;
+}
+
+namespace {
+void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bool append, bool copy) {
   if (!IsWindow(control)) return;
   ++g_viewBuildCount;
   MimeOptions options = ViewOptions(number);
@@ -386,3 +427,4 @@ void BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long 
     EndWait();
   }
 }
+}  // namespace

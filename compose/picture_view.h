@@ -20,7 +20,8 @@ int ShowUrlShortcut(HWND control, const char* path);
 // paths; empty when no converter is set.
 std::string Gif2BmpCommand(const char* pattern, const char* gif, const char* bitmap);
 // Runs the djpeg front end in-process on the JPEG, writing a 256-colour BMP;
-// false when the picture is broken, too large (over 16 Mpixel) or the
+// false when the picture is broken or damaged (even where the decoder only
+// warns), too large (over 16 Mpixel) or the
 // decoder is not built in. The files it opened are closed either way.
 bool ConvertJpegToBitmap(const char* jpeg, const char* bitmap, bool integerDct);
 void InstallPictures();

@@ -174,7 +174,24 @@ std::vector<std::pair<std::string, std::string>> SampleFiles() {
       "The list of what to bring is attached. See you at the station =\r\nat eight.\r\n"
       "--trip-boundary\r\nContent-Type: application/octet-stream; name=\"packing.txt\"\r\n"
       "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"packing.txt\"\r\n\r\n"
-      "Qm9vdHMsIG1hcCwgbHVuY2guCg==\r\n--trip-boundary--\r\n";
+      "Qm9vdHMsIG1hcCwgbHVuY2guCg==\r\n"
+      // A photo, which the view shows below its notice ("View Inline").
+      "--trip-boundary\r\nContent-Type: image/jpeg; name=\"station.jpg\"\r\n"
+      "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"station.jpg\"\r\n\r\n"
+      "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAYEBQYFBAYGBQYHBwYIChAKCgkJChQODwwQFxQYGBcU\r\n"
+      "FhYaHSUfGhsjHBYWICwgIyYnKSopGR8tMC0oMCUoKSj/2wBDAQcHBwoIChMKChMoGhYaKCgoKCgo\r\n"
+      "KCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCj/wAARCAAgADADASIA\r\n"
+      "AhEBAxEB/8QAGAAAAwEBAAAAAAAAAAAAAAAAAAYHAwL/xAAsEAACAQIDBQcFAAAAAAAAAAABAgMA\r\n"
+      "BAUREgYHITFBEyJDUXGBkXKCobHB/8QAFgEBAQEAAAAAAAAAAAAAAAAABgcC/8QAKxEAAQIEAwcE\r\n"
+      "AwAAAAAAAAAAAQIEAAMFESExUQYSE0FhcaGBkdHwUuHx/9oADAMBAAIRAxEAPwBcoopr3c4al7jL\r\n"
+      "3Ey6o7VQ4HTWT3f6famNSfopzWY6mYhIv30HqcIGM2ync5MlOajBhGw+I3sSy3LpaRtyDgl8vp6e\r\n"
+      "5rbEtgb63jZ7OeO6CjPTloY+g4j81TqKjqtvKsZ3EBSE/jYW98/MPhsyxEvcIN9b4/HiIFIjxSNH\r\n"
+      "IrI6nJlYZEHyNc097z8NSOW3xCJcmlPZynzIHdPrkD8CkSq5Rqmiqs0O0C29mNCMCPvKAr9mpk4V\r\n"
+      "IUb256jlBTjuyvkt8VntZGCi5Qac+rLyHwTSdXUbvFIskbMjqQyspyII6it1WnpqTOY0Ubbwz0OY\r\n"
+      "PvaMsXRaT0TxyP8AfEX2ip3hG37xxLHilsZWHixEAn1Xln7itsS3goY2XDbR9ZHB5yBl9o5/NRZW\r\n"
+      "xlXTO4IlX63Fu9/1fpFCG0DAy+Jv+ljf74g3o3yGO0sEYF9XbOPLgQv7NT6try5mvLmS4uZGkmkO\r\n"
+      "bMetY1Y6FSxSmKGt7kZnUnE/A6QBqT0vXKp1rA5dhH//2Q==\r\n"
+      "--trip-boundary--\r\n";
   std::string html =
       "From: carol@example.org\r\nTo: demo@example.org\r\nSubject: Club news\r\nMIME-Version: 1.0\r\n"
       "Content-Type: text/html; charset=us-ascii\r\n\r\n"

@@ -1,0 +1,365 @@
+// Pictures in a message as a user meets them: the whole program runs in this
+// process on the demo with a mail of pictures added (see frame_script.h);
+// the script opens it and checks what the view shows, then shows it again
+// with a failing GIF converter and with "View Inline" off. The JPEG
+// conversion itself is checked apart for broken and hostile files.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+#include <cctype>
+
+#include "app/browser_state.h"
+#include "app/shell_state.h"
+#include "browser/browser.h"
+#include "compose/message_view.h"
+#include "compose/picture_view.h"
+#include "core/appstate.h"
+#include "core/ui_seams.h"
+#include "core/user_settings.h"
+#include "msgbase/import_queue.h"
+#include "msgbase/topic_open.h"
+#include "tests/support/files.h"
+#include "tests/support/frame_script.h"
+#include "tests/support/process.h"
+#include "tests/support/window_fixture.h"
+#include "wrx/wrx.h"
+
+namespace {
+
+using framescript::Turns;
+using framescript::TurnUntil;
+
+constexpr DWORD kPictureStyle = 128, kLinkStyle = 0x4000, kHiddenStyle = 64;
+
+const char kJpeg[] =
+    "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAYEBQYFBAYGBQYHBwYIChAKCgkJChQODwwQFxQYGBcU\r\n"
+    "FhYaHSUfGhsjHBYWICwgIyYnKSopGR8tMC0oMCUoKSj/2wBDAQcHBwoIChMKChMoGhYaKCgoKCgo\r\n"
+    "KCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCj/wAARCAAgADADASIA\r\n"
+    "AhEBAxEB/8QAGAAAAwEBAAAAAAAAAAAAAAAAAAYHAwL/xAAsEAACAQIDBQcFAAAAAAAAAAABAgMA\r\n"
+    "BAUREgYHITFBEyJDUXGBkXKCobHB/8QAFgEBAQEAAAAAAAAAAAAAAAAABgcC/8QAKxEAAQIEAwcE\r\n"
+    "AwAAAAAAAAAAAQIEAAMFESExUQYSE0FhcaGBkdHwUuHx/9oADAMBAAIRAxEAPwBcoopr3c4al7jL\r\n"
+    "3Ey6o7VQ4HTWT3f6famNSfopzWY6mYhIv30HqcIGM2ync5MlOajBhGw+I3sSy3LpaRtyDgl8vp6e\r\n"
+    "5rbEtgb63jZ7OeO6CjPTloY+g4j81TqKjqtvKsZ3EBSE/jYW98/MPhsyxEvcIN9b4/HiIFIjxSNH\r\n"
+    "IrI6nJlYZEHyNc097z8NSOW3xCJcmlPZynzIHdPrkD8CkSq5Rqmiqs0O0C29mNCMCPvKAr9mpk4V\r\n"
+    "IUb256jlBTjuyvkt8VntZGCi5Qac+rLyHwTSdXUbvFIskbMjqQyspyII6it1WnpqTOY0Ubbwz0OY\r\n"
+    "PvaMsXRaT0TxyP8AfEX2ip3hG37xxLHilsZWHixEAn1Xln7itsS3goY2XDbR9ZHB5yBl9o5/NRZW\r\n"
+    "xlXTO4IlX63Fu9/1fpFCG0DAy+Jv+ljf74g3o3yGO0sEYF9XbOPLgQv7NT6try5mvLmS4uZGkmkO\r\n"
+    "bMetY1Y6FSxSmKGt7kZnUnE/A6QBqT0vXKp1rA5dhH//2Q==\r\n";
+const char kGif[] =
+    "R0lGODlhGAAQAPABAMgeHv///yH5BAAAAAAALAAAAAAYABAAAAIghI+py+0P4wu0WgqvDnnb7mFT\r\n"
+    "KDpk2ZzcSEruC8fyUQAAOw==\r\n";
+
+std::string Part(const char* type, const char* name, const std::string& base64) {
+  return std::string("--pics\r\nContent-Type: ") + type + "; name=\"" + name +
+         "\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" + name +
+         "\"\r\n\r\n" + base64;
+}
+std::string Base64(const std::string& bytes) {
+  static const char* const kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[v & 63] : '=';
+  }
+  return out + "\r\n";
+}
+std::string Decoded(const char* base64) {
+  std::string out;
+  unsigned v = 0;
+  int bits = 0;
+  for (const char* p = base64; *p; ++p) {
+    const char* at = std::strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", *p);
+    if (!at || !*p) continue;
+    v = (v << 6) | static_cast<unsigned>(at - "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((v >> bits) & 255);
+    }
+  }
+  return out;
+}
+
+// The mail of pictures: a JPEG, the same as ".JPEG", a truncated JPEG, a
+// GIF, a shortcut and a shortcut without a URL.
+std::string PicturesMail() {
+  const std::string jpeg = Decoded(kJpeg);
+  std::string body =
+      "From: erin@example.org\r\nTo: demo@example.org\r\nSubject: Pictures of the walk\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"pics\"\r\n\r\n"
+      "--pics\r\nContent-Type: text/plain\r\n\r\nThe pictures of the walk.\r\n" +
+      Part("image/jpeg", "photo.jpg", kJpeg) + Part("image/jpeg", "shot.JPEG", kJpeg) +
+      Part("image/jpeg", "broken.jpg", Base64(jpeg.substr(0, jpeg.size() / 3))) + Part("image/gif", "badge.gif", kGif) + 
+      Part("application/octet-stream", "Club site.url",
+           Base64("[InternetShortcut]\r\nURL=http://www.example.org/walk\r\n")) +
+      Part("application/octet-stream", "empty.url", Base64("[InternetShortcut]\r\nName=none\r\n")) + "--pics--\r\n";
+  return ">>>local:mail/demo 4 erin(" + std::to_string(body.size()) + ") 01Dec26 10:00\r\n" + body + "\r\n";
+}
+
+HWND View() { return g_browser.view; }
+
+struct Seen {
+  int pictures = 0;
+  bool invalid = false, link = false, hiddenUrl = false, shortcutNotice = false, emptyNotice = false;
+  int notices = 0;
+  std::string text;
+};
+DWORD StyleAt(long line, int column) {
+  char face[64] = "";
+  int size = 0;
+  DWORD style = 0;
+  GetWrxFontInfo(View(), GetWrxCharFont(View(), line, column), face, &size, &style);
+  return style;
+}
+// The view's text with its wrapped lines joined (searched without regard to
+// case, as saved names are in lower case), and where each character stands.
+Seen Look() {
+  Seen s;
+  WrxFieldRec* field = new WrxFieldRec();
+  field->size = sizeof(WrxFieldRec);
+  const long count = GetWrxField(View(), field) ? field->lineCount : 0;
+  delete field;
+  std::string joined;
+  std::vector<std::pair<long, int>> at;
+  char line[4096];
+  for (long l = 0; l < count; ++l) {
+    int length = GetWrxLine(View(), l, line, sizeof line, nullptr, 0);
+    if (length < 0) continue;
+    if (length >= static_cast<int>(sizeof line)) length = sizeof line - 1;
+    line[length] = 0;
+    s.text += line;
+    s.text += '\n';
+    for (int c = 0; c < length; ++c) {
+      joined += static_cast<char>(std::tolower(static_cast<unsigned char>(line[c])));
+      at.emplace_back(l, c);
+      if (StyleAt(l, c) & kPictureStyle) ++s.pictures;
+    }
+  }
+  auto has = [&joined](const char* part) { return joined.find(part) != std::string::npos; };
+  s.invalid = has("[invalid jpeg]");
+  for (size_t from = 0; (from = joined.find("[attachment decoded to", from)) != std::string::npos; ++from) ++s.notices;
+  s.shortcutNotice = has("club site.url");
+  s.emptyNotice = has("empty.url]");
+  const size_t link = joined.find("http://www.example.org/walkclub site");
+  if (link != std::string::npos) {
+    s.hiddenUrl = StyleAt(at[link].first, at[link].second) & kHiddenStyle;
+    s.link = StyleAt(at[link + 28].first, at[link + 28].second) & kLinkStyle;
+  }
+  return s;
+}
+
+std::string g_data;
+int TempPictures() {
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().rfind("plp", 0) == 0) ++n;
+  return n;
+}
+// The view shows message 4 afresh: up and down again with the keys.
+void ShowPicturesAgain() {
+  for (const char* name : {"photo.jpg", "shot.JPEG", "broken.jpg", "badge.gif", "Club site.url", "empty.url"})
+    DeleteFileA((g_data + name).c_str());
+  PostMessageA(g_browser.list, WM_KEYDOWN, VK_UP, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browser.currentMessage == 3 && !MessageViewBuilding(); }, 20000));
+  const long builds = g_viewBuildCount;
+  PostMessageA(g_browser.list, WM_KEYDOWN, VK_DOWN, 0);
+  ASSERT_TRUE(TurnUntil([&] { return g_browser.currentMessage == 4 && g_viewBuildCount > builds; }, 20000))
+      << g_browser.currentMessage;
+  // The converter's wait lets the loop run: the view is whole once its last notice stands.
+  ASSERT_TRUE(TurnUntil([] { return !MessageViewBuilding() && Look().emptyNotice; }, 30000)) << Look().text;
+  Turns(5);
+}
+
+void PicturesScript() {
+  Turns(3);
+  g_user.autoDecode = 1;
+  g_user.viewInline = 1;
+  g_user.warnBeforeOverwrite = 0;
+  const std::string converter = "\"" + framescript::TestProgramDirectory() + "gif2bmp.exe\"";
+  lstrcpynA(g_user.gif2Bmp, (converter + " %1 %2").c_str(), sizeof g_user.gif2Bmp);
+  const int tempsBefore = TempPictures();
+  SwitchTopic("local:mail/demo");
+  ASSERT_TRUE(TurnUntil([] { return g_browser.open && g_browser.list != nullptr; }, 30000)) << "the folder opens";
+  PostMessageA(g_browser.list, WM_KEYDOWN, VK_END, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browser.currentMessage == 4; }, 20000));
+  Seen s;
+  // The converter's wait lets the loop run: the view is whole once its last notice stands.
+  ASSERT_TRUE(TurnUntil([&] { return !MessageViewBuilding() && (s = Look()).emptyNotice; }, 30000)) << s.text;
+  Turns(5);
+  Turns(3);
+  s = Look();
+  EXPECT_EQ(s.pictures, 3) << "the JPEG, the same as .JPEG, the GIF";
+  EXPECT_TRUE(s.invalid) << "the truncated JPEG";
+  EXPECT_EQ(s.notices, 5) << "every saved file but the shortcut with a URL";
+  EXPECT_TRUE(s.link && s.hiddenUrl) << "the shortcut is a link to its URL\n" << s.text;
+  EXPECT_FALSE(s.shortcutNotice);
+  EXPECT_TRUE(s.emptyNotice);
+  EXPECT_FALSE(testfs::FileExists(g_data + "Club site.url")) << "a shown shortcut is erased";
+  EXPECT_TRUE(testfs::FileExists(g_data + "empty.url")) << "a shortcut without a URL stays";
+  EXPECT_EQ(testfs::ReadWholeFile(g_data + "photo.bmp"), "the user's own bitmap");
+  EXPECT_EQ(TempPictures(), tempsBefore) << "converted bitmaps are erased";
+  EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "pictures_message.png"));
+
+  // "View Inline" off: notices only, the shortcut's among them.
+  g_user.viewInline = 0;
+  ShowPicturesAgain();
+  s = Look();
+  EXPECT_EQ(s.pictures, 0);
+  EXPECT_FALSE(s.invalid);
+  EXPECT_TRUE(s.shortcutNotice);
+  EXPECT_EQ(TempPictures(), tempsBefore);
+
+  PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
+}
+
+class PicturesProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
+    ASSERT_TRUE(failed.empty()) << failed;
+    g_data = data_;
+    ASSERT_TRUE(CopyFileA(testwin::WindowsPath(GIF2BMP_EXE).c_str(),
+                          (framescript::TestProgramDirectory() + "gif2bmp.exe").c_str(), FALSE));
+    // The mail of pictures joins the demo's mail as its fourth message.
+    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
+    const std::string text = PicturesMail();
+    testfs::WriteWholeFile(data_ + "pictures.tmp", text);
+    ASSERT_TRUE(QueueImport("local", (data_ + "pictures.tmp").c_str(), "messages", 0));
+    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + data_ + "\"");
+    ASSERT_TRUE(exit.started) << exit.error;
+    g_app.dataDir[0] = 0;
+    // A bitmap of the user's beside the JPEG of the same stem.
+    testfs::WriteWholeFile(data_ + "photo.bmp", "the user's own bitmap");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(data_, ignored);
+  }
+  std::string data_;
+};
+
+TEST_F(PicturesProgram, PicturesConvertersAndShortcutsInTheView) {
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", PicturesScript))
+      << "the program ended before the script did";
+}
+
+// The in-process conversion: both DCTs make a bitmap; broken, foreign and
+// oversized files make none and leave no file open.
+TEST(JpegConversion, BrokenAndHostileFilesFailAndCloseTheirFiles) {
+  testfs::TempDir dir;
+  const std::string jpeg = Decoded(kJpeg);
+  std::string huge = jpeg;
+  // The frame header's height and width: 8192 x 8192.
+  for (size_t i = 2; i + 9 < huge.size(); ++i)
+    if (static_cast<unsigned char>(huge[i]) == 0xFF && (static_cast<unsigned char>(huge[i + 1]) & 0xF0) == 0xC0 &&
+        huge[i + 1] != '\xC4') {
+      huge[i + 5] = huge[i + 7] = '\x20';
+      huge[i + 6] = huge[i + 8] = 0;
+      break;
+    }
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool integerDct;
+    bool made;
+  } cases[] = {
+      {"float.jpg", jpeg, false, true},
+      {"int.jpg", jpeg, true, true},
+      {"truncated.jpg", jpeg.substr(0, jpeg.size() / 2), false, false},
+      {"header.jpg", jpeg.substr(0, 20), false, false},
+      {"text.jpg", "not a picture at all", false, false},
+      {"empty.jpg", "", true, false},
+      {"huge.jpg", huge, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string in = dir.Path(c.name), out = dir.Path("out.bmp");
+    testfs::WriteWholeFile(in, c.bytes);
+    DeleteFileA(out.c_str());
+    EXPECT_EQ(ConvertJpegToBitmap(in.c_str(), out.c_str(), c.integerDct), c.made) << c.name;
+    if (c.made) {
+      EXPECT_EQ(testfs::ReadWholeFile(out).substr(0, 2), "BM") << c.name;
+    }
+    EXPECT_TRUE(DeleteFileA(in.c_str())) << c.name << ": the picture is still open";
+    DeleteFileA(out.c_str());
+    EXPECT_FALSE(testfs::FileExists(out)) << c.name << ": the bitmap is still open";
+  }
+}
+
+// GIF pictures whose converter fails, writes nothing, is missing or is not
+// set: no picture, no leftover bitmap, the GIF kept. (The converter that
+// works is seen in the program above.)
+TEST(GifPictures, NoPictureWhenTheConverterMakesNoBitmap) {
+  testfs::TempDir dir;
+  const std::string gif = dir.Path("badge.gif");
+  const std::string converter = "\"" + testwin::WindowsPath(GIF2BMP_EXE) + "\"";
+  const struct {
+    std::string pattern;
+    int pictures;
+  } cases[] = {
+      {converter + " -fail %1 %2", 0},
+      {converter + " -nothing %1 %2", 0},
+      {"\"" + dir.Path("none.exe") + "\" %1 %2", 0},
+      {"", 0},
+  };
+  HWND parent = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  ASSERT_TRUE(parent);
+  for (const auto& c : cases) {
+    ASSERT_TRUE(testfs::WriteWholeFile(gif, Decoded(kGif)));
+    HWND control = ResetMessageView(parent);
+    ASSERT_TRUE(control);
+    const int before = TempPictures();
+    lstrcpynA(g_user.gif2Bmp, c.pattern.c_str(), sizeof g_user.gif2Bmp);
+    EXPECT_FALSE(PlaceViewPicture(control, gif.c_str())) << "the notice stands: " << c.pattern;
+    int pictures = 0;
+    WrxFieldRec* field = new WrxFieldRec();
+    field->size = sizeof(WrxFieldRec);
+    const long lines = GetWrxField(control, field) ? field->lineCount : 0;
+    delete field;
+    for (long l = 0; l < lines; ++l) {
+      const int length = GetWrxLine(control, l, nullptr, 0, nullptr, 0);
+      for (int col = 0; col < length; ++col) {
+        char face[64] = "";
+        int size = 0;
+        DWORD style = 0;
+        GetWrxFontInfo(control, GetWrxCharFont(control, l, col), face, &size, &style);
+        if (style & kPictureStyle) ++pictures;
+      }
+    }
+    EXPECT_EQ(pictures, c.pictures) << c.pattern;
+    EXPECT_EQ(TempPictures(), before) << c.pattern;
+    EXPECT_TRUE(testfs::FileExists(gif)) << "the GIF stays: " << c.pattern;
+    DestroyWindow(control);
+  }
+  DestroyWindow(parent);
+}
+
+TEST(Gif2BmpTemplate, QuotesThePathsUnlessTheTemplateDoes) {
+  const struct {
+    const char* pattern;
+    const char* command;
+  } cases[] = {
+      {"conv.exe %1 %2", "conv.exe \"C:\\a b.gif\" \"C:\\t.bmp\""},
+      {"conv.exe \"%1\" \"%2\" %1", "conv.exe \"C:\\a b.gif\" \"C:\\t.bmp\" %1"},
+      {"conv.exe %2", "conv.exe \"C:\\t.bmp\""},
+      {"", ""},
+      {"   ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Gif2BmpCommand(c.pattern, "C:\\a b.gif", "C:\\t.bmp"), c.command) << c.pattern;
+}
+
+}  // namespace
