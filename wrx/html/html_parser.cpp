@@ -54,6 +54,16 @@ class Parser {
         ReadTag();
       } else if (c == '&') {
         ReadEntity();
+      } else if (c > ' ' && textOutput_ && openField_ == -1) {
+        // A stretch of characters that are neither blanks, tags nor entities
+        // goes to the pending text at once, as Append would take each.
+        size_t end = pos_ + 1;
+        const size_t room = pending_.size() < kMaxPendingText ? kMaxPendingText - pending_.size() : 1;
+        while (end < n_ && end - pos_ < room && d_[end] > ' ' && d_[end] != '<' && d_[end] != '&') ++end;
+        pending_.append(reinterpret_cast<const char*>(d_ + pos_), end - pos_);
+        pos_ = end;
+        lastBlank_ = false;
+        if (pending_.size() >= kMaxPendingText) Flush();
       } else {
         ++pos_;
         TextChar(c);
