@@ -213,6 +213,16 @@ int GetWrxReadOnly(HWND hwnd);
 int SetWrxModify(HWND hwnd, int flag);
 int WrxInsertString(HWND hwnd, const char* text, int fontId, int paraId, int repaint);
 int InsertWrxText(HWND hwnd, const char* text, int fontId, int paraId, int cellId, int frameId, int repaint);
+// A run of AppendWrxRuns: `length` bytes of its text from `offset`, in font
+// `fontId`, on lines of paragraph record `paraId`.
+struct WrxTextRun {
+  int32_t offset, length;
+  int fontId, paraId;
+};
+// Appends runs at the end of the document as InsertWrxText would one at a
+// time (without repainting), in one call: after a rewrap the lines are the
+// same. 0 when a run could not be stored; the runs before it stay.
+int AppendWrxRuns(HWND hwnd, const char* text, const WrxTextRun* runs, int count);
 int SelectWrxText(HWND hwnd, long line1, int col1, long line2, int col2, int repaint);
 int DeselectWrxText(HWND hwnd, int repaint);
 int SetWrxCursorPos(HWND hwnd, long line, int col, int repaint);
