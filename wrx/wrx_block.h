@@ -439,6 +439,9 @@ struct WrxWindow {
   int32_t layoutRunning;
   int32_t firstBuiltPage, lastBuiltPage;  // the pages whose frames are built
   int32_t frameErrorShown;                // the frame table could not grow: reported once
+  // Lines beside paragraph frames that the last layout moved: the wrap that
+  // placed them around the frames read other positions (-1 = none).
+  int32_t besideFramesFirst, besideFramesLast;
   int32_t paintingFrame;                  // 1 + the frame whose rows are being drawn, 0 = none
   int32_t textFrameCount, textFrameCapacity;
   ScreenLineTable screenLines;

@@ -219,6 +219,7 @@ class FrameBuilder {
     wrxpage::PageBox box = SectionPageBox(w_, section);
     const int32_t top = PageTopY(w_, page);
     const int32_t bodyTop = top + box.top;
+    const int32_t pageFrames = w_->textFrameCount;
     // The page's paper: what no text frame covers shows the background.
     Add(-1, -1, 0, top, box.width, box.height, section);
     const wrxsect::WrxSectionPage& sp = w_->sectionPages[size_t(section)];
@@ -294,7 +295,14 @@ class FrameBuilder {
     }
     const int32_t footerTop = bodyTop + SectionPageBox(w_, section).printableHeight - footerHeight;
     if (ff >= 0) Add(ff, fl, box.left, footerTop, box.textWidth, footerHeight, section);
-    // The page ends with a line under the last frame.
+    // The page ends with a line under the last frame. A paragraph frame
+    // keeps its own height: an empty frame under everything ends the page.
+    if (!failed && w_->textFrameCount > 0 && w_->textFrames[w_->textFrameCount - 1].paraFrame > 0) {
+      int32_t bottom = top;
+      for (int32_t f = pageFrames; f < w_->textFrameCount; ++f)
+        bottom = std::max(bottom, FrameTop(w_->textFrames[f]) + w_->textFrames[f].screenHeight);
+      Add(-1, -1, 0, bottom, box.width, std::max(0, top + box.height - bottom), section);
+    }
     if (!failed && w_->textFrameCount > 0) {
       WrxTextFrame& end = w_->textFrames[w_->textFrameCount - 1];
       end.screenHeight = end.height = std::max(end.screenHeight, top + box.height - FrameTop(end));

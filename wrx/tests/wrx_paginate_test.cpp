@@ -538,3 +538,72 @@ TEST_F(WrxPaginateTest, ADrawObjectIsRefusedOutsideTheBody) {
   EXPECT_EQ(InsertDrawObject(plain, -1, -1, -1, -1, 1), 0);
   EXPECT_EQ(GetWrxWindow(plain)->lineCount, count);
 }
+
+// A text box put around a paragraph under a header: the text beside it in
+// the page view leaves the box's room free, on the rows the box covers and
+// no others.
+TEST_F(WrxPaginateTest, TextBesideATextBoxFlowsAroundItWhereThePageShowsIt) {
+  std::string text;
+  for (int p = 0; p < 8; ++p) {
+    for (int k = 0; k < 20; ++k) text += "word ";
+    text += "\r\n";
+  }
+  WrxWindow* w = PrintWindow(text);
+  ASSERT_EQ(CreateHdrFtr(w, 256, 0), 1);
+  RecalcSections(w);
+  w->curLine = w->sectionPages[0].hdrFirst + 1, w->curCol = 0;
+  for (char c : std::string("Running")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
+  SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+  // The third paragraph goes into a box an inch from the margin, an inch
+  // square, 180 twips (12 pixels) kept from the text.
+  int32_t anchor = 0;
+  for (int paras = 0; anchor < w->lineCount && paras < 2; ++anchor)
+    if (!IsHdrFtrLine(w, anchor) && !(w->lines[anchor]->info && (w->lines[anchor]->info->flags & (LI_HEADER | LI_FOOTER))) &&
+        (w->lines[anchor]->flags & LF_PARAEND))
+      ++paras;
+  w->curLine = anchor, w->curCol = 0;
+  const int frame = InsertDrawObject(w->hwnd, 1440, 0, 1440, 1440, 1);
+  ASSERT_GT(frame, 0);
+  ASSERT_TRUE(PageModeOn(w));
+  w->vScrollPos = 0, w->textFrameCount = 0;
+  ASSERT_EQ(CreateFrames(w), 1);
+  RECT box{};
+  int32_t body = -1;
+  for (int32_t f = 0; f < w->textFrameCount; ++f) {
+    const WrxTextFrame& fr = w->textFrames[f];
+    if (fr.paraFrame == frame) box = RECT{FrameLeft(fr), FrameTop(fr), FrameLeft(fr) + fr.screenWidth,
+                                          FrameTop(fr) + fr.screenHeight};
+    if (!fr.noText && !fr.paraFrame && !IsHdrFtrLine(w, fr.firstLine) && body < 0) body = f;
+  }
+  ASSERT_GT(box.bottom, box.top) << "the box is on the page";
+  ASSERT_GE(body, 0);
+  const WrxTextFrame& fr = w->textFrames[body];
+  const int32_t margin = FrameLeft(fr) + fr.spaceLeft;
+  EXPECT_EQ(box.left - margin, 96);
+  int beside = 0, split = 0, under = 0;
+  for (int32_t f = 0; f < w->textFrameCount; ++f) {
+    const WrxTextFrame& run = w->textFrames[f];
+    if (run.noText || run.paraFrame || IsHdrFtrLine(w, run.firstLine)) continue;
+    for (int32_t k = run.firstLine; k <= run.lastLine; ++k) {
+      const int32_t top = LineYInFrame(w, f, k), bottom = top + GetLineHeight(w, k);
+      const WrxLine* l = w->lines[k];
+      const int32_t start = GetColumnX(w, 0, k, 0);
+      bool left = false, right = false;
+      for (int32_t c = 0; c + 1 < l->length; ++c) {
+        if (l->text[c] == ' ') continue;
+        // Every character is 10 pixels wide; a jump over the box comes before it.
+        const int32_t x0 = margin + GetColumnX(w, c, k, 0) - start, x1 = x0 + 10;
+        const bool across = top < box.bottom && bottom > box.top;
+        if (across) {
+          EXPECT_TRUE(x1 <= box.left || x0 >= box.right) << "line " << k << " column " << c << " under the box";
+        }
+        left |= x1 <= box.left, right |= x0 >= box.right;
+      }
+      if (top < box.bottom && bottom > box.top) ++beside, split += left && right;
+      if (top >= box.bottom + 12) under += l->info && (l->info->flags & LI_FRAMEGAP) ? 1 : 0;
+    }
+  }
+  EXPECT_GE(beside, 4) << "the box stands beside several rows";
+  EXPECT_GE(split, 3) << "with text on both sides";
+  EXPECT_EQ(under, 0) << "rows below the box take the full width";
+}

@@ -487,6 +487,27 @@ TEST(WrxViewTest, PageModeShowsPagesWithTheirHeadersAndFooters) {
     if (top.Count(RECT{x, all.top, x + 1, all.bottom}, 0x000000) > 0) textRight = x;
   EXPECT_GE(LongestColumn(box, RECT{textRight + 2, all.top, all.right, all.bottom}, 0x000000), 60) << "its side";
   EXPECT_GT(box.Count(all, 0x0000A0), 50) << "page 1's header still";
+  // The box's edges are the long unbroken black runs; the text of the
+  // rows beside it goes on to its right, and none is left under it.
+  auto run = [&box](LONG x0, LONG y0, LONG dx, LONG dy, LONG steps) {
+    int best = 0, now = 0;
+    for (LONG k = 0; k < steps; ++k) {
+      now = box.At(int(x0 + k * dx), int(y0 + k * dy)) == 0x000000 ? now + 1 : 0;
+      best = std::max(best, now);
+    }
+    return best;
+  };
+  RECT edges{all.right, all.bottom, all.left, all.top};
+  for (LONG x = all.left; x < all.right; ++x)
+    if (run(x, all.top, 0, 1, all.bottom - all.top) >= 60) edges.left = std::min(edges.left, x), edges.right = x;
+  for (LONG y = all.top; y < all.bottom; ++y)
+    if (run(all.left, y, 1, 0, all.right - all.left) >= 100) edges.top = std::min(edges.top, y), edges.bottom = y;
+  ASSERT_LT(edges.left + 20, edges.right) << "two sides";
+  ASSERT_LT(edges.top + 20, edges.bottom) << "a top and a bottom";
+  EXPECT_LT(box.Count(RECT{edges.left + 4, edges.top + 4, edges.right - 3, edges.bottom - 3}, 0x000000), 60)
+      << "no text under the box (its caret at most)";
+  EXPECT_GT(box.Count(RECT{edges.right + 2, edges.top, all.right, edges.bottom}, 0x000000), 300)
+      << "the text of the rows beside it";
   EXPECT_EQ(pages() >> 16, count) << "the same pages";
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
