@@ -91,6 +91,7 @@ void PlaceRow(WrxWindow* w, const WrxTextFrame& page, int32_t& line, int32_t las
   if (line <= last && IsRowEndLine(w, line)) ++line;
   for (size_t k = firstCell; k < out.size(); ++k) out[k].screenHeight = height;
   out[firstCell - 1].screenHeight = height;
+  w->rows[size_t(row)].height = height;
   y += height;
 }
 
@@ -123,6 +124,19 @@ std::vector<WrxTextFrame> CutFrame(WrxWindow* w, const WrxTextFrame& page) {
     if (out.empty()) y += page.spaceAbove;
     PlaceRow(w, page, line, last, y, out);
   }
+  // A cell spanning rows reaches down over the rows it spans (on this page:
+  // the rest shows on the next); a cell continuing one above shows nothing
+  // of its own over it.
+  for (WrxTextFrame& f : out) {
+    if (!f.cell || !TableCellValid(w, f.cell)) continue;
+    const wrxfmt::WrxCellRecord& c = w->cells[size_t(f.cell)];
+    if (c.flags & 16) {
+      f.screenHeight = 0;
+    } else if (c.rowSpan > 1) {
+      int32_t left = 0;
+      f.screenHeight = std::min(f.screenHeight + SpannedRowsHeight(w, f.cell, &left), std::max(0, y - f.screenY));
+    }
+  }
   // A cell must not end the frames: the last frame stretches to the window's
   // right edge.
   if (out.back().cell || out.back().row) {
@@ -151,6 +165,19 @@ bool HoldsTable(WrxWindow* w, const WrxTextFrame& f) {
 }
 
 }  // namespace
+
+int32_t SpannedRowsHeight(const WrxWindow* w, int32_t cell, int32_t* spansLeft) {
+  *spansLeft = 0;
+  if (!TableCellValid(w, cell)) return 0;
+  int32_t spans = w->cells[size_t(cell)].rowSpan - 1, height = 0;
+  for (int32_t row = w->cells[size_t(cell)].row; spans > 0; --spans) {
+    row = w->rows[size_t(row)].next;
+    if (!TableRowValid(w, row)) break;
+    height += std::max(0, w->rows[size_t(row)].height);
+  }
+  *spansLeft = std::max(0, spans);
+  return height;
+}
 
 bool CellShadeColour(const WrxWindow* w, int32_t cell, COLORREF* colour) {
   if (!TableCellValid(w, cell)) return false;
