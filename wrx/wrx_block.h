@@ -922,6 +922,11 @@ int GetLineSection(WrxWindow* w, int32_t line);
 // Paragraph frames and line objects (wrx_frames.cpp).
 int32_t FrameWordValue(const WrxWindow* w, int32_t frame, int word);  // 0-based word of a frame record
 int GetParaFrameSlot(WrxWindow* w);
+// Page mode: the paragraph frame holding `line`, when its lines are one
+// picture (and the paragraph's end), takes the picture's width; with
+// `pictureToFrame` the picture takes the frame's size instead. 0 when the
+// frame holds anything else.
+int FitPictFrame(WrxWindow* w, int32_t line, int pictureToFrame);
 int GetLineObjectRect(WrxWindow* w, int32_t frame, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
 int SetLineObjectRect(WrxWindow* w, int32_t frame, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 int MergeParaBorders(WrxWindow* w, int32_t line);

@@ -49,7 +49,7 @@ int32_t GroupHeight(WrxWindow* w, int32_t first, int32_t last, uint32_t paraFlag
   if (first < 0) return 0;
   for (int32_t k = std::max(0, first); k <= last && k < w->lineCount; ++k) {
     const WrxLineInfo* info = w->lines[k]->info;
-    if (info && (info->flags & (LI_HEADER | LI_FOOTER))) continue;
+    if ((info && (info->flags & (LI_HEADER | LI_FOOTER))) || w->lines[k]->frame > 0) continue;
     if (LineParaFlags(w, k) & paraFlag) h += LayoutLineHeight(w, k);
   }
   return h;
@@ -349,6 +349,7 @@ int InsertObjectChar(WrxWindow* w, int fontId, int repaint) {
   w->curLine = line;
   w->curCol = col + 1;
   if (line < w->staleLine) w->staleLine = line;
+  FitPictFrame(w, line, 0);
   if (w->arg.wordWrap) WordWrap(w, line, 1);
   if (repaint) PaintWrx(w);
   return 1;

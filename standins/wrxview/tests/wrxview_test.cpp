@@ -509,6 +509,20 @@ TEST(WrxViewTest, PageModeShowsPagesWithTheirHeadersAndFooters) {
   EXPECT_GT(box.Count(RECT{edges.right + 2, edges.top, all.right, edges.bottom}, 0x000000), 300)
       << "the text of the rows beside it";
   EXPECT_EQ(pages() >> 16, count) << "the same pages";
+  // Moved two inches right and three down, as a host dragging it: it stands
+  // there, and the text of the rows it left takes their whole width again.
+  ASSERT_EQ(Drive(frame, 1, 'M', "2880 4320") & 0xFFFF, 1);
+  const RECT old{edges.left + 4, edges.top + 4, edges.right - 3, edges.bottom - 3};
+  const Pixels moved = CaptureWhen(r, [&](const Pixels& p) { return p.Count(old, 0x000000) > 100; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_movedbox.png"), moved));
+  EXPECT_GT(moved.Count(old, 0x000000), 100) << "text where the box stood";
+  LONG textLeft = all.right;
+  for (LONG x = all.right - 1; x >= all.left; --x)
+    if (top.Count(RECT{x, all.top, x + 1, all.bottom}, 0x000000) > 0) textLeft = x;
+  const LONG side = textLeft + MulDiv(2880, 96, 1440);
+  EXPECT_GE(LongestColumn(moved, RECT{side - 3, edges.bottom, side + 4, all.bottom}, 0x000000), 60)
+      << "its left side two inches from the margin, below where it stood";
+  EXPECT_EQ(pages() >> 16, count) << "the same pages";
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
   DeleteFileA(file.c_str());
