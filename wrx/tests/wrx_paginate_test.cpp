@@ -370,6 +370,34 @@ TEST_F(WrxPaginateTest, AFrameTableThatCannotGrowKeepsTheWindow) {
   EXPECT_EQ(w->textFrameCount, 2) << "with memory back: the page's paper and its body";
 }
 
+// The frame table starts at 1500 and grows by 50 as more pages come on
+// view (a window as tall as hundreds of pages, one line on each), keeping
+// every frame made.
+TEST_F(WrxPaginateTest, TheFrameTableGrowsBy50From1500) {
+  std::string text;
+  for (int i = 0; i < 900; ++i) text += "p\x0C";
+  WrxWindow* w = PrintWindow(text);
+  ASSERT_GE(w->pageCount, 850);
+  ASSERT_TRUE(PageModeOn(w));
+  EXPECT_EQ(w->textFrameCapacity, 1500);
+  g_errors.clear();
+  std::vector<int32_t> capacities{w->textFrameCapacity};
+  for (int32_t pages = 700; pages <= 850; pages += 5) {
+    w->vScrollPos = 0, w->textHeight = PageTopY(w, pages) - w->textRect.top - 1;
+    w->textFrameCount = 0;
+    ASSERT_EQ(CreateFrames(w), 1);
+    ASSERT_LE(w->textFrameCount, w->textFrameCapacity);
+    if (w->textFrameCapacity != capacities.back()) capacities.push_back(w->textFrameCapacity);
+    // Each page on view has its paper and its line.
+    ASSERT_EQ(w->lastBuiltPage - w->firstBuiltPage + 1, pages);
+    ASSERT_EQ(w->textFrames[w->textFrameCount - 1].firstLine, PageFirstLine(w, pages - 1)) << pages;
+  }
+  ASSERT_GE(capacities.size(), 3u);
+  EXPECT_EQ(capacities[1], 1550);
+  EXPECT_EQ(capacities[2], 1600);
+  EXPECT_TRUE(g_errors.empty());
+}
+
 // A two-column section: lines wrap to the column's width, a page holds two
 // columns of 43 lines, and the second column's frame stands beside the
 // first, a column and its space to the right.
