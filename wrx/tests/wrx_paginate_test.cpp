@@ -750,3 +750,43 @@ TEST_F(WrxPaginateTest, PictureAndOneLineFramesFitTheirContentOnce) {
   ASSERT_EQ(CreateFrames(w), 1);
   EXPECT_EQ(FrameWordValue(w, text, 4), MulDiv(40, 1440, 96) + 2 * 80 + 40) << "then it keeps that width";
 }
+
+namespace {
+
+WNDPROC g_controlProc = nullptr;
+int g_paints = 0;
+
+LRESULT CALLBACK CountPaints(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) ++g_paints;
+  return CallWindowProcA(g_controlProc, hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+// A text box whose text is shorter than its least height, shown in a
+// window: a change paints the view a few times, and then it rests (painting
+// lays out the frames, so a frame that asked for a paint on each layout
+// would paint for ever).
+TEST_F(WrxPaginateTest, AShortTextBoxDoesNotKeepThePageViewPainting) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  a.style = WS_POPUP | WS_VISIBLE | WRX_WORDWRAP;
+  a.width = 500, a.height = 400;
+  a.printView = 1;
+  SetArgsText(a, Numbered(60));
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_TRUE(PageModeOn(w));
+  w->curLine = 4, w->curCol = 0;
+  ASSERT_GT(InsertDrawObject(hwnd, 0, 0, 2160, 2880, 1), 0);  // two inches, for one line
+  SendMessageA(hwnd, WM_CHAR, WPARAM('x'), 0);
+  g_controlProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(hwnd, GWLP_WNDPROC, LONG_PTR(CountPaints)));
+  g_paints = 0;
+  InvalidateRect(hwnd, nullptr, TRUE);
+  MSG m;
+  for (int rounds = 0; rounds < 500 && PeekMessageA(&m, hwnd, 0, 0, PM_REMOVE); ++rounds) DispatchMessageA(&m);
+  SetWindowLongPtrA(hwnd, GWLP_WNDPROC, LONG_PTR(g_controlProc));
+  EXPECT_GE(g_paints, 1);
+  EXPECT_LE(g_paints, 3) << "the view rests once painted";
+}
