@@ -323,6 +323,8 @@ int SetDrawObjectRect(HWND hwnd, int32_t id, int32_t x, int32_t y, int32_t width
   if (anchor < 0) return 0;
   // The anchor is the start of the paragraph found there.
   while (anchor > 0 && !ParaStartAt(w, anchor) && w->lines[anchor - 1]->frame == 0) --anchor;
+  // A frame holds paragraphs of the body or a header, never a cell's.
+  if (w->lines[anchor]->cell) return 0;
   if (anchor < w->lineCount && w->lines[anchor]->pageY >= 0 && !IsHdrFtrLine(w, anchor))
     anchorTop = MulDiv(w->lines[anchor]->pageY, 1440, DeviceResY(w));
   // Moving lines is no undo step: an Undo after it would replay positions
