@@ -376,6 +376,12 @@ int WrxInsertObjectId(HWND hwnd, int fontId, int repaint);
 // Puts the cursor's paragraph into a new paragraph frame (twips; -1 takes
 // the cursor's place and a 1.5 x 1 inch box); its id, 0 when refused.
 int InsertDrawObject(HWND hwnd, int32_t x, int32_t y, int32_t width, int32_t height, int box);
+// Moves (and with a positive width or a height of 0 or more sizes) a
+// paragraph frame or drawing object: x twips from the left margin, y from
+// the top margin of its page. The paragraph at the new place becomes its
+// anchor; id -1 is the frame of the cursor's line. Page mode only; 0 when
+// nothing was moved.
+int SetDrawObjectRect(HWND hwnd, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
 // Lays the document out again (pages in print view); repaints on request.
 int WrxRepaginate(HWND hwnd, int repaint);
 

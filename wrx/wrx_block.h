@@ -439,6 +439,9 @@ struct WrxWindow {
   int32_t layoutRunning;
   int32_t firstBuiltPage, lastBuiltPage;  // the pages whose frames are built
   int32_t frameErrorShown;                // the frame table could not grow: reported once
+  // Lines beside paragraph frames that the last layout moved: the wrap that
+  // placed them around the frames read other positions (-1 = none).
+  int32_t besideFramesFirst, besideFramesLast;
   int32_t paintingFrame;                  // 1 + the frame whose rows are being drawn, 0 = none
   int32_t textFrameCount, textFrameCapacity;
   ScreenLineTable screenLines;
@@ -919,6 +922,11 @@ int GetLineSection(WrxWindow* w, int32_t line);
 // Paragraph frames and line objects (wrx_frames.cpp).
 int32_t FrameWordValue(const WrxWindow* w, int32_t frame, int word);  // 0-based word of a frame record
 int GetParaFrameSlot(WrxWindow* w);
+// Page mode: the paragraph frame holding `line`, when its lines are one
+// picture (and the paragraph's end), takes the picture's width; with
+// `pictureToFrame` the picture takes the frame's size instead. 0 when the
+// frame holds anything else.
+int FitPictFrame(WrxWindow* w, int32_t line, int pictureToFrame);
 int GetLineObjectRect(WrxWindow* w, int32_t frame, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
 int SetLineObjectRect(WrxWindow* w, int32_t frame, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 int MergeParaBorders(WrxWindow* w, int32_t line);

@@ -487,6 +487,41 @@ TEST(WrxViewTest, PageModeShowsPagesWithTheirHeadersAndFooters) {
     if (top.Count(RECT{x, all.top, x + 1, all.bottom}, 0x000000) > 0) textRight = x;
   EXPECT_GE(LongestColumn(box, RECT{textRight + 2, all.top, all.right, all.bottom}, 0x000000), 60) << "its side";
   EXPECT_GT(box.Count(all, 0x0000A0), 50) << "page 1's header still";
+  // The box's edges are the long unbroken black runs; the text of the
+  // rows beside it goes on to its right, and none is left under it.
+  auto run = [&box](LONG x0, LONG y0, LONG dx, LONG dy, LONG steps) {
+    int best = 0, now = 0;
+    for (LONG k = 0; k < steps; ++k) {
+      now = box.At(int(x0 + k * dx), int(y0 + k * dy)) == 0x000000 ? now + 1 : 0;
+      best = std::max(best, now);
+    }
+    return best;
+  };
+  RECT edges{all.right, all.bottom, all.left, all.top};
+  for (LONG x = all.left; x < all.right; ++x)
+    if (run(x, all.top, 0, 1, all.bottom - all.top) >= 60) edges.left = std::min(edges.left, x), edges.right = x;
+  for (LONG y = all.top; y < all.bottom; ++y)
+    if (run(all.left, y, 1, 0, all.right - all.left) >= 100) edges.top = std::min(edges.top, y), edges.bottom = y;
+  ASSERT_LT(edges.left + 20, edges.right) << "two sides";
+  ASSERT_LT(edges.top + 20, edges.bottom) << "a top and a bottom";
+  EXPECT_LT(box.Count(RECT{edges.left + 4, edges.top + 4, edges.right - 3, edges.bottom - 3}, 0x000000), 60)
+      << "no text under the box (its caret at most)";
+  EXPECT_GT(box.Count(RECT{edges.right + 2, edges.top, all.right, edges.bottom}, 0x000000), 300)
+      << "the text of the rows beside it";
+  EXPECT_EQ(pages() >> 16, count) << "the same pages";
+  // Moved two inches right and three down, as a host dragging it: it stands
+  // there, and the text of the rows it left takes their whole width again.
+  ASSERT_EQ(Drive(frame, 1, 'M', "2880 4320") & 0xFFFF, 1);
+  const RECT old{edges.left + 4, edges.top + 4, edges.right - 3, edges.bottom - 3};
+  const Pixels moved = CaptureWhen(r, [&](const Pixels& p) { return p.Count(old, 0x000000) > 100; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_movedbox.png"), moved));
+  EXPECT_GT(moved.Count(old, 0x000000), 100) << "text where the box stood";
+  LONG textLeft = all.right;
+  for (LONG x = all.right - 1; x >= all.left; --x)
+    if (top.Count(RECT{x, all.top, x + 1, all.bottom}, 0x000000) > 0) textLeft = x;
+  const LONG side = textLeft + MulDiv(2880, 96, 1440);
+  EXPECT_GE(LongestColumn(moved, RECT{side - 3, edges.bottom, side + 4, all.bottom}, 0x000000), 60)
+      << "its left side two inches from the margin, below where it stood";
   EXPECT_EQ(pages() >> 16, count) << "the same pages";
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
@@ -680,3 +715,90 @@ TEST(WrxViewTest, PrintSendsEveryPageWithHeaderAndFooterToThePrinter) {
 }
 
 }  // namespace
+
+// A two-column section that ends on its page, balanced, and a table whose
+// rows go to the next page whole, seen in page mode.
+TEST(WrxViewTest, PageModeBalancesColumnsAndMovesARowWhole) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string file = std::string(temp) + "wrxcolumns_" + std::to_string(GetCurrentProcessId()) + ".rtf";
+  std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue160;\\red160\\green0\\blue0;"
+      "\\red0\\green128\\blue0;}\\margt720\\margb720";
+  for (int i = 1; i <= 4; ++i) rtf += "\\pard\\plain\\fs24 Opening paragraph " + std::to_string(i) + ".\\par";
+  rtf += "\\sect\\sbknone\\cols2\\colsx720";
+  for (int i = 1; i <= 9; ++i) rtf += "\\pard\\plain\\fs24\\cf1 Column text " + std::to_string(i) + ".\\par";
+  rtf += "\\sect\\sbknone\\cols1";
+  for (int i = 1; i <= 3; ++i) rtf += "\\pard\\plain\\fs24\\cf2 After the columns " + std::to_string(i) + ".\\par";
+  for (int row = 1; row <= 14; ++row) {
+    rtf += "\\trowd\\cellx4000\\cellx8000\\pard\\intbl\\plain\\fs24\\cf3 Row " + std::to_string(row) + " top\\par";
+    rtf += "\\pard\\intbl\\plain\\fs24\\cf3 middle\\par\\pard\\intbl\\plain\\fs24\\cf3 Row " + std::to_string(row) +
+           " end\\cell\\pard\\intbl\\plain\\fs24 beside\\cell\\row";
+  }
+  rtf += "\\pard\\plain\\fs24 The end.\\par}";
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs(rtf.c_str(), f);
+  fclose(f);
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x520 \"" + file + "\"", 700, 520);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  SendMessageA(control, WM_COMMAND, 674, 0);
+  auto pageOf = [frame](const std::string& text) {
+    if ((Drive(frame, 1, 'F', text) & 0xFFFF) == 0) return LRESULT(0);
+    return Drive(frame, 1, 'P', "?") & 0xFFFF;
+  };
+  // Rows stay whole: each row's first and last line on one page, and the
+  // table runs on to page 2.
+  std::vector<LRESULT> rowPages;
+  for (int row = 1; row <= 14; ++row) {
+    const LRESULT top = pageOf("Row " + std::to_string(row) + " top");
+    const LRESULT end = pageOf("Row " + std::to_string(row) + " end");
+    EXPECT_GT(top, 0) << row;
+    EXPECT_EQ(top, end) << "row " << row << " is cut between pages";
+    rowPages.push_back(top);
+  }
+  EXPECT_EQ(rowPages.front(), 1);
+  EXPECT_EQ(rowPages.back(), 2) << "the table goes on on page 2";
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top};
+  SendMessageA(control, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+  const Pixels top = CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0x0000A0) > 50; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_columns.png"), top));
+  // Blue column text on both halves, ending within a line of each other,
+  // and the red text after it under both.
+  int leftBottom = -1, rightBottom = -1, leftTop = -1, redTop = -1;
+  const LONG middle = (all.left + all.right) / 2;
+  for (LONG y = all.top; y < all.bottom; ++y) {
+    if (top.Count(RECT{all.left, y, middle, y + 1}, 0x0000A0) > 0) leftBottom = y, leftTop = leftTop < 0 ? y : leftTop;
+    if (top.Count(RECT{middle, y, all.right, y + 1}, 0x0000A0) > 0) rightBottom = y;
+    if (redTop < 0 && top.Count(RECT{all.left, y, all.right, y + 1}, 0xA00000) > 0) redTop = y;
+  }
+  ASSERT_GT(leftBottom, 0) << "the first column";
+  ASSERT_GT(rightBottom, 0) << "the second column";
+  EXPECT_LE(std::abs(leftBottom - rightBottom), 24) << "balanced";
+  EXPECT_GT(leftBottom - leftTop, 48) << "several lines in each";
+  EXPECT_GT(redTop, std::max(leftBottom, rightBottom)) << "the text after the columns under both";
+  // The joint of pages 1 and 2: the last row of page 1, then the moved row.
+  const LRESULT count = Drive(frame, 1, 'P', "?") >> 16;
+  ASSERT_GE(count, 2);
+  SendMessageA(control, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 90 / count), 0);
+  const Pixels joint = CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0x008000) > 50; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_movedrow.png"), joint));
+  EXPECT_GT(joint.Count(all, 0x008000), 50) << "rows on view";
+  // The row that begins page 2 is closed at its top by the grid, as the
+  // first row of the table is on page 1: a line as long as the table's.
+  LONG firstGreen = -1;
+  for (LONG y = all.top; y < all.bottom && firstGreen < 0; ++y)
+    if (joint.Count(RECT{all.left, y, all.right, y + 1}, 0x008000) > 0) firstGreen = y;
+  ASSERT_GT(firstGreen, 8);
+  EXPECT_GE(LongestRow(joint, RECT{all.left, firstGreen - 8, all.right, firstGreen}, 0x000000), 400)
+      << "the moved row's top edge";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DeleteFileA(file.c_str());
+}
