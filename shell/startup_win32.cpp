@@ -39,6 +39,7 @@
 #include "online/connect_window.h"
 #include "online/ghosts.h"
 #include "online/outbasket_window.h"
+#include "online/reconstruct_service.h"
 #include "online/scheduler.h"
 #include "online/script_cmd.h"
 #include "online/script_params.h"
@@ -312,6 +313,8 @@ void InstallOutbasketHooks() {
     return SelectService(prompt, key, sizeof key, SELECT_NET_QUORL_DVN) == 0 ? std::string(key) : std::string();
   };
   g_scriptCmdHooks.currentMessage = [] { return g_browser.currentMessage; };
+  g_reconstructHooks.selectService = g_schedulerHooks.selectService;
+  InstallReconstructService();
 }
 
 // The rich-text control's diagnostics go to the debug log.
@@ -345,7 +348,6 @@ void AddressBookNames(std::vector<std::string>* names) {
 // The script command parameter dialog's lists and choosers, and the message
 // its values start from.
 void InstallScriptParameters() {
-  g_scriptCmdHooks.currentMessage = [] { return g_browser.open ? g_browser.currentMessage : 0L; };
   g_scriptParamsHooks.chooseForumSections = ChooseForumSections;
   g_scriptParamsHooks.chooseLibraries = RequestLibraryListSel;
   g_scriptParamsHooks.loadLibraries = [](HWND combo, const char* folder) {

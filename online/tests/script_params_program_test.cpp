@@ -2,7 +2,8 @@
 // runs in this process on a demo (see frame_script.h); the script chooses a
 // Quorl command from the service's menu, answers the dialog's rows and reads
 // the outbasket's action file; the scheduler's Add offers the commands in
-// its chooser and asks the chosen one's values in the same dialog.
+// its chooser and asks the chosen one's values in the same dialog; Reconstruct
+// Service writes Quorl's catch-up script and queues its command.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,8 +15,10 @@
 
 #include "app/shell_state.h"
 #include "core/appstate.h"
+#include "core/folder_lookup.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
 #include "shell/frame.h"
@@ -46,7 +49,8 @@ const char kCommandsFile[] =
     "%s'Note:'.\\n%z'forums'\\n%Z'User ID'\\n%s'Message Sections'\\n%m\\n\r\n"
     "Q0'Mail Directory' maildir MailDir\\n\r\n"
     "Q0'.Hidden' hidden Hidden\\n%s\\n\r\n"
-    "Q0'Later' later Later\\n\r\n";
+    "Q0'Later' later Later\\n\r\n"
+    "Q0'Reconstruct' recon Recon\\n\r\n";
 
 HWND Dialog(const char* title) {
   HWND found = FindWindowA("#32770", title);
@@ -213,7 +217,91 @@ void ParametersScript() {
   EXPECT_NE(job.find("Report\nn\n3\n"), std::string::npos) << job;
   PostMessageA(scheduler(), WM_COMMAND, IDCANCEL, 0);
   ASSERT_TRUE(TurnUntil([&] { return scheduler() == nullptr; }));
+}
 
+int g_answer = IDYES;
+int Answer(HWND, const char* text, const char*, UINT) {
+  g_boxes.push_back(text);
+  return g_answer;
+}
+
+// Chooses the service in the program's service chooser.
+void ChooseService(const char* title, const char* service) {
+  ASSERT_TRUE(TurnUntil([&] { return Dialog(title) != nullptr; })) << title;
+  HWND list = GetDlgItem(Dialog(title), 4138);
+  LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service));
+  ASSERT_NE(row, LB_ERR) << service;
+  SendMessageA(list, LB_SETCURSEL, row, 0);
+  PostMessageA(Dialog(title), WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([&] { return Dialog(title) == nullptr; }));
+}
+
+void Reconstruct() {
+  g_ui.messageBox = Answer;
+  // The help conference holds 1 to 5; the service's numbers go to 8, so 6
+  // and 7 are gaps (8, the last, is where the pointer goes).
+  SwitchTopic("quorl:chat/help");
+  ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "quorl:chat/help"; }));
+  SmartPointer record;
+  ASSERT_TRUE(findconf(record, "quorl:chat/help"));
+  ConfRec* help = static_cast<ConfRec*>(record.element);
+  ASSERT_EQ(help->last, 5);
+  help->last = 8;
+  const std::string point = g_data + "point.bsc";
+
+  const struct {
+    const char* service;
+    int answer;
+    std::vector<std::string> boxes;
+    bool script;  // point.bsc written, "recon" queued
+    bool gaps;    // with the missing numbers
+  } runs[] = {
+      {"net", IDYES, {"Sorry, your script does not support this command"}, false, false},
+      {"quorl", IDCANCEL, {"Reset pointers in all folders ?"}, false, false},
+      {"quorl", IDNO,
+       {"Reset pointers in all folders ?", "Your message base will be reconstructed when you next connect to the service"},
+       true, false},
+      {"quorl", IDYES,
+       {"Reset pointers in all folders ?", "Your message base will be reconstructed when you next connect to the service"},
+       true, true},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(std::string(run.service) + " " + std::to_string(run.answer));
+    DeleteFileA(point.c_str());
+    const std::string before = Outbasket();
+    g_boxes.clear();
+    g_answer = run.answer;
+    PostMessageA(g_shell.frame, WM_COMMAND, IDM_RECONSTRUCT, 0);
+    ChooseService("Reconstruct Service", run.service);
+    ASSERT_TRUE(TurnUntil([&] { return g_boxes.size() >= run.boxes.size(); }));
+    Turns(3);
+    EXPECT_EQ(g_boxes, run.boxes);
+    const std::string added = Outbasket().substr(before.size());
+    if (!run.script) {
+      EXPECT_FALSE(testfs::FileExists(point));
+      EXPECT_EQ(added, "");
+      continue;
+    }
+    const std::string script = Text(point);
+    EXPECT_NE(script.find("q\njoin chat/general\nno\nhea skip to "), std::string::npos) << script;
+    EXPECT_EQ(script.find("mail/"), std::string::npos) << "mail folders have no pointers: " << script;
+    const std::string help = "q\njoin chat/help\nno\nhea skip to 8\n";
+    const size_t at = script.find(help);
+    ASSERT_NE(at, std::string::npos) << script;
+    EXPECT_EQ(script.compare(at + help.size(), 9, "file 6 7\n") == 0, run.gaps) << script;
+    // The general chat, read whole, has no gaps.
+    EXPECT_EQ(script.find("file") != std::string::npos, run.gaps) << script;
+    EXPECT_NE(added.find("script:\tReconstruct"), std::string::npos) << added;
+    EXPECT_NE(added.find("\nRecon\n"), std::string::npos) << added;
+  }
+  // No yes to the questions of closing (a connection for the queued actions).
+  g_ui.messageBox = Record;
+}
+
+// The program runs once per test program: one script walks both.
+void Script() {
+  ParametersScript();
+  if (!::testing::Test::HasFatalFailure()) Reconstruct();
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
@@ -233,7 +321,7 @@ class ScriptParametersProgram : public ::testing::Test {
   std::string data_;
 };
 
-TEST_F(ScriptParametersProgram, AServiceCommandsValuesAreAskedCheckedAndQueued) {
-  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", ParametersScript)) << "the program ended first";
+TEST_F(ScriptParametersProgram, CommandValuesAreAskedCheckedAndQueuedAndReconstructQueuesTheCatchUp) {
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", Script)) << "the program ended first";
 }
 }  // namespace
