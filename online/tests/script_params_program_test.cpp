@@ -255,6 +255,7 @@ void Reconstruct() {
     std::vector<std::string> boxes;
     bool script;  // point.bsc written, "recon" queued
     bool gaps;    // with the missing numbers
+    bool blocked = false;  // the script's new file cannot be made
   } runs[] = {
       {"net", IDYES, {"Sorry, your script does not support this command"}, false, false},
       {"quorl", IDCANCEL, {"Reset pointers in all folders ?"}, false, false},
@@ -264,6 +265,8 @@ void Reconstruct() {
       {"quorl", IDYES,
        {"Reset pointers in all folders ?", "Your message base will be reconstructed when you next connect to the service"},
        true, true},
+      // A script that cannot be written whole is not left, and nothing is queued.
+      {"quorl", IDYES, {"Reset pointers in all folders ?", "Can't open '" + g_data + "point.bsc'"}, false, false, true},
   };
   for (const auto& run : runs) {
     SCOPED_TRACE(std::string(run.service) + " " + std::to_string(run.answer));
@@ -271,11 +274,16 @@ void Reconstruct() {
     const std::string before = Outbasket();
     g_boxes.clear();
     g_answer = run.answer;
+    const std::string temp = g_data + "point.new";
+    if (run.blocked) {
+      ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
+    }
     PostMessageA(g_shell.frame, WM_COMMAND, IDM_RECONSTRUCT, 0);
     ChooseService("Reconstruct Service", run.service);
     ASSERT_TRUE(TurnUntil([&] { return g_boxes.size() >= run.boxes.size(); }));
     Turns(3);
     EXPECT_EQ(g_boxes, run.boxes);
+    if (run.blocked) RemoveDirectoryA(temp.c_str());
     const std::string added = Outbasket().substr(before.size());
     if (!run.script) {
       EXPECT_FALSE(testfs::FileExists(point));
