@@ -5,6 +5,7 @@
 
 #include "wrx/wrx_format.h"
 #include "wrx/wrx_paramodel.h"
+#include "wrx/wrx_sectionmodel.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,7 @@ struct Font {
   uint32_t text = 0, back = 0xFFFFFF;
   int32_t charStyle = 0;  // the style-sheet item of a character style, 0 or 1 = none
   int32_t kind = 0;       // 1: the page number, written as a field
+  std::string link;       // a picture's file, written as an INCLUDEPICTURE field
 };
 
 struct Line {
@@ -73,6 +75,7 @@ struct Document {
   std::vector<wrxfmt::WrxRowRecord> rows;
   std::vector<wrxfmt::WrxCellRecord> cells;
   uint32_t background = 0xFFFFFF;
+  wrxsect::Paper paper;  // other than Letter, written with the page words
   bool wordWrap = true;
   uint8_t paraEnd = 21, cellEnd = 19;
   // A block (first line and column to last line and column, exclusive)

@@ -10,6 +10,7 @@
 #include "wrx/wrx_rtf_tables.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -27,6 +28,7 @@ struct CharProps {
   int32_t unicodeSkip = 1;
   int32_t charStyle = 1;  // the window's style id; 1 = Default Paragraph Font
   int32_t kind = 0;       // 1 in a page-number field's result
+  int32_t back = 0;       // background colour number, 0 = the window's background
 };
 
 // Tab stops being collected for a paragraph: positions (twips) and kinds
@@ -50,6 +52,7 @@ struct GroupState {
   int32_t emitted = 0;     // characters read in this group itself
   std::string heldDigits;  // of a footnote number, set when the group ends
   bool skipResult = false;  // a field whose instruction gave its text
+  int32_t borderSpace = 0;  // twips between a border and its text
 };
 
 struct Paragraph {
@@ -165,6 +168,16 @@ enum Word : uint8_t {
   W_COLUMN,
   W_LNDSCPSXN,
   W_LANDSCAPE,
+  W_CB,
+  W_DN,
+  W_UP,
+  W_BRDRTH,
+  W_BRSP,
+  W_CBPAT,
+  W_PAPERW,
+  W_PAPERH,
+  W_PGWSXN,
+  W_PGHSXN,
 };
 
 struct WordRow {
@@ -297,6 +310,16 @@ const WordRow kWords[] = {
     {"column", W_COLUMN},
     {"lndscpsxn", W_LNDSCPSXN},
     {"landscape", W_LANDSCAPE},
+    {"cb", W_CB},
+    {"dn", W_DN},
+    {"up", W_UP},
+    {"brdrth", W_BRDRTH},
+    {"brsp", W_BRSP},
+    {"cbpat", W_CBPAT},
+    {"paperw", W_PAPERW},
+    {"paperh", W_PAPERH},
+    {"pgwsxn", W_PGWSXN},
+    {"pghsxn", W_PGHSXN},
 };
 
 Word Lookup(const std::string& word) {
@@ -394,6 +417,15 @@ class Reader {
   std::vector<Paragraph> paragraphs;
   std::vector<ReadSection> sections;
 
+  // The paper the document names, width and height in twips either way up;
+  // false when it names none.
+  bool Paper(int32_t* width, int32_t* height) const {
+    const int32_t* p = paper_[0] > 0 && paper_[1] > 0 ? paper_ : sectionPaper_;
+    if (p[0] <= 0 || p[1] <= 0) return false;
+    *width = p[0], *height = p[1];
+    return true;
+  }
+
  private:
   int32_t noteNumber_ = 0;  // footnotes numbered so far
   GroupState& Top() { return stack_.back(); }
@@ -424,7 +456,7 @@ class Reader {
       return;
     }
     if (g.dest == GroupState::kFieldInst) {
-      if (fieldInst_.size() < 255) fieldInst_.push_back(char(c));
+      if (fieldInst_.size() < 1023) fieldInst_.push_back(char(c));
       return;
     }
     if (g.dest == GroupState::kColourTable) {
@@ -609,13 +641,15 @@ class Reader {
     // Runs of text keep their properties: the last answer usually holds.
     const int32_t paraStyleNow = Top().para.styleId;
     if (lastFont_.id >= 0 && lastFont_.number == number && lastFont_.halfPoints == c.halfPoints &&
-        lastFont_.style == c.style && lastFont_.colour == c.colour && lastFont_.charStyle == c.charStyle && lastFont_.kind == c.kind &&
+        lastFont_.style == c.style && lastFont_.colour == c.colour && lastFont_.back == c.back &&
+        lastFont_.charStyle == c.charStyle && lastFont_.kind == c.kind &&
         lastFont_.paraStyle == paraStyleNow && lastFont_.facesSeen == faces_.size() &&
         lastFont_.coloursSeen == colours_.size())
       return lastFont_.id;
     lastFont_ = LastFont{number,       c.halfPoints,  c.style,         c.colour,           c.charStyle,
                          paraStyleNow, faces_.size(), colours_.size(), FontIdOf(c, number)};
     lastFont_.kind = c.kind;
+    lastFont_.back = c.back;
     return lastFont_.id;
   }
 
@@ -625,13 +659,14 @@ class Reader {
     const int32_t size = c.halfPoints > 0 ? std::clamp(c.halfPoints / 2, 1, 1638) : w_->fonts[0].pointSize;
     const COLORREF colour =
         c.colour > 0 && size_t(c.colour) < colours_.size() ? colours_[size_t(c.colour)] : w_->fonts[0].textColor;
+    const COLORREF back = c.back > 0 && size_t(c.back) < colours_.size() ? colours_[size_t(c.back)] : w_->fonts[0].backColor;
     const int32_t paraStyle = Top().para.styleId;
     const std::string key = std::string(name) + '\0' + std::to_string(size) + '/' + std::to_string(c.style) + '/' +
-                            std::to_string(colour) + '/' + std::to_string(c.charStyle) + '/' +
+                            std::to_string(colour) + '/' + std::to_string(back) + '/' + std::to_string(c.charStyle) + '/' +
                             std::to_string(paraStyle) + '/' + std::to_string(c.kind);
     const auto it = fontIds_.find(key);
     if (it != fontIds_.end()) return it->second;
-    int id = FindOrAddFont(w_, w_->dc, -1, name, size, c.style, colour, w_->fonts[0].backColor, c.kind, 0, c.charStyle,
+    int id = FindOrAddFont(w_, w_->dc, -1, name, size, c.style, colour, back, c.kind, 0, c.charStyle,
                            paraStyle);
     if (id < 0 || id >= WRX_MAXFONTS) id = 0;
     fontIds_.emplace(key, id);
@@ -765,7 +800,15 @@ class Reader {
       case W_SUB: SetStyle(g, 32, true), SetStyle(g, 16, false); return true;
       case W_NOSUPERSUB: SetStyle(g, 16 | 32, false); return true;
       case W_PLAIN: g.chars = CharProps{-1, 0, 0, 0, g.chars.unicodeSkip, 1, g.chars.kind}; return true;
-      case W_CF: g.chars.colour = std::max(0, p); return true;
+      // A number beyond the colour table's 200 is ignored.
+      case W_CF:
+        if (!t.hasParam || (p >= 0 && p < 200)) g.chars.colour = t.hasParam ? p : 0;
+        return true;
+      case W_CB:
+        if (!t.hasParam || (p >= 0 && p < 200)) g.chars.back = t.hasParam ? p : 0;
+        return true;
+      case W_DN: SetStyle(g, 32, on), SetStyle(g, 16, false); return true;
+      case W_UP: SetStyle(g, 16, on), SetStyle(g, 32, false); return true;
       case W_UC: g.chars.unicodeSkip = std::clamp(p, 0, 10); return true;
       case W_ULDB: SetStyle(g, 0x100, on); return true;
       case W_PROTECT: SetStyle(g, 0x200, on); return true;
@@ -801,6 +844,12 @@ class Reader {
       case W_LNDSCPSXN: s.orientation = 2; return true;
       case W_COLS: s.columns = std::clamp(p, 1, 20); return true;
       case W_COLSX: s.columnSpace = float(std::clamp(p, 0, 31680)) / 1440.0f; return true;
+      // The document's paper wins over a section's, which gives the turned
+      // sheet of that section.
+      case W_PAPERW: paper_[0] = std::clamp(p, 0, 31680 * 2); return true;
+      case W_PAPERH: paper_[1] = std::clamp(p, 0, 31680 * 2); return true;
+      case W_PGWSXN: sectionPaper_[0] = std::clamp(p, 0, 31680 * 2); return true;
+      case W_PGHSXN: sectionPaper_[1] = std::clamp(p, 0, 31680 * 2); return true;
       default: return false;
     }
   }
@@ -854,6 +903,15 @@ class Reader {
         if (paraBorder_ && p >= 30) g.para.flags |= PF_BORDERTHICK;
         return true;
       case W_SHADING: g.para.shading = std::clamp(p, 0, 10000); return true;
+      case W_BRDRTH:
+        if (paraBorder_) g.para.flags |= PF_BORDERTHICK;
+        return true;
+      case W_BRSP: g.borderSpace = std::clamp(p, 0, 31680); return true;
+      case W_CBPAT:
+        // The paler the colour, the lighter the shading.
+        if (p >= 0 && size_t(p) < colours_.size())
+          g.para.shading = (255 - int32_t(colours_[size_t(p)] & 0xFF)) * 10000 / 255;
+        return true;
       case W_KEEP: g.para.flags |= PF_KEEP; return true;
       case W_KEEPN: g.para.flags |= PF_KEEPNEXT; return true;
       case W_TLDOT: g.tabs.nextLeader = 1; return true;
@@ -1020,7 +1078,84 @@ class Reader {
       field.chars.kind = 1;
     } else if (_stricmp(word.c_str(), "SYMBOL") == 0) {
       Symbol(field, to == std::string::npos ? std::string() : inst.substr(to));
+    } else if (_stricmp(word.c_str(), "EQ") == 0) {
+      Equation(field, to == std::string::npos ? std::string() : inst.substr(to));
+    } else if (_stricmp(word.c_str(), "INCLUDEPICTURE") == 0) {
+      IncludePicture(field, to == std::string::npos ? std::string() : inst.substr(to));
     }
+  }
+
+  // EQ \X(text): the text is equation text (style 0x2000); an equation of
+  // another form keeps the field's result.
+  void Equation(GroupState& field, const std::string& args) {
+    size_t at = std::string::npos;
+    for (size_t k = 0; k + 2 < args.size() && at == std::string::npos; ++k)
+      if (args[k] == '\\' && (args[k + 1] == 'X' || args[k + 1] == 'x') && args[k + 2] == '(') at = k + 3;
+    if (at == std::string::npos) return;
+    size_t end = args.find_last_not_of(' ');
+    if (end == std::string::npos || end < at) return;
+    if (args[end] == ')') --end;
+    field.skipResult = true;
+    GroupState saved = Top();
+    Top().chars = field.chars;
+    Top().chars.style |= 0x2000;
+    for (size_t k = at; k <= end && end != std::string::npos && k < args.size(); ++k)
+      if (uint8_t(args[k]) >= ' ') Emit(uint8_t(args[k]));
+    Top() = saved;
+  }
+
+  // INCLUDEPICTURE "file": the picture, linked to its file. Only a whole
+  // document names files to load, and only a BMP or metafile on a local
+  // drive; otherwise the field's result stays.
+  void IncludePicture(GroupState& field, const std::string& args) {
+    if (insert_) return;
+    size_t from = args.find_first_not_of(' ');
+    if (from == std::string::npos) return;
+    std::string name;
+    const bool quoted = args[from] == '"';
+    if (quoted) ++from;
+    for (size_t k = from; k < args.size(); ++k) {
+      const char c = args[k];
+      if (quoted ? c == '"' : c == ' ') break;
+      // The field doubles each backslash of a path.
+      if (c == '\\' && k + 1 < args.size() && args[k + 1] == '\\') ++k;
+      name.push_back(c);
+    }
+    if (!IsLocalPictureFile(name)) return;
+    const int id = WrxInsertPictureFile(w_->hwnd, name.c_str(), 0, 0, 0);
+    if (id <= 0 || id >= WRX_MAXFONTS) return;
+    field.skipResult = true;
+    Paragraph& p = Current();
+    p.text.push_back('_');
+    p.ids.push_back(uint8_t(id));
+  }
+
+  // A path on a drive letter, with no device name in it, to a .bmp or .wmf.
+  static bool IsLocalPictureFile(const std::string& name) {
+    if (name.size() < 8 || name.size() >= MAX_PATH) return false;
+    if (!isalpha(uint8_t(name[0])) || name[1] != ':' || name[2] != '\\') return false;
+    std::string lower;
+    for (char c : name) {
+      if (uint8_t(c) < ' ' || strchr("<>|?*\"", c) || (c == ':' && lower.size() != 1)) return false;
+      lower.push_back(char(tolower(uint8_t(c))));
+    }
+    const std::string ext = lower.substr(lower.size() - 4);
+    if (ext != ".bmp" && ext != ".wmf") return false;
+    // Each part's name before its first dot must not be a device.
+    for (size_t start = 3; start < lower.size();) {
+      size_t end = lower.find('\\', start);
+      if (end == std::string::npos) end = lower.size();
+      std::string base = lower.substr(start, end - start);
+      base = base.substr(0, base.find('.'));
+      while (!base.empty() && base.back() == ' ') base.pop_back();
+      static const char* const kDevices[] = {"con", "prn", "aux", "nul", "clock$", "conin$", "conout$"};
+      for (const char* d : kDevices)
+        if (base == d) return false;
+      if (base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) && isdigit(uint8_t(base[3])))
+        return false;
+      start = end + 1;
+    }
+    return true;
   }
 
   // SYMBOL n [\f "face"] [\s points]: character n in that face ("Symbol"
@@ -1079,6 +1214,7 @@ class Reader {
   bool insert_ = false;
   wrxfmt::WrxSectionRecord docSection_{};  // what \sectd returns to
   bool sectionsFull_ = false;
+  int32_t paper_[2] = {}, sectionPaper_[2] = {};
   std::vector<GroupState> stack_;
   wrxfmt::WrxParaRecord defaultPara_{};
   std::map<int32_t, std::string> faces_;
@@ -1102,6 +1238,7 @@ class Reader {
     size_t facesSeen = 0, coloursSeen = 0;
     int id = -1;
     int32_t kind = 0;
+    int32_t back = 0;
   } lastFont_;
   std::string fieldInst_;
   std::string styleName_;
@@ -1166,6 +1303,25 @@ void KeepSections(WrxWindow* w, const std::vector<ReadSection>& read) {
   w->sectionsStale = 1;
 }
 
+// The document's paper becomes the window's: the printer's, when the window
+// has one; else the page view and a later save follow it all the same, so a
+// document opened without a printer keeps its paper.
+void KeepPaper(WrxWindow* w, int32_t width, int32_t height) {
+  const wrxsect::Paper paper = wrxsect::PaperFromTwips(width, height);
+  if (w->printerAvailable) {
+    // The printer turns the sheet for the section at the cursor, the first.
+    const int32_t first = SectionAtLine(w, 0);
+    const int32_t orientation =
+        first >= 0 && size_t(first) < w->sections.size() && w->sections[size_t(first)].orientation == 2 ? 2 : 1;
+    WrxSetPaper(w->hwnd, paper.code, paper.width, paper.height, orientation, 0);
+    return;
+  }
+  w->paperSize = paper.code;
+  w->paperWidth = float(paper.width) / 1440.0f;
+  w->paperHeight = float(paper.height) / 1440.0f;
+  SetSectionPageSizes(w);
+}
+
 // The break lines name the sections they end (lines are the paragraphs).
 void MarkSectionBreaks(WrxWindow* w, const std::vector<ReadSection>& read) {
   for (size_t k = 0; k + 1 < read.size(); ++k) {
@@ -1225,6 +1381,8 @@ int RtfRead(WrxWindow* w, int mode, const uint8_t* data, size_t size) {
     MarkSectionBreaks(w, reader.sections);
     FinishRtfTables(w);
     w->curLine = w->curCol = w->firstLine = 0;
+    int32_t width = 0, height = 0;
+    if (reader.Paper(&width, &height)) KeepPaper(w, width, height);
     w->modified = 0;
     return 1;
   }

@@ -8,6 +8,7 @@
 #include "wrx/wrx_stylemodel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -96,6 +97,7 @@ int DocumentOf(WrxWindow* w, int mode, wrxrtf::Document& d, std::vector<std::vec
       g.text = f.textColor, g.back = f.backColor;
       g.charStyle = f.attribute;
       g.kind = f.kind;
+      if (f.pict) g.link = f.pict->linkName;
     }
     for (size_t k = 0; k < w->styles.size(); ++k) {
       const wrxstyle::WrxStyle st = wrxstyle::FromRecord(w->styles[k]);
@@ -125,6 +127,8 @@ int DocumentOf(WrxWindow* w, int mode, wrxrtf::Document& d, std::vector<std::vec
       d.sections.push_back(x);
     }
     d.background = w->backColor;
+    d.paper = wrxsect::PaperFromTwips(int32_t(std::lround(double(w->paperWidth) * 1440.0)),
+                                      int32_t(std::lround(double(w->paperHeight) * 1440.0)));
     d.wordWrap = w->arg.wordWrap != 0;
     d.paraEnd = w->paraEnd, d.cellEnd = w->cellEnd;
     idStore.resize(256);

@@ -386,3 +386,119 @@ TEST_F(WrxRtfTest, HeaderAndFooterBecomeGroupsBetweenDelimiters) {
 }
 
 }  // namespace
+
+// Character and paragraph words beyond the common ones: background colours,
+// raised and lowered text by \up and \dn, thick borders, shading from a
+// colour; a colour number past the table's 200 keeps the colour in force.
+TEST_F(WrxRtfTest, ColourScriptAndBorderWordsTakeEffect) {
+  struct Case {
+    const char* name;
+    const char* words;
+    COLORREF text, back;
+    DWORD style;
+    int32_t paraFlags, shading;
+  };
+  const COLORREF white = 0xFFFFFF;
+  const Case cases[] = {
+      {"background", "\\cb2", 0, RGB(0, 0, 255), 0, 0, 0},
+      {"background 0 is the window's", "\\cb2\\cb0", 0, white, 0, 0, 0},
+      {"text colour 250 is ignored", "\\cf1\\cf250", RGB(255, 0, 0), white, 0, 0, 0},
+      {"\\up and \\up0", "\\up6 \\dn6\\up", 0, white, 16, 0, 0},
+      {"\\dn0 ends lowering", "\\dn6\\dn0", 0, white, 0, 0, 0},
+      {"thick box", "\\box\\brdrth", 0, white, 0, PF_BORDERSIDES | PF_BORDERTHICK, 0},
+      {"shading from a grey", "\\cbpat3", 0, white, 0, 0, (255 - 0xC0) * 10000 / 255},
+      {"shading from a colour past the table", "\\shading500\\cbpat77", 0, white, 0, 0, 500},
+  };
+  for (const Case& c : cases) {
+    WrxWindow* w = FromRtf(std::string("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;"
+                                       "\\red192\\green192\\blue192;}\\pard") +
+                           c.words + " x\\par}");
+    ASSERT_EQ(LineText(w->hwnd, 0), "x\x15") << c.name;
+    const WrxFont& f = FontAt(w, 0, 0);
+    EXPECT_EQ(COLORREF(f.textColor), c.text) << c.name;
+    EXPECT_EQ(COLORREF(f.backColor), c.back) << c.name;
+    EXPECT_EQ(f.style & 0x3F, c.style) << c.name;
+    const wrxfmt::WrxParaRecord& p = w->paras[size_t(w->lines[0]->para)];
+    EXPECT_EQ(p.flags & (PF_BORDERSIDES | PF_BORDERTHICK), c.paraFlags) << c.name;
+    EXPECT_EQ(p.shading, c.shading) << c.name;
+  }
+}
+
+// EQ \X(...) gives its text as equation text instead of the field's result;
+// an equation of another form keeps the result.
+TEST_F(WrxRtfTest, EquationFieldsGiveEquationText) {
+  struct Case {
+    const char* instruction;
+    const char* text;
+    bool equation;
+  };
+  const Case cases[] = {
+      {"EQ \\\\X(a+b)", "pa+b q\x15", true},
+      {" eq \\\\x( x \\{y\\} ) ", "p x {y}  q\x15", true},
+      {"EQ \\\\F(1,2)", "pR q\x15", false},
+      {"EQ", "pR q\x15", false},
+  };
+  for (const Case& c : cases) {
+    WrxWindow* w = FromRtf(std::string("{\\rtf1 p{\\field{\\*\\fldinst ") + c.instruction + "}{\\fldrslt R}} q\\par}");
+    EXPECT_EQ(LineText(w->hwnd, 0), c.text) << c.instruction;
+    EXPECT_EQ((FontAt(w, 0, 1).style & 0x2000) != 0, c.equation) << c.instruction;
+    EXPECT_EQ(FontAt(w, 0, 0).style & 0x2000, 0u) << c.instruction;
+    const std::string line = LineText(w->hwnd, 0);
+    EXPECT_EQ(FontAt(w, 0, int32_t(line.size()) - 2).style & 0x2000, 0u) << c.instruction << ": the text after it";
+  }
+}
+
+// INCLUDEPICTURE loads the picture it names, linked to its file, only for a
+// whole document and only a BMP or metafile on a local drive: a share, a
+// device, another kind of file or RTF inserted into a document (a paste, a
+// message) keep the field's result.
+TEST_F(WrxRtfTest, IncludedPicturesComeOnlyFromLocalPictureFiles) {
+  const std::string dir = TempDir();
+  std::string bmp(14 + 40 + 8 * 2, '\0');
+  bmp[0] = 'B', bmp[1] = 'M';
+  auto* b = reinterpret_cast<uint8_t*>(&bmp[0]);
+  b[2] = uint8_t(bmp.size()), b[10] = 54, b[14] = 40, b[18] = 2, b[22] = 2, b[26] = 1, b[28] = 24;
+  WriteFileBytes(dir + "\\pic.bmp", bmp);
+  WriteFileBytes(dir + "\\pic.txt", bmp);
+  auto doubled = [](const std::string& path) {
+    std::string out;
+    for (char c : path) out += c == '\\' ? std::string("\\\\\\\\") : std::string(1, c);
+    return out;
+  };
+  struct Case {
+    std::string path;  // as the field's instruction holds it, RTF-escaped
+    bool loaded;
+  };
+  const Case cases[] = {
+      {doubled(dir + "\\pic.bmp"), true},
+      {doubled(dir + "\\PIC.BMP"), true},
+      {doubled("\\\\host\\share\\x.bmp"), false},
+      {doubled(dir + "\\pic.txt"), false},
+      {doubled(dir + "\\con.bmp"), false},
+      {doubled("C:\\dir\\LPT1.wmf"), false},
+      {"pic.bmp", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string rtf =
+        "{\\rtf1 p{\\field{\\*\\fldinst INCLUDEPICTURE \"" + c.path + "\" }{\\fldrslt R}} q\\par}";
+    WrxWindow* w = FromRtf(rtf);
+    const std::string line = LineText(w->hwnd, 0);
+    ASSERT_EQ(line.size(), 5u) << line;
+    const WrxFont& f = FontAt(w, 0, 1);
+    EXPECT_EQ((f.style & wrxfmt::kPictureStyle) != 0, c.loaded) << line;
+    if (c.loaded) {
+      ASSERT_NE(f.pict, nullptr);
+      EXPECT_EQ(_stricmp(f.pict->linkName.c_str(), (dir + "\\pic.bmp").c_str()), 0) << f.pict->linkName;
+    } else {
+      EXPECT_EQ(line, "pR q\x15");
+    }
+    g_boxes.clear();
+    g_errors.clear();
+    if (!c.loaded) continue;
+    // The same field inserted into a document keeps its result.
+    WrxWindow* into = FromRtf("{\\rtf1 x\\par}");
+    ASSERT_TRUE(InsertWrxRtf(into->hwnd, rtf.c_str(), -1, 0, 0, 0));
+    EXPECT_EQ(LineText(into->hwnd, 0), "pR q\x15");
+  }
+}
