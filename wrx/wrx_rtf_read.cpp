@@ -6,6 +6,7 @@
 // table lacks takes the default face.
 #include "wrx/rtf_tokenizer.h"
 #include "wrx/wrx_block.h"
+#include "wrx/wrx_dib.h"
 #include "wrx/wrx_styles.h"
 #include "wrx/wrx_rtf_tables.h"
 
@@ -143,6 +144,10 @@ enum Word : uint8_t {
   W_PN,
   W_PICT,
   W_PICWGOAL,
+  W_DIBITMAP,
+  W_WMETAFILE,
+  W_KQCONTROL,
+  W_KQCTL,
   W_PICHGOAL,
   W_PICALIGN,
   W_STYLESHEET,
@@ -287,6 +292,10 @@ const WordRow kWords[] = {
     {"slmult", W_SLMULT},
     {"pn", W_PN},
     {"picwgoal", W_PICWGOAL},
+    {"dibitmap", W_DIBITMAP},
+    {"wmetafile", W_WMETAFILE},
+    {"kqcontrol", W_KQCONTROL},
+    {"kqctl", W_KQCTL},
     {"pichgoal", W_PICHGOAL},
     {"kqpicalign", W_PICALIGN},
     {"s", W_S},
@@ -740,11 +749,16 @@ class Reader {
         g.dest = GroupState::kSkip;
         return true;
       case W_PICT:
+      case W_KQCONTROL:
         g.dest = GroupState::kPicture;
         pict_.clear();
         pictW_ = pictH_ = pictAlign_ = 0;
+        pictKind_ = word == W_KQCONTROL ? kControlPicture : kMetafilePicture;
         pictDepth_ = stack_.size();
         return true;
+      case W_DIBITMAP: pictKind_ = kDibPicture; return true;
+      case W_WMETAFILE: pictKind_ = kMetafilePicture; return true;
+      case W_KQCTL: pictKind_ = kControlPicture; return true;
       case W_PICWGOAL: pictW_ = std::clamp(p, 0, 32767 * 20); return true;
       case W_PICHGOAL: pictH_ = std::clamp(p, 0, 32767 * 20); return true;
       case W_PICALIGN: pictAlign_ = std::clamp(p, 0, 2); return true;
@@ -1007,19 +1021,50 @@ class Reader {
     }
   }
 
-  // The picture group ended: the metafile becomes a picture character.
+  // The picture group ended: the metafile, bitmap or embedded control
+  // becomes a picture character. A bitmap is only what its bytes hold,
+  // whatever its header claims.
   void EndPicture() {
     halfByte_ = -1;
     const int32_t resX = w_->resX > 0 ? w_->resX : 96, resY = w_->resY > 0 ? w_->resY : 96;
     const int32_t width = MulDiv(pictW_, resX, 1440), height = MulDiv(pictH_, resY, 1440);
-    const int id =
-        pict_.empty() ? 0 : PictureFromMetafileBits(w_, pict_.data(), pict_.size(), width, height, pictAlign_);
+    int id = 0;
+    if (pict_.empty() || pictW_ <= 0 || pictH_ <= 0) {
+      id = 0;
+    } else if (pictKind_ == kControlPicture) {
+      id = ControlFromRecord();
+    } else if (pictKind_ == kDibPicture) {
+      wrxdib::Dib dib;
+      if (wrxdib::ParsePackedDib(pict_.data(), pict_.size(), dib) == wrxdib::kDibOk) {
+        const int32_t w = dib.width, h = dib.height;
+        id = PictureFromDib(w_, std::move(dib.info), std::move(dib.bits), w, h, pictAlign_, 0, "ReadRtfPicture");
+      }
+    } else {
+      id = PictureFromMetafileBits(w_, pict_.data(), pict_.size(), width, height, pictAlign_);
+    }
     pict_.clear();
     if (id > 0) {
       Paragraph& p = Current();
       p.text.push_back('_');
       p.ids.push_back(uint8_t(id));
     }
+  }
+
+  // An embedded control's record names its window class and style: only the
+  // kinds of control a host inserts are made, with the style a host could
+  // give them.
+  int ControlFromRecord() {
+    if (pict_.size() < 68) return 0;
+    char className[61] = "";
+    memcpy(className, pict_.data(), 60);
+    uint32_t style = 0, controlId = 0;
+    memcpy(&style, pict_.data() + 60, 4);
+    memcpy(&controlId, pict_.data() + 64, 4);
+    bool known = false;
+    for (const char* c : {"Edit", "Button", "ComboBox", "ListBox"}) known = known || _stricmp(className, c) == 0;
+    if (!known) return 0;
+    const int id = WrxInsertControl(w_->hwnd, className, style, pictW_, pictH_, pictAlign_, int(controlId & 0xFFFF), 0);
+    return id > 0 && id < WRX_MAXFONTS ? id : 0;
   }
 
   // One stylesheet entry ended: it becomes an item of the window's style
@@ -1229,6 +1274,7 @@ class Reader {
   bool paraBorder_ = false;  // the last border word was a paragraph's
   std::vector<uint8_t> pict_;
   int32_t pictW_ = 0, pictH_ = 0, pictAlign_ = 0, halfByte_ = -1;
+  enum PictureKind { kDibPicture, kMetafilePicture, kControlPicture } pictKind_ = kMetafilePicture;
   size_t pictDepth_ = 0;
   bool ended_ = false;
   struct LastFont {

@@ -3,6 +3,7 @@
 // cursor, and hostile documents that keep what was read.
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
+#include "wrx/wrx_dib.h"
 
 #include <gtest/gtest.h>
 
@@ -501,4 +502,120 @@ TEST_F(WrxRtfTest, IncludedPicturesComeOnlyFromLocalPictureFiles) {
     ASSERT_TRUE(InsertWrxRtf(into->hwnd, rtf.c_str(), -1, 0, 0, 0));
     EXPECT_EQ(LineText(into->hwnd, 0), "pR q\x15");
   }
+}
+
+namespace {
+std::string Hex(const void* data, size_t size) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t k = 0; k < size; ++k) {
+    const uint8_t b = static_cast<const uint8_t*>(data)[k];
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+}  // namespace
+
+// Pictures and embedded controls are only what their data holds: a bitmap
+// whose header claims more than its bytes is dropped, a control record
+// naming a class other than the four a host inserts makes nothing, and a
+// control that is made gets the style a host could give it. What follows
+// them is read.
+TEST_F(WrxRtfTest, PicturesAndControlsAreOnlyWhatTheirDataHolds) {
+  uint8_t header[40] = {};
+  header[0] = 40;
+  wrxdib::Put32(header + 4, 2), wrxdib::Put32(header + 8, 2);
+  header[12] = 1, header[14] = 24;
+  const std::string smallBits(16 * 2, 'f');  // 2 rows of 8 bytes
+  uint8_t liar[40];
+  memcpy(liar, header, 40);
+  wrxdib::Put32(liar + 4, 30000), wrxdib::Put32(liar + 8, 30000);
+  auto control = [](const char* cls, uint32_t style) {
+    uint8_t rec[68] = {};
+    strncpy(reinterpret_cast<char*>(rec), cls, 59);
+    memcpy(rec + 60, &style, 4);
+    const uint32_t id = 321;
+    memcpy(rec + 64, &id, 4);
+    return "{\\*\\kqcontrol\\kqctl\\picwgoal1440\\pichgoal300 " + Hex(rec, sizeof rec) + "}";
+  };
+  struct Case {
+    const char* name;
+    std::string group;
+    bool picture;
+    const char* cls;  // of a control made, "" when none
+  };
+  const Case cases[] = {
+      {"a small bitmap", "{\\pict\\dibitmap\\picwgoal300\\pichgoal300 " + Hex(header, 40) + smallBits + "}", true, ""},
+      {"a bitmap claiming 30000 square", "{\\pict\\dibitmap\\picwgoal300\\pichgoal300 " + Hex(liar, 40) + smallBits + "}",
+       false, ""},
+      {"a bitmap without its size", "{\\pict\\dibitmap " + Hex(header, 40) + smallBits + "}", false, ""},
+      {"an edit control", control("Edit", WS_CAPTION | WS_VISIBLE | ES_MULTILINE), true, "Edit"},
+      {"a list box", control("listbox", LBS_SORT), true, "ListBox"},
+      {"a dialog class", control("#32770", 0), false, ""},
+      {"another program's class", control("SysListView32", 0), false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrxWindow* w = FromRtf("{\\rtf1 a" + c.group + "b\\par}");
+    const std::string line = LineText(w->hwnd, 0);
+    EXPECT_EQ(line, c.picture ? "a_b\x15" : "ab\x15");
+    if (!c.picture) continue;
+    const WrxFont& f = FontAt(w, 0, 1);
+    ASSERT_NE(f.pict, nullptr);
+    if (!*c.cls) continue;
+    ASSERT_NE(f.pict->control, nullptr);
+    char cls[64] = "";
+    GetClassNameA(f.pict->control, cls, sizeof cls);
+    EXPECT_EQ(_stricmp(cls, c.cls), 0) << cls;
+    const LONG style = GetWindowLongA(f.pict->control, GWL_STYLE);
+    EXPECT_TRUE(style & WS_CHILD);
+    EXPECT_FALSE(style & WS_CAPTION);
+    EXPECT_EQ(GetParent(f.pict->control), w->hwnd);
+    // Written and read again, the control comes back.
+    std::string rtf;
+    ASSERT_TRUE(RtfDocumentBytes(w, 0, rtf));
+    WrxWindow* again = FromRtf(rtf);
+    ASSERT_EQ(LineText(again->hwnd, 0), "a_b\x15") << rtf;
+    ASSERT_NE(FontAt(again, 0, 1).pict, nullptr);
+    EXPECT_NE(FontAt(again, 0, 1).pict->control, nullptr) << rtf;
+  }
+}
+
+// Every document of the fuzz corpus, the hostile ones included, opens in a
+// window: what could be read stays, nothing more is made of it.
+TEST_F(WrxRtfTest, TheFuzzCorpusOpensCleanly) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((std::string(RTF_CORPUS_DIR) + "/*.rtf").c_str(), &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  int files = 0;
+  do {
+    const std::string name = std::string(RTF_CORPUS_DIR) + "/" + found.cFileName;
+    std::string bytes;
+    if (FILE* f = fopen(name.c_str(), "rb")) {
+      char buffer[4096];
+      size_t n;
+      while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+      fclose(f);
+    }
+    ASSERT_FALSE(bytes.empty()) << name;
+    WrxWindow* w = FromRtf(bytes);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_GE(w->lineCount, 1) << name;
+    for (int id = 0; id < w->fontCount; ++id)
+      if (w->fonts[id].pict && w->fonts[id].pict->control) {
+        char cls[64] = "";
+        GetClassNameA(w->fonts[id].pict->control, cls, sizeof cls);
+        EXPECT_TRUE(!_stricmp(cls, "Edit") || !_stricmp(cls, "Button") || !_stricmp(cls, "ComboBox") ||
+                    !_stricmp(cls, "ListBox"))
+            << name << ": " << cls;
+      }
+    EXPECT_GE(w->paperWidth, 0.0f) << name;
+    for (const auto& s : w->sections) EXPECT_GE(s.columns, 1) << name;
+    g_boxes.clear();
+    g_errors.clear();
+    ++files;
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  EXPECT_GE(files, 10);
 }
