@@ -365,7 +365,7 @@ class Writer {
         RowDefinition(RowOf(l.cell));
         havePara_ = false;
       }
-      if (paraWords && (!havePara_ || l.para != para_ || l.cell != cell_)) {
+      if (paraWords && (!havePara_ || l.para != para_ || l.cell != cell_ || l.frame != frame_)) {
         CloseScripts();
         ParaWords(l);
       }
@@ -718,9 +718,23 @@ class Writer {
     }
   }
 
+  void FrameWords(int32_t frame) {
+    if (frame <= 0 || size_t(frame) >= d_.frames.size() || d_.frames[size_t(frame)].width <= 0) return;
+    const FrameBox& f = d_.frames[size_t(frame)];
+    out_.Word("pvmrg");
+    out_.Word(f.fromPage ? "phpg" : "phmrg");
+    out_.Word("posx", f.x);
+    out_.Word("posy", f.y);
+    out_.Word("absh", f.height);
+    out_.Word("absw", f.width);
+    out_.Word("dxfrtext", f.distance);
+    out_.Word("dfrmtxtx", f.distance);
+    out_.Word("dfrmtxty", 0);
+  }
+
   void ParaWords(const Line& l) {
     havePara_ = true;
-    para_ = l.para, cell_ = l.cell;
+    para_ = l.para, cell_ = l.cell, frame_ = l.frame;
     const wrxfmt::WrxParaRecord p =
         l.para >= 0 && size_t(l.para) < d_.paras.size() ? d_.paras[size_t(l.para)] : wrxfmt::WrxParaRecord{};
     out_.Word("pard");
@@ -785,6 +799,7 @@ class Writer {
           }
       }
     }
+    FrameWords(l.frame);
     if (p.firstIndent) out_.Word("fi", p.firstIndent);
     if (p.leftIndent) out_.Word("li", p.leftIndent);
     if (p.rightIndent) out_.Word("ri", p.rightIndent);
@@ -963,7 +978,7 @@ class Writer {
   bool scriptOpen_ = false;
   bool havePara_ = false;
   bool havePlain_ = true;
-  int32_t para_ = 0, cell_ = 0;
+  int32_t para_ = 0, cell_ = 0, frame_ = 0;
   int32_t openRow_ = 0;  // the row whose definition was written last
 };
 

@@ -43,6 +43,17 @@ struct TabSet {
   uint8_t nextLeader = 0;
 };
 
+// A positioned frame's words (twips); `set` once absw or absh was read.
+struct FrameProps {
+  bool set = false;
+  bool fromPage = false, right = false, centre = false;
+  int32_t x = 0, y = 0, width = 0, height = 0, distance = 0;
+  bool operator==(const FrameProps& o) const {
+    return set == o.set && fromPage == o.fromPage && right == o.right && centre == o.centre && x == o.x && y == o.y &&
+           width == o.width && height == o.height && distance == o.distance;
+  }
+};
+
 struct GroupState {
   CharProps chars;
   wrxfmt::WrxParaRecord para{};
@@ -54,6 +65,7 @@ struct GroupState {
   std::string heldDigits;  // of a footnote number, set when the group ends
   bool skipResult = false;  // a field whose instruction gave its text
   int32_t borderSpace = 0;  // twips between a border and its text
+  FrameProps frame;
 };
 
 struct Paragraph {
@@ -61,6 +73,7 @@ struct Paragraph {
   std::vector<uint8_t> ids;
   int32_t para = 0;
   int32_t cell = 0;
+  FrameProps frame;
 };
 
 // One lookup table over the words the reader knows, in the order they are
@@ -179,6 +192,17 @@ enum Word : uint8_t {
   W_BRDRTH,
   W_BRSP,
   W_CBPAT,
+  W_PHPG,
+  W_PHMRG,
+  W_PVPG,
+  W_POSX,
+  W_POSY,
+  W_POSYT,
+  W_POSXR,
+  W_POSXC,
+  W_ABSW,
+  W_ABSH,
+  W_DFRMTXTX,
   W_PAPERW,
   W_PAPERH,
   W_PGWSXN,
@@ -325,6 +349,22 @@ const WordRow kWords[] = {
     {"brdrth", W_BRDRTH},
     {"brsp", W_BRSP},
     {"cbpat", W_CBPAT},
+    {"phpg", W_PHPG},
+    {"phmrg", W_PHMRG},
+    {"phcol", W_PHMRG},
+    {"pvpg", W_PVPG},
+    {"pvmrg", W_PVPG},
+    {"pvpara", W_PVPG},
+    {"posx", W_POSX},
+    {"posnegx", W_POSX},
+    {"posy", W_POSY},
+    {"posnegy", W_POSY},
+    {"posyt", W_POSYT},
+    {"posxr", W_POSXR},
+    {"posxc", W_POSXC},
+    {"absw", W_ABSW},
+    {"absh", W_ABSH},
+    {"dfrmtxtx", W_DFRMTXTX},
     {"paperw", W_PAPERW},
     {"paperh", W_PAPERH},
     {"pgwsxn", W_PGWSXN},
@@ -582,6 +622,7 @@ class Reader {
     for (size_t k = paragraphs.size(); k-- > 0;) {
       if (paragraphs[k].para >= 0 && k + 1 != paragraphs.size()) break;
       paragraphs[k].para = para;
+      paragraphs[k].frame = Top().frame;
     }
     ended_ = true;
   }
@@ -600,6 +641,7 @@ class Reader {
   // (at most 300 records; beyond them the paragraph keeps none).
   wrxfmt::WrxParaRecord WithTabs(const GroupState& g) {
     wrxfmt::WrxParaRecord r = g.para;
+    if (g.frame.set) r.placement |= 1;
     if (g.tabs.count == 0) return r;
     wrxfmt::WrxTabRecord t{};
     memcpy(t.bytes, &g.tabs.count, 4);
@@ -880,6 +922,7 @@ class Reader {
           g.para.flags |= inGroup;
         }
         g.tabs = TabSet{};
+        g.frame = FrameProps{};
         return true;
       case W_TQR: g.tabs.nextKind = 1; return true;
       case W_TQC: g.tabs.nextKind = 2; return true;
@@ -921,6 +964,22 @@ class Reader {
         if (paraBorder_) g.para.flags |= PF_BORDERTHICK;
         return true;
       case W_BRSP: g.borderSpace = std::clamp(p, 0, 31680); return true;
+      // Frame words; a paragraph in a table row takes none.
+      case W_PHPG: g.frame.fromPage = true; return true;
+      case W_PHMRG: g.frame.fromPage = false; return true;
+      case W_PVPG: return true;
+      case W_POSX: g.frame.x = std::clamp(p, -31680, 31680), g.frame.right = g.frame.centre = false; return true;
+      case W_POSY: g.frame.y = std::clamp(p, -31680, 31680); return true;
+      case W_POSYT: g.frame.y = 0; return true;
+      case W_POSXR: g.frame.right = true, g.frame.centre = false; return true;
+      case W_POSXC: g.frame.centre = true, g.frame.right = false; return true;
+      case W_ABSW:
+        if (!g.para.cellWord) g.frame.width = std::clamp(p, 0, 31680), g.frame.set = true;
+        return true;
+      case W_ABSH:
+        if (!g.para.cellWord) g.frame.height = std::min(std::abs(std::max(p, -31680)), 31680), g.frame.set = true;
+        return true;
+      case W_DFRMTXTX: g.frame.distance = std::min(std::abs(std::max(p, -31680)), 31680); return true;
       case W_CBPAT:
         // The paler the colour, the lighter the shading.
         if (p >= 0 && size_t(p) < colours_.size())
@@ -1380,13 +1439,44 @@ void MarkSectionBreaks(WrxWindow* w, const std::vector<ReadSection>& read) {
   RecalcSections(w);
 }
 
+void SetFrameWord(wrxfmt::WrxFrameRecord& r, int word, int32_t value) { memcpy(r.bytes + 4 * word, &value, 4); }
+
+// A frame record for positioned paragraphs: x from the margin (or the
+// page's edge), y from the top margin, in twips. A frame without a width
+// takes the text's width right of x, at least 360 twips; a right or centred
+// frame is placed in the text's width. -1 when the table is full.
+int32_t MakeFrame(WrxWindow* w, const FrameProps& f) {
+  const int slot = GetParaFrameSlot(w);
+  if (slot <= 0) return -1;
+  const wrxfmt::WrxSectionRecord s = w->sections.empty() ? wrxfmt::WrxSectionRecord{} : w->sections[0];
+  const int32_t text = std::max<int32_t>(360, int32_t((w->paperWidth - s.leftMargin - s.rightMargin) * 1440.0f));
+  int32_t x = f.x;
+  const int32_t width = f.width > 0 ? f.width : std::max(360, text - x);
+  if (f.right) x = std::max(0, text - width);
+  if (f.centre) x = std::max(0, (text - width) / 2);
+  wrxfmt::WrxFrameRecord& r = w->frames[size_t(slot)];
+  r = wrxfmt::WrxFrameRecord{};
+  SetFrameWord(r, 0, 1);
+  SetFrameWord(r, 1, x);
+  SetFrameWord(r, 2, f.y);
+  SetFrameWord(r, 3, f.y);
+  SetFrameWord(r, 4, width);
+  SetFrameWord(r, 6, f.height);
+  SetFrameWord(r, 7, f.height);
+  SetFrameWord(r, 8, f.distance);
+  SetFrameWord(r, 10, f.fromPage ? 1 : 0);
+  return slot;
+}
+
 // Puts paragraphs into lines at `line` (replacing nothing), for a window
-// without word wrap the paragraph ends taken off.
+// without word wrap the paragraph ends taken off. Consecutive paragraphs
+// with the same frame words share one frame.
 int PlaceLines(WrxWindow* w, int32_t line, const std::vector<Paragraph>& paragraphs) {
   const int32_t count = int32_t(paragraphs.size());
   if (count == 0) return 1;
   if (!ExpandLineArray(w, w->lineCount + count)) return WrxErrorBox(w, 86, "RtfRead");
   if (!ShiftLines(w, line, count, 'B')) return WrxErrorBox(w, 86, "RtfRead");
+  int32_t frame = 0;
   for (int32_t k = 0; k < count; ++k) {
     const Paragraph& p = paragraphs[size_t(k)];
     std::string text = p.text;
@@ -1399,6 +1489,10 @@ int PlaceLines(WrxWindow* w, int32_t line, const std::vector<Paragraph>& paragra
     SetWrxLine(w->hwnd, line + k, text.c_str(), ids.data());
     w->lines[line + k]->para = p.para;
     w->lines[line + k]->cell = p.cell;
+    if (p.frame.set && !p.cell) {
+      if (!(k > 0 && paragraphs[size_t(k - 1)].frame == p.frame && frame > 0)) frame = MakeFrame(w, p.frame);
+      w->lines[line + k]->frame = std::max(0, frame);
+    }
     SetLineFlagsFromText(w, line + k);
   }
   return 1;
@@ -1449,7 +1543,7 @@ int RtfRead(WrxWindow* w, int mode, const uint8_t* data, size_t size) {
   int32_t endCol = int32_t(last.text.size());
   if (!tail.empty()) {
     if (lastEnded) {
-      lines.push_back(Paragraph{tail, tailIds, l->para});
+      lines.push_back(Paragraph{tail, tailIds, l->para, 0, FrameProps{}});
     } else {
       last.text += tail;
       last.ids.insert(last.ids.end(), tailIds.begin(), tailIds.end());

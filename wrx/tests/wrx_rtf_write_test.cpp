@@ -215,6 +215,55 @@ TEST_F(WrxRtfWriteTest, EquationsBackgroundsAndLinkedPicturesComeBack) {
   EXPECT_EQ(Rtf(second), first) << "a second round writes the same bytes";
 }
 
+// Positioned paragraphs become frames (two paragraphs with the same words
+// share one), and frames go out as the same words: the frame records and
+// which lines they hold come back by value, and a second write is the same.
+TEST_F(WrxRtfWriteTest, FramedParagraphsComeBackInTheirFrames) {
+  HWND hwnd = Load(
+      "{\\rtf1\\pard Body before\\par"
+      "\\pard\\phpg\\posx1440\\posy720\\absw2880\\absh1000\\dfrmtxtx180\\box\\brdrs In a box\\par"
+      "\\pard\\phpg\\posx1440\\posy720\\absw2880\\absh1000\\dfrmtxtx180\\box\\brdrs still in it\\par"
+      "\\pard\\posxr\\posy2000\\absw2000\\absh-500 Right frame\\par"
+      "\\pard Body after\\par}");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  auto frames = [](HWND h) {
+    WrxWindow* x = GetWrxWindow(h);
+    std::string s;
+    for (int32_t i = 0; i < x->lineCount; ++i) {
+      const int32_t f = x->lines[i]->frame;
+      s += "line " + std::to_string(i) + " frame " + std::to_string(f > 0 ? 1 : 0);
+      if (f > 0) {
+        for (int word : {0, 1, 2, 4, 7, 8, 10}) s += " " + std::to_string(FrameWordValue(x, f, word));
+        s += i > 0 && x->lines[i - 1]->frame == f ? " same" : " new";
+      }
+      s += "\n";
+    }
+    return s;
+  };
+  ASSERT_EQ(w->lineCount, 5) << frames(hwnd);
+  EXPECT_EQ(w->lines[0]->frame, 0);
+  ASSERT_GT(w->lines[1]->frame, 0);
+  EXPECT_EQ(w->lines[2]->frame, w->lines[1]->frame) << "the same words, the same frame";
+  ASSERT_GT(w->lines[3]->frame, 0);
+  EXPECT_NE(w->lines[3]->frame, w->lines[1]->frame);
+  EXPECT_EQ(w->lines[4]->frame, 0);
+  const int32_t box = w->lines[1]->frame, right = w->lines[3]->frame;
+  EXPECT_EQ(FrameWordValue(w, box, 1), 1440);
+  EXPECT_EQ(FrameWordValue(w, box, 2), 720);
+  EXPECT_EQ(FrameWordValue(w, box, 4), 2880);
+  EXPECT_EQ(FrameWordValue(w, box, 7), 1000);
+  EXPECT_EQ(FrameWordValue(w, box, 8), 180);
+  EXPECT_EQ(FrameWordValue(w, box, 10) & 1, 1) << "x from the page's edge";
+  EXPECT_EQ(FrameWordValue(w, right, 1), 8640 - 2000) << "right in a 6-inch text width";
+  EXPECT_EQ(FrameWordValue(w, right, 7), 500);
+  const std::string first = Rtf(hwnd);
+  EXPECT_NE(first.find("\\phpg\\posx1440\\posy720\\absh1000\\absw2880"), std::string::npos) << first;
+  HWND second = Load(first);
+  EXPECT_EQ(frames(second), frames(hwnd)) << first;
+  EXPECT_EQ(Describe(second), Describe(hwnd)) << first;
+  EXPECT_EQ(Rtf(second), first);
+}
+
 // The document's paper becomes the window's (no printer here, so the page
 // view's), and a save writes the real size: Legal stays Legal and a size of
 // its own stays itself. Inserted RTF leaves the window's paper alone.
