@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -427,7 +428,15 @@ class Reader {
     for (;;) {
       t = in_.Next();
       switch (t.kind) {
-        case rtf::TokenKind::kEnd: Finish(); return true;  // missing braces: what was read stays
+        case rtf::TokenKind::kEnd:
+          // Missing braces: what was read stays; the end of a table,
+          // style sheet, field or picture is told.
+          if (Top().dest != GroupState::kText && Top().dest != GroupState::kSkip) {
+            WrxErrorBox(w_, 39, "RtfRead");
+            Trace(t);
+          }
+          Finish();
+          return true;
         case rtf::TokenKind::kError:
           // The tokenizer refuses a group beyond its table (a stray close
           // brace ends the read before it is reached).
@@ -458,7 +467,15 @@ class Reader {
           break;
         case rtf::TokenKind::kBinary: break;  // data of a picture or object we do not keep
         case rtf::TokenKind::kText: Text(t.byte); break;
-        case rtf::TokenKind::kControl: Control(t); break;
+        case rtf::TokenKind::kControl:
+          Control(t);
+          if (aborted_) {
+            WrxErrorBox(w_, 124, "RtfRead");
+            Trace(t);
+            Finish();
+            return true;
+          }
+          break;
       }
     }
   }
@@ -478,6 +495,16 @@ class Reader {
  private:
   int32_t noteNumber_ = 0;  // footnotes numbered so far
   GroupState& Top() { return stack_.back(); }
+
+  // Where a read ended early, for the debug log.
+  void Trace(const rtf::Token& t) const {
+    char line[160];
+    const std::string word = t.kind == rtf::TokenKind::kControl ? t.word : std::string();
+    snprintf(line, sizeof line, "pos: %ld, control: %d, beg group: %d, end group: %d, word: %.40s, word len: %d",
+             long(in_.offset()), t.kind == rtf::TokenKind::kControl, t.kind == rtf::TokenKind::kGroupOpen,
+             t.kind == rtf::TokenKind::kGroupClose, word.c_str(), int(word.size()));
+    g_wrxHooks.debugLine(line);
+  }
 
   void Text(uint8_t c) {
     GroupState& g = Top();
@@ -775,6 +802,8 @@ class Reader {
       case W_F:
         if (g.dest == GroupState::kFontTable) {
           if (!fontName_.empty()) EndFontName();
+          // A font table numbering past 999 is no document we can read.
+          if (p < 0 || p >= 1000) aborted_ = true;
           fontNumber_ = p;
         } else {
           g.chars.font = p;
@@ -1318,6 +1347,7 @@ class Reader {
   bool insert_ = false;
   wrxfmt::WrxSectionRecord docSection_{};  // what \sectd returns to
   bool sectionsFull_ = false;
+  bool aborted_ = false;  // a destination could not be read: the read ends
   int32_t paper_[2] = {}, sectionPaper_[2] = {};
   std::vector<GroupState> stack_;
   wrxfmt::WrxParaRecord defaultPara_{};

@@ -619,3 +619,47 @@ TEST_F(WrxRtfTest, TheFuzzCorpusOpensCleanly) {
   FindClose(find);
   EXPECT_GE(files, 10);
 }
+
+namespace {
+std::vector<std::string> g_traces;
+void KeepTrace(const char* line) { g_traces.push_back(line); }
+}  // namespace
+
+// A read that ends early says why, and the debug log gets where: the end
+// of input inside a table, picture or field is error 39, a font table that
+// numbers past 999 is error 124 and ends the read; what was read stays.
+// Missing braces around plain text are no error.
+TEST_F(WrxRtfTest, ReadsThatEndEarlySayWhyAndWhere) {
+  struct Case {
+    const char* name;
+    const char* rtf;
+    int error;  // 0 none
+    const char* firstLine;
+  };
+  const Case cases[] = {
+      {"font number past 999", "{\\rtf1 a{\\fonttbl{\\f1200 Big;}} never\\par}", 124, "a"},
+      {"end in the font table", "{\\rtf1 a{\\fonttbl{\\f0 Ari", 39, "a"},
+      {"end in a picture", "{\\rtf1 a{\\pict\\wmetafile8\\picwgoal20\\pichgoal20 0102", 39, "a"},
+      {"end in a field's instruction", "{\\rtf1 a{\\field{\\*\\fldinst PAGE", 39, "a"},
+      {"end in text", "{\\rtf1 a\\par b", 0, "a\x15"},
+  };
+  g_wrxHooks.debugLine = KeepTrace;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_traces.clear();
+    g_errors.clear();
+    WrxWindow* w = FromRtf(c.rtf);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(LineText(w->hwnd, 0), c.firstLine);
+    if (c.error) {
+      EXPECT_EQ(g_errors, std::vector<int>{c.error});
+      ASSERT_EQ(g_traces.size(), 1u);
+      EXPECT_EQ(g_traces[0].rfind("pos: ", 0), 0u) << g_traces[0];
+    } else {
+      EXPECT_TRUE(g_errors.empty());
+      EXPECT_TRUE(g_traces.empty());
+    }
+    g_boxes.clear();
+  }
+  g_wrxHooks.debugLine = kDefaultWrxHooks.debugLine;
+}
