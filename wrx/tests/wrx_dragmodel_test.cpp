@@ -63,7 +63,7 @@ TEST(WrxDragModel, RulerDragsChangeIndentsAndMoveStopsToTheGrid) {
   struct TabCase {
     int32_t position, d, snap, want;
   };
-  const TabCase tabs[] = {{2880, 480, 90, 3330}, {2880, 500, 90, 3420}, {2880, 480, 0, 3360},
+  const TabCase tabs[] = {{2880, 480, 90, 3330}, {2880, 500, 90, 3420},    {2880, 480, 0, 3360},
                           {720, -2000, 90, 0},   {31000, 5000, 90, 31680}, {1440, 0, 90, 1440}};
   for (const TabCase& c : tabs)
     EXPECT_EQ(DraggedTabPosition(c.position, c.d, c.snap), c.want) << c.position << "+" << c.d;
