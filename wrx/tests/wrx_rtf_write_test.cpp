@@ -116,6 +116,8 @@ std::string DescribeLayout(HWND hwnd) {
   }
   for (int32_t i = 0; i < w->lineCount; ++i) {
     s += "line " + std::to_string(i) + " style " + std::to_string(w->paras[size_t(w->lines[i]->para)].styleId) + ":";
+    if (const int32_t f = w->lines[i]->frame; f > 0)
+      for (int word : {1, 2, 4, 7, 8, 10}) s += " frame" + std::to_string(word) + "=" + std::to_string(FrameWordValue(w, f, word));
     for (int32_t c = 0; c < w->lines[i]->length; ++c) {
       const WrxFont& f = w->fonts[GetCharFont(w, i, c)];
       s += " " + std::to_string(f.attribute) + (f.kind ? "/" + std::to_string(f.kind) : "");
@@ -139,6 +141,7 @@ TEST_F(WrxRtfWriteTest, SectionsStylesAndHeadersComeBackAndWriteStably) {
       "{\\header\\pard\\qc Top line\\par}{\\footer\\pard Page {\\field{\\*\\fldinst PAGE }{\\fldrslt 1}} foot\\par}"
       "\\pard\\s2\\li720\\qc\\f1\\fs28\\b Title\\par"
       "\\pard\\plain Body {\\cs3\\i\\cf1 word} end\\par"
+      "\\pard\\posx1440\\posy720\\absw2880\\absh1000\\box\\brdrs A text box\\par"
       "\\sect\\sectd\\lndscpsxn\\marglsxn720\\margrsxn720\\sbknone\\cols2\\colsx360"
       "{\\header\\pard Second head\\par}"
       "\\pard\\plain Left column\\par\\column\\pard Right column\\par}");
