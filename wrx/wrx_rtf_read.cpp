@@ -84,6 +84,7 @@ enum Word : uint8_t {
   W_FONTTBL,
   W_COLORTBL,
   W_SKIPDEST,
+  W_IGNORED,
   W_FOOTNOTE,
   W_CHFTN,
   W_IGNORABLE,
@@ -221,7 +222,10 @@ const WordRow kWords[] = {
     {"stylesheet", W_STYLESHEET},
     {"info", W_SKIPDEST},
     {"pict", W_PICT},
-    {"object", W_SKIPDEST},
+    {"object", W_IGNORED},
+    {"objdata", W_SKIPDEST},
+    {"objclass", W_SKIPDEST},
+    {"objname", W_SKIPDEST},
     {"header", W_HEADER},
     {"footer", W_FOOTER},
     {"headerl", W_SKIPDEST},
@@ -799,6 +803,8 @@ class Reader {
       case W_FOOTNOTE: BeginFootnote(g); return true;
       case W_CHFTN: NoteNumber(g); return true;
       case W_IGNORABLE: return true;
+      // An object shows its result (a picture); its data is not kept.
+      case W_IGNORED: return true;
       case W_F:
         if (g.dest == GroupState::kFontTable) {
           if (!fontName_.empty()) EndFontName();

@@ -383,6 +383,38 @@ TEST_F(WrxRtfWriteTest, AFormattedDocumentComesBackTheSameAndWritesStably) {
   (void)w;
 }
 
+// An embedded object shows as its result picture; its class, name and data
+// are not text.
+TEST_F(WrxRtfWriteTest, ObjectsShowTheirResultPicture) {
+  HWND source = Load("x\r\n");
+  WrxRewrap(source);
+  ASSERT_GT(PasteRedDib(source, 16, 8, 0), 0);
+  const std::string written = Rtf(source);
+  const size_t from = written.find("{\\pict"), to = written.find('}', from);
+  ASSERT_NE(to, std::string::npos) << written;
+  const std::string pict = written.substr(from, to + 1 - from);
+  struct Case {
+    const char* name;
+    std::string object;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"with a result", "{\\object\\objemb{\\*\\objclass Paint.Picture}{\\*\\objdata 0105000002}{\\result " + pict + "}}",
+       "a_b\x15"},
+      {"data not marked ignorable", "{\\object\\objemb{\\objname Sheet}{\\objdata 41424344}}", "ab\x15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = Load("{\\rtf1 a" + c.object + "b\\par}");
+    ASSERT_EQ(LineText(hwnd, 0), c.text);
+    if (LineText(hwnd, 0).size() == 4) {
+      const WrxFont& f = GetWrxWindow(hwnd)->fonts[GetCharFont(GetWrxWindow(hwnd), 0, 1)];
+      ASSERT_NE(f.pict, nullptr);
+      EXPECT_EQ(f.pict->width, GetWrxWindow(source)->fonts[GetCharFont(GetWrxWindow(source), 0, 0)].pict->width);
+    }
+  }
+}
+
 TEST_F(WrxRtfWriteTest, PicturesTravelAsMetafilesAndSavingWritesRtf) {
   HWND hwnd = Load("a picture: \r\n");
   WrxRewrap(hwnd);
