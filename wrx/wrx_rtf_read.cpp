@@ -1557,8 +1557,10 @@ int RtfRead(WrxWindow* w, int mode, const uint8_t* data, size_t size) {
     MarkSectionBreaks(w, reader.sections);
     FinishRtfTables(w);
     w->curLine = w->curCol = w->firstLine = 0;
-    int32_t width = 0, height = 0;
-    if (reader.Paper(&width, &height)) KeepPaper(w, width, height);
+    // A document that names no paper is on Letter, as RTF has it; with a
+    // printer the printer's paper stays.
+    int32_t width = 12240, height = 15840;
+    if (reader.Paper(&width, &height) || !w->printerAvailable) KeepPaper(w, width, height);
     w->modified = 0;
     return 1;
   }

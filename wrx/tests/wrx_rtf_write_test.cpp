@@ -96,7 +96,7 @@ std::string DescribeLayout(HWND hwnd) {
   RecalcSections(w);
   std::string s = Describe(hwnd);
   char buf[256];
-  snprintf(buf, sizeof buf, "paper %d %.4f x %.4f\n", w->paperSize, w->paperWidth, w->paperHeight);
+  snprintf(buf, sizeof buf, "paper %.4f x %.4f\n", w->paperWidth, w->paperHeight);
   s += buf;
   for (size_t k = 0; k < w->sections.size(); ++k) {
     const wrxfmt::WrxSectionRecord& r = w->sections[k];
@@ -309,6 +309,12 @@ TEST_F(WrxRtfWriteTest, PaperComesBackAsWritten) {
     EXPECT_EQ(GetWrxWindow(second)->paperHeight, w->paperHeight);
     EXPECT_EQ(Rtf(second), first);
   }
+  // A document naming no paper, opened where an A4 one was, is on Letter.
+  HWND reused = Load("{\\rtf1\\paperw11906\\paperh16838 a4\\par}");
+  const char plain[] = "{\\rtf1 plain\\par}";
+  ASSERT_TRUE(RtfRead(GetWrxWindow(reused), 1, reinterpret_cast<const uint8_t*>(plain), strlen(plain)));
+  EXPECT_EQ(GetWrxWindow(reused)->paperHeight, 11.0f);
+  EXPECT_EQ(GetWrxWindow(reused)->paperSize, 1);
   HWND letter = Load("{\\rtf1 text\\par}");
   const char inserted[] = "{\\rtf1\\paperw12240\\paperh20160\\landscape more}";
   ASSERT_TRUE(InsertWrxRtf(letter, inserted, -1, 0, 0, 0));
