@@ -85,6 +85,7 @@ enum Word : uint8_t {
   W_COLORTBL,
   W_SKIPDEST,
   W_IGNORED,
+  W_SUBPICTID,
   W_FOOTNOTE,
   W_CHFTN,
   W_IGNORABLE,
@@ -223,6 +224,7 @@ const WordRow kWords[] = {
     {"info", W_SKIPDEST},
     {"pict", W_PICT},
     {"object", W_IGNORED},
+    {"subpictid", W_SUBPICTID},
     {"objdata", W_SKIPDEST},
     {"objclass", W_SKIPDEST},
     {"objname", W_SKIPDEST},
@@ -805,6 +807,16 @@ class Reader {
       case W_IGNORABLE: return true;
       // An object shows its result (a picture); its data is not kept.
       case W_IGNORED: return true;
+      // A picture the window holds, named by its id (a block kept for undo
+      // refers to its pictures so).
+      case W_SUBPICTID:
+        if (g.dest == GroupState::kText && p > 0 && p < w_->fontCount && p < WRX_MAXFONTS && w_->fonts[p].inUse &&
+            (w_->fonts[p].style & wrxfmt::kPictureStyle)) {
+          Paragraph& para = Current();
+          para.text.push_back('_');
+          para.ids.push_back(uint8_t(p));
+        }
+        return true;
       case W_F:
         if (g.dest == GroupState::kFontTable) {
           if (!fontName_.empty()) EndFontName();

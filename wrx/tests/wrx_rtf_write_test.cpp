@@ -389,6 +389,30 @@ TEST_F(WrxRtfWriteTest, AFormattedDocumentComesBackTheSameAndWritesStably) {
   (void)w;
 }
 
+// A block kept for undo names its pictures by id; read back into the same
+// window it brings the same pictures, and an id that is no picture gives
+// nothing.
+TEST_F(WrxRtfWriteTest, UndoBlocksBringTheirPicturesBack) {
+  HWND hwnd = Load("ab\r\n");
+  WrxRewrap(hwnd);
+  const int id = PasteRedDib(hwnd, 16, 8, 1);
+  ASSERT_GT(id, 0);
+  ASSERT_EQ(LineText(hwnd, 0).substr(0, 3), "a_b");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SelectWrxText(hwnd, 0, 0, 0, 3, 0);
+  std::string block;
+  ASSERT_TRUE(RtfDocumentBytes(w, 4, block));
+  ASSERT_NE(block.find("\\subpictid" + std::to_string(id)), std::string::npos) << block;
+  w->hilight = 0;
+  ASSERT_TRUE(InsertWrxRtf(hwnd, block.c_str(), -1, 0, 3, 0));
+  EXPECT_EQ(LineText(hwnd, 0).substr(0, 6), "a_ba_b");
+  EXPECT_EQ(GetCharFont(w, 0, 4), id);
+  const char stray[] = "{\\rtf1 x\\subpictid200 y}";
+  ASSERT_TRUE(InsertWrxRtf(hwnd, stray, -1, 0, 0, 0));
+  EXPECT_EQ(LineText(hwnd, 0).substr(0, 2), "xy");
+  SetWrxModify(hwnd, 0);
+}
+
 // An embedded object shows as its result picture; its class, name and data
 // are not text.
 TEST_F(WrxRtfWriteTest, ObjectsShowTheirResultPicture) {
