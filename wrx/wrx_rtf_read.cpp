@@ -726,9 +726,8 @@ class Reader {
     const int32_t paraStyleNow = Top().para.styleId;
     if (lastFont_.id >= 0 && lastFont_.number == number && lastFont_.halfPoints == c.halfPoints &&
         lastFont_.style == c.style && lastFont_.colour == c.colour && lastFont_.back == c.back &&
-        lastFont_.charStyle == c.charStyle && lastFont_.kind == c.kind &&
-        lastFont_.paraStyle == paraStyleNow && lastFont_.facesSeen == faces_.size() &&
-        lastFont_.coloursSeen == colours_.size())
+        lastFont_.charStyle == c.charStyle && lastFont_.kind == c.kind && lastFont_.paraStyle == paraStyleNow &&
+        lastFont_.facesSeen == faces_.size() && lastFont_.coloursSeen == colours_.size())
       return lastFont_.id;
     lastFont_ = LastFont{number,       c.halfPoints,  c.style,         c.colour,           c.charStyle,
                          paraStyleNow, faces_.size(), colours_.size(), FontIdOf(c, number)};
@@ -743,15 +742,15 @@ class Reader {
     const int32_t size = c.halfPoints > 0 ? std::clamp(c.halfPoints / 2, 1, 1638) : w_->fonts[0].pointSize;
     const COLORREF colour =
         c.colour > 0 && size_t(c.colour) < colours_.size() ? colours_[size_t(c.colour)] : w_->fonts[0].textColor;
-    const COLORREF back = c.back > 0 && size_t(c.back) < colours_.size() ? colours_[size_t(c.back)] : w_->fonts[0].backColor;
+    const COLORREF back =
+        c.back > 0 && size_t(c.back) < colours_.size() ? colours_[size_t(c.back)] : w_->fonts[0].backColor;
     const int32_t paraStyle = Top().para.styleId;
     const std::string key = std::string(name) + '\0' + std::to_string(size) + '/' + std::to_string(c.style) + '/' +
-                            std::to_string(colour) + '/' + std::to_string(back) + '/' + std::to_string(c.charStyle) + '/' +
-                            std::to_string(paraStyle) + '/' + std::to_string(c.kind);
+                            std::to_string(colour) + '/' + std::to_string(back) + '/' + std::to_string(c.charStyle) +
+                            '/' + std::to_string(paraStyle) + '/' + std::to_string(c.kind);
     const auto it = fontIds_.find(key);
     if (it != fontIds_.end()) return it->second;
-    int id = FindOrAddFont(w_, w_->dc, -1, name, size, c.style, colour, back, c.kind, 0, c.charStyle,
-                           paraStyle);
+    int id = FindOrAddFont(w_, w_->dc, -1, name, size, c.style, colour, back, c.kind, 0, c.charStyle, paraStyle);
     if (id < 0 || id >= WRX_MAXFONTS) id = 0;
     fontIds_.emplace(key, id);
     return id;
@@ -1302,7 +1301,8 @@ class Reader {
       static const char* const kDevices[] = {"con", "prn", "aux", "nul", "clock$", "conin$", "conout$"};
       for (const char* d : kDevices)
         if (base == d) return false;
-      if (base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) && isdigit(uint8_t(base[3])))
+      if (base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
+          isdigit(uint8_t(base[3])))
         return false;
       start = end + 1;
     }

@@ -227,7 +227,7 @@ TEST_F(WrxBarsTest, RulerMarkersDragIndentsAndStops) {
   struct Case {
     const char* name;
     int32_t kind;
-    int dx;               // pixels
+    int dx;  // pixels
     bool loseCapture;
     int32_t left, right, first;  // the paragraph's after the drag
     int32_t stop;                // its one stop after the drag

@@ -481,8 +481,7 @@ TEST_F(WrxRtfTest, IncludedPicturesComeOnlyFromLocalPictureFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const std::string rtf =
-        "{\\rtf1 p{\\field{\\*\\fldinst INCLUDEPICTURE \"" + c.path + "\" }{\\fldrslt R}} q\\par}";
+    const std::string rtf = "{\\rtf1 p{\\field{\\*\\fldinst INCLUDEPICTURE \"" + c.path + "\" }{\\fldrslt R}} q\\par}";
     WrxWindow* w = FromRtf(rtf);
     const std::string line = LineText(w->hwnd, 0);
     ASSERT_EQ(line.size(), 5u) << line;
@@ -547,8 +546,8 @@ TEST_F(WrxRtfTest, PicturesAndControlsAreOnlyWhatTheirDataHolds) {
   };
   const Case cases[] = {
       {"a small bitmap", "{\\pict\\dibitmap\\picwgoal300\\pichgoal300 " + Hex(header, 40) + smallBits + "}", true, ""},
-      {"a bitmap claiming 30000 square", "{\\pict\\dibitmap\\picwgoal300\\pichgoal300 " + Hex(liar, 40) + smallBits + "}",
-       false, ""},
+      {"a bitmap claiming 30000 square",
+       "{\\pict\\dibitmap\\picwgoal300\\pichgoal300 " + Hex(liar, 40) + smallBits + "}", false, ""},
       {"a bitmap without its size", "{\\pict\\dibitmap " + Hex(header, 40) + smallBits + "}", false, ""},
       {"an edit control", control("Edit", WS_CAPTION | WS_VISIBLE | ES_MULTILINE), true, "Edit"},
       {"a list box", control("listbox", LBS_SORT), true, "ListBox"},

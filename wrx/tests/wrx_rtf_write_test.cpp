@@ -117,7 +117,8 @@ std::string DescribeLayout(HWND hwnd) {
   for (int32_t i = 0; i < w->lineCount; ++i) {
     s += "line " + std::to_string(i) + " style " + std::to_string(w->paras[size_t(w->lines[i]->para)].styleId) + ":";
     if (const int32_t f = w->lines[i]->frame; f > 0)
-      for (int word : {1, 2, 4, 7, 8, 10}) s += " frame" + std::to_string(word) + "=" + std::to_string(FrameWordValue(w, f, word));
+      for (int word : {1, 2, 4, 7, 8, 10})
+        s += " frame" + std::to_string(word) + "=" + std::to_string(FrameWordValue(w, f, word));
     for (int32_t c = 0; c < w->lines[i]->length; ++c) {
       const WrxFont& f = w->fonts[GetCharFont(w, i, c)];
       s += " " + std::to_string(f.attribute) + (f.kind ? "/" + std::to_string(f.kind) : "");
@@ -178,8 +179,8 @@ TEST_F(WrxRtfWriteTest, SectionsStylesAndHeadersComeBackAndWriteStably) {
 
   const std::string first = Rtf(hwnd);
   for (const char* part : {"{\\stylesheet", "{\\header", "{\\footer", "\\s2", "\\cs3", "\\paperw11906\\paperh16838",
-                           "\\sect\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906",
-                           "\\cols2", "\\column", "{\\field{\\*\\fldinst PAGE }{\\fldrslt"})
+                           "\\sect\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906", "\\cols2", "\\column",
+                           "{\\field{\\*\\fldinst PAGE }{\\fldrslt"})
     EXPECT_NE(first.find(part), std::string::npos) << part << " in\n" << first;
   HWND second = Load(first);
   WrxRewrap(second);
@@ -194,13 +195,16 @@ TEST_F(WrxRtfWriteTest, EquationsBackgroundsAndLinkedPicturesComeBack) {
   const std::string dir = TempDir();
   std::string bmp(14 + 40 + 8 * 2, '\0');
   auto* b = reinterpret_cast<uint8_t*>(&bmp[0]);
-  b[0] = 'B', b[1] = 'M', b[2] = uint8_t(bmp.size()), b[10] = 54, b[14] = 40, b[18] = 2, b[22] = 2, b[26] = 1, b[28] = 24;
+  b[0] = 'B', b[1] = 'M', b[2] = uint8_t(bmp.size()), b[10] = 54, b[14] = 40, b[18] = 2, b[22] = 2, b[26] = 1,
+  b[28] = 24;
   WriteFileBytes(dir + "\\linked.bmp", bmp);
   std::string path;
   for (char c : dir + "\\linked.bmp") path += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  HWND hwnd = Load("{\\rtf1{\\colortbl;\\red255\\green255\\blue0;}\\pard a {\\cb1 marked} b "
-                   "{\\field{\\*\\fldinst EQ \\\\X(x\\{2\\})}{\\fldrslt}} c "
-                   "{\\field{\\*\\fldinst INCLUDEPICTURE \"" + path + "\" }{\\fldrslt old}} d\\par}");
+  HWND hwnd = Load(
+      "{\\rtf1{\\colortbl;\\red255\\green255\\blue0;}\\pard a {\\cb1 marked} b "
+      "{\\field{\\*\\fldinst EQ \\\\X(x\\{2\\})}{\\fldrslt}} c "
+      "{\\field{\\*\\fldinst INCLUDEPICTURE \"" +
+      path + "\" }{\\fldrslt old}} d\\par}");
   WrxWindow* w = GetWrxWindow(hwnd);
   WrxRewrap(hwnd);
   ASSERT_EQ(LineText(hwnd, 0), "a marked b x{2} c _ d\x15");
@@ -281,7 +285,8 @@ TEST_F(WrxRtfWriteTest, PaperComesBackAsWritten) {
   const Case cases[] = {
       {"Letter", "\\paperw12240\\paperh15840", 1, 8.5f, 11.0f, ""},
       {"A4", "\\paperw11906\\paperh16838", 9, 11906 / 1440.0f, 16838 / 1440.0f, "\\paperw11906\\paperh16838"},
-      {"A4 a little off", "\\paperw11890\\paperh16850", 9, 11906 / 1440.0f, 16838 / 1440.0f, "\\paperw11906\\paperh16838"},
+      {"A4 a little off", "\\paperw11890\\paperh16850", 9, 11906 / 1440.0f, 16838 / 1440.0f,
+       "\\paperw11906\\paperh16838"},
       {"Legal", "\\paperw12240\\paperh20160", 5, 8.5f, 14.0f, "\\paperw12240\\paperh20160"},
       {"a size of its own", "\\paperw10080\\paperh14400", 0, 7.0f, 10.0f, "\\paperw10080\\paperh14400"},
       {"only a lying section's sheet", "\\sectd\\lndscpsxn\\pgwsxn20160\\pghsxn12240", 5, 8.5f, 14.0f,
@@ -429,8 +434,8 @@ TEST_F(WrxRtfWriteTest, ObjectsShowTheirResultPicture) {
     const char* text;
   };
   const Case cases[] = {
-      {"with a result", "{\\object\\objemb{\\*\\objclass Paint.Picture}{\\*\\objdata 0105000002}{\\result " + pict + "}}",
-       "a_b\x15"},
+      {"with a result",
+       "{\\object\\objemb{\\*\\objclass Paint.Picture}{\\*\\objdata 0105000002}{\\result " + pict + "}}", "a_b\x15"},
       {"data not marked ignorable", "{\\object\\objemb{\\objname Sheet}{\\objdata 41424344}}", "ab\x15"},
   };
   for (const Case& c : cases) {

@@ -691,7 +691,8 @@ TEST(WrxViewTest, MouseDragsSelectTextAndMoveRulerMarkers) {
   const std::string file = std::string(temp) + "wrxdrag_" + std::to_string(GetCurrentProcessId()) + ".rtf";
   FILE* f = fopen(file.c_str(), "wb");
   ASSERT_NE(f, nullptr);
-  fputs("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\li720\\tx2880\\f0\\fs28 Dragged words stay here.\\tab end\\par}", f);
+  fputs("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\li720\\tx2880\\f0\\fs28 Dragged words stay here.\\tab end\\par}",
+        f);
   fclose(f);
   ChildGuard child;
   HWND frame = StartView(child, "wrxview.exe --edit --ruler --size 600x260 \"" + file + "\"", 600, 260);
@@ -751,9 +752,8 @@ TEST(WrxViewTest, MouseDragsSelectTextAndMoveRulerMarkers) {
   // The left-indent triangle now at one inch, none left at half an inch.
   const RECT movedMarker{dpi + 1, rulerBottom / 2 + 2, dpi + 4, rulerBottom - 2};
   const RECT oldMarker{dpi / 2 + 1, rulerBottom / 2 + 2, dpi / 2 + 4, rulerBottom - 2};
-  const Pixels after = CaptureWhen(r, [&](const Pixels& p) {
-    return p.Count(movedMarker, 0) > 3 && p.Count(oldMarker, 0) == 0;
-  });
+  const Pixels after =
+      CaptureWhen(r, [&](const Pixels& p) { return p.Count(movedMarker, 0) > 3 && p.Count(oldMarker, 0) == 0; });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_drag_after.png"), after));
   EXPECT_GT(after.Count(movedMarker, 0), 3) << "the marker shows where it was dragged";
   EXPECT_EQ(after.Count(oldMarker, 0), 0);
