@@ -6,6 +6,7 @@
 #include "wrx/wrx_dib.h"
 #include "wrx/wrx_format.h"
 #include "wrx/wrx_pagemodel.h"
+#include "wrx/wrx_dragmodel.h"
 #include "wrx/wrx_sectionmodel.h"
 
 #include <commdlg.h>
@@ -505,6 +506,12 @@ struct WrxWindow {
   int32_t caretOnFootnote;
   int32_t dragStarted;
   int32_t pressX, pressY;
+  // Drag objects: the ruler's markers, registered as it draws them, and the
+  // one being dragged (-1 none) with the press and the last position.
+  wrxdrag::DragTable dragTable;
+  int32_t dragObject = -1, dragZone = 0;
+  int32_t dragFromX = 0, dragFromY = 0, dragX = 0, dragY = 0;
+  int32_t dragBandShown = 0;
 
   // File.
   int32_t plainText;
@@ -939,6 +946,16 @@ int FrameGapAt(WrxWindow* w, int32_t page, int32_t section, const RECT* rect, in
 
 // Page-number fields and footnotes (wrx_fields.cpp).
 int InsertPageNumber(WrxWindow* w);
+
+// Dragging the ruler's markers (wrx_drag_win32.cpp): a press on a registered
+// object starts a drag (true), moves follow it, the release applies it and a
+// lost capture cancels it.
+bool StartDrag(WrxWindow* w, int32_t x, int32_t y);
+void FollowDrag(WrxWindow* w, int32_t x, int32_t y);
+void EndDrag(WrxWindow* w, bool apply);
+// Registers a ruler marker's zone (client pixels) as a drag object.
+void AddRulerDragObject(WrxWindow* w, int32_t kind, int32_t object, int32_t markerX, int32_t left, int32_t top,
+                        int32_t right, int32_t bottom);
 
 // Word wrap (wrx_wrap.cpp).
 int WordWrap(WrxWindow* w, int32_t first, int32_t count);

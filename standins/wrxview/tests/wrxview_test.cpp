@@ -802,3 +802,96 @@ TEST(WrxViewTest, PageModeBalancesColumnsAndMovesARowWhole) {
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
   DeleteFileA(file.c_str());
 }
+
+// The mouse as a user moves it, by posted messages: a drag across the first
+// words selects them (Cut takes them away), a drag of the ruler's left-indent
+// marker moves the paragraph's left edge an inch right with its first line
+// staying, and a drag of its stop moves the stop to the grid.
+TEST(WrxViewTest, MouseDragsSelectTextAndMoveRulerMarkers) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string file = std::string(temp) + "wrxdrag_" + std::to_string(GetCurrentProcessId()) + ".rtf";
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\li720\\tx2880\\f0\\fs28 Dragged words stay here.\\tab end\\par}",
+        f);
+  fclose(f);
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --ruler --size 600x260 \"" + file + "\"", 600, 260);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(Painted(control));
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const int width = r.right - r.left;
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  // The ruler is the grey band at the top; the text's page starts below it.
+  const Pixels before = CaptureWhen(r, [&](const Pixels& p) {
+    return p.Count(RECT{0, 0, width - 20, 4}, 0xC0C0C0) > 100 && p.Count(RECT{0, 30, width, p.height}, 0) > 50;
+  });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_drag_before.png"), before));
+  int rulerBottom = 0;
+  while (rulerBottom < before.height && before.At(width - 25, rulerBottom) != 0xFFFFFF) ++rulerBottom;
+  ASSERT_GT(rulerBottom, 8);
+  ASSERT_LT(rulerBottom, 80);
+  const int markerY = rulerBottom * 3 / 4;
+  auto post = [&](UINT msg, WPARAM keys, int x, int y) { PostMessageA(control, msg, keys, MAKELPARAM(x, y)); };
+
+  // Across "Dragged" and into the next word, on the first line of text.
+  const int textY = rulerBottom + 10, textX = dpi / 2 + 1;
+  post(WM_LBUTTONDOWN, MK_LBUTTON, textX, textY);
+  post(WM_MOUSEMOVE, MK_LBUTTON, textX + 30, textY + 2);
+  post(WM_MOUSEMOVE, MK_LBUTTON, textX + 80, textY);
+  post(WM_LBUTTONUP, 0, textX + 80, textY);
+  // Whatever the highlight's colours, most of the words' box changes.
+  const RECT selected{textX + 5, rulerBottom + 2, textX + 75, rulerBottom + 20};
+  auto changed = [&](const Pixels& p) {
+    int n = 0;
+    for (int y = selected.top; y < selected.bottom; ++y)
+      for (int x = selected.left; x < selected.right; ++x) n += p.At(x, y) != before.At(x, y);
+    return n;
+  };
+  const int area = (selected.right - selected.left) * (selected.bottom - selected.top);
+  const Pixels highlight = CaptureWhen(r, [&](const Pixels& p) { return changed(p) > area / 2; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_drag_select.png"), highlight));
+  EXPECT_GT(changed(highlight), area / 2) << "the dragged-over words show highlighted";
+  PostMessageA(control, WM_COMMAND, 628, 0);  // Cut
+
+  // The left-indent marker half an inch in, dragged another half inch; the
+  // stop at two inches, dragged a third of an inch.
+  post(WM_LBUTTONDOWN, MK_LBUTTON, dpi / 2 + 1, markerY);
+  post(WM_MOUSEMOVE, MK_LBUTTON, dpi / 2 + 1 + dpi / 4, markerY + 40);
+  post(WM_MOUSEMOVE, MK_LBUTTON, dpi + 1, markerY + 40);
+  post(WM_LBUTTONUP, 0, dpi + 1, markerY + 40);
+  post(WM_LBUTTONDOWN, MK_LBUTTON, 2 * dpi, markerY);
+  post(WM_MOUSEMOVE, MK_LBUTTON, 2 * dpi + dpi / 6, markerY);
+  post(WM_MOUSEMOVE, MK_LBUTTON, 2 * dpi + dpi / 3, markerY);
+  post(WM_LBUTTONUP, 0, 2 * dpi + dpi / 3, markerY);
+  // The left-indent triangle now at one inch, none left at half an inch.
+  const RECT movedMarker{dpi + 1, rulerBottom / 2 + 2, dpi + 4, rulerBottom - 2};
+  const RECT oldMarker{dpi / 2 + 1, rulerBottom / 2 + 2, dpi / 2 + 4, rulerBottom - 2};
+  const Pixels after =
+      CaptureWhen(r, [&](const Pixels& p) { return p.Count(movedMarker, 0) > 3 && p.Count(oldMarker, 0) == 0; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_drag_after.png"), after));
+  EXPECT_GT(after.Count(movedMarker, 0), 3) << "the marker shows where it was dragged";
+  EXPECT_EQ(after.Count(oldMarker, 0), 0);
+
+  PostMessageA(control, WM_COMMAND, 640, 0);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 20000), WAIT_OBJECT_0);
+  const std::string saved = ReadAll(file);
+  EXPECT_EQ(saved.find("Dragged"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("stay here."), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\\li1440"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\\fi-720"), std::string::npos) << "the first line stayed: " << saved;
+  const int moved = 2880 + MulDiv(dpi / 3, 1440, dpi);
+  const int grid = (moved + 45) / 90 * 90;
+  const std::vector<int> stops = TabPositions(saved);
+  EXPECT_EQ(stops, std::vector<int>{grid}) << saved;
+  DeleteFileA(file.c_str());
+  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+}
