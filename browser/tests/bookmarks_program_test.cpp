@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "resources/browser_ids.h"
 #include "tests/support/demo.h"
 #include "tests/support/files.h"
+#include "tests/support/printed_pdf.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -38,6 +40,11 @@ constexpr int kFindMessagesToMe = 1343;
 constexpr int kPreviousMessage = 1469;
 constexpr int kDeleteAllIgnored = 1334;
 constexpr int kBookmarks = 1109;
+constexpr int kSelectSetFirst = 1799;    // + the set's slot
+constexpr int kSelectNamedFirst = 1241;  // + k: the (k+1)-th named set
+constexpr int kCopy = 1137;
+constexpr int kPrint = 1188;
+constexpr int kReadLock = 14509, kRemoveReadLock = 14513;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -156,6 +163,14 @@ class BookmarksProgram : public ::testing::Test {
 
   HWND Child(const char* className) { return client_ ? FindWindowExA(client_, nullptr, className, nullptr) : nullptr; }
   HWND ActiveChild() { return reinterpret_cast<HWND>(SendMessageA(client_, WM_MDIGETACTIVE, 0, 0)); }
+  // Makes the child the active one, as a click on it does; the note the demo's
+  // urgent mail puts up would take the activation back.
+  bool Activate(HWND child) {
+    if (HWND note = testwin::VisibleWindowOf(process_.dwProcessId, "Thrimby Bitter")) PostMessageA(note, WM_CLOSE, 0, 0);
+    Ready();
+    SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+    return WaitFor([&] { return ActiveChild() == child; }, 5000);
+  }
 
   bool FrameTakesCommands() {
     for (int attempt = 0; attempt < 60; ++attempt) {
@@ -999,6 +1014,160 @@ TEST_F(BookmarksProgram, TheManagerImportsASetFileAndExportsTheSet) {
   EXPECT_EQ("quorl:chat/general 1\nquorl:chat/help 3\nquorl:chat/help 4\n", Lower(ReadWholeFile(data_ + "out.bmk")));
   ASSERT_TRUE(Close());
   EXPECT_TRUE(Contains(ReadWholeFile(data_ + "demo.ini"), "=work")) << ReadWholeFile(data_ + "demo.ini");
+}
+
+// The manager's sets follow the frame's set commands; Mark Set As gives the
+// whole set a read lock and takes it away again, and the manager stays the
+// active window only while On Top is checked, which lasts in the settings.
+TEST_F(BookmarksProgram, TheManagerFollowsTheSetCommandsAndMarksItsSetWithOnTop) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  HWND mbw = Child("Old Harl");
+  Command(kBookmarks);
+  HWND manager = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
+  HWND list = GetDlgItem(manager, 4084), sets = GetDlgItem(manager, 14519);
+  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
+  auto chosen = [&] { return static_cast<int>(SendMessageA(sets, CB_GETCURSEL, 0, 0)); };
+  ASSERT_TRUE(WaitFor([&] { return count() == 1; }, 10000));
+  // The first set ("Reading") holds one message, the second ("To answer") two.
+  struct SetCommand {
+    int command, entry, lines;
+  };
+  for (const SetCommand& c : {SetCommand{kSelectSetFirst + 1, 1, 2}, SetCommand{kSelectSetFirst, 0, 1},
+                              SetCommand{kSelectNamedFirst + 1, 1, 2}, SetCommand{kSelectNamedFirst, 0, 1},
+                              SetCommand{kSelectNamedFirst + 1, 1, 2}}) {
+    Command(c.command);
+    EXPECT_TRUE(WaitFor([&] { return chosen() == c.entry && count() == c.lines; }, 10000))
+        << c.command << ": entry " << chosen() << ", " << count() << " lines";
+  }
+  EXPECT_EQ(BST_UNCHECKED, SendMessageA(GetDlgItem(manager, 14517), BM_GETCHECK, 0, 0));
+
+  // Read Lock on the set: a flag-only Find for locked messages gathers both,
+  // and none once the lock is removed. Without On Top the window the user
+  // came from is active after the marking.
+  auto findLocked = [&](int setEntry) {
+    Command(kFind);
+    HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find");
+    if (!dialog) return false;
+    SetWindowTextA(GetDlgItem(dialog, 4152), "");
+    Choose(dialog, 14400, 2);
+    Choose(dialog, 14405, setEntry);
+    SendMessageA(GetDlgItem(dialog, 14413), CB_SETCURSEL, 6, 0);  // Locked Unread Messages
+    Click(dialog, IDOK);
+    return SearchDone("Searching MessageBase - *flags*");
+  };
+  ASSERT_TRUE(Activate(mbw));
+  ASSERT_TRUE(Activate(manager));
+  PostMessageA(manager, WM_COMMAND, kReadLock, 0);
+  EXPECT_TRUE(WaitFor([&] { return ActiveChild() == mbw; }, 10000));
+  // Find fills the set it is given: the manager shows "To answer" again afterwards.
+  ASSERT_TRUE(findLocked(3));  // "Bookmark Set 4"
+  EXPECT_EQ((std::vector<std::string>{"quorl:chat/general 5", "quorl:chat/help 1"}), SavedLinesWith(1u << 4));
+  Command(kSelectSetFirst + 1);
+  ASSERT_TRUE(WaitFor([&] { return count() == 2; }, 10000));
+
+  // On Top checked by its key: the manager stays active after the marking.
+  ASSERT_TRUE(Activate(manager));
+  PostMessageA(manager, WM_COMMAND, 14517, 0);  // Alt+T
+  EXPECT_TRUE(WaitFor([&] { return SendMessageA(GetDlgItem(manager, 14517), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  Ready();
+  PostMessageA(manager, WM_COMMAND, kRemoveReadLock, 0);
+  Ready();
+  EXPECT_TRUE(WaitFor([&] { return ActiveChild() == manager; }, 10000));
+  ASSERT_TRUE(findLocked(4));  // "Bookmark Set 5"
+  Command(kSaveBookmarks);
+  Ready();
+  EXPECT_TRUE(WaitFor([&] { return LinesWith(1u << 4).size() == 2; }, 5000));
+  EXPECT_TRUE(LinesWith(1u << 5).empty()) << ReadWholeFile(data_ + "demo.bmk");
+  ASSERT_TRUE(Close());
+  EXPECT_TRUE(Contains(ReadWholeFile(data_ + "demo.ini"), "Keep Focus=YES")) << ReadWholeFile(data_ + "demo.ini");
+}
+
+std::string ClipboardText(UINT format) {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE block = GetClipboardData(format)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(block))) {
+      text.assign(p, strnlen(p, GlobalSize(block)));
+      GlobalUnlock(block);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+// Copy takes the manager's selected lines from their folders, Print the
+// whole set, and Help shows the manager's help topic.
+TEST_F(BookmarksProgram, TheManagerCopiesItsSelectionPrintsItsSetAndShowsItsHelp) {
+  SetEnvironmentVariableA("HLPTRACE", "1");
+  const bool started = Start() != nullptr;
+  SetEnvironmentVariableA("HLPTRACE", nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kBookmarks);
+  HWND manager = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
+  HWND list = GetDlgItem(manager, 4084);
+  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
+  ASSERT_TRUE(WaitFor([&] { return count() == 1; }, 10000));
+  Command(kSelectSetFirst + 1);  // "To answer": general #5 and help #1
+  ASSERT_TRUE(WaitFor([&] { return count() == 2; }, 10000));
+  // The demo's browser shows its urgent mail: the walks give that back.
+  const std::string caption = TextOf(Child("Lindle Cask"));
+  const long shown = Shown();
+
+  const UINT references = RegisterClipboardFormatA("500_MESSAGE");
+  struct Case {
+    std::vector<int> rows;
+    const char* references;
+    std::vector<const char*> texts, absent;
+  };
+  const Case cases[] = {
+      {{1}, "PL:quorl:chat/help#1\n", {"Use the maintenance menu."}, {"Something from this week."}},
+      {{0, 1},
+       "PL:quorl:chat/general#5\nPL:quorl:chat/help#1\n",
+       {"Something from this week.", "Use the maintenance menu."},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    for (int row : c.rows) SendMessageA(list, LB_SETSEL, TRUE, row);
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    ASSERT_TRUE(Activate(manager));
+    PostMessageA(manager, WM_COMMAND, kCopy, 0);  // the Copy button and Alt+Y
+    EXPECT_TRUE(WaitFor([&] { return ClipboardText(references) == c.references; }, 10000))
+        << Printable(ClipboardText(references));
+    const std::string text = ClipboardText(CF_TEXT);
+    for (const char* part : c.texts) EXPECT_TRUE(Contains(text, part)) << part << " in " << Printable(text);
+    for (const char* part : c.absent) EXPECT_FALSE(Contains(text, part)) << part << " in " << Printable(text);
+  }
+  EXPECT_EQ(caption, TextOf(Child("Lindle Cask")));
+  EXPECT_EQ(shown, Shown());
+
+  if (!testpdf::PrintedDir().empty()) {
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    SendMessageA(list, LB_SETSEL, TRUE, 0);
+    const std::set<std::string> before = testpdf::Pdfs();
+    ASSERT_TRUE(Activate(manager));
+    PostMessageA(manager, WM_COMMAND, kPrint, 0);
+    const std::string pdf = testpdf::WaitForNewPdf(before);
+    ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+    const std::string text = testpdf::PdfText(pdf);
+    for (const char* part : {"Fresh topic", "Something from this week.", "How do I prune?", "Use the maintenance menu."})
+      EXPECT_TRUE(Contains(text, part)) << part << " in " << text;
+  }
+
+  ASSERT_TRUE(Activate(manager));
+  PostMessageA(manager, WM_COMMAND, 8006, 0);
+  HWND box = testwin::WaitForProcessDialog(process_.dwProcessId, "Help Context = 8006");
+  EXPECT_TRUE(box);
+  if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
+  testwin::EndHelpProgram();
+  ASSERT_TRUE(Close());
 }
 
 }  // namespace
