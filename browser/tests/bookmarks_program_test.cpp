@@ -45,6 +45,7 @@ constexpr int kSelectNamedFirst = 1241;  // + k: the (k+1)-th named set
 constexpr int kCopy = 1137;
 constexpr int kPrint = 1188;
 constexpr int kReadLock = 14509, kRemoveReadLock = 14513;
+constexpr int kPaste = 1317;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -1167,6 +1168,82 @@ TEST_F(BookmarksProgram, TheManagerCopiesItsSelectionPrintsItsSetAndShowsItsHelp
   EXPECT_TRUE(box);
   if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
   testwin::EndHelpProgram();
+  ASSERT_TRUE(Close());
+}
+
+// Next Bookmarked walks the set in the file's order; at its end No stays (and
+// the next walk starts from the first without asking) and Yes starts again
+// from the first.
+TEST_F(BookmarksProgram, NextBookmarkedAsksAtTheSetsEndAndStartsAgainOnYes) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kSelectSetFirst + 1);  // "To answer": general #5, then help #1
+  auto at = [&](const char* folder, long number) {
+    return WaitFor([&] { return Shown() == number && Contains(Lower(TextOf(Child("Lindle Cask"))), folder); }, 10000);
+  };
+  struct Step {
+    const char* answer;  // to the question at the set's end, or none
+    const char* folder;
+    long number;
+  };
+  const Step steps[] = {{nullptr, "general", 5}, {nullptr, "help", 1}, {"&No", "help", 1},
+                        {nullptr, "general", 5}, {nullptr, "help", 1}, {"&Yes", "general", 5}};
+  for (const Step& step : steps) {
+    Command(kNextBookmarked);
+    if (step.answer) {
+      EXPECT_TRUE(AnswerBox("End of bookmark set.  Continue from start of list?", step.answer));
+    }
+    EXPECT_TRUE(at(step.folder, step.number))
+        << (step.answer ? step.answer : "") << ": " << TextOf(Child("Lindle Cask")) << " #" << Shown();
+  }
+  ASSERT_TRUE(Close());
+}
+
+// View of a message the reading mode hides (marked for deleting, with deleted
+// messages hidden) says so; Remove takes three selected lines at once.
+TEST_F(BookmarksProgram, TheManagerWarnsOnViewOfAHiddenMessageAndRemovesThreeLines) {
+  ASSERT_TRUE(WritePrivateProfileStringA("Main", "Hide Deleted", "YES", (data_ + "demo.ini").c_str()));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kBookmarks);
+  HWND manager = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
+  HWND list = GetDlgItem(manager, 4084);
+  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
+  ASSERT_TRUE(WaitFor([&] { return count() == 1; }, 10000));  // "Reading": general #1
+  const std::string references = "PL:quorl:chat/general#3\r\nPL:quorl:chat/help#3\r\nPL:quorl:chat/help#4\r\n";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, references.size() + 1);
+  std::memcpy(GlobalLock(block), references.c_str(), references.size() + 1);
+  GlobalUnlock(block);
+  SetClipboardData(RegisterClipboardFormatA("500_MESSAGE"), block);
+  CloseClipboard();
+  ASSERT_TRUE(Activate(manager));
+  PostMessageA(manager, WM_COMMAND, kPaste, 0);
+  ASSERT_TRUE(WaitFor([&] { return count() == 4; }, 10000)) << count();
+
+  // Lines sort by folder and number: general #1, general #3, help #3, help #4.
+  PostMessageA(manager, WM_COMMAND, 14506, 0);  // Mark Set As Delete
+  Ready();
+  ASSERT_TRUE(Activate(manager));
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  SendMessageA(list, LB_SETSEL, TRUE, 1);
+  SendMessageA(list, LB_SETCARETINDEX, 1, 0);
+  Ready();
+  PostMessageA(manager, WM_COMMAND, 14502, 0);
+  EXPECT_TRUE(AnswerBox("You cannot see that message in the current reading mode.", "OK"));
+
+  ASSERT_TRUE(Activate(manager));
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  for (int row : {1, 2, 3}) SendMessageA(list, LB_SETSEL, TRUE, row);
+  PostMessageA(manager, WM_COMMAND, 14503, 0);
+  EXPECT_TRUE(WaitFor([&] { return count() == 1 && TextOf(GetDlgItem(manager, 14520)) == "(Total: 1)"; }, 10000))
+      << count();
+  Command(kSaveBookmarks);
+  Ready();
+  EXPECT_TRUE(WaitFor([&] { return LinesWith(1u << 1).size() == 1; }, 5000)) << ReadWholeFile(data_ + "demo.bmk");
+  EXPECT_EQ((std::vector<std::string>{"quorl:chat/general 1"}), LinesWith(1u << 1));
   ASSERT_TRUE(Close());
 }
 
