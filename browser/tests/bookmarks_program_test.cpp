@@ -1247,4 +1247,53 @@ TEST_F(BookmarksProgram, TheManagerWarnsOnViewOfAHiddenMessageAndRemovesThreeLin
   ASSERT_TRUE(Close());
 }
 
+// Find over the MessageBase window's selected folder fills the set from that
+// folder alone; in Goto mode upwards it walks the thread list up and, past
+// the top, asks to go on from the end.
+TEST_F(BookmarksProgram, FindFillsASetFromTheSelectedFolderAndGoesUpInAFolder) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  const int help = RowOf("quorl:chat/help");
+  ASSERT_GE(help, 0);
+  ASSERT_TRUE(SelectRow(help));
+  ASSERT_TRUE(Activate(Child("Old Harl")));  // a click may have opened the folder too
+  Command(kFind);
+  HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find");
+  ASSERT_TRUE(dialog);
+  SetWindowTextA(GetDlgItem(dialog, 4152), "prune");
+  Choose(dialog, 14400, 1);  // Selected Folder(s)
+  Choose(dialog, 14405, 5);  // "Bookmark Set 6"
+  if (IsWindowEnabled(GetDlgItem(dialog, 14752)) && Checked(dialog, 14752)) Click(dialog, 14752);
+  Click(dialog, IDOK);
+  ASSERT_TRUE(SearchDone("Searching MessageBase - prune"));
+  // All Folders gives four (the Find test above); the help folder has two.
+  EXPECT_EQ((std::vector<std::string>{"quorl:chat/help 1", "quorl:chat/help 2"}), SavedLinesWith(1u << 6));
+
+  // "pointers" is in messages 1 and 2 of the three of lang.c.
+  ASSERT_TRUE(OpenFolderNamed("lang.c")) << seen_;
+  ASSERT_TRUE(MoveTo(3)) << Printable(InfoBar());
+  Command(kFind);
+  dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find");
+  ASSERT_TRUE(dialog);
+  SetWindowTextA(GetDlgItem(dialog, 4152), "pointers");
+  Choose(dialog, 14400, 0);
+  Click(dialog, 14403);
+  Click(dialog, 4387);  // Up
+  Click(dialog, IDOK);
+  EXPECT_TRUE(WaitFor([&] { return Shown() == 2; }, 10000)) << Shown();
+  struct Again {
+    const char* answer;
+    long shown;
+  };
+  for (const Again& again : {Again{nullptr, 1}, Again{"&Yes", 2}, Again{nullptr, 1}, Again{"&No", 1}}) {
+    Command(kFindAgain);
+    if (again.answer) {
+      EXPECT_TRUE(AnswerBox("String not found.  Continue search from end of folder?", again.answer));
+    }
+    EXPECT_TRUE(WaitFor([&] { return Shown() == again.shown; }, 10000))
+        << (again.answer ? again.answer : "") << " " << Shown();
+  }
+  ASSERT_TRUE(Close());
+}
+
 }  // namespace
