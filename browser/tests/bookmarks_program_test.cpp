@@ -380,9 +380,15 @@ class BookmarksProgram : public ::testing::Test {
   }
   bool Checked(HWND dialog, int id) { return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-  // Waits for the progress window of a search to come and go.
-  bool SearchDone(const char* title) {
-    WaitFor([&] { return testwin::VisibleWindowOf(process_.dwProcessId, "#32770", title) != nullptr; }, 3000);
+  // Waits for the progress window of a search to come and go, saving a picture
+  // of it when it is caught while the search runs.
+  bool SearchDone(const char* title, const char* shot = nullptr) {
+    HWND scan = nullptr;
+    WaitFor([&] { return (scan = testwin::VisibleWindowOf(process_.dwProcessId, "#32770", title)) != nullptr; }, 3000);
+    if (scan && shot) {
+      Sleep(150);  // for the picture only: the window paints after it shows
+      if (IsWindowVisible(scan)) ShotOf(scan, shot);
+    }
     return WaitFor([&] { return testwin::VisibleWindowOf(process_.dwProcessId, "#32770", title) == nullptr; }, 60000);
   }
 
@@ -1060,7 +1066,27 @@ TEST_F(BookmarksProgram, TheManagerFollowsTheSetCommandsAndMarksItsSetWithOnTop)
   };
   ASSERT_TRUE(Activate(mbw));
   ASSERT_TRUE(Activate(manager));
-  PostMessageA(manager, WM_COMMAND, kReadLock, 0);
+  // The context menu, as the right button shows it, with the Mark Set As items.
+  PostMessageA(manager, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(manager), MAKELPARAM(0xFFFF, 0xFFFF));
+  HWND popup = nullptr;
+  EXPECT_TRUE(WaitFor([&] { return (popup = testwin::VisibleWindowOf(process_.dwProcessId, "#32768")) != nullptr; }));
+  if (popup) {
+    Sleep(300);  // the menu paints after it shows
+    ShotOf(popup, "bookmark_manager_menu.png");
+    PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(popup); }, 5000));
+  }
+  ASSERT_TRUE(Activate(manager));
+  // Mark As: Read Lock chosen in the dialog.
+  PostMessageA(manager, WM_COMMAND, IDC_BMK_MARK_AS, 0);
+  HWND markAs = testwin::WaitForProcessDialog(process_.dwProcessId, "Mark Bookmark Set As");
+  ASSERT_TRUE(markAs);
+  EXPECT_EQ("Mark Bookmark Set As", TextOf(markAs));
+  EXPECT_TRUE(Checked(markAs, 14504));  // Read first
+  Click(markAs, kReadLock);
+  Ready();
+  ShotOf(markAs, "bookmark_mark_as.png");
+  Click(markAs, IDOK);
   EXPECT_TRUE(WaitFor([&] { return ActiveChild() == mbw; }, 10000));
   // Find fills the set it is given: the manager shows "To answer" again afterwards.
   ASSERT_TRUE(findLocked(3));  // "Bookmark Set 4"
@@ -1073,7 +1099,7 @@ TEST_F(BookmarksProgram, TheManagerFollowsTheSetCommandsAndMarksItsSetWithOnTop)
   PostMessageA(manager, WM_COMMAND, 14517, 0);  // Alt+T
   EXPECT_TRUE(WaitFor([&] { return SendMessageA(GetDlgItem(manager, 14517), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
   Ready();
-  PostMessageA(manager, WM_COMMAND, kRemoveReadLock, 0);
+  PostMessageA(manager, WM_COMMAND, kRemoveReadLock, 0);  // from the context menu's Mark Set As
   Ready();
   EXPECT_TRUE(WaitFor([&] { return ActiveChild() == manager; }, 10000));
   ASSERT_TRUE(findLocked(4));  // "Bookmark Set 5"
@@ -1265,7 +1291,7 @@ TEST_F(BookmarksProgram, FindFillsASetFromTheSelectedFolderAndGoesUpInAFolder) {
   Choose(dialog, 14405, 5);  // "Bookmark Set 6"
   if (IsWindowEnabled(GetDlgItem(dialog, 14752)) && Checked(dialog, 14752)) Click(dialog, 14752);
   Click(dialog, IDOK);
-  ASSERT_TRUE(SearchDone("Searching MessageBase - prune"));
+  ASSERT_TRUE(SearchDone("Searching MessageBase - prune", "find_scan.png"));
   // All Folders gives four (the Find test above); the help folder has two.
   EXPECT_EQ((std::vector<std::string>{"quorl:chat/help 1", "quorl:chat/help 2"}), SavedLinesWith(1u << 6));
 
