@@ -1322,4 +1322,34 @@ TEST_F(BookmarksProgram, FindFillsASetFromTheSelectedFolderAndGoesUpInAFolder) {
   ASSERT_TRUE(Close());
 }
 
+// Named sets with the first set unnamed: the set box of Find Messages to Me
+// lists the named sets after the current one, and the entry of the fourth
+// set fills the fourth set.
+TEST_F(BookmarksProgram, MessagesToMeFillsTheNamedSetChosenWhenTheFirstHasNoName) {
+  const std::string ini = data_ + "fenwold.ini", user = data_ + "demo.ini";
+  const UINT reserved = GetPrivateProfileIntA("Main", "Reserved", 0, ini.c_str()) | 0x800;
+  ASSERT_TRUE(WritePrivateProfileStringA("Main", "Reserved", std::to_string(reserved).c_str(), ini.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("Main", "BookName 1", "", user.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("Main", "BookName 4", "Later", user.c_str()));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kFindMessagesToMe);
+  HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find new messages to me");
+  ASSERT_TRUE(dialog);
+  HWND sets = GetDlgItem(dialog, 4084);
+  // The current set, "To answer", "Later" and "New Bookmark Set".
+  EXPECT_EQ(4, SendMessageA(sets, CB_GETCOUNT, 0, 0));
+  Click(dialog, 5933);
+  Click(dialog, 4304);
+  SendMessageA(sets, CB_SETCURSEL, 2, 0);
+  if (Checked(dialog, 4054)) Click(dialog, 4054);
+  Click(dialog, IDOK);
+  ASSERT_TRUE(SearchDone("Searching MessageBase - *messages to me*"));
+  EXPECT_EQ((std::vector<std::string>{"local:mail/demo 1", "local:mail/demo 2", "local:mail/demo 3",
+                                      "quorl:chat/help 4", "quorl:mail/demo 1", "quorl:mail/demo 2"}),
+            SavedLinesWith(1u << 4));
+  ASSERT_TRUE(Close());
+  EXPECT_TRUE(Contains(ReadWholeFile(user), "BookName 4=*Messages to Me*")) << ReadWholeFile(user);
+}
+
 }  // namespace
