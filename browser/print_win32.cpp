@@ -59,10 +59,16 @@ void printmsg(long number) {
   DebugLogF("printmsg: #8 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(IsWindow(g_printDocument) != 0));
 }
 
+// Each message of the current set as the walk opens its folder.
+void PrintSetMessage(bool, int indexSlot, int) {
+  if (auto* rec = static_cast<MsgIndexRec*>(LogCva.At(indexSlot))) printmsg(rec->number);
+}
+
 void PrintActive() {
   if (!printstart()) return;
   switch (g_commandHooks.ActiveChildKind()) {
     case ActiveChild::AddressBook: AddressBookReport(g_printDocument); break;
+    case ActiveChild::BookmarkManager: ForEachBookmarkedMessage(PrintSetMessage, true); break;
     default:
       if (!g_browser.open || !g_topic.log) break;
       g_printNumbers.clear();

@@ -73,6 +73,9 @@ HWND WaitForProcessDialog(DWORD process, const char* text);
 // Another program's file dialog found as WaitForProcessDialog finds it,
 // answered with the name typed into its name field and OK; true once it closed.
 bool AnswerFileDialog(DWORD process, const char* title, const char* name);
+// Ends the help program a program started for a topic, once it shows (no
+// help file is there for it); waits up to 30 s for it.
+void EndHelpProgram();
 
 // The directory window tests save their pictures in: PELMORA_SCREENSHOTS when
 // set, else the current directory; ends with a separator.

@@ -274,6 +274,22 @@ BOOL CALLBACK ProcessDialogWithText(HWND window, LPARAM lParam) {
 
 namespace testwin {
 
+void EndHelpProgram() {
+  for (int i = 0; i < 300; ++i) {
+    if (HWND help = FindWindowA("MS_WINHELP", nullptr)) {
+      DWORD id = 0;
+      GetWindowThreadProcessId(help, &id);
+      if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+        TerminateProcess(process, 0);
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+      }
+      return;
+    }
+    Sleep(100);
+  }
+}
+
 HWND WaitForProcessDialog(DWORD process, const char* text) {
   for (int i = 0; i < 300; ++i) {
     ProcessDialogSearch s = {process, text, nullptr};
