@@ -5,6 +5,8 @@
 #pragma once
 
 #include <windows.h>
+// After <windows.h>: the dialog records need its types.
+#include <commdlg.h>
 
 #include <cstdint>
 
@@ -446,6 +448,7 @@ struct WrxPrintHooks {
   int (*endPage)(HDC dc);
   int (*endDoc)(HDC dc);
   int (*abortDoc)(HDC dc);
+  BOOL (*printDlg)(PRINTDLGA* request);  // printer set-up
 };
 extern const WrxPrintHooks kDefaultWrxPrintHooks;
 extern WrxPrintHooks g_wrxPrintHooks;

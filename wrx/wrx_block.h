@@ -744,6 +744,8 @@ int InitPrinter(WrxWindow* w);
 int OpenCurPrinter(WrxWindow* w);
 void ClosePrinterState(WrxWindow* w);
 int PrintPages(WrxWindow* w, HDC dc, int32_t firstPage, int32_t lastPage);
+// Printer set-up in the system's dialog; 0 when cancelled or it cannot run.
+int WrxPrintOptions(WrxWindow* w);
 wrxpage::PageBox SectionPageBox(WrxWindow* w, int32_t section);
 int32_t PageSection(const WrxWindow* w, int32_t page);
 int LayoutPages(WrxWindow* w);
@@ -1007,6 +1009,10 @@ int AskParaBox(WrxWindow* w);
 int AskSetTab(WrxWindow* w);
 int AskClearTab(WrxWindow* w);
 int AskSection(WrxWindow* w);
+// 773 to print all, 774 the highlighted block, 0 when the user cancels.
+int AskPrintRange(WrxWindow* w);
+// The cursor section's margins through the "PageParam" dialog.
+int PageParam(WrxWindow* w);
 int AskFont(WrxWindow* w);
 // Commands 654 (text, `text` 1) and 711 (background): the system's colour
 // dialog with the current colour and grey custom colours; 0 when cancelled.

@@ -147,6 +147,8 @@ enum Action : uint8_t {
   A_OPEN,
   A_SAVE_AS,
   A_PRINT,
+  A_PAGE_PARAM,
+  A_PRINT_OPTIONS,
   A_SEARCH,
   A_REPLACE,
   A_JUMP,
@@ -228,8 +230,8 @@ const CommandRow kCommands[] = {
     {641, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_SAVE_AS},
     {642, false, false, N_CLOSE, C_NONE, 0, A_CLOSE},
     {643, false, false, N_PRINTER, C_NONE, 0, A_PRINT},
-    {644, false, false, N_EDITABLE, C_NONE, 0, A_NONE},
-    {645, false, false, N_PRINTER, C_NONE, 0, A_NONE},
+    {644, false, false, N_EDITABLE, C_NONE, 0, A_PAGE_PARAM},
+    {645, false, false, N_PRINTER, C_NONE, 0, A_PRINT_OPTIONS},
     {646, false, false, 0, C_NONE, 0, A_JUMP},
     {647, true, false, N_WRITABLE, C_NONE, 0, A_PLAIN},
     {648, true, false, N_WRITABLE, C_STYLE, 0x02, A_CHAR_STYLE},
@@ -524,6 +526,8 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
       break;
     }
     case A_PRINT: WrxPrint(w->hwnd, 1); break;
+    case A_PAGE_PARAM: PageParam(w); break;
+    case A_PRINT_OPTIONS: WrxPrintOptions(w); break;
     case A_SEARCH: AskSearch(w); break;
     case A_REPLACE: AskReplace(w); break;
     case A_JUMP: AskJump(w); break;

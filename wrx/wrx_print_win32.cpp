@@ -1,12 +1,14 @@
 // Printing a control window: its own printer and paper, and the pages drawn
 // onto the printer as page mode shows them.
 #include "wrx/wrx_block.h"
+#include "wrx/wrx_dlgmodel.h"
 // After the block's <windows.h>: the spooler's header needs its types.
 #include <winspool.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,6 +20,7 @@ int DefaultStartPage(HDC dc) { return StartPage(dc); }
 int DefaultEndPage(HDC dc) { return EndPage(dc); }
 int DefaultEndDoc(HDC dc) { return EndDoc(dc); }
 int DefaultAbortDoc(HDC dc) { return AbortDoc(dc); }
+BOOL DefaultPrintDlg(PRINTDLGA* request) { return PrintDlgA(request); }
 
 // The window that is printing: the abort procedure reads its flag, whatever
 // window the user has activated meanwhile.
@@ -58,6 +61,22 @@ void TakePaperFromMode(WrxWindow* w) {
     if (dm->dmFields & DM_ORIENTATION) w->paperOrientation = dm->dmOrientation;
     UnlockMode(w);
   }
+}
+
+// A page of a section turned otherwise than the device mode turns the
+// printer's paper before the page starts.
+void TurnPaperForSection(WrxWindow* w, HDC dc, int32_t section) {
+  if (section < 0 || size_t(section) >= w->sections.size() || GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY) return;
+  const short wanted = w->sections[size_t(section)].orientation == 2 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  DEVMODEA* dm = LockMode(w);
+  if (!dm) return;
+  if (!(dm->dmFields & DM_ORIENTATION) || dm->dmOrientation != wanted) {
+    dm->dmOrientation = wanted;
+    dm->dmFields |= DM_ORIENTATION;
+    w->paperOrientation = wanted;
+    ResetDCA(dc, dm);
+  }
+  UnlockMode(w);
 }
 
 // Pumps the thread's messages while the driver works, so the abort box
@@ -208,8 +227,8 @@ bool PrintPlainLines(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) 
 
 }  // namespace
 
-const WrxPrintHooks kDefaultWrxPrintHooks = {DefaultCreateDC, DefaultStartDoc, DefaultStartPage,
-                                             DefaultEndPage,  DefaultEndDoc,   DefaultAbortDoc};
+const WrxPrintHooks kDefaultWrxPrintHooks = {DefaultCreateDC, DefaultStartDoc, DefaultStartPage, DefaultEndPage,
+                                             DefaultEndDoc,   DefaultAbortDoc, DefaultPrintDlg};
 WrxPrintHooks g_wrxPrintHooks = kDefaultWrxPrintHooks;
 
 int ReadProfilePrinter(WrxWindow* w, std::string* device, std::string* driver, std::string* port) {
@@ -296,6 +315,7 @@ void ClosePrinterState(WrxWindow* w) {
 
 int PrintPages(WrxWindow* w, HDC dc, int32_t firstPage, int32_t lastPage) {
   for (int32_t page = firstPage; page <= lastPage && !w->printAbort; ++page) {
+    TurnPaperForSection(w, dc, PageSection(w, page));
     if (g_wrxPrintHooks.startPage(dc) <= 0) {
       WrxErrorBox(w, 72, "PrintPages");
       return 0;
@@ -411,17 +431,19 @@ int WrxSetPaperSize(HWND hwnd, int paper, int orientation, int repaint) {
 }
 
 int WrxPrint(HWND hwnd, int askRange) {
-  (void)askRange;
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w || !w->printerAvailable || w->printing) return 0;
+  if (w->hilight && !NormalizeBlock(w)) return 0;
+  const int range = askRange ? AskPrintRange(w) : w->hilight ? 774 : 773;
+  if (!range) return 0;
   // A highlighted block prints the pages that hold it.
   int32_t firstLine = 0, lastLine = w->lineCount - 1;
-  if (w->hilight) {
-    if (!NormalizeBlock(w)) return 0;
+  const bool block = range == 774 && w->hilight;
+  if (block) {
     firstLine = std::clamp(w->hlFirstLine, 0, w->lineCount - 1);
     lastLine = std::clamp(w->hlLastLine, firstLine, w->lineCount - 1);
   }
-  if (w->hilight && w->hdrFtrEdit && w->arg.wordWrap) return WrxErrorBox(w, 95, "WrxPrint");
+  if (block && w->hdrFtrEdit && w->arg.wordWrap) return WrxErrorBox(w, 95, "WrxPrint");
   if (!OpenCurPrinter(w) || !w->prnDC) return 0;
   HDC dc = w->prnDC;
   SetAbortProc(dc, PrintAbortProc);
@@ -455,8 +477,8 @@ int WrxPrint(HWND hwnd, int askRange) {
     RecalcSections(w);
     Repaginate(w, 0, 0, 0, 0);
     if (w->pageCount <= 0) LayoutPages(w);
-    const int32_t firstPage = w->hilight ? std::max(0, PageOfLine(w, firstLine)) : 0;
-    const int32_t lastPage = w->hilight ? std::max(firstPage, PageOfLine(w, lastLine)) : w->pageCount - 1;
+    const int32_t firstPage = block ? std::max(0, PageOfLine(w, firstLine)) : 0;
+    const int32_t lastPage = block ? std::max(firstPage, PageOfLine(w, lastLine)) : w->pageCount - 1;
     ok = PrintPages(w, dc, firstPage, lastPage) != 0;
   } else {
     ok = PrintPlainLines(w, dc, firstLine, lastLine);
@@ -485,4 +507,85 @@ int WrxPrint(HWND hwnd, int askRange) {
   w->framesStale = 1;
   InvalidateRect(hwnd, nullptr, TRUE);
   return result;
+}
+
+int WrxPrintOptions(WrxWindow* w) {
+  if (!w->printerAvailable) return 0;
+  // The names block is as long as the names: a port or device name of any
+  // length fits.
+  const std::vector<uint8_t> names = wrxdlg::DevNamesBlock(w->prnDriver, w->prnDevice, w->prnPort);
+  HGLOBAL namesBlock = names.empty() ? nullptr : GlobalAlloc(GMEM_MOVEABLE, names.size());
+  void* to = namesBlock ? GlobalLock(namesBlock) : nullptr;
+  if (!to) {
+    if (namesBlock) GlobalFree(namesBlock);
+    return WrxErrorBox(w, 50, "WrxPrintOptions");
+  }
+  memcpy(to, names.data(), names.size());
+  GlobalUnlock(namesBlock);
+  // The dialog gets a copy of the device mode: a cancel leaves the window's.
+  HGLOBAL mode = nullptr;
+  if (w->prnDevMode) {
+    const SIZE_T size = GlobalSize(w->prnDevMode);
+    mode = GlobalAlloc(GMEM_MOVEABLE, size);
+    void* copy = mode ? GlobalLock(mode) : nullptr;
+    const void* from = copy ? GlobalLock(w->prnDevMode) : nullptr;
+    if (from) {
+      memcpy(copy, from, size);
+      GlobalUnlock(w->prnDevMode);
+    }
+    if (copy) GlobalUnlock(mode);
+  }
+  PRINTDLGA request{};
+  request.lStructSize = sizeof request;
+  request.hwndOwner = w->hwnd;
+  request.hDevMode = mode;
+  request.hDevNames = namesBlock;
+  request.Flags = PD_PRINTSETUP;
+  w->dialogOpen = 1;
+  const BOOL chosen = g_wrxPrintHooks.printDlg(&request);
+  w->dialogOpen = 0;
+  std::string driver, device, port;
+  bool named = false;
+  if (request.hDevNames) {
+    const SIZE_T size = GlobalSize(request.hDevNames);
+    if (const void* block = GlobalLock(request.hDevNames)) {
+      named = wrxdlg::ReadDevNames(static_cast<const uint8_t*>(block), size, &driver, &device, &port);
+      GlobalUnlock(request.hDevNames);
+    }
+    GlobalFree(request.hDevNames);
+  }
+  if (IsWindow(w->hwnd)) {
+    SetFocus(w->hwnd);
+    ShowWrxCaret(w);
+  }
+  if (!chosen || !named) {
+    if (request.hDevMode) GlobalFree(request.hDevMode);
+    return 0;
+  }
+  if (!EndsWithDrv(driver)) driver += ".drv";
+  if (device != w->prnDevice || DriverModule(driver) != DriverModule(w->prnDriver)) {
+    const int bound = WrxSetPrinter(w->hwnd, device.c_str(), driver.c_str(), port.c_str(), request.hDevMode);
+    if (request.hDevMode) GlobalFree(request.hDevMode);
+    return bound;
+  }
+  if (request.hDevMode) {
+    FreeDevMode(w);
+    w->prnDevMode = request.hDevMode;
+  }
+  w->prnPort = port;
+  const short oldOrientation = w->paperOrientation;
+  TakePaperFromMode(w);
+  if (w->paperOrientation != oldOrientation) {
+    // The new orientation is every section's.
+    for (wrxfmt::WrxSectionRecord& s : w->sections) s.orientation = w->paperOrientation == DMORIENT_LANDSCAPE ? 2 : 1;
+  }
+  ++w->modified;
+  if (!OpenCurPrinter(w)) return 0;
+  SetSectionPageSizes(w);
+  if (w->arg.printView) {
+    w->sectionsStale = 1;
+    WrxRepaginate(w->hwnd, 0);
+  }
+  InvalidateRect(w->hwnd, nullptr, TRUE);
+  return 1;
 }
