@@ -26,11 +26,13 @@
 #include "core/debuglog.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
+#include "compose/editor_internal.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/message_ops.h"
 #include "msgbase/records.h"
 #include "msgbase/topic_log.h"
+#include "online/review_text.h"
 #include "msgbase/topic_open.h"
 #include "resources/browser_ids.h"
 #include "resources/command_ids.h"
@@ -183,6 +185,10 @@ void PrintActive() {
   if (!printstart()) return;
   switch (g_commandHooks.ActiveChildKind()) {
     case ActiveChild::AddressBook: AddressBookReport(g_printDocument); break;
+    case ActiveChild::Editor:
+      if (EditorState* editor = EditorStateOf(g_commandHooks.WindowOf(ActiveChild::Editor)))
+        BuildReviewText(editor, g_printDocument);
+      break;
     default:
       if (!g_browser.open || !g_topic.log) break;
       g_printNumbers.clear();

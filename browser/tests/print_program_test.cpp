@@ -215,4 +215,42 @@ TEST_F(PrintProgram, SaveAsAppendsTheMessageAndTellsAFileItCannotOpen) {
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
 }
 
+// Print with a mail editor active prints what the editor holds: its review
+// heading and the body typed so far.
+TEST_F(PrintProgram, PrintInAnEditorPrintsItsMessageAsReviewed) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  ASSERT_NE(Start(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
+  WaitForInputIdle(process_.hProcess, 5000);
+  PostMessageA(frame_, WM_COMMAND, 1168, 0);  // a new mail message
+  HWND client = FindWindowExA(frame_, nullptr, "MDIClient", nullptr);
+  HWND editor = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (editor = FindWindowExA(client, nullptr, "Bramblewick", nullptr)) != nullptr; }));
+  // The body: the editor's multi-line field.
+  HWND body = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    EnumChildWindows(editor, [](HWND w, LPARAM lp) -> BOOL {
+      char cls[32] = "";
+      GetClassNameA(w, cls, sizeof cls);
+      if (lstrcmpiA(cls, "Edit") == 0 && (GetWindowLongA(w, GWL_STYLE) & ES_MULTILINE)) {
+        *reinterpret_cast<HWND*>(lp) = w;
+        return FALSE;
+      }
+      return TRUE;
+    }, reinterpret_cast<LPARAM>(&body));
+    return body != nullptr;
+  }));
+  SendMessageA(body, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Printed straight from the editor."));
+  const std::set<std::string> before = testpdf::Pdfs();
+  PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+  const std::string pdf = testpdf::WaitForNewPdf(before);
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+  const std::string text = testpdf::PdfText(pdf);
+  for (const char* part : {"Message:", "From:", "Subject:", "Printed straight from the editor."})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  EXPECT_EQ(text.find("Club news"), std::string::npos) << "not the browser's message";
+  PostMessageA(frame_, WM_CLOSE, 0, 0);
+  // The editor may ask about its unsent text; the test's clean-up ends it.
+}
+
 }  // namespace
