@@ -149,6 +149,7 @@ enum Action : uint8_t {
   A_PRINT,
   A_PAGE_PARAM,
   A_PRINT_OPTIONS,
+  A_PREVIEW,
   A_SEARCH,
   A_REPLACE,
   A_JUMP,
@@ -289,7 +290,7 @@ const CommandRow kCommands[] = {
     {710, false, false, 0, C_TRACKING, 0, A_TOGGLE_TRACKING},
     {715, false, false, 0, C_NONE, 0, A_MOTION},
     {716, false, false, 0, C_NONE, 0, A_MOTION},
-    {717, false, false, N_PRINTER, C_PREVIEW, 0, A_NONE},
+    {717, false, false, N_PRINTER, C_PREVIEW, 0, A_PREVIEW},
     {718, true, false, kAs718, C_NONE, 0, A_DRAW_OBJECT},
     {719, true, false, N_EDITABLE | N_NOT_FOOTNOTE, C_PAGE_NUMBER, 0, A_PAGE_NUMBER},
     {720, true, false, N_PARA_FORMAT, C_SPACING, 0, A_PARA_SPACING},
@@ -508,6 +509,15 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
     WrxPostCommand(w, WM_COMMAND, wp);
     return 0;
   }
+  // In the preview the paging keys turn its pages.
+  if (w->preview && (command == 600 || command == 601)) {
+    const int32_t page = std::clamp(w->previewPage + (command == 601 ? 1 : -1), 0, std::max(0, w->pageCount - 1));
+    if (page != w->previewPage) {
+      w->previewPage = page;
+      InvalidateRect(w->hwnd, nullptr, FALSE);
+    }
+    return 0;
+  }
   switch (row->action) {
     case A_NONE: break;
     case A_SAVE:
@@ -528,6 +538,7 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
     case A_PRINT: WrxPrint(w->hwnd, 1); break;
     case A_PAGE_PARAM: PageParam(w); break;
     case A_PRINT_OPTIONS: WrxPrintOptions(w); break;
+    case A_PREVIEW: PrintPreview(w->hwnd, 1); break;
     case A_SEARCH: AskSearch(w); break;
     case A_REPLACE: AskReplace(w); break;
     case A_JUMP: AskJump(w); break;

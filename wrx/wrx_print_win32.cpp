@@ -2,10 +2,12 @@
 // onto the printer as page mode shows them.
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_dlgmodel.h"
+#include "wrx/wrx_previewmodel.h"
 // After the block's <windows.h>: the spooler's header needs its types.
 #include <winspool.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -107,7 +109,7 @@ INT_PTR CALLBACK AbortBoxProc(HWND box, UINT msg, WPARAM, LPARAM lp) {
 
 // One page of the page view drawn onto the printer: the view's own frames,
 // rows and borders in screen pixels, scaled to the printer's.
-void PrintOnePage(WrxWindow* w, HDC dc, int32_t page) {
+void PrintOnePage(WrxWindow* w, HDC dc, int32_t page, const RECT* target = nullptr) {
   if (page < 0 || size_t(page) + 1 >= w->pageTops.size()) return;
   const int32_t top = w->pageTops[size_t(page)];
   const int32_t height = w->pageTops[size_t(page) + 1] - top;
@@ -119,10 +121,19 @@ void PrintOnePage(WrxWindow* w, HDC dc, int32_t page) {
   const int landscape = section >= 0 && size_t(section) < w->sections.size() && w->sections[size_t(section)].orientation == 2;
   const int saved = SaveDC(dc);
   SetMapMode(dc, MM_ANISOTROPIC);
-  SetWindowExtEx(dc, w->resX ? w->resX : 96, w->resY ? w->resY : 96, nullptr);
-  SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
   SetWindowOrgEx(dc, w->textRect.left, w->textRect.top + top, nullptr);
-  SetViewportOrgEx(dc, -w->prnOffsetX[landscape], -w->prnOffsetY[landscape], nullptr);
+  if (target) {
+    // The preview: the whole sheet into the rectangle, the printer's
+    // unprintable edge left blank as on paper.
+    SetWindowExtEx(dc, std::max(1, box.width), std::max(1, box.height), nullptr);
+    SetViewportExtEx(dc, std::max<LONG>(1, target->right - target->left), std::max<LONG>(1, target->bottom - target->top),
+                     nullptr);
+    SetViewportOrgEx(dc, target->left, target->top, nullptr);
+  } else {
+    SetWindowExtEx(dc, w->resX ? w->resX : 96, w->resY ? w->resY : 96, nullptr);
+    SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
+    SetViewportOrgEx(dc, -w->prnOffsetX[landscape], -w->prnOffsetY[landscape], nullptr);
+  }
   IntersectClipRect(dc, w->textRect.left, w->textRect.top + top, w->textRect.left + box.width,
                     w->textRect.top + top + height);
   SetBkMode(dc, TRANSPARENT);
@@ -225,7 +236,184 @@ bool PrintPlainLines(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) 
   return ok || w->printAbort;
 }
 
+// The preview's bar: zoom, one or two pages, back to editing, print, and
+// the page shown.
+INT_PTR CALLBACK PreviewBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITDIALOG) SetWindowLongPtrA(bar, DWLP_USER, lp);
+  auto* w = reinterpret_cast<WrxWindow*>(GetWindowLongPtrA(bar, DWLP_USER));
+  if (!w) return FALSE;
+  switch (msg) {
+    case WM_INITDIALOG: {
+      SetWindowPos(bar, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      HWND zoom = GetDlgItem(bar, 896);
+      static const int kZooms[] = {0, 200, 150, 100, 75, 50, 25, 10};
+      for (int z : kZooms) {
+        char text[16];
+        if (z)
+          snprintf(text, sizeof text, "%d%%", z);
+        else
+          snprintf(text, sizeof text, "Fitted");
+        const LRESULT at = SendMessageA(zoom, CB_ADDSTRING, 0, LPARAM(text));
+        SendMessageA(zoom, CB_SETITEMDATA, WPARAM(at), LPARAM(z));
+        if (z == w->previewZoom) SendMessageA(zoom, CB_SETCURSEL, WPARAM(at), 0);
+      }
+      SetDlgItemTextA(bar, 897, w->previewPages == 2 ? "One Page" : "Two Page");
+      SetDlgItemTextA(bar, 898, w->arg.readOnly ? "Close" : "Edit");
+      SetFocus(w->hwnd);
+      return FALSE;
+    }
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+      SetBkMode(HDC(wp), TRANSPARENT);
+      return INT_PTR(GetStockObject(LTGRAY_BRUSH));
+    case WM_COMMAND: {
+      const int id = LOWORD(wp);
+      int32_t zoom = -1;
+      if (id == 896 && HIWORD(wp) == CBN_SELCHANGE) {
+        const LRESULT at = SendDlgItemMessageA(bar, 896, CB_GETCURSEL, 0, 0);
+        if (at != CB_ERR) zoom = int32_t(SendDlgItemMessageA(bar, 896, CB_GETITEMDATA, WPARAM(at), 0));
+      } else if (id == IDOK) {
+        // Enter in the zoom field: the typed zoom.
+        char text[32] = "";
+        GetDlgItemTextA(bar, 896, text, sizeof text);
+        zoom = wrxpreview::ParseZoom(text);
+      } else if (id == 897) {
+        w->previewPages = w->previewPages == 2 ? 1 : 2;
+        SetDlgItemTextA(bar, 897, w->previewPages == 2 ? "One Page" : "Two Pages");
+        InvalidateRect(w->hwnd, nullptr, FALSE);
+      } else if (id == 898) {
+        PostMessageA(w->hwnd, WM_COMMAND, 717, 0);
+      } else if (id == 907) {
+        w->previewReopen = 1;
+        PostMessageA(w->hwnd, WM_COMMAND, 717, 0);
+        PostMessageA(w->hwnd, WM_COMMAND, 643, 0);
+      }
+      if (zoom >= 0 && zoom != w->previewZoom) {
+        w->previewZoom = zoom;
+        InvalidateRect(w->hwnd, nullptr, FALSE);
+      }
+      if (id != 898 && id != 907) SetFocus(w->hwnd);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// Switches the view to pages laid out for the printer. Nothing changes when
+// it cannot: no printer context, or plain lines.
+int BeginPreview(WrxWindow* w) {
+  if (!w->arg.wordWrap || !w->printerAvailable || !OpenCurPrinter(w) || !w->prnDC) return 0;
+  w->previewSavedPrintView = w->arg.printView;
+  w->previewSavedPageMode = w->arg.pageMode;
+  w->arg.printView = 1;
+  w->arg.pageMode = 1;
+  SetSectionPageSizes(w);
+  RecalcSections(w);
+  Repaginate(w, 0, 0, 0, 0);
+  if (w->pageCount <= 0) LayoutPages(w);
+  w->previewPages = w->previewPages == 2 ? 2 : 1;
+  w->previewPage = std::max(0, PageOfLine(w, w->curLine));
+  w->preview = 1;
+  HideCaret(w->hwnd);
+  w->caretShown = 0;
+  return 1;
+}
+
+void EndPreview(WrxWindow* w) {
+  if (w->previewBar) {
+    SetFocus(w->hwnd);
+    DestroyWindow(w->previewBar);
+    w->previewBar = nullptr;
+  }
+  w->preview = 0;
+  w->arg.printView = w->previewSavedPrintView;
+  w->arg.pageMode = w->previewSavedPageMode;
+  if (!w->arg.printView) WrxRepaginate(w->hwnd, 0);
+  w->textFrameCount = 0;
+  w->framesStale = 1;
+  InvalidateRect(w->hwnd, nullptr, TRUE);
+  ShowWrxCaret(w);
+}
+
 }  // namespace
+
+int PrintPreview(HWND hwnd, int withBar) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w) return 0;
+  if (w->preview) {
+    EndPreview(w);
+    return 1;
+  }
+  if (w->printing || !BeginPreview(w)) return 0;
+  if (withBar)
+    w->previewBar = CreateDialogParamA(w->arg.instance ? w->arg.instance : GetModuleHandleA(nullptr), "PrintPreview",
+                                       hwnd, PreviewBarProc, reinterpret_cast<LPARAM>(w));
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 1;
+}
+
+void PaintPreview(WrxWindow* w, HDC dc) {
+  RECT client;
+  GetClientRect(w->hwnd, &client);
+  RECT bar{0, 0, 0, 0};
+  if (w->previewBar) {
+    GetWindowRect(w->previewBar, &bar);
+    MapWindowPoints(nullptr, w->hwnd, reinterpret_cast<POINT*>(&bar), 2);
+  }
+  const int top = std::max<int>(0, int(bar.bottom));
+  RECT area{client.left, top, client.right, client.bottom};
+  FillRect(dc, &area, GetSysColorBrush(COLOR_APPWORKSPACE));
+  if (w->pageCount <= 0 || area.bottom - area.top < 8) return;
+  const int32_t page = std::clamp(w->previewPage, 0, w->pageCount - 1);
+  const bool two = w->previewPages == 2;
+  SetSectionPageSizes(w);
+  auto sizeOf = [&](int32_t p, double* width, double* height) {
+    const size_t s = size_t(std::clamp<int32_t>(PageSection(w, p), 0, int32_t(w->sectionPages.size()) - 1));
+    *width = w->sectionPages[s].pageWidth, *height = w->sectionPages[s].pageHeight;
+  };
+  double width1, height1, width2 = 0, height2 = 0;
+  sizeOf(page, &width1, &height1);
+  // The second page's outline is the next page's, or the current one's
+  // again (left empty) at the end.
+  if (two) sizeOf(page + 1 < w->pageCount ? page + 1 : page, &width2, &height2);
+  const double combinedWidth = two ? width1 + 1.0 + width2 : width1;
+  const double combinedHeight = std::max(height1, height2);
+  // A margin of a few pixels keeps the outlines and shadow in the window.
+  const int pad = 6;
+  wrxpreview::Rect r = wrxpreview::Place(combinedWidth, combinedHeight, area.right - area.left - 2 * pad,
+                                         area.bottom - area.top - 2 * pad, w->previewZoom, GetDeviceCaps(dc, LOGPIXELSX),
+                                         GetDeviceCaps(dc, LOGPIXELSY));
+  const double scale = r.width / combinedWidth;
+  int x = area.left + pad + r.left;
+  const int y = area.top + pad + r.top;
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  for (int k = 0; k < (two ? 2 : 1); ++k) {
+    const int32_t p = page + k;
+    const double pw = k ? width2 : width1, ph = k ? height2 : height1;
+    RECT sheet{x, y, x + std::max(1, int(pw * scale)), y + std::max(1, int(ph * scale))};
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    Rectangle(dc, sheet.left, sheet.top, sheet.right, sheet.bottom);
+    // A shadow along the right and bottom edges.
+    MoveToEx(dc, sheet.right, sheet.top + 2, nullptr);
+    LineTo(dc, sheet.right, sheet.bottom);
+    LineTo(dc, sheet.left + 1, sheet.bottom);
+    if (p < w->pageCount) {
+      const int inner = SaveDC(dc);
+      RECT inside{sheet.left + 1, sheet.top + 1, sheet.right - 1, sheet.bottom - 1};
+      IntersectClipRect(dc, inside.left, inside.top, inside.right, inside.bottom);
+      SetBkMode(dc, TRANSPARENT);
+      PrintOnePage(w, dc, p, &sheet);
+      RestoreDC(dc, inner);
+    }
+    x = sheet.right + int(scale);
+  }
+  RestoreDC(dc, saved);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  if (w->previewBar)
+    SetDlgItemTextA(w->previewBar, 899, wrxpreview::PageIndicator(page, w->pageCount, two).c_str());
+}
 
 const WrxPrintHooks kDefaultWrxPrintHooks = {DefaultCreateDC, DefaultStartDoc, DefaultStartPage, DefaultEndPage,
                                              DefaultEndDoc,   DefaultAbortDoc, DefaultPrintDlg};
@@ -506,6 +694,11 @@ int WrxPrint(HWND hwnd, int askRange) {
   w->textFrameCount = 0;
   w->framesStale = 1;
   InvalidateRect(hwnd, nullptr, TRUE);
+  // A print started from the preview goes back to it.
+  if (w->previewReopen) {
+    w->previewReopen = 0;
+    PostMessageA(hwnd, WM_COMMAND, 717, 0);
+  }
   return result;
 }
 

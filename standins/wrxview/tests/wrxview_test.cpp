@@ -798,4 +798,110 @@ TEST(WrxViewTest, PageAndPrinterSetupMoveTheTextAndTurnThePaper) {
   DeleteFileA(file.c_str());
 }
 
+// The text of a control of another program's window.
+std::string ItemText(HWND dialog, int id) {
+  char text[64] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+// Print preview (717) as a user reaches it in the editor: the bar, the page
+// drawn as it prints (white sheets on the grey), paging, two pages, a typed
+// zoom, Print from the preview coming back to it, and Edit leaving it with
+// the document as it was.
+TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string file = std::string(temp) + "wrxpreview_" + std::to_string(GetCurrentProcessId()) + ".rtf";
+  std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\header\\pard\\fs20 Preview ledger header\\par}";
+  for (int i = 1; i <= 110; ++i) rtf += "\\pard\\plain\\fs24 Preview entry " + std::to_string(i) + ".\\par";
+  rtf += "}";
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs(rtf.c_str(), f);
+  fclose(f);
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 760x560 \"" + file + "\"", 760, 560);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  SendMessageA(control, WM_COMMAND, 674, 0);  // page mode: the control counts its pages
+  SendMessageA(control, WM_COMMAND, 674, 0);  // and back to the plain view
+  const int pages = int(Drive(frame, 1, 'P', "?") >> 16);
+  ASSERT_GE(pages, 3);
+
+  PostMessageA(control, WM_COMMAND, 717, 0);
+  HWND bar = nullptr;
+  for (int i = 0; i < 600 && !(bar = FindWindowExA(control, nullptr, "#32770", nullptr)); ++i) Sleep(50);
+  ASSERT_NE(bar, nullptr) << "the preview's bar";
+  auto waitText = [&](const char* text) {
+    for (int i = 0; i < 600 && ItemText(bar, 899) != text; ++i) Sleep(50);
+    return ItemText(bar, 899);
+  };
+  EXPECT_EQ(waitText("Pg: 1"), "Pg: 1");
+  EXPECT_EQ(ItemText(bar, 897), "Two Page");
+  EXPECT_EQ(ItemText(bar, 898), "Edit");
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  RECT barRect;
+  GetWindowRect(bar, &barRect);
+  r.top = barRect.bottom;
+  // One sheet fitted: white in the middle column, grey at the sides.
+  const Pixels one = CaptureWhen(r, [](const Pixels& p) {
+    return p.Count(RECT{p.width / 2 - 5, 10, p.width / 2 + 5, p.height - 10}, 0xFFFFFF) > 50;
+  });
+  SavePng(ScreenshotPath("wrxview_preview_fitted.png"), one);
+  const int white = one.Count(RECT{0, 0, one.width, one.height}, 0xFFFFFF);
+  EXPECT_GT(white, one.width * one.height / 5) << "a sheet";
+  EXPECT_LT(white, one.width * one.height * 3 / 4) << "fitted: the sides show the grey";
+  EXPECT_EQ(one.Count(RECT{0, 0, 20, one.height}, 0xFFFFFF), 0) << "nothing left of the centred sheet";
+
+  PostMessageA(control, WM_COMMAND, 601, 0);  // Page Down
+  EXPECT_EQ(waitText("Pg: 2"), "Pg: 2");
+  PostMessageA(bar, WM_COMMAND, 897, 0);  // two pages
+  EXPECT_EQ(waitText("Pg: 2/3"), "Pg: 2/3");
+  EXPECT_EQ(ItemText(bar, 897), "One Page");
+  const Pixels two = CaptureWhen(r, [&](const Pixels& p) {
+    return p.Count(RECT{0, 0, p.width, p.height}, 0xFFFFFF) > white * 3 / 2;
+  });
+  SavePng(ScreenshotPath("wrxview_preview_two_pages.png"), two);
+  EXPECT_GT(two.Count(RECT{0, 0, two.width, two.height}, 0xFFFFFF), white * 3 / 2) << "two sheets";
+  // A typed zoom of 75 % and Enter.
+  SendDlgItemMessageA(bar, 896, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("75%"));
+  PostMessageA(bar, WM_COMMAND, IDOK, 0);
+  const Pixels zoomed = CaptureWhen(r, [&](const Pixels& p) {
+    return p.Count(RECT{0, 0, p.width, p.height}, 0xFFFFFF) != two.Count(RECT{0, 0, two.width, two.height}, 0xFFFFFF);
+  });
+  SavePng(ScreenshotPath("wrxview_preview_75.png"), zoomed);
+  PostMessageA(control, WM_COMMAND, 601, 0);
+  EXPECT_EQ(waitText("Pg: 3"), "Pg: 3") << "the last page has no next";
+
+  // Print from the preview: the range question, the PDF, and the preview again.
+  const std::set<std::string> before = testpdf::Pdfs();
+  PostMessageA(bar, WM_COMMAND, 907, 0);
+  ASSERT_TRUE(AnswerRange(child.pi.dwProcessId));
+  const std::string pdf = testpdf::WaitForNewPdf(before);
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+  const std::string info = testpdf::PdfInfo(pdf);
+  const size_t count = info.find("Pages:");
+  ASSERT_NE(count, std::string::npos) << info;
+  EXPECT_EQ(atoi(info.c_str() + count + 6), pages) << info;
+  HWND again = nullptr;
+  for (int i = 0; i < 600 && !(again = FindWindowExA(control, nullptr, "#32770", nullptr)); ++i) Sleep(50);
+  ASSERT_NE(again, nullptr) << "the preview comes back after the print";
+
+  // Edit leaves it: no bar, the same pages, the window takes commands.
+  PostMessageA(again, WM_COMMAND, 898, 0);
+  for (int i = 0; i < 600 && FindWindowExA(control, nullptr, "#32770", nullptr); ++i) Sleep(50);
+  EXPECT_EQ(FindWindowExA(control, nullptr, "#32770", nullptr), nullptr);
+  EXPECT_TRUE(Painted(control));
+  EXPECT_EQ(int(Drive(frame, 1, 'P', "?") >> 16), pages);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DeleteFileA(file.c_str());
+}
+
 }  // namespace
