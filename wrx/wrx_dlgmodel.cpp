@@ -117,7 +117,7 @@ bool MarginsFit(double left, double right, double top, double bottom, double pag
 
 std::vector<uint8_t> DevNamesBlock(const std::string& driver, const std::string& device, const std::string& port) {
   std::string module = driver;
-  if (module.size() > 4) {
+  if (module.size() >= 4) {
     std::string tail = module.substr(module.size() - 4);
     for (char& c : tail) c = char(tolower(static_cast<unsigned char>(c)));
     if (tail == ".drv") module.resize(module.size() - 4);
