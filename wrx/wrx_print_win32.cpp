@@ -623,7 +623,14 @@ int WrxPrint(HWND hwnd, int askRange) {
   if (!w || !w->printerAvailable || w->printing) return 0;
   if (w->hilight && !NormalizeBlock(w)) return 0;
   const int range = askRange ? AskPrintRange(w) : w->hilight ? 774 : 773;
-  if (!range) return 0;
+  if (!range) {
+    // Cancelled from the preview: back to it.
+    if (w->previewReopen) {
+      w->previewReopen = 0;
+      PostMessageA(hwnd, WM_COMMAND, 717, 0);
+    }
+    return 0;
+  }
   // A highlighted block prints the pages that hold it.
   int32_t firstLine = 0, lastLine = w->lineCount - 1;
   const bool block = range == 774 && w->hilight;

@@ -190,11 +190,24 @@ TEST_F(PrintProgram, SaveAsAppendsTheMessageAndTellsAFileItCannotOpen) {
   const char* subject = shown == 1 ? "Trip photos" : "Club news";
   WaitForInputIdle(process_.hProcess, 5000);
   const std::string file = dir_.path() + "saved.txt";
+  // First in the original form (a mail folder's memo), then in the log's own.
+  const std::string memo = "Memo #" + std::to_string(shown) + " (";
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
     PostMessageA(frame_, WM_COMMAND, kSaveAs, 0);
+    if (round == 2) {
+      HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Save As");
+      ASSERT_NE(dialog, nullptr);
+      HWND types = GetDlgItem(dialog, 0x470);  // the dialog's list of file types
+      ASSERT_NE(types, nullptr);
+      SendMessageA(types, CB_SETCURSEL, 1, 0);
+      // The choice as the list reports it when it closes on an item.
+      for (WORD code : {WORD(CBN_SELCHANGE), WORD(CBN_SELENDOK)})
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(0x470, code), reinterpret_cast<LPARAM>(types));
+    }
     ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Save As", file.c_str()));
     EXPECT_TRUE(WaitFor([&] { return Count(ReadWhole(file), subject) == size_t(round); })) << ReadWhole(file);
+    EXPECT_EQ(Count(ReadWhole(file), memo), 1u) << ReadWhole(file);
   }
   char stored[MAX_PATH] = "";
   GetPrivateProfileStringA("Main", "Message File", "", stored, sizeof stored, (data_ + "demo.ini").c_str());
