@@ -189,6 +189,41 @@ TEST_F(WrxPrintTest, WithoutAPrinterNothingPrints) {
   for (int command : {643, 645, 717}) EXPECT_EQ(WrxMenuEnable(hwnd, command), UINT(MF_GRAYED)) << command;
 }
 
+// A preview that cannot start changes nothing: the window stays as it was,
+// painting and taking commands.
+TEST_F(WrxPrintTest, APreviewThatCannotStartLeavesTheWindowAsItWas) {
+  struct Case {
+    const char* name;
+    bool printer;
+    bool wrap;
+  } cases[] = {{"no printer", false, true}, {"plain lines", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = CreateFromText("One line\rAnother\r", c.wrap ? DWORD(WRX_WORDWRAP) : DWORD(0));
+    windows_.push_back(hwnd);
+    if (c.printer) {
+      HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+      static_cast<DEVMODEA*>(GlobalLock(mode))->dmSize = sizeof(DEVMODEA);
+      GlobalUnlock(mode);
+      ASSERT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
+      GlobalFree(mode);
+    } else {
+      g_failAt = 0;
+      WrxSetPrinter(hwnd, "Gone", "gone.drv", "LPT9:", nullptr);
+      g_failAt = -1;
+    }
+    WrxWindow* w = GetWrxWindow(hwnd);
+    const int32_t printView = w->arg.printView, pageMode = w->arg.pageMode, paintOn = w->paintOn;
+    EXPECT_EQ(PrintPreview(hwnd, 1), 0);
+    EXPECT_EQ(w->preview, 0);
+    EXPECT_EQ(w->previewBar, nullptr);
+    EXPECT_EQ(w->arg.printView, printView);
+    EXPECT_EQ(w->arg.pageMode, pageMode);
+    EXPECT_EQ(w->paintOn, paintOn);
+    EXPECT_EQ(WrxMenuEnable(hwnd, 646), UINT(MF_ENABLED)) << "commands are not held back";
+  }
+}
+
 TEST_F(WrxPrintTest, AWindowWithAPrinterOffersPrint) {
   HWND hwnd = Document();
   EXPECT_EQ(WrxMenuEnable(hwnd, 643), UINT(MF_ENABLED));
