@@ -2,10 +2,13 @@
 // default printer (the build tree's PDF queue: scripts/print-queue.sh), the
 // time in WrxPrint until EndDoc returns, beside one TextOut per line of the
 // same lines, page by page, through the same printer context in the same
-// run; prints both times and the ratio (the goal: within 2x).
+// run; prints both times and the ratio (the goal: within 2x). Then paints
+// one preview page at "Fitted" into a window beside one ExtTextOut per line
+// of that page into the same window (the goal: within 3x).
 #include "wrx/wrx.h"
 #include "wrx/wrx_block.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -89,6 +92,35 @@ int main() {
   std::printf("%-34s %8.3f s   TextOut %8.3f s   ratio %6.2f (goal 2)\n", "print 100 pages", control, plain,
               plain > 0 ? control / plain : 0.0);
   g_wrxPrintHooks = kDefaultWrxPrintHooks;
+
+  // The preview: the control's page drawn fitted into a shown window.
+  HWND shown = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, instance, nullptr);
+  if (!shown || !PrintPreview(hwnd, 0)) return 1;
+  HDC screen = GetDC(shown);
+  const int rounds = 20;
+  double best = 1e9, bestPlain = 1e9;
+  HFONT small = CreateFontA(-8, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+  for (int r = 0; r < 3; ++r) {
+    double t0 = Now();
+    for (int k = 0; k < rounds; ++k) PaintPreview(w, screen);
+    GdiFlush();
+    best = std::min(best, (Now() - t0) / rounds);
+    t0 = Now();
+    for (int k = 0; k < rounds; ++k) {
+      HGDIOBJ old = SelectObject(screen, small);
+      for (size_t i = 0; i < perPage; ++i)
+        ExtTextOutA(screen, 200, 20 + int(i) * 7, 0, nullptr, lines[i].c_str(), UINT(lines[i].size()), nullptr);
+      SelectObject(screen, old);
+    }
+    GdiFlush();
+    bestPlain = std::min(bestPlain, (Now() - t0) / rounds);
+  }
+  std::printf("%-34s %8.3f ms  ExtTextOut %8.3f ms   ratio %6.2f (goal 3)\n", "preview page, fitted", best * 1000,
+              bestPlain * 1000, bestPlain > 0 ? best / bestPlain : 0.0);
+  DeleteObject(small);
+  ReleaseDC(shown, screen);
+  PrintPreview(hwnd, 0);
+  DestroyWindow(shown);
   DestroyWindow(hwnd);
   return 0;
 }
