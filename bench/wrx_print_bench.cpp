@@ -115,6 +115,14 @@ int main() {
     GdiFlush();
     bestPlain = std::min(bestPlain, (Now() - t0) / rounds);
   }
+  // The figure counts only if the page's text was drawn.
+  PaintPreview(w, screen);
+  GdiFlush();
+  int dark = 0;
+  for (int y = 0; y < 400; y += 2)
+    for (int x = 0; x < 600; x += 2)
+      if (GetRValue(GetPixel(screen, x, y)) < 128 && GetPixel(screen, x, y) != CLR_INVALID) ++dark;
+  std::printf("preview: %d dark pixels sampled\n", dark);
   std::printf("%-34s %8.3f ms  ExtTextOut %8.3f ms   ratio %6.2f (goal 3)\n", "preview page, fitted", best * 1000,
               bestPlain * 1000, bestPlain > 0 ? best / bestPlain : 0.0);
   DeleteObject(small);
