@@ -5,6 +5,8 @@
 #pragma once
 
 #include <windows.h>
+// After <windows.h>: the dialog records need its types.
+#include <commdlg.h>
 
 #include <cstdint>
 
@@ -451,6 +453,9 @@ int WrxSetPrinter(HWND hwnd, const char* device, const char* driver, const char*
 int WrxSetPaperSize(HWND hwnd, int paper, int orientation, int repaint);
 // Paper 0 is a user size of width by height twips.
 int WrxSetPaper(HWND hwnd, int paper, int widthTwips, int heightTwips, int orientation, int repaint);
+// Toggles the print preview (command 717), with its bar when asked; 0 when
+// it cannot start (no printer, a text without word wrap).
+int PrintPreview(HWND hwnd, int withBar);
 // Whether the window has a printer to print on.
 int WrxHasPrinter(HWND hwnd);
 
@@ -462,6 +467,7 @@ struct WrxPrintHooks {
   int (*endPage)(HDC dc);
   int (*endDoc)(HDC dc);
   int (*abortDoc)(HDC dc);
+  BOOL (*printDlg)(PRINTDLGA* request);  // printer set-up
 };
 extern const WrxPrintHooks kDefaultWrxPrintHooks;
 extern WrxPrintHooks g_wrxPrintHooks;

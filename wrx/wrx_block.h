@@ -335,6 +335,11 @@ struct WrxWindow {
   int32_t wrapLevel;
   int32_t currentPage;            // 0 until pages are laid out
   int32_t preview;                // print preview is showing
+  // The preview: pages shown (1 or 2), zoom (0 fitted), the page shown first,
+  // its bar and the view it replaced; reopen after a print started from it.
+  int32_t previewPages, previewZoom, previewPage, previewReopen;
+  int32_t previewSavedPrintView, previewSavedPageMode;
+  HWND previewBar;
   // The window's own printer: names, a private device mode and its context.
   int32_t printerAvailable;
   std::string prnDevice, prnDriver, prnPort;
@@ -754,6 +759,10 @@ int InitPrinter(WrxWindow* w);
 int OpenCurPrinter(WrxWindow* w);
 void ClosePrinterState(WrxWindow* w);
 int PrintPages(WrxWindow* w, HDC dc, int32_t firstPage, int32_t lastPage);
+// Printer set-up in the system's dialog; 0 when cancelled or it cannot run.
+int WrxPrintOptions(WrxWindow* w);
+// Draws the print preview into the window's paint context.
+void PaintPreview(WrxWindow* w, HDC dc);
 wrxpage::PageBox SectionPageBox(WrxWindow* w, int32_t section);
 int32_t PageSection(const WrxWindow* w, int32_t page);
 int LayoutPages(WrxWindow* w);
@@ -1032,6 +1041,10 @@ int AskParaBox(WrxWindow* w);
 int AskSetTab(WrxWindow* w);
 int AskClearTab(WrxWindow* w);
 int AskSection(WrxWindow* w);
+// 773 to print all, 774 the highlighted block, 0 when the user cancels.
+int AskPrintRange(WrxWindow* w);
+// The cursor section's margins through the "PageParam" dialog.
+int PageParam(WrxWindow* w);
 int AskFont(WrxWindow* w);
 // Commands 654 (text, `text` 1) and 711 (background): the system's colour
 // dialog with the current colour and grey custom colours; 0 when cancelled.

@@ -44,6 +44,7 @@ constexpr int kSelectSetFirst = 1799;    // + the set's slot
 constexpr int kSelectNamedFirst = 1241;  // + k: the (k+1)-th named set
 constexpr int kCopy = 1137;
 constexpr int kPrint = 1188;
+constexpr int kSaveAs = 1147;
 constexpr int kReadLock = 14509, kRemoveReadLock = 14513;
 constexpr int kPaste = 1317;
 
@@ -1187,6 +1188,18 @@ TEST_F(BookmarksProgram, TheManagerCopiesItsSelectionPrintsItsSetAndShowsItsHelp
     for (const char* part : {"Fresh topic", "Something from this week.", "How do I prune?", "Use the maintenance menu."})
       EXPECT_TRUE(Contains(text, part)) << part << " in " << text;
   }
+
+  // Save As writes the selected line's message, read from its own folder.
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  SendMessageA(list, LB_SETSEL, TRUE, 1);
+  const std::string saved = data_ + "set-saved.txt";
+  ASSERT_TRUE(Activate(manager));
+  PostMessageA(manager, WM_COMMAND, kSaveAs, 0);
+  ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Save As", saved.c_str()));
+  std::string written;
+  EXPECT_TRUE(WaitFor([&] { return Contains(written = testfs::ReadWholeFile(saved), "Use the maintenance menu."); }, 10000))
+      << Printable(written);
+  EXPECT_FALSE(Contains(written, "Something from this week.")) << Printable(written);
 
   ASSERT_TRUE(Activate(manager));
   PostMessageA(manager, WM_COMMAND, 8006, 0);

@@ -648,6 +648,31 @@ std::vector<std::string> PageLines(const std::string& page) {
   return lines;
 }
 
+// The viewer's dialog titled `title` once it shows, saved as `shot` (none
+// when null).
+HWND ViewerDialog(DWORD process, const char* title, const char* shot) {
+  HWND dialog = testwin::WaitForProcessDialog(process, title);
+  if (dialog && shot) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    testwin::SaveWindowPng(dialog, ScreenshotPath(shot));
+  }
+  return dialog;
+}
+
+// Presses a dialog's button as its owner gets it, and waits until it closed.
+bool CloseWith(HWND dialog, int button) {
+  PostMessageA(dialog, WM_COMMAND, WPARAM(button), 0);
+  for (int i = 0; i < 300 && IsWindow(dialog); ++i) Sleep(50);
+  return !IsWindow(dialog);
+}
+
+// Print asks what to print; OK takes what it offers (the whole text when
+// nothing is highlighted).
+bool AnswerRange(DWORD process, const char* shot = nullptr) {
+  HWND range = ViewerDialog(process, "Print", shot);
+  return range && IsDlgButtonChecked(range, 773) == BST_CHECKED && CloseWith(range, IDOK);
+}
+
 // Print (643) in the editor sends the document's pages to the default
 // printer: every page of the PDF has its header first and its footer last,
 // and the body runs through the pages in order, nothing lost at a page end.
@@ -677,6 +702,7 @@ TEST(WrxViewTest, PrintSendsEveryPageWithHeaderAndFooterToThePrinter) {
   ASSERT_GE(pages, 2) << "the ledger fills more than a page";
   const std::set<std::string> before = testpdf::Pdfs();
   PostMessageA(control, WM_COMMAND, 643, 0);
+  ASSERT_TRUE(AnswerRange(child.pi.dwProcessId, "wrxview_print_range.png"));
   const std::string pdf = testpdf::WaitForNewPdf(before);
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
   const std::string info = testpdf::PdfInfo(pdf);
@@ -708,6 +734,205 @@ TEST(WrxViewTest, PrintSendsEveryPageWithHeaderAndFooterToThePrinter) {
   // The window is back as it was: enabled, the same pages.
   EXPECT_TRUE(Painted(control));
   EXPECT_TRUE(IsWindowEnabled(control));
+  EXPECT_EQ(int(Drive(frame, 1, 'P', "?") >> 16), pages);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DeleteFileA(file.c_str());
+}
+
+// The left edge of the first word `word` on the page, in points, from
+// "pdftotext -bbox"; -1 when it is not there.
+double LeftOfWord(const std::string& boxes, const std::string& word) {
+  const std::string tail = ">" + word + "</word>";
+  const size_t at = boxes.find(tail);
+  if (at == std::string::npos) return -1;
+  const size_t x = boxes.rfind("xMin=\"", at);
+  return x == std::string::npos ? -1 : atof(boxes.c_str() + x + 6);
+}
+
+// Page Setup (644) and Printer Setup (645) as a user reaches them in the
+// editor: a two-inch left margin puts the text's left edge two inches in on
+// paper, and Landscape turns the printed pages.
+TEST(WrxViewTest, PageAndPrinterSetupMoveTheTextAndTurnThePaper) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string file = std::string(temp) + "wrxsetup_" + std::to_string(GetCurrentProcessId()) + ".rtf";
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\margl1440\\margr1440"
+        "\\pard\\plain\\fs24 Ledger opening line.\\par\\pard\\fs24 Ledger closing line.\\par}",
+        f);
+  fclose(f);
+  ChildGuard child;
+  const DWORD pid = [&] {
+    HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x520 \"" + file + "\"", 700, 520);
+    return frame ? child.pi.dwProcessId : 0;
+  }();
+  ASSERT_NE(pid, 0u);
+  HWND frame = FindView(pid);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+
+  struct Case {
+    const char* name;
+    const char* leftMargin;  // typed into Page Setup, inches
+    bool landscape;          // chosen in Printer Setup
+    double left;             // points from the sheet's edge
+    bool turned;             // the PDF's page is landscape
+  };
+  const Case cases[] = {
+      {"as opened", nullptr, false, 72, false},
+      {"a two-inch left margin", "2.00", false, 144, false},
+      {"landscape", nullptr, true, 144, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.leftMargin) {
+      PostMessageA(control, WM_COMMAND, 644, 0);
+      HWND page = ViewerDialog(pid, "Page Setup", "wrxview_page_param.png");
+      ASSERT_NE(page, nullptr);
+      char shown[32] = "";
+      GetDlgItemTextA(page, 766, shown, sizeof shown);
+      EXPECT_STREQ(shown, "1.00") << "the margin the document has";
+      SendDlgItemMessageA(page, 766, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.leftMargin));
+      ASSERT_TRUE(CloseWith(page, IDOK));
+    }
+    if (c.landscape) {
+      PostMessageA(control, WM_COMMAND, 645, 0);
+      HWND setup = ViewerDialog(pid, "Print Setup", nullptr);
+      ASSERT_NE(setup, nullptr);
+      HWND turn = GetDlgItem(setup, 0x421);  // the dialog's Landscape button
+      ASSERT_NE(turn, nullptr);
+      SendMessageA(turn, BM_CLICK, 0, 0);
+      RedrawWindow(setup, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      testwin::SaveWindowPng(setup, ScreenshotPath("wrxview_print_setup.png"));
+      ASSERT_TRUE(CloseWith(setup, IDOK));
+    }
+    const std::set<std::string> before = testpdf::Pdfs();
+    PostMessageA(control, WM_COMMAND, 643, 0);
+    ASSERT_TRUE(AnswerRange(pid));
+    const std::string pdf = testpdf::WaitForNewPdf(before);
+    ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+    const std::string info = testpdf::PdfInfo(pdf);
+    // A Letter sheet, turned either by its size or by a page rotation.
+    const bool wide = info.find("792 x 612") != std::string::npos;
+    const bool tall = info.find("612 x 792") != std::string::npos;
+    const bool rotated = info.find("Page rot:        90") != std::string::npos ||
+                         info.find("Page rot:        270") != std::string::npos;
+    EXPECT_TRUE(wide || tall) << info;
+    EXPECT_EQ(wide != rotated, c.turned) << info;
+    const size_t pages = info.find("Pages:");
+    ASSERT_NE(pages, std::string::npos) << info;
+    EXPECT_EQ(atoi(info.c_str() + pages + 6), 1) << info;
+    const std::string boxes = testpdf::PdfBoxes(pdf);
+    EXPECT_NEAR(LeftOfWord(boxes, "Ledger"), c.left, 2.0) << boxes.substr(0, 2000);
+  }
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DeleteFileA(file.c_str());
+}
+
+// The text of a control of another program's window.
+std::string ItemText(HWND dialog, int id) {
+  char text[64] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+// Print preview (717) as a user reaches it in the editor: the bar, the page
+// drawn as it prints (white sheets on the grey), paging, two pages, a typed
+// zoom, Print from the preview coming back to it, and Edit leaving it with
+// the document as it was.
+TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string file = std::string(temp) + "wrxpreview_" + std::to_string(GetCurrentProcessId()) + ".rtf";
+  std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\header\\pard\\fs20 Preview ledger header\\par}";
+  for (int i = 1; i <= 110; ++i) rtf += "\\pard\\plain\\fs24 Preview entry " + std::to_string(i) + ".\\par";
+  rtf += "}";
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs(rtf.c_str(), f);
+  fclose(f);
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 760x560 \"" + file + "\"", 760, 560);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  SendMessageA(control, WM_COMMAND, 674, 0);  // page mode: the control counts its pages
+  SendMessageA(control, WM_COMMAND, 674, 0);  // and back to the plain view
+  const int pages = int(Drive(frame, 1, 'P', "?") >> 16);
+  ASSERT_GE(pages, 3);
+
+  PostMessageA(control, WM_COMMAND, 717, 0);
+  HWND bar = nullptr;
+  for (int i = 0; i < 600 && !(bar = FindWindowExA(control, nullptr, "#32770", nullptr)); ++i) Sleep(50);
+  ASSERT_NE(bar, nullptr) << "the preview's bar";
+  auto waitText = [&](const char* text) {
+    for (int i = 0; i < 600 && ItemText(bar, 899) != text; ++i) Sleep(50);
+    return ItemText(bar, 899);
+  };
+  EXPECT_EQ(waitText("Pg: 1"), "Pg: 1");
+  EXPECT_EQ(ItemText(bar, 897), "Two Page");
+  EXPECT_EQ(ItemText(bar, 898), "Edit");
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  RECT barRect;
+  GetWindowRect(bar, &barRect);
+  r.top = barRect.bottom;
+  // One sheet fitted: white in the middle column, grey at the sides.
+  const Pixels one = CaptureWhen(r, [](const Pixels& p) {
+    return p.Count(RECT{p.width / 2 - 5, 10, p.width / 2 + 5, p.height - 10}, 0xFFFFFF) > 50;
+  });
+  SavePng(ScreenshotPath("wrxview_preview_fitted.png"), one);
+  const int white = one.Count(RECT{0, 0, one.width, one.height}, 0xFFFFFF);
+  EXPECT_GT(white, one.width * one.height / 5) << "a sheet";
+  EXPECT_LT(white, one.width * one.height * 3 / 4) << "fitted: the sides show the grey";
+  EXPECT_EQ(one.Count(RECT{0, 0, 20, one.height}, 0xFFFFFF), 0) << "nothing left of the centred sheet";
+
+  PostMessageA(control, WM_COMMAND, 601, 0);  // Page Down
+  EXPECT_EQ(waitText("Pg: 2"), "Pg: 2");
+  PostMessageA(bar, WM_COMMAND, 897, 0);  // two pages
+  EXPECT_EQ(waitText("Pg: 2/3"), "Pg: 2/3");
+  EXPECT_EQ(ItemText(bar, 897), "One Page");
+  const Pixels two = CaptureWhen(r, [&](const Pixels& p) {
+    return p.Count(RECT{0, 0, p.width, p.height}, 0xFFFFFF) > white * 3 / 2;
+  });
+  SavePng(ScreenshotPath("wrxview_preview_two_pages.png"), two);
+  EXPECT_GT(two.Count(RECT{0, 0, two.width, two.height}, 0xFFFFFF), white * 3 / 2) << "two sheets";
+  // A typed zoom of 75 % and Enter.
+  SendDlgItemMessageA(bar, 896, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("75%"));
+  PostMessageA(bar, WM_COMMAND, IDOK, 0);
+  const Pixels zoomed = CaptureWhen(r, [&](const Pixels& p) {
+    return p.Count(RECT{0, 0, p.width, p.height}, 0xFFFFFF) != two.Count(RECT{0, 0, two.width, two.height}, 0xFFFFFF);
+  });
+  SavePng(ScreenshotPath("wrxview_preview_75.png"), zoomed);
+  PostMessageA(control, WM_COMMAND, 601, 0);
+  EXPECT_EQ(waitText("Pg: 3"), "Pg: 3") << "the last page has no next";
+
+  // Print from the preview: the range question, the PDF, and the preview again.
+  const std::set<std::string> before = testpdf::Pdfs();
+  PostMessageA(bar, WM_COMMAND, 907, 0);
+  ASSERT_TRUE(AnswerRange(child.pi.dwProcessId));
+  const std::string pdf = testpdf::WaitForNewPdf(before);
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+  const std::string info = testpdf::PdfInfo(pdf);
+  const size_t count = info.find("Pages:");
+  ASSERT_NE(count, std::string::npos) << info;
+  EXPECT_EQ(atoi(info.c_str() + count + 6), pages) << info;
+  HWND again = nullptr;
+  for (int i = 0; i < 600 && !(again = FindWindowExA(control, nullptr, "#32770", nullptr)); ++i) Sleep(50);
+  ASSERT_NE(again, nullptr) << "the preview comes back after the print";
+
+  // Edit leaves it: no bar, the same pages, the window takes commands.
+  PostMessageA(again, WM_COMMAND, 898, 0);
+  for (int i = 0; i < 600 && FindWindowExA(control, nullptr, "#32770", nullptr); ++i) Sleep(50);
+  EXPECT_EQ(FindWindowExA(control, nullptr, "#32770", nullptr), nullptr);
+  EXPECT_TRUE(Painted(control));
   EXPECT_EQ(int(Drive(frame, 1, 'P', "?") >> 16), pages);
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
