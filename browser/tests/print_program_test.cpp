@@ -228,6 +228,15 @@ TEST_F(PrintProgram, SaveAsAppendsTheMessageAndTellsAFileItCannotOpen) {
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
 }
 
+// The first multi-line edit field under the window enumerated.
+BOOL CALLBACK FindMultiLineEdit(HWND window, LPARAM found) {
+  char name[32] = "";
+  GetClassNameA(window, name, sizeof name);
+  if (lstrcmpiA(name, "Edit") != 0 || !(GetWindowLongA(window, GWL_STYLE) & ES_MULTILINE)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
 // Print with a mail editor active prints what the editor holds: its review
 // heading and the body typed so far.
 TEST_F(PrintProgram, PrintInAnEditorPrintsItsMessageAsReviewed) {
@@ -242,15 +251,7 @@ TEST_F(PrintProgram, PrintInAnEditorPrintsItsMessageAsReviewed) {
   // The body: the editor's multi-line field.
   HWND body = nullptr;
   ASSERT_TRUE(WaitFor([&] {
-    EnumChildWindows(editor, [](HWND w, LPARAM lp) -> BOOL {
-      char cls[32] = "";
-      GetClassNameA(w, cls, sizeof cls);
-      if (lstrcmpiA(cls, "Edit") == 0 && (GetWindowLongA(w, GWL_STYLE) & ES_MULTILINE)) {
-        *reinterpret_cast<HWND*>(lp) = w;
-        return FALSE;
-      }
-      return TRUE;
-    }, reinterpret_cast<LPARAM>(&body));
+    EnumChildWindows(editor, FindMultiLineEdit, reinterpret_cast<LPARAM>(&body));
     return body != nullptr;
   }));
   SendMessageA(body, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Printed straight from the editor."));
