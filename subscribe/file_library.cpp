@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/folder_names.h"
+#include "core/safe_write.h"
 #include "core/text1252.h"
 #include "online/action_file.h"
 #include "online/schedule.h"
@@ -366,4 +367,15 @@ std::string ResumeListName(const std::string& fileName, const std::string& first
   buffer.push_back(0);
   FixNameCase(buffer.data());
   return buffer.data();
+}
+
+bool WriteFileListLines(const std::string& path, const std::vector<std::string>& lines, const SafeWriteHooks& hooks) {
+  return WriteFileSafely(
+      path.c_str(),
+      [&lines](FILE* out) {
+        for (const std::string& line : lines)
+          if (std::fwrite(line.data(), 1, line.size(), out) != line.size() || std::fputc('\n', out) == EOF) return false;
+        return true;
+      },
+      hooks);
 }

@@ -27,6 +27,11 @@ std::string FormatFileListLine(const std::string& line, const FileSizeOf& sizeOf
 // The .fil a local topic's .mod gives its readers.
 std::string FileListFromMod(const std::vector<std::string>& lines, const FileSizeOf& sizeOf);
 
+// Replaces a .mod (or .fil) with these lines, each ended by "\n": through a
+// new file beside it, so the old list stays whole until the new one is.
+bool WriteFileListLines(const std::string& path, const std::vector<std::string>& lines,
+                        const struct SafeWriteHooks& hooks);
+
 // A .mod line parted for the edit dialog; type is the line's first
 // character as the dialog picks it: 'c', 'f', '.', '|' or '#'.
 struct ModLine {

@@ -26,6 +26,8 @@ void InstallFileWindow();
 // The file list window the library's views open (the browser's).
 struct FileListHooks {
   void (*openFileList)(const char* path, const char* title);
+  // A download was queued: the open folder's pending-download marks follow.
+  void (*downloadQueued)();
 };
 extern FileListHooks g_fileListHooks;
 extern const FileListHooks kDefaultFileListHooks;  // opens nothing

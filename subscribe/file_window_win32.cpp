@@ -358,9 +358,7 @@ void Layout(FileWindow* w, int width, int height) {
 }
 
 bool WriteMod(FileWindow* w) {
-  std::string text;
-  for (const std::string& line : w->lines) text += line + "\n";
-  if (WriteText(w->stem + ".mod", text)) return true;
+  if (WriteFileListLines(w->stem + ".mod", w->lines, kDefaultSafeWriteHooks)) return true;
   WarnBoxF("Can't create file '%s'", (w->stem + ".mod").c_str());
   return false;
 }
@@ -676,7 +674,7 @@ void QueueUploadCommand(const char* folder, const char* file) { QueueFileUpload(
 void QueueEraseCommand(const char* folder, const char* file) { QueueFileErase(folder, file); }
 }  // namespace
 
-const FileListHooks kDefaultFileListHooks = {[](const char*, const char*) {}};
+const FileListHooks kDefaultFileListHooks = {[](const char*, const char*) {}, [] {}};
 FileListHooks g_fileListHooks = kDefaultFileListHooks;
 
 void TopicFilePath(const char* folder, char* path, size_t size, int kind) {
@@ -817,6 +815,7 @@ int QueueFileDownload(const char* folder, const char* file) {
                               : ismailfolder(name.c_str()) ? "!mailfdl\xff" + fileName + "\xff" + dir
                                                            : "!fdl\xff" + fileName + "\xff" + dir;
   if (Queue(name, command) == 2) {
+    g_fileListHooks.downloadQueued();
     char note[MAX_PATH + 40];
     std::snprintf(note, sizeof note, "File '%s' marked for download", fileName.c_str());
     setstatus(note);

@@ -214,6 +214,8 @@ void FileWindowScript() {
   ASSERT_TRUE(TurnUntil([&] { return testfs::FileExists(resumes + "abcdefg0.res"); }));
   EXPECT_EQ(testfs::ReadWholeFile(resumes + "abcdefg0.res"), "abcdefghij\n\nResume is pending collection.\n");
   EXPECT_EQ(testfs::ReadWholeFile(resumes + "abcdefgh.res"), "abcdefghzz\n\nSomeone else.\n");
+  // The service is asked for it with the next connection.
+  EXPECT_NE(testfs::ReadWholeFile(g_data + "quorl\\quorl.bsc").find("script:\tCollect resume"), std::string::npos);
   ASSERT_TRUE(TurnUntil([&] { return SendMessageA(resumeList, LB_GETCOUNT, 0, 0) == 3; }));
   std::vector<std::string> resumeRows;
   for (int i = 0; i < 3; ++i) {
@@ -267,6 +269,11 @@ void FileWindowScript() {
   }
   g_runFileHooks = kDefaultRunFileHooks;
 
+  // The queued resume waits for another day: no connection at the close.
+  g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {
+    g_boxes.push_back(text);
+    return IDNO;
+  };
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
