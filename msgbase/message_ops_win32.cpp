@@ -216,6 +216,10 @@ int EraseMessage(long number) {
   return WithdrawLocalMessage(number);
 }
 
+bool ReadOpenMessageBody(long number, std::string* body) {
+  return body && ReadOpenMessage(number, nullptr, nullptr, body, false);
+}
+
 int GetHeaderField(long number, const char* field, char* buffer, size_t size, bool whole) {
   if (buffer && size) buffer[0] = 0;
   std::string body;

@@ -63,6 +63,18 @@ std::string FileNameOfPath(const std::string& path);
 std::string SuggestedFileName(const std::string& buffer, const std::string& filenameField,
                               const std::string& subject, const std::string& firstLine);
 
+// The first text line of a message body: past a leading block of header
+// fields ("Name: value" lines ended by an empty line), the first line.
+std::string MessageFirstLine(const std::string& body);
+
+// What a file finder's result message names: the forum and library
+// ("forum/L3") and the file. Empty when the message names no file.
+struct FinderFile {
+  std::string library;
+  std::string file;
+};
+FinderFile ParseFinderMessage(const std::string& body);
+
 // One upload notice block of <user8>.ed.
 std::string UploadNotice(const std::string& folder, const std::string& fileName, int64_t size);
 

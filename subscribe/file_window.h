@@ -13,6 +13,8 @@ bool OpenModerateFileList(const char* topic);
 bool RequestFileList(const char* folder);
 bool RequestFileDirectory();
 int QueueFileDownload(const char* folder, const char* file);
+// The open message of a Dravenet file finder's results queues its file.
+int QueueFileFinderDownload(const char* service);
 int QueueFileUpload(const char* folder, const char* file);
 int QueueFileErase(const char* folder, const char* name);
 int QueueFileRename(const char* folder, const char* oldName, const char* newName);

@@ -26,6 +26,8 @@
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "app/browser_state.h"
+#include "msgbase/message_ops.h"
 #include "msgbase/change_detect.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
@@ -778,18 +780,53 @@ int CopyFileWithProgress(const char* source, const char* destination) {
   return ok ? 1 : 0;
 }
 
+bool SuggestFileName(std::string* name, bool ask, const char* caption) {
+  std::string filename, subject, firstLine;
+  const long number = g_browser.currentMessage;
+  if (g_suggestedFile.empty() && g_topic.log && number > 0) {
+    char field[260] = "";
+    if (GetHeaderField(number, "Filename", field, sizeof field, false)) filename = field;
+    field[0] = 0;
+    if (GetHeaderField(number, "Subject", field, sizeof field, false)) subject = field;
+    std::string body;
+    if (ReadOpenMessageBody(number, &body)) firstLine = MessageFirstLine(body);
+  }
+  *name = SuggestedFileName(g_suggestedFile, filename, subject, firstLine);
+  if (!ask || (GetKeyState(VK_SHIFT) & 0x8000)) return !name->empty();
+  *name = Ask(caption, "Filename: ", *name);
+  return !name->empty();
+}
+
+int QueueFileFinderDownload(const char* service) {
+  std::string body;
+  if (!g_topic.log || g_browser.currentMessage <= 0 || !ReadOpenMessageBody(g_browser.currentMessage, &body)) return 0;
+  const FinderFile found = ParseFinderMessage(body);
+  if (found.file.empty()) {
+    msgnote("The message names no library file.");
+    return 0;
+  }
+  char section[64];
+  std::snprintf(section, sizeof section, "Service %s", service);
+  const std::string handle = GetIniString(section, "Handle");
+  const std::string folder = std::string(service) + ":" + found.library;
+  if (Queue(folder, "!fffdl\xff" + found.library + "\xff" + found.file + "\xff" + handle) == 2) {
+    char note[MAX_PATH + 40];
+    std::snprintf(note, sizeof note, "File '%s' marked for download", found.file.c_str());
+    setstatus(note);
+  }
+  return 1;
+}
+
 int QueueFileDownload(const char* folder, const char* file) {
   std::string name = FolderOrCurrent(folder);
   if (name.empty()) return 0;
+  if (StartsWithNoCase(name, "dvn:file_finder/")) return QueueFileFinderDownload("dvn");
   std::string fileName = file ? file : "";
   const std::string service = LowerText1252(ServiceKeyOf(name.c_str()));
   char dirKey[64];
   std::snprintf(dirKey, sizeof dirKey, "Service %s", service.c_str());
   std::string downloads = GetIniString(dirKey, "Download Directory");
-  if (fileName.empty()) {
-    fileName = Ask("Download File", "Filename: ", g_suggestedFile);
-    if (fileName.empty()) return 0;
-  }
+  if (fileName.empty() && !SuggestFileName(&fileName, true, "Download File")) return 0;
   if (!CheckedName(fileName)) return 0;
   if (service == "local") {
     const std::string stem = Stem(name);
@@ -898,7 +935,7 @@ int QueueFileErase(const char* folder, const char* fileName) {
   std::string name = FolderOrCurrent(folder);
   if (name.empty()) return 0;
   std::string file = fileName ? fileName : "";
-  if (file.empty()) file = Ask("Erase file", "Filename: ", g_suggestedFile);
+  if (file.empty() && !SuggestFileName(&file, true, "Erase file")) return 0;
   if (file.empty() || !CheckedName(file)) return 0;
   if (IsLocal(name)) {
     const std::string path = Stem(name) + ".dir\\" + file;

@@ -11,13 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "app/browser_state.h"
 #include "app/commands_hooks.h"
+#include "browser/browser.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
+#include "msgbase/import_text.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
 #include "resources/subscribe_ids.h"
@@ -148,6 +151,29 @@ void LibraryScript() {
   ASSERT_TRUE(ConnectActionsOnly()) << ReadWholeFile(g_data + "host\\engine.log");
   EXPECT_EQ(ReadWholeFile(stem + ".mod"), ReadWholeFile(Library() + "flist.mod"));
 
+  // A message that names a file: Download File (1140) on it suggests the
+  // name its "Filename" field gives.
+  SwitchTopic("local:notes/demo");
+  ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "local:notes/demo"; }));
+  SwitchTopic("quorl:chat/general");
+  ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "quorl:chat/general"; }));
+  GotoMessage(g_topic.last, nullptr);
+  ASSERT_TRUE(TurnUntil([] { return g_browser.currentMessage == g_topic.last && g_topic.last > 0; }));
+  static std::string suggested;
+  g_prompt.answer = [](const char* caption, const char*, char* answer, size_t, bool) {
+    suggested = std::string(caption) + ": " + answer;
+    return answer[0] != 0;
+  };
+  g_status.clear();
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_DOWNLOAD_FILE, 0);
+  ASSERT_TRUE(TurnUntil([] {
+    for (const std::string& s : g_status)
+      if (s == "File 'rules.txt' marked for download") return true;
+    return false;
+  })) << suggested;
+  EXPECT_EQ(suggested, "Download File: rules.txt");
+  g_prompt.answer = KeepSuggestion;
+
   // The host's rows; Download on one, the directory and the readers' list
   // asked for, an upload and a file the library lacks queued beside them.
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_MODIFY_MODERATORS_FLIST, 0);
@@ -174,7 +200,8 @@ void LibraryScript() {
   // The file landed whole and is noted as downloaded; what the host lacks
   // stays in the outbasket for the next connection, the rest is gone from it.
   EXPECT_EQ(ReadWholeFile(g_data + "downloads\\faq.zip"), ReadWholeFile(Library() + "faq.zip"));
-  EXPECT_EQ(ReadWholeFile(g_data + "quorl\\files.ww"), "chat/general faq.zip\r\n");
+  EXPECT_EQ(ReadWholeFile(g_data + "downloads\\rules.txt"), ReadWholeFile(Library() + "rules.txt"));
+  EXPECT_EQ(ReadWholeFile(g_data + "quorl\\files.ww"), "chat/general rules.txt\r\nchat/general faq.zip\r\n");
   const std::string left = Outbasket();
   EXPECT_NE(left.find("gone.zip"), std::string::npos) << left;
   EXPECT_EQ(left.find("faq.zip"), std::string::npos) << left;
@@ -219,6 +246,11 @@ class LibraryConnectProgram : public ::testing::Test {
         framescript::MakeDemoBesideProgram(MKDEMO_EXE, (here + "import32.exe").c_str(), &data_);
     ASSERT_TRUE(failed.empty()) << failed;
     g_data = data_;
+    // Waiting on the host: a message that names a file of the library.
+    ASSERT_TRUE(testfs::WriteWholeFile(
+        data_ + "host\\quorl\\waiting\\99-rules.txt",
+        ImportMessageText({"quorl:chat/general", 0, "carol", "Sat, 12 Dec 2026 10:00", 0},
+                          "Subject: The rules\r\nFilename: rules.txt\r\n\r\nThe chat's rules are in the library.\r\n")));
   }
   void TearDown() override {
     std::error_code ignored;
