@@ -30,6 +30,8 @@ int GetHeaderField(long number, const char* field, char* buffer, size_t size, bo
 // The open topic's message as its log holds it after the header line; false
 // when there is no such message.
 bool ReadOpenMessageBody(long number, std::string* body);
+// Its author as its header line gives it; false when there is no such message.
+bool ReadOpenMessageAuthor(long number, std::string* author);
 
 // The open batch or archive file; null when none is open.
 extern FILE* g_batchFile;

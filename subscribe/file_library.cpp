@@ -433,3 +433,11 @@ FinderFile ParseFinderMessage(const std::string& body) {
   }
   return {};
 }
+
+std::string ResumeAuthor(bool mailFolder, const std::string& bareFrom, const std::string& author) {
+  if (!mailFolder) return !author.empty() && author[0] == '!' ? author.substr(1) : author;
+  std::string user = bareFrom.substr(0, bareFrom.find('@'));
+  const size_t colon = user.find(':');
+  if (colon != std::string::npos) user = user.substr(colon + 1);
+  return user;
+}

@@ -110,5 +110,9 @@ std::vector<std::string> ResumeStems(const std::string& name);
 std::string SafeResumeStem(const std::string& stem);
 // The name a resume file is listed under.
 std::string ResumeListName(const std::string& fileName, const std::string& firstLine);
+// Whose resume a message's originator is: in a mail folder the user part of
+// the bare "From" address (no service prefix, cut at "@"), else the author
+// less a leading "!".
+std::string ResumeAuthor(bool mailFolder, const std::string& bareFrom, const std::string& author);
 // The first line's name: cut at a blank, CR or LF.
 std::string FirstWord(const std::string& line);

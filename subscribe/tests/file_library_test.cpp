@@ -165,6 +165,24 @@ TEST(NamesTest, AFinderMessageNamesItsLibraryAndFileOrNothing) {
   }
 }
 
+TEST(NamesTest, AResumesOriginatorIsTheMailUserOrTheAuthor) {
+  struct Case {
+    bool mail;
+    const char* from;
+    const char* author;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {true, "dora@mail.quorl.com", "Dora", "dora"},
+      {true, "quorl:dora@mail.quorl.com", "x", "dora"},
+      {true, "plain", "x", "plain"},
+      {false, "dora@mail.quorl.com", "!bob", "bob"},
+      {false, "", "carl", "carl"},
+      {false, "", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResumeAuthor(c.mail, c.from, c.author), c.expected) << c.from << c.author;
+}
+
 TEST(ActionTextTest, AnUploadKeepsEachDescriptionLineInsideItsBlock) {
   DvnUpload u;
   u.user = "demo";
