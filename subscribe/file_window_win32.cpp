@@ -750,6 +750,27 @@ bool RequestFileDirectory() {
   return WriteText(s_window->stem + ".fdr", fdr);
 }
 
+// The status bar's progress control (the program's "stext" class) and its
+// messages: the range, the position.
+constexpr int kCopyProgressId = 4303;
+constexpr UINT kProgressSetRange = WM_USER, kProgressSetPosition = WM_USER + 2;
+
+HWND ShowCopyProgress() {
+  HWND bar = g_shell.statusBar;
+  if (!bar) return nullptr;
+  RECT area;
+  GetClientRect(bar, &area);
+  HDC dc = GetDC(bar);
+  HGDIOBJ before = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(bar, WM_GETFONT, 0, 0)));
+  SIZE text = {};
+  GetTextExtentPoint32A(dc, "123456789012345678901234567890", 30, &text);
+  SelectObject(dc, before);
+  ReleaseDC(bar, dc);
+  const int width = std::min<int>(text.cx, area.right);
+  return CreateWindowA("stext", "", WS_CHILD | WS_VISIBLE, area.right - width - 2, 2, width, std::max(1L, area.bottom - 4),
+                       bar, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCopyProgressId)), Module(), nullptr);
+}
+
 int CopyFileWithProgress(const char* source, const char* destination) {
   HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   FILE* in = fileopen(source, 0, "rb", 0);
@@ -768,12 +789,29 @@ int CopyFileWithProgress(const char* source, const char* destination) {
   char status[MAX_PATH + 40];
   std::snprintf(status, sizeof status, "Copying file '%s'...", FileNameOfPath(source).c_str());
   setstatus(status);
+  // The range counts kilobytes; a file past the control's range moves it by
+  // its share instead of overflowing.
+  const int64_t blocks = std::max<int64_t>(1, SizeOf(source) / 1024);
+  const int range = static_cast<int>(std::min<int64_t>(blocks, 32767));
+  HWND progress = ShowCopyProgress();
+  if (progress) SendMessageA(progress, kProgressSetRange, static_cast<WPARAM>(range), 0);
   char block[1024];
   bool ok = true;
-  for (size_t n; ok && (n = std::fread(block, 1, sizeof block, in)) > 0;) ok = std::fwrite(block, 1, n, out) == n;
+  int64_t copied = 0;
+  for (size_t n; ok && (n = std::fread(block, 1, sizeof block, in)) > 0;) {
+    ok = std::fwrite(block, 1, n, out) == n;
+    if (progress && (++copied % 64) == 0) {
+      SendMessageA(progress, kProgressSetPosition, static_cast<WPARAM>(std::min<int64_t>(range, copied * range / blocks)), 0);
+      UpdateWindow(progress);
+    }
+  }
   ok = ok && !std::ferror(in);
   ok = std::fclose(out) == 0 && ok;
   fileclose(in);
+  if (progress) {
+    SendMessageA(progress, kProgressSetPosition, 32767, 0);
+    DestroyWindow(progress);
+  }
   if (!ok) DeleteFileA(destination);
   setstatus("");
   SetCursor(before);
