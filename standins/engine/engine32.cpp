@@ -43,8 +43,8 @@
 //   UploadFile "n", library, path, ...         Dravenet's upload: the same into the library's folder
 //   ModRename "n", folder, old, new            renamed in the library
 //   ModErase, MailErase "n", folder, file      erased from it
-//   SearchLibrary "n", forum, libraries        each library's entries (H libs\<forum>\L<n>\list.fil)
-//                                               reported as a message of the folder "<forum>/L<n>"
+//   NewSearchLibrary, UpdateLibrary            each library's entries (H libs\<forum>\L<n>\list.fil)
+//     "n", forum, libraries                     reported as a message of the folder "<forum>/L<n>"
 //   GetResume "n", name, path                  H resumes\<name>.res to the path
 //   GetOwnResume "n", path; PutResume "n", path  H resume.txt to the path; the path stored as it
 // Names that would leave their directory ("..", "\", ":") confirm nothing.
@@ -308,20 +308,18 @@ bool AnswerLibrary(const std::string& word, const std::vector<std::string>& args
                    const std::string& dataDir, const std::string& hostDir, std::string* messages) {
   auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::string(); };
   const std::string folder = arg(1);
-  if (word == "SearchLibrary") {
+  if (word == "NewSearchLibrary" || word == "UpdateLibrary") {
+    // A search is answered even when it finds nothing.
     if (!Inside(folder, true)) return false;
     std::string libraries = arg(2) + " ";
-    bool any = false;
     for (size_t start = 0, end; (end = libraries.find(' ', start)) != std::string::npos; start = end + 1) {
       const std::string number = libraries.substr(start, end - start);
       if (number.empty() || !Inside(number, false)) continue;
       bool ok = false;
       const std::string list = ReadFile(LibraryDir(hostDir, folder + "/L" + number) + "list.fil", &ok);
-      if (!ok) continue;
-      *messages += AsMessage(service, folder + "/L" + number, "Library " + number, list);
-      any = true;
+      if (ok) *messages += AsMessage(service, folder + "/L" + number, "Library " + number, list);
     }
-    return any;
+    return true;
   }
   if (word == "GetResume") {
     return Inside(arg(1), false) && CopyWhole(hostDir + "resumes\\" + Lower(arg(1)) + ".res", arg(2));
@@ -386,7 +384,7 @@ bool AnswerLibrary(const std::string& word, const std::vector<std::string>& args
 const char* const kLibraryWords[] = {"FileList",  "MailDir",      "GetFList",         "FileDir",
                                      "PutFList",  "FileDownload", "MailFileDownload", "FinderDownload",
                                      "FileUpload", "ModUpload",   "UploadFile",       "ModRename",
-                                     "ModErase",  "MailErase",    "SearchLibrary",    "GetResume",
+                                     "ModErase",  "MailErase",    "NewSearchLibrary", "UpdateLibrary",    "GetResume",
                                      "GetOwnResume", "PutResume"};
 
 bool IsLibraryWord(const std::string& word) {
