@@ -91,6 +91,60 @@ Result ReadWithHtml(const std::string& path) {
   return r;
 }
 
+// Where HtmlRead's time goes: the pass with every run handed to the control
+// one InsertWrxText call at a time in one font, and then the first wrap.
+struct Split {
+  double insert = 1e9, wrap = 1e9;
+  long lines = 0;
+};
+
+struct PerRunContext {
+  HWND control;
+  std::string text;
+  std::vector<WrxTextRun> runs;
+};
+
+bool PerRunText(void* c, const std::string& run, const html::RunFormat&) {
+  return InsertWrxText(static_cast<PerRunContext*>(c)->control, run.c_str(), 0, 0, -1, -1, 0) != 0;
+}
+
+bool BatchText(void* cv, const std::string& run, const html::RunFormat&) {
+  auto& c = *static_cast<PerRunContext*>(cv);
+  c.runs.push_back({int32_t(c.text.size()), int32_t(run.size()), 0, 0});
+  c.text += run;
+  if (c.text.size() < 32 * 1024) return true;
+  const int ok = AppendWrxRuns(c.control, c.text.data(), c.runs.data(), int(c.runs.size()));
+  c.text.clear();
+  c.runs.clear();
+  return ok != 0;
+}
+
+void TimeSplit(const std::string& bytes, bool batched, Split& best) {
+  HWND control = HiddenControl();
+  SetWrxLine(control, 0, "", nullptr);
+  PerRunContext context{control, {}, {}};
+  html::HtmlOutput out = html::NullHtmlOutput();
+  out.context = &context;
+  out.text = batched ? BatchText : PerRunText;
+  html::FormTable forms;
+  LARGE_INTEGER t0, t1, t2;
+  QueryPerformanceCounter(&t0);
+  html::HtmlParse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, html::ReaderSettings(), forms);
+  if (!context.runs.empty()) AppendWrxRuns(control, context.text.data(), context.runs.data(), int(context.runs.size()));
+  QueryPerformanceCounter(&t1);
+  WrxFieldRec* f = new WrxFieldRec();
+  f->size = sizeof *f;
+  GetWrxField(control, f);
+  best.lines = f->lineCount;
+  delete f;
+  WrxRepaginate(control, 0);
+  QueryPerformanceCounter(&t2);
+  best.insert = std::min(best.insert, Seconds(t0, t1));
+  best.wrap = std::min(best.wrap, Seconds(t1, t2));
+  SetWrxModify(control, 0);
+  CloseWrx(control, 0);
+}
+
 double ReadPlain(const std::string& path) {
   LARGE_INTEGER t0, t1;
   QueryPerformanceCounter(&t0);
@@ -137,6 +191,9 @@ int main(int argc, char** argv) {
     QueryPerformanceCounter(&t1);
     pass = std::min(pass, Seconds(t0, t1));
   }
+  Split split, batched;
+  for (int i = 0; i < 3; ++i) TimeSplit(bytes, false, split);
+  for (int i = 0; i < 3; ++i) TimeSplit(bytes, true, batched);
   double plain = 1e9;
   for (int i = 0; i < 5; ++i) plain = std::min(plain, std::max(ReadPlain(big), 1e-6));
   bool ok = html.lastSeen && quarter.lastSeen && html.fonts == quarter.fonts && html.paragraphs == quarter.paragraphs;
@@ -145,6 +202,10 @@ int main(int argc, char** argv) {
   std::printf("a quarter of it: %d fonts, %d paragraph records\n", quarter.fonts, quarter.paragraphs);
   std::printf("the pass alone (no control): %.1f ms; laying the text out again: %.1f ms\n", pass * 1000,
               html.relayout * 1000);
+  std::printf("the pass into the control a run per InsertWrxText call: %.1f ms (%ld lines); its first wrap: %.1f ms\n",
+              split.insert * 1000, split.lines, split.wrap * 1000);
+  std::printf("the pass into the control by AppendWrxRuns: %.1f ms (%ld lines); its first wrap: %.1f ms\n",
+              batched.insert * 1000, batched.lines, batched.wrap * 1000);
   std::printf("ReadFile of the same file in 64 KB blocks: %.2f ms\n", plain * 1000);
   std::printf("ratio HtmlRead / ReadFile: %.1f (goal 25)\n", html.seconds / plain);
   if (!ok) std::printf("FAILED: the text did not arrive whole or the tables grew with the page\n");

@@ -2,7 +2,9 @@
 // tab stops, a style sheet) in a hidden rich-text control, saves it as native
 // and, in the same run, loads the native file of the same content; prints
 // both times and their ratio (the goal: RTF within 5x of native), without and
-// with word wrap.
+// with word wrap. A second document has 200 sections, 50 styles, a header
+// and a footer with a page number in each section and a framed paragraph;
+// it is also saved as RTF beside writing as many bytes (the goal: 4x).
 #include "wrx/wrx.h"
 #include "wrx/wrx_block.h"
 
@@ -46,6 +48,42 @@ std::string MakeRtf(size_t size) {
   return r;
 }
 
+// 200 sections in turn upright and in two columns, each with its header,
+// its footer's page field, a framed paragraph and body paragraphs in 50
+// styles.
+std::string MakeStructuredRtf(size_t size) {
+  std::string r =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}\r\n{\\stylesheet{\\fs24 "
+      "Normal;}";
+  for (int k = 1; k <= 50; ++k)
+    r += "{\\s" + std::to_string(k) + "\\li" + std::to_string(k * 36) + (k % 3 ? "\\f1" : "\\b") + "\\fs" +
+         std::to_string(20 + k % 8 * 2) + " style " + std::to_string(k) + ";}";
+  r += "}\r\n\\paperw11906\\paperh16838\\margl1440\\margr1440\r\n";
+  const char* words[] = {"message", "conference", "topic", "reply", "the", "of", "offline", "reader"};
+  const size_t perSection = size / 200;
+  for (int section = 0; section < 200; ++section) {
+    if (section) r += "\\sect";
+    r += "\\sectd\\marglsxn1440\\margrsxn1440" + std::string(section % 2 ? "\\sbknone\\cols2\\colsx360" : "\\sbkpage");
+    r += "{\\header\\pard\\qc\\f1 Section " + std::to_string(section) + " header\\par}";
+    r += "{\\footer\\pard Page {\\field{\\*\\fldinst PAGE }{\\fldrslt 1}} of the report\\par}\r\n";
+    r += "\\pard\\posx1440\\posy720\\absw2880\\absh1000\\box\\brdrs A framed note\\par\r\n";
+    const size_t start = r.size();
+    for (unsigned p = 0; r.size() - start < perSection; ++p) {
+      r += "\\pard\\plain\\s" + std::to_string(1 + (p + unsigned(section)) % 50) + " ";
+      for (unsigned k = 0; k < 30; ++k) {
+        const unsigned n = p * 13 + k * 7 + unsigned(section);
+        if (n % 11 == 0) r += "{\\b ";
+        r += words[n % 8];
+        if (n % 11 == 0) r += "}";
+        r += ' ';
+      }
+      r += "\\par\r\n";
+    }
+  }
+  r += "}";
+  return r;
+}
+
 bool WriteAll(const std::string& path, const std::string& bytes) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -80,43 +118,74 @@ int main() {
   GetTempPathA(MAX_PATH, tempDir);
   const std::string rtfPath = std::string(tempDir) + "wrxrtfbench.rtf";
   const std::string nativePath = std::string(tempDir) + "wrxrtfbench.kvq";
-  const std::string rtf = MakeRtf(5u << 20);
-  if (!WriteAll(rtfPath, rtf)) return std::printf("cannot write %s\n", rtfPath.c_str()), 1;
-  std::printf("RTF document: %zu bytes\n", rtf.size());
-
-  auto best = [](auto&& run) {
-    double fastest = 1e9;
-    for (int i = 0; i < 3; ++i) {
-      const double t0 = Now();
-      run();
-      fastest = std::min(fastest, Now() - t0);
-    }
-    return fastest;
-  };
   int failures = 0;
-  for (const bool wrap : {false, true}) {
-    WrxArgList a{};
-    a.width = 800, a.height = 600, a.initialLine = 1, a.inputKind = 'F', a.lineDelimiter = 13;
-    a.instance = instance;
-    a.style = WRX_HIDDEN | (wrap ? uint32_t{WRX_WORDWRAP} : 0u);
-    strcpy(a.typeface, "Arial");
-    a.pointSize = 12;
-    HWND hwnd = CreateWrxWindow(&a);
-    WrxWindow* w = GetWrxWindow(hwnd);
-    const double rtfTime = best([&] { ReadWrxFile(hwnd, rtfPath.c_str()); });
-    const int32_t rtfLines = w->lineCount;
-    const unsigned long long rtfDigest = Digest(hwnd);
-    w->arg.saveType = 0;
-    if (!WrxSave(w, nativePath.c_str())) ++failures, std::printf("saving native failed\n");
-    const double nativeTime = best([&] { ReadWrxFile(hwnd, nativePath.c_str()); });
-    const bool same = w->lineCount == rtfLines && Digest(hwnd) == rtfDigest;
-    if (!same) ++failures;
-    std::printf("%-18s RTF %7.3f s   native %7.3f s   ratio %5.2f   lines %d, styles %zu%s\n",
-                wrap ? "with word wrap" : "without word wrap", rtfTime, nativeTime,
-                nativeTime > 0 ? rtfTime / nativeTime : 0.0, int(rtfLines), w->styles.size(),
-                same ? "" : "   (the native load differs!)");
-    SetWrxModify(hwnd, 0);
-    CloseWrx(hwnd, 0);
+  for (const bool structured : {false, true}) {
+    const std::string rtf = structured ? MakeStructuredRtf(5u << 20) : MakeRtf(5u << 20);
+    if (!WriteAll(rtfPath, rtf)) return std::printf("cannot write %s\n", rtfPath.c_str()), 1;
+    std::printf("%s RTF document: %zu bytes\n", structured ? "Sectioned" : "Formatted", rtf.size());
+
+    auto best = [](auto&& run) {
+      double fastest = 1e9;
+      for (int i = 0; i < 3; ++i) {
+        const double t0 = Now();
+        run();
+        fastest = std::min(fastest, Now() - t0);
+      }
+      return fastest;
+    };
+    for (const bool wrap : {false, true}) {
+      WrxArgList a{};
+      a.width = 800, a.height = 600, a.initialLine = 1, a.inputKind = 'F', a.lineDelimiter = 13;
+      a.instance = instance;
+      a.style = WRX_HIDDEN | (wrap ? uint32_t{WRX_WORDWRAP} : 0u);
+      strcpy(a.typeface, "Arial");
+      a.pointSize = 12;
+      HWND hwnd = CreateWrxWindow(&a);
+      WrxWindow* w = GetWrxWindow(hwnd);
+      const double rtfTime = best([&] { ReadWrxFile(hwnd, rtfPath.c_str()); });
+      const int32_t rtfLines = w->lineCount;
+      const unsigned long long rtfDigest = Digest(hwnd);
+      w->arg.saveType = 0;
+      if (!WrxSave(w, nativePath.c_str())) ++failures, std::printf("saving native failed\n");
+      const double nativeTime = best([&] { ReadWrxFile(hwnd, nativePath.c_str()); });
+      const bool same = w->lineCount == rtfLines && Digest(hwnd) == rtfDigest;
+      if (!same) ++failures;
+      std::printf("%-18s RTF %7.3f s   native %7.3f s   ratio %5.2f   lines %d, styles %zu%s\n",
+                  wrap ? "with word wrap" : "without word wrap", rtfTime, nativeTime,
+                  nativeTime > 0 ? rtfTime / nativeTime : 0.0, int(rtfLines), w->styles.size(),
+                  same ? "" : "   (the native load differs!)");
+      if (structured && wrap) {
+        // Saved as RTF again, beside writing as many bytes.
+        ReadWrxFile(hwnd, rtfPath.c_str());
+        const std::string savedPath = std::string(tempDir) + "wrxrtfbench2.rtf";
+        const double saveTime = best([&] {
+          w->arg.saveType = 3;
+          w->arg.inputKind = 'F';
+          WrxSave(w, savedPath.c_str());
+        });
+        std::string saved;
+        if (FILE* in = fopen(savedPath.c_str(), "rb")) {
+          char buffer[65536];
+          size_t n;
+          while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) saved.append(buffer, n);
+          fclose(in);
+        }
+        const std::string same(saved.size(), 'x');
+        const std::string rawPath = std::string(tempDir) + "wrxrtfbench.raw";
+        const double rawTime = best([&] { WriteAll(rawPath, same); });
+        if (saved.size() < rtf.size() / 2 || saved.find("\\sect") == std::string::npos) {
+          ++failures;
+          std::printf("CHECK FAILED: the saved RTF lacks the document (%zu bytes)\n", saved.size());
+        }
+        std::printf("%-18s save as RTF %7.3f s   plain writes %7.3f s   ratio %5.2f   sections %zu\n", "", saveTime,
+                    rawTime, rawTime > 0 ? saveTime / rawTime : 0.0, w->sections.size());
+        DeleteFileA(savedPath.c_str());
+        DeleteFileA(rawPath.c_str());
+        DeleteFileA((std::string(tempDir) + "wrxrtfbench2.BU").c_str());
+      }
+      SetWrxModify(hwnd, 0);
+      CloseWrx(hwnd, 0);
+    }
   }
   DeleteFileA(rtfPath.c_str());
   DeleteFileA(nativePath.c_str());

@@ -22,9 +22,11 @@
 #include "browser/browser_state.h"
 #include "browser/find.h"
 #include "browser/thread_list.h"
+#include "browser/browser_state.h"
 #include "core/appstate.h"
 #include "core/folder_lookup.h"
 #include "core/folder_names.h"
+#include "core/help.h"
 #include "core/resstr.h"
 #include "core/settings.h"
 #include "core/ui_seams.h"
@@ -42,16 +44,22 @@ namespace {
 constexpr char kClass[] = "Carrow Porter";
 HWND s_manager = nullptr;
 HFONT s_titleFont = nullptr;  // the first line of each item
+HWND s_previous = nullptr;    // the child that was active before the manager
 
 struct Button {
   int id;
   const char* text;
 };
-const Button kButtons[] = {
-    {IDC_BMK_VIEW, "&View"},        {IDC_BMK_REMOVE, "&Remove"},    {IDC_BMK_MARK_AS, "&Mark As..."},
-    {IDC_BMK_EXPORT, "&Export..."}, {IDC_BMK_IMPORT, "&Import..."}, {IDC_BMK_NEW_SET, "&New Set"},
-    {IDC_BMK_RENAME, "R&ename Set"}, {IDC_BMK_CLEAR_SET, "&Clear Set"}, {IDOK, "Cl&ose"},
+// The column beside the list, top to bottom.
+const Button kColumn[] = {
+    {IDC_BMK_VIEW, "&View"},      {IDC_BMK_REMOVE, "&Remove"}, {IDC_BMK_MARK_AS, "&Mark As..."},
+    {IDM_SAVE_AS, "Save &As..."}, {IDM_PRINT, "&Print..."},    {IDM_COPY, "Cop&y"},
+    {IDC_BMK_EXPORT, "&Export..."}, {IDC_BMK_IMPORT, "&Import..."},
 };
+// The set buttons at the right of the top row, and Help and Close at the bottom.
+const Button kSetButtons[] = {
+    {IDC_BMK_NEW_SET, "&New Set"}, {IDC_BMK_RENAME, "R&ename Set"}, {IDC_BMK_CLEAR_SET, "&Clear Set"}};
+const Button kBottom[] = {{IDC_BMK_HELP, "&Help"}, {IDOK, "Cl&ose"}};
 
 constexpr int kBookmarkManagerSlot = 17;
 
@@ -141,7 +149,19 @@ bool LineAt(int row, std::string* folder, long* number) {
   return *number > 0;
 }
 
+bool OnTop() { return SendMessageA(Item(IDC_BMK_ON_TOP), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+void StoreOnTop() { g_user.keepFocus = OnTop() ? 1 : 0; }
+
+// After a command that opened or marked folders: the manager again when it
+// stays on top, else the window the user worked in before.
+void ActivateAfter(HWND otherwise) {
+  HWND target = OnTop() ? s_manager : otherwise;
+  if (target && IsWindow(target) && GetParent(target) == g_shell.mdiClient)
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(target), 0);
+}
+
 void View() {
+  StoreOnTop();
   const int row = static_cast<int>(SendMessageA(Item(kBmkListId), LB_GETCARETINDEX, 0, 0));
   std::string folder;
   long number = 0;
@@ -152,7 +172,12 @@ void View() {
   }
   if (!g_topic.log) return;
   if (!g_browser.open) browse();
-  if (SelectMessage(number, g_topic.openName, 1)) return;
+  if (SelectMessage(number, g_topic.openName, 1)) {
+    // The message shows in the browser, which the user then reads unless the
+    // manager stays on top.
+    ActivateAfter(g_browser.window);
+    return;
+  }
   if (findmsgidx(static_cast<int32_t>(number)) >= 0) msgwarn("You cannot see that message in the current reading mode.");
 }
 
@@ -192,9 +217,15 @@ INT_PTR CALLBACK MarkAsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 HINSTANCE Module() { return g_app.instance ? g_app.instance : GetModuleHandleA(nullptr); }
 
+void MarkSetAs(int command) {
+  StoreOnTop();
+  if (COMMAND_HOOK_SET(MarkBookmarkSet)) g_commandHooks.MarkBookmarkSet(command);
+  ActivateAfter(s_previous);
+}
+
 void MarkAs() {
   const INT_PTR command = g_ui.dialogBox(Module(), "MarkAs", s_manager, MarkAsProc, 0);
-  if (command > 0 && COMMAND_HOOK_SET(MarkBookmarkSet)) g_commandHooks.MarkBookmarkSet(static_cast<int>(command));
+  if (command > 0) MarkSetAs(static_cast<int>(command));
 }
 
 bool AskFile(bool save, char* path, size_t size) {
@@ -234,7 +265,10 @@ void Import() {
 void Rename() {
   char name[80];
   lstrcpynA(name, g_bookSetNames[CurrentSet()], sizeof name);
-  if (!askstr("Rename Bookmark Set To", name, sizeof name) || !name[0]) return;
+  PushHelpContext(IDC_BMK_HELP);
+  const bool answered = askstr("Rename Bookmark Set To", name, sizeof name);
+  PopHelpContext();
+  if (!answered || !name[0]) return;
   lstrcpynA(g_bookSetNames[CurrentSet()], name, 80);
   FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
   SaveSettings();
@@ -249,7 +283,8 @@ int FirstUnnamedSet() {
 
 void UpdateControls() {
   const bool lines = SendMessageA(Item(kBmkListId), LB_GETCOUNT, 0, 0) > 0;
-  for (int id : {IDC_BMK_VIEW, IDC_BMK_REMOVE, IDC_BMK_MARK_AS, IDC_BMK_EXPORT}) EnableWindow(Item(id), lines);
+  for (int id : {IDC_BMK_VIEW, IDC_BMK_REMOVE, IDC_BMK_MARK_AS, IDM_SAVE_AS, IDM_PRINT, IDM_COPY, IDC_BMK_EXPORT})
+    EnableWindow(Item(id), lines);
   bool named = false;
   for (int set = 0; set < kBookmarkSets && !named; ++set) named = g_bookSetNames[set][0] != 0;
   for (int id : {IDC_BMK_RENAME, IDC_BMK_CLEAR_SET, IDC_BMK_SET_LABEL, IDC_BMK_SETS}) EnableWindow(Item(id), named);
@@ -268,7 +303,10 @@ void AfterSetChange() {
 void NewSet() {
   if (!NamedSets()) return;
   char name[80] = "";
-  if (!askstr("New Bookmark Set Name", name, sizeof name) || !name[0]) return;
+  PushHelpContext(IDC_BMK_HELP);
+  const bool answered = askstr("New Bookmark Set Name", name, sizeof name);
+  PopHelpContext();
+  if (!answered || !name[0]) return;
   const int set = FirstUnnamedSet();
   if (set < 0) {
     msgwarn("The maximum number of bookmark sets has been reached!");
@@ -332,23 +370,38 @@ void Layout(HWND window) {
   RECT r;
   GetClientRect(window, &r);
   const bool hidden = g_user.hideBookmarkButtons != 0;
-  for (int id : {IDC_BMK_SET_LABEL, IDC_BMK_SETS, IDC_BMK_TOTAL}) ShowWindow(Item(id), hidden ? SW_HIDE : SW_SHOW);
-  for (const Button& b : kButtons)
+  for (int id : {IDC_BMK_SET_LABEL, IDC_BMK_SETS, IDC_BMK_TOTAL, IDC_BMK_ON_TOP})
+    ShowWindow(Item(id), hidden ? SW_HIDE : SW_SHOW);
+  for (const Button& b : kColumn) ShowWindow(Item(b.id), hidden ? SW_HIDE : SW_SHOW);
+  for (const Button& b : kBottom) ShowWindow(Item(b.id), hidden ? SW_HIDE : SW_SHOW);
+  for (const Button& b : kSetButtons)
     ShowWindow(Item(b.id), hidden || (b.id == IDC_BMK_NEW_SET && !NamedSets()) ? SW_HIDE : SW_SHOW);
   if (hidden) {
     MoveWindow(Item(kBmkListId), 2, 2, r.right - 4, r.bottom - 4, TRUE);
     return;
   }
-  const int buttonWidth = 90, row = 24, margin = 6;
-  MoveWindow(Item(IDC_BMK_SET_LABEL), margin, margin + 4, 80, 18, TRUE);
-  MoveWindow(Item(IDC_BMK_SETS), margin + 84, margin, 220, 200, TRUE);
-  MoveWindow(Item(IDC_BMK_TOTAL), margin + 312, margin + 4, 120, 18, TRUE);
+  const int buttonWidth = 84, row = 24, margin = 6;
+  MoveWindow(Item(IDC_BMK_SET_LABEL), margin, margin + 4, 76, 18, TRUE);
+  MoveWindow(Item(IDC_BMK_SETS), margin + 80, margin, 200, 200, TRUE);
+  int x = r.right - margin - buttonWidth;
+  for (int i = static_cast<int>(sizeof kSetButtons / sizeof kSetButtons[0]) - 1; i >= 0; --i) {
+    MoveWindow(Item(kSetButtons[i].id), x, margin, buttonWidth, row - 2, TRUE);
+    x -= buttonWidth + 2;
+  }
+  const int top = margin + row + 4, bottom = r.bottom - margin - row;
   const int listRight = r.right - buttonWidth - 2 * margin;
-  MoveWindow(Item(kBmkListId), margin, margin + row + 4, listRight - margin, r.bottom - row - 2 * margin - 4, TRUE);
-  int y = margin + row + 4;
-  for (const Button& b : kButtons) {
+  MoveWindow(Item(kBmkListId), margin, top, listRight - margin, bottom - top - 4, TRUE);
+  int y = top;
+  for (const Button& b : kColumn) {
     MoveWindow(Item(b.id), listRight + margin, y, buttonWidth, row - 2, TRUE);
     y += row;
+  }
+  MoveWindow(Item(IDC_BMK_ON_TOP), margin, bottom, 80, row - 2, TRUE);
+  MoveWindow(Item(IDC_BMK_TOTAL), margin + 90, bottom + 4, 120, 18, TRUE);
+  x = r.right - margin - buttonWidth;
+  for (int i = static_cast<int>(sizeof kBottom / sizeof kBottom[0]) - 1; i >= 0; --i) {
+    MoveWindow(Item(kBottom[i].id), x, bottom, buttonWidth, row - 2, TRUE);
+    x -= buttonWidth + 2;
   }
 }
 
@@ -445,6 +498,17 @@ void ShowMenu(HWND window, POINT at) {
   item(IDC_BMK_VIEW, "&View", lines);
   item(IDC_BMK_REMOVE, "&Remove", lines);
   item(IDC_BMK_MARK_AS, "&Mark As...", lines);
+  HMENU markSet = CreatePopupMenu();
+  static const char* const kMarkTexts[] = {"&Read",          "&Unread",           "&Delete",
+                                           "&Keep",          "&Ignore",           "Read &Lock",
+                                           "Remove D&elete flag", "Remove Kee&p flag", "Remove I&gnore flag",
+                                           "Remove Read L&ock"};
+  for (int i = 0; i < 10; ++i)
+    AppendMenuA(markSet, MF_STRING | (lines ? 0 : MF_GRAYED), kMarkSetRead + i, kMarkTexts[i]);
+  AppendMenuA(menu, MF_POPUP | (lines ? 0 : MF_GRAYED), reinterpret_cast<UINT_PTR>(markSet), "Mark Set &As");
+  item(IDM_SAVE_AS, "Save &As...", lines);
+  item(IDM_PRINT, "&Print...", lines);
+  item(IDM_COPY, "Cop&y", lines);
   item(IDC_BMK_EXPORT, "&Export...", lines);
   item(IDC_BMK_IMPORT, "&Import...", true);
   AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
@@ -481,7 +545,11 @@ void Create(HWND window) {
        LBS_SORT | LBS_EXTENDEDSEL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER |
            WS_TABSTOP,
        kBmkListId);
-  for (const Button& b : kButtons) make("BUTTON", b.text, BS_PUSHBUTTON | WS_TABSTOP, b.id);
+  for (const Button& b : kColumn) make("BUTTON", b.text, BS_PUSHBUTTON | WS_TABSTOP, b.id);
+  for (const Button& b : kSetButtons) make("BUTTON", b.text, BS_PUSHBUTTON | WS_TABSTOP, b.id);
+  make("BUTTON", "On &Top", BS_AUTOCHECKBOX | WS_TABSTOP, IDC_BMK_ON_TOP);
+  SendMessageA(Item(IDC_BMK_ON_TOP), BM_SETCHECK, g_user.keepFocus ? BST_CHECKED : BST_UNCHECKED, 0);
+  for (const Button& b : kBottom) make("BUTTON", b.text, BS_PUSHBUTTON | WS_TABSTOP, b.id);
   FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
   FillList();
   UpdateControls();
@@ -540,8 +608,23 @@ LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case IDM_PASTE: Paste(); return 0;
         case IDM_SELECT_ALL: SelectAll(); return 0;
         case IDC_BMK_BUTTONS: ToggleButtons(window); return 0;
-        case IDCANCEL: SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0); return 0;
-        case IDOK: SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0); return 0;
+        case IDM_COPY: CopyMessagesToClipboard(0); return 0;
+        // The frame's handlers act on the manager's selection while it is active.
+        case IDM_SAVE_AS:
+        case IDM_PRINT: SendMessageA(g_shell.frame, WM_COMMAND, LOWORD(wParam), 0); return 0;
+        case IDC_BMK_HELP: ShowHelp(IDC_BMK_HELP, nullptr); return 0;
+        case IDC_BMK_ON_TOP:
+          if (!lParam)  // Alt+T
+            SendMessageA(Item(IDC_BMK_ON_TOP), BM_SETCHECK, OnTop() ? BST_UNCHECKED : BST_CHECKED, 0);
+          StoreOnTop();
+          return 0;
+        case IDM_REFRESH_WINDOW: RefreshBookmarkManager(); return 0;
+        case IDCANCEL:
+        case IDOK:
+          StoreOnTop();
+          SaveSettings();
+          SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+          return 0;
         case IDC_BMK_SETS:
           if (!lParam)  // Alt+S
             SetFocus(Item(IDC_BMK_SETS));
@@ -552,6 +635,10 @@ LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
           if (HIWORD(wParam) == LBN_DBLCLK) View();
           return 0;
         default:
+          if (LOWORD(wParam) >= kMarkSetRead && LOWORD(wParam) <= kMarkSetNoReadLock) {
+            MarkSetAs(LOWORD(wParam));
+            return 0;
+          }
           if (LOWORD(wParam) >= IDM_BOOKMARK_SET_FIRST && LOWORD(wParam) < IDM_BOOKMARK_SET_FIRST + kBookmarkSets) {
             g_commandHooks.SelectBookmarkSet(LOWORD(wParam) - IDM_BOOKMARK_SET_FIRST);
             AfterSetChange();
@@ -560,8 +647,13 @@ LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
           break;
       }
       break;
+    case WM_MDIACTIVATE:
+      if (reinterpret_cast<HWND>(lParam) == window && wParam && reinterpret_cast<HWND>(wParam) != window)
+        s_previous = reinterpret_cast<HWND>(wParam);
+      break;
     case WM_DESTROY:
       s_manager = nullptr;
+      s_previous = nullptr;
       if (s_titleFont) DeleteObject(s_titleFont);
       s_titleFont = nullptr;
       break;
@@ -592,6 +684,86 @@ void OpenBookmarkManager(int) {
   if (g_shell.frame) g_shellHooks.loadMainMenu();
 }
 
+// The messages of the manager's selected lines in list order, or of every
+// pair of the current set in table order.
+std::vector<std::pair<std::string, long>> WalkedMessages(bool wholeSet) {
+  std::vector<std::pair<std::string, long>> messages;
+  if (s_manager && !wholeSet) {
+    HWND list = Item(kBmkListId);
+    const LRESULT selected = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
+    if (selected <= 0) return messages;
+    std::vector<int> rows(static_cast<size_t>(selected));
+    const LRESULT got = SendMessageA(list, LB_GETSELITEMS, rows.size(), reinterpret_cast<LPARAM>(rows.data()));
+    for (LRESULT i = 0; i < got; ++i) {
+      std::string folder;
+      long number = 0;
+      if (LineAt(rows[static_cast<size_t>(i)], &folder, &number)) messages.emplace_back(folder, number);
+    }
+    return messages;
+  }
+  for (const BookmarkTable::Folder& folder : Bookmarks().folders())
+    for (const BookmarkTable::Pair& pair : folder.pairs)
+      if (pair.number > 0 && (pair.mask & CurrentSetBit())) messages.emplace_back(folder.name, pair.number);
+  return messages;
+}
+
+}  // namespace
+
+int ForEachBookmarkedMessage(SelectionCallback callback, bool wholeSet) {
+  const std::vector<std::pair<std::string, long>> messages = WalkedMessages(wholeSet);
+  if (messages.empty()) return 0;
+  const TopicPosition position = SaveTopicPosition();
+  if (g_topic.log) logclose();
+  HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  const int count = static_cast<int>(messages.size());
+  bool first = true;
+  {
+    MaintenanceRun quiet;
+    std::string open;
+    bool opened = false;
+    for (int i = 0; i < count; ++i) {
+      if (i < 25 || (count >= 25 && i % (count / 25) == 0)) g_browserHooks.setStatusProgress(MulDiv(i, 100, count));
+      const auto& [folder, number] = messages[static_cast<size_t>(i)];
+      if (open.empty() || lstrcmpiA(open.c_str(), folder.c_str()) != 0) {
+        if (opened) logclose();
+        opened = OpenFolderTopic(folder.c_str()) == 1;
+        open = folder;
+      }
+      if (!opened || number < g_topic.first || number > g_topic.last) continue;
+      // A message gone from its folder since it was bookmarked is passed by.
+      const int slot = findmsgidx(static_cast<int32_t>(number));
+      if (slot < 0) continue;
+      callback(first, slot, -1);
+      first = false;
+    }
+    if (opened) logclose();
+  }
+  g_browserHooks.setStatusProgress(0);
+  SetCursor(previous);
+  RestoreTopicPosition(position);
+  return count;
+}
+
+namespace {
+
+int ManagerSelection(SelectionCallback callback) {
+  if (!s_manager || g_commandHooks.ActiveChildKind() != ActiveChild::BookmarkManager) return -1;
+  return ForEachBookmarkedMessage(callback, false);
+}
+
+// Commands 1241 and up: the (k+1)-th named set in slot order.
+void SelectBookmarkSetByNumber(int command) {
+  int wanted = command - IDM_TOOLBAR_BOOKMARK_SET_FIRST;
+  for (int set = 0; set < kBookmarkSets; ++set) {
+    if (!g_bookSetNames[set][0] || wanted-- > 0) continue;
+    g_commandHooks.SelectBookmarkSet(set);
+    RefreshBookmarkManager();
+    if (g_browser.list) InvalidateRect(g_browser.list, nullptr, FALSE);
+    RepaintStatusBar();
+    return;
+  }
+}
+
 }  // namespace
 
 void RefreshBookmarkManager() {
@@ -605,4 +777,6 @@ void InstallBookmarkManager() {
   g_shellHooks.bookmarkManagerWindow = ManagerWindow;
   g_windowClassProcs.bookmarks = ManagerProc;
   g_commandHooks.OpenBookmarkManager = OpenBookmarkManager;
+  g_commandHooks.SelectBookmarkSetCmd = SelectBookmarkSetByNumber;
+  g_browserHooks.bookmarkManagerSelection = ManagerSelection;
 }

@@ -2,6 +2,8 @@
 // the pane bar ("Cask Reserve") and the message view of the open folder.
 #pragma once
 #include <windows.h>
+// After <windows.h>: the dialog records need its types.
+#include <commdlg.h>
 
 #include <cstdint>
 
@@ -132,8 +134,18 @@ void InstallBackHistory();
 void InstallRejoin();
 // The Bookmark Manager window (1109) on the current set.
 void InstallBookmarkManager();
-// Print (1188) of the open message, the selection or the address book.
+// Print (1188) of the open message, the selection, a composite folder or the
+// address book; Page Setup (1468) with the stored margins; Save As (1147) of
+// the selected messages to the message file.
 void InstallPrinting();
+// The system dialogs printing and Save As run, so that a test can answer them.
+struct PrintHooks {
+  BOOL(WINAPI* printDlg)(LPPRINTDLGA request);
+  BOOL(WINAPI* pageSetupDlg)(LPPAGESETUPDLGA request);
+  BOOL(WINAPI* saveFileName)(LPOPENFILENAMEA request);
+};
+extern const PrintHooks kDefaultPrintHooks;
+extern PrintHooks g_printHooks;
 void ClearBackHistory();
 // "Clear all bookmarks in set %d ?" for the current set; on Yes the set's
 // bit goes from every bookmark and the file is written. Returns IDYES, IDNO

@@ -28,6 +28,10 @@ struct BrowserHooks {
   // A new current message is shown: its author ("" in an empty folder), for
   // the author picture.
   void (*currentMessageShown)(const char* author);
+  // While the Bookmark Manager is the active window, selection walks act on
+  // its selected lines: the callback for each of their messages, and the
+  // number of lines; -1 when the manager is not active.
+  int (*bookmarkManagerSelection)(void (*callback)(bool first, int indexSlot, int node));
 };
 extern BrowserHooks g_browserHooks;
 extern const BrowserHooks kDefaultBrowserHooks;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands_hooks.h"
 #include "browser/browser.h"
 #include "browser/message_ops.h"
 #include "browser/thread_list.h"
@@ -17,12 +18,6 @@
 #include "msgbase/topic_open.h"
 
 namespace {
-
-std::vector<long> g_selected;
-
-void CollectNumber(bool, int indexSlot, int) {
-  if (auto* rec = static_cast<MsgIndexRec*>(LogCva.At(indexSlot))) g_selected.push_back(rec->number);
-}
 
 bool QuorlFolder(const char* name) { return StartsWithNoCase(name, "quorl:"); }
 
@@ -63,38 +58,57 @@ void PutBlock(UINT format, const std::string& bytes) {
   if (!SetClipboardData(format, block)) GlobalFree(block);
 }
 
+struct Copying {
+  std::string text, references, links;
+  int copied = 0;
+  bool cut = false;
+};
+Copying* g_copying = nullptr;
+
+// Each message is read while its folder is open: the Bookmark Manager's
+// selection walks through several folders.
+void CopyOne(bool, int indexSlot, int) {
+  auto* rec = static_cast<MsgIndexRec*>(LogCva.At(indexSlot));
+  if (!rec || !g_copying) return;
+  const long number = rec->number;
+  const char* folder = g_topic.openName;
+  if (!AppendMessageText(number, g_copying->text)) return;
+  char line[400];
+  snprintf(line, sizeof line, "PL:%s#%ld\n", folder, number);
+  g_copying->references += line;
+  char id[201] = "";
+  const bool idLinks = ismailfolder(folder) || isnewsfolder(folder);
+  if (idLinks && GetHeaderField(number, "Message-ID", id, sizeof id, false) && id[0])
+    snprintf(line, sizeof line, "PL:%s#%s ", folder, id);
+  else if (QuorlFolder(folder))
+    snprintf(line, sizeof line, "%s:%lu ", folder, static_cast<unsigned long>(number));
+  else
+    snprintf(line, sizeof line, "PL:%s#%lu ", folder, static_cast<unsigned long>(number));
+  g_copying->links += line;
+  if (g_copying->cut) {
+    const int slot = findmsgidx(static_cast<int32_t>(number));
+    if (auto* marked = slot >= 0 ? static_cast<MsgIndexRec*>(LogCva.At(slot)) : nullptr)
+      marked->flags |= kMsgMarkedForDeletion;
+  }
+  ++g_copying->copied;
+}
+
 }  // namespace
 
 int CopyMessagesToClipboard(int cut) {
-  if (!g_browser.open || !g_topic.log) return 0;
-  g_selected.clear();
-  ApplyToSelection(CollectNumber, false);
-  if (g_selected.empty()) return 0;
+  const bool manager = g_commandHooks.ActiveChildKind() == ActiveChild::BookmarkManager;
+  if (!manager && (!g_browser.open || !g_topic.log)) return 0;
+  Copying copying;
+  copying.cut = cut != 0;
+  g_copying = &copying;
+  ApplyToSelection(CopyOne, false);
+  g_copying = nullptr;
+  if (!copying.copied) return 0;
   if (!OpenClipboard(g_browser.window ? g_browser.window : g_browser.list)) return 0;
-  const char* folder = g_topic.openName;
-  const bool idLinks = ismailfolder(folder) || isnewsfolder(folder);
-  std::string text, references, links;
-  int copied = 0;
-  for (long number : g_selected) {
-    if (!AppendMessageText(number, text)) continue;
-    char line[400];
-    snprintf(line, sizeof line, "PL:%s#%ld\n", folder, number);
-    references += line;
-    char id[201] = "";
-    if (idLinks && GetHeaderField(number, "Message-ID", id, sizeof id, false) && id[0])
-      snprintf(line, sizeof line, "PL:%s#%s ", folder, id);
-    else if (QuorlFolder(folder))
-      snprintf(line, sizeof line, "%s:%lu ", folder, static_cast<unsigned long>(number));
-    else
-      snprintf(line, sizeof line, "PL:%s#%lu ", folder, static_cast<unsigned long>(number));
-    links += line;
-    if (cut) {
-      int slot = findmsgidx(static_cast<int32_t>(number));
-      if (auto* rec = slot >= 0 ? static_cast<MsgIndexRec*>(LogCva.At(slot)) : nullptr)
-        rec->flags |= kMsgMarkedForDeletion;
-    }
-    ++copied;
-  }
+  const std::string& text = copying.text;
+  const std::string& references = copying.references;
+  const std::string& links = copying.links;
+  const int copied = copying.copied;
   // The text goes whole, however long.
   EmptyClipboard();
   PutBlock(CF_TEXT, text);

@@ -10,6 +10,8 @@
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
+#include "browser/browser_state.h"
+#include "browser/thread_list.h"
 #include "core/resstr.h"
 #include "core/user_settings.h"
 #include "subscribe/file_window.h"
@@ -105,4 +107,8 @@ bool OpenFileList(const char* path, const char* title) {
 void InstallListWindow() {
   g_windowClassProcs.libraryList = ListWindowProc;
   g_fileListHooks.openFileList = OpenFromLibrary;
+  g_fileListHooks.downloadQueued = [] {
+    LoadQueuedDownloads();
+    if (g_browser.list) InvalidateRect(g_browser.list, nullptr, FALSE);
+  };
 }

@@ -1,21 +1,41 @@
 // Print: the open message, the thread list's selection or the address book's
-// report, laid into one hidden print document and sent to the printer.
+// report, laid into one hidden print document and sent to the printer; the
+// printer and page set-up kept between jobs; Save As of messages.
 #include <windows.h>
+// After <windows.h>: the dialog records need its types.
+#include <commdlg.h>
+#include <cderr.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/commands_hooks.h"
 #include "app/shell_state.h"
+#include "app/browser_state.h"
 #include "browser/browser.h"
+#include "browser/print_margins.h"
 #include "browser/thread_list.h"
 #include "compose/addr_book_window.h"
 #include "compose/message_view.h"
 #include "core/debuglog.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
+#include "compose/editor_internal.h"
+#include "core/user_settings.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/message_ops.h"
 #include "msgbase/records.h"
+#include "msgbase/topic_log.h"
+#include "online/review_text.h"
 #include "msgbase/topic_open.h"
 #include "resources/browser_ids.h"
+#include "resources/command_ids.h"
 #include "wrx/wrx.h"
 
 namespace {
@@ -30,7 +50,66 @@ void CollectForPrint(bool, int indexSlot, int) {
   if (auto* rec = static_cast<MsgIndexRec*>(LogCva.At(indexSlot))) g_printNumbers.push_back(rec->number);
 }
 
+// The printer and paper chosen last, shared by Print and Page Setup.
+PRINTDLGA g_printSetup;
+bool g_printSetupUsed = false;
+
+void FreeHandle(HGLOBAL& handle) {
+  if (handle) GlobalFree(handle);
+  handle = nullptr;
+}
+
+// Asks for a printer, or with getDefaults takes the one held (the system's
+// default the first time) without a dialog. Non-zero when one is chosen.
+int printsetup(bool getDefaults) {
+  DebugLogF("printsetup: firsttime=%s\n", g_printSetupUsed ? "FALSE" : "TRUE");
+  if (!g_printSetupUsed) {
+    std::memset(&g_printSetup, 0, sizeof g_printSetup);
+    g_printSetup.lStructSize = sizeof g_printSetup;
+    g_printSetupUsed = true;
+  }
+  g_printSetup.hwndOwner = g_shell.frame;
+  g_printSetup.Flags = PD_NOSELECTION | PD_NOPAGENUMS;
+  if (getDefaults) {
+    DebugLogF("printsetup: get defaults || toolbar invoked\n");
+    if (g_printSetup.hDevNames) return 1;
+    g_printSetup.Flags |= PD_RETURNDEFAULT;
+    // The default printer's handles are new ones.
+    FreeHandle(g_printSetup.hDevMode);
+  }
+  DebugLogF("printsetup: PrintDlg()\n");
+  const BOOL chosen = g_printHooks.printDlg(&g_printSetup);
+  DebugLogF("printsetup: PrintDlg(), returned %d\n", chosen);
+  if (!chosen) {
+    const DWORD code = CommDlgExtendedError();
+    if (code) {
+      char text[96];
+      std::snprintf(text, sizeof text, "PrintDlg failed, CommDlgExtendedErrorCode=0x%08lx", static_cast<unsigned long>(code));
+      DebugLogF("%s\n", text);
+      // No printer at all is told in the user's words.
+      if (code == PDERR_NODEFAULTPRN || code == PDERR_NODEVICES) msgwarnid(IDS_NO_PRINTER);
+      else msgwarn(text);
+    }
+  }
+  DebugLogF("printsetup: end\n");
+  return chosen;
+}
+
+// The printer names held, read from the names block.
+bool HeldPrinter(std::string* driver, std::string* device, std::string* port) {
+  if (!g_printSetup.hDevNames) return false;
+  const auto* names = static_cast<const DEVNAMES*>(GlobalLock(g_printSetup.hDevNames));
+  if (!names) return false;
+  const char* base = reinterpret_cast<const char*>(names);
+  *driver = base + names->wDriverOffset;
+  *device = base + names->wDeviceOffset;
+  *port = base + names->wOutputOffset;
+  GlobalUnlock(g_printSetup.hDevNames);
+  return !device->empty();
+}
+
 bool printstart() {
+  if (!printsetup(true)) return false;
   DebugLogF("printstart: #0 - Start\n");
   if (!IsWindow(g_printHost))
     g_printHost = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 640, 480, g_shell.frame, nullptr,
@@ -43,14 +122,53 @@ bool printstart() {
   SetWrxBuffer(g_printDocument, empty, 0, nullptr, 0);
   if (empty) GlobalFree(empty);
   DebugLogF("printstart: #2\n");
-  WrxSetPrinter(g_printDocument, "", "", "", nullptr);
-  DebugLogF("printstart: #3\n");
+  std::string driver, device, port;
+  if (HeldPrinter(&driver, &device, &port)) {
+    WrxSetPrinter(g_printDocument, device.c_str(), driver.c_str(), port.c_str(), g_printSetup.hDevMode);
+    DebugLogF("printstart: #4\n");
+  } else {
+    WrxSetPrinter(g_printDocument, "", "", "", nullptr);
+    DebugLogF("printstart: #3\n");
+  }
   if (!WrxHasPrinter(g_printDocument)) {
     msgwarnid(IDS_NO_PRINTER);
     return false;
   }
+  if (const auto* mode = g_printSetup.hDevMode ? static_cast<const DEVMODEA*>(GlobalLock(g_printSetup.hDevMode)) : nullptr) {
+    const int paper = mode->dmPaperSize, orientation = mode->dmOrientation;
+    GlobalUnlock(g_printSetup.hDevMode);
+    WrxSetPaperSize(g_printDocument, paper, orientation, 0);
+    DebugLogF("printstart: #5\n");
+  }
+  int m[4];
+  if (printmargins::Parse(g_user.printerMargin, m)) {
+    SetWrxMargins(g_printDocument, m[0], m[1], m[2], m[3], 0);
+    DebugLogF("printstart: #6 - lm=%d, rm=%d, tm=%d, bm=%d\n", m[0], m[1], m[2], m[3]);
+  }
   DebugLogF("printstart: #7\n");
   return true;
+}
+
+void PrintOrSaveFolder(bool toPrinter);
+
+// The message file opened for appending, no one else writing it meanwhile;
+// told and null when it cannot be.
+FILE* OpenMessageFile() {
+  const char* path = g_user.messageFile;
+  HANDLE h = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  FILE* file = nullptr;
+  if (h != INVALID_HANDLE_VALUE) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_APPEND | _O_BINARY);
+    file = fd >= 0 ? _fdopen(fd, "ab") : nullptr;
+    if (!file && fd >= 0) _close(fd);
+    else if (fd < 0) CloseHandle(h);
+  }
+  if (!file) {
+    char text[MAX_PATH + 32];
+    std::snprintf(text, sizeof text, "Can't open '%s'", path);
+    msgwarn(text);
+  }
+  return file;
 }
 
 void printmsg(long number) {
@@ -59,10 +177,24 @@ void printmsg(long number) {
   DebugLogF("printmsg: #8 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(IsWindow(g_printDocument) != 0));
 }
 
+// Each message of the current set as the walk opens its folder.
+void PrintSetMessage(bool, int indexSlot, int) {
+  if (auto* rec = static_cast<MsgIndexRec*>(LogCva.At(indexSlot))) printmsg(rec->number);
+}
+
 void PrintActive() {
+  if (g_browser.open && g_browser.composite && g_commandHooks.ActiveChildKind() != ActiveChild::BookmarkManager) {
+    PrintOrSaveFolder(true);
+    return;
+  }
   if (!printstart()) return;
   switch (g_commandHooks.ActiveChildKind()) {
     case ActiveChild::AddressBook: AddressBookReport(g_printDocument); break;
+    case ActiveChild::BookmarkManager: ForEachBookmarkedMessage(PrintSetMessage, true); break;
+    case ActiveChild::Editor:
+      if (EditorState* editor = EditorStateOf(g_commandHooks.WindowOf(ActiveChild::Editor)))
+        BuildReviewText(editor, g_printDocument);
+      break;
     default:
       if (!g_browser.open || !g_topic.log) break;
       g_printNumbers.clear();
@@ -74,6 +206,132 @@ void PrintActive() {
   WrxPrint(g_printDocument, 0);
 }
 
+// "iMeasure" 1 is inches; anything else metric.
+bool MetricUnits() { return GetProfileIntA("Intl", "iMeasure", 1) != 1; }
+
+int PageSetup() {
+  DebugLogF("printsetup: start\n");
+  const bool metric = MetricUnits();
+  if (!printsetup(true)) return 0;
+  PAGESETUPDLGA page{};
+  page.lStructSize = sizeof page;
+  page.hwndOwner = g_shell.frame;
+  page.Flags = PSD_DISABLEPRINTER | (metric ? PSD_INHUNDREDTHSOFMILLIMETERS : PSD_INTHOUSANDTHSOFINCHES);
+  page.hDevMode = g_printSetup.hDevMode;
+  page.hDevNames = g_printSetup.hDevNames;
+  int stored[4];
+  const bool haveMargins = printmargins::Parse(g_user.printerMargin, stored);
+  if (haveMargins) {
+    page.Flags |= PSD_MARGINS;
+    page.rtMargin.left = printmargins::ToDialog(stored[0], metric);
+    page.rtMargin.right = printmargins::ToDialog(stored[1], metric);
+    page.rtMargin.top = printmargins::ToDialog(stored[2], metric);
+    page.rtMargin.bottom = printmargins::ToDialog(stored[3], metric);
+  }
+  const BOOL ok = g_printHooks.pageSetupDlg(&page);
+  // The dialog may hand back new handles for the printer it kept.
+  g_printSetup.hDevMode = page.hDevMode;
+  g_printSetup.hDevNames = page.hDevNames;
+  if (!ok) {
+    if (const DWORD code = CommDlgExtendedError()) {
+      char text[96];
+      std::snprintf(text, sizeof text, "PageSetupDlg failed, CommDlgExtendedErrorCode=0x%08lx", static_cast<unsigned long>(code));
+      DebugLogF("%s\n", text);
+      msgwarn(text);
+    }
+    return 0;
+  }
+  const long shown[4] = {page.rtMargin.left, page.rtMargin.right, page.rtMargin.top, page.rtMargin.bottom};
+  int margins[4];
+  for (int k = 0; k < 4; ++k)
+    margins[k] = printmargins::FromDialog(int(shown[k]), haveMargins ? stored[k] : -1, metric);
+  std::snprintf(g_user.printerMargin, sizeof g_user.printerMargin, "%s", printmargins::Format(margins).c_str());
+  SaveSettings();
+  DebugLogF("PageSetup: margins set\n");
+  return 1;
+}
+
+void PageSetupCommand() { PageSetup(); }
+
+// Every message of the open composite folder, one line each, to the printer
+// or appended to the message file.
+void PrintOrSaveFolder(bool toPrinter) {
+  FILE* file = nullptr;
+  if (toPrinter) {
+    if (!printstart()) return;
+  } else if (!(file = OpenMessageFile())) {
+    return;
+  }
+  for (int slot = 0; slot < LogCva.Count(); ++slot) {
+    const auto* rec = static_cast<MsgIndexRec*>(LogCva.At(slot));
+    if (!rec || !scanmsg(rec->number) || g_logReader.remaining < 1) continue;
+    const long n = readmsgline(g_logReader);
+    if (n <= 0) continue;
+    std::string line(g_logReader.line, g_logReader.lineLength);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (toPrinter) {
+      line += "\r";
+      InsertWrxText(g_printDocument, line.c_str(), 0, 0, 0, 0, 0);
+    } else {
+      std::fprintf(file, "%s\n", line.c_str());
+    }
+  }
+  if (toPrinter) {
+    DebugLogF("printterm: #8 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(IsWindow(g_printDocument) != 0));
+    WrxPrint(g_printDocument, 0);
+  } else {
+    std::fclose(file);
+  }
+}
+
+int g_saveForm = 0;  // 0 the original form, 1 the log's own form
+void WriteSelected(bool, int indexSlot, int) {
+  if (auto* rec = static_cast<MsgIndexRec*>(LogCva.At(indexSlot))) WriteBatchMessage(rec->number, g_saveForm == 1);
+}
+
+void SaveAsCommand() {
+  if (g_commandHooks.ActiveChildKind() == ActiveChild::AddressBook) {
+    if (HWND book = g_commandHooks.WindowOf(ActiveChild::AddressBook)) SendMessageA(book, WM_COMMAND, IDM_SAVE_AS, 0);
+    return;
+  }
+  if (!g_browser.open || !g_topic.log) return;
+  char path[MAX_PATH];
+  std::snprintf(path, sizeof path, "%s", g_user.messageFile);
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = g_shell.frame;
+  ofn.lpstrFilter = "Original Message Format\0*.*\0PL Message Format\0*.*\0";
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = path;
+  ofn.nMaxFile = sizeof path;
+  ofn.lpstrTitle = "Save As";
+  ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+  if (!g_printHooks.saveFileName(&ofn)) return;
+  if (std::strcmp(path, g_user.messageFile) != 0) {
+    std::snprintf(g_user.messageFile, sizeof g_user.messageFile, "%s", path);
+    SaveSettings();
+  }
+  // The manager's lines come from their own folders, whatever the browser shows.
+  if (g_browser.composite && g_commandHooks.ActiveChildKind() != ActiveChild::BookmarkManager) {
+    PrintOrSaveFolder(false);
+    return;
+  }
+  FILE* file = OpenMessageFile();
+  if (!file) return;
+  g_saveForm = ofn.nFilterIndex == 2 ? 1 : 0;
+  g_batchFile = file;
+  ApplyToSelection(WriteSelected, false);
+  g_batchFile = nullptr;
+  std::fclose(file);
+}
+
 }  // namespace
 
-void InstallPrinting() { g_commandHooks.PrintActive = PrintActive; }
+const PrintHooks kDefaultPrintHooks = {PrintDlgA, PageSetupDlgA, GetSaveFileNameA};
+PrintHooks g_printHooks = kDefaultPrintHooks;
+
+void InstallPrinting() {
+  g_commandHooks.PrintActive = PrintActive;
+  g_commandHooks.PageSetup = PageSetupCommand;
+  g_commandHooks.SaveAsCommand = SaveAsCommand;
+}

@@ -38,6 +38,11 @@ void NoteCurrentMessage(const char* folder);
 void SyncCurrentMessage();
 typedef void (*SelectionCallback)(bool first, int indexSlot, int node);
 int ApplyToSelection(SelectionCallback callback, bool wholeThread);
+// The callback for each message of the Bookmark Manager's selected lines (or,
+// with wholeSet or no manager, of the current set), each folder opened
+// quietly in turn and the reading position given back after; the node is -1.
+// Returns the number of lines or pairs walked, 0 when none.
+int ForEachBookmarkedMessage(SelectionCallback callback, bool wholeSet);
 long CountUnreadInThread(long number, bool countAll);
 unsigned ThreadSummary(long number);
 void NextUnreadInFolder(unsigned flags);

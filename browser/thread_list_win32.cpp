@@ -31,6 +31,7 @@ void NoHistory(const char*, long) {}
 void NoShow() {}
 void NoProgress(int) {}
 void NoAuthor(const char*) {}
+int NoManagerSelection(void (*)(bool, int, int)) { return -1; }
 
 FILE* g_threadFile;
 unsigned char* g_rowCache;  // kRowCacheRows rows: owning node (32-bit), then the 125-byte record
@@ -197,7 +198,8 @@ int LastRootNode() {
 }  // namespace
 
 int MessageOrder = kOrderThreads;
-const BrowserHooks kDefaultBrowserHooks = {NoGhost, NoNextGhost, NoCommand, NoHistory, NoShow, NoProgress, NoAuthor};
+const BrowserHooks kDefaultBrowserHooks = {NoGhost,     NoNextGhost, NoCommand, NoHistory,
+                                           NoShow,      NoProgress,  NoAuthor,  NoManagerSelection};
 BrowserHooks g_browserHooks = kDefaultBrowserHooks;
 
 // --- Thread order of the open folder -----------------------------------------
@@ -497,6 +499,7 @@ int SelectMessage(long number, const char* folder, int show) {
 // --- Walks over the selection and threads ------------------------------------
 
 int ApplyToSelection(SelectionCallback callback, bool wholeThread) {
+  if (const int lines = g_browserHooks.bookmarkManagerSelection(callback); lines >= 0) return lines;
   HGLOBAL block = reinterpret_cast<HGLOBAL>(List(kVlbSelectedRows));
   if (reinterpret_cast<LRESULT>(block) == -1 || reinterpret_cast<LRESULT>(block) == -2 || !block) return 0;
   const int count = static_cast<int>(GlobalSize(block) / sizeof(int32_t));

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "msgbase/message_text.h"
 
@@ -25,6 +26,12 @@ int EraseMessage(long number);
 
 // 1 when the open topic's message has the field; its value goes to buffer.
 int GetHeaderField(long number, const char* field, char* buffer, size_t size, bool whole);
+
+// The open topic's message as its log holds it after the header line; false
+// when there is no such message.
+bool ReadOpenMessageBody(long number, std::string* body);
+// Its author as its header line gives it; false when there is no such message.
+bool ReadOpenMessageAuthor(long number, std::string* author);
 
 // The open batch or archive file; null when none is open.
 extern FILE* g_batchFile;

@@ -216,6 +216,17 @@ int EraseMessage(long number) {
   return WithdrawLocalMessage(number);
 }
 
+bool ReadOpenMessageBody(long number, std::string* body) {
+  return body && ReadOpenMessage(number, nullptr, nullptr, body, false);
+}
+
+bool ReadOpenMessageAuthor(long number, std::string* author) {
+  MessageHeader header;
+  if (!author || !ReadOpenMessage(number, &header, nullptr, nullptr, true)) return false;
+  *author = header.author;
+  return true;
+}
+
 int GetHeaderField(long number, const char* field, char* buffer, size_t size, bool whole) {
   if (buffer && size) buffer[0] = 0;
   std::string body;

@@ -198,10 +198,20 @@ struct MessageExtents {
   }
 };
 
+// The log read a large block at a time: the messages come in log order, so
+// one seek and read serve hundreds of them.
+struct LogWindow {
+  static constexpr size_t kBlock = 1 << 20;
+  std::vector<char> bytes;
+  long long at = -1;  // log offset of bytes[0]
+  size_t have = 0;
+};
+
 struct FolderPass {
   FILE* log = nullptr;
   bool scrambled = false;
   MessageExtents extents;
+  LogWindow window;
   FILE* kept = nullptr;     // prune.tmp
   FILE* dropped = nullptr;  // prune.arc, when this folder archives
   const char* folder = "";  // for the stretch's service line, written before its first message
@@ -211,43 +221,55 @@ struct FolderPass {
 
 void ServiceHeader(FILE* file, const char* name);
 
-bool ReadMessageBytes(FolderPass& pass, int slot, std::string* out) {
+// The bytes [start, end) of the log, from the window (read anew when they
+// are not all in it); null when they cannot be read.
+const char* LogBytes(FolderPass& pass, uint32_t start, uint32_t end) {
+  LogWindow& w = pass.window;
+  const size_t size = end - start;
+  if (w.at < 0 || start < w.at || end > w.at + static_cast<long long>(w.have)) {
+    const size_t want = std::max(LogWindow::kBlock, size);
+    if (w.bytes.size() < want) w.bytes.resize(want);
+    w.at = -1;
+    if (std::fseek(pass.log, static_cast<long>(start), SEEK_SET) != 0) return nullptr;
+    w.have = std::fread(w.bytes.data(), 1, want, pass.log);
+    w.at = start;
+    if (w.have < size) return nullptr;
+  }
+  return w.bytes.data() + (start - w.at);
+}
+
+// Copies the message at `slot` to `file`; false when it cannot be read.
+bool CopyMessage(FolderPass& pass, int slot, FILE* file) {
   auto* index = static_cast<IndexRec*>(IndexArray.At(slot));
   uint32_t start = index->logOffset;
   uint32_t end = pass.extents.EndOf(start);
   if (end <= start || end > pass.extents.logLength) return false;
-  out->resize(end - start);
-  if (std::fseek(pass.log, static_cast<long>(start), SEEK_SET) != 0) return false;
-  if (std::fread(&(*out)[0], 1, out->size(), pass.log) != out->size()) return false;
+  const char* bytes = LogBytes(pass, start, end);
+  if (!bytes) return false;
+  const size_t size = end - start;
+  if (std::fwrite(bytes, 1, size, file) != size) pass.ok = false;
   // A message that ends the log without a line end gets one, stored as the log stores it.
-  char last = out->back();
+  char last = bytes[size - 1];
   if (pass.scrambled) last = static_cast<char>(((last & 0x0F) << 4) | ((last >> 4) & 0x0F));
-  if (last != '\n') *out += pass.scrambled ? std::string("\xD0\xA0", 2) : std::string("\r\n");
+  if (last != '\n' && std::fwrite(pass.scrambled ? "\xD0\xA0" : "\r\n", 1, 2, file) != 2) pass.ok = false;
   return true;
-}
-
-void CopyTo(FILE* file, FolderPass& pass, const std::string& bytes) {
-  if (file && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) pass.ok = false;
 }
 
 // KeepMessage: 1 when the message went to prune.tmp. A message that should
 // stay but cannot be read stops the folder's prune, which then changes nothing.
 int KeepMessageAt(FolderPass& pass, int slot) {
-  std::string bytes;
-  if (!ReadMessageBytes(pass, slot, &bytes)) {
+  if (!CopyMessage(pass, slot, pass.kept)) {
     pass.ok = false;
     return 0;
   }
-  CopyTo(pass.kept, pass, bytes);
   return 1;
 }
 
 void ArchiveAt(FolderPass& pass, int slot) {
-  std::string bytes;
-  if (!pass.dropped || !ReadMessageBytes(pass, slot, &bytes)) return;
+  if (!pass.dropped) return;
   if (!pass.headed) ServiceHeader(pass.dropped, pass.folder);
   pass.headed = true;
-  CopyTo(pass.dropped, pass, bytes);
+  CopyMessage(pass, slot, pass.dropped);
 }
 
 int32_t AgeOfSlot(void*, size_t slot) {
@@ -261,11 +283,15 @@ std::string ServiceKeyOf(const char* name) {
   return colon ? std::string(name, colon) : std::string("local");
 }
 
+// Written through a large buffer: the pass writes message by message.
 FILE* CreateExclusive(const std::string& path) {
   int fd = _sopen(path.c_str(), _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE);
   if (fd < 0) return nullptr;
   FILE* file = _fdopen(fd, "w+b");
-  if (!file) _close(fd);
+  if (!file)
+    _close(fd);
+  else
+    std::setvbuf(file, nullptr, _IOFBF, 1 << 18);
   return file;
 }
 

@@ -36,6 +36,9 @@ class CFolder {
   // file at open or the number is absent. Either buffer may be null.
   int GetSummary(long number, char* author, size_t authorSize, char* subject, size_t subjectSize);
   bool HasMessage(long number);
+  // Whether the folder's index was read at open: without it no number is
+  // found, though the log may hold them all.
+  bool HasIndex() const { return m_indexRead; }
 
   const char* Name() const { return m_name; }
 
@@ -53,6 +56,7 @@ class CFolder {
   char m_name[kNameSize];
   char m_threadPath[260];
   bool m_hasThread = false;  // the folder had a thread file at open
+  bool m_indexRead = false;  // its index was read at open
   FileStamp m_threadStamp = {};
   VirtualArray m_index;    // IndexRec, log order
   VirtualArray m_comment;  // MsgIndexRec, by number, slot for slot with m_index

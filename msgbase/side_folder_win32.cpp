@@ -75,6 +75,7 @@ bool CFolder::StampOf(void* handle, FileStamp* stamp) {
 
 void CFolder::Close() {
   m_hasThread = false;
+  m_indexRead = false;
   m_threadStamp = {};
   m_threadPath[0] = '\0';
   m_index.SetSize(0);
@@ -131,6 +132,8 @@ int CFolder::Open(const char* name) {
     if (result != kIndexRead || header.version != kIndexVersion11007) {
       m_index.SetSize(0);
       m_comment.SetSize(0);
+    } else {
+      m_indexRead = true;
     }
   }
 

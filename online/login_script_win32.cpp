@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
+#include "core/user_settings.h"
 #include "msgbase/user_folders.h"
 #include "online/login_script.h"
 #include "resources/shell_ids.h"
@@ -66,6 +67,12 @@ int ChooseLoginScript(const char* userName) {
   LoginFields fields = {};
   StrCopyN(fields.prefill, userName ? userName : "", sizeof fields.prefill - 1);
   StrCopyN(g_app.userName, "default", sizeof g_app.userName - 1);
+  // The dialog is drawn with the "default" user's fonts and colours, not
+  // those of whoever signed in last; the user's own come after sign-in.
+  const int set = g_settingsSet;
+  SetSettingsUser("default", 0);
+  ReadSettings();
+  g_settingsSet = set;
   INT_PTR result =
       g_ui.dialogBox(StringModule(), "TRENDYLOGIN", nullptr, LoginDialogProc, reinterpret_cast<LPARAM>(&fields));
   g_app.userName[0] = 0;

@@ -23,6 +23,10 @@ struct ScriptCmdHooks {
 extern ScriptCmdHooks g_scriptCmdHooks;
 extern const ScriptCmdHooks kDefaultScriptCmdHooks;
 
+// The folder (with its service key) commands are built for now: the one
+// AddFolderScriptCmd made current, else the open one; "" when none.
+std::string ScriptCmdFolder();
+
 // 0 the command is not in the service's table; 1 nothing was written (the
 // user cancelled, or the reason was shown); 2 the action was queued.
 int MakeScriptCmd(const char* command);

@@ -21,33 +21,12 @@
 #include "msgbase/topic_open.h"
 #include "online/forum_address.h"
 #include "online/script_cmd.h"
+#include "online/script_params.h"
 
 namespace {
 
 const char* OpenTopicFolder() { return g_topic.log ? g_topic.openName : ""; }
 long NoMessage() { return 0; }
-
-bool AskParameters(const char* title, const std::vector<ScriptPrompt>& prompts, ScriptArgs* args, std::string* section,
-                   std::string* message) {
-  for (const ScriptPrompt& prompt : prompts) {
-    char answer[kScriptArgSize + 1] = "";
-    if (prompt.kind == 'a') {
-      int button = askyesnocancel(prompt.text.c_str());
-      if (button == IDCANCEL) return false;
-      args->args[prompt.slot] = button == IDYES ? "y" : "n";
-      continue;
-    }
-    std::string text = prompt.text.empty() ? std::string(title) : prompt.text;
-    if (!askstrwnd(title, text.c_str(), answer)) return false;
-    if (prompt.kind == 'M' || prompt.kind == 'm')
-      *message = answer;
-    else if (prompt.slot < 0)
-      *section = answer;
-    else
-      args->args[prompt.slot] = answer;
-  }
-  return true;
-}
 
 // The folder AddFolderScriptCmd made current, which counts as open.
 struct ForcedFolder {
@@ -255,8 +234,12 @@ int MakeScriptCmdFrom(std::string command, int depth) {
 
 }  // namespace
 
-const ScriptCmdHooks kDefaultScriptCmdHooks = {OpenTopicFolder, NoMessage, AskParameters};
+const ScriptCmdHooks kDefaultScriptCmdHooks = {OpenTopicFolder, NoMessage, AskScriptParameters};
 ScriptCmdHooks g_scriptCmdHooks = kDefaultScriptCmdHooks;
+
+std::string ScriptCmdFolder() {
+  return g_forcedFolder.set ? g_forcedFolder.name : std::string(g_scriptCmdHooks.currentFolder());
+}
 
 int MakeScriptCmd(const char* command) {
   if (!command || !command[0]) return 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/text1252.h"
+#include "online/action_file.h"
 
 namespace {
 
@@ -312,4 +313,56 @@ std::vector<std::string> ScriptEditLabels(std::string_view templ, std::string_vi
     labels.push_back(label);
   }
   return labels;
+}
+
+std::string SectionItemValue(std::string_view item) {
+  size_t slash = item.find('/');
+  if (slash == std::string_view::npos) return std::string(item);
+  size_t cut = item.find('_', slash);
+  return std::string(item.substr(0, cut));
+}
+
+std::string PrefillFromMessage(std::string_view messageStart, std::string_view prompt) {
+  size_t start = 0;
+  while (start < messageStart.size()) {
+    size_t end = messageStart.find('\n', start);
+    if (end == std::string_view::npos) end = messageStart.size();
+    std::string_view line = messageStart.substr(start, end - start);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    if (line.empty()) break;
+    if (!prompt.empty() && StartsWithNoCase(line, prompt)) {
+      line.remove_prefix(prompt.size());
+      while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+      return std::string(line);
+    }
+    start = end + 1;
+  }
+  return "";
+}
+
+bool ValidScriptNumber(std::string_view text) {
+  if (text.empty()) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    if (value <= 1000) value = value * 10 + (c - '0');
+  }
+  return value <= 1000;
+}
+
+std::string ScriptMessageBlock(std::string_view text, bool dravenet) {
+  std::string out;
+  size_t start = 0;
+  bool first = true;
+  while (start <= text.size() && !text.empty()) {
+    size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!(first && line.empty())) out += EscapeBlockLine(line.data(), line.size()) + "\n";
+    first = false;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  out += dravenet ? "/exit\n" : ".\n";
+  return out;
 }

@@ -92,3 +92,18 @@ std::string FindEditTemplate(std::string_view configText, std::string_view title
 // forums and sections for `dvn`); a quoted 'label' right after the escape, or
 // after a "." that follows it, replaces it. At most kScriptArgs labels.
 std::vector<std::string> ScriptEditLabels(std::string_view templ, std::string_view service);
+
+// The parameter dialog's rules.
+// A section item's value: the text cut at the first "_" after its first "/"
+// ("forum/S12_Name" gives "forum/S12").
+std::string SectionItemValue(std::string_view item);
+// The value a prompt starts with from the start of a message: of the lines
+// before the first empty one, the first that begins with the prompt (any
+// case), without it, its line end and its leading blanks; empty for none.
+std::string PrefillFromMessage(std::string_view messageStart, std::string_view prompt);
+// A number answer: digits only, 0 to 1000.
+bool ValidScriptNumber(std::string_view text);
+// The message lines as an action carries them: a leading empty first line
+// left out, every line whole and escaped as text block lines are, then the
+// line that ends the text ("/exit" for Dravenet, else "."). LF line ends.
+std::string ScriptMessageBlock(std::string_view text, bool dravenet);

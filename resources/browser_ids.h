@@ -80,6 +80,8 @@
 #define IDC_BMK_TOTAL 14520
 #define IDC_BMK_RENAME 14521
 #define IDC_BMK_BUTTONS 14522  // the context menu's Buttons switch
+#define IDC_BMK_ON_TOP 14517
+#define IDC_BMK_HELP 8006
 #define kBmkListId 4084
 #define IDC_PICKWWW_LIST 14524
 #define IDC_PICKWWW_HELP 14525

@@ -3,15 +3,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "app/child_process.h"
 #include "app/commands_hooks.h"
 #include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
+#include "browser/command_dialogs.h"
 #include "browser/browser_state.h"
 #include "browser/mbw.h"
 #include "browser/thread_list.h"
+#include "compose/addr_book.h"
 #include "compose/compose.h"
 #include "compose/markup_view.h"
 #include "compose/picture_view.h"
@@ -36,8 +40,10 @@
 #include "online/connect_window.h"
 #include "online/ghosts.h"
 #include "online/outbasket_window.h"
+#include "online/reconstruct_service.h"
 #include "online/scheduler.h"
 #include "online/script_cmd.h"
+#include "online/script_params.h"
 #include "resources/shell_ids.h"
 #include "shell/admin_tools.h"
 #include "shell/commands.h"
@@ -308,6 +314,8 @@ void InstallOutbasketHooks() {
     return SelectService(prompt, key, sizeof key, SELECT_NET_QUORL_DVN) == 0 ? std::string(key) : std::string();
   };
   g_scriptCmdHooks.currentMessage = [] { return g_browser.currentMessage; };
+  g_reconstructHooks.selectService = g_schedulerHooks.selectService;
+  InstallReconstructService();
 }
 
 // The rich-text control's diagnostics go to the debug log.
@@ -323,6 +331,33 @@ void ShowInBrowserView(HWND view, long number) {
   BuildMessageDisplay(view, sameservice(folder, "dvn"), MessagesHaveOwnHeader(folder), number, false, false);
 }
 
+// The personal address book's names, read from its file: the store may hold
+// the book another window shows.
+void AddressBookNames(std::vector<std::string>* names) {
+  std::string path = AddressBookPathFor(g_app.dataDir, g_app.userName, true);
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return;
+  char line[kAddrLineMax + 2];
+  while (std::fgets(line, sizeof line, file)) {
+    size_t length = std::strcspn(line, "\r\n");
+    AddrBookEntry entry;
+    if (ParseAddressLine(line, length, &entry) && !IsAddressGroup(entry)) names->push_back(entry.name);
+  }
+  std::fclose(file);
+}
+
+// The script command parameter dialog's lists and choosers, and the message
+// its values start from.
+void InstallScriptParameters() {
+  g_scriptParamsHooks.chooseForumSections = ChooseForumSections;
+  g_scriptParamsHooks.chooseLibraries = RequestLibraryListSel;
+  g_scriptParamsHooks.loadLibraries = [](HWND combo, const char* folder) {
+    LoadListBox(combo, folder, "Libraries Available");
+  };
+  g_scriptParamsHooks.loadSections = [](HWND combo, const char* folder) { ChooseFolderSections(combo, folder); };
+  g_scriptParamsHooks.addressBookNames = AddressBookNames;
+}
+
 void InstallCommandParts() {
   g_commandHooks.ActiveChildKind = ActiveChildKind;
   g_commandHooks.AboutBox = AboutBox;
@@ -335,6 +370,7 @@ void InstallCommandParts() {
     SelectMessageSections("dvn", file);
     return true;
   };
+  InstallScriptParameters();
   InstallAuthorPicture();
   InstallProtocolRegistration();
   InstallUsers();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/folder_names.h"
+#include "core/safe_write.h"
 #include "core/text1252.h"
 #include "online/action_file.h"
 #include "online/schedule.h"
@@ -366,4 +367,77 @@ std::string ResumeListName(const std::string& fileName, const std::string& first
   buffer.push_back(0);
   FixNameCase(buffer.data());
   return buffer.data();
+}
+
+bool WriteFileListLines(const std::string& path, const std::vector<std::string>& lines, const SafeWriteHooks& hooks) {
+  return WriteFileSafely(
+      path.c_str(),
+      [&lines](FILE* out) {
+        for (const std::string& line : lines)
+          if (std::fwrite(line.data(), 1, line.size(), out) != line.size() || std::fputc('\n', out) == EOF) return false;
+        return true;
+      },
+      hooks);
+}
+
+namespace {
+std::vector<std::string> BodyLines(const std::string& body) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < body.size();) {
+    size_t end = body.find('\n', at);
+    if (end == std::string::npos) end = body.size();
+    std::string line = body.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+bool IsFieldLine(const std::string& line) {
+  const size_t colon = line.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= line.size() || line[colon + 1] != ' ') return false;
+  for (size_t i = 0; i < colon; ++i)
+    if (line[i] == ' ' || line[i] == '\t') return false;
+  return true;
+}
+}  // namespace
+
+std::string MessageFirstLine(const std::string& body) {
+  const std::vector<std::string> lines = BodyLines(body);
+  size_t at = 0;
+  while (at < lines.size() && IsFieldLine(lines[at])) ++at;
+  // A header block counts only when an empty line ends it.
+  if (at > 0 && at < lines.size() && lines[at].empty()) return at + 1 < lines.size() ? lines[at + 1] : "";
+  return lines.empty() ? "" : lines[0];
+}
+
+FinderFile ParseFinderMessage(const std::string& body) {
+  const std::vector<std::string> lines = BodyLines(body);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.compare(0, 12, "Forum Name: ") != 0) continue;
+    std::string forum = line.substr(12, 20);
+    forum = LowerText1252(forum.substr(0, forum.find(' ')));
+    std::string number;
+    const size_t open = line.rfind('(');
+    if (open != std::string::npos) number = line.substr(open + 1, line.find(')', open) - open - 1);
+    if (i + 2 >= lines.size() || lines[i + 2].compare(0, 12, "      File: ") != 0) return {};
+    std::string file = lines[i + 2].substr(12, 20);
+    file = file.substr(0, file.find(' '));
+    // Names come from a message: one that would leave its directory is no file.
+    if (forum.empty() || !IsPlainFileName(file) || !IsPlainFileName(forum) ||
+        number.find_first_not_of("0123456789") != std::string::npos)
+      return {};
+    return {forum + "/L" + number, file};
+  }
+  return {};
+}
+
+std::string ResumeAuthor(bool mailFolder, const std::string& bareFrom, const std::string& author) {
+  if (!mailFolder) return !author.empty() && author[0] == '!' ? author.substr(1) : author;
+  std::string user = bareFrom.substr(0, bareFrom.find('@'));
+  const size_t colon = user.find(':');
+  if (colon != std::string::npos) user = user.substr(colon + 1);
+  return user;
 }

@@ -27,6 +27,11 @@ std::string FormatFileListLine(const std::string& line, const FileSizeOf& sizeOf
 // The .fil a local topic's .mod gives its readers.
 std::string FileListFromMod(const std::vector<std::string>& lines, const FileSizeOf& sizeOf);
 
+// Replaces a .mod (or .fil) with these lines, each ended by "\n": through a
+// new file beside it, so the old list stays whole until the new one is.
+bool WriteFileListLines(const std::string& path, const std::vector<std::string>& lines,
+                        const struct SafeWriteHooks& hooks);
+
 // A .mod line parted for the edit dialog; type is the line's first
 // character as the dialog picks it: 'c', 'f', '.', '|' or '#'.
 struct ModLine {
@@ -57,6 +62,18 @@ std::string FileNameOfPath(const std::string& path);
 // buffer, else the "Filename" field, else the subject, else the first line.
 std::string SuggestedFileName(const std::string& buffer, const std::string& filenameField,
                               const std::string& subject, const std::string& firstLine);
+
+// The first text line of a message body: past a leading block of header
+// fields ("Name: value" lines ended by an empty line), the first line.
+std::string MessageFirstLine(const std::string& body);
+
+// What a file finder's result message names: the forum and library
+// ("forum/L3") and the file. Empty when the message names no file.
+struct FinderFile {
+  std::string library;
+  std::string file;
+};
+FinderFile ParseFinderMessage(const std::string& body);
 
 // One upload notice block of <user8>.ed.
 std::string UploadNotice(const std::string& folder, const std::string& fileName, int64_t size);
@@ -93,5 +110,9 @@ std::vector<std::string> ResumeStems(const std::string& name);
 std::string SafeResumeStem(const std::string& stem);
 // The name a resume file is listed under.
 std::string ResumeListName(const std::string& fileName, const std::string& firstLine);
+// Whose resume a message's originator is: in a mail folder the user part of
+// the bare "From" address (no service prefix, cut at "@"), else the author
+// less a leading "!".
+std::string ResumeAuthor(bool mailFolder, const std::string& bareFrom, const std::string& author);
 // The first line's name: cut at a blank, CR or LF.
 std::string FirstWord(const std::string& line);

@@ -13,6 +13,8 @@ bool OpenModerateFileList(const char* topic);
 bool RequestFileList(const char* folder);
 bool RequestFileDirectory();
 int QueueFileDownload(const char* folder, const char* file);
+// The open message of a Dravenet file finder's results queues its file.
+int QueueFileFinderDownload(const char* service);
 int QueueFileUpload(const char* folder, const char* file);
 int QueueFileErase(const char* folder, const char* name);
 int QueueFileRename(const char* folder, const char* oldName, const char* newName);
@@ -26,6 +28,8 @@ void InstallFileWindow();
 // The file list window the library's views open (the browser's).
 struct FileListHooks {
   void (*openFileList)(const char* path, const char* title);
+  // A download was queued: the open folder's pending-download marks follow.
+  void (*downloadQueued)();
 };
 extern FileListHooks g_fileListHooks;
 extern const FileListHooks kDefaultFileListHooks;  // opens nothing

@@ -26,6 +26,8 @@
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "app/browser_state.h"
+#include "msgbase/message_ops.h"
 #include "msgbase/change_detect.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
@@ -358,9 +360,7 @@ void Layout(FileWindow* w, int width, int height) {
 }
 
 bool WriteMod(FileWindow* w) {
-  std::string text;
-  for (const std::string& line : w->lines) text += line + "\n";
-  if (WriteText(w->stem + ".mod", text)) return true;
+  if (WriteFileListLines(w->stem + ".mod", w->lines, kDefaultSafeWriteHooks)) return true;
   WarnBoxF("Can't create file '%s'", (w->stem + ".mod").c_str());
   return false;
 }
@@ -676,7 +676,7 @@ void QueueUploadCommand(const char* folder, const char* file) { QueueFileUpload(
 void QueueEraseCommand(const char* folder, const char* file) { QueueFileErase(folder, file); }
 }  // namespace
 
-const FileListHooks kDefaultFileListHooks = {[](const char*, const char*) {}};
+const FileListHooks kDefaultFileListHooks = {[](const char*, const char*) {}, [] {}};
 FileListHooks g_fileListHooks = kDefaultFileListHooks;
 
 void TopicFilePath(const char* folder, char* path, size_t size, int kind) {
@@ -750,6 +750,27 @@ bool RequestFileDirectory() {
   return WriteText(s_window->stem + ".fdr", fdr);
 }
 
+// The status bar's progress control (the program's "stext" class) and its
+// messages: the range, the position.
+constexpr int kCopyProgressId = 4303;
+constexpr UINT kProgressSetRange = WM_USER, kProgressSetPosition = WM_USER + 2;
+
+HWND ShowCopyProgress() {
+  HWND bar = g_shell.statusBar;
+  if (!bar) return nullptr;
+  RECT area;
+  GetClientRect(bar, &area);
+  HDC dc = GetDC(bar);
+  HGDIOBJ before = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(bar, WM_GETFONT, 0, 0)));
+  SIZE text = {};
+  GetTextExtentPoint32A(dc, "123456789012345678901234567890", 30, &text);
+  SelectObject(dc, before);
+  ReleaseDC(bar, dc);
+  const int width = std::min<int>(text.cx, area.right);
+  return CreateWindowA("stext", "", WS_CHILD | WS_VISIBLE, area.right - width - 2, 2, width, std::max(1L, area.bottom - 4),
+                       bar, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCopyProgressId)), Module(), nullptr);
+}
+
 int CopyFileWithProgress(const char* source, const char* destination) {
   HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   FILE* in = fileopen(source, 0, "rb", 0);
@@ -768,30 +789,82 @@ int CopyFileWithProgress(const char* source, const char* destination) {
   char status[MAX_PATH + 40];
   std::snprintf(status, sizeof status, "Copying file '%s'...", FileNameOfPath(source).c_str());
   setstatus(status);
+  // The range counts kilobytes; a file past the control's range moves it by
+  // its share instead of overflowing.
+  const int64_t blocks = std::max<int64_t>(1, SizeOf(source) / 1024);
+  const int range = static_cast<int>(std::min<int64_t>(blocks, 32767));
+  HWND progress = ShowCopyProgress();
+  if (progress) SendMessageA(progress, kProgressSetRange, static_cast<WPARAM>(range), 0);
   char block[1024];
   bool ok = true;
-  for (size_t n; ok && (n = std::fread(block, 1, sizeof block, in)) > 0;) ok = std::fwrite(block, 1, n, out) == n;
+  int64_t copied = 0;
+  for (size_t n; ok && (n = std::fread(block, 1, sizeof block, in)) > 0;) {
+    ok = std::fwrite(block, 1, n, out) == n;
+    if (progress && (++copied % 64) == 0) {
+      SendMessageA(progress, kProgressSetPosition, static_cast<WPARAM>(std::min<int64_t>(range, copied * range / blocks)), 0);
+      UpdateWindow(progress);
+    }
+  }
   ok = ok && !std::ferror(in);
   ok = std::fclose(out) == 0 && ok;
   fileclose(in);
+  if (progress) {
+    SendMessageA(progress, kProgressSetPosition, 32767, 0);
+    DestroyWindow(progress);
+  }
   if (!ok) DeleteFileA(destination);
   setstatus("");
   SetCursor(before);
   return ok ? 1 : 0;
 }
 
+bool SuggestFileName(std::string* name, bool ask, const char* caption) {
+  std::string filename, subject, firstLine;
+  const long number = g_browser.currentMessage;
+  if (g_suggestedFile.empty() && g_topic.log && number > 0) {
+    char field[260] = "";
+    if (GetHeaderField(number, "Filename", field, sizeof field, false)) filename = field;
+    field[0] = 0;
+    if (GetHeaderField(number, "Subject", field, sizeof field, false)) subject = field;
+    std::string body;
+    if (ReadOpenMessageBody(number, &body)) firstLine = MessageFirstLine(body);
+  }
+  *name = SuggestedFileName(g_suggestedFile, filename, subject, firstLine);
+  if (!ask || (GetKeyState(VK_SHIFT) & 0x8000)) return !name->empty();
+  *name = Ask(caption, "Filename: ", *name);
+  return !name->empty();
+}
+
+int QueueFileFinderDownload(const char* service) {
+  std::string body;
+  if (!g_topic.log || g_browser.currentMessage <= 0 || !ReadOpenMessageBody(g_browser.currentMessage, &body)) return 0;
+  const FinderFile found = ParseFinderMessage(body);
+  if (found.file.empty()) {
+    msgnote("The message names no library file.");
+    return 0;
+  }
+  char section[64];
+  std::snprintf(section, sizeof section, "Service %s", service);
+  const std::string handle = GetIniString(section, "Handle");
+  const std::string folder = std::string(service) + ":" + found.library;
+  if (Queue(folder, "!fffdl\xff" + found.library + "\xff" + found.file + "\xff" + handle) == 2) {
+    char note[MAX_PATH + 40];
+    std::snprintf(note, sizeof note, "File '%s' marked for download", found.file.c_str());
+    setstatus(note);
+  }
+  return 1;
+}
+
 int QueueFileDownload(const char* folder, const char* file) {
   std::string name = FolderOrCurrent(folder);
   if (name.empty()) return 0;
+  if (StartsWithNoCase(name, "dvn:file_finder/")) return QueueFileFinderDownload("dvn");
   std::string fileName = file ? file : "";
   const std::string service = LowerText1252(ServiceKeyOf(name.c_str()));
   char dirKey[64];
   std::snprintf(dirKey, sizeof dirKey, "Service %s", service.c_str());
   std::string downloads = GetIniString(dirKey, "Download Directory");
-  if (fileName.empty()) {
-    fileName = Ask("Download File", "Filename: ", g_suggestedFile);
-    if (fileName.empty()) return 0;
-  }
+  if (fileName.empty() && !SuggestFileName(&fileName, true, "Download File")) return 0;
   if (!CheckedName(fileName)) return 0;
   if (service == "local") {
     const std::string stem = Stem(name);
@@ -817,6 +890,7 @@ int QueueFileDownload(const char* folder, const char* file) {
                               : ismailfolder(name.c_str()) ? "!mailfdl\xff" + fileName + "\xff" + dir
                                                            : "!fdl\xff" + fileName + "\xff" + dir;
   if (Queue(name, command) == 2) {
+    g_fileListHooks.downloadQueued();
     char note[MAX_PATH + 40];
     std::snprintf(note, sizeof note, "File '%s' marked for download", fileName.c_str());
     setstatus(note);
@@ -899,7 +973,7 @@ int QueueFileErase(const char* folder, const char* fileName) {
   std::string name = FolderOrCurrent(folder);
   if (name.empty()) return 0;
   std::string file = fileName ? fileName : "";
-  if (file.empty()) file = Ask("Erase file", "Filename: ", g_suggestedFile);
+  if (file.empty() && !SuggestFileName(&file, true, "Erase file")) return 0;
   if (file.empty() || !CheckedName(file)) return 0;
   if (IsLocal(name)) {
     const std::string path = Stem(name) + ".dir\\" + file;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/browser_state.h"
 #include "app/commands_hooks.h"
 #include "app/shell_hooks.h"
 #include "app/shell_state.h"
@@ -21,6 +22,8 @@
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "msgbase/message_ops.h"
+#include "msgbase/message_text.h"
 #include "msgbase/topic_open.h"
 #include "online/script_cmd.h"
 #include "resources/subscribe_ids.h"
@@ -78,6 +81,21 @@ std::string RowText(HWND list, int at) {
   return row;
 }
 
+// Whose resume the current message's originator is; empty without one.
+std::string ResumeAuthorName() {
+  const long number = g_browser.currentMessage;
+  if (!g_topic.log || number <= 0) return "";
+  if (ismailfolder(g_topic.openName)) {
+    char from[260] = "", bare[260] = "";
+    if (!GetHeaderField(number, "From", from, sizeof from, false)) return "";
+    BareAddress(from, bare, sizeof bare);
+    return ResumeAuthor(true, bare, "");
+  }
+  std::string author;
+  if (!ReadOpenMessageAuthor(number, &author)) return "";
+  return ResumeAuthor(false, "", author);
+}
+
 void FillResumeList(HWND list) {
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   const std::string dir = ResumesDir(s_service);
@@ -96,6 +114,16 @@ void FillResumeList(HWND list) {
       SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
     } while (FindNextFileA(search, &found));
     FindClose(search);
+  }
+  // The originator's row when there is one, else the first.
+  const std::string author = ResumeAuthorName();
+  const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; !author.empty() && i < count; ++i) {
+    const std::string row = RowText(list, i);
+    if (row.size() > author.size() && row[author.size()] == '\t' && SameText1252(row.substr(0, author.size()), author)) {
+      SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      return;
+    }
   }
   SendMessageA(list, LB_SETCURSEL, 0, 0);
   SendMessageA(list, LB_SETTOPINDEX, 0, 0);
@@ -161,7 +189,7 @@ void OnCommand(HWND window, int id, int code) {
       return;
     case IDCANCEL: SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0); return;
     case IDC_RESUMES_COLLECT: CollectResume(name); return;
-    case IDC_RESUMES_ORIGINATOR: CollectResume(""); return;
+    case IDC_RESUMES_ORIGINATOR: CollectResume(ResumeAuthorName()); return;
     case IDC_RESUMES_DELETE: {
       if (file.empty() || !IsPlainFileName(file)) return;
       EraseFile((ResumesDir(s_service) + file).c_str());

@@ -78,8 +78,21 @@ void LoadSelectionList(const char* heading, const char* listFile, const char* se
     }
   if (!readNamFiles || !serviceDir) return;
   const std::string dir = serviceDir;
-  for (const std::string& file : g_subscribeFileHooks.namFiles(serviceDir))
-    DvnNamParse(nullptr, (dir + file).c_str(), heading, 0, log);
+  const std::vector<std::string> namFiles = g_subscribeFileHooks.namFiles(serviceDir);
+  for (const std::string& file : namFiles) DvnNamParse(nullptr, (dir + file).c_str(), heading, 0, log);
+  // A chosen section of a forum whose list is not here (yet) stays chosen:
+  // rewriting the selection without it would drop the user's choice.
+  if (!heading || !SameText1252(heading, "Message Sections")) return;
+  for (int i = 0; i < SelConf.Count(); ++i) {
+    SectionEntry* e = Entry(i);
+    if (!e) break;
+    if (e->flags & SectionListed) continue;
+    const std::string name = NameOf(*e);
+    const std::string nam = name.substr(0, name.find('/')) + ".nam";
+    bool listed = false;
+    for (const std::string& file : namFiles) listed = listed || SameText1252(file, nam);
+    if (!listed) e->flags |= SectionListed;
+  }
 }
 
 std::string RowCase(const std::string& name) {

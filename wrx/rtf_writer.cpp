@@ -315,6 +315,10 @@ class Writer {
     // A section's number is on the break that ends it; the text after the
     // last break is section 0.
     const Section first = SectionAt(SectionEndedAfter(from, last));
+    if (d_.paper.code != 1) {
+      out_.Word("paperw", d_.paper.width);
+      out_.Word("paperh", d_.paper.height);
+    }
     out_.Word("margl", Twips(first.left));
     out_.Word("margr", Twips(first.right));
     out_.Word("margt", Twips(first.top));
@@ -361,18 +365,21 @@ class Writer {
         RowDefinition(RowOf(l.cell));
         havePara_ = false;
       }
-      if (paraWords && (!havePara_ || l.para != para_ || l.cell != cell_)) {
+      if (paraWords && (!havePara_ || l.para != para_ || l.cell != cell_ || l.frame != frame_)) {
         CloseScripts();
         ParaWords(l);
       }
       for (int32_t c = c0; c < c1; ++c) {
         const uint8_t ch = uint8_t(l.text[c]);
         const int id = l.ids ? l.ids[c] : 0;
+        const bool equation = (FontAt(id).style & 0x2000) && !FontAt(id).picture && ch >= ' ';
+        if (equationOpen_ && !equation) CloseEquation();
         if (id != current_) {
           if (fieldOpen_) CloseField();
           if (FontAt(id).kind == 1 && !FontAt(id).picture) OpenPageField();
           CharWords(id);
         }
+        if (equation && !equationOpen_) OpenEquation();
         if (IsPlain(ch) && !FontAt(id).picture) {
           // A run of one font that needs no escaping goes out at once.
           int32_t end = c + 1;
@@ -401,12 +408,16 @@ class Writer {
           out_.Word("row");
           openRow_ = 0;
         } else if (size_t(id) < d_.fonts.size() && d_.fonts[size_t(id)].picture) {
+          const std::string& link = d_.fonts[size_t(id)].link;
+          if (!link.empty()) OpenIncludePicture(link);
           if (d_.picture) d_.picture(out_, id);
+          if (!link.empty()) out_.Close(), out_.Close();
         } else {
           out_.Text(ch);
         }
       }
       if (fieldOpen_) CloseField();
+      if (equationOpen_) CloseEquation();
       if (!d_.wordWrap && i < last) out_.Word("par");
       out_.Drain();
       if (out_.failed()) break;
@@ -608,7 +619,12 @@ class Writer {
 
   void SectionWords(const Section& s) {
     out_.Word("sectd");
-    if (s.landscape) out_.Word("lndscpsxn");
+    if (s.landscape) {
+      // The turned sheet: its long side across.
+      out_.Word("lndscpsxn");
+      out_.Word("pgwsxn", d_.paper.height);
+      out_.Word("pghsxn", d_.paper.width);
+    }
     out_.Word("marglsxn", Twips(s.left));
     out_.Word("margrsxn", Twips(s.right));
     out_.Word("margtsxn", Twips(s.top));
@@ -640,6 +656,52 @@ class Writer {
     havePlain_ = false;
   }
 
+  // Equation text goes out as the instruction of an EQ field, with what is
+  // in force outside the field; the result is empty.
+  void OpenEquation() {
+    out_.Open();
+    out_.Word("field");
+    out_.Open();
+    out_.Raw("\\*");
+    out_.Word("fldinst");
+    out_.PlainText("EQ ", 3);
+    out_.Text('\\');
+    out_.PlainText("X(", 2);
+    equationOpen_ = true;
+  }
+
+  void CloseEquation() {
+    out_.PlainText(")", 1);
+    out_.Close();
+    out_.Open();
+    out_.Word("fldrslt");
+    out_.Close();
+    out_.Close();
+    equationOpen_ = false;
+    current_ = -1;
+    havePlain_ = false;
+  }
+
+  // A linked picture is the result of an INCLUDEPICTURE field naming its
+  // file (each backslash doubled, as fields write them).
+  void OpenIncludePicture(const std::string& file) {
+    out_.Open();
+    out_.Word("field");
+    out_.Open();
+    out_.Raw("\\*");
+    out_.Word("fldinst");
+    out_.PlainText("INCLUDEPICTURE \"", 16);
+    for (char c : file) {
+      if (uint8_t(c) < ' ' || c == '"') continue;
+      out_.Text(uint8_t(c));
+      if (c == '\\') out_.Text(uint8_t(c));
+    }
+    out_.PlainText("\" ", 2);
+    out_.Close();
+    out_.Open();
+    out_.Word("fldrslt");
+  }
+
   void CloseField() {
     CloseScripts();
     out_.Close();
@@ -656,9 +718,23 @@ class Writer {
     }
   }
 
+  void FrameWords(int32_t frame) {
+    if (frame <= 0 || size_t(frame) >= d_.frames.size() || d_.frames[size_t(frame)].width <= 0) return;
+    const FrameBox& f = d_.frames[size_t(frame)];
+    out_.Word("pvmrg");
+    out_.Word(f.fromPage ? "phpg" : "phmrg");
+    out_.Word("posx", f.x);
+    out_.Word("posy", f.y);
+    out_.Word("absh", f.height);
+    out_.Word("absw", f.width);
+    out_.Word("dxfrtext", f.distance);
+    out_.Word("dfrmtxtx", f.distance);
+    out_.Word("dfrmtxty", 0);
+  }
+
   void ParaWords(const Line& l) {
     havePara_ = true;
-    para_ = l.para, cell_ = l.cell;
+    para_ = l.para, cell_ = l.cell, frame_ = l.frame;
     const wrxfmt::WrxParaRecord p =
         l.para >= 0 && size_t(l.para) < d_.paras.size() ? d_.paras[size_t(l.para)] : wrxfmt::WrxParaRecord{};
     out_.Word("pard");
@@ -723,6 +799,7 @@ class Writer {
           }
       }
     }
+    FrameWords(l.frame);
     if (p.firstIndent) out_.Word("fi", p.firstIndent);
     if (p.leftIndent) out_.Word("li", p.leftIndent);
     if (p.rightIndent) out_.Word("ri", p.rightIndent);
@@ -896,11 +973,12 @@ class Writer {
   Transition transitions_[64];
   int current_ = -1;
   uint8_t groupDelim_ = 0;
+  bool equationOpen_ = false;
   bool fieldOpen_ = false;  // the delimiter of the header or footer group open
   bool scriptOpen_ = false;
   bool havePara_ = false;
   bool havePlain_ = true;
-  int32_t para_ = 0, cell_ = 0;
+  int32_t para_ = 0, cell_ = 0, frame_ = 0;
   int32_t openRow_ = 0;  // the row whose definition was written last
 };
 

@@ -5,6 +5,7 @@
 
 #include "wrx/wrx_format.h"
 #include "wrx/wrx_paramodel.h"
+#include "wrx/wrx_sectionmodel.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,7 @@ struct Font {
   uint32_t text = 0, back = 0xFFFFFF;
   int32_t charStyle = 0;  // the style-sheet item of a character style, 0 or 1 = none
   int32_t kind = 0;       // 1: the page number, written as a field
+  std::string link;       // a picture's file, written as an INCLUDEPICTURE field
 };
 
 struct Line {
@@ -31,6 +33,7 @@ struct Line {
   int32_t length = 0;
   const uint8_t* ids = nullptr;  // one font id per character
   int32_t para = 0, cell = 0;
+  int32_t frame = 0;    // a positioned paragraph frame, 0 none
   int32_t section = 0;  // on a section break: the section it ends
 };
 
@@ -56,6 +59,13 @@ struct Style {
   int32_t flags = 0;
 };
 
+// A positioned paragraph frame (twips): x from the margin, or from the
+// page's edge; y from the top margin.
+struct FrameBox {
+  int32_t x = 0, y = 0, width = 0, height = 0, distance = 0;
+  bool fromPage = false;
+};
+
 class Output;
 
 struct Document {
@@ -64,6 +74,7 @@ struct Document {
   std::vector<wrxpara::WrxTab> tabs;
   std::vector<Section> sections;  // index = section number; 0 is the last one
   std::vector<Style> styles;
+  std::vector<FrameBox> frames;  // index = frame id; width 0 = not written
   std::vector<Line> lines;
   // Instead of `lines`, when set: that many lines, each given on request
   // (a large document's lines are not copied first).
@@ -73,6 +84,7 @@ struct Document {
   std::vector<wrxfmt::WrxRowRecord> rows;
   std::vector<wrxfmt::WrxCellRecord> cells;
   uint32_t background = 0xFFFFFF;
+  wrxsect::Paper paper;  // other than Letter, written with the page words
   bool wordWrap = true;
   uint8_t paraEnd = 21, cellEnd = 19;
   // A block (first line and column to last line and column, exclusive)

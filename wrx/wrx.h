@@ -5,6 +5,8 @@
 #pragma once
 
 #include <windows.h>
+// After <windows.h>: the dialog records need its types.
+#include <commdlg.h>
 
 #include <cstdint>
 
@@ -213,6 +215,16 @@ int GetWrxReadOnly(HWND hwnd);
 int SetWrxModify(HWND hwnd, int flag);
 int WrxInsertString(HWND hwnd, const char* text, int fontId, int paraId, int repaint);
 int InsertWrxText(HWND hwnd, const char* text, int fontId, int paraId, int cellId, int frameId, int repaint);
+// A run of AppendWrxRuns: `length` bytes of its text from `offset`, in font
+// `fontId`, on lines of paragraph record `paraId`.
+struct WrxTextRun {
+  int32_t offset, length;
+  int fontId, paraId;
+};
+// Appends runs at the end of the document as InsertWrxText would one at a
+// time (without repainting), in one call: after a rewrap the lines are the
+// same. 0 when a run could not be stored; the runs before it stay.
+int AppendWrxRuns(HWND hwnd, const char* text, const WrxTextRun* runs, int count);
 int SelectWrxText(HWND hwnd, long line1, int col1, long line2, int col2, int repaint);
 int DeselectWrxText(HWND hwnd, int repaint);
 int SetWrxCursorPos(HWND hwnd, long line, int col, int repaint);
@@ -366,6 +378,12 @@ int WrxInsertObjectId(HWND hwnd, int fontId, int repaint);
 // Puts the cursor's paragraph into a new paragraph frame (twips; -1 takes
 // the cursor's place and a 1.5 x 1 inch box); its id, 0 when refused.
 int InsertDrawObject(HWND hwnd, int32_t x, int32_t y, int32_t width, int32_t height, int box);
+// Moves (and with a positive width or a height of 0 or more sizes) a
+// paragraph frame or drawing object: x twips from the left margin, y from
+// the top margin of its page. The paragraph at the new place becomes its
+// anchor; id -1 is the frame of the cursor's line. Page mode only; 0 when
+// nothing was moved.
+int SetDrawObjectRect(HWND hwnd, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
 // Lays the document out again (pages in print view); repaints on request.
 int WrxRepaginate(HWND hwnd, int repaint);
 
@@ -435,6 +453,9 @@ int WrxSetPrinter(HWND hwnd, const char* device, const char* driver, const char*
 int WrxSetPaperSize(HWND hwnd, int paper, int orientation, int repaint);
 // Paper 0 is a user size of width by height twips.
 int WrxSetPaper(HWND hwnd, int paper, int widthTwips, int heightTwips, int orientation, int repaint);
+// Toggles the print preview (command 717), with its bar when asked; 0 when
+// it cannot start (no printer, a text without word wrap).
+int PrintPreview(HWND hwnd, int withBar);
 // Whether the window has a printer to print on.
 int WrxHasPrinter(HWND hwnd);
 
@@ -446,6 +467,7 @@ struct WrxPrintHooks {
   int (*endPage)(HDC dc);
   int (*endDoc)(HDC dc);
   int (*abortDoc)(HDC dc);
+  BOOL (*printDlg)(PRINTDLGA* request);  // printer set-up
 };
 extern const WrxPrintHooks kDefaultWrxPrintHooks;
 extern WrxPrintHooks g_wrxPrintHooks;

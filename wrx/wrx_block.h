@@ -6,6 +6,7 @@
 #include "wrx/wrx_dib.h"
 #include "wrx/wrx_format.h"
 #include "wrx/wrx_pagemodel.h"
+#include "wrx/wrx_dragmodel.h"
 #include "wrx/wrx_sectionmodel.h"
 
 #include <commdlg.h>
@@ -334,6 +335,11 @@ struct WrxWindow {
   int32_t wrapLevel;
   int32_t currentPage;            // 0 until pages are laid out
   int32_t preview;                // print preview is showing
+  // The preview: pages shown (1 or 2), zoom (0 fitted), the page shown first,
+  // its bar and the view it replaced; reopen after a print started from it.
+  int32_t previewPages, previewZoom, previewPage, previewReopen;
+  int32_t previewSavedPrintView, previewSavedPageMode;
+  HWND previewBar;
   // The window's own printer: names, a private device mode and its context.
   int32_t printerAvailable;
   std::string prnDevice, prnDriver, prnPort;
@@ -439,6 +445,9 @@ struct WrxWindow {
   int32_t layoutRunning;
   int32_t firstBuiltPage, lastBuiltPage;  // the pages whose frames are built
   int32_t frameErrorShown;                // the frame table could not grow: reported once
+  // Lines beside paragraph frames that the last layout moved: the wrap that
+  // placed them around the frames read other positions (-1 = none).
+  int32_t besideFramesFirst, besideFramesLast;
   int32_t paintingFrame;                  // 1 + the frame whose rows are being drawn, 0 = none
   int32_t textFrameCount, textFrameCapacity;
   ScreenLineTable screenLines;
@@ -502,6 +511,12 @@ struct WrxWindow {
   int32_t caretOnFootnote;
   int32_t dragStarted;
   int32_t pressX, pressY;
+  // Drag objects: the ruler's markers, registered as it draws them, and the
+  // one being dragged (-1 none) with the press and the last position.
+  wrxdrag::DragTable dragTable;
+  int32_t dragObject = -1, dragZone = 0;
+  int32_t dragFromX = 0, dragFromY = 0, dragX = 0, dragY = 0;
+  int32_t dragBandShown = 0;
 
   // File.
   int32_t plainText;
@@ -744,6 +759,10 @@ int InitPrinter(WrxWindow* w);
 int OpenCurPrinter(WrxWindow* w);
 void ClosePrinterState(WrxWindow* w);
 int PrintPages(WrxWindow* w, HDC dc, int32_t firstPage, int32_t lastPage);
+// Printer set-up in the system's dialog; 0 when cancelled or it cannot run.
+int WrxPrintOptions(WrxWindow* w);
+// Draws the print preview into the window's paint context.
+void PaintPreview(WrxWindow* w, HDC dc);
 wrxpage::PageBox SectionPageBox(WrxWindow* w, int32_t section);
 int32_t PageSection(const WrxWindow* w, int32_t page);
 int LayoutPages(WrxWindow* w);
@@ -919,6 +938,11 @@ int GetLineSection(WrxWindow* w, int32_t line);
 // Paragraph frames and line objects (wrx_frames.cpp).
 int32_t FrameWordValue(const WrxWindow* w, int32_t frame, int word);  // 0-based word of a frame record
 int GetParaFrameSlot(WrxWindow* w);
+// Page mode: the paragraph frame holding `line`, when its lines are one
+// picture (and the paragraph's end), takes the picture's width; with
+// `pictureToFrame` the picture takes the frame's size instead. 0 when the
+// frame holds anything else.
+int FitPictFrame(WrxWindow* w, int32_t line, int pictureToFrame);
 int GetLineObjectRect(WrxWindow* w, int32_t frame, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
 int SetLineObjectRect(WrxWindow* w, int32_t frame, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 int MergeParaBorders(WrxWindow* w, int32_t line);
@@ -931,6 +955,16 @@ int FrameGapAt(WrxWindow* w, int32_t page, int32_t section, const RECT* rect, in
 
 // Page-number fields and footnotes (wrx_fields.cpp).
 int InsertPageNumber(WrxWindow* w);
+
+// Dragging the ruler's markers (wrx_drag_win32.cpp): a press on a registered
+// object starts a drag (true), moves follow it, the release applies it and a
+// lost capture cancels it.
+bool StartDrag(WrxWindow* w, int32_t x, int32_t y);
+void FollowDrag(WrxWindow* w, int32_t x, int32_t y);
+void EndDrag(WrxWindow* w, bool apply);
+// Registers a ruler marker's zone (client pixels) as a drag object.
+void AddRulerDragObject(WrxWindow* w, int32_t kind, int32_t object, int32_t markerX, int32_t left, int32_t top,
+                        int32_t right, int32_t bottom);
 
 // Word wrap (wrx_wrap.cpp).
 int WordWrap(WrxWindow* w, int32_t first, int32_t count);
@@ -1007,6 +1041,10 @@ int AskParaBox(WrxWindow* w);
 int AskSetTab(WrxWindow* w);
 int AskClearTab(WrxWindow* w);
 int AskSection(WrxWindow* w);
+// 773 to print all, 774 the highlighted block, 0 when the user cancels.
+int AskPrintRange(WrxWindow* w);
+// The cursor section's margins through the "PageParam" dialog.
+int PageParam(WrxWindow* w);
 int AskFont(WrxWindow* w);
 // Commands 654 (text, `text` 1) and 711 (background): the system's colour
 // dialog with the current colour and grey custom colours; 0 when cancelled.

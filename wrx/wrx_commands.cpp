@@ -147,6 +147,9 @@ enum Action : uint8_t {
   A_OPEN,
   A_SAVE_AS,
   A_PRINT,
+  A_PAGE_PARAM,
+  A_PRINT_OPTIONS,
+  A_PREVIEW,
   A_SEARCH,
   A_REPLACE,
   A_JUMP,
@@ -228,8 +231,8 @@ const CommandRow kCommands[] = {
     {641, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_SAVE_AS},
     {642, false, false, N_CLOSE, C_NONE, 0, A_CLOSE},
     {643, false, false, N_PRINTER, C_NONE, 0, A_PRINT},
-    {644, false, false, N_EDITABLE, C_NONE, 0, A_NONE},
-    {645, false, false, N_PRINTER, C_NONE, 0, A_NONE},
+    {644, false, false, N_EDITABLE, C_NONE, 0, A_PAGE_PARAM},
+    {645, false, false, N_PRINTER, C_NONE, 0, A_PRINT_OPTIONS},
     {646, false, false, 0, C_NONE, 0, A_JUMP},
     {647, true, false, N_WRITABLE, C_NONE, 0, A_PLAIN},
     {648, true, false, N_WRITABLE, C_STYLE, 0x02, A_CHAR_STYLE},
@@ -287,7 +290,7 @@ const CommandRow kCommands[] = {
     {710, false, false, 0, C_TRACKING, 0, A_TOGGLE_TRACKING},
     {715, false, false, 0, C_NONE, 0, A_MOTION},
     {716, false, false, 0, C_NONE, 0, A_MOTION},
-    {717, false, false, N_PRINTER, C_PREVIEW, 0, A_NONE},
+    {717, false, false, N_PRINTER, C_PREVIEW, 0, A_PREVIEW},
     {718, true, false, kAs718, C_NONE, 0, A_DRAW_OBJECT},
     {719, true, false, N_EDITABLE | N_NOT_FOOTNOTE, C_PAGE_NUMBER, 0, A_PAGE_NUMBER},
     {720, true, false, N_PARA_FORMAT, C_SPACING, 0, A_PARA_SPACING},
@@ -506,6 +509,15 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
     WrxPostCommand(w, WM_COMMAND, wp);
     return 0;
   }
+  // In the preview the paging keys turn its pages.
+  if (w->preview && (command == 600 || command == 601)) {
+    const int32_t page = std::clamp(w->previewPage + (command == 601 ? 1 : -1), 0, std::max(0, w->pageCount - 1));
+    if (page != w->previewPage) {
+      w->previewPage = page;
+      InvalidateRect(w->hwnd, nullptr, FALSE);
+    }
+    return 0;
+  }
   switch (row->action) {
     case A_NONE: break;
     case A_SAVE:
@@ -524,6 +536,9 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
       break;
     }
     case A_PRINT: WrxPrint(w->hwnd, 1); break;
+    case A_PAGE_PARAM: PageParam(w); break;
+    case A_PRINT_OPTIONS: WrxPrintOptions(w); break;
+    case A_PREVIEW: PrintPreview(w->hwnd, 1); break;
     case A_SEARCH: AskSearch(w); break;
     case A_REPLACE: AskReplace(w); break;
     case A_JUMP: AskJump(w); break;

@@ -7,6 +7,7 @@
 #include "wrx/wrx_styles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -363,6 +364,66 @@ INT_PTR CALLBACK SectionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   p->answer->results[1] = printer ? wrxdlg::LengthToTwips(space, Metric(w)) : -1;
   p->answer->results[2] = IsDlgButtonChecked(dialog, 832) == BST_CHECKED ? 0 : 1;
   p->answer->orientation = IsDlgButtonChecked(dialog, 928) == BST_CHECKED && printer ? 2 : 1;
+  EndDialog(dialog, 1);
+  return TRUE;
+}
+
+INT_PTR CALLBACK RangeProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  WrxWindow* w = Param(dialog)->w;
+  if (msg == WM_INITDIALOG) {
+    CheckRadioButton(dialog, 773, 774, w->hilight ? 774 : 773);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  const bool block = IsDlgButtonChecked(dialog, 774) == BST_CHECKED;
+  if (block && !w->hilight) {
+    MessageInDialog(dialog, 93, WrxErrorText(83));
+    return TRUE;
+  }
+  EndDialog(dialog, block ? 774 : 773);
+  return TRUE;
+}
+
+INT_PTR CALLBACK PageProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  WrxWindow* w = p->w;
+  const size_t section = CursorSection(w);
+  if (msg == WM_INITDIALOG) {
+    const wrxfmt::WrxSectionRecord& s = w->sections[section];
+    if (Metric(w)) SetDlgItemTextA(dialog, 944, wrxdlg::MetricLabel(2));
+    const float margins[4] = {s.leftMargin, s.rightMargin, s.topMargin, s.bottomMargin};
+    for (int k = 0; k < 4; ++k)
+      SetDlgItemTextA(dialog, 766 + k, wrxdlg::FormatLength(int32_t(std::lround(margins[k] * 1440.0f)), Metric(w)).c_str());
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  double inches[4];
+  for (int k = 0; k < 4; ++k) {
+    if (!CheckDlgRange(dialog, 'F', 766 + k, 0, 9)) return TRUE;
+    double value = 0;
+    wrxdlg::ParseDecimal(FieldText(dialog, 766 + k, 99).c_str(), &value);
+    inches[k] = wrxdlg::LengthToTwips(value, Metric(w)) / 1440.0;
+  }
+  // The paper as the printer has it now.
+  if (w->printerAvailable) OpenCurPrinter(w);
+  SetSectionPageSizes(w);
+  const wrxsect::WrxSectionPage& page = w->sectionPages[section];
+  if (!wrxdlg::MarginsFit(inches[0], inches[1], inches[2], inches[3], page.pageWidth, page.pageHeight)) {
+    MessageInDialog(dialog, 87, "");
+    SetFocus(GetDlgItem(dialog, 766));
+    return TRUE;
+  }
+  wrxfmt::WrxSectionRecord& s = w->sections[section];
+  s.leftMargin = float(inches[0]), s.rightMargin = float(inches[1]);
+  s.topMargin = float(inches[2]), s.bottomMargin = float(inches[3]);
+  w->staleLine = std::min(w->staleLine, s.firstLine);
+  ++w->modified;
   EndDialog(dialog, 1);
   return TRUE;
 }
@@ -776,6 +837,22 @@ int AskSection(WrxWindow* w) {
     return 1;
   }
   return SectionParam(w, a.results[0], a.results[1], a.results[2]);
+}
+
+int AskPrintRange(WrxWindow* w) {
+  Answer a;
+  const INT_PTR range = Ask(w, "RangeParam", RangeProc, a);
+  return range == 773 || range == 774 ? int(range) : 0;
+}
+
+int PageParam(WrxWindow* w) {
+  Answer a;
+  if (Ask(w, "PageParam", PageProc, a) == 1 && w->arg.printView) {
+    w->sectionsStale = 1;
+    WrxRepaginate(w->hwnd, 0);
+    InvalidateRect(w->hwnd, nullptr, TRUE);
+  }
+  return 1;
 }
 
 int AskFont(WrxWindow* w) {

@@ -111,6 +111,45 @@ const char* MetricLabel(int kind) {
   }
 }
 
+bool MarginsFit(double left, double right, double top, double bottom, double pageWidth, double pageHeight) {
+  return left + right + 1.0 < pageWidth && top + bottom + 1.0 < pageHeight;
+}
+
+std::vector<uint8_t> DevNamesBlock(const std::string& driver, const std::string& device, const std::string& port) {
+  std::string module = driver;
+  if (module.size() >= 4) {
+    std::string tail = module.substr(module.size() - 4);
+    for (char& c : tail) c = char(tolower(static_cast<unsigned char>(c)));
+    if (tail == ".drv") module.resize(module.size() - 4);
+  }
+  const size_t header = 8;
+  const size_t total = header + module.size() + 1 + device.size() + 1 + port.size() + 1;
+  if (total > 0xFFFF) return {};
+  std::vector<uint8_t> block(total, 0);
+  const size_t offsets[3] = {header, header + module.size() + 1, header + module.size() + 1 + device.size() + 1};
+  for (int k = 0; k < 3; ++k) {
+    block[size_t(k) * 2] = uint8_t(offsets[k] & 0xFF);
+    block[size_t(k) * 2 + 1] = uint8_t(offsets[k] >> 8);
+  }
+  memcpy(&block[offsets[0]], module.data(), module.size());
+  memcpy(&block[offsets[1]], device.data(), device.size());
+  memcpy(&block[offsets[2]], port.data(), port.size());
+  return block;
+}
+
+bool ReadDevNames(const uint8_t* block, size_t size, std::string* driver, std::string* device, std::string* port) {
+  if (!block || size < 8) return false;
+  std::string* names[3] = {driver, device, port};
+  for (int k = 0; k < 3; ++k) {
+    const size_t at = size_t(block[k * 2]) | size_t(block[k * 2 + 1]) << 8;
+    if (at < 8 || at >= size) return false;
+    const void* end = memchr(block + at, 0, size - at);
+    if (!end) return false;
+    names[k]->assign(reinterpret_cast<const char*>(block + at), static_cast<const uint8_t*>(end) - (block + at));
+  }
+  return true;
+}
+
 bool ZoomAccepted(int32_t percent) { return percent >= 25 && percent <= 200; }
 
 int32_t ParsePointSize(const char* text) {

@@ -36,6 +36,19 @@ std::string FormatLength(int32_t twips, bool metric);
 // The label of control 944 in metric mode.
 const char* MetricLabel(int kind);  // 0 tab positions, 1 columns, 2 margin
 
+// Page margins (inches) the page dialog takes: each side and the paper's
+// other side leave at least an inch of text between them.
+bool MarginsFit(double left, double right, double top, double bottom, double pageWidth, double pageHeight);
+
+// The printer names a printer dialog is handed (a DEVNAMES block: four
+// 16-bit words, the offsets of driver, device and port and the default flag,
+// then the three names), sized from the names whatever their length. The
+// driver goes without its ".drv". Empty when the block would pass 64 KB.
+std::vector<uint8_t> DevNamesBlock(const std::string& driver, const std::string& device, const std::string& port);
+// The names back from such a block; false for one that is cut short or whose
+// offsets point outside it.
+bool ReadDevNames(const uint8_t* block, size_t size, std::string* driver, std::string* device, std::string* port);
+
 // Zoom the dialog takes, in percent.
 bool ZoomAccepted(int32_t percent);
 // A point size typed as text: its leading digits, -1 when there are none or

@@ -255,3 +255,151 @@ int InsertDrawObject(HWND hwnd, int32_t x, int32_t y, int32_t width, int32_t hei
   Repaginate(w, 0, 0, 0, 1);
   return f;
 }
+
+namespace {
+
+// The lines of a paragraph frame: the run that carries its id.
+bool FrameLines(const WrxWindow* w, int32_t frame, int32_t* first, int32_t* last) {
+  *first = *last = -1;
+  for (int32_t k = 0; k < w->lineCount; ++k) {
+    if (w->lines[k]->frame != frame) continue;
+    if (*first < 0) *first = k;
+    *last = k;
+  }
+  return *first >= 0;
+}
+
+bool ParaStartAt(const WrxWindow* w, int32_t line) { return line == 0 || EndsParagraphAt(w, line - 1); }
+
+// The line that stands at `y` (twips from the top margin) of `page`, the
+// object's own lines left out: the header's lines over the body's. Its
+// top in the same terms goes to `top`.
+int32_t LineAtPageY(WrxWindow* w, int32_t page, int32_t y, int32_t frame, int32_t* top) {
+  const int32_t deviceY = MulDiv(y, DeviceResY(w), 1440);
+  const int32_t section = PageSection(w, page);
+  const wrxsect::WrxSectionPage& sp = w->sectionPages[size_t(section)];
+  int32_t found = -1, foundY = 0, at = 0;
+  for (int32_t k = std::max(0, sp.hdrFirst); sp.hdrFirst >= 0 && k <= sp.hdrLast && k < w->lineCount; ++k) {
+    if (w->lines[k]->frame > 0 || !IsHdrFtrLine(w, k)) continue;
+    if (at > deviceY && found >= 0) break;
+    found = k, foundY = at;
+    at += w->lines[k]->height;
+  }
+  for (int32_t k = PageFirstLine(w, page); k <= PageLastLine(w, page) && k < w->lineCount; ++k) {
+    const WrxLine* l = w->lines[k];
+    if (l->frame == frame || l->frame > 0 || IsHdrFtrLine(w, k) || (l->info && (l->info->flags & (LI_HEADER | LI_FOOTER))))
+      continue;
+    if (l->pageY > deviceY && found >= 0) break;
+    found = k, foundY = l->pageY;
+  }
+  *top = MulDiv(foundY, 1440, DeviceResY(w));
+  return found;
+}
+
+// A paragraph moved into a header, a footer or the body takes that place's
+// header and footer bits.
+void SetParaHeaderFooter(WrxWindow* w, int32_t line, int32_t bits) {
+  const int32_t p = w->lines[line]->para;
+  if (p < 0 || size_t(p) >= w->paras.size() || (w->paras[size_t(p)].flags & 0x3000) == bits) return;
+  wrxfmt::WrxParaRecord para = w->paras[size_t(p)];
+  para.flags = (para.flags & ~0x3000) | bits;
+  const int32_t id = FindOrAddPara(w, p, para);
+  if (id >= 0) w->lines[line]->para = id;
+}
+
+}  // namespace
+
+int SetDrawObjectRect(HWND hwnd, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (w && id < 0 && w->lineCount > 0) id = w->lines[std::clamp(w->curLine, 0, w->lineCount - 1)]->frame;
+  if (!w || !w->arg.pageMode || !w->arg.printView || !ValidFrame(w, id) || !FrameWordValue(w, id, FW_INUSE)) return 0;
+  int32_t first, last;
+  if (!FrameLines(w, id, &first, &last)) return 0;
+  if (w->pageCount <= 0 || w->pageTops.size() != size_t(w->pageCount) + 1) LayoutPages(w);
+  if (w->pageCount <= 0) return 0;
+  const int32_t page = std::clamp(FrameWordValue(w, id, FW_PAGE), 0, w->pageCount - 1);
+  int32_t anchorTop = 0;
+  int32_t anchor = LineAtPageY(w, page, std::max(0, y), id, &anchorTop);
+  if (anchor < 0) return 0;
+  // The anchor is the start of the paragraph found there.
+  while (anchor > 0 && !ParaStartAt(w, anchor) && w->lines[anchor - 1]->frame == 0) --anchor;
+  // A frame holds paragraphs of the body or a header, never a cell's.
+  if (w->lines[anchor]->cell) return 0;
+  if (anchor < w->lineCount && w->lines[anchor]->pageY >= 0 && !IsHdrFtrLine(w, anchor))
+    anchorTop = MulDiv(w->lines[anchor]->pageY, 1440, DeviceResY(w));
+  // Moving lines is no undo step: an Undo after it would replay positions
+  // the move has changed.
+  ReleaseUndo(w);
+  const int32_t count = last - first + 1;
+  const bool moves = anchor < first || anchor > last + 1;
+  if (moves) {
+    WrxLine** lines = w->lines;
+    int32_t at;
+    if (anchor < first) {
+      std::rotate(lines + anchor, lines + first, lines + last + 1);
+      at = anchor;
+    } else {
+      std::rotate(lines + first, lines + last + 1, lines + anchor);
+      at = anchor - count;
+    }
+    const int32_t p = w->lines[std::min(at + count, w->lineCount - 1)]->para;
+    const int32_t bits = p >= 0 && size_t(p) < w->paras.size() ? w->paras[size_t(p)].flags & 0x3000 : 0;
+    for (int32_t k = at; k < at + count; ++k) SetParaHeaderFooter(w, k, bits);
+    w->curLine = at, w->curCol = 0;
+    w->hilight = 0;
+    const int32_t touched = std::min(at, first);
+    if (touched < w->staleLine) w->staleLine = std::max(0, touched - 1);
+  }
+  wrxfmt::WrxFrameRecord& r = w->frames[size_t(id)];
+  const int32_t flags = WordOf(r, FW_FLAGS);
+  SetWord(r, FW_X, x);
+  SetWord(r, FW_Y, y);
+  // Placed by the page or the margin the position stays in page terms;
+  // else it follows its anchor paragraph.
+  SetWord(r, FW_YREL, (flags & 0x60) ? y : y - anchorTop);
+  if (width > 0) SetWord(r, FW_WIDTH, width);
+  if (height >= 0) {
+    SetWord(r, FW_HEIGHT, height);
+    if (flags & (0x100 | 0x200)) SetWord(r, FW_MINHEIGHT, height);
+  }
+  ++w->modified;
+  Repaginate(w, 0, 0, 0, 1);
+  return 1;
+}
+
+int FitPictFrame(WrxWindow* w, int32_t line, int pictureToFrame) {
+  if (!w->arg.pageMode || line < 0 || line >= w->lineCount) return 0;
+  const int32_t id = w->lines[line]->frame;
+  if (!ValidFrame(w, id) || !FrameWordValue(w, id, FW_INUSE) || (FrameWordValue(w, id, FW_FLAGS) & kDrawingObject))
+    return 0;
+  int32_t first, last;
+  if (!FrameLines(w, id, &first, &last)) return 0;
+  // One picture, with at most its paragraph's end beside it.
+  int32_t chars = 0;
+  for (int32_t k = first; k <= last; ++k) chars += w->lines[k]->length;
+  if (chars < 1 || chars > 2 || w->lines[first]->length < 1) return 0;
+  const int font = GetCharFont(w, first, 0);
+  if (font <= 0 || font >= w->fontCount || !(w->fonts[font].style & wrxfmt::kPictureStyle) || !w->fonts[font].pict)
+    return 0;
+  WrxPictData& pict = *w->fonts[font].pict;
+  wrxfmt::WrxFrameRecord& r = w->frames[size_t(id)];
+  const int32_t distance = std::max(0, WordOf(r, FW_BORDER));
+  if (pictureToFrame) {
+    // The picture fills the frame inside its text distance, beside the
+    // paragraph's end.
+    const WrxFont& endFont = w->fonts[std::clamp(GetCharFont(w, first, chars - 1), 0, w->fontCount - 1)];
+    const int32_t endPixels = endFont.widths ? endFont.widths[uint8_t(w->paraEnd)] : 0;
+    const int32_t endWidth = MulDiv(endPixels, 72, w->resX ? w->resX : 96);
+    const int32_t width = (WordOf(r, FW_WIDTH) - 2 * distance) / 20 - (chars > 1 ? endWidth : 0);
+    const int32_t height = WordOf(r, FW_HEIGHT) > 0 ? (WordOf(r, FW_HEIGHT) - 2 * distance) / 20 : 0;
+    if (width > 0) pict.width = width;
+    if (height > 0) pict.height = height;
+    SetPictSize(w, font, MulDiv(pict.height, w->resY ? w->resY : 96, 72), MulDiv(pict.width, w->resX ? w->resX : 96, 72));
+  } else {
+    // The frame takes the picture's width and its height from its lines.
+    SetWord(r, FW_WIDTH, 2 * (distance + pict.width * 10));
+    SetWord(r, FW_HEIGHT, 0);
+  }
+  if (first < w->staleLine) w->staleLine = first;
+  return 1;
+}

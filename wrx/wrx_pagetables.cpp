@@ -14,6 +14,15 @@ int32_t PxY(const WrxWindow* w, int32_t twips) { return MulDiv(twips, w->resY > 
 
 bool InTable(const WrxWindow* w, int32_t line) { return TableCellValid(w, w->lines[line]->cell); }
 
+// A row whose first line begins a page: the row above it is on another.
+bool RowStartsPage(const WrxWindow* w, int32_t cell, int32_t line) {
+  if (w->pageCount <= 1 || line < 0 || line >= w->lineCount) return false;
+  const int32_t row = w->cells[size_t(cell)].row;
+  while (line > 0 && TableCellValid(w, w->lines[line - 1]->cell) && w->cells[size_t(w->lines[line - 1]->cell)].row == row)
+    --line;
+  return line > 0 && PageFirstLine(w, PageOfLine(w, line)) == line;
+}
+
 // The cell's borders, and the grid when it is shown.
 void CellBorders(const WrxWindow* w, WrxTextFrame& f) {
   const wrxfmt::WrxCellRecord& c = w->cells[size_t(f.cell)];
@@ -21,7 +30,8 @@ void CellBorders(const WrxWindow* w, WrxTextFrame& f) {
   for (int side = 0; side < 4; ++side) f.borderWidths[side] = c.borderWidths[side];
   if (w->gridLines) {
     f.borderSides |= 2 | 8;
-    if (FindCellAbove(w, f.cell) < 0) f.borderSides |= 1;
+    // The top of a table and of a row carried to a new page is closed.
+    if (FindCellAbove(w, f.cell) < 0 || RowStartsPage(w, f.cell, f.firstLine)) f.borderSides |= 1;
     if (!TableCellValid(w, c.previous)) f.borderSides |= 4;
   }
 }
@@ -91,6 +101,7 @@ void PlaceRow(WrxWindow* w, const WrxTextFrame& page, int32_t& line, int32_t las
   if (line <= last && IsRowEndLine(w, line)) ++line;
   for (size_t k = firstCell; k < out.size(); ++k) out[k].screenHeight = height;
   out[firstCell - 1].screenHeight = height;
+  w->rows[size_t(row)].height = height;
   y += height;
 }
 
@@ -123,6 +134,19 @@ std::vector<WrxTextFrame> CutFrame(WrxWindow* w, const WrxTextFrame& page) {
     if (out.empty()) y += page.spaceAbove;
     PlaceRow(w, page, line, last, y, out);
   }
+  // A cell spanning rows reaches down over the rows it spans (on this page:
+  // the rest shows on the next); a cell continuing one above shows nothing
+  // of its own over it.
+  for (WrxTextFrame& f : out) {
+    if (!f.cell || !TableCellValid(w, f.cell)) continue;
+    const wrxfmt::WrxCellRecord& c = w->cells[size_t(f.cell)];
+    if (c.flags & 16) {
+      f.screenHeight = 0;
+    } else if (c.rowSpan > 1) {
+      int32_t left = 0;
+      f.screenHeight = std::min(f.screenHeight + SpannedRowsHeight(w, f.cell, &left), std::max(0, y - f.screenY));
+    }
+  }
   // A cell must not end the frames: the last frame stretches to the window's
   // right edge.
   if (out.back().cell || out.back().row) {
@@ -151,6 +175,19 @@ bool HoldsTable(WrxWindow* w, const WrxTextFrame& f) {
 }
 
 }  // namespace
+
+int32_t SpannedRowsHeight(const WrxWindow* w, int32_t cell, int32_t* spansLeft) {
+  *spansLeft = 0;
+  if (!TableCellValid(w, cell)) return 0;
+  int32_t spans = w->cells[size_t(cell)].rowSpan - 1, height = 0;
+  for (int32_t row = w->cells[size_t(cell)].row; spans > 0; --spans) {
+    row = w->rows[size_t(row)].next;
+    if (!TableRowValid(w, row)) break;
+    height += std::max(0, w->rows[size_t(row)].height);
+  }
+  *spansLeft = std::max(0, spans);
+  return height;
+}
 
 bool CellShadeColour(const WrxWindow* w, int32_t cell, COLORREF* colour) {
   if (!TableCellValid(w, cell)) return false;

@@ -27,6 +27,8 @@ bool IsDelimiterLine(const WrxWindow* w, int32_t line) {
 // margin, or the page, and from the top margin), width, height, page, flags.
 constexpr int kFrameInUse = 0, kFrameX = 1, kFrameY = 2, kFrameWidth = 4, kFrameDistance = 5, kFrameHeight = 7,
               kFrameFlags = 10;
+constexpr int kFrameTextDistance = kFrameDistance;  // the text's distance inside the frame
+constexpr int32_t kFrameFitsLine = 0x10;            // the frame takes its one line's width once
 
 // Frames whose table would pass this many records are refused: no page view
 // needs them, and the size stays far from overflowing.
@@ -155,7 +157,7 @@ bool GroupText(const WrxWindow* w, int32_t first, int32_t last, int32_t* textFir
   *textFirst = *textLast = -1;
   if (first < 0) return false;
   for (int32_t k = first; k <= last && k < w->lineCount; ++k) {
-    if (IsDelimiterLine(w, k) || !IsHdrFtrLine(w, k)) continue;
+    if (IsDelimiterLine(w, k) || !IsHdrFtrLine(w, k) || w->lines[k]->frame > 0) continue;
     if (*textFirst < 0) *textFirst = k;
     *textLast = k;
   }
@@ -219,14 +221,39 @@ class FrameBuilder {
     wrxpage::PageBox box = SectionPageBox(w_, section);
     const int32_t top = PageTopY(w_, page);
     const int32_t bodyTop = top + box.top;
+    const int32_t pageFrames = w_->textFrameCount;
     // The page's paper: what no text frame covers shows the background.
     Add(-1, -1, 0, top, box.width, box.height, section);
     const wrxsect::WrxSectionPage& sp = w_->sectionPages[size_t(section)];
     int32_t hf = -1, hl = -1, ff = -1, fl = -1;
     int32_t headerHeight = 0, footerHeight = 0;
+    struct Framed {
+      int32_t id, first, last;
+    };
+    std::vector<Framed> framed;  // runs of lines in paragraph frames
+    auto frameLine = [&](int32_t k) {
+      const int32_t paraFrame = w_->lines[k]->frame;
+      if (paraFrame <= 0 || !FrameWordValue(w_, paraFrame, kFrameInUse)) return false;
+      if (!framed.empty() && framed.back().id == paraFrame && framed.back().last == k - 1)
+        framed.back().last = k;
+      else
+        framed.push_back({paraFrame, k, k});
+      return true;
+    };
     if (GroupText(w_, sp.hdrFirst, sp.hdrLast, &hf, &hl)) {
-      for (int32_t k = hf; k <= hl; ++k) headerHeight += GetLineHeight(w_, k);
-      Add(hf, hl, box.left, bodyTop, box.textWidth, headerHeight, section);
+      // A frame anchored in the header stands apart from its lines.
+      for (int32_t k = std::max(0, sp.hdrFirst); k <= sp.hdrLast && k < w_->lineCount; ++k)
+        if (IsHdrFtrLine(w_, k)) frameLine(k);
+      int32_t runFirst = -1, runTop = bodyTop;
+      for (int32_t k = hf; k <= hl + 1; ++k) {
+        const bool text = k <= hl && w_->lines[k]->frame <= 0;
+        if (text && runFirst < 0) runFirst = k, runTop = bodyTop + headerHeight;
+        if (text) headerHeight += GetLineHeight(w_, k);
+        if (!text && runFirst >= 0) {
+          Add(runFirst, k - 1, box.left, runTop, box.textWidth, bodyTop + headerHeight - runTop, section);
+          runFirst = -1;
+        }
+      }
     }
     if (GroupText(w_, sp.ftrFirst, sp.ftrLast, &ff, &fl))
       for (int32_t k = ff; k <= fl; ++k) footerHeight += GetLineHeight(w_, k);
@@ -244,10 +271,6 @@ class FrameBuilder {
     auto columnStart = [&](int32_t k) {
       return std::binary_search(w_->columnStarts.begin(), w_->columnStarts.end(), k);
     };
-    struct Framed {
-      int32_t id, first, last;
-    };
-    std::vector<Framed> framed;  // runs of lines in paragraph frames
     for (int32_t k = first; k <= last && k < w_->lineCount && !failed; ++k) {
       if (k > first && (InfoFlags(w_, k - 1) & LI_SECTBREAK)) {
         // A section that goes on on this page starts under the one before.
@@ -266,13 +289,9 @@ class FrameBuilder {
       }
       // A paragraph frame's lines stand where the frame is placed, apart
       // from the flow.
-      const int32_t paraFrame = w_->lines[k]->frame;
-      if (paraFrame > 0 && FrameWordValue(w_, paraFrame, kFrameInUse)) {
+      if (w_->lines[k]->frame > 0 && FrameWordValue(w_, w_->lines[k]->frame, kFrameInUse)) {
         close(k);
-        if (!framed.empty() && framed.back().id == paraFrame && framed.back().last == k - 1)
-          framed.back().last = k;
-        else
-          framed.push_back({paraFrame, k, k});
+        frameLine(k);
         continue;
       }
       if (runFirst < 0) runFirst = k, runTop = y;
@@ -282,6 +301,21 @@ class FrameBuilder {
     close(last + 1);
     const int32_t resX = w_->resX ? w_->resX : 96, resY = w_->resY ? w_->resY : 96;
     for (const Framed& r : framed) {
+      const int32_t flags = FrameWordValue(w_, r.id, kFrameFlags);
+      if ((flags & kFrameFitsLine) && r.first == r.last && size_t(r.id) < w_->frames.size()) {
+        // Fitted to its one line once: its text, the paragraph's indents and
+        // the text distance on both sides; then it keeps that width.
+        const WrxLine* l = w_->lines[r.first];
+        const int32_t text = GetColumnX(w_, std::max(0, l->length - 1), r.first, 0) - GetColumnX(w_, 0, r.first, 0);
+        const int32_t p = l->para;
+        const wrxfmt::WrxParaRecord* para = p >= 0 && size_t(p) < w_->paras.size() ? &w_->paras[size_t(p)] : nullptr;
+        const int32_t indents = para ? para->leftIndent + para->rightIndent + std::max(0, para->firstIndent) : 0;
+        const int32_t width = MulDiv(text, 1440, resX) + indents + 2 * FrameWordValue(w_, r.id, kFrameTextDistance) + 40;
+        const int32_t cleared = flags & ~kFrameFitsLine;
+        memcpy(w_->frames[size_t(r.id)].bytes + 4 * kFrameWidth, &width, 4);
+        memcpy(w_->frames[size_t(r.id)].bytes + 4 * kFrameFlags, &cleared, 4);
+        w_->staleLine = std::min(w_->staleLine, r.first);  // its line wraps at the new width
+      }
       const bool fromPage = (FrameWordValue(w_, r.id, kFrameFlags) & 1) != 0;
       const int32_t x = (fromPage ? 0 : box.left) + MulDiv(FrameWordValue(w_, r.id, kFrameX), resX, 1440);
       const int32_t y = bodyTop + MulDiv(FrameWordValue(w_, r.id, kFrameY), resY, 1440);
@@ -294,7 +328,14 @@ class FrameBuilder {
     }
     const int32_t footerTop = bodyTop + SectionPageBox(w_, section).printableHeight - footerHeight;
     if (ff >= 0) Add(ff, fl, box.left, footerTop, box.textWidth, footerHeight, section);
-    // The page ends with a line under the last frame.
+    // The page ends with a line under the last frame. A paragraph frame
+    // keeps its own height: an empty frame under everything ends the page.
+    if (!failed && w_->textFrameCount > 0 && w_->textFrames[w_->textFrameCount - 1].paraFrame > 0) {
+      int32_t bottom = top;
+      for (int32_t f = pageFrames; f < w_->textFrameCount; ++f)
+        bottom = std::max(bottom, FrameTop(w_->textFrames[f]) + w_->textFrames[f].screenHeight);
+      Add(-1, -1, 0, bottom, box.width, std::max(0, top + box.height - bottom), section);
+    }
     if (!failed && w_->textFrameCount > 0) {
       WrxTextFrame& end = w_->textFrames[w_->textFrameCount - 1];
       end.screenHeight = end.height = std::max(end.screenHeight, top + box.height - FrameTop(end));
@@ -342,7 +383,8 @@ int32_t PageLineY(WrxWindow* w, int32_t line) {
   const wrxsect::WrxSectionPage& sp = w->sectionPages[size_t(section)];
   int32_t hf = -1, hl = -1;
   if (GroupText(w, sp.hdrFirst, sp.hdrLast, &hf, &hl))
-    for (int32_t k = hf; k <= hl; ++k) y += GetLineHeight(w, k);
+    for (int32_t k = hf; k <= hl; ++k)
+      if (w->lines[k]->frame <= 0) y += GetLineHeight(w, k);
   for (int32_t k = PageFirstLine(w, page); k < line && k < w->lineCount; ++k)
     if (BodyLine(w, k) && w->lines[k]->frame <= 0) y += GetLineHeight(w, k);
   return y;

@@ -49,7 +49,7 @@ int32_t GroupHeight(WrxWindow* w, int32_t first, int32_t last, uint32_t paraFlag
   if (first < 0) return 0;
   for (int32_t k = std::max(0, first); k <= last && k < w->lineCount; ++k) {
     const WrxLineInfo* info = w->lines[k]->info;
-    if (info && (info->flags & (LI_HEADER | LI_FOOTER))) continue;
+    if ((info && (info->flags & (LI_HEADER | LI_FOOTER))) || w->lines[k]->frame > 0) continue;
     if (LineParaFlags(w, k) & paraFlag) h += LayoutLineHeight(w, k);
   }
   return h;
@@ -64,6 +64,46 @@ bool InputWaits(WrxWindow* w) {
   for (UINT msg : {UINT(WM_CHAR), UINT(WM_KEYDOWN), UINT(WM_NCHITTEST), UINT(WM_SETCURSOR), UINT(WM_NCMOUSEMOVE)})
     if (PeekMessageA(&m, w->hwnd, msg, msg, PM_NOREMOVE | PM_NOYIELD)) return true;
   return PeekMessageA(&m, nullptr, WM_MOUSEFIRST, WM_MOUSEWHEEL, PM_NOREMOVE | PM_NOYIELD) != 0;
+}
+
+// Each line's y on its page in device pixels from the top margin, where the
+// page view draws it: the wrapper flows body text around the frames of a
+// page by it. Lines beside frames that moved are noted for another wrap.
+void PlaceLinesOnPages(WrxWindow* w, const std::vector<uint8_t>& framedPages) {
+  w->besideFramesFirst = w->besideFramesLast = -1;
+  const int32_t screenY = w->resY ? w->resY : 96, deviceY = DeviceResY(w);
+  const std::vector<wrxpage::PageLine>& lines = w->layoutLines;
+  auto isBody = [w](int32_t k) {
+    const WrxLineInfo* info = w->lines[k]->info;
+    return !(LineParaFlags(w, k) & 0x3000) && !(info && (info->flags & (LI_HEADER | LI_FOOTER)));
+  };
+  size_t column = 0;
+  for (int32_t p = 0; p < w->pageCount; ++p) {
+    const int32_t first = PageFirstLine(w, p), last = PageLastLine(w, p);
+    const int32_t section = PageSection(w, p);
+    const wrxsect::WrxSectionPage& sp = w->sectionPages[size_t(section)];
+    const int32_t header = GroupHeight(w, sp.hdrFirst, sp.hdrLast, PF_HEADER);
+    int32_t columnTop = header, y = header, lowest = header;
+    const bool framed = size_t(p) < framedPages.size() && framedPages[size_t(p)];
+    for (int32_t k = first; k <= last && k < w->lineCount; ++k) {
+      while (column < w->columnStarts.size() && w->columnStarts[column] < k) ++column;
+      if (k > first && lines[size_t(k) - 1].info & LI_SECTBREAK) {
+        columnTop = y = lowest;  // a section going on on this page starts under the one before
+      } else if (k > first && column < w->columnStarts.size() && w->columnStarts[column] == k) {
+        y = columnTop;
+      }
+      const int32_t at = MulDiv(y, deviceY, screenY);
+      WrxLine* l = w->lines[k];
+      if (l->pageY != at && framed && l->frame <= 0 && l->cell <= 0 && isBody(k)) {
+        if (w->besideFramesFirst < 0) w->besideFramesFirst = k;
+        w->besideFramesLast = k;
+      }
+      l->pageY = at;
+      if (l->frame > 0 || !isBody(k)) continue;
+      y += lines[size_t(k)].height;
+      lowest = std::max(lowest, y);
+    }
+  }
 }
 
 }  // namespace
@@ -151,12 +191,18 @@ int LayoutPages(WrxWindow* w) {
     return WrxErrorBox(w, 108, "LayoutPages");
   }
   // Each paragraph frame is on the page of its first line.
+  std::vector<uint8_t> framedPages;
   for (int32_t k = 0; k < w->lineCount; ++k) {
     const int32_t f = w->lines[k]->frame;
     if (f <= 0 || size_t(f) >= w->frames.size() || (k > 0 && w->lines[k - 1]->frame == f)) continue;
     const int32_t page = PageOfLine(w, k);
     memcpy(w->frames[size_t(f)].bytes + 4 * 9, &page, sizeof page);
+    if (FrameWordValue(w, f, 0) && !(FrameWordValue(w, f, 10) & 0x380)) {
+      if (framedPages.size() <= size_t(page)) framedPages.resize(size_t(page) + 1, 0);
+      framedPages[size_t(page)] = 1;
+    }
   }
+  PlaceLinesOnPages(w, framedPages);
   w->pageTableCapacity = int32_t(w->pageTable.capacity());
   w->currentPage = PageOfLine(w, w->curLine);
   w->layoutRunning = 0;
@@ -251,7 +297,22 @@ int Repaginate(WrxWindow* w, int interruptible, int fromPageStart, int32_t limit
   w->curLine = std::clamp(w->curLine, 0, w->lineCount - 1);
   w->firstLine = std::clamp(w->firstLine, 0, w->lineCount - 1);
   RecalcSections(w);
-  const int changed = LayoutPages(w);
+  int changed = LayoutPages(w);
+  // Text beside a frame was wrapped where the lines stood before this
+  // layout moved them: wrapped again where they stand now, until they stay
+  // (a few rounds: a line that grows around a frame moves those below it).
+  for (int round = 0; round < 3 && !interrupted && w->besideFramesFirst >= 0; ++round) {
+    int32_t first = w->besideFramesFirst;
+    while (first > 0 && !(w->lines[first - 1]->flags & (LF_PARAEND | LF_MARKER))) --first;
+    const long cursor = RowColToAbs(w, w->curLine, w->curCol);
+    w->curLine = first, w->curCol = 0;
+    w->wrapLevel = 3;
+    WordWrap(w, first, w->besideFramesLast - first + 1);
+    if (cursor >= 0) AbsToRowCol(w, cursor, &w->curLine, &w->curCol);
+    w->curLine = std::clamp(w->curLine, 0, w->lineCount - 1);
+    RecalcSections(w);
+    changed |= LayoutPages(w);
+  }
   // The lines up to where wrapping stopped are current, when the stretch
   // began at or above the first stale line.
   if (from <= w->staleLine) {
@@ -288,6 +349,7 @@ int InsertObjectChar(WrxWindow* w, int fontId, int repaint) {
   w->curLine = line;
   w->curCol = col + 1;
   if (line < w->staleLine) w->staleLine = line;
+  FitPictFrame(w, line, 0);
   if (w->arg.wordWrap) WordWrap(w, line, 1);
   if (repaint) PaintWrx(w);
   return 1;

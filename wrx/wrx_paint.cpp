@@ -188,6 +188,11 @@ int WrxRefreshWindow(HWND hwnd, int erase) {
 int WrxOnPaint(WrxWindow* w) {
   PAINTSTRUCT ps;
   BeginPaint(w->hwnd, &ps);
+  if (w->preview) {
+    PaintPreview(w, ps.hdc);
+    EndPaint(w->hwnd, &ps);
+    return 1;
+  }
   EndPaint(w->hwnd, &ps);
   w->rulerPending = 1;
   w->rulerForced = 1;

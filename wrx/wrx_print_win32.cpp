@@ -1,12 +1,16 @@
 // Printing a control window: its own printer and paper, and the pages drawn
 // onto the printer as page mode shows them.
 #include "wrx/wrx_block.h"
+#include "wrx/wrx_dlgmodel.h"
+#include "wrx/wrx_previewmodel.h"
 // After the block's <windows.h>: the spooler's header needs its types.
 #include <winspool.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,6 +22,7 @@ int DefaultStartPage(HDC dc) { return StartPage(dc); }
 int DefaultEndPage(HDC dc) { return EndPage(dc); }
 int DefaultEndDoc(HDC dc) { return EndDoc(dc); }
 int DefaultAbortDoc(HDC dc) { return AbortDoc(dc); }
+BOOL DefaultPrintDlg(PRINTDLGA* request) { return PrintDlgA(request); }
 
 // The window that is printing: the abort procedure reads its flag, whatever
 // window the user has activated meanwhile.
@@ -60,6 +65,22 @@ void TakePaperFromMode(WrxWindow* w) {
   }
 }
 
+// A page of a section turned otherwise than the device mode turns the
+// printer's paper before the page starts.
+void TurnPaperForSection(WrxWindow* w, HDC dc, int32_t section) {
+  if (section < 0 || size_t(section) >= w->sections.size() || GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY) return;
+  const short wanted = w->sections[size_t(section)].orientation == 2 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  DEVMODEA* dm = LockMode(w);
+  if (!dm) return;
+  if (!(dm->dmFields & DM_ORIENTATION) || dm->dmOrientation != wanted) {
+    dm->dmOrientation = wanted;
+    dm->dmFields |= DM_ORIENTATION;
+    w->paperOrientation = wanted;
+    ResetDCA(dc, dm);
+  }
+  UnlockMode(w);
+}
+
 // Pumps the thread's messages while the driver works, so the abort box
 // answers; false once the user cancelled.
 BOOL CALLBACK PrintAbortProc(HDC, int) {
@@ -88,7 +109,7 @@ INT_PTR CALLBACK AbortBoxProc(HWND box, UINT msg, WPARAM, LPARAM lp) {
 
 // One page of the page view drawn onto the printer: the view's own frames,
 // rows and borders in screen pixels, scaled to the printer's.
-void PrintOnePage(WrxWindow* w, HDC dc, int32_t page) {
+void PrintOnePage(WrxWindow* w, HDC dc, int32_t page, const RECT* target = nullptr) {
   if (page < 0 || size_t(page) + 1 >= w->pageTops.size()) return;
   const int32_t top = w->pageTops[size_t(page)];
   const int32_t height = w->pageTops[size_t(page) + 1] - top;
@@ -100,10 +121,19 @@ void PrintOnePage(WrxWindow* w, HDC dc, int32_t page) {
   const int landscape = section >= 0 && size_t(section) < w->sections.size() && w->sections[size_t(section)].orientation == 2;
   const int saved = SaveDC(dc);
   SetMapMode(dc, MM_ANISOTROPIC);
-  SetWindowExtEx(dc, w->resX ? w->resX : 96, w->resY ? w->resY : 96, nullptr);
-  SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
   SetWindowOrgEx(dc, w->textRect.left, w->textRect.top + top, nullptr);
-  SetViewportOrgEx(dc, -w->prnOffsetX[landscape], -w->prnOffsetY[landscape], nullptr);
+  if (target) {
+    // The preview: the whole sheet into the rectangle, the printer's
+    // unprintable edge left blank as on paper.
+    SetWindowExtEx(dc, std::max(1, box.width), std::max(1, box.height), nullptr);
+    SetViewportExtEx(dc, std::max<LONG>(1, target->right - target->left), std::max<LONG>(1, target->bottom - target->top),
+                     nullptr);
+    SetViewportOrgEx(dc, target->left, target->top, nullptr);
+  } else {
+    SetWindowExtEx(dc, w->resX ? w->resX : 96, w->resY ? w->resY : 96, nullptr);
+    SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
+    SetViewportOrgEx(dc, -w->prnOffsetX[landscape], -w->prnOffsetY[landscape], nullptr);
+  }
   IntersectClipRect(dc, w->textRect.left, w->textRect.top + top, w->textRect.left + box.width,
                     w->textRect.top + top + height);
   SetBkMode(dc, TRANSPARENT);
@@ -206,10 +236,187 @@ bool PrintPlainLines(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) 
   return ok || w->printAbort;
 }
 
+// The preview's bar: zoom, one or two pages, back to editing, print, and
+// the page shown.
+INT_PTR CALLBACK PreviewBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITDIALOG) SetWindowLongPtrA(bar, DWLP_USER, lp);
+  auto* w = reinterpret_cast<WrxWindow*>(GetWindowLongPtrA(bar, DWLP_USER));
+  if (!w) return FALSE;
+  switch (msg) {
+    case WM_INITDIALOG: {
+      SetWindowPos(bar, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      HWND zoom = GetDlgItem(bar, 896);
+      static const int kZooms[] = {0, 200, 150, 100, 75, 50, 25, 10};
+      for (int z : kZooms) {
+        char text[16];
+        if (z)
+          snprintf(text, sizeof text, "%d%%", z);
+        else
+          snprintf(text, sizeof text, "Fitted");
+        const LRESULT at = SendMessageA(zoom, CB_ADDSTRING, 0, LPARAM(text));
+        SendMessageA(zoom, CB_SETITEMDATA, WPARAM(at), LPARAM(z));
+        if (z == w->previewZoom) SendMessageA(zoom, CB_SETCURSEL, WPARAM(at), 0);
+      }
+      SetDlgItemTextA(bar, 897, w->previewPages == 2 ? "One Page" : "Two Page");
+      SetDlgItemTextA(bar, 898, w->arg.readOnly ? "Close" : "Edit");
+      SetFocus(w->hwnd);
+      return FALSE;
+    }
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+      SetBkMode(HDC(wp), TRANSPARENT);
+      return INT_PTR(GetStockObject(LTGRAY_BRUSH));
+    case WM_COMMAND: {
+      const int id = LOWORD(wp);
+      int32_t zoom = -1;
+      if (id == 896 && HIWORD(wp) == CBN_SELCHANGE) {
+        const LRESULT at = SendDlgItemMessageA(bar, 896, CB_GETCURSEL, 0, 0);
+        if (at != CB_ERR) zoom = int32_t(SendDlgItemMessageA(bar, 896, CB_GETITEMDATA, WPARAM(at), 0));
+      } else if (id == IDOK) {
+        // Enter in the zoom field: the typed zoom.
+        char text[32] = "";
+        GetDlgItemTextA(bar, 896, text, sizeof text);
+        zoom = wrxpreview::ParseZoom(text);
+      } else if (id == 897) {
+        w->previewPages = w->previewPages == 2 ? 1 : 2;
+        SetDlgItemTextA(bar, 897, w->previewPages == 2 ? "One Page" : "Two Pages");
+        InvalidateRect(w->hwnd, nullptr, FALSE);
+      } else if (id == 898) {
+        PostMessageA(w->hwnd, WM_COMMAND, 717, 0);
+      } else if (id == 907) {
+        w->previewReopen = 1;
+        PostMessageA(w->hwnd, WM_COMMAND, 717, 0);
+        PostMessageA(w->hwnd, WM_COMMAND, 643, 0);
+      }
+      if (zoom >= 0 && zoom != w->previewZoom) {
+        w->previewZoom = zoom;
+        InvalidateRect(w->hwnd, nullptr, FALSE);
+      }
+      if (id != 898 && id != 907) SetFocus(w->hwnd);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// Switches the view to pages laid out for the printer. Nothing changes when
+// it cannot: no printer context, or plain lines.
+int BeginPreview(WrxWindow* w) {
+  if (!w->arg.wordWrap || !w->printerAvailable || !OpenCurPrinter(w) || !w->prnDC) return 0;
+  w->previewSavedPrintView = w->arg.printView;
+  w->previewSavedPageMode = w->arg.pageMode;
+  w->arg.printView = 1;
+  w->arg.pageMode = 1;
+  SetSectionPageSizes(w);
+  RecalcSections(w);
+  Repaginate(w, 0, 0, 0, 0);
+  if (w->pageCount <= 0) LayoutPages(w);
+  w->previewPages = w->previewPages == 2 ? 2 : 1;
+  w->previewPage = std::max(0, PageOfLine(w, w->curLine));
+  w->preview = 1;
+  HideCaret(w->hwnd);
+  w->caretShown = 0;
+  return 1;
+}
+
+void EndPreview(WrxWindow* w) {
+  if (w->previewBar) {
+    SetFocus(w->hwnd);
+    DestroyWindow(w->previewBar);
+    w->previewBar = nullptr;
+  }
+  w->preview = 0;
+  w->arg.printView = w->previewSavedPrintView;
+  w->arg.pageMode = w->previewSavedPageMode;
+  if (!w->arg.printView) WrxRepaginate(w->hwnd, 0);
+  w->textFrameCount = 0;
+  w->framesStale = 1;
+  InvalidateRect(w->hwnd, nullptr, TRUE);
+  ShowWrxCaret(w);
+}
+
 }  // namespace
 
-const WrxPrintHooks kDefaultWrxPrintHooks = {DefaultCreateDC, DefaultStartDoc, DefaultStartPage,
-                                             DefaultEndPage,  DefaultEndDoc,   DefaultAbortDoc};
+int PrintPreview(HWND hwnd, int withBar) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w) return 0;
+  if (w->preview) {
+    EndPreview(w);
+    return 1;
+  }
+  if (w->printing || !BeginPreview(w)) return 0;
+  if (withBar)
+    w->previewBar = CreateDialogParamA(w->arg.instance ? w->arg.instance : GetModuleHandleA(nullptr), "PrintPreview",
+                                       hwnd, PreviewBarProc, reinterpret_cast<LPARAM>(w));
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 1;
+}
+
+void PaintPreview(WrxWindow* w, HDC dc) {
+  RECT client;
+  GetClientRect(w->hwnd, &client);
+  RECT bar{0, 0, 0, 0};
+  if (w->previewBar) {
+    GetWindowRect(w->previewBar, &bar);
+    MapWindowPoints(nullptr, w->hwnd, reinterpret_cast<POINT*>(&bar), 2);
+  }
+  const int top = std::max<int>(0, int(bar.bottom));
+  RECT area{client.left, top, client.right, client.bottom};
+  FillRect(dc, &area, GetSysColorBrush(COLOR_APPWORKSPACE));
+  if (w->pageCount <= 0 || area.bottom - area.top < 8) return;
+  const int32_t page = std::clamp(w->previewPage, 0, w->pageCount - 1);
+  const bool two = w->previewPages == 2;
+  SetSectionPageSizes(w);
+  auto sizeOf = [&](int32_t p, double* width, double* height) {
+    const size_t s = size_t(std::clamp<int32_t>(PageSection(w, p), 0, int32_t(w->sectionPages.size()) - 1));
+    *width = w->sectionPages[s].pageWidth, *height = w->sectionPages[s].pageHeight;
+  };
+  double width1, height1, width2 = 0, height2 = 0;
+  sizeOf(page, &width1, &height1);
+  // The second page's outline is the next page's, or the current one's
+  // again (left empty) at the end.
+  if (two) sizeOf(page + 1 < w->pageCount ? page + 1 : page, &width2, &height2);
+  const double combinedWidth = two ? width1 + 1.0 + width2 : width1;
+  const double combinedHeight = std::max(height1, height2);
+  // A margin of a few pixels keeps the outlines and shadow in the window.
+  const int pad = 6;
+  wrxpreview::Rect r = wrxpreview::Place(combinedWidth, combinedHeight, area.right - area.left - 2 * pad,
+                                         area.bottom - area.top - 2 * pad, w->previewZoom, GetDeviceCaps(dc, LOGPIXELSX),
+                                         GetDeviceCaps(dc, LOGPIXELSY));
+  const double scale = r.width / combinedWidth;
+  int x = area.left + pad + r.left;
+  const int y = area.top + pad + r.top;
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  for (int k = 0; k < (two ? 2 : 1); ++k) {
+    const int32_t p = page + k;
+    const double pw = k ? width2 : width1, ph = k ? height2 : height1;
+    RECT sheet{x, y, x + std::max(1, int(pw * scale)), y + std::max(1, int(ph * scale))};
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    Rectangle(dc, sheet.left, sheet.top, sheet.right, sheet.bottom);
+    // A shadow along the right and bottom edges.
+    MoveToEx(dc, sheet.right, sheet.top + 2, nullptr);
+    LineTo(dc, sheet.right, sheet.bottom);
+    LineTo(dc, sheet.left + 1, sheet.bottom);
+    if (p < w->pageCount) {
+      const int inner = SaveDC(dc);
+      RECT inside{sheet.left + 1, sheet.top + 1, sheet.right - 1, sheet.bottom - 1};
+      IntersectClipRect(dc, inside.left, inside.top, inside.right, inside.bottom);
+      SetBkMode(dc, TRANSPARENT);
+      PrintOnePage(w, dc, p, &sheet);
+      RestoreDC(dc, inner);
+    }
+    x = sheet.right + int(scale);
+  }
+  RestoreDC(dc, saved);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  if (w->previewBar)
+    SetDlgItemTextA(w->previewBar, 899, wrxpreview::PageIndicator(page, w->pageCount, two).c_str());
+}
+
+const WrxPrintHooks kDefaultWrxPrintHooks = {DefaultCreateDC, DefaultStartDoc, DefaultStartPage, DefaultEndPage,
+                                             DefaultEndDoc,   DefaultAbortDoc, DefaultPrintDlg};
 WrxPrintHooks g_wrxPrintHooks = kDefaultWrxPrintHooks;
 
 int ReadProfilePrinter(WrxWindow* w, std::string* device, std::string* driver, std::string* port) {
@@ -296,6 +503,7 @@ void ClosePrinterState(WrxWindow* w) {
 
 int PrintPages(WrxWindow* w, HDC dc, int32_t firstPage, int32_t lastPage) {
   for (int32_t page = firstPage; page <= lastPage && !w->printAbort; ++page) {
+    TurnPaperForSection(w, dc, PageSection(w, page));
     if (g_wrxPrintHooks.startPage(dc) <= 0) {
       WrxErrorBox(w, 72, "PrintPages");
       return 0;
@@ -411,17 +619,26 @@ int WrxSetPaperSize(HWND hwnd, int paper, int orientation, int repaint) {
 }
 
 int WrxPrint(HWND hwnd, int askRange) {
-  (void)askRange;
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w || !w->printerAvailable || w->printing) return 0;
+  if (w->hilight && !NormalizeBlock(w)) return 0;
+  const int range = askRange ? AskPrintRange(w) : w->hilight ? 774 : 773;
+  if (!range) {
+    // Cancelled from the preview: back to it.
+    if (w->previewReopen) {
+      w->previewReopen = 0;
+      PostMessageA(hwnd, WM_COMMAND, 717, 0);
+    }
+    return 0;
+  }
   // A highlighted block prints the pages that hold it.
   int32_t firstLine = 0, lastLine = w->lineCount - 1;
-  if (w->hilight) {
-    if (!NormalizeBlock(w)) return 0;
+  const bool block = range == 774 && w->hilight;
+  if (block) {
     firstLine = std::clamp(w->hlFirstLine, 0, w->lineCount - 1);
     lastLine = std::clamp(w->hlLastLine, firstLine, w->lineCount - 1);
   }
-  if (w->hilight && w->hdrFtrEdit && w->arg.wordWrap) return WrxErrorBox(w, 95, "WrxPrint");
+  if (block && w->hdrFtrEdit && w->arg.wordWrap) return WrxErrorBox(w, 95, "WrxPrint");
   if (!OpenCurPrinter(w) || !w->prnDC) return 0;
   HDC dc = w->prnDC;
   SetAbortProc(dc, PrintAbortProc);
@@ -455,8 +672,8 @@ int WrxPrint(HWND hwnd, int askRange) {
     RecalcSections(w);
     Repaginate(w, 0, 0, 0, 0);
     if (w->pageCount <= 0) LayoutPages(w);
-    const int32_t firstPage = w->hilight ? std::max(0, PageOfLine(w, firstLine)) : 0;
-    const int32_t lastPage = w->hilight ? std::max(firstPage, PageOfLine(w, lastLine)) : w->pageCount - 1;
+    const int32_t firstPage = block ? std::max(0, PageOfLine(w, firstLine)) : 0;
+    const int32_t lastPage = block ? std::max(firstPage, PageOfLine(w, lastLine)) : w->pageCount - 1;
     ok = PrintPages(w, dc, firstPage, lastPage) != 0;
   } else {
     ok = PrintPlainLines(w, dc, firstLine, lastLine);
@@ -484,5 +701,91 @@ int WrxPrint(HWND hwnd, int askRange) {
   w->textFrameCount = 0;
   w->framesStale = 1;
   InvalidateRect(hwnd, nullptr, TRUE);
+  // A print started from the preview goes back to it.
+  if (w->previewReopen) {
+    w->previewReopen = 0;
+    PostMessageA(hwnd, WM_COMMAND, 717, 0);
+  }
   return result;
+}
+
+int WrxPrintOptions(WrxWindow* w) {
+  if (!w->printerAvailable) return 0;
+  // The names block is as long as the names: a port or device name of any
+  // length fits.
+  const std::vector<uint8_t> names = wrxdlg::DevNamesBlock(w->prnDriver, w->prnDevice, w->prnPort);
+  HGLOBAL namesBlock = names.empty() ? nullptr : GlobalAlloc(GMEM_MOVEABLE, names.size());
+  void* to = namesBlock ? GlobalLock(namesBlock) : nullptr;
+  if (!to) {
+    if (namesBlock) GlobalFree(namesBlock);
+    return WrxErrorBox(w, 50, "WrxPrintOptions");
+  }
+  memcpy(to, names.data(), names.size());
+  GlobalUnlock(namesBlock);
+  // The dialog gets a copy of the device mode: a cancel leaves the window's.
+  HGLOBAL mode = nullptr;
+  if (w->prnDevMode) {
+    const SIZE_T size = GlobalSize(w->prnDevMode);
+    mode = GlobalAlloc(GMEM_MOVEABLE, size);
+    void* copy = mode ? GlobalLock(mode) : nullptr;
+    const void* from = copy ? GlobalLock(w->prnDevMode) : nullptr;
+    if (from) {
+      memcpy(copy, from, size);
+      GlobalUnlock(w->prnDevMode);
+    }
+    if (copy) GlobalUnlock(mode);
+  }
+  PRINTDLGA request{};
+  request.lStructSize = sizeof request;
+  request.hwndOwner = w->hwnd;
+  request.hDevMode = mode;
+  request.hDevNames = namesBlock;
+  request.Flags = PD_PRINTSETUP;
+  w->dialogOpen = 1;
+  const BOOL chosen = g_wrxPrintHooks.printDlg(&request);
+  w->dialogOpen = 0;
+  std::string driver, device, port;
+  bool named = false;
+  if (request.hDevNames) {
+    const SIZE_T size = GlobalSize(request.hDevNames);
+    if (const void* block = GlobalLock(request.hDevNames)) {
+      named = wrxdlg::ReadDevNames(static_cast<const uint8_t*>(block), size, &driver, &device, &port);
+      GlobalUnlock(request.hDevNames);
+    }
+    GlobalFree(request.hDevNames);
+  }
+  if (IsWindow(w->hwnd)) {
+    SetFocus(w->hwnd);
+    ShowWrxCaret(w);
+  }
+  if (!chosen || !named) {
+    if (request.hDevMode) GlobalFree(request.hDevMode);
+    return 0;
+  }
+  if (!EndsWithDrv(driver)) driver += ".drv";
+  if (device != w->prnDevice || DriverModule(driver) != DriverModule(w->prnDriver)) {
+    const int bound = WrxSetPrinter(w->hwnd, device.c_str(), driver.c_str(), port.c_str(), request.hDevMode);
+    if (request.hDevMode) GlobalFree(request.hDevMode);
+    return bound;
+  }
+  if (request.hDevMode) {
+    FreeDevMode(w);
+    w->prnDevMode = request.hDevMode;
+  }
+  w->prnPort = port;
+  const short oldOrientation = w->paperOrientation;
+  TakePaperFromMode(w);
+  if (w->paperOrientation != oldOrientation) {
+    // The new orientation is every section's.
+    for (wrxfmt::WrxSectionRecord& s : w->sections) s.orientation = w->paperOrientation == DMORIENT_LANDSCAPE ? 2 : 1;
+  }
+  ++w->modified;
+  if (!OpenCurPrinter(w)) return 0;
+  SetSectionPageSizes(w);
+  if (w->arg.printView) {
+    w->sectionsStale = 1;
+    WrxRepaginate(w->hwnd, 0);
+  }
+  InvalidateRect(w->hwnd, nullptr, TRUE);
+  return 1;
 }

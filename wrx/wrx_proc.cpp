@@ -64,8 +64,10 @@ LRESULT MouseMessage(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MBUTTONDOWN:
       if (w->arg.ruler && msg != WM_MBUTTONDOWN && short(HIWORD(lp)) >= w->rulerTop &&
           short(HIWORD(lp)) < w->rulerTop + 2 * w->halfRuler) {
-        // A press on the ruler sets or takes away a tab stop there.
+        // A press on the ruler drags the marker under it, or sets or takes
+        // away a tab stop there.
         if (GetFocus() != hwnd) SetFocus(hwnd);
+        if (msg == WM_LBUTTONDOWN && StartDrag(w, short(LOWORD(lp)), short(HIWORD(lp)))) return 0;
         RulerClick(w, msg, short(LOWORD(lp)));
         if (!StillOpen(hwnd, w)) return 0;
         w->rulerForced = 1;
@@ -99,6 +101,11 @@ LRESULT MouseMessage(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
+      if (w->dragObject >= 0) {
+        FollowDrag(w, short(LOWORD(lp)), short(HIWORD(lp)));
+        EndDrag(w, true);
+        return 0;
+      }
       w->selecting = 0;
       w->dragStarted = 0;
       if (w->hilight == 2) AdjustBlockToCells(w);
@@ -117,7 +124,9 @@ LRESULT MouseMessage(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       WrxPostCommand(w, msg, wp);
       return 0;
     case WM_MOUSEMOVE:
-      if ((wp & (MK_LBUTTON | MK_RBUTTON)) && !w->pointerReleased)
+      if (w->dragObject >= 0)
+        FollowDrag(w, short(LOWORD(lp)), short(HIWORD(lp)));
+      else if ((wp & (MK_LBUTTON | MK_RBUTTON)) && !w->pointerReleased)
         MouseDragSelect(w, wp, lp);
       else if (GetFocus() == hwnd || w->trackPointer)
         SetMouseCursor(w, lp, 0);
@@ -464,6 +473,10 @@ LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
     case WM_MOUSEMOVE: return MouseMessage(w, hwnd, msg, wp, lp);
+    case WM_CAPTURECHANGED:
+      // Another window took the mouse: a drag in progress is cancelled.
+      if (w->dragObject >= 0 && HWND(lp) != hwnd) EndDrag(w, false);
+      break;
     case WM_DROPFILES: WrxPostCommand(w, msg, wp); return 0;
     case WM_TIMER: OnTimer(w); return 0;
     case WM_VSCROLL:

@@ -6,10 +6,13 @@
 // table lacks takes the default face.
 #include "wrx/rtf_tokenizer.h"
 #include "wrx/wrx_block.h"
+#include "wrx/wrx_dib.h"
 #include "wrx/wrx_styles.h"
 #include "wrx/wrx_rtf_tables.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -27,6 +30,7 @@ struct CharProps {
   int32_t unicodeSkip = 1;
   int32_t charStyle = 1;  // the window's style id; 1 = Default Paragraph Font
   int32_t kind = 0;       // 1 in a page-number field's result
+  int32_t back = 0;       // background colour number, 0 = the window's background
 };
 
 // Tab stops being collected for a paragraph: positions (twips) and kinds
@@ -40,6 +44,17 @@ struct TabSet {
   uint8_t nextLeader = 0;
 };
 
+// A positioned frame's words (twips); `set` once absw or absh was read.
+struct FrameProps {
+  bool set = false;
+  bool fromPage = false, right = false, centre = false;
+  int32_t x = 0, y = 0, width = 0, height = 0, distance = 0;
+  bool operator==(const FrameProps& o) const {
+    return set == o.set && fromPage == o.fromPage && right == o.right && centre == o.centre && x == o.x && y == o.y &&
+           width == o.width && height == o.height && distance == o.distance;
+  }
+};
+
 struct GroupState {
   CharProps chars;
   wrxfmt::WrxParaRecord para{};
@@ -50,6 +65,8 @@ struct GroupState {
   int32_t emitted = 0;     // characters read in this group itself
   std::string heldDigits;  // of a footnote number, set when the group ends
   bool skipResult = false;  // a field whose instruction gave its text
+  int32_t borderSpace = 0;  // twips between a border and its text
+  FrameProps frame;
 };
 
 struct Paragraph {
@@ -57,6 +74,7 @@ struct Paragraph {
   std::vector<uint8_t> ids;
   int32_t para = 0;
   int32_t cell = 0;
+  FrameProps frame;
 };
 
 // One lookup table over the words the reader knows, in the order they are
@@ -66,6 +84,8 @@ enum Word : uint8_t {
   W_FONTTBL,
   W_COLORTBL,
   W_SKIPDEST,
+  W_IGNORED,
+  W_SUBPICTID,
   W_FOOTNOTE,
   W_CHFTN,
   W_IGNORABLE,
@@ -140,6 +160,10 @@ enum Word : uint8_t {
   W_PN,
   W_PICT,
   W_PICWGOAL,
+  W_DIBITMAP,
+  W_WMETAFILE,
+  W_KQCONTROL,
+  W_KQCTL,
   W_PICHGOAL,
   W_PICALIGN,
   W_STYLESHEET,
@@ -165,6 +189,27 @@ enum Word : uint8_t {
   W_COLUMN,
   W_LNDSCPSXN,
   W_LANDSCAPE,
+  W_CB,
+  W_DN,
+  W_UP,
+  W_BRDRTH,
+  W_BRSP,
+  W_CBPAT,
+  W_PHPG,
+  W_PHMRG,
+  W_PVPG,
+  W_POSX,
+  W_POSY,
+  W_POSYT,
+  W_POSXR,
+  W_POSXC,
+  W_ABSW,
+  W_ABSH,
+  W_DFRMTXTX,
+  W_PAPERW,
+  W_PAPERH,
+  W_PGWSXN,
+  W_PGHSXN,
 };
 
 struct WordRow {
@@ -178,7 +223,11 @@ const WordRow kWords[] = {
     {"stylesheet", W_STYLESHEET},
     {"info", W_SKIPDEST},
     {"pict", W_PICT},
-    {"object", W_SKIPDEST},
+    {"object", W_IGNORED},
+    {"subpictid", W_SUBPICTID},
+    {"objdata", W_SKIPDEST},
+    {"objclass", W_SKIPDEST},
+    {"objname", W_SKIPDEST},
     {"header", W_HEADER},
     {"footer", W_FOOTER},
     {"headerl", W_SKIPDEST},
@@ -274,6 +323,10 @@ const WordRow kWords[] = {
     {"slmult", W_SLMULT},
     {"pn", W_PN},
     {"picwgoal", W_PICWGOAL},
+    {"dibitmap", W_DIBITMAP},
+    {"wmetafile", W_WMETAFILE},
+    {"kqcontrol", W_KQCONTROL},
+    {"kqctl", W_KQCTL},
     {"pichgoal", W_PICHGOAL},
     {"kqpicalign", W_PICALIGN},
     {"s", W_S},
@@ -297,6 +350,32 @@ const WordRow kWords[] = {
     {"column", W_COLUMN},
     {"lndscpsxn", W_LNDSCPSXN},
     {"landscape", W_LANDSCAPE},
+    {"cb", W_CB},
+    {"dn", W_DN},
+    {"up", W_UP},
+    {"brdrth", W_BRDRTH},
+    {"brsp", W_BRSP},
+    {"cbpat", W_CBPAT},
+    {"phpg", W_PHPG},
+    {"phmrg", W_PHMRG},
+    {"phcol", W_PHMRG},
+    {"pvpg", W_PVPG},
+    {"pvmrg", W_PVPG},
+    {"pvpara", W_PVPG},
+    {"posx", W_POSX},
+    {"posnegx", W_POSX},
+    {"posy", W_POSY},
+    {"posnegy", W_POSY},
+    {"posyt", W_POSYT},
+    {"posxr", W_POSXR},
+    {"posxc", W_POSXC},
+    {"absw", W_ABSW},
+    {"absh", W_ABSH},
+    {"dfrmtxtx", W_DFRMTXTX},
+    {"paperw", W_PAPERW},
+    {"paperh", W_PAPERH},
+    {"pgwsxn", W_PGWSXN},
+    {"pghsxn", W_PGHSXN},
 };
 
 Word Lookup(const std::string& word) {
@@ -355,7 +434,15 @@ class Reader {
     for (;;) {
       t = in_.Next();
       switch (t.kind) {
-        case rtf::TokenKind::kEnd: Finish(); return true;  // missing braces: what was read stays
+        case rtf::TokenKind::kEnd:
+          // Missing braces: what was read stays; the end of a table,
+          // style sheet, field or picture is told.
+          if (Top().dest != GroupState::kText && Top().dest != GroupState::kSkip) {
+            WrxErrorBox(w_, 39, "RtfRead");
+            Trace(t);
+          }
+          Finish();
+          return true;
         case rtf::TokenKind::kError:
           // The tokenizer refuses a group beyond its table (a stray close
           // brace ends the read before it is reached).
@@ -386,7 +473,15 @@ class Reader {
           break;
         case rtf::TokenKind::kBinary: break;  // data of a picture or object we do not keep
         case rtf::TokenKind::kText: Text(t.byte); break;
-        case rtf::TokenKind::kControl: Control(t); break;
+        case rtf::TokenKind::kControl:
+          Control(t);
+          if (aborted_) {
+            WrxErrorBox(w_, 124, "RtfRead");
+            Trace(t);
+            Finish();
+            return true;
+          }
+          break;
       }
     }
   }
@@ -394,9 +489,28 @@ class Reader {
   std::vector<Paragraph> paragraphs;
   std::vector<ReadSection> sections;
 
+  // The paper the document names, width and height in twips either way up;
+  // false when it names none.
+  bool Paper(int32_t* width, int32_t* height) const {
+    const int32_t* p = paper_[0] > 0 && paper_[1] > 0 ? paper_ : sectionPaper_;
+    if (p[0] <= 0 || p[1] <= 0) return false;
+    *width = p[0], *height = p[1];
+    return true;
+  }
+
  private:
   int32_t noteNumber_ = 0;  // footnotes numbered so far
   GroupState& Top() { return stack_.back(); }
+
+  // Where a read ended early, for the debug log.
+  void Trace(const rtf::Token& t) const {
+    char line[160];
+    const std::string word = t.kind == rtf::TokenKind::kControl ? t.word : std::string();
+    snprintf(line, sizeof line, "pos: %ld, control: %d, beg group: %d, end group: %d, word: %.40s, word len: %d",
+             long(in_.offset()), t.kind == rtf::TokenKind::kControl, t.kind == rtf::TokenKind::kGroupOpen,
+             t.kind == rtf::TokenKind::kGroupClose, word.c_str(), int(word.size()));
+    g_wrxHooks.debugLine(line);
+  }
 
   void Text(uint8_t c) {
     GroupState& g = Top();
@@ -424,7 +538,7 @@ class Reader {
       return;
     }
     if (g.dest == GroupState::kFieldInst) {
-      if (fieldInst_.size() < 255) fieldInst_.push_back(char(c));
+      if (fieldInst_.size() < 1023) fieldInst_.push_back(char(c));
       return;
     }
     if (g.dest == GroupState::kColourTable) {
@@ -541,6 +655,7 @@ class Reader {
     for (size_t k = paragraphs.size(); k-- > 0;) {
       if (paragraphs[k].para >= 0 && k + 1 != paragraphs.size()) break;
       paragraphs[k].para = para;
+      paragraphs[k].frame = Top().frame;
     }
     ended_ = true;
   }
@@ -559,6 +674,7 @@ class Reader {
   // (at most 300 records; beyond them the paragraph keeps none).
   wrxfmt::WrxParaRecord WithTabs(const GroupState& g) {
     wrxfmt::WrxParaRecord r = g.para;
+    if (g.frame.set) r.placement |= 1;
     if (g.tabs.count == 0) return r;
     wrxfmt::WrxTabRecord t{};
     memcpy(t.bytes, &g.tabs.count, 4);
@@ -609,13 +725,14 @@ class Reader {
     // Runs of text keep their properties: the last answer usually holds.
     const int32_t paraStyleNow = Top().para.styleId;
     if (lastFont_.id >= 0 && lastFont_.number == number && lastFont_.halfPoints == c.halfPoints &&
-        lastFont_.style == c.style && lastFont_.colour == c.colour && lastFont_.charStyle == c.charStyle && lastFont_.kind == c.kind &&
-        lastFont_.paraStyle == paraStyleNow && lastFont_.facesSeen == faces_.size() &&
-        lastFont_.coloursSeen == colours_.size())
+        lastFont_.style == c.style && lastFont_.colour == c.colour && lastFont_.back == c.back &&
+        lastFont_.charStyle == c.charStyle && lastFont_.kind == c.kind && lastFont_.paraStyle == paraStyleNow &&
+        lastFont_.facesSeen == faces_.size() && lastFont_.coloursSeen == colours_.size())
       return lastFont_.id;
     lastFont_ = LastFont{number,       c.halfPoints,  c.style,         c.colour,           c.charStyle,
                          paraStyleNow, faces_.size(), colours_.size(), FontIdOf(c, number)};
     lastFont_.kind = c.kind;
+    lastFont_.back = c.back;
     return lastFont_.id;
   }
 
@@ -625,14 +742,15 @@ class Reader {
     const int32_t size = c.halfPoints > 0 ? std::clamp(c.halfPoints / 2, 1, 1638) : w_->fonts[0].pointSize;
     const COLORREF colour =
         c.colour > 0 && size_t(c.colour) < colours_.size() ? colours_[size_t(c.colour)] : w_->fonts[0].textColor;
+    const COLORREF back =
+        c.back > 0 && size_t(c.back) < colours_.size() ? colours_[size_t(c.back)] : w_->fonts[0].backColor;
     const int32_t paraStyle = Top().para.styleId;
     const std::string key = std::string(name) + '\0' + std::to_string(size) + '/' + std::to_string(c.style) + '/' +
-                            std::to_string(colour) + '/' + std::to_string(c.charStyle) + '/' +
-                            std::to_string(paraStyle) + '/' + std::to_string(c.kind);
+                            std::to_string(colour) + '/' + std::to_string(back) + '/' + std::to_string(c.charStyle) +
+                            '/' + std::to_string(paraStyle) + '/' + std::to_string(c.kind);
     const auto it = fontIds_.find(key);
     if (it != fontIds_.end()) return it->second;
-    int id = FindOrAddFont(w_, w_->dc, -1, name, size, c.style, colour, w_->fonts[0].backColor, c.kind, 0, c.charStyle,
-                           paraStyle);
+    int id = FindOrAddFont(w_, w_->dc, -1, name, size, c.style, colour, back, c.kind, 0, c.charStyle, paraStyle);
     if (id < 0 || id >= WRX_MAXFONTS) id = 0;
     fontIds_.emplace(key, id);
     return id;
@@ -686,9 +804,23 @@ class Reader {
       case W_FOOTNOTE: BeginFootnote(g); return true;
       case W_CHFTN: NoteNumber(g); return true;
       case W_IGNORABLE: return true;
+      // An object shows its result (a picture); its data is not kept.
+      case W_IGNORED: return true;
+      // A picture the window holds, named by its id (a block kept for undo
+      // refers to its pictures so).
+      case W_SUBPICTID:
+        if (g.dest == GroupState::kText && p > 0 && p < w_->fontCount && p < WRX_MAXFONTS && w_->fonts[p].inUse &&
+            (w_->fonts[p].style & wrxfmt::kPictureStyle)) {
+          Paragraph& para = Current();
+          para.text.push_back('_');
+          para.ids.push_back(uint8_t(p));
+        }
+        return true;
       case W_F:
         if (g.dest == GroupState::kFontTable) {
           if (!fontName_.empty()) EndFontName();
+          // A font table numbering past 999 is no document we can read.
+          if (p < 0 || p >= 1000) aborted_ = true;
           fontNumber_ = p;
         } else {
           g.chars.font = p;
@@ -705,11 +837,16 @@ class Reader {
         g.dest = GroupState::kSkip;
         return true;
       case W_PICT:
+      case W_KQCONTROL:
         g.dest = GroupState::kPicture;
         pict_.clear();
         pictW_ = pictH_ = pictAlign_ = 0;
+        pictKind_ = word == W_KQCONTROL ? kControlPicture : kMetafilePicture;
         pictDepth_ = stack_.size();
         return true;
+      case W_DIBITMAP: pictKind_ = kDibPicture; return true;
+      case W_WMETAFILE: pictKind_ = kMetafilePicture; return true;
+      case W_KQCTL: pictKind_ = kControlPicture; return true;
       case W_PICWGOAL: pictW_ = std::clamp(p, 0, 32767 * 20); return true;
       case W_PICHGOAL: pictH_ = std::clamp(p, 0, 32767 * 20); return true;
       case W_PICALIGN: pictAlign_ = std::clamp(p, 0, 2); return true;
@@ -765,7 +902,15 @@ class Reader {
       case W_SUB: SetStyle(g, 32, true), SetStyle(g, 16, false); return true;
       case W_NOSUPERSUB: SetStyle(g, 16 | 32, false); return true;
       case W_PLAIN: g.chars = CharProps{-1, 0, 0, 0, g.chars.unicodeSkip, 1, g.chars.kind}; return true;
-      case W_CF: g.chars.colour = std::max(0, p); return true;
+      // A number beyond the colour table's 200 is ignored.
+      case W_CF:
+        if (!t.hasParam || (p >= 0 && p < 200)) g.chars.colour = t.hasParam ? p : 0;
+        return true;
+      case W_CB:
+        if (!t.hasParam || (p >= 0 && p < 200)) g.chars.back = t.hasParam ? p : 0;
+        return true;
+      case W_DN: SetStyle(g, 32, on), SetStyle(g, 16, false); return true;
+      case W_UP: SetStyle(g, 16, on), SetStyle(g, 32, false); return true;
       case W_UC: g.chars.unicodeSkip = std::clamp(p, 0, 10); return true;
       case W_ULDB: SetStyle(g, 0x100, on); return true;
       case W_PROTECT: SetStyle(g, 0x200, on); return true;
@@ -801,6 +946,12 @@ class Reader {
       case W_LNDSCPSXN: s.orientation = 2; return true;
       case W_COLS: s.columns = std::clamp(p, 1, 20); return true;
       case W_COLSX: s.columnSpace = float(std::clamp(p, 0, 31680)) / 1440.0f; return true;
+      // The document's paper wins over a section's, which gives the turned
+      // sheet of that section.
+      case W_PAPERW: paper_[0] = std::clamp(p, 0, 31680 * 2); return true;
+      case W_PAPERH: paper_[1] = std::clamp(p, 0, 31680 * 2); return true;
+      case W_PGWSXN: sectionPaper_[0] = std::clamp(p, 0, 31680 * 2); return true;
+      case W_PGHSXN: sectionPaper_[1] = std::clamp(p, 0, 31680 * 2); return true;
       default: return false;
     }
   }
@@ -817,6 +968,7 @@ class Reader {
           g.para.flags |= inGroup;
         }
         g.tabs = TabSet{};
+        g.frame = FrameProps{};
         return true;
       case W_TQR: g.tabs.nextKind = 1; return true;
       case W_TQC: g.tabs.nextKind = 2; return true;
@@ -854,6 +1006,31 @@ class Reader {
         if (paraBorder_ && p >= 30) g.para.flags |= PF_BORDERTHICK;
         return true;
       case W_SHADING: g.para.shading = std::clamp(p, 0, 10000); return true;
+      case W_BRDRTH:
+        if (paraBorder_) g.para.flags |= PF_BORDERTHICK;
+        return true;
+      case W_BRSP: g.borderSpace = std::clamp(p, 0, 31680); return true;
+      // Frame words; a paragraph in a table row takes none.
+      case W_PHPG: g.frame.fromPage = true; return true;
+      case W_PHMRG: g.frame.fromPage = false; return true;
+      case W_PVPG: return true;
+      case W_POSX: g.frame.x = std::clamp(p, -31680, 31680), g.frame.right = g.frame.centre = false; return true;
+      case W_POSY: g.frame.y = std::clamp(p, -31680, 31680); return true;
+      case W_POSYT: g.frame.y = 0; return true;
+      case W_POSXR: g.frame.right = true, g.frame.centre = false; return true;
+      case W_POSXC: g.frame.centre = true, g.frame.right = false; return true;
+      case W_ABSW:
+        if (!g.para.cellWord) g.frame.width = std::clamp(p, 0, 31680), g.frame.set = true;
+        return true;
+      case W_ABSH:
+        if (!g.para.cellWord) g.frame.height = std::min(std::abs(std::max(p, -31680)), 31680), g.frame.set = true;
+        return true;
+      case W_DFRMTXTX: g.frame.distance = std::min(std::abs(std::max(p, -31680)), 31680); return true;
+      case W_CBPAT:
+        // The paler the colour, the lighter the shading.
+        if (p >= 0 && size_t(p) < colours_.size())
+          g.para.shading = (255 - int32_t(colours_[size_t(p)] & 0xFF)) * 10000 / 255;
+        return true;
       case W_KEEP: g.para.flags |= PF_KEEP; return true;
       case W_KEEPN: g.para.flags |= PF_KEEPNEXT; return true;
       case W_TLDOT: g.tabs.nextLeader = 1; return true;
@@ -949,19 +1126,50 @@ class Reader {
     }
   }
 
-  // The picture group ended: the metafile becomes a picture character.
+  // The picture group ended: the metafile, bitmap or embedded control
+  // becomes a picture character. A bitmap is only what its bytes hold,
+  // whatever its header claims.
   void EndPicture() {
     halfByte_ = -1;
     const int32_t resX = w_->resX > 0 ? w_->resX : 96, resY = w_->resY > 0 ? w_->resY : 96;
     const int32_t width = MulDiv(pictW_, resX, 1440), height = MulDiv(pictH_, resY, 1440);
-    const int id =
-        pict_.empty() ? 0 : PictureFromMetafileBits(w_, pict_.data(), pict_.size(), width, height, pictAlign_);
+    int id = 0;
+    if (pict_.empty() || pictW_ <= 0 || pictH_ <= 0) {
+      id = 0;
+    } else if (pictKind_ == kControlPicture) {
+      id = ControlFromRecord();
+    } else if (pictKind_ == kDibPicture) {
+      wrxdib::Dib dib;
+      if (wrxdib::ParsePackedDib(pict_.data(), pict_.size(), dib) == wrxdib::kDibOk) {
+        const int32_t w = dib.width, h = dib.height;
+        id = PictureFromDib(w_, std::move(dib.info), std::move(dib.bits), w, h, pictAlign_, 0, "ReadRtfPicture");
+      }
+    } else {
+      id = PictureFromMetafileBits(w_, pict_.data(), pict_.size(), width, height, pictAlign_);
+    }
     pict_.clear();
     if (id > 0) {
       Paragraph& p = Current();
       p.text.push_back('_');
       p.ids.push_back(uint8_t(id));
     }
+  }
+
+  // An embedded control's record names its window class and style: only the
+  // kinds of control a host inserts are made, with the style a host could
+  // give them.
+  int ControlFromRecord() {
+    if (pict_.size() < 68) return 0;
+    char className[61] = "";
+    memcpy(className, pict_.data(), 60);
+    uint32_t style = 0, controlId = 0;
+    memcpy(&style, pict_.data() + 60, 4);
+    memcpy(&controlId, pict_.data() + 64, 4);
+    bool known = false;
+    for (const char* c : {"Edit", "Button", "ComboBox", "ListBox"}) known = known || _stricmp(className, c) == 0;
+    if (!known) return 0;
+    const int id = WrxInsertControl(w_->hwnd, className, style, pictW_, pictH_, pictAlign_, int(controlId & 0xFFFF), 0);
+    return id > 0 && id < WRX_MAXFONTS ? id : 0;
   }
 
   // One stylesheet entry ended: it becomes an item of the window's style
@@ -1020,7 +1228,85 @@ class Reader {
       field.chars.kind = 1;
     } else if (_stricmp(word.c_str(), "SYMBOL") == 0) {
       Symbol(field, to == std::string::npos ? std::string() : inst.substr(to));
+    } else if (_stricmp(word.c_str(), "EQ") == 0) {
+      Equation(field, to == std::string::npos ? std::string() : inst.substr(to));
+    } else if (_stricmp(word.c_str(), "INCLUDEPICTURE") == 0) {
+      IncludePicture(field, to == std::string::npos ? std::string() : inst.substr(to));
     }
+  }
+
+  // EQ \X(text): the text is equation text (style 0x2000); an equation of
+  // another form keeps the field's result.
+  void Equation(GroupState& field, const std::string& args) {
+    size_t at = std::string::npos;
+    for (size_t k = 0; k + 2 < args.size() && at == std::string::npos; ++k)
+      if (args[k] == '\\' && (args[k + 1] == 'X' || args[k + 1] == 'x') && args[k + 2] == '(') at = k + 3;
+    if (at == std::string::npos) return;
+    size_t end = args.find_last_not_of(' ');
+    if (end == std::string::npos || end < at) return;
+    if (args[end] == ')') --end;
+    field.skipResult = true;
+    GroupState saved = Top();
+    Top().chars = field.chars;
+    Top().chars.style |= 0x2000;
+    for (size_t k = at; k <= end && end != std::string::npos && k < args.size(); ++k)
+      if (uint8_t(args[k]) >= ' ') Emit(uint8_t(args[k]));
+    Top() = saved;
+  }
+
+  // INCLUDEPICTURE "file": the picture, linked to its file. Only a whole
+  // document names files to load, and only a BMP or metafile on a local
+  // drive; otherwise the field's result stays.
+  void IncludePicture(GroupState& field, const std::string& args) {
+    if (insert_) return;
+    size_t from = args.find_first_not_of(' ');
+    if (from == std::string::npos) return;
+    std::string name;
+    const bool quoted = args[from] == '"';
+    if (quoted) ++from;
+    for (size_t k = from; k < args.size(); ++k) {
+      const char c = args[k];
+      if (quoted ? c == '"' : c == ' ') break;
+      // The field doubles each backslash of a path.
+      if (c == '\\' && k + 1 < args.size() && args[k + 1] == '\\') ++k;
+      name.push_back(c);
+    }
+    if (!IsLocalPictureFile(name)) return;
+    const int id = WrxInsertPictureFile(w_->hwnd, name.c_str(), 0, 0, 0);
+    if (id <= 0 || id >= WRX_MAXFONTS) return;
+    field.skipResult = true;
+    Paragraph& p = Current();
+    p.text.push_back('_');
+    p.ids.push_back(uint8_t(id));
+  }
+
+  // A path on a drive letter, with no device name in it, to a .bmp or .wmf.
+  static bool IsLocalPictureFile(const std::string& name) {
+    if (name.size() < 8 || name.size() >= MAX_PATH) return false;
+    if (!isalpha(uint8_t(name[0])) || name[1] != ':' || name[2] != '\\') return false;
+    std::string lower;
+    for (char c : name) {
+      if (uint8_t(c) < ' ' || strchr("<>|?*\"", c) || (c == ':' && lower.size() != 1)) return false;
+      lower.push_back(char(tolower(uint8_t(c))));
+    }
+    const std::string ext = lower.substr(lower.size() - 4);
+    if (ext != ".bmp" && ext != ".wmf") return false;
+    // Each part's name before its first dot must not be a device.
+    for (size_t start = 3; start < lower.size();) {
+      size_t end = lower.find('\\', start);
+      if (end == std::string::npos) end = lower.size();
+      std::string base = lower.substr(start, end - start);
+      base = base.substr(0, base.find('.'));
+      while (!base.empty() && base.back() == ' ') base.pop_back();
+      static const char* const kDevices[] = {"con", "prn", "aux", "nul", "clock$", "conin$", "conout$"};
+      for (const char* d : kDevices)
+        if (base == d) return false;
+      if (base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
+          isdigit(uint8_t(base[3])))
+        return false;
+      start = end + 1;
+    }
+    return true;
   }
 
   // SYMBOL n [\f "face"] [\s points]: character n in that face ("Symbol"
@@ -1079,6 +1365,8 @@ class Reader {
   bool insert_ = false;
   wrxfmt::WrxSectionRecord docSection_{};  // what \sectd returns to
   bool sectionsFull_ = false;
+  bool aborted_ = false;  // a destination could not be read: the read ends
+  int32_t paper_[2] = {}, sectionPaper_[2] = {};
   std::vector<GroupState> stack_;
   wrxfmt::WrxParaRecord defaultPara_{};
   std::map<int32_t, std::string> faces_;
@@ -1093,6 +1381,7 @@ class Reader {
   bool paraBorder_ = false;  // the last border word was a paragraph's
   std::vector<uint8_t> pict_;
   int32_t pictW_ = 0, pictH_ = 0, pictAlign_ = 0, halfByte_ = -1;
+  enum PictureKind { kDibPicture, kMetafilePicture, kControlPicture } pictKind_ = kMetafilePicture;
   size_t pictDepth_ = 0;
   bool ended_ = false;
   struct LastFont {
@@ -1102,6 +1391,7 @@ class Reader {
     size_t facesSeen = 0, coloursSeen = 0;
     int id = -1;
     int32_t kind = 0;
+    int32_t back = 0;
   } lastFont_;
   std::string fieldInst_;
   std::string styleName_;
@@ -1166,6 +1456,25 @@ void KeepSections(WrxWindow* w, const std::vector<ReadSection>& read) {
   w->sectionsStale = 1;
 }
 
+// The document's paper becomes the window's: the printer's, when the window
+// has one; else the page view and a later save follow it all the same, so a
+// document opened without a printer keeps its paper.
+void KeepPaper(WrxWindow* w, int32_t width, int32_t height) {
+  const wrxsect::Paper paper = wrxsect::PaperFromTwips(width, height);
+  if (w->printerAvailable) {
+    // The printer turns the sheet for the section at the cursor, the first.
+    const int32_t first = SectionAtLine(w, 0);
+    const int32_t orientation =
+        first >= 0 && size_t(first) < w->sections.size() && w->sections[size_t(first)].orientation == 2 ? 2 : 1;
+    WrxSetPaper(w->hwnd, paper.code, paper.width, paper.height, orientation, 0);
+    return;
+  }
+  w->paperSize = paper.code;
+  w->paperWidth = float(paper.width) / 1440.0f;
+  w->paperHeight = float(paper.height) / 1440.0f;
+  SetSectionPageSizes(w);
+}
+
 // The break lines name the sections they end (lines are the paragraphs).
 void MarkSectionBreaks(WrxWindow* w, const std::vector<ReadSection>& read) {
   for (size_t k = 0; k + 1 < read.size(); ++k) {
@@ -1178,13 +1487,44 @@ void MarkSectionBreaks(WrxWindow* w, const std::vector<ReadSection>& read) {
   RecalcSections(w);
 }
 
+void SetFrameWord(wrxfmt::WrxFrameRecord& r, int word, int32_t value) { memcpy(r.bytes + 4 * word, &value, 4); }
+
+// A frame record for positioned paragraphs: x from the margin (or the
+// page's edge), y from the top margin, in twips. A frame without a width
+// takes the text's width right of x, at least 360 twips; a right or centred
+// frame is placed in the text's width. -1 when the table is full.
+int32_t MakeFrame(WrxWindow* w, const FrameProps& f) {
+  const int slot = GetParaFrameSlot(w);
+  if (slot <= 0) return -1;
+  const wrxfmt::WrxSectionRecord s = w->sections.empty() ? wrxfmt::WrxSectionRecord{} : w->sections[0];
+  const int32_t text = std::max<int32_t>(360, int32_t((w->paperWidth - s.leftMargin - s.rightMargin) * 1440.0f));
+  int32_t x = f.x;
+  const int32_t width = f.width > 0 ? f.width : std::max(360, text - x);
+  if (f.right) x = std::max(0, text - width);
+  if (f.centre) x = std::max(0, (text - width) / 2);
+  wrxfmt::WrxFrameRecord& r = w->frames[size_t(slot)];
+  r = wrxfmt::WrxFrameRecord{};
+  SetFrameWord(r, 0, 1);
+  SetFrameWord(r, 1, x);
+  SetFrameWord(r, 2, f.y);
+  SetFrameWord(r, 3, f.y);
+  SetFrameWord(r, 4, width);
+  SetFrameWord(r, 6, f.height);
+  SetFrameWord(r, 7, f.height);
+  SetFrameWord(r, 8, f.distance);
+  SetFrameWord(r, 10, f.fromPage ? 1 : 0);
+  return slot;
+}
+
 // Puts paragraphs into lines at `line` (replacing nothing), for a window
-// without word wrap the paragraph ends taken off.
+// without word wrap the paragraph ends taken off. Consecutive paragraphs
+// with the same frame words share one frame.
 int PlaceLines(WrxWindow* w, int32_t line, const std::vector<Paragraph>& paragraphs) {
   const int32_t count = int32_t(paragraphs.size());
   if (count == 0) return 1;
   if (!ExpandLineArray(w, w->lineCount + count)) return WrxErrorBox(w, 86, "RtfRead");
   if (!ShiftLines(w, line, count, 'B')) return WrxErrorBox(w, 86, "RtfRead");
+  int32_t frame = 0;
   for (int32_t k = 0; k < count; ++k) {
     const Paragraph& p = paragraphs[size_t(k)];
     std::string text = p.text;
@@ -1197,6 +1537,10 @@ int PlaceLines(WrxWindow* w, int32_t line, const std::vector<Paragraph>& paragra
     SetWrxLine(w->hwnd, line + k, text.c_str(), ids.data());
     w->lines[line + k]->para = p.para;
     w->lines[line + k]->cell = p.cell;
+    if (p.frame.set && !p.cell) {
+      if (!(k > 0 && paragraphs[size_t(k - 1)].frame == p.frame && frame > 0)) frame = MakeFrame(w, p.frame);
+      w->lines[line + k]->frame = std::max(0, frame);
+    }
     SetLineFlagsFromText(w, line + k);
   }
   return 1;
@@ -1225,6 +1569,10 @@ int RtfRead(WrxWindow* w, int mode, const uint8_t* data, size_t size) {
     MarkSectionBreaks(w, reader.sections);
     FinishRtfTables(w);
     w->curLine = w->curCol = w->firstLine = 0;
+    // A document that names no paper is on Letter, as RTF has it; with a
+    // printer the printer's paper stays.
+    int32_t width = 12240, height = 15840;
+    if (reader.Paper(&width, &height) || !w->printerAvailable) KeepPaper(w, width, height);
     w->modified = 0;
     return 1;
   }
@@ -1245,7 +1593,7 @@ int RtfRead(WrxWindow* w, int mode, const uint8_t* data, size_t size) {
   int32_t endCol = int32_t(last.text.size());
   if (!tail.empty()) {
     if (lastEnded) {
-      lines.push_back(Paragraph{tail, tailIds, l->para});
+      lines.push_back(Paragraph{tail, tailIds, l->para, 0, FrameProps{}});
     } else {
       last.text += tail;
       last.ids.insert(last.ids.end(), tailIds.begin(), tailIds.end());

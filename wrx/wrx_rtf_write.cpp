@@ -8,6 +8,7 @@
 #include "wrx/wrx_stylemodel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -96,6 +97,7 @@ int DocumentOf(WrxWindow* w, int mode, wrxrtf::Document& d, std::vector<std::vec
       g.text = f.textColor, g.back = f.backColor;
       g.charStyle = f.attribute;
       g.kind = f.kind;
+      if (f.pict) g.link = f.pict->linkName;
     }
     for (size_t k = 0; k < w->styles.size(); ++k) {
       const wrxstyle::WrxStyle st = wrxstyle::FromRecord(w->styles[k]);
@@ -124,7 +126,20 @@ int DocumentOf(WrxWindow* w, int mode, wrxrtf::Document& d, std::vector<std::vec
       x.landscape = s.orientation == 2;
       d.sections.push_back(x);
     }
+    // Paragraph frames; drawing objects (0x380) are not written as frames.
+    d.frames.resize(w->frames.size());
+    for (size_t f = 1; f < w->frames.size(); ++f) {
+      const int32_t id = int32_t(f);
+      if (!FrameWordValue(w, id, 0) || (FrameWordValue(w, id, 10) & 0x380)) continue;
+      wrxrtf::FrameBox& b = d.frames[f];
+      b.x = FrameWordValue(w, id, 1), b.y = FrameWordValue(w, id, 2);
+      b.width = std::max(0, FrameWordValue(w, id, 4)), b.height = std::max(0, FrameWordValue(w, id, 7));
+      b.distance = std::max(0, FrameWordValue(w, id, 8));
+      b.fromPage = (FrameWordValue(w, id, 10) & 1) != 0;
+    }
     d.background = w->backColor;
+    d.paper = wrxsect::PaperFromTwips(int32_t(std::lround(double(w->paperWidth) * 1440.0)),
+                                      int32_t(std::lround(double(w->paperHeight) * 1440.0)));
     d.wordWrap = w->arg.wordWrap != 0;
     d.paraEnd = w->paraEnd, d.cellEnd = w->cellEnd;
     idStore.resize(256);
@@ -132,7 +147,7 @@ int DocumentOf(WrxWindow* w, int mode, wrxrtf::Document& d, std::vector<std::vec
     d.lineAt = [w, &idStore](int32_t i) {
       const WrxLine* l = w->lines[i];
       wrxrtf::Line x;
-      x.text = l->text, x.length = l->length, x.para = l->para, x.cell = l->cell;
+      x.text = l->text, x.length = l->length, x.para = l->para, x.cell = l->cell, x.frame = l->frame;
       if (l->info) x.section = l->info->section;
       if (IsSharedIds(l)) {
         // One filled array per shared id serves every line that has it.

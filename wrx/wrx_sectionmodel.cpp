@@ -1,5 +1,8 @@
 #include "wrx/wrx_sectionmodel.h"
 
+#include <cstdlib>
+#include <utility>
+
 namespace wrxsect {
 
 RecalcResult Recalc(std::vector<wrxfmt::WrxSectionRecord>& sections, std::vector<WrxSectionPage>& pages,
@@ -64,6 +67,15 @@ void AdjustLines(std::vector<wrxfmt::WrxSectionRecord>& sections, std::vector<Wr
     }
   }
   if (!sections.empty()) sections[0].lastLine = lastLine;
+}
+
+Paper PaperFromTwips(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return Paper{};
+  if (width > height) std::swap(width, height);
+  static const Paper kKnown[] = {{1, 12240, 15840}, {9, 11906, 16838}, {5, 12240, 20160}};
+  for (const Paper& p : kKnown)
+    if (std::abs(width - p.width) <= 20 && std::abs(height - p.height) <= 20) return p;
+  return Paper{0, width, height};
 }
 
 }  // namespace wrxsect

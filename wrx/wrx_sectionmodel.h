@@ -44,4 +44,17 @@ RecalcResult Recalc(std::vector<wrxfmt::WrxSectionRecord>& sections, std::vector
 void AdjustLines(std::vector<wrxfmt::WrxSectionRecord>& sections, std::vector<WrxSectionPage>& pages, int32_t line,
                  int32_t count, int32_t lastLine);
 
+// A sheet of paper as a document names it: the printer's paper code (1
+// Letter, 5 Legal, 9 A4, 0 a size of its own) and its sides in twips, the
+// shorter one first.
+struct Paper {
+  int16_t code = 1;
+  int32_t width = 12240, height = 15840;
+};
+
+// The sheet of a width and height in twips, given either way up: Letter, A4
+// and Legal when both sides are within 20 twips of theirs, else a size of its
+// own. Sides of 0 or less give Letter.
+Paper PaperFromTwips(int32_t width, int32_t height);
+
 }  // namespace wrxsect

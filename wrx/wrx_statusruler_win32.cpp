@@ -340,6 +340,26 @@ void DrawRuler(WrxWindow* w, int interruptible) {
   SelectObject(scale, oldScale);
   DeleteDC(scale);
   auto px = [&](int32_t twips) { return x0 + MulDiv(twips, ppi, 1440); };
+  const int half = std::max(3, h / 2);
+  // The markers as the mouse finds them, in the window's client pixels; a
+  // style's markers show but do not drag.
+  wrxdrag::ClearDragObjects(w->dragTable, wrxdrag::kLeftIndent, wrxdrag::kTabStop);
+  if (w->editStyle < 0) {
+    const int32_t left = w->winRect.left, top = w->rulerTop;
+    const int32_t leftX = px(in.left), firstX = px(in.left + in.first);
+    const int32_t rightX = x0 + w->textWidth - MulDiv(in.right, ppi, 1440);
+    AddRulerDragObject(w, wrxdrag::kLeftIndent, 0, left + leftX, left + leftX - 2, top + h, left + leftX + half + 1,
+                       top + 2 * h);
+    AddRulerDragObject(w, wrxdrag::kFirstIndent, 0, left + firstX, left + firstX - 2, top, left + firstX + half + 1,
+                       top + h);
+    AddRulerDragObject(w, wrxdrag::kRightIndent, 0, left + rightX, left + rightX - half - 1, top + h, left + rightX + 3,
+                       top + 2 * h);
+    const int32_t reach = std::max(2, MulDiv(60, ppi, 1440));
+    for (int k = 0; k < in.tabs.count; ++k) {
+      const int32_t x = left + px(in.tabs.positions[k]);
+      AddRulerDragObject(w, wrxdrag::kTabStop, k, x, x - reach, top + h, x + reach + 1, top + 2 * h);
+    }
+  }
   int32_t last = 0;
   for (int k = 0; k < in.tabs.count; ++k) {
     const int x = px(in.tabs.positions[k]);
@@ -357,7 +377,6 @@ void DrawRuler(WrxWindow* w, int interruptible) {
   const int32_t visible = MulDiv(w->textRect.right - x0, 1440, ppi);
   for (int32_t stop : wrxruler::DefaultStops(last, 720, visible)) Stroke(mem, px(stop), h, px(stop), h + 3);
   HGDIOBJ oldBrush = SelectObject(mem, GetStockObject(BLACK_BRUSH));
-  const int half = std::max(3, h / 2);
   Triangle(mem, px(in.left), h + h - 1, h + 1, true, half);
   Triangle(mem, px(in.left + in.first), 0, h - 1, true, half);
   Triangle(mem, x0 + w->textWidth - MulDiv(in.right, ppi, 1440), h + h - 1, h + 1, false, half);

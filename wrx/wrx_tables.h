@@ -55,6 +55,9 @@ int ToggleCellGrid(WrxWindow* w);
 // frame for the text after; fills the screen-line offsets of the new
 // frames. Returns the count of frames to draw after `drawable`.
 int32_t PlaceTableFrames(WrxWindow* w, int32_t drawable);
+// The heights of the rows below a cell that it spans (as last laid out),
+// and in `spansLeft` the spans the table ended before.
+int32_t SpannedRowsHeight(const WrxWindow* w, int32_t cell, int32_t* spansLeft);
 // CheckTableStructure; `reading`: a document is being read in, and every
 // line takes the cell of the cell-end or row-end line that closes its run.
 int RepairTables(WrxWindow* w, bool reading);

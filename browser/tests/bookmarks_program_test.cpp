@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "resources/browser_ids.h"
 #include "tests/support/demo.h"
 #include "tests/support/files.h"
+#include "tests/support/printed_pdf.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -38,6 +40,13 @@ constexpr int kFindMessagesToMe = 1343;
 constexpr int kPreviousMessage = 1469;
 constexpr int kDeleteAllIgnored = 1334;
 constexpr int kBookmarks = 1109;
+constexpr int kSelectSetFirst = 1799;    // + the set's slot
+constexpr int kSelectNamedFirst = 1241;  // + k: the (k+1)-th named set
+constexpr int kCopy = 1137;
+constexpr int kPrint = 1188;
+constexpr int kSaveAs = 1147;
+constexpr int kReadLock = 14509, kRemoveReadLock = 14513;
+constexpr int kPaste = 1317;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -156,6 +165,14 @@ class BookmarksProgram : public ::testing::Test {
 
   HWND Child(const char* className) { return client_ ? FindWindowExA(client_, nullptr, className, nullptr) : nullptr; }
   HWND ActiveChild() { return reinterpret_cast<HWND>(SendMessageA(client_, WM_MDIGETACTIVE, 0, 0)); }
+  // Makes the child the active one, as a click on it does; the note the demo's
+  // urgent mail puts up would take the activation back.
+  bool Activate(HWND child) {
+    if (HWND note = testwin::VisibleWindowOf(process_.dwProcessId, "Thrimby Bitter")) PostMessageA(note, WM_CLOSE, 0, 0);
+    Ready();
+    SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+    return WaitFor([&] { return ActiveChild() == child; }, 5000);
+  }
 
   bool FrameTakesCommands() {
     for (int attempt = 0; attempt < 60; ++attempt) {
@@ -364,9 +381,15 @@ class BookmarksProgram : public ::testing::Test {
   }
   bool Checked(HWND dialog, int id) { return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-  // Waits for the progress window of a search to come and go.
-  bool SearchDone(const char* title) {
-    WaitFor([&] { return testwin::VisibleWindowOf(process_.dwProcessId, "#32770", title) != nullptr; }, 3000);
+  // Waits for the progress window of a search to come and go, saving a picture
+  // of it when it is caught while the search runs.
+  bool SearchDone(const char* title, const char* shot = nullptr) {
+    HWND scan = nullptr;
+    WaitFor([&] { return (scan = testwin::VisibleWindowOf(process_.dwProcessId, "#32770", title)) != nullptr; }, 3000);
+    if (scan && shot) {
+      Sleep(150);  // for the picture only: the window paints after it shows
+      if (IsWindowVisible(scan)) ShotOf(scan, shot);
+    }
     return WaitFor([&] { return testwin::VisibleWindowOf(process_.dwProcessId, "#32770", title) == nullptr; }, 60000);
   }
 
@@ -999,6 +1022,347 @@ TEST_F(BookmarksProgram, TheManagerImportsASetFileAndExportsTheSet) {
   EXPECT_EQ("quorl:chat/general 1\nquorl:chat/help 3\nquorl:chat/help 4\n", Lower(ReadWholeFile(data_ + "out.bmk")));
   ASSERT_TRUE(Close());
   EXPECT_TRUE(Contains(ReadWholeFile(data_ + "demo.ini"), "=work")) << ReadWholeFile(data_ + "demo.ini");
+}
+
+// The manager's sets follow the frame's set commands; Mark Set As gives the
+// whole set a read lock and takes it away again, and the manager stays the
+// active window only while On Top is checked, which lasts in the settings.
+TEST_F(BookmarksProgram, TheManagerFollowsTheSetCommandsAndMarksItsSetWithOnTop) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  HWND mbw = Child("Old Harl");
+  Command(kBookmarks);
+  HWND manager = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
+  HWND list = GetDlgItem(manager, 4084), sets = GetDlgItem(manager, 14519);
+  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
+  auto chosen = [&] { return static_cast<int>(SendMessageA(sets, CB_GETCURSEL, 0, 0)); };
+  ASSERT_TRUE(WaitFor([&] { return count() == 1; }, 10000));
+  // The first set ("Reading") holds one message, the second ("To answer") two.
+  struct SetCommand {
+    int command, entry, lines;
+  };
+  for (const SetCommand& c : {SetCommand{kSelectSetFirst + 1, 1, 2}, SetCommand{kSelectSetFirst, 0, 1},
+                              SetCommand{kSelectNamedFirst + 1, 1, 2}, SetCommand{kSelectNamedFirst, 0, 1},
+                              SetCommand{kSelectNamedFirst + 1, 1, 2}}) {
+    Command(c.command);
+    EXPECT_TRUE(WaitFor([&] { return chosen() == c.entry && count() == c.lines; }, 10000))
+        << c.command << ": entry " << chosen() << ", " << count() << " lines";
+  }
+  EXPECT_EQ(BST_UNCHECKED, SendMessageA(GetDlgItem(manager, 14517), BM_GETCHECK, 0, 0));
+
+  // Read Lock on the set: a flag-only Find for locked messages gathers both,
+  // and none once the lock is removed. Without On Top the window the user
+  // came from is active after the marking.
+  auto findLocked = [&](int setEntry) {
+    Command(kFind);
+    HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find");
+    if (!dialog) return false;
+    SetWindowTextA(GetDlgItem(dialog, 4152), "");
+    Choose(dialog, 14400, 2);
+    Choose(dialog, 14405, setEntry);
+    SendMessageA(GetDlgItem(dialog, 14413), CB_SETCURSEL, 6, 0);  // Locked Unread Messages
+    Click(dialog, IDOK);
+    return SearchDone("Searching MessageBase - *flags*");
+  };
+  ASSERT_TRUE(Activate(mbw));
+  ASSERT_TRUE(Activate(manager));
+  // The context menu, as the right button shows it, with the Mark Set As items.
+  PostMessageA(manager, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(manager), MAKELPARAM(0xFFFF, 0xFFFF));
+  HWND popup = nullptr;
+  EXPECT_TRUE(WaitFor([&] { return (popup = testwin::VisibleWindowOf(process_.dwProcessId, "#32768")) != nullptr; }));
+  if (popup) {
+    Sleep(300);  // the menu paints after it shows
+    ShotOf(popup, "bookmark_manager_menu.png");
+    PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(popup); }, 5000));
+  }
+  ASSERT_TRUE(Activate(manager));
+  // Mark As: Read Lock chosen in the dialog.
+  PostMessageA(manager, WM_COMMAND, IDC_BMK_MARK_AS, 0);
+  HWND markAs = testwin::WaitForProcessDialog(process_.dwProcessId, "Mark Bookmark Set As");
+  ASSERT_TRUE(markAs);
+  EXPECT_EQ("Mark Bookmark Set As", TextOf(markAs));
+  EXPECT_TRUE(Checked(markAs, 14504));  // Read first
+  Click(markAs, kReadLock);
+  Ready();
+  ShotOf(markAs, "bookmark_mark_as.png");
+  Click(markAs, IDOK);
+  EXPECT_TRUE(WaitFor([&] { return ActiveChild() == mbw; }, 10000));
+  // Find fills the set it is given: the manager shows "To answer" again afterwards.
+  ASSERT_TRUE(findLocked(3));  // "Bookmark Set 4"
+  EXPECT_EQ((std::vector<std::string>{"quorl:chat/general 5", "quorl:chat/help 1"}), SavedLinesWith(1u << 4));
+  Command(kSelectSetFirst + 1);
+  ASSERT_TRUE(WaitFor([&] { return count() == 2; }, 10000));
+
+  // On Top checked by its key: the manager stays active after the marking.
+  ASSERT_TRUE(Activate(manager));
+  PostMessageA(manager, WM_COMMAND, 14517, 0);  // Alt+T
+  EXPECT_TRUE(WaitFor([&] { return SendMessageA(GetDlgItem(manager, 14517), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  Ready();
+  PostMessageA(manager, WM_COMMAND, kRemoveReadLock, 0);  // from the context menu's Mark Set As
+  Ready();
+  EXPECT_TRUE(WaitFor([&] { return ActiveChild() == manager; }, 10000));
+  ASSERT_TRUE(findLocked(4));  // "Bookmark Set 5"
+  Command(kSaveBookmarks);
+  Ready();
+  EXPECT_TRUE(WaitFor([&] { return LinesWith(1u << 4).size() == 2; }, 5000));
+  EXPECT_TRUE(LinesWith(1u << 5).empty()) << ReadWholeFile(data_ + "demo.bmk");
+  ASSERT_TRUE(Close());
+  EXPECT_TRUE(Contains(ReadWholeFile(data_ + "demo.ini"), "Keep Focus=YES")) << ReadWholeFile(data_ + "demo.ini");
+}
+
+std::string ClipboardText(UINT format) {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE block = GetClipboardData(format)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(block))) {
+      text.assign(p, strnlen(p, GlobalSize(block)));
+      GlobalUnlock(block);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+// Copy takes the manager's selected lines from their folders, Print the
+// whole set, and Help shows the manager's help topic.
+TEST_F(BookmarksProgram, TheManagerCopiesItsSelectionPrintsItsSetAndShowsItsHelp) {
+  SetEnvironmentVariableA("HLPTRACE", "1");
+  const bool started = Start() != nullptr;
+  SetEnvironmentVariableA("HLPTRACE", nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kBookmarks);
+  HWND manager = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
+  HWND list = GetDlgItem(manager, 4084);
+  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
+  ASSERT_TRUE(WaitFor([&] { return count() == 1; }, 10000));
+  Command(kSelectSetFirst + 1);  // "To answer": general #5 and help #1
+  ASSERT_TRUE(WaitFor([&] { return count() == 2; }, 10000));
+  // The demo's browser shows its urgent mail: the walks give that back.
+  const std::string caption = TextOf(Child("Lindle Cask"));
+  const long shown = Shown();
+
+  const UINT references = RegisterClipboardFormatA("500_MESSAGE");
+  struct Case {
+    std::vector<int> rows;
+    const char* references;
+    std::vector<const char*> texts, absent;
+  };
+  const Case cases[] = {
+      {{1}, "PL:quorl:chat/help#1\n", {"Use the maintenance menu."}, {"Something from this week."}},
+      {{0, 1},
+       "PL:quorl:chat/general#5\nPL:quorl:chat/help#1\n",
+       {"Something from this week.", "Use the maintenance menu."},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    for (int row : c.rows) SendMessageA(list, LB_SETSEL, TRUE, row);
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    ASSERT_TRUE(Activate(manager));
+    PostMessageA(manager, WM_COMMAND, kCopy, 0);  // the Copy button and Alt+Y
+    EXPECT_TRUE(WaitFor([&] { return ClipboardText(references) == c.references; }, 10000))
+        << Printable(ClipboardText(references));
+    const std::string text = ClipboardText(CF_TEXT);
+    for (const char* part : c.texts) EXPECT_TRUE(Contains(text, part)) << part << " in " << Printable(text);
+    for (const char* part : c.absent) EXPECT_FALSE(Contains(text, part)) << part << " in " << Printable(text);
+  }
+  EXPECT_EQ(caption, TextOf(Child("Lindle Cask")));
+  EXPECT_EQ(shown, Shown());
+
+  if (!testpdf::PrintedDir().empty()) {
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    SendMessageA(list, LB_SETSEL, TRUE, 0);
+    const std::set<std::string> before = testpdf::Pdfs();
+    ASSERT_TRUE(Activate(manager));
+    PostMessageA(manager, WM_COMMAND, kPrint, 0);
+    const std::string pdf = testpdf::WaitForNewPdf(before);
+    ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+    const std::string text = testpdf::PdfText(pdf);
+    for (const char* part : {"Fresh topic", "Something from this week.", "How do I prune?", "Use the maintenance menu."})
+      EXPECT_TRUE(Contains(text, part)) << part << " in " << text;
+  }
+
+  // Save As writes the selected line's message, read from its own folder.
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  SendMessageA(list, LB_SETSEL, TRUE, 1);
+  const std::string saved = data_ + "set-saved.txt";
+  ASSERT_TRUE(Activate(manager));
+  PostMessageA(manager, WM_COMMAND, kSaveAs, 0);
+  ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Save As", saved.c_str()));
+  std::string written;
+  EXPECT_TRUE(WaitFor([&] { return Contains(written = testfs::ReadWholeFile(saved), "Use the maintenance menu."); }, 10000))
+      << Printable(written);
+  EXPECT_FALSE(Contains(written, "Something from this week.")) << Printable(written);
+
+  ASSERT_TRUE(Activate(manager));
+  PostMessageA(manager, WM_COMMAND, 8006, 0);
+  HWND box = testwin::WaitForProcessDialog(process_.dwProcessId, "Help Context = 8006");
+  EXPECT_TRUE(box);
+  if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
+  testwin::EndHelpProgram();
+  ASSERT_TRUE(Close());
+}
+
+// Next Bookmarked walks the set in the file's order; at its end No stays (and
+// the next walk starts from the first without asking) and Yes starts again
+// from the first.
+TEST_F(BookmarksProgram, NextBookmarkedAsksAtTheSetsEndAndStartsAgainOnYes) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kSelectSetFirst + 1);  // "To answer": general #5, then help #1
+  auto at = [&](const char* folder, long number) {
+    return WaitFor([&] { return Shown() == number && Contains(Lower(TextOf(Child("Lindle Cask"))), folder); }, 10000);
+  };
+  struct Step {
+    const char* answer;  // to the question at the set's end, or none
+    const char* folder;
+    long number;
+  };
+  const Step steps[] = {{nullptr, "general", 5}, {nullptr, "help", 1}, {"&No", "help", 1},
+                        {nullptr, "general", 5}, {nullptr, "help", 1}, {"&Yes", "general", 5}};
+  for (const Step& step : steps) {
+    Command(kNextBookmarked);
+    if (step.answer) {
+      EXPECT_TRUE(AnswerBox("End of bookmark set.  Continue from start of list?", step.answer));
+    }
+    EXPECT_TRUE(at(step.folder, step.number))
+        << (step.answer ? step.answer : "") << ": " << TextOf(Child("Lindle Cask")) << " #" << Shown();
+  }
+  ASSERT_TRUE(Close());
+}
+
+// View of a message the reading mode hides (marked for deleting, with deleted
+// messages hidden) says so; Remove takes three selected lines at once.
+TEST_F(BookmarksProgram, TheManagerWarnsOnViewOfAHiddenMessageAndRemovesThreeLines) {
+  ASSERT_TRUE(WritePrivateProfileStringA("Main", "Hide Deleted", "YES", (data_ + "demo.ini").c_str()));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kBookmarks);
+  HWND manager = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
+  HWND list = GetDlgItem(manager, 4084);
+  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
+  ASSERT_TRUE(WaitFor([&] { return count() == 1; }, 10000));  // "Reading": general #1
+  const std::string references = "PL:quorl:chat/general#3\r\nPL:quorl:chat/help#3\r\nPL:quorl:chat/help#4\r\n";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, references.size() + 1);
+  std::memcpy(GlobalLock(block), references.c_str(), references.size() + 1);
+  GlobalUnlock(block);
+  SetClipboardData(RegisterClipboardFormatA("500_MESSAGE"), block);
+  CloseClipboard();
+  ASSERT_TRUE(Activate(manager));
+  PostMessageA(manager, WM_COMMAND, kPaste, 0);
+  ASSERT_TRUE(WaitFor([&] { return count() == 4; }, 10000)) << count();
+
+  // Lines sort by folder and number: general #1, general #3, help #3, help #4.
+  PostMessageA(manager, WM_COMMAND, 14506, 0);  // Mark Set As Delete
+  Ready();
+  ASSERT_TRUE(Activate(manager));
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  SendMessageA(list, LB_SETSEL, TRUE, 1);
+  SendMessageA(list, LB_SETCARETINDEX, 1, 0);
+  Ready();
+  PostMessageA(manager, WM_COMMAND, 14502, 0);
+  EXPECT_TRUE(AnswerBox("You cannot see that message in the current reading mode.", "OK"));
+
+  ASSERT_TRUE(Activate(manager));
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  for (int row : {1, 2, 3}) SendMessageA(list, LB_SETSEL, TRUE, row);
+  PostMessageA(manager, WM_COMMAND, 14503, 0);
+  EXPECT_TRUE(WaitFor([&] { return count() == 1 && TextOf(GetDlgItem(manager, 14520)) == "(Total: 1)"; }, 10000))
+      << count();
+  Command(kSaveBookmarks);
+  Ready();
+  EXPECT_TRUE(WaitFor([&] { return LinesWith(1u << 1).size() == 1; }, 5000)) << ReadWholeFile(data_ + "demo.bmk");
+  EXPECT_EQ((std::vector<std::string>{"quorl:chat/general 1"}), LinesWith(1u << 1));
+  ASSERT_TRUE(Close());
+}
+
+// Find over the MessageBase window's selected folder fills the set from that
+// folder alone; in Goto mode upwards it walks the thread list up and, past
+// the top, asks to go on from the end.
+TEST_F(BookmarksProgram, FindFillsASetFromTheSelectedFolderAndGoesUpInAFolder) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  const int help = RowOf("quorl:chat/help");
+  ASSERT_GE(help, 0);
+  ASSERT_TRUE(SelectRow(help));
+  ASSERT_TRUE(Activate(Child("Old Harl")));  // a click may have opened the folder too
+  Command(kFind);
+  HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find");
+  ASSERT_TRUE(dialog);
+  SetWindowTextA(GetDlgItem(dialog, 4152), "prune");
+  Choose(dialog, 14400, 1);  // Selected Folder(s)
+  Choose(dialog, 14405, 5);  // "Bookmark Set 6"
+  if (IsWindowEnabled(GetDlgItem(dialog, 14752)) && Checked(dialog, 14752)) Click(dialog, 14752);
+  Click(dialog, IDOK);
+  ASSERT_TRUE(SearchDone("Searching MessageBase - prune", "find_scan.png"));
+  // All Folders gives four (the Find test above); the help folder has two.
+  EXPECT_EQ((std::vector<std::string>{"quorl:chat/help 1", "quorl:chat/help 2"}), SavedLinesWith(1u << 6));
+
+  // "pointers" is in messages 1 and 2 of the three of lang.c.
+  ASSERT_TRUE(OpenFolderNamed("lang.c")) << seen_;
+  ASSERT_TRUE(MoveTo(3)) << Printable(InfoBar());
+  Command(kFind);
+  dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find");
+  ASSERT_TRUE(dialog);
+  SetWindowTextA(GetDlgItem(dialog, 4152), "pointers");
+  Choose(dialog, 14400, 0);
+  Click(dialog, 14403);
+  Click(dialog, 4387);  // Up
+  Click(dialog, IDOK);
+  EXPECT_TRUE(WaitFor([&] { return Shown() == 2; }, 10000)) << Shown();
+  struct Again {
+    const char* answer;
+    long shown;
+  };
+  for (const Again& again : {Again{nullptr, 1}, Again{"&Yes", 2}, Again{nullptr, 1}, Again{"&No", 1}}) {
+    Command(kFindAgain);
+    if (again.answer) {
+      EXPECT_TRUE(AnswerBox("String not found.  Continue search from end of folder?", again.answer));
+    }
+    EXPECT_TRUE(WaitFor([&] { return Shown() == again.shown; }, 10000))
+        << (again.answer ? again.answer : "") << " " << Shown();
+  }
+  ASSERT_TRUE(Close());
+}
+
+// Named sets with the first set unnamed: the set box of Find Messages to Me
+// lists the named sets after the current one, and the entry of the fourth
+// set fills the fourth set.
+TEST_F(BookmarksProgram, MessagesToMeFillsTheNamedSetChosenWhenTheFirstHasNoName) {
+  const std::string ini = data_ + "fenwold.ini", user = data_ + "demo.ini";
+  const UINT reserved = GetPrivateProfileIntA("Main", "Reserved", 0, ini.c_str()) | 0x800;
+  ASSERT_TRUE(WritePrivateProfileStringA("Main", "Reserved", std::to_string(reserved).c_str(), ini.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("Main", "BookName 1", "", user.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("Main", "BookName 4", "Later", user.c_str()));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kFindMessagesToMe);
+  HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find new messages to me");
+  ASSERT_TRUE(dialog);
+  HWND sets = GetDlgItem(dialog, 4084);
+  // The current set, "To answer", "Later" and "New Bookmark Set".
+  EXPECT_EQ(4, SendMessageA(sets, CB_GETCOUNT, 0, 0));
+  Click(dialog, 5933);
+  Click(dialog, 4304);
+  SendMessageA(sets, CB_SETCURSEL, 2, 0);
+  if (Checked(dialog, 4054)) Click(dialog, 4054);
+  Click(dialog, IDOK);
+  ASSERT_TRUE(SearchDone("Searching MessageBase - *messages to me*"));
+  EXPECT_EQ((std::vector<std::string>{"local:mail/demo 1", "local:mail/demo 2", "local:mail/demo 3",
+                                      "quorl:chat/help 4", "quorl:mail/demo 1", "quorl:mail/demo 2"}),
+            SavedLinesWith(1u << 4));
+  ASSERT_TRUE(Close());
+  EXPECT_TRUE(Contains(ReadWholeFile(user), "BookName 4=*Messages to Me*")) << ReadWholeFile(user);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -18,6 +20,33 @@
 namespace {
 
 constexpr int kPrint = 1188;
+constexpr int kPageSetup = 1468;
+constexpr int kSaveAs = 1147;
+
+std::string ReadWhole(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The smallest left edge of any word on the PDF's pages, in points.
+double LeftEdge(const std::string& boxes) {
+  double left = 1e9;
+  for (size_t at = boxes.find("<word xMin=\""); at != std::string::npos; at = boxes.find("<word xMin=\"", at + 1))
+    left = std::min(left, std::atof(boxes.c_str() + at + 12));
+  return left;
+}
 
 std::string TextOf(HWND window) {
   char text[512] = "";
@@ -110,6 +139,132 @@ TEST_F(PrintProgram, PrintPutsTheOpenMessageWithItsHeaderLinesOnPaper) {
   EXPECT_TRUE(Running()) << "the program goes on after printing";
   PostMessageA(frame_, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
+}
+
+// Page Setup shows the stored margins, OK stores the same numbers again
+// (no twip lost on the way through the dialog's units), and Print puts the
+// text at the stored left margin.
+TEST_F(PrintProgram, PageSetupKeepsTheStoredMarginsAndPrintUsesThem) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  const std::string ini = data_ + "demo.ini";
+  ASSERT_TRUE(WritePrivateProfileStringA("Main", "Printer Margin", "2880 1440 1000 720", ini.c_str()));
+  ASSERT_NE(Start(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
+  WaitForInputIdle(process_.hProcess, 5000);
+  // Another margin in the file meanwhile shows whether OK wrote it.
+  ASSERT_TRUE(WritePrivateProfileStringA("Main", "Printer Margin", "1 1 1 1", ini.c_str()));
+  PostMessageA(frame_, WM_COMMAND, kPageSetup, 0);
+  // The system's dialog, titled "Page Setup" or, under Wine, "Setup Page".
+  HWND page = nullptr;
+  WaitFor([&] { return (page = testwin::VisibleWindowOf(process_.dwProcessId, "#32770", "Page")) != nullptr; });
+  ASSERT_NE(page, nullptr) << "Page Setup opens";
+  RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  testwin::SaveWindowPng(page, testwin::ScreenshotDirectory() + "print_page_setup.png");
+  char left[32] = "";
+  GetDlgItemTextA(page, 0x483, left, sizeof left);  // the dialog's left margin field
+  EXPECT_TRUE(std::string(left).find("2") == 0 || std::string(left).find("50.8") == 0) << left;
+  PostMessageA(page, WM_COMMAND, IDOK, 0);
+  char stored[64] = "";
+  EXPECT_TRUE(WaitFor([&] {
+    GetPrivateProfileStringA("Main", "Printer Margin", "", stored, sizeof stored, ini.c_str());
+    // A read while the program rewrites the file may find it empty.
+    return stored[0] && std::string(stored) != "1 1 1 1";
+  })) << "OK stores the margins";
+  EXPECT_STREQ(stored, "2880 1440 1000 720");
+
+  const std::set<std::string> before = testpdf::Pdfs();
+  PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+  const std::string pdf = testpdf::WaitForNewPdf(before);
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+  EXPECT_NEAR(LeftEdge(testpdf::PdfBoxes(pdf)), 144.0, 2.0) << "two inches in";
+  PostMessageA(frame_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
+}
+
+// Save As appends the selected message to the file the user names, again on
+// a second Save As; a file another program holds is told, not written.
+TEST_F(PrintProgram, SaveAsAppendsTheMessageAndTellsAFileItCannotOpen) {
+  ASSERT_NE(Start(), nullptr);
+  long shown = 0;
+  ASSERT_TRUE(WaitFor([&] { return (shown = Shown()) > 0; })) << "the browser shows a message";
+  const char* subject = shown == 1 ? "Trip photos" : "Club news";
+  WaitForInputIdle(process_.hProcess, 5000);
+  const std::string file = dir_.path() + "saved.txt";
+  // First in the original form (a mail folder's memo), then in the log's own.
+  const std::string memo = "Memo #" + std::to_string(shown) + " (";
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    PostMessageA(frame_, WM_COMMAND, kSaveAs, 0);
+    if (round == 2) {
+      HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Save As");
+      ASSERT_NE(dialog, nullptr);
+      HWND types = GetDlgItem(dialog, 0x470);  // the dialog's list of file types
+      ASSERT_NE(types, nullptr);
+      SendMessageA(types, CB_SETCURSEL, 1, 0);
+      // The choice as the list reports it when it closes on an item.
+      for (WORD code : {WORD(CBN_SELCHANGE), WORD(CBN_SELENDOK)})
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(0x470, code), reinterpret_cast<LPARAM>(types));
+    }
+    ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Save As", file.c_str()));
+    EXPECT_TRUE(WaitFor([&] { return Count(ReadWhole(file), subject) == size_t(round); })) << ReadWhole(file);
+    EXPECT_EQ(Count(ReadWhole(file), memo), 1u) << ReadWhole(file);
+  }
+  char stored[MAX_PATH] = "";
+  GetPrivateProfileStringA("Main", "Message File", "", stored, sizeof stored, (data_ + "demo.ini").c_str());
+  EXPECT_STREQ(stored, file.c_str()) << "the name is kept for the next Save As";
+
+  const size_t size = ReadWhole(file).size();
+  HANDLE held = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  PostMessageA(frame_, WM_COMMAND, kSaveAs, 0);
+  ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Save As", file.c_str()));
+  HWND told = testwin::WaitForProcessDialog(process_.dwProcessId, ("Can't open '" + file + "'").c_str());
+  EXPECT_NE(told, nullptr);
+  if (told) PostMessageA(told, WM_COMMAND, IDOK, 0);
+  CloseHandle(held);
+  EXPECT_EQ(ReadWhole(file).size(), size) << "nothing written";
+  EXPECT_TRUE(Running());
+  PostMessageA(frame_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
+}
+
+// The first multi-line edit field under the window enumerated.
+BOOL CALLBACK FindMultiLineEdit(HWND window, LPARAM found) {
+  char name[32] = "";
+  GetClassNameA(window, name, sizeof name);
+  if (lstrcmpiA(name, "Edit") != 0 || !(GetWindowLongA(window, GWL_STYLE) & ES_MULTILINE)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// Print with a mail editor active prints what the editor holds: its review
+// heading and the body typed so far.
+TEST_F(PrintProgram, PrintInAnEditorPrintsItsMessageAsReviewed) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  ASSERT_NE(Start(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
+  WaitForInputIdle(process_.hProcess, 5000);
+  PostMessageA(frame_, WM_COMMAND, 1168, 0);  // a new mail message
+  HWND client = FindWindowExA(frame_, nullptr, "MDIClient", nullptr);
+  HWND editor = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (editor = FindWindowExA(client, nullptr, "Bramblewick", nullptr)) != nullptr; }));
+  // The body: the editor's multi-line field.
+  HWND body = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    EnumChildWindows(editor, FindMultiLineEdit, reinterpret_cast<LPARAM>(&body));
+    return body != nullptr;
+  }));
+  SendMessageA(body, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Printed straight from the editor."));
+  const std::set<std::string> before = testpdf::Pdfs();
+  PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+  const std::string pdf = testpdf::WaitForNewPdf(before);
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+  const std::string text = testpdf::PdfText(pdf);
+  for (const char* part : {"Message:", "From:", "Subject:", "Printed straight from the editor."})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  EXPECT_EQ(text.find("Club news"), std::string::npos) << "not the browser's message";
+  PostMessageA(frame_, WM_CLOSE, 0, 0);
+  // The editor may ask about its unsent text; the test's clean-up ends it.
 }
 
 }  // namespace

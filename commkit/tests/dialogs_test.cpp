@@ -21,6 +21,7 @@
 #include "fake_client.h"
 #include "internal.h"
 #include "port/driver_winsock.h"
+#include "standin_host.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/window_fixture.h"
 
@@ -519,44 +520,6 @@ TEST_F(Dialogs, DialUpPhonebookFillsAnEmptyEntryAndTheInstalledEntryTakesTheAcco
   ConnDestroy(s);
 }
 
-// The stand-in host (qvxhost.exe) on loopback TCP, for a whole connection.
-struct StandInHost {
-  TempDir dir;
-  HANDLE process = nullptr;
-  int tcpPort = 0;
-  bool Start(const std::string& script) {
-    std::string scriptFile = dir.File("host.script");
-    FILE* f = fopen(scriptFile.c_str(), "wb");
-    if (!f) return false;
-    fputs(script.c_str(), f);
-    fclose(f);
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string exe = self;
-    exe = exe.substr(0, exe.find_last_of("\\/") + 1) + "..\\..\\standins\\qvxhost\\qvxhost.exe";
-    std::string command =
-        "\"" + exe + "\" \"" + scriptFile + "\" \"" + dir.File("host.port") + "\" \"" + dir.File("host.log") + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-      return false;
-    CloseHandle(info.hThread);
-    process = info.hProcess;
-    for (int i = 0; i < 400 && !tcpPort; ++i) {
-      tcpPort = atoi(ReadWholeFile(dir.File("host.port")).c_str());
-      if (!tcpPort) Sleep(50);
-    }
-    return tcpPort != 0;
-  }
-  std::string Log() { return ReadWholeFile(dir.File("host.log")); }
-  ~StandInHost() {
-    if (process) {
-      if (WaitForSingleObject(process, 5000) != WAIT_OBJECT_0) TerminateProcess(process, 1);
-      CloseHandle(process);
-    }
-  }
-};
 
 int Loopback(PortObject*, const char*, uint32_t* addresses, int maximum) {
   if (maximum < 1) return 0;

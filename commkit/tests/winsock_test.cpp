@@ -13,6 +13,7 @@
 #include "internal.h"
 #include "port/driver_winsock.h"
 #include "port/port.h"
+#include "standin_host.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ int TwoAddresses(PortObject*, const char*, uint32_t* addresses, int maximum) {
 struct Winsock : ::testing::Test {
   FakeClient client;
   TempDir dir;
-  HANDLE hostProcess = nullptr;
-  int tcpPort = 0;
+  StandInHost host;
 
   void SetUp() override {
     BpUseToolbox();
@@ -41,52 +41,17 @@ struct Winsock : ::testing::Test {
   }
   void TearDown() override {
     g_winsockHooks = kDefaultWinsockHooks;
-    if (hostProcess) {
-      if (WaitForSingleObject(hostProcess, 5000) != WAIT_OBJECT_0) TerminateProcess(hostProcess, 1);
-      CloseHandle(hostProcess);
-    }
   }
-  bool StartHost(const std::string& script) {
-    std::string scriptFile = dir.File("host.script");
-    FILE* f = fopen(scriptFile.c_str(), "wb");
-    if (!f) return false;
-    fputs(script.c_str(), f);
-    fclose(f);
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string exe = self;
-    exe = exe.substr(0, exe.find_last_of("\\/") + 1) + "..\\..\\standins\\qvxhost\\qvxhost.exe";
-    std::string command =
-        "\"" + exe + "\" \"" + scriptFile + "\" \"" + dir.File("host.port") + "\" \"" + dir.File("host.log") + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-      return false;
-    CloseHandle(process.hThread);
-    hostProcess = process.hProcess;
-    for (int i = 0; i < 400 && !tcpPort; ++i) {
-      tcpPort = atoi(ReadWholeFile(dir.File("host.port")).c_str());
-      if (!tcpPort) Sleep(50);
-    }
-    return tcpPort != 0;
-  }
-  bool HostHeard(const std::string& entry) {
-    for (int i = 0; i < 100; ++i) {
-      std::string log = "\n" + ReadWholeFile(dir.File("host.log"));
-      if (log.find("\n" + entry + "\n") != std::string::npos) return true;
-      Sleep(50);
-    }
-    return false;
-  }
-  std::string HostLog() { return ReadWholeFile(dir.File("host.log")); }
+  bool StartHost(const std::string& script) { return host.Start(script); }
+  bool HostHeard(const std::string& entry) { return host.Heard(entry); }
+  std::string HostLog() { return host.Log(); }
 
   ConnSession* NewSession() {
     ConnSession* s = ConnCreate(client.window);
     PortSettings& p = s->settings.port;
     CopyBounded(p.portName, sizeof p.portName, "WINSOCK");
     CopyBounded(p.hostName, sizeof p.hostName, "host.test");
-    p.tcpPort = uint16_t(tcpPort);
+    p.tcpPort = uint16_t(host.tcpPort);
     p.connectTimeout = 5;
     ConnSetUserId(s, "12345,678");
     ConnSetPassword(s, "secret");
@@ -157,7 +122,7 @@ TEST_F(Winsock, NamesAreLookedUpAndAnUnknownOneIsSaidSo) {
   SettingsDefault(&settings);
   CopyBounded(settings.portName, sizeof settings.portName, "WINSOCK");
   CopyBounded(settings.hostName, sizeof settings.hostName, "localhost");
-  settings.tcpPort = uint16_t(tcpPort);
+  settings.tcpPort = uint16_t(host.tcpPort);
   settings.speed = 9600;
   settings.connectTimeout = 255;  // counts as 20 seconds
   ASSERT_EQ(PortOpenWithSettings(port, &settings, ""), 1) << port->error;

@@ -115,9 +115,9 @@ TEST_F(FileIo, TemporaryOpenOfAHeldFileFailsAtOnceAndKeepsIt) {
   std::string path = dir_ + "held.tmp";
   Touch(path);
   auto holder = HoldInOtherProcess(path, 1500, "excl");
-  DWORD start = GetTickCount();
   EXPECT_EQ(fopen_rtemp(path.c_str(), 0), nullptr);
-  EXPECT_LT(GetTickCount() - start, 1000u);
+  // A retry would have shown its status and cleared it.
+  EXPECT_TRUE(Recorded().status.empty());
   EXPECT_TRUE(Recorded().boxes.empty());
   Reap(holder);
   EXPECT_TRUE(Exists(path));

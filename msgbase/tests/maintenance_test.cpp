@@ -416,6 +416,40 @@ TEST_F(PruneTest, RulesDaysKeepTheLastMessageArchiveAndPurge) {
   for (const char* left : {"prune.tmp", "prune.arc", "prune.jnl"}) EXPECT_FALSE(FileExists(Path(left))) << left;
 }
 
+// A log of several megabytes, read in blocks: messages that straddle a block's
+// end, one larger than a block (kept and dropped), and a last message without
+// a line end each land whole, once, in their place.
+TEST_F(PruneTest, ALargeLogGoesWholeIntoTheKeptLogAndTheArchive) {
+  const std::string folder = "quorl:chat/large";
+  std::string kept, dropped, log;
+  const long count = 1500;
+  for (long n = 1; n <= count; ++n) {
+    const bool old = n % 3 == 1 && n != count;
+    std::string body = "Subject: message " + std::to_string(n) + "\n\n";
+    const size_t size = n == 700 || n == 701 ? (3u << 19) : 1500 + size_t(n % 37) * 13;
+    while (body.size() < size) body += "Line " + std::to_string(body.size()) + " of the message's text.\n";
+    std::string m = SeparatorMessage(folder, n, "ann", DaysAgo(old ? 200 : 1), body);
+    if (n == count) m.pop_back();
+    log += m;
+    (old ? dropped : kept) += m;
+  }
+  kept += "\r\n";
+  Folders({{folder.c_str(), log}});
+  Settings(30, false, "arc_%s.txt");
+
+  PruneMessageBase(false);
+
+  const std::string left = ReadWholeFile(Path("quorl\\chat\\large"));
+  EXPECT_EQ(left.size(), kept.size());
+  EXPECT_TRUE(left == kept);
+  const std::string archive = ReadWholeFile(Path("arc_quorl.txt"));
+  EXPECT_EQ(archive.size(), dropped.size() + 25);
+  EXPECT_TRUE(archive == "\r\n#pragma service=quorl\r\n" + dropped);
+  auto conf = ReadConf();
+  EXPECT_EQ(conf[folder].first, 2);
+  EXPECT_EQ(conf[folder].last, count);
+}
+
 // A malformed conf.pru stops the prune; the user learns why: in a box, or in
 // a run nobody watches where such a run reports, its status lines.
 TEST_F(PruneTest, AFormatErrorPrunesNothingAndSaysSo) {

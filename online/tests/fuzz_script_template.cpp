@@ -1,5 +1,6 @@
 // Any bytes as a command and a template: splitting, the mail mapping and the
-// expansion never overrun their bounds, and a written entry has one header.
+// expansion never overrun their bounds, a written entry has one header, and a
+// dialog's message block ends only at its terminator.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,5 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ScriptEditLabels(templ, command).size() > static_cast<size_t>(kScriptArgs)) abort();
   FindEditTemplate(text, command);
   if (ForumWebAddress(text, command, templ).size() > kForumAddressMax) abort();
+  PrefillFromMessage(text, command);
+  SectionItemValue(text);
+  ValidScriptNumber(command);
+  // The message block ends with its terminator, and no line of the text ends
+  // it before.
+  std::string block = ScriptMessageBlock(templ, size % 3 == 0);
+  const std::string end = size % 3 == 0 ? "/exit\n" : ".\n";
+  if (block.size() < end.size() || block.compare(block.size() - end.size(), end.size(), end) != 0) abort();
+  if (block.find("\n" + end) != block.size() - end.size() - 1 && block.find("\n" + end) != std::string::npos) abort();
   return 0;
 }

@@ -157,3 +157,55 @@ TEST(ScriptEditLabels, TheTemplateComesFromTheFirstMatchingEditableLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptParameterRules, SectionItemsPrefillNumbersAndMessageBlocks) {
+  const struct {
+    const char* item;
+    const char* value;
+  } sections[] = {
+      {"garden/S12_Roses and more", "garden/S12"},
+      {"garden/S3", "garden/S3"},
+      {"my_forum/S4_Talk", "my_forum/S4"},  // a "_" before the "/" stays
+      {"plain_name", "plain_name"},
+  };
+  for (const auto& c : sections) EXPECT_EQ(SectionItemValue(c.item), c.value) << c.item;
+
+  const std::string header = "From: Bob\r\nsubject:   Roses\r\nSubject: second\r\n\r\nTo: body line\r\n";
+  const struct {
+    const char* prompt;
+    const char* value;
+  } prefill[] = {
+      {"Subject:", "Roses"},  // any case, the first such line, blanks gone
+      {"From:", "Bob"},
+      {"To:", ""},  // only lines before the first empty one
+      {"Cc:", ""},
+  };
+  for (const auto& c : prefill) EXPECT_EQ(PrefillFromMessage(header, c.prompt), c.value) << c.prompt;
+
+  const struct {
+    const char* text;
+    bool valid;
+  } numbers[] = {{"0", true}, {"1000", true}, {"1001", false}, {"", false}, {"-1", false}, {"12a", false},
+                 {"0010", true}, {"99999999999", false}};
+  for (const auto& c : numbers) EXPECT_EQ(ValidScriptNumber(c.text), c.valid) << c.text;
+
+  const std::string longLine(200, 'x');
+  const struct {
+    std::string text;
+    bool dravenet;
+    std::string block;
+  } messages[] = {
+      {"\r\nHello\r\nthere", false, "Hello\nthere\n.\n"},
+      {"\r\nHello", true, "Hello\n/exit\n"},
+      {"", false, ".\n"},
+      // Lines that would end the text early or start an entry are escaped;
+      // long lines stay whole.
+      {"a\r\n.\r\n/exit\r\n" + longLine, true, "a\n..\n./exit\n" + longLine + "\n/exit\n"},
+      {"one\r\n\r\ntwo", false, "one\n\ntwo\n.\n"},
+  };
+  for (const auto& c : messages) EXPECT_EQ(ScriptMessageBlock(c.text, c.dravenet), c.block) << c.text;
+}
+
+}  // namespace

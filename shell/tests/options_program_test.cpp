@@ -754,24 +754,6 @@ TEST_F(OptionsProgramTest, EachRefusedPasswordChangeStoresNothing) {
   Close(frame);
 }
 
-// The help program the program starts for a topic: its process is ended once
-// it shows, as no help file is there for it.
-void EndHelpProgram() {
-  for (int i = 0; i < 300; ++i) {
-    if (HWND help = FindWindowA("MS_WINHELP", nullptr)) {
-      DWORD id = 0;
-      GetWindowThreadProcessId(help, &id);
-      if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
-        TerminateProcess(process, 0);
-        WaitForSingleObject(process, 10000);
-        CloseHandle(process);
-      }
-      return;
-    }
-    Sleep(100);
-  }
-}
-
 // A right click on a toolbar command list shows the help of the selected
 // command (the help trace names its topic).
 TEST_F(OptionsProgramTest, ARightClickOnACommandShowsItsHelp) {
@@ -790,7 +772,7 @@ TEST_F(OptionsProgramTest, ARightClickOnACommandShowsItsHelp) {
   ASSERT_TRUE(box);
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   WaitUntilHidden(box);
-  EndHelpProgram();
+  testwin::EndHelpProgram();
   EXPECT_EQ(SendMessageA(buttons, LB_GETCOUNT, 0, 0), count) << "the list is as it was";
   PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   WaitUntilGone(dialog);

@@ -494,11 +494,7 @@ TEST_F(ProgramTest, CurrentlyUsingListsTheHoldersOfUserLocks) {
   HWND frame = WaitForFrame(first, "Pelmora:demo");
   ASSERT_TRUE(frame) << NewLog();
   PostMessageA(frame, WM_COMMAND, 1235, 0);
-  HWND dialog = nullptr;
-  for (int i = 0; i < 200 && !dialog; ++i) {
-    dialog = WindowOf(first.dwProcessId, "#32770", "List of Pelmora Users");
-    if (!dialog) Sleep(50);
-  }
+  HWND dialog = testwin::WaitForWindowOf(first.dwProcessId, "#32770", "List of Pelmora Users");
   ASSERT_TRUE(dialog) << NewLog();
   HWND list = GetDlgItem(dialog, 4159);
   std::vector<std::string> names;
@@ -532,12 +528,7 @@ TEST_F(ProgramTest, AdministratorLogInComparesThePasswordAsLogInDoes) {
   HWND frame = WaitForFrame(first, "Pelmora:demo");
   ASSERT_TRUE(frame) << NewLog();
   auto nextDialog = [&] {
-    HWND dialog = nullptr;
-    for (int i = 0; i < 200 && !dialog; ++i) {
-      dialog = WindowOf(first.dwProcessId, "#32770", "");
-      if (!dialog) Sleep(50);
-    }
-    return dialog;
+    return testwin::WaitForWindowOf(first.dwProcessId, "#32770", "");
   };
   // "qwibrel": "w" nibble-swapped is "u" swapped in another case.
   for (const char* typed : {"qwibrel", "quibrem", "QUIBREL"}) {
@@ -582,12 +573,7 @@ TEST_F(ProgramTest, UserManagementChangesAnotherUsersPassword) {
   HWND frame = WaitForFrame(first, "Pelmora:demo");
   ASSERT_TRUE(frame) << NewLog();
   auto nextDialog = [&](const char* title) {
-    HWND dialog = nullptr;
-    for (int i = 0; i < 200 && !dialog; ++i) {
-      dialog = WindowOf(first.dwProcessId, "#32770", title);
-      if (!dialog) Sleep(50);
-    }
-    return dialog;
+    return testwin::WaitForWindowOf(first.dwProcessId, "#32770", title);
   };
   PostMessageA(frame, WM_COMMAND, 1144, 0);
   HWND users = nextDialog("User Management");
@@ -598,24 +584,14 @@ TEST_F(ProgramTest, UserManagementChangesAnotherUsersPassword) {
     ASSERT_GE(at, 0);
     SendMessageW(list, LB_SETCURSEL, at, 0);
     PostMessageA(users, WM_COMMAND, 4192, 0);
-    HWND prompt = nullptr;
-    for (int i = 0; i < 200 && !prompt; ++i) {
-      HWND top = WindowOf(first.dwProcessId, "#32770", "");
-      if (top && top != users) prompt = top;
-      if (!prompt) Sleep(50);
-    }
+    HWND prompt = testwin::WaitForWindowOf(first.dwProcessId, "#32770", "", users);
     ASSERT_TRUE(prompt);
     SetDlgItemTextA(prompt, 2005, "newpw");
     PostMessageA(prompt, WM_COMMAND, IDOK, 0);
     WaitUntilGone(prompt, first.hProcess);
   }
   // Carol's refusal is a box.
-  HWND box = nullptr;
-  for (int i = 0; i < 200 && !box; ++i) {
-    HWND top = WindowOf(first.dwProcessId, "#32770", "");
-    if (top && top != users) box = top;
-    if (!box) Sleep(50);
-  }
+  HWND box = testwin::WaitForWindowOf(first.dwProcessId, "#32770", "", users);
   ASSERT_TRUE(box);
   EXPECT_NE(TextOfChildren(box).find("logged in"), std::string::npos) << TextOfChildren(box);
   PostMessageA(box, WM_COMMAND, IDOK, 0);
@@ -661,21 +637,11 @@ TEST_F(ProgramTest, UserManagementRemovesAUserWhoIsNotLoggedIn) {
   HWND frame = WaitForFrame(first, "Pelmora:demo");
   ASSERT_TRUE(frame) << NewLog();
   PostMessageA(frame, WM_COMMAND, 1144, 0);
-  HWND users = nullptr;
-  for (int i = 0; i < 200 && !users; ++i) {
-    users = WindowOf(first.dwProcessId, "#32770", "User Management");
-    if (!users) Sleep(50);
-  }
+  HWND users = testwin::WaitForWindowOf(first.dwProcessId, "#32770", "User Management");
   ASSERT_TRUE(users) << NewLog();
   HWND list = GetDlgItem(users, 4159);
   auto other = [&] {
-    HWND found = nullptr;
-    for (int i = 0; i < 200 && !found; ++i) {
-      HWND top = WindowOf(first.dwProcessId, "#32770", "");
-      if (top && top != users) found = top;
-      if (!found) Sleep(50);
-    }
-    return found;
+    return testwin::WaitForWindowOf(first.dwProcessId, "#32770", "", users);
   };
   struct Step {
     const wchar_t* name;
@@ -807,12 +773,7 @@ HWND OpenParticipants(DWORD process, HWND frame) {
   if (!rows) return nullptr;
   SendMessageA(rows, LB_SETSEL, TRUE, -1);
   PostMessageA(frame, WM_COMMAND, 4502, 0);
-  HWND dialog = nullptr;
-  for (int i = 0; i < 200 && !dialog; ++i) {
-    dialog = WindowOf(process, "#32770", "Modify Participants");
-    if (!dialog) Sleep(50);
-  }
-  return dialog;
+  return testwin::WaitForWindowOf(process, "#32770", "Modify Participants");
 }
 
 bool ListHolds(HWND list, const wchar_t* name) {
@@ -840,11 +801,7 @@ TEST_F(ProgramTest, NewPasswordsHoldForTheNextLogIn) {
   HWND frame = WaitForFrame(first, "Pelmora:demo");
   ASSERT_TRUE(frame) << NewLog();
   PostMessageA(frame, WM_COMMAND, 1144, 0);
-  HWND users = nullptr;
-  for (int i = 0; i < 200 && !users; ++i) {
-    users = WindowOf(first.dwProcessId, "#32770", "User Management");
-    if (!users) Sleep(50);
-  }
+  HWND users = testwin::WaitForWindowOf(first.dwProcessId, "#32770", "User Management");
   ASSERT_TRUE(users) << NewLog();
   HWND list = GetDlgItem(users, 4159);
   struct Change {
@@ -898,11 +855,7 @@ TEST_F(ProgramTest, UserManagementAddsAndCopiesUsers) {
   HWND frame = WaitForFrame(first, "Pelmora:demo");
   ASSERT_TRUE(frame) << NewLog();
   PostMessageA(frame, WM_COMMAND, 1144, 0);
-  HWND users = nullptr;
-  for (int i = 0; i < 200 && !users; ++i) {
-    users = WindowOf(first.dwProcessId, "#32770", "User Management");
-    if (!users) Sleep(50);
-  }
+  HWND users = testwin::WaitForWindowOf(first.dwProcessId, "#32770", "User Management");
   ASSERT_TRUE(users) << NewLog();
   HWND list = GetDlgItem(users, 4159);
   PostMessageA(users, WM_COMMAND, 4018, 0);
@@ -1266,11 +1219,7 @@ TEST_F(ProgramTest, ToolManagerInstallsKeysAndRemovesATool) {
   ASSERT_EQ(WaitForToolCalls(log, 1).size(), 1u);  // start-up
   DeleteFileA(log.c_str());
   PostMessageA(frame, WM_COMMAND, 1004, 0);
-  HWND manager = nullptr;
-  for (int i = 0; i < 200 && !manager; ++i) {
-    manager = WindowOf(first.dwProcessId, "#32770", "Tool Manager");
-    if (!manager) Sleep(50);
-  }
+  HWND manager = testwin::WaitForWindowOf(first.dwProcessId, "#32770", "Tool Manager");
   ASSERT_TRUE(manager) << WindowsOf(first.dwProcessId);
   HWND list = GetDlgItem(manager, 4014);
   PostMessageA(manager, WM_COMMAND, 4012, 0);
@@ -1287,11 +1236,7 @@ TEST_F(ProgramTest, ToolManagerInstallsKeysAndRemovesATool) {
   SendMessageA(manager, WM_COMMAND, MAKEWPARAM(4014, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(manager, 4013)));
   PostMessageA(manager, WM_COMMAND, 4013, 0);
-  HWND keys = nullptr;
-  for (int i = 0; i < 200 && !keys; ++i) {
-    keys = WindowOf(first.dwProcessId, "#32770", "Set Tool Hotkey");
-    if (!keys) Sleep(50);
-  }
+  HWND keys = testwin::WaitForWindowOf(first.dwProcessId, "#32770", "Set Tool Hotkey");
   ASSERT_TRUE(keys) << WindowsOf(first.dwProcessId);
   HWND choices = GetDlgItem(keys, 4013);
   EXPECT_EQ(SendMessageW(choices, LB_GETCOUNT, 0, 0), 3);

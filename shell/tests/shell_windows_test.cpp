@@ -16,6 +16,7 @@
 #include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
+#include "core/ini.h"
 #include "core/resstr.h"
 #include "core/settings.h"
 #include "core/ui_seams.h"
@@ -650,6 +651,44 @@ TEST_F(ShellWindows, SignInDialogNeedsAPasswordAndGivesTheUser) {
   EXPECT_STREQ(g_app.userName, "Demo");
   EXPECT_STREQ(g_userPassword, "secret");
   std::strcpy(g_app.userName, saved);
+}
+
+// The fonts the program holds when the sign-in dialog opens, whoever signed
+// in before.
+std::string g_faceAtOpen;
+int g_rebuildsAtOpen = 0, g_rebuilds = 0;
+INT_PTR NoteFontsAndCancel(HINSTANCE, const char*, HWND, DLGPROC, LPARAM) {
+  g_faceAtOpen = g_fonts[17].face;
+  g_rebuildsAtOpen = g_rebuilds;
+  return 0;
+}
+
+TEST_F(ShellWindows, SignInDialogOpensWithTheDefaultUsersFonts) {
+  char saved[64];
+  std::strcpy(saved, g_app.userName);
+  char ini[MAX_PATH];
+  IniFilePath("default.ini", ini, sizeof ini);
+  ASSERT_TRUE(WritePrivateProfileStringA("Appearance", "Editor", "<Courier New> 11 0 0 16777215", ini));
+  const UserSettingsHooks hooks = g_userSettingsHooks;
+  g_userSettingsHooks.rebuild = [] { ++g_rebuilds; };
+  const auto dialogBox = g_ui.dialogBox;
+  g_ui.dialogBox = NoteFontsAndCancel;
+  // Whoever signed in last had another editor font.
+  for (const char* last : {"demo", "other"}) {
+    SCOPED_TRACE(last);
+    std::strcpy(g_app.userName, last);
+    SetSettingsUser(last, 0);
+    std::strcpy(g_fonts[17].face, "Arial");
+    g_rebuilds = 0;
+    EXPECT_EQ(ChooseLoginScript(last), 0);
+    EXPECT_EQ(g_faceAtOpen, "Courier New");
+    EXPECT_EQ(g_rebuildsAtOpen, 1) << "the fonts are made anew before it opens";
+  }
+  g_ui.dialogBox = dialogBox;
+  g_userSettingsHooks = hooks;
+  WritePrivateProfileStringA("Appearance", "Editor", nullptr, ini);
+  std::strcpy(g_app.userName, saved);
+  SetSettingsUser(saved, 0);
 }
 
 // The guard: an abort inside a dialog inside a command.

@@ -30,6 +30,24 @@
 //     "n", forum, sections
 //   ShowConf "n", <conference and a path>      H info\<conference>.nam to the path
 //   UpdSect "n", forum                         H info\<forum>.nam to the forum's .nam
+// A folder's file library is H libs\<folder>\ (its "/" as "\"): the files,
+// flist.mod, list.fil and dir.fdr.
+//   FileList, MailDir "n", folder              list.fil reported as a message of the folder
+//   GetFList, FileDir "n", folder, path        flist.mod, dir.fdr to the path
+//   PutFList "n", folder, path                 the path stored as flist.mod
+//   FileDownload, MailFileDownload,            the file copied into the directory and
+//     FinderDownload "n", folder, file, dir     "<folder> <file>" appended to <data><svc>\files.ww;
+//                                               a file the library lacks stays unconfirmed
+//   FileUpload, ModUpload "n", folder, path    the file into the library's uploads\; an upload's
+//                                               block of <data>*.ed appended to uploads\notices.ed
+//   UploadFile "n", library, path, ...         Dravenet's upload: the same into the library's folder
+//   ModRename "n", folder, old, new            renamed in the library
+//   ModErase, MailErase "n", folder, file      erased from it
+//   NewSearchLibrary, UpdateLibrary            each library's entries (H libs\<forum>\L<n>\list.fil)
+//     "n", forum, libraries                     reported as a message of the folder "<forum>/L<n>"
+//   GetResume "n", name, path                  H resumes\<name>.res to the path
+//   GetOwnResume "n", path; PutResume "n", path  H resume.txt to the path; the path stored as it
+// Names that would leave their directory ("..", "\", ":") confirm nothing.
 // At the end of each run every member's H folders\<name>\*.txt is reported
 // too. What is reported moves to H folders\<name>\delivered\.
 //
@@ -59,6 +77,7 @@
 #include <string>
 #include <vector>
 
+#include "msgbase/import_text.h"
 #include "online/engine_script.h"
 #include "msgbase/prune_rules.h"
 #include "online/schedule.h"
@@ -253,6 +272,127 @@ void AddNewGroups(const std::string& hostList, const std::string& localList) {
 }
 
 // Carries out one request against the host directory.
+// A name that stays inside the directory it is joined to.
+bool Inside(const std::string& name, bool folder) {
+  if (name.empty() || name.find("..") != std::string::npos || name.find(':') != std::string::npos) return false;
+  if (name.find('\\') != std::string::npos) return false;
+  return folder ? name.front() != '/' : name.find('/') == std::string::npos;
+}
+
+// H libs\<folder>\, or empty for a folder name that leaves it.
+std::string LibraryDir(const std::string& hostDir, const std::string& folder) {
+  if (!Inside(folder, true)) return "";
+  std::string dir = hostDir + "libs\\" + folder + "\\";
+  std::replace(dir.begin(), dir.end(), '/', '\\');
+  return dir;
+}
+
+std::string Today() {
+  const time_t now = time(nullptr);
+  return ImportDate(*localtime(&now));
+}
+
+// The text reported as one message of the folder.
+std::string AsMessage(const std::string& service, const std::string& folder, const std::string& subject,
+                      const std::string& text) {
+  const std::string name = service + ":" + folder, date = Today();
+  std::string body = "Subject: " + subject + "\r\n\r\n";
+  for (const std::string& line : SplitLines(text)) body += line + "\r\n";
+  return ImportMessageText({name, 0, "host", date, 0}, body);
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Carries out one file-library request; false when it cannot be done.
+bool AnswerLibrary(const std::string& word, const std::vector<std::string>& args, const std::string& service,
+                   const std::string& dataDir, const std::string& hostDir, std::string* messages) {
+  auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::string(); };
+  const std::string folder = arg(1);
+  if (word == "NewSearchLibrary" || word == "UpdateLibrary") {
+    // A search is answered even when it finds nothing.
+    if (!Inside(folder, true)) return false;
+    std::string libraries = arg(2) + " ";
+    for (size_t start = 0, end; (end = libraries.find(' ', start)) != std::string::npos; start = end + 1) {
+      const std::string number = libraries.substr(start, end - start);
+      if (number.empty() || !Inside(number, false)) continue;
+      bool ok = false;
+      const std::string list = ReadFile(LibraryDir(hostDir, folder + "/L" + number) + "list.fil", &ok);
+      if (ok) *messages += AsMessage(service, folder + "/L" + number, "Library " + number, list);
+    }
+    return true;
+  }
+  if (word == "GetResume") {
+    return Inside(arg(1), false) && CopyWhole(hostDir + "resumes\\" + Lower(arg(1)) + ".res", arg(2));
+  }
+  if (word == "GetOwnResume") return CopyWhole(hostDir + "resume.txt", arg(1));
+  if (word == "PutResume") return CopyWhole(arg(1), hostDir + "resume.txt");
+  // The mail directory asked for without a folder has nothing to list.
+  if (word == "MailDir" && folder.empty()) return true;
+  const std::string dir = LibraryDir(hostDir, folder);
+  if (dir.empty()) return false;
+  if (word == "FileList" || word == "MailDir") {
+    bool ok = false;
+    const std::string list = ReadFile(dir + "list.fil", &ok);
+    if (ok) *messages += AsMessage(service, folder, "File list", list);
+    return ok;
+  }
+  if (word == "GetFList") return CopyWhole(dir + "flist.mod", arg(2));
+  if (word == "FileDir") return CopyWhole(dir + "dir.fdr", arg(2));
+  if (word == "PutFList") return CopyWhole(arg(2), dir + "flist.mod");
+  if (word == "FileDownload" || word == "MailFileDownload" || word == "FinderDownload") {
+    const std::string file = arg(2);
+    std::string into = arg(3);
+    if (!Inside(file, false) || into.empty() || !Exists(dir + file)) return false;
+    if (into.back() != '\\') into += '\\';
+    if (!CopyWhole(dir + file, into + file)) return false;
+    Append(dataDir + service + "\\files.ww", folder + " " + file + "\r\n");
+    return true;
+  }
+  if (word == "FileUpload" || word == "ModUpload" || word == "UploadFile") {
+    const std::string path = arg(2);
+    const std::string name = path.substr(path.find_last_of("\\/") + 1);
+    if (!Inside(name, false)) return false;
+    const std::string uploads = word == "UploadFile" ? dir : dir + "uploads\\";
+    CreateDirectoryA(uploads.c_str(), nullptr);
+    if (!CopyWhole(path, uploads + name)) return false;
+    // The notice the program wrote for this upload: its block of <data>*.ed.
+    if (word == "FileUpload") {
+      WIN32_FIND_DATAA found;
+      HANDLE search = FindFirstFileA((dataDir + "*.ed").c_str(), &found);
+      if (search != INVALID_HANDLE_VALUE) {
+        do {
+          const std::string notices = ReadFile(dataDir + found.cFileName);
+          for (size_t at = notices.find("Upload Notification - "); at != std::string::npos;) {
+            const size_t next = notices.find("Upload Notification - ", at + 1);
+            const std::string block = notices.substr(at, next == std::string::npos ? std::string::npos : next - at);
+            if (block.find("\nFilename: " + name + "\n") != std::string::npos) Append(uploads + "notices.ed", block);
+            at = next;
+          }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+      }
+    }
+    return true;
+  }
+  if (word == "ModRename") {
+    return Inside(arg(2), false) && Inside(arg(3), false) && MoveFileA((dir + arg(2)).c_str(), (dir + arg(3)).c_str());
+  }
+  if (word == "ModErase" || word == "MailErase") return Inside(arg(2), false) && DeleteFileA((dir + arg(2)).c_str());
+  return false;
+}
+
+const char* const kLibraryWords[] = {"FileList",  "MailDir",      "GetFList",         "FileDir",
+                                     "PutFList",  "FileDownload", "MailFileDownload", "FinderDownload",
+                                     "FileUpload", "ModUpload",   "UploadFile",       "ModRename",
+                                     "ModErase",  "MailErase",    "NewSearchLibrary", "UpdateLibrary",    "GetResume",
+                                     "GetOwnResume", "PutResume"};
+
+bool IsLibraryWord(const std::string& word) {
+  for (const char* w : kLibraryWords)
+    if (word == w) return true;
+  return false;
+}
+
 void Answer(const std::string& word, const std::vector<std::string>& args, const std::string& serviceDir,
             const std::string& hostDir, bool net, Delivery* delivery) {
   auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::string(); };
@@ -405,6 +545,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   std::vector<long> done;
   long carried = 0;
   Delivery delivery;
+  std::string libraryMessages;  // what the library requests report
   std::string logPath = serviceDir + "success.log";
   for (size_t i = 0; i < script.size(); i++) {
     const std::string& statement = script[i];
@@ -429,7 +570,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     for (const std::string& arg : args)
       if (arg.size() > 4 && arg.compare(arg.size() - 4, 4, ".tmp") == 0) record += " | " + OneLine(ReadFile(arg));
     Append(serviceHost + "sent.log", record + "\r\n");
-    Answer(word, args, serviceDir, serviceHost, service == "net", &delivery);
+    if (IsLibraryWord(word)) {
+      if (!AnswerLibrary(word, args, service, dataDir, serviceHost, &libraryMessages)) continue;
+    } else {
+      Answer(word, args, serviceDir, serviceHost, service == "net", &delivery);
+    }
     carried++;
     done.push_back(number);
     if (!control.reverse && !control.repeat) Append(logPath, std::to_string(number) + "\n");
@@ -480,6 +625,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     delivery.Add(folder, FolderFiles(folder));
   }
   for (const std::string& file : delivery.files) report += ReadFile(file);
+  report += libraryMessages;
   if (!report.empty()) {
     std::string path = dataDir + service + ".rep";
     Append(path, report);

@@ -16,7 +16,9 @@
 // ended by a zero). The control's questions are answered from those answers
 // (Y, N or C; OK for a notice), never by a box on the screen; the result is
 // the number of questions asked times 65536 plus what the call returned.
-// 'P' answers the page count times 65536 plus the cursor's page (from 1).
+// 'P' answers the page count times 65536 plus the cursor's page (from 1);
+// 'M' moves the frame of the cursor's line to the "x y" (twips from the
+// margins) the data holds, as a host dragging it would.
 #include "wrx/wrx.h"
 
 #include <cstdio>
@@ -60,6 +62,11 @@ LRESULT Drive(const COPYDATASTRUCT* data) {
     return LRESULT(field.pageCount) * 65536 + field.currentPage;
   }
   switch (data->dwData & 0xFF) {
+    case 'M': {
+      int x = 0, y = 0;
+      result = sscanf(find, "%d %d", &x, &y) == 2 ? SetDrawObjectRect(control, -1, x, y, -1, -1) : 0;
+      break;
+    }
     case 'F': result = SearchParam(control, find, 'E', 0); break;
     case 'R': result = with < end ? ReplaceParam(control, find, with, 1, 0) : 0; break;
   }

@@ -126,6 +126,63 @@ TEST(TransferNamesTest, AMessageSuggestsItsFileName) {
   EXPECT_FALSE(IsPlainFileName(SuggestedFileName("", "", "..\\..\\evil.exe", "")));
 }
 
+TEST(NamesTest, TheFirstLineIsTheTextPastAnEndedHeaderBlock) {
+  struct Case {
+    const char* body;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Subject: x\r\nFilename: a.zip\r\n\r\nGet a.zip today.\r\n", "Get a.zip today."},
+      {"Plain: text without a blank line\nsecond\n", "Plain: text without a blank line"},
+      {"Note this: it is text\n\nafter\n", "Note this: it is text"},
+      {"Subject: only a header\n\n", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MessageFirstLine(c.body), c.expected) << c.body;
+}
+
+TEST(NamesTest, AFinderMessageNamesItsLibraryAndFileOrNothing) {
+  struct Case {
+    const char* body;
+    const char* library;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"Found:\nForum Name: GARDEN               Garden Club (3)\nTitle: Tools\n      File: TOOLS.ZIP  12345\n",
+       "garden/L3", "TOOLS.ZIP"},
+      // The file line must be two lines further.
+      {"Forum Name: garden (3)\n      File: tools.zip\n", "", ""},
+      {"Forum Name: garden (3)\nx\n      File: ..\\..\\evil\n", "", ""},
+      {"Forum Name: garden (3)\nx\n      File: a:b\n", "", ""},
+      {"Forum Name: garden (3) (x)\nx\n      File: a.zip\n", "", ""},
+      {"Forum Name: garden\nx\n      File: a.zip\n", "garden/L", "a.zip"},
+      {"No forum here\n      File: a.zip\n", "", ""},
+  };
+  for (const Case& c : cases) {
+    const FinderFile found = ParseFinderMessage(c.body);
+    EXPECT_EQ(found.library, c.library) << c.body;
+    EXPECT_EQ(found.file, c.file) << c.body;
+  }
+}
+
+TEST(NamesTest, AResumesOriginatorIsTheMailUserOrTheAuthor) {
+  struct Case {
+    bool mail;
+    const char* from;
+    const char* author;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {true, "dora@mail.quorl.com", "Dora", "dora"},
+      {true, "quorl:dora@mail.quorl.com", "x", "dora"},
+      {true, "plain", "x", "plain"},
+      {false, "dora@mail.quorl.com", "!bob", "bob"},
+      {false, "", "carl", "carl"},
+      {false, "", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResumeAuthor(c.mail, c.from, c.author), c.expected) << c.from << c.author;
+}
+
 TEST(ActionTextTest, AnUploadKeepsEachDescriptionLineInsideItsBlock) {
   DvnUpload u;
   u.user = "demo";

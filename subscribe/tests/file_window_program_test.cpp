@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/browser_state.h"
 #include "app/shell_state.h"
+#include "browser/browser.h"
 #include "browser/run_file.h"
 #include "core/appstate.h"
 #include "core/ui_seams.h"
@@ -200,6 +202,9 @@ void FileWindowScript() {
   ASSERT_TRUE(testfs::WriteWholeFile(resumes + "alice.res", "Alice's resume.\n"));
   SwitchTopic("quorl:chat/general");
   ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "quorl:chat/general"; }));
+  // Alice's welcome is the current message: her row is chosen.
+  GotoMessage(1, nullptr);
+  ASSERT_TRUE(TurnUntil([] { return g_browser.currentMessage == 1; }));
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_RESUMES, 0);
   auto resumesWindow = [] { return FindWindowExA(g_shell.mdiClient, nullptr, "Tollicks Pale Ale", nullptr); };
   ASSERT_TRUE(TurnUntil([&] { return resumesWindow() != nullptr; })) << "the resumes window";
@@ -207,13 +212,21 @@ void FileWindowScript() {
   EXPECT_STREQ(title, "Resumes - Quorl");
   HWND resumeList = GetDlgItem(resumesWindow(), IDC_RESUMES_LIST);
   EXPECT_EQ(SendMessageA(resumeList, LB_GETCOUNT, 0, 0), 2);
+  char chosenRow[200] = "";
+  SendMessageA(resumeList, LB_GETTEXT, SendMessageA(resumeList, LB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(chosenRow));
+  EXPECT_STREQ(chosenRow, "Alice\talice.res");
   PostMessageA(resumesWindow(), WM_COMMAND, IDC_RESUMES_ORIGINATOR, 0);
   ASSERT_TRUE(TurnUntil([] { return Dialog("Collect Resume") != nullptr; })) << "the collect dialog";
+  char offered[100] = "";
+  GetDlgItemTextA(Dialog("Collect Resume"), IDC_RESUMES_NAME, offered, sizeof offered);
+  EXPECT_STREQ(offered, "alice") << "Or&iginator offers the message's author";
   SetDlgItemTextA(Dialog("Collect Resume"), IDC_RESUMES_NAME, "abcdefghij");
   PostMessageA(Dialog("Collect Resume"), WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(TurnUntil([&] { return testfs::FileExists(resumes + "abcdefg0.res"); }));
   EXPECT_EQ(testfs::ReadWholeFile(resumes + "abcdefg0.res"), "abcdefghij\n\nResume is pending collection.\n");
   EXPECT_EQ(testfs::ReadWholeFile(resumes + "abcdefgh.res"), "abcdefghzz\n\nSomeone else.\n");
+  // The service is asked for it with the next connection.
+  EXPECT_NE(testfs::ReadWholeFile(g_data + "quorl\\quorl.bsc").find("script:\tCollect resume"), std::string::npos);
   ASSERT_TRUE(TurnUntil([&] { return SendMessageA(resumeList, LB_GETCOUNT, 0, 0) == 3; }));
   std::vector<std::string> resumeRows;
   for (int i = 0; i < 3; ++i) {
@@ -267,6 +280,11 @@ void FileWindowScript() {
   }
   g_runFileHooks = kDefaultRunFileHooks;
 
+  // The queued resume waits for another day: no connection at the close.
+  g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {
+    g_boxes.push_back(text);
+    return IDNO;
+  };
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 

@@ -56,6 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LibraryAccessesArg(line);
   }
   FileListFromMod(lines, sizeOf);
+  // A finder's message never names a file outside the library.
+  const FinderFile found = ParseFinderMessage(text);
+  if (!found.file.empty() && !IsPlainFileName(found.file)) abort();
+  MessageFirstLine(text);
+  ResumeAuthor(size % 2 == 0, text, text);
   struct tm today = {};
   today.tm_year = 126;
   LibraryAge(lines, today);

@@ -79,8 +79,9 @@ TEST_F(SectionsTest, ASectionRenamedInTheListKeepsItsChoice) {
   const std::vector<std::string> names = Names();
   ASSERT_EQ(names.size(), 4u);
   EXPECT_EQ(names[1], "garden/S2_Roses " + std::to_string(SectionListed | SectionFull) + " garden.nam");
-  // Flags beyond the choices are not taken from the file.
-  EXPECT_EQ(names[3], "other/S4_Kept " + std::to_string(0x3700) + " ");
+  // Flags beyond the choices are not taken from the file; a section of a
+  // forum whose list is not here stays listed, so a rewrite keeps it.
+  EXPECT_EQ(names[3], "other/S4_Kept " + std::to_string(0x3700 | SectionListed) + " ");
   // Without the forums' lists only the list file counts.
   LoadSelectionList("Message Sections", dir.Path("libs.lst").c_str(), dir.path().c_str(), false);
   EXPECT_EQ(Names().size(), 2u);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "subscribe/file_library.h"
 #include "subscribe/folder_info.h"
 #include "subscribe/moderators.h"
 #include "subscribe/subscribe_lists.h"
@@ -144,6 +145,11 @@ TEST_F(SubscribeKillTest, AKilledRewriteLeavesTheOldOrTheNewFileWhole) {
          useHooks(h);
          if (LoadModeratedList(1) != 1 || AddModeratedTopic("bob", "conf2") != 1) return;
          SaveModeratedList();
+       }},
+      {"a topic's file list", "general.mod", 1, true,
+       [&] { dir.Write("general.mod", "#||old list\nf|a.zip|first\n"); },
+       [&](const SafeWriteHooks& h) {
+         WriteFileListLines(dir.Path("general.mod"), {"||new list", "f|a.zip|first", "f|b.zip|second"}, h);
        }},
       {"a conference's information", "conf.nam", 1, false,
        [&] {

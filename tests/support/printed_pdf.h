@@ -21,6 +21,8 @@ std::string WaitForNewPdf(const std::set<std::string>& before, unsigned long tim
 // ("\f" between pages), "pdfinfo" the page count and sizes.
 std::string PdfText(const std::string& pdf);
 std::string PdfInfo(const std::string& pdf);
+// "pdftotext -bbox": every word with its box in points, as XHTML.
+std::string PdfBoxes(const std::string& pdf);
 
 // The Windows name of a Unix path (through the Z: drive).
 std::string WindowsPath(const std::string& unixPath);

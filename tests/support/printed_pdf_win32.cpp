@@ -109,5 +109,6 @@ std::string WaitForNewPdf(const std::set<std::string>& before, unsigned long tim
 
 std::string PdfText(const std::string& pdf) { return ToolOutput("/usr/bin/pdftotext -layout", pdf); }
 std::string PdfInfo(const std::string& pdf) { return ToolOutput("/usr/bin/pdfinfo", pdf); }
+std::string PdfBoxes(const std::string& pdf) { return ToolOutput("/usr/bin/pdftotext -bbox", pdf); }
 
 }  // namespace testpdf

@@ -61,6 +61,10 @@ HWND FindThreadDialog(const char* titlePart = nullptr);
 // (any when null; compared as the system compares class names) and whose
 // title contains titlePart (any when null), or 0.
 HWND VisibleWindowOf(DWORD process, const char* className, const char* titlePart = nullptr);
+// VisibleWindowOf's window other than besides, waited for up to timeoutMs
+// (generous: a loaded machine opens windows slowly), else 0.
+HWND WaitForWindowOf(DWORD process, const char* className, const char* titlePart = nullptr, HWND besides = nullptr,
+                     DWORD timeoutMs = 30000);
 // The first visible descendant of parent of the class, or 0.
 HWND VisibleDescendant(HWND parent, const char* className);
 // Another program's visible dialog box whose title is text or which shows a
@@ -69,6 +73,9 @@ HWND WaitForProcessDialog(DWORD process, const char* text);
 // Another program's file dialog found as WaitForProcessDialog finds it,
 // answered with the name typed into its name field and OK; true once it closed.
 bool AnswerFileDialog(DWORD process, const char* title, const char* name);
+// Ends the help program a program started for a topic, once it shows (no
+// help file is there for it); waits up to 30 s for it.
+void EndHelpProgram();
 
 // The directory window tests save their pictures in: PELMORA_SCREENSHOTS when
 // set, else the current directory; ends with a separator.

@@ -183,13 +183,14 @@ struct WindowSearch {
   const char* className;
   const char* titlePart;
   HWND found;
+  HWND besides;
 };
 
 BOOL CALLBACK MatchVisibleWindow(HWND window, LPARAM lParam) {
   auto* s = reinterpret_cast<WindowSearch*>(lParam);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  if (process != s->process || !IsWindowVisible(window)) return TRUE;
+  if (process != s->process || window == s->besides || !IsWindowVisible(window)) return TRUE;
   char name[64] = "";
   GetClassNameA(window, name, sizeof name);
   if (s->className && lstrcmpiA(name, s->className) != 0) return TRUE;
@@ -205,13 +206,23 @@ BOOL CALLBACK MatchVisibleWindow(HWND window, LPARAM lParam) {
 }  // namespace
 
 HWND VisibleWindowOf(DWORD process, const char* className, const char* titlePart) {
-  WindowSearch s = {process, className, titlePart, nullptr};
+  WindowSearch s = {process, className, titlePart, nullptr, nullptr};
   EnumWindows(MatchVisibleWindow, reinterpret_cast<LPARAM>(&s));
   return s.found;
 }
 
+HWND WaitForWindowOf(DWORD process, const char* className, const char* titlePart, HWND besides, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    WindowSearch s = {process, className, titlePart, nullptr, besides};
+    EnumWindows(MatchVisibleWindow, reinterpret_cast<LPARAM>(&s));
+    if (s.found || GetTickCount() - start >= timeoutMs) return s.found;
+    Sleep(50);
+  }
+}
+
 HWND VisibleDescendant(HWND parent, const char* className) {
-  WindowSearch s = {0, className, nullptr, nullptr};
+  WindowSearch s = {0, className, nullptr, nullptr, nullptr};
   GetWindowThreadProcessId(parent, &s.process);
   EnumChildWindows(parent, MatchVisibleWindow, reinterpret_cast<LPARAM>(&s));
   return s.found;
@@ -262,6 +273,22 @@ BOOL CALLBACK ProcessDialogWithText(HWND window, LPARAM lParam) {
 }  // namespace
 
 namespace testwin {
+
+void EndHelpProgram() {
+  for (int i = 0; i < 300; ++i) {
+    if (HWND help = FindWindowA("MS_WINHELP", nullptr)) {
+      DWORD id = 0;
+      GetWindowThreadProcessId(help, &id);
+      if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+        TerminateProcess(process, 0);
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+      }
+      return;
+    }
+    Sleep(100);
+  }
+}
 
 HWND WaitForProcessDialog(DWORD process, const char* text) {
   for (int i = 0; i < 300; ++i) {

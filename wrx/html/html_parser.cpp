@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "core/text1252.h"
 #include "wrx/html/html_text.h"
@@ -53,6 +54,16 @@ class Parser {
         ReadTag();
       } else if (c == '&') {
         ReadEntity();
+      } else if (c > ' ' && textOutput_ && openField_ == -1) {
+        // A stretch of characters that are neither blanks, tags nor entities
+        // goes to the pending text at once, as Append would take each.
+        size_t end = pos_ + 1;
+        const size_t room = pending_.size() < kMaxPendingText ? kMaxPendingText - pending_.size() : 1;
+        while (end < n_ && end - pos_ < room && d_[end] > ' ' && d_[end] != '<' && d_[end] != '&') ++end;
+        pending_.append(reinterpret_cast<const char*>(d_ + pos_), end - pos_);
+        pos_ = end;
+        lastBlank_ = false;
+        if (pending_.size() >= kMaxPendingText) Flush();
       } else {
         ++pos_;
         TextChar(c);
@@ -260,78 +271,94 @@ class Parser {
     return HtmlGetAttr(attrs, name, value) != 0;
   }
 
-  static bool IsHeading(const std::string& name) {
-    return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '7';
-  }
+  enum class TagKind {
+    kOther, kHead, kTitle, kBase, kBody, kP, kBr, kDiv, kCenter, kHeading, kBlock, kHr, kList, kItem,
+    kCharacter, kStyle, kAnchor, kForm, kInput, kField, kOption, kImage
+  };
 
-  static bool IsList(const std::string& name) {
-    return name == "ol" || name == "ul" || name == "menu" || name == "dir" || name == "dl";
-  }
-
-  static bool IsCharacterTag(const std::string& name) {
-    return name == "b" || name == "strong" || name == "dfn" || name == "i" || name == "em" || name == "cite" ||
-           name == "u" || name == "strike" || name == "s" || name == "sup" || name == "sub";
-  }
-
-  static bool IsStyleTag(const std::string& name) {
-    return name == "tt" || name == "code" || name == "var" || name == "kbd" || name == "samp" || name == "tr" ||
-           name == "hv" || name == "font";
+  // Each tag's kind is looked up once instead of through a chain of compares.
+  static TagKind KindOf(const std::string& name) {
+    static const std::unordered_map<std::string, TagKind> kKinds = [] {
+      std::unordered_map<std::string, TagKind> m = {
+          {"head", TagKind::kHead},     {"title", TagKind::kTitle},     {"base", TagKind::kBase},
+          {"body", TagKind::kBody},     {"p", TagKind::kP},             {"br", TagKind::kBr},
+          {"div", TagKind::kDiv},       {"center", TagKind::kCenter},   {"pre", TagKind::kBlock},
+          {"blockquote", TagKind::kBlock}, {"address", TagKind::kBlock}, {"hr", TagKind::kHr},
+          {"li", TagKind::kItem},       {"dt", TagKind::kItem},         {"dd", TagKind::kItem},
+          {"a", TagKind::kAnchor},      {"form", TagKind::kForm},       {"input", TagKind::kInput},
+          {"textarea", TagKind::kField}, {"select", TagKind::kField},   {"option", TagKind::kOption},
+          {"img", TagKind::kImage}};
+      for (const char* h : {"h1", "h2", "h3", "h4", "h5", "h6", "h7"}) m[h] = TagKind::kHeading;
+      for (const char* l : {"ol", "ul", "menu", "dir", "dl"}) m[l] = TagKind::kList;
+      for (const char* c : {"b", "strong", "dfn", "i", "em", "cite", "u", "strike", "s", "sup", "sub"})
+        m[c] = TagKind::kCharacter;
+      for (const char* t : {"tt", "code", "var", "kbd", "samp", "tr", "hv", "font"}) m[t] = TagKind::kStyle;
+      return m;
+    }();
+    const auto found = kKinds.find(name);
+    return found == kKinds.end() ? TagKind::kOther : found->second;
   }
 
   void Tag(const std::string& name, const std::string& attrs, bool closing) {
-    if (!textOutput_ && name != "head" && name != "title" && name != "base" && name != "body") return;
-    if (name != "p" && name != "br" && !Flush()) return;
+    const TagKind kind = KindOf(name);
+    if (!textOutput_ && kind != TagKind::kHead && kind != TagKind::kTitle && kind != TagKind::kBase &&
+        kind != TagKind::kBody)
+      return;
+    if (kind != TagKind::kP && kind != TagKind::kBr && !Flush()) return;
     std::string v;
-    if (name == "head") {
-      textOutput_ = closing;
-    } else if (name == "title") {
-      TitleTag(closing);
-    } else if (name == "base") {
-      if (!closing && Attr(attrs, "HREF", v)) out_.hostText(out_.context, 3279, v);
-    } else if (name == "body") {
-      if (!closing) BodyTag(attrs);
-    } else if (name == "p") {
-      ParagraphTag(attrs, closing);
-    } else if (name == "br") {
-      if (!closing) EndParagraph(true);
-    } else if (name == "div") {
-      if (!closing) EndParagraph(false);
-    } else if (name == "center") {
-      EndParagraph(false);
-      if (!closing) {
-        if (Push()) G().para.flags |= 0x0001;
-      } else {
-        Pop();
-      }
-    } else if (IsHeading(name)) {
-      HeadingTag(name, attrs, closing);
-    } else if (name == "pre" || name == "blockquote" || name == "address") {
-      BlockTag(name, closing);
-    } else if (name == "hr") {
-      if (!closing) Rule(attrs);
-    } else if (IsList(name)) {
-      ListTag(name, closing);
-    } else if (name == "li" || name == "dt" || name == "dd") {
-      if (!closing) Item(name);
-    } else if (IsCharacterTag(name)) {
-      CharacterTag(name, closing);
-    } else if (IsStyleTag(name)) {
-      StyleTag(name, attrs, closing);
-    } else if (name == "a") {
-      Anchor(attrs, closing);
-    } else if (name == "form") {
-      FormTag(attrs, closing);
-    } else if (name == "input") {
-      if (!closing) Input(attrs);
-    } else if (name == "textarea" || name == "select") {
-      if (!closing)
-        OpenField(name, attrs);
-      else
-        CloseField();
-    } else if (name == "option") {
-      if (!closing) Option(attrs);
-    } else if (name == "img") {
-      if (!closing) Image(attrs, -1);
+    switch (kind) {
+      case TagKind::kHead: textOutput_ = closing; break;
+      case TagKind::kTitle: TitleTag(closing); break;
+      case TagKind::kBase:
+        if (!closing && Attr(attrs, "HREF", v)) out_.hostText(out_.context, 3279, v);
+        break;
+      case TagKind::kBody:
+        if (!closing) BodyTag(attrs);
+        break;
+      case TagKind::kP: ParagraphTag(attrs, closing); break;
+      case TagKind::kBr:
+        if (!closing) EndParagraph(true);
+        break;
+      case TagKind::kDiv:
+        if (!closing) EndParagraph(false);
+        break;
+      case TagKind::kCenter:
+        EndParagraph(false);
+        if (!closing) {
+          if (Push()) G().para.flags |= 0x0001;
+        } else {
+          Pop();
+        }
+        break;
+      case TagKind::kHeading: HeadingTag(name, attrs, closing); break;
+      case TagKind::kBlock: BlockTag(name, closing); break;
+      case TagKind::kHr:
+        if (!closing) Rule(attrs);
+        break;
+      case TagKind::kList: ListTag(name, closing); break;
+      case TagKind::kItem:
+        if (!closing) Item(name);
+        break;
+      case TagKind::kCharacter: CharacterTag(name, closing); break;
+      case TagKind::kStyle: StyleTag(name, attrs, closing); break;
+      case TagKind::kAnchor: Anchor(attrs, closing); break;
+      case TagKind::kForm: FormTag(attrs, closing); break;
+      case TagKind::kInput:
+        if (!closing) Input(attrs);
+        break;
+      case TagKind::kField:
+        if (!closing)
+          OpenField(name, attrs);
+        else
+          CloseField();
+        break;
+      case TagKind::kOption:
+        if (!closing) Option(attrs);
+        break;
+      case TagKind::kImage:
+        if (!closing) Image(attrs, -1);
+        break;
+      case TagKind::kOther: break;
     }
   }
 

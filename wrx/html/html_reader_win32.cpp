@@ -333,19 +333,39 @@ bool CreateField(HtmlBlock& b, int index) {
   return true;
 }
 
-// The portable pass's output, into the control.
+// The portable pass's output, into the control. Text is gathered and goes
+// in many runs per call; anything else the control or the host sees waits
+// until the text before it is in.
 struct ReadContext {
   HtmlBlock* block;
+  std::string text;
+  std::vector<WrxTextRun> runs;
+  bool failed = false;
 };
 
-bool OutText(void* c, const std::string& run, const html::RunFormat& f) {
-  HtmlBlock& b = *static_cast<ReadContext*>(c)->block;
+constexpr size_t kRunBatchBytes = 32 * 1024;
+
+bool FlushRuns(ReadContext& c) {
+  if (!c.runs.empty() && !c.failed)
+    c.failed = !AppendWrxRuns(c.block->control, c.text.data(), c.runs.data(), int(c.runs.size()));
+  c.text.clear();
+  c.runs.clear();
+  return !c.failed;
+}
+
+bool OutText(void* cv, const std::string& run, const html::RunFormat& f) {
+  ReadContext& c = *static_cast<ReadContext*>(cv);
+  HtmlBlock& b = *c.block;
   const int font = StyleFont(b, f.style, f.bits, f.colour, f.distinct);
   const int para = f.para.Any() ? ParagraphFor(b, f.para) : 0;
-  return InsertWrxText(b.control, run.c_str(), font, para, -1, -1, 0) != 0;
+  if (run.empty()) return !c.failed;
+  c.runs.push_back({int32_t(c.text.size()), int32_t(run.size()), font, para});
+  c.text += run;
+  return c.text.size() < kRunBatchBytes ? !c.failed : FlushRuns(c);
 }
 
 void OutHostText(void* c, int message, const std::string& text) {
+  FlushRuns(*static_cast<ReadContext*>(c));
   HtmlBlock& b = *static_cast<ReadContext*>(c)->block;
   if (message == HTML_TITLE) b.title = text;
   if (message == HTML_BASE) b.base = text;
@@ -355,6 +375,7 @@ void OutHostText(void* c, int message, const std::string& text) {
 bool OutPicture(void* c, const html::PictureRequest& r, bool& placed) {
   HtmlBlock& b = *static_cast<ReadContext*>(c)->block;
   placed = false;
+  if (!FlushRuns(*static_cast<ReadContext*>(c))) return false;
   if (r.fieldIndex >= 0 && !CreateField(b, r.fieldIndex)) return false;
   const int id = GetPicture(b, r.src, r.alignment);
   if (id == 0) return true;
@@ -371,16 +392,19 @@ bool OutPicture(void* c, const html::PictureRequest& r, bool& placed) {
 }
 
 void OutBackground(void* c, const std::string& name) {
+  FlushRuns(*static_cast<ReadContext*>(c));
   HtmlBlock& b = *static_cast<ReadContext*>(c)->block;
   const int id = GetPicture(b, name, 0);
   if (id > 0) SetWrxBackground(b.control, id, 2, 0);
 }
 
 bool OutField(void* c, const html::FormTable&, int index) {
+  if (!FlushRuns(*static_cast<ReadContext*>(c))) return false;
   return CreateField(*static_cast<ReadContext*>(c)->block, index);
 }
 
 void OutResetField(void* c, const html::FormTable&, int index) {
+  FlushRuns(*static_cast<ReadContext*>(c));
   ResetField(*static_cast<ReadContext*>(c)->block, index);
 }
 
@@ -697,9 +721,11 @@ int __stdcall HtmlRead(HWND control, int source, const char* fileName, HGLOBAL m
     }
     delete field;
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ReadContext context{b};
+    ReadContext context{b, {}, {}, false};
+    context.text.reserve(kRunBatchBytes + html::kMaxPendingText + 2048);
     const html::HtmlOutput out = {&context, OutText, OutHostText, OutPicture, OutBackground, OutField, OutResetField};
     const html::ReadResult result = html::HtmlParse(bytes.data(), bytes.size(), out, settings, b->forms);
+    FlushRuns(context);
     b->readComplete = true;
     WrxRepaginate(control, 0);
     if (anchor && *anchor) HtmlJumpToAnchor(control, anchor);

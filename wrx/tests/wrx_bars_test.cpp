@@ -218,3 +218,62 @@ TEST_F(WrxBarsTest, AStepPastTheBottomScrollsOnceWhateverTheBarsTake) {
 }
 
 }  // namespace
+
+// The ruler's markers drag: the left indent keeps the first line where it
+// is, the right indent and the first line move alone, a stop moves to the
+// 90-twip grid; a release where the press was changes nothing, and a drag
+// whose capture another window takes is cancelled.
+TEST_F(WrxBarsTest, RulerMarkersDragIndentsAndStops) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    int dx;  // pixels
+    bool loseCapture;
+    int32_t left, right, first;  // the paragraph's after the drag
+    int32_t stop;                // its one stop after the drag
+  };
+  const int res = 96;  // checked below: the cases are in this resolution's pixels
+  const Case cases[] = {
+      {"left indent", wrxdrag::kLeftIndent, 48, false, 1440, 0, -720, 2880},
+      {"right indent", wrxdrag::kRightIndent, -24, false, 720, 360, 0, 2880},
+      {"first line", wrxdrag::kFirstIndent, 24, false, 720, 0, 360, 2880},
+      {"stop to the grid", wrxdrag::kTabStop, 32, false, 720, 0, 0, 3330},
+      {"no movement", wrxdrag::kLeftIndent, 0, false, 720, 0, 0, 2880},
+      {"capture lost", wrxdrag::kLeftIndent, 48, true, 720, 0, 0, 2880},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = Shown("{\\rtf1\\pard\\li720\\tx2880 A paragraph\\tab with a stop\\par}", WRX_RULER);
+    ASSERT_NE(hwnd, nullptr);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    ASSERT_EQ(w->resX, res);
+    w->rulerForced = 1;
+    DrawRuler(w, 0);
+    const wrxdrag::DragObject* marker = nullptr;
+    for (const wrxdrag::DragObject& o : w->dragTable.objects)
+      if (o.inUse && o.kind == c.kind) marker = &o;
+    ASSERT_NE(marker, nullptr);
+    const int x = (marker->zones[0].left + marker->zones[0].right) / 2;
+    const int y = (marker->zones[0].top + marker->zones[0].bottom) / 2;
+    SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    EXPECT_EQ(GetCapture(), hwnd);
+    SendMessageA(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + c.dx / 2, y + 40));
+    SendMessageA(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + c.dx, y + 40));
+    if (c.loseCapture) SetCapture(HostWindow());
+    SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x + c.dx, y + 40));
+    if (c.loseCapture) ReleaseCapture();
+    EXPECT_NE(GetCapture(), hwnd);
+    const wrxfmt::WrxParaRecord& p = w->paras[size_t(w->lines[0]->para)];
+    EXPECT_EQ(p.leftIndent, c.left);
+    EXPECT_EQ(p.rightIndent, c.right);
+    EXPECT_EQ(p.firstIndent, c.first);
+    ASSERT_GT(p.tabId, 0);
+    const wrxpara::WrxTab t = wrxpara::TabFromRecord(w->tabs[size_t(p.tabId)]);
+    ASSERT_EQ(t.count, 1);
+    EXPECT_EQ(t.positions[0], c.stop);
+    EXPECT_EQ(w->curLine, 0) << "the drag leaves the cursor";
+    SetWrxModify(hwnd, 0);
+    CloseWrx(hwnd, 0);
+    windows_.pop_back();
+  }
+}

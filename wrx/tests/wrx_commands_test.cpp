@@ -140,6 +140,9 @@ TEST_F(WrxCommandsTest, EveryCommandLeavesAReadOnlyDocumentAlone) {
   const std::string before = LineText(readOnly, 0) + "|" + LineText(readOnly, 1);
   for (int command = 600; command <= 741; ++command) {
     SendCancellingDialog(readOnly, command);
+    // The preview is a toggle that takes the window: leave it, so the other
+    // commands reach the text.
+    if (w->preview) SendMessageA(readOnly, WM_COMMAND, 717, 0);
     ASSERT_TRUE(IsWindow(readOnly)) << command;
     EXPECT_EQ(LineText(readOnly, 0) + "|" + LineText(readOnly, 1), before) << command;
     EXPECT_EQ(w->modified, 0) << command;

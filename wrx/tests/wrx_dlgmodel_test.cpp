@@ -132,3 +132,59 @@ TEST(WrxDlgModel, FileDialogFiltersAndNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WrxDlgModel, MarginsLeaveAnInchOfTextEachWay) {
+  struct Case {
+    double left, right, top, bottom;
+    bool fits;
+  } cases[] = {
+      {1, 1, 1, 1, true},          // Letter's defaults
+      {3.75, 3.74, 1, 1, true},    // just under an inch of width left
+      {3.75, 3.75, 1, 1, false},   // exactly an inch: refused
+      {1, 1, 5.99, 4.0, true},     //
+      {1, 1, 6.0, 4.0, false},     // the height's inch
+      {0, 0, 0, 0, true},          //
+      {9, 0, 0, 0, false},         // one margin wider than the paper
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(wrxdlg::MarginsFit(c.left, c.right, c.top, c.bottom, 8.5, 11.0), c.fits)
+        << c.left << " " << c.right << " " << c.top << " " << c.bottom;
+}
+
+// The printer dialog's names block holds names of any length, each where
+// its offset says; a fixed block would cut (or overrun on) a long port.
+TEST(WrxDlgModel, PrinterNamesBlockFitsItsNames) {
+  const std::string longPort(100, 'P');
+  struct Case {
+    const char* driver;
+    std::string device, port;
+    const char* module;
+  } cases[] = {
+      {"wineps.drv", "pdf", "CUPS:pdf", "wineps"},
+      {"WINEPS.DRV", "pdf", longPort, "WINEPS"},
+      {"ps", std::string(200, 'D'), "LPT1:", "ps"},  // short driver names keep theirs
+      {"x.drv", "", "", "x"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> block = wrxdlg::DevNamesBlock(c.driver, c.device, c.port);
+    ASSERT_FALSE(block.empty());
+    std::string driver, device, port;
+    ASSERT_TRUE(wrxdlg::ReadDevNames(block.data(), block.size(), &driver, &device, &port)) << c.driver;
+    EXPECT_EQ(driver, c.module);
+    EXPECT_EQ(device, c.device);
+    EXPECT_EQ(port, c.port);
+    EXPECT_EQ(block.size(), 8 + strlen(c.module) + c.device.size() + c.port.size() + 3);
+  }
+  EXPECT_TRUE(wrxdlg::DevNamesBlock("d", std::string(70000, 'x'), "p").empty());
+  // Blocks that lie about their names are refused, not read past their end.
+  std::vector<uint8_t> block = wrxdlg::DevNamesBlock("drv", "dev", "port");
+  std::string a, b, c;
+  EXPECT_FALSE(wrxdlg::ReadDevNames(block.data(), block.size() - 1, &a, &b, &c)) << "no end to the port";
+  block[4] = 0xFF;
+  EXPECT_FALSE(wrxdlg::ReadDevNames(block.data(), block.size(), &a, &b, &c)) << "an offset outside";
+  EXPECT_FALSE(wrxdlg::ReadDevNames(block.data(), 6, &a, &b, &c));
+}
+
+}  // namespace

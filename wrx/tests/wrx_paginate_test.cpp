@@ -370,6 +370,34 @@ TEST_F(WrxPaginateTest, AFrameTableThatCannotGrowKeepsTheWindow) {
   EXPECT_EQ(w->textFrameCount, 2) << "with memory back: the page's paper and its body";
 }
 
+// The frame table starts at 1500 and grows by 50 as more pages come on
+// view (a window as tall as hundreds of pages, one line on each), keeping
+// every frame made.
+TEST_F(WrxPaginateTest, TheFrameTableGrowsBy50From1500) {
+  std::string text;
+  for (int i = 0; i < 900; ++i) text += "p\x0C";
+  WrxWindow* w = PrintWindow(text);
+  ASSERT_GE(w->pageCount, 850);
+  ASSERT_TRUE(PageModeOn(w));
+  EXPECT_EQ(w->textFrameCapacity, 1500);
+  g_errors.clear();
+  std::vector<int32_t> capacities{w->textFrameCapacity};
+  for (int32_t pages = 700; pages <= 850; pages += 5) {
+    w->vScrollPos = 0, w->textHeight = PageTopY(w, pages) - w->textRect.top - 1;
+    w->textFrameCount = 0;
+    ASSERT_EQ(CreateFrames(w), 1);
+    ASSERT_LE(w->textFrameCount, w->textFrameCapacity);
+    if (w->textFrameCapacity != capacities.back()) capacities.push_back(w->textFrameCapacity);
+    // Each page on view has its paper and its line.
+    ASSERT_EQ(w->lastBuiltPage - w->firstBuiltPage + 1, pages);
+    ASSERT_EQ(w->textFrames[w->textFrameCount - 1].firstLine, PageFirstLine(w, pages - 1)) << pages;
+  }
+  ASSERT_GE(capacities.size(), 3u);
+  EXPECT_EQ(capacities[1], 1550);
+  EXPECT_EQ(capacities[2], 1600);
+  EXPECT_TRUE(g_errors.empty());
+}
+
 // A two-column section: lines wrap to the column's width, a page holds two
 // columns of 43 lines, and the second column's frame stands beside the
 // first, a column and its space to the right.
@@ -537,4 +565,228 @@ TEST_F(WrxPaginateTest, ADrawObjectIsRefusedOutsideTheBody) {
   const int32_t count = GetWrxWindow(plain)->lineCount;
   EXPECT_EQ(InsertDrawObject(plain, -1, -1, -1, -1, 1), 0);
   EXPECT_EQ(GetWrxWindow(plain)->lineCount, count);
+}
+
+// A text box put around a paragraph under a header: the text beside it in
+// the page view leaves the box's room free, on the rows the box covers and
+// no others.
+TEST_F(WrxPaginateTest, TextBesideATextBoxFlowsAroundItWhereThePageShowsIt) {
+  std::string text;
+  for (int p = 0; p < 8; ++p) {
+    for (int k = 0; k < 20; ++k) text += "word ";
+    text += "\r\n";
+  }
+  WrxWindow* w = PrintWindow(text);
+  ASSERT_EQ(CreateHdrFtr(w, 256, 0), 1);
+  RecalcSections(w);
+  w->curLine = w->sectionPages[0].hdrFirst + 1, w->curCol = 0;
+  for (char c : std::string("Running")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
+  SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+  // The third paragraph goes into a box an inch from the margin, an inch
+  // square, 180 twips (12 pixels) kept from the text.
+  int32_t anchor = 0;
+  for (int paras = 0; anchor < w->lineCount && paras < 2; ++anchor)
+    if (!IsHdrFtrLine(w, anchor) && !(w->lines[anchor]->info && (w->lines[anchor]->info->flags & (LI_HEADER | LI_FOOTER))) &&
+        (w->lines[anchor]->flags & LF_PARAEND))
+      ++paras;
+  w->curLine = anchor, w->curCol = 0;
+  const int frame = InsertDrawObject(w->hwnd, 1440, 0, 1440, 1440, 1);
+  ASSERT_GT(frame, 0);
+  ASSERT_TRUE(PageModeOn(w));
+  w->vScrollPos = 0, w->textFrameCount = 0;
+  ASSERT_EQ(CreateFrames(w), 1);
+  RECT box{};
+  int32_t body = -1;
+  for (int32_t f = 0; f < w->textFrameCount; ++f) {
+    const WrxTextFrame& fr = w->textFrames[f];
+    if (fr.paraFrame == frame) box = RECT{FrameLeft(fr), FrameTop(fr), FrameLeft(fr) + fr.screenWidth,
+                                          FrameTop(fr) + fr.screenHeight};
+    if (!fr.noText && !fr.paraFrame && !IsHdrFtrLine(w, fr.firstLine) && body < 0) body = f;
+  }
+  ASSERT_GT(box.bottom, box.top) << "the box is on the page";
+  ASSERT_GE(body, 0);
+  const WrxTextFrame& fr = w->textFrames[body];
+  const int32_t margin = FrameLeft(fr) + fr.spaceLeft;
+  EXPECT_EQ(box.left - margin, 96);
+  int beside = 0, split = 0, under = 0;
+  for (int32_t f = 0; f < w->textFrameCount; ++f) {
+    const WrxTextFrame& run = w->textFrames[f];
+    if (run.noText || run.paraFrame || IsHdrFtrLine(w, run.firstLine)) continue;
+    for (int32_t k = run.firstLine; k <= run.lastLine; ++k) {
+      const int32_t top = LineYInFrame(w, f, k), bottom = top + GetLineHeight(w, k);
+      const WrxLine* l = w->lines[k];
+      const int32_t start = GetColumnX(w, 0, k, 0);
+      bool left = false, right = false;
+      for (int32_t c = 0; c + 1 < l->length; ++c) {
+        if (l->text[c] == ' ') continue;
+        // Every character is 10 pixels wide; a jump over the box comes before it.
+        const int32_t x0 = margin + GetColumnX(w, c, k, 0) - start, x1 = x0 + 10;
+        const bool across = top < box.bottom && bottom > box.top;
+        if (across) {
+          EXPECT_TRUE(x1 <= box.left || x0 >= box.right) << "line " << k << " column " << c << " under the box";
+        }
+        left |= x1 <= box.left, right |= x0 >= box.right;
+      }
+      if (top < box.bottom && bottom > box.top) ++beside, split += left && right;
+      if (top >= box.bottom + 12) under += l->info && (l->info->flags & LI_FRAMEGAP) ? 1 : 0;
+    }
+  }
+  EXPECT_GE(beside, 4) << "the box stands beside several rows";
+  EXPECT_GE(split, 3) << "with text on both sides";
+  EXPECT_EQ(under, 0) << "rows below the box take the full width";
+}
+
+// A text box moved down the page anchors at the paragraph found there, and
+// the text there flows around it; moved onto the header it becomes the
+// header's, and the body keeps its pages.
+TEST_F(WrxPaginateTest, AMovedTextBoxAnchorsWhereItLandsAndTakesAHeadersBits) {
+  WrxWindow* w = PrintWindow(Numbered(100));
+  ASSERT_EQ(CreateHdrFtr(w, 256, 0), 1);
+  RecalcSections(w);
+  w->curLine = w->sectionPages[0].hdrFirst + 1, w->curCol = 0;
+  for (char c : std::string("Running")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
+  SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+  ASSERT_TRUE(PageModeOn(w));
+  auto lineOf = [w](const std::string& text) {
+    for (int32_t k = 0; k < w->lineCount; ++k)
+      if (std::string(w->lines[k]->text, size_t(std::max(0, w->lines[k]->length))).rfind(text, 0) == 0) return k;
+    return -1;
+  };
+  w->curLine = lineOf("line 3\x15"), w->curCol = 0;
+  const int frame = InsertDrawObject(w->hwnd, 0, 0, 1440, 720, 1);
+  ASSERT_GT(frame, 0);
+  const std::vector<int32_t> pages = FirstLines(w);
+  // Typing before the move leaves nothing Undo could replay after it.
+  w->curLine = lineOf("line 5\x15"), w->curCol = 0;
+  SendMessageA(w->hwnd, WM_CHAR, WPARAM('x'), 0);
+  const int32_t target = lineOf("line 20\x15");
+  ASSERT_GT(target, 0);
+  const int32_t y = MulDiv(w->lines[target]->pageY, 1440, 96);
+  ASSERT_EQ(SetDrawObjectRect(w->hwnd, frame, 0, y, -1, -1), 1);
+  EXPECT_TRUE(w->undo.empty()) << "no undo step replays the old places";
+  const int32_t anchor = lineOf("line 20\x15");
+  EXPECT_EQ(w->lines[anchor - 1]->frame, frame) << "its line stands before the paragraph it landed on";
+  EXPECT_EQ(w->lines[lineOf("line 3\x15") - 1]->frame, 0) << "and left its old place";
+  EXPECT_EQ(FrameWordValue(w, frame, 2), y);
+  EXPECT_EQ(FrameWordValue(w, frame, 3), 0) << "right at its anchor";
+  EXPECT_EQ(FrameWordValue(w, frame, 1), 0);
+  EXPECT_EQ(GetColumnX(w, 0, anchor, 0) - GetColumnX(w, -1, anchor, 0), 96 + 12)
+      << "the text there starts right of it and its distance";
+  w->vScrollPos = 0, w->textFrameCount = 0;
+  ASSERT_EQ(CreateFrames(w), 1);
+  int shown = 0;
+  for (int32_t f = 0; f < w->textFrameCount; ++f) {
+    const WrxTextFrame& fr = w->textFrames[f];
+    if (fr.paraFrame != frame) continue;
+    ++shown;
+    EXPECT_EQ(FrameTop(fr), PageTopY(w, 0) + 96 + MulDiv(y, 96, 1440));
+    EXPECT_EQ(FrameLeft(fr), 120);
+  }
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(FirstLines(w), pages) << "a box apart from the flow moves no page";
+
+  // Onto the header: its paragraph takes the header bit, the header and
+  // the pages stay as they were, and every page on view shows it.
+  ASSERT_EQ(SetDrawObjectRect(w->hwnd, frame, 2880, 0, -1, -1), 1);
+  int32_t first = -1;
+  for (int32_t k = 0; k < w->lineCount && first < 0; ++k)
+    if (w->lines[k]->frame == frame) first = k;
+  ASSERT_GE(first, 0);
+  EXPECT_TRUE(IsHdrFtrLine(w, first)) << "a header paragraph now";
+  EXPECT_TRUE(w->paras[size_t(w->lines[first]->para)].flags & PF_HEADER);
+  EXPECT_EQ(FirstLines(w), pages);
+  w->vScrollPos = PageTopY(w, 1) - w->textRect.top - 100, w->textFrameCount = 0;
+  ASSERT_EQ(CreateFrames(w), 1);
+  shown = 0;
+  for (int32_t f = 0; f < w->textFrameCount; ++f) shown += w->textFrames[f].paraFrame == frame;
+  EXPECT_EQ(shown, 2) << "on page 1 and page 2";
+}
+
+// A frame holding one picture takes the picture's width, or gives the
+// picture its own; a frame flagged to follow its one line takes that line's
+// width once and keeps it; a frame with text is not fitted.
+TEST_F(WrxPaginateTest, PictureAndOneLineFramesFitTheirContentOnce) {
+  WrxWindow* w = PrintWindow(Numbered(10));
+  ASSERT_TRUE(PageModeOn(w));
+  w->curLine = 3, w->curCol = 0;
+  const int frame = InsertDrawObject(w->hwnd, 0, 0, 2160, 1440, 0);
+  ASSERT_GT(frame, 0);
+  const int32_t line = w->curLine;
+  ASSERT_EQ(w->lines[line]->frame, frame);
+  const int picture = NewPictureId(w);
+  ASSERT_GT(picture, 0);
+  w->fonts[picture].pict->width = 72, w->fonts[picture].pict->height = 36;  // points
+  ASSERT_EQ(SizePictureForScreen(w, picture), 1);
+  ASSERT_EQ(WrxInsertObjectId(w->hwnd, picture, 0), 1);
+  EXPECT_EQ(FrameWordValue(w, frame, 4), 2 * (80 + 720)) << "the picture's width and the text distance";
+  EXPECT_EQ(FrameWordValue(w, frame, 7), 0) << "its height from its line";
+  // The other way: the picture fills the frame beside the paragraph's end.
+  const int32_t wide = 2 * 80 + 2880;
+  memcpy(w->frames[size_t(frame)].bytes + 4 * 4, &wide, 4);
+  ASSERT_EQ(FitPictFrame(w, line, 1), 1);
+  EXPECT_EQ(w->fonts[picture].pict->width, 144 - MulDiv(10, 72, 96));
+  EXPECT_EQ(w->fonts[picture].lineHeight, MulDiv(w->fonts[picture].pict->height, 96, 72));
+
+  // A frame with text in it is left as it is.
+  w->curLine = 8, w->curCol = 0;
+  const int text = InsertDrawObject(w->hwnd, 0, 0, 2160, 1440, 0);
+  ASSERT_GT(text, 0);
+  const int32_t textLine = w->curLine;
+  for (char c : std::string("abcd")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
+  EXPECT_EQ(FitPictFrame(w, textLine, 0), 0);
+  EXPECT_EQ(FitPictFrame(w, 0, 0), 0) << "a line in no frame";
+  EXPECT_EQ(FrameWordValue(w, text, 4), 2160);
+  // Flagged to follow its line: the text's 40 pixels, the text distance on
+  // both sides and 40 twips, once.
+  const int32_t flags = FrameWordValue(w, text, 10) | 0x10;
+  memcpy(w->frames[size_t(text)].bytes + 4 * 10, &flags, 4);
+  w->vScrollPos = 0, w->textFrameCount = 0;
+  ASSERT_EQ(CreateFrames(w), 1);
+  EXPECT_EQ(FrameWordValue(w, text, 4), MulDiv(40, 1440, 96) + 2 * 80 + 40);
+  EXPECT_EQ(FrameWordValue(w, text, 10) & 0x10, 0);
+  w->curLine = textLine, w->curCol = 4;
+  for (char c : std::string("efgh")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
+  w->textFrameCount = 0;
+  ASSERT_EQ(CreateFrames(w), 1);
+  EXPECT_EQ(FrameWordValue(w, text, 4), MulDiv(40, 1440, 96) + 2 * 80 + 40) << "then it keeps that width";
+}
+
+namespace {
+
+WNDPROC g_controlProc = nullptr;
+int g_paints = 0;
+
+LRESULT CALLBACK CountPaints(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) ++g_paints;
+  return CallWindowProcA(g_controlProc, hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+// A text box whose text is shorter than its least height, shown in a
+// window: a change paints the view a few times, and then it rests (painting
+// lays out the frames, so a frame that asked for a paint on each layout
+// would paint for ever).
+TEST_F(WrxPaginateTest, AShortTextBoxDoesNotKeepThePageViewPainting) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  a.style = WS_POPUP | WS_VISIBLE | WRX_WORDWRAP;
+  a.width = 500, a.height = 400;
+  a.printView = 1;
+  SetArgsText(a, Numbered(60));
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_TRUE(PageModeOn(w));
+  w->curLine = 4, w->curCol = 0;
+  ASSERT_GT(InsertDrawObject(hwnd, 0, 0, 2160, 2880, 1), 0);  // two inches, for one line
+  SendMessageA(hwnd, WM_CHAR, WPARAM('x'), 0);
+  g_controlProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(hwnd, GWLP_WNDPROC, LONG_PTR(CountPaints)));
+  g_paints = 0;
+  InvalidateRect(hwnd, nullptr, TRUE);
+  MSG m;
+  for (int rounds = 0; rounds < 500 && PeekMessageA(&m, hwnd, 0, 0, PM_REMOVE); ++rounds) DispatchMessageA(&m);
+  SetWindowLongPtrA(hwnd, GWLP_WNDPROC, LONG_PTR(g_controlProc));
+  EXPECT_GE(g_paints, 1);
+  EXPECT_LE(g_paints, 3) << "the view rests once painted";
 }

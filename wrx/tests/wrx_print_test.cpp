@@ -1,7 +1,10 @@
 // A print job's calls to the spooler, with a memory context standing in for
 // the printer: every started job ends in EndDoc or AbortDoc, a failure is told
 // once and makes the result 0, and a cancel in the box ends the job quietly.
+#include "tests/support/dialog_driver.h"
 #include "wrx/tests/wrx_test_host.h"
+#include "wrx/wrx_block.h"
+#include "wrx/wrx_dlgmodel.h"
 
 #include <string>
 #include <vector>
@@ -48,6 +51,28 @@ int FakeAbortDoc(HDC) {
   g_calls.push_back("abortdoc");
   return 1;
 }
+// The printer set-up dialog: what it was handed, and the user's answer.
+struct SetupAnswer {
+  bool ok = true;
+  short orientation = DMORIENT_PORTRAIT;
+  std::string driver, device, port;  // what the dialog read from the names block
+  DWORD flags = 0;
+};
+SetupAnswer g_setup;
+BOOL FakePrintDlg(PRINTDLGA* request) {
+  g_calls.push_back("printdlg");
+  g_setup.flags = request->Flags;
+  const SIZE_T size = GlobalSize(request->hDevNames);
+  const auto* block = static_cast<const uint8_t*>(GlobalLock(request->hDevNames));
+  wrxdlg::ReadDevNames(block, size, &g_setup.driver, &g_setup.device, &g_setup.port);
+  GlobalUnlock(request->hDevNames);
+  if (auto* dm = request->hDevMode ? static_cast<DEVMODEA*>(GlobalLock(request->hDevMode)) : nullptr) {
+    dm->dmOrientation = g_setup.orientation;
+    dm->dmFields |= DM_ORIENTATION;
+    GlobalUnlock(request->hDevMode);
+  }
+  return g_setup.ok;
+}
 
 class WrxPrintTest : public WrxHostTest {
  protected:
@@ -56,16 +81,18 @@ class WrxPrintTest : public WrxHostTest {
     g_calls.clear();
     g_failAt = -1;
     g_cancelOnFirstPage = false;
-    g_wrxPrintHooks = {FakeCreateDC, FakeStartDoc, FakeStartPage, FakeEndPage, FakeEndDoc, FakeAbortDoc};
+    g_setup = SetupAnswer{};
+    g_wrxPrintHooks = {FakeCreateDC, FakeStartDoc, FakeStartPage, FakeEndPage, FakeEndDoc, FakeAbortDoc, FakePrintDlg};
   }
   void TearDown() override {
+    testwin::ClearDialogDrivers();
     g_wrxPrintHooks = kDefaultWrxPrintHooks;
     g_boxes.clear();  // the boxes a case expects were checked there
     WrxHostTest::TearDown();
   }
 
   // A document of two and a half pages on a printer of our own naming.
-  HWND Document() {
+  HWND Document(const char* port = "LPT1:") {
     std::string text;
     for (int i = 1; i <= 120; ++i) text += "Line " + std::to_string(i) + " of the document.\r";
     HWND hwnd = CreateFromText(text, WRX_WORDWRAP);
@@ -77,7 +104,7 @@ class WrxPrintTest : public WrxHostTest {
     dm->dmOrientation = DMORIENT_PORTRAIT;
     dm->dmPaperSize = DMPAPER_LETTER;
     GlobalUnlock(mode);
-    EXPECT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
+    EXPECT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", port, mode), 1);
     GlobalFree(mode);  // the window keeps a copy
     return hwnd;
   }
@@ -162,6 +189,41 @@ TEST_F(WrxPrintTest, WithoutAPrinterNothingPrints) {
   for (int command : {643, 645, 717}) EXPECT_EQ(WrxMenuEnable(hwnd, command), UINT(MF_GRAYED)) << command;
 }
 
+// A preview that cannot start changes nothing: the window stays as it was,
+// painting and taking commands.
+TEST_F(WrxPrintTest, APreviewThatCannotStartLeavesTheWindowAsItWas) {
+  struct Case {
+    const char* name;
+    bool printer;
+    bool wrap;
+  } cases[] = {{"no printer", false, true}, {"plain lines", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = CreateFromText("One line\rAnother\r", c.wrap ? DWORD(WRX_WORDWRAP) : DWORD(0));
+    windows_.push_back(hwnd);
+    if (c.printer) {
+      HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+      static_cast<DEVMODEA*>(GlobalLock(mode))->dmSize = sizeof(DEVMODEA);
+      GlobalUnlock(mode);
+      ASSERT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
+      GlobalFree(mode);
+    } else {
+      g_failAt = 0;
+      WrxSetPrinter(hwnd, "Gone", "gone.drv", "LPT9:", nullptr);
+      g_failAt = -1;
+    }
+    WrxWindow* w = GetWrxWindow(hwnd);
+    const int32_t printView = w->arg.printView, pageMode = w->arg.pageMode, paintOn = w->paintOn;
+    EXPECT_EQ(PrintPreview(hwnd, 1), 0);
+    EXPECT_EQ(w->preview, 0);
+    EXPECT_EQ(w->previewBar, nullptr);
+    EXPECT_EQ(w->arg.printView, printView);
+    EXPECT_EQ(w->arg.pageMode, pageMode);
+    EXPECT_EQ(w->paintOn, paintOn);
+    EXPECT_EQ(WrxMenuEnable(hwnd, 646), UINT(MF_ENABLED)) << "commands are not held back";
+  }
+}
+
 TEST_F(WrxPrintTest, AWindowWithAPrinterOffersPrint) {
   HWND hwnd = Document();
   EXPECT_EQ(WrxMenuEnable(hwnd, 643), UINT(MF_ENABLED));
@@ -197,6 +259,155 @@ TEST_F(WrxPrintTest, PlainLinesStartANewPageAfterAFormFeedLine) {
     EXPECT_EQ(ended, c.pages);
     EXPECT_EQ(g_calls.back(), "enddoc");
   }
+}
+
+int Pages() {
+  int started = 0;
+  for (const std::string& c : g_calls) started += c == "startpage";
+  return started;
+}
+
+// Runs `print` with drivers queued for the dialogs it opens.
+template <typename Print>
+int WithDialogs(std::vector<testwin::DialogDriver> drivers, Print print) {
+  for (auto& d : drivers) testwin::DriveNextDialog(d);
+  testwin::StartDialogDriver();
+  const int result = print();
+  testwin::ClearDialogDrivers();
+  return result;
+}
+
+void Press(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+// Print from the control asks what to print: all, the highlighted block, or
+// nothing; the block choice without a block is refused and the dialog stays.
+TEST_F(WrxPrintTest, TheRangeQuestionChoosesAllTheBlockOrNothing) {
+  HWND hwnd = Document();
+  ASSERT_EQ(WrxPrint(hwnd, 0), 1);
+  const int all = Pages();
+  ASSERT_GE(all, 2);
+  struct Case {
+    const char* name;
+    bool block;   // a block of two lines is highlighted first
+    int choose;   // the radio button pressed, 0 none
+    int button;   // then
+    int result;
+    int pages;    // sent to the printer
+  };
+  const Case cases[] = {
+      {"cancel prints nothing", false, 0, IDCANCEL, 0, 0},
+      {"all without a block", false, 0, IDOK, 1, all},
+      {"the block alone", true, 0, IDOK, 1, 1},
+      {"all though a block is highlighted", true, 773, IDOK, 1, all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND doc = Document();
+    if (c.block) {
+      ASSERT_EQ(SelectWrxText(doc, 3, 0, 4, 5, 0), 1);
+    }
+    g_calls.clear();
+    int shownChoice = 0;
+    const int result = WithDialogs({[&](HWND d) {
+                                     shownChoice = IsDlgButtonChecked(d, 774) == BST_CHECKED ? 774 : 773;
+                                     if (c.choose) Press(d, c.choose);
+                                     Press(d, c.button);
+                                   }},
+                                   [&] { return WrxPrint(doc, 1); });
+    EXPECT_EQ(shownChoice, c.block ? 774 : 773) << "the dialog starts at what is highlighted";
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(Pages(), c.pages) << Calls();
+  }
+  // The block choice with nothing highlighted: told, and the dialog stays
+  // until the user takes all or cancels.
+  g_boxes.clear();
+  g_calls.clear();
+  bool stayed = false;
+  const int result = WithDialogs({[&](HWND d) {
+                                   Press(d, 774);
+                                   Press(d, IDOK);
+                                   stayed = IsWindow(d) && IsWindowVisible(d);
+                                   Press(d, IDCANCEL);
+                                 }},
+                                 [&] { return WrxPrint(hwnd, 1); });
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text, "No Highlighted Block Found!");
+  EXPECT_EQ(g_boxes[0].title, "Invalid Selection");
+  EXPECT_EQ(Pages(), 0);
+}
+
+// Printer set-up hands the dialog the window's printer names whole, however
+// long; the answer's orientation becomes every section's, a cancel changes
+// nothing.
+TEST_F(WrxPrintTest, PrinterSetupTurnsEverySectionOrLeavesAllOnCancel) {
+  const std::string longPort = "CUPS:" + std::string(95, 'q');
+  struct Case {
+    const char* name;
+    std::string port;
+    bool ok;
+    short orientation;
+    int sections;
+  };
+  const Case cases[] = {
+      {"landscape", "LPT1:", true, DMORIENT_LANDSCAPE, 2},
+      {"cancel", "LPT1:", false, DMORIENT_LANDSCAPE, 1},
+      {"a port of 100 characters", longPort, true, DMORIENT_LANDSCAPE, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = Document(c.port.c_str());
+    WrxWindow* w = GetWrxWindow(hwnd);
+    const int modified = w->modified;
+    g_setup.ok = c.ok;
+    g_setup.orientation = c.orientation;
+    g_calls.clear();
+    SendMessageA(hwnd, WM_COMMAND, 645, 0);
+    EXPECT_EQ(Calls(), "printdlg" + std::string(c.ok ? " createdc" : "")) << "a new context for the new paper";
+    EXPECT_TRUE(g_setup.flags & PD_PRINTSETUP);
+    EXPECT_EQ(g_setup.device, "Desk printer");
+    EXPECT_EQ(g_setup.driver, "deskjet");
+    EXPECT_EQ(g_setup.port, c.port);
+    for (const wrxfmt::WrxSectionRecord& s : w->sections) EXPECT_EQ(s.orientation == 2 ? 2 : 1, c.sections);
+    EXPECT_EQ(w->modified > modified, c.ok);
+    EXPECT_EQ(w->prnPort, c.port) << "the window keeps its printer";
+    EXPECT_TRUE(WrxHasPrinter(hwnd));
+  }
+}
+
+// The page margins dialog: refused margins leave no room for an inch of text,
+// and are told; taken ones are the cursor section's.
+TEST_F(WrxPrintTest, PageMarginsAreTheSectionsOnceTheyLeaveRoomForText) {
+  HWND hwnd = Document();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  w->sections[0].leftMargin = 1.0f;
+  std::string shown;
+  bool stayed = false;
+  WithDialogs({[&](HWND d) {
+                 char text[32] = "";
+                 GetDlgItemTextA(d, 766, text, sizeof text);
+                 shown = text;
+                 SetDlgItemTextA(d, 766, "4");
+                 SetDlgItemTextA(d, 767, "4");
+                 Press(d, IDOK);
+                 stayed = IsWindowVisible(d) != 0;
+                 SetDlgItemTextA(d, 766, "1.5");
+                 SetDlgItemTextA(d, 767, "0.75");
+                 SetDlgItemTextA(d, 768, "2");
+                 SetDlgItemTextA(d, 769, "0.5");
+                 Press(d, IDOK);
+               }},
+              [&] { return int(SendMessageA(hwnd, WM_COMMAND, 644, 0)); });
+  EXPECT_EQ(shown, "1.00");
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text, "Margin(s) Too Large!");
+  const wrxfmt::WrxSectionRecord& s = w->sections[0];
+  EXPECT_FLOAT_EQ(s.leftMargin, 1.5f);
+  EXPECT_FLOAT_EQ(s.rightMargin, 0.75f);
+  EXPECT_FLOAT_EQ(s.topMargin, 2.0f);
+  EXPECT_FLOAT_EQ(s.bottomMargin, 0.5f);
 }
 
 }  // namespace

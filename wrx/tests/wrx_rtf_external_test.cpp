@@ -61,6 +61,10 @@ const Fixture kFixtures[] = {
      "{\\header\\pard Running head\\par}{\\footer\\pard Page {\\field{\\*\\fldinst PAGE }{\\fldrslt 1}}\\par}"
      "\\pard\\s2\\b\\fs32 The title\\par\\pard\\plain First section text.\\par"
      "\\sect\\sectd\\lndscpsxn\\cols2 Left column text.\\par\\column Right column text.\\par}"},
+    {"paper",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green255\\blue0;}\\paperw11906\\paperh16838\\f0"
+     "\\pard Plain start.\\par\\pard\\posx1440\\posy720\\absw2880\\absh1000\\box\\brdrs Framed note.\\par"
+     "\\pard Marked {\\cb1 word} here.\\par\\sect\\sectd\\lndscpsxn Lying page.\\par}"},
 };
 
 }  // namespace

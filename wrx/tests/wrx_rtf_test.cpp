@@ -3,6 +3,7 @@
 // cursor, and hostile documents that keep what was read.
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
+#include "wrx/wrx_dib.h"
 
 #include <gtest/gtest.h>
 
@@ -386,3 +387,278 @@ TEST_F(WrxRtfTest, HeaderAndFooterBecomeGroupsBetweenDelimiters) {
 }
 
 }  // namespace
+
+// Character and paragraph words beyond the common ones: background colours,
+// raised and lowered text by \up and \dn, thick borders, shading from a
+// colour; a colour number past the table's 200 keeps the colour in force.
+TEST_F(WrxRtfTest, ColourScriptAndBorderWordsTakeEffect) {
+  struct Case {
+    const char* name;
+    const char* words;
+    COLORREF text, back;
+    DWORD style;
+    int32_t paraFlags, shading;
+  };
+  const COLORREF white = 0xFFFFFF;
+  const Case cases[] = {
+      {"background", "\\cb2", 0, RGB(0, 0, 255), 0, 0, 0},
+      {"background 0 is the window's", "\\cb2\\cb0", 0, white, 0, 0, 0},
+      {"text colour 250 is ignored", "\\cf1\\cf250", RGB(255, 0, 0), white, 0, 0, 0},
+      {"\\up and \\up0", "\\up6 \\dn6\\up", 0, white, 16, 0, 0},
+      {"\\dn0 ends lowering", "\\dn6\\dn0", 0, white, 0, 0, 0},
+      {"thick box", "\\box\\brdrth", 0, white, 0, PF_BORDERSIDES | PF_BORDERTHICK, 0},
+      {"shading from a grey", "\\cbpat3", 0, white, 0, 0, (255 - 0xC0) * 10000 / 255},
+      {"shading from a colour past the table", "\\shading500\\cbpat77", 0, white, 0, 0, 500},
+  };
+  for (const Case& c : cases) {
+    WrxWindow* w = FromRtf(std::string("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;"
+                                       "\\red192\\green192\\blue192;}\\pard") +
+                           c.words + " x\\par}");
+    ASSERT_EQ(LineText(w->hwnd, 0), "x\x15") << c.name;
+    const WrxFont& f = FontAt(w, 0, 0);
+    EXPECT_EQ(COLORREF(f.textColor), c.text) << c.name;
+    EXPECT_EQ(COLORREF(f.backColor), c.back) << c.name;
+    EXPECT_EQ(f.style & 0x3F, c.style) << c.name;
+    const wrxfmt::WrxParaRecord& p = w->paras[size_t(w->lines[0]->para)];
+    EXPECT_EQ(p.flags & (PF_BORDERSIDES | PF_BORDERTHICK), c.paraFlags) << c.name;
+    EXPECT_EQ(p.shading, c.shading) << c.name;
+  }
+}
+
+// EQ \X(...) gives its text as equation text instead of the field's result;
+// an equation of another form keeps the result.
+TEST_F(WrxRtfTest, EquationFieldsGiveEquationText) {
+  struct Case {
+    const char* instruction;
+    const char* text;
+    bool equation;
+  };
+  const Case cases[] = {
+      {"EQ \\\\X(a+b)", "pa+b q\x15", true},
+      {" eq \\\\x( x \\{y\\} ) ", "p x {y}  q\x15", true},
+      {"EQ \\\\F(1,2)", "pR q\x15", false},
+      {"EQ", "pR q\x15", false},
+  };
+  for (const Case& c : cases) {
+    WrxWindow* w = FromRtf(std::string("{\\rtf1 p{\\field{\\*\\fldinst ") + c.instruction + "}{\\fldrslt R}} q\\par}");
+    EXPECT_EQ(LineText(w->hwnd, 0), c.text) << c.instruction;
+    EXPECT_EQ((FontAt(w, 0, 1).style & 0x2000) != 0, c.equation) << c.instruction;
+    EXPECT_EQ(FontAt(w, 0, 0).style & 0x2000, 0u) << c.instruction;
+    const std::string line = LineText(w->hwnd, 0);
+    EXPECT_EQ(FontAt(w, 0, int32_t(line.size()) - 2).style & 0x2000, 0u) << c.instruction << ": the text after it";
+  }
+}
+
+// INCLUDEPICTURE loads the picture it names, linked to its file, only for a
+// whole document and only a BMP or metafile on a local drive: a share, a
+// device, another kind of file or RTF inserted into a document (a paste, a
+// message) keep the field's result.
+TEST_F(WrxRtfTest, IncludedPicturesComeOnlyFromLocalPictureFiles) {
+  const std::string dir = TempDir();
+  std::string bmp(14 + 40 + 8 * 2, '\0');
+  bmp[0] = 'B', bmp[1] = 'M';
+  auto* b = reinterpret_cast<uint8_t*>(&bmp[0]);
+  b[2] = uint8_t(bmp.size()), b[10] = 54, b[14] = 40, b[18] = 2, b[22] = 2, b[26] = 1, b[28] = 24;
+  WriteFileBytes(dir + "\\pic.bmp", bmp);
+  WriteFileBytes(dir + "\\pic.txt", bmp);
+  auto doubled = [](const std::string& path) {
+    std::string out;
+    for (char c : path) out += c == '\\' ? std::string("\\\\\\\\") : std::string(1, c);
+    return out;
+  };
+  struct Case {
+    std::string path;  // as the field's instruction holds it, RTF-escaped
+    bool loaded;
+  };
+  const Case cases[] = {
+      {doubled(dir + "\\pic.bmp"), true},
+      {doubled(dir + "\\PIC.BMP"), true},
+      {doubled("\\\\host\\share\\x.bmp"), false},
+      {doubled(dir + "\\pic.txt"), false},
+      {doubled(dir + "\\con.bmp"), false},
+      {doubled("C:\\dir\\LPT1.wmf"), false},
+      {"pic.bmp", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string rtf = "{\\rtf1 p{\\field{\\*\\fldinst INCLUDEPICTURE \"" + c.path + "\" }{\\fldrslt R}} q\\par}";
+    WrxWindow* w = FromRtf(rtf);
+    const std::string line = LineText(w->hwnd, 0);
+    ASSERT_EQ(line.size(), 5u) << line;
+    const WrxFont& f = FontAt(w, 0, 1);
+    EXPECT_EQ((f.style & wrxfmt::kPictureStyle) != 0, c.loaded) << line;
+    if (c.loaded) {
+      ASSERT_NE(f.pict, nullptr);
+      EXPECT_EQ(_stricmp(f.pict->linkName.c_str(), (dir + "\\pic.bmp").c_str()), 0) << f.pict->linkName;
+    } else {
+      EXPECT_EQ(line, "pR q\x15");
+    }
+    g_boxes.clear();
+    g_errors.clear();
+    if (!c.loaded) continue;
+    // The same field inserted into a document keeps its result.
+    WrxWindow* into = FromRtf("{\\rtf1 x\\par}");
+    ASSERT_TRUE(InsertWrxRtf(into->hwnd, rtf.c_str(), -1, 0, 0, 0));
+    EXPECT_EQ(LineText(into->hwnd, 0), "pR q\x15");
+  }
+}
+
+namespace {
+std::string Hex(const void* data, size_t size) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t k = 0; k < size; ++k) {
+    const uint8_t b = static_cast<const uint8_t*>(data)[k];
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+}  // namespace
+
+// Pictures and embedded controls are only what their data holds: a bitmap
+// whose header claims more than its bytes is dropped, a control record
+// naming a class other than the four a host inserts makes nothing, and a
+// control that is made gets the style a host could give it. What follows
+// them is read.
+TEST_F(WrxRtfTest, PicturesAndControlsAreOnlyWhatTheirDataHolds) {
+  uint8_t header[40] = {};
+  header[0] = 40;
+  wrxdib::Put32(header + 4, 2), wrxdib::Put32(header + 8, 2);
+  header[12] = 1, header[14] = 24;
+  const std::string smallBits(16 * 2, 'f');  // 2 rows of 8 bytes
+  uint8_t liar[40];
+  memcpy(liar, header, 40);
+  wrxdib::Put32(liar + 4, 30000), wrxdib::Put32(liar + 8, 30000);
+  auto control = [](const char* cls, uint32_t style) {
+    uint8_t rec[68] = {};
+    strncpy(reinterpret_cast<char*>(rec), cls, 59);
+    memcpy(rec + 60, &style, 4);
+    const uint32_t id = 321;
+    memcpy(rec + 64, &id, 4);
+    return "{\\*\\kqcontrol\\kqctl\\picwgoal1440\\pichgoal300 " + Hex(rec, sizeof rec) + "}";
+  };
+  struct Case {
+    const char* name;
+    std::string group;
+    bool picture;
+    const char* cls;  // of a control made, "" when none
+  };
+  const Case cases[] = {
+      {"a small bitmap", "{\\pict\\dibitmap\\picwgoal300\\pichgoal300 " + Hex(header, 40) + smallBits + "}", true, ""},
+      {"a bitmap claiming 30000 square",
+       "{\\pict\\dibitmap\\picwgoal300\\pichgoal300 " + Hex(liar, 40) + smallBits + "}", false, ""},
+      {"a bitmap without its size", "{\\pict\\dibitmap " + Hex(header, 40) + smallBits + "}", false, ""},
+      {"an edit control", control("Edit", WS_CAPTION | WS_VISIBLE | ES_MULTILINE), true, "Edit"},
+      {"a list box", control("listbox", LBS_SORT), true, "ListBox"},
+      {"a dialog class", control("#32770", 0), false, ""},
+      {"another program's class", control("SysListView32", 0), false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrxWindow* w = FromRtf("{\\rtf1 a" + c.group + "b\\par}");
+    const std::string line = LineText(w->hwnd, 0);
+    EXPECT_EQ(line, c.picture ? "a_b\x15" : "ab\x15");
+    if (!c.picture) continue;
+    const WrxFont& f = FontAt(w, 0, 1);
+    ASSERT_NE(f.pict, nullptr);
+    if (!*c.cls) continue;
+    ASSERT_NE(f.pict->control, nullptr);
+    char cls[64] = "";
+    GetClassNameA(f.pict->control, cls, sizeof cls);
+    EXPECT_EQ(_stricmp(cls, c.cls), 0) << cls;
+    const LONG style = GetWindowLongA(f.pict->control, GWL_STYLE);
+    EXPECT_TRUE(style & WS_CHILD);
+    EXPECT_FALSE(style & WS_CAPTION);
+    EXPECT_EQ(GetParent(f.pict->control), w->hwnd);
+    // Written and read again, the control comes back.
+    std::string rtf;
+    ASSERT_TRUE(RtfDocumentBytes(w, 0, rtf));
+    WrxWindow* again = FromRtf(rtf);
+    ASSERT_EQ(LineText(again->hwnd, 0), "a_b\x15") << rtf;
+    ASSERT_NE(FontAt(again, 0, 1).pict, nullptr);
+    EXPECT_NE(FontAt(again, 0, 1).pict->control, nullptr) << rtf;
+  }
+}
+
+// Every document of the fuzz corpus, the hostile ones included, opens in a
+// window: what could be read stays, nothing more is made of it.
+TEST_F(WrxRtfTest, TheFuzzCorpusOpensCleanly) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((std::string(RTF_CORPUS_DIR) + "/*.rtf").c_str(), &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  int files = 0;
+  do {
+    const std::string name = std::string(RTF_CORPUS_DIR) + "/" + found.cFileName;
+    std::string bytes;
+    if (FILE* f = fopen(name.c_str(), "rb")) {
+      char buffer[4096];
+      size_t n;
+      while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+      fclose(f);
+    }
+    ASSERT_FALSE(bytes.empty()) << name;
+    WrxWindow* w = FromRtf(bytes);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_GE(w->lineCount, 1) << name;
+    for (int id = 0; id < w->fontCount; ++id)
+      if (w->fonts[id].pict && w->fonts[id].pict->control) {
+        char cls[64] = "";
+        GetClassNameA(w->fonts[id].pict->control, cls, sizeof cls);
+        EXPECT_TRUE(!_stricmp(cls, "Edit") || !_stricmp(cls, "Button") || !_stricmp(cls, "ComboBox") ||
+                    !_stricmp(cls, "ListBox"))
+            << name << ": " << cls;
+      }
+    EXPECT_GE(w->paperWidth, 0.0f) << name;
+    for (const auto& s : w->sections) EXPECT_GE(s.columns, 1) << name;
+    g_boxes.clear();
+    g_errors.clear();
+    ++files;
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  EXPECT_GE(files, 10);
+}
+
+namespace {
+std::vector<std::string> g_traces;
+void KeepTrace(const char* line) { g_traces.push_back(line); }
+}  // namespace
+
+// A read that ends early says why, and the debug log gets where: the end
+// of input inside a table, picture or field is error 39, a font table that
+// numbers past 999 is error 124 and ends the read; what was read stays.
+// Missing braces around plain text are no error.
+TEST_F(WrxRtfTest, ReadsThatEndEarlySayWhyAndWhere) {
+  struct Case {
+    const char* name;
+    const char* rtf;
+    int error;  // 0 none
+    const char* firstLine;
+  };
+  const Case cases[] = {
+      {"font number past 999", "{\\rtf1 a{\\fonttbl{\\f1200 Big;}} never\\par}", 124, "a"},
+      {"end in the font table", "{\\rtf1 a{\\fonttbl{\\f0 Ari", 39, "a"},
+      {"end in a picture", "{\\rtf1 a{\\pict\\wmetafile8\\picwgoal20\\pichgoal20 0102", 39, "a"},
+      {"end in a field's instruction", "{\\rtf1 a{\\field{\\*\\fldinst PAGE", 39, "a"},
+      {"end in text", "{\\rtf1 a\\par b", 0, "a\x15"},
+  };
+  g_wrxHooks.debugLine = KeepTrace;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_traces.clear();
+    g_errors.clear();
+    WrxWindow* w = FromRtf(c.rtf);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(LineText(w->hwnd, 0), c.firstLine);
+    if (c.error) {
+      EXPECT_EQ(g_errors, std::vector<int>{c.error});
+      ASSERT_EQ(g_traces.size(), 1u);
+      EXPECT_EQ(g_traces[0].rfind("pos: ", 0), 0u) << g_traces[0];
+    } else {
+      EXPECT_TRUE(g_errors.empty());
+      EXPECT_TRUE(g_traces.empty());
+    }
+    g_boxes.clear();
+  }
+  g_wrxHooks.debugLine = kDefaultWrxHooks.debugLine;
+}

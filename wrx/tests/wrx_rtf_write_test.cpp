@@ -70,8 +70,8 @@ std::string Describe(HWND hwnd) {
       if (f.style & 128) {
         snprintf(buf, sizeof buf, "[pict %dx%d]", f.pict ? f.pict->width : 0, f.pict ? f.pict->height : 0);
       } else {
-        snprintf(buf, sizeof buf, "%c<%s,%d,%lx,%06lx>", l->text[c] < 32 ? '#' : l->text[c], f.face, f.pointSize,
-                 (unsigned long)f.style, (unsigned long)f.textColor);
+        snprintf(buf, sizeof buf, "%c<%s,%d,%lx,%06lx,%06lx>", l->text[c] < 32 ? '#' : l->text[c], f.face, f.pointSize,
+                 (unsigned long)f.style, (unsigned long)f.textColor, (unsigned long)f.backColor);
       }
       s += buf;
     }
@@ -96,6 +96,8 @@ std::string DescribeLayout(HWND hwnd) {
   RecalcSections(w);
   std::string s = Describe(hwnd);
   char buf[256];
+  snprintf(buf, sizeof buf, "paper %.4f x %.4f\n", w->paperWidth, w->paperHeight);
+  s += buf;
   for (size_t k = 0; k < w->sections.size(); ++k) {
     const wrxfmt::WrxSectionRecord& r = w->sections[k];
     if (!r.inUse) continue;
@@ -114,6 +116,9 @@ std::string DescribeLayout(HWND hwnd) {
   }
   for (int32_t i = 0; i < w->lineCount; ++i) {
     s += "line " + std::to_string(i) + " style " + std::to_string(w->paras[size_t(w->lines[i]->para)].styleId) + ":";
+    if (const int32_t f = w->lines[i]->frame; f > 0)
+      for (int word : {1, 2, 4, 7, 8, 10})
+        s += " frame" + std::to_string(word) + "=" + std::to_string(FrameWordValue(w, f, word));
     for (int32_t c = 0; c < w->lines[i]->length; ++c) {
       const WrxFont& f = w->fonts[GetCharFont(w, i, c)];
       s += " " + std::to_string(f.attribute) + (f.kind ? "/" + std::to_string(f.kind) : "");
@@ -133,10 +138,11 @@ TEST_F(WrxRtfWriteTest, SectionsStylesAndHeadersComeBackAndWriteStably) {
       "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
       "{\\stylesheet{\\s0 Normal;}{\\*\\cs1 \\additive Default Paragraph Font;}"
       "{\\s2\\li720\\qc\\f1\\fs28\\b Heading;}{\\*\\cs3 \\additive\\i\\cf1 Emphasis;}}"
-      "\\margl1440\\margr1440\\sectd\\marglsxn1440\\margrsxn1440\\margtsxn1080\\sbkpage"
+      "\\paperw11906\\paperh16838\\margl1440\\margr1440\\sectd\\marglsxn1440\\margrsxn1440\\margtsxn1080\\sbkpage"
       "{\\header\\pard\\qc Top line\\par}{\\footer\\pard Page {\\field{\\*\\fldinst PAGE }{\\fldrslt 1}} foot\\par}"
       "\\pard\\s2\\li720\\qc\\f1\\fs28\\b Title\\par"
       "\\pard\\plain Body {\\cs3\\i\\cf1 word} end\\par"
+      "\\pard\\posx1440\\posy720\\absw2880\\absh1000\\box\\brdrs A text box\\par"
       "\\sect\\sectd\\lndscpsxn\\marglsxn720\\margrsxn720\\sbknone\\cols2\\colsx360"
       "{\\header\\pard Second head\\par}"
       "\\pard\\plain Left column\\par\\column\\pard Right column\\par}");
@@ -169,15 +175,157 @@ TEST_F(WrxRtfWriteTest, SectionsStylesAndHeadersComeBackAndWriteStably) {
   EXPECT_EQ(w->fonts[GetCharFont(w, foot, 5)].kind, 1) << "the page number";
   EXPECT_EQ(w->fonts[GetCharFont(w, foot, 7)].kind, 0) << "the text after it";
 
+  EXPECT_EQ(w->paperSize, 9) << "A4";
+
   const std::string first = Rtf(hwnd);
-  for (const char* part : {"{\\stylesheet", "{\\header", "{\\footer", "\\s2", "\\cs3", "\\sect\\sectd\\lndscpsxn",
-                           "\\cols2", "\\column", "{\\field{\\*\\fldinst PAGE }{\\fldrslt"})
+  for (const char* part : {"{\\stylesheet", "{\\header", "{\\footer", "\\s2", "\\cs3", "\\paperw11906\\paperh16838",
+                           "\\sect\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906", "\\cols2", "\\column",
+                           "{\\field{\\*\\fldinst PAGE }{\\fldrslt"})
     EXPECT_NE(first.find(part), std::string::npos) << part << " in\n" << first;
   HWND second = Load(first);
   WrxRewrap(second);
   EXPECT_EQ(DescribeLayout(second), DescribeLayout(hwnd)) << first;
   const std::string again = Rtf(second);
   EXPECT_EQ(again, first) << "a second round writes the same bytes";
+}
+
+// Equation text, background colours and a picture linked to its file travel
+// as EQ and INCLUDEPICTURE fields and \cb, and come back the same.
+TEST_F(WrxRtfWriteTest, EquationsBackgroundsAndLinkedPicturesComeBack) {
+  const std::string dir = TempDir();
+  std::string bmp(14 + 40 + 8 * 2, '\0');
+  auto* b = reinterpret_cast<uint8_t*>(&bmp[0]);
+  b[0] = 'B', b[1] = 'M', b[2] = uint8_t(bmp.size()), b[10] = 54, b[14] = 40, b[18] = 2, b[22] = 2, b[26] = 1,
+  b[28] = 24;
+  WriteFileBytes(dir + "\\linked.bmp", bmp);
+  std::string path;
+  for (char c : dir + "\\linked.bmp") path += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  HWND hwnd = Load(
+      "{\\rtf1{\\colortbl;\\red255\\green255\\blue0;}\\pard a {\\cb1 marked} b "
+      "{\\field{\\*\\fldinst EQ \\\\X(x\\{2\\})}{\\fldrslt}} c "
+      "{\\field{\\*\\fldinst INCLUDEPICTURE \"" +
+      path + "\" }{\\fldrslt old}} d\\par}");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  WrxRewrap(hwnd);
+  ASSERT_EQ(LineText(hwnd, 0), "a marked b x{2} c _ d\x15");
+  EXPECT_EQ(w->fonts[GetCharFont(w, 0, 2)].backColor, RGB(255, 255, 0));
+  EXPECT_NE(w->fonts[GetCharFont(w, 0, 11)].style & 0x2000, 0);
+  const std::string first = Rtf(hwnd);
+  for (const char* part : {"\\cb1", "{\\field{\\*\\fldinst EQ \\\\X(x\\{2\\})}{\\fldrslt}}", "INCLUDEPICTURE"})
+    EXPECT_NE(first.find(part), std::string::npos) << part << " in\n" << first;
+  HWND second = Load(first);
+  WrxRewrap(second);
+  EXPECT_EQ(Describe(second), Describe(hwnd)) << first;
+  const WrxFont& linked = GetWrxWindow(second)->fonts[GetCharFont(GetWrxWindow(second), 0, 18)];
+  ASSERT_NE(linked.pict, nullptr);
+  EXPECT_EQ(linked.pict->linkName, dir + "\\linked.bmp");
+  EXPECT_EQ(Rtf(second), first) << "a second round writes the same bytes";
+}
+
+// Positioned paragraphs become frames (two paragraphs with the same words
+// share one), and frames go out as the same words: the frame records and
+// which lines they hold come back by value, and a second write is the same.
+TEST_F(WrxRtfWriteTest, FramedParagraphsComeBackInTheirFrames) {
+  HWND hwnd = Load(
+      "{\\rtf1\\pard Body before\\par"
+      "\\pard\\phpg\\posx1440\\posy720\\absw2880\\absh1000\\dfrmtxtx180\\box\\brdrs In a box\\par"
+      "\\pard\\phpg\\posx1440\\posy720\\absw2880\\absh1000\\dfrmtxtx180\\box\\brdrs still in it\\par"
+      "\\pard\\posxr\\posy2000\\absw2000\\absh-500 Right frame\\par"
+      "\\pard Body after\\par}");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  auto frames = [](HWND h) {
+    WrxWindow* x = GetWrxWindow(h);
+    std::string s;
+    for (int32_t i = 0; i < x->lineCount; ++i) {
+      const int32_t f = x->lines[i]->frame;
+      s += "line " + std::to_string(i) + " frame " + std::to_string(f > 0 ? 1 : 0);
+      if (f > 0) {
+        for (int word : {0, 1, 2, 4, 7, 8, 10}) s += " " + std::to_string(FrameWordValue(x, f, word));
+        s += i > 0 && x->lines[i - 1]->frame == f ? " same" : " new";
+      }
+      s += "\n";
+    }
+    return s;
+  };
+  ASSERT_EQ(w->lineCount, 5) << frames(hwnd);
+  EXPECT_EQ(w->lines[0]->frame, 0);
+  ASSERT_GT(w->lines[1]->frame, 0);
+  EXPECT_EQ(w->lines[2]->frame, w->lines[1]->frame) << "the same words, the same frame";
+  ASSERT_GT(w->lines[3]->frame, 0);
+  EXPECT_NE(w->lines[3]->frame, w->lines[1]->frame);
+  EXPECT_EQ(w->lines[4]->frame, 0);
+  const int32_t box = w->lines[1]->frame, right = w->lines[3]->frame;
+  EXPECT_EQ(FrameWordValue(w, box, 1), 1440);
+  EXPECT_EQ(FrameWordValue(w, box, 2), 720);
+  EXPECT_EQ(FrameWordValue(w, box, 4), 2880);
+  EXPECT_EQ(FrameWordValue(w, box, 7), 1000);
+  EXPECT_EQ(FrameWordValue(w, box, 8), 180);
+  EXPECT_EQ(FrameWordValue(w, box, 10) & 1, 1) << "x from the page's edge";
+  EXPECT_EQ(FrameWordValue(w, right, 1), 8640 - 2000) << "right in a 6-inch text width";
+  EXPECT_EQ(FrameWordValue(w, right, 7), 500);
+  const std::string first = Rtf(hwnd);
+  EXPECT_NE(first.find("\\phpg\\posx1440\\posy720\\absh1000\\absw2880"), std::string::npos) << first;
+  HWND second = Load(first);
+  EXPECT_EQ(frames(second), frames(hwnd)) << first;
+  EXPECT_EQ(Describe(second), Describe(hwnd)) << first;
+  EXPECT_EQ(Rtf(second), first);
+}
+
+// The document's paper becomes the window's (no printer here, so the page
+// view's), and a save writes the real size: Legal stays Legal and a size of
+// its own stays itself. Inserted RTF leaves the window's paper alone.
+TEST_F(WrxRtfWriteTest, PaperComesBackAsWritten) {
+  struct Case {
+    const char* name;
+    const char* words;
+    int code;
+    float width, height;  // inches, upright
+    const char* written;  // "" when nothing is written (Letter)
+  };
+  const Case cases[] = {
+      {"Letter", "\\paperw12240\\paperh15840", 1, 8.5f, 11.0f, ""},
+      {"A4", "\\paperw11906\\paperh16838", 9, 11906 / 1440.0f, 16838 / 1440.0f, "\\paperw11906\\paperh16838"},
+      {"A4 a little off", "\\paperw11890\\paperh16850", 9, 11906 / 1440.0f, 16838 / 1440.0f,
+       "\\paperw11906\\paperh16838"},
+      {"Legal", "\\paperw12240\\paperh20160", 5, 8.5f, 14.0f, "\\paperw12240\\paperh20160"},
+      {"a size of its own", "\\paperw10080\\paperh14400", 0, 7.0f, 10.0f, "\\paperw10080\\paperh14400"},
+      {"only a lying section's sheet", "\\sectd\\lndscpsxn\\pgwsxn20160\\pghsxn12240", 5, 8.5f, 14.0f,
+       "\\paperw12240\\paperh20160"},
+      {"the document's paper before a section's", "\\paperw10080\\paperh14400\\sectd\\pgwsxn12240\\pghsxn15840", 0,
+       7.0f, 10.0f, "\\paperw10080\\paperh14400"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = Load(std::string("{\\rtf1") + c.words + " text\\par}");
+    WrxWindow* w = GetWrxWindow(hwnd);
+    EXPECT_EQ(w->paperSize, c.code);
+    EXPECT_NEAR(w->paperWidth, c.width, 0.001f);
+    EXPECT_NEAR(w->paperHeight, c.height, 0.001f);
+    const std::string first = Rtf(hwnd);
+    if (*c.written)
+      EXPECT_NE(first.find(c.written), std::string::npos) << first;
+    else
+      EXPECT_EQ(first.find("\\paperw"), std::string::npos) << first;
+    HWND second = Load(first);
+    if (*c.written) {
+      EXPECT_EQ(GetWrxWindow(second)->paperSize, c.code);
+    }
+    EXPECT_EQ(GetWrxWindow(second)->paperWidth, w->paperWidth);
+    EXPECT_EQ(GetWrxWindow(second)->paperHeight, w->paperHeight);
+    EXPECT_EQ(Rtf(second), first);
+  }
+  // A document naming no paper, opened where an A4 one was, is on Letter.
+  HWND reused = Load("{\\rtf1\\paperw11906\\paperh16838 a4\\par}");
+  const char plain[] = "{\\rtf1 plain\\par}";
+  ASSERT_TRUE(RtfRead(GetWrxWindow(reused), 1, reinterpret_cast<const uint8_t*>(plain), strlen(plain)));
+  EXPECT_EQ(GetWrxWindow(reused)->paperHeight, 11.0f);
+  EXPECT_EQ(GetWrxWindow(reused)->paperSize, 1);
+  HWND letter = Load("{\\rtf1 text\\par}");
+  const char inserted[] = "{\\rtf1\\paperw12240\\paperh20160\\landscape more}";
+  ASSERT_TRUE(InsertWrxRtf(letter, inserted, -1, 0, 0, 0));
+  EXPECT_EQ(LineText(letter, 0).substr(0, 8), "moretext");
+  EXPECT_EQ(GetWrxWindow(letter)->paperHeight, 11.0f);
+  EXPECT_EQ(GetWrxWindow(letter)->sections[0].orientation, 1);
 }
 
 // A break and a header made in the window, not read: the section settings
@@ -244,6 +392,62 @@ TEST_F(WrxRtfWriteTest, AFormattedDocumentComesBackTheSameAndWritesStably) {
   WrxRewrap(third);
   EXPECT_EQ(Rtf(third), again) << "a second round writes the same bytes";
   (void)w;
+}
+
+// A block kept for undo names its pictures by id; read back into the same
+// window it brings the same pictures, and an id that is no picture gives
+// nothing.
+TEST_F(WrxRtfWriteTest, UndoBlocksBringTheirPicturesBack) {
+  HWND hwnd = Load("ab\r\n");
+  WrxRewrap(hwnd);
+  const int id = PasteRedDib(hwnd, 16, 8, 1);
+  ASSERT_GT(id, 0);
+  ASSERT_EQ(LineText(hwnd, 0).substr(0, 3), "a_b");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SelectWrxText(hwnd, 0, 0, 0, 3, 0);
+  std::string block;
+  ASSERT_TRUE(RtfDocumentBytes(w, 4, block));
+  ASSERT_NE(block.find("\\subpictid" + std::to_string(id)), std::string::npos) << block;
+  w->hilight = 0;
+  ASSERT_TRUE(InsertWrxRtf(hwnd, block.c_str(), -1, 0, 3, 0));
+  EXPECT_EQ(LineText(hwnd, 0).substr(0, 6), "a_ba_b");
+  EXPECT_EQ(GetCharFont(w, 0, 4), id);
+  const char stray[] = "{\\rtf1 x\\subpictid200 y}";
+  ASSERT_TRUE(InsertWrxRtf(hwnd, stray, -1, 0, 0, 0));
+  EXPECT_EQ(LineText(hwnd, 0).substr(0, 2), "xy");
+  SetWrxModify(hwnd, 0);
+}
+
+// An embedded object shows as its result picture; its class, name and data
+// are not text.
+TEST_F(WrxRtfWriteTest, ObjectsShowTheirResultPicture) {
+  HWND source = Load("x\r\n");
+  WrxRewrap(source);
+  ASSERT_GT(PasteRedDib(source, 16, 8, 0), 0);
+  const std::string written = Rtf(source);
+  const size_t from = written.find("{\\pict"), to = written.find('}', from);
+  ASSERT_NE(to, std::string::npos) << written;
+  const std::string pict = written.substr(from, to + 1 - from);
+  struct Case {
+    const char* name;
+    std::string object;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"with a result",
+       "{\\object\\objemb{\\*\\objclass Paint.Picture}{\\*\\objdata 0105000002}{\\result " + pict + "}}", "a_b\x15"},
+      {"data not marked ignorable", "{\\object\\objemb{\\objname Sheet}{\\objdata 41424344}}", "ab\x15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = Load("{\\rtf1 a" + c.object + "b\\par}");
+    ASSERT_EQ(LineText(hwnd, 0), c.text);
+    if (LineText(hwnd, 0).size() == 4) {
+      const WrxFont& f = GetWrxWindow(hwnd)->fonts[GetCharFont(GetWrxWindow(hwnd), 0, 1)];
+      ASSERT_NE(f.pict, nullptr);
+      EXPECT_EQ(f.pict->width, GetWrxWindow(source)->fonts[GetCharFont(GetWrxWindow(source), 0, 0)].pict->width);
+    }
+  }
 }
 
 TEST_F(WrxRtfWriteTest, PicturesTravelAsMetafilesAndSavingWritesRtf) {

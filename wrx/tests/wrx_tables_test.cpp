@@ -886,6 +886,52 @@ TEST_F(WrxTablesTest, PageViewShowsCellsSideBySideWithAMergedCell) {
   w->arg.pageMode = 0;
 }
 
+// A cell spanning three rows in the page view: as high as the rows it
+// spans, one of them taller than its text; the cells that continue it below
+// show nothing of their own over it, and the other column keeps its rows.
+TEST_F(WrxTablesTest, ACellSpanningRowsReachesOverThemAndItsContinuationsTakeNoHeight) {
+  HWND hwnd = Make("Before\r\nAfter\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SetWrxCursorPos(hwnd, 1, 0, 0);
+  ASSERT_EQ(TableParam(hwnd, 3, 2, 0), 1);
+  auto cellAt = [w](int row, int column) { return w->lines[1 + row * 3 + column]->cell; };
+  const int32_t spanning = cellAt(0, 0);
+  w->cells[size_t(spanning)].rowSpan = 3;
+  for (int row : {1, 2}) w->cells[size_t(cellAt(row, 0))].flags |= 16;
+  w->rows[size_t(w->cells[size_t(cellAt(1, 1))].row)].minHeight = 1440;  // an inch
+  w->arg.pageMode = 1;
+  ASSERT_EQ(InitFrameSlot(w, 0), 1);
+  WrxTextFrame& page = w->textFrames[0];
+  page.firstLine = 0, page.lastLine = w->lineCount - 1;
+  page.screenX = 10, page.screenY = 4, page.screenWidth = 480, page.screenHeight = 400;
+  w->textFrameCount = 1;
+  PlaceTableFrames(w, 1);
+  std::vector<int32_t> rowHeights;
+  const WrxTextFrame* frameOf[3][2] = {};
+  for (int32_t f = 0; f < w->textFrameCount; ++f) {
+    const WrxTextFrame& fr = w->textFrames[f];
+    if (fr.noText && fr.row) rowHeights.push_back(fr.screenHeight);
+    for (int row = 0; row < 3; ++row)
+      for (int column = 0; column < 2; ++column)
+        if (fr.cell && fr.cell == cellAt(row, column)) frameOf[row][column] = &fr;
+  }
+  ASSERT_EQ(rowHeights.size(), 3u);
+  EXPECT_GE(rowHeights[1], MulDiv(1440, w->resY, 1440)) << "the middle row is an inch high";
+  ASSERT_TRUE(frameOf[0][0] && frameOf[1][0] && frameOf[2][0] && frameOf[1][1]);
+  EXPECT_EQ(frameOf[0][0]->screenHeight, rowHeights[0] + rowHeights[1] + rowHeights[2]) << "over all three rows";
+  EXPECT_EQ(frameOf[1][0]->screenHeight, 0);
+  EXPECT_EQ(frameOf[2][0]->screenHeight, 0);
+  EXPECT_EQ(frameOf[1][1]->screenHeight, rowHeights[1]);
+  int32_t left = -1;
+  EXPECT_EQ(SpannedRowsHeight(w, spanning, &left), rowHeights[1] + rowHeights[2]);
+  EXPECT_EQ(left, 0);
+  // A span past the table's end counts the rows there are and what is left.
+  w->cells[size_t(spanning)].rowSpan = 5;
+  EXPECT_EQ(SpannedRowsHeight(w, spanning, &left), rowHeights[1] + rowHeights[2]);
+  EXPECT_EQ(left, 2);
+  w->arg.pageMode = 0;
+}
+
 namespace {
 
 // What every table must keep after any edit: each line names a cell in use

@@ -111,6 +111,23 @@ bool WriteLocalLibrary() {
   return false;
 }
 
+// The general chat's file library on the Quorl host: two files, the
+// moderator's list, the readers' list and the directory listing.
+bool WriteHostLibrary() {
+  const std::string lib = "host\\quorl\\libs\\chat\\general\\";
+  for (const char* dir : {"host\\quorl\\libs", "host\\quorl\\libs\\chat", "host\\quorl\\libs\\chat\\general"})
+    CreateDirectoryA((g_dir + dir).c_str(), nullptr);
+  CreateDirectoryA((g_dir + "downloads").c_str(), nullptr);
+  return WriteFile(lib + "rules.txt", "Be kind; stay on topic.\r\n") &&
+         WriteFile(lib + "faq.zip", "PK\x03\x04 the questions asked most, packed\r\n") &&
+         WriteFile(lib + "flist.mod",
+                   "#|| Files of the general chat.\nf|rules.txt|The chat's rules\nf|faq.zip|Questions asked most\n") &&
+         WriteFile(lib + "list.fil",
+                   "Files of the general chat.\r\nrules.txt        25 The chat's rules\r\n"
+                   "faq.zip          39 Questions asked most\r\n") &&
+         WriteFile(lib + "dir.fdr", "File Directory 'chat/general'\r\n\r\n     faq.zip  39\r\n   rules.txt  25\r\n");
+}
+
 // Conferences and newsgroups with threads of many ages, mail for demo.
 std::vector<std::pair<std::string, std::string>> SampleFiles() {
   std::vector<std::pair<std::string, std::string>> files;
@@ -515,7 +532,8 @@ int main(int argc, char** argv) {
             WriteAddressBooks() && WriteFile("conf.pru", "!mail 60\nquorl:chat/general 30\nquorl:chat/ 90\n") &&
             WriteFile("fenwold.ini",
                       std::string("[Main]\r\nDebug Log=1\r\nPoll Period=0\r\nNew Users=1\r\nExe Path=") + program +
-                          "\r\n\r\n[Service quorl]\r\nName=demo\r\nPass=secret\r\n\r\n"
+                          "\r\n\r\n[Service quorl]\r\nName=demo\r\nPass=secret\r\nDownload Directory=" + g_dir +
+                          "downloads\r\n\r\n"
                           "[Service net]\r\nName=demo\r\nPass=secret\r\nReal Name=Demo User\r\nNntp Enabled=1\r\n"
                           "Email Address=demo@example.org\r\n\r\n"
                           "[Scheduler Settings]\r\nJob Count=1\r\n\r\n"
@@ -529,7 +547,23 @@ int main(int argc, char** argv) {
        WriteFile("quorl\\quorl.cnf",
                  "; quorl service\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
                  "S 50 'Show conference' showconf ShowConf\\n%1\\n%2\r\n"
-                 "Q0'Mail Directory' maildir MailDir\\n\r\n");
+                 "Q0'Mail Directory' maildir MailDir\\n\r\n"
+                 // A conference's file library, as our engine serves it.
+                 "Q0'File list' flist FileList\\n%a\\n\r\n"
+                 "Q0'Get file list' getflist GetFList\\n%c\\n%a\\n\r\n"
+                 "Q0'File directory' fdir FileDir\\n%c\\n%a\\n\r\n"
+                 "Q0'Put file list' putflist PutFList\\n%c\\n%F\\n\r\n"
+                 "Q50'Download file' fdl FileDownload\\n%c\\n%a\\n%a\\n\r\n"
+                 "Q50'Download file' mailfdl MailFileDownload\\n%c\\n%a\\n%a\\n\r\n"
+                 "Q50'Upload file' ful FileUpload\\n%c\\n%F\\n\r\n"
+                 "Q50'Upload file' modful ModUpload\\n%c\\n%F\\n\r\n"
+                 "Q0'Rename file' modren ModRename\\n%c\\n%a\\n%a\\n\r\n"
+                 "Q0'Erase file' modera ModErase\\n%c\\n%a\\n\r\n"
+                 "Q0'Erase file' mailera MailErase\\n%c\\n%a\\n\r\n"
+                 "Q0'Collect resume' rresume GetResume\\n%a\\n%a\\n\r\n"
+                 "Q0'Get resume' getresume GetOwnResume\\n%a\\n\r\n"
+                 "Q0'Put resume' putresume PutResume\\n%F\\n\r\n") &&
+       WriteHostLibrary();
   for (const auto& [name, text] : HostFiles()) ok = ok && WriteFile("host\\" + name, text);
   if (!ok) {
     std::fprintf(stderr, "mkdemo: cannot write the settings or the hosts' messages\n");

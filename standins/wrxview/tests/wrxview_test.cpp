@@ -487,6 +487,41 @@ TEST(WrxViewTest, PageModeShowsPagesWithTheirHeadersAndFooters) {
     if (top.Count(RECT{x, all.top, x + 1, all.bottom}, 0x000000) > 0) textRight = x;
   EXPECT_GE(LongestColumn(box, RECT{textRight + 2, all.top, all.right, all.bottom}, 0x000000), 60) << "its side";
   EXPECT_GT(box.Count(all, 0x0000A0), 50) << "page 1's header still";
+  // The box's edges are the long unbroken black runs; the text of the
+  // rows beside it goes on to its right, and none is left under it.
+  auto run = [&box](LONG x0, LONG y0, LONG dx, LONG dy, LONG steps) {
+    int best = 0, now = 0;
+    for (LONG k = 0; k < steps; ++k) {
+      now = box.At(int(x0 + k * dx), int(y0 + k * dy)) == 0x000000 ? now + 1 : 0;
+      best = std::max(best, now);
+    }
+    return best;
+  };
+  RECT edges{all.right, all.bottom, all.left, all.top};
+  for (LONG x = all.left; x < all.right; ++x)
+    if (run(x, all.top, 0, 1, all.bottom - all.top) >= 60) edges.left = std::min(edges.left, x), edges.right = x;
+  for (LONG y = all.top; y < all.bottom; ++y)
+    if (run(all.left, y, 1, 0, all.right - all.left) >= 100) edges.top = std::min(edges.top, y), edges.bottom = y;
+  ASSERT_LT(edges.left + 20, edges.right) << "two sides";
+  ASSERT_LT(edges.top + 20, edges.bottom) << "a top and a bottom";
+  EXPECT_LT(box.Count(RECT{edges.left + 4, edges.top + 4, edges.right - 3, edges.bottom - 3}, 0x000000), 60)
+      << "no text under the box (its caret at most)";
+  EXPECT_GT(box.Count(RECT{edges.right + 2, edges.top, all.right, edges.bottom}, 0x000000), 300)
+      << "the text of the rows beside it";
+  EXPECT_EQ(pages() >> 16, count) << "the same pages";
+  // Moved two inches right and three down, as a host dragging it: it stands
+  // there, and the text of the rows it left takes their whole width again.
+  ASSERT_EQ(Drive(frame, 1, 'M', "2880 4320") & 0xFFFF, 1);
+  const RECT old{edges.left + 4, edges.top + 4, edges.right - 3, edges.bottom - 3};
+  const Pixels moved = CaptureWhen(r, [&](const Pixels& p) { return p.Count(old, 0x000000) > 100; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_movedbox.png"), moved));
+  EXPECT_GT(moved.Count(old, 0x000000), 100) << "text where the box stood";
+  LONG textLeft = all.right;
+  for (LONG x = all.right - 1; x >= all.left; --x)
+    if (top.Count(RECT{x, all.top, x + 1, all.bottom}, 0x000000) > 0) textLeft = x;
+  const LONG side = textLeft + MulDiv(2880, 96, 1440);
+  EXPECT_GE(LongestColumn(moved, RECT{side - 3, edges.bottom, side + 4, all.bottom}, 0x000000), 60)
+      << "its left side two inches from the margin, below where it stood";
   EXPECT_EQ(pages() >> 16, count) << "the same pages";
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
@@ -613,6 +648,31 @@ std::vector<std::string> PageLines(const std::string& page) {
   return lines;
 }
 
+// The viewer's dialog titled `title` once it shows, saved as `shot` (none
+// when null).
+HWND ViewerDialog(DWORD process, const char* title, const char* shot) {
+  HWND dialog = testwin::WaitForProcessDialog(process, title);
+  if (dialog && shot) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    testwin::SaveWindowPng(dialog, ScreenshotPath(shot));
+  }
+  return dialog;
+}
+
+// Presses a dialog's button as its owner gets it, and waits until it closed.
+bool CloseWith(HWND dialog, int button) {
+  PostMessageA(dialog, WM_COMMAND, WPARAM(button), 0);
+  for (int i = 0; i < 300 && IsWindow(dialog); ++i) Sleep(50);
+  return !IsWindow(dialog);
+}
+
+// Print asks what to print; OK takes what it offers (the whole text when
+// nothing is highlighted).
+bool AnswerRange(DWORD process, const char* shot = nullptr) {
+  HWND range = ViewerDialog(process, "Print", shot);
+  return range && IsDlgButtonChecked(range, 773) == BST_CHECKED && CloseWith(range, IDOK);
+}
+
 // Print (643) in the editor sends the document's pages to the default
 // printer: every page of the PDF has its header first and its footer last,
 // and the body runs through the pages in order, nothing lost at a page end.
@@ -642,6 +702,7 @@ TEST(WrxViewTest, PrintSendsEveryPageWithHeaderAndFooterToThePrinter) {
   ASSERT_GE(pages, 2) << "the ledger fills more than a page";
   const std::set<std::string> before = testpdf::Pdfs();
   PostMessageA(control, WM_COMMAND, 643, 0);
+  ASSERT_TRUE(AnswerRange(child.pi.dwProcessId, "wrxview_print_range.png"));
   const std::string pdf = testpdf::WaitForNewPdf(before);
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
   const std::string info = testpdf::PdfInfo(pdf);
@@ -679,4 +740,383 @@ TEST(WrxViewTest, PrintSendsEveryPageWithHeaderAndFooterToThePrinter) {
   DeleteFileA(file.c_str());
 }
 
+// The left edge of the first word `word` on the page, in points, from
+// "pdftotext -bbox"; -1 when it is not there.
+double LeftOfWord(const std::string& boxes, const std::string& word) {
+  const std::string tail = ">" + word + "</word>";
+  const size_t at = boxes.find(tail);
+  if (at == std::string::npos) return -1;
+  const size_t x = boxes.rfind("xMin=\"", at);
+  return x == std::string::npos ? -1 : atof(boxes.c_str() + x + 6);
+}
+
+// Page Setup (644) and Printer Setup (645) as a user reaches them in the
+// editor: a two-inch left margin puts the text's left edge two inches in on
+// paper, and Landscape turns the printed pages.
+TEST(WrxViewTest, PageAndPrinterSetupMoveTheTextAndTurnThePaper) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string file = std::string(temp) + "wrxsetup_" + std::to_string(GetCurrentProcessId()) + ".rtf";
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\margl1440\\margr1440"
+        "\\pard\\plain\\fs24 Ledger opening line.\\par\\pard\\fs24 Ledger closing line.\\par}",
+        f);
+  fclose(f);
+  ChildGuard child;
+  const DWORD pid = [&] {
+    HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x520 \"" + file + "\"", 700, 520);
+    return frame ? child.pi.dwProcessId : 0;
+  }();
+  ASSERT_NE(pid, 0u);
+  HWND frame = FindView(pid);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+
+  struct Case {
+    const char* name;
+    const char* leftMargin;  // typed into Page Setup, inches
+    bool landscape;          // chosen in Printer Setup
+    double left;             // points from the sheet's edge
+    bool turned;             // the PDF's page is landscape
+  };
+  const Case cases[] = {
+      {"as opened", nullptr, false, 72, false},
+      {"a two-inch left margin", "2.00", false, 144, false},
+      {"landscape", nullptr, true, 144, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.leftMargin) {
+      PostMessageA(control, WM_COMMAND, 644, 0);
+      HWND page = ViewerDialog(pid, "Page Setup", "wrxview_page_param.png");
+      ASSERT_NE(page, nullptr);
+      char shown[32] = "";
+      GetDlgItemTextA(page, 766, shown, sizeof shown);
+      EXPECT_STREQ(shown, "1.00") << "the margin the document has";
+      SendDlgItemMessageA(page, 766, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.leftMargin));
+      ASSERT_TRUE(CloseWith(page, IDOK));
+    }
+    if (c.landscape) {
+      PostMessageA(control, WM_COMMAND, 645, 0);
+      HWND setup = ViewerDialog(pid, "Print Setup", nullptr);
+      ASSERT_NE(setup, nullptr);
+      HWND turn = GetDlgItem(setup, 0x421);  // the dialog's Landscape button
+      ASSERT_NE(turn, nullptr);
+      SendMessageA(turn, BM_CLICK, 0, 0);
+      RedrawWindow(setup, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      testwin::SaveWindowPng(setup, ScreenshotPath("wrxview_print_setup.png"));
+      ASSERT_TRUE(CloseWith(setup, IDOK));
+    }
+    const std::set<std::string> before = testpdf::Pdfs();
+    PostMessageA(control, WM_COMMAND, 643, 0);
+    ASSERT_TRUE(AnswerRange(pid));
+    const std::string pdf = testpdf::WaitForNewPdf(before);
+    ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+    const std::string info = testpdf::PdfInfo(pdf);
+    // A Letter sheet, turned either by its size or by a page rotation.
+    const bool wide = info.find("792 x 612") != std::string::npos;
+    const bool tall = info.find("612 x 792") != std::string::npos;
+    const bool rotated = info.find("Page rot:        90") != std::string::npos ||
+                         info.find("Page rot:        270") != std::string::npos;
+    EXPECT_TRUE(wide || tall) << info;
+    EXPECT_EQ(wide != rotated, c.turned) << info;
+    const size_t pages = info.find("Pages:");
+    ASSERT_NE(pages, std::string::npos) << info;
+    EXPECT_EQ(atoi(info.c_str() + pages + 6), 1) << info;
+    const std::string boxes = testpdf::PdfBoxes(pdf);
+    EXPECT_NEAR(LeftOfWord(boxes, "Ledger"), c.left, 2.0) << boxes.substr(0, 2000);
+  }
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DeleteFileA(file.c_str());
+}
+
+// The text of a control of another program's window.
+std::string ItemText(HWND dialog, int id) {
+  char text[64] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+// Print preview (717) as a user reaches it in the editor: the bar, the page
+// drawn as it prints (white sheets on the grey), paging, two pages, a typed
+// zoom, Print from the preview coming back to it, and Edit leaving it with
+// the document as it was.
+TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string file = std::string(temp) + "wrxpreview_" + std::to_string(GetCurrentProcessId()) + ".rtf";
+  std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\header\\pard\\fs20 Preview ledger header\\par}";
+  for (int i = 1; i <= 110; ++i) rtf += "\\pard\\plain\\fs24 Preview entry " + std::to_string(i) + ".\\par";
+  rtf += "}";
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs(rtf.c_str(), f);
+  fclose(f);
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 760x560 \"" + file + "\"", 760, 560);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  SendMessageA(control, WM_COMMAND, 674, 0);  // page mode: the control counts its pages
+  SendMessageA(control, WM_COMMAND, 674, 0);  // and back to the plain view
+  const int pages = int(Drive(frame, 1, 'P', "?") >> 16);
+  ASSERT_GE(pages, 3);
+
+  PostMessageA(control, WM_COMMAND, 717, 0);
+  HWND bar = nullptr;
+  for (int i = 0; i < 600 && !(bar = FindWindowExA(control, nullptr, "#32770", nullptr)); ++i) Sleep(50);
+  ASSERT_NE(bar, nullptr) << "the preview's bar";
+  auto waitText = [&](const char* text) {
+    for (int i = 0; i < 600 && ItemText(bar, 899) != text; ++i) Sleep(50);
+    return ItemText(bar, 899);
+  };
+  EXPECT_EQ(waitText("Pg: 1"), "Pg: 1");
+  EXPECT_EQ(ItemText(bar, 897), "Two Page");
+  EXPECT_EQ(ItemText(bar, 898), "Edit");
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  RECT barRect;
+  GetWindowRect(bar, &barRect);
+  r.top = barRect.bottom;
+  // One sheet fitted: white in the middle column, grey at the sides.
+  const Pixels one = CaptureWhen(r, [](const Pixels& p) {
+    return p.Count(RECT{p.width / 2 - 5, 10, p.width / 2 + 5, p.height - 10}, 0xFFFFFF) > 50;
+  });
+  SavePng(ScreenshotPath("wrxview_preview_fitted.png"), one);
+  const int white = one.Count(RECT{0, 0, one.width, one.height}, 0xFFFFFF);
+  EXPECT_GT(white, one.width * one.height / 5) << "a sheet";
+  EXPECT_LT(white, one.width * one.height * 3 / 4) << "fitted: the sides show the grey";
+  EXPECT_EQ(one.Count(RECT{0, 0, 20, one.height}, 0xFFFFFF), 0) << "nothing left of the centred sheet";
+
+  PostMessageA(control, WM_COMMAND, 601, 0);  // Page Down
+  EXPECT_EQ(waitText("Pg: 2"), "Pg: 2");
+  PostMessageA(bar, WM_COMMAND, 897, 0);  // two pages
+  EXPECT_EQ(waitText("Pg: 2/3"), "Pg: 2/3");
+  EXPECT_EQ(ItemText(bar, 897), "One Page");
+  const Pixels two = CaptureWhen(r, [&](const Pixels& p) {
+    return p.Count(RECT{0, 0, p.width, p.height}, 0xFFFFFF) > white * 3 / 2;
+  });
+  SavePng(ScreenshotPath("wrxview_preview_two_pages.png"), two);
+  EXPECT_GT(two.Count(RECT{0, 0, two.width, two.height}, 0xFFFFFF), white * 3 / 2) << "two sheets";
+  // A typed zoom of 75 % and Enter.
+  SendDlgItemMessageA(bar, 896, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("75%"));
+  PostMessageA(bar, WM_COMMAND, IDOK, 0);
+  const Pixels zoomed = CaptureWhen(r, [&](const Pixels& p) {
+    return p.Count(RECT{0, 0, p.width, p.height}, 0xFFFFFF) != two.Count(RECT{0, 0, two.width, two.height}, 0xFFFFFF);
+  });
+  SavePng(ScreenshotPath("wrxview_preview_75.png"), zoomed);
+  PostMessageA(control, WM_COMMAND, 601, 0);
+  EXPECT_EQ(waitText("Pg: 3"), "Pg: 3") << "the last page has no next";
+
+  // Print from the preview: the range question, the PDF, and the preview again.
+  const std::set<std::string> before = testpdf::Pdfs();
+  PostMessageA(bar, WM_COMMAND, 907, 0);
+  ASSERT_TRUE(AnswerRange(child.pi.dwProcessId));
+  const std::string pdf = testpdf::WaitForNewPdf(before);
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+  const std::string info = testpdf::PdfInfo(pdf);
+  const size_t count = info.find("Pages:");
+  ASSERT_NE(count, std::string::npos) << info;
+  EXPECT_EQ(atoi(info.c_str() + count + 6), pages) << info;
+  HWND again = nullptr;
+  for (int i = 0; i < 600 && !(again = FindWindowExA(control, nullptr, "#32770", nullptr)); ++i) Sleep(50);
+  ASSERT_NE(again, nullptr) << "the preview comes back after the print";
+
+  // Edit leaves it: no bar, the same pages, the window takes commands.
+  PostMessageA(again, WM_COMMAND, 898, 0);
+  for (int i = 0; i < 600 && FindWindowExA(control, nullptr, "#32770", nullptr); ++i) Sleep(50);
+  EXPECT_EQ(FindWindowExA(control, nullptr, "#32770", nullptr), nullptr);
+  EXPECT_TRUE(Painted(control));
+  EXPECT_EQ(int(Drive(frame, 1, 'P', "?") >> 16), pages);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DeleteFileA(file.c_str());
+}
+
 }  // namespace
+
+// A two-column section that ends on its page, balanced, and a table whose
+// rows go to the next page whole, seen in page mode.
+TEST(WrxViewTest, PageModeBalancesColumnsAndMovesARowWhole) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string file = std::string(temp) + "wrxcolumns_" + std::to_string(GetCurrentProcessId()) + ".rtf";
+  std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue160;\\red160\\green0\\blue0;"
+      "\\red0\\green128\\blue0;}\\margt720\\margb720";
+  for (int i = 1; i <= 4; ++i) rtf += "\\pard\\plain\\fs24 Opening paragraph " + std::to_string(i) + ".\\par";
+  rtf += "\\sect\\sbknone\\cols2\\colsx720";
+  for (int i = 1; i <= 9; ++i) rtf += "\\pard\\plain\\fs24\\cf1 Column text " + std::to_string(i) + ".\\par";
+  rtf += "\\sect\\sbknone\\cols1";
+  for (int i = 1; i <= 3; ++i) rtf += "\\pard\\plain\\fs24\\cf2 After the columns " + std::to_string(i) + ".\\par";
+  for (int row = 1; row <= 14; ++row) {
+    rtf += "\\trowd\\cellx4000\\cellx8000\\pard\\intbl\\plain\\fs24\\cf3 Row " + std::to_string(row) + " top\\par";
+    rtf += "\\pard\\intbl\\plain\\fs24\\cf3 middle\\par\\pard\\intbl\\plain\\fs24\\cf3 Row " + std::to_string(row) +
+           " end\\cell\\pard\\intbl\\plain\\fs24 beside\\cell\\row";
+  }
+  rtf += "\\pard\\plain\\fs24 The end.\\par}";
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs(rtf.c_str(), f);
+  fclose(f);
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x520 \"" + file + "\"", 700, 520);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  SendMessageA(control, WM_COMMAND, 674, 0);
+  auto pageOf = [frame](const std::string& text) {
+    if ((Drive(frame, 1, 'F', text) & 0xFFFF) == 0) return LRESULT(0);
+    return Drive(frame, 1, 'P', "?") & 0xFFFF;
+  };
+  // Rows stay whole: each row's first and last line on one page, and the
+  // table runs on to page 2.
+  std::vector<LRESULT> rowPages;
+  for (int row = 1; row <= 14; ++row) {
+    const LRESULT top = pageOf("Row " + std::to_string(row) + " top");
+    const LRESULT end = pageOf("Row " + std::to_string(row) + " end");
+    EXPECT_GT(top, 0) << row;
+    EXPECT_EQ(top, end) << "row " << row << " is cut between pages";
+    rowPages.push_back(top);
+  }
+  EXPECT_EQ(rowPages.front(), 1);
+  EXPECT_EQ(rowPages.back(), 2) << "the table goes on on page 2";
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top};
+  SendMessageA(control, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+  const Pixels top = CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0x0000A0) > 50; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_columns.png"), top));
+  // Blue column text on both halves, ending within a line of each other,
+  // and the red text after it under both.
+  int leftBottom = -1, rightBottom = -1, leftTop = -1, redTop = -1;
+  const LONG middle = (all.left + all.right) / 2;
+  for (LONG y = all.top; y < all.bottom; ++y) {
+    if (top.Count(RECT{all.left, y, middle, y + 1}, 0x0000A0) > 0) leftBottom = y, leftTop = leftTop < 0 ? y : leftTop;
+    if (top.Count(RECT{middle, y, all.right, y + 1}, 0x0000A0) > 0) rightBottom = y;
+    if (redTop < 0 && top.Count(RECT{all.left, y, all.right, y + 1}, 0xA00000) > 0) redTop = y;
+  }
+  ASSERT_GT(leftBottom, 0) << "the first column";
+  ASSERT_GT(rightBottom, 0) << "the second column";
+  EXPECT_LE(std::abs(leftBottom - rightBottom), 24) << "balanced";
+  EXPECT_GT(leftBottom - leftTop, 48) << "several lines in each";
+  EXPECT_GT(redTop, std::max(leftBottom, rightBottom)) << "the text after the columns under both";
+  // The joint of pages 1 and 2: the last row of page 1, then the moved row.
+  const LRESULT count = Drive(frame, 1, 'P', "?") >> 16;
+  ASSERT_GE(count, 2);
+  SendMessageA(control, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 90 / count), 0);
+  const Pixels joint = CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0x008000) > 50; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_movedrow.png"), joint));
+  EXPECT_GT(joint.Count(all, 0x008000), 50) << "rows on view";
+  // The row that begins page 2 is closed at its top by the grid, as the
+  // first row of the table is on page 1: a line as long as the table's.
+  LONG firstGreen = -1;
+  for (LONG y = all.top; y < all.bottom && firstGreen < 0; ++y)
+    if (joint.Count(RECT{all.left, y, all.right, y + 1}, 0x008000) > 0) firstGreen = y;
+  ASSERT_GT(firstGreen, 8);
+  EXPECT_GE(LongestRow(joint, RECT{all.left, firstGreen - 8, all.right, firstGreen}, 0x000000), 400)
+      << "the moved row's top edge";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DeleteFileA(file.c_str());
+}
+
+// The mouse as a user moves it, by posted messages: a drag across the first
+// words selects them (Cut takes them away), a drag of the ruler's left-indent
+// marker moves the paragraph's left edge an inch right with its first line
+// staying, and a drag of its stop moves the stop to the grid.
+TEST(WrxViewTest, MouseDragsSelectTextAndMoveRulerMarkers) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string file = std::string(temp) + "wrxdrag_" + std::to_string(GetCurrentProcessId()) + ".rtf";
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\li720\\tx2880\\f0\\fs28 Dragged words stay here.\\tab end\\par}",
+        f);
+  fclose(f);
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --ruler --size 600x260 \"" + file + "\"", 600, 260);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(Painted(control));
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const int width = r.right - r.left;
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  // The ruler is the grey band at the top; the text's page starts below it.
+  const Pixels before = CaptureWhen(r, [&](const Pixels& p) {
+    return p.Count(RECT{0, 0, width - 20, 4}, 0xC0C0C0) > 100 && p.Count(RECT{0, 30, width, p.height}, 0) > 50;
+  });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_drag_before.png"), before));
+  int rulerBottom = 0;
+  while (rulerBottom < before.height && before.At(width - 25, rulerBottom) != 0xFFFFFF) ++rulerBottom;
+  ASSERT_GT(rulerBottom, 8);
+  ASSERT_LT(rulerBottom, 80);
+  const int markerY = rulerBottom * 3 / 4;
+  auto post = [&](UINT msg, WPARAM keys, int x, int y) { PostMessageA(control, msg, keys, MAKELPARAM(x, y)); };
+
+  // Across "Dragged" and into the next word, on the first line of text.
+  const int textY = rulerBottom + 10, textX = dpi / 2 + 1;
+  post(WM_LBUTTONDOWN, MK_LBUTTON, textX, textY);
+  post(WM_MOUSEMOVE, MK_LBUTTON, textX + 30, textY + 2);
+  post(WM_MOUSEMOVE, MK_LBUTTON, textX + 80, textY);
+  post(WM_LBUTTONUP, 0, textX + 80, textY);
+  // Whatever the highlight's colours, most of the words' box changes.
+  const RECT selected{textX + 5, rulerBottom + 2, textX + 75, rulerBottom + 20};
+  auto changed = [&](const Pixels& p) {
+    int n = 0;
+    for (int y = selected.top; y < selected.bottom; ++y)
+      for (int x = selected.left; x < selected.right; ++x) n += p.At(x, y) != before.At(x, y);
+    return n;
+  };
+  const int area = (selected.right - selected.left) * (selected.bottom - selected.top);
+  const Pixels highlight = CaptureWhen(r, [&](const Pixels& p) { return changed(p) > area / 2; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_drag_select.png"), highlight));
+  EXPECT_GT(changed(highlight), area / 2) << "the dragged-over words show highlighted";
+  PostMessageA(control, WM_COMMAND, 628, 0);  // Cut
+
+  // The left-indent marker half an inch in, dragged another half inch; the
+  // stop at two inches, dragged a third of an inch.
+  post(WM_LBUTTONDOWN, MK_LBUTTON, dpi / 2 + 1, markerY);
+  post(WM_MOUSEMOVE, MK_LBUTTON, dpi / 2 + 1 + dpi / 4, markerY + 40);
+  post(WM_MOUSEMOVE, MK_LBUTTON, dpi + 1, markerY + 40);
+  post(WM_LBUTTONUP, 0, dpi + 1, markerY + 40);
+  post(WM_LBUTTONDOWN, MK_LBUTTON, 2 * dpi, markerY);
+  post(WM_MOUSEMOVE, MK_LBUTTON, 2 * dpi + dpi / 6, markerY);
+  post(WM_MOUSEMOVE, MK_LBUTTON, 2 * dpi + dpi / 3, markerY);
+  post(WM_LBUTTONUP, 0, 2 * dpi + dpi / 3, markerY);
+  // The left-indent triangle now at one inch, none left at half an inch.
+  const RECT movedMarker{dpi + 1, rulerBottom / 2 + 2, dpi + 4, rulerBottom - 2};
+  const RECT oldMarker{dpi / 2 + 1, rulerBottom / 2 + 2, dpi / 2 + 4, rulerBottom - 2};
+  const Pixels after =
+      CaptureWhen(r, [&](const Pixels& p) { return p.Count(movedMarker, 0) > 3 && p.Count(oldMarker, 0) == 0; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_drag_after.png"), after));
+  EXPECT_GT(after.Count(movedMarker, 0), 3) << "the marker shows where it was dragged";
+  EXPECT_EQ(after.Count(oldMarker, 0), 0);
+
+  PostMessageA(control, WM_COMMAND, 640, 0);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 20000), WAIT_OBJECT_0);
+  const std::string saved = ReadAll(file);
+  EXPECT_EQ(saved.find("Dragged"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("stay here."), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\\li1440"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\\fi-720"), std::string::npos) << "the first line stayed: " << saved;
+  const int moved = 2880 + MulDiv(dpi / 3, 1440, dpi);
+  const int grid = (moved + 45) / 90 * 90;
+  const std::vector<int> stops = TabPositions(saved);
+  EXPECT_EQ(stops, std::vector<int>{grid}) << saved;
+  DeleteFileA(file.c_str());
+  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+}

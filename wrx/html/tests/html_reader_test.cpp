@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/support/files.h"
+#include "wrx/html/html_parser.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/wrx.h"
 
@@ -357,6 +359,106 @@ TEST_F(HtmlReaderTest, FailingReadsReturnZeroAndHostilePagesEndCleanly) {
   EXPECT_EQ(HtmlRead(control_, 1, nullptr, h, long(page.size()), nullptr), 1);
   GlobalFree(h);
   EXPECT_NE(AllText().find("[broken]"), std::string::npos);
+}
+
+// What a page's runs become when they go in many at a time, against one
+// InsertWrxText call each: after the rewrap every line has the same text,
+// fonts and paragraph record.
+struct RunCapture {
+  std::string text;
+  std::vector<WrxTextRun> runs;
+};
+
+bool CaptureRun(void* c, const std::string& run, const html::RunFormat& f) {
+  auto& capture = *static_cast<RunCapture*>(c);
+  // Three fonts and two paragraph records stand for the reader's own.
+  const int font = 1 + (f.style + int(f.bits & 6)) % 3;
+  const int para = f.para.Any() ? 1 + int(f.para.kind & 1) : 0;
+  capture.runs.push_back({int32_t(capture.text.size()), int32_t(run.size()), font, para});
+  capture.text += run;
+  return true;
+}
+
+struct LineDump {
+  std::string text, ids;
+  int para;
+  bool operator==(const LineDump& o) const { return text == o.text && ids == o.ids && para == o.para; }
+};
+
+std::vector<LineDump> DumpLines(HWND control) {
+  std::vector<LineDump> lines;
+  WrxFieldRec* f = new WrxFieldRec();
+  f->size = sizeof *f;
+  GetWrxField(control, f);
+  const long count = f->lineCount;
+  for (long line = 0; line < count; ++line) {
+    char text[4096] = {};
+    unsigned char ids[4096] = {};
+    const int n = GetWrxLine(control, line, text, sizeof text, ids, sizeof ids);
+    f->size = sizeof *f;
+    GetWrxFieldAt(control, f, line);
+    lines.push_back({text, std::string(reinterpret_cast<char*>(ids), size_t(n > 0 ? n : 0)), f->paragraphId});
+  }
+  delete f;
+  return lines;
+}
+
+TEST_F(HtmlReaderTest, RunsAppendedTogetherLayOutAsRunsInsertedOneByOne) {
+  std::string longWord(1500, 'w'), longParagraph;
+  for (int i = 0; i < 300; ++i) longParagraph += "word <b>bold</b> ";
+  const struct {
+    const char* name;
+    std::string page;
+  } kCases[] = {
+      {"the test page", kPage},
+      {"a paragraph longer than a line holds", "<p>" + longParagraph + "</p><p>after"},
+      {"a word longer than a run", "<p>a " + longWord + " b"},
+      {"preformatted lines with tabs", "<pre>one\ttwo\n\n\tthree\n</pre>after"},
+      {"control codes inside an anchor's hidden text", "<p>x<a name=\"a\x15" "b\x0c" "c\x12\">y</a>z<hr>w"},
+      {"empty paragraphs and breaks", "<p><p><br><br>x<br><h2></h2><ul><li><li>y</ul>"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RunCapture capture;
+    html::HtmlOutput out = html::NullHtmlOutput();
+    out.context = &capture;
+    out.text = CaptureRun;
+    html::FormTable forms;
+    html::HtmlParse(reinterpret_cast<const uint8_t*>(c.page.data()), c.page.size(), out, html::ReaderSettings(),
+                    forms);
+    ASSERT_FALSE(capture.runs.empty());
+    std::vector<LineDump> dumps[2];
+    for (int bulk = 0; bulk < 2; ++bulk) {
+      HWND control = Control(false);
+      SetWrxLine(control, 0, "", nullptr);
+      for (int font = 1; font <= 3; ++font)
+        ASSERT_EQ(SetWrxFont(control, font, 0, font == 2 ? "Courier New" : "Arial", 10 + 2 * font,
+                             font == 3 ? DWORD(html::kBold) : 0, 0, 0xFFFFFF, 0, 0),
+                  font);
+      for (int para = 1; para <= 2; ++para)
+        ASSERT_GT(SetWrxParaFmt(control, -1, 0, 300 * para, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+      if (bulk) {
+        // In batches, as the reader hands them over.
+        for (size_t from = 0; from < capture.runs.size(); from += 7) {
+          const int n = int(std::min<size_t>(7, capture.runs.size() - from));
+          ASSERT_EQ(AppendWrxRuns(control, capture.text.data(), &capture.runs[from], n), 1);
+        }
+      } else {
+        for (const WrxTextRun& r : capture.runs)
+          ASSERT_EQ(InsertWrxText(control, capture.text.substr(size_t(r.offset), size_t(r.length)).c_str(), r.fontId,
+                                  r.paraId, -1, -1, 0),
+                    1);
+      }
+      WrxRepaginate(control, 0);
+      dumps[bulk] = DumpLines(control);
+      SetWrxModify(control, 0);
+      CloseWrx(control, 0);
+      DestroyWindow(control);
+      control_ = nullptr;
+    }
+    ASSERT_EQ(dumps[0].size(), dumps[1].size());
+    for (size_t i = 0; i < dumps[0].size(); ++i) EXPECT_TRUE(dumps[0][i] == dumps[1][i]) << "line " << i;
+  }
 }
 
 }  // namespace

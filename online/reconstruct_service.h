@@ -1,0 +1,14 @@
+// Reconstruct Service (1196): Quorl's catch-up script and its "recon"
+// command, Dravenet's set-high actions. Win32.
+#pragma once
+#include <string>
+
+struct ReconstructHooks {
+  // The service chooser under the prompt; "" when cancelled.
+  std::string (*selectService)(const char* prompt);
+};
+extern ReconstructHooks g_reconstructHooks;
+
+void ReconstructService(int how);
+// Puts it into the command hooks.
+void InstallReconstructService();

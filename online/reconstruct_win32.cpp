@@ -1,0 +1,121 @@
+// Reconstruct Service: asks for the service and queues its catch-up.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/commands_hooks.h"
+#include "core/appstate.h"
+#include "core/fileio.h"
+#include "core/folder_names.h"
+#include "core/folder_paths.h"
+#include "core/resstr.h"
+#include "core/safe_write.h"
+#include "core/text1252.h"
+#include "core/ui_seams.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/side_folder.h"
+#include "online/reconstruct.h"
+#include "online/reconstruct_service.h"
+#include "online/scheduler.h"
+#include "online/script_cmd.h"
+
+ReconstructHooks g_reconstructHooks = {nullptr};
+
+namespace {
+
+bool Holds(void* context, long number) { return static_cast<CFolder*>(context)->HasMessage(number); }
+
+// The service's folders a catch-up covers, each with its side reader open
+// when pointers are reset (readers stays alive for the script's holds).
+std::vector<CatchUpFolder> ServiceFolders(const std::string& service, bool withReaders,
+                                          std::vector<CFolder*>* readers) {
+  std::vector<CatchUpFolder> folders;
+  for (int i = 0; i < Conferences.Count(); ++i) {
+    const ConfRec* rec = static_cast<const ConfRec*>(Conferences.At(i));
+    if (!rec || !sameservice(rec->name, service.c_str())) continue;
+    std::string name = rec->name;
+    if ((rec->flags & 0x800) || ismailfolder(rec->name) || isnewsfolder(rec->name) ||
+        name.find(":actions/") != std::string::npos || IsDvnLibraryFolder(rec->name))
+      continue;
+    CatchUpFolder folder;
+    folder.name = name.substr(name.find(':') + 1);
+    folder.first = rec->first;
+    folder.last = rec->last;
+    folder.holds = nullptr;
+    if (withReaders) {
+      // A folder whose index cannot be read is not taken to lack every
+      // message: asking for them all again would fetch duplicates.
+      CFolder* reader = new CFolder;
+      if (reader->Open(rec->name) && reader->HasIndex()) {
+        folder.holds = Holds;
+        folder.context = reader;
+      }
+      readers->push_back(reader);
+    }
+    folders.push_back(folder);
+  }
+  return folders;
+}
+
+void QuorlCatchUp(const std::string& service) {
+  int answer = askyesnocancel("Reset pointers in all folders ?");
+  if (answer == IDCANCEL) return;
+  if (g_ui.setStatusText) g_ui.setStatusText("Please Wait...");
+  std::vector<CFolder*> readers;
+  std::string script = QuorlCatchUpScript(ServiceFolders(service, answer == IDYES, &readers), answer == IDYES);
+  for (CFolder* reader : readers) delete reader;
+  const std::string path = DataDirPath({"point.bsc"});
+  // The script goes in whole or not at all: a cut one would leave folders
+  // unreconstructed while "recon" runs as if it were complete.
+  bool written = WriteFileSafely(path.c_str(), [&](FILE* file) {
+    return std::fwrite(script.data(), 1, script.size(), file) == script.size();
+  });
+  if (g_ui.setStatusText) g_ui.setStatusText("");
+  if (!written) {
+    DeleteFileA(path.c_str());
+    WarnBoxF("Can't open '%s'", path.c_str());
+    return;
+  }
+  int queued = AddFolderScriptCmd(service.c_str(), "c/t", "recon");
+  if (queued != 2) {
+    // Nothing will read the script: it goes. A service whose commands lack
+    // "recon" says so; any other failure has told its reason already.
+    DeleteFileA(path.c_str());
+    if (queued == 0) msgnote("Sorry, your script does not support this command");
+    return;
+  }
+  msgnote("Your message base will be reconstructed when you next connect to the service");
+}
+
+void DravenetSetHigh(const std::string& service) {
+  std::string actions = DravenetSetHighActions(g_app.userName, ServiceFolders(service, false, nullptr));
+  if (actions.empty()) return;
+  const std::string path = DataDirPath({service.c_str(), (service + ".bsc").c_str()});
+  FILE* file = fopen_alock(path.c_str(), 0);
+  if (!file) {
+    WarnBoxF("Can't open '%s'", path.c_str());
+    return;
+  }
+  bool ok = std::fwrite(actions.data(), 1, actions.size(), file) == actions.size() && std::fflush(file) == 0;
+  fileclose(file);
+  if (!ok) WarnBoxF("Unable to write to the outbasket!");
+}
+
+}  // namespace
+
+void ReconstructService(int) {
+  std::string service = g_reconstructHooks.selectService ? g_reconstructHooks.selectService("Reconstruct Service")
+                                                         : std::string();
+  if (service.empty()) return;
+  service = LowerText1252(service);
+  if (service == "dvn")
+    DravenetSetHigh(service);
+  else if (service == "quorl")
+    QuorlCatchUp(service);
+  else
+    msgnote("Sorry, your script does not support this command");
+}
+
+void InstallReconstructService() { g_commandHooks.ReconstructService = ReconstructService; }

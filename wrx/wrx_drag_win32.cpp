@@ -1,0 +1,119 @@
+// Dragging the ruler's indent and tab markers. A press on a marker starts a
+// drag; an inverted line through the ruler and the text shows where it would
+// go; the release applies it. The drag lasts until the button is released,
+// however long the mouse rests, and a lost capture cancels it.
+#include "wrx/wrx_block.h"
+#include "wrx/wrx_paramodel.h"
+
+#include <algorithm>
+
+namespace {
+
+// Drawing the same line twice restores the screen.
+void XorLine(WrxWindow* w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const RECT* clip) {
+  HDC dc = GetDC(w->hwnd);
+  if (!dc) return;
+  const int saved = SaveDC(dc);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  if (clip) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
+  SetROP2(dc, R2_NOTXORPEN);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  MoveToEx(dc, x1, y1, nullptr);
+  LineTo(dc, x2, y2);
+  RestoreDC(dc, saved);
+  ReleaseDC(w->hwnd, dc);
+}
+
+void ToggleBand(WrxWindow* w) {
+  if (w->dragObject < 0 || size_t(w->dragObject) >= w->dragTable.objects.size()) return;
+  const wrxdrag::DragObject& o = w->dragTable.objects[size_t(w->dragObject)];
+  RECT client;
+  GetClientRect(w->hwnd, &client);
+  const int32_t x = o.work.left + w->dragX - w->dragFromX;
+  XorLine(w, x, w->rulerTop, x, w->textRect.bottom, &client);
+  w->dragBandShown = !w->dragBandShown;
+}
+
+// The cursor's paragraph's stop `index` moved by d twips.
+void MoveTabStop(WrxWindow* w, int32_t index, int32_t d) {
+  const int32_t p = w->lines[std::clamp(w->curLine, 0, w->lineCount - 1)]->para;
+  const int32_t tabId = p >= 0 && size_t(p) < w->paras.size() ? w->paras[size_t(p)].tabId : 0;
+  if (tabId <= 0 || size_t(tabId) >= w->tabs.size()) return;
+  const wrxpara::WrxTab t = wrxpara::TabFromRecord(w->tabs[size_t(tabId)]);
+  if (index < 0 || index >= t.count) return;
+  const int32_t snap = w->rulerSnap ? ((w->flags & 2) ? 71 : 90) : 0;
+  const int32_t to = wrxdrag::DraggedTabPosition(t.positions[index], d, snap);
+  if (to == t.positions[index]) return;
+  WrxClearTab(w->hwnd, t.positions[index], 0);
+  if (to > 0) SetTabParam(w->hwnd, t.kinds[index], to, t.leaders[index], 1);
+}
+
+}  // namespace
+
+void AddRulerDragObject(WrxWindow* w, int32_t kind, int32_t object, int32_t markerX, int32_t left, int32_t top,
+                        int32_t right, int32_t bottom) {
+  bool tell = false;
+  const int32_t k = wrxdrag::NewDragObject(w->dragTable, &tell);
+  if (tell) WrxErrorBox(w, 105, "NewDragObject");
+  if (k < 0) return;
+  wrxdrag::DragObject& o = w->dragTable.objects[size_t(k)];
+  o.kind = kind;
+  o.object = object;
+  o.bounds = o.zones[0] = wrxdrag::Rect{left, top, right, bottom};
+  o.zoneCount = 1;
+  o.work.left = markerX;
+}
+
+bool StartDrag(WrxWindow* w, int32_t x, int32_t y) {
+  if (w->arg.readOnly || w->dragObject >= 0) return false;
+  int32_t zone = 0;
+  const int32_t hit = wrxdrag::HitDragObject(w->dragTable, x, y, &zone);
+  if (hit < 0) return false;
+  w->dragObject = hit, w->dragZone = zone;
+  w->dragFromX = w->dragX = x, w->dragFromY = w->dragY = y;
+  w->dragBandShown = 0;
+  SetCapture(w->hwnd);
+  ToggleBand(w);
+  return true;
+}
+
+void FollowDrag(WrxWindow* w, int32_t x, int32_t y) {
+  if (w->dragObject < 0) return;
+  RECT client;
+  GetClientRect(w->hwnd, &client);
+  x = std::clamp<int32_t>(x, client.left, client.right - 1);
+  y = std::clamp<int32_t>(y, client.top, client.bottom - 1);
+  if (x == w->dragX && y == w->dragY) return;
+  if (w->dragBandShown) ToggleBand(w);
+  w->dragX = x, w->dragY = y;
+  ToggleBand(w);
+}
+
+void EndDrag(WrxWindow* w, bool apply) {
+  if (w->dragObject < 0) return;
+  if (w->dragBandShown) ToggleBand(w);
+  const int32_t index = w->dragObject;
+  const wrxdrag::DragObject o =
+      size_t(index) < w->dragTable.objects.size() ? w->dragTable.objects[size_t(index)] : wrxdrag::DragObject{};
+  w->dragObject = -1;
+  // Releasing the capture reports a change of capture, which is no cancel now.
+  if (GetCapture() == w->hwnd) ReleaseCapture();
+  if (!apply || !o.inUse) return;
+  const int32_t res = w->resX > 0 ? w->resX : 96;
+  const int32_t dx = w->dragX - w->dragFromX;
+  if (o.kind == wrxdrag::kTabStop && dx == 0) {
+    // A press on a stop that did not move is a click on it: the stop goes.
+    RulerClick(w, WM_LBUTTONDOWN, w->dragFromX);
+  } else if (dx != 0) {
+    const int32_t d = MulDiv(dx, 1440, res);
+    if (o.kind == wrxdrag::kTabStop) {
+      MoveTabStop(w, o.object, d);
+    } else {
+      const wrxdrag::IndentChange c = wrxdrag::IndentDrag(o.kind, d);
+      SetWrxParaIndent(w->hwnd, c.left, c.right, c.first, 1);
+    }
+  }
+  w->rulerForced = 1;
+  DrawRuler(w, 0);
+}

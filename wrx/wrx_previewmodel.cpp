@@ -1,0 +1,53 @@
+#include "wrx/wrx_previewmodel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace wrxpreview {
+
+Rect Place(double pageWidth, double pageHeight, int32_t width, int32_t height, int32_t zoom, int32_t pixelsX,
+           int32_t pixelsY) {
+  width = std::max<int32_t>(1, width), height = std::max<int32_t>(1, height);
+  pageWidth = std::max(0.01, pageWidth), pageHeight = std::max(0.01, pageHeight);
+  Rect r{0, 0, 0, 0};
+  if (zoom > 0) {
+    r.width = std::max<int32_t>(1, int32_t(pixelsX * pageWidth * zoom / 100.0));
+    r.height = std::max<int32_t>(1, int32_t(pixelsY * pageHeight * zoom / 100.0));
+  } else {
+    r.height = height;
+    r.width = std::max<int32_t>(1, int32_t(height * pageWidth / pageHeight));
+    if (r.width > width) {
+      r.width = width;
+      r.height = std::max<int32_t>(1, int32_t(width * pageHeight / pageWidth));
+    }
+  }
+  r.left = std::max<int32_t>(0, (width - r.width) / 2);
+  r.top = std::max<int32_t>(0, (height - r.height) / 2);
+  return r;
+}
+
+int32_t ParseZoom(const std::string& text) {
+  size_t a = text.find_first_not_of(' ');
+  if (a == std::string::npos) return -1;
+  std::string t = text.substr(a, text.find_last_not_of(' ') - a + 1);
+  std::string lower = t;
+  for (char& c : lower) c = char(tolower(static_cast<unsigned char>(c)));
+  if (lower == "fitted") return 0;
+  if (!t.empty() && t.back() == '%') t.pop_back();
+  if (t.empty() || t.size() > 6 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return -1;
+  return std::clamp<int32_t>(int32_t(std::atoi(t.c_str())), 10, 400);
+}
+
+std::string PageIndicator(int32_t page, int32_t pageCount, bool twoPages) {
+  char text[48];
+  if (twoPages && page + 1 < pageCount)
+    std::snprintf(text, sizeof text, "Pg: %d/%d", int(page + 1), int(page + 2));
+  else
+    std::snprintf(text, sizeof text, "Pg: %d", int(page + 1));
+  return text;
+}
+
+}  // namespace wrxpreview
