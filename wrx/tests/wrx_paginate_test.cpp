@@ -32,6 +32,9 @@ class WrxPaginateTest : public WrxHostTest {
     HWND hwnd = CreateWrxWindow(&a);
     windows_.push_back(hwnd);
     WrxWindow* w = GetWrxWindow(hwnd);
+    // Letter whatever paper an earlier window in this process left the
+    // printer on (the pinned heights count lines on Letter).
+    WrxSetPaper(hwnd, DMPAPER_LETTER, 0, 0, DMORIENT_PORTRAIT, 0);
     for (int c = 0; c < 256; ++c) w->fonts[0].widths[c] = 10;
     w->fonts[0].lineHeight = kLine;
     w->fonts[0].baseLine = 16;

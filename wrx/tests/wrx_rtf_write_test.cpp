@@ -23,6 +23,15 @@ class WrxRtfWriteTest : public WrxHostTest {
     windows_.push_back(hwnd);
     return hwnd;
   }
+  // As Load, in a window that has no printer whatever the machine has: the
+  // page view's paper is then the document's own.
+  HWND LoadWithoutPrinter(const std::string& bytes) {
+    HWND hwnd = Load("{\\rtf1 }");
+    WrxWindow* w = GetWrxWindow(hwnd);
+    w->printerAvailable = 0;
+    EXPECT_TRUE(RtfRead(w, 1, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    return hwnd;
+  }
   // A red 24-bit DIB of the size given, pasted from a handle at a column of
   // the first line; its picture id.
   static int PasteRedDib(HWND hwnd, int width, int height, int column) {
@@ -271,8 +280,8 @@ TEST_F(WrxRtfWriteTest, FramedParagraphsComeBackInTheirFrames) {
   EXPECT_EQ(Rtf(second), first);
 }
 
-// The document's paper becomes the window's (no printer here, so the page
-// view's), and a save writes the real size: Legal stays Legal and a size of
+// The document's paper becomes the window's (a window without a printer, so
+// the page view's), and a save writes the real size: Legal stays Legal and a size of
 // its own stays itself. Inserted RTF leaves the window's paper alone.
 TEST_F(WrxRtfWriteTest, PaperComesBackAsWritten) {
   struct Case {
@@ -296,7 +305,7 @@ TEST_F(WrxRtfWriteTest, PaperComesBackAsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HWND hwnd = Load(std::string("{\\rtf1") + c.words + " text\\par}");
+    HWND hwnd = LoadWithoutPrinter(std::string("{\\rtf1") + c.words + " text\\par}");
     WrxWindow* w = GetWrxWindow(hwnd);
     EXPECT_EQ(w->paperSize, c.code);
     EXPECT_NEAR(w->paperWidth, c.width, 0.001f);
@@ -306,7 +315,7 @@ TEST_F(WrxRtfWriteTest, PaperComesBackAsWritten) {
       EXPECT_NE(first.find(c.written), std::string::npos) << first;
     else
       EXPECT_EQ(first.find("\\paperw"), std::string::npos) << first;
-    HWND second = Load(first);
+    HWND second = LoadWithoutPrinter(first);
     if (*c.written) {
       EXPECT_EQ(GetWrxWindow(second)->paperSize, c.code);
     }
@@ -315,12 +324,12 @@ TEST_F(WrxRtfWriteTest, PaperComesBackAsWritten) {
     EXPECT_EQ(Rtf(second), first);
   }
   // A document naming no paper, opened where an A4 one was, is on Letter.
-  HWND reused = Load("{\\rtf1\\paperw11906\\paperh16838 a4\\par}");
+  HWND reused = LoadWithoutPrinter("{\\rtf1\\paperw11906\\paperh16838 a4\\par}");
   const char plain[] = "{\\rtf1 plain\\par}";
   ASSERT_TRUE(RtfRead(GetWrxWindow(reused), 1, reinterpret_cast<const uint8_t*>(plain), strlen(plain)));
   EXPECT_EQ(GetWrxWindow(reused)->paperHeight, 11.0f);
   EXPECT_EQ(GetWrxWindow(reused)->paperSize, 1);
-  HWND letter = Load("{\\rtf1 text\\par}");
+  HWND letter = LoadWithoutPrinter("{\\rtf1 text\\par}");
   const char inserted[] = "{\\rtf1\\paperw12240\\paperh20160\\landscape more}";
   ASSERT_TRUE(InsertWrxRtf(letter, inserted, -1, 0, 0, 0));
   EXPECT_EQ(LineText(letter, 0).substr(0, 8), "moretext");
