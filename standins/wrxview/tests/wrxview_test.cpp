@@ -115,6 +115,18 @@ const char kParagraphs[] =
     "{\\pntext\\'95\\tab}\\pard\\li720\\fi-360{\\*\\pn\\pnlvlblt{\\pntxtb\\'95}}\\fs22 First bullet\\par"
     "{\\pntext\\'95\\tab}\\pard\\li720\\fi-360{\\*\\pn\\pnlvlblt{\\pntxtb\\'95}}\\fs22 Second bullet\\par}";
 
+// A document written to a file of this process's own in the temporary
+// directory, for the view to open; its path, or "" when it could not be written.
+std::string TempDocument(const char* stem, const std::string& rtf) {
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  const std::string file = std::string(temp) + stem + std::to_string(GetCurrentProcessId()) + ".rtf";
+  FILE* f = fopen(file.c_str(), "wb");
+  if (!f) return "";
+  const bool whole = fwrite(rtf.data(), 1, rtf.size(), f) == rtf.size();
+  return fclose(f) == 0 && whole ? file : "";
+}
+
 // Starts wrxview on `document` and saves its client area as `shot`.
 Pixels ShowAndCapture(const char* document, const char* shot, int width, int height) {
   char temp[MAX_PATH];
@@ -154,13 +166,8 @@ TEST(WrxViewTest, ShowsFormattedParagraphs) {
 }
 
 TEST(WrxViewTest, ShowsAnRtfDocument) {
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string file = std::string(temp) + "wrxview_" + std::to_string(GetCurrentProcessId()) + ".rtf";
-  FILE* f = fopen(file.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs(kDocument, f);
-  fclose(f);
+  const std::string file = TempDocument("wrxview_", kDocument);
+  ASSERT_FALSE(file.empty());
   std::string command = "wrxview.exe --size 560x300 \"" + file + "\"";
   ChildGuard child;
   PROCESS_INFORMATION& pi = child.pi;
@@ -182,13 +189,10 @@ TEST(WrxViewTest, ShowsAnRtfDocument) {
 }
 
 TEST(WrxViewTest, EditsTypedTextUndoesAndSavesRtf) {
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string file = std::string(temp) + "wrxedit_" + std::to_string(GetCurrentProcessId()) + ".rtf";
-  FILE* f = fopen(file.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 First line of the document.\\par Second line.\\par}", f);
-  fclose(f);
+  const std::string file = TempDocument(
+      "wrxedit_",
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 First line of the document.\\par Second line.\\par}");
+  ASSERT_FALSE(file.empty());
   std::string command = "wrxview.exe --edit --size 560x300 \"" + file + "\"";
   ChildGuard child;
   PROCESS_INFORMATION& pi = child.pi;
@@ -246,13 +250,9 @@ TEST(WrxViewTest, EditsTypedTextUndoesAndSavesRtf) {
 // command opens the colour dialog, a click picks red from its basic colours,
 // OK applies it; the saved RTF carries red in its colour table, on that word.
 TEST(WrxViewTest, ColoursAWordThroughTheColourDialogAndSavesIt) {
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string file = std::string(temp) + "wrxcolour_" + std::to_string(GetCurrentProcessId()) + ".rtf";
-  FILE* f = fopen(file.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs36 Colourfulness and the rest.\\par}", f);
-  fclose(f);
+  const std::string file =
+      TempDocument("wrxcolour_", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs36 Colourfulness and the rest.\\par}");
+  ASSERT_FALSE(file.empty());
   ChildGuard child;
   PROCESS_INFORMATION& pi = child.pi;
   HWND frame = StartView(child, "wrxview.exe --edit --size 560x300 \"" + file + "\"", 560, 300);
@@ -346,17 +346,12 @@ int LongestRow(const Pixels& p, const RECT& r, uint32_t colour) {
 TEST(WrxViewTest, PairCopiesAFormattedParagraphWithItsPictureToTheOtherControl) {
   const std::string picture = std::string(WRXDEMO_DIR) + "/picture.bmp";
   if (GetFileAttributesA(picture.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no ImageMagick picture";
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string file = std::string(temp) + "wrxpair_" + std::to_string(GetCurrentProcessId()) + ".rtf";
-  FILE* f = fopen(file.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs(
-      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue160;}"
-      "\\pard\\qc\\f0\\fs28\\b\\cf1  A centred blue title\\par"
-      "\\pard\\plain\\fs22 Plain words and {\\i italic ones} beside the picture.\\par}",
-      f);
-  fclose(f);
+  const std::string file =
+      TempDocument("wrxpair_",
+                   "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue160;}"
+                   "\\pard\\qc\\f0\\fs28\\b\\cf1  A centred blue title\\par"
+                   "\\pard\\plain\\fs22 Plain words and {\\i italic ones} beside the picture.\\par}");
+  ASSERT_FALSE(file.empty());
   const int width = 900, height = 320;
   std::string command = "wrxview.exe --edit --pair --size " + std::to_string(width) + "x" + std::to_string(height) +
                         " --picture \"" + picture + "\" \"" + file + "\"";
@@ -428,9 +423,6 @@ TEST(WrxViewTest, PairCopiesAFormattedParagraphWithItsPictureToTheOtherControl) 
 // Down (601) moves the cursor onto the next page, and the thumb shows the
 // foot of page 1 above the head of page 2.
 TEST(WrxViewTest, PageModeShowsPagesWithTheirHeadersAndFooters) {
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string file = std::string(temp) + "wrxpages_" + std::to_string(GetCurrentProcessId()) + ".rtf";
   std::string rtf =
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue160;\\red160\\green0\\blue0;}"
       "\\margt720\\margb720"
@@ -439,10 +431,8 @@ TEST(WrxViewTest, PageModeShowsPagesWithTheirHeadersAndFooters) {
   for (int i = 1; i <= 120; ++i)
     rtf += "\\pard\\plain\\fs24 Paragraph " + std::to_string(i) + " of the body text.\\par";
   rtf += "}";
-  FILE* f = fopen(file.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs(rtf.c_str(), f);
-  fclose(f);
+  const std::string file = TempDocument("wrxpages_", rtf);
+  ASSERT_FALSE(file.empty());
   ChildGuard child;
   HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x520 \"" + file + "\"", 700, 520);
   ASSERT_NE(frame, nullptr);
@@ -552,18 +542,13 @@ std::vector<int> TabPositions(const std::string& rtf) {
 // toolbar, ruler and status line in centimetres: a face and a size typed into
 // the toolbar with Enter, bold pressed, a stop set by a click on the ruler.
 TEST(WrxViewTest, ToolbarRulerAndStatusLineEditTheDocument) {
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string file = std::string(temp) + "wrxbars_" + std::to_string(GetCurrentProcessId()) + ".rtf";
-  FILE* f = fopen(file.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs(
-      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
-      "\\pard\\li720\\fi360\\ri1440\\tx1440\\tqr\\tx2880\\tqc\\tx4320\\tqdec\\tx5400\\fs24 "
-      "Name\\tab Right\\tab Centre\\tab 12.50\\par"
-      "\\pard\\fs24 A second paragraph without stops.\\par}",
-      f);
-  fclose(f);
+  const std::string file =
+      TempDocument("wrxbars_",
+                   "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+                   "\\pard\\li720\\fi360\\ri1440\\tx1440\\tqr\\tx2880\\tqc\\tx4320\\tqdec\\tx5400\\fs24 "
+                   "Name\\tab Right\\tab Centre\\tab 12.50\\par"
+                   "\\pard\\fs24 A second paragraph without stops.\\par}");
+  ASSERT_FALSE(file.empty());
   ChildGuard child;
   HWND frame = StartView(
       child, "wrxview.exe --edit --ruler --status --toolbar --metric --size 760x360 \"" + file + "\"", 760, 360);
@@ -632,7 +617,6 @@ TEST(WrxViewTest, ToolbarRulerAndStatusLineEditTheDocument) {
   DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
 }
 
-
 // The non-empty lines of one page of "pdftotext -layout" output, trimmed.
 std::vector<std::string> PageLines(const std::string& page) {
   std::vector<std::string> lines;
@@ -678,20 +662,16 @@ bool AnswerRange(DWORD process, const char* shot = nullptr) {
 // and the body runs through the pages in order, nothing lost at a page end.
 TEST(WrxViewTest, PrintSendsEveryPageWithHeaderAndFooterToThePrinter) {
   if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string file = std::string(temp) + "wrxprint_" + std::to_string(GetCurrentProcessId()) + ".rtf";
   const int paragraphs = 70;
   std::string rtf =
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\margt1080\\margb1080\\margl1440\\margr1440"
       "{\\header\\pard\\fs20 Quarterly ledger header\\par}"
       "{\\footer\\pard\\fs20 Quarterly ledger footer\\par}";
-  for (int i = 1; i <= paragraphs; ++i) rtf += "\\pard\\plain\\fs24 Entry " + std::to_string(i) + " of the ledger.\\par";
+  for (int i = 1; i <= paragraphs; ++i)
+    rtf += "\\pard\\plain\\fs24 Entry " + std::to_string(i) + " of the ledger.\\par";
   rtf += "}";
-  FILE* f = fopen(file.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs(rtf.c_str(), f);
-  fclose(f);
+  const std::string file = TempDocument("wrxprint_", rtf);
+  ASSERT_FALSE(file.empty());
   ChildGuard child;
   HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x520 \"" + file + "\"", 700, 520);
   ASSERT_NE(frame, nullptr);
@@ -755,15 +735,11 @@ double LeftOfWord(const std::string& boxes, const std::string& word) {
 // paper, and Landscape turns the printed pages.
 TEST(WrxViewTest, PageAndPrinterSetupMoveTheTextAndTurnThePaper) {
   if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string file = std::string(temp) + "wrxsetup_" + std::to_string(GetCurrentProcessId()) + ".rtf";
-  FILE* f = fopen(file.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\margl1440\\margr1440"
-        "\\pard\\plain\\fs24 Ledger opening line.\\par\\pard\\fs24 Ledger closing line.\\par}",
-        f);
-  fclose(f);
+  const std::string file =
+      TempDocument("wrxsetup_",
+                   "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\margl1440\\margr1440"
+                   "\\pard\\plain\\fs24 Ledger opening line.\\par\\pard\\fs24 Ledger closing line.\\par}");
+  ASSERT_FALSE(file.empty());
   ChildGuard child;
   const DWORD pid = [&] {
     HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x520 \"" + file + "\"", 700, 520);
@@ -818,8 +794,8 @@ TEST(WrxViewTest, PageAndPrinterSetupMoveTheTextAndTurnThePaper) {
     // A Letter sheet, turned either by its size or by a page rotation.
     const bool wide = info.find("792 x 612") != std::string::npos;
     const bool tall = info.find("612 x 792") != std::string::npos;
-    const bool rotated = info.find("Page rot:        90") != std::string::npos ||
-                         info.find("Page rot:        270") != std::string::npos;
+    const bool rotated =
+        info.find("Page rot:        90") != std::string::npos || info.find("Page rot:        270") != std::string::npos;
     EXPECT_TRUE(wide || tall) << info;
     EXPECT_EQ(wide != rotated, c.turned) << info;
     const size_t pages = info.find("Pages:");
@@ -846,17 +822,11 @@ std::string ItemText(HWND dialog, int id) {
 // the document as it was.
 TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
   if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string file = std::string(temp) + "wrxpreview_" + std::to_string(GetCurrentProcessId()) + ".rtf";
-  std::string rtf =
-      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\header\\pard\\fs20 Preview ledger header\\par}";
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\header\\pard\\fs20 Preview ledger header\\par}";
   for (int i = 1; i <= 110; ++i) rtf += "\\pard\\plain\\fs24 Preview entry " + std::to_string(i) + ".\\par";
   rtf += "}";
-  FILE* f = fopen(file.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs(rtf.c_str(), f);
-  fclose(f);
+  const std::string file = TempDocument("wrxpreview_", rtf);
+  ASSERT_FALSE(file.empty());
   ChildGuard child;
   HWND frame = StartView(child, "wrxview.exe --edit --print --size 760x560 \"" + file + "\"", 760, 560);
   ASSERT_NE(frame, nullptr);
@@ -944,9 +914,6 @@ TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
 // A two-column section that ends on its page, balanced, and a table whose
 // rows go to the next page whole, seen in page mode.
 TEST(WrxViewTest, PageModeBalancesColumnsAndMovesARowWhole) {
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string file = std::string(temp) + "wrxcolumns_" + std::to_string(GetCurrentProcessId()) + ".rtf";
   std::string rtf =
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue160;\\red160\\green0\\blue0;"
       "\\red0\\green128\\blue0;}\\margt720\\margb720";
@@ -961,10 +928,8 @@ TEST(WrxViewTest, PageModeBalancesColumnsAndMovesARowWhole) {
            " end\\cell\\pard\\intbl\\plain\\fs24 beside\\cell\\row";
   }
   rtf += "\\pard\\plain\\fs24 The end.\\par}";
-  FILE* f = fopen(file.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs(rtf.c_str(), f);
-  fclose(f);
+  const std::string file = TempDocument("wrxcolumns_", rtf);
+  ASSERT_FALSE(file.empty());
   ChildGuard child;
   HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x520 \"" + file + "\"", 700, 520);
   ASSERT_NE(frame, nullptr);
@@ -1033,14 +998,10 @@ TEST(WrxViewTest, PageModeBalancesColumnsAndMovesARowWhole) {
 // marker moves the paragraph's left edge an inch right with its first line
 // staying, and a drag of its stop moves the stop to the grid.
 TEST(WrxViewTest, MouseDragsSelectTextAndMoveRulerMarkers) {
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string file = std::string(temp) + "wrxdrag_" + std::to_string(GetCurrentProcessId()) + ".rtf";
-  FILE* f = fopen(file.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\li720\\tx2880\\f0\\fs28 Dragged words stay here.\\tab end\\par}",
-        f);
-  fclose(f);
+  const std::string file = TempDocument(
+      "wrxdrag_",
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\li720\\tx2880\\f0\\fs28 Dragged words stay here.\\tab end\\par}");
+  ASSERT_FALSE(file.empty());
   ChildGuard child;
   HWND frame = StartView(child, "wrxview.exe --edit --ruler --size 600x260 \"" + file + "\"", 600, 260);
   ASSERT_NE(frame, nullptr);
