@@ -26,6 +26,7 @@
 #include "resources/subscribe_ids.h"
 #include "shell/frame.h"
 #include "subscribe/file_window.h"
+#include "subscribe/tests/file_window_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/window_fixture.h"
@@ -36,39 +37,7 @@ using framescript::Turns;
 using framescript::TurnUntil;
 
 std::string g_data;
-std::vector<std::string> g_boxes;
-std::vector<std::string> g_status;
-void (*g_programStatus)(const char*) = nullptr;
-
-int AnswerYes(HWND, const char* text, const char*, UINT) {
-  g_boxes.push_back(text);
-  return IDYES;
-}
-void RecordStatus(const char* text) {
-  if (text && *text) g_status.push_back(text);
-  g_programStatus(text);
-}
-// The prompts keep what they suggest.
-bool KeepSuggestion(const char*, const char*, char* answer, size_t, bool) { return answer[0] != 0; }
-
-HWND Window() { return FindWindowExA(g_shell.mdiClient, nullptr, "Tandry Ale", nullptr); }
-HWND List() { return GetDlgItem(Window(), IDC_FILES_LIST); }
-
-std::vector<std::string> Rows() {
-  std::vector<std::string> rows;
-  const int n = static_cast<int>(SendMessageA(List(), LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i) {
-    char row[400] = "";
-    SendMessageA(List(), LB_GETTEXT, i, reinterpret_cast<LPARAM>(row));
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-void Press(int id) {
-  PostMessageA(Window(), WM_COMMAND, id, 0);
-  Turns(3);
-}
+using namespace filewindowscript;
 
 // The open dialog of this thread titled `title`, or null.
 HWND Dialog(const char* title) {
