@@ -48,6 +48,40 @@ function(pelmora_test name)
   pelmora_win64_skips(${name})
 endfunction()
 
+# pelmora_frame_program_test(name SOURCE file DIR subdir [TIMEOUT s]
+#                            [PROGRAMS MACRO=target ...]): a test that runs the
+# whole program in its own process on a demo (tests/support/frame_script.h).
+# It carries the program's resources with their glyphs, lives in a directory
+# of its own (the program reads fenwold.ini beside itself), is told where
+# mkdemo, import32 and any further programs are, and has the display to itself.
+function(pelmora_frame_program_test name)
+  cmake_parse_arguments(T "" "SOURCE;DIR;TIMEOUT" "PROGRAMS" ${ARGN})
+  set(rc ${PROJECT_SOURCE_DIR}/resources/pl32.rc)
+  pelmora_test(${name} SOURCES ${T_SOURCE} ${rc} LIBS frame_script)
+  # The glyphs' function comes with the shell, after the modules; a deferred
+  # call reads its variables when it runs, so they go in as text now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL pelmora_attach_glyphs [[${name}]] [[${rc}]])")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${T_DIR})
+  set(programs MKDEMO_EXE=mkdemo IMPORT32_EXE=import32 ${T_PROGRAMS})
+  foreach(pair IN LISTS programs)
+    string(REPLACE "=" ";" parts ${pair})
+    list(GET parts 0 macro)
+    list(GET parts 1 program)
+    target_compile_definitions(${name} PRIVATE ${macro}="$<TARGET_FILE:${program}>")
+    add_dependencies(${name} ${program})
+  endforeach()
+  set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  if(T_TIMEOUT)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  endif()
+  # The resource compiler's includes are not tracked: the test's copy of the
+  # program's resources follows every resource file they include.
+  file(GLOB resources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.rc ${PROJECT_SOURCE_DIR}/resources/*.h)
+  list(REMOVE_ITEM resources ${rc})
+  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${resources})
+endfunction()
+
 # The x86_64 test build (for machines that cannot run 32-bit code) leaves out
 # the cases listed in tests/win64_skips.cmake.
 function(pelmora_win64_skips name)
