@@ -475,7 +475,12 @@ int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunctio
   if (!w[0]) return 0;
   uint32_t offered = 0;
   auto offer = [&](const char* candidate) {
-    int16_t s = score(word, candidate, cs);
+    // Only whether anything scored counts towards a wider pass, so once
+    // something has, a full list's last score is the bar to clear.
+    int16_t floor = offered > 0 && list.maxCount > 0 && list.count == list.maxCount
+                        ? list.entries[list.count - 1].score
+                        : 0;
+    int16_t s = score(word, candidate, cs, floor);
     if (s > 0) {
       AddSuggestion(list, candidate, s, false);
       ++offered;

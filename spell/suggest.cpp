@@ -54,7 +54,7 @@ bool IsVowel(uint16_t cs, unsigned char c) { return (CharClass(cs, c) & kClassVo
 
 }  // namespace
 
-int16_t WordSimilarity(const char* word, const char* candidate, uint16_t cs) {
+int16_t WordSimilarity(const char* word, const char* candidate, uint16_t cs, int16_t floor) {
   const unsigned char* w = reinterpret_cast<const unsigned char*>(word);
   const unsigned char* c = reinterpret_cast<const unsigned char*>(candidate);
   int32_t wl = static_cast<int32_t>(strlen(word));
@@ -65,7 +65,11 @@ int16_t WordSimilarity(const char* word, const char* candidate, uint16_t cs) {
   // 32-bit throughout: 100 x a long word's length times 100 overflows 16 bits.
   int32_t s = base;
   int32_t i = 0, j = 0;
-  while (i < wl && j < cl && s > 0) {
+  // The score only falls: once it is down to the floor the candidate is out,
+  // which most of a lexicon's words are after a character or two.
+  // Out: s * 100 / base at most floor, so s below (floor + 1) * base / 100 rounded up.
+  const int32_t out = ((int32_t(floor > 0 ? floor : 0) + 1) * base + 99) / 100 - 1;
+  while (i < wl && j < cl && s > out) {
     unsigned char wc = w[i], cc = c[j];
     if (Key(cs, wc) == Key(cs, cc)) {
       bool wSmall = CharClass(cs, wc) & kClassSmall, cSmall = CharClass(cs, cc) & kClassSmall;
@@ -89,11 +93,11 @@ int16_t WordSimilarity(const char* word, const char* candidate, uint16_t cs) {
     }
   }
   s -= 40 * ((wl - i) + (cl - j));
-  if (s < 0) s = 0;
+  if (s <= out) s = 0;
   return static_cast<int16_t>(s * 100 / base);
 }
 
-int16_t AnagramScore(const char* word, const char* candidate, uint16_t) {
+int16_t AnagramScore(const char* word, const char* candidate, uint16_t, int16_t) {
   char k1[SORN_WORD_SIZE * 2], k2[SORN_WORD_SIZE * 2];
   SoundKey(word, k1, sizeof k1);
   SoundKey(candidate, k2, sizeof k2);

@@ -424,7 +424,8 @@ int16_t TLex_GetImage(TLex* lex, char* buffer, uint32_t size) {
 int16_t TLex_Suggest(TLex* lex, const char* word, uint16_t charSet, ScoreFunction score, SuggestList& list) {
   if (lex->type == SORN_LEX_ACCEPT || lex->type == SORN_LEX_EXCLUDE) {
     for (uint32_t i = 0; i < lex->count; ++i) {
-      int16_t s = score(word, lex->entries[i].word, charSet);
+      // No floor: a refusal must reach a word already listed whatever it scores.
+      int16_t s = score(word, lex->entries[i].word, charSet, 0);
       if (s > 0) AddSuggestion(list, lex->entries[i].word, s, lex->type == SORN_LEX_EXCLUDE);
     }
     return 0;

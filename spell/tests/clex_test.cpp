@@ -322,6 +322,41 @@ TEST_F(CompressedLexicon, SuggestsTheIntendedWord) {
   CLex_Close(&lex);
 }
 
+namespace {
+// The same scores with the floor ignored: what a list must hold without the
+// early cut-off.
+int16_t SimilarityWithoutFloor(const char* word, const char* candidate, uint16_t cs, int16_t) {
+  return WordSimilarity(word, candidate, cs, 0);
+}
+}  // namespace
+
+// A short list fills at once, so the later candidates are scored against a
+// floor; the list must be the one scoring every candidate in full gives.
+TEST_F(CompressedLexicon, AFullListsFloorKeepsTheSameSuggestions) {
+  CLex lex;
+  ASSERT_EQ(0, CLex_Open(path_.c_str(), 0, &lex));
+  const char* typos[] = {"teh", "recieve", "seperate", "fone", "abotu", "xylophoen", "wrod", "becuase"};
+  for (const char* typo : typos) {
+    for (uint16_t size : {1, 3, 8}) {
+      for (uint16_t level : {uint16_t(0), uint16_t(1), uint16_t(3), kCLexLevelAuto}) {
+        SuggestList cut, full;
+        ASSERT_TRUE(SuggestListInit(cut, size));
+        ASSERT_TRUE(SuggestListInit(full, size));
+        ASSERT_EQ(0, CLex_Suggest(level, typo, 0, WordSimilarity, cut, &lex));
+        ASSERT_EQ(0, CLex_Suggest(level, typo, 0, SimilarityWithoutFloor, full, &lex));
+        ASSERT_EQ(full.count, cut.count) << typo << " level " << level << " size " << size;
+        for (uint16_t i = 0; i < full.count; ++i) {
+          EXPECT_STREQ(full.entries[i].word, cut.entries[i].word) << typo << " level " << level << " #" << i;
+          EXPECT_EQ(full.entries[i].score, cut.entries[i].score) << typo << " level " << level << " #" << i;
+        }
+        SuggestListFree(cut);
+        SuggestListFree(full);
+      }
+    }
+  }
+  CLex_Close(&lex);
+}
+
 TEST(SoundTables, ClassesDigraphsAndKeys) {
   struct Case {
     const char* word;

@@ -194,8 +194,13 @@ TEST(SpellScores, WordSimilarity) {
       {"", "", 100},
       {"abcdefgh", "zyxwvuts", 31},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(c.score, WordSimilarity(c.word, c.candidate, 0)) << c.word << "/" << c.candidate;
+    // Against a floor: the exact score above it, nothing at or below it.
+    for (int16_t floor = 1; floor <= 101; ++floor)
+      EXPECT_EQ(c.score > floor ? c.score : 0, WordSimilarity(c.word, c.candidate, 0, floor))
+          << c.word << "/" << c.candidate << " floor " << floor;
+  }
 }
 
 TEST(SpellScores, AnagramScore) {
