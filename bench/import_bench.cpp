@@ -516,9 +516,13 @@ int Bench(const std::string& dir, long count, const std::string& program) {
               bare * 1000, (empty - bare) * 1000);
   PrintSplit(import);
   double syncs = import.Syncs();
-  std::printf("ratio import/copy: %.2f (goal within 4)\n", copy.copy > 0 ? import.seconds / copy.copy : 0.0);
-  std::printf("ratio import/(copy + flush): %.2f\n",
+  // The import must sync what it wrote before it removes the batch; a copy
+  // that never flushes is not the same work, so it is the headline's baseline
+  // only with its flush.
+  std::printf("ratio import/(copy + flush): %.2f (goal within 3)\n",
               copy.copy + copy.flush > 0 ? import.seconds / (copy.copy + copy.flush) : 0.0);
+  std::printf("ratio import/copy without its flush (information): %.2f\n",
+              copy.copy > 0 ? import.seconds / copy.copy : 0.0);
   std::printf("syncs the import must pay: %.3f s, beside one flush of the copy's outputs: %.3f s\n", syncs, copy.flush);
   std::printf("ratio (import - its syncs)/copy: %.2f\n", copy.copy > 0 ? (import.seconds - syncs) / copy.copy : 0.0);
   // The copy runs inside this process; the import pays a process's start
@@ -526,6 +530,8 @@ int Bench(const std::string& dir, long count, const std::string& program) {
   std::printf("ratio (import - its syncs - a bare process)/copy: %.2f\n",
               copy.copy > 0 ? (import.seconds - syncs - bare) / copy.copy : 0.0);
   std::printf("logopen of %s (index rebuild, in the best round): %.3f s\n", TopicName(0).c_str(), import.openSeconds);
+  std::printf("import32.exe's peak memory: %.1f MB private, %.1f MB working set (with the mapped batch's pages)\n",
+              import.Stage("peak private") / (1024.0 * 1024.0), import.Stage("peak working set") / (1024.0 * 1024.0));
   return 0;
 }
 

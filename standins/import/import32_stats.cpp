@@ -4,6 +4,7 @@
 // variable nothing is written; the clock costs the same either way.
 #include <windows.h>
 #include <io.h>
+#include <psapi.h>
 
 #include <cstdio>
 
@@ -73,6 +74,14 @@ void StatsWrite() {
     std::fprintf(f, "%s\t%.6f\t%ld\r\n", kStageNames[i], g_stages[i].seconds, g_stages[i].count);
   for (size_t i = 0; i < static_cast<size_t>(SyncKind::Count); ++i)
     std::fprintf(f, "%s\t%.6f\t%ld\r\n", kSyncNames[i], g_syncs[i].seconds, g_syncs[i].count);
+  // Peak memory in bytes: the private figure is what a batch's size must not
+  // grow; the working set also counts the mapped batch's pages read.
+  PROCESS_MEMORY_COUNTERS memory = {};
+  memory.cb = sizeof memory;
+  if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) {
+    std::fprintf(f, "peak private\t%.0f\t0\r\n", static_cast<double>(memory.PeakPagefileUsage));
+    std::fprintf(f, "peak working set\t%.0f\t0\r\n", static_cast<double>(memory.PeakWorkingSetSize));
+  }
   std::fprintf(f, "main end\t%.6f\t0\r\n", ClockSeconds());
   std::fclose(f);
 }
