@@ -2,6 +2,7 @@
 // cached glyphs, the mouse rules, and the command states it shows.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -545,8 +546,91 @@ void DrawButtonFace(HDC dc, HBITMAP glyph, int x, int y, bool pressed, bool rais
   DrawBitmap(dc, glyph, x + offset, y + offset);
 }
 
+namespace {
+
+// Every cached glyph also sits in one strip held selected in one context:
+// under Wine selecting a bitmap into a context costs about 0.1 ms, which a
+// composed bar of 100 buttons would pay for each button on each change.
+struct GlyphStrip {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ original = nullptr;
+  int width = 0, height = 0, used = 0;
+  std::map<HBITMAP, RECT> spots;  // glyph -> its place in the strip
+};
+GlyphStrip s_strip;
+
+void ForgetGlyphStrip() {
+  if (s_strip.dc) {
+    SelectObject(s_strip.dc, s_strip.original);
+    DeleteDC(s_strip.dc);
+  }
+  if (s_strip.bitmap) DeleteObject(s_strip.bitmap);
+  s_strip = GlyphStrip{};
+}
+
+// The glyph's place in the strip, copying it there the first time; false when
+// there is no room to be had (the glyph is then drawn on its own).
+bool StripSpot(HBITMAP glyph, RECT* spot) {
+  auto found = s_strip.spots.find(glyph);
+  if (found != s_strip.spots.end()) {
+    *spot = found->second;
+    return true;
+  }
+  BITMAP info;
+  if (!GetObject(glyph, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0) return false;
+  int width = info.bmWidth, height = static_cast<int>(std::abs(info.bmHeight));
+  if (!s_strip.dc || s_strip.used + width > s_strip.width || height > s_strip.height) {
+    // A larger strip with what the old one held.
+    int newWidth = std::max(std::max(s_strip.width * 2, 64 * width), s_strip.used + width);
+    int newHeight = std::max(s_strip.height, height);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = dc ? CreateCompatibleBitmap(screen, newWidth, newHeight) : nullptr;
+    ReleaseDC(nullptr, screen);
+    if (!bitmap) {
+      if (dc) DeleteDC(dc);
+      return false;
+    }
+    HGDIOBJ original = SelectObject(dc, bitmap);
+    if (s_strip.dc) BitBlt(dc, 0, 0, s_strip.used, s_strip.height, s_strip.dc, 0, 0, SRCCOPY);
+    GlyphStrip grown;
+    grown.dc = dc;
+    grown.bitmap = bitmap;
+    grown.original = original;
+    grown.width = newWidth;
+    grown.height = newHeight;
+    grown.used = s_strip.used;
+    grown.spots.swap(s_strip.spots);
+    ForgetGlyphStrip();
+    s_strip = std::move(grown);
+  }
+  DrawBitmap(s_strip.dc, glyph, s_strip.used, 0);
+  RECT placed = {s_strip.used, 0, s_strip.used + width, height};
+  s_strip.used += width;
+  s_strip.spots[glyph] = placed;
+  *spot = placed;
+  return true;
+}
+
+// DrawButtonFace for a glyph of the cache, its picture copied from the strip.
+void DrawCachedButtonFace(HDC dc, HBITMAP glyph, int x, int y, bool pressed, bool raised) {
+  RECT spot;
+  if (!glyph || !StripSpot(glyph, &spot)) {
+    DrawButtonFace(dc, glyph, x, y, pressed, raised);
+    return;
+  }
+  if (pressed || raised) DrawBitmap(dc, CachedFace(pressed), x, y);
+  int offset = pressed ? 3 : 2;
+  BitBlt(dc, x + offset, y + offset, spot.right - spot.left, spot.bottom - spot.top, s_strip.dc, spot.left, spot.top,
+         SRCCOPY);
+}
+
+}  // namespace
+
 void FlushToolbarGlyphs() {
   ForgetToolbarImage();
+  ForgetGlyphStrip();
   for (auto& entry : GlyphCache())
     if (entry.second) DeleteObject(entry.second);
   GlyphCache().clear();
@@ -620,7 +704,10 @@ void ComposeToolbar(HDC dc, int width, int height, int hot) {
       glyph = CachedGlyph(ToolbarGlyphName(row.id), !row.enabled);
     }
     bool down = LooksDown(row);
-    DrawButtonFace(dc, glyph, r.left, r.top, down, !down && i == hot && row.enabled);
+    if (owned)
+      DrawButtonFace(dc, glyph, r.left, r.top, down, !down && i == hot && row.enabled);
+    else
+      DrawCachedButtonFace(dc, glyph, r.left, r.top, down, !down && i == hot && row.enabled);
     if (owned && glyph) DeleteObject(glyph);
   }
 }

@@ -17,6 +17,7 @@
 #include "core/settings.h"
 #include "core/tests/ui_recorder.h"
 #include "core/user_settings.h"
+#include "resources/command_ids.h"
 #include "shell/admin_tools.h"
 #include "shell/commands.h"
 #include "shell/commands_table.h"
@@ -377,6 +378,109 @@ TEST_F(ShellToolbar, DefaultToolbarWithTipsAndMenuShowsAndIsSaved) {
   char buttons[200];
   GetPrivateProfileStringA("Tools", "Buttons", "", buttons, sizeof buttons, (dir_ + "tester.ini").c_str());
   EXPECT_EQ(std::string(buttons).substr(0, 15), "1182 1257 1103 ");
+}
+
+// The bar's pixels as 32-bit rows.
+std::vector<uint32_t> Pixels(HDC dc, HBITMAP bitmap, int width, int height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+  return pixels;
+}
+
+// Every glyph on one bar, enabled and disabled in turn: the composed bar must
+// show, pixel for pixel, what drawing each button's face on its own shows,
+// also after the glyphs seen so far were kept and more were added.
+TEST_F(ShellToolbar, AComposedBarShowsEachButtonsOwnFace) {
+  WriteTools("1191", "0");
+  LoadToolbarSettings("tester");
+  int ids[400];
+  int n = ToolbarGlyphIds(ids, 400);
+  int used = 0;
+  for (int i = 0; i < n && used < TOOLBAR_MAX_ROWS - 1; ++i)
+    // Macro and tool buttons draw pictures made at each paint, not glyphs.
+    if (ids[i] != TOOLBAR_SEPARATOR && !IsRetiredToolbarId(ids[i]) &&
+        !(ids[i] >= IDM_MACRO_SLOT_FIRST && ids[i] <= IDM_MACRO_SLOT_LAST) &&
+        !(ids[i] >= IDM_TOOL_FIRST && ids[i] <= IDM_TOOL_LAST))
+      g_toolbarButtons[used++] = ids[i];
+  g_toolbarButtons[used] = 0;
+  LayoutToolbar();
+  ASSERT_GT(used, 100);
+  int width = 0;
+  for (int i = 0; g_toolbarRows[i].id; ++i) width = std::max(width, static_cast<int>(g_toolbarRows[i].rect.right) + 8);
+  const int height = ToolbarThickness();
+
+  // Without a toolbar window no button is under the pointer (raised), and no
+  // view or reading order is current (pressed).
+  HWND window = g_shell.toolbar;
+  g_shell.toolbar = nullptr;
+  auto zoomMode = g_commandHooks.ZoomMode;
+  g_commandHooks.ZoomMode = [] { return -1; };
+  int readingMode = g_user.readingMode;
+  g_user.readingMode = 0;
+  HDC screen = GetDC(nullptr);
+  HDC painted = CreateCompatibleDC(screen), plain = CreateCompatibleDC(screen);
+  HBITMAP paintedBitmap = CreateCompatibleBitmap(screen, width, height);
+  HBITMAP plainBitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ oldPainted = SelectObject(painted, paintedBitmap), oldPlain = SelectObject(plain, plainBitmap);
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE("pass " + std::to_string(pass));
+    for (int i = 0; g_toolbarRows[i].id; ++i) g_toolbarRows[i].enabled = (i + pass) % 3 != 0;
+    PaintToolbar(painted, width, height);
+
+    RECT all = {0, 0, width, height};
+    FillRect(plain, &all, GetSysColorBrush(COLOR_BTNFACE));
+    for (int y = 0; y < 2; ++y) {
+      HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(y ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW));
+      HGDIOBJ old = SelectObject(plain, pen);
+      MoveToEx(plain, 0, y, nullptr);
+      LineTo(plain, width, y);
+      SelectObject(plain, old);
+      DeleteObject(pen);
+    }
+    for (int i = 0; g_toolbarRows[i].id; ++i) {
+      const ToolbarButton& row = g_toolbarRows[i];
+      HBITMAP glyph = LoadToolbarGlyph(ToolbarGlyphName(row.id), !row.enabled, false);
+      if (!glyph) glyph = LoadToolbarGlyph("tspare", !row.enabled, false);
+      DrawButtonFace(plain, glyph, row.rect.left, row.rect.top, false, false);
+      DeleteObject(glyph);
+    }
+    SelectObject(painted, oldPainted);
+    SelectObject(plain, oldPlain);
+    std::vector<uint32_t> got = Pixels(screen, paintedBitmap, width, height);
+    std::vector<uint32_t> wanted = Pixels(screen, plainBitmap, width, height);
+    oldPainted = SelectObject(painted, paintedBitmap);
+    oldPlain = SelectObject(plain, plainBitmap);
+    size_t differ = 0, first = got.size();
+    for (size_t k = 0; k < got.size(); ++k)
+      if (got[k] != wanted[k]) {
+        ++differ;
+        first = std::min(first, k);
+      }
+    int at = -1;
+    for (int i = 0; differ && g_toolbarRows[i].id; ++i)
+      if (static_cast<int>(first % width) >= g_toolbarRows[i].rect.left &&
+          static_cast<int>(first % width) < g_toolbarRows[i].rect.right)
+        at = g_toolbarRows[i].id;
+    EXPECT_EQ(differ, 0u) << "first at x " << first % width << ", y " << first / width << ", button " << at;
+  }
+  SelectObject(painted, oldPainted);
+  SelectObject(plain, oldPlain);
+  DeleteObject(paintedBitmap);
+  DeleteObject(plainBitmap);
+  DeleteDC(painted);
+  DeleteDC(plain);
+  ReleaseDC(nullptr, screen);
+  FlushToolbarGlyphs();
+  g_shell.toolbar = window;
+  g_commandHooks.ZoomMode = zoomMode;
+  g_user.readingMode = readingMode;
 }
 
 TEST_F(ShellToolbar, EveryGlyphLoadsInBothSizesAndDisabled) {
