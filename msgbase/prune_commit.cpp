@@ -73,6 +73,21 @@ PruneCommitResult CommitPrunedFolder(const PruneFileOps& ops, const PruneWorkFil
       return PruneCommitResult::kArchiveFailed;
     }
   }
+  return ReplacePrunedLog(ops, work, commit);
+}
+
+bool BeginPrunedFolder(const PruneFileOps& ops, const PruneWorkFiles& work, const PruneCommit& commit) {
+  long long archiveLength = commit.archive.empty() ? 0 : ops.length(commit.archive);
+  if (archiveLength < 0) archiveLength = 0;
+  if (!ops.exists(work.kept) || !ops.writeSynced(work.journal, FormatPruneJournal(commit, archiveLength))) {
+    ops.remove(work.journal);
+    return false;
+  }
+  ops.dieAt("journal");
+  return true;
+}
+
+PruneCommitResult ReplacePrunedLog(const PruneFileOps& ops, const PruneWorkFiles& work, const PruneCommit& commit) {
   if (!commit.dormant) {
     std::string index = PathWithExtension(commit.log, ".ind"), older = PathWithExtension(commit.log, ".ond");
     ops.remove(older);

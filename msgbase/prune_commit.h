@@ -51,6 +51,15 @@ enum class PruneCommitResult {
 // caller then finishes (the new index, a dormant folder's deletion) and calls
 // EndPruneCommit.
 PruneCommitResult CommitPrunedFolder(const PruneFileOps& ops, const PruneWorkFiles& work, const PruneCommit& commit);
+
+// The same step for a pass that writes what it drops straight into the
+// archive, so the stretch is not written twice: BeginPrunedFolder journals
+// the archive's length before the pass writes to it (prune.tmp must exist
+// already, so a stop from then on is undone by cutting the archive back);
+// after the pass has flushed the archive, ReplacePrunedLog sets the index
+// aside and puts the log in place under that journal.
+bool BeginPrunedFolder(const PruneFileOps& ops, const PruneWorkFiles& work, const PruneCommit& commit);
+PruneCommitResult ReplacePrunedLog(const PruneFileOps& ops, const PruneWorkFiles& work, const PruneCommit& commit);
 void EndPruneCommit(const PruneFileOps& ops, const PruneWorkFiles& work);
 
 // What a stopped pass left: undone when it had not replaced the log (the

@@ -2,13 +2,14 @@
 // pass that rewrites the logs, archives what it drops and removes dormant
 // folders.
 //
-// A log is never without its messages: the kept messages go to prune.tmp,
-// the dropped ones to prune.arc; then prune.jnl records the archive's length
-// before the folder's stretch is appended, the stretch is appended, and
-// prune.tmp replaces the log in one move. A pass that finds prune.jnl beside
-// a prune.tmp died before the move: the archive is cut back to its recorded
-// length and the log stands as it was. Without prune.tmp the move was done and
-// the archive holds the stretch once.
+// A log is never without its messages: the kept messages go to prune.tmp;
+// prune.jnl records the archive's length before the dropped ones are written
+// to the archive's end, and once both are on disk prune.tmp replaces the log
+// in one move. A pass that finds prune.jnl beside a prune.tmp died before the
+// move: the archive is cut back to its recorded length and the log stands as
+// it was. Without prune.tmp the move was done and the archive holds the
+// folder's messages once. (A dormant folder's one message still goes through
+// prune.arc, appended after the journal.)
 #include <windows.h>
 
 #include <fcntl.h>
@@ -295,6 +296,19 @@ FILE* CreateExclusive(const std::string& path) {
   return file;
 }
 
+// The archive opened to take a folder's dropped messages at its end, held
+// for this pass alone, written through the same large buffer.
+FILE* OpenArchiveForAppend(const std::string& path) {
+  int fd = _sopen(path.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  FILE* file = _fdopen(fd, "ab");
+  if (!file)
+    _close(fd);
+  else
+    std::setvbuf(file, nullptr, _IOFBF, 1 << 18);
+  return file;
+}
+
 bool CloseSynced(FILE* file) {
   bool ok = std::fflush(file) == 0 && !std::ferror(file) &&
             FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
@@ -476,18 +490,37 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
     logclose();
     return false;
   }
-  bool archive = archiving && !pass.scrambled;
-  if (archive) {
-    pass.dropped = CreateExclusive(DataFile(kPruneArchiveStretch));
-    pass.folder = rec.name;
-    if (!pass.dropped) pass.ok = false;
-  }
-
   std::vector<MsgIndexRec> records(static_cast<size_t>(count));
   for (int s = 0; s < count; ++s) records[s] = *static_cast<MsgIndexRec*>(LogCva.At(s));
   std::vector<int32_t> ages = ComputeThreadAges(records.data(), records.size(), g_topic.first, AgeOfSlot, nullptr);
   std::vector<PruneAction> plan =
       PlanPrune(records.data(), ages.data(), records.size(), g_topic.last, HasServicePrefix(rec.name), days);
+
+  // What the folder drops goes straight to the end of its archive, under a
+  // journal of the archive's length written first: a stop before the log is
+  // replaced cuts the archive back, as it would a stretch appended later.
+  PruneCommit commit;
+  commit.log = logPath;
+  commit.folder = rec.name;
+  bool archive = archiving && !pass.scrambled &&
+                 std::find(plan.begin(), plan.end(), PruneAction::kArchive) != plan.end();
+  if (archive) {
+    commit.archive = ArchivePath(rec);
+    bool begun = !commit.archive.empty() && BeginPrunedFolder(Ops(), WorkFiles(), commit);
+    if (begun) {
+      pass.dropped = OpenArchiveForAppend(commit.archive);
+      pass.folder = rec.name;
+    }
+    if (!pass.dropped) {
+      if (!commit.archive.empty())
+        WarnBoxF(begun ? "Can't write '%s'" : "Can't open '%s'",
+                 begun ? commit.archive.c_str() : DataFile(kPruneJournal).c_str());
+      std::fclose(pass.kept);
+      logclose();
+      RecoverStoppedPrune();
+      return false;
+    }
+  }
   // Numbers up to the read mark that the prune removes were read; what stays
   // after them was not, unless its own mark says so. The rebuild of the new
   // log keeps a mark that still lies in the new range.
@@ -505,19 +538,28 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   DieAt("scan");
   *removed += std::max(count - kept, 0);
   bool written = CloseSynced(pass.kept) && pass.ok;
-  if (pass.dropped) written = CloseSynced(pass.dropped) && written;
+  bool archived = !pass.dropped || CloseSynced(pass.dropped);
   logclose();
-  if (!written) {
-    WarnBoxF("Can't write '%s'", DataFile(kPruneTemp).c_str());
+  if (!written || !archived) {
+    WarnBoxF("Can't write '%s'", written ? commit.archive.c_str() : DataFile(kPruneTemp).c_str());
     RecoverStoppedPrune();
     return false;
   }
 
-  if (CommitFolder(rec, logPath, archive, false) == Commit::Failed) return false;
+  if (archive) {
+    DieAt("archive append");
+    if (ReplacePrunedLog(Ops(), WorkFiles(), commit) != PruneCommitResult::kDone) {
+      WarnBoxF("Can't rename '%s' to '%s'", DataFile(kPruneTemp).c_str(), logPath.c_str());
+      RecoverStoppedPrune();
+      return false;
+    }
+  } else if (CommitFolder(rec, logPath, false, false) == Commit::Failed) {
+    return false;
+  }
   FinishCommit();
 
   CarryOverMarks(i, rec, logPath, keptFirst);
-  if (!PruneIfDormant(i, rec, logPath, days, archive)) return false;
+  if (!PruneIfDormant(i, rec, logPath, days, archiving && !pass.scrambled)) return false;
 
   std::snprintf(line, sizeof line, "%ld messages removed", *removed);
   ScanSetText(IDC_SCAN_MESSAGE, line);

@@ -147,6 +147,63 @@ TEST_F(PruneCommitTest, AStopAtAnyPointLeavesOneWholeStateAndTheRerunFinishes) {
   }
 }
 
+// The pass that writes its dropped messages straight into the archive:
+// journal first, then the archive's end written (a stop may leave any part
+// of it), then the log replaced. Stopped anywhere, recovery leaves the old
+// log with the archive as it was, or the new log with the messages once.
+TEST_F(PruneCommitTest, AStopWhileWritingStraightIntoTheArchiveIsUndoneOrKept) {
+  for (const char* point : {"journal", "half written", "archive append", "index move", "log replace", ""}) {
+    SCOPED_TRACE(point);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Write(commit_.log, "old log");
+    Write(PathWithExtension(commit_.log, ".ind"), "old index");
+    Write(commit_.archive, "earlier\n");
+    g_dieAt = point;
+    bool killed = false;
+    auto pass = [&] {
+      Write(work_.kept, "new log");
+      ASSERT_TRUE(BeginPrunedFolder(TestOps(), work_, commit_));
+      Write(commit_.archive, Read(commit_.archive) + "stre");
+      TestOps().dieAt("half written");
+      Write(commit_.archive, Read(commit_.archive) + "tch\n");
+      TestOps().dieAt("archive append");
+      EXPECT_EQ(ReplacePrunedLog(TestOps(), work_, commit_), PruneCommitResult::kDone);
+      EndPruneCommit(TestOps(), work_);
+    };
+    try {
+      pass();
+    } catch (const Killed&) {
+      killed = true;
+    }
+    g_dieAt.clear();
+    EXPECT_EQ(killed, point[0] != 0);
+
+    PruneRecovery recovery = RecoverPruneCommit(TestOps(), work_);
+    EXPECT_TRUE(NoWorkFiles());
+    bool replaced = Read(commit_.log) == "new log";
+    EXPECT_EQ(recovery.committed, killed && replaced);
+    if (!replaced) {
+      EXPECT_EQ(Read(commit_.log), "old log");
+      EXPECT_EQ(Read(PathWithExtension(commit_.log, ".ind")), "old index");
+      EXPECT_EQ(Read(commit_.archive), "earlier\n");
+      pass();  // the rerun prunes the folder again
+    }
+    EXPECT_EQ(Read(commit_.log), "new log");
+    EXPECT_EQ(Read(commit_.archive), "earlier\nstretch\n");
+    EXPECT_EQ(Read(PathWithExtension(commit_.log, ".ond")), "old index");
+    EXPECT_TRUE(NoWorkFiles());
+  }
+}
+
+// Without prune.tmp in place a journal would call a stop "committed" and keep
+// what went into the archive: the journal is refused.
+TEST_F(PruneCommitTest, NoJournalBeforeTheKeptLogExists) {
+  Write(commit_.archive, "earlier\n");
+  EXPECT_FALSE(BeginPrunedFolder(TestOps(), work_, commit_));
+  EXPECT_TRUE(NoWorkFiles());
+}
+
 TEST_F(PruneCommitTest, ADormantFolderIsCommittedOnceItsLogIsGone) {
   commit_.dormant = true;
   for (const char* point : {"journal", "archive append"}) {
