@@ -671,6 +671,38 @@ TEST_F(BookmarksProgram, PreviousMessageReturnsToTheFolderLeft) {
   ASSERT_TRUE(Close());
 }
 
+// A folder deleted after it was read is passed over: Previous Message goes
+// to the message read before it, in the folder that holds that message, and
+// again to the one before that.
+TEST_F(BookmarksProgram, PreviousMessagePassesOverADeletedFolder) {
+  const char* kGone = "quorl:chat/help";
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  ASSERT_TRUE(OpenFolderNamed("lang.c")) << seen_;
+  ASSERT_TRUE(MoveTo(2)) << Printable(InfoBar());
+  const std::string caption = TextOf(Child("Lindle Cask"));
+  ASSERT_TRUE(OpenFolderNamed("chat/help")) << seen_;
+  ASSERT_TRUE(WaitFor([&] { return Shown() > 0; }, 5000));
+  // Delete it from the MessageBase window, where it is the selected row.
+  Command(kMessageBase);
+  ASSERT_TRUE(WaitFor([&] { return ActiveChild() == Child("Old Harl"); }, 5000));
+  ASSERT_TRUE(SelectRow(RowOf(kGone)));
+  Ready();
+  PostMessageA(Child("Old Harl"), WM_COMMAND, 4276, 0);
+  HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Delete Folder(s)");
+  ASSERT_TRUE(dialog);
+  if (!Checked(dialog, 4054)) Click(dialog, 4054);
+  Click(dialog, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !Record(kGone).name[0]; }, 10000)) << "still in the folder list";
+  for (long number : {2L, 1L}) {
+    Command(kPreviousMessage);
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Child("Lindle Cask")) == caption && Shown() == number; }, 10000))
+        << number << ": " << TextOf(Child("Lindle Cask")) << " " << Shown();
+    if (number == 2) Shot("back_over_deleted.png");
+  }
+  ASSERT_TRUE(Close());
+}
+
 // Find New Messages to Me: replies to the user's own messages go into the
 // chosen set; "Directly to me only" leaves out a reply to a reply.
 TEST_F(BookmarksProgram, MessagesToMeFindsRepliesToTheUsersMessages) {
