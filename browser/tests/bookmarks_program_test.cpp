@@ -703,6 +703,42 @@ TEST_F(BookmarksProgram, PreviousMessagePassesOverADeletedFolder) {
   ASSERT_TRUE(Close());
 }
 
+// Search Membership as the service's menu offers it: the dialog's fields go
+// to the service's outbasket as its "direct" action, each field on its line
+// and the empty ones as ".".
+TEST_F(BookmarksProgram, SearchMembershipFromTheServiceMenuQueuesTheDirectAction) {
+  ASSERT_TRUE(testfs::WriteWholeFile(data_ + "quorl\\quorl.cnf",
+                                     "; quorl service\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+                                     "Q0'Search Membership' direct Direct\\n%a\\n%a\\n%a\\n%a\\n%a\\n\r\n"));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  ASSERT_TRUE(OpenFolderNamed("chat/general")) << seen_;
+  const std::string outbasket = data_ + "quorl\\quorl.bsc";
+  const std::string before = ReadWholeFile(outbasket);
+  Command(1489);  // the service menu's first item
+  HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Search Membership");
+  ASSERT_TRUE(dialog) << "the service menu's item opens the dialog";
+  SetDlgItemTextA(dialog, 4329, "Smith");
+  SetDlgItemTextA(dialog, 4326, "Leeds");
+  SetDlgItemTextA(dialog, 4327, "UK");
+  Ready();
+  ShotOf(dialog, "find_members_program.png");
+  Click(dialog, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 5000));
+  std::string added;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        added = ReadWholeFile(outbasket).substr(before.size());
+        added.erase(std::remove(added.begin(), added.end(), '\r'), added.end());
+        return Contains(added, "Direct\nSmith\n\nLeeds\nUK\n\n");
+      },
+      10000))
+      << Printable(added);
+  EXPECT_TRUE(Contains(added, "script:\tSearch Membership")) << Printable(added);
+  // Closing now would ask about sending the queued action: it is in the file.
+  Stop();
+}
+
 // Find New Messages to Me: replies to the user's own messages go into the
 // chosen set; "Directly to me only" leaves out a reply to a reply.
 TEST_F(BookmarksProgram, MessagesToMeFindsRepliesToTheUsersMessages) {
