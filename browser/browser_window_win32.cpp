@@ -262,6 +262,9 @@ void browse() {
 
 void CloseBrowser() {
   if (!g_browser.open && !g_browser.list) return;
+  // Back returns to the message the reader leaves, whichever way the folder
+  // is left (the MessageBase window, a delete, a search).
+  if (g_browser.open) g_browserHooks.pushHistory(g_browser.folder, g_browser.currentMessage);
   FreeStateIcons();
   DestroyPanes();
   g_browser.open = false;

@@ -10,6 +10,7 @@
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
+#include "browser/browser.h"
 #include "browser/browser_state.h"
 #include "browser/thread_list.h"
 #include "core/resstr.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr char kClassName[] = "Old Thistle";
 constexpr int kPlacementSlot = 21;  // the list windows among the remembered window places
 constexpr int kListId = 4084;
+constexpr int kFindId = 4068, kFindKeyId = 4245, kPrintId = 4116;
+constexpr int kStripHeight = 31;  // the buttons, 23 high at y 4, and a line under them
 
 // The text waiting for the window being made.
 std::string s_pendingText;
@@ -39,9 +42,48 @@ void Fill(HWND list, const std::string& text) {
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
 }
 
+// Selects the first row after the current one whose line holds the text,
+// in any case.
+void FindRow(HWND window) {
+  HWND list = GetDlgItem(window, kListId);
+  char wanted[128] = "";
+  if (!askstrwnd("Find", "Find", wanted) || !wanted[0]) return;
+  CharLowerA(wanted);
+  const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int row = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0)) + 1; row < count; ++row) {
+    const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+    if (length == LB_ERR) continue;
+    std::string line(static_cast<size_t>(length) + 1, '\0');
+    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(line.data()));
+    line.resize(std::strlen(line.c_str()));
+    CharLowerA(line.data());
+    if (line.find(wanted) == std::string::npos) continue;
+    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    return;
+  }
+}
+
+void CreateButtons(HWND window) {
+  struct Button {
+    const char* caption;
+    int id;
+  };
+  const Button buttons[] = {{"Cl&ose", IDCANCEL}, {"F&ind", kFindId}, {"&Print", kPrintId}};
+  const int du = LOWORD(GetDialogBaseUnits());
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  int i = 0;
+  for (const Button& b : buttons) {
+    HWND button = CreateWindowA("BUTTON", b.caption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 6 + i++ * 11 * du, 4,
+                                10 * du, 23, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.id)),
+                                GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+  }
+}
+
 LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
+      CreateButtons(window);
       HWND list = CreateWindowA("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT |
                                                    LBS_NOTIFY | WS_TABSTOP,
                                 0, 0, 10, 10, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)),
@@ -53,18 +95,36 @@ LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       SendMessageA(list, LB_SETCURSEL, 0, 0);
       return 0;
     }
-    case WM_SIZE:
-      MoveWindow(GetDlgItem(window, kListId), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+    case WM_SIZE: {
+      const int width = LOWORD(lParam), height = HIWORD(lParam);
+      MoveWindow(GetDlgItem(window, kListId), 6, kStripHeight, width > 12 ? width - 12 : 0,
+                 height > kStripHeight + 6 ? height - kStripHeight - 6 : 0, TRUE);
       if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
       break;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window, &ps);
+      RECT client;
+      GetClientRect(window, &client);
+      RECT strip = {0, 0, client.right, kStripHeight - 1};
+      FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
+      RECT line = {0, kStripHeight - 1, client.right, kStripHeight};
+      FillRect(dc, &line, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      EndPaint(window, &ps);
+      return 0;
+    }
     case WM_MOVE:
       if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
       break;
     case WM_SETFOCUS: SetFocus(GetDlgItem(window, kListId)); return 0;
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDCANCEL) {
-        SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
-        return 0;
+      switch (LOWORD(wParam)) {
+        case IDCANCEL: SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0); return 0;
+        case kFindId:
+        case kFindKeyId: FindRow(window); return 0;
+        case kPrintId: PrintListBox(GetDlgItem(window, kListId), true, true); return 0;
+        default: break;
       }
       break;
     default: break;

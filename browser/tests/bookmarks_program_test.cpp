@@ -588,6 +588,97 @@ TEST_F(BookmarksProgram, FindFillsASetFromAllFoldersAndGoesToMatchesInAFolder) {
   EXPECT_TRUE(Contains(ini, "History 2=prune")) << ini;
 }
 
+// Forty more Quorl folders of 400 messages each, "needle" in every folder's
+// first message: a search over all folders that lasts long enough to be seen
+// and cancelled.
+bool AddLargeFolders(const std::string& data, int* folders) {
+  InitDefaults();
+  lstrcpynA(g_main.messagePathExpanded, data.c_str(), sizeof g_main.messagePathExpanded);
+  if (rdconf(0) != 1) return false;
+  constexpr int kFolders = 40, kMessages = 400;
+  bool ok = true;
+  for (int folder = 0; folder < kFolders && ok; ++folder) {
+    const std::string name = "quorl:bench/topic" + std::to_string(folder), base = "big" + std::to_string(folder);
+    std::string log;
+    for (int n = 1; n <= kMessages; ++n) {
+      std::string body = "Subject: Note " + std::to_string(n) + "\r\n\r\n";
+      for (int line = 0; line < 12; ++line) body += "A line of ordinary text that fills the body a little.\r\n";
+      if (n == 1) body += "The needle is here.\r\n";
+      // The header counts the body's characters without its carriage returns.
+      const size_t size = body.size() - static_cast<size_t>(std::count(body.begin(), body.end(), '\r'));
+      log += "==========\r\n" + name + " #" + std::to_string(n) + ", from poster, " + std::to_string(size) +
+             " chars, Tue, 5 Mar 1996 14:07:33 -0500\r\n----------\r\n" + body;
+    }
+    ok = testfs::WriteWholeFile(data + base + ".log", log);
+    ConfRec rec = {};
+    lstrcpynA(rec.name, name.c_str(), sizeof rec.name);
+    lstrcpynA(rec.baseName, (base + ".log").c_str(), sizeof rec.baseName);
+    rec.first = 1;
+    rec.last = kMessages;
+    rec.waiting = kMessages;
+    rec.order = -1;
+    Conferences.Append(&rec);
+  }
+  ok = ok && wtconf() == 1;
+  Conferences.SetSize(0);
+  *folders = kFolders;
+  return ok;
+}
+
+// Find over all folders shows its progress window; Cancel there asks, and
+// Yes stops the search before the last folder, the hits so far in the set.
+TEST_F(BookmarksProgram, FindCancelledFromItsProgressWindowStopsTheSearch) {
+  int folders = 0;
+  ASSERT_TRUE(AddLargeFolders(data_, &folders));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  // Find over all folders into set 6, the manager not opened.
+  auto find = [&] {
+    Command(kFind);
+    HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find");
+    if (!dialog) return false;
+    SetWindowTextA(GetDlgItem(dialog, 4152), "needle");
+    Choose(dialog, 14400, 2);  // All Folders
+    Choose(dialog, 14405, 5);  // "Bookmark Set 6"
+    if (Checked(dialog, 14752)) Click(dialog, 14752);
+    Click(dialog, IDOK);
+    return true;
+  };
+  ASSERT_TRUE(find());
+  HWND scan = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    return (scan = testwin::VisibleWindowOf(process_.dwProcessId, "#32770", "Searching MessageBase - needle")) != nullptr;
+  }));
+  WaitFor([&] { return !TextOf(GetDlgItem(scan, 4067)).empty(); }, 3000);
+  Click(scan, IDCANCEL);
+  // The picture while the question holds the search: a window that is busy
+  // searching has not put its drawing on the screen yet.
+  ASSERT_TRUE(WaitFor([&] {
+    BoxSearch s = {process_.dwProcessId, "Abort ?", nullptr};
+    EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&s));
+    return s.found != nullptr;
+  }));
+  ShotOf(scan, "find_scan.png");
+  ASSERT_TRUE(AnswerBox("Abort ?", "&Yes"));
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(scan); }, 30000)) << "the search stops";
+  const size_t found = SavedLinesWith(1u << 6).size();
+  EXPECT_LT(found, static_cast<size_t>(folders)) << "folders were searched after Cancel";
+  // The program goes on: the same search again, not cancelled, finds them all.
+  ASSERT_TRUE(find());
+  // A save is refused while the search runs: it is asked for until the set is whole.
+  size_t again = 0;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        Command(kSaveBookmarks);
+        Ready();
+        return (again = LinesWith(1u << 6).size()) == static_cast<size_t>(folders);
+      },
+      90000))
+      << again << " found, " << found << " before";
+  Shot("find_cancel_again.png");
+  ASSERT_TRUE(Close());
+}
+
 // Delete All Ignored marks every message of the ignored threads for deleting;
 // a flag-only Find for Deleted Messages then gathers exactly those.
 TEST_F(BookmarksProgram, DeleteAllIgnoredMarksTheIgnoredThreads) {
@@ -669,6 +760,74 @@ TEST_F(BookmarksProgram, PreviousMessageReturnsToTheFolderLeft) {
       << TextOf(Child("Lindle Cask")) << " " << Shown() << " after " << next;
   Shot("back.png");
   ASSERT_TRUE(Close());
+}
+
+// A folder deleted after it was read is passed over: Previous Message goes
+// to the message read before it, in the folder that holds that message, and
+// again to the one before that.
+TEST_F(BookmarksProgram, PreviousMessagePassesOverADeletedFolder) {
+  const char* kGone = "quorl:chat/help";
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  ASSERT_TRUE(OpenFolderNamed("lang.c")) << seen_;
+  ASSERT_TRUE(MoveTo(2)) << Printable(InfoBar());
+  const std::string caption = TextOf(Child("Lindle Cask"));
+  ASSERT_TRUE(OpenFolderNamed("chat/help")) << seen_;
+  ASSERT_TRUE(WaitFor([&] { return Shown() > 0; }, 5000));
+  // Delete it from the MessageBase window, where it is the selected row.
+  Command(kMessageBase);
+  ASSERT_TRUE(WaitFor([&] { return ActiveChild() == Child("Old Harl"); }, 5000));
+  ASSERT_TRUE(SelectRow(RowOf(kGone)));
+  Ready();
+  PostMessageA(Child("Old Harl"), WM_COMMAND, 4276, 0);
+  HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Delete Folder(s)");
+  ASSERT_TRUE(dialog);
+  if (!Checked(dialog, 4054)) Click(dialog, 4054);
+  Click(dialog, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !Record(kGone).name[0]; }, 10000)) << "still in the folder list";
+  for (long number : {2L, 1L}) {
+    Command(kPreviousMessage);
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Child("Lindle Cask")) == caption && Shown() == number; }, 10000))
+        << number << ": " << TextOf(Child("Lindle Cask")) << " " << Shown();
+    if (number == 2) Shot("back_over_deleted.png");
+  }
+  ASSERT_TRUE(Close());
+}
+
+// Search Membership as the service's menu offers it: the dialog's fields go
+// to the service's outbasket as its "direct" action, each field on its line
+// and the empty ones as ".".
+TEST_F(BookmarksProgram, SearchMembershipFromTheServiceMenuQueuesTheDirectAction) {
+  ASSERT_TRUE(testfs::WriteWholeFile(data_ + "quorl\\quorl.cnf",
+                                     "; quorl service\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+                                     "Q0'Search Membership' direct Direct\\n%a\\n%a\\n%a\\n%a\\n%a\\n\r\n"));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  ASSERT_TRUE(OpenFolderNamed("chat/general")) << seen_;
+  const std::string outbasket = data_ + "quorl\\quorl.bsc";
+  const std::string before = ReadWholeFile(outbasket);
+  Command(1489);  // the service menu's first item
+  HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Search Membership");
+  ASSERT_TRUE(dialog) << "the service menu's item opens the dialog";
+  SetDlgItemTextA(dialog, 4329, "Smith");
+  SetDlgItemTextA(dialog, 4326, "Leeds");
+  SetDlgItemTextA(dialog, 4327, "UK");
+  Ready();
+  ShotOf(dialog, "find_members_program.png");
+  Click(dialog, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 5000));
+  std::string added;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        added = ReadWholeFile(outbasket).substr(before.size());
+        added.erase(std::remove(added.begin(), added.end(), '\r'), added.end());
+        return Contains(added, "Direct\nSmith\n\nLeeds\nUK\n\n");
+      },
+      10000))
+      << Printable(added);
+  EXPECT_TRUE(Contains(added, "script:\tSearch Membership")) << Printable(added);
+  // Closing now would ask about sending the queued action: it is in the file.
+  Stop();
 }
 
 // Find New Messages to Me: replies to the user's own messages go into the

@@ -8,10 +8,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/appstate.h"
+#include "core/settings.h"
+#include "msgbase/conf_list.h"
 #include "tests/support/demo.h"
 #include "tests/support/files.h"
 #include "tests/support/printed_pdf.h"
@@ -22,6 +27,42 @@ namespace {
 constexpr int kPrint = 1188;
 constexpr int kPageSetup = 1468;
 constexpr int kSaveAs = 1147;
+constexpr int kGotoFileList = 1691;
+
+// The file list of the general chat: a composite folder whose entries are
+// one-line messages naming a file each.
+const char kFileListFolder[] = "quorl:chat/general\xFF";
+const char* const kListedFiles[] = {"faq.zip      12034  Questions asked often", "rules.txt     2210  The chat's rules",
+                                    "logo.bmp      9000  The chat's picture"};
+
+bool AddFileListFolder(const std::string& data) {
+  lstrcpynA(g_app.dataDir, data.c_str(), sizeof g_app.dataDir);
+  InitDefaults();
+  lstrcpynA(g_main.messagePathExpanded, data.c_str(), sizeof g_main.messagePathExpanded);
+  if (rdconf(0) != 1) return false;
+  std::string log;
+  int n = 0;
+  for (const char* entry : kListedFiles) {
+    const std::string body = std::string(entry) + "\r\n";
+    log += "==========\r\n" + std::string(kFileListFolder) + " #" + std::to_string(++n) + ", from librarian, " +
+           std::to_string(body.size() - 1) + " chars, Tue, 5 Mar 1996 14:07:33 -0500\r\n----------\r\n" + body;
+  }
+  FILE* f = std::fopen((data + "flist.log").c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(log.data(), 1, log.size(), f) == log.size();
+  std::fclose(f);
+  ConfRec rec = {};
+  lstrcpynA(rec.name, kFileListFolder, sizeof rec.name);
+  lstrcpynA(rec.baseName, "flist.log", sizeof rec.baseName);
+  rec.first = 1;
+  rec.last = n;
+  rec.waiting = n;
+  rec.order = -1;
+  Conferences.Append(&rec);
+  const bool ok = written && wtconf() == 1;
+  Conferences.SetSize(0);
+  return ok;
+}
 
 std::string ReadWhole(const std::string& path) {
   std::string text;
@@ -81,8 +122,8 @@ class PrintProgram : public ::testing::Test {
   }
 
   // The program on the demo with its local mail open in the browser.
-  HWND Start() {
-    std::string command = "\"" + program_ + "pl32.exe\" demo secret /NOBMP /go=pl:local:mail/demo";
+  HWND Start() { return Start("\"" + program_ + "pl32.exe\" demo secret /NOBMP /go=pl:local:mail/demo"); }
+  HWND Start(const std::string& command) {
     std::vector<char> line(command.begin(), command.end());
     line.push_back(0);
     STARTUPINFOA start{};
@@ -223,6 +264,116 @@ TEST_F(PrintProgram, SaveAsAppendsTheMessageAndTellsAFileItCannotOpen) {
   if (told) PostMessageA(told, WM_COMMAND, IDOK, 0);
   CloseHandle(held);
   EXPECT_EQ(ReadWhole(file).size(), size) << "nothing written";
+  EXPECT_TRUE(Running());
+  PostMessageA(frame_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
+}
+
+// In a file list (a composite folder) Print puts one line per listed file on
+// paper and Save As appends the same lines to the file named.
+TEST_F(PrintProgram, PrintAndSaveAsInAFileListGiveOneLinePerFile) {
+  ASSERT_TRUE(AddFileListFolder(data_));
+  std::string command = "\"" + program_ + "pl32.exe\" demo secret /NOBMP /go=pl:quorl:chat/general";
+  ASSERT_NE(Start(command), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
+  WaitForInputIdle(process_.hProcess, 5000);
+  PostMessageA(frame_, WM_COMMAND, kGotoFileList, 0);
+  HWND client = FindWindowExA(frame_, nullptr, "MDIClient", nullptr);
+  ASSERT_TRUE(WaitFor([&] {
+    return TextOf(FindWindowExA(client, nullptr, "Lindle Cask", nullptr)).find("eneral") != std::string::npos &&
+           Shown() == 0;
+  })) << TextOf(FindWindowExA(client, nullptr, "Lindle Cask", nullptr));
+  WaitForInputIdle(process_.hProcess, 5000);
+  testwin::SaveWindowPng(frame_, testwin::ScreenshotDirectory() + "print_file_list.png");
+
+  if (!testpdf::PrintedDir().empty()) {
+    const std::set<std::string> before = testpdf::Pdfs();
+    PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+    const std::string pdf = testpdf::WaitForNewPdf(before);
+    ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+    const std::string text = testpdf::PdfText(pdf);
+    size_t at = 0;
+    for (const char* entry : kListedFiles) {
+      const std::string name = std::string(entry).substr(0, std::strcspn(entry, " "));
+      const size_t found = text.find(name, at);
+      EXPECT_NE(found, std::string::npos) << name << " in order\n" << text;
+      if (found != std::string::npos) at = found;
+    }
+    EXPECT_EQ(text.find("librarian"), std::string::npos) << "entries only\n" << text;
+  }
+
+  const std::string file = dir_.path() + "files.txt";
+  WaitForInputIdle(process_.hProcess, 5000);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    PostMessageA(frame_, WM_COMMAND, kSaveAs, 0);
+    ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Save As", file.c_str()));
+    std::string lines;
+    for (const char* entry : kListedFiles) lines += std::string(entry) + "\n";
+    std::string expected;
+    for (int k = 0; k < round; ++k) expected += lines;
+    EXPECT_TRUE(WaitFor([&] { return ReadWhole(file) == expected; })) << ReadWhole(file);
+  }
+  EXPECT_TRUE(Running());
+  PostMessageA(frame_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
+}
+
+// A list window (here the user's resume, from Edit My Resume): Print puts
+// every line on paper in order, a line longer than a printed line whole.
+TEST_F(PrintProgram, AListWindowPrintsEveryLineWholeAndFindsALine) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  std::string longLine = "Interests:";
+  for (int k = 0; k < 40; ++k) longLine += " gardening";
+  longLine += " and the last word lasting";
+  ASSERT_GT(longLine.size(), 300u);
+  const std::vector<std::string> lines = {"Name: Demo User", "City: Leeds", longLine, "Signed off."};
+  std::string resume;
+  for (const std::string& line : lines) resume += line + "\r\n";
+  FILE* f = std::fopen((data_ + "quorl\\resume.txt").c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fwrite(resume.data(), 1, resume.size(), f);
+  std::fclose(f);
+  ASSERT_NE(Start("\"" + program_ + "pl32.exe\" demo secret /NOBMP /go=pl:quorl:chat/general"), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
+  WaitForInputIdle(process_.hProcess, 5000);
+  PostMessageA(frame_, WM_COMMAND, 1487, 0);  // Edit My Resume
+  HWND client = FindWindowExA(frame_, nullptr, "MDIClient", nullptr);
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (window = FindWindowExA(client, nullptr, "Old Thistle", nullptr)) != nullptr; }));
+  HWND print = GetDlgItem(window, 4116);
+  ASSERT_NE(print, nullptr) << "the window's Print button";
+  WaitForInputIdle(process_.hProcess, 5000);
+  testwin::SaveWindowPng(frame_, testwin::ScreenshotDirectory() + "print_list_window.png");
+  const std::set<std::string> before = testpdf::Pdfs();
+  PostMessageA(print, BM_CLICK, 0, 0);
+  const std::string pdf = testpdf::WaitForNewPdf(before);
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+  const std::string text = testpdf::PdfText(pdf);
+  size_t at = 0;
+  for (const char* part : {"Name: Demo User", "City: Leeds", "Interests: gardening", "the last word lasting", "Signed off."}) {
+    const size_t found = text.find(part, at);
+    EXPECT_NE(found, std::string::npos) << part << " in order\n" << text;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(Count(text, "gardening"), 40u) << text;
+
+  // Find beside Print selects the next line that holds the text, in any case.
+  HWND list = FindWindowExA(window, nullptr, "ListBox", nullptr);
+  ASSERT_NE(list, nullptr);
+  for (const auto& [wanted, row] : {std::pair<const char*, int>{"SIGNED", 3}, {"leeds", 3}}) {
+    SCOPED_TRACE(wanted);
+    WaitForInputIdle(process_.hProcess, 5000);
+    PostMessageA(GetDlgItem(window, 4068), BM_CLICK, 0, 0);
+    HWND prompt = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (prompt = testwin::VisibleWindowOf(process_.dwProcessId, "#32770", "Find")); }));
+    SendMessageA(FindWindowExA(prompt, nullptr, "Edit", nullptr), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wanted));
+    PostMessageA(prompt, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(prompt); }));
+    // "leeds" is above the selected row: the selection stays.
+    EXPECT_TRUE(WaitFor([&] { return SendMessageA(list, LB_GETCURSEL, 0, 0) == row; }, 5000))
+        << SendMessageA(list, LB_GETCURSEL, 0, 0);
+  }
   EXPECT_TRUE(Running());
   PostMessageA(frame_, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);

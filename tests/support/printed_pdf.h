@@ -24,6 +24,15 @@ std::string PdfInfo(const std::string& pdf);
 // "pdftotext -bbox": every word with its box in points, as XHTML.
 std::string PdfBoxes(const std::string& pdf);
 
+// The first page drawn by "pdftoppm" at the resolution (dots per inch):
+// width * height * 3 bytes, red, green, blue, top row first; empty when it
+// cannot be read.
+struct PagePixels {
+  int width = 0, height = 0;
+  std::string rgb;
+};
+PagePixels FirstPagePixels(const std::string& pdf, int dpi);
+
 // The Windows name of a Unix path (through the Z: drive).
 std::string WindowsPath(const std::string& unixPath);
 

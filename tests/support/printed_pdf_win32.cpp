@@ -111,4 +111,19 @@ std::string PdfText(const std::string& pdf) { return ToolOutput("/usr/bin/pdftot
 std::string PdfInfo(const std::string& pdf) { return ToolOutput("/usr/bin/pdfinfo", pdf); }
 std::string PdfBoxes(const std::string& pdf) { return ToolOutput("/usr/bin/pdftotext -bbox", pdf); }
 
+PagePixels FirstPagePixels(const std::string& pdf, int dpi) {
+  PagePixels page;
+  // Without a file root the tool writes the page to its output as a PPM.
+  const std::string ppm =
+      ToolOutput("/usr/bin/pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile", pdf);
+  int width = 0, height = 0, depth = 0, used = 0;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &depth, &used) != 3 || depth != 255) return page;
+  const size_t bytes = size_t(width) * size_t(height) * 3, start = size_t(used) + 1;  // one blank after the header
+  if (width <= 0 || height <= 0 || ppm.size() < start + bytes) return page;
+  page.width = width;
+  page.height = height;
+  page.rgb = ppm.substr(start, bytes);
+  return page;
+}
+
 }  // namespace testpdf

@@ -1,5 +1,6 @@
 // wrxview.exe as a user starts it: a formatted RTF document in its window,
 // captured from the screen and saved as a screenshot.
+#include "tests/support/png.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/tests/wrx_pixels.h"
@@ -718,6 +719,83 @@ TEST(WrxViewTest, PrintSendsEveryPageWithHeaderAndFooterToThePrinter) {
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
   DeleteFileA(file.c_str());
+}
+
+// A picture in the document comes out on paper: the printed page, drawn
+// from the PDF, holds the picture's colour where the picture stands, between
+// the lines before and after it.
+TEST(WrxViewTest, APictureInTheDocumentIsPrinted) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  // A 96 x 96 picture of one red, an inch on the screen.
+  const int side = 96;
+  const size_t row = size_t(side) * 3;
+  std::string bmp(14 + 40 + row * side, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) bmp[at + k] = char((v >> (8 * k)) & 0xFF);
+  };
+  bmp[0] = 'B', bmp[1] = 'M';
+  put32(2, uint32_t(bmp.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, side);
+  put32(22, side);
+  bmp[26] = 1, bmp[28] = 24;
+  for (size_t at = 54; at + 2 < bmp.size(); at += 3) bmp[at + 2] = char(0xE0);  // blue, green, red
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  const std::string picture = std::string(temp) + "wrxprintpic" + std::to_string(GetCurrentProcessId()) + ".bmp";
+  if (FILE* f = fopen(picture.c_str(), "wb")) {
+    fwrite(bmp.data(), 1, bmp.size(), f);
+    fclose(f);
+  }
+  std::string escaped;
+  for (char c : picture) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\margl1440\\margt1440"
+                          "\\pard\\fs24 Before the picture.\\par"
+                          "\\pard{\\field{\\*\\fldinst INCLUDEPICTURE \"" + escaped + "\" }{\\fldrslt R}}\\par"
+                          "\\pard After the picture.\\par}";
+  const std::string file = TempDocument("wrxprintpic_", rtf);
+  ASSERT_FALSE(file.empty());
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x520 \"" + file + "\"", 700, 520);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  const std::set<std::string> before = testpdf::Pdfs();
+  PostMessageA(control, WM_COMMAND, 643, 0);
+  ASSERT_TRUE(AnswerRange(child.pi.dwProcessId));
+  const std::string pdf = testpdf::WaitForNewPdf(before);
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+  const std::string text = testpdf::PdfText(pdf);
+  const size_t first = text.find("Before the picture."), last = text.find("After the picture.");
+  ASSERT_NE(first, std::string::npos) << text;
+  ASSERT_NE(last, std::string::npos) << text;
+  // At 72 dots per inch a dot is a point: the red area, and where it stands.
+  const testpdf::PagePixels page = testpdf::FirstPagePixels(pdf, 72);
+  ASSERT_GT(page.width, 0) << "pdftoppm read the page";
+  int red = 0, top = page.height, bottom = -1, left = page.width;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x) {
+      const auto* px = reinterpret_cast<const unsigned char*>(page.rgb.data()) + (size_t(y) * page.width + x) * 3;
+      if (px[0] < 180 || px[1] > 80 || px[2] > 80) continue;
+      ++red;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      left = std::min(left, x);
+    }
+  std::vector<uint8_t> rgb(page.rgb.begin(), page.rgb.end());
+  testfs::WritePng(ScreenshotPath("wrxview_printed_picture.png"), page.width, page.height, rgb);
+  // About an inch square (72 x 72 points); a little lost at the edges at most.
+  EXPECT_GT(red, 60 * 60) << "the picture's red on paper";
+  EXPECT_LT(red, 84 * 84);
+  EXPECT_NEAR(left, 72, 3) << "at the left margin";
+  // Below the first line (an inch down, 12-point type) and above the last.
+  EXPECT_GT(top, 72 + 10);
+  EXPECT_LT(bottom, 72 + 12 + 72 + 30);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DeleteFileA(file.c_str());
+  DeleteFileA(picture.c_str());
 }
 
 // The left edge of the first word `word` on the page, in points, from
