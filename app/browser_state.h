@@ -22,5 +22,6 @@ struct BrowserState {
   int numberDigits = 2;  // 1 + the digits of the folder's last number
   int levelOffset = 0;   // the first tree level shown, 0 to 99
   int listRows = 0;      // rows the list pane shows, from the layout
+  long readSinceOpen = 0;  // messages Mark as Read read since the folder opened
 };
 extern BrowserState g_browser;

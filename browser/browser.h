@@ -5,6 +5,7 @@
 // After <windows.h>: the dialog records need its types.
 #include <commdlg.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "browser/browser_state.h"
@@ -51,11 +52,28 @@ void ToggleBrowserFocus();
 // Copies the selected messages of the thread list to the clipboard (text,
 // "500_MESSAGE", "500_MESSAGE_LINK"); with cut, marks them for deletion.
 // The number of messages copied.
+// With cut, only the messages whose whole text reached the clipboard are
+// marked: none when a block failed.
 int CopyMessagesToClipboard(int cut);
+// The most bytes of text (with its closing 0) put on the clipboard.
+constexpr size_t kClipboardTextLimit = 1024000;
+// Placing a block on the open clipboard (SetClipboardData by default); a
+// null result is a failed block.
+struct MessageClipboardHooks {
+  HANDLE (*setClipboardData)(UINT format, HANDLE data);
+};
+extern MessageClipboardHooks g_messageClipboardHooks;
+extern const MessageClipboardHooks kDefaultMessageClipboardHooks;
+// A new mail "FW: <subject of the first>" whose body starts with the
+// displays of the selected messages (Ctrl: whole threads); the number of
+// messages put in.
+int ForwardSelected();
 
 // The mark commands on the thread list's selection (Ctrl: whole threads;
 // Shift: keep the read state), each followed by its movement setting when
-// one row was marked. Results: rows marked.
+// one row was marked. Results: rows marked; Mark as Read's, unread messages
+// it read (with one row: the thread of a collapsed root, Ctrl the whole
+// thread, else the message), counted in g_browser.readSinceOpen.
 int MarkReadCommand();
 int MarkUnreadCmd();
 int MarkDeleteCmd();
@@ -105,9 +123,15 @@ void PrepareMvwMenu(HMENU menu);
 void PrepareThreadMenu(HMENU menu);
 void PrepareZoomMenu(HMENU menu);
 
-// Follows a link: "pl:folder" and "PL://folder#number" open the folder and
-// select the message; any other link is logged and nothing is run.
+// Follows a link as a double click does (FollowLinkWith, run).
 void FollowLink(const char* url);
+// What a link hands on to other parts. pgpDecodeMessage: the PGP notice's
+// work on the current message; by default the link is only logged.
+struct FollowLinkHooks {
+  void (*pgpDecodeMessage)();
+};
+extern FollowLinkHooks g_followLinkHooks;
+extern const FollowLinkHooks kDefaultFollowLinkHooks;
 // A link by its prefix; an empty link takes the view's selection or the
 // link chooser's pick. run: a file link is to be run; print: printed.
 void FollowLinkWith(const char* link, bool run, bool print);

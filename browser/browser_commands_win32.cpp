@@ -25,6 +25,7 @@ void MarkKeep() { MarkKeepCmd(); }
 void MarkIgnore() { MarkIgnoreCmd(); }
 void MarkBookmark() { MarkBookmarkCmd(); }
 void MarkUnreadLock() { MarkUnreadLockCmd(); }
+void Forward() { ForwardSelected(); }
 void ListKey(int key) { ThreadListKey(key); }
 
 // Copy: the view's selected text while the view has the focus and a
@@ -100,6 +101,7 @@ void InstallBrowserCommands() {
   h.ThreadListPageDown = ThreadListPageDown;
   h.CopyCommand = Copy;
   h.CopyCommandAlt = Cut;
+  h.ForwardSelected = Forward;
   h.CanModerateTopic = MayModerate;
   h.RecreateMessageView = RecreateMessageView;
   h.SetZoomMode = SetZoomMode;

@@ -211,6 +211,7 @@ void browse() {
   LayoutBrowser(0);
   LoadStateIcons();
   g_browser.levelOffset = 0;
+  g_browser.readSinceOpen = 0;
   g_browser.open = true;  // the thread list paints only while the browser is open
   if (!PrepareThreadOrder()) {
     CloseBrowser();

@@ -2,9 +2,11 @@
 // per message on "500_MESSAGE" and a link per message on "500_MESSAGE_LINK".
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/commands_hooks.h"
@@ -45,23 +47,33 @@ bool AppendMessageText(long number, std::string& text) {
   return true;
 }
 
-void PutBlock(UINT format, const std::string& bytes) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes.size() + 1);
-  if (!block) return;
+HANDLE PlaceOnClipboard(UINT format, HANDLE data) { return SetClipboardData(format, data); }
+
+// size bytes of bytes, the last one made 0; false when the block did not
+// reach the clipboard.
+bool PutBlock(UINT format, const std::string& bytes, size_t size) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
+  if (!block) return false;
   void* p = GlobalLock(block);
   if (!p) {
     GlobalFree(block);
-    return;
+    return false;
   }
-  std::memcpy(p, bytes.c_str(), bytes.size() + 1);
+  std::memcpy(p, bytes.data(), size - 1);
+  static_cast<char*>(p)[size - 1] = 0;
   GlobalUnlock(block);
-  if (!SetClipboardData(format, block)) GlobalFree(block);
+  if (g_messageClipboardHooks.setClipboardData(format, block)) return true;
+  GlobalFree(block);
+  return false;
 }
+bool PutBlock(UINT format, const std::string& bytes) { return PutBlock(format, bytes, bytes.size() + 1); }
 
 struct Copying {
   std::string text, references, links;
   int copied = 0;
   bool cut = false;
+  // Each copied message and where its text ends, for the marks of a cut.
+  std::vector<std::pair<long, size_t>> ends;
 };
 Copying* g_copying = nullptr;
 
@@ -85,15 +97,26 @@ void CopyOne(bool, int indexSlot, int) {
   else
     snprintf(line, sizeof line, "PL:%s#%lu ", folder, static_cast<unsigned long>(number));
   g_copying->links += line;
-  if (g_copying->cut) {
+  g_copying->ends.emplace_back(number, g_copying->text.size());
+  ++g_copying->copied;
+}
+
+// A cut marks for deletion only the messages whose whole text is on the
+// clipboard: none when a block failed, none past the text's limit.
+void MarkCut(const Copying& copying, size_t textKept, bool placed) {
+  if (!placed) return;
+  for (const auto& [number, end] : copying.ends) {
+    if (end > textKept) break;
     const int slot = findmsgidx(static_cast<int32_t>(number));
     if (auto* marked = slot >= 0 ? static_cast<MsgIndexRec*>(LogCva.At(slot)) : nullptr)
       marked->flags |= kMsgMarkedForDeletion;
   }
-  ++g_copying->copied;
 }
 
 }  // namespace
+
+const MessageClipboardHooks kDefaultMessageClipboardHooks = {PlaceOnClipboard};
+MessageClipboardHooks g_messageClipboardHooks = kDefaultMessageClipboardHooks;
 
 int CopyMessagesToClipboard(int cut) {
   const bool manager = g_commandHooks.ActiveChildKind() == ActiveChild::BookmarkManager;
@@ -109,14 +132,18 @@ int CopyMessagesToClipboard(int cut) {
   const std::string& references = copying.references;
   const std::string& links = copying.links;
   const int copied = copying.copied;
-  // The text goes whole, however long.
+  // Other programs get at most kClipboardTextLimit bytes of text; a paste
+  // here takes the whole copy kept below.
+  const size_t textBlock = std::min(text.size() + 1, kClipboardTextLimit);
   EmptyClipboard();
-  PutBlock(CF_TEXT, text);
-  PutBlock(RegisterClipboardFormatA("500_MESSAGE"), references);
-  PutBlock(RegisterClipboardFormatA("500_MESSAGE_LINK"), links);
+  bool placed = PutBlock(CF_TEXT, text, textBlock);
+  placed = PutBlock(RegisterClipboardFormatA("500_MESSAGE"), references) && placed;
+  placed = PutBlock(RegisterClipboardFormatA("500_MESSAGE_LINK"), links) && placed;
   CloseClipboard();
   KeepMessageCopy(text, references);
-  if (cut && g_browser.list) InvalidateRect(g_browser.list, nullptr, FALSE);
-  if (cut) g_topicOpenHooks.updateFolderView();
+  if (!cut) return copied;
+  MarkCut(copying, textBlock - 1, placed);
+  if (g_browser.list) InvalidateRect(g_browser.list, nullptr, FALSE);
+  g_topicOpenHooks.updateFolderView();
   return copied;
 }

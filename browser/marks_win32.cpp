@@ -38,6 +38,12 @@ void Begin(bool first, bool on) {
 void SetRead(bool first, int slot, int) {
   if (MsgIndexRec* r = Rec(slot)) r->flags |= kMsgRead;
 }
+// The current message is a root whose thread has more than it.
+bool ThreadHasReplies() {
+  const int node = SynNodeOfMessage(g_browser.currentMessage);
+  SynNode* n = NodeAt(node);
+  return n && n->next != node;
+}
 void ClearRead(bool first, int slot, int) {
   if (MsgIndexRec* r = Rec(slot)) r->flags &= ~kMsgRead;
 }
@@ -169,11 +175,29 @@ int AdvanceAfterMark(char letter) {
 
 int MarkReadCommand() {
   if (!g_browser.open || !g_topic.log) return 0;
-  if (VlbCommand(g_browser.list, kVlbSelectedCount, 0, 0) > 1) return Mark(SetRead, false, 0);
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  if (VlbCommand(g_browser.list, kVlbSelectedCount, 0, 0) > 1) return Mark(SetRead, ctrl, 0);
   g_browserHooks.pushHistory(g_browser.folder, g_browser.currentMessage);
+  long marked = 0;
+  if (ctrl) {
+    marked = MarkThreadRead(g_browser.currentMessage);
+  } else if (MessageOrder != kOrderChronological && MessageOrder != kOrderReverseChronological &&
+             CurrentThreadCollapsed() && ThreadHasReplies()) {
+    // The replies are not on show: reading the root reads them all.
+    marked = MarkThreadRead(g_browser.currentMessage);
+    if (marked) {
+      const LRESULT caret = VlbCommand(g_browser.list, kVlbCaret, 0, 0);
+      if (caret >= 0) VlbCommand(g_browser.list, kVlbSelectRow, 0, caret);
+      g_topicOpenHooks.updateFolderView();
+    }
+  } else if (MsgIndexRec* r = Rec(findmsgidx(static_cast<int32_t>(g_browser.currentMessage)));
+             r && !(r->flags & kMsgRead)) {
+    marked = 1;
+  }
+  g_browser.readSinceOpen += marked;
   MarkReadAndAdvance(0);
   Finish();
-  return 1;
+  return static_cast<int>(marked);
 }
 int MarkUnreadCmd() { return Mark(ClearRead, false, 0); }
 int MarkDeleteCmd() { return MayChangeKeeping() ? Mark(ToggleDelete, false, 'D') : 0; }

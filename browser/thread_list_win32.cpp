@@ -557,6 +557,28 @@ long CountUnreadInThread(long number, bool countAll) {
   return unread;
 }
 
+long MarkThreadRead(long number) {
+  int start = findsynnode(static_cast<int32_t>(number));
+  if (start < 0) return 0;
+  int root = RootNodeOf(start);
+  long marked = 0, steps = 0;
+  int node = root;
+  SynNode n;
+  while (Node(node, &n)) {
+    if (++steps > kMaxLinkSteps) {
+      msgwarn("Error: loop overrun");
+      return 0;
+    }
+    if (MsgIndexRec* rec = IndexOfSlot(n.indexSlot); rec && !(rec->flags & kMsgRead)) {
+      rec->flags |= kMsgRead;
+      ++marked;
+    }
+    node = n.next;
+    if (node == root) break;
+  }
+  return marked;
+}
+
 unsigned ThreadSummary(long number) {
   int start = findsynnode(static_cast<int32_t>(number));
   if (start < 0) return 0;

@@ -91,6 +91,7 @@ void RecordOwners() {
   h.SelectMessageAt = [](int) { Reached(); };
   h.GotoMessage = [] { Reached(); };
   h.CopyCommandAlt = [] { Reached(); };
+  h.ForwardSelected = [] { Reached(); };
   h.DoDelResign = [] { Reached(); };
   h.SignatureDialog = [] { Reached(); };
   h.MarkAllRead = [](int) { Reached(); };
@@ -188,7 +189,7 @@ const CommandCase kCases[] = {
     {Window::Browser, 1182, VK_RETURN, false, false, Owner::Built, "Next Unread Message"},
     {Window::Browser, 1158, 'G', true, false, Owner::Built, "Goto Message"},
     {Window::Browser, 1316, 'X', true, false, Owner::Built, "Cut"},
-    {Window::Browser, 1717, 0, false, false, Owner::NotBuilt, "Forward by Mail"},
+    {Window::Browser, 1717, 0, false, false, Owner::Built, "Forward by Mail"},
     {Window::Browser, 1148, VK_F3, false, true, Owner::Built, "Find"},
     {Window::Browser, 1172, 0, false, false, Owner::Built, "Mark as Read"},
     {Window::MessageBase, 1205, 0, false, false, Owner::Built, "Post New Message"},
