@@ -2,7 +2,9 @@
 // frame_script.h): the demo with a Dravenet service beside it, the window
 // opened by the frame's Connect, Dravenet chosen, and a selections file
 // taken in place of the system's file prompt; the service's collection file
-// and the selections file are read afterwards.
+// and the selections file are read afterwards. Connections through our engine
+// then bring the chosen sections, and after Reconstruct Service only what
+// lies above each forum's high number.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,14 +12,20 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/shell_state.h"
 #include "core/appstate.h"
+#include "core/folder_lookup.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/import_text.h"
 #include "online/connect_window.h"
+#include "resources/command_ids.h"
 #include "shell/frame.h"
 #include "subscribe/subscribe_lists.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/window_fixture.h"
@@ -28,9 +36,18 @@ using framescript::TurnUntil;
 std::string g_data;
 std::string g_selection;
 
-int Record(HWND, const char*, const char*, UINT) { return IDOK; }
+std::vector<std::string> g_boxes;
+int Record(HWND, const char* text, const char*, UINT) {
+  g_boxes.push_back(text);
+  return IDOK;
+}
+std::string Boxes() {
+  std::string all;
+  for (const std::string& box : g_boxes) all += "[" + box + "] ";
+  return all;
+}
 
-constexpr int kServices = 4187, kForumFile = 4174, kChange = 5812;
+constexpr int kServices = 4187, kForumFile = 4174, kChange = 5812, kActionsOnly = 4420;
 
 HWND ConnectWindow() { return FindWindowExA(g_shell.mdiClient, nullptr, "Corrin Pale", nullptr); }
 
@@ -82,13 +99,87 @@ void ChangeScript() {
   EXPECT_NE(sel.find("attic/S1_Old"), std::string::npos) << sel;
   g_connectWindowHooks = kDefaultConnectWindowHooks;
   SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+}
+
+std::string HostFolder() { return g_data + "host\\dvn\\folders\\garden\\"; }
+
+bool WriteHostMessage(const char* section, long number, const char* subject) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%03ld.txt", number);
+  return testfs::WriteWholeFile(
+      HostFolder() + name,
+      ImportMessageText({std::string("dvn:garden/") + section, number, "host", "Sat, 12 Dec 2026 10:00", 0},
+                        std::string("Subject: ") + subject + "\r\n\r\nIn the garden.\r\n"));
+}
+
+// The folder's last number; -1 when the folder is not there.
+long Last(const char* folder) {
+  SmartPointer record;
+  if (!findconf(record, folder)) return -1;
+  return static_cast<const ConfRec*>(record.element)->last;
+}
+
+void ChooseService(const char* title, const char* service) {
+  auto dialog = [&] {
+    HWND found = FindWindowA("#32770", title);
+    return found && IsWindowVisible(found) ? found : nullptr;
+  };
+  ASSERT_TRUE(TurnUntil([&] { return dialog() != nullptr; })) << title;
+  HWND list = GetDlgItem(dialog(), 4138);
+  LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service));
+  ASSERT_NE(row, LB_ERR) << service;
+  SendMessageA(list, LB_SETCURSEL, row, 0);
+  PostMessageA(dialog(), WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([&] { return dialog() == nullptr; }));
+}
+
+void CollectScript() {
+  const char kGeneral[] = "dvn:garden/S1_General_Help", kRoses[] = "dvn:garden/S2_Roses";
+  // The sections chosen through "Change..." arrive, whole or as headers.
+  ASSERT_EQ(framescript::ConnectThroughWindow(g_data, {"dvn"}, IDOK), "") << Boxes();
+  EXPECT_NE(testfs::ReadWholeFile(g_data + "host\\dvn\\sent.log").find("DownMessages"), std::string::npos);
+  // The program takes the import's new folders in when it next reads its list.
+  EXPECT_TRUE(TurnUntil([&] { return Last(kGeneral) == 1 && Last(kRoses) == 2; }, 60000))
+      << Last(kGeneral) << " " << Last(kRoses);
+
+  // Reconstruct: one set-high action for the forum, its highest number.
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_RECONSTRUCT, 0);
+  ChooseService("Reconstruct Service", "dvn");
+  const std::string actions = Text(g_data + "dvn\\dvn.bsc") + Text(g_data + "dvn.bsc");
+  EXPECT_NE(actions.find("script:\tSet High Message Number priority:\t30 #:\tgarden #:\t2\nSetHigh\ngarden\n2\n"),
+            std::string::npos)
+      << actions;
+  ASSERT_EQ(framescript::ConnectThroughWindow(g_data, {"dvn"}, kActionsOnly), "");
+  EXPECT_EQ(Text(g_data + "host\\dvn\\pointers.lis"), "garden 2\n");
+
+  // The host offers 2 again and a new 3: only 3 comes.
+  ASSERT_TRUE(WriteHostMessage("S2_Roses", 2, "Pruning again"));
+  ASSERT_TRUE(WriteHostMessage("S1_General_Help", 3, "Seeds"));
+  ASSERT_EQ(framescript::ConnectThroughWindow(g_data, {"dvn"}, IDOK), "");
+  EXPECT_TRUE(TurnUntil([&] { return Last(kGeneral) == 3; }, 60000)) << Last(kGeneral);
+  EXPECT_EQ(Last(kRoses), 2);
+  EXPECT_TRUE(testfs::FileExists(HostFolder() + "delivered\\003.txt"));
+  EXPECT_TRUE(testfs::FileExists(HostFolder() + "002.txt")) << "2 lies below the forum's high number";
+}
+
+// The frame closes however the script ended, answering no to its questions.
+void Script() {
+  ChangeScript();
+  if (!::testing::Test::HasFatalFailure()) CollectScript();
+  g_ui.messageBox = [](HWND, const char*, const char*, UINT) { return IDNO; };
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
 class ConnectChangeProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
+    // The connection starts the engine from the program's directory, which
+    // the demo takes from where the import program lies: both go beside us.
+    const std::string here = framescript::TestProgramDirectory();
+    for (const auto& [from, name] : {std::pair<const char*, const char*>{IMPORT32_EXE, "import32.exe"},
+                                     std::pair<const char*, const char*>{TERM32_EXE, "term32.exe"}})
+      ASSERT_TRUE(CopyFileA(testwin::WindowsPath(from).c_str(), (here + name).c_str(), FALSE)) << name;
+    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, (here + "import32.exe").c_str(), &data_);
     ASSERT_TRUE(failed.empty()) << failed;
     g_data = data_;
     ASSERT_TRUE(testfs::MakeDirectory(data_ + "dvn"));
@@ -99,6 +190,13 @@ class ConnectChangeProgram : public ::testing::Test {
     ASSERT_TRUE(testfs::WriteWholeFile(
         g_selection, "garden/S1_General_Help " + std::to_string(SectionFull) + "\ngarden/S2_Roses " +
                          std::to_string(SectionHeaders) + "\nattic/S1_Old " + std::to_string(SectionFull) + "\n"));
+    for (const char* key : {"Name", "Pass"})
+      ASSERT_TRUE(WritePrivateProfileStringA("Service dvn", key, "demo", (data_ + "fenwold.ini").c_str()));
+    // The forum's messages on the host, one in each chosen section.
+    ASSERT_TRUE(testfs::MakeDirectory(data_ + "host\\dvn\\folders"));
+    ASSERT_TRUE(testfs::MakeDirectory(HostFolder()));
+    ASSERT_TRUE(WriteHostMessage("S1_General_Help", 1, "Welcome"));
+    ASSERT_TRUE(WriteHostMessage("S2_Roses", 2, "Pruning"));
   }
   void TearDown() override {
     std::error_code ignored;
@@ -107,7 +205,7 @@ class ConnectChangeProgram : public ::testing::Test {
   std::string data_;
 };
 
-TEST_F(ConnectChangeProgram, ChangeRebuildsDravenetsCollectionFromTheChosenSelections) {
-  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", ChangeScript)) << "the program ended first";
+TEST_F(ConnectChangeProgram, ChangeRebuildsDravenetsCollectionAndConnectionsBringTheChosenSectionsAboveTheHighNumber) {
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", Script)) << "the program ended first";
 }
 }  // namespace

@@ -256,4 +256,41 @@ TEST_F(ConnectWindowTest, TheInternetMethodsAreTheDialUpEntriesAChoiceIsStoredAn
   EXPECT_TRUE(WaitUntilGone(setup));
 }
 
+// A connection of the Internet service whose settings name a dial-up entry
+// but lack its user or password takes both from the entry when it dials
+// through the system's dial-up, and writes the time zone the engine reads.
+TEST_F(ConnectWindowTest, AnInternetRunFillsTheEntrysUserAndPasswordAndTheTimeZone) {
+  const std::string ini = data_ + "fenwold.ini";
+  ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Entry", "Line 07", ini.c_str()));
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << "pl32.exe showed no frame";
+  char scrambled[256] = "";
+  ASSERT_TRUE(ScrambleIniPassword("pass07", scrambled, sizeof scrambled));
+  const struct {
+    const char* rasDial;
+    std::string user, password;
+  } runs[] = {
+      {"0", "<none>", "<none>"},
+      {"1", "user07", scrambled},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.rasDial);
+    ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Dial", run.rasDial, ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Main", "Timezone", nullptr, ini.c_str()));
+    // A run may close the window: it is opened again for the next.
+    HWND window = OpenConnectWindow(frame);
+    ASSERT_TRUE(window) << "Connect opened no window";
+    Choose(window, {"Net"});
+    EXPECT_EQ(IniValue(ini, "Service net", "Ras Username"), "<none>") << "choosing the service stores nothing";
+    const size_t before = EngineLines().size();
+    PostMessageA(GetDlgItem(window, kActionsOnly), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitForRun(frame, before + 1)) << ReadWholeFile(data_ + "host\\engine.log");
+    EXPECT_EQ(IniValue(ini, "Service net", "Ras Username"), run.user);
+    EXPECT_EQ(IniValue(ini, "Service net", "Ras Password"), run.password);
+    const std::string zone = IniValue(ini, "Main", "Timezone");
+    EXPECT_NE(zone, "<none>");
+    EXPECT_FALSE(zone.empty());
+  }
+}
+
 }  // namespace

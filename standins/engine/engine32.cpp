@@ -51,6 +51,13 @@
 // At the end of each run every member's H folders\<name>\*.txt is reported
 // too. What is reported moves to H folders\<name>\delivered\.
 //
+// The catch-up statements (engine_catchup.cpp):
+//   Recon "n"                                  the numbers each "join" of <data>point.bsc lists
+//                                               on its "file" lines, reported again from
+//                                               H folders\<conference>\ (or its delivered\)
+//   SetHigh "n", forum, number                 the forum's pointer in H pointers.lis; later
+//                                               collections pass over its messages up to it
+//
 // <data>host\engine.ctl steers it for tests, one "key=value" a line:
 //   confirm=all | none | 1,3,...   which actions succeed (default all)
 //   order=reverse                  numbers written last first
@@ -81,6 +88,7 @@
 #include "online/engine_script.h"
 #include "msgbase/prune_rules.h"
 #include "online/schedule.h"
+#include "standins/engine/engine_catchup.h"
 
 namespace {
 
@@ -426,7 +434,7 @@ void Answer(const std::string& word, const std::vector<std::string>& args, const
     delivery->Add(folder, names);
   } else if (word == "DownMessages" || word == "DownHeaders" || word == "DownRoots") {
     const std::string folder = hostDir + "folders\\" + arg(1) + "\\";
-    delivery->Add(folder, FolderFiles(folder));
+    delivery->Add(folder, AbovePointer(hostDir, arg(1), folder, FolderFiles(folder)));
   } else if (word == "ShowConf") {
     // The conference and the path come in either order.
     const bool pathFirst = arg(1).find('\\') != std::string::npos;
@@ -546,6 +554,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   long carried = 0;
   Delivery delivery;
   std::string libraryMessages;  // what the library requests report
+  std::string catchUpMessages;  // what a catch-up reports again
   std::string logPath = serviceDir + "success.log";
   for (size_t i = 0; i < script.size(); i++) {
     const std::string& statement = script[i];
@@ -570,7 +579,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     for (const std::string& arg : args)
       if (arg.size() > 4 && arg.compare(arg.size() - 4, 4, ".tmp") == 0) record += " | " + OneLine(ReadFile(arg));
     Append(serviceHost + "sent.log", record + "\r\n");
-    if (IsLibraryWord(word)) {
+    if (IsCatchUpWord(word)) {
+      if (!AnswerCatchUp(word, args, service, dataDir, serviceHost, &catchUpMessages)) continue;
+    } else if (IsLibraryWord(word)) {
       if (!AnswerLibrary(word, args, service, dataDir, serviceHost, &libraryMessages)) continue;
     } else {
       Answer(word, args, serviceDir, serviceHost, service == "net", &delivery);
@@ -622,10 +633,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   // The members' new messages come with every run.
   for (const std::string& member : Members(serviceHost)) {
     const std::string folder = serviceHost + "folders\\" + member + "\\";
-    delivery.Add(folder, FolderFiles(folder));
+    delivery.Add(folder, AbovePointer(serviceHost, member, folder, FolderFiles(folder)));
   }
   for (const std::string& file : delivery.files) report += ReadFile(file);
   report += libraryMessages;
+  report += catchUpMessages;
   if (!report.empty()) {
     std::string path = dataDir + service + ".rep";
     Append(path, report);

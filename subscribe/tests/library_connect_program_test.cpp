@@ -19,7 +19,6 @@
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
-#include "msgbase/import_queue.h"
 #include "msgbase/import_text.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
@@ -27,6 +26,7 @@
 #include "shell/frame.h"
 #include "subscribe/file_window.h"
 #include "subscribe/tests/file_window_script.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/window_fixture.h"
@@ -38,7 +38,7 @@ using framescript::TurnUntil;
 using testfs::FileExists;
 using testfs::ReadWholeFile;
 
-constexpr int kConnectServices = 4187, kActionsOnly = 4420;
+constexpr int kActionsOnly = 4420;
 constexpr DWORD kRunTimeout = 180000;
 
 std::string g_data;
@@ -48,36 +48,9 @@ std::string Host() { return g_data + "host\\quorl\\"; }
 std::string Library() { return Host() + "libs\\chat\\general\\"; }
 // The service's action files, as the outbasket keeps them.
 std::string Outbasket() { return ReadWholeFile(g_data + "quorl\\quorl.bsc") + ReadWholeFile(g_data + "quorl.bsc"); }
-size_t EngineStarts() {
-  const std::string log = ReadWholeFile(g_data + "host\\engine.log");
-  size_t n = 0;
-  for (size_t at = log.find("quorl "); at != std::string::npos; at = log.find("\nquorl ", at + 1)) ++n;
-  return n;
-}
-
-// Connect (1103) on Quorl with Actions Only, the outbasket's review
-// accepted; over when our engine ran once more, the connection's lock is gone
-// and the import program emptied its queue.
+// Connect (1103) on Quorl with Actions Only through the Connect window.
 bool ConnectActionsOnly() {
-  PostMessageA(g_shell.frame, WM_COMMAND, IDM_CONNECT, 0);
-  if (!TurnUntil([] { return Child("Corrin Pale") != nullptr; })) return false;
-  HWND window = Child("Corrin Pale");
-  HWND services = GetDlgItem(window, kConnectServices);
-  SendMessageA(services, LB_SETSEL, FALSE, -1);
-  const LRESULT quorl = SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                     reinterpret_cast<LPARAM>("Quorl"));
-  if (quorl == LB_ERR) return false;
-  SendMessageA(services, LB_SETSEL, TRUE, quorl);
-  SendMessageA(window, WM_COMMAND, MAKEWPARAM(kConnectServices, LBN_SELCHANGE), reinterpret_cast<LPARAM>(services));
-  static size_t before;
-  before = EngineStarts();
-  PostMessageA(GetDlgItem(window, kActionsOnly), BM_CLICK, 0, 0);
-  return TurnUntil(
-      [] {
-        if (HWND review = Child("Marrowfold")) PostMessageA(review, WM_COMMAND, IDOK, 0);
-        return EngineStarts() > before && !FileExists(g_data + "connect.lck") && ImportQueueEmpty();
-      },
-      kRunTimeout);
+  return framescript::ConnectThroughWindow(g_data, {"Quorl"}, kActionsOnly, kRunTimeout).empty();
 }
 
 std::string Stem() {

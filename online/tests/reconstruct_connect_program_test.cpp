@@ -1,0 +1,156 @@
+// Reconstruct Service followed by a connection, in the whole program (see
+// frame_script.h) with our engine and import program beside it: a Quorl
+// conference whose base lacks messages the host delivered long ago gets them
+// back with their own numbers.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/shell_state.h"
+#include "core/appstate.h"
+#include "core/ui_seams.h"
+#include "core/user_settings.h"
+#include "msgbase/import_text.h"
+#include "msgbase/side_folder.h"
+#include "msgbase/topic_open.h"
+#include "resources/command_ids.h"
+#include "shell/frame.h"
+#include "tests/support/connect_script.h"
+#include "tests/support/files.h"
+#include "tests/support/frame_script.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+using framescript::ConnectThroughWindow;
+using framescript::Turns;
+using framescript::TurnUntil;
+using testfs::ReadWholeFile;
+
+constexpr int kActionsOnly = 4420;
+const char kFolder[] = "quorl:gaps/general";
+
+std::string g_data;
+std::vector<std::string> g_boxes;
+
+int AnswerYes(HWND, const char* text, const char*, UINT) {
+  g_boxes.push_back(text);
+  return IDYES;
+}
+
+std::string HostMessage(long number) {
+  return ImportMessageText({kFolder, number, "host", "Sat, 12 Dec 2026 10:00", 0},
+                           "Subject: Message " + std::to_string(number) + "\r\n\r\nNumber " + std::to_string(number) +
+                               " of the gaps.\r\n");
+}
+
+std::string HostPath(const char* dir, long number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%03ld.txt", number);
+  return g_data + "host\\quorl\\folders\\gaps\\" + dir + name;
+}
+
+// The folder opened as the topic, so that its index is rebuilt from the log.
+void Reopen() {
+  SwitchTopic("quorl:chat/general");
+  ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "quorl:chat/general"; }));
+  SwitchTopic(kFolder);
+  ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == kFolder; }));
+}
+
+// Each number's subject in the folder, "" where it lacks one.
+std::vector<std::string> Subjects(long last) {
+  std::vector<std::string> subjects;
+  CFolder folder;
+  if (!folder.Open(kFolder)) return subjects;
+  for (long n = 1; n <= last; ++n) {
+    char subject[CFolder::kSubjectSize] = "";
+    subjects.push_back(folder.GetSummary(n, nullptr, 0, subject, sizeof subject) ? subject : "");
+  }
+  return subjects;
+}
+
+void ChooseService(const char* title, const char* service) {
+  auto dialog = [&] {
+    HWND found = FindWindowA("#32770", title);
+    return found && IsWindowVisible(found) ? found : nullptr;
+  };
+  ASSERT_TRUE(TurnUntil([&] { return dialog() != nullptr; })) << title;
+  HWND list = GetDlgItem(dialog(), 4138);
+  LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service));
+  ASSERT_NE(row, LB_ERR) << service;
+  SendMessageA(list, LB_SETCURSEL, row, 0);
+  PostMessageA(dialog(), WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([&] { return dialog() == nullptr; }));
+}
+
+void ReconstructScript() {
+  ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
+  g_ui.messageBox = AnswerYes;
+  g_user.showPostIts = 0;
+  // The first connection brings 1, 2, 5 and 6: the base lacks 3 and 4,
+  // which the host delivered before.
+  ASSERT_EQ(ConnectThroughWindow(g_data, {"Quorl"}, kActionsOnly), "");
+  Reopen();
+  ASSERT_EQ(Subjects(6), (std::vector<std::string>{"Message 1", "Message 2", "", "", "Message 5", "Message 6"}));
+
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_RECONSTRUCT, 0);
+  ChooseService("Reconstruct Service", "quorl");
+  ASSERT_TRUE(TurnUntil([] { return g_boxes.size() >= 2; }));
+  EXPECT_EQ(g_boxes, (std::vector<std::string>{"Reset pointers in all folders ?",
+                                               "Your message base will be reconstructed when you next connect to "
+                                               "the service"}));
+  std::string point = ReadWholeFile(g_data + "point.bsc");
+  EXPECT_NE(point.find("join gaps/general\nno\nhea skip to 6\nfile 3 4\n"), std::string::npos) << point;
+
+  ASSERT_EQ(ConnectThroughWindow(g_data, {"Quorl"}, kActionsOnly), "");
+  EXPECT_NE(ReadWholeFile(g_data + "host\\quorl\\sent.log").find("Recon "), std::string::npos);
+  Reopen();
+  // The gaps are filled with their own messages, each once.
+  EXPECT_EQ(Subjects(7), (std::vector<std::string>{"Message 1", "Message 2", "Message 3", "Message 4", "Message 5",
+                                                   "Message 6", ""}));
+  // Nothing of the catch-up is left to send again.
+  EXPECT_EQ((ReadWholeFile(g_data + "quorl\\quorl.bsc") + ReadWholeFile(g_data + "quorl.bsc")).find("Recon"),
+            std::string::npos);
+}
+
+// The frame closes however the script ended, answering no to its questions.
+void Script() {
+  ReconstructScript();
+  g_ui.messageBox = [](HWND, const char*, const char*, UINT) { return IDNO; };
+  PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
+}
+
+class ReconstructConnectProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The connection starts the engine from the program's directory, which
+    // the demo takes from where the import program lies: both go beside us.
+    const std::string here = framescript::TestProgramDirectory();
+    for (const auto& [from, name] : {std::pair<const char*, const char*>{IMPORT32_EXE, "import32.exe"},
+                                     std::pair<const char*, const char*>{TERM32_EXE, "term32.exe"}})
+      ASSERT_TRUE(CopyFileA(testwin::WindowsPath(from).c_str(), (here + name).c_str(), FALSE)) << name;
+    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, (here + "import32.exe").c_str(), &data_);
+    ASSERT_TRUE(failed.empty()) << failed;
+    g_data = data_;
+    ASSERT_TRUE(testfs::AppendToFile(data_ + "quorl\\quorl.cnf", "Q0'Reconstruct' recon Recon\\n\r\n"));
+    ASSERT_TRUE(testfs::AppendToFile(data_ + "host\\quorl\\member.lis", "gaps\r\n"));
+    ASSERT_TRUE(testfs::MakeDirectory(data_ + "host\\quorl\\folders\\gaps"));
+    ASSERT_TRUE(testfs::MakeDirectory(data_ + "host\\quorl\\folders\\gaps\\delivered"));
+    for (long n : {1, 2, 5, 6}) ASSERT_TRUE(testfs::WriteWholeFile(HostPath("", n), HostMessage(n)));
+    for (long n : {3, 4}) ASSERT_TRUE(testfs::WriteWholeFile(HostPath("delivered\\", n), HostMessage(n)));
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(data_, ignored);
+  }
+  std::string data_;
+};
+
+TEST_F(ReconstructConnectProgram, AConnectionAfterReconstructFillsTheConferencesGaps) {
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", Script)) << "the program ended first";
+}
+}  // namespace

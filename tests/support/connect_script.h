@@ -1,0 +1,63 @@
+// A connection as a frame script's user makes it: Connect (1103) opens the
+// Connect window, the services are chosen in its list, a button of it is
+// pressed and the outbasket's review accepted. Over when the engines ran as
+// many more times as services were chosen, the connection's lock is gone and
+// the import program emptied its queue. For scripts of frame_script.h.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/shell_state.h"
+#include "msgbase/import_queue.h"
+#include "resources/command_ids.h"
+#include "tests/support/files.h"
+#include "tests/support/frame_script.h"
+
+namespace framescript {
+
+// The lines of <data>host\engine.log, each an engine's start.
+inline size_t EngineStarts(const std::string& data) {
+  const std::string log = testfs::ReadWholeFile(data + "host\\engine.log");
+  size_t n = 0;
+  for (char c : log) n += c == '\n';
+  return n;
+}
+
+// button: 1 (Connect), 4420 (Actions Only) or 4415 (Manual). Empty when the
+// run is over, else what it waits for.
+inline std::string ConnectThroughWindow(const std::string& data, const std::vector<std::string>& services, int button,
+                                 DWORD timeoutMs = 180000) {
+  constexpr int kServices = 4187;
+  auto window = [] { return FindWindowExA(g_shell.mdiClient, nullptr, "Corrin Pale", nullptr); };
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_CONNECT, 0);
+  if (!TurnUntil([&] { return window() != nullptr; })) return "Connect opened no window";
+  HWND list = GetDlgItem(window(), kServices);
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  for (const std::string& service : services) {
+    const LRESULT row =
+        SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service.c_str()));
+    if (row == LB_ERR) return service + " is not offered";
+    SendMessageA(list, LB_SETSEL, TRUE, row);
+  }
+  SendMessageA(window(), WM_COMMAND, MAKEWPARAM(kServices, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  const size_t before = EngineStarts(data);
+  PostMessageA(GetDlgItem(window(), button), BM_CLICK, 0, 0);
+  bool started = false, unlocked = false, imported = false;
+  TurnUntil(
+      [&] {
+        if (HWND review = FindWindowExA(g_shell.mdiClient, nullptr, "Marrowfold", nullptr))
+          PostMessageA(review, WM_COMMAND, IDOK, 0);
+        started = EngineStarts(data) >= before + services.size();
+        unlocked = !testfs::FileExists(data + "connect.lck");
+        imported = ImportQueueEmpty();
+        return started && unlocked && imported;
+      },
+      timeoutMs);
+  if (!started) return "the engines did not start: " + testfs::ReadWholeFile(data + "host\\engine.log");
+  if (!unlocked) return "the connection's lock stayed";
+  return imported ? "" : "the import queue stayed";
+}
+
+}  // namespace framescript
