@@ -384,6 +384,18 @@ int InsertDrawObject(HWND hwnd, int32_t x, int32_t y, int32_t width, int32_t hei
 // anchor; id -1 is the frame of the cursor's line. Page mode only; 0 when
 // nothing was moved.
 int SetDrawObjectRect(HWND hwnd, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+// A new drawing object made of the cursor's paragraph (twips, -1 as for
+// InsertDrawObject): kind 1 text box, 2 rectangle, 3 line; below 1 asks.
+// White fill, a black outline of 20 twips. Its id, 0 when refused.
+int DrawObjectParam(HWND hwnd, int kind, int32_t x, int32_t y, int32_t width, int32_t height);
+// What a frame's vertical position counts from: 0 the page, 1 the top
+// margin, 2 its anchor paragraph; it stays where it is. Id -1 asks for the
+// frame of the cursor's line. Page mode only.
+int ObjectPosParam(HWND hwnd, int32_t id, int base);
+// A drawing object's outline (0 none, 1 solid, 2 dotted; width in twips)
+// and fill; id -1 asks for the object of the cursor's line. Page mode only.
+int ObjectAttribParam(HWND hwnd, int32_t id, int outline, int32_t width, COLORREF outlineColour, int fill,
+                      COLORREF fillColour);
 // Lays the document out again (pages in print view); repaints on request.
 int WrxRepaginate(HWND hwnd, int repaint);
 

@@ -452,6 +452,12 @@ struct WrxWindow {
   int32_t textFrameCount, textFrameCapacity;
   ScreenLineTable screenLines;
   int32_t vScrollPos;        // page mode: document pixels above the window
+  // Line and sideways scrolling in page mode copy from a picture of the
+  // pages around the view instead of drawing them again.
+  HBITMAP scrollPicture;
+  int32_t scrollPictureFirst, scrollPictureLast;  // the pages it shows
+  int32_t scrollPicturePrepared;                  // the first scroll since page mode began has repainted
+  int32_t scrollPictureBuilds;                    // pictures drawn (tests see the copies that drew none)
   int32_t cursorOffset;      // page mode: the cursor line's top in the window
   int32_t prnResX, prnResY;  // the formatting device (the screen without a printer)
 
@@ -782,6 +788,31 @@ int PageCharLeft(WrxWindow* w);
 int PagePrevPage(WrxWindow* w, int command);
 int PageVScrollTo(WrxWindow* w, int percent);
 int PageHScrollTo(WrxWindow* w, int percent);
+// A drawing object's look as its dialog and its painting see it.
+struct WrxObjectLook {
+  int32_t kind;  // 0x80 text box, 0x100 line, 0x200 rectangle
+  int outline;   // 0 none, 1 solid, 2 dotted
+  int32_t width;  // twips
+  COLORREF outlineColour, fillColour;
+  int fill;
+  bool own;  // false: the record brings none, the shown look is the plain one
+};
+bool ObjectLook(const WrxWindow* w, int32_t id, WrxObjectLook* look);
+bool IsParaEndLine(const WrxWindow* w, int32_t line);
+// The line a new frame anchors at; 0 when the text begins with a framed
+// line, -1 when the line before it could not be given its paragraph end.
+int32_t FindAnchorLine(WrxWindow* w, int32_t line);
+// The object dialogs (wrx_dialogs_win32.cpp): the kind chosen (0 cancelled),
+// the base chosen (-1 cancelled), the look chosen (false cancelled).
+int AskDrawObjectKind(WrxWindow* w);
+int AskObjectPos(WrxWindow* w, int32_t id);
+bool AskObjectAttrib(WrxWindow* w, int32_t id, WrxObjectLook* look);
+int PageScrollLineUp(WrxWindow* w);
+int PageScrollLineDown(WrxWindow* w);
+int PageScrollLeft(WrxWindow* w, int byPage);
+int PageScrollRight(WrxWindow* w, int byPage);
+int PageSmoothScroll(WrxWindow* w, int32_t distance);
+void DropScrollPicture(WrxWindow* w);
 int32_t GetLineFrameId(WrxWindow* w, int32_t line);
 int32_t GetScreenLineX(WrxWindow* w, int32_t line);
 int32_t GetScreenLineEntry(WrxWindow* w, int32_t line);

@@ -127,6 +127,9 @@ enum Action : uint8_t {
   A_REPAGINATE,
   A_PAGE_VIEW,
   A_DRAW_OBJECT,
+  A_DRAW_OBJECT_PARAM,
+  A_OBJECT_POS,
+  A_OBJECT_ATTRIB,
   A_HDRFTR_EDIT,
   A_HDRFTR_VIEW,
   A_FOOTNOTE_VIEW,
@@ -296,7 +299,7 @@ const CommandRow kCommands[] = {
     {720, true, false, N_PARA_FORMAT, C_SPACING, 0, A_PARA_SPACING},
     {721, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_NO_HDRFTR_PARA, C_NONE, 0, A_FOOTNOTE},
     {722, false, false, N_EDITABLE | N_PAGE_VIEW, C_FOOTNOTE_SHOWN, 0, A_FOOTNOTE_VIEW},
-    {726, true, false, kAs718, C_NONE, 0, A_NONE},
+    {726, true, false, kAs718, C_NONE, 0, A_DRAW_OBJECT_PARAM},
     {727, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_LINKED, C_NONE, 0, A_NONE},
     {728, true, false, N_EDITABLE, C_RULER_SNAP, 0, A_TOGGLE_SNAP},
     {729, true, false, N_PARA_FORMAT, C_BULLET, 0, A_BULLET},
@@ -305,8 +308,8 @@ const CommandRow kCommands[] = {
     {732, true, false, N_WRITABLE | N_NO_STYLE_EDIT, C_PARA_STYLE, 0, A_SELECT_PARA_STYLE},
     {733, false, false, 0, C_ZOOM, 0, A_ZOOM},
     {734, true, false, N_PARA_FORMAT, C_NONE, 0, A_SET_TAB},
-    {735, true, false, kAs735, C_NONE, 0, A_NONE},
-    {736, true, false, kAs735 | N_DRAW_FRAME, C_NONE, 0, A_NONE},
+    {735, true, false, kAs735, C_NONE, 0, A_OBJECT_POS},
+    {736, true, false, kAs735 | N_DRAW_FRAME, C_NONE, 0, A_OBJECT_ATTRIB},
     {737, false, false, 0, C_BACKGROUND, 0, A_BACKGROUND},
     {738, true, false, kAs632, C_NONE, 0, A_PICTURE_FILE},
     {739, false, false, N_PRINT_VIEW, C_PAGE_VIEW, 0, A_PAGE_VIEW},
@@ -493,6 +496,9 @@ void WrxPostCommand(WrxWindow* w, UINT msg, WPARAM wp) {
   // way to waiting input.
   const bool complete = w->paginatedAt == w->modified && w->staleLine >= w->lineCount - 1 && w->pageCount > 0;
   if (!w->arg.printView || !w->arg.wordWrap || complete) return;
+  // A scroll changes no text: when the last full pass saw this text, only
+  // the paint's rewrap of the lines on view marked them, and the pages stand.
+  if ((msg == WM_VSCROLL || msg == WM_HSCROLL) && w->paginatedAt == w->modified && w->pageCount > 0) return;
   if (w->lineCount >= 5000) {
     if (!w->paginationTimer) w->paginationTimer = SetTimer(w->hwnd, 9182, 5000, nullptr) ? 9182 : 0;
     if (w->paginationTimer) return;
@@ -613,6 +619,9 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
     case A_JOIN: WrxJoinLine(w); break;
     case A_UNDO: Undo(w); break;
     case A_DRAW_OBJECT: InsertDrawObject(w->hwnd, -1, -1, -1, -1, 1); break;
+    case A_DRAW_OBJECT_PARAM: DrawObjectParam(w->hwnd, -1, -1, -1, -1, -1); break;
+    case A_OBJECT_POS: ObjectPosParam(w->hwnd, -1, 0); break;
+    case A_OBJECT_ATTRIB: ObjectAttribParam(w->hwnd, -1, 0, 0, 0, 0, 0); break;
     case A_INSERT_MODE: ToggleInsertMode(w); break;
     case A_MARK: InsertChar(w, WRX_LINEMARK); break;
     case A_STYLE_EDIT: EditStyleParam(w->hwnd, 1, nullptr, 1, 0, 1); break;

@@ -22,6 +22,7 @@ struct Answer {
   std::string text, text2;
   std::vector<int32_t> positions;  // tab stops listed by the tab dialogs
   int32_t orientation = 1;
+  WrxObjectLook look{};  // the object dialogs' drawing object
 };
 
 // The record every procedure gets with WM_INITDIALOG.
@@ -721,6 +722,96 @@ INT_PTR CALLBACK EditStyleProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
+INT_PTR CALLBACK DrawObjectProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  if (msg == WM_INITDIALOG) {
+    CheckRadioButton(dialog, 908, 910, 908);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  const int checked = CheckedOf(dialog, {908, 909, 910});
+  EndDialog(dialog, checked == 908 ? 1 : checked == 909 ? 2 : 3);
+  return TRUE;
+}
+
+INT_PTR CALLBACK ObjectPosProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  if (msg == WM_INITDIALOG) {
+    const int32_t flags = FrameWordValue(p->w, p->answer->results[0], 10);
+    CheckRadioButton(dialog, 930, 932, (flags & 0x20) ? 930 : (flags & 0x40) ? 931 : 932);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
+  if (LOWORD(wp) != IDOK) return FALSE;
+  const int checked = CheckedOf(dialog, {930, 931, 932});
+  p->answer->results[1] = checked == 930 ? 0 : checked == 931 ? 1 : 2;
+  EndDialog(dialog, 1);
+  return TRUE;
+}
+
+// The system colour dialog over the object dialog, grey custom colours; a
+// cancelled pick keeps the colour.
+COLORREF PickColour(HWND owner, COLORREF current) {
+  static COLORREF greys[16];
+  for (int i = 1; i <= 16; ++i) {
+    const int g = int(i * 15.9375);
+    greys[i - 1] = RGB(g, g, g);
+  }
+  CHOOSECOLORA request{};
+  request.lStructSize = sizeof request;
+  request.hwndOwner = owner;
+  request.rgbResult = current & 0xFFFFFF;
+  request.lpCustColors = greys;
+  request.Flags = CC_RGBINIT | CC_FULLOPEN;
+  return g_wrxColourHooks.chooseColor(&request) ? request.rgbResult & 0xFFFFFF : current;
+}
+
+void EnableOutline(HWND dialog, bool on) {
+  for (int id : {935, 936, 937, 938}) EnableWindow(GetDlgItem(dialog, id), on);
+}
+
+INT_PTR CALLBACK ObjectAttribProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  DialogParam* p = Param(dialog);
+  WrxObjectLook& look = p->answer->look;
+  if (msg == WM_INITDIALOG) {
+    SetDlgItemInt(dialog, 935, UINT(std::max(0, look.width)), FALSE);
+    CheckDlgButton(dialog, 941, look.outline ? BST_CHECKED : BST_UNCHECKED);
+    CheckRadioButton(dialog, 937, 938, look.outline == 2 ? 938 : 937);
+    EnableOutline(dialog, look.outline != 0);
+    CheckDlgButton(dialog, 939, look.fill ? BST_UNCHECKED : BST_CHECKED);
+    EnableWindow(GetDlgItem(dialog, 940), look.fill != 0);
+    if (look.kind & 0x100) {
+      // A line has nothing to fill.
+      EnableWindow(GetDlgItem(dialog, 939), FALSE);
+      EnableWindow(GetDlgItem(dialog, 940), FALSE);
+    }
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  switch (LOWORD(wp)) {
+    case 941: EnableOutline(dialog, IsDlgButtonChecked(dialog, 941) == BST_CHECKED); return TRUE;
+    case 939: EnableWindow(GetDlgItem(dialog, 940), IsDlgButtonChecked(dialog, 939) != BST_CHECKED); return TRUE;
+    case 936: look.outlineColour = PickColour(dialog, look.outlineColour); return TRUE;
+    case 940: look.fillColour = PickColour(dialog, look.fillColour); return TRUE;
+    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+    case IDOK: break;
+    default: return FALSE;
+  }
+  int width;
+  if (!CheckDlgNumber(dialog, 935, &width)) return TRUE;
+  if (width < 0) return Refuse(dialog, 935), TRUE;
+  look.width = width;
+  look.outline = IsDlgButtonChecked(dialog, 941) != BST_CHECKED ? 0 : IsDlgButtonChecked(dialog, 938) == BST_CHECKED ? 2 : 1;
+  look.fill = IsDlgButtonChecked(dialog, 939) != BST_CHECKED;
+  EndDialog(dialog, 1);
+  return TRUE;
+}
+
 INT_PTR Ask(WrxWindow* w, const char* name, DLGPROC proc, Answer& answer) {
   DialogParam param{w, &answer};
   return CallDialogBox(w, name, proc, reinterpret_cast<LPARAM>(&param));
@@ -950,4 +1041,24 @@ int AskStyle(WrxWindow* w, int kind) {
   Answer a;
   a.results[0] = kind;
   return int(Ask(w, "SelectStyleParam", SelectStyleProc, a));
+}
+
+int AskDrawObjectKind(WrxWindow* w) {
+  Answer a;
+  return int(std::max<INT_PTR>(0, Ask(w, "DrawObjectParam", DrawObjectProc, a)));
+}
+
+int AskObjectPos(WrxWindow* w, int32_t id) {
+  Answer a;
+  a.results[0] = id;
+  return Ask(w, "ObjectPosParam", ObjectPosProc, a) == 1 ? a.results[1] : -1;
+}
+
+bool AskObjectAttrib(WrxWindow* w, int32_t id, WrxObjectLook* look) {
+  Answer a;
+  a.results[0] = id;
+  if (!ObjectLook(w, id, &a.look)) return false;
+  if (Ask(w, "ObjectAttribParam", ObjectAttribProc, a) != 1) return false;
+  *look = a.look;
+  return true;
 }

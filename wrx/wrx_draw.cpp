@@ -663,11 +663,24 @@ int FramePass(WrxWindow* w, const WrxTextFrame& fr) {
 }
 
 // A line or rectangle drawing object across its frame's rectangle.
+// The pen of a drawing object's outline (a null pen without one).
+HPEN OutlinePen(WrxWindow* w, const WrxObjectLook& look) {
+  if (!look.outline) return static_cast<HPEN>(GetStockObject(NULL_PEN));
+  // Dotted pens are one pixel wide.
+  const int32_t width = look.outline == 2 ? 1 : std::max(1, MulDiv(look.width, w->resX > 0 ? w->resX : 96, 1440));
+  return CreatePen(look.outline == 2 ? PS_DOT : PS_SOLID, width, look.outlineColour);
+}
+
 void DrawObjectFrame(WrxWindow* w, HDC dc, const WrxTextFrame& fr) {
   const int32_t left = w->textRect.left + FrameLeft(fr), top = FrameTop(fr);
   const int32_t right = left + std::max(0, fr.screenWidth), bottom = top + std::max(0, fr.screenHeight);
   const int32_t flags = FrameWordValue(w, fr.paraFrame, 10);
-  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  WrxObjectLook look{};
+  if (!ObjectLook(w, fr.paraFrame, &look)) look.outline = 1, look.width = 15, look.fill = 1, look.fillColour = 0xFFFFFF;
+  if (fr.flags & 16) look.fill = 0;
+  HPEN pen = OutlinePen(w, look);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
   if (flags & 0x100) {
     switch (FrameWordValue(w, fr.paraFrame, 12)) {
       case 0: Line(dc, left, top, left, bottom); break;
@@ -676,11 +689,15 @@ void DrawObjectFrame(WrxWindow* w, HDC dc, const WrxTextFrame& fr) {
       default: Line(dc, left, top, right, bottom); break;
     }
   } else if (flags & 0x200) {
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject((fr.flags & 16) ? NULL_BRUSH : WHITE_BRUSH));
+    HBRUSH brush = look.fill ? CreateSolidBrush(look.fillColour) : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
     Rectangle(dc, left, top, right + 1, bottom + 1);
     SelectObject(dc, oldBrush);
+    if (look.fill) DeleteObject(brush);
   }
+  SetBkMode(dc, oldMode);
   SelectObject(dc, oldPen);
+  if (look.outline) DeleteObject(pen);
 }
 
 // The borders of a text frame: its sides with their widths.
@@ -689,9 +706,14 @@ void DrawFrameBorders(WrxWindow* w, HDC dc, const WrxTextFrame& fr, int32_t righ
   const int32_t left = w->textRect.left + FrameLeft(fr), top = FrameTop(fr);
   const int32_t bottom = top + std::max(0, fr.screenHeight);
   const int32_t res = w->resX > 0 ? w->resX : 96;
+  // A text box's outline in its own colour and dash.
+  WrxObjectLook look{};
+  const bool own = fr.paraFrame > 0 && ObjectLook(w, fr.paraFrame, &look) && look.own && look.outline;
   auto side = [&](int bit, int index, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (!(fr.borderSides & bit)) return;
-    HPEN pen = CreatePen(PS_SOLID, std::max(1, MulDiv(fr.borderWidths[index], res, 1440)), RGB(0, 0, 0));
+    HPEN pen = own && look.outline == 2 ? CreatePen(PS_DOT, 1, look.outlineColour)
+                                        : CreatePen(PS_SOLID, std::max(1, MulDiv(fr.borderWidths[index], res, 1440)),
+                                                    own ? look.outlineColour : RGB(0, 0, 0));
     HGDIOBJ old = SelectObject(dc, pen);
     Line(dc, x1, y1, x2, y2);
     SelectObject(dc, old);
@@ -750,8 +772,12 @@ int BuildScreenLines(WrxWindow* w, int32_t onlyLine) {
           FillBand(w, dc, RECT{frameLeft, frameTop, right, frameBottom}, w->backColor);
         continue;
       }
+      // A cell continuing a merged one above: the spanning cell shows there.
+      const bool hidden = fr.cell && (fr.cellFlags & 16) && fr.screenHeight == 0;
       COLORREF fill = w->backColor;
       if (fr.cell) CellShadeColour(w, fr.cell, &fill);
+      WrxObjectLook look{};
+      if (fr.paraFrame > 0 && ObjectLook(w, fr.paraFrame, &look) && look.own && look.fill) fill = look.fillColour;
       if (onlyLine < 0) {
         FillBand(w, dc, RECT{frameLeft, frameTop, right, FrameTextTop(fr)}, fill);
         // Right of a row's last cell, up to the window's edge.
@@ -775,7 +801,8 @@ int BuildScreenLines(WrxWindow* w, int32_t onlyLine) {
         g.right = right;
         w->screenLines.top[row] = y;
         w->screenLines.height[row] = g.height;
-        if ((onlyLine < 0 || (line >= onlyFirst && line <= onlyLast)) && y + g.height > viewTop && y < viewBottom) {
+        if (!hidden && (onlyLine < 0 || (line >= onlyFirst && line <= onlyLast)) && y + g.height > viewTop &&
+            y < viewBottom) {
           w->paintingFrame = f + 1;
           DrawRow(w, dc, g, bl, bc, el, ec);
           w->paintingFrame = 0;
@@ -784,6 +811,7 @@ int BuildScreenLines(WrxWindow* w, int32_t onlyLine) {
         y += g.height;
       }
       ResetRunState(w);
+      if (hidden) continue;
       if (onlyLine < 0) FillBand(w, dc, RECT{frameLeft, y, right, frameBottom}, fill);
       DrawFrameBorders(w, dc, fr, right);
       // A frame that ends a page shows the page break under it, on the screen.

@@ -4,6 +4,7 @@
 #include "wrx/wrx_block.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -211,8 +212,8 @@ int InsertDrawObject(HWND hwnd, int32_t x, int32_t y, int32_t width, int32_t hei
   // positions the new line has moved.
   ReleaseUndo(w);
   const int32_t resX = w->resX ? w->resX : 96, resY = w->resY ? w->resY : 96;
-  int32_t anchor = line;
-  while (anchor > 0 && !EndsParagraphAt(w, anchor - 1)) --anchor;
+  const int32_t anchor = FindAnchorLine(w, line);
+  if (anchor < 0) return 0;
   const bool laidOut = w->pageCount > 0 && w->pageTops.size() == size_t(w->pageCount) + 1;
   const int32_t anchorY = laidOut ? PageLineY(w, anchor) : 0;
   if (x < 0) x = MulDiv(std::max(0, GetColumnX(w, w->curCol, line, 0) - LineStartX(w, line)), 1440, resX);
@@ -402,4 +403,202 @@ int FitPictFrame(WrxWindow* w, int32_t line, int pictureToFrame) {
   }
   if (first < w->staleLine) w->staleLine = first;
   return 1;
+}
+
+namespace {
+
+// Words of a drawing object's look.
+constexpr int FW_FILLCOLOUR = 13, FW_FILLPATTERN = 14, FW_OUTLINEWIDTH = 15, FW_OUTLINECOLOUR = 17;
+constexpr int32_t kTextBox = 0x80, kRectangle = 0x200, kOutline = 0x400, kDotted = 0x800;
+constexpr int32_t kYFromPage = 0x20, kYFromMargin = 0x40;
+
+bool IsDrawingObject(const WrxWindow* w, int32_t id) {
+  return ValidFrame(w, id) && FrameWordValue(w, id, FW_INUSE) && (FrameWordValue(w, id, FW_FLAGS) & kDrawingObject);
+}
+
+int32_t CursorFrame(const WrxWindow* w) {
+  return w->lineCount > 0 ? w->lines[std::clamp(w->curLine, 0, w->lineCount - 1)]->frame : 0;
+}
+
+}  // namespace
+
+bool IsParaEndLine(const WrxWindow* w, int32_t line) {
+  if (line < 0 || line >= w->lineCount - 1) return false;
+  const WrxLine* l = w->lines[line];
+  if (l->length < 1) return false;
+  const uint8_t last = uint8_t(l->text[l->length - 1]);
+  const bool ends = last == w->paraEnd || last == WRX_ROWEND || last == w->cellEnd || last == '\f' ||
+                    (l->flags & (LF_PARAEND | LF_MARKER));
+  if (!ends) return false;
+  // In a table only the row's end ends a paragraph a frame may follow.
+  return !l->cell || (l->info && (l->info->flags & LI_ROWEND));
+}
+
+int32_t FindAnchorLine(WrxWindow* w, int32_t line) {
+  if (w->lineCount < 1) return 0;
+  line = std::clamp(line, 0, w->lineCount - 1);
+  const int32_t kind = [&] {
+    const int32_t p = w->lines[line]->para;
+    return p >= 0 && size_t(p) < w->paras.size() ? w->paras[size_t(p)].flags & 0x3000 : 0;
+  }();
+  const int32_t pageFirst = kind ? 0 : PageFirstLine(w, PageOfLine(w, line));
+  auto sameKind = [&](int32_t k) {
+    const int32_t p = w->lines[k]->para;
+    return (p >= 0 && size_t(p) < w->paras.size() ? w->paras[size_t(p)].flags & 0x3000 : 0) == kind;
+  };
+  int32_t answer = -1;
+  for (int32_t k = line - 1; k >= pageFirst && sameKind(k); --k) {
+    if (IsParaEndLine(w, k) && w->lines[k + 1]->frame == 0) {
+      answer = k + 1;
+      break;
+    }
+  }
+  if (answer < 0) {
+    // Back to where the kind (or the page) begins: the text there anchors.
+    int32_t k = line;
+    while (k > pageFirst && sameKind(k - 1)) --k;
+    if (w->lines[k]->frame > 0) return 0;
+    answer = k;
+  }
+  if (answer == 0) return 0;
+  // The line before must end its paragraph: it gets a paragraph end when it
+  // does not, unless that would make it too long. Nothing is left to undo
+  // either way, as the lines move.
+  const WrxLine* before = w->lines[answer - 1];
+  const bool ended = before->length > 0 && (uint8_t(before->text[before->length - 1]) == w->paraEnd ||
+                                            (before->flags & (LF_PARAEND | LF_MARKER)));
+  if (!ended && !before->info) {
+    ReleaseUndo(w);
+    if (before->length + 1 > WRX_MAXLINELEN) {
+      WrxErrorBox(w, 88, "FindAnchorLine");
+      return -1;
+    }
+    const int32_t k = answer - 1, col = before->length;
+    const int font = col > 0 ? GetCharFont(w, k, col - 1) : 0;
+    if (!ExpandFontCodes(w, k) || !AdjustFontCodes(w, k, col, 1, 'I')) {
+      CompactFontCodes(w, k);
+      return -1;
+    }
+    WrxLine* l = w->lines[k];
+    l->text[col] = char(w->paraEnd);
+    IdArray(l)[col] = uint8_t(font);
+    CompactFontCodes(w, k);
+    SetLineFlagsFromText(w, k);
+    w->lines[k]->flags |= LF_PARAEND;
+    ++w->modified;
+    if (k < w->staleLine) w->staleLine = k;
+  }
+  return answer;
+}
+
+int DrawObjectParam(HWND hwnd, int kind, int32_t x, int32_t y, int32_t width, int32_t height) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w || !w->arg.printView) return 0;
+  if (kind < 1) kind = AskDrawObjectKind(w);
+  if (kind < 1 || kind > 3) return 0;
+  const int id = InsertDrawObject(hwnd, x, y, width, height, 0);
+  if (id <= 0) return 0;
+  wrxfmt::WrxFrameRecord& r = w->frames[size_t(id)];
+  SetWord(r, FW_FILLCOLOUR, 0xFFFFFF);
+  SetWord(r, FW_FILLPATTERN, 1);
+  SetWord(r, FW_BORDER, 40);
+  SetWord(r, FW_OUTLINEWIDTH, 20);
+  SetWord(r, FW_OUTLINECOLOUR, 0);
+  int32_t flags = WordOf(r, FW_FLAGS) | kOutline;
+  if (kind == 1) {
+    flags |= kTextBox;
+  } else if (kind == 2) {
+    flags |= kRectangle;
+    SetWord(r, FW_MINHEIGHT, WordOf(r, FW_HEIGHT));
+  } else {
+    flags |= kLineObject;
+    SetWord(r, FW_HEIGHT, 0);
+    SetWord(r, FW_MINHEIGHT, 0);
+    SetWord(r, FW_DIRECTION, 1);  // across
+  }
+  SetWord(r, FW_FLAGS, flags);
+  ++w->modified;
+  w->staleLine = std::min(w->staleLine, std::max(0, w->curLine - 1));
+  Repaginate(w, 0, 0, 0, 1);
+  return id;
+}
+
+int ObjectPosParam(HWND hwnd, int32_t id, int base) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w || !w->arg.pageMode) return 0;
+  if (id == -1) {
+    id = CursorFrame(w);
+    if (!ValidFrame(w, id) || !FrameWordValue(w, id, FW_INUSE)) return 0;
+    base = AskObjectPos(w, id);
+  }
+  if (!ValidFrame(w, id) || !FrameWordValue(w, id, FW_INUSE) || base < 0 || base > 2) return 0;
+  wrxfmt::WrxFrameRecord& r = w->frames[size_t(id)];
+  const int32_t flags = WordOf(r, FW_FLAGS);
+  const int now = (flags & kYFromPage) ? 0 : (flags & kYFromMargin) ? 1 : 2;
+  if (now == base) return 1;
+  // The object stays where it is on its page: only what its position is
+  // counted from changes. Its y here counts from the top margin.
+  const int32_t y = WordOf(r, FW_Y);
+  int32_t relative;
+  if (base == 2) {
+    int32_t first, last;
+    if (!FrameLines(w, id, &first, &last)) return 0;
+    int32_t anchor = last + 1;
+    while (anchor < w->lineCount && w->lines[anchor]->frame != 0) ++anchor;
+    if (anchor >= w->lineCount) return 0;
+    relative = y - MulDiv(std::max(0, w->lines[anchor]->pageY), 1440, DeviceResY(w));
+  } else {
+    const int32_t page = std::clamp(WordOf(r, FW_PAGE), 0, std::max(0, w->pageCount - 1));
+    const int32_t section = w->pageCount > 0 ? PageSection(w, page) : 0;
+    const int32_t top = section >= 0 && size_t(section) < w->sections.size()
+                            ? int32_t(std::lround(w->sections[size_t(section)].topMargin * 1440.0f))
+                            : 1440;
+    relative = base == 0 ? y + top : y;
+  }
+  ++w->modified;
+  SetWord(r, FW_YREL, relative);
+  SetWord(r, FW_FLAGS, (flags & ~(kYFromPage | kYFromMargin)) | (base == 0 ? kYFromPage : base == 1 ? kYFromMargin : 0));
+  WrxRefreshWindow(hwnd, 1);
+  return 1;
+}
+
+int ObjectAttribParam(HWND hwnd, int32_t id, int outline, int32_t width, COLORREF outlineColour, int fill,
+                      COLORREF fillColour) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w || !w->arg.pageMode) return 0;
+  if (id == -1) {
+    id = CursorFrame(w);
+    if (!IsDrawingObject(w, id)) return 0;
+    WrxObjectLook look{};
+    if (!AskObjectAttrib(w, id, &look)) return 0;
+    outline = look.outline, width = look.width, outlineColour = look.outlineColour;
+    fill = look.fill, fillColour = look.fillColour;
+  }
+  if (!IsDrawingObject(w, id) || width < 0 || outline < 0 || outline > 2) return 0;
+  wrxfmt::WrxFrameRecord& r = w->frames[size_t(id)];
+  SetWord(r, FW_OUTLINEWIDTH, width);
+  const int32_t flags = WordOf(r, FW_FLAGS) & ~(kOutline | kDotted);
+  SetWord(r, FW_FLAGS, flags | (outline == 1 ? kOutline : outline == 2 ? kOutline | kDotted : 0));
+  SetWord(r, FW_OUTLINECOLOUR, int32_t(outlineColour & 0xFFFFFF));
+  SetWord(r, FW_FILLPATTERN, fill ? 1 : 0);
+  SetWord(r, FW_FILLCOLOUR, int32_t(fillColour & 0xFFFFFF));
+  ++w->modified;
+  WrxRefreshWindow(hwnd, 1);
+  return 1;
+}
+
+bool ObjectLook(const WrxWindow* w, int32_t id, WrxObjectLook* look) {
+  if (!IsDrawingObject(w, id)) return false;
+  const int32_t flags = FrameWordValue(w, id, FW_FLAGS);
+  look->kind = flags & kDrawingObject;
+  look->outline = (flags & kOutline) ? ((flags & kDotted) ? 2 : 1) : 0;
+  look->width = FrameWordValue(w, id, FW_OUTLINEWIDTH);
+  look->outlineColour = COLORREF(FrameWordValue(w, id, FW_OUTLINECOLOUR)) & 0xFFFFFF;
+  look->fill = FrameWordValue(w, id, FW_FILLPATTERN) != 0;
+  look->fillColour = COLORREF(FrameWordValue(w, id, FW_FILLCOLOUR)) & 0xFFFFFF;
+  // Objects read from elsewhere that bring no look of their own are drawn
+  // as they always were: a thin black outline on white.
+  look->own = (flags & (kOutline | kDotted)) || look->width || look->outlineColour || look->fill || look->fillColour;
+  if (!look->own) look->outline = 1, look->width = 15, look->fill = 1, look->fillColour = 0xFFFFFF;
+  return true;
 }

@@ -228,6 +228,7 @@ void FreeBlock(WrxWindow* w) {
     OurFree(w->fonts);
   }
   FreeTextFrames(w);
+  DropScrollPicture(w);
   for (PictSlot& s : w->pictSlots)
     if (s.saved) DeleteObject(s.saved);
   w->pictSlots.clear();

@@ -718,6 +718,9 @@ int SectionParam(WrxWindow* w, int columns, int columnSpace, int newPage) {
 
 int WrxVScroll(WrxWindow* w, WPARAM wp) {
   SaveCursorAnchor(w);
+  // Page mode scrolls a line from the picture of the pages on view.
+  if (w->arg.pageMode && w->pageCount > 0 && (LOWORD(wp) == SB_LINEUP || LOWORD(wp) == SB_LINEDOWN))
+    return LOWORD(wp) == SB_LINEUP ? PageScrollLineUp(w) : PageScrollLineDown(w);
   switch (LOWORD(wp)) {
     case SB_LINEUP: ScrollLineUp(w); break;
     case SB_LINEDOWN: ScrollLineDown(w); break;
@@ -743,6 +746,14 @@ int WrxVScroll(WrxWindow* w, WPARAM wp) {
 
 int WrxHScroll(WrxWindow* w, WPARAM wp) {
   SaveCursorAnchor(w);
+  if (w->arg.pageMode && w->pageCount > 0) {
+    switch (LOWORD(wp)) {
+      case SB_LINELEFT: return PageScrollLeft(w, 0);
+      case SB_LINERIGHT: return PageScrollRight(w, 0);
+      case SB_PAGELEFT: return PageScrollLeft(w, 1);
+      case SB_PAGERIGHT: return PageScrollRight(w, 1);
+    }
+  }
   switch (LOWORD(wp)) {
     case SB_LINELEFT: HScrollLeft(w, 0); break;
     case SB_LINERIGHT: HScrollRight(w, 0); break;

@@ -195,3 +195,170 @@ int PageHScrollTo(WrxWindow* w, int percent) {
   w->paintScope = 3;
   return 1;
 }
+
+void DropScrollPicture(WrxWindow* w) {
+  if (w->scrollPicture) DeleteObject(w->scrollPicture);
+  w->scrollPicture = nullptr;
+}
+
+namespace {
+
+// The window's part of a page-mode view moved by the scrolls: the cursor
+// keeps its place in the window, at the remembered x.
+int ScrollViewTo(WrxWindow* w, int32_t scroll) {
+  scroll = std::clamp(scroll, 0, ScrollLimit(w));
+  if (scroll == w->vScrollPos) return 0;
+  const int32_t windowY = std::clamp(CalcLineY(w, w->curLine) - w->vScrollPos, int32_t(w->textRect.top),
+                                     std::max<int32_t>(w->textRect.top, w->textRect.bottom - StepHeight(w)));
+  PlaceCursorInView(w, scroll, windowY);
+  return 1;
+}
+
+int RepaintAll(WrxWindow* w) {
+  DropScrollPicture(w);
+  w->paintScope = 3;
+  PaintWrx(w);
+  return 1;
+}
+
+// Draws pages first..last into a picture of their own, as the view draws
+// them; false when the picture cannot be made.
+bool DrawScrollPicture(WrxWindow* w, int32_t first, int32_t last) {
+  int32_t pageWidth = 0;
+  for (int32_t p = first; p <= last; ++p) pageWidth = std::max(pageWidth, SectionPageBox(w, PageSection(w, p)).width);
+  const int32_t top = w->pageTops[size_t(first)];
+  const int32_t height = std::max<int32_t>(w->pageTops[size_t(last) + 1] - top, w->textHeight) + 1;
+  const int32_t width = std::max<int32_t>(w->textRect.left + pageWidth, w->textRect.right) + 1;
+  HDC memory = CreateCompatibleDC(w->dc);
+  HBITMAP picture = memory ? CreateCompatibleBitmap(w->dc, width, height) : nullptr;
+  if (!picture) {
+    if (memory) DeleteDC(memory);
+    return false;
+  }
+  HGDIOBJ oldPicture = SelectObject(memory, picture);
+  HBRUSH brush = w->backColor == 0xFFFFFF ? static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)) : CreateSolidBrush(w->backColor);
+  const RECT all{0, 0, width, height};
+  FillRect(memory, &all, brush);
+  if (w->backColor != 0xFFFFFF) DeleteObject(brush);
+  SetBkMode(memory, GetBkMode(w->dc));
+  SetTextAlign(memory, GetTextAlign(w->dc));
+  SetWindowOrgEx(memory, 0, w->textRect.top + top, nullptr);
+  // Every painting value points at the picture while it is drawn.
+  HDC screen = w->dc;
+  const int32_t scroll = w->vScrollPos, textHeight = w->textHeight, offset = w->hOffset;
+  const RECT textRect = w->textRect;
+  w->dc = memory;
+  w->vScrollPos = top;
+  w->textHeight = height - 1;
+  w->hOffset = 0;
+  w->textRect.right = width;
+  w->textFrameCount = 0;
+  ClearPictSlots(w, 0);
+  BuildScreenLines(w, -1);
+  w->dc = screen;
+  w->vScrollPos = scroll, w->textHeight = textHeight, w->hOffset = offset, w->textRect = textRect;
+  // The frames stay those of the pages drawn, which hold the view.
+  SelectObject(memory, oldPicture);
+  DeleteDC(memory);
+  DropScrollPicture(w);
+  w->scrollPicture = picture;
+  w->scrollPictureFirst = first, w->scrollPictureLast = last;
+  ++w->scrollPictureBuilds;
+  return true;
+}
+
+}  // namespace
+
+int PageSmoothScroll(WrxWindow* w, int32_t distance) {
+  if (!w->scrollPicturePrepared) {
+    w->scrollPicturePrepared = 1;
+    return RepaintAll(w);
+  }
+  // A background picture shows through the text: the view draws it whole.
+  if (!w->arg.pageMode || w->pageCount <= 0 || !w->hwnd || !w->dc || !w->paintOn || !w->open || w->preview ||
+      w->backgroundPicture || !IsWindowVisible(w->hwnd) || w->pageTops.size() != size_t(w->pageCount) + 1)
+    return RepaintAll(w);
+  // The pages around the window's middle: the one before joins in the upper
+  // half of a page, the one after in the lower.
+  const int32_t middle = w->vScrollPos + w->textHeight / 2;
+  const int32_t page = std::clamp(wrxpage::PageAtY(w->pageTops, middle), 0, w->pageCount - 1);
+  const int32_t pageTop = w->pageTops[size_t(page)], pageHeight = w->pageTops[size_t(page) + 1] - pageTop;
+  int32_t first = page, last = page;
+  if (middle < pageTop + pageHeight / 2 && page > 0)
+    first = page - 1;
+  else if (page + 1 < w->pageCount)
+    last = page + 1;
+  // A window taller than the pages around it is drawn whole.
+  if (w->vScrollPos < w->pageTops[size_t(first)] || w->vScrollPos + w->textHeight > w->pageTops[size_t(last) + 1])
+    return RepaintAll(w);
+  HideWrxCaret(w);
+  if (w->scrollPicture && (w->scrollPictureFirst != first || w->scrollPictureLast != last)) DropScrollPicture(w);
+  if (!w->scrollPicture && !DrawScrollPicture(w, first, last)) return RepaintAll(w);
+  HDC memory = CreateCompatibleDC(w->dc);
+  if (!memory) return RepaintAll(w);
+  HGDIOBJ oldPicture = SelectObject(memory, w->scrollPicture);
+  BITMAP size{};
+  GetObjectA(w->scrollPicture, sizeof size, &size);
+  SetViewportOrgEx(w->dc, 0, 0, nullptr);
+  SetWindowOrgEx(w->dc, 0, 0, nullptr);
+  const int32_t fromX = w->textRect.left + w->hOffset, fromY = w->vScrollPos - w->pageTops[size_t(first)];
+  const int32_t width = std::clamp<int32_t>(size.bmWidth - fromX, 0, w->textRect.right - w->textRect.left);
+  const int32_t height = std::clamp<int32_t>(size.bmHeight - fromY, 0, w->textRect.bottom - w->textRect.top);
+  BitBlt(w->dc, w->textRect.left, w->textRect.top, width, height, memory, fromX, fromY, SRCCOPY);
+  SelectObject(memory, oldPicture);
+  DeleteDC(memory);
+  // Beyond the picture: the background.
+  HBRUSH brush = CreateSolidBrush(w->backColor);
+  const RECT right{w->textRect.left + width, w->textRect.top, w->textRect.right, w->textRect.bottom};
+  const RECT below{w->textRect.left, w->textRect.top + height, w->textRect.left + width, w->textRect.bottom};
+  if (right.left < right.right) FillRect(w->dc, &right, brush);
+  if (below.top < below.bottom) FillRect(w->dc, &below, brush);
+  DeleteObject(brush);
+  SetWindowOrgEx(w->dc, w->hOffset, w->vScrollPos, nullptr);
+  UpdateStatusLine(w);
+  if (distance == 0) DrawRuler(w, 1);  // a sideways scroll moves the ruler's scale
+  SetScrollBarPos(w);
+  SetCaretToCursor(w);
+  ShowWrxCaret(w);
+  w->paintScope = 3;
+  w->lastPaintLine = w->curLine, w->lastPaintCol = w->curCol, w->lastPaintPage = w->currentPage;
+  w->motion = 0;
+  return 1;
+}
+
+int PageScrollLineDown(WrxWindow* w) {
+  w->motion = 1;
+  if (w->pageCount <= 0 || !ScrollViewTo(w, w->vScrollPos + StepHeight(w))) return 1;
+  return PageSmoothScroll(w, StepHeight(w));
+}
+
+int PageScrollLineUp(WrxWindow* w) {
+  w->motion = 2;
+  if (w->pageCount <= 0 || !ScrollViewTo(w, w->vScrollPos - StepHeight(w))) return 1;
+  return PageSmoothScroll(w, -StepHeight(w));
+}
+
+namespace {
+
+int ScrollSideways(WrxWindow* w, int32_t offset, int byPage) {
+  w->rememberedX = -1;
+  const int32_t room = std::max(0, GetPageWidthPixels(w) - w->textWidth);
+  offset = std::clamp(offset, 0, room);
+  if (offset == w->hOffset) return 1;
+  w->hOffset = offset;
+  ClearPictSlots(w, 0);
+  SyncWindowOrigin(w);
+  if (byPage) return RepaintAll(w);
+  return PageSmoothScroll(w, 0);
+}
+
+}  // namespace
+
+int PageScrollLeft(WrxWindow* w, int byPage) {
+  return ScrollSideways(w, w->hOffset - std::max(1, w->textWidth / (byPage ? 2 : 8)), byPage);
+}
+
+int PageScrollRight(WrxWindow* w, int byPage) {
+  if (GetPageWidthPixels(w) <= w->textWidth) return 1;
+  return ScrollSideways(w, w->hOffset + std::max(1, w->textWidth / (byPage ? 2 : 8)), byPage);
+}

@@ -141,7 +141,9 @@ std::vector<WrxTextFrame> CutFrame(WrxWindow* w, const WrxTextFrame& page) {
     if (!f.cell || !TableCellValid(w, f.cell)) continue;
     const wrxfmt::WrxCellRecord& c = w->cells[size_t(f.cell)];
     if (c.flags & 16) {
+      // The spanning cell draws the merged cell's borders.
       f.screenHeight = 0;
+      f.borderSides = 0;
     } else if (c.rowSpan > 1) {
       int32_t left = 0;
       f.screenHeight = std::min(f.screenHeight + SpannedRowsHeight(w, f.cell, &left), std::max(0, y - f.screenY));

@@ -184,6 +184,12 @@ void BoxParaFrame(const WrxWindow* w, WrxTextFrame& fr, int32_t id, int32_t resX
     fr.borderSides |= sides[i][1];
     fr.borderWidths[i] = around[i] = width;
   }
+  // A text box drawn with its own outline: all four sides in its width.
+  WrxObjectLook look{};
+  if (ObjectLook(w, id, &look) && (look.kind & 0x80) && look.own) {
+    fr.borderSides = look.outline ? 15 : 0;
+    for (int i = 0; i < 4; ++i) fr.borderWidths[i] = around[i] = look.outline ? std::max(15, look.width) : 0;
+  }
   const int32_t distance = FrameWordValue(w, id, kFrameDistance);
   fr.spaceAbove = MulDiv(distance + around[0], resY, 1440);
   fr.spaceBelow = MulDiv(distance + around[1], resY, 1440);
@@ -321,10 +327,15 @@ class FrameBuilder {
       const int32_t y = bodyTop + MulDiv(FrameWordValue(w_, r.id, kFrameY), resY, 1440);
       int32_t height = 0;
       for (int32_t k = r.first; k <= r.last; ++k) height += GetLineHeight(w_, k);
+      const int32_t kind = FrameWordValue(w_, r.id, kFrameFlags) & 0x380;
+      // A rectangle or a line shows its shape, not its paragraph's end.
+      const bool shape = (kind & 0x300) != 0;
+      if (shape) height = 0;
       height = std::max(height, MulDiv(FrameWordValue(w_, r.id, kFrameHeight), resY, 1440));
       const int32_t f =
           Add(r.first, r.last, x, y, MulDiv(FrameWordValue(w_, r.id, kFrameWidth), resX, 1440), height, currentSection);
       if (f >= 0) BoxParaFrame(w_, w_->textFrames[f], r.id, resX, resY);
+      if (f >= 0 && shape) w_->textFrames[f].flags |= 8;
     }
     const int32_t footerTop = bodyTop + SectionPageBox(w_, section).printableHeight - footerHeight;
     if (ff >= 0) Add(ff, fl, box.left, footerTop, box.textWidth, footerHeight, section);

@@ -124,6 +124,8 @@ void PaintWrx(WrxWindow* w) {
     ClearPictSlots(w, 1);
     if (w->paintScope == 7) w->paintScope = 3;
   }
+  // Whatever a paint changes, the scroll picture no longer shows.
+  DropScrollPicture(w);
   SkipHiddenAtCursor(w);
   const int startScope = w->paintScope;
   // Each repeat moves the first line down by one; the document bounds it.

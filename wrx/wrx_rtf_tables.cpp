@@ -8,6 +8,9 @@
 namespace {
 constexpr int32_t kDefaultGap = 60;
 constexpr int32_t kMerged = 64;  // the cell flag of a cell merged with the one to its left
+constexpr int32_t kMergedAbove = 16;  // the cell continues the one above it, which spans down over it
+// Edges closer than this are one column: writers round the widths they keep.
+constexpr int32_t kSameColumn = 20;
 }  // namespace
 
 int32_t RtfTables::StartRow(const wrxfmt::WrxRowRecord* model) {
@@ -144,6 +147,7 @@ bool RtfTables::Word(const std::string& word, bool hasParam, int32_t param) {
     }
     return true;
   }
+  if (VerticalMergeWord(word)) return true;
   if (word == "clmrg") {
     nextCell_.flags |= kMerged;
     return true;
@@ -151,9 +155,34 @@ bool RtfTables::Word(const std::string& word, bool hasParam, int32_t param) {
   return false;
 }
 
+bool RtfTables::VerticalMergeWord(const std::string& word) {
+  if (word == "clvmgf") return true;  // any cell may head a merge
+  if (word != "clvmrg") return false;
+  nextCell_.flags |= kMergedAbove;
+  return true;
+}
+
+void RtfTables::LinkVerticalMerges() {
+  std::vector<MergeHead> heads;
+  for (int32_t id : cells_) {
+    wrxfmt::WrxCellRecord& c = w_->cells[size_t(id)];
+    int32_t head = 0;
+    if (c.flags & kMergedAbove) {
+      for (const MergeHead& h : mergeHeads_)
+        if (std::abs(h.x - c.x) <= kSameColumn) head = h.cell;
+      // Nothing above to merge with: the cell shows its own text.
+      if (!head) c.flags &= ~kMergedAbove;
+    }
+    if (head) ++w_->cells[size_t(head)].rowSpan;
+    heads.push_back({c.x, head ? head : id});
+  }
+  mergeHeads_ = std::move(heads);
+}
+
 int32_t RtfTables::TextCell() {
   if (!row_) {
     previousRow_ = -1;  // text outside a row ends the table
+    mergeHeads_.clear();
     return 0;
   }
   if (cells_.empty()) return 0;
@@ -215,6 +244,7 @@ int32_t RtfTables::EndRow() {
     w_->rows[size_t(row)].lastCell = cells_.back();
   }
   FoldMergedCells();
+  LinkVerticalMerges();
   const int32_t last = cells_.empty() ? 0 : cells_.back();
   pendingRow_ = w_->rows[size_t(row)];
   pendingCells_.clear();

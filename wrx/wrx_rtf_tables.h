@@ -31,6 +31,9 @@ class RtfTables {
   int32_t AddCell(int32_t rightEdge);
   // Merged cells go into the cell before them: widths added, links mended.
   void FoldMergedCells();
+  // Cells merged with the one above them (`clvmgf`, `clvmrg`).
+  bool VerticalMergeWord(const std::string& word);
+  void LinkVerticalMerges();
 
   WrxWindow* w_;
   const std::vector<COLORREF>* colours_;
@@ -49,6 +52,12 @@ class RtfTables {
   bool havePending_ = false;
   wrxfmt::WrxRowRecord pendingRow_{};
   std::vector<wrxfmt::WrxCellRecord> pendingCells_;
+  // The previous row's cells by left edge (twips from the row's left), each
+  // with the cell a merge there continues.
+  struct MergeHead {
+    int32_t x, cell;
+  };
+  std::vector<MergeHead> mergeHeads_;
   bool failed_ = false;
 };
 

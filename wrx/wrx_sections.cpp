@@ -198,6 +198,8 @@ int TogglePageMode(WrxWindow* w) {
     w->arg.pageMode = 1;
     RecalcSections(w);
   }
+  DropScrollPicture(w);
+  w->scrollPicturePrepared = 0;
   // The cursor line keeps its place in the window.
   w->firstLine = std::clamp(w->curLine - std::max(0, row), 0, w->lineCount - 1);
   WrxRepaginate(w->hwnd, 0);

@@ -498,6 +498,57 @@ TEST_F(WrxPaginateTest, TheHorizontalThumbScrollsOverThePage) {
   EXPECT_EQ(w->hOffset, room) << "a page narrower than the window does not scroll";
 }
 
+// Scrolling a line or sideways in page mode copies from the picture of the
+// pages around the view: the first scroll after page mode began repaints
+// whole, the next ones draw no page until the view needs another pair of
+// pages; any paint (an edit) drops the picture.
+TEST_F(WrxPaginateTest, LineScrollsCopyFromAPictureOfThePagesAroundTheView) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  a.style = WS_POPUP | WS_VISIBLE | WRX_WORDWRAP;
+  a.x = 0, a.y = 0, a.width = 500, a.height = 360;
+  a.printView = 1;
+  SetArgsText(a, Numbered(200));
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, a.width, a.height, SWP_SHOWWINDOW);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_TRUE(PageModeOn(w));
+  ASSERT_GE(w->pageCount, 3);
+  const int32_t step = w->fonts[0].lineHeight;
+  auto down = [hwnd](int times) {
+    for (int i = 0; i < times; ++i) SendMessageA(hwnd, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+  };
+  down(1);
+  EXPECT_EQ(w->scrollPictureBuilds, 0) << "the first scroll repaints whole";
+  EXPECT_EQ(w->vScrollPos, step);
+  const long passes = w->paintPasses;
+  down(4);
+  EXPECT_EQ(w->vScrollPos, 5 * step);
+  EXPECT_EQ(w->scrollPictureBuilds, 1) << "one picture for the scrolls within its pages";
+  EXPECT_EQ(w->paintPasses, passes) << "no page drawn again";
+  EXPECT_EQ(w->scrollPictureFirst, 0);
+  EXPECT_EQ(w->scrollPictureLast, 1);
+  SendMessageA(hwnd, WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
+  SendMessageA(hwnd, WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), 0);
+  EXPECT_EQ(w->vScrollPos, 4 * step);
+  EXPECT_GT(w->hOffset, 0);
+  EXPECT_EQ(w->scrollPictureBuilds, 1) << "up and sideways from the same picture";
+  // Further down the window's middle passes into page 2's lower half: pages
+  // 2 and 3 are drawn.
+  const int32_t target = w->pageTops[1] + (w->pageTops[2] - w->pageTops[1]) * 3 / 4 - w->textHeight / 2;
+  int presses = 0;
+  while (w->vScrollPos < target && presses++ < 400) down(1);
+  EXPECT_EQ(w->scrollPictureFirst, 1);
+  EXPECT_EQ(w->scrollPictureLast, 2);
+  EXPECT_GE(w->scrollPictureBuilds, 2);
+  EXPECT_EQ(PageOfLine(w, w->curLine), w->currentPage) << "the cursor went along";
+  EXPECT_GE(w->currentPage, 1);
+  // Typing paints: the picture no longer shows the text.
+  SendMessageA(hwnd, WM_CHAR, 'x', 0);
+  EXPECT_EQ(w->scrollPicture, nullptr);
+}
+
 // Command 718 puts the cursor's paragraph into a new boxed frame: a line of
 // its own before the paragraph, an inch and a half wide and an inch high,
 // shown as a frame of the page. The insertion is no undo step, so an Undo
@@ -550,6 +601,153 @@ TEST_F(WrxPaginateTest, ADrawObjectFramesTheCursorsParagraphAndLeavesNothingToUn
   SendMessageA(w->hwnd, WM_COMMAND, 638, 0);
   EXPECT_EQ(w->lineCount, lines + 1) << "Undo leaves the frame";
   EXPECT_EQ(text(), before) << "and every character typed before it";
+}
+
+// The three kinds of drawing object as the kind dialog's answers make them:
+// white filled, a black outline of 20 twips, 40 twips inside; a rectangle's
+// least height its height, a line no height at all.
+TEST_F(WrxPaginateTest, DrawingObjectsOfEachKindStartWithTheirLook) {
+  struct Case {
+    int kind;
+    int32_t flag, height, minHeight;
+  } cases[] = {{1, 0x80, 1440, 1440}, {2, 0x200, 720, 720}, {3, 0x100, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    WrxWindow* w = PrintWindow(Numbered(30));
+    ASSERT_TRUE(PageModeOn(w));
+    w->curLine = 10, w->curCol = 0;
+    const int id = DrawObjectParam(w->hwnd, c.kind, 0, 0, 2160, c.kind == 2 ? 720 : -1);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(FrameWordValue(w, id, 10) & 0xF80, c.flag | 0x400) << "its kind, its outline drawn";
+    EXPECT_EQ(FrameWordValue(w, id, 7), c.height);
+    EXPECT_EQ(FrameWordValue(w, id, 6), c.minHeight);
+    const int32_t look[][2] = {{13, 0xFFFFFF}, {14, 1}, {5, 40}, {15, 20}, {17, 0}};
+    for (const auto& word : look) EXPECT_EQ(FrameWordValue(w, id, word[0]), word[1]) << "word " << word[0];
+  }
+  WrxWindow* w = PrintWindow(Numbered(10));
+  w->curLine = 2;
+  EXPECT_EQ(DrawObjectParam(w->hwnd, 4, 0, 0, 100, 100), 0) << "no fourth kind";
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  SetArgsText(a, Numbered(10));
+  HWND plain = CreateWrxWindow(&a);
+  windows_.push_back(plain);
+  EXPECT_EQ(DrawObjectParam(plain, 1, 0, 0, 100, 100), 0) << "not laid out for the printer";
+}
+
+// What an object's position counts from: the object stays where it stands
+// on its page, its stored relative y follows the base; the base it already
+// has is no change.
+TEST_F(WrxPaginateTest, AnObjectsPositionBaseChangesOnlyWhatItCountsFrom) {
+  WrxWindow* w = PrintWindow(Numbered(30));
+  ASSERT_TRUE(PageModeOn(w));
+  w->curLine = 10, w->curCol = 0;
+  const int id = DrawObjectParam(w->hwnd, 2, 0, 0, 1440, 720);
+  ASSERT_GT(id, 0);
+  const int32_t y = FrameWordValue(w, id, 2);
+  const int32_t top = int32_t(w->sections[0].topMargin * 1440);
+  struct Case {
+    int base, result;
+    int32_t flags, relative;
+    bool modifies;
+  } cases[] = {
+      {2, 1, 0, FrameWordValue(w, id, 3), false},  // already from its paragraph
+      {0, 1, 0x20, y + top, true},
+      {0, 1, 0x20, y + top, false},
+      {1, 1, 0x40, y, true},
+      {3, 0, 0x40, y, false},
+      {-1 - 1, 0, 0x40, y, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    const int32_t modified = w->modified;
+    EXPECT_EQ(ObjectPosParam(w->hwnd, id, c.base), c.result);
+    EXPECT_EQ(FrameWordValue(w, id, 10) & 0x60, c.flags);
+    EXPECT_EQ(FrameWordValue(w, id, 3), c.relative);
+    EXPECT_EQ(FrameWordValue(w, id, 2), y) << "it stays where it is";
+    EXPECT_EQ(w->modified != modified, c.modifies);
+  }
+  // Back to its paragraph: the distance down from the paragraph after it.
+  ASSERT_EQ(ObjectPosParam(w->hwnd, id, 2), 1);
+  EXPECT_EQ(FrameWordValue(w, id, 10) & 0x60, 0);
+  const int32_t anchorTop = MulDiv(w->lines[w->curLine + 1]->pageY, 1440, 96);
+  EXPECT_EQ(FrameWordValue(w, id, 3), y - anchorTop);
+}
+
+// The outline and fill of a drawing object: dotted sets both outline bits,
+// none clears both; a negative width, another object or a paragraph frame
+// is refused with nothing changed.
+TEST_F(WrxPaginateTest, AnObjectsOutlineAndFillAreItsAttributes) {
+  WrxWindow* w = PrintWindow(Numbered(30));
+  ASSERT_TRUE(PageModeOn(w));
+  w->curLine = 10, w->curCol = 0;
+  const int id = DrawObjectParam(w->hwnd, 2, 0, 0, 1440, 720);
+  ASSERT_GT(id, 0);
+  w->curLine = 20, w->curCol = 0;
+  const int frame = InsertDrawObject(w->hwnd, -1, -1, -1, -1, 1);
+  ASSERT_GT(frame, 0);
+  struct Case {
+    int32_t id;
+    int outline;
+    int32_t width;
+    int fill, result;
+    int32_t bits, storedWidth, pattern;
+  } cases[] = {
+      {id, 2, 60, 1, 1, 0xC00, 60, 1}, {id, 1, 30, 0, 1, 0x400, 30, 0}, {id, 0, 30, 1, 1, 0, 30, 1},
+      {id, 1, -5, 1, 0, 0, 30, 1},     {id, 3, 30, 1, 0, 0, 30, 1},     {frame, 1, 30, 1, 0, 0, 30, 1},
+      {999, 1, 30, 1, 0, 0, 30, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.id << " " << c.outline << " " << c.width);
+    EXPECT_EQ(ObjectAttribParam(w->hwnd, c.id, c.outline, c.width, RGB(0, 0, 255), c.fill, RGB(255, 0, 0)), c.result);
+    EXPECT_EQ(FrameWordValue(w, id, 10) & 0xC00, c.bits);
+    EXPECT_EQ(FrameWordValue(w, id, 15), c.storedWidth);
+    EXPECT_EQ(FrameWordValue(w, id, 14), c.pattern);
+  }
+  EXPECT_EQ(FrameWordValue(w, id, 17), int32_t(RGB(0, 0, 255)));
+  EXPECT_EQ(FrameWordValue(w, id, 13), int32_t(RGB(255, 0, 0)));
+  w->arg.pageMode = 0;
+  EXPECT_EQ(ObjectAttribParam(w->hwnd, id, 1, 30, 0, 1, 0), 0) << "page mode only";
+  EXPECT_EQ(ObjectPosParam(w->hwnd, id, 0), 0) << "page mode only";
+}
+
+// Where a new frame anchors: at the start of the cursor's paragraph, after
+// a line that ends one; a line before it that does not end its paragraph
+// gets its end, unless that would make it too long (error 88, nothing
+// changed); either way nothing of the text before is left to undo.
+TEST_F(WrxPaginateTest, AFramesAnchorFollowsAParagraphEnd) {
+  WrxWindow* w = PrintWindow(Numbered(10));
+  const int32_t anchors[][2] = {{0, 0}, {4, 4}, {9, 9}};
+  for (const auto& a : anchors) EXPECT_EQ(FindAnchorLine(w, a[0]), a[1]) << a[0];
+  EXPECT_TRUE(IsParaEndLine(w, 3));
+  EXPECT_FALSE(IsParaEndLine(w, w->lineCount - 1)) << "the last line";
+  // Page 2 begins inside a paragraph: the line before it has no paragraph
+  // end. Once it is as long as a line may be, the anchor is refused.
+  WrxWindow* v = PrintWindow(Numbered(100));
+  const int32_t first = PageFirstLine(v, 1), before = first - 1;
+  ASSERT_GT(first, 0);
+  struct Case {
+    int32_t length;
+    int32_t anchor;
+    bool error, ended;
+  } cases[] = {{WRX_MAXLINELEN, -1, true, false}, {12, first, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    v->curLine = 2, v->curCol = 0;
+    SendMessageA(v->hwnd, WM_CHAR, 'q', 0);
+    ASSERT_FALSE(v->undo.empty()) << "typing to undo";
+    ASSERT_EQ(PageFirstLine(v, 1), first);
+    const int32_t old = v->lines[before]->length;
+    ASSERT_EQ(LineAlloc(v, before, old, c.length), 1);
+    memset(v->lines[before]->text, 'x', size_t(c.length));
+    v->lines[before]->flags &= ~uint32_t(LF_PARAEND);
+    g_errors.clear();
+    EXPECT_EQ(FindAnchorLine(v, first), c.anchor);
+    EXPECT_EQ(std::count(g_errors.begin(), g_errors.end(), 88), c.error ? 1 : 0);
+    EXPECT_TRUE(v->undo.empty()) << "nothing left to replay at moved places";
+    const WrxLine* l = v->lines[before];
+    EXPECT_EQ(l->length, c.ended ? c.length + 1 : c.length);
+    EXPECT_EQ(l->length > 0 && uint8_t(l->text[l->length - 1]) == v->paraEnd, c.ended);
+  }
 }
 
 // No frame where it would not be one of the body's: in a frame already, or

@@ -790,6 +790,46 @@ TEST_F(WrxTablesTest, MergedRtfCellsFoldIntoTheCellBeforeThemAndWriteBackAsOne) 
   EXPECT_EQ(v->cells[1].width, left + middle);
 }
 
+// Cells merged with the one above: the first of a column's merge spans the
+// rows below it, which keep their (empty) cells marked as continuing it; a
+// merge with nothing above, or across text that ends the table, stands alone.
+TEST_F(WrxTablesTest, RtfVerticalMergesSpanTheRowsBelow) {
+  auto row = [](const std::string& first, const std::string& text) {
+    return "\\trowd" + first + "\\cellx2000\\cellx4000\\pard\\intbl " + text + "\\cell next\\cell\\row";
+  };
+  struct Case {
+    const char* what;
+    std::string body;
+    std::vector<int32_t> spans;  // the first column's cells, row by row: 0 = continues the one above
+  };
+  const Case cases[] = {
+      {"three rows", row("\\clvmgf", "head") + row("\\clvmrg", "") + row("\\clvmrg", "") + row("", "own"),
+       {3, 0, 0, 1}},
+      {"two merges in one column", row("\\clvmgf", "a") + row("\\clvmrg", "") + row("\\clvmgf", "b") +
+           row("\\clvmrg", ""),
+       {2, 0, 2, 0}},
+      {"nothing above", row("\\clvmrg", "alone") + row("", "own"), {1, 1}},
+      {"text between ends the table", row("\\clvmgf", "head") + "\\pard between\\par" + row("\\clvmrg", "x"),
+       {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND hwnd = Make("x\r\n");
+    WrxWindow* w = GetWrxWindow(hwnd);
+    const std::string rtf = "{\\rtf1 " + c.body + "\\pard after\\par}";
+    ASSERT_EQ(RtfRead(w, 1, reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()), 1);
+    std::vector<int32_t> spans;
+    for (int32_t k = 0; k < w->lineCount; ++k) {
+      const int32_t cell = w->lines[k]->cell;
+      if (!cell || !TableCellValid(w, cell) || w->cells[size_t(cell)].previous > 0) continue;
+      if (k > 0 && w->lines[k - 1]->cell == cell) continue;  // one entry a cell
+      const wrxfmt::WrxCellRecord& rec = w->cells[size_t(cell)];
+      spans.push_back((rec.flags & 16) ? 0 : rec.rowSpan);
+    }
+    EXPECT_EQ(spans, c.spans);
+  }
+}
+
 namespace {
 
 void PumpMessages() {

@@ -989,6 +989,293 @@ TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
 
 }  // namespace
 
+namespace {
+
+// Where two pictures of the same size differ: an empty rectangle when they
+// are the same.
+RECT Differences(const Pixels& a, const Pixels& b) {
+  RECT d{a.width, a.height, 0, 0};
+  for (int y = 0; y < a.height && y < b.height; ++y)
+    for (int x = 0; x < a.width && x < b.width; ++x)
+      if (a.At(x, y) != b.At(x, y))
+        d.left = std::min<LONG>(d.left, x), d.top = std::min<LONG>(d.top, y), d.right = std::max<LONG>(d.right, x + 1),
+        d.bottom = std::max<LONG>(d.bottom, y + 1);
+  return d.left < d.right ? d : RECT{0, 0, 0, 0};
+}
+
+// At most the caret (which blinks) tells the two pictures apart.
+bool SameButTheCaret(const Pixels& a, const Pixels& b) {
+  const RECT d = Differences(a, b);
+  return d.right - d.left <= 3;
+}
+
+}  // namespace
+
+// Page mode scrolls by lines and sideways from a picture of the pages
+// around the view: what the window shows after each scroll is what a full
+// repaint of the same view shows, across the end of page 1 too.
+TEST(WrxViewTest, PageModeScrollsByLinesAndSidewaysAsAFullRepaintDraws) {
+  std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue160;\\red160\\green0\\blue0;}"
+      "\\margt720\\margb720\\margl720\\margr720"
+      "{\\header\\pard\\cf1\\fs28\\b Running header of every page\\par}"
+      "{\\footer\\pard\\cf2\\fs28\\b Running footer of every page\\par}";
+  for (int i = 1; i <= 120; ++i)
+    rtf += "\\pard\\plain\\fs24 Paragraph " + std::to_string(i) +
+           " of the body text, long enough to reach the right margin of the page.\\par";
+  rtf += "}";
+  const std::string file = TempDocument("wrxscroll_", rtf);
+  ASSERT_FALSE(file.empty());
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 600x400 \"" + file + "\"", 600, 400);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  SendMessageA(control, WM_COMMAND, 674, 0);
+  auto page = [frame]() { return Drive(frame, 1, 'P', "?") & 0xFFFF; };
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  // The text area, without the scroll bars.
+  r.right -= GetSystemMetrics(SM_CXVSCROLL), r.bottom -= GetSystemMetrics(SM_CYHSCROLL);
+  const RECT all{0, 0, r.right - r.left, r.bottom - r.top};
+  auto repainted = [&]() {
+    InvalidateRect(control, nullptr, TRUE);
+    EXPECT_TRUE(Painted(control));
+    return CaptureScreen(r);
+  };
+  // The first scroll after page mode begins repaints whole; the next ones
+  // copy.
+  SendMessageA(control, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+  const Pixels start = CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0x0000A0) > 50; });
+  struct Step {
+    const char* what;
+    UINT message;
+    int code, times;
+  };
+  const Step steps[] = {
+      {"three lines down", WM_VSCROLL, SB_LINEDOWN, 3},
+      {"a line up", WM_VSCROLL, SB_LINEUP, 1},
+      {"sideways right", WM_HSCROLL, SB_LINERIGHT, 2},
+      {"to the end of page 1", WM_VSCROLL, SB_LINEDOWN, 44},
+      {"to the joint of the pages", WM_VSCROLL, SB_LINEDOWN, 4},
+      {"onto page 2", WM_VSCROLL, SB_LINEDOWN, 20},
+      {"back left", WM_HSCROLL, SB_LINELEFT, 1},
+  };
+  Pixels before = start;
+  bool jointSeen = false;
+  for (const Step& s : steps) {
+    for (int i = 0; i < s.times; ++i) SendMessageA(control, s.message, MAKEWPARAM(s.code, 0), 0);
+    // The other process's drawing reaches the screen in its own time: the
+    // picture counts once it has moved and holds still.
+    Pixels last;
+    int still = 0;
+    const Pixels scrolled = CaptureWhen(r, [&](const Pixels& p) {
+      still = !SameButTheCaret(p, before) && p.width == last.width && SameButTheCaret(p, last) ? still + 1 : 0;
+      last = p;
+      if (still < 4) Sleep(50);
+      return still >= 4;
+    });
+    EXPECT_FALSE(SameButTheCaret(scrolled, before)) << s.what << ": the view moved";
+    const Pixels whole = repainted();
+    EXPECT_TRUE(SameButTheCaret(scrolled, whole)) << s.what << ": as a full repaint draws it";
+    if (!SameButTheCaret(scrolled, whole)) {
+      SavePng(ScreenshotPath("wrxview_linescroll_copied.png"), scrolled);
+      SavePng(ScreenshotPath("wrxview_linescroll_repainted.png"), whole);
+    }
+    // The joint of two pages on view: a footer over a header.
+    if (scrolled.Count(all, 0xA00000) > 50 && scrolled.Count(all, 0x0000A0) > 50) {
+      EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_linescroll.png"), scrolled));
+      jointSeen = true;
+    }
+    if (s.times == 20) {
+      EXPECT_EQ(page(), 2) << "the cursor went along onto page 2";
+    }
+    before = whole;
+  }
+  EXPECT_TRUE(jointSeen) << "the end of page 1 and the head of page 2 on view together";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DeleteFileA(file.c_str());
+}
+
+// A table whose first column merges three rows into one cell: in page mode
+// the cell stands over the three rows without their borders across it,
+// while the column beside it keeps a border under each row.
+TEST(WrxViewTest, PageModeShowsACellSpanningRows) {
+  const std::string borders = "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs";
+  auto row = [&](const char* merge, const std::string& first, const std::string& second) {
+    return "\\trowd" + borders + merge + "\\cellx2880" + borders + "\\cellx5760\\pard\\intbl\\plain\\fs24\\cf1 " +
+           first + "\\cell\\pard\\intbl\\plain\\fs24 " + second + "\\cell\\row";
+  };
+  const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue160;}"
+                          "\\margt720\\margl720\\pard\\plain\\fs24 Before the table.\\par" +
+                          row("\\clvmgf", "Spanning", "first row") + row("\\clvmrg", "", "second row") +
+                          row("\\clvmrg", "", "third row") + row("", "Own cell", "fourth row") +
+                          "\\pard\\plain\\fs24 After the table.\\par}";
+  const std::string file = TempDocument("wrxspan_", rtf);
+  ASSERT_FALSE(file.empty());
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x520 \"" + file + "\"", 700, 520);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  SendMessageA(control, WM_COMMAND, 674, 0);
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top - 20};
+  EXPECT_TRUE(Painted(control));
+  const Pixels shot = CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0x0000A0) > 30; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_spancell.png"), shot));
+  // The table's vertical borders: columns of black taller than two rows.
+  std::vector<LONG> sides;
+  for (LONG x = all.left; x < all.right; ++x)
+    if (LongestColumn(shot, RECT{x, all.top, x + 1, all.bottom}, 0x000000) > 60 &&
+        (sides.empty() || x > sides.back() + 3))
+      sides.push_back(x);
+  ASSERT_EQ(sides.size(), 3u) << "the table's left side, the column border and its right side";
+  // Horizontal borders crossing each column, as groups of adjacent rows.
+  auto borders_across = [&](LONG left, LONG right) {
+    int groups = 0;
+    LONG last = -10;
+    for (LONG y = all.top; y < all.bottom; ++y) {
+      if (LongestRow(shot, RECT{left + 4, y, right - 3, y + 1}, 0x000000) < (right - left) * 3 / 4) continue;
+      if (y > last + 1) ++groups;
+      last = y;
+    }
+    return groups;
+  };
+  EXPECT_EQ(borders_across(sides[1], sides[2]), 5) << "four rows beside the spanning cell";
+  EXPECT_EQ(borders_across(sides[0], sides[1]), 3) << "the spanning cell's top and bottom, and the own cell's";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DeleteFileA(file.c_str());
+}
+
+// Drawing objects through the commands their menu sends: a text box, a
+// rectangle and a line made from the kind dialog (726), the rectangle filled
+// red and the line drawn thick through the attribute dialog (736), and the
+// text box's position counted from the page through the position dialog
+// (735), which shows that base when it opens again.
+TEST(WrxViewTest, DrawingObjectsAreMadeAndChangedThroughTheirDialogs) {
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\margt720\\margl720";
+  for (int i = 1; i <= 30; ++i) rtf += "\\pard\\plain\\fs20 Paragraph " + std::to_string(i) + " of the text.\\par";
+  rtf += "}";
+  const std::string file = TempDocument("wrxobjects_", rtf);
+  ASSERT_FALSE(file.empty());
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x560 \"" + file + "\"", 700, 560);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  SendMessageA(control, WM_COMMAND, 674, 0);
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top - 20};
+  // Posts a command that opens a dialog of the control; the dialog.
+  auto dialogFor = [&](int command, HWND besides = nullptr) {
+    PostMessageA(control, WM_COMMAND, WPARAM(command), 0);
+    return testwin::WaitForWindowOf(child.pi.dwProcessId, "#32770", nullptr, besides);
+  };
+  auto closed = [](HWND dialog) {
+    for (int tries = 0; tries < 1200 && IsWindow(dialog); ++tries) Sleep(50);
+    return !IsWindow(dialog);
+  };
+  auto shoot = [](HWND dialog, const char* name) {
+    RECT shot;
+    GetWindowRect(dialog, &shot);
+    EXPECT_TRUE(SavePng(ScreenshotPath(name), CaptureScreen(shot)));
+  };
+  // Each kind made of its own paragraph; the new object holds the cursor,
+  // so the object commands that follow act on it.
+  auto make = [&](const char* paragraph, int button) {
+    EXPECT_EQ(Drive(frame, 1, 'F', paragraph) & 0xFFFF, 1);
+    HWND dialog = dialogFor(726);
+    if (!dialog) return false;
+    EXPECT_EQ(SendDlgItemMessageA(dialog, 908, BM_GETCHECK, 0, 0), BST_CHECKED) << "a text box unless chosen";
+    if (button == 909) shoot(dialog, "wrxview_object_kind.png");
+    SendDlgItemMessageA(dialog, button, BM_CLICK, 0, 0);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    return closed(dialog);
+  };
+  // The text box counts its position from the page: the dialog shows that
+  // base when it opens again.
+  ASSERT_TRUE(make("Paragraph 3 of", 908));
+  HWND position = dialogFor(735);
+  ASSERT_NE(position, nullptr);
+  EXPECT_EQ(SendDlgItemMessageA(position, 932, BM_GETCHECK, 0, 0), BST_CHECKED) << "from its paragraph when new";
+  shoot(position, "wrxview_object_position.png");
+  SendDlgItemMessageA(position, 930, BM_CLICK, 0, 0);
+  PostMessageA(position, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(closed(position));
+  position = dialogFor(735);
+  ASSERT_NE(position, nullptr);
+  EXPECT_EQ(SendDlgItemMessageA(position, 930, BM_GETCHECK, 0, 0), BST_CHECKED) << "the page, as chosen";
+  PostMessageA(position, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(closed(position));
+  ASSERT_TRUE(make("Paragraph 10 of", 909));
+  ASSERT_TRUE(make("Paragraph 17 of", 910));
+  EXPECT_TRUE(Painted(control));
+  SendMessageA(control, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+  const Pixels made = CaptureWhen(r, [&](const Pixels& p) { return LongestRow(p, all, 0x000000) >= 130; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_objects.png"), made));
+  // The line: six pixels thick.
+  HWND attributes = dialogFor(736);
+  ASSERT_NE(attributes, nullptr);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(attributes, 940))) << "a line has no fill";
+  SetDlgItemTextA(attributes, 935, "90");
+  PostMessageA(attributes, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(closed(attributes));
+  // The rectangle: filled red through the colour dialog, its outline three
+  // pixels wide. The cursor goes onto it: the line above its paragraph.
+  ASSERT_EQ(Drive(frame, 1, 'F', "Paragraph 10 of") & 0xFFFF, 1);
+  SendMessageA(control, WM_COMMAND, 602, 0);
+  attributes = dialogFor(736);
+  ASSERT_NE(attributes, nullptr);
+  EXPECT_EQ(SendDlgItemMessageA(attributes, 941, BM_GETCHECK, 0, 0), BST_CHECKED) << "a new object's outline";
+  EXPECT_EQ(SendDlgItemMessageA(attributes, 939, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "and its fill";
+  EXPECT_EQ(GetDlgItemInt(attributes, 935, nullptr, FALSE), 20u);
+  shoot(attributes, "wrxview_object_attributes.png");
+  SetDlgItemTextA(attributes, 935, "45");
+  PostMessageA(attributes, WM_COMMAND, 940, 0);
+  HWND colours = testwin::WaitForWindowOf(child.pi.dwProcessId, "#32770", nullptr, attributes);
+  ASSERT_NE(colours, nullptr);
+  HWND basic = GetDlgItem(colours, 0x2d0);
+  ASSERT_NE(basic, nullptr);
+  RECT grid;
+  GetWindowRect(basic, &grid);
+  POINT swatch{grid.left + 3, grid.top + (grid.bottom - grid.top) / 6 + 3};  // red: the second row's first
+  ScreenToClient(colours, &swatch);
+  SendMessageA(colours, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(swatch.x, swatch.y));
+  SendMessageA(colours, WM_LBUTTONUP, 0, MAKELPARAM(swatch.x, swatch.y));
+  PostMessageA(colours, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(closed(colours));
+  PostMessageA(attributes, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(closed(attributes));
+  EXPECT_TRUE(Painted(control));
+  SendMessageA(control, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+  const Pixels changed = CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0xFF0000) > 3000; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_objects_changed.png"), changed));
+  EXPECT_GT(changed.Count(all, 0xFF0000), 3000) << "the red rectangle";
+  EXPECT_EQ(made.Count(all, 0xFF0000), 0) << "white before";
+  // The thick line: six rows each black across more than 120 pixels.
+  auto thickRows = [&](const Pixels& p) {
+    int best = 0, now = 0;
+    for (LONG y = all.top; y < all.bottom; ++y) {
+      now = LongestRow(p, RECT{all.left, y, all.right, y + 1}, 0x000000) > 120 ? now + 1 : 0;
+      best = std::max(best, now);
+    }
+    return best;
+  };
+  EXPECT_GE(thickRows(changed), 5) << "the line drawn thick";
+  EXPECT_LE(thickRows(made), 2) << "thin before";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DeleteFileA(file.c_str());
+}
+
 // A two-column section that ends on its page, balanced, and a table whose
 // rows go to the next page whole, seen in page mode.
 TEST(WrxViewTest, PageModeBalancesColumnsAndMovesARowWhole) {
