@@ -962,6 +962,12 @@ int InsertPageNumber(WrxWindow* w);
 bool StartDrag(WrxWindow* w, int32_t x, int32_t y);
 void FollowDrag(WrxWindow* w, int32_t x, int32_t y);
 void EndDrag(WrxWindow* w, bool apply);
+// Registers a vertical border (client pixels, from y1 to y2 at x) of a table
+// cell as a drag object of `kind` (9 a column border, 10 a row's left edge),
+// reaching 60 twips either side; 0 when the table is full.
+int AddVerticalDragObject(WrxWindow* w, int32_t kind, int32_t cell, int32_t x, int32_t y1, int32_t y2);
+// The cursor a drag object under (x, y) (client pixels) shows; null for none.
+HCURSOR DragObjectCursor(WrxWindow* w, int32_t x, int32_t y);
 // Registers a ruler marker's zone (client pixels) as a drag object.
 void AddRulerDragObject(WrxWindow* w, int32_t kind, int32_t object, int32_t markerX, int32_t left, int32_t top,
                         int32_t right, int32_t bottom);

@@ -1,11 +1,13 @@
-// Dragging the ruler's indent and tab markers. A press on a marker starts a
-// drag; an inverted line through the ruler and the text shows where it would
-// go; the release applies it. The drag lasts until the button is released,
+// Dragging the ruler's indent and tab markers and the borders of table
+// cells. A press on a marker or a border starts a drag; an inverted line
+// shows where it would go; the release applies it. The drag lasts until the button is released,
 // however long the mouse rests, and a lost capture cancels it.
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_paramodel.h"
+#include "wrx/wrx_tables.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -25,14 +27,65 @@ void XorLine(WrxWindow* w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const
   ReleaseDC(w->hwnd, dc);
 }
 
+bool TableBorder(int32_t kind) { return kind == wrxdrag::kColumnBorder || kind == wrxdrag::kCellBorder; }
+
 void ToggleBand(WrxWindow* w) {
   if (w->dragObject < 0 || size_t(w->dragObject) >= w->dragTable.objects.size()) return;
   const wrxdrag::DragObject& o = w->dragTable.objects[size_t(w->dragObject)];
   RECT client;
   GetClientRect(w->hwnd, &client);
   const int32_t x = o.work.left + w->dragX - w->dragFromX;
-  XorLine(w, x, w->rulerTop, x, w->textRect.bottom, &client);
+  if (TableBorder(o.kind)) {
+    // A border's line runs over its cells, within the text.
+    RECT text = w->textRect;
+    IntersectRect(&text, &text, &client);
+    XorLine(w, x, o.bounds.top, x, o.bounds.bottom, &text);
+  } else {
+    XorLine(w, x, w->rulerTop, x, w->textRect.bottom, &client);
+  }
   w->dragBandShown = !w->dragBandShown;
+}
+
+// A table border dragged by d twips: every row of the table changes, or
+// (when a cell would get too narrow) none.
+void MoveTableBorder(WrxWindow* w, const wrxdrag::DragObject& o, int32_t d) {
+  if (!TableCellValid(w, o.object)) return;
+  const int32_t dragged = o.object;
+  const std::vector<int32_t> rows = TableRows(w, w->cells[size_t(dragged)].row);
+  std::vector<wrxdrag::RowCells> model;
+  std::vector<std::vector<int32_t>> ids;
+  int32_t border = 0;
+  for (int32_t r : rows) {
+    wrxdrag::RowCells row;
+    row.left = w->rows[size_t(r)].left;
+    ids.push_back(TableRowCells(w, r));
+    int32_t right = row.left;
+    for (int32_t c : ids.back()) {
+      row.widths.push_back(w->cells[size_t(c)].width);
+      right += w->cells[size_t(c)].width;
+      if (c == dragged) border = right;
+    }
+    model.push_back(row);
+  }
+  const bool changed = o.kind == wrxdrag::kColumnBorder ? wrxdrag::ColumnBorderDrag(model, border, d)
+                                                        : wrxdrag::LeftEdgeDrag(model, d);
+  if (!changed) return;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    w->rows[size_t(rows[r])].left = model[r].left;
+    int32_t x = 0;
+    for (size_t k = 0; k < ids[r].size(); ++k) {
+      wrxfmt::WrxCellRecord& cell = w->cells[size_t(ids[r][k])];
+      cell.x = x;
+      cell.width = model[r].widths[k];
+      x += cell.width;
+    }
+  }
+  ReleaseUndo(w);
+  ++w->modified;
+  const int32_t first = std::max(0, w->cells[size_t(dragged)].firstLine);
+  if (first < w->staleLine) w->staleLine = std::max(0, first - 1);
+  ClearPictSlots(w, 0);
+  WrxRepaginate(w->hwnd, 1);
 }
 
 // The cursor's paragraph's stop `index` moved by d twips.
@@ -63,6 +116,36 @@ void AddRulerDragObject(WrxWindow* w, int32_t kind, int32_t object, int32_t mark
   o.bounds = o.zones[0] = wrxdrag::Rect{left, top, right, bottom};
   o.zoneCount = 1;
   o.work.left = markerX;
+}
+
+int AddVerticalDragObject(WrxWindow* w, int32_t kind, int32_t cell, int32_t x, int32_t y1, int32_t y2) {
+  bool tell = false;
+  const int32_t k = wrxdrag::NewDragObject(w->dragTable, &tell);
+  if (tell) WrxErrorBox(w, 105, "NewDragObject");
+  if (k < 0) return 0;
+  const int32_t reach = std::max(2, MulDiv(60, w->resX > 0 ? w->resX : 96, 1440));
+  wrxdrag::DragObject& o = w->dragTable.objects[size_t(k)];
+  o.kind = kind;
+  o.object = cell;
+  o.bounds = o.zones[0] = wrxdrag::Rect{x - reach, std::min(y1, y2), x + reach + 1, std::max(y1, y2)};
+  o.zoneCount = 1;
+  o.work.left = x;
+  return 1;
+}
+
+HCURSOR DragObjectCursor(WrxWindow* w, int32_t x, int32_t y) {
+  if (w->arg.readOnly) return nullptr;
+  int32_t zone = 0;
+  const int32_t hit = wrxdrag::HitDragObject(w->dragTable, x, y, &zone);
+  if (hit < 0) return nullptr;
+  const int32_t kind = w->dragTable.objects[size_t(hit)].kind;
+  LPCSTR own = nullptr, system = IDC_SIZEWE;
+  if (TableBorder(kind)) own = "Table1";
+  if (kind == wrxdrag::kTabStop) own = "Tab1";
+  if (kind == wrxdrag::kFrameBody) own = "Plus";
+  if ((kind == wrxdrag::kPictureHandles || kind == wrxdrag::kFrameHandles) && zone >= 2) system = IDC_SIZENS;
+  HCURSOR cursor = own ? LoadCursorA(GetModuleHandleA(nullptr), own) : nullptr;
+  return cursor ? cursor : LoadCursorA(nullptr, system);
 }
 
 bool StartDrag(WrxWindow* w, int32_t x, int32_t y) {
@@ -107,6 +190,10 @@ void EndDrag(WrxWindow* w, bool apply) {
     RulerClick(w, WM_LBUTTONDOWN, w->dragFromX);
   } else if (dx != 0) {
     const int32_t d = MulDiv(dx, 1440, res);
+    if (TableBorder(o.kind)) {
+      MoveTableBorder(w, o, d);
+      return;
+    }
     if (o.kind == wrxdrag::kTabStop) {
       MoveTabStop(w, o.object, d);
     } else {

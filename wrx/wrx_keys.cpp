@@ -514,6 +514,12 @@ int MouseToLineCol(WrxWindow* w, LPARAM position, int pageFlag) {
 }
 
 int SetMouseCursor(WrxWindow* w, LPARAM position, int buttonUp) {
+  if (!buttonUp) {
+    if (HCURSOR drag = DragObjectCursor(w, short(LOWORD(position)), short(HIWORD(position)))) {
+      SetCursor(drag);
+      return 1;
+    }
+  }
   MouseToLineCol(w, position, 0);
   LPCSTR shape = IDC_ARROW;
   HINSTANCE module = nullptr;

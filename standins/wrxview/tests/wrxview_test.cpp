@@ -1081,3 +1081,100 @@ TEST(WrxViewTest, MouseDragsSelectTextAndMoveRulerMarkers) {
   DeleteFileA(file.c_str());
   DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
 }
+
+// The \cellxN and \trleftN values of an RTF text, in order.
+std::vector<int> WordValues(const std::string& rtf, const std::string& word) {
+  std::vector<int> at;
+  for (size_t i = rtf.find(word); i != std::string::npos; i = rtf.find(word, i + word.size()))
+    at.push_back(atoi(rtf.c_str() + i + word.size()));
+  return at;
+}
+
+// A table's borders dragged with the mouse in page mode, by posted messages: a column
+// border moves in both rows, a drag that would leave a cell narrower than a
+// quarter inch changes nothing, and the table's left edge moves in while its
+// right edge stays.
+TEST(WrxViewTest, MouseDragsMoveTableBorders) {
+  const std::string row =
+      "\\trowd\\trgaph60\\trleft0\\clbrdrl\\brdrs\\clbrdrr\\brdrs\\cellx2000\\clbrdrl\\brdrs\\clbrdrr\\brdrs\\cellx4000"
+      "\\clbrdrl\\brdrs\\clbrdrr\\brdrs\\cellx6000";
+  const std::string file = TempDocument(
+      "wrxtable_", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\pard Above the table.\\par" + row +
+                       "\\pard\\intbl one\\cell two\\cell three\\cell\\row" + row +
+                       "\\pard\\intbl four\\cell five\\cell six\\cell\\row\\pard Below the table.\\par}");
+  ASSERT_FALSE(file.empty());
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 640x300 \"" + file + "\"", 640, 300);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(Painted(control));
+  SendMessageA(control, WM_COMMAND, 674, 0);  // page mode: cells stand side by side
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top};
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  // The cells' sides are the tall black columns; the one nearest 2000 twips
+  // right of the leftmost is the first column border.
+  auto sides = [&all](const Pixels& p) {
+    std::vector<int> xs;
+    for (LONG x = all.left; x < all.right; ++x)
+      if (LongestColumn(p, RECT{x, all.top, x + 1, all.bottom}, 0x000000) >= 24) xs.push_back(int(x));
+    return xs;
+  };
+  const Pixels before = CaptureWhen(r, [&](const Pixels& p) { return sides(p).size() >= 4; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_table_before.png"), before));
+  const std::vector<int> xs = sides(before);
+  ASSERT_GE(xs.size(), 4u);
+  const int leftEdge = xs.front();
+  int border = -1;
+  for (int x : xs)
+    if (std::abs(x - leftEdge - MulDiv(2000, dpi, 1440)) <= 4) border = x;
+  ASSERT_GE(border, 0) << "a border 2000 twips in";
+  int top = 0;
+  while (top < before.height && before.At(border, top) != 0x000000) ++top;
+  const int y = top + 8;
+  auto post = [&](UINT msg, WPARAM keys, int x, int yy) { PostMessageA(control, msg, keys, MAKELPARAM(x, yy)); };
+  auto drag = [&](int from, int to) {
+    post(WM_MOUSEMOVE, 0, from, y);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, from, y);
+    post(WM_MOUSEMOVE, MK_LBUTTON, (from + to) / 2, y + 3);
+    post(WM_MOUSEMOVE, MK_LBUTTON, to, y + 6);
+    post(WM_LBUTTONUP, 0, to, y + 6);
+  };
+  // Half an inch right: the border stands there in both rows.
+  const int moved = border + dpi / 2;
+  drag(border, moved);
+  auto tall = [&](const Pixels& p, int x) { return LongestColumn(p, RECT{x - 1, all.top, x + 2, all.bottom}, 0) >= 24; };
+  const Pixels after = CaptureWhen(r, [&](const Pixels& p) { return tall(p, moved) && !tall(p, border); });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_table_dragged.png"), after));
+  EXPECT_TRUE(tall(after, moved)) << "the border where it was dropped";
+  EXPECT_FALSE(tall(after, border)) << "and none where it was";
+  // The next cell is now 1280 twips wide: taking 1080 of them is refused.
+  drag(moved, moved + MulDiv(1080, dpi, 1440));
+  // The left edge a quarter inch in.
+  drag(leftEdge, leftEdge + dpi / 4);
+  const Pixels edge = CaptureWhen(r, [&](const Pixels& p) { return tall(p, leftEdge + dpi / 4) && !tall(p, leftEdge); });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_table_edge.png"), edge));
+  PostMessageA(control, WM_COMMAND, 640, 0);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 20000), WAIT_OBJECT_0);
+  const std::string saved = ReadAll(file);
+  const int d = MulDiv(dpi / 2, 1440, dpi), in = MulDiv(dpi / 4, 1440, dpi);
+  // After the column drag: 2000 + d, 2000 - d, 2000; then each cell loses its
+  // share of the quarter inch, the last one the remainder.
+  const int a = 2000 + d, b = 2000 - d, c = 2000;
+  const int cutA = in * a / 6000, cutB = in * b / 6000;
+  const std::vector<int> cells = {in + a - cutA, in + a - cutA + b - cutB, 6000};
+  const std::vector<int> cellx = WordValues(saved, "\\cellx"), trleft = WordValues(saved, "\\trleft");
+  ASSERT_FALSE(cellx.empty()) << saved;
+  EXPECT_EQ(cellx.size(), 3 * trleft.size()) << saved;
+  for (size_t k = 0; k < cellx.size(); ++k) EXPECT_EQ(cellx[k], cells[k % 3]) << "cell " << k << ": " << saved;
+  for (int left : trleft) EXPECT_EQ(left, in) << "every row moved in: " << saved;
+  (void)c;
+  DeleteFileA(file.c_str());
+  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+}
