@@ -27,6 +27,39 @@ void XorLine(WrxWindow* w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const
   ReleaseDC(w->hwnd, dc);
 }
 
+// An outline drawn twice restores the screen.
+void XorFrame(WrxWindow* w, const wrxdrag::Rect& r) {
+  HDC dc = GetDC(w->hwnd);
+  if (!dc) return;
+  const int saved = SaveDC(dc);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  IntersectClipRect(dc, w->textRect.left, w->textRect.top, w->textRect.right, w->textRect.bottom);
+  SetROP2(dc, R2_NOTXORPEN);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Rectangle(dc, r.left, r.top, r.right, r.bottom);
+  RestoreDC(dc, saved);
+  ReleaseDC(w->hwnd, dc);
+}
+
+bool Shape(int32_t kind) {
+  return kind == wrxdrag::kPictureHandles || kind == wrxdrag::kFrameHandles || kind == wrxdrag::kFrameBody;
+}
+
+int32_t Res(const WrxWindow* w) { return w->resX > 0 ? w->resX : 96; }
+int32_t ResY(const WrxWindow* w) { return w->resY > 0 ? w->resY : 96; }
+
+// Where a dragged shape would go, in client pixels: the handle's edge
+// follows the pointer (at least 120 twips each way), the body moves whole.
+wrxdrag::Rect DraggedRect(const WrxWindow* w, const wrxdrag::DragObject& o, int32_t zone) {
+  const int32_t dx = w->dragX - w->dragFromX, dy = w->dragY - w->dragFromY;
+  if (o.kind == wrxdrag::kFrameBody)
+    return wrxdrag::Rect{o.bounds.left + dx, o.bounds.top + dy, o.bounds.right + dx, o.bounds.bottom + dy};
+  const int32_t minimum = std::max(MulDiv(120, Res(w), 1440), 1);
+  return wrxdrag::HandleDrag(o.bounds, zone, dx, dy, minimum);
+}
+
 bool TableBorder(int32_t kind) { return kind == wrxdrag::kColumnBorder || kind == wrxdrag::kCellBorder; }
 
 void ToggleBand(WrxWindow* w) {
@@ -35,7 +68,9 @@ void ToggleBand(WrxWindow* w) {
   RECT client;
   GetClientRect(w->hwnd, &client);
   const int32_t x = o.work.left + w->dragX - w->dragFromX;
-  if (TableBorder(o.kind)) {
+  if (Shape(o.kind)) {
+    XorFrame(w, DraggedRect(w, o, w->dragZone));
+  } else if (TableBorder(o.kind)) {
     // A border's line runs over its cells, within the text.
     RECT text = w->textRect;
     IntersectRect(&text, &text, &client);
@@ -44,6 +79,42 @@ void ToggleBand(WrxWindow* w) {
     XorLine(w, x, w->rulerTop, x, w->textRect.bottom, &client);
   }
   w->dragBandShown = !w->dragBandShown;
+}
+
+// A picture, frame or drawing object dragged: the new rectangle in twips.
+void ApplyShape(WrxWindow* w, const wrxdrag::DragObject& o, int32_t zone) {
+  const int32_t dx = w->dragX - w->dragFromX, dy = w->dragY - w->dragFromY;
+  const int32_t dxT = MulDiv(dx, 1440, Res(w)), dyT = MulDiv(dy, 1440, ResY(w));
+  if (o.kind == wrxdrag::kPictureHandles) {
+    const int32_t p = o.object;
+    if (p <= 0 || p >= w->fontCount || !w->fonts[p].pict) return;
+    WrxPictData& pict = *w->fonts[p].pict;
+    const wrxdrag::Rect r = wrxdrag::HandleDrag(wrxdrag::Rect{0, 0, pict.width * 20, pict.height * 20}, zone, dxT, dyT, 120);
+    pict.width = (r.right - r.left + 10) / 20;
+    pict.height = (r.bottom - r.top + 10) / 20;
+    SetPictSize(w, p, MulDiv(pict.height, ResY(w), 72), MulDiv(pict.width, Res(w), 72));
+    ++w->modified;
+    const int32_t line = std::clamp(w->handlesLine, 0, w->lineCount - 1);
+    if (line < w->staleLine) w->staleLine = std::max(0, line - 1);
+    ClearPictSlots(w, 0);
+    WrxRepaginate(w->hwnd, 1);
+    return;
+  }
+  const int32_t id = o.object;
+  if (id <= 0 || !FrameWordValue(w, id, 0)) return;
+  const int32_t x = FrameWordValue(w, id, 1), y = FrameWordValue(w, id, 2);
+  const int32_t width = FrameWordValue(w, id, 4), height = FrameWordValue(w, id, 7);
+  const int32_t flags = FrameWordValue(w, id, 10);
+  if (o.kind == wrxdrag::kFrameBody) {
+    SetDrawObjectRect(w->hwnd, id, x + dxT, y + dyT, width, height);
+    return;
+  }
+  // A frame's shown height may exceed its record's: its lines decide.
+  const int32_t shown = MulDiv(o.bounds.bottom - o.bounds.top, 1440, ResY(w));
+  const wrxdrag::Rect r =
+      wrxdrag::HandleDrag(wrxdrag::Rect{x, y, x + width, y + std::max(height, shown)}, zone, dxT, dyT, 120);
+  const bool sized = zone == 2 || zone == 3 || (flags & (0x100 | 0x200));
+  SetDrawObjectRect(w->hwnd, id, r.left, r.top, r.right - r.left, sized ? r.bottom - r.top : -1);
 }
 
 // A table border dragged by d twips: every row of the table changes, or
@@ -118,6 +189,118 @@ void AddRulerDragObject(WrxWindow* w, int32_t kind, int32_t object, int32_t mark
   o.work.left = markerX;
 }
 
+namespace {
+
+// Four handles at the middles of a rectangle's sides: left, right, top,
+// bottom (client pixels).
+void SideHandles(WrxWindow* w, wrxdrag::DragObject& o, const wrxdrag::Rect& r) {
+  const int32_t hx = std::max(3, MulDiv(100, Res(w), 1440)), hy = std::max(3, MulDiv(100, ResY(w), 1440));
+  const int32_t cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  o.zones[0] = wrxdrag::Rect{r.left - hx / 2, cy - hy / 2, r.left - hx / 2 + hx, cy - hy / 2 + hy};
+  o.zones[1] = wrxdrag::Rect{r.right - hx / 2, cy - hy / 2, r.right - hx / 2 + hx, cy - hy / 2 + hy};
+  o.zones[2] = wrxdrag::Rect{cx - hx / 2, r.top - hy / 2, cx - hx / 2 + hx, r.top - hy / 2 + hy};
+  o.zones[3] = wrxdrag::Rect{cx - hx / 2, r.bottom - hy / 2, cx - hx / 2 + hx, r.bottom - hy / 2 + hy};
+  o.zoneCount = 4;
+  o.bounds = r;
+}
+
+void DrawHandles(WrxWindow* w, const wrxdrag::DragObject& o) {
+  HDC dc = GetDC(w->hwnd);
+  if (!dc) return;
+  const int saved = SaveDC(dc);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  IntersectClipRect(dc, w->textRect.left, w->textRect.top, w->textRect.right, w->textRect.bottom);
+  HBRUSH black = HBRUSH(GetStockObject(BLACK_BRUSH));
+  for (int32_t z = 0; z < std::clamp(o.zoneCount, 0, 4); ++z) {
+    const RECT r{o.zones[z].left, o.zones[z].top, o.zones[z].right, o.zones[z].bottom};
+    FillRect(dc, &r, black);
+  }
+  RestoreDC(dc, saved);
+  ReleaseDC(w->hwnd, dc);
+}
+
+int32_t NewShape(WrxWindow* w, int32_t kind, int32_t object) {
+  bool tell = false;
+  const int32_t k = wrxdrag::NewDragObject(w->dragTable, &tell);
+  if (tell) WrxErrorBox(w, 105, "NewDragObject");
+  if (k < 0) return -1;
+  w->dragTable.objects[size_t(k)].kind = kind;
+  w->dragTable.objects[size_t(k)].object = object;
+  return k;
+}
+
+// The frame holding the cursor as the page view shows it, client pixels.
+bool CursorFrameRect(WrxWindow* w, int32_t* id, wrxdrag::Rect* r) {
+  if (!w->arg.pageMode || w->lineCount < 1 || !w->textFrames) return false;
+  const int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
+  const int32_t frame = w->lines[line]->frame;
+  if (frame <= 0 || !FrameWordValue(w, frame, 0)) return false;
+  const int32_t dy = w->vScrollPos;
+  for (int32_t f = 0; f < w->textFrameCount; ++f) {
+    const WrxTextFrame& fr = w->textFrames[f];
+    if (fr.paraFrame != frame) continue;
+    const int32_t left = w->textRect.left + FrameLeft(fr) - w->hOffset, top = FrameTop(fr) - dy;
+    *r = wrxdrag::Rect{left, top, left + std::max(1, fr.screenWidth), top + std::max(1, fr.screenHeight)};
+    *id = frame;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ShowPictHandles(WrxWindow* w, int32_t picture, int32_t line, int32_t col) {
+  const bool again = picture > 0 && picture == w->handlesPicture && line == w->handlesLine && col == w->handlesCol;
+  w->handlesPicture = again ? 0 : picture;
+  w->handlesLine = again || picture <= 0 ? -1 : line;
+  w->handlesCol = again || picture <= 0 ? -1 : col;
+}
+
+void ShowObjectHandles(WrxWindow* w) {
+  if (w->dragObject >= 0) return;
+  wrxdrag::ClearDragObjects(w->dragTable, wrxdrag::kPictureHandles, wrxdrag::kFrameBody);
+  if (w->arg.readOnly) return;
+  const int32_t p = w->handlesPicture;
+  if (p > 0 && p < w->fontCount && w->fonts[p].pict && (w->fonts[p].style & wrxfmt::kPictureStyle) &&
+      w->handlesLine >= 0 && w->handlesLine < w->lineCount && w->handlesCol < w->lines[w->handlesLine]->length &&
+      GetCharFont(w, w->handlesLine, w->handlesCol) == p) {
+    const WrxPictData& pict = *w->fonts[p].pict;
+    const int32_t left = w->textRect.left + pict.screenX, top = w->textRect.top + pict.screenY;
+    const wrxdrag::Rect r{left, top, left + MulDiv(pict.width, Res(w), 72), top + MulDiv(pict.height, ResY(w), 72)};
+    const int32_t k = NewShape(w, wrxdrag::kPictureHandles, p);
+    if (k >= 0) {
+      SideHandles(w, w->dragTable.objects[size_t(k)], r);
+      DrawHandles(w, w->dragTable.objects[size_t(k)]);
+    }
+  }
+  int32_t frame = 0;
+  wrxdrag::Rect r;
+  if (w->frameHandlesOff || !CursorFrameRect(w, &frame, &r)) return;
+  const int32_t flags = FrameWordValue(w, frame, 10);
+  const int32_t k = NewShape(w, wrxdrag::kFrameHandles, frame);
+  if (k < 0) return;
+  SideHandles(w, w->dragTable.objects[size_t(k)], r);
+  DrawHandles(w, w->dragTable.objects[size_t(k)]);
+  const int32_t body = NewShape(w, wrxdrag::kFrameBody, frame);
+  if (body < 0) return;
+  wrxdrag::DragObject& o = w->dragTable.objects[size_t(body)];
+  o.bounds = r;
+  if (flags & (0x100 | 0x200)) {
+    // A line or rectangle holds no text: all of it moves it.
+    o.zones[0] = r;
+    o.zoneCount = 1;
+  } else {
+    // A frame of text moves by its edges; inside, a click places the cursor.
+    const int32_t e = std::max(3, MulDiv(60, Res(w), 1440));
+    o.zones[0] = wrxdrag::Rect{r.left - e, r.top - e, r.right + e, r.top + e};
+    o.zones[1] = wrxdrag::Rect{r.left - e, r.bottom - e, r.right + e, r.bottom + e};
+    o.zones[2] = wrxdrag::Rect{r.left - e, r.top, r.left + e, r.bottom};
+    o.zones[3] = wrxdrag::Rect{r.right - e, r.top, r.right + e, r.bottom};
+    o.zoneCount = 4;
+  }
+}
+
 int AddVerticalDragObject(WrxWindow* w, int32_t kind, int32_t cell, int32_t x, int32_t y1, int32_t y2) {
   bool tell = false;
   const int32_t k = wrxdrag::NewDragObject(w->dragTable, &tell);
@@ -176,7 +359,7 @@ void FollowDrag(WrxWindow* w, int32_t x, int32_t y) {
 void EndDrag(WrxWindow* w, bool apply) {
   if (w->dragObject < 0) return;
   if (w->dragBandShown) ToggleBand(w);
-  const int32_t index = w->dragObject;
+  const int32_t index = w->dragObject, zone = w->dragZone;
   const wrxdrag::DragObject o =
       size_t(index) < w->dragTable.objects.size() ? w->dragTable.objects[size_t(index)] : wrxdrag::DragObject{};
   w->dragObject = -1;
@@ -185,6 +368,10 @@ void EndDrag(WrxWindow* w, bool apply) {
   if (!apply || !o.inUse) return;
   const int32_t res = w->resX > 0 ? w->resX : 96;
   const int32_t dx = w->dragX - w->dragFromX;
+  if (Shape(o.kind)) {
+    if (dx != 0 || w->dragY != w->dragFromY) ApplyShape(w, o, zone);
+    return;
+  }
   if (o.kind == wrxdrag::kTabStop && dx == 0) {
     // A press on a stop that did not move is a click on it: the stop goes.
     RulerClick(w, WM_LBUTTONDOWN, w->dragFromX);

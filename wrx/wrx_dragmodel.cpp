@@ -32,16 +32,23 @@ void ClearDragObjects(DragTable& t, int32_t firstKind, int32_t lastKind) {
 }
 
 int32_t HitDragObject(const DragTable& t, int32_t x, int32_t y, int32_t* zone) {
+  // A body lies under its own handles: they win.
+  int32_t body = -1, bodyZone = 0;
   for (size_t k = 0; k < t.objects.size(); ++k) {
     const DragObject& o = t.objects[k];
     if (!o.inUse || o.polygon) continue;
     for (int32_t z = 0; z < std::clamp(o.zoneCount, 0, 4); ++z)
       if (o.zones[z].Holds(x, y)) {
+        if (o.kind == kFrameBody) {
+          if (body < 0) body = int32_t(k), bodyZone = z;
+          break;
+        }
         if (zone) *zone = z;
         return int32_t(k);
       }
   }
-  return -1;
+  if (body >= 0 && zone) *zone = bodyZone;
+  return body;
 }
 
 IndentChange IndentDrag(int32_t kind, int32_t d) {

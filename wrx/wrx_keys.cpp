@@ -573,6 +573,10 @@ int WrxButtonDown(WrxWindow* w, UINT msg, WPARAM wp, LPARAM lp) {
       w->pictureSelected = 1;
     }
   }
+  if (msg == WM_LBUTTONDOWN) {
+    const bool onPicture = w->pictureSelected && w->hilight == 2;
+    ShowPictHandles(w, onPicture ? GetCharFont(w, w->curLine, col) : 0, w->curLine, col);
+  }
   Repaint(w, 2);
   return 1;
 }

@@ -160,3 +160,22 @@ TEST(WrxDragModel, HandlesDragTheirEdgeAndKeepTheMinimum) {
     EXPECT_EQ(r.bottom, c.after.bottom);
   }
 }
+
+// A frame's body lies under its handles: a press on a handle takes the
+// handle, whichever entry came first.
+TEST(WrxDragModel, HandlesWinOverTheBodyUnderThem) {
+  wrxdrag::DragTable t;
+  const int32_t body = wrxdrag::NewDragObject(t, nullptr), handles = wrxdrag::NewDragObject(t, nullptr);
+  t.objects[size_t(body)].kind = wrxdrag::kFrameBody;
+  t.objects[size_t(body)].zones[0] = {0, 0, 100, 100};
+  t.objects[size_t(body)].zoneCount = 1;
+  t.objects[size_t(handles)].kind = wrxdrag::kFrameHandles;
+  t.objects[size_t(handles)].zones[1] = {95, 45, 105, 55};
+  t.objects[size_t(handles)].zoneCount = 2;
+  int32_t zone = -1;
+  EXPECT_EQ(wrxdrag::HitDragObject(t, 97, 50, &zone), handles);
+  EXPECT_EQ(zone, 1);
+  EXPECT_EQ(wrxdrag::HitDragObject(t, 50, 50, &zone), body);
+  EXPECT_EQ(zone, 0);
+  EXPECT_EQ(wrxdrag::HitDragObject(t, 150, 50, &zone), -1);
+}

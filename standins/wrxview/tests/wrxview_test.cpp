@@ -1178,3 +1178,85 @@ TEST(WrxViewTest, MouseDragsMoveTableBorders) {
   DeleteFileA(file.c_str());
   DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
 }
+
+// A red 24-bit picture of 96 by 48 pixels as an RTF \dibitmap group, an inch
+// wide and half an inch high.
+std::string RedPictureRtf() {
+  std::string dib(40 + 96 * 3 * 48, '\0');
+  auto put = [&dib](size_t at, uint32_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k) dib[at + size_t(k)] = char((v >> (8 * k)) & 0xFF);
+  };
+  put(0, 40, 4), put(4, 96, 4), put(8, 48, 4), put(12, 1, 2), put(14, 24, 2);
+  for (size_t k = 40; k + 2 < dib.size(); k += 3) dib[k + 2] = char(0xFF);
+  std::string hex;
+  for (char c : dib) {
+    char two[3];
+    snprintf(two, sizeof two, "%02x", unsigned(uint8_t(c)));
+    hex += two;
+  }
+  return "{\\pict\\dibitmap0\\picw96\\pich48\\picwgoal1440\\pichgoal720 " + hex + "}";
+}
+
+// A click on a picture shows its four sizing handles; its right handle,
+// dragged by posted mouse messages past the picture's left edge, leaves the
+// picture 120 twips wide, and the saved document says so.
+TEST(WrxViewTest, APictureHandleDraggedPastItsEdgeLeavesTheSmallestPicture) {
+  const std::string file = TempDocument(
+      "wrxpict_", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\pard Before " + RedPictureRtf() + " after\\par}");
+  ASSERT_FALSE(file.empty());
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --size 600x260 \"" + file + "\"", 600, 260);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(Painted(control));
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top};
+  // The picture's extent: its red pixels.
+  auto redBox = [&all](const Pixels& p) {
+    RECT box{all.right, all.bottom, all.left, all.top};
+    for (LONG y = all.top; y < all.bottom; ++y)
+      for (LONG x = all.left; x < all.right; ++x)
+        if (p.At(int(x), int(y)) == 0xFF0000)
+          box.left = std::min(box.left, x), box.right = std::max(box.right, x + 1),
+          box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y + 1);
+    return box;
+  };
+  const Pixels before = CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0xFF0000) > 1000; });
+  const RECT pict = redBox(before);
+  ASSERT_GT(pict.right - pict.left, 60) << "an inch wide";
+  const int cy = int(pict.top + pict.bottom) / 2;
+  auto post = [&](UINT msg, WPARAM keys, int x, int y) { PostMessageA(control, msg, keys, MAKELPARAM(x, y)); };
+  post(WM_LBUTTONDOWN, MK_LBUTTON, int(pict.left + pict.right) / 2, cy);
+  post(WM_LBUTTONUP, 0, int(pict.left + pict.right) / 2, cy);
+  // Its handles: black squares at the middles of its sides.
+  const RECT rightHandle{pict.right - 2, cy - 2, pict.right + 2, cy + 2};
+  const Pixels handles = CaptureWhen(r, [&](const Pixels& p) { return p.Count(rightHandle, 0x000000) >= 12; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_picture_handles.png"), handles));
+  EXPECT_GE(handles.Count(rightHandle, 0x000000), 12) << "the right handle";
+  EXPECT_GE(handles.Count(RECT{pict.left - 3, cy - 2, pict.left + 1, cy + 2}, 0x000000), 6) << "the left one";
+  // The right handle dragged to the left, well past the left edge.
+  const int from = int(pict.right), to = int(pict.left) - 40;
+  post(WM_LBUTTONDOWN, MK_LBUTTON, from, cy);
+  post(WM_MOUSEMOVE, MK_LBUTTON, (from + to) / 2, cy);
+  post(WM_MOUSEMOVE, MK_LBUTTON, to, cy + 5);
+  post(WM_LBUTTONUP, 0, to, cy + 5);
+  const Pixels after = CaptureWhen(r, [&](const Pixels& p) {
+    const RECT b = redBox(p);
+    return p.Count(all, 0xFF0000) > 0 && b.right - b.left <= 10;
+  });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_picture_sized.png"), after));
+  const RECT small = redBox(after);
+  EXPECT_LE(small.right - small.left, 10) << "a sliver of 120 twips";
+  EXPECT_GE(small.right - small.left, 6);
+  PostMessageA(control, WM_COMMAND, 640, 0);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 20000), WAIT_OBJECT_0);
+  const std::string saved = ReadAll(file);
+  EXPECT_NE(saved.find("\\picwgoal120"), std::string::npos) << saved.substr(0, 600);
+  EXPECT_NE(saved.find("\\pichgoal720"), std::string::npos) << "the height stays: " << saved.substr(0, 600);
+  DeleteFileA(file.c_str());
+  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+}
