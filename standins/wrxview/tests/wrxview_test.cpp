@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -1257,6 +1258,102 @@ TEST(WrxViewTest, APictureHandleDraggedPastItsEdgeLeavesTheSmallestPicture) {
   const std::string saved = ReadAll(file);
   EXPECT_NE(saved.find("\\picwgoal120"), std::string::npos) << saved.substr(0, 600);
   EXPECT_NE(saved.find("\\pichgoal720"), std::string::npos) << "the height stays: " << saved.substr(0, 600);
+  DeleteFileA(file.c_str());
+  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+}
+
+// In page mode the text box holding the cursor shows its handles and edges:
+// its right handle dragged by posted mouse messages widens it half an inch,
+// its top edge dragged moves it half an inch right, and the saved document
+// has the box at its new place and size.
+TEST(WrxViewTest, ATextBoxIsSizedAndMovedByItsHandlesAndEdges) {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\pard First paragraph of the page.\\par"
+                    "\\pard{\\do\\dobxmargin\\dobypara\\dptxbx\\dptxbxmar60{\\dptxbxtext\\pard Boxed text\\par}"
+                    "\\dpx1440\\dpy0\\dpxsize2880\\dpysize1000\\dplinesolid\\dplinew20\\dpfillpat1}";
+  for (int i = 1; i <= 6; ++i) rtf += "\\pard Body paragraph " + std::to_string(i) + " beside and below.\\par";
+  rtf += "}";
+  const std::string file = TempDocument("wrxbox_", rtf);
+  ASSERT_FALSE(file.empty());
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x420 \"" + file + "\"", 700, 420);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(Painted(control));
+  SendMessageA(control, WM_COMMAND, 674, 0);
+  ASSERT_EQ(Drive(frame, 1, 'F', "Boxed text") & 0xFFFF, 1) << "the cursor in the box";
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top};
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  // The handles are small black squares standing alone: the leftmost is the
+  // left handle, the rightmost the right one (the box draws no outline).
+  const int hs = std::max(3, MulDiv(100, dpi, 1440));
+  auto handles = [&all, hs](const Pixels& p) {
+    std::vector<POINT> found;
+    for (LONG y = all.top + 1; y + hs + 1 < all.bottom; ++y)
+      for (LONG x = all.left + 1; x + hs + 1 < all.right; ++x) {
+        if (p.At(int(x), int(y)) != 0x000000) continue;
+        if (p.Count(RECT{x, y, x + hs, y + hs}, 0x000000) != hs * hs) continue;
+        if (p.Count(RECT{x - 1, y - 1, x + hs + 1, y + hs + 1}, 0x000000) > hs * hs + 2) continue;
+        found.push_back(POINT{x + hs / 2, y + hs / 2});
+      }
+    return found;
+  };
+  auto leftmost = [](const std::vector<POINT>& v) {
+    POINT best{LONG_MAX, 0};
+    for (POINT q : v)
+      if (q.x < best.x) best = q;
+    return best;
+  };
+  auto rightmost = [](const std::vector<POINT>& v) {
+    POINT best{LONG_MIN, 0};
+    for (POINT q : v)
+      if (q.x > best.x) best = q;
+    return best;
+  };
+  const Pixels before = CaptureWhen(r, [&](const Pixels& p) { return handles(p).size() >= 3; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_box_handles.png"), before));
+  const std::vector<POINT> first = handles(before);
+  ASSERT_GE(first.size(), 3u) << "the box's handles";
+  const POINT left = leftmost(first), right = rightmost(first);
+  EXPECT_NEAR(right.x - left.x, MulDiv(2880, dpi, 1440), 4) << "two inches apart";
+  const int half = dpi / 2;
+  auto post = [&](UINT msg, WPARAM keys, int x, int y) { PostMessageA(control, msg, keys, MAKELPARAM(x, y)); };
+  auto drag = [&](int x, int y, int dx, int dy) {
+    post(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    post(WM_MOUSEMOVE, MK_LBUTTON, x + dx / 2, y + dy / 2);
+    post(WM_MOUSEMOVE, MK_LBUTTON, x + dx, y + dy);
+    post(WM_LBUTTONUP, 0, x + dx, y + dy);
+  };
+  // The right handle half an inch right: the box is wider, its left stays.
+  drag(int(right.x), int(right.y), half, 0);
+  const Pixels wider = CaptureWhen(r, [&](const Pixels& p) {
+    const std::vector<POINT> h = handles(p);
+    return !h.empty() && std::abs(rightmost(h).x - (right.x + half)) <= 2;
+  });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_box_wider.png"), wider));
+  EXPECT_NEAR(rightmost(handles(wider)).x, right.x + half, 2) << "the right side half an inch further";
+  EXPECT_NEAR(leftmost(handles(wider)).x, left.x, 2) << "the left side where it was";
+  // The left edge, below its handle, half an inch right: the box moves.
+  drag(int(left.x), int(left.y) + 3 * hs, half, 0);
+  const Pixels moved = CaptureWhen(r, [&](const Pixels& p) {
+    const std::vector<POINT> h = handles(p);
+    return !h.empty() && std::abs(leftmost(h).x - (left.x + half)) <= 2;
+  });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_box_moved.png"), moved));
+  EXPECT_NEAR(leftmost(handles(moved)).x, left.x + half, 2) << "moved half an inch right";
+  EXPECT_NEAR(rightmost(handles(moved)).x, right.x + 2 * half, 2) << "keeping its new width";
+  PostMessageA(control, WM_COMMAND, 640, 0);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 20000), WAIT_OBJECT_0);
+  const std::string saved = ReadAll(file);
+  const int step = MulDiv(half, 1440, dpi);
+  EXPECT_NE(saved.find("\\dpx" + std::to_string(1440 + step) + "\\"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\\dpxsize" + std::to_string(2880 + step) + "\\"), std::string::npos) << saved;
   DeleteFileA(file.c_str());
   DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
 }
