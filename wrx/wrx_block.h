@@ -977,6 +977,9 @@ void ShowObjectHandles(WrxWindow* w);
 // A click selected the picture at (line, col) (its font id), or nothing (0):
 // a second click on the same picture hides its handles.
 void ShowPictHandles(WrxWindow* w, int32_t picture, int32_t line, int32_t col);
+// Deletes the frame or drawing object holding the cursor with all its lines,
+// once the user agrees; 1 when deleted.
+int DeleteCurrentFrame(WrxWindow* w);
 // The cursor a drag object under (x, y) (client pixels) shows; null for none.
 HCURSOR DragObjectCursor(WrxWindow* w, int32_t x, int32_t y);
 // Registers a ruler marker's zone (client pixels) as a drag object.

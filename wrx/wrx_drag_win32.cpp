@@ -301,6 +301,45 @@ void ShowObjectHandles(WrxWindow* w) {
   }
 }
 
+int DeleteCurrentFrame(WrxWindow* w) {
+  if (!w->arg.printView || w->arg.readOnly || w->lineCount < 1) return 0;
+  const int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
+  const int32_t frame = w->lines[line]->frame;
+  if (frame <= 0 || !FrameWordValue(w, frame, 0)) return 0;
+  // A header's frame cannot be reached while headers are hidden.
+  const int32_t p = w->lines[line]->para;
+  if (p >= 0 && size_t(p) < w->paras.size() && (w->paras[size_t(p)].flags & (PF_HEADER | PF_FOOTER)) &&
+      !w->hdrFtrShown) {
+    WrxBeep(w);
+    return 0;
+  }
+  const bool object = (FrameWordValue(w, frame, 10) & 0x380) != 0;
+  HWND owner = IsWindowVisible(w->hwnd) ? w->hwnd : nullptr;
+  if (g_wrxHooks.messageBox(owner, object ? "Delete current drawing object?" : "Delete current frame and its contents?",
+                            "", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return 0;
+  int32_t first = line, last = line;
+  while (first > 0 && w->lines[first - 1]->frame == frame) --first;
+  while (last + 1 < w->lineCount && w->lines[last + 1]->frame == frame) ++last;
+  // Taking lines out is no undo step: an Undo would replay positions that moved.
+  ReleaseUndo(w);
+  w->hilight = 0;
+  if (last - first + 1 >= w->lineCount) {
+    // The document keeps one empty line.
+    ShiftLines(w, first + 1, last - first, 'D');
+    SetWrxLine(w->hwnd, 0, "", nullptr);
+    w->lines[0]->frame = 0;
+  } else {
+    ShiftLines(w, first, last - first + 1, 'D');
+  }
+  wrxdrag::ClearDragObjects(w->dragTable, wrxdrag::kFrameHandles, wrxdrag::kFrameBody);
+  w->curLine = std::min(first, w->lineCount - 1), w->curCol = 0;
+  ++w->modified;
+  if (w->curLine < w->staleLine) w->staleLine = std::max(0, w->curLine - 1);
+  WrxRepaginate(w->hwnd, 1);
+  return 1;
+}
+
 int AddVerticalDragObject(WrxWindow* w, int32_t kind, int32_t cell, int32_t x, int32_t y1, int32_t y2) {
   bool tell = false;
   const int32_t k = wrxdrag::NewDragObject(w->dragTable, &tell);

@@ -644,3 +644,57 @@ TEST_F(WrxRtfWriteTest, FootnoteMarkersOfSeveralCharactersComeBackAsMarks) {
   EXPECT_EQ(w->fonts[GetCharFont(w, 0, 2)].style & 0x1C00, 0x800u) << "the note";
   for (int32_t c = 3; c < 6; ++c) EXPECT_EQ(w->fonts[GetCharFont(w, 0, c)].style & 0x1C00, 0u) << c;
 }
+
+// Deleting the frame at the cursor asks first, by the kind of frame, and on
+// Yes takes all its lines; a body line has no frame to delete.
+TEST_F(WrxRtfWriteTest, DeletingTheCurrentFrameAsksAndTakesItsLines) {
+  const std::string rtf =
+      "{\\rtf1\\pard Body before\\par"
+      "\\pard{\\do\\dptxbx{\\dptxbxtext\\pard Boxed one\\par\\pard Boxed two\\par}\\dpxsize2000\\dpysize900}"
+      "\\pard\\posx1440\\posy720\\absw2880\\absh1000 Framed\\par"
+      "\\pard{\\do\\dprect\\dpxsize1440\\dpysize720}\\pard Body after\\par}";
+  struct Case {
+    const char* name;
+    int32_t line;
+    int answer;
+    const char* question;  // null: none asked
+    int result;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"a text box, No", 1, IDNO, "Delete current drawing object?", 0,
+       {"Body before\x15", "Boxed one\x15", "Boxed two\x15", "Framed\x15", "\x15", "Body after\x15"}},
+      {"a text box, Yes", 2, IDYES, "Delete current drawing object?", 1,
+       {"Body before\x15", "Framed\x15", "\x15", "Body after\x15"}},
+      {"a frame", 3, IDYES, "Delete current frame and its contents?", 1,
+       {"Body before\x15", "Boxed one\x15", "Boxed two\x15", "\x15", "Body after\x15"}},
+      {"a rectangle", 4, IDYES, "Delete current drawing object?", 1,
+       {"Body before\x15", "Boxed one\x15", "Boxed two\x15", "Framed\x15", "Body after\x15"}},
+      {"a body line", 0, IDYES, nullptr, 0,
+       {"Body before\x15", "Boxed one\x15", "Boxed two\x15", "Framed\x15", "\x15", "Body after\x15"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+    a.printView = 1;
+    SetArgsText(a, rtf);
+    HWND hwnd = CreateWrxWindow(&a);
+    windows_.push_back(hwnd);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    ASSERT_EQ(w->lineCount, 6);
+    w->curLine = c.line, w->curCol = 0;
+    g_questions.clear();
+    g_answer = c.answer;
+    EXPECT_EQ(DeleteCurrentFrame(w), c.result);
+    g_answer = IDNO;
+    if (c.question) {
+      ASSERT_EQ(g_questions.size(), 1u);
+      EXPECT_EQ(g_questions[0].text, c.question);
+    } else {
+      EXPECT_TRUE(g_questions.empty());
+    }
+    std::vector<std::string> left;
+    for (int32_t i = 0; i < w->lineCount; ++i) left.push_back(LineText(hwnd, i));
+    EXPECT_EQ(left, c.left);
+  }
+}
