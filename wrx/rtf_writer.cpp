@@ -333,6 +333,7 @@ class Writer {
       int32_t c0 = 0, c1 = l.length;
       if (d_.block && i == from) c0 = std::clamp(d_.firstCol, 0, l.length);
       if (d_.block && i == last) c1 = std::clamp(d_.lastCol, c0, l.length);
+      if (openBox_ && l.frame != openBox_) CloseBox();
       if (l.length == 1 && uint8_t(l.text[0]) == 20) {
         CloseScripts();
         out_.Word("sect");
@@ -397,7 +398,12 @@ class Writer {
           c = end - 1;
           continue;
         }
-        if (ch == d_.paraEnd) {
+        if (ch == d_.paraEnd && ShapeAt(l.frame)) {
+          // A line or rectangle stands in for its anchor paragraph's end.
+          CloseScripts();
+          DrawObjectStart(ShapeAt(l.frame));
+          DrawObjectWords(*ShapeAt(l.frame));
+        } else if (ch == d_.paraEnd) {
           out_.Word("par");
         } else if (ch == d_.cellEnd) {
           out_.Word("cell");
@@ -410,7 +416,10 @@ class Writer {
         } else if (size_t(id) < d_.fonts.size() && d_.fonts[size_t(id)].picture) {
           const std::string& link = d_.fonts[size_t(id)].link;
           if (!link.empty()) OpenIncludePicture(link);
+          const int32_t object = d_.fonts[size_t(id)].objectKind;
+          if (object) OpenObject(d_.fonts[size_t(id)]);
           if (d_.picture) d_.picture(out_, id);
+          if (object) out_.Close(), out_.Close();
           if (!link.empty()) out_.Close(), out_.Close();
         } else {
           out_.Text(ch);
@@ -423,6 +432,7 @@ class Writer {
       if (out_.failed()) break;
     }
     CloseScripts();
+    CloseBox();
     while (!noteStates_.empty()) {
       out_.Close();
       noteStates_.pop_back();
@@ -718,9 +728,109 @@ class Writer {
     }
   }
 
-  void FrameWords(int32_t frame) {
-    if (frame <= 0 || size_t(frame) >= d_.frames.size() || d_.frames[size_t(frame)].width <= 0) return;
+  // The line or rectangle a line's frame is, else null.
+  const FrameBox* ShapeAt(int32_t frame) const {
+    if (frame <= 0 || size_t(frame) >= d_.frames.size()) return nullptr;
     const FrameBox& f = d_.frames[size_t(frame)];
+    return f.object == 2 || f.object == 3 ? &f : nullptr;
+  }
+
+  // {\do and where the object is measured from; a text box's text group
+  // stays open until its lines end.
+  void DrawObjectStart(const FrameBox* f) {
+    out_.Open();
+    out_.Word("do");
+    out_.Word(f->fromPage ? "dobxpage" : "dobxmargin");
+    out_.Word(f->yBase == 1 ? "dobypage" : f->yBase == 2 ? "dobymargin" : "dobypara");
+    out_.Word("dodhgt", long(f->pageY) + 12288);
+    if (f->object == 1) {
+      out_.Word("dptxbx");
+      out_.Word("dptxbxmar", f->margin);
+      out_.Open();
+      out_.Word("dptxbxtext");
+    } else {
+      out_.Word(f->object == 2 ? "dprect" : "dpline");
+    }
+  }
+
+  // Position, size, outline and fill, and the object's closing brace.
+  void DrawObjectWords(const FrameBox& f) {
+    if (f.object == 3) {
+      const int32_t w = f.width, h = f.height;
+      int32_t x0 = 0, y0 = 0, x1 = w, y1 = h;
+      switch (f.direction) {
+        case 0: x1 = 0; break;
+        case 1: y1 = 0; break;
+        case 3: y0 = h, y1 = 0; break;
+        default: break;
+      }
+      out_.Word("dpptx", x0);
+      out_.Word("dppty", y0);
+      out_.Word("dpptx", x1);
+      out_.Word("dppty", y1);
+    }
+    out_.Word("dpx", f.x);
+    out_.Word("dpy", f.y);
+    out_.Word("dpxsize", f.width);
+    out_.Word("dpysize", f.height);
+    if (f.outline) out_.Word(f.outline == 2 ? "dplinedot" : "dplinesolid");
+    out_.Word("dplinecor", long(f.outlineColour & 0xFF));
+    out_.Word("dplinecog", long((f.outlineColour >> 8) & 0xFF));
+    out_.Word("dplinecob", long((f.outlineColour >> 16) & 0xFF));
+    out_.Word("dplinew", f.outlineWidth);
+    out_.Word("dpfillbgcr", long(f.fillColour & 0xFF));
+    out_.Word("dpfillbgcg", long((f.fillColour >> 8) & 0xFF));
+    out_.Word("dpfillbgcb", long((f.fillColour >> 16) & 0xFF));
+    out_.Word("dpfillpat", f.fillPattern);
+    out_.Close();
+    current_ = -1;
+    havePlain_ = false;
+  }
+
+  // Leaving a text box: its text group, then its words.
+  void CloseBox() {
+    if (!openBox_) return;
+    CloseScripts();
+    while (out_.depth() > boxDepth_ + 1) out_.Close();
+    DrawObjectWords(d_.frames[size_t(openBox_)]);
+    openBox_ = 0;
+    havePara_ = false;
+  }
+
+  // An object's group up to its result, which the picture fills.
+  void OpenObject(const Font& f) {
+    out_.Open();
+    out_.Word("object");
+    if (f.objectKind == 2) {
+      out_.Word("objautlink");
+      out_.Word("rsltpict");
+    } else {
+      out_.Word("objemb");
+    }
+    out_.Open();
+    out_.Raw("\\*");
+    out_.Word("objdata");
+    if (f.objectData)
+      for (uint8_t b : *f.objectData) out_.Hex(b);
+    out_.Close();
+    out_.Open();
+    out_.Word("result");
+  }
+
+  void FrameWords(int32_t frame) {
+    if (frame <= 0 || size_t(frame) >= d_.frames.size()) return;
+    const FrameBox& f = d_.frames[size_t(frame)];
+    if (f.object) {
+      // Lines and rectangles are written at their paragraph's end.
+      if (f.object == 1 && frame != openBox_) {
+        CloseBox();
+        DrawObjectStart(&f);
+        openBox_ = frame;
+        boxDepth_ = out_.depth() - 2;
+      }
+      return;
+    }
+    if (f.width <= 0) return;
     out_.Word("pvmrg");
     out_.Word(f.fromPage ? "phpg" : "phmrg");
     out_.Word("posx", f.x);
@@ -979,6 +1089,8 @@ class Writer {
   bool havePara_ = false;
   bool havePlain_ = true;
   int32_t para_ = 0, cell_ = 0, frame_ = 0;
+  int32_t openBox_ = 0;  // the text box whose text is being written
+  int boxDepth_ = 0;     // the depth outside its {\do group
   int32_t openRow_ = 0;  // the row whose definition was written last
 };
 

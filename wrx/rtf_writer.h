@@ -26,6 +26,9 @@ struct Font {
   int32_t charStyle = 0;  // the style-sheet item of a character style, 0 or 1 = none
   int32_t kind = 0;       // 1: the page number, written as a field
   std::string link;       // a picture's file, written as an INCLUDEPICTURE field
+  // A picture that shows an object: 1 embedded, 2 linked; its data.
+  int32_t objectKind = 0;
+  const std::vector<uint8_t>* objectData = nullptr;
 };
 
 struct Line {
@@ -64,6 +67,18 @@ struct Style {
 struct FrameBox {
   int32_t x = 0, y = 0, width = 0, height = 0, distance = 0;
   bool fromPage = false;
+  // A drawing object: 1 text box, 2 rectangle, 3 line (0: a positioned
+  // frame). Its y is measured from its paragraph, the page or the top
+  // margin (`yBase` 0, 1, 2); `pageY` is where it stands on its page.
+  int32_t object = 0;
+  int32_t yBase = 0;
+  int32_t pageY = 0;
+  int32_t margin = 40;    // a text box's margin
+  int32_t direction = 0;  // a line's: 0 vertical, 1 horizontal, 2 falling, 3 rising
+  int32_t outline = 0;    // 0 none, 1 solid, 2 dotted
+  int32_t outlineWidth = 0;
+  uint32_t outlineColour = 0, fillColour = 0xFFFFFF;
+  int32_t fillPattern = 0;
 };
 
 class Output;

@@ -523,6 +523,10 @@ struct WrxWindow {
   int32_t dragObject = -1, dragZone = 0;
   int32_t dragFromX = 0, dragFromY = 0, dragX = 0, dragY = 0;
   int32_t dragBandShown = 0;
+  // The picture (font id, at a line and column) whose sizing handles show,
+  // 0 none; the handles of the frame holding the cursor show unless hidden.
+  int32_t handlesPicture = 0, handlesLine = -1, handlesCol = -1;
+  int32_t frameHandlesOff = 0;
 
   // File.
   int32_t plainText;
@@ -993,6 +997,22 @@ int InsertPageNumber(WrxWindow* w);
 bool StartDrag(WrxWindow* w, int32_t x, int32_t y);
 void FollowDrag(WrxWindow* w, int32_t x, int32_t y);
 void EndDrag(WrxWindow* w, bool apply);
+// Registers a vertical border (client pixels, from y1 to y2 at x) of a table
+// cell as a drag object of `kind` (9 a column border, 10 a row's left edge),
+// reaching 60 twips either side; 0 when the table is full.
+int AddVerticalDragObject(WrxWindow* w, int32_t kind, int32_t cell, int32_t x, int32_t y1, int32_t y2);
+// After painting: the sizing handles of the picture a click selected and of
+// the frame or drawing object holding the cursor (page mode), registered as
+// drag objects and drawn.
+void ShowObjectHandles(WrxWindow* w);
+// A click selected the picture at (line, col) (its font id), or nothing (0):
+// a second click on the same picture hides its handles.
+void ShowPictHandles(WrxWindow* w, int32_t picture, int32_t line, int32_t col);
+// Deletes the frame or drawing object holding the cursor with all its lines,
+// once the user agrees; 1 when deleted.
+int DeleteCurrentFrame(WrxWindow* w);
+// The cursor a drag object under (x, y) (client pixels) shows; null for none.
+HCURSOR DragObjectCursor(WrxWindow* w, int32_t x, int32_t y);
 // Registers a ruler marker's zone (client pixels) as a drag object.
 void AddRulerDragObject(WrxWindow* w, int32_t kind, int32_t object, int32_t markerX, int32_t left, int32_t top,
                         int32_t right, int32_t bottom);

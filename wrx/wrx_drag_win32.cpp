@@ -1,11 +1,13 @@
-// Dragging the ruler's indent and tab markers. A press on a marker starts a
-// drag; an inverted line through the ruler and the text shows where it would
-// go; the release applies it. The drag lasts until the button is released,
+// Dragging the ruler's indent and tab markers and the borders of table
+// cells. A press on a marker or a border starts a drag; an inverted line
+// shows where it would go; the release applies it. The drag lasts until the button is released,
 // however long the mouse rests, and a lost capture cancels it.
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_paramodel.h"
+#include "wrx/wrx_tables.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -25,14 +27,136 @@ void XorLine(WrxWindow* w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const
   ReleaseDC(w->hwnd, dc);
 }
 
+// An outline drawn twice restores the screen.
+void XorFrame(WrxWindow* w, const wrxdrag::Rect& r) {
+  HDC dc = GetDC(w->hwnd);
+  if (!dc) return;
+  const int saved = SaveDC(dc);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  IntersectClipRect(dc, w->textRect.left, w->textRect.top, w->textRect.right, w->textRect.bottom);
+  SetROP2(dc, R2_NOTXORPEN);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Rectangle(dc, r.left, r.top, r.right, r.bottom);
+  RestoreDC(dc, saved);
+  ReleaseDC(w->hwnd, dc);
+}
+
+bool Shape(int32_t kind) {
+  return kind == wrxdrag::kPictureHandles || kind == wrxdrag::kFrameHandles || kind == wrxdrag::kFrameBody;
+}
+
+int32_t Res(const WrxWindow* w) { return w->resX > 0 ? w->resX : 96; }
+int32_t ResY(const WrxWindow* w) { return w->resY > 0 ? w->resY : 96; }
+
+// Where a dragged shape would go, in client pixels: the handle's edge
+// follows the pointer (at least 120 twips each way), the body moves whole.
+wrxdrag::Rect DraggedRect(const WrxWindow* w, const wrxdrag::DragObject& o, int32_t zone) {
+  const int32_t dx = w->dragX - w->dragFromX, dy = w->dragY - w->dragFromY;
+  if (o.kind == wrxdrag::kFrameBody)
+    return wrxdrag::Rect{o.bounds.left + dx, o.bounds.top + dy, o.bounds.right + dx, o.bounds.bottom + dy};
+  const int32_t minimum = std::max(MulDiv(120, Res(w), 1440), 1);
+  return wrxdrag::HandleDrag(o.bounds, zone, dx, dy, minimum);
+}
+
+bool TableBorder(int32_t kind) { return kind == wrxdrag::kColumnBorder || kind == wrxdrag::kCellBorder; }
+
 void ToggleBand(WrxWindow* w) {
   if (w->dragObject < 0 || size_t(w->dragObject) >= w->dragTable.objects.size()) return;
   const wrxdrag::DragObject& o = w->dragTable.objects[size_t(w->dragObject)];
   RECT client;
   GetClientRect(w->hwnd, &client);
   const int32_t x = o.work.left + w->dragX - w->dragFromX;
-  XorLine(w, x, w->rulerTop, x, w->textRect.bottom, &client);
+  if (Shape(o.kind)) {
+    XorFrame(w, DraggedRect(w, o, w->dragZone));
+  } else if (TableBorder(o.kind)) {
+    // A border's line runs over its cells, within the text.
+    RECT text = w->textRect;
+    IntersectRect(&text, &text, &client);
+    XorLine(w, x, o.bounds.top, x, o.bounds.bottom, &text);
+  } else {
+    XorLine(w, x, w->rulerTop, x, w->textRect.bottom, &client);
+  }
   w->dragBandShown = !w->dragBandShown;
+}
+
+// A picture, frame or drawing object dragged: the new rectangle in twips.
+void ApplyShape(WrxWindow* w, const wrxdrag::DragObject& o, int32_t zone) {
+  const int32_t dx = w->dragX - w->dragFromX, dy = w->dragY - w->dragFromY;
+  const int32_t dxT = MulDiv(dx, 1440, Res(w)), dyT = MulDiv(dy, 1440, ResY(w));
+  if (o.kind == wrxdrag::kPictureHandles) {
+    const int32_t p = o.object;
+    if (p <= 0 || p >= w->fontCount || !w->fonts[p].pict) return;
+    WrxPictData& pict = *w->fonts[p].pict;
+    const wrxdrag::Rect r = wrxdrag::HandleDrag(wrxdrag::Rect{0, 0, pict.width * 20, pict.height * 20}, zone, dxT, dyT, 120);
+    pict.width = (r.right - r.left + 10) / 20;
+    pict.height = (r.bottom - r.top + 10) / 20;
+    SetPictSize(w, p, MulDiv(pict.height, ResY(w), 72), MulDiv(pict.width, Res(w), 72));
+    ++w->modified;
+    const int32_t line = std::clamp(w->handlesLine, 0, w->lineCount - 1);
+    if (line < w->staleLine) w->staleLine = std::max(0, line - 1);
+    ClearPictSlots(w, 0);
+    WrxRepaginate(w->hwnd, 1);
+    return;
+  }
+  const int32_t id = o.object;
+  if (id <= 0 || !FrameWordValue(w, id, 0)) return;
+  const int32_t x = FrameWordValue(w, id, 1), y = FrameWordValue(w, id, 2);
+  const int32_t width = FrameWordValue(w, id, 4), height = FrameWordValue(w, id, 7);
+  const int32_t flags = FrameWordValue(w, id, 10);
+  if (o.kind == wrxdrag::kFrameBody) {
+    SetDrawObjectRect(w->hwnd, id, x + dxT, y + dyT, width, height);
+    return;
+  }
+  // A frame's shown height may exceed its record's: its lines decide.
+  const int32_t shown = MulDiv(o.bounds.bottom - o.bounds.top, 1440, ResY(w));
+  const wrxdrag::Rect r =
+      wrxdrag::HandleDrag(wrxdrag::Rect{x, y, x + width, y + std::max(height, shown)}, zone, dxT, dyT, 120);
+  const bool sized = zone == 2 || zone == 3 || (flags & (0x100 | 0x200));
+  SetDrawObjectRect(w->hwnd, id, r.left, r.top, r.right - r.left, sized ? r.bottom - r.top : -1);
+}
+
+// A table border dragged by d twips: every row of the table changes, or
+// (when a cell would get too narrow) none.
+void MoveTableBorder(WrxWindow* w, const wrxdrag::DragObject& o, int32_t d) {
+  if (!TableCellValid(w, o.object)) return;
+  const int32_t dragged = o.object;
+  const std::vector<int32_t> rows = TableRows(w, w->cells[size_t(dragged)].row);
+  std::vector<wrxdrag::RowCells> model;
+  std::vector<std::vector<int32_t>> ids;
+  int32_t border = 0;
+  for (int32_t r : rows) {
+    wrxdrag::RowCells row;
+    row.left = w->rows[size_t(r)].left;
+    ids.push_back(TableRowCells(w, r));
+    int32_t right = row.left;
+    for (int32_t c : ids.back()) {
+      row.widths.push_back(w->cells[size_t(c)].width);
+      right += w->cells[size_t(c)].width;
+      if (c == dragged) border = right;
+    }
+    model.push_back(row);
+  }
+  const bool changed = o.kind == wrxdrag::kColumnBorder ? wrxdrag::ColumnBorderDrag(model, border, d)
+                                                        : wrxdrag::LeftEdgeDrag(model, d);
+  if (!changed) return;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    w->rows[size_t(rows[r])].left = model[r].left;
+    int32_t x = 0;
+    for (size_t k = 0; k < ids[r].size(); ++k) {
+      wrxfmt::WrxCellRecord& cell = w->cells[size_t(ids[r][k])];
+      cell.x = x;
+      cell.width = model[r].widths[k];
+      x += cell.width;
+    }
+  }
+  ReleaseUndo(w);
+  ++w->modified;
+  const int32_t first = std::max(0, w->cells[size_t(dragged)].firstLine);
+  if (first < w->staleLine) w->staleLine = std::max(0, first - 1);
+  ClearPictSlots(w, 0);
+  WrxRepaginate(w->hwnd, 1);
 }
 
 // The cursor's paragraph's stop `index` moved by d twips.
@@ -65,6 +189,187 @@ void AddRulerDragObject(WrxWindow* w, int32_t kind, int32_t object, int32_t mark
   o.work.left = markerX;
 }
 
+namespace {
+
+// Four handles at the middles of a rectangle's sides: left, right, top,
+// bottom (client pixels).
+void SideHandles(WrxWindow* w, wrxdrag::DragObject& o, const wrxdrag::Rect& r) {
+  const int32_t hx = std::max(3, MulDiv(100, Res(w), 1440)), hy = std::max(3, MulDiv(100, ResY(w), 1440));
+  const int32_t cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  o.zones[0] = wrxdrag::Rect{r.left - hx / 2, cy - hy / 2, r.left - hx / 2 + hx, cy - hy / 2 + hy};
+  o.zones[1] = wrxdrag::Rect{r.right - hx / 2, cy - hy / 2, r.right - hx / 2 + hx, cy - hy / 2 + hy};
+  o.zones[2] = wrxdrag::Rect{cx - hx / 2, r.top - hy / 2, cx - hx / 2 + hx, r.top - hy / 2 + hy};
+  o.zones[3] = wrxdrag::Rect{cx - hx / 2, r.bottom - hy / 2, cx - hx / 2 + hx, r.bottom - hy / 2 + hy};
+  o.zoneCount = 4;
+  o.bounds = r;
+}
+
+void DrawHandles(WrxWindow* w, const wrxdrag::DragObject& o) {
+  HDC dc = GetDC(w->hwnd);
+  if (!dc) return;
+  const int saved = SaveDC(dc);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  IntersectClipRect(dc, w->textRect.left, w->textRect.top, w->textRect.right, w->textRect.bottom);
+  HBRUSH black = HBRUSH(GetStockObject(BLACK_BRUSH));
+  for (int32_t z = 0; z < std::clamp(o.zoneCount, 0, 4); ++z) {
+    const RECT r{o.zones[z].left, o.zones[z].top, o.zones[z].right, o.zones[z].bottom};
+    FillRect(dc, &r, black);
+  }
+  RestoreDC(dc, saved);
+  ReleaseDC(w->hwnd, dc);
+}
+
+int32_t NewShape(WrxWindow* w, int32_t kind, int32_t object) {
+  bool tell = false;
+  const int32_t k = wrxdrag::NewDragObject(w->dragTable, &tell);
+  if (tell) WrxErrorBox(w, 105, "NewDragObject");
+  if (k < 0) return -1;
+  w->dragTable.objects[size_t(k)].kind = kind;
+  w->dragTable.objects[size_t(k)].object = object;
+  return k;
+}
+
+// The frame holding the cursor as the page view shows it, client pixels.
+bool CursorFrameRect(WrxWindow* w, int32_t* id, wrxdrag::Rect* r) {
+  if (!w->arg.pageMode || w->lineCount < 1 || !w->textFrames) return false;
+  const int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
+  const int32_t frame = w->lines[line]->frame;
+  if (frame <= 0 || !FrameWordValue(w, frame, 0)) return false;
+  const int32_t dy = w->vScrollPos;
+  for (int32_t f = 0; f < w->textFrameCount; ++f) {
+    const WrxTextFrame& fr = w->textFrames[f];
+    if (fr.paraFrame != frame) continue;
+    const int32_t left = w->textRect.left + FrameLeft(fr) - w->hOffset, top = FrameTop(fr) - dy;
+    *r = wrxdrag::Rect{left, top, left + std::max(1, fr.screenWidth), top + std::max(1, fr.screenHeight)};
+    *id = frame;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ShowPictHandles(WrxWindow* w, int32_t picture, int32_t line, int32_t col) {
+  const bool again = picture > 0 && picture == w->handlesPicture && line == w->handlesLine && col == w->handlesCol;
+  w->handlesPicture = again ? 0 : picture;
+  w->handlesLine = again || picture <= 0 ? -1 : line;
+  w->handlesCol = again || picture <= 0 ? -1 : col;
+}
+
+void ShowObjectHandles(WrxWindow* w) {
+  if (w->dragObject >= 0) return;
+  wrxdrag::ClearDragObjects(w->dragTable, wrxdrag::kPictureHandles, wrxdrag::kFrameBody);
+  if (w->arg.readOnly) return;
+  const int32_t p = w->handlesPicture;
+  if (p > 0 && p < w->fontCount && w->fonts[p].pict && (w->fonts[p].style & wrxfmt::kPictureStyle) &&
+      w->handlesLine >= 0 && w->handlesLine < w->lineCount && w->handlesCol < w->lines[w->handlesLine]->length &&
+      GetCharFont(w, w->handlesLine, w->handlesCol) == p) {
+    const WrxPictData& pict = *w->fonts[p].pict;
+    const int32_t left = w->textRect.left + pict.screenX, top = w->textRect.top + pict.screenY;
+    const wrxdrag::Rect r{left, top, left + MulDiv(pict.width, Res(w), 72), top + MulDiv(pict.height, ResY(w), 72)};
+    const int32_t k = NewShape(w, wrxdrag::kPictureHandles, p);
+    if (k >= 0) {
+      SideHandles(w, w->dragTable.objects[size_t(k)], r);
+      DrawHandles(w, w->dragTable.objects[size_t(k)]);
+    }
+  }
+  int32_t frame = 0;
+  wrxdrag::Rect r;
+  if (w->frameHandlesOff || !CursorFrameRect(w, &frame, &r)) return;
+  const int32_t flags = FrameWordValue(w, frame, 10);
+  const int32_t k = NewShape(w, wrxdrag::kFrameHandles, frame);
+  if (k < 0) return;
+  SideHandles(w, w->dragTable.objects[size_t(k)], r);
+  DrawHandles(w, w->dragTable.objects[size_t(k)]);
+  const int32_t body = NewShape(w, wrxdrag::kFrameBody, frame);
+  if (body < 0) return;
+  wrxdrag::DragObject& o = w->dragTable.objects[size_t(body)];
+  o.bounds = r;
+  if (flags & (0x100 | 0x200)) {
+    // A line or rectangle holds no text: all of it moves it.
+    o.zones[0] = r;
+    o.zoneCount = 1;
+  } else {
+    // A frame of text moves by its edges; inside, a click places the cursor.
+    const int32_t e = std::max(3, MulDiv(60, Res(w), 1440));
+    o.zones[0] = wrxdrag::Rect{r.left - e, r.top - e, r.right + e, r.top + e};
+    o.zones[1] = wrxdrag::Rect{r.left - e, r.bottom - e, r.right + e, r.bottom + e};
+    o.zones[2] = wrxdrag::Rect{r.left - e, r.top, r.left + e, r.bottom};
+    o.zones[3] = wrxdrag::Rect{r.right - e, r.top, r.right + e, r.bottom};
+    o.zoneCount = 4;
+  }
+}
+
+int DeleteCurrentFrame(WrxWindow* w) {
+  if (!w->arg.printView || w->arg.readOnly || w->lineCount < 1) return 0;
+  const int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
+  const int32_t frame = w->lines[line]->frame;
+  if (frame <= 0 || !FrameWordValue(w, frame, 0)) return 0;
+  // A header's frame cannot be reached while headers are hidden.
+  const int32_t p = w->lines[line]->para;
+  if (p >= 0 && size_t(p) < w->paras.size() && (w->paras[size_t(p)].flags & (PF_HEADER | PF_FOOTER)) &&
+      !w->hdrFtrShown) {
+    WrxBeep(w);
+    return 0;
+  }
+  const bool object = (FrameWordValue(w, frame, 10) & 0x380) != 0;
+  HWND owner = IsWindowVisible(w->hwnd) ? w->hwnd : nullptr;
+  if (g_wrxHooks.messageBox(owner, object ? "Delete current drawing object?" : "Delete current frame and its contents?",
+                            "", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return 0;
+  int32_t first = line, last = line;
+  while (first > 0 && w->lines[first - 1]->frame == frame) --first;
+  while (last + 1 < w->lineCount && w->lines[last + 1]->frame == frame) ++last;
+  // Taking lines out is no undo step: an Undo would replay positions that moved.
+  ReleaseUndo(w);
+  w->hilight = 0;
+  if (last - first + 1 >= w->lineCount) {
+    // The document keeps one empty line.
+    ShiftLines(w, first + 1, last - first, 'D');
+    SetWrxLine(w->hwnd, 0, "", nullptr);
+    w->lines[0]->frame = 0;
+  } else {
+    ShiftLines(w, first, last - first + 1, 'D');
+  }
+  wrxdrag::ClearDragObjects(w->dragTable, wrxdrag::kFrameHandles, wrxdrag::kFrameBody);
+  w->curLine = std::min(first, w->lineCount - 1), w->curCol = 0;
+  ++w->modified;
+  if (w->curLine < w->staleLine) w->staleLine = std::max(0, w->curLine - 1);
+  WrxRepaginate(w->hwnd, 1);
+  return 1;
+}
+
+int AddVerticalDragObject(WrxWindow* w, int32_t kind, int32_t cell, int32_t x, int32_t y1, int32_t y2) {
+  bool tell = false;
+  const int32_t k = wrxdrag::NewDragObject(w->dragTable, &tell);
+  if (tell) WrxErrorBox(w, 105, "NewDragObject");
+  if (k < 0) return 0;
+  const int32_t reach = std::max(2, MulDiv(60, w->resX > 0 ? w->resX : 96, 1440));
+  wrxdrag::DragObject& o = w->dragTable.objects[size_t(k)];
+  o.kind = kind;
+  o.object = cell;
+  o.bounds = o.zones[0] = wrxdrag::Rect{x - reach, std::min(y1, y2), x + reach + 1, std::max(y1, y2)};
+  o.zoneCount = 1;
+  o.work.left = x;
+  return 1;
+}
+
+HCURSOR DragObjectCursor(WrxWindow* w, int32_t x, int32_t y) {
+  if (w->arg.readOnly) return nullptr;
+  int32_t zone = 0;
+  const int32_t hit = wrxdrag::HitDragObject(w->dragTable, x, y, &zone);
+  if (hit < 0) return nullptr;
+  const int32_t kind = w->dragTable.objects[size_t(hit)].kind;
+  LPCSTR own = nullptr, system = IDC_SIZEWE;
+  if (TableBorder(kind)) own = "Table1";
+  if (kind == wrxdrag::kTabStop) own = "Tab1";
+  if (kind == wrxdrag::kFrameBody) own = "Plus";
+  if ((kind == wrxdrag::kPictureHandles || kind == wrxdrag::kFrameHandles) && zone >= 2) system = IDC_SIZENS;
+  HCURSOR cursor = own ? LoadCursorA(GetModuleHandleA(nullptr), own) : nullptr;
+  return cursor ? cursor : LoadCursorA(nullptr, system);
+}
+
 bool StartDrag(WrxWindow* w, int32_t x, int32_t y) {
   if (w->arg.readOnly || w->dragObject >= 0) return false;
   int32_t zone = 0;
@@ -93,7 +398,7 @@ void FollowDrag(WrxWindow* w, int32_t x, int32_t y) {
 void EndDrag(WrxWindow* w, bool apply) {
   if (w->dragObject < 0) return;
   if (w->dragBandShown) ToggleBand(w);
-  const int32_t index = w->dragObject;
+  const int32_t index = w->dragObject, zone = w->dragZone;
   const wrxdrag::DragObject o =
       size_t(index) < w->dragTable.objects.size() ? w->dragTable.objects[size_t(index)] : wrxdrag::DragObject{};
   w->dragObject = -1;
@@ -102,11 +407,19 @@ void EndDrag(WrxWindow* w, bool apply) {
   if (!apply || !o.inUse) return;
   const int32_t res = w->resX > 0 ? w->resX : 96;
   const int32_t dx = w->dragX - w->dragFromX;
+  if (Shape(o.kind)) {
+    if (dx != 0 || w->dragY != w->dragFromY) ApplyShape(w, o, zone);
+    return;
+  }
   if (o.kind == wrxdrag::kTabStop && dx == 0) {
     // A press on a stop that did not move is a click on it: the stop goes.
     RulerClick(w, WM_LBUTTONDOWN, w->dragFromX);
   } else if (dx != 0) {
     const int32_t d = MulDiv(dx, 1440, res);
+    if (TableBorder(o.kind)) {
+      MoveTableBorder(w, o, d);
+      return;
+    }
     if (o.kind == wrxdrag::kTabStop) {
       MoveTabStop(w, o.object, d);
     } else {

@@ -1,6 +1,7 @@
 #include "wrx/wrx_dragmodel.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace wrxdrag {
 
@@ -31,16 +32,23 @@ void ClearDragObjects(DragTable& t, int32_t firstKind, int32_t lastKind) {
 }
 
 int32_t HitDragObject(const DragTable& t, int32_t x, int32_t y, int32_t* zone) {
+  // A body lies under its own handles: they win.
+  int32_t body = -1, bodyZone = 0;
   for (size_t k = 0; k < t.objects.size(); ++k) {
     const DragObject& o = t.objects[k];
     if (!o.inUse || o.polygon) continue;
     for (int32_t z = 0; z < std::clamp(o.zoneCount, 0, 4); ++z)
       if (o.zones[z].Holds(x, y)) {
+        if (o.kind == kFrameBody) {
+          if (body < 0) body = int32_t(k), bodyZone = z;
+          break;
+        }
         if (zone) *zone = z;
         return int32_t(k);
       }
   }
-  return -1;
+  if (body >= 0 && zone) *zone = bodyZone;
+  return body;
 }
 
 IndentChange IndentDrag(int32_t kind, int32_t d) {
@@ -56,6 +64,70 @@ int32_t DraggedTabPosition(int32_t position, int32_t d, int32_t snap) {
   int64_t p = int64_t(position) + d;
   if (snap > 0) p = (p + snap / 2) / snap * snap;
   return int32_t(std::clamp<int64_t>(p, 0, 31680));
+}
+
+bool ColumnBorderDrag(std::vector<RowCells>& rows, int32_t border, int32_t d) {
+  if (d == 0) return false;
+  // Where each row's border cell is, -1 when the row has none there.
+  std::vector<int32_t> at(rows.size(), -1);
+  bool any = false;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    int64_t right = rows[r].left;
+    for (size_t c = 0; c < rows[r].widths.size(); ++c) {
+      right += rows[r].widths[c];
+      if (std::abs(right - border) > 60) continue;
+      const int64_t grown = int64_t(rows[r].widths[c]) + d;
+      const bool neighbour = c + 1 < rows[r].widths.size();
+      const int64_t shrunk = neighbour ? int64_t(rows[r].widths[c + 1]) - d : kMinCellWidth;
+      if (grown < kMinCellWidth || shrunk < kMinCellWidth || grown > 31680) return false;
+      at[r] = int32_t(c);
+      any = true;
+      break;
+    }
+  }
+  if (!any) return false;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (at[r] < 0) continue;
+    const size_t c = size_t(at[r]);
+    rows[r].widths[c] += d;
+    if (c + 1 < rows[r].widths.size()) rows[r].widths[c + 1] -= d;
+  }
+  return true;
+}
+
+bool LeftEdgeDrag(std::vector<RowCells>& rows, int32_t d) {
+  if (d == 0) return false;
+  bool changed = false;
+  for (RowCells& row : rows) {
+    if (row.widths.empty() || int64_t(row.left) + d < 0) continue;
+    int64_t sum = 0;
+    for (int32_t w : row.widths) sum += w;
+    if (sum <= 0) continue;
+    std::vector<int32_t> widths = row.widths;
+    int64_t taken = 0;
+    for (size_t c = 0; c + 1 < widths.size(); ++c) {
+      const int64_t cut = int64_t(d) * widths[c] / sum;
+      widths[c] = int32_t(widths[c] - cut);
+      taken += cut;
+    }
+    widths.back() = int32_t(widths.back() - (d - taken));
+    if (std::any_of(widths.begin(), widths.end(), [](int32_t w) { return w < kMinCellWidth; })) continue;
+    row.left += d;
+    row.widths = widths;
+    changed = true;
+  }
+  return changed;
+}
+
+Rect HandleDrag(Rect r, int32_t zone, int32_t dx, int32_t dy, int32_t minimum) {
+  switch (zone) {
+    case 0: r.left = std::min(r.left + dx, r.right - minimum); break;
+    case 1: r.right = std::max(r.right + dx, r.left + minimum); break;
+    case 2: r.top = std::min(r.top + dy, r.bottom - minimum); break;
+    case 3: r.bottom = std::max(r.bottom + dy, r.top + minimum); break;
+    default: break;
+  }
+  return r;
 }
 
 }  // namespace wrxdrag

@@ -68,4 +68,33 @@ IndentChange IndentDrag(int32_t kind, int32_t dTwips);
 // (0: not rounded), never before the margin.
 int32_t DraggedTabPosition(int32_t position, int32_t dTwips, int32_t snap);
 
+// One table row as a border drag sees it: its left position and its cells'
+// widths, left to right (twips).
+struct RowCells {
+  int32_t left = 0;
+  std::vector<int32_t> widths;
+};
+
+// The narrowest cell a border drag leaves, twips.
+constexpr int32_t kMinCellWidth = 360;
+
+// A column border at `border` twips (from the text's left edge) dragged by
+// d: in each row the cell whose right edge lies within 60 twips of it grows
+// by d and its right neighbour shrinks by d. All rows change or none: none
+// when any cell would fall below kMinCellWidth. True when rows changed.
+bool ColumnBorderDrag(std::vector<RowCells>& rows, int32_t border, int32_t d);
+
+// The table's left edge dragged by d: each row whose left position stays at
+// or above 0 and whose cells stay at least kMinCellWidth wide moves its left
+// by d, its cells shrinking in proportion to their widths; the last cell
+// takes what the division leaves, so the row's right edge stays. True when
+// a row changed.
+bool LeftEdgeDrag(std::vector<RowCells>& rows, int32_t d);
+
+// A rectangle (twips) whose handle `zone` (0 left, 1 right, 2 top, 3 bottom)
+// moved by (dx, dy): that edge follows, the opposite one stays, and neither
+// side ends below `minimum`; an edge dragged past the opposite one leaves
+// the minimum beside it.
+Rect HandleDrag(Rect r, int32_t zone, int32_t dx, int32_t dy, int32_t minimum);
+
 }  // namespace wrxdrag

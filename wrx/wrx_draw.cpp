@@ -737,6 +737,7 @@ int BuildScreenLines(WrxWindow* w, int32_t onlyLine) {
   int32_t onlyFirst = onlyLine, onlyLast = onlyLine;
   if (onlyLine >= 0 && w->paintScope == 6) GetParaLineRange(w, &onlyFirst, &onlyLast);
   if (onlyLine < 0 || w->textFrameCount == 0) CreateFrames(w);
+  if (onlyLine < 0) wrxdrag::ClearDragObjects(w->dragTable, wrxdrag::kColumnBorder, wrxdrag::kCellBorder);
   // Each frame's rows have their place in the table in frame order, whatever
   // pass draws it; frames past the table's end stay undrawn.
   int32_t drawable = 0;
@@ -814,6 +815,15 @@ int BuildScreenLines(WrxWindow* w, int32_t onlyLine) {
       if (hidden) continue;
       if (onlyLine < 0) FillBand(w, dc, RECT{frameLeft, y, right, frameBottom}, fill);
       DrawFrameBorders(w, dc, fr, right);
+      if (onlyLine < 0 && TableCellValid(w, fr.cell) && !w->selecting) {
+        // A cell's right border, and a row's left edge, can be dragged.
+        const int32_t dy = w->arg.pageMode ? w->vScrollPos : 0;
+        AddVerticalDragObject(w, wrxdrag::kColumnBorder, fr.cell, frameLeft + fr.screenWidth - w->hOffset,
+                              frameTop - dy, frameBottom - dy);
+        if (!TableCellValid(w, w->cells[size_t(fr.cell)].previous))
+          AddVerticalDragObject(w, wrxdrag::kCellBorder, fr.cell, frameLeft - w->hOffset, frameTop - dy,
+                                frameBottom - dy);
+      }
       // A frame that ends a page shows the page break under it, on the screen.
       if (((fr.flags & 2) || fr.endsAtBreak) && onlyLine < 0 && !w->printing) {
         HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));

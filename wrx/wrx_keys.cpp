@@ -514,6 +514,12 @@ int MouseToLineCol(WrxWindow* w, LPARAM position, int pageFlag) {
 }
 
 int SetMouseCursor(WrxWindow* w, LPARAM position, int buttonUp) {
+  if (!buttonUp) {
+    if (HCURSOR drag = DragObjectCursor(w, short(LOWORD(position)), short(HIWORD(position)))) {
+      SetCursor(drag);
+      return 1;
+    }
+  }
   MouseToLineCol(w, position, 0);
   LPCSTR shape = IDC_ARROW;
   HINSTANCE module = nullptr;
@@ -566,6 +572,10 @@ int WrxButtonDown(WrxWindow* w, UINT msg, WPARAM wp, LPARAM lp) {
       w->hlFirstCol = col, w->hlLastCol = col + 1;
       w->pictureSelected = 1;
     }
+  }
+  if (msg == WM_LBUTTONDOWN) {
+    const bool onPicture = w->pictureSelected && w->hilight == 2;
+    ShowPictHandles(w, onPicture ? GetCharFont(w, w->curLine, col) : 0, w->curLine, col);
   }
   Repaint(w, 2);
   return 1;

@@ -142,6 +142,7 @@ void PaintWrx(WrxWindow* w) {
     UpdateObjectHighlights(w);
     ++w->paintGeneration;
     DrawPass(w);
+    ShowObjectHandles(w);
     UpdateStatusLine(w);
     ShowWrxCaret(w);
     const int32_t section = SectionAtLine(w, w->curLine);

@@ -75,6 +75,11 @@ LRESULT MouseMessage(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         WrxPostCommand(w, msg, wp);
         return 0;
       }
+      // A press on a table border drags it.
+      if (msg == WM_LBUTTONDOWN && StartDrag(w, short(LOWORD(lp)), short(HIWORD(lp)))) {
+        if (GetFocus() != hwnd) SetFocus(hwnd);
+        return 0;
+      }
       WrxButtonDown(w, msg, wp, lp);
       w->pointerReleased = 0;
       if (!w->linkDoubleClick && CursorOnLink(w)) {

@@ -11,6 +11,7 @@
 #include "wrx/wrx_rtf_tables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -55,11 +56,32 @@ struct FrameProps {
   }
 };
 
+// A drawing object as its words describe it (twips): 1 text box, 2
+// rectangle, 3 line; y measured from its paragraph, the page or the top
+// margin (`yBase` 0, 1, 2).
+struct DrawObject {
+  int32_t kind = 0;
+  bool fromPage = false;
+  int32_t yBase = 0;
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  bool sized = false;
+  int32_t pageY = 0;
+  bool placed = false;  // pageY was given
+  int32_t margin = 40;
+  int32_t points = 0;  // end points read
+  int32_t px[2] = {}, py[2] = {};
+  int32_t direction = 1;
+  int32_t outline = 0;  // 0 none, 1 solid, 2 dotted
+  int32_t outlineWidth = 0;
+  uint32_t outlineColour = 0, fillColour = 0xFFFFFF;
+  int32_t fillPattern = 0;
+};
+
 struct GroupState {
   CharProps chars;
   wrxfmt::WrxParaRecord para{};
   TabSet tabs;
-  enum Dest : uint8_t { kText, kSkip, kFontTable, kColourTable, kPicture, kStyleSheet, kFieldInst } dest = kText;
+  enum Dest : uint8_t { kText, kSkip, kFontTable, kColourTable, kPicture, kStyleSheet, kFieldInst, kObjData } dest = kText;
   uint8_t closes = 0;      // the page-header (17) or page-footer (16) group this group opened
   DWORD noteBits = 0;      // 0x800 in a footnote's text, whatever \plain says
   int32_t emitted = 0;     // characters read in this group itself
@@ -67,6 +89,9 @@ struct GroupState {
   bool skipResult = false;  // a field whose instruction gave its text
   int32_t borderSpace = 0;  // twips between a border and its text
   FrameProps frame;
+  int32_t drawObject = -1;   // the drawing object being read, -1 none
+  bool opensBoxText = false;  // this group is a text box's text
+  bool objectResult = false;  // inside an object's result
 };
 
 struct Paragraph {
@@ -75,6 +100,7 @@ struct Paragraph {
   int32_t para = 0;
   int32_t cell = 0;
   FrameProps frame;
+  int32_t object = -1;  // the drawing object that holds it
 };
 
 // One lookup table over the words the reader knows, in the order they are
@@ -210,6 +236,39 @@ enum Word : uint8_t {
   W_PAPERH,
   W_PGWSXN,
   W_PGHSXN,
+  W_DO,
+  W_DOBXPAGE,
+  W_DOBXMARGIN,
+  W_DOBYPAGE,
+  W_DOBYPARA,
+  W_DOBYMARGIN,
+  W_DODHGT,
+  W_DPTXBX,
+  W_DPTXBXMAR,
+  W_DPTXBXTEXT,
+  W_DPLINE,
+  W_DPRECT,
+  W_DPPTX,
+  W_DPPTY,
+  W_DPX,
+  W_DPY,
+  W_DPXSIZE,
+  W_DPYSIZE,
+  W_DPLINESOLID,
+  W_DPLINEDOT,
+  W_DPLINEW,
+  W_DPLINECOR,
+  W_DPLINECOG,
+  W_DPLINECOB,
+  W_DPFILLBGCR,
+  W_DPFILLBGCG,
+  W_DPFILLBGCB,
+  W_DPFILLBGGRAY,
+  W_DPFILLPAT,
+  W_OBJEMB,
+  W_OBJAUTLINK,
+  W_OBJDATA,
+  W_RESULT,
 };
 
 struct WordRow {
@@ -224,8 +283,11 @@ const WordRow kWords[] = {
     {"info", W_SKIPDEST},
     {"pict", W_PICT},
     {"object", W_IGNORED},
+    {"objemb", W_OBJEMB},
+    {"objautlink", W_OBJAUTLINK},
+    {"result", W_RESULT},
     {"subpictid", W_SUBPICTID},
-    {"objdata", W_SKIPDEST},
+    {"objdata", W_OBJDATA},
     {"objclass", W_SKIPDEST},
     {"objname", W_SKIPDEST},
     {"header", W_HEADER},
@@ -376,6 +438,36 @@ const WordRow kWords[] = {
     {"paperh", W_PAPERH},
     {"pgwsxn", W_PGWSXN},
     {"pghsxn", W_PGHSXN},
+    {"do", W_DO},
+    {"dobxpage", W_DOBXPAGE},
+    {"dobxmargin", W_DOBXMARGIN},
+    {"dobxcolumn", W_DOBXMARGIN},
+    {"dobypage", W_DOBYPAGE},
+    {"dobypara", W_DOBYPARA},
+    {"dobymargin", W_DOBYMARGIN},
+    {"dodhgt", W_DODHGT},
+    {"dptxbx", W_DPTXBX},
+    {"dptxbxmar", W_DPTXBXMAR},
+    {"dptxbxtext", W_DPTXBXTEXT},
+    {"dpline", W_DPLINE},
+    {"dprect", W_DPRECT},
+    {"dpptx", W_DPPTX},
+    {"dppty", W_DPPTY},
+    {"dpx", W_DPX},
+    {"dpy", W_DPY},
+    {"dpxsize", W_DPXSIZE},
+    {"dpysize", W_DPYSIZE},
+    {"dplinesolid", W_DPLINESOLID},
+    {"dplinedot", W_DPLINEDOT},
+    {"dplinew", W_DPLINEW},
+    {"dplinecor", W_DPLINECOR},
+    {"dplinecog", W_DPLINECOG},
+    {"dplinecob", W_DPLINECOB},
+    {"dpfillbgcr", W_DPFILLBGCR},
+    {"dpfillbgcg", W_DPFILLBGCG},
+    {"dpfillbgcb", W_DPFILLBGCB},
+    {"dpfillbggray", W_DPFILLBGGRAY},
+    {"dpfillpat", W_DPFILLPAT},
 };
 
 Word Lookup(const std::string& word) {
@@ -453,6 +545,9 @@ class Reader {
           stack_.push_back(stack_.back());
           stack_.back().closes = 0;
           stack_.back().emitted = 0;
+          stack_.back().opensBoxText = false;
+          // A group inside an object's data is no part of it.
+          if (stack_.back().dest == GroupState::kObjData) stack_.back().dest = GroupState::kSkip;
           break;
         case rtf::TokenKind::kGroupClose:
           if (Top().dest == GroupState::kFontTable && !fontName_.empty()) EndFontName();
@@ -461,6 +556,10 @@ class Reader {
           if (Top().dest == GroupState::kFieldInst) EndFieldInstruction();
           if (Top().closes) MarkerLine(Top().closes, DelimiterPara(Top().closes));
           if (!Top().heldDigits.empty()) EndNoteNumber();
+          // A text box's text ends with a paragraph.
+          if (Top().opensBoxText && !ended_ && !paragraphs.empty() && !paragraphs.back().text.empty())
+            EndParagraph(w_->paraEnd);
+          if (objectDepth_ && stack_.size() == objectDepth_) EndObject();
           {
             const int32_t inner = Top().emitted;
             stack_.pop_back();
@@ -488,6 +587,7 @@ class Reader {
 
   std::vector<Paragraph> paragraphs;
   std::vector<ReadSection> sections;
+  std::vector<DrawObject> drawObjects;
 
   // The paper the document names, width and height in twips either way up;
   // false when it names none.
@@ -528,6 +628,10 @@ class Reader {
     }
     if (g.dest == GroupState::kPicture) {
       PictureDigit(c);
+      return;
+    }
+    if (g.dest == GroupState::kObjData) {
+      ObjectDigit(c);
       return;
     }
     if (g.dest == GroupState::kStyleSheet) {
@@ -656,6 +760,7 @@ class Reader {
       if (paragraphs[k].para >= 0 && k + 1 != paragraphs.size()) break;
       paragraphs[k].para = para;
       paragraphs[k].frame = Top().frame;
+      paragraphs[k].object = Top().drawObject;
     }
     ended_ = true;
   }
@@ -674,7 +779,7 @@ class Reader {
   // (at most 300 records; beyond them the paragraph keeps none).
   wrxfmt::WrxParaRecord WithTabs(const GroupState& g) {
     wrxfmt::WrxParaRecord r = g.para;
-    if (g.frame.set) r.placement |= 1;
+    if (g.frame.set || g.drawObject >= 0) r.placement |= 1;
     if (g.tabs.count == 0) return r;
     wrxfmt::WrxTabRecord t{};
     memcpy(t.bytes, &g.tabs.count, 4);
@@ -769,6 +874,7 @@ class Reader {
     if (DestinationWord(g, word, t, ignorable)) return;
     if (CharacterWord(g, word, t)) return;
     if (ParagraphWord(g, word, t)) return;
+    if (DrawingWord(g, word, t)) return;
     TextWord(g, word, t);
   }
 
@@ -804,8 +910,21 @@ class Reader {
       case W_FOOTNOTE: BeginFootnote(g); return true;
       case W_CHFTN: NoteNumber(g); return true;
       case W_IGNORABLE: return true;
-      // An object shows its result (a picture); its data is not kept.
-      case W_IGNORED: return true;
+      // An object shows its result (a picture), which keeps its data.
+      case W_IGNORED:
+        if (g.dest != GroupState::kText) return true;
+        objectDepth_ = stack_.size();
+        objectKind_ = 0, objectPicture_ = 0, objectHalf_ = -1;
+        objectData_.clear();
+        return true;
+      case W_OBJEMB:
+      case W_OBJAUTLINK:
+        if (objectDepth_) objectKind_ = word == W_OBJEMB ? 1 : 2;
+        return true;
+      case W_OBJDATA:
+        g.dest = objectDepth_ ? GroupState::kObjData : GroupState::kSkip;
+        return true;
+      case W_RESULT: g.objectResult = true; return true;
       // A picture the window holds, named by its id (a block kept for undo
       // refers to its pictures so).
       case W_SUBPICTID:
@@ -837,6 +956,12 @@ class Reader {
         g.dest = GroupState::kSkip;
         return true;
       case W_PICT:
+        // An object's picture is its result; another one ends the object.
+        if (objectDepth_ && !g.objectResult) {
+          g.dest = GroupState::kSkip;
+          return true;
+        }
+        [[fallthrough]];
       case W_KQCONTROL:
         g.dest = GroupState::kPicture;
         pict_.clear();
@@ -1112,6 +1237,111 @@ class Reader {
   }
 
   // A picture group's hex digits, two to a byte.
+  // The words of a drawing object. False for another word.
+  bool DrawingWord(GroupState& g, Word word, const rtf::Token& t) {
+    if (word < W_DO || word > W_DPFILLPAT) return false;
+    const int32_t p = t.param;
+    if (word == W_DO) {
+      // Each object has a frame of its own; the table's size bounds them.
+      if (g.dest != GroupState::kText || drawObjects.size() >= size_t(wrxfmt::kMaxParaFrames)) return true;
+      drawObjects.push_back(DrawObject{});
+      g.drawObject = int32_t(drawObjects.size() - 1);
+      // A text box takes the size of its frame words.
+      if (g.frame.width > 0) drawObjects.back().width = g.frame.width, drawObjects.back().sized = true;
+      if (g.frame.height > 0) drawObjects.back().height = g.frame.height;
+      return true;
+    }
+    if (g.drawObject < 0) return true;
+    DrawObject& o = drawObjects[size_t(g.drawObject)];
+    const int32_t twips = std::clamp(p, -31680, 31680);
+    const uint32_t component = uint32_t(std::clamp(p, 0, 255));
+    switch (word) {
+      case W_DOBXPAGE: o.fromPage = true; break;
+      case W_DOBXMARGIN: o.fromPage = false; break;
+      case W_DOBYPAGE: o.yBase = 1; break;
+      case W_DOBYPARA: o.yBase = 0; break;
+      case W_DOBYMARGIN: o.yBase = 2; break;
+      case W_DODHGT:
+        o.pageY = int32_t(std::clamp<int64_t>(int64_t(p) - 12288, -31680, 31680));
+        o.placed = true;
+        break;
+      case W_DPTXBX: o.kind = 1; break;
+      case W_DPTXBXMAR: o.margin = std::clamp(p, 0, 31680); break;
+      case W_DPTXBXTEXT:
+        if (o.kind == 1) g.opensBoxText = true;
+        break;
+      case W_DPLINE:
+      case W_DPRECT:
+        if (o.kind) break;
+        o.kind = word == W_DPLINE ? 3 : 2;
+        // The object's own paragraph is its anchor.
+        EndParagraph(w_->paraEnd);
+        break;
+      case W_DPPTX:
+        if (o.points < 2) o.px[o.points] = twips;
+        break;
+      case W_DPPTY:
+        if (o.points < 2) o.py[o.points++] = twips;
+        if (o.points == 2) {
+          const int32_t dx = o.px[1] - o.px[0], dy = o.py[1] - o.py[0];
+          o.width = std::abs(dx), o.height = std::abs(dy);
+          o.direction = dy == 0 ? 1 : dx == 0 ? 0 : (dx > 0) == (dy > 0) ? 2 : 3;
+        }
+        break;
+      case W_DPX: o.x = twips; break;
+      case W_DPY: o.y = twips; break;
+      case W_DPXSIZE:
+        if (!(o.kind == 1 && o.sized)) o.width = std::clamp(p, 0, 31680);
+        break;
+      case W_DPYSIZE:
+        if (!(o.kind == 1 && o.sized)) o.height = std::clamp(p, 0, 31680);
+        break;
+      case W_DPLINESOLID: o.outline = 1; break;
+      case W_DPLINEDOT: o.outline = 2; break;
+      case W_DPLINEW: o.outlineWidth = std::clamp(p, 0, 31680); break;
+      case W_DPLINECOR: o.outlineColour = (o.outlineColour & 0xFFFF00) | component; break;
+      case W_DPLINECOG: o.outlineColour = (o.outlineColour & 0xFF00FF) | (component << 8); break;
+      case W_DPLINECOB: o.outlineColour = (o.outlineColour & 0x00FFFF) | (component << 16); break;
+      case W_DPFILLBGCR: o.fillColour = (o.fillColour & 0xFFFF00) | component; break;
+      case W_DPFILLBGCG: o.fillColour = (o.fillColour & 0xFF00FF) | (component << 8); break;
+      case W_DPFILLBGCB: o.fillColour = (o.fillColour & 0x00FFFF) | (component << 16); break;
+      case W_DPFILLBGGRAY: {
+        const uint32_t grey = uint32_t(255 - std::clamp(p, 0, 100) * 255 / 100);
+        o.fillColour = grey | (grey << 8) | (grey << 16);
+        break;
+      }
+      case W_DPFILLPAT: o.fillPattern = p != 0 ? 1 : 0; break;
+      default: break;
+    }
+    return true;
+  }
+
+  void ObjectDigit(uint8_t c) {
+    const int v = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                         : -1;
+    if (v < 0) return;
+    if (objectHalf_ < 0) {
+      objectHalf_ = v;
+    } else {
+      objectData_.push_back(uint8_t(objectHalf_ * 16 + v));
+      objectHalf_ = -1;
+    }
+  }
+
+  // An object's group closed: its kind and data go with its result picture.
+  void EndObject() {
+    objectDepth_ = 0;
+    if (objectPicture_ > 0 && objectPicture_ < w_->fontCount && objectKind_ && w_->fonts[objectPicture_].pict) {
+      WrxPictData& pict = *w_->fonts[objectPicture_].pict;
+      pict.objectType = objectKind_;
+      pict.object.swap(objectData_);
+    }
+    objectData_.clear();
+    objectPicture_ = 0;
+  }
+
   void PictureDigit(uint8_t c) {
     int v = c >= '0' && c <= '9'   ? c - '0'
             : c >= 'a' && c <= 'f' ? c - 'a' + 10
@@ -1148,6 +1378,7 @@ class Reader {
       id = PictureFromMetafileBits(w_, pict_.data(), pict_.size(), width, height, pictAlign_);
     }
     pict_.clear();
+    if (id > 0 && objectDepth_ && Top().objectResult) objectPicture_ = id;
     if (id > 0) {
       Paragraph& p = Current();
       p.text.push_back('_');
@@ -1381,6 +1612,11 @@ class Reader {
   bool paraBorder_ = false;  // the last border word was a paragraph's
   std::vector<uint8_t> pict_;
   int32_t pictW_ = 0, pictH_ = 0, pictAlign_ = 0, halfByte_ = -1;
+  // The object being read: the depth of its group (0 none), its kind (1
+  // embedded, 2 linked), its data and its result picture.
+  size_t objectDepth_ = 0;
+  int32_t objectKind_ = 0, objectPicture_ = 0, objectHalf_ = -1;
+  std::vector<uint8_t> objectData_;
   enum PictureKind { kDibPicture, kMetafilePicture, kControlPicture } pictKind_ = kMetafilePicture;
   size_t pictDepth_ = 0;
   bool ended_ = false;
@@ -1519,7 +1755,38 @@ int32_t MakeFrame(WrxWindow* w, const FrameProps& f) {
 // Puts paragraphs into lines at `line` (replacing nothing), for a window
 // without word wrap the paragraph ends taken off. Consecutive paragraphs
 // with the same frame words share one frame.
-int PlaceLines(WrxWindow* w, int32_t line, const std::vector<Paragraph>& paragraphs) {
+// A drawing object's frame record; -1 when the table is full.
+int32_t MakeObjectFrame(WrxWindow* w, const DrawObject& o) {
+  const int slot = GetParaFrameSlot(w);
+  if (slot <= 0) return -1;
+  // Measured from the page's edge, x is made to count from the margin.
+  const float left = w->sections.empty() ? 0.0f : w->sections[0].leftMargin;
+  const int32_t x = o.fromPage ? o.x - int32_t(std::lround(double(left) * 1440.0)) : o.x;
+  const int32_t kind = o.kind == 1 ? 0x80 : o.kind == 2 ? 0x200 : 0x100;
+  const int32_t flags = kind | (o.yBase == 1 ? 0x20 : o.yBase == 2 ? 0x40 : 0) |
+                        (o.outline ? 0x400 : 0) | (o.outline == 2 ? 0x800 : 0);
+  wrxfmt::WrxFrameRecord& r = w->frames[size_t(slot)];
+  r = wrxfmt::WrxFrameRecord{};
+  SetFrameWord(r, 0, 1);
+  SetFrameWord(r, 1, x);
+  SetFrameWord(r, 2, o.placed ? o.pageY : o.y);
+  SetFrameWord(r, 3, o.y);
+  SetFrameWord(r, 4, o.width);
+  SetFrameWord(r, 5, std::max(40, o.margin));
+  SetFrameWord(r, 6, o.height);
+  SetFrameWord(r, 7, o.height);
+  SetFrameWord(r, 8, 180);
+  SetFrameWord(r, 10, flags);
+  SetFrameWord(r, 12, o.kind == 3 ? o.direction : 0);
+  SetFrameWord(r, 13, int32_t(o.fillColour));
+  SetFrameWord(r, 14, o.fillPattern);
+  SetFrameWord(r, 15, o.outlineWidth);
+  SetFrameWord(r, 17, int32_t(o.outlineColour));
+  return slot;
+}
+
+int PlaceLines(WrxWindow* w, int32_t line, const std::vector<Paragraph>& paragraphs,
+               const std::vector<DrawObject>& objects) {
   const int32_t count = int32_t(paragraphs.size());
   if (count == 0) return 1;
   if (!ExpandLineArray(w, w->lineCount + count)) return WrxErrorBox(w, 86, "RtfRead");
@@ -1537,8 +1804,15 @@ int PlaceLines(WrxWindow* w, int32_t line, const std::vector<Paragraph>& paragra
     SetWrxLine(w->hwnd, line + k, text.c_str(), ids.data());
     w->lines[line + k]->para = p.para;
     w->lines[line + k]->cell = p.cell;
-    if (p.frame.set && !p.cell) {
-      if (!(k > 0 && paragraphs[size_t(k - 1)].frame == p.frame && frame > 0)) frame = MakeFrame(w, p.frame);
+    if (p.object >= 0 && size_t(p.object) < objects.size() && objects[size_t(p.object)].kind && !p.cell) {
+      // The lines of one object share its frame.
+      if (!(k > 0 && paragraphs[size_t(k - 1)].object == p.object && frame > 0))
+        frame = MakeObjectFrame(w, objects[size_t(p.object)]);
+      w->lines[line + k]->frame = std::max(0, frame);
+    } else if (p.frame.set && !p.cell) {
+      if (!(k > 0 && paragraphs[size_t(k - 1)].frame == p.frame && paragraphs[size_t(k - 1)].object < 0 &&
+            frame > 0))
+        frame = MakeFrame(w, p.frame);
       w->lines[line + k]->frame = std::max(0, frame);
     }
     SetLineFlagsFromText(w, line + k);
@@ -1562,7 +1836,7 @@ int RtfRead(WrxWindow* w, int mode, const uint8_t* data, size_t size) {
   if (mode != 2) KeepSections(w, reader.sections);
   RemoveNegativeIndents(w, reader.paragraphs, mode != 2);
   if (mode != 2) {
-    if (!PlaceLines(w, 0, reader.paragraphs)) return 0;
+    if (!PlaceLines(w, 0, reader.paragraphs, reader.drawObjects)) return 0;
     // The empty line the reset left goes when the document brought lines.
     if (w->lineCount > 1 && reader.paragraphs.size() > 0 && w->lines[w->lineCount - 1]->length == 0)
       ShiftLines(w, w->lineCount - 1, 1, 'D');
@@ -1593,14 +1867,14 @@ int RtfRead(WrxWindow* w, int mode, const uint8_t* data, size_t size) {
   int32_t endCol = int32_t(last.text.size());
   if (!tail.empty()) {
     if (lastEnded) {
-      lines.push_back(Paragraph{tail, tailIds, l->para, 0, FrameProps{}});
+      lines.push_back(Paragraph{tail, tailIds, l->para, 0, FrameProps{}, -1});
     } else {
       last.text += tail;
       last.ids.insert(last.ids.end(), tailIds.begin(), tailIds.end());
     }
   }
   if (lastEnded) ++endLine, endCol = 0;
-  if (!PlaceLines(w, line, lines)) return 0;
+  if (!PlaceLines(w, line, lines, reader.drawObjects)) return 0;
   ShiftLines(w, line + int32_t(lines.size()), 1, 'D');  // the line that was split
   FinishRtfTables(w);
   ++w->modified;

@@ -98,6 +98,10 @@ int DocumentOf(WrxWindow* w, int mode, wrxrtf::Document& d, std::vector<std::vec
       g.charStyle = f.attribute;
       g.kind = f.kind;
       if (f.pict) g.link = f.pict->linkName;
+      if (mode != 4 && f.pict && (f.pict->objectType == 1 || f.pict->objectType == 2)) {
+        g.objectKind = f.pict->objectType;
+        g.objectData = &f.pict->object;
+      }
     }
     for (size_t k = 0; k < w->styles.size(); ++k) {
       const wrxstyle::WrxStyle st = wrxstyle::FromRecord(w->styles[k]);
@@ -126,16 +130,29 @@ int DocumentOf(WrxWindow* w, int mode, wrxrtf::Document& d, std::vector<std::vec
       x.landscape = s.orientation == 2;
       d.sections.push_back(x);
     }
-    // Paragraph frames; drawing objects (0x380) are not written as frames.
+    // Paragraph frames and drawing objects (0x380).
     d.frames.resize(w->frames.size());
     for (size_t f = 1; f < w->frames.size(); ++f) {
       const int32_t id = int32_t(f);
-      if (!FrameWordValue(w, id, 0) || (FrameWordValue(w, id, 10) & 0x380)) continue;
+      if (!FrameWordValue(w, id, 0)) continue;
+      const int32_t flags = FrameWordValue(w, id, 10);
       wrxrtf::FrameBox& b = d.frames[f];
       b.x = FrameWordValue(w, id, 1), b.y = FrameWordValue(w, id, 2);
       b.width = std::max(0, FrameWordValue(w, id, 4)), b.height = std::max(0, FrameWordValue(w, id, 7));
       b.distance = std::max(0, FrameWordValue(w, id, 8));
-      b.fromPage = (FrameWordValue(w, id, 10) & 1) != 0;
+      b.fromPage = (flags & 1) != 0;
+      if (!(flags & 0x380)) continue;
+      b.object = (flags & 0x80) ? 1 : (flags & 0x200) ? 2 : 3;
+      b.yBase = (flags & 0x20) ? 1 : (flags & 0x40) ? 2 : 0;
+      b.y = FrameWordValue(w, id, 3);
+      b.pageY = FrameWordValue(w, id, 2);
+      b.margin = std::max(0, FrameWordValue(w, id, 5));
+      b.direction = FrameWordValue(w, id, 12) & 3;
+      b.outline = (flags & 0x400) ? ((flags & 0x800) ? 2 : 1) : 0;
+      b.outlineWidth = std::max(0, FrameWordValue(w, id, 15));
+      b.outlineColour = uint32_t(FrameWordValue(w, id, 17)) & 0xFFFFFF;
+      b.fillColour = uint32_t(FrameWordValue(w, id, 13)) & 0xFFFFFF;
+      b.fillPattern = FrameWordValue(w, id, 14) ? 1 : 0;
     }
     d.background = w->backColor;
     d.paper = wrxsect::PaperFromTwips(int32_t(std::lround(double(w->paperWidth) * 1440.0)),

@@ -58,9 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   texts.push_back(cur), ids.push_back(curIds);
+  // A positioned frame, a text box, a rectangle and a line.
+  d.frames.resize(5);
+  for (int k = 1; k < 5; ++k) {
+    wrxrtf::FrameBox& f = d.frames[size_t(k)];
+    f.object = k - 1;
+    f.width = data[k % size] * 10, f.height = data[(k + 1) % size] * 10;
+    f.direction = data[1] % 4, f.outline = data[2] % 3, f.yBase = data[3] % 3;
+  }
   for (size_t k = 0; k < texts.size(); ++k) {
     wrxrtf::Line l;
     l.text = texts[k].data(), l.length = int32_t(texts[k].size()), l.ids = ids[k].data(), l.para = int32_t(k % 2);
+    l.frame = int32_t(data[(k * 7 + 1) % size] % 5);
     d.lines.push_back(l);
   }
   d.wordWrap = data[0] & 1;

@@ -472,3 +472,64 @@ TEST(RtfWriter, FootnoteSwitchesStayByteForByte) {
     EXPECT_EQ(Fnv(wrxrtf::Write(doc.d)), kExpected[seed]) << "document " << seed;
   }
 }
+
+// A text box's text group stays open over its lines and is closed, with the
+// box's own words, wherever its lines end: before other text, a header, a
+// section break, another box, a rectangle or the document's end. A line or
+// rectangle stands in for its paragraph's end.
+TEST(RtfWriter, DrawingObjectsCloseWhereTheirLinesEnd) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int32_t>> lines;  // text, frame
+    std::vector<const char*> inOrder;
+  };
+  const Case cases[] = {
+      {"text after",
+       {{"in\x15", 1}, {"box\x15", 1}, {"out\x15", 0}},
+       {"{\\do\\dobxmargin\\dobypara\\dodhgt12388\\dptxbx\\dptxbxmar60{\\dptxbxtext", "in\\par", "box\\par}\\dpx10",
+        "\\dpfillpat1}", "out\\par"}},
+      {"the document's end", {{"a\x15", 0}, {"in\x15", 1}}, {"a\\par", "{\\do", "in\\par}\\dpx10", "\\dpfillpat1}}"}},
+      {"a header", {{"in\x15", 1}, {"\x11", 0}, {"head\x15", 0}, {"\x11", 0}}, {"in\\par}\\dpx10", "{\\header"}},
+      {"a section break", {{"in\x15", 1}, {"\x14", 0}, {"b\x15", 0}}, {"in\\par}\\dpx10", "\\sect"}},
+      {"another box", {{"one\x15", 1}, {"two\x15", 2}}, {"one\\par}\\dpx10", "{\\do", "two\\par}\\dpx20"}},
+      {"a rectangle",
+       {{"in\x15", 1}, {"\x15", 3}, {"b\x15", 0}},
+       {"in\\par}\\dpx10", "{\\do\\dobxmargin\\dobypage\\dodhgt12288\\dprect\\dpx30\\dpy0\\dpxsize100\\dpysize50",
+        "\\dpfillpat0}", "b\\par"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wrxrtf::Document d;
+    d.fonts.resize(1);
+    d.fonts[0].inUse = true;
+    d.fonts[0].face = "Arial";
+    d.paras.resize(1);
+    d.frames.resize(4);
+    for (int k = 1; k <= 2; ++k) {
+      d.frames[size_t(k)].object = 1;
+      d.frames[size_t(k)].x = 10 * k, d.frames[size_t(k)].margin = 60, d.frames[size_t(k)].pageY = 100;
+      d.frames[size_t(k)].fillPattern = 1;
+    }
+    wrxrtf::FrameBox& rect = d.frames[3];
+    rect.object = 2, rect.x = 30, rect.width = 100, rect.height = 50, rect.yBase = 1;
+    std::vector<std::vector<uint8_t>> ids;
+    for (const auto& l : c.lines) ids.emplace_back(l.first.size(), 0);
+    for (size_t k = 0; k < c.lines.size(); ++k) {
+      wrxrtf::Line l;
+      l.text = c.lines[k].first.data(), l.length = int32_t(c.lines[k].first.size()), l.ids = ids[k].data();
+      l.frame = c.lines[k].second;
+      d.lines.push_back(l);
+    }
+    const std::string out = Strip(wrxrtf::Write(d));
+    size_t at = 0;
+    for (const char* part : c.inOrder) {
+      const size_t found = out.find(part, at);
+      ASSERT_NE(found, std::string::npos) << part << " after " << at << " in\n" << out;
+      at = found + 1;
+    }
+    int depth = 0;
+    for (const std::string& t : Tokens(out)) depth += t == "{" ? 1 : t == "}" ? -1 : 0;
+    EXPECT_EQ(depth, 0) << out;
+    EXPECT_EQ(out.find("\\par{\\do"), std::string::npos) << "no paragraph end beside a rectangle: " << out;
+  }
+}

@@ -68,3 +68,114 @@ TEST(WrxDragModel, RulerDragsChangeIndentsAndMoveStopsToTheGrid) {
   for (const TabCase& c : tabs)
     EXPECT_EQ(DraggedTabPosition(c.position, c.d, c.snap), c.want) << c.position << "+" << c.d;
 }
+
+// A column border drag changes every row that has a cell edge there, or no
+// row at all when a cell would end narrower than 360 twips.
+TEST(WrxDragModel, ColumnBordersMoveInAllRowsOrNone) {
+  using wrxdrag::RowCells;
+  struct Case {
+    const char* name;
+    int32_t border, d;
+    bool changed;
+    std::vector<std::vector<int32_t>> widths;  // each row's after the drag
+  };
+  // Two rows with an edge at 2000, a third whose edge lies 40 twips off,
+  // and a fourth with no edge near it.
+  const std::vector<RowCells> table = {
+      {0, {2000, 1000}}, {0, {2000, 600}}, {40, {1920, 1000}}, {0, {1500, 1500}}};
+  const Case cases[] = {
+      {"right by 200", 2000, 200, true, {{2200, 800}, {2200, 400}, {2120, 800}, {1500, 1500}}},
+      {"left by 500", 2000, -500, true, {{1500, 1500}, {1500, 1100}, {1420, 1500}, {1500, 1500}}},
+      {"one neighbour under 360: no row", 2000, 300, false, {{2000, 1000}, {2000, 600}, {1920, 1000}, {1500, 1500}}},
+      {"the cell itself under 360: no row", 2000, -1700, false,
+       {{2000, 1000}, {2000, 600}, {1920, 1000}, {1500, 1500}}},
+      {"no movement", 2000, 0, false, {{2000, 1000}, {2000, 600}, {1920, 1000}, {1500, 1500}}},
+      {"last cells grow alone", 3000, 400, true, {{2000, 1400}, {2000, 600}, {1920, 1400}, {1500, 1900}}},
+      {"no edge there", 700, 100, false, {{2000, 1000}, {2000, 600}, {1920, 1000}, {1500, 1500}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<RowCells> rows = table;
+    EXPECT_EQ(wrxdrag::ColumnBorderDrag(rows, c.border, c.d), c.changed);
+    for (size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(rows[r].widths, c.widths[r]) << "row " << r;
+  }
+}
+
+// The left edge dragged: each row's cells shrink in proportion and the last
+// one takes the remainder, so the right edge never drifts.
+TEST(WrxDragModel, TheLeftEdgeKeepsTheRightEdge) {
+  struct Case {
+    const char* name;
+    int32_t left, d;
+    std::vector<int32_t> widths;
+    bool changed;
+    int32_t newLeft;
+    std::vector<int32_t> after;
+  };
+  const Case cases[] = {
+      {"three thirds of 100", 0, 100, {1000, 1000, 1000}, true, 100, {967, 967, 966}},
+      {"outwards", 500, -300, {1000, 2000}, true, 200, {1100, 2200}},
+      {"beyond the margin", 100, -200, {1000, 1000}, false, 100, {1000, 1000}},
+      {"a cell under 360", 0, 2800, {1000, 2000}, false, 0, {1000, 2000}},
+      {"uneven widths", 0, 7, {3, 1000, 997}, false, 0, {3, 1000, 997}},
+      {"uneven but wide", 0, 7, {400, 1000, 1000}, true, 7, {399, 998, 996}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<wrxdrag::RowCells> rows = {{c.left, c.widths}};
+    int32_t before = c.left;
+    for (int32_t w : c.widths) before += w;
+    EXPECT_EQ(wrxdrag::LeftEdgeDrag(rows, c.d), c.changed);
+    EXPECT_EQ(rows[0].left, c.newLeft);
+    EXPECT_EQ(rows[0].widths, c.after);
+    int32_t right = rows[0].left;
+    for (int32_t w : rows[0].widths) right += w;
+    EXPECT_EQ(right, before) << "the right edge stays";
+  }
+}
+
+// A handle drags its edge; past the opposite edge the side keeps 120 twips.
+TEST(WrxDragModel, HandlesDragTheirEdgeAndKeepTheMinimum) {
+  const wrxdrag::Rect box{1000, 2000, 3000, 3000};
+  struct Case {
+    const char* name;
+    int32_t zone, dx, dy;
+    wrxdrag::Rect after;
+  };
+  const Case cases[] = {
+      {"right handle out", 1, 500, 99, {1000, 2000, 3500, 3000}},
+      {"right handle past the left edge", 1, -2500, 0, {1000, 2000, 1120, 3000}},
+      {"left handle in", 0, 300, 0, {1300, 2000, 3000, 3000}},
+      {"left handle past the right edge", 0, 5000, 0, {2880, 2000, 3000, 3000}},
+      {"top handle up", 2, 40, -700, {1000, 1300, 3000, 3000}},
+      {"bottom handle past the top", 3, 0, -4000, {1000, 2000, 3000, 2120}},
+      {"no movement", 1, 0, 0, box},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const wrxdrag::Rect r = wrxdrag::HandleDrag(box, c.zone, c.dx, c.dy, 120);
+    EXPECT_EQ(r.left, c.after.left);
+    EXPECT_EQ(r.top, c.after.top);
+    EXPECT_EQ(r.right, c.after.right);
+    EXPECT_EQ(r.bottom, c.after.bottom);
+  }
+}
+
+// A frame's body lies under its handles: a press on a handle takes the
+// handle, whichever entry came first.
+TEST(WrxDragModel, HandlesWinOverTheBodyUnderThem) {
+  wrxdrag::DragTable t;
+  const int32_t body = wrxdrag::NewDragObject(t, nullptr), handles = wrxdrag::NewDragObject(t, nullptr);
+  t.objects[size_t(body)].kind = wrxdrag::kFrameBody;
+  t.objects[size_t(body)].zones[0] = {0, 0, 100, 100};
+  t.objects[size_t(body)].zoneCount = 1;
+  t.objects[size_t(handles)].kind = wrxdrag::kFrameHandles;
+  t.objects[size_t(handles)].zones[1] = {95, 45, 105, 55};
+  t.objects[size_t(handles)].zoneCount = 2;
+  int32_t zone = -1;
+  EXPECT_EQ(wrxdrag::HitDragObject(t, 97, 50, &zone), handles);
+  EXPECT_EQ(zone, 1);
+  EXPECT_EQ(wrxdrag::HitDragObject(t, 50, 50, &zone), body);
+  EXPECT_EQ(zone, 0);
+  EXPECT_EQ(wrxdrag::HitDragObject(t, 150, 50, &zone), -1);
+}

@@ -65,6 +65,15 @@ const Fixture kFixtures[] = {
      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green255\\blue0;}\\paperw11906\\paperh16838\\f0"
      "\\pard Plain start.\\par\\pard\\posx1440\\posy720\\absw2880\\absh1000\\box\\brdrs Framed note.\\par"
      "\\pard Marked {\\cb1 word} here.\\par\\sect\\sectd\\lndscpsxn Lying page.\\par}"},
+    {"drawing_objects",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s2\\b\\fs32 Heading;}}\\f0"
+     "{\\header\\pard Running head\\par}{\\footer\\pard Page {\\field{\\*\\fldinst PAGE }{\\fldrslt 1}}\\par}"
+     "\\pard\\s2\\b\\fs32 The title\\par\\pard\\plain Text before the box.\\par"
+     "\\pard{\\do\\dobxmargin\\dobypara\\dptxbx\\dptxbxmar60{\\dptxbxtext\\pard Inside the box.\\par}\\dpx360\\dpy120"
+     "\\dpxsize2160\\dpysize720\\dplinesolid\\dpfillpat1}"
+     "\\pard{\\do\\dobxmargin\\dobypara\\dprect\\dpx360\\dpy120\\dpxsize2160\\dpysize720\\dplinesolid}"
+     "\\pard Text after the box.\\par"
+     "\\sect\\sectd\\lndscpsxn\\cols2 Left column text.\\par\\column Right column text.\\par}"},
 };
 
 }  // namespace

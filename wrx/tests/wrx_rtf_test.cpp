@@ -611,6 +611,12 @@ TEST_F(WrxRtfTest, TheFuzzCorpusOpensCleanly) {
       }
     EXPECT_GE(w->paperWidth, 0.0f) << name;
     for (const auto& s : w->sections) EXPECT_GE(s.columns, 1) << name;
+    // Every frame a line names is a record in use.
+    for (int32_t i = 0; i < w->lineCount; ++i)
+      if (const int32_t f = w->lines[i]->frame; f != 0) {
+        ASSERT_TRUE(f > 0 && size_t(f) < w->frames.size()) << name << " line " << i;
+        EXPECT_EQ(FrameWordValue(w, f, 0), 1) << name << " line " << i;
+      }
     g_boxes.clear();
     g_errors.clear();
     ++files;

@@ -126,7 +126,7 @@ std::string DescribeLayout(HWND hwnd) {
   for (int32_t i = 0; i < w->lineCount; ++i) {
     s += "line " + std::to_string(i) + " style " + std::to_string(w->paras[size_t(w->lines[i]->para)].styleId) + ":";
     if (const int32_t f = w->lines[i]->frame; f > 0)
-      for (int word : {1, 2, 4, 7, 8, 10})
+      for (int word = 1; word <= 17; ++word)
         s += " frame" + std::to_string(word) + "=" + std::to_string(FrameWordValue(w, f, word));
     for (int32_t c = 0; c < w->lines[i]->length; ++c) {
       const WrxFont& f = w->fonts[GetCharFont(w, i, c)];
@@ -152,6 +152,8 @@ TEST_F(WrxRtfWriteTest, SectionsStylesAndHeadersComeBackAndWriteStably) {
       "\\pard\\s2\\li720\\qc\\f1\\fs28\\b Title\\par"
       "\\pard\\plain Body {\\cs3\\i\\cf1 word} end\\par"
       "\\pard\\posx1440\\posy720\\absw2880\\absh1000\\box\\brdrs A text box\\par"
+      "\\pard{\\do\\dobxmargin\\dobypara\\dptxbx\\dptxbxmar60{\\dptxbxtext\\pard Drawn box\\par}\\dpx360\\dpy120"
+      "\\dpxsize2160\\dpysize720\\dplinesolid\\dplinew20\\dpfillpat1}"
       "\\sect\\sectd\\lndscpsxn\\marglsxn720\\margrsxn720\\sbknone\\cols2\\colsx360"
       "{\\header\\pard Second head\\par}"
       "\\pard\\plain Left column\\par\\column\\pard Right column\\par}");
@@ -188,6 +190,7 @@ TEST_F(WrxRtfWriteTest, SectionsStylesAndHeadersComeBackAndWriteStably) {
 
   const std::string first = Rtf(hwnd);
   for (const char* part : {"{\\stylesheet", "{\\header", "{\\footer", "\\s2", "\\cs3", "\\paperw11906\\paperh16838",
+                           "{\\do\\dobxmargin\\dobypara\\dodhgt", "{\\dptxbxtext",
                            "\\sect\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906", "\\cols2", "\\column",
                            "{\\field{\\*\\fldinst PAGE }{\\fldrslt"})
     EXPECT_NE(first.find(part), std::string::npos) << part << " in\n" << first;
@@ -427,8 +430,8 @@ TEST_F(WrxRtfWriteTest, UndoBlocksBringTheirPicturesBack) {
   SetWrxModify(hwnd, 0);
 }
 
-// An embedded object shows as its result picture; its class, name and data
-// are not text.
+// An embedded object shows as its result picture, which keeps the object's
+// kind and data; its class, name and data are not text.
 TEST_F(WrxRtfWriteTest, ObjectsShowTheirResultPicture) {
   HWND source = Load("x\r\n");
   WrxRewrap(source);
@@ -441,11 +444,19 @@ TEST_F(WrxRtfWriteTest, ObjectsShowTheirResultPicture) {
     const char* name;
     std::string object;
     const char* text;
+    int kind;
+    std::string data;
   };
   const Case cases[] = {
       {"with a result",
-       "{\\object\\objemb{\\*\\objclass Paint.Picture}{\\*\\objdata 0105000002}{\\result " + pict + "}}", "a_b\x15"},
-      {"data not marked ignorable", "{\\object\\objemb{\\objname Sheet}{\\objdata 41424344}}", "ab\x15"},
+       "{\\object\\objemb{\\*\\objclass Paint.Picture}{\\*\\objdata 0105000002}{\\result " + pict + "}}", "a_b\x15", 1,
+       std::string("\x01\x05\0\0\x02", 5)},
+      {"linked, a group inside the data and an odd digit",
+       "{\\object\\objautlink\\rsltpict{\\*\\objdata 41{\\foo 4243}44 4}{\\result " + pict + "}}", "a_b\x15", 2, "AD"},
+      {"a picture outside the result ends nothing but is no result",
+       "{\\object\\objemb{\\*\\objdata 41}" + pict + "}", "ab\x15", 0, ""},
+      {"data not marked ignorable", "{\\object\\objemb{\\objname Sheet}{\\objdata 41424344}}", "ab\x15", 0, ""},
+      {"a result without object words stays a picture", "{\\object{\\result " + pict + "}}", "a_b\x15", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -455,8 +466,99 @@ TEST_F(WrxRtfWriteTest, ObjectsShowTheirResultPicture) {
       const WrxFont& f = GetWrxWindow(hwnd)->fonts[GetCharFont(GetWrxWindow(hwnd), 0, 1)];
       ASSERT_NE(f.pict, nullptr);
       EXPECT_EQ(f.pict->width, GetWrxWindow(source)->fonts[GetCharFont(GetWrxWindow(source), 0, 0)].pict->width);
+      EXPECT_EQ(f.pict->objectType, c.kind);
+      EXPECT_EQ(std::string(f.pict->object.begin(), f.pict->object.end()), c.data);
+      if (!c.kind) continue;
+      // Saved again, the object keeps its kind and data, and a second round
+      // writes the same bytes.
+      const std::string first = Rtf(hwnd);
+      EXPECT_NE(first.find(c.kind == 1 ? "{\\object\\objemb{\\*\\objdata 0105000002}{\\result{\\pict"
+                                       : "{\\object\\objautlink\\rsltpict{\\*\\objdata 4144}{\\result{\\pict"),
+                std::string::npos)
+          << first;
+      HWND second = Load(first);
+      const WrxFont& g = GetWrxWindow(second)->fonts[GetCharFont(GetWrxWindow(second), 0, 1)];
+      ASSERT_NE(g.pict, nullptr);
+      EXPECT_EQ(g.pict->objectType, c.kind);
+      EXPECT_EQ(g.pict->object, f.pict->object);
+      EXPECT_EQ(Rtf(second), first);
     }
   }
+}
+
+// Text boxes, rectangles and lines travel as drawing objects: read into
+// frame records of their kind with their outline and fill, written as the
+// same words, read into a new window equal by value, written again the same.
+TEST_F(WrxRtfWriteTest, DrawingObjectsComeBackAsWritten) {
+  HWND hwnd = LoadWithoutPrinter(
+      "{\\rtf1\\margl1440\\margr1440\\pard Body before\\par"
+      "\\pard{\\do\\dobxmargin\\dobypage\\dodhgt14000\\dptxbx\\dptxbxmar100{\\dptxbxtext\\pard\\qc Boxed one\\par"
+      "\\pard Boxed two}\\dpx720\\dpy1440\\dpxsize2880\\dpysize1000\\dplinedot\\dplinecor0\\dplinecog0"
+      "\\dplinecob255\\dplinew30\\dpfillbggray25\\dpfillpat1}"
+      "\\pard Between\\par"
+      "\\pard{\\do\\dobxpage\\dobypara\\dprect\\dpx2160\\dpy-200\\dpxsize1440\\dpysize720\\dplinesolid"
+      "\\dplinecor255\\dplinew20\\dpfillbgcr0\\dpfillbgcg255\\dpfillbgcb0\\dpfillpat1}"
+      "\\pard{\\do\\dobymargin\\dpline\\dpptx0\\dppty600\\dpptx1800\\dppty0\\dpx100\\dpy300\\dplinesolid}"
+      "\\pard Body after\\par}");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(w->lineCount, 7) << DescribeLayout(hwnd);
+  const int32_t box = w->lines[1]->frame, rect = w->lines[4]->frame, line = w->lines[5]->frame;
+  EXPECT_EQ(LineText(hwnd, 1), "Boxed one\x15");
+  EXPECT_EQ(LineText(hwnd, 2), "Boxed two\x15") << "a text box's text ends with a paragraph";
+  EXPECT_EQ(LineText(hwnd, 4), "\x15") << "a rectangle's anchor";
+  EXPECT_EQ(LineText(hwnd, 5), "\x15");
+  ASSERT_GT(box, 0);
+  EXPECT_EQ(w->lines[2]->frame, box) << "one frame for the box's paragraphs";
+  EXPECT_EQ(w->lines[3]->frame, 0);
+  ASSERT_GT(rect, 0);
+  ASSERT_GT(line, 0);
+  EXPECT_NE(rect, line);
+  EXPECT_EQ(w->lines[6]->frame, 0);
+  struct Expect {
+    const char* what;
+    int32_t frame;
+    int word;
+    int32_t value;
+  };
+  const Expect expected[] = {
+      {"box kind, page y, dotted outline", box, 10, 0x80 | 0x20 | 0x400 | 0x800},
+      {"box x", box, 1, 720},
+      {"box page y", box, 2, 14000 - 12288},
+      {"box y from the page", box, 3, 1440},
+      {"box width from its size words", box, 4, 2880},
+      {"box margin", box, 5, 100},
+      {"box height", box, 7, 1000},
+      {"box fill grey", box, 13, 0xC0C0C0},
+      {"box filled", box, 14, 1},
+      {"box outline width", box, 15, 30},
+      {"box outline blue", box, 17, 0xFF0000},
+      {"rectangle kind, solid", rect, 10, 0x200 | 0x400},
+      {"rectangle x from the page made from the margin", rect, 1, 2160 - 1440},
+      {"rectangle y from its paragraph", rect, 3, -200},
+      {"rectangle size", rect, 4, 1440},
+      {"rectangle minimum height", rect, 6, 720},
+      {"rectangle green fill", rect, 13, 0x00FF00},
+      {"rectangle outline red", rect, 17, 0x0000FF},
+      {"line kind, from the margin", line, 10, 0x100 | 0x40 | 0x400},
+      {"line width from its points", line, 4, 1800},
+      {"line height from its points", line, 7, 600},
+      {"line rising", line, 12, 3},
+      {"line unfilled", line, 14, 0},
+      {"line fill white", line, 13, 0xFFFFFF},
+  };
+  for (const Expect& e : expected) EXPECT_EQ(FrameWordValue(w, e.frame, e.word), e.value) << e.what;
+  EXPECT_NE(w->paras[size_t(w->lines[1]->para)].placement & 1, 0) << "a box's paragraphs are framed";
+
+  const std::string first = Rtf(hwnd);
+  for (const char* part :
+       {"{\\do\\dobxmargin\\dobypage\\dodhgt14000\\dptxbx\\dptxbxmar100{\\dptxbxtext",
+        "Boxed two\\par}\\dpx720\\dpy1440\\dpxsize2880\\dpysize1000\\dplinedot",
+        "\\dprect\\dpx720\\dpy-200\\dpxsize1440\\dpysize720\\dplinesolid",
+        "\\dpline\\dpptx0\\dppty600\\dpptx1800\\dppty0\\dpx100\\dpy300"})
+    EXPECT_NE(first.find(part), std::string::npos) << part << " in\n" << first;
+  HWND second = LoadWithoutPrinter(first);
+  EXPECT_EQ(DescribeLayout(second), DescribeLayout(hwnd)) << first;
+  EXPECT_EQ(Rtf(second), first) << "a second round writes the same bytes";
 }
 
 TEST_F(WrxRtfWriteTest, PicturesTravelAsMetafilesAndSavingWritesRtf) {
@@ -541,4 +643,58 @@ TEST_F(WrxRtfWriteTest, FootnoteMarkersOfSeveralCharactersComeBackAsMarks) {
   EXPECT_EQ(w->fonts[GetCharFont(w, 0, 1)].style & 0x1C00, 0x400u) << "the mark";
   EXPECT_EQ(w->fonts[GetCharFont(w, 0, 2)].style & 0x1C00, 0x800u) << "the note";
   for (int32_t c = 3; c < 6; ++c) EXPECT_EQ(w->fonts[GetCharFont(w, 0, c)].style & 0x1C00, 0u) << c;
+}
+
+// Deleting the frame at the cursor asks first, by the kind of frame, and on
+// Yes takes all its lines; a body line has no frame to delete.
+TEST_F(WrxRtfWriteTest, DeletingTheCurrentFrameAsksAndTakesItsLines) {
+  const std::string rtf =
+      "{\\rtf1\\pard Body before\\par"
+      "\\pard{\\do\\dptxbx{\\dptxbxtext\\pard Boxed one\\par\\pard Boxed two\\par}\\dpxsize2000\\dpysize900}"
+      "\\pard\\posx1440\\posy720\\absw2880\\absh1000 Framed\\par"
+      "\\pard{\\do\\dprect\\dpxsize1440\\dpysize720}\\pard Body after\\par}";
+  struct Case {
+    const char* name;
+    int32_t line;
+    int answer;
+    const char* question;  // null: none asked
+    int result;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"a text box, No", 1, IDNO, "Delete current drawing object?", 0,
+       {"Body before\x15", "Boxed one\x15", "Boxed two\x15", "Framed\x15", "\x15", "Body after\x15"}},
+      {"a text box, Yes", 2, IDYES, "Delete current drawing object?", 1,
+       {"Body before\x15", "Framed\x15", "\x15", "Body after\x15"}},
+      {"a frame", 3, IDYES, "Delete current frame and its contents?", 1,
+       {"Body before\x15", "Boxed one\x15", "Boxed two\x15", "\x15", "Body after\x15"}},
+      {"a rectangle", 4, IDYES, "Delete current drawing object?", 1,
+       {"Body before\x15", "Boxed one\x15", "Boxed two\x15", "Framed\x15", "Body after\x15"}},
+      {"a body line", 0, IDYES, nullptr, 0,
+       {"Body before\x15", "Boxed one\x15", "Boxed two\x15", "Framed\x15", "\x15", "Body after\x15"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+    a.printView = 1;
+    SetArgsText(a, rtf);
+    HWND hwnd = CreateWrxWindow(&a);
+    windows_.push_back(hwnd);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    ASSERT_EQ(w->lineCount, 6);
+    w->curLine = c.line, w->curCol = 0;
+    g_questions.clear();
+    g_answer = c.answer;
+    EXPECT_EQ(DeleteCurrentFrame(w), c.result);
+    g_answer = IDNO;
+    if (c.question) {
+      ASSERT_EQ(g_questions.size(), 1u);
+      EXPECT_EQ(g_questions[0].text, c.question);
+    } else {
+      EXPECT_TRUE(g_questions.empty());
+    }
+    std::vector<std::string> left;
+    for (int32_t i = 0; i < w->lineCount; ++i) left.push_back(LineText(hwnd, i));
+    EXPECT_EQ(left, c.left);
+  }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -1443,6 +1444,281 @@ TEST(WrxViewTest, MouseDragsSelectTextAndMoveRulerMarkers) {
   const int grid = (moved + 45) / 90 * 90;
   const std::vector<int> stops = TabPositions(saved);
   EXPECT_EQ(stops, std::vector<int>{grid}) << saved;
+  DeleteFileA(file.c_str());
+  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+}
+
+// The \cellxN and \trleftN values of an RTF text, in order.
+std::vector<int> WordValues(const std::string& rtf, const std::string& word) {
+  std::vector<int> at;
+  for (size_t i = rtf.find(word); i != std::string::npos; i = rtf.find(word, i + word.size()))
+    at.push_back(atoi(rtf.c_str() + i + word.size()));
+  return at;
+}
+
+// A table's borders dragged with the mouse in page mode, by posted messages: a column
+// border moves in both rows, a drag that would leave a cell narrower than a
+// quarter inch changes nothing, and the table's left edge moves in while its
+// right edge stays.
+TEST(WrxViewTest, MouseDragsMoveTableBorders) {
+  const std::string row =
+      "\\trowd\\trgaph60\\trleft0\\clbrdrl\\brdrs\\clbrdrr\\brdrs\\cellx2000\\clbrdrl\\brdrs\\clbrdrr\\brdrs\\cellx4000"
+      "\\clbrdrl\\brdrs\\clbrdrr\\brdrs\\cellx6000";
+  const std::string file = TempDocument(
+      "wrxtable_", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\pard Above the table.\\par" + row +
+                       "\\pard\\intbl one\\cell two\\cell three\\cell\\row" + row +
+                       "\\pard\\intbl four\\cell five\\cell six\\cell\\row\\pard Below the table.\\par}");
+  ASSERT_FALSE(file.empty());
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 640x300 \"" + file + "\"", 640, 300);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(Painted(control));
+  SendMessageA(control, WM_COMMAND, 674, 0);  // page mode: cells stand side by side
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top};
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  // The cells' sides are the tall black columns; the one nearest 2000 twips
+  // right of the leftmost is the first column border.
+  auto sides = [&all](const Pixels& p) {
+    std::vector<int> xs;
+    for (LONG x = all.left; x < all.right; ++x)
+      if (LongestColumn(p, RECT{x, all.top, x + 1, all.bottom}, 0x000000) >= 24) xs.push_back(int(x));
+    return xs;
+  };
+  const Pixels before = CaptureWhen(r, [&](const Pixels& p) { return sides(p).size() >= 4; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_table_before.png"), before));
+  const std::vector<int> xs = sides(before);
+  ASSERT_GE(xs.size(), 4u);
+  const int leftEdge = xs.front();
+  int border = -1;
+  for (int x : xs)
+    if (std::abs(x - leftEdge - MulDiv(2000, dpi, 1440)) <= 4) border = x;
+  ASSERT_GE(border, 0) << "a border 2000 twips in";
+  int top = 0;
+  while (top < before.height && before.At(border, top) != 0x000000) ++top;
+  const int y = top + 8;
+  auto post = [&](UINT msg, WPARAM keys, int x, int yy) { PostMessageA(control, msg, keys, MAKELPARAM(x, yy)); };
+  auto drag = [&](int from, int to) {
+    post(WM_MOUSEMOVE, 0, from, y);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, from, y);
+    post(WM_MOUSEMOVE, MK_LBUTTON, (from + to) / 2, y + 3);
+    post(WM_MOUSEMOVE, MK_LBUTTON, to, y + 6);
+    post(WM_LBUTTONUP, 0, to, y + 6);
+  };
+  // Half an inch right: the border stands there in both rows.
+  const int moved = border + dpi / 2;
+  drag(border, moved);
+  auto tall = [&](const Pixels& p, int x) { return LongestColumn(p, RECT{x - 1, all.top, x + 2, all.bottom}, 0) >= 24; };
+  const Pixels after = CaptureWhen(r, [&](const Pixels& p) { return tall(p, moved) && !tall(p, border); });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_table_dragged.png"), after));
+  EXPECT_TRUE(tall(after, moved)) << "the border where it was dropped";
+  EXPECT_FALSE(tall(after, border)) << "and none where it was";
+  // The next cell is now 1280 twips wide: taking 1080 of them is refused.
+  drag(moved, moved + MulDiv(1080, dpi, 1440));
+  // The left edge a quarter inch in.
+  drag(leftEdge, leftEdge + dpi / 4);
+  const Pixels edge = CaptureWhen(r, [&](const Pixels& p) { return tall(p, leftEdge + dpi / 4) && !tall(p, leftEdge); });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_table_edge.png"), edge));
+  PostMessageA(control, WM_COMMAND, 640, 0);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 20000), WAIT_OBJECT_0);
+  const std::string saved = ReadAll(file);
+  const int d = MulDiv(dpi / 2, 1440, dpi), in = MulDiv(dpi / 4, 1440, dpi);
+  // After the column drag: 2000 + d, 2000 - d, 2000; then each cell loses its
+  // share of the quarter inch, the last one the remainder.
+  const int a = 2000 + d, b = 2000 - d, c = 2000;
+  const int cutA = in * a / 6000, cutB = in * b / 6000;
+  const std::vector<int> cells = {in + a - cutA, in + a - cutA + b - cutB, 6000};
+  const std::vector<int> cellx = WordValues(saved, "\\cellx"), trleft = WordValues(saved, "\\trleft");
+  ASSERT_FALSE(cellx.empty()) << saved;
+  EXPECT_EQ(cellx.size(), 3 * trleft.size()) << saved;
+  for (size_t k = 0; k < cellx.size(); ++k) EXPECT_EQ(cellx[k], cells[k % 3]) << "cell " << k << ": " << saved;
+  for (int left : trleft) EXPECT_EQ(left, in) << "every row moved in: " << saved;
+  (void)c;
+  DeleteFileA(file.c_str());
+  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+}
+
+// A red 24-bit picture of 96 by 48 pixels as an RTF \dibitmap group, an inch
+// wide and half an inch high.
+std::string RedPictureRtf() {
+  std::string dib(40 + 96 * 3 * 48, '\0');
+  auto put = [&dib](size_t at, uint32_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k) dib[at + size_t(k)] = char((v >> (8 * k)) & 0xFF);
+  };
+  put(0, 40, 4), put(4, 96, 4), put(8, 48, 4), put(12, 1, 2), put(14, 24, 2);
+  for (size_t k = 40; k + 2 < dib.size(); k += 3) dib[k + 2] = char(0xFF);
+  std::string hex;
+  for (char c : dib) {
+    char two[3];
+    snprintf(two, sizeof two, "%02x", unsigned(uint8_t(c)));
+    hex += two;
+  }
+  return "{\\pict\\dibitmap0\\picw96\\pich48\\picwgoal1440\\pichgoal720 " + hex + "}";
+}
+
+// A click on a picture shows its four sizing handles; its right handle,
+// dragged by posted mouse messages past the picture's left edge, leaves the
+// picture 120 twips wide, and the saved document says so.
+TEST(WrxViewTest, APictureHandleDraggedPastItsEdgeLeavesTheSmallestPicture) {
+  const std::string file = TempDocument(
+      "wrxpict_", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\pard Before " + RedPictureRtf() + " after\\par}");
+  ASSERT_FALSE(file.empty());
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --size 600x260 \"" + file + "\"", 600, 260);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(Painted(control));
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top};
+  // The picture's extent: its red pixels.
+  auto redBox = [&all](const Pixels& p) {
+    RECT box{all.right, all.bottom, all.left, all.top};
+    for (LONG y = all.top; y < all.bottom; ++y)
+      for (LONG x = all.left; x < all.right; ++x)
+        if (p.At(int(x), int(y)) == 0xFF0000)
+          box.left = std::min(box.left, x), box.right = std::max(box.right, x + 1),
+          box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y + 1);
+    return box;
+  };
+  const Pixels before = CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0xFF0000) > 1000; });
+  const RECT pict = redBox(before);
+  ASSERT_GT(pict.right - pict.left, 60) << "an inch wide";
+  const int cy = int(pict.top + pict.bottom) / 2;
+  auto post = [&](UINT msg, WPARAM keys, int x, int y) { PostMessageA(control, msg, keys, MAKELPARAM(x, y)); };
+  post(WM_LBUTTONDOWN, MK_LBUTTON, int(pict.left + pict.right) / 2, cy);
+  post(WM_LBUTTONUP, 0, int(pict.left + pict.right) / 2, cy);
+  // Its handles: black squares at the middles of its sides.
+  const RECT rightHandle{pict.right - 2, cy - 2, pict.right + 2, cy + 2};
+  const Pixels handles = CaptureWhen(r, [&](const Pixels& p) { return p.Count(rightHandle, 0x000000) >= 12; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_picture_handles.png"), handles));
+  EXPECT_GE(handles.Count(rightHandle, 0x000000), 12) << "the right handle";
+  EXPECT_GE(handles.Count(RECT{pict.left - 3, cy - 2, pict.left + 1, cy + 2}, 0x000000), 6) << "the left one";
+  // The right handle dragged to the left, well past the left edge.
+  const int from = int(pict.right), to = int(pict.left) - 40;
+  post(WM_LBUTTONDOWN, MK_LBUTTON, from, cy);
+  post(WM_MOUSEMOVE, MK_LBUTTON, (from + to) / 2, cy);
+  post(WM_MOUSEMOVE, MK_LBUTTON, to, cy + 5);
+  post(WM_LBUTTONUP, 0, to, cy + 5);
+  const Pixels after = CaptureWhen(r, [&](const Pixels& p) {
+    const RECT b = redBox(p);
+    return p.Count(all, 0xFF0000) > 0 && b.right - b.left <= 10;
+  });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_picture_sized.png"), after));
+  const RECT small = redBox(after);
+  EXPECT_LE(small.right - small.left, 10) << "a sliver of 120 twips";
+  EXPECT_GE(small.right - small.left, 6);
+  PostMessageA(control, WM_COMMAND, 640, 0);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 20000), WAIT_OBJECT_0);
+  const std::string saved = ReadAll(file);
+  EXPECT_NE(saved.find("\\picwgoal120"), std::string::npos) << saved.substr(0, 600);
+  EXPECT_NE(saved.find("\\pichgoal720"), std::string::npos) << "the height stays: " << saved.substr(0, 600);
+  DeleteFileA(file.c_str());
+  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+}
+
+// In page mode the text box holding the cursor shows its handles and edges:
+// its right handle dragged by posted mouse messages widens it half an inch,
+// its top edge dragged moves it half an inch right, and the saved document
+// has the box at its new place and size.
+TEST(WrxViewTest, ATextBoxIsSizedAndMovedByItsHandlesAndEdges) {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\pard First paragraph of the page.\\par"
+                    "\\pard{\\do\\dobxmargin\\dobypara\\dptxbx\\dptxbxmar60{\\dptxbxtext\\pard Boxed text\\par}"
+                    "\\dpx1440\\dpy0\\dpxsize2880\\dpysize1000\\dplinesolid\\dplinew20\\dpfillpat1}";
+  for (int i = 1; i <= 6; ++i) rtf += "\\pard Body paragraph " + std::to_string(i) + " beside and below.\\par";
+  rtf += "}";
+  const std::string file = TempDocument("wrxbox_", rtf);
+  ASSERT_FALSE(file.empty());
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x420 \"" + file + "\"", 700, 420);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(Painted(control));
+  SendMessageA(control, WM_COMMAND, 674, 0);
+  ASSERT_EQ(Drive(frame, 1, 'F', "Boxed text") & 0xFFFF, 1) << "the cursor in the box";
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top};
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  // The handles are small black squares standing alone: the leftmost is the
+  // left handle, the rightmost the right one (the box draws no outline).
+  const int hs = std::max(3, MulDiv(100, dpi, 1440));
+  auto handles = [&all, hs](const Pixels& p) {
+    std::vector<POINT> found;
+    for (LONG y = all.top + 1; y + hs + 1 < all.bottom; ++y)
+      for (LONG x = all.left + 1; x + hs + 1 < all.right; ++x) {
+        if (p.At(int(x), int(y)) != 0x000000) continue;
+        if (p.Count(RECT{x, y, x + hs, y + hs}, 0x000000) != hs * hs) continue;
+        if (p.Count(RECT{x - 1, y - 1, x + hs + 1, y + hs + 1}, 0x000000) > hs * hs + 2) continue;
+        found.push_back(POINT{x + hs / 2, y + hs / 2});
+      }
+    return found;
+  };
+  auto leftmost = [](const std::vector<POINT>& v) {
+    POINT best{LONG_MAX, 0};
+    for (POINT q : v)
+      if (q.x < best.x) best = q;
+    return best;
+  };
+  auto rightmost = [](const std::vector<POINT>& v) {
+    POINT best{LONG_MIN, 0};
+    for (POINT q : v)
+      if (q.x > best.x) best = q;
+    return best;
+  };
+  const Pixels before = CaptureWhen(r, [&](const Pixels& p) { return handles(p).size() >= 3; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_box_handles.png"), before));
+  const std::vector<POINT> first = handles(before);
+  ASSERT_GE(first.size(), 3u) << "the box's handles";
+  const POINT left = leftmost(first), right = rightmost(first);
+  EXPECT_NEAR(right.x - left.x, MulDiv(2880, dpi, 1440), 4) << "two inches apart";
+  const int half = dpi / 2;
+  auto post = [&](UINT msg, WPARAM keys, int x, int y) { PostMessageA(control, msg, keys, MAKELPARAM(x, y)); };
+  auto drag = [&](int x, int y, int dx, int dy) {
+    post(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    post(WM_MOUSEMOVE, MK_LBUTTON, x + dx / 2, y + dy / 2);
+    post(WM_MOUSEMOVE, MK_LBUTTON, x + dx, y + dy);
+    post(WM_LBUTTONUP, 0, x + dx, y + dy);
+  };
+  // The right handle half an inch right: the box is wider, its left stays.
+  drag(int(right.x), int(right.y), half, 0);
+  const Pixels wider = CaptureWhen(r, [&](const Pixels& p) {
+    const std::vector<POINT> h = handles(p);
+    return !h.empty() && std::abs(rightmost(h).x - (right.x + half)) <= 2;
+  });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_box_wider.png"), wider));
+  EXPECT_NEAR(rightmost(handles(wider)).x, right.x + half, 2) << "the right side half an inch further";
+  EXPECT_NEAR(leftmost(handles(wider)).x, left.x, 2) << "the left side where it was";
+  // The left edge, below its handle, half an inch right: the box moves.
+  drag(int(left.x), int(left.y) + 3 * hs, half, 0);
+  const Pixels moved = CaptureWhen(r, [&](const Pixels& p) {
+    const std::vector<POINT> h = handles(p);
+    return !h.empty() && std::abs(leftmost(h).x - (left.x + half)) <= 2;
+  });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_box_moved.png"), moved));
+  EXPECT_NEAR(leftmost(handles(moved)).x, left.x + half, 2) << "moved half an inch right";
+  EXPECT_NEAR(rightmost(handles(moved)).x, right.x + 2 * half, 2) << "keeping its new width";
+  PostMessageA(control, WM_COMMAND, 640, 0);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 20000), WAIT_OBJECT_0);
+  const std::string saved = ReadAll(file);
+  const int step = MulDiv(half, 1440, dpi);
+  EXPECT_NE(saved.find("\\dpx" + std::to_string(1440 + step) + "\\"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\\dpxsize" + std::to_string(2880 + step) + "\\"), std::string::npos) << saved;
   DeleteFileA(file.c_str());
   DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
 }
