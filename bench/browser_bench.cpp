@@ -167,6 +167,12 @@ double PlainListEnd() {
   return SendMessageA(g_plainList, LB_GETCURSEL, 0, 0) == count - 1 ? s : -1;
 }
 
+// The files a shape's folder leaves: its log and what the open wrote beside it.
+void RemoveShapeFiles(const std::string& dir, int shape) {
+  for (const char* extension : {".log", ".ind", ".thr", ".id"})
+    DeleteFileA((dir + "browser_bench" + std::to_string(shape) + extension).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,6 +219,8 @@ int main(int argc, char** argv) {
     Conferences.Append(&rec);
     if (OpenToFirstPaint() < 0) {  // the first open builds the index
       std::fprintf(stderr, "%s: cannot open\n", names[shape]);
+      logclose();
+      RemoveShapeFiles(dir, shape);
       return 1;
     }
     double sort = 1e9, scan = 1e9, open = 1e9, end = 1e9, ofWhich = 0, plainFill = 1e9, plainRepaint = 1e9;
@@ -222,6 +230,8 @@ int main(int argc, char** argv) {
       if (s < 0 || c < 0 || o < 0 || e < 0 || pf < 0 || pr < 0) {
         std::fprintf(stderr, "%s: a step failed (sort %g scan %g open %g end %g list box %g, its End %g)\n",
                      names[shape], s, c, o, e, pf, pr);
+        logclose();
+        RemoveShapeFiles(dir, shape);
         return 1;
       }
       plainFill = std::min(plainFill, pf);
@@ -248,6 +258,7 @@ int main(int argc, char** argv) {
         met ? "" : "  [goal missed]");
     logclose();
     ReleaseThreadOrder();
+    RemoveShapeFiles(dir, shape);
   }
   FreeStateIcons();
   DestroyWindow(g_host);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,37 @@ double TimeToWindow(const std::string& command, const std::string& directory, co
     Sleep(1);
   }
   if (window) PostMessageA(window, WM_CLOSE, 0, 0);
-  *closed = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
+  // A close may rightly ask whether a report file that has grown large
+  // (debug.txt at the drive's root is shared by every run on the machine)
+  // should go: the question is answered No, as it is not the program's fault.
+  Clock::time_point asked = Clock::now();
+  static HWND answered = nullptr;  // a box closes a little after its answer
+  answered = nullptr;
+  *closed = false;
+  while (std::chrono::duration<double>(Clock::now() - asked).count() < 20) {
+    if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) {
+      *closed = true;
+      break;
+    }
+    EnumThreadWindows(
+        process.dwThreadId,
+        [](HWND box, LPARAM) -> BOOL {
+          char kind[16] = "", text[256] = "";
+          GetClassNameA(box, kind, sizeof kind);
+          if (std::strcmp(kind, "#32770") != 0 || box == answered) return TRUE;
+          for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            GetWindowTextA(child, text, sizeof text);
+            if (std::strstr(text, "report file is getting quite large")) {
+              std::fprintf(stderr, "shell_start_bench: answered No to \"%s\"\n", text);
+              PostMessageA(box, WM_COMMAND, IDNO, 0);
+              answered = box;
+              break;
+            }
+          }
+          return TRUE;
+        },
+        0);
+  }
   if (!*closed) TerminateProcess(process.hProcess, 1);
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
