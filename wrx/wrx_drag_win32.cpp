@@ -68,7 +68,14 @@ void ToggleBand(WrxWindow* w) {
   RECT client;
   GetClientRect(w->hwnd, &client);
   const int32_t x = o.work.left + w->dragX - w->dragFromX;
-  if (Shape(o.kind)) {
+  if (o.kind == wrxdrag::kFrameHandles && o.segments == 1) {
+    // A line's dragged end follows the pointer both ways; the other stays.
+    const int32_t dy = w->dragY - w->dragFromY, dx = w->dragX - w->dragFromX;
+    if (w->dragZone == 0)
+      XorLine(w, o.work.left + dx, o.work.top + dy, o.work.right, o.work.bottom, &w->textRect);
+    else
+      XorLine(w, o.work.left, o.work.top, o.work.right + dx, o.work.bottom + dy, &w->textRect);
+  } else if (Shape(o.kind)) {
     XorFrame(w, DraggedRect(w, o, w->dragZone));
   } else if (TableBorder(o.kind)) {
     // A border's line runs over its cells, within the text.
@@ -107,6 +114,20 @@ void ApplyShape(WrxWindow* w, const wrxdrag::DragObject& o, int32_t zone) {
   const int32_t flags = FrameWordValue(w, id, 10);
   if (o.kind == wrxdrag::kFrameBody) {
     SetDrawObjectRect(w->hwnd, id, x + dxT, y + dyT, width, height);
+    return;
+  }
+  if (flags & 0x100) {
+    // A line takes its new end points.
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!GetLineObjectRect(w, id, &x1, &y1, &x2, &y2)) return;
+    if (zone == 0)
+      x1 += dxT, y1 += dyT;
+    else
+      x2 += dxT, y2 += dyT;
+    SetLineObjectRect(w, id, x1, y1, x2, y2);
+    ++w->modified;
+    ClearPictSlots(w, 0);
+    WrxRepaginate(w->hwnd, 1);
     return;
   }
   // A frame's shown height may exceed its record's: its lines decide.
@@ -204,6 +225,23 @@ void SideHandles(WrxWindow* w, wrxdrag::DragObject& o, const wrxdrag::Rect& r) {
   o.bounds = r;
 }
 
+// A line object's two handles at its ends; `work` keeps the end points.
+void LineEndHandles(WrxWindow* w, wrxdrag::DragObject& o, const wrxdrag::Rect& r, int32_t direction) {
+  const int32_t right = r.right - 1, bottom = r.bottom - 1;
+  int32_t x1 = r.left, y1 = r.top, x2 = right, y2 = bottom;
+  if (direction == 0) x2 = r.left;
+  if (direction == 1) y2 = r.top;
+  if (direction == 3) y1 = bottom, y2 = r.top;
+  const int32_t hx = std::max(3, MulDiv(100, Res(w), 1440)), hy = std::max(3, MulDiv(100, ResY(w), 1440));
+  o.zones[0] = wrxdrag::Rect{x1 - hx / 2, y1 - hy / 2, x1 - hx / 2 + hx, y1 - hy / 2 + hy};
+  o.zones[1] = wrxdrag::Rect{x2 - hx / 2, y2 - hy / 2, x2 - hx / 2 + hx, y2 - hy / 2 + hy};
+  o.zoneCount = 2;
+  o.work = wrxdrag::Rect{x1, y1, x2, y2};
+  o.bounds = r;
+  o.polygon = 0;
+  o.segments = 1;  // the ends of a line, not the sides of a box
+}
+
 void DrawHandles(WrxWindow* w, const wrxdrag::DragObject& o) {
   HDC dc = GetDC(w->hwnd);
   if (!dc) return;
@@ -280,7 +318,11 @@ void ShowObjectHandles(WrxWindow* w) {
   const int32_t flags = FrameWordValue(w, frame, 10);
   const int32_t k = NewShape(w, wrxdrag::kFrameHandles, frame);
   if (k < 0) return;
-  SideHandles(w, w->dragTable.objects[size_t(k)], r);
+  if (flags & 0x100) {
+    LineEndHandles(w, w->dragTable.objects[size_t(k)], r, FrameWordValue(w, frame, 12));
+  } else {
+    SideHandles(w, w->dragTable.objects[size_t(k)], r);
+  }
   DrawHandles(w, w->dragTable.objects[size_t(k)]);
   const int32_t body = NewShape(w, wrxdrag::kFrameBody, frame);
   if (body < 0) return;

@@ -815,8 +815,9 @@ int BuildScreenLines(WrxWindow* w, int32_t onlyLine) {
       if (hidden) continue;
       if (onlyLine < 0) FillBand(w, dc, RECT{frameLeft, y, right, frameBottom}, fill);
       DrawFrameBorders(w, dc, fr, right);
-      if (onlyLine < 0 && TableCellValid(w, fr.cell) && !w->selecting) {
-        // A cell's right border, and a row's left edge, can be dragged.
+      if (onlyLine < 0 && TableCellValid(w, fr.cell) && !w->selecting && !w->arg.readOnly && !w->printing) {
+        // A cell's right border, and a row's left edge, can be dragged (not
+        // in a window that only shows its document).
         const int32_t dy = w->arg.pageMode ? w->vScrollPos : 0;
         AddVerticalDragObject(w, wrxdrag::kColumnBorder, fr.cell, frameLeft + fr.screenWidth - w->hOffset,
                               frameTop - dy, frameBottom - dy);

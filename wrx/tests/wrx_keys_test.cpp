@@ -289,3 +289,47 @@ TEST_F(WrxKeysTest, TypingQueuedAfterAnAcceleratorIsKept) {
   w->accel = nullptr;
   DestroyAcceleratorTable(table);
 }
+
+// Over a drag object the pointer shows what a drag there does: the table
+// cursor over a cell border, the tab cursor over a stop, the plus over a
+// frame's edge, the sizing arrows over markers and handles; nothing over
+// plain text or in a read-only window.
+TEST_F(WrxKeysTest, DragObjectsChooseThePointer) {
+  WrxWindow* w = Window("Some text\r\n", WRX_WORDWRAP);
+  const HINSTANCE own = GetModuleHandleA(nullptr);
+  struct Case {
+    const char* name;
+    int32_t kind;
+    int32_t zone;  // the handle pressed
+    HCURSOR expected;
+  };
+  const Case cases[] = {
+      {"a column border", wrxdrag::kColumnBorder, 0, LoadCursorA(own, "Table1")},
+      {"a row's left edge", wrxdrag::kCellBorder, 0, LoadCursorA(own, "Table1")},
+      {"a tab stop", wrxdrag::kTabStop, 0, LoadCursorA(own, "Tab1")},
+      {"a frame's edge", wrxdrag::kFrameBody, 0, LoadCursorA(own, "Plus")},
+      {"an indent marker", wrxdrag::kLeftIndent, 0, LoadCursorA(nullptr, IDC_SIZEWE)},
+      {"a picture's side handle", wrxdrag::kPictureHandles, 1, LoadCursorA(nullptr, IDC_SIZEWE)},
+      {"a frame's bottom handle", wrxdrag::kFrameHandles, 3, LoadCursorA(nullptr, IDC_SIZENS)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.expected, nullptr);
+    wrxdrag::ClearDragObjects(w->dragTable, 1, 10);
+    const int32_t k = wrxdrag::NewDragObject(w->dragTable, nullptr);
+    ASSERT_GE(k, 0);
+    wrxdrag::DragObject& o = w->dragTable.objects[size_t(k)];
+    o.kind = c.kind;
+    o.zones[c.zone] = wrxdrag::Rect{100, 50, 110, 60};
+    o.zoneCount = c.zone + 1;
+    EXPECT_EQ(DragObjectCursor(w, 105, 55), c.expected);
+    EXPECT_EQ(DragObjectCursor(w, 20, 55), nullptr) << "beside it";
+    w->arg.readOnly = 1;
+    EXPECT_EQ(DragObjectCursor(w, 105, 55), nullptr) << "read-only";
+    w->arg.readOnly = 0;
+  }
+  EXPECT_EQ(AddVerticalDragObject(w, wrxdrag::kColumnBorder, 1, 200, 10, 90), 1);
+  EXPECT_EQ(DragObjectCursor(w, 200 + MulDiv(60, w->resX > 0 ? w->resX : 96, 1440), 40), LoadCursorA(own, "Table1"))
+      << "60 twips beside the border";
+  EXPECT_EQ(DragObjectCursor(w, 200, 95), nullptr) << "below the cells";
+}

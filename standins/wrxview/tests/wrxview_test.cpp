@@ -1722,3 +1722,73 @@ TEST(WrxViewTest, ATextBoxIsSizedAndMovedByItsHandlesAndEdges) {
   DeleteFileA(file.c_str());
   DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
 }
+
+// A line object holding the cursor shows a handle at each end; its right end
+// dragged down and right by posted mouse messages makes a falling line, and
+// the saved document has the new end points.
+TEST(WrxViewTest, ALineObjectsEndIsDraggedToANewPoint) {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\pard First paragraph of the page.\\par"
+                    "\\pard{\\do\\dobxmargin\\dobypara\\dpline\\dpptx0\\dppty0\\dpptx1440\\dppty0\\dpx4320\\dpy200"
+                    "\\dpxsize1440\\dpysize0\\dplinesolid\\dplinew20}";
+  for (int i = 1; i <= 6; ++i) rtf += "\\pard Body paragraph " + std::to_string(i) + " below.\\par";
+  rtf += "}";
+  const std::string file = TempDocument("wrxline_", rtf);
+  ASSERT_FALSE(file.empty());
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x420 \"" + file + "\"", 700, 420);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(Painted(control));
+  SendMessageA(control, WM_COMMAND, 674, 0);
+  SendMessageA(control, WM_COMMAND, 612, 0);  // the document's start
+  SendMessageA(control, WM_COMMAND, 603, 0);  // down onto the line's own paragraph
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top};
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  const int hs = std::max(3, MulDiv(100, dpi, 1440));
+  auto handles = [&all, hs](const Pixels& p) {
+    std::vector<POINT> found;
+    for (LONG y = all.top + 1; y + hs + 1 < all.bottom; ++y)
+      for (LONG x = all.left + 1; x + hs + 1 < all.right; ++x) {
+        if (p.At(int(x), int(y)) != 0x000000) continue;
+        if (p.Count(RECT{x, y, x + hs, y + hs}, 0x000000) != hs * hs) continue;
+        // A handle sits on the line: little black around it but the line.
+        if (p.Count(RECT{x - 2, y - 2, x + hs + 2, y + hs + 2}, 0x000000) > hs * hs + 8) continue;
+        found.push_back(POINT{x + hs / 2, y + hs / 2});
+      }
+    return found;
+  };
+  const Pixels before = CaptureWhen(r, [&](const Pixels& p) { return handles(p).size() == 2; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_line_handles.png"), before));
+  const std::vector<POINT> ends = handles(before);
+  ASSERT_EQ(ends.size(), 2u) << "a handle at each end";
+  const POINT left = ends[0].x < ends[1].x ? ends[0] : ends[1], right = ends[0].x < ends[1].x ? ends[1] : ends[0];
+  EXPECT_NEAR(right.x - left.x, dpi, 3) << "an inch long";
+  EXPECT_NEAR(right.y, left.y, 1) << "level";
+  const int half = dpi / 2;
+  PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(right.x, right.y));
+  PostMessageA(control, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(right.x + half / 2, right.y + half / 2));
+  PostMessageA(control, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(right.x + half, right.y + half));
+  PostMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(right.x + half, right.y + half));
+  const Pixels after = CaptureWhen(r, [&](const Pixels& p) {
+    const std::vector<POINT> h = handles(p);
+    return h.size() == 2 && std::abs(std::max(h[0].y, h[1].y) - (left.y + half)) <= 2;
+  });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_line_dragged.png"), after));
+  PostMessageA(control, WM_COMMAND, 640, 0);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 20000), WAIT_OBJECT_0);
+  const std::string saved = ReadAll(file);
+  const int step = MulDiv(half, 1440, dpi);
+  EXPECT_NE(saved.find("\\dpline\\dpptx0\\dppty0\\dpptx" + std::to_string(1440 + step) + "\\dppty" +
+                       std::to_string(step) + "\\"),
+            std::string::npos)
+      << saved;
+  DeleteFileA(file.c_str());
+  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+}
