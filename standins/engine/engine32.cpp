@@ -51,7 +51,7 @@
 // At the end of each run every member's H folders\<name>\*.txt is reported
 // too. What is reported moves to H folders\<name>\delivered\.
 //
-// The catch-up statements (engine_catchup.cpp):
+// The catch-up statements (engine_catchup_win32.cpp):
 //   Recon "n"                                  the numbers each "join" of <data>point.bsc lists
 //                                               on its "file" lines, reported again from
 //                                               H folders\<conference>\ (or its delivered\)
