@@ -151,6 +151,8 @@ class ConnectWindowTest : public ::testing::Test {
 };
 
 TEST_F(ConnectWindowTest, EachButtonRunsTheChosenServicesThroughTheEngines) {
+  // Quorl's quit commands: "Bye" ends a connection, "Quit" an actions-only one.
+  ASSERT_TRUE(testfs::AppendToFile(data_ + "quorl\\quorl.cnf", "qBye\r\nnQuit\r\n"));
   HWND frame = StartProgram();
   ASSERT_TRUE(frame) << "pl32.exe showed no frame";
   HWND window = OpenConnectWindow(frame);
@@ -173,17 +175,18 @@ TEST_F(ConnectWindowTest, EachButtonRunsTheChosenServicesThroughTheEngines) {
     bool closeWindow;
     std::vector<std::string> engineLines;  // the starts of the new engine.log lines
     bool netMessagesFetched;
+    const char* quorlQuit;  // Quorl's last statement; "" for none at all
   };
   const Run runs[] = {
       // Enter, as the window's keys send it, with no button focused is
       // Connect: the Internet service's waiting messages come down.
-      {{"Net"}, kEnterKey, false, {"net /INI="}, true},
-      // Manual: the terminal with the session's number.
-      {{"Quorl"}, kManual, false, {"quorl manual 1 /INI="}, false},
+      {{"Net"}, kEnterKey, false, {"net /INI="}, true, ""},
+      // Manual: the terminal with the session's number, and no actions.
+      {{"Quorl"}, kManual, false, {"quorl manual 1 /INI="}, false, ""},
       // Actions Only on two services: both engines, no waiting messages
       // asked; neither dials, so the first keeps the line for the second.
       // The window is closed first.
-      {{"Quorl", "Net"}, kActionsOnly, true, {"net /INI=", "quorl 1 /INI="}, false},
+      {{"Quorl", "Net"}, kActionsOnly, true, {"net /INI=", "quorl 1 /INI="}, false, "Quit"},
   };
   const std::string waiting = data_ + "host\\net\\waiting\\";
   for (const Run& run : runs) {
@@ -197,6 +200,7 @@ TEST_F(ConnectWindowTest, EachButtonRunsTheChosenServicesThroughTheEngines) {
     Choose(window, run.services);
     SendDlgItemMessageA(window, kCloseOnConnect, BM_SETCHECK, run.closeWindow ? BST_CHECKED : BST_UNCHECKED, 0);
     const size_t before = EngineLines().size();
+    const size_t sentBefore = ReadWholeFile(data_ + "host\\quorl\\sent.log").size();
     if (run.button == kEnterKey)
       PostMessageA(window, WM_COMMAND, kEnterKey, 0);
     else
@@ -217,6 +221,16 @@ TEST_F(ConnectWindowTest, EachButtonRunsTheChosenServicesThroughTheEngines) {
     const bool stillWaiting = FileExists(waiting + "01-gardening.txt") || FileExists(waiting + "02-probe.txt");
     EXPECT_EQ(!stillWaiting, run.netMessagesFetched);
     EXPECT_EQ(IsWindow(window) == FALSE, run.closeWindow);
+    // Actions Only ends with its own quit command, after the actions.
+    const std::string sent = ReadWholeFile(data_ + "host\\quorl\\sent.log").substr(sentBefore);
+    const std::vector<std::string> statements = Lines(sent);
+    if (!run.quorlQuit[0]) {
+      EXPECT_EQ(sent, "");
+    } else {
+      ASSERT_FALSE(statements.empty());
+      EXPECT_EQ(statements.back().find(std::string(run.quorlQuit) + " \""), 0u) << sent;
+      EXPECT_EQ(sent.find("Bye"), std::string::npos) << sent;
+    }
   }
   EXPECT_TRUE(WaitUntilGone(window));
 }

@@ -12,6 +12,7 @@
 
 #include "app/shell_state.h"
 #include "core/appstate.h"
+#include "core/folder_lookup.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/import_text.h"
@@ -54,23 +55,32 @@ std::string HostPath(const char* dir, long number) {
 }
 
 // The folder opened as the topic, so that its index is rebuilt from the log.
-void Reopen() {
+// The program takes an import's new folder and numbers in when it next reads
+// its list, so the folder is opened until it shows the subjects.
+bool Reopen() {
+  SmartPointer record;
+  if (!TurnUntil([&] { return findconf(record, kFolder); }, 60000)) return false;
   SwitchTopic("quorl:chat/general");
-  ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "quorl:chat/general"; }));
+  if (!TurnUntil([] { return std::string(g_topic.openName) == "quorl:chat/general"; })) return false;
   SwitchTopic(kFolder);
-  ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == kFolder; }));
+  return TurnUntil([] { return std::string(g_topic.openName) == kFolder; });
 }
 
 // Each number's subject in the folder, "" where it lacks one.
-std::vector<std::string> Subjects(long last) {
+std::vector<std::string> Subjects(size_t last) {
   std::vector<std::string> subjects;
   CFolder folder;
   if (!folder.Open(kFolder)) return subjects;
-  for (long n = 1; n <= last; ++n) {
+  for (long n = 1; n <= static_cast<long>(last); ++n) {
     char subject[CFolder::kSubjectSize] = "";
     subjects.push_back(folder.GetSummary(n, nullptr, 0, subject, sizeof subject) ? subject : "");
   }
   return subjects;
+}
+
+// Whether the folder, opened again, comes to show these subjects.
+bool Shows(const std::vector<std::string>& subjects) {
+  return TurnUntil([&] { return Reopen() && Subjects(subjects.size()) == subjects; }, 60000);
 }
 
 void ChooseService(const char* title, const char* service) {
@@ -94,9 +104,10 @@ void ReconstructScript() {
   // The first connection brings 1, 2, 5 and 6: the base lacks 3 and 4,
   // which the host delivered before.
   ASSERT_EQ(ConnectThroughWindow(g_data, {"Quorl"}, kActionsOnly), "");
-  Reopen();
-  ASSERT_EQ(Subjects(6), (std::vector<std::string>{"Message 1", "Message 2", "", "", "Message 5", "Message 6"}));
+  const std::vector<std::string> gaps = {"Message 1", "Message 2", "", "", "Message 5", "Message 6"};
+  ASSERT_TRUE(Shows(gaps)) << testing::PrintToString(Subjects(gaps.size()));
 
+  g_boxes.clear();
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_RECONSTRUCT, 0);
   ChooseService("Reconstruct Service", "quorl");
   ASSERT_TRUE(TurnUntil([] { return g_boxes.size() >= 2; }));
@@ -108,10 +119,11 @@ void ReconstructScript() {
 
   ASSERT_EQ(ConnectThroughWindow(g_data, {"Quorl"}, kActionsOnly), "");
   EXPECT_NE(ReadWholeFile(g_data + "host\\quorl\\sent.log").find("Recon "), std::string::npos);
-  Reopen();
   // The gaps are filled with their own messages, each once.
-  EXPECT_EQ(Subjects(7), (std::vector<std::string>{"Message 1", "Message 2", "Message 3", "Message 4", "Message 5",
-                                                   "Message 6", ""}));
+  const std::vector<std::string> filled = {"Message 1", "Message 2", "Message 3", "Message 4",
+                                           "Message 5", "Message 6", ""};
+  EXPECT_TRUE(Shows(filled)) << testing::PrintToString(Subjects(filled.size()));
+  EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "reconstruct-gaps-filled.png"));
   // Nothing of the catch-up is left to send again.
   EXPECT_EQ((ReadWholeFile(g_data + "quorl\\quorl.bsc") + ReadWholeFile(g_data + "quorl.bsc")).find("Recon"),
             std::string::npos);

@@ -22,6 +22,7 @@
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
 #include "shell/frame.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/window_fixture.h"
@@ -38,7 +39,8 @@ int Record(HWND, const char* text, const char*, UINT) {
   return IDOK;
 }
 
-constexpr int kFirstRow = 4254, kHelp = 4078, kSchedulerList = 4187, kSchedulerAdd = 4010, kCommands = 4131;
+constexpr int kFirstRow = 4254, kHelp = 4078, kSchedulerList = 4187, kSchedulerAdd = 4010, kCommands = 4131,
+              kActionsOnly = 4420;
 constexpr int kScriptItems = 1489;  // the service menu's first script command
 
 // The Quorl commands: one with a row of each kind, one without values, one
@@ -306,17 +308,38 @@ void Reconstruct() {
   g_ui.messageBox = Record;
 }
 
-// The program runs once per test program: one script walks both.
+// The queued command reaches our engine with its values and its message.
+void Send() {
+  ASSERT_EQ(framescript::ConnectThroughWindow(g_data, {"Quorl"}, kActionsOnly), "");
+  const std::string sent = testfs::ReadWholeFile(g_data + "host\\quorl\\sent.log");
+  const size_t at = sent.find("Report \"");
+  ASSERT_NE(at, std::string::npos) << sent;
+  const std::string statement = sent.substr(at, sent.find('\n', at) - at);
+  for (const std::string& value : {std::string("\"y\""), std::string("\"7\""), "\"" + g_data + "report.txt\"",
+                                   std::string("\"weekly\""), std::string("\"chat\""), std::string("\"carol\""),
+                                   std::string("\"2 5\""), std::string("Hello"), std::string(120, 'x')})
+    EXPECT_NE(statement.find(value), std::string::npos) << value << " in " << statement;
+}
+
+// The program runs once per test program: one script walks them all.
 void Script() {
   ParametersScript();
   if (!::testing::Test::HasFatalFailure()) Reconstruct();
+  if (!::testing::Test::HasFatalFailure()) Send();
+  g_ui.messageBox = [](HWND, const char*, const char*, UINT) { return IDNO; };
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
 class ScriptParametersProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
+    // The connection starts the engine from the program's directory, which
+    // the demo takes from where the import program lies: both go beside us.
+    const std::string here = framescript::TestProgramDirectory();
+    for (const auto& [from, name] : {std::pair<const char*, const char*>{IMPORT32_EXE, "import32.exe"},
+                                     std::pair<const char*, const char*>{TERM32_EXE, "term32.exe"}})
+      ASSERT_TRUE(CopyFileA(testwin::WindowsPath(from).c_str(), (here + name).c_str(), FALSE)) << name;
+    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, (here + "import32.exe").c_str(), &data_);
     ASSERT_TRUE(failed.empty()) << failed;
     g_data = data_;
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "quorl\\quorl.cnf", kCommandsFile));

@@ -51,10 +51,11 @@
 // At the end of each run every member's H folders\<name>\*.txt is reported
 // too. What is reported moves to H folders\<name>\delivered\.
 //
-// The catch-up statements (engine_catchup.cpp):
+// The catch-up statements (engine_catchup_win32.cpp):
 //   Recon "n"                                  the numbers each "join" of <data>point.bsc lists
 //                                               on its "file" lines, reported again from
-//                                               H folders\<conference>\ (or its delivered\)
+//                                               H folders\<conference>\delivered\ (and the
+//                                               folder itself for a conference not joined)
 //   SetHigh "n", forum, number                 the forum's pointer in H pointers.lis; later
 //                                               collections pass over its messages up to it
 //

@@ -114,7 +114,14 @@ bool Recon(const std::string& service, const std::string& dataDir, const std::st
     std::string conference = name.substr(0, name.find('/'));
     const std::string folder = hostDir + "folders\\" + conference + "\\";
     std::set<long> found;
-    for (const std::string& dir : {folder, folder + "delivered\\"}) {
+    // A member's waiting messages come with the run anyway: reported here
+    // too, they would arrive twice.
+    bool member = false;
+    for (const std::string& line : Lines(ReadAll(hostDir + "member.lis")))
+      member = member || Lower(line) == Lower(conference);
+    std::vector<std::string> dirs = {folder + "delivered\\"};
+    if (!member) dirs.push_back(folder);
+    for (const std::string& dir : dirs) {
       for (const std::string& file : TextFiles(dir)) {
         std::string text = ReadAll(dir + file);
         const HostHeader header = ReadHeader(text, file);
