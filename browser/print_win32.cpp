@@ -19,6 +19,7 @@
 #include "app/shell_state.h"
 #include "app/browser_state.h"
 #include "browser/browser.h"
+#include "browser/list_window.h"
 #include "browser/print_margins.h"
 #include "browser/thread_list.h"
 #include "compose/addr_book_window.h"
@@ -205,6 +206,44 @@ void PrintActive() {
   DebugLogF("printterm: #8 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(IsWindow(g_printDocument) != 0));
   WrxPrint(g_printDocument, 0);
 }
+
+}  // namespace
+
+void PrintListBox(HWND window, bool isListBox, bool isFileList) {
+  if (!window || !printstart()) return;
+  auto add = [](const std::string& line) { WrxInsertString(g_printDocument, (line + "\r\n").c_str(), -1, -1, 0); };
+  if (!isListBox) {
+    const int lines = static_cast<int>(SendMessageA(window, EM_GETLINECOUNT, 0, 0));
+    for (int i = 0; i < lines; ++i) {
+      char line[242] = "";
+      *reinterpret_cast<WORD*>(line) = 240;
+      const LRESULT n = SendMessageA(window, EM_GETLINE, i, reinterpret_cast<LPARAM>(line));
+      add(std::string(line, n > 0 ? static_cast<size_t>(n) : 0));
+    }
+  } else {
+    const int rows = static_cast<int>(SendMessageA(window, LB_GETCOUNT, 0, 0));
+    const LONG style = GetWindowLongA(window, GWL_STYLE);
+    const bool strings = (style & LBS_HASSTRINGS) || !(style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE));
+    for (int row = 0; row < rows; ++row) {
+      std::string text;
+      if (isFileList && FileListRowText(window, row, 99, true, &text)) {
+      } else if (strings) {
+        const LRESULT length = SendMessageA(window, LB_GETTEXTLEN, row, 0);
+        std::vector<char> buffer(length > 0 ? static_cast<size_t>(length) + 1 : 1, 0);
+        if (length > 0) SendMessageA(window, LB_GETTEXT, row, reinterpret_cast<LPARAM>(buffer.data()));
+        text = buffer.data();
+      } else if (const auto* data = reinterpret_cast<const char*>(SendMessageA(window, LB_GETITEMDATA, row, 0));
+                 data && data != reinterpret_cast<const char*>(LB_ERR)) {
+        text = data;
+      }
+      add(text);
+    }
+  }
+  DebugLogF("printterm: #8 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(IsWindow(g_printDocument) != 0));
+  WrxPrint(g_printDocument, 0);
+}
+
+namespace {
 
 // "iMeasure" 1 is inches; anything else metric.
 bool MetricUnits() { return GetProfileIntA("Intl", "iMeasure", 1) != 1; }
