@@ -87,6 +87,7 @@ int ListWindowCount() {
   return n;
 }
 
+std::string g_data;
 std::string g_findAnswer;
 bool AnswerFind(const char* caption, const char*, char* answer, size_t size, bool) {
   lstrcpynA(answer, g_findAnswer.c_str(), static_cast<int>(size));
@@ -107,6 +108,8 @@ int RecordCall(const char* line, const char* previous, void* data, int action, H
 void ListWindowScript() {
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
   g_ui.messageBox = AnswerYes;
+  g_programStatus = g_ui.setStatusText;
+  g_ui.setStatusText = RecordStatus;
   g_user.showPostIts = 0;
 
   char stem[MAX_PATH] = "";
@@ -244,6 +247,52 @@ void ListWindowScript() {
     SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(w), 0);
   Press(IDCANCEL);
   ASSERT_TRUE(TurnUntil([] { return Window() == nullptr; }));
+
+  // Join Unlisted (1203) offers the open folder; OK marks it for joining
+  // with the next connection.
+  SwitchTopic("quorl:chat/general");
+  ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "quorl:chat/general"; }));
+  g_status.clear();
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_JOIN_UNLISTED, 0);
+  // The dialog's caption follows the service ("Join", "Subscribe").
+  auto join = [] {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM out) {
+          char cls[16] = "";
+          GetClassNameA(w, cls, sizeof cls);
+          if (std::string(cls) != "#32770" || !IsWindowVisible(w) || !GetDlgItem(w, IDC_JOIN_NAME)) return TRUE;
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+  };
+  const bool joinShown = TurnUntil([&] { return join() != nullptr; });
+  EXPECT_TRUE(joinShown) << "the join dialog; boxes " << g_boxes.size() << " "
+                         << (g_boxes.empty() ? "" : g_boxes.back()) << " status "
+                         << (g_status.empty() ? "" : g_status.back());
+  if (!joinShown) {
+    PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
+    return;
+  }
+  {
+    char offered[100] = "";
+    GetDlgItemTextA(join(), IDC_JOIN_NAME, offered, sizeof offered);
+    EXPECT_STREQ(offered, "chat/general");
+    PostMessageA(join(), WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(TurnUntil([&] { return join() == nullptr; }));
+    EXPECT_TRUE(TurnUntil([] { return !g_status.empty() && g_status.back() == "Marked for joining"; }))
+        << (g_status.empty() ? "" : g_status.back());
+    EXPECT_NE(testfs::ReadWholeFile(g_data + "quorl\\quorl.bsc").find("Join and set recent"), std::string::npos);
+  }
+
+  // The join waits for another day: no connection at the close.
+  g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {
+    g_boxes.push_back(text);
+    return IDNO;
+  };
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
@@ -252,6 +301,7 @@ class ListWindowProgram : public ::testing::Test {
   void SetUp() override {
     const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
     ASSERT_TRUE(failed.empty()) << failed;
+    g_data = data_;
   }
   void TearDown() override {
     std::error_code ignored;
