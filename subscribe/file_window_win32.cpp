@@ -871,7 +871,9 @@ int QueueFileDownload(const char* folder, const char* file) {
   std::string fileName = file ? file : "";
   const std::string service = LowerText1252(ServiceKeyOf(name.c_str()));
   if (fileName.empty()) {
-    if (Clean(folder).empty() && service == "quorl" && !ismailfolder(name.c_str()) && !OpenFolderHasFiles() &&
+    // The frame names the current folder itself; only its record is known here.
+    const bool current = Clean(folder).empty() || SameText1252(name.c_str(), OpenFolderName().c_str());
+    if (current && service == "quorl" && !ismailfolder(name.c_str()) && !OpenFolderHasFiles() &&
         !askyesno("Folder may not have files. Continue ?"))
       return 0;
     if (service == "dvn") {

@@ -230,7 +230,8 @@ TEST_F(LibraryListsTest, DownloadWithoutANameAsksForAQuorlTopicWithoutFilesAndQu
       {"quorl:chat/general", "", 0, IDNO, true, 0, {}},
       {"quorl:chat/general", "", 0, IDYES, true, 0, {}},  // on to the name, which is cancelled
       {"quorl:chat/general", "", 0x100, IDNO, false, 0, {}},
-      {"quorl:chat/general", "quorl:chat/general", 0, IDNO, false, 0, {}},
+      {"quorl:chat/general", "quorl:chat/general", 0, IDNO, true, 0, {}},  // the frame names the open folder
+      {"quorl:chat/other", "quorl:chat/general", 0, IDNO, false, 0, {}},
       {"quorl:mail/inbox", "", 0, IDNO, false, 0, {}},
       {"dvn:garden/l3_utilities", "", 0, IDNO, false, 1, {"fdl"}},
   };

@@ -1,7 +1,8 @@
 // The file list window as a user meets it: a local topic's file directory
 // opened through the file window's View Fdir, its rows read from the file,
 // Find, the frame's Copy, Print to the print queue's PDF, and the windows
-// other parts open with their own buttons. The whole program runs in this
+// other parts open with their own buttons; then Join Unlisted and Download
+// File's question on the open topic. The whole program runs in this
 // process on a demo (see frame_script.h).
 #include <windows.h>
 
@@ -14,8 +15,10 @@
 
 #include "app/shell_state.h"
 #include "browser/list_window.h"
+#include "core/folder_lookup.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "resources/browser_ids.h"
 #include "resources/command_ids.h"
@@ -287,6 +290,41 @@ void ListWindowScript() {
         << (g_status.empty() ? "" : g_status.back());
     EXPECT_NE(testfs::ReadWholeFile(g_data + "quorl\\quorl.bsc").find("Join and set recent"), std::string::npos);
   }
+
+  // Download File (1140) on a topic not known to hold files asks first; No
+  // queues nothing. A topic that holds files goes straight to the name.
+  SmartPointer topic;
+  ASSERT_TRUE(findconf(topic, "quorl:chat/general"));
+  auto* record = static_cast<ConfRec*>(topic.element);
+  const uint32_t savedFlags = record->flags;
+  const std::string bsc = g_data + "quorl\\quorl.bsc";
+  struct DownloadCase {
+    uint32_t flags;
+    bool asked;
+  };
+  for (const DownloadCase& d : {DownloadCase{savedFlags & ~0x100u, true}, DownloadCase{savedFlags | 0x100u, false}}) {
+    record->flags = d.flags;
+    const std::string before = testfs::ReadWholeFile(bsc);
+    static bool s_asked;
+    static bool s_named;
+    s_asked = s_named = false;
+    g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {
+      if (std::string(text) == "Folder may not have files. Continue ?") s_asked = true;
+      return IDNO;
+    };
+    g_prompt.answer = [](const char*, const char*, char*, size_t, bool) {
+      s_named = true;
+      return false;
+    };
+    PostMessageA(g_shell.frame, WM_COMMAND, IDM_DOWNLOAD_FILE, 0);
+    ASSERT_TRUE(TurnUntil([] { return s_asked || s_named; })) << d.flags;
+    Turns(3);
+    EXPECT_EQ(s_asked, d.asked) << d.flags;
+    EXPECT_EQ(s_named, !d.asked) << "No ends the command before the name";
+    EXPECT_EQ(testfs::ReadWholeFile(bsc), before) << "nothing queued";
+  }
+  record->flags = savedFlags;
+  g_prompt.answer = KeepSuggestion;
 
   // The join waits for another day: no connection at the close.
   g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {
