@@ -162,8 +162,9 @@ void InstallBookmarkManager();
 // address book; Page Setup (1468) with the stored margins; Save As (1147) of
 // the selected messages to the message file.
 void InstallPrinting();
-// Prints every line of an edit control or every row of a list box, each
-// whole, one to a printed line.
+// Prints every line of an edit control (`isListBox` false) or every row of a
+// list box: a file list window's rows read from its file, else the rows'
+// texts, else each row's data as a text.
 void PrintListBox(HWND window, bool isListBox, bool isFileList);
 // The system dialogs printing and Save As run, so that a test can answer them.
 struct PrintHooks {

@@ -1,7 +1,9 @@
-// The file list window: one row per line of a text file.
+// The file and library list windows: each row holds only its line's offset
+// in the file, which stays open while the window lives.
 #include "browser/list_window.h"
 
-#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,119 +14,299 @@
 #include "app/window_classes.h"
 #include "browser/browser.h"
 #include "browser/browser_state.h"
+#include "browser/list_lines.h"
 #include "browser/thread_list.h"
+#include "core/folder_names.h"
 #include "core/resstr.h"
 #include "core/user_settings.h"
+#include "resources/browser_ids.h"
+#include "resources/command_ids.h"
 #include "subscribe/file_window.h"
 
 namespace {
 constexpr char kClassName[] = "Old Thistle";
 constexpr int kPlacementSlot = 21;  // the list windows among the remembered window places
-constexpr int kListId = 4084;
-constexpr int kFindId = 4068, kFindKeyId = 4245, kPrintId = 4116;
-constexpr int kStripHeight = 31;  // the buttons, 23 high at y 4, and a line under them
+constexpr int kSlots = 8;
+constexpr int kButtonTop = 4;
+constexpr int kButtonHeight = 23;
+constexpr int kStripHeight = kButtonTop + kButtonHeight + 4;
+constexpr int kButtonIds[6] = {IDCANCEL, IDC_FLIST_FIND, IDC_FLIST_PRINT, IDM_COPY, IDC_FLIST_ACTION2, IDC_FLIST_ACTION3};
 
-// The text waiting for the window being made.
-std::string s_pendingText;
+struct ListRecord {
+  char path[MAX_PATH];
+  HANDLE file;
+  FileListCallback callback;
+  void* userData;
+  char captions[3][20];
+  HBRUSH brush;
+  HFONT font;
+  WNDPROC listProc;
+};
 
-void Fill(HWND list, const std::string& text) {
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-  size_t start = 0;
-  while (start < text.size()) {
-    const void* found = std::memchr(text.data() + start, '\n', text.size() - start);
-    size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : text.size();
-    size_t cut = end;
-    if (cut > start && text[cut - 1] == '\r') --cut;
-    const std::string line = text.substr(start, cut - start);
-    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-    start = end + 1;
-  }
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+struct Slot {
+  HWND window;
+  ListRecord* record;
+};
+Slot s_slots[kSlots];
+ListRecord* s_creating = nullptr;  // the record WM_CREATE takes
+
+ListRecord* RecordOf(HWND window) {
+  if (!window) return nullptr;
+  for (const Slot& slot : s_slots)
+    if (slot.window == window) return slot.record;
+  return nullptr;
 }
 
-// Selects the first row after the current one whose line holds the text,
-// in any case.
-void FindRow(HWND window) {
-  HWND list = GetDlgItem(window, kListId);
-  char wanted[128] = "";
+ListRecord* RecordOfList(HWND list) {
+  return list && GetDlgCtrlID(list) == IDC_FLIST_LIST ? RecordOf(GetParent(list)) : nullptr;
+}
+
+// Up to `size` bytes of the file from `offset`.
+std::string ReadAt(HANDLE file, uint32_t offset, size_t size) {
+  std::string bytes(size, '\0');
+  OVERLAPPED at{};
+  at.Offset = offset;
+  DWORD got = 0;
+  if (!ReadFile(file, bytes.data(), static_cast<DWORD>(size), &got, &at)) got = 0;
+  bytes.resize(got);
+  return bytes;
+}
+
+std::string RowLine(HWND list, HANDLE file, int row, size_t limit) {
+  const LRESULT offset = SendMessageA(list, LB_GETITEMDATA, row, 0);
+  if (offset == LB_ERR) return {};
+  const std::string bytes = ReadAt(file, static_cast<uint32_t>(offset), limit + 2);
+  return listlines::LineText(bytes.data(), bytes.size(), limit);
+}
+
+int RowHeight(HWND list, HFONT font) {
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  return metrics.tmHeight + metrics.tmExternalLeading;
+}
+
+LRESULT CALLBACK ListSubclassProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  ListRecord* record = RecordOfList(list);
+  const WNDPROC base = record ? record->listProc : DefWindowProcA;
+  if (message == WM_SETFONT && record) {
+    const LRESULT result = CallWindowProcA(base, list, message, wParam, lParam);
+    record->font = reinterpret_cast<HFONT>(wParam);
+    SendMessageA(list, LB_SETITEMHEIGHT, 0, RowHeight(list, record->font));
+    InvalidateRect(list, nullptr, TRUE);
+    return result;
+  }
+  return CallWindowProcA(base, list, message, wParam, lParam);
+}
+
+void DrawFileListLine(const DRAWITEMSTRUCT* item) {
+  if (item->itemID == static_cast<UINT>(-1) || !(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) return;
+  ListRecord* record = RecordOfList(item->hwndItem);
+  if (!record) return;
+  const bool selected = (item->itemState & ODS_SELECTED) != 0;
+  HDC dc = item->hDC;
+  FillRect(dc, &item->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  const std::string bytes = ReadAt(record->file, static_cast<uint32_t>(item->itemData), 256);
+  const std::string text = listlines::DrawnText(bytes.data(), bytes.size());
+  HGDIOBJ oldFont = SelectObject(dc, record->font);
+  const COLORREF oldText = SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  RECT r = item->rcItem;
+  r.left += 8;
+  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  SetBkMode(dc, oldMode);
+  SetTextColor(dc, oldText);
+  SelectObject(dc, oldFont);
+}
+
+std::vector<int> SelectedRows(HWND list) {
+  const LRESULT count = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
+  if (count <= 0) return {};
+  std::vector<int> rows(static_cast<size_t>(count));
+  const LRESULT got = SendMessageA(list, LB_GETSELITEMS, count, reinterpret_cast<LPARAM>(rows.data()));
+  rows.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return rows;
+}
+
+void SelectOnly(HWND list, int row) {
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  SendMessageA(list, LB_SETSEL, TRUE, row);
+  SendMessageA(list, LB_SETCARETINDEX, row, FALSE);
+}
+
+void CopyLines(HWND window, HWND list, HANDLE file) {
+  std::string text;
+  for (int row : SelectedRows(list)) {
+    if (!text.empty()) text += "\r\n";
+    text += RowLine(list, file, row, 4095);
+  }
+  if (!OpenClipboard(window)) return;
+  EmptyClipboard();
+  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
+  }
+  CloseClipboard();
+}
+
+void Act(HWND window, int action) {
+  ListRecord* record = RecordOf(window);
+  HWND list = GetDlgItem(window, IDC_FLIST_LIST);
+  if (!record || !list) return;
+  std::string caption;
+  for (const char* c = record->captions[action]; *c; ++c)
+    if (*c != '&') caption += *c;
+  if (caption == "Copy") return CopyLines(window, list, record->file);
+  if (!record->callback) return;
+  const HANDLE file = record->file;
+  const FileListCallback callback = record->callback;
+  void* const userData = record->userData;
+  const std::vector<int> rows = SelectedRows(list);
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    const std::string line = RowLine(list, file, *it, 79);
+    const std::string previous = *it > 0 ? RowLine(list, file, *it - 1, 79) : std::string();
+    callback(line.c_str(), previous.c_str(), userData, action, list, *it, file);
+    if (!IsWindow(list)) return;  // the owner closed the window
+  }
+  char title[64] = "";
+  GetWindowTextA(window, title, sizeof title);
+  if (std::strncmp(title, "File List", 9) == 0 || std::strncmp(title, "Library List", 12) == 0)
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+void Find(HWND window) {
+  ListRecord* record = RecordOf(window);
+  HWND list = GetDlgItem(window, IDC_FLIST_LIST);
+  if (!record || !list) return;
+  char wanted[80] = "";
   if (!askstrwnd("Find", "Find", wanted) || !wanted[0]) return;
-  CharLowerA(wanted);
   const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-  for (int row = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0)) + 1; row < count; ++row) {
-    const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
-    if (length == LB_ERR) continue;
-    std::string line(static_cast<size_t>(length) + 1, '\0');
-    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(line.data()));
-    line.resize(std::strlen(line.c_str()));
-    CharLowerA(line.data());
-    if (line.find(wanted) == std::string::npos) continue;
-    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-    return;
+  for (int row = static_cast<int>(SendMessageA(list, LB_GETCARETINDEX, 0, 0)) + 1; row < count; ++row) {
+    if (listlines::ContainsNoCase(RowLine(list, record->file, row, 4095), wanted)) {
+      SelectOnly(list, row);
+      return;
+    }
   }
+  MessageBeep(MB_OK);
 }
 
-void CreateButtons(HWND window) {
-  struct Button {
-    const char* caption;
-    int id;
-  };
-  const Button buttons[] = {{"Cl&ose", IDCANCEL}, {"F&ind", kFindId}, {"&Print", kPrintId}};
-  const int du = LOWORD(GetDialogBaseUnits());
-  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  int i = 0;
-  for (const Button& b : buttons) {
-    HWND button = CreateWindowA("BUTTON", b.caption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 6 + i++ * 11 * du, 4,
-                                10 * du, 23, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.id)),
-                                GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
-  }
+void LayOutButtons(HWND window) {
+  const int unit = LOWORD(GetDialogBaseUnits());
+  for (int i = 0; i < 6; ++i)
+    MoveWindow(GetDlgItem(window, kButtonIds[i]), 6 + i * 11 * unit, kButtonTop, 10 * unit, kButtonHeight, TRUE);
 }
 
 LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
-      CreateButtons(window);
-      HWND list = CreateWindowA("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT |
-                                                   LBS_NOTIFY | WS_TABSTOP,
-                                0, 0, 10, 10, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)),
+      ListRecord* record = s_creating;
+      if (!record) return -1;
+      for (Slot& slot : s_slots) {
+        if (slot.record == record) slot.window = window;
+      }
+      const char* const fixed[3] = {"Cl&ose", "F&ind", "&Print"};
+      HFONT guiFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+      for (int i = 0; i < 6; ++i) {
+        const char* caption = i < 3 ? fixed[i] : record->captions[i - 3];
+        bool shown = true;
+        if (i == 3) shown = caption[0] && caption[0] != '~';
+        if (i > 3) shown = caption[0] != 0;
+        HWND button = CreateWindowA("BUTTON", caption, WS_CHILD | (shown ? WS_VISIBLE : 0) | BS_PUSHBUTTON, 0, 0, 10,
+                                    10, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonIds[i])),
+                                    GetModuleHandleA(nullptr), nullptr);
+        SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(guiFont), FALSE);
+      }
+      LayOutButtons(window);
+      record->font = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
+      HWND list = CreateWindowA("LISTBOX", "",
+                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT |
+                                    LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_OWNERDRAWFIXED | WS_TABSTOP,
+                                6, kStripHeight, 10, 10, window,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_FLIST_LIST)),
                                 GetModuleHandleA(nullptr), nullptr);
-      SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), FALSE);
-      SendMessageA(list, LB_SETHORIZONTALEXTENT, 1600, 0);
-      Fill(list, s_pendingText);
-      s_pendingText.clear();
-      SendMessageA(list, LB_SETCURSEL, 0, 0);
+      if (!list) return -1;
+      record->listProc = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListSubclassProc)));
+      SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(record->font), FALSE);
+      SendMessageA(list, LB_SETHORIZONTALEXTENT, 2048, 0);
       return 0;
     }
-    case WM_SIZE: {
-      const int width = LOWORD(lParam), height = HIWORD(lParam);
-      MoveWindow(GetDlgItem(window, kListId), 6, kStripHeight, width > 12 ? width - 12 : 0,
-                 height > kStripHeight + 6 ? height - kStripHeight - 6 : 0, TRUE);
-      if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
-      break;
+    case WM_MEASUREITEM: {
+      auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      HDC dc = GetDC(window);
+      HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+      TEXTMETRICA metrics{};
+      GetTextMetricsA(dc, &metrics);
+      SelectObject(dc, old);
+      ReleaseDC(window, dc);
+      measure->itemHeight = static_cast<UINT>(metrics.tmHeight + metrics.tmExternalLeading);
+      return TRUE;
     }
+    case WM_DRAWITEM: DrawFileListLine(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window, &ps);
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
       RECT client;
       GetClientRect(window, &client);
-      RECT strip = {0, 0, client.right, kStripHeight - 1};
-      FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
-      RECT line = {0, kStripHeight - 1, client.right, kStripHeight};
-      FillRect(dc, &line, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-      EndPaint(window, &ps);
+      RECT strip = client;
+      ListRecord* record = RecordOf(window);
+      FillRect(dc, &client, record && record->brush ? record->brush : GetSysColorBrush(COLOR_BTNFACE));
+      strip.bottom = kStripHeight - 1;
+      HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+      MoveToEx(dc, 0, strip.bottom, nullptr);
+      LineTo(dc, client.right, strip.bottom);
+      SelectObject(dc, oldPen);
+      EndPaint(window, &paint);
       return 0;
     }
+    case WM_ERASEBKGND: return 1;
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED) {
+        const int width = LOWORD(lParam), height = HIWORD(lParam);
+        MoveWindow(GetDlgItem(window, IDC_FLIST_LIST), 6, kStripHeight, width > 12 ? width - 12 : 0,
+                   height > kStripHeight + 6 ? height - kStripHeight - 6 : 0, TRUE);
+        SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
+      }
+      break;
     case WM_MOVE:
       if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
       break;
-    case WM_SETFOCUS: SetFocus(GetDlgItem(window, kListId)); return 0;
+    case WM_SETFOCUS: SetFocus(GetDlgItem(window, IDC_FLIST_LIST)); return 0;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDCANCEL: SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0); return 0;
-        case kFindId:
-        case kFindKeyId: FindRow(window); return 0;
-        case kPrintId: PrintListBox(GetDlgItem(window, kListId), true, true); return 0;
-        default: break;
+        case IDC_FLIST_FIND:
+        case IDC_FLIST_FIND_AGAIN: Find(window); break;
+        case IDC_FLIST_PRINT: PrintListBox(GetDlgItem(window, IDC_FLIST_LIST), true, true); break;
+        case IDM_COPY: Act(window, 0); break;
+        case IDC_FLIST_ACTION2: Act(window, 1); break;
+        case IDC_FLIST_ACTION3: Act(window, 2); break;
+        case IDC_FLIST_LIST:
+          if (HIWORD(wParam) == LBN_DBLCLK) Act(window, 0);
+          return 0;
+        case IDM_NEXT_CONTROL: NextFocus(true); return 0;
+        case IDM_PREVIOUS_CONTROL: NextFocus(false); return 0;
+        default: return DefChildProc(window, message, wParam, lParam);
+      }
+      // A pressed button gives the focus back to the list.
+      if (IsWindow(window)) SetFocus(GetDlgItem(window, IDC_FLIST_LIST));
+      return 0;
+    case WM_DESTROY:
+      for (Slot& slot : s_slots) {
+        if (slot.window != window) continue;
+        ListRecord* record = slot.record;
+        slot = Slot{};
+        if (!record) break;
+        if (record->file != INVALID_HANDLE_VALUE) CloseHandle(record->file);
+        if (record->captions[0][0] == '~') DeleteFileA(record->path);
+        if (record->brush) DeleteObject(record->brush);
+        std::free(record->userData);
+        delete record;
+        break;
       }
       break;
     default: break;
@@ -132,25 +314,85 @@ LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   return DefChildProc(window, message, wParam, lParam);
 }
 
-void OpenFromLibrary(const char* path, const char* title) { OpenFileList(path, title); }
+// Adds a row for each line of the file; stops early when the list is full.
+void FillRows(HWND list, HANDLE file) {
+  LARGE_INTEGER size{};
+  GetFileSizeEx(file, &size);
+  // A guess of 60 bytes a line spares the list most of its regrowth.
+  SendMessageA(list, LB_INITSTORAGE, static_cast<WPARAM>(size.QuadPart / 60 + 16), 0);
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  listlines::RowScanner scanner;
+  std::vector<uint32_t> starts;
+  std::vector<char> block(65536);
+  uint32_t base = 0;
+  for (;;) {
+    OVERLAPPED at{};
+    at.Offset = base;
+    DWORD got = 0;
+    if (!ReadFile(file, block.data(), static_cast<DWORD>(block.size()), &got, &at) || got == 0) break;
+    starts.clear();
+    scanner.Feed(block.data(), got, base, &starts);
+    for (uint32_t start : starts) {
+      const LRESULT added = SendMessageA(list, LB_ADDSTRING, 0, static_cast<LPARAM>(start));
+      if (added == LB_ERR || added == LB_ERRSPACE) {
+        SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+        return;
+      }
+    }
+    base += got;
+    // A long file keeps the program answering while it is read.
+    MSG pending;
+    while (PeekMessageA(&pending, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&pending);
+      DispatchMessageA(&pending);
+    }
+    if (!IsWindow(list)) return;
+  }
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+}
+
+void OpenFromLibrary(const char* path, const char* title) {
+  OpenFileList(title, path, "&Copy", "", "", nullptr, nullptr);
+}
 }  // namespace
 
-bool OpenFileList(const char* path, const char* title) {
-  if (!g_shell.mdiClient || !path) return false;
-  FILE* in = std::fopen(path, "rb");
-  if (!in) {
-    WarnBoxF("Can't open '%s'", path);
+bool OpenFileList(const char* title, const char* path, const char* caption1, const char* caption2,
+                  const char* caption3, FileListCallback callback, void* userData) {
+  if (!g_shell.mdiClient || !path) {
+    std::free(userData);
     return false;
   }
-  std::string text;
-  char block[65536];
-  for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) text.append(block, n);
-  std::fclose(in);
-  s_pendingText = std::move(text);
+  int slot = 0;
+  while (slot < kSlots && s_slots[slot].window) ++slot;
+  if (slot == kSlots) {
+    std::free(userData);
+    return false;
+  }
+  HCURSOR previousCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  auto* record = new ListRecord{};
+  lstrcpynA(record->path, path, sizeof record->path);
+  // Others may still rewrite or replace the file while it is shown.
+  record->file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (record->file == INVALID_HANDLE_VALUE) {
+    delete record;
+    std::free(userData);
+    SetCursor(previousCursor);
+    return false;
+  }
+  record->callback = callback;
+  record->userData = userData;
+  const char* captions[3] = {caption1, caption2, caption3};
+  for (int i = 0; i < 3; ++i) lstrcpynA(record->captions[i], captions[i] ? captions[i] : "", sizeof record->captions[i]);
+  s_slots[slot] = Slot{nullptr, record};
+
+  char shownTitle[300];
+  lstrcpynA(shownTitle, title ? title : "", sizeof shownTitle);
+  FixNameCase(shownTitle);
   const WindowPlacement& p = g_windowPlacements[kPlacementSlot];
-  const bool saved = p.width > 0 && p.height > 0 && p.left != CW_USEDEFAULT;
+  const bool saved = slot == 0 && p.width > 0 && p.height > 0 && p.left != CW_USEDEFAULT;
   MDICREATESTRUCTA create = {kClassName,
-                             title ? title : "",
+                             shownTitle,
                              GetModuleHandleA(nullptr),
                              saved ? p.left : CW_USEDEFAULT,
                              saved ? p.top : CW_USEDEFAULT,
@@ -158,10 +400,43 @@ bool OpenFileList(const char* path, const char* title) {
                              saved ? p.height : CW_USEDEFAULT,
                              static_cast<DWORD>(WS_CLIPCHILDREN | (saved && p.show == 3 ? WS_MAXIMIZE : 0)),
                              0};
-  const bool made = SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)) != 0;
-  s_pendingText.clear();
+  s_creating = record;
+  HWND window = reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+  s_creating = nullptr;
+  if (!window) {
+    // WM_DESTROY came, or creation failed before the slot got its window.
+    if (s_slots[slot].record == record && !s_slots[slot].window) {
+      CloseHandle(record->file);
+      std::free(record->userData);
+      delete record;
+      s_slots[slot] = Slot{};
+    }
+    SetCursor(previousCursor);
+    return false;
+  }
+  HWND list = GetDlgItem(window, IDC_FLIST_LIST);
+  FillRows(list, record->file);
+  if (IsWindow(list)) {
+    SendMessageA(list, LB_SETSEL, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+  }
   g_shellHooks.loadMainMenu();
-  return made;
+  SetCursor(previousCursor);
+  return true;
+}
+
+bool FileListRowText(HWND list, int row, size_t limit, bool asDrawn, std::string* text) {
+  ListRecord* record = RecordOfList(list);
+  if (!record) return false;
+  if (!asDrawn) {
+    *text = RowLine(list, record->file, row, limit);
+    return true;
+  }
+  // The terminal's sequences are left out, not printed as garbage.
+  const LRESULT offset = SendMessageA(list, LB_GETITEMDATA, row, 0);
+  const std::string bytes = offset == LB_ERR ? std::string() : ReadAt(record->file, static_cast<uint32_t>(offset), 256);
+  *text = listlines::DrawnText(bytes.data(), bytes.size()).substr(0, limit);
+  return true;
 }
 
 void InstallListWindow() {

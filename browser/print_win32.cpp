@@ -20,6 +20,7 @@
 #include "app/shell_state.h"
 #include "app/browser_state.h"
 #include "browser/browser.h"
+#include "browser/list_window.h"
 #include "browser/print_margins.h"
 #include "browser/thread_list.h"
 #include "compose/addr_book_window.h"
@@ -207,6 +208,50 @@ void PrintActive() {
   WrxPrint(g_printDocument, 0);
 }
 
+}  // namespace
+
+void PrintListBox(HWND window, bool isListBox, bool isFileList) {
+  if (!IsWindow(window) || !printstart()) return;
+  auto add = [](const std::string& line) { WrxInsertString(g_printDocument, (line + "\r\n").c_str(), -1, -1, 0); };
+  if (!isListBox) {
+    // An edit control's lines whole, not cut at a fixed length.
+    const int count = static_cast<int>(SendMessageA(window, EM_GETLINECOUNT, 0, 0));
+    for (int k = 0; k < count; ++k) {
+      const LRESULT start = SendMessageA(window, EM_LINEINDEX, static_cast<WPARAM>(k), 0);
+      const LRESULT length = start < 0 ? 0 : SendMessageA(window, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
+      // The first word of the buffer tells the control its size.
+      std::string line(std::max<size_t>(static_cast<size_t>(length), sizeof(WORD)) + 1, '\0');
+      *reinterpret_cast<WORD*>(line.data()) = static_cast<WORD>(std::min<LRESULT>(length, 0xFFFF));
+      const LRESULT got =
+          length ? SendMessageA(window, EM_GETLINE, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(line.data())) : 0;
+      line.resize(static_cast<size_t>(got));
+      add(line);
+    }
+  } else {
+    const int rows = static_cast<int>(SendMessageA(window, LB_GETCOUNT, 0, 0));
+    const LONG style = GetWindowLongA(window, GWL_STYLE);
+    const bool strings = (style & LBS_HASSTRINGS) || !(style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE));
+    for (int row = 0; row < rows; ++row) {
+      std::string text;
+      if (isFileList && FileListRowText(window, row, 99, true, &text)) {
+      } else if (strings) {
+        const LRESULT length = SendMessageA(window, LB_GETTEXTLEN, row, 0);
+        std::vector<char> buffer(length > 0 ? static_cast<size_t>(length) + 1 : 1, 0);
+        if (length > 0) SendMessageA(window, LB_GETTEXT, row, reinterpret_cast<LPARAM>(buffer.data()));
+        text = buffer.data();
+      } else if (const auto* data = reinterpret_cast<const char*>(SendMessageA(window, LB_GETITEMDATA, row, 0));
+                 data && data != reinterpret_cast<const char*>(LB_ERR)) {
+        text = data;
+      }
+      add(text);
+    }
+  }
+  DebugLogF("printterm: #8 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(IsWindow(g_printDocument) != 0));
+  WrxPrint(g_printDocument, 0);
+}
+
+namespace {
+
 // "iMeasure" 1 is inches; anything else metric.
 bool MetricUnits() { return GetProfileIntA("Intl", "iMeasure", 1) != 1; }
 
@@ -327,41 +372,6 @@ void SaveAsCommand() {
 }
 
 }  // namespace
-
-void PrintListBox(HWND window, bool isListBox, bool /*isFileList*/) {
-  if (!IsWindow(window) || !printstart()) return;
-  std::string text;
-  if (isListBox) {
-    // Rows are read by their own length, however long.
-    const int count = static_cast<int>(SendMessageA(window, LB_GETCOUNT, 0, 0));
-    const bool strings = (GetWindowLongA(window, GWL_STYLE) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) == 0 ||
-                         (GetWindowLongA(window, GWL_STYLE) & LBS_HASSTRINGS) != 0;
-    for (int row = 0; strings && row < count; ++row) {
-      const LRESULT length = SendMessageA(window, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
-      if (length == LB_ERR) continue;
-      std::string line(static_cast<size_t>(length) + 1, '\0');
-      SendMessageA(window, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(line.data()));
-      line.resize(std::strlen(line.c_str()));
-      text += line + "\r";
-    }
-  } else {
-    // An edit control's lines whole, not cut at a fixed length.
-    const int count = static_cast<int>(SendMessageA(window, EM_GETLINECOUNT, 0, 0));
-    for (int k = 0; k < count; ++k) {
-      const LRESULT start = SendMessageA(window, EM_LINEINDEX, static_cast<WPARAM>(k), 0);
-      const LRESULT length = start < 0 ? 0 : SendMessageA(window, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
-      // The first word of the buffer tells the control its size.
-      std::string line(std::max<size_t>(static_cast<size_t>(length), sizeof(WORD)) + 1, '\0');
-      *reinterpret_cast<WORD*>(line.data()) = static_cast<WORD>(std::min<LRESULT>(length, 0xFFFF));
-      const LRESULT got = length ? SendMessageA(window, EM_GETLINE, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(line.data())) : 0;
-      line.resize(static_cast<size_t>(got));
-      text += line + "\r";
-    }
-  }
-  if (!text.empty()) InsertWrxText(g_printDocument, text.c_str(), 0, 0, 0, 0, 0);
-  DebugLogF("printterm: #8 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(IsWindow(g_printDocument) != 0));
-  WrxPrint(g_printDocument, 0);
-}
 
 const PrintHooks kDefaultPrintHooks = {PrintDlgA, PageSetupDlgA, GetSaveFileNameA};
 PrintHooks g_printHooks = kDefaultPrintHooks;

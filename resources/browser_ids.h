@@ -101,3 +101,12 @@
 #define IDC_MODLIST_ADD 4010
 #define IDC_MODLIST_REMOVE 4054
 #define IDS_NO_PRINTER 14530
+
+// The file and library list windows "Old Thistle": the button strip and the
+// list (the first action button is the frame's Copy command).
+#define IDC_FLIST_FIND 4068
+#define IDC_FLIST_FIND_AGAIN 4245
+#define IDC_FLIST_PRINT 4116
+#define IDC_FLIST_ACTION2 4242
+#define IDC_FLIST_ACTION3 4243
+#define IDC_FLIST_LIST 4084

@@ -17,6 +17,7 @@
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/fileio.h"
+#include "core/folder_lookup.h"
 #include "core/folder_names.h"
 #include "core/ini.h"
 #include "core/resstr.h"
@@ -74,6 +75,14 @@ std::string Stem(const std::string& folder) {
 }
 
 std::string OpenFolderName() { return g_topic.openName; }
+
+// The open folder's record says it holds files.
+bool OpenFolderHasFiles() {
+  constexpr uint32_t kFilesFlag = 0x0100;
+  SmartPointer found;
+  return g_topic.openName[0] && findconf(found, g_topic.openName) &&
+         (static_cast<const ConfRec*>(found.element)->flags & kFilesFlag) != 0;
+}
 
 // The folder named, or the current one for an empty name.
 std::string FolderOrCurrent(const char* folder) {
@@ -861,6 +870,22 @@ int QueueFileDownload(const char* folder, const char* file) {
   if (StartsWithNoCase(name, "dvn:file_finder/")) return QueueFileFinderDownload("dvn");
   std::string fileName = file ? file : "";
   const std::string service = LowerText1252(ServiceKeyOf(name.c_str()));
+  if (fileName.empty()) {
+    // The frame names the current folder itself; only its record is known here.
+    const bool current = Clean(folder).empty() || SameText1252(name.c_str(), OpenFolderName().c_str());
+    if (current && service == "quorl" && !ismailfolder(name.c_str()) && !OpenFolderHasFiles() &&
+        !askyesno("Folder may not have files. Continue ?"))
+      return 0;
+    if (service == "dvn") {
+      // The service's own command downloads the message's file; the
+      // suggestion names it for the marks.
+      if (g_suggestedFile.empty()) SuggestFileName(&g_suggestedFile, false, "Download File");
+      const int queued = Queue(name, "fdl");
+      g_suggestedFile.clear();
+      if (queued == 2) g_fileListHooks.downloadQueued();
+      return queued == 2 ? 1 : 0;
+    }
+  }
   char dirKey[64];
   std::snprintf(dirKey, sizeof dirKey, "Service %s", service.c_str());
   std::string downloads = GetIniString(dirKey, "Download Directory");

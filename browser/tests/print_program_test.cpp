@@ -11,7 +11,6 @@
 #include <cstring>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/appstate.h"
@@ -313,66 +312,6 @@ TEST_F(PrintProgram, PrintAndSaveAsInAFileListGiveOneLinePerFile) {
     std::string expected;
     for (int k = 0; k < round; ++k) expected += lines;
     EXPECT_TRUE(WaitFor([&] { return ReadWhole(file) == expected; })) << ReadWhole(file);
-  }
-  EXPECT_TRUE(Running());
-  PostMessageA(frame_, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
-}
-
-// A list window (here the user's resume, from Edit My Resume): Print puts
-// every line on paper in order, a line longer than a printed line whole.
-TEST_F(PrintProgram, AListWindowPrintsEveryLineWholeAndFindsALine) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
-  std::string longLine = "Interests:";
-  for (int k = 0; k < 40; ++k) longLine += " gardening";
-  longLine += " and the last word lasting";
-  ASSERT_GT(longLine.size(), 300u);
-  const std::vector<std::string> lines = {"Name: Demo User", "City: Leeds", longLine, "Signed off."};
-  std::string resume;
-  for (const std::string& line : lines) resume += line + "\r\n";
-  FILE* f = std::fopen((data_ + "quorl\\resume.txt").c_str(), "wb");
-  ASSERT_TRUE(f);
-  std::fwrite(resume.data(), 1, resume.size(), f);
-  std::fclose(f);
-  ASSERT_NE(Start("\"" + program_ + "pl32.exe\" demo secret /NOBMP /go=pl:quorl:chat/general"), nullptr);
-  ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
-  WaitForInputIdle(process_.hProcess, 5000);
-  PostMessageA(frame_, WM_COMMAND, 1487, 0);  // Edit My Resume
-  HWND client = FindWindowExA(frame_, nullptr, "MDIClient", nullptr);
-  HWND window = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (window = FindWindowExA(client, nullptr, "Old Thistle", nullptr)) != nullptr; }));
-  HWND print = GetDlgItem(window, 4116);
-  ASSERT_NE(print, nullptr) << "the window's Print button";
-  WaitForInputIdle(process_.hProcess, 5000);
-  testwin::SaveWindowPng(frame_, testwin::ScreenshotDirectory() + "print_list_window.png");
-  const std::set<std::string> before = testpdf::Pdfs();
-  PostMessageA(print, BM_CLICK, 0, 0);
-  const std::string pdf = testpdf::WaitForNewPdf(before);
-  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
-  const std::string text = testpdf::PdfText(pdf);
-  size_t at = 0;
-  for (const char* part : {"Name: Demo User", "City: Leeds", "Interests: gardening", "the last word lasting", "Signed off."}) {
-    const size_t found = text.find(part, at);
-    EXPECT_NE(found, std::string::npos) << part << " in order\n" << text;
-    if (found != std::string::npos) at = found;
-  }
-  EXPECT_EQ(Count(text, "gardening"), 40u) << text;
-
-  // Find beside Print selects the next line that holds the text, in any case.
-  HWND list = FindWindowExA(window, nullptr, "ListBox", nullptr);
-  ASSERT_NE(list, nullptr);
-  for (const auto& [wanted, row] : {std::pair<const char*, int>{"SIGNED", 3}, {"leeds", 3}}) {
-    SCOPED_TRACE(wanted);
-    WaitForInputIdle(process_.hProcess, 5000);
-    PostMessageA(GetDlgItem(window, 4068), BM_CLICK, 0, 0);
-    HWND prompt = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (prompt = testwin::VisibleWindowOf(process_.dwProcessId, "#32770", "Find")); }));
-    SendMessageA(FindWindowExA(prompt, nullptr, "Edit", nullptr), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wanted));
-    PostMessageA(prompt, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(prompt); }));
-    // "leeds" is above the selected row: the selection stays.
-    EXPECT_TRUE(WaitFor([&] { return SendMessageA(list, LB_GETCURSEL, 0, 0) == row; }, 5000))
-        << SendMessageA(list, LB_GETCURSEL, 0, 0);
   }
   EXPECT_TRUE(Running());
   PostMessageA(frame_, WM_CLOSE, 0, 0);

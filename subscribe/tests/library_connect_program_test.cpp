@@ -162,7 +162,7 @@ void LibraryScript() {
   ASSERT_TRUE(TurnUntil([] { return Child("Old Thistle") != nullptr; }));
   char title[200] = "";
   GetWindowTextA(Child("Old Thistle"), title, sizeof title);
-  EXPECT_STREQ(title, "File Directory: quorl:chat/general");
+  EXPECT_STREQ(title, "File Directory: Quorl:Chat/General");
   SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(Child("Old Thistle")), 0);
   Press(IDCANCEL);
   ASSERT_TRUE(TurnUntil([] { return Window() == nullptr; }));

@@ -15,6 +15,7 @@
 #include "core/ui_seams.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/message_ops.h"
+#include "msgbase/topic_open.h"
 #include "resources/subscribe_ids.h"
 #include "subscribe/file_window.h"
 #include "subscribe/library_lists.h"
@@ -201,5 +202,52 @@ TEST_F(LibraryListsTest, AFolderOutsideTheListOpensNoFileWindowAndEachUploadKeep
   EXPECT_EQ(dir_.Read("demo.ed"),
             "Upload Notification - chat/general\nFilename: one.zip\nFile size: 5\nTopic: chat/general\n"
             "Upload Notification - chat/general\nFilename: two.zip\nFile size: 7\nTopic: chat/general\n");
+}
+
+// Download File without a file name: a Quorl topic that is not known to hold
+// files asks first; a Dravenet folder hands the message to the service's own
+// download command.
+TEST_F(LibraryListsTest, DownloadWithoutANameAsksForAQuorlTopicWithoutFilesAndQueuesTheBareCommandOnDravenet) {
+  ConfRec mail = {};
+  lstrcpynA(mail.name, "quorl:mail/inbox", sizeof mail.name);
+  lstrcpynA(mail.baseName, "quorl\\mail\\inbox.log", sizeof mail.baseName);
+  Conferences.Append(&mail);
+  InstallConferenceList();
+  const PromptSeam savedPrompt = g_prompt;
+  g_prompt.answer = [](const char*, const char*, char*, size_t, bool) { return false; };  // the name is cancelled
+  char savedOpen[sizeof g_topic.openName];
+  std::memcpy(savedOpen, g_topic.openName, sizeof savedOpen);
+  struct Case {
+    const char* open;
+    const char* folder;
+    uint32_t flags;  // of quorl:chat/general
+    int answer;
+    bool asked;
+    int result;
+    std::vector<std::string> queued;
+  };
+  const Case cases[] = {
+      {"quorl:chat/general", "", 0, IDNO, true, 0, {}},
+      {"quorl:chat/general", "", 0, IDYES, true, 0, {}},  // on to the name, which is cancelled
+      {"quorl:chat/general", "", 0x100, IDNO, false, 0, {}},
+      {"quorl:chat/general", "quorl:chat/general", 0, IDNO, true, 0, {}},  // the frame names the open folder
+      {"quorl:chat/other", "quorl:chat/general", 0, IDNO, false, 0, {}},
+      {"quorl:mail/inbox", "", 0, IDNO, false, 0, {}},
+      {"dvn:garden/l3_utilities", "", 0, IDNO, false, 1, {"fdl"}},
+  };
+  for (const Case& c : cases) {
+    static_cast<ConfRec*>(Conferences.At(0))->flags = c.flags;
+    lstrcpynA(g_topic.openName, c.open, sizeof g_topic.openName);
+    Recorded().boxes.clear();
+    Recorded().answer = c.answer;
+    s_queued.clear();
+    EXPECT_EQ(QueueFileDownload(c.folder, ""), c.result) << c.open << " " << c.folder;
+    const bool asked = std::find(Recorded().boxes.begin(), Recorded().boxes.end(),
+                                 "Folder may not have files. Continue ?") != Recorded().boxes.end();
+    EXPECT_EQ(asked, c.asked) << c.open << " " << c.folder << " flags " << c.flags;
+    EXPECT_EQ(s_queued, c.queued) << c.open;
+  }
+  std::memcpy(g_topic.openName, savedOpen, sizeof savedOpen);
+  g_prompt = savedPrompt;
 }
 }  // namespace

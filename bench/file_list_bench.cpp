@@ -1,0 +1,205 @@
+// The file list window over a 100,000-line (6 MB) list, against one fread,
+// memchr offsets and the same owner-drawn list box filled with them; and the
+// file window's rows over a 20,000-line .mod with its 20,000 files (the .mod
+// read, each line formatted with its file's size, into a list box), against
+// one FindFirstFile walk and one sprintf a line into the same list box.
+// Windows only (run under Wine); prints the ratios.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/shell_state.h"
+#include "app/window_classes.h"
+#include "bench/bench_clock.h"
+#include "browser/list_window.h"
+#include "subscribe/file_library.h"
+
+namespace {
+constexpr int kListLines = 100000;
+constexpr int kModLines = 20000;
+
+LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return DefFrameProcA(w, g_shell.mdiClient, m, wp, lp);
+}
+LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_MEASUREITEM) {
+    reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->itemHeight = 13;
+    return TRUE;
+  }
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+HWND OwnerDrawList(HWND parent, bool strings) {
+  return CreateWindowA("LISTBOX", "",
+                       WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL |
+                           (strings ? 0 : LBS_OWNERDRAWFIXED),
+                       0, 0, 600, 400, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+double Best(int runs, double (*once)()) {
+  double best = 1e9;
+  for (int i = 0; i < runs; ++i) best = std::min(best, once());
+  return best;
+}
+
+std::string g_dir, g_list, g_stem;
+HWND g_plainParent = nullptr;
+
+double OpenWindow() {
+  const double start = Now();
+  if (!OpenFileList("bench", g_list.c_str(), "&Copy", "", "", nullptr, nullptr)) return 1e9;
+  const double took = Now() - start;
+  HWND w = FindWindowExA(g_shell.mdiClient, nullptr, "Old Thistle", nullptr);
+  SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(w), 0);
+  return took;
+}
+
+double PlainOffsets() {
+  const double start = Now();
+  HWND list = OwnerDrawList(g_plainParent, false);
+  FILE* f = std::fopen(g_list.c_str(), "rb");
+  std::vector<char> data(64 << 20);
+  const size_t n = std::fread(data.data(), 1, data.size(), f);
+  std::fclose(f);
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  for (size_t at = 0; at < n;) {
+    SendMessageA(list, LB_ADDSTRING, 0, static_cast<LPARAM>(at));
+    const void* end = std::memchr(data.data() + at, '\n', n - at);
+    at = end ? static_cast<size_t>(static_cast<const char*>(end) - data.data()) + 1 : n;
+  }
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  const double took = Now() - start;
+  DestroyWindow(list);
+  return took;
+}
+
+// As the file window fills its rows: the .mod's lines, each formatted with
+// its file's size asked of the system.
+double FileWindowRows() {
+  const double start = Now();
+  HWND list = OwnerDrawList(g_plainParent, true);
+  FILE* f = std::fopen((g_stem + ".mod").c_str(), "rb");
+  std::vector<std::string> lines;
+  char line[512];
+  while (std::fgets(line, sizeof line, f)) {
+    size_t k = std::strlen(line);
+    while (k && (line[k - 1] == '\n' || line[k - 1] == '\r')) line[--k] = 0;
+    lines.push_back(line);
+  }
+  std::fclose(f);
+  const std::string dir = g_stem + ".dir\\";
+  const FileSizeOf sizeOf = [&dir](const std::string& name) -> int64_t {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!IsPlainFileName(name) || !GetFileAttributesExA((dir + name).c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  };
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  for (const std::string& l : lines)
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FormatFileListLine(l, sizeOf).c_str()));
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  const double took = Now() - start;
+  DestroyWindow(list);
+  return took;
+}
+
+double PlainDirWalk() {
+  const double start = Now();
+  HWND list = OwnerDrawList(g_plainParent, true);
+  std::unordered_map<std::string, DWORD> sizes;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((g_stem + ".dir\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do sizes[found.cFileName] = found.nFileSizeLow;
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  FILE* f = std::fopen((g_stem + ".mod").c_str(), "rb");
+  char line[512], row[600];
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  while (std::fgets(line, sizeof line, f)) {
+    char* name = std::strchr(line, '|');
+    char* desc = name ? std::strchr(name + 1, '|') : nullptr;
+    if (!desc) continue;
+    *desc++ = 0;
+    desc[std::strcspn(desc, "\r\n")] = 0;
+    const auto it = sizes.find(name + 1);
+    std::snprintf(row, sizeof row, "%-15s %9lu %s", name + 1, it == sizes.end() ? 0ul : it->second, desc);
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+  }
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  std::fclose(f);
+  const double took = Now() - start;
+  DestroyWindow(list);
+  return took;
+}
+
+void MakeFiles() {
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  g_dir = std::string(temp) + "pl_file_list_bench\\";
+  CreateDirectoryA(g_dir.c_str(), nullptr);
+  g_list = g_dir + "big.lst";
+  FILE* f = std::fopen(g_list.c_str(), "wb");
+  for (int i = 0; i < kListLines; ++i)
+    std::fprintf(f, "FILE%06d.ZIP  %8d  12-03-96  A file of the library, number %06d\r\n", i, i * 37 % 999983, i);
+  std::fclose(f);
+  g_stem = g_dir + "topic";
+  CreateDirectoryA((g_stem + ".dir").c_str(), nullptr);
+  f = std::fopen((g_stem + ".mod").c_str(), "wb");
+  for (int i = 0; i < kModLines; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%05d.zip", i);
+    std::fprintf(f, "f|%s|File number %d of the topic\n", name, i);
+    const std::string path = g_stem + ".dir\\" + name;
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      FILE* one = std::fopen(path.c_str(), "wb");
+      std::fwrite("data", 1, static_cast<size_t>(i % 4 + 1), one);
+      std::fclose(one);
+    }
+  }
+  std::fclose(f);
+}
+
+}  // namespace
+
+int main() {
+  MakeFiles();
+  WNDCLASSA frameClass = {};
+  frameClass.lpfnWndProc = FrameProc;
+  frameClass.hInstance = GetModuleHandleA(nullptr);
+  frameClass.lpszClassName = "BenchFrame";
+  RegisterClassA(&frameClass);
+  WNDCLASSA plainClass = frameClass;
+  plainClass.lpfnWndProc = PlainProc;
+  plainClass.lpszClassName = "BenchPlain";
+  RegisterClassA(&plainClass);
+  InstallListWindow();
+  WNDCLASSA listClass = frameClass;
+  listClass.lpfnWndProc = g_windowClassProcs.libraryList;
+  listClass.lpszClassName = "Old Thistle";
+  RegisterClassA(&listClass);
+  HWND frame = CreateWindowA("BenchFrame", "bench", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 800, 600, nullptr,
+                             nullptr, GetModuleHandleA(nullptr), nullptr);
+  CLIENTCREATESTRUCT client = {nullptr, 1};
+  g_shell.frame = frame;
+  g_shell.mdiClient = CreateWindowA("MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 800, 600,
+                                    frame, nullptr, GetModuleHandleA(nullptr), &client);
+  g_plainParent = CreateWindowA("BenchPlain", "", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  ShowWindow(frame, SW_SHOW);
+
+  const double window = Best(3, OpenWindow), plain = Best(3, PlainOffsets);
+  std::printf("list window over %d lines: %.1f ms; fread + memchr offsets into an owner-drawn list: %.1f ms; "
+              "ratio %.2f (goal 3)\n",
+              kListLines, window * 1e3, plain * 1e3, window / plain);
+  const double rows = Best(3, FileWindowRows), walk = Best(3, PlainDirWalk);
+  std::printf("file window rows over %d .mod lines and files: %.1f ms; one directory walk and a sprintf a line: "
+              "%.1f ms; ratio %.2f (goal 3)\n",
+              kModLines, rows * 1e3, walk * 1e3, rows / walk);
+  return 0;
+}
