@@ -19,6 +19,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A box closes a little after its answer: it is not answered twice.
+HWND g_answered = nullptr;
+
+// Answers No to the program's question about a large report file.
+BOOL CALLBACK AnswerLargeReportNo(HWND box, LPARAM) {
+  char kind[16] = "", text[256] = "";
+  GetClassNameA(box, kind, sizeof kind);
+  if (std::strcmp(kind, "#32770") != 0 || box == g_answered) return TRUE;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    GetWindowTextA(child, text, sizeof text);
+    if (std::strstr(text, "report file is getting quite large")) {
+      std::fprintf(stderr, "shell_start_bench: answered No to \"%s\"\n", text);
+      PostMessageA(box, WM_COMMAND, IDNO, 0);
+      g_answered = box;
+      break;
+    }
+  }
+  return TRUE;
+}
+
 // Seconds from the start until the window appears, or a negative value;
 // *closed tells whether the program ended when asked to close.
 double TimeToWindow(const std::string& command, const std::string& directory, const char* className,
@@ -49,32 +69,14 @@ double TimeToWindow(const std::string& command, const std::string& directory, co
   // (debug.txt at the drive's root is shared by every run on the machine)
   // should go: the question is answered No, as it is not the program's fault.
   Clock::time_point asked = Clock::now();
-  static HWND answered = nullptr;  // a box closes a little after its answer
-  answered = nullptr;
+  g_answered = nullptr;
   *closed = false;
   while (std::chrono::duration<double>(Clock::now() - asked).count() < 20) {
     if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) {
       *closed = true;
       break;
     }
-    EnumThreadWindows(
-        process.dwThreadId,
-        [](HWND box, LPARAM) -> BOOL {
-          char kind[16] = "", text[256] = "";
-          GetClassNameA(box, kind, sizeof kind);
-          if (std::strcmp(kind, "#32770") != 0 || box == answered) return TRUE;
-          for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            GetWindowTextA(child, text, sizeof text);
-            if (std::strstr(text, "report file is getting quite large")) {
-              std::fprintf(stderr, "shell_start_bench: answered No to \"%s\"\n", text);
-              PostMessageA(box, WM_COMMAND, IDNO, 0);
-              answered = box;
-              break;
-            }
-          }
-          return TRUE;
-        },
-        0);
+    EnumThreadWindows(process.dwThreadId, AnswerLargeReportNo, 0);
   }
   if (!*closed) TerminateProcess(process.hProcess, 1);
   CloseHandle(process.hProcess);

@@ -108,6 +108,15 @@ int RecordCall(const char* line, const char* previous, void* data, int action, H
   return 1;
 }
 
+// The visible join dialog (its caption follows the service) among the thread's windows.
+BOOL CALLBACK FindJoinDialog(HWND w, LPARAM out) {
+  char cls[16] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (std::string(cls) != "#32770" || !IsWindowVisible(w) || !GetDlgItem(w, IDC_JOIN_NAME)) return TRUE;
+  *reinterpret_cast<HWND*>(out) = w;
+  return FALSE;
+}
+
 void ListWindowScript() {
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
   g_ui.messageBox = AnswerYes;
@@ -260,16 +269,7 @@ void ListWindowScript() {
   // The dialog's caption follows the service ("Join", "Subscribe").
   auto join = [] {
     HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM out) {
-          char cls[16] = "";
-          GetClassNameA(w, cls, sizeof cls);
-          if (std::string(cls) != "#32770" || !IsWindowVisible(w) || !GetDlgItem(w, IDC_JOIN_NAME)) return TRUE;
-          *reinterpret_cast<HWND*>(out) = w;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(GetCurrentThreadId(), FindJoinDialog, reinterpret_cast<LPARAM>(&found));
     return found;
   };
   const bool joinShown = TurnUntil([&] { return join() != nullptr; });
