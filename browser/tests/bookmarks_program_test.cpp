@@ -1083,7 +1083,8 @@ TEST_F(BookmarksProgram, AMailFoldersMailingListIsKeptWithItsReplyToChoice) {
 }
 
 // The manager makes a named set, takes pasted message references into it by
-// Ctrl+V, and deletes the set again: the file and the set names follow.
+// Ctrl+V, renames it and deletes the set again: the file and the set names
+// follow.
 TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   // Named sets: the set box lists only the sets with names.
   const std::string ini = data_ + "fenwold.ini";
@@ -1146,6 +1147,19 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   PostMessageA(manager, WM_COMMAND, IDC_BMK_BUTTONS, 0);
   EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(GetDlgItem(manager, 14502)); }, 5000));
 
+  // Rename Set: the set keeps its lines under the new name, stored at once.
+  Ready();
+  PostMessageA(manager, WM_COMMAND, 14521, 0);
+  HWND rename = testwin::WaitForProcessDialog(process_.dwProcessId, "Rename Bookmark Set To");
+  ASSERT_TRUE(rename);
+  SendMessageA(FindWindowExA(rename, nullptr, "Edit", nullptr), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Kept"));
+  Click(rename, IDOK);
+  const std::string userIni = data_ + "demo.ini";
+  EXPECT_TRUE(WaitFor([&] { return Contains(ReadWholeFile(userIni), "=Kept\r\n"); }, 10000)) << ReadWholeFile(userIni);
+  EXPECT_FALSE(Contains(ReadWholeFile(userIni), "=Pasted"));
+  EXPECT_EQ(setCount(), named + 1);
+  EXPECT_TRUE(WaitFor([&] { return count() == 2; }, 10000)) << count();
+
   // Delete Set: the bookmarks and the name go; the set above is current.
   Click(manager, 14501);
   EXPECT_TRUE(AnswerBox("Do you want to clear this bookmark set?", "&Yes"));
@@ -1173,6 +1187,7 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   ASSERT_TRUE(Close());
   const std::string user = ReadWholeFile(data_ + "demo.ini");
   EXPECT_FALSE(Contains(user, "=Pasted")) << user;
+  EXPECT_FALSE(Contains(user, "=Kept")) << user;
 }
 
 // Import reads a set file into the current set and names the set after the
