@@ -420,6 +420,34 @@ class BookmarksProgram : public ::testing::Test {
     return LinesWith(bit);
   }
 
+  // The Bookmark Manager as the frame's command opens it: its window, its
+  // list of lines and its set box.
+  struct Manager {
+    HWND window = nullptr, list = nullptr, sets = nullptr;
+    int Lines() const { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); }
+    std::string Total() const { return TextOf(GetDlgItem(window, 14520)); }
+  };
+  // Opens it and waits until its list holds the lines (any number at -1).
+  bool OpenManager(Manager* m, int lines = -1) {
+    Command(kBookmarks);
+    if (!WaitFor([&] { return (m->window = Child("Carrow Porter")) != nullptr; }, 10000)) return false;
+    m->list = GetDlgItem(m->window, 4084);
+    m->sets = GetDlgItem(m->window, 14519);
+    return lines < 0 || WaitFor([&] { return m->Lines() == lines; }, 10000);
+  }
+
+  // Message references on the clipboard in the program's own format.
+  static bool PutReferences(const std::string& references) {
+    if (!OpenClipboard(nullptr)) return false;
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, references.size() + 1);
+    std::memcpy(GlobalLock(block), references.c_str(), references.size() + 1);
+    GlobalUnlock(block);
+    const bool put = SetClipboardData(RegisterClipboardFormatA("500_MESSAGE"), block) != nullptr;
+    CloseClipboard();
+    return put;
+  }
+
   testfs::TempDir dir_{"bmkprog"};
   std::string program_, data_, savedDataDir_;
   PROCESS_INFORMATION process_ = {};
@@ -630,6 +658,9 @@ bool AddLargeFolders(const std::string& data, int* folders) {
 TEST_F(BookmarksProgram, FindCancelledFromItsProgressWindowStopsTheSearch) {
   int folders = 0;
   ASSERT_TRUE(AddLargeFolders(data_, &folders));
+  // The trace of every message read would fill the shared debug log past the
+  // size at which the program asks, at start, to delete it.
+  ASSERT_TRUE(WritePrivateProfileStringA("Main", "Debug Log", "0", (data_ + "fenwold.ini").c_str()));
   ASSERT_TRUE(Start());
   ASSERT_TRUE(FrameTakesCommands());
   // Find over all folders into set 6, the manager not opened.
@@ -707,18 +738,17 @@ TEST_F(BookmarksProgram, DeleteAllIgnoredMarksTheIgnoredThreads) {
 TEST_F(BookmarksProgram, TheManagerListsViewsAndRemovesTheSetsMessages) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(FrameTakesCommands());
-  Command(kBookmarks);
-  HWND manager = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
-  HWND list = GetDlgItem(manager, 4084);
+  Manager m;
+  ASSERT_TRUE(OpenManager(&m));
   // Lines are read by their count and the total the window shows (another
   // process's list hands out no line texts); what they are shows in View and
   // in the file after Remove.
-  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
-  auto total = [&] { return TextOf(GetDlgItem(manager, 14520)); };
+  HWND manager = m.window, list = m.list;
+  auto count = [&] { return m.Lines(); };
+  auto total = [&] { return m.Total(); };
   // Set 1 ("Reading") holds message 1 of the general chat.
   EXPECT_TRUE(WaitFor([&] { return count() == 1 && total() == "(Total: 1)"; }, 10000)) << total();
-  HWND sets = GetDlgItem(manager, 14519);
+  HWND sets = m.sets;
   SendMessageA(sets, CB_SETCURSEL, 1, 0);  // "To answer"
   SendMessageA(manager, WM_COMMAND, MAKEWPARAM(14519, CBN_SELCHANGE), reinterpret_cast<LPARAM>(sets));
   EXPECT_EQ(2, count());
@@ -1053,7 +1083,8 @@ TEST_F(BookmarksProgram, AMailFoldersMailingListIsKeptWithItsReplyToChoice) {
 }
 
 // The manager makes a named set, takes pasted message references into it by
-// Ctrl+V, and deletes the set again: the file and the set names follow.
+// Ctrl+V, renames it and deletes the set again: the file and the set names
+// follow.
 TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   // Named sets: the set box lists only the sets with names.
   const std::string ini = data_ + "fenwold.ini";
@@ -1061,13 +1092,11 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   ASSERT_TRUE(WritePrivateProfileStringA("Main", "Reserved", std::to_string(reserved).c_str(), ini.c_str()));
   ASSERT_TRUE(Start());
   ASSERT_TRUE(FrameTakesCommands());
-  Command(kBookmarks);
-  HWND manager = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
-  HWND list = GetDlgItem(manager, 4084), sets = GetDlgItem(manager, 14519);
-  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
+  Manager m;
+  ASSERT_TRUE(OpenManager(&m, 1));
+  HWND manager = m.window, list = m.list, sets = m.sets;
+  auto count = [&] { return m.Lines(); };
   auto setCount = [&] { return static_cast<int>(SendMessageA(sets, CB_GETCOUNT, 0, 0)); };
-  ASSERT_TRUE(WaitFor([&] { return count() == 1; }, 10000));
   const int named = setCount();
   EXPECT_EQ("&Delete Set", TextOf(GetDlgItem(manager, 14501)));
 
@@ -1081,13 +1110,7 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
 
   // Two references and a line of plain text on the clipboard, pasted by key.
   const std::string references = "PL:quorl:chat/help#3\r\nsome text\r\nPL:quorl:chat/help#4\r\n";
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, references.size() + 1);
-  std::memcpy(GlobalLock(block), references.c_str(), references.size() + 1);
-  GlobalUnlock(block);
-  SetClipboardData(RegisterClipboardFormatA("500_MESSAGE"), block);
-  CloseClipboard();
+  ASSERT_TRUE(PutReferences(references));
   SetForegroundWindow(frame_);
   SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(manager), 0);
   Ready();
@@ -1124,6 +1147,19 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   PostMessageA(manager, WM_COMMAND, IDC_BMK_BUTTONS, 0);
   EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(GetDlgItem(manager, 14502)); }, 5000));
 
+  // Rename Set: the set keeps its lines under the new name, stored at once.
+  Ready();
+  PostMessageA(manager, WM_COMMAND, 14521, 0);
+  HWND rename = testwin::WaitForProcessDialog(process_.dwProcessId, "Rename Bookmark Set To");
+  ASSERT_TRUE(rename);
+  SendMessageA(FindWindowExA(rename, nullptr, "Edit", nullptr), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Kept"));
+  Click(rename, IDOK);
+  const std::string userIni = data_ + "demo.ini";
+  EXPECT_TRUE(WaitFor([&] { return Contains(ReadWholeFile(userIni), "=Kept\r\n"); }, 10000)) << ReadWholeFile(userIni);
+  EXPECT_FALSE(Contains(ReadWholeFile(userIni), "=Pasted"));
+  EXPECT_EQ(setCount(), named + 1);
+  EXPECT_TRUE(WaitFor([&] { return count() == 2; }, 10000)) << count();
+
   // Delete Set: the bookmarks and the name go; the set above is current.
   Click(manager, 14501);
   EXPECT_TRUE(AnswerBox("Do you want to clear this bookmark set?", "&Yes"));
@@ -1139,8 +1175,8 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   GetWindowRect(manager, &placed);
   SendMessageA(manager, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(manager); }, 5000));
-  Command(kBookmarks);
-  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
+  ASSERT_TRUE(OpenManager(&m));
+  manager = m.window;
   RECT again = {};
   GetWindowRect(manager, &again);
   EXPECT_EQ(placed.left, again.left);
@@ -1151,6 +1187,7 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   ASSERT_TRUE(Close());
   const std::string user = ReadWholeFile(data_ + "demo.ini");
   EXPECT_FALSE(Contains(user, "=Pasted")) << user;
+  EXPECT_FALSE(Contains(user, "=Kept")) << user;
 }
 
 // Import reads a set file into the current set and names the set after the
@@ -1159,12 +1196,10 @@ TEST_F(BookmarksProgram, TheManagerImportsASetFileAndExportsTheSet) {
   testfs::WriteWholeFile(data_ + "work.old.txt", "quorl:chat/help 3\nquorl:chat/help 4\nnosuch:folder 2\n");
   ASSERT_TRUE(Start());
   ASSERT_TRUE(FrameTakesCommands());
-  Command(kBookmarks);
-  HWND manager = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
-  HWND list = GetDlgItem(manager, 4084);
-  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
-  ASSERT_TRUE(WaitFor([&] { return count() == 1; }, 10000));  // set 1 holds one message
+  Manager m;
+  ASSERT_TRUE(OpenManager(&m, 1));  // set 1 holds one message
+  HWND manager = m.window;
+  auto count = [&] { return m.Lines(); };
   Ready();
   PostMessageA(manager, WM_COMMAND, 14514, 0);
   ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Import Bookmark Set", (data_ + "work.old.txt").c_str()));
@@ -1190,13 +1225,11 @@ TEST_F(BookmarksProgram, TheManagerFollowsTheSetCommandsAndMarksItsSetWithOnTop)
   ASSERT_TRUE(Start());
   ASSERT_TRUE(FrameTakesCommands());
   HWND mbw = Child("Old Harl");
-  Command(kBookmarks);
-  HWND manager = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
-  HWND list = GetDlgItem(manager, 4084), sets = GetDlgItem(manager, 14519);
-  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
+  Manager m;
+  ASSERT_TRUE(OpenManager(&m, 1));
+  HWND manager = m.window, sets = m.sets;
+  auto count = [&] { return m.Lines(); };
   auto chosen = [&] { return static_cast<int>(SendMessageA(sets, CB_GETCURSEL, 0, 0)); };
-  ASSERT_TRUE(WaitFor([&] { return count() == 1; }, 10000));
   // The first set ("Reading") holds one message, the second ("To answer") two.
   struct SetCommand {
     int command, entry, lines;
@@ -1292,12 +1325,10 @@ TEST_F(BookmarksProgram, TheManagerCopiesItsSelectionPrintsItsSetAndShowsItsHelp
   SetEnvironmentVariableA("HLPTRACE", nullptr);
   ASSERT_TRUE(started);
   ASSERT_TRUE(FrameTakesCommands());
-  Command(kBookmarks);
-  HWND manager = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
-  HWND list = GetDlgItem(manager, 4084);
-  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
-  ASSERT_TRUE(WaitFor([&] { return count() == 1; }, 10000));
+  Manager m;
+  ASSERT_TRUE(OpenManager(&m, 1));
+  HWND manager = m.window, list = m.list;
+  auto count = [&] { return m.Lines(); };
   Command(kSelectSetFirst + 1);  // "To answer": general #5 and help #1
   ASSERT_TRUE(WaitFor([&] { return count() == 2; }, 10000));
   // The demo's browser shows its urgent mail: the walks give that back.
@@ -1403,20 +1434,12 @@ TEST_F(BookmarksProgram, TheManagerWarnsOnViewOfAHiddenMessageAndRemovesThreeLin
   ASSERT_TRUE(WritePrivateProfileStringA("Main", "Hide Deleted", "YES", (data_ + "demo.ini").c_str()));
   ASSERT_TRUE(Start());
   ASSERT_TRUE(FrameTakesCommands());
-  Command(kBookmarks);
-  HWND manager = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (manager = Child("Carrow Porter")) != nullptr; }, 10000));
-  HWND list = GetDlgItem(manager, 4084);
-  auto count = [&] { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); };
-  ASSERT_TRUE(WaitFor([&] { return count() == 1; }, 10000));  // "Reading": general #1
+  Manager m;
+  ASSERT_TRUE(OpenManager(&m, 1));  // "Reading": general #1
+  HWND manager = m.window, list = m.list;
+  auto count = [&] { return m.Lines(); };
   const std::string references = "PL:quorl:chat/general#3\r\nPL:quorl:chat/help#3\r\nPL:quorl:chat/help#4\r\n";
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, references.size() + 1);
-  std::memcpy(GlobalLock(block), references.c_str(), references.size() + 1);
-  GlobalUnlock(block);
-  SetClipboardData(RegisterClipboardFormatA("500_MESSAGE"), block);
-  CloseClipboard();
+  ASSERT_TRUE(PutReferences(references));
   ASSERT_TRUE(Activate(manager));
   PostMessageA(manager, WM_COMMAND, kPaste, 0);
   ASSERT_TRUE(WaitFor([&] { return count() == 4; }, 10000)) << count();
@@ -1436,7 +1459,7 @@ TEST_F(BookmarksProgram, TheManagerWarnsOnViewOfAHiddenMessageAndRemovesThreeLin
   SendMessageA(list, LB_SETSEL, FALSE, -1);
   for (int row : {1, 2, 3}) SendMessageA(list, LB_SETSEL, TRUE, row);
   PostMessageA(manager, WM_COMMAND, 14503, 0);
-  EXPECT_TRUE(WaitFor([&] { return count() == 1 && TextOf(GetDlgItem(manager, 14520)) == "(Total: 1)"; }, 10000))
+  EXPECT_TRUE(WaitFor([&] { return count() == 1 && m.Total() == "(Total: 1)"; }, 10000))
       << count();
   Command(kSaveBookmarks);
   Ready();
