@@ -41,6 +41,12 @@ fi
 source "$root/scripts/print-queue.sh" "$root/build/$windows"
 source "$root/scripts/wine-env.sh" "$root/build/$windows"
 trap 'pelmora_wine_stop; pelmora_print_queue_stop' EXIT
+# The program traces to debug.txt at the root of its current drive (Wine's
+# z:, the machine's root), which every run on the machine shares; past 5 MB
+# the program asks at start whether to erase it, which the program tests do
+# not expect. Each run starts it afresh.
+_pl_root=$(readlink -f "$WINEPREFIX/dosdevices/z:" 2>/dev/null || echo /)
+rm -f "${_pl_root%/}/debug.txt" 2>/dev/null || true
 set +e
 ctest --preset "$windows" 2>&1 | tee "$log/win32.txt"
 win_rc=${PIPESTATUS[0]}
