@@ -75,15 +75,9 @@ std::string TextOfChildren(HWND window) {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    char unique[MAX_PATH];
-    GetTempFileNameA(temp, "pls", 0, unique);
-    DeleteFileA(unique);
-    root_ = std::string(unique) + "\\";
+    root_ = dir_.path();
     program_ = root_ + "program\\";
     data_ = root_ + "data\\";
-    CreateDirectoryA(root_.c_str(), nullptr);
     CreateDirectoryA(program_.c_str(), nullptr);
     CreateDirectoryA(data_.c_str(), nullptr);
     CreateDirectoryA((data_ + "quorl").c_str(), nullptr);
@@ -150,6 +144,8 @@ class ProgramTest : public ::testing::Test {
     return all.size() > logStart_ ? all.substr(logStart_) : std::string();
   }
 
+  // Removed with the program's copy and its data once the programs are ended.
+  testfs::TempDir dir_{"pls"};
   std::string root_, program_, data_, logPath_;
   size_t logStart_ = 0;
   std::vector<PROCESS_INFORMATION> started_;
