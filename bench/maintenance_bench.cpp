@@ -24,6 +24,7 @@
 #include "msgbase/maintenance.h"
 #include "msgbase/maintenance_internal.h"
 #include "msgbase/service_config.h"
+#include "msgbase/topic_open.h"
 
 namespace {
 
@@ -178,9 +179,13 @@ int main(int argc, char** argv) {
   start = Clock::now();
   long long copied = PlainCopy(dir);
   double copySeconds = Seconds(start);
+  g_lastRebuildTimes.walk = -1;
   start = Clock::now();
   PruneMessageBase(false);
   double pruneSeconds = Seconds(start);
+  // The pruned logs' indexes come from the kept messages' records; a walk
+  // here means some folder was read again.
+  const bool pruneWalked = g_lastRebuildTimes.walk >= 0;
   long long left = 0;
   for (int t = 0; t < kTopics; ++t) left += FileBytes(LogPath(dir, t));
   long long archived = FileBytes(dir + "archive_quorl.txt");
@@ -198,5 +203,6 @@ int main(int argc, char** argv) {
   std::printf("prune of half the threads into an archive: %.3f s of work (%.3f s with the dialog); plain copy %.3f s;"
               " ratio %.2f (goal 3)%s\n",
               pruneWork, pruneSeconds, copySeconds, pruneWork / copySeconds, pruneOk ? "" : "  RESULTS WRONG");
+  std::printf("prune: a log read again to index it: %s\n", pruneWalked ? "yes" : "no");
   return reindexOk && pruneOk ? 0 : 1;
 }

@@ -81,6 +81,10 @@ struct PruneSettings {
   uint32_t sequence = 0;
 };
 extern PruneSettings g_pruneSettings;
+// The pass writes a pruned log's index and thread file from the kept
+// messages' own records (true, the default) instead of leaving them to the
+// open, which reads the whole new log again; tests compare the two.
+extern bool g_pruneIndexFromKept;
 void ReadPruneSettings();
 bool WritePruneSettings();
 

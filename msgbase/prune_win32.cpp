@@ -29,6 +29,7 @@
 #include "core/folder_names.h"
 #include "core/ini.h"
 #include "core/resstr.h"
+#include "core/safe_write.h"
 #include "core/small_text.h"
 #include "core/settings.h"
 #include "core/text1252.h"
@@ -37,13 +38,16 @@
 #include "msgbase/index_carryover.h"
 #include "msgbase/maintenance.h"
 #include "msgbase/maintenance_internal.h"
+#include "msgbase/msg_fields.h"
 #include "msgbase/prune_commit.h"
+#include "msgbase/topic_index.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
 #include "resources/msgbase_ids.h"
 
 PruneSettings g_pruneSettings;
 std::vector<PruneEntry> g_pruneList;
+bool g_pruneIndexFromKept = true;
 
 namespace {
 
@@ -218,6 +222,10 @@ struct FolderPass {
   const char* folder = "";  // for the stretch's service line, written before its first message
   bool headed = false;
   bool ok = true;
+  // The kept messages' records, their offsets those of prune.tmp.
+  std::vector<IndexRec> keptIndex;
+  std::vector<MsgIndexRec> keptRecs;
+  unsigned long long keptBytes = 0;
 };
 
 void ServiceHeader(FILE* file, const char* name);
@@ -240,7 +248,8 @@ const char* LogBytes(FolderPass& pass, uint32_t start, uint32_t end) {
 }
 
 // Copies the message at `slot` to `file`; false when it cannot be read.
-bool CopyMessage(FolderPass& pass, int slot, FILE* file) {
+// *copied: the bytes it takes in `file`.
+bool CopyMessage(FolderPass& pass, int slot, FILE* file, size_t* copied = nullptr) {
   auto* index = static_cast<IndexRec*>(IndexArray.At(slot));
   uint32_t start = index->logOffset;
   uint32_t end = pass.extents.EndOf(start);
@@ -253,16 +262,23 @@ bool CopyMessage(FolderPass& pass, int slot, FILE* file) {
   char last = bytes[size - 1];
   if (pass.scrambled) last = static_cast<char>(((last & 0x0F) << 4) | ((last >> 4) & 0x0F));
   if (last != '\n' && std::fwrite(pass.scrambled ? "\xD0\xA0" : "\r\n", 1, 2, file) != 2) pass.ok = false;
+  if (copied) *copied = size + (last != '\n' ? 2 : 0);
   return true;
 }
 
 // KeepMessage: 1 when the message went to prune.tmp. A message that should
 // stay but cannot be read stops the folder's prune, which then changes nothing.
 int KeepMessageAt(FolderPass& pass, int slot) {
-  if (!CopyMessage(pass, slot, pass.kept)) {
+  size_t copied = 0;
+  if (!CopyMessage(pass, slot, pass.kept, &copied)) {
     pass.ok = false;
     return 0;
   }
+  IndexRec index = *static_cast<IndexRec*>(IndexArray.At(slot));
+  index.logOffset = static_cast<uint32_t>(pass.keptBytes);
+  pass.keptIndex.push_back(index);
+  pass.keptRecs.push_back(*static_cast<MsgIndexRec*>(LogCva.At(slot)));
+  pass.keptBytes += copied;
   return 1;
 }
 
@@ -384,6 +400,56 @@ void CarryOverMarks(int i, const ConfRec& rec, const std::string& logPath, long 
   ConvertIndexFile(index, older);
   // The record's read mark and unread count as the carried-over marks give them.
   if (OpenFolderTopic(rec.name)) logclose();
+}
+
+// The new log's index and thread file from the kept messages' records, as a
+// rebuild that read the new log would write them: offsets in the new log,
+// thread records copied in log order, only the flags found in the log (the
+// marks come over from the old index as after a rebuild). Written once the log
+// is in place, each through a file beside it, the index last: a stop before
+// leaves no index, and the next open rebuilds it. False (nothing written) when
+// it cannot be done; the open then rebuilds as well.
+bool WriteKeptIndex(const std::string& logPath, const FolderPass& pass) {
+  const size_t count = pass.keptIndex.size();
+  if (count == 0 || pass.keptBytes != static_cast<unsigned long long>(FileLength(logPath)) ||
+      pass.keptBytes > 0x7FFFFFFFull)
+    return false;
+  const std::string thrPath = PathWithExtension(logPath, ".thr");
+  const std::string indexPath = PathWithExtension(logPath, ".ind");
+  std::string oldThr;
+  if (!ReadSmallFile(thrPath, &oldThr, 1u << 30)) return false;
+  std::string newThr;
+  newThr.reserve(count * sizeof(ThreadRecord));
+  VirtualArray index("Pruned index", sizeof(IndexRec));
+  VirtualArray logCva("Pruned log cva", sizeof(MsgIndexRec), CompareMsgNumbers);
+  for (size_t k = 0; k < count; ++k) {
+    IndexRec at = pass.keptIndex[k];
+    if (at.thrOffset > oldThr.size() || oldThr.size() - at.thrOffset < sizeof(ThreadRecord)) return false;
+    newThr.append(oldThr, at.thrOffset, sizeof(ThreadRecord));
+    at.thrOffset = static_cast<uint32_t>(k * sizeof(ThreadRecord));
+    MsgIndexRec rec = pass.keptRecs[k];
+    rec.flags &= kFoundByTheWalk;
+    if (k > 0 && rec.number <= pass.keptRecs[k - 1].number) return false;
+    if (!index.Append(&at) || !logCva.Append(&rec)) return false;
+  }
+  auto writeBeside = [](const std::string& path, auto&& write) {
+    std::string temp = path + "~";
+    EraseFileOnce(temp.c_str());
+    FILE* out = CreateTempBeside(temp.c_str());
+    bool ok = out && write(out);
+    if (out) ok = CloseTemp(out) && ok;
+    ok = ok && MoveOver(temp.c_str(), path.c_str());
+    if (!ok) EraseFileOnce(temp.c_str());
+    return ok;
+  };
+  if (!writeBeside(thrPath,
+                   [&](FILE* out) { return std::fwrite(newThr.data(), 1, newThr.size(), out) == newThr.size(); }))
+    return false;
+  DieAt("kept index");
+  const TopicIndexArrays arrays{&index, &logCva, nullptr};
+  return writeBeside(indexPath, [&](FILE* out) {
+    return WriteTopicIndex(StdioSink(out), arrays, pass.keptRecs.front().number, pass.keptRecs.back().number, 0) == 1;
+  });
 }
 
 // A dormant folder: one message, older than the folder keeps, not kept, goes
@@ -558,6 +624,11 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   }
   FinishCommit();
 
+  FolderKind kind = FolderKindFromName(rec.name);
+  // Mail and news folders keep a list of their messages' ids, which only a
+  // read of the new log gives.
+  if (g_pruneIndexFromKept && !kind.mail && !kind.news && !WriteKeptIndex(logPath, pass))
+    DebugLogF("Prune: the index of %s is rebuilt from its log\n", rec.name);
   CarryOverMarks(i, rec, logPath, keptFirst);
   if (!PruneIfDormant(i, rec, logPath, days, archiving && !pass.scrambled)) return false;
 

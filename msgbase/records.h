@@ -25,6 +25,9 @@ enum : uint16_t {
   kMsgHeaderOnly = 0x0800,
   kMsgUnreadLock = 0x1000,
 };
+// The flags an index rebuild finds again in the log (involvement, the header
+// only, missing); every other flag is a mark the user or the browser set.
+constexpr uint16_t kFoundByTheWalk = kMsgMissing | 0x0040 | kMsgByUser | kMsgConcernsUser | kMsgHeaderOnly;
 
 // One message of "log cva", sorted by number; slot i matches slot i of "index".
 struct MsgIndexRec {

@@ -291,9 +291,8 @@ void CantOpen(const char* path) {
 }
 
 // What a rebuild keeps of the records it replaces: the marks the user and
-// the browser set. What the walk finds out again (involvement, the header
-// only, missing) comes from the log.
-constexpr uint16_t kFoundByTheWalk = kMsgMissing | 0x0040 | kMsgByUser | kMsgConcernsUser | kMsgHeaderOnly;
+// the browser set. What the walk finds out again (kFoundByTheWalk) comes
+// from the log.
 struct KeptMark {
   int32_t number;
   uint16_t flags;

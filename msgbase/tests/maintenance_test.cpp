@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "core/folder_lookup.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/prune_commit.h"
 #include "msgbase/tests/maint_fixture.h"
+#include "msgbase/topic_index.h"
+#include "msgbase/topic_open.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -350,13 +354,13 @@ class PruneTest : public MaintFixture {
     lstrcpynA(g_pruneSettings.fileName, archive, sizeof g_pruneSettings.fileName);
     WritePruneSettings();
   }
-  void MarkForDeletion(const char* name, long number) {
+  void MarkForDeletion(const char* name, long number, uint16_t mark = kMsgMarkedForDeletion) {
     lstrcpynA(g_topic.openName, name, sizeof g_topic.openName);
     ASSERT_EQ(rdconf(0), 1);
     ASSERT_EQ(logopen(), 1);
     int slot = msgindex(number, 1);
     ASSERT_GE(slot, 0);
-    static_cast<MsgIndexRec*>(LogCva.At(slot))->flags |= kMsgMarkedForDeletion;
+    static_cast<MsgIndexRec*>(LogCva.At(slot))->flags |= mark;
     g_topic.indexChanged = true;
     logclose();
     ASSERT_EQ(wtconf(), 1);
@@ -448,6 +452,95 @@ TEST_F(PruneTest, ALargeLogGoesWholeIntoTheKeptLogAndTheArchive) {
   auto conf = ReadConf();
   EXPECT_EQ(conf[folder].first, 2);
   EXPECT_EQ(conf[folder].last, count);
+}
+
+// The pass writes the new log's index and thread file from the kept
+// messages' records; they must be what reading the new log gives, byte for
+// byte: threads, a message marked for deletion and one marked to keep, a
+// message larger than the pass's read block, a last message without a line
+// end, a scrambled folder and a log out of number order.
+TEST_F(PruneTest, TheIndexWrittenFromTheKeptMessagesIsTheRebuiltOne) {
+  struct Folder {
+    const char* name;
+    const char* base;
+    uint32_t flags;
+    std::string log;
+  };
+  std::string huge = "Subject: a large one\n\n";
+  while (huge.size() < (3u << 19)) huge += "Line " + std::to_string(huge.size()) + " of a large message.\n";
+  std::string unended = MessageText(kGeneral, {9, 1, 6});
+  unended.pop_back();
+  const Folder folders[] = {
+      {kGeneral, "quorl\\chat\\general", 0,
+       LogOf(kGeneral, {{1, 100}, {2, 90, 1}, {3, 1}, {4, 2, 3}, {5, 60}, {6, 1, 4}}) +
+           SeparatorMessage(kGeneral, 7, "bo", DaysAgo(2), huge, "Comment to 6.") +
+           LogOf(kGeneral, {{8, 70}}) + unended},
+      {"quorl:chat/secret", "quorl\\chat\\secret.c", CONF_SCRAMBLED,
+       Scramble(LogOf("quorl:chat/secret", {{1, 100}, {2, 1}, {3, 1, 2}, {4, 80, 1}}))},
+      {"quorl:chat/jumbled", "quorl\\chat\\jumbled", 0,
+       LogOf("quorl:chat/jumbled", {{8, 80, 9}, {7, 70}, {9, 1}, {10, 2, 9}, {6, 90}})},
+  };
+  auto prune = [&](bool fromKept) {
+    std::map<std::string, std::string> out;
+    for (const char* f : {"arc_quorl.txt", "conf.pru"}) DeleteFileA(Path(f).c_str());
+    std::vector<ConfRec> recs;
+    for (const Folder& f : folders) {
+      for (const char* ext : {".ind", ".thr", ".ond"})
+        DeleteFileA(PathWithExtension(Path(f.base), ext).c_str());
+      WriteLog(f.base, f.log);
+      recs.push_back(MakeConf(f.name, f.base, 0, 0, f.flags));
+    }
+    WriteConf(recs);
+    Settings(30, false, "arc_%s.txt");
+    // Every folder opened once, so each has an index before the prune.
+    for (const Folder& f : folders) MarkForDeletion(f.name, f.name == folders[2].name ? 8 : 1, 0);
+    MarkForDeletion(kGeneral, 3);
+    MarkForDeletion(kGeneral, 5, kMsgKeep);
+    MarkForDeletion(kGeneral, 8, kMsgRead | kMsgUnreadLock);
+    MarkForDeletion("quorl:chat/jumbled", 9, kMsgKeep);
+    g_lastRebuildTimes.walk = -1;
+    g_pruneIndexFromKept = fromKept;
+    PruneMessageBase(false);
+    g_pruneIndexFromKept = true;
+    out["rebuilt"] = g_lastRebuildTimes.walk >= 0 ? "yes" : "no";
+    auto conf = ReadConf();
+    for (const Folder& f : folders) {
+      for (const char* ext : {"", ".ind", ".thr", ".ond"}) {
+        std::string path = ext[0] ? PathWithExtension(Path(f.base), ext) : Path(f.base);
+        out[f.base + std::string(ext)] = FileExists(path) ? ReadWholeFile(path) : "(none)";
+      }
+      const ConfRec& r = conf[f.name];
+      out[std::string(f.name) + " numbers"] = std::to_string(r.first) + " " + std::to_string(r.last) + " " +
+                                               std::to_string(r.readMark) + " " + std::to_string(r.waiting);
+    }
+    out["archive"] = ReadWholeFile(Path("arc_quorl.txt"));
+    return out;
+  };
+  auto rebuilt = prune(false);
+  auto written = prune(true);
+  EXPECT_EQ(rebuilt["rebuilt"], "yes");
+  EXPECT_EQ(written["rebuilt"], "no") << "the pass read a new log again";
+  rebuilt.erase("rebuilt");
+  written.erase("rebuilt");
+  for (auto& [file, bytes] : rebuilt) {
+    EXPECT_TRUE(written[file] == bytes) << file << ": " << written[file].size() << " bytes against " << bytes.size();
+  }
+  // The prune did its work: each folder lost messages, and their marks stayed.
+  EXPECT_EQ(rebuilt[std::string(kGeneral) + " numbers"].substr(0, 4), "4 9 ");
+  EXPECT_NE(rebuilt["quorl\\chat\\general.ind"], "(none)");
+  EXPECT_NE(rebuilt["quorl\\chat\\general"].find("large message"), std::string::npos);
+  EXPECT_EQ(rebuilt["quorl:chat/jumbled numbers"].substr(0, 5), "8 10 ");
+  EXPECT_EQ(rebuilt["quorl:chat/secret numbers"].substr(0, 4), "2 4 ");
+  for (std::string f : {"quorl\\chat\\general", "quorl\\chat\\jumbled"}) {
+    TopicIndexHeader header;
+    VirtualArray index("i", sizeof(IndexRec)), cva("c", sizeof(MsgIndexRec), CompareMsgNumbers);
+    MemoryLog file;
+    file.bytes = written[f + ".ind"];
+    ASSERT_EQ(ReadTopicIndex(file.Source(), TopicIndexArrays{&index, &cva, nullptr}, &header), kIndexRead) << f;
+    bool keptMark = false;
+    for (int s = 0; s < cva.Count(); ++s) keptMark |= (static_cast<MsgIndexRec*>(cva.At(s))->flags & kMsgKeep) != 0;
+    EXPECT_TRUE(keptMark) << f << ": the keep mark was not carried over";
+  }
 }
 
 // A malformed conf.pru stops the prune; the user learns why: in a box, or in
@@ -740,6 +833,36 @@ TEST_F(KillTest, APruneStoppedAtEachStepEndsAsAnUnstoppedOne) {
       EXPECT_EQ(Snapshot(), expected);
     }
   }
+}
+
+// Stopped between the new thread file and the new index written from the
+// kept messages: the folder has no index, and the next run rebuilds it from
+// the new log and ends as an unstopped run.
+TEST_F(KillTest, APruneStoppedBeforeItsNewIndexEndsAsAnUnstoppedOne) {
+  auto indexes = [&] {
+    std::map<std::string, std::string> out;
+    for (const char* log : {"quorl\\chat\\general", "quorl\\chat\\secret", "quorl\\chat\\jumbled"}) {
+      std::string path = Path((std::string(log) + ".ind").c_str());
+      out[log] = FileExists(path) ? ReadWholeFile(path) : "(none)";
+    }
+    return out;
+  };
+  Fixture();
+  ASSERT_EQ(Run("reindex"), 0u);
+  ASSERT_EQ(Run("prune"), 0u);
+  auto expected = Snapshot();
+  auto expectedIndexes = indexes();
+  Clear();
+  Fixture();
+  ASSERT_EQ(Run("reindex"), 0u);
+  EXPECT_EQ(Run("prune", "kept index"), 99u);
+  auto none = [](const std::map<std::string, std::string>& files) {
+    return std::count_if(files.begin(), files.end(), [](auto& f) { return f.second == "(none)"; });
+  };
+  EXPECT_GT(none(indexes()), none(expectedIndexes)) << "the stop left no folder without its index";
+  ASSERT_EQ(Run("prune"), 0u);
+  EXPECT_EQ(Snapshot(), expected);
+  EXPECT_TRUE(indexes() == expectedIndexes);
 }
 
 TEST_F(KillTest, AReindexStoppedAtEachStepEndsAsAnUnstoppedOne) {
