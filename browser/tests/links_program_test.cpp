@@ -238,10 +238,27 @@ void OtherPartsScript() {
   g_boxAnswer = IDNO;
 }
 
+// A question the program asked at start-up, before the script's recorder
+// (the shared debug report grown large): answered No, so that it is not
+// taken for a dialog the script drives.
+void AnswerStartupBox() {
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM) {
+        char name[16] = "";
+        GetClassNameA(w, name, sizeof name);
+        if (std::strcmp(name, "#32770") == 0 && IsWindowVisible(w)) PostMessageA(w, WM_COMMAND, IDNO, 0);
+        return TRUE;
+      },
+      0);
+  Turns(5);
+}
+
 void LinksScript() {
   g_ui.messageBox = RecordBox;
   g_ui.dialogBox = testwin::DrivenDialogBox;
   Turns(3);
+  AnswerStartupBox();
   OtherPartsScript();
   SwitchTopic("local:mail/demo");
   ASSERT_TRUE(TurnUntil([] { return g_browser.open && g_browser.list != nullptr; }, 30000)) << "the folder opens";
