@@ -16,16 +16,22 @@
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/link_target.h"
+#include "browser/list_window.h"
+#include "browser/message_ops.h"
 #include "browser/thread_list.h"
 #include "compose/addr_book_window.h"
 #include "compose/attachments.h"
 #include "core/debuglog.h"
+#include "core/folder_names.h"
 #include "core/help.h"
 #include "core/resstr.h"
+#include "core/service_keys.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
+#include "subscribe/subscribe_window.h"
 #include "resources/browser_ids.h"
 #include "wrx/wrx.h"
 
@@ -66,9 +72,11 @@ void FollowFile(const std::string& path, bool run, bool print) {
     WarnBoxF("Can't find '%s'", path.c_str());
     return;
   }
-  // Anything the shell might run asks, whether or not the link was to be run.
+  // Anything the shell might run asks, whether or not the link was to be run;
+  // cards and resumes are only read here.
   (void)run;
-  if (!IsDocumentFile(path.c_str()) &&
+  const bool readHere = EndsWithNoCase(path, ".vcf") || EndsWithNoCase(path, ".res");
+  if (!readHere && !IsDocumentFile(path.c_str()) &&
       !askyesno("Some files can contain viruses or otherwise be harmful to your computer.  It is important to be "
                 "certain that this file is from a trustworthy source.\n\nDo you want to run this file ?"))
     return;
@@ -80,9 +88,34 @@ void FollowFile(const std::string& path, bool run, bool print) {
     ImportVCard(path.c_str());
     return;
   }
+  if (EndsWithNoCase(path, ".res")) {
+    OpenFileList(path.c_str(), "Resume");
+    return;
+  }
   const INT_PTR result = reinterpret_cast<INT_PTR>(
       ShellExecuteA(g_shell.frame, print ? "print" : "open", path.c_str(), nullptr, "", SW_SHOWNORMAL));
   if (result < 32) DebugLogF("ShellExecute() - %d\n", static_cast<int>(result));
+}
+
+bool InMessageBase(const char* folder) {
+  for (int i = 0; i < Conferences.Count(); ++i)
+    if (auto* rec = static_cast<const ConfRec*>(Conferences.At(i)); rec && lstrcmpiA(rec->name, folder) == 0) return true;
+  return false;
+}
+// A service the message base has folders of.
+bool KnownService(const char* folder) {
+  const std::string key = ServiceKeyOf(folder);
+  if (key.empty()) return false;
+  for (int i = 0; i < Conferences.Count(); ++i)
+    if (auto* rec = static_cast<const ConfRec*>(Conferences.At(i)); rec && sameservice(rec->name, key.c_str()))
+      return true;
+  return false;
+}
+
+// A folder name to join, on a service when the link names one.
+void OfferToJoin(const char* service, const std::string& name) {
+  if (name.empty()) return;
+  if (DoSubscribeUnlisted(service, name.c_str(), false)) msgnote("Marked for joining");
 }
 
 void FollowProgramLink(const std::string& reference) {
@@ -91,12 +124,40 @@ void FollowProgramLink(const std::string& reference) {
     DebugLogF("WRX_LINK: url='%s'\n", reference.c_str());
     return;
   }
+  if (!InMessageBase(target.folder)) {
+    if (!KnownService(target.folder)) {
+      msgnote("There is no such folder.");
+      return;
+    }
+    if (askyesno("You do not have that folder in your messagebase.\n\nWould you like to join it now ?")) {
+      const std::string key = ServiceKeyOf(target.folder);
+      OfferToJoin(key.c_str(), WithoutServiceKey(target.folder));
+    }
+    return;
+  }
   if (!g_topic.log || lstrcmpiA(g_topic.openName, target.folder) != 0)
     SwitchTopic(target.folder);
   else if (!g_browser.open)
     browse();
-  if (target.number && g_browser.open) SelectMessage(target.number, target.folder, 1);
+  // A message not stored here is offered for collection where the service can send it.
+  if (target.number && g_browser.open && !SelectMessage(target.number, target.folder, 1)) {
+    const long shown = g_browser.currentMessage;
+    GotoMessage(target.number, nullptr);
+    // The question refills the list: the message on show stays selected.
+    if (g_browser.open && lstrcmpiA(g_topic.openName, target.folder) == 0 && shown > 0)
+      SelectMessage(shown, g_browser.folder, 0);
+  }
 }
+
+// "folder:file" of a service: the file after the last colon.
+void FollowDownload(const std::string& reference) {
+  const size_t colon = reference.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= reference.size()) return;
+  const std::string folder = reference.substr(0, colon), file = reference.substr(colon + 1);
+  g_commandHooks.QueueFileDownload(folder.c_str(), file.c_str());
+}
+
+void LogPgpNotice() { DebugLogF("WRX_LINK: url='%s'\n", "[Message contains PGP markers.  Extract?]"); }
 
 // The links the view shows, in order, each once: the runs of link-styled
 // characters of its lines.
@@ -273,13 +334,19 @@ void FollowLinkWith(const char* link, bool run, bool print) {
         WarnBoxF("Error! WinExec(%s) returned %u", "default browser", static_cast<unsigned>(result));
       return;
     }
-    case LinkKind::Pgp:
-    case LinkKind::Collection:
-    case LinkKind::Download:
+    case LinkKind::Pgp: g_followLinkHooks.pgpDecodeMessage(); return;
+    case LinkKind::Collection: FetchFullMessage(); return;
+    case LinkKind::Download: FollowDownload(action.rest); return;
     case LinkKind::Forum:
+      OfferToJoin(text.compare(0, 3, "GO ") == 0 ? "dvn" : StartsWithNoCase(text.c_str(), "join ") ? "quorl" : nullptr,
+                  action.rest);
+      return;
     case LinkKind::Nothing: DebugLogF("WRX_LINK: url='%s'\n", text.c_str()); return;
   }
 }
+
+const FollowLinkHooks kDefaultFollowLinkHooks = {LogPgpNotice};
+FollowLinkHooks g_followLinkHooks = kDefaultFollowLinkHooks;
 
 void FollowLink(const char* url) { FollowLinkWith(url, true, false); }
 

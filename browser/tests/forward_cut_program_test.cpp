@@ -158,6 +158,7 @@ void MarkReadScript() {
   for (long m = 2; m <= 6; ++m) ASSERT_FALSE(Read(m)) << m;
   const long before = g_browser.readSinceOpen;
   // Space on the collapsed root reads its whole thread and moves on.
+  SetForegroundWindow(g_shell.frame);
   SetFocus(g_browser.list);
   PostMessageA(g_browser.list, WM_KEYDOWN, VK_SPACE, 0);
   PostMessageA(g_browser.list, WM_KEYUP, VK_SPACE, 0);
@@ -242,6 +243,7 @@ void CutScript() {
   };
   for (const Case& c : cases) {
     SelectRows(c.first, c.last);
+    SetForegroundWindow(g_shell.frame);
     SetFocus(g_browser.list);
     g_failLinks = c.failLinks;
     EmptyTheClipboard();
@@ -261,10 +263,27 @@ void CutScript() {
   }
 }
 
+// A question the program asked at start-up, before the script's recorder
+// (the shared debug report grown large): answered No, so that keys reach the
+// program's own loop again.
+void AnswerStartupBox() {
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM) {
+        char name[16] = "";
+        GetClassNameA(w, name, sizeof name);
+        if (std::strcmp(name, "#32770") == 0 && IsWindowVisible(w)) PostMessageA(w, WM_COMMAND, IDNO, 0);
+        return TRUE;
+      },
+      0);
+  Turns(5);
+}
+
 void Script() {
   g_ui.messageBox = RecordBox;
   g_messageClipboardHooks.setClipboardData = FailingLinks;
   Turns(3);
+  AnswerStartupBox();
   MarkReadScript();
   ForwardScript();
   CutScript();

@@ -15,14 +15,25 @@
 #include <vector>
 
 #include "app/browser_state.h"
+#include "app/commands_hooks.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
+#include "browser/thread_list.h"
+#include "browser/thread_order.h"
+#include "core/appstate.h"
 #include "core/ui_seams.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/import_queue.h"
+#include "msgbase/message_ops.h"
+#include "msgbase/records.h"
+#include "msgbase/service_config.h"
 #include "msgbase/topic_open.h"
 #include "resources/browser_ids.h"
+#include "resources/subscribe_ids.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/wrx.h"
 
@@ -96,10 +107,159 @@ void SetHttpCommand(const std::string& value) { SetRegistryDefault("http\\shell\
 
 HWND EditorWindow() { return FindWindowExA(g_shell.mdiClient, nullptr, "Bramblewick", nullptr); }
 
+// What the links hand to other parts, recorded.
+std::vector<std::string> g_downloads, g_commands;
+int g_pgpCalls = 0;
+void RecordDownload(const char* folder, const char* file) {
+  g_downloads.push_back(std::string(folder ? folder : "") + "|" + (file ? file : ""));
+}
+int RecordCommand(const char* command) {
+  g_commands.push_back(command ? command : "");
+  return 2;
+}
+uint16_t FlagsOf(long number) {
+  const int slot = findmsgidx(static_cast<int32_t>(number));
+  auto* rec = slot >= 0 ? static_cast<const MsgIndexRec*>(LogCva.At(slot)) : nullptr;
+  return rec ? rec->flags : 0;
+}
+// The join dialog, by its name field: its caption says "Join" or "Subscribe".
+HWND JoinDialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM out) {
+        if (!IsWindowVisible(w) || !GetDlgItem(w, IDC_JOIN_NAME)) return TRUE;
+        *reinterpret_cast<HWND*>(out) = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+std::vector<std::string> g_status;
+void (*g_programStatus)(const char*) = nullptr;
+void RecordStatus(const char* text) {
+  g_status.push_back(text ? text : "");
+  if (g_programStatus) g_programStatus(text);
+}
+bool StatusSaid(const std::string& text) {
+  for (const std::string& s : g_status)
+    if (s == text) return true;
+  return false;
+}
+HWND MdiChildTitled(const char* title) { return FindWindowExA(g_shell.mdiClient, nullptr, nullptr, title); }
+
+// The Quorl chat's message of links that lead to other parts: a forum to
+// join, a file to download, messages and folders that are not here, the
+// collection notice and a resume.
+void OtherPartsScript() {
+  g_commandHooks.QueueFileDownload = RecordDownload;
+  g_messageOpsHooks.makeScriptCmd = RecordCommand;
+  g_followLinkHooks.pgpDecodeMessage = [] { ++g_pgpCalls; };
+  g_programStatus = g_ui.setStatusText;
+  g_ui.setStatusText = RecordStatus;
+  SwitchTopic("quorl:mail/demo");
+  ASSERT_TRUE(TurnUntil([] { return g_browser.open && lstrcmpiA(g_topic.openName, "quorl:mail/demo") == 0; }, 30000));
+  PostMessageA(g_browser.list, WM_KEYDOWN, VK_END, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browser.currentMessage == 3 && Find("GO pelmora").line >= 0; }, 20000))
+      << "End shows the mail of links to other parts, #" << g_browser.currentMessage;
+  Turns(5);
+  for (const char* link : {"GO pelmora", "DOWNLOAD:quorl:chat/general:rules.txt", "PL:quorl:chat/general#99",
+                           "[Mark the message for collection]"}) {
+    const Place p = Find(link);
+    ASSERT_GE(p.line, 0) << link;
+    EXPECT_TRUE(StyleAt(p, 1) & kLinkStyle) << link;
+  }
+  EXPECT_FALSE(StyleAt(Find("GO nowhere"), 3) & kLinkStyle) << "a forum nobody knows stays text";
+  EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "links_other_parts.png"));
+
+  // The collection notice marks the mail for collection where the service
+  // offers it.
+  ASSERT_TRUE(AllocServiceConfig());
+  lstrcpynA(g_hconf.slots[HCONF_H], "yes", HCONF_SLOT_SIZE);
+  EXPECT_FALSE(FlagsOf(3) & kMsgFetchFull);
+  DoubleClick("[Mark the message for collection]");
+  EXPECT_TRUE(TurnUntil([] { return (FlagsOf(3) & kMsgFetchFull) != 0; }, 10000)) << "#3 is marked for collection";
+  SelectMessage(3, g_browser.folder, 1);
+  Turns(3);
+
+  // A resume opens in a list window, unasked.
+  g_boxes.clear();
+  g_boxAnswer = IDYES;
+  DoubleClick("FILE://Z:");
+  EXPECT_TRUE(TurnUntil([] { return MdiChildTitled("Resume") != nullptr; }, 10000)) << "the resume's list window";
+  EXPECT_TRUE(g_boxes.empty()) << "a resume is read, not run: " << g_boxes.front();
+  if (HWND resume = MdiChildTitled("Resume"))
+    SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(resume), 0);
+  Turns(3);
+  SetFocus(g_browser.list);
+
+  // The PGP notice goes to the PGP processing.
+  FollowLinkWith("[Message contains PGP markers.  Extract?]\r\n", true, false);
+  EXPECT_EQ(g_pgpCalls, 1);
+
+  // A forum: the join question with its name.
+  char joinName[100] = "";
+  DoubleClick("GO pelmora");
+  HWND join = nullptr;
+  ASSERT_TRUE(TurnUntil([&] { return (join = JoinDialog()) != nullptr; }, 20000)) << "the join dialog opens";
+  Turns(3);
+  GetDlgItemTextA(join, IDC_JOIN_NAME, joinName, sizeof joinName);
+  testwin::SaveWindowPng(join, testwin::ScreenshotDirectory() + "links_join.png");
+  PostMessageA(join, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(TurnUntil([] { return JoinDialog() == nullptr; }, 20000));
+  EXPECT_STREQ(joinName, "pelmora");
+
+  // A service's file is queued for download.
+  DoubleClick("DOWNLOAD:quorl:chat/general:rules.txt");
+  EXPECT_EQ(g_downloads, (std::vector<std::string>{"quorl:chat/general|rules.txt"}));
+
+  // A folder not in the message base is offered to join; one of no service
+  // is not there at all; the mail stays open.
+  g_boxes.clear();
+  g_boxAnswer = IDNO;
+  DoubleClick("PL:quorl:chat/attic#2");
+  EXPECT_TRUE(TurnUntil([] { return !g_boxes.empty(); }, 10000));
+  EXPECT_TRUE(BoxSaid("You do not have that folder in your messagebase.\n\nWould you like to join it now ?"))
+      << (g_boxes.empty() ? "" : g_boxes[0]);
+  DoubleClick("PL:nowhere:folder#1");
+  EXPECT_TRUE(TurnUntil([] { return StatusSaid("There is no such folder."); }, 10000));
+  EXPECT_EQ(lstrcmpiA(g_topic.openName, "quorl:mail/demo"), 0);
+
+  // A message that is not here is offered for collection in its folder.
+  g_boxes.clear();
+  g_boxAnswer = IDYES;
+  DoubleClick("PL:quorl:chat/general#99");
+  EXPECT_TRUE(TurnUntil([] { return !g_commands.empty(); }, 10000));
+  EXPECT_TRUE(BoxSaid("Message not found.\n\nCollect message from Service ?"));
+  ASSERT_EQ(g_commands.size(), 1u);
+  EXPECT_EQ(g_commands[0].rfind("readnum chat", 0), 0u) << g_commands[0];
+  EXPECT_NE(g_commands[0].find(" 99"), std::string::npos) << g_commands[0];
+  EXPECT_EQ(lstrcmpiA(g_topic.openName, "quorl:chat/general"), 0) << "the link's folder is open";
+  g_boxAnswer = IDNO;
+}
+
+// A question the program asked at start-up, before the script's recorder
+// (the shared debug report grown large): answered No, so that it is not
+// taken for a dialog the script drives.
+void AnswerStartupBox() {
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM) {
+        char name[16] = "";
+        GetClassNameA(w, name, sizeof name);
+        if (std::strcmp(name, "#32770") == 0 && IsWindowVisible(w)) PostMessageA(w, WM_COMMAND, IDNO, 0);
+        return TRUE;
+      },
+      0);
+  Turns(5);
+}
+
 void LinksScript() {
   g_ui.messageBox = RecordBox;
   g_ui.dialogBox = testwin::DrivenDialogBox;
   Turns(3);
+  AnswerStartupBox();
+  OtherPartsScript();
   SwitchTopic("local:mail/demo");
   ASSERT_TRUE(TurnUntil([] { return g_browser.open && g_browser.list != nullptr; }, 30000)) << "the folder opens";
   PostMessageA(g_browser.list, WM_KEYDOWN, VK_END, 0);
@@ -244,8 +404,32 @@ class LinksProgram : public ::testing::Test {
                            static_cast<DWORD>(command.size())),
               ERROR_SUCCESS);
     g_boxes.clear();
+    // A forum list, and a message in the Quorl chat of links to other parts.
+    CreateDirectoryA((data_ + "dvn").c_str(), nullptr);
+    std::string forums = "FORUMS.LST\r\n" + std::string(40, '-') + "\r\n";
+    for (const char* name : {"pelmora", "walkers"}) forums += std::string(35, ' ').replace(0, 9, "The forum") + name + "\r\n";
+    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "dvn\\conf.lis", forums));
+    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "resume.res", "Files of the walkers\r\nmaps.zip  Maps of the walks\r\n"));
+    const std::string body =
+        "Subject: Links to other parts\r\n\r\n"
+        "Talk about it: GO pelmora, not GO nowhere.\r\n"
+        "The rules: DOWNLOAD:quorl:chat/general:rules.txt\r\n"
+        "Older: PL:quorl:chat/general#99 and PL:quorl:chat/attic#2 and PL:nowhere:folder#1\r\n"
+        "FILE://\"" + testwin::WindowsPath(data_) + "resume.res\"\r\n"
+        "[Mark the message for collection]\r\n";
+    const std::string text = ">>>quorl:mail/demo 3 erin(" + std::to_string(body.size()) + ") 01Dec26 10:00\r\n" + body + "\r\n";
+    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
+    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "others.tmp", text));
+    ASSERT_TRUE(QueueImport("quorl", (data_ + "others.tmp").c_str(), "messages", 0));
+    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + data_ + "\"");
+    ASSERT_TRUE(exit.started) << exit.error;
+    g_app.dataDir[0] = 0;
   }
   void TearDown() override {
+    g_commandHooks.QueueFileDownload = kDefaultCommandHooks.QueueFileDownload;
+    g_messageOpsHooks = kDefaultMessageOpsHooks;
+    g_followLinkHooks = kDefaultFollowLinkHooks;
+    if (g_programStatus) g_ui.setStatusText = g_programStatus;
     if (hadCommand_)
       RegSetValueA(HKEY_CLASSES_ROOT, "http\\shell\\open\\command", REG_SZ, oldCommand_.c_str(),
                    static_cast<DWORD>(oldCommand_.size()));
