@@ -13,18 +13,25 @@
 #include <vector>
 
 #include "app/commands_hooks.h"
+#include "app/browser_state.h"
 #include "app/shell_state.h"
 #include "compose/compose.h"
 #include "compose/editor_internal.h"
+#include "compose/message_view.h"
+#include "compose/pgp.h"
 #include "core/appstate.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "msgbase/import_queue.h"
+#include "msgbase/topic_open.h"
 #include "resources/pgp_ids.h"
 #include "shell/frame.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
+#include "wrx/wrx.h"
 
 namespace {
 
@@ -219,6 +226,105 @@ void PgpScript() {
 
   SendMessageA(Editor(), WM_CLOSE, 0, 0);
   Turns(5);
+}
+
+// Three mails join the demo's mail: a signed one, an encrypted one for
+// Alice, and Carol's key.
+std::string Mail(int number, const char* subject, const std::string& text) {
+  const std::string body = "From: erin@example.org\r\nTo: demo@example.org\r\nSubject: " + std::string(subject) +
+                           "\r\n\r\n" + text;
+  return ">>>local:mail/demo " + std::to_string(number) + " erin(" + std::to_string(body.size()) +
+         ") 01Dec26 10:00\r\n" + body + "\r\n";
+}
+std::string PgpMails() {
+  return Mail(4, "Signed plans",
+              "-----BEGIN PGP SIGNED MESSAGE-----\r\n\r\nMeet at noon.\r\nBring the plans.\r\n"
+              "-----BEGIN PGP SIGNATURE-----\r\nVersion: 2.6.3i\r\n\r\n0x1A2B3C4D\r\n"
+              "7f308e0f6b725717fc463bfc21b811fb463527fa1e63fcd6c5925355a22d5568\r\n-----END PGP SIGNATURE-----\r\n") +
+         Mail(5, "Secret plans",
+              "-----BEGIN PGP MESSAGE-----\r\nVersion: 2.6.3i\r\n\r\nRecipient: 0x1A2B3C4D\r\n"
+              "9773c702a42bd00ed47ce6a5148d0222df2c7c4504141b8c39b9a8435d7d\r\n-----END PGP MESSAGE-----\r\n") +
+         Mail(6, "My key",
+              "-----BEGIN PGP PUBLIC KEY BLOCK-----\r\nVersion: 2.6.3i\r\n\r\n"
+              "9C8D7E6F 1024 1998/05/06 carolkey Carol <carol@example.com>\r\n-----END PGP PUBLIC KEY BLOCK-----\r\n");
+}
+
+std::string ViewText() {
+  HWND view = g_browser.view;
+  WrxFieldRec* field = new WrxFieldRec();
+  field->size = sizeof(WrxFieldRec);
+  const long count = GetWrxField(view, field) ? field->lineCount : 0;
+  delete field;
+  std::string text;
+  char line[4096];
+  for (long l = 0; l < count; ++l) {
+    int length = GetWrxLine(view, l, line, sizeof line, nullptr, 0);
+    if (length < 0) continue;
+    if (length >= static_cast<int>(sizeof line)) length = sizeof line - 1;
+    line[length] = 0;
+    text += line;
+    // Lines end with the control's paragraph mark.
+    while (!text.empty() && static_cast<unsigned char>(text.back()) < ' ') text.pop_back();
+    text += '\n';
+  }
+  return text;
+}
+
+int g_phraseAsked = 0;
+bool AnswerPhrase(const char*, const char* prompt, char* answer, size_t size, bool hidden) {
+  ++g_phraseAsked;
+  EXPECT_TRUE(hidden) << "the phrase is not shown";
+  EXPECT_STREQ(prompt, "Your Key Phrase");
+  lstrcpynA(answer, kPhrase, static_cast<int>(size));
+  return true;
+}
+
+void DecodeScript() {
+  g_ui.messageBox = RecordBox;
+  g_prompt.answer = AnswerPhrase;
+  lstrcpynA(g_user.pgpProgram, (g_pgpDir + "pgp.exe").c_str(), sizeof g_user.pgpProgram);
+  lstrcpynA(g_user.pgpUserId, "1A2B3C4D", sizeof g_user.pgpUserId);
+  SwitchTopic("local:mail/demo");
+  ASSERT_TRUE(TurnUntil([] { return g_browser.open && g_browser.list != nullptr; }, 30000)) << "the folder opens";
+  const struct {
+    long number;
+    const char* shown;  // in the view after decoding
+    int asked;          // phrases asked so far
+  } cases[] = {
+      {6, "Carol <carol@example.com>", 0},
+      {5, "Plaintext filename", 1},
+      {4, "Good signature from user \"Alice Example <alice@example.com>\".", 1},
+  };
+  for (const auto& c : cases) {
+    const long builds = g_viewBuildCount;
+    PostMessageA(g_browser.list, WM_KEYDOWN, c.number == 6 ? VK_END : VK_UP, 0);
+    ASSERT_TRUE(TurnUntil([&] { return g_browser.currentMessage == c.number && g_viewBuildCount > builds &&
+                                       !MessageViewBuilding(); }, 20000));
+    Turns(3);
+    PgpDecodeMessage(g_browser.view);
+    const std::string text = ViewText();
+    EXPECT_NE(text.find("********************** Report from PGP.EXE **********************"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+    if (c.number != 6) {
+      EXPECT_NE(text.find("Meet at noon.\nBring the plans.\n********************** Report"), std::string::npos) << text;
+    }
+    EXPECT_EQ(g_phraseAsked, c.asked);
+    if (c.number == 4) testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "pgp_report.png");
+  }
+  EXPECT_NE(testfs::ReadWholeFile(g_pgpDir + "pubring.pgp").find("9C8D7E6F 1024 1998/05/06 carolkey"), std::string::npos)
+      << "the key was added to the ring";
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+  for (const auto& entry : std::filesystem::directory_iterator(g_pgpDir))
+    EXPECT_NE(entry.path().filename().string().rfind("msw", 0), 0u) << entry.path().filename().string();
+  g_prompt = kDefaultPromptSeam;
+}
+
+// One run of the program in this process: the editor's actions, then the
+// view's decoding.
+void Script() {
+  PgpScript();
+  DecodeScript();
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
@@ -235,6 +341,13 @@ class PgpProgram : public ::testing::Test {
                                        "1A2B3C4D 1024 1996/01/02 alicekey Alice Example <alice@example.com>\r\n"
                                        "5E6F7A8B 512 1997/03/04 bobkey Bob <bob@example.com>\r\n"));
     ASSERT_TRUE(testfs::WriteWholeFile(g_pgpDir + "secring.pgp", std::string("1A2B3C4D ") + kPhrase + "\r\n"));
+    // The PGP mails join the demo's mail as its fourth to sixth messages.
+    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
+    testfs::WriteWholeFile(data_ + "pgp.tmp", PgpMails());
+    ASSERT_TRUE(QueueImport("local", (data_ + "pgp.tmp").c_str(), "messages", 0));
+    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + data_ + "\"");
+    ASSERT_TRUE(exit.started) << exit.error;
+    g_app.dataDir[0] = 0;
     g_log = data_ + "pgp.log";
     SetEnvironmentVariableA("PELMORA_PGP_LOG", g_log.c_str());
   }
@@ -246,8 +359,8 @@ class PgpProgram : public ::testing::Test {
   std::string data_;
 };
 
-TEST_F(PgpProgram, SignEncryptAndSendTheKeyFromTheEditor) {
-  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", PgpScript)) << "the program ended before the script did";
+TEST_F(PgpProgram, EditorActionsAndDecodingInTheView) {
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", Script)) << "the program ended before the script did";
 }
 
 }  // namespace
