@@ -8,6 +8,11 @@
 // error output goes into it and its other standard handles are none.
 int RunAndWaitToFile(const char* commandLine, int showState, const char* outputFile);
 int RunAndWait(const char* commandLine, int showState);
+// The same with the child's three standard handles given (inheritable, or
+// null for none), the caller keeping them.
+int RunAndWaitWithHandles(const char* commandLine, int showState, HANDLE input, HANDLE output, HANDLE error);
+// The error a failed start left (GetLastError of the start).
+DWORD LastStartError();
 void StartScheduler();
 // The scheduler's command line; out holds at least 1024 bytes.
 void SchedulerCommandLine(char* out, unsigned size);

@@ -18,7 +18,13 @@ bool NothingConsumed(MSG*) { return false; }
 const ChildProcessHooks kDefaultChildProcessHooks = {DefaultWinExec, NothingConsumed};
 ChildProcessHooks g_childProcessHooks = kDefaultChildProcessHooks;
 
-int RunAndWaitToFile(const char* commandLine, int showState, const char* outputFile) {
+namespace {
+DWORD g_lastStartError = 0;
+}
+
+DWORD LastStartError() { return g_lastStartError; }
+
+int RunAndWaitWithHandles(const char* commandLine, int showState, HANDLE input, HANDLE output, HANDLE error) {
   char directory[MAX_PATH] = "";
   GetCurrentDirectoryA(sizeof directory, directory);
   STARTUPINFOA start{};
@@ -29,21 +35,19 @@ int RunAndWaitToFile(const char* commandLine, int showState, const char* outputF
     start.dwFlags |= STARTF_USEPOSITION;
     start.dwX = start.dwY = 4000;
   }
-  HANDLE output = INVALID_HANDLE_VALUE;
-  if (outputFile) {
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    output = CreateFileA(outputFile, GENERIC_WRITE, 0, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool handles = input || output || error;
+  if (handles) {
     start.dwFlags |= STARTF_USESTDHANDLES;
-    start.hStdInput = nullptr;
-    start.hStdOutput = nullptr;
-    start.hStdError = output;
+    start.hStdInput = input;
+    start.hStdOutput = output;
+    start.hStdError = error;
   }
   std::vector<char> line(commandLine, commandLine + std::strlen(commandLine) + 1);
   PROCESS_INFORMATION process = {};
-  BOOL created = CreateProcessA(nullptr, line.data(), nullptr, nullptr, outputFile ? TRUE : FALSE,
+  BOOL created = CreateProcessA(nullptr, line.data(), nullptr, nullptr, handles ? TRUE : FALSE,
                                 NORMAL_PRIORITY_CLASS, nullptr, directory, &start, &process);
   if (!created) {
-    if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+    g_lastStartError = GetLastError();
     return 0;
   }
   MSG msg;
@@ -64,8 +68,21 @@ int RunAndWaitToFile(const char* commandLine, int showState, const char* outputF
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
   return 1;
+}
+
+int RunAndWaitToFile(const char* commandLine, int showState, const char* outputFile) {
+  HANDLE output = nullptr;
+  if (outputFile) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    output = CreateFileA(outputFile, GENERIC_WRITE, 0, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) output = nullptr;
+  }
+  // With an output file the child's other handles are none, as before.
+  int result = outputFile ? RunAndWaitWithHandles(commandLine, showState, nullptr, nullptr, output)
+                          : RunAndWaitWithHandles(commandLine, showState, nullptr, nullptr, nullptr);
+  if (output) CloseHandle(output);
+  return result;
 }
 
 int RunAndWait(const char* commandLine, int showState) { return RunAndWaitToFile(commandLine, showState, nullptr); }

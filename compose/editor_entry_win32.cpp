@@ -9,6 +9,7 @@
 #include "app/window_classes.h"
 #include "compose/addr_book_window.h"
 #include "compose/compose.h"
+#include "compose/pgp.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
 #include "core/folder_paths.h"
@@ -124,4 +125,5 @@ void InstallComposeHooks() {
   g_commandHooks.EditorWordWrap = ActiveWordWrap;
   g_commandHooks.OpenNotes = NotesCommand;
   g_commandHooks.SignatureDialog = SignatureDialog;
+  InstallPgpHooks();
 }

@@ -1,0 +1,14 @@
+// Identifiers of the encryption dialog and its texts.
+#pragma once
+
+#define IDS_PGP_NOT_CONFIGURED 5936
+#define IDC_PGP_SEND_KEY 5937
+#define IDC_PGP_SIGN 5938
+#define IDC_PGP_ENCRYPT 5939
+#define IDC_PGP_RECIPIENTS 5940
+#define IDC_PGP_PHRASE 5941
+#define IDC_PGP_RECIPIENTS_LABEL 4152
+#define IDC_PGP_PHRASE_LABEL 4215
+#define IDC_PGP_HELP 8044
+#define IDS_PGP_BAD_PHRASE 14643
+#define IDS_PGP_PROBLEM 14644
