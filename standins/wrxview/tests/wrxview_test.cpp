@@ -1069,6 +1069,15 @@ TEST(WrxViewTest, PageModeShowsACellSpanningRows) {
         (sides.empty() || x > sides.back() + 3))
       sides.push_back(x);
   ASSERT_EQ(sides.size(), 3u) << "the table's left side, the column border and its right side";
+  // The spanning cell's left side runs unbroken from the table's top to the
+  // fourth row.
+  LONG tableTop = -1, tableBottom = -1;
+  for (LONG y = all.top; y < all.bottom; ++y)
+    if (shot.At(int(sides[2]), int(y)) == 0x000000) tableBottom = y, tableTop = tableTop < 0 ? y : tableTop;
+  ASSERT_GT(tableBottom, tableTop + 60);
+  int run = 0;
+  for (LONG y = tableTop; y <= tableBottom && shot.At(int(sides[0]), int(y)) == 0x000000; ++y) ++run;
+  EXPECT_GE(run, (tableBottom - tableTop) * 3 / 4) << "no break where the rows it spans meet";
   // Horizontal borders crossing each column, as groups of adjacent rows.
   auto borders_across = [&](LONG left, LONG right) {
     int groups = 0;
