@@ -803,6 +803,10 @@ struct WrxObjectLook {
 };
 bool ObjectLook(const WrxWindow* w, int32_t id, WrxObjectLook* look);
 bool IsParaEndLine(const WrxWindow* w, int32_t line);
+// The character set of a face as the device (else the window) offers it,
+// with its pitch and family and whether it scales; a face on neither: 2 for
+// "Symbol", else 0 on the window's own device and 255 on another.
+int GetFontCharSet(WrxWindow* w, HDC dc, const char* face, int* pitchAndFamily, int* scalable);
 // The line a new frame anchors at; 0 when the text begins with a framed
 // line, -1 when the line before it could not be given its paragraph end.
 int32_t FindAnchorLine(WrxWindow* w, int32_t line);

@@ -779,7 +779,7 @@ int BuildScreenLines(WrxWindow* w, int32_t onlyLine) {
       if (fr.cell) CellShadeColour(w, fr.cell, &fill);
       WrxObjectLook look{};
       if (fr.paraFrame > 0 && ObjectLook(w, fr.paraFrame, &look) && look.own && look.fill) fill = look.fillColour;
-      if (onlyLine < 0) {
+      if (onlyLine < 0 && !hidden) {
         FillBand(w, dc, RECT{frameLeft, frameTop, right, FrameTextTop(fr)}, fill);
         // Right of a row's last cell, up to the window's edge.
         if (TableCellValid(w, fr.cell) && !TableCellValid(w, w->cells[size_t(fr.cell)].next))

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -216,6 +218,61 @@ int MeasureCharWidths(WrxWindow* w, HDC dc, int id, int forScreen) {
   return 1;
 }
 
+namespace {
+
+struct FaceFound {
+  bool found = false;
+  int charSet = 0, pitchAndFamily = 0, scalable = 0;
+};
+
+// The first form of the face the device offers is the one used.
+int CALLBACK TakeFace(const LOGFONTA* lf, const TEXTMETRICA*, DWORD type, LPARAM data) {
+  FaceFound& f = *reinterpret_cast<FaceFound*>(data);
+  f.found = true;
+  f.charSet = lf->lfCharSet;
+  f.pitchAndFamily = lf->lfPitchAndFamily;
+  f.scalable = (type & RASTER_FONTTYPE) ? 0 : 1;
+  return 0;
+}
+
+}  // namespace
+
+int GetFontCharSet(WrxWindow* w, HDC dc, const char* face, int* pitchAndFamily, int* scalable) {
+  *pitchAndFamily = 0, *scalable = 0;
+  if (!face || !face[0]) return 0;
+  LOGFONTA want{};
+  want.lfCharSet = DEFAULT_CHARSET;
+  memcpy(want.lfFaceName, face, strnlen(face, LF_FACESIZE - 1));
+  FaceFound f;
+  if (dc) EnumFontFamiliesExA(dc, &want, TakeFace, reinterpret_cast<LPARAM>(&f), 0);
+  if (!f.found && w->dc && w->dc != dc) EnumFontFamiliesExA(w->dc, &want, TakeFace, reinterpret_cast<LPARAM>(&f), 0);
+  if (f.found) {
+    *pitchAndFamily = f.pitchAndFamily, *scalable = f.scalable;
+    return f.charSet;
+  }
+  if (!_stricmp(face, "Symbol")) return SYMBOL_CHARSET;
+  return dc == w->dc ? ANSI_CHARSET : OEM_CHARSET;
+}
+
+namespace {
+
+// The faces met so far and whether each is a symbol face: the installed
+// faces do not change while the program runs, and asking the device each
+// time a font is made costs an enumeration.
+bool IsSymbolFace(WrxWindow* w, HDC dc, const char* face) {
+  static std::map<std::string, bool> known;
+  std::string key(face, strnlen(face, LF_FACESIZE - 1));
+  std::transform(key.begin(), key.end(), key.begin(), [](char c) { return char(tolower(uint8_t(c))); });
+  const auto found = known.find(key);
+  if (found != known.end()) return found->second;
+  int pitch = 0, scalable = 0;
+  const bool symbol = GetFontCharSet(w, dc, face, &pitch, &scalable) == SYMBOL_CHARSET;
+  known.emplace(key, symbol);
+  return symbol;
+}
+
+}  // namespace
+
 int CreateOneFont(WrxWindow* w, HDC dc, int id, int forScreen) {
   WrxFont& f = w->fonts[id];
   if (f.style & wrxfmt::kPictureStyle) return 1;
@@ -238,7 +295,9 @@ int CreateOneFont(WrxWindow* w, HDC dc, int id, int forScreen) {
   lf.lfItalic = (f.style & 4) ? 1 : 0;
   lf.lfUnderline = (f.style & 1) ? 1 : 0;
   lf.lfStrikeOut = (f.style & 8) ? 1 : 0;
-  lf.lfCharSet = ANSI_CHARSET;
+  // A symbol face keeps its own characters; every other face is read as
+  // the ANSI text it holds.
+  lf.lfCharSet = IsSymbolFace(w, dc, f.face) ? SYMBOL_CHARSET : ANSI_CHARSET;
   lf.lfPitchAndFamily = uint8_t(f.face[31]);
   lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
   lf.lfQuality = DRAFT_QUALITY;

@@ -38,10 +38,12 @@ int32_t LineAtY(WrxWindow* w, int32_t y) {
 
 // The view is at `scroll`: the cursor goes to the line at the same window
 // y it had, at the remembered x, and the view is drawn.
-int PlaceCursorInView(WrxWindow* w, int32_t scroll, int32_t windowY) {
+int PlaceCursorInView(WrxWindow* w, int32_t scroll, int32_t windowY, bool framesHold = false) {
   const int32_t x = RememberedX(w);
   w->vScrollPos = std::clamp(scroll, 0, ScrollLimit(w));
-  CreateFrames(w);
+  // Frames drawn for the scroll picture hold the view, cut as painting cut
+  // them; others are made for it.
+  if (!framesHold) CreateFrames(w);
   const int32_t line = LineAtY(w, w->vScrollPos + std::max<int32_t>(windowY, w->textRect.top));
   w->curLine = line;
   w->curCol = std::clamp(XToColumn(w, x, line), 0, std::max(0, w->lines[line]->length - 1));
@@ -210,7 +212,11 @@ int ScrollViewTo(WrxWindow* w, int32_t scroll) {
   if (scroll == w->vScrollPos) return 0;
   const int32_t windowY = std::clamp(CalcLineY(w, w->curLine) - w->vScrollPos, int32_t(w->textRect.top),
                                      std::max<int32_t>(w->textRect.top, w->textRect.bottom - StepHeight(w)));
-  PlaceCursorInView(w, scroll, windowY);
+  const bool inPicture = w->scrollPicture && w->pageTops.size() == size_t(w->pageCount) + 1 &&
+                         w->scrollPictureLast + 1 < int32_t(w->pageTops.size()) &&
+                         scroll >= w->pageTops[size_t(w->scrollPictureFirst)] &&
+                         scroll + w->textHeight <= w->pageTops[size_t(w->scrollPictureLast) + 1];
+  PlaceCursorInView(w, scroll, windowY, inPicture);
   return 1;
 }
 

@@ -268,3 +268,36 @@ TEST_F(WrxColourTest, ColoursGoToTheInputFontTheEditedStyleAndNeverToPictures) {
   EXPECT_EQ(fore, RGB(50, 60, 70));
   DestroyWindow(hwnd);
 }
+
+// A face's character set as the device offers it: a face found brings its
+// pitch and whether it scales; one on no device is a symbol face by its
+// name, else plain text on the window's own device and unknown on another.
+TEST_F(WrxFontsTest, AFacesCharacterSetComesFromTheDeviceThatOffersIt) {
+  HWND hwnd = CreateFromText("text\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  HDC other = CreateCompatibleDC(nullptr);
+  struct Case {
+    const char* face;
+    bool ownDevice;
+    int charSet;  // -1: as found
+    bool found;
+  } cases[] = {
+      {"Arial", true, -1, true},
+      {"No Such Face Anywhere", true, 0, false},
+      {"No Such Face Anywhere", false, 255, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.face);
+    int pitch = -1, scalable = -1;
+    const int set = GetFontCharSet(w, c.ownDevice ? w->dc : other, c.face, &pitch, &scalable);
+    if (c.charSet >= 0) {
+      EXPECT_EQ(set, c.charSet);
+    }
+    EXPECT_EQ(scalable, c.found ? 1 : 0);
+    EXPECT_EQ(pitch != 0, c.found);
+  }
+  int pitch = 0, scalable = 0;
+  EXPECT_EQ(GetFontCharSet(w, other, "Symbol", &pitch, &scalable), SYMBOL_CHARSET) << "found or named";
+  DeleteDC(other);
+  CloseWrx(hwnd, 0);
+}

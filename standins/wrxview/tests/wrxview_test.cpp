@@ -1021,9 +1021,15 @@ TEST(WrxViewTest, PageModeScrollsByLinesAndSidewaysAsAFullRepaintDraws) {
       "\\margt720\\margb720\\margl720\\margr720"
       "{\\header\\pard\\cf1\\fs28\\b Running header of every page\\par}"
       "{\\footer\\pard\\cf2\\fs28\\b Running footer of every page\\par}";
-  for (int i = 1; i <= 120; ++i)
+  for (int i = 1; i <= 120; ++i) {
     rtf += "\\pard\\plain\\fs24 Paragraph " + std::to_string(i) +
            " of the body text, long enough to reach the right margin of the page.\\par";
+    // A table the view passes over, its cells side by side, centred.
+    if (i == 40)
+      for (int row = 1; row <= 4; ++row)
+        rtf += "\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\qc\\plain\\fs24 Left " + std::to_string(row) +
+               "\\cell\\pard\\intbl\\qc\\plain\\fs24 Right " + std::to_string(row) + "\\cell\\row";
+  }
   rtf += "}";
   const std::string file = TempDocument("wrxscroll_", rtf);
   ASSERT_FALSE(file.empty());
@@ -1040,10 +1046,25 @@ TEST(WrxViewTest, PageModeScrollsByLinesAndSidewaysAsAFullRepaintDraws) {
   // The text area, without the scroll bars.
   r.right -= GetSystemMetrics(SM_CXVSCROLL), r.bottom -= GetSystemMetrics(SM_CYHSCROLL);
   const RECT all{0, 0, r.right - r.left, r.bottom - r.top};
+  // The other process draws in its own time, erasing first: a picture
+  // counts once it has changed from `from` and then holds still.
+  auto settled = [&](const Pixels& from) {
+    Pixels last;
+    int still = 0;
+    return CaptureWhen(r, [&](const Pixels& p) {
+      still = !SameButTheCaret(p, from) && p.width == last.width && SameButTheCaret(p, last) ? still + 1 : 0;
+      last = p;
+      if (still < 4) Sleep(50);
+      return still >= 4;
+    });
+  };
   auto repainted = [&]() {
     InvalidateRect(control, nullptr, TRUE);
     EXPECT_TRUE(Painted(control));
-    return CaptureScreen(r);
+    // What a repaint draws differs from nothing drawn.
+    Pixels blank = CaptureScreen(r);
+    std::fill(blank.rgb.begin(), blank.rgb.end(), 0x123456u);
+    return settled(blank);
   };
   // The first scroll after page mode begins repaints whole; the next ones
   // copy.
@@ -1067,16 +1088,7 @@ TEST(WrxViewTest, PageModeScrollsByLinesAndSidewaysAsAFullRepaintDraws) {
   bool jointSeen = false;
   for (const Step& s : steps) {
     for (int i = 0; i < s.times; ++i) SendMessageA(control, s.message, MAKEWPARAM(s.code, 0), 0);
-    // The other process's drawing reaches the screen in its own time: the
-    // picture counts once it has moved and holds still.
-    Pixels last;
-    int still = 0;
-    const Pixels scrolled = CaptureWhen(r, [&](const Pixels& p) {
-      still = !SameButTheCaret(p, before) && p.width == last.width && SameButTheCaret(p, last) ? still + 1 : 0;
-      last = p;
-      if (still < 4) Sleep(50);
-      return still >= 4;
-    });
+    const Pixels scrolled = settled(before);
     EXPECT_FALSE(SameButTheCaret(scrolled, before)) << s.what << ": the view moved";
     const Pixels whole = repainted();
     EXPECT_TRUE(SameButTheCaret(scrolled, whole)) << s.what << ": as a full repaint draws it";
@@ -1136,6 +1148,15 @@ TEST(WrxViewTest, PageModeShowsACellSpanningRows) {
         (sides.empty() || x > sides.back() + 3))
       sides.push_back(x);
   ASSERT_EQ(sides.size(), 3u) << "the table's left side, the column border and its right side";
+  // The spanning cell's left side runs unbroken from the table's top to the
+  // fourth row.
+  LONG tableTop = -1, tableBottom = -1;
+  for (LONG y = all.top; y < all.bottom; ++y)
+    if (shot.At(int(sides[2]), int(y)) == 0x000000) tableBottom = y, tableTop = tableTop < 0 ? y : tableTop;
+  ASSERT_GT(tableBottom, tableTop + 60);
+  int run = 0;
+  for (LONG y = tableTop; y <= tableBottom && shot.At(int(sides[0]), int(y)) == 0x000000; ++y) ++run;
+  EXPECT_GE(run, (tableBottom - tableTop) * 3 / 4) << "no break where the rows it spans meet";
   // Horizontal borders crossing each column, as groups of adjacent rows.
   auto borders_across = [&](LONG left, LONG right) {
     int groups = 0;
