@@ -126,7 +126,7 @@ void PrepareZoomMenu(HMENU menu);
 // Follows a link as a double click does (FollowLinkWith, run).
 void FollowLink(const char* url);
 // What a link hands on to other parts. pgpDecodeMessage: the PGP notice's
-// work on the current message; by default the link is only logged.
+// work on the message on view (by default `PgpDecodeMessage`).
 struct FollowLinkHooks {
   void (*pgpDecodeMessage)();
 };

@@ -21,6 +21,7 @@
 #include "browser/thread_list.h"
 #include "compose/addr_book_window.h"
 #include "compose/attachments.h"
+#include "compose/pgp.h"
 #include "core/debuglog.h"
 #include "core/folder_names.h"
 #include "core/help.h"
@@ -89,7 +90,7 @@ void FollowFile(const std::string& path, bool run, bool print) {
     return;
   }
   if (EndsWithNoCase(path, ".res")) {
-    OpenFileList(path.c_str(), "Resume");
+    OpenFileList("Resume", path.c_str(), "&Copy", "", "", nullptr, nullptr);
     return;
   }
   const INT_PTR result = reinterpret_cast<INT_PTR>(
@@ -157,7 +158,11 @@ void FollowDownload(const std::string& reference) {
   g_commandHooks.QueueFileDownload(folder.c_str(), file.c_str());
 }
 
-void LogPgpNotice() { DebugLogF("WRX_LINK: url='%s'\n", "[Message contains PGP markers.  Extract?]"); }
+// The PGP notice: the message on view is decoded, checked or its key taken.
+void DecodePgpOfView() {
+  DebugLogF("WRX_LINK: url='%s'\n", "[Message contains PGP markers.  Extract?]");
+  if (g_browser.view && IsWindow(g_browser.view)) PgpDecodeMessage(g_browser.view);
+}
 
 // The links the view shows, in order, each once: the runs of link-styled
 // characters of its lines.
@@ -345,7 +350,7 @@ void FollowLinkWith(const char* link, bool run, bool print) {
   }
 }
 
-const FollowLinkHooks kDefaultFollowLinkHooks = {LogPgpNotice};
+const FollowLinkHooks kDefaultFollowLinkHooks = {DecodePgpOfView};
 FollowLinkHooks g_followLinkHooks = kDefaultFollowLinkHooks;
 
 void FollowLink(const char* url) { FollowLinkWith(url, true, false); }

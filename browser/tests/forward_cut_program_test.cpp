@@ -34,6 +34,7 @@
 
 namespace {
 
+using framescript::AnswerStartupBox;
 using framescript::Turns;
 using framescript::TurnUntil;
 
@@ -261,22 +262,6 @@ void CutScript() {
       EXPECT_EQ(ClipboardText().size(), c.textSize) << c.what;
     }
   }
-}
-
-// A question the program asked at start-up, before the script's recorder
-// (the shared debug report grown large): answered No, so that keys reach the
-// program's own loop again.
-void AnswerStartupBox() {
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM) {
-        char name[16] = "";
-        GetClassNameA(w, name, sizeof name);
-        if (std::strcmp(name, "#32770") == 0 && IsWindowVisible(w)) PostMessageA(w, WM_COMMAND, IDNO, 0);
-        return TRUE;
-      },
-      0);
-  Turns(5);
 }
 
 void Script() {

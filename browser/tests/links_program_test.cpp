@@ -39,6 +39,7 @@
 
 namespace {
 
+using framescript::AnswerStartupBox;
 using framescript::Turns;
 using framescript::TurnUntil;
 
@@ -123,16 +124,14 @@ uint16_t FlagsOf(long number) {
   return rec ? rec->flags : 0;
 }
 // The join dialog, by its name field: its caption says "Join" or "Subscribe".
+BOOL CALLBACK FindJoinDialog(HWND w, LPARAM out) {
+  if (!IsWindowVisible(w) || !GetDlgItem(w, IDC_JOIN_NAME)) return TRUE;
+  *reinterpret_cast<HWND*>(out) = w;
+  return FALSE;
+}
 HWND JoinDialog() {
   HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM out) {
-        if (!IsWindowVisible(w) || !GetDlgItem(w, IDC_JOIN_NAME)) return TRUE;
-        *reinterpret_cast<HWND*>(out) = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(GetCurrentThreadId(), FindJoinDialog, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 std::vector<std::string> g_status;
@@ -236,22 +235,6 @@ void OtherPartsScript() {
   EXPECT_NE(g_commands[0].find(" 99"), std::string::npos) << g_commands[0];
   EXPECT_EQ(lstrcmpiA(g_topic.openName, "quorl:chat/general"), 0) << "the link's folder is open";
   g_boxAnswer = IDNO;
-}
-
-// A question the program asked at start-up, before the script's recorder
-// (the shared debug report grown large): answered No, so that it is not
-// taken for a dialog the script drives.
-void AnswerStartupBox() {
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM) {
-        char name[16] = "";
-        GetClassNameA(w, name, sizeof name);
-        if (std::strcmp(name, "#32770") == 0 && IsWindowVisible(w)) PostMessageA(w, WM_COMMAND, IDNO, 0);
-        return TRUE;
-      },
-      0);
-  Turns(5);
 }
 
 void LinksScript() {

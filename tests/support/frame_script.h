@@ -29,6 +29,12 @@ bool TurnUntil(Condition done, DWORD timeoutMs = 10000) {
   return true;
 }
 
+// Answers No to a question the program asked at start-up, before a script
+// put in its recorder (such as the shared debug report grown large), so that
+// posted keys reach the program's own loop and the question is not taken
+// for a dialog the script drives.
+void AnswerStartupBox();
+
 // The directory of the running test program, ending with a separator.
 std::string TestProgramDirectory();
 

@@ -1,5 +1,7 @@
 #include "tests/support/frame_script.h"
 
+#include <cstring>
+
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "shell/startup.h"
@@ -36,6 +38,20 @@ void Turn() { SwitchToFiber(g_loopFiber); }
 
 void Turns(int n) {
   for (int i = 0; i < n; ++i) Turn();
+}
+
+namespace {
+BOOL CALLBACK AnswerNo(HWND w, LPARAM) {
+  char name[16] = "";
+  GetClassNameA(w, name, sizeof name);
+  if (std::strcmp(name, "#32770") == 0 && IsWindowVisible(w)) PostMessageA(w, WM_COMMAND, IDNO, 0);
+  return TRUE;
+}
+}  // namespace
+
+void AnswerStartupBox() {
+  EnumThreadWindows(GetCurrentThreadId(), AnswerNo, 0);
+  Turns(5);
 }
 
 bool RunScripted(const char* commandLine, void (*script)()) {
