@@ -340,6 +340,11 @@ struct WrxWindow {
   int32_t previewPages, previewZoom, previewPage, previewReopen;
   int32_t previewSavedPrintView, previewSavedPageMode;
   HWND previewBar;
+  // Where a zoomed preview is scrolled to on its page(s), in the page's
+  // printer pixels, and the last paint's preview and window sizes in screen
+  // pixels, from which a scroll step is measured.
+  int32_t previewScrollX, previewScrollY;
+  int32_t previewShownW, previewShownH, previewAreaW, previewAreaH;
   // The window's own printer: names, a private device mode and its context.
   int32_t printerAvailable;
   std::string prnDevice, prnDriver, prnPort;
@@ -773,6 +778,12 @@ int PrintPages(WrxWindow* w, HDC dc, int32_t firstPage, int32_t lastPage);
 int WrxPrintOptions(WrxWindow* w);
 // Draws the print preview into the window's paint context.
 void PaintPreview(WrxWindow* w, HDC dc);
+// The scroll and paging keys in the preview: within a zoomed page, and to the
+// next or previous page at its ends (down and up only).
+int PreviewScrollDown(WrxWindow* w, int byPage);
+int PreviewScrollUp(WrxWindow* w, int byPage);
+int PreviewScrollRight(WrxWindow* w, int byPage);
+int PreviewScrollLeft(WrxWindow* w, int byPage);
 wrxpage::PageBox SectionPageBox(WrxWindow* w, int32_t section);
 int32_t PageSection(const WrxWindow* w, int32_t page);
 int LayoutPages(WrxWindow* w);

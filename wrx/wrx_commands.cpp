@@ -515,12 +515,15 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
     WrxPostCommand(w, WM_COMMAND, wp);
     return 0;
   }
-  // In the preview the paging keys turn its pages.
-  if (w->preview && (command == 600 || command == 601)) {
-    const int32_t page = std::clamp(w->previewPage + (command == 601 ? 1 : -1), 0, std::max(0, w->pageCount - 1));
-    if (page != w->previewPage) {
-      w->previewPage = page;
-      InvalidateRect(w->hwnd, nullptr, FALSE);
+  // In the preview the paging and arrow keys move over its pages.
+  if (w->preview && command >= 600 && command <= 605) {
+    switch (command) {
+      case 600: PreviewScrollUp(w, 1); break;
+      case 601: PreviewScrollDown(w, 1); break;
+      case 602: PreviewScrollUp(w, 0); break;
+      case 603: PreviewScrollDown(w, 0); break;
+      case 604: PreviewScrollLeft(w, 0); break;
+      case 605: PreviewScrollRight(w, 0); break;
     }
     return 0;
   }

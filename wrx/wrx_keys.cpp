@@ -727,6 +727,15 @@ int SectionParam(WrxWindow* w, int columns, int columnSpace, int newPage) {
 }
 
 int WrxVScroll(WrxWindow* w, WPARAM wp) {
+  if (w->preview) {
+    switch (LOWORD(wp)) {
+      case SB_LINEUP: return PreviewScrollUp(w, 0);
+      case SB_LINEDOWN: return PreviewScrollDown(w, 0);
+      case SB_PAGEUP: return PreviewScrollUp(w, 1);
+      case SB_PAGEDOWN: return PreviewScrollDown(w, 1);
+      default: return 1;
+    }
+  }
   SaveCursorAnchor(w);
   // Page mode scrolls a line from the picture of the pages on view.
   if (w->arg.pageMode && w->pageCount > 0 && (LOWORD(wp) == SB_LINEUP || LOWORD(wp) == SB_LINEDOWN))
@@ -755,6 +764,15 @@ int WrxVScroll(WrxWindow* w, WPARAM wp) {
 }
 
 int WrxHScroll(WrxWindow* w, WPARAM wp) {
+  if (w->preview) {
+    switch (LOWORD(wp)) {
+      case SB_LINELEFT: return PreviewScrollLeft(w, 0);
+      case SB_LINERIGHT: return PreviewScrollRight(w, 0);
+      case SB_PAGELEFT: return PreviewScrollLeft(w, 1);
+      case SB_PAGERIGHT: return PreviewScrollRight(w, 1);
+      default: return 1;
+    }
+  }
   SaveCursorAnchor(w);
   if (w->arg.pageMode && w->pageCount > 0) {
     switch (LOWORD(wp)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -48,6 +49,24 @@ std::string PageIndicator(int32_t page, int32_t pageCount, bool twoPages) {
   else
     std::snprintf(text, sizeof text, "Pg: %d", int(page + 1));
   return text;
+}
+
+int32_t Visible(int32_t window, int32_t extent, int32_t preview) {
+  if (preview <= 0) return std::max<int32_t>(0, extent);
+  return int32_t(std::clamp<int64_t>(int64_t(std::max<int32_t>(0, window)) * extent / preview, 0, INT32_MAX));
+}
+
+Scroll Forward(int32_t pos, int32_t visible, int32_t extent, bool byPage) {
+  const int32_t last = std::max<int32_t>(0, extent - std::max<int32_t>(0, visible));
+  if (pos >= last) return Scroll{last, 1};
+  const int32_t step = std::max<int32_t>(1, byPage ? visible : visible / 6);
+  return Scroll{int32_t(std::min<int64_t>(int64_t(std::max<int32_t>(0, pos)) + step, last)), 0};
+}
+
+Scroll Back(int32_t pos, int32_t visible, bool byPage) {
+  if (pos <= 0) return Scroll{0, -1};
+  const int32_t step = std::max<int32_t>(1, byPage ? visible : visible / 6);
+  return Scroll{std::max<int32_t>(0, pos - step), 0};
 }
 
 }  // namespace wrxpreview

@@ -27,4 +27,23 @@ int32_t ParseZoom(const std::string& text);
 // "Pg: 3/4" (pages counted from 1).
 std::string PageIndicator(int32_t page, int32_t pageCount, bool twoPages);
 
+// What a scroll step in the preview does: the new position on the page
+// (in the page's printer pixels), and a page turn (+1 to the next, -1 to the
+// previous, 0 none) when the step started at that end.
+struct Scroll {
+  int32_t pos, turn;
+};
+
+// The part of a page of `extent` pixels that a window of `window` pixels
+// shows when the whole page takes `preview` pixels on the screen.
+int32_t Visible(int32_t window, int32_t extent, int32_t preview);
+
+// Down or right: a sixth of the visible part, or all of it by page, never
+// past the page's end; at the end a turn to the next page.
+Scroll Forward(int32_t pos, int32_t visible, int32_t extent, bool byPage);
+
+// Up or left: the same steps, never below 0; at 0 a turn to the previous
+// page.
+Scroll Back(int32_t pos, int32_t visible, bool byPage);
+
 }  // namespace wrxpreview

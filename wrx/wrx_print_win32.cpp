@@ -313,6 +313,7 @@ int BeginPreview(WrxWindow* w) {
   if (w->pageCount <= 0) LayoutPages(w);
   w->previewPages = w->previewPages == 2 ? 2 : 1;
   w->previewPage = std::max(0, PageOfLine(w, w->curLine));
+  w->previewScrollX = w->previewScrollY = 0;
   w->preview = 1;
   HideCaret(w->hwnd);
   w->caretShown = 0;
@@ -352,6 +353,75 @@ int PrintPreview(HWND hwnd, int withBar) {
   return 1;
 }
 
+namespace {
+
+// The inches a preview of `page` covers: its own sheet, and with two pages
+// shown the next one's (the current one's again at the end) after a gap of
+// an inch.
+void PreviewSize(WrxWindow* w, int32_t page, double* width1, double* height1, double* width2, double* height2,
+                 double* combinedWidth, double* combinedHeight) {
+  SetSectionPageSizes(w);
+  auto sizeOf = [&](int32_t p, double* width, double* height) {
+    const size_t s = size_t(std::clamp<int32_t>(PageSection(w, p), 0, int32_t(w->sectionPages.size()) - 1));
+    *width = w->sectionPages[s].pageWidth, *height = w->sectionPages[s].pageHeight;
+  };
+  const bool two = w->previewPages == 2;
+  sizeOf(page, width1, height1);
+  *width2 = *height2 = 0;
+  if (two) sizeOf(page + 1 < w->pageCount ? page + 1 : page, width2, height2);
+  *combinedWidth = two ? *width1 + 1.0 + *width2 : *width1;
+  *combinedHeight = std::max(*height1, *height2);
+}
+
+// The preview's extent in the page's printer pixels, across and down.
+void PreviewExtent(WrxWindow* w, int32_t page, int32_t* across, int32_t* down) {
+  double w1, h1, w2, h2, width, height;
+  PreviewSize(w, page, &w1, &h1, &w2, &h2, &width, &height);
+  *across = int32_t(width * (w->prnResX > 0 ? w->prnResX : 96));
+  *down = int32_t(height * (w->prnResY > 0 ? w->prnResY : 96));
+}
+
+int PreviewTurn(WrxWindow* w, int32_t page) {
+  if (page < 0 || page >= w->pageCount || page == w->previewPage) return 0;
+  w->previewPage = page;
+  w->curLine = std::clamp<int32_t>(PageFirstLine(w, page), 0, std::max(0, w->lineCount - 1));
+  w->curCol = 0;
+  return 1;
+}
+
+int PreviewScrollBy(WrxWindow* w, bool down, bool forward, int byPage) {
+  if (!w->preview || w->pageCount <= 0) return 0;
+  const int32_t page = std::clamp(w->previewPage, 0, w->pageCount - 1);
+  int32_t across, tall;
+  PreviewExtent(w, page, &across, &tall);
+  const int32_t extent = down ? tall : across;
+  const int32_t visible = wrxpreview::Visible(down ? w->previewAreaH : w->previewAreaW, extent,
+                                              down ? w->previewShownH : w->previewShownW);
+  int32_t& pos = down ? w->previewScrollY : w->previewScrollX;
+  const wrxpreview::Scroll s =
+      forward ? wrxpreview::Forward(pos, visible, extent, byPage != 0) : wrxpreview::Back(pos, visible, byPage != 0);
+  if (s.turn == 0) {
+    if (s.pos == pos) return 1;
+    pos = s.pos;
+  } else if (!down || !PreviewTurn(w, page + s.turn)) {
+    return 1;
+  } else if (s.turn > 0) {
+    w->previewScrollY = 0;
+  } else {
+    PreviewExtent(w, w->previewPage, &across, &tall);
+    w->previewScrollY = std::max<int32_t>(0, tall - wrxpreview::Visible(w->previewAreaH, tall, w->previewShownH));
+  }
+  InvalidateRect(w->hwnd, nullptr, FALSE);
+  return 1;
+}
+
+}  // namespace
+
+int PreviewScrollDown(WrxWindow* w, int byPage) { return PreviewScrollBy(w, true, true, byPage); }
+int PreviewScrollUp(WrxWindow* w, int byPage) { return PreviewScrollBy(w, true, false, byPage); }
+int PreviewScrollRight(WrxWindow* w, int byPage) { return PreviewScrollBy(w, false, true, byPage); }
+int PreviewScrollLeft(WrxWindow* w, int byPage) { return PreviewScrollBy(w, false, false, byPage); }
+
 void PaintPreview(WrxWindow* w, HDC dc) {
   RECT client;
   GetClientRect(w->hwnd, &client);
@@ -366,26 +436,24 @@ void PaintPreview(WrxWindow* w, HDC dc) {
   if (w->pageCount <= 0 || area.bottom - area.top < 8) return;
   const int32_t page = std::clamp(w->previewPage, 0, w->pageCount - 1);
   const bool two = w->previewPages == 2;
-  SetSectionPageSizes(w);
-  auto sizeOf = [&](int32_t p, double* width, double* height) {
-    const size_t s = size_t(std::clamp<int32_t>(PageSection(w, p), 0, int32_t(w->sectionPages.size()) - 1));
-    *width = w->sectionPages[s].pageWidth, *height = w->sectionPages[s].pageHeight;
-  };
-  double width1, height1, width2 = 0, height2 = 0;
-  sizeOf(page, &width1, &height1);
-  // The second page's outline is the next page's, or the current one's
-  // again (left empty) at the end.
-  if (two) sizeOf(page + 1 < w->pageCount ? page + 1 : page, &width2, &height2);
-  const double combinedWidth = two ? width1 + 1.0 + width2 : width1;
-  const double combinedHeight = std::max(height1, height2);
+  double width1, height1, width2 = 0, height2 = 0, combinedWidth, combinedHeight;
+  PreviewSize(w, page, &width1, &height1, &width2, &height2, &combinedWidth, &combinedHeight);
   // A margin of a few pixels keeps the outlines and shadow in the window.
   const int pad = 6;
   wrxpreview::Rect r = wrxpreview::Place(combinedWidth, combinedHeight, area.right - area.left - 2 * pad,
                                          area.bottom - area.top - 2 * pad, w->previewZoom, GetDeviceCaps(dc, LOGPIXELSX),
                                          GetDeviceCaps(dc, LOGPIXELSY));
   const double scale = r.width / combinedWidth;
-  int x = area.left + pad + r.left;
-  const int y = area.top + pad + r.top;
+  const int32_t roomW = area.right - area.left - 2 * pad, roomH = area.bottom - area.top - 2 * pad;
+  w->previewShownW = r.width, w->previewShownH = r.height, w->previewAreaW = roomW, w->previewAreaH = roomH;
+  // A preview that fits the window in a direction has no scroll in it; one
+  // that does not shows the part its scroll position says.
+  int32_t across, tall;
+  PreviewExtent(w, page, &across, &tall);
+  w->previewScrollX = r.width <= roomW ? 0 : std::clamp(w->previewScrollX, 0, std::max(0, across - wrxpreview::Visible(roomW, across, r.width)));
+  w->previewScrollY = r.height <= roomH ? 0 : std::clamp(w->previewScrollY, 0, std::max(0, tall - wrxpreview::Visible(roomH, tall, r.height)));
+  int x = area.left + pad + r.left - int(int64_t(w->previewScrollX) * r.width / std::max(1, across));
+  const int y = area.top + pad + r.top - int(int64_t(w->previewScrollY) * r.height / std::max(1, tall));
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   for (int k = 0; k < (two ? 2 : 1); ++k) {

@@ -319,14 +319,14 @@ void TypeCharacter(WrxWindow* w, uint8_t c) {
 }
 
 // The preview owns the window: typing, dropped files and the mouse go by,
-// and only paging and leaving the preview are commands. True when the
+// and only the paging and arrow keys and leaving the preview are commands. True when the
 // message goes no further (the answer in *result).
 bool PreviewTakes(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   if (msg == WM_CHAR || msg == WM_DROPFILES || (msg >= WM_MOUSEFIRST && msg <= 0x20A)) {
     *result = DefWindowProcA(hwnd, msg, wp, lp);
     return true;
   }
-  if (msg == WM_COMMAND && LOWORD(wp) != 600 && LOWORD(wp) != 601 && LOWORD(wp) != 717) {
+  if (msg == WM_COMMAND && (LOWORD(wp) < 600 || LOWORD(wp) > 605) && LOWORD(wp) != 717) {
     *result = 0;
     return true;
   }

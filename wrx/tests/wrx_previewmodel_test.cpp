@@ -40,4 +40,34 @@ TEST(WrxPreviewModel, TypedZoomAndThePageIndicator) {
   EXPECT_EQ(wrxpreview::PageIndicator(2, 3, true), "Pg: 3") << "the last page has no next";
 }
 
+// A 1100-pixel page with 300 of it on view: sixths and whole views, never
+// past either end, and a page turn only from the end itself.
+TEST(WrxPreviewModel, ScrollStepsStopAtTheEndsAndTurnPagesThere) {
+  EXPECT_EQ(wrxpreview::Visible(400, 1100, 1466), 300);
+  EXPECT_EQ(wrxpreview::Visible(400, 1100, 300), 1466) << "a fitted page is all on view";
+  EXPECT_EQ(wrxpreview::Visible(400, 1100, 0), 1100);
+  struct Case {
+    const char* name;
+    bool forward, byPage;
+    int32_t pos, visible, extent;
+    wrxpreview::Scroll expected;
+  } cases[] = {
+      {"line down", true, false, 0, 300, 1100, {50, 0}},
+      {"page down", true, true, 0, 300, 1100, {300, 0}},
+      {"page down stops at the end", true, true, 700, 300, 1100, {800, 0}},
+      {"down at the end turns", true, false, 800, 300, 1100, {800, 1}},
+      {"page fully on view turns at once", true, true, 0, 1466, 1100, {0, 1}},
+      {"a tiny view still moves", true, false, 0, 5, 1100, {1, 0}},
+      {"line up", false, false, 800, 300, 1100, {750, 0}},
+      {"page up stops at 0", false, true, 200, 300, 1100, {0, 0}},
+      {"up at 0 turns", false, true, 0, 300, 1100, {0, -1}},
+  };
+  for (const auto& c : cases) {
+    const wrxpreview::Scroll s = c.forward ? wrxpreview::Forward(c.pos, c.visible, c.extent, c.byPage)
+                                           : wrxpreview::Back(c.pos, c.visible, c.byPage);
+    EXPECT_EQ(s.pos, c.expected.pos) << c.name;
+    EXPECT_EQ(s.turn, c.expected.turn) << c.name;
+  }
+}
+
 }  // namespace

@@ -960,7 +960,11 @@ TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
     return p.Count(RECT{0, 0, p.width, p.height}, 0xFFFFFF) != two.Count(RECT{0, 0, two.width, two.height}, 0xFFFFFF);
   });
   SavePng(ScreenshotPath("wrxview_preview_75.png"), zoomed);
-  PostMessageA(control, WM_COMMAND, 601, 0);
+  // Page Down reads the zoomed pair down to its end before it turns.
+  for (int i = 0; i < 8 && ItemText(bar, 899) != "Pg: 3"; ++i) {
+    PostMessageA(control, WM_COMMAND, 601, 0);
+    for (int k = 0; k < 20 && ItemText(bar, 899) != "Pg: 3"; ++k) Sleep(50);
+  }
   EXPECT_EQ(waitText("Pg: 3"), "Pg: 3") << "the last page has no next";
 
   // Print from the preview: the range question, the PDF, and the preview again.
@@ -983,6 +987,155 @@ TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
   EXPECT_EQ(FindWindowExA(control, nullptr, "#32770", nullptr), nullptr);
   EXPECT_TRUE(Painted(control));
   EXPECT_EQ(int(Drive(frame, 1, 'P', "?") >> 16), pages);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DeleteFileA(file.c_str());
+}
+
+// How far `after` shows the picture of `before` moved up (down = false: to
+// the left), judged on the rows (columns) that hold text; -1 when no shift
+// up to half the picture explains it.
+int ShiftOf(const Pixels& before, const Pixels& after, bool down) {
+  const int extent = down ? before.height : before.width, other = down ? before.width : before.height;
+  if (after.width != before.width || after.height != before.height) return -1;
+  auto at = [&](const Pixels& p, int along, int across) { return down ? p.At(across, along) : p.At(along, across); };
+  auto inked = [&](int along) {
+    for (int k = 0; k < other; ++k)
+      if (at(before, along, k) == 0x000000) return true;
+    return false;
+  };
+  int best = -1;
+  double bestScore = 0.9;
+  for (int shift = 1; shift < extent / 2; ++shift) {
+    int lines = 0, same = 0;
+    for (int a = 0; a + shift < extent; ++a) {
+      if (!inked(a + shift)) continue;
+      ++lines;
+      bool equal = true;
+      for (int k = 0; k < other && equal; ++k) equal = at(before, a + shift, k) == at(after, a, k);
+      same += equal;
+    }
+    if (lines >= 8 && double(same) / lines > bestScore) best = shift, bestScore = double(same) / lines;
+  }
+  return best;
+}
+
+// True when a row of the picture near `y` is mostly black: a sheet's edge.
+bool EdgeNear(const Pixels& p, int from, int to) {
+  for (int y = std::max(0, from); y < std::min(p.height, to); ++y)
+    if (p.Count(RECT{0, y, p.width, y + 1}, 0x000000) > p.width / 2) return true;
+  return false;
+}
+
+// A page zoomed past the window scrolls within itself by the arrow keys (a
+// sixth of the view) and the page keys (a whole view), and turns to the next
+// or previous page only at its ends.
+TEST(WrxViewTest, ZoomedPreviewScrollsWithinThePageAndTurnsAtItsEnds) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}";
+  for (int i = 1; i <= 110; ++i)
+    rtf += "\\pard\\plain\\fs24 Scrolled preview entry " + std::to_string(i) + " with some words after it.\\par";
+  rtf += "}";
+  const std::string file = TempDocument("wrxscroll_", rtf);
+  ASSERT_FALSE(file.empty());
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 760x560 \"" + file + "\"", 760, 560);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  PostMessageA(control, WM_COMMAND, 717, 0);
+  HWND bar = nullptr;
+  for (int i = 0; i < 600 && !(bar = FindWindowExA(control, nullptr, "#32770", nullptr)); ++i) Sleep(50);
+  ASSERT_NE(bar, nullptr) << "the preview's bar";
+  auto waitText = [&](const char* text) {
+    for (int i = 0; i < 600 && ItemText(bar, 899) != text; ++i) Sleep(50);
+    return ItemText(bar, 899);
+  };
+  ASSERT_EQ(waitText("Pg: 1"), "Pg: 1");
+  SendDlgItemMessageA(bar, 896, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("100%"));
+  PostMessageA(bar, WM_COMMAND, IDOK, 0);
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  RECT barRect;
+  GetWindowRect(bar, &barRect);
+  r.top = barRect.bottom;
+  const int height = int(r.bottom - r.top), width = int(r.right - r.left);
+  // At 100 % a Letter sheet is taller and wider than the window: its top
+  // edge shows, its bottom does not, and no grey is left of its right side.
+  Pixels top = CaptureWhen(r, [&](const Pixels& p) {
+    return EdgeNear(p, 0, 12) && !EdgeNear(p, 12, p.height) && p.Count(RECT{p.width - 3, 20, p.width, p.height}, 0xFFFFFF) > 0;
+  });
+  SavePng(ScreenshotPath("wrxview_preview_100_top.png"), top);
+  ASSERT_TRUE(EdgeNear(top, 0, 12)) << "the sheet's top edge at 100 %";
+
+  auto press = [&](WPARAM key) {
+    PostMessageA(control, WM_KEYDOWN, key, 1);
+    PostMessageA(control, WM_KEYUP, key, LPARAM(0xC0000001));
+  };
+  struct Step {
+    const char* name;
+    WPARAM key;
+    bool down;
+  } lines[] = {{"Down", VK_DOWN, true}, {"Right", VK_RIGHT, false}, {"Up", VK_UP, true}, {"Left", VK_LEFT, false}};
+  Pixels before = top;
+  for (const Step& step : lines) {
+    press(step.key);
+    const bool back = step.key == VK_UP || step.key == VK_LEFT;
+    const Pixels after = CaptureWhen(r, [&](const Pixels& p) {
+      return back ? ShiftOf(p, before, step.down) > 0 : ShiftOf(before, p, step.down) > 0;
+    });
+    const int shift = back ? ShiftOf(after, before, step.down) : ShiftOf(before, after, step.down);
+    const int view = (step.down ? height : width) - 12;
+    if (step.down) {
+      EXPECT_NEAR(shift, view / 6, 4) << step.name << ": a sixth of the view";
+    } else {
+      // The sheet is only a little wider than the window: the step stops
+      // with its right edge in view.
+      EXPECT_GT(shift, 0) << step.name;
+      EXPECT_LE(shift, view / 6 + 4) << step.name << ": at most a sixth of the view";
+      if (step.key == VK_RIGHT && shift < view / 6 - 4) {
+        bool edge = false;
+        for (int x = after.width - 14; x < after.width && !edge; ++x)
+          edge = after.Count(RECT{x, 0, x + 1, after.height}, 0x000000) > after.height / 2;
+        EXPECT_TRUE(edge) << "the sheet's right edge ends the step";
+      }
+    }
+    EXPECT_EQ(ItemText(bar, 899), "Pg: 1") << step.name;
+    before = after;
+  }
+  if (HasFailure()) SavePng(ScreenshotPath("wrxview_preview_lines.png"), before);
+
+  // Page Down walks the page a view at a time; only from its bottom does
+  // it turn to the next page, shown from its top.
+  int presses = 0;
+  Pixels shown = before;
+  while (presses < 6 && ItemText(bar, 899) == "Pg: 1") {
+    press(VK_NEXT);
+    ++presses;
+    const Pixels last = shown;
+    shown = CaptureWhen(r, [&](const Pixels& p) {
+      return ItemText(bar, 899) != "Pg: 1" || p.CountOther(RECT{0, 0, p.width, p.height}, 0) !=
+                                                  last.CountOther(RECT{0, 0, last.width, last.height}, 0);
+    });
+    if (presses == 2) SavePng(ScreenshotPath("wrxview_preview_100_bottom.png"), shown);
+  }
+  EXPECT_EQ(waitText("Pg: 2"), "Pg: 2");
+  EXPECT_GE(presses, 2) << "a zoomed page is read to its end before the next";
+  EXPECT_LE(presses, 4);
+  const Pixels next = CaptureWhen(r, [&](const Pixels& p) { return EdgeNear(p, 0, 12); });
+  EXPECT_TRUE(EdgeNear(next, 0, 12)) << "the next page from its top";
+
+  // Up at the top goes back to the previous page's bottom.
+  press(VK_UP);
+  EXPECT_EQ(waitText("Pg: 1"), "Pg: 1");
+  const Pixels end = CaptureWhen(r, [&](const Pixels& p) { return EdgeNear(p, p.height - 14, p.height); });
+  SavePng(ScreenshotPath("wrxview_preview_back_to_bottom.png"), end);
+  EXPECT_TRUE(EdgeNear(end, end.height - 14, end.height)) << "the previous page's bottom edge";
+  EXPECT_FALSE(EdgeNear(end, 0, 12)) << "not its top";
+
+  PostMessageA(bar, WM_COMMAND, 898, 0);
+  for (int i = 0; i < 600 && FindWindowExA(control, nullptr, "#32770", nullptr); ++i) Sleep(50);
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
   DeleteFileA(file.c_str());
