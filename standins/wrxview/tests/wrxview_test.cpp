@@ -1808,7 +1808,7 @@ TEST(WrxViewTest, APictureHandleDraggedPastItsEdgeLeavesTheSmallestPicture) {
 TEST(WrxViewTest, ATextBoxIsSizedAndMovedByItsHandlesAndEdges) {
   std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\pard First paragraph of the page.\\par"
                     "\\pard{\\do\\dobxmargin\\dobypara\\dptxbx\\dptxbxmar60{\\dptxbxtext\\pard Boxed text\\par}"
-                    "\\dpx1440\\dpy0\\dpxsize2880\\dpysize1000\\dplinesolid\\dplinew20\\dpfillpat1}";
+                    "\\dpx1440\\dpy0\\dpxsize2880\\dpysize1000}";
   for (int i = 1; i <= 6; ++i) rtf += "\\pard Body paragraph " + std::to_string(i) + " beside and below.\\par";
   rtf += "}";
   const std::string file = TempDocument("wrxbox_", rtf);
@@ -1829,7 +1829,8 @@ TEST(WrxViewTest, ATextBoxIsSizedAndMovedByItsHandlesAndEdges) {
   const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
   ReleaseDC(nullptr, screen);
   // The handles are small black squares standing alone: the leftmost is the
-  // left handle, the rightmost the right one (the box draws no outline).
+  // left handle, the rightmost the right one (the box has no outline or
+  // fill, which would join them).
   const int hs = std::max(3, MulDiv(100, dpi, 1440));
   auto handles = [&all, hs](const Pixels& p) {
     std::vector<POINT> found;
