@@ -167,6 +167,11 @@ void ListWindowScript() {
   g_prompt.answer = KeepSuggestion;
 
   // The frame's Copy puts the selected lines on the clipboard, whole.
+  // Whatever an earlier program left on the clipboard must not pass for the copy.
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
   SendMessageA(list, LB_SETSEL, FALSE, -1);
   SendMessageA(list, LB_SETSEL, TRUE, 3);
   SendMessageA(list, LB_SETSEL, TRUE, 5);
