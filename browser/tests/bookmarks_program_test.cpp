@@ -239,7 +239,17 @@ class BookmarksProgram : public ::testing::Test {
   // stand its rows otherwise after a new start.
   bool OpenFolderCaptioned(const std::string& caption) {
     std::vector<std::string> rows = MbwRows();
-    for (size_t row = 0; row < rows.size(); ++row) {
+    // The rows whose folder the caption names go first: each row tried costs
+    // an open and its wait. Separator rows open nothing.
+    std::vector<size_t> order;
+    const std::string wanted = Lower(caption);
+    for (int pass = 0; pass < 2; ++pass)
+      for (size_t row = 0; row < rows.size(); ++row) {
+        if (rows[row].empty()) continue;
+        const std::string folder = rows[row].substr(rows[row].find(':') + 1);
+        if ((wanted.find(folder) != std::string::npos) == (pass == 0)) order.push_back(row);
+      }
+    for (size_t row : order) {
       Open(static_cast<int>(row));  // a folder read to its end opens on no message
       if (WaitFor([&] { return TextOf(Child("Lindle Cask")) == caption; }, 1500)) return true;
       seen_ += TextOf(Child("Lindle Cask")) + "; ";
@@ -290,13 +300,20 @@ class BookmarksProgram : public ::testing::Test {
       PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(40, 4));
       WaitFor([&] { return Shown() > 0; }, 3000);
     }
+    // Towards the number first; a key that moves nothing is the list's end,
+    // and the walk turns back once.
+    bool down = Shown() < number, turned = false;
     for (int step = 0; list && step < 40 && Shown() != number; ++step) {
       const long before = Shown();
-      const UINT key = step < 20 ? VK_DOWN : VK_UP;
+      const UINT key = down ? VK_DOWN : VK_UP;
       Ready();
       PostMessageA(list, WM_KEYDOWN, key, 1);
       PostMessageA(list, WM_KEYUP, key, 0xC0000001);
-      WaitFor([&] { return Shown() != before; }, 2000);
+      if (!WaitFor([&] { return Shown() != before; }, 2000)) {
+        if (turned) break;
+        down = !down;
+        turned = true;
+      }
     }
     return Shown() == number;
   }
@@ -1032,16 +1049,22 @@ TEST_F(BookmarksProgram, ModerateFlagsTheConferenceAndTheModeratorsListKeepsOne)
   if (HWND properties = testwin::WaitForProcessDialog(process_.dwProcessId, "Folder Properties"))
     Click(properties, IDCANCEL);
 
-  // Another process takes the file while the list is open. The program
-  // tries the lock for three minutes before it gives up.
+  // Another process holds the file while the list is open. The program keeps
+  // trying the lock, the list waiting, and saves once the file is free. (Its
+  // giving up after three minutes is the moderators' list's own test.)
   list = openList();
   ASSERT_TRUE(list);
+  SendMessageA(GetDlgItem(list, 4187), LB_SETSEL, TRUE, -1);
+  Click(list, 4010);
+  const std::string before = ReadWholeFile(moderators);
   HANDLE held = CreateFileA(moderators.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
   Click(list, IDOK);
-  EXPECT_TRUE(AnswerBox("Cannot lock MODERATE.WW", "OK", 300000));
+  EXPECT_FALSE(WaitFor([&] { return !IsWindow(list); }, 3000)) << "the list waits for the file";
   CloseHandle(held);
-  finish(list);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(list); }, 30000));
+  EXPECT_TRUE(WaitFor([&] { return ReadWholeFile(moderators) != before; }, 10000)) << ReadWholeFile(moderators);
+  if (HWND properties = testwin::WaitForProcessDialog(process_.dwProcessId, "Folder Properties")) Click(properties, IDCANCEL);
   ASSERT_TRUE(Close());
 }
 
