@@ -74,6 +74,17 @@ if [ ! -f "$WINEPREFIX/.pelmora-ready" ]; then
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Arial' /d 'Liberation Sans' /f >/dev/null 2>&1
   touch "$WINEPREFIX/.pelmora-ready"
 fi
+# No window manager runs on our own Xvfb. A window Wine leaves to the manager
+# waits two seconds, on each close, for a withdrawal nobody confirms; there
+# Wine keeps its windows to itself. A display the user gives has a manager.
+_pl_managed=Y
+if [ -f "$_pl_build/wine-display" ] && [ "$(cut -d' ' -f1 "$_pl_build/wine-display")" = "$DISPLAY" ]; then
+  _pl_managed=N
+fi
+if [ "$(cat "$WINEPREFIX/.pelmora-managed" 2>/dev/null)" != "$_pl_managed" ]; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v 'Managed' /d "$_pl_managed" /f >/dev/null 2>&1
+  echo "$_pl_managed" >"$WINEPREFIX/.pelmora-managed"
+fi
 # The caption buttons of windows are drawn from this face; this Wine does not
 # find it in its own data directory.
 if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ]; then

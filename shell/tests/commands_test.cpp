@@ -362,6 +362,11 @@ TEST_F(ShellToolbar, DefaultToolbarWithTipsAndMenuShowsAndIsSaved) {
   // frame stands on top, away from the corner other tests' windows take.
   SetWindowPos(g_shell.frame, HWND_TOPMOST, 300, 500, 0, 0, SWP_NOSIZE);
   SetFocus(g_shell.frame);
+  // The pointer itself goes there too: a move the display reports from
+  // wherever it really is would take the tip away again.
+  POINT pointer = Centre(firstButton);
+  ClientToScreen(g_shell.toolbar, &pointer);
+  SetCursorPos(pointer.x, pointer.y);
   SendMessageA(g_shell.toolbar, WM_MOUSEMOVE, 0, MAKELPARAM(Centre(firstButton).x, Centre(firstButton).y));
   // The first button's tip shows its command's name below the pointer.
   ASSERT_TRUE(testwin::PumpUntil([] { return ToolTipWindow() && IsWindowVisible(ToolTipWindow()); })) << "no tip";
@@ -369,8 +374,6 @@ TEST_F(ShellToolbar, DefaultToolbarWithTipsAndMenuShowsAndIsSaved) {
   EXPECT_EQ(testwin::WindowTitle(tip), "Next Unread Message");
   RECT tipRect;
   ASSERT_TRUE(GetWindowRect(tip, &tipRect));
-  POINT pointer = Centre(firstButton);
-  ClientToScreen(g_shell.toolbar, &pointer);
   EXPECT_GT(tipRect.top, pointer.y);
   EXPECT_TRUE(testwin::PaintNow(tip));
   EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, "shell_toolbar.png"));

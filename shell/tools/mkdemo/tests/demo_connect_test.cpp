@@ -22,6 +22,7 @@
 #include "msgbase/import_queue.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
+#include "resources/command_ids.h"
 #include "tests/support/demo.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
@@ -165,6 +166,9 @@ TEST_F(DemoConnectTest, ConnectToAllSendsTheReplyAndBringsTheHostsMessages) {
   ASSERT_TRUE(frame) << "pl32.exe showed no frame";
   ASSERT_TRUE(ConnectToAll(frame)) << "Connect to All did not start a run";
   ASSERT_TRUE(WaitForTheRunAndItsImport()) << ReadWholeFile(data_ + "host\\engine.log");
+  // The program notices the import's new folders on a timer, by the list's
+  // file time to the second; the user's Refresh Folders takes them in now.
+  PostMessageA(frame, WM_COMMAND, IDM_REFRESH_FOLDERS, 0);
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0) << "the program did not close";
 
