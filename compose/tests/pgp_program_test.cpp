@@ -15,6 +15,7 @@
 #include "app/commands_hooks.h"
 #include "app/browser_state.h"
 #include "app/shell_state.h"
+#include "app/tab_ctrl_messages.h"
 #include "compose/compose.h"
 #include "compose/editor_internal.h"
 #include "compose/message_view.h"
@@ -26,8 +27,10 @@
 #include "msgbase/import_queue.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
+#include "resources/options_ids.h"
 #include "resources/pgp_ids.h"
 #include "shell/frame.h"
+#include "shell/options_model.h"
 #include "shell/postits.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
@@ -174,6 +177,9 @@ void OptionsScript() {
     SendMessageA(mine, WM_COMMAND, MAKEWPARAM(5973, BN_CLICKED), reinterpret_cast<LPARAM>(browse));
     browsed = Text(program);
     SendMessageA(keys, CB_SETCURSEL, 1, 0);
+    SendDlgItemMessageA(mine, IDC_OPT_TABS, TAB_SELECT_PAGE, OPTIONS_PAGE_DECODE, 0);
+    RedrawWindow(mine, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    testwin::SaveWindowPng(mine, testwin::ScreenshotDirectory() + "options_pgp.png");
     SendMessageA(mine, WM_COMMAND, IDOK, 0);
     finished = true;
   };
