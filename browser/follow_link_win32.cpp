@@ -95,7 +95,12 @@ void FollowFile(const std::string& path, bool run, bool print) {
   }
   const INT_PTR result = reinterpret_cast<INT_PTR>(
       ShellExecuteA(g_shell.frame, print ? "print" : "open", path.c_str(), nullptr, "", SW_SHOWNORMAL));
-  if (result < 32) DebugLogF("ShellExecute() - %d\n", static_cast<int>(result));
+  // 32 and below is the shell's failure (no program for the file, access
+  // refused ...): the user is told, not left waiting for a window.
+  if (result <= 32) {
+    DebugLogF("ShellExecute() - %d\n", static_cast<int>(result));
+    WarnBoxF("Error! WinExec(%s) returned %u", path.c_str(), static_cast<unsigned>(result));
+  }
 }
 
 bool InMessageBase(const char* folder) {

@@ -14,6 +14,9 @@ int CheckPgpLog(const char* output, const char* log);
 // Fills a list box (user id, TAB, key id) or a combo box (user id [key id])
 // with the public ring's keys; 0 when the program is not set up.
 int ListPgpKeys(HWND control, bool listBox);
+// The row of the user's own key ("Pgp User Id") in the list last filled;
+// -1 when the list did not hold it.
+int PgpOwnKeyRow();
 // Runs the chosen action (5937 send the public key, 5938 sign, 5939
 // encrypt to the selected rows of recipients) on the editor's text; 1 on
 // success.

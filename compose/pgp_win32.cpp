@@ -178,6 +178,8 @@ int ListPgpKeys(HWND control, bool listBox) {
   return 1;
 }
 
+int PgpOwnKeyRow() { return g_ownKeyRow; }
+
 int PgpEncrypt(HWND editor, HWND recipients) {
   const int action = g_lastAction;
   if (action == IDC_PGP_ENCRYPT && !g_user.pgpUserId[0]) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Lays out a small demo installation: the program directory with its
 # fenwold.ini, splash picture, import program and connection engines
-# (import32.exe, term32.exe, inet32.exe), and a data directory beside it made
+# (import32.exe, term32.exe, inet32.exe), the GIF converter gif2bmp.exe and a
+# GIF picture for the demo mail, and a data directory beside it made
 # by our mkdemo program (service directories, the sample messages imported by
 # import32.exe, the user "demo" with password "secret", the services' names
 # and passwords, and the messages the hosts have waiting for Connect).
@@ -12,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build/win32}
 rm -rf "$demo/data"
 mkdir -p "$demo/program" "$demo/data"
-cmake --build "$build" --target mkdemo import32 term32 inet32 addtool intdlg32 >/dev/null
+cmake --build "$build" --target mkdemo import32 term32 inet32 addtool intdlg32 gif2bmp >/dev/null
 datawin=$(winepath -w "$demo/data" 2>/dev/null || echo "Z:${demo//\//\\}\\data")
 printf '[Fenwold]\r\nPath=%s\r\n' "$datawin" > "$demo/program/fenwold.ini"
 cp "$build/standins/import/import32.exe" "$demo/program/import32.exe"
@@ -20,6 +21,14 @@ cp "$build/standins/engine/term32.exe" "$build/standins/engine/inet32.exe" "$dem
 # The stand-in add-on tool and rules library.
 cp "$build/standins/addtool/addtool.exe" "$build/standins/intdlg32/INTDLG32.dll" "$demo/program/"
 python3 "$root/scripts/splash_picture.py" "$demo/program/pl.bmp"
+# A GIF picture for the demo mail (mkdemo takes it from beside import32.exe)
+# and our GIF converter, which the view runs for it.
+cp "$build/standins/gif2bmp/gif2bmp.exe" "$demo/program/"
+rm -f "$demo/program/badge.gif"
+pil_python=python3
+python3 -c 'import PIL' 2>/dev/null || pil_python=/usr/bin/python3
+"$pil_python" "$root/scripts/demo_gif.py" "$demo/program/badge.gif" ||
+  echo "make-demo: no GIF picture in the demo (python3-pil is missing)" >&2
 wine "$build/shell/mkdemo.exe" "$datawin" "$(winepath -w "$demo/program/import32.exe")"
 # The demo user sees the author picture beside the browser from start-up.
 sed -i 's/^\[Main\]\r$/[Main]\r\nPortrait Window=1\r/' "$demo/data/demo.ini"

@@ -205,6 +205,12 @@ bool NormaliseDecodePath(const std::string& typed, const std::string& dataDir, s
   return true;
 }
 
+std::string PgpUserIdOfRow(const std::string& row) {
+  const size_t open = row.rfind('[');
+  if (open == std::string::npos || open + 1 >= row.size()) return std::string();
+  return row.substr(open + 1, row.size() - open - 2);
+}
+
 PasswordChange CheckPasswordChange(const std::string& typedOld, const std::string& current, const std::string& typedNew,
                                    const std::string& verify) {
   if (typedOld.empty()) return PasswordChange::None;
@@ -257,6 +263,17 @@ void FillOptionForm(const OptionSettings& settings, const OptionContext& context
   text.clear();
   settings.GetText(OptionFile::User, "Decode Path", &text);
   (*form)[OPT_DECODE_PATH].text = text;
+
+  // Without the encryption part its fields stay empty and disabled.
+  OptionControl& pgpProgram = (*form)[OPT_PGP_PROGRAM];
+  OptionControl& pgpUser = (*form)[OPT_PGP_USER_ID];
+  pgpUser.state = -1;
+  pgpProgram.enabled = pgpUser.enabled = (*form)[OPT_PGP_BROWSE].enabled = context.pgpAvailable;
+  if (context.pgpAvailable) {
+    text.clear();
+    settings.GetText(OptionFile::User, "Pgp Program", &text);
+    pgpProgram.text = text.substr(0, kPgpProgramMax);
+  }
 
   uint32_t first = 0, second = 0;
   settings.GetNumber(OptionFile::User, "Dictionary 1", &first);
@@ -317,6 +334,14 @@ OptionStoreError StoreOptionForm(const OptionForm& form, const OptionContext& co
     settings->SetNumber(OptionFile::User, "Decode Unread Only", mode->state == 1);
   }
   if (path) settings->SetText(OptionFile::User, "Decode Path", decodePath);
+  if (context.pgpAvailable) {
+    if (const OptionControl* program = Find(form, OPT_PGP_PROGRAM))
+      settings->SetText(OptionFile::User, "Pgp Program", program->text.substr(0, kPgpProgramMax));
+    // No row chosen keeps the stored id.
+    const OptionControl* user = Find(form, OPT_PGP_USER_ID);
+    const std::string id = user ? PgpUserIdOfRow(user->text) : std::string();
+    if (!id.empty()) settings->SetText(OptionFile::User, "Pgp User Id", id);
+  }
 
   const OptionControl* mainLanguage = Find(form, OPT_MAIN_LANGUAGE);
   const OptionControl* secondLanguage = Find(form, OPT_SECOND_LANGUAGE);

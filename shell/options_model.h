@@ -63,7 +63,11 @@ enum : int {
   OPT_SECOND_LANGUAGE = 5838,
   OPT_REVIEW_BEFORE_CONNECT = 4176,
   OPT_AUTO_LOGIN = 4019,
+  OPT_PGP_PROGRAM = 5935,
+  OPT_PGP_BROWSE = 5973,
+  OPT_PGP_USER_ID = 5940,  // the key list; its text is the chosen row's
 };
+constexpr int kPgpProgramMax = 249;  // the characters a settings value holds
 constexpr uint32_t kDictionaryAlwaysOn = 0x80;  // OK always sets it
 constexpr int kDecodePathMax = 259;             // the characters a path may have, its "\" included
 
@@ -100,6 +104,7 @@ struct OptionContext {
   bool allReview = false;           // the Main key All Review
   std::string dataDir;              // ends with a separator
   std::vector<uint32_t> languages;  // ids of the languages whose lexicon is present, in table order
+  bool pgpAvailable = false;        // the encryption part is there: its fields are shown and stored
 };
 
 // Fills the form from the settings. Pages the user does not see are left out.
@@ -115,6 +120,10 @@ const char* SendAsShownValue(int index);
 // The Decode Path as stored: a "\" added, the data directory for an empty
 // path; false when the result would exceed kDecodePathMax characters.
 bool NormaliseDecodePath(const std::string& typed, const std::string& dataDir, std::string* out);
+
+// The key id of a key list row "user id[key id]": the text after its last
+// "[" less the row's last character; empty when the row has no "[".
+std::string PgpUserIdOfRow(const std::string& row);
 
 // The log-on password change: checked before anything is stored.
 enum class PasswordChange { None, Change, WrongOld, Empty, Mismatch };

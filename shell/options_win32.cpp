@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/commands_hooks.h"
+#include "compose/pgp.h"
 #include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
@@ -23,6 +24,7 @@
 #include "core/safe_write.h"
 #include "core/service_dirs.h"
 #include "core/settings.h"
+#include "core/system_helpers.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
@@ -103,6 +105,7 @@ OptionContext MakeContext() {
   context.administrator = IsAdministrator();
   context.allReview = g_main.allReview != 0;
   context.dataDir = g_app.dataDir;
+  context.pgpAvailable = true;  // the encryption part is built in
   for (size_t i = 0; i < kSpellLanguageCount; ++i)
     if (FileExists(context.dataDir + kSpellLanguages[i].file)) context.languages.push_back(kSpellLanguages[i].id);
   return context;
@@ -180,6 +183,29 @@ void FillLists(HWND dialog, const OptionContext& context) {
     if (row.maxChars > 0) SendDlgItemMessageA(dialog, row.control, EM_LIMITTEXT, static_cast<WPARAM>(row.maxChars), 0);
   }
   SendDlgItemMessageA(dialog, OPT_DECODE_PATH, EM_LIMITTEXT, kDecodePathMax, 0);
+  SendDlgItemMessageA(dialog, OPT_PGP_PROGRAM, EM_LIMITTEXT, kPgpProgramMax, 0);
+  if (context.pgpAvailable) ListPgpKeys(GetDlgItem(dialog, OPT_PGP_USER_ID), false);
+}
+
+// The chosen key row's text goes with the form, for its key id.
+void ReadPgpUserRow(HWND dialog, OptionForm* form) {
+  auto it = form->find(OPT_PGP_USER_ID);
+  if (it == form->end()) return;
+  it->second.text.clear();
+  HWND list = GetDlgItem(dialog, OPT_PGP_USER_ID);
+  const LRESULT at = SendMessageA(list, CB_GETCURSEL, 0, 0);
+  const LRESULT length = at < 0 ? CB_ERR : SendMessageA(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0);
+  if (length == CB_ERR) return;
+  std::vector<char> row(static_cast<size_t>(length) + 1);
+  if (SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(row.data())) != CB_ERR)
+    it->second.text = row.data();
+}
+
+void BrowsePgpProgram(HWND dialog) {
+  char path[MAX_PATH] = "";
+  GetDlgItemTextA(dialog, OPT_PGP_PROGRAM, path, sizeof path);
+  static const char kFilter[] = "Executable Files\0*.exe\0";
+  if (PromptOpenFileName(dialog, "Filename: ", path, kFilter, false)) SetDlgItemTextA(dialog, OPT_PGP_PROGRAM, path);
 }
 
 // The service directories of the data directory, in directory order.
@@ -805,6 +831,7 @@ bool ApplyOptions(HWND dialog) {
   std::string newPassword;
   if (!CheckPasswordFields(dialog, &passwordChange, &newPassword)) return false;
   ReadForm(dialog, &s_state->form);
+  ReadPgpUserRow(dialog, &s_state->form);
   TableSettings settings;
   if (StoreOptionForm(s_state->form, s_state->context, &settings) != OptionStoreError::None) {
     msgwarnid(IDS_OPT_DECODE_PATH_LONG);
@@ -863,6 +890,7 @@ void InitOptions(HWND dialog) {
   FillLists(dialog, s_state->context);
   TableSettings settings;
   FillOptionForm(settings, s_state->context, &s_state->form);
+  if (s_state->context.pgpAvailable) s_state->form[OPT_PGP_USER_ID].state = PgpOwnKeyRow();
   ShowForm(dialog, s_state->form);
   FillEditorServices(dialog);
   SendDlgItemMessageA(dialog, IDC_OPT_QUOTE_SERVICE, CB_SETCURSEL, 0, 0);
@@ -956,6 +984,7 @@ INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             ShowQuoting(dialog);
           }
           break;
+        case OPT_PGP_BROWSE: BrowsePgpProgram(dialog); break;
         case IDC_OPT_SPELL_ADVANCED:
           g_ui.dialogBox(g_app.instance, "AdvancedSpell", dialog, AdvancedSpellProc, 0);
           break;

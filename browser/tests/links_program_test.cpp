@@ -89,15 +89,29 @@ DWORD StyleAt(Place p, int offset) {
   return style;
 }
 
+// Where the nth (from 0) line holding the text has it.
+Place FindNth(const char* text, int nth) {
+  WrxFieldRec* field = new WrxFieldRec();
+  field->size = sizeof(WrxFieldRec);
+  const long count = GetWrxField(View(), field) ? field->lineCount : 0;
+  delete field;
+  char line[2048];
+  for (long l = 0; l < count; ++l) {
+    if (GetWrxLine(View(), l, line, sizeof line, nullptr, 0) < 0) continue;
+    if (const char* at = std::strstr(line, text); at && nth-- == 0) return {l, static_cast<int>(at - line)};
+  }
+  return {};
+}
+
 // A double click on the text as the control takes it: the press puts the
 // cursor there, the double click follows the link under it.
-void DoubleClick(const char* text) {
-  Place p = Find(text);
+void DoubleClickAt(Place p, const char* text) {
   ASSERT_GE(p.line, 0) << text;
   SetWrxCursorPos(View(), p.line, p.column + 1, 0);
   PostMessageA(View(), WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
   Turns(3);
 }
+void DoubleClick(const char* text) { DoubleClickAt(Find(text), text); }
 
 std::string g_data, g_browserPath;
 
@@ -190,6 +204,34 @@ void OtherPartsScript() {
   if (HWND resume = MdiChildTitled("Resume"))
     SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(resume), 0);
   Turns(3);
+  SetFocus(g_browser.list);
+
+  // A card joins the address book, unasked.
+  g_boxes.clear();
+  EXPECT_FALSE(Contains(testfs::ReadWholeFile(g_data + "demo.adr"), "wanda@walkers.example.org"));
+  DoubleClickAt(FindNth("FILE://", 1), "the card's link");
+  EXPECT_TRUE(TurnUntil([] {
+    const std::string book = testfs::ReadWholeFile(g_data + "demo.adr");
+    return Contains(book, "Wanda Walker") && Contains(book, "wanda@walkers.example.org");
+  }, 10000))
+      << testfs::ReadWholeFile(g_data + "demo.adr");
+  EXPECT_TRUE(g_boxes.empty()) << "a card is read, not run: " << g_boxes.front();
+  SetFocus(g_browser.list);
+
+  // A file the system has no program for: asked first, then the failure told.
+  g_boxes.clear();
+  g_boxAnswer = IDYES;
+  DoubleClickAt(FindNth("FILE://", 2), "the link to notes.qqz");
+  EXPECT_TRUE(TurnUntil([] { return BoxSaid("Error! WinExec(" + testwin::WindowsPath(g_data) + "notes.qqz) returned "); },
+                        20000))
+      << (g_boxes.empty() ? "no box" : g_boxes.back());
+  EXPECT_TRUE(BoxSaid("Do you want to run this file ?"));
+  for (const std::string& box : g_boxes) {
+    const size_t at = box.find(") returned ");
+    if (at != std::string::npos) {
+      EXPECT_LE(std::atoi(box.c_str() + at + 11), 32) << box;
+    }
+  }
   SetFocus(g_browser.list);
 
   // The PGP notice goes to the PGP processing.
@@ -393,12 +435,18 @@ class LinksProgram : public ::testing::Test {
     for (const char* name : {"pelmora", "walkers"}) forums += std::string(35, ' ').replace(0, 9, "The forum") + name + "\r\n";
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "dvn\\conf.lis", forums));
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "resume.res", "Files of the walkers\r\nmaps.zip  Maps of the walks\r\n"));
+    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "walker.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Wanda Walker\r\n"
+                                                             "EMAIL;INTERNET:wanda@walkers.example.org\r\nEND:VCARD\r\n"));
+    // A file of a type no program is registered for.
+    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "notes.qqz", "nothing opens this\r\n"));
     const std::string body =
         "Subject: Links to other parts\r\n\r\n"
         "Talk about it: GO pelmora, not GO nowhere.\r\n"
         "The rules: DOWNLOAD:quorl:chat/general:rules.txt\r\n"
         "Older: PL:quorl:chat/general#99 and PL:quorl:chat/attic#2 and PL:nowhere:folder#1\r\n"
         "FILE://\"" + testwin::WindowsPath(data_) + "resume.res\"\r\n"
+        "Card: FILE://\"" + testwin::WindowsPath(data_) + "walker.vcf\"\r\n"
+        "Notes: FILE://\"" + testwin::WindowsPath(data_) + "notes.qqz\"\r\n"
         "[Mark the message for collection]\r\n";
     const std::string text = ">>>quorl:mail/demo 3 erin(" + std::to_string(body.size()) + ") 01Dec26 10:00\r\n" + body + "\r\n";
     lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);

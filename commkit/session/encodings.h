@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "commkit/bp/bp_system.h"
+#include "core/digest.h"  // Md5
 
 constexpr int kPasswordField = 24;
 
@@ -53,5 +54,3 @@ char* BlockToBase64(const Block* block, uint16_t lineLength);
 Block* BlockFromBase64(const char* text, uint32_t* status);
 void BlockDigest(const Block* block, uint8_t digest[16]);
 
-// MD5 of any bytes.
-void Md5(const uint8_t* data, size_t length, uint8_t digest[16]);

@@ -15,17 +15,23 @@
 #include "app/commands_hooks.h"
 #include "app/browser_state.h"
 #include "app/shell_state.h"
+#include "app/tab_ctrl_messages.h"
 #include "compose/compose.h"
 #include "compose/editor_internal.h"
 #include "compose/message_view.h"
 #include "compose/pgp.h"
 #include "core/appstate.h"
 #include "core/ui_seams.h"
+#include "core/system_helpers.h"
 #include "core/user_settings.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/topic_open.h"
+#include "resources/command_ids.h"
+#include "resources/options_ids.h"
 #include "resources/pgp_ids.h"
 #include "shell/frame.h"
+#include "shell/options_model.h"
+#include "shell/postits.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
@@ -128,13 +134,78 @@ std::string RunDialog(const Run& run, std::vector<std::string>* listed = nullptr
   EXPECT_TRUE(TurnUntil([] { return finished; }, 60000)) << "the dialog was driven";
   Turns(5);
   EXPECT_EQ(stayedOpen, !run.closes) << "action " << run.action;
+  HWND active = reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0));
+  char title[128] = "";
+  GetWindowTextA(active, title, sizeof title);
+  EXPECT_EQ(active, Editor()) << "the editor stays the active window after action " << run.action << ", not "
+                              << title;
   return Text(Body());
 }
 
 void SetBody(const char* text) { SetWindowTextA(Body(), text); }
 
+std::string g_browsed;
+BOOL PickProgram(OPENFILENAMEA* dialog, bool) {
+  lstrcpynA(dialog->lpstrFile, g_browsed.c_str(), static_cast<int>(dialog->nMaxFile));
+  return TRUE;
+}
+
+// The options' encryption fields: the program shown and browsed for, the key
+// list with the user's own key chosen; another key chosen is stored as the
+// user's id.
+void OptionsScript() {
+  static bool finished;
+  static bool enabled;
+  static std::string shown, browsed, filter;
+  static int rows, chosen;
+  finished = enabled = false;
+  rows = chosen = -2;
+  g_browsed = g_pgpDir + "pgp.exe";
+  g_systemHelperHooks.runFileDialog = PickProgram;
+  static void (*drive)(HWND) = [](HWND d) {
+    HWND mine = FindWindowA("#32770", "Options");
+    if (!mine || !IsWindowVisible(mine)) {
+      testwin::DriveNextDialog(drive);
+      testwin::StartDialogDriver();
+      return;
+    }
+    HWND program = GetDlgItem(mine, 5935), browse = GetDlgItem(mine, 5973), keys = GetDlgItem(mine, 5940);
+    enabled = IsWindowEnabled(program) && IsWindowEnabled(browse) && IsWindowEnabled(keys);
+    shown = Text(program);
+    rows = static_cast<int>(SendMessageA(keys, CB_GETCOUNT, 0, 0));
+    chosen = static_cast<int>(SendMessageA(keys, CB_GETCURSEL, 0, 0));
+    SendMessageA(mine, WM_COMMAND, MAKEWPARAM(5973, BN_CLICKED), reinterpret_cast<LPARAM>(browse));
+    browsed = Text(program);
+    SendMessageA(keys, CB_SETCURSEL, 1, 0);
+    SendDlgItemMessageA(mine, IDC_OPT_TABS, TAB_SELECT_PAGE, OPTIONS_PAGE_DECODE, 0);
+    RedrawWindow(mine, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    testwin::SaveWindowPng(mine, testwin::ScreenshotDirectory() + "options_pgp.png");
+    SendMessageA(mine, WM_COMMAND, IDOK, 0);
+    finished = true;
+  };
+  testwin::DriveNextDialog(drive);
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_OPTIONS, 0);
+  EXPECT_TRUE(TurnUntil([] { return finished; }, 60000)) << "the options were driven";
+  Turns(5);
+  g_systemHelperHooks = kDefaultSystemHelperHooks;
+  EXPECT_TRUE(enabled) << "the encryption fields can be used";
+  EXPECT_EQ(shown, g_pgpDir + "PGP");
+  EXPECT_EQ(browsed, g_browsed) << "Browse puts the chosen program in";
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(chosen, 0) << "the user's own key is chosen";
+  EXPECT_STREQ(g_user.pgpUserId, "5E6F7A8B");
+  EXPECT_EQ(g_user.pgpProgram, g_browsed);
+  char stored[64] = "";
+  GetPrivateProfileStringA("Main", "Pgp User Id", "", stored, sizeof stored, (std::string(g_app.dataDir) + "demo.ini").c_str());
+  EXPECT_STREQ(stored, "5E6F7A8B") << "kept in the user's settings";
+}
+
 void PgpScript() {
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
+  // The demo's urgent note comes up now rather than at the frame's first
+  // poll, which would open it over the editor while a dialog is up.
+  PollPostits();
+  Turns(3);
   g_ui.messageBox = RecordBox;
   g_ui.dialogBox = testwin::DrivenDialogBox;
 
@@ -224,6 +295,7 @@ void PgpScript() {
   }
   EXPECT_TRUE(std::filesystem::exists(g_pgpDir + "demo.lst"));
 
+  OptionsScript();
   SendMessageA(Editor(), WM_CLOSE, 0, 0);
   Turns(5);
 }

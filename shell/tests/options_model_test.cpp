@@ -289,6 +289,50 @@ TEST(OptionForm, AUserSeesNoSystemPageAndCannotSetAutoLogin) {
   EXPECT_TRUE(reviewed[OPT_REVIEW_BEFORE_CONNECT].enabled);
 }
 
+// The encryption fields: without the encryption part they are disabled and
+// neither shown nor stored; with it the program is shown and stored and a
+// chosen key row stores its key id, no row keeping the stored one.
+TEST(OptionForm, PgpFieldsShowAndStoreOnlyWithTheEncryptionPart) {
+  MapSettings stored = Stored();
+  stored.SetText(OptionFile::User, "Pgp Program", "C:\\pgp\\pgp.exe");
+  stored.SetText(OptionFile::User, "Pgp User Id", "1A2B3C4D");
+  OptionContext context = Administrator();
+  for (bool available : {false, true}) {
+    SCOPED_TRACE(available);
+    context.pgpAvailable = available;
+    MapSettings settings = stored;
+    OptionForm form;
+    FillOptionForm(settings, context, &form);
+    for (int id : {OPT_PGP_PROGRAM, OPT_PGP_BROWSE, OPT_PGP_USER_ID}) EXPECT_EQ(form[id].enabled, available) << id;
+    EXPECT_EQ(form[OPT_PGP_PROGRAM].text, available ? "C:\\pgp\\pgp.exe" : "");
+    EXPECT_EQ(form[OPT_PGP_USER_ID].state, -1) << "the dialog selects the own key from the list";
+    ASSERT_EQ(StoreOptionForm(form, context, &settings), OptionStoreError::None);
+    EXPECT_EQ(settings.values, stored.values) << "shown and stored unchanged";
+
+    form[OPT_PGP_PROGRAM].text = "D:\\pgp263\\pgp";
+    form[OPT_PGP_USER_ID] = {1, "Bob [old] <bob@example.com>[5E6F7A8B]", available};
+    ASSERT_EQ(StoreOptionForm(form, context, &settings), OptionStoreError::None);
+    EXPECT_EQ(settings.User("Pgp Program"), available ? "D:\\pgp263\\pgp" : "C:\\pgp\\pgp.exe");
+    EXPECT_EQ(settings.User("Pgp User Id"), available ? "5E6F7A8B" : "1A2B3C4D");
+  }
+}
+
+TEST(PgpUserIdOfRow, TheTextAfterTheLastBracketLessTheLastCharacter) {
+  const struct {
+    const char* row;
+    const char* id;
+  } cases[] = {
+      {"Alice Example <alice@example.com>[1A2B3C4D]", "1A2B3C4D"},
+      {"Bob [work] <bob@example.com>[5E6F7A8B]", "5E6F7A8B"},
+      {"short[AB]", "AB"},
+      {"no bracket at all", ""},
+      {"ends with[", ""},
+      {"[]", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PgpUserIdOfRow(c.row), c.id) << c.row;
+}
+
 TEST(PasswordChange, CheckedInOrderWithTheOldOneCaseBlind) {
   struct Case {
     const char *old, *current, *typed, *verify;

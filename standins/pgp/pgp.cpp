@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/pgp/sha256.h"
+#include "core/digest.h"
 #include "standins/shared/standin_log.h"
 
 namespace {
@@ -177,7 +177,7 @@ std::string Armor(const std::string& kind, const std::string& body) {
 }
 
 std::string HexLines(const std::string& bytes) {
-  std::string hex = ToHex(bytes), out;
+  std::string hex = DigestHex(bytes), out;
   for (size_t i = 0; i < hex.size(); i += 64) out += hex.substr(i, 64) + kEol;
   return out;
 }
@@ -242,7 +242,7 @@ int AddKeys(const Options& o) {
 }
 
 std::string Signature(const Key& signer, const std::string& text) {
-  return "0x" + signer.id + kEol + ToHex(HmacSha256(signer.material, text)) + kEol;
+  return "0x" + signer.id + kEol + DigestHex(HmacSha256(signer.material, text)) + kEol;
 }
 
 // The signer's key, once the phrase unlocks it.
@@ -299,7 +299,7 @@ void CheckSignature(const std::vector<Key>& ring, const std::string& id, const s
   const Key* k = FindKey(ring, id);
   if (!k)
     Console("Key matching expected Key ID " + BareId(id) + " not found in file 'pubring.pgp'.\r\n");
-  else if (ToHex(HmacSha256(k->material, text)) == hmac)
+  else if (DigestHex(HmacSha256(k->material, text)) == hmac)
     Console("Good signature from user \"" + k->user + "\".\r\n");
   else
     Console("WARNING: Bad signature, doesn't match file contents!\r\n");

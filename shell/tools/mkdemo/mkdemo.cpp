@@ -5,7 +5,9 @@
 // service's host (played by our engines term32.exe and inet32.exe) has
 // waiting for the first connection.
 // Usage: mkdemo <data directory> <import32.exe> [word list]; the directory of
-// import32.exe is the program directory, where the engines lie too.
+// import32.exe is the program directory, where the engines lie too, and where
+// a "badge.gif" goes into the demo mail of photos and "gif2bmp.exe" becomes
+// the GIF converter.
 #include <windows.h>
 
 #include <cstdint>
@@ -27,6 +29,35 @@
 namespace {
 
 std::string g_dir;
+std::string g_gif;  // the demo's GIF picture, when make-demo.sh left one beside import32.exe
+
+std::string Base64Lines(const std::string& bytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[v & 63] : '=';
+    if ((i / 3 + 1) % 19 == 0) out += "\r\n";  // 76 characters a line
+  }
+  if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) out += "\r\n";
+  return out;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::string bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  std::fclose(f);
+  return bytes;
+}
 
 bool WriteFile(const std::string& name, const std::string& text) {
   FILE* f = std::fopen((g_dir + name).c_str(), "wb");
@@ -188,7 +219,11 @@ std::vector<std::pair<std::string, std::string>> SampleFiles() {
       "Content-Type: multipart/mixed; boundary=\"trip-boundary\"\r\n\r\n"
       "--trip-boundary\r\nContent-Type: text/plain; charset=us-ascii\r\nContent-Transfer-Encoding: "
       "quoted-printable\r\n\r\n"
-      "The list of what to bring is attached. See you at the station =\r\nat eight.\r\n"
+      "The list of what to bring is attached. See you at the station =\r\nat eight.\r\n\r\n"
+      // Links, a quote and emphasis, as the view marks them.
+      "> Bob wrote: is the view from the top *really* worth the climb?\r\n"
+      "It is, _every_ time. The route is at www.example.org/walk and the club's =\r\n"
+      "notes at PL:local:notes/demo#2; the badge is below.\r\n"
       "--trip-boundary\r\nContent-Type: application/octet-stream; name=\"packing.txt\"\r\n"
       "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"packing.txt\"\r\n\r\n"
       "Qm9vdHMsIG1hcCwgbHVuY2guCg==\r\n"
@@ -207,7 +242,12 @@ std::vector<std::pair<std::string, std::string>> SampleFiles() {
       "IUb256jlBTjuyvkt8VntZGCi5Qac+rLyHwTSdXUbvFIskbMjqQyspyII6it1WnpqTOY0Ubbwz0OY\r\n"
       "PvaMsXRaT0TxyP8AfEX2ip3hG37xxLHilsZWHixEAn1Xln7itsS3goY2XDbR9ZHB5yBl9o5/NRZW\r\n"
       "xlXTO4IlX63Fu9/1fpFCG0DAy+Jv+ljf74g3o3yGO0sEYF9XbOPLgQv7NT6try5mvLmS4uZGkmkO\r\n"
-      "bMetY1Y6FSxSmKGt7kZnUnE/A6QBqT0vXKp1rA5dhH//2Q==\r\n"
+      "bMetY1Y6FSxSmKGt7kZnUnE/A6QBqT0vXKp1rA5dhH//2Q==\r\n" +
+      // The club's badge, shown through the GIF converter ("Gif2Bmp").
+      (g_gif.empty() ? std::string()
+                     : "--trip-boundary\r\nContent-Type: image/gif; name=\"badge.gif\"\r\n"
+                       "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"badge.gif\"\r\n\r\n" +
+                           Base64Lines(g_gif)) +
       "--trip-boundary--\r\n";
   std::string html =
       "From: carol@example.org\r\nTo: demo@example.org\r\nSubject: Club news\r\nMIME-Version: 1.0\r\n"
@@ -457,6 +497,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   *fileName = 0;
+  g_gif = ReadWhole(std::string(program) + "badge.gif");
   for (const char* engine : {"term32.exe", "inet32.exe"})
     if (GetFileAttributesA((std::string(program) + engine).c_str()) == INVALID_FILE_ATTRIBUTES)
       std::fprintf(stderr, "mkdemo: %s is not in %s yet: Connect needs it there\n", engine, program);
@@ -505,6 +546,7 @@ int main(int argc, char** argv) {
   bool ok = WriteFile("demo.ini",
                       "[Main]\r\nStatus Bar=1\r\nMessageBase Window=1\r\nShow Post Its=1\r\nAlways Refresh Unread=1\r\n"
                       "Warn On Replys=1\r\nLast Post It=0\r\nUser Flags=5\r\nTip Of The Day=0\r\n"
+                      "View Inline=1\r\nHighlight Quotes=1\r\nFont Styles=1\r\n"
                       "Check Default Mail and News=0\r\n"
                       "Address Book Private=1\r\nBookName 1=Reading\r\nBookName 2=To answer\r\n"
                       "[Find History]\r\nHistory 1=prune\r\n"
@@ -564,6 +606,11 @@ int main(int argc, char** argv) {
                  "Q0'Get resume' getresume GetOwnResume\\n%a\\n\r\n"
                  "Q0'Put resume' putresume PutResume\\n%F\\n\r\n") &&
        WriteHostLibrary();
+  // Our GIF converter, when it lies beside the program.
+  const std::string converter = std::string(program) + "gif2bmp.exe";
+  if (GetFileAttributesA(converter.c_str()) != INVALID_FILE_ATTRIBUTES)
+    ok = ok && WritePrivateProfileStringA("Main", "Gif2Bmp", ("\"" + converter + "\" %1 %2").c_str(),
+                                          (g_dir + "demo.ini").c_str());
   for (const auto& [name, text] : HostFiles()) ok = ok && WriteFile("host\\" + name, text);
   if (!ok) {
     std::fprintf(stderr, "mkdemo: cannot write the settings or the hosts' messages\n");
