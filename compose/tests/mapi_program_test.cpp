@@ -111,7 +111,14 @@ void ResultsScript() {
   UnloadMapiVim();
   const std::string vim = g_here + "MAPIVI32.DLL", away = g_here + "MAPIVI32.AWAY";
   ASSERT_TRUE(MoveFileA(vim.c_str(), away.c_str()));
+  // Nor is one taken from the data directory, even as the current one.
+  const std::string planted = g_data + "MAPIVI32.DLL";
+  ASSERT_TRUE(CopyFileA(away.c_str(), planted.c_str(), FALSE));
+  char before[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof before, before);
+  SetCurrentDirectoryA(g_data.c_str());
   EXPECT_EQ(LoadMapiVim(), 2);
+  SetCurrentDirectoryA(before);
   EXPECT_EQ(CollectVimMail(out.c_str()), -3);
   ASSERT_TRUE(MoveFileA(away.c_str(), vim.c_str()));
   EXPECT_EQ(LoadMapiVim(), 0);
