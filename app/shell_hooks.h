@@ -55,6 +55,11 @@ struct ShellHooks {
   bool (*loadMapiVim)();                        // LoadMapiVim
   void (*unloadMapi)();
   void (*unloadMapiVim)();
+  int (*collectMapiMail)(const char* path);  // CollectMapiMail
+  int (*collectVimMail)(const char* path);   // CollectVimMail
+  // What the last collection appended is marked read once its file is queued.
+  void (*markMapiMailRead)();
+  void (*markVimMailRead)();
   // Outbasket and connections.
   void (*connect)(int command, const char* services, long count);  // Connect
   void (*optimiseDials)(const char* target);                       // OptimiseDials

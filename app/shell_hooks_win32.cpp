@@ -9,6 +9,7 @@ namespace {
 
 void Nothing() {}
 bool No() { return false; }
+int NotBound(const char*) { return -3; }  // the collectors without a library
 HWND NoWindow() { return nullptr; }
 bool NoWindowFlag(HWND) { return false; }
 void NoText(const char*) {}
@@ -79,6 +80,10 @@ const ShellHooks kDefaultShellHooks = {
     No,              // loadMapiVim
     Nothing,         // unloadMapi
     Nothing,         // unloadMapiVim
+    NotBound,        // collectMapiMail
+    NotBound,        // collectVimMail
+    Nothing,         // markMapiMailRead
+    Nothing,         // markVimMailRead
     RefuseConnect,   // connect
     NoText,          // optimiseDials
     NoFlag,          // openConnectWindow

@@ -9,6 +9,7 @@
 #include "app/window_classes.h"
 #include "compose/addr_book_window.h"
 #include "compose/compose.h"
+#include "compose/mapi.h"
 #include "compose/pgp.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
@@ -126,4 +127,5 @@ void InstallComposeHooks() {
   g_commandHooks.OpenNotes = NotesCommand;
   g_commandHooks.SignatureDialog = SignatureDialog;
   InstallPgpHooks();
+  InstallMapiHooks();
 }

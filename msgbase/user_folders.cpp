@@ -232,6 +232,10 @@ bool MailFolderBelongsTo(const char* name, const UserMergeContext& context) {
   char part[sizeof(ConfRec::name)];
   if (sameservice(name, "msmail") || sameservice(name, "ccmail")) {
     NamePart(name, 0, part, sizeof part);
+    if (SameText1252(part, user)) return true;
+    // The mail system's collected mail is filed under "mail/" and the user.
+    if (!SameText1252(part, "mail")) return false;
+    NamePart(name, 1, part, sizeof part);
     return SameText1252(part, user);
   }
   NamePart(name, 1, part, sizeof part);

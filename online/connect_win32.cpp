@@ -252,6 +252,30 @@ void NetDialSettings(const char* service) {
   if (entry[0] && (!user[0] || !password[0])) SyncRasDialParams(service, entry);
 }
 
+// The mail system's unread mail, through its messaging library, into a file
+// for the import program. The mail is marked read only once the file is
+// queued; a file that is not queued is removed.
+void CollectSystemMail(const char* service) {
+  setstatus("Collecting mail...");
+  const bool first = strcmp(service, "msmail") == 0;
+  char path[MAX_PATH];
+  if (pendingtmpname(path, sizeof path)[0]) {
+    DeleteFileA(path);
+    int result = first ? g_shellHooks.collectMapiMail(path) : g_shellHooks.collectVimMail(path);
+    DebugLogF("Connect(): %s mail collected (%d)\n", service, result);
+    if (result == 0 && FileThere(path) && QueueImport(service, path, "inbox", 2056)) {
+      if (first)
+        g_shellHooks.markMapiMailRead();
+      else
+        g_shellHooks.markVimMailRead();
+      RunImportProgram();
+    } else {
+      DeleteFileA(path);
+    }
+  }
+  setstatus("");
+}
+
 bool RunService(int mode, const char* service, long number) {
   DebugLogF("Connect(): servname='%s'\n", service);
   if (strcmp(service, "fax") == 0) {
@@ -259,7 +283,7 @@ bool RunService(int mode, const char* service, long number) {
     return false;
   }
   if (strcmp(service, "msmail") == 0 || strcmp(service, "ccmail") == 0) {
-    DebugLogF("Connect(): %s has no mail system here\n", service);
+    CollectSystemMail(service);
     return true;
   }
   if (!rdhconf(service, 0)) return false;

@@ -37,3 +37,17 @@ toolwin=$(winepath -w "$demo/program/addtool.exe" 2>/dev/null || echo "Z:${demo/
 sed -i 's/^\[Main\]\r$/[Main]\r\nAddons=addtool\r/' "$demo/data/fenwold.ini"
 printf '[Addon.addtool]\r\nProgram=%s\r\nMenu=Add Tool\r\nDescription=The stand-in tool\r\nHotKey=F9\r\nFlags=1\r\n' \
   "$toolwin" >> "$demo/data/fenwold.ini"
+# The mail systems: our messaging libraries beside the program, each over a
+# mailbox beside it with unread mail, and their service directories, so that
+# Connect on msmail and ccmail fills "msmail:mail/demo" and "ccmail:mail/demo"
+# (Wine takes our MAPI32.DLL with mapi32=n,b, which scripts/wine-env.sh sets).
+cmake --build "$build" --target standin_mapi32 standin_mapivi32 >/dev/null
+cp "$build/standins/mapi/mapi32.dll" "$demo/program/MAPI32.DLL"
+cp "$build/standins/mapi/mapivi32.dll" "$demo/program/MAPIVI32.DLL"
+mkdir -p "$demo/data/msmail" "$demo/data/ccmail"
+printf '%s\r\n' "message m1" "unread 1" "from Ann Lee" "to Demo User" "date 1996/12/01 10:00" "subject Lunch" \
+  "text" "Shall we meet at noon?" "." \
+  "message m2" "unread 1" "from Bob Hart" "to Demo User" "date 1996/12/01 11:00" "subject Re: Lunch" \
+  "text" "Yes, at noon, by the fountain." "." > "$demo/program/mapibox.txt"
+printf '%s\r\n' "message v1" "unread 1" "from Cara Diaz" "to Demo User" "date 1996/12/02 09:00" "subject Minutes" \
+  "text" "The minutes of Monday's meeting follow." "." > "$demo/program/vimbox.txt"

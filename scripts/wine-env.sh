@@ -20,8 +20,9 @@ if [ "$(basename "$_pl_build")" = "win64" ]; then
 else
   export WINEARCH=win32
 fi
-# A crash ends the program at once instead of waiting in the debugger.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+# A crash ends the program at once instead of waiting in the debugger. Our
+# messaging library beside the program goes before Wine's own (mapi32).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d;mapi32=n,b"
 _pl_started_xvfb=""
 # A display this build tree started earlier and is still up is reused: the
 # persistent wineserver stays bound to the display it first saw.

@@ -270,7 +270,8 @@ TEST_F(MergeFixture, MembershipFoldersMailAndModeratedTopics) {
   Add(conf, MakeConf("quorl:joined/one", "j1.log"));
   for (const char* name :
        {"quorl:joined/members", "quorl:closed/members", "quorl:closed/moderated", "quorl:mail/alice", "quorl:mail/bob",
-        "quorl:mail/carol", "local:mail/carol", "msmail:alice/inbox", "msmail:bob/inbox"})
+        "quorl:mail/carol", "local:mail/carol", "msmail:alice/inbox", "msmail:bob/inbox", "msmail:mail/alice",
+        "msmail:mail/bob", "ccmail:mail/alice", "ccmail:post/alice"})
     Add(conf, MakeConf(name, "x.log", 1, 3, CONF_NEEDS_MEMBERSHIP));
   s_moderated = {"quorl:closed/moderated"};
 
@@ -279,8 +280,9 @@ TEST_F(MergeFixture, MembershipFoldersMailAndModeratedTopics) {
   EXPECT_TRUE(r.changed);
   auto names = NamesOf(user);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"msmail:alice/inbox", "quorl:closed/moderated", "quorl:joined/members",
-                                             "quorl:joined/one", "quorl:mail/alice", "quorl:mail/carol"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"ccmail:mail/alice", "msmail:alice/inbox", "msmail:mail/alice",
+                                             "quorl:closed/moderated", "quorl:joined/members", "quorl:joined/one",
+                                             "quorl:mail/alice", "quorl:mail/carol"}));
   EXPECT_EQ(Find("quorl:closed/moderated")->flags & CONF_RESIGNED, 0u);
 }
 
