@@ -37,9 +37,38 @@ const char kFolder[] = "quorl:gaps/general";
 std::string g_data;
 std::vector<std::string> g_boxes;
 
-int AnswerYes(HWND, const char* text, const char*, UINT) {
+bool g_showRealBox = false;
+
+// Yes to every question; one asked while g_showRealBox is set is the real
+// box, as a user sees it, which the script answers.
+int AnswerYes(HWND owner, const char* text, const char* caption, UINT style) {
   g_boxes.push_back(text);
-  return IDYES;
+  if (!g_showRealBox) return IDYES;
+  g_showRealBox = false;
+  return kDefaultUiSeams.messageBox(owner, text, caption, style);
+}
+
+struct BoxSearch {
+  const char* text;
+  HWND found;
+};
+
+BOOL CALLBACK MatchBox(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<BoxSearch*>(param);
+  char name[16] = "", shown[256] = "";
+  GetClassNameA(window, name, sizeof name);
+  if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+  GetDlgItemTextA(window, 0xFFFF, shown, sizeof shown);
+  if (std::string(shown) != search->text) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The program's visible message box showing text, or 0.
+HWND BoxShowing(const char* text) {
+  BoxSearch search{text, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), MatchBox, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 std::string HostMessage(long number) {
@@ -108,8 +137,15 @@ void ReconstructScript() {
   ASSERT_TRUE(Shows(gaps)) << testing::PrintToString(Subjects(gaps.size()));
 
   g_boxes.clear();
+  g_showRealBox = true;
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_RECONSTRUCT, 0);
   ChooseService("Reconstruct Service", "quorl");
+  const char kQuestion[] = "Reset pointers in all folders ?";
+  ASSERT_TRUE(TurnUntil([&] { return BoxShowing(kQuestion) != nullptr; })) << "no box asks the question";
+  HWND box = BoxShowing(kQuestion);
+  for (int button : {IDYES, IDNO, IDCANCEL}) EXPECT_TRUE(GetDlgItem(box, button)) << button;
+  EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "reconstruct-question.png"));
+  PostMessageA(box, WM_COMMAND, IDYES, 0);
   ASSERT_TRUE(TurnUntil([] { return g_boxes.size() >= 2; }));
   EXPECT_EQ(g_boxes, (std::vector<std::string>{"Reset pointers in all folders ?",
                                                "Your message base will be reconstructed when you next connect to "
