@@ -119,20 +119,6 @@ long Last(const char* folder) {
   return static_cast<const ConfRec*>(record.element)->last;
 }
 
-void ChooseService(const char* title, const char* service) {
-  auto dialog = [&] {
-    HWND found = FindWindowA("#32770", title);
-    return found && IsWindowVisible(found) ? found : nullptr;
-  };
-  ASSERT_TRUE(TurnUntil([&] { return dialog() != nullptr; })) << title;
-  HWND list = GetDlgItem(dialog(), 4138);
-  LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service));
-  ASSERT_NE(row, LB_ERR) << service;
-  SendMessageA(list, LB_SETCURSEL, row, 0);
-  PostMessageA(dialog(), WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(TurnUntil([&] { return dialog() == nullptr; }));
-}
-
 void CollectScript() {
   const char kGeneral[] = "dvn:garden/S1_General_Help", kRoses[] = "dvn:garden/S2_Roses";
   // The sections chosen through "Change..." arrive, whole or as headers.
@@ -144,7 +130,7 @@ void CollectScript() {
 
   // Reconstruct: one set-high action for the forum, its highest number.
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_RECONSTRUCT, 0);
-  ChooseService("Reconstruct Service", "dvn");
+  framescript::ChooseService("Reconstruct Service", "dvn");
   const std::string actions = Text(g_data + "dvn\\dvn.bsc") + Text(g_data + "dvn.bsc");
   EXPECT_NE(actions.find("script:\tSet High Message Number priority:\t30 #:\tgarden #:\t2\nSetHigh\ngarden\n2\n"),
             std::string::npos)
@@ -166,21 +152,13 @@ void CollectScript() {
 void Script() {
   ChangeScript();
   if (!::testing::Test::HasFatalFailure()) CollectScript();
-  g_ui.messageBox = [](HWND, const char*, const char*, UINT) { return IDNO; };
-  PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
+  framescript::CloseAnsweringNo();
 }
 
-class ConnectChangeProgram : public ::testing::Test {
+class ConnectChangeProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    // The connection starts the engine from the program's directory, which
-    // the demo takes from where the import program lies: both go beside us.
-    const std::string here = framescript::TestProgramDirectory();
-    for (const auto& [from, name] : {std::pair<const char*, const char*>{IMPORT32_EXE, "import32.exe"},
-                                     std::pair<const char*, const char*>{TERM32_EXE, "term32.exe"}})
-      ASSERT_TRUE(CopyFileA(testwin::WindowsPath(from).c_str(), (here + name).c_str(), FALSE)) << name;
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, (here + "import32.exe").c_str(), &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE));
     g_data = data_;
     ASSERT_TRUE(testfs::MakeDirectory(data_ + "dvn"));
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "dvn\\dvn.cnf", "; dvn service\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
@@ -198,11 +176,6 @@ class ConnectChangeProgram : public ::testing::Test {
     ASSERT_TRUE(WriteHostMessage("S1_General_Help", 1, "Welcome"));
     ASSERT_TRUE(WriteHostMessage("S2_Roses", 2, "Pruning"));
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
-  }
-  std::string data_;
 };
 
 TEST_F(ConnectChangeProgram, ChangeRebuildsDravenetsCollectionAndConnectionsBringTheChosenSectionsAboveTheHighNumber) {

@@ -126,6 +126,19 @@ class ConnectWindowTest : public ::testing::Test {
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(kServices, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
   }
 
+  // The program started with the Internet service dialing through the
+  // entry "Line 05", and its Connect window open on that service.
+  void OpenOnDialUpNet(HWND* frame, HWND* window) {
+    const std::string ini = data_ + "fenwold.ini";
+    ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Dial", "1", ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Entry", "Line 05", ini.c_str()));
+    *frame = StartProgram();
+    ASSERT_TRUE(*frame) << "pl32.exe showed no frame";
+    *window = OpenConnectWindow(*frame);
+    ASSERT_TRUE(*window) << "Connect opened no window";
+    Choose(*window, {"Net"});
+  }
+
   std::vector<std::string> EngineLines() { return Lines(ReadWholeFile(data_ + "host\\engine.log")); }
 
   // A run is over when the engines have written their lines and the connect
@@ -237,13 +250,8 @@ TEST_F(ConnectWindowTest, EachButtonRunsTheChosenServicesThroughTheEngines) {
 
 TEST_F(ConnectWindowTest, TheInternetMethodsAreTheDialUpEntriesAChoiceIsStoredAndSetupOpens) {
   const std::string ini = data_ + "fenwold.ini";
-  ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Dial", "1", ini.c_str()));
-  ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Entry", "Line 05", ini.c_str()));
-  HWND frame = StartProgram();
-  ASSERT_TRUE(frame) << "pl32.exe showed no frame";
-  HWND window = OpenConnectWindow(frame);
-  ASSERT_TRUE(window) << "Connect opened no window";
-  Choose(window, {"Net"});
+  HWND frame = nullptr, window = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOnDialUpNet(&frame, &window));
   HWND methods = GetDlgItem(window, kMethods);
   std::vector<std::string> rows = Rows(methods);
   ASSERT_EQ(rows.size(), 12u) << "every entry, past the first buffer's size";
@@ -278,13 +286,8 @@ class ConnectWindowWithoutDialUp : public ConnectWindowTest {};
 
 TEST_F(ConnectWindowWithoutDialUp, TheInternetMethodsAreEmptyAndARunStillGoes) {
   const std::string ini = data_ + "fenwold.ini";
-  ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Dial", "1", ini.c_str()));
-  ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Entry", "Line 05", ini.c_str()));
-  HWND frame = StartProgram();
-  ASSERT_TRUE(frame) << "pl32.exe showed no frame";
-  HWND window = OpenConnectWindow(frame);
-  ASSERT_TRUE(window) << "Connect opened no window";
-  Choose(window, {"Net"});
+  HWND frame = nullptr, window = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOnDialUpNet(&frame, &window));
   HWND methods = GetDlgItem(window, kMethods);
   EXPECT_EQ(Rows(methods), std::vector<std::string>{}) << "run with WINEDLLOVERRIDES=rasapi32=d";
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDOK)));
