@@ -4,7 +4,8 @@
 // taken in place of the system's file prompt; the service's collection file
 // and the selections file are read afterwards. Connections through our engine
 // then bring the chosen sections, and after Reconstruct Service only what
-// lies above each forum's high number.
+// lies above each forum's high number; a command of the service's menu
+// carries the forum's web address.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_text.h"
+#include "msgbase/topic_open.h"
 #include "online/connect_window.h"
 #include "resources/command_ids.h"
 #include "shell/frame.h"
@@ -148,10 +150,43 @@ void CollectScript() {
   EXPECT_TRUE(testfs::FileExists(HostFolder() + "002.txt")) << "2 lies below the forum's high number";
 }
 
+// A command of the service's menu whose statement carries the forum's web
+// address (%r): from the service's forums page, else the gateway's form.
+void WebAddressScript() {
+  constexpr int kScriptItems = 1489;  // the service menu's first script command
+  const char kGeneral[] = "dvn:garden/S1_General_Help";
+  SwitchTopic(kGeneral);
+  ASSERT_TRUE(TurnUntil([&] { return std::string(g_topic.openName) == kGeneral; }));
+  // Full menus carry the service's commands.
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_FULL_MENUS, 0);
+  ASSERT_TRUE(TurnUntil([] {
+    char text[64] = "";
+    return GetMenuStringA(GetMenu(g_shell.frame), kScriptItems, text, sizeof text, MF_BYCOMMAND) > 0 &&
+           std::string(text).find("Web page") != std::string::npos;
+  })) << "the service menu's commands";
+  const struct {
+    const char* page;
+    const char* address;
+  } cases[] = {
+      {"<li> GO GARDEN <a href=\"http://garden.example/home\">Garden</a>\r\n", "http://garden.example/home"},
+      {"<li> GO ATTIC <a href=\"http://attic.example/\">Attic</a>\r\n", "http://gw.example/f/garden/index"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    ASSERT_TRUE(testfs::WriteWholeFile(g_data + "dvn\\forums.htm", c.page));
+    const size_t before = Text(g_data + "dvn\\dvn.bsc").size();
+    PostMessageA(g_shell.frame, WM_COMMAND, kScriptItems, 0);
+    const std::string statement = std::string("\nWeb\n") + c.address + "\n";
+    EXPECT_TRUE(TurnUntil([&] { return Text(g_data + "dvn\\dvn.bsc").find(statement, before) != std::string::npos; }))
+        << Text(g_data + "dvn\\dvn.bsc") << Boxes();
+  }
+}
+
 // The frame closes however the script ended, answering no to its questions.
 void Script() {
   ChangeScript();
   if (!::testing::Test::HasFatalFailure()) CollectScript();
+  if (!::testing::Test::HasFatalFailure()) WebAddressScript();
   framescript::CloseAnsweringNo();
 }
 
@@ -161,13 +196,16 @@ class ConnectChangeProgram : public framescript::DemoTest {
     ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE));
     g_data = data_;
     ASSERT_TRUE(testfs::MakeDirectory(data_ + "dvn"));
-    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "dvn\\dvn.cnf", "; dvn service\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
+    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "dvn\\dvn.cnf", "; dvn service\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+                                                              "Q0'Web page' web Web\\n%r\\n\r\n"));
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "dvn\\garden.nam",
                                        "#forum Garden\nMessage Sections Available:\n 1 General Help\n 2 Roses\n"));
     g_selection = data_ + "mine.sel";
     ASSERT_TRUE(testfs::WriteWholeFile(
         g_selection, "garden/S1_General_Help " + std::to_string(SectionFull) + "\ngarden/S2_Roses " +
                          std::to_string(SectionHeaders) + "\nattic/S1_Old " + std::to_string(SectionFull) + "\n"));
+    ASSERT_TRUE(WritePrivateProfileStringA("Service dvn", "Web Gateway", "http://gw.example/f/%s/index",
+                                           (data_ + "fenwold.ini").c_str()));
     for (const char* key : {"Name", "Pass"})
       ASSERT_TRUE(WritePrivateProfileStringA("Service dvn", key, "demo", (data_ + "fenwold.ini").c_str()));
     // The forum's messages on the host, one in each chosen section.
