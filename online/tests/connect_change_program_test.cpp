@@ -157,13 +157,7 @@ void WebAddressScript() {
   const char kGeneral[] = "dvn:garden/S1_General_Help";
   SwitchTopic(kGeneral);
   ASSERT_TRUE(TurnUntil([&] { return std::string(g_topic.openName) == kGeneral; }));
-  // Full menus carry the service's commands.
-  PostMessageA(g_shell.frame, WM_COMMAND, IDM_FULL_MENUS, 0);
-  ASSERT_TRUE(TurnUntil([] {
-    char text[64] = "";
-    return GetMenuStringA(GetMenu(g_shell.frame), kScriptItems, text, sizeof text, MF_BYCOMMAND) > 0 &&
-           std::string(text).find("Web page") != std::string::npos;
-  })) << "the service menu's commands";
+  ASSERT_TRUE(framescript::FullMenusShow(kScriptItems, "Web page")) << "the service menu's commands";
   const struct {
     const char* page;
     const char* address;

@@ -90,13 +90,7 @@ void ParametersScript() {
   g_user.showPostIts = 0;
   SwitchTopic("quorl:chat/general");
   ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "quorl:chat/general"; }));
-  // Full menus carry the service's commands.
-  PostMessageA(g_shell.frame, WM_COMMAND, IDM_FULL_MENUS, 0);
-  ASSERT_TRUE(TurnUntil([] {
-    char text[64] = "";
-    return GetMenuStringA(GetMenu(g_shell.frame), kScriptItems, text, sizeof text, MF_BYCOMMAND) > 0 &&
-           std::string(text).find("Send report") != std::string::npos;
-  })) << "the service menu's commands";
+  ASSERT_TRUE(framescript::FullMenusShow(kScriptItems, "Send report")) << "the service menu's commands";
   const std::string before = Outbasket();
 
   OpenReport();

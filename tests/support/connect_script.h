@@ -68,6 +68,17 @@ inline void ChooseService(const char* title, const char* service) {
   ASSERT_TRUE(TurnUntil([&] { return dialog() == nullptr; }));
 }
 
+// Switches to full menus, which carry the open folder's service commands,
+// and waits until the menu item reads text; false when it does not.
+inline bool FullMenusShow(int item, const char* text) {
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_FULL_MENUS, 0);
+  return TurnUntil([&] {
+    char shown[64] = "";
+    return GetMenuStringA(GetMenu(g_shell.frame), item, shown, sizeof shown, MF_BYCOMMAND) > 0 &&
+           std::string(shown).find(text) != std::string::npos;
+  });
+}
+
 // Ends a script: the frame closes, answering No to its questions (such as
 // a connection for what the outbasket still holds).
 inline void CloseAnsweringNo() {
