@@ -4,8 +4,9 @@
 // taken in place of the system's file prompt; the service's collection file
 // and the selections file are read afterwards. Connections through our engine
 // then bring the chosen sections, and after Reconstruct Service only what
-// lies above each forum's high number; a command of the service's menu
-// carries the forum's web address.
+// lies above each forum's high number; commands of the service's menu
+// carry the forum's web address and values chosen from the forum's libraries
+// and the service's own lists.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -176,11 +177,48 @@ void WebAddressScript() {
   }
 }
 
+std::vector<std::string> ComboItems(HWND combo) {
+  std::vector<std::string> items;
+  const int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char text[256] = "";
+    if (SendMessageA(combo, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(sizeof text))
+      SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    items.push_back(text);
+  }
+  return items;
+}
+
+// A command whose values are chosen from lists: the forum's libraries from
+// its .nam, and the service's own list of new sections from userlist.ini.
+void ListsScript() {
+  constexpr int kPick = 1490, kFirstRow = 4254;  // the menu's second script command; the dialog's first row
+  auto dialog = [] {
+    HWND found = FindWindowA("#32770", "Pick");
+    return found && IsWindowVisible(found) ? found : nullptr;
+  };
+  const size_t before = Text(g_data + "dvn\\dvn.bsc").size();
+  PostMessageA(g_shell.frame, WM_COMMAND, kPick, 0);
+  ASSERT_TRUE(TurnUntil([&] { return dialog() != nullptr; })) << "the command's dialog";
+  HWND libraries = GetDlgItem(dialog(), kFirstRow), sections = GetDlgItem(dialog(), kFirstRow + 1);
+  const std::vector<std::string> offered = ComboItems(libraries);
+  ASSERT_EQ(offered.size(), 2u) << testing::PrintToString(offered);
+  EXPECT_NE(offered[1].find("Seeds"), std::string::npos) << offered[1];
+  EXPECT_EQ(ComboItems(sections), (std::vector<std::string>{"Bulbs", "Hedges"}));
+  SendMessageA(libraries, CB_SETCURSEL, 1, 0);
+  SendMessageA(sections, CB_SETCURSEL, 1, 0);
+  PostMessageA(dialog(), WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([&] { return dialog() == nullptr; }));
+  const std::string added = Text(g_data + "dvn\\dvn.bsc").substr(before);
+  EXPECT_NE(added.find("\nPick\n" + offered[1] + "\nHedges\n"), std::string::npos) << added;
+}
+
 // The frame closes however the script ended, answering no to its questions.
 void Script() {
   ChangeScript();
   if (!::testing::Test::HasFatalFailure()) CollectScript();
   if (!::testing::Test::HasFatalFailure()) WebAddressScript();
+  if (!::testing::Test::HasFatalFailure()) ListsScript();
   framescript::CloseAnsweringNo();
 }
 
@@ -191,9 +229,12 @@ class ConnectChangeProgram : public framescript::DemoTest {
     g_data = data_;
     ASSERT_TRUE(testfs::MakeDirectory(data_ + "dvn"));
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "dvn\\dvn.cnf", "; dvn service\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
-                                                              "Q0'Web page' web Web\\n%r\\n\r\n"));
+                                                              "Q0'Web page' web Web\\n%r\\n\r\n"
+                                                              "Q0'Pick' pick Pick\\n%z'libraries'\\n%z'New Section'\\n\r\n"));
+    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "dvn\\userlist.ini", "[New Section]\r\n1=Bulbs\r\n2=Hedges\r\n"));
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "dvn\\garden.nam",
-                                       "#forum Garden\nMessage Sections Available:\n 1 General Help\n 2 Roses\n"));
+                                       "#forum Garden\nMessage Sections Available:\n 1 General Help\n 2 Roses\n"
+                                       "Libraries Available:\n 1 Tools\n 2 Seeds\n"));
     g_selection = data_ + "mine.sel";
     ASSERT_TRUE(testfs::WriteWholeFile(
         g_selection, "garden/S1_General_Help " + std::to_string(SectionFull) + "\ngarden/S2_Roses " +
