@@ -4,7 +4,9 @@
 // taken in place of the system's file prompt; the service's collection file
 // and the selections file are read afterwards. Connections through our engine
 // then bring the chosen sections, and after Reconstruct Service only what
-// lies above each forum's high number.
+// lies above each forum's high number; commands of the service's menu
+// carry the forum's web address and values chosen from the forum's libraries
+// and the service's own lists.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_text.h"
+#include "msgbase/topic_open.h"
 #include "online/connect_window.h"
 #include "resources/command_ids.h"
 #include "shell/frame.h"
@@ -119,20 +122,6 @@ long Last(const char* folder) {
   return static_cast<const ConfRec*>(record.element)->last;
 }
 
-void ChooseService(const char* title, const char* service) {
-  auto dialog = [&] {
-    HWND found = FindWindowA("#32770", title);
-    return found && IsWindowVisible(found) ? found : nullptr;
-  };
-  ASSERT_TRUE(TurnUntil([&] { return dialog() != nullptr; })) << title;
-  HWND list = GetDlgItem(dialog(), 4138);
-  LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service));
-  ASSERT_NE(row, LB_ERR) << service;
-  SendMessageA(list, LB_SETCURSEL, row, 0);
-  PostMessageA(dialog(), WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(TurnUntil([&] { return dialog() == nullptr; }));
-}
-
 void CollectScript() {
   const char kGeneral[] = "dvn:garden/S1_General_Help", kRoses[] = "dvn:garden/S2_Roses";
   // The sections chosen through "Change..." arrive, whole or as headers.
@@ -144,7 +133,7 @@ void CollectScript() {
 
   // Reconstruct: one set-high action for the forum, its highest number.
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_RECONSTRUCT, 0);
-  ChooseService("Reconstruct Service", "dvn");
+  framescript::ChooseService("Reconstruct Service", "dvn");
   const std::string actions = Text(g_data + "dvn\\dvn.bsc") + Text(g_data + "dvn.bsc");
   EXPECT_NE(actions.find("script:\tSet High Message Number priority:\t30 #:\tgarden #:\t2\nSetHigh\ngarden\n2\n"),
             std::string::npos)
@@ -162,34 +151,96 @@ void CollectScript() {
   EXPECT_TRUE(testfs::FileExists(HostFolder() + "002.txt")) << "2 lies below the forum's high number";
 }
 
+// A command of the service's menu whose statement carries the forum's web
+// address (%r): from the service's forums page, else the gateway's form.
+void WebAddressScript() {
+  constexpr int kScriptItems = 1489;  // the service menu's first script command
+  const char kGeneral[] = "dvn:garden/S1_General_Help";
+  SwitchTopic(kGeneral);
+  ASSERT_TRUE(TurnUntil([&] { return std::string(g_topic.openName) == kGeneral; }));
+  ASSERT_TRUE(framescript::FullMenusShow(kScriptItems, "Web page")) << "the service menu's commands";
+  const struct {
+    const char* page;
+    const char* address;
+  } cases[] = {
+      {"<li> GO GARDEN <a href=\"http://garden.example/home\">Garden</a>\r\n", "http://garden.example/home"},
+      {"<li> GO ATTIC <a href=\"http://attic.example/\">Attic</a>\r\n", "http://gw.example/f/garden/index"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    ASSERT_TRUE(testfs::WriteWholeFile(g_data + "dvn\\forums.htm", c.page));
+    const size_t before = Text(g_data + "dvn\\dvn.bsc").size();
+    PostMessageA(g_shell.frame, WM_COMMAND, kScriptItems, 0);
+    const std::string statement = std::string("\nWeb\n") + c.address + "\n";
+    EXPECT_TRUE(TurnUntil([&] { return Text(g_data + "dvn\\dvn.bsc").find(statement, before) != std::string::npos; }))
+        << Text(g_data + "dvn\\dvn.bsc") << Boxes();
+  }
+}
+
+std::vector<std::string> ComboItems(HWND combo) {
+  std::vector<std::string> items;
+  const int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char text[256] = "";
+    if (SendMessageA(combo, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(sizeof text))
+      SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    items.push_back(text);
+  }
+  return items;
+}
+
+// A command whose values are chosen from lists: the forum's libraries from
+// its .nam, and the service's own list of new sections from userlist.ini.
+void ListsScript() {
+  constexpr int kPick = 1490, kFirstRow = 4254;  // the menu's second script command; the dialog's first row
+  auto dialog = [] {
+    HWND found = FindWindowA("#32770", "Pick");
+    return found && IsWindowVisible(found) ? found : nullptr;
+  };
+  const size_t before = Text(g_data + "dvn\\dvn.bsc").size();
+  PostMessageA(g_shell.frame, WM_COMMAND, kPick, 0);
+  ASSERT_TRUE(TurnUntil([&] { return dialog() != nullptr; })) << "the command's dialog";
+  HWND libraries = GetDlgItem(dialog(), kFirstRow), sections = GetDlgItem(dialog(), kFirstRow + 1);
+  const std::vector<std::string> offered = ComboItems(libraries);
+  ASSERT_EQ(offered.size(), 2u) << testing::PrintToString(offered);
+  EXPECT_NE(offered[1].find("Seeds"), std::string::npos) << offered[1];
+  EXPECT_EQ(ComboItems(sections), (std::vector<std::string>{"Bulbs", "Hedges"}));
+  SendMessageA(libraries, CB_SETCURSEL, 1, 0);
+  SendMessageA(sections, CB_SETCURSEL, 1, 0);
+  PostMessageA(dialog(), WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([&] { return dialog() == nullptr; }));
+  const std::string added = Text(g_data + "dvn\\dvn.bsc").substr(before);
+  EXPECT_NE(added.find("\nPick\n" + offered[1] + "\nHedges\n"), std::string::npos) << added;
+}
+
 // The frame closes however the script ended, answering no to its questions.
 void Script() {
   ChangeScript();
   if (!::testing::Test::HasFatalFailure()) CollectScript();
-  g_ui.messageBox = [](HWND, const char*, const char*, UINT) { return IDNO; };
-  PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
+  if (!::testing::Test::HasFatalFailure()) WebAddressScript();
+  if (!::testing::Test::HasFatalFailure()) ListsScript();
+  framescript::CloseAnsweringNo();
 }
 
-class ConnectChangeProgram : public ::testing::Test {
+class ConnectChangeProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    // The connection starts the engine from the program's directory, which
-    // the demo takes from where the import program lies: both go beside us.
-    const std::string here = framescript::TestProgramDirectory();
-    for (const auto& [from, name] : {std::pair<const char*, const char*>{IMPORT32_EXE, "import32.exe"},
-                                     std::pair<const char*, const char*>{TERM32_EXE, "term32.exe"}})
-      ASSERT_TRUE(CopyFileA(testwin::WindowsPath(from).c_str(), (here + name).c_str(), FALSE)) << name;
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, (here + "import32.exe").c_str(), &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE));
     g_data = data_;
     ASSERT_TRUE(testfs::MakeDirectory(data_ + "dvn"));
-    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "dvn\\dvn.cnf", "; dvn service\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
+    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "dvn\\dvn.cnf", "; dvn service\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+                                                              "Q0'Web page' web Web\\n%r\\n\r\n"
+                                                              "Q0'Pick' pick Pick\\n%z'libraries'\\n%z'New Section'\\n\r\n"));
+    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "dvn\\userlist.ini", "[New Section]\r\n1=Bulbs\r\n2=Hedges\r\n"));
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "dvn\\garden.nam",
-                                       "#forum Garden\nMessage Sections Available:\n 1 General Help\n 2 Roses\n"));
+                                       "#forum Garden\nMessage Sections Available:\n 1 General Help\n 2 Roses\n"
+                                       "Libraries Available:\n 1 Tools\n 2 Seeds\n"));
     g_selection = data_ + "mine.sel";
     ASSERT_TRUE(testfs::WriteWholeFile(
         g_selection, "garden/S1_General_Help " + std::to_string(SectionFull) + "\ngarden/S2_Roses " +
                          std::to_string(SectionHeaders) + "\nattic/S1_Old " + std::to_string(SectionFull) + "\n"));
+    ASSERT_TRUE(WritePrivateProfileStringA("Service dvn", "Web Gateway", "http://gw.example/f/%s/index",
+                                           (data_ + "fenwold.ini").c_str()));
     for (const char* key : {"Name", "Pass"})
       ASSERT_TRUE(WritePrivateProfileStringA("Service dvn", key, "demo", (data_ + "fenwold.ini").c_str()));
     // The forum's messages on the host, one in each chosen section.
@@ -198,11 +249,6 @@ class ConnectChangeProgram : public ::testing::Test {
     ASSERT_TRUE(WriteHostMessage("S1_General_Help", 1, "Welcome"));
     ASSERT_TRUE(WriteHostMessage("S2_Roses", 2, "Pruning"));
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
-  }
-  std::string data_;
 };
 
 TEST_F(ConnectChangeProgram, ChangeRebuildsDravenetsCollectionAndConnectionsBringTheChosenSectionsAboveTheHighNumber) {

@@ -21,6 +21,7 @@
 #include "core/user_settings.h"
 #include "resources/command_ids.h"
 #include "shell/frame.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/window_fixture.h"
@@ -87,25 +88,18 @@ void RightsScript() {
 
 void Script() {
   RightsScript();
-  g_ui.messageBox = [](HWND, const char*, const char*, UINT) { return IDNO; };
-  PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
+  framescript::CloseAnsweringNo();
 }
 
-class ConnectRightsProgram : public ::testing::Test {
+class ConnectRightsProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "security.ww", "demo 0x7FFE\r\nsched 0x1\r\ndefault 0x10020\r\n"));
     // The demo's user starts in administrator mode, which grants every right.
     ASSERT_TRUE(WritePrivateProfileStringA("Main", "User Flags", "1", (data_ + "demo.ini").c_str()));
     for (const char* mail : {"msmail", "ccmail"}) ASSERT_TRUE(testfs::MakeDirectory(data_ + mail));
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
-  }
-  std::string data_;
 };
 
 TEST_F(ConnectRightsProgram, AUserWhoMayNotConnectHasNoConnectAndIsOfferedOnlyTheMailSystems) {

@@ -126,6 +126,19 @@ class ConnectWindowTest : public ::testing::Test {
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(kServices, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
   }
 
+  // The program started with the Internet service dialing through the
+  // entry "Line 05", and its Connect window open on that service.
+  void OpenOnDialUpNet(HWND* frame, HWND* window) {
+    const std::string ini = data_ + "fenwold.ini";
+    ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Dial", "1", ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Entry", "Line 05", ini.c_str()));
+    *frame = StartProgram();
+    ASSERT_TRUE(*frame) << "pl32.exe showed no frame";
+    *window = OpenConnectWindow(*frame);
+    ASSERT_TRUE(*window) << "Connect opened no window";
+    Choose(*window, {"Net"});
+  }
+
   std::vector<std::string> EngineLines() { return Lines(ReadWholeFile(data_ + "host\\engine.log")); }
 
   // A run is over when the engines have written their lines and the connect
@@ -237,13 +250,8 @@ TEST_F(ConnectWindowTest, EachButtonRunsTheChosenServicesThroughTheEngines) {
 
 TEST_F(ConnectWindowTest, TheInternetMethodsAreTheDialUpEntriesAChoiceIsStoredAndSetupOpens) {
   const std::string ini = data_ + "fenwold.ini";
-  ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Dial", "1", ini.c_str()));
-  ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Ras Entry", "Line 05", ini.c_str()));
-  HWND frame = StartProgram();
-  ASSERT_TRUE(frame) << "pl32.exe showed no frame";
-  HWND window = OpenConnectWindow(frame);
-  ASSERT_TRUE(window) << "Connect opened no window";
-  Choose(window, {"Net"});
+  HWND frame = nullptr, window = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOnDialUpNet(&frame, &window));
   HWND methods = GetDlgItem(window, kMethods);
   std::vector<std::string> rows = Rows(methods);
   ASSERT_EQ(rows.size(), 12u) << "every entry, past the first buffer's size";
@@ -268,6 +276,35 @@ TEST_F(ConnectWindowTest, TheInternetMethodsAreTheDialUpEntriesAChoiceIsStoredAn
   ASSERT_TRUE(setup) << "Setup opened no settings";
   PostMessageA(setup, WM_COMMAND, IDCANCEL, 0);
   EXPECT_TRUE(WaitUntilGone(setup));
+}
+
+// Without the system's dial-up library the Internet service offers no
+// methods, and choosing it or connecting it still works. Its own ctest entry
+// runs it with the library disabled for the program, so that loading it fails
+// as on a machine that lacks it (our stand-in beside the program included).
+class ConnectWindowWithoutDialUp : public ConnectWindowTest {};
+
+TEST_F(ConnectWindowWithoutDialUp, TheInternetMethodsAreEmptyAndARunStillGoes) {
+  const std::string ini = data_ + "fenwold.ini";
+  HWND frame = nullptr, window = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOnDialUpNet(&frame, &window));
+  HWND methods = GetDlgItem(window, kMethods);
+  EXPECT_EQ(Rows(methods), std::vector<std::string>{}) << "run with WINEDLLOVERRIDES=rasapi32=d";
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDOK)));
+  SendMessageA(GetParent(window), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  testwin::SaveWindowPng(frame, testwin::ScreenshotDirectory() + "connect-window-no-dialup.png");
+  // The other services' methods do not depend on the library.
+  Choose(window, {"Quorl"});
+  EXPECT_EQ(Rows(methods), (std::vector<std::string>{"Quorl Connection"}));
+
+  Choose(window, {"Net"});
+  const size_t before = EngineLines().size();
+  PostMessageA(GetDlgItem(window, kActionsOnly), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitForRun(frame, before + 1)) << ReadWholeFile(data_ + "host\\engine.log");
+  EXPECT_EQ(EngineLines().back().find("net /INI="), 0u) << EngineLines().back();
+  EXPECT_EQ(IniValue(ini, "Service net", "Ras Entry"), "Line 05");
+  EXPECT_EQ(IniValue(ini, "Service net", "Ras Username"), "<none>") << "no library, no entry's user";
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program ended";
 }
 
 // A connection of the Internet service whose settings name a dial-up entry

@@ -37,9 +37,38 @@ const char kFolder[] = "quorl:gaps/general";
 std::string g_data;
 std::vector<std::string> g_boxes;
 
-int AnswerYes(HWND, const char* text, const char*, UINT) {
+bool g_showRealBox = false;
+
+// Yes to every question; one asked while g_showRealBox is set is the real
+// box, as a user sees it, which the script answers.
+int AnswerYes(HWND owner, const char* text, const char* caption, UINT style) {
   g_boxes.push_back(text);
-  return IDYES;
+  if (!g_showRealBox) return IDYES;
+  g_showRealBox = false;
+  return kDefaultUiSeams.messageBox(owner, text, caption, style);
+}
+
+struct BoxSearch {
+  const char* text;
+  HWND found;
+};
+
+BOOL CALLBACK MatchBox(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<BoxSearch*>(param);
+  char name[16] = "", shown[256] = "";
+  GetClassNameA(window, name, sizeof name);
+  if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+  GetDlgItemTextA(window, 0xFFFF, shown, sizeof shown);
+  if (std::string(shown) != search->text) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The program's visible message box showing text, or 0.
+HWND BoxShowing(const char* text) {
+  BoxSearch search{text, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), MatchBox, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 std::string HostMessage(long number) {
@@ -83,20 +112,6 @@ bool Shows(const std::vector<std::string>& subjects) {
   return TurnUntil([&] { return Reopen() && Subjects(subjects.size()) == subjects; }, 60000);
 }
 
-void ChooseService(const char* title, const char* service) {
-  auto dialog = [&] {
-    HWND found = FindWindowA("#32770", title);
-    return found && IsWindowVisible(found) ? found : nullptr;
-  };
-  ASSERT_TRUE(TurnUntil([&] { return dialog() != nullptr; })) << title;
-  HWND list = GetDlgItem(dialog(), 4138);
-  LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service));
-  ASSERT_NE(row, LB_ERR) << service;
-  SendMessageA(list, LB_SETCURSEL, row, 0);
-  PostMessageA(dialog(), WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(TurnUntil([&] { return dialog() == nullptr; }));
-}
-
 void ReconstructScript() {
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
   g_ui.messageBox = AnswerYes;
@@ -108,8 +123,15 @@ void ReconstructScript() {
   ASSERT_TRUE(Shows(gaps)) << testing::PrintToString(Subjects(gaps.size()));
 
   g_boxes.clear();
+  g_showRealBox = true;
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_RECONSTRUCT, 0);
-  ChooseService("Reconstruct Service", "quorl");
+  framescript::ChooseService("Reconstruct Service", "quorl");
+  const char kQuestion[] = "Reset pointers in all folders ?";
+  ASSERT_TRUE(TurnUntil([&] { return BoxShowing(kQuestion) != nullptr; })) << "no box asks the question";
+  HWND box = BoxShowing(kQuestion);
+  for (int button : {IDYES, IDNO, IDCANCEL}) EXPECT_TRUE(GetDlgItem(box, button)) << button;
+  EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "reconstruct-question.png"));
+  PostMessageA(box, WM_COMMAND, IDYES, 0);
   ASSERT_TRUE(TurnUntil([] { return g_boxes.size() >= 2; }));
   EXPECT_EQ(g_boxes, (std::vector<std::string>{"Reset pointers in all folders ?",
                                                "Your message base will be reconstructed when you next connect to "
@@ -132,21 +154,13 @@ void ReconstructScript() {
 // The frame closes however the script ended, answering no to its questions.
 void Script() {
   ReconstructScript();
-  g_ui.messageBox = [](HWND, const char*, const char*, UINT) { return IDNO; };
-  PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
+  framescript::CloseAnsweringNo();
 }
 
-class ReconstructConnectProgram : public ::testing::Test {
+class ReconstructConnectProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    // The connection starts the engine from the program's directory, which
-    // the demo takes from where the import program lies: both go beside us.
-    const std::string here = framescript::TestProgramDirectory();
-    for (const auto& [from, name] : {std::pair<const char*, const char*>{IMPORT32_EXE, "import32.exe"},
-                                     std::pair<const char*, const char*>{TERM32_EXE, "term32.exe"}})
-      ASSERT_TRUE(CopyFileA(testwin::WindowsPath(from).c_str(), (here + name).c_str(), FALSE)) << name;
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, (here + "import32.exe").c_str(), &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE));
     g_data = data_;
     ASSERT_TRUE(testfs::AppendToFile(data_ + "quorl\\quorl.cnf", "Q0'Reconstruct' recon Recon\\n\r\n"));
     ASSERT_TRUE(testfs::AppendToFile(data_ + "host\\quorl\\member.lis", "gaps\r\n"));
@@ -155,11 +169,6 @@ class ReconstructConnectProgram : public ::testing::Test {
     for (long n : {1, 2, 5, 6}) ASSERT_TRUE(testfs::WriteWholeFile(HostPath("", n), HostMessage(n)));
     for (long n : {3, 4}) ASSERT_TRUE(testfs::WriteWholeFile(HostPath("delivered\\", n), HostMessage(n)));
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
-  }
-  std::string data_;
 };
 
 TEST_F(ReconstructConnectProgram, AConnectionAfterReconstructFillsTheConferencesGaps) {

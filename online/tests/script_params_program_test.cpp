@@ -90,13 +90,7 @@ void ParametersScript() {
   g_user.showPostIts = 0;
   SwitchTopic("quorl:chat/general");
   ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "quorl:chat/general"; }));
-  // Full menus carry the service's commands.
-  PostMessageA(g_shell.frame, WM_COMMAND, IDM_FULL_MENUS, 0);
-  ASSERT_TRUE(TurnUntil([] {
-    char text[64] = "";
-    return GetMenuStringA(GetMenu(g_shell.frame), kScriptItems, text, sizeof text, MF_BYCOMMAND) > 0 &&
-           std::string(text).find("Send report") != std::string::npos;
-  })) << "the service menu's commands";
+  ASSERT_TRUE(framescript::FullMenusShow(kScriptItems, "Send report")) << "the service menu's commands";
   const std::string before = Outbasket();
 
   OpenReport();
@@ -227,17 +221,6 @@ int Answer(HWND, const char* text, const char*, UINT) {
   return g_answer;
 }
 
-// Chooses the service in the program's service chooser.
-void ChooseService(const char* title, const char* service) {
-  ASSERT_TRUE(TurnUntil([&] { return Dialog(title) != nullptr; })) << title;
-  HWND list = GetDlgItem(Dialog(title), 4138);
-  LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service));
-  ASSERT_NE(row, LB_ERR) << service;
-  SendMessageA(list, LB_SETCURSEL, row, 0);
-  PostMessageA(Dialog(title), WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(TurnUntil([&] { return Dialog(title) == nullptr; }));
-}
-
 void Reconstruct() {
   g_ui.messageBox = Answer;
   // The help conference holds 1 to 5; the service's numbers go to 8, so 6
@@ -281,7 +264,7 @@ void Reconstruct() {
       ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
     }
     PostMessageA(g_shell.frame, WM_COMMAND, IDM_RECONSTRUCT, 0);
-    ChooseService("Reconstruct Service", run.service);
+    framescript::ChooseService("Reconstruct Service", run.service);
     ASSERT_TRUE(TurnUntil([&] { return g_boxes.size() >= run.boxes.size(); }));
     Turns(3);
     EXPECT_EQ(g_boxes, run.boxes);
@@ -326,30 +309,17 @@ void Script() {
   ParametersScript();
   if (!::testing::Test::HasFatalFailure()) Reconstruct();
   if (!::testing::Test::HasFatalFailure()) Send();
-  g_ui.messageBox = [](HWND, const char*, const char*, UINT) { return IDNO; };
-  PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
+  framescript::CloseAnsweringNo();
 }
 
-class ScriptParametersProgram : public ::testing::Test {
+class ScriptParametersProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    // The connection starts the engine from the program's directory, which
-    // the demo takes from where the import program lies: both go beside us.
-    const std::string here = framescript::TestProgramDirectory();
-    for (const auto& [from, name] : {std::pair<const char*, const char*>{IMPORT32_EXE, "import32.exe"},
-                                     std::pair<const char*, const char*>{TERM32_EXE, "term32.exe"}})
-      ASSERT_TRUE(CopyFileA(testwin::WindowsPath(from).c_str(), (here + name).c_str(), FALSE)) << name;
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, (here + "import32.exe").c_str(), &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE));
     g_data = data_;
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "quorl\\quorl.cnf", kCommandsFile));
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "demo.adr", "Bob Roe\t\tbob@example.org\nAlice Doe\t\talice@example.org\n"));
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
-  }
-  std::string data_;
 };
 
 TEST_F(ScriptParametersProgram, CommandValuesAreAskedCheckedAndQueuedAndReconstructQueuesTheCatchUp) {

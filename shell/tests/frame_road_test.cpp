@@ -96,6 +96,8 @@ void RecordOwners() {
   h.SignatureDialog = [] { Reached(); };
   h.MarkAllRead = [](int) { Reached(); };
   h.DoFind = [] { Reached(); };
+  h.OpenConnectWindow = [](int) { Reached(); };
+  h.ReconstructService = [](int) { Reached(); };
 }
 
 bool MenuEnabled(int id) {
@@ -192,11 +194,15 @@ const CommandCase kCases[] = {
     {Window::Browser, 1717, 0, false, false, Owner::Built, "Forward by Mail"},
     {Window::Browser, 1148, VK_F3, false, true, Owner::Built, "Find"},
     {Window::Browser, 1172, 0, false, false, Owner::Built, "Mark as Read"},
+    {Window::Browser, 1103, 'T', true, false, Owner::Built, "Connect"},
+    {Window::Browser, 1196, 0, false, false, Owner::Built, "Reconstruct Service"},
     {Window::MessageBase, 1205, 0, false, false, Owner::Built, "Post New Message"},
     {Window::MessageBase, 1198, 0, false, false, Owner::Built, "Delete/Resign"},
     {Window::MessageBase, 1215, 0, false, false, Owner::Built, "My Signatures"},
     {Window::MessageBase, 1172, 0, false, false, Owner::Built, "Mark as Read"},
     {Window::MessageBase, 1148, VK_F3, false, true, Owner::Built, "Find"},
+    {Window::MessageBase, 1103, 'T', true, false, Owner::Built, "Connect"},
+    {Window::MessageBase, 1196, 0, false, false, Owner::Built, "Reconstruct Service"},
     {Window::Editor, 1315, 0, false, false, Owner::Built, "editor command 1315"},
     {Window::Editor, 1120, 0, false, false, Owner::Built, "editor command 1120"},
     {Window::Editor, 1166, 0, false, false, Owner::Built, "editor command 1166"},

@@ -90,20 +90,15 @@
 #include "msgbase/prune_rules.h"
 #include "online/schedule.h"
 #include "standins/engine/engine_catchup.h"
+#include "standins/engine/engine_host.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path, bool* ok = nullptr) {
-  std::string bytes;
-  FILE* file = fopen(path.c_str(), "rb");
-  if (ok) *ok = file != nullptr;
-  if (!file) return bytes;
-  char block[65536];
-  size_t got;
-  while ((got = fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
-  fclose(file);
-  return bytes;
-}
+using enginehost::FolderFiles;
+using enginehost::Lower;
+using enginehost::ReadFile;
+using enginehost::SplitLines;
+
 
 void Append(const std::string& path, const std::string& text) {
   FILE* file = fopen(path.c_str(), "ab");
@@ -111,20 +106,6 @@ void Append(const std::string& path, const std::string& text) {
   fwrite(text.data(), 1, text.size(), file);
   fflush(file);
   fclose(file);
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    pos = end + 1;
-  }
-  return lines;
 }
 
 // The quoted arguments of a statement ("" inside one is a quote).
@@ -210,11 +191,6 @@ bool CopyWhole(const std::string& from, const std::string& to) {
   return fclose(file) == 0 && written;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string FirstWord(const std::string& line) { return line.substr(0, line.find_first_of(" \t")); }
 
 // The names of the service's member list, in their order.
@@ -236,20 +212,6 @@ void SetMember(const std::string& hostDir, const std::string& name, bool member)
   if (!file) return;
   fwrite(text.data(), 1, text.size(), file);
   fclose(file);
-}
-
-// The waiting messages of one folder, by name.
-std::vector<std::string> FolderFiles(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "*.txt").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do names.push_back(found.cFileName);
-    while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // What one run reports: each file once, moved to delivered\ at the end.
@@ -610,26 +572,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
 
   // The host's waiting messages become the report.
   std::string report;
-  WIN32_FIND_DATAA found;
   std::string waiting = serviceHost + "waiting\\";
   std::string delivered = serviceHost + "delivered\\";
   CreateDirectoryA(delivered.c_str(), nullptr);
-  HANDLE search = FindFirstFileA((waiting + "*.txt").c_str(), &found);
-  std::vector<std::string> names;
   // The Internet host hands its waiting messages only to a script that asks
   // for them: an actions-only run leaves them waiting.
   bool asks = service != "net";
   for (const std::string& statement : script) asks = asks || statement.rfind("GetWaitingMessages", 0) == 0;
-  if (!asks && search != INVALID_HANDLE_VALUE) {
-    FindClose(search);
-    search = INVALID_HANDLE_VALUE;
-  }
-  if (search != INVALID_HANDLE_VALUE) {
-    do names.push_back(found.cFileName);
-    while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = asks ? FolderFiles(waiting) : std::vector<std::string>();
   for (const std::string& name : names) report += ReadFile(waiting + name);
   // The members' new messages come with every run.
   for (const std::string& member : Members(serviceHost)) {

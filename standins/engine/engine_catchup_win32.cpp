@@ -7,55 +7,19 @@
 #include <cstdlib>
 #include <set>
 
+#include "standins/engine/engine_host.h"
+
 namespace {
 
-std::string ReadAll(const std::string& path, bool* ok = nullptr) {
-  std::string bytes;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (ok) *ok = file != nullptr;
-  if (!file) return bytes;
-  char block[65536];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
-  std::fclose(file);
-  return bytes;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t pos = 0; pos < text.size();) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    pos = end + 1;
-  }
-  return lines;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+using enginehost::FolderFiles;
+using enginehost::Lower;
+using enginehost::ReadFile;
+using enginehost::SplitLines;
 
 // A conference or forum name that stays inside the host's folders.
 bool SafeName(const std::string& name) {
   return !name.empty() && name.find("..") == std::string::npos && name.find(':') == std::string::npos &&
          name.find('\\') == std::string::npos && name.front() != '/';
-}
-
-std::vector<std::string> TextFiles(const std::string& dir) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((dir + "*.txt").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do names.push_back(found.cFileName);
-    while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A host message's folder and number from its header line
@@ -91,11 +55,11 @@ HostHeader ReadHeader(const std::string& text, const std::string& fileName) {
 // number the base lacks.
 bool Recon(const std::string& service, const std::string& dataDir, const std::string& hostDir, std::string* messages) {
   bool ok = false;
-  const std::string script = ReadAll(dataDir + "point.bsc", &ok);
+  const std::string script = ReadFile(dataDir + "point.bsc", &ok);
   if (!ok) return false;
   std::string join;
   std::vector<std::pair<std::string, std::set<long>>> wanted;
-  for (const std::string& line : Lines(script)) {
+  for (const std::string& line : SplitLines(script)) {
     if (line.rfind("join ", 0) == 0) {
       join = line.substr(5);
       wanted.emplace_back(join, std::set<long>());
@@ -117,13 +81,13 @@ bool Recon(const std::string& service, const std::string& dataDir, const std::st
     // A member's waiting messages come with the run anyway: reported here
     // too, they would arrive twice.
     bool member = false;
-    for (const std::string& line : Lines(ReadAll(hostDir + "member.lis")))
+    for (const std::string& line : SplitLines(ReadFile(hostDir + "member.lis")))
       member = member || Lower(line) == Lower(conference);
     std::vector<std::string> dirs = {folder + "delivered\\"};
     if (!member) dirs.push_back(folder);
     for (const std::string& dir : dirs) {
-      for (const std::string& file : TextFiles(dir)) {
-        std::string text = ReadAll(dir + file);
+      for (const std::string& file : FolderFiles(dir)) {
+        std::string text = ReadFile(dir + file);
         const HostHeader header = ReadHeader(text, file);
         if (Lower(header.folder) != full || !numbers.count(header.number) || found.count(header.number)) continue;
         // The report carries the number the base lacks, not "next".
@@ -142,7 +106,7 @@ std::string PointersPath(const std::string& hostDir) { return hostDir + "pointer
 // The forums' pointers: "forum number" a line.
 std::vector<std::pair<std::string, long>> ReadPointers(const std::string& hostDir) {
   std::vector<std::pair<std::string, long>> pointers;
-  for (const std::string& line : Lines(ReadAll(PointersPath(hostDir)))) {
+  for (const std::string& line : SplitLines(ReadFile(PointersPath(hostDir)))) {
     const size_t blank = line.find(' ');
     if (blank == std::string::npos || blank == 0) continue;
     pointers.emplace_back(line.substr(0, blank), std::atol(line.c_str() + blank + 1));
@@ -183,6 +147,6 @@ std::vector<std::string> AbovePointer(const std::string& hostDir, const std::str
   if (high < 0) return names;
   std::vector<std::string> kept;
   for (const std::string& name : names)
-    if (ReadHeader(ReadAll(folderDir + name), name).number > high) kept.push_back(name);
+    if (ReadHeader(ReadFile(folderDir + name), name).number > high) kept.push_back(name);
   return kept;
 }

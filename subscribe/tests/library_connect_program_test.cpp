@@ -175,18 +175,10 @@ void LibraryScript() {
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
-class LibraryConnectProgram : public ::testing::Test {
+class LibraryConnectProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    // The connection starts the engine from the program's directory, which
-    // the demo takes from where the import program lies: both go beside us.
-    const std::string here = framescript::TestProgramDirectory();
-    for (const auto& [from, name] : {std::pair<const char*, const char*>{IMPORT32_EXE, "import32.exe"},
-                                     std::pair<const char*, const char*>{TERM32_EXE, "term32.exe"}})
-      ASSERT_TRUE(CopyFileA(testwin::WindowsPath(from).c_str(), (here + name).c_str(), FALSE)) << name;
-    const std::string failed =
-        framescript::MakeDemoBesideProgram(MKDEMO_EXE, (here + "import32.exe").c_str(), &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE));
     g_data = data_;
     // Waiting on the host: a message that names a file of the library.
     ASSERT_TRUE(testfs::WriteWholeFile(
@@ -194,11 +186,6 @@ class LibraryConnectProgram : public ::testing::Test {
         ImportMessageText({"quorl:chat/general", 0, "carol", "Sat, 12 Dec 2026 10:00", 0},
                           "Subject: The rules\r\nFilename: rules.txt\r\n\r\nThe chat's rules are in the library.\r\n")));
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
-  }
-  std::string data_;
 };
 
 TEST_F(LibraryConnectProgram, AConnectionCollectsTheListDownloadsAndUploadsWhatTheFileWindowQueued) {
