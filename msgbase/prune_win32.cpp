@@ -18,9 +18,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/appstate.h"
@@ -386,6 +390,77 @@ FILE* OpenArchiveForAppend(const std::string& path) {
   return file;
 }
 
+// Flushes a file to disk on a thread of its own while the caller flushes
+// another, so the two waits for the disk overlap. Made once and kept for the
+// process: starting a thread costs milliseconds under Wine.
+class SideFlush {
+ public:
+  static SideFlush& Get() {
+    static SideFlush* flusher = new SideFlush;
+    return *flusher;
+  }
+  // False when no thread could be had: the caller flushes the file itself.
+  bool Start(HANDLE file) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!started_) {
+      try {
+        std::thread(&SideFlush::Serve, this).detach();
+      } catch (const std::system_error&) {
+        return false;
+      }
+      started_ = true;
+    }
+    file_ = file;
+    pending_ = true;
+    lock.unlock();
+    changed_.notify_all();
+    return true;
+  }
+  // Whether the flush begun by Start reached the disk.
+  bool Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return !pending_; });
+    return flushed_;
+  }
+
+ private:
+  void Serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return pending_; });
+      HANDLE file = file_;
+      lock.unlock();
+      const bool flushed = FlushFileBuffers(file) != 0;
+      lock.lock();
+      flushed_ = flushed;
+      pending_ = false;
+      changed_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool started_ = false, pending_ = false, flushed_ = false;
+  HANDLE file_ = nullptr;
+};
+
+HANDLE HandleOf(FILE* file) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))); }
+
+// Both files written out and on disk before either is closed; true when
+// both made it.
+bool CloseBothSynced(FILE* first, FILE* second, bool* firstOk, bool* secondOk) {
+  *firstOk = std::fflush(first) == 0 && !std::ferror(first);
+  *secondOk = std::fflush(second) == 0 && !std::ferror(second);
+  const bool aside = *secondOk && SideFlush::Get().Start(HandleOf(second));
+  *firstOk = *firstOk && FlushFileBuffers(HandleOf(first));
+  if (aside)
+    *secondOk = SideFlush::Get().Wait();
+  else
+    *secondOk = *secondOk && FlushFileBuffers(HandleOf(second));
+  *firstOk = std::fclose(first) == 0 && *firstOk;
+  *secondOk = std::fclose(second) == 0 && *secondOk;
+  return *firstOk && *secondOk;
+}
+
 bool CloseSynced(FILE* file) {
   bool ok = std::fflush(file) == 0 && !std::ferror(file) &&
             FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
@@ -694,8 +769,12 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   }
   DieAt("scan");
   *removed += std::max(count - kept, 0);
-  bool written = CloseSynced(pass.kept) && pass.ok;
-  bool archived = !pass.dropped || CloseSynced(pass.dropped);
+  bool written = true, archived = true;
+  if (pass.dropped)
+    CloseBothSynced(pass.kept, pass.dropped, &written, &archived);
+  else
+    written = CloseSynced(pass.kept);
+  written = written && pass.ok;
   logclose();
   if (!written || !archived) {
     WarnBoxF("Can't write '%s'", written ? commit.archive.c_str() : DataFile(kPruneTemp).c_str());
