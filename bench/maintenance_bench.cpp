@@ -73,6 +73,10 @@ long long PlainRead(const std::string& dir) {
   return total;
 }
 
+// The copy's share spent waiting for its flushes, printed as information:
+// on a busy disk it is most of the copy.
+double g_copyFlushSeconds = 0;
+
 long long PlainCopy(const std::string& dir) {
   std::vector<char> buffer(kBuffer);
   long long total = 0;
@@ -85,7 +89,9 @@ long long PlainCopy(const std::string& dir) {
       WriteFile(out, buffer.data(), n, &written, nullptr);
       total += written;
     }
+    auto flushed = Clock::now();
     FlushFileBuffers(out);
+    g_copyFlushSeconds += Seconds(flushed);
     CloseHandle(in);
     CloseHandle(out);
     DeleteFileA(to.c_str());
@@ -204,5 +210,6 @@ int main(int argc, char** argv) {
               " ratio %.2f (goal 3)%s\n",
               pruneWork, pruneSeconds, copySeconds, pruneWork / copySeconds, pruneOk ? "" : "  RESULTS WRONG");
   std::printf("prune: a log read again to index it: %s\n", pruneWalked ? "yes" : "no");
+  std::printf("plain copy's flushes: %.3f s of its %.3f s\n", g_copyFlushSeconds, copySeconds);
   return reindexOk && pruneOk ? 0 : 1;
 }

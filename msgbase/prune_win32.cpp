@@ -18,9 +18,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/appstate.h"
@@ -87,6 +91,57 @@ bool ReadSmallFile(const std::string& path, std::string* out, size_t limit) {
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && out->size() <= limit) out->append(buffer, n);
   bool ok = !std::ferror(file) && out->size() <= limit;
   fileclose(file);
+  return ok;
+}
+
+// Index bytes gathered in memory, and read back from there.
+ByteSink StringSink(std::string* into) {
+  ByteSink sink;
+  sink.context = into;
+  sink.write = [](void* context, const void* data, size_t size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
+    return true;
+  };
+  return sink;
+}
+
+struct StringReader {
+  const std::string* bytes;
+  size_t at;
+  LogSource Source() {
+    LogSource source;
+    source.context = this;
+    source.read = [](void* context, char* buffer, size_t size) -> long {
+      auto* r = static_cast<StringReader*>(context);
+      const size_t n = std::min(size, r->bytes->size() - r->at);
+      std::memcpy(buffer, r->bytes->data() + r->at, n);
+      r->at += n;
+      return static_cast<long>(n);
+    };
+    source.seek = [](void* context, long offset) -> long {
+      auto* r = static_cast<StringReader*>(context);
+      if (offset < 0 || static_cast<size_t>(offset) > r->bytes->size()) return -1;
+      r->at = static_cast<size_t>(offset);
+      return offset;
+    };
+    return source;
+  }
+};
+
+// The whole file in one read, others kept from writing it meanwhile.
+bool ReadWholeFile(const std::string& path, std::string* out, size_t limit) {
+  out->clear();
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size;
+  bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 0 && static_cast<unsigned long long>(size.QuadPart) <= limit;
+  if (ok) {
+    out->resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    ok = out->empty() ||
+         (ReadFile(file, &(*out)[0], static_cast<DWORD>(out->size()), &got, nullptr) && got == out->size());
+  }
+  CloseHandle(file);
   return ok;
 }
 
@@ -205,8 +260,18 @@ struct MessageExtents {
 
 // The log read a large block at a time: the messages come in log order, so
 // one seek and read serve hundreds of them.
+// Its buffer is kept from one folder to the next: fresh memory is slow to
+// touch under Wine.
 struct LogWindow {
   static constexpr size_t kBlock = 1 << 20;
+  LogWindow() { bytes.swap(Spare()); }
+  ~LogWindow() { bytes.swap(Spare()); }
+  LogWindow(const LogWindow&) = delete;
+  LogWindow& operator=(const LogWindow&) = delete;
+  static std::vector<char>& Spare() {
+    static std::vector<char> spare;
+    return spare;
+  }
   std::vector<char> bytes;
   long long at = -1;  // log offset of bytes[0]
   size_t have = 0;
@@ -325,6 +390,77 @@ FILE* OpenArchiveForAppend(const std::string& path) {
   return file;
 }
 
+// Flushes a file to disk on a thread of its own while the caller flushes
+// another, so the two waits for the disk overlap. Made once and kept for the
+// process: starting a thread costs milliseconds under Wine.
+class SideFlush {
+ public:
+  static SideFlush& Get() {
+    static SideFlush* flusher = new SideFlush;
+    return *flusher;
+  }
+  // False when no thread could be had: the caller flushes the file itself.
+  bool Start(HANDLE file) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!started_) {
+      try {
+        std::thread(&SideFlush::Serve, this).detach();
+      } catch (const std::system_error&) {
+        return false;
+      }
+      started_ = true;
+    }
+    file_ = file;
+    pending_ = true;
+    lock.unlock();
+    changed_.notify_all();
+    return true;
+  }
+  // Whether the flush begun by Start reached the disk.
+  bool Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return !pending_; });
+    return flushed_;
+  }
+
+ private:
+  void Serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return pending_; });
+      HANDLE file = file_;
+      lock.unlock();
+      const bool flushed = FlushFileBuffers(file) != 0;
+      lock.lock();
+      flushed_ = flushed;
+      pending_ = false;
+      changed_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool started_ = false, pending_ = false, flushed_ = false;
+  HANDLE file_ = nullptr;
+};
+
+HANDLE HandleOf(FILE* file) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))); }
+
+// Both files written out and on disk before either is closed; true when
+// both made it.
+bool CloseBothSynced(FILE* first, FILE* second, bool* firstOk, bool* secondOk) {
+  *firstOk = std::fflush(first) == 0 && !std::ferror(first);
+  *secondOk = std::fflush(second) == 0 && !std::ferror(second);
+  const bool aside = *secondOk && SideFlush::Get().Start(HandleOf(second));
+  *firstOk = *firstOk && FlushFileBuffers(HandleOf(first));
+  if (aside)
+    *secondOk = SideFlush::Get().Wait();
+  else
+    *secondOk = *secondOk && FlushFileBuffers(HandleOf(second));
+  *firstOk = std::fclose(first) == 0 && *firstOk;
+  *secondOk = std::fclose(second) == 0 && *secondOk;
+  return *firstOk && *secondOk;
+}
+
 bool CloseSynced(FILE* file) {
   bool ok = std::fflush(file) == 0 && !std::ferror(file) &&
             FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
@@ -384,11 +520,13 @@ void DisplayName(const char* name, char* out, size_t size) {
   lstrcpynA(out, doubled.c_str(), static_cast<int>(size));
 }
 
-// The new log's index, with the marks of the old one carried over.
-void CarryOverMarks(int i, const ConfRec& rec, const std::string& logPath, long keptFirst) {
+// The new log's index, with the marks of the old one carried over. An index
+// the pass wrote from the kept messages is already there; otherwise an open
+// rebuilds it from the new log first.
+void CarryOverMarks(int i, const ConfRec& rec, const std::string& logPath, long keptFirst, bool indexWritten) {
   auto* pruned = static_cast<ConfRec*>(Conferences.At(i));
   if (keptFirst > 0 && pruned->readMark < keptFirst - 1) pruned->readMark = static_cast<int32_t>(keptFirst - 1);
-  if (OpenFolderTopic(rec.name)) {
+  if (!indexWritten && OpenFolderTopic(rec.name)) {
     if (g_topic.first > g_topic.last) g_topic.first = g_topic.last = 0;
     logclose();
   }
@@ -416,9 +554,10 @@ bool WriteKeptIndex(const std::string& logPath, const FolderPass& pass) {
     return false;
   const std::string thrPath = PathWithExtension(logPath, ".thr");
   const std::string indexPath = PathWithExtension(logPath, ".ind");
-  std::string oldThr;
-  if (!ReadSmallFile(thrPath, &oldThr, 1u << 30)) return false;
-  std::string newThr;
+  // Kept for the next folder, as the window is.
+  static std::string oldThr, newThr;
+  if (!ReadWholeFile(thrPath, &oldThr, 1u << 30)) return false;
+  newThr.clear();
   newThr.reserve(count * sizeof(ThreadRecord));
   VirtualArray index("Pruned index", sizeof(IndexRec));
   VirtualArray logCva("Pruned log cva", sizeof(MsgIndexRec), CompareMsgNumbers);
@@ -447,9 +586,36 @@ bool WriteKeptIndex(const std::string& logPath, const FolderPass& pass) {
     return false;
   DieAt("kept index");
   const TopicIndexArrays arrays{&index, &logCva, nullptr};
-  return writeBeside(indexPath, [&](FILE* out) {
-    return WriteTopicIndex(StdioSink(out), arrays, pass.keptRecs.front().number, pass.keptRecs.back().number, 0) == 1;
-  });
+  static std::string bytes, withMarks;
+  bytes.clear();
+  if (WriteTopicIndex(StringSink(&bytes), arrays, pass.keptRecs.front().number, pass.keptRecs.back().number, 0) != 1)
+    return false;
+  // The old index's marks go in now, as the carry-over after the pass would
+  // put them, so the index is written once; an old index that does not read
+  // is left to that carry-over, which reports it.
+  const std::string olderPath = PathWithExtension(logPath, ".ond");
+  bool carriedOver = false;
+  if (FILE* older = fopen_rlock(olderPath.c_str(), FO_BINARY | FO_QUIET)) {
+    VirtualArray carriedIndex("Carried index", sizeof(IndexRec));
+    VirtualArray carriedCva("Carried log cva", sizeof(MsgIndexRec), CompareMsgNumbers);
+    const TopicIndexArrays carried{&carriedIndex, &carriedCva, nullptr};
+    StringReader kept{&bytes, 0};
+    const LogSource olderSource = StdioSource(older);
+    TopicIndexHeader header;
+    int marks = 0;
+    carriedOver = CarryIndexMarks(kept.Source(), &olderSource, carried, &header, &marks) == CARRYOVER_OK;
+    fileclose(older);
+    if (carriedOver && marks > 0) {
+      withMarks.clear();
+      if (WriteTopicIndex(StringSink(&withMarks), carried, header.first, header.last, 0) != 1) return false;
+      bytes.swap(withMarks);
+    }
+  }
+  if (!writeBeside(indexPath,
+                   [&](FILE* out) { return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size(); }))
+    return false;
+  if (carriedOver) EraseFile(olderPath.c_str());
+  return true;
 }
 
 // A dormant folder: one message, older than the folder keeps, not kept, goes
@@ -603,8 +769,12 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   }
   DieAt("scan");
   *removed += std::max(count - kept, 0);
-  bool written = CloseSynced(pass.kept) && pass.ok;
-  bool archived = !pass.dropped || CloseSynced(pass.dropped);
+  bool written = true, archived = true;
+  if (pass.dropped)
+    CloseBothSynced(pass.kept, pass.dropped, &written, &archived);
+  else
+    written = CloseSynced(pass.kept);
+  written = written && pass.ok;
   logclose();
   if (!written || !archived) {
     WarnBoxF("Can't write '%s'", written ? commit.archive.c_str() : DataFile(kPruneTemp).c_str());
@@ -627,9 +797,9 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   FolderKind kind = FolderKindFromName(rec.name);
   // Mail and news folders keep a list of their messages' ids, which only a
   // read of the new log gives.
-  if (g_pruneIndexFromKept && !kind.mail && !kind.news && !WriteKeptIndex(logPath, pass))
-    DebugLogF("Prune: the index of %s is rebuilt from its log\n", rec.name);
-  CarryOverMarks(i, rec, logPath, keptFirst);
+  const bool indexWritten = g_pruneIndexFromKept && !kind.mail && !kind.news && WriteKeptIndex(logPath, pass);
+  if (!indexWritten) DebugLogF("Prune: the index of %s is rebuilt from its log\n", rec.name);
+  CarryOverMarks(i, rec, logPath, keptFirst, indexWritten);
   if (!PruneIfDormant(i, rec, logPath, days, archiving && !pass.scrambled)) return false;
 
   std::snprintf(line, sizeof line, "%ld messages removed", *removed);
