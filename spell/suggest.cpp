@@ -54,6 +54,24 @@ bool IsVowel(uint16_t cs, unsigned char c) { return (CharClass(cs, c) & kClassVo
 
 }  // namespace
 
+uint32_t LetterMask(const unsigned char* word, size_t n, uint16_t cs) {
+  uint32_t mask = 0;
+  for (size_t i = 0; i < n; ++i) mask |= 1u << (Key(cs, word[i]) & 31);
+  return mask;
+}
+
+SimilarityBound::SimilarityBound(const char* word, uint16_t cs)
+    : length_(static_cast<int32_t>(strlen(word))),
+      letters_(LetterMask(reinterpret_cast<const unsigned char*>(word), strlen(word), cs)) {}
+
+void SimilarityBound::SetFloor(int16_t floor) {
+  // As WordSimilarity: a score s with s * 100 / base at most floor is 0.
+  floor_ = floor;
+  int32_t base = length_ ? 100 * length_ : 1;
+  int32_t out = ((int32_t(floor > 0 ? floor : 0) + 1) * base + 99) / 100 - 1;
+  room_ = base - out;
+}
+
 int16_t WordSimilarity(const char* word, const char* candidate, uint16_t cs, int16_t floor) {
   const unsigned char* w = reinterpret_cast<const unsigned char*>(word);
   const unsigned char* c = reinterpret_cast<const unsigned char*>(candidate);
