@@ -507,7 +507,8 @@ int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunctio
   // passed over without being scored: only those that could score above
   // the floor, in the same order as decoding gives them.
   SimilarityBound bound(word, cs);
-  const bool typing = score == WordSimilarity;
+  const bool typing = score == static_cast<ScoreFunction>(WordSimilarity);
+  const size_t wordLength = strlen(word);
   auto offerIndexed = [&](const CLexSegment& seg, bool thirdMatters) {
     const uint8_t* pool = reinterpret_cast<const uint8_t*>(seg.index + seg.indexMask + 1);
     const size_t used = seg.indexBytes - (size_t(seg.indexMask) + 1) * sizeof(uint32_t);
@@ -519,10 +520,22 @@ int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunctio
       const uint8_t* bytes = pool + at + kIndexWordHead;
       at += kIndexWordHead + n;
       if (thirdMatters && FoldChar(cs, bytes[2]) != w2) continue;
-      if (typing && bound.RulesOut(n, letters, floorNow())) continue;
+      if (!typing) {
+        memcpy(candidate, bytes, n);
+        candidate[n] = 0;
+        offer(candidate);
+        continue;
+      }
+      const int16_t floor = floorNow();
+      if (bound.RulesOut(n, letters, floor)) continue;
+      // As offer() does, with the length known and nothing copied for a
+      // word that scores nothing.
+      const int16_t s = WordSimilarity(word, wordLength, reinterpret_cast<const char*>(bytes), n, cs, floor);
+      if (s <= 0) continue;
       memcpy(candidate, bytes, n);
       candidate[n] = 0;
-      offer(candidate);
+      AddSuggestion(list, candidate, s, false);
+      ++offered;
     }
   };
 

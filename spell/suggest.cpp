@@ -73,10 +73,15 @@ void SimilarityBound::SetFloor(int16_t floor) {
 }
 
 int16_t WordSimilarity(const char* word, const char* candidate, uint16_t cs, int16_t floor) {
+  return WordSimilarity(word, strlen(word), candidate, strlen(candidate), cs, floor);
+}
+
+int16_t WordSimilarity(const char* word, size_t wordLength, const char* candidate, size_t candidateLength, uint16_t cs,
+                       int16_t floor) {
   const unsigned char* w = reinterpret_cast<const unsigned char*>(word);
   const unsigned char* c = reinterpret_cast<const unsigned char*>(candidate);
-  int32_t wl = static_cast<int32_t>(strlen(word));
-  int32_t cl = static_cast<int32_t>(strlen(candidate));
+  int32_t wl = static_cast<int32_t>(wordLength);
+  int32_t cl = static_cast<int32_t>(candidateLength);
   int32_t base = wl ? 100 * wl : 1;
   int32_t diff = wl > cl ? wl - cl : cl - wl;
   if (diff > wl / 2) return 0;

@@ -29,6 +29,9 @@ void AddSuggestion(SuggestList& list, const char* word, int16_t score, bool refu
 typedef int16_t (*ScoreFunction)(const char* word, const char* candidate, uint16_t charSet, int16_t floor);
 
 int16_t WordSimilarity(const char* word, const char* candidate, uint16_t charSet, int16_t floor = 0);
+// The same for texts of the lengths given, which need no terminator.
+int16_t WordSimilarity(const char* word, size_t wordLength, const char* candidate, size_t candidateLength,
+                       uint16_t charSet, int16_t floor);
 // The letters of a word as bits (by WordSimilarity's matching key), for
 // SimilarityRulesOut.
 uint32_t LetterMask(const unsigned char* word, size_t n, uint16_t charSet);
