@@ -11,12 +11,12 @@ namespace {
 
 // A segment's index is one allocation: the slots (0 empty, else a hash tag
 // above kIndexOffsetBits and the offset of a word's bytes), then the words in
-// the segment's order, each its LetterMask (4 bytes, for suggestions to pass
+// the segment's order, each its LetterMask (8 bytes, for suggestions to pass
 // over words that cannot score), its length and its bytes. The words are
 // hashed by their small-letter form.
 constexpr int kIndexOffsetBits = 20;
 constexpr uint32_t kIndexOffsetMask = (1u << kIndexOffsetBits) - 1;
-constexpr uint32_t kIndexWordHead = 5;  // a word's mask and length before its bytes
+constexpr uint32_t kIndexWordHead = 9;  // a word's mask and length before its bytes
 constexpr uint8_t kNoIndex = 0xFF;  // CLexSegment::checks: indexed, or refused an index, since loading
 
 // What the decoder does with a sub-block of a given third letter.
@@ -180,9 +180,9 @@ void BuildIndex(CLex* lex, CLexSegment& seg, uint16_t cs) {
           if (!grown) return fits = false;
           words = grown;
         }
-        uint32_t letters = LetterMask(reinterpret_cast<const unsigned char*>(w), n, cs);
+        uint64_t letters = LetterMask(reinterpret_cast<const unsigned char*>(w), n, cs);
         memcpy(words + used, &letters, sizeof letters);
-        words[used + 4] = static_cast<uint8_t>(n);
+        words[used + kIndexWordHead - 1] = static_cast<uint8_t>(n);
         memcpy(words + used + kIndexWordHead, w, n);
         used += kIndexWordHead + n;
         ++count;
@@ -198,8 +198,8 @@ void BuildIndex(CLex* lex, CLexSegment& seg, uint16_t cs) {
     uint32_t mask = slots - 1;
     uint8_t* pool = reinterpret_cast<uint8_t*>(index + slots);
     memcpy(pool, words, used);
-    for (uint32_t at = 0; at < used; at += kIndexWordHead + pool[at + 4]) {
-      uint32_t h = FoldedHash(pool + at + kIndexWordHead, pool[at + 4], cs);
+    for (uint32_t at = 0; at < used; at += kIndexWordHead + pool[at + kIndexWordHead - 1]) {
+      uint32_t h = FoldedHash(pool + at + kIndexWordHead, pool[at + kIndexWordHead - 1], cs);
       uint32_t i = h & mask;
       while (index[i]) i = (i + 1) & mask;
       index[i] = (h & ~kIndexOffsetMask) | (at + kIndexWordHead);
@@ -514,9 +514,9 @@ int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunctio
     const size_t used = seg.indexBytes - (size_t(seg.indexMask) + 1) * sizeof(uint32_t);
     char candidate[kClxMaxWord + 1];
     for (size_t at = 0; at < used;) {
-      uint32_t letters;
+      uint64_t letters;
       memcpy(&letters, pool + at, sizeof letters);
-      const uint8_t n = pool[at + 4];
+      const uint8_t n = pool[at + kIndexWordHead - 1];
       const uint8_t* bytes = pool + at + kIndexWordHead;
       at += kIndexWordHead + n;
       if (thirdMatters && FoldChar(cs, bytes[2]) != w2) continue;

@@ -54,10 +54,14 @@ bool IsVowel(uint16_t cs, unsigned char c) { return (CharClass(cs, c) & kClassVo
 
 }  // namespace
 
-uint32_t LetterMask(const unsigned char* word, size_t n, uint16_t cs) {
-  uint32_t mask = 0;
-  for (size_t i = 0; i < n; ++i) mask |= 1u << (Key(cs, word[i]) & 31);
-  return mask;
+uint64_t LetterMask(const unsigned char* word, size_t n, uint16_t cs) {
+  uint32_t once = 0, twice = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t bit = 1u << (Key(cs, word[i]) & 31);
+    twice |= once & bit;
+    once |= bit;
+  }
+  return uint64_t(twice) << 32 | once;
 }
 
 SimilarityBound::SimilarityBound(const char* word, uint16_t cs)

@@ -32,9 +32,10 @@ int16_t WordSimilarity(const char* word, const char* candidate, uint16_t charSet
 // The same for texts of the lengths given, which need no terminator.
 int16_t WordSimilarity(const char* word, size_t wordLength, const char* candidate, size_t candidateLength,
                        uint16_t charSet, int16_t floor);
-// The letters of a word as bits (by WordSimilarity's matching key), for
-// SimilarityRulesOut.
-uint32_t LetterMask(const unsigned char* word, size_t n, uint16_t charSet);
+// The letters of a word as bits (by WordSimilarity's matching key): the low
+// half has those it holds, the high half those it holds twice or more. For
+// SimilarityBound.
+uint64_t LetterMask(const unsigned char* word, size_t n, uint16_t charSet);
 
 // Whether WordSimilarity surely gives 0 to a candidate of this length and
 // letters (LetterMask) at this floor, without reading the candidate: every
@@ -43,11 +44,11 @@ uint32_t LetterMask(const unsigned char* word, size_t n, uint16_t charSet);
 class SimilarityBound {
  public:
   SimilarityBound(const char* word, uint16_t charSet);
-  bool RulesOut(int32_t length, uint32_t letters, int16_t floor) {
+  bool RulesOut(int32_t length, uint64_t letters, int16_t floor) {
     if (floor != floor_) SetFloor(floor);
     int32_t d = length_ - length, ad = d < 0 ? -d : d;
     if (ad > length_ / 2) return true;
-    int32_t missing = __builtin_popcount(letters_ & ~letters), extra = __builtin_popcount(letters & ~letters_);
+    int32_t missing = __builtin_popcountll(letters_ & ~letters), extra = __builtin_popcountll(letters & ~letters_);
     // Unmatched letters: at least `missing` of the word's and `extra` of the
     // candidate's, differing by d; substitutions pair them at 50, the rest cost 40.
     int32_t paired = d >= 0 ? (extra > missing - d ? extra : missing - d) : (missing > extra + d ? missing : extra + d);
@@ -57,7 +58,7 @@ class SimilarityBound {
  private:
   void SetFloor(int16_t floor);
   int32_t length_;
-  uint32_t letters_;
+  uint64_t letters_;
   int16_t floor_ = -1;
   int32_t room_ = 0;  // the least penalty that leaves the score at the floor
 };

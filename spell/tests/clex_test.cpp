@@ -404,7 +404,7 @@ TEST(SimilarityBound, RulesOutOnlyWhatScoresNothing) {
     SimilarityBound bound(typo.c_str(), 0);
     for (size_t k = 0; k < candidates.size(); k += 1 + (&typo - &typos[0]) % 5) {
       const std::string& c = candidates[k];
-      uint32_t letters = LetterMask(reinterpret_cast<const unsigned char*>(c.data()), c.size(), 0);
+      uint64_t letters = LetterMask(reinterpret_cast<const unsigned char*>(c.data()), c.size(), 0);
       for (int16_t floor : {int16_t(0), int16_t(20), int16_t(55), int16_t(80), int16_t(95)}) {
         checked += floor >= 55;
         if (!bound.RulesOut(int32_t(c.size()), letters, floor)) continue;
