@@ -4,9 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "core/text1252.h"
 #include "msgbase/scan_text.h"
@@ -209,9 +206,6 @@ void ForEachSettled(const MsgIdAdditions& added, SortBuffers& buffers, Write wri
     i = j;
   }
 }
-
-// Fewer subjects sort faster than a thread starts.
-constexpr size_t kSubjectsSortedApart = 4096;
 
 // A whole line of any length; false at the end of the stream.
 bool ReadWholeLine(FILE* stream, std::string& line) {
@@ -434,23 +428,7 @@ int MsgIdListSave(MessageIdList& list, FILE* stream) {
   if (!onlyAdded) SettleBoth(list);
   EntryWriter out(stream);
   // Kept from one save to the next, like the additions' blocks.
-  static SortBuffers sortBuffers, subjectBuffers;
-  // A rebuild's many subjects are sorted on a thread of their own while the
-  // Message-IDs are sorted and written here; the order comes back as the
-  // entries to write.
-  std::vector<uint32_t> subjectOrder;
-  std::thread subjectSort;
-  if (onlyAdded && list.subject && list.addedSubjects.count >= kSubjectsSortedApart) {
-    try {
-      subjectOrder.reserve(list.addedSubjects.count);
-      subjectSort = std::thread([&list, &subjectOrder] {
-        ForEachSettled(list.addedSubjects, subjectBuffers, [&](uint32_t at) { subjectOrder.push_back(at); });
-      });
-    } catch (const std::exception&) {
-      // No thread (or no room for the order): sorted below as a small list is.
-      subjectOrder = std::vector<uint32_t>();
-    }
-  }
+  static SortBuffers sortBuffers;
   bool ok = true;
   long written = 0;
   const long oldest = list.expiryDays > 0 ? static_cast<long>(list.newestDate) - list.expiryDays * 86400L : 0;
@@ -468,11 +446,6 @@ int MsgIdListSave(MessageIdList& list, FILE* stream) {
   };
   auto writeList = [&](VirtualArray* array, const MsgIdAdditions& added, auto write) {
     if (!array || !ok) return;
-    if (onlyAdded && &added == &list.addedSubjects && subjectSort.joinable()) {
-      subjectSort.join();
-      for (uint32_t at : subjectOrder) write(added.Key(at), added.Number(at), added.Date(at));
-      return;
-    }
     if (onlyAdded) {
       ForEachSettled(added, sortBuffers, [&](uint32_t at) { write(added.Key(at), added.Number(at), added.Date(at)); });
       return;
@@ -488,7 +461,6 @@ int MsgIdListSave(MessageIdList& list, FILE* stream) {
   };
   writeList(list.msgid, list.addedIds, writeId);
   writeList(list.subject, list.addedSubjects, writeSubject);
-  if (subjectSort.joinable()) subjectSort.join();  // a failed write ends before it
   if (!out.Flush()) ok = false;
   if (std::fflush(stream) != 0) ok = false;
   if (list.msgid) list.msgid->SetSize(0, true);
