@@ -142,7 +142,7 @@ void Keep(void* context, const ScannedMessage& m) {
 void KeepRecord(void* context, const ScanRecord& m) {
   auto* rebuild = static_cast<Rebuild*>(context);
   rebuild->index.push_back({m.logOffset, 0, static_cast<int32_t>(m.date)});
-  if (rebuild->ids) MsgIdListAdd(*rebuild->ids, m.messageId, StripReplyPrefix(m.subject), m.number, m.date);
+  if (rebuild->ids) MsgIdListAdd(*rebuild->ids, m.messageId, m.strippedSubject, m.number, m.date);
   if (rebuild->detail)
     *rebuild->detail += std::to_string(m.number) + " " + std::to_string(m.parent) + " " + std::to_string(m.flags) +
                         " " + m.thread.author + "|" + m.thread.subject + "\n";

@@ -205,12 +205,24 @@ time_t ParseDate(const char* text) {
 const char* StripReplyPrefix(const char* subject) { return StripReplyPrefix(subject, nullptr, 0); }
 
 const char* StripReplyPrefix(const char* subject, char* replySubject, size_t replySize) {
+  static char buffer[kStrippedSubjectSize];
+  StripReplyPrefixInto(subject, buffer);
+  if (replySubject && replySize > 0) {
+    const size_t room = (replySize < sizeof buffer ? replySize : sizeof buffer) - 1;
+    size_t n = 0;
+    for (const char* p = "Re: "; *p && n < room; ++p) replySubject[n++] = *p;
+    for (const char* p = buffer; *p && n < room; ++p) replySubject[n++] = *p;
+    replySubject[n] = 0;
+  }
+  return buffer;
+}
+
+void StripReplyPrefixInto(const char* subject, char* buffer) {
   // Every subject of a rebuild comes here: copied and measured in one pass,
   // with no calls into the C library.
-  static char buffer[200];
   const char* from = subject ? subject : "";
   size_t len = 0;
-  for (; len < sizeof buffer - 1 && from[len]; ++len) buffer[len] = from[len];
+  for (; len < kStrippedSubjectSize - 1 && from[len]; ++len) buffer[len] = from[len];
   buffer[len] = 0;
   if (len > 8 && StartsWithNoCase(buffer + len - 8, " - reply")) buffer[len - 8] = 0;
 
@@ -278,15 +290,6 @@ const char* StripReplyPrefix(const char* subject, char* replySubject, size_t rep
   // Inside the subject, a doubled "Re: Re: " (a reply whose prefix was added
   // twice after other text) shrinks to one; a single one is the author's.
   while (char* twice = stristr(buffer, "Re: Re: ")) std::memmove(twice, twice + 4, std::strlen(twice + 4) + 1);
-
-  if (replySubject && replySize > 0) {
-    const size_t room = (replySize < 200 ? replySize : 200) - 1;
-    size_t n = 0;
-    for (const char* p = "Re: "; *p && n < room; ++p) replySubject[n++] = *p;
-    for (const char* p = buffer; *p && n < room; ++p) replySubject[n++] = *p;
-    replySubject[n] = 0;
-  }
-  return buffer;
 }
 
 const char* EscapeLine(const char* text) {

@@ -22,6 +22,10 @@ time_t ParseDate(const char* text);
 // subject cut to fit replySize bytes (at most 199 characters).
 const char* StripReplyPrefix(const char* subject);
 const char* StripReplyPrefix(const char* subject, char* replySubject, size_t replySize);
+// The same into a buffer of the caller's (kStrippedSubjectSize bytes), so
+// several threads may strip at once.
+enum : size_t { kStrippedSubjectSize = 200 };
+void StripReplyPrefixInto(const char* subject, char* buffer);
 
 // Backslash, CR and LF as two-character escapes, so a value fits one line;
 // static buffers, the result cut (never mid-escape) when it would not fit.

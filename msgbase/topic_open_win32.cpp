@@ -246,7 +246,7 @@ void AddScanned(void* context, const ScanRecord& m) {
     if (m.number > b.last) b.last = m.number;
   }
   if (b.ids) {
-    MsgIdListAdd(*b.ids, m.messageId, StripReplyPrefix(m.subject), m.number, static_cast<long>(m.date));
+    MsgIdListAdd(*b.ids, m.messageId, m.strippedSubject, m.number, static_cast<long>(m.date));
   }
 }
 

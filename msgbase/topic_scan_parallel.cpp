@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/small_text.h"
 #include "msgbase/scan_text.h"
 
 namespace {
@@ -74,7 +75,8 @@ void GiveBackBlock(char* block, size_t capacity) {
 // ---- a message as a worker keeps it ----
 
 // Followed by the author, the thread subject (unless it is the Subject
-// field), the Subject field, the Message-ID, each terminated, and the
+// field), the Subject field, the Subject without reply prefixes (unless it is
+// the Subject field), the Message-ID, each terminated, and the
 // notices: a kind byte ('b' box, 's' status) and a terminated text each.
 struct PackedHead {
   int64_t start;  // the separator's offset
@@ -85,9 +87,11 @@ struct PackedHead {
   uint16_t flags;
   uint8_t notices;
   uint8_t threadSubjectIsSubject;
+  uint8_t strippedIsSubject;
 };
 
-constexpr size_t kMostRecordBytes = sizeof(PackedHead) + sizeof(ThreadRecord) + 2 * sizeof(MessageFields::subject) + 4 +
+constexpr size_t kMostRecordBytes = sizeof(PackedHead) + sizeof(ThreadRecord) + 2 * sizeof(MessageFields::subject) +
+                                    kStrippedSubjectSize + 5 +
                                     static_cast<size_t>(kMostNotices) * (kMostNoticeText + 2);
 static_assert(kMostRecordBytes < kSmallestBlockBytes);
 
@@ -96,6 +100,7 @@ struct RecordView {
   const char* author;
   const char* threadSubject;
   const char* subject;
+  const char* strippedSubject;
   const char* messageId;
   const char* notices;
 };
@@ -153,6 +158,12 @@ size_t PackRecord(const ScannedMessage& m, long start, long end, const NoticeCap
   n += AppendText(out + n, m.thread.author, sizeof m.thread.author - 1);
   if (!h.threadSubjectIsSubject) n += AppendText(out + n, threadSubject, sizeof m.thread.subject - 1);
   n += AppendText(out + n, m.fields.subject, sizeof m.fields.subject - 1);
+  // Stripped here, on the worker, rather than by the calling thread that
+  // takes every message in turn.
+  char stripped[kStrippedSubjectSize];
+  StripReplyPrefixInto(m.fields.subject, stripped);
+  h.strippedIsSubject = SameScanText(stripped, m.fields.subject);
+  if (!h.strippedIsSubject) n += AppendText(out + n, stripped, sizeof stripped - 1);
   n += AppendText(out + n, m.fields.messageId, sizeof m.fields.messageId - 1);
   for (int i = 0; i < notices.count; ++i) {
     out[n++] = notices.kinds[i];
@@ -178,6 +189,11 @@ const char* UnpackRecord(const char* p, RecordView& v) {
   v.subject = p;
   if (v.head.threadSubjectIsSubject) v.threadSubject = p;
   p = PassText(p);
+  v.strippedSubject = v.subject;
+  if (!v.head.strippedIsSubject) {
+    v.strippedSubject = p;
+    p = PassText(p);
+  }
   v.messageId = p;
   p = PassText(p);
   v.notices = p;
@@ -526,6 +542,7 @@ struct Delivery {
   void* context;
   long found = 0;
   ScanRecord record;
+  char stripped[kStrippedSubjectSize];
 
   void Message(const ScannedMessage& m) {
     record.number = m.number;
@@ -535,6 +552,8 @@ struct Delivery {
     record.flags = m.flags;
     record.thread = m.thread;
     record.subject = m.fields.subject;
+    StripReplyPrefixInto(m.fields.subject, stripped);
+    record.strippedSubject = stripped;
     record.messageId = m.fields.messageId;
     Hand();
   }
@@ -555,6 +574,7 @@ struct Delivery {
     CopyScanText(record.thread.author, v.author, sizeof record.thread.author - 1);
     CopyScanText(record.thread.subject, v.threadSubject, sizeof record.thread.subject - 1);
     record.subject = v.subject;
+    record.strippedSubject = v.strippedSubject;
     record.messageId = v.messageId;
     Hand();
   }

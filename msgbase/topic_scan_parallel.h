@@ -25,6 +25,7 @@ struct ScanRecord {
   uint16_t flags = 0;
   ThreadRecord thread = {};  // plain text
   const char* subject = "";  // the "Subject" field
+  const char* strippedSubject = "";  // the same without reply prefixes (StripReplyPrefix)
   const char* messageId = "";
 };
 

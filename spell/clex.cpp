@@ -10,10 +10,13 @@
 namespace {
 
 // A segment's index is one allocation: the slots (0 empty, else a hash tag
-// above kIndexOffsetBits and a word's offset + 1), then the words, each its
-// length and its bytes. The words are hashed by their small-letter form.
+// above kIndexOffsetBits and the offset of a word's bytes), then the words in
+// the segment's order, each its LetterMask (8 bytes, for suggestions to pass
+// over words that cannot score), its length and its bytes. The words are
+// hashed by their small-letter form.
 constexpr int kIndexOffsetBits = 20;
 constexpr uint32_t kIndexOffsetMask = (1u << kIndexOffsetBits) - 1;
+constexpr uint32_t kIndexWordHead = 9;  // a word's mask and length before its bytes
 constexpr uint8_t kNoIndex = 0xFF;  // CLexSegment::checks: indexed, or refused an index, since loading
 
 // What the decoder does with a sub-block of a given third letter.
@@ -170,16 +173,18 @@ void BuildIndex(CLex* lex, CLexSegment& seg, uint16_t cs) {
       lex, seg, [](uint8_t) { return kRead; },
       [&](const char* w) {
         size_t n = strlen(w);
-        if (used + 1 + n >= kIndexOffsetMask) return fits = false;
-        if (used + 1 + n > capacity) {
+        if (used + kIndexWordHead + n >= kIndexOffsetMask) return fits = false;
+        if (used + kIndexWordHead + n > capacity) {
           capacity *= 2;
           auto* grown = static_cast<uint8_t*>(realloc(words, capacity));
           if (!grown) return fits = false;
           words = grown;
         }
-        words[used] = static_cast<uint8_t>(n);
-        memcpy(words + used + 1, w, n);
-        used += 1 + n;
+        uint64_t letters = LetterMask(reinterpret_cast<const unsigned char*>(w), n, cs);
+        memcpy(words + used, &letters, sizeof letters);
+        words[used + kIndexWordHead - 1] = static_cast<uint8_t>(n);
+        memcpy(words + used + kIndexWordHead, w, n);
+        used += kIndexWordHead + n;
         ++count;
         return true;
       });
@@ -193,11 +198,11 @@ void BuildIndex(CLex* lex, CLexSegment& seg, uint16_t cs) {
     uint32_t mask = slots - 1;
     uint8_t* pool = reinterpret_cast<uint8_t*>(index + slots);
     memcpy(pool, words, used);
-    for (uint32_t at = 0; at < used; at += 1u + pool[at]) {
-      uint32_t h = FoldedHash(pool + at + 1, pool[at], cs);
+    for (uint32_t at = 0; at < used; at += kIndexWordHead + pool[at + kIndexWordHead - 1]) {
+      uint32_t h = FoldedHash(pool + at + kIndexWordHead, pool[at + kIndexWordHead - 1], cs);
       uint32_t i = h & mask;
       while (index[i]) i = (i + 1) & mask;
-      index[i] = (h & ~kIndexOffsetMask) | (at + 1);
+      index[i] = (h & ~kIndexOffsetMask) | (at + kIndexWordHead);
     }
     seg.index = index;
     seg.indexMask = mask;
@@ -474,13 +479,13 @@ int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunctio
   const unsigned char* w = reinterpret_cast<const unsigned char*>(word);
   if (!w[0]) return 0;
   uint32_t offered = 0;
-  auto offer = [&](const char* candidate) {
+  auto floorNow = [&]() -> int16_t {
     // Only whether anything scored counts towards a wider pass, so once
     // something has, a full list's last score is the bar to clear.
-    int16_t floor = offered > 0 && list.maxCount > 0 && list.count == list.maxCount
-                        ? list.entries[list.count - 1].score
-                        : 0;
-    int16_t s = score(word, candidate, cs, floor);
+    return offered > 0 && list.maxCount > 0 && list.count == list.maxCount ? list.entries[list.count - 1].score : 0;
+  };
+  auto offer = [&](const char* candidate) {
+    int16_t s = score(word, candidate, cs, floorNow());
     if (s > 0) {
       AddSuggestion(list, candidate, s, false);
       ++offered;
@@ -497,6 +502,42 @@ int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunctio
   uint16_t lang = lex->language;
   char classW0 = SoundClass(w0, lang);
   char digraphW = w1 ? DigraphCode(w0, w1, lang) : 0;
+
+  // An indexed segment's words carry their letters, so most of them are
+  // passed over without being scored: only those that could score above
+  // the floor, in the same order as decoding gives them.
+  SimilarityBound bound(word, cs);
+  const bool typing = score == static_cast<ScoreFunction>(WordSimilarity);
+  const size_t wordLength = strlen(word);
+  auto offerIndexed = [&](const CLexSegment& seg, bool thirdMatters) {
+    const uint8_t* pool = reinterpret_cast<const uint8_t*>(seg.index + seg.indexMask + 1);
+    const size_t used = seg.indexBytes - (size_t(seg.indexMask) + 1) * sizeof(uint32_t);
+    char candidate[kClxMaxWord + 1];
+    for (size_t at = 0; at < used;) {
+      uint64_t letters;
+      memcpy(&letters, pool + at, sizeof letters);
+      const uint8_t n = pool[at + kIndexWordHead - 1];
+      const uint8_t* bytes = pool + at + kIndexWordHead;
+      at += kIndexWordHead + n;
+      if (thirdMatters && FoldChar(cs, bytes[2]) != w2) continue;
+      if (!typing) {
+        memcpy(candidate, bytes, n);
+        candidate[n] = 0;
+        offer(candidate);
+        continue;
+      }
+      const int16_t floor = floorNow();
+      if (bound.RulesOut(n, letters, floor)) continue;
+      // As offer() does, with the length known and nothing copied for a
+      // word that scores nothing.
+      const int16_t s = WordSimilarity(word, wordLength, reinterpret_cast<const char*>(bytes), n, cs, floor);
+      if (s <= 0) continue;
+      memcpy(candidate, bytes, n);
+      candidate[n] = 0;
+      AddSuggestion(list, candidate, s, false);
+      ++offered;
+    }
+  };
 
   auto runLevel = [&](int lvl) {
     for (uint16_t i = 0; i < lex->segmentCount; ++i) {
@@ -517,8 +558,11 @@ int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunctio
         default: take = true; break;
       }
       if (!take || loadSeg(lex, i) < 0) continue;
-      const CLexSegment& loaded = lex->segments[i];
-      if (lvl == 0) {
+      CLexSegment& loaded = lex->segments[i];
+      if (lex->indexSegments && !loaded.index && loaded.checks < kNoIndex) BuildIndex(lex, loaded, cs);
+      if (loaded.index && loaded.indexCharSet == cs) {
+        offerIndexed(loaded, lvl == 0);
+      } else if (lvl == 0) {
         DecodeSegment(
             lex, loaded, [&](uint8_t t) { return FoldChar(cs, t) == w2 ? kRead : kSkip; }, offer);
       } else {

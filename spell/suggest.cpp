@@ -54,11 +54,38 @@ bool IsVowel(uint16_t cs, unsigned char c) { return (CharClass(cs, c) & kClassVo
 
 }  // namespace
 
+uint64_t LetterMask(const unsigned char* word, size_t n, uint16_t cs) {
+  uint32_t once = 0, twice = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t bit = 1u << (Key(cs, word[i]) & 31);
+    twice |= once & bit;
+    once |= bit;
+  }
+  return uint64_t(twice) << 32 | once;
+}
+
+SimilarityBound::SimilarityBound(const char* word, uint16_t cs)
+    : length_(static_cast<int32_t>(strlen(word))),
+      letters_(LetterMask(reinterpret_cast<const unsigned char*>(word), strlen(word), cs)) {}
+
+void SimilarityBound::SetFloor(int16_t floor) {
+  // As WordSimilarity: a score s with s * 100 / base at most floor is 0.
+  floor_ = floor;
+  int32_t base = length_ ? 100 * length_ : 1;
+  int32_t out = ((int32_t(floor > 0 ? floor : 0) + 1) * base + 99) / 100 - 1;
+  room_ = base - out;
+}
+
 int16_t WordSimilarity(const char* word, const char* candidate, uint16_t cs, int16_t floor) {
+  return WordSimilarity(word, strlen(word), candidate, strlen(candidate), cs, floor);
+}
+
+int16_t WordSimilarity(const char* word, size_t wordLength, const char* candidate, size_t candidateLength, uint16_t cs,
+                       int16_t floor) {
   const unsigned char* w = reinterpret_cast<const unsigned char*>(word);
   const unsigned char* c = reinterpret_cast<const unsigned char*>(candidate);
-  int32_t wl = static_cast<int32_t>(strlen(word));
-  int32_t cl = static_cast<int32_t>(strlen(candidate));
+  int32_t wl = static_cast<int32_t>(wordLength);
+  int32_t cl = static_cast<int32_t>(candidateLength);
   int32_t base = wl ? 100 * wl : 1;
   int32_t diff = wl > cl ? wl - cl : cl - wl;
   if (diff > wl / 2) return 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/small_text.h"
 #include "msgbase/topic_scan.h"
 #include "msgbase/topic_scan_parallel.h"
 
@@ -70,21 +71,24 @@ inline void NoteBox(const char* text) { g_walkEvents->push_back(std::string("box
 inline void NoteStatus(const char* text) { g_walkEvents->push_back(std::string("status: ") + text); }
 
 inline std::string DescribeMessage(long number, long parent, uint32_t offset, time_t date, uint16_t flags,
-                                   const ThreadRecord& thread, const char* subject, const char* messageId) {
+                                   const ThreadRecord& thread, const char* subject, const char* stripped,
+                                   const char* messageId) {
   return std::to_string(number) + " " + std::to_string(parent) + " @" + std::to_string(offset) + " " +
          std::to_string(static_cast<long long>(date)) + " " + std::to_string(flags) + " |" +
          std::string(thread.author, strnlen(thread.author, sizeof thread.author)) + "|" +
-         std::string(thread.subject, strnlen(thread.subject, sizeof thread.subject)) + "|" + subject + "|" + messageId;
+         std::string(thread.subject, strnlen(thread.subject, sizeof thread.subject)) + "|" + subject + "|" + stripped + "|" + messageId;
 }
 
 inline void NoteScanned(void* context, const ScannedMessage& m) {
   static_cast<std::vector<std::string>*>(context)->push_back(DescribeMessage(
-      m.number, m.parent, m.logOffset, m.date, m.flags, m.thread, m.fields.subject, m.fields.messageId));
+      m.number, m.parent, m.logOffset, m.date, m.flags, m.thread, m.fields.subject, StripReplyPrefix(m.fields.subject),
+      m.fields.messageId));
 }
 
 inline void NoteRecord(void* context, const ScanRecord& m) {
   static_cast<std::vector<std::string>*>(context)->push_back(
-      DescribeMessage(m.number, m.parent, m.logOffset, m.date, m.flags, m.thread, m.subject, m.messageId));
+      DescribeMessage(m.number, m.parent, m.logOffset, m.date, m.flags, m.thread, m.subject, m.strippedSubject,
+                      m.messageId));
 }
 
 inline std::unique_ptr<LogReader> SharedReader(SharedLog::Source& source, bool scrambled) {

@@ -64,7 +64,8 @@ void ExpectSameWalks(const std::string& name, const std::string& log, const char
 
 std::string News(long number, const std::string& text, const std::string& comment = "", long size = -1) {
   std::string body = "From: Poster " + std::to_string(number % 7) + " <p" + std::to_string(number % 7) +
-                     "@example.com>\r\nSubject: " + (comment.empty() ? "" : "Re: ") + "Topic " +
+                     "@example.com>\r\nSubject: " + (comment.empty() ? "" : "Re: ") +
+                     (number % 5 == 1 ? "AW: Re[2]: " : number % 5 == 3 ? "Fwd: Re: Re: " : "") + "Topic " +
                      std::to_string(number % 11) + "\r\nMessage-ID: <" + std::to_string(number) +
                      "@example.com>\r\n\r\n" + text;
   return SeparatorMessage("net:comp.lang.c/all", number, "p@example.com", "Tue, 5 Mar 1996 14:07:33 -0500", body,

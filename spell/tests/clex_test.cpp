@@ -357,6 +357,117 @@ TEST_F(CompressedLexicon, AFullListsFloorKeepsTheSameSuggestions) {
   CLex_Close(&lex);
 }
 
+namespace {
+// Misspellings of every kind a typist makes, from words all over the list:
+// a letter dropped, doubled, changed, added or swapped with the next, the
+// word in capitals or starting with one, with a possessive.
+std::vector<std::string> Misspellings(size_t count) {
+  std::vector<std::string> out;
+  std::mt19937 rng(50);
+  const std::vector<std::string>& list = WordList();
+  while (out.size() < count) {
+    std::string w = list[rng() % list.size()];
+    if (w.size() < 3 || w.size() > 20) continue;
+    size_t at = rng() % w.size();
+    switch (out.size() % 7) {
+      case 0: w.erase(at, 1); break;
+      case 1: w.insert(at, 1, w[at]); break;
+      case 2: w[at] = static_cast<char>('a' + rng() % 26); break;
+      case 3: w.insert(at, 1, static_cast<char>('a' + rng() % 26)); break;
+      case 4: if (at + 1 < w.size()) std::swap(w[at], w[at + 1]); break;
+      case 5:
+        w[at] = 'e';
+        for (char& c : w) c = static_cast<char>(ToCapital(0, static_cast<unsigned char>(c)));
+        break;
+      default:
+        w[0] = static_cast<char>(ToCapital(0, static_cast<unsigned char>(w[0])));
+        w.erase(at, 1);
+        w += "'s";
+        break;
+    }
+    out.push_back(w);
+  }
+  return out;
+}
+}  // namespace
+
+// Whatever it rules out, the score gives 0; and it rules out most of a
+// lexicon's words for a near floor, or it saves nothing.
+TEST(SimilarityBound, RulesOutOnlyWhatScoresNothing) {
+  const std::vector<std::string> typos = Misspellings(300);
+  const std::vector<std::string>& list = WordList();
+  const char* odd[] = {"caf\xe9", "CAF\xc9", "na\xefve", "o'clock", "O'CLOCK", "x", "ab", "aaaaaaaaaa", "rhythm"};
+  std::vector<std::string> candidates(odd, odd + sizeof odd / sizeof odd[0]);
+  for (size_t i = 0; i < list.size(); i += 97) candidates.push_back(list[i]);
+  size_t wrong = 0, ruledOut = 0, checked = 0;  // at a floor a full list of 16 has
+  for (const std::string& typo : typos) {
+    SimilarityBound bound(typo.c_str(), 0);
+    for (size_t k = 0; k < candidates.size(); k += 1 + (&typo - &typos[0]) % 5) {
+      const std::string& c = candidates[k];
+      uint64_t letters = LetterMask(reinterpret_cast<const unsigned char*>(c.data()), c.size(), 0);
+      for (int16_t floor : {int16_t(0), int16_t(20), int16_t(55), int16_t(80), int16_t(95)}) {
+        checked += floor >= 55;
+        if (!bound.RulesOut(int32_t(c.size()), letters, floor)) continue;
+        ruledOut += floor >= 55;
+        int16_t s = WordSimilarity(typo.c_str(), c.c_str(), 0, floor);
+        if (s != 0 && ++wrong < 10) ADD_FAILURE() << typo << " / " << c << " floor " << floor << " scores " << s;
+      }
+    }
+  }
+  EXPECT_EQ(0u, wrong);
+  EXPECT_GT(ruledOut, checked * 2 / 3);
+}
+
+// Suggestions from indexed segments, most words passed over by their
+// letters, are the list decoding and scoring every word gives, in the same
+// order, at every level, for short and long lists and a budget that holds
+// few indexes.
+TEST_F(CompressedLexicon, IndexedSuggestionsAreTheDecodedOnes) {
+  const std::vector<std::string> typos = Misspellings(80);
+  CLex probe;
+  ASSERT_EQ(0, CLex_Open(path_.c_str(), 0, &probe));
+  uint32_t largest = 0;
+  for (uint16_t i = 0; i < probe.segmentCount; ++i) largest = std::max(largest, probe.segments[i].size);
+  CLex_Close(&probe);
+  for (uint32_t budget : {0u, 3 * largest}) {
+    CLex indexed, decoding;
+    ASSERT_EQ(0, CLex_Open(path_.c_str(), budget, &indexed));
+    ASSERT_EQ(0, CLex_Open(path_.c_str(), budget, &decoding));
+    decoding.indexSegments = 0;
+    size_t differ = 0, listed = 0;
+    for (size_t t = 0; t < typos.size(); ++t) {
+      const std::string& typo = typos[t];
+      // Level 3 scores the whole lexicon: a few typos take it.
+      const uint16_t levels[] = {0, 1, 2, kCLexLevelAuto};
+      uint16_t level = t % 16 == 5 ? 3 : levels[t % 4];
+      for (uint16_t size : {uint16_t(1), uint16_t(16)}) {
+        SuggestList want, got;
+        ASSERT_TRUE(SuggestListInit(want, size));
+        ASSERT_TRUE(SuggestListInit(got, size));
+        ASSERT_EQ(0, CLex_Suggest(level, typo.c_str(), 0, WordSimilarity, want, &decoding));
+        ASSERT_EQ(0, CLex_Suggest(level, typo.c_str(), 0, WordSimilarity, got, &indexed));
+        bool same = want.count == got.count;
+        for (uint16_t i = 0; same && i < want.count; ++i)
+          same = strcmp(want.entries[i].word, got.entries[i].word) == 0 && want.entries[i].score == got.entries[i].score;
+        if (!same && ++differ < 10)
+          ADD_FAILURE() << typo << " level " << level << " size " << size << " budget " << budget << ": "
+                        << (got.count ? got.entries[0].word : "nothing") << " where decoding gives "
+                        << (want.count ? want.entries[0].word : "nothing");
+        listed += want.count;
+        SuggestListFree(want);
+        SuggestListFree(got);
+      }
+    }
+    EXPECT_EQ(0u, differ) << "budget " << budget;
+    EXPECT_GT(listed, typos.size() * 8);
+    int withIndex = 0;
+    for (uint16_t i = 0; i < indexed.segmentCount; ++i) withIndex += indexed.segments[i].index != nullptr;
+    EXPECT_GT(withIndex, 0) << "budget " << budget;
+    CLex_Close(&indexed);
+    CLex_Close(&decoding);
+  }
+}
+
 TEST(SoundTables, ClassesDigraphsAndKeys) {
   struct Case {
     const char* word;
