@@ -153,10 +153,17 @@ struct Writer {
     if (!out->runs.empty() && out->runs.back().style == style)
       out->runs.back().length += length;
     else
-      out->runs.push_back({at, length, style});
+      NewRun(at, length, style);
     at += length;
   }
   void Finish() { out->text.resize(at); }
+  // Field by field: a run built whole and copied in stalls on its own stores.
+  void NewRun(size_t start, size_t length, MarkupStyle style) {
+    MarkupRun& r = out->runs.emplace_back();
+    r.start = start;
+    r.length = length;
+    r.style = style;
+  }
 };
 
 // A link found at a place: its extent in the line and what is shown.
