@@ -669,14 +669,20 @@ bool AddressedToMe(const MsgIndexRec& rec, bool directOnly) {
 void SearchFolderForMe(bool directOnly) {
   ScanSetText(IDC_SCAN_FOLDER, DisplayName(g_topic.openName).c_str());
   long seen = 0;
+  DWORD numberShownAt = 0;
   for (int slot = 0; slot < LogCva.Count() && !g_app.cancelTask; ++slot) {
     const MsgIndexRec* rec = RecordAt(slot);
     if (!rec || (rec->flags & kMsgRead)) continue;
     ++seen;
     ShowElapsed();
-    char number[16];
-    std::snprintf(number, sizeof number, "%ld", static_cast<long>(rec->number));
-    ScanSetText(IDC_SCAN_MESSAGE, number);
+    // The message being looked at, a few times a second: a window's text is
+    // a trip to the window server, dearer than the test itself.
+    if (const DWORD tick = GetTickCount(); seen == 1 || tick - numberShownAt >= 100) {
+      numberShownAt = tick;
+      char number[16];
+      std::snprintf(number, sizeof number, "%ld", static_cast<long>(rec->number));
+      ScanSetText(IDC_SCAN_MESSAGE, number);
+    }
     if (seen % 100 == 0) Pump();
     if (!AddressedToMe(*rec, directOnly)) continue;
     Bookmarks().Add(g_topic.openName, rec->number, CurrentSetBit());
