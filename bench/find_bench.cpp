@@ -183,10 +183,18 @@ int main(int argc, char** argv) {
     std::printf("%-22s %ld hits (plain %ld): Find %.1f ms, fread+strstr %.1f ms: %.2fx (goal %gx)%s\n", c.name,
                 findHits, plainHits, find * 1e3, plain * 1e3, find / plain, c.goal, met ? "" : "  [goal missed]");
   }
+  // Every message is unread; a message that no other comments on and that
+  // comments on none is unanswered: every third one from the first.
+  long unanswered = 0;
+  for (long n = 1; n <= perFolder; ++n) {
+    const bool replies = n % 3 == 0, answered = n + 1 <= perFolder && (n + 1) % 3 == 0;
+    if (!replies && !answered) ++unanswered;
+  }
   const struct {
     const char* name;
     uint16_t state, exclude;
-  } flags[] = {{"Unread", 0, 0x0001}, {"Unanswered", 0x8000, 0}};
+    long expected;
+  } flags[] = {{"Unread", 0, 0x0001, kFolders * perFolder}, {"Unanswered", 0x8000, 0, kFolders * unanswered}};
   for (const auto& f : flags) {
     double open = 1e9, find = 1e9;
     long hits = 0;
@@ -199,10 +207,11 @@ int main(int argc, char** argv) {
       if (s < 0) return 1;
       find = std::min(find, s);
     }
-    const bool met = find <= 2 * open;
+    const bool met = hits == f.expected && find <= 2 * open;
     allMet = allMet && met;
-    std::printf("%-22s %ld hits: Find %.1f ms, open and close alone %.1f ms: %.2fx (goal 2x)%s\n", f.name, hits,
-                find * 1e3, open * 1e3, find / open, met ? "" : "  [goal missed]");
+    right = right && hits == f.expected;
+    std::printf("%-22s %ld hits (expected %ld): Find %.1f ms, open and close alone %.1f ms: %.2fx (goal 2x)%s\n",
+                f.name, hits, f.expected, find * 1e3, open * 1e3, find / open, met ? "" : "  [goal missed]");
   }
   std::printf("%s\n", !right ? "RESULTS WRONG" : allMet ? "every goal met" : "goals missed (figures above)");
   // A missed goal is a figure, not a failure: the run was right.

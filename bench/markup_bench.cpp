@@ -1,6 +1,9 @@
 // Marking up a 1 MB message full of links, quotes and emphasis against the
 // log's line reader over the same message: the view's markup should cost no
-// more than a few times the read. Prints the ratio; builds in both presets.
+// more than a few times the read. Prints the ratio, and beside it the least
+// any byte-wise scanner pays: the read with one table look-up a byte (the
+// markup looks each byte up at least once to find where words and links
+// start). Builds in both presets.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -54,14 +57,24 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 bool Known(void*, const char* link) { return std::strcmp(link, "GO PELMORA") == 0; }
 
+// The characters after which a link or a phrase may start.
+struct Delimiters {
+  bool is[256] = {};
+  Delimiters() {
+    for (unsigned char c : {' ', '\t', ';', '(', ')', '[', ']', '"', '\'', '<', '>', ',', '.', ':', '{', '}', '*', '/', '_'})
+      is[c] = true;
+  }
+};
+
 }  // namespace
 
 int main() {
   const std::string text = Message();
   static LogReader reader;
-  double readBest = 1e9, markBest = 1e9;
+  static const Delimiters delimiters;
+  double readBest = 1e9, markBest = 1e9, lookBest = 1e9;
   long lines = 0;
-  size_t shown = 0;
+  size_t shown = 0, delimited = 0, delimitedOnce = 0;
   for (int round = 0; round < 5; ++round) {
     Memory m{&text};
     LogSource source;
@@ -90,10 +103,30 @@ int main() {
     }
     markBest = std::min(markBest, Seconds(start));
     LogReaderClose(reader);
+
+    m.at = 0;
+    start = std::chrono::steady_clock::now();
+    LogReaderOpen(reader, source, false);
+    delimited = 0;
+    while (readmsgline(reader) > 0)
+      for (size_t i = 0; i < reader.lineLength; ++i) delimited += delimiters.is[static_cast<unsigned char>(reader.line[i])];
+    lookBest = std::min(lookBest, Seconds(start));
+    LogReaderClose(reader);
+    if (round == 0) delimitedOnce = delimited;
+    if (delimited != delimitedOnce || delimited == 0) {
+      std::fprintf(stderr, "the look-up pass counted %zu delimiters, then %zu\n", delimitedOnce, delimited);
+      return 1;
+    }
+  }
+  if (lines < 12000 || shown < 70000) {
+    std::fprintf(stderr, "read %ld lines and %zu runs: too few\n", lines, shown);
+    return 1;
   }
   std::printf("message: %zu bytes, %ld lines, %zu runs\n", text.size(), lines, shown);
   std::printf("readmsgline alone:        %.2f ms\n", readBest * 1000);
   std::printf("readmsgline + markup:     %.2f ms\n", markBest * 1000);
-  std::printf("ratio (markup / read):    %.2f\n", markBest / readBest);
+  std::printf("readmsgline + one look-up a byte: %.2f ms (%zu delimiters)\n", lookBest * 1000, delimited);
+  std::printf("ratio (markup / read):    %.2f (goal 3)\n", markBest / readBest);
+  std::printf("floor (look-up / read):   %.2f, markup / floor %.2f\n", lookBest / readBest, markBest / lookBest);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "browser/bookmark_store.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -114,8 +115,13 @@ void BookmarkTable::Clear() {
 
 int BookmarkTable::Find(const char* folder) const {
   if (last_ >= 0 && static_cast<size_t>(last_) < folders_.size()) {
+    // Asked for once a message while a search bookmarks a folder: compared in place.
     const std::string& name = folders_[static_cast<size_t>(last_)].name;
-    if (name.size() == std::strlen(folder) && Key(name.c_str()) == Key(folder)) return last_;
+    size_t i = 0;
+    while (i < name.size() && folder[i] &&
+           std::toupper(static_cast<unsigned char>(name[i])) == std::toupper(static_cast<unsigned char>(folder[i])))
+      ++i;
+    if (i == name.size() && !folder[i]) return last_;
   }
   auto it = byName_.find(Key(folder));
   if (it == byName_.end()) return -1;
@@ -129,7 +135,7 @@ bool BookmarkTable::Add(const char* folder, long number, uint32_t bits) {
   int at = Find(folder);
   if (at < 0) {
     at = static_cast<int>(folders_.size());
-    folders_.push_back({folder, {}, {}});
+    folders_.push_back({folder, {}, {}, 0});
     byName_[Key(folder)] = static_cast<size_t>(at);
     last_ = at;
   }
@@ -142,8 +148,10 @@ bool BookmarkTable::Add(const char* folder, long number, uint32_t bits) {
     mask |= bits;
     return true;
   }
+  // The first free slot, looked for only above the slots known to be taken:
+  // a search that bookmarks a whole folder adds in one pass, not one per pair.
   size_t slot = f.pairs.size();
-  for (size_t i = 0; i < f.pairs.size(); ++i)
+  for (size_t i = f.inUseBelow; i < f.pairs.size(); ++i)
     if (f.pairs[i].number == -1) {
       slot = i;
       break;
@@ -151,6 +159,7 @@ bool BookmarkTable::Add(const char* folder, long number, uint32_t bits) {
   if (slot == f.pairs.size()) f.pairs.push_back({});
   f.pairs[slot] = {n, bits};
   f.index[n] = slot;
+  f.inUseBelow = slot + 1;
   return true;
 }
 
@@ -164,6 +173,7 @@ bool BookmarkTable::Remove(const char* folder, long number, uint32_t bits) {
   pair.mask &= ~bits;
   if (!(pair.mask & kBookmarkLastingBits)) {
     pair = {-1, 0};
+    f.inUseBelow = std::min(f.inUseBelow, it->second);
     f.index.erase(it);
   }
   return true;
@@ -172,13 +182,15 @@ bool BookmarkTable::Remove(const char* folder, long number, uint32_t bits) {
 long BookmarkTable::RemoveEverywhere(uint32_t bits) {
   long touched = 0;
   for (Folder& f : folders_)
-    for (Pair& pair : f.pairs) {
+    for (size_t slot = 0; slot < f.pairs.size(); ++slot) {
+      Pair& pair = f.pairs[slot];
       if (pair.number == -1 || !(pair.mask & bits)) continue;
       ++touched;
       pair.mask &= ~bits;
       if (!(pair.mask & kBookmarkLastingBits)) {
         f.index.erase(pair.number);
         pair = {-1, 0};
+        f.inUseBelow = std::min(f.inUseBelow, slot);
       }
     }
   return touched;

@@ -49,6 +49,7 @@ class BookmarkTable {
     std::string name;
     std::vector<Pair> pairs;                    // slot order, free slots kept for reuse
     std::unordered_map<int32_t, size_t> index;  // number -> slot
+    size_t inUseBelow = 0;                      // every slot below it holds a pair
   };
 
   void Clear();

@@ -68,6 +68,8 @@ struct FindRun {
   bool running = false;
   long matches = 0;
   DWORD started = 0, shown = 0, pumped = 0;
+  DWORD matchesShownAt = 0;
+  long matchesShown = -1;  // the count the window shows
   int pumps = 0;
   FindTerms terms;
   std::unordered_set<long> answered;  // numbers some message of the open folder comments on
@@ -136,7 +138,15 @@ void ShowElapsed() {
   ScanShowElapsed(s_run.started);
 }
 
-void ShowMatches() {
+// Setting a window's text costs a trip to the window server: a search that
+// bookmarks every message shows its count a few times a second and when a
+// folder is done, not at each match.
+void ShowMatches(bool now = false) {
+  if (s_run.matchesShown == s_run.matches) return;
+  const DWORD tick = GetTickCount();
+  if (!now && s_run.matchesShown > 0 && tick - s_run.matchesShownAt < 100) return;
+  s_run.matchesShownAt = tick;
+  s_run.matchesShown = s_run.matches;
   char text[64];
   std::snprintf(text, sizeof text, "%ld matches (bookmarked)", s_run.matches);
   ScanSetText(IDC_SCAN_STATUS, text);
@@ -274,6 +284,7 @@ void SearchOpenFolder(bool fromEnd = false) {
       ShowMatches();
     }
     if (s_find.setMode) {
+      ShowMatches(true);
       if (s_run.matches) RefreshBookmarkMarks();
       return;
     }
@@ -343,6 +354,7 @@ void RunFind() {
   BeginWait();
   s_run.running = true;
   s_run.matches = 0;
+  s_run.matchesShown = -1;
   s_run.pumps = 0;
   s_run.started = GetTickCount();
   s_run.shown = 0;
@@ -657,14 +669,20 @@ bool AddressedToMe(const MsgIndexRec& rec, bool directOnly) {
 void SearchFolderForMe(bool directOnly) {
   ScanSetText(IDC_SCAN_FOLDER, DisplayName(g_topic.openName).c_str());
   long seen = 0;
+  DWORD numberShownAt = 0;
   for (int slot = 0; slot < LogCva.Count() && !g_app.cancelTask; ++slot) {
     const MsgIndexRec* rec = RecordAt(slot);
     if (!rec || (rec->flags & kMsgRead)) continue;
     ++seen;
     ShowElapsed();
-    char number[16];
-    std::snprintf(number, sizeof number, "%ld", static_cast<long>(rec->number));
-    ScanSetText(IDC_SCAN_MESSAGE, number);
+    // The message being looked at, a few times a second: a window's text is
+    // a trip to the window server, dearer than the test itself.
+    if (const DWORD tick = GetTickCount(); seen == 1 || tick - numberShownAt >= 100) {
+      numberShownAt = tick;
+      char number[16];
+      std::snprintf(number, sizeof number, "%ld", static_cast<long>(rec->number));
+      ScanSetText(IDC_SCAN_MESSAGE, number);
+    }
     if (seen % 100 == 0) Pump();
     if (!AddressedToMe(*rec, directOnly)) continue;
     Bookmarks().Add(g_topic.openName, rec->number, CurrentSetBit());
@@ -740,6 +758,7 @@ void FindMessagesToMe() {
   ScanSetText(IDC_SCAN_STATUS, "*No Matches*");
   s_run.running = true;
   s_run.matches = 0;
+  s_run.matchesShown = -1;
   s_run.started = GetTickCount();
   s_run.shown = 0;
   g_app.cancelTask = false;
@@ -760,6 +779,7 @@ void FindMessagesToMe() {
       if (g_app.cancelTask) break;
       if (OpenFolderTopic(folder.c_str()) == 1) {
         SearchFolderForMe(directOnly);
+        ShowMatches(true);
         logclose();
       }
       ScanSetProgress(++done, static_cast<long>(folders.size()));

@@ -377,7 +377,9 @@ void FillThreadList() {
   const bool wholeThreads = MessageOrder == kOrderUnreadOnly || MessageOrder == kOrderThreads;
   const std::vector<SynNode>& nodes = CopyOfSynopsis();
   auto valid = [&](int node) { return node >= 0 && node < static_cast<int>(nodes.size()); };
-  std::vector<int32_t> rows;
+  // Kept from one fill to the next: a reopen writes into memory already in use.
+  static std::vector<int32_t> rows;
+  rows.clear();
   rows.reserve(nodes.size());
   int root = 0;
   long rootSteps = 0;

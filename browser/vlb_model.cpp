@@ -127,6 +127,30 @@ int VlbAddRow(VlbState& s, const VlbView& v, uint32_t value) {
   return 0;
 }
 
+int VlbAddRows(VlbState& s, const VlbView& v, const uint32_t* values, int32_t count) {
+  if (count <= 0) return 0;
+  const int32_t take = std::min(count, std::max(kVlbMaxRows - s.count, 0));
+  if (take == 0) return -2;
+  // The size the row-by-row growth would reach for this many rows or more.
+  const size_t bytes = static_cast<size_t>(s.count + take) * 4 + 32768;
+  if (!s.table || bytes > static_cast<size_t>(s.tableBytes)) {
+    auto* grown = static_cast<uint32_t*>(std::realloc(s.table, bytes));
+    if (!grown) {
+      for (int32_t i = 0; i < count; ++i)
+        if (VlbAddRow(s, v, values[i]) != 0) return -2;
+      return 0;
+    }
+    const size_t had = s.table ? static_cast<size_t>(s.tableBytes) : 0;
+    std::memset(reinterpret_cast<char*>(grown) + had, 0, bytes - had);
+    s.table = grown;
+    s.tableBytes = static_cast<int32_t>(bytes);
+  }
+  std::memcpy(s.table + s.count, values, static_cast<size_t>(take) * 4);
+  s.count += take;
+  MarkChanged(s, v);
+  return take == count ? 0 : -2;
+}
+
 int VlbInsertRow(VlbState& s, const VlbView& v, int32_t row, uint32_t value) {
   if (row < 0 || row > s.count) return -1;
   if (!RoomForOne(s)) return -2;
@@ -159,7 +183,13 @@ int VlbDeleteRow(VlbState& s, const VlbView& v, int32_t row) {
 }
 
 void VlbReset(VlbState& s, const VlbView& v) {
-  VlbFreeTable(s);
+  // A table of up to a quarter million rows is kept, cleared, for the next
+  // fill: refilling a long list then writes into memory already in use
+  // instead of growing a new block step by step.
+  if (s.table && s.tableBytes <= kVlbKeptTableBytes)
+    std::memset(s.table, 0, static_cast<size_t>(s.count) * 4);
+  else
+    VlbFreeTable(s);
   VlbEndAddMode(s, v);
   if (s.captured) v.capture(v.window, false);
   s.count = s.top = s.caret = s.mode = s.hasSelection = 0;

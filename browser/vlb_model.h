@@ -70,6 +70,7 @@ enum : int {
 constexpr int32_t kVlbMaxRows = 2147482;    // an add that would reach one more fails
 constexpr int32_t kVlbScaledAbove = 30000;  // more rows than this: a 0..1000 scroll bar
 constexpr int32_t kVlbTableStepRows = 8192;
+constexpr int32_t kVlbKeptTableBytes = 1 << 20;  // a reset keeps a table up to this size
 constexpr uint32_t kVlbSelectedBit = 0x80000000u;
 
 // One list's state, the 29 fields in their order.
@@ -125,6 +126,9 @@ struct VlbView {
 void VlbInit(VlbState& s);
 void VlbFreeTable(VlbState& s);
 int VlbAddRow(VlbState& s, const VlbView& v, uint32_t value);
+// Rows at the end in one go: the table grows once for all of them. As many
+// as fit are added; -2 when some did not.
+int VlbAddRows(VlbState& s, const VlbView& v, const uint32_t* values, int32_t count);
 int VlbInsertRow(VlbState& s, const VlbView& v, int32_t row, uint32_t value);
 int VlbDeleteRow(VlbState& s, const VlbView& v, int32_t row);
 void VlbReset(VlbState& s, const VlbView& v);

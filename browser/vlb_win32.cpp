@@ -318,9 +318,7 @@ LRESULT VlbAppendRows(HWND window, const int32_t* values, int count) {
   VlbState* s = VlbStateOf(window);
   if (!s) return -1;
   VlbView v = ViewOf(window);
-  for (int i = 0; i < count; ++i)
-    if (VlbAddRow(*s, v, static_cast<uint32_t>(values[i])) != 0) return -2;
-  return 0;
+  return VlbAddRows(*s, v, reinterpret_cast<const uint32_t*>(values), count) != 0 ? -2 : 0;
 }
 
 LRESULT CALLBACK flVLBProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

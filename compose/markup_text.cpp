@@ -62,22 +62,37 @@ const Prefix kPrefixes[kPrefixCount] = {
     {"GO ", kEndName, true},           {"join ", kEndName, false},
 };
 size_t kPrefixLength[kPrefixCount];
-const bool kLengthsKnown = [] {
-  for (int i = 0; i < kPrefixCount; ++i) kPrefixLength[i] = std::strlen(kPrefixes[i].text);
-  return true;
-}();
 
-// Letters that may start a prefix (upper case), so most places cost one look-up.
+// The prefixes that may start with each character, in the order they are
+// tried, so a place costs one look-up and at most three comparisons.
 struct StartTable {
-  bool may[256] = {};
+  uint8_t count[256] = {};
+  uint8_t ids[256][4] = {};
+  unsigned char upper[256];
   StartTable() {
-    for (const Prefix& p : kPrefixes) {
-      unsigned char c = static_cast<unsigned char>(p.text[0]);
-      may[ToLowerAscii(c)] = may[ToUpperAscii(c)] = true;
+    for (int c = 0; c < 256; ++c) upper[c] = ToUpperAscii(static_cast<unsigned char>(c));
+    for (int id = 0; id < kPrefixCount; ++id) {
+      kPrefixLength[id] = std::strlen(kPrefixes[id].text);
+      const unsigned char c = static_cast<unsigned char>(kPrefixes[id].text[0]);
+      for (unsigned char k : {ToLowerAscii(c), ToUpperAscii(c)}) {
+        uint8_t& n = count[k];
+        bool listed = false;
+        for (uint8_t j = 0; j < n; ++j) listed |= ids[k][j] == id;
+        if (!listed) ids[k][n++] = static_cast<uint8_t>(id);
+      }
     }
   }
 };
 const StartTable kStarts;
+
+// Letters and digits of the code page, looked up once.
+struct WordTable {
+  bool word[256];
+  WordTable() {
+    for (int c = 0; c < 256; ++c) word[c] = IsAlnum1252(static_cast<unsigned char>(c));
+  }
+};
+const WordTable kWords;
 
 // Where a link or a phrase may begin: after any character of an end set, and
 // at an emphasis marker.
@@ -91,39 +106,65 @@ struct StopTable {
 };
 const StopTable kStops;
 
+// The first character is known to match (the start table chose the prefix).
 bool MatchesAt(std::string_view s, size_t at, int id) {
-  if (ToUpperAscii(static_cast<unsigned char>(s[at])) != ToUpperAscii(static_cast<unsigned char>(kPrefixes[id].text[0])))
-    return false;
   const size_t n = kPrefixLength[id];
   if (s.size() - at < n) return false;
   const char* p = kPrefixes[id].text;
-  if (kPrefixes[id].exactCase) return s.compare(at, n, p) == 0;
-  for (size_t i = 0; i < n; ++i)
-    if (ToUpperAscii(static_cast<unsigned char>(s[at + i])) != ToUpperAscii(static_cast<unsigned char>(p[i])))
-      return false;
+  if (kPrefixes[id].exactCase) return std::memcmp(s.data() + at, p, n) == 0;
+  const unsigned char* upper = kStarts.upper;
+  for (size_t i = 1; i < n; ++i)
+    if (upper[static_cast<unsigned char>(s[at + i])] != upper[static_cast<unsigned char>(p[i])]) return false;
   return true;
 }
 
-bool IsWordChar(unsigned char c) { return IsAlnum1252(c); }
+bool IsWordChar(unsigned char c) { return kWords.word[c]; }
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool IsAsciiPunct(char c) {
   unsigned char u = static_cast<unsigned char>(c);
   return u > ' ' && u < 0x7f && !(u >= '0' && u <= '9') && !((u | 0x20) >= 'a' && (u | 0x20) <= 'z');
 }
+bool IsPhraseMark(char c) {
+  return c == '\'' || c == '!' || c == '?' || c == '.' || c == ',' || c == '-';
+}
 bool IsPhraseChar(char c) {
-  return IsWordChar(static_cast<unsigned char>(c)) || c == ' ' || c == '\t' || (c && std::strchr("'!?.,-", c));
+  return IsWordChar(static_cast<unsigned char>(c)) || c == ' ' || c == '\t' || IsPhraseMark(c);
 }
 
-void Emit(MarkedLine* out, const char* text, size_t length, MarkupStyle style) {
-  if (!length) return;
-  const size_t start = out->text.size();
-  out->text.append(text, length);
-  if (!out->runs.empty() && out->runs.back().style == style) {
-    out->runs.back().length += length;
-    return;
+// The shown text goes straight into room made for the longest a line can
+// show, so each run costs a copy and no check of the string's capacity.
+struct Writer {
+  MarkedLine* out;
+  char* text;
+  size_t at = 0;
+
+  Writer(MarkedLine* line, size_t most) : out(line) {
+    line->text.resize(most);
+    text = &line->text[0];
   }
-  out->runs.push_back({start, length, style});
-}
+  char* Put(const char* from, size_t length, MarkupStyle style) {
+    char* to = text + at;
+    if (!length) return to;
+    std::memcpy(to, from, length);
+    Run(length, style);
+    return to;
+  }
+  void Run(size_t length, MarkupStyle style) {
+    if (!out->runs.empty() && out->runs.back().style == style)
+      out->runs.back().length += length;
+    else
+      NewRun(at, length, style);
+    at += length;
+  }
+  void Finish() { out->text.resize(at); }
+  // Field by field: a run built whole and copied in stalls on its own stores.
+  void NewRun(size_t start, size_t length, MarkupStyle style) {
+    MarkupRun& r = out->runs.emplace_back();
+    r.start = start;
+    r.length = length;
+    r.style = style;
+  }
+};
 
 // A link found at a place: its extent in the line and what is shown.
 struct Found {
@@ -145,10 +186,16 @@ struct Scanner {
   std::string_view s;
   const MarkupOptions& options;
   bool mailLine;  // addresses are links on this line
+  size_t nextAt = 0;  // the first "@" at or after the last place asked about
 
   // The mail address of the word that starts at `at`, if it is one.
-  bool MailAt(size_t at, Found* found) const {
+  bool MailAt(size_t at, Found* found) {
     if (!mailLine) return false;
+    if (nextAt < at) {
+      const void* sign = std::memchr(s.data() + at, '@', s.size() - at);
+      nextAt = sign ? static_cast<size_t>(static_cast<const char*>(sign) - s.data()) : npos;
+    }
+    if (nextAt == npos) return false;
     if (at > 0 && !Ends(kEndMail, s[at - 1])) return false;
     size_t end = at, atSign = npos;
     while (end < s.size() && !Ends(kEndMail, s[end])) {
@@ -167,16 +214,27 @@ struct Scanner {
     const size_t from = at + kPrefixLength[id];
     const size_t end = LinkEnd(s, at, from, kEndName);
     if (end == from || !options.knownForum) return false;
-    std::string text(s.substr(at, end - at));
-    if (!options.knownForum(options.context, text.c_str())) return false;
+    // Names are short: most go to the caller from the stack.
+    char shortText[128];
+    std::string longText;
+    const char* text = shortText;
+    if (end - at < sizeof shortText) {
+      std::memcpy(shortText, s.data() + at, end - at);
+      shortText[end - at] = 0;
+    } else {
+      longText.assign(s.substr(at, end - at));
+      text = longText.c_str();
+    }
+    if (!options.knownForum(options.context, text)) return false;
     found->end = end;
     return true;
   }
 
-  bool LinkAt(size_t at, Found* found) const {
+  bool LinkAt(size_t at, Found* found) {
     const unsigned char c = static_cast<unsigned char>(s[at]);
-    if (kStarts.may[c]) {
-      for (int id = 0; id < kPrefixCount; ++id) {
+    if (const uint8_t candidates = kStarts.count[c]) {
+      for (uint8_t k = 0; k < candidates; ++k) {
+        const int id = kStarts.ids[c][k];
         if (!MatchesAt(s, at, id)) continue;
         const uint8_t kind = kPrefixes[id].end;
         if (at > 0 && !Ends(kind, s[at - 1])) continue;
@@ -275,7 +333,20 @@ bool MailHeaderLine(std::string_view s) {
 // made blanks, as the control draws nothing sensible for them.
 std::string_view CleanLine(const char* line, size_t length, std::string* s) {
   while (length && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
+  // Eight bytes at a time while none is below a blank: nearly every line.
   size_t i = 0;
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  while (i + 8 <= length) {
+    uint64_t x;
+    std::memcpy(&x, line + i, 8);
+    if (((x - kOnes * ' ') & ~x & kOnes * 0x80) == 0) {
+      i += 8;
+      continue;
+    }
+    const size_t stop = i + 8;
+    while (i < stop && (static_cast<unsigned char>(line[i]) >= ' ' || line[i] == '\t')) ++i;
+    if (i < stop) break;
+  }
   while (i < length && (static_cast<unsigned char>(line[i]) >= ' ' || line[i] == '\t')) ++i;
   if (i == length) return std::string_view(line, length);
   s->clear();
@@ -345,7 +416,7 @@ size_t FindEmphasisEnd(const char* text, size_t length, size_t at) {
     if (c == '_') {
       candidate = i;
     } else if (c == ' ' && candidate == npos) {
-    } else if (IsWordChar(static_cast<unsigned char>(c)) || (c && std::strchr("'!?.,-", c))) {
+    } else if (IsWordChar(static_cast<unsigned char>(c)) || IsPhraseMark(c)) {
       candidate = npos;
     } else if (IsWhite(c) || c == 0) {
       return candidate;
@@ -358,21 +429,21 @@ size_t FindEmphasisEnd(const char* text, size_t length, size_t at) {
 
 void markupMessageText(const char* line, size_t length, const MarkupOptions& options, MarkupState& state,
                        MarkedLine* out) {
-  (void)kLengthsKnown;
   out->text.clear();
   out->runs.clear();
   out->hit = false;
   std::string cleaned;
   const std::string_view s = CleanLine(line, length, &cleaned);
   out->quoted = QuotedLine(s, options, state);
+  Writer w(out, s.size() + sizeof kPgpNotice + 2);
 
   if (options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s)) {
-    Emit(out, kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
+    w.Put(kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
   } else if (!s.empty() && s[0] == '[' && IsNoticeLine(s)) {
     size_t end = s.find_first_of("\t\r\n");
     if (end == npos) end = s.size();
-    Emit(out, s.data(), end, MarkupStyle::Link);
-    Emit(out, s.data() + end, s.size() - end, MarkupStyle::Line);
+    w.Put(s.data(), end, MarkupStyle::Link);
+    w.Put(s.data() + end, s.size() - end, MarkupStyle::Line);
   } else {
     const bool emphasis = options.fontStyles && options.highlightQuotes;
     const bool mail = !s.empty() && std::memchr(s.data(), '@', s.size()) && !MailHeaderLine(s);
@@ -381,14 +452,15 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     Found found;
     for (size_t i = 0; i < s.size();) {
       if ((i == 0 || kStops.after[static_cast<unsigned char>(s[i - 1])]) && scan.LinkAt(i, &found)) {
-        Emit(out, s.data() + plain, i - plain, MarkupStyle::Line);
+        w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
         if (found.quotedPath) {
-          std::string shown;
+          char* to = w.text + w.at;
+          size_t shown = 0;
           for (size_t k = i; k < found.end; ++k)
-            if (s[k] != '"') shown.push_back(s[k]);
-          Emit(out, shown.data(), shown.size(), MarkupStyle::Link);
+            if (s[k] != '"') to[shown++] = s[k];
+          if (shown) w.Run(shown, MarkupStyle::Link);
         } else {
-          Emit(out, s.data() + i + found.skip, found.end - i - found.skip, MarkupStyle::Link);
+          w.Put(s.data() + i + found.skip, found.end - i - found.skip, MarkupStyle::Link);
         }
         i = plain = rest = found.end;
         continue;
@@ -397,17 +469,16 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
       if (emphasis && (c == '*' || c == '/' || c == '_') && (i == rest || s[i - 1] == ' ')) {
         const size_t close = EmphasisEnd(s, i);
         if (close != npos) {
-          Emit(out, s.data() + plain, i - plain, MarkupStyle::Line);
-          Emit(out, &s[i], 1, MarkupStyle::Hidden);
+          w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
+          w.Put(&s[i], 1, MarkupStyle::Hidden);
           const MarkupStyle style =
               c == '*' ? MarkupStyle::Bold : c == '/' ? MarkupStyle::Italic : MarkupStyle::Underline;
-          std::string phrase(s.substr(i + 1, close - i - 1));
-          if (c == '_') std::replace(phrase.begin(), phrase.end(), '_', ' ');
-          Emit(out, phrase.data(), phrase.size(), style);
-          Emit(out, &s[close], 1, MarkupStyle::Hidden);
+          char* phrase = w.Put(s.data() + i + 1, close - i - 1, style);
+          if (c == '_') std::replace(phrase, phrase + (close - i - 1), '_', ' ');
+          w.Put(&s[close], 1, MarkupStyle::Hidden);
           i = close + 1;
           if (c == '/' && i < s.size() && s[i] == ' ') {
-            Emit(out, " ", 1, MarkupStyle::Line);
+            w.Put(" ", 1, MarkupStyle::Line);
             ++i;
           }
           plain = rest = i;
@@ -419,9 +490,10 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
       if (i < s.size() && !kStops.after[static_cast<unsigned char>(s[i - 1])])
         while (i < s.size() && !kStops.stop[static_cast<unsigned char>(s[i])]) ++i;
     }
-    Emit(out, s.data() + plain, s.size() - plain, MarkupStyle::Line);
+    w.Put(s.data() + plain, s.size() - plain, MarkupStyle::Line);
   }
-  Emit(out, "\r\n", 2, MarkupStyle::Line);
+  w.Put("\r\n", 2, MarkupStyle::Line);
+  w.Finish();
   MarkHit(options, out);
 }
 

@@ -197,6 +197,39 @@ TEST(BookmarkTable, SetsIgnoreAndSlots) {
   EXPECT_EQ(19, BookmarkSetOfBit(BookmarkSetBit(19)));
 }
 
+// Freed slots are taken again lowest first, however they were freed and
+// whichever folder was asked about in between, so the file keeps its order.
+TEST(BookmarkTable, FreedSlotsAreReusedLowestFirst) {
+  const char* const main = "quorl:chat/main";
+  BookmarkTable table;
+  for (long n = 1; n <= 8; ++n) ASSERT_TRUE(table.Add(main, n, BookmarkSetBit(0)));
+  ASSERT_TRUE(table.Add("net:alt.test", 150, BookmarkSetBit(0)));
+  ASSERT_TRUE(table.Remove(main, 6, BookmarkSetBit(0)));
+  ASSERT_TRUE(table.Remove(main, 3, BookmarkSetBit(0)));
+  ASSERT_TRUE(table.Add("QUORL:CHAT/MAIN", 20, BookmarkSetBit(1)));  // the name in another case: the same folder
+  ASSERT_TRUE(table.Remove(main, 2, BookmarkSetBit(0)));
+  ASSERT_TRUE(table.Add(main, 21, BookmarkSetBit(0)));
+  ASSERT_TRUE(table.Add(main, 22, BookmarkSetBit(0)));
+  ASSERT_TRUE(table.Add(main, 23, BookmarkSetBit(0)));
+  std::string order;
+  table.ForEach([&](const std::string& folder, int32_t number, uint32_t) {
+    if (folder == main) order += std::to_string(number) + " ";
+  });
+  EXPECT_EQ("1 21 20 4 5 22 7 8 23 ", order);
+
+  // Cleared everywhere but the ignore flags: the flagged pairs keep their slots.
+  ASSERT_TRUE(table.Add(main, 4, kBookmarkIgnoreBit));
+  ASSERT_TRUE(table.Add(main, 8, kBookmarkIgnoreBit));
+  EXPECT_EQ(10, table.RemoveEverywhere(BookmarkSetBit(0) | BookmarkSetBit(1)));
+  for (long n = 30; n <= 38; ++n) ASSERT_TRUE(table.Add(main, n, BookmarkSetBit(0)));
+  order.clear();
+  table.ForEach([&](const std::string& folder, int32_t number, uint32_t) {
+    if (folder == main) order += std::to_string(number) + " ";
+  });
+  EXPECT_EQ("30 31 32 4 33 34 35 8 36 37 38 ", order);
+  EXPECT_EQ(9, table.Count(BookmarkSetBit(0)));
+}
+
 TEST(BookmarkTable, FileNameTakesTheFirstEightCharactersOfTheUser) {
   EXPECT_EQ("C:\\data\\abcdefgh.bmk", BookmarkFilePath("C:\\data\\", "abcdefghij"));
   EXPECT_EQ("C:\\data\\demo.bmk", BookmarkFilePath("C:\\data\\", "demo"));

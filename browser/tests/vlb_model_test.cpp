@@ -106,6 +106,47 @@ TEST_F(VlbModelTest, TableGrowsInStepsAndStopsAtTheLastRow) {
   EXPECT_EQ(kVlbMaxRows - 1, Cmd(kVlbRowValue, kVlbMaxRows - 1));
 }
 
+// Rows added in one go fill the table as one at a time would, through the
+// growth steps, after a reset that kept the table, and up to the last row.
+TEST_F(VlbModelTest, RowsAddedTogetherMatchRowsAddedOneByOne) {
+  VlbState one;
+  VlbInit(one);
+  std::vector<uint32_t> values;
+  for (uint32_t i = 0; i < 20000; ++i) values.push_back(i * 7 + 1);
+  const struct {
+    int32_t first, together;
+  } cases[] = {{0, 0}, {0, 1}, {0, 8191}, {3, 8188}, {100, 16500}, {8190, 1}, {5, 19995}};
+  for (const auto& c : cases) {
+    VlbReset(s, v);
+    VlbReset(one, v);
+    for (int32_t i = 0; i < c.first; ++i) {
+      ASSERT_EQ(0, VlbAddRow(s, v, values[i]));
+      ASSERT_EQ(0, VlbAddRow(one, v, values[i]));
+    }
+    ASSERT_EQ(0, VlbAddRows(s, v, values.data() + c.first, c.together));
+    for (int32_t i = c.first; i < c.first + c.together; ++i) ASSERT_EQ(0, VlbAddRow(one, v, values[i]));
+    ASSERT_EQ(one.count, s.count) << c.first << "+" << c.together;
+    for (int32_t row = 0; row < s.count; ++row) ASSERT_EQ(one.table[row], s.table[row]) << "row " << row;
+    // Room for the next rows, and nothing left of an earlier fill past the last.
+    if (s.table) {
+      ASSERT_GE(s.tableBytes, (s.count + 1) * 4);
+    }
+    for (int32_t row = s.count; row < s.tableBytes / 4; ++row) ASSERT_EQ(0u, s.table[row]) << "row " << row;
+    ASSERT_EQ(0, VlbAddRow(s, v, 99));
+    EXPECT_EQ(99u, s.table[s.count - 1]);
+  }
+  VlbFreeTable(one);
+
+  // Past the last row: what fits is added and the call says some did not.
+  VlbReset(s, v);
+  std::vector<uint32_t> many(static_cast<size_t>(kVlbMaxRows) - 2, 5);
+  ASSERT_EQ(0, VlbAddRows(s, v, many.data(), static_cast<int32_t>(many.size())));
+  EXPECT_EQ(-2, VlbAddRows(s, v, values.data(), 5));
+  EXPECT_EQ(kVlbMaxRows, Cmd(kVlbRowCount));
+  EXPECT_EQ(static_cast<int32_t>(values[1]), Cmd(kVlbRowValue, kVlbMaxRows - 1));
+  EXPECT_EQ(-2, VlbAddRows(s, v, values.data(), 1));
+}
+
 TEST_F(VlbModelTest, SelectAllCountsAndListsEveryRow) {
   Fill(25);
   Cmd(kVlbSelectAll);

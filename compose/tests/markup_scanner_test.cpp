@@ -1,0 +1,94 @@
+// The tuned line markup against the plain one it replaced: lines put together
+// from pieces that start, end or nearly make links, quotes and emphasis, with
+// every combination of options, must come out the same in text, runs, quote
+// state and search hit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compose/markup_text.h"
+#include "compose/tests/markup_reference.h"
+
+namespace {
+
+const char* const kPieces[] = {
+    "www.example.com", "WwW.x", "http://a.b/c?d=1;", "HTTPS://s.t/", "https:/", "ftp://f/g", "FTP:/",
+    "gopher://g", "telnet://t", "help:x", "HELP:", "download:dvn:a", "mailto:m@n.o", "PL:net:x#1",
+    "pl:'", "<URL:http://u.v/w>", "<url:", "QuorlFILE:lib/a", "quorlfile:", "Quorl:main/1", "QUORL:",
+    "FILE:c:\\x", "file://\"C:\\a b\\c.txt\"", "FILE://\"", "FILE://\"\"", "**COPIED FROM: >>>m/1",
+    "**copied from: >>>", "GO PELMORA", "go pelmora", "GO ", "GO OTHER", "join chatter", "JOIN chatter",
+    "join ", "a@b.c", "x.y@z", "@b.c", "a@b", "a@.c", "a@b.", "bob@example.org,", "Message-Id:",
+    "references:", "In-Reply-To:", "*bold*", "*bo ld*", "**", "*x", "_under line_", "_a_b_", "_x",
+    "__", "/slant/", "/a b/ ", "//", "/x", "*a-b,c!*", "_it's_", " ", " ", " ", "  ", "\t", ",", ".",
+    ";", ":", "(", ")", "[", "]", "<", ">", "\"", "'", "{", "}", "-", "|", "word", "Word", "text", "2*3*4",
+    "\x01", "\x0c", "\r", "\n", "\r\n", "\xe9t\xe9", "\xc0", "\xff", ">", " >", ":-)", ":)", ": ",
+    "<<", " <<", ">>", "- ----- Begin Included Message -----", "- ----- End Included Message -----",
+    "-----BEGIN PGP MESSAGE-----", "-----BEGIN PGP SIGNATURE-----", "-----", "[Mark the message for collection]",
+    "[Message contains attachment(s).  Extract", "example", "EXAMPLE", "h", "w", "f", "q", "g", "j",
+};
+
+bool KnowsSome(void*, const char* link) {
+  return std::strcmp(link, "GO PELMORA") == 0 || std::strcmp(link, "join chatter") == 0 ||
+         std::strcmp(link, "go pelmora") == 0;
+}
+
+struct Lcg {
+  uint32_t x;
+  uint32_t Next(uint32_t n) {
+    x = x * 1664525u + 1013904223u;
+    return (x >> 8) % n;
+  }
+};
+
+std::string Describe(const MarkedLine& m, const MarkupState& s) {
+  std::string d = m.text + "|";
+  for (const MarkupRun& r : m.runs)
+    d += std::to_string(r.start) + "+" + std::to_string(r.length) + ":" + std::to_string(static_cast<int>(r.style)) +
+         " ";
+  d += m.quoted ? "Q" : "-";
+  d += m.hit ? "H" : "-";
+  d += s.included ? "I" : "-";
+  d += std::to_string(s.stretch);
+  return d;
+}
+
+TEST(MarkupScanner, SameAsThePlainScannerOverVariedLines) {
+  Lcg rng{12345};
+  const size_t pieces = sizeof kPieces / sizeof *kPieces;
+  const char* const searches[] = {nullptr, "", "example", "A", "www"};
+  int differing = 0;
+  for (int round = 0; round < 512; ++round) {
+    MarkupOptions o;
+    o.noColonQuotes = round & 1;
+    o.highlightQuotes = round & 2;
+    o.fontStyles = round & 4;
+    o.pgpProgram = round & 8;
+    o.dvnAngleQuotes = round & 16;
+    o.dvnReverseQuotes = round & 32;
+    o.knownForum = (round & 64) ? nullptr : KnowsSome;
+    o.searchText = searches[(round >> 7) % (sizeof searches / sizeof *searches)];
+    MarkupState tuned, plain;
+    MarkedLine a, b;
+    for (int line = 0; line < 40; ++line) {
+      std::string text;
+      const uint32_t count = rng.Next(14);
+      for (uint32_t k = 0; k < count; ++k) text += kPieces[rng.Next(static_cast<uint32_t>(pieces))];
+      markupMessageText(text.data(), text.size(), o, tuned, &a);
+      markup_reference::markupMessageText(text.data(), text.size(), o, plain, &b);
+      const std::string got = Describe(a, tuned), want = Describe(b, plain);
+      if (got != want && ++differing <= 5) ADD_FAILURE() << "line \"" << text << "\"\n got " << got << "\nwant " << want;
+      for (size_t at = 0; at < text.size(); ++at)
+        if (text[at] == '_') {
+          ASSERT_EQ(FindEmphasisEnd(text.data(), text.size(), at),
+                    markup_reference::FindEmphasisEnd(text.data(), text.size(), at))
+              << text << " at " << at;
+        }
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
