@@ -43,6 +43,30 @@ void XorFrame(WrxWindow* w, const wrxdrag::Rect& r) {
   ReleaseDC(w->hwnd, dc);
 }
 
+// A polygon drawn twice restores the screen; two points draw the line
+// between them.
+void XorPolygon(WrxWindow* w, const wrxdrag::Point* points, int32_t count, const RECT* clip) {
+  if (count < 2) return;
+  HDC dc = GetDC(w->hwnd);
+  if (!dc) return;
+  POINT p[4];
+  count = std::min<int32_t>(count, 4);
+  for (int32_t k = 0; k < count; ++k) p[k] = POINT{points[k].x, points[k].y};
+  const int saved = SaveDC(dc);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  if (clip) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
+  SetROP2(dc, R2_NOTXORPEN);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  if (count == 2)
+    Polyline(dc, p, 2);
+  else
+    Polygon(dc, p, count);
+  RestoreDC(dc, saved);
+  ReleaseDC(w->hwnd, dc);
+}
+
 bool Shape(int32_t kind) {
   return kind == wrxdrag::kPictureHandles || kind == wrxdrag::kFrameHandles || kind == wrxdrag::kFrameBody;
 }
@@ -75,6 +99,11 @@ void ToggleBand(WrxWindow* w) {
       XorLine(w, o.work.left + dx, o.work.top + dy, o.work.right, o.work.bottom, &w->textRect);
     else
       XorLine(w, o.work.left, o.work.top, o.work.right + dx, o.work.bottom + dy, &w->textRect);
+  } else if (o.kind == wrxdrag::kFrameBody && o.polygon > 2) {
+    // A line moved whole shows as the line where it would go.
+    const int32_t dy = w->dragY - w->dragFromY, dx = w->dragX - w->dragFromX;
+    const wrxdrag::Point ends[2] = {{o.work.left + dx, o.work.top + dy}, {o.work.right + dx, o.work.bottom + dy}};
+    XorPolygon(w, ends, 2, &w->textRect);
   } else if (Shape(o.kind)) {
     XorFrame(w, DraggedRect(w, o, w->dragZone));
   } else if (TableBorder(o.kind)) {
@@ -328,8 +357,14 @@ void ShowObjectHandles(WrxWindow* w) {
   if (body < 0) return;
   wrxdrag::DragObject& o = w->dragTable.objects[size_t(body)];
   o.bounds = r;
-  if (flags & (0x100 | 0x200)) {
-    // A line or rectangle holds no text: all of it moves it.
+  if (flags & 0x100) {
+    // A line moves by a band along it, not by the box around it.
+    const wrxdrag::Rect ends = w->dragTable.objects[size_t(k)].work;
+    o.work = ends;
+    wrxdrag::LineBand(ends.left, ends.top, ends.right, ends.bottom, std::max(3, MulDiv(60, Res(w), 1440)), o.points);
+    o.polygon = 4;
+  } else if (flags & 0x200) {
+    // A rectangle holds no text: all of it moves it.
     o.zones[0] = r;
     o.zoneCount = 1;
   } else {
@@ -341,6 +376,16 @@ void ShowObjectHandles(WrxWindow* w) {
     o.zones[3] = wrxdrag::Rect{r.right - e, r.top, r.right + e, r.bottom};
     o.zoneCount = 4;
   }
+}
+
+bool FrameSelectedForDelete(WrxWindow* w) {
+  if (!w->arg.printView || !w->arg.pageMode || w->arg.readOnly || w->hilight || w->lineCount < 1) return false;
+  const int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
+  const int32_t frame = w->lines[line]->frame;
+  if (frame <= 0 || !FrameWordValue(w, frame, 0)) return false;
+  if (FrameWordValue(w, frame, 10) & (0x100 | 0x200)) return true;
+  if (line + 1 < w->lineCount && w->lines[line + 1]->frame == frame) return false;
+  return w->curCol >= w->lines[line]->length - 1;
 }
 
 int DeleteCurrentFrame(WrxWindow* w) {
