@@ -11,60 +11,58 @@
 
 namespace {
 
-// Drawing the same line twice restores the screen.
-void XorLine(WrxWindow* w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const RECT* clip) {
+// The window's context set for a rubber band: client pixels from the
+// window's corner, clipped to `clip` when given, drawn so that drawing the
+// same figure twice restores the screen. Null when there is none.
+HDC BeginBand(WrxWindow* w, const RECT* clip, int* saved) {
   HDC dc = GetDC(w->hwnd);
-  if (!dc) return;
-  const int saved = SaveDC(dc);
+  if (!dc) return nullptr;
+  *saved = SaveDC(dc);
   SetViewportOrgEx(dc, 0, 0, nullptr);
   SetWindowOrgEx(dc, 0, 0, nullptr);
   if (clip) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
   SetROP2(dc, R2_NOTXORPEN);
   SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  return dc;
+}
+
+void EndBand(WrxWindow* w, HDC dc, int saved) {
+  RestoreDC(dc, saved);
+  ReleaseDC(w->hwnd, dc);
+}
+
+void XorLine(WrxWindow* w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const RECT* clip) {
+  int saved = 0;
+  HDC dc = BeginBand(w, clip, &saved);
+  if (!dc) return;
   MoveToEx(dc, x1, y1, nullptr);
   LineTo(dc, x2, y2);
-  RestoreDC(dc, saved);
-  ReleaseDC(w->hwnd, dc);
+  EndBand(w, dc, saved);
 }
 
-// An outline drawn twice restores the screen.
 void XorFrame(WrxWindow* w, const wrxdrag::Rect& r) {
-  HDC dc = GetDC(w->hwnd);
+  int saved = 0;
+  HDC dc = BeginBand(w, &w->textRect, &saved);
   if (!dc) return;
-  const int saved = SaveDC(dc);
-  SetViewportOrgEx(dc, 0, 0, nullptr);
-  SetWindowOrgEx(dc, 0, 0, nullptr);
-  IntersectClipRect(dc, w->textRect.left, w->textRect.top, w->textRect.right, w->textRect.bottom);
-  SetROP2(dc, R2_NOTXORPEN);
-  SelectObject(dc, GetStockObject(BLACK_PEN));
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
   Rectangle(dc, r.left, r.top, r.right, r.bottom);
-  RestoreDC(dc, saved);
-  ReleaseDC(w->hwnd, dc);
+  EndBand(w, dc, saved);
 }
 
-// A polygon drawn twice restores the screen; two points draw the line
-// between them.
+// Two points draw the line between them.
 void XorPolygon(WrxWindow* w, const wrxdrag::Point* points, int32_t count, const RECT* clip) {
   if (count < 2) return;
-  HDC dc = GetDC(w->hwnd);
-  if (!dc) return;
   POINT p[4];
   count = std::min<int32_t>(count, 4);
   for (int32_t k = 0; k < count; ++k) p[k] = POINT{points[k].x, points[k].y};
-  const int saved = SaveDC(dc);
-  SetViewportOrgEx(dc, 0, 0, nullptr);
-  SetWindowOrgEx(dc, 0, 0, nullptr);
-  if (clip) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
-  SetROP2(dc, R2_NOTXORPEN);
-  SelectObject(dc, GetStockObject(BLACK_PEN));
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  int saved = 0;
+  HDC dc = BeginBand(w, clip, &saved);
+  if (!dc) return;
   if (count == 2)
     Polyline(dc, p, 2);
   else
     Polygon(dc, p, count);
-  RestoreDC(dc, saved);
-  ReleaseDC(w->hwnd, dc);
+  EndBand(w, dc, saved);
 }
 
 bool Shape(int32_t kind) {

@@ -108,6 +108,19 @@ class WrxPrintTest : public WrxHostTest {
     GlobalFree(mode);  // the window keeps a copy
     return hwnd;
   }
+
+  // Lines without word wrap on a printer of our own naming; null when the
+  // printer could not be set.
+  HWND PlainOnPrinter(const std::string& text) {
+    HWND hwnd = CreateFromText(text, 0);
+    windows_.push_back(hwnd);
+    HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+    static_cast<DEVMODEA*>(GlobalLock(mode))->dmSize = sizeof(DEVMODEA);
+    GlobalUnlock(mode);
+    const int set = WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode);
+    GlobalFree(mode);
+    return set == 1 ? hwnd : nullptr;
+  }
 };
 
 std::string Calls() {
@@ -245,13 +258,8 @@ TEST_F(WrxPrintTest, PlainLinesStartANewPageAfterAFormFeedLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_calls.clear();
-    HWND hwnd = CreateFromText(c.text, 0);
-    windows_.push_back(hwnd);
-    HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
-    static_cast<DEVMODEA*>(GlobalLock(mode))->dmSize = sizeof(DEVMODEA);
-    GlobalUnlock(mode);
-    ASSERT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
-    GlobalFree(mode);
+    HWND hwnd = PlainOnPrinter(c.text);
+    ASSERT_NE(hwnd, nullptr);
     EXPECT_EQ(WrxPrint(hwnd, 0), 1);
     int started = 0, ended = 0;
     for (const std::string& call : g_calls) started += call == "startpage", ended += call == "endpage";
@@ -287,13 +295,8 @@ TEST_F(WrxPrintTest, APreviewOfPlainLinesHasThePrintedPages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HWND hwnd = CreateFromText(c.text, 0);
-    windows_.push_back(hwnd);
-    HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
-    static_cast<DEVMODEA*>(GlobalLock(mode))->dmSize = sizeof(DEVMODEA);
-    GlobalUnlock(mode);
-    ASSERT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
-    GlobalFree(mode);
+    HWND hwnd = PlainOnPrinter(c.text);
+    ASSERT_NE(hwnd, nullptr);
     g_calls.clear();
     ASSERT_EQ(WrxPrint(hwnd, 0), 1);
     const int printed = Pages();
