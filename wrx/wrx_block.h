@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Control and marker codes stored in line text.
@@ -339,6 +340,11 @@ struct WrxWindow {
   // its bar and the view it replaced; reopen after a print started from it.
   int32_t previewPages, previewZoom, previewPage, previewReopen;
   int32_t previewSavedPrintView, previewSavedPageMode;
+  int32_t previewAddedHScroll;  // the horizontal bar is shown for the preview only
+  int32_t previewHidToolbar;    // the format toolbar is hidden for the preview
+  // A preview of lines without word wrap: where each page starts (line,
+  // column), as plain printing cuts them.
+  std::vector<std::pair<int32_t, int32_t>> plainPageStarts;
   HWND previewBar;
   // Where a zoomed preview is scrolled to on its page(s), in the page's
   // printer pixels, and the last paint's preview and window sizes in screen
@@ -1026,6 +1032,11 @@ void ShowPictHandles(WrxWindow* w, int32_t picture, int32_t line, int32_t col);
 // Deletes the frame or drawing object holding the cursor with all its lines,
 // once the user agrees; 1 when deleted.
 int DeleteCurrentFrame(WrxWindow* w);
+// Whether Delete at the cursor takes its frame away: a line or rectangle
+// holding the cursor (it has no text of its own), or a frame of text with
+// the cursor on its last character, whose deletion would pull the text
+// after the frame into it.
+bool FrameSelectedForDelete(WrxWindow* w);
 // The cursor a drag object under (x, y) (client pixels) shows; null for none.
 HCURSOR DragObjectCursor(WrxWindow* w, int32_t x, int32_t y);
 // Registers a ruler marker's zone (client pixels) as a drag object.

@@ -11,36 +11,58 @@
 
 namespace {
 
-// Drawing the same line twice restores the screen.
-void XorLine(WrxWindow* w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const RECT* clip) {
+// The window's context set for a rubber band: client pixels from the
+// window's corner, clipped to `clip` when given, drawn so that drawing the
+// same figure twice restores the screen. Null when there is none.
+HDC BeginBand(WrxWindow* w, const RECT* clip, int* saved) {
   HDC dc = GetDC(w->hwnd);
-  if (!dc) return;
-  const int saved = SaveDC(dc);
+  if (!dc) return nullptr;
+  *saved = SaveDC(dc);
   SetViewportOrgEx(dc, 0, 0, nullptr);
   SetWindowOrgEx(dc, 0, 0, nullptr);
   if (clip) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
   SetROP2(dc, R2_NOTXORPEN);
   SelectObject(dc, GetStockObject(BLACK_PEN));
-  MoveToEx(dc, x1, y1, nullptr);
-  LineTo(dc, x2, y2);
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  return dc;
+}
+
+void EndBand(WrxWindow* w, HDC dc, int saved) {
   RestoreDC(dc, saved);
   ReleaseDC(w->hwnd, dc);
 }
 
-// An outline drawn twice restores the screen.
-void XorFrame(WrxWindow* w, const wrxdrag::Rect& r) {
-  HDC dc = GetDC(w->hwnd);
+void XorLine(WrxWindow* w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const RECT* clip) {
+  int saved = 0;
+  HDC dc = BeginBand(w, clip, &saved);
   if (!dc) return;
-  const int saved = SaveDC(dc);
-  SetViewportOrgEx(dc, 0, 0, nullptr);
-  SetWindowOrgEx(dc, 0, 0, nullptr);
-  IntersectClipRect(dc, w->textRect.left, w->textRect.top, w->textRect.right, w->textRect.bottom);
-  SetROP2(dc, R2_NOTXORPEN);
-  SelectObject(dc, GetStockObject(BLACK_PEN));
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  MoveToEx(dc, x1, y1, nullptr);
+  LineTo(dc, x2, y2);
+  EndBand(w, dc, saved);
+}
+
+void XorFrame(WrxWindow* w, const wrxdrag::Rect& r) {
+  int saved = 0;
+  HDC dc = BeginBand(w, &w->textRect, &saved);
+  if (!dc) return;
   Rectangle(dc, r.left, r.top, r.right, r.bottom);
-  RestoreDC(dc, saved);
-  ReleaseDC(w->hwnd, dc);
+  EndBand(w, dc, saved);
+}
+
+// Two points draw the line between them.
+void XorPolygon(WrxWindow* w, const wrxdrag::Point* points, int32_t count, const RECT* clip) {
+  if (count < 2) return;
+  POINT p[4];
+  count = std::min<int32_t>(count, 4);
+  for (int32_t k = 0; k < count; ++k) p[k] = POINT{points[k].x, points[k].y};
+  int saved = 0;
+  HDC dc = BeginBand(w, clip, &saved);
+  if (!dc) return;
+  if (count == 2)
+    Polyline(dc, p, 2);
+  else
+    Polygon(dc, p, count);
+  EndBand(w, dc, saved);
 }
 
 bool Shape(int32_t kind) {
@@ -75,6 +97,11 @@ void ToggleBand(WrxWindow* w) {
       XorLine(w, o.work.left + dx, o.work.top + dy, o.work.right, o.work.bottom, &w->textRect);
     else
       XorLine(w, o.work.left, o.work.top, o.work.right + dx, o.work.bottom + dy, &w->textRect);
+  } else if (o.kind == wrxdrag::kFrameBody && o.polygon > 2) {
+    // A line moved whole shows as the line where it would go.
+    const int32_t dy = w->dragY - w->dragFromY, dx = w->dragX - w->dragFromX;
+    const wrxdrag::Point ends[2] = {{o.work.left + dx, o.work.top + dy}, {o.work.right + dx, o.work.bottom + dy}};
+    XorPolygon(w, ends, 2, &w->textRect);
   } else if (Shape(o.kind)) {
     XorFrame(w, DraggedRect(w, o, w->dragZone));
   } else if (TableBorder(o.kind)) {
@@ -328,8 +355,14 @@ void ShowObjectHandles(WrxWindow* w) {
   if (body < 0) return;
   wrxdrag::DragObject& o = w->dragTable.objects[size_t(body)];
   o.bounds = r;
-  if (flags & (0x100 | 0x200)) {
-    // A line or rectangle holds no text: all of it moves it.
+  if (flags & 0x100) {
+    // A line moves by a band along it, not by the box around it.
+    const wrxdrag::Rect ends = w->dragTable.objects[size_t(k)].work;
+    o.work = ends;
+    wrxdrag::LineBand(ends.left, ends.top, ends.right, ends.bottom, std::max(3, MulDiv(60, Res(w), 1440)), o.points);
+    o.polygon = 4;
+  } else if (flags & 0x200) {
+    // A rectangle holds no text: all of it moves it.
     o.zones[0] = r;
     o.zoneCount = 1;
   } else {
@@ -341,6 +374,16 @@ void ShowObjectHandles(WrxWindow* w) {
     o.zones[3] = wrxdrag::Rect{r.right - e, r.top, r.right + e, r.bottom};
     o.zoneCount = 4;
   }
+}
+
+bool FrameSelectedForDelete(WrxWindow* w) {
+  if (!w->arg.printView || !w->arg.pageMode || w->arg.readOnly || w->hilight || w->lineCount < 1) return false;
+  const int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
+  const int32_t frame = w->lines[line]->frame;
+  if (frame <= 0 || !FrameWordValue(w, frame, 0)) return false;
+  if (FrameWordValue(w, frame, 10) & (0x100 | 0x200)) return true;
+  if (line + 1 < w->lineCount && w->lines[line + 1]->frame == frame) return false;
+  return w->curCol >= w->lines[line]->length - 1;
 }
 
 int DeleteCurrentFrame(WrxWindow* w) {

@@ -1,6 +1,7 @@
 #include "wrx/wrx_dragmodel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace wrxdrag {
@@ -36,7 +37,16 @@ int32_t HitDragObject(const DragTable& t, int32_t x, int32_t y, int32_t* zone) {
   int32_t body = -1, bodyZone = 0;
   for (size_t k = 0; k < t.objects.size(); ++k) {
     const DragObject& o = t.objects[k];
-    if (!o.inUse || o.polygon) continue;
+    if (!o.inUse) continue;
+    if (o.polygon > 2) {
+      if (!InPolygon(o.points, std::min(o.polygon, 4), x, y)) continue;
+      if (o.kind == kFrameBody) {
+        if (body < 0) body = int32_t(k), bodyZone = 0;
+        continue;
+      }
+      if (zone) *zone = 0;
+      return int32_t(k);
+    }
     for (int32_t z = 0; z < std::clamp(o.zoneCount, 0, 4); ++z)
       if (o.zones[z].Holds(x, y)) {
         if (o.kind == kFrameBody) {
@@ -49,6 +59,39 @@ int32_t HitDragObject(const DragTable& t, int32_t x, int32_t y, int32_t* zone) {
   }
   if (body >= 0 && zone) *zone = bodyZone;
   return body;
+}
+
+bool InPolygon(const Point* points, int32_t count, int32_t x, int32_t y) {
+  if (!points || count < 3) return false;
+  // Inside a convex or concave polygon by crossings; a point on an edge is
+  // inside, so a band's outline takes a press too.
+  bool inside = false;
+  for (int32_t i = 0, j = count - 1; i < count; j = i++) {
+    const int64_t xi = points[i].x, yi = points[i].y, xj = points[j].x, yj = points[j].y;
+    const int64_t cross = (xj - xi) * (int64_t(y) - yi) - (yj - yi) * (int64_t(x) - xi);
+    if (cross == 0 && x >= std::min(xi, xj) && x <= std::max(xi, xj) && y >= std::min(yi, yj) &&
+        y <= std::max(yi, yj))
+      return true;
+    if ((yi > y) != (yj > y)) {
+      // x of the edge at height y, compared without division.
+      const int64_t lhs = (int64_t(x) - xi) * (yj - yi), rhs = (xj - xi) * (int64_t(y) - yi);
+      if (yj > yi ? lhs < rhs : lhs > rhs) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+void LineBand(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t reach, Point out[4]) {
+  const double dx = double(x2) - x1, dy = double(y2) - y1;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  // The unit along the line (any for a point) and across it, scaled.
+  const double ux = length > 0 ? dx / length : 1.0, uy = length > 0 ? dy / length : 0.0;
+  const double ax = ux * reach, ay = uy * reach, nx = -uy * reach, ny = ux * reach;
+  auto at = [](double x, double y) { return Point{int32_t(std::lround(x)), int32_t(std::lround(y))}; };
+  out[0] = at(x1 - ax + nx, y1 - ay + ny);
+  out[1] = at(x2 + ax + nx, y2 + ay + ny);
+  out[2] = at(x2 + ax - nx, y2 + ay - ny);
+  out[3] = at(x1 - ax - nx, y1 - ay - ny);
 }
 
 IndentChange IndentDrag(int32_t kind, int32_t d) {

@@ -25,6 +25,10 @@ struct Rect {
   bool Holds(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
 
+struct Point {
+  int32_t x = 0, y = 0;
+};
+
 struct DragObject {
   int32_t inUse = 0;
   int32_t drawn = 0;
@@ -36,7 +40,10 @@ struct DragObject {
   Rect bounds;
   Rect zones[4];
   int32_t zoneCount = 0;
+  // Above 2: the object is the polygon of that many points instead of its
+  // zones (a line object's body, a band along the line).
   int32_t polygon = 0;
+  Point points[4];
 };
 
 // At most this many objects: the table grows by 20 entries while it holds
@@ -53,8 +60,17 @@ struct DragTable {
 int32_t NewDragObject(DragTable& t, bool* tell);
 // Frees every entry whose kind lies in first..last.
 void ClearDragObjects(DragTable& t, int32_t firstKind, int32_t lastKind);
-// The entry with a zone under (x, y), and that zone; -1 when none.
+// The entry with a zone under (x, y), and that zone; -1 when none. A
+// polygon's zone is 0.
 int32_t HitDragObject(const DragTable& t, int32_t x, int32_t y, int32_t* zone);
+
+// Whether (x, y) lies inside the polygon of `count` points (its edges count
+// as inside).
+bool InPolygon(const Point* points, int32_t count, int32_t x, int32_t y);
+
+// The band of `reach` pixels on each side of the line from (x1, y1) to
+// (x2, y2), as four corners; around a point it is a square.
+void LineBand(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t reach, Point out[4]);
 
 // The changes a drag of an indent marker by d twips makes to the left,
 // right and first-line indents: the left marker keeps the first line where

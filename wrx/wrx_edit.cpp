@@ -231,6 +231,7 @@ int DelChar(WrxWindow* w) {
   if (w->hilight == 1) return DeleteLineBlock(w, 1);
   const int32_t line = w->curLine;
   const WrxLine* l = w->lines[line];
+  if (FrameSelectedForDelete(w)) return DeleteCurrentFrame(w);
   if (w->curCol >= l->length) return w->arg.wordWrap ? 1 : WrxJoinLine(w);
   if (w->arg.wordWrap && line == w->lineCount - 1 && w->curCol >= l->length - 1 &&
       uint8_t(l->text[l->length - 1]) == w->paraEnd)

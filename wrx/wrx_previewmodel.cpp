@@ -69,4 +69,11 @@ Scroll Back(int32_t pos, int32_t visible, bool byPage) {
   return Scroll{std::max<int32_t>(0, pos - step), 0};
 }
 
+int32_t Thumb(int64_t pos, int64_t total, int64_t visible) {
+  const int64_t room = total - std::max<int64_t>(0, visible);
+  if (room <= 0 || pos <= 0) return 0;
+  if (pos >= room) return 100;
+  return int32_t(pos * 100 / room);
+}
+
 }  // namespace wrxpreview

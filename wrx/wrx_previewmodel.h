@@ -46,4 +46,8 @@ Scroll Forward(int32_t pos, int32_t visible, int32_t extent, bool byPage);
 // page.
 Scroll Back(int32_t pos, int32_t visible, bool byPage);
 
+// A scroll bar's thumb (0-100) for a view of `visible` at `pos` within
+// `total`: 0 when nothing scrolls, 100 at or past the end.
+int32_t Thumb(int64_t pos, int64_t total, int64_t visible);
+
 }  // namespace wrxpreview

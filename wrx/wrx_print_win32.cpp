@@ -153,27 +153,77 @@ void PrintOnePage(WrxWindow* w, HDC dc, int32_t page, const RECT* target = nullp
   RestoreDC(dc, saved);
 }
 
-// Lines of a window without word wrap, cut where they pass the printable
-// width; a line that is a form feed alone ends its page. Coordinates are
-// screen pixels scaled onto the printer, as the page view's are.
-bool PrintPlainLines(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) {
+// Where lines without word wrap go on the paper, in screen pixels from the
+// sheet's corner.
+struct PlainArea {
+  int32_t rx, ry, left, top, width, bottom, tabStop;
+};
+
+PlainArea PlainAreaOf(const WrxWindow* w) {
   const wrxfmt::WrxSectionRecord s = w->sections.empty() ? wrxfmt::WrxSectionRecord{} : w->sections[0];
-  const int32_t rx = w->resX ? w->resX : 96, ry = w->resY ? w->resY : 96;
-  const int32_t left = int32_t(s.leftMargin * float(rx)), top = int32_t(s.topMargin * float(ry));
-  const int32_t width = std::max<int32_t>(rx, int32_t((w->paperWidth - s.leftMargin - s.rightMargin) * float(rx)));
-  const int32_t bottom =
-      std::max<int32_t>(top + ry, int32_t((w->paperHeight - s.bottomMargin) * float(ry)));
-  const int saved = SaveDC(dc);
+  PlainArea a{};
+  a.rx = w->resX ? w->resX : 96, a.ry = w->resY ? w->resY : 96;
+  a.left = int32_t(s.leftMargin * float(a.rx)), a.top = int32_t(s.topMargin * float(a.ry));
+  a.width = std::max<int32_t>(a.rx, int32_t((w->paperWidth - s.leftMargin - s.rightMargin) * float(a.rx)));
+  a.bottom = std::max<int32_t>(a.top + a.ry, int32_t((w->paperHeight - s.bottomMargin) * float(a.ry)));
+  a.tabStop = std::max(1, MulDiv(w->defTabWidth > 0 ? w->defTabWidth : 720, a.rx, 1440));
+  return a;
+}
+
+// Screen pixels onto the printer's sheet (a page starts with the device's
+// defaults, so each one sets this again).
+void PlainPrinterMapping(WrxWindow* w, HDC dc, const PlainArea& a) {
   SetMapMode(dc, MM_ANISOTROPIC);
-  SetWindowExtEx(dc, rx, ry, nullptr);
+  SetWindowExtEx(dc, a.rx, a.ry, nullptr);
   SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
   SetViewportOrgEx(dc, -w->prnOffsetX[0], -w->prnOffsetY[0], nullptr);
   SetBkMode(dc, TRANSPARENT);
-  HFONT font = w->fonts[0].font;
-  if (font) SelectObject(dc, font);
-  const int tabStop = std::max(1, MulDiv(w->defTabWidth > 0 ? w->defTabWidth : 720, rx, 1440));
-  bool ok = true;
-  int32_t y = top;
+  if (w->fonts[0].font) SelectObject(dc, w->fonts[0].font);
+}
+
+// Walks lines `line`..`lastLine` (the first from column `col`) as paper
+// shows them: each cut where it passes the printable width, a line that is
+// a form feed alone ending its page. `page(line, col)` runs where a page
+// after the first starts (false stops the walk), `text(line, at, n, y)` for
+// each piece. The cuts are measured on `measure`, set up for the printer.
+template <typename Page, typename Text>
+bool WalkPlainLines(WrxWindow* w, HDC measure, const PlainArea& a, int32_t line, int32_t col, int32_t lastLine,
+                    Page page, Text text) {
+  int32_t y = a.top;
+  for (int32_t k = line; k <= lastLine && k < w->lineCount && !w->printAbort; ++k) {
+    const WrxLine* l = w->lines[k];
+    const int32_t height = std::max<int32_t>(1, GetLineHeight(w, k));
+    const char* chars = l->text ? l->text : "";
+    int32_t length = l->length;
+    while (length > 0 && (chars[length - 1] == '\r' || chars[length - 1] == '\n')) --length;
+    if (length == 1 && chars[0] == '\f') {
+      y = a.bottom;
+      continue;
+    }
+    int32_t at = k == line ? std::clamp(col, 0, length) : 0;
+    do {
+      // The longest piece from `at` that fits the width, at least one character.
+      int32_t n = 1;
+      while (at + n < length && LOWORD(GetTabbedTextExtentA(measure, chars + at, n + 1, 1, &a.tabStop)) <= a.width)
+        ++n;
+      if (at + n > length) n = length - at;
+      if (y + height > a.bottom) {
+        if (!page(k, at)) return false;
+        y = a.top;
+      }
+      if (!text(k, at, n, y)) return false;
+      y += height;
+      at += n;
+    } while (at < length);
+  }
+  return true;
+}
+
+// Lines of a window without word wrap on the printer. Coordinates are
+// screen pixels scaled onto the printer, as the page view's are.
+bool PrintPlainLines(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) {
+  const PlainArea a = PlainAreaOf(w);
+  const int saved = SaveDC(dc);
   bool pageOpen = false;
   auto newPage = [&]() {
     if (pageOpen) {
@@ -190,41 +240,17 @@ bool PrintPlainLines(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) 
       WrxErrorBox(w, 72, "WrxPrint");
       return false;
     }
-    // A new page comes back with the device's defaults.
-    SetMapMode(dc, MM_ANISOTROPIC);
-    SetWindowExtEx(dc, rx, ry, nullptr);
-    SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
-    SetViewportOrgEx(dc, -w->prnOffsetX[0], -w->prnOffsetY[0], nullptr);
-    SetBkMode(dc, TRANSPARENT);
-    if (font) SelectObject(dc, font);
+    PlainPrinterMapping(w, dc, a);
     pageOpen = true;
-    y = top;
     return true;
   };
-  ok = newPage();
-  for (int32_t k = firstLine; ok && k <= lastLine && k < w->lineCount && !w->printAbort; ++k) {
-    const WrxLine* line = w->lines[k];
-    const int32_t height = std::max<int32_t>(1, GetLineHeight(w, k));
-    const char* text = line->text ? line->text : "";
-    int32_t length = line->length;
-    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) --length;
-    if (length == 1 && text[0] == '\f') {
-      y = bottom;
-      continue;
-    }
-    int32_t at = 0;
-    do {
-      // The longest piece from `at` that fits the width, at least one character.
-      int32_t n = 1;
-      while (at + n < length && LOWORD(GetTabbedTextExtentA(dc, text + at, n + 1, 1, &tabStop)) <= width) ++n;
-      if (at + n > length) n = length - at;
-      if (y + height > bottom && !(ok = newPage())) break;
-      if (n > 0) TabbedTextOutA(dc, left, y, text + at, n, 1, &tabStop, left);
-      y += height;
-      at += n;
-    } while (at < length);
-  }
-  if (ok && pageOpen) {
+  bool ok = newPage() && WalkPlainLines(
+                             w, dc, a, firstLine, 0, lastLine, [&](int32_t, int32_t) { return newPage(); },
+                             [&](int32_t k, int32_t at, int32_t n, int32_t y) {
+                               if (n > 0) TabbedTextOutA(dc, a.left, y, w->lines[k]->text + at, n, 1, &a.tabStop, a.left);
+                               return true;
+                             });
+  if (ok && pageOpen && !w->printAbort) {
     if (g_wrxPrintHooks.endPage(dc) <= 0) {
       WrxErrorBox(w, 25, "WrxPrint");
       ok = false;
@@ -234,6 +260,66 @@ bool PrintPlainLines(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) 
   }
   RestoreDC(dc, saved);
   return ok || w->printAbort;
+}
+
+// The context that measures lines without word wrap for the preview: the
+// printer's, so that the preview cuts them where paper does; the screen's
+// when there is no printer context.
+HDC PlainMeasureDC(WrxWindow* w, const PlainArea& a, int* saved) {
+  HDC dc = w->prnDC ? w->prnDC : w->dc;
+  if (!dc) return nullptr;
+  *saved = SaveDC(dc);
+  PlainPrinterMapping(w, dc, a);
+  return dc;
+}
+
+// The pages of a text without word wrap, as paper cuts them: where each
+// starts (line and column), and the page table of their first lines.
+void LayoutPlainPages(WrxWindow* w) {
+  w->plainPageStarts.assign(1, std::pair<int32_t, int32_t>{0, 0});
+  const PlainArea a = PlainAreaOf(w);
+  int saved = 0;
+  if (HDC dc = PlainMeasureDC(w, a, &saved)) {
+    WalkPlainLines(
+        w, dc, a, 0, 0, w->lineCount - 1,
+        [&](int32_t k, int32_t at) {
+          w->plainPageStarts.emplace_back(k, at);
+          return true;
+        },
+        [](int32_t, int32_t, int32_t, int32_t) { return true; });
+    RestoreDC(dc, saved);
+  }
+  w->pageTable.clear();
+  for (const auto& start : w->plainPageStarts) w->pageTable.push_back(start.first);
+  w->pageCount = int32_t(w->pageTable.size());
+}
+
+// One page of a text without word wrap drawn into the preview's sheet.
+void PaintPlainPage(WrxWindow* w, HDC dc, int32_t page, const RECT& sheet) {
+  if (page < 0 || size_t(page) >= w->plainPageStarts.size()) return;
+  const PlainArea a = PlainAreaOf(w);
+  int measureSaved = 0;
+  HDC measure = PlainMeasureDC(w, a, &measureSaved);
+  if (!measure) return;
+  const int saved = SaveDC(dc);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  SetWindowExtEx(dc, std::max<int32_t>(1, int32_t(w->paperWidth * float(a.rx))),
+                 std::max<int32_t>(1, int32_t(w->paperHeight * float(a.ry))), nullptr);
+  SetViewportOrgEx(dc, sheet.left, sheet.top, nullptr);
+  SetViewportExtEx(dc, std::max<LONG>(1, sheet.right - sheet.left), std::max<LONG>(1, sheet.bottom - sheet.top), nullptr);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  if (w->fonts[0].font) SelectObject(dc, w->fonts[0].font);
+  const auto start = w->plainPageStarts[size_t(page)];
+  WalkPlainLines(
+      w, measure, a, start.first, start.second, w->lineCount - 1, [](int32_t, int32_t) { return false; },
+      [&](int32_t k, int32_t at, int32_t n, int32_t y) {
+        if (n > 0) TabbedTextOutA(dc, a.left, y, w->lines[k]->text + at, n, 1, &a.tabStop, a.left);
+        return true;
+      });
+  RestoreDC(dc, saved);
+  RestoreDC(measure, measureSaved);
 }
 
 // The preview's bar: zoom, one or two pages, back to editing, print, and
@@ -299,21 +385,43 @@ INT_PTR CALLBACK PreviewBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
   return FALSE;
 }
 
-// Switches the view to pages laid out for the printer. Nothing changes when
-// it cannot: no printer context, or plain lines.
-int BeginPreview(WrxWindow* w) {
-  if (!w->arg.wordWrap || !w->printerAvailable || !OpenCurPrinter(w) || !w->prnDC) return 0;
-  w->previewSavedPrintView = w->arg.printView;
-  w->previewSavedPageMode = w->arg.pageMode;
+void BeginPagePreview(WrxWindow* w) {
   w->arg.printView = 1;
   w->arg.pageMode = 1;
   SetSectionPageSizes(w);
   RecalcSections(w);
   Repaginate(w, 0, 0, 0, 0);
   if (w->pageCount <= 0) LayoutPages(w);
+}
+
+// Switches the view to pages laid out for the printer. Nothing changes when
+// it cannot: no printer context.
+int BeginPreview(WrxWindow* w) {
+  if (!w->printerAvailable || !OpenCurPrinter(w) || !w->prnDC) return 0;
+  w->previewSavedPrintView = w->arg.printView;
+  w->previewSavedPageMode = w->arg.pageMode;
+  if (!w->arg.wordWrap) {
+    // Lines without word wrap show as plain printing cuts them.
+    SetSectionPageSizes(w);
+    LayoutPlainPages(w);
+  } else {
+    BeginPagePreview(w);
+  }
   w->previewPages = w->previewPages == 2 ? 2 : 1;
   w->previewPage = std::max(0, PageOfLine(w, w->curLine));
   w->previewScrollX = w->previewScrollY = 0;
+  // The preview scrolls sideways too: a window without the bar gets it
+  // while the preview lasts.
+  w->previewAddedHScroll = !(GetWindowLongA(w->hwnd, GWL_STYLE) & WS_HSCROLL);
+  if (w->previewAddedHScroll) {
+    ShowScrollBar(w->hwnd, SB_HORZ, TRUE);
+    SetScrollRange(w->hwnd, SB_HORZ, 0, 100, FALSE);
+  }
+  w->thumbH = -1;
+  SetScrollPos(w->hwnd, SB_HORZ, 0, TRUE);
+  // The format toolbar has nothing to act on in the preview.
+  w->previewHidToolbar = w->toolbar && IsWindowVisible(w->toolbar);
+  if (w->previewHidToolbar) ShowWindow(w->toolbar, SW_HIDE);
   w->preview = 1;
   HideCaret(w->hwnd);
   w->caretShown = 0;
@@ -327,9 +435,20 @@ void EndPreview(WrxWindow* w) {
     w->previewBar = nullptr;
   }
   w->preview = 0;
+  if (w->previewAddedHScroll) ShowScrollBar(w->hwnd, SB_HORZ, FALSE);
+  w->previewAddedHScroll = 0;
+  if (w->previewHidToolbar && w->toolbar) ShowWindow(w->toolbar, SW_SHOW);
+  w->previewHidToolbar = 0;
   w->arg.printView = w->previewSavedPrintView;
   w->arg.pageMode = w->previewSavedPageMode;
-  if (!w->arg.printView) WrxRepaginate(w->hwnd, 0);
+  if (!w->arg.wordWrap) {
+    // Lines without word wrap have no pages outside the preview.
+    w->plainPageStarts.clear();
+    w->pageTable.clear();
+    w->pageCount = 0;
+  } else if (!w->arg.printView) {
+    WrxRepaginate(w->hwnd, 0);
+  }
   w->textFrameCount = 0;
   w->framesStale = 1;
   InvalidateRect(w->hwnd, nullptr, TRUE);
@@ -472,7 +591,10 @@ void PaintPreview(WrxWindow* w, HDC dc) {
       RECT inside{sheet.left + 1, sheet.top + 1, sheet.right - 1, sheet.bottom - 1};
       IntersectClipRect(dc, inside.left, inside.top, inside.right, inside.bottom);
       SetBkMode(dc, TRANSPARENT);
-      PrintOnePage(w, dc, p, &sheet);
+      if (w->arg.wordWrap)
+        PrintOnePage(w, dc, p, &sheet);
+      else
+        PaintPlainPage(w, dc, p, sheet);
       RestoreDC(dc, inner);
     }
     x = sheet.right + int(scale);
@@ -481,6 +603,26 @@ void PaintPreview(WrxWindow* w, HDC dc) {
   SelectObject(dc, GetStockObject(SYSTEM_FONT));
   if (w->previewBar)
     SetDlgItemTextA(w->previewBar, 899, wrxpreview::PageIndicator(page, w->pageCount, two).c_str());
+  // The thumbs say where the view stands: down among all pages, across the
+  // pages shown. A view never shows more than a page of a page.
+  const LONG style = GetWindowLongA(w->hwnd, GWL_STYLE);
+  if (style & WS_VSCROLL) {
+    const int32_t visible = std::min(tall, wrxpreview::Visible(roomH, tall, r.height));
+    const int32_t thumb =
+        wrxpreview::Thumb(int64_t(page) * tall + w->previewScrollY, int64_t(w->pageCount) * tall, visible);
+    if (thumb != w->thumbV) {
+      w->thumbV = thumb;
+      SetScrollPos(w->hwnd, SB_VERT, thumb, TRUE);
+    }
+  }
+  if (style & WS_HSCROLL) {
+    const int32_t visible = std::min(across, wrxpreview::Visible(roomW, across, r.width));
+    const int32_t thumb = wrxpreview::Thumb(w->previewScrollX, across, visible);
+    if (thumb != w->thumbH) {
+      w->thumbH = thumb;
+      SetScrollPos(w->hwnd, SB_HORZ, thumb, TRUE);
+    }
+  }
 }
 
 const WrxPrintHooks kDefaultWrxPrintHooks = {DefaultCreateDC, DefaultStartDoc, DefaultStartPage, DefaultEndPage,

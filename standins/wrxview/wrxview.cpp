@@ -17,6 +17,7 @@
 // (Y, N or C; OK for a notice), never by a box on the screen; the result is
 // the number of questions asked times 65536 plus what the call returned.
 // 'P' answers the page count times 65536 plus the cursor's page (from 1);
+// 'T' the vertical scroll bar's thumb times 65536 plus the horizontal one's;
 // 'M' moves the frame of the cursor's line to the "x y" (twips from the
 // margins) the data holds, as a host dragging it would.
 #include "wrx/wrx.h"
@@ -56,6 +57,8 @@ LRESULT Drive(const COPYDATASTRUCT* data) {
   const WrxMessageBoxProc old = g_wrxHooks.messageBox;
   g_wrxHooks.messageBox = AnswerFromScript;
   int result = 0;
+  if ((data->dwData & 0xFF) == 'T')
+    return LRESULT(GetScrollPos(control, SB_VERT)) * 65536 + LRESULT(GetScrollPos(control, SB_HORZ));
   if ((data->dwData & 0xFF) == 'P') {
     WrxFieldRec field{};
     if (!GetWrxField(control, &field)) return 0;

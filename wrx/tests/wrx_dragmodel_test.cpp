@@ -179,3 +179,63 @@ TEST(WrxDragModel, HandlesWinOverTheBodyUnderThem) {
   EXPECT_EQ(zone, 0);
   EXPECT_EQ(wrxdrag::HitDragObject(t, 150, 50, &zone), -1);
 }
+
+// A line object's body is a band along the line: a press near the line
+// takes it, a press in the empty corners of the box around a slanted line
+// does not, and the line's end handles still win over the band.
+TEST(WrxDragModel, ALineIsHitAlongItsBandOnly) {
+  wrxdrag::DragTable t;
+  const int32_t body = wrxdrag::NewDragObject(t, nullptr), handles = wrxdrag::NewDragObject(t, nullptr);
+  t.objects[size_t(body)].kind = wrxdrag::kFrameBody;
+  wrxdrag::LineBand(10, 10, 110, 60, 4, t.objects[size_t(body)].points);
+  t.objects[size_t(body)].polygon = 4;
+  t.objects[size_t(handles)].kind = wrxdrag::kFrameHandles;
+  t.objects[size_t(handles)].zones[0] = {8, 8, 13, 13};
+  t.objects[size_t(handles)].zones[1] = {108, 58, 113, 63};
+  t.objects[size_t(handles)].zoneCount = 2;
+  struct Case {
+    int32_t x, y, object, zone;
+  } const cases[] = {
+      {60, 35, body, 0},      // on the line's middle
+      {62, 32, body, 0},      // within the band's reach
+      {60, 41, -1, 0},        // past it, below
+      {100, 15, -1, 0},       // the box's empty upper right corner
+      {20, 55, -1, 0},        // and its lower left
+      {110, 60, handles, 1},  // the far end's handle over the band
+      {10, 10, handles, 0},
+      {7, 9, body, 0},        // the band reaches past the end a little
+  };
+  for (const Case& c : cases) {
+    int32_t zone = -1;
+    EXPECT_EQ(wrxdrag::HitDragObject(t, c.x, c.y, &zone), c.object) << c.x << "," << c.y;
+    if (c.object >= 0) {
+      EXPECT_EQ(zone, c.zone) << c.x << "," << c.y;
+    }
+  }
+}
+
+// The band's corners, and a point inside a polygon by its edges, for each
+// direction a line object can take.
+TEST(WrxDragModel, LineBandsHoldTheirLineWhateverItsDirection) {
+  struct Case {
+    int32_t x1, y1, x2, y2;
+  } const lines[] = {{0, 50, 100, 50}, {50, 0, 50, 100}, {0, 0, 100, 100}, {0, 100, 100, 0}, {40, 40, 40, 40}};
+  for (const Case& c : lines) {
+    wrxdrag::Point band[4];
+    wrxdrag::LineBand(c.x1, c.y1, c.x2, c.y2, 3, band);
+    for (int k = 0; k <= 10; ++k) {
+      const int32_t x = c.x1 + (c.x2 - c.x1) * k / 10, y = c.y1 + (c.y2 - c.y1) * k / 10;
+      EXPECT_TRUE(wrxdrag::InPolygon(band, 4, x, y)) << c.x1 << "," << c.y1 << " " << x << "," << y;
+    }
+    // Ten pixels off the line's middle, across it, is outside.
+    const int32_t mx = (c.x1 + c.x2) / 2, my = (c.y1 + c.y2) / 2;
+    const bool point = c.x1 == c.x2 && c.y1 == c.y2;
+    const int32_t ox = point ? 0 : (c.y1 - c.y2) / 10, oy = point ? 10 : (c.x2 - c.x1) / 10;
+    EXPECT_FALSE(wrxdrag::InPolygon(band, 4, mx + ox, my + oy)) << c.x1 << "," << c.y1;
+  }
+  const wrxdrag::Point triangle[3] = {{0, 0}, {10, 0}, {0, 10}};
+  EXPECT_TRUE(wrxdrag::InPolygon(triangle, 3, 5, 5)) << "on the slanted edge";
+  EXPECT_TRUE(wrxdrag::InPolygon(triangle, 3, 2, 2));
+  EXPECT_FALSE(wrxdrag::InPolygon(triangle, 3, 6, 6));
+  EXPECT_FALSE(wrxdrag::InPolygon(triangle, 2, 0, 0)) << "two points make no area";
+}

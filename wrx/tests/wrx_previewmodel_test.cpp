@@ -70,4 +70,24 @@ TEST(WrxPreviewModel, ScrollStepsStopAtTheEndsAndTurnPagesThere) {
   }
 }
 
+// The preview's thumbs: where the view stands among all pages' pixels.
+TEST(WrxPreviewModel, ThumbsFollowThePageAndThePositionOnIt) {
+  struct Case {
+    const char* name;
+    int64_t pos, total, visible;
+    int32_t thumb;
+  } const cases[] = {
+      {"first of three fitted pages", 0, 3 * 1100, 1100, 0},
+      {"second of three", 1100, 3 * 1100, 1100, 50},
+      {"last of three", 2200, 3 * 1100, 1100, 100},
+      {"a zoomed second page, lower down", 1100 + 600, 3 * 1100, 300, 56},
+      {"past the end", 4000, 3 * 1100, 300, 100},
+      {"one fitted page: nothing scrolls", 0, 1100, 1100, 0},
+      {"a view larger than all", 50, 1100, 2000, 0},
+      {"sideways, half way", 350, 1000, 300, 50},
+      {"far beyond 32 bits", int64_t(3) << 33, int64_t(4) << 33, 0, 75},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wrxpreview::Thumb(c.pos, c.total, c.visible), c.thumb) << c.name;
+}
+
 }  // namespace

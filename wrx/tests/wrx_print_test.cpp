@@ -108,6 +108,19 @@ class WrxPrintTest : public WrxHostTest {
     GlobalFree(mode);  // the window keeps a copy
     return hwnd;
   }
+
+  // Lines without word wrap on a printer of our own naming; null when the
+  // printer could not be set.
+  HWND PlainOnPrinter(const std::string& text) {
+    HWND hwnd = CreateFromText(text, 0);
+    windows_.push_back(hwnd);
+    HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+    static_cast<DEVMODEA*>(GlobalLock(mode))->dmSize = sizeof(DEVMODEA);
+    GlobalUnlock(mode);
+    const int set = WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode);
+    GlobalFree(mode);
+    return set == 1 ? hwnd : nullptr;
+  }
 };
 
 std::string Calls() {
@@ -196,7 +209,7 @@ TEST_F(WrxPrintTest, APreviewThatCannotStartLeavesTheWindowAsItWas) {
     const char* name;
     bool printer;
     bool wrap;
-  } cases[] = {{"no printer", false, true}, {"plain lines", true, false}};
+  } cases[] = {{"no printer", false, true}, {"no printer, plain lines", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HWND hwnd = CreateFromText("One line\rAnother\r", c.wrap ? DWORD(WRX_WORDWRAP) : DWORD(0));
@@ -245,13 +258,8 @@ TEST_F(WrxPrintTest, PlainLinesStartANewPageAfterAFormFeedLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_calls.clear();
-    HWND hwnd = CreateFromText(c.text, 0);
-    windows_.push_back(hwnd);
-    HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
-    static_cast<DEVMODEA*>(GlobalLock(mode))->dmSize = sizeof(DEVMODEA);
-    GlobalUnlock(mode);
-    ASSERT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
-    GlobalFree(mode);
+    HWND hwnd = PlainOnPrinter(c.text);
+    ASSERT_NE(hwnd, nullptr);
     EXPECT_EQ(WrxPrint(hwnd, 0), 1);
     int started = 0, ended = 0;
     for (const std::string& call : g_calls) started += call == "startpage", ended += call == "endpage";
@@ -265,6 +273,52 @@ int Pages() {
   int started = 0;
   for (const std::string& c : g_calls) started += c == "startpage";
   return started;
+}
+
+// The preview of lines without word wrap has the pages paper gets: the same
+// form feeds and the same cuts of lines wider than the paper; leaving it
+// takes the pages away again.
+TEST_F(WrxPrintTest, APreviewOfPlainLinesHasThePrintedPages) {
+  std::string rows, wide;
+  for (int i = 0; i < 60; ++i) rows += "Row " + std::to_string(i) + "\r";
+  for (int i = 0; i < 45; ++i) wide += std::string(400, 'W') + "\r";
+  struct Case {
+    const char* name;
+    std::string text;
+    int pages;
+  };
+  const Case cases[] = {
+      {"one short page", "First\rSecond\r", 1},
+      {"a form feed line", "Before\r\f\rAfter\r", 2},
+      {"more lines than a page holds", rows, 2},
+      {"lines cut where the paper ends", wide, 0},  // as many as printing makes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = PlainOnPrinter(c.text);
+    ASSERT_NE(hwnd, nullptr);
+    g_calls.clear();
+    ASSERT_EQ(WrxPrint(hwnd, 0), 1);
+    const int printed = Pages();
+    if (c.pages) {
+      EXPECT_EQ(printed, c.pages);
+    }
+    WrxWindow* w = GetWrxWindow(hwnd);
+    w->curLine = w->lineCount - 1;
+    ASSERT_EQ(PrintPreview(hwnd, 0), 1);
+    EXPECT_EQ(w->preview, 1);
+    EXPECT_EQ(w->pageCount, printed);
+    EXPECT_EQ(w->previewPage, printed - 1) << "the cursor's page";
+    if (c.text == wide) {
+      // Each wide line takes several rows: the pages hold fewer lines than rows.
+      EXPECT_GT(printed, 2);
+      EXPECT_LT(PageFirstLine(w, 1), 30);
+    }
+    EXPECT_EQ(PrintPreview(hwnd, 0), 1);
+    EXPECT_EQ(w->preview, 0);
+    EXPECT_EQ(w->pageCount, 0) << "no pages outside the preview";
+    EXPECT_EQ(w->arg.wordWrap, 0);
+  }
 }
 
 // Runs `print` with drivers queued for the dialogs it opens.

@@ -698,3 +698,52 @@ TEST_F(WrxRtfWriteTest, DeletingTheCurrentFrameAsksAndTakesItsLines) {
     EXPECT_EQ(left, c.left);
   }
 }
+
+// The Delete key (606) in page mode takes a line or rectangle holding the
+// cursor, and a frame of text when the cursor stands on its last character
+// (a plain Delete there would pull the body's next paragraph into it);
+// inside a frame's text and in the body it deletes a character.
+TEST_F(WrxRtfWriteTest, DeleteKeyTakesTheSelectedDrawingObject) {
+  const std::string rtf =
+      "{\\rtf1\\pard Body before\\par"
+      "\\pard{\\do\\dptxbx{\\dptxbxtext\\pard Boxed one\\par\\pard Boxed two\\par}\\dpxsize2000\\dpysize900}"
+      "\\pard{\\do\\dprect\\dpxsize1440\\dpysize720}\\pard Body after\\par}";
+  struct Case {
+    const char* name;
+    int32_t line, col;
+    const char* question;  // null: none asked
+    const char* left;  // the lines' text as one: a frame's text wraps anew
+  };
+  const Case cases[] = {
+      {"the rectangle", 3, 0, "Delete current drawing object?", "Body before\x15" "Boxed one\x15" "Boxed two\x15" "Body after\x15"},
+      {"the box's last character", 2, 9, "Delete current drawing object?", "Body before\x15" "\x15" "Body after\x15"},
+      {"inside the box", 1, 0, nullptr, "Body before\x15" "oxed one\x15" "Boxed two\x15" "\x15" "Body after\x15"},
+      {"the box's first paragraph end", 1, 9, nullptr, "Body before\x15" "Boxed oneBoxed two\x15" "\x15" "Body after\x15"},
+      {"the body", 0, 0, nullptr, "ody before\x15" "Boxed one\x15" "Boxed two\x15" "\x15" "Body after\x15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrxArgList a = HiddenArgs(WRX_WORDWRAP | WRX_PRINTVIEW | WRX_PAGEMODE);
+    a.printView = a.pageMode = 1;
+    SetArgsText(a, rtf);
+    HWND hwnd = CreateWrxWindow(&a);
+    windows_.push_back(hwnd);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    ASSERT_GE(w->lineCount, 5);
+    ASSERT_EQ(w->arg.pageMode, 1);
+    w->curLine = c.line, w->curCol = c.col;
+    g_questions.clear();
+    g_answer = IDYES;
+    SendMessageA(hwnd, WM_COMMAND, 606, 0);
+    g_answer = IDNO;
+    if (c.question) {
+      ASSERT_EQ(g_questions.size(), 1u);
+      EXPECT_EQ(g_questions[0].text, c.question);
+    } else {
+      EXPECT_TRUE(g_questions.empty());
+    }
+    std::string left;
+    for (int32_t i = 0; i < w->lineCount; ++i) left += LineText(hwnd, i);
+    EXPECT_EQ(left, c.left);
+  }
+}

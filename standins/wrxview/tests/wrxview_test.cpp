@@ -895,6 +895,22 @@ std::string ItemText(HWND dialog, int id) {
   return text;
 }
 
+// The control's scroll-bar thumbs (0-100) once `holds` is true of them, or
+// as they stand when it never is: the preview sets them as it paints.
+struct Thumbs {
+  int down, across;
+};
+template <typename Condition>
+Thumbs ThumbsWhen(HWND frame, Condition holds, DWORD timeoutMs = 30000) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const LRESULT both = Drive(frame, 1, 'T', "?");
+    const Thumbs t{int(both >> 16), int(both & 0xFFFF)};
+    if (holds(t) || GetTickCount() - start >= timeoutMs) return t;
+    Sleep(50);
+  }
+}
+
 // Print preview (717) as a user reaches it in the editor: the bar, the page
 // drawn as it prints (white sheets on the grey), paging, two pages, a typed
 // zoom, Print from the preview coming back to it, and Edit leaving it with
@@ -942,9 +958,18 @@ TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
   EXPECT_GT(white, one.width * one.height / 5) << "a sheet";
   EXPECT_LT(white, one.width * one.height * 3 / 4) << "fitted: the sides show the grey";
   EXPECT_EQ(one.Count(RECT{0, 0, 20, one.height}, 0xFFFFFF), 0) << "nothing left of the centred sheet";
+  EXPECT_EQ(ThumbsWhen(frame, [](Thumbs t) { return t.down == 0; }).down, 0) << "the first page: the thumb at the top";
 
   PostMessageA(control, WM_COMMAND, 601, 0);  // Page Down
   EXPECT_EQ(waitText("Pg: 2"), "Pg: 2");
+  // Fitted pages: the thumb stands at the page among all of them.
+  const int second = 100 / (pages - 1);
+  EXPECT_EQ(ThumbsWhen(frame, [&](Thumbs t) { return t.down == second; }).down, second) << "the second page";
+  {
+    RECT window;
+    GetWindowRect(control, &window);
+    SavePng(ScreenshotPath("wrxview_preview_thumb.png"), CaptureScreen(window));
+  }
   PostMessageA(bar, WM_COMMAND, 897, 0);  // two pages
   EXPECT_EQ(waitText("Pg: 2/3"), "Pg: 2/3");
   EXPECT_EQ(ItemText(bar, 897), "One Page");
@@ -987,6 +1012,118 @@ TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
   EXPECT_EQ(FindWindowExA(control, nullptr, "#32770", nullptr), nullptr);
   EXPECT_TRUE(Painted(control));
   EXPECT_EQ(int(Drive(frame, 1, 'P', "?") >> 16), pages);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DeleteFileA(file.c_str());
+}
+
+// The white sheet of a preview picture (its largest white box) and the box
+// of the black ink inside it.
+struct SheetInk {
+  RECT sheet{0, 0, 0, 0}, ink{0, 0, 0, 0};
+};
+SheetInk FindSheetInk(const Pixels& p) {
+  SheetInk s;
+  s.sheet = RECT{p.width, p.height, 0, 0};
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (p.At(x, y) == 0xFFFFFF)
+        s.sheet = RECT{std::min<LONG>(s.sheet.left, x), std::min<LONG>(s.sheet.top, y), std::max<LONG>(s.sheet.right, x + 1),
+                       std::max<LONG>(s.sheet.bottom, y + 1)};
+  s.ink = RECT{p.width, p.height, 0, 0};
+  for (LONG y = s.sheet.top + 2; y < s.sheet.bottom - 2; ++y)
+    for (LONG x = s.sheet.left + 2; x < s.sheet.right - 2; ++x)
+      if (p.At(int(x), int(y)) == 0x000000)
+        s.ink = RECT{std::min(s.ink.left, x), std::min(s.ink.top, y), std::max(s.ink.right, x + 1), std::max(s.ink.bottom, y + 1)};
+  return s;
+}
+
+// The preview of a text without word wrap (717): its pages as plain
+// printing cuts them, a form feed starting the second, and a line wider than
+// the paper cut at the right margin into rows across the sheet.
+TEST(WrxViewTest, PreviewOfAPlainTextShowsItsPrintedPages) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  std::string text;
+  for (int i = 1; i <= 20; ++i) text += "Plain preview line " + std::to_string(i) + "\r\n";
+  text += "\f\r\n";
+  for (int i = 1; i <= 4; ++i) text += "After the form feed " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 60; ++i) text += "wide words ";
+  text += "\r\n";
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  const std::string file = std::string(temp) + "wrxplain_" + std::to_string(GetCurrentProcessId()) + ".txt";
+  {
+    FILE* f = fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+  }
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --toolbar --nowrap --size 760x560 \"" + file + "\"", 760, 560);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(Painted(control));
+  HWND toolbar = FindWindowExA(control, nullptr, "#32770", nullptr);
+  ASSERT_NE(toolbar, nullptr) << "the format toolbar";
+  EXPECT_TRUE(IsWindowVisible(toolbar));
+  PostMessageA(control, WM_COMMAND, 717, 0);
+  // The preview's bar: the control's other dialog child.
+  auto previewBar = [&]() {
+    for (HWND h = FindWindowExA(control, nullptr, "#32770", nullptr); h; h = FindWindowExA(control, h, "#32770", nullptr))
+      if (h != toolbar) return h;
+    return HWND(nullptr);
+  };
+  HWND bar = nullptr;
+  for (int i = 0; i < 600 && !(bar = previewBar()); ++i) Sleep(50);
+  ASSERT_NE(bar, nullptr) << "the preview's bar";
+  EXPECT_FALSE(IsWindowVisible(toolbar)) << "no toolbar over the preview";
+  auto waitText = [&](const char* want) {
+    for (int i = 0; i < 600 && ItemText(bar, 899) != want; ++i) Sleep(50);
+    return ItemText(bar, 899);
+  };
+  ASSERT_EQ(waitText("Pg: 1"), "Pg: 1");
+  EXPECT_EQ(int(Drive(frame, 1, 'P', "?") >> 16), 2) << "the form feed makes two pages";
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  RECT barRect;
+  GetWindowRect(bar, &barRect);
+  r.top = barRect.bottom;
+  auto inked = [](const Pixels& p) {
+    const SheetInk s = FindSheetInk(p);
+    return s.ink.right > s.ink.left && s.ink.bottom > s.ink.top;
+  };
+  const Pixels first = CaptureWhen(r, inked);
+  SavePng(ScreenshotPath("wrxview_preview_plain_1.png"), first);
+  const SheetInk one = FindSheetInk(first);
+  ASSERT_TRUE(inked(first)) << "the first page's lines";
+  PostMessageA(control, WM_COMMAND, 601, 0);  // Page Down
+  ASSERT_EQ(waitText("Pg: 2"), "Pg: 2");
+  const Pixels second = CaptureWhen(r, [&](const Pixels& p) {
+    const SheetInk s = FindSheetInk(p);
+    return inked(p) && s.ink.bottom - s.ink.top != one.ink.bottom - one.ink.top;
+  });
+  SavePng(ScreenshotPath("wrxview_preview_plain_2.png"), second);
+  const SheetInk two = FindSheetInk(second);
+  const LONG width = two.sheet.right - two.sheet.left;
+  ASSERT_GT(width, 100);
+  // The first page's lines are short; the wide line's rows reach across the
+  // text and stop at the right margin.
+  EXPECT_LT(one.ink.right - one.sheet.left, width / 2) << "short lines on the first page";
+  EXPECT_GT(two.ink.right - two.sheet.left, width * 6 / 10) << "the wide line runs across";
+  EXPECT_LT(two.ink.right, two.sheet.right - width / 10) << "and is cut at the margin";
+  // Four short lines and the wide one's several rows: more than five rows
+  // of the first page's twenty, fewer than all of them.
+  const LONG rows = one.ink.bottom - one.ink.top, rowsTwo = two.ink.bottom - two.ink.top;
+  EXPECT_GT(rowsTwo * 20, rows * 6) << "the wide line takes several rows";
+  EXPECT_LT(rowsTwo, rows);
+  PostMessageA(bar, WM_COMMAND, 898, 0);
+  for (int i = 0; i < 600 && IsWindow(bar); ++i) Sleep(50);
+  EXPECT_FALSE(IsWindow(bar)) << "Edit leaves the preview";
+  for (int i = 0; i < 600 && !IsWindowVisible(toolbar); ++i) Sleep(50);
+  EXPECT_TRUE(IsWindowVisible(toolbar)) << "and the toolbar is back";
+  EXPECT_TRUE(Painted(control));
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
   DeleteFileA(file.c_str());
@@ -1068,6 +1205,9 @@ TEST(WrxViewTest, ZoomedPreviewScrollsWithinThePageAndTurnsAtItsEnds) {
   });
   SavePng(ScreenshotPath("wrxview_preview_100_top.png"), top);
   ASSERT_TRUE(EdgeNear(top, 0, 12)) << "the sheet's top edge at 100 %";
+  const Thumbs atTop = ThumbsWhen(frame, [](Thumbs t) { return t.down == 0 && t.across == 0; });
+  EXPECT_EQ(atTop.down, 0);
+  EXPECT_EQ(atTop.across, 0);
 
   auto press = [&](WPARAM key) {
     PostMessageA(control, WM_KEYDOWN, key, 1);
@@ -1102,6 +1242,23 @@ TEST(WrxViewTest, ZoomedPreviewScrollsWithinThePageAndTurnsAtItsEnds) {
       }
     }
     EXPECT_EQ(ItemText(bar, 899), "Pg: 1") << step.name;
+    // Each thumb follows its own direction: off its start after Down or
+    // Right, back at it after Up or Left.
+    const Thumbs t = ThumbsWhen(frame, [&](Thumbs now) {
+      const int moved = step.down ? now.down : now.across;
+      return back ? moved == 0 : moved > 0;
+    });
+    const int thumb = step.down ? t.down : t.across;
+    if (back) {
+      EXPECT_EQ(thumb, 0) << step.name;
+    } else {
+      EXPECT_GT(thumb, 0) << step.name;
+    }
+    if (step.key == VK_RIGHT) {
+      RECT window;
+      GetWindowRect(control, &window);
+      SavePng(ScreenshotPath("wrxview_preview_100_thumbs.png"), CaptureScreen(window));
+    }
     before = after;
   }
   if (HasFailure()) SavePng(ScreenshotPath("wrxview_preview_lines.png"), before);
@@ -1110,9 +1267,14 @@ TEST(WrxViewTest, ZoomedPreviewScrollsWithinThePageAndTurnsAtItsEnds) {
   // it turn to the next page, shown from its top.
   int presses = 0;
   Pixels shown = before;
+  int lastThumb = 0;
   while (presses < 6 && ItemText(bar, 899) == "Pg: 1") {
     press(VK_NEXT);
     ++presses;
+    // Down the page and on to the next, the thumb only goes down.
+    const Thumbs t = ThumbsWhen(frame, [&](Thumbs now) { return now.down > lastThumb; });
+    EXPECT_GT(t.down, lastThumb) << "page down " << presses;
+    lastThumb = t.down;
     const Pixels last = shown;
     shown = CaptureWhen(r, [&](const Pixels& p) {
       return ItemText(bar, 899) != "Pg: 1" || p.CountOther(RECT{0, 0, p.width, p.height}, 0) !=
@@ -1133,6 +1295,9 @@ TEST(WrxViewTest, ZoomedPreviewScrollsWithinThePageAndTurnsAtItsEnds) {
   SavePng(ScreenshotPath("wrxview_preview_back_to_bottom.png"), end);
   EXPECT_TRUE(EdgeNear(end, end.height - 14, end.height)) << "the previous page's bottom edge";
   EXPECT_FALSE(EdgeNear(end, 0, 12)) << "not its top";
+  const Thumbs bottom = ThumbsWhen(frame, [&](Thumbs t) { return t.down > 0 && t.down < lastThumb; });
+  EXPECT_GT(bottom.down, 0) << "the first page's bottom";
+  EXPECT_LT(bottom.down, lastThumb) << "above the second page's top";
 
   PostMessageA(bar, WM_COMMAND, 898, 0);
   for (int i = 0; i < 600 && FindWindowExA(control, nullptr, "#32770", nullptr); ++i) Sleep(50);
@@ -1533,6 +1698,110 @@ TEST(WrxViewTest, PageModeBalancesColumnsAndMovesARowWhole) {
   DeleteFileA(file.c_str());
 }
 
+// What the drag tests share: the view's control and where it stands on the
+// screen, the screen's pixels per inch, the mouse as posted messages, the
+// sizing handles on a picture of the control, and the close that saves.
+
+// The control's client area in screen coordinates.
+RECT ClientOnScreen(HWND control) {
+  RECT r;
+  GetClientRect(control, &r);
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+void PostMouse(HWND control, UINT msg, WPARAM keys, POINT at) {
+  PostMessageA(control, msg, keys, MAKELPARAM(at.x, at.y));
+}
+
+// A press at the path's first point, moves through the others with the
+// button down, and the release at the last.
+void DragAlong(HWND control, const std::vector<POINT>& path) {
+  if (path.empty()) return;
+  PostMouse(control, WM_LBUTTONDOWN, MK_LBUTTON, path.front());
+  for (size_t k = 1; k < path.size(); ++k) PostMouse(control, WM_MOUSEMOVE, MK_LBUTTON, path[k]);
+  PostMouse(control, WM_LBUTTONUP, 0, path.back());
+}
+
+// A drag from one point to another by way of the middle between them.
+void DragFromTo(HWND control, POINT from, POINT to) {
+  DragAlong(control, {from, POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}, to});
+}
+
+// The centres of the sizing handles on the picture: black squares of `size`
+// pixels with at most `around` more black pixels in the ring of `ring`
+// pixels about them (a line through a handle adds a few).
+std::vector<POINT> FindHandles(const Pixels& p, const RECT& all, int size, int ring, int around) {
+  std::vector<POINT> found;
+  for (LONG y = all.top + 1; y + size + 1 < all.bottom; ++y)
+    for (LONG x = all.left + 1; x + size + 1 < all.right; ++x) {
+      if (p.At(int(x), int(y)) != 0x000000) continue;
+      if (p.Count(RECT{x, y, x + size, y + size}, 0x000000) != size * size) continue;
+      if (p.Count(RECT{x - ring, y - ring, x + size + ring, y + size + ring}, 0x000000) > size * size + around)
+        continue;
+      found.push_back(POINT{x + size / 2, y + size / 2});
+    }
+  return found;
+}
+
+// A handle's size on the screen: 100 twips, at least 3 pixels.
+int HandleSize(int dpi) { return std::max(3, MulDiv(100, dpi, 1440)); }
+
+POINT Leftmost(const std::vector<POINT>& v) {
+  POINT best{LONG_MAX, 0};
+  for (POINT q : v)
+    if (q.x < best.x) best = q;
+  return best;
+}
+
+POINT Rightmost(const std::vector<POINT>& v) {
+  POINT best{LONG_MIN, 0};
+  for (POINT q : v)
+    if (q.x > best.x) best = q;
+  return best;
+}
+
+// Saves (640), closes the view and gives the saved file's text.
+std::string SaveCloseAndRead(HWND frame, HWND control, ChildGuard& child, const std::string& file) {
+  PostMessageA(control, WM_COMMAND, 640, 0);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 20000), WAIT_OBJECT_0);
+  return ReadAll(file);
+}
+
+// An editing view laid out for paper of a document, shown as pages (674)
+// once painted: its frame, null when it did not come up, and its control.
+HWND OpenPageView(ChildGuard& child, const std::string& file, int width, int height, HWND* control) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size " + size + " \"" + file + "\"", width, height);
+  *control = frame ? GetWindow(frame, GW_CHILD) : nullptr;
+  if (!*control || !Painted(*control)) return nullptr;
+  SendMessageA(*control, WM_COMMAND, 674, 0);
+  return frame;
+}
+
+// A page's first paragraph, a drawing object anchored to the next one and
+// six body paragraphs, "Body paragraph N" and `words`.
+std::string ObjectDocument(const std::string& object, const std::string& words) {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\pard First paragraph of the page.\\par"
+                    "\\pard{\\do\\dobxmargin\\dobypara" + object + "}";
+  for (int i = 1; i <= 6; ++i) rtf += "\\pard Body paragraph " + std::to_string(i) + " " + words + "\\par";
+  return rtf + "}";
+}
+
+// The document and the backup a save leaves beside it.
+void RemoveWithBackup(const std::string& file) {
+  DeleteFileA(file.c_str());
+  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+}
+
 // The mouse as a user moves it, by posted messages: a drag across the first
 // words selects them (Cut takes them away), a drag of the ruler's left-indent
 // marker moves the paragraph's left edge an inch right with its first line
@@ -1548,13 +1817,9 @@ TEST(WrxViewTest, MouseDragsSelectTextAndMoveRulerMarkers) {
   HWND control = GetWindow(frame, GW_CHILD);
   ASSERT_NE(control, nullptr);
   ASSERT_TRUE(Painted(control));
-  RECT r;
-  GetClientRect(control, &r);
-  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const RECT r = ClientOnScreen(control);
   const int width = r.right - r.left;
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
+  const int dpi = ScreenDpi();
   // The ruler is the grey band at the top; the text's page starts below it.
   const Pixels before = CaptureWhen(r, [&](const Pixels& p) {
     return p.Count(RECT{0, 0, width - 20, 4}, 0xC0C0C0) > 100 && p.Count(RECT{0, 30, width, p.height}, 0) > 50;
@@ -1565,14 +1830,10 @@ TEST(WrxViewTest, MouseDragsSelectTextAndMoveRulerMarkers) {
   ASSERT_GT(rulerBottom, 8);
   ASSERT_LT(rulerBottom, 80);
   const int markerY = rulerBottom * 3 / 4;
-  auto post = [&](UINT msg, WPARAM keys, int x, int y) { PostMessageA(control, msg, keys, MAKELPARAM(x, y)); };
 
   // Across "Dragged" and into the next word, on the first line of text.
   const int textY = rulerBottom + 10, textX = dpi / 2 + 1;
-  post(WM_LBUTTONDOWN, MK_LBUTTON, textX, textY);
-  post(WM_MOUSEMOVE, MK_LBUTTON, textX + 30, textY + 2);
-  post(WM_MOUSEMOVE, MK_LBUTTON, textX + 80, textY);
-  post(WM_LBUTTONUP, 0, textX + 80, textY);
+  DragAlong(control, {{textX, textY}, {textX + 30, textY + 2}, {textX + 80, textY}});
   // Whatever the highlight's colours, most of the words' box changes.
   const RECT selected{textX + 5, rulerBottom + 2, textX + 75, rulerBottom + 20};
   auto changed = [&](const Pixels& p) {
@@ -1589,14 +1850,8 @@ TEST(WrxViewTest, MouseDragsSelectTextAndMoveRulerMarkers) {
 
   // The left-indent marker half an inch in, dragged another half inch; the
   // stop at two inches, dragged a third of an inch.
-  post(WM_LBUTTONDOWN, MK_LBUTTON, dpi / 2 + 1, markerY);
-  post(WM_MOUSEMOVE, MK_LBUTTON, dpi / 2 + 1 + dpi / 4, markerY + 40);
-  post(WM_MOUSEMOVE, MK_LBUTTON, dpi + 1, markerY + 40);
-  post(WM_LBUTTONUP, 0, dpi + 1, markerY + 40);
-  post(WM_LBUTTONDOWN, MK_LBUTTON, 2 * dpi, markerY);
-  post(WM_MOUSEMOVE, MK_LBUTTON, 2 * dpi + dpi / 6, markerY);
-  post(WM_MOUSEMOVE, MK_LBUTTON, 2 * dpi + dpi / 3, markerY);
-  post(WM_LBUTTONUP, 0, 2 * dpi + dpi / 3, markerY);
+  DragAlong(control, {{dpi / 2 + 1, markerY}, {dpi / 2 + 1 + dpi / 4, markerY + 40}, {dpi + 1, markerY + 40}});
+  DragAlong(control, {{2 * dpi, markerY}, {2 * dpi + dpi / 6, markerY}, {2 * dpi + dpi / 3, markerY}});
   // The left-indent triangle now at one inch, none left at half an inch.
   const RECT movedMarker{dpi + 1, rulerBottom / 2 + 2, dpi + 4, rulerBottom - 2};
   const RECT oldMarker{dpi / 2 + 1, rulerBottom / 2 + 2, dpi / 2 + 4, rulerBottom - 2};
@@ -1606,10 +1861,7 @@ TEST(WrxViewTest, MouseDragsSelectTextAndMoveRulerMarkers) {
   EXPECT_GT(after.Count(movedMarker, 0), 3) << "the marker shows where it was dragged";
   EXPECT_EQ(after.Count(oldMarker, 0), 0);
 
-  PostMessageA(control, WM_COMMAND, 640, 0);
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 20000), WAIT_OBJECT_0);
-  const std::string saved = ReadAll(file);
+  const std::string saved = SaveCloseAndRead(frame, control, child, file);
   EXPECT_EQ(saved.find("Dragged"), std::string::npos) << saved;
   EXPECT_NE(saved.find("stay here."), std::string::npos) << saved;
   EXPECT_NE(saved.find("\\li1440"), std::string::npos) << saved;
@@ -1618,8 +1870,7 @@ TEST(WrxViewTest, MouseDragsSelectTextAndMoveRulerMarkers) {
   const int grid = (moved + 45) / 90 * 90;
   const std::vector<int> stops = TabPositions(saved);
   EXPECT_EQ(stops, std::vector<int>{grid}) << saved;
-  DeleteFileA(file.c_str());
-  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+  RemoveWithBackup(file);
 }
 
 // The \cellxN and \trleftN values of an RTF text, in order.
@@ -1644,19 +1895,12 @@ TEST(WrxViewTest, MouseDragsMoveTableBorders) {
                        "\\pard\\intbl four\\cell five\\cell six\\cell\\row\\pard Below the table.\\par}");
   ASSERT_FALSE(file.empty());
   ChildGuard child;
-  HWND frame = StartView(child, "wrxview.exe --edit --print --size 640x300 \"" + file + "\"", 640, 300);
+  HWND control = nullptr;
+  HWND frame = OpenPageView(child, file, 640, 300, &control);  // in page mode cells stand side by side
   ASSERT_NE(frame, nullptr);
-  HWND control = GetWindow(frame, GW_CHILD);
-  ASSERT_NE(control, nullptr);
-  ASSERT_TRUE(Painted(control));
-  SendMessageA(control, WM_COMMAND, 674, 0);  // page mode: cells stand side by side
-  RECT r;
-  GetClientRect(control, &r);
-  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const RECT r = ClientOnScreen(control);
   const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top};
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
+  const int dpi = ScreenDpi();
   // The cells' sides are the tall black columns; the one nearest 2000 twips
   // right of the leftmost is the first column border.
   auto sides = [&all](const Pixels& p) {
@@ -1677,13 +1921,10 @@ TEST(WrxViewTest, MouseDragsMoveTableBorders) {
   int top = 0;
   while (top < before.height && before.At(border, top) != 0x000000) ++top;
   const int y = top + 8;
-  auto post = [&](UINT msg, WPARAM keys, int x, int yy) { PostMessageA(control, msg, keys, MAKELPARAM(x, yy)); };
+  // The pointer rests on the border first, as a user's does.
   auto drag = [&](int from, int to) {
-    post(WM_MOUSEMOVE, 0, from, y);
-    post(WM_LBUTTONDOWN, MK_LBUTTON, from, y);
-    post(WM_MOUSEMOVE, MK_LBUTTON, (from + to) / 2, y + 3);
-    post(WM_MOUSEMOVE, MK_LBUTTON, to, y + 6);
-    post(WM_LBUTTONUP, 0, to, y + 6);
+    PostMouse(control, WM_MOUSEMOVE, 0, POINT{from, y});
+    DragFromTo(control, POINT{from, y}, POINT{to, y + 6});
   };
   // Half an inch right: the border stands there in both rows.
   const int moved = border + dpi / 2;
@@ -1699,10 +1940,7 @@ TEST(WrxViewTest, MouseDragsMoveTableBorders) {
   drag(leftEdge, leftEdge + dpi / 4);
   const Pixels edge = CaptureWhen(r, [&](const Pixels& p) { return tall(p, leftEdge + dpi / 4) && !tall(p, leftEdge); });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_table_edge.png"), edge));
-  PostMessageA(control, WM_COMMAND, 640, 0);
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 20000), WAIT_OBJECT_0);
-  const std::string saved = ReadAll(file);
+  const std::string saved = SaveCloseAndRead(frame, control, child, file);
   const int d = MulDiv(dpi / 2, 1440, dpi), in = MulDiv(dpi / 4, 1440, dpi);
   // After the column drag: 2000 + d, 2000 - d, 2000; then each cell loses its
   // share of the quarter inch, the last one the remainder.
@@ -1715,8 +1953,7 @@ TEST(WrxViewTest, MouseDragsMoveTableBorders) {
   for (size_t k = 0; k < cellx.size(); ++k) EXPECT_EQ(cellx[k], cells[k % 3]) << "cell " << k << ": " << saved;
   for (int left : trleft) EXPECT_EQ(left, in) << "every row moved in: " << saved;
   (void)c;
-  DeleteFileA(file.c_str());
-  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+  RemoveWithBackup(file);
 }
 
 // A red 24-bit picture of 96 by 48 pixels as an RTF \dibitmap group, an inch
@@ -1750,9 +1987,7 @@ TEST(WrxViewTest, APictureHandleDraggedPastItsEdgeLeavesTheSmallestPicture) {
   HWND control = GetWindow(frame, GW_CHILD);
   ASSERT_NE(control, nullptr);
   ASSERT_TRUE(Painted(control));
-  RECT r;
-  GetClientRect(control, &r);
-  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const RECT r = ClientOnScreen(control);
   const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top};
   // The picture's extent: its red pixels.
   auto redBox = [&all](const Pixels& p) {
@@ -1768,9 +2003,7 @@ TEST(WrxViewTest, APictureHandleDraggedPastItsEdgeLeavesTheSmallestPicture) {
   const RECT pict = redBox(before);
   ASSERT_GT(pict.right - pict.left, 60) << "an inch wide";
   const int cy = int(pict.top + pict.bottom) / 2;
-  auto post = [&](UINT msg, WPARAM keys, int x, int y) { PostMessageA(control, msg, keys, MAKELPARAM(x, y)); };
-  post(WM_LBUTTONDOWN, MK_LBUTTON, int(pict.left + pict.right) / 2, cy);
-  post(WM_LBUTTONUP, 0, int(pict.left + pict.right) / 2, cy);
+  DragAlong(control, {{int(pict.left + pict.right) / 2, cy}});  // a click
   // Its handles: black squares at the middles of its sides.
   const RECT rightHandle{pict.right - 2, cy - 2, pict.right + 2, cy + 2};
   const Pixels handles = CaptureWhen(r, [&](const Pixels& p) { return p.Count(rightHandle, 0x000000) >= 12; });
@@ -1779,10 +2012,7 @@ TEST(WrxViewTest, APictureHandleDraggedPastItsEdgeLeavesTheSmallestPicture) {
   EXPECT_GE(handles.Count(RECT{pict.left - 3, cy - 2, pict.left + 1, cy + 2}, 0x000000), 6) << "the left one";
   // The right handle dragged to the left, well past the left edge.
   const int from = int(pict.right), to = int(pict.left) - 40;
-  post(WM_LBUTTONDOWN, MK_LBUTTON, from, cy);
-  post(WM_MOUSEMOVE, MK_LBUTTON, (from + to) / 2, cy);
-  post(WM_MOUSEMOVE, MK_LBUTTON, to, cy + 5);
-  post(WM_LBUTTONUP, 0, to, cy + 5);
+  DragAlong(control, {{from, cy}, {(from + to) / 2, cy}, {to, cy + 5}});
   const Pixels after = CaptureWhen(r, [&](const Pixels& p) {
     const RECT b = redBox(p);
     return p.Count(all, 0xFF0000) > 0 && b.right - b.left <= 10;
@@ -1791,14 +2021,10 @@ TEST(WrxViewTest, APictureHandleDraggedPastItsEdgeLeavesTheSmallestPicture) {
   const RECT small = redBox(after);
   EXPECT_LE(small.right - small.left, 10) << "a sliver of 120 twips";
   EXPECT_GE(small.right - small.left, 6);
-  PostMessageA(control, WM_COMMAND, 640, 0);
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 20000), WAIT_OBJECT_0);
-  const std::string saved = ReadAll(file);
+  const std::string saved = SaveCloseAndRead(frame, control, child, file);
   EXPECT_NE(saved.find("\\picwgoal120"), std::string::npos) << saved.substr(0, 600);
   EXPECT_NE(saved.find("\\pichgoal720"), std::string::npos) << "the height stays: " << saved.substr(0, 600);
-  DeleteFileA(file.c_str());
-  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+  RemoveWithBackup(file);
 }
 
 // In page mode the text box holding the cursor shows its handles and edges:
@@ -1806,138 +2032,82 @@ TEST(WrxViewTest, APictureHandleDraggedPastItsEdgeLeavesTheSmallestPicture) {
 // its top edge dragged moves it half an inch right, and the saved document
 // has the box at its new place and size.
 TEST(WrxViewTest, ATextBoxIsSizedAndMovedByItsHandlesAndEdges) {
-  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\pard First paragraph of the page.\\par"
-                    "\\pard{\\do\\dobxmargin\\dobypara\\dptxbx\\dptxbxmar60{\\dptxbxtext\\pard Boxed text\\par}"
-                    "\\dpx1440\\dpy0\\dpxsize2880\\dpysize1000}";
-  for (int i = 1; i <= 6; ++i) rtf += "\\pard Body paragraph " + std::to_string(i) + " beside and below.\\par";
-  rtf += "}";
-  const std::string file = TempDocument("wrxbox_", rtf);
+  const std::string file = TempDocument(
+      "wrxbox_", ObjectDocument("\\dptxbx\\dptxbxmar60{\\dptxbxtext\\pard Boxed text\\par}\\dpx1440\\dpy0\\dpxsize2880"
+                                "\\dpysize1000",
+                                "beside and below."));
   ASSERT_FALSE(file.empty());
   ChildGuard child;
-  HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x420 \"" + file + "\"", 700, 420);
+  HWND control = nullptr;
+  HWND frame = OpenPageView(child, file, 700, 420, &control);
   ASSERT_NE(frame, nullptr);
-  HWND control = GetWindow(frame, GW_CHILD);
-  ASSERT_NE(control, nullptr);
-  ASSERT_TRUE(Painted(control));
-  SendMessageA(control, WM_COMMAND, 674, 0);
   ASSERT_EQ(Drive(frame, 1, 'F', "Boxed text") & 0xFFFF, 1) << "the cursor in the box";
-  RECT r;
-  GetClientRect(control, &r);
-  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const RECT r = ClientOnScreen(control);
   const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top};
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
+  const int dpi = ScreenDpi();
   // The handles are small black squares standing alone: the leftmost is the
   // left handle, the rightmost the right one (the box has no outline or
   // fill, which would join them).
-  const int hs = std::max(3, MulDiv(100, dpi, 1440));
-  auto handles = [&all, hs](const Pixels& p) {
-    std::vector<POINT> found;
-    for (LONG y = all.top + 1; y + hs + 1 < all.bottom; ++y)
-      for (LONG x = all.left + 1; x + hs + 1 < all.right; ++x) {
-        if (p.At(int(x), int(y)) != 0x000000) continue;
-        if (p.Count(RECT{x, y, x + hs, y + hs}, 0x000000) != hs * hs) continue;
-        if (p.Count(RECT{x - 1, y - 1, x + hs + 1, y + hs + 1}, 0x000000) > hs * hs + 2) continue;
-        found.push_back(POINT{x + hs / 2, y + hs / 2});
-      }
-    return found;
-  };
-  auto leftmost = [](const std::vector<POINT>& v) {
-    POINT best{LONG_MAX, 0};
-    for (POINT q : v)
-      if (q.x < best.x) best = q;
-    return best;
-  };
-  auto rightmost = [](const std::vector<POINT>& v) {
-    POINT best{LONG_MIN, 0};
-    for (POINT q : v)
-      if (q.x > best.x) best = q;
-    return best;
-  };
+  const int hs = HandleSize(dpi);
+  auto handles = [&all, hs](const Pixels& p) { return FindHandles(p, all, hs, 1, 2); };
   const Pixels before = CaptureWhen(r, [&](const Pixels& p) { return handles(p).size() >= 3; });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_box_handles.png"), before));
   const std::vector<POINT> first = handles(before);
   ASSERT_GE(first.size(), 3u) << "the box's handles";
-  const POINT left = leftmost(first), right = rightmost(first);
+  const POINT left = Leftmost(first), right = Rightmost(first);
   EXPECT_NEAR(right.x - left.x, MulDiv(2880, dpi, 1440), 4) << "two inches apart";
   const int half = dpi / 2;
-  auto post = [&](UINT msg, WPARAM keys, int x, int y) { PostMessageA(control, msg, keys, MAKELPARAM(x, y)); };
-  auto drag = [&](int x, int y, int dx, int dy) {
-    post(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
-    post(WM_MOUSEMOVE, MK_LBUTTON, x + dx / 2, y + dy / 2);
-    post(WM_MOUSEMOVE, MK_LBUTTON, x + dx, y + dy);
-    post(WM_LBUTTONUP, 0, x + dx, y + dy);
-  };
+  auto drag = [&](int x, int y, int dx, int dy) { DragAlong(control, {{x, y}, {x + dx / 2, y + dy / 2}, {x + dx, y + dy}}); };
   // The right handle half an inch right: the box is wider, its left stays.
   drag(int(right.x), int(right.y), half, 0);
   const Pixels wider = CaptureWhen(r, [&](const Pixels& p) {
     const std::vector<POINT> h = handles(p);
-    return !h.empty() && std::abs(rightmost(h).x - (right.x + half)) <= 2;
+    // Both sides where they belong: a picture caught mid-paint has some
+    // handles old and some new.
+    return !h.empty() && std::abs(Rightmost(h).x - (right.x + half)) <= 2 && std::abs(Leftmost(h).x - left.x) <= 2;
   });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_box_wider.png"), wider));
-  EXPECT_NEAR(rightmost(handles(wider)).x, right.x + half, 2) << "the right side half an inch further";
-  EXPECT_NEAR(leftmost(handles(wider)).x, left.x, 2) << "the left side where it was";
+  EXPECT_NEAR(Rightmost(handles(wider)).x, right.x + half, 2) << "the right side half an inch further";
+  EXPECT_NEAR(Leftmost(handles(wider)).x, left.x, 2) << "the left side where it was";
   // The left edge, below its handle, half an inch right: the box moves.
   drag(int(left.x), int(left.y) + 3 * hs, half, 0);
   const Pixels moved = CaptureWhen(r, [&](const Pixels& p) {
     const std::vector<POINT> h = handles(p);
-    return !h.empty() && std::abs(leftmost(h).x - (left.x + half)) <= 2;
+    return !h.empty() && std::abs(Leftmost(h).x - (left.x + half)) <= 2 &&
+           std::abs(Rightmost(h).x - (right.x + 2 * half)) <= 2;
   });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_box_moved.png"), moved));
-  EXPECT_NEAR(leftmost(handles(moved)).x, left.x + half, 2) << "moved half an inch right";
-  EXPECT_NEAR(rightmost(handles(moved)).x, right.x + 2 * half, 2) << "keeping its new width";
-  PostMessageA(control, WM_COMMAND, 640, 0);
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 20000), WAIT_OBJECT_0);
-  const std::string saved = ReadAll(file);
+  EXPECT_NEAR(Leftmost(handles(moved)).x, left.x + half, 2) << "moved half an inch right";
+  EXPECT_NEAR(Rightmost(handles(moved)).x, right.x + 2 * half, 2) << "keeping its new width";
+  const std::string saved = SaveCloseAndRead(frame, control, child, file);
   const int step = MulDiv(half, 1440, dpi);
   EXPECT_NE(saved.find("\\dpx" + std::to_string(1440 + step) + "\\"), std::string::npos) << saved;
   EXPECT_NE(saved.find("\\dpxsize" + std::to_string(2880 + step) + "\\"), std::string::npos) << saved;
-  DeleteFileA(file.c_str());
-  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+  RemoveWithBackup(file);
 }
 
 // A line object holding the cursor shows a handle at each end; its right end
 // dragged down and right by posted mouse messages makes a falling line, and
-// the saved document has the new end points.
-TEST(WrxViewTest, ALineObjectsEndIsDraggedToANewPoint) {
-  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\pard First paragraph of the page.\\par"
-                    "\\pard{\\do\\dobxmargin\\dobypara\\dpline\\dpptx0\\dppty0\\dpptx1440\\dppty0\\dpx4320\\dpy200"
-                    "\\dpxsize1440\\dpysize0\\dplinesolid\\dplinew20}";
-  for (int i = 1; i <= 6; ++i) rtf += "\\pard Body paragraph " + std::to_string(i) + " below.\\par";
-  rtf += "}";
-  const std::string file = TempDocument("wrxline_", rtf);
+// the saved document has the new end points. Its body dragged shows the
+// line on its way (not a box) and moves it; Delete asks and takes it away.
+TEST(WrxViewTest, ALineObjectIsDraggedByItsEndAndBodyAndDeleted) {
+  const std::string file = TempDocument(
+      "wrxline_", ObjectDocument("\\dpline\\dpptx0\\dppty0\\dpptx1440\\dppty0\\dpx4320\\dpy200\\dpxsize1440\\dpysize0"
+                                 "\\dplinesolid\\dplinew20",
+                                 "below."));
   ASSERT_FALSE(file.empty());
   ChildGuard child;
-  HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x420 \"" + file + "\"", 700, 420);
+  HWND control = nullptr;
+  HWND frame = OpenPageView(child, file, 700, 420, &control);
   ASSERT_NE(frame, nullptr);
-  HWND control = GetWindow(frame, GW_CHILD);
-  ASSERT_NE(control, nullptr);
-  ASSERT_TRUE(Painted(control));
-  SendMessageA(control, WM_COMMAND, 674, 0);
   SendMessageA(control, WM_COMMAND, 612, 0);  // the document's start
   SendMessageA(control, WM_COMMAND, 603, 0);  // down onto the line's own paragraph
-  RECT r;
-  GetClientRect(control, &r);
-  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const RECT r = ClientOnScreen(control);
   const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top};
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-  const int hs = std::max(3, MulDiv(100, dpi, 1440));
-  auto handles = [&all, hs](const Pixels& p) {
-    std::vector<POINT> found;
-    for (LONG y = all.top + 1; y + hs + 1 < all.bottom; ++y)
-      for (LONG x = all.left + 1; x + hs + 1 < all.right; ++x) {
-        if (p.At(int(x), int(y)) != 0x000000) continue;
-        if (p.Count(RECT{x, y, x + hs, y + hs}, 0x000000) != hs * hs) continue;
-        // A handle sits on the line: little black around it but the line.
-        if (p.Count(RECT{x - 2, y - 2, x + hs + 2, y + hs + 2}, 0x000000) > hs * hs + 8) continue;
-        found.push_back(POINT{x + hs / 2, y + hs / 2});
-      }
-    return found;
-  };
+  const int dpi = ScreenDpi();
+  const int hs = HandleSize(dpi);
+  // A handle sits on the line: little black around it but the line.
+  auto handles = [&all, hs](const Pixels& p) { return FindHandles(p, all, hs, 2, 8); };
   const Pixels before = CaptureWhen(r, [&](const Pixels& p) { return handles(p).size() == 2; });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_line_handles.png"), before));
   const std::vector<POINT> ends = handles(before);
@@ -1946,24 +2116,72 @@ TEST(WrxViewTest, ALineObjectsEndIsDraggedToANewPoint) {
   EXPECT_NEAR(right.x - left.x, dpi, 3) << "an inch long";
   EXPECT_NEAR(right.y, left.y, 1) << "level";
   const int half = dpi / 2;
-  PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(right.x, right.y));
-  PostMessageA(control, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(right.x + half / 2, right.y + half / 2));
-  PostMessageA(control, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(right.x + half, right.y + half));
-  PostMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(right.x + half, right.y + half));
+  DragFromTo(control, right, POINT{right.x + half, right.y + half});
   const Pixels after = CaptureWhen(r, [&](const Pixels& p) {
     const std::vector<POINT> h = handles(p);
     return h.size() == 2 && std::abs(std::max(h[0].y, h[1].y) - (left.y + half)) <= 2;
   });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_line_dragged.png"), after));
-  PostMessageA(control, WM_COMMAND, 640, 0);
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 20000), WAIT_OBJECT_0);
-  const std::string saved = ReadAll(file);
+  SendMessageA(control, WM_COMMAND, 640, 0);
+  std::string saved = ReadAll(file);
   const int step = MulDiv(half, 1440, dpi);
   EXPECT_NE(saved.find("\\dpline\\dpptx0\\dppty0\\dpptx" + std::to_string(1440 + step) + "\\dppty" +
                        std::to_string(step) + "\\"),
             std::string::npos)
       << saved;
-  DeleteFileA(file.c_str());
-  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+
+  // The falling line's body pressed at its middle and held half an inch to
+  // the right: the line shows where it would go, not the box around it.
+  const POINT tip{right.x + half, right.y + half};
+  const POINT middle{(left.x + tip.x) / 2, (left.y + tip.y) / 2};
+  PostMouse(control, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+  PostMouse(control, WM_MOUSEMOVE, MK_LBUTTON, POINT{middle.x + half / 2, middle.y + 2});
+  PostMouse(control, WM_MOUSEMOVE, MK_LBUTTON, POINT{middle.x + half, middle.y});
+  // Points along the moved line, and the corners of the box around it.
+  auto along = [&](const Pixels& p) {
+    int inked = 0;
+    for (int k = 1; k < 10; ++k) {
+      const int x = int(left.x + half + (tip.x - left.x) * k / 10), y = int(left.y + (tip.y - left.y) * k / 10);
+      inked += p.Count(RECT{x - 1, y - 1, x + 2, y + 2}, 0x000000) > 0;
+    }
+    return inked;
+  };
+  const RECT corners[2] = {{tip.x + half - 1, left.y - 1, tip.x + half + 2, left.y + 2},
+                           {left.x + half - 1, tip.y - 1, left.x + half + 2, tip.y + 2}};
+  const Pixels band = CaptureWhen(r, [&](const Pixels& p) { return along(p) >= 8; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_line_body_band.png"), band));
+  EXPECT_GE(along(band), 8) << "the line drawn where it would go";
+  for (const RECT& c : corners) EXPECT_EQ(band.Count(c, 0x000000), 0) << "no box: " << c.left << "," << c.top;
+  PostMouse(control, WM_LBUTTONUP, 0, POINT{middle.x + half, middle.y});
+  const Pixels moved = CaptureWhen(r, [&](const Pixels& p) {
+    const std::vector<POINT> h = handles(p);
+    return h.size() == 2 && std::abs(std::min(h[0].x, h[1].x) - (left.x + half)) <= 2;
+  });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_line_body_moved.png"), moved));
+  SendMessageA(control, WM_COMMAND, 640, 0);
+  saved = ReadAll(file);
+  EXPECT_NE(saved.find("\\dpx" + std::to_string(4320 + step) + "\\"), std::string::npos) << "moved: " << saved;
+
+  // Delete with the line holding the cursor asks, and Yes takes it away.
+  PostMessageA(control, WM_KEYDOWN, VK_DELETE, 1);
+  PostMessageA(control, WM_KEYUP, VK_DELETE, LPARAM(0xC0000001));
+  HWND question = testwin::WaitForWindowOf(child.pi.dwProcessId, "#32770");
+  ASSERT_NE(question, nullptr) << "Delete asks first";
+  char text[80] = "";
+  GetDlgItemTextA(question, 0xFFFF, text, sizeof text);
+  EXPECT_STREQ(text, "Delete current drawing object?");
+  {
+    RECT box;
+    GetWindowRect(question, &box);
+    EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_line_delete_question.png"), CaptureScreen(box)));
+  }
+  PostMessageA(question, WM_COMMAND, IDYES, 0);
+  for (int tries = 0; tries < 600 && IsWindow(question); ++tries) Sleep(50);
+  const Pixels gone = CaptureWhen(r, [&](const Pixels& p) { return handles(p).empty(); });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_line_deleted.png"), gone));
+  EXPECT_TRUE(handles(gone).empty()) << "no line, no handles";
+  saved = SaveCloseAndRead(frame, control, child, file);
+  EXPECT_EQ(saved.find("\\dpline"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Body paragraph 1 below."), std::string::npos) << "the text stays: " << saved;
+  RemoveWithBackup(file);
 }
