@@ -30,6 +30,9 @@ struct FileListHooks {
   void (*openFileList)(const char* path, const char* title);
   // A download was queued: the open folder's pending-download marks follow.
   void (*downloadQueued)();
+  // The plain-file editor on the file, titled so; its OK saves the file and
+  // queues the resume's upload.
+  void (*editPlainFile)(const char* path, const char* title);
 };
 extern FileListHooks g_fileListHooks;
 extern const FileListHooks kDefaultFileListHooks;  // opens nothing

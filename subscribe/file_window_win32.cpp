@@ -262,6 +262,14 @@ void OnDvnFulOk(HWND dialog) {
   EndDialog(dialog, 1);
 }
 
+// A library's letter and number ("L3") and the chosen one, which the
+// selection list names with its section letter ("S3"): the same library.
+bool SameLibrary(const std::string& row, const std::string& chosen) {
+  auto letter = [](char c) { return c == 'L' || c == 'l' || c == 'S' || c == 's'; };
+  if (row.size() < 2 || chosen.size() < 2 || !letter(row[0]) || !letter(chosen[0])) return false;
+  return SameText1252(row.substr(1), chosen.substr(1));
+}
+
 INT_PTR CALLBACK DvnFulProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: {
@@ -276,7 +284,7 @@ INT_PTR CALLBACK DvnFulProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         if (SendMessageA(section, CB_GETLBTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof row)) continue;
         SendMessageA(section, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(row));
         const std::string text = row;
-        if (!mine.empty() && SameText1252(text.substr(0, text.find('_')), mine)) SendMessageA(section, CB_SETCURSEL, i, 0);
+        if (SameLibrary(text.substr(0, text.find('_')), mine)) SendMessageA(section, CB_SETCURSEL, i, 0);
       }
       if (SendMessageA(section, CB_GETCURSEL, 0, 0) < 0) SendMessageA(section, CB_SETCURSEL, 0, 0);
       HWND type = GetDlgItem(dialog, IDC_DVNFUL_TYPE);
@@ -685,7 +693,7 @@ void QueueUploadCommand(const char* folder, const char* file) { QueueFileUpload(
 void QueueEraseCommand(const char* folder, const char* file) { QueueFileErase(folder, file); }
 }  // namespace
 
-const FileListHooks kDefaultFileListHooks = {[](const char*, const char*) {}, [] {}};
+const FileListHooks kDefaultFileListHooks = {[](const char*, const char*) {}, [] {}, [](const char*, const char*) {}};
 FileListHooks g_fileListHooks = kDefaultFileListHooks;
 
 void TopicFilePath(const char* folder, char* path, size_t size, int kind) {

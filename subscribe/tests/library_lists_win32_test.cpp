@@ -145,19 +145,22 @@ TEST_F(LibraryListsTest, ADravenetUploadNeedsTheAgreementAndAShortNameAndGoesToI
   const std::string file = dir_.Path("tools.zip"), longFile = dir_.Path("fifteen_chars.z");
   ASSERT_TRUE(testfs::WriteWholeFile(file, "0123456789"));
   ASSERT_TRUE(testfs::WriteWholeFile(longFile, "0123456789"));
+  // The library as "Select Library" names it, with its section letter, is
+  // the same library in the upload's list.
   struct Case {
     std::string path;
+    const char* chosen;
     const char* agreement;
     const char* refusal;  // null: queued
   } cases[] = {
-      {longFile, "AGREE", "The service does not support long filenames.\nPlease rename the file and try again."},
-      {file, "I do", nullptr},
-      {file, "agree", nullptr},
+      {longFile, "garden/L3", "AGREE", "The service does not support long filenames.\nPlease rename the file and try again."},
+      {file, "garden/L3", "I do", nullptr},
+      {file, "garden/S3", "agree", nullptr},
   };
   for (const Case& c : cases) {
     static const Case* current;
     current = &c;
-    lstrcpynA(g_chosenLibrary, "garden/L3", sizeof g_chosenLibrary);
+    lstrcpynA(g_chosenLibrary, c.chosen, sizeof g_chosenLibrary);
     Recorded().boxes.clear();
     testwin::DriveNextDialog([](HWND d) {
       char row[100] = "";
