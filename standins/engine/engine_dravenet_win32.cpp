@@ -115,10 +115,20 @@ bool Search(const std::vector<std::string>& args, const std::string& service, co
     const std::string key = forum + "/L" + std::to_string(number), name = LibraryName(hostDir, forum, number);
     const std::string folder = service + ":" + key + (name.empty() ? "" : "_" + name), date = Today();
     const std::vector<std::string> entries = Entries(LibraryDir(hostDir, key));
+    // An entry's message is written by its file name (a library's thread
+    // list shows that column as "Filename"), its subject the description.
     for (size_t i = 0; i < entries.size(); i++) {
-      const std::string file = entries[i].substr(0, entries[i].find(' '));
-      const std::string body = "Subject: " + entries[i] + "\r\nFilename: " + file + "\r\n\r\n" + entries[i] + "\r\n";
-      *messages += ImportMessageText({folder, static_cast<long>(i + 1), "librarian", date, 0}, body);
+      const std::string& entry = entries[i];
+      const std::string file = entry.substr(0, entry.find(' '));
+      // "<file> <size> <description>"
+      size_t about = entry.find(' ');
+      for (int word = 0; word < 2 && about != std::string::npos; word++) {
+        about = entry.find_first_not_of(' ', about);
+        if (word == 0 && about != std::string::npos) about = entry.find(' ', about);
+      }
+      const std::string description = about == std::string::npos ? "" : entry.substr(about);
+      const std::string body = "Subject: " + description + "\r\nFilename: " + file + "\r\n\r\n" + entry + "\r\n";
+      *messages += ImportMessageText({folder, static_cast<long>(i + 1), file, date, 0}, body);
     }
   }
   return true;

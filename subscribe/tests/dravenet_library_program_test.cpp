@@ -261,6 +261,9 @@ void Resumes() {
   ASSERT_TRUE(TurnUntil([] { return ResumesWindow() != nullptr; }));
   HWND list = GetDlgItem(ResumesWindow(), IDC_RESUMES_LIST);
   EXPECT_EQ(ListRows(list), (std::vector<std::string>{"Abcdefghij\tabcdefg0.res", "Abcdefghzz\tabcdefgh.res"}));
+  // (The import that follows the connection may bring the thread list forward.)
+  SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(ResumesWindow()), 0);
+  Turns(5);
   Shot(ResumesWindow(), "resumes_window_collected.png");
   SendMessageA(list, LB_SETCURSEL, 0, 0);
   PostMessageA(ResumesWindow(), WM_COMMAND, IDOK, 0);
