@@ -254,3 +254,45 @@ TEST_F(LibraryListsTest, DownloadWithoutANameAsksForAQuorlTopicWithoutFilesAndQu
   g_prompt = savedPrompt;
 }
 }  // namespace
+
+namespace {
+// A disk that fills during a copy: the local topic's file of that name stays
+// as it was, no part of the copy is left, and the user is told.
+int s_writes;
+size_t FullAfterOneBlock(const void* data, size_t size, FILE* out) {
+  return ++s_writes > 1 ? size / 2 : std::fwrite(data, 1, size, out);
+}
+
+TEST_F(LibraryListsTest, ACopyThatMeetsAFullDiskKeepsTheFileItWouldReplaceAndSaysSo) {
+  ConfRec local = {};
+  lstrcpynA(local.name, "local:notes/demo", sizeof local.name);
+  lstrcpynA(local.baseName, "local\\notes\\demo.log", sizeof local.baseName);
+  Conferences.Append(&local);
+  InstallConferenceList();
+  ASSERT_TRUE(dir_.MakeDir("local"));
+  ASSERT_TRUE(dir_.MakeDir("local\\notes"));
+  ASSERT_TRUE(dir_.MakeDir("local\\notes\\demo.dir"));
+  ASSERT_TRUE(dir_.Write("local\\notes\\demo.dir\\big.txt", "the old file"));
+  const std::string source = dir_.Path("big.txt");
+  ASSERT_TRUE(testfs::WriteWholeFile(source, std::string(5000, 'x')));
+  struct Case {
+    CopyFileHooks hooks;
+    const char* status;
+    std::string kept;
+  } cases[] = {
+      {{FullAfterOneBlock}, "File not transferred", "the old file"},
+      {kDefaultCopyFileHooks, "File has been transferred successfully", std::string(5000, 'x')},
+  };
+  for (const Case& c : cases) {
+    s_writes = 0;
+    g_copyFileHooks = c.hooks;
+    Recorded().status.clear();
+    EXPECT_EQ(QueueFileUpload("local:notes/demo", source.c_str()), 1);
+    g_copyFileHooks = kDefaultCopyFileHooks;
+    EXPECT_NE(std::find(Recorded().status.begin(), Recorded().status.end(), c.status), Recorded().status.end())
+        << c.status;
+    EXPECT_EQ(dir_.Read("local\\notes\\demo.dir\\big.txt"), c.kept);
+    EXPECT_FALSE(testfs::FileExists(dir_.Path("local\\notes\\demo.dir\\big.txt.new")));
+  }
+}
+}  // namespace
