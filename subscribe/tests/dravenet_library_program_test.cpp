@@ -26,6 +26,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/import_text.h"
 #include "msgbase/topic_open.h"
+#include "online/script_cmd.h"
 #include "resources/command_ids.h"
 #include "resources/subscribe_ids.h"
 #include "shell/frame.h"
@@ -149,7 +150,38 @@ void SearchLibraries() {
   EXPECT_EQ(Outbasket().find("Refresh Library List"), std::string::npos) << Outbasket();
   EXPECT_FALSE(Arrived("dvn:garden/L1_Pictures").empty()) << Folders();
   EXPECT_FALSE(Arrived("dvn:garden/L3_Garden_Tools").empty()) << Folders();
-  EXPECT_TRUE(Folder("dvn:garden/L2_Sounds").empty());
+  EXPECT_TRUE(Folder("dvn:garden/L2_Sounds").empty()) << "not asked for";
+}
+
+// The scheduler's library update ("updatelib", as its job hands it over):
+// the connection fills the library and stamps the job, and the search dialog
+// then counts the library's age from that stamp.
+void UpdateALibrary() {
+  g_boxes.clear();
+  ASSERT_EQ(AddFolderScriptCmdTitled("dvn", "?/?", "!updatelib\xffgarden\xff" "2\xff.",
+                                     "Update Library List"),
+            2)
+      << (g_boxes.empty() ? "" : g_boxes.back());
+  ASSERT_TRUE(Connect(kActionsOnly)) << ReadWholeFile(g_data + "host\\engine.log");
+  const std::string sounds = Arrived("dvn:garden/L2_Sounds");
+  ASSERT_FALSE(sounds.empty()) << Folders();
+  char stamp[64] = "";
+  GetPrivateProfileStringA("Last Updated", "garden/L2", "", stamp, sizeof stamp, (g_data + "dvn\\sched.ini").c_str());
+  EXPECT_NE(stamp[0], 0) << "the job's stamp";
+  Open(sounds);
+  EXPECT_EQ(g_topic.last, 1);
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_REFRESH_FILE_LISTS, 0);
+  ASSERT_TRUE(TurnUntil([] { return Dialog("Search Forum Libraries - Garden") != nullptr; })) << "LibLists";
+  HWND search = Dialog("Search Forum Libraries - Garden");
+  char text[100] = "";
+  GetDlgItemTextA(search, IDC_LIBS_SECTIONS, text, sizeof text);
+  EXPECT_STREQ(text, "2");
+  GetDlgItemTextA(search, IDC_LIBS_AGE, text, sizeof text);
+  EXPECT_STREQ(text, "1") << "updated today";
+  Shot(search, "dvn_liblists_age.png");
+  PostMessageA(search, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(TurnUntil([] { return Dialog("Search Forum Libraries - Garden") == nullptr; }));
+  EXPECT_EQ(Outbasket().find("Refresh Library List"), std::string::npos) << "Cancel queues nothing";
 }
 
 void DownloadAnEntry() {
@@ -320,6 +352,7 @@ void Script() {
   g_prompt.answer = KeepSuggestion;
   g_user.showPostIts = 0;
   SearchLibraries();
+  if (!::testing::Test::HasFatalFailure()) UpdateALibrary();
   if (!::testing::Test::HasFatalFailure()) DownloadAnEntry();
   if (!::testing::Test::HasFatalFailure()) UploadAFile();
   if (!::testing::Test::HasFatalFailure()) Resumes();
@@ -356,7 +389,7 @@ class DravenetLibraryProgram : public ::testing::Test {
         {"dvn\\dvn.cnf",
          "; dvn service\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
          "Q50'Download file' fdl LibraryDownload\\n%c\\n%d\\n\r\n"
-         "Q40'Update Library List' updatelib UpdateLibrary\\n%1\\n%2\\n%3\\n\r\n"
+         "Q40'Update Library List' updatelib UpdateLibrary\\n%a\\n%a\\n%a\\n\r\n"
          "Q0'Collect resume' rresume GetResume\\n%a\\n%a\\n\r\n"
          "Q0'Get resume' getresume GetOwnResume\\n%a\\n\r\n"
          "Q0'Put resume' putresume PutResume\\n%F\\n\r\n"},
