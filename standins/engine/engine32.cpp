@@ -40,6 +40,8 @@
 //                                               a file the library lacks stays unconfirmed
 //   FileUpload, ModUpload "n", folder, path    the file into the library's uploads\; an upload's
 //                                               block of <data>*.ed appended to uploads\notices.ed
+//   UploadFile "n", library, path, ...         the same into the library's folder (Dravenet's
+//                                               own: engine_dravenet.h)
 //   ModRename "n", folder, old, new            renamed in the library
 //   ModErase, MailErase "n", folder, file      erased from it
 //   NewSearchLibrary, UpdateLibrary            each library's entries (H libs\<forum>\L<n>\list.fil)
