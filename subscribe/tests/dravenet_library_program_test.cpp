@@ -334,6 +334,8 @@ void Resumes() {
     return editor != nullptr;
   })) << "the resume's editor";
   Shot(editor, "resume_editor.png");
+  // Opened with its line ends made plain.
+  EXPECT_EQ(ReadWholeFile(g_data + "quorl\\resume.txt"), "demo\nKeeps a small garden.\n");
   // Its OK keeps the file and sends it with the next connection.
   PostMessageA(editor, WM_COMMAND, ID_EDITOR_OK, 0);
   ASSERT_TRUE(TurnUntil([] { return QuorlOutbasket().find("script:\tPut resume") != std::string::npos; }))
