@@ -17,6 +17,7 @@
 #include "browser/thread_list.h"
 #include "compose/addr_book.h"
 #include "compose/compose.h"
+#include "compose/editor_state.h"
 #include "compose/markup_view.h"
 #include "compose/picture_view.h"
 #include "compose/message_view.h"
@@ -548,6 +549,9 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
   InstallLibraryLists();
   InstallResumes();
   g_composeHooks.queuePutResume = [] { QueuePutResume(); };
+  g_fileListHooks.editPlainFile = [](const char* path, const char* title) {
+    if (HWND editor = OpenEditor(EDITOR_PLAIN_FILE, path, path, 0)) SetWindowTextA(editor, title);
+  };
   g_sectionHooks.selectService = SelectService;
   InstallSubscribeList();
   g_markHooks.canModerateTopic = CanModerateTopic;

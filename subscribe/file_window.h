@@ -3,6 +3,7 @@
 // downloads, uploads, erasures and renames of library files.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 
 // The path of a folder's companion file of that kind (0 .fil, 1 .mod, 2
 // .fdr, 3 .dir, other: the stem); empty when the folder is not in the list.
@@ -18,9 +19,16 @@ int QueueFileFinderDownload(const char* service);
 int QueueFileUpload(const char* folder, const char* file);
 int QueueFileErase(const char* folder, const char* name);
 int QueueFileRename(const char* folder, const char* oldName, const char* newName);
-// Copies a file, checking every write; a failed copy leaves no part behind.
-// 1 when the whole file was copied.
+// Copies a file, checking every write; a failed copy leaves no part behind
+// and a file it would have replaced as it was. 1 when the whole file was
+// copied.
 int CopyFileWithProgress(const char* source, const char* destination);
+// Its block writes (fwrite's form), where a test makes the disk full.
+struct CopyFileHooks {
+  size_t (*write)(const void* data, size_t size, FILE* out);
+};
+extern CopyFileHooks g_copyFileHooks;
+extern const CopyFileHooks kDefaultCopyFileHooks;
 
 // Puts the window and its commands into the program's tables.
 void InstallFileWindow();
@@ -30,6 +38,9 @@ struct FileListHooks {
   void (*openFileList)(const char* path, const char* title);
   // A download was queued: the open folder's pending-download marks follow.
   void (*downloadQueued)();
+  // The plain-file editor on the file, titled so; its OK saves the file and
+  // queues the resume's upload.
+  void (*editPlainFile)(const char* path, const char* title);
 };
 extern FileListHooks g_fileListHooks;
 extern const FileListHooks kDefaultFileListHooks;  // opens nothing

@@ -262,6 +262,14 @@ void OnDvnFulOk(HWND dialog) {
   EndDialog(dialog, 1);
 }
 
+// A library's letter and number ("L3") and the chosen one, which the
+// selection list names with its section letter ("S3"): the same library.
+bool SameLibrary(const std::string& row, const std::string& chosen) {
+  auto letter = [](char c) { return c == 'L' || c == 'l' || c == 'S' || c == 's'; };
+  if (row.size() < 2 || chosen.size() < 2 || !letter(row[0]) || !letter(chosen[0])) return false;
+  return SameText1252(row.substr(1), chosen.substr(1));
+}
+
 INT_PTR CALLBACK DvnFulProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: {
@@ -276,7 +284,7 @@ INT_PTR CALLBACK DvnFulProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         if (SendMessageA(section, CB_GETLBTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof row)) continue;
         SendMessageA(section, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(row));
         const std::string text = row;
-        if (!mine.empty() && SameText1252(text.substr(0, text.find('_')), mine)) SendMessageA(section, CB_SETCURSEL, i, 0);
+        if (SameLibrary(text.substr(0, text.find('_')), mine)) SendMessageA(section, CB_SETCURSEL, i, 0);
       }
       if (SendMessageA(section, CB_GETCURSEL, 0, 0) < 0) SendMessageA(section, CB_SETCURSEL, 0, 0);
       HWND type = GetDlgItem(dialog, IDC_DVNFUL_TYPE);
@@ -685,7 +693,7 @@ void QueueUploadCommand(const char* folder, const char* file) { QueueFileUpload(
 void QueueEraseCommand(const char* folder, const char* file) { QueueFileErase(folder, file); }
 }  // namespace
 
-const FileListHooks kDefaultFileListHooks = {[](const char*, const char*) {}, [] {}};
+const FileListHooks kDefaultFileListHooks = {[](const char*, const char*) {}, [] {}, [](const char*, const char*) {}};
 FileListHooks g_fileListHooks = kDefaultFileListHooks;
 
 void TopicFilePath(const char* folder, char* path, size_t size, int kind) {
@@ -780,19 +788,18 @@ HWND ShowCopyProgress() {
                        bar, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCopyProgressId)), Module(), nullptr);
 }
 
+namespace {
+size_t WriteBlock(const void* data, size_t size, FILE* out) { return std::fwrite(data, 1, size, out); }
+}  // namespace
+const CopyFileHooks kDefaultCopyFileHooks = {WriteBlock};
+CopyFileHooks g_copyFileHooks = kDefaultCopyFileHooks;
+
 int CopyFileWithProgress(const char* source, const char* destination) {
   HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   FILE* in = fileopen(source, 0, "rb", 0);
   if (!in) {
     SetCursor(before);
     WarnBoxF("Can't create file '%s'", source);
-    return 0;
-  }
-  FILE* out = std::fopen(destination, "wb");
-  if (!out) {
-    fileclose(in);
-    SetCursor(before);
-    WarnBoxF("Can't create file '%s'", destination);
     return 0;
   }
   char status[MAX_PATH + 40];
@@ -804,26 +811,33 @@ int CopyFileWithProgress(const char* source, const char* destination) {
   const int range = static_cast<int>(std::min<int64_t>(blocks, 32767));
   HWND progress = ShowCopyProgress();
   if (progress) SendMessageA(progress, kProgressSetRange, static_cast<WPARAM>(range), 0);
-  char block[1024];
-  bool ok = true;
-  int64_t copied = 0;
-  for (size_t n; ok && (n = std::fread(block, 1, sizeof block, in)) > 0;) {
-    ok = std::fwrite(block, 1, n, out) == n;
-    if (progress && (++copied % 64) == 0) {
-      SendMessageA(progress, kProgressSetPosition, static_cast<WPARAM>(std::min<int64_t>(range, copied * range / blocks)), 0);
-      UpdateWindow(progress);
+  // The copy goes to a new file beside the destination, which takes its
+  // place only when every block was written: a full disk leaves a file of
+  // that name as it was and no part of the copy.
+  bool opened = false;
+  const std::string temp = std::string(destination) + ".new";
+  const bool ok = WriteFileSafelyVia(destination, temp.c_str(), [&](FILE* out) {
+    opened = true;
+    char block[1024];
+    int64_t copied = 0;
+    for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) {
+      if (g_copyFileHooks.write(block, n, out) != n) return false;
+      if (progress && (++copied % 64) == 0) {
+        SendMessageA(progress, kProgressSetPosition,
+                     static_cast<WPARAM>(std::min<int64_t>(range, copied * range / blocks)), 0);
+        UpdateWindow(progress);
+      }
     }
-  }
-  ok = ok && !std::ferror(in);
-  ok = std::fclose(out) == 0 && ok;
+    return !std::ferror(in);
+  });
   fileclose(in);
   if (progress) {
     SendMessageA(progress, kProgressSetPosition, 32767, 0);
     DestroyWindow(progress);
   }
-  if (!ok) DeleteFileA(destination);
   setstatus("");
   SetCursor(before);
+  if (!opened) WarnBoxF("Can't create file '%s'", destination);
   return ok ? 1 : 0;
 }
 

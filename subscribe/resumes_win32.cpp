@@ -18,6 +18,7 @@
 #include "core/fileio.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
+#include "core/safe_write.h"
 #include "core/service_keys.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
@@ -323,7 +324,24 @@ void ShowResume() {
   std::vector<char> shown(s_service.begin(), s_service.end());
   shown.push_back(0);
   FixNameCase(shown.data());
-  g_fileListHooks.openFileList(path.c_str(), (std::string("Edit Resume - ") + shown.data()).c_str());
+  // Line ends made plain LF, written through a new file beside the resume so
+  // that a failed write leaves it as it was.
+  std::string text;
+  if (FILE* in = std::fopen(path.c_str(), "rb")) {
+    char line[4096];
+    while (std::fgets(line, sizeof line, in)) {
+      std::string piece = line;
+      const bool ended = !piece.empty() && piece.back() == '\n';
+      piece.erase(std::remove_if(piece.begin(), piece.end(), [](char c) { return c == '\r' || c == '\n'; }),
+                  piece.end());
+      text += piece;
+      if (ended) text += '\n';
+    }
+    std::fclose(in);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    WriteFileSafely(path.c_str(), [&](FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); });
+  }
+  g_fileListHooks.editPlainFile(path.c_str(), (std::string("Edit Resume - ") + shown.data()).c_str());
 }
 
 int QueuePutResume() {

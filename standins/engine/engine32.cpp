@@ -40,7 +40,8 @@
 //                                               a file the library lacks stays unconfirmed
 //   FileUpload, ModUpload "n", folder, path    the file into the library's uploads\; an upload's
 //                                               block of <data>*.ed appended to uploads\notices.ed
-//   UploadFile "n", library, path, ...         Dravenet's upload: the same into the library's folder
+//   UploadFile "n", library, path, ...         the same into the library's folder (Dravenet's
+//                                               own: engine_dravenet.h)
 //   ModRename "n", folder, old, new            renamed in the library
 //   ModErase, MailErase "n", folder, file      erased from it
 //   NewSearchLibrary, UpdateLibrary            each library's entries (H libs\<forum>\L<n>\list.fil)
@@ -50,6 +51,8 @@
 // Names that would leave their directory ("..", "\", ":") confirm nothing.
 // At the end of each run every member's H folders\<name>\*.txt is reported
 // too. What is reported moves to H folders\<name>\delivered\.
+//
+// Dravenet's libraries answer their own statements (engine_dravenet.h).
 //
 // The catch-up statements (engine_catchup_win32.cpp):
 //   Recon "n"                                  the numbers each "join" of <data>point.bsc lists
@@ -90,6 +93,7 @@
 #include "msgbase/prune_rules.h"
 #include "online/schedule.h"
 #include "standins/engine/engine_catchup.h"
+#include "standins/engine/engine_dravenet.h"
 #include "standins/engine/engine_host.h"
 
 namespace {
@@ -544,6 +548,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     Append(serviceHost + "sent.log", record + "\r\n");
     if (IsCatchUpWord(word)) {
       if (!AnswerCatchUp(word, args, service, dataDir, serviceHost, &catchUpMessages)) continue;
+    } else if (IsDravenetLibraryWord(word, service)) {
+      if (!AnswerDravenetLibrary(word, args, service, dataDir, serviceHost, ini, &libraryMessages)) continue;
     } else if (IsLibraryWord(word)) {
       if (!AnswerLibrary(word, args, service, dataDir, serviceHost, &libraryMessages)) continue;
     } else {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -118,6 +119,30 @@ void FileWindowScript() {
   ASSERT_TRUE(TurnUntil([] { return Dialog("Insert File List") != nullptr; })) << "the insert dialog";
   HWND insert = Dialog("Insert File List");
   EXPECT_EQ(IsDlgButtonChecked(insert, IDC_MOD_POOL_FILE), BST_CHECKED);
+  // Filename picks one of the topic's files from its directory.
+  char typed[MAX_PATH] = "";
+  GetDlgItemTextA(insert, IDC_MOD_NAME, typed, sizeof typed);
+  PostMessageA(insert, WM_COMMAND, IDC_MOD_BROWSE, 0);
+  ASSERT_TRUE(TurnUntil([] { return Dialog("File List") != nullptr; })) << "the directory's list";
+  HWND files = GetDlgItem(Dialog("File List"), IDC_DIRLIST_LIST);
+  const int fileCount = static_cast<int>(SendMessageA(files, LB_GETCOUNT, 0, 0));
+  ASSERT_GT(fileCount, 0);
+  std::vector<std::string> names;
+  for (int i = 0; i < fileCount; ++i) {
+    char name[MAX_PATH] = "";
+    if (SendMessageA(files, LB_GETTEXTLEN, i, 0) < static_cast<LRESULT>(sizeof name))
+      SendMessageA(files, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
+    names.push_back(name);
+  }
+  for (const std::string& name : names) EXPECT_TRUE(testfs::FileExists(stem + ".dir\\" + name)) << name;
+  SendMessageA(files, LB_SETCURSEL, fileCount - 1, 0);
+  EXPECT_TRUE(testwin::SaveWindowPng(Dialog("File List"), testwin::ScreenshotDirectory() + "file_window_dirlist.png"));
+  PostMessageA(Dialog("File List"), WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([] { return Dialog("File List") == nullptr; }));
+  char picked[MAX_PATH] = "";
+  GetDlgItemTextA(insert, IDC_MOD_NAME, picked, sizeof picked);
+  EXPECT_EQ(picked, names.back());
+  SetDlgItemTextA(insert, IDC_MOD_NAME, typed);
   CheckRadioButton(insert, IDC_MOD_TOPIC_FILE, IDC_MOD_NOTE, IDC_MOD_TEXT_COMMENT);
   SetDlgItemTextA(insert, IDC_MOD_COMMENT, "Files of the notes");
   EXPECT_TRUE(testwin::SaveWindowPng(insert, testwin::ScreenshotDirectory() + "file_window_insert.png"));

@@ -145,19 +145,22 @@ TEST_F(LibraryListsTest, ADravenetUploadNeedsTheAgreementAndAShortNameAndGoesToI
   const std::string file = dir_.Path("tools.zip"), longFile = dir_.Path("fifteen_chars.z");
   ASSERT_TRUE(testfs::WriteWholeFile(file, "0123456789"));
   ASSERT_TRUE(testfs::WriteWholeFile(longFile, "0123456789"));
+  // The library as "Select Library" names it, with its section letter, is
+  // the same library in the upload's list.
   struct Case {
     std::string path;
+    const char* chosen;
     const char* agreement;
     const char* refusal;  // null: queued
   } cases[] = {
-      {longFile, "AGREE", "The service does not support long filenames.\nPlease rename the file and try again."},
-      {file, "I do", nullptr},
-      {file, "agree", nullptr},
+      {longFile, "garden/L3", "AGREE", "The service does not support long filenames.\nPlease rename the file and try again."},
+      {file, "garden/L3", "I do", nullptr},
+      {file, "garden/S3", "agree", nullptr},
   };
   for (const Case& c : cases) {
     static const Case* current;
     current = &c;
-    lstrcpynA(g_chosenLibrary, "garden/L3", sizeof g_chosenLibrary);
+    lstrcpynA(g_chosenLibrary, c.chosen, sizeof g_chosenLibrary);
     Recorded().boxes.clear();
     testwin::DriveNextDialog([](HWND d) {
       char row[100] = "";
@@ -249,5 +252,47 @@ TEST_F(LibraryListsTest, DownloadWithoutANameAsksForAQuorlTopicWithoutFilesAndQu
   }
   std::memcpy(g_topic.openName, savedOpen, sizeof savedOpen);
   g_prompt = savedPrompt;
+}
+}  // namespace
+
+namespace {
+// A disk that fills during a copy: the local topic's file of that name stays
+// as it was, no part of the copy is left, and the user is told.
+int s_writes;
+size_t FullAfterOneBlock(const void* data, size_t size, FILE* out) {
+  return ++s_writes > 1 ? size / 2 : std::fwrite(data, 1, size, out);
+}
+
+TEST_F(LibraryListsTest, ACopyThatMeetsAFullDiskKeepsTheFileItWouldReplaceAndSaysSo) {
+  ConfRec local = {};
+  lstrcpynA(local.name, "local:notes/demo", sizeof local.name);
+  lstrcpynA(local.baseName, "local\\notes\\demo.log", sizeof local.baseName);
+  Conferences.Append(&local);
+  InstallConferenceList();
+  ASSERT_TRUE(dir_.MakeDir("local"));
+  ASSERT_TRUE(dir_.MakeDir("local\\notes"));
+  ASSERT_TRUE(dir_.MakeDir("local\\notes\\demo.dir"));
+  ASSERT_TRUE(dir_.Write("local\\notes\\demo.dir\\big.txt", "the old file"));
+  const std::string source = dir_.Path("big.txt");
+  ASSERT_TRUE(testfs::WriteWholeFile(source, std::string(5000, 'x')));
+  struct Case {
+    CopyFileHooks hooks;
+    const char* status;
+    std::string kept;
+  } cases[] = {
+      {{FullAfterOneBlock}, "File not transferred", "the old file"},
+      {kDefaultCopyFileHooks, "File has been transferred successfully", std::string(5000, 'x')},
+  };
+  for (const Case& c : cases) {
+    s_writes = 0;
+    g_copyFileHooks = c.hooks;
+    Recorded().status.clear();
+    EXPECT_EQ(QueueFileUpload("local:notes/demo", source.c_str()), 1);
+    g_copyFileHooks = kDefaultCopyFileHooks;
+    EXPECT_NE(std::find(Recorded().status.begin(), Recorded().status.end(), c.status), Recorded().status.end())
+        << c.status;
+    EXPECT_EQ(dir_.Read("local\\notes\\demo.dir\\big.txt"), c.kept);
+    EXPECT_FALSE(testfs::FileExists(dir_.Path("local\\notes\\demo.dir\\big.txt.new")));
+  }
 }
 }  // namespace
