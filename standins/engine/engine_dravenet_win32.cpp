@@ -7,20 +7,9 @@
 #include <ctime>
 
 #include "msgbase/import_text.h"
+#include "standins/engine/engine_host.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path, bool* ok = nullptr) {
-  std::string bytes;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (ok) *ok = file != nullptr;
-  if (!file) return bytes;
-  char block[65536];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
-  std::fclose(file);
-  return bytes;
-}
 
 void AppendTo(const std::string& path, const std::string& text) {
   FILE* file = std::fopen(path.c_str(), "ab");
@@ -29,23 +18,7 @@ void AppendTo(const std::string& path, const std::string& text) {
   std::fclose(file);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t pos = 0; pos < text.size();) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    pos = end + 1;
-  }
-  return lines;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+using enginehost::Lower;
 
 // A name that stays inside the directory it is joined to.
 bool PlainName(const std::string& name) {
@@ -72,7 +45,7 @@ std::string LibraryDir(const std::string& hostDir, const std::string& key) {
 // The library's entries: list.fil's lines that name a file.
 std::vector<std::string> Entries(const std::string& dir) {
   std::vector<std::string> entries;
-  for (const std::string& line : Lines(ReadAll(dir + "list.fil")))
+  for (const std::string& line : enginehost::SplitLines(enginehost::ReadFile(dir + "list.fil")))
     if (!line.empty() && line[0] != ' ') entries.push_back(line);
   return entries;
 }
@@ -80,7 +53,7 @@ std::vector<std::string> Entries(const std::string& dir) {
 // Library n's name as the forum's .nam gives it, blanks as "_".
 std::string LibraryName(const std::string& hostDir, const std::string& forum, long number) {
   bool listing = false;
-  for (const std::string& line : Lines(ReadAll(hostDir + "info\\" + Lower(forum) + ".nam"))) {
+  for (const std::string& line : enginehost::SplitLines(enginehost::ReadFile(hostDir + "info\\" + Lower(forum) + ".nam"))) {
     if (!listing) {
       listing = line.find("Libraries Available") != std::string::npos;
       continue;
@@ -163,7 +136,7 @@ bool Upload(const std::vector<std::string>& args, const std::string& hostDir) {
   CreateDirectoryA((hostDir + "libs\\" + key.substr(0, key.find('/'))).c_str(), nullptr);
   CreateDirectoryA(dir.c_str(), nullptr);
   if (!CopyFileA(path.c_str(), (dir + name).c_str(), FALSE)) return false;
-  const std::string bytes = ReadAll(dir + name);
+  const std::string bytes = enginehost::ReadFile(dir + name);
   AppendTo(dir + "list.fil", name + " " + std::to_string(bytes.size()) + " " + arg(5) + "\r\n");
   return true;
 }
