@@ -98,6 +98,13 @@ void RecordOwners() {
   h.DoFind = [] { Reached(); };
   h.OpenConnectWindow = [](int) { Reached(); };
   h.ReconstructService = [](int) { Reached(); };
+  h.QueueFileDownload = [](const char*, const char*) { Reached(); };
+  h.RunFile = [] { Reached(); };
+  h.OpenModerateFileList = [](const char*) { Reached(); };
+  h.OpenResumesWindow = [] { Reached(); };
+  h.MarkSelForJoining = [] { Reached(); };
+  h.ShowResume = [] { Reached(); };
+  h.RequestLibraryList = [](const char*, int) { Reached(); };
 }
 
 bool MenuEnabled(int id) {
@@ -313,6 +320,41 @@ void CommandScript() {
   SetWindowLongPtrA(windows.editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_editorProc));
 }
 
+// A Quorl conference's file library, from the menu, the buttons the user put
+// on the toolbar, and Ctrl+R for the resumes.
+const CommandCase kLibraryCases[] = {
+    {Window::Browser, 1140, 0, false, false, Owner::Built, "Download File"},
+    {Window::Browser, 1141, 0, false, false, Owner::Built, "Run"},
+    {Window::Browser, 1177, 0, false, false, Owner::Built, "Moderate File List"},
+    {Window::Browser, 1200, 'R', true, false, Owner::Built, "Resumes"},
+    {Window::Browser, 1203, 0, false, false, Owner::Built, "Join Unlisted"},
+    {Window::Browser, 1487, 0, false, false, Owner::Built, "My Resume"},
+    {Window::Browser, 1766, 0, false, false, Owner::Built, "Request Library List"},
+};
+
+void LibraryCommandScript() {
+  ASSERT_TRUE(TurnUntil([] { return g_browser.open && ChildOfClass("Lindle Cask") && ChildOfClass("Old Harl"); }))
+      << "the browser and the MessageBase window open at start-up";
+  g_user.showPostIts = 0;
+  while (HWND note = ChildOfClass("Thrimby Bitter")) {
+    SendMessageA(note, WM_CLOSE, 0, 0);
+    if (IsWindow(note)) break;
+  }
+  for (const int id : {1140, 1141, 1177, 1200, 1203, 1487, 1766})
+    EXPECT_TRUE(Button(id)) << "the user's toolbar has " << id;
+  RecordOwners();
+  // The demo user moderates the conference, as its moderators' list would say.
+  g_commandHooks.CanModerateTopic = [] { return true; };
+  g_programStatusText = g_ui.setStatusText;
+  g_ui.setStatusText = RecordStatusText;
+  Windows windows = {ChildOfClass("Lindle Cask"), ChildOfClass("Old Harl"), nullptr};
+  Activate(windows.browser);
+  ASSERT_GT(g_browser.currentMessage, 0);
+  for (const CommandCase& c : kLibraryCases) CheckCase(c, windows);
+  testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "frame_road_library.png");
+  g_ui.setStatusText = g_programStatusText;
+}
+
 class FrameRoad : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -330,3 +372,13 @@ TEST_F(FrameRoad, CommandsReachTheActiveWindowByMenuToolbarAndKey) {
 }
 
 }  // namespace
+
+TEST_F(FrameRoad, FileLibraryCommandsReachTheirOwnersByMenuToolbarAndKey) {
+  // The user put the library commands on the toolbar.
+  ASSERT_TRUE(WritePrivateProfileStringA("Tools", "Buttons", "1140 1141 1177 1200 1203 1487 1766",
+                                         (data_ + "demo.ini").c_str()));
+  g_ui.messageBox = RecordBox;
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP /go=pl:quorl:chat/general", LibraryCommandScript))
+      << "the program ended before the script did";
+  for (const std::string& box : g_boxes) ADD_FAILURE() << "unexpected box: " << box;
+}
