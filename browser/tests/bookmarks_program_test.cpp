@@ -1235,8 +1235,10 @@ TEST_F(BookmarksProgram, TheManagerImportsASetFileAndExportsTheSet) {
   Ready();
   PostMessageA(manager, WM_COMMAND, 14515, 0);
   ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Export Bookmark Set", (data_ + "out.bmk").c_str()));
-  EXPECT_TRUE(WaitFor([&] { return FileExists(data_ + "out.bmk"); }, 5000));
-  EXPECT_EQ("quorl:chat/general 1\nquorl:chat/help 3\nquorl:chat/help 4\n", Lower(ReadWholeFile(data_ + "out.bmk")));
+  // The file is there before its lines are: its whole text is waited for.
+  const std::string exported = "quorl:chat/general 1\nquorl:chat/help 3\nquorl:chat/help 4\n";
+  EXPECT_TRUE(WaitFor([&] { return Lower(ReadWholeFile(data_ + "out.bmk")) == exported; }, 5000));
+  EXPECT_EQ(exported, Lower(ReadWholeFile(data_ + "out.bmk")));
   ASSERT_TRUE(Close());
   EXPECT_TRUE(Contains(ReadWholeFile(data_ + "demo.ini"), "=work")) << ReadWholeFile(data_ + "demo.ini");
 }
