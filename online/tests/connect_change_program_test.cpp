@@ -145,7 +145,16 @@ void CollectScript() {
   ASSERT_TRUE(WriteHostMessage("S2_Roses", 2, "Pruning again"));
   ASSERT_TRUE(WriteHostMessage("S1_General_Help", 3, "Seeds"));
   ASSERT_EQ(framescript::ConnectThroughWindow(g_data, {"dvn"}, IDOK), "");
-  EXPECT_TRUE(TurnUntil([&] { return Last(kGeneral) == 3; }, 60000)) << Last(kGeneral);
+  // The list is read again when its marker's time (in whole seconds) moves; a
+  // user who waits gives Refresh Folders now and then.
+  int turns = 0;
+  EXPECT_TRUE(TurnUntil(
+      [&] {
+        if (++turns % 100 == 0) PostMessageA(g_shell.frame, WM_COMMAND, IDM_REFRESH_FOLDERS, 0);
+        return Last(kGeneral) == 3;
+      },
+      60000))
+      << Last(kGeneral);
   EXPECT_EQ(Last(kRoses), 2);
   EXPECT_TRUE(testfs::FileExists(HostFolder() + "delivered\\003.txt"));
   EXPECT_TRUE(testfs::FileExists(HostFolder() + "002.txt")) << "2 lies below the forum's high number";
