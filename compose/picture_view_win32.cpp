@@ -48,14 +48,28 @@ bool LooksLikeBitmap(const std::string& path) {
 
 void InsertLine(HWND control, const char* text) { WrxInsertString(control, text, -1, -1, 0); }
 
+// Pictures go below what the view holds so far.
+void MoveToEnd(HWND control) {
+  WrxFieldRec* field = new WrxFieldRec();
+  field->size = sizeof(WrxFieldRec);
+  if (GetWrxField(control, field) && field->lineCount > 0) {
+    const long last = field->lineCount - 1;
+    SetWrxCursorPos(control, last, GetWrxLine(control, last, nullptr, 0, nullptr, 0), 0);
+  }
+  delete field;
+}
+
 void ShowGifPicture(HWND control, const char* path) {
   const std::string command = Gif2BmpCommand(g_user.gif2Bmp, path, "");
   if (command.empty()) return;
   const std::string bitmap = TemporaryBitmap();
   if (bitmap.empty()) return;
   if (RunAndWait(Gif2BmpCommand(g_user.gif2Bmp, path, bitmap.c_str()).c_str(), SW_SHOWMINNOACTIVE) &&
-      LooksLikeBitmap(bitmap))
+      LooksLikeBitmap(bitmap)) {
+    // The wait let the view rewrap: the end is found again.
+    MoveToEnd(control);
     WrxPictureFromFile(control, bitmap.c_str(), 0, 1);
+  }
   DeleteFileA(bitmap.c_str());
 }
 
@@ -96,13 +110,7 @@ bool PlaceViewPicture(HWND control, const char* path) {
   const std::string ext = Extension(path);
   if (ext == ".url") return ShowUrlShortcut(control, path) != 0;
   if (ext != ".bmp" && ext != ".wmf" && ext != ".jpg" && ext != ".jpeg" && ext != ".gif") return false;
-  WrxFieldRec* field = new WrxFieldRec();
-  field->size = sizeof(WrxFieldRec);
-  if (GetWrxField(control, field) && field->lineCount > 0) {
-    const long last = field->lineCount - 1;
-    SetWrxCursorPos(control, last, GetWrxLine(control, last, nullptr, 0, nullptr, 0), 0);
-  }
-  delete field;
+  MoveToEnd(control);
   if (ext == ".bmp") {
     if (LooksLikeBitmap(path)) WrxPictureFromFile(control, path, 0, 1);
   } else if (ext == ".wmf") {

@@ -115,6 +115,7 @@ struct Seen {
   bool invalid = false, link = false, hiddenUrl = false, shortcutNotice = false, emptyNotice = false;
   int notices = 0;
   std::string text;
+  std::string beforePictures;  // the character before each picture: its notice's "]"
 };
 DWORD StyleAt(long line, int column) {
   char face[64] = "";
@@ -144,7 +145,13 @@ Seen Look() {
     for (int c = 0; c < length; ++c) {
       joined += static_cast<char>(std::tolower(static_cast<unsigned char>(line[c])));
       at.emplace_back(l, c);
-      if (StyleAt(l, c) & kPictureStyle) ++s.pictures;
+      if (StyleAt(l, c) & kPictureStyle) {
+        ++s.pictures;
+        const size_t here = joined.size() - 1;
+        size_t before = here;
+        while (before > 0 && static_cast<unsigned char>(joined[before - 1]) <= ' ') --before;
+        s.beforePictures += before ? joined[before - 1] : '?';
+      }
     }
   }
   auto has = [&joined](const char* part) { return joined.find(part) != std::string::npos; };
@@ -203,6 +210,7 @@ void PicturesScript() {
   Turns(3);
   s = Look();
   EXPECT_EQ(s.pictures, 3) << "the JPEG, the same as .JPEG, the GIF";
+  EXPECT_EQ(s.beforePictures, "]]]") << "each picture below its whole notice\n" << s.text;
   EXPECT_TRUE(s.invalid) << "the truncated JPEG";
   EXPECT_EQ(s.notices, 5) << "every saved file but the shortcut with a URL";
   EXPECT_TRUE(s.link && s.hiddenUrl) << "the shortcut is a link to its URL\n" << s.text;
