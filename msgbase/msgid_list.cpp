@@ -1,6 +1,7 @@
 #include "msgbase/msgid_list.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,6 +20,30 @@ struct UpperMap {
 };
 const UpperMap kUpper;
 
+int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Calls a list's pump from a long loop: the clock is read every 1000
+// entries, the pump called only when its period has passed.
+class Pacer {
+ public:
+  explicit Pacer(void (*pump)()) : pump_(pump), since_(pump ? g_msgIdListHooks.milliseconds() : 0) {}
+  void Step() {
+    if (!pump_ || ++steps_ % 1000 != 0) return;
+    const int64_t now = g_msgIdListHooks.milliseconds();
+    if (now - since_ < kMsgIdListPumpMilliseconds) return;
+    pump_();
+    since_ = g_msgIdListHooks.milliseconds();
+  }
+
+ private:
+  void (*pump_)();
+  int64_t since_;
+  long steps_ = 0;
+};
+
 // Additions are appended and settled in one sort when the list is next read
 // or written, so a rebuild of n messages costs n log n, not n squared. Of a
 // run of equal keys the entry with the highest number stays.
@@ -29,6 +54,7 @@ void Settle(VirtualArray& array, void (*pump)()) {
   MsgIdEntry best, current;
   int kept = 0;
   bool haveBest = false;
+  Pacer pacer(pump);
   auto keep = [&]() {
     void* slot = array.At(kept);
     if (!slot) return false;
@@ -47,7 +73,7 @@ void Settle(VirtualArray& array, void (*pump)()) {
     if (haveBest && !keep()) return;
     best = current;
     haveBest = true;
-    if (pump && i % 1000 == 999) pump();
+    pacer.Step();
   }
   if (haveBest && !keep()) return;
   array.SetSize(kept);
@@ -315,6 +341,9 @@ long FindKey(VirtualArray* array, const char* key) {
 
 }  // namespace
 
+const MsgIdListHooks kDefaultMsgIdListHooks = {SteadyMilliseconds};
+MsgIdListHooks g_msgIdListHooks = kDefaultMsgIdListHooks;
+
 namespace {
 // Blocks of emptied additions, for the next list to fill: pages already
 // touched cost far less on the target than fresh ones. Enough for the ids
@@ -385,9 +414,9 @@ int MsgIdListOpen(MessageIdList& list, FILE* stream) {
   list.settled = true;
   if (!stream) return 0;
   std::string line;
-  long lines = 0;
+  Pacer pacer(list.pump);
   while (ReadWholeLine(stream, line)) {
-    if (list.pump && ++lines % 1000 == 0) list.pump();
+    pacer.Step();
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     size_t blank = line.rfind(' ');
     if (blank == std::string::npos || blank == 0) continue;
@@ -430,7 +459,7 @@ int MsgIdListSave(MessageIdList& list, FILE* stream) {
   // Kept from one save to the next, like the additions' blocks.
   static SortBuffers sortBuffers;
   bool ok = true;
-  long written = 0;
+  Pacer pacer(list.pump);
   const long oldest = list.expiryDays > 0 ? static_cast<long>(list.newestDate) - list.expiryDays * 86400L : 0;
   auto writeId = [&](const char* key, int32_t number, int32_t date) {
     if (list.expiryDays > 0 && date) {
@@ -438,11 +467,11 @@ int MsgIdListSave(MessageIdList& list, FILE* stream) {
     } else {
       out.Entry(key, number, date, false);
     }
-    if (list.pump && ++written % 1000 == 0) list.pump();
+    pacer.Step();
   };
   auto writeSubject = [&](const char* key, int32_t number, int32_t) {
     out.Entry(key, number, 0, false);
-    if (list.pump && ++written % 1000 == 0) list.pump();
+    pacer.Step();
   };
   auto writeList = [&](VirtualArray* array, const MsgIdAdditions& added, auto write) {
     if (!array || !ok) return;

@@ -71,6 +71,14 @@ struct MsgIdAdditions {
   }
 };
 
+// The clock that paces a list's pump; tests replace it.
+struct MsgIdListHooks {
+  int64_t (*milliseconds)();  // a steady clock
+};
+extern const MsgIdListHooks kDefaultMsgIdListHooks;
+extern MsgIdListHooks g_msgIdListHooks;
+constexpr int64_t kMsgIdListPumpMilliseconds = 20;
+
 struct MessageIdList {
   VirtualArray* msgid = nullptr;    // elements MsgIdEntry, compare CompareMsgIdKeys
   VirtualArray* subject = nullptr;  // the same
@@ -79,7 +87,10 @@ struct MessageIdList {
   // The Dravenet service's mail domain: a Message-ID holding "_" and it is
   // stored in its short form. Empty turns the rewrite off.
   const char* dravenetMailDomain = "";
-  void (*pump)() = nullptr;  // called every 1000 lines or entries
+  // Called while lines or entries are read, settled or written, at most
+  // once in kMsgIdListPumpMilliseconds: under the target one call costs
+  // as much as the work of a thousand entries.
+  void (*pump)() = nullptr;
   bool settled = true;       // both arrays sorted and free of duplicate keys, nothing added
   MsgIdAdditions addedIds, addedSubjects;
 };

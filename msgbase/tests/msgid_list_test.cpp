@@ -226,4 +226,44 @@ TEST(MsgIdListAddedPath, WritesWhatTheSettledListWrites) {
   }
 }
 
+// A clock that moves on by a fixed step at every reading, and a pump that counts.
+int64_t g_clock = 0, g_clockStep = 0;
+int g_pumps = 0;
+int64_t SteppingClock() { return g_clock += g_clockStep; }
+void CountPump() { ++g_pumps; }
+
+// A long read or write gives the window its messages when time passes, and
+// not at every thousand entries when it does not: under the target each
+// call costs as much as the entries between them.
+TEST_F(MsgIdListTest, PumpIsPacedByTheClock) {
+  const struct {
+    int64_t step;  // per clock reading
+    int pumps;     // in the save of 5000 entries, and in each of the read and the sort of them
+  } cases[] = {
+      {0, 0},
+      {kMsgIdListPumpMilliseconds, 5},
+      {kMsgIdListPumpMilliseconds / 2, 2},
+      {kMsgIdListPumpMilliseconds * 100, 5},
+  };
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "<" + std::to_string(i) + "@x> " + std::to_string(i + 1) + "\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    g_msgIdListHooks.milliseconds = SteppingClock;
+    g_clockStep = c.step;
+    list.pump = CountPump;
+    for (int i = 0; i < 5000; ++i) MsgIdListAdd(list, ("<" + std::to_string(i) + "@x>").c_str(), "", i + 1, 0);
+    g_pumps = 0;
+    const std::string saved = SavedText();
+    EXPECT_EQ(g_pumps, c.pumps);
+    g_pumps = 0;
+    OpenText(text);
+    EXPECT_EQ(g_pumps, 2 * c.pumps);
+    EXPECT_EQ(MsgIdListFindMessageId(list, "<4999@x>"), 5000);
+    EXPECT_EQ(saved.size(), text.size());
+    MsgIdListOpen(list, nullptr);
+    g_msgIdListHooks = kDefaultMsgIdListHooks;
+  }
+}
+
 }  // namespace
