@@ -42,8 +42,9 @@ struct MsgIdAdditions {
   int32_t Number(uint32_t at) const { return Field(at, 0); }
   int32_t Date(uint32_t at) const { return Field(at, 4); }
   void SetNumberAndDate(uint32_t at, int32_t number, int32_t date);
-  // Stores an entry with a key of n bytes (n + kHead < kBlockSize): where it is.
-  uint32_t Store(const char* key, size_t n, int32_t number, int32_t date);
+  // Stores an entry whose key is open (unless 0), the n bytes at key and
+  // close (unless 0), all of it shorter than kBlockSize - kHead: where it is.
+  uint32_t Store(const char* key, size_t n, int32_t number, int32_t date, char open = 0, char close = 0);
   // Calls visit(at) for every entry in the order they were added.
   template <typename Visit>
   void ForEach(Visit visit) const {

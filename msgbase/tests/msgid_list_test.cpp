@@ -80,6 +80,27 @@ TEST_F(MsgIdListTest, SubjectsAndRewrites) {
   EXPECT_EQ(MsgIdListFindMessageId(list, "<ABC123>"), 5);
 }
 
+// Keys are cut and bracketed as the look-ups cut and bracket them; a key
+// is merged with the one added just before only when it is the same.
+TEST_F(MsgIdListTest, AddedKeysMatchTheirLookUps) {
+  const std::string longId = "<" + std::string(250, 'i') + ">", longSubject(250, 's');
+  MsgIdListAdd(list, longId.c_str(), longSubject.c_str(), 1, 0);
+  MsgIdListAdd(list, "<b@x>", "abc", 2, 0);
+  MsgIdListAdd(list, "<c@x>", "ab", 3, 0);
+  MsgIdListAdd(list, "<d@x>", "ab", 2, 0);
+  MsgIdListAdd(list, "<e@x>", "<no subject>", 5, 0);
+  MsgIdListAdd(list, "<f@x>", "<No Subject>", 6, 0);
+  MsgIdListAdd(list, "<g@x>", "== No Subject == ", 7, 0);
+  const std::string text = SavedText();
+  EXPECT_EQ(text, "<b@x> 2\n<c@x> 3\n<d@x> 2\n<e@x> 5\n<f@x> 6\n<g@x> 7\n<" + std::string(198, 'i') +
+                      " 1\n[<no subject>] 5\n[== No Subject == ] 7\n[abc] 2\n[ab] 3\n[" + std::string(197, 's') +
+                      "] 1\n");
+  OpenText(text);
+  EXPECT_EQ(MsgIdListFindMessageId(list, longId.c_str()), 1);
+  EXPECT_EQ(MsgIdListFindSubject(list, longSubject.c_str()), 1);
+  EXPECT_EQ(MsgIdListFindSubject(list, "ab"), 3);
+}
+
 TEST_F(MsgIdListTest, ReadingSkipsBadLinesAndKeepsLongOnesWhole) {
   std::string longKey = "<" + std::string(300, 'k') + "@x>";
   OpenText("<good@x> 4,500\n<zero@x> 0\n<neg@x> -3,9\nnoblank\n" + longKey +
