@@ -1,6 +1,7 @@
 #include "msgbase/msgid_list.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,6 +20,30 @@ struct UpperMap {
 };
 const UpperMap kUpper;
 
+int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Calls a list's pump from a long loop: the clock is read every 1000
+// entries, the pump called only when its period has passed.
+class Pacer {
+ public:
+  explicit Pacer(void (*pump)()) : pump_(pump), since_(pump ? g_msgIdListHooks.milliseconds() : 0) {}
+  void Step() {
+    if (!pump_ || ++steps_ % 1000 != 0) return;
+    const int64_t now = g_msgIdListHooks.milliseconds();
+    if (now - since_ < kMsgIdListPumpMilliseconds) return;
+    pump_();
+    since_ = g_msgIdListHooks.milliseconds();
+  }
+
+ private:
+  void (*pump_)();
+  int64_t since_;
+  long steps_ = 0;
+};
+
 // Additions are appended and settled in one sort when the list is next read
 // or written, so a rebuild of n messages costs n log n, not n squared. Of a
 // run of equal keys the entry with the highest number stays.
@@ -29,6 +54,7 @@ void Settle(VirtualArray& array, void (*pump)()) {
   MsgIdEntry best, current;
   int kept = 0;
   bool haveBest = false;
+  Pacer pacer(pump);
   auto keep = [&]() {
     void* slot = array.At(kept);
     if (!slot) return false;
@@ -47,7 +73,7 @@ void Settle(VirtualArray& array, void (*pump)()) {
     if (haveBest && !keep()) return;
     best = current;
     haveBest = true;
-    if (pump && i % 1000 == 999) pump();
+    pacer.Step();
   }
   if (haveBest && !keep()) return;
   array.SetSize(kept);
@@ -66,24 +92,35 @@ void Append(MessageIdList& list, VirtualArray* array, const char* key, long numb
 // Keys are cut to what an element holds.
 constexpr size_t kMaxKeyLength = sizeof(MsgIdEntry::key) - 1;
 
-void Add(MessageIdList& list, MsgIdAdditions& added, const char* key, long number, long date) {
-  size_t n = 0;
-  while (n < kMaxKeyLength && key[n]) ++n;
+// Adds the key open (unless 0), the n bytes at body, close (unless 0):
+// built in place, as every message of a rebuild comes here.
+void Add(MessageIdList& list, MsgIdAdditions& added, char open, const char* body, size_t n, char close, long number,
+         long date) {
   list.settled = false;
   // A key the same as the one just added (a reply after the message it
   // answers): one entry holds both, the higher number and its date, as the
   // settled list would keep.
   if (added.count) {
-    const char* lastKey = added.Key(added.last);
-    size_t same = 0;
-    while (same < n && lastKey[same] == key[same]) ++same;
-    if (same == n && lastKey[n] == 0) {
+    const char* last = added.Key(added.last);
+    bool same = !open || *last++ == open;
+    size_t i = 0;
+    if (same) {
+      while (i < n && last[i] == body[i]) ++i;
+      same = i == n && (close ? last[n] == close && last[n + 1] == 0 : last[n] == 0);
+    }
+    if (same) {
       if (number > added.Number(added.last))
         added.SetNumberAndDate(added.last, static_cast<int32_t>(number), static_cast<int32_t>(date));
       return;
     }
   }
-  added.Store(key, n, static_cast<int32_t>(number), static_cast<int32_t>(date));
+  added.Store(body, n, static_cast<int32_t>(number), static_cast<int32_t>(date), open, close);
+}
+
+void Add(MessageIdList& list, MsgIdAdditions& added, const char* key, long number, long date) {
+  size_t n = 0;
+  while (n < kMaxKeyLength && key[n]) ++n;
+  Add(list, added, 0, key, n, 0, number, date);
 }
 
 void MoveIntoArray(MessageIdList& list, MsgIdAdditions& added, VirtualArray* array) {
@@ -315,6 +352,9 @@ long FindKey(VirtualArray* array, const char* key) {
 
 }  // namespace
 
+const MsgIdListHooks kDefaultMsgIdListHooks = {SteadyMilliseconds};
+MsgIdListHooks g_msgIdListHooks = kDefaultMsgIdListHooks;
+
 namespace {
 // Blocks of emptied additions, for the next list to fill: pages already
 // touched cost far less on the target than fresh ones. Enough for the ids
@@ -336,8 +376,9 @@ void MsgIdAdditions::Clear() {
   last = 0;
 }
 
-uint32_t MsgIdAdditions::Store(const char* key, size_t n, int32_t number, int32_t date) {
-  if (blocks.empty() || blockUsed.back() + kHead + n + 1 > kBlockSize) {
+uint32_t MsgIdAdditions::Store(const char* key, size_t n, int32_t number, int32_t date, char open, char close) {
+  const size_t length = (open != 0) + n + (close != 0);
+  if (blocks.empty() || blockUsed.back() + kHead + length + 1 > kBlockSize) {
     auto& spare = SpareBlocks();
     if (spare.empty()) {
       blocks.emplace_back(new char[kBlockSize]);
@@ -351,9 +392,12 @@ uint32_t MsgIdAdditions::Store(const char* key, size_t n, int32_t number, int32_
   char* to = blocks.back().get() + blockUsed.back();
   std::memcpy(to, &number, sizeof number);
   std::memcpy(to + 4, &date, sizeof date);
-  CopyScanBytes(to + kHead, key, n);
-  to[kHead + n] = 0;
-  blockUsed.back() += kHead + n + 1;
+  char* text = to + kHead;
+  if (open) *text++ = open;
+  CopyScanBytes(text, key, n);
+  if (close) text[n++] = close;
+  text[n] = 0;
+  blockUsed.back() += kHead + length + 1;
   ++count;
   last = at;
   return at;
@@ -385,9 +429,9 @@ int MsgIdListOpen(MessageIdList& list, FILE* stream) {
   list.settled = true;
   if (!stream) return 0;
   std::string line;
-  long lines = 0;
+  Pacer pacer(list.pump);
   while (ReadWholeLine(stream, line)) {
-    if (list.pump && ++lines % 1000 == 0) list.pump();
+    pacer.Step();
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     size_t blank = line.rfind(' ');
     if (blank == std::string::npos || blank == 0) continue;
@@ -406,16 +450,25 @@ int MsgIdListOpen(MessageIdList& list, FILE* stream) {
 
 int MsgIdListAdd(MessageIdList& list, const char* messageId, const char* subject, long number, long date) {
   if (messageId && messageId[0]) {
-    char key[200];
-    DravenetShortForm(messageId, list.dravenetMailDomain, key, sizeof key);
     if (date > list.newestDate) list.newestDate = static_cast<int32_t>(date);
-    if (list.msgid) Add(list, list.addedIds, key, number, date);
+    if (list.msgid) {
+      const size_t length = std::strlen(messageId);
+      if (list.dravenetMailDomain && list.dravenetMailDomain[0] && std::memchr(messageId, '_', length)) {
+        char key[200];
+        DravenetShortForm(messageId, list.dravenetMailDomain, key, sizeof key);
+        Add(list, list.addedIds, key, number, date);
+      } else {
+        // Nothing to rewrite: the key is the id itself, cut to fit.
+        Add(list, list.addedIds, 0, messageId, std::min(length, kMaxKeyLength), 0, number, date);
+      }
+    }
   }
-  if (subject && subject[0]) {
-    char key[200];
-    SubjectKey(subject, key, sizeof key);
-    if (!SameScanText(key, "[<No Subject>]") && !SameScanText(key, "[== No Subject ==]") && list.subject)
-      Add(list, list.addedSubjects, key, number, date);
+  if (subject && subject[0] && list.subject) {
+    // "[subject]", cut to fit a key as SubjectKey cuts it.
+    const size_t n = std::min(std::strlen(subject), kMaxKeyLength - 2);
+    auto is = [&](const char* marker) { return n == std::strlen(marker) && std::memcmp(subject, marker, n) == 0; };
+    if (!is("<No Subject>") && !is("== No Subject =="))
+      Add(list, list.addedSubjects, '[', subject, n, ']', number, date);
   }
   return 1;
 }
@@ -430,7 +483,7 @@ int MsgIdListSave(MessageIdList& list, FILE* stream) {
   // Kept from one save to the next, like the additions' blocks.
   static SortBuffers sortBuffers;
   bool ok = true;
-  long written = 0;
+  Pacer pacer(list.pump);
   const long oldest = list.expiryDays > 0 ? static_cast<long>(list.newestDate) - list.expiryDays * 86400L : 0;
   auto writeId = [&](const char* key, int32_t number, int32_t date) {
     if (list.expiryDays > 0 && date) {
@@ -438,11 +491,11 @@ int MsgIdListSave(MessageIdList& list, FILE* stream) {
     } else {
       out.Entry(key, number, date, false);
     }
-    if (list.pump && ++written % 1000 == 0) list.pump();
+    pacer.Step();
   };
   auto writeSubject = [&](const char* key, int32_t number, int32_t) {
     out.Entry(key, number, 0, false);
-    if (list.pump && ++written % 1000 == 0) list.pump();
+    pacer.Step();
   };
   auto writeList = [&](VirtualArray* array, const MsgIdAdditions& added, auto write) {
     if (!array || !ok) return;

@@ -42,8 +42,9 @@ struct MsgIdAdditions {
   int32_t Number(uint32_t at) const { return Field(at, 0); }
   int32_t Date(uint32_t at) const { return Field(at, 4); }
   void SetNumberAndDate(uint32_t at, int32_t number, int32_t date);
-  // Stores an entry with a key of n bytes (n + kHead < kBlockSize): where it is.
-  uint32_t Store(const char* key, size_t n, int32_t number, int32_t date);
+  // Stores an entry whose key is open (unless 0), the n bytes at key and
+  // close (unless 0), all of it shorter than kBlockSize - kHead: where it is.
+  uint32_t Store(const char* key, size_t n, int32_t number, int32_t date, char open = 0, char close = 0);
   // Calls visit(at) for every entry in the order they were added.
   template <typename Visit>
   void ForEach(Visit visit) const {
@@ -71,6 +72,14 @@ struct MsgIdAdditions {
   }
 };
 
+// The clock that paces a list's pump; tests replace it.
+struct MsgIdListHooks {
+  int64_t (*milliseconds)();  // a steady clock
+};
+extern const MsgIdListHooks kDefaultMsgIdListHooks;
+extern MsgIdListHooks g_msgIdListHooks;
+constexpr int64_t kMsgIdListPumpMilliseconds = 20;
+
 struct MessageIdList {
   VirtualArray* msgid = nullptr;    // elements MsgIdEntry, compare CompareMsgIdKeys
   VirtualArray* subject = nullptr;  // the same
@@ -79,7 +88,10 @@ struct MessageIdList {
   // The Dravenet service's mail domain: a Message-ID holding "_" and it is
   // stored in its short form. Empty turns the rewrite off.
   const char* dravenetMailDomain = "";
-  void (*pump)() = nullptr;  // called every 1000 lines or entries
+  // Called while lines or entries are read, settled or written, at most
+  // once in kMsgIdListPumpMilliseconds: under the target one call costs
+  // as much as the work of a thousand entries.
+  void (*pump)() = nullptr;
   bool settled = true;       // both arrays sorted and free of duplicate keys, nothing added
   MsgIdAdditions addedIds, addedSubjects;
 };

@@ -80,6 +80,27 @@ TEST_F(MsgIdListTest, SubjectsAndRewrites) {
   EXPECT_EQ(MsgIdListFindMessageId(list, "<ABC123>"), 5);
 }
 
+// Keys are cut and bracketed as the look-ups cut and bracket them; a key
+// is merged with the one added just before only when it is the same.
+TEST_F(MsgIdListTest, AddedKeysMatchTheirLookUps) {
+  const std::string longId = "<" + std::string(250, 'i') + ">", longSubject(250, 's');
+  MsgIdListAdd(list, longId.c_str(), longSubject.c_str(), 1, 0);
+  MsgIdListAdd(list, "<b@x>", "abc", 2, 0);
+  MsgIdListAdd(list, "<c@x>", "ab", 3, 0);
+  MsgIdListAdd(list, "<d@x>", "ab", 2, 0);
+  MsgIdListAdd(list, "<e@x>", "<no subject>", 5, 0);
+  MsgIdListAdd(list, "<f@x>", "<No Subject>", 6, 0);
+  MsgIdListAdd(list, "<g@x>", "== No Subject == ", 7, 0);
+  const std::string text = SavedText();
+  EXPECT_EQ(text, "<b@x> 2\n<c@x> 3\n<d@x> 2\n<e@x> 5\n<f@x> 6\n<g@x> 7\n<" + std::string(198, 'i') +
+                      " 1\n[<no subject>] 5\n[== No Subject == ] 7\n[abc] 2\n[ab] 3\n[" + std::string(197, 's') +
+                      "] 1\n");
+  OpenText(text);
+  EXPECT_EQ(MsgIdListFindMessageId(list, longId.c_str()), 1);
+  EXPECT_EQ(MsgIdListFindSubject(list, longSubject.c_str()), 1);
+  EXPECT_EQ(MsgIdListFindSubject(list, "ab"), 3);
+}
+
 TEST_F(MsgIdListTest, ReadingSkipsBadLinesAndKeepsLongOnesWhole) {
   std::string longKey = "<" + std::string(300, 'k') + "@x>";
   OpenText("<good@x> 4,500\n<zero@x> 0\n<neg@x> -3,9\nnoblank\n" + longKey +
@@ -223,6 +244,46 @@ TEST(MsgIdListAddedPath, WritesWhatTheSettledListWrites) {
     const std::string added = SaveAfterAdding(c.adds, Settle::never);
     EXPECT_EQ(added, SaveAfterAdding(c.adds, c.adds.size() > 1000 ? Settle::atEnd : Settle::each));
     EXPECT_FALSE(added.empty());
+  }
+}
+
+// A clock that moves on by a fixed step at every reading, and a pump that counts.
+int64_t g_clock = 0, g_clockStep = 0;
+int g_pumps = 0;
+int64_t SteppingClock() { return g_clock += g_clockStep; }
+void CountPump() { ++g_pumps; }
+
+// A long read or write gives the window its messages when time passes, and
+// not at every thousand entries when it does not: under the target each
+// call costs as much as the entries between them.
+TEST_F(MsgIdListTest, PumpIsPacedByTheClock) {
+  const struct {
+    int64_t step;  // per clock reading
+    int pumps;     // in the save of 5000 entries, and in each of the read and the sort of them
+  } cases[] = {
+      {0, 0},
+      {kMsgIdListPumpMilliseconds, 5},
+      {kMsgIdListPumpMilliseconds / 2, 2},
+      {kMsgIdListPumpMilliseconds * 100, 5},
+  };
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "<" + std::to_string(i) + "@x> " + std::to_string(i + 1) + "\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    g_msgIdListHooks.milliseconds = SteppingClock;
+    g_clockStep = c.step;
+    list.pump = CountPump;
+    for (int i = 0; i < 5000; ++i) MsgIdListAdd(list, ("<" + std::to_string(i) + "@x>").c_str(), "", i + 1, 0);
+    g_pumps = 0;
+    const std::string saved = SavedText();
+    EXPECT_EQ(g_pumps, c.pumps);
+    g_pumps = 0;
+    OpenText(text);
+    EXPECT_EQ(g_pumps, 2 * c.pumps);
+    EXPECT_EQ(MsgIdListFindMessageId(list, "<4999@x>"), 5000);
+    EXPECT_EQ(saved.size(), text.size());
+    MsgIdListOpen(list, nullptr);
+    g_msgIdListHooks = kDefaultMsgIdListHooks;
   }
 }
 
