@@ -272,18 +272,23 @@ void CheckCase(const CommandCase& c, const Windows& windows) {
   }
 }
 
-void CommandScript() {
-  // Start-up opened the demo's local folder in the browser beside the
-  // MessageBase window; the user writes a new mail, which opens an editor.
-  ASSERT_TRUE(TurnUntil([] { return g_browser.open && ChildOfClass("Lindle Cask") && ChildOfClass("Old Harl"); }))
-      << "the browser and the MessageBase window open at start-up";
-  // The demo's urgent message would pop a note over the windows at a moment
-  // of its own: notes off, and any shown closed, as a user would.
+// Start-up opened the demo's folder in the browser beside the MessageBase
+// window. The demo's urgent message would pop a note over the windows at a
+// moment of its own: notes off, and any shown closed, as a user would.
+bool StartedWithoutNotes() {
+  if (!TurnUntil([] { return g_browser.open && ChildOfClass("Lindle Cask") && ChildOfClass("Old Harl"); }))
+    return false;
   g_user.showPostIts = 0;
   while (HWND note = ChildOfClass("Thrimby Bitter")) {
     SendMessageA(note, WM_CLOSE, 0, 0);
     if (IsWindow(note)) break;
   }
+  return true;
+}
+
+void CommandScript() {
+  ASSERT_TRUE(StartedWithoutNotes()) << "the browser and the MessageBase window open at start-up";
+  // The user writes a new mail, which opens an editor.
   PostMessageA(g_shell.frame, WM_COMMAND, 1168, 0);
   ASSERT_TRUE(TurnUntil([] { return ChildOfClass("Bramblewick") != nullptr; })) << "New Mail opens an editor";
   Windows windows = {ChildOfClass("Lindle Cask"), ChildOfClass("Old Harl"), ChildOfClass("Bramblewick")};
@@ -333,13 +338,7 @@ const CommandCase kLibraryCases[] = {
 };
 
 void LibraryCommandScript() {
-  ASSERT_TRUE(TurnUntil([] { return g_browser.open && ChildOfClass("Lindle Cask") && ChildOfClass("Old Harl"); }))
-      << "the browser and the MessageBase window open at start-up";
-  g_user.showPostIts = 0;
-  while (HWND note = ChildOfClass("Thrimby Bitter")) {
-    SendMessageA(note, WM_CLOSE, 0, 0);
-    if (IsWindow(note)) break;
-  }
+  ASSERT_TRUE(StartedWithoutNotes()) << "the browser and the MessageBase window open at start-up";
   for (const int id : {1140, 1141, 1177, 1200, 1203, 1487, 1766})
     EXPECT_TRUE(Button(id)) << "the user's toolbar has " << id;
   RecordOwners();
