@@ -100,16 +100,7 @@ void Order(int command, int rows) {
   ASSERT_TRUE(TurnUntil([&] { return List(kVlbRowCount) == rows; }, 10000)) << List(kVlbRowCount) << " rows";
 }
 
-std::string ViewText() {
-  WrxFieldRec field{};
-  field.size = sizeof field;
-  const long count = GetWrxField(g_browser.view, &field) ? field.lineCount : 0;
-  std::string text;
-  char line[2048];
-  for (long l = 0; l < count && l < 40; ++l)
-    if (GetWrxLine(g_browser.view, l, line, sizeof line, nullptr, 0) >= 0) text += std::string(line) + "\n";
-  return text;
-}
+using framescript::ViewText;
 
 HWND EditorWindow() { return FindWindowExA(g_shell.mdiClient, nullptr, "Bramblewick", nullptr); }
 std::string ControlText(HWND control) {

@@ -162,16 +162,7 @@ void FailedReadScript() {
   EXPECT_EQ(Last("msmail:mail/demo"), -1);
 }
 
-std::string ViewText() {
-  WrxFieldRec field{};
-  field.size = sizeof field;
-  const long count = GetWrxField(g_browser.view, &field) ? field.lineCount : 0;
-  std::string text;
-  char line[2048];
-  for (long l = 0; l < count && l < 40; ++l)
-    if (GetWrxLine(g_browser.view, l, line, sizeof line, nullptr, 0) >= 0) text += std::string(line) + "\n";
-  return text;
-}
+using framescript::ViewText;
 
 void CollectScript() {
   g_boxes.clear();

@@ -38,6 +38,9 @@ void AnswerStartupBox();
 // The directory of the running test program, ending with a separator.
 std::string TestProgramDirectory();
 
+// The message view's first 40 lines as the user reads them, one a line.
+std::string ViewText();
+
 // A fresh data directory beside the test program (as the demo lies beside the
 // program it runs), filled by mkdemo, and fenwold.ini beside the test program
 // pointing at it, since the program reads its data directory from there: each

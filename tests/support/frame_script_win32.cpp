@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "app/browser_state.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "shell/startup.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
+#include "wrx/wrx.h"
 
 namespace framescript {
 namespace {
@@ -72,6 +74,17 @@ std::string TestProgramDirectory() {
   GetModuleFileNameA(nullptr, self, sizeof self);
   std::string here = self;
   return here.substr(0, here.rfind('\\') + 1);
+}
+
+std::string ViewText() {
+  WrxFieldRec field{};
+  field.size = sizeof field;
+  const long count = GetWrxField(g_browser.view, &field) ? field.lineCount : 0;
+  std::string text;
+  char line[2048];
+  for (long l = 0; l < count && l < 40; ++l)
+    if (GetWrxLine(g_browser.view, l, line, sizeof line, nullptr, 0) >= 0) text += std::string(line) + "\n";
+  return text;
 }
 
 std::string MakeDemoBesideProgram(const char* mkdemoExe, const char* import32Exe, std::string* data) {
