@@ -6,7 +6,7 @@
 // progress dialog's open and close (the close of a visible window waits for a
 // window manager under Wine, about 2 s where none runs) is timed on its own
 // and reported beside the work, which is the command less that figure.
-// Usage: maintenance_bench [messages per topic [walk threads, 0 automatic]]
+// Usage: maintenance_bench [messages per topic [walk threads, 0 automatic [bytes per walk piece]]]
 #include <windows.h>
 
 #include <algorithm>
@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
   InstallConferenceList();
   const int messages = argc > 1 ? std::atoi(argv[1]) : 5000;
   if (argc > 2) g_rebuildWalk.threads = std::atoi(argv[2]);
+  if (argc > 3) g_rebuildWalk.pieceBytes = std::atol(argv[3]);
   char temp[MAX_PATH];
   GetTempPathA(sizeof temp, temp);
   std::string dir = std::string(temp) + "pl_maint_bench_" + std::to_string(GetCurrentProcessId()) + "\\";
