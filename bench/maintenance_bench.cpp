@@ -6,7 +6,7 @@
 // progress dialog's open and close (the close of a visible window waits for a
 // window manager under Wine, about 2 s where none runs) is timed on its own
 // and reported beside the work, which is the command less that figure.
-// Usage: maintenance_bench [messages per topic]
+// Usage: maintenance_bench [messages per topic [walk threads, 0 automatic [bytes per walk piece]]]
 #include <windows.h>
 
 #include <algorithm>
@@ -140,6 +140,8 @@ int Quiet(HWND, const char* text, const char*, UINT) {
 int main(int argc, char** argv) {
   InstallConferenceList();
   const int messages = argc > 1 ? std::atoi(argv[1]) : 5000;
+  if (argc > 2) g_rebuildWalk.threads = std::atoi(argv[2]);
+  if (argc > 3) g_rebuildWalk.pieceBytes = std::atol(argv[3]);
   char temp[MAX_PATH];
   GetTempPathA(sizeof temp, temp);
   std::string dir = std::string(temp) + "pl_maint_bench_" + std::to_string(GetCurrentProcessId()) + "\\";
@@ -169,9 +171,12 @@ int main(int argc, char** argv) {
   auto start = Clock::now();
   long long read = PlainRead(dir);
   double readSeconds = Seconds(start);
+  g_rebuildTotals = RebuildTimes{};
   start = Clock::now();
   int rebuilt = RebuildMessageBase(false);
   double reindexSeconds = Seconds(start);
+  const RebuildTimes reindexSplit = g_rebuildTotals;
+  const int reindexThreads = g_lastRebuildTimes.threads;
   long total = 0;
   for (int i = 0; i < Conferences.Count(); ++i) {
     auto* rec = static_cast<ConfRec*>(Conferences.At(i));
@@ -206,6 +211,10 @@ int main(int argc, char** argv) {
               " ratio %.2f (goal 4)%s\n",
               kTopics, messages, bytes / 1048576.0, reindexWork, reindexSeconds, readSeconds,
               reindexWork / readSeconds, reindexOk ? "" : "  RESULTS WRONG");
+  std::printf("  of it: log walks %.3f s (%d threads), thread files %.3f s, id lists %.3f s, indexes %.3f s, the rest %.3f s\n",
+              reindexSplit.walk, reindexThreads, reindexSplit.threadFile, reindexSplit.idList,
+              reindexSplit.index,
+              reindexWork - reindexSplit.walk - reindexSplit.threadFile - reindexSplit.idList - reindexSplit.index);
   std::printf("prune of half the threads into an archive: %.3f s of work (%.3f s with the dialog); plain copy %.3f s;"
               " ratio %.2f (goal 3)%s\n",
               pruneWork, pruneSeconds, copySeconds, pruneWork / copySeconds, pruneOk ? "" : "  RESULTS WRONG");

@@ -98,6 +98,8 @@ struct RebuildTimes {
   int threads = 1;  // the threads that walked the log
 };
 extern RebuildTimes g_lastRebuildTimes;
+// The same summed over every rebuild since a caller zeroed it (the bench's profile).
+extern RebuildTimes g_rebuildTotals;
 
 // How a rebuild walks the log: threads 0 as many as the processors allow,
 // 1 on the calling thread alone; pieceBytes 0 cuts the log by its size.

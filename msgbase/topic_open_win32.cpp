@@ -37,6 +37,7 @@
 OpenTopicState g_topic;
 LogReader g_logReader;
 RebuildTimes g_lastRebuildTimes;
+RebuildTimes g_rebuildTotals;
 RebuildWalkSettings g_rebuildWalk;
 namespace {
 void Nothing() {}
@@ -137,14 +138,51 @@ struct TempRewrite {
   }
 };
 
+bool AppendBytes(void* context, const void* data, size_t size) {
+  auto& bytes = *static_cast<std::vector<unsigned char>*>(context);
+  const auto* p = static_cast<const unsigned char*>(data);
+  bytes.insert(bytes.end(), p, p + size);
+  return true;
+}
+
+// True when the file holds exactly these bytes. Reading an index back costs
+// far less than replacing it (a new file, its flush and the rename), and a
+// reindex closes each topic right after its open wrote the same index.
+bool FileHolds(const char* path, const std::vector<unsigned char>& bytes) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) || data.nFileSizeHigh != 0 ||
+      data.nFileSizeLow != bytes.size())
+    return false;
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::vector<unsigned char> held(bytes.size() + 1);
+  DWORD got = 0, total = 0;
+  bool ok = true;
+  while (total < held.size()) {
+    if (!ReadFile(file, held.data() + total, static_cast<DWORD>(held.size() - total), &got, nullptr)) ok = false;
+    if (!ok || got == 0) break;
+    total += got;
+  }
+  CloseHandle(file);
+  return ok && total == bytes.size() && std::memcmp(held.data(), bytes.data(), bytes.size()) == 0;
+}
+
 bool WriteIndexFile(const char* indexPath, long first, long last) {
+  std::vector<unsigned char> bytes;
+  ByteSink memory;
+  memory.context = &bytes;
+  memory.write = AppendBytes;
+  TopicIndexArrays arrays{&IndexArray, &LogCva, &Synopsis};
+  bool ok = WriteTopicIndex(memory, arrays, first, last, MessageOrder()) == 1;
+  if (ok && FileHolds(indexPath, bytes)) return true;
+  int error = 0;
   TempRewrite out;
-  bool ok = out.Begin(indexPath);
-  int error = ok ? 0 : errno;
-  if (ok) {
-    TopicIndexArrays arrays{&IndexArray, &LogCva, &Synopsis};
-    ok = WriteTopicIndex(StdioSink(out.file), arrays, first, last, MessageOrder()) == 1;
-    if (!ok) error = errno;
+  ok = ok && out.Begin(indexPath);
+  if (!ok) error = errno;
+  if (ok && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.file) != bytes.size()) {
+    ok = false;
+    error = errno;
   }
   if (!out.Finish(ok)) {
     if (!error) error = static_cast<int>(GetLastError());
@@ -429,6 +467,10 @@ int ReindexOpenTopic() {
                           : -1;
   g_topic.indexLogSize = walk.logSize;
   lap(times.index);
+  g_rebuildTotals.walk += times.walk;
+  g_rebuildTotals.threadFile += times.threadFile;
+  g_rebuildTotals.idList += times.idList;
+  g_rebuildTotals.index += times.index;
   g_topic.indexChanged = true;
   if (browserWasOpen) Call(g_topicOpenHooks.browse);
   EndWait();

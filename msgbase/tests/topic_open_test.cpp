@@ -324,6 +324,68 @@ TEST_F(TopicOpenTest, CloseWritesTheIndexOnlyWhenNoOtherInstanceRewroteIt) {
   EXPECT_EQ(ReadWholeFile(Path("clc.ind")), theirs);
 }
 
+// The file behind the path: a replaced file (a new one renamed over it) has
+// another identity even when its bytes are the same.
+std::string FileIdentity(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "";
+  BY_HANDLE_FILE_INFORMATION info = {};
+  GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
+         std::to_string(info.nFileIndexLow);
+}
+
+TEST_F(TopicOpenTest, CloseAfterARebuildReplacesTheIndexOnlyWhenItsBytesChanged) {
+  WriteWholeFile(Path("clc.log"), NewsLog());
+  struct Case {
+    const char* what;
+    int32_t readMark;  // 9 reads nothing; 12 sets every read bit after the rebuild wrote the index
+    bool keepMark;     // the user marks the first message to keep
+    bool replaced;
+  } cases[] = {
+      {"nothing changed since the rebuild wrote it", 9, false, false},
+      {"read bits set after the rebuild", 12, false, true},
+      {"a mark set by the user", 9, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFileA(Path("clc.ind").c_str());
+    Record(kNews)->readMark = c.readMark;
+    ASSERT_EQ(Open(kNews), 1);
+    ASSERT_TRUE(Rebuilt());
+    const std::string identity = FileIdentity(Path("clc.ind"));
+    const std::string written = ReadWholeFile(Path("clc.ind"));
+    ASSERT_FALSE(identity.empty());
+    if (c.keepMark) {
+      g_topic.indexChanged = true;
+      static_cast<MsgIndexRec*>(LogCva.At(0))->flags |= kMsgKeep;
+    }
+    // What the index holds of each message beside its read bit, which the
+    // open takes from the folder's read mark.
+    auto held = [this] {
+      std::vector<std::string> out;
+      for (const IndexEntry& e : Entries())
+        out.push_back(std::to_string(e.number) + "@" + std::to_string(e.logOffset) + "/" +
+                      std::to_string(e.thrOffset) + " flags " + std::to_string(e.flags & ~kMsgRead));
+      return out;
+    };
+    const std::vector<std::string> atClose = held();
+    logclose();
+    EXPECT_EQ(FileIdentity(Path("clc.ind")) != identity, c.replaced);
+    if (!c.replaced) {
+      EXPECT_EQ(ReadWholeFile(Path("clc.ind")), written);
+    }
+    // Either way the index on disk is the one in memory at the close.
+    Recorded().status.clear();
+    ASSERT_EQ(Open(kNews), 1);
+    EXPECT_FALSE(Rebuilt());
+    EXPECT_EQ(held(), atClose);
+    logclose();
+  }
+}
+
 TEST_F(TopicOpenTest, MissingMessageWhileOpeningOffersRepair) {
   WriteWholeFile(Path("clc.log"), NewsLog());
   ASSERT_EQ(Open(kNews), 1);
