@@ -50,21 +50,32 @@ int RunAndWaitWithHandles(const char* commandLine, int showState, HANDLE input, 
     g_lastStartError = GetLastError();
     return 0;
   }
-  MSG msg;
-  while (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
-    if (!GetMessageA(&msg, nullptr, 0, 0)) {
-      // The main loop must end too: it sees the quit through the flag.
-      g_app.quitSeen = true;
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
+  // The child's end wakes the wait as a message does: waiting on messages
+  // alone, a child that ends while none comes (start-up has no timer yet)
+  // would hold the program until the user moved the mouse.
+  bool waiting = true;
+  while (waiting) {
+    const DWORD woken = MsgWaitForMultipleObjectsEx(1, &process.hProcess, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woken != WAIT_OBJECT_0 + 1) break;  // the child ended, or the wait failed
+    MSG msg;
+    while (waiting && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        // The main loop must end too: it sees the quit through the flag.
+        g_app.quitSeen = true;
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        waiting = false;
+        break;
+      }
+      if (!g_childProcessHooks.preTranslateMessage(&msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+      MSG peek;
+      if (!g_app.fatalError && g_shellHooks.threadListRefillPending() &&
+          !PeekMessageA(&peek, nullptr, 0, 0, PM_NOREMOVE))
+        g_shellHooks.fillThreadList();
+      waiting = WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT;
     }
-    if (!g_childProcessHooks.preTranslateMessage(&msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    MSG peek;
-    if (!g_app.fatalError && g_shellHooks.threadListRefillPending() && !PeekMessageA(&peek, nullptr, 0, 0, PM_NOREMOVE))
-      g_shellHooks.fillThreadList();
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);

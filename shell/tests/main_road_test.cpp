@@ -61,13 +61,17 @@ BOOL CALLBACK MatchBoxWithOk(HWND window, LPARAM lParam) {
 class MainRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    const testdemo::DemoPrograms programs = {PL32_EXE, MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE, INET32_EXE};
+    testdemo::DemoPrograms programs = {PL32_EXE, MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE, INET32_EXE};
+    if (WithPicture()) programs.gif2bmp = GIF2BMP_EXE;
     // A few words are lexicon enough: spelling is not what runs here.
     ASSERT_EQ(testdemo::LayOut(dir_, programs, "demo\nreply\nmessage\nwalking\nroad\n", &program_, &data_), "");
     // The import queue is read from this process too, to see the import end.
     savedDataDir_ = g_app.dataDir;
     lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
   }
+
+  // The shipped demo's GIF converter and the picture its first mail shows.
+  virtual bool WithPicture() const { return false; }
 
   void TearDown() override {
     Stop();
@@ -101,8 +105,8 @@ class MainRoad : public ::testing::Test {
 
   void Settle(DWORD ms = 600) { Sleep(ms); }
 
-  HWND Start() {
-    std::string command = "\"" + program_ + "pl32.exe\" demo secret /NOBMP";
+  HWND Start(const std::string& more = "") {
+    std::string command = "\"" + program_ + "pl32.exe\" demo secret /NOBMP" + more;
     std::vector<char> line(command.begin(), command.end());
     line.push_back(0);
     STARTUPINFOA start{};
@@ -536,10 +540,17 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
   Shot("road-6-after-restart.png");
 }
 
+class MainRoadWithPicture : public MainRoad {
+ protected:
+  bool WithPicture() const override { return true; }
+};
+
 // A user who closes the window as soon as it has painted: start-up is still
-// opening the demo's folder then, and the close must not be lost.
-TEST_F(MainRoad, AClosePostedAtTheFirstPaintEndsTheProgram) {
-  ASSERT_TRUE(Start()) << "pl32.exe showed no frame";
+// opening the demo's mail then, and the close must not be lost. As in the
+// run script's start, the first mail shows its GIF through the converter, so
+// start-up waits for a child of its own while the close is pending.
+TEST_F(MainRoadWithPicture, AClosePostedAtTheFirstPaintEndsTheProgram) {
+  ASSERT_TRUE(Start(" /go=pl:local:mail/demo")) << "pl32.exe showed no frame";
   PostMessageA(frame_, WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitFor([&] { return !Running(); }, 60000)) << "the program is still up";
   DWORD code = 99;

@@ -779,6 +779,29 @@ TEST_F(ChildProcesses, WaitingStartKeepsWindowsAliveAndCollectsErrorOutput) {
   EXPECT_EQ(RunAndWait("\"C:\\no\\such\\program.exe\"", SW_HIDE), 0);
 }
 
+// The wait on a thread whose queue stays empty: it must end with the child,
+// not with the next message (at start-up no timer sends one yet).
+DWORD WINAPI RunChildWithNoMessages(void* line) {
+  return static_cast<DWORD>(RunAndWait(static_cast<const char*>(line), SW_HIDE));
+}
+
+TEST_F(ChildProcesses, TheWaitEndsWithTheChildWhenNoMessageComes) {
+  std::string line = "\"" + WindowsPath(CHILDPROC_EXE) + "\" 0 200 quiet";
+  DWORD threadId = 0;
+  HANDLE thread = CreateThread(nullptr, 0, RunChildWithNoMessages, line.data(), 0, &threadId);
+  ASSERT_TRUE(thread);
+  const bool ended = WaitForSingleObject(thread, 60000) == WAIT_OBJECT_0;
+  EXPECT_TRUE(ended) << "the wait outlived its child while no message came";
+  if (!ended) {
+    PostThreadMessageA(threadId, WM_NULL, 0, 0);  // what a mouse move would have done
+    WaitForSingleObject(thread, 60000);
+  }
+  DWORD result = 0;
+  GetExitCodeThread(thread, &result);
+  EXPECT_EQ(result, 1u);
+  CloseHandle(thread);
+}
+
 TEST_F(ChildProcesses, QuitDuringTheWaitEndsItAndTheLoop) {
   std::string line = "\"" + WindowsPath(CHILDPROC_EXE) + "\" 0 3000 quit";
   g_app.quitSeen = false;

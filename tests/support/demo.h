@@ -15,6 +15,9 @@ struct DemoPrograms {
   const char* import32;
   const char* term32;
   const char* inet32;
+  // When set, the GIF converter and a small GIF lie beside the program, as in
+  // the shipped demo: mkdemo then attaches the GIF to its first mail.
+  const char* gif2bmp = nullptr;
 };
 
 // Lays the demo out in dir; program and data get the two directories (each

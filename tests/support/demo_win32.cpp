@@ -21,6 +21,15 @@ std::string LayOut(const testfs::TempDir& dir, const DemoPrograms& programs, con
   for (const auto& [from, name] : copies)
     if (!CopyFileA(testwin::WindowsPath(from).c_str(), (*program + name).c_str(), FALSE))
       return std::string("cannot copy ") + name;
+  if (programs.gif2bmp) {
+    // One white pixel.
+    static const unsigned char kGif[] = {0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                                         0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00,
+                                         0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    if (!CopyFileA(testwin::WindowsPath(programs.gif2bmp).c_str(), (*program + "gif2bmp.exe").c_str(), FALSE) ||
+        !testfs::WriteWholeFile(*program + "badge.gif", std::string(reinterpret_cast<const char*>(kGif), sizeof kGif)))
+      return "cannot lay out the GIF converter and its picture";
+  }
   if (!testfs::WriteWholeFile(*program + "fenwold.ini", "[Fenwold]\r\nPath=" + *data + "\r\n"))
     return "cannot write fenwold.ini";
   if (!dir.Write("words.txt", words)) return "cannot write the word list";
