@@ -16,6 +16,7 @@
 #include "app/shell_state.h"
 #include "app/window_classes.h"
 #include "bench/bench_clock.h"
+#include "bench/bench_dir.h"
 #include "browser/list_window.h"
 #include "subscribe/file_library.h"
 
@@ -201,5 +202,9 @@ int main() {
   std::printf("file window rows over %d .mod lines and files: %.1f ms; one directory walk and a sprintf a line: "
               "%.1f ms; ratio %.2f (goal 3)\n",
               kModLines, rows * 1e3, walk * 1e3, rows / walk);
+  // The windows let go of the files first.
+  DestroyWindow(frame);
+  DestroyWindow(g_plainParent);
+  RemoveDirectoryTree(g_dir);
   return 0;
 }

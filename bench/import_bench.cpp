@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
+#include "bench/bench_dir.h"
 #include "bench/bench_files.h"
 #include "core/appstate.h"
 #include "core/settings.h"
@@ -214,27 +215,6 @@ long RunImportProgram(const std::string& program, const std::string& dir, double
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return static_cast<long>(code);
-}
-
-// Removes a directory with everything below it ("dir" ends in a backslash).
-void RemoveDirectoryTree(const std::string& dir) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string path = dir + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveDirectoryTree(path + "\\");
-      } else {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
-      }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  RemoveDirectoryA(dir.c_str());
 }
 
 // The bench's data directory, removed however the program ends: normal

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_dir.h"
 #include "core/appstate.h"
 #include "core/settings.h"
 #include "core/ui_seams.h"
@@ -113,23 +114,6 @@ double DialogOpenAndClose() {
   return Seconds(start);
 }
 
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(dir + name + "\\");
-      else
-        DeleteFileA((dir + name).c_str());
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  RemoveDirectoryA(dir.c_str());
-}
-
 int Quiet(HWND, const char* text, const char*, UINT) {
   std::fprintf(stderr, "box: %s\n", text);
   return IDOK;
@@ -202,7 +186,7 @@ int main(int argc, char** argv) {
   long long archived = FileBytes(dir + "archive_quorl.txt");
   bool pruneOk = copied == bytes && left > bytes * 4 / 10 && left < bytes * 6 / 10 && archived + left >= bytes;
 
-  RemoveTree(dir);
+  RemoveDirectoryTree(dir);
 
   const double reindexWork = std::max(0.0, reindexSeconds - dialog);
   const double pruneWork = std::max(0.0, pruneSeconds - dialog);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
+#include "bench/bench_dir.h"
 #include "core/appstate.h"
 #include "core/text1252.h"
 #include "online/outbasket.h"
@@ -130,6 +131,7 @@ int main() {
   if (!Write(data + kService + "\\schedule.lis", list) || !Write(data + kService + "\\sched.ini", stamps) ||
       !Write(outbasket, first) || !Write(append, second)) {
     std::fprintf(stderr, "schedule_bench: cannot write the files under %s\n", data.c_str());
+    RemoveDirectoryTree(data);
     return 1;
   }
 
@@ -138,6 +140,7 @@ int main() {
   const double perJob = Best([&] { perJobFound = PerJobReads(); }, 1);
   const double run = Best([] { RunDueJobs(kService); });
   const bool untouched = ReadAll(outbasket) == first && ReadAll(append) == second;
+  RemoveDirectoryTree(data);
   std::printf("schedule_bench: %d due jobs, %d actions, %.1f MB in both files\n", kJobs, kActions,
               double(first.size() + second.size()) / (1024.0 * 1024.0));
   std::printf("  plain pass (one read, one match)  %8.2f ms\n", plain * 1000);

@@ -91,5 +91,6 @@ int main(int argc, char** argv) {
   std::printf("one attribute query of each polled file: %.1f us\n", bestQuery * 1e6);
   std::printf("ratio: %.2f (goal: within 5)\n", best / bestQuery);
   for (const char* name : files) DeleteFileA((dir + name).c_str());
+  if (argc <= 1) RemoveDirectoryA(dir.c_str());  // its own directory, not one it was given
   return 0;
 }
