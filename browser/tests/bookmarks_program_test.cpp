@@ -232,7 +232,21 @@ class BookmarksProgram : public ::testing::Test {
     Ready();
     PostMessageA(list, WM_KEYDOWN, VK_RETURN, 1);
     PostMessageA(list, WM_KEYUP, VK_RETURN, 0xC0000001);
-    return WaitFor([&] { return Child("Lindle Cask") && Shown() > 0; }, 8000);
+    return WaitFor([&] { return Child("Lindle Cask") && Shown() > 0; }, 8000) && SettledShown() > 0;
+  }
+
+  // An open may show one message and then move on to another (the read
+  // mark's, then the thread list's choice); on a busy machine a test can
+  // read the first. The number counts once it holds across an idle wait.
+  long SettledShown() {
+    long last = -1;
+    for (int i = 0; i < 40; ++i) {
+      Ready();
+      const long now = Shown();
+      if (now > 0 && now == last) return now;
+      last = now;
+    }
+    return last;
   }
 
   // Opens the folder whose browser caption is the one given: the window may
