@@ -153,8 +153,10 @@ bool FileHolds(const char* path, const std::vector<unsigned char>& bytes) {
   if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) || data.nFileSizeHigh != 0 ||
       data.nFileSizeLow != bytes.size())
     return false;
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                            nullptr);
+  // Shared every way: the look must never hold up another instance's
+  // replace or the import program's delete of the file.
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   std::vector<unsigned char> held(bytes.size() + 1);
   DWORD got = 0, total = 0;
