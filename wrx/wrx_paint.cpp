@@ -74,7 +74,14 @@ void FollowStretchedHighlight(WrxWindow* w) {
 
 void DrawPass(WrxWindow* w) {
   SetViewOrigin(w);
-  SuspendWrxCaret(w);
+  // A caret that the cursor's row will make anew at another height goes at
+  // once; any other is hidden and shown again.
+  const int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
+  if (w->caretShown && !w->arg.pageMode && line >= w->firstLine && line < w->firstLine + w->linesPerWindow - 1 &&
+      GetLineHeight(w, line) != w->caretHeight)
+    HideWrxCaret(w);
+  else
+    SuspendWrxCaret(w);
   SetTextClipRgn(w);
   w->rowsDrawn = 0;
   if (w->arg.pageMode) {

@@ -241,13 +241,14 @@ int CreateWrxCaret(WrxWindow* w, int32_t line, int32_t col) {
   }
   const int32_t width = std::max<int32_t>(1, w->avgCharWidth / 4);
   if (!w->caretShown || w->caretCreate || width != w->caretWidth) {
+    // A new caret starts hidden: shown once placed, so that it is not drawn
+    // at the window's corner first.
     CreateCaret(w->hwnd, nullptr, width, w->caretHeight);
     w->caretWidth = width;
-    w->caretX = w->caretY = INT32_MIN;  // placed anew
-    ShowCaret(w->hwnd);
+    w->caretX = w->caretY = INT32_MIN;
     w->caretShown = 1;
     w->caretCreate = 0;
-    w->caretSuspended = 0;
+    w->caretSuspended = 1;
   }
   return 1;
 }
