@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   WrxRefreshWindow(hwnd, 1);
   const int pages = argc > 2 ? atoi(argv[2]) : 400;
   std::vector<double> times;
-  double plainTotal = 0;
+  double plainTotal = 0, alikeTotal = 0;
   HDC dc = GetDC(hwnd);
   long checked = 0;
   const long pageWraps = w->paintWraps;
@@ -80,6 +80,25 @@ int main(int argc, char** argv) {
     }
     GdiFlush();
     plainTotal += Now() - t1;
+    // The same rows as the control draws them: each in its own font, at its
+    // characters' widths, the row filled to the window's right edge.
+    const double t3 = Now();
+    y = 0;
+    HFONT selected = nullptr;
+    for (int32_t line = w->firstLine; line < w->lineCount && y < 800; ++line) {
+      const WrxLine* l = w->lines[line];
+      const int id = l->length ? GetCharFont(w, line, 0) : 0;
+      if (w->fonts[id].font != selected) SelectObject(dc, selected = w->fonts[id].font);
+      INT dx[WRX_MAXLINELEN];
+      const int count = std::min<int>(l->length, WRX_MAXLINELEN);
+      for (int k = 0; k < count; ++k) dx[k] = w->fonts[id].widths[uint8_t(l->text[k])];
+      const int32_t height = GetLineHeight(w, line);
+      const RECT row{0, y, 1000, y + height};
+      ExtTextOutA(dc, 0, y, ETO_OPAQUE | ETO_CLIPPED, &row, l->text, UINT(count), dx);
+      y += height;
+    }
+    GdiFlush();
+    alikeTotal += Now() - t3;
   }
   // Painting alone: the last page drawn again, its rows already wrapped.
   const long pagesWrapped = w->paintWraps - pageWraps;
@@ -128,6 +147,8 @@ int main(int argc, char** argv) {
   printf("repainting a page alone: %.3f ms (ratio to plain %.2f); drawing its rows: %.3f ms (ratio %.2f)\n",
          1000 * repaint, repaint / std::max(plainTotal / double(n), 1e-9), 1000 * drawRows,
          drawRows / std::max(plainTotal / double(n), 1e-9));
+  printf("the rows as the control draws them, plainly: %.3f ms per page (ratio to plain %.2f)\n",
+         1000 * alikeTotal / double(n), alikeTotal / std::max(plainTotal, 1e-9));
   printf("rewraps: %.2f per page paged to, %ld in %d repaints of an unchanged page\n", double(pagesWrapped) / double(n),
          repaintsWrapped, repaints);
   if (focused)

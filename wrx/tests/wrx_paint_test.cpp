@@ -345,6 +345,61 @@ TEST_F(WrxPaintTest, PageModeDrawsLineObjectsOverText) {
   EXPECT_GT(w->rowsDrawn, 2);
 }
 
+// Rows in two fonts, as the window draws them, against each row drawn on
+// its own with plain GDI in its font at its place.
+TEST_F(WrxPaintTest, RowsInTwoFontsMatchPlainGdiRowByRow) {
+  std::string text;
+  for (int k = 0; k < 12; ++k) text += "row " + std::to_string(k) + " in its font\r\n";
+  HWND hwnd = Shown(text, 0, 420, 300);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int tall = SetWrxFont(hwnd, -1, 0, "Times New Roman", 16, 2, 0, 0xFFFFFF, 0, 0);
+  ASSERT_GT(tall, 0);
+  // Fonts by row: 0, tall, tall, 0, tall, tall, ...
+  for (int32_t line = 0; line < w->lineCount; ++line) {
+    if (line % 3 == 0) continue;
+    const std::string row = LineText(hwnd, line);
+    const std::vector<unsigned char> ids(row.size(), uint8_t(tall));
+    ASSERT_EQ(SetWrxLine(hwnd, line, row.c_str(), ids.data()), 1);
+  }
+  Repaint(hwnd);
+  ASSERT_GE(w->rowsDrawn, 9);
+  const Pixels shot = CaptureClient(hwnd);
+  HDC screen = GetDC(hwnd);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, shot.width, shot.height);
+  ReleaseDC(hwnd, screen);
+  HGDIOBJ oldBitmap = SelectObject(mem, bitmap);
+  RECT all{0, 0, shot.width, shot.height};
+  FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(mem, TRANSPARENT);
+  int32_t bottom = 0;
+  for (int32_t row = 0; row < w->rowsDrawn; ++row) {
+    const int32_t line = w->firstLine + row;
+    const WrxFont& f = w->fonts[line % 3 == 0 ? 0 : tall];
+    SelectObject(mem, f.font);
+    SetTextColor(mem, f.textColor);
+    std::string shown = LineText(hwnd, line);
+    while (!shown.empty() && (uint8_t(shown.back()) < ' ' || shown.back() == ' ')) shown.pop_back();
+    std::vector<INT> dx(shown.size());
+    for (size_t k = 0; k < shown.size(); ++k) dx[k] = f.widths[uint8_t(shown[k])];
+    ExtTextOutA(mem, w->textRect.left, w->screenLines.top[row], 0, nullptr, shown.data(), UINT(shown.size()),
+                dx.data());
+    bottom = w->screenLines.top[row] + w->screenLines.height[row];
+  }
+  int differing = 0;
+  for (int y = w->textRect.top; y < std::min<int32_t>(bottom, w->textRect.bottom); ++y)
+    for (int x = w->textRect.left; x < w->textRect.right - 1; ++x) {
+      const COLORREF c = GetPixel(mem, x, y);
+      differing += shot.At(x, y) != ((uint32_t(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+    }
+  SelectObject(mem, oldBitmap);
+  DeleteDC(mem);
+  DeleteObject(bitmap);
+  EXPECT_EQ(differing, 0);
+  for (int32_t row : {0, 1, 3, 8})
+    EXPECT_GT(shot.CountOther(RowBand(hwnd, row), kWhite), 20) << "row " << row << " was drawn";
+}
+
 // The lines of rows the window shows, as text.
 std::vector<std::string> ShownLines(HWND hwnd) {
   WrxWindow* w = GetWrxWindow(hwnd);
