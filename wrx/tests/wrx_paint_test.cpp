@@ -395,6 +395,7 @@ TEST_F(WrxPaintTest, RowsInTwoFontsMatchPlainGdiRowByRow) {
   SelectObject(mem, oldBitmap);
   DeleteDC(mem);
   DeleteObject(bitmap);
+  SavePng(ScreenshotPath("wrx_paint_two_fonts.png"), shot);
   EXPECT_EQ(differing, 0);
   for (int32_t row : {0, 1, 3, 8})
     EXPECT_GT(shot.CountOther(RowBand(hwnd, row), kWhite), 20) << "row " << row << " was drawn";
