@@ -1,7 +1,10 @@
 // Pages down (command 601) through a 20 MB word-wrap document in two fonts (every
 // third paragraph in the second) in
 // a visible 1000x800 window, and in the same run draws the same rows with one
-// plain ExtTextOut each. Prints the first and last pages' times and the ratio.
+// plain ExtTextOut each. Prints the first and last pages' times and the ratio,
+// and where a page's time goes besides drawing: its rewraps (a page seen
+// before is not wrapped again) and the caret, hidden while the rows are
+// drawn and shown again at the cursor.
 #include "wrx/wrx.h"
 #include "wrx/wrx_block.h"
 
@@ -55,9 +58,10 @@ int main(int argc, char** argv) {
   WrxRefreshWindow(hwnd, 1);
   const int pages = argc > 2 ? atoi(argv[2]) : 400;
   std::vector<double> times;
-  double plainTotal = 0;
+  double plainTotal = 0, alikeTotal = 0;
   HDC dc = GetDC(hwnd);
   long checked = 0;
+  const long pageWraps = w->paintWraps;
   for (int p = 0; p < pages; ++p) {
     const int32_t before = w->firstLine;
     const double t0 = Now();
@@ -76,9 +80,30 @@ int main(int argc, char** argv) {
     }
     GdiFlush();
     plainTotal += Now() - t1;
+    // The same rows as the control draws them: each in its own font, at its
+    // characters' widths, the row filled to the window's right edge.
+    const double t3 = Now();
+    y = 0;
+    HFONT selected = nullptr;
+    for (int32_t line = w->firstLine; line < w->lineCount && y < 800; ++line) {
+      const WrxLine* l = w->lines[line];
+      const int id = l->length ? GetCharFont(w, line, 0) : 0;
+      if (w->fonts[id].font != selected) SelectObject(dc, selected = w->fonts[id].font);
+      INT dx[WRX_MAXLINELEN];
+      const int count = std::min<int>(l->length, WRX_MAXLINELEN);
+      for (int k = 0; k < count; ++k) dx[k] = w->fonts[id].widths[uint8_t(l->text[k])];
+      const int32_t height = GetLineHeight(w, line);
+      const RECT row{0, y, 1000, y + height};
+      ExtTextOutA(dc, 0, y, ETO_OPAQUE | ETO_CLIPPED, &row, l->text, UINT(count), dx);
+      y += height;
+    }
+    GdiFlush();
+    alikeTotal += Now() - t3;
   }
   // Painting alone: the last page drawn again, its rows already wrapped.
+  const long pagesWrapped = w->paintWraps - pageWraps;
   const int repaints = 200;
+  const long repaintWraps = w->paintWraps;
   const double t2 = Now();
   for (int k = 0; k < repaints; ++k) {
     w->paintScope = 3;
@@ -86,6 +111,7 @@ int main(int argc, char** argv) {
     GdiFlush();
   }
   const double repaint = (Now() - t2) / repaints;
+  const long repaintsWrapped = w->paintWraps - repaintWraps;
   // Where a repaint's time goes: drawing the rows alone, against the same
   // rows drawn plainly; the rest is the rewrap of the rows a paint lays out.
   double drawRows = Now();
@@ -94,6 +120,20 @@ int main(int argc, char** argv) {
     GdiFlush();
   }
   drawRows = (Now() - drawRows) / repaints;
+  // The caret's part of a page: hidden, placed at the cursor of another page
+  // and shown, as a paint does when the window has the focus.
+  double caret = 0;
+  const bool focused = GetFocus() == hwnd && w->caretShown;
+  if (focused) {
+    caret = Now();
+    for (int k = 0; k < repaints; ++k) {
+      HideCaret(hwnd);
+      SetCaretPos(k % 2 ? 40 : 80, k % 2 ? 20 : 60);
+      ShowCaret(hwnd);
+    }
+    caret = (Now() - caret) / repaints;
+    ShowWrxCaret(w);
+  }
   ReleaseDC(hwnd, dc);
   const size_t n = times.size();
   const size_t tenth = std::max<size_t>(1, n / 10);
@@ -107,6 +147,15 @@ int main(int argc, char** argv) {
   printf("repainting a page alone: %.3f ms (ratio to plain %.2f); drawing its rows: %.3f ms (ratio %.2f)\n",
          1000 * repaint, repaint / std::max(plainTotal / double(n), 1e-9), 1000 * drawRows,
          drawRows / std::max(plainTotal / double(n), 1e-9));
+  printf("the rows as the control draws them, plainly: %.3f ms per page (ratio to plain %.2f)\n",
+         1000 * alikeTotal / double(n), alikeTotal / std::max(plainTotal, 1e-9));
+  printf("rewraps: %.2f per page paged to, %ld in %d repaints of an unchanged page\n", double(pagesWrapped) / double(n),
+         repaintsWrapped, repaints);
+  if (focused)
+    printf("the caret hidden, placed and shown: %.3f ms (ratio to plain %.2f)\n", 1000 * caret,
+           caret / std::max(plainTotal / double(n), 1e-9));
+  else
+    printf("the caret: none (the window has no focus)\n");
   printf("ratio page down / plain: %.2f; last / first: %.2f\n", total / std::max(plainTotal, 1e-9),
          last / std::max(first, 1e-9));
   DestroyWindow(hwnd);

@@ -427,6 +427,9 @@ struct WrxWindow {
   int32_t protection;    // style 0x200 protects text
   int32_t trackPointer;  // cursor shape and link clicks without the focus
   int32_t caretShown, caretCreate, caretHeight;
+  // A paint hides the caret while it draws and shows the same caret again:
+  // destroying and making it anew each paint cost more than drawing a row.
+  int32_t caretSuspended, caretWidth, caretX, caretY;
   int32_t helpMode;
   int32_t translating, refused;  // accelerator translation in progress, its command refused
   UINT lastMsg;
@@ -503,6 +506,7 @@ struct WrxWindow {
   int32_t offScreen;       // drawing into a bitmap: no slots, controls as outlines
   int32_t deferredWrap;    // a paint skipped its rewrap because a character waited
   int32_t paintByCommand;  // the paint was asked for by a command, so it rewraps
+  long paintWraps;         // rewraps the paint cycle ran (a page left as it was needs none)
   int32_t thumbV, thumbH;  // scroll-bar thumbs last set (percent)
   int32_t textWidth, textHeight, screenColumns;
   int32_t rulerPending, fontsStale;
@@ -658,6 +662,8 @@ LRESULT WrxLinkClicked(WrxWindow* w, int activation);
 int IsLinkFont(const WrxWindow* w, int id);
 void ShowWrxCaret(WrxWindow* w);
 void HideWrxCaret(WrxWindow* w);
+// Hides the caret while a paint draws; ShowWrxCaret shows it again.
+void SuspendWrxCaret(WrxWindow* w);
 int CreateWrxCaret(WrxWindow* w, int32_t line, int32_t col);
 BOOL WrxShowHelp(HWND hwnd, UINT command, ULONG_PTR data);
 
@@ -1045,6 +1051,10 @@ void AddRulerDragObject(WrxWindow* w, int32_t kind, int32_t object, int32_t mark
 
 // Word wrap (wrx_wrap.cpp).
 int WordWrap(WrxWindow* w, int32_t first, int32_t count);
+// When WordWrap(w, first, count) would leave every line as it is (a wrap at
+// this width left them and nothing they depend on changed since), marks what
+// that wrap marks and returns true; otherwise false, and nothing changes.
+bool PassByUnchangedWrap(WrxWindow* w, int32_t first, int32_t count);
 int32_t JustifyExtra(WrxWindow* w, int32_t line, int32_t spaceIndex);
 int32_t NextDefaultStop(WrxWindow* w, int32_t leftIndent, int32_t x);
 // The next tab stop after x (pixels) of a paragraph with the given tab record;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -587,6 +588,19 @@ void DrawRow(WrxWindow* w, HDC dc, RowGeometry& g, int32_t hlBegLine, int32_t hl
   }
 }
 
+// Whether a row draws only inside its own band, so that the order rows are
+// drawn in does not show: no paragraph box, cell, frame or picture.
+bool StaysInBand(WrxWindow* w, int32_t line) {
+  const WrxLine* l = w->lines[line];
+  if (l->cell != 0 || l->frame > 0) return false;
+  const wrxfmt::WrxParaRecord* p = ParaOf(w, line);
+  if (p && (p->flags & PF_BORDERSIDES)) return false;
+  if (IsSharedIds(l)) return !(FontOf(w, GetCharFont(w, line, 0)).style & wrxfmt::kPictureStyle);
+  for (int32_t k = 0; k < l->length; ++k)
+    if (FontOf(w, GetCharFont(w, line, k)).style & wrxfmt::kPictureStyle) return false;
+  return true;
+}
+
 void NormalisedHighlight(const WrxWindow* w, int32_t* bl, int32_t* bc, int32_t* el, int32_t* ec) {
   *bl = w->hlFirstLine, *bc = w->hlFirstCol, *el = w->hlLastLine, *ec = w->hlLastCol;
   if (*bl > *el || (*bl == *el && *bc > *ec)) {
@@ -613,6 +627,14 @@ int DrawScreenRows(WrxWindow* w, int32_t firstRow, int32_t lastRow) {
   for (int32_t row = 0; row < firstRow && w->firstLine + row < w->lineCount; ++row)
     y += GetLineHeight(w, w->firstLine + row);
   bool stopNext = false;
+  // Rows are laid out top down, then drawn a font at a time: each row fills
+  // its own band, so the order does not show, and a change of font costs
+  // more than drawing a row under Wine. Where slots keep what was drawn
+  // (a background picture, embedded controls) or a row draws past its band,
+  // they go top down.
+  bool byFont = !w->backgroundPicture && !w->offScreen && w->pictSlots.empty();
+  static thread_local std::vector<RowGeometry> rows;
+  rows.clear();
   int32_t row = firstRow;
   for (; row < WRX_SCREENROWS - 1; ++row) {
     const int32_t line = w->firstLine + row;
@@ -641,10 +663,31 @@ int DrawScreenRows(WrxWindow* w, int32_t firstRow, int32_t lastRow) {
     w->screenLines.top[row] = y;
     w->screenLines.height[row] = g.height;
     w->screenLines.x[row] = LineStartX(w, line);
-    DrawRow(w, dc, g, bl, bc, el, ec);
+    byFont = byFont && StaysInBand(w, line);
+    if (byFont) {
+      rows.push_back(g);
+    } else {
+      // Those held so far go first, in their order.
+      for (RowGeometry& held : rows) DrawRow(w, dc, held, bl, bc, el, ec);
+      rows.clear();
+      DrawRow(w, dc, g, bl, bc, el, ec);
+    }
     ++w->rowsDrawn;
     y += g.height;
     w->screenLines.top[row + 1] = y;
+  }
+  if (!rows.empty()) {
+    // The fonts in the order met.
+    auto fontOf = [w](const RowGeometry& g) {
+      const WrxLine* l = w->lines[g.line];
+      return l->length > 0 ? FontOf(w, GetCharFont(w, g.line, 0)).font : w->fonts[0].font;
+    };
+    std::vector<HFONT> order;
+    for (const RowGeometry& g : rows)
+      if (std::find(order.begin(), order.end(), fontOf(g)) == order.end()) order.push_back(fontOf(g));
+    for (HFONT font : order)
+      for (RowGeometry& g : rows)
+        if (fontOf(g) == font) DrawRow(w, dc, g, bl, bc, el, ec);
   }
   ResetRunState(w);
   return 1;

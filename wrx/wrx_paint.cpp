@@ -74,7 +74,14 @@ void FollowStretchedHighlight(WrxWindow* w) {
 
 void DrawPass(WrxWindow* w) {
   SetViewOrigin(w);
-  HideWrxCaret(w);
+  // A caret that the cursor's row will make anew at another height goes at
+  // once; any other is hidden and shown again.
+  const int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
+  if (w->caretShown && !w->arg.pageMode && line >= w->firstLine && line < w->firstLine + w->linesPerWindow - 1 &&
+      GetLineHeight(w, line) != w->caretHeight)
+    HideWrxCaret(w);
+  else
+    SuspendWrxCaret(w);
   SetTextClipRgn(w);
   w->rowsDrawn = 0;
   if (w->arg.pageMode) {
@@ -92,6 +99,12 @@ void DrawPass(WrxWindow* w) {
       DrawScreenRows(w, 0, 99);
   }
   ClearClipRgn(w);
+}
+
+void NoteCaretFont(WrxWindow* w) {
+  const WrxLine* l = w->lines[w->curLine];
+  const int id = w->curCol < l->length ? GetCharFont(w, w->curLine, w->curCol) : 0;
+  w->caretOnFootnote = (w->fonts[id].style & (0x800 | 0x1000)) != 0;
 }
 
 }  // namespace
@@ -131,11 +144,15 @@ void PaintWrx(WrxWindow* w) {
   // Each repeat moves the first line down by one; the document bounds it.
   for (int32_t pass = 0; pass <= w->lineCount; ++pass) {
     const int32_t rows = w->linesPerWindow + 10;
-    if (w->arg.wordWrap && w->rewrapState != 0) {
-      if (!byCommand && CharWaiting(w))
+    // A page whose lines a wrap at this width left, and that nothing changed
+    // since, is drawn as it is: neither wrapped nor held for waiting keys.
+    if (w->arg.wordWrap && w->rewrapState != 0 && !PassByUnchangedWrap(w, w->firstLine, rows)) {
+      if (!byCommand && CharWaiting(w)) {
         w->deferredWrap = 1;
-      else
+      } else {
         WordWrap(w, w->firstLine, rows);
+        ++w->paintWraps;
+      }
     }
     PlaceCursorInView(w);
     FollowStretchedHighlight(w);
@@ -151,7 +168,8 @@ void PaintWrx(WrxWindow* w) {
       DrawRuler(w, 1);
     }
     SetScrollBarPos(w);
-    SetCaretToCursor(w);
+    // The caret was placed above; asking the focus again costs a round trip.
+    if (w->caretShown) NoteCaretFont(w);
     RepaintOverlaps(w);
     w->paintScope = 3;
     w->rewrapState = 3;
@@ -297,9 +315,7 @@ int SetScrollBarPos(WrxWindow* w) {
 int SetCaretToCursor(WrxWindow* w) {
   if (!w->caretShown) return 1;
   ShowWrxCaret(w);
-  const WrxLine* l = w->lines[w->curLine];
-  const int id = w->curCol < l->length ? GetCharFont(w, w->curLine, w->curCol) : 0;
-  w->caretOnFootnote = (w->fonts[id].style & (0x800 | 0x1000)) != 0;
+  NoteCaretFont(w);
   return 1;
 }
 

@@ -209,6 +209,13 @@ void HideWrxCaret(WrxWindow* w) {
   if (w->caretShown) DestroyCaret();
   w->caretShown = 0;
   w->caretCreate = 1;
+  w->caretSuspended = 0;
+}
+
+void SuspendWrxCaret(WrxWindow* w) {
+  if (!w->caretShown || w->caretSuspended) return;
+  HideCaret(w->hwnd);
+  w->caretSuspended = 1;
 }
 
 int CreateWrxCaret(WrxWindow* w, int32_t line, int32_t col) {
@@ -232,14 +239,34 @@ int CreateWrxCaret(WrxWindow* w, int32_t line, int32_t col) {
     HideWrxCaret(w);
     return 0;
   }
-  if (!w->caretShown || w->caretCreate) {
-    CreateCaret(w->hwnd, nullptr, std::max<int32_t>(1, w->avgCharWidth / 4), w->caretHeight);
-    ShowCaret(w->hwnd);
+  const int32_t width = std::max<int32_t>(1, w->avgCharWidth / 4);
+  if (!w->caretShown || w->caretCreate || width != w->caretWidth) {
+    // A new caret starts hidden: shown once placed, so that it is not drawn
+    // at the window's corner first.
+    CreateCaret(w->hwnd, nullptr, width, w->caretHeight);
+    w->caretWidth = width;
+    w->caretX = w->caretY = INT32_MIN;
     w->caretShown = 1;
     w->caretCreate = 0;
+    w->caretSuspended = 1;
   }
   return 1;
 }
+
+namespace {
+
+void PlaceWrxCaret(WrxWindow* w, int32_t x, int32_t y) {
+  if (x != w->caretX || y != w->caretY) {
+    SetCaretPos(x, y);
+    w->caretX = x, w->caretY = y;
+  }
+  if (w->caretSuspended) {
+    ShowCaret(w->hwnd);
+    w->caretSuspended = 0;
+  }
+}
+
+}  // namespace
 
 void ShowWrxCaret(WrxWindow* w) {
   if (w->arg.readOnly && w->flags < 128) {
@@ -265,7 +292,7 @@ void ShowWrxCaret(WrxWindow* w) {
     w->caretHeight = height;
   }
   if (CreateWrxCaret(w, line, w->curCol))
-    SetCaretPos(w->textRect.left + GetColumnX(w, w->curCol, line, 0) - w->hOffset, top);
+    PlaceWrxCaret(w, w->textRect.left + GetColumnX(w, w->curCol, line, 0) - w->hOffset, top);
 }
 
 int WrxAccelFilter(WrxWindow* w, UINT msg, WPARAM wp, LPARAM lp, HACCEL table) {

@@ -1518,6 +1518,27 @@ int WordWrap(WrxWindow* w, int32_t first, int32_t count) {
   return 1;
 }
 
+bool PassByUnchangedWrap(WrxWindow* w, int32_t first, int32_t count) {
+  if (!w->arg.wordWrap || w->wrapLevel || g_plainWordWrap || w->arg.printView || w->lineCount < 1) return false;
+  first = std::clamp(first, 0, w->lineCount - 1);
+  if (w->curLine < first) count += first - w->curLine, first = w->curLine;
+  if (first + count <= w->curLine) count = w->curLine - first + 1;
+  // Only lines a wrap at the window's width stamped can be passed by.
+  if (GetLineTextWidth(w, first) != w->wrapWidth) return false;
+  const uint64_t pass = PassDigest(w);
+  uint32_t before = first == 0 ? uint32_t(LF_PARAEND) : w->lines[first - 1]->flags;
+  for (int32_t line = first, done = 0; line < w->lineCount && done < count;) {
+    const bool paraStart = (before & (LF_PARAEND | LF_MARKER)) != 0;
+    const int32_t unchanged = UnchangedLines(w, w->lines, pass, line, paraStart);
+    if (!unchanged) return false;
+    line += unchanged, done += unchanged;
+    before = w->lines[line - 1]->flags;
+  }
+  // As the wrap would have marked it.
+  if (first < w->staleLine) w->staleLine = first;
+  return true;
+}
+
 void SetPlainWordWrap(bool plain) { g_plainWordWrap = plain; }
 
 long WordWrapLinesPassedBy() { return g_linesPassedBy; }

@@ -5,10 +5,15 @@
 #include "wrx/tests/wrx_pixels.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
+#include "wrx/wrx_wrap.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace wrxtest;
 
@@ -338,6 +343,175 @@ TEST_F(WrxPaintTest, PageModeDrawsLineObjectsOverText) {
   EXPECT_EQ(shot.Count(RECT{x, 1, x + 1, 49}, kBlack), 48) << "the line over the rows";
   EXPECT_GT(shot.Count(RowBand(hwnd, 1, 0, 400), kBlack), 10) << "and the text under it";
   EXPECT_GT(w->rowsDrawn, 2);
+}
+
+// Rows in two fonts, as the window draws them, against each row drawn on
+// its own with plain GDI in its font at its place.
+TEST_F(WrxPaintTest, RowsInTwoFontsMatchPlainGdiRowByRow) {
+  std::string text;
+  for (int k = 0; k < 12; ++k) text += "row " + std::to_string(k) + " in its font\r\n";
+  HWND hwnd = Shown(text, 0, 420, 300);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int tall = SetWrxFont(hwnd, -1, 0, "Times New Roman", 16, 2, 0, 0xFFFFFF, 0, 0);
+  ASSERT_GT(tall, 0);
+  // Fonts by row: 0, tall, tall, 0, tall, tall, ...
+  for (int32_t line = 0; line < w->lineCount; ++line) {
+    if (line % 3 == 0) continue;
+    const std::string row = LineText(hwnd, line);
+    const std::vector<unsigned char> ids(row.size(), uint8_t(tall));
+    ASSERT_EQ(SetWrxLine(hwnd, line, row.c_str(), ids.data()), 1);
+  }
+  Repaint(hwnd);
+  ASSERT_GE(w->rowsDrawn, 9);
+  const Pixels shot = CaptureClient(hwnd);
+  HDC screen = GetDC(hwnd);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, shot.width, shot.height);
+  ReleaseDC(hwnd, screen);
+  HGDIOBJ oldBitmap = SelectObject(mem, bitmap);
+  RECT all{0, 0, shot.width, shot.height};
+  FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(mem, TRANSPARENT);
+  int32_t bottom = 0;
+  for (int32_t row = 0; row < w->rowsDrawn; ++row) {
+    const int32_t line = w->firstLine + row;
+    const WrxFont& f = w->fonts[line % 3 == 0 ? 0 : tall];
+    SelectObject(mem, f.font);
+    SetTextColor(mem, f.textColor);
+    std::string shown = LineText(hwnd, line);
+    while (!shown.empty() && (uint8_t(shown.back()) < ' ' || shown.back() == ' ')) shown.pop_back();
+    std::vector<INT> dx(shown.size());
+    for (size_t k = 0; k < shown.size(); ++k) dx[k] = f.widths[uint8_t(shown[k])];
+    ExtTextOutA(mem, w->textRect.left, w->screenLines.top[row], 0, nullptr, shown.data(), UINT(shown.size()),
+                dx.data());
+    bottom = w->screenLines.top[row] + w->screenLines.height[row];
+  }
+  int differing = 0;
+  for (int y = w->textRect.top; y < std::min<int32_t>(bottom, w->textRect.bottom); ++y)
+    for (int x = w->textRect.left; x < w->textRect.right - 1; ++x) {
+      const COLORREF c = GetPixel(mem, x, y);
+      differing += shot.At(x, y) != ((uint32_t(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+    }
+  SelectObject(mem, oldBitmap);
+  DeleteDC(mem);
+  DeleteObject(bitmap);
+  SavePng(ScreenshotPath("wrx_paint_two_fonts.png"), shot);
+  EXPECT_EQ(differing, 0);
+  for (int32_t row : {0, 1, 3, 8})
+    EXPECT_GT(shot.CountOther(RowBand(hwnd, row), kWhite), 20) << "row " << row << " was drawn";
+}
+
+// The lines of rows the window shows, as text.
+std::vector<std::string> ShownLines(HWND hwnd) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  std::vector<std::string> lines;
+  for (int32_t line = w->firstLine; line < std::min(w->lineCount, w->firstLine + w->linesPerWindow); ++line)
+    lines.push_back(LineText(hwnd, line));
+  return lines;
+}
+
+// A page that nothing changed is drawn without a rewrap; each change that
+// moves its line breaks rewraps it on the next paint, to the lines a full
+// rewrap gives.
+TEST_F(WrxPaintTest, OnlyAChangedPageIsWrappedAgainWhenPainted) {
+  std::string text;
+  for (int k = 0; k < 40; ++k) text += "a paragraph of some words that wraps onto two or three rows of the window\r\n";
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> change;
+  };
+  const Case cases[] = {
+      {"an edit", [](HWND hwnd) { SetWrxLine(hwnd, 0, ("longer " + LineText(hwnd, 0)).c_str(), nullptr); }},
+      {"a narrower window",
+       [](HWND hwnd) {
+         SetWindowPos(hwnd, nullptr, 0, 0, 250, 300, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+         WrxRefreshWindow(hwnd, 1);
+       }},
+      {"a zoom", [](HWND hwnd) { ZoomParam(hwnd, 150); }},
+      // As a picture that arrived changes its character's width.
+      {"a font's widths", [](HWND hwnd) { GetWrxWindow(hwnd)->fonts[0].widths[uint8_t('o')] += 12; }},
+  };
+  for (const Case& c : cases) {
+    HWND hwnd = Shown(text, WRX_WORDWRAP, 320, 300);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    Repaint(hwnd);  // the width repeats: the lines are stamped
+    long wraps = w->paintWraps;
+    for (int k = 0; k < 3; ++k) Repaint(hwnd);
+    EXPECT_EQ(w->paintWraps - wraps, 0) << c.name << ": an unchanged page";
+    EXPECT_GT(w->rowsDrawn, 3) << c.name << ": and drawn all the same";
+    const std::vector<std::string> before = ShownLines(hwnd);
+    wraps = w->paintWraps;
+    c.change(hwnd);  // some repaint at once
+    Repaint(hwnd);
+    EXPECT_GE(w->paintWraps - wraps, 1) << c.name;
+    const std::vector<std::string> painted = ShownLines(hwnd);
+    EXPECT_NE(painted, before) << c.name << ": the change moves the breaks";
+    SetPlainWordWrap(true);
+    WrxRewrap(hwnd);
+    SetPlainWordWrap(false);
+    EXPECT_EQ(painted, ShownLines(hwnd)) << c.name << ": as a full rewrap breaks them";
+    // Once the new breaks were stamped the page is left alone again.
+    Repaint(hwnd);
+    Repaint(hwnd);
+    wraps = w->paintWraps;
+    Repaint(hwnd);
+    EXPECT_EQ(w->paintWraps - wraps, 0) << c.name;
+    ShowWindow(hwnd, SW_HIDE);
+  }
+}
+
+// A paint hides the caret while it draws and shows it again at the cursor,
+// whether the page moved (rows of two heights) or was drawn again in place.
+TEST_F(WrxPaintTest, TheCaretIsShownAtTheCursorAfterEachPaint) {
+  std::string text;
+  for (int k = 0; k < 80; ++k) text += "row " + std::to_string(k) + " of a few words\r\n";
+  HWND hwnd = Shown(text, WRX_WORDWRAP, 320, 200);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int tall = SetWrxFont(hwnd, -1, 0, "Times New Roman", 18, 2, 0, 0xFFFFFF, 0, 0);
+  ASSERT_GT(tall, 0);
+  for (int32_t line = 0; line < w->lineCount; line += 3) {
+    const std::string row = LineText(hwnd, line);
+    const std::vector<unsigned char> ids(row.size(), uint8_t(tall));
+    ASSERT_EQ(SetWrxLine(hwnd, line, row.c_str(), ids.data()), 1);
+  }
+  SetFocus(hwnd);
+  ASSERT_EQ(GetFocus(), hwnd);
+  Repaint(hwnd);
+  std::set<long> heights;
+  for (int step = 0; step < 8; ++step) {
+    SCOPED_TRACE(step);
+    if (step % 2 == 0) {
+      SendMessageA(hwnd, WM_COMMAND, 601, 0);
+    } else {
+      Repaint(hwnd);
+    }
+    ASSERT_EQ(w->caretShown, 1);
+    EXPECT_EQ(w->caretSuspended, 0) << "shown again after the paint";
+    POINT at{};
+    GetCaretPos(&at);
+    EXPECT_EQ(at.x, ColumnX(hwnd, w->curLine, w->curCol));
+    EXPECT_EQ(at.y, CalcLineY(w, w->curLine));
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &gui));
+    EXPECT_EQ(gui.hwndCaret, hwnd);
+    EXPECT_EQ(gui.rcCaret.bottom - gui.rcCaret.top, GetLineHeight(w, w->curLine)) << "the row's height";
+    heights.insert(gui.rcCaret.bottom - gui.rcCaret.top);
+  }
+  EXPECT_EQ(heights.size(), 2u) << "the caret made anew for rows of the other height";
+  // The focus lost and back: a new caret where the old one stood.
+  w->curLine = w->firstLine + 2, w->curCol = 3;
+  Repaint(hwnd);
+  SetFocus(nullptr);
+  EXPECT_EQ(w->caretShown, 0);
+  SetFocus(hwnd);
+  Repaint(hwnd);
+  ASSERT_EQ(w->caretShown, 1);
+  POINT at{};
+  GetCaretPos(&at);
+  EXPECT_EQ(at.x, ColumnX(hwnd, w->curLine, w->curCol));
+  EXPECT_EQ(at.y, CalcLineY(w, w->curLine));
+  SetFocus(nullptr);
 }
 
 }  // namespace
