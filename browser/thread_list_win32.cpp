@@ -375,24 +375,38 @@ void FillThreadList() {
     return;
   }
   const bool wholeThreads = MessageOrder == kOrderUnreadOnly || MessageOrder == kOrderThreads;
-  const std::vector<SynNode>& nodes = CopyOfSynopsis();
-  auto valid = [&](int node) { return node >= 0 && node < static_cast<int>(nodes.size()); };
-  // Kept from one fill to the next: a reopen writes into memory already in use.
+  // Only the two links are taken, chunk by chunk, into buffers kept from one
+  // fill to the next: a copy of every whole node costs more than the walk.
+  static std::vector<int32_t> links;  // node i: next at 2i, nextRoot at 2i + 1
   static std::vector<int32_t> rows;
+  links.resize(static_cast<size_t>(count) * 2);
+  const int per = Synopsis.PerChunk();
+  for (int first = 0; first < count; first += per) {
+    const auto* chunk = static_cast<const SynNode*>(Synopsis.At(first));
+    const int n = std::min(per, count - first);
+    int32_t* to = links.data() + static_cast<size_t>(first) * 2;
+    for (int j = 0; j < n; ++j) {
+      to[2 * j] = chunk ? chunk[j].next : -1;
+      to[2 * j + 1] = chunk ? chunk[j].nextRoot : -1;
+    }
+  }
+  auto valid = [&](int node) { return node >= 0 && node < count; };
+  auto next = [&](int node) { return links[static_cast<size_t>(node) * 2]; };
+  auto nextRoot = [&](int node) { return links[static_cast<size_t>(node) * 2 + 1]; };
   rows.clear();
-  rows.reserve(nodes.size());
+  rows.reserve(static_cast<size_t>(count));
   int root = 0;
   long rootSteps = 0;
   while (valid(root) && rootSteps++ < kMaxLinkSteps) {
     rows.push_back(root);
     if (wholeThreads) {
-      int node = nodes[root].next;
+      int node = next(root);
       for (long steps = 0; node != root && valid(node) && steps < kMaxLinkSteps; ++steps) {
         rows.push_back(node);
-        node = nodes[node].next;
+        node = next(node);
       }
     }
-    root = nodes[root].nextRoot;
+    root = nextRoot(root);
     if (root == 0) break;
   }
   VlbAppendRows(g_browser.list, rows.data(), static_cast<int>(rows.size()));
