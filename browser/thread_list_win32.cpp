@@ -34,6 +34,10 @@ void NoAuthor(const char*) {}
 int NoManagerSelection(void (*)(bool, int, int)) { return -1; }
 
 FILE* g_threadFile;
+// Where the last read of the open thread file ended; -1 unknown. Rows shown
+// one after another mostly have their records one after another, and a read
+// that starts where the last ended needs no seek (a seek drops the buffer).
+long g_threadFileAt = -1;
 unsigned char* g_rowCache;  // kRowCacheRows rows: owning node (32-bit), then the 125-byte record
 int g_rowCacheNext;
 long g_threadFileReads;
@@ -86,7 +90,11 @@ bool ReadRecordOf(const SynNode& n, ThreadRecord* out) {
       return false;
     }
   }
-  bool ok = std::fseek(f, offset, SEEK_SET) == 0 && std::fread(out, sizeof *out, 1, f) == 1;
+  bool ok = false;
+  if (f == g_threadFile && offset == g_threadFileAt) ok = std::fread(out, sizeof *out, 1, f) == 1;
+  // Anything else, or a read that found the old end of a file grown since, seeks.
+  if (!ok) ok = std::fseek(f, offset, SEEK_SET) == 0 && std::fread(out, sizeof *out, 1, f) == 1;
+  if (f == g_threadFile) g_threadFileAt = ok ? offset + static_cast<long>(sizeof *out) : -1;
   if (f != g_threadFile) std::fclose(f);
   ++g_threadFileReads;
   if (!ok) return false;
@@ -232,6 +240,7 @@ int BuildChronoOrder(int firstSlot, uint16_t hideMask) {
 void ReleaseThreadOrder() {
   if (g_threadFile) std::fclose(g_threadFile);
   g_threadFile = nullptr;
+  g_threadFileAt = -1;
   std::free(g_rowCache);
   g_rowCache = nullptr;
   g_rowCacheNext = 0;
@@ -354,6 +363,7 @@ void RefreshThreadRow(long number) {
   int node = findsynnode(static_cast<int32_t>(number));
   SynNode n;
   if (node < 0 || !Node(node, &n) || !g_rowCache) return;
+  g_threadFileAt = -1;  // the record is read again from the file, not the buffer
   if (n.rowCacheSlot >= 0 && n.rowCacheSlot < kRowCacheRows) {
     std::memset(g_rowCache + n.rowCacheSlot * kRowCacheRowBytes, 0xFF, 4);
     if (auto* self = static_cast<SynNode*>(Synopsis.At(node))) self->rowCacheSlot = -1;
