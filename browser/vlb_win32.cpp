@@ -168,21 +168,26 @@ void OnSetFont(HWND window, VlbState* s, HFONT font, int rowHeight) {
   SendOwnSize(window);
 }
 
-void DrawRow(HWND window, VlbState* s, HDC dc, int row, const RECT& rect, HBRUSH brush) {
+// What every row of one paint shares, asked of the system once a paint.
+struct PaintContext {
+  bool hasFocus;
+  int id;
+};
+
+void DrawRow(HWND window, VlbState* s, HDC dc, int row, const RECT& rect, HBRUSH brush, const PaintContext& paint) {
   if (row >= s->count) {
     FillRect(dc, &rect, brush);
     return;
   }
   const bool selected = VlbRowSelected(*s, row);
-  const bool focus = row == s->caret && GetFocus() == window;
+  const bool focus = row == s->caret && paint.hasFocus;
   if (selected) {
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
     SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
   }
   const int32_t value = VlbValue(*s, row);
   if (s->drawCallback) {
-    reinterpret_cast<VlbDrawCallback>(s->drawCallback)(window, static_cast<int>(GetWindowLongPtrA(window, GWLP_ID)),
-                                                       row, value, dc, &rect, focus, selected);
+    reinterpret_cast<VlbDrawCallback>(s->drawCallback)(window, paint.id, row, value, dc, &rect, focus, selected);
   } else {
     g_rowText[0] = 0;
     if (s->textCallback) reinterpret_cast<VlbTextCallback>(s->textCallback)(row, value, g_rowText, sizeof g_rowText);
@@ -254,11 +259,13 @@ void OnPaint(HWND window, VlbState* s) {
       SetTextColor(back, GetSysColor(COLOR_WINDOWTEXT));
       SetBkColor(back, GetSysColor(COLOR_WINDOW));
       const int rows = s->rowsPerPage + (s->exactFit ? 0 : 1);
+      // Asking for the focus is a trip to the window server under Wine.
+      const PaintContext paint = {GetFocus() == window, static_cast<int>(GetWindowLongPtrA(window, GWLP_ID))};
       for (int i = 0; i < rows; ++i) {
         RECT r = {client.left, i * s->rowHeight, client.right, (i + 1) * s->rowHeight};
         RECT hit;
         if (!IntersectRect(&hit, &r, &ps.rcPaint)) continue;
-        DrawRow(window, s, back, s->top + i, r, brush);
+        DrawRow(window, s, back, s->top + i, r, brush, paint);
       }
       const RECT& p = ps.rcPaint;
       BitBlt(dc, p.left, p.top, p.right - p.left, p.bottom - p.top, back, p.left, p.top, SRCCOPY);
