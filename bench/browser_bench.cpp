@@ -98,7 +98,7 @@ double Scan() {
 HWND g_host;
 HWND g_plainList;
 double g_logopen;  // the message base's part of the last open
-double g_prepare, g_fill;
+double g_prepare, g_fill, g_paint1, g_paint2;
 
 // logopen through the first paint of the list.
 double OpenToFirstPaint() {
@@ -114,8 +114,12 @@ double OpenToFirstPaint() {
   FillThreadList();
   g_fill = Seconds(mark);
   // The first paint sets the scroll bar; the rows come with the paint it asks for.
+  mark = std::chrono::steady_clock::now();
   UpdateWindow(g_browser.list);
+  g_paint1 = Seconds(mark);
+  mark = std::chrono::steady_clock::now();
   UpdateWindow(g_browser.list);
+  g_paint2 = Seconds(mark);
   return Seconds(start);
 }
 
@@ -217,7 +221,10 @@ int main(int argc, char** argv) {
     std::strcpy(rec.baseName, base.c_str());
     Conferences.SetSize(0);
     Conferences.Append(&rec);
-    if (OpenToFirstPaint() < 0) {  // the first open builds the index
+    // The first open builds the index; End then leaves the list where each
+    // round leaves it, so every timed open moves the scroll bar back to the
+    // top, as the plain list box's fill does after its End.
+    if (OpenToFirstPaint() < 0 || EndAndRepaint() < 0) {
       std::fprintf(stderr, "%s: cannot open\n", names[shape]);
       logclose();
       RemoveShapeFiles(dir, shape);
@@ -240,8 +247,8 @@ int main(int argc, char** argv) {
       scan = std::min(scan, c);
       if (o < open) ofWhich = g_logopen;
       if (std::getenv("BROWSER_BENCH_PARTS"))
-        std::fprintf(stderr, "  logopen %.2f prepare %.2f fill %.2f ms\n", g_logopen * 1e3, g_prepare * 1e3,
-                     g_fill * 1e3);
+        std::fprintf(stderr, "  logopen %.2f prepare %.2f fill %.2f paint %.2f then %.2f ms\n", g_logopen * 1e3,
+                     g_prepare * 1e3, g_fill * 1e3, g_paint1 * 1e3, g_paint2 * 1e3);
       open = std::min(open, o);
       end = std::min(end, e);
     }

@@ -34,6 +34,10 @@ void NoAuthor(const char*) {}
 int NoManagerSelection(void (*)(bool, int, int)) { return -1; }
 
 FILE* g_threadFile;
+// Where the last read of the open thread file ended; -1 unknown. Rows shown
+// one after another mostly have their records one after another, and a read
+// that starts where the last ended needs no seek (a seek drops the buffer).
+long g_threadFileAt = -1;
 unsigned char* g_rowCache;  // kRowCacheRows rows: owning node (32-bit), then the 125-byte record
 int g_rowCacheNext;
 long g_threadFileReads;
@@ -86,7 +90,11 @@ bool ReadRecordOf(const SynNode& n, ThreadRecord* out) {
       return false;
     }
   }
-  bool ok = std::fseek(f, offset, SEEK_SET) == 0 && std::fread(out, sizeof *out, 1, f) == 1;
+  bool ok = false;
+  if (f == g_threadFile && offset == g_threadFileAt) ok = std::fread(out, sizeof *out, 1, f) == 1;
+  // Anything else, or a read that found the old end of a file grown since, seeks.
+  if (!ok) ok = std::fseek(f, offset, SEEK_SET) == 0 && std::fread(out, sizeof *out, 1, f) == 1;
+  if (f == g_threadFile) g_threadFileAt = ok ? offset + static_cast<long>(sizeof *out) : -1;
   if (f != g_threadFile) std::fclose(f);
   ++g_threadFileReads;
   if (!ok) return false;
@@ -232,6 +240,7 @@ int BuildChronoOrder(int firstSlot, uint16_t hideMask) {
 void ReleaseThreadOrder() {
   if (g_threadFile) std::fclose(g_threadFile);
   g_threadFile = nullptr;
+  g_threadFileAt = -1;
   std::free(g_rowCache);
   g_rowCache = nullptr;
   g_rowCacheNext = 0;
@@ -354,6 +363,7 @@ void RefreshThreadRow(long number) {
   int node = findsynnode(static_cast<int32_t>(number));
   SynNode n;
   if (node < 0 || !Node(node, &n) || !g_rowCache) return;
+  g_threadFileAt = -1;  // the record is read again from the file, not the buffer
   if (n.rowCacheSlot >= 0 && n.rowCacheSlot < kRowCacheRows) {
     std::memset(g_rowCache + n.rowCacheSlot * kRowCacheRowBytes, 0xFF, 4);
     if (auto* self = static_cast<SynNode*>(Synopsis.At(node))) self->rowCacheSlot = -1;
@@ -375,24 +385,38 @@ void FillThreadList() {
     return;
   }
   const bool wholeThreads = MessageOrder == kOrderUnreadOnly || MessageOrder == kOrderThreads;
-  const std::vector<SynNode>& nodes = CopyOfSynopsis();
-  auto valid = [&](int node) { return node >= 0 && node < static_cast<int>(nodes.size()); };
-  // Kept from one fill to the next: a reopen writes into memory already in use.
+  // Only the two links are taken, chunk by chunk, into buffers kept from one
+  // fill to the next: a copy of every whole node costs more than the walk.
+  static std::vector<int32_t> links;  // node i: next at 2i, nextRoot at 2i + 1
   static std::vector<int32_t> rows;
+  links.resize(static_cast<size_t>(count) * 2);
+  const int per = Synopsis.PerChunk();
+  for (int first = 0; first < count; first += per) {
+    const auto* chunk = static_cast<const SynNode*>(Synopsis.At(first));
+    const int n = std::min(per, count - first);
+    int32_t* to = links.data() + static_cast<size_t>(first) * 2;
+    for (int j = 0; j < n; ++j) {
+      to[2 * j] = chunk ? chunk[j].next : -1;
+      to[2 * j + 1] = chunk ? chunk[j].nextRoot : -1;
+    }
+  }
+  auto valid = [&](int node) { return node >= 0 && node < count; };
+  auto next = [&](int node) { return links[static_cast<size_t>(node) * 2]; };
+  auto nextRoot = [&](int node) { return links[static_cast<size_t>(node) * 2 + 1]; };
   rows.clear();
-  rows.reserve(nodes.size());
+  rows.reserve(static_cast<size_t>(count));
   int root = 0;
   long rootSteps = 0;
   while (valid(root) && rootSteps++ < kMaxLinkSteps) {
     rows.push_back(root);
     if (wholeThreads) {
-      int node = nodes[root].next;
+      int node = next(root);
       for (long steps = 0; node != root && valid(node) && steps < kMaxLinkSteps; ++steps) {
         rows.push_back(node);
-        node = nodes[node].next;
+        node = next(node);
       }
     }
-    root = nodes[root].nextRoot;
+    root = nextRoot(root);
     if (root == 0) break;
   }
   VlbAppendRows(g_browser.list, rows.data(), static_cast<int>(rows.size()));

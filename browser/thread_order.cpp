@@ -168,13 +168,18 @@ int NormaliseMessageOrder(int stored) { return stored >= 3 && stored <= 7 ? stor
 
 FirstShown FindFirstShown(uint16_t hideMask) {
   FirstShown f{-1, 0, 0};
-  for (int i = 0; i < LogCva.Count(); ++i) {
-    auto* rec = static_cast<MsgIndexRec*>(LogCva.At(i));
-    if (!rec) continue;
-    rec->flags &= static_cast<uint16_t>(~(kMsgIgnoredInView | kMsgTransient));
-    if (f.slot < 0 && !(rec->flags & hideMask)) f.slot = i;
-    ++f.all;
-    if (!(rec->flags & kMsgMarkedForDeletion)) ++f.notDeleted;
+  const int count = LogCva.Count(), per = LogCva.PerChunk();
+  for (int first = 0; first < count; first += per) {
+    auto* recs = static_cast<MsgIndexRec*>(LogCva.At(first));
+    if (!recs) continue;
+    const int n = std::min(per, count - first);
+    for (int j = 0; j < n; ++j) {
+      MsgIndexRec& rec = recs[j];
+      rec.flags &= static_cast<uint16_t>(~(kMsgIgnoredInView | kMsgTransient));
+      if (f.slot < 0 && !(rec.flags & hideMask)) f.slot = first + j;
+      if (!(rec.flags & kMsgMarkedForDeletion)) ++f.notDeleted;
+    }
+    f.all += n;
   }
   if (f.slot < 0) f.slot = 0;
   return f;
@@ -182,6 +187,8 @@ FirstShown FindFirstShown(uint16_t hideMask) {
 
 int ScanThreadOrder(const ThreadOrderServices& s, int firstSlot, uint16_t hideMask, bool kept) {
   SortSynopsis(CompareSynNodes);
+  // A stored order with nothing to mark stands as it is: no copy out and back.
+  if (kept && !s.folderHasIgnored && !s.localService) return 1;
   std::vector<MsgIndexRec>& index = LoadIndex();
   std::vector<uint16_t>& before = Work().before;
   before.resize(index.size());
@@ -285,12 +292,16 @@ bool WriteSynNode(int node, const SynNode& in) {
 }
 
 void ResetKeptNodes() {
-  std::vector<SynNode>& nodes = LoadNodes();
-  for (SynNode& n : nodes) {
-    n.rowCacheSlot = -1;
-    n.flags &= static_cast<uint16_t>(~(kSynIgnored | kSynBookmarked));
+  const int count = Synopsis.Count(), per = Synopsis.PerChunk();
+  for (int first = 0; first < count; first += per) {
+    auto* nodes = static_cast<SynNode*>(Synopsis.At(first));
+    if (!nodes) continue;
+    const int n = std::min(per, count - first);
+    for (int j = 0; j < n; ++j) {
+      nodes[j].rowCacheSlot = -1;
+      nodes[j].flags &= static_cast<uint16_t>(~(kSynIgnored | kSynBookmarked));
+    }
   }
-  if (!nodes.empty()) CopyIn(Synopsis, nodes.data());
 }
 
 const std::vector<SynNode>& CopyOfSynopsis() { return LoadNodes(); }

@@ -267,7 +267,11 @@ void PaintThreadRow(HWND list, int id, int row, int32_t node, HDC target, const 
   if (!g_browser.open || !ReadSynNode(node, &n)) return;
   const int left = rect->left, top = rect->top, height = rect->bottom - rect->top;
   HDC dc = target;
-  HGDIOBJ oldFont = g_browser.threadFont ? SelectObject(dc, g_browser.threadFont) : nullptr;
+  // The list paints with the thread font already chosen: selecting it again
+  // and back costs two trips a row for nothing.
+  HGDIOBJ oldFont = g_browser.threadFont && GetCurrentObject(dc, OBJ_FONT) != g_browser.threadFont
+                        ? SelectObject(dc, g_browser.threadFont)
+                        : nullptr;
   const PaintTools& tools = ToolsFor(list, dc);
   const TEXTMETRICA& tm = tools.metrics;
   const int unit = tm.tmAveCharWidth < 8 ? 8 : tm.tmAveCharWidth;

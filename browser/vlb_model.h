@@ -105,6 +105,7 @@ struct VlbState {
   int32_t tableBytes;
   int32_t smooth;
   uint32_t paints;  // paints begun: an owner may keep what it worked out for the rows of one paint
+  int32_t redrawOff;  // WM_SETREDRAW FALSE: nothing reaches the screen until it is on again
 };
 
 // What the list asks of its window. Pixel bands are client coordinates.

@@ -35,14 +35,24 @@ COLORREF DefaultThreadBackground() {
 
 HWND Win(void* w) { return static_cast<HWND>(w); }
 
+// While the owner has switched redrawing off, nothing is drawn or invalidated:
+// switching it on again invalidates the whole list and has the paint set the bar.
+bool RedrawOff(void* w) {
+  const VlbState* s = VlbStateOf(Win(w));
+  return s && s->redrawOff;
+}
+
 void ViewInvalidate(void* w, int topPixel, int bottomPixel) {
+  if (RedrawOff(w)) return;
   RECT r;
   GetClientRect(Win(w), &r);
   r.top = topPixel;
   if (bottomPixel >= 0) r.bottom = bottomPixel;
   InvalidateRect(Win(w), &r, FALSE);
 }
-void ViewUpdate(void* w) { UpdateWindow(Win(w)); }
+void ViewUpdate(void* w) {
+  if (!RedrawOff(w)) UpdateWindow(Win(w));
+}
 void ViewNotify(void* w, int code, int key) {
   HWND list = Win(w);
   HWND parent = GetParent(list);
@@ -62,6 +72,10 @@ PendingRange g_pendingRange;
 
 void ViewScrollRange(void* w, int max, int page) { g_pendingRange = {Win(w), max, page}; }
 void ViewScrollPos(void* w, int pos) {
+  if (RedrawOff(w)) {
+    if (g_pendingRange.window == Win(w)) g_pendingRange.window = nullptr;
+    return;
+  }
   SCROLLINFO now{};
   now.cbSize = sizeof now;
   now.fMask = SIF_ALL;
@@ -83,6 +97,7 @@ void ViewScrollPos(void* w, int pos) {
   if (changed) SetScrollInfo(Win(w), SB_VERT, &info, TRUE);
 }
 void ViewScrollContents(void* w, int dy) {
+  if (RedrawOff(w)) return;
   ScrollWindow(Win(w), 0, dy, nullptr, nullptr);
   UpdateWindow(Win(w));
 }
@@ -153,21 +168,26 @@ void OnSetFont(HWND window, VlbState* s, HFONT font, int rowHeight) {
   SendOwnSize(window);
 }
 
-void DrawRow(HWND window, VlbState* s, HDC dc, int row, const RECT& rect, HBRUSH brush) {
+// What every row of one paint shares, asked of the system once a paint.
+struct PaintContext {
+  bool hasFocus;
+  int id;
+};
+
+void DrawRow(HWND window, VlbState* s, HDC dc, int row, const RECT& rect, HBRUSH brush, const PaintContext& paint) {
   if (row >= s->count) {
     FillRect(dc, &rect, brush);
     return;
   }
   const bool selected = VlbRowSelected(*s, row);
-  const bool focus = row == s->caret && GetFocus() == window;
+  const bool focus = row == s->caret && paint.hasFocus;
   if (selected) {
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
     SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
   }
   const int32_t value = VlbValue(*s, row);
   if (s->drawCallback) {
-    reinterpret_cast<VlbDrawCallback>(s->drawCallback)(window, static_cast<int>(GetWindowLongPtrA(window, GWLP_ID)),
-                                                       row, value, dc, &rect, focus, selected);
+    reinterpret_cast<VlbDrawCallback>(s->drawCallback)(window, paint.id, row, value, dc, &rect, focus, selected);
   } else {
     g_rowText[0] = 0;
     if (s->textCallback) reinterpret_cast<VlbTextCallback>(s->textCallback)(row, value, g_rowText, sizeof g_rowText);
@@ -199,9 +219,24 @@ HDC BackBuffer(HDC screen, int width, int height) {
   return g_backDc;
 }
 
+// The system's switch hides and shows the window, several trips to the window
+// system each way; the list keeps its own, as the system's list box does.
+void OnSetRedraw(HWND window, VlbState* s, bool on) {
+  if (on == !s->redrawOff) return;
+  s->redrawOff = on ? 0 : 1;
+  if (!on) return;
+  s->scrollRecompute = 1;
+  s->repaintPending = 1;
+  InvalidateRect(window, nullptr, FALSE);
+}
+
 void OnPaint(HWND window, VlbState* s) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
+  if (s->redrawOff) {
+    EndPaint(window, &ps);
+    return;
+  }
   ++s->paints;
   HBRUSH brush = CreateSolidBrush(g_vlbHooks.threadBackground());
   HGDIOBJ oldBrush = SelectObject(dc, brush);
@@ -224,11 +259,13 @@ void OnPaint(HWND window, VlbState* s) {
       SetTextColor(back, GetSysColor(COLOR_WINDOWTEXT));
       SetBkColor(back, GetSysColor(COLOR_WINDOW));
       const int rows = s->rowsPerPage + (s->exactFit ? 0 : 1);
+      // Asking for the focus is a trip to the window server under Wine.
+      const PaintContext paint = {GetFocus() == window, static_cast<int>(GetWindowLongPtrA(window, GWLP_ID))};
       for (int i = 0; i < rows; ++i) {
         RECT r = {client.left, i * s->rowHeight, client.right, (i + 1) * s->rowHeight};
         RECT hit;
         if (!IntersectRect(&hit, &r, &ps.rcPaint)) continue;
-        DrawRow(window, s, back, s->top + i, r, brush);
+        DrawRow(window, s, back, s->top + i, r, brush, paint);
       }
       const RECT& p = ps.rcPaint;
       BitBlt(dc, p.left, p.top, p.right - p.left, p.bottom - p.top, back, p.left, p.top, SRCCOPY);
@@ -335,6 +372,7 @@ LRESULT CALLBACK flVLBProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_KILLFOCUS: VlbFocus(*s, v, message == WM_SETFOCUS); return 0;
     case WM_PAINT: OnPaint(window, s); return 0;
     case WM_ERASEBKGND: return 0;
+    case WM_SETREDRAW: OnSetRedraw(window, s, wParam != 0); return 0;
     case WM_SETFONT: OnSetFont(window, s, reinterpret_cast<HFONT>(wParam), static_cast<int>(lParam)); return 0;
     case WM_KEYDOWN: VlbKey(*s, v, static_cast<int>(wParam), shift); return 0;
     case WM_TIMER:

@@ -258,15 +258,41 @@ bool ReadSynopsis(Input& in, VirtualArray& synopsis, int indexCount) {
   if (n > static_cast<uint32_t>(INT_MAX)) return false;
   const int64_t nodes = n;
   auto isNode = [&](int32_t v) { return v >= -1 && v < nodes; };
-  return ReadRecords(in, synopsis, n, sizeof(SynNode), [&](const unsigned char* stored, unsigned char* element, int) {
-    SynNode node;
-    std::memcpy(&node, stored, sizeof node);
-    if (!isNode(node.lastInSubtree) || !isNode(node.parent) || !isNode(node.nextRoot) || !isNode(node.previousRoot) ||
-        node.indexSlot < -1 || node.indexSlot >= indexCount)
-      return false;
-    std::memcpy(element, &node, sizeof node);
-    return true;
+  if (synopsis.ElementSize() != sizeof(SynNode)) {
+    return ReadRecords(in, synopsis, n, sizeof(SynNode), [&](const unsigned char* stored, unsigned char* element, int) {
+      SynNode node;
+      std::memcpy(&node, stored, sizeof node);
+      if (!isNode(node.lastInSubtree) || !isNode(node.parent) || !isNode(node.nextRoot) ||
+          !isNode(node.previousRoot) || node.indexSlot < -1 || node.indexSlot >= indexCount)
+        return false;
+      std::memcpy(element, &node, sizeof node);
+      return true;
+    });
+  }
+  // Straight into the chunks, each checked where it lies. The array keeps its
+  // nodes by number, rising or falling: the first fall and the first rise, if
+  // any, are shown to its order check after the read.
+  int32_t previous = 0;
+  int fallAt = -1, riseAt = -1;
+  bool ok = ReadRecordsInPlace(in, synopsis, n, [&](const unsigned char* data, int count, int firstSlot) {
+    bool bad = false;
+    for (int j = 0; j < count; ++j, data += sizeof(SynNode)) {
+      SynNode node;
+      std::memcpy(&node, data, sizeof node);
+      bad |= !isNode(node.lastInSubtree) | !isNode(node.parent) | !isNode(node.nextRoot) |
+             !isNode(node.previousRoot) | (node.indexSlot < -1) | (node.indexSlot >= indexCount);
+      if (firstSlot + j > 0) {
+        if (node.number < previous && fallAt < 0) fallAt = firstSlot + j;
+        if (node.number > previous && riseAt < 0) riseAt = firstSlot + j;
+      }
+      previous = node.number;
+    }
+    return !bad;
   });
+  if (!ok) return false;
+  for (int at : {fallAt, riseAt})
+    if (at > 0 && synopsis.Compare()) synopsis.CheckOrderAt(at);
+  return true;
 }
 
 int ReadBody(Input& in, const TopicIndexArrays& arrays, uint16_t version, const TopicIndexLimits& limits,

@@ -593,7 +593,9 @@ IndexLoad LoadIndex(ConfRec& rec, const char* indexPath) {
   if (result != kIndexRead) return IndexLoad::kUnusable;
   // Its records are kept for their marks; the rebuild finds the rest.
   if (LogHasMessagesAfter(header.furthestLogOffset)) return IndexLoad::kBehindTheLog;
-  if (Synopsis.Count() > 1) Synopsis.Sort(CompareSynNodes);
+  // An order read back rising by number needs no sort.
+  if (Synopsis.Count() > 1 && !(Synopsis.Sorted() && Synopsis.Compare() == CompareSynNodes))
+    Synopsis.Sort(CompareSynNodes);
   g_topic.first = header.first;
   g_topic.last = header.last;
   rec.first = header.first;

@@ -274,6 +274,38 @@ TEST_F(ThreadListTest, RowCacheEvictsThe401stAndScrambledRowsReadRight) {
   EXPECT_STREQ("ann@x.org", record->author) << "the scrambled folder's record is turned back";
 }
 
+// Records read one after another skip the seek; any other order seeks. Each
+// row must get its own record whichever way the rows are asked for.
+TEST_F(ThreadListTest, RowsReadTheirOwnRecordsInAnyOrder) {
+  std::vector<Msg> messages;
+  std::vector<std::string> authors;
+  for (long i = 1; i <= 24; ++i) authors.push_back("poster" + std::to_string(i) + "@x.org");
+  for (long i = 1; i <= 24; ++i) messages.push_back({i, 0, authors[i - 1].c_str(), "Flat"});
+  struct Case {
+    const char* name;
+    std::vector<int> nodes;
+  } cases[] = {
+      {"forward", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}},
+      {"backward", {23, 22, 21, 20, 3, 2, 1, 0}},
+      {"runs with jumps", {5, 6, 7, 0, 1, 2, 20, 21, 22, 23, 8, 9}},
+      {"the last, then from the start", {23, 0, 1, 2}},
+      {"on from where the last reading stopped, in a file opened anew", {3, 4, 0}},
+  };
+  for (bool scrambled : {false, true}) {
+    Open(scrambled ? kChat : kNews, scrambled ? "chat.log" : "news.log", messages, kOrderChronological, scrambled);
+    for (const Case& c : cases) {
+      Reopen(kOrderChronological);  // an empty row cache: every row below is read from the file
+      for (int node : c.nodes) {
+        ThreadRecord record;
+        BuildThreadRow(reinterpret_cast<char*>(&record), node);
+        SynNode n;
+        ASSERT_TRUE(ReadSynNode(node, &n));
+        EXPECT_STREQ(authors[n.number - 1].c_str(), record.author) << c.name << ", node " << node;
+      }
+    }
+  }
+}
+
 TEST_F(ThreadListTest, MissingNumbersShowTheDatabaseErrorFourTimesARun) {
   Open(kNews, "news.log", {{1, 0, "a@x", "One"}, {2, 0, "b@x", "Two"}, {4, 0, "c@x", "Four"}}, kOrderThreads);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(-1, SynNodeOfMessage(3));

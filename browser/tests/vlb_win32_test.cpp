@@ -166,4 +166,44 @@ TEST_F(VlbWindowTest, PaintsRowsThroughTheTextCallback) {
   ReleaseDC(list_, dc);
 }
 
+// An owner refilling the list with redrawing switched off: nothing is painted
+// and the bar stays as it was until redrawing is on again; then the new rows
+// and the new bar show.
+TEST_F(VlbWindowTest, RedrawOffHoldsPaintsAndTheBarUntilOn) {
+  Fill(1000);
+  Key(VK_END);
+  Paint();
+  const SCROLLINFO before = Scroll();
+  ASSERT_EQ(999, before.nMax);
+  ASSERT_GT(before.nPos, 0);
+  VlbState* state = VlbStateOf(list_);
+  ASSERT_TRUE(state);
+
+  SendMessageA(list_, WM_SETREDRAW, FALSE, 0);
+  Cmd(kVlbReset);
+  Cmd(kVlbModeMultiple);
+  std::vector<int32_t> values(500);
+  for (int i = 0; i < 500; ++i) values[i] = 5000 + i;
+  ASSERT_EQ(0, VlbAppendRows(list_, values.data(), static_cast<int>(values.size())));
+  Cmd(kVlbSelectRow, 1);
+  const uint32_t paints = state->paints;
+  InvalidateRect(list_, nullptr, FALSE);
+  Paint();
+  EXPECT_EQ(paints, state->paints) << "painted while redrawing was off";
+  EXPECT_EQ(before.nMax, Scroll().nMax);
+  EXPECT_EQ(before.nPos, Scroll().nPos);
+
+  SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
+  Paint();
+  Paint();
+  EXPECT_GT(state->paints, paints);
+  EXPECT_EQ(499, Scroll().nMax);
+  EXPECT_EQ(0, Scroll().nPos);
+  EXPECT_EQ(500, Cmd(kVlbRowCount));
+  HDC dc = GetDC(list_);
+  EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), GetPixel(dc, 250, kRowHeight + kRowHeight / 2));
+  EXPECT_NE(GetSysColor(COLOR_HIGHLIGHT), GetPixel(dc, 250, 3 * kRowHeight + kRowHeight / 2));
+  ReleaseDC(list_, dc);
+}
+
 }  // namespace

@@ -287,21 +287,49 @@ int CompareNodeNumbers(const void* x, const void* y) {
   return a < b ? -1 : a > b;
 }
 
+int CompareNodeNumbersFalling(const void* x, const void* y) { return CompareNodeNumbers(y, x); }
+
 TEST(TopicIndex, OrderedArrayLearnsWhetherTheFileKeptItsOrder) {
-  for (bool ascending : {true, false}) {
-    std::vector<SynNode> nodes = {Node(-1, 1001, 0), Node(-1, 1002, 1), Node(-1, 1004, 2)};
-    if (!ascending) {
-      nodes[1].number = 1004;  // packed fields: assigned, not swapped by reference
-      nodes[2].number = 1002;
+  // Long enough to span chunks, so a slip past the first chunk is seen too.
+  constexpr int kLong = 5000;
+  struct Case {
+    const char* name;
+    int count;
+    int swapAt;  // these two neighbours change places; -1 none
+    bool falling;
+    VirtualArrayCompare compare;
+    bool sorted;
+  } cases[] = {
+      {"rising", 3, -1, false, CompareNodeNumbers, true},
+      {"one pair swapped", 3, 1, false, CompareNodeNumbers, false},
+      {"long, rising", kLong, -1, false, CompareNodeNumbers, true},
+      {"long, swapped in a later chunk", kLong, 4000, false, CompareNodeNumbers, false},
+      {"falling, kept falling", kLong, -1, true, CompareNodeNumbersFalling, true},
+      {"falling, kept rising", kLong, -1, true, CompareNodeNumbers, false},
+      {"rising, kept falling", 3, -1, false, CompareNodeNumbersFalling, false},
+      {"falling, swapped late", kLong, 4000, true, CompareNodeNumbersFalling, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<IndexEntry> records;
+    std::vector<SynNode> nodes;
+    for (int i = 0; i < c.count; ++i) {
+      records.push_back({static_cast<uint32_t>(100 * i), static_cast<uint32_t>(125 * i), 0, 1001 + i, 0, 0});
+      const int slot = c.falling ? c.count - 1 - i : i;
+      nodes.push_back(Node(-1, 1001 + slot, slot));
+    }
+    if (c.swapAt >= 0) {
+      const int32_t a = nodes[c.swapAt].number, b = nodes[c.swapAt + 1].number;
+      nodes[c.swapAt].number = b;  // packed fields: assigned, not swapped by reference
+      nodes[c.swapAt + 1].number = a;
     }
     Arrays a;
-    VirtualArray ordered("Synopsis", sizeof(SynNode), CompareNodeNumbers);
+    VirtualArray ordered("Synopsis", sizeof(SynNode), c.compare);
     TopicIndexArrays refs{&a.index, &a.logCva, &ordered};
     MemoryLog file;
-    file.bytes = IndexFile(11007, 1001, 1004, kThree, &nodes);
-    ASSERT_EQ(kIndexRead, ReadTopicIndex(file.Source(), refs, nullptr));
-    ASSERT_EQ(3, ordered.Count());
-    EXPECT_EQ(ascending, ordered.Sorted());
+    file.bytes = IndexFile(11007, 1001, 1000 + c.count, records, &nodes);
+    ASSERT_EQ(kIndexRead, ReadTopicIndex(file.Source(), refs, nullptr)) << c.name;
+    ASSERT_EQ(c.count, ordered.Count()) << c.name;
+    EXPECT_EQ(c.sorted, ordered.Sorted()) << c.name;
   }
 }
 
