@@ -10,14 +10,31 @@
 namespace {
 
 // A segment's index is one allocation: the slots (0 empty, else a hash tag
-// above kIndexOffsetBits and the offset of a word's bytes), then the words in
-// the segment's order, each its LetterMask (8 bytes, for suggestions to pass
-// over words that cannot score), its length and its bytes. The words are
-// hashed by their small-letter form.
+// above kIndexOffsetBits and the offset of a word's bytes), then for each
+// word in the segment's order its LetterMask (8 bytes, for suggestions to pass
+// over words that cannot score), then for each its length and the offset of
+// its bytes, then the words, each its length and its bytes. The
+// masks stand apart so a suggestion runs through them without the words.
+// The words are hashed by their small-letter form.
 constexpr int kIndexOffsetBits = 20;
 constexpr uint32_t kIndexOffsetMask = (1u << kIndexOffsetBits) - 1;
-constexpr uint32_t kIndexWordHead = 9;  // a word's mask and length before its bytes
+constexpr int kIndexLengthShift = 24;  // above the offset, as SimilarityBound::Keep reads it
 constexpr uint8_t kNoIndex = 0xFF;  // CLexSegment::checks: indexed, or refused an index, since loading
+
+struct IndexParts {
+  const uint64_t* letters;
+  const uint32_t* words;  // offset of the bytes in the pool, length above kIndexLengthShift
+  const uint8_t* pool;
+};
+
+IndexParts PartsOf(const CLexSegment& seg) {
+  const uint32_t slots = seg.indexMask + 1;
+  IndexParts parts;
+  parts.letters = reinterpret_cast<const uint64_t*>(seg.index + slots);
+  parts.words = reinterpret_cast<const uint32_t*>(parts.letters + seg.indexWords);
+  parts.pool = reinterpret_cast<const uint8_t*>(parts.words + seg.indexWords);
+  return parts;
+}
 
 // What the decoder does with a sub-block of a given third letter.
 enum SubBlockChoice { kSkip, kRead, kStop };
@@ -153,6 +170,7 @@ void DropIndex(CLex* lex, CLexSegment& seg) {
   }
   seg.index = nullptr;
   seg.indexBytes = 0;
+  seg.indexWords = 0;
   seg.checks = 0;
 }
 
@@ -173,39 +191,45 @@ void BuildIndex(CLex* lex, CLexSegment& seg, uint16_t cs) {
       lex, seg, [](uint8_t) { return kRead; },
       [&](const char* w) {
         size_t n = strlen(w);
-        if (used + kIndexWordHead + n >= kIndexOffsetMask) return fits = false;
-        if (used + kIndexWordHead + n > capacity) {
+        if (used + 1 + n >= kIndexOffsetMask) return fits = false;
+        if (used + 1 + n > capacity) {
           capacity *= 2;
           auto* grown = static_cast<uint8_t*>(realloc(words, capacity));
           if (!grown) return fits = false;
           words = grown;
         }
-        uint64_t letters = LetterMask(reinterpret_cast<const unsigned char*>(w), n, cs);
-        memcpy(words + used, &letters, sizeof letters);
-        words[used + kIndexWordHead - 1] = static_cast<uint8_t>(n);
-        memcpy(words + used + kIndexWordHead, w, n);
-        used += kIndexWordHead + n;
+        words[used] = static_cast<uint8_t>(n);
+        memcpy(words + used + 1, w, n);
+        used += 1 + n;
         ++count;
         return true;
       });
   uint32_t slots = 16;
   while (slots < count + count / 2) slots <<= 1;  // at most two thirds full
-  size_t bytes = size_t(slots) * sizeof(uint32_t) + used;
+  size_t bytes = size_t(slots) * sizeof(uint32_t) + size_t(count) * (sizeof(uint64_t) + sizeof(uint32_t)) + used;
   auto* index = rc == 0 && fits && count && (!lex->limited || bytes <= lex->budget)
                     ? static_cast<uint32_t*>(calloc(1, bytes))
                     : nullptr;
   if (index) {
     uint32_t mask = slots - 1;
-    uint8_t* pool = reinterpret_cast<uint8_t*>(index + slots);
-    memcpy(pool, words, used);
-    for (uint32_t at = 0; at < used; at += kIndexWordHead + pool[at + kIndexWordHead - 1]) {
-      uint32_t h = FoldedHash(pool + at + kIndexWordHead, pool[at + kIndexWordHead - 1], cs);
-      uint32_t i = h & mask;
-      while (index[i]) i = (i + 1) & mask;
-      index[i] = (h & ~kIndexOffsetMask) | (at + kIndexWordHead);
-    }
     seg.index = index;
     seg.indexMask = mask;
+    seg.indexWords = count;
+    IndexParts parts = PartsOf(seg);
+    auto* letters = const_cast<uint64_t*>(parts.letters);
+    auto* entries = const_cast<uint32_t*>(parts.words);
+    auto* pool = const_cast<uint8_t*>(parts.pool);
+    memcpy(pool, words, used);
+    uint32_t k = 0;
+    for (uint32_t at = 0; at < used; at += 1 + pool[at], ++k) {
+      const uint8_t n = pool[at];
+      letters[k] = LetterMask(pool + at + 1, n, cs);
+      entries[k] = uint32_t(n) << kIndexLengthShift | (at + 1);
+      uint32_t h = FoldedHash(pool + at + 1, n, cs);
+      uint32_t i = h & mask;
+      while (index[i]) i = (i + 1) & mask;
+      index[i] = (h & ~kIndexOffsetMask) | (at + 1);
+    }
     seg.indexCharSet = cs;
     seg.indexBytes = uint32_t(bytes);
     if (lex->limited) lex->budget -= seg.indexBytes;
@@ -216,7 +240,7 @@ void BuildIndex(CLex* lex, CLexSegment& seg, uint16_t cs) {
 int16_t IndexLookup(const CLexSegment& seg, const char* word, size_t n, bool exact) {
   const auto* w = reinterpret_cast<const unsigned char*>(word);
   uint16_t cs = seg.indexCharSet;
-  const uint8_t* pool = reinterpret_cast<const uint8_t*>(seg.index + seg.indexMask + 1);
+  const uint8_t* pool = PartsOf(seg).pool;
   uint32_t h = FoldedHash(w, n, cs);
   for (uint32_t i = h & seg.indexMask;; i = (i + 1) & seg.indexMask) {
     uint32_t slot = seg.index[i];
@@ -510,32 +534,45 @@ int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunctio
   const bool typing = score == static_cast<ScoreFunction>(WordSimilarity);
   const size_t wordLength = strlen(word);
   auto offerIndexed = [&](const CLexSegment& seg, bool thirdMatters) {
-    const uint8_t* pool = reinterpret_cast<const uint8_t*>(seg.index + seg.indexMask + 1);
-    const size_t used = seg.indexBytes - (size_t(seg.indexMask) + 1) * sizeof(uint32_t);
+    const IndexParts parts = PartsOf(seg);
     char candidate[kClxMaxWord + 1];
-    for (size_t at = 0; at < used;) {
-      uint64_t letters;
-      memcpy(&letters, pool + at, sizeof letters);
-      const uint8_t n = pool[at + kIndexWordHead - 1];
-      const uint8_t* bytes = pool + at + kIndexWordHead;
-      at += kIndexWordHead + n;
-      if (thirdMatters && FoldChar(cs, bytes[2]) != w2) continue;
-      if (!typing) {
+    if (!typing) {
+      for (uint32_t k = 0; k < seg.indexWords; ++k) {
+        const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
+        const uint32_t n = parts.words[k] >> kIndexLengthShift;
+        if (thirdMatters && FoldChar(cs, bytes[2]) != w2) continue;
         memcpy(candidate, bytes, n);
         candidate[n] = 0;
         offer(candidate);
-        continue;
       }
-      const int16_t floor = floorNow();
-      if (bound.RulesOut(n, letters, floor)) continue;
-      // As offer() does, with the length known and nothing copied for a
-      // word that scores nothing.
-      const int16_t s = WordSimilarity(word, wordLength, reinterpret_cast<const char*>(bytes), n, cs, floor);
-      if (s <= 0) continue;
-      memcpy(candidate, bytes, n);
-      candidate[n] = 0;
-      AddSuggestion(list, candidate, s, false);
-      ++offered;
+      return;
+    }
+    // A run of words at a time: first those the bound at the run's floor
+    // leaves (no branch a word, the masks alone), then those in order at the
+    // floor of the moment. The floor only rises, so the first pass keeps every
+    // word the second would score.
+    constexpr uint32_t kRun = 256;
+    uint32_t kept[kRun];
+    for (uint32_t from = 0; from < seg.indexWords; from += kRun) {
+      const uint32_t to = seg.indexWords - from < kRun ? seg.indexWords : from + kRun;
+      const int16_t runFloor = floorNow();
+      const uint32_t m = bound.Keep(parts.letters, parts.words, from, to, runFloor, kept);
+      for (uint32_t q = 0; q < m; ++q) {
+        const uint32_t k = kept[q];
+        const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
+        const uint32_t n = parts.words[k] >> kIndexLengthShift;
+        if (thirdMatters && FoldChar(cs, bytes[2]) != w2) continue;
+        const int16_t floor = floorNow();
+        if (floor != runFloor && bound.RulesOut(int32_t(n), parts.letters[k], floor)) continue;
+        // As offer() does, with the length known and nothing copied for a
+        // word that scores nothing.
+        const int16_t s = WordSimilarity(word, wordLength, reinterpret_cast<const char*>(bytes), n, cs, floor);
+        if (s <= 0) continue;
+        memcpy(candidate, bytes, n);
+        candidate[n] = 0;
+        AddSuggestion(list, candidate, s, false);
+        ++offered;
+      }
     }
   };
 

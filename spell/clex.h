@@ -18,6 +18,7 @@ struct CLexSegment {
   uint32_t* index;  // the decoded words of a loaded segment, hashed; none if refused
   uint32_t indexMask;
   uint32_t indexBytes;
+  uint32_t indexWords;
 };
 
 struct CLex {

@@ -45,10 +45,7 @@ void AddSuggestion(SuggestList& list, const char* word, int16_t score, bool refu
 
 namespace {
 
-unsigned char Key(uint16_t cs, unsigned char c) {
-  unsigned char f = FoldChar(cs, c);
-  return f ? f : c;
-}
+unsigned char Key(uint16_t cs, unsigned char c) { return MatchKey(cs, c); }
 
 bool IsVowel(uint16_t cs, unsigned char c) { return (CharClass(cs, c) & kClassVowel) != 0; }
 
@@ -76,6 +73,49 @@ void SimilarityBound::SetFloor(int16_t floor) {
   room_ = base - out;
 }
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
+// The same walk with the processor's popcount instruction, where it has one
+// (it roughly halves the walk's time); the portable count elsewhere.
+#define SPELL_POPCOUNT_BY_PROCESSOR 1
+namespace {
+
+__attribute__((target("popcnt"))) uint32_t KeepByProcessor(int32_t length, uint64_t mine, int32_t room,
+                                                          const uint64_t* letters, const uint32_t* packed,
+                                                          uint32_t from, uint32_t to, uint32_t* kept) {
+  uint32_t m = 0;
+  for (uint32_t k = from; k < to; ++k) {
+    kept[m] = k;
+    m += !SimilarityBound::OutBy(length, room, int32_t(packed[k] >> 24), __builtin_popcountll(mine & ~letters[k]),
+                __builtin_popcountll(letters[k] & ~mine));
+  }
+  return m;
+}
+
+bool HasPopcount() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt");
+}
+
+}  // namespace
+#endif
+
+uint32_t SimilarityBound::Keep(const uint64_t* letters, const uint32_t* packed, uint32_t from, uint32_t to,
+                               int16_t floor, uint32_t* kept) {
+  if (floor != floor_) SetFloor(floor);
+  const int32_t length = length_, room = room_;
+  const uint64_t mine = letters_;
+#ifdef SPELL_POPCOUNT_BY_PROCESSOR
+  static const bool byProcessor = HasPopcount();
+  if (byProcessor) return KeepByProcessor(length, mine, room, letters, packed, from, to, kept);
+#endif
+  uint32_t m = 0;
+  for (uint32_t k = from; k < to; ++k) {
+    kept[m] = k;
+    m += !Out(length, mine, room, int32_t(packed[k] >> 24), letters[k]);
+  }
+  return m;
+}
+
 int16_t WordSimilarity(const char* word, const char* candidate, uint16_t cs, int16_t floor) {
   return WordSimilarity(word, strlen(word), candidate, strlen(candidate), cs, floor);
 }
@@ -96,22 +136,26 @@ int16_t WordSimilarity(const char* word, size_t wordLength, const char* candidat
   // which most of a lexicon's words are after a character or two.
   // Out: s * 100 / base at most floor, so s below (floor + 1) * base / 100 rounded up.
   const int32_t out = ((int32_t(floor > 0 ? floor : 0) + 1) * base + 99) / 100 - 1;
-  while (i < wl && j < cl && s > out) {
-    unsigned char wc = w[i], cc = c[j];
-    if (Key(cs, wc) == Key(cs, cc)) {
+  while (s > out) {
+    // The same byte costs nothing, and most steps are that.
+    while (i < wl && j < cl && w[i] == c[j]) ++i, ++j;
+    if (i == wl || j == cl) break;
+    const unsigned char wc = w[i], cc = c[j];
+    const unsigned char wk = Key(cs, wc), ck = Key(cs, cc);
+    if (wk == ck) {
       bool wSmall = CharClass(cs, wc) & kClassSmall, cSmall = CharClass(cs, cc) & kClassSmall;
       if (wSmall != cSmall) s -= 1;
       if (ToSmall(cs, wc) != ToSmall(cs, cc)) s -= 5;
       ++i, ++j;
-    } else if (i + 1 < wl && Key(cs, cc) == Key(cs, w[i + 1])) {
-      if (j + 1 < cl && Key(cs, c[j + 1]) == Key(cs, wc)) {
+    } else if (i + 1 < wl && ck == Key(cs, w[i + 1])) {
+      if (j + 1 < cl && Key(cs, c[j + 1]) == wk) {
         s -= 50;
         i += 2, j += 2;
       } else {
         s -= 40;
         i += 2, j += 1;
       }
-    } else if (j + 1 < cl && Key(cs, c[j + 1]) == Key(cs, wc)) {
+    } else if (j + 1 < cl && Key(cs, c[j + 1]) == wk) {
       s -= 40;
       i += 1, j += 2;
     } else {
