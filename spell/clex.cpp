@@ -1,5 +1,6 @@
 #include "spell/clex.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -576,25 +577,27 @@ int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunctio
     }
   };
 
+  // Whether a level takes a segment; near: its start is the word's, or nearly.
+  auto takes = [&](int lvl, const CLexSegment& seg, bool& near) {
+    uint8_t s0 = FoldChar(cs, seg.first), s1 = FoldChar(cs, seg.second);
+    near = w0 && ((s0 == w0 && s1 == w1) || (s0 == w1 && s1 == w0) || (s0 == w0 && s1 == w2));
+    char classS0 = SoundClass(s0, lang);
+    switch (lvl) {
+      case 0: return near;
+      case 1: {
+        char digraphS = DigraphCode(s0, s1, lang);
+        return near || (classS0 && classS0 == classW0) || (digraphW && digraphW == classS0) ||
+               (digraphS && digraphS == classW0);
+      }
+      case 2: return (w0 && s0 == w0) || (w0 && s0 == w1 && s1 == w0) || (classS0 && classS0 == classW0);
+      default: return true;
+    }
+  };
+
   auto runLevel = [&](int lvl) {
     for (uint16_t i = 0; i < lex->segmentCount; ++i) {
-      const CLexSegment& seg = lex->segments[i];
-      uint8_t s0 = FoldChar(cs, seg.first), s1 = FoldChar(cs, seg.second);
-      bool near = w0 && ((s0 == w0 && s1 == w1) || (s0 == w1 && s1 == w0) || (s0 == w0 && s1 == w2));
-      char classS0 = SoundClass(s0, lang);
-      bool take = false;
-      switch (lvl) {
-        case 0: take = near; break;
-        case 1: {
-          char digraphS = DigraphCode(s0, s1, lang);
-          take = near || (classS0 && classS0 == classW0) || (digraphW && digraphW == classS0) ||
-                 (digraphS && digraphS == classW0);
-          break;
-        }
-        case 2: take = (w0 && s0 == w0) || (w0 && s0 == w1 && s1 == w0) || (classS0 && classS0 == classW0); break;
-        default: take = true; break;
-      }
-      if (!take || loadSeg(lex, i) < 0) continue;
+      bool near;
+      if (!takes(lvl, lex->segments[i], near) || loadSeg(lex, i) < 0) continue;
       CLexSegment& loaded = lex->segments[i];
       if (lex->indexSegments && !loaded.index && loaded.checks < kNoIndex) BuildIndex(lex, loaded, cs);
       if (loaded.index && loaded.indexCharSet == cs) {
@@ -609,13 +612,101 @@ int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunctio
     }
   };
 
+  // The same level, the segments that start like the word first: their words
+  // fill the list with close ones early, and a high floor early passes over
+  // far more of the rest. The list keeps the first of equal scores in the
+  // lexicon's order, so the best found are kept here by score and then by
+  // their place in the lexicon, and handed to the list in that order at the
+  // end: the list comes out as the plain walk leaves it. Only for a list that
+  // held nothing before (no word of another lexicon to meet again) and
+  // segments all indexed and held together (a budget too small for that
+  // turns them over); false leaves the level to runLevel.
+  struct Best {
+    int16_t score;
+    uint16_t segment;
+    uint32_t word;
+  };
+  const bool startedEmpty = list.count == 0;
+  Best* best = nullptr;
+  uint8_t* taken = nullptr;  // a level's segments: 1 taken, 2 taken and near
+  auto runLevelRanked = [&](int lvl) {
+    if (!typing || !startedEmpty || !lex->indexSegments || list.maxCount == 0) return false;
+    if (!best && !(best = static_cast<Best*>(malloc(list.maxCount * sizeof(Best))))) return false;
+    if (!taken && !(taken = static_cast<uint8_t*>(malloc(lex->segmentCount + 1)))) return false;
+    uint16_t nearCount = 0;
+    for (uint16_t i = 0; i < lex->segmentCount; ++i) {
+      bool near;
+      taken[i] = 0;
+      if (!takes(lvl, lex->segments[i], near) || loadSeg(lex, i) < 0) continue;
+      CLexSegment& loaded = lex->segments[i];
+      if (!loaded.index && loaded.checks < kNoIndex) BuildIndex(lex, loaded, cs);
+      taken[i] = near ? 2 : 1;
+      nearCount += near;
+    }
+    // A budget may have turned some over to hold the others.
+    for (uint16_t i = 0; i < lex->segmentCount; ++i) {
+      const CLexSegment& seg = lex->segments[i];
+      if (taken[i] && !(seg.data && seg.index && seg.indexCharSet == cs)) return false;
+    }
+    const uint16_t keep = list.maxCount;
+    uint16_t found = 0;
+    auto floorOfBest = [&]() -> int16_t { return found == keep ? int16_t(best[keep - 1].score - 1) : 0; };
+    auto scan = [&](uint16_t i) {
+      const CLexSegment& seg = lex->segments[i];
+      const IndexParts parts = PartsOf(seg);
+      constexpr uint32_t kRun = 256;
+      uint32_t kept[kRun];
+      for (uint32_t from = 0; from < seg.indexWords; from += kRun) {
+        const uint32_t to = seg.indexWords - from < kRun ? seg.indexWords : from + kRun;
+        const uint32_t m = bound.Keep(parts.letters, parts.words, from, to, floorOfBest(), kept);
+        for (uint32_t q = 0; q < m; ++q) {
+          const uint32_t k = kept[q];
+          const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
+          const uint32_t n = parts.words[k] >> kIndexLengthShift;
+          if (lvl == 0 && FoldChar(cs, bytes[2]) != w2) continue;
+          const int16_t floor = floorOfBest();
+          const int16_t sc = WordSimilarity(word, wordLength, reinterpret_cast<const char*>(bytes), n, cs, floor);
+          if (sc <= 0) continue;
+          auto before = [&](const Best& b) {
+            return sc != b.score ? sc > b.score : (i != b.segment ? i < b.segment : k < b.word);
+          };
+          if (found == keep && !before(best[keep - 1])) continue;
+          uint16_t at = found < keep ? found++ : uint16_t(keep - 1);
+          for (; at > 0 && before(best[at - 1]); --at) best[at] = best[at - 1];
+          best[at] = {sc, i, k};
+        }
+      }
+    };
+    for (int pass = nearCount ? 0 : 1; pass < 2; ++pass)
+      for (uint16_t i = 0; i < lex->segmentCount; ++i)
+        if (taken[i] == (pass == 0 ? 2 : 1)) scan(i);
+    std::sort(best, best + found, [](const Best& a, const Best& b) {
+      return a.segment != b.segment ? a.segment < b.segment : a.word < b.word;
+    });
+    char candidate[kClxMaxWord + 1];
+    for (uint16_t f = 0; f < found; ++f) {
+      const CLexSegment& seg = lex->segments[best[f].segment];
+      const IndexParts parts = PartsOf(seg);
+      const uint32_t n = parts.words[best[f].word] >> kIndexLengthShift;
+      memcpy(candidate, parts.pool + (parts.words[best[f].word] & kIndexOffsetMask), n);
+      candidate[n] = 0;
+      AddSuggestion(list, candidate, best[f].score, false);
+      ++offered;
+    }
+    return true;
+  };
+
   if (level == kCLexLevelAuto) {
     // The small words always answer something; only the segments' offers
     // decide whether a wider pass is needed.
     offered = 0;
-    for (int lvl = 1; lvl <= 3 && offered == 0; ++lvl) runLevel(lvl);
+    for (int lvl = 1; lvl <= 3 && offered == 0; ++lvl)
+      if (!runLevelRanked(lvl)) runLevel(lvl);
   } else {
-    runLevel(level > 3 ? 3 : level);
+    int lvl = level > 3 ? 3 : level;
+    if (!runLevelRanked(lvl)) runLevel(lvl);
   }
+  free(best);
+  free(taken);
   return 0;
 }
