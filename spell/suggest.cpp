@@ -71,6 +71,22 @@ void SimilarityBound::SetFloor(int16_t floor) {
   int32_t base = length_ ? 100 * length_ : 1;
   int32_t out = ((int32_t(floor > 0 ? floor : 0) + 1) * base + 99) / 100 - 1;
   room_ = base - out;
+  // The lengths that are not out for their difference alone, then one always out.
+  shortest_ = length_ - length_ / 2;
+  span_ = uint32_t(2 * (length_ / 2) + 1);
+  tabled_ = span_ < uint32_t(kLengths);
+  if (!tabled_) return;
+  for (uint32_t i = 0; i < span_; ++i) {
+    const int32_t d = length_ - (shortest_ + int32_t(i)), ad = d < 0 ? -d : d;
+    // 50 * paired >= room - 40 * ad, paired being max(extra, missing - d)
+    // or max(missing, extra + d): paired >= t, t rounded up.
+    const int32_t rest = room_ - 40 * ad;
+    const int32_t t = rest <= 0 ? 0 : (rest + 49) / 50;
+    const int32_t extraAt = d >= 0 ? t : t - d, missingAt = d >= 0 ? t + d : t;
+    extraOut_[i] = uint8_t(extraAt < 255 ? extraAt : 255);
+    missingOut_[i] = uint8_t(missingAt < 255 ? missingAt : 255);
+  }
+  extraOut_[span_] = missingOut_[span_] = 0;
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
@@ -79,14 +95,17 @@ void SimilarityBound::SetFloor(int16_t floor) {
 #define SPELL_POPCOUNT_BY_PROCESSOR 1
 namespace {
 
-__attribute__((target("popcnt"))) uint32_t KeepByProcessor(int32_t length, uint64_t mine, int32_t room,
+__attribute__((target("popcnt"))) uint32_t KeepByProcessor(uint64_t mine, int32_t shortest, uint32_t span,
+                                                          const uint8_t* extraOut, const uint8_t* missingOut,
                                                           const uint64_t* letters, const uint32_t* packed,
                                                           uint32_t from, uint32_t to, uint32_t* kept) {
   uint32_t m = 0;
   for (uint32_t k = from; k < to; ++k) {
+    uint32_t i = uint32_t(int32_t(packed[k] >> 24) - shortest);
+    i = i < span ? i : span;
     kept[m] = k;
-    m += !SimilarityBound::OutBy(length, room, int32_t(packed[k] >> 24), __builtin_popcountll(mine & ~letters[k]),
-                __builtin_popcountll(letters[k] & ~mine));
+    m += (int32_t(__builtin_popcountll(letters[k] & ~mine)) < extraOut[i]) &
+         (int32_t(__builtin_popcountll(mine & ~letters[k])) < missingOut[i]);
   }
   return m;
 }
@@ -102,16 +121,28 @@ bool HasPopcount() {
 uint32_t SimilarityBound::Keep(const uint64_t* letters, const uint32_t* packed, uint32_t from, uint32_t to,
                                int16_t floor, uint32_t* kept) {
   if (floor != floor_) SetFloor(floor);
-  const int32_t length = length_, room = room_;
   const uint64_t mine = letters_;
+  const int32_t shortest = shortest_;
+  const uint32_t span = span_;
+  if (!tabled_) {
+    uint32_t m = 0;
+    for (uint32_t k = from; k < to; ++k) {
+      kept[m] = k;
+      m += !Out(length_, mine, room_, int32_t(packed[k] >> 24), letters[k]);
+    }
+    return m;
+  }
 #ifdef SPELL_POPCOUNT_BY_PROCESSOR
   static const bool byProcessor = HasPopcount();
-  if (byProcessor) return KeepByProcessor(length, mine, room, letters, packed, from, to, kept);
+  if (byProcessor)
+    return KeepByProcessor(mine, shortest, span, extraOut_, missingOut_, letters, packed, from, to, kept);
 #endif
   uint32_t m = 0;
   for (uint32_t k = from; k < to; ++k) {
+    uint32_t i = uint32_t(int32_t(packed[k] >> 24) - shortest);
+    i = i < span ? i : span;
     kept[m] = k;
-    m += !Out(length, mine, room, int32_t(packed[k] >> 24), letters[k]);
+    m += (PopCount(letters[k] & ~mine) < extraOut_[i]) & (PopCount(mine & ~letters[k]) < missingOut_[i]);
   }
   return m;
 }

@@ -90,6 +90,15 @@ class SimilarityBound {
   uint64_t letters_;
   int16_t floor_ = -1;
   int32_t room_ = 0;  // the least penalty that leaves the score at the floor
+  // Out as two thresholds by the candidate's length, made with the floor:
+  // out when extra >= extraOut_[i] or missing >= missingOut_[i], where i is
+  // the length less shortest_, or span_ (always out) when it lies further.
+  static constexpr int32_t kLengths = 130;
+  bool tabled_ = false;  // false for a word too long for the tables: Out for each
+  int32_t shortest_ = 0;
+  uint32_t span_ = 0;
+  uint8_t extraOut_[kLengths];
+  uint8_t missingOut_[kLengths];
 };
 
 int16_t AnagramScore(const char* word, const char* candidate, uint16_t charSet, int16_t floor = 0);
