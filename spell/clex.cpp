@@ -634,14 +634,26 @@ int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunctio
     if (!best && !(best = static_cast<Best*>(malloc(list.maxCount * sizeof(Best))))) return false;
     if (!taken && !(taken = static_cast<uint8_t*>(malloc(lex->segmentCount + 1)))) return false;
     uint16_t nearCount = 0;
+    uint64_t wanted = 0, room = lex->budget;
     for (uint16_t i = 0; i < lex->segmentCount; ++i) {
       bool near;
-      taken[i] = 0;
-      if (!takes(lvl, lex->segments[i], near) || loadSeg(lex, i) < 0) continue;
+      const CLexSegment& seg = lex->segments[i];
+      taken[i] = takes(lvl, seg, near) ? (near ? 2 : 1) : 0;
+      nearCount += taken[i] == 2;
+      if (taken[i]) wanted += seg.size;
+      if (seg.data) room += seg.size + seg.indexBytes;
+    }
+    // Not for a budget that plainly cannot hold them with their indexes
+    // (about four times the segment): loading them all first would only
+    // read them twice.
+    if (lex->limited && wanted * 5 > room) return false;
+    for (uint16_t i = 0; i < lex->segmentCount; ++i) {
+      if (!taken[i] || loadSeg(lex, i) < 0) {
+        taken[i] = 0;
+        continue;
+      }
       CLexSegment& loaded = lex->segments[i];
       if (!loaded.index && loaded.checks < kNoIndex) BuildIndex(lex, loaded, cs);
-      taken[i] = near ? 2 : 1;
-      nearCount += near;
     }
     // A budget may have turned some over to hold the others.
     for (uint16_t i = 0; i < lex->segmentCount; ++i) {
