@@ -6,7 +6,9 @@
 //     nothing (opening our lexicon or loading hunspell's dictionary, and the
 //     first check), and the words each flags (which must be the same, or the
 //     run fails);
-//   - suggestions for 1,000 misspellings: median and 99th-percentile latency;
+//   - suggestions for 1,000 misspellings: median and 99th-percentile latency,
+//     and the lists beside those of the plain walk of the lexicon (which must
+//     be the same, or the run fails);
 //   - resident memory while checking at the budgets "unlimited", one segment, 64 KB.
 // Nothing built at start is kept.
 //   spell_bench [WORDLIST] [TEXT...]
@@ -400,12 +402,18 @@ int main(int argc, char** argv) {
   size_t hits = 0, ourFirst = 0, ourListed = 0;
   char buffer[1025];
   int16_t scores[16];
+  std::vector<std::string> ourLists;  // each list's words and scores, for the check below
   for (size_t i = 0; i < typos.size(); ++i) {
     auto start = Clock::now();
     int16_t n = SORN_Suggest(session, typos[i].c_str(), kCLexLevelAuto, buffer, sizeof buffer, scores, 16);
     ourLatency.push_back(Seconds(start, Clock::now()));
     if (n > 0) ++hits;
+    std::string listed;
     int rank = 0;
+    for (const char* p = buffer; n > 0 && *p; p += strlen(p) + 1, ++rank)
+      listed += std::string(p) + "/" + std::to_string(scores[rank]) + " ";
+    ourLists.push_back(listed);
+    rank = 0;
     for (const char* p = buffer; n > 0 && *p; p += strlen(p) + 1, ++rank) {
       if (intended[i] == p) {
         ++ourListed;
@@ -415,12 +423,39 @@ int main(int argc, char** argv) {
     }
   }
   SORN_CloseSession(session);
+  // The lists must be those of the plain walk: every word of the lexicon
+  // decoded and scored in its order, no index, no bound, no order of its own.
+  size_t plainSame = 0;
+  {
+    CLex plain;
+    if (CLex_Open(clx.c_str(), 0, &plain) != 0) return 1;
+    plain.indexSegments = 0;
+    for (size_t i = 0; i < typos.size(); ++i) {
+      SuggestList want;
+      if (!SuggestListInit(want, 16)) return 1;
+      CLex_Suggest(kCLexLevelAuto, typos[i].c_str(), 0, WordSimilarity, want, &plain);
+      std::string listed;
+      for (uint16_t k = 0; k < want.count; ++k)
+        listed += std::string(want.entries[k].word) + "/" + std::to_string(want.entries[k].score) + " ";
+      SuggestListFree(want);
+      if (listed == ourLists[i]) {
+        ++plainSame;
+      } else if (i - plainSame < 5) {
+        fprintf(stderr, "spell_bench: %s: %s where the plain walk gives %s\n", typos[i].c_str(), ourLists[i].c_str(),
+                listed.c_str());
+      }
+    }
+    CLex_Close(&plain);
+  }
+  if (plainSame != typos.size()) ++failures;
   Percentiles o = Summarise(ourLatency);
   printf("\nsuggestions for %zu misspellings (16 at most, level 0xFFFF)\n", typos.size());
   printf(
       "  engine:   median %.3f ms, 99th percentile %.3f ms, %zu with suggestions; intended word first %zu, listed "
       "%zu\n",
       o.median * 1e3, o.p99 * 1e3, hits, ourFirst, ourListed);
+  printf("  engine's lists as the plain walk of the lexicon gives them (same words, order and scores): %zu of %zu\n",
+         plainSame, typos.size());
 #ifdef SPELL_BENCH_HUNSPELL
   // Hunspell at its default settings, and without its n-gram pass (its
   // fastest): the comparison is with the fastest setting whose first

@@ -43,6 +43,7 @@ constexpr CharTables BuildTables() {
       k = kClassPunct;
     }
     t.cls[c] = k;
+    t.key[c] = t.fold[c] ? t.fold[c] : static_cast<unsigned char>(c);
   }
   return t;
 }

@@ -18,6 +18,7 @@ constexpr int kCharSetCount = 10;
 struct CharTables {
   uint8_t cls[256];
   unsigned char fold[256];
+  unsigned char key[256];  // fold, or the byte itself for a non-letter: what suggestions match by
 };
 
 // The Windows-1252 page, built at compile time. Every character set shares
@@ -28,6 +29,8 @@ extern const CharTables kWindows1252Tables;
 inline uint8_t CharClass(uint16_t, unsigned char c) { return kWindows1252Tables.cls[c]; }
 // The small unaccented base letter of a letter, 0 for a non-letter.
 inline unsigned char FoldChar(uint16_t, unsigned char c) { return kWindows1252Tables.fold[c]; }
+// The byte suggestions match a character by: its FoldChar, or itself.
+inline unsigned char MatchKey(uint16_t, unsigned char c) { return kWindows1252Tables.key[c]; }
 // A capital's small letter and the reverse by the class table; other bytes unchanged.
 inline unsigned char ToSmall(uint16_t charSet, unsigned char c) {
   return (CharClass(charSet, c) & kClassCapital) ? static_cast<unsigned char>(c + 32) : c;

@@ -1,5 +1,6 @@
 #include "spell/clex.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,14 +11,31 @@
 namespace {
 
 // A segment's index is one allocation: the slots (0 empty, else a hash tag
-// above kIndexOffsetBits and the offset of a word's bytes), then the words in
-// the segment's order, each its LetterMask (8 bytes, for suggestions to pass
-// over words that cannot score), its length and its bytes. The words are
-// hashed by their small-letter form.
+// above kIndexOffsetBits and the offset of a word's bytes), then for each
+// word in the segment's order its LetterMask (8 bytes, for suggestions to pass
+// over words that cannot score), then for each its length and the offset of
+// its bytes, then the words, each its length and its bytes. The
+// masks stand apart so a suggestion runs through them without the words.
+// The words are hashed by their small-letter form.
 constexpr int kIndexOffsetBits = 20;
 constexpr uint32_t kIndexOffsetMask = (1u << kIndexOffsetBits) - 1;
-constexpr uint32_t kIndexWordHead = 9;  // a word's mask and length before its bytes
+constexpr int kIndexLengthShift = 24;  // above the offset, as SimilarityBound::Keep reads it
 constexpr uint8_t kNoIndex = 0xFF;  // CLexSegment::checks: indexed, or refused an index, since loading
+
+struct IndexParts {
+  const uint64_t* letters;
+  const uint32_t* words;  // offset of the bytes in the pool, length above kIndexLengthShift
+  const uint8_t* pool;
+};
+
+IndexParts PartsOf(const CLexSegment& seg) {
+  const uint32_t slots = seg.indexMask + 1;
+  IndexParts parts;
+  parts.letters = reinterpret_cast<const uint64_t*>(seg.index + slots);
+  parts.words = reinterpret_cast<const uint32_t*>(parts.letters + seg.indexWords);
+  parts.pool = reinterpret_cast<const uint8_t*>(parts.words + seg.indexWords);
+  return parts;
+}
 
 // What the decoder does with a sub-block of a given third letter.
 enum SubBlockChoice { kSkip, kRead, kStop };
@@ -153,6 +171,7 @@ void DropIndex(CLex* lex, CLexSegment& seg) {
   }
   seg.index = nullptr;
   seg.indexBytes = 0;
+  seg.indexWords = 0;
   seg.checks = 0;
 }
 
@@ -173,39 +192,45 @@ void BuildIndex(CLex* lex, CLexSegment& seg, uint16_t cs) {
       lex, seg, [](uint8_t) { return kRead; },
       [&](const char* w) {
         size_t n = strlen(w);
-        if (used + kIndexWordHead + n >= kIndexOffsetMask) return fits = false;
-        if (used + kIndexWordHead + n > capacity) {
+        if (used + 1 + n >= kIndexOffsetMask) return fits = false;
+        if (used + 1 + n > capacity) {
           capacity *= 2;
           auto* grown = static_cast<uint8_t*>(realloc(words, capacity));
           if (!grown) return fits = false;
           words = grown;
         }
-        uint64_t letters = LetterMask(reinterpret_cast<const unsigned char*>(w), n, cs);
-        memcpy(words + used, &letters, sizeof letters);
-        words[used + kIndexWordHead - 1] = static_cast<uint8_t>(n);
-        memcpy(words + used + kIndexWordHead, w, n);
-        used += kIndexWordHead + n;
+        words[used] = static_cast<uint8_t>(n);
+        memcpy(words + used + 1, w, n);
+        used += 1 + n;
         ++count;
         return true;
       });
   uint32_t slots = 16;
   while (slots < count + count / 2) slots <<= 1;  // at most two thirds full
-  size_t bytes = size_t(slots) * sizeof(uint32_t) + used;
+  size_t bytes = size_t(slots) * sizeof(uint32_t) + size_t(count) * (sizeof(uint64_t) + sizeof(uint32_t)) + used;
   auto* index = rc == 0 && fits && count && (!lex->limited || bytes <= lex->budget)
                     ? static_cast<uint32_t*>(calloc(1, bytes))
                     : nullptr;
   if (index) {
     uint32_t mask = slots - 1;
-    uint8_t* pool = reinterpret_cast<uint8_t*>(index + slots);
-    memcpy(pool, words, used);
-    for (uint32_t at = 0; at < used; at += kIndexWordHead + pool[at + kIndexWordHead - 1]) {
-      uint32_t h = FoldedHash(pool + at + kIndexWordHead, pool[at + kIndexWordHead - 1], cs);
-      uint32_t i = h & mask;
-      while (index[i]) i = (i + 1) & mask;
-      index[i] = (h & ~kIndexOffsetMask) | (at + kIndexWordHead);
-    }
     seg.index = index;
     seg.indexMask = mask;
+    seg.indexWords = count;
+    IndexParts parts = PartsOf(seg);
+    auto* letters = const_cast<uint64_t*>(parts.letters);
+    auto* entries = const_cast<uint32_t*>(parts.words);
+    auto* pool = const_cast<uint8_t*>(parts.pool);
+    memcpy(pool, words, used);
+    uint32_t k = 0;
+    for (uint32_t at = 0; at < used; at += 1 + pool[at], ++k) {
+      const uint8_t n = pool[at];
+      letters[k] = LetterMask(pool + at + 1, n, cs);
+      entries[k] = uint32_t(n) << kIndexLengthShift | (at + 1);
+      uint32_t h = FoldedHash(pool + at + 1, n, cs);
+      uint32_t i = h & mask;
+      while (index[i]) i = (i + 1) & mask;
+      index[i] = (h & ~kIndexOffsetMask) | (at + 1);
+    }
     seg.indexCharSet = cs;
     seg.indexBytes = uint32_t(bytes);
     if (lex->limited) lex->budget -= seg.indexBytes;
@@ -216,7 +241,7 @@ void BuildIndex(CLex* lex, CLexSegment& seg, uint16_t cs) {
 int16_t IndexLookup(const CLexSegment& seg, const char* word, size_t n, bool exact) {
   const auto* w = reinterpret_cast<const unsigned char*>(word);
   uint16_t cs = seg.indexCharSet;
-  const uint8_t* pool = reinterpret_cast<const uint8_t*>(seg.index + seg.indexMask + 1);
+  const uint8_t* pool = PartsOf(seg).pool;
   uint32_t h = FoldedHash(w, n, cs);
   for (uint32_t i = h & seg.indexMask;; i = (i + 1) & seg.indexMask) {
     uint32_t slot = seg.index[i];
@@ -510,54 +535,69 @@ int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunctio
   const bool typing = score == static_cast<ScoreFunction>(WordSimilarity);
   const size_t wordLength = strlen(word);
   auto offerIndexed = [&](const CLexSegment& seg, bool thirdMatters) {
-    const uint8_t* pool = reinterpret_cast<const uint8_t*>(seg.index + seg.indexMask + 1);
-    const size_t used = seg.indexBytes - (size_t(seg.indexMask) + 1) * sizeof(uint32_t);
+    const IndexParts parts = PartsOf(seg);
     char candidate[kClxMaxWord + 1];
-    for (size_t at = 0; at < used;) {
-      uint64_t letters;
-      memcpy(&letters, pool + at, sizeof letters);
-      const uint8_t n = pool[at + kIndexWordHead - 1];
-      const uint8_t* bytes = pool + at + kIndexWordHead;
-      at += kIndexWordHead + n;
-      if (thirdMatters && FoldChar(cs, bytes[2]) != w2) continue;
-      if (!typing) {
+    if (!typing) {
+      for (uint32_t k = 0; k < seg.indexWords; ++k) {
+        const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
+        const uint32_t n = parts.words[k] >> kIndexLengthShift;
+        if (thirdMatters && FoldChar(cs, bytes[2]) != w2) continue;
         memcpy(candidate, bytes, n);
         candidate[n] = 0;
         offer(candidate);
-        continue;
       }
-      const int16_t floor = floorNow();
-      if (bound.RulesOut(n, letters, floor)) continue;
-      // As offer() does, with the length known and nothing copied for a
-      // word that scores nothing.
-      const int16_t s = WordSimilarity(word, wordLength, reinterpret_cast<const char*>(bytes), n, cs, floor);
-      if (s <= 0) continue;
-      memcpy(candidate, bytes, n);
-      candidate[n] = 0;
-      AddSuggestion(list, candidate, s, false);
-      ++offered;
+      return;
+    }
+    // A run of words at a time: first those the bound at the run's floor
+    // leaves (no branch a word, the masks alone), then those in order at the
+    // floor of the moment. The floor only rises, so the first pass keeps every
+    // word the second would score.
+    constexpr uint32_t kRun = 256;
+    uint32_t kept[kRun];
+    for (uint32_t from = 0; from < seg.indexWords; from += kRun) {
+      const uint32_t to = seg.indexWords - from < kRun ? seg.indexWords : from + kRun;
+      const int16_t runFloor = floorNow();
+      const uint32_t m = bound.Keep(parts.letters, parts.words, from, to, runFloor, kept);
+      for (uint32_t q = 0; q < m; ++q) {
+        const uint32_t k = kept[q];
+        const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
+        const uint32_t n = parts.words[k] >> kIndexLengthShift;
+        if (thirdMatters && FoldChar(cs, bytes[2]) != w2) continue;
+        const int16_t floor = floorNow();
+        if (floor != runFloor && bound.RulesOut(int32_t(n), parts.letters[k], floor)) continue;
+        // As offer() does, with the length known and nothing copied for a
+        // word that scores nothing.
+        const int16_t s = WordSimilarity(word, wordLength, reinterpret_cast<const char*>(bytes), n, cs, floor);
+        if (s <= 0) continue;
+        memcpy(candidate, bytes, n);
+        candidate[n] = 0;
+        AddSuggestion(list, candidate, s, false);
+        ++offered;
+      }
+    }
+  };
+
+  // Whether a level takes a segment; near: its start is the word's, or nearly.
+  auto takes = [&](int lvl, const CLexSegment& seg, bool& near) {
+    uint8_t s0 = FoldChar(cs, seg.first), s1 = FoldChar(cs, seg.second);
+    near = w0 && ((s0 == w0 && s1 == w1) || (s0 == w1 && s1 == w0) || (s0 == w0 && s1 == w2));
+    char classS0 = SoundClass(s0, lang);
+    switch (lvl) {
+      case 0: return near;
+      case 1: {
+        char digraphS = DigraphCode(s0, s1, lang);
+        return near || (classS0 && classS0 == classW0) || (digraphW && digraphW == classS0) ||
+               (digraphS && digraphS == classW0);
+      }
+      case 2: return (w0 && s0 == w0) || (w0 && s0 == w1 && s1 == w0) || (classS0 && classS0 == classW0);
+      default: return true;
     }
   };
 
   auto runLevel = [&](int lvl) {
     for (uint16_t i = 0; i < lex->segmentCount; ++i) {
-      const CLexSegment& seg = lex->segments[i];
-      uint8_t s0 = FoldChar(cs, seg.first), s1 = FoldChar(cs, seg.second);
-      bool near = w0 && ((s0 == w0 && s1 == w1) || (s0 == w1 && s1 == w0) || (s0 == w0 && s1 == w2));
-      char classS0 = SoundClass(s0, lang);
-      bool take = false;
-      switch (lvl) {
-        case 0: take = near; break;
-        case 1: {
-          char digraphS = DigraphCode(s0, s1, lang);
-          take = near || (classS0 && classS0 == classW0) || (digraphW && digraphW == classS0) ||
-                 (digraphS && digraphS == classW0);
-          break;
-        }
-        case 2: take = (w0 && s0 == w0) || (w0 && s0 == w1 && s1 == w0) || (classS0 && classS0 == classW0); break;
-        default: take = true; break;
-      }
-      if (!take || loadSeg(lex, i) < 0) continue;
+      bool near;
+      if (!takes(lvl, lex->segments[i], near) || loadSeg(lex, i) < 0) continue;
       CLexSegment& loaded = lex->segments[i];
       if (lex->indexSegments && !loaded.index && loaded.checks < kNoIndex) BuildIndex(lex, loaded, cs);
       if (loaded.index && loaded.indexCharSet == cs) {
@@ -572,13 +612,113 @@ int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunctio
     }
   };
 
+  // The same level, the segments that start like the word first: their words
+  // fill the list with close ones early, and a high floor early passes over
+  // far more of the rest. The list keeps the first of equal scores in the
+  // lexicon's order, so the best found are kept here by score and then by
+  // their place in the lexicon, and handed to the list in that order at the
+  // end: the list comes out as the plain walk leaves it. Only for a list that
+  // held nothing before (no word of another lexicon to meet again) and
+  // segments all indexed and held together (a budget too small for that
+  // turns them over); false leaves the level to runLevel.
+  struct Best {
+    int16_t score;
+    uint16_t segment;
+    uint32_t word;
+  };
+  const bool startedEmpty = list.count == 0;
+  Best* best = nullptr;
+  uint8_t* taken = nullptr;  // a level's segments: 1 taken, 2 taken and near
+  auto runLevelRanked = [&](int lvl) {
+    if (!typing || !startedEmpty || !lex->indexSegments || list.maxCount == 0) return false;
+    if (!best && !(best = static_cast<Best*>(malloc(list.maxCount * sizeof(Best))))) return false;
+    if (!taken && !(taken = static_cast<uint8_t*>(malloc(lex->segmentCount + 1)))) return false;
+    uint16_t nearCount = 0;
+    uint64_t wanted = 0, room = lex->budget;
+    for (uint16_t i = 0; i < lex->segmentCount; ++i) {
+      bool near;
+      const CLexSegment& seg = lex->segments[i];
+      taken[i] = takes(lvl, seg, near) ? (near ? 2 : 1) : 0;
+      nearCount += taken[i] == 2;
+      if (taken[i]) wanted += seg.size;
+      if (seg.data) room += seg.size + seg.indexBytes;
+    }
+    // Not for a budget that plainly cannot hold them with their indexes
+    // (about four times the segment): loading them all first would only
+    // read them twice.
+    if (lex->limited && wanted * 5 > room) return false;
+    for (uint16_t i = 0; i < lex->segmentCount; ++i) {
+      if (!taken[i] || loadSeg(lex, i) < 0) {
+        taken[i] = 0;
+        continue;
+      }
+      CLexSegment& loaded = lex->segments[i];
+      if (!loaded.index && loaded.checks < kNoIndex) BuildIndex(lex, loaded, cs);
+    }
+    // A budget may have turned some over to hold the others.
+    for (uint16_t i = 0; i < lex->segmentCount; ++i) {
+      const CLexSegment& seg = lex->segments[i];
+      if (taken[i] && !(seg.data && seg.index && seg.indexCharSet == cs)) return false;
+    }
+    const uint16_t keep = list.maxCount;
+    uint16_t found = 0;
+    auto floorOfBest = [&]() -> int16_t { return found == keep ? int16_t(best[keep - 1].score - 1) : 0; };
+    auto scan = [&](uint16_t i) {
+      const CLexSegment& seg = lex->segments[i];
+      const IndexParts parts = PartsOf(seg);
+      constexpr uint32_t kRun = 256;
+      uint32_t kept[kRun];
+      for (uint32_t from = 0; from < seg.indexWords; from += kRun) {
+        const uint32_t to = seg.indexWords - from < kRun ? seg.indexWords : from + kRun;
+        const uint32_t m = bound.Keep(parts.letters, parts.words, from, to, floorOfBest(), kept);
+        for (uint32_t q = 0; q < m; ++q) {
+          const uint32_t k = kept[q];
+          const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
+          const uint32_t n = parts.words[k] >> kIndexLengthShift;
+          if (lvl == 0 && FoldChar(cs, bytes[2]) != w2) continue;
+          const int16_t floor = floorOfBest();
+          const int16_t sc = WordSimilarity(word, wordLength, reinterpret_cast<const char*>(bytes), n, cs, floor);
+          if (sc <= 0) continue;
+          auto before = [&](const Best& b) {
+            return sc != b.score ? sc > b.score : (i != b.segment ? i < b.segment : k < b.word);
+          };
+          if (found == keep && !before(best[keep - 1])) continue;
+          uint16_t at = found < keep ? found++ : uint16_t(keep - 1);
+          for (; at > 0 && before(best[at - 1]); --at) best[at] = best[at - 1];
+          best[at] = {sc, i, k};
+        }
+      }
+    };
+    for (int pass = nearCount ? 0 : 1; pass < 2; ++pass)
+      for (uint16_t i = 0; i < lex->segmentCount; ++i)
+        if (taken[i] == (pass == 0 ? 2 : 1)) scan(i);
+    std::sort(best, best + found, [](const Best& a, const Best& b) {
+      return a.segment != b.segment ? a.segment < b.segment : a.word < b.word;
+    });
+    char candidate[kClxMaxWord + 1];
+    for (uint16_t f = 0; f < found; ++f) {
+      const CLexSegment& seg = lex->segments[best[f].segment];
+      const IndexParts parts = PartsOf(seg);
+      const uint32_t n = parts.words[best[f].word] >> kIndexLengthShift;
+      memcpy(candidate, parts.pool + (parts.words[best[f].word] & kIndexOffsetMask), n);
+      candidate[n] = 0;
+      AddSuggestion(list, candidate, best[f].score, false);
+      ++offered;
+    }
+    return true;
+  };
+
   if (level == kCLexLevelAuto) {
     // The small words always answer something; only the segments' offers
     // decide whether a wider pass is needed.
     offered = 0;
-    for (int lvl = 1; lvl <= 3 && offered == 0; ++lvl) runLevel(lvl);
+    for (int lvl = 1; lvl <= 3 && offered == 0; ++lvl)
+      if (!runLevelRanked(lvl)) runLevel(lvl);
   } else {
-    runLevel(level > 3 ? 3 : level);
+    int lvl = level > 3 ? 3 : level;
+    if (!runLevelRanked(lvl)) runLevel(lvl);
   }
+  free(best);
+  free(taken);
   return 0;
 }

@@ -15,6 +15,7 @@ struct CLexSegment {
   uint8_t second;
   uint8_t checks;  // checks since the segment was loaded, until it is indexed or refused
   uint16_t indexCharSet;
+  uint32_t indexWords;
   uint32_t* index;  // the decoded words of a loaded segment, hashed; none if refused
   uint32_t indexMask;
   uint32_t indexBytes;

@@ -45,10 +45,7 @@ void AddSuggestion(SuggestList& list, const char* word, int16_t score, bool refu
 
 namespace {
 
-unsigned char Key(uint16_t cs, unsigned char c) {
-  unsigned char f = FoldChar(cs, c);
-  return f ? f : c;
-}
+unsigned char Key(uint16_t cs, unsigned char c) { return MatchKey(cs, c); }
 
 bool IsVowel(uint16_t cs, unsigned char c) { return (CharClass(cs, c) & kClassVowel) != 0; }
 
@@ -74,6 +71,80 @@ void SimilarityBound::SetFloor(int16_t floor) {
   int32_t base = length_ ? 100 * length_ : 1;
   int32_t out = ((int32_t(floor > 0 ? floor : 0) + 1) * base + 99) / 100 - 1;
   room_ = base - out;
+  // The lengths that are not out for their difference alone, then one always out.
+  shortest_ = length_ - length_ / 2;
+  span_ = uint32_t(2 * (length_ / 2) + 1);
+  tabled_ = span_ < uint32_t(kLengths);
+  if (!tabled_) return;
+  for (uint32_t i = 0; i < span_; ++i) {
+    const int32_t d = length_ - (shortest_ + int32_t(i)), ad = d < 0 ? -d : d;
+    // 50 * paired >= room - 40 * ad, paired being max(extra, missing - d)
+    // or max(missing, extra + d): paired >= t, t rounded up.
+    const int32_t rest = room_ - 40 * ad;
+    const int32_t t = rest <= 0 ? 0 : (rest + 49) / 50;
+    const int32_t extraAt = d >= 0 ? t : t - d, missingAt = d >= 0 ? t + d : t;
+    extraOut_[i] = uint8_t(extraAt < 255 ? extraAt : 255);
+    missingOut_[i] = uint8_t(missingAt < 255 ? missingAt : 255);
+  }
+  extraOut_[span_] = missingOut_[span_] = 0;
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
+// The same walk with the processor's popcount instruction, where it has one
+// (it roughly halves the walk's time); the portable count elsewhere.
+#define SPELL_POPCOUNT_BY_PROCESSOR 1
+namespace {
+
+__attribute__((target("popcnt"))) uint32_t KeepByProcessor(uint64_t mine, int32_t shortest, uint32_t span,
+                                                          const uint8_t* extraOut, const uint8_t* missingOut,
+                                                          const uint64_t* letters, const uint32_t* packed,
+                                                          uint32_t from, uint32_t to, uint32_t* kept) {
+  uint32_t m = 0;
+  for (uint32_t k = from; k < to; ++k) {
+    uint32_t i = uint32_t(int32_t(packed[k] >> 24) - shortest);
+    i = i < span ? i : span;
+    kept[m] = k;
+    m += (int32_t(__builtin_popcountll(letters[k] & ~mine)) < extraOut[i]) &
+         (int32_t(__builtin_popcountll(mine & ~letters[k])) < missingOut[i]);
+  }
+  return m;
+}
+
+bool HasPopcount() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt");
+}
+
+}  // namespace
+#endif
+
+uint32_t SimilarityBound::Keep(const uint64_t* letters, const uint32_t* packed, uint32_t from, uint32_t to,
+                               int16_t floor, uint32_t* kept) {
+  if (floor != floor_) SetFloor(floor);
+  const uint64_t mine = letters_;
+  const int32_t shortest = shortest_;
+  const uint32_t span = span_;
+  if (!tabled_) {
+    uint32_t m = 0;
+    for (uint32_t k = from; k < to; ++k) {
+      kept[m] = k;
+      m += !Out(length_, mine, room_, int32_t(packed[k] >> 24), letters[k]);
+    }
+    return m;
+  }
+#ifdef SPELL_POPCOUNT_BY_PROCESSOR
+  static const bool byProcessor = HasPopcount();
+  if (byProcessor)
+    return KeepByProcessor(mine, shortest, span, extraOut_, missingOut_, letters, packed, from, to, kept);
+#endif
+  uint32_t m = 0;
+  for (uint32_t k = from; k < to; ++k) {
+    uint32_t i = uint32_t(int32_t(packed[k] >> 24) - shortest);
+    i = i < span ? i : span;
+    kept[m] = k;
+    m += (PopCount(letters[k] & ~mine) < extraOut_[i]) & (PopCount(mine & ~letters[k]) < missingOut_[i]);
+  }
+  return m;
 }
 
 int16_t WordSimilarity(const char* word, const char* candidate, uint16_t cs, int16_t floor) {
@@ -96,22 +167,26 @@ int16_t WordSimilarity(const char* word, size_t wordLength, const char* candidat
   // which most of a lexicon's words are after a character or two.
   // Out: s * 100 / base at most floor, so s below (floor + 1) * base / 100 rounded up.
   const int32_t out = ((int32_t(floor > 0 ? floor : 0) + 1) * base + 99) / 100 - 1;
-  while (i < wl && j < cl && s > out) {
-    unsigned char wc = w[i], cc = c[j];
-    if (Key(cs, wc) == Key(cs, cc)) {
+  while (s > out) {
+    // The same byte costs nothing, and most steps are that.
+    while (i < wl && j < cl && w[i] == c[j]) ++i, ++j;
+    if (i == wl || j == cl) break;
+    const unsigned char wc = w[i], cc = c[j];
+    const unsigned char wk = Key(cs, wc), ck = Key(cs, cc);
+    if (wk == ck) {
       bool wSmall = CharClass(cs, wc) & kClassSmall, cSmall = CharClass(cs, cc) & kClassSmall;
       if (wSmall != cSmall) s -= 1;
       if (ToSmall(cs, wc) != ToSmall(cs, cc)) s -= 5;
       ++i, ++j;
-    } else if (i + 1 < wl && Key(cs, cc) == Key(cs, w[i + 1])) {
-      if (j + 1 < cl && Key(cs, c[j + 1]) == Key(cs, wc)) {
+    } else if (i + 1 < wl && ck == Key(cs, w[i + 1])) {
+      if (j + 1 < cl && Key(cs, c[j + 1]) == wk) {
         s -= 50;
         i += 2, j += 2;
       } else {
         s -= 40;
         i += 2, j += 1;
       }
-    } else if (j + 1 < cl && Key(cs, c[j + 1]) == Key(cs, wc)) {
+    } else if (j + 1 < cl && Key(cs, c[j + 1]) == wk) {
       s -= 40;
       i += 1, j += 2;
     } else {

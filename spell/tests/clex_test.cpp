@@ -416,6 +416,35 @@ TEST(SimilarityBound, RulesOutOnlyWhatScoresNothing) {
   }
   EXPECT_EQ(0u, wrong);
   EXPECT_GT(ruledOut, checked * 2 / 3);
+
+  // The run over many words at once (by the processor's popcount where it
+  // has one) keeps exactly the words one at a time leaves, in order, from
+  // any start.
+  candidates.push_back(std::string(212, 'e') + "lephants");  // its length still fits the byte
+  std::vector<uint64_t> masks;
+  std::vector<uint32_t> packed;
+  for (const std::string& c : candidates) {
+    masks.push_back(LetterMask(reinterpret_cast<const unsigned char*>(c.data()), c.size(), 0));
+    packed.push_back(uint32_t(c.size()) << 24 | 12345u);
+  }
+  std::vector<uint32_t> kept(candidates.size());
+  size_t differ = 0;
+  std::vector<std::string> words;
+  for (size_t t = 0; t < typos.size(); t += 7) words.push_back(typos[t]);
+  words.push_back(std::string(150, 'e') + "lephant");  // longer than any length kept apart
+  for (size_t t = 0; t < words.size(); ++t) {
+    SimilarityBound bound(words[t].c_str(), 0);
+    for (int16_t floor : {int16_t(0), int16_t(55), int16_t(80)}) {
+      const uint32_t from = uint32_t(t % 3);
+      std::vector<uint32_t> want;
+      for (uint32_t k = from; k < candidates.size(); ++k)
+        if (!bound.RulesOut(int32_t(candidates[k].size()), masks[k], floor)) want.push_back(k);
+      uint32_t n = bound.Keep(masks.data(), packed.data(), from, uint32_t(candidates.size()), floor, kept.data());
+      if (std::vector<uint32_t>(kept.begin(), kept.begin() + n) != want && ++differ < 5)
+        ADD_FAILURE() << words[t] << " floor " << floor << ": kept " << n << ", one at a time " << want.size();
+    }
+  }
+  EXPECT_EQ(0u, differ);
 }
 
 // Suggestions from indexed segments, most words passed over by their
