@@ -2,6 +2,7 @@
 // "Imported-from" line, the text block with its line ends, the head of any
 // other file.
 #include "browser/drop_import.h"
+#include "tests/support/temp_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ std::string Contents(FILE* f) {
 }
 
 FILE* FileOf(const std::string& bytes) {
-  FILE* f = std::tmpfile();
+  FILE* f = testfs::TempStream();
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::rewind(f);
   return f;
@@ -40,7 +41,7 @@ TEST(DropImportTest, TextBodyKeepsItsLinesWithCrLf) {
   // LF and CR LF ends alike; a line longer than one read; no end on the last.
   const std::string longLine(5000, 'x');
   FILE* in = FileOf("first\nsecond\r\n" + longLine + "\nlast");
-  FILE* out = std::tmpfile();
+  FILE* out = testfs::TempStream();
   ASSERT_TRUE(WriteDroppedText(out, in, "mail/demo", "C:\\docs\\note.TXT", true));
   EXPECT_EQ("!start mail/demo File\r\nImported-from: FILE://C:\\docs\\note.TXT\r\n\r\nfirst\r\nsecond\r\n" + longLine +
                 "\r\nlast\r\n\r\n!end\r\n",
@@ -49,7 +50,7 @@ TEST(DropImportTest, TextBodyKeepsItsLinesWithCrLf) {
   std::fclose(out);
 
   in = FileOf("");
-  out = std::tmpfile();
+  out = testfs::TempStream();
   ASSERT_TRUE(WriteDroppedText(out, in, "notes/demo", "a.txt", false));
   EXPECT_EQ("!start notes/demo File\r\n\r\n!end\r\n", Contents(out));
   std::fclose(in);
@@ -57,7 +58,7 @@ TEST(DropImportTest, TextBodyKeepsItsLinesWithCrLf) {
 }
 
 TEST(DropImportTest, OtherFilesOpenWithTheirName) {
-  FILE* out = std::tmpfile();
+  FILE* out = testfs::TempStream();
   ASSERT_TRUE(WriteDroppedFileHead(out, "chat/general", "C:\\pics\\cat.gif", false));
   EXPECT_EQ("!start chat/general cat.gif\r\ncat.gif\r\n", Contents(out));
   std::fclose(out);

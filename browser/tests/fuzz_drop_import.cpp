@@ -5,10 +5,11 @@
 #include <string>
 
 #include "browser/drop_import.h"
+#include "tests/support/temp_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* in = std::tmpfile();
-  FILE* out = std::tmpfile();
+  FILE* in = testfs::TempStream();
+  FILE* out = testfs::TempStream();
   if (!in || !out) return 0;
   std::fwrite(data, 1, size, in);
   std::rewind(in);

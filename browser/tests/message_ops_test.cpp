@@ -39,6 +39,7 @@
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/wrx.h"
+#include "tests/support/temp_stream.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ TEST_F(MessageOpsTest, SendToPastesTheSelectionThroughTheImportQueue) {
 TEST_F(MessageOpsTest, ACopyForAnotherFolderCarriesTheNoteAndItsCount) {
   const char kFrom[] = "notes/demo";
   Open(kFrom, "demo.log", Msg(kFrom, 5, 0, ""));
-  FILE* out = std::tmpfile();
+  FILE* out = testfs::TempStream();
   ASSERT_TRUE(CopyMessageAsImport(out, 5, "notes/other"));
   std::rewind(out);
   std::string text;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/files.h"
+#include "tests/support/temp_stream.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(Uuencode, FilesDecodeBackWithUudecode) {
   EXPECT_EQ(empty.substr(empty.find(" empty.txt\r\n")), " empty.txt\r\n`\nend\r\n");
   EXPECT_EQ(Uudecoded(dir, empty), "");
 
-  FILE* f = tmpfile();
+  FILE* f = testfs::TempStream();
   EXPECT_EQ(UuencodeFile(dir.Path("missing").c_str(), f), 1);
   EXPECT_EQ(ftell(f), 0);
   fclose(f);
@@ -135,7 +136,7 @@ TEST_F(MemoFixture, ConferenceFormCountsTheSubjectOnlyForAPost) {
 }
 
 TEST(Memo, LengthIsTheFileLessTwentyOne) {
-  FILE* f = tmpfile();
+  FILE* f = testfs::TempStream();
   fputs("Memo #0 (0000000000)\r\n", f);
   for (int i = 0; i < 1000 - 22; ++i) fputc('x', f);
   ASSERT_TRUE(PatchMemoLength(f));

@@ -1,11 +1,12 @@
 // Feeds arbitrary "security.ww" contents to the rights reader.
 #include "core/rights.h"
+#include "tests/support/temp_stream.h"
 
 #include <cstdint>
 #include <cstdio>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* file = std::tmpfile();
+  FILE* file = testfs::TempStream();
   if (!file) return 0;
   std::fwrite(data, 1, size, file);
   std::rewind(file);

@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a stored array into arrays of several element
 // sizes, then exercises the loaded array.
 #include "core/virtual_array.h"
+#include "tests/support/temp_stream.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +17,7 @@ void Quiet(const char*) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_virtualArrayHooks.showError = Quiet;
-  FILE* f = tmpfile();
+  FILE* f = testfs::TempStream();
   if (!f) return 0;
   fwrite(data, 1, size, f);
   for (int elementSize : {1, 4, 160}) {

@@ -1,4 +1,5 @@
 #include "core/rights.h"
+#include "tests/support/temp_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace {
 
 // A "security.ww" made by the test.
 unsigned long RightsOf(const std::string& fileText, const char* user) {
-  FILE* file = std::tmpfile();
+  FILE* file = testfs::TempStream();
   std::fputs(fileText.c_str(), file);
   std::rewind(file);
   unsigned long word = ReadUserRightsFrom(file, user);

@@ -1,4 +1,5 @@
 #include "core/str_list.h"
+#include "tests/support/temp_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ TEST(StrList, AddFormatWriteAndClear) {
   EXPECT_EQ(list.get(4), nullptr);
   EXPECT_EQ(list.get(-1), nullptr);
 
-  FILE* file = std::tmpfile();
+  FILE* file = testfs::TempStream();
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(list.write(file, "Line"), 0);
   std::rewind(file);

@@ -1,4 +1,5 @@
 #include "core/virtual_array.h"
+#include "tests/support/temp_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -460,7 +461,7 @@ TEST_F(VirtualArrayTest, CheckOrderAtClearsSortedWhenAnElementMovesOutOfPlace) {
 // ---- stored form ------------------------------------------------------------
 
 struct TempStream {
-  FILE* f = tmpfile();
+  FILE* f = testfs::TempStream();
   ~TempStream() {
     if (f) fclose(f);
   }

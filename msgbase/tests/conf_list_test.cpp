@@ -4,6 +4,7 @@
 
 #include "msgbase/tests/conf_test_util.h"
 #include "msgbase/user_folders.h"
+#include "tests/support/temp_stream.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(ConfListFile, OldFormReadsWidenedAndWritesBackInCurrentForm) {
   EXPECT_EQ(+recs[1].flags, 0x4001u);
   EXPECT_EQ(+recs[1].order, 12);
 
-  FILE* out = std::tmpfile();
+  FILE* out = testfs::TempStream();
   ASSERT_TRUE(WriteConfList(out, list, header));
   std::string bytes = ContentsOf(out);
   ASSERT_EQ(bytes.size(), 10u + 3 * sizeof(ConfRec));

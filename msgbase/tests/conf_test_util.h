@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "msgbase/conf_list.h"
+#include "tests/support/temp_stream.h"
 
 inline ConfRec MakeConf(const char* name, const char* base, int32_t first = 1, int32_t last = 10, uint32_t flags = 0) {
   ConfRec rec = {};
@@ -59,7 +60,7 @@ inline std::string OldConfFile(const std::vector<OldConfRec>& recs, int16_t mark
 }
 
 inline FILE* StreamOf(const std::string& bytes) {
-  FILE* f = std::tmpfile();
+  FILE* f = testfs::TempStream();
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::rewind(f);
   return f;

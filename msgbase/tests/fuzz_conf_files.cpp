@@ -5,11 +5,12 @@
 
 #include "msgbase/conf_list.h"
 #include "msgbase/user_folders.h"
+#include "tests/support/temp_stream.h"
 
 static bool NoUserFile(const char*) { return false; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* file = std::tmpfile();
+  FILE* file = testfs::TempStream();
   if (!file) return 0;
   std::fwrite(data, 1, size, file);
   VirtualArray conf("fuzz conf", sizeof(ConfRec), CompareConfEntries);

@@ -6,14 +6,15 @@
 #include <cstring>
 
 #include "msgbase/import_queue_file.h"
+#include "tests/support/temp_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* file = std::tmpfile();
+  FILE* file = testfs::TempStream();
   if (!file) return 0;
   std::fwrite(data, 1, size, file);
   VirtualArray queue("fuzz queue", sizeof(ImportQueueEntry));
   if (ReadImportQueue(file, queue) == IMPORTQ_OK) {
-    FILE* copy = std::tmpfile();
+    FILE* copy = testfs::TempStream();
     if (copy) {
       if (!WriteImportQueue(copy, queue)) std::abort();
       VirtualArray again("fuzz queue again", sizeof(ImportQueueEntry));

@@ -5,9 +5,10 @@
 #include <cstdio>
 
 #include "msgbase/msgid_list.h"
+#include "tests/support/temp_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* in = std::tmpfile();
+  FILE* in = testfs::TempStream();
   if (!in) return 0;
   std::fwrite(data, 1, size, in);
   std::rewind(in);
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MsgIdListAdd(list, "<a_b@dravenet.example>", "Re: x", 5, 100);
   MsgIdListFindMessageId(list, "<b>");
   MsgIdListFindSubject(list, "x");
-  FILE* out = std::tmpfile();
+  FILE* out = testfs::TempStream();
   MsgIdListSave(list, out);
   if (out) std::fclose(out);
   return 0;

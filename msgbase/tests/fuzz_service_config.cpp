@@ -4,9 +4,10 @@
 #include <cstdio>
 
 #include "msgbase/service_config.h"
+#include "tests/support/temp_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* file = std::tmpfile();
+  FILE* file = testfs::TempStream();
   if (!file) return 0;
   std::fwrite(data, 1, size, file);
   AllocServiceConfig();

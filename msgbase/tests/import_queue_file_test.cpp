@@ -1,4 +1,5 @@
 #include "msgbase/import_queue_file.h"
+#include "tests/support/temp_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ std::string Bytes(const ImportQueueEntry& e) { return std::string(reinterpret_ca
 std::string Terminator() { return std::string(338, '\0'); }
 
 FILE* StreamOf(const std::string& bytes) {
-  FILE* f = std::tmpfile();
+  FILE* f = testfs::TempStream();
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::rewind(f);
   return f;
@@ -62,7 +63,7 @@ TEST(ImportQueueFile, WritesHeaderEntriesAndTerminatorAndReadsThemBack) {
   ImportQueueEntry a = Entry("\\data\\msw1.tmp"), b = Entry("~build", "local", "build", 0xC00);
   queue.Append(&a);
   queue.Append(&b);
-  FILE* f = std::tmpfile();
+  FILE* f = testfs::TempStream();
   ASSERT_TRUE(WriteImportQueue(f, queue));
   EXPECT_EQ(Contents(f), kHeader101 + Bytes(a) + Bytes(b) + Terminator());
 
@@ -79,7 +80,7 @@ TEST(ImportQueueFile, ShorterQueueWrittenInPlaceKeepsTheFileLengthAndEndsAtTheTe
     ImportQueueEntry e = Entry(p);
     queue.Append(&e);
   }
-  FILE* f = std::tmpfile();
+  FILE* f = testfs::TempStream();
   ASSERT_TRUE(WriteImportQueue(f, queue));
   long full = (std::fseek(f, 0, SEEK_END), std::ftell(f));
   queue.RemoveAt(0);

@@ -1,4 +1,5 @@
 #include "msgbase/msgid_list.h"
+#include "tests/support/temp_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace {
 
 // The text a list writes.
 std::string SavedTextOf(MessageIdList& list) {
-  FILE* f = std::tmpfile();
+  FILE* f = testfs::TempStream();
   EXPECT_EQ(MsgIdListSave(list, f), 1);
   std::rewind(f);
   std::string text;
@@ -31,7 +32,7 @@ class MsgIdListTest : public ::testing::Test {
   }
   std::string SavedText() { return SavedTextOf(list); }
   void OpenText(const std::string& text) {
-    FILE* f = std::tmpfile();
+    FILE* f = testfs::TempStream();
     std::fputs(text.c_str(), f);
     std::rewind(f);
     EXPECT_EQ(MsgIdListOpen(list, f), 1);
@@ -164,7 +165,7 @@ TEST_F(MsgIdListTest, AddedListWritesAsTheSettledOneDoes) {
   MsgIdListOpen(settled, nullptr);
   fill(settled);
   MsgIdListFindMessageId(settled, "<a>");  // settles the additions into the arrays
-  FILE* f = std::tmpfile();
+  FILE* f = testfs::TempStream();
   ASSERT_EQ(MsgIdListSave(settled, f), 1);
   std::rewind(f);
   std::string text;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "msgbase/tests/conf_test_util.h"
+#include "tests/support/temp_stream.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST(ThreadIdFile, ReadsSortedAndWritesOneIdALine) {
   ASSERT_TRUE(ReadThreadIdLines(f, list, nullptr));
   std::fclose(f);
   EXPECT_EQ(Ids(list), (std::vector<int32_t>{-7, 3, 42, INT32_MAX}));
-  FILE* out = std::tmpfile();
+  FILE* out = testfs::TempStream();
   ASSERT_TRUE(WriteThreadIdLines(out, list, nullptr));
   EXPECT_EQ(ContentsOf(out), "-7\n3\n42\n2147483647\n");
   std::fclose(out);

@@ -10,6 +10,7 @@
 
 #include "msgbase/tests/index_bytes.h"
 #include "msgbase/tests/memory_log.h"
+#include "tests/support/temp_stream.h"
 
 namespace {
 
@@ -399,7 +400,7 @@ TEST(TopicIndex, LargeIndexCrossesChunksThroughAFile) {
   Arrays a;
   const int n = 20000;  // several chunks of every array
   Fill(a, n);
-  FILE* f = tmpfile();
+  FILE* f = testfs::TempStream();
   ASSERT_NE(nullptr, f);
   ASSERT_EQ(1, WriteTopicIndex(StdioSink(f), a.Refs(), 1, n, 6));
   rewind(f);

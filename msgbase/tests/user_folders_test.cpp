@@ -6,6 +6,7 @@
 
 #include "core/folder_names.h"
 #include "msgbase/tests/conf_test_util.h"
+#include "tests/support/temp_stream.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST(UserFile, VersionTwoReadsAndWritesBackAsVersionFive) {
   EXPECT_EQ(std::memcmp(&recs[0], &expected, sizeof expected), 0);
   EXPECT_EQ(+recs[0].flags, 0xFFFFFFFFu);
 
-  FILE* out = std::tmpfile();
+  FILE* out = testfs::TempStream();
   ASSERT_TRUE(WriteUserFolders(out, list, "alice", "secret"));
   std::string bytes = ContentsOf(out);
   EXPECT_EQ(bytes.substr(0, 12), std::string("Version5.00\0", 12));
@@ -120,7 +121,7 @@ TEST(UserFile, VersionTwoReadsAndWritesBackAsVersionFive) {
 }
 
 TEST(UserFile, UnknownVersionsAndDamagedFilesAreRefused) {
-  FILE* good = std::tmpfile();
+  FILE* good = testfs::TempStream();
   VirtualArray one("u", sizeof(ConfRec), CompareConfEntries);
   ConfRec rec = MakeConf("quorl:a/b", "x");
   one.Append(&rec);

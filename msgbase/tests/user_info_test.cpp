@@ -6,6 +6,7 @@
 
 #include "msgbase/conf_list.h"
 #include "msgbase/tests/conf_test_util.h"
+#include "tests/support/temp_stream.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST(UserInfoFile, UsersFlagsReplaceTheSharedReadStateInRange) {
 TEST(UserInfoFile, WrittenStateReadsBackWithLockedMessagesUnread) {
   VirtualArray index("log", 10, CompareMsgNumbers);
   FillIndex(index, {{1, MSG_READ}, {2, MSG_READ | MSG_UNREAD_LOCK}, {3, 0}, {4, MSG_READ | 0x0008}});
-  FILE* out = std::tmpfile();
+  FILE* out = testfs::TempStream();
   ASSERT_TRUE(WriteUserInfoRecords(out, index, 1, 4));
   EXPECT_EQ(FlagsOf(index)[1], MSG_UNREAD_LOCK);
   std::rewind(out);
