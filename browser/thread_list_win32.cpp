@@ -390,16 +390,14 @@ void FillThreadList() {
   static std::vector<int32_t> links;  // node i: next at 2i, nextRoot at 2i + 1
   static std::vector<int32_t> rows;
   links.resize(static_cast<size_t>(count) * 2);
-  const int per = Synopsis.PerChunk();
-  for (int first = 0; first < count; first += per) {
-    const auto* chunk = static_cast<const SynNode*>(Synopsis.At(first));
-    const int n = std::min(per, count - first);
+  Synopsis.ForEachRun([&](void* run, int first, int n) {
+    const auto* chunk = static_cast<const SynNode*>(run);
     int32_t* to = links.data() + static_cast<size_t>(first) * 2;
     for (int j = 0; j < n; ++j) {
       to[2 * j] = chunk ? chunk[j].next : -1;
       to[2 * j + 1] = chunk ? chunk[j].nextRoot : -1;
     }
-  }
+  });
   auto valid = [&](int node) { return node >= 0 && node < count; };
   auto next = [&](int node) { return links[static_cast<size_t>(node) * 2]; };
   auto nextRoot = [&](int node) { return links[static_cast<size_t>(node) * 2 + 1]; };

@@ -168,11 +168,9 @@ int NormaliseMessageOrder(int stored) { return stored >= 3 && stored <= 7 ? stor
 
 FirstShown FindFirstShown(uint16_t hideMask) {
   FirstShown f{-1, 0, 0};
-  const int count = LogCva.Count(), per = LogCva.PerChunk();
-  for (int first = 0; first < count; first += per) {
-    auto* recs = static_cast<MsgIndexRec*>(LogCva.At(first));
-    if (!recs) continue;
-    const int n = std::min(per, count - first);
+  LogCva.ForEachRun([&](void* run, int first, int n) {
+    auto* recs = static_cast<MsgIndexRec*>(run);
+    if (!recs) return;
     for (int j = 0; j < n; ++j) {
       MsgIndexRec& rec = recs[j];
       rec.flags &= static_cast<uint16_t>(~(kMsgIgnoredInView | kMsgTransient));
@@ -180,7 +178,7 @@ FirstShown FindFirstShown(uint16_t hideMask) {
       if (!(rec.flags & kMsgMarkedForDeletion)) ++f.notDeleted;
     }
     f.all += n;
-  }
+  });
   if (f.slot < 0) f.slot = 0;
   return f;
 }
@@ -292,16 +290,13 @@ bool WriteSynNode(int node, const SynNode& in) {
 }
 
 void ResetKeptNodes() {
-  const int count = Synopsis.Count(), per = Synopsis.PerChunk();
-  for (int first = 0; first < count; first += per) {
-    auto* nodes = static_cast<SynNode*>(Synopsis.At(first));
-    if (!nodes) continue;
-    const int n = std::min(per, count - first);
-    for (int j = 0; j < n; ++j) {
+  Synopsis.ForEachRun([](void* run, int, int n) {
+    auto* nodes = static_cast<SynNode*>(run);
+    for (int j = 0; nodes && j < n; ++j) {
       nodes[j].rowCacheSlot = -1;
       nodes[j].flags &= static_cast<uint16_t>(~(kSynIgnored | kSynBookmarked));
     }
-  }
+  });
 }
 
 const std::vector<SynNode>& CopyOfSynopsis() { return LoadNodes(); }

@@ -105,6 +105,13 @@ class VirtualArray {
   int ElementSize() const { return elementSize_; }
   int Count() const { return count_; }
   int PerChunk() const { return perChunk_; }
+  // Calls each(run, first, n) a chunk at a time: the n elements from `first`
+  // lie side by side at run, which is null when the chunk cannot be brought in.
+  template <typename Each>
+  void ForEachRun(Each each) {
+    for (int first = 0; first < count_; first += perChunk_)
+      each(At(first), first, count_ - first < perChunk_ ? count_ - first : perChunk_);
+  }
   int ChunkBytes() const { return chunkBytes_; }
   int ChunkCount() const { return chunkCount_; }
   int BufferCount() const { return bufferCount_; }

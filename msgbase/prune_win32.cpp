@@ -94,17 +94,7 @@ bool ReadSmallFile(const std::string& path, std::string* out, size_t limit) {
   return ok;
 }
 
-// Index bytes gathered in memory, and read back from there.
-ByteSink StringSink(std::string* into) {
-  ByteSink sink;
-  sink.context = into;
-  sink.write = [](void* context, const void* data, size_t size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
-    return true;
-  };
-  return sink;
-}
-
+// Index bytes gathered in memory (AppendingSink) are read back from there.
 struct StringReader {
   const std::string* bytes;
   size_t at;
@@ -588,7 +578,7 @@ bool WriteKeptIndex(const std::string& logPath, const FolderPass& pass) {
   const TopicIndexArrays arrays{&index, &logCva, nullptr};
   static std::string bytes, withMarks;
   bytes.clear();
-  if (WriteTopicIndex(StringSink(&bytes), arrays, pass.keptRecs.front().number, pass.keptRecs.back().number, 0) != 1)
+  if (WriteTopicIndex(AppendingSink(&bytes), arrays, pass.keptRecs.front().number, pass.keptRecs.back().number, 0) != 1)
     return false;
   // The old index's marks go in now, as the carry-over after the pass would
   // put them, so the index is written once; an old index that does not read
@@ -607,7 +597,7 @@ bool WriteKeptIndex(const std::string& logPath, const FolderPass& pass) {
     fileclose(older);
     if (carriedOver && marks > 0) {
       withMarks.clear();
-      if (WriteTopicIndex(StringSink(&withMarks), carried, header.first, header.last, 0) != 1) return false;
+      if (WriteTopicIndex(AppendingSink(&withMarks), carried, header.first, header.last, 0) != 1) return false;
       bytes.swap(withMarks);
     }
   }

@@ -435,6 +435,16 @@ ByteSink StdioSink(FILE* stream) {
   return sink;
 }
 
+ByteSink AppendingSink(std::string* into) {
+  ByteSink sink;
+  sink.context = into;
+  sink.write = [](void* context, const void* data, size_t size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
+    return true;
+  };
+  return sink;
+}
+
 int ReadTopicIndex(const LogSource& source, const TopicIndexArrays& arrays, TopicIndexHeader* header,
                    const TopicIndexLimits& limits) {
   if (!arrays.index || !arrays.logCva) return kIndexNeedsRebuild;

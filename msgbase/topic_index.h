@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/virtual_array.h"
 #include "msgbase/records.h"
@@ -24,6 +25,8 @@ struct ByteSink {
 // Adapters for a stdio stream opened in binary mode.
 LogSource StdioSource(FILE* stream);
 ByteSink StdioSink(FILE* stream);
+// Bytes gathered in memory, appended to the string.
+ByteSink AppendingSink(std::string* into);
 
 // The three arrays the index fills; the caller owns them. The synopsis may be
 // null where the thread order is not kept.

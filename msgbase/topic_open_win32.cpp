@@ -138,17 +138,10 @@ struct TempRewrite {
   }
 };
 
-bool AppendBytes(void* context, const void* data, size_t size) {
-  auto& bytes = *static_cast<std::vector<unsigned char>*>(context);
-  const auto* p = static_cast<const unsigned char*>(data);
-  bytes.insert(bytes.end(), p, p + size);
-  return true;
-}
-
 // True when the file holds exactly these bytes. Reading an index back costs
 // far less than replacing it (a new file, its flush and the rename), and a
 // reindex closes each topic right after its open wrote the same index.
-bool FileHolds(const char* path, const std::vector<unsigned char>& bytes) {
+bool FileHolds(const char* path, const std::string& bytes) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) || data.nFileSizeHigh != 0 ||
       data.nFileSizeLow != bytes.size())
@@ -171,12 +164,9 @@ bool FileHolds(const char* path, const std::vector<unsigned char>& bytes) {
 }
 
 bool WriteIndexFile(const char* indexPath, long first, long last) {
-  std::vector<unsigned char> bytes;
-  ByteSink memory;
-  memory.context = &bytes;
-  memory.write = AppendBytes;
+  std::string bytes;
   TopicIndexArrays arrays{&IndexArray, &LogCva, &Synopsis};
-  bool ok = WriteTopicIndex(memory, arrays, first, last, MessageOrder()) == 1;
+  bool ok = WriteTopicIndex(AppendingSink(&bytes), arrays, first, last, MessageOrder()) == 1;
   if (ok && FileHolds(indexPath, bytes)) return true;
   int error = 0;
   TempRewrite out;
