@@ -195,8 +195,8 @@ int main(int argc, char** argv) {
               " ratio %.2f (goal 4)%s\n",
               kTopics, messages, bytes / 1048576.0, reindexWork, reindexSeconds, readSeconds,
               reindexWork / readSeconds, reindexOk ? "" : "  RESULTS WRONG");
-  std::printf("  of it: log walks %.3f s (%d threads), thread files %.3f s, id lists %.3f s, indexes %.3f s, the rest %.3f s\n",
-              reindexSplit.walk, reindexThreads, reindexSplit.threadFile, reindexSplit.idList,
+  std::printf("  of it: log walks %.3f s (%d threads when walked in place; %d workers walk the next logs ahead), thread files %.3f s, id lists %.3f s, indexes %.3f s, the rest %.3f s\n",
+              reindexSplit.walk, reindexThreads, RebuildWalksAhead(), reindexSplit.threadFile, reindexSplit.idList,
               reindexSplit.index,
               reindexWork - reindexSplit.walk - reindexSplit.threadFile - reindexSplit.idList - reindexSplit.index);
   std::printf("prune of half the threads into an archive: %.3f s of work (%.3f s with the dialog); plain copy %.3f s;"

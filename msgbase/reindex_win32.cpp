@@ -308,8 +308,39 @@ void ReportCancelled() {
                                 : "Reindexing halted.\n\nYou must run Reindex again before continuing");
 }
 
+// The name a rebuilt log's folder takes.
+std::string ReindexName(const std::string& entry, const ListedNames& listed) {
+  std::string name = listed.Of(entry);
+  if (name.empty()) name = FolderNameOfEntry(entry.c_str());
+  return name;
+}
+
+// Larger logs are cut into pieces at their own rebuild, and their messages
+// would hold much memory while they wait.
+constexpr long long kMostBytesWalkedAhead = 32LL << 20;
+
+// Asks for the walks of the entry at `slot` and those after it, one more
+// than can walk at once; `asked` is the first entry not yet asked for.
+void WalkEntriesAhead(int slot, int& asked, const ListedNames& listed) {
+  const int depth = RebuildWalksAhead();
+  if (asked < slot) asked = slot;
+  while (depth > 0 && asked < Filenames.Count() && asked <= slot + depth) {
+    const std::string entry = EntryAt(asked++);
+    const LogKind kind = LogKindOfExtension(entry.c_str());
+    if (kind == kNotALog) continue;
+    const std::string log = FolderLog(entry.c_str());
+    const long long size = log.empty() ? -1 : FileLength(log);
+    if (size < 0 || size > kMostBytesWalkedAhead) continue;
+    ConfRec rec = {};
+    lstrcpynA(rec.name, ReindexName(entry, listed).c_str(), sizeof rec.name);
+    std::memcpy(rec.baseName, entry.c_str(), std::min(entry.size(), sizeof rec.baseName - 1));
+    WalkRebuildAhead(rec.name, rec.baseName, kind == kScrambledLog);
+  }
+}
+
 // One entry of "Filenames"; false when the rebuild stops.
-bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed) {
+bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed, int& asked) {
+  WalkEntriesAhead(slot, asked, listed);
   std::string entry = EntryAt(slot);
   std::string service = entry.substr(0, std::min(entry.find('\\'), static_cast<size_t>(8)));
   LoadServiceSettings(service.c_str());
@@ -317,9 +348,7 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
   if (kind == kNotALog) return true;
   PumpMessages();
   ConfRec rec = {};
-  std::string name = listed.Of(entry);
-  if (name.empty()) name = FolderNameOfEntry(entry.c_str());
-  lstrcpynA(rec.name, name.c_str(), sizeof rec.name);
+  lstrcpynA(rec.name, ReindexName(entry, listed).c_str(), sizeof rec.name);
   std::memcpy(rec.baseName, entry.c_str(), std::min(entry.size(), sizeof rec.baseName - 1));
   rec.flags = kind == kScrambledLog ? uint32_t{CONF_SCRAMBLED} : 0u;
   rec.order = -1;
@@ -629,8 +658,10 @@ int RebuildMessageBase(bool ask) {
     const DWORD started = GetTickCount();
     const int total = Filenames.Count();
     ScanSetProgress(0, total);
+    int asked = 0;
     for (int slot = 0; slot < Filenames.Count(); ++slot)
-      if (!RebuildEntry(slot, started, total, listed)) break;
+      if (!RebuildEntry(slot, started, total, listed, asked)) break;
+    EndRebuildWalksAhead();
     bool cancelled = g_app.cancelTask;
     DestroyScanDialog();
     g_app.cancelTask = false;

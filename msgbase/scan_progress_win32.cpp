@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/appstate.h"
 #include "core/resstr.h"
@@ -68,7 +69,14 @@ void DestroyScanDialog() {
 HWND ScanDialog() { return s_scan; }
 
 void ScanSetText(int control, const char* text) {
-  if (s_scan) SetDlgItemTextA(s_scan, control, text);
+  if (!s_scan) return;
+  // A control given its own text again would still repaint: the time taken
+  // is set for every folder and changes once a second.
+  char shown[256];
+  if (GetDlgItemTextA(s_scan, control, shown, sizeof shown) < static_cast<int>(sizeof shown) - 1 &&
+      std::strcmp(shown, text) == 0)
+    return;
+  SetDlgItemTextA(s_scan, control, text);
 }
 
 void ScanSetProgress(long position, long range) {

@@ -110,6 +110,16 @@ struct RebuildWalkSettings {
 };
 extern RebuildWalkSettings g_rebuildWalk;
 
+// A reindex asks for the walks of the folders it rebuilds next: each is
+// walked on a worker while the one before is rebuilt, and its rebuild takes
+// the messages (when the log, the options and the walk settings are still
+// the same; otherwise it walks as usual). baseName as the folder list keeps
+// it. The number worth asking for at once, 0 when none can walk ahead.
+int RebuildWalksAhead();
+void WalkRebuildAhead(const char* folderName, const char* baseName, bool scrambled);
+// Forgets the walks not taken: the reindex is over.
+void EndRebuildWalksAhead();
+
 // Thrown by a lookup that meets a missing message while a topic opens;
 // logopen catches it and offers to repair the folder.
 struct TopicRecovery {};

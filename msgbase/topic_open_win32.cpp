@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/appstate.h"
@@ -138,6 +140,31 @@ struct TempRewrite {
   }
 };
 
+// The index this process wrote or found last, as its directory entry stood
+// then: a close right after the open that wrote it finds the same bytes
+// without reading them back. Any later write of the file changes its time.
+struct KnownIndex {
+  std::string path, bytes;
+  FILETIME written = {};
+};
+KnownIndex s_knownIndex;
+
+bool SameTime(const FILETIME& a, const FILETIME& b) {
+  return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+void RememberIndex(const char* path, std::string bytes) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) || data.nFileSizeHigh != 0 ||
+      data.nFileSizeLow != bytes.size()) {
+    s_knownIndex.path.clear();
+    return;
+  }
+  s_knownIndex.path = path;
+  s_knownIndex.bytes = std::move(bytes);
+  s_knownIndex.written = data.ftLastWriteTime;
+}
+
 // True when the file holds exactly these bytes. Reading an index back costs
 // far less than replacing it (a new file, its flush and the rename), and a
 // reindex closes each topic right after its open wrote the same index.
@@ -146,6 +173,8 @@ bool FileHolds(const char* path, const std::string& bytes) {
   if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) || data.nFileSizeHigh != 0 ||
       data.nFileSizeLow != bytes.size())
     return false;
+  if (s_knownIndex.path == path && SameTime(s_knownIndex.written, data.ftLastWriteTime))
+    return s_knownIndex.bytes == bytes;
   // Shared every way: the look must never hold up another instance's
   // replace or the import program's delete of the file.
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -181,6 +210,7 @@ bool WriteIndexFile(const char* indexPath, long first, long last) {
     WarnBoxF("Index File Error. File Name: %s;  Dos Error Code:%d\n", indexPath, error);
     return false;
   }
+  RememberIndex(indexPath, std::move(bytes));
   return true;
 }
 
@@ -303,8 +333,9 @@ long SeekHandle(void* context, long offset) {
   DWORD at = SetFilePointer(static_cast<HANDLE>(context), offset, nullptr, FILE_BEGIN);
   return at == INVALID_SET_FILE_POINTER ? -1 : static_cast<long>(at);
 }
-bool OpenLogAgain(void*, LogSource* source) {
-  HANDLE h = CreateFileA(g_topic.logPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+// The context is the log's path.
+bool OpenLogAgain(void* path, LogSource* source) {
+  HANDLE h = CreateFileA(static_cast<const char*>(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   source->context = h;
@@ -350,9 +381,55 @@ void PutBackMarks(const std::vector<KeptMark>& marks) {
   }
 }
 
+// The open log's last write, as a walk ahead of it notes it.
+uint64_t StampOf(const FILETIME& written) {
+  return (static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+}
+uint64_t OpenLogStamp() {
+  FILETIME written = {};
+  if (!g_topic.log || !GetFileTime(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(g_topic.log))), nullptr, nullptr,
+                                   &written))
+    return 0;
+  return StampOf(written);
+}
+
 long OpenLogSize() {
   long size = g_topic.log ? static_cast<long>(_filelength(_fileno(g_topic.log))) : -1;
   return size < 0 ? -1 : size;
+}
+
+// The walk's options for a folder, with the texts they point to; the
+// service's settings are loaded for it.
+struct RebuildOptions {
+  ScanOptions scan;
+  char key[SERVICE_KEY_MAX + 1] = "";
+  char quorlDomains[2][256] = {};
+};
+
+void PrepareRebuildOptions(const char* folderName, RebuildOptions& out) {
+  FolderKind kind = FolderKindFromName(folderName);
+  getservice(out.key, folderName);
+  LoadServiceSettings(out.key);
+  ScanOptions& options = out.scan;
+  options.folderName = folderName;
+  options.kind = kind;
+  options.identity = sameservice(out.key, "net") ? g_service.emailAddress : g_service.name;
+  options.personalAddress = g_service.personalAddress;
+  options.nameList = g_service.groupNames;
+  if (kind.quorl) {
+    ServiceMailDomains(out.key, out.quorlDomains[0], out.quorlDomains[1], sizeof out.quorlDomains[0]);
+    options.quorlMailDomains[0] = out.quorlDomains[0];
+    options.quorlMailDomains[1] = out.quorlDomains[1];
+  }
+}
+
+// Where the open of a folder with that base name finds its log.
+void TopicLogPath(const char* baseName, size_t baseSize, char* out, size_t outSize) {
+  char base[sizeof(ConfRec::baseName) + 1] = {};
+  std::memcpy(base, baseName, strnlen(baseName, std::min(baseSize, sizeof base - 1)));
+  char joined[MAX_PATH * 2];
+  JoinPath(joined, sizeof joined, {g_app.dataDir, base});
+  NormalisePath(joined, out, outSize);
 }
 
 int ReindexOpenTopic() {
@@ -391,26 +468,16 @@ int ReindexOpenTopic() {
   list.msgid = &s_msgIds;
   list.subject = &s_subjects;
   list.pump = PumpMessages;
-  char dravenetDomain[256], unused[256];
-  ServiceMailDomains("dvn", dravenetDomain, unused, sizeof dravenetDomain);
-  list.dravenetMailDomain = dravenetDomain;
-  if (keepIds) MsgIdListOpen(list, nullptr);
-
-  char key[SERVICE_KEY_MAX + 1] = "";
-  getservice(key, g_topic.openName);
-  LoadServiceSettings(key);
-  ScanOptions options;
-  options.folderName = g_topic.openName;
-  options.kind = kind;
-  options.identity = sameservice(key, "net") ? g_service.emailAddress : g_service.name;
-  options.personalAddress = g_service.personalAddress;
-  options.nameList = g_service.groupNames;
-  char quorlDomains[2][256];
-  if (kind.quorl) {
-    ServiceMailDomains(key, quorlDomains[0], quorlDomains[1], sizeof quorlDomains[0]);
-    options.quorlMailDomains[0] = quorlDomains[0];
-    options.quorlMailDomains[1] = quorlDomains[1];
+  char dravenetDomain[256] = "", unused[256];
+  if (keepIds) {
+    ServiceMailDomains("dvn", dravenetDomain, unused, sizeof dravenetDomain);
+    MsgIdListOpen(list, nullptr);
   }
+  list.dravenetMailDomain = dravenetDomain;
+
+  RebuildOptions prepared;
+  PrepareRebuildOptions(g_topic.openName, prepared);
+  const ScanOptions& options = prepared.scan;
 
   Rebuild build;
   build.thr.file = thr.file;
@@ -425,10 +492,13 @@ int ReindexOpenTopic() {
     was = at;
   };
   ParallelScanSetup walk;
+  walk.opener.context = g_topic.logPath;
   walk.opener.open = OpenLogAgain;
   walk.opener.close = CloseLogAgain;
+  walk.aheadKey = g_topic.logPath;
   // Measured before the walk: what is appended meanwhile counts as not yet indexed.
   walk.logSize = OpenLogSize();
+  walk.logStamp = OpenLogStamp();
   walk.threads = g_rebuildWalk.threads;
   walk.pieceBytes = g_rebuildWalk.pieceBytes;
   times.threads = ParallelScanThreads(walk);
@@ -644,11 +714,7 @@ int OpenTopicSteps(bool repair) {
     return 0;
   }
   ConfRec& rec = *Folder();
-  char base[sizeof rec.baseName + 1] = {};
-  std::memcpy(base, rec.baseName, strnlen(rec.baseName, sizeof rec.baseName));
-  char joined[MAX_PATH * 2];
-  JoinPath(joined, sizeof joined, {g_app.dataDir, base});
-  NormalisePath(joined, g_topic.logPath, sizeof g_topic.logPath);
+  TopicLogPath(rec.baseName, sizeof rec.baseName, g_topic.logPath, sizeof g_topic.logPath);
   rec.flags &= ~CONF_VISITED;
   g_topic.openFlags = rec.flags;
 
@@ -820,6 +886,7 @@ void logclose() {
   fileclose(g_topic.log);
   g_topic.log = nullptr;
   LogReaderClose(g_logReader);
+  s_knownIndex = KnownIndex();
   if (!LongOperation()) {
     Call(g_topicOpenHooks.updateCommandStates);
     Call(g_topicOpenHooks.repaintStatusBar);
@@ -832,6 +899,32 @@ void logclose() {
   EndWait();
   g_topic.guard = false;
 }
+
+int RebuildWalksAhead() { return g_rebuildWalk.threads == 0 && g_rebuildWalk.pieceBytes == 0 ? WalkAheadWorkers() : 0; }
+
+void WalkRebuildAhead(const char* folderName, const char* baseName, bool scrambled) {
+  if (RebuildWalksAhead() == 0) return;
+  char path[MAX_PATH];
+  TopicLogPath(baseName, sizeof(ConfRec::baseName), path, sizeof path);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) || data.nFileSizeHigh != 0 ||
+      data.nFileSizeLow > static_cast<DWORD>(LONG_MAX))
+    return;
+  RebuildOptions prepared;
+  PrepareRebuildOptions(folderName, prepared);
+  WalkAheadRequest request;
+  request.key = path;
+  request.options = prepared.scan;
+  request.scrambled = scrambled;
+  request.suppressHeaderWarning = g_logReader.suppressHeaderWarning;
+  request.logSize = static_cast<long>(data.nFileSizeLow);
+  request.logStamp = StampOf(data.ftLastWriteTime);
+  request.opener.open = OpenLogAgain;
+  request.opener.close = CloseLogAgain;
+  WalkAhead(request);
+}
+
+void EndRebuildWalksAhead() { DropWalksAhead(); }
 
 void SwitchTopic(const char* name) {
   if (g_topic.guard) return;

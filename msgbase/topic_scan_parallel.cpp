@@ -5,6 +5,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +21,9 @@ namespace {
 // Four workers beside the calling thread.
 constexpr int kMostAutomaticThreads = 5;
 constexpr int kMostThreads = 16;
+// A worker walks a log of the usual size in about the time the calling
+// thread takes to rebuild one from its messages: a few keep ahead of it.
+constexpr int kMostAheadWorkers = 3;
 // Smaller pieces cost more in starting workers than they save.
 constexpr long kSmallestAutomaticPiece = 2L << 20;
 // Workers keep each message in blocks of these; blocks of the usual size
@@ -451,6 +455,163 @@ WorkerPool& Pool() {
   return *pool;
 }
 
+// ---- walks ahead ----
+
+// The options' texts, kept with the walk that uses them.
+struct OwnedOptions {
+  std::string folderName, identity, personalAddress, nameList, domains[2], signatureName;
+  ScanOptions view;
+
+  explicit OwnedOptions(const ScanOptions& o)
+      : folderName(o.folderName), identity(o.identity), personalAddress(o.personalAddress), nameList(o.nameList),
+        domains{o.quorlMailDomains[0], o.quorlMailDomains[1]}, signatureName(o.kind.signatureName) {
+    view = o;
+    view.folderName = folderName.c_str();
+    view.identity = identity.c_str();
+    view.personalAddress = personalAddress.c_str();
+    view.nameList = nameList.c_str();
+    view.quorlMailDomains[0] = domains[0].c_str();
+    view.quorlMailDomains[1] = domains[1].c_str();
+    view.kind.signatureName = signatureName.c_str();
+  }
+  bool Same(const ScanOptions& o) const {
+    const FolderKind& a = view.kind;
+    const FolderKind& b = o.kind;
+    return folderName == o.folderName && identity == o.identity && personalAddress == o.personalAddress &&
+           nameList == o.nameList && domains[0] == o.quorlMailDomains[0] && domains[1] == o.quorlMailDomains[1] &&
+           view.parseDate == o.parseDate && a.mail == b.mail && a.news == b.news && a.dravenet == b.dravenet &&
+           a.quorl == b.quorl && a.local == b.local && a.composite == b.composite &&
+           signatureName == b.signatureName;
+  }
+};
+
+struct AheadJob {
+  explicit AheadJob(const WalkAheadRequest& r)
+      : key(r.key),
+        options(r.options),
+        walker(options.view),
+        logSize(r.logSize),
+        logStamp(r.logStamp),
+        walk(walker, setup) {
+    setup.opener = r.opener;
+    if (!setup.opener.context) setup.opener.context = const_cast<char*>(key.c_str());
+    walk.scrambled = r.scrambled;
+    walk.suppressHeaderWarning = r.suppressHeaderWarning;
+    piece.from = 0;
+  }
+  const std::string key;
+  const OwnedOptions options;
+  const TopicLogWalker walker;
+  const long logSize;
+  const uint64_t logStamp;
+  ParallelScanSetup setup;
+  Walk walk;
+  Piece piece;
+};
+
+class AheadQueue {
+ public:
+  static int Workers() {
+    const int processors = static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(0, std::min(processors - 1, kMostAheadWorkers));
+  }
+  bool Add(const WalkAheadRequest& request) {
+    const size_t wanted = static_cast<size_t>(Workers());
+    if (wanted == 0 || !request.opener.open || !request.opener.close) return false;
+    auto job = std::make_shared<AheadJob>(request);
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (threads_ < wanted) {
+      try {
+        std::thread(&AheadQueue::Serve, this).detach();
+      } catch (const std::system_error&) {
+        break;
+      }
+      ++threads_;
+    }
+    if (threads_ == 0) return false;
+    waiting_.push_back(job);
+    known_.push_back(job);
+    lock.unlock();
+    work_.notify_one();
+    return true;
+  }
+  // The walk of that key, forgotten here, or null. One still queued is
+  // taken too: the workers take walks in the order asked, so it begins as
+  // soon as those asked before it have. Those asked before it and not
+  // taken never will be (their logs were passed over): they are stopped.
+  std::shared_ptr<AheadJob> Take(const char* key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < known_.size(); ++i) {
+      if (known_[i]->key != key) continue;
+      std::shared_ptr<AheadJob> job = known_[i];
+      for (size_t k = 0; k < i; ++k) Stop(known_[k].get());
+      known_.erase(known_.begin(), known_.begin() + static_cast<long>(i) + 1);
+      return job;
+    }
+    return nullptr;
+  }
+  // Stops every walk and returns once no worker is on one.
+  void DropAll() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (const auto& job : known_) Stop(job.get());
+    known_.clear();
+    idle_.wait(lock, [&] { return walking_ == 0; });
+  }
+
+ private:
+  // Called with the mutex held.
+  void Stop(AheadJob* job) {
+    job->walk.cancel = true;
+    Unqueue(job);
+  }
+  void Unqueue(AheadJob* job) {
+    for (size_t i = 0; i < waiting_.size(); ++i)
+      if (waiting_[i].get() == job) {
+        waiting_.erase(waiting_.begin() + static_cast<long>(i));
+        return;
+      }
+  }
+  void Serve() {
+    auto kit = std::make_unique<WorkerKit>();
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return !waiting_.empty(); });
+      std::shared_ptr<AheadJob> job = waiting_.front();
+      waiting_.pop_front();
+      ++walking_;
+      lock.unlock();
+      WalkPiece(job->walk, job->piece, *kit);
+      job.reset();
+      lock.lock();
+      if (--walking_ == 0) idle_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable work_, idle_;
+  size_t threads_ = 0;
+  size_t walking_ = 0;
+  std::deque<std::shared_ptr<AheadJob>> waiting_;
+  std::vector<std::shared_ptr<AheadJob>> known_;  // queued or begun, not yet taken, in the order asked
+};
+
+// Made once and never torn down, as the pool.
+AheadQueue& Ahead() {
+  static AheadQueue* queue = new AheadQueue;
+  return *queue;
+}
+
+// A walk ahead the caller may take in place of its own walk, or null.
+std::shared_ptr<AheadJob> TakeAhead(const ParallelScanSetup& setup, const ScanOptions& o, const LogReader& r) {
+  if (!setup.aheadKey) return nullptr;
+  std::shared_ptr<AheadJob> job = Ahead().Take(setup.aheadKey);
+  if (!job) return nullptr;
+  if (job->logSize == setup.logSize && job->logStamp == setup.logStamp && job->walk.scrambled == r.scrambled &&
+      job->walk.suppressHeaderWarning == r.suppressHeaderWarning && job->options.Same(o))
+    return job;
+  job->walk.cancel = true;
+  return nullptr;
+}
+
 // The calling thread's place in a piece's records.
 class PieceReader {
  public:
@@ -606,6 +767,12 @@ std::vector<long> PieceStarts(const ParallelScanSetup& setup, int threads) {
 
 }  // namespace
 
+int WalkAheadWorkers() { return AheadQueue::Workers(); }
+
+bool WalkAhead(const WalkAheadRequest& request) { return Ahead().Add(request); }
+
+void DropWalksAhead() { Ahead().DropAll(); }
+
 int ParallelScanThreads(const ParallelScanSetup& setup) {
   if (!setup.opener.open || !setup.opener.close) return 1;
   if (setup.threads > 0) return std::min(setup.threads, kMostThreads);
@@ -622,7 +789,9 @@ long ScanTopicLogParallel(LogReader& r, const ScanOptions& o, const ParallelScan
   static ScannedMessage m;
   Delivery delivery(callback, context);
 
-  const int threads = ParallelScanThreads(setup);
+  // A walk ahead of this log stands for the whole walk; the pieces are not cut.
+  const std::shared_ptr<AheadJob> ahead = TakeAhead(setup, o, r);
+  const int threads = ahead ? 1 : ParallelScanThreads(setup);
   const std::vector<long> starts = PieceStarts(setup, threads);
   const long pieceCount = static_cast<long>(starts.size());
   Walk w(walker, setup);
@@ -630,11 +799,15 @@ long ScanTopicLogParallel(LogReader& r, const ScanOptions& o, const ParallelScan
   w.suppressHeaderWarning = r.suppressHeaderWarning;
   struct StopWorkers {
     Walk& w;
+    AheadJob* ahead;
     ~StopWorkers() {
       w.cancel = true;
       Pool().End();
+      // Its worker may still hold the job; it is kept alive by the worker
+      // until then, and stopped here so it reads no further.
+      if (ahead) ahead->walk.cancel = true;
     }
-  } stopWorkers{w};
+  } stopWorkers{w, ahead.get()};
   size_t workers = 0;
   if (pieceCount > 0) {
     const long smallest = setup.pieceBytes > 0 ? setup.pieceBytes : starts[0];
@@ -651,6 +824,9 @@ long ScanTopicLogParallel(LogReader& r, const ScanOptions& o, const ParallelScan
     // on alone.
     if (workers == 0) w.pieces.clear();
   }
+  std::vector<Piece*> order;
+  if (ahead) order.push_back(&ahead->piece);
+  for (const auto& piece : w.pieces) order.push_back(piece.get());
 
   // The walk stands at `at`, every message before it handed over; the
   // calling thread's reader stands at readerAt.
@@ -659,14 +835,14 @@ long ScanTopicLogParallel(LogReader& r, const ScanOptions& o, const ParallelScan
   std::unique_ptr<PieceReader> piece;
   for (;;) {
     Meeting meeting = Meeting::kPassed;
-    while (k < w.pieces.size()) {
-      if (!piece) piece = std::make_unique<PieceReader>(*w.pieces[k]);
+    while (k < order.size()) {
+      if (!piece) piece = std::make_unique<PieceReader>(*order[k]);
       meeting = MeetAt(*piece, at);
       if (meeting != Meeting::kPassed) break;
       piece.reset();
       ++k;
     }
-    if (k < w.pieces.size() && meeting == Meeting::kMet) {
+    if (k < order.size() && meeting == Meeting::kMet) {
       RecordView v;
       while (piece->Peek(v)) {
         piece->Pass();

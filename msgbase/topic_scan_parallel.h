@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "msgbase/records.h"
 #include "msgbase/topic_log.h"
@@ -49,6 +50,11 @@ struct ParallelScanSetup {
   // Bytes per piece; 0 sizes them from the log (small logs are one piece).
   // Tests make it tiny so the cuts fall everywhere.
   long pieceBytes = 0;
+  // The log's name for a walk ahead (WalkAhead): when one of that name,
+  // options and size was asked for, the walk takes its messages instead of
+  // walking the log itself. Null takes none.
+  const char* aheadKey = nullptr;
+  uint64_t logStamp = 0;  // the log's last write, as the walk ahead noted it
 };
 
 // The threads a walk of the log would use, the calling thread among them:
@@ -62,3 +68,33 @@ int ParallelScanThreads(const ParallelScanSetup& setup);
 // Not reentrant: one walk at a time.
 long ScanTopicLogParallel(LogReader& reader, const ScanOptions& options, const ParallelScanSetup& setup,
                           ScanRecordCallback callback, void* context);
+
+// ---- walks ahead ----
+// A reindex rebuilds log after log. Each log it will rebuild next can be
+// walked whole on a worker while the calling thread rebuilds the one before;
+// the rebuild of that log then only takes the messages. A walk ahead is
+// taken only by a walk of the same key, options, scrambling, size and last
+// write; any other walk walks the log as usual, so the result is always the
+// one-thread walk's. Walks are taken in the order asked: taking one forgets
+// those asked before it.
+struct WalkAheadRequest {
+  std::string key;  // the log, as the later walk's aheadKey names it
+  ScanOptions options;  // copied: its texts need not outlive the call
+  bool scrambled = false;
+  bool suppressHeaderWarning = false;
+  long logSize = 0;  // bytes in the log when asked
+  uint64_t logStamp = 0;  // its last write when asked
+  // Opens the log on the worker; with a null context, the context is the
+  // request's key (a const char*).
+  LogSourceOpener opener;
+};
+
+// Workers that walk ahead: the logs worth asking for at once. 0 when the
+// processor count gives none.
+int WalkAheadWorkers();
+// Queues the walk; workers take the walks in the order asked. False when
+// none was queued.
+bool WalkAhead(const WalkAheadRequest& request);
+// Forgets every walk ahead not taken (the reindex is over) and returns once
+// no worker walks any more: no opener is called after it.
+void DropWalksAhead();

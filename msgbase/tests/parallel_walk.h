@@ -112,9 +112,9 @@ inline std::vector<std::string> OneThreadWalk(const std::string& bytes, const Sc
   return events;
 }
 
-// threads and pieceBytes as ParallelScanSetup takes them.
+// threads, pieceBytes and aheadKey as ParallelScanSetup takes them.
 inline std::vector<std::string> ParallelWalk(SharedLog& log, const ScanOptions& options, bool scrambled, int threads,
-                                             long pieceBytes) {
+                                             long pieceBytes, const char* aheadKey = nullptr) {
   SharedLog::Source source{&log, log.bytes.size()};
   auto reader = SharedReader(source, scrambled);
   ParallelScanSetup setup;
@@ -122,6 +122,7 @@ inline std::vector<std::string> ParallelWalk(SharedLog& log, const ScanOptions& 
   setup.logSize = static_cast<long>(log.bytes.size());
   setup.threads = threads;
   setup.pieceBytes = pieceBytes;
+  setup.aheadKey = aheadKey;
   std::vector<std::string> events;
   g_walkEvents = &events;
   const long found = ScanTopicLogParallel(*reader, options, setup, NoteRecord, &events);

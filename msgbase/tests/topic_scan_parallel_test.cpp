@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -223,6 +225,106 @@ TEST_F(ParallelScanTest, ReadErrorsAndMissingSourcesAreToldAsOnOneThread) {
     SharedLog shared(log);
     shared.refuseOpens = true;
     EXPECT_EQ(ParallelWalk(shared, options, false, 4, 100), OneThreadWalk(log, options, false));
+  }
+}
+
+// ---- walks ahead ----
+
+// Asks for a walk ahead of `log` under `key`, as the reindex does for the
+// logs it rebuilds next.
+bool AskAhead(SharedLog& log, const char* key, const ScanOptions& options, bool scrambled, long size = -1,
+              uint64_t stamp = 0) {
+  WalkAheadRequest request;
+  request.key = key;
+  request.options = options;
+  request.scrambled = scrambled;
+  request.logSize = size >= 0 ? size : static_cast<long>(log.bytes.size());
+  request.logStamp = stamp;
+  request.opener = log.Opener();
+  return WalkAhead(request);
+}
+
+// A walk ahead taken by the walk of its log gives what one thread walking
+// the log gives, notices and damage included, and the walk itself then
+// opens nothing more (one thread, no pieces): only the walk ahead's source.
+TEST_F(ParallelScanTest, WalksAheadGiveTheOneThreadWalk) {
+  if (WalkAheadWorkers() == 0) GTEST_SKIP() << "one processor: nothing walks ahead";
+  std::string warnedHeader = "==========\nnet:comp.lang.c/all #40, from w@x, 6 chars, 1\n";
+  while (warnedHeader.size() < 8150) warnedHeader += "X-Pad: padding text\n";
+  warnedHeader += "----------\nwarn\n";
+  std::string many;
+  for (long i = 1; i <= 400; ++i) many += News(i, std::string(i * 11 % 900, 'q') + "\r\n", i % 4 ? "1" : "");
+  const std::string logs[] = {
+      "",
+      News(1, "text\r\n"),
+      News(1, "x\r\n") + warnedHeader + News(2, "y\r\n"),
+      News(1, "x\r\n", "", 300) + News(2, "y\r\n") + News(3, "z\r\n"),
+      News(1, "x\r\n") + "==========\nnet:comp.lang.c/all #2, from b, 5 chars, d\n",
+      many,
+  };
+  const ScanOptions options = OptionsFor("net:comp.lang.c/all");
+  for (bool scrambled : {false, true}) {
+    // Several asked at once, taken in the order asked, as a reindex does.
+    std::vector<std::string> bytes;
+    for (const std::string& log : logs) bytes.push_back(scrambled ? Scramble(log) : log);
+    std::vector<std::unique_ptr<SharedLog>> shared;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      shared.push_back(std::make_unique<SharedLog>(bytes[i]));
+      ASSERT_TRUE(AskAhead(*shared[i], std::to_string(i).c_str(), options, scrambled));
+    }
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const std::vector<std::string> found =
+          ParallelWalk(*shared[i], options, scrambled, 1, 0, std::to_string(i).c_str());
+      EXPECT_EQ(found, OneThreadWalk(bytes[i], options, scrambled)) << "log " << i << (scrambled ? ", scrambled" : "");
+      EXPECT_EQ(shared[i]->opens.load(), 1) << "log " << i;
+    }
+    DropWalksAhead();
+  }
+}
+
+// A walk ahead is taken only for the same log as it stands: another size or
+// last write, other options, the other scrambling, a walk forgotten (passed over, or
+// dropped) are never taken, so the walk gives its own log's messages even
+// when the walk ahead read other bytes under the same name.
+TEST_F(ParallelScanTest, WalksAheadOfAnotherLogAreNotTaken) {
+  if (WalkAheadWorkers() == 0) GTEST_SKIP() << "one processor: nothing walks ahead";
+  std::string mine, other;
+  for (long i = 1; i <= 60; ++i) {
+    mine += News(i, "mine " + std::to_string(i) + "\r\n");
+    other += News(i + 1000, "theirs " + std::to_string(i) + "\r\n");
+  }
+  other.resize(mine.size(), '\n');  // the same size, other messages
+  const ScanOptions options = OptionsFor("net:comp.lang.c/all");
+  const ScanOptions otherOptions = OptionsFor("net:comp.lang.c/other");
+  const std::vector<std::string> expected = OneThreadWalk(mine, options, false);
+  ASSERT_NE(OneThreadWalk(other, options, false), expected);
+  struct Case {
+    const char* name;
+    std::function<void(SharedLog&)> ask;
+  };
+  const Case cases[] = {
+      {"another size", [&](SharedLog& log) { AskAhead(log, "k", options, false, static_cast<long>(mine.size()) + 1); }},
+      {"another write", [&](SharedLog& log) { AskAhead(log, "k", options, false, -1, 1); }},
+      {"other options", [&](SharedLog& log) { AskAhead(log, "k", otherOptions, false); }},
+      {"scrambled", [&](SharedLog& log) { AskAhead(log, "k", options, true); }},
+      {"another key", [&](SharedLog& log) { AskAhead(log, "j", options, false); }},
+      {"passed over", [&](SharedLog& log) {
+         AskAhead(log, "k", options, false);
+         SharedLog later(mine);
+         AskAhead(later, "later", options, false);
+         ParallelWalk(later, options, false, 1, 0, "later");
+       }},
+      {"dropped", [&](SharedLog& log) {
+         AskAhead(log, "k", options, false);
+         DropWalksAhead();
+       }},
+  };
+  for (const Case& c : cases) {
+    SharedLog theirs(other);
+    c.ask(theirs);
+    SharedLog log(mine);
+    EXPECT_EQ(ParallelWalk(log, options, false, 1, 0, "k"), expected) << c.name;
+    DropWalksAhead();
   }
 }
 
