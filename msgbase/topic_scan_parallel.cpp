@@ -600,14 +600,18 @@ AheadQueue& Ahead() {
   return *queue;
 }
 
+std::atomic<long> g_aheadTaken{0};
+
 // A walk ahead the caller may take in place of its own walk, or null.
 std::shared_ptr<AheadJob> TakeAhead(const ParallelScanSetup& setup, const ScanOptions& o, const LogReader& r) {
   if (!setup.aheadKey) return nullptr;
   std::shared_ptr<AheadJob> job = Ahead().Take(setup.aheadKey);
   if (!job) return nullptr;
   if (job->logSize == setup.logSize && job->logStamp == setup.logStamp && job->walk.scrambled == r.scrambled &&
-      job->walk.suppressHeaderWarning == r.suppressHeaderWarning && job->options.Same(o))
+      job->walk.suppressHeaderWarning == r.suppressHeaderWarning && job->options.Same(o)) {
+    ++g_aheadTaken;
     return job;
+  }
   job->walk.cancel = true;
   return nullptr;
 }
@@ -772,6 +776,8 @@ int WalkAheadWorkers() { return AheadQueue::Workers(); }
 bool WalkAhead(const WalkAheadRequest& request) { return Ahead().Add(request); }
 
 void DropWalksAhead() { Ahead().DropAll(); }
+
+long WalksAheadTaken() { return g_aheadTaken; }
 
 int ParallelScanThreads(const ParallelScanSetup& setup) {
   if (!setup.opener.open || !setup.opener.close) return 1;

@@ -95,6 +95,8 @@ int WalkAheadWorkers();
 // Queues the walk; workers take the walks in the order asked. False when
 // none was queued.
 bool WalkAhead(const WalkAheadRequest& request);
+// Walks ahead taken since the process began (for the tests and the bench).
+long WalksAheadTaken();
 // Forgets every walk ahead not taken (the reindex is over) and returns once
 // no worker walks any more: no opener is called after it.
 void DropWalksAhead();

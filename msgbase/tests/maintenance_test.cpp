@@ -16,6 +16,7 @@
 #include "msgbase/tests/maint_fixture.h"
 #include "msgbase/topic_index.h"
 #include "msgbase/topic_open.h"
+#include "msgbase/topic_scan_parallel.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -87,6 +88,55 @@ TEST_F(ReindexTest, TwoLogsOfOneFolderAndAnEmptyLogAreReported) {
   EXPECT_EQ(conf.size(), 1u);
   EXPECT_EQ(conf[kGeneral].last, 1);
   EXPECT_FALSE(FileExists(Path("confww.bak")));
+}
+
+// A reindex takes the next logs' messages from walks ahead of their
+// rebuilds: every file it writes is the one a reindex walking each log in
+// place writes (plain, scrambled, news and mail folders with their id lists).
+TEST_F(ReindexTest, LogsWalkedAheadGiveTheFilesOfWalksInPlace) {
+  if (WalkAheadWorkers() == 0) GTEST_SKIP() << "one processor: nothing walks ahead";
+  MakeService("net");
+  MakeDir("quorl\\chat");
+  MakeDir("net\\comp");
+  MakeDir("net\\mail");
+  struct Log {
+    const char* file;
+    const char* folder;
+    bool scrambled;
+  };
+  const Log logs[] = {
+      {"quorl\\chat\\general.C", kGeneral, true},   {"quorl\\chat\\other", "quorl:chat/other", false},
+      {"quorl\\chat\\third", "quorl:chat/third", false}, {"net\\comp\\lang", "net:comp/lang", false},
+      {"net\\mail\\inbox", "net:mail/inbox", false},
+  };
+  for (size_t k = 0; k < std::size(logs); ++k) {
+    std::vector<Msg> messages;
+    for (long n = 1; n <= 40 + static_cast<long>(k) * 13; ++n) messages.push_back({n, static_cast<int>(n % 9), n % 3 ? n - 1 : 0});
+    const std::string log = LogOf(logs[k].folder, messages);
+    WriteLog(logs[k].file, logs[k].scrambled ? Scramble(log) : log);
+  }
+  auto written = [&] {
+    std::map<std::string, std::string> files;
+    for (const Log& log : logs) {
+      std::string base = Path(log.file);
+      const size_t dot = base.find_last_of('.');
+      if (dot != std::string::npos && dot > base.find_last_of('\\')) base.erase(dot);
+      for (const char* extension : {".ind", ".thr", ".id"}) files[base + extension] = ReadWholeFile(base + extension);
+    }
+    for (const auto& [name, rec] : ReadConf())
+      files[name] = std::to_string(rec.first) + "-" + std::to_string(rec.last) + " " + std::to_string(rec.flags);
+    return files;
+  };
+  g_rebuildWalk.threads = 1;
+  ASSERT_EQ(RebuildMessageBase(false), 1) << AllStatus();
+  g_rebuildWalk = RebuildWalkSettings();
+  const std::map<std::string, std::string> inPlace = written();
+  ASSERT_FALSE(inPlace.at(Path("net\\mail\\inbox.id")).empty());
+
+  const long taken = WalksAheadTaken();
+  ASSERT_EQ(RebuildMessageBase(false), 1) << AllStatus();
+  EXPECT_EQ(WalksAheadTaken() - taken, static_cast<long>(std::size(logs)));
+  EXPECT_EQ(written(), inPlace);
 }
 
 #ifdef IMPORT32_EXE
