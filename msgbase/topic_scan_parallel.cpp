@@ -391,6 +391,20 @@ void Worker(Walk& w, WorkerKit& kit) {
   }
 }
 
+// Starts threads running `serve`, never to end, until there are `wanted`
+// or one cannot start.
+template <typename Serve>
+void StartThreads(size_t& threads, size_t wanted, Serve serve) {
+  while (threads < wanted) {
+    try {
+      std::thread(serve).detach();
+    } catch (const std::system_error&) {
+      return;
+    }
+    ++threads;
+  }
+}
+
 // Workers kept from one walk to the next: a reindex walks many logs, and
 // starting threads for each costs more than a small log's walk on the
 // target. Made once and never torn down, so no thread waits on a mutex
@@ -400,14 +414,7 @@ class WorkerPool {
   // Hands the walk to up to `wanted` workers; the number that will walk it.
   size_t Begin(Walk& w, size_t wanted) {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (threads_ < wanted) {
-      try {
-        std::thread(&WorkerPool::Serve, this).detach();
-      } catch (const std::system_error&) {
-        break;
-      }
-      ++threads_;
-    }
+    StartThreads(threads_, wanted, [this] { Serve(); });
     while (kits_.size() < threads_) kits_.push_back(std::make_unique<WorkerKit>());
     const size_t n = std::min(wanted, threads_);
     walk_ = n ? &w : nullptr;
@@ -520,14 +527,7 @@ class AheadQueue {
     if (wanted == 0 || !request.opener.open || !request.opener.close) return false;
     auto job = std::make_shared<AheadJob>(request);
     std::unique_lock<std::mutex> lock(mutex_);
-    while (threads_ < wanted) {
-      try {
-        std::thread(&AheadQueue::Serve, this).detach();
-      } catch (const std::system_error&) {
-        break;
-      }
-      ++threads_;
-    }
+    StartThreads(threads_, wanted, [this] { Serve(); });
     if (threads_ == 0) return false;
     waiting_.push_back(job);
     known_.push_back(job);
