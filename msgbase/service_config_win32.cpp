@@ -290,13 +290,11 @@ int rdhconf(const char* service, int force) {
   g_hconf.cachedAdmin = admin;
   g_hconf.cacheValid = true;
   DebugLogF("rdhconf('%s'): start\n", service);
-  BeginWait();
   ResetScriptCommands();
   const ServiceConfigContext context = ContextFromProgram();
   if (service[0]) LoadServiceSettings(service);
   if (!service[0]) {
     RebuildMenu();
-    EndWait();
     return 1;
   }
 
@@ -336,24 +334,27 @@ int rdhconf(const char* service, int force) {
     inputs.stamps[ReadInputs::kSecond] = FileStamp::Of(second);
   }
 
+  // The wait cursor only while files are read: a topic's open already shows
+  // it, and each change of the cursor is a call to the window system.
   int result;
   bool restored = false;
   if (s_lastRead.valid && g_hconf.lastReadKept && s_lastRead.inputs == inputs && RestoreRead()) {
     result = s_lastRead.result;
     restored = true;
   } else {
+    BeginWait();
     result = ReadServiceFiles(inputs, force);
   }
   if (!result) {
     if (!g_hconf.warned) ShowCantOpen(first);
     g_hconf.warned = true;
     g_hconf.cacheValid = false;  // a later try may find the file installed
-    EndWait();
+    if (!restored) EndWait();
     return 0;
   }
 
   ChangeToDataDirectory(service, restored);
-  EndWait();
+  if (!restored) EndWait();
   RebuildMenu();
   DebugLogF("rdhconf('%s'): finished\n", service);
   return 1;

@@ -408,14 +408,15 @@ bool StdioWrite(void* context, const void* data, size_t size) {
 
 // The header's range is what the open topic and conf.ww take over, and the
 // next import numbers from its last: it must be a possible range, and every
-// record of the index must lie inside it.
+// record of the index must lie inside it. The reader has seen the numbers
+// rise from slot to slot, so the first and the last record bound them all.
 bool RangeCoversRecords(const TopicIndexHeader& h, VirtualArray& logCva) {
   if (h.first < 0 || h.first > h.last || h.last > kMaxMessageNumber) return false;
-  for (int i = 0; i < logCva.Count(); ++i) {
-    const auto* r = static_cast<const MsgIndexRec*>(logCva.At(i));
-    if (!r || r->number < h.first || r->number > h.last) return false;
-  }
-  return true;
+  const int count = logCva.Count();
+  if (count == 0) return true;
+  const auto* lowest = static_cast<const MsgIndexRec*>(logCva.At(0));
+  const auto* highest = static_cast<const MsgIndexRec*>(logCva.At(count - 1));
+  return lowest && highest && lowest->number >= h.first && highest->number <= h.last;
 }
 
 }  // namespace

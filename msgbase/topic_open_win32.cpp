@@ -107,6 +107,16 @@ time_t FileTimeOf(const char* path) {
   return CalendarTime(when);
 }
 
+// The same for a file the open holds, from its handle: no second look-up of
+// the path the open just made.
+time_t FileTimeOf(FILE* file) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  FILETIME created, written;
+  if (handle == INVALID_HANDLE_VALUE || !GetFileTime(handle, &created, nullptr, &written)) return -1;
+  if (!written.dwLowDateTime && !written.dwHighDateTime) written = created;
+  return CalendarTime(written);
+}
+
 void ReloadServiceConfig() {
   char key[SERVICE_KEY_MAX + 1] = "";
   if (g_topic.log) getservice(key, g_topic.openName);
@@ -629,9 +639,17 @@ bool LogHasMessagesAfter(uint32_t offset) {
 
 enum class IndexLoad { kLoaded, kUnusable, kBehindTheLog };
 
+// Notes the index's time (close compares with it) and reads the index.
 IndexLoad LoadIndex(ConfRec& rec, const char* indexPath) {
   FILE* file = fileopen(indexPath, _O_RDONLY | _O_BINARY, "rb", LOCK_DENY_WRITE | LOCK_QUIET);
-  if (!file) return IndexLoad::kUnusable;
+  if (!file) {
+    g_topic.indexTime = FileTimeOf(indexPath);
+    return IndexLoad::kUnusable;
+  }
+  g_topic.indexTime = FileTimeOf(file);
+  // The reader asks for whole chunks of records, which go straight into the
+  // arrays; through the stream's small buffer each would take two reads.
+  setvbuf(file, nullptr, _IONBF, 0);
   char thrPath[MAX_PATH];
   PathWithExtension(indexPath, ".thr", thrPath);
   TopicIndexLimits limits;
@@ -734,7 +752,7 @@ int OpenTopicSteps(bool repair) {
   setvbuf(log, nullptr, _IONBF, 0);
   g_topic.log = log;
   g_folderNameHooks.openFolderName = OpenFolderName;
-  g_topic.logTime = FileTimeOf(g_topic.logPath);
+  g_topic.logTime = FileTimeOf(log);
   g_logTime = g_topic.logTime;  // the poll's change test starts from the open
   DebugLogF("logopen(): _logtime=%d\n", static_cast<int>(g_topic.logTime));
   LogReaderOpen(g_logReader, StdioSource(log), (rec.flags & CONF_SCRAMBLED) != 0);
@@ -744,7 +762,6 @@ int OpenTopicSteps(bool repair) {
 
   char indexPath[MAX_PATH];
   PathWithExtension(g_topic.logPath, ".ind", indexPath);
-  g_topic.indexTime = FileTimeOf(indexPath);
   // Each open empties and refills these; the blocks of the last topic serve
   // the next rather than going back to the system and being asked for again.
   for (VirtualArray* array : {&IndexArray, &LogCva, &Synopsis}) array->KeepBlocksWhenEmptied(true);
@@ -752,6 +769,7 @@ int OpenTopicSteps(bool repair) {
   g_topic.readMark = 0;
   g_topic.indexLogSize = -1;
   bool firstUnread = false;
+  if (repair) g_topic.indexTime = FileTimeOf(indexPath);
   IndexLoad loaded = repair ? IndexLoad::kUnusable : LoadIndex(rec, indexPath);
   if (loaded == IndexLoad::kLoaded) {
     firstUnread = ReconcileLoadedReadMark(rec);

@@ -129,7 +129,10 @@ class ServiceConfigReload : public ServiceConfigFiles {
   int Reload(const char* service = "dvn", int force = 0) {
     EXPECT_EQ(rdhconf("", 0), 1);
     EXPECT_EQ(g_hconf.commandCount, 0);
-    return rdhconf(service, force);
+    const int result = rdhconf(service, force);
+    // Read, restored or missing, no load leaves the wait cursor up.
+    EXPECT_EQ(g_app.busyCount, 0);
+    return result;
   }
 };
 

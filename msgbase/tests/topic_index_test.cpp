@@ -456,6 +456,8 @@ TEST(TopicIndex, ReadInPlaceKeepsEveryCheckAcrossChunks) {
       {"log offset", CompareNumbersUp, true, indexAt + 15000 * sizeof(IndexRec), 20000000, kIndexNeedsRebuild, false},
       {"thread offset", CompareNumbersUp, true, indexAt + 5440 * sizeof(IndexRec) + 4, 125 * n, kIndexNeedsRebuild,
        false},
+      // A range in the header that ends below the last chunk's last message.
+      {"last below the last record", CompareNumbersUp, true, 6, n - 1, kIndexNeedsRebuild, false},
   };
   for (const Case& c : cases) {
     std::string bytes = good;
