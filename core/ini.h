@@ -26,6 +26,21 @@ constexpr int kIniStringValue = 250;  // read buffer of a string row
 // with out empty, when the path does not fit size bytes.
 bool IniFilePath(const char* fileName, char* out, size_t size);
 
+// While one lives, readini and ReadProfileString read each section of a file
+// once and answer its keys from that read; writes through this file drop
+// what was read. Reads outside any batch go to the file each time.
+class IniReadBatch {
+ public:
+  IniReadBatch();
+  ~IniReadBatch();
+  IniReadBatch(const IniReadBatch&) = delete;
+  IniReadBatch& operator=(const IniReadBatch&) = delete;
+};
+
+// GetPrivateProfileStringA through the open batch, if any.
+void ReadProfileString(const char* section, const char* key, const char* fallback, char* out, size_t size,
+                       const char* path);
+
 int readini(const char* fileName, const char* section, IniKey* table);
 int writeini(const char* fileName, const char* section, IniKey* table);
 int readmainini(const char* section, IniKey* table);

@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/fileio.h"
+#include "core/ini_section.h"
 #include "core/paths.h"
 #include "core/text1252.h"
 
@@ -41,7 +44,65 @@ void NamedIniFile(const char* iniName, char* out, size_t size) {
   snprintf(out, size, "%.8s.ini", iniName);
 }
 
+// Under Wine every profile call opens the file and looks at its time again;
+// a whole section costs about what one key does.
+bool ReadSectionText(const char* path, const char* section, IniSectionText* out) {
+  for (DWORD size : {DWORD{32768}, DWORD{1} << 20}) {
+    std::vector<char> buffer(size);
+    DWORD length = GetPrivateProfileSectionA(section, buffer.data(), size, path);
+    // A section that did not fit comes back cut, its length two short.
+    if (length + 2 < size) {
+      out->Assign(buffer.data(), length + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+struct CachedSection {
+  std::string path, section;
+  bool whole = false;
+  IniSectionText text;
+};
+int s_batchDepth = 0;
+std::vector<CachedSection> s_sections;
+
+// The section read once for the batch that is open; null when there is no
+// batch or the section did not fit in one read.
+const IniSectionText* BatchSection(const char* path, const char* section) {
+  if (s_batchDepth == 0) return nullptr;
+  for (const CachedSection& cached : s_sections)
+    if (cached.path == path && cached.section == section) return cached.whole ? &cached.text : nullptr;
+  CachedSection& added = s_sections.emplace_back();
+  added.path = path;
+  added.section = section;
+  added.whole = ReadSectionText(path, section, &added.text);
+  return added.whole ? &added.text : nullptr;
+}
+
+// A write in a batch makes what it read old.
+void ForgetBatchSections() { s_sections.clear(); }
+
 }  // namespace
+
+IniReadBatch::IniReadBatch() { ++s_batchDepth; }
+
+IniReadBatch::~IniReadBatch() {
+  if (--s_batchDepth == 0) s_sections.clear();
+}
+
+void ReadProfileString(const char* section, const char* key, const char* fallback, char* out, size_t size,
+                       const char* path) {
+  if (size == 0) return;
+  // The section as a whole leaves out comment lines, which a key may name.
+  const IniSectionText* text = key[0] == ';' ? nullptr : BatchSection(path, section);
+  if (!text) {
+    GetPrivateProfileStringA(section, key, fallback, out, static_cast<DWORD>(size), path);
+    return;
+  }
+  const char* value = text->Find(key);
+  CopyProfileValue(value ? value : fallback, out, size);
+}
 
 bool IniFilePath(const char* fileName, char* out, size_t size) {
   if (size == 0) return false;
@@ -66,9 +127,11 @@ int readini(const char* fileName, const char* section, IniKey* table) {
   char path[MAX_PATH];
   IniFilePath(fileName, path, sizeof path);
   for (IniKey* row = table; row->key && row->key[0]; ++row) row->found = 0;
+  // The table's keys come from one read of the section.
+  IniReadBatch batch;
   for (IniKey* row = table; row->key && row->key[0]; ++row) {
     char value[kIniStringValue];
-    GetPrivateProfileStringA(section, row->key, kMissing, value, sizeof value, path);
+    ReadProfileString(section, row->key, kMissing, value, sizeof value, path);
     if (strcmp(value, kMissing) == 0 || !row->target) continue;
     switch (row->type) {
       case INI_STRING: memcpy(row->target, value, strlen(value) + 1); break;
@@ -88,6 +151,7 @@ int writeini(const char* fileName, const char* section, IniKey* table) {
   DebugLogF("writeini: file %s, section %s\n", fileName, section);
   char path[MAX_PATH];
   IniFilePath(fileName, path, sizeof path);
+  ForgetBatchSections();
   for (IniKey* row = table; row->key && row->key[0]; ++row) {
     if (!row->target) continue;
     char text[4096];
@@ -158,6 +222,7 @@ const char* GetServiceIniString(const char* iniName, const char* service, const 
 }
 
 int WriteIniString(const char* section, const char* key, const char* value) {
+  ForgetBatchSections();
   char path[MAX_PATH];
   IniFilePath(kMainIni, path, sizeof path);
   return WritePrivateProfileStringA(section, key, value, path);

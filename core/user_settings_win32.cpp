@@ -7,6 +7,7 @@
 
 #include "core/appstate.h"
 #include "core/folder_names.h"
+#include "core/ini.h"
 #include "core/password_scramble.h"
 #include "core/paths.h"
 #include "core/rights.h"
@@ -306,12 +307,13 @@ void WriteBookSetNames() {
 
 // Find History entries are longer than a table row can carry.
 void ReadFindHistory() {
+  IniReadBatch batch;
   char path[MAX_PATH];
   UserIniPath(path, sizeof path);
   for (int i = 0; i < FIND_HISTORY_COUNT; ++i) {
     char key[16];
     snprintf(key, sizeof key, "History %d", i + 1);
-    GetPrivateProfileStringA("Find History", key, "", g_findHistory[i], sizeof g_findHistory[i], path);
+    ReadProfileString("Find History", key, "", g_findHistory[i], sizeof g_findHistory[i], path);
   }
 }
 
@@ -427,7 +429,7 @@ void ReadWindowPlacements(int kind) {
   PlacementIniPath(path, sizeof path);
   SettingsSection("Windows", section, sizeof section);
   WindowKindName(kind, key, sizeof key);
-  GetPrivateProfileStringA(section, key, "", value, sizeof value, path);
+  ReadProfileString(section, key, "", value, sizeof value, path);
   WindowPlacement stored;
   // A value that does not hold all five numbers is not a position.
   if (value[0] &&
@@ -469,13 +471,14 @@ void ReadAppearance(const char* iniName, int settingsSet) {
   else
     snprintf(fileName, sizeof fileName, "%.8s.ini", iniName ? iniName : "");
   IniFilePath(fileName, path, sizeof path);
+  IniReadBatch batch;
   if (settingsSet)
     snprintf(section, sizeof section, "Appearance/%d", settingsSet);
   else
     snprintf(section, sizeof section, "Appearance");
   for (int i = 0; i < FONT_ENTRY_COUNT; ++i) {
     char value[kIniStringValue];
-    GetPrivateProfileStringA(section, kAppearanceKeys[i], "", value, sizeof value, path);
+    ReadProfileString(section, kAppearanceKeys[i], "", value, sizeof value, path);
     const char* close = std::strchr(value, '>');
     if (value[0] != '<' || !close) continue;
     int size = 0, style = 0;
@@ -507,16 +510,20 @@ void ReadSettings() {
 
   g_userRights.word = ReadUserRights(g_app.userName);
 
-  char section[64];
-  SettingsSection("Main", section, sizeof section);
-  readini(g_userIniName, section, g_userMainTable);
-  ReadBookSetNames();
-  ReadFindHistory();
-  ReadAppearance(g_userIniName, g_settingsSet);
-  g_userSettingsHooks.readToolbarSettings();
-  for (int kind = 0; kind < WINDOW_KIND_COUNT; ++kind) ReadWindowPlacements(kind);
-
-  ReadFavourites();
+  {
+    // Each section of the user's file is read once, not once for each of
+    // its keys: that took most of the log-in under Wine.
+    IniReadBatch batch;
+    char section[64];
+    SettingsSection("Main", section, sizeof section);
+    readini(g_userIniName, section, g_userMainTable);
+    ReadBookSetNames();
+    ReadFindHistory();
+    ReadAppearance(g_userIniName, g_settingsSet);
+    g_userSettingsHooks.readToolbarSettings();
+    for (int kind = 0; kind < WINDOW_KIND_COUNT; ++kind) ReadWindowPlacements(kind);
+    ReadFavourites();
+  }
 
   if (g_user.currentBookSet < 2) g_user.currentBookSet = 2;
   if (!(g_main.reserved & kReservedNamedSets))

@@ -184,4 +184,75 @@ TEST(IniSingleKeys, ReadAndWriteFenwoldAndNamedFiles) {
   EXPECT_STREQ(GetIniString("Main", "Name"), "");
 }
 
+// A batch answers every key as the profile call on the file itself does,
+// whatever the file's lines look like and however small the buffer.
+TEST(IniReadBatch, AnswersAsTheProfileCallDoes) {
+  TestDataDir dir;
+  const std::string longValue(300, 'v');
+  dir.Write("odd.ini", "[Other]\r\nA=other section\r\n"
+                       "[S]\r\nA=\"quoted\"\r\nB=  spaced value  \r\n  C  = x\r\nD\r\n;E=comment\r\n"
+                       "A=second\r\nF=\r\nG='single'\r\nH=\"\r\nI=\"x'\r\nJ=~\r\nb=lower\r\n"
+                       "Q=\"abc\"\r\nL=" + longValue + "\r\n"
+                       "[s]\r\nK=second section of the name\r\n");
+  const std::string path = dir.File("odd.ini");
+  const char* keys[] = {"A", "a", "B", "C", "D", ";E", "F", "G", "H", "I", "J", "K", "b", "Q", "L", "Missing"};
+  const size_t sizes[] = {250, 5, 4, 2};
+  IniReadBatch batch;
+  for (const char* section : {"S", "s", "Other", "Absent"}) {
+    for (const char* key : keys) {
+      for (size_t size : sizes) {
+        char direct[400], batched[400];
+        std::memset(direct, '#', sizeof direct);
+        std::memset(batched, '#', sizeof batched);
+        GetPrivateProfileStringA(section, key, "\"dflt\"", direct, static_cast<DWORD>(size), path.c_str());
+        ReadProfileString(section, key, "\"dflt\"", batched, size, path.c_str());
+        EXPECT_STREQ(batched, direct) << section << "/" << key << " in " << size;
+      }
+    }
+  }
+}
+
+// What a batch read stays what the file says across writes through this
+// file's functions, and a new batch reads the file again.
+TEST(IniReadBatch, WritesInABatchAreSeen) {
+  TestDataDir dir;
+  dir.Write("fenwold.ini", "[Main]\r\nName=before\r\n");
+  char path[MAX_PATH];
+  ASSERT_TRUE(IniFilePath("fenwold.ini", path, sizeof path));
+  char value[64];
+  {
+    IniReadBatch batch;
+    ReadProfileString("Main", "Name", "", value, sizeof value, path);
+    EXPECT_STREQ(value, "before");
+    WriteIniString("Main", "Name", "after");
+    ReadProfileString("Main", "Name", "", value, sizeof value, path);
+    EXPECT_STREQ(value, "after");
+    char text[kIniStringValue] = "table";
+    IniKey table[] = {{"Name", text, INI_STRING, 0}, {"", nullptr, 0, 0}};
+    writemainini("Main", table);
+    ReadProfileString("Main", "Name", "", value, sizeof value, path);
+    EXPECT_STREQ(value, "table");
+  }
+  dir.Write("fenwold.ini", "[Main]\r\nName=from outside\r\n");
+  IniReadBatch batch;
+  ReadProfileString("Main", "Name", "", value, sizeof value, path);
+  EXPECT_STREQ(value, "from outside");
+}
+
+// A section larger than one read still answers every key.
+TEST(IniReadBatch, ReadsASectionLargerThanOneRead) {
+  TestDataDir dir;
+  std::string file = "[Big]\r\n";
+  const std::string filler(200, 'f');
+  for (int i = 0; i < 400; ++i) file += "Key" + std::to_string(i) + "=" + filler + std::to_string(i) + "\r\n";
+  dir.Write("big.ini", file);
+  const std::string path = dir.File("big.ini");
+  IniReadBatch batch;
+  for (int i : {0, 150, 399}) {
+    char value[kIniStringValue];
+    ReadProfileString("Big", ("Key" + std::to_string(i)).c_str(), "", value, sizeof value, path.c_str());
+    EXPECT_EQ(std::string(value), filler + std::to_string(i));
+  }
+}
+
 }  // namespace

@@ -1,0 +1,21 @@
+# cmake -DOBJDUMP=<objdump> -DPROGRAM=<exe> -DDELAYED=a.dll,b.drv -P check_delayed_imports.cmake
+# Fails when the program loads one of the DELAYED DLLs at its start (names it
+# in its import table) instead of at the first call of one of its functions.
+cmake_minimum_required(VERSION 3.20)
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${OBJDUMP} could not read ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" names "${dump}")
+if(NOT names)
+  message(FATAL_ERROR "${PROGRAM} shows no import table")
+endif()
+string(TOLOWER "${names}" names)
+string(REPLACE "," ";" DELAYED "${DELAYED}")
+foreach(dll IN LISTS DELAYED)
+  string(TOLOWER "${dll}" dll)
+  if("dll name: ${dll}" IN_LIST names)
+    message(SEND_ERROR "${PROGRAM} loads ${dll} at its start")
+  endif()
+endforeach()
+message(STATUS "imported at start: ${names}")
