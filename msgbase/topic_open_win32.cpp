@@ -107,12 +107,16 @@ time_t FileTimeOf(const char* path) {
   return CalendarTime(when);
 }
 
-// The same for a file the open holds, from its handle: no second look-up of
-// the path the open just made.
-time_t FileTimeOf(FILE* file) {
+// A file's times from the handle the open holds: no second look-up of the
+// path the open just made.
+bool HandleTimes(FILE* file, FILETIME* created, FILETIME* written) {
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  return handle != INVALID_HANDLE_VALUE && GetFileTime(handle, created, nullptr, written);
+}
+// As FileTimeOf(path), for a file the open holds.
+time_t FileTimeOf(FILE* file) {
   FILETIME created, written;
-  if (handle == INVALID_HANDLE_VALUE || !GetFileTime(handle, &created, nullptr, &written)) return -1;
+  if (!HandleTimes(file, &created, &written)) return -1;
   if (!written.dwLowDateTime && !written.dwHighDateTime) written = created;
   return CalendarTime(written);
 }
@@ -345,8 +349,9 @@ long SeekHandle(void* context, long offset) {
 }
 // The context is the log's path.
 bool OpenLogAgain(void* path, LogSource* source) {
-  HANDLE h = CreateFileA(static_cast<const char*>(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE h =
+      CreateFileA(static_cast<const char*>(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   source->context = h;
   source->read = ReadHandle;
@@ -397,10 +402,7 @@ uint64_t StampOf(const FILETIME& written) {
 }
 uint64_t OpenLogStamp() {
   FILETIME written = {};
-  if (!g_topic.log || !GetFileTime(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(g_topic.log))), nullptr, nullptr,
-                                   &written))
-    return 0;
-  return StampOf(written);
+  return g_topic.log && HandleTimes(g_topic.log, nullptr, &written) ? StampOf(written) : 0;
 }
 
 long OpenLogSize() {
