@@ -145,9 +145,21 @@ struct TempRewrite {
     file = CreateTempBeside(temp);
     return file != nullptr;
   }
+  // Writes the file itself: only for one nothing reads until it is whole,
+  // so a write stopped half way does no harm.
+  bool BeginInPlace(const char* target) {
+    Copy(path, target, sizeof path);
+    temp[0] = 0;
+    file = CreateTempBeside(target);
+    return file != nullptr;
+  }
   bool Finish(bool ok) {
     if (file) ok = CloseTemp(file) && ok;
     file = nullptr;
+    if (!temp[0]) {
+      if (!ok) EraseFileOnce(path);
+      return ok;
+    }
     ok = ok && MoveOver(temp, path);
     if (!ok) EraseFileOnce(temp);
     return ok;
@@ -464,7 +476,13 @@ int ReindexOpenTopic() {
   PathWithExtension(indexPath, ".thr", thrPath);
   PathWithExtension(g_topic.logPath, ".id", idPath);
   TempRewrite thr, ids;
-  if (!thr.Begin(thrPath)) {
+  // A thread file is read only through its index. In a long operation (the
+  // base is this instance's alone) with no index on disk, no reader can meet
+  // it half written, and the next open rebuilds both should this one stop:
+  // it is written in place, without a second file and its rename.
+  const bool inPlace = LongOperation() && GetFileAttributesA(indexPath) == INVALID_FILE_ATTRIBUTES &&
+                       GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (!(inPlace && thr.BeginInPlace(thrPath)) && !thr.Begin(thrPath)) {
     CantOpen(thrPath);
     EndWait();
     return 0;
@@ -891,14 +909,16 @@ void logclose() {
     rec->waiting = countunread(LogCva, options, &g_topic.readMark);
   }
 
+  // A long operation closes topic after topic and pumps from its own loop.
+  const bool pump = !LongOperation();
   if (write) {
     // The rebuild wrote the index as it stands now, with the marks.
     if (!rebuilt && !theirs) WriteIndexFile(indexPath, g_topic.first, g_topic.last);
-    PumpMessages();
+    if (pump) PumpMessages();
   }
 
   if (BrowserOpen()) CloseBrowser();
-  PumpMessages();
+  if (pump) PumpMessages();
   if (!LongOperation() && g_app.userName[0]) {
     WriteUserInfo();
     wtuconf();
