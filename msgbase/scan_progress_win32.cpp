@@ -25,7 +25,7 @@ struct ControlText {
   int control = 0;
   std::string shown;
   std::string held;
-  bool known = false;  // the control's text from its template is not asked for
+  bool known = false;  // until the first set: what the template gave is not asked for
   bool holding = false;
 };
 

@@ -137,6 +137,14 @@ struct ManualScanClock {
 
 TEST_F(MaintDialogTest, PacedTextsWaitForTheirPeriodWhileSetTextsShowAtOnce) {
   ManualScanClock clock;
+  // Without the dialog (a topic opened outside maintenance) nothing is pumped.
+  PostThreadMessageA(GetCurrentThreadId(), WM_APP, 0, 0);
+  ScanNow() += 10 * kScanPaceMilliseconds;
+  for (unsigned i = 0; i < kScanPaceSteps; ++i) ScanPace();
+  ScanPaceNow();
+  MSG waiting;
+  EXPECT_TRUE(PeekMessageA(&waiting, nullptr, WM_APP, WM_APP, PM_REMOVE));
+
   ASSERT_TRUE(CreateScanDialog("Reindexing Message Base"));
   HWND scan = ScanDialog();
   ScanHoldText(IDC_SCAN_FOLDER, "Quorl:Chat/General");
