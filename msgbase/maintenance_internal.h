@@ -40,10 +40,37 @@ int OpenFolderTopic(const char* name);
 // The "Which ?" dialog of the template: the scope, or 0 for Cancel.
 int AskScope(const char* templateName);
 
-// The modeless progress dialog "Scan"; one at a time.
+// The modeless progress dialog "Scan"; one at a time. The Set and Show
+// calls change the dialog at once (a text it already shows is left alone).
 bool CreateScanDialog(const char* title);
 void DestroyScanDialog();
 void ScanSetText(int control, const char* text);
 void ScanSetProgress(long position, long range);
 void ScanShowElapsed(DWORD startTick);
 HWND ScanDialog();
+
+// Paced progress for runs whose steps are quicker than anyone reads: under
+// Wine each text shown paints at once and each pump is a round trip, which
+// for a folder of a few milliseconds cost more than a tenth of the work. The
+// Hold calls keep a text back; ScanPaceNow shows every held text and pumps
+// the queue once kScanPaceMilliseconds have passed since the last paced show
+// (or the dialog's opening), and does nothing before. A Set call on the same
+// control drops its held text. What is still held when the dialog closes is
+// never shown.
+void ScanHoldText(int control, const char* text);
+void ScanHoldProgress(long position, long range);
+void ScanHoldElapsed(DWORD startTick);
+void ScanPaceNow();
+// ScanPaceNow for a loop over every message (a rebuild's records): the clock
+// is read every kScanPaceSteps calls only. Nothing while no dialog is up, so
+// an ordinary open's rebuild never pumps.
+void ScanPace();
+constexpr DWORD kScanPaceMilliseconds = 100;
+constexpr unsigned kScanPaceSteps = 1024;
+
+// The clock that paces the dialog; tests replace it.
+struct ScanProgressHooks {
+  DWORD (*milliseconds)();
+};
+extern const ScanProgressHooks kDefaultScanProgressHooks;
+extern ScanProgressHooks g_scanProgressHooks;

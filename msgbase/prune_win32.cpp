@@ -659,8 +659,8 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   if (std::strchr(rec.name, '\xFF')) return true;
   char shown[220];
   DisplayName(rec.name, shown, sizeof shown);
-  ScanSetText(IDC_SCAN_FOLDER, shown);
-  PumpMessages();
+  ScanHoldText(IDC_SCAN_FOLDER, shown);
+  ScanPaceNow();
   if (days == kPruneNever) return true;
 
   char line[400];
@@ -751,7 +751,7 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
     if (plan[s] == PruneAction::kKeep) keptFirst = records[s].number;
   int kept = 0;
   for (int s = 0; s < count && pass.ok; ++s) {
-    if ((s & 63) == 0) PumpMessages();
+    ScanPace();
     if (plan[s] == PruneAction::kKeep)
       kept += KeepMessageAt(pass, s);
     else if (plan[s] == PruneAction::kArchive)
@@ -793,9 +793,9 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   if (!PruneIfDormant(i, rec, logPath, days, archiving && !pass.scrambled)) return false;
 
   std::snprintf(line, sizeof line, "%ld messages removed", *removed);
-  ScanSetText(IDC_SCAN_MESSAGE, line);
-  ScanShowElapsed(started);
-  ScanSetProgress(*done, marked);
+  ScanHoldText(IDC_SCAN_MESSAGE, line);
+  ScanHoldElapsed(started);
+  ScanHoldProgress(*done, marked);
   return true;
 }
 

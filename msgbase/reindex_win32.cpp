@@ -346,7 +346,6 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
   LoadServiceSettings(service.c_str());
   LogKind kind = LogKindOfExtension(entry.c_str());
   if (kind == kNotALog) return true;
-  PumpMessages();
   ConfRec rec = {};
   lstrcpynA(rec.name, ReindexName(entry, listed).c_str(), sizeof rec.name);
   std::memcpy(rec.baseName, entry.c_str(), std::min(entry.size(), sizeof rec.baseName - 1));
@@ -355,7 +354,11 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
   char shown[101];
   lstrcpynA(shown, rec.name, sizeof shown);
   FixNameCase(shown);
-  ScanSetText(IDC_SCAN_FOLDER, shown);
+  // A folder of the base takes a few milliseconds: names shown at that pace
+  // cost more than they tell, and the pump with them.
+  ScanHoldText(IDC_SCAN_FOLDER, shown);
+  ScanPaceNow();
+  if (g_app.cancelTask) return false;  // answered in that pump: this folder is not begun
 
   char line[400];
   std::string log = FolderLog(rec.baseName);
@@ -400,8 +403,8 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
     if (!g_app.cancelTask) RebuildTopic(slot);
   }
   if (g_app.cancelTask) return false;
-  ScanShowElapsed(started);
-  ScanSetProgress(slot + 1, total);
+  ScanHoldElapsed(started);
+  ScanHoldProgress(slot + 1, total);
   return true;
 }
 

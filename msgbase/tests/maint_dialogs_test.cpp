@@ -121,6 +121,94 @@ TEST_F(MaintDialogTest, ProgressAsksBeforeItAborts) {
   g_app.cancelTask = false;
 }
 
+// The progress dialog's pacing clock, moved by the test.
+DWORD& ScanNow() {
+  static DWORD now;
+  return now;
+}
+
+struct ManualScanClock {
+  ManualScanClock() {
+    ScanNow() = 5000;
+    g_scanProgressHooks.milliseconds = [] { return ScanNow(); };
+  }
+  ~ManualScanClock() { g_scanProgressHooks = kDefaultScanProgressHooks; }
+};
+
+TEST_F(MaintDialogTest, PacedTextsWaitForTheirPeriodWhileSetTextsShowAtOnce) {
+  ManualScanClock clock;
+  // Without the dialog (a topic opened outside maintenance) nothing is pumped.
+  PostThreadMessageA(GetCurrentThreadId(), WM_APP, 0, 0);
+  ScanNow() += 10 * kScanPaceMilliseconds;
+  for (unsigned i = 0; i < kScanPaceSteps; ++i) ScanPace();
+  ScanPaceNow();
+  MSG waiting;
+  EXPECT_TRUE(PeekMessageA(&waiting, nullptr, WM_APP, WM_APP, PM_REMOVE));
+
+  ASSERT_TRUE(CreateScanDialog("Reindexing Message Base"));
+  HWND scan = ScanDialog();
+  ScanHoldText(IDC_SCAN_FOLDER, "Quorl:Chat/General");
+  ScanHoldProgress(3, 8);
+  ScanNow() += kScanPaceMilliseconds - 1;
+  ScanPaceNow();
+  EXPECT_EQ(Text(scan, IDC_SCAN_FOLDER), "");
+  EXPECT_EQ(Text(scan, IDC_SCAN_COMPLETE), "");
+
+  // A text set outright shows at once, and a text held for its control
+  // before it must not cover it later.
+  ScanSetText(IDC_SCAN_COMPLETE, "0 of 8");
+  EXPECT_EQ(Text(scan, IDC_SCAN_COMPLETE), "0 of 8");
+  ScanHoldText(IDC_SCAN_FOLDER, "Quorl:Chat/Other");
+  ScanNow() += 1;
+  ScanPaceNow();
+  EXPECT_EQ(Text(scan, IDC_SCAN_FOLDER), "Quorl:Chat/Other");
+  EXPECT_EQ(Text(scan, IDC_SCAN_COMPLETE), "0 of 8");
+
+  // A loop over messages paces through ScanPace: once the period has passed,
+  // its held text shows and a Cancel waiting in the queue is answered.
+  ScanHoldText(IDC_SCAN_FOLDER, "Quorl:Chat/Third");
+  ScanNow() += kScanPaceMilliseconds;
+  Recorded().answer = IDYES;
+  PostMessageA(scan, WM_COMMAND, IDCANCEL, 0);
+  for (unsigned i = 0; i < kScanPaceSteps; ++i) ScanPace();
+  EXPECT_EQ(Text(scan, IDC_SCAN_FOLDER), "Quorl:Chat/Third");
+  EXPECT_TRUE(g_app.cancelTask);
+  EXPECT_EQ(Text(scan, IDC_SCAN_STATUS), "Aborting operation.  Please wait...");
+  // The dialog's own texts go through the same memory as the callers'.
+  ScanSetText(IDC_SCAN_STATUS, "Please Wait...");
+  EXPECT_EQ(Text(scan, IDC_SCAN_STATUS), "Please Wait...");
+  DestroyScanDialog();
+  g_app.cancelTask = false;
+
+  // A new dialog remembers nothing of the last one's texts.
+  ASSERT_TRUE(CreateScanDialog("Searching"));
+  ScanSetText(IDC_SCAN_FOLDER, "Quorl:Chat/Third");
+  EXPECT_EQ(Text(ScanDialog(), IDC_SCAN_FOLDER), "Quorl:Chat/Third");
+  DestroyScanDialog();
+  g_app.cancelTask = false;
+}
+
+// Cancel pressed while a reindex works on the first folder: the paced pump
+// before the next folder answers it, and the reindex stops there with the
+// old list.
+TEST_F(MaintDialogTest, CancelStopsAReindexThroughTheProgressDialog) {
+  ManualScanClock clock;
+  const std::string before = ReadWholeFile(Path("conf.ww"));
+  g_maintenanceHooks.dieAt = [](const char* point) {
+    if (std::strcmp(point, "scan") || !ScanDialog()) return;
+    PostMessageA(ScanDialog(), WM_COMMAND, IDCANCEL, 0);
+    ScanNow() += kScanPaceMilliseconds;
+  };
+  Recorded().answer = IDYES;
+  EXPECT_EQ(RebuildMessageBase(false), 0);
+  ASSERT_GE(Recorded().boxes.size(), 2u);
+  EXPECT_EQ(Recorded().boxes.front(), "Abort ?");
+  EXPECT_NE(Recorded().boxes.back().find("Reindexing halted"), std::string::npos) << Recorded().boxes.back();
+  EXPECT_EQ(ReadWholeFile(Path("conf.ww")), before);
+  // The folder after the one the cancel came in was not begun.
+  EXPECT_NE(FileExists(Path("quorl\\chat\\general.ind")), FileExists(Path("quorl\\chat\\other.ind")));
+}
+
 TEST_F(MaintDialogTest, PruneOptionsEditTheListAndTheSettings) {
   WriteWholeFile(Path("conf.pru"), "!mail 7\nquorl:chat/general 5\n");
   testwin::DriveNextDialog([](HWND d) {
