@@ -26,6 +26,7 @@
 #include "core/small_text.h"
 #include "msgbase/change_detect.h"
 #include "msgbase/conf_files.h"
+#include "msgbase/maintenance_internal.h"
 #include "msgbase/msg_fields.h"
 #include "msgbase/msgid_list.h"
 #include "msgbase/read_state.h"
@@ -334,6 +335,8 @@ void AddScanned(void* context, const ScanRecord& m) {
   if (b.ids) {
     MsgIdListAdd(*b.ids, m.messageId, m.strippedSubject, m.number, static_cast<long>(m.date));
   }
+  // A large log takes seconds: the progress dialog of a run shows and answers meanwhile.
+  ScanPace();
 }
 
 double SecondsNow() {
