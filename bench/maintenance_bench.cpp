@@ -3,9 +3,9 @@
 // plain ReadFile calls, then a prune that drops half the threads into an
 // archive against copying the logs with plain file calls. Checks that the
 // reindex listed every message and that the prune halved the base. The
-// progress dialog's open and close (the close of a visible window waits for a
-// window manager under Wine, about 2 s where none runs) is timed on its own
-// and reported beside the work, which is the command less that figure.
+// progress dialog's open, first paint and close (the close of a visible window
+// waits for a window manager under Wine, about 2 s where none runs) is timed on
+// its own and reported beside the work, which is the command less that figure.
 // Usage: maintenance_bench [messages per topic [walk threads, 0 automatic [bytes per walk piece]]]
 #include <windows.h>
 
@@ -19,6 +19,7 @@
 
 #include "bench/bench_dir.h"
 #include "core/appstate.h"
+#include "core/fileio.h"
 #include "core/settings.h"
 #include "core/ui_seams.h"
 #include "msgbase/conf_list.h"
@@ -106,9 +107,12 @@ long long FileBytes(const std::string& path) {
   return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+// The dialog shown is also painted: the command's first pump of the queue
+// paints it, which is the dialog's cost rather than the work's.
 double DialogOpenAndClose() {
   auto start = Clock::now();
   CreateScanDialog("Bench");
+  for (int i = 0; i < 16 && HIWORD(GetQueueStatus(QS_ALLINPUT)); ++i) PumpMessages();
   DestroyScanDialog();
   g_app.cancelTask = false;
   return Seconds(start);
@@ -190,7 +194,7 @@ int main(int argc, char** argv) {
 
   const double reindexWork = std::max(0.0, reindexSeconds - dialog);
   const double pruneWork = std::max(0.0, pruneSeconds - dialog);
-  std::printf("progress dialog open and close: %.3f s (the process's first window %.3f s)\n", dialog, firstWindow);
+  std::printf("progress dialog open, first paint and close: %.3f s (the process's first window %.3f s)\n", dialog, firstWindow);
   std::printf("reindex of %d topics x %d messages (%.1f MB): %.3f s of work (%.3f s with the dialog); plain read %.3f s;"
               " ratio %.2f (goal 4)%s\n",
               kTopics, messages, bytes / 1048576.0, reindexWork, reindexSeconds, readSeconds,
