@@ -194,7 +194,8 @@ int main(int argc, char** argv) {
 
   const double reindexWork = std::max(0.0, reindexSeconds - dialog);
   const double pruneWork = std::max(0.0, pruneSeconds - dialog);
-  std::printf("progress dialog open, first paint and close: %.3f s (the process's first window %.3f s)\n", dialog, firstWindow);
+  std::printf("progress dialog open, first paint and close: %.3f s (the process's first window %.3f s)\n", dialog,
+              firstWindow);
   std::printf("reindex of %d topics x %d messages (%.1f MB): %.3f s of work (%.3f s with the dialog); plain read %.3f s;"
               " ratio %.2f (goal 4)%s\n",
               kTopics, messages, bytes / 1048576.0, reindexWork, reindexSeconds, readSeconds,

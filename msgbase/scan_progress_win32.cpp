@@ -166,8 +166,7 @@ void ScanPaceNow() {
   if (g_scanProgressHooks.milliseconds() - s_scan.lastPaced < kScanPaceMilliseconds) return;
   for (ControlText& text : s_scan.texts)
     if (text.holding) Show(text, text.held);
-  for (int i = 0; i < kMostMessagesPerPace && s_scan.dialog && HIWORD(GetQueueStatus(QS_ALLINPUT)); ++i)
-    PumpMessages();
+  for (int i = 0; i < kMostMessagesPerPace && s_scan.dialog && HIWORD(GetQueueStatus(QS_ALLINPUT)); ++i) PumpMessages();
   // From after the pump: a box it ran (Cancel's "Abort ?") is not the work's time.
   s_scan.lastPaced = g_scanProgressHooks.milliseconds();
 }
