@@ -12,6 +12,7 @@
 #include "core/resstr.h"
 #include "core/ui_seams.h"
 #include "msgbase/maintenance_internal.h"
+#include "msgbase/topic_open.h"
 #include "resources/msgbase_ids.h"
 
 const ScanProgressHooks kDefaultScanProgressHooks = {[]() -> DWORD { return GetTickCount(); }};
@@ -79,6 +80,7 @@ void OnCancel(HWND dialog) {
 
 void OnDestroy() {
   s_scan = ScanState{};
+  g_rebuildPace = nullptr;
   g_app.cancelTask = true;
 }
 
@@ -110,6 +112,7 @@ bool CreateScanDialog(const char* title) {
   ShowWindow(dialog, SW_SHOW);
   g_app.modalOwner = dialog;
   s_scan.lastPaced = g_scanProgressHooks.milliseconds();
+  g_rebuildPace = ScanPace;
   return true;
 }
 
@@ -117,6 +120,7 @@ void DestroyScanDialog() {
   bool cancelled = g_app.cancelTask;
   if (s_scan.dialog) DestroyWindow(s_scan.dialog);
   s_scan = ScanState{};
+  g_rebuildPace = nullptr;
   g_app.cancelTask = cancelled;  // the caller reads and clears it
   g_app.modalOwner = nullptr;
 }

@@ -110,6 +110,11 @@ struct RebuildWalkSettings {
 };
 extern RebuildWalkSettings g_rebuildWalk;
 
+// Called for each message a rebuild takes, when set: a command's progress
+// window paces its texts and its pump there, so a large log leaves it
+// neither stale nor deaf to Cancel.
+extern void (*g_rebuildPace)();
+
 // A reindex asks for the walks of the folders it rebuilds next: each is
 // walked on a worker while the one before is rebuilt, and its rebuild takes
 // the messages (when the log, the options and the walk settings are still

@@ -26,7 +26,6 @@
 #include "core/small_text.h"
 #include "msgbase/change_detect.h"
 #include "msgbase/conf_files.h"
-#include "msgbase/maintenance_internal.h"
 #include "msgbase/msg_fields.h"
 #include "msgbase/msgid_list.h"
 #include "msgbase/read_state.h"
@@ -42,6 +41,7 @@ LogReader g_logReader;
 RebuildTimes g_lastRebuildTimes;
 RebuildTimes g_rebuildTotals;
 RebuildWalkSettings g_rebuildWalk;
+void (*g_rebuildPace)() = nullptr;
 namespace {
 void Nothing() {}
 bool No() { return false; }
@@ -335,8 +335,7 @@ void AddScanned(void* context, const ScanRecord& m) {
   if (b.ids) {
     MsgIdListAdd(*b.ids, m.messageId, m.strippedSubject, m.number, static_cast<long>(m.date));
   }
-  // A large log takes seconds: the progress dialog of a run shows and answers meanwhile.
-  ScanPace();
+  if (g_rebuildPace) g_rebuildPace();
 }
 
 double SecondsNow() {
