@@ -137,6 +137,22 @@ TEST_F(ReindexTest, LogsWalkedAheadGiveTheFilesOfWalksInPlace) {
   ASSERT_EQ(RebuildMessageBase(false), 1) << AllStatus();
   EXPECT_EQ(WalksAheadTaken() - taken, static_cast<long>(std::size(logs)));
   EXPECT_EQ(written(), inPlace);
+
+  // A reindex writes the thread files in place (no index refers to them
+  // meanwhile); an open outside it writes them through a file beside each.
+  // The bytes are the same, and neither leaves a file beside the log.
+  ASSERT_EQ(rdconf(0), 1);
+  for (const Log& log : logs) {
+    std::string base = Path(log.file);
+    const size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && dot > base.find_last_of('\\')) base.erase(dot);
+    ASSERT_TRUE(DeleteFileA((base + ".ind").c_str())) << base;
+    lstrcpynA(g_topic.openName, log.folder, sizeof g_topic.openName);
+    ASSERT_EQ(logopen(), 1) << log.folder;
+    logclose();
+    EXPECT_EQ(ReadWholeFile(base + ".thr"), inPlace.at(base + ".thr")) << log.folder;
+    for (const char* left : {".thr~", ".ind~", ".id~"}) EXPECT_FALSE(FileExists(base + left)) << base << left;
+  }
 }
 
 #ifdef IMPORT32_EXE
