@@ -370,13 +370,15 @@ static void ShowBusyCursor() {
   SetCursor(cursor);
 }
 
+// Only the outermost wait sets the cursor: a nested one would set the same
+// cursor again, a round trip under Wine, and a topic's open nests several.
+// The frame puts the cursor back on each WM_SETCURSOR (RestoreCursor).
 void BeginWait() {
-  ++g_app.busyCount;
-  ShowBusyCursor();
+  if (++g_app.busyCount == 1) ShowBusyCursor();
 }
 
 void EndWait() {
-  if (g_app.busyCount > 0) --g_app.busyCount;
+  if (g_app.busyCount > 0 && --g_app.busyCount > 0) return;
   ShowBusyCursor();
 }
 
