@@ -643,6 +643,10 @@ int RebuildMessageBase(bool ask) {
   int result = 0;
   {
     MaintenanceRun running;
+    struct Claimed {
+      Claimed() { g_messageBaseClaimed = true; }
+      ~Claimed() { g_messageBaseClaimed = false; }
+    } claimed;
     Filenames.SetSize(0);
     if (scope == kScopeAll) {
       Conferences.SetSize(0);

@@ -115,6 +115,10 @@ extern RebuildWalkSettings g_rebuildWalk;
 // neither stale nor deaf to Cancel.
 extern void (*g_rebuildPace)();
 
+// True while a reindex holds the message base for this instance alone (no
+// other instance has a topic open meanwhile).
+extern bool g_messageBaseClaimed;
+
 // A reindex asks for the walks of the folders it rebuilds next: each is
 // walked on a worker while the one before is rebuilt, and its rebuild takes
 // the messages (when the log, the options and the walk settings are still

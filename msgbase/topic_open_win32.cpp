@@ -42,6 +42,7 @@ RebuildTimes g_lastRebuildTimes;
 RebuildTimes g_rebuildTotals;
 RebuildWalkSettings g_rebuildWalk;
 void (*g_rebuildPace)() = nullptr;
+bool g_messageBaseClaimed = false;
 namespace {
 void Nothing() {}
 bool No() { return false; }
@@ -478,11 +479,11 @@ int ReindexOpenTopic() {
   PathWithExtension(indexPath, ".thr", thrPath);
   PathWithExtension(g_topic.logPath, ".id", idPath);
   TempRewrite thr, ids;
-  // A thread file is read only through its index. In a long operation (the
-  // base is this instance's alone) with no index on disk, no reader can meet
-  // it half written, and the next open rebuilds both should this one stop:
-  // it is written in place, without a second file and its rename.
-  const bool inPlace = LongOperation() && GetFileAttributesA(indexPath) == INVALID_FILE_ATTRIBUTES &&
+  // A thread file is read only through its index. With the base this
+  // instance's alone and no index on disk, no reader can meet it half
+  // written, and the next open rebuilds both should this one stop: it is
+  // written in place, without a second file and its rename.
+  const bool inPlace = g_messageBaseClaimed && GetFileAttributesA(indexPath) == INVALID_FILE_ATTRIBUTES &&
                        GetLastError() == ERROR_FILE_NOT_FOUND;
   if (!(inPlace && thr.BeginInPlace(thrPath)) && !thr.Begin(thrPath)) {
     CantOpen(thrPath);
@@ -911,8 +912,9 @@ void logclose() {
     rec->waiting = countunread(LogCva, options, &g_topic.readMark);
   }
 
-  // A long operation closes topic after topic and pumps from its own loop.
-  const bool pump = !LongOperation();
+  // A run showing its progress window closes topic after topic and pumps
+  // from its own loop; a quiet one still gets the pumps here.
+  const bool pump = !(LongOperation() && g_rebuildPace);
   if (write) {
     // The rebuild wrote the index as it stands now, with the marks.
     if (!rebuilt && !theirs) WriteIndexFile(indexPath, g_topic.first, g_topic.last);
