@@ -380,7 +380,9 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
     oldIndex = true;  // set aside by a rebuild that was stopped: its marks are still to carry over
   }
   Conferences.InsertSorted(&rec);
+  g_noOldIndex = !oldIndex;
   bool opened = OpenFolderTopic(rec.name) && g_topic.log;
+  g_noOldIndex = false;
   if (!opened || LogCva.Count() == 0) {
     if (g_topic.log) logclose();
     std::snprintf(line, sizeof line, "Message file %s contains no messages\n", entry.c_str());

@@ -118,6 +118,11 @@ extern void (*g_rebuildPace)();
 // True while a reindex holds the message base for this instance alone (no
 // other instance has a topic open meanwhile).
 extern bool g_messageBaseClaimed;
+// Set by a reindex around the open of a folder that had neither an index nor
+// an old one set aside: no file holds marks of it, so its rebuild writes the
+// index in place as well. A write stopped half way leaves an index the next
+// open refuses and rebuilds, and nothing of the user's in it.
+extern bool g_noOldIndex;
 
 // A reindex asks for the walks of the folders it rebuilds next: each is
 // walked on a worker while the one before is rebuilt, and its rebuild takes

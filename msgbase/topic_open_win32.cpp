@@ -43,6 +43,7 @@ RebuildTimes g_rebuildTotals;
 RebuildWalkSettings g_rebuildWalk;
 void (*g_rebuildPace)() = nullptr;
 bool g_messageBaseClaimed = false;
+bool g_noOldIndex = false;
 namespace {
 void Nothing() {}
 bool No() { return false; }
@@ -220,14 +221,16 @@ bool FileHolds(const char* path, const std::string& bytes) {
   return ok && total == bytes.size() && std::memcmp(held.data(), bytes.data(), bytes.size()) == 0;
 }
 
-bool WriteIndexFile(const char* indexPath, long first, long last) {
+// inPlace: the caller knows no index is on disk and none need be kept whole
+// (a reindex's rebuild of a folder without one).
+bool WriteIndexFile(const char* indexPath, long first, long last, bool inPlace = false) {
   std::string bytes;
   TopicIndexArrays arrays{&IndexArray, &LogCva, &Synopsis};
   bool ok = WriteTopicIndex(AppendingSink(&bytes), arrays, first, last, MessageOrder()) == 1;
-  if (ok && FileHolds(indexPath, bytes)) return true;
+  if (ok && !inPlace && FileHolds(indexPath, bytes)) return true;
   int error = 0;
   TempRewrite out;
-  ok = ok && out.Begin(indexPath);
+  ok = ok && (inPlace ? out.BeginInPlace(indexPath) : out.Begin(indexPath));
   if (!ok) error = errno;
   if (ok && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.file) != bytes.size()) {
     ok = false;
@@ -557,9 +560,10 @@ int ReindexOpenTopic() {
   // written is the one close compares with: the time noted at open would
   // make close take it for another instance's and skip later changes. One
   // that could not be written is tried again at close.
-  g_topic.indexTime = WriteIndexFile(indexPath, g_topic.first > g_topic.last ? 0 : g_topic.first, g_topic.last)
-                          ? FileTimeOf(indexPath)
-                          : -1;
+  g_topic.indexTime =
+      WriteIndexFile(indexPath, g_topic.first > g_topic.last ? 0 : g_topic.first, g_topic.last, inPlace && g_noOldIndex)
+          ? FileTimeOf(indexPath)
+          : -1;
   g_topic.indexLogSize = walk.logSize;
   lap(times.index);
   g_rebuildTotals.walk += times.walk;

@@ -139,8 +139,9 @@ TEST_F(ReindexTest, LogsWalkedAheadGiveTheFilesOfWalksInPlace) {
   EXPECT_EQ(written(), inPlace);
 
   // A reindex writes the thread files in place (no index refers to them
-  // meanwhile); an open outside it writes them through a file beside each.
-  // The bytes are the same, and neither leaves a file beside the log.
+  // meanwhile), and the index of a folder that had none; an open outside it
+  // writes both through a file beside each. The bytes are the same, and
+  // neither leaves a file beside the log.
   ASSERT_EQ(rdconf(0), 1);
   for (const Log& log : logs) {
     std::string base = Path(log.file);
@@ -151,7 +152,45 @@ TEST_F(ReindexTest, LogsWalkedAheadGiveTheFilesOfWalksInPlace) {
     ASSERT_EQ(logopen(), 1) << log.folder;
     logclose();
     EXPECT_EQ(ReadWholeFile(base + ".thr"), inPlace.at(base + ".thr")) << log.folder;
+    EXPECT_EQ(ReadWholeFile(base + ".ind"), inPlace.at(base + ".ind")) << log.folder;
     for (const char* left : {".thr~", ".ind~", ".id~"}) EXPECT_FALSE(FileExists(base + left)) << base << left;
+  }
+}
+
+// A folder without an index gets its new one written in place. Stopped half
+// way, that write leaves an index cut short beside no old one: the next
+// reindex ends as one that was never stopped, and an open outside a reindex
+// rebuilds it too.
+TEST_F(ReindexTest, AnIndexCutShortInItsWriteIsRebuiltWhole) {
+  MakeDir("quorl\\chat");
+  std::vector<Msg> messages;
+  for (long n = 1; n <= 300; ++n) messages.push_back({n, static_cast<int>(n % 7), n % 4 ? n - 1 : 0});
+  WriteLog("quorl\\chat\\general", LogOf(kGeneral, messages));
+  WriteLog("quorl\\chat\\other", LogOf("quorl:chat/other", {{1, 1}, {2, 1, 1}}));
+  ASSERT_EQ(RebuildMessageBase(false), 1) << AllStatus();
+  const std::string index = Path("quorl\\chat\\general.ind");
+  const std::string whole = ReadWholeFile(index), thread = ReadWholeFile(Path("quorl\\chat\\general.thr"));
+  const auto conf = ReadConf();
+  ASSERT_GT(whole.size(), 1000u);
+
+  for (size_t cut : {size_t{0}, whole.size() / 2, whole.size() - 1}) {
+    SCOPED_TRACE(cut);
+    WriteWholeFile(index, whole.substr(0, cut));
+    ASSERT_EQ(RebuildMessageBase(false), 1) << AllStatus();
+    EXPECT_EQ(ReadWholeFile(index), whole);
+    EXPECT_EQ(ReadWholeFile(Path("quorl\\chat\\general.thr")), thread);
+    EXPECT_FALSE(FileExists(Path("quorl\\chat\\general.ond")));
+    const auto after = ReadConf();
+    ASSERT_EQ(after.size(), conf.size());
+    EXPECT_EQ(after.at(kGeneral).first, conf.at(kGeneral).first);
+    EXPECT_EQ(after.at(kGeneral).last, conf.at(kGeneral).last);
+
+    WriteWholeFile(index, whole.substr(0, cut));
+    lstrcpynA(g_topic.openName, kGeneral, sizeof g_topic.openName);
+    ASSERT_EQ(logopen(), 1);
+    EXPECT_EQ(LogCva.Count(), 300);
+    logclose();
+    EXPECT_EQ(ReadWholeFile(index), whole);
   }
 }
 
