@@ -247,15 +247,39 @@ void LoadServiceSettings(const char* serviceKey) {
   memcpy(&r.after, &g_service, sizeof g_service);
 }
 
+namespace {
+// The last service's "Mail Domains" as read, and the file it came from: a
+// reindex asks for each folder's twice, and a profile read opens the file.
+struct MailDomainsRead {
+  bool valid = false;
+  char key[9] = "";
+  char iniPath[MAX_PATH] = "";
+  FileStamp ini;
+  char value[4096] = "";
+};
+MailDomainsRead s_lastMailDomains;
+}  // namespace
+
 void ServiceMailDomains(const char* serviceKey, char* first, char* second, size_t size) {
   if (size == 0) return;
   first[0] = second[0] = '\0';
   char key[9];
   ServiceKey(serviceKey, key);
   if (!key[0]) return;
-  char section[32];
-  ServiceSection(key, section, sizeof section);
-  const char* p = GetIniString(section, "Mail Domains");
+  MailDomainsRead& r = s_lastMailDomains;
+  char iniPath[MAX_PATH];
+  IniFilePath("fenwold.ini", iniPath, sizeof iniPath);
+  const FileStamp ini = FileStamp::Of(iniPath);
+  if (!(r.valid && strcmp(r.key, key) == 0 && strcmp(r.iniPath, iniPath) == 0 && r.ini == ini)) {
+    char section[32];
+    ServiceSection(key, section, sizeof section);
+    CopyText(r.value, sizeof r.value, GetIniString(section, "Mail Domains"));
+    r.valid = ini.Settled();
+    CopyText(r.key, sizeof r.key, key);
+    CopyText(r.iniPath, sizeof r.iniPath, iniPath);
+    r.ini = ini;
+  }
+  const char* p = r.value;
   char* out[2] = {first, second};
   for (char* o : out) {
     while (*p == ' ' || *p == '\t') ++p;

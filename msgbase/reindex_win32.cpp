@@ -606,6 +606,9 @@ int RebuildMessageBase(bool ask) {
   }
   BeginWait();
   CreateScanDialog("Reindexing Message Base");
+  // Up while the list is read and the logs are found; started before the
+  // dialog, they would hold up its creation.
+  StartRebuildWalksAhead();
   std::string list = DataFile("conf.ww");
   bool ok = true;
   if (listRead && FileLength(list) > 10 && !CopyBytes(list, DataFile("confww.bak"))) {

@@ -119,9 +119,10 @@ extern void (*g_rebuildPace)();
 // other instance has a topic open meanwhile).
 extern bool g_messageBaseClaimed;
 // Set by a reindex around the open of a folder that had neither an index nor
-// an old one set aside: no file holds marks of it, so its rebuild writes the
-// index in place as well. A write stopped half way leaves an index the next
-// open refuses and rebuilds, and nothing of the user's in it.
+// an old one set aside: the open looks for none, and as no file holds marks
+// of the folder, its rebuild writes the index in place as well. A write
+// stopped half way leaves an index the next open refuses and rebuilds, and
+// nothing of the user's in it.
 extern bool g_noOldIndex;
 
 // A reindex asks for the walks of the folders it rebuilds next: each is
@@ -131,6 +132,9 @@ extern bool g_noOldIndex;
 // it. The number worth asking for at once, 0 when none can walk ahead.
 int RebuildWalksAhead();
 void WalkRebuildAhead(const char* folderName, const char* baseName, bool scrambled);
+// Starts the workers that walk ahead, so that they are up by the time the
+// first walk is asked for.
+void StartRebuildWalksAhead();
 // Forgets the walks not taken: the reindex is over.
 void EndRebuildWalksAhead();
 

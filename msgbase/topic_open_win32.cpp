@@ -486,8 +486,9 @@ int ReindexOpenTopic() {
   // instance's alone and no index on disk, no reader can meet it half
   // written, and the next open rebuilds both should this one stop: it is
   // written in place, without a second file and its rename.
-  const bool inPlace = g_messageBaseClaimed && GetFileAttributesA(indexPath) == INVALID_FILE_ATTRIBUTES &&
-                       GetLastError() == ERROR_FILE_NOT_FOUND;
+  const bool inPlace =
+      g_messageBaseClaimed && (g_noOldIndex || (GetFileAttributesA(indexPath) == INVALID_FILE_ATTRIBUTES &&
+                                                GetLastError() == ERROR_FILE_NOT_FOUND));
   if (!(inPlace && thr.BeginInPlace(thrPath)) && !thr.Begin(thrPath)) {
     CantOpen(thrPath);
     EndWait();
@@ -796,8 +797,11 @@ int OpenTopicSteps(bool repair) {
   g_topic.readMark = 0;
   g_topic.indexLogSize = -1;
   bool firstUnread = false;
+  // A reindex that found no index for the folder does not look again.
+  const bool noIndex = g_noOldIndex && g_messageBaseClaimed;
   if (repair) g_topic.indexTime = FileTimeOf(indexPath);
-  IndexLoad loaded = repair ? IndexLoad::kUnusable : LoadIndex(rec, indexPath);
+  if (noIndex) g_topic.indexTime = -1;
+  IndexLoad loaded = repair || noIndex ? IndexLoad::kUnusable : LoadIndex(rec, indexPath);
   if (loaded == IndexLoad::kLoaded) {
     firstUnread = ReconcileLoadedReadMark(rec);
   } else {
@@ -970,6 +974,10 @@ void WalkRebuildAhead(const char* folderName, const char* baseName, bool scrambl
   request.opener.open = OpenLogAgain;
   request.opener.close = CloseLogAgain;
   WalkAhead(request);
+}
+
+void StartRebuildWalksAhead() {
+  if (RebuildWalksAhead() > 0) StartWalkAheadWorkers();
 }
 
 void EndRebuildWalksAhead() { DropWalksAhead(); }

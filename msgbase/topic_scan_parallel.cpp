@@ -522,6 +522,10 @@ class AheadQueue {
     const int processors = static_cast<int>(std::thread::hardware_concurrency());
     return std::max(0, std::min(processors - 1, kMostAheadWorkers));
   }
+  void Start() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    StartThreads(threads_, static_cast<size_t>(Workers()), [this] { Serve(); });
+  }
   bool Add(const WalkAheadRequest& request) {
     const size_t wanted = static_cast<size_t>(Workers());
     if (wanted == 0 || !request.opener.open || !request.opener.close) return false;
@@ -772,6 +776,8 @@ std::vector<long> PieceStarts(const ParallelScanSetup& setup, int threads) {
 }  // namespace
 
 int WalkAheadWorkers() { return AheadQueue::Workers(); }
+
+void StartWalkAheadWorkers() { Ahead().Start(); }
 
 bool WalkAhead(const WalkAheadRequest& request) { return Ahead().Add(request); }
 

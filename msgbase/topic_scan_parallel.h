@@ -92,6 +92,9 @@ struct WalkAheadRequest {
 // Workers that walk ahead: the logs worth asking for at once. 0 when the
 // processor count gives none.
 int WalkAheadWorkers();
+// Starts the workers now: a thread takes a while to start on some systems,
+// and the first walk asked for is waited on at once.
+void StartWalkAheadWorkers();
 // Queues the walk; workers take the walks in the order asked. False when
 // none was queued.
 bool WalkAhead(const WalkAheadRequest& request);

@@ -197,6 +197,44 @@ TEST(ServiceSettings, AnUnnamedAccountIsReadAgainWhenItsFileOrItsSettingsChanged
   EXPECT_STREQ(g_service.forumFile, (other.path() + "net\\confs.sel").c_str());
 }
 
+TEST(ServiceSettings, MailDomainsFollowTheFileAndTheService) {
+  TestDataDir dir;
+  char first[64], second[64];
+  ServiceMailDomains("quorl", first, second, sizeof first);
+  EXPECT_STREQ(first, "");
+  EXPECT_STREQ(second, "");
+
+  struct Step {
+    const char* file;  // null: unchanged
+    int secondsAgo;
+    const char* service;
+    const char* first;
+    const char* second;
+  } steps[] = {
+      // Written just now, and again within the same second at the same size.
+      {"[Service quorl]\r\nMail Domains=a.example b.example\r\n", 0, "quorl", "a.example", "b.example"},
+      {"[Service quorl]\r\nMail Domains=c.example d.example\r\n", 0, "quorl", "c.example", "d.example"},
+      // Settled: read once, then the same until the file changes.
+      {"[Service quorl]\r\nMail Domains=e.example\r\n[Service bix]\r\nMail Domains=x.example\r\n", 600, "quorl",
+       "e.example", ""},
+      {nullptr, 0, "quorl", "e.example", ""},
+      {nullptr, 0, "bix", "x.example", ""},
+      {nullptr, 0, "QUORL", "e.example", ""},
+      {"[Service quorl]\r\nMail Domains=f.example\r\n[Service bix]\r\nMail Domains=x.example\r\n", 300, "quorl",
+       "f.example", ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.service) + " " + (step.file ? step.file : "(unchanged)"));
+    if (step.file) {
+      dir.Write("fenwold.ini", step.file);
+      if (step.secondsAgo) WrittenSecondsAgo(dir.File("fenwold.ini"), step.secondsAgo);
+    }
+    ServiceMailDomains(step.service, first, second, sizeof first);
+    EXPECT_STREQ(first, step.first);
+    EXPECT_STREQ(second, step.second);
+  }
+}
+
 TEST(ServiceSettings, SaveWritesTheServiceSection) {
   TestDataDir dir;
   LoadServiceSettings("quorl");
