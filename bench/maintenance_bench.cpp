@@ -140,9 +140,13 @@ int main(int argc, char** argv) {
   long long bytes = 0;
   for (int t = 0; t < kTopics; ++t) {
     std::string log = TopicLog(t, messages);
-    FILE* f = std::fopen(LogPath(dir, t).c_str(), "wb");
-    std::fwrite(log.data(), 1, log.size(), f);
-    std::fclose(f);
+    // Flushed here, so that neither the read nor the reindex shares the disk
+    // with the system writing these bytes back.
+    HANDLE f = CreateFileA(LogPath(dir, t).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(f, log.data(), static_cast<DWORD>(log.size()), &written, nullptr);
+    FlushFileBuffers(f);
+    CloseHandle(f);
     bytes += static_cast<long long>(log.size());
   }
   lstrcpynA(g_app.dataDir, dir.c_str(), sizeof g_app.dataDir);

@@ -328,13 +328,11 @@ void WalkEntriesAhead(int slot, int& asked, const ListedNames& listed) {
     const std::string entry = EntryAt(asked++);
     const LogKind kind = LogKindOfExtension(entry.c_str());
     if (kind == kNotALog) continue;
-    const std::string log = FolderLog(entry.c_str());
-    const long long size = log.empty() ? -1 : FileLength(log);
-    if (size < 0 || size > kMostBytesWalkedAhead) continue;
+    if (FolderLog(entry.c_str()).empty()) continue;
     ConfRec rec = {};
     lstrcpynA(rec.name, ReindexName(entry, listed).c_str(), sizeof rec.name);
     std::memcpy(rec.baseName, entry.c_str(), std::min(entry.size(), sizeof rec.baseName - 1));
-    WalkRebuildAhead(rec.name, rec.baseName, kind == kScrambledLog);
+    WalkRebuildAhead(rec.name, rec.baseName, kind == kScrambledLog, kMostBytesWalkedAhead);
   }
 }
 

@@ -131,7 +131,8 @@ extern bool g_noOldIndex;
 // the same; otherwise it walks as usual). baseName as the folder list keeps
 // it. The number worth asking for at once, 0 when none can walk ahead.
 int RebuildWalksAhead();
-void WalkRebuildAhead(const char* folderName, const char* baseName, bool scrambled);
+// A log of more than mostBytes is not walked ahead.
+void WalkRebuildAhead(const char* folderName, const char* baseName, bool scrambled, long long mostBytes);
 // Starts the workers that walk ahead, so that they are up by the time the
 // first walk is asked for.
 void StartRebuildWalksAhead();

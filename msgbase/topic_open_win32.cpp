@@ -182,16 +182,23 @@ bool SameTime(const FILETIME& a, const FILETIME& b) {
   return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
 
-void RememberIndex(const char* path, std::string bytes) {
+// The file's time as FileTimeOf gives it, from the same look.
+time_t RememberIndex(const char* path, std::string bytes) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) || data.nFileSizeHigh != 0 ||
-      data.nFileSizeLow != bytes.size()) {
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
     s_knownIndex.path.clear();
-    return;
+    return -1;
   }
-  s_knownIndex.path = path;
-  s_knownIndex.bytes = std::move(bytes);
-  s_knownIndex.written = data.ftLastWriteTime;
+  FILETIME when = data.ftLastWriteTime;
+  if (!when.dwLowDateTime && !when.dwHighDateTime) when = data.ftCreationTime;
+  if (data.nFileSizeHigh != 0 || data.nFileSizeLow != bytes.size()) {
+    s_knownIndex.path.clear();
+  } else {
+    s_knownIndex.path = path;
+    s_knownIndex.bytes = std::move(bytes);
+    s_knownIndex.written = data.ftLastWriteTime;
+  }
+  return CalendarTime(when);
 }
 
 // True when the file holds exactly these bytes. Reading an index back costs
@@ -222,12 +229,13 @@ bool FileHolds(const char* path, const std::string& bytes) {
 }
 
 // inPlace: the caller knows no index is on disk and none need be kept whole
-// (a reindex's rebuild of a folder without one).
-bool WriteIndexFile(const char* indexPath, long first, long last, bool inPlace = false) {
+// (a reindex's rebuild of a folder without one). The time of the index as
+// FileTimeOf gives it, -1 when none could be written.
+time_t WriteIndexFile(const char* indexPath, long first, long last, bool inPlace = false) {
   std::string bytes;
   TopicIndexArrays arrays{&IndexArray, &LogCva, &Synopsis};
   bool ok = WriteTopicIndex(AppendingSink(&bytes), arrays, first, last, MessageOrder()) == 1;
-  if (ok && !inPlace && FileHolds(indexPath, bytes)) return true;
+  if (ok && !inPlace && FileHolds(indexPath, bytes)) return FileTimeOf(indexPath);
   int error = 0;
   TempRewrite out;
   ok = ok && (inPlace ? out.BeginInPlace(indexPath) : out.Begin(indexPath));
@@ -239,10 +247,9 @@ bool WriteIndexFile(const char* indexPath, long first, long last, bool inPlace =
   if (!out.Finish(ok)) {
     if (!error) error = static_cast<int>(GetLastError());
     WarnBoxF("Index File Error. File Name: %s;  Dos Error Code:%d\n", indexPath, error);
-    return false;
+    return -1;
   }
-  RememberIndex(indexPath, std::move(bytes));
-  return true;
+  return RememberIndex(indexPath, std::move(bytes));
 }
 
 // ---- the reindex path of scanmsg ----
@@ -561,10 +568,8 @@ int ReindexOpenTopic() {
   // written is the one close compares with: the time noted at open would
   // make close take it for another instance's and skip later changes. One
   // that could not be written is tried again at close.
-  g_topic.indexTime =
-      WriteIndexFile(indexPath, g_topic.first > g_topic.last ? 0 : g_topic.first, g_topic.last, inPlace && g_noOldIndex)
-          ? FileTimeOf(indexPath)
-          : -1;
+  g_topic.indexTime = WriteIndexFile(indexPath, g_topic.first > g_topic.last ? 0 : g_topic.first, g_topic.last,
+                                     inPlace && g_noOldIndex);
   g_topic.indexLogSize = walk.logSize;
   lap(times.index);
   g_rebuildTotals.walk += times.walk;
@@ -944,7 +949,10 @@ void logclose() {
     Call(g_topicOpenHooks.repaintStatusBar);
   }
   Copy(g_topic.previousName, g_topic.openName, sizeof g_topic.previousName);
-  if (!g_topic.switching) ReloadServiceConfig();
+  // A reindex closes folder after folder, and its opens load nothing: the
+  // configuration of no open folder stands from before it (its files are
+  // looked at again, and the menu rebuilt, at each load).
+  if (!g_topic.switching && !g_messageBaseClaimed) ReloadServiceConfig();
   Call(g_topicOpenHooks.setMainTitle);
   Call(g_topicOpenHooks.repaintList);
   Call(g_topicOpenHooks.updateFolderView);
@@ -954,13 +962,13 @@ void logclose() {
 
 int RebuildWalksAhead() { return g_rebuildWalk.threads == 0 && g_rebuildWalk.pieceBytes == 0 ? WalkAheadWorkers() : 0; }
 
-void WalkRebuildAhead(const char* folderName, const char* baseName, bool scrambled) {
+void WalkRebuildAhead(const char* folderName, const char* baseName, bool scrambled, long long mostBytes) {
   if (RebuildWalksAhead() == 0) return;
   char path[MAX_PATH];
   TopicLogPath(baseName, sizeof(ConfRec::baseName), path, sizeof path);
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) || data.nFileSizeHigh != 0 ||
-      data.nFileSizeLow > static_cast<DWORD>(LONG_MAX))
+      data.nFileSizeLow > static_cast<DWORD>(LONG_MAX) || data.nFileSizeLow > mostBytes)
     return;
   RebuildOptions prepared;
   PrepareRebuildOptions(folderName, prepared);
