@@ -609,6 +609,30 @@ int VirtualArray::Append(const void* element) {
   return 1;
 }
 
+int VirtualArray::AppendRun(const void* elements, int n) {
+  if (n <= 0) return 1;
+  const int first = count_;
+  if (!SetSize(count_ + n)) return 0;
+  const auto* from = static_cast<const unsigned char*>(elements);
+  const size_t es = elementSize_;
+  for (int done = 0; done < n;) {
+    void* slot = At(first + done);
+    if (!slot) {
+      SetSize(first);  // reported; no stray elements stay behind
+      return 0;
+    }
+    const int run = std::min(perChunk_ - (first + done) % perChunk_, n - done);
+    memcpy(slot, from + static_cast<size_t>(done) * es, static_cast<size_t>(run) * es);
+    done += run;
+  }
+  for (int i = first > 0 ? first : 1; sorted_ && compare_ && i < count_; ++i) {
+    const void* prev = At(i - 1);
+    const void* self = At(i);
+    if (prev && self && compare_(prev, self) > 0) sorted_ = 0;
+  }
+  return 1;
+}
+
 int VirtualArray::RemoveAt(int index) {
   if (index < 0 || index >= count_) {
     OutOfRange(index);

@@ -87,6 +87,10 @@ class VirtualArray {
   int InsertSorted(const void* element);
   int InsertAt(int index, const void* element);
   int Append(const void* element);
+  // As n calls of Append with the elements laid side by side at `elements`
+  // (outside the array), copied a chunk at a time. 0 (reported, nothing
+  // appended) when the array cannot grow.
+  int AppendRun(const void* elements, int n);
   int RemoveAt(int index);
   void Sort(VirtualArrayCompare compare = nullptr);
   int CheckOrderAt(int index);

@@ -384,12 +384,6 @@ void SwapNibbles(unsigned char* bytes, size_t size) {
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>((bytes[i] << 4) | (bytes[i] >> 4));
 }
 
-// Zeroes everything after a field's terminator.
-void ClearPadding(char* field, size_t size) {
-  size_t len = strnlen(field, size);
-  std::memset(field + len, 0, size - len);
-}
-
 long StdioRead(void* context, char* buffer, size_t size) {
   auto* stream = static_cast<FILE*>(context);
   size_t got = fread(buffer, 1, size, stream);
@@ -501,13 +495,20 @@ int ReadThreadRecord(const LogSource& thr, uint32_t offset, bool scrambled, Thre
   return 1;
 }
 
+void EncodeThreadRecord(const ThreadRecord& record, bool scrambled, unsigned char out[sizeof(ThreadRecord)]) {
+  // Each field's bytes up to its terminator over zeros: the padding cleared.
+  ThreadRecord stored = {};
+  for (size_t i = 0; i < sizeof stored.author && record.author[i]; ++i) stored.author[i] = record.author[i];
+  for (size_t i = 0; i < sizeof stored.subject && record.subject[i]; ++i) stored.subject[i] = record.subject[i];
+  if (scrambled) SwapNibbles(reinterpret_cast<unsigned char*>(&stored), sizeof stored);
+  std::memcpy(out, &stored, sizeof stored);
+}
+
 int WriteThreadRecord(const ByteSink& sink, const ThreadRecord& record, bool scrambled) {
   if (!sink.write) return 0;
-  ThreadRecord stored = record;
-  ClearPadding(stored.author, sizeof stored.author);
-  ClearPadding(stored.subject, sizeof stored.subject);
-  if (scrambled) SwapNibbles(reinterpret_cast<unsigned char*>(&stored), sizeof stored);
-  return sink.write(sink.context, &stored, sizeof stored) ? 1 : 0;
+  unsigned char stored[sizeof(ThreadRecord)];
+  EncodeThreadRecord(record, scrambled, stored);
+  return sink.write(sink.context, stored, sizeof stored) ? 1 : 0;
 }
 
 ThreadRecord MakeThreadRecord(const char* author, const char* subject) {

@@ -84,6 +84,10 @@ int ReadThreadRecord(const LogSource& thr, uint32_t offset, bool scrambled, Thre
 // Appends one record: the bytes after each field's terminator are zeroed
 // before it is stored. 1, or 0 when the write fails.
 int WriteThreadRecord(const ByteSink& sink, const ThreadRecord& record, bool scrambled);
+// The bytes WriteThreadRecord stores for the record. A rebuild encodes one
+// for every message: no call into the C library, which on the target lies
+// in another module and costs more than these few bytes.
+void EncodeThreadRecord(const ThreadRecord& record, bool scrambled, unsigned char out[sizeof(ThreadRecord)]);
 // A record from text, each field cut to its width.
 ThreadRecord MakeThreadRecord(const char* author, const char* subject);
 // The fields as terminated text; a full field has no terminator on disk.

@@ -258,29 +258,28 @@ time_t WriteIndexFile(const char* indexPath, long first, long last, bool inPlace
 // a record is 125 bytes, and there is one per message.
 struct ThreadFileWriter {
   FILE* file = nullptr;
-  std::vector<unsigned char> bytes;
+  std::vector<unsigned char> bytes = std::vector<unsigned char>(kFlushSize);
+  size_t used = 0;
   bool ok = true;
 
-  static bool Add(void* context, const void* data, size_t size) {
-    auto& w = *static_cast<ThreadFileWriter*>(context);
-    const auto* p = static_cast<const unsigned char*>(data);
-    w.bytes.insert(w.bytes.end(), p, p + size);
-    return w.bytes.size() < kFlushSize || w.Flush();
-  }
   // False once any write failed.
-  bool Flush() {
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) ok = false;
-    bytes.clear();
-    return ok;
+  bool Add(const ThreadRecord& record, bool scrambled) {
+    EncodeThreadRecord(record, scrambled, bytes.data() + used);
+    used += sizeof(ThreadRecord);
+    return used + sizeof(ThreadRecord) <= bytes.size() || Flush();
   }
-  ByteSink Sink() {
-    ByteSink sink;
-    sink.context = this;
-    sink.write = Add;
-    return sink;
+  bool Flush() {
+    if (used && std::fwrite(bytes.data(), 1, used, file) != used) ok = false;
+    used = 0;
+    return ok;
   }
   static constexpr size_t kFlushSize = 1 << 16;
 };
+
+// Records that rise past the last of the arrays wait here and go in a run
+// at a time: one message's pair each, appended one by one, costs more than
+// the rest of taking the message.
+constexpr size_t kMostPending = 1024;
 
 struct Rebuild {
   ThreadFileWriter thr;
@@ -289,6 +288,8 @@ struct Rebuild {
   MessageIdList* ids = nullptr;
   bool ok = true;
   long first = kReindexNumber, last = 0;
+  std::vector<MsgIndexRec> pendingCva;
+  std::vector<IndexRec> pendingIndex;
 };
 
 int32_t NumberAt(int slot) { return static_cast<MsgIndexRec*>(LogCva.At(slot))->number; }
@@ -306,6 +307,15 @@ int LowerBound(long number) {
   return low;
 }
 
+void AppendPending(Rebuild& b) {
+  const int n = static_cast<int>(b.pendingCva.size());
+  if (n == 0) return;
+  LogCva.AppendRun(b.pendingCva.data(), n);
+  IndexArray.AppendRun(b.pendingIndex.data(), n);
+  b.pendingCva.clear();
+  b.pendingIndex.clear();
+}
+
 void DropOldest(Rebuild& b) {
   LogCva.RemoveAt(0);
   IndexArray.RemoveAt(0);
@@ -316,10 +326,23 @@ void AddScanned(void* context, const ScanRecord& m) {
   Rebuild& b = *static_cast<Rebuild*>(context);
   IndexRec index = {m.logOffset, 0, static_cast<int32_t>(m.date)};
   index.thrOffset = b.thrLength;
-  if (!WriteThreadRecord(b.thr.Sink(), m.thread, b.scrambled)) b.ok = false;
+  if (!b.thr.Add(m.thread, b.scrambled)) b.ok = false;
   b.thrLength += sizeof(ThreadRecord);
   MsgIndexRec rec = {static_cast<int32_t>(m.number), static_cast<int32_t>(m.parent), m.flags};
 
+  const size_t pending = b.pendingCva.size();
+  const int held = LogCva.Count();
+  const bool rising = pending ? b.pendingCva.back().number < m.number : held == 0 || NumberAt(held - 1) < m.number;
+  if (rising && held + static_cast<long>(pending) < kMaxLogCvaRecords) {
+    b.pendingCva.push_back(rec);
+    b.pendingIndex.push_back(index);
+    if (b.pendingCva.size() >= kMostPending) AppendPending(b);
+    if (m.number > b.last) b.last = m.number;
+    if (b.ids) MsgIdListAdd(*b.ids, m.messageId, m.strippedSubject, m.number, static_cast<long>(m.date));
+    if (g_rebuildPace) g_rebuildPace();
+    return;
+  }
+  AppendPending(b);
   int count = LogCva.Count();
   if (count == 0 || NumberAt(count - 1) < m.number) {
     if (count >= kMaxLogCvaRecords) DropOldest(b);
@@ -525,7 +548,8 @@ int ReindexOpenTopic() {
 
   Rebuild build;
   build.thr.file = thr.file;
-  build.thr.bytes.reserve(ThreadFileWriter::kFlushSize + sizeof(ThreadRecord));
+  build.pendingCva.reserve(kMostPending);
+  build.pendingIndex.reserve(kMostPending);
   build.scrambled = (rec->flags & CONF_SCRAMBLED) != 0;
   build.ids = keepIds ? &list : nullptr;
   RebuildTimes& times = g_lastRebuildTimes;
@@ -547,6 +571,8 @@ int ReindexOpenTopic() {
   walk.pieceBytes = g_rebuildWalk.pieceBytes;
   times.threads = ParallelScanThreads(walk);
   ScanTopicLogParallel(g_logReader, options, walk, AddScanned, &build);
+  AppendPending(build);
+  if (LogCva.Count() > 0) build.first = NumberAt(0);
   PutBackMarks(marks);
   lap(times.walk);
 

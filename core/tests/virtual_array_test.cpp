@@ -156,6 +156,51 @@ TEST_F(VirtualArrayTest, PoolOfThreeSwapsChunksAndBringsThemBackIntact) {
   }
 }
 
+// Runs of any length land as the same elements one Append at a time would
+// give, across chunk ends and with chunks swapped out, and the array's
+// order is judged the same way.
+TEST_F(VirtualArrayTest, AppendRunMatchesAppendOneByOne) {
+  for (bool pool : {false, true}) {
+    if (pool) PoolOfThree();
+    for (int elementSize : {4, 160}) {
+      SCOPED_TRACE(std::to_string(elementSize) + (pool ? " pool of three" : ""));
+      VirtualArray runs("runs", elementSize, CompareU32), ones("ones", elementSize, CompareU32);
+      const int perChunk = runs.PerChunk();
+      uint32_t key = 1;
+      for (int n : {0, 1, perChunk - 2, 3, perChunk, 2 * perChunk + 5, 7}) {
+        std::vector<unsigned char> bytes;
+        for (int i = 0; i < n; ++i, key += 2) {
+          auto r = MakeRecord(elementSize, key);
+          bytes.insert(bytes.end(), r.begin(), r.end());
+          ASSERT_TRUE(ones.Append(r.data()));
+        }
+        ASSERT_TRUE(runs.AppendRun(bytes.data(), n)) << n;
+        ASSERT_EQ(runs.Count(), ones.Count());
+        EXPECT_TRUE(runs.Sorted());
+      }
+      for (int i = 0; i < runs.Count(); ++i) ASSERT_EQ(memcmp(runs.At(i), ones.At(i), elementSize), 0) << i;
+      // A run that goes back below the last element leaves the array unsorted.
+      auto low = MakeRecord(elementSize, 0);
+      ASSERT_TRUE(runs.AppendRun(low.data(), 1));
+      EXPECT_FALSE(runs.Sorted());
+      EXPECT_TRUE(g_errors.empty());
+    }
+  }
+}
+
+TEST_F(VirtualArrayTest, AppendRunThatCannotGrowAppendsNothing) {
+  PoolOfThree();
+  g_virtualArrayHooks.createSwap = NoSwapFile;
+  VirtualArray a("no file", 4);
+  std::vector<uint32_t> values(16320 * 3 - 2);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint32_t>(i + 11);
+  ASSERT_TRUE(a.AppendRun(values.data(), static_cast<int>(values.size())));
+  const uint32_t more[4] = {1, 2, 3, 4};
+  EXPECT_FALSE(a.AppendRun(more, 4));
+  EXPECT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(Contents(a), values);
+}
+
 TEST_F(VirtualArrayTest, SearchesSortedAndUnsortedArrays) {
   VirtualArray a("search", 4, CompareU32);
   std::vector<uint32_t> values;
