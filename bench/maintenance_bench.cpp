@@ -159,7 +159,11 @@ int main(int argc, char** argv) {
 
   // The process's first window also starts Wine's desktop: not the dialog's cost.
   const double firstWindow = DialogOpenAndClose();
-  const double dialog = DialogOpenAndClose();
+  // The median of a few: one open and close varies by a third from run to run.
+  std::vector<double> dialogs;
+  for (int i = 0; i < 5; ++i) dialogs.push_back(DialogOpenAndClose());
+  std::sort(dialogs.begin(), dialogs.end());
+  const double dialog = dialogs[dialogs.size() / 2];
   auto start = Clock::now();
   long long read = PlainRead(dir);
   double readSeconds = Seconds(start);

@@ -110,6 +110,9 @@ bool CreateScanDialog(const char* title) {
   SetWindowTextA(dialog, title);
   ScanSetText(IDC_SCAN_STATUS, "Please Wait...");
   ShowWindow(dialog, SW_SHOW);
+  // Painted now: the work that follows pumps only at its pace, and a short
+  // run would otherwise show an empty frame until it closes.
+  RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   g_app.modalOwner = dialog;
   s_scan.lastPaced = g_scanProgressHooks.milliseconds();
   g_rebuildPace = ScanPace;
