@@ -475,7 +475,9 @@ void ScanForLogs() {
 ConfRec* CheckTopicIndex() {
   ConfRec* rec = CurrentFolder.Bound() ? static_cast<ConfRec*>(CurrentFolder.element) : nullptr;
   if (!rec || !g_topic.log) return nullptr;
-  std::vector<MsgIndexRec> records(static_cast<size_t>(LogCva.Count()));
+  // Kept from one folder to the next: fresh memory costs more than the copy.
+  static std::vector<MsgIndexRec> records;
+  records.resize(static_cast<size_t>(LogCva.Count()));
   for (int i = 0; i < LogCva.Count(); ++i) records[i] = *static_cast<MsgIndexRec*>(LogCva.At(i));
   std::string fault = CheckIndexRecords(records.data(), records.size(), rec->first, rec->last);
   if (fault.empty()) return rec;

@@ -182,33 +182,41 @@ bool SameTime(const FILETIME& a, const FILETIME& b) {
   return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
 
-// The file's time as FileTimeOf gives it, from the same look.
-time_t RememberIndex(const char* path, std::string bytes) {
+// The file's time as FileTimeOf gives it, from its directory entry.
+time_t TimeOfEntry(const WIN32_FILE_ATTRIBUTE_DATA& data) {
+  FILETIME when = data.ftLastWriteTime;
+  if (!when.dwLowDateTime && !when.dwHighDateTime) when = data.ftCreationTime;
+  return CalendarTime(when);
+}
+
+// The file's time as FileTimeOf gives it, from the same look. The bytes are
+// copied into the remembered ones, whose memory serves folder after folder.
+time_t RememberIndex(const char* path, const std::string& bytes) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
     s_knownIndex.path.clear();
     return -1;
   }
-  FILETIME when = data.ftLastWriteTime;
-  if (!when.dwLowDateTime && !when.dwHighDateTime) when = data.ftCreationTime;
   if (data.nFileSizeHigh != 0 || data.nFileSizeLow != bytes.size()) {
     s_knownIndex.path.clear();
   } else {
     s_knownIndex.path = path;
-    s_knownIndex.bytes = std::move(bytes);
+    s_knownIndex.bytes.assign(bytes);
     s_knownIndex.written = data.ftLastWriteTime;
   }
-  return CalendarTime(when);
+  return TimeOfEntry(data);
 }
 
-// True when the file holds exactly these bytes. Reading an index back costs
-// far less than replacing it (a new file, its flush and the rename), and a
-// reindex closes each topic right after its open wrote the same index.
-bool FileHolds(const char* path, const std::string& bytes) {
+// True when the file holds exactly these bytes, its time (as FileTimeOf
+// gives it) in *time. Reading an index back costs far less than replacing it
+// (a new file, its flush and the rename), and a reindex closes each topic
+// right after its open wrote the same index.
+bool FileHolds(const char* path, const std::string& bytes, time_t* time) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) || data.nFileSizeHigh != 0 ||
       data.nFileSizeLow != bytes.size())
     return false;
+  *time = TimeOfEntry(data);
   if (s_knownIndex.path == path && SameTime(s_knownIndex.written, data.ftLastWriteTime))
     return s_knownIndex.bytes == bytes;
   // Shared every way: the look must never hold up another instance's
@@ -232,10 +240,13 @@ bool FileHolds(const char* path, const std::string& bytes) {
 // (a reindex's rebuild of a folder without one). The time of the index as
 // FileTimeOf gives it, -1 when none could be written.
 time_t WriteIndexFile(const char* indexPath, long first, long last, bool inPlace = false) {
-  std::string bytes;
+  // Kept from one index to the next: fresh memory costs more than the bytes.
+  static std::string bytes;
+  bytes.clear();
   TopicIndexArrays arrays{&IndexArray, &LogCva, &Synopsis};
   bool ok = WriteTopicIndex(AppendingSink(&bytes), arrays, first, last, MessageOrder()) == 1;
-  if (ok && !inPlace && FileHolds(indexPath, bytes)) return FileTimeOf(indexPath);
+  time_t held = -1;
+  if (ok && !inPlace && FileHolds(indexPath, bytes, &held)) return held;
   int error = 0;
   TempRewrite out;
   ok = ok && (inPlace ? out.BeginInPlace(indexPath) : out.Begin(indexPath));
@@ -249,7 +260,7 @@ time_t WriteIndexFile(const char* indexPath, long first, long last, bool inPlace
     WarnBoxF("Index File Error. File Name: %s;  Dos Error Code:%d\n", indexPath, error);
     return -1;
   }
-  return RememberIndex(indexPath, std::move(bytes));
+  return RememberIndex(indexPath, bytes);
 }
 
 // ---- the reindex path of scanmsg ----
@@ -258,7 +269,7 @@ time_t WriteIndexFile(const char* indexPath, long first, long last, bool inPlace
 // a record is 125 bytes, and there is one per message.
 struct ThreadFileWriter {
   FILE* file = nullptr;
-  std::vector<unsigned char> bytes = std::vector<unsigned char>(kFlushSize);
+  std::vector<unsigned char>& bytes = Buffer();
   size_t used = 0;
   bool ok = true;
 
@@ -274,6 +285,12 @@ struct ThreadFileWriter {
     return ok;
   }
   static constexpr size_t kFlushSize = 1 << 16;
+  // One topic is rebuilt at a time; its buffer serves the next rebuild too,
+  // as fresh memory costs more than the records.
+  static std::vector<unsigned char>& Buffer() {
+    static std::vector<unsigned char> buffer(kFlushSize);
+    return buffer;
+  }
 };
 
 // Records that rise past the last of the arrays wait here and go in a run
@@ -969,7 +986,9 @@ void logclose() {
   fileclose(g_topic.log);
   g_topic.log = nullptr;
   LogReaderClose(g_logReader);
-  s_knownIndex = KnownIndex();
+  // Forgotten, its memory kept for the next topic's index.
+  s_knownIndex.path.clear();
+  s_knownIndex.bytes.clear();
   if (!LongOperation()) {
     Call(g_topicOpenHooks.updateCommandStates);
     Call(g_topicOpenHooks.repaintStatusBar);

@@ -522,9 +522,28 @@ class AheadQueue {
     const int processors = static_cast<int>(std::thread::hardware_concurrency());
     return std::max(0, std::min(processors - 1, kMostAheadWorkers));
   }
+  // The caller starts one worker, which starts the others before it serves:
+  // a thread's start costs the thread that asks for it a few milliseconds
+  // on the target.
   void Start() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    StartThreads(threads_, static_cast<size_t>(Workers()), [this] { Serve(); });
+    std::unique_lock<std::mutex> lock(mutex_);
+    const size_t wanted = static_cast<size_t>(Workers());
+    if (threads_ > 0 || wanted == 0) return;
+    // Counted now, so that a walk asked for meanwhile starts none of its own.
+    threads_ = wanted;
+    try {
+      std::thread([this, wanted] {
+        size_t started = 1;
+        StartThreads(started, wanted, [this] { Serve(); });
+        if (started < wanted) {
+          std::lock_guard<std::mutex> counted(mutex_);
+          threads_ -= wanted - started;
+        }
+        Serve();
+      }).detach();
+    } catch (const std::system_error&) {
+      threads_ = 0;
+    }
   }
   bool Add(const WalkAheadRequest& request) {
     const size_t wanted = static_cast<size_t>(Workers());
