@@ -395,8 +395,11 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
   bool sound = live != nullptr;
   if (sound && g_messageOpsHooks.canModerateTopic(rec.name)) live->flags |= 8;
   logclose();
-  if (oldIndex) ConvertIndexFile(index.c_str(), older.c_str());
-  EraseFileOnce(older.c_str());
+  // Without an old index, none was set aside to erase.
+  if (oldIndex) {
+    ConvertIndexFile(index.c_str(), older.c_str());
+    EraseFileOnce(older.c_str());
+  }
   DieAt("scan");
   if (!sound) {
     RemoveFolder(rec.name);
