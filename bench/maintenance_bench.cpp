@@ -118,6 +118,19 @@ double DialogOpenAndClose() {
   return Seconds(start);
 }
 
+void WrittenLongAgo(const std::string& path) {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t;
+  t.LowPart = now.dwLowDateTime;
+  t.HighPart = now.dwHighDateTime;
+  t.QuadPart -= 3600ull * 10000000ull;
+  FILETIME when = {t.LowPart, t.HighPart};
+  HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  SetFileTime(h, nullptr, nullptr, &when);
+  CloseHandle(h);
+}
+
 int Quiet(HWND, const char* text, const char*, UINT) {
   std::fprintf(stderr, "box: %s\n", text);
   return IDOK;
@@ -137,6 +150,14 @@ int main(int argc, char** argv) {
   CreateDirectoryA((dir + "quorl").c_str(), nullptr);
   CreateDirectoryA((dir + "quorl\\bench").c_str(), nullptr);
   if (FILE* cnf = std::fopen((dir + "quorl\\quorl.cnf").c_str(), "wb")) std::fclose(cnf);
+  // The settings file as a user's stands: the service has its account, and
+  // the file was written long before.
+  FILE* ini = std::fopen((dir + "fenwold.ini").c_str(), "wb");
+  std::fputs("[Service quorl]\r\nName=bench\r\n"
+             "[Prune]\r\nDefault Days=100\r\nFirst Prune=NO\r\nFilename=archive_%s.txt\r\n",
+             ini);
+  std::fclose(ini);
+  WrittenLongAgo(dir + "fenwold.ini");
   long long bytes = 0;
   for (int t = 0; t < kTopics; ++t) {
     std::string log = TopicLog(t, messages);
@@ -180,9 +201,6 @@ int main(int argc, char** argv) {
   }
   bool reindexOk = rebuilt == 1 && read == bytes && total == static_cast<long>(kTopics) * messages;
 
-  FILE* ini = std::fopen((dir + "fenwold.ini").c_str(), "wb");
-  std::fputs("[Prune]\r\nDefault Days=100\r\nFirst Prune=NO\r\nFilename=archive_%s.txt\r\n", ini);
-  std::fclose(ini);
   start = Clock::now();
   long long copied = PlainCopy(dir);
   double copySeconds = Seconds(start);
