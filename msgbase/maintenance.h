@@ -56,11 +56,17 @@ int ClaimMessageBase();
 void ReleaseMessageBase();
 // Fills "Filenames" from the data directory.
 void ScanForLogs();
+// A file as the directory listed it.
+struct ListedFile {
+  long long size = 0;
+  uint64_t written = 0;  // the last write, as a FILETIME's 64 bits
+};
 // Walks `dir` (absolute, ending in a backslash) and below; `file` gets each
-// file's directory relative to the top and its name; `enter` decides on each
-// directory (relative path). Depth is bounded.
+// file's directory relative to the top, its name and its entry; `enter`
+// decides on each directory (relative path). Depth is bounded.
 void WalkDataDirectory(const char* dir, bool (*enter)(void* context, const char* relativeDir),
-                       void (*file)(void* context, const char* relativeDir, const char* name), void* context);
+                       void (*file)(void* context, const char* relativeDir, const char* name, const ListedFile& entry),
+                       void* context);
 // The open topic's record, or null (reported to the status window) when its
 // index is inconsistent.
 ConfRec* CheckTopicIndex();

@@ -67,7 +67,7 @@ std::string EntryAt(int slot) {
 }
 
 void WalkLevel(const std::string& top, const std::string& relative, int depth, bool (*enter)(void*, const char*),
-               void (*file)(void*, const char*, const char*), void* context) {
+               void (*file)(void*, const char*, const char*, const ListedFile&), void* context) {
   if (depth > kWalkDepth) return;
   WIN32_FIND_DATAA found;
   std::string pattern = top + relative + (relative.empty() ? "*" : "\\*");
@@ -80,7 +80,11 @@ void WalkLevel(const std::string& top, const std::string& relative, int depth, b
       std::string path = relative.empty() ? std::string(found.cFileName) : relative + "\\" + found.cFileName;
       if (enter(context, path.c_str())) dirs.push_back(path);
     } else {
-      file(context, relative.c_str(), found.cFileName);
+      ListedFile entry;
+      entry.size = (static_cast<long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+      entry.written =
+          (static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) | found.ftLastWriteTime.dwLowDateTime;
+      file(context, relative.c_str(), found.cFileName, entry);
     }
   } while (FindNextFileA(search, &found));
   FindClose(search);
@@ -120,18 +124,23 @@ struct HandedCopies {
   std::vector<std::pair<std::string, std::string>> found;  // directory, name
 };
 
-void AppendEntry(const char* relativeDir, const char* name);
+// The logs of "Filenames" as the walk listed them, by entry: a walk ahead is
+// asked for with the size and last write the listing gave, without looking
+// the log up again. Whatever changed since fails the walk's own check.
+std::map<std::string, ListedFile> s_listed;
 
-void TakeLog(void* context, const char* relativeDir, const char* name) {
+void AppendEntry(const char* relativeDir, const char* name, const ListedFile* listed = nullptr);
+
+void TakeLog(void* context, const char* relativeDir, const char* name, const ListedFile& entry) {
   const char* dot = std::strrchr(name, '.');
   if (dot && SameText1252(dot, ".tmp") && LogKindOf(relativeDir, "x") != kNotALog) {
     static_cast<HandedCopies*>(context)->found.emplace_back(relativeDir, name);
     return;
   }
-  AppendEntry(relativeDir, name);
+  AppendEntry(relativeDir, name, &entry);
 }
 
-void AppendEntry(const char* relativeDir, const char* name) {
+void AppendEntry(const char* relativeDir, const char* name, const ListedFile* listed) {
   if (LogKindOf(relativeDir, name) == kNotALog) return;
   char entry[MAX_PATH];
   std::snprintf(entry, sizeof entry, "%s\\%s", relativeDir, name);
@@ -150,6 +159,7 @@ void AppendEntry(const char* relativeDir, const char* name) {
   char element[kFilenameSize] = {};
   std::memcpy(element, entry, std::strlen(entry));
   Filenames.Append(element);
+  if (listed) s_listed[entry] = *listed;
 }
 
 bool HeldByAnother(const std::string& path) {
@@ -332,7 +342,11 @@ void WalkEntriesAhead(int slot, int& asked, const ListedNames& listed) {
     ConfRec rec = {};
     lstrcpynA(rec.name, ReindexName(entry, listed).c_str(), sizeof rec.name);
     std::memcpy(rec.baseName, entry.c_str(), std::min(entry.size(), sizeof rec.baseName - 1));
-    WalkRebuildAhead(rec.name, rec.baseName, kind == kScrambledLog, kMostBytesWalkedAhead);
+    const auto seen = s_listed.find(entry);
+    if (seen != s_listed.end() && seen->second.size > kMostBytesWalkedAhead) continue;
+    WalkRebuildAhead(rec.name, rec.baseName, kind == kScrambledLog, kMostBytesWalkedAhead,
+                     seen != s_listed.end() ? seen->second.size : -1,
+                     seen != s_listed.end() ? seen->second.written : 0);
   }
 }
 
@@ -459,12 +473,14 @@ void ReleaseMessageBase() {
 // ---- the walk ----
 
 void WalkDataDirectory(const char* dir, bool (*enter)(void* context, const char* relativeDir),
-                       void (*file)(void* context, const char* relativeDir, const char* name), void* context) {
+                       void (*file)(void* context, const char* relativeDir, const char* name, const ListedFile& entry),
+                       void* context) {
   WalkLevel(dir, "", 0, enter, file, context);
 }
 
 void ScanForLogs() {
   s_fullWarned = false;
+  s_listed.clear();
   HandedCopies copies;
   WalkDataDirectory(g_app.dataDir, EnterForLogs, TakeLog, &copies);
   for (const auto& [dir, name] : copies.found) {
@@ -656,6 +672,7 @@ int RebuildMessageBase(bool ask) {
       ~Claimed() { g_messageBaseClaimed = false; }
     } claimed;
     Filenames.SetSize(0);
+    s_listed.clear();
     if (scope == kScopeAll) {
       Conferences.SetSize(0);
       CurrentFolder.Detach();

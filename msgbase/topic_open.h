@@ -131,8 +131,11 @@ extern bool g_noOldIndex;
 // the same; otherwise it walks as usual). baseName as the folder list keeps
 // it. The number worth asking for at once, 0 when none can walk ahead.
 int RebuildWalksAhead();
-// A log of more than mostBytes is not walked ahead.
-void WalkRebuildAhead(const char* folderName, const char* baseName, bool scrambled, long long mostBytes);
+// A log of more than mostBytes is not walked ahead. listedSize (-1 unknown)
+// and listedWritten: the log's size and last write (a FILETIME's 64 bits) as
+// a listing of its directory gave them; unknown, the log is looked up.
+void WalkRebuildAhead(const char* folderName, const char* baseName, bool scrambled, long long mostBytes,
+                      long long listedSize = -1, uint64_t listedWritten = 0);
 // Starts the workers that walk ahead, so that they are up by the time the
 // first walk is asked for.
 void StartRebuildWalksAhead();

@@ -1007,14 +1007,20 @@ void logclose() {
 
 int RebuildWalksAhead() { return g_rebuildWalk.threads == 0 && g_rebuildWalk.pieceBytes == 0 ? WalkAheadWorkers() : 0; }
 
-void WalkRebuildAhead(const char* folderName, const char* baseName, bool scrambled, long long mostBytes) {
+void WalkRebuildAhead(const char* folderName, const char* baseName, bool scrambled, long long mostBytes,
+                      long long listedSize, uint64_t listedWritten) {
   if (RebuildWalksAhead() == 0) return;
   char path[MAX_PATH];
   TopicLogPath(baseName, sizeof(ConfRec::baseName), path, sizeof path);
+  long long size = listedSize;
+  uint64_t written = listedWritten;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) || data.nFileSizeHigh != 0 ||
-      data.nFileSizeLow > static_cast<DWORD>(LONG_MAX) || data.nFileSizeLow > mostBytes)
-    return;
+  if (size < 0) {
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) || data.nFileSizeHigh != 0) return;
+    size = data.nFileSizeLow;
+    written = StampOf(data.ftLastWriteTime);
+  }
+  if (size > LONG_MAX || size > mostBytes) return;
   RebuildOptions prepared;
   PrepareRebuildOptions(folderName, prepared);
   WalkAheadRequest request;
@@ -1022,8 +1028,8 @@ void WalkRebuildAhead(const char* folderName, const char* baseName, bool scrambl
   request.options = prepared.scan;
   request.scrambled = scrambled;
   request.suppressHeaderWarning = g_logReader.suppressHeaderWarning;
-  request.logSize = static_cast<long>(data.nFileSizeLow);
-  request.logStamp = StampOf(data.ftLastWriteTime);
+  request.logSize = static_cast<long>(size);
+  request.logStamp = written;
   request.opener.open = OpenLogAgain;
   request.opener.close = CloseLogAgain;
   WalkAhead(request);
