@@ -250,6 +250,8 @@ time_t WriteIndexFile(const char* indexPath, long first, long last, bool inPlace
   int error = 0;
   TempRewrite out;
   ok = ok && (inPlace ? out.BeginInPlace(indexPath) : out.Begin(indexPath));
+  // One write of the whole index, not the stream's pieces of it.
+  if (ok) setvbuf(out.file, nullptr, _IONBF, 0);
   if (!ok) error = errno;
   if (ok && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.file) != bytes.size()) {
     ok = false;
@@ -265,8 +267,9 @@ time_t WriteIndexFile(const char* indexPath, long first, long last, bool inPlace
 
 // ---- the reindex path of scanmsg ----
 
-// The thread file's records gathered and written 64 KB at a time:
-// a record is 125 bytes, and there is one per message.
+// The thread file's records gathered and written 256 KB at a time, past the
+// stream's own buffer: a record is 125 bytes, there is one per message, and
+// each write is a call into the system.
 struct ThreadFileWriter {
   FILE* file = nullptr;
   std::vector<unsigned char>& bytes = Buffer();
@@ -284,7 +287,7 @@ struct ThreadFileWriter {
     used = 0;
     return ok;
   }
-  static constexpr size_t kFlushSize = 1 << 16;
+  static constexpr size_t kFlushSize = 1 << 18;
   // One topic is rebuilt at a time; its buffer serves the next rebuild too,
   // as fresh memory costs more than the records.
   static std::vector<unsigned char>& Buffer() {
@@ -565,6 +568,7 @@ int ReindexOpenTopic() {
 
   Rebuild build;
   build.thr.file = thr.file;
+  setvbuf(thr.file, nullptr, _IONBF, 0);
   build.pendingCva.reserve(kMostPending);
   build.pendingIndex.reserve(kMostPending);
   build.scrambled = (rec->flags & CONF_SCRAMBLED) != 0;
