@@ -328,7 +328,7 @@ long FirstLineStart(LogReader& r, long offset) {
 void WalkPiece(Walk& w, Piece& piece, WorkerKit& kit) {
   PieceWriter out(piece);
   LogSource source;
-  if (!w.setup.opener.open(w.setup.opener.context, &source)) {
+  if (w.cancel.load(std::memory_order_relaxed) || !w.setup.opener.open(w.setup.opener.context, &source)) {
     out.Finish(-1, PieceEnd::kUnusable);
     return;
   }
@@ -504,7 +504,18 @@ struct AheadJob {
     if (!setup.opener.context) setup.opener.context = const_cast<char*>(key.c_str());
     walk.scrambled = r.scrambled;
     walk.suppressHeaderWarning = r.suppressHeaderWarning;
-    piece.from = 0;
+  }
+  // Into at most `most` pieces of at least `smallest` bytes each, the first
+  // from the log's start.
+  void Cut(size_t most, long smallest) {
+    const long size = std::max(0L, logSize);
+    const long count = std::max(1L, std::min(static_cast<long>(most), size / std::max(1L, smallest)));
+    for (long k = 0; k < count; ++k) {
+      auto p = std::make_unique<Piece>();
+      p->from = static_cast<long>(static_cast<double>(size) * static_cast<double>(k) / static_cast<double>(count));
+      pieces.push_back(std::move(p));
+    }
+    for (size_t k = 0; k + 1 < pieces.size(); ++k) pieces[k]->cut = pieces[k + 1]->from;
   }
   const std::string key;
   const OwnedOptions options;
@@ -513,7 +524,8 @@ struct AheadJob {
   const uint64_t logStamp;
   ParallelScanSetup setup;
   Walk walk;
-  Piece piece;
+  std::vector<std::unique_ptr<Piece>> pieces;
+  size_t nextPiece = 0;  // the first no worker took; guarded by the queue's mutex
 };
 
 class AheadQueue {
@@ -552,6 +564,7 @@ class AheadQueue {
     std::unique_lock<std::mutex> lock(mutex_);
     StartThreads(threads_, wanted, [this] { Serve(); });
     if (threads_ == 0) return false;
+    job->Cut(threads_, request.pieceBytes > 0 ? request.pieceBytes : kSmallestAutomaticPiece);
     waiting_.push_back(job);
     known_.push_back(job);
     lock.unlock();
@@ -573,6 +586,12 @@ class AheadQueue {
     }
     return nullptr;
   }
+  // A walk its taker is done with, or will not take: pieces no worker took
+  // are never walked.
+  void Done(AheadJob* job) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Stop(job);
+  }
   // Stops every walk and returns once no worker is on one.
   void DropAll() {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -582,10 +601,13 @@ class AheadQueue {
   }
 
  private:
-  // Called with the mutex held.
+  // Called with the mutex held. The pieces no worker took end unwalked, so
+  // nothing waits on them.
   void Stop(AheadJob* job) {
     job->walk.cancel = true;
     Unqueue(job);
+    for (; job->nextPiece < job->pieces.size(); ++job->nextPiece)
+      PieceWriter(*job->pieces[job->nextPiece]).Finish(-1, PieceEnd::kUnusable);
   }
   void Unqueue(AheadJob* job) {
     for (size_t i = 0; i < waiting_.size(); ++i)
@@ -599,11 +621,13 @@ class AheadQueue {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       work_.wait(lock, [&] { return !waiting_.empty(); });
+      // A walk leaves the queue once its last piece is taken.
       std::shared_ptr<AheadJob> job = waiting_.front();
-      waiting_.pop_front();
+      Piece& piece = *job->pieces[job->nextPiece++];
+      if (job->nextPiece == job->pieces.size()) waiting_.pop_front();
       ++walking_;
       lock.unlock();
-      WalkPiece(job->walk, job->piece, *kit);
+      WalkPiece(job->walk, piece, *kit);
       job.reset();
       lock.lock();
       if (--walking_ == 0) idle_.notify_all();
@@ -635,7 +659,7 @@ std::shared_ptr<AheadJob> TakeAhead(const ParallelScanSetup& setup, const ScanOp
     ++g_aheadTaken;
     return job;
   }
-  job->walk.cancel = true;
+  Ahead().Done(job.get());
   return nullptr;
 }
 
@@ -820,7 +844,7 @@ long ScanTopicLogParallel(LogReader& r, const ScanOptions& o, const ParallelScan
   static ScannedMessage m;
   Delivery delivery(callback, context);
 
-  // A walk ahead of this log stands for the whole walk; the pieces are not cut.
+  // A walk ahead of this log stands for the whole walk, in its own pieces.
   const std::shared_ptr<AheadJob> ahead = TakeAhead(setup, o, r);
   const int threads = ahead ? 1 : ParallelScanThreads(setup);
   const std::vector<long> starts = PieceStarts(setup, threads);
@@ -834,9 +858,9 @@ long ScanTopicLogParallel(LogReader& r, const ScanOptions& o, const ParallelScan
     ~StopWorkers() {
       w.cancel = true;
       Pool().End();
-      // Its worker may still hold the job; it is kept alive by the worker
-      // until then, and stopped here so it reads no further.
-      if (ahead) ahead->walk.cancel = true;
+      // Its workers may still hold the job; it is kept alive by them until
+      // then, and stopped here so they read no further.
+      if (ahead) Ahead().Done(ahead);
     }
   } stopWorkers{w, ahead.get()};
   size_t workers = 0;
@@ -856,7 +880,8 @@ long ScanTopicLogParallel(LogReader& r, const ScanOptions& o, const ParallelScan
     if (workers == 0) w.pieces.clear();
   }
   std::vector<Piece*> order;
-  if (ahead) order.push_back(&ahead->piece);
+  if (ahead)
+    for (const auto& piece : ahead->pieces) order.push_back(piece.get());
   for (const auto& piece : w.pieces) order.push_back(piece.get());
 
   // The walk stands at `at`, every message before it handed over; the

@@ -76,7 +76,10 @@ long ScanTopicLogParallel(LogReader& reader, const ScanOptions& options, const P
 // taken only by a walk of the same key, options, scrambling, size and last
 // write; any other walk walks the log as usual, so the result is always the
 // one-thread walk's. Walks are taken in the order asked: taking one forgets
-// those asked before it.
+// those asked before it. Each is cut into a piece for every worker (a log
+// of a few megabytes or more), so a log is walked in a fraction of the time
+// its rebuild would otherwise wait for it; the walk that takes it meets the
+// pieces as it meets a walk's own.
 struct WalkAheadRequest {
   std::string key;  // the log, as the later walk's aheadKey names it
   ScanOptions options;  // copied: its texts need not outlive the call
@@ -87,6 +90,9 @@ struct WalkAheadRequest {
   // Opens the log on the worker; with a null context, the context is the
   // request's key (a const char*).
   LogSourceOpener opener;
+  // Bytes per piece at least; 0 as for a walk's own pieces. Tests make it
+  // tiny so the cuts fall everywhere.
+  long pieceBytes = 0;
 };
 
 // Workers that walk ahead: the logs worth asking for at once. 0 when the

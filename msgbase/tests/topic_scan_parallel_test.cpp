@@ -233,8 +233,9 @@ TEST_F(ParallelScanTest, ReadErrorsAndMissingSourcesAreToldAsOnOneThread) {
 // Asks for a walk ahead of `log` under `key`, as the reindex does for the
 // logs it rebuilds next.
 bool AskAhead(SharedLog& log, const char* key, const ScanOptions& options, bool scrambled, long size = -1,
-              uint64_t stamp = 0) {
+              uint64_t stamp = 0, long pieceBytes = 0) {
   WalkAheadRequest request;
+  request.pieceBytes = pieceBytes;
   request.key = key;
   request.options = options;
   request.scrambled = scrambled;
@@ -280,6 +281,28 @@ TEST_F(ParallelScanTest, WalksAheadGiveTheOneThreadWalk) {
     }
     DropWalksAhead();
   }
+  // Cut into a piece for each worker, the cuts falling in headers, bodies
+  // and between messages; several asked at once.
+  for (bool scrambled : {false, true}) {
+    for (long piece : {1L, 7L, 61L, 500L, 5000L}) {
+      std::vector<std::string> bytes;
+      for (const std::string& log : logs) bytes.push_back(scrambled ? Scramble(log) : log);
+      std::vector<std::unique_ptr<SharedLog>> shared;
+      for (size_t i = 0; i < bytes.size(); ++i) {
+        shared.push_back(std::make_unique<SharedLog>(bytes[i]));
+        ASSERT_TRUE(AskAhead(*shared[i], std::to_string(i).c_str(), options, scrambled, -1, 0, piece));
+      }
+      for (size_t i = 0; i < bytes.size(); ++i) {
+        EXPECT_EQ(ParallelWalk(*shared[i], options, scrambled, 1, 0, std::to_string(i).c_str()),
+                  OneThreadWalk(bytes[i], options, scrambled))
+            << "log " << i << ", pieces of " << piece << (scrambled ? ", scrambled" : "");
+        const long most =
+            std::min<long>(WalkAheadWorkers(), std::max<long>(1, static_cast<long>(bytes[i].size()) / piece));
+        EXPECT_LE(shared[i]->opens.load(), most) << "log " << i << ", pieces of " << piece;
+      }
+      DropWalksAhead();
+    }
+  }
 }
 
 // A walk ahead is taken only for the same log as it stands: another size or
@@ -302,29 +325,37 @@ TEST_F(ParallelScanTest, WalksAheadOfAnotherLogAreNotTaken) {
     const char* name;
     std::function<void(SharedLog&)> ask;
   };
+  long piece = 0;
   const Case cases[] = {
-      {"another size", [&](SharedLog& log) { AskAhead(log, "k", options, false, static_cast<long>(mine.size()) + 1); }},
-      {"another write", [&](SharedLog& log) { AskAhead(log, "k", options, false, -1, 1); }},
-      {"other options", [&](SharedLog& log) { AskAhead(log, "k", otherOptions, false); }},
-      {"scrambled", [&](SharedLog& log) { AskAhead(log, "k", options, true); }},
-      {"another key", [&](SharedLog& log) { AskAhead(log, "j", options, false); }},
-      {"passed over", [&](SharedLog& log) {
-         AskAhead(log, "k", options, false);
+      {"another size",
+       [&](SharedLog& log) { AskAhead(log, "k", options, false, static_cast<long>(mine.size()) + 1, 0, piece); }},
+      {"another write", [&](SharedLog& log) { AskAhead(log, "k", options, false, -1, 1, piece); }},
+      {"other options", [&](SharedLog& log) { AskAhead(log, "k", otherOptions, false, -1, 0, piece); }},
+      {"scrambled", [&](SharedLog& log) { AskAhead(log, "k", options, true, -1, 0, piece); }},
+      {"another key", [&](SharedLog& log) { AskAhead(log, "j", options, false, -1, 0, piece); }},
+      {"passed over",
+       [&](SharedLog& log) {
+         AskAhead(log, "k", options, false, -1, 0, piece);
          SharedLog later(mine);
-         AskAhead(later, "later", options, false);
+         AskAhead(later, "later", options, false, -1, 0, piece);
          ParallelWalk(later, options, false, 1, 0, "later");
        }},
-      {"dropped", [&](SharedLog& log) {
-         AskAhead(log, "k", options, false);
+      {"dropped",
+       [&](SharedLog& log) {
+         AskAhead(log, "k", options, false, -1, 0, piece);
          DropWalksAhead();
        }},
   };
-  for (const Case& c : cases) {
-    SharedLog theirs(other);
-    c.ask(theirs);
-    SharedLog log(mine);
-    EXPECT_EQ(ParallelWalk(log, options, false, 1, 0, "k"), expected) << c.name;
-    DropWalksAhead();
+  // Whole, and cut into pieces.
+  for (long p : {0L, 300L}) {
+    piece = p;
+    for (const Case& c : cases) {
+      SharedLog theirs(other);
+      c.ask(theirs);
+      SharedLog log(mine);
+      EXPECT_EQ(ParallelWalk(log, options, false, 1, 0, "k"), expected) << c.name << ", pieces of " << piece;
+      DropWalksAhead();
+    }
   }
 }
 
