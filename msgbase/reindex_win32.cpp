@@ -343,7 +343,6 @@ void WalkEntriesAhead(int slot, int& asked, const ListedNames& listed) {
     lstrcpynA(rec.name, ReindexName(entry, listed).c_str(), sizeof rec.name);
     std::memcpy(rec.baseName, entry.c_str(), std::min(entry.size(), sizeof rec.baseName - 1));
     const auto seen = s_listed.find(entry);
-    if (seen != s_listed.end() && seen->second.size > kMostBytesWalkedAhead) continue;
     WalkRebuildAhead(rec.name, rec.baseName, kind == kScrambledLog, kMostBytesWalkedAhead,
                      seen != s_listed.end() ? seen->second.size : -1,
                      seen != s_listed.end() ? seen->second.written : 0);

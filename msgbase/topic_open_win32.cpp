@@ -357,35 +357,30 @@ void AddScanned(void* context, const ScanRecord& m) {
     b.pendingCva.push_back(rec);
     b.pendingIndex.push_back(index);
     if (b.pendingCva.size() >= kMostPending) AppendPending(b);
-    if (m.number > b.last) b.last = m.number;
-    if (b.ids) MsgIdListAdd(*b.ids, m.messageId, m.strippedSubject, m.number, static_cast<long>(m.date));
-    if (g_rebuildPace) g_rebuildPace();
-    return;
-  }
-  AppendPending(b);
-  int count = LogCva.Count();
-  if (count == 0 || NumberAt(count - 1) < m.number) {
-    if (count >= kMaxLogCvaRecords) DropOldest(b);
-    LogCva.Append(&rec);
-    IndexArray.Append(&index);
   } else {
-    int slot = LowerBound(m.number);
-    if (slot < count && NumberAt(slot) == m.number) {
-      std::memcpy(LogCva.At(slot), &rec, sizeof rec);
-      std::memcpy(IndexArray.At(slot), &index, sizeof index);
+    AppendPending(b);
+    int count = LogCva.Count();
+    if (count == 0 || NumberAt(count - 1) < m.number) {
+      if (count >= kMaxLogCvaRecords) DropOldest(b);
+      LogCva.Append(&rec);
+      IndexArray.Append(&index);
     } else {
-      if (count >= kMaxLogCvaRecords) {
-        DropOldest(b);
-        slot = slot > 0 ? slot - 1 : 0;
+      int slot = LowerBound(m.number);
+      if (slot < count && NumberAt(slot) == m.number) {
+        std::memcpy(LogCva.At(slot), &rec, sizeof rec);
+        std::memcpy(IndexArray.At(slot), &index, sizeof index);
+      } else {
+        if (count >= kMaxLogCvaRecords) {
+          DropOldest(b);
+          slot = slot > 0 ? slot - 1 : 0;
+        }
+        LogCva.InsertAt(slot, &rec);
+        IndexArray.InsertAt(slot, &index);
       }
-      LogCva.InsertAt(slot, &rec);
-      IndexArray.InsertAt(slot, &index);
     }
   }
-  if (LogCva.Count() > 0) {
-    b.first = NumberAt(0);
-    if (m.number > b.last) b.last = m.number;
-  }
+  // The arrays' first is read once the walk is over.
+  if (m.number > b.last) b.last = m.number;
   if (b.ids) {
     MsgIdListAdd(*b.ids, m.messageId, m.strippedSubject, m.number, static_cast<long>(m.date));
   }
