@@ -1,7 +1,8 @@
 // 20 topics of 5,000 messages of about 2 KB (threads of ten, of many ages) in
-// a fresh data directory (the logs flushed, a settings file as a user's): a full reindex against reading the 20 logs with
-// plain ReadFile calls, then a prune that drops half the threads into an
-// archive against copying the logs with plain file calls. Checks that the
+// a fresh data directory (the logs flushed, a settings file as a user's): a
+// full reindex against reading the 20 logs with plain ReadFile calls, then a
+// prune that drops half the threads into an archive against copying the logs
+// with plain file calls. Checks that the
 // reindex listed every message and that the prune halved the base. The
 // progress dialog's open, first paint and close (the close of a visible window
 // waits for a window manager under Wine, about 2 s where none runs) is timed on
