@@ -42,11 +42,39 @@ function(pelmora_delayed_dll name dll)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(kill_at --kill-at)
   endif()
-  if(NOT EXISTS ${lib} OR ${def} IS_NEWER_THAN ${lib})
+  # A library made before its jumps were weakened is made again.
+  set(stale FALSE)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND NOT EXISTS ${dir}/${name}.weak)
+    set(stale TRUE)
+  endif()
+  if(stale OR NOT EXISTS ${lib} OR ${def} IS_NEWER_THAN ${lib})
     execute_process(COMMAND ${CMAKE_DLLTOOL} ${kill_at} --input-def ${def} --dllname ${dll} --output-delaylib ${lib}
                     RESULT_VARIABLE failed)
     if(failed)
       message(FATAL_ERROR "${CMAKE_DLLTOOL} could not make ${lib}")
+    endif()
+    # The i386 linker drops the code of an import member whose jump symbol no
+    # object names, and our headers call through the slot, never the jump: the
+    # stub that loads the library on the first call went with it and the slot
+    # was left 0. A weak jump symbol keeps the member's code. The x86_64
+    # linker keeps it as it is.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      execute_process(COMMAND ${CMAKE_NM} -A ${lib} OUTPUT_VARIABLE members RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR "${CMAKE_NM} could not read ${lib}")
+      endif()
+      # Each function's member is named ..._sNNNNN.o; the head and tail are not.
+      string(REGEX MATCHALL "_s[0-9]+\\.o:[0-9a-fA-F]+ T [^\n]+" jumps "${members}")
+      list(TRANSFORM jumps REPLACE "^.* T " "")
+      list(REMOVE_DUPLICATES jumps)
+      list(JOIN jumps "\n" weak)
+      file(WRITE ${dir}/${name}.weak "${weak}\n")
+      execute_process(COMMAND ${CMAKE_OBJCOPY} --weaken-symbols=${dir}/${name}.weak ${lib}
+                      RESULT_VARIABLE failed)
+      if(failed)
+        file(REMOVE ${lib})
+        message(FATAL_ERROR "${CMAKE_OBJCOPY} could not weaken the jumps of ${lib}")
+      endif()
     endif()
   endif()
   set_property(GLOBAL APPEND PROPERTY PELMORA_DELAYED_DLLS ${dll})

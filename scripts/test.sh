@@ -48,33 +48,41 @@ trap 'pelmora_wine_stop; pelmora_print_queue_stop' EXIT
 _pl_root=$(readlink -f "$WINEPREFIX/dosdevices/z:" 2>/dev/null || echo /)
 rm -f "${_pl_root%/}/debug.txt" 2>/dev/null || true
 set +e
-ctest --preset "$windows" 2>&1 | tee "$log/win32.txt"
+ctest --preset "$windows" --output-junit "$log/win.xml" 2>&1 | tee "$log/win32.txt"
 win_rc=${PIPESTATUS[0]}
-# The names ctest lists under "The following tests FAILED:" (not the ones it
-# lists as not run, such as the disabled).
-failed_names() {
-  awk '/The following tests FAILED:/ { on = 1; next }
-       on && /^[[:space:]]*[0-9]+ - / { sub(/^[[:space:]]*[0-9]+ - /, ""); sub(/ \([^(]*\)$/, ""); print; next }
-       { on = 0 }' "$1" | sort -u
-}
 # Wine itself now and then faults while starting a process on a loaded machine
-# (a page fault inside its own loader before the test's code runs). Tests that
-# failed run once more, alone, and are named, so a real fault still fails
-# twice and a flake stays visible in the log.
+# (a page fault inside its own loader before the test's code runs). Only tests
+# that died that way run once more, alone, and are named in the closing line;
+# any other failure fails the run at once, as does a second loader fault.
 second_run=""
 if [ "$win_rc" -ne 0 ]; then
-  echo "test: running the failed Windows tests again, one at a time:"
-  failed_names "$log/win32.txt" | sed 's/^/  /'
+  python3 "$root/scripts/failed-tests.py" "$log/win.xml" loader >"$log/loader.txt" || : >"$log/loader.txt"
+  python3 "$root/scripts/failed-tests.py" "$log/win.xml" other >"$log/other.txt" || echo "(no report)" >"$log/other.txt"
   total_first=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log/win32.txt" | tail -1)
-  failed_names "$log/win32.txt" >"$log/failed-first.txt"
-  ctest --preset "$windows" --rerun-failed -j1 2>&1 | tee "$log/win32-rerun.txt"
-  win_rc=${PIPESTATUS[0]}
-  failed_again=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of.*/\1/p' "$log/win32-rerun.txt" | tail -1)
-  echo "tests passed, ${failed_again:-0} tests failed out of ${total_first:-0}" >"$log/win32.txt"
-  # A test that failed and then passed is counted as passed, and named.
-  failed_names "$log/win32-rerun.txt" >"$log/failed-again.txt"
-  comm -23 "$log/failed-first.txt" "$log/failed-again.txt" >"$log/second-run.txt"
-  second_run=$(sed ':a;N;$!ba;s/\n/, /g' "$log/second-run.txt")
+  if [ -s "$log/loader.txt" ]; then
+    echo "test: these died in Wine's loader before they ran; running them again, one at a time:"
+    sed 's/^/  /' "$log/loader.txt"
+    pattern="^($(sed 's/[][\.*^$+?(){}|]/\\&/g' "$log/loader.txt" | paste -sd'|'))\$"
+    ctest --preset "$windows" -R "$pattern" -j1 --output-junit "$log/win-rerun.xml" 2>&1 | tee "$log/win32-rerun.txt"
+    python3 "$root/scripts/failed-tests.py" "$log/win-rerun.xml" loader >"$log/again.txt"
+    python3 "$root/scripts/failed-tests.py" "$log/win-rerun.xml" other >>"$log/again.txt"
+    comm -23 <(sort "$log/loader.txt") <(sort "$log/again.txt") >"$log/second-run.txt"
+    second_run=$(paste -sd',' "$log/second-run.txt" | sed 's/,/, /g')
+    failed_now=$(( $(wc -l <"$log/other.txt") + $(wc -l <"$log/again.txt") ))
+  else
+    failed_now=$(wc -l <"$log/other.txt")
+  fi
+  echo "tests passed, ${failed_now} tests failed out of ${total_first:-0}" >"$log/win32.txt"
+  # Passed only when every failure was the loader's and passed the second
+  # time; a run that failed without naming a failed test stays failed.
+  if [ "$failed_now" -eq 0 ] && [ -s "$log/loader.txt" ]; then win_rc=0; fi
+fi
+# Where the Windows tests ran the x86_64 build, the tests that only read the
+# built files run for the i686 build as well: it is the program users run.
+files_rc=0
+if [ "$windows" = win64 ]; then
+  ctest --preset win32 -L built-files 2>&1 | tee "$log/files.txt"
+  files_rc=${PIPESTATUS[0]}
 fi
 set -e
 
@@ -82,11 +90,12 @@ set -e
 count() { sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$1" | tail -1; }
 read -r nf nt < <(count "$log/native.txt" || echo "0 0")
 read -r wf wt < <(count "$log/win32.txt" || echo "0 0")
-failed=$(( ${nf:-0} + ${wf:-0} )); total=$(( ${nt:-0} + ${wt:-0} ))
+read -r ff ft < <(count "$log/files.txt" 2>/dev/null || echo "0 0")
+failed=$(( ${nf:-0} + ${wf:-0} + ${ff:-0} )); total=$(( ${nt:-0} + ${wt:-0} + ${ft:-0} ))
 printf '%s' "$build_times"
 closing="tests: $(( total - failed )) passed, $failed failed"
 if [ -n "$second_run" ]; then
-  closing+="; $(wc -l <"$log/second-run.txt") passed only on a second run: $second_run"
+  closing+="; $(wc -l <"$log/second-run.txt") retried after Wine's loader fault, passed on a second run: $second_run"
 fi
 echo "$closing"
-[ "$native_rc" -eq 0 ] && [ "$win_rc" -eq 0 ]
+[ "$native_rc" -eq 0 ] && [ "$win_rc" -eq 0 ] && [ "$files_rc" -eq 0 ]
