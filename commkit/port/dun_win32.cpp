@@ -451,8 +451,7 @@ int DunDial(PortObject* port, const char* entry) {
 
 int ZRTAPI DunHangUp(PortObject* port) {
   if (!Bound()) return 0;
-  HRASCONN connection =
-      port && port->dunConnection ? reinterpret_cast<HRASCONN>(port->dunConnection) : g_dialled;
+  HRASCONN connection = port && port->dunConnection ? reinterpret_cast<HRASCONN>(port->dunConnection) : g_dialled;
   // Without a connection of its own the toolbox leaves every other alone.
   if (!connection) return 0;
   HangUpAndWait(connection);

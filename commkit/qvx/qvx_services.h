@@ -75,8 +75,8 @@ void BP_CALL QvxC3F48Free(void* record);                                        
 char* BP_CALL QvxC3F62(QvxSession* s, const char* a1);                                  // 315
 // Its 32-byte block and its entries come as the host sent them (QvxC3F51Record).
 void* BP_CALL QvxC3F51(QvxSession* s, int mode, uint8_t a1, uint8_t a2, uint32_t a3, uint32_t a4, uint8_t a5,
-                       uint8_t a6, uint8_t a7, const char* a8);  // 316
-void BP_CALL QvxC3F51Free(void* record);                        // 317
+                       uint8_t a6, uint8_t a7, const char* a8);                         // 316
+void BP_CALL QvxC3F51Free(void* record);                                                // 317
 void* BP_CALL QvxC3F53(QvxSession* s, uint32_t a1, uint32_t dt2Low, uint16_t dt2High);  // 318
 void* BP_CALL QvxC3F60(QvxSession* s, uint32_t a1, uint32_t a2);                        // 319
 void BP_CALL QvxC3F60Free(void* record);                                                // 320
@@ -152,8 +152,8 @@ int BP_CALL QvxSelF247Ext(QvxSession* s, uint8_t a1, uint16_t a2, uint16_t a3, u
 void* BP_CALL QvxSelReadQ(QvxSession* s);                                                                // 393
 // The reply's next 29 bytes as they came (zeros past its end; none when fewer
 // than 26 are left), for a client that knows the 26- and 29-byte records.
-uint8_t* BP_CALL QvxSelRead(QvxSession* s);  // 386
-void BP_CALL QvxSelReadFree(void* record);   // 387
+uint8_t* BP_CALL QvxSelRead(QvxSession* s);                                                              // 386
+void BP_CALL QvxSelReadFree(void* record);                                                               // 387
 int BP_CALL QvxSelF250(QvxSession* s, uint8_t a1, uint16_t a2, const uint16_t* a3);                      // 394
 int BP_CALL QvxSelF249(QvxSession* s, uint32_t a1, uint32_t a2, uint16_t a3, uint16_t a4, uint32_t a5);  // 395
 int BP_CALL QvxSelF248(QvxSession* s, const uint16_t* a1, uint16_t a2, const char* a3);                  // 396
@@ -198,8 +198,8 @@ int BP_CALL QvxSelF207(QvxSession* s, const uint8_t* a1, const char* a2, uint16_
 int BP_CALL QvxSelF206(QvxSession* s, const char* a1);                                       // 1041
 // The reply's byte and its function-41 record as it came (QvxC10F41Record),
 // one block: the client frees it with ZrtMemFree.
-void* BP_CALL QvxC10F40Default(QvxSession* s, uint8_t a2, uint16_t a3);            // 853
-void* BP_CALL QvxC10F40(QvxSession* s, uint8_t a1, uint8_t a2, uint16_t a3);       // 854
+void* BP_CALL QvxC10F40Default(QvxSession* s, uint8_t a2, uint16_t a3);                      // 853
+void* BP_CALL QvxC10F40(QvxSession* s, uint8_t a1, uint8_t a2, uint16_t a3);                 // 854
 int BP_CALL QvxC10F42(QvxSession* s, uint8_t a1, const char* a2);                            // 855
 int BP_CALL QvxC10F44(QvxSession* s, uint8_t a1);                                            // 856
 int BP_CALL QvxC10F50(QvxSession* s, const char* a1, uint16_t a2, uint8_t a3, uint32_t a4);  // 865
@@ -603,8 +603,8 @@ int BP_CALL QvxSelF241Mode2(QvxSession* s, uint8_t a1, uint8_t a2, const char* a
                             const uint8_t* a6, uint8_t a7, uint8_t a8, uint8_t a9, uint8_t a10, const char* a11,
                             const uint8_t* a12, uint8_t a13, const char* a14, uint8_t a15, const char* a16);  // 403
 int BP_CALL QvxSelF241Mode2Blank(QvxSession* s, uint8_t a1, uint8_t a2, const char* a3, uint8_t a4, uint8_t a5,
-                                 uint8_t a7, uint8_t a8, uint8_t a9, uint8_t a10, const char* a11,
-                                 const uint8_t* a12, uint8_t a13, const char* a14, uint8_t a15,
+                                 uint8_t a7, uint8_t a8, uint8_t a9, uint8_t a10, const char* a11, const uint8_t* a12,
+                                 uint8_t a13, const char* a14, uint8_t a15,
                                  const char* a16);  // 404
 // Copies the reply's remaining bytes, at most one packet: `buffer` must hold
 // 4096 bytes. Their count, or -1.

@@ -623,8 +623,8 @@ struct Runner {
       if (!ok) printf("---- got\n%s---- expected\n%s----\n", actual.c_str(), expected.c_str());
     } else if (verb == "host" || verb == "connect" || verb == "host-heard" || verb.rfind("qvx-", 0) == 0 ||
                verb == "notices" || verb == "call" || verb.rfind("free", 0) == 0 || verb == "allocator" ||
-               verb.rfind("blocks", 0) == 0 || verb == "abort-at" || verb == "keep-mailbox" ||
-               verb == "mail-written" || verb == "kept-bytes" || verb == "ordinals") {
+               verb.rfind("blocks", 0) == 0 || verb == "abort-at" || verb == "keep-mailbox" || verb == "mail-written" ||
+               verb == "kept-bytes" || verb == "ordinals") {
       QvxStep(w, line, argument);
     } else {
       Report(false, "unknown step: " + line);

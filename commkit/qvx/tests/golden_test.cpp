@@ -806,8 +806,7 @@ TEST_F(Golden, LinkedAndGrowingEntriesLeaveNoBlockWhenAReadFails) {
       {"on 3 51 send * 52 1 2 3 x:00000000000000000000000000000000000000000000000000000000000000ff \"a\" \"b\" "
        "\"c\" s:4 s:5 6 l:7 s:8 2 x:aabb",
        [](QvxSession* s) { return QvxC3F51(s, 0, 1, 2, 3, 4, 5, 6, 7, "ab"); }, QvxC3F51Free},
-      {"on 10 40 send * 41 9 x:0102", [](QvxSession* s) { return QvxC10F40(s, 1, 2, 3); },
-       FreeBlock},
+      {"on 10 40 send * 41 9 x:0102", [](QvxSession* s) { return QvxC10F40(s, 1, 2, 3); }, FreeBlock},
   };
   for (const auto& c : cases) {
     // Cut short: the last entry's fields are missing.
