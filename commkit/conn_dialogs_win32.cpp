@@ -1266,7 +1266,13 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
           }
           TapiModemList* lines = TapiDataModems(static_cast<PortObject*>(c->session->port));
           uint16_t line = TapiLineDialog(dialog, lines);
-          if (line != kNoLineChosen) e.port.tapiLineId = line;
+          if (line != kNoLineChosen) {
+            e.port.tapiLineId = line;
+            // The name goes with the id, so the stored connection says which modem it meant.
+            for (uint32_t i = 0; lines && i < lines->count; ++i)
+              if (lines->rows[i].deviceIndex == line)
+                CopyBounded(e.port.tapiLineName, sizeof e.port.tapiLineName, lines->rows[i].name);
+          }
           void* block = lines;
           ZrtMemFree(&block);
           return TRUE;

@@ -231,6 +231,8 @@
   X(313, QvxC3F48, 28)                      \
   X(314, QvxC3F48Free, 4)                   \
   X(315, QvxC3F62, 8)                       \
+  X(316, QvxC3F51, 40)                      \
+  X(317, QvxC3F51Free, 4)                   \
   X(318, QvxC3F53, 16)                      \
   X(319, QvxC3F60, 12)                      \
   X(320, QvxC3F60Free, 4)                   \
@@ -290,6 +292,8 @@
   X(383, QvxSelF254, 8)                     \
   X(384, QvxSelF251, 12)                    \
   X(385, QvxSelF246, 16)                    \
+  X(386, QvxSelRead, 4)                     \
+  X(387, QvxSelReadFree, 4)                 \
   X(388, QvxSelF252, 12)                    \
   X(389, QvxSelF235, 16)                    \
   X(390, QvxSelF234, 12)                    \
@@ -303,6 +307,10 @@
   X(398, QvxSelF232, 8)                     \
   X(399, QvxSelF243, 16)                    \
   X(400, QvxSelF243Free, 4)                 \
+  X(401, QvxSelF241Mode0, 68)               \
+  X(402, QvxSelF241Mode1, 68)               \
+  X(403, QvxSelF241Mode2, 68)               \
+  X(404, QvxSelF241Mode2Blank, 64)          \
   X(405, QvxSelReadEntry, 4)                \
   X(406, QvxSelReadEntryFree, 4)            \
   X(407, QvxSelF252Free, 4)                 \
@@ -519,6 +527,8 @@
   X(850, QvxC10Run, 4)                      \
   X(851, QvxC10TextListFree, 4)             \
   X(852, QvxC10ValueFree, 4)                \
+  X(853, QvxC10F40Default, 12)              \
+  X(854, QvxC10F40, 16)                     \
   X(855, QvxC10F42, 12)                     \
   X(856, QvxC10F44, 8)                      \
   X(857, QvxC10F38, 32)                     \
@@ -668,5 +678,6 @@
   X(1152, ConnSettingsApply, 12)            \
   X(1153, QvxSelF204, 24)                   \
   X(1154, QvxSelF203, 8)                    \
+  X(1155, QvxSelF241, 72)                   \
   X(1156, QvxSelF202, 16)                   \
   X(1160, ZrtLoadStr, 12)

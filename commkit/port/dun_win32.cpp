@@ -407,7 +407,7 @@ int DunDial(PortObject* port, const char* entry) {
       SetFailure(port, result);
       break;
     }
-    port->dunConnection = uint32_t(uintptr_t(connection));
+    port->dunConnection = reinterpret_cast<uintptr_t>(connection);
     bool stopped = false, over = false;
     uint32_t deadline = DeadlineIn(kDialSeconds * 10);
     while (!(over = TakeProgress(port, ownPhone)) && !TimeoutPassed(deadline)) {
@@ -451,8 +451,7 @@ int DunDial(PortObject* port, const char* entry) {
 
 int ZRTAPI DunHangUp(PortObject* port) {
   if (!Bound()) return 0;
-  HRASCONN connection =
-      port && port->dunConnection ? reinterpret_cast<HRASCONN>(uintptr_t(port->dunConnection)) : g_dialled;
+  HRASCONN connection = port && port->dunConnection ? reinterpret_cast<HRASCONN>(port->dunConnection) : g_dialled;
   // Without a connection of its own the toolbox leaves every other alone.
   if (!connection) return 0;
   HangUpAndWait(connection);

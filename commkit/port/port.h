@@ -62,8 +62,8 @@ struct PortObject {
   int32_t tapiDialling;
   int32_t tapiConnected;
   int32_t tapiRequest;
-  // Dial-up networking connection.
-  uint32_t dunConnection;
+  // Dial-up networking connection: a handle, as wide as the library's.
+  uintptr_t dunConnection;
   int32_t dunConnected;
   int32_t dunAutodial;
   uint16_t dunRedialCount;

@@ -28,7 +28,8 @@ struct PortSettings {
   char tapiNumber[81];
   char tapiDialable[81];
   int32_t tapiLineId;
-  uint8_t unused2[256];
+  char tapiLineName[255];  // the chosen line's name, as stored with its id
+  uint8_t unused2;
   int32_t connectMethod;
   char dunEntry[81];
   int32_t dialTapiThroughDun;
@@ -53,6 +54,7 @@ static_assert(offsetof(PortSettings, tcpPort) == 698);
 static_assert(offsetof(PortSettings, tapiNumber) == 700);
 static_assert(offsetof(PortSettings, tapiDialable) == 781);
 static_assert(offsetof(PortSettings, tapiLineId) == 862);
+static_assert(offsetof(PortSettings, tapiLineName) == 866);
 static_assert(offsetof(PortSettings, connectMethod) == 1122);
 static_assert(offsetof(PortSettings, dunEntry) == 1126);
 static_assert(offsetof(PortSettings, dialTapiThroughDun) == 1207);

@@ -33,6 +33,8 @@ enum class K : uint8_t {
   pa,
   o,
   G,
+  x,  // raw bytes kept as they came
+  r,  // the rest of the reply, in the record's own block
   kGroup,
   kVersion,
   kArray,
@@ -41,7 +43,8 @@ enum class K : uint8_t {
 struct Node {
   K kind = K::b;
   bool flags = false;    // the value read becomes the flags in force
-  uint32_t mask = 0;     // kGroup: the bits; kVersion: the least version
+  uint32_t mask = 0;     // kGroup: the bits; kVersion: the least version; x: the fewest bytes
+  uint32_t most = 0;     // x: the most bytes, and the room they take
   K count = K::b;        // kArray: b, n, w, or pb for the flagged count byte
   bool narrow = false;   // kArray: the count is stored in a byte, not 16 bits
   bool inlined = false;  // kArray: the entries follow the count in the record's own block
@@ -119,6 +122,15 @@ bool Parse(const char*& p, std::vector<Node>& out, char close) {
       else
         return false;
       if (!Parse(p, node.children, node.inlined ? '}' : ']')) return false;
+    } else if (word.size() > 1 && word[0] == 'x') {
+      // xN: N bytes; xN-M: at least N, up to M, in M bytes.
+      char* end = nullptr;
+      node.kind = K::x;
+      node.mask = node.most = uint32_t(std::strtoul(word.c_str() + 1, &end, 10));
+      if (*end == '-') node.most = uint32_t(std::strtoul(end + 1, &end, 10));
+      if (*end || !node.mask || node.most < node.mask || node.most > 0xFFFF) return false;
+    } else if (word == "r") {
+      node.kind = K::r;
     } else if (!KindOf(word, &node.kind)) {
       return false;
     }
@@ -138,6 +150,7 @@ bool InlinedLast(const std::vector<Node>& nodes, bool top) {
   for (size_t i = 0; i < nodes.size(); ++i) {
     const Node& n = nodes[i];
     if (n.inlined && (!top || i + 1 != nodes.size() || n.count == K::pb || n.narrow)) return false;
+    if (n.kind == K::r && (!top || i + 1 != nodes.size())) return false;
     if (!InlinedLast(n.children, false)) return false;
   }
   return true;
@@ -179,6 +192,8 @@ size_t NodeSize(const Node& n) {
       case K::pb: size += 3; break;
       case K::dt: size += 6; break;
       case K::v: size += 15; break;
+      case K::x: size += n.most; break;
+      case K::r: size += 2; break;
       case K::id:
       case K::q:
       case K::qn: size += 8; break;
@@ -235,6 +250,8 @@ size_t WireMinimum(const std::vector<Node>& nodes) {
       case K::l:
       case K::dt: size += 4; break;
       case K::v: size += 5; break;
+      case K::x: size += n.mask; break;
+      case K::r:
       case K::G:
       case K::kGroup:
       case K::kVersion: break;
@@ -323,6 +340,35 @@ bool ReadNodes(QvxSession* s, const std::vector<Node>& nodes, uint8_t* base, uin
         qvx::Packed5 packed = qvx::ReadPacked5(s->reader);
         QvxNoteReadError(s);
         std::memcpy(p, &packed, sizeof packed);
+        break;
+      }
+      case K::x: {
+        // Bounded by the reply: too few bytes and the record is not the host's.
+        uint16_t left = s->reader.Left();
+        if (left < n.mask) {
+          s->error = kQvxErrUnderflow;
+          return false;
+        }
+        uint16_t take = uint16_t(left < n.most ? left : n.most);
+        std::memcpy(p, s->reader.data + s->reader.position, take);
+        s->reader.position = uint16_t(s->reader.position + take);
+        break;
+      }
+      case K::r: {
+        uint16_t left = s->reader.Left();
+        if (!left) break;
+        auto* bigger = grow ? static_cast<uint8_t*>(S().memAlloc(at + 2 + left)) : nullptr;
+        if (!bigger) {
+          s->error = uint16_t(grow ? int(kQvxErrMemory) : int(kQvxErrUnderflow));
+          return false;
+        }
+        std::memcpy(bigger, base, at);
+        S().memFree(base);
+        *grow = base = bigger;
+        p = base + at;
+        Put16(p, left);
+        std::memcpy(p + 2, s->reader.data + s->reader.position, left);
+        s->reader.position = s->reader.length;
         break;
       }
       case K::id: ReadId(s, p); break;

@@ -265,6 +265,17 @@ void BP_CALL QvxC3F48Free(void* record) {
   QvxServiceCall(nullptr, 314, 0, a);
 }
 
+void* BP_CALL QvxC3F51(QvxSession* s, int mode, uint8_t a1, uint8_t a2, uint32_t a3, uint32_t a4, uint8_t a5,
+                       uint8_t a6, uint8_t a7, const char* a8) {
+  const uintptr_t a[] = {a1, a2, a3, a4, a5, a6, a7, reinterpret_cast<uintptr_t>(a8)};
+  return QvxServiceCall(s, 316, mode, a);
+}
+
+void BP_CALL QvxC3F51Free(void* record) {
+  uintptr_t a[] = {reinterpret_cast<uintptr_t>(record)};
+  QvxServiceCall(nullptr, 317, 0, a);
+}
+
 char* BP_CALL QvxC3F62(QvxSession* s, const char* a1) {
   const uintptr_t a[] = {reinterpret_cast<uintptr_t>(a1)};
   return static_cast<char*>(QvxServiceCall(s, 315, 0, a));
@@ -592,6 +603,16 @@ int BP_CALL QvxSelF247Ext(QvxSession* s, uint8_t a1, uint16_t a2, uint16_t a3, u
   return QvxServiceCall(s, 409, 0, a) != nullptr;
 }
 
+uint8_t* BP_CALL QvxSelRead(QvxSession* s) {
+  const uintptr_t a[] = {0};
+  return static_cast<uint8_t*>(QvxServiceCall(s, 386, 0, a));
+}
+
+void BP_CALL QvxSelReadFree(void* record) {
+  uintptr_t a[] = {reinterpret_cast<uintptr_t>(record)};
+  QvxServiceCall(nullptr, 387, 0, a);
+}
+
 void* BP_CALL QvxSelReadQ(QvxSession* s) {
   const uintptr_t a[] = {0};
   return QvxServiceCall(s, 393, 0, a);
@@ -791,6 +812,16 @@ int BP_CALL QvxSelF207(QvxSession* s, const uint8_t* a1, const char* a2, uint16_
 int BP_CALL QvxSelF206(QvxSession* s, const char* a1) {
   const uintptr_t a[] = {reinterpret_cast<uintptr_t>(a1)};
   return QvxServiceCall(s, 1041, 0, a) != nullptr;
+}
+
+void* BP_CALL QvxC10F40Default(QvxSession* s, uint8_t a2, uint16_t a3) {
+  const uintptr_t a[] = {a2, a3};
+  return QvxServiceCall(s, 853, 0, a);
+}
+
+void* BP_CALL QvxC10F40(QvxSession* s, uint8_t a1, uint8_t a2, uint16_t a3) {
+  const uintptr_t a[] = {a1, a2, a3};
+  return QvxServiceCall(s, 854, 0, a);
 }
 
 int BP_CALL QvxC10F42(QvxSession* s, uint8_t a1, const char* a2) {

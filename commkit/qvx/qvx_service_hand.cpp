@@ -81,6 +81,42 @@ void BP_CALL QvxSelF230Free(void* record) { S().memFree(record); }
 
 void BP_CALL QvxC2NoOp(QvxSession*) {}
 
+int BP_CALL QvxSelF241(QvxSession* s, int mode, uint8_t a1, uint8_t a2, const char* a3, uint8_t a4, uint8_t a5,
+                       const uint8_t* a6, uint8_t a7, uint8_t a8, uint8_t a9, uint8_t a10, const char* a11,
+                       const uint8_t* a12, uint8_t a13, const char* a14, uint8_t a15, const char* a16) {
+  if (mode < 0 || mode > 2) return 0;
+  auto word = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+  const uintptr_t a[] = {a1, a2,  word(a3),  a4,        a5,  word(a6),  a7,  a8,
+                         a9, a10, word(a11), word(a12), a13, word(a14), a15, word(a16)};
+  return QvxServiceCall(s, 1155, 0, a) != nullptr;
+}
+
+int BP_CALL QvxSelF241Mode0(QvxSession* s, uint8_t a1, uint8_t a2, const char* a3, uint8_t a4, uint8_t a5,
+                            const uint8_t* a6, uint8_t a7, uint8_t a8, uint8_t a9, uint8_t a10, const char* a11,
+                            const uint8_t* a12, uint8_t a13, const char* a14, uint8_t a15, const char* a16) {
+  return QvxSelF241(s, 0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16);
+}
+
+int BP_CALL QvxSelF241Mode1(QvxSession* s, uint8_t a1, uint8_t a2, const char* a3, uint8_t a4, uint8_t a5,
+                            const uint8_t* a6, uint8_t a7, uint8_t a8, uint8_t a9, uint8_t a10, const char* a11,
+                            const uint8_t* a12, uint8_t a13, const char* a14, uint8_t a15, const char* a16) {
+  return QvxSelF241(s, 1, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16);
+}
+
+int BP_CALL QvxSelF241Mode2(QvxSession* s, uint8_t a1, uint8_t a2, const char* a3, uint8_t a4, uint8_t a5,
+                            const uint8_t* a6, uint8_t a7, uint8_t a8, uint8_t a9, uint8_t a10, const char* a11,
+                            const uint8_t* a12, uint8_t a13, const char* a14, uint8_t a15, const char* a16) {
+  return QvxSelF241(s, 2, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16);
+}
+
+// Which of the two ids goes empty is not known; the first, which the
+// fields lead with. No id is sent as the empty one.
+int BP_CALL QvxSelF241Mode2Blank(QvxSession* s, uint8_t a1, uint8_t a2, const char* a3, uint8_t a4, uint8_t a5,
+                                 uint8_t a7, uint8_t a8, uint8_t a9, uint8_t a10, const char* a11, const uint8_t* a12,
+                                 uint8_t a13, const char* a14, uint8_t a15, const char* a16) {
+  return QvxSelF241(s, 2, a1, a2, a3, a4, a5, nullptr, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16);
+}
+
 int BP_CALL QvxC2F39Bytes(QvxSession* s, uint16_t a1, uint8_t a2, uint32_t a3, uint16_t a4, uint8_t* buffer) {
   if (!s || !buffer) return -1;
   if (QvxPollClient(s)) return -1;

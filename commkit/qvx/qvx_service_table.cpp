@@ -147,6 +147,11 @@ const ServiceRow kServiceRows[] = {
     {313, "QvxC3F48", R, 3, 48, 58, 49, "b w b b s", "w l b[s s s s w t t t t t t dt dt]", 0},
     Free(314, "QvxC3F48Free", 313),
     Text(315, "QvxC3F62", 3, 62, 0, 63, "s"),
+    // No field is marked for the first mode alone, so both modes send them
+    // all. The 32-byte block and the entries after their count are not laid
+    // out: the client gets their bytes as they came.
+    {316, "QvxC3F51", R, 3, 51, 59, 52, "b b t l b b b s", "b b b x32 s s s n n b l n b r", 0},
+    Free(317, "QvxC3F51Free", 316),
     Reply(318, "QvxC3F53", 3, 53, 54, "t dt", "l"),
     Reply(319, "QvxC3F60", 3, 60, 61, "t l", "b[b n n]"),
     Free(320, "QvxC3F60Free", 319),
@@ -231,6 +236,10 @@ const ServiceRow kServiceRows[] = {
     Send(392, "QvxSelF247", SEL, 247, "b s"),
     Send(409, "QvxSelF247Ext", SEL, 247, "b w w b w w b"),
     Read(393, "QvxSelReadQ", SEL, "qn l l"),
+    // Two records, of 26 and 29 bytes, without a layout or a word on which
+    // comes when: the reply's next 29 bytes (at least 26) as they came.
+    Read(386, "QvxSelRead", SEL, "x26-29"),
+    Free(387, "QvxSelReadFree", 386),
     Send(394, "QvxSelF250", SEL, 250, "b n qn"),
     Send(395, "QvxSelF249", SEL, 249, "l l n n l"),
     Send(396, "QvxSelF248", SEL, 248, "q w s"),
@@ -240,6 +249,9 @@ const ServiceRow kServiceRows[] = {
     Reply(399, "QvxSelF243", SEL, 243, 242, "q q w", "b s s s n s s"),
     Free(400, "QvxSelF243Free", 399),
     Send(1154, "QvxSelF203", SEL, 203, "b"),
+    // Which fields each mode sends is not known: every mode sends them all
+    // (the modes are checked by hand, qvx_service_hand).
+    Send(1155, "QvxSelF241", SEL, 241, "b b s b b id b b b b s id b s b s"),
     Read(405, "QvxSelReadEntry", SEL, "b b id q w s s s n s s"),
     Free(406, "QvxSelReadEntryFree", 405),
     Ack(1156, "QvxSelF202", SEL, 202, "b n s"),
@@ -272,6 +284,10 @@ const ServiceRow kServiceRows[] = {
     {1038, "QvxSelF209", AR, SEL, 209, 0, 201, "s w b n s", "id", 0},
 
     // Class 10 requests outside its driver.
+    // The function-41 record is not laid out: its bytes as they came. The
+    // default form passes 1 for the first field.
+    Reply(853, "QvxC10F40Default", 10, 40, 41, "=1 b n", "b r"),
+    Reply(854, "QvxC10F40", 10, 40, 41, "b b n", "b r"),
     Ack(855, "QvxC10F42", 10, 42, "b s"),
     Send(856, "QvxC10F44", 10, 44, "b"),
     Send(865, "QvxC10F50", 10, 50, "s w b t"),

@@ -44,6 +44,11 @@
 //   n{...} as n[...], but the entries follow the 16-bit count in the
 //               record's own block, which has room for one and grows to
 //               the count; last in a layout, never nested
+//   xN     N bytes of the reply kept as they came (a record the host names
+//               but does not lay out); xN-M at least N and up to M of them,
+//               in M bytes; fewer than N left fails the read
+//   r      the rest of the reply as it came: a 16-bit length and the bytes,
+//               in the record's own block; last in a layout, never nested
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -73,6 +73,10 @@ void* BP_CALL QvxC3F48(QvxSession* s, int mode, uint8_t a1, uint16_t a2, uint8_t
                        const char* a5);                                                 // 313
 void BP_CALL QvxC3F48Free(void* record);                                                // 314
 char* BP_CALL QvxC3F62(QvxSession* s, const char* a1);                                  // 315
+// Its 32-byte block and its entries come as the host sent them (QvxC3F51Record).
+void* BP_CALL QvxC3F51(QvxSession* s, int mode, uint8_t a1, uint8_t a2, uint32_t a3, uint32_t a4, uint8_t a5,
+                       uint8_t a6, uint8_t a7, const char* a8);                         // 316
+void BP_CALL QvxC3F51Free(void* record);                                                // 317
 void* BP_CALL QvxC3F53(QvxSession* s, uint32_t a1, uint32_t dt2Low, uint16_t dt2High);  // 318
 void* BP_CALL QvxC3F60(QvxSession* s, uint32_t a1, uint32_t a2);                        // 319
 void BP_CALL QvxC3F60Free(void* record);                                                // 320
@@ -146,6 +150,10 @@ int BP_CALL QvxSelF247(QvxSession* s, uint8_t a1, const char* a2);              
 int BP_CALL QvxSelF247Ext(QvxSession* s, uint8_t a1, uint16_t a2, uint16_t a3, uint8_t a4, uint16_t a5, uint16_t a6,
                           uint8_t a7);                                                                   // 409
 void* BP_CALL QvxSelReadQ(QvxSession* s);                                                                // 393
+// The reply's next 29 bytes as they came (zeros past its end; none when fewer
+// than 26 are left), for a client that knows the 26- and 29-byte records.
+uint8_t* BP_CALL QvxSelRead(QvxSession* s);                                                              // 386
+void BP_CALL QvxSelReadFree(void* record);                                                               // 387
 int BP_CALL QvxSelF250(QvxSession* s, uint8_t a1, uint16_t a2, const uint16_t* a3);                      // 394
 int BP_CALL QvxSelF249(QvxSession* s, uint32_t a1, uint32_t a2, uint16_t a3, uint16_t a4, uint32_t a5);  // 395
 int BP_CALL QvxSelF248(QvxSession* s, const uint16_t* a1, uint16_t a2, const char* a3);                  // 396
@@ -188,6 +196,10 @@ int BP_CALL QvxSelF208(QvxSession* s, const uint8_t* a1);                       
 int BP_CALL QvxSelF207(QvxSession* s, const uint8_t* a1, const char* a2, uint16_t a3, uint8_t a4, uint16_t a5,
                        const char* a6);                                                      // 1040
 int BP_CALL QvxSelF206(QvxSession* s, const char* a1);                                       // 1041
+// The reply's byte and its function-41 record as it came (QvxC10F41Record),
+// one block: the client frees it with ZrtMemFree.
+void* BP_CALL QvxC10F40Default(QvxSession* s, uint8_t a2, uint16_t a3);                      // 853
+void* BP_CALL QvxC10F40(QvxSession* s, uint8_t a1, uint8_t a2, uint16_t a3);                 // 854
 int BP_CALL QvxC10F42(QvxSession* s, uint8_t a1, const char* a2);                            // 855
 int BP_CALL QvxC10F44(QvxSession* s, uint8_t a1);                                            // 856
 int BP_CALL QvxC10F50(QvxSession* s, const char* a1, uint16_t a2, uint8_t a3, uint32_t a4);  // 865
@@ -299,6 +311,34 @@ static_assert(offsetof(QvxNavPage, value) == 1 + kQvxP && offsetof(QvxNavPage, n
               "navigation page");
 static_assert(offsetof(QvxNavigation, record) == 1 + 2 * kQvxP && (kQvxP != 4 || sizeof(QvxNavigation) == 99),
               "navigation record");
+
+// Records with parts the host sends unlaid-out: those parts come as the
+// host sent them, after their length, at the end of the record's one block.
+#pragma pack(push, 1)
+struct QvxC3F51Record {  // class 3 function 52
+  uint8_t b1, b2, b3;
+  uint8_t block[32];
+  char* s1;
+  char* s2;
+  char* s3;
+  uint16_t n1, n2;
+  uint8_t b4;
+  uint32_t l1;
+  uint16_t n3;
+  uint8_t entryCount;
+  uint16_t entryBytes;  // the entries' bytes that follow
+  uint8_t entries[1];
+};
+struct QvxC10F41Record {  // class 10 function 41
+  uint8_t first;
+  uint16_t length;  // the function-41 record's bytes that follow
+  uint8_t bytes[1];
+};
+#pragma pack(pop)
+static_assert(offsetof(QvxC3F51Record, s1) == 35 && offsetof(QvxC3F51Record, n1) == 35 + 3 * kQvxP &&
+                  offsetof(QvxC3F51Record, entries) == 49 + 3 * kQvxP,
+              "class 3 function 52 record");
+static_assert(offsetof(QvxC10F41Record, bytes) == 3, "class 10 function 41 record");
 }  // extern "C"
 // Reads the packet in hand (its class and function already read) into
 // `nav`: the navigation result, 0 when the packet is none of these or cannot
@@ -547,6 +587,25 @@ void BP_CALL QvxSelSetClass(QvxSession* s, uint8_t cls);                        
 void* BP_CALL QvxSelF230(QvxSession* s, uint8_t version, uint8_t a2, const char* a3);  // 418
 void BP_CALL QvxSelF230Free(void* record);                                             // 417
 void BP_CALL QvxC2NoOp(QvxSession* s);                                                 // 279
+// Function 241, sent only. Which fields a mode sends is not known, so modes 0
+// to 2 send every field; another mode sends nothing and gives 0. Mode2Blank
+// sends an empty id in place of the first.
+int BP_CALL QvxSelF241(QvxSession* s, int mode, uint8_t a1, uint8_t a2, const char* a3, uint8_t a4, uint8_t a5,
+                       const uint8_t* a6, uint8_t a7, uint8_t a8, uint8_t a9, uint8_t a10, const char* a11,
+                       const uint8_t* a12, uint8_t a13, const char* a14, uint8_t a15, const char* a16);  // 1155
+int BP_CALL QvxSelF241Mode0(QvxSession* s, uint8_t a1, uint8_t a2, const char* a3, uint8_t a4, uint8_t a5,
+                            const uint8_t* a6, uint8_t a7, uint8_t a8, uint8_t a9, uint8_t a10, const char* a11,
+                            const uint8_t* a12, uint8_t a13, const char* a14, uint8_t a15, const char* a16);  // 401
+int BP_CALL QvxSelF241Mode1(QvxSession* s, uint8_t a1, uint8_t a2, const char* a3, uint8_t a4, uint8_t a5,
+                            const uint8_t* a6, uint8_t a7, uint8_t a8, uint8_t a9, uint8_t a10, const char* a11,
+                            const uint8_t* a12, uint8_t a13, const char* a14, uint8_t a15, const char* a16);  // 402
+int BP_CALL QvxSelF241Mode2(QvxSession* s, uint8_t a1, uint8_t a2, const char* a3, uint8_t a4, uint8_t a5,
+                            const uint8_t* a6, uint8_t a7, uint8_t a8, uint8_t a9, uint8_t a10, const char* a11,
+                            const uint8_t* a12, uint8_t a13, const char* a14, uint8_t a15, const char* a16);  // 403
+int BP_CALL QvxSelF241Mode2Blank(QvxSession* s, uint8_t a1, uint8_t a2, const char* a3, uint8_t a4, uint8_t a5,
+                                 uint8_t a7, uint8_t a8, uint8_t a9, uint8_t a10, const char* a11, const uint8_t* a12,
+                                 uint8_t a13, const char* a14, uint8_t a15,
+                                 const char* a16);  // 404
 // Copies the reply's remaining bytes, at most one packet: `buffer` must hold
 // 4096 bytes. Their count, or -1.
 // The notice text of the reply in hand, to notices 1291, 1292 and 1293.

@@ -40,6 +40,11 @@ constexpr int kMinimumLogonSeconds = 30;
 enum Part { kUser, kNetwork, kConnector, kModem, kParts };
 constexpr const char* kPartKeys[kParts] = {"User", "Network-1", "Connector", "Modem"};
 constexpr const char* kPartWords[kParts] = {"User", "Primary Network", "Connector", "Modem"};
+// The connection's second modem section. Its name is made up when missing,
+// as the others are, but a connection without it is not one whose names had
+// to be made up: files saved before the key was written would otherwise ask
+// the client about every connection.
+constexpr char kModemV2Key[] = "ModemV2";
 
 // ---------------------------------------------------------------- files
 
@@ -273,6 +278,7 @@ std::string ActiveName(const IniText& ini) {
 
 struct SectionNames {
   std::string part[kParts];
+  std::string modemV2;
   bool madeUp = false;
 };
 
@@ -285,6 +291,8 @@ SectionNames NamesOf(const IniText& ini, const std::string& connection) {
       names.madeUp = true;
     }
   }
+  names.modemV2 = ini.Get(connection.c_str(), kModemV2Key, "");
+  if (names.modemV2.empty()) names.modemV2 = std::string(kModemV2Key) + " (" + connection + ")";
   return names;
 }
 
@@ -338,6 +346,7 @@ void ReadConnector(const IniText& ini, const char* section, ConnSettings& c) {
   p.flowControl = flow >= 0 && flow <= 3 ? int32_t(flow) : kDefaultFlowControl;
   long line = ReadNumber(ini.Get(section, "TAPILineID", ""));
   p.tapiLineId = line == 0 ? -1 : int32_t(line);
+  CopyCut(p.tapiLineName, sizeof p.tapiLineName, ini.Get(section, "TAPILineName", ""));
   CopyCut(p.hostName, sizeof p.hostName, HostWithinDomain(ini.Get(section, "HostIPName", "")));
   long winsock = ReadNumber(ini.Get(section, "WinsockToUse", ""));
   p.connectMethod = winsock == 0 || winsock == kOlderWinsockToUse ? kDefaultWinsockToUse : int32_t(winsock);
@@ -496,7 +505,10 @@ void WriteConnector(IniText& ini, const char* section, const uint32_t bits, Conn
   if (bits & 1u << 5) ini.Set(section, "FlowControl", NumberText(p.flowControl));
   if (bits & 1u << 8) ini.Set(section, "HostIPName", FieldText(p.hostName, sizeof p.hostName));
   if (bits & 1u << 11) ini.Set(section, "WinsockToUse", NumberText(p.connectMethod));
-  if (bits & 1u << 12) ini.Set(section, "TAPILineID", NumberText(p.tapiLineId < 0 ? 0 : p.tapiLineId));
+  if (bits & 1u << 12) {
+    ini.Set(section, "TAPILineID", NumberText(p.tapiLineId < 0 ? 0 : p.tapiLineId));
+    ini.Set(section, "TAPILineName", FieldText(p.tapiLineName, sizeof p.tapiLineName));
+  }
   if (bits & 1u << 14) ini.Set(section, "UseOurPhone", BoolText(p.dialTapiThroughDun != 0));
 }
 
@@ -519,6 +531,9 @@ void WriteConnection(IniText& ini, const std::string& connection, uint32_t flags
   if (!listed) ini.Set(kConnections, conn, "");
   ini.Set(conn, "User", names.part[kUser]);
   ini.Set(conn, "Modem", names.part[kModem]);
+  // A new connection names all five; one saved without it stays so, as its
+  // made-up name reads the same at every load.
+  if (names.madeUp) ini.Set(conn, kModemV2Key, names.modemV2);
   if (names.madeUp || (flags[kSaveNetwork] & 1u << 1)) ini.Set(conn, "Network-1", names.part[kNetwork]);
   if (names.madeUp || (flags[kSaveConnector] & 1)) ini.Set(conn, "Connector", names.part[kConnector]);
   if (flags[kSaveUser] & 1u << 4) {
@@ -627,7 +642,7 @@ void ConnChangedKeys(const ConnSettings& before, const ConnSettings& after, uint
   if (PORT_CHANGED(flowControl)) flags[kSaveConnector] |= 1u << 5;
   if (PORT_CHANGED(hostName)) flags[kSaveConnector] |= 1u << 8;
   if (PORT_CHANGED(connectMethod)) flags[kSaveConnector] |= 1u << 11;
-  if (PORT_CHANGED(tapiLineId)) flags[kSaveConnector] |= 1u << 12;
+  if (PORT_CHANGED(tapiLineId) || PORT_CHANGED(tapiLineName)) flags[kSaveConnector] |= 1u << 12;
   if (PORT_CHANGED(dialTapiThroughDun)) flags[kSaveConnector] |= 1u << 14;
   // The network's name and the line speed are written with any save.
   if (CHANGED(networkName) || PORT_CHANGED(speed)) flags[kSaveNetwork] |= 1u << 1;

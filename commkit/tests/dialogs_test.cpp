@@ -1195,7 +1195,8 @@ TEST_F(SettingsDialog, LanButtonEditsTheLanPortsSpeed) {
 }
 
 // Tele... chooses the telephony line among the data modems of our
-// tapi32.dll (beside the tests); the settings dialog's OK saves the line.
+// tapi32.dll (beside the tests); the settings dialog's OK saves the line
+// and its name.
 TEST_F(SettingsDialog, TeleButtonChoosesTheTelephonyLine) {
   std::string devices = dir.File("devices.txt");
   FILE* f = fopen(devices.c_str(), "wb");
@@ -1231,6 +1232,7 @@ TEST_F(SettingsDialog, TeleButtonChoosesTheTelephonyLine) {
   EXPECT_EQ(+s->settings.port.tapiLineId, 2);
   std::vector<std::string> added = LinesOnlyIn(ReadWholeFile(ini), before);
   EXPECT_NE(std::find(added.begin(), added.end(), "TAPILineID=2"), added.end());
+  EXPECT_NE(std::find(added.begin(), added.end(), "TAPILineName=Second modem"), added.end());
 }
 
 // With WinSock checked the port field is the winsock comm type and the port

@@ -4,7 +4,6 @@
 
 #include <string.h>
 
-#include <algorithm>
 #include <iterator>
 
 #include "commkit.h"
@@ -109,17 +108,11 @@ TEST_F(Library, CallsByOrdinal) {
 
 // The index of the host service requests, written out from the ranges the
 // toolbox documents rather than taken from the export table, so an ordinal
-// that was never built shows here. The few still missing are named, so
-// building one means taking it off this list.
+// that was never built shows here.
 TEST_F(Library, EveryOrdinalOfTheServiceRequestRangesIsExported) {
   const int ranges[][2] = {{240, 256}, {260, 280},   {290, 347},   {350, 372},   {380, 413},
                            {415, 418}, {420, 423},   {520, 532},   {850, 873},   {1011, 1011},
                            {1020, 1041}, {1050, 1055}, {1075, 1075}, {1090, 1113}, {1153, 1156}};
-  const int notYet[] = {316, 317, 386, 387, 401, 402, 403, 404,
-                        853, 854, 1155};
   for (const auto& range : ranges)
-    for (int ordinal = range[0]; ordinal <= range[1]; ++ordinal) {
-      bool missing = std::find(std::begin(notYet), std::end(notYet), ordinal) != std::end(notYet);
-      EXPECT_EQ(At<FARPROC>(ordinal) != nullptr, !missing) << ordinal;
-    }
+    for (int ordinal = range[0]; ordinal <= range[1]; ++ordinal) EXPECT_NE(At<FARPROC>(ordinal), nullptr) << ordinal;
 }

@@ -314,7 +314,8 @@ TEST(PortSettingsRecord, DefaultsAndAccessorsCutTextsToTheirFields) {
   EXPECT_EQ(settings.tcpPort, 0);
   EXPECT_NE(settings.hostName[0], 0);
   EXPECT_EQ(settings.hostAddress[0], 0);
-  EXPECT_EQ(settings.unused2[255], 0);
+  EXPECT_EQ(settings.tapiLineName[0], 0);
+  EXPECT_EQ(settings.unused2, 0);
 
   struct TextField {
     void(ZRTAPI* set)(PortSettings*, const char*);

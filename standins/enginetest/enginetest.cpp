@@ -45,6 +45,9 @@
 //       free), true, none or a number
 //       (kept passes the kept record; expect any takes whatever comes)
 //   free <ordinal>                 frees the kept record through that export
+//   kept-bytes <offset> <hex>      the kept record holds these bytes there;
+//                                  the offset may add pointers ("46+3P")
+//   ordinals <count>               the library exports that many ordinals
 //   free-block                     frees the kept block with ZrtMemFree
 //   keep-mailbox                   the kept record is the mailbox, passed as
 //                                  mailbox; cb:approve, cb:read, cb:write
@@ -620,8 +623,8 @@ struct Runner {
       if (!ok) printf("---- got\n%s---- expected\n%s----\n", actual.c_str(), expected.c_str());
     } else if (verb == "host" || verb == "connect" || verb == "host-heard" || verb.rfind("qvx-", 0) == 0 ||
                verb == "notices" || verb == "call" || verb.rfind("free", 0) == 0 || verb == "allocator" ||
-               verb.rfind("blocks", 0) == 0 || verb == "abort-at" || verb == "keep-mailbox" ||
-               verb == "mail-written") {
+               verb.rfind("blocks", 0) == 0 || verb == "abort-at" || verb == "keep-mailbox" || verb == "mail-written" ||
+               verb == "kept-bytes" || verb == "ordinals") {
       QvxStep(w, line, argument);
     } else {
       Report(false, "unknown step: " + line);
@@ -1057,6 +1060,25 @@ struct Runner {
     } else if (verb == "mail-written") {
       Report(g_mailWritten == number(1) && g_mailWrites == number(2),
              line + " (" + std::to_string(g_mailWritten) + " bytes in " + std::to_string(g_mailWrites) + ")");
+    } else if (verb == "kept-bytes") {
+      // "N" or "N+kP": k pointers of this build past N bytes.
+      char* rest = nullptr;
+      size_t offset = strtoul(argument(1).c_str(), &rest, 10);
+      if (rest && *rest == '+') offset += strtoul(rest + 1, nullptr, 10) * sizeof(void*);
+      std::string expected = argument(2), got;
+      const auto* bytes = reinterpret_cast<const uint8_t*>(kept);
+      for (size_t i = 0; bytes && i < expected.size() / 2; ++i) {
+        char hex[3];
+        snprintf(hex, sizeof hex, "%02x", bytes[offset + i]);
+        got += hex;
+      }
+      Report(bytes && got == expected, line + " (" + got + ")");
+    } else if (verb == "ordinals") {
+      // Every ordinal an export can have; none past them is exported.
+      int count = 0;
+      for (int ordinal = 1; ordinal < 4096; ++ordinal)
+        if (GetProcAddress(toolbox.dll, MAKEINTRESOURCEA(ordinal))) ++count;
+      Report(count == number(1), line + " (" + std::to_string(count) + ")");
     } else if (verb == "free-block") {
       toolbox.ZrtMemFree(reinterpret_cast<void**>(&kept));
       Report(true, line);

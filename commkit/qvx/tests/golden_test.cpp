@@ -5,6 +5,7 @@
 // of the stored fields, never through the service table under test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@ using namespace servicetest;
 //   s (a string pointer, "-" when none)  d (day, month, year)
 //   dt (six bytes)  pb (three bytes)  pa (four bytes)  o (signed 16-bit)
 //   id (three words, two bytes)  q (four words)
+//   xN (N bytes as they came)  r (a 16-bit length and that many bytes)
 //   [...] a 16-bit count and a pointer to that many entries of the fields
 //   inside, laid end to end; c[...] the same with the count in a byte;
 //   {...} a 16-bit count and the entries right after it, in the record;
@@ -68,6 +70,7 @@ class Dumper {
                                                             {"pa", 4}, {"o", 2}, {"id", 8}, {"q", 8}};
     for (const auto& size : kSizes)
       if (w == size.first) return size.second;
+    if (w.size() > 1 && w[0] == 'x') return size_t(std::atoi(w.c_str() + 1));  // bytes as they came
     return w == "s" ? P : 0;
   }
   // The fields from word `at` to the closing bracket or the end; returns the bytes they take.
@@ -115,6 +118,12 @@ class Dumper {
       } else if (!record) {
         offset += Size(w);
         continue;
+      } else if (w == "r") {  // a 16-bit length and the bytes, last in the record
+        uint16_t length = At<uint16_t>(record, offset);
+        text = std::to_string(length) + ":";
+        for (size_t i = 0; i < length; ++i)
+          text += (i ? "." : "") + std::to_string(At<uint8_t>(record, offset + 2 + i));
+        offset += 2 + length;
       } else if (w == "b") {
         text = std::to_string(At<uint8_t>(record, offset));
       } else if (w == "w" || w == "n") {
@@ -188,6 +197,9 @@ class Dumper {
   std::vector<std::string> words_;
 };
 
+// A record of one block, as a client frees it.
+void BP_CALL FreeBlock(void* record) { BpSys().memFree(record); }
+
 // 10:30 on 11 December 2026 as the host sends it, and as a record holds it.
 #define HOST_TIME "x:c0538b71"
 constexpr const char* kTime = "0.30.10.11.12.56";
@@ -235,6 +247,16 @@ std::string ByVersion(std::string text, int version) {
 
 std::vector<Case> Cases() {
   const std::string t = kTime;
+  // A block of 32 bytes 0 to 31, as the host sends it and as a record holds it.
+  std::string k32, dotted32;
+  for (int i = 0; i < 32; ++i) {
+    static const char kHex[] = "0123456789abcdef";
+    k32 += {kHex[i >> 4], kHex[i & 15]};
+    dotted32 += (i ? "." : "") + std::to_string(i);
+  }
+  static const std::string kRule51 =
+      "on 3 51 send * 52 1 2 3 x:" + k32 + " \"a\" \"b\" \"c\" s:4 s:300 5 l:6 s:7 2 x:aabbcc";
+  static const std::string kRule59 = "on 3 59 send * 52 1 2 3 x:" + k32 + " \"a\" \"b\" \"c\" s:4 s:300 5 l:6 s:7 0";
   return {
       // Sign-on: flags 0x2c0 name S4, S5 and both arrays; the flags word goes
       // with bit 12 set.
@@ -407,6 +429,24 @@ std::vector<Case> Cases() {
        "w l [s s s s w t t t t t t dt dt]",
        "1 2 1[a b c d 3 1 2 3 4 5 6 " + t + " " + t + "]",
        QvxC3F48Free},
+      // The 32-byte block and the entries after their count as they came;
+      // both modes send every field.
+      {kRule51.c_str(),
+       {},
+       [](QvxSession* s) { return QvxC3F51(s, 0, 1, 2, 3, 4, 5, 6, 7, "ab"); },
+       "3 51 01020300000400000005060761620"
+       "0",
+       "b b b x32 s s s n n b l n b r",
+       "1 2 3 " + dotted32 + " a b c 4 300 5 6 7 2 3:170.187.204",
+       QvxC3F51Free},
+      {kRule59.c_str(),
+       {},
+       [](QvxSession* s) { return QvxC3F51(s, 1, 1, 2, 3, 4, 5, 6, 7, "ab"); },
+       "3 59 01020300000400000005060761620"
+       "0",
+       "b b b x32 s s s n n b l n b r",
+       "1 2 3 " + dotted32 + " a b c 4 300 5 6 7 0 0:",
+       QvxC3F51Free},
       {"on 3 53 send * 54 l:0x01020304",
        {},
        [](QvxSession* s) { return QvxC3F53(s, 0x030201, 0x0b0c1e00, 0x380c); },
@@ -535,6 +575,21 @@ std::vector<Case> Cases() {
        "b l dt b s l s",
        "1 2 " + t + " 3 a 4 b",
        QvxC6F43Free},
+      // The function-41 record as it came, in the record's one block.
+      {"on 10 40 send * 41 9 x:0102",
+       {},
+       [](QvxSession* s) { return QvxC10F40Default(s, 2, 300); },
+       "10 40 0102ac02",
+       "b r",
+       "9 2:1.2",
+       nullptr},
+      {"on 10 40 send * 41 8",
+       {},
+       [](QvxSession* s) { return QvxC10F40(s, 5, 2, 3); },
+       "10 40 050203",
+       "b r",
+       "8 0:",
+       nullptr},
       {"on 10 38 send * 39 1 2 3 \"a\" 4 \"b\"",
        {},
        [](QvxSession* s) { return QvxC10F38(s, 1, 2, 300, "x", 4, 5, 6) ? QvxC10F38Await(s) : nullptr; },
@@ -668,6 +723,21 @@ std::vector<Case> Cases() {
        "id b s s s s q",
        "1.2.3.4.5 6 a b c d 16.32.48.64",
        QvxSelReadBFree},
+      // Records of 26 and 29 bytes, not laid out: as they came, 29 bytes' room.
+      {nullptr,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30},
+       [](QvxSession* s) { return static_cast<void*>(QvxSelRead(s)); },
+       nullptr,
+       "x29",
+       "1.2.3.4.5.6.7.8.9.10.11.12.13.14.15.16.17.18.19.20.21.22.23.24.25.26.27.28.29",
+       QvxSelReadFree},
+      {nullptr,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26},
+       [](QvxSession* s) { return static_cast<void*>(QvxSelRead(s)); },
+       nullptr,
+       "x29",
+       "1.2.3.4.5.6.7.8.9.10.11.12.13.14.15.16.17.18.19.20.21.22.23.24.25.26.0.0.0",
+       QvxSelReadFree},
       {nullptr,
        {1, 0, 2, 0, 3, 0, 4, 5, 6, 7, 0, 'a', 0, 'b', 0, 8, 0},
        [](QvxSession* s) { return QvxSelReadD(s); },
@@ -733,6 +803,10 @@ TEST_F(Golden, LinkedAndGrowingEntriesLeaveNoBlockWhenAReadFails) {
          return QvxC2F40(s, 0, "x", "y", 0, 0, 0, 0, nullptr, 0, nullptr, 0, 0, nullptr, 0, nullptr);
        },
        QvxC2F45Free},
+      {"on 3 51 send * 52 1 2 3 x:00000000000000000000000000000000000000000000000000000000000000ff \"a\" \"b\" "
+       "\"c\" s:4 s:5 6 l:7 s:8 2 x:aabb",
+       [](QvxSession* s) { return QvxC3F51(s, 0, 1, 2, 3, 4, 5, 6, 7, "ab"); }, QvxC3F51Free},
+      {"on 10 40 send * 41 9 x:0102", [](QvxSession* s) { return QvxC10F40(s, 1, 2, 3); }, FreeBlock},
   };
   for (const auto& c : cases) {
     // Cut short: the last entry's fields are missing.

@@ -58,6 +58,18 @@ TEST(ServiceTable, RecordSizesOfTheHostsLayouts) {
       {264, 25, 6, 49},  // message header: its arrays' counts in a byte
       {277, 2, 2, 10},   // further recipients: {count, array, count, array}
       {1011, 9, 0, 9},   // function 45: 9 + 3 (K - 1) bytes, room for one entry
+      // Sizes that differ from the host's documented ones (ARCHITECTURE.md
+      // holds the table).
+      {260, 30, 0, 30},   // mailbox information, documented as 32
+      {290, 48, 4, 64},   // class 3 function 33, documented as 68
+      {1090, 26, 0, 26},  // class 3 function 100, documented as 120
+      {301, 36, 5, 56},   // the list of function 42, documented as 54
+      {399, 3, 5, 23},    // selected class function 242, documented as 26
+      {1022, 17, 4, 33},  // the selected class's record B, documented as 26
+      {872, 17, 0, 17},   // class 10's value, documented as 9
+      {316, 49, 3, 61},   // class 3 function 52, its entries' bytes after it
+      {386, 29, 0, 29},   // the typed record's bytes, room for 29
+      {853, 3, 0, 3},     // class 10 function 41, its record's bytes after it
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.fixed + 4 * c.pointers, c.i686) << c.ordinal;
@@ -204,6 +216,60 @@ TEST_F(Service, SelectedClassSendsIdsAndQuadruplesByItsVersion) {
                 "1000200030004000"));
   BpSys().memFree(s->failureText);  // the last refusal's text, kept for QvxErrorText
   s->failureText = nullptr;
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+// Which fields each mode of function 241 sends is not known: modes 0 to 2
+// send them all, the blank form an empty first id; another mode sends nothing.
+TEST_F(Service, Function241SendsEveryFieldInItsModesAndNothingInAnother) {
+  Start("on 20 241 none\n");
+  QvxSelSetClass(s, 20);
+  s->classVersion = 2;
+  const uint8_t id1[8] = {1, 0, 2, 0, 3, 0, 4, 5}, id2[8] = {6, 0, 7, 0, 8, 0, 9, 10};
+  auto heard = [&](const char* first) {
+    return "20 241 010261000304" + std::string(first) + "050607086200060007000800090a0963000a6400";
+  };
+  using Mode =
+      int(BP_CALL*)(QvxSession*, uint8_t, uint8_t, const char*, uint8_t, uint8_t, const uint8_t*, uint8_t, uint8_t,
+                    uint8_t, uint8_t, const char*, const uint8_t*, uint8_t, const char*, uint8_t, const char*);
+  for (Mode mode : {QvxSelF241Mode0, QvxSelF241Mode1, QvxSelF241Mode2}) {
+    size_t before = host->log.size();
+    EXPECT_EQ(mode(s, 1, 2, "a", 3, 4, id1, 5, 6, 7, 8, "b", id2, 9, "c", 10, "d"), 1);
+    Settle();
+    ASSERT_EQ(host->log.size(), before + 1);
+    EXPECT_EQ(host->log.back(), heard("0100020003000405"));
+  }
+  EXPECT_EQ(QvxSelF241Mode2Blank(s, 1, 2, "a", 3, 4, 5, 6, 7, 8, "b", id2, 9, "c", 10, "d"), 1);
+  Settle();
+  EXPECT_EQ(host->log.back(), heard("0000000000000000"));
+  size_t before = host->log.size();
+  for (int mode : {-1, 3})
+    EXPECT_EQ(QvxSelF241(s, mode, 1, 2, "a", 3, 4, id1, 5, 6, 7, 8, "b", id2, 9, "c", 10, "d"), 0) << mode;
+  Settle();
+  EXPECT_EQ(host->log.size(), before);
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+// Records the host does not lay out are read against the reply's length.
+TEST_F(Service, UnlaidRecordsAreBoundedByTheReply) {
+  Start("on 3 51 send * 52 1 2 3 x:0102\n");
+  EXPECT_EQ(QvxC3F51(s, 0, 1, 2, 3, 4, 5, 6, 7, "ab"), nullptr);  // 2 of the block's 32 bytes
+  EXPECT_EQ(QvxGetError(s), kQvxErrUnderflow);
+  DropErrorText();
+  Settle();
+  size_t heard = host->log.size();
+  EXPECT_EQ(QvxC3F51(s, 2, 1, 2, 3, 4, 5, 6, 7, "ab"), nullptr);  // no such mode: nothing sent
+  Settle();
+  EXPECT_EQ(host->log.size(), heard);
+  // The selected class's typed record: fewer than 26 bytes left is none.
+  const uint8_t packet[25] = {1};
+  std::memcpy(s->receive, packet, sizeof packet);
+  s->receivedLength = sizeof packet;
+  qvx::BeginRead(s->reader, s->receive, s->receivedLength);
+  s->error = 0;
+  EXPECT_EQ(QvxSelRead(s), nullptr);
+  EXPECT_EQ(QvxGetError(s), kQvxErrUnderflow);
+  EXPECT_EQ(s->reader.position, 0);
   EXPECT_EQ(LiveBlocks(), 0);
 }
 
@@ -1342,6 +1408,7 @@ TEST_F(Service, GoldenRequestBytesPerOrdinal) {
       {1040, {ID, AB, 2, 3, 4, AB}, "I61620002000304616200"},
       {1041, {AB}, "616200"},
       {1153, {ID, 1, 2, AB, QD}, "I01020061620" "0Q"},
+      {1155, {1, 2, AB, 3, 4, ID, 5, 6, 7, 8, AB, ID, 9, AB, 10, AB}, "01026162000304I05060708616200I096162000a616200"},
   };
   for (int version : {1, 2}) {
     TearDown();

@@ -46,11 +46,12 @@ bool RefuseReplace(const char*, const std::string&) { return false; }
 const char kCurrent[] =
     "[Connections]\r\nAlpha=\r\nBeta=\r\n"
     "[Active Session]\r\nActive=Beta\r\n"
-    "[Alpha]\r\nUser=U1\r\nNetwork-1=N1\r\nConnector=C1\r\nModem=M1\r\nAlternate=Beta\r\nDialType=Pulse\r\n"
+    "[Alpha]\r\nUser=U1\r\nNetwork-1=N1\r\nConnector=C1\r\nModem=M1\r\nModemV2=M2\r\nAlternate=Beta\r\n"
+    "DialType=Pulse\r\n"
     "[U1]\r\nUsername=Ann\r\nUserID=70001,1\r\nLogonParams=GO\r\nQVXMaxTime=200\r\n"
     "[N1]\r\nName=Local\r\nPhone-1=555 0100\r\nRate=19200baud\r\nRetries=5\r\nDisableSecureLogin=yes\r\n"
     "[C1]\r\nPortID=COM2:\r\nCommType=Local\r\nFlowControl=7\r\nCheckCD=True\r\nHostIPName=elsewhere.example\r\n"
-    "X121Addr=31342001234567\r\n"
+    "X121Addr=31342001234567\r\nTAPILineID=4001\r\nTAPILineName=Office modem\r\n"
     "[M1]\r\nSetName=Fast\r\nInit=ATZ\r\nInit2=AT&F1\r\nUseEC=on\r\n"
     "[Beta]\r\nUser=U1\r\nNetwork-1=N2\r\nConnector=C1\r\nModem=M1\r\nAlternate=[None]\r\nDialType=None\r\n"
     "[N2]\r\nName=Other\r\nRate=abc\r\n";
@@ -270,6 +271,46 @@ TEST_F(Store, ChangedFieldsGiveTheBitsOfTheirKeys) {
         dir.Write("session.ini",
                   IniText::Parse(std::string(kCurrent) + "[U1]\r\nPassword=" + Hex("secret") + "\r\n").Serialise()));
   }
+}
+
+// The telephony line's name travels with its id; the second modem section's
+// name is kept, and made up for a connection without one without asking.
+TEST_F(Store, TelephonyLineNameAndSecondModemSection) {
+  ASSERT_EQ(Load("Alpha"), 1);
+  EXPECT_EQ(+s->settings.port.tapiLineId, 4001);
+  EXPECT_STREQ(s->settings.port.tapiLineName, "Office modem");
+  const ConnSettings loaded = s->settings;
+  std::strcpy(s->settings.port.tapiLineName, "Second modem");
+  uint32_t flags[kSaveWords];
+  ConnChangedKeys(loaded, s->settings, flags);
+  for (int w = 0; w < kSaveWords; ++w) EXPECT_EQ(flags[w], w == kSaveConnector ? 1u << 12 : 0u) << w;
+  ASSERT_EQ(ConnSaveSettings(s.get(), ini.c_str(), "Alpha", flags, 0), 1);
+  IniText after = IniText::Parse(dir.Read("session.ini"));
+  EXPECT_EQ(after.Get("C1", "TAPILineName", ""), "Second modem");
+  EXPECT_EQ(after.Get("C1", "TAPILineID", ""), "4001");
+  EXPECT_EQ(after.Get("Alpha", "ModemV2", ""), "M2");
+  ASSERT_EQ(Load("Alpha"), 1);
+  EXPECT_STREQ(s->settings.port.tapiLineName, "Second modem");
+
+  // A name as long as the field allows, and longer: cut to 254 characters.
+  std::string longName(300, 'n');
+  IniText file = IniText::Parse(dir.Read("session.ini"));
+  file.Set("C1", "TAPILineName", longName);
+  ASSERT_TRUE(dir.Write("session.ini", file.Serialise()));
+  ASSERT_EQ(Load("Alpha"), 1);
+  EXPECT_EQ(std::string(s->settings.port.tapiLineName), longName.substr(0, 254));
+
+  // Beta names no ModemV2: no question, and its save leaves it so; a new
+  // connection names all five sections.
+  ASSERT_EQ(Load("Beta", 1), 1);
+  EXPECT_TRUE(g_notices.empty());
+  uint32_t none[kSaveWords] = {};
+  ASSERT_EQ(ConnSaveSettings(s.get(), ini.c_str(), "Beta", none, 0), 1);
+  ASSERT_EQ(ConnSaveSettings(s.get(), ini.c_str(), "Gamma", none, 0), 1);
+  IniText saved = IniText::Parse(dir.Read("session.ini"));
+  EXPECT_EQ(saved.Find("Beta", "ModemV2"), nullptr);
+  EXPECT_EQ(saved.Get("Gamma", "ModemV2", ""), "ModemV2 (Gamma)");
+  EXPECT_EQ(saved.Get("Gamma", "Modem", ""), "Modem (Gamma)");
 }
 
 TEST_F(Store, FailedReplaceLeavesTheFileAsBefore) {
