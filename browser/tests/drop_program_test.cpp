@@ -68,16 +68,7 @@ HDROP DropOf(const std::string& path) {
   return static_cast<HDROP>(drop);
 }
 
-BOOL CALLBACK FindDropDialog(HWND w, LPARAM out) {
-  if (!IsWindowVisible(w) || !GetDlgItem(w, IDC_DROP_BODY)) return TRUE;
-  *reinterpret_cast<HWND*>(out) = w;
-  return FALSE;
-}
-HWND DropDialog() {
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindDropDialog, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
+HWND DropDialog() { return testwin::FindThreadDialog("to import queue"); }
 
 bool FolderHoldsMarker() {
   std::error_code ignored;
