@@ -12,14 +12,17 @@ linker we use does not enter that table in the header, so its descriptors are
 found by their shape as well. It reads the files only, so it catches what only
 an i686 build would show on a machine that cannot run one.
 """
+import mmap
 import struct
 import sys
 
 
 class Image:
     def __init__(self, path):
+        # Mapped, not read: the test programs carry many megabytes of debug
+        # information that is never looked at.
         with open(path, "rb") as f:
-            self.data = f.read()
+            self.data = mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ)
         d = self.data
         if d[:2] != b"MZ":
             raise ValueError("not a PE file")
@@ -127,13 +130,15 @@ def delay_descriptors(img):
         return found
     d = img.data
     for va, vsize, raw, raw_size, flags in img.sections:
-        if flags & 0x80:  # uninitialised data
+        if flags & 0x02000080:  # uninitialised data, or discarded at load (debug information)
             continue
         end = raw + min(vsize, raw_size) - 32
-        for at in range(raw, end + 1, 4):
-            if d[at] != 1 or d[at + 1:at + 4] != b"\0\0\0":
+        at = d.find(b"\1\0\0\0", raw, end + 4)
+        while 0 <= at <= end:
+            here, at = at, d.find(b"\1\0\0\0", at + 1, end + 4)
+            if (here - raw) % 4:
                 continue
-            attrs, name, module, slots, names, bound, unload, stamp = struct.unpack_from("<8I", d, at)
+            attrs, name, module, slots, names, bound, unload, stamp = struct.unpack_from("<8I", d, here)
             if bound or unload or stamp or not (name and module and slots and names):
                 continue
             if not all(0 < r < img.size for r in (name, module, slots, names)):
@@ -143,7 +148,7 @@ def delay_descriptors(img):
                 continue
             if not all(32 < ord(c) < 127 for c in dll):
                 continue
-            found.append(at)
+            found.append(here)
     return found
 
 
