@@ -83,6 +83,7 @@ class ConnectTest : public TopicFixture {
       return 33;
     };
     hooks_ = g_connectHooks;
+    engineWait_ = g_engineWaitMs;
     g_connectHooks.runAndWait = RunChildAndWait;
     WriteWholeFile(Path("fenwold.ini"), "[Main]\r\nMessage Path=" + dir_ + "\r\nExe Path=" + Dir(TERM32_EXE) +
                                             "\r\n[Service quorl]\r\nName=ann\r\n");
@@ -97,6 +98,7 @@ class ConnectTest : public TopicFixture {
   }
   void TearDown() override {
     g_connectHooks = hooks_;
+    g_engineWaitMs = engineWait_;
     g_importProgram = savedImport_;
     g_userRights.administratorMode = false;
     ReleaseConnectLock();
@@ -115,6 +117,7 @@ class ConnectTest : public TopicFixture {
 
   ImportProgramSeam savedImport_;
   ConnectHooks hooks_;
+  unsigned engineWait_ = 0;
 };
 
 TEST_F(ConnectTest, RepliesLeaveAndNewMessagesArrive) {
@@ -565,7 +568,6 @@ TEST_F(ConnectTest, KilledRunsNeitherLoseNorRepeatActions) {
 // no new one what it may still send; it waits a while and says so. Once the
 // engine has ended, each action has gone exactly once.
 TEST_F(ConnectTest, AnEngineStillRunningIsNeverJoinedByASecond) {
-  const unsigned savedWait = g_engineWaitMs;
   // Set however the test ends: a failed one leaves no engine waiting.
   struct ResumeEvent {
     HANDLE handle = CreateEventA(nullptr, TRUE, FALSE, "PelmoraTestEngineResume");
@@ -632,7 +634,6 @@ TEST_F(ConnectTest, AnEngineStillRunningIsNeverJoinedByASecond) {
   boxes.clear();
   g_engineWaitMs = 120000;
   Connect(ConnectInteractive, "quorl", 1);
-  g_engineWaitMs = savedWait;
   EXPECT_TRUE(boxes.empty()) << boxes.front();
   std::string sent = Sent("quorl");
   for (const char* post : {"post one", "post two", "post three"}) EXPECT_EQ(Count(sent, post), 1) << post << "\n" << sent;
