@@ -236,7 +236,9 @@ bool ParseAddressLine(const char* line, size_t length, AddrBookEntry* entry) {
   TrimRight(notes);
   std::string addresses = DecodeAddressField(text.data() + tab2 + 1, text.size() - tab2 - 1);
   if (addresses.size() > kAddrTextMax) addresses.resize(kAddrTextMax);
-  TrimRight(addresses);
+  // Only blanks go: a tab belongs to the address (the save writes it as it
+  // stands), so the last address keeps it as every other one does.
+  while (!addresses.empty() && addresses.back() == ' ') addresses.pop_back();
   CopyField(entry->name, kAddrNameMax, name);
   CopyField(entry->notes, kAddrNotesMax, notes);
   CopyField(entry->addresses, kAddrTextMax, addresses);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "compose/mime_walker.h"
+#include "core/device_names.h"
 #include "core/small_text.h"
 #include "core/text1252.h"
 
@@ -222,8 +223,19 @@ std::string SafeSaveName(const char* name) {
     bool keep = IsAlnum1252(c) || c == 127 || (c && std::strchr(" $%'-_@~!()^#&.`", c));
     out += keep ? static_cast<char>(c) : '_';
   }
-  // A name of dots alone would name the directory itself or its parent.
-  if (out.find_first_not_of('.') == std::string::npos) out.clear();
+  // Windows drops a name's trailing dots and blanks: the name shown is the
+  // name the file gets, and a name of dots alone (the directory itself or its
+  // parent) is none.
+  size_t kept = out.find_last_not_of(". ");
+  out.resize(kept == std::string::npos ? 0 : kept + 1);
+  // A device's name would send the bytes to the device and save no file:
+  // its device word gets a "_" ("nul.txt" is saved as "nul_.txt").
+  if (IsDeviceFileName(out.c_str())) {
+    size_t word = out.find('.');
+    if (word == std::string::npos) word = out.size();
+    while (word && out[word - 1] == ' ') --word;
+    out.insert(word, 1, '_');
+  }
   return out;
 }
 

@@ -684,10 +684,11 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
       break;
     }
     if (w_.stored) {
-      // The remover writes nothing: the part goes when this view saved it.
+      // The remover writes nothing: the part goes when this view saved it
+      // and its file is still there, never as the only copy.
       const char* saved = w_.saved->PartPath(w_.number, partOffset);
       path = saved ? saved : o_.decodePath + safe;
-      decode = saved != nullptr;
+      decode = saved != nullptr && out_.fileExists(out_.context, saved);
     } else if (const char* before = w_.depth == 0 ? w_.saved->PartPath(w_.number, partOffset) : nullptr) {
       // The same part shown again goes to the file this view gave it, not
       // to a new name at every showing.
@@ -1047,10 +1048,11 @@ void Walker::DecodeUuencoded() {
   size_t storedAt = w_.stored ? storedBefore_ : 0;
   const long partOffset = lineStart_;
   if (w_.stored) {
-    // The remover writes nothing: the part goes when this view saved it.
+    // The remover writes nothing: the part goes when this view saved it and
+    // its file is still there, never as the only copy.
     const char* saved = w_.saved->PartPath(w_.number, partOffset);
     path = saved ? saved : o_.decodePath + safe;
-    decode = saved != nullptr;
+    decode = saved != nullptr && out_.fileExists(out_.context, saved);
   } else {
     path = MakeSaveName(o_, *w_.saved, safe, out_);
     if (decode && NameTaken(path)) taken = true, decode = false;

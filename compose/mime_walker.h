@@ -151,7 +151,9 @@ std::string EnrichedToHtml(const std::string& enriched);
 const char* TypeExtension(const char* contentType, bool generated);
 // A received file name made safe for the decode directory: the part after
 // the last "\", "/" or ":", lower-cased, characters outside the allowed set
-// as "_". Empty when nothing usable is left.
+// (control characters too) as "_", without trailing dots and blanks, a
+// device's name given a "_" after its device word. Empty when nothing usable
+// is left.
 std::string SafeSaveName(const char* name);
 // The save path for a file name: the decode directory plus the name, or
 // "save%04d" with its extension when this display saved that name already.

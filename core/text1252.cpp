@@ -329,7 +329,16 @@ int base64val(unsigned char c) {
   return -1;
 }
 
+// The decoders below in place, counted: a decoded NUL is a byte of the text.
+static size_t Base64DecodeCounted(char* text);
+static size_t QpDecodeCounted(char* text, bool underscoreIsBlank);
+
 char* Base64DecodeText(char* text) {
+  Base64DecodeCounted(text);
+  return text;
+}
+
+static size_t Base64DecodeCounted(char* text) {
   // The output is never longer than the input (3 bytes per 4), so decoding in
   // place never overtakes the reader.
   const size_t kMaxOut = 4096;
@@ -352,7 +361,7 @@ char* Base64DecodeText(char* text) {
   if (n >= 2 && out < kMaxOut) text[out++] = static_cast<char>(group[0] << 2 | group[1] >> 4);
   if (n == 3 && out < kMaxOut) text[out++] = static_cast<char>((group[1] & 15) << 4 | group[2] >> 2);
   text[out] = 0;
-  return text;
+  return out;
 }
 
 static int HexValue(char c) {
@@ -363,6 +372,11 @@ static int HexValue(char c) {
 }
 
 char* qpdecode(char* text, bool underscoreIsBlank) {
+  QpDecodeCounted(text, underscoreIsBlank);
+  return text;
+}
+
+static size_t QpDecodeCounted(char* text, bool underscoreIsBlank) {
   char* out = text;
   for (const char* in = text; *in;) {
     if (*in == '=') {
@@ -393,7 +407,7 @@ char* qpdecode(char* text, bool underscoreIsBlank) {
     ++in;
   }
   *out = 0;
-  return text;
+  return static_cast<size_t>(out - text);
 }
 
 char* DecodeEncodedWords(char* text) {
@@ -422,11 +436,11 @@ char* DecodeEncodedWords(char* text) {
   if (bodyLen >= sizeof decoded) bodyLen = sizeof decoded - 1;
   std::memcpy(decoded, body, bodyLen);
   decoded[bodyLen] = 0;
-  if (kind == 'Q')
-    qpdecode(decoded, true);
-  else
-    Base64DecodeText(decoded);
-  size_t decodedLen = std::strlen(decoded);
+  size_t decodedLen = kind == 'Q' ? QpDecodeCounted(decoded, true) : Base64DecodeCounted(decoded);
+  // A NUL would end the text there and drop what the word says after it (a
+  // file name "a.bat=00.txt" would lose its ".txt"): it stands as "_".
+  for (size_t i = 0; i < decodedLen; ++i)
+    if (!decoded[i]) decoded[i] = '_';
   char* rest = close + 2;
   // Decoding never lengthens the word, so the text only shrinks.
   std::memmove(start + decodedLen, rest, std::strlen(rest) + 1);

@@ -37,6 +37,21 @@ int ApplySuccessLog(const char* service);
 // before a service's actions are touched.
 void RecoverConnectFiles(const char* service);
 
+// The engine lock "<data><svc>\engine.lck", opened shared with nobody: a run
+// holds it while it touches the service's engine files, and hands it over to
+// the engine, which takes it as it starts, holds it until it ends and does
+// nothing when it cannot take it; the run takes it back once the engine has
+// ended. So the lock stays taken for as long as an engine of the service
+// lives, even one whose program was ended or killed. The handle, or
+// INVALID_HANDLE_VALUE with *busy set when someone holds it (*busy clear when
+// the file cannot be opened for another reason).
+HANDLE TakeEngineLock(const char* service, bool* busy);
+// Closes the lock and erases its file (nothing for INVALID_HANDLE_VALUE).
+void ReleaseEngineLock(const char* service, HANDLE lock);
+// How long a run waits for an earlier engine of its service to end before it
+// gives up and says so (milliseconds).
+extern unsigned g_engineWaitMs;
+
 // Numbered copies "<data>backup\<stem>NNN<ext>", 001 the newest.
 void BackupGeneration(const char* path);
 // Erases the Internet service's old spool files.

@@ -50,6 +50,8 @@ void SetConnectList(const char* services) { StrCopyN(s_connectList, services, si
 const char* ConnectList() { return s_connectList; }
 bool g_connectionRunning = false;
 
+unsigned g_engineWaitMs = 30000;
+
 namespace {
 
 int DefaultRunAndWait(const char* commandLine, int showState) { return RunAndWait(commandLine, showState); }
@@ -217,14 +219,20 @@ std::string EngineCommandLine(int mode, const char* service, long number, const 
   return line;
 }
 
-// 0 when the engine ran, else the string that says why it did not.
-int RunEngine(const char* service, const std::string& commandLine) {
+// 0 when the engine ran, else the string that says why it did not. The run
+// hands the engine lock over to the engine, which takes it as it starts (and
+// does nothing when it cannot).
+int RunEngine(const char* service, const std::string& commandLine, HANDLE& lock) {
   std::string program = EngineProgram(service);
   int fault = 0;
-  if (!FileThere(program))
+  if (!FileThere(program)) {
     fault = IDS_ENGINE_MISSING;
-  else if (!g_connectHooks.runAndWait(commandLine.c_str(), g_app.unattended ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL))
-    fault = IDS_ENGINE_NOT_STARTED;
+  } else {
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+    lock = INVALID_HANDLE_VALUE;
+    if (!g_connectHooks.runAndWait(commandLine.c_str(), g_app.unattended ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL))
+      fault = IDS_ENGINE_NOT_STARTED;
+  }
   if (fault)
     DebugLogF("Connect(): '%s' %s\n", program.c_str(), fault == IDS_ENGINE_MISSING ? "is missing" : "did not start");
   return fault;
@@ -276,6 +284,33 @@ void CollectSystemMail(const char* service) {
   setstatus("");
 }
 
+// The engine lock of the service, waited for while another run's engine
+// holds it (an earlier run's whose program ended while the engine paused or
+// ran slowly, or another instance's), for at most g_engineWaitMs;
+// INVALID_HANDLE_VALUE with *busy set when it stayed taken. Windows stay
+// alive meanwhile; no second run starts.
+HANDLE AwaitEngineLock(const char* service, bool* busy) {
+  HANDLE lock = TakeEngineLock(service, busy);
+  if (!*busy) return lock;
+  DebugLogF("Connect(): an engine of %s is still running; waiting for it\n", service);
+  char text[160];
+  snprintf(text, sizeof text, "Waiting for the %s engine of another connection to end...",
+           ServiceDisplayName(service).c_str());
+  setstatus(text);
+  g_connectionRunning = true;
+  const DWORD start = GetTickCount();
+  while (*busy && GetTickCount() - start < g_engineWaitMs) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT);
+    PumpMessages();
+    lock = TakeEngineLock(service, busy);
+  }
+  g_connectionRunning = false;
+  setstatus("");
+  return lock;
+}
+
+bool RunServiceFiles(int mode, const char* service, long number, HANDLE& engineLock);
+
 bool RunService(int mode, const char* service, long number) {
   DebugLogF("Connect(): servname='%s'\n", service);
   if (strcmp(service, "fax") == 0) {
@@ -293,6 +328,29 @@ bool RunService(int mode, const char* service, long number) {
     Refuse("Service name and password have not been setup correctly");
     return false;
   }
+  // An engine of another run that still lives would go on sending what this
+  // run gives a new engine again: never a second one beside it, and none of
+  // its files touched.
+  bool busy = false;
+  HANDLE engineLock = AwaitEngineLock(service, &busy);
+  if (busy) {
+    DebugLogF("Connect(): the %s engine of another connection did not end; no engine is started\n", service);
+    char text[512];
+    snprintf(text, sizeof text,
+             "The %s engine of another connection is still running.\n\nLet it finish, or end it, then connect "
+             "again: the actions wait in the outbasket until then.",
+             ServiceDisplayName(service).c_str());
+    Refuse(text);
+    return false;
+  }
+  bool go = RunServiceFiles(mode, service, number, engineLock);
+  ReleaseEngineLock(service, engineLock);
+  return go;
+}
+
+// The run from the recovery of an earlier run's files to the clean-up after
+// the engine, under the engine lock.
+bool RunServiceFiles(int mode, const char* service, long number, HANDLE& engineLock) {
   // Before any entry moves: what a killed run left is finished first, so
   // the engine's numbers still meet the entries they were given for.
   RecoverConnectFiles(service);
@@ -355,9 +413,21 @@ bool RunService(int mode, const char* service, long number) {
   DebugLogF("Connect(): Execute '%s'\n", commandLine.c_str());
   int engineFault = 0;
   if (built) {
-    engineFault = RunEngine(service, commandLine);
+    engineFault = RunEngine(service, commandLine, engineLock);
   } else {
     DebugLogF("Connect(): no engine script for %s; the engine is not started\n", service);
+  }
+  // The wait ends with the engine, or earlier (a quit message): an engine
+  // that lives on keeps its files as they are, for the run after it.
+  if (engineLock == INVALID_HANDLE_VALUE) {
+    bool lives = false;
+    engineLock = TakeEngineLock(service, &lives);
+    if (lives) {
+      DebugLogF("Connect(): the %s engine still runs; its files wait for the next connection\n", service);
+      g_connectionRunning = false;
+      ReleaseConnectLock();
+      return false;
+    }
   }
   g_connectHooks.step("engine");
 

@@ -189,6 +189,23 @@ void RecoverConnectFiles(const char* service) {
   EraseAllBodyFiles(dir);
 }
 
+HANDLE TakeEngineLock(const char* service, bool* busy) {
+  std::string path = ServiceDir(service) + "engine.lck";
+  HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD error = lock == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  *busy = error == ERROR_SHARING_VIOLATION;
+  if (error && !*busy) DebugLogF("Connect(): engine lock %s cannot be opened (error %lu)\n", path.c_str(), error);
+  return lock;
+}
+
+void ReleaseEngineLock(const char* service, HANDLE lock) {
+  if (lock == INVALID_HANDLE_VALUE) return;
+  CloseHandle(lock);
+  // Fails, and leaves the file, when another run has opened it meanwhile.
+  DeleteFileA((ServiceDir(service) + "engine.lck").c_str());
+}
+
 void BackupGeneration(const char* path) {
   DebugLogF("Backup %s\n", path ? path : "");
   if (!path || !path[0]) return;

@@ -37,6 +37,10 @@ IndexParts PartsOf(const CLexSegment& seg) {
   return parts;
 }
 
+// An indexed word's third character, 0 for a shorter word: a damaged
+// segment's words may be cut short by a 0 among their first three.
+inline uint8_t ThirdOf(const uint8_t* bytes, uint32_t n) { return n > 2 ? bytes[2] : 0; }
+
 // What the decoder does with a sub-block of a given third letter.
 enum SubBlockChoice { kSkip, kRead, kStop };
 
@@ -541,7 +545,7 @@ int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunctio
       for (uint32_t k = 0; k < seg.indexWords; ++k) {
         const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
         const uint32_t n = parts.words[k] >> kIndexLengthShift;
-        if (thirdMatters && FoldChar(cs, bytes[2]) != w2) continue;
+        if (thirdMatters && FoldChar(cs, ThirdOf(bytes, n)) != w2) continue;
         memcpy(candidate, bytes, n);
         candidate[n] = 0;
         offer(candidate);
@@ -562,7 +566,7 @@ int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunctio
         const uint32_t k = kept[q];
         const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
         const uint32_t n = parts.words[k] >> kIndexLengthShift;
-        if (thirdMatters && FoldChar(cs, bytes[2]) != w2) continue;
+        if (thirdMatters && FoldChar(cs, ThirdOf(bytes, n)) != w2) continue;
         const int16_t floor = floorNow();
         if (floor != runFloor && bound.RulesOut(int32_t(n), parts.letters[k], floor)) continue;
         // As offer() does, with the length known and nothing copied for a
@@ -675,7 +679,7 @@ int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunctio
           const uint32_t k = kept[q];
           const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
           const uint32_t n = parts.words[k] >> kIndexLengthShift;
-          if (lvl == 0 && FoldChar(cs, bytes[2]) != w2) continue;
+          if (lvl == 0 && FoldChar(cs, ThirdOf(bytes, n)) != w2) continue;
           const int16_t floor = floorOfBest();
           const int16_t sc = WordSimilarity(word, wordLength, reinterpret_cast<const char*>(bytes), n, cs, floor);
           if (sc <= 0) continue;

@@ -203,6 +203,27 @@ TEST_F(AddrBook, OddEntriesSurviveSaveAndLoad) {
   EXPECT_EQ(EncodeAddressField("Jo (a;b) <j@x.example>\nb@x"), "Jo (a\\;b) <j@x.example>;b@x");
 }
 
+TEST_F(AddrBook, AddressesEndingInATabSurviveSaveAndLoad) {
+  // A tab is part of an address like any other character: the last address
+  // keeps it as the ones before it always did, and a later save writes the
+  // same book.
+  const std::string book = "Bob\t\tb@y.example;a@x.example\t\nRaw\t\tr@x.example\t\t\n";
+  EXPECT_EQ(LoadText(book), (std::vector<Entry>{{"Bob", "", "b@y.example\na@x.example\t"},
+                                                {"Raw", "", "r@x.example\t\t"}}));
+  fs::path p = dir_ / "tab.adr";
+  ASSERT_TRUE(SaveAddressBook(p.string().c_str()));
+  EXPECT_EQ(ReadFile(p), book);
+  AddrBookEntry e{};
+  std::strcpy(e.name, "Pasted");
+  std::strcpy(e.addresses, "p@x.example\t");
+  ASSERT_GE(AddAddressEntry(e), 0);
+  ASSERT_TRUE(SaveAddressBook(p.string().c_str()));
+  ASSERT_TRUE(LoadAddressBook(p.string().c_str()));
+  EXPECT_EQ(StoreEntries().back(), (Entry{"Pasted", "", "p@x.example\t"}));
+  // Trailing blanks still go, as books have always been read.
+  EXPECT_EQ(LoadText("Sp\t\ts@x.example \t  \r\n"), (std::vector<Entry>{{"Sp", "", "s@x.example \t"}}));
+}
+
 TEST_F(AddrBook, NameAndNotesLoseLineBreaksAndTabs) {
   Add("Tab\tin\rname", "note\nwith\tbreaks", "a@x.example");
   fs::path p = dir_ / "t.adr";

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compose/mime_walker.h"
+#include "core/device_names.h"
 
 namespace {
 struct Bytes {
@@ -32,6 +33,15 @@ long Seek(void* c, long offset) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
+  {
+    // Whatever a sender calls a file, its save name is a plain file's name.
+    std::string name(reinterpret_cast<const char*>(data), size);
+    std::string safe = SafeSaveName(name.c_str());
+    if (IsDeviceFileName(safe.c_str())) __builtin_trap();
+    if (!safe.empty() && (safe.back() == '.' || safe.back() == ' ')) __builtin_trap();
+    for (char c : safe)
+      if (static_cast<unsigned char>(c) < 32 || std::strchr("\\/:*?\"<>|", c)) __builtin_trap();
+  }
   static const std::string dir = [] {
     auto d = std::filesystem::temp_directory_path() / "fuzz_mime_walker";
     std::filesystem::create_directories(d);

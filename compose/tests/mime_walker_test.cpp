@@ -510,7 +510,25 @@ TEST_F(MimeWalkerTest, SaveNamesStayInTheDecodeDirectoryAndNeverClash) {
                {"we*ird?na|me", "we_ird_na_me"},
                {"..", ""},
                {"", ""},
-               {"a`b$c", "a`b$c"}};
+               {"a`b$c", "a`b$c"},
+               // Device names would write to the device and save no file.
+               {"nul.txt", "nul_.txt"},
+               {"NUL", "nul_"},
+               {"aux", "aux_"},
+               {"com1.txt", "com1_.txt"},
+               {"con", "con_"},
+               {"prn", "prn_"},
+               {"lpt1", "lpt1_"},
+               {"conin$", "conin$_"},
+               {"com9.log", "com9_.log"},
+               {"nul .txt", "nul_ .txt"},
+               {"Aux. . ", "aux_"},
+               {"x/nul.tar.gz", "nul_.tar.gz"},
+               // Windows drops trailing dots and blanks: the name shown is the file's.
+               {"a.txt. ", "a.txt"},
+               {" . ", ""},
+               // Control characters are unsafe like any other.
+               {"a\001b\tc", "a_b_c"}};
   for (const Case& c : cases) EXPECT_EQ(SafeSaveName(c.name), c.safe) << c.name;
 
   std::string twice = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n";
@@ -671,6 +689,36 @@ TEST_F(MimeWalkerTest, RemovingAttachmentsNamesEachSavedFile) {
   for (const char* name : names) again += "T [Attachment decoded to FILE://" + Path(name) + "]|";
   saved_.Clear();
   EXPECT_EQ(Show(stored), again);
+}
+
+TEST_F(MimeWalkerTest, UnsafeNamesAreSavedUnderSafeNamesAndNeverRemovedUnsaved) {
+  // Device names and a NUL in an encoded word: each part lands in a file of
+  // its own whose name the notice gives; the NUL never cuts ".txt" off.
+  std::string message = kMailHeader + "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n";
+  const char* const names[] = {"nul.txt", "COM1.txt", "aux", "=?us-ascii?Q?a.bat=00.txt?="};
+  const char* const files[] = {"nul_.txt", "com1_.txt", "aux_", "a.bat_.txt"};
+  for (int i = 0; i < 4; ++i)
+    message += std::string("--b\r\nContent-Type: application/octet-stream; name=\"") + names[i] +
+               "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + Base64Encode(Binary(30 + i, i), 76);
+  message += "--b--\r\n";
+  options_.headerMode = 2;
+  std::string shown;
+  for (const char* file : files) shown += "N [Attachment decoded to FILE://" + Path(file) + "]|";
+  ASSERT_EQ(Show(message), shown);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Saved(files[i]), Binary(30 + i, i)) << files[i];
+
+  // A saved file gone before the removal: its part stays in the message.
+  fs::remove(dir_ / "com1_.txt");
+  std::string stored;
+  stored_ = &stored;
+  Show(message);
+  stored_ = nullptr;
+  EXPECT_NE(stored.find(Base64Encode(Binary(31, 1), 76)), std::string::npos);
+  EXPECT_EQ(stored.find(Base64Encode(Binary(30, 0), 76)), std::string::npos);
+  saved_.Clear();
+  EXPECT_EQ(Show(stored), "T [Attachment decoded to FILE://" + Path("nul_.txt") +
+                              "]|N [Attachment decoded to FILE://" + Path("com1_.txt") + "]|T [Attachment decoded to FILE://" +
+                              Path("aux_") + "]|T [Attachment decoded to FILE://" + Path("a.bat_.txt") + "]|");
 }
 
 TEST_F(MimeWalkerTest, RemovingAWholeMessageAttachmentKeepsItsHeader) {

@@ -168,6 +168,9 @@ TEST(Text1252, EncodedWords) {
       {"=??Q?nocharset?= =?utf-8?B?YV9i?=", "=??Q?nocharset?= a_b"},
       {"=?x?QQ?odd?= then =?a?q?ok?=", "=?x?QQ?odd?= then ok"},
       {"=?=?a?Q?ok?=", "=?ok"},
+      // A decoded NUL never cuts the word: what follows it stays.
+      {"=?us-ascii?Q?a.bat=00.txt?= x", "a.bat_.txt x"},
+      {"=?us-ascii?B?YQBi?=", "a_b"},
   };
   for (const Case& c : cases) {
     char text[128];

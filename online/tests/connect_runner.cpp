@@ -1,6 +1,9 @@
 // Runs one connection of quorl on a data directory and ends the process hard
 // at a named point of the run, as a kill would.
-// Arguments: data directory, program directory, point.
+// Arguments: data directory, program directory, point. The point "detach"
+// ends nothing: the engine is started and waited for only until it pauses
+// (the event "PelmoraTestEnginePaused"), as when a quit message ends the
+// program's wait while the engine lives on.
 #include <windows.h>
 
 #include <cstdio>
@@ -34,6 +37,17 @@ int main(int argc, char** argv) {
   g_importProgram.start = [](const char*, UINT) -> UINT { return 33; };
   g_connectHooks.runAndWait = RunChildAndWait;
   s_point = argv[3];
+  if (s_point == "detach") {
+    g_connectHooks.runAndWait = [](const char* commandLine, int show) {
+      HANDLE paused = OpenEventA(SYNCHRONIZE, FALSE, "PelmoraTestEnginePaused");
+      int started = StartChild(commandLine, show);
+      if (paused) {
+        if (started) WaitForSingleObject(paused, 120000);
+        CloseHandle(paused);
+      }
+      return started;
+    };
+  }
   g_connectHooks.step = [](const char* name) {
     if (s_point == name) ExitProcess(9);
   };

@@ -83,6 +83,7 @@ class ConnectTest : public TopicFixture {
       return 33;
     };
     hooks_ = g_connectHooks;
+    engineWait_ = g_engineWaitMs;
     g_connectHooks.runAndWait = RunChildAndWait;
     WriteWholeFile(Path("fenwold.ini"), "[Main]\r\nMessage Path=" + dir_ + "\r\nExe Path=" + Dir(TERM32_EXE) +
                                             "\r\n[Service quorl]\r\nName=ann\r\n");
@@ -97,6 +98,7 @@ class ConnectTest : public TopicFixture {
   }
   void TearDown() override {
     g_connectHooks = hooks_;
+    g_engineWaitMs = engineWait_;
     g_importProgram = savedImport_;
     g_userRights.administratorMode = false;
     ReleaseConnectLock();
@@ -115,6 +117,7 @@ class ConnectTest : public TopicFixture {
 
   ImportProgramSeam savedImport_;
   ConnectHooks hooks_;
+  unsigned engineWait_ = 0;
 };
 
 TEST_F(ConnectTest, RepliesLeaveAndNewMessagesArrive) {
@@ -558,6 +561,84 @@ TEST_F(ConnectTest, KilledRunsNeitherLoseNorRepeatActions) {
     }
     EXPECT_TRUE(bodies.empty()) << bodies.front();
   }
+}
+
+// An engine that lives on after its program stopped waiting for it (paused
+// part-way): the next connection starts no second engine beside it and gives
+// no new one what it may still send; it waits a while and says so. Once the
+// engine has ended, each action has gone exactly once.
+TEST_F(ConnectTest, AnEngineStillRunningIsNeverJoinedByASecond) {
+  // Set however the test ends: a failed one leaves no engine waiting.
+  struct ResumeEvent {
+    HANDLE handle = CreateEventA(nullptr, TRUE, FALSE, "PelmoraTestEngineResume");
+    ~ResumeEvent() {
+      SetEvent(handle);
+      CloseHandle(handle);
+    }
+  } resume;
+  ASSERT_NE(resume.handle, nullptr);
+  HANDLE paused = CreateEventA(nullptr, TRUE, FALSE, "PelmoraTestEnginePaused");
+  ASSERT_NE(paused, nullptr);
+  Queue("quorl", Post("chat/general", "post one") + Post("chat/general", "post two") +
+                     Post("chat/general", "post three"));
+  Steer("quorl", "pause=1\npaused=PelmoraTestEnginePaused\nresume=PelmoraTestEngineResume\n");
+  std::string data = dir_.substr(0, dir_.size() - 1), programs = Dir(TERM32_EXE);
+  programs.pop_back();
+  std::string command = "connect_runner.exe \"" + data + "\" \"" + programs + "\" detach";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(
+      CreateProcessA(CONNECT_RUNNER_EXE, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  WaitForSingleObject(pi.hProcess, 120000);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(WaitForSingleObject(paused, 0), WAIT_OBJECT_0) << "the engine did not pause";
+  CloseHandle(paused);
+  const std::string outbasket = Outbasket("quorl");
+
+  // Its program is gone; the engine holds on. A run that gives up at once.
+  std::vector<std::string>& boxes = Recorded().boxes;
+  boxes.clear();
+  g_engineWaitMs = 0;
+  Connect(ConnectInteractive, "quorl", 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("The Quorl engine of another connection is still running"), std::string::npos)
+      << boxes[0];
+  EXPECT_EQ(Count(ReadWholeFile(Path("host\\engine.log")), "\r\n"), 1) << "a second engine was started";
+  EXPECT_EQ(Outbasket("quorl"), outbasket);
+  EXPECT_FALSE(FileExists(Path("connect.lck")));
+
+  // Unattended: no box, the notice for the information folder.
+  ClearImportQueue();
+  g_app.unattended = true;
+  Connect(ConnectInteractive, "quorl", 1);
+  g_app.unattended = false;
+  EXPECT_EQ(boxes.size(), 1u);
+  bool noticed = false;
+  LockImportQueue(false);
+  for (int i = 0; i < ImportQueue.Count(); i++) {
+    auto* e = static_cast<ImportQueueEntry*>(ImportQueue.At(i));
+    noticed = noticed || ReadWholeFile(e->path).find("is still running") != std::string::npos;
+  }
+  ClearImportQueue();
+  EXPECT_TRUE(noticed);
+  EXPECT_EQ(Count(ReadWholeFile(Path("host\\engine.log")), "\r\n"), 1) << "a second engine was started";
+
+  // The engine goes on and ends; the run that waits for it takes what it
+  // confirmed, and nothing goes twice.
+  SetEvent(resume.handle);
+  boxes.clear();
+  g_engineWaitMs = 120000;
+  Connect(ConnectInteractive, "quorl", 1);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  std::string sent = Sent("quorl");
+  for (const char* post : {"post one", "post two", "post three"}) EXPECT_EQ(Count(sent, post), 1) << post << "\n" << sent;
+  EXPECT_EQ(Outbasket("quorl"), "");
+  EXPECT_FALSE(FileExists(Path("quorl\\engine.lck")));
 }
 
 // The dial-up library as the system has it: it takes only records of its own

@@ -16,3 +16,15 @@ inline int RunChildAndWait(const char* commandLine, int) {
   CloseHandle(pi.hProcess);
   return 1;
 }
+
+// Starts the program and does not wait for it.
+inline int StartChild(const char* commandLine, int) {
+  std::string line = commandLine;
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return 1;
+}

@@ -521,8 +521,8 @@ TEST(SoundTables, ClassesDigraphsAndKeys) {
 }
 
 // Hand-made images for the reader's refusals: a header, the small words, one
-// segment "ab" holding one sub-block "c" with the given encoded bytes.
-std::vector<uint8_t> OneSegmentImage(const std::vector<uint8_t>& encoded) {
+// segment "ab" holding one sub-block (third letter "c") with the given encoded bytes.
+std::vector<uint8_t> OneSegmentImage(const std::vector<uint8_t>& encoded, uint8_t third = 'c') {
   std::vector<uint8_t> image(kClxHeaderSize, 0);
   ClxFileHeader* h = reinterpret_cast<ClxFileHeader*>(image.data());
   ClxPut32(h->version, kClxVersion);
@@ -532,7 +532,7 @@ std::vector<uint8_t> OneSegmentImage(const std::vector<uint8_t>& encoded) {
   uint32_t segAt = kClxHeaderSize + 10;
   std::vector<uint8_t> seg(6, 0);
   ClxPut32(seg.data(), uint32_t(encoded.size()));
-  seg[4] = 'c';
+  seg[4] = third;
   seg.insert(seg.end(), encoded.begin(), encoded.end());
   uint8_t head[10];
   ClxPut32(head, segAt);
@@ -633,6 +633,28 @@ TEST_F(CompressedLexicon, RefusesDamagedFiles) {
   EXPECT_NE(std::string::npos, logged.find("CLex_Check: damaged segment ab in"));
   CLex lex;
   EXPECT_EQ(-4, CLex_Open((std::string(300, 'n') + ".clx").c_str(), 0, &lex));
+}
+
+TEST_F(CompressedLexicon, SuggestionsNeverReadPastAShortDamagedWord) {
+  // A sub-block whose third letter is 0 makes its words two characters long
+  // ("ab" and "abd..." cut at the 0): the suggestions of the first level,
+  // which compare the third letter, must not read it past the word.
+  ScratchDir dir;
+  std::string path = dir.Path("short.clx");
+  WriteFileBytes(path, OneSegmentImage({0, 'd', 0}, 0));
+  for (ScoreFunction score : {WordSimilarity, AnagramScore}) {
+    for (bool startFull : {false, true}) {
+      CLex lex;
+      ASSERT_EQ(0, CLex_Open(path.c_str(), 0, &lex));
+      SuggestList list;
+      ASSERT_TRUE(SuggestListInit(list, 8));
+      if (startFull) AddSuggestion(list, "abz", 1, false);
+      EXPECT_EQ(0, CLex_Suggest(0, "abx", 0, score, list, &lex));
+      EXPECT_EQ(0, CLex_Suggest(kCLexLevelAuto, "abx", 0, score, list, &lex));
+      SuggestListFree(list);
+      CLex_Close(&lex);
+    }
+  }
 }
 
 }  // namespace

@@ -71,6 +71,13 @@
 //   die=N                          ends after N actions, without a report
 //   torn=yes                       with die=N, a half number closes the log
 //   exit=N                         its exit code
+//   pause=N                        after N actions, sets the event named by
+//   paused=NAME                    paused= and waits (up to ten minutes)
+//   resume=NAME                    until the event named by resume= is set
+//
+// Like any engine it holds the service's engine lock <data><svc>\engine.lck
+// (opened shared with nobody) from its start to its end, and does nothing
+// when another holds it.
 //   now=YYYY-MM-DD                 the date of the job stamps (default today)
 // A host\<svc>\engine.ctl steers that service's runs instead.
 //
@@ -144,6 +151,8 @@ struct Control {
   bool dieStart = false;
   int exitCode = 0;
   std::string now;  // YYYY-MM-DD, or empty for today
+  long pauseAfter = -1;
+  std::string paused, resume;
 };
 
 Control ReadControl(const std::string& path) {
@@ -165,6 +174,9 @@ Control ReadControl(const std::string& path) {
     }
     if (key == "exit") c.exitCode = atoi(value.c_str());
     if (key == "now") c.now = value;
+    if (key == "pause") c.pauseAfter = atol(value.c_str());
+    if (key == "paused") c.paused = value;
+    if (key == "resume") c.resume = value;
   }
   return c;
 }
@@ -505,6 +517,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   CreateDirectoryA(hostDir.c_str(), nullptr);
   Append(hostDir + "engine.log", line + "\r\n");
   std::string serviceDir = dataDir + service + "\\";
+  // Held until the process ends; another engine of the service, or a
+  // connection busy with its files, keeps this one from doing anything.
+  HANDLE lock = CreateFileA((serviceDir + "engine.lck").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (lock == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) return 4;
   std::string serviceHost = hostDir + service + "\\";
   CreateDirectoryA(serviceHost.c_str(), nullptr);
   bool ownControl = false;
@@ -533,6 +550,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     long number = atol(args[0].c_str());
     if (word == "GetWaitingMessages" || number <= 0) continue;
     if (!Succeeds(control, number)) continue;
+    if (control.pauseAfter >= 0 && carried == control.pauseAfter) {
+      // A paused engine: its program may be gone by the time it goes on.
+      control.pauseAfter = -1;
+      if (HANDLE paused = OpenEventA(EVENT_MODIFY_STATE, FALSE, control.paused.c_str())) {
+        SetEvent(paused);
+        CloseHandle(paused);
+      }
+      if (HANDLE resume = OpenEventA(SYNCHRONIZE, FALSE, control.resume.c_str())) {
+        WaitForSingleObject(resume, 600000);
+        CloseHandle(resume);
+      }
+    }
     if (control.dieAfter >= 0 && carried >= control.dieAfter) {
       if (control.torn) Append(logPath, "1");
       return 3;
