@@ -418,11 +418,12 @@ void OpenSchedulerWindow() {
   std::snprintf(title, sizeof title, "Set Routine - %s", shown);
   auto* state = new SchedulerWindow;
   state->service = service;
-  // Not clipping its children: a group box draws only its frame, and its
-  // inside is the window's own background to erase.
+  // Not clipping its children (as the client's default style would): a group
+  // box draws only its frame, and its inside is the window's own background.
+  const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW;
   MDICREATESTRUCTA create = {"Kestle Gold", title,           GetModuleHandleA(nullptr),
                              CW_USEDEFAULT, CW_USEDEFAULT,   400,
-                             300,           0,               reinterpret_cast<LPARAM>(state)};
+                             300,           style,           reinterpret_cast<LPARAM>(state)};
   g_createReached = false;
   if (!SendMessageA(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)) && !g_createReached) delete state;
 }
