@@ -447,4 +447,24 @@ TEST_F(DemoWindows, SetRoutineShowsItsControlsAndOffersCommands) {
   Close(frame);
 }
 
+// Tools > Scheduler > Start Scheduler on the demo, whose program directory
+// holds the scheduler beside the program: the scheduler starts with the
+// settings file and the administrator mode.
+TEST_F(DemoWindows, StartSchedulerStartsTheOneBesideTheProgram) {
+  ASSERT_TRUE(CopyFileA(testwin::WindowsPath(SCHEDULER_EXE).c_str(), (program_ + "plschd32.exe").c_str(), FALSE));
+  HWND frame = Start();
+  ASSERT_TRUE(frame);
+  const std::string log = program_ + "plschd32.log";
+  std::string line;
+  // Given again while the frame passes over it, as at start-up.
+  for (int i = 0; i < 10 && line.empty(); ++i) {
+    PostMessageA(frame, WM_COMMAND, 1723, 0);
+    WaitFor([&] { return !(line = testfs::ReadWholeFile(log)).empty(); }, 3000);
+  }
+  EXPECT_NE(line.find("/INI=" + data_ + "fenwold.ini"), std::string::npos) << line;
+  EXPECT_NE(line.find("/ADMINMODE="), std::string::npos) << line;
+  testfs::WriteWholeFile(data_ + "plschd.ctl", "quit\r\n");
+  Close(frame);
+}
+
 }  // namespace
