@@ -447,11 +447,13 @@ TEST_F(DemoWindows, SetRoutineShowsItsControlsAndOffersCommands) {
   Close(frame);
 }
 
-// Tools > Scheduler > Start Scheduler on the demo, whose program directory
-// holds the scheduler beside the program: the scheduler starts with the
-// settings file and the administrator mode.
-TEST_F(DemoWindows, StartSchedulerStartsTheOneBesideTheProgram) {
+// Tools > Scheduler > Start Scheduler and Tools > New > Service on the demo,
+// whose program directory holds the scheduler and the set-up wizard beside
+// the program: the scheduler starts with the settings file and the
+// administrator mode, the wizard shows its window.
+TEST_F(DemoWindows, ProgramsBesideTheProgramStart) {
   ASSERT_TRUE(CopyFileA(testwin::WindowsPath(SCHEDULER_EXE).c_str(), (program_ + "plschd32.exe").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(testwin::WindowsPath(KESTRUN_EXE).c_str(), (program_ + "kestrun.exe").c_str(), FALSE));
   HWND frame = Start();
   ASSERT_TRUE(frame);
   const std::string log = program_ + "plschd32.log";
@@ -464,6 +466,14 @@ TEST_F(DemoWindows, StartSchedulerStartsTheOneBesideTheProgram) {
   EXPECT_NE(line.find("/INI=" + data_ + "fenwold.ini"), std::string::npos) << line;
   EXPECT_NE(line.find("/ADMINMODE="), std::string::npos) << line;
   testfs::WriteWholeFile(data_ + "plschd.ctl", "quit\r\n");
+
+  HWND wizard = nullptr;
+  for (int i = 0; i < 10 && !wizard; ++i) {
+    PostMessageA(frame, WM_COMMAND, 1180, 0);
+    WaitFor([&] { return (wizard = FindWindowA(nullptr, "Service set-up")) != nullptr; }, 3000);
+  }
+  EXPECT_TRUE(wizard) << "the set-up wizard beside the program";
+  if (wizard) PostMessageA(wizard, WM_COMMAND, IDOK, 0);
   Close(frame);
 }
 
