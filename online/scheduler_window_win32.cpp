@@ -248,26 +248,43 @@ HWND Control(HWND parent, const char* className, const char* text, DWORD style, 
   return control;
 }
 
-// Everything in dialog units of the system font, so the window reads like
-// the dialogs around it.
+// Base units of the font the controls use, as a dialog in that font has them.
+void FontUnits(HWND window, int* x, int* y) {
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICA metrics = {};
+  SIZE size = {};
+  const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  const bool measured = GetTextMetricsA(dc, &metrics) && GetTextExtentPoint32A(dc, letters, 52, &size);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  *x = measured ? (size.cx / 26 + 1) / 2 : LOWORD(GetDialogBaseUnits());
+  *y = measured ? metrics.tmHeight : HIWORD(GetDialogBaseUnits());
+}
+
+// Everything in dialog units of the controls' font, so the window reads like
+// the dialogs around it; the whole fits the window's first size, 400 by 300.
 void CreateControls(SchedulerWindow* s) {
-  LONG units = GetDialogBaseUnits();
-  int bx = LOWORD(units), by = HIWORD(units);
+  int bx = 0, by = 0;
+  FontUnits(s->window, &bx, &by);
   auto X = [bx](int v) { return MulDiv(v, bx, 4); };
   auto Y = [by](int v) { return MulDiv(v, by, 8); };
   HWND w = s->window;
-  Control(w, "Button", "&Scheduled Action", BS_GROUPBOX, X(4), Y(2), X(150), Y(150), 0);
+  Control(w, "Button", "&Scheduled Action", BS_GROUPBOX, X(4), Y(2), X(168), Y(136), 0);
   s->list = Control(
       w, "ListBox", "",
       WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_EXTENDEDSEL | LBS_USETABSTOPS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-      X(10), Y(14), X(138), Y(132), kList);
-  // The recurrence in a column of its own, clear of the longer titles.
-  int stops[] = {110, 1024};
+      X(10), Y(14), X(156), Y(118), kList);
+  // The recurrence in a column of its own at the list's right, clear of the
+  // longer titles; the list counts its stops in the system font's units.
+  RECT inside{};
+  GetClientRect(s->list, &inside);
+  int stops[] = {MulDiv(inside.right - X(40), 4, LOWORD(GetDialogBaseUnits())), 1024};
   SendMessageA(s->list, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
-  Control(w, "Button", "Frequency", BS_GROUPBOX, X(160), Y(2), X(70), Y(150), 0);
+  Control(w, "Button", "Frequency", BS_GROUPBOX, X(176), Y(2), X(58), Y(136), 0);
   int row = 0;
   for (const RecurrenceButton& button : kRecurrences)
-    Control(w, "Button", button.caption, WS_TABSTOP | BS_RADIOBUTTON, X(166), Y(12 + 11 * row++), X(60), Y(10),
+    Control(w, "Button", button.caption, WS_TABSTOP | BS_RADIOBUTTON, X(181), Y(12 + 10 * row++), X(50), Y(10),
             button.id);
   const struct {
     int id;
@@ -280,7 +297,7 @@ void CreateControls(SchedulerWindow* s) {
                   {kHelp, "&Help", BS_PUSHBUTTON}};
   int column = 0;
   for (const auto& button : kButtons)
-    Control(w, "Button", button.caption, WS_TABSTOP | button.style, X(4 + 46 * column++), Y(158), X(42), Y(14),
+    Control(w, "Button", button.caption, WS_TABSTOP | button.style, X(4 + 46 * column++), Y(142), X(42), Y(14),
             button.id);
 }
 
@@ -401,9 +418,12 @@ void OpenSchedulerWindow() {
   std::snprintf(title, sizeof title, "Set Routine - %s", shown);
   auto* state = new SchedulerWindow;
   state->service = service;
+  // Not clipping its children (as the client's default style would): a group
+  // box draws only its frame, and its inside is the window's own background.
+  const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW;
   MDICREATESTRUCTA create = {"Kestle Gold", title,           GetModuleHandleA(nullptr),
                              CW_USEDEFAULT, CW_USEDEFAULT,   400,
-                             300,           WS_CLIPCHILDREN, reinterpret_cast<LPARAM>(state)};
+                             300,           style,           reinterpret_cast<LPARAM>(state)};
   g_createReached = false;
   if (!SendMessageA(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)) && !g_createReached) delete state;
 }

@@ -2,7 +2,8 @@
 # Lays out a small demo installation: the program directory with its
 # fenwold.ini, splash picture, import program and connection engines
 # (import32.exe, term32.exe, inet32.exe), the GIF converter gif2bmp.exe and a
-# GIF picture for the demo mail, and a data directory beside it made
+# GIF picture for the demo mail, the scheduler, set-up wizard and notes
+# programs the program starts, and a data directory beside it made
 # by our mkdemo program (service directories, the sample messages imported by
 # import32.exe, the user "demo" with password "secret", the services' names
 # and passwords, and the messages the hosts have waiting for Connect).
@@ -13,11 +14,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build/win32}
 rm -rf "$demo/data"
 mkdir -p "$demo/program" "$demo/data"
-cmake --build "$build" --target mkdemo import32 term32 inet32 addtool intdlg32 gif2bmp >/dev/null
+cmake --build "$build" --target mkdemo import32 term32 inet32 addtool intdlg32 gif2bmp plschd32 kestrun polyed >/dev/null
 datawin=$(winepath -w "$demo/data" 2>/dev/null || echo "Z:${demo//\//\\}\\data")
 printf '[Fenwold]\r\nPath=%s\r\n' "$datawin" > "$demo/program/fenwold.ini"
 cp "$build/standins/import/import32.exe" "$demo/program/import32.exe"
 cp "$build/standins/engine/term32.exe" "$build/standins/engine/inet32.exe" "$demo/program/"
+# The programs the program starts from its own directory: the scheduler
+# (Tools > Scheduler, Start Scheduler), the service set-up wizard (Tools > New
+# > Service) and the notes program (Notes with "Multi Notes" on).
+cp "$build/standins/scheduler/plschd32.exe" "$build/shell/kestrun.exe" "$build/shell/polyed.exe" "$demo/program/"
 # The stand-in add-on tool and rules library.
 cp "$build/standins/addtool/addtool.exe" "$build/standins/intdlg32/INTDLG32.dll" "$demo/program/"
 python3 "$root/scripts/splash_picture.py" "$demo/program/pl.bmp"

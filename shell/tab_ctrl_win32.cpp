@@ -54,9 +54,18 @@ int ClassIndex(HWND control) {
 
 void StepPage(HWND tab, int step);
 
+// Ctrl+Tab asked about by the dialog manager, which would otherwise take the
+// Tab to move the focus before the control could turn the page.
+bool AsksForCtrlTab(UINT message, LPARAM lParam) {
+  const MSG* asked = reinterpret_cast<const MSG*>(lParam);
+  return message == WM_GETDLGCODE && asked && (asked->message == WM_KEYDOWN || asked->message == WM_CHAR) &&
+         (asked->wParam == VK_TAB || asked->wParam == '\t') && GetKeyState(VK_CONTROL) < 0;
+}
+
 LRESULT CALLBACK PageControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   int kind = ClassIndex(control);
   WNDPROC saved = kind >= 0 ? s_savedProcs[kind] : nullptr;
+  if (AsksForCtrlTab(message, lParam)) return DLGC_WANTTAB | DLGC_WANTMESSAGE;
   bool tabKey = (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR) &&
                 (wParam == VK_TAB || wParam == '\t') && GetKeyState(VK_CONTROL) < 0;
   if (tabKey) {
@@ -84,7 +93,14 @@ void ShowPage(TabCtrlState* s, int index, int show) {
     if (HWND control = GetDlgItem(s->owner, page->ids[i])) ShowWindow(control, show);
 }
 
-void InvalidateStrip(TabCtrlState* s) { InvalidateRect(s->window, nullptr, TRUE); }
+// The strip alone: the page's controls lie below the control in the z-order,
+// and a repaint of its whole area would cover them. The current tab reaches
+// two pixels into the page's frame.
+void InvalidateStrip(TabCtrlState* s) {
+  RECT strip = s->strip;
+  strip.bottom += 2;
+  InvalidateRect(s->window, &strip, TRUE);
+}
 
 void Layout(TabCtrlState* s) {
   RECT client;
@@ -110,7 +126,7 @@ void Layout(TabCtrlState* s) {
       MapWindowPoints(nullptr, s->owner, reinterpret_cast<POINT*>(&r), 2);
       SetWindowPos(control, nullptr, r.left, r.top + shift, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-  InvalidateStrip(s);
+  InvalidateRect(s->window, nullptr, TRUE);
 }
 
 // A user's change of page: asked first, told after.
@@ -314,9 +330,24 @@ void DrawTab(HDC dc, TabCtrlState* s, int index, bool current) {
   ExcludeClipRect(dc, t.left, t.top, t.right + 1, t.bottom + 1);
 }
 
+// The shown page's controls draw themselves: the control, painted after the
+// siblings below it, leaves them out.
+void ExcludePageControls(HDC dc, TabCtrlState* s) {
+  if (s->current < 0) return;
+  const TabPage* page = s->pages[s->current];
+  for (int i = 0; i < page->controlCount; ++i) {
+    HWND control = GetDlgItem(s->owner, page->ids[i]);
+    RECT r;
+    if (!control || !IsWindowVisible(control) || !GetWindowRect(control, &r)) continue;
+    MapWindowPoints(nullptr, s->window, reinterpret_cast<POINT*>(&r), 2);
+    ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+  }
+}
+
 void Paint(TabCtrlState* s) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(s->window, &paint);
+  ExcludePageControls(dc, s);
   RECT page = s->page;
   FillRect(dc, &page, GetSysColorBrush(COLOR_BTNFACE));
   DrawEdge(dc, &page, EDGE_RAISED, BF_RECT);
@@ -425,7 +456,14 @@ LRESULT CALLBACK TabCtrlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case TAB_SET_HEIGHT: SetTabSize(s, &s->tabHeight, static_cast<int>(wParam)); return 0;
     case WM_SETFONT: OnSetFont(s, reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_GETDLGCODE: return AsksForCtrlTab(message, lParam) ? DLGC_WANTARROWS | DLGC_WANTTAB : DLGC_WANTARROWS;
+    // Below the strip the mouse belongs to the page's controls underneath.
+    case WM_NCHITTEST: {
+      POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      ScreenToClient(window, &point);
+      if (s && !PtInRect(&s->strip, point)) return HTTRANSPARENT;
+      break;
+    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS: InvalidateStrip(s); return 0;
     case WM_LBUTTONDOWN: OnLButtonDown(s, lParam); return 0;

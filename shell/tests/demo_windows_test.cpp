@@ -1,0 +1,480 @@
+// Windows of the demo walked with the mouse and keys as a user walks them:
+// the clicks and keys go through the system's input, so they reach the
+// control that lies under the pointer or holds the focus, as a user's would.
+// On the tabbed dialogs a click on a page's check box, list or button acts on
+// it; a click on the current tab, Ctrl+Tab and Alt leave the page drawn; text
+// typed into a clicked field lands in that field and in the stored settings.
+// A folder made with New Folder carries its service.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/tab_ctrl_layout.h"
+#include "tests/support/demo.h"
+#include "tests/support/files.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+
+constexpr int kOptionsCommand = 1692, kCommsSetup = 1135, kFindCommand = 1148, kNewFolderCommand = 1874;
+constexpr int kTabs = 4391;
+constexpr UINT kTabPageCount = 0x8003, kTabCurrentPage = 0x8004, kTabWidth = 0x8008, kTabHeight = 0x8009;
+constexpr int kServiceList = 4138;
+
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+POINT CentreOf(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// A press and release of the left button where the pointer was put.
+void ClickAt(POINT at) {
+  SetCursorPos(at.x, at.y);
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+void Keys(const std::vector<std::pair<WORD, bool>>& strokes) {
+  std::vector<INPUT> inputs;
+  for (const auto& stroke : strokes) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = stroke.first;
+    input.ki.dwFlags = stroke.second ? 0 : KEYEVENTF_KEYUP;
+    inputs.push_back(input);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void Type(const std::string& text) {
+  for (char c : text) {
+    const SHORT scan = VkKeyScanA(c);
+    const bool shift = (scan >> 8) & 1;
+    const WORD key = static_cast<WORD>(scan & 0xff);
+    if (shift)
+      Keys({{VK_SHIFT, true}, {key, true}, {key, false}, {VK_SHIFT, false}});
+    else
+      Keys({{key, true}, {key, false}});
+  }
+}
+
+// The centre of the tab of a page on the screen, laid out as the control lays
+// out its tabs.
+POINT TabCentre(HWND tabs, int page) {
+  RECT client{};
+  GetClientRect(tabs, &client);
+  const int count = static_cast<int>(SendMessageA(tabs, kTabPageCount, 0, 0));
+  std::vector<TabRect> rects(count > 0 ? count : 1);
+  LayoutTabRows(client.right, static_cast<int>(SendMessageA(tabs, kTabWidth, 0, 0)),
+                static_cast<int>(SendMessageA(tabs, kTabHeight, 0, 0)), count, rects.data());
+  POINT at = {(rects[page].left + rects[page].right) / 2, (rects[page].top + rects[page].bottom) / 2};
+  ClientToScreen(tabs, &at);
+  return at;
+}
+
+int CurrentPage(HWND tabs) { return static_cast<int>(SendMessageA(tabs, kTabCurrentPage, 0, 0)); }
+
+bool ClickTab(HWND tabs, int page) {
+  ClickAt(TabCentre(tabs, page));
+  return WaitFor([&] { return CurrentPage(tabs) == page; });
+}
+
+GUITHREADINFO ThreadInfo(HWND window) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+  return info;
+}
+
+bool Unpainted(HWND dialog) {
+  if (GetUpdateRect(dialog, nullptr, FALSE)) return true;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) return true;
+  return false;
+}
+
+// Waits until the dialog's thread has painted what waits to be painted and
+// come back to its loop, which hands what it painted to the screen.
+bool Settle(HWND dialog) {
+  DWORD_PTR result = 0;
+  for (int round = 0; round < 2; ++round) {
+    if (!WaitFor([&] { return !Unpainted(dialog); })) return false;
+    if (!SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &result)) return false;
+  }
+  return true;
+}
+
+// The dark pixels (text, borders) the screen shows where the control lies:
+// none where something painted the page's plain face over it.
+int InkOf(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return 0;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, picture);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  int ink = 0;
+  const auto* pixels = static_cast<const unsigned char*>(bits);
+  for (int i = 0; pixels && i < width * height; ++i)
+    if (pixels[i * 4] + pixels[i * 4 + 1] + pixels[i * 4 + 2] < 300) ++ink;
+  SelectObject(memory, old);
+  DeleteObject(picture);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ink;
+}
+
+std::string SentText(HWND window) {
+  char text[256] = "";
+  SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+std::string IniValue(const std::string& path, const char* section, const char* key) {
+  char value[512] = "";
+  GetPrivateProfileStringA(section, key, "<none>", value, sizeof value, path.c_str());
+  return value;
+}
+
+class DemoWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const testdemo::DemoPrograms programs = {PL32_EXE, MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE, INET32_EXE};
+    ASSERT_EQ(testdemo::LayOut(dir_, programs, "demo\nreply\nmessage\n", &program_, &data_), "");
+  }
+  void TearDown() override {
+    if (!process_.hProcess) return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+  }
+  HWND Start() {
+    std::string command = "\"" + program_ + "pl32.exe\" demo secret /go=pl:local:mail/demo /NOBMP";
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
+      return nullptr;
+    return testwin::WaitForWindowOf(process_.dwProcessId, "PL", "Pelmora:demo");
+  }
+  // The program's shown dialog whose title begins with the text.
+  HWND Dialog(const char* title, DWORD timeoutMs = 30000) {
+    struct Search {
+      DWORD process;
+      std::string title;
+      HWND found;
+    } search = {process_.dwProcessId, title, nullptr};
+    WaitFor(
+        [&] {
+          EnumWindows(
+              [](HWND window, LPARAM lParam) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(lParam);
+                DWORD process = 0;
+                GetWindowThreadProcessId(window, &process);
+                char cls[64] = "", text[256] = "";
+                GetClassNameA(window, cls, sizeof cls);
+                GetWindowTextA(window, text, sizeof text);
+                if (process != s->process || std::string(cls) != "#32770" || !IsWindowVisible(window) ||
+                    std::string(text).compare(0, s->title.size(), s->title) != 0)
+                  return TRUE;
+                s->found = window;
+                return FALSE;
+              },
+              reinterpret_cast<LPARAM>(&search));
+          return search.found != nullptr;
+        },
+        timeoutMs);
+    if (search.found) Settle(search.found);
+    return search.found;
+  }
+  // A menu command, as the menu bar sends it, with the window it opens. The
+  // frame passes over a command while it is busy (at start-up, or with a
+  // dialog open), so it is given again until its window shows.
+  HWND Command(HWND frame, int id, const char* title) {
+    for (int i = 0; i < 10; ++i) {
+      PostMessageA(frame, WM_COMMAND, id, 0);
+      if (HWND shown = Dialog(title, 3000)) return shown;
+    }
+    return nullptr;
+  }
+  // A service's Comms Setup, chosen from the list of services.
+  HWND CommsSetup(HWND frame, const char* service, const char* title) {
+    HWND chooser = Command(frame, kCommsSetup, "Comms Setup");
+    if (!chooser) return nullptr;
+    HWND list = GetDlgItem(chooser, kServiceList);
+    const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service));
+    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+    return Dialog(title);
+  }
+  bool ClickToClose(HWND dialog, int button) {
+    ClickAt(CentreOf(GetDlgItem(dialog, button)));
+    return WaitFor([&] { return !IsWindow(dialog); });
+  }
+  void Shot(HWND window, const char* name) {
+    Settle(window);
+    testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + name);
+  }
+  void Close(HWND frame) {
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    WaitForSingleObject(process_.hProcess, 30000);
+  }
+  testfs::TempDir dir_{"demowin"};
+  std::string program_, data_;
+  PROCESS_INFORMATION process_ = {};
+};
+
+// Options, Find and the Quorl Setup taken with the mouse: check boxes turn,
+// a list's item is chosen, a page's button opens its dialog; the page stays
+// drawn after a click on its own tab, Alt and Ctrl+Tab.
+TEST_F(DemoWindows, PagesTakeTheMouseAndStayDrawn) {
+  HWND frame = Start();
+  ASSERT_TRUE(frame);
+
+  HWND options = Command(frame, kOptionsCommand, "Options");
+  ASSERT_TRUE(options);
+  HWND tabs = GetDlgItem(options, kTabs);
+  ASSERT_TRUE(ClickTab(tabs, 5)) << "the General page";
+  HWND sound = GetDlgItem(options, 4143);
+  const UINT was = IsDlgButtonChecked(options, 4143);
+  ClickAt(CentreOf(sound));
+  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(options, 4143) != was; })) << "the click turns Sound";
+  Shot(options, "tabbed_options_general.png");
+
+  ClickAt(TabCentre(tabs, 5));
+  EXPECT_TRUE(WaitFor([&] { return ThreadInfo(options).hwndFocus == tabs; })) << "the click on the tab focuses it";
+  ASSERT_TRUE(Settle(options));
+  EXPECT_GT(InkOf(sound), 0) << "a click on the current tab leaves its page drawn";
+  Keys({{VK_MENU, true}, {VK_MENU, false}});
+  ASSERT_TRUE(Settle(options));
+  EXPECT_GT(InkOf(sound), 0) << "Alt leaves the page drawn";
+  Shot(options, "tabbed_options_alt.png");
+  if (ThreadInfo(options).flags & GUI_INMENUMODE) Keys({{VK_MENU, true}, {VK_MENU, false}});
+  ASSERT_TRUE(WaitFor([&] { return !(ThreadInfo(options).flags & GUI_INMENUMODE); }));
+
+  ASSERT_TRUE(ClickTab(tabs, 1)) << "the Toolbar page";
+  ASSERT_TRUE(Settle(options));
+  HWND available = GetDlgItem(options, 4187);
+  const int height = static_cast<int>(SendMessageA(available, LB_GETITEMHEIGHT, 0, 0));
+  const int top = static_cast<int>(SendMessageA(available, LB_GETTOPINDEX, 0, 0));
+  ASSERT_GT(SendMessageA(available, LB_GETCOUNT, 0, 0), top + 2);
+  POINT item = {8, (2 - top) * height + height / 2};
+  ClientToScreen(available, &item);
+  ClickAt(item);
+  EXPECT_TRUE(WaitFor([&] { return SendMessageA(available, LB_GETCURSEL, 0, 0) == top + 2; }))
+      << "the click chooses the list's third button";
+  EXPECT_EQ(ThreadInfo(options).hwndFocus, available);
+  Keys({{VK_CONTROL, true}, {VK_TAB, true}, {VK_TAB, false}, {VK_CONTROL, false}});
+  EXPECT_TRUE(WaitFor([&] { return CurrentPage(tabs) == 2; })) << "Ctrl+Tab goes to Read Order";
+  ASSERT_TRUE(Settle(options));
+  EXPECT_GT(InkOf(GetDlgItem(options, 4498)), 0) << "Ctrl+Tab leaves the new page drawn";
+  Shot(options, "tabbed_options_ctrl_tab.png");
+  EXPECT_TRUE(ClickToClose(options, IDCANCEL));
+
+  HWND find = Command(frame, kFindCommand, "Find");
+  ASSERT_TRUE(find);
+  const UINT header = IsDlgButtonChecked(find, 14407);
+  ClickAt(CentreOf(GetDlgItem(find, 14407)));
+  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(find, 14407) != header; })) << "Search in Message Header";
+  ClickAt(CentreOf(GetDlgItem(find, 14404)));
+  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(find, 14404) == BST_CHECKED; })) << "Add to bookmark set";
+  Shot(find, "tabbed_find.png");
+  EXPECT_TRUE(ClickToClose(find, IDCANCEL));
+
+  HWND quorl = CommsSetup(frame, "quorl", "Quorl Setup");
+  ASSERT_TRUE(quorl);
+  tabs = GetDlgItem(quorl, kTabs);
+  ASSERT_TRUE(ClickTab(tabs, 2)) << "the Comms page";
+  Shot(quorl, "tabbed_quorl_comms.png");
+  ClickAt(CentreOf(GetDlgItem(quorl, 34334)));
+  HWND directory = Dialog("Phone Directory");
+  EXPECT_TRUE(directory) << "the \"...\" button opens the phone directory";
+  if (directory) {
+    PostMessageA(directory, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(directory); }));
+  }
+  EXPECT_TRUE(ClickToClose(quorl, IDCANCEL));
+  Close(frame);
+}
+
+// Organisation clicked and typed into: the text lands there, OK stores it,
+// and the real name stays as it was.
+TEST_F(DemoWindows, TypedOrganisationLandsInItsField) {
+  const std::string ini = data_ + "fenwold.ini";
+  const std::string name = IniValue(ini, "Service net", "Real Name");
+  ASSERT_NE(name, "<none>");
+  HWND frame = Start();
+  ASSERT_TRUE(frame);
+  HWND net = CommsSetup(frame, "net", "Internet Setup - net");
+  ASSERT_TRUE(net);
+  ASSERT_TRUE(ClickTab(GetDlgItem(net, kTabs), 2)) << "the Names page";
+  HWND organisation = GetDlgItem(net, 5799);
+  ClickAt(CentreOf(organisation));
+  ASSERT_TRUE(WaitFor([&] { return ThreadInfo(net).hwndFocus == organisation; })) << "the click focuses the field";
+  Type("Garden Club");
+  char text[64] = "";
+  EXPECT_TRUE(WaitFor([&] { return SentText(organisation) == "Garden Club"; })) << SentText(organisation);
+  GetDlgItemTextA(net, 5777, text, sizeof text);
+  EXPECT_EQ(text, name);
+  Shot(net, "tabbed_net_names.png");
+  ASSERT_TRUE(ClickToClose(net, IDOK));
+  EXPECT_EQ(IniValue(ini, "Service net", "Organization"), "Garden Club");
+  EXPECT_EQ(IniValue(ini, "Service net", "Real Name"), name);
+  Close(frame);
+}
+
+// Tools > New > Folder on the open local folder: the local service is
+// chosen, the group typed over and the folder typed; Create hands it to the
+// import program, and the folder list holds it under its service's key.
+TEST_F(DemoWindows, NewLocalFolderCarriesItsService) {
+  HWND frame = Start();
+  ASSERT_TRUE(frame);
+  HWND dialog = Command(frame, kNewFolderCommand, "Create New Folder");
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(SentText(GetDlgItem(dialog, 4138)), "local") << "the open folder's service";
+  HWND group = GetDlgItem(dialog, 4292);
+  ClickAt(CentreOf(group));
+  ASSERT_TRUE(WaitFor([&] { return ThreadInfo(dialog).hwndFocus == group; }));
+  Keys({{VK_END, true}, {VK_END, false}});
+  for (size_t i = SentText(group).size(); i > 0; --i) Keys({{VK_BACK, true}, {VK_BACK, false}});
+  Type("notes");
+  HWND folder = GetDlgItem(dialog, 4157);
+  ClickAt(CentreOf(folder));
+  Type("tester");
+  ASSERT_TRUE(WaitFor([&] { return SentText(folder) == "tester" && SentText(group) == "notes"; }))
+      << SentText(group) << "/" << SentText(folder);
+  Shot(dialog, "new_folder.png");
+  ClickAt(CentreOf(GetDlgItem(dialog, IDOK)));
+  ASSERT_TRUE(WaitFor([&] { return SentText(folder).empty(); })) << "Create empties the folder's field";
+  EXPECT_TRUE(ClickToClose(dialog, IDCANCEL));
+  std::string list;
+  EXPECT_TRUE(WaitFor(
+      [&] { return (list = testfs::ReadWholeFile(data_ + "conf.ww")).find("local:notes/tester") != std::string::npos; },
+      30000));
+  for (size_t at = list.find("notes/tester"); at != std::string::npos; at = list.find("notes/tester", at + 1))
+    EXPECT_TRUE(at >= 6 && list.compare(at - 6, 6, "local:") == 0) << "a folder without its service";
+  Close(frame);
+}
+
+// Asked in the wide form: the system hands another program's list text over
+// in that form only.
+std::string ListItem(HWND list, int index) {
+  wchar_t wide[256] = L"";
+  if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0) < 256)
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(wide));
+  char text[512] = "";
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+  return text;
+}
+
+// Tools > Scheduler > Set Routine for Quorl: at its first size the window
+// shows every control whole; a user-defined job's Add offers the service's
+// script commands.
+TEST_F(DemoWindows, SetRoutineShowsItsControlsAndOffersCommands) {
+  HWND frame = Start();
+  ASSERT_TRUE(frame);
+  HWND chooser = Command(frame, 1326, "Set Routine Events");
+  ASSERT_TRUE(chooser);
+  HWND services = GetDlgItem(chooser, kServiceList);
+  SendMessageA(services, LB_SETCURSEL,
+               static_cast<WPARAM>(SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>("quorl"))),
+               0);
+  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (window = FindWindowExA(client, nullptr, "Kestle Gold", nullptr)) != nullptr; }));
+  ASSERT_TRUE(Settle(window));
+  RECT inside{};
+  GetClientRect(window, &inside);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&inside), 2);
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    EXPECT_TRUE(r.left >= inside.left && r.top >= inside.top && r.right <= inside.right && r.bottom <= inside.bottom)
+        << "control " << GetDlgCtrlID(child) << " reaches past the window";
+  }
+  Shot(window, "set_routine.png");
+  HWND list = GetDlgItem(window, 4187);
+  int job = -1;
+  for (int i = 0; job < 0 && i < static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); ++i)
+    if (ListItem(list, i).rfind("User defined ", 0) == 0) job = i;
+  ASSERT_GE(job, 0) << SendMessageA(list, LB_GETCOUNT, 0, 0) << " items, the first " << ListItem(list, 0);
+  SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(job), 0);
+  const int height = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+  POINT item = {8, (job - static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0))) * height + height / 2};
+  ClientToScreen(list, &item);
+  ClickAt(item);
+  HWND add = GetDlgItem(window, 4010);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(add) != FALSE; })) << "a user-defined job takes Add";
+  ClickAt(CentreOf(add));
+  HWND commands = Dialog("Add Script Command");
+  ASSERT_TRUE(commands);
+  EXPECT_GT(SendDlgItemMessageA(commands, 4131, LB_GETCOUNT, 0, 0), 0) << "the service's script commands";
+  Shot(commands, "add_script_command.png");
+  PostMessageA(commands, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(commands); }));
+  Close(frame);
+}
+
+// Tools > Scheduler > Start Scheduler and Tools > New > Service on the demo,
+// whose program directory holds the scheduler and the set-up wizard beside
+// the program: the scheduler starts with the settings file and the
+// administrator mode, the wizard shows its window.
+TEST_F(DemoWindows, ProgramsBesideTheProgramStart) {
+  ASSERT_TRUE(CopyFileA(testwin::WindowsPath(SCHEDULER_EXE).c_str(), (program_ + "plschd32.exe").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(testwin::WindowsPath(KESTRUN_EXE).c_str(), (program_ + "kestrun.exe").c_str(), FALSE));
+  HWND frame = Start();
+  ASSERT_TRUE(frame);
+  const std::string log = program_ + "plschd32.log";
+  std::string line;
+  // Given again while the frame passes over it, as at start-up.
+  for (int i = 0; i < 10 && line.empty(); ++i) {
+    PostMessageA(frame, WM_COMMAND, 1723, 0);
+    WaitFor([&] { return !(line = testfs::ReadWholeFile(log)).empty(); }, 3000);
+  }
+  EXPECT_NE(line.find("/INI=" + data_ + "fenwold.ini"), std::string::npos) << line;
+  EXPECT_NE(line.find("/ADMINMODE="), std::string::npos) << line;
+  testfs::WriteWholeFile(data_ + "plschd.ctl", "quit\r\n");
+
+  HWND wizard = nullptr;
+  for (int i = 0; i < 10 && !wizard; ++i) {
+    PostMessageA(frame, WM_COMMAND, 1180, 0);
+    WaitFor([&] { return (wizard = FindWindowA(nullptr, "Service set-up")) != nullptr; }, 3000);
+  }
+  EXPECT_TRUE(wizard) << "the set-up wizard beside the program";
+  if (wizard) PostMessageA(wizard, WM_COMMAND, IDOK, 0);
+  Close(frame);
+}
+
+}  // namespace
