@@ -23,7 +23,6 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
-#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -52,51 +51,6 @@
 
 PruneSettings g_pruneSettings;
 std::vector<PruneEntry> g_pruneList;
-
-namespace {
-// The unread counts a pass worked out, by folder. The pass works on the whole
-// conference list; the user's own list, read again after it, would bring
-// back the counts its file held before the pass.
-struct Recount {
-  std::string name;
-  int32_t waiting;
-};
-std::vector<Recount> g_recounts;
-
-void NoteRecount(const char* name) {
-  for (int i = 0; i < Conferences.Count(); ++i) {
-    const auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
-    if (!rec || !SameText1252(rec->name, name)) continue;
-    for (Recount& r : g_recounts)
-      if (SameText1252(r.name.c_str(), name)) {
-        r.waiting = rec->waiting;
-        return;
-      }
-    g_recounts.push_back({rec->name, rec->waiting});
-    return;
-  }
-}
-
-// Puts the pass's counts into the user's list, writes the user's folder file
-// and shows them; false when nothing was put.
-bool ApplyRecounts() {
-  bool applied = false;
-  for (const Recount& r : g_recounts)
-    for (int i = 0; i < Conferences.Count(); ++i) {
-      auto* rec = static_cast<ConfRec*>(Conferences.At(i));
-      if (!rec || !SameText1252(rec->name, r.name.c_str())) continue;
-      rec->waiting = r.waiting;
-      applied = true;
-      break;
-    }
-  g_recounts.clear();
-  if (applied) {
-    wtuconf();
-    if (g_messageBaseHooks.refreshList) g_messageBaseHooks.refreshList();
-  }
-  return applied;
-}
-}  // namespace
 bool g_pruneIndexFromKept = true;
 
 namespace {
@@ -742,7 +696,6 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   }
   if (!work) {
     logclose();
-    NoteRecount(rec.name);
     return true;
   }
 
@@ -837,7 +790,6 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   const bool indexWritten = g_pruneIndexFromKept && !kind.mail && !kind.news && WriteKeptIndex(logPath, pass);
   if (!indexWritten) DebugLogF("Prune: the index of %s is rebuilt from its log\n", rec.name);
   CarryOverMarks(i, rec, logPath, keptFirst, indexWritten);
-  NoteRecount(rec.name);
   if (!PruneIfDormant(i, rec, logPath, days, archiving && !pass.scrambled)) return false;
 
   std::snprintf(line, sizeof line, "%ld messages removed", *removed);
@@ -1022,7 +974,6 @@ void ForgetDeletedFolders() {
 }
 
 long PrunePass(int scope) {
-  g_recounts.clear();
   RecoverStoppedPrune(true);
   ForgetDeletedFolders();
   std::vector<char> marks;
@@ -1106,11 +1057,7 @@ void PruneMessageBase(bool ask) {
       }
     }
   }
-  if (g_app.userName[0] && CheckUserFile(g_app.userName)) {
-    rduconf();
-    ApplyRecounts();
-  }
-  g_recounts.clear();
+  if (g_app.userName[0] && CheckUserFile(g_app.userName)) rduconf();
   if (wasOpen && remembered[0]) SwitchTopic(remembered);
   EndWait();
 }
