@@ -17,12 +17,14 @@
 #include "browser/thread_list.h"
 #include "compose/editor_state.h"
 #include "core/ui_seams.h"
+#include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "resources/msgbase_ids.h"
 #include "resources/command_ids.h"
 #include "shell/frame.h"
 #include "tests/support/connect_script.h"
+#include "tests/support/files.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/window_fixture.h"
 
@@ -183,7 +185,14 @@ void Script() {
   EXPECT_LE(generalAfter, generalBefore);
   EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "reading_after_prune.png"));
 
-  framescript::CloseAnsweringNo();
+  // Exit with only a held message in the outbasket: nothing would go, so
+  // the program does not offer to connect.
+  ASSERT_TRUE(testfs::WriteWholeFile(g_data + "quorl\\quorl.bsc",
+                                     ";#; id:\tdemo type:\tedit\r\nSubject: Later\r\n\r\nNot yet.\r\n"));
+  g_user.warnOnReplys = 1;
+  g_boxes.clear();
+  g_ui.messageBox = AnswerNo;
+  PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
 class ReadingProgram : public framescript::DemoTest {
@@ -201,6 +210,7 @@ class ReadingProgram : public framescript::DemoTest {
 
 TEST_F(ReadingProgram, RepliesQuoteWhatTheReaderSeesAndNewMailShowsItsSender) {
   EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", Script)) << "the program ended before the script did";
+  EXPECT_FALSE(BoxSaid("items in your outbasket")) << "Exit offered to connect for a held message";
 }
 
 }  // namespace
