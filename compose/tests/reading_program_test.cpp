@@ -19,6 +19,7 @@
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
+#include "msgbase/import_queue.h"
 #include "msgbase/topic_open.h"
 #include "resources/msgbase_ids.h"
 #include "resources/command_ids.h"
@@ -155,7 +156,13 @@ void Script() {
 
   // Connect to Quorl: the host hands down alice's and carol's mails to demo,
   // which show who sent them.
+  const int32_t mailBefore = Waiting("quorl:mail/demo"), chatBefore = Waiting("quorl:chat/general");
   ASSERT_EQ(framescript::ConnectThroughWindow(g_data, {"quorl"}, IDOK), "");
+  // The folder list counts the new messages before their folders are opened.
+  EXPECT_TRUE(TurnUntil([&] { return Waiting("quorl:mail/demo") == mailBefore + 2; }, 20000))
+      << Waiting("quorl:mail/demo") << " unread, " << mailBefore << " before";
+  EXPECT_TRUE(TurnUntil([&] { return Waiting("quorl:chat/general") == chatBefore + 1; }, 20000))
+      << Waiting("quorl:chat/general") << " unread, " << chatBefore << " before";
   OpenFolder("quorl:mail/demo");
   ASSERT_GE(g_topic.last, 4);
   for (const auto& [number, sender] : {std::pair<long, const char*>{3, "alice"}, {4, "carol"}}) {
