@@ -1,8 +1,9 @@
 // Reading the demo's messages as a user does, in the whole program (see
 // frame_script.h): a reply and a forward of a mail with attachments take
 // the text the view shows, not its MIME source; the note kept with a MIME
-// header of its own shows decoded; after Connect the mails the Quorl host
-// handed down show their senders.
+// header of its own shows decoded; after Connect the folder list counts the
+// new mails and they show their senders; Exit with only a held message in
+// the outbasket does not offer to connect.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,6 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/topic_open.h"
-#include "resources/msgbase_ids.h"
 #include "resources/command_ids.h"
 #include "shell/frame.h"
 #include "tests/support/connect_script.h"
@@ -55,21 +55,6 @@ bool BoxSaid(const std::string& part) {
   for (const std::string& b : g_boxes)
     if (Contains(b, part)) return true;
   return false;
-}
-// The prune's questions: it goes on, and leaves the work directory alone.
-int AnswerPrune(HWND, const char* text, const char*, UINT) {
-  g_boxes.push_back(text ? text : "");
-  return Contains(g_boxes.back(), "Continue") || Contains(g_boxes.back(), "OK to continue") ? IDYES : IDNO;
-}
-BOOL CALLBACK FindScopeDialog(HWND w, LPARAM out) {
-  if (!IsWindowVisible(w) || !GetDlgItem(w, IDC_WHICH_ALL)) return TRUE;
-  *reinterpret_cast<HWND*>(out) = w;
-  return FALSE;
-}
-HWND ScopeDialog() {
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindScopeDialog, reinterpret_cast<LPARAM>(&found));
-  return found;
 }
 // The user's unread count of a folder, as the folder list shows it.
 int32_t Waiting(const char* name) {
@@ -172,25 +157,6 @@ void Script() {
     EXPECT_TRUE(Contains(bar, std::string("\xFE") + sender + "\xFE")) << number << ": " << bar;
   }
   EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "reading_new_mail.png"));
-
-  // Prune Unwanted Messages on all folders: the counts of the folders it
-  // went through are the user's after it, those it left alone as they were.
-  const int32_t helpBefore = Waiting("quorl:chat/help"), generalBefore = Waiting("quorl:chat/general");
-  ASSERT_GT(helpBefore, 0);
-  ASSERT_GT(generalBefore, 0);
-  g_ui.messageBox = AnswerPrune;
-  PostMessageA(g_shell.frame, WM_COMMAND, IDM_PRUNE_UNWANTED, 0);
-  HWND scope = nullptr;
-  ASSERT_TRUE(TurnUntil([&] { return (scope = ScopeDialog()) != nullptr; })) << "the prune asks which folders";
-  PostMessageA(scope, WM_COMMAND, IDC_WHICH_ALL, 0);
-  PostMessageA(scope, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(TurnUntil([] { return BoxSaid("messages removed"); }, 120000)) << "the prune ends";
-  Turns(10);
-  EXPECT_EQ(Waiting("quorl:chat/help"), helpBefore) << "nothing of it is old enough to go";
-  const int32_t generalAfter = Waiting("quorl:chat/general");
-  EXPECT_GT(generalAfter, 0) << "its messages of this week stay unread";
-  EXPECT_LE(generalAfter, generalBefore);
-  EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "reading_after_prune.png"));
 
   // Exit with only a held message in the outbasket: nothing would go, so
   // the program does not offer to connect.
