@@ -17,6 +17,7 @@
 #include "compose/editor_internal.h"
 #include "compose/editor_text.h"
 #include "compose/message_block.h"
+#include "compose/message_view.h"
 #include "compose/outgoing.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
@@ -442,13 +443,23 @@ void QuoteCurrentMessage(EditorState* s, long number) {
   }
   bool bracket = sameservice(s->szService, "dvn") && !g_user.alwaysInternetQuote;
   // A selection in the message view is what the user means to quote; the
-  // whole message goes without its signature and appended Internet header.
+  // whole message goes as the reader sees it (decoded text, each attachment
+  // as its line), without its signature and appended Internet header.
   std::string text;
   if (char* selected = g_browser.view ? GetWrxSelText(g_browser.view) : nullptr) {
     text = selected;
     WrxMemFree(selected);
   } else {
-    text = WithoutSignature(body);
+    const char* folder = g_topic.openName;
+    std::string shown = MessageDisplayText(number, sameservice(folder, "dvn"), MessagesHaveOwnHeader(folder));
+    text = WithoutSignature(shown.empty() ? body : shown);
+    // A decoded MIME text keeps its paragraphs on one line each: they are
+    // wrapped to the margin, so no quoted line runs past it.
+    const bool mime = FindLinePrefix("Mime-Version:", headers.c_str()) != nullptr;
+    const int margin = g_user.rightMargin ? static_cast<int>(g_user.rightMargin) : 72;
+    if ((mime || (sameservice(service, "dvn") && !bracket)) && LongestLine(text.c_str()) > margin + 10 &&
+        !text.empty())
+      WrapText(&text[0], margin - 3);
   }
   QuoteText(s, text, bracket);
 }

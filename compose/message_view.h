@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
 
 #include "compose/mime_walker.h"
 
@@ -47,6 +48,10 @@ void BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long 
 // True while a display is being built (an outside converter's wait lets
 // other work run meanwhile).
 bool MessageViewBuilding();
+// A message of the open topic as the reader sees it, for quoting: its
+// decoded text without header lines, each attachment as its notice line
+// (nothing is saved), in CR LF lines. Empty when it cannot be built now.
+std::string MessageDisplayText(long number, bool noColonQuotes, bool ownHeader);
 void SetMessageFonts(HWND control, bool print);
 HWND ResetMessageView(HWND parent);
 

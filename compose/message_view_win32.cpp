@@ -200,6 +200,10 @@ long FindSubject(void*, const char* subject) {
 }
 long OpenMessage(void*, long number) { return scanmsg(number) ? g_logReader.remaining : -1; }
 
+// Set while a display is built for quoting: no header lines, and attachments
+// stay notices rather than files written as a side effect of a reply.
+bool g_buildingForQuote = false;
+
 MimeOptions ViewOptions(long number) {
   MimeOptions o;
   o.headerMode = static_cast<int>(g_user.headerMode);
@@ -212,6 +216,11 @@ MimeOptions ViewOptions(long number) {
   o.decodePath = g_user.decodePath[0] ? g_user.decodePath : g_app.dataDir;
   if (!o.decodePath.empty() && o.decodePath.back() != '\\' && o.decodePath.back() != '/') o.decodePath += '\\';
   o.tempDir = g_app.dataDir;
+  if (g_buildingForQuote) {
+    o.headerMode = 2;
+    o.decode = false;
+    o.viewInline = false;
+  }
   return o;
 }
 
@@ -428,3 +437,39 @@ void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bo
   }
 }
 }  // namespace
+
+std::string MessageDisplayText(long number, bool noColonQuotes, bool ownHeader) {
+  std::string text;
+  // The view is being built (an outside converter's wait): a build asked for
+  // now would only be queued behind it.
+  if (MessageViewBuilding() || number <= 0) return text;
+  HWND host = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, GetModuleHandleA(nullptr),
+                              nullptr);
+  if (!host) return text;
+  // The view's own saved attachments stay its own.
+  const SavedNames shownSaved = g_savedNames;
+  if (HWND document = ResetMessageView(host)) {
+    g_buildingForQuote = true;
+    BuildMessageDisplay(document, noColonQuotes, ownHeader, number, false, true);
+    g_buildingForQuote = false;
+    WrxFieldRec field{};
+    field.size = sizeof field;
+    const long lines = GetWrxField(document, &field) ? field.lineCount : 0;
+    if (lines > 0) SelectWrxText(document, 0, 0, lines - 1, 0x7fffffff, 0);
+    if (char* selected = lines > 0 ? GetWrxSelText(document) : nullptr) {
+      // The control's lines, whatever ends them, as CR LF lines.
+      for (const char* p = selected; *p; ++p) {
+        if (*p == '\r' || *p == '\n') {
+          if (*p == '\r' && p[1] == '\n') ++p;
+          text += "\r\n";
+        } else {
+          text += *p;
+        }
+      }
+      WrxMemFree(selected);
+    }
+  }
+  g_savedNames = shownSaved;
+  DestroyWindow(host);
+  return text;
+}

@@ -12,6 +12,7 @@
 
 #include "core/small_text.h"
 #include "core/text1252.h"
+#include "msgbase/msg_fields.h"
 
 namespace {
 
@@ -496,6 +497,11 @@ PassEnd Walker::Pass() {
     bool justEnded = headerJustEnded_;
     headerJustEnded_ = false;
     if (!inHeader_ && justEnded && topHeader_ == false && levels_.empty() && StartsWithNoCase(text_, "in-reply-to:"))
+      inHeader_ = true;
+    // A message of a folder kept without headers may still begin with one of
+    // its own (a mail saved in a notes folder): a first line that looks like
+    // a header line opens it, as the message base's own reading does.
+    if (!inHeader_ && firstLineOfMessage_ && topHeader_ && levels_.empty() && !w_.source && IsHeaderLine(text_))
       inHeader_ = true;
     if (inHeader_) {
       bool first = firstLineOfMessage_;

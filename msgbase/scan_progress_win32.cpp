@@ -86,7 +86,12 @@ void OnDestroy() {
 
 INT_PTR CALLBACK ScanProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: g_app.cancelTask = false; return TRUE;
+    case WM_INITDIALOG:
+      g_app.cancelTask = false;
+      // Over the main frame, before it shows: the resource places it at the
+      // screen's top left.
+      CentreDialog(g_app.mainWindow, dialog);
+      return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDCANCEL) OnCancel(dialog);
       return TRUE;

@@ -167,15 +167,17 @@ int TopicLogWalker::Step(LogReader& r, ScannedMessage& m, long* start, void (*he
     if (IsHeaderOnlyLine(r.line)) headerOnly = true;
   }
 
+  m.flags = InvolvementFlags(o, prepared_->names, m);
   CopyScanText(m.thread.author, m.header.author, sizeof m.thread.author - 1);
   if (m.parent < 1) {
     CopyScanText(m.thread.subject, m.fields.subject, sizeof m.thread.subject - 1);
-    if (o.kind.mail) {
+    // Mail the user sent is listed by whom it went to, marked "!"; mail the
+    // user received keeps its sender, whoever it was addressed to.
+    const bool byUser = (m.flags & kMsgByUser) || (o.kind.dravenet && SameText1252(m.header.author, "You"));
+    if (o.kind.mail && byUser) {
       char text[100], address[100];
       RecipientText(o, m.fields.recipients, text, sizeof text, address, sizeof address);
-      bool toUser = (o.identity && o.identity[0] && SameText1252(address, o.identity)) ||
-                    (o.kind.dravenet && SameText1252(address, "you"));
-      if (toUser) {
+      if (text[0]) {
         m.thread.author[0] = '!';
         CopyScanText(m.thread.author + 1, text, 23);
       }
@@ -184,7 +186,6 @@ int TopicLogWalker::Step(LogReader& r, ScannedMessage& m, long* start, void (*he
     CopyScanText(m.thread.subject, m.fields.summary, sizeof m.thread.subject - 1);
   }
 
-  m.flags = InvolvementFlags(o, prepared_->names, m);
   if (prepared_->tracksHeaderOnly && headerOnly) m.flags |= kMsgHeaderOnly;
   return 1;
 }

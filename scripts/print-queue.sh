@@ -66,19 +66,37 @@ EOF
   export CUPS_SERVER="$_pq_root/cups.sock"
   /usr/sbin/cupsd -f -c "$_pq_root/cupsd.conf" -s "$_pq_root/cups-files.conf" >"$_pq_root/log/stdout" 2>&1 &
   echo $! >"$_pq_root/cupsd.pid"
-  # Wine reads the queues when a process starts: only once the server answers.
+  # Wine reads the queues when a process starts: only once the server
+  # answers. "lpstat -r" exits 0 whether or not a server runs; what it says
+  # tells them apart, and a server that died is not waited for.
+  _pq_failed=""
   for _pq_i in $(seq 1 100); do
-    lpstat -r >/dev/null 2>&1 && break
+    [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ] && break
+    if ! kill -0 "$(cat "$_pq_root/cupsd.pid")" 2>/dev/null; then
+      _pq_failed="the print server stopped at start-up: $(tail -n 3 "$_pq_root/log/stdout" "$_pq_root/log/error_log" 2>/dev/null)"
+      break
+    fi
     sleep 0.1
   done
-  if lpstat -r >/dev/null 2>&1; then
-    lpadmin -p "$_pq_queue" -E -v "cups-pdf:/$_pq_queue" -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd \
-      -o PageSize=Letter >/dev/null 2>&1
-    lpadmin -d "$_pq_queue" >/dev/null 2>&1
+  if [ -z "$_pq_failed" ] && [ "$(lpstat -r 2>/dev/null)" != "scheduler is running" ]; then
+    _pq_failed="the print server did not answer within 10 seconds"
+  fi
+  # Each step's own words when it fails; a failure leaves printing off and
+  # never ends the script that sourced this one.
+  if [ -z "$_pq_failed" ] &&
+    ! _pq_out=$(lpadmin -p "$_pq_queue" -E -v "cups-pdf:/$_pq_queue" -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd \
+      -o PageSize=Letter 2>&1); then
+    _pq_failed="lpadmin could not add the queue $_pq_queue: $_pq_out"
+  fi
+  if [ -z "$_pq_failed" ] && ! _pq_out=$(lpadmin -d "$_pq_queue" 2>&1); then
+    _pq_failed="lpadmin could not make $_pq_queue the default: $_pq_out"
+  fi
+  if [ -z "$_pq_failed" ]; then
     export PELMORA_PRINTED="$_pq_root/printed"
   else
-    echo "print-queue: the print server did not start (see $_pq_root/log)" >&2
+    echo "print-queue: $_pq_failed (see $_pq_root/log); printing is off" >&2
     pelmora_print_queue_stop
-    unset CUPS_SERVER
+    unset CUPS_SERVER PELMORA_PRINTED
   fi
+  unset _pq_failed _pq_out _pq_i
 fi

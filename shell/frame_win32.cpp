@@ -594,8 +594,9 @@ int OutbasketHasItems(const char* path) {
   if (!file) return 0;
   std::vector<char> line(4097);
   int items = 0;
+  OutbasketItemScan scan;
   while (std::fgets(line.data(), static_cast<int>(line.size()), file)) {
-    if (OutbasketLineIsItem(line.data())) {
+    if (scan.Item(line.data())) {
       items = 1;
       break;
     }

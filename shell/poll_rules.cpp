@@ -16,6 +16,12 @@ bool OutbasketLineIsItem(const char* line) {
   return true;
 }
 
+bool OutbasketItemScan::Item(const char* line) {
+  if (std::strncmp(line, ";#;", 3) == 0) held_ = true;
+  if (std::strncmp(line, ";-;", 3) == 0) held_ = false;
+  return !held_ && OutbasketLineIsItem(line);
+}
+
 void JoinOutbasketServices(const char* const* names, int count, char* out, size_t size) {
   if (!size) return;
   out[0] = 0;

@@ -7,6 +7,16 @@
 // Whether a line of an action file is an item that needs a connection: not a
 // ";-;" line and not one of the download-only scripts.
 bool OutbasketLineIsItem(const char* line);
+// The same over an action file's lines in order: an entry held back (its
+// header begins ";#;") is no item either, since a connection leaves it where
+// it is; the next ";-;" entry ends it.
+class OutbasketItemScan {
+ public:
+  bool Item(const char* line);
+
+ private:
+  bool held_ = false;
+};
 
 // The services of the outbasket question: " for a, b and c", stopping with
 // ".." once the text reaches 40 characters.

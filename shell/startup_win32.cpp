@@ -34,6 +34,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/import_queue_dialogs.h"
+#include "msgbase/index_carryover.h"
 #include "msgbase/maintenance.h"
 #include "msgbase/topic_open.h"
 #include "online/comms_setup.h"
@@ -289,6 +290,9 @@ void InstallMaintenanceHooks() {
   g_ui.statusPrint = StatusPrint;
   g_messageBaseHooks.longOperation = MaintenanceRunning;
   g_maintenanceHooks.addFolderScriptCmd = AddFolderScriptCmd;
+  // The user's unread counts are brought up to date whenever the folder list
+  // is merged (log-in, a changed list after a connection, reindex, prune).
+  InstallUserInfoHooks();
 }
 
 // The outbasket's queued replies and withdrawals show against the messages

@@ -207,3 +207,52 @@ int SelectSuggestions(const int16_t* scores, int count) {
   while (n < count && n < 16 && scores[n] >= 50 && scores[n] >= scores[0] - 20) ++n;
   return n;
 }
+
+namespace {
+
+char FoldLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// The candidate is the word with two neighbouring letters exchanged (case aside).
+bool IsNeighbourSwap(const char* word, const char* candidate) {
+  const size_t n = std::strlen(word);
+  if (n < 2 || std::strlen(candidate) != n) return false;
+  size_t first = 0;
+  while (first < n && FoldLetter(word[first]) == FoldLetter(candidate[first])) ++first;
+  if (first + 1 >= n) return false;
+  if (FoldLetter(word[first]) != FoldLetter(candidate[first + 1]) ||
+      FoldLetter(word[first + 1]) != FoldLetter(candidate[first]) || word[first] == word[first + 1])
+    return false;
+  for (size_t i = first + 2; i < n; ++i)
+    if (FoldLetter(word[i]) != FoldLetter(candidate[i])) return false;
+  return true;
+}
+
+// Every letter of the candidate has the case of the word's letter it stands for.
+bool SameCaseSwap(const char* word, const char* candidate) {
+  size_t at = 0;
+  while (word[at] && word[at] == candidate[at]) ++at;
+  if (!word[at]) return true;
+  return word[at] == candidate[at + 1] && word[at + 1] == candidate[at] && std::strcmp(word + at + 2, candidate + at + 2) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> ListedSuggestions(const char* word, const char* words, const int16_t* scores, int count) {
+  std::vector<std::string> all;
+  for (const char* p = words; p && *p && static_cast<int>(all.size()) < count; p += std::strlen(p) + 1)
+    all.emplace_back(p);
+  const int kept = SelectSuggestions(scores, static_cast<int>(all.size()));
+  // A swap the engine offered at all (at least 50) is listed first, one in
+  // the word's own case ("and" for "adn") before one that changes it ("Dan").
+  std::vector<std::string> listed, otherCase, rest;
+  for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+    if (scores[i] >= 50 && IsNeighbourSwap(word, all[i].c_str()))
+      (SameCaseSwap(word, all[i].c_str()) ? listed : otherCase).push_back(all[i]);
+    else if (i < kept)
+      rest.push_back(all[i]);
+  }
+  listed.insert(listed.end(), otherCase.begin(), otherCase.end());
+  listed.insert(listed.end(), rest.begin(), rest.end());
+  if (listed.size() > 16) listed.resize(16);
+  return listed;
+}

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Bits of the user's spelling options word that the front end keeps for
 // itself; the rest goes to the engine as the check options.
@@ -81,3 +83,9 @@ bool IsQuotedWord(const char* text, size_t length, size_t offset);
 // How many of the suggestions (scores in order, best first) are listed: at
 // least 50, not more than 20 below the first, at most 16.
 int SelectSuggestions(const int16_t* scores, int count);
+// The suggestions the check dialog lists for a word, from the engine's list
+// (words one after another, each ended by a zero byte; scores best first):
+// those SelectSuggestions keeps, with a word made by exchanging two
+// neighbouring letters of the word ("the" for "teh") put first, since that
+// slip is the commonest and its score ranks it below deletions.
+std::vector<std::string> ListedSuggestions(const char* word, const char* words, const int16_t* scores, int count);

@@ -134,11 +134,10 @@ int FillSuggestions(const char* word, HWND listBox) {
   int16_t scores[16];
   int16_t count = SORN_Suggest(g_sorn.session, word, 0xFFFF, buffer, sizeof buffer, scores, 16);
   if (count <= 0) return 0;
-  int listed = SelectSuggestions(scores, count);
-  const char* p = buffer;
-  for (int i = 0; i < listed; ++i, p += std::strlen(p) + 1)
-    SendMessageA(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p));
-  return listed;
+  const std::vector<std::string> listed = ListedSuggestions(word, buffer, scores, count);
+  for (const std::string& suggestion : listed)
+    SendMessageA(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(suggestion.c_str()));
+  return static_cast<int>(listed.size());
 }
 
 void EditLexicon(HWND owner, SpellDictionary which, bool keepOpen) {

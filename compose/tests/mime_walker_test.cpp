@@ -224,8 +224,30 @@ TEST_F(MimeWalkerTest, HeaderEndsWhereAFieldCannotStand) {
   // ">From " opens the body; encoded words in shown header lines are decoded.
   EXPECT_EQ(Show(">From the desk\r\nSubject: x\r\n"), "T >From the desk|T Subject: x|");
   EXPECT_EQ(Show("Subject: =?iso-8859-1?Q?caf=E9?=\r\n\r\nx\r\n"), "H Subject: caf\xE9|T |T x|");
-  // A message stored without a header of its own shows every line as body.
-  EXPECT_EQ(Show("Subject: not a header here\r\n\r\nline\r\n", 1, false), "T Subject: not a header here|T |T line|");
+  // A message stored without a header of its own shows its lines as body,
+  // unless its first line is a header line: then it has a header after all.
+  EXPECT_EQ(Show("Notes for: the garden\r\n\r\nline\r\n", 1, false), "T Notes for: the garden|T |T line|");
+  EXPECT_EQ(Show("Subject:\r\n\r\nline\r\n", 1, false), "T Subject:|T |T line|");
+  EXPECT_EQ(Show("Subject: a header after all\r\n\r\nline\r\n", 1, false), "H Subject: a header after all|T |T line|");
+}
+
+// A mail kept in a folder without headers (the demo's notes): its MIME
+// header is read, so the parts are decoded and the attachment is a notice.
+TEST_F(MimeWalkerTest, AMimeMessageInAFolderWithoutHeadersIsDecoded) {
+  options_.headerMode = 1;
+  options_.decode = false;
+  const std::string shown =
+      Show("Subject: Photo attached\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: multipart/mixed; boundary=\"demo-boundary\"\r\n\r\n"
+           "--demo-boundary\r\nContent-Type: text/plain\r\n\r\nThe notes are attached.\r\n"
+           "--demo-boundary\r\nContent-Type: application/octet-stream; name=\"notes.txt\"\r\n"
+           "Content-Transfer-Encoding: base64\r\n\r\nVGhlc2UgYXJlIHRoZSBkZW1vIG5vdGVzLgo=\r\n--demo-boundary--\r\n",
+           30, false);
+  EXPECT_EQ(shown.rfind("H Subject: Photo attached|", 0), 0u) << shown;
+  EXPECT_NE(shown.find("T The notes are attached.|"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("[Message contains attachment(s).  Extract notes.txt?]"), std::string::npos) << shown;
+  for (const char* raw : {"MIME-Version", "Content-Type", "VGhlc2Ug", "--demo-boundary"})
+    EXPECT_EQ(shown.find(raw), std::string::npos) << raw << " in " << shown;
 }
 
 const std::string kAlternative = kMailHeader +

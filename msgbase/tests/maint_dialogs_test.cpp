@@ -103,6 +103,11 @@ TEST_F(MaintDialogTest, WhichDialogsOfferTheOpenFolderAndTheSelection) {
 TEST_F(MaintDialogTest, ProgressAsksBeforeItAborts) {
   ASSERT_TRUE(CreateScanDialog("Reindexing Message Base"));
   HWND scan = ScanDialog();
+  // Centred (no frame here: on the screen), never at the top left.
+  RECT r{};
+  GetWindowRect(scan, &r);
+  EXPECT_NEAR((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+  EXPECT_NEAR((r.top + r.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
   ScanSetText(IDC_SCAN_FOLDER, "Quorl:Chat/General");
   ScanSetText(IDC_SCAN_MESSAGE, "12 messages removed");
   ScanSetProgress(3, 8);
@@ -147,6 +152,11 @@ TEST_F(MaintDialogTest, PacedTextsWaitForTheirPeriodWhileSetTextsShowAtOnce) {
 
   ASSERT_TRUE(CreateScanDialog("Reindexing Message Base"));
   HWND scan = ScanDialog();
+  // Centred (no frame here: on the screen), never at the top left.
+  RECT r{};
+  GetWindowRect(scan, &r);
+  EXPECT_NEAR((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+  EXPECT_NEAR((r.top + r.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
   ScanHoldText(IDC_SCAN_FOLDER, "Quorl:Chat/General");
   ScanHoldProgress(3, 8);
   ScanNow() += kScanPaceMilliseconds - 1;

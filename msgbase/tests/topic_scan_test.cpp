@@ -172,6 +172,35 @@ TEST_F(TopicScanTest, MailAndNewsFlags) {
   auto qf = Walk(q, qo);
   ASSERT_EQ(qf.size(), 1u);
   EXPECT_EQ(qf[0].flags, kMsgByUser);
+  EXPECT_EQ(std::string(qf[0].author).rfind("!pal", 0), 0u) << qf[0].author;
+}
+
+// Mail the Quorl host hands down to the user (the demo's), as the import
+// program writes it into the log: each keeps its sender, though its "To:"
+// names the user.
+TEST_F(TopicScanTest, MailToTheUserKeepsItsSender) {
+  MemoryLog log;
+  log.bytes =
+      SeparatorMessage("quorl:mail/demo", 3, "alice", "Sun, 13 Dec 2026 10:00",
+                       "From: alice\r\nTo: demo\r\nSubject: Minutes\r\nMIME-Version: 1.0\r\n"
+                       "Content-Type: multipart/mixed; boundary=\"minutes-boundary\"\r\n\r\n"
+                       "--minutes-boundary\r\nContent-Type: text/plain\r\n\r\nThe minutes of Friday are attached.\r\n"
+                       "--minutes-boundary\r\nContent-Type: text/plain; name=\"minutes.txt\"\r\n"
+                       "Content-Transfer-Encoding: base64\r\n\r\nTWludXRlcw==\r\n--minutes-boundary--\r\n") +
+      SeparatorMessage("quorl:mail/demo", 4, "carol", "Sun, 13 Dec 2026 10:01",
+                       "From: carol\r\nTo: demo\r\nSubject: Newsletter\r\nMIME-Version: 1.0\r\n"
+                       "Content-Type: text/html; charset=windows-1252\r\n\r\n<html><body>x</body></html>\r\n") +
+      SeparatorMessage("quorl:mail/demo", 5, "demo", "Sun, 13 Dec 2026 10:02",
+                       "From: demo\r\nTo: alice\r\nSubject: Re: Minutes\r\n\r\nThanks.\r\n");
+  ScanOptions o = OptionsFor("quorl:mail/demo");
+  o.identity = "demo";
+  auto found = Walk(log, o);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].author, "alice");
+  EXPECT_EQ(found[0].subject, "Minutes");
+  EXPECT_EQ(found[1].author, "carol");
+  EXPECT_EQ(found[2].author, "!alice") << "the user's own mail names whom it went to";
+  EXPECT_EQ(found[2].flags, kMsgByUser);
 }
 
 // The service's name list marks a message by its author, its sender's name

@@ -25,6 +25,22 @@ TEST(OutbasketLines, DownloadOnlyScriptsAndMarkersAreNoItems) {
   for (const Case& c : cases) EXPECT_EQ(OutbasketLineIsItem(c.line), c.item) << c.line;
 }
 
+// An outbasket that holds only held entries gives no reason to connect; an
+// entry after a held one does.
+TEST(OutbasketLines, HeldEntriesAreNoItems) {
+  auto items = [](std::vector<const char*> lines) {
+    OutbasketItemScan scan;
+    bool any = false;
+    for (const char* line : lines) any = scan.Item(line) || any;
+    return any;
+  };
+  EXPECT_FALSE(items({";#; id:\tdemo type:\tedit\r\n", "Subject: held\r\n", "Not yet.\r\n",
+                      ";#; id:\tdemo type:\tscript script:\tCancel message priority:\t60\n"}));
+  EXPECT_TRUE(items({";#; id:\tdemo type:\tedit\r\n", "Held.\r\n", ";-; id:\tdemo type:\tedit\r\n", "Sent.\r\n"}));
+  EXPECT_TRUE(items({";-; id:\tdemo type:\tedit\r\n", "Sent.\r\n", ";#; id:\tdemo type:\tedit\r\n"}));
+  EXPECT_FALSE(items({";-; id:\tdemo type:\tscript script:\tFetch Mail priority:\t10\n"}));
+}
+
 TEST(OutbasketServices, JoinedAsTheQuestionSaysThem) {
   struct Case {
     std::vector<const char*> names;

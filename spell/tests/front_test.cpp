@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "spell/check_walk.h"
+#include "spell/engine.h"
 #include "spell/front.h"
 #include "spell/tests/spell_fixtures.h"
 
@@ -267,3 +268,35 @@ TEST_F(SpellWalk, AddingFromTheCheckGoesToTheChosenDictionary) {
 }
 
 }  // namespace
+
+// Common slips of typing, against the whole word list with the default
+// options: the word with its two letters put back in order comes first.
+TEST(SpellSuggestions, ASwapOfNeighbouringLettersIsOfferedFirst) {
+  ScratchDir dir;
+  PackLexicon(WordList(), dir.Path("full.clx"));
+  const int16_t session = SORN_OpenSession();
+  ASSERT_GE(session, 0);
+  ASSERT_GE(SORN_OpenLex(session, dir.Path("full.clx").c_str(), 0xFFFFFFFFu), 0);
+  SessionOf(session)->options = 0x481C784;  // the user's default Dictionary Options
+  struct Case {
+    const char* word;
+    const char* first;
+  } cases[] = {{"teh", "the"}, {"hte", "the"}, {"adn", "and"}, {"taht", "that"}, {"recieve", "receive"},
+               {"Teh", "The"}, {"seperate", "separate"}};
+  for (const Case& c : cases) {
+    char buffer[1025];
+    int16_t scores[16];
+    const int16_t n = SORN_Suggest(session, c.word, 0xFFFF, buffer, sizeof buffer, scores, 16);
+    ASSERT_GT(n, 0) << c.word;
+    const std::vector<std::string> listed = ListedSuggestions(c.word, buffer, scores, n);
+    ASSERT_FALSE(listed.empty()) << c.word;
+    EXPECT_EQ(listed[0], c.first) << c.word;
+    EXPECT_LE(listed.size(), 16u);
+  }
+  SORN_CloseSession(session);
+  // Without a swap among them the engine's order stands, and a doubled
+  // letter is no swap.
+  const int16_t scores[] = {90, 85, 60};
+  EXPECT_EQ(ListedSuggestions("aab", "aba\0aab\0abb\0", scores, 3), (std::vector<std::string>{"aba", "aab"}));
+  EXPECT_EQ(ListedSuggestions("xy", "yx\0", scores + 2, 1), (std::vector<std::string>{"yx"}));
+}
