@@ -3,9 +3,11 @@
 // putting both calls through to the host, in one run; prints each time and
 // the ratio (goal: the telephony line within 1.2x of the COM port).
 // Run in a directory of its own, through the fake modem, with our tapi32.dll
-// and qvxhost.exe beside it:
+// and qvxhost.exe beside it (bench/run.sh commkit_line_bench does all this):
 //   export FAKE_MODEM_HOST_NUMBER=5557000 FAKE_MODEM_HOST_PORT_FILE=qvxhost.port
-//   commkit/tests/with_fake_modem.sh 5 commkit_line_bench.exe
+//   commkit/tests/with_fake_modem.sh 5 commkit_line_bench.exe [deadline seconds]
+// A run that has not finished by its deadline (300 s unless given) fails,
+// naming the step it was stuck in.
 #include <windows.h>
 
 #include <algorithm>
@@ -25,6 +27,36 @@ namespace {
 const char kNumber[] = "5557000";
 const size_t kFileBytes = 1024 * 1024;
 const int kRounds = 2;
+const int kDeadlineSeconds = 300;
+
+// Where the run is, for the deadline's message; the host of the call in hand,
+// ended with the run.
+const char* volatile g_step = "setting up";
+const char* volatile g_line = "";
+volatile int g_round = 0;
+volatile HANDLE g_host = nullptr;
+
+void Step(const char* what) { g_step = what; }
+
+struct Deadline {
+  HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  DWORD seconds;
+  explicit Deadline(DWORD s) : seconds(s) {
+    CloseHandle(CreateThread(nullptr, 0, Watch, this, 0, nullptr));
+  }
+  ~Deadline() { SetEvent(done); }
+  static DWORD WINAPI Watch(void* self) {
+    auto* d = static_cast<Deadline*>(self);
+    if (WaitForSingleObject(d->done, d->seconds * 1000) != WAIT_TIMEOUT) return 0;
+    // Stuck for good: say where, end the host and this process without
+    // waiting on anything the stuck thread may hold.
+    printf("commkit_line_bench: FAILED: no result within %lu s; stuck in round %d, %s (%s)\n",
+           static_cast<unsigned long>(d->seconds), g_round, g_step, g_line);
+    if (HANDLE host = g_host) TerminateProcess(host, 1);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return 0;
+  }
+};
 
 void WriteText(const char* path, const std::string& text) {
   if (FILE* file = fopen(path, "wb")) {
@@ -76,8 +108,11 @@ HANDLE StartHost() {
 // One download through the line named (a COM port, which the bench dials
 // itself, or the telephony line); its seconds, or a negative number.
 double Download(const std::string& lineName) {
+  g_line = lineName.c_str();
+  Step("starting the host");
   HANDLE host = StartHost();
   if (!host) return -1;
+  g_host = host;
   DeleteFileA("fromhost.dat");
   FakeClient client;
   client.lineChoice = 0;
@@ -85,9 +120,11 @@ double Download(const std::string& lineName) {
   bool telephony = lineName == "TELEPHONY";
   if (telephony) SettingsSetTapiNumber(PortGetSettings(port), kNumber);
   double seconds = -1;
+  Step(telephony ? "dialling the telephony call (PortOpen)" : "opening the COM port");
   if (!PortOpen(port, lineName.c_str(), 57600, 8, "None", 0, 0, 0, nullptr)) {
     printf("commkit_line_bench: %s does not open (error %u)\n", lineName.c_str(), port->error);
   } else {
+    Step("logging on to the host");
     bool ok = telephony || (Say(port, std::string("ATDT") + kNumber + "\r") && Expect(port, "CONNECT", 20));
     ok = ok && Expect(port, "Host Name:", 20) && Say(port, "DVN\r") && Expect(port, "User ID:", 20) &&
          Say(port, "ELMER\r") && Expect(port, "Password:", 20) && Say(port, "secret\r") &&
@@ -97,6 +134,7 @@ double Download(const std::string& lineName) {
                                                         "B",
                                                   20);
     if (ok) {
+      Step("the B-protocol download");
       BpTransfer* transfer = BpTransferCreate(client.window, 1, port);
       ok = transfer && BpTransferRun(transfer) == 1;
       BpTransferFree(transfer);
@@ -107,6 +145,7 @@ double Download(const std::string& lineName) {
         printf("commkit_line_bench: the download through %s failed or differs\n", lineName.c_str());
       }
     }
+    Step("hanging up");
     if (!telephony) {
       // A modem's escape wants a pause on either side.
       Sleep(300);
@@ -119,15 +158,19 @@ double Download(const std::string& lineName) {
   }
   PortDestroy(port);
   // The host ends when the call is dropped.
+  Step("waiting for the host to end");
   if (WaitForSingleObject(host, 30000) != WAIT_OBJECT_0) TerminateProcess(host, 1);
+  g_host = nullptr;
   CloseHandle(host);
   return seconds;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
+  const int deadline = argc > 1 && atoi(argv[1]) > 0 ? atoi(argv[1]) : kDeadlineSeconds;
+  Deadline watch{DWORD(deadline)};
   BpUseToolbox();
   const char* com = getenv("COMMKIT_TEST_COM");
   const char* number = getenv("FAKE_MODEM_HOST_NUMBER");
@@ -152,8 +195,12 @@ int main() {
   std::vector<double> plain, line;
   // Alternating, so a slower spell of the machine falls on both.
   for (int round = 0; round < kRounds; ++round) {
+    g_round = round + 1;
     double a = Download(comName), b = Download("TELEPHONY");
-    if (a < 0 || b < 0) return 1;
+    if (a < 0 || b < 0) {
+      printf("commkit_line_bench: FAILED in round %d\n", round + 1);
+      return 1;
+    }
     plain.push_back(a);
     line.push_back(b);
     printf("round %d: COM port %.2f s, telephony line %.2f s\n", round + 1, a, b);

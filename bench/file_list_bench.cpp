@@ -4,10 +4,16 @@
 // read, each line formatted with its file's size, into a list box), against
 // one FindFirstFile walk and one sprintf a line into the same list box.
 // Windows only (run under Wine); prints the ratios.
+//   file_list_bench [directory]
+// Wine looks a name that does not exist up by reading the whole directory,
+// so making 20,000 files one by one under it costs minutes; bench/run.sh
+// makes them outside Wine in a directory it hands over (topic.dir inside
+// it), and the run makes only what is missing.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -15,6 +21,7 @@
 
 #include "app/shell_state.h"
 #include "app/window_classes.h"
+#include "bench/bench_check.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_dir.h"
 #include "browser/list_window.h"
@@ -49,6 +56,9 @@ double Best(int runs, double (*once)()) {
 }
 
 std::string g_dir, g_list, g_stem;
+
+// The files' sizes as made: "data" cut to one to four bytes.
+DWORD MadeSize(int i) { return DWORD(i % 4 + 1); }
 HWND g_plainParent = nullptr;
 
 double OpenWindow() {
@@ -56,6 +66,13 @@ double OpenWindow() {
   if (!OpenFileList("bench", g_list.c_str(), "&Copy", "", "", nullptr, nullptr)) return 1e9;
   const double took = Now() - start;
   HWND w = FindWindowExA(g_shell.mdiClient, nullptr, "Old Thistle", nullptr);
+  // Every line listed, the last one as written.
+  HWND list = w ? FindWindowExA(w, nullptr, "LISTBOX", nullptr) : nullptr;
+  const int rows = list ? int(SendMessageA(list, LB_GETCOUNT, 0, 0)) : -1;
+  std::string last;
+  BenchCheck(rows == kListLines && FileListRowText(list, rows - 1, 512, false, &last) &&
+                 last.find("FILE099999.ZIP") != std::string::npos,
+             "the list window holds %d rows (the last \"%s\"), not %d", rows, last.c_str(), kListLines);
   SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(w), 0);
   return took;
 }
@@ -64,7 +81,10 @@ double PlainOffsets() {
   const double start = Now();
   HWND list = OwnerDrawList(g_plainParent, false);
   FILE* f = std::fopen(g_list.c_str(), "rb");
-  std::vector<char> data(64 << 20);
+  // The list's own size, as the window reads it: no larger buffer to clear.
+  std::fseek(f, 0, SEEK_END);
+  std::vector<char> data(static_cast<size_t>(std::ftell(f)));
+  std::fseek(f, 0, SEEK_SET);
   const size_t n = std::fread(data.data(), 1, data.size(), f);
   std::fclose(f);
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
@@ -75,6 +95,8 @@ double PlainOffsets() {
   }
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   const double took = Now() - start;
+  const int rows = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  BenchCheck(rows == kListLines, "the plain list holds %d rows, not %d", rows, kListLines);
   DestroyWindow(list);
   return took;
 }
@@ -94,9 +116,11 @@ double FileWindowRows() {
   }
   std::fclose(f);
   const std::string dir = g_stem + ".dir\\";
-  const FileSizeOf sizeOf = [&dir](const std::string& name) -> int64_t {
+  int sized = 0;
+  const FileSizeOf sizeOf = [&dir, &sized](const std::string& name) -> int64_t {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!IsPlainFileName(name) || !GetFileAttributesExA((dir + name).c_str(), GetFileExInfoStandard, &data)) return -1;
+    ++sized;
     return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   };
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
@@ -104,6 +128,9 @@ double FileWindowRows() {
     SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FormatFileListLine(l, sizeOf).c_str()));
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   const double took = Now() - start;
+  const int rows = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  BenchCheck(rows == kModLines && sized == kModLines, "the file window's rows: %d, %d of them sized, not %d", rows,
+             sized, kModLines);
   DestroyWindow(list);
   return took;
 }
@@ -121,6 +148,7 @@ double PlainDirWalk() {
   }
   FILE* f = std::fopen((g_stem + ".mod").c_str(), "rb");
   char line[512], row[600];
+  int sized = 0;
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   while (std::fgets(line, sizeof line, f)) {
     char* name = std::strchr(line, '|');
@@ -129,6 +157,7 @@ double PlainDirWalk() {
     *desc++ = 0;
     desc[std::strcspn(desc, "\r\n")] = 0;
     const auto it = sizes.find(name + 1);
+    if (it != sizes.end() && it->second == MadeSize(std::atoi(name + 2))) ++sized;
     std::snprintf(row, sizeof row, "%-15s %9lu %s", name + 1, it == sizes.end() ? 0ul : it->second, desc);
     SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
   }
@@ -140,10 +169,6 @@ double PlainDirWalk() {
 }
 
 void MakeFiles() {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  g_dir = std::string(temp) + "pl_file_list_bench\\";
-  CreateDirectoryA(g_dir.c_str(), nullptr);
   g_list = g_dir + "big.lst";
   FILE* f = std::fopen(g_list.c_str(), "wb");
   for (int i = 0; i < kListLines; ++i)
@@ -157,10 +182,12 @@ void MakeFiles() {
     std::snprintf(name, sizeof name, "f%05d.zip", i);
     std::fprintf(f, "f|%s|File number %d of the topic\n", name, i);
     const std::string path = g_stem + ".dir\\" + name;
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) || data.nFileSizeLow != MadeSize(i)) {
       FILE* one = std::fopen(path.c_str(), "wb");
-      std::fwrite("data", 1, static_cast<size_t>(i % 4 + 1), one);
-      std::fclose(one);
+      BenchCheck(one && std::fwrite("data", 1, size_t(MadeSize(i)), one) == size_t(MadeSize(i)) &&
+                     std::fclose(one) == 0,
+                 "cannot write %s", path.c_str());
     }
   }
   std::fclose(f);
@@ -168,8 +195,16 @@ void MakeFiles() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const double setUpStart = Now();
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  const bool given = argc > 1;
+  g_dir = given ? std::string(argv[1]) : std::string(temp) + "pl_file_list_bench";
+  if (g_dir.back() != '\\' && g_dir.back() != '/') g_dir += '\\';
+  CreateDirectoryA(g_dir.c_str(), nullptr);
   MakeFiles();
+  if (BenchFailures()) return BenchExitCode();
   WNDCLASSA frameClass = {};
   frameClass.lpfnWndProc = FrameProc;
   frameClass.hInstance = GetModuleHandleA(nullptr);
@@ -193,6 +228,7 @@ int main() {
   g_plainParent = CreateWindowA("BenchPlain", "", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
   ShowWindow(frame, SW_SHOW);
+  const double setUp = Now() - setUpStart, measureStart = Now();
 
   const double window = Best(3, OpenWindow), plain = Best(3, PlainOffsets);
   std::printf("list window over %d lines: %.1f ms; fread + memchr offsets into an owner-drawn list: %.1f ms; "
@@ -202,9 +238,18 @@ int main() {
   std::printf("file window rows over %d .mod lines and files: %.1f ms; one directory walk and a sprintf a line: "
               "%.1f ms; ratio %.2f (goal 3)\n",
               kModLines, rows * 1e3, walk * 1e3, rows / walk);
+  const double measured = Now() - measureStart;
   // The windows let go of the files first.
   DestroyWindow(frame);
   DestroyWindow(g_plainParent);
-  RemoveDirectoryTree(g_dir);
-  return 0;
+  const double cleanUpStart = Now();
+  // A directory handed over is its maker's to remove.
+  if (given) {
+    DeleteFileA(g_list.c_str());
+    DeleteFileA((g_stem + ".mod").c_str());
+  } else {
+    RemoveDirectoryTree(g_dir);
+  }
+  std::printf("set-up %.1f s, the measured rounds %.1f s, clean-up %.1f s\n", setUp, measured, Now() - cleanUpStart);
+  return BenchExitCode();
 }

@@ -1,17 +1,21 @@
 // Find over 100 folders of 1,000 messages each (RunFind in set mode over all
 // folders) beside a plain read of the same logs with the same hits counted
-// by strstr per message: one rare word, eight OR terms, a word in every
-// second message; and the flag-only searches (Unread, Unanswered) beside
-// opening and closing the folders alone. The best of three rounds counts.
+// by strstr per message (a pass per term), and beside one pass a message
+// that looks for all the terms at once (the fairer baseline for several
+// terms): one rare word, eight OR terms, a word in every second message;
+// and the flag-only searches (Unread, Unanswered) beside opening and
+// closing the folders alone. The best of three rounds counts.
 // Usage: find_bench [messages per folder] [directory]
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_files.h"
@@ -97,6 +101,63 @@ double PlainSearch(const std::string& dir, const std::vector<const char*>& words
   return Seconds(start);
 }
 
+// The same logs, each read with one fread and scanned in one pass for the
+// separators and all the words at once: a table of the first two bytes of
+// each marks where a word or a separator may start, so a byte costs one
+// look-up and only candidates are compared; a message with a hit compares
+// no further words.
+double OnePassSearch(const std::string& dir, const std::vector<const char*>& words, long* hits) {
+  auto start = std::chrono::steady_clock::now();
+  enum : uint8_t { kWord = 1, kSeparatorStart = 2 };
+  static const char kSeparator[] = "==========\r\n";
+  const size_t separatorLength = sizeof kSeparator - 1;
+  static std::vector<uint8_t> starts(65536);
+  std::fill(starts.begin(), starts.end(), 0);
+  std::vector<std::pair<const char*, size_t>> terms;
+  for (const char* word : words) {
+    const size_t length = std::strlen(word);
+    if (length < 2) continue;
+    terms.emplace_back(word, length);
+    starts[uint8_t(word[0]) | uint8_t(word[1]) << 8] |= kWord;
+  }
+  starts['=' | '=' << 8] |= kSeparatorStart;
+  long found = 0;
+  // One read a log into a buffer kept from log to log: no fresh memory.
+  static std::vector<char> buffer;
+  for (int folder = 0; folder < kFolders; ++folder) {
+    FILE* file = std::fopen((dir + "find" + std::to_string(folder) + ".log").c_str(), "rb");
+    if (!file) continue;
+    std::fseek(file, 0, SEEK_END);
+    const size_t length = size_t(std::ftell(file));
+    std::fseek(file, 0, SEEK_SET);
+    if (buffer.size() < length) buffer.resize(length);
+    const size_t size = std::fread(buffer.data(), 1, length, file);
+    std::fclose(file);
+    const char* const data = buffer.data();
+    bool hit = false;
+    for (size_t i = 0; i + 1 < size; ++i) {
+      const uint8_t kind = starts[uint8_t(data[i]) | uint8_t(data[i + 1]) << 8];
+      if (!kind) continue;
+      if ((kind & kSeparatorStart) && i > 0 && size - i >= separatorLength &&
+          std::memcmp(data + i, kSeparator, separatorLength) == 0) {
+        found += hit;
+        hit = false;
+        i += separatorLength - 1;
+        continue;
+      }
+      if (hit || !(kind & kWord)) continue;
+      for (const auto& term : terms)
+        if (term.second <= size - i && std::memcmp(data + i, term.first, term.second) == 0) {
+          hit = true;
+          break;
+        }
+    }
+    found += hit;
+  }
+  *hits = found;
+  return Seconds(start);
+}
+
 double OpenAndClose() {
   auto start = std::chrono::steady_clock::now();
   MaintenanceRun quiet;
@@ -169,19 +230,22 @@ int main(int argc, char** argv) {
   };
   bool allMet = true, right = true;
   for (const Case& c : cases) {
-    double plain = 1e9, find = 1e9;
-    long plainHits = 0, findHits = 0;
+    double plain = 1e9, onePass = 1e9, find = 1e9;
+    long plainHits = 0, onePassHits = 0, findHits = 0;
     for (int round = 0; round < 3; ++round) {
       plain = std::min(plain, PlainSearch(dir, c.words, &plainHits));
+      onePass = std::min(onePass, OnePassSearch(dir, c.words, &onePassHits));
       const double f = Find(c.query, &findHits);
       if (f < 0) return 1;
       find = std::min(find, f);
     }
     const bool met = plainHits == findHits && find <= c.goal * plain;
     allMet = allMet && met;
-    right = right && plainHits == findHits;
-    std::printf("%-22s %ld hits (plain %ld): Find %.1f ms, fread+strstr %.1f ms: %.2fx (goal %gx)%s\n", c.name,
-                findHits, plainHits, find * 1e3, plain * 1e3, find / plain, c.goal, met ? "" : "  [goal missed]");
+    right = right && plainHits == findHits && onePassHits == findHits;
+    std::printf("%-22s %ld hits (plain %ld, one pass %ld): Find %.1f ms, fread+strstr a term %.1f ms: %.2fx (goal %gx)%s; "
+                "fread+one multi-term pass %.1f ms: %.2fx\n",
+                c.name, findHits, plainHits, onePassHits, find * 1e3, plain * 1e3, find / plain, c.goal,
+                met ? "" : "  [goal missed]", onePass * 1e3, find / onePass);
   }
   // Every message is unread; a message that no other comments on and that
   // comments on none is unanswered: every third one from the first.

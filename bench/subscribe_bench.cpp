@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "bench/bench_clock.h"
 #include "core/text1252.h"
 #include "subscribe/subscribe_lists.h"
@@ -26,6 +27,8 @@ std::string GroupName(int i) {
   return text;
 }
 
+std::string Description(int i) { return "Discussion number " + std::to_string(i) + " about things of that kind"; }
+
 void MakeFiles(const std::string& dir) {
   FILE* list = fopen((dir + "conf.lis").c_str(), "wb");
   FILE* desc = fopen((dir + "desc.lis").c_str(), "wb");
@@ -33,12 +36,30 @@ void MakeFiles(const std::string& dir) {
   for (int i = 0; i < kGroups; ++i) {
     const std::string name = GroupName(i);
     fprintf(list, "%s 0 0 y\n", name.c_str());
-    fprintf(desc, "%s\tDiscussion number %d about things of that kind\n", name.c_str(), i);
+    fprintf(desc, "%s\t%s\n", name.c_str(), Description(i).c_str());
     if (i % 100 == 0) fprintf(sel, "%s -000000050 f\n", name.c_str());
   }
   fclose(list);
   fclose(desc);
   fclose(sel);
+}
+
+// The list as loaded: every group once, in order, with its description, and
+// the subscribed ones marked.
+void CheckList(const char* which) {
+  const int count = g_subscribeList.Count();
+  BenchCheck(count == kGroups, "%s: %d entries, not %d", which, count, kGroups);
+  int described = 0, subscribed = 0, outOfOrder = 0;
+  for (int i = 0; i < count; ++i) {
+    const auto* e = static_cast<const SubscribeEntry*>(g_subscribeList.At(i));
+    if (strncmp(e->description, "Discussion number ", 18) == 0) ++described;
+    if (e->state != 0) ++subscribed;
+    if (i > 0 && _stricmp(static_cast<const SubscribeEntry*>(g_subscribeList.At(i - 1))->name, e->name) >= 0)
+      ++outOfOrder;
+  }
+  BenchCheck(described == kGroups, "%s: %d entries with their description, not %d", which, described, kGroups);
+  BenchCheck(subscribed == kGroups / 100, "%s: %d subscribed, not %d", which, subscribed, kGroups / 100);
+  BenchCheck(outOfOrder == 0, "%s: %d entries out of order", which, outOfOrder);
 }
 
 int FilterPass(const char* text) {
@@ -78,14 +99,20 @@ int main() {
   t0 = Now();
   LoadSubscribeLists(load);
   const double firstLoad = Now() - t0;  // with desc.lis merged and conf.lis rewritten
+  CheckList("the first load");
   t0 = Now();
   LoadSubscribeLists(load);
   const double load2 = Now() - t0;  // the list as it is kept afterwards
 
   printf("entries %d (baseline %zu)\n", g_subscribeList.Count(), plain.size());
+  CheckList("the later load");
+  BenchCheck(plain.size() == size_t(kGroups), "the baseline read %zu lines, not %d", plain.size(), kGroups);
   printf("load, first (descriptions merged, list rewritten): %.3f s\n", firstLoad);
   printf("load, later: %.3f s   baseline read+sort: %.3f s   ratio %.2f\n", load2, baseLoad, load2 / baseLoad);
 
+  // What each keystroke must show, from the groups as generated.
+  std::vector<std::string> generated;
+  for (int i = 0; i < kGroups; ++i) generated.push_back(GroupName(i) + "\n" + Description(i));
   const char* const keys = "comp.lang";
   double total = 0, baseTotal = 0;
   for (size_t n = 1; n <= strlen(keys); ++n) {
@@ -98,6 +125,10 @@ int main() {
     for (const std::string& line : plain)
       if (stristr(line.c_str(), typed.c_str())) ++baseShown;
     const double b = Now() - t0;
+    int expected = 0;
+    for (const std::string& g : generated)
+      if (stristr(g.c_str(), typed.c_str())) ++expected;
+    BenchCheck(shown == expected, "filter \"%s\" showed %d, not %d", typed.c_str(), shown, expected);
     total += t;
     baseTotal += b;
     printf("filter \"%s\": %d shown %.4f s   baseline %d %.4f s\n", typed.c_str(), shown, t, baseShown, b);
@@ -105,5 +136,5 @@ int main() {
   printf("filter, all keystrokes: %.3f s   baseline %.3f s   ratio %.2f\n", total, baseTotal, total / baseTotal);
   for (const char* f : {"conf.lis", "desc.lis", "confs.sel", "conf.new"}) DeleteFileA((dir + f).c_str());
   RemoveDirectoryA(dir.c_str());
-  return 0;
+  return BenchExitCode();
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "bench/bench_check.h"
 #include "bench/bench_clock.h"
 
 namespace {
@@ -50,7 +51,7 @@ double Walk(HINSTANCE instance, HWND frame, const std::string& file, DWORD extra
   strcpy(a.typeface, "Arial");
   a.pointSize = 10;
   HWND hwnd = CreateWrxWindow(&a);
-  if (!hwnd) return 0;
+  if (!BenchCheck(hwnd != nullptr, "no control window")) return 0;
   ShowWindow(hwnd, SW_SHOW);
   SetFocus(hwnd);
   UpdateWindow(hwnd);
@@ -67,6 +68,9 @@ double Walk(HINSTANCE instance, HWND frame, const std::string& file, DWORD extra
   }
   const double t = Now() - t0;
   *steps = w->curLine;
+  // 1,000 paragraphs of text, each at least one line, walked to the last.
+  BenchCheck(last >= 999 && w->curLine == last, "the cursor reached line %d of %d (%d paragraphs expected)",
+             int(w->curLine), int(last), 1000);
   CloseWrx(hwnd, 0);
   Pump();
   return *steps > 0 ? t / *steps : 0;
@@ -110,5 +114,5 @@ int main(int argc, char** argv) {
   std::printf("ratio %6.2f (goal 1.3)\n", without > 0 ? with / without : 0.0);
   DestroyWindow(frame);
   DeleteFileA(file.c_str());
-  return 0;
+  return BenchExitCode();
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "bench/bench_check.h"
 #include "bench/bench_clock.h"
 
 namespace {
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
         ++p;
       }
     });
-    if (found || scanHits) std::printf("CHECK FAILED: the missing string was found\n");
+    BenchCheck(!found && scanHits == 0, "the missing string was found");
     Report("search a missing string (10 MB)", search, scan);
     CloseWrx(hwnd, 0);
 
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
       const double t0 = Now();
       const int replaced = ReplaceParam(h, "needle", "thread", 0, 0);
       const double t = Now() - t0;
-      if (replaced != counts[k]) std::printf("CHECK FAILED: %d replacements, not %d\n", replaced, counts[k]);
+      BenchCheck(replaced == counts[k], "%d replacements, not %d", replaced, counts[k]);
       perHit[k] = t / counts[k];
       std::printf("replace %5d hits in 10 MB          %8.4f s   %8.2f us per hit\n", counts[k], t, perHit[k] * 1e6);
       SetWrxModify(h, 0);
@@ -126,8 +127,8 @@ int main(int argc, char** argv) {
       const double t0 = Now();
       WrxDeleteBlock(d);
       deleted = std::min(deleted, Now() - t0);
-      if (v->lineCount != before - last || v->undo.empty())
-        std::printf("CHECK FAILED: %d lines left of %d, undo %zu\n", v->lineCount, before, v->undo.size());
+      BenchCheck(v->lineCount == before - last && !v->undo.empty(), "%d lines left of %d, undo %zu", v->lineCount,
+                 before, v->undo.size());
       // Undo (not timed) brings the block back line for line.
       const double u0 = Now();
       Undo(v);
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
       bool same = v->lineCount == int32_t(kept.size());
       for (int32_t i = 0; same && i < v->lineCount; ++i)
         same = kept[size_t(i)] == std::string(v->lines[i]->text ? v->lines[i]->text : "", size_t(v->lines[i]->length));
-      if (!same) std::printf("CHECK FAILED: undo did not restore the deleted text (%d lines)\n", v->lineCount);
+      BenchCheck(same, "undo did not restore the deleted text (%d lines)", v->lineCount);
       SetWrxModify(d, 0);
       CloseWrx(d, 0);
     }
@@ -152,7 +153,7 @@ int main(int argc, char** argv) {
     DeleteFileA(name.c_str());
     Report("delete a 1 MB block with its undo", deleted, written);
   }
-  if (deleteOnly) return 0;
+  if (deleteOnly) return BenchExitCode();
 
   // 5 MB with runs in three fonts and tab stops, saved as RTF.
   const std::string five = Document(5u << 20, 0);
@@ -196,12 +197,12 @@ int main(int argc, char** argv) {
       fclose(out);
     }
   });
-  if (rtfBytes < five.size()) std::printf("CHECK FAILED: the RTF file is short (%zu bytes)\n", rtfBytes);
+  BenchCheck(rtfBytes >= five.size(), "the RTF file is short (%zu bytes)", rtfBytes);
   Report("save 5 MB formatted as RTF", save, raw);
   // The clipboard and the window's buffer take the same bytes in memory.
   std::string bytes;
   const double build = Best([&] { RtfDocumentBytes(w, 0, bytes); });
-  if (bytes != saved) std::printf("CHECK FAILED: the saved file is not the RTF the document makes in memory\n");
+  BenchCheck(bytes == saved, "the saved file is not the RTF the document makes in memory");
   Report("the same RTF in memory", build, raw);
   SetWrxModify(f, 0);
   CloseWrx(f, 0);
@@ -209,5 +210,5 @@ int main(int argc, char** argv) {
   DeleteFileA(rawName.c_str());
   std::string bu = rtfName.substr(0, rtfName.size() - 4) + ".BU";
   DeleteFileA(bu.c_str());
-  return 0;
+  return BenchExitCode();
 }

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
+#include "bench/bench_check.h"
 #include "bench/bench_clock.h"
 
 namespace {
@@ -28,6 +30,23 @@ size_t RawRead(const std::string& path) {
   ReadFile(h, buffer.data(), DWORD(buffer.size()), &got, nullptr);
   CloseHandle(h);
   return got;
+}
+
+// The control holds the document's lines, text for text (a last empty line
+// after the final line end is allowed).
+bool HoldsText(const WrxWindow* w, const std::string& bytes) {
+  size_t at = 0;
+  int32_t line = 0;
+  for (; at < bytes.size(); ++line) {
+    const size_t end = bytes.find("\r\n", at);
+    const size_t stop = end == std::string::npos ? bytes.size() : end;
+    if (line >= w->lineCount) return false;
+    const WrxLine* l = w->lines[line];
+    if (size_t(l->length) != stop - at || (l->length && memcmp(l->text, bytes.data() + at, stop - at) != 0))
+      return false;
+    at = end == std::string::npos ? bytes.size() : end + 2;
+  }
+  return w->lineCount == line || (w->lineCount == line + 1 && w->lines[line]->length == 0);
 }
 
 void Report(const char* what, double control, double raw) {
@@ -67,8 +86,15 @@ int main() {
     }
     return fastest;
   };
-  const double rawWrite = best([&] { RawWrite(text, bytes); });
-  const double rawRead = best([&] { RawRead(text); });
+  size_t expectedLines = 0;
+  for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++expectedLines;
+  bool wrote = true;
+  const double rawWrite = best([&] { wrote = RawWrite(text, bytes) && wrote; });
+  size_t readBytes = 0;
+  const double rawRead = best([&] { readBytes = RawRead(text); });
+  if (!BenchCheck(wrote && readBytes == bytes.size(), "the raw write and read moved %zu of %zu bytes", readBytes,
+                  bytes.size()))
+    return BenchExitCode();
   size_t lines = 0;
   Report("split lines only (memory)", best([&] {
            lines = 0;
@@ -76,6 +102,7 @@ int main() {
                                     [&lines](const char*, size_t, bool) { return ++lines != 0; });
          }),
          rawRead);
+  BenchCheck(lines == expectedLines || lines == expectedLines + 1, "split %zu lines, not %zu", lines, expectedLines);
 
   WrxArgList a{};
   a.width = 600, a.height = 400, a.initialLine = 1, a.inputKind = 'F', a.lineDelimiter = 13, a.saveType = 4;
@@ -88,6 +115,7 @@ int main() {
 
   Report("load plain text (file)", best([&] { ReadWrxFile(hwnd, text.c_str()); }), rawRead);
   std::printf("  lines: %d\n", int(w->lineCount));
+  BenchCheck(HoldsText(w, bytes), "the text file loaded is not the document (%d lines)", int(w->lineCount));
 
   w->arg.saveType = 0;
   Report("save native (file)", best([&] { WrxSave(w, native.c_str()); }), rawWrite);
@@ -95,9 +123,24 @@ int main() {
   const double rawReadNative = best([&] { nativeSize = RawRead(native); });
   Report("load native (file)", best([&] { ReadWrxFile(hwnd, native.c_str()); }), rawReadNative);
   std::printf("  native bytes: %zu\n", nativeSize);
+  BenchCheck(nativeSize > 0 && HoldsText(w, bytes), "the native file loaded is not the document (%d lines)",
+             int(w->lineCount));
 
   w->arg.saveType = 1;
   Report("save plain text (file)", best([&] { WrxSave(w, text.c_str()); }), rawWrite);
+  {
+    // The text saved is the text loaded, byte for byte.
+    std::string back;
+    HANDLE in = CreateFileA(text.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (in != INVALID_HANDLE_VALUE) {
+      back.resize(GetFileSize(in, nullptr));
+      DWORD got = 0;
+      if (!ReadFile(in, back.data(), DWORD(back.size()), &got, nullptr) || got != back.size()) back.clear();
+      CloseHandle(in);
+    }
+    BenchCheck(back == bytes, "the saved text file differs from the document (%zu bytes, not %zu)", back.size(),
+               bytes.size());
+  }
 
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
   memcpy(GlobalLock(h), bytes.data(), bytes.size());
@@ -106,6 +149,7 @@ int main() {
   const double rawCopy = best([&] { memcpy(copy.data(), bytes.data(), bytes.size()); });
   Report("load plain text (buffer) vs copy", best([&] { SetWrxBuffer(hwnd, h, long(bytes.size()), nullptr, 0); }),
          rawCopy);
+  BenchCheck(HoldsText(w, bytes), "the buffer loaded is not the document (%d lines)", int(w->lineCount));
   GlobalFree(h);
 
   SetWrxModify(hwnd, 0);
@@ -113,5 +157,5 @@ int main() {
   DeleteFileA(text.c_str());
   DeleteFileA(native.c_str());
   DeleteFileA((std::string(tempDir) + "wrxbench.BU").c_str());
-  return 0;
+  return BenchExitCode();
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "bench/bench_check.h"
 #include "bench/bench_clock.h"
 
 namespace {}  // namespace
@@ -47,6 +48,17 @@ int main(int argc, char** argv) {
   HWND hwnd = CreateWrxWindow(&a);
   if (!hwnd) return fprintf(stderr, "no window\n"), 1;
   WrxWindow* w = GetWrxWindow(hwnd);
+  long paragraphs = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++paragraphs;
+  BenchCheck(w->lineCount == paragraphs || w->lineCount == paragraphs + 1, "%d lines loaded, not %ld", w->lineCount,
+             paragraphs);
+  // A wrapped paragraph's line ends in the paragraph mark.
+  const std::string firstParagraph = text.substr(0, text.find("\r\n")) + char(WRX_PARAEND);
+  const std::string firstLine = w->lineCount > 0 && w->lines[0]->text
+                                    ? std::string(w->lines[0]->text, size_t(w->lines[0]->length))
+                                    : std::string();
+  BenchCheck(firstLine == firstParagraph, "the first line is not the document's (%zu bytes \"%s\", not %zu)",
+             firstLine.size(), firstLine.c_str(), firstParagraph.size());
   // The second font: every third paragraph in bold Times.
   const int bold = SetWrxFont(hwnd, -1, 0, "Times New Roman", 14, 2, 0, 0xFFFFFF, 0, 0);
   for (int32_t line = 0; line < w->lineCount; line += 3) {
@@ -56,6 +68,7 @@ int main(int argc, char** argv) {
     CloseFontCodes(w, line);
   }
   WrxRefreshWindow(hwnd, 1);
+  BenchCheck(GetCharFont(w, 0, 0) == bold && GetCharFont(w, 1, 0) == 0, "the second font is not on every third line");
   const int pages = argc > 2 ? atoi(argv[2]) : 400;
   std::vector<double> times;
   double plainTotal = 0, alikeTotal = 0;
@@ -68,7 +81,12 @@ int main(int argc, char** argv) {
     SendMessageA(hwnd, WM_COMMAND, 601, 0);
     GdiFlush();
     times.push_back(Now() - t0);
-    if (w->firstLine <= before) break;
+    if (w->firstLine <= before) {
+      // Only the last page may stay: no more than a window of rows after it.
+      BenchCheck(w->firstLine + 80 >= w->lineCount, "page %d: Page Down left the view at line %d of %d", p + 1,
+                 int(w->firstLine), w->lineCount);
+      break;
+    }
     // The same rows, one ExtTextOut each, in font 0.
     const double t1 = Now();
     SelectObject(dc, w->fonts[0].font);
@@ -135,7 +153,9 @@ int main(int argc, char** argv) {
     ShowWrxCaret(w);
   }
   ReleaseDC(hwnd, dc);
+  BenchCheck(!times.empty() && checked > 0, "no page was paged to");
   const size_t n = times.size();
+  if (n == 0) return BenchExitCode();
   const size_t tenth = std::max<size_t>(1, n / 10);
   double first = 0, last = 0, total = 0;
   for (size_t k = 0; k < tenth; ++k) first += times[k], last += times[n - 1 - k];
@@ -159,5 +179,5 @@ int main(int argc, char** argv) {
   printf("ratio page down / plain: %.2f; last / first: %.2f\n", total / std::max(plainTotal, 1e-9),
          last / std::max(first, 1e-9));
   DestroyWindow(hwnd);
-  return 0;
+  return BenchExitCode();
 }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "bench/bench_check.h"
 #include "bench/bench_clock.h"
 
 namespace {
@@ -151,6 +152,12 @@ int main(int argc, char** argv) {
   SendMessageA(hwnd, WM_COMMAND, 671, 0);
   printf("%d lines, %d pages, %zu sections (section %d in %d columns)\n", w->lineCount, w->pageCount,
          w->sections.size(), twoColumns, int(w->sections[size_t(twoColumns)].columns));
+  // About the pages asked for, with the two section breaks and the columns in place.
+  const int32_t laidOut = w->pageCount;
+  BenchCheck(laidOut >= pages * 8 / 10 && laidOut <= pages * 2, "%d pages laid out for about %d", laidOut, pages);
+  BenchCheck(w->sections.size() >= 3 && w->sections[size_t(twoColumns)].columns == 2,
+             "%zu sections, the two-column one has %d columns", w->sections.size(),
+             int(w->sections[size_t(twoColumns)].columns));
 
   // Full repagination beside a whole-document rewrap, unchanged.
   double t0 = Now();
@@ -159,6 +166,7 @@ int main(int argc, char** argv) {
   t0 = Now();
   WrxRewrap(hwnd);
   const double rewrap = Now() - t0;
+  BenchCheck(w->pageCount == laidOut, "an unchanged repagination made %d pages, not %d", w->pageCount, laidOut);
   printf("unchanged: repaginate %.1f ms, rewrap %.1f ms, ratio %.2f (goal 1.5)\n", full * 1e3, rewrap * 1e3,
          full / rewrap);
   // After a margin change that rewraps every line.
@@ -173,6 +181,7 @@ int main(int argc, char** argv) {
   printf("margin change: repaginate %.1f ms, rewrap %.1f ms, ratio %.2f (goal 1.5)\n", fullMargin * 1e3,
          rewrapMargin * 1e3, fullMargin / rewrapMargin);
   SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  BenchCheck(w->pageCount == laidOut, "after the margin went back, %d pages, not %d", w->pageCount, laidOut);
 
   // The page layout per page at 1,000 pages and at 100.
   const double perPageLarge = TimeLayout(w, 5);
@@ -193,6 +202,8 @@ int main(int argc, char** argv) {
   do HandleWaitingInput();
   while (Repaginate(w, 1, 0, 0, 0) && ++passes < 100000);
   g_wrxPaginateHooks.chunkDone = [](WrxWindow*, int32_t) {};
+  BenchCheck(passes < 100000 && !g_stretches.empty(), "the timer's pass did not finish (%d calls, %zu input tests)",
+             passes + 1, g_stretches.size());
   std::sort(g_stretches.begin(), g_stretches.end());
   const double longest = g_stretches.empty() ? 0 : g_stretches.back();
   const double median = g_stretches.empty() ? 0 : g_stretches[g_stretches.size() / 2];
@@ -218,6 +229,9 @@ int main(int argc, char** argv) {
     times.push_back(Now() - t0);
     ++presses;
   }
+  // Page Down went through every page to the end.
+  BenchCheck(w->vScrollPos >= SumPageHeights(w, 0, w->pageCount) - w->textHeight && presses > 0,
+             "Page Down stopped after %d presses of %d pages", presses, w->pageCount);
   const size_t n = std::min<size_t>(20, times.size() / 2);
   double first = 0, last = 0, total = 0;
   for (size_t i = 0; i < n; ++i) first += times[i], last += times[times.size() - 1 - i];
@@ -227,5 +241,5 @@ int main(int argc, char** argv) {
          last / std::max<size_t>(1, n) * 1e3);
   SetWrxModify(hwnd, 0);
   DestroyWindow(hwnd);
-  return 0;
+  return BenchExitCode();
 }

@@ -8,12 +8,15 @@
 #include "wrx/wrx.h"
 #include "wrx/wrx_block.h"
 
+#include <winspool.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "bench/bench_clock.h"
 
 namespace {
@@ -49,9 +52,20 @@ int main() {
   GlobalUnlock(h);
   a.bufferHandle = h;
   a.bufferSize = int32_t(text.size());
+  // Wine lists the print server's queues, and makes one the default, when a
+  // process first loads the spooler; the control reads the default from the
+  // profile alone, so the spooler is asked first.
+  char printer[256] = "";
+  DWORD printerSize = sizeof printer;
+  if (!GetDefaultPrinterA(printer, &printerSize)) {
+    std::printf("FAILED: no default printer: run through bench/run.sh, or source scripts/print-queue.sh "
+                "before scripts/wine-env.sh\n");
+    return 1;
+  }
+  std::printf("printer: %s\n", printer);
   HWND hwnd = CreateWrxWindow(&a);
   if (!hwnd || !WrxSetPrinter(hwnd, "", "", "", nullptr)) {
-    std::printf("no printer: start the print queue (scripts/print-queue.sh) first\n");
+    std::printf("FAILED: the control found no printer (the default is %s)\n", printer);
     return 1;
   }
   WrxWindow* w = GetWrxWindow(hwnd);
@@ -64,6 +78,7 @@ int main() {
   const double control = g_endDocAt - start;
   const int pages = int(w->printedPages);
   std::printf("control: %d pages, %zu lines\n", pages, lines.size());
+  BenchCheck(pages == 100, "the control printed %d pages, not 100", pages);
 
   // The same lines, as many per page, one TextOut each, same context.
   HDC dc = w->prnDC;
@@ -123,6 +138,7 @@ int main() {
     for (int x = 0; x < 600; x += 2)
       if (GetRValue(GetPixel(screen, x, y)) < 128 && GetPixel(screen, x, y) != CLR_INVALID) ++dark;
   std::printf("preview: %d dark pixels sampled\n", dark);
+  BenchCheck(dark > 0, "the preview page drew no text");
   std::printf("%-34s %8.3f ms  ExtTextOut %8.3f ms   ratio %6.2f (goal 3)\n", "preview page, fitted", best * 1000,
               bestPlain * 1000, bestPlain > 0 ? best / bestPlain : 0.0);
   DeleteObject(small);
@@ -130,5 +146,5 @@ int main() {
   PrintPreview(hwnd, 0);
   DestroyWindow(shown);
   DestroyWindow(hwnd);
-  return 0;
+  return BenchExitCode();
 }
