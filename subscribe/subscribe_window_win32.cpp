@@ -126,6 +126,10 @@ std::vector<uint32_t> SelectedRows() { return g_subscribeListHooks.selectedValue
 
 void Layout(int width, int height);
 
+// The child's own choice to be shown: while the window is still being
+// created and hidden, IsWindowVisible says no for every child.
+bool Shown(HWND child) { return (GetWindowLongPtrA(child, GWL_STYLE) & WS_VISIBLE) != 0; }
+
 void UpdateCommands() {
   SubscribeWindow* w = s_window;
   const bool sections = SectionsView();
@@ -229,7 +233,7 @@ void Layout(int width, int height) {
   const int buttonWidth = 50 * bx / 4, buttonHeight = 14 * by / 8, gap = 4 * by / 8;
   const int right = width - buttonWidth - 2 * gap;
   int y = gap;
-  if (IsWindowVisible(w->chooser)) {
+  if (Shown(w->chooser)) {
     MoveWindow(w->chooser, 80 * bx / 4, y, right - 80 * bx / 4, 120 * by / 8, TRUE);
     y += buttonHeight + gap;
   }
@@ -245,7 +249,7 @@ void Layout(int width, int height) {
   // The column closes up rather than run under the bottom row's buttons.
   int column = 0;
   for (const ButtonSpec& b : kButtons)
-    if (b.id != IDC_SUB_UPDATE && b.id != IDC_SUB_HELP && b.id != IDOK && IsWindowVisible(GetDlgItem(w->window, b.id)))
+    if (b.id != IDC_SUB_UPDATE && b.id != IDC_SUB_HELP && b.id != IDOK && Shown(GetDlgItem(w->window, b.id)))
       ++column;
   const int room = height - buttonHeight - 2 * gap - by0;
   const int step = column ? std::max(buttonHeight, std::min(buttonHeight + gap, room / column)) : 0;
@@ -256,7 +260,7 @@ void Layout(int width, int height) {
     } else if (b.id == IDC_SUB_HELP || b.id == IDOK) {
       const int x = b.id == IDOK ? width - buttonWidth - gap : width - 2 * (buttonWidth + gap);
       MoveWindow(button, x, height - buttonHeight - gap, buttonWidth, buttonHeight, TRUE);
-    } else if (IsWindowVisible(button)) {  // the column closes over hidden buttons
+    } else if (Shown(button)) {  // the column closes over hidden buttons
       MoveWindow(button, width - buttonWidth - gap, by0, buttonWidth, buttonHeight, TRUE);
       by0 += step;
     }
@@ -276,7 +280,7 @@ void Paint() {
   HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   RECT r;
-  if (IsWindowVisible(w->chooser)) {
+  if (Shown(w->chooser)) {
     GetWindowRect(w->chooser, &r);
     MapWindowPoints(nullptr, w->window, reinterpret_cast<POINT*>(&r), 2);
     const char* label = HaveDvn() || HaveQuorl() ? "Se&lect Service:" : "Se&lect News Server:";
