@@ -227,6 +227,19 @@ void ChooseService() {
   UpdateCommands();
 }
 
+// Moves a child only when its place changes: the layout runs on every
+// keystroke of the filter and change of selection, and a needless move of the
+// chooser (whose height is its own, not the one asked for) makes the area it
+// uncovers repaint unerased, the "Showing" line drawn over its old text.
+void Place(HWND child, int x, int y, int width, int height) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  const bool combo = GetDlgCtrlID(child) == IDC_SUB_SERVICE;
+  if (r.left == x && r.top == y && r.right - r.left == width && (combo || r.bottom - r.top == height)) return;
+  MoveWindow(child, x, y, width, height, TRUE);
+}
+
 void Layout(int width, int height) {
   SubscribeWindow* w = s_window;
   const int bx = w->baseX, by = w->baseY;
@@ -234,17 +247,17 @@ void Layout(int width, int height) {
   const int right = width - buttonWidth - 2 * gap;
   int y = gap;
   if (Shown(w->chooser)) {
-    MoveWindow(w->chooser, 80 * bx / 4, y, right - 80 * bx / 4, 120 * by / 8, TRUE);
+    Place(w->chooser, 80 * bx / 4, y, right - 80 * bx / 4, 120 * by / 8);
     y += buttonHeight + gap;
   }
-  MoveWindow(w->filter, 100 * bx / 4, y, right - 100 * bx / 4, 12 * by / 8, TRUE);
+  Place(w->filter, 100 * bx / 4, y, right - 100 * bx / 4, 12 * by / 8);
   y += buttonHeight + gap + 10 * by / 8;  // the "Last Updated" and "Showing" line
   const int tabHeight = 12 * by / 8;
   w->tabs[0] = {gap, y, gap + 70 * bx / 4, y + tabHeight};
   w->tabs[1] = {w->tabs[0].right, y, w->tabs[0].right + 50 * bx / 4, y + tabHeight};
   y += tabHeight;
   w->listTop = y;
-  MoveWindow(w->list, gap, y, right - gap, height - y - buttonHeight - 2 * gap, TRUE);
+  Place(w->list, gap, y, right - gap, height - y - buttonHeight - 2 * gap);
   int by0 = y;
   // The column closes up rather than run under the bottom row's buttons.
   int column = 0;
@@ -256,12 +269,12 @@ void Layout(int width, int height) {
   for (const ButtonSpec& b : kButtons) {
     HWND button = GetDlgItem(w->window, b.id);
     if (b.id == IDC_SUB_UPDATE) {
-      MoveWindow(button, gap, height - buttonHeight - gap, buttonWidth, buttonHeight, TRUE);
+      Place(button, gap, height - buttonHeight - gap, buttonWidth, buttonHeight);
     } else if (b.id == IDC_SUB_HELP || b.id == IDOK) {
       const int x = b.id == IDOK ? width - buttonWidth - gap : width - 2 * (buttonWidth + gap);
-      MoveWindow(button, x, height - buttonHeight - gap, buttonWidth, buttonHeight, TRUE);
+      Place(button, x, height - buttonHeight - gap, buttonWidth, buttonHeight);
     } else if (Shown(button)) {  // the column closes over hidden buttons
-      MoveWindow(button, width - buttonWidth - gap, by0, buttonWidth, buttonHeight, TRUE);
+      Place(button, width - buttonWidth - gap, by0, buttonWidth, buttonHeight);
       by0 += step;
     }
   }
