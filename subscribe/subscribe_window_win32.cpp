@@ -262,8 +262,7 @@ void Layout(int width, int height) {
   // The column closes up rather than run under the bottom row's buttons.
   int column = 0;
   for (const ButtonSpec& b : kButtons)
-    if (b.id != IDC_SUB_UPDATE && b.id != IDC_SUB_HELP && b.id != IDOK && Shown(GetDlgItem(w->window, b.id)))
-      ++column;
+    if (b.id != IDC_SUB_UPDATE && b.id != IDC_SUB_HELP && b.id != IDOK && Shown(GetDlgItem(w->window, b.id))) ++column;
   const int room = height - buttonHeight - 2 * gap - by0;
   const int step = column ? std::max(buttonHeight, std::min(buttonHeight + gap, room / column)) : 0;
   for (const ButtonSpec& b : kButtons) {

@@ -636,6 +636,44 @@ TEST_F(SubscribeProgramTest, TheShowingLineIsRedrawnCleanAfterAFilter) {
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
+// The Subscribed tab of a newsgroup service lists the groups of its
+// selection file, one the list no longer offers included; each row's pointer
+// dialog shows that group's pointer.
+TEST_F(SubscribeProgramTest, TheSubscribedTabListsTheSelectedNewsgroups) {
+  WriteText(data_ + "net\\confs.sel", "comp.lang.c -000000050 f\nnews.gone 0000000007 h\n");
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  const DWORD process = process_.dwProcessId;
+  HWND window = OpenOnOneEntry(frame, "Net (Newsgroups)", "");
+  ASSERT_TRUE(window) << ProgramWindows(process);
+  RECT list = PlaceOf(GetDlgItem(window, kList));
+  const int x = list.left + 70 * LOWORD(GetDialogBaseUnits()) / 4 + 8;
+  PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, list.top - 4));
+  PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, list.top - 4));
+  const int row = RowHeight();
+  HWND pointer = GetDlgItem(window, 14694);
+  auto pointerOfRow = [&](int at) -> std::string {
+    HWND listWindow = GetDlgItem(window, kList);
+    PostMessageA(listWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, at * row + row / 2));
+    PostMessageA(listWindow, WM_LBUTTONUP, 0, MAKELPARAM(60, at * row + row / 2));
+    for (int i = 0; i < 100 && !IsWindowEnabled(pointer); ++i) Sleep(50);
+    if (!IsWindowEnabled(pointer)) return "no row";
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(14694, BN_CLICKED), reinterpret_cast<LPARAM>(pointer));
+    HWND dialog = WaitForProcessDialog(process, "Messages posted after the message pointer");
+    if (!dialog) return "no dialog";
+    char text[32] = "";
+    GetDlgItemTextA(dialog, kLastCount, text, sizeof text);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+    return text;
+  };
+  EXPECT_EQ(pointerOfRow(0), "-000000050");
+  EXPECT_EQ(pointerOfRow(1), "0000000007");
+  EXPECT_TRUE(testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + "subscribe_subscribed.png"));
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
 // The window opens where the user last left it, in this run and the next.
 TEST_F(SubscribeProgramTest, TheWindowKeepsItsPlace) {
   HWND frame = StartProgram();
