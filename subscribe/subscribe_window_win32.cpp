@@ -126,6 +126,10 @@ std::vector<uint32_t> SelectedRows() { return g_subscribeListHooks.selectedValue
 
 void Layout(int width, int height);
 
+// The child's own choice to be shown: while the window is still being
+// created and hidden, IsWindowVisible says no for every child.
+bool Shown(HWND child) { return (GetWindowLongPtrA(child, GWL_STYLE) & WS_VISIBLE) != 0; }
+
 void UpdateCommands() {
   SubscribeWindow* w = s_window;
   const bool sections = SectionsView();
@@ -223,41 +227,53 @@ void ChooseService() {
   UpdateCommands();
 }
 
+// Moves a child only when its place changes: the layout runs on every
+// keystroke of the filter and change of selection, and a needless move of the
+// chooser (whose height is its own, not the one asked for) makes the area it
+// uncovers repaint unerased, the "Showing" line drawn over its old text.
+void Place(HWND child, int x, int y, int width, int height) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  const bool combo = GetDlgCtrlID(child) == IDC_SUB_SERVICE;
+  if (r.left == x && r.top == y && r.right - r.left == width && (combo || r.bottom - r.top == height)) return;
+  MoveWindow(child, x, y, width, height, TRUE);
+}
+
 void Layout(int width, int height) {
   SubscribeWindow* w = s_window;
   const int bx = w->baseX, by = w->baseY;
   const int buttonWidth = 50 * bx / 4, buttonHeight = 14 * by / 8, gap = 4 * by / 8;
   const int right = width - buttonWidth - 2 * gap;
   int y = gap;
-  if (IsWindowVisible(w->chooser)) {
-    MoveWindow(w->chooser, 80 * bx / 4, y, right - 80 * bx / 4, 120 * by / 8, TRUE);
+  if (Shown(w->chooser)) {
+    Place(w->chooser, 80 * bx / 4, y, right - 80 * bx / 4, 120 * by / 8);
     y += buttonHeight + gap;
   }
-  MoveWindow(w->filter, 100 * bx / 4, y, right - 100 * bx / 4, 12 * by / 8, TRUE);
+  Place(w->filter, 100 * bx / 4, y, right - 100 * bx / 4, 12 * by / 8);
   y += buttonHeight + gap + 10 * by / 8;  // the "Last Updated" and "Showing" line
   const int tabHeight = 12 * by / 8;
   w->tabs[0] = {gap, y, gap + 70 * bx / 4, y + tabHeight};
   w->tabs[1] = {w->tabs[0].right, y, w->tabs[0].right + 50 * bx / 4, y + tabHeight};
   y += tabHeight;
   w->listTop = y;
-  MoveWindow(w->list, gap, y, right - gap, height - y - buttonHeight - 2 * gap, TRUE);
+  Place(w->list, gap, y, right - gap, height - y - buttonHeight - 2 * gap);
   int by0 = y;
   // The column closes up rather than run under the bottom row's buttons.
   int column = 0;
   for (const ButtonSpec& b : kButtons)
-    if (b.id != IDC_SUB_UPDATE && b.id != IDC_SUB_HELP && b.id != IDOK && IsWindowVisible(GetDlgItem(w->window, b.id)))
-      ++column;
+    if (b.id != IDC_SUB_UPDATE && b.id != IDC_SUB_HELP && b.id != IDOK && Shown(GetDlgItem(w->window, b.id))) ++column;
   const int room = height - buttonHeight - 2 * gap - by0;
   const int step = column ? std::max(buttonHeight, std::min(buttonHeight + gap, room / column)) : 0;
   for (const ButtonSpec& b : kButtons) {
     HWND button = GetDlgItem(w->window, b.id);
     if (b.id == IDC_SUB_UPDATE) {
-      MoveWindow(button, gap, height - buttonHeight - gap, buttonWidth, buttonHeight, TRUE);
+      Place(button, gap, height - buttonHeight - gap, buttonWidth, buttonHeight);
     } else if (b.id == IDC_SUB_HELP || b.id == IDOK) {
       const int x = b.id == IDOK ? width - buttonWidth - gap : width - 2 * (buttonWidth + gap);
-      MoveWindow(button, x, height - buttonHeight - gap, buttonWidth, buttonHeight, TRUE);
-    } else if (IsWindowVisible(button)) {  // the column closes over hidden buttons
-      MoveWindow(button, width - buttonWidth - gap, by0, buttonWidth, buttonHeight, TRUE);
+      Place(button, x, height - buttonHeight - gap, buttonWidth, buttonHeight);
+    } else if (Shown(button)) {  // the column closes over hidden buttons
+      Place(button, width - buttonWidth - gap, by0, buttonWidth, buttonHeight);
       by0 += step;
     }
   }
@@ -276,7 +292,7 @@ void Paint() {
   HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   RECT r;
-  if (IsWindowVisible(w->chooser)) {
+  if (Shown(w->chooser)) {
     GetWindowRect(w->chooser, &r);
     MapWindowPoints(nullptr, w->window, reinterpret_cast<POINT*>(&r), 2);
     const char* label = HaveDvn() || HaveQuorl() ? "Se&lect Service:" : "Se&lect News Server:";

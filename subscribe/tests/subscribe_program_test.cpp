@@ -540,6 +540,140 @@ TEST_F(SubscribeProgramTest, FullHeaderAndNoneGiveTheCollectionAndAConnectionAsk
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
+// A child's place in its parent's client area.
+RECT PlaceOf(HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The window as it stands on the screen once it has painted what it had to,
+// without asking it to paint anything again: one colour a pixel, by rows.
+std::vector<COLORREF> ScreenAsLeft(HWND window, RECT* client) {
+  for (int i = 0; i < 100 && GetUpdateRect(window, nullptr, FALSE); ++i) Sleep(50);
+  Sleep(0);
+  GetClientRect(window, client);
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  const int width = client->right, height = client->bottom;
+  std::vector<COLORREF> pixels;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  if (BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY)) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) pixels.push_back(GetPixel(memory, x, y));
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// Opened from the menu on a data directory with two services, the window's
+// first paint already has the service chooser above the filter and the
+// command buttons in their column beside the list.
+TEST_F(SubscribeProgramTest, TheFirstPaintHoldsTheServiceRowAndTheButtons) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  PostMessageA(frame, WM_COMMAND, kSubscribeCommand, 0);
+  HWND window = WaitForChild(frame, "Harrow Mild");
+  ASSERT_TRUE(window);
+  RECT client;
+  ScreenAsLeft(window, &client);
+  HWND chooser = GetDlgItem(window, kServiceChooser);
+  ASSERT_TRUE(IsWindowVisible(chooser)) << "two services: the chooser is offered";
+  const RECT service = PlaceOf(chooser), filter = PlaceOf(GetDlgItem(window, kFilterEdit));
+  const RECT list = PlaceOf(GetDlgItem(window, kList)), join = PlaceOf(GetDlgItem(window, kJoinButton));
+  EXPECT_LE(service.bottom, filter.top) << "the service row stands above the filter";
+  EXPECT_GE(service.right - service.left, filter.right - filter.left) << "the chooser reaches the filter's right";
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, kJoinButton)));
+  EXPECT_GE(join.left, list.right) << "the buttons stand right of the list";
+  EXPECT_EQ(join.top, list.top);
+  EXPECT_GT(join.right - join.left, 40);
+  EXPECT_TRUE(testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + "subscribe_first_paint.png"));
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+// Typing a filter changes the "Showing" line: what the window leaves on the
+// screen is what it draws when painted whole, not the new count over the old.
+TEST_F(SubscribeProgramTest, TheShowingLineIsRedrawnCleanAfterAFilter) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  HWND window = OpenOnOneEntry(frame, "Net (Newsgroups)", "");
+  ASSERT_TRUE(window) << ProgramWindows(process_.dwProcessId);
+  HWND filter = GetDlgItem(window, kFilterEdit);
+  RECT client;
+  ScreenAsLeft(window, &client);
+  const RECT edit = PlaceOf(filter), list = PlaceOf(GetDlgItem(window, kList));
+  // A click in the filter, then the keys, through the program's own loop.
+  PostMessageA(filter, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  PostMessageA(filter, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  for (char c : std::string("lang")) PostMessageA(filter, WM_CHAR, static_cast<WPARAM>(c), 1);
+  char typed[32] = "";
+  for (int i = 0; i < 100 && std::string(typed) != "lang"; ++i) {
+    Sleep(50);
+    GetDlgItemTextA(window, kFilterEdit, typed, sizeof typed);
+  }
+  ASSERT_STREQ(typed, "lang");
+  const std::vector<COLORREF> left = ScreenAsLeft(window, &client);
+  testwin::PaintNow(window);
+  const std::vector<COLORREF> whole = ScreenAsLeft(window, &client);
+  ASSERT_EQ(left.size(), whole.size());
+  ASSERT_FALSE(left.empty());
+  int differing = 0;
+  for (int y = edit.bottom; y < list.top; ++y)
+    for (int x = 0; x < client.right; ++x)
+      if (left[static_cast<size_t>(y) * client.right + x] != whole[static_cast<size_t>(y) * client.right + x])
+        ++differing;
+  EXPECT_EQ(differing, 0) << "pixels of the status line left from before the filter";
+  EXPECT_TRUE(testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + "subscribe_filtered.png"));
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+// The Subscribed tab of a newsgroup service lists the groups of its
+// selection file, one the list no longer offers included; each row's pointer
+// dialog shows that group's pointer.
+TEST_F(SubscribeProgramTest, TheSubscribedTabListsTheSelectedNewsgroups) {
+  WriteText(data_ + "net\\confs.sel", "comp.lang.c -000000050 f\nnews.gone 0000000007 h\n");
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  const DWORD process = process_.dwProcessId;
+  HWND window = OpenOnOneEntry(frame, "Net (Newsgroups)", "");
+  ASSERT_TRUE(window) << ProgramWindows(process);
+  RECT list = PlaceOf(GetDlgItem(window, kList));
+  const int x = list.left + 70 * LOWORD(GetDialogBaseUnits()) / 4 + 8;
+  PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, list.top - 4));
+  PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, list.top - 4));
+  const int row = RowHeight();
+  HWND pointer = GetDlgItem(window, 14694);
+  auto pointerOfRow = [&](int at) -> std::string {
+    HWND listWindow = GetDlgItem(window, kList);
+    PostMessageA(listWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, at * row + row / 2));
+    PostMessageA(listWindow, WM_LBUTTONUP, 0, MAKELPARAM(60, at * row + row / 2));
+    for (int i = 0; i < 100 && !IsWindowEnabled(pointer); ++i) Sleep(50);
+    if (!IsWindowEnabled(pointer)) return "no row";
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(14694, BN_CLICKED), reinterpret_cast<LPARAM>(pointer));
+    HWND dialog = WaitForProcessDialog(process, "Messages posted after the message pointer");
+    if (!dialog) return "no dialog";
+    char text[32] = "";
+    GetDlgItemTextA(dialog, kLastCount, text, sizeof text);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+    return text;
+  };
+  EXPECT_EQ(pointerOfRow(0), "-000000050");
+  EXPECT_EQ(pointerOfRow(1), "0000000007");
+  EXPECT_TRUE(testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + "subscribe_subscribed.png"));
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
 // The window opens where the user last left it, in this run and the next.
 TEST_F(SubscribeProgramTest, TheWindowKeepsItsPlace) {
   HWND frame = StartProgram();
