@@ -148,7 +148,17 @@ std::string NowText() {
 // A queued path: "~" stands for the data directory.
 std::string EntryFile(const char* queued) {
   std::string path = queued;
-  if (!path.empty() && path[0] == '~') path = g_dir + path.substr(1);
+  if (!path.empty() && path[0] == '~') return g_dir + path.substr(1);
+  // Older entries went without their drive: they lie on the data directory's.
+  if (path.size() > 1 && path[0] == '\\' && path[1] != '\\') {
+    if (g_dir.size() > 1 && g_dir[1] == ':') return g_dir.substr(0, 2) + path;
+    if (g_dir.size() > 2 && g_dir[0] == '\\' && g_dir[1] == '\\') {
+      // \\server\share of a data directory reached by its network name.
+      size_t server = g_dir.find('\\', 2);
+      size_t share = server == std::string::npos ? server : g_dir.find('\\', server + 1);
+      if (share != std::string::npos) return g_dir.substr(0, share) + path;
+    }
+  }
   return path;
 }
 
@@ -896,9 +906,11 @@ EntryResult ImportEntry(const ImportQueueEntry& entry, PreparedFile* prepared, c
   MappedFile& file = prepared->file;
   if (!prepared->mapped) {
     if (g_stop) return EntryResult::Stopped;
-    // A file that is there but held elsewhere waits for the next run.
-    if (Exists(path)) {
-      AppendReport(std::string(entry.path) + ": stopped: can't read the file");
+    // A file that is there but held elsewhere, or whose directory cannot be
+    // reached just now (a drive or share not there yet), waits for the next
+    // run; only a file gone from a directory that is there is dropped.
+    if (Exists(path) || !Exists(path.substr(0, path.find_last_of("\\/") + 1))) {
+      AppendReport(std::string(entry.path) + ": stopped: can't read the file; it stays queued");
       return EntryResult::Failed;
     }
     return skip("can't read the file");
@@ -1109,6 +1121,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     if (lock != INVALID_HANDLE_VALUE) break;
     if (!g_buildMode || tries >= 180) {
       if (HWND running = FindWindowA("MsgImport", nullptr)) PostMessageA(running, WM_COMMAND, kCommandForeground, 0);
+      if (g_buildMode)
+        AppendReport("build: another import is still running in this data directory; the rebuild can't start");
       return g_buildMode ? 1 : 0;
     }
     Sleep(1000);  // a rebuild waits for the running import to end
