@@ -1006,9 +1006,59 @@ EntryResult ImportEntry(const ImportQueueEntry& entry, PreparedFile* prepared, c
   return EntryResult::Imported;
 }
 
+// Whether a queued entry names the file.
+bool IsQueued(const std::string& path) {
+  FILE* q = fileopen(DataFile("import.dat").c_str(), _O_RDONLY | _O_BINARY, "rb", LOCK_QUIET);
+  if (!q) return false;
+  VirtualArray queue("Import queue", sizeof(ImportQueueEntry));
+  bool read = ReadImportQueue(q, queue) == IMPORTQ_OK;
+  fileclose(q);
+  for (int i = 0; read && i < queue.Count(); ++i)
+    if (!_stricmp(EntryFile(static_cast<ImportQueueEntry*>(queue.At(i))->path).c_str(), path.c_str())) return true;
+  return !read;  // a queue that does not read may name it
+}
+
+// A reindex stopped just after it set a log aside for its rebuild
+// ("<log>.tmp": moved, or copied with its halves swapped back when the log's
+// extension has a 'c') leaves the folder listed without a log and nothing
+// queued to rebuild it: the copy goes back in the log's place.
+void PutBackSetAsideLogs() {
+  // Read as it stands, without waiting: a list held by another instance
+  // leaves this to the next run.
+  FILE* list = std::fopen(DataFile("conf.ww").c_str(), "rb");
+  if (!list) return;
+  VirtualArray recs("conf.ww", sizeof(ConfRec));
+  ConfFileResult read = ReadConfList(list, recs, nullptr);
+  std::fclose(list);
+  if (read != CONFFILE_OK) return;
+  std::vector<std::string> bases;
+  for (int i = 0; i < recs.Count(); ++i) bases.push_back(BaseNameOf(*static_cast<const ConfRec*>(recs.At(i))));
+  for (const std::string& base : bases) {
+    std::string log = g_dir + base;
+    size_t slash = log.find_last_of("\\/"), dot = log.find_last_of('.');
+    bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    std::string temp = (extension ? log.substr(0, dot) : log) + ".tmp";
+    if (base.empty() || temp == log || Exists(log) || !Exists(temp) || IsQueued(temp)) continue;
+    bool swapped = extension && log.find_first_of("cC", dot) != std::string::npos;
+    bool ok;
+    if (!swapped) {
+      ok = MoveFileA(temp.c_str(), log.c_str()) != 0;
+    } else {
+      std::string bytes;
+      ok = ReadSmallFile(temp, &bytes);
+      for (char& c : bytes)
+        c = static_cast<char>((static_cast<unsigned char>(c) << 4) | (static_cast<unsigned char>(c) >> 4));
+      ok = ok && ReplaceFileWith(log, bytes, SyncKind::Log) && DeleteFileA(temp.c_str());
+    }
+    AppendReport(base + (ok ? ": its log was put back from " : ": its log could not be put back from ") +
+                 FileNameOf(temp) + ", the copy a stopped reindex left");
+  }
+}
+
 int RunQueue() {
   std::optional<StageTimer> recoverTimer(Stage::Recover);
   bool recovered = Recover();
+  if (recovered) PutBackSetAsideLogs();
   recoverTimer.reset();
   if (!recovered) {
     AppendReport("import.jnl: the interrupted import could not be undone yet");

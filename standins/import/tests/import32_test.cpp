@@ -372,6 +372,24 @@ TEST_F(Import32Test, QueuedFilesAreFoundFromAnotherDriveAndAnUnreachableOneStays
   EXPECT_EQ(rec->last, 2);
 }
 
+// A reindex killed just after it set a log aside for its rebuild leaves the
+// folder listed, its log only as "<log>.tmp" and nothing queued: the next
+// import run puts the log back, so the folder is not hidden until the next
+// reindex. A copy the queue still names is the queue's to rebuild.
+TEST_F(Import32Test, ALogSetAsideByAStoppedReindexIsPutBack) {
+  WriteConf({MakeConf("quorl:news/chat", "chat.log", 0, 0), MakeConf("quorl:news/other", "other", 0, 0)});
+  const std::string log = ImportMessageText({"quorl:news/chat", 0, "al", kDate, 0}, "Hello\r\n");
+  WriteWholeFile(Path("chat.tmp"), log);
+  WriteWholeFile(Path("other.tmp"), log);
+  Queue({{"other.tmp", "quorl", 0x00000C00, "build"}});
+  ASSERT_EQ(Run(), 0u);
+  const std::string report = ReadWholeFile(Path("import.log"));
+  EXPECT_EQ(ReadWholeFile(Path("chat.log")), log);
+  EXPECT_FALSE(FileExists(Path("chat.tmp")));
+  EXPECT_NE(report.find("chat.log: its log was put back from chat.tmp"), std::string::npos) << report;
+  EXPECT_EQ(report.find("other: its log was put back"), std::string::npos) << report;
+}
+
 TEST_F(Import32Test, ImpossibleRangesInTheFolderListAreRepairedOrRefused) {
   WriteConf({MakeConf("quorl:news/negative", "neg.log", 0, -5), MakeConf("quorl:news/backwards", "back.log", 20, 10),
              MakeConf("quorl:news/top", "top.log", 1, 2147483647)});
