@@ -1,6 +1,7 @@
 // The toolbox frame: texts, error texts, choice lists, the version text, the
 // 32-bit window property and the dialler-abort flag.
 #include "port/port.h"
+#include "toolbox_ini.h"
 
 #include <ras.h>
 #include <stdarg.h>
@@ -245,11 +246,11 @@ int ZRTAPI RemoveProp32(HWND window, const char* name) {
 
 int ZRTAPI DialerAbortTake() {
   int value = int(GetPrivateProfileIntA("DialerAbort", "Aborted", 0, kToolboxIni));
-  WritePrivateProfileStringA("DialerAbort", nullptr, nullptr, kToolboxIni);
+  ToolboxIniWrite("DialerAbort", nullptr, nullptr, kToolboxIni);
   return value;
 }
 
-int ZRTAPI DialerAbortSet() { return WritePrivateProfileStringA("DialerAbort", "Aborted", "1", kToolboxIni); }
+int ZRTAPI DialerAbortSet() { return ToolboxIniWrite("DialerAbort", "Aborted", "1", kToolboxIni); }
 
 void ServiceDir(char* buffer, int size) {
   GetPrivateProfileStringA("General", "Dranet", "..\\", buffer, DWORD(size), kToolboxIni);

@@ -6,6 +6,7 @@
 #include "commkit/session/conn_session.h"
 #include "commkit/session/conn_store.h"
 #include "port/port.h"
+#include "toolbox_ini.h"
 
 namespace {
 PortObject* P(void* port) { return static_cast<PortObject*>(port); }
@@ -76,7 +77,7 @@ void IniGet(const char* section, const char* key, const char* fallback, char* bu
   GetPrivateProfileStringA(section, key, fallback ? fallback : "", buffer, DWORD(size), ToolboxIni().c_str());
 }
 int IniSet(const char* section, const char* key, const char* value) {
-  return WritePrivateProfileStringA(section, key, value, ToolboxIni().c_str()) != 0;
+  return ToolboxIniWrite(section, key, value, ToolboxIni().c_str()) != 0;
 }
 void Platform(char out[4]) { PlatformCode(out); }
 // The stored connections ask dial-up networking for its first phonebook

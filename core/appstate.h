@@ -28,9 +28,22 @@ struct AppState {
   bool aborted = false;          // the fatal-error guard was reached; stays set
   bool abortPending = false;     // caught at one of our window procedures, not yet rethrown
   char switches[200] = "";       // the command line before it was cut to the user part
+  int warningsShown = 0;         // warning and error boxes so far: a job counts its own
+  bool jobFailed = false;        // an unattended job failed; the program's exit code says so
 };
 
 extern AppState g_app;
+
+// A job of an unattended run (reindex, prune): one that warned of anything
+// while it ran (a write that failed, a base it could not claim), or was
+// marked failed, ends the program with a failing exit code.
+struct UnattendedJob {
+  int warnings = g_app.warningsShown;
+  bool failed = false;
+  ~UnattendedJob() {
+    if (g_app.unattended && (failed || g_app.warningsShown != warnings)) g_app.jobFailed = true;
+  }
+};
 
 // The fatal-error guard: AbortCommand throws it; it never crosses the
 // system's frames. Each of our window and dialog procedures catches it and

@@ -21,6 +21,11 @@ enum : int {
 enum : int { FO_BINARY = 1, FO_QUIET = 8 };
 
 FILE* fileopen(const char* path, int openFlags, const char* mode, int lock);
+// For a file another instance holds (opened or being rewritten): waits one
+// attempt's time as fileopen does, pumping messages and naming the file on
+// the status bar every tenth attempt; false once fileopen would give up or
+// the task was cancelled. *attempt starts at 1.
+bool WaitForHeldFile(const char* path, unsigned* attempt);
 void fileclose(FILE* stream);
 FILE* fopen_r(const char* path, int flags);
 FILE* fopen_rtemp(const char* path, int flags);

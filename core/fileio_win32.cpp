@@ -97,6 +97,21 @@ FILE* Wrapper(const char* path, int flags, int openFlags, const char* textMode, 
 
 }  // namespace
 
+bool WaitForHeldFile(const char* path, unsigned* attempt) {
+  if (g_app.cancelTask || g_app.fatalError || *attempt >= 180) {
+    if (*attempt > 1) setstatus("");
+    return false;
+  }
+  if (*attempt % 10 == 0) {
+    char status[MAX_PATH + 64];
+    std::snprintf(status, sizeof status, "Lock error opening %s, retry %u", path, *attempt / 10);
+    setstatus(status);
+  }
+  WaitOneAttempt();
+  ++*attempt;
+  return true;
+}
+
 FILE* fileopen(const char* path, int openFlags, const char* mode, int lock) {
   char expanded[MAX_PATH];
   if (!NormaliseOrWarn(path, expanded, sizeof expanded, lock)) {

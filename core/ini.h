@@ -42,6 +42,8 @@ void ReadProfileString(const char* section, const char* key, const char* fallbac
                        const char* path);
 
 int readini(const char* fileName, const char* section, IniKey* table);
+// Writes the table's keys in one whole-file rewrite: 0, or -1 when it could
+// not be written (the file then stands as it was).
 int writeini(const char* fileName, const char* section, IniKey* table);
 int readmainini(const char* section, IniKey* table);
 int writemainini(const char* section, IniKey* table);
@@ -52,5 +54,6 @@ const char* GetNamedIniString(const char* iniName, const char* section, const ch
 bool GetIniBool(const char* section, const char* key);
 int GetIniInt(const char* section, const char* key);
 const char* GetServiceIniString(const char* iniName, const char* service, const char* key);
-int WriteIniString(const char* section, const char* key, const char* value);  // null value deletes
+// Nonzero once written; null value deletes.
+int WriteIniString(const char* section, const char* key, const char* value);
 int WriteIniLong(const char* section, const char* key, unsigned long value);

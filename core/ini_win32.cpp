@@ -15,6 +15,7 @@
 #include "core/fileio.h"
 #include "core/ini_section.h"
 #include "core/paths.h"
+#include "core/profile_write.h"
 #include "core/text1252.h"
 
 namespace {
@@ -150,8 +151,11 @@ int readini(const char* fileName, const char* section, IniKey* table) {
 int writeini(const char* fileName, const char* section, IniKey* table) {
   DebugLogF("writeini: file %s, section %s\n", fileName, section);
   char path[MAX_PATH];
-  IniFilePath(fileName, path, sizeof path);
+  if (!IniFilePath(fileName, path, sizeof path)) return -1;
   ForgetBatchSections();
+  // The whole table in one rewrite of the file.
+  std::vector<std::string> values;
+  std::vector<ProfileChange> changes;
   for (IniKey* row = table; row->key && row->key[0]; ++row) {
     if (!row->target) continue;
     char text[4096];
@@ -175,9 +179,12 @@ int writeini(const char* fileName, const char* section, IniKey* table) {
         break;
       default: continue;
     }
-    WritePrivateProfileStringA(section, row->key, text, path);
+    values.emplace_back(text);
+    changes.push_back({section, row->key, nullptr});
   }
-  return 0;
+  for (size_t i = 0; i < changes.size(); ++i) changes[i].value = values[i].c_str();
+  if (changes.empty()) return 0;
+  return WriteProfileKeys(path, changes.data(), changes.size()) ? 0 : -1;
 }
 
 int readmainini(const char* section, IniKey* table) { return readini(kMainIni, section, table); }
@@ -224,8 +231,8 @@ const char* GetServiceIniString(const char* iniName, const char* service, const 
 int WriteIniString(const char* section, const char* key, const char* value) {
   ForgetBatchSections();
   char path[MAX_PATH];
-  IniFilePath(kMainIni, path, sizeof path);
-  return WritePrivateProfileStringA(section, key, value, path);
+  if (!IniFilePath(kMainIni, path, sizeof path)) return 0;
+  return WriteProfileKey(section, key, value, path);
 }
 
 int WriteIniLong(const char* section, const char* key, unsigned long value) {

@@ -270,6 +270,7 @@ static int FormattedBox(UINT style, const char* format, va_list args) {
   std::vsnprintf(text, sizeof text, format, args);
   char caption[64];
   CloseSplash();
+  if (style & (MB_ICONEXCLAMATION | MB_ICONHAND)) ++g_app.warningsShown;
   HWND owner = g_app.modalOwner ? g_app.modalOwner : GetFocus();
   return g_ui.messageBox(owner, text, Caption(caption, sizeof caption), style);
 }

@@ -9,7 +9,10 @@ FILE* StdioCreateTemp(const char* temp) { return std::fopen(temp, "wb"); }
 }  // namespace
 
 bool StdioCloseTemp(FILE* file) {
-  bool ok = std::ferror(file) == 0;
+  // The bytes still in the stream's buffer go now: a write that fails inside
+  // fclose is not always reported by it (Wine's C library).
+  bool ok = std::fflush(file) == 0;
+  ok = std::ferror(file) == 0 && ok;
   return std::fclose(file) == 0 && ok;
 }
 

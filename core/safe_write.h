@@ -10,7 +10,7 @@
 struct SafeWriteHooks {
   // Creates the temporary file for one rewrite, empty, open for writing.
   FILE* (*createTemp)(const char* temp);
-  // Closes it; false when any write to it failed.
+  // Flushes and closes it; false when any write to it failed.
   bool (*closeTemp)(FILE* file);
   // Puts `from` in the place of `to`, replacing it.
   bool (*moveOver)(const char* from, const char* to);
@@ -34,9 +34,9 @@ void TempPathBeside(const char* path, char* out, size_t size);
 
 // The Windows calls of kDefaultSafeWriteHooks, for the rewrites that do more
 // than write one file (a backup kept, a held file overwritten after): the
-// temporary file is exclusive and created in one attempt; CloseTemp is false
-// when any write failed; MoveOver retries a little while another instance
-// reads `to`.
+// temporary file is exclusive and created in one attempt; CloseTemp flushes
+// and is false when any write failed; MoveOver retries a little while another
+// instance reads `to`.
 FILE* CreateTempBeside(const char* temp);
 bool CloseTemp(FILE* file);
 bool MoveOver(const char* from, const char* to);

@@ -20,7 +20,10 @@ FILE* CreateTempBeside(const char* temp) {
 }
 
 bool CloseTemp(FILE* file) {
-  bool ok = std::ferror(file) == 0;
+  // The bytes still in the stream's buffer go now: a write that fails inside
+  // fclose is not always reported by it (Wine's C library).
+  bool ok = std::fflush(file) == 0;
+  ok = std::ferror(file) == 0 && ok;
   return std::fclose(file) == 0 && ok;
 }
 

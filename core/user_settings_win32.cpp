@@ -10,6 +10,7 @@
 #include "core/ini.h"
 #include "core/password_scramble.h"
 #include "core/paths.h"
+#include "core/profile_write.h"
 #include "core/rights.h"
 #include "core/settings.h"
 #include "core/text1252.h"
@@ -320,11 +321,13 @@ void ReadFindHistory() {
 void WriteFindHistory() {
   char path[MAX_PATH];
   UserIniPath(path, sizeof path);
+  char keys[FIND_HISTORY_COUNT][16];
+  ProfileChange changes[FIND_HISTORY_COUNT];
   for (int i = 0; i < FIND_HISTORY_COUNT; ++i) {
-    char key[16];
-    snprintf(key, sizeof key, "History %d", i + 1);
-    WritePrivateProfileStringA("Find History", key, g_findHistory[i], path);
+    snprintf(keys[i], sizeof keys[i], "History %d", i + 1);
+    changes[i] = {"Find History", keys[i], g_findHistory[i]};
   }
+  WriteProfileKeys(path, changes, FIND_HISTORY_COUNT);
 }
 
 void FavouritesTable(IniKey* table, char (*keys)[16]) {
@@ -350,13 +353,16 @@ void WriteAppearance() {
   char path[MAX_PATH], section[64];
   UserIniPath(path, sizeof path);
   SettingsSection("Appearance", section, sizeof section);
+  char values[FONT_ENTRY_COUNT][128];
+  ProfileChange changes[FONT_ENTRY_COUNT];
   for (int i = 0; i < FONT_ENTRY_COUNT; ++i) {
     const FontTableEntry& e = g_fonts[i];
-    char value[128];
-    snprintf(value, sizeof value, "<%s> %d %d %lu %lu", e.face, static_cast<int>(e.size), static_cast<int>(e.style),
-             static_cast<unsigned long>(e.textColour), static_cast<unsigned long>(e.backColour));
-    WritePrivateProfileStringA(section, kAppearanceKeys[i], value, path);
+    snprintf(values[i], sizeof values[i], "<%s> %d %d %lu %lu", e.face, static_cast<int>(e.size),
+             static_cast<int>(e.style), static_cast<unsigned long>(e.textColour),
+             static_cast<unsigned long>(e.backColour));
+    changes[i] = {section, kAppearanceKeys[i], values[i]};
   }
+  WriteProfileKeys(path, changes, FONT_ENTRY_COUNT);
 }
 
 void BindSettingsSwitches() {
@@ -460,7 +466,7 @@ void WriteWindowPlacements(int kind) {
   SettingsSection("Windows", section, sizeof section);
   WindowKindName(kind, key, sizeof key);
   snprintf(value, sizeof value, "%d %d %d %d %d", p.left, p.top, p.width, p.height, p.show);
-  WritePrivateProfileStringA(section, key, value, path);
+  WriteProfileKey(section, key, value, path);
 }
 
 void ReadAppearance(const char* iniName, int settingsSet) {

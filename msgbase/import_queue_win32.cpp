@@ -77,6 +77,22 @@ bool RepairQueue(FILE* held, const char* path, ImportQueueReadResult damage) {
   return true;
 }
 
+// A file in the data directory is queued relative to it ("~" stands for it),
+// so an instance that reaches the directory by another drive or name finds
+// it; any other keeps its whole path, drive included.
+void RelativeToDataDir(char* full) {
+  char dataDir[MAX_PATH];
+  if (!_fullpath(dataDir, g_app.dataDir, sizeof dataDir)) return;
+  size_t length = std::strlen(dataDir);
+  if (length && dataDir[length - 1] != '\\' && length + 1 < sizeof dataDir) {
+    dataDir[length++] = '\\';
+    dataDir[length] = 0;
+  }
+  if (!length || !StartsWithNoCase(full, dataDir)) return;
+  full[0] = '~';
+  std::memmove(full + 1, full + length, std::strlen(full + length) + 1);
+}
+
 int FindEntry(const char* path) {
   for (int i = 0; i < ImportQueue.Count(); ++i) {
     auto* e = static_cast<const ImportQueueEntry*>(ImportQueue.At(i));
@@ -181,9 +197,7 @@ bool QueueImport(const char* service, const char* path, const char* kind, uint32
     SaveImportQueue();
     return false;
   }
-  char current[MAX_PATH] = "";
-  if (_getcwd(current, sizeof current) && full[1] == ':' && current[1] == ':' && full[0] == current[0])
-    std::memmove(full, full + 2, std::strlen(full + 2) + 1);
+  if (path[0] != '~') RelativeToDataDir(full);
 
   bool added = false;
   if (FindEntry(full) < 0) {
@@ -203,7 +217,13 @@ bool QueueImport(const char* service, const char* path, const char* kind, uint32
 
 bool UnqueueImport(const char* path) {
   if (!LockImportQueue(true)) return false;
+  // As stored, or the path of a file as QueueImport stores it.
   int index = FindEntry(path);
+  char full[MAX_PATH];
+  if (index < 0 && path[0] != '~' && _fullpath(full, path, sizeof full)) {
+    RelativeToDataDir(full);
+    index = FindEntry(full);
+  }
   if (index >= 0) ImportQueue.RemoveAt(index);
   bool saved = SaveImportQueue();
   ImportQueue.SetSize(0);

@@ -1012,6 +1012,7 @@ long PrunePass(int scope) {
 }
 
 void PruneMessageBase(bool ask) {
+  UnattendedJob job;
   int scope = kScopeAll;
   if (ask) {
     scope = AskScope("WhichPrune");

@@ -311,7 +311,9 @@ void ReportCancelled() {
   // The list from before the reindex goes back, so the program can go on.
   std::string backup = DataFile("confww.bak"), list = DataFile("conf.ww");
   rdconf(-1);
-  bool restored = Exists(backup) && CopyBytes(backup, list);
+  // A backup is made only of a list longer than its header; anything shorter
+  // is what a failed copy left, never a list to put back.
+  bool restored = FileLength(backup) > 10 && CopyBytes(backup, list);
   if (!restored) EraseFileOnce(list.c_str());
   NoteUnlessUnattended(restored ? "Reindexing halted.\n\nThe folder list from before the reindex was put back; "
                                   "folders it does not know appear after the next Reindex."
@@ -431,7 +433,12 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
 int ClaimMessageBase() {
   if (HWND import = FindWindowA("MsgImport", nullptr)) {
     LockImportQueue(false);
-    if (ImportQueue.Count() > 0 && !AskUnlessUnattended("Okay to shutdown message import ?", false)) return 0;
+    if (ImportQueue.Count() > 0 && !AskUnlessUnattended("Okay to shutdown message import ?", false)) {
+      // An unattended run says why it did nothing (and its exit code fails).
+      if (g_app.unattended)
+        PrintStatusLine("Reindex can't start: Message Import is still importing into this data directory\r\n");
+      return 0;
+    }
     SendMessageA(import, WM_COMMAND, 2, 0);
     DWORD until = GetTickCount() + 3000;
     while (static_cast<LONG>(until - GetTickCount()) > 0) {
@@ -601,6 +608,7 @@ void RestoreFolderFlags() {
 // ---- the command ----
 
 int RebuildMessageBase(bool ask) {
+  UnattendedJob job;
   CloseSplash();
   int scope = ask ? AskScope("WhichBuild") : kScopeAll;
   if (!scope) return 0;
@@ -618,6 +626,7 @@ int RebuildMessageBase(bool ask) {
     if (wasOpen && remembered[0] && !(g_app.mainWindow && IsIconic(g_app.mainWindow))) SwitchTopic(remembered);
   };
   if (!ClaimMessageBase()) {
+    job.failed = true;
     if (g_app.userName[0] && CheckUserFile(g_app.userName)) rduconf();
     reopen();
     return 0;
@@ -657,6 +666,7 @@ int RebuildMessageBase(bool ask) {
     listed.AddFromUserFiles();
   }
   if (!ok) {
+    job.failed = true;
     DestroyScanDialog();
     ReleaseMessageBase();
     EndWait();

@@ -21,11 +21,13 @@
 #include "core/paths.h"
 #include "core/resstr.h"
 #include "core/rights.h"
+#include "core/safe_write.h"
 #include "core/service_keys.h"
 #include "core/settings.h"
 #include "core/small_text.h"
 #include "msgbase/change_detect.h"
 #include "msgbase/conf_files.h"
+#include "msgbase/import_queue.h"
 #include "msgbase/msg_fields.h"
 #include "msgbase/msgid_list.h"
 #include "msgbase/read_state.h"
@@ -145,7 +147,7 @@ struct TempRewrite {
     Copy(path, target, sizeof path);
     std::snprintf(temp, sizeof temp, "%s~", target);
     EraseFileOnce(temp);  // left by an earlier run that stopped half way
-    file = CreateTempBeside(temp);
+    file = CreateWaiting(temp);
     return file != nullptr;
   }
   // Writes the file itself: only for one nothing reads until it is whole,
@@ -153,8 +155,18 @@ struct TempRewrite {
   bool BeginInPlace(const char* target) {
     Copy(path, target, sizeof path);
     temp[0] = 0;
-    file = CreateTempBeside(target);
+    file = CreateWaiting(target);
     return file != nullptr;
+  }
+  // Another instance or the import program rewriting the same file holds it
+  // for the time of its rewrite: waited for as any held file.
+  static FILE* CreateWaiting(const char* name) {
+    unsigned attempt = 1;
+    for (;;) {
+      errno = 0;
+      if (FILE* created = CreateTempBeside(name)) return created;
+      if (errno != EACCES || !WaitForHeldFile(name, &attempt)) return nullptr;
+    }
   }
   bool Finish(bool ok) {
     if (file) ok = CloseTemp(file) && ok;
@@ -423,10 +435,15 @@ bool OpenLogAgain(void* path, LogSource* source) {
 }
 void CloseLogAgain(void*, LogSource* source) { CloseHandle(static_cast<HANDLE>(source->context)); }
 
+// A run nobody watches is never stopped by a box: the next open rebuilds
+// what could not be written.
 void CantOpen(const char* path) {
   char text[MAX_PATH + 32];
   std::snprintf(text, sizeof text, "Can't open '%s'", path);
-  msgnote(text);
+  if (g_app.unattended)
+    DebugLogF("%s\n", text);
+  else
+    msgnote(text);
 }
 
 // What a rebuild keeps of the records it replaces: the marks the user and
@@ -643,6 +660,48 @@ void ReportMissing(long number) {
 
 // ---- logopen ----
 
+// A reindex hands a log to the import program as "<log>.tmp" (moved, or for a
+// log whose extension has a 'c' copied with its halves swapped back) until the
+// program writes the log anew; a kill of both leaves only the copy, and the
+// folder would have no log until the next reindex. With no import program at
+// work the copy goes back in its place, and out of the queue.
+bool PutBackHandedLog(const char* logPath) {
+  char temp[MAX_PATH];
+  PathWithExtension(logPath, ".tmp", temp);
+  // The import program holds import.lck (gone with it) while it runs here.
+  char importLock[MAX_PATH];
+  if (!std::strcmp(temp, logPath) || GetFileAttributesA(logPath) != INVALID_FILE_ATTRIBUTES ||
+      GetFileAttributesA(temp) == INVALID_FILE_ATTRIBUTES ||
+      !JoinPath(importLock, sizeof importLock, {g_app.dataDir, "import.lck"}) ||
+      GetFileAttributesA(importLock) != INVALID_FILE_ATTRIBUTES)
+    return false;
+  const char* name = std::strrchr(logPath, '\\');
+  const char* dot = std::strrchr(name ? name : logPath, '.');
+  bool swapped = dot && (std::strchr(dot, 'c') || std::strchr(dot, 'C'));
+  bool ok;
+  if (!swapped) {
+    ok = MoveFileA(temp, logPath) != 0;
+  } else {
+    FILE* in = fileopen(temp, _O_RDONLY | _O_BINARY, "rb", LOCK_DENY_WRITE | LOCK_QUIET);
+    ok = in && WriteFileSafely(logPath, [&](FILE* out) {
+           unsigned char buffer[1 << 16];
+           size_t n;
+           while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+             for (size_t i = 0; i < n; ++i) buffer[i] = static_cast<unsigned char>((buffer[i] << 4) | (buffer[i] >> 4));
+             if (std::fwrite(buffer, 1, n, out) != n) return false;
+           }
+           return !std::ferror(in);
+         });
+    if (in) fileclose(in);
+    if (ok) EraseFileOnce(temp);
+  }
+  if (!ok) return false;
+  // The queue may name it with or without its drive.
+  if (!UnqueueImport(temp) && temp[0] && temp[1] == ':') UnqueueImport(temp + 2);
+  DebugLogF("logopen(): %s was put back from its copy %s\n", logPath, temp);
+  return true;
+}
+
 void ReportOpenFailure(const ConfRec& rec, const char* path, int error) {
   DebugLogF("logopen(): fn=%s, errno=%d\n", path, error);
   if (g_topic.exclusiveOpen) return;
@@ -815,6 +874,11 @@ int OpenTopicSteps(bool repair) {
   errno = 0;
   FILE* log = fileopen(g_topic.logPath, _O_RDONLY | _O_BINARY, "rb", (exclusive ? LOCK_EXCLUSIVE : 0) | LOCK_QUIET);
   int error = errno;
+  if (!log && error == ENOENT && PutBackHandedLog(g_topic.logPath)) {
+    errno = 0;
+    log = fileopen(g_topic.logPath, _O_RDONLY | _O_BINARY, "rb", (exclusive ? LOCK_EXCLUSIVE : 0) | LOCK_QUIET);
+    error = errno;
+  }
   if (!log) {
     ReportOpenFailure(rec, g_topic.logPath, error);
     g_topic.exclusiveOpen = false;

@@ -453,7 +453,7 @@ void OnDestroy(HWND window) {
   g_frame.font = nullptr;
   DebugLog("DOWN: WindProc - WM_DESTROY #5\n");
   if (window == g_shell.frame) g_shell.frame = nullptr;
-  PostQuitMessage(0);
+  PostQuitMessage(g_app.jobFailed ? 1 : 0);
 }
 
 void OnConnectMessage(WPARAM wParam) {

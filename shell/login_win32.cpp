@@ -9,6 +9,7 @@
 #include "core/debuglog.h"
 #include "core/fileio.h"
 #include "core/paths.h"
+#include "core/profile_write.h"
 #include "core/resstr.h"
 #include "core/rights.h"
 #include "core/settings.h"
@@ -237,7 +238,7 @@ void PrepareMessageBase() {
   JoinPath(ini, sizeof ini, {g_app.dataDir, "fenwold.ini"});
   GetPrivateProfileStringA("Fenwold", "Build", "", build, sizeof build, ini);
   if (lstrcmpiA(build, "yes") == 0) {
-    WritePrivateProfileStringA("Fenwold", "Build", nullptr, ini);
+    WriteProfileKey("Fenwold", "Build", nullptr, ini);
     newBase = true;
   }
 

@@ -14,6 +14,7 @@
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/help.h"
+#include "core/profile_write.h"
 #include "core/resstr.h"
 #include "core/text1252.h"
 #include "core/user_settings.h"
@@ -387,13 +388,14 @@ void SaveToolbarSettings(const char* user) {
   if (!g_toolbarButtons) return;
   char ini[MAX_PATH + 16];
   ToolbarIniPath(user, ini, sizeof ini);
-  WritePrivateProfileStringA("Tools", "Toolbar", g_toolbarSettings.shown ? "1" : "0", ini);
-  WritePrivateProfileStringA("Tools", "Totempole", g_toolbarSettings.totempole ? "1" : "0", ini);
-  WritePrivateProfileStringA("Tools", "Tips", g_toolbarSettings.tips ? "1" : "0", ini);
-  WritePrivateProfileStringA("Tools", "Large Buttons", g_toolbarSettings.large ? "1" : "0", ini);
   char value[TOOLBAR_MAX_ROWS * 6 + 1];
   FormatToolbarButtons(g_toolbarButtons, value, sizeof value);
-  WritePrivateProfileStringA("Tools", "Buttons", value, ini);
+  const ProfileChange changes[] = {{"Tools", "Toolbar", g_toolbarSettings.shown ? "1" : "0"},
+                                   {"Tools", "Totempole", g_toolbarSettings.totempole ? "1" : "0"},
+                                   {"Tools", "Tips", g_toolbarSettings.tips ? "1" : "0"},
+                                   {"Tools", "Large Buttons", g_toolbarSettings.large ? "1" : "0"},
+                                   {"Tools", "Buttons", value}};
+  WriteProfileKeys(ini, changes, sizeof changes / sizeof changes[0]);
 }
 
 void ReadToolbarSettingsOfUser() { LoadToolbarSettings(g_app.userName); }

@@ -12,6 +12,7 @@
 
 #include "driver_winsock.h"
 #include "dun_logic.h"
+#include "toolbox_ini.h"
 
 namespace {
 typedef DWORD(WINAPI* CreateEntryFn)(HWND, LPCSTR);
@@ -359,10 +360,10 @@ std::string ForceSetting() {
 void KeepForLinkwatch() {
   char number[20];
   FormatBounded(number, sizeof number, "%lu", (unsigned long)GetCurrentProcessId());
-  WritePrivateProfileStringA("LinkwatchInfo", "ProcessID", number, "dranet.ini");
+  ToolboxIniWrite("LinkwatchInfo", "ProcessID", number, "dranet.ini");
   HMODULE winsock = GetModuleHandleA("WSOCK32.DLL");
   FormatBounded(number, sizeof number, "%d", winsock ? 1 : 0);
-  WritePrivateProfileStringA("LinkwatchInfo", "IdleWinsockCount", number, "dranet.ini");
+  ToolboxIniWrite("LinkwatchInfo", "IdleWinsockCount", number, "dranet.ini");
   g_dunHooks.startProgram("linkwatch.exe");
 }
 }  // namespace

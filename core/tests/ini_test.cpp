@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "core/tests/ini_test_dir.h"
+#include "tests/support/files.h"
+#include "tests/support/killed_child.h"
 
 namespace {
 
@@ -253,6 +256,61 @@ TEST(IniReadBatch, ReadsASectionLargerThanOneRead) {
     ReadProfileString("Big", ("Key" + std::to_string(i)).c_str(), "", value, sizeof value, path.c_str());
     EXPECT_EQ(std::string(value), filler + std::to_string(i));
   }
+}
+
+// A settings file as a user's grows: many keys a save of one never touches.
+std::string KillSettingsFile(unsigned counter) {
+  std::string text = "[Main]\r\nCounter=" + std::to_string(counter) + "\r\n";
+  for (int section = 0; section < 8; ++section) {
+    if (section) text += "[Section " + std::to_string(section) + "]\r\n";
+    for (int i = 0; i < 25; ++i)
+      text += "Key " + std::to_string(i) + "=value " + std::to_string(section) + "." + std::to_string(i) + "\r\n";
+  }
+  return text;
+}
+
+const char kKillFileVariable[] = "PELMORA_INI_KILL_FILE";
+
+// The child of the kill test: saves the counter through the table writer
+// until it is killed (a bounded run, so it ends by itself if never killed).
+TEST(IniKillChild, SavesUntilKilled) {
+  const char* path = std::getenv(kKillFileVariable);
+  if (!testkill::IsKilledChild() || !path) GTEST_SKIP() << "run by IniTable.AKilledSaveLeavesTheOldFileOrTheNew";
+  unsigned counter = 0;
+  sscanf(testfs::ReadWholeFile(path).c_str(), "[Main]\r\nCounter=%u", &counter);
+  for (int save = 0; save < 20000; ++save) {
+    uint32_t next = ++counter;
+    IniKey table[] = {{"Counter", &next, INI_UNSIGNED, 0}, {"", nullptr, 0, 0}};
+    writeini(path, "Main", table);
+    if (save == 2) testkill::ChildIsSaving();
+  }
+}
+
+// A save killed at any moment leaves the file as it was or as the save made
+// it: never empty, never cut, no key it did not touch lost.
+TEST(IniTable, AKilledSaveLeavesTheOldFileOrTheNew) {
+  TestDataDir dir;
+  const std::string path = dir.File("fenwold.ini");
+  dir.Write("fenwold.ini", KillSettingsFile(0));
+  SetEnvironmentVariableA(kKillFileVariable, path.c_str());
+  const int kKills = 30;
+  int kills = 0, empty = 0, cut = 0, lostKeys = 0;
+  for (int round = 0; round < kKills && !empty && !cut; ++round) {
+    ASSERT_TRUE(testkill::KillChildWhileSaving("IniKillChild.SavesUntilKilled"));
+    ++kills;
+    const std::string after = dir.Read("fenwold.ini");
+    unsigned counter = 0;
+    if (after.empty()) ++empty;
+    if (sscanf(after.c_str(), "[Main]\r\nCounter=%u", &counter) != 1 || after != KillSettingsFile(counter)) ++cut;
+    const std::string whole = KillSettingsFile(0);
+    for (size_t pos = whole.find("Key "); pos != std::string::npos; pos = whole.find("Key ", pos + 1))
+      if (after.find(whole.substr(pos, whole.find("\r\n", pos) - pos)) == std::string::npos) ++lostKeys;
+  }
+  SetEnvironmentVariableA(kKillFileVariable, nullptr);
+  printf("%d kills: %d empty, %d cut, %d lost keys\n", kills, empty, cut, lostKeys);
+  EXPECT_EQ(0, empty);
+  EXPECT_EQ(0, cut);
+  EXPECT_EQ(0, lostKeys);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,8 +27,9 @@ std::string EntryBytes(const char* path, const char* service, const char* kind, 
 }
 const std::string kTerminator(338, '\0');
 
-// The path as the queue stores it: without the drive when it is the current one.
-std::string Stored(const std::string& path) { return path.substr(2); }
+// The path of a file in the data directory as the queue stores it: relative
+// to the directory, which "~" stands for.
+std::string Stored(const std::string& path) { return "~" + path.substr(path.find_last_of('\\') + 1); }
 
 struct Listed {
   std::string path, service, kind;
@@ -93,14 +95,31 @@ TEST_F(ImportQueueFiles, SameFileTwiceInAnyCaseIsQueuedOnce) {
   EXPECT_EQ(Queue(), (std::vector<Listed>{{Stored(a), "net", "messages", 0x800}}));
 }
 
-TEST_F(ImportQueueFiles, DriveIsDroppedOnlyWhenItIsTheCurrentOneByteForByte) {
+// Another instance, or another PC that maps the shared data directory to
+// another drive, must find the file again: one in the data directory is
+// stored relative to it, however its drive was spelt; one outside keeps its
+// drive.
+TEST_F(ImportQueueFiles, AFileIsStoredSoThatAnyInstanceFindsItAgain) {
   std::string a = MakeFile("msw1.tmp");
   std::string lower = a;
   lower[0] = static_cast<char>(tolower(static_cast<unsigned char>(lower[0])));
   ASSERT_NE(lower[0], a[0]);
+  char outside[MAX_PATH];
+  ASSERT_TRUE(GetTempPathA(sizeof outside, outside));
+  std::string elsewhere = std::string(outside) + "pelmora-queued-" + std::to_string(GetCurrentProcessId()) + ".tmp";
+  WriteWholeFile(elsewhere, "x");
+  char full[MAX_PATH];
+  ASSERT_TRUE(_fullpath(full, elsewhere.c_str(), sizeof full));
+  ASSERT_EQ(full[1], ':');
+  SetCurrentDirectoryA(savedDir_);  // another directory than the data directory
   EXPECT_TRUE(QueueImport("net", lower.c_str(), "", 0));
-  // Stored with its drive, and so a different entry from the one without.
-  EXPECT_EQ(Queue(), (std::vector<Listed>{{lower, "net", "messages", 0}}));
+  EXPECT_TRUE(QueueImport("net", elsewhere.c_str(), "", 0));
+  EXPECT_EQ(Queue(), (std::vector<Listed>{{"~msw1.tmp", "net", "messages", 0}, {full, "net", "messages", 0}}));
+  // The path as it was given finds its entry again.
+  EXPECT_TRUE(UnqueueImport(elsewhere.c_str()));
+  EXPECT_TRUE(UnqueueImport(a.c_str()));
+  EXPECT_TRUE(Queue().empty());
+  DeleteFileA(elsewhere.c_str());
 }
 
 TEST_F(ImportQueueFiles, MissingFileIsRefusedAndTheQueueKept) {
@@ -122,7 +141,6 @@ TEST_F(ImportQueueFiles, UnqueueRemovesTheEntryAndTheFileKeepsItsLength) {
   ASSERT_TRUE(QueueImport("net", b.c_str(), "", 0));
   std::string before = ReadWholeFile(Path("import.dat"));
 
-  EXPECT_FALSE(UnqueueImport(a.c_str()));  // compared as stored, not made absolute
   std::string first = Stored(a);
   for (char& c : first) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   EXPECT_TRUE(UnqueueImport(first.c_str()));

@@ -243,6 +243,23 @@ TEST_F(ReindexTest, ACancelledReindexPutsTheOldListBack) {
   EXPECT_NE(Recorded().boxes.back().find("put back"), std::string::npos) << Recorded().boxes.back();
 }
 
+// A full disk (here a backup that cannot be written) stops an unattended
+// reindex before it changes anything, and the run's exit code says so.
+TEST_F(ReindexTest, AnUnattendedReindexThatCannotKeepItsBackupFailsAndChangesNothing) {
+  MakeDir("quorl\\chat");
+  WriteLog("quorl\\chat\\general", LogOf(kGeneral, {{1, 1}}));
+  WriteConf({MakeConf(kGeneral, "quorl\\chat\\general"), MakeConf("quorl:x/y", "quorl\\x\\y")});
+  const std::string before = ReadWholeFile(Path("conf.ww"));
+  MakeDir("confww.bak");  // no file can take its place
+  g_app.unattended = true;
+  g_app.jobFailed = false;
+  EXPECT_EQ(RebuildMessageBase(false), 0);
+  EXPECT_TRUE(g_app.jobFailed) << "the unattended run would have ended with 0";
+  g_app.jobFailed = false;
+  EXPECT_EQ(ReadWholeFile(Path("conf.ww")), before);
+  EXPECT_FALSE(FileExists(Path("confww.bak~")));
+}
+
 TEST_F(ReindexTest, ASecondClaimFindsTheBaseHeld) {
   ASSERT_EQ(ClaimMessageBase(), 1);
   // Another instance: the held "usrlock" cannot be opened.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "msgbase/conf_list.h"
+#include "msgbase/import_queue.h"
 #include "msgbase/service_config.h"
 #include "msgbase/tests/conf_test_util.h"
 #include "msgbase/tests/index_bytes.h"
@@ -161,6 +162,54 @@ TEST_F(TopicOpenTest, MissingIndexIsRebuiltAndTheNextOpenUsesIt) {
     EXPECT_EQ(ReadWholeFile(Path((std::string(c.file) + ".log").c_str())), stored) << "the log is only read";
     EXPECT_TRUE(Recorded().boxes.empty());
   }
+}
+
+// A reindex and the import program killed while the program rebuilt a log
+// leave only its handed copy "<log>.tmp": the next open puts it back, so the
+// folder keeps its messages, and takes it out of the queue.
+TEST_F(TopicOpenTest, AHandedCopyLeftByAKilledReindexIsPutBackByTheNextOpen) {
+  WriteWholeFile(Path("clc.tmp"), NewsLog());
+  ASSERT_TRUE(QueueImport("net", Path("clc.tmp").c_str(), "build", 0xC00));
+  ASSERT_EQ(Open(kNews), 1);
+  EXPECT_EQ(Listing(false), kNewsListing);
+  logclose();
+  EXPECT_EQ(ReadWholeFile(Path("clc.log")), NewsLog());
+  EXPECT_FALSE(FileExists(Path("clc.tmp")));
+  EXPECT_TRUE(ImportQueueEmpty());
+  EXPECT_TRUE(Recorded().boxes.empty());
+}
+
+// Another instance, or the import program, rewriting the folder's thread file
+// holds it for a moment: the open waits for it as for any held file, with
+// no box (which stopped an unattended run for good).
+LRESULT CALLBACK ReleaseOnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_APP) {
+    CloseHandle(reinterpret_cast<HANDLE>(lParam));
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(TopicOpenTest, AThreadFileBeingRewrittenElsewhereIsWaitedFor) {
+  WriteWholeFile(Path("clc.log"), NewsLog());
+  HANDLE held = CreateFileA(Path("clc.thr~").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  WNDCLASSA cls = {};
+  cls.lpfnWndProc = ReleaseOnMessage;
+  cls.hInstance = GetModuleHandleA(nullptr);
+  cls.lpszClassName = "PelmoraThrRelease";
+  RegisterClassA(&cls);
+  HWND releaser = CreateWindowA("PelmoraThrRelease", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
+  ASSERT_TRUE(releaser);
+  // Let go only once the open waits, pumping as the file layer does.
+  PostMessageA(releaser, WM_APP, 0, reinterpret_cast<LPARAM>(held));
+  ASSERT_EQ(Open(kNews), 1);
+  EXPECT_TRUE(Rebuilt());
+  EXPECT_EQ(Listing(false), kNewsListing);
+  logclose();
+  EXPECT_TRUE(Recorded().boxes.empty()) << Recorded().boxes.front();
+  EXPECT_TRUE(FileExists(Path("clc.thr")));
+  DestroyWindow(releaser);
 }
 
 TEST_F(TopicOpenTest, EveryIndexVersionOpensWithoutRebuild) {

@@ -148,7 +148,17 @@ std::string NowText() {
 // A queued path: "~" stands for the data directory.
 std::string EntryFile(const char* queued) {
   std::string path = queued;
-  if (!path.empty() && path[0] == '~') path = g_dir + path.substr(1);
+  if (!path.empty() && path[0] == '~') return g_dir + path.substr(1);
+  // Older entries went without their drive: they lie on the data directory's.
+  if (path.size() > 1 && path[0] == '\\' && path[1] != '\\') {
+    if (g_dir.size() > 1 && g_dir[1] == ':') return g_dir.substr(0, 2) + path;
+    if (g_dir.size() > 2 && g_dir[0] == '\\' && g_dir[1] == '\\') {
+      // \\server\share of a data directory reached by its network name.
+      size_t server = g_dir.find('\\', 2);
+      size_t share = server == std::string::npos ? server : g_dir.find('\\', server + 1);
+      if (share != std::string::npos) return g_dir.substr(0, share) + path;
+    }
+  }
   return path;
 }
 
@@ -896,9 +906,11 @@ EntryResult ImportEntry(const ImportQueueEntry& entry, PreparedFile* prepared, c
   MappedFile& file = prepared->file;
   if (!prepared->mapped) {
     if (g_stop) return EntryResult::Stopped;
-    // A file that is there but held elsewhere waits for the next run.
-    if (Exists(path)) {
-      AppendReport(std::string(entry.path) + ": stopped: can't read the file");
+    // A file that is there but held elsewhere, or whose directory cannot be
+    // reached just now (a drive or share not there yet), waits for the next
+    // run; only a file gone from a directory that is there is dropped.
+    if (Exists(path) || !Exists(path.substr(0, path.find_last_of("\\/") + 1))) {
+      AppendReport(std::string(entry.path) + ": stopped: can't read the file; it stays queued");
       return EntryResult::Failed;
     }
     return skip("can't read the file");
@@ -994,9 +1006,59 @@ EntryResult ImportEntry(const ImportQueueEntry& entry, PreparedFile* prepared, c
   return EntryResult::Imported;
 }
 
+// Whether a queued entry names the file.
+bool IsQueued(const std::string& path) {
+  FILE* q = fileopen(DataFile("import.dat").c_str(), _O_RDONLY | _O_BINARY, "rb", LOCK_QUIET);
+  if (!q) return false;
+  VirtualArray queue("Import queue", sizeof(ImportQueueEntry));
+  bool read = ReadImportQueue(q, queue) == IMPORTQ_OK;
+  fileclose(q);
+  for (int i = 0; read && i < queue.Count(); ++i)
+    if (!_stricmp(EntryFile(static_cast<ImportQueueEntry*>(queue.At(i))->path).c_str(), path.c_str())) return true;
+  return !read;  // a queue that does not read may name it
+}
+
+// A reindex stopped just after it set a log aside for its rebuild
+// ("<log>.tmp": moved, or copied with its halves swapped back when the log's
+// extension has a 'c') leaves the folder listed without a log and nothing
+// queued to rebuild it: the copy goes back in the log's place.
+void PutBackSetAsideLogs() {
+  // Read as it stands, without waiting: a list held by another instance
+  // leaves this to the next run.
+  FILE* list = std::fopen(DataFile("conf.ww").c_str(), "rb");
+  if (!list) return;
+  VirtualArray recs("conf.ww", sizeof(ConfRec));
+  ConfFileResult read = ReadConfList(list, recs, nullptr);
+  std::fclose(list);
+  if (read != CONFFILE_OK) return;
+  std::vector<std::string> bases;
+  for (int i = 0; i < recs.Count(); ++i) bases.push_back(BaseNameOf(*static_cast<const ConfRec*>(recs.At(i))));
+  for (const std::string& base : bases) {
+    std::string log = g_dir + base;
+    size_t slash = log.find_last_of("\\/"), dot = log.find_last_of('.');
+    bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    std::string temp = (extension ? log.substr(0, dot) : log) + ".tmp";
+    if (base.empty() || temp == log || Exists(log) || !Exists(temp) || IsQueued(temp)) continue;
+    bool swapped = extension && log.find_first_of("cC", dot) != std::string::npos;
+    bool ok;
+    if (!swapped) {
+      ok = MoveFileA(temp.c_str(), log.c_str()) != 0;
+    } else {
+      std::string bytes;
+      ok = ReadSmallFile(temp, &bytes);
+      for (char& c : bytes)
+        c = static_cast<char>((static_cast<unsigned char>(c) << 4) | (static_cast<unsigned char>(c) >> 4));
+      ok = ok && ReplaceFileWith(log, bytes, SyncKind::Log) && DeleteFileA(temp.c_str());
+    }
+    AppendReport(base + (ok ? ": its log was put back from " : ": its log could not be put back from ") +
+                 FileNameOf(temp) + ", the copy a stopped reindex left");
+  }
+}
+
 int RunQueue() {
   std::optional<StageTimer> recoverTimer(Stage::Recover);
   bool recovered = Recover();
+  if (recovered) PutBackSetAsideLogs();
   recoverTimer.reset();
   if (!recovered) {
     AppendReport("import.jnl: the interrupted import could not be undone yet");
@@ -1109,6 +1171,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     if (lock != INVALID_HANDLE_VALUE) break;
     if (!g_buildMode || tries >= 180) {
       if (HWND running = FindWindowA("MsgImport", nullptr)) PostMessageA(running, WM_COMMAND, kCommandForeground, 0);
+      if (g_buildMode)
+        AppendReport("build: another import is still running in this data directory; the rebuild can't start");
       return g_buildMode ? 1 : 0;
     }
     Sleep(1000);  // a rebuild waits for the running import to end

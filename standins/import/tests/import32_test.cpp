@@ -328,6 +328,68 @@ TEST_F(Import32Test, DamagedQueueAndEntriesThatCanNeverBeReadAreReportedAndTheRe
   EXPECT_EQ(rec->last, 2);
 }
 
+// An instance on another current drive (another PC mapping the shared data
+// directory) finds every queued file: one stored relative to the data
+// directory, and one of an older queue stored without its drive. A file it
+// cannot reach just now stays queued, and the run says so.
+TEST_F(Import32Test, QueuedFilesAreFoundFromAnotherDriveAndAnUnreachableOneStaysQueued) {
+  if (dir_.size() < 3 || dir_[1] != ':' || GetFileAttributesA("Z:\\") == INVALID_FILE_ATTRIBUTES ||
+      toupper(static_cast<unsigned char>(dir_[0])) == 'Z')
+    GTEST_SKIP() << "needs the data directory on a drive other than Z:";
+  WriteConf({MakeConf("quorl:news/chat", "chat.log", 0, 0)});
+  for (const char* name : {"one.tmp", "two.tmp"})
+    WriteWholeFile(Path(name), ImportMessageText({"quorl:news/chat", 0, name, kDate, 0}, "Hello\r\n"));
+  Queue({{"one.tmp", "quorl", 0}, {"two.tmp", "quorl", 0}, {"three.tmp", "quorl", 0}});
+  std::string dat = ReadWholeFile(Path("import.dat"));
+  auto setPath = [&](int entry, const std::string& path) {
+    char* field = dat.data() + IMPORT_QUEUE_HEADER_BYTES + entry * sizeof(ImportQueueEntry);
+    std::memset(field, 0, sizeof(ImportQueueEntry::path));
+    std::memcpy(field, path.data(), path.size());
+  };
+  setPath(0, "~one.tmp");
+  setPath(1, Path("two.tmp").substr(2));  // "\...\two.tmp"
+  setPath(2, "Q:\\not\\there\\three.tmp");
+  WriteWholeFile(Path("import.dat"), dat);
+
+  std::string command = "import32.exe \"" + dir_ + "\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_SHOWMINNOACTIVE;
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(CreateProcessA(IMPORT32_EXE, command.data(), nullptr, nullptr, FALSE, 0, nullptr, "Z:\\", &si, &pi));
+  EXPECT_EQ(Finish(pi), 1u) << "a file left queued is a run that did not finish";
+  std::string report = ReadWholeFile(Path("import.log"));
+  EXPECT_NE(report.find("~one.tmp: 1 messages imported"), std::string::npos) << report;
+  EXPECT_NE(report.find("two.tmp: 1 messages imported"), std::string::npos) << report;
+  EXPECT_NE(report.find("three.tmp: stopped: can't read the file; it stays queued"), std::string::npos) << report;
+  const std::string left = ReadWholeFile(Path("import.dat"));
+  EXPECT_NE(left.find("Q:\\not\\there\\three.tmp"), std::string::npos);
+  EXPECT_EQ(left.find("two.tmp"), std::string::npos);
+  ASSERT_EQ(rdconf(0), 1);
+  ConfRec* rec = Record("quorl:news/chat");
+  ASSERT_TRUE(rec);
+  EXPECT_EQ(rec->last, 2);
+}
+
+// A reindex killed just after it set a log aside for its rebuild leaves the
+// folder listed, its log only as "<log>.tmp" and nothing queued: the next
+// import run puts the log back, so the folder is not hidden until the next
+// reindex. A copy the queue still names is the queue's to rebuild.
+TEST_F(Import32Test, ALogSetAsideByAStoppedReindexIsPutBack) {
+  WriteConf({MakeConf("quorl:news/chat", "chat.log", 0, 0), MakeConf("quorl:news/other", "other", 0, 0)});
+  const std::string log = ImportMessageText({"quorl:news/chat", 0, "al", kDate, 0}, "Hello\r\n");
+  WriteWholeFile(Path("chat.tmp"), log);
+  WriteWholeFile(Path("other.tmp"), log);
+  Queue({{"other.tmp", "quorl", 0x00000C00, "build"}});
+  ASSERT_EQ(Run(), 0u);
+  const std::string report = ReadWholeFile(Path("import.log"));
+  EXPECT_EQ(ReadWholeFile(Path("chat.log")), log);
+  EXPECT_FALSE(FileExists(Path("chat.tmp")));
+  EXPECT_NE(report.find("chat.log: its log was put back from chat.tmp"), std::string::npos) << report;
+  EXPECT_EQ(report.find("other: its log was put back"), std::string::npos) << report;
+}
+
 TEST_F(Import32Test, ImpossibleRangesInTheFolderListAreRepairedOrRefused) {
   WriteConf({MakeConf("quorl:news/negative", "neg.log", 0, -5), MakeConf("quorl:news/backwards", "back.log", 20, 10),
              MakeConf("quorl:news/top", "top.log", 1, 2147483647)});
