@@ -507,29 +507,9 @@ void ShutdownCleanup() {
   HtmlExit();
 }
 
-int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
-  time_t now = time(nullptr);
-  if (!localtime(&now)) {
-    msgwarnid(IDS_NO_DATE_TIME);
-    return 0;
-  }
-  BeginWait();
-  SetErrorMode(SetErrorMode(0) | 0x8005);
-  g_app.instance = instance;
-  LoadResourceDll(instance);
-  OSVERSIONINFOA version{};
-  version.dwOSVersionInfoSize = sizeof version;
-  GetVersionExA(&version);
-  if (version.dwPlatformId == VER_PLATFORM_WIN32s) {
-    RestoreCursor();
-    msgwarnid(IDS_NEEDS_WIN32);
-    return 0;
-  }
-  RegisterClipboardFormatA("500_MESSAGE");
-  RegisterClipboardFormatA("500_MESSAGE_LINK");
-  ParseCommandLine(commandLine, &g_commandLine);
-  if (g_commandLine.programName[0])
-    StrCopyN(g_app.programName, g_commandLine.programName, sizeof g_app.programName - 1);
+// Every subsystem's tables, lowest layer first: a later owner may take over
+// a member an earlier one set.
+void InstallProgramHooks() {
   InstallConferenceList();
   g_topicOpenHooks.abortCommand = TopicOpenAbort;
   g_topicOpenHooks.setMainTitle = SetMainTitle;
@@ -556,6 +536,32 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
   InstallSubscribeList();
   g_markHooks.canModerateTopic = CanModerateTopic;
   InstallCommandParts();
+}
+
+int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
+  time_t now = time(nullptr);
+  if (!localtime(&now)) {
+    msgwarnid(IDS_NO_DATE_TIME);
+    return 0;
+  }
+  BeginWait();
+  SetErrorMode(SetErrorMode(0) | 0x8005);
+  g_app.instance = instance;
+  LoadResourceDll(instance);
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  GetVersionExA(&version);
+  if (version.dwPlatformId == VER_PLATFORM_WIN32s) {
+    RestoreCursor();
+    msgwarnid(IDS_NEEDS_WIN32);
+    return 0;
+  }
+  RegisterClipboardFormatA("500_MESSAGE");
+  RegisterClipboardFormatA("500_MESSAGE_LINK");
+  ParseCommandLine(commandLine, &g_commandLine);
+  if (g_commandLine.programName[0])
+    StrCopyN(g_app.programName, g_commandLine.programName, sizeof g_app.programName - 1);
+  InstallProgramHooks();
   InitControlsAndAccelerators();
   if (!RegisterWindowClasses(instance)) {
     FreeResourceDll();
