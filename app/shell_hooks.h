@@ -64,10 +64,7 @@ struct ShellHooks {
   void (*connect)(int command, const char* services, long count);  // Connect
   void (*optimiseDials)(const char* target);                       // OptimiseDials
   void (*openConnectWindow)(int flag);                             // OpenConnectWindow
-  bool (*terminalSession)();                                       // a terminal connection runs
   int (*terminalState)();                                          // the connection animation state
-  bool (*ghostsChanged)();                                         // GhostsChanged
-  void (*refreshGhosts)();                                         // RefreshGhosts
   // Service directories and subscriptions.
   void (*loadModeratedList)(int flag);  // LoadModeratedList
   void (*rescanServiceDirs)();          // the "/sync" rescan

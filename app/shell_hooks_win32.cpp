@@ -87,10 +87,7 @@ const ShellHooks kDefaultShellHooks = {
     RefuseConnect,   // connect
     NoText,          // optimiseDials
     NoFlag,          // openConnectWindow
-    No,              // terminalSession
     NoState,         // terminalState
-    No,              // ghostsChanged
-    Nothing,         // refreshGhosts
     NoFlag,          // loadModeratedList
     Nothing,         // rescanServiceDirs
     NoTrap,          // checkTrap

@@ -347,7 +347,7 @@ void OnTimer(HWND window) {
     }
   }
   if (modchanged()) g_shellHooks.loadModeratedList(0);
-  if (g_shellHooks.ghostsChanged()) g_shellHooks.refreshGhosts();
+  if (g_topicOpenHooks.ghostsChanged()) g_topicOpenHooks.refreshGhosts();
   g_frame.idle = true;
 }
 
@@ -403,7 +403,7 @@ LRESULT OnClose(HWND window) {
     return 0;
   }
   if (!g_app.frameReady || LongTask() || !g_frame.idle) return 0;
-  if (g_shellHooks.terminalSession() && !(GetKeyState(VK_SHIFT) & 0x8000)) {
+  if (g_commandHooks.TerminalConnectionRuns() && !(GetKeyState(VK_SHIFT) & 0x8000)) {
     msgwarnid(IDS_TERMINAL_SESSION);
     return 0;
   }

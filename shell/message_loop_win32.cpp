@@ -16,6 +16,7 @@
 #include "resources/shell_ids.h"
 #include "shell/commands.h"
 #include "shell/startup.h"
+#include "shell/status_bar.h"
 #include "shell/toolbar.h"
 #include "subscribe/subscribe_window.h"
 
@@ -144,6 +145,9 @@ void RefreshFolders() {
     if (g_topic.log) g_shellHooks.mbwSelectFolder(g_topic.openName);
   }
   EndWait();
+  // What waited is shown now: the status bar's mark goes.
+  g_importWaiting = false;
+  RepaintStatusBar();
   setstatusid(logChanged ? IDS_FOLDER_UPDATED : IDS_FOLDER_LIST_UPDATED);
   g_app.quitSeen = false;
   s_refreshing = false;

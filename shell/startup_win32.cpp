@@ -13,6 +13,7 @@
 #include "browser/browser.h"
 #include "browser/command_dialogs.h"
 #include "browser/browser_state.h"
+#include "browser/bookmarks.h"
 #include "browser/mbw.h"
 #include "browser/thread_list.h"
 #include "compose/addr_book.h"
@@ -28,13 +29,19 @@
 #include "core/help.h"
 #include "core/resstr.h"
 #include "core/rights.h"
+#include "core/service_keys.h"
+#include "core/settings.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/import_queue_dialogs.h"
+#include "msgbase/index_carryover.h"
 #include "msgbase/maintenance.h"
+#include "msgbase/message_ops.h"
+#include "msgbase/read_state.h"
+#include "msgbase/service_config.h"
 #include "msgbase/topic_open.h"
 #include "online/comms_setup.h"
 #include "online/connect.h"
@@ -48,6 +55,7 @@
 #include "resources/shell_ids.h"
 #include "shell/admin_tools.h"
 #include "shell/commands.h"
+#include "shell/commands_table.h"
 #include "shell/frame.h"
 #include "shell/login.h"
 #include "shell/options.h"
@@ -58,6 +66,7 @@
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/tab_ctrl.h"
+#include "shell/toolbar.h"
 #include "shell/author_picture_window.h"
 #include "shell/tips_window.h"
 #include "shell/subscribe_list.h"
@@ -281,6 +290,7 @@ void PruneCommand(int interactive) { PruneMessageBase(interactive != 0); }
 void InstallMaintenanceHooks() {
   g_shellHooks.rebuildMessageBase = RebuildFromStartup;
   g_shellHooks.pruneMessageBase = PruneFromStartup;
+  g_shellHooks.longTaskRunning = MaintenanceRunning;
   g_commandHooks.RebuildMessageBase = RebuildCommand;
   g_commandHooks.PruneMessageBase = PruneCommand;
   g_commandHooks.SetPruneDialog = SetPrune;
@@ -357,6 +367,42 @@ void InstallScriptParameters() {
   };
   g_scriptParamsHooks.loadSections = [](HWND combo, const char* folder) { ChooseFolderSections(combo, folder); };
   g_scriptParamsHooks.addressBookNames = AddressBookNames;
+}
+
+// The user's own address in the open topic's service, as a cancel compares
+// it with the message's sender.
+void OwnAddressOfOpenTopic(char* out, size_t size) {
+  if (!size) return;
+  out[0] = 0;
+  if (!g_topic.log) return;
+  char key[SERVICE_KEY_MAX + 1] = "";
+  getservice(key, g_topic.openName);
+  LoadServiceSettings(key);
+  char quorl[256], bix[256], unused[256];
+  ServiceMailDomains("quorl", quorl, unused, sizeof quorl);
+  ServiceMailDomains("bix", bix, unused, sizeof bix);
+  OwnAddressDomains domains;
+  domains.quorl = quorl;
+  domains.bix = bix;
+  MakeOwnAddress(g_topic.openName, g_service.name, g_service.emailAddress, domains, out, size);
+}
+
+// What the lower layers ask of the shell: its menu, its refresh, its
+// dispatcher and toolbar, and whether start-up is over.
+void InstallShellParts() {
+  g_serviceConfigHooks.rebuildMainMenu = LoadMainMenu;
+  g_messageBaseHooks.refreshFolders = RefreshFolders;
+  g_browserHooks.frameCommand = [](int id) { FrameCommand(id, 0); };
+  g_commandHooks.StartupFinished = [] { return g_app.startupComplete; };
+  g_commandHooks.StartupMacroSet = [] { return g_user.startupMacro[0] != 0; };
+  g_shellHooks.setToolbarState = SetToolbarState;
+  g_browserHooks.setStatusProgress = SetStatusProgress;
+  g_shellHooks.loadForumNames = [](const char* service) { LoadForumNames(service); };
+  g_messageOpsHooks.ownAddress = OwnAddressOfOpenTopic;
+  g_shellHooks.layoutToolbar = LayoutToolbar;
+  g_shellHooks.repaintToolbar = [] {
+    if (g_shell.toolbar) InvalidateRect(g_shell.toolbar, nullptr, FALSE);
+  };
 }
 
 void InstallCommandParts() {
@@ -511,6 +557,7 @@ void ShutdownCleanup() {
 // a member an earlier one set.
 void InstallProgramHooks() {
   InstallConferenceList();
+  InstallUserInfoHooks();
   g_topicOpenHooks.abortCommand = TopicOpenAbort;
   g_topicOpenHooks.setMainTitle = SetMainTitle;
   g_topicOpenHooks.repaintStatusBar = RepaintStatusBar;
@@ -535,7 +582,9 @@ void InstallProgramHooks() {
   g_sectionHooks.selectService = SelectService;
   InstallSubscribeList();
   g_markHooks.canModerateTopic = CanModerateTopic;
+  g_topicOpenHooks.isIgnored = IsIgnored;
   InstallCommandParts();
+  InstallShellParts();
 }
 
 int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
