@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
 #include "browser/browser.h"
 #include "browser/list_window.h"
 #include "browser/message_ops.h"
@@ -112,6 +113,30 @@ long NextInViewOrder(long number) {
   return n.number;
 }
 
+// Owner-drawn rows of the thread list's id that reach the frame: a row is
+// as high as the thread font's line and is drawn by the list's own painter.
+LRESULT ThreadRowItem(UINT message, LPARAM item) {
+  if (message == WM_MEASUREITEM) {
+    auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(item);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = g_browser.threadFont ? SelectObject(dc, g_browser.threadFont) : nullptr;
+    TEXTMETRICA metrics = {};
+    GetTextMetricsA(dc, &metrics);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    measure->itemHeight = static_cast<UINT>(metrics.tmHeight + metrics.tmExternalLeading);
+    return TRUE;
+  }
+  if (message == WM_DRAWITEM) {
+    const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(item);
+    PaintThreadRow(draw->hwndItem, static_cast<int>(draw->CtlID), static_cast<int>(draw->itemID),
+                   static_cast<int32_t>(draw->itemData), draw->hDC, &draw->rcItem, (draw->itemState & ODS_FOCUS) != 0,
+                   (draw->itemState & ODS_SELECTED) != 0);
+    return TRUE;
+  }
+  return 0;
+}
+
 bool Open() { return g_browser.open; }
 bool ListFocused() { return g_browser.list && GetFocus() == g_browser.list; }
 bool Selected() { return g_browser.open && g_browser.currentMessage > 0; }
@@ -149,6 +174,7 @@ void InstallBrowserCommands() {
   h.RunIdleRefresh = ShowSource;
   h.SetMessageOrder = ThreadListCommand;
   g_messageViewHooks.nextInViewOrder = NextInViewOrder;
+  g_shellHooks.paintThreadRow = ThreadRowItem;
   h.RecreateMessageView = RecreateMessageView;
   h.SetZoomMode = SetZoomMode;
   h.ToggleBrowserFocus = ToggleBrowserFocus;

@@ -101,6 +101,13 @@ void SourceScript() {
   EXPECT_TRUE(TurnUntil([] { return Has(ViewText(), "<h1>Club news</h1>"); }, 20000)) << ViewText();
   EXPECT_TRUE(Has(ViewText(), "Content-Type: text/html")) << ViewText();
   EXPECT_FALSE(g_viewSource) << "the switch holds for the one showing";
+
+  // An owner-drawn row of the thread list's id measured through the frame.
+  MEASUREITEMSTRUCT measure = {};
+  measure.CtlType = ODT_LISTBOX;
+  measure.CtlID = 2000;
+  EXPECT_TRUE(SendMessageA(g_shell.frame, WM_MEASUREITEM, 2000, reinterpret_cast<LPARAM>(&measure)));
+  EXPECT_GT(measure.itemHeight, 0u);
 }
 
 // A text/rtf mail shows its text, not its RTF.
