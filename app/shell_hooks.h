@@ -1,6 +1,7 @@
 // What the shell calls in subsystems that are built elsewhere: one table of
 // plain functions, each named after the owning function, with a default that
-// does the least the caller needs. The lead wires the real ones.
+// does the least the caller needs. Start-up installs the owners' functions
+// (InstallProgramHooks); a test of the started program lists any left here.
 #pragma once
 #include <windows.h>
 
