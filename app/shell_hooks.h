@@ -24,8 +24,6 @@ struct ShellHooks {
   void (*readMbwFilters)();                                      // ReadMbwFilters
   bool (*mbwSelectFilterSet)(const char* name);                  // MbwSelectFilterSet
   bool (*folderFilter)(const ConfRec* rec);                      // MbwFolderFilter
-  void (*nextNewMessage)();                                      // NextNewMessage
-  void (*openMbw)();                                             // OpenMbw
   HWND (*mbwWindow)();
   void (*mbwFillList)();                      // MbwFillList
   void (*mbwSelectFolder)(const char* name);  // MbwSelectFolder
@@ -42,11 +40,6 @@ struct ShellHooks {
   bool (*browsingComposite)();         // the browser shows a composite folder
   // Reading and composing.
   void (*followLink)(const char* link);      // FollowLink
-  void (*newMessage)(const char* text);      // NewMessage
-  void (*replyToMessage)(const char* text);  // ReplyToMessage
-  void (*replyByMail)(const char* text);     // ReplyByMail
-  void (*newMailTo)(const char* address);    // NewMailTo
-  void (*openAddressBook)();                 // OpenAddressBook
   HWND (*addressBookWindow)();
   HWND (*bookmarkManagerWindow)();
   HWND (*activeEditorWindow)();                 // ActiveEditorWindow
@@ -64,7 +57,6 @@ struct ShellHooks {
   // Outbasket and connections.
   void (*connect)(int command, const char* services, long count);  // Connect
   void (*optimiseDials)(const char* target);                       // OptimiseDials
-  void (*openConnectWindow)(int flag);                             // OpenConnectWindow
   int (*terminalState)();                                          // the connection animation state
   // Service directories and subscriptions.
   void (*loadModeratedList)(int flag);  // LoadModeratedList
@@ -75,7 +67,6 @@ struct ShellHooks {
   bool (*macroPlaying)();
   bool (*macroRecording)();
   bool (*macroLoaded)();
-  void (*playMacroFile)(const char* path);  // PlayMacroFile
   void (*rebuildAddonBitmaps)();
   // Small windows.
   void (*openPortraitWindow)();  // the author picture window

@@ -49,8 +49,6 @@ const ShellHooks kDefaultShellHooks = {
     Nothing,         // readMbwFilters
     NoFilterSet,     // mbwSelectFilterSet
     EveryFolder,     // folderFilter
-    Nothing,         // nextNewMessage
-    Nothing,         // openMbw
     NoWindow,        // mbwWindow
     Nothing,         // mbwFillList
     NoText,          // mbwSelectFolder
@@ -66,11 +64,6 @@ const ShellHooks kDefaultShellHooks = {
     NoFolder,        // curFolderName
     No,              // browsingComposite
     NoText,          // followLink
-    NoText,          // newMessage
-    NoText,          // replyToMessage
-    NoText,          // replyByMail
-    NoText,          // newMailTo
-    Nothing,         // openAddressBook
     NoWindow,        // addressBookWindow
     NoWindow,        // bookmarkManagerWindow
     NoWindow,        // activeEditorWindow
@@ -86,7 +79,6 @@ const ShellHooks kDefaultShellHooks = {
     Nothing,         // markVimMailRead
     RefuseConnect,   // connect
     NoText,          // optimiseDials
-    NoFlag,          // openConnectWindow
     NoState,         // terminalState
     NoFlag,          // loadModeratedList
     Nothing,         // rescanServiceDirs
@@ -95,7 +87,6 @@ const ShellHooks kDefaultShellHooks = {
     No,              // macroPlaying
     No,              // macroRecording
     No,              // macroLoaded
-    NoText,          // playMacroFile
     Nothing,         // rebuildAddonBitmaps
     Nothing,         // openPortraitWindow
     NoWindow,        // portraitWindow

@@ -188,11 +188,11 @@ LRESULT OnCopyData(const COPYDATASTRUCT* data) {
   }
   switch (switches.compose) {
     case COMPOSE_MAILTO:
-      if (switches.composeText[0]) g_shellHooks.newMailTo(switches.composeText);
+      if (switches.composeText[0]) g_commandHooks.NewMailTo(switches.composeText);
       break;
-    case COMPOSE_POST: g_shellHooks.newMessage(switches.composeText); break;
-    case COMPOSE_REPLY_BY_MAIL: g_shellHooks.replyByMail(switches.composeText); break;
-    case COMPOSE_REPLY: g_shellHooks.replyToMessage(switches.composeText); break;
+    case COMPOSE_POST: g_commandHooks.NewMessage(switches.composeText); break;
+    case COMPOSE_REPLY_BY_MAIL: g_commandHooks.ReplyByMail(switches.composeText); break;
+    case COMPOSE_REPLY: g_commandHooks.ReplyToMessage(switches.composeText); break;
     case COMPOSE_NONE: break;
   }
   return 1;

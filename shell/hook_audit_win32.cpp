@@ -207,8 +207,6 @@ const HookMember kMembers[] = {
     HOOK(g_shellHooks, kDefaultShellHooks, readMbwFilters),
     HOOK(g_shellHooks, kDefaultShellHooks, mbwSelectFilterSet),
     HOOK(g_shellHooks, kDefaultShellHooks, folderFilter),
-    HOOK(g_shellHooks, kDefaultShellHooks, nextNewMessage),
-    HOOK(g_shellHooks, kDefaultShellHooks, openMbw),
     HOOK(g_shellHooks, kDefaultShellHooks, mbwWindow),
     HOOK(g_shellHooks, kDefaultShellHooks, mbwFillList),
     HOOK(g_shellHooks, kDefaultShellHooks, mbwSelectFolder),
@@ -224,11 +222,6 @@ const HookMember kMembers[] = {
     HOOK(g_shellHooks, kDefaultShellHooks, curFolderName),
     HOOK(g_shellHooks, kDefaultShellHooks, browsingComposite),
     HOOK(g_shellHooks, kDefaultShellHooks, followLink),
-    HOOK(g_shellHooks, kDefaultShellHooks, newMessage),
-    HOOK(g_shellHooks, kDefaultShellHooks, replyToMessage),
-    HOOK(g_shellHooks, kDefaultShellHooks, replyByMail),
-    HOOK(g_shellHooks, kDefaultShellHooks, newMailTo),
-    HOOK(g_shellHooks, kDefaultShellHooks, openAddressBook),
     HOOK(g_shellHooks, kDefaultShellHooks, addressBookWindow),
     HOOK(g_shellHooks, kDefaultShellHooks, bookmarkManagerWindow),
     HOOK(g_shellHooks, kDefaultShellHooks, activeEditorWindow),
@@ -244,7 +237,6 @@ const HookMember kMembers[] = {
     HOOK(g_shellHooks, kDefaultShellHooks, markVimMailRead),
     HOOK(g_shellHooks, kDefaultShellHooks, connect),
     HOOK(g_shellHooks, kDefaultShellHooks, optimiseDials),
-    HOOK(g_shellHooks, kDefaultShellHooks, openConnectWindow),
     HOOK(g_shellHooks, kDefaultShellHooks, terminalState),
     HOOK(g_shellHooks, kDefaultShellHooks, loadModeratedList),
     HOOK(g_shellHooks, kDefaultShellHooks, rescanServiceDirs),
@@ -253,7 +245,6 @@ const HookMember kMembers[] = {
     HOOK(g_shellHooks, kDefaultShellHooks, macroPlaying),
     HOOK(g_shellHooks, kDefaultShellHooks, macroRecording),
     HOOK(g_shellHooks, kDefaultShellHooks, macroLoaded),
-    HOOK(g_shellHooks, kDefaultShellHooks, playMacroFile),
     HOOK(g_shellHooks, kDefaultShellHooks, rebuildAddonBitmaps),
     HOOK(g_shellHooks, kDefaultShellHooks, openPortraitWindow),
     HOOK(g_shellHooks, kDefaultShellHooks, portraitWindow),
@@ -496,7 +487,7 @@ static_assert(sizeof(ScanProgressHooks) == 1 * sizeof(void*), "every member of S
 static_assert(sizeof(TopicOpenHooks) == 15 * sizeof(void*), "every member of TopicOpenHooks is listed");
 static_assert(sizeof(RebuildPaceHooks) == 1 * sizeof(void*), "every member of RebuildPaceHooks is listed");
 static_assert(sizeof(MessageOpsHooks) == 5 * sizeof(void*), "every member of MessageOpsHooks is listed");
-static_assert(sizeof(ShellHooks) == 72 * sizeof(void*), "every member of ShellHooks is listed");
+static_assert(sizeof(ShellHooks) == 63 * sizeof(void*), "every member of ShellHooks is listed");
 static_assert(sizeof(ChildProcessHooks) == 2 * sizeof(void*), "every member of ChildProcessHooks is listed");
 static_assert(sizeof(WindowClassProcs) == 23 * sizeof(void*), "every member of WindowClassProcs is listed");
 static_assert(sizeof(AddrListHooks) == 6 * sizeof(void*), "every member of AddrListHooks is listed");

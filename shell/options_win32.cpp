@@ -1060,7 +1060,7 @@ void RebuildFonts() {
                           TRUE);
   if (HWND mbw = g_shellHooks.mbwWindow(); mbw && g_shell.mdiClient) {
     SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(mbw), 0);
-    g_shellHooks.openMbw();
+    g_commandHooks.OpenMbw();
   }
   for (HFONT font : replaced)
     if (font) DeleteObject(font);

@@ -117,9 +117,9 @@ void SelectFilterSet(const char* first) {
 
 void OpenInitialWindows(int showState) {
   bool minimised = showState == SW_SHOWMINIMIZED || showState == SW_SHOWMINNOACTIVE || showState == SW_MINIMIZE;
-  if (g_user.addressBookOpen) g_shellHooks.openAddressBook();
+  if (g_user.addressBookOpen) g_commandHooks.OpenAddressBook();
   if (g_user.portraitWindow) g_shellHooks.openPortraitWindow();
-  if (g_user.connectWindow) g_shellHooks.openConnectWindow(0);
+  if (g_user.connectWindow) g_commandHooks.OpenConnectWindow(0);
   if (!minimised) {
     g_shellHooks.readMbwFilters();
     if (g_commandLine.readMail)
@@ -134,9 +134,9 @@ void OpenInitialWindows(int showState) {
       else
         rec->flags &= ~CONF_FILTERED;
     }
-    if (!g_commandLine.hasGo) g_shellHooks.nextNewMessage();
+    if (!g_commandLine.hasGo) g_commandHooks.NextNewMessage();
   }
-  if (g_user.messagebaseWindow) g_shellHooks.openMbw();
+  if (g_user.messagebaseWindow) g_commandHooks.OpenMbw();
   if (g_commandLine.hasGo) {
     char link[CMDLINE_MAX + 8];
     StrCopyN(link, g_commandLine.go, sizeof link - 4);
@@ -147,11 +147,11 @@ void OpenInitialWindows(int showState) {
   if (!minimised && browser && g_shell.mdiClient)
     SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(browser), 0);
   switch (g_commandLine.compose) {
-    case COMPOSE_POST: g_shellHooks.newMessage(g_commandLine.composeText); break;
-    case COMPOSE_REPLY_BY_MAIL: g_shellHooks.replyByMail(g_commandLine.composeText); break;
-    case COMPOSE_REPLY: g_shellHooks.replyToMessage(g_commandLine.composeText); break;
+    case COMPOSE_POST: g_commandHooks.NewMessage(g_commandLine.composeText); break;
+    case COMPOSE_REPLY_BY_MAIL: g_commandHooks.ReplyByMail(g_commandLine.composeText); break;
+    case COMPOSE_REPLY: g_commandHooks.ReplyToMessage(g_commandLine.composeText); break;
     case COMPOSE_MAILTO:
-      if (g_commandLine.composeText[0]) g_shellHooks.newMailTo(g_commandLine.composeText);
+      if (g_commandLine.composeText[0]) g_commandHooks.NewMailTo(g_commandLine.composeText);
       break;
     case COMPOSE_NONE: break;
   }
@@ -260,7 +260,7 @@ void StartupAfterGuard(int showState) {
       GetFileAttributesA("tips.txt") != INVALID_FILE_ATTRIBUTES)
     g_shellHooks.showTipOfTheDay();
   if (g_user.fullMenus && g_user.startupMacro[0] && !g_app.noWindows) {
-    g_shellHooks.playMacroFile(g_user.startupMacro);
+    g_commandHooks.PlayMacroFile(g_user.startupMacro);
     FILE* macro = std::fopen(g_user.startupMacro, "r");
     if (macro) {
       std::fclose(macro);
