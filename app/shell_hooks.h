@@ -33,16 +33,13 @@ struct ShellHooks {
   void (*selectMessage)(long number, const char* folder, int flag);  // SelectMessage
   int (*currentBookmarkSet)();                                       // CurrentBookmarkSet
   const char* (*bookmarkSetName)(int set);
-  void (*selectBookmarkSet)(int set);  // SelectBookmarkSet
   void (*loadBookmarks)();             // LoadBookmarks
   void (*saveBookmarks)();             // SaveBookmarks
-  const char* (*curFolderName)();      // CurFolderName
   bool (*browsingComposite)();         // the browser shows a composite folder
   // Reading and composing.
   void (*followLink)(const char* link);      // FollowLink
   HWND (*addressBookWindow)();
   HWND (*bookmarkManagerWindow)();
-  HWND (*activeEditorWindow)();                 // ActiveEditorWindow
   bool (*editorWordWrap)(HWND editor);          // EditorWordWrap
   void (*loadForumNames)(const char* service);  // LoadForumNames
   bool (*loadMapi)();                           // LoadMapi

@@ -21,8 +21,6 @@ void NoBookmarkMenu(HWND, POINT, int) {}
 // The user's settings know the current set and the sets' names.
 int CurrentSet() { return g_user.currentBookSet < BOOK_SET_COUNT ? static_cast<int>(g_user.currentBookSet) : 0; }
 const char* SetName(int set) { return set >= 0 && set < BOOK_SET_COUNT ? g_bookSetNames[set] : ""; }
-void NoSet(int) {}
-const char* NoFolder() { return ""; }
 void NoSelect(long, const char*, int) {}
 void NoFlag(int) {}
 int NoState() { return 0; }
@@ -58,15 +56,12 @@ const ShellHooks kDefaultShellHooks = {
     NoSelect,        // selectMessage
     CurrentSet,      // currentBookmarkSet
     SetName,         // bookmarkSetName
-    NoSet,           // selectBookmarkSet
     Nothing,         // loadBookmarks
     Nothing,         // saveBookmarks
-    NoFolder,        // curFolderName
     No,              // browsingComposite
     NoText,          // followLink
     NoWindow,        // addressBookWindow
     NoWindow,        // bookmarkManagerWindow
-    NoWindow,        // activeEditorWindow
     NoWindowFlag,    // editorWordWrap
     NoText,          // loadForumNames
     No,              // loadMapi

@@ -341,7 +341,7 @@ void SwitchBooks() {
   SaveSettings();
 }
 
-HWND ActiveEditor() { return g_shellHooks.activeEditorWindow ? g_shellHooks.activeEditorWindow() : nullptr; }
+HWND ActiveEditor() { return g_commandHooks.ActiveEditorWindow(); }
 
 void SendSelectionTo(int command) {
   std::vector<int> rows = SelectedRows();

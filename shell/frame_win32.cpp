@@ -278,7 +278,7 @@ void OnInitMenu(HMENU menu) {
     UpdateCommandStates();
     --g_frame.menuGuard;
   }
-  HWND editor = g_shellHooks.activeEditorWindow();
+  HWND editor = g_commandHooks.ActiveEditorWindow();
   HWND address = g_shellHooks.addressBookWindow();
   HWND focus = GetFocus();
   if (editor) {
@@ -318,7 +318,7 @@ void OnInitMenuPopup(HMENU menu) {
   }
   MarkGroup(menu, IDM_ORDER_THREADS, IDM_ORDER_REVERSE_CHRONOLOGICAL, order);
   CheckItem(menu, IDM_MESSAGE_STYLES, g_user.highlightQuotes != 0);
-  HWND editor = g_shellHooks.activeEditorWindow();
+  HWND editor = g_commandHooks.ActiveEditorWindow();
   CheckItem(menu, IDM_WORD_WRAP, editor && g_shellHooks.editorWordWrap(editor));
   CheckItem(menu, IDM_PROPORTIONAL_FONT, !g_user.fixedFont);
 }

@@ -216,15 +216,12 @@ const HookMember kMembers[] = {
     HOOK(g_shellHooks, kDefaultShellHooks, selectMessage),
     HOOK(g_shellHooks, kDefaultShellHooks, currentBookmarkSet),
     HOOK(g_shellHooks, kDefaultShellHooks, bookmarkSetName),
-    HOOK(g_shellHooks, kDefaultShellHooks, selectBookmarkSet),
     HOOK(g_shellHooks, kDefaultShellHooks, loadBookmarks),
     HOOK(g_shellHooks, kDefaultShellHooks, saveBookmarks),
-    HOOK(g_shellHooks, kDefaultShellHooks, curFolderName),
     HOOK(g_shellHooks, kDefaultShellHooks, browsingComposite),
     HOOK(g_shellHooks, kDefaultShellHooks, followLink),
     HOOK(g_shellHooks, kDefaultShellHooks, addressBookWindow),
     HOOK(g_shellHooks, kDefaultShellHooks, bookmarkManagerWindow),
-    HOOK(g_shellHooks, kDefaultShellHooks, activeEditorWindow),
     HOOK(g_shellHooks, kDefaultShellHooks, editorWordWrap),
     HOOK(g_shellHooks, kDefaultShellHooks, loadForumNames),
     HOOK(g_shellHooks, kDefaultShellHooks, loadMapi),
@@ -487,7 +484,7 @@ static_assert(sizeof(ScanProgressHooks) == 1 * sizeof(void*), "every member of S
 static_assert(sizeof(TopicOpenHooks) == 15 * sizeof(void*), "every member of TopicOpenHooks is listed");
 static_assert(sizeof(RebuildPaceHooks) == 1 * sizeof(void*), "every member of RebuildPaceHooks is listed");
 static_assert(sizeof(MessageOpsHooks) == 5 * sizeof(void*), "every member of MessageOpsHooks is listed");
-static_assert(sizeof(ShellHooks) == 63 * sizeof(void*), "every member of ShellHooks is listed");
+static_assert(sizeof(ShellHooks) == 60 * sizeof(void*), "every member of ShellHooks is listed");
 static_assert(sizeof(ChildProcessHooks) == 2 * sizeof(void*), "every member of ChildProcessHooks is listed");
 static_assert(sizeof(WindowClassProcs) == 23 * sizeof(void*), "every member of WindowClassProcs is listed");
 static_assert(sizeof(AddrListHooks) == 6 * sizeof(void*), "every member of AddrListHooks is listed");

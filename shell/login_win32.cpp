@@ -391,7 +391,7 @@ void LoginUser(const char* userName, const char* password) {
   rduconf();
   g_shellHooks.loadBookmarks();
   if (g_user.addressBookOpen) g_commandHooks.OpenAddressBook();
-  g_shellHooks.selectBookmarkSet(g_shellHooks.currentBookmarkSet());
+  g_commandHooks.SelectBookmarkSet(g_shellHooks.currentBookmarkSet());
   KeepOldUserFile();
   if (g_user.userFlags & 4) g_userRights.administratorMode = true;
   DebugLogF("LoginUser: '%s' logged in\n", g_app.userName);

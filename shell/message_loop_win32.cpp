@@ -2,6 +2,7 @@
 // focus walk of the MDI windows.
 #include <cstring>
 
+#include "app/commands_hooks.h"
 #include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
@@ -64,7 +65,7 @@ bool PreTranslateAppMessage(MSG* msg) {
     }
   }
   if (FindWindowA(nullptr, "ReThread Messages") && Translate(frame, a.ctrlTab, msg)) return true;
-  HWND editor = g_shellHooks.activeEditorWindow();
+  HWND editor = g_commandHooks.ActiveEditorWindow();
   if (editor && Translate(editor, a.msgEd, msg)) return true;
 
   struct Row {

@@ -1051,7 +1051,7 @@ void RebuildFonts() {
   // The windows that hold a replaced font get the new one before it goes.
   if (g_commandHooks.BrowserOpen()) g_commandHooks.RecreateBrowser();
   if (COMMAND_HOOK_SET(RecreateMessageView)) g_commandHooks.RecreateMessageView();
-  if (HWND editor = g_shellHooks.activeEditorWindow())
+  if (HWND editor = g_commandHooks.ActiveEditorWindow())
     if (g_fonts[kEditorEntry].font)
       SendDlgItemMessageA(editor, kEditorBody, WM_SETFONT, reinterpret_cast<WPARAM>(g_fonts[kEditorEntry].font), TRUE);
   if (HWND book = g_shellHooks.addressBookWindow())

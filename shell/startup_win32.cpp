@@ -229,7 +229,7 @@ void StartupAfterGuard(int showState) {
       throw CommandAbort();
   }
   BeginWait();
-  g_shellHooks.selectBookmarkSet(g_shellHooks.currentBookmarkSet());
+  g_commandHooks.SelectBookmarkSet(g_shellHooks.currentBookmarkSet());
   g_shellHooks.updateFolderView();
   s_mapiBound = g_shellHooks.loadMapi();
   s_mapiVimBound = g_shellHooks.loadMapiVim();
@@ -256,7 +256,7 @@ void StartupAfterGuard(int showState) {
     msgwarnid(IDS_SCHED_USER);
     SendMessageA(g_shell.frame, WM_CLOSE, 0, 0);
   }
-  if (!g_app.noWindows && !g_shellHooks.activeEditorWindow() && g_user.tipOfTheDay &&
+  if (!g_app.noWindows && !g_commandHooks.ActiveEditorWindow() && g_user.tipOfTheDay &&
       GetFileAttributesA("tips.txt") != INVALID_FILE_ATTRIBUTES)
     g_shellHooks.showTipOfTheDay();
   if (g_user.fullMenus && g_user.startupMacro[0] && !g_app.noWindows) {
