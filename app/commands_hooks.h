@@ -161,7 +161,6 @@ enum class ActiveChild {
   X(bool, GetViewSelText, (char* out, int size), false)  \
   X(bool, EditorWordWrap, (), false)                     \
   X(bool, StartupMacroSet, (), false)                    \
-  X(bool, ImportWaiting, (), false)                      \
   X(bool, TopicHasUnread, (), false)                     \
   X(void, PushHistory, (), void())                       \
   X(bool, StartupFinished, (), true)                     \

@@ -1,6 +1,7 @@
 // What the shell calls in subsystems that are built elsewhere: one table of
 // plain functions, each named after the owning function, with a default that
-// does the least the caller needs. The lead wires the real ones.
+// does the least the caller needs. Start-up installs the owners' functions
+// (InstallProgramHooks); a test of the started program lists any left here.
 #pragma once
 #include <windows.h>
 
@@ -23,8 +24,6 @@ struct ShellHooks {
   void (*readMbwFilters)();                                      // ReadMbwFilters
   bool (*mbwSelectFilterSet)(const char* name);                  // MbwSelectFilterSet
   bool (*folderFilter)(const ConfRec* rec);                      // MbwFolderFilter
-  void (*nextNewMessage)();                                      // NextNewMessage
-  void (*openMbw)();                                             // OpenMbw
   HWND (*mbwWindow)();
   void (*mbwFillList)();                      // MbwFillList
   void (*mbwSelectFolder)(const char* name);  // MbwSelectFolder
@@ -34,21 +33,13 @@ struct ShellHooks {
   void (*selectMessage)(long number, const char* folder, int flag);  // SelectMessage
   int (*currentBookmarkSet)();                                       // CurrentBookmarkSet
   const char* (*bookmarkSetName)(int set);
-  void (*selectBookmarkSet)(int set);  // SelectBookmarkSet
   void (*loadBookmarks)();             // LoadBookmarks
   void (*saveBookmarks)();             // SaveBookmarks
-  const char* (*curFolderName)();      // CurFolderName
   bool (*browsingComposite)();         // the browser shows a composite folder
   // Reading and composing.
   void (*followLink)(const char* link);      // FollowLink
-  void (*newMessage)(const char* text);      // NewMessage
-  void (*replyToMessage)(const char* text);  // ReplyToMessage
-  void (*replyByMail)(const char* text);     // ReplyByMail
-  void (*newMailTo)(const char* address);    // NewMailTo
-  void (*openAddressBook)();                 // OpenAddressBook
   HWND (*addressBookWindow)();
   HWND (*bookmarkManagerWindow)();
-  HWND (*activeEditorWindow)();                 // ActiveEditorWindow
   bool (*editorWordWrap)(HWND editor);          // EditorWordWrap
   void (*loadForumNames)(const char* service);  // LoadForumNames
   bool (*loadMapi)();                           // LoadMapi
@@ -63,11 +54,7 @@ struct ShellHooks {
   // Outbasket and connections.
   void (*connect)(int command, const char* services, long count);  // Connect
   void (*optimiseDials)(const char* target);                       // OptimiseDials
-  void (*openConnectWindow)(int flag);                             // OpenConnectWindow
-  bool (*terminalSession)();                                       // a terminal connection runs
   int (*terminalState)();                                          // the connection animation state
-  bool (*ghostsChanged)();                                         // GhostsChanged
-  void (*refreshGhosts)();                                         // RefreshGhosts
   // Service directories and subscriptions.
   void (*loadModeratedList)(int flag);  // LoadModeratedList
   void (*rescanServiceDirs)();          // the "/sync" rescan
@@ -77,7 +64,6 @@ struct ShellHooks {
   bool (*macroPlaying)();
   bool (*macroRecording)();
   bool (*macroLoaded)();
-  void (*playMacroFile)(const char* path);  // PlayMacroFile
   void (*rebuildAddonBitmaps)();
   // Small windows.
   void (*openPortraitWindow)();  // the author picture window

@@ -21,8 +21,6 @@ void NoBookmarkMenu(HWND, POINT, int) {}
 // The user's settings know the current set and the sets' names.
 int CurrentSet() { return g_user.currentBookSet < BOOK_SET_COUNT ? static_cast<int>(g_user.currentBookSet) : 0; }
 const char* SetName(int set) { return set >= 0 && set < BOOK_SET_COUNT ? g_bookSetNames[set] : ""; }
-void NoSet(int) {}
-const char* NoFolder() { return ""; }
 void NoSelect(long, const char*, int) {}
 void NoFlag(int) {}
 int NoState() { return 0; }
@@ -49,8 +47,6 @@ const ShellHooks kDefaultShellHooks = {
     Nothing,         // readMbwFilters
     NoFilterSet,     // mbwSelectFilterSet
     EveryFolder,     // folderFilter
-    Nothing,         // nextNewMessage
-    Nothing,         // openMbw
     NoWindow,        // mbwWindow
     Nothing,         // mbwFillList
     NoText,          // mbwSelectFolder
@@ -60,20 +56,12 @@ const ShellHooks kDefaultShellHooks = {
     NoSelect,        // selectMessage
     CurrentSet,      // currentBookmarkSet
     SetName,         // bookmarkSetName
-    NoSet,           // selectBookmarkSet
     Nothing,         // loadBookmarks
     Nothing,         // saveBookmarks
-    NoFolder,        // curFolderName
     No,              // browsingComposite
     NoText,          // followLink
-    NoText,          // newMessage
-    NoText,          // replyToMessage
-    NoText,          // replyByMail
-    NoText,          // newMailTo
-    Nothing,         // openAddressBook
     NoWindow,        // addressBookWindow
     NoWindow,        // bookmarkManagerWindow
-    NoWindow,        // activeEditorWindow
     NoWindowFlag,    // editorWordWrap
     NoText,          // loadForumNames
     No,              // loadMapi
@@ -86,11 +74,7 @@ const ShellHooks kDefaultShellHooks = {
     Nothing,         // markVimMailRead
     RefuseConnect,   // connect
     NoText,          // optimiseDials
-    NoFlag,          // openConnectWindow
-    No,              // terminalSession
     NoState,         // terminalState
-    No,              // ghostsChanged
-    Nothing,         // refreshGhosts
     NoFlag,          // loadModeratedList
     Nothing,         // rescanServiceDirs
     NoTrap,          // checkTrap
@@ -98,7 +82,6 @@ const ShellHooks kDefaultShellHooks = {
     No,              // macroPlaying
     No,              // macroRecording
     No,              // macroLoaded
-    NoText,          // playMacroFile
     Nothing,         // rebuildAddonBitmaps
     Nothing,         // openPortraitWindow
     NoWindow,        // portraitWindow

@@ -156,7 +156,6 @@ void InstallBookmarkFiles() {
   g_shellHooks.loadBookmarks = LoadUserBookmarks;
   g_shellHooks.saveBookmarks = SaveForShell;
   g_shellHooks.currentBookmarkSet = CurrentSetOfShell;
-  g_shellHooks.selectBookmarkSet = SelectSet;
   g_commandHooks.SaveBookmarks = SaveCommand;
   g_commandHooks.SelectBookmarkSet = SelectSet;
   g_commandHooks.CurrentBookmarkSet = CurrentSetOfShell;

@@ -522,6 +522,28 @@ void ShowMenu(HWND window, POINT at) {
   DestroyMenu(menu);
 }
 
+// The context menu at a client point of a window. Outside the manager (the
+// status bar) only the named sets are offered, for the frame to choose from;
+// with none named there is nothing to show.
+void ShowBookmarkMenu(HWND window, POINT point, int setsOnly) {
+  POINT at = point;
+  ClientToScreen(window, &at);
+  if (!setsOnly) {
+    ShowMenu(window, at);
+    return;
+  }
+  HMENU menu = CreatePopupMenu();
+  int listed = 0;
+  for (int set = 0; set < kBookmarkSets; ++set) {
+    if (!g_bookSetNames[set][0]) continue;
+    ++listed;
+    AppendMenuA(menu, MF_STRING | (set == CurrentSet() ? MF_CHECKED : 0), IDM_BOOKMARK_SET_FIRST + set,
+                g_bookSetNames[set]);
+  }
+  if (listed) TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, g_shell.frame, nullptr);
+  DestroyMenu(menu);
+}
+
 void SavePlacement(HWND window) {
   if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kBookmarkManagerSlot, false);
 }
@@ -775,6 +797,7 @@ void RefreshBookmarkManager() {
 
 void InstallBookmarkManager() {
   g_shellHooks.bookmarkManagerWindow = ManagerWindow;
+  g_shellHooks.showBookmarkMenu = ShowBookmarkMenu;
   g_windowClassProcs.bookmarks = ManagerProc;
   g_commandHooks.OpenBookmarkManager = OpenBookmarkManager;
   g_commandHooks.SelectBookmarkSetCmd = SelectBookmarkSetByNumber;

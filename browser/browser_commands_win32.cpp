@@ -3,12 +3,16 @@
 #include <windows.h>
 
 #include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
 #include "browser/browser.h"
 #include "browser/list_window.h"
 #include "browser/message_ops.h"
 #include "browser/run_file.h"
 #include "browser/thread_list.h"
+#include "browser/thread_order.h"
 #include "browser/vlb.h"
+#include "compose/message_view.h"
+#include "core/folder_names.h"
 #include "core/rights.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/records.h"
@@ -70,6 +74,69 @@ void NoteCurrent(const char* folder) {
   ShowCurrentMessage();
 }
 
+// "So&urce": the current message once more, as it is stored.
+void ShowSource() {
+  if (!g_browser.open || g_browser.currentMessage <= 0) return;
+  g_viewSource = true;
+  g_browser.lastShown = -1;
+  NoteCurrentMessage(g_browser.folder);
+  g_browserViewHooks.show(g_browser.view, g_browser.currentMessage);
+  g_browser.lastShown = g_browser.currentMessage;
+  g_browser.refreshPending = false;
+  g_viewSource = false;
+}
+
+// A Dravenet forum the user moderates carries folder flag 8.
+constexpr uint32_t kFolderModerated = 0x0008;
+bool DravenetModerator() {
+  const auto* rec = CurrentFolder.Bound() ? static_cast<const ConfRec*>(CurrentFolder.element) : nullptr;
+  return g_topic.log && rec && (rec->flags & kFolderModerated) && sameservice(g_topic.openName, "dvn");
+}
+
+// The thread list's own notices, when they reach the frame.
+void ThreadListCommand(LPARAM notice) {
+  if (g_browser.open) ThreadListNotify(HIWORD(notice));
+}
+
+// The message after number as the view lists them: along the threads when
+// it shows threads (the last of a thread leads to the next root), else by
+// number; 0 after the last.
+long NextInViewOrder(long number) {
+  const bool threads =
+      MessageOrder == kOrderThreads || MessageOrder == kOrderRootsOnly || MessageOrder == kOrderUnreadOnly;
+  if (!g_browser.open || !threads) return number < g_topic.last ? number + 1 : 0;
+  SynNode n;
+  const int node = findsynnode(static_cast<int32_t>(number));
+  if (node < 0 || !ReadSynNode(node, &n) || !ReadSynNode(n.next, &n)) return 0;
+  // A thread's nodes form a ring: past its last comes its root again.
+  if (n.level == 0 && (n.nextRoot == 0 || !ReadSynNode(n.nextRoot, &n))) return 0;
+  return n.number;
+}
+
+// Owner-drawn rows of the thread list's id that reach the frame: a row is
+// as high as the thread font's line and is drawn by the list's own painter.
+LRESULT ThreadRowItem(UINT message, LPARAM item) {
+  if (message == WM_MEASUREITEM) {
+    auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(item);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = g_browser.threadFont ? SelectObject(dc, g_browser.threadFont) : nullptr;
+    TEXTMETRICA metrics = {};
+    GetTextMetricsA(dc, &metrics);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    measure->itemHeight = static_cast<UINT>(metrics.tmHeight + metrics.tmExternalLeading);
+    return TRUE;
+  }
+  if (message == WM_DRAWITEM) {
+    const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(item);
+    PaintThreadRow(draw->hwndItem, static_cast<int>(draw->CtlID), static_cast<int>(draw->itemID),
+                   static_cast<int32_t>(draw->itemData), draw->hDC, &draw->rcItem, (draw->itemState & ODS_FOCUS) != 0,
+                   (draw->itemState & ODS_SELECTED) != 0);
+    return TRUE;
+  }
+  return 0;
+}
+
 bool Open() { return g_browser.open; }
 bool ListFocused() { return g_browser.list && GetFocus() == g_browser.list; }
 bool Selected() { return g_browser.open && g_browser.currentMessage > 0; }
@@ -103,6 +170,11 @@ void InstallBrowserCommands() {
   h.CopyCommandAlt = Cut;
   h.ForwardSelected = Forward;
   h.CanModerateTopic = MayModerate;
+  h.DvnModerator = DravenetModerator;
+  h.RunIdleRefresh = ShowSource;
+  h.SetMessageOrder = ThreadListCommand;
+  g_messageViewHooks.nextInViewOrder = NextInViewOrder;
+  g_shellHooks.paintThreadRow = ThreadRowItem;
   h.RecreateMessageView = RecreateMessageView;
   h.SetZoomMode = SetZoomMode;
   h.ToggleBrowserFocus = ToggleBrowserFocus;

@@ -397,8 +397,6 @@ void InstallBrowserHooks() {
   InstallPrinting();
   g_shellHooks.showMvwMenu = ShowMvwMenu;
   g_topicOpenHooks.nextNewMessage = NextNewMessage;
-  g_shellHooks.nextNewMessage = NextNewMessage;
-  g_shellHooks.curFolderName = CurFolderName;
   g_shellHooks.updateFolderView = UpdateFolderView;
   g_topicOpenHooks.updateFolderView = UpdateFolderView;
   g_shellHooks.threadListRefillPending = MessageShowPending;

@@ -82,7 +82,7 @@ void FollowFile(const std::string& path, bool run, bool print) {
                 "certain that this file is from a trustworthy source.\n\nDo you want to run this file ?"))
     return;
   if (EndsWithNoCase(path, ".kbd")) {
-    g_shellHooks.playMacroFile(path.c_str());
+    g_commandHooks.PlayMacroFile(path.c_str());
     return;
   }
   if (EndsWithNoCase(path, ".vcf")) {
@@ -334,7 +334,7 @@ void FollowLinkWith(const char* link, bool run, bool print) {
   switch (action.kind) {
     case LinkKind::Attachment: ShowDecoded(false); return;
     case LinkKind::Mailto:
-    case LinkKind::MailAddress: g_shellHooks.newMailTo(action.rest.c_str()); return;
+    case LinkKind::MailAddress: g_commandHooks.NewMailTo(action.rest.c_str()); return;
     case LinkKind::Help: ShowHelp(HELPCTX_KEY, action.rest.c_str()); return;
     case LinkKind::File: FollowFile(action.rest, run, print); return;
     case LinkKind::Program: FollowProgramLink(action.rest); return;

@@ -751,7 +751,6 @@ void InstallMbwHooks() {
   g_shellHooks.readMbwFilters = ReadMbwFilters;
   g_shellHooks.mbwSelectFilterSet = MbwSelectFilterSet;
   g_shellHooks.folderFilter = MbwFolderFilter;
-  g_shellHooks.openMbw = OpenMbw;
   g_shellHooks.mbwWindow = MbwWindowOfShell;
   g_shellHooks.mbwFillList = MbwFillList;
   g_shellHooks.mbwSelectFolder = MbwSelectFolder;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/commands_hooks.h"
+#include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/command_dialogs.h"
@@ -533,6 +534,7 @@ void InstallMessageOpsCommands() {
   h.RelinkThread = RelinkThread;
   h.SendToAnyFolder = SendToAnyFolder;
   h.ReThreadMessages = ReThreadMessages;
+  g_shellHooks.rethreading = ReThreading;
   h.RemoteSearch = RemoteSearch;
   h.EditFavourites = EditFavourites;
 }

@@ -5,4 +5,6 @@
 void ReThreadMessages();
 // The dialog alone: -1 cancelled, 0 a root, or the new parent's number.
 long AskReThread(long number);
+// True while the dialog asks: the frame's poll waits meanwhile.
+bool ReThreading();
 INT_PTR CALLBACK ReThreadProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -36,6 +36,7 @@ struct ReThreadRun {
   long seen = 0;  // the current message last seen
   long result = kPending;
   bool filling = false;  // the dialog sets the field itself
+  bool asking = false;   // the dialog's loop runs
 } g_run;
 
 // The user's choice of the bare "#number" over the author and size.
@@ -174,6 +175,7 @@ long AskReThread(long number) {
   HWND dialog = CreateDialogParamA(module, "ReThread", g_app.mainWindow, ReThreadProc, 0);
   if (!dialog) return -1;
   ShowWindow(dialog, SW_SHOW);
+  g_run.asking = true;
   // The user may click in the thread list meanwhile: every message flows.
   while (g_run.result == kPending && IsWindow(dialog)) {
     MSG msg;
@@ -192,9 +194,12 @@ long AskReThread(long number) {
     }
     FollowCurrentMessage(dialog);
   }
+  g_run.asking = false;
   if (IsWindow(dialog)) DestroyWindow(dialog);
   return g_run.result == kPending ? -1 : g_run.result;
 }
+
+bool ReThreading() { return g_run.asking; }
 
 void ReThreadMessages() {
   if (!g_browser.open || !g_topic.log || g_app.modalOwner) return;

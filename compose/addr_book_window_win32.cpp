@@ -341,7 +341,7 @@ void SwitchBooks() {
   SaveSettings();
 }
 
-HWND ActiveEditor() { return g_shellHooks.activeEditorWindow ? g_shellHooks.activeEditorWindow() : nullptr; }
+HWND ActiveEditor() { return g_commandHooks.ActiveEditorWindow(); }
 
 void SendSelectionTo(int command) {
   std::vector<int> rows = SelectedRows();
@@ -356,7 +356,7 @@ void SendSelectionTo(int command) {
     if (behind && strcmp(name, "Bramblewick") == 0) {
       SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(behind), 0);
     } else {
-      g_shellHooks.newMailTo("");
+      g_commandHooks.NewMailTo("");
     }
     editor = ActiveEditor();
   }
@@ -1237,7 +1237,6 @@ void InstallAddressBookHooks() {
   g_commandHooks.ScanForAddresses = AddToAddressBook;
   g_wrxLinkHooks.importCard = ImportVCard;
   g_windowClassProcs.addressBook = AddressBookWndProc;
-  g_shellHooks.openAddressBook = OpenAddressBook;
   g_shellHooks.addressBookWindow = AddressBookWindowOfShell;
   g_commandHooks.OpenAddressBook = OpenAddressBook;
 }

@@ -108,11 +108,6 @@ HWND NewFax(const char* parameters) { return OpenEditor(EDITOR_FAX, nullptr, par
 void InstallComposeHooks() {
   InstallAddressBookHooks();
   g_windowClassProcs.editor = EditorClassProcedure();
-  g_shellHooks.newMessage = Post;
-  g_shellHooks.replyToMessage = Reply;
-  g_shellHooks.replyByMail = ByMail;
-  g_shellHooks.newMailTo = MailTo;
-  g_shellHooks.activeEditorWindow = ActiveEditorWindow;
   g_shellHooks.editorWordWrap = WordWrapOf;
   g_commandHooks.ReplyToMessage = Reply;
   g_commandHooks.NewMessage = Post;

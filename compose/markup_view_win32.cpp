@@ -2,6 +2,7 @@
 // control: the portable scanner's runs become the control's fonts.
 #include "compose/markup_view.h"
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -162,7 +163,19 @@ void MarkupMessageLine(HWND control, const char* line, bool noColonQuotes) {
   }
 }
 
+namespace {
+
+// An RTF body goes in as rich text at the end of the display; RTF the
+// control cannot read is shown as it stands rather than lost.
+void InsertRtfAtEnd(HWND control, const char* text, size_t size) {
+  if (!InsertWrxRtf(control, text, static_cast<long>(size), LONG_MAX, INT_MAX, 0))
+    kDefaultMessageViewHooks.insertWrxRtf(control, text, size);
+}
+
+}  // namespace
+
 void InstallMessageMarkup() {
   g_messageViewHooks.markupMessageText = MarkupMessageLine;
   g_messageViewHooks.attachHost = AttachLinks;
+  g_messageViewHooks.insertWrxRtf = InsertRtfAtEnd;
 }

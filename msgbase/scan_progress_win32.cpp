@@ -80,7 +80,7 @@ void OnCancel(HWND dialog) {
 
 void OnDestroy() {
   s_scan = ScanState{};
-  g_rebuildPace = nullptr;
+  g_rebuildPaceHooks = kDefaultRebuildPaceHooks;
   g_app.cancelTask = true;
 }
 
@@ -120,7 +120,7 @@ bool CreateScanDialog(const char* title) {
   RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   g_app.modalOwner = dialog;
   s_scan.lastPaced = g_scanProgressHooks.milliseconds();
-  g_rebuildPace = ScanPace;
+  g_rebuildPaceHooks.pace = ScanPace;
   return true;
 }
 
@@ -128,7 +128,7 @@ void DestroyScanDialog() {
   bool cancelled = g_app.cancelTask;
   if (s_scan.dialog) DestroyWindow(s_scan.dialog);
   s_scan = ScanState{};
-  g_rebuildPace = nullptr;
+  g_rebuildPaceHooks = kDefaultRebuildPaceHooks;
   g_app.cancelTask = cancelled;  // the caller reads and clears it
   g_app.modalOwner = nullptr;
 }

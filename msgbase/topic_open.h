@@ -110,10 +110,17 @@ struct RebuildWalkSettings {
 };
 extern RebuildWalkSettings g_rebuildWalk;
 
-// Called for each message a rebuild takes, when set: a command's progress
-// window paces its texts and its pump there, so a large log leaves it
-// neither stale nor deaf to Cancel.
-extern void (*g_rebuildPace)();
+// Called for each message a rebuild takes: a command's progress window
+// paces its texts and its pump there while it is up, so a large log leaves
+// it neither stale nor deaf to Cancel. By default nothing paces, and the
+// rebuild's own pumps run.
+struct RebuildPaceHooks {
+  void (*pace)();
+};
+extern RebuildPaceHooks g_rebuildPaceHooks;
+extern const RebuildPaceHooks kDefaultRebuildPaceHooks;
+// True while a progress window paces the rebuild.
+bool RebuildPaced();
 
 // True while a reindex holds the message base for this instance alone (no
 // other instance has a topic open meanwhile).

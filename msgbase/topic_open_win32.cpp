@@ -43,7 +43,6 @@ LogReader g_logReader;
 RebuildTimes g_lastRebuildTimes;
 RebuildTimes g_rebuildTotals;
 RebuildWalkSettings g_rebuildWalk;
-void (*g_rebuildPace)() = nullptr;
 bool g_messageBaseClaimed = false;
 bool g_noOldIndex = false;
 namespace {
@@ -74,6 +73,10 @@ const TopicOpenHooks kDefaultTopicOpenHooks = {
     Nothing,      // abortCommand
 };
 TopicOpenHooks g_topicOpenHooks = kDefaultTopicOpenHooks;
+
+const RebuildPaceHooks kDefaultRebuildPaceHooks = {Nothing};
+RebuildPaceHooks g_rebuildPaceHooks = kDefaultRebuildPaceHooks;
+bool RebuildPaced() { return g_rebuildPaceHooks.pace != kDefaultRebuildPaceHooks.pace; }
 
 namespace {
 
@@ -396,7 +399,7 @@ void AddScanned(void* context, const ScanRecord& m) {
   if (b.ids) {
     MsgIdListAdd(*b.ids, m.messageId, m.strippedSubject, m.number, static_cast<long>(m.date));
   }
-  if (g_rebuildPace) g_rebuildPace();
+  g_rebuildPaceHooks.pace();
 }
 
 double SecondsNow() {
@@ -1033,7 +1036,7 @@ void logclose() {
 
   // A run showing its progress window closes topic after topic and pumps
   // from its own loop; a quiet one still gets the pumps here.
-  const bool pump = !(LongOperation() && g_rebuildPace);
+  const bool pump = !(LongOperation() && RebuildPaced());
   if (write) {
     // The rebuild wrote the index as it stands now, with the marks.
     if (!rebuilt && !theirs) WriteIndexFile(indexPath, g_topic.first, g_topic.last);

@@ -555,6 +555,9 @@ void InstallConnectHooks() {
   g_commandHooks.RunSchedulerJobNow = RunSchedulerJobNow;
   InstallConnectWindow();
   g_commandHooks.TerminalConnectionRuns = [] { return g_connectionRunning; };
+  // The status bar's picture of a running connection turns once a second
+  // ("pl_anim1" to "pl_anim4").
+  g_shellHooks.terminalState = [] { return g_connectionRunning ? static_cast<int>(GetTickCount() / 1000 % 4) + 1 : 0; };
   g_shellHooks.optimiseDials = [](const char* list) {
     // The shell hands its own pending list; it is reordered in place.
     OptimiseDials(const_cast<char*>(list));

@@ -476,5 +476,4 @@ void InstallConnectWindow() {
   g_windowClassProcs.connect = ConnectWndProc;
   g_commandHooks.OpenConnectWindow = OpenConnectWindow;
   g_commandHooks.PostConnectRequest = PostConnectRequest;
-  g_shellHooks.openConnectWindow = OpenConnectWindow;
 }

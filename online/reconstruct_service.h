@@ -4,10 +4,12 @@
 #include <string>
 
 struct ReconstructHooks {
-  // The service chooser under the prompt; "" when cancelled.
+  // The service chooser under the prompt; "" when cancelled (as the default
+  // answers, which chooses none).
   std::string (*selectService)(const char* prompt);
 };
 extern ReconstructHooks g_reconstructHooks;
+extern const ReconstructHooks kDefaultReconstructHooks;
 
 void ReconstructService(int how);
 // Puts it into the command hooks.

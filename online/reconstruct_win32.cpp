@@ -21,7 +21,8 @@
 #include "online/scheduler.h"
 #include "online/script_cmd.h"
 
-ReconstructHooks g_reconstructHooks = {nullptr};
+const ReconstructHooks kDefaultReconstructHooks = {[](const char*) { return std::string(); }};
+ReconstructHooks g_reconstructHooks = kDefaultReconstructHooks;
 
 namespace {
 
@@ -106,8 +107,7 @@ void DravenetSetHigh(const std::string& service) {
 }  // namespace
 
 void ReconstructService(int) {
-  std::string service = g_reconstructHooks.selectService ? g_reconstructHooks.selectService("Reconstruct Service")
-                                                         : std::string();
+  std::string service = g_reconstructHooks.selectService("Reconstruct Service");
   if (service.empty()) return;
   service = LowerText1252(service);
   if (service == "dvn")

@@ -77,6 +77,19 @@ def newmess(frame):
     return ["".join(r) for r in rows]
 
 
+def pl_anim(frame):
+    """A connection running: two machines and a packet on the line between them."""
+    rows = [list(r) for r in ["................", "kkkkk......kkkkk", "kccck......kccck",
+                              "kccck......kccck", "kkkkk......kkkkk", "..k..........k..",
+                              ".kkk........kkk.", "..k..........k..", "..kkkkkkkkkkkk..", "................",
+                              "................", "................", "................", "................",
+                              "................", "................"]]
+    x = 3 + 2 * frame
+    rows[7][x] = rows[7][x + 1] = "y"
+    rows[8][x] = rows[8][x + 1] = "y"
+    return ["".join(r) for r in rows]
+
+
 def about():
     rows = []
     for y in range(40):
@@ -149,6 +162,8 @@ def main(out):
     write_bmp(os.path.join(out, "newmess.bmp"), newmess(0))
     for frame in range(1, 6):
         write_bmp(os.path.join(out, "newmess%d.bmp" % frame), newmess(frame))
+    for frame in range(1, 5):
+        write_bmp(os.path.join(out, "pl_anim%d.bmp" % frame), pl_anim(frame))
     write_bmp(os.path.join(out, "about.bmp"), about())
     write_cursor(os.path.join(out, "splitcursor.cur"), split_rows(False), (16, 16))
     write_cursor(os.path.join(out, "splitthread.cur"), split_rows(True), (16, 16))

@@ -89,7 +89,7 @@ void NextUnread(int, LPARAM) {
     return;
   }
   logclose();
-  if (H().ImportWaiting() && ImportQueueEmpty()) RefreshFolders();
+  if (g_importWaiting && ImportQueueEmpty()) RefreshFolders();
   H().NextNewMessage();
   if (!TopicOpen()) {
     setstatusid(IDS_NO_NEW_MESSAGES);
@@ -107,7 +107,7 @@ void ShowBrowserOrNext(int, LPARAM) {
     }
     return;
   }
-  if (H().ImportWaiting() && ImportQueueEmpty()) RefreshFolders();
+  if (g_importWaiting && ImportQueueEmpty()) RefreshFolders();
   H().NextNewMessage();
   if (!TopicOpen() && g_conferenceList && g_conferenceList->Count() > 0) {
     SmartPointer first;

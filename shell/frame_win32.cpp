@@ -188,11 +188,11 @@ LRESULT OnCopyData(const COPYDATASTRUCT* data) {
   }
   switch (switches.compose) {
     case COMPOSE_MAILTO:
-      if (switches.composeText[0]) g_shellHooks.newMailTo(switches.composeText);
+      if (switches.composeText[0]) g_commandHooks.NewMailTo(switches.composeText);
       break;
-    case COMPOSE_POST: g_shellHooks.newMessage(switches.composeText); break;
-    case COMPOSE_REPLY_BY_MAIL: g_shellHooks.replyByMail(switches.composeText); break;
-    case COMPOSE_REPLY: g_shellHooks.replyToMessage(switches.composeText); break;
+    case COMPOSE_POST: g_commandHooks.NewMessage(switches.composeText); break;
+    case COMPOSE_REPLY_BY_MAIL: g_commandHooks.ReplyByMail(switches.composeText); break;
+    case COMPOSE_REPLY: g_commandHooks.ReplyToMessage(switches.composeText); break;
     case COMPOSE_NONE: break;
   }
   return 1;
@@ -278,7 +278,7 @@ void OnInitMenu(HMENU menu) {
     UpdateCommandStates();
     --g_frame.menuGuard;
   }
-  HWND editor = g_shellHooks.activeEditorWindow();
+  HWND editor = g_commandHooks.ActiveEditorWindow();
   HWND address = g_shellHooks.addressBookWindow();
   HWND focus = GetFocus();
   if (editor) {
@@ -318,7 +318,7 @@ void OnInitMenuPopup(HMENU menu) {
   }
   MarkGroup(menu, IDM_ORDER_THREADS, IDM_ORDER_REVERSE_CHRONOLOGICAL, order);
   CheckItem(menu, IDM_MESSAGE_STYLES, g_user.highlightQuotes != 0);
-  HWND editor = g_shellHooks.activeEditorWindow();
+  HWND editor = g_commandHooks.ActiveEditorWindow();
   CheckItem(menu, IDM_WORD_WRAP, editor && g_shellHooks.editorWordWrap(editor));
   CheckItem(menu, IDM_PROPORTIONAL_FONT, !g_user.fixedFont);
 }
@@ -347,7 +347,7 @@ void OnTimer(HWND window) {
     }
   }
   if (modchanged()) g_shellHooks.loadModeratedList(0);
-  if (g_shellHooks.ghostsChanged()) g_shellHooks.refreshGhosts();
+  if (g_topicOpenHooks.ghostsChanged()) g_topicOpenHooks.refreshGhosts();
   g_frame.idle = true;
 }
 
@@ -403,7 +403,7 @@ LRESULT OnClose(HWND window) {
     return 0;
   }
   if (!g_app.frameReady || LongTask() || !g_frame.idle) return 0;
-  if (g_shellHooks.terminalSession() && !(GetKeyState(VK_SHIFT) & 0x8000)) {
+  if (g_commandHooks.TerminalConnectionRuns() && !(GetKeyState(VK_SHIFT) & 0x8000)) {
     msgwarnid(IDS_TERMINAL_SESSION);
     return 0;
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/commands_hooks.h"
 #include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
@@ -390,8 +391,8 @@ void LoginUser(const char* userName, const char* password) {
   ReadSettings();
   rduconf();
   g_shellHooks.loadBookmarks();
-  if (g_user.addressBookOpen) g_shellHooks.openAddressBook();
-  g_shellHooks.selectBookmarkSet(g_shellHooks.currentBookmarkSet());
+  if (g_user.addressBookOpen) g_commandHooks.OpenAddressBook();
+  g_commandHooks.SelectBookmarkSet(g_shellHooks.currentBookmarkSet());
   KeepOldUserFile();
   if (g_user.userFlags & 4) g_userRights.administratorMode = true;
   DebugLogF("LoginUser: '%s' logged in\n", g_app.userName);

@@ -375,5 +375,4 @@ void InstallMacros() {
   g_shellHooks.macroPlaying = Playing;
   g_shellHooks.macroRecording = Recording;
   g_shellHooks.macroLoaded = Loaded;
-  g_shellHooks.playMacroFile = [](const char* path) { PlayMacro(path, false); };
 }

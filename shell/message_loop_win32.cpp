@@ -2,6 +2,7 @@
 // focus walk of the MDI windows.
 #include <cstring>
 
+#include "app/commands_hooks.h"
 #include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
@@ -16,6 +17,7 @@
 #include "resources/shell_ids.h"
 #include "shell/commands.h"
 #include "shell/startup.h"
+#include "shell/status_bar.h"
 #include "shell/toolbar.h"
 #include "subscribe/subscribe_window.h"
 
@@ -63,7 +65,7 @@ bool PreTranslateAppMessage(MSG* msg) {
     }
   }
   if (FindWindowA(nullptr, "ReThread Messages") && Translate(frame, a.ctrlTab, msg)) return true;
-  HWND editor = g_shellHooks.activeEditorWindow();
+  HWND editor = g_commandHooks.ActiveEditorWindow();
   if (editor && Translate(editor, a.msgEd, msg)) return true;
 
   struct Row {
@@ -144,6 +146,9 @@ void RefreshFolders() {
     if (g_topic.log) g_shellHooks.mbwSelectFolder(g_topic.openName);
   }
   EndWait();
+  // What waited is shown now: the status bar's mark goes.
+  g_importWaiting = false;
+  RepaintStatusBar();
   setstatusid(logChanged ? IDS_FOLDER_UPDATED : IDS_FOLDER_LIST_UPDATED);
   g_app.quitSeen = false;
   s_refreshing = false;

@@ -1051,7 +1051,7 @@ void RebuildFonts() {
   // The windows that hold a replaced font get the new one before it goes.
   if (g_commandHooks.BrowserOpen()) g_commandHooks.RecreateBrowser();
   if (COMMAND_HOOK_SET(RecreateMessageView)) g_commandHooks.RecreateMessageView();
-  if (HWND editor = g_shellHooks.activeEditorWindow())
+  if (HWND editor = g_commandHooks.ActiveEditorWindow())
     if (g_fonts[kEditorEntry].font)
       SendDlgItemMessageA(editor, kEditorBody, WM_SETFONT, reinterpret_cast<WPARAM>(g_fonts[kEditorEntry].font), TRUE);
   if (HWND book = g_shellHooks.addressBookWindow())
@@ -1060,7 +1060,7 @@ void RebuildFonts() {
                           TRUE);
   if (HWND mbw = g_shellHooks.mbwWindow(); mbw && g_shell.mdiClient) {
     SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(mbw), 0);
-    g_shellHooks.openMbw();
+    g_commandHooks.OpenMbw();
   }
   for (HFONT font : replaced)
     if (font) DeleteObject(font);

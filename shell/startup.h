@@ -6,6 +6,8 @@
 
 // The whole program: WinMain's steps, the loop and the clean-up.
 int RunProgram(HINSTANCE instance, const char* commandLine, int showState);
+// Installs every subsystem's hook tables into the program, as start-up does.
+void InstallProgramHooks();
 bool InitControlsAndAccelerators();
 void ReadDataPath();
 void ShutdownCleanup();

@@ -13,6 +13,7 @@
 #include "browser/browser.h"
 #include "browser/command_dialogs.h"
 #include "browser/browser_state.h"
+#include "browser/bookmarks.h"
 #include "browser/mbw.h"
 #include "browser/thread_list.h"
 #include "compose/addr_book.h"
@@ -28,6 +29,8 @@
 #include "core/help.h"
 #include "core/resstr.h"
 #include "core/rights.h"
+#include "core/service_keys.h"
+#include "core/settings.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
@@ -36,6 +39,9 @@
 #include "msgbase/import_queue_dialogs.h"
 #include "msgbase/index_carryover.h"
 #include "msgbase/maintenance.h"
+#include "msgbase/message_ops.h"
+#include "msgbase/read_state.h"
+#include "msgbase/service_config.h"
 #include "msgbase/topic_open.h"
 #include "online/comms_setup.h"
 #include "online/connect.h"
@@ -49,6 +55,7 @@
 #include "resources/shell_ids.h"
 #include "shell/admin_tools.h"
 #include "shell/commands.h"
+#include "shell/commands_table.h"
 #include "shell/frame.h"
 #include "shell/login.h"
 #include "shell/options.h"
@@ -59,6 +66,7 @@
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/tab_ctrl.h"
+#include "shell/toolbar.h"
 #include "shell/author_picture_window.h"
 #include "shell/tips_window.h"
 #include "shell/subscribe_list.h"
@@ -109,9 +117,9 @@ void SelectFilterSet(const char* first) {
 
 void OpenInitialWindows(int showState) {
   bool minimised = showState == SW_SHOWMINIMIZED || showState == SW_SHOWMINNOACTIVE || showState == SW_MINIMIZE;
-  if (g_user.addressBookOpen) g_shellHooks.openAddressBook();
+  if (g_user.addressBookOpen) g_commandHooks.OpenAddressBook();
   if (g_user.portraitWindow) g_shellHooks.openPortraitWindow();
-  if (g_user.connectWindow) g_shellHooks.openConnectWindow(0);
+  if (g_user.connectWindow) g_commandHooks.OpenConnectWindow(0);
   if (!minimised) {
     g_shellHooks.readMbwFilters();
     if (g_commandLine.readMail)
@@ -126,9 +134,9 @@ void OpenInitialWindows(int showState) {
       else
         rec->flags &= ~CONF_FILTERED;
     }
-    if (!g_commandLine.hasGo) g_shellHooks.nextNewMessage();
+    if (!g_commandLine.hasGo) g_commandHooks.NextNewMessage();
   }
-  if (g_user.messagebaseWindow) g_shellHooks.openMbw();
+  if (g_user.messagebaseWindow) g_commandHooks.OpenMbw();
   if (g_commandLine.hasGo) {
     char link[CMDLINE_MAX + 8];
     StrCopyN(link, g_commandLine.go, sizeof link - 4);
@@ -139,11 +147,11 @@ void OpenInitialWindows(int showState) {
   if (!minimised && browser && g_shell.mdiClient)
     SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(browser), 0);
   switch (g_commandLine.compose) {
-    case COMPOSE_POST: g_shellHooks.newMessage(g_commandLine.composeText); break;
-    case COMPOSE_REPLY_BY_MAIL: g_shellHooks.replyByMail(g_commandLine.composeText); break;
-    case COMPOSE_REPLY: g_shellHooks.replyToMessage(g_commandLine.composeText); break;
+    case COMPOSE_POST: g_commandHooks.NewMessage(g_commandLine.composeText); break;
+    case COMPOSE_REPLY_BY_MAIL: g_commandHooks.ReplyByMail(g_commandLine.composeText); break;
+    case COMPOSE_REPLY: g_commandHooks.ReplyToMessage(g_commandLine.composeText); break;
     case COMPOSE_MAILTO:
-      if (g_commandLine.composeText[0]) g_shellHooks.newMailTo(g_commandLine.composeText);
+      if (g_commandLine.composeText[0]) g_commandHooks.NewMailTo(g_commandLine.composeText);
       break;
     case COMPOSE_NONE: break;
   }
@@ -221,7 +229,7 @@ void StartupAfterGuard(int showState) {
       throw CommandAbort();
   }
   BeginWait();
-  g_shellHooks.selectBookmarkSet(g_shellHooks.currentBookmarkSet());
+  g_commandHooks.SelectBookmarkSet(g_shellHooks.currentBookmarkSet());
   g_shellHooks.updateFolderView();
   s_mapiBound = g_shellHooks.loadMapi();
   s_mapiVimBound = g_shellHooks.loadMapiVim();
@@ -248,11 +256,11 @@ void StartupAfterGuard(int showState) {
     msgwarnid(IDS_SCHED_USER);
     SendMessageA(g_shell.frame, WM_CLOSE, 0, 0);
   }
-  if (!g_app.noWindows && !g_shellHooks.activeEditorWindow() && g_user.tipOfTheDay &&
+  if (!g_app.noWindows && !g_commandHooks.ActiveEditorWindow() && g_user.tipOfTheDay &&
       GetFileAttributesA("tips.txt") != INVALID_FILE_ATTRIBUTES)
     g_shellHooks.showTipOfTheDay();
   if (g_user.fullMenus && g_user.startupMacro[0] && !g_app.noWindows) {
-    g_shellHooks.playMacroFile(g_user.startupMacro);
+    g_commandHooks.PlayMacroFile(g_user.startupMacro);
     FILE* macro = std::fopen(g_user.startupMacro, "r");
     if (macro) {
       std::fclose(macro);
@@ -282,6 +290,7 @@ void PruneCommand(int interactive) { PruneMessageBase(interactive != 0); }
 void InstallMaintenanceHooks() {
   g_shellHooks.rebuildMessageBase = RebuildFromStartup;
   g_shellHooks.pruneMessageBase = PruneFromStartup;
+  g_shellHooks.longTaskRunning = MaintenanceRunning;
   g_commandHooks.RebuildMessageBase = RebuildCommand;
   g_commandHooks.PruneMessageBase = PruneCommand;
   g_commandHooks.SetPruneDialog = SetPrune;
@@ -361,6 +370,42 @@ void InstallScriptParameters() {
   };
   g_scriptParamsHooks.loadSections = [](HWND combo, const char* folder) { ChooseFolderSections(combo, folder); };
   g_scriptParamsHooks.addressBookNames = AddressBookNames;
+}
+
+// The user's own address in the open topic's service, as a cancel compares
+// it with the message's sender.
+void OwnAddressOfOpenTopic(char* out, size_t size) {
+  if (!size) return;
+  out[0] = 0;
+  if (!g_topic.log) return;
+  char key[SERVICE_KEY_MAX + 1] = "";
+  getservice(key, g_topic.openName);
+  LoadServiceSettings(key);
+  char quorl[256], bix[256], unused[256];
+  ServiceMailDomains("quorl", quorl, unused, sizeof quorl);
+  ServiceMailDomains("bix", bix, unused, sizeof bix);
+  OwnAddressDomains domains;
+  domains.quorl = quorl;
+  domains.bix = bix;
+  MakeOwnAddress(g_topic.openName, g_service.name, g_service.emailAddress, domains, out, size);
+}
+
+// What the lower layers ask of the shell: its menu, its refresh, its
+// dispatcher and toolbar, and whether start-up is over.
+void InstallShellParts() {
+  g_serviceConfigHooks.rebuildMainMenu = LoadMainMenu;
+  g_messageBaseHooks.refreshFolders = RefreshFolders;
+  g_browserHooks.frameCommand = [](int id) { FrameCommand(id, 0); };
+  g_commandHooks.StartupFinished = [] { return g_app.startupComplete; };
+  g_commandHooks.StartupMacroSet = [] { return g_user.startupMacro[0] != 0; };
+  g_shellHooks.setToolbarState = SetToolbarState;
+  g_browserHooks.setStatusProgress = SetStatusProgress;
+  g_shellHooks.loadForumNames = [](const char* service) { LoadForumNames(service); };
+  g_messageOpsHooks.ownAddress = OwnAddressOfOpenTopic;
+  g_shellHooks.layoutToolbar = LayoutToolbar;
+  g_shellHooks.repaintToolbar = [] {
+    if (g_shell.toolbar) InvalidateRect(g_shell.toolbar, nullptr, FALSE);
+  };
 }
 
 void InstallCommandParts() {
@@ -511,30 +556,11 @@ void ShutdownCleanup() {
   HtmlExit();
 }
 
-int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
-  time_t now = time(nullptr);
-  if (!localtime(&now)) {
-    msgwarnid(IDS_NO_DATE_TIME);
-    return 0;
-  }
-  BeginWait();
-  SetErrorMode(SetErrorMode(0) | 0x8005);
-  g_app.instance = instance;
-  LoadResourceDll(instance);
-  OSVERSIONINFOA version{};
-  version.dwOSVersionInfoSize = sizeof version;
-  GetVersionExA(&version);
-  if (version.dwPlatformId == VER_PLATFORM_WIN32s) {
-    RestoreCursor();
-    msgwarnid(IDS_NEEDS_WIN32);
-    return 0;
-  }
-  RegisterClipboardFormatA("500_MESSAGE");
-  RegisterClipboardFormatA("500_MESSAGE_LINK");
-  ParseCommandLine(commandLine, &g_commandLine);
-  if (g_commandLine.programName[0])
-    StrCopyN(g_app.programName, g_commandLine.programName, sizeof g_app.programName - 1);
+// Every subsystem's tables, lowest layer first: a later owner may take over
+// a member an earlier one set.
+void InstallProgramHooks() {
   InstallConferenceList();
+  InstallUserInfoHooks();
   g_topicOpenHooks.abortCommand = TopicOpenAbort;
   g_topicOpenHooks.setMainTitle = SetMainTitle;
   g_topicOpenHooks.repaintStatusBar = RepaintStatusBar;
@@ -559,7 +585,35 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
   g_sectionHooks.selectService = SelectService;
   InstallSubscribeList();
   g_markHooks.canModerateTopic = CanModerateTopic;
+  g_topicOpenHooks.isIgnored = IsIgnored;
   InstallCommandParts();
+  InstallShellParts();
+}
+
+int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
+  time_t now = time(nullptr);
+  if (!localtime(&now)) {
+    msgwarnid(IDS_NO_DATE_TIME);
+    return 0;
+  }
+  BeginWait();
+  SetErrorMode(SetErrorMode(0) | 0x8005);
+  g_app.instance = instance;
+  LoadResourceDll(instance);
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  GetVersionExA(&version);
+  if (version.dwPlatformId == VER_PLATFORM_WIN32s) {
+    RestoreCursor();
+    msgwarnid(IDS_NEEDS_WIN32);
+    return 0;
+  }
+  RegisterClipboardFormatA("500_MESSAGE");
+  RegisterClipboardFormatA("500_MESSAGE_LINK");
+  ParseCommandLine(commandLine, &g_commandLine);
+  if (g_commandLine.programName[0])
+    StrCopyN(g_app.programName, g_commandLine.programName, sizeof g_app.programName - 1);
+  InstallProgramHooks();
   InitControlsAndAccelerators();
   if (!RegisterWindowClasses(instance)) {
     FreeResourceDll();

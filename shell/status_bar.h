@@ -23,6 +23,8 @@ extern unsigned long g_statusFolderFlags;
 int ImportAnimationFrame();
 void PollImportTool();
 void JpegProgress(int value);
+// A long operation's percentage on the bar; 0 takes it away.
+void SetStatusProgress(int percent);
 // The image reader's size of the current image; JpegProgress acts from 16385 up.
 extern long g_jpegImageSize;
 // Set when the conference list changed and was not read again at once.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/commands_hooks.h"
 #include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
@@ -42,6 +43,7 @@ struct StatusBarState {
   int animation = 0;  // import animation frame, 0 idle
   int progress = 0;   // reported percentage, 0 none
   bool terminalShown = false;
+  int terminalStateShown = 0;
 };
 StatusBarState s_bar;
 
@@ -91,7 +93,7 @@ int ImportPercentage() {
 
 void DrawMiddleField(HDC dc, int left, int right, int height) {
   int x = left + 2;
-  if (g_shellHooks.terminalSession()) {
+  if (g_commandHooks.TerminalConnectionRuns()) {
     char name[16];
     std::snprintf(name, sizeof name, "pl_anim%d", g_shellHooks.terminalState());
     DrawNamedBitmap(dc, name, x, (height - 16) / 2);
@@ -111,7 +113,7 @@ void DrawMiddleField(HDC dc, int left, int right, int height) {
   if (percentage < 0) percentage = s_bar.progress;
   if (percentage < 0) percentage = 0;
   if (percentage > 100) percentage = 100;
-  int room = (right - left) - (g_shellHooks.terminalSession() ? 75 : 35);
+  int room = (right - left) - (g_commandHooks.TerminalConnectionRuns() ? 75 : 35);
   if (room <= 0) return;
   RECT bar = {x + 20, height / 2 - 4, x + 20 + room * percentage / 100, height / 2 + 4};
   HBRUSH blue = CreateSolidBrush(RGB(0, 0, 128));
@@ -281,9 +283,11 @@ void PaintStatusBar(HWND window, HDC target) {
 int ImportAnimationFrame() { return s_bar.animation; }
 
 void PollImportTool() {
-  bool terminal = g_shellHooks.terminalSession();
-  if (terminal != s_bar.terminalShown) {
+  bool terminal = g_commandHooks.TerminalConnectionRuns();
+  int state = terminal ? g_shellHooks.terminalState() : 0;
+  if (terminal != s_bar.terminalShown || state != s_bar.terminalStateShown) {
     s_bar.terminalShown = terminal;
+    s_bar.terminalStateShown = state;
     RepaintStatusBar();
   }
   HWND import = FindWindowA("MsgImport", nullptr);
@@ -305,6 +309,12 @@ void JpegProgress(int value) {
   MSG msg;
   if (!PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE))
     PeekMessageA(&msg, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE);
+}
+
+void SetStatusProgress(int percent) {
+  if (percent == s_bar.progress) return;
+  s_bar.progress = percent;
+  RepaintStatusBar();
 }
 
 int CreateStatusWindows() {

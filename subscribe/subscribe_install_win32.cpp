@@ -25,6 +25,7 @@
 #include "online/connect.h"
 #include "online/outbasket.h"
 #include "online/script_cmd.h"
+#include "resources/subscribe_ids.h"
 #include "subscribe/folder_info.h"
 #include "subscribe/moderators.h"
 #include "subscribe/subscribe_changes.h"
@@ -37,6 +38,59 @@ bool AskYesNo(const char* text) {
 }
 void Tell(const char* text) { g_ui.messageBox(g_shell.frame, text, g_app.programName, MB_OK | MB_ICONINFORMATION); }
 bool HasLocalFolder(const char* service, const char* name) { return FolderExists(service, name) != 0; }
+
+// "Update Newsgroups": the whole list or the new groups only, and with the
+// descriptions or without. New only takes names only; a list still empty
+// can only be collected whole.
+struct RefreshChoice {
+  bool listEmpty;
+  bool* newOnly;
+  bool* descriptions;
+};
+void FollowRefreshChoice(HWND dialog) {
+  const bool newOnly = IsDlgButtonChecked(dialog, IDC_REFRESH_NEW) == BST_CHECKED;
+  if (newOnly) CheckRadioButton(dialog, IDC_REFRESH_NAMES, IDC_REFRESH_DESCRIPTIONS, IDC_REFRESH_NAMES);
+  EnableWindow(GetDlgItem(dialog, IDC_REFRESH_NAMES), !newOnly);
+  EnableWindow(GetDlgItem(dialog, IDC_REFRESH_DESCRIPTIONS), !newOnly);
+}
+INT_PTR CALLBACK RefreshProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* choice = reinterpret_cast<RefreshChoice*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG:
+      choice = reinterpret_cast<RefreshChoice*>(lParam);
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      CheckRadioButton(dialog, IDC_REFRESH_NEW, IDC_REFRESH_ALL,
+                       *choice->newOnly && !choice->listEmpty ? IDC_REFRESH_NEW : IDC_REFRESH_ALL);
+      CheckRadioButton(dialog, IDC_REFRESH_NAMES, IDC_REFRESH_DESCRIPTIONS,
+                       *choice->descriptions ? IDC_REFRESH_DESCRIPTIONS : IDC_REFRESH_NAMES);
+      if (choice->listEmpty) {
+        EnableWindow(GetDlgItem(dialog, IDC_REFRESH_NEW), FALSE);
+        EnableWindow(GetDlgItem(dialog, IDC_REFRESH_ALL), FALSE);
+      }
+      FollowRefreshChoice(dialog);
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_REFRESH_NEW:
+        case IDC_REFRESH_ALL: FollowRefreshChoice(dialog); return TRUE;
+        case IDOK:
+          *choice->newOnly = !choice->listEmpty && IsDlgButtonChecked(dialog, IDC_REFRESH_NEW) == BST_CHECKED;
+          *choice->descriptions =
+              !*choice->newOnly && IsDlgButtonChecked(dialog, IDC_REFRESH_DESCRIPTIONS) == BST_CHECKED;
+          EndDialog(dialog, IDOK);
+          return TRUE;
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        default: return FALSE;
+      }
+    default: return FALSE;
+  }
+}
+bool AskRefresh(bool listEmpty, bool* newOnly, bool* descriptions) {
+  RefreshChoice choice = {listEmpty, newOnly, descriptions};
+  HINSTANCE module = g_app.instance ? g_app.instance : GetModuleHandleA(nullptr);
+  return g_ui.dialogBox(module, "SubscribeRefresh", g_shell.frame, RefreshProc, reinterpret_cast<LPARAM>(&choice)) ==
+         IDOK;
+}
 
 // Deletes the folders with the conference list held, as the resign dialog does.
 void DeleteFolders(const std::vector<std::string>& prefixes) {
@@ -144,5 +198,6 @@ void InstallSubscribeHooks() {
   h.deleteFolders = DeleteFolders;
   h.appendAction = AppendAction;
   h.findScriptAction = FindScriptAction;
+  h.askRefresh = AskRefresh;
   InstallSubscribeWindow();
 }

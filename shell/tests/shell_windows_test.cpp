@@ -301,13 +301,14 @@ TEST_F(ShellWindows, CloseIsRefusedBeforeStartUpDuringACommandAndInATerminalSess
   SendMessageA(g_shell.frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(g_shell.frame));
   g_frame.idle = true;
-  g_shellHooks.terminalSession = Terminal;
+  g_commandHooks.TerminalConnectionRuns = Terminal;
   g_terminal = true;
   SendMessageA(g_shell.frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(g_shell.frame));
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_NE(g_boxes[0].find("You are in a terminal session."), std::string::npos);
   g_terminal = false;
+  g_commandHooks.TerminalConnectionRuns = kDefaultCommandHooks.TerminalConnectionRuns;
   g_user.warnOnReplys = 1;
 }
 

@@ -15,6 +15,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/import_text.h"
 #include "msgbase/user_folders.h"
+#include "resources/subscribe_ids.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
@@ -701,6 +702,37 @@ TEST_F(SubscribeProgramTest, TheWindowKeepsItsPlace) {
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
   EXPECT_NE(ReadWholeFile(data_ + "demo.ini").find("Subscribe=30 40 520 380"), std::string::npos)
       << ReadWholeFile(data_ + "demo.ini");
+}
+
+// Update List on the Internet service asks what to collect and queues the
+// collection as chosen.
+TEST_F(SubscribeProgramTest, UpdateListAsksWhatToCollectAndQueuesIt) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  const DWORD process = process_.dwProcessId;
+  HWND window = OpenOnOneEntry(frame, "Net (Newsgroups)", "lang.c");
+  ASSERT_TRUE(window);
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_SUB_UPDATE, BN_CLICKED), 0);
+  HWND dialog = WaitForProcessDialog(process, "Update Newsgroups");
+  ASSERT_TRUE(dialog) << ProgramWindows(process);
+  // The list holds groups: both pairs offered; new only takes names only.
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_REFRESH_NEW)));
+  SendMessageA(GetDlgItem(dialog, IDC_REFRESH_NEW), BM_CLICK, 0, 0);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_REFRESH_DESCRIPTIONS)));
+  SendMessageA(GetDlgItem(dialog, IDC_REFRESH_ALL), BM_CLICK, 0, 0);
+  SendMessageA(GetDlgItem(dialog, IDC_REFRESH_DESCRIPTIONS), BM_CLICK, 0, 0);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  HWND told = WaitForProcessDialog(process, "The list will be updated on the next connection.");
+  ASSERT_TRUE(told) << ProgramWindows(process);
+  PostMessageA(told, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(told); ++i) Sleep(50);
+  const std::string queued = ReadWholeFile(data_ + "net\\net.bsc");
+  EXPECT_NE(queued.find("RefreshNewsgroups"), std::string::npos) << queued;
+  EXPECT_NE(queued.find("desc.lis"), std::string::npos) << "descriptions asked for\n" << queued;
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 }  // namespace
