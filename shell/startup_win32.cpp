@@ -299,9 +299,6 @@ void InstallMaintenanceHooks() {
   g_ui.statusPrint = StatusPrint;
   g_messageBaseHooks.longOperation = MaintenanceRunning;
   g_maintenanceHooks.addFolderScriptCmd = AddFolderScriptCmd;
-  // The user's unread counts are brought up to date whenever the folder list
-  // is merged (log-in, a changed list after a connection, reindex, prune).
-  InstallUserInfoHooks();
 }
 
 // The outbasket's queued replies and withdrawals show against the messages
@@ -560,6 +557,8 @@ void ShutdownCleanup() {
 // a member an earlier one set.
 void InstallProgramHooks() {
   InstallConferenceList();
+  // The user's unread counts are brought up to date whenever the folder list
+  // is merged (log-in, a changed list after a connection, reindex, prune).
   InstallUserInfoHooks();
   g_topicOpenHooks.abortCommand = TopicOpenAbort;
   g_topicOpenHooks.setMainTitle = SetMainTitle;
