@@ -12,6 +12,7 @@
 #include "core/debuglog.h"
 #include "core/folder_names.h"
 #include "core/ini.h"
+#include "core/profile_write.h"
 #include "core/service_keys.h"
 #include "core/settings.h"
 #include "core/text1252.h"
@@ -85,7 +86,7 @@ void SaveSig(const char* name, const char* text) {
   char path[MAX_PATH];
   UserIniPath(path);
   std::string stored = EncodeSignature(text);
-  WritePrivateProfileStringA("Signatures", key, stored.empty() ? nullptr : stored.c_str(), path);
+  WriteProfileKey("Signatures", key, stored.empty() ? nullptr : stored.c_str(), path);
 }
 
 const char* Tagline(bool mail) {

@@ -18,6 +18,7 @@
 #include "core/debuglog.h"
 #include "core/folder_names.h"
 #include "core/ini.h"
+#include "core/profile_write.h"
 #include "core/resstr.h"
 #include "core/ui_seams.h"
 #include "online/comms_settings.h"
@@ -343,8 +344,8 @@ void NewSession(HWND dialog) {
   const int free = FindSession(true, [&](int n) { return HasDescription(service, n); });
   if (!free) return;
   // A stale section without a description is not carried into the new session.
-  WritePrivateProfileStringA(CommsSessionSection(service, free).c_str(), nullptr, nullptr, MainIniPath().c_str());
-  WritePrivateProfileStringA(CommsSessionSection(service, free).c_str(), "Description", name.c_str(),
+  WriteProfileKey(CommsSessionSection(service, free).c_str(), nullptr, nullptr, MainIniPath().c_str());
+  WriteProfileKey(CommsSessionSection(service, free).c_str(), "Description", name.c_str(),
                              MainIniPath().c_str());
   SelectSession(dialog, free);
   EnableWindow(GetDlgItem(dialog, IDC_COMMS_APPLY), TRUE);
@@ -353,7 +354,7 @@ void NewSession(HWND dialog) {
 void DeleteSession(HWND dialog) {
   if (g_ui.messageBox(dialog, loadstr(IDS_COMMS_DELETE_SESSION), nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   // The whole section goes: its number, dial-up entry and password with it.
-  WritePrivateProfileStringA(CommsSessionSection(s_comms->service, s_comms->session).c_str(), nullptr, nullptr,
+  WriteProfileKey(CommsSessionSection(s_comms->service, s_comms->session).c_str(), nullptr, nullptr,
                              MainIniPath().c_str());
   const std::string service = s_comms->service;
   const int first = FindSession(false, [&](int n) { return HasDescription(service, n); });

@@ -19,6 +19,7 @@
 #include "core/folder_names.h"
 #include "core/folder_paths.h"
 #include "core/ini.h"
+#include "core/profile_write.h"
 #include "core/resstr.h"
 #include "core/rights.h"
 #include "core/service_dirs.h"
@@ -251,7 +252,7 @@ void NetDialSettings(const char* service) {
   char ini[MAX_PATH];
   IniFilePath("fenwold.ini", ini, sizeof ini);
   const char* zone = TimeZoneAbbrev();
-  if (zone && zone[0]) WritePrivateProfileStringA("Main", "Timezone", zone, ini);
+  if (zone && zone[0]) WriteProfileKey("Main", "Timezone", zone, ini);
   char section[64], entry[260] = "", user[260] = "", password[260] = "";
   std::snprintf(section, sizeof section, "Service %s", service);
   GetPrivateProfileStringA(section, "Ras Entry", "", entry, sizeof entry, ini);
@@ -527,7 +528,7 @@ void Connect(int mode, const char* services, long connectionNumber) {
   if (fromList && strcmp(services, "*") != 0) StrCopyN(g_pendingServices, services, sizeof g_pendingServices - 1);
   StrCopyN(run.runList, fromList ? g_pendingServices : services, sizeof run.runList - 1);
   GetPrivateProfileStringA("boot", "scrnsave.exe", "", run.savedScreenSaver, sizeof run.savedScreenSaver, "system.ini");
-  WritePrivateProfileStringA("boot", "scrnsave.exe", "none", "system.ini");
+  WriteProfileKey("boot", "scrnsave.exe", "none", "system.ini");
   for (;;) {
     if (g_connectionRunning || !services[0]) break;
     if (!HasRight(1) && !IsSchedulerInstance()) break;
@@ -545,7 +546,7 @@ void Connect(int mode, const char* services, long connectionNumber) {
     if (!go || !fromList || !NextService(&run)) break;
   }
   // Put back as found: a key that was not there goes again.
-  WritePrivateProfileStringA("boot", "scrnsave.exe", run.savedScreenSaver[0] ? run.savedScreenSaver : nullptr,
+  WriteProfileKey("boot", "scrnsave.exe", run.savedScreenSaver[0] ? run.savedScreenSaver : nullptr,
                              "system.ini");
   EndSteps(&run);
 }

@@ -12,6 +12,7 @@
 #include "core/debuglog.h"
 #include "core/ini.h"
 #include "core/password_scramble.h"
+#include "core/profile_write.h"
 #include "core/text1252.h"
 #include "online/connect.h"
 #include "online/dial_share.h"
@@ -118,7 +119,7 @@ void SyncRasDialParams(const char* service, const char* entry) {
   char ini[MAX_PATH], section[64];
   IniFilePath("fenwold.ini", ini, sizeof ini);
   snprintf(section, sizeof section, "Service %s", service);
-  WritePrivateProfileStringA(section, "Ras Entry", entry, ini);
+  WriteProfileKey(section, "Ras Entry", entry, ini);
   if (!GetPrivateProfileIntA(section, "Ras Dial", 0, ini)) return;
   CRasApi own;
   own.Load();
@@ -129,11 +130,11 @@ void SyncRasDialParams(const char* service, const char* entry) {
   if (own.GetEntryDialParams(nullptr, &params, &passwordFound) == 0) {
     const char* user = params.szUserName;
     const char* password = params.szPassword;
-    if (user[0]) WritePrivateProfileStringA(section, "Ras Username", user, ini);
+    if (user[0]) WriteProfileKey(section, "Ras Username", user, ini);
     if (passwordFound && password[0]) {
       char scrambled[1024];
       ScrambleIniPassword(password, scrambled, sizeof scrambled);
-      WritePrivateProfileStringA(section, "Ras Password", scrambled, ini);
+      WriteProfileKey(section, "Ras Password", scrambled, ini);
     }
   }
   own.Release();

@@ -10,6 +10,7 @@
 #include "core/debuglog.h"
 #include "core/fileio.h"
 #include "core/folder_paths.h"
+#include "core/profile_write.h"
 #include "core/resstr.h"
 #include "core/rights.h"
 #include "core/text1252.h"
@@ -136,7 +137,7 @@ void RunDueJobs(const char* service) {
     if (job.kind == DueJobAction::kUserJob) {
       CopyUserJob(service, job.userJobFile.c_str());
       indexed = false;  // the job file's entries are read with the files again
-      WritePrivateProfileStringA("Last Updated", job.stampKey.c_str(), FormatJobStamp(today).c_str(), stamps.c_str());
+      WriteProfileKey("Last Updated", job.stampKey.c_str(), FormatJobStamp(today).c_str(), stamps.c_str());
       continue;
     }
     if (job.checkQueued) {
