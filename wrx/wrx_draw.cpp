@@ -34,6 +34,11 @@ const wrxfmt::WrxParaRecord* ParaOf(const WrxWindow* w, int32_t line) {
   return p >= 0 && size_t(p) < w->paras.size() ? &w->paras[size_t(p)] : nullptr;
 }
 
+bool HoldsPageNumber(const WrxWindow* w, int32_t line) {
+  const WrxLineInfo* info = w->lines[line]->info;
+  return info && (info->flags & LI_AUTONUMBER);
+}
+
 int32_t TwipsX(const WrxWindow* w, int32_t twips) { return MulDiv(twips, w->resX ? w->resX : 96, 1440); }
 
 void SelectRunFont(WrxWindow* w, HDC dc, int id) {
@@ -662,6 +667,7 @@ int DrawScreenRows(WrxWindow* w, int32_t firstRow, int32_t lastRow) {
     }
     w->screenLines.top[row] = y;
     w->screenLines.height[row] = g.height;
+    if (HoldsPageNumber(w, line)) SetAutoNumberText(w, line, std::max(0, w->currentPage));
     w->screenLines.x[row] = LineStartX(w, line);
     byFont = byFont && StaysInBand(w, line);
     if (byFont) {
@@ -848,6 +854,9 @@ int BuildScreenLines(WrxWindow* w, int32_t onlyLine) {
         if (!hidden && (onlyLine < 0 || (line >= onlyFirst && line <= onlyLast)) && y + g.height > viewTop &&
             y < viewBottom) {
           w->paintingFrame = f + 1;
+          // A page number shows the page this frame stands on.
+          if (HoldsPageNumber(w, line) && !w->pageTops.empty())
+            SetAutoNumberText(w, line, wrxpage::PageAtY(w->pageTops, frameTop - w->textRect.top));
           DrawRow(w, dc, g, bl, bc, el, ec);
           w->paintingFrame = 0;
           ++w->rowsDrawn;
