@@ -373,6 +373,7 @@ int SetWrxCursorPos(HWND hwnd, long line, int col, int repaint) {
   w->curLine = l;
   w->curCol = c;
   w->curRow = l - w->firstLine;
+  w->rememberedX = -1;  // a vertical move goes on from here, not from where one began before
   if (repaint) {
     PaintWrx(w);
     PostMessageA(hwnd, kDeferredUpdate, 0, 0);
