@@ -221,3 +221,29 @@ TEST_F(WrxHostCallsTest, ReplacingByPositionKeepsToTheTextAndUndoesInOneStep) {
   EXPECT_EQ(LineText(hwnd, 0), "one two");
   EXPECT_EQ(LineText(hwnd, 1), "three!") << "the typing before it stays";
 }
+
+// A host's buffer goes in at the cursor, lines and all.
+TEST_F(WrxHostCallsTest, ABufferGoesInAtTheCursor) {
+  const struct {
+    const char* name;
+    DWORD style;
+    const char* text;
+    int repaint;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"one line", 0, "new ", 1, {"ab new cd", "ef"}},
+      {"lines", 0, "one\r\ntwo\r\nthree ", 0, {"ab one", "two", "three cd", "ef"}},
+      {"nothing", 0, "", 1, {"ab cd", "ef"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = CreateFromText("ab cd\r\nef\r\n", c.style);
+    windows_.push_back(hwnd);
+    SetWrxCursorPos(hwnd, 0, 3, 0);
+    ASSERT_EQ(WrxInsertBuffer(hwnd, c.text, c.repaint), 1);
+    for (size_t k = 0; k < c.lines.size(); ++k) EXPECT_EQ(LineText(hwnd, long(k)), c.lines[k]) << k;
+    SetWrxModify(hwnd, 0);
+  }
+  EXPECT_EQ(WrxInsertBuffer(nullptr, "x", 0), 0);
+  EXPECT_EQ(WrxInsertBuffer(windows_.back(), nullptr, 0), 0);
+}
