@@ -137,6 +137,13 @@ namespace {
 // The line under the remembered x just below (or above) the cursor line, on
 // the frames on view; -1 when they hold none that way.
 int32_t LineByPosition(WrxWindow* w, bool down) {
+  // The paragraph a line or rectangle object is anchored in is the next
+  // stop of its own: the keys reach the object there.
+  const int32_t next = w->curLine + (down ? 1 : -1);
+  if (next >= 0 && next < w->lineCount && !Skipped(w, next)) {
+    const int32_t object = w->lines[next]->frame;
+    if (object > 0 && FrameWordValue(w, object, 0) && (FrameWordValue(w, object, 10) & 0x300)) return next;
+  }
   if (w->textFrameCount <= 0) CreateFrames(w);
   if (w->textFrameCount <= 0 || GetLineFrameId(w, w->curLine) < 0) return -1;
   const int32_t x = RememberedX(w);
