@@ -17,6 +17,7 @@ namespace {
 constexpr uint8_t kShownParaEnd = 182, kShownCellEnd = 164, kShownLineBreak = 171;
 constexpr uint8_t kBulletChar = 183;
 constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr DWORD kFieldTextStyle = 0x2000;
 
 struct RowGeometry {
   int32_t line;
@@ -395,6 +396,26 @@ void DrawLeader(HDC dc, const RECT& gap, int32_t baseY, uint8_t leader) {
 
 // Draws the columns [first, end) of a row as runs of one font (kind T, H or
 // P colours); with `endOfLine` the rest of the row to the right limit too.
+// Field text (an equation's) stands in a box: lines above and below the
+// run, and a side where the field starts or ends.
+void DrawFieldBox(WrxWindow* w, HDC dc, const RowGeometry& g, const RECT& r, int32_t col, int32_t stop) {
+  const WrxLine* l = w->lines[g.line];
+  auto field = [&](int32_t k) {
+    return k >= 0 && k < l->length && (FontOf(w, GetCharFont(w, g.line, k)).style & kFieldTextStyle);
+  };
+  const int32_t top = g.top + g.before + 1, bottom = g.top + g.height - g.after - 2;
+  if (bottom <= top) return;
+  HPEN pen = TextPen(w);
+  if (!pen) return;
+  HGDIOBJ old = SelectObject(dc, pen);
+  Line(dc, r.left, top, r.right, top);
+  Line(dc, r.left, bottom, r.right, bottom);
+  if (!field(col - 1)) Line(dc, r.left, top, r.left, bottom + 1);
+  if (!field(stop)) Line(dc, r.right - 1, top, r.right - 1, bottom + 1);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
 void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int32_t end, const int32_t* xs,
                   bool endOfLine, int kind) {
   const WrxLine* l = w->lines[g.line];
@@ -463,6 +484,7 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
         w->run.opaqueRight = last ? g.right : 0;
         w->run.opaqueDone = 0;
         DrawTextSegment(w, dc, x0 + boxLeft, y, &r, l->text + col, stop - col);
+        if ((f.style & kFieldTextStyle) && !IsHiddenStyle(w, f.style)) DrawFieldBox(w, dc, g, r, col, stop);
         w->run.opaqueRight = 0;
         filled = w->run.opaqueDone != 0;
         w->run.opaqueDone = 0;

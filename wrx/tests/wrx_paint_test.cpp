@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <functional>
 #include <set>
@@ -515,3 +517,28 @@ TEST_F(WrxPaintTest, TheCaretIsShownAtTheCursorAfterEachPaint) {
 }
 
 }  // namespace
+
+// Field text (an equation) stands in a box drawn round it; the text before
+// and after it has none.
+TEST_F(WrxPaintTest, FieldTextIsDrawnInABox) {
+  HWND hwnd = Shown("{\\rtf1\\fs24 pp {\\field{\\*\\fldinst EQ \\\\X(abcd)}{\\fldrslt R}} qq\\par}", WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(LineText(hwnd, 0), "pp abcd qq\x15");
+  ASSERT_TRUE(w->fonts[GetCharFont(w, 0, 3)].style & 0x2000);
+  const Pixels shot = CaptureClient(hwnd);
+  const RECT row = RowBand(hwnd, 0);
+  const int32_t boxLeft = ColumnX(hwnd, 0, 3), boxRight = ColumnX(hwnd, 0, 7);
+  const int32_t plainLeft = ColumnX(hwnd, 0, 0), plainRight = ColumnX(hwnd, 0, 2);
+  // The rows just inside the band's top and bottom: a rule over the field's
+  // width, nothing over the plain text.
+  for (int32_t y : {row.top + 1, row.bottom - 2}) {
+    EXPECT_GE(shot.CountOther(RECT{boxLeft + 1, y, boxRight - 1, y + 1}, kWhite), (boxRight - boxLeft) * 3 / 4) << y;
+    EXPECT_EQ(shot.CountOther(RECT{plainLeft, y, plainRight, y + 1}, kWhite), 0) << y;
+  }
+  // Its left side, in the room before its first letter: a column of dark
+  // pixels down the band.
+  int tallest = 0;
+  for (int32_t x = ColumnX(hwnd, 0, 2) + 1; x <= boxLeft + 1; ++x)
+    tallest = std::max(tallest, shot.CountOther(RECT{x, row.top + 2, x + 1, row.bottom - 2}, kWhite));
+  EXPECT_GE(tallest, (row.bottom - row.top) * 2 / 3);
+}
