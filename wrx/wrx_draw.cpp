@@ -823,6 +823,7 @@ int BuildScreenLines(WrxWindow* w, int32_t onlyLine) {
     base += rows + 2;
   }
   drawable = PlaceTableFrames(w, drawable);
+  std::vector<int32_t> softBreaks;  // bottoms of the page-ending frames drawn before a later page
   for (int pass = 0; pass < 4; ++pass) {
     for (int32_t f = 0; f < drawable; ++f) {
       WrxTextFrame& fr = w->textFrames[f];
@@ -899,15 +900,25 @@ int BuildScreenLines(WrxWindow* w, int32_t onlyLine) {
           AddVerticalDragObject(w, wrxdrag::kCellBorder, fr.cell, frameLeft - w->hOffset, frameTop - dy,
                                 frameBottom - dy);
       }
-      // A frame that ends a page shows the page break under it, on the screen.
+      // A frame that ends a page shows the page break under it, on the screen:
+      // a dotted line, and before a later page the "Soft Page Break" label
+      // (below, over everything).
       if (((fr.flags & 2) || fr.endsAtBreak) && onlyLine < 0 && !w->printing) {
-        HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
         const int32_t bottom = frameTop + fr.screenHeight - 1;
+        HGDIOBJ old = SelectObject(dc, w->dotPens[0] ? w->dotPens[0] : GetStockObject(BLACK_PEN));
         Line(dc, frameLeft, bottom, right, bottom);
         SelectObject(dc, old);
+        const int32_t page = w->pageTops.empty() ? 0 : wrxpage::PageAtY(w->pageTops, frameTop - w->textRect.top);
+        if (page + 1 < w->pageCount && std::find(softBreaks.begin(), softBreaks.end(), bottom) == softBreaks.end())
+          softBreaks.push_back(bottom);
       }
     }
   }
+  for (int32_t bottom : softBreaks)
+    // Across the page, so that a view copied from the drawing of the pages
+    // and one drawn anew show it alike.
+    DrawBreakLabel(w, "Soft Page Break", w->textRect.left, bottom,
+                   std::max<int32_t>(GetPageWidthPixels(w), w->textRect.right - w->textRect.left), w->dotPens[0]);
   ResetRunState(w);
   return 1;
 }
