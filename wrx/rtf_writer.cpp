@@ -478,6 +478,13 @@ class Writer {
     out_.Word("trgaph", r.gap);
     out_.Word("trleft", r.left);
     if (r.minHeight > 0) out_.Word("trrh", r.minHeight);
+    static const char* const kRowSides[] = {"trbrdrt", "trbrdrb", "trbrdrl", "trbrdrr"};
+    for (int side = 0; side < 4; ++side)
+      if (r.borderSides & (1 << side)) {
+        out_.Word(kRowSides[side]);
+        out_.Word("brdrs");
+        out_.Word("brdrw", r.borderWidths[side]);
+      }
     long edge = r.left;
     size_t guard = 0;
     for (int32_t c = r.firstCell; c > 0 && size_t(c) < d_.cells.size() && guard++ < d_.cells.size();

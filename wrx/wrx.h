@@ -213,6 +213,9 @@ int WrxRefreshWindow(HWND hwnd, int erase);
 int WrxSetHostData(HWND hwnd, HACCEL table);
 int GetWrxReadOnly(HWND hwnd);
 int SetWrxModify(HWND hwnd, int flag);
+// Inserts a NUL-terminated text at the cursor (CR LF ends a line), as typed
+// text is; 1, or 0 when it could not.
+int WrxInsertBuffer(HWND hwnd, const char* text, int repaint);
 int WrxInsertString(HWND hwnd, const char* text, int fontId, int paraId, int repaint);
 int InsertWrxText(HWND hwnd, const char* text, int fontId, int paraId, int cellId, int frameId, int repaint);
 // A run of AppendWrxRuns: `length` bytes of its text from `offset`, in font

@@ -262,6 +262,21 @@ int SetWrxModify(HWND hwnd, int flag) {
   return 1;
 }
 
+int WrxInsertBuffer(HWND hwnd, const char* text, int repaint) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w || !text) return 0;
+  const size_t length = strlen(text);
+  if (length > size_t(INT32_MAX)) return 0;
+  if (length && !InsertTextAt(w, text, int32_t(length), nullptr, nullptr, 0)) return 0;
+  if (repaint) {
+    w->linesPerWindow = std::max<int32_t>(1, w->textHeight / std::max(1, w->fonts[0].lineHeight));
+    PaintWrx(w);
+  } else if (w->arg.wordWrap) {
+    WordWrap(w, 0, w->lineCount);
+  }
+  return 1;
+}
+
 int WrxInsertString(HWND hwnd, const char* text, int fontId, int paraId, int repaint) {
   return InsertWrxText(hwnd, text, fontId, paraId, -1, -1, repaint);
 }
@@ -373,6 +388,7 @@ int SetWrxCursorPos(HWND hwnd, long line, int col, int repaint) {
   w->curLine = l;
   w->curCol = c;
   w->curRow = l - w->firstLine;
+  w->rememberedX = -1;  // a vertical move goes on from here, not from where one began before
   if (repaint) {
     PaintWrx(w);
     PostMessageA(hwnd, kDeferredUpdate, 0, 0);

@@ -751,6 +751,10 @@ int32_t GetLineHeight(WrxWindow* w, int32_t line);
 int32_t CalcLineY(WrxWindow* w, int32_t line);
 int32_t GetLineTop(WrxWindow* w, int32_t line);
 int32_t YToLine(WrxWindow* w, int32_t x, int32_t y);
+// Page view: the line the cursor goes to from line `from` when it moves down
+// (or up) at x from y, by position over the frames on view (drawing objects
+// passed over); -1 when no frame on view lies that way.
+int32_t PageLineToward(WrxWindow* w, int32_t x, int32_t y, bool down, int32_t from);
 int ScrollLineIntoView(WrxWindow* w, int32_t line);
 int32_t GetLineTextWidth(WrxWindow* w, int32_t line);
 int32_t GetLineWidth(WrxWindow* w, int32_t line, int32_t startX, int keepTrailing);
@@ -880,8 +884,10 @@ int PictureFromDib(WrxWindow* w, std::vector<uint8_t>&& info, std::vector<uint8_
 int CreatePictControl(WrxWindow* w, int id);
 // A metafile's bits drawn into a picture of the given pixel size; 0 when the
 // bits are no metafile.
+// `native`: the space the metafile draws in when it sets none itself (null:
+// its display size).
 int PictureFromMetafileBits(WrxWindow* w, const uint8_t* bits, size_t size, int32_t width, int32_t height,
-                            int alignment);
+                            int alignment, const RECT* native = nullptr);
 
 // Search (wrx_search.cpp): modes 'E', 'F', 'B' from the cursor or the text's
 // ends, 'R' and 'S' forward and backward within a range. Uses searchFlags (1

@@ -206,11 +206,11 @@ int CreatePictControl(WrxWindow* w, int id) {
 }
 
 int PictureFromMetafileBits(WrxWindow* w, const uint8_t* bits, size_t size, int32_t width, int32_t height,
-                            int alignment) {
+                            int alignment, const RECT* native) {
   if (width <= 0 || height <= 0) return 0;
   HMETAFILE mf = MetafileFromBytes(bits, size);
   if (!mf) return 0;
-  return PictureFromMetafile(w, mf, width, height, nullptr, alignment, 0, "WriteRtfMetafile");
+  return PictureFromMetafile(w, mf, width, height, native, alignment, 0, "WriteRtfMetafile");
 }
 
 int WrxPastePicture(HWND hwnd, UINT format, HANDLE handle, int frameId, int alignment, int insert) {

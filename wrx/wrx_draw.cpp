@@ -17,6 +17,7 @@ namespace {
 constexpr uint8_t kShownParaEnd = 182, kShownCellEnd = 164, kShownLineBreak = 171;
 constexpr uint8_t kBulletChar = 183;
 constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr DWORD kFieldTextStyle = 0x2000;
 
 struct RowGeometry {
   int32_t line;
@@ -32,6 +33,11 @@ const WrxFont& FontOf(const WrxWindow* w, int id) { return w->fonts[id >= 0 && i
 const wrxfmt::WrxParaRecord* ParaOf(const WrxWindow* w, int32_t line) {
   const int32_t p = w->lines[line]->para;
   return p >= 0 && size_t(p) < w->paras.size() ? &w->paras[size_t(p)] : nullptr;
+}
+
+bool HoldsPageNumber(const WrxWindow* w, int32_t line) {
+  const WrxLineInfo* info = w->lines[line]->info;
+  return info && (info->flags & LI_AUTONUMBER);
 }
 
 int32_t TwipsX(const WrxWindow* w, int32_t twips) { return MulDiv(twips, w->resX ? w->resX : 96, 1440); }
@@ -390,6 +396,26 @@ void DrawLeader(HDC dc, const RECT& gap, int32_t baseY, uint8_t leader) {
 
 // Draws the columns [first, end) of a row as runs of one font (kind T, H or
 // P colours); with `endOfLine` the rest of the row to the right limit too.
+// Field text (an equation's) stands in a box: lines above and below the
+// run, and a side where the field starts or ends.
+void DrawFieldBox(WrxWindow* w, HDC dc, const RowGeometry& g, const RECT& r, int32_t col, int32_t stop) {
+  const WrxLine* l = w->lines[g.line];
+  auto field = [&](int32_t k) {
+    return k >= 0 && k < l->length && (FontOf(w, GetCharFont(w, g.line, k)).style & kFieldTextStyle);
+  };
+  const int32_t top = g.top + g.before + 1, bottom = g.top + g.height - g.after - 2;
+  if (bottom <= top) return;
+  HPEN pen = TextPen(w);
+  if (!pen) return;
+  HGDIOBJ old = SelectObject(dc, pen);
+  Line(dc, r.left, top, r.right, top);
+  Line(dc, r.left, bottom, r.right, bottom);
+  if (!field(col - 1)) Line(dc, r.left, top, r.left, bottom + 1);
+  if (!field(stop)) Line(dc, r.right - 1, top, r.right - 1, bottom + 1);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
 void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int32_t end, const int32_t* xs,
                   bool endOfLine, int kind) {
   const WrxLine* l = w->lines[g.line];
@@ -458,6 +484,7 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
         w->run.opaqueRight = last ? g.right : 0;
         w->run.opaqueDone = 0;
         DrawTextSegment(w, dc, x0 + boxLeft, y, &r, l->text + col, stop - col);
+        if ((f.style & kFieldTextStyle) && !IsHiddenStyle(w, f.style)) DrawFieldBox(w, dc, g, r, col, stop);
         w->run.opaqueRight = 0;
         filled = w->run.opaqueDone != 0;
         w->run.opaqueDone = 0;
@@ -662,6 +689,7 @@ int DrawScreenRows(WrxWindow* w, int32_t firstRow, int32_t lastRow) {
     }
     w->screenLines.top[row] = y;
     w->screenLines.height[row] = g.height;
+    if (HoldsPageNumber(w, line)) SetAutoNumberText(w, line, std::max(0, w->currentPage));
     w->screenLines.x[row] = LineStartX(w, line);
     byFont = byFont && StaysInBand(w, line);
     if (byFont) {
@@ -795,6 +823,7 @@ int BuildScreenLines(WrxWindow* w, int32_t onlyLine) {
     base += rows + 2;
   }
   drawable = PlaceTableFrames(w, drawable);
+  std::vector<int32_t> softBreaks;  // bottoms of the page-ending frames drawn before a later page
   for (int pass = 0; pass < 4; ++pass) {
     for (int32_t f = 0; f < drawable; ++f) {
       WrxTextFrame& fr = w->textFrames[f];
@@ -848,6 +877,9 @@ int BuildScreenLines(WrxWindow* w, int32_t onlyLine) {
         if (!hidden && (onlyLine < 0 || (line >= onlyFirst && line <= onlyLast)) && y + g.height > viewTop &&
             y < viewBottom) {
           w->paintingFrame = f + 1;
+          // A page number shows the page this frame stands on.
+          if (HoldsPageNumber(w, line) && !w->pageTops.empty())
+            SetAutoNumberText(w, line, wrxpage::PageAtY(w->pageTops, frameTop - w->textRect.top));
           DrawRow(w, dc, g, bl, bc, el, ec);
           w->paintingFrame = 0;
           ++w->rowsDrawn;
@@ -868,15 +900,25 @@ int BuildScreenLines(WrxWindow* w, int32_t onlyLine) {
           AddVerticalDragObject(w, wrxdrag::kCellBorder, fr.cell, frameLeft - w->hOffset, frameTop - dy,
                                 frameBottom - dy);
       }
-      // A frame that ends a page shows the page break under it, on the screen.
+      // A frame that ends a page shows the page break under it, on the screen:
+      // a dotted line, and before a later page the "Soft Page Break" label
+      // (below, over everything).
       if (((fr.flags & 2) || fr.endsAtBreak) && onlyLine < 0 && !w->printing) {
-        HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
         const int32_t bottom = frameTop + fr.screenHeight - 1;
+        HGDIOBJ old = SelectObject(dc, w->dotPens[0] ? w->dotPens[0] : GetStockObject(BLACK_PEN));
         Line(dc, frameLeft, bottom, right, bottom);
         SelectObject(dc, old);
+        const int32_t page = w->pageTops.empty() ? 0 : wrxpage::PageAtY(w->pageTops, frameTop - w->textRect.top);
+        if (page + 1 < w->pageCount && std::find(softBreaks.begin(), softBreaks.end(), bottom) == softBreaks.end())
+          softBreaks.push_back(bottom);
       }
     }
   }
+  for (int32_t bottom : softBreaks)
+    // Across the page, so that a view copied from the drawing of the pages
+    // and one drawn anew show it alike.
+    DrawBreakLabel(w, "Soft Page Break", w->textRect.left, bottom,
+                   std::max<int32_t>(GetPageWidthPixels(w), w->textRect.right - w->textRect.left), w->dotPens[0]);
   ResetRunState(w);
   return 1;
 }

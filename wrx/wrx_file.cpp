@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -11,7 +12,9 @@
 #include <new>
 #include <string>
 
+#include "core/safe_write.h"
 #include "core/text1252.h"
+#include "wrx/wrx_docwrite.h"
 
 namespace {
 
@@ -185,58 +188,16 @@ std::string NormalisedName(const char* name) {
   return UpperText1252(s);
 }
 
-// The backup of `name`: its extension (a '.' among the last four characters,
-// not before a '\') replaced by ".BU", or ".BU" appended.
-std::string BackupName(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  const size_t slash = name.find_last_of("\\/");
-  if (dot != std::string::npos && dot + 4 >= name.size() && (slash == std::string::npos || dot > slash))
-    return name.substr(0, dot) + ".BU";
-  return name + ".BU";
-}
-
-bool WriteAll(HANDLE h, const void* bytes, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    DWORD chunk = DWORD(std::min<size_t>(size - done, 1 << 24)), written = 0;
-    if (!WriteFile(h, static_cast<const char*>(bytes) + done, chunk, &written, nullptr) || written != chunk)
-      return false;
-    done += written;
-  }
-  return true;
-}
-
 // Writes the new document beside the old one and only then replaces it, so a
-// failed write never costs the old file; the old file becomes the backup.
-bool WriteDocumentFile(WrxWindow* w, const std::string& name, const std::function<bool(HANDLE)>& write) {
-  const std::string temp = name + ".~WX";
-  HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return WrxErrorBox(w, 28, "WrxSave") != 0;
-  const bool written = write(h);
-  if (!CloseHandle(h) || !written) {
-    DeleteFileA(temp.c_str());
+// failed write never costs the old file; a copy of the old file becomes the
+// backup.
+bool WriteDocumentFile(WrxWindow* w, const std::string& name, const std::function<bool(FILE*)>& write) {
+  if (!wrxdoc::WriteWithBackup(name, name + ".~WX", wrxdoc::BackupName(name), write, kDefaultSafeWriteHooks))
     return WrxErrorBox(w, 31, "WrxSave") != 0;
-  }
-  if (GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    const std::string backup = BackupName(name);
-    DeleteFileA(backup.c_str());
-    if (!MoveFileA(name.c_str(), backup.c_str())) {
-      DeleteFileA(temp.c_str());
-      return WrxErrorBox(w, 31, "WrxSave") != 0;
-    }
-    if (!MoveFileA(temp.c_str(), name.c_str())) {
-      MoveFileA(backup.c_str(), name.c_str());
-      DeleteFileA(temp.c_str());
-      return WrxErrorBox(w, 31, "WrxSave") != 0;
-    }
-    return true;
-  }
-  if (!MoveFileA(temp.c_str(), name.c_str())) {
-    DeleteFileA(temp.c_str());
-    return WrxErrorBox(w, 31, "WrxSave") != 0;
-  }
   return true;
 }
+
+bool WriteAll(FILE* f, const void* bytes, size_t size) { return std::fwrite(bytes, 1, size, f) == size; }
 
 bool LoadFileBytes(WrxWindow* w, const std::string& name, DocBytes& doc) {
   HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -489,7 +450,7 @@ int WrxSave(WrxWindow* w, const char* fileName) {
     return WrxErrorBox(w, 108, "WrxSave");
   }
   if (toFile) {
-    const auto write = [&](HANDLE h) {
+    const auto write = [&](FILE* h) {
       if (!streamRtf) return WriteAll(h, out.data(), out.size());
       return RtfDocumentTo(w, 0, [h](const char* p, size_t n) { return WriteAll(h, p, n); }) != 0;
     };

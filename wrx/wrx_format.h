@@ -110,7 +110,9 @@ struct WrxRowRecord {
   int32_t left;            // twips from the text's left edge
   int32_t flags;           // bits 0-1 alignment (1 centre, 2 right)
   int32_t gap;             // twips
-  int32_t further[8];
+  int32_t borderSides;      // the row's own borders: 1 top, 2 bottom, 4 left, 8 right
+  int32_t borderWidths[4];  // top, bottom, left, right (twips)
+  int32_t further[3];
   int32_t minHeight;  // twips, 0 = automatic
 };
 // A table cell; slot 0 of the cell table is never handed out.

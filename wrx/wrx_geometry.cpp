@@ -187,6 +187,51 @@ int32_t PageModeYToLine(WrxWindow* w, int32_t x, int32_t y) {
 
 }  // namespace
 
+int32_t PageLineToward(WrxWindow* w, int32_t x, int32_t y, bool down, int32_t from) {
+  const WrxTextFrame* frames = w->textFrames;
+  const int32_t count = w->textFrameCount;
+  // Text of the page: drawing objects stand beside it, and a header or
+  // footer is entered only while it is being edited.
+  auto usable = [&](int32_t f) {
+    if (frames[f].noText || IsDrawingObject(w, frames[f].paraFrame) || frames[f].screenHeight <= 0) return false;
+    return w->hdrFtrEdit || !IsHdrFtrLine(w, std::clamp(frames[f].firstLine, 0, w->lineCount - 1));
+  };
+  for (int guard = 0; guard < 64; ++guard) {
+    // The frame at y: the one under x, else the nearest beside it.
+    int32_t level = -1, distance = 0;
+    for (int32_t f = 0; f < count; ++f) {
+      if (!usable(f)) continue;
+      const RECT r = FrameRect(frames[f]);
+      if (y < r.top || y >= r.bottom) continue;
+      const int32_t d = x < r.left ? r.left - x : x >= r.right ? x - r.right + 1 : 0;
+      if (level < 0 || d < distance) level = f, distance = d;
+    }
+    if (level >= 0) {
+      const int32_t line = LineAtY(w, frames[level], y);
+      if (line != from) return line;
+      // Still the line it leaves: past the rest of that frame.
+      const RECT r = FrameRect(frames[level]);
+      y = down ? r.bottom : r.top - 1;
+      continue;
+    }
+    // Between frames: the nearest one that way, the one under x first.
+    int32_t next = -1;
+    RECT best{};
+    for (int32_t f = 0; f < count; ++f) {
+      if (!usable(f)) continue;
+      const RECT r = FrameRect(frames[f]);
+      if (down ? r.top <= y : r.bottom > y) continue;
+      const bool under = x >= r.left && x < r.right, bestUnder = x >= best.left && x < best.right;
+      const bool nearer = down ? r.top < best.top : r.bottom > best.bottom;
+      const bool level2 = down ? r.top == best.top : r.bottom == best.bottom;
+      if (next < 0 || nearer || (level2 && under && !bestUnder)) next = f, best = r;
+    }
+    if (next < 0) return -1;
+    y = down ? best.top : best.bottom - 1;
+  }
+  return -1;
+}
+
 int32_t CalcLineY(WrxWindow* w, int32_t line) {
   line = std::clamp(line, 0, std::max(0, w->lineCount - 1));
   if (w->arg.pageMode) {

@@ -132,8 +132,33 @@ int PageCharLeft(WrxWindow* w) {
   return StepTo(w, previous, std::max(0, w->lines[previous]->length - 1));
 }
 
+namespace {
+
+// The line under the remembered x just below (or above) the cursor line, on
+// the frames on view; -1 when they hold none that way.
+int32_t LineByPosition(WrxWindow* w, bool down) {
+  // The paragraph a line or rectangle object is anchored in is the next
+  // stop of its own: the keys reach the object there.
+  const int32_t next = w->curLine + (down ? 1 : -1);
+  if (next >= 0 && next < w->lineCount && !Skipped(w, next)) {
+    const int32_t object = w->lines[next]->frame;
+    if (object > 0 && FrameWordValue(w, object, 0) && (FrameWordValue(w, object, 10) & 0x300)) return next;
+  }
+  if (w->textFrameCount <= 0) CreateFrames(w);
+  if (w->textFrameCount <= 0 || GetLineFrameId(w, w->curLine) < 0) return -1;
+  const int32_t x = RememberedX(w);
+  const int32_t top = CalcLineY(w, w->curLine);
+  const int32_t y = down ? top + std::max(1, GetLineHeight(w, w->curLine)) : top - 1;
+  const int32_t line = PageLineToward(w, x, y, down, w->curLine);
+  return line >= 0 && line < w->lineCount && !Skipped(w, line) ? line : -1;
+}
+
+}  // namespace
+
 int PageLineDown(WrxWindow* w) {
   w->motion = 1;
+  const int32_t below = LineByPosition(w, true);
+  if (below >= 0) return MoveToLine(w, below);
   int32_t line = w->curLine + 1;
   while (line < w->lineCount && Skipped(w, line)) ++line;
   if (line >= w->lineCount) return 1;  // the last line stays
@@ -142,6 +167,8 @@ int PageLineDown(WrxWindow* w) {
 
 int PageLineUp(WrxWindow* w) {
   w->motion = 2;
+  const int32_t above = LineByPosition(w, false);
+  if (above >= 0) return MoveToLine(w, above);
   int32_t line = w->curLine - 1;
   while (line >= 0 && Skipped(w, line)) --line;
   if (line < 0) return 1;

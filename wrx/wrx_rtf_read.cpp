@@ -81,7 +81,19 @@ struct GroupState {
   CharProps chars;
   wrxfmt::WrxParaRecord para{};
   TabSet tabs;
-  enum Dest : uint8_t { kText, kSkip, kFontTable, kColourTable, kPicture, kStyleSheet, kFieldInst, kObjData } dest = kText;
+  enum Dest : uint8_t {
+    kText,
+    kSkip,
+    kFontTable,
+    kColourTable,
+    kPicture,
+    kStyleSheet,
+    kFieldInst,
+    kObjData,
+    kNumbering,
+    kNumberText,
+    kFontAlt
+  } dest = kText;
   uint8_t closes = 0;      // the page-header (17) or page-footer (16) group this group opened
   DWORD noteBits = 0;      // 0x800 in a footnote's text, whatever \plain says
   int32_t emitted = 0;     // characters read in this group itself
@@ -184,6 +196,13 @@ enum Word : uint8_t {
   W_TLUL,
   W_SLMULT,
   W_PN,
+  W_PNLVLBLT,
+  W_PNLVL,
+  W_PICW,
+  W_PICH,
+  W_PICSCALEX,
+  W_PICSCALEY,
+  W_FALT,
   W_PICT,
   W_PICWGOAL,
   W_DIBITMAP,
@@ -292,12 +311,12 @@ const WordRow kWords[] = {
     {"objname", W_SKIPDEST},
     {"header", W_HEADER},
     {"footer", W_FOOTER},
-    {"headerl", W_SKIPDEST},
-    {"headerr", W_SKIPDEST},
-    {"headerf", W_SKIPDEST},
-    {"footerl", W_SKIPDEST},
-    {"footerr", W_SKIPDEST},
-    {"footerf", W_SKIPDEST},
+    {"headerl", W_HEADER},
+    {"headerr", W_HEADER},
+    {"headerf", W_HEADER},
+    {"footerl", W_FOOTER},
+    {"footerr", W_FOOTER},
+    {"footerf", W_FOOTER},
     {"fldinst", W_FLDINST},
     {"fldrslt", W_FLDRSLT},
     {"listtable", W_SKIPDEST},
@@ -384,6 +403,13 @@ const WordRow kWords[] = {
     {"tlul", W_TLUL},
     {"slmult", W_SLMULT},
     {"pn", W_PN},
+    {"pnlvlblt", W_PNLVLBLT},
+    {"pnlvl", W_PNLVL},
+    {"picw", W_PICW},
+    {"pich", W_PICH},
+    {"picscalex", W_PICSCALEX},
+    {"picscaley", W_PICSCALEY},
+    {"falt", W_FALT},
     {"picwgoal", W_PICWGOAL},
     {"dibitmap", W_DIBITMAP},
     {"wmetafile", W_WMETAFILE},
@@ -619,6 +645,15 @@ class Reader {
       --skipChars_;
       return;
     }
+    if (g.dest == GroupState::kNumbering) return;
+    if (g.dest == GroupState::kFontAlt) {
+      if (fontAlt_.size() < 31 && c != ';') fontAlt_.push_back(char(c));
+      return;
+    }
+    if (g.dest == GroupState::kNumberText) {
+      if (numberText_.size() < 31) numberText_.push_back(char(c));
+      return;
+    }
     if (g.dest == GroupState::kFontTable) {
       if (c == ';')
         EndFontName();
@@ -699,8 +734,12 @@ class Reader {
 
   void EndFontName() {
     while (!fontName_.empty() && fontName_.back() == ' ') fontName_.pop_back();
-    if (fontNumber_ >= 0) faces_[fontNumber_] = fontName_;
+    while (!fontAlt_.empty() && fontAlt_.back() == ' ') fontAlt_.pop_back();
+    while (!fontAlt_.empty() && fontAlt_.front() == ' ') fontAlt_.erase(fontAlt_.begin());
+    // The alternative a document names stands for the face.
+    if (fontNumber_ >= 0) faces_[fontNumber_] = fontAlt_.empty() ? fontName_ : fontAlt_;
     fontName_.clear();
+    fontAlt_.clear();
   }
 
   // A character in a font of its own (a field's symbol).
@@ -710,7 +749,17 @@ class Reader {
     if (!p.ids.empty() && id > 0 && id < WRX_MAXFONTS) p.ids.back() = uint8_t(id);
   }
 
+  // The held number of a numbered paragraph goes before its first character.
+  void EmitNumberText() {
+    if (numberText_.empty()) return;
+    const std::string number = std::move(numberText_);
+    numberText_.clear();
+    if (Top().para.flags & PF_BULLET) return;
+    for (char c : number) Emit(uint8_t(c));
+  }
+
   void Emit(uint8_t c) {
+    EmitNumberText();
     Paragraph& p = Current();
     if (p.text.size() >= size_t(WRX_MAXLINELEN - 2)) {
       // A paragraph longer than a line continues on the next one.
@@ -751,6 +800,7 @@ class Reader {
   }
 
   void EndParagraph(uint8_t mark) {
+    EmitNumberText();
     Paragraph& p = Current();
     p.text.push_back(char(mark));
     p.ids.push_back(uint8_t(FontId()));
@@ -871,6 +921,15 @@ class Reader {
     const bool ignorable = ignorable_;
     ignorable_ = false;
     if (g.dest == GroupState::kSkip) return;
+    if (g.dest == GroupState::kNumbering) {
+      if (word == W_PNLVLBLT || word == W_PNLVL) DestinationWord(g, word, t, ignorable);
+      return;
+    }
+    if (g.dest == GroupState::kFontAlt) return;
+    if (g.dest == GroupState::kNumberText) {
+      if (word == W_TAB && numberText_.size() < 31) numberText_.push_back(char(WRX_TAB));
+      return;
+    }
     if (DestinationWord(g, word, t, ignorable)) return;
     if (CharacterWord(g, word, t)) return;
     if (ParagraphWord(g, word, t)) return;
@@ -888,7 +947,11 @@ class Reader {
     const int32_t p = t.param;
     switch (word) {
       case W_NONE:
-        if (tables_.Word(t.word, t.hasParam, p)) return true;
+        // Border words after a row's or cell's side are that side's.
+        if (tables_.Word(t.word, t.hasParam, p)) {
+          if (t.word.compare(0, 6, "trbrdr") == 0 || t.word.compare(0, 6, "clbrdr") == 0) paraBorder_ = false;
+          return true;
+        }
         paraBorder_ = false;
         // An unknown destination after \* is skipped whole.
         if (ignorable) g.dest = GroupState::kSkip;
@@ -898,8 +961,14 @@ class Reader {
         g.dest = GroupState::kColourTable;
         colours_.clear();
         return true;
-      case W_SKIPDEST:
-      case W_PNTEXT: g.dest = GroupState::kSkip; return true;
+      case W_SKIPDEST: g.dest = GroupState::kSkip; return true;
+      // A paragraph's number as text, for readers that do not number: kept
+      // unless the paragraph turns out to be a bulleted one, whose bullet is
+      // drawn.
+      case W_PNTEXT:
+        g.dest = GroupState::kNumberText;
+        numberText_.clear();
+        return true;
       case W_FLDINST:
         g.dest = GroupState::kFieldInst;
         fieldInst_.clear();
@@ -941,6 +1010,7 @@ class Reader {
           // A font table numbering past 999 is no document we can read.
           if (p < 0 || p >= 1000) aborted_ = true;
           fontNumber_ = p;
+          fontAlt_.clear();
         } else {
           g.chars.font = p;
         }
@@ -951,9 +1021,15 @@ class Reader {
       case W_GREEN: pendingColour_ = (pendingColour_ & 0xFF00FF) | ((uint32_t(p) & 0xFF) << 8); return true;
       case W_BLUE: pendingColour_ = (pendingColour_ & 0x00FFFF) | ((uint32_t(p) & 0xFF) << 16); return true;
       case W_PN:
-        // A bulleted paragraph's numbering group: the paragraph takes the bullet.
-        if (stack_.size() >= 2) stack_[stack_.size() - 2].para.flags |= PF_BULLET;
-        g.dest = GroupState::kSkip;
+        // A numbering group: only a bullet level makes the paragraph bulleted.
+        g.dest = GroupState::kNumbering;
+        numberingDepth_ = stack_.size();
+        return true;
+      case W_PNLVLBLT:
+      case W_PNLVL:
+        if (g.dest == GroupState::kNumbering && (word == W_PNLVLBLT || p == 11) && numberingDepth_ >= 2 &&
+            numberingDepth_ <= stack_.size())
+          stack_[numberingDepth_ - 2].para.flags |= PF_BULLET;
         return true;
       case W_PICT:
         // An object's picture is its result; another one ends the object.
@@ -965,12 +1041,27 @@ class Reader {
       case W_KQCONTROL:
         g.dest = GroupState::kPicture;
         pict_.clear();
-        pictW_ = pictH_ = pictAlign_ = 0;
+        pictW_ = pictH_ = pictAlign_ = pictNativeW_ = pictNativeH_ = 0;
+        pictScaleX_ = pictScaleY_ = 100;
+        pictMapMode_ = 8;
         pictKind_ = word == W_KQCONTROL ? kControlPicture : kMetafilePicture;
         pictDepth_ = stack_.size();
         return true;
       case W_DIBITMAP: pictKind_ = kDibPicture; return true;
-      case W_WMETAFILE: pictKind_ = kMetafilePicture; return true;
+      case W_WMETAFILE:
+        pictKind_ = kMetafilePicture;
+        pictMapMode_ = p;
+        return true;
+      case W_PICW: pictNativeW_ = std::clamp(p, 0, 32767 * 20); return true;
+      case W_PICH: pictNativeH_ = std::clamp(p, 0, 32767 * 20); return true;
+      case W_PICSCALEX: pictScaleX_ = p > 0 ? std::min(p, 10000) : 100; return true;
+      case W_PICSCALEY: pictScaleY_ = p > 0 ? std::min(p, 10000) : 100; return true;
+      case W_FALT:
+        if (g.dest == GroupState::kFontTable) {
+          g.dest = GroupState::kFontAlt;
+          fontAlt_.clear();
+        }
+        return true;
       case W_KQCTL: pictKind_ = kControlPicture; return true;
       case W_PICWGOAL: pictW_ = std::clamp(p, 0, 32767 * 20); return true;
       case W_PICHGOAL: pictH_ = std::clamp(p, 0, 32767 * 20); return true;
@@ -978,7 +1069,14 @@ class Reader {
       case W_HEADER:
       case W_FOOTER: {
         // The group's text becomes a header or footer group between two
-        // delimiter lines.
+        // delimiter lines; a section has one of each (first, left and right
+        // pages share it), the first the document gives.
+        bool& read = word == W_HEADER ? headerRead_ : footerRead_;
+        if (read) {
+          g.dest = GroupState::kSkip;
+          return true;
+        }
+        read = true;
         const uint8_t delim = word == W_HEADER ? WRX_HEADERDELIM : WRX_FOOTERDELIM;
         g.para.flags = (g.para.flags & ~(PF_HEADER | PF_FOOTER)) | (word == W_HEADER ? PF_HEADER : PF_FOOTER);
         g.closes = delim;
@@ -1125,13 +1223,16 @@ class Reader {
       case W_BRDRL: g.para.flags |= PF_BORDERLEFT, paraBorder_ = true; return true;
       case W_BRDRR: g.para.flags |= PF_BORDERRIGHT, paraBorder_ = true; return true;
       case W_BRDRDB:
+        tables_.Word("brdrw", true, 50);  // of a cell's or row's side being read
         if (paraBorder_) g.para.flags |= PF_BORDERDOUBLE;
         return true;
       case W_BRDRW:
+        tables_.Word("brdrw", t.hasParam, p);
         if (paraBorder_ && p >= 30) g.para.flags |= PF_BORDERTHICK;
         return true;
       case W_SHADING: g.para.shading = std::clamp(p, 0, 10000); return true;
       case W_BRDRTH:
+        tables_.Word("brdrw", true, 50);
         if (paraBorder_) g.para.flags |= PF_BORDERTHICK;
         return true;
       case W_BRSP: g.borderSpace = std::clamp(p, 0, 31680); return true;
@@ -1209,6 +1310,7 @@ class Reader {
           EndParagraph(w_->paraEnd);
         } else {
           MarkerLine(WRX_SECTBREAK, ParaId(defaultPara_));
+          headerRead_ = footerRead_ = false;
           sections.back().breakLine = int32_t(paragraphs.size()) - 1;
           // The next section starts with this one's settings until \sectd.
           sections.push_back(ReadSection{sections.back().record, -1});
@@ -1362,20 +1464,37 @@ class Reader {
   void EndPicture() {
     halfByte_ = -1;
     const int32_t resX = w_->resX > 0 ? w_->resX : 96, resY = w_->resY > 0 ? w_->resY : 96;
-    const int32_t width = MulDiv(pictW_, resX, 1440), height = MulDiv(pictH_, resY, 1440);
+    // The size it shows at: its goal, scaled as its source scaled it.
+    const int32_t goalW = std::min(MulDiv(pictW_, pictScaleX_, 100), 32767 * 20);
+    const int32_t goalH = std::min(MulDiv(pictH_, pictScaleY_, 100), 32767 * 20);
+    const int32_t width = MulDiv(goalW, resX, 1440), height = MulDiv(goalH, resY, 1440);
     int id = 0;
-    if (pict_.empty() || pictW_ <= 0 || pictH_ <= 0) {
+    if (pict_.empty() || goalW <= 0 || goalH <= 0) {
       id = 0;
     } else if (pictKind_ == kControlPicture) {
-      id = ControlFromRecord();
+      id = ControlFromRecord(goalW, goalH);
     } else if (pictKind_ == kDibPicture) {
       wrxdib::Dib dib;
       if (wrxdib::ParsePackedDib(pict_.data(), pict_.size(), dib) == wrxdib::kDibOk) {
         const int32_t w = dib.width, h = dib.height;
         id = PictureFromDib(w_, std::move(dib.info), std::move(dib.bits), w, h, pictAlign_, 0, "ReadRtfPicture");
+        if (id > 0) {
+          w_->fonts[id].pict->width = std::max(1, goalW / 20);
+          w_->fonts[id].pict->height = std::max(1, goalH / 20);
+          SizePictureForScreen(w_, id);
+        }
       }
     } else {
-      id = PictureFromMetafileBits(w_, pict_.data(), pict_.size(), width, height, pictAlign_);
+      // Its own size: drawing units of an isotropic metafile as given, else
+      // 1/2500 inch; it names the space the metafile draws in.
+      RECT native{0, 0, 0, 0};
+      if (pictNativeW_ > 0 && pictNativeH_ > 0) {
+        const bool iso = pictMapMode_ == 7;
+        native.right = iso ? pictNativeW_ : MulDiv(pictNativeW_, resX, 2500);
+        native.bottom = iso ? pictNativeH_ : MulDiv(pictNativeH_, resY, 2500);
+      }
+      id = PictureFromMetafileBits(w_, pict_.data(), pict_.size(), width, height, pictAlign_,
+                                   native.right > 0 && native.bottom > 0 ? &native : nullptr);
     }
     pict_.clear();
     if (id > 0 && objectDepth_ && Top().objectResult) objectPicture_ = id;
@@ -1389,7 +1508,7 @@ class Reader {
   // An embedded control's record names its window class and style: only the
   // kinds of control a host inserts are made, with the style a host could
   // give them.
-  int ControlFromRecord() {
+  int ControlFromRecord(int32_t width, int32_t height) {
     if (pict_.size() < 68) return 0;
     char className[61] = "";
     memcpy(className, pict_.data(), 60);
@@ -1399,7 +1518,7 @@ class Reader {
     bool known = false;
     for (const char* c : {"Edit", "Button", "ComboBox", "ListBox"}) known = known || _stricmp(className, c) == 0;
     if (!known) return 0;
-    const int id = WrxInsertControl(w_->hwnd, className, style, pictW_, pictH_, pictAlign_, int(controlId & 0xFFFF), 0);
+    const int id = WrxInsertControl(w_->hwnd, className, style, width, height, pictAlign_, int(controlId & 0xFFFF), 0);
     return id > 0 && id < WRX_MAXFONTS ? id : 0;
   }
 
@@ -1604,6 +1723,8 @@ class Reader {
   std::vector<COLORREF> colours_;
   std::map<std::string, int> fontIds_;
   std::string fontName_;
+  std::string fontAlt_;
+  bool headerRead_ = false, footerRead_ = false;  // the current section's  // the entry's \falt name
   int32_t fontNumber_ = -1, defaultFont_ = 0;
   uint32_t pendingColour_ = 0;
   int32_t skipChars_ = 0;
@@ -1612,6 +1733,11 @@ class Reader {
   bool paraBorder_ = false;  // the last border word was a paragraph's
   std::vector<uint8_t> pict_;
   int32_t pictW_ = 0, pictH_ = 0, pictAlign_ = 0, halfByte_ = -1;
+  int32_t pictNativeW_ = 0, pictNativeH_ = 0;  // \picw, \pich
+  int32_t pictScaleX_ = 100, pictScaleY_ = 100;  // per cent
+  int32_t pictMapMode_ = 8;                     // of a metafile: 7 isotropic, else anisotropic
+  std::string numberText_;     // a \pntext number waiting for its paragraph
+  size_t numberingDepth_ = 0;  // the stack depth of the \pn group being read
   // The object being read: the depth of its group (0 none), its kind (1
   // embedded, 2 linked), its data and its result picture.
   size_t objectDepth_ = 0;

@@ -66,13 +66,14 @@ int32_t RtfTables::AddCell(int32_t rightEdge) {
   cells_.push_back(cell);
   nextCell_ = wrxfmt::WrxCellRecord{};
   colourSet_ = false;
-  side_ = -1;
+  side_ = rowSide_ = -1;
   return cell;
 }
 
 bool RtfTables::Word(const std::string& word, bool hasParam, int32_t param) {
   const int32_t p = hasParam ? param : 0;
   if (word == "trowd") {
+    rowSide_ = -1;
     // A second definition inside a row that is not ended updates its cells.
     if (row_ && !cells_.empty()) {
       reuse_ = true;
@@ -124,7 +125,21 @@ bool RtfTables::Word(const std::string& word, bool hasParam, int32_t param) {
     return true;
   }
   if (word == "trhdr" || word == "trkeep" || word == "intbl" || word == "kqtblend") return true;
+  if (word == "trbrdrt" || word == "trbrdrb" || word == "trbrdrl" || word == "trbrdrr") {
+    side_ = -1;
+    rowSide_ = word == "trbrdrt" ? 0 : word == "trbrdrb" ? 1 : word == "trbrdrl" ? 2 : 3;
+    if (r) {
+      r->borderSides |= 1 << rowSide_;
+      r->borderWidths[rowSide_] = 15;
+    }
+    return true;
+  }
+  if (word == "brdrw" && rowSide_ >= 0) {
+    if (r) r->borderWidths[rowSide_] = std::clamp(p, 0, 1440);
+    return false;  // paragraph borders read it too
+  }
   if (word == "clbrdrt" || word == "clbrdrb" || word == "clbrdrl" || word == "clbrdrr") {
+    rowSide_ = -1;
     side_ = word == "clbrdrt" ? 0 : word == "clbrdrb" ? 1 : word == "clbrdrl" ? 2 : 3;
     nextCell_.borderSides |= 1 << side_;
     nextCell_.borderWidths[side_] = 15;

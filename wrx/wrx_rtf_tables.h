@@ -47,6 +47,7 @@ class RtfTables {
   int32_t edge_ = 0;          // right edge of the last cell (twips)
   // Borders and shading collected for the next cell.
   int32_t side_ = -1;
+  int32_t rowSide_ = -1;  // the row border the border words apply to
   wrxfmt::WrxCellRecord nextCell_{};
   // The last row read, for a row that brings no definition of its own.
   bool havePending_ = false;

@@ -40,7 +40,10 @@ int WrxFindText(HWND hwnd, char* text, const char* replace, int flags, long star
     int32_t line, col;
     AbsToRowCol(w, start, &line, &col);
     if (RowColToAbs(w, line, col) != start) return 0;
-    const std::string with = replace ? replace : "";
+    // Caret codes stand for the characters a host cannot type (^p, ^t...).
+    char expanded[2049];
+    if (!ExpandCaretCodes(w, replace ? replace : "", expanded)) return 0;
+    const std::string with = expanded;
     // One undo step takes the whole replacement back, and only it: the steps
     // before it close their group here, the repaint closes this one.
     ++w->undoGroup;
@@ -51,11 +54,13 @@ int WrxFindText(HWND hwnd, char* text, const char* replace, int flags, long star
   }
   if (flags & 2) {
     if (!text || !*text) return 0;
+    char pattern[2049];
+    if (!ExpandCaretCodes(w, text, pattern)) return 0;
     const int32_t savedLine = w->curLine, savedCol = w->curCol;
     int32_t l1, c1;
     AbsToRowCol(w, start, &l1, &c1);
     const int32_t last = w->lineCount - 1;
-    const int found = WrxSearch(w, text, 'R', l1, c1, last, std::max(0, w->lines[last]->length - 1));
+    const int found = WrxSearch(w, pattern, 'R', l1, c1, last, std::max(0, w->lines[last]->length - 1));
     if (found && position) *position = RowColToAbs(w, w->curLine, w->curCol);
     if (!found || !(flags & 1)) w->curLine = savedLine, w->curCol = savedCol;
     return found;

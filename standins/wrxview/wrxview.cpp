@@ -206,8 +206,13 @@ int main(int argc, char** argv) {
   }
   ShowWindow(frame, SW_SHOW);
   SetFocus(g_control);
+  // The keys any editor's user expects: cut, copy, paste and undo go to the
+  // control the keys are typed into.
+  HACCEL editKeys = LoadAcceleratorsA(instance, "WrxViewKeys");
   MSG m;
   while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+    const HWND target = m.hwnd == g_second && g_second ? g_second : m.hwnd == g_control ? g_control : nullptr;
+    if (target && editKeys && TranslateAcceleratorA(target, editKeys, &m)) continue;
     TranslateMessage(&m);
     DispatchMessageA(&m);
   }

@@ -221,3 +221,63 @@ TEST_F(WrxHostCallsTest, ReplacingByPositionKeepsToTheTextAndUndoesInOneStep) {
   EXPECT_EQ(LineText(hwnd, 0), "one two");
   EXPECT_EQ(LineText(hwnd, 1), "three!") << "the typing before it stays";
 }
+
+// A host's buffer goes in at the cursor, lines and all.
+TEST_F(WrxHostCallsTest, ABufferGoesInAtTheCursor) {
+  const struct {
+    const char* name;
+    DWORD style;
+    const char* text;
+    int repaint;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"one line", 0, "new ", 1, {"ab new cd", "ef"}},
+      {"lines", 0, "one\r\ntwo\r\nthree ", 0, {"ab one", "two", "three cd", "ef"}},
+      {"nothing", 0, "", 1, {"ab cd", "ef"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = CreateFromText("ab cd\r\nef\r\n", c.style);
+    windows_.push_back(hwnd);
+    SetWrxCursorPos(hwnd, 0, 3, 0);
+    ASSERT_EQ(WrxInsertBuffer(hwnd, c.text, c.repaint), 1);
+    for (size_t k = 0; k < c.lines.size(); ++k) EXPECT_EQ(LineText(hwnd, long(k)), c.lines[k]) << k;
+    SetWrxModify(hwnd, 0);
+  }
+  EXPECT_EQ(WrxInsertBuffer(nullptr, "x", 0), 0);
+  EXPECT_EQ(WrxInsertBuffer(windows_.back(), nullptr, 0), 0);
+}
+
+// Caret codes in a host's find and replace texts stand for the characters
+// that cannot be typed: ^t a tab, ^p the paragraph end, ^^ a caret.
+TEST_F(WrxHostCallsTest, CaretCodesStandForTabsAndParagraphEnds) {
+  HWND hwnd = CreateFromText("name\tvalue\r\nnext line\r\n", WRX_WORDWRAP);
+  windows_.push_back(hwnd);
+  WrxRewrap(hwnd);
+  const struct {
+    const char* find;
+    long line;
+    int col;  // where it is found, -1 not at all
+  } finds[] = {{"e^tv", 0, 3}, {"value^pnext", 0, 5}, {"^^", 0, -1}, {"e^t", 0, 3}};
+  for (const auto& f : finds) {
+    char text[64];
+    strcpy(text, f.find);
+    long pos = 0, length = 0;
+    const int found = WrxFindText(hwnd, text, nullptr, 2, 0, &pos, &length);
+    EXPECT_EQ(found != 0, f.col >= 0) << f.find;
+    if (!found) continue;
+    long line = 0;
+    int col = 0;
+    WrxPosToLineCol(hwnd, pos, &line, &col);
+    EXPECT_EQ(line, f.line) << f.find;
+    EXPECT_EQ(col, f.col) << f.find;
+  }
+  long length = 5;
+  ASSERT_EQ(WrxFindText(hwnd, nullptr, "a^tb^^", 4, 5, nullptr, &length), 1);
+  EXPECT_EQ(LineText(hwnd, 0), "name\ta\tb^\x15");
+  std::string tooLong(3000, 'x');
+  length = 1;
+  EXPECT_EQ(WrxFindText(hwnd, nullptr, tooLong.c_str(), 4, 0, nullptr, &length), 0) << "more than 2048 characters";
+  EXPECT_EQ(LineText(hwnd, 0), "name\ta\tb^\x15");
+  SetWrxModify(hwnd, 0);
+}

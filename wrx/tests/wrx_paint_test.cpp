@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <functional>
 #include <set>
@@ -515,3 +517,62 @@ TEST_F(WrxPaintTest, TheCaretIsShownAtTheCursorAfterEachPaint) {
 }
 
 }  // namespace
+
+// Field text (an equation) stands in a box drawn round it; the text before
+// and after it has none.
+TEST_F(WrxPaintTest, FieldTextIsDrawnInABox) {
+  HWND hwnd = Shown("{\\rtf1\\fs24 pp {\\field{\\*\\fldinst EQ \\\\X(abcd)}{\\fldrslt R}} qq\\par}", WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(LineText(hwnd, 0), "pp abcd qq\x15");
+  ASSERT_TRUE(w->fonts[GetCharFont(w, 0, 3)].style & 0x2000);
+  const Pixels shot = CaptureClient(hwnd);
+  const RECT row = RowBand(hwnd, 0);
+  const int32_t boxLeft = ColumnX(hwnd, 0, 3), boxRight = ColumnX(hwnd, 0, 7);
+  const int32_t plainLeft = ColumnX(hwnd, 0, 0), plainRight = ColumnX(hwnd, 0, 2);
+  // The rows just inside the band's top and bottom: a rule over the field's
+  // width, nothing over the plain text.
+  for (int32_t y : {row.top + 1, row.bottom - 2}) {
+    EXPECT_GE(shot.CountOther(RECT{boxLeft + 1, y, boxRight - 1, y + 1}, kWhite), (boxRight - boxLeft) * 3 / 4) << y;
+    EXPECT_EQ(shot.CountOther(RECT{plainLeft, y, plainRight, y + 1}, kWhite), 0) << y;
+  }
+  // Its left side, in the room before its first letter: a column of dark
+  // pixels down the band.
+  int tallest = 0;
+  for (int32_t x = ColumnX(hwnd, 0, 2) + 1; x <= boxLeft + 1; ++x)
+    tallest = std::max(tallest, shot.CountOther(RECT{x, row.top + 2, x + 1, row.bottom - 2}, kWhite));
+  EXPECT_GE(tallest, (row.bottom - row.top) * 2 / 3);
+}
+
+// In the page view the break under a page that a later one follows is
+// labelled "Soft Page Break" on the screen.
+TEST_F(WrxPaintTest, APageEndShowsTheSoftPageBreakLabel) {
+  std::string rtf = "{\\rtf1\\fs24 ";
+  for (int i = 0; i < 3; ++i) rtf += "Paragraph " + std::to_string(i) + "\\par";
+  rtf += "\\page Second page\\par}";
+  HWND hwnd = Shown(rtf, WRX_WORDWRAP | WRX_PRINTVIEW | WRX_PAGEMODE, 620, 400);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  w->arg.printView = w->arg.pageMode = 1;
+  WrxRepaginate(hwnd, 1);
+  ASSERT_GE(w->pageCount, 2);
+  // The view scrolled so that the end of page 1 is in its middle.
+  w->vScrollPos = w->pageTops[1] - 200;
+  w->textFrameCount = 0;
+  w->framesStale = 1;
+  Repaint(hwnd);
+  int32_t bottom = -1;
+  for (int32_t f = 0; f < w->textFrameCount; ++f) {
+    const WrxTextFrame& fr = w->textFrames[f];
+    if (((fr.flags & 2) || fr.endsAtBreak) && FrameTop(fr) < w->pageTops[1] + w->textRect.top)
+      bottom = FrameTop(fr) + fr.screenHeight - 1 - w->vScrollPos;
+  }
+  ASSERT_GT(bottom, 8) << "the end of page 1 is in the window";
+  ASSERT_LT(bottom, 392);
+  const Pixels shot = CaptureClient(hwnd);
+  const int centre = w->textRect.left + std::max<int32_t>(GetPageWidthPixels(w), w->textRect.right - w->textRect.left) / 2 -
+                     w->hOffset;  // the label's, centred on the page
+  ASSERT_LT(centre + 40, 620);
+  // Glyphs lie above and below the break's middle; a bare rule only on it.
+  EXPECT_GT(shot.CountOther(RECT{centre - 40, bottom - 7, centre + 40, bottom - 1}, kWhite), 5);
+  EXPECT_GT(shot.CountOther(RECT{w->textRect.left + 2, bottom, w->textRect.left + 40, bottom + 1}, kWhite), 0)
+      << "the line runs to the window's left edge";
+}

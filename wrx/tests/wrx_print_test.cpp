@@ -6,6 +6,7 @@
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_dlgmodel.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,11 @@ BOOL CALLBACK CancelBox(HWND window, LPARAM) {
   if (std::string(title) == "Pelmora" && IsWindowVisible(window)) PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
   return TRUE;
 }
+// Runs as each page is finished, while what was drawn on it stands.
+std::function<void()> g_atEndPage;
 int FakeEndPage(HDC) {
   g_calls.push_back("endpage");
+  if (g_atEndPage) g_atEndPage();
   if (g_cancelOnFirstPage) EnumThreadWindows(GetCurrentThreadId(), CancelBox, 0);
   return Fails() ? -1 : 1;
 }
@@ -87,6 +91,7 @@ class WrxPrintTest : public WrxHostTest {
   void TearDown() override {
     testwin::ClearDialogDrivers();
     g_wrxPrintHooks = kDefaultWrxPrintHooks;
+    g_atEndPage = nullptr;
     g_boxes.clear();  // the boxes a case expects were checked there
     WrxHostTest::TearDown();
   }
@@ -465,3 +470,57 @@ TEST_F(WrxPrintTest, PageMarginsAreTheSectionsOnceTheyLeaveRoomForText) {
 }
 
 }  // namespace
+
+// A page-number field in a header or footer shows the number of each page it
+// is drawn on: on paper, in the preview and on the screen.
+TEST_F(WrxPrintTest, PageNumberFieldsShowEachPagesNumber) {
+  std::string rtf =
+      "{\\rtf1{\\header\\pard Head {\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}\\par}"
+      "{\\footer\\pard Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 7}} of the letter\\par}";
+  for (int page = 1; page <= 11; ++page) rtf += "\\pard Body of page " + std::to_string(page) + "\\par\\page";
+  rtf += "\\pard End\\par}";
+  HWND hwnd = CreateFromText(rtf, WRX_WORDWRAP);
+  windows_.push_back(hwnd);
+  HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+  static_cast<DEVMODEA*>(GlobalLock(mode))->dmSize = sizeof(DEVMODEA);
+  GlobalUnlock(mode);
+  ASSERT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
+  GlobalFree(mode);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  auto lineWith = [&](const std::string& start) {
+    for (int32_t i = 0; i < w->lineCount; ++i)
+      if (LineText(hwnd, i).rfind(start, 0) == 0) return i;
+    return -1;
+  };
+  ASSERT_GE(lineWith("Page 7"), 0);
+  std::vector<std::string> footers, headers;
+  g_atEndPage = [&] {
+    const int32_t footer = lineWith("Page "), header = lineWith("Head ");
+    footers.push_back(footer >= 0 ? LineText(hwnd, footer) : "");
+    headers.push_back(header >= 0 ? LineText(hwnd, header) : "");
+  };
+  ASSERT_EQ(WrxPrint(hwnd, 0), 1);
+  ASSERT_EQ(footers.size(), 12u) << Calls();
+  for (size_t k = 0; k < footers.size(); ++k) {
+    EXPECT_EQ(footers[k], "Page " + std::to_string(k + 1) + " of the letter\x15") << "paper page " << k + 1;
+    EXPECT_EQ(headers[k], "Head " + std::to_string(k + 1) + "\x15") << "paper page " << k + 1;
+  }
+  EXPECT_FALSE(w->modified) << "numbering is no change to the document";
+  // The preview draws each page with its own number.
+  g_atEndPage = nullptr;
+  ASSERT_EQ(PrintPreview(hwnd, 0), 1);
+  for (int32_t page : {1, 10, 0}) {
+    w->previewPage = page;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(GetDC(nullptr), 400, 500);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    PaintPreview(w, dc);
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    EXPECT_EQ(LineText(hwnd, lineWith("Page ")), "Page " + std::to_string(page + 1) + " of the letter\x15")
+        << "preview page " << page + 1;
+  }
+  EXPECT_EQ(PrintPreview(hwnd, 0), 1) << "the preview ends";
+  EXPECT_FALSE(w->modified);
+}

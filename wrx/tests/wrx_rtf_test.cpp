@@ -668,3 +668,184 @@ TEST_F(WrxRtfTest, ReadsThatEndEarlySayWhyAndWhere) {
   }
   g_wrxHooks.debugLine = kDefaultWrxHooks.debugLine;
 }
+
+// A numbering group makes its paragraph bulleted only for a bullet level;
+// a numbered paragraph keeps its number as the text the document gives for
+// readers that do not number, a bulleted one draws its bullet instead.
+TEST_F(WrxRtfTest, OnlyBulletLevelsBulletAndNumberedListsKeepTheirNumbers) {
+  const struct {
+    const char* name;
+    const char* paragraph;
+    const char* text;
+    bool bullet;
+  } cases[] = {
+      {"bullet level", "{\\pntext\\f1 \\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb \\'b7}}Item\\par", "Item\x15", true},
+      {"level 11", "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvl11{\\pntxtb o}}Item\\par", "Item\x15", true},
+      {"decimal body", "{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}First\\par", "1.\tFirst\x15",
+       false},
+      {"outline level 3", "{\\pntext a)\\tab}{\\*\\pn\\pnlvl3\\pnlcltr{\\pntxta )}}Third\\par", "a)\tThird\x15", false},
+      {"number group without its text", "{\\*\\pn\\pnlvlbody\\pndec}Plain\\par", "Plain\x15", false},
+      {"empty numbered paragraph", "{\\pntext 2.\\tab}{\\*\\pn\\pnlvlbody\\pndec}\\par", "2.\t\x15", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrxWindow* w = FromRtf(std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Symbol;}}\\pard ") + c.paragraph +
+                           "\\pard After\\par}");
+    ASSERT_EQ(w->lineCount, 2) << Text(w);
+    EXPECT_EQ(LineText(w->hwnd, 0), c.text);
+    EXPECT_EQ((w->paras[size_t(w->lines[0]->para)].flags & PF_BULLET) != 0, c.bullet);
+    EXPECT_EQ(w->paras[size_t(w->lines[1]->para)].flags & PF_BULLET, 0) << "\\pard ends the list";
+    // A bulleted paragraph goes out and comes back as one.
+    std::string rtf;
+    ASSERT_TRUE(RtfDocumentBytes(w, 0, rtf));
+    WrxWindow* again = FromRtf(rtf);
+    EXPECT_EQ(LineText(again->hwnd, 0), c.text) << rtf;
+    EXPECT_EQ((again->paras[size_t(again->lines[0]->para)].flags & PF_BULLET) != 0, c.bullet);
+  }
+}
+
+namespace {
+// The bits of a metafile that draws in its own 100 x 50 space, or in the
+// space its reader gives it.
+std::string MetafileHex(bool ownSpace) {
+  HDC mdc = CreateMetaFileA(nullptr);
+  if (ownSpace) SetWindowExtEx(mdc, 100, 50, nullptr);
+  HGDIOBJ old = SelectObject(mdc, GetStockObject(BLACK_BRUSH));
+  Rectangle(mdc, 0, 0, 50, 25);
+  SelectObject(mdc, old);
+  HMETAFILE mf = CloseMetaFile(mdc);
+  const UINT size = GetMetaFileBitsEx(mf, 0, nullptr);
+  std::vector<uint8_t> bits(size);
+  GetMetaFileBitsEx(mf, size, bits.data());
+  DeleteMetaFile(mf);
+  return Hex(bits.data(), bits.size());
+}
+}  // namespace
+
+// A picture shows at its goal size scaled as its source scaled it; a
+// metafile that sets no space of its own draws in the one its \picw and
+// \pich give.
+TEST_F(WrxRtfTest, PicturesShowAtTheirScaledSize) {
+  uint8_t header[40] = {};
+  header[0] = 40;
+  wrxdib::Put32(header + 4, 2), wrxdib::Put32(header + 8, 2);
+  header[12] = 1, header[14] = 24;
+  const std::string dib = "\\dibitmap " + Hex(header, 40) + std::string(32, 'f');
+  const std::string meta = "\\wmetafile8 " + MetafileHex(true);
+  const struct {
+    const char* name;
+    std::string words, data;
+    int32_t width, height;  // points
+  } cases[] = {
+      {"metafile unscaled", "\\picwgoal1440\\pichgoal1440", meta, 72, 72},
+      {"metafile at 50%", "\\picwgoal1440\\pichgoal1440\\picscalex50\\picscaley50", meta, 36, 36},
+      {"metafile stretched", "\\picwgoal1440\\pichgoal720\\picscalex200\\picscaley75", meta, 144, 27},
+      {"bitmap at its goal", "\\picw2\\pich2\\picwgoal600\\pichgoal300", dib, 30, 15},
+      {"bitmap at 50%", "\\picwgoal600\\pichgoal300\\picscalex50\\picscaley50", dib, 15, 7},
+      {"a scale of 0 is no scale", "\\picwgoal1440\\pichgoal1440\\picscalex0", meta, 72, 72},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrxWindow* w = FromRtf("{\\rtf1 a{\\pict" + c.words + c.data + "}b\\par}");
+    ASSERT_EQ(LineText(w->hwnd, 0), "a_b\x15");
+    const WrxFont& f = FontAt(w, 0, 1);
+    ASSERT_NE(f.pict, nullptr);
+    EXPECT_EQ(f.pict->width, c.width);
+    EXPECT_EQ(f.pict->height, c.height);
+    EXPECT_EQ(f.widths[uint8_t('_')], MulDiv(c.width, w->resX, 72)) << "on the screen";
+  }
+  // The metafile draws a black quarter of its space: in a 100 x 50 space
+  // from \picw and \pich, a quarter of the picture is black; in the space of
+  // its display size (the default), far more.
+  auto blackShare = [&](const std::string& words) {
+    WrxWindow* w = FromRtf("{\\rtf1{\\pict\\wmetafile8" + words + " " + MetafileHex(false) + "}\\par}");
+    const WrxFont& f = FontAt(w, 0, 0);
+    if (!f.pict || f.pict->image.empty()) return -1.0;
+    size_t black = 0;
+    const size_t row = wrxdib::RowBytes(int32_t(wrxdib::Get32(f.pict->info.data() + 4)), 24);
+    const int32_t width = int32_t(wrxdib::Get32(f.pict->info.data() + 4));
+    const int32_t height = int32_t(wrxdib::Get32(f.pict->info.data() + 8));
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) black += f.pict->image[size_t(y) * row + size_t(x) * 3] < 128;
+    return double(black) / (double(width) * height);
+  };
+  // 100 x 50 pixels at the screen's resolution, in 1/2500 inch.
+  const std::string native = "\\picw" + std::to_string(MulDiv(100, 2500, 96)) + "\\pich" +
+                             std::to_string(MulDiv(50, 2500, 96)) + "\\picwgoal3000\\pichgoal3000";
+  EXPECT_NEAR(blackShare(native), 0.25, 0.05);
+  EXPECT_GT(blackShare("\\picwgoal3000\\pichgoal3000"), 0.0);
+}
+
+// A face's alternative name stands for it.
+TEST_F(WrxRtfTest, AFontsAlternativeNameStandsForIt) {
+  WrxWindow* w = FromRtf(
+      "{\\rtf1{\\fonttbl{\\f0\\fswiss Nonesuch Sans{\\*\\falt Arial};}{\\f1\\froman Times New Roman;}}"
+      "\\f0 a\\f1 b\\par}");
+  EXPECT_STREQ(FontAt(w, 0, 0).face, "Arial");
+  EXPECT_STREQ(FontAt(w, 0, 1).face, "Times New Roman");
+}
+
+// Headers and footers for first, left and right pages: a section shows one
+// of each, the first its document gives; the next section has its own.
+TEST_F(WrxRtfTest, HeaderAndFooterFormsGiveEachSectionOneOfEach) {
+  const struct {
+    const char* name;
+    const char* groups;
+    const char* text;
+  } cases[] = {
+      {"left, right, first", "{\\headerl\\pard Left\\par}{\\headerr\\pard Right\\par}{\\headerf\\pard First\\par}",
+       "\x11|Left\x15|\x11|Body\x15|"},
+      {"first then plain", "{\\headerf\\pard First\\par}{\\header\\pard All\\par}", "\x11|First\x15|\x11|Body\x15|"},
+      {"footers", "{\\footerr\\pard R\\par}{\\footerl\\pard L\\par}{\\footerf\\pard F\\par}",
+       "\x10|R\x15|\x10|Body\x15|"},
+      {"one of each", "{\\footerf\\pard F\\par}{\\headerl\\pard L\\par}{\\footer\\pard X\\par}",
+       "\x10|F\x15|\x10|\x11|L\x15|\x11|Body\x15|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrxWindow* w = FromRtf(std::string("{\\rtf1") + c.groups + "\\pard Body\\par}");
+    EXPECT_EQ(Text(w), c.text);
+  }
+  WrxWindow* w = FromRtf(
+      "{\\rtf1{\\headerr\\pard One\\par}{\\headerl\\pard Skip\\par}\\pard A\\par\\sect"
+      "{\\headerf\\pard Two\\par}\\pard B\\par}");
+  const std::string text = Text(w);
+  EXPECT_NE(text.find("One"), std::string::npos) << text;
+  EXPECT_NE(text.find("Two"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Skip"), std::string::npos) << text;
+}
+
+// A row's own borders are read and written back, apart from its cells'.
+TEST_F(WrxRtfTest, RowBordersAreReadAndWritten) {
+  const struct {
+    const char* name;
+    const char* words;
+    int32_t sides;
+    int32_t widths[4];
+  } cases[] = {
+      {"top and left", "\\trbrdrt\\brdrs\\brdrw30\\trbrdrl\\brdrs", 1 | 4, {30, 0, 15, 0}},
+      {"all four", "\\trbrdrt\\brdrs\\trbrdrb\\brdrs\\brdrw5\\trbrdrl\\brdrs\\trbrdrr\\brdrdb\\brdrw60", 15,
+       {15, 5, 15, 60}},
+      {"none", "", 0, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string doc = std::string("{\\rtf1\\trowd\\trgaph60") + c.words +
+                            "\\clbrdrb\\brdrs\\brdrw10\\cellx1440\\cellx2880\\intbl a\\cell b\\cell\\row\\pard x\\par}";
+    WrxWindow* w = FromRtf(doc, WRX_WORDWRAP | WRX_PAGEMODE);
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass ? "read back" : "read");
+      ASSERT_GT(w->lines[0]->cell, 0) << Text(w);
+      const auto& cell = w->cells[size_t(w->lines[0]->cell)];
+      const auto& row = w->rows[size_t(cell.row)];
+      EXPECT_EQ(row.borderSides, c.sides);
+      for (int side = 0; side < 4; ++side) EXPECT_EQ(row.borderWidths[side], c.widths[side]) << side;
+      EXPECT_EQ(cell.borderSides, 2) << "the cell keeps its own";
+      EXPECT_EQ(cell.borderWidths[1], 10);
+      std::string rtf;
+      ASSERT_TRUE(RtfDocumentBytes(w, 0, rtf));
+      EXPECT_EQ(rtf.find("\\trbrdr") != std::string::npos, c.sides != 0) << rtf;
+      w = FromRtf(rtf, WRX_WORDWRAP | WRX_PAGEMODE);
+    }
+  }
+}

@@ -1198,3 +1198,52 @@ TEST_F(WrxTablesTest, AClickIntoACellOfThePageViewTypesIntoThatCell) {
   EXPECT_EQ(LineText(hwnd, target + 2), "Plain words here.\x15");
   SetWrxModify(hwnd, 0);
 }
+
+// In the page view, line down and up go to the line under the cursor's x at
+// the next line's y: through a table by columns, not from cell to cell in
+// storage order, and past a text box beside the text.
+TEST_F(WrxTablesTest, LineUpAndDownInThePageViewGoByPosition) {
+  const std::string rtf =
+      "{\\rtf1\\pard Before\\par"
+      "\\trowd\\cellx2400\\cellx4800\\pard\\intbl a1\\par a2\\cell b1\\cell\\row"
+      "\\trowd\\cellx2400\\cellx4800\\pard\\intbl c1\\cell d1\\par d2\\cell\\row"
+      "\\pard After one\\par"
+      "{\\*\\do\\dobxmargin\\dobymargin\\dodhgt8192\\dptxbx\\dptxbxmar20{\\dptxbxtext\\pard Boxed\\par}"
+      "\\dpx3000\\dpy0\\dpxsize1400\\dpysize500}"
+      "\\pard After two\\par}";
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  a.style = WS_POPUP | WS_VISIBLE | WRX_WORDWRAP | WRX_PRINTVIEW | WRX_PAGEMODE;
+  a.printView = a.pageMode = 1;
+  a.x = 0, a.y = 0, a.width = 640, a.height = 480;
+  SetArgsText(a, rtf);
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, a.width, a.height, SWP_SHOWWINDOW);
+  PumpMessages();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  auto lineOf = [&](const std::string& start) {
+    for (int32_t i = 0; i < w->lineCount; ++i)
+      if (LineText(hwnd, i).rfind(start, 0) == 0) return i;
+    ADD_FAILURE() << "no line " << start << " in " << Cells(hwnd);
+    return 0;
+  };
+  const struct {
+    const char* from;
+    int command;
+    const char* to;
+  } moves[] = {
+      {"Before", 603, "a1"}, {"a1", 603, "a2"},         {"a2", 603, "c1"},        {"b1", 603, "d1"},
+      {"d2", 603, "After one"}, {"c1", 602, "a2"},      {"d1", 602, "b1"},        {"After one", 602, "c1"},
+      {"After one", 603, "After two"}, {"After two", 602, "After one"}, {"a1", 602, "Before"},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(std::string(m.from) + (m.command == 603 ? " down" : " up"));
+    WrxRefreshWindow(hwnd, 1);
+    SetWrxCursorPos(hwnd, lineOf(m.from), 0, 0);
+    SendMessageA(hwnd, WM_COMMAND, WPARAM(m.command), 0);
+    PumpMessages();
+    EXPECT_EQ(w->curLine, lineOf(m.to)) << LineText(hwnd, w->curLine);
+  }
+  SetWrxModify(hwnd, 0);
+}

@@ -2185,3 +2185,106 @@ TEST(WrxViewTest, ALineObjectIsDraggedByItsEndAndBodyAndDeleted) {
   EXPECT_NE(saved.find("Body paragraph 1 below."), std::string::npos) << "the text stays: " << saved;
   RemoveWithBackup(file);
 }
+
+namespace {
+
+// Ctrl with a letter, typed as a user types it.
+void TypeCtrl(char letter) {
+  INPUT keys[4] = {};
+  for (INPUT& k : keys) k.type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = VK_CONTROL;
+  keys[1].ki.wVk = WORD(letter);
+  keys[2].ki.wVk = WORD(letter), keys[2].ki.dwFlags = KEYEVENTF_KEYUP;
+  keys[3].ki.wVk = VK_CONTROL, keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, keys, sizeof(INPUT));
+}
+
+std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_TEXT))
+    if (const char* p = static_cast<const char*>(GlobalLock(h))) {
+      text = p;
+      GlobalUnlock(h);
+    }
+  CloseClipboard();
+  return text;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// Ctrl+X, Ctrl+C, Ctrl+V and Ctrl+Z cut, copy, paste and undo in the viewer's
+// editing window, as in any editor.
+TEST(WrxViewTest, CtrlKeysCutCopyPasteAndUndo) {
+  const std::string file =
+      TempDocument("wrxkeys_", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Alpha beta gamma\\par}");
+  ASSERT_FALSE(file.empty());
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --size 560x300 \"" + file + "\"", 560, 300);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  SetForegroundWindow(frame);
+  ASSERT_TRUE(Painted(control));
+  // Saves the document and reads it back until `holds` is true of it.
+  auto savedWhen = [&](auto holds) {
+    std::string saved;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(50)) {
+      SendMessageA(control, WM_COMMAND, 640, 0);
+      saved.clear();
+      if (FILE* in = fopen(file.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) saved.append(buffer, n);
+        fclose(in);
+      }
+      if (holds(saved)) break;
+    }
+    return saved;
+  };
+  auto clipboardWhen = [](auto holds) {
+    std::string text;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(50))
+      if (holds(text = ClipboardText())) break;
+    return text;
+  };
+  auto emptyClipboard = [] {
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+  };
+  const std::string words = "Alpha beta gamma";
+  emptyClipboard();
+  SendMessageA(control, WM_COMMAND, 625, 0);  // everything selected
+  TypeCtrl('X');
+  EXPECT_NE(clipboardWhen([&](const std::string& t) { return Count(t, words) == 1; }).find(words), std::string::npos)
+      << "Ctrl+X cuts to the clipboard";
+  std::string saved = savedWhen([&](const std::string& s) { return Count(s, words) == 0; });
+  EXPECT_EQ(Count(saved, words), 0u) << "cut from the document";
+  TypeCtrl('V');
+  saved = savedWhen([&](const std::string& s) { return Count(s, words) == 1; });
+  EXPECT_EQ(Count(saved, words), 1u) << "Ctrl+V pastes it back";
+  emptyClipboard();
+  SendMessageA(control, WM_COMMAND, 625, 0);
+  TypeCtrl('C');
+  EXPECT_EQ(Count(clipboardWhen([&](const std::string& t) { return Count(t, words) == 1; }), words), 1u)
+      << "Ctrl+C copies";
+  SendMessageA(control, WM_COMMAND, 613, 0);  // to the document's end
+  TypeCtrl('V');
+  saved = savedWhen([&](const std::string& s) { return Count(s, words) == 2; });
+  EXPECT_EQ(Count(saved, words), 2u) << "pasted after it";
+  TypeCtrl('Z');
+  saved = savedWhen([&](const std::string& s) { return Count(s, words) == 1; });
+  EXPECT_EQ(Count(saved, words), 1u) << "Ctrl+Z takes the paste back";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DeleteFileA(file.c_str());
+  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+}

@@ -14,6 +14,7 @@
 #include "wrx/html/html_parser.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/wrx.h"
+#include "wrx/wrx_block.h"
 
 namespace {
 
@@ -462,3 +463,53 @@ TEST_F(HtmlReaderTest, RunsAppendedTogetherLayOutAsRunsInsertedOneByOne) {
 }
 
 }  // namespace
+
+// A horizontal rule is a line across the page between its paragraphs, as
+// wide as it says.
+TEST_F(HtmlReaderTest, AHorizontalRuleDrawsALine) {
+  const struct {
+    const char* rule;
+    int least, most;  // dark samples along the widest row, of 150
+  } cases[] = {{"<hr>", 100, 150}, {"<hr size=4>", 100, 150}, {"<hr width=\"50%\">", 50, 90},
+               {"<hr size=6 width=\"30%\" align=left>", 20, 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    if (control_) {
+      SetWrxModify(control_, 0);
+      CloseWrx(control_, 0);
+    }
+    Control();
+    ASSERT_EQ(Read(std::string("<html><body><p>Above the rule</p>") + c.rule + "<p>Below the rule</p></body></html>"), 1);
+    SetWindowPos(Host(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    testwin::PumpPending();
+    RedrawWindow(Host(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    testwin::PumpPending();
+    WrxWindow* w = GetWrxWindow(control_);
+    ASSERT_NE(w, nullptr);
+    int32_t above = -1, below = -1;
+    for (int32_t i = 0; i < w->lineCount; ++i) {
+      const std::string text(w->lines[i]->text, size_t(w->lines[i]->length));
+      if (text.find("Above") != std::string::npos) above = i;
+      if (text.find("Below") != std::string::npos) below = i;
+    }
+    ASSERT_GE(above, 0);
+    ASSERT_GT(below, above);
+    // Between the text of the two paragraphs, a row of dark pixels.
+    const int32_t from = CalcLineY(w, above) + GetLineHeight(w, above);
+    const int32_t to = CalcLineY(w, below);
+    HDC dc = GetDC(control_);
+    int widest = 0;
+    for (int32_t y = from - 2; y <= to + 1; ++y) {
+      int dark = 0;
+      for (int32_t x = 0; x < 600; x += 4) {
+        const COLORREF px = GetPixel(dc, x, y);
+        if (px != CLR_INVALID && GetRValue(px) < 160 && GetGValue(px) < 160 && GetBValue(px) < 160) ++dark;
+      }
+      widest = std::max(widest, dark);
+    }
+    ReleaseDC(control_, dc);
+    SetWindowPos(Host(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_GE(widest, c.least) << "rows " << from << " to " << to;
+    EXPECT_LE(widest, c.most) << "rows " << from << " to " << to;
+  }
+}
