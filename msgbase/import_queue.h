@@ -3,6 +3,7 @@
 // the import program takes entries off. Holding the file open is the lock.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/virtual_array.h"
 #include "msgbase/import_queue_file.h"
@@ -25,6 +26,14 @@ bool QueueImport(const char* service, const char* path, const char* kind, uint32
 // Removes the entry with exactly this path (without regard to case, not made
 // absolute). True when one was removed and the queue saved.
 bool UnqueueImport(const char* path);
+// The file an entry names, as this instance reaches it: a path stored
+// relative to the data directory ("~" first) is joined to it. False when the
+// result does not fit.
+bool ImportQueueFilePath(const char* stored, char* out, size_t size);
+inline std::string ImportQueueFilePath(const char* stored) {
+  char out[260];
+  return ImportQueueFilePath(stored, out, sizeof out) ? out : "";
+}
 // True when nothing waits: no file, an unreadable file, or no first entry.
 // Reads without the lock and leaves it alone.
 bool ImportQueueEmpty();

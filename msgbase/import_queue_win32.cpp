@@ -215,6 +215,11 @@ bool QueueImport(const char* service, const char* path, const char* kind, uint32
   return added && saved;
 }
 
+bool ImportQueueFilePath(const char* stored, char* out, size_t size) {
+  if (stored[0] != '~') return JoinPath(out, size, {stored});
+  return JoinPath(out, size, {g_app.dataDir, stored + 1});
+}
+
 bool UnqueueImport(const char* path) {
   if (!LockImportQueue(true)) return false;
   // As stored, or the path of a file as QueueImport stores it.

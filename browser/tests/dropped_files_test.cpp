@@ -62,7 +62,7 @@ TEST_F(DroppedFilesTest, BodiesGoIntoOneScratchFileQueuedForDeletion) {
   EXPECT_STREQ("quorl", queue[0].service);
   EXPECT_STREQ("messages", queue[0].kind);
   EXPECT_EQ(2048u, queue[0].flags);
-  const std::string scratch = ReadWholeFile(queue[0].path);
+  const std::string scratch = ReadWholeFile(ImportQueueFilePath(queue[0].path));
   const std::string text =
       "!start mail/demo File\r\nImported-from: FILE://" + Path("note.txt") + "\r\n\r\nhello\r\nworld\r\n\r\n!end\r\n";
   EXPECT_EQ(text, scratch.substr(0, text.size()));
@@ -80,9 +80,9 @@ TEST_F(DroppedFilesTest, LocalFoldersGetNoImportedFromAndMessageFilesQueueAsThey
   ASSERT_EQ(1, ImportDroppedFiles("local:notes/demo", {Path("a.txt")}, IDC_DROP_BODY, false));
   std::vector<ImportQueueEntry> queue = Queue();
   ASSERT_EQ(1u, queue.size());
-  EXPECT_EQ("!start notes/demo File\r\nbody\r\n\r\n!end\r\n", ReadWholeFile(queue[0].path));
+  EXPECT_EQ("!start notes/demo File\r\nbody\r\n\r\n!end\r\n", ReadWholeFile(ImportQueueFilePath(queue[0].path)));
   EXPECT_TRUE(FileExists(Path("a.txt"))) << "kept without the delete box";
-  DeleteFileA(queue[0].path);
+  DeleteFileA(ImportQueueFilePath(queue[0].path).c_str());
   DeleteFileA(Path("import.dat").c_str());
 
   WriteWholeFile(Path("m1.txt"), "x");
@@ -90,7 +90,7 @@ TEST_F(DroppedFilesTest, LocalFoldersGetNoImportedFromAndMessageFilesQueueAsThey
   EXPECT_EQ(2, ImportDroppedFiles("net:comp/lang.c", {Path("m1.txt"), Path("m2.dat")}, IDC_DROP_MESSAGES, false));
   queue = Queue();
   ASSERT_EQ(2u, queue.size()) << "no scratch file is queued";
-  EXPECT_STREQ(Path("m1.txt").c_str(), queue[0].path);
+  EXPECT_EQ(Path("m1.txt"), ImportQueueFilePath(queue[0].path));
   EXPECT_STREQ("net", queue[1].service);
   EXPECT_EQ(0u, queue[1].flags);
   EXPECT_EQ("x", ReadWholeFile(Path("m1.txt"))) << "unchanged";

@@ -232,7 +232,7 @@ TEST_F(MessageOpsTest, SendToPastesTheSelectionThroughTheImportQueue) {
   ASSERT_EQ(1u, queue.size());
   EXPECT_STREQ("local", queue[0].service);
   EXPECT_EQ(0x800u, queue[0].flags);
-  const std::string pasted = ReadWholeFile(queue[0].path);
+  const std::string pasted = ReadWholeFile(ImportQueueFilePath(queue[0].path));
   EXPECT_EQ(0u, pasted.find("#pragma overridenumber=yes\r\n#pragma override=notes/other\r\n\r\n")) << pasted;
   EXPECT_NE(std::string::npos, pasted.find("notes/demo #1")) << pasted;
   EXPECT_NE(std::string::npos, pasted.find("notes/demo #2")) << pasted;
@@ -336,7 +336,7 @@ TEST_F(MessageOpsTest, ReThreadRefusesLaterParentsAndQueuesTheNewHeader) {
   ASSERT_EQ(1u, queue.size());
   EXPECT_STREQ("local", queue[0].service);
   EXPECT_EQ(2048u, queue[0].flags);
-  std::string text = ReadWholeFile(queue[0].path);
+  std::string text = ReadWholeFile(ImportQueueFilePath(queue[0].path));
   EXPECT_EQ(0u, text.find("#pragma thread=no\r\n==========\r\nnotes/demo #50, from ann,")) << text;
   EXPECT_NE(std::string::npos, text.find("\r\nComment to 49.\r\n----------\r\n")) << text;
   EXPECT_EQ(std::string::npos, text.find("Comment to 12")) << text;
@@ -357,7 +357,7 @@ TEST_F(MessageOpsTest, ReThreadRefusesLaterParentsAndQueuesTheNewHeader) {
   ReThreadMessages();
   queue = Queue();
   ASSERT_EQ(1u, queue.size());
-  text = ReadWholeFile(queue[0].path);
+  text = ReadWholeFile(ImportQueueFilePath(queue[0].path));
   EXPECT_NE(std::string::npos, text.find(" chars, Tue, 5 Mar 1996 14:07:33 -0500\r\n----------\r\n")) << text;
   EXPECT_EQ(std::string::npos, text.find("Comment to")) << text;
   EXPECT_EQ(0, getmsghdr(50, 1)->commentTo);

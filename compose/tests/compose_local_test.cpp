@@ -180,7 +180,7 @@ TEST_F(ComposeLocal, MailGoesOnceToEachRecipientAndTheSendersCopyListsBcc) {
     EXPECT_STREQ(queued[i].kind, kinds[i]);
     EXPECT_STREQ(queued[i].service, "local");
     EXPECT_EQ(queued[i].flags, 0x800u);
-    std::string text = ReadAll(queued[i].path);
+    std::string text = ReadAll(ImportQueueFilePath(queued[i].path));
     EXPECT_EQ(text.rfind("Memo #0 (", 0), 0u);
     EXPECT_EQ(std::to_string(text.size() - 21), std::to_string(std::stoul(text.substr(9, 10))));
     bool own = i == 3;
@@ -210,15 +210,15 @@ TEST_F(ComposeLocal, ThousandByteMemoCarriesItsCountAndAMissingAttachmentStopsTh
   ASSERT_EQ(ComposeOutgoing(&s), 0);
   std::vector<ImportQueueEntry> queued = Queued(Path("import.dat"));
   ASSERT_EQ(queued.size(), 1u);
-  size_t small = ReadAll(queued[0].path).size();
+  size_t small = ReadAll(ImportQueueFilePath(queued[0].path)).size();
   DeleteFileA(Path("import.dat").c_str());
-  DeleteFileA(queued[0].path);
+  DeleteFileA(ImportQueueFilePath(queued[0].path).c_str());
   std::free(s.bodyText);
   s.bodyText = strdup(std::string(1000 - small + 1, 'x').c_str());
   ASSERT_EQ(ComposeOutgoing(&s), 0);
   queued = Queued(Path("import.dat"));
   ASSERT_EQ(queued.size(), 1u);
-  std::string text = ReadAll(queued[0].path);
+  std::string text = ReadAll(ImportQueueFilePath(queued[0].path));
   ASSERT_EQ(text.size(), 1000u);
   EXPECT_EQ(text.rfind("Memo #0 (0000000979)\r\n", 0), 0u);
 
@@ -254,7 +254,7 @@ TEST_F(ComposeLocal, CommentToALocalFolderLandsUnderItsParent) {
   ASSERT_EQ(ComposeOutgoing(&s), 0);
   std::vector<ImportQueueEntry> queued = Queued(Path("import.dat"));
   ASSERT_EQ(queued.size(), 1u);
-  std::string form = ReadAll(queued[0].path);
+  std::string form = ReadAll(ImportQueueFilePath(queued[0].path));
   EXPECT_NE(form.find(", 18 chars, "), std::string::npos) << form;
   EXPECT_NE(form.find("Comment to 1.\r\n----------\r\nI agree.With this.\r\n"), std::string::npos) << form;
   RunImport();

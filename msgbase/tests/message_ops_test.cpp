@@ -164,7 +164,7 @@ TEST_F(MessageOpsTest, LocalWithdrawalIsQueuedAsImportText) {
     EXPECT_STREQ(queue[0].service, "local");
     EXPECT_STREQ(queue[0].kind, "messages");
     EXPECT_EQ(queue[0].flags, 0x00000800u);
-    std::string text = ReadWholeFile(queue[0].path);
+    std::string text = ReadWholeFile(ImportQueueFilePath(queue[0].path));
     std::string head = "==========\r\n" + std::string(kLocal) + " #" + std::to_string(c.number) + ", from " +
                        (c.number == 1 ? "ann" : "bob") + ", 40 chars, ";
     EXPECT_EQ(text.substr(0, head.size()), head) << text;

@@ -163,7 +163,7 @@ TEST_F(ConnectTest, RepliesLeaveAndNewMessagesArrive) {
   int reports = 0;
   for (int i = 0; i < ImportQueue.Count(); i++) {
     auto* e = static_cast<ImportQueueEntry*>(ImportQueue.At(i));
-    std::string queued = e->path;
+    std::string queued = ImportQueueFilePath(e->path);
     if (queued.size() > 9 && lstrcmpiA(queued.c_str() + queued.size() - 10, "\\quorl.rep") == 0) {
       reports++;
       EXPECT_STREQ(e->kind, "messages");
@@ -420,7 +420,7 @@ TEST_F(ConnectTest, AMissingEngineIsNamedAndTheActionsWait) {
   LockImportQueue(false);
   for (int i = 0; i < ImportQueue.Count(); i++) {
     auto* e = static_cast<ImportQueueEntry*>(ImportQueue.At(i));
-    std::string text = ReadWholeFile(e->path);
+    std::string text = ReadWholeFile(ImportQueueFilePath(e->path));
     if (text.find("!start actions/information") != std::string::npos &&
         text.find(programs + "term32.exe") != std::string::npos)
       noticed = true;
@@ -622,7 +622,7 @@ TEST_F(ConnectTest, AnEngineStillRunningIsNeverJoinedByASecond) {
   LockImportQueue(false);
   for (int i = 0; i < ImportQueue.Count(); i++) {
     auto* e = static_cast<ImportQueueEntry*>(ImportQueue.At(i));
-    noticed = noticed || ReadWholeFile(e->path).find("is still running") != std::string::npos;
+    noticed = noticed || ReadWholeFile(ImportQueueFilePath(e->path)).find("is still running") != std::string::npos;
   }
   ClearImportQueue();
   EXPECT_TRUE(noticed);
