@@ -90,6 +90,8 @@ void ThreadListPageDown();
 // The thread list's keys before the list box sees them: 0 handled, 1 left
 // to the list.
 int ThreadListKey(int key);
+// The thread list's keyboard-move flag: 2 once Up or Down moved the caret.
+int ThreadListKeyboardMove();
 LRESULT CALLBACK ThreadListSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void SubclassThreadList(HWND list);
 
@@ -210,6 +212,9 @@ const char* FindMessageSection(long number);
 // folders whose names begin with `folder`, which becomes the name of the
 // folder it was found in; 0 when none.
 long FindMsgIdNumber(char* folder, size_t size, const char* messageId);
+// The information file of the folder a MessageBase line names (up to its
+// tab) in a list window, or the box that says it is not here yet.
+void ShowFolderInformation(const char* line);
 
 // The pane bar's text (tests read it).
 const char* PaneBarText();

@@ -33,6 +33,20 @@ constexpr int kViewedFiles = 10;
 char g_viewed[kViewedFiles][260];
 char g_linkBuffer[4200];
 HWND g_lastFocus = nullptr;
+HBRUSH g_viewBrush = nullptr;
+
+// The message view's parts take its colours: the "Mvw" entry's (or, with
+// the fixed font, "Mvw Fixed"'s), the window's where the entry has none.
+LRESULT OnViewColour(WPARAM dc) {
+  const FontTableEntry& e = g_fonts[g_user.fixedFont ? 10 : 9];
+  const COLORREF text = e.face[0] ? e.textColour : GetSysColor(COLOR_WINDOWTEXT);
+  const COLORREF back = e.face[0] ? e.backColour : GetSysColor(COLOR_WINDOW);
+  if (g_viewBrush) DeleteObject(g_viewBrush);
+  g_viewBrush = CreateSolidBrush(back);
+  SetTextColor(reinterpret_cast<HDC>(dc), text);
+  SetBkColor(reinterpret_cast<HDC>(dc), back);
+  return reinterpret_cast<LRESULT>(g_viewBrush);
+}
 
 int LineHeight() {
   VlbState* s = g_browser.list ? VlbStateOf(g_browser.list) : nullptr;
@@ -376,6 +390,8 @@ LRESULT CALLBACK BrowserFrameProc(HWND window, UINT message, WPARAM wParam, LPAR
       DebugLog("DOWN: WM_CLOSE end\n");
       break;
     case WM_DESTROY:
+      if (g_viewBrush) DeleteObject(g_viewBrush);
+      g_viewBrush = nullptr;
       if (g_browser.window == window) {
         CloseBrowser();
         g_browser.window = nullptr;
@@ -402,6 +418,18 @@ LRESULT CALLBACK BrowserFrameProc(HWND window, UINT message, WPARAM wParam, LPAR
       break;
     case WM_COMMAND: return OnCommand(window, wParam, lParam);
     case WRXN_LINK: return OnLinkNotification(reinterpret_cast<const WrxLinkRec*>(lParam));
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+      HWND from = reinterpret_cast<HWND>(lParam);
+      if (g_browser.view && (from == g_browser.view || IsChild(g_browser.view, from)))
+        return OnViewColour(wParam);
+      break;
+    }
     default: break;
   }
   return DefChildProc(window, message, wParam, lParam);

@@ -1,6 +1,7 @@
 // What other windows ask the browser about folders: the current and selected
 // folder names, the status bar's counts, and finding a message in the other
-// sections of a Dravenet forum or by its message id.
+// sections of a Dravenet forum or by its message id, and a folder's
+// information file.
 #include <windows.h>
 
 #include <cstdio>
@@ -11,15 +12,19 @@
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "browser/browser.h"
+#include "browser/list_window.h"
 #include "browser/mbw.h"
+#include "browser/mbw_filter.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
 #include "core/paths.h"
+#include "core/resstr.h"
 #include "core/text1252.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/read_state.h"
 #include "msgbase/topic_index.h"
 #include "msgbase/topic_open.h"
+#include "subscribe/folder_info.h"
 
 namespace {
 
@@ -171,4 +176,30 @@ long FindMsgIdNumber(char* folder, size_t size, const char* messageId) {
     }
   }
   return 0;
+}
+
+void ShowFolderInformation(const char* line) {
+  if (!line) return;
+  const char* tab = std::strchr(line, '\t');
+  const std::string name(line, tab ? tab : line + std::strlen(line));
+  const ConfRec* folder = nullptr;
+  for (int i = 0; i < Conferences.Count() && !folder; ++i) {
+    auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
+    char full[120];
+    if (!rec) continue;
+    MbwFullName(rec->name, full, sizeof full);
+    if (SameText1252(full, name.c_str()) || SameText1252(rec->name, name.c_str())) folder = rec;
+  }
+  const std::string path = folder ? FolderInfoPath(g_app.dataDir, name.c_str(), BaseName(*folder).c_str()) : "";
+  if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    char text[300] =
+        "You do not have that information locally.\n\n%PROGRAM% will collect it on the next connection if it's "
+        "applicable.";
+    ExpandTextMacros(text, sizeof text);
+    msgwarn(text);
+    return;
+  }
+  char title[200];
+  std::snprintf(title, sizeof title, "Folder Information for %s", name.c_str());
+  OpenFileList(title, path.c_str(), "&Copy", "", "", nullptr, nullptr);
 }

@@ -14,6 +14,8 @@
 #include "app/commands_hooks.h"
 #include "app/shell_hooks.h"
 #include "app/shell_state.h"
+#include "app/status_bar.h"
+#include "browser/bookmarks.h"
 #include "browser/browser.h"
 #include "browser/link_target.h"
 #include "browser/list_window.h"
@@ -215,14 +217,50 @@ std::vector<std::string> ViewLinks(HWND view, bool* decoded) {
 const char kDecodeText[] = "Decode message text";
 const char kRemoveAttachments[] = "Remove attachments from this message";
 const char kScanPartials[] = "Scan folder for multi-part Mime messages";
+const char kAddToBookmarkSet[] = "Add messages to bookmark set";
+
+// The messages the links name, each once ("PL:", "Quorl:" and copied
+// references that carry a number).
+std::vector<LinkTarget> LinkedMessages(const std::vector<std::string>& links) {
+  std::vector<LinkTarget> messages;
+  for (const std::string& link : links) {
+    const LinkAction action = ClassifyLink(link.c_str());
+    LinkTarget target;
+    if (action.kind != LinkKind::Program || !ParseProgramLink(("PL:" + action.rest).c_str(), &target) ||
+        target.number <= 0)
+      continue;
+    const bool seen = std::any_of(messages.begin(), messages.end(), [&](const LinkTarget& m) {
+      return m.number == target.number && lstrcmpiA(m.folder, target.folder) == 0;
+    });
+    if (!seen) messages.push_back(target);
+  }
+  return messages;
+}
 
 std::vector<std::string> ChooserEntries(HWND view) {
   bool decoded = false;
   std::vector<std::string> entries = ViewLinks(view, &decoded);
+  const bool severalMessages = LinkedMessages(entries).size() >= 2;
   if (!g_user.autoDecode) entries.push_back(kDecodeText);
   if (decoded) entries.push_back(kRemoveAttachments);
   entries.push_back(kScanPartials);
+  if (severalMessages) entries.push_back(kAddToBookmarkSet);
   return entries;
+}
+
+// Every message the view links to joins the current bookmark set; those of
+// the open folder show the mark at once.
+void BookmarkLinkedMessages() {
+  bool decoded = false;
+  const std::vector<LinkTarget> messages = LinkedMessages(ViewLinks(g_browser.view, &decoded));
+  for (const LinkTarget& m : messages) {
+    Bookmarks().Add(m.folder, m.number, CurrentSetBit());
+    if (!g_browser.open || !g_topic.log || lstrcmpiA(g_topic.openName, m.folder) != 0) continue;
+    const int node = findsynnode(static_cast<int32_t>(m.number));
+    if (auto* n = node >= 0 ? static_cast<SynNode*>(Synopsis.At(node)) : nullptr) n->flags |= kSynBookmarked;
+  }
+  if (g_browser.list) InvalidateRect(g_browser.list, nullptr, FALSE);
+  RepaintStatusBar();
 }
 
 struct Chooser {
@@ -329,6 +367,10 @@ void FollowLinkWith(const char* link, bool run, bool print) {
     bool handled = false;
     text = LinkOfView(&handled);
     if (handled || text.empty()) return;
+  }
+  if (text == kAddToBookmarkSet) {
+    BookmarkLinkedMessages();
+    return;
   }
   const LinkAction action = ClassifyLink(text.c_str());
   switch (action.kind) {

@@ -28,4 +28,11 @@ bool OpenFileList(const char* title, const char* path, const char* caption1, con
 // `list` is not such a list.
 bool FileListRowText(HWND list, int row, size_t limit, bool asDrawn, std::string* text);
 
+// A row picture for an owner-drawn list: the bitmap resource `name`, sized
+// to the font's row (at least 20 pixels wide) when `font` is given with
+// `fitToFont`, else at its own size, its white pixels in the row's
+// background (highlight when selected, else the window colour). The caller
+// deletes it; null when there is no such bitmap.
+HBITMAP DrawListBitmap(const char* name, bool selected, HFONT font, bool fitToFont);
+
 void InstallListWindow();

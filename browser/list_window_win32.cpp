@@ -447,3 +447,52 @@ void InstallListWindow() {
     if (g_browser.list) InvalidateRect(g_browser.list, nullptr, FALSE);
   };
 }
+
+HBITMAP DrawListBitmap(const char* name, bool selected, HFONT font, bool fitToFont) {
+  HBITMAP source = LoadBitmapA(GetModuleHandleA(nullptr), name);
+  if (!source) return nullptr;
+  BITMAP info = {};
+  GetObjectA(source, sizeof info, &info);
+  int width = info.bmWidth, height = info.bmHeight;
+  HDC screen = GetDC(nullptr);
+  if (font && fitToFont) {
+    HGDIOBJ old = SelectObject(screen, font);
+    TEXTMETRICA tm;
+    if (GetTextMetricsA(screen, &tm)) {
+      height = tm.tmHeight + tm.tmExternalLeading;
+      width = 2 * tm.tmAveCharWidth < 20 ? 20 : 2 * tm.tmAveCharWidth;
+    }
+    SelectObject(screen, old);
+  }
+  HBITMAP result = CreateCompatibleBitmap(screen, width, height);
+  HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
+  HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen), maskDc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  if (result && mask && from && to && maskDc) {
+    HGDIOBJ oldFrom = SelectObject(from, source), oldTo = SelectObject(to, result), oldMask = SelectObject(maskDc, mask);
+    SetStretchBltMode(to, COLORONCOLOR);
+    StretchBlt(to, 0, 0, width, height, from, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    // The mask is set where the picture is white; those pixels are cleared
+    // and then take the row's background.
+    SetBkColor(to, RGB(255, 255, 255));
+    BitBlt(maskDc, 0, 0, width, height, to, 0, 0, SRCCOPY);
+    SetBkColor(to, RGB(0, 0, 0));
+    SetTextColor(to, RGB(255, 255, 255));
+    BitBlt(to, 0, 0, width, height, maskDc, 0, 0, SRCAND);
+    SetBkColor(to, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    SetTextColor(to, RGB(0, 0, 0));
+    BitBlt(to, 0, 0, width, height, maskDc, 0, 0, SRCPAINT);
+    SelectObject(maskDc, oldMask);
+    SelectObject(to, oldTo);
+    SelectObject(from, oldFrom);
+  } else if (result) {
+    DeleteObject(result);
+    result = nullptr;
+  }
+  if (maskDc) DeleteDC(maskDc);
+  if (to) DeleteDC(to);
+  if (from) DeleteDC(from);
+  if (mask) DeleteObject(mask);
+  DeleteObject(source);
+  return result;
+}

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "browser/list_window.h"
 #include "browser/mbw.h"
 #include "browser/mbw_filter.h"
 #include "core/folder_names.h"
@@ -99,11 +100,19 @@ void DrawRowPicture(HDC dc, const char* name, int x, int y) {
 }
 
 void DrawPicture(HDC dc, const char* name, int x, int y) {
+  // The pictures stand on the window colour: made again when it changes.
   static std::map<std::string, HBITMAP> cache;
+  static COLORREF cachedOn = CLR_INVALID;
+  if (GetSysColor(COLOR_WINDOW) != cachedOn) {
+    for (auto& entry : cache)
+      if (entry.second) DeleteObject(entry.second);
+    cache.clear();
+    cachedOn = GetSysColor(COLOR_WINDOW);
+  }
   auto found = cache.find(name);
   HBITMAP bitmap;
   if (found == cache.end()) {
-    bitmap = LoadBitmapA(GetModuleHandleA(nullptr), name);
+    bitmap = DrawListBitmap(name, false, nullptr, false);
     cache[name] = bitmap;
   } else {
     bitmap = found->second;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/commands_hooks.h"
 #include "app/shell_hooks.h"
@@ -18,6 +19,7 @@
 #include "browser/message_ops.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
+#include "core/help.h"
 #include "core/ini.h"
 #include "core/resstr.h"
 #include "core/rights.h"
@@ -28,12 +30,15 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
+#include "subscribe/library_lists.h"
+#include "subscribe/sections.h"
 
 MbwState g_mbw;
 
 namespace {
 
 const char kMbwClass[] = "Old Harl";
+constexpr DWORD kRefreshFileListsHelp = 8025;
 
 struct Button {
   int id;
@@ -71,11 +76,11 @@ int SelectedCount() {
   return n == LB_ERR ? 0 : static_cast<int>(n);
 }
 
-// The one selected row when it is a topic row, else -1.
-int SelectedTopic() {
+// The one selected row, else -1.
+int SelectedRow() {
   int row = -1;
   if (SelectedCount() != 1 || List(LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&row)) != 1) return -1;
-  return MbwRowLevel(row) == 2 ? row : -1;
+  return row;
 }
 
 int CaretRow() {
@@ -385,22 +390,30 @@ bool OnCommand(HWND window, int id, int code) {
       break;
     case IDM_REFRESH_WINDOW:
       if (SelectedCount() > 0 && COMMAND_HOOK_SET(RequestLibraryList)) {
+        PushHelpContext(kRefreshFileListsHelp);
         RefreshMbw();
-        int several = 2;  // the first of the run forgets an earlier Yes to All
+        std::vector<std::string> marked;
         for (int i = 0; i < Conferences.Count(); ++i) {
           auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
-          if (!rec || !rec->selected) continue;
-          g_commandHooks.RequestLibraryList(rec->name, several);
+          if (rec && rec->selected) marked.emplace_back(rec->name, strnlen(rec->name, sizeof rec->name));
+        }
+        int several = 2;  // the first of the run forgets an earlier Yes to All
+        for (const std::string& request : LibraryListRequests(marked)) {
+          if (RequestLibraryList(request.c_str(), several) == IDCANCEL) break;
           several = 1;
         }
+        PopHelpContext();
       }
       break;
     case IDM_MBW_DELETE_FOLDERS:
       if (COMMAND_HOOK_SET(DoDelResign)) PassToFrame(IDM_DELETE_RESIGN_FOLDERS);
       break;
-    case IDM_MBW_PROPERTIES:
-      if (SelectedCount() == 1 && SelectedTopic() >= 0) OpenFolderProperties({MbwRowFolder(SelectedTopic())});
+    case IDM_MBW_PROPERTIES: {
+      const int row = SelectedRow();
+      if (MbwRowLevel(row) == 1) ShowFolderInformation(MbwRowText(row).c_str() + 1);
+      if (MbwRowLevel(row) == 2) OpenFolderProperties({MbwRowFolder(row)});
       break;
+    }
     case IDM_MBW_MODIFY_PARTICIPANTS:
       if (COMMAND_HOOK_SET(DoParticipants)) PassToFrame(IDM_MBW_MODIFY_PARTICIPANTS);
       break;
@@ -597,7 +610,7 @@ void MbwUpdateCommands(HMENU menu) {
   };
   if (menu) CheckMenuItem(menu, IDM_MBW_BUTTONS, MF_BYCOMMAND | (g_user.hideButtons ? MF_UNCHECKED : MF_CHECKED));
   set(IDOK, selected == 1);
-  set(IDM_MBW_PROPERTIES, selected == 1 && SelectedTopic() >= 0);
+  set(IDM_MBW_PROPERTIES, selected == 1 && MbwRowLevel(SelectedRow()) > 0);
   set(IDM_MBW_MODIFY_PARTICIPANTS, selected >= 1 && COMMAND_HOOK_SET(DoParticipants));
   set(IDM_PASTE, caret >= 0 && IsClipboardFormatAvailable(RegisterClipboardFormatA("500_MESSAGE")));
   set(IDM_REFRESH_WINDOW, selected >= 1 && COMMAND_HOOK_SET(RequestLibraryList));

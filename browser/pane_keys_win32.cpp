@@ -6,10 +6,13 @@
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
+#include "core/user_settings.h"
+#include "wrx/wrx.h"
 
 namespace {
 
 WNDPROC g_listProc;
+int g_keyboardMove = 0;
 
 LRESULT List(UINT op, LPARAM l = 0) { return VlbCommand(g_browser.list, op, 0, l); }
 
@@ -45,6 +48,58 @@ bool CurrentIsRoot() {
   const LRESULT caret = List(kVlbCaret);
   SynNode n;
   return caret >= 0 && ReadSynNode(static_cast<int>(List(kVlbRowValue, caret)), &n) && n.level == 0;
+}
+
+// Ctrl+Up and Ctrl+Down read on in the view while the list keeps its row.
+void ScrollViewLine(bool down) {
+  if (!g_browser.view) return;
+  WrxFieldRec field = {};
+  field.size = sizeof field;
+  if (!GetWrxField(g_browser.view, &field)) return;
+  if (!down && field.firstLine <= 0) return;
+  // The caret goes along: the control keeps its caret line in view.
+  const int by = down ? 1 : -1;
+  field.firstLine += by;
+  field.cursorLine = field.cursorLine + by < 0 ? 0 : field.cursorLine + by;
+  SetWrxField(g_browser.view, &field);
+  InvalidateRect(g_browser.view, nullptr, FALSE);
+}
+
+// The expander zone runs from the row's left edge over the tree column's
+// folder picture, which is two indent units wide.
+int ExpanderWidth() {
+  int unit = 8;
+  if (HDC dc = GetDC(g_browser.list)) {
+    HGDIOBJ old = g_browser.threadFont ? SelectObject(dc, g_browser.threadFont) : nullptr;
+    TEXTMETRICA tm;
+    if (GetTextMetricsA(dc, &tm) && tm.tmAveCharWidth > unit) unit = tm.tmAveCharWidth;
+    if (old) SelectObject(dc, old);
+    ReleaseDC(g_browser.list, dc);
+  }
+  const int number = g_user.threadNumber > 0 ? g_user.threadNumber : 64;
+  return number + 2 * unit;
+}
+
+// The row under a point of the list, -1 below the last.
+LRESULT RowAt(int y) {
+  const VlbState* s = VlbStateOf(g_browser.list);
+  if (!s || s->rowHeight <= 0 || y < 0) return -1;
+  const LRESULT row = List(kVlbTopRow) + y / s->rowHeight;
+  return row < List(kVlbRowCount) ? row : -1;
+}
+
+// A click in the expander zone opens a collapsed thread, or folds the thread
+// of a root back to its root row.
+void ClickExpander() {
+  if (CurrentThreadCollapsed()) {
+    ExpandThread();
+    SelectMessage(g_browser.currentMessage, g_browser.folder, 0);
+  } else if (CurrentIsRoot()) {
+    CollapseThread();
+  } else {
+    return;
+  }
+  InvalidateRect(g_browser.list, nullptr, FALSE);
 }
 
 void OnWheel(short delta) {
@@ -101,9 +156,20 @@ int ThreadListKey(int key) {
       }
       SetZoomMode(2);
       return 0;
+    case VK_UP:
+    case VK_DOWN:
+      if (ctrl) {
+        ScrollViewLine(key == VK_DOWN);
+        return 0;
+      }
+      if (tracking) return 1;
+      g_keyboardMove = 2;
+      return 1;
     default: return 1;
   }
 }
+
+int ThreadListKeyboardMove() { return g_keyboardMove; }
 
 LRESULT CALLBACK ThreadListSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -114,6 +180,13 @@ LRESULT CALLBACK ThreadListSubclassProc(HWND window, UINT message, WPARAM wParam
       if (wParam == VK_RETURN) return 0;
       break;
     case WM_MOUSEWHEEL: OnWheel(static_cast<short>(HIWORD(wParam))); return 0;
+    case WM_LBUTTONUP: {
+      const LRESULT result = CallWindowProcA(g_listProc ? g_listProc : flVLBProc, window, message, wParam, lParam);
+      if (g_browser.open && static_cast<short>(LOWORD(lParam)) < ExpanderWidth() &&
+          RowAt(static_cast<short>(HIWORD(lParam))) == List(kVlbCaret))
+        ClickExpander();
+      return result;
+    }
     case WM_RBUTTONUP: {
       LRESULT result = CallWindowProcA(g_listProc ? g_listProc : flVLBProc, window, message, wParam, lParam);
       POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};

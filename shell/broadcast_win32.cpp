@@ -75,7 +75,7 @@ void SendBroadcast() {
     fileclose(file);
   }
   if (!ok) {
-    msgwarn("Unable to write broadcst.txt");
+    msgwarn("Unable to write BROADCAST.DAT");
     return;
   }
   PollBroadcasts();

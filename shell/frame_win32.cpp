@@ -33,6 +33,7 @@
 #include "shell/commands.h"
 #include "shell/frame.h"
 #include "shell/login.h"
+#include "shell/menus.h"
 #include "shell/poll_rules.h"
 #include "shell/postits.h"
 #include "shell/startup.h"
@@ -301,7 +302,23 @@ void OnInitMenu(HMENU menu) {
   }
 }
 
+bool HoldsPopup(HMENU root, HMENU popup) {
+  const int count = root ? GetMenuItemCount(root) : 0;
+  for (int i = 0; i < count; ++i) {
+    HMENU sub = GetSubMenu(root, i);
+    if (sub && (sub == popup || HoldsPopup(sub, popup))) return true;
+  }
+  return false;
+}
+
 void OnInitMenuPopup(HMENU menu) {
+  // A context menu tracked over the frame gets the lists and texts the main
+  // menu got when it was built.
+  if (menu != g_shell.mainMenu && !HoldsPopup(g_shell.mainMenu, menu)) {
+    ExpandMenuPlaceholders(menu);
+    TidyMenu(menu);
+    RefreshMenuTexts(menu);
+  }
   MarkGroup(menu, IDM_SHORT_MENUS, IDM_FULL_MENUS, g_user.fullMenus ? IDM_FULL_MENUS : IDM_SHORT_MENUS);
   MarkGroup(menu, IDM_HEADERS_FULL, IDM_HEADERS_NONE,
             IDM_HEADERS_FULL + (g_user.headerMode <= 2 ? g_user.headerMode : 0));

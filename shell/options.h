@@ -11,6 +11,9 @@ bool IsControlChange(HWND dialog, WPARAM wParam, HWND control);
 void MoveListItems(HWND dialog, int fromId, int toId, bool remove);
 // Makes the fonts of the appearance table anew and hands them to the windows.
 void RebuildFonts();
+// The weight-700 form RebuildFonts makes of appearance entry 0, 8 or 14;
+// null for another entry or one without a face.
+HFONT BoldItemFont(int entry);
 void CreateSmallFonts();
 void DeleteSmallFonts();
 void DeleteProgramFonts();

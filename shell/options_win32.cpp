@@ -50,6 +50,9 @@ int s_lastPage = 0;
 int s_lastItem = 0;
 COLORREF s_customColours[16];
 HFONT s_smallFonts[3];  // regular, italic, bold
+// The weight-700 forms of the appearance entries in kBoldEntries.
+constexpr int kBoldEntries[] = {0, 8, 14};
+HFONT s_boldFonts[3];
 
 // The dialog's own state while it runs.
 struct OptionsState {
@@ -1037,6 +1040,16 @@ void DeleteProgramFonts() {
     if (e.font) DeleteObject(e.font);
     e.font = nullptr;
   }
+  for (HFONT& font : s_boldFonts) {
+    if (font) DeleteObject(font);
+    font = nullptr;
+  }
+}
+
+HFONT BoldItemFont(int entry) {
+  for (int i = 0; i < 3; ++i)
+    if (kBoldEntries[i] == entry) return s_boldFonts[i];
+  return nullptr;
 }
 
 void RebuildFonts() {
@@ -1047,6 +1060,13 @@ void RebuildFonts() {
   for (int i = 0; i < FONT_ENTRY_COUNT; ++i) {
     replaced[i] = g_fonts[i].font;
     g_fonts[i].font = MakeItemFont(g_fonts[i], i, dpi);
+  }
+  HFONT replacedBold[3];
+  for (int i = 0; i < 3; ++i) {
+    FontTableEntry bold = g_fonts[kBoldEntries[i]];
+    bold.style = (bold.style == 0xFFFFFFFFu ? 0 : bold.style) | 1;  // all ones: no style applies
+    replacedBold[i] = s_boldFonts[i];
+    s_boldFonts[i] = MakeItemFont(bold, kBoldEntries[i], dpi);
   }
   // The windows that hold a replaced font get the new one before it goes.
   if (g_commandHooks.BrowserOpen()) g_commandHooks.RecreateBrowser();
@@ -1063,6 +1083,8 @@ void RebuildFonts() {
     g_commandHooks.OpenMbw();
   }
   for (HFONT font : replaced)
+    if (font) DeleteObject(font);
+  for (HFONT font : replacedBold)
     if (font) DeleteObject(font);
 }
 

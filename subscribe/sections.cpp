@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/service_keys.h"
 #include "core/text1252.h"
 #include "msgbase/conf_list.h"
 
@@ -158,7 +159,59 @@ std::string LibraryOfEntry(const std::string& name) {
 std::string LibrarySectionsOfFolder(const std::string& folder) {
   const size_t slash = folder.find('/');
   if (slash == std::string::npos || slash + 2 > folder.size()) return "";
+  std::string numbers;
+  for (size_t i = slash + 2; i < folder.size() && ((folder[i] >= '0' && folder[i] <= '9') || folder[i] == ' '); ++i)
+    numbers += folder[i];
+  while (!numbers.empty() && numbers.back() == ' ') numbers.pop_back();
+  return numbers;
+}
+
+namespace {
+
+// The digits at the second character after the folder's "/" when the first
+// is `letter` (either case); empty otherwise.
+std::string NumberAfter(const std::string& folder, char letter) {
+  const size_t slash = folder.find('/');
+  if (slash == std::string::npos || slash + 1 >= folder.size() ||
+      ToUpper1252(static_cast<unsigned char>(folder[slash + 1])) != static_cast<unsigned char>(letter))
+    return "";
   std::string digits;
   for (size_t i = slash + 2; i < folder.size() && folder[i] >= '0' && folder[i] <= '9'; ++i) digits += folder[i];
-  return digits;
+  return digits.size() <= 9 ? digits : "";  // no library number runs that long
+}
+
+void AddOnce(std::string& list, const std::string& digits) {
+  if (digits.empty()) return;
+  const int number = std::atoi(digits.c_str());
+  if (ListHoldsNumber(list, number)) return;
+  if (!list.empty()) list += ' ';
+  list += std::to_string(number);
+}
+
+}  // namespace
+
+std::vector<std::string> LibraryListRequests(const std::vector<std::string>& marked) {
+  std::vector<std::string> requests;
+  std::vector<std::string> forumsDone;
+  for (const std::string& folder : marked) {
+    const size_t slash = folder.find('/');
+    const bool dravenet = SameText1252(ServiceKeyOf(folder.c_str()).c_str(), "dvn");
+    if (!dravenet || slash == std::string::npos) {
+      requests.push_back(folder);
+      continue;
+    }
+    const std::string forum = folder.substr(0, slash + 1);
+    bool done = false;
+    for (const std::string& f : forumsDone) done = done || SameText1252(f.c_str(), forum.c_str());
+    if (done) continue;
+    forumsDone.push_back(forum);
+    std::string libraries, sections;
+    for (const std::string& other : marked) {
+      if (other.size() <= slash || !SameText1252(other.substr(0, slash + 1).c_str(), forum.c_str())) continue;
+      AddOnce(libraries, NumberAfter(other, 'L'));
+      AddOnce(sections, NumberAfter(other, 'S'));
+    }
+    requests.push_back(forum + "L" + (libraries.empty() ? sections : libraries));
+  }
+  return requests;
 }

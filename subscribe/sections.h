@@ -37,5 +37,13 @@ void StopCollecting(const char* folderWithoutService);
 std::string LibraryListText();
 // A chosen entry's library: the name up to the first "_" after its "/".
 std::string LibraryOfEntry(const std::string& name);
-// The library list's key text "forum/L<n>" of a library folder "forum/L<n>_Name".
+// The library numbers a folder "forum/L<n>_Name" names after its "/" and
+// letter: "<n>", or the blank-separated numbers of a gathered request
+// "forum/L<n> <m>".
 std::string LibrarySectionsOfFolder(const std::string& folderWithoutService);
+// The library-list requests of Refresh File Lists for the marked folders, in
+// their order: a Dravenet forum's folders make one request, "forum/L"
+// followed by the blank-separated library numbers of its "/L" folders (or,
+// without any, the section numbers of its "/S" folders), each number once;
+// any other folder is its own request.
+std::vector<std::string> LibraryListRequests(const std::vector<std::string>& markedFolders);

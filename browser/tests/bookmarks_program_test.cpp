@@ -310,8 +310,9 @@ class BookmarksProgram : public ::testing::Test {
     WaitFor([&] { return Shown() > 0; }, 3000);  // the open ends by showing a message
     if (list && !Shown()) {                      // none shown: the first row, as a click picks it
       Ready();
-      PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 4));
-      PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(40, 4));
+      // On the author: a click in the expander zone would open the thread too.
+      PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 4));
+      PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(200, 4));
       WaitFor([&] { return Shown() > 0; }, 3000);
     }
     // Towards the number first; a key that moves nothing is the list's end,

@@ -57,11 +57,12 @@ bool MarkedForDeletion(long number) { return (FlagsOf(number) & kMsgMarkedForDel
 
 LRESULT List(int operation, LPARAM lParam = 0) { return VlbCommand(g_browser.list, operation, 0, lParam); }
 
-// A click on a row of the thread list, with Shift to reach from the caret.
+// A click on a row of the thread list, with Shift to reach from the caret;
+// on the author, right of the expander zone, so threads stay as they are.
 void Click(int row, bool shift) {
   List(kVlbSetTopRow, 0);
   const int height = VlbStateOf(g_browser.list)->rowHeight;
-  const LPARAM at = MAKELPARAM(8, row * height + height / 2);
+  const LPARAM at = MAKELPARAM(200, row * height + height / 2);
   const WPARAM keys = MK_LBUTTON | (shift ? MK_SHIFT : 0);
   PostMessageA(g_browser.list, WM_LBUTTONDOWN, keys, at);
   PostMessageA(g_browser.list, WM_LBUTTONUP, shift ? MK_SHIFT : 0, at);

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -26,6 +27,7 @@
 #include "msgbase/tests/topic_fixture.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
+#include "resources/subscribe_ids.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/window_fixture.h"
@@ -408,6 +410,67 @@ TEST_F(MbwWindowTest, RejoinFromTheDialogAndFromTheResignedSet) {
   EXPECT_EQ((std::vector<std::string>{"There are no unjoined folders to join"}), Recorded().boxes);
   g_ui.dialogBox = savedDialog;
   g_userRights.word = savedRights;
+}
+
+}  // namespace
+
+namespace {
+
+std::string DialogItemText(HWND dialog, int id) {
+  char text[512] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+// Refresh File Lists asks once per Dravenet forum, with every library the
+// selection names in it; Cancel on a question ends the run.
+TEST_F(MbwWindowTest, RefreshFileListsGathersEachForumsLibraries) {
+  Demo();
+  Add("dvn:forum/L7_more", 0);
+  Add("dvn:garden/L2_seeds", 0);
+  Open({"All=*"});
+  auto savedDialog = g_ui.dialogBox;
+  auto savedRequest = g_commandHooks.RequestLibraryList;
+  g_ui.dialogBox = testwin::DrivenDialogBox;
+  g_commandHooks.RequestLibraryList = [](const char*, int) {};
+  auto select = [&](std::initializer_list<const char*> rows) {
+    SendMessageA(g_mbw.list, LB_SETSEL, FALSE, -1);
+    for (const char* key : rows) {
+      const int row = RowOf(key);
+      ASSERT_GE(row, 0) << key << " in " << ::testing::PrintToString(Rows());
+      SendMessageA(g_mbw.list, LB_SETSEL, TRUE, row);
+    }
+  };
+  std::vector<std::string> asked;
+  auto answer = [&](int button) {
+    testwin::DriveNextDialog([&asked, button](HWND d) {
+      const std::string sections = DialogItemText(d, IDC_LIBS_SECTIONS);
+      std::string title = testwin::WindowTitle(d);
+      for (char& c : title) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      asked.push_back(GetDlgItem(d, IDC_LIBS_SECTIONS) ? title + " [" + sections + "]"
+                                                       : DialogItemText(d, IDC_YESNOALL_TEXT));
+      SendMessageA(d, WM_COMMAND, button, 0);
+    });
+  };
+  select({"2quorl:chat/general", "2dvn:forum/S3_talk", "2dvn:forum/L3_files", "2dvn:forum/L7_more",
+          "2dvn:garden/L2_seeds"});
+  answer(IDNO);
+  answer(IDCANCEL);
+  answer(IDCANCEL);
+  Command(IDM_REFRESH_WINDOW);
+  ASSERT_EQ(asked.size(), 3u) << ::testing::PrintToString(asked);
+  EXPECT_EQ(asked[0], "Collect file list for chat from service ?");
+  EXPECT_NE(asked[1].find("forum [3 7]"), std::string::npos) << asked[1];
+  EXPECT_NE(asked[2].find("garden [2]"), std::string::npos) << asked[2];
+
+  // Cancel on the Quorl question asks nothing more.
+  asked.clear();
+  answer(IDCANCEL);
+  Command(IDM_REFRESH_WINDOW);
+  EXPECT_EQ(asked, (std::vector<std::string>{"Collect file list for chat from service ?"}));
+  testwin::ClearDialogDrivers();
+  g_ui.dialogBox = savedDialog;
+  g_commandHooks.RequestLibraryList = savedRequest;
 }
 
 }  // namespace

@@ -122,5 +122,31 @@ TEST(SectionTextTest, NumbersLibrariesAndRows) {
   EXPECT_EQ(LibraryOfEntry("garden/L3"), "garden/L3");
   EXPECT_EQ(LibrarySectionsOfFolder("garden/L12_Pictures"), "12");
   EXPECT_EQ(LibrarySectionsOfFolder("garden"), "");
+  EXPECT_EQ(LibrarySectionsOfFolder("garden/L3 12 "), "3 12") << "a gathered request";
+}
+
+TEST(SectionTextTest, RefreshFileListsGathersEachForumIntoOneRequest) {
+  using List = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    List marked, requests;
+  } cases[] = {
+      {"a forum's libraries, each once, in one request",
+       {"dvn:garden/L3_Utilities", "dvn:garden/L12_Pictures", "dvn:Garden/l3_Again"},
+       {"dvn:garden/L3 12"}},
+      {"sections stand in when no library is marked",
+       {"dvn:garden/S2_Talk", "dvn:garden/S5_Help", "dvn:garden/S2_More"},
+       {"dvn:garden/L2 5"}},
+      {"libraries win over sections", {"dvn:garden/S2_Talk", "dvn:garden/L7_Files"}, {"dvn:garden/L7"}},
+      {"two forums and the other services' folders keep their order",
+       {"quorl:chat/general", "dvn:garden/L1_A", "dvn:pond/L4_B", "dvn:garden/L2_C", "net:comp/lang"},
+       {"quorl:chat/general", "dvn:garden/L1 2", "dvn:pond/L4", "net:comp/lang"}},
+      {"a forum row without a library or section number", {"dvn:garden/General"}, {"dvn:garden/L"}},
+      {"a Dravenet name without a forum part goes alone", {"dvn:mail"}, {"dvn:mail"}},
+      {"a number too long to be a library is passed over", {"dvn:garden/L12345678901_X", "dvn:garden/L4_Y"},
+       {"dvn:garden/L4"}},
+      {"nothing marked", {}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LibraryListRequests(c.marked), c.requests) << c.what;
 }
 }  // namespace

@@ -1,0 +1,475 @@
+// The browser's panes and the MessageBase window as a user meets them: the
+// whole program runs in this process on the demo with a long mail of
+// message links added (see frame_script.h); the script uses the thread
+// list's keys, clicks and context menu, the view's colours, Operate on
+// Message's chooser, the MessageBase window's Properties and pictures, the
+// Options dialog and a broadcast, and checks what the user sees and what
+// lands in the files.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/browser_state.h"
+#include "app/shell_state.h"
+#include "browser/bookmarks.h"
+#include "browser/browser.h"
+#include "browser/list_window.h"
+#include "browser/mbw.h"
+#include "browser/thread_list.h"
+#include "browser/thread_order.h"
+#include "browser/vlb.h"
+#include "core/appstate.h"
+#include "core/rights.h"
+#include "core/ui_seams.h"
+#include "core/user_settings.h"
+#include "msgbase/conf_list.h"
+#include "msgbase/import_queue.h"
+#include "msgbase/topic_open.h"
+#include "resources/browser_ids.h"
+#include "resources/command_ids.h"
+#include "shell/frame.h"
+#include "shell/options.h"
+#include "shell/startup.h"
+#include "subscribe/folder_info.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/files.h"
+#include "tests/support/frame_script.h"
+#include "tests/support/process.h"
+#include "tests/support/window_fixture.h"
+#include "wrx/wrx.h"
+
+namespace {
+
+using framescript::AnswerStartupBox;
+using framescript::Turns;
+using framescript::TurnUntil;
+
+constexpr int kOperateOnMessage = 1476;
+constexpr int kLongMail = 4;
+std::string g_data;
+
+std::vector<std::string> g_boxes;
+int RecordBox(HWND, const char* text, const char*, UINT) {
+  g_boxes.push_back(text ? text : "");
+  return IDOK;
+}
+bool BoxSaid(const std::string& text) {
+  for (const std::string& b : g_boxes)
+    if (b.find(text) != std::string::npos) return true;
+  return false;
+}
+
+LRESULT List(int operation, LPARAM lParam = 0) { return VlbCommand(g_browser.list, operation, 0, lParam); }
+
+void HoldControl(bool down) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = down ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
+void Key(UINT key) {
+  PostMessageA(g_browser.list, WM_KEYDOWN, key, 0);
+  PostMessageA(g_browser.list, WM_KEYUP, key, 0);
+  Turns(3);
+}
+
+// A click on a row of the thread list at x.
+void Click(int row, int x) {
+  List(kVlbSetTopRow, 0);
+  const int height = VlbStateOf(g_browser.list)->rowHeight;
+  const LPARAM at = MAKELPARAM(x, row * height + height / 2);
+  PostMessageA(g_browser.list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(g_browser.list, WM_LBUTTONUP, 0, at);
+  Turns(3);
+}
+
+void OpenFolder(const char* name) {
+  SwitchTopic(name);
+  ASSERT_TRUE(TurnUntil([&] { return g_browser.open && g_browser.list && lstrcmpiA(g_topic.openName, name) == 0; },
+                        30000))
+      << name;
+  Turns(5);
+}
+void Order(int command, int rows) {
+  PostMessageA(g_shell.frame, WM_COMMAND, command, 0);
+  ASSERT_TRUE(TurnUntil([&] { return List(kVlbRowCount) == rows; }, 10000)) << List(kVlbRowCount) << " rows";
+}
+
+long ViewFirstLine() {
+  WrxFieldRec field = {};
+  field.size = sizeof field;
+  return GetWrxField(g_browser.view, &field) ? field.firstLine : -1;
+}
+
+void ThreadListKeysScript() {
+  OpenFolder("local:mail/demo");
+  ASSERT_TRUE(SelectMessage(kLongMail, g_browser.folder, 1));
+  ASSERT_TRUE(TurnUntil([] { return framescript::ViewText().find("line 001") != std::string::npos; }, 20000))
+      << framescript::ViewText();
+  SetForegroundWindow(g_shell.frame);
+  SetFocus(g_browser.list);
+  const LRESULT caret = List(kVlbCaret);
+  ASSERT_EQ(ViewFirstLine(), 0);
+
+  // Ctrl+Down and Ctrl+Up read on in the view by a line; the list keeps its row.
+  HoldControl(true);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(ViewFirstLine(), 2);
+  Key(VK_UP);
+  EXPECT_EQ(ViewFirstLine(), 1);
+  Key(VK_UP);
+  Key(VK_UP);
+  EXPECT_EQ(ViewFirstLine(), 0) << "not above the first line";
+  HoldControl(false);
+  EXPECT_EQ(List(kVlbCaret), caret);
+  EXPECT_EQ(g_browser.currentMessage, kLongMail);
+
+  // Up alone moves the selection, as a keyboard move.
+  EXPECT_EQ(ThreadListKeyboardMove(), 0);
+  Key(VK_UP);
+  EXPECT_TRUE(TurnUntil([] { return g_browser.currentMessage != kLongMail; }, 10000));
+  EXPECT_EQ(ThreadListKeyboardMove(), 2);
+}
+
+void ExpanderScript() {
+  // The notes' threads: 1-6, 7-12, 13-18, 19-24, 25-29 and the mail 30.
+  OpenFolder("local:notes/demo");
+  Order(IDM_ORDER_ROOTS_ONLY, 6);
+  Click(0, 8);
+  EXPECT_TRUE(TurnUntil([] { return List(kVlbRowCount) == 11; }, 10000)) << "a click in the expander zone opens it";
+  EXPECT_EQ(g_browser.currentMessage, 1);
+  Click(1, 8);
+  EXPECT_EQ(List(kVlbRowCount), 11) << "a reply's expander zone changes nothing";
+  EXPECT_EQ(g_browser.currentMessage, 2);
+  Click(0, 8);
+  EXPECT_TRUE(TurnUntil([] { return List(kVlbRowCount) == 6; }, 10000)) << "a second click folds it to its root";
+  EXPECT_EQ(g_browser.currentMessage, 1);
+  EXPECT_EQ(List(kVlbCaret), 0);
+  Click(1, 300);
+  EXPECT_EQ(List(kVlbRowCount), 6) << "a click on the subject only selects";
+  EXPECT_EQ(g_browser.currentMessage, 7);
+}
+
+void ViewColoursScript() {
+  // What the view's parts ask their colours with gets the "Mvw" entry's.
+  FontTableEntry& mvw = g_fonts[g_user.fixedFont ? 10 : 9];
+  const FontTableEntry kept = mvw;
+  if (!mvw.face[0]) lstrcpynA(mvw.face, "Arial", sizeof mvw.face);
+  mvw.textColour = RGB(20, 40, 60);
+  mvw.backColour = RGB(250, 240, 200);
+  HDC dc = GetDC(g_browser.view);
+  for (UINT message : {WM_CTLCOLORSTATIC, WM_CTLCOLOREDIT, WM_CTLCOLORSCROLLBAR}) {
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 255));
+    HBRUSH brush = reinterpret_cast<HBRUSH>(
+        SendMessageA(g_browser.view, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(g_browser.view)));
+    LOGBRUSH info = {};
+    ASSERT_TRUE(brush && GetObjectA(brush, sizeof info, &info)) << message;
+    EXPECT_EQ(info.lbColor, RGB(250, 240, 200)) << message;
+    EXPECT_EQ(GetTextColor(dc), RGB(20, 40, 60)) << message;
+    EXPECT_EQ(GetBkColor(dc), RGB(250, 240, 200)) << message;
+  }
+  ReleaseDC(g_browser.view, dc);
+  mvw = kept;
+}
+
+// The open pop-up menu's window, tracked by another window over the frame.
+HWND PopupMenuWindow() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM out) {
+        char name[16] = "";
+        GetClassNameA(w, name, sizeof name);
+        if (std::strcmp(name, "#32768") != 0 || !IsWindowVisible(w)) return TRUE;
+        *reinterpret_cast<HWND*>(out) = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+void ThreadMenuScript() {
+  char kept[2][sizeof g_favourites[0]];
+  std::memcpy(kept[0], g_favourites[0], sizeof kept[0]);
+  std::memcpy(kept[1], g_favourites[2], sizeof kept[1]);
+  lstrcpynA(g_favourites[0], "", sizeof g_favourites[0]);
+  lstrcpynA(g_favourites[2], "local:mail/demo", sizeof g_favourites[2]);
+  PostMessageA(g_browser.list, WM_RBUTTONUP, 0, MAKELPARAM(20, 5));
+  HWND popup = nullptr;
+  ASSERT_TRUE(TurnUntil([&] { return (popup = PopupMenuWindow()) != nullptr; }, 10000)) << "the context menu opens";
+  Turns(2);
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
+  char text[120] = "";
+  GetMenuStringA(menu, IDM_FAVOURITE_FIRST + 2, text, sizeof text, MF_BYCOMMAND);
+  std::string item = text;
+  for (char& c : item) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(item, "&3 local:mail/demo\tctrl+3") << text;
+  EXPECT_EQ(GetMenuState(menu, IDM_FAVOURITE_FIRST, MF_BYCOMMAND), static_cast<UINT>(-1)) << "an empty place has none";
+  EXPECT_EQ(GetMenuState(menu, IDM_PLACE_FAVOURITES, MF_BYCOMMAND), static_cast<UINT>(-1)) << "no placeholder left";
+  EXPECT_EQ(GetMenuState(menu, IDM_MIXED_VIEW, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+  testwin::SaveScreenBitmap(g_shell.frame, testwin::ScreenshotDirectory() + "thread_menu_places.bmp");
+  EndMenu();
+  ASSERT_TRUE(TurnUntil([] { return PopupMenuWindow() == nullptr; }, 10000));
+  std::memcpy(g_favourites[0], kept[0], sizeof kept[0]);
+  std::memcpy(g_favourites[2], kept[1], sizeof kept[1]);
+}
+
+void LinksToBookmarksScript() {
+  OpenFolder("local:mail/demo");
+  ASSERT_TRUE(SelectMessage(kLongMail, g_browser.folder, 1));
+  ASSERT_TRUE(TurnUntil([] { return framescript::ViewText().find("line 001") != std::string::npos; }, 20000));
+  std::vector<std::string> entries;
+  testwin::DriveNextDialog([&entries](HWND d) {
+    HWND list = GetDlgItem(d, IDC_PICKWWW_LIST);
+    const int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char text[300] = "";
+      SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+      entries.push_back(text);
+    }
+    SendMessageA(list, LB_SETCURSEL, n - 1, 0);
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+  const uint32_t set = CurrentSetBit();
+  EXPECT_FALSE(Bookmarks().Test("local:notes/demo", 5, set));
+  PostMessageA(g_shell.frame, WM_COMMAND, kOperateOnMessage, 0);
+  EXPECT_TRUE(TurnUntil([&] { return Bookmarks().Test("local:notes/demo", 9, set); }, 20000));
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back(), "Add messages to bookmark set");
+  for (long number : {2, 5, 9}) EXPECT_TRUE(Bookmarks().Test("local:notes/demo", number, set)) << number;
+  EXPECT_TRUE(Bookmarks().Test("local:mail/demo", 2, set));
+  EXPECT_FALSE(Bookmarks().Test("local:notes/demo", 3, set));
+}
+
+int MbwRowOf(const std::string& start) {
+  const int rows = static_cast<int>(SendMessageA(g_mbw.list, LB_GETCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row)
+    if (MbwRowText(row).compare(0, start.size(), start) == 0) return row;
+  return -1;
+}
+void ClickMbwRow(int row, int x) {
+  SendMessageA(g_mbw.list, LB_SETTOPINDEX, row, 0);
+  RECT r = {};
+  SendMessageA(g_mbw.list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+  const LPARAM at = MAKELPARAM(x, (r.top + r.bottom) / 2);
+  PostMessageA(g_mbw.list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(g_mbw.list, WM_LBUTTONUP, 0, at);
+  Turns(3);
+}
+HWND InformationWindow() {
+  for (HWND w = GetWindow(g_shell.mdiClient, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    const std::string title = testwin::WindowTitle(w);
+    if (_strnicmp(title.c_str(), "Folder Information for ", 23) == 0) return w;
+  }
+  return nullptr;
+}
+
+void FolderInformationScript() {
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_MESSAGEBASE, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_mbw.window && g_mbw.list; }, 10000));
+  Turns(5);
+  const int conference = MbwRowOf("1quorl:chat/");
+  ASSERT_GE(conference, 0);
+  HWND properties = GetDlgItem(g_mbw.window, IDM_MBW_PROPERTIES);
+  ClickMbwRow(conference, 120);
+  EXPECT_TRUE(IsWindowEnabled(properties)) << "Properties on a conference row";
+
+  // Nothing collected yet: the box says when it will be.
+  g_boxes.clear();
+  PostMessageA(g_mbw.window, WM_COMMAND, IDM_MBW_PROPERTIES, 0);
+  ASSERT_TRUE(TurnUntil([] { return !g_boxes.empty(); }, 10000));
+  EXPECT_EQ(g_boxes[0],
+            "You do not have that information locally.\n\nPelmora will collect it on the next connection if it's "
+            "applicable.");
+  EXPECT_EQ(InformationWindow(), nullptr);
+
+  // Collected: the file in a list window.
+  const std::string name = MbwRowFolder(conference);
+  const ConfRec* rec = nullptr;
+  for (int i = 0; i < Conferences.Count() && !rec; ++i)
+    if (auto* r = static_cast<const ConfRec*>(Conferences.At(i)); r && lstrcmpiA(r->name, name.c_str()) == 0) rec = r;
+  ASSERT_TRUE(rec) << name;
+  const std::string info = FolderInfoPath(g_data.c_str(), name.c_str(), rec->baseName);
+  ASSERT_TRUE(testfs::WriteWholeFile(info, "The chat conference\r\nModerator (s) \tcarol\r\nSay hello.\r\n"));
+  g_boxes.clear();
+  PostMessageA(g_mbw.window, WM_COMMAND, IDM_MBW_PROPERTIES, 0);
+  HWND window = nullptr;
+  ASSERT_TRUE(TurnUntil([&] { return (window = InformationWindow()) != nullptr; }, 10000)) << info;
+  Turns(5);
+  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_STRCASEEQ(testwin::WindowTitle(window).c_str(), ("Folder Information for " + name).c_str());
+  HWND lines = FindWindowExA(window, nullptr, "LISTBOX", nullptr);
+  EXPECT_EQ(SendMessageA(lines, LB_GETCOUNT, 0, 0), 3);
+  std::string second;
+  EXPECT_TRUE(FileListRowText(lines, 1, 100, false, &second));
+  EXPECT_EQ(second.find("Moderator (s)"), 0u) << second;
+  testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "folder_information.png");
+  SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+  Turns(3);
+}
+
+void MbwPicturesScript() {
+  // The folder pictures stand on the window colour, whatever it is.
+  SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_mbw.window), 0);
+  const int conference = MbwRowOf("1local:notes/");
+  ASSERT_GE(conference, 0);
+  ASSERT_GE(MbwRowOf("2local:notes/"), 0) << "the conference is open: its picture is \"nopenfold\"";
+  const int element = COLOR_WINDOW;
+  const COLORREF before = GetSysColor(COLOR_WINDOW), tint = RGB(255, 255, 192);
+  SetSysColors(1, &element, &tint);
+  SendMessageA(g_mbw.list, LB_SETTOPINDEX, conference, 0);
+  RECT r = {};
+  SendMessageA(g_mbw.list, LB_GETITEMRECT, conference, reinterpret_cast<LPARAM>(&r));
+  InvalidateRect(g_mbw.list, nullptr, TRUE);
+  UpdateWindow(g_mbw.list);
+  Turns(3);
+  HDC dc = GetDC(g_mbw.list);
+  const COLORREF corner = GetPixel(dc, r.left + 24, r.top);  // white in the picture
+  ReleaseDC(g_mbw.list, dc);
+  testwin::SaveWindowPng(g_mbw.window, testwin::ScreenshotDirectory() + "mbw_tinted_window.png");
+  SetSysColors(1, &element, &before);
+  EXPECT_EQ(corner, tint);
+
+  // The routine itself: a row's size and its background, selected or not.
+  HFONT font = g_fonts[14].font ? g_fonts[14].font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  for (bool selected : {false, true}) {
+    HBITMAP bitmap = DrawListBitmap("nfolder", selected, font, true);
+    ASSERT_TRUE(bitmap);
+    BITMAP info = {};
+    GetObjectA(bitmap, sizeof info, &info);
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, font);
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(screen, &tm);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(info.bmHeight, tm.tmHeight + tm.tmExternalLeading);
+    EXPECT_EQ(info.bmWidth, 2 * tm.tmAveCharWidth < 20 ? 20 : 2 * tm.tmAveCharWidth);
+    HDC memory = CreateCompatibleDC(nullptr);
+    old = SelectObject(memory, bitmap);
+    EXPECT_EQ(GetPixel(memory, 0, 0), GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW)) << selected;
+    EXPECT_NE(GetPixel(memory, info.bmWidth / 2, info.bmHeight / 2), GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW))
+        << "the folder itself stays";
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+  }
+  EXPECT_EQ(DrawListBitmap("no such picture", false, nullptr, false), nullptr);
+}
+
+bool AnswerHello(const char*, const char*, char* answer, size_t size, bool) {
+  lstrcpynA(answer, "Hello", static_cast<int>(size));
+  return true;
+}
+
+void BroadcastScript() {
+  // The broadcast file cannot be written where the data directory is gone.
+  g_userRights.administratorMode = true;
+  g_prompt.answer = AnswerHello;
+  char data[sizeof g_app.dataDir];
+  lstrcpynA(data, g_app.dataDir, sizeof data);
+  lstrcpynA(g_app.dataDir, (g_data + "gone\\").c_str(), sizeof g_app.dataDir);
+  g_boxes.clear();
+  SendMessageA(g_shell.frame, WM_COMMAND, IDM_BROADCAST_MESSAGE, 0);
+  lstrcpynA(g_app.dataDir, data, sizeof g_app.dataDir);
+  g_prompt = kDefaultPromptSeam;
+  g_userRights.administratorMode = false;
+  EXPECT_TRUE(BoxSaid("Unable to write BROADCAST.DAT")) << (g_boxes.empty() ? "no box" : g_boxes[0]);
+}
+
+void FontsScript() {
+  // OK on Options makes the fonts again, with the bold forms of the
+  // thread, information bar and MessageBase entries.
+  for (int entry : {0, 8, 14})
+    if (!g_fonts[entry].face[0]) lstrcpynA(g_fonts[entry].face, "Arial", sizeof g_fonts[entry].face);
+  g_fonts[8].style = 2;  // italic stays in the bold form
+  testwin::DriveNextDialog([](HWND d) { SendMessageA(d, WM_COMMAND, IDOK, 0); });
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_OPTIONS, 0);
+  ASSERT_TRUE(TurnUntil([] { return BoldItemFont(0) && BoldItemFont(8) && BoldItemFont(14); }, 20000));
+  for (int entry : {0, 8, 14}) {
+    LOGFONTA bold = {}, plain = {};
+    ASSERT_TRUE(GetObjectA(BoldItemFont(entry), sizeof bold, &bold)) << entry;
+    ASSERT_TRUE(g_fonts[entry].font && GetObjectA(g_fonts[entry].font, sizeof plain, &plain)) << entry;
+    EXPECT_EQ(bold.lfWeight, 700) << entry;
+    EXPECT_STREQ(bold.lfFaceName, g_fonts[entry].face) << entry;
+    EXPECT_EQ(bold.lfHeight, plain.lfHeight) << entry;
+    EXPECT_EQ(bold.lfItalic, plain.lfItalic) << entry;
+  }
+  EXPECT_EQ(BoldItemFont(9), nullptr);
+  TurnUntil([] { return g_frame.idle && !IsRefreshing(); }, 20000);
+}
+
+void Script() {
+  g_ui.messageBox = RecordBox;
+  g_ui.dialogBox = testwin::DrivenDialogBox;
+  Turns(3);
+  AnswerStartupBox();
+  ThreadListKeysScript();
+  ExpanderScript();
+  ViewColoursScript();
+  ThreadMenuScript();
+  LinksToBookmarksScript();
+  FolderInformationScript();
+  MbwPicturesScript();
+  BroadcastScript();
+  FontsScript();
+  // Closed at once: a close posted now can meet the frame's poll, which
+  // reads the folder list again after OK on Options and drops it meanwhile.
+  SendMessageA(g_shell.frame, WM_CLOSE, 0, 0);
+}
+
+std::string LongMail() {
+  std::string body =
+      "From: frank@example.org\r\nTo: demo@example.org\r\nSubject: Notes to read\r\n\r\n"
+      "Read PL:local:notes/demo#2 first, then PL:local:notes/demo#5 and PL:local:notes/demo#9;\r\n"
+      "PL:local:notes/demo#5 again, and the lunch mail PL:local:mail/demo#2.\r\n";
+  for (int line = 1; line <= 150; ++line) {
+    char text[80];
+    std::snprintf(text, sizeof text, "line %03d of the notes to read.\r\n", line);
+    body += text;
+  }
+  return ">>>local:mail/demo " + std::to_string(kLongMail) + " frank(" + std::to_string(body.size()) +
+         ") 01Dec26 10:00\r\n" + body + "\r\n";
+}
+
+class PanesProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
+    ASSERT_TRUE(failed.empty()) << failed;
+    g_data = data_;
+    g_boxes.clear();
+    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
+    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "long.tmp", LongMail()));
+    ASSERT_TRUE(QueueImport("local", (data_ + "long.tmp").c_str(), "messages", 0));
+    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + data_ + "\"");
+    ASSERT_TRUE(exit.started) << exit.error;
+    g_app.dataDir[0] = 0;
+  }
+  void TearDown() override {
+    testwin::ClearDialogDrivers();
+    std::error_code ignored;
+    std::filesystem::remove_all(data_, ignored);
+  }
+  std::string data_;
+};
+
+TEST_F(PanesProgram, KeysClicksMenusLinksAndTheMessageBaseWindow) {
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", Script)) << "the program ended before the script did";
+  // The bookmarks the links made were kept at the end.
+  const std::string bookmarks = testfs::ReadWholeFile(data_ + "demo.bmk");
+  for (const char* line : {"local:notes/demo 2 ", "local:notes/demo 5 ", "local:notes/demo 9 ", "local:mail/demo 2 "})
+    EXPECT_NE(bookmarks.find(line), std::string::npos) << line << " in\n" << bookmarks;
+}
+
+}  // namespace
