@@ -43,7 +43,15 @@ void RefreshList(HWND dialog) {
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   DebugLog("RefreshList After LB_RESETCONTENT\n");
   if (ok && ImportQueue.Count() > 0) DebugLogF("RefreshList IMQueueSize > 0; IMQueueSize=%u\n", ImportQueue.Count());
-  for (const std::string& line : lines) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  for (std::string& line : lines) {
+    // A file of the data directory is stored relative to it; the user sees
+    // where it lies.
+    if (ok && !line.empty() && line[0] == '~') {
+      const std::string file = QueueLinePath(line);
+      line = ImportQueueFilePath(file.c_str()) + line.substr(file.size());
+    }
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  }
   DebugLog("RefreshList Before LB_SETCURSEL\n");
   SendMessageA(list, LB_SETCURSEL, 0, 0);
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);

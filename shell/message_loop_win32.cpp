@@ -124,6 +124,8 @@ int RunMessageLoop() {
 }
 
 void RefreshFolders() {
+  // Before a log-in (an unattended "/build") there is no user's list to merge.
+  if (!g_app.userName[0]) return;
   HWND focus = GetFocus();
   HWND threadList = g_shellHooks.threadList();
   bool listHadFocus = focus && focus == threadList;
