@@ -183,18 +183,16 @@ void ViewColoursScript() {
 }
 
 // The open pop-up menu's window, tracked by another window over the frame.
+BOOL CALLBACK FindPopupMenu(HWND w, LPARAM out) {
+  char name[16] = "";
+  GetClassNameA(w, name, sizeof name);
+  if (std::strcmp(name, "#32768") != 0 || !IsWindowVisible(w)) return TRUE;
+  *reinterpret_cast<HWND*>(out) = w;
+  return FALSE;
+}
 HWND PopupMenuWindow() {
   HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM out) {
-        char name[16] = "";
-        GetClassNameA(w, name, sizeof name);
-        if (std::strcmp(name, "#32768") != 0 || !IsWindowVisible(w)) return TRUE;
-        *reinterpret_cast<HWND*>(out) = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(GetCurrentThreadId(), FindPopupMenu, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 

@@ -21,6 +21,25 @@
 
 namespace {
 
+struct DialogSearch {
+  DWORD process;
+  std::string title;
+  HWND found;
+};
+BOOL CALLBACK MatchDialog(HWND window, LPARAM lParam) {
+  auto* s = reinterpret_cast<DialogSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char cls[64] = "", text[256] = "";
+  GetClassNameA(window, cls, sizeof cls);
+  GetWindowTextA(window, text, sizeof text);
+  if (process != s->process || std::string(cls) != "#32770" || !IsWindowVisible(window) ||
+      std::string(text).compare(0, s->title.size(), s->title) != 0)
+    return TRUE;
+  s->found = window;
+  return FALSE;
+}
+
 constexpr int kOptionsCommand = 1692, kCommsSetup = 1135, kFindCommand = 1148, kNewFolderCommand = 1874;
 constexpr int kTabs = 4391;
 constexpr UINT kTabPageCount = 0x8003, kTabCurrentPage = 0x8004, kTabWidth = 0x8008, kTabHeight = 0x8009;
@@ -189,28 +208,10 @@ class DemoWindows : public ::testing::Test {
   }
   // The program's shown dialog whose title begins with the text.
   HWND Dialog(const char* title, DWORD timeoutMs = 30000) {
-    struct Search {
-      DWORD process;
-      std::string title;
-      HWND found;
-    } search = {process_.dwProcessId, title, nullptr};
+    DialogSearch search = {process_.dwProcessId, title, nullptr};
     WaitFor(
         [&] {
-          EnumWindows(
-              [](HWND window, LPARAM lParam) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(lParam);
-                DWORD process = 0;
-                GetWindowThreadProcessId(window, &process);
-                char cls[64] = "", text[256] = "";
-                GetClassNameA(window, cls, sizeof cls);
-                GetWindowTextA(window, text, sizeof text);
-                if (process != s->process || std::string(cls) != "#32770" || !IsWindowVisible(window) ||
-                    std::string(text).compare(0, s->title.size(), s->title) != 0)
-                  return TRUE;
-                s->found = window;
-                return FALSE;
-              },
-              reinterpret_cast<LPARAM>(&search));
+          EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
           return search.found != nullptr;
         },
         timeoutMs);
