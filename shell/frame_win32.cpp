@@ -311,10 +311,19 @@ bool HoldsPopup(HMENU root, HMENU popup) {
   return false;
 }
 
+// A list the main menu fills when it is built (favourites, tools, ...).
+bool HoldsPlaceholder(HMENU menu) {
+  for (UINT id : {IDM_PLACE_SCRIPTS, IDM_PLACE_MACROS, IDM_PLACE_TOOLS, IDM_PLACE_FAVOURITES, IDM_PLACE_SEND_TO,
+                  IDM_PLACE_SCHEDULED_JOBS})
+    if (GetMenuState(menu, id, MF_BYCOMMAND) != static_cast<UINT>(-1)) return true;
+  return false;
+}
+
 void OnInitMenuPopup(HMENU menu) {
-  // A context menu tracked over the frame gets the lists and texts the main
-  // menu got when it was built.
-  if (menu != g_shell.mainMenu && !HoldsPopup(g_shell.mainMenu, menu)) {
+  // A context menu tracked over the frame that holds one of the main menu's
+  // lists gets them, with the texts the main menu got when it was built;
+  // menus made whole by their owner (the status bar's sets) stay as made.
+  if (menu != g_shell.mainMenu && !HoldsPopup(g_shell.mainMenu, menu) && HoldsPlaceholder(menu)) {
     ExpandMenuPlaceholders(menu);
     TidyMenu(menu);
     RefreshMenuTexts(menu);
