@@ -1,6 +1,7 @@
 #include "wrx/tests/wrx_test_host.h"
 
 #include "wrx/wrx_block.h"
+#include "wrx/wrx_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,32 @@ std::string BufferBytes(HWND hwnd) {
   std::string s(p, size_t(w->arg.bufferSize));
   GlobalUnlock(w->arg.bufferHandle);
   return s;
+}
+
+std::vector<COLORREF> RenderPicture(HWND hwnd, int id, int width, int height, bool* drawn) {
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HBITMAP section = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, section);
+  RECT all{0, 0, width, height};
+  FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const bool ok = w && DrawPictureImage(w, mem, id, 0, 0, width, height);
+  if (drawn) *drawn = ok;
+  GdiFlush();
+  std::vector<COLORREF> out;
+  for (int k = 0; k < width * height; ++k) {
+    const uint32_t px = static_cast<const uint32_t*>(bits)[k];
+    out.push_back(RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF));
+  }
+  SelectObject(mem, old);
+  DeleteObject(section);
+  DeleteDC(mem);
+  return out;
 }
 
 }  // namespace wrxtest

@@ -44,6 +44,10 @@ std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string LineText(HWND hwnd, long line);
 std::string BufferBytes(HWND hwnd);  // the document buffer a window holds
+// Picture `id` of the window drawn as the control draws it into a white box
+// of width x height pixels on a display's memory DC; its colours, top row
+// first. `drawn` tells whether there was a picture to draw.
+std::vector<COLORREF> RenderPicture(HWND hwnd, int id, int width, int height, bool* drawn = nullptr);
 
 // A test that makes control windows: records start empty, and every window
 // the test made is closed unmodified at the end with no box shown.
