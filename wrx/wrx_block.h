@@ -1186,6 +1186,11 @@ void DrawSparseDots(WrxWindow* w, HDC dc, int x1, int y1, int x2, int y2);
 int ToolBarParam(WrxWindow* w);
 void CloseToolBar(WrxWindow* w);
 int UpdateToolBar(WrxWindow* w, int force);
+// Fills the point-size combo box 780 of `dialog` (the toolbar or the font
+// dialog) with the sizes `face` comes in (the window's first font's face
+// when empty): a raster face's own, else the standard list; `current` is
+// selected and, when not 0, written into its field. The number listed.
+int SetPointSizes(WrxWindow* w, HWND dialog, const char* face, int32_t current);
 HWND FindEditChild(HWND window, int id);
 int AskEditPicture(WrxWindow* w, int pictureId);
 // The style to edit: its name, whether it is new and its kind (1 character,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -173,6 +174,38 @@ std::vector<COLORREF> RenderPicture(HWND hwnd, int id, int width, int height, bo
   DeleteObject(section);
   DeleteDC(mem);
   return out;
+}
+
+namespace {
+const char kRasterFile[] = "Z:\\usr\\share\\wine\\fonts\\sserife.fon";
+}
+
+std::vector<std::string> AddRasterFace() {
+  std::vector<std::string> sizes;
+  if (AddFontResourceExA(kRasterFile, FR_PRIVATE, nullptr) <= 0) return sizes;
+  HDC dc = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  for (int height : {11, 13, 16}) {
+    char text[16];
+    snprintf(text, sizeof text, "%2d", height * 72 / dpi);
+    if (sizes.empty() || sizes.back() != text) sizes.push_back(text);
+  }
+  return sizes;
+}
+
+void RemoveRasterFace() { RemoveFontResourceExA(kRasterFile, FR_PRIVATE, nullptr); }
+
+std::vector<std::string> ComboEntries(HWND combo) {
+  std::vector<std::string> entries;
+  const LRESULT n = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT k = 0; k < n; ++k) {
+    char text[64] = "";
+    if (SendMessageA(combo, CB_GETLBTEXTLEN, WPARAM(k), 0) < LRESULT(sizeof text))
+      SendMessageA(combo, CB_GETLBTEXT, WPARAM(k), LPARAM(text));
+    entries.push_back(text);
+  }
+  return entries;
 }
 
 }  // namespace wrxtest
