@@ -719,3 +719,34 @@ TEST_F(WrxPictureTest, MetafilePicturesTravelThroughRtfAsThemselves) {
   }
   EXPECT_TRUE(g_errors.empty());
 }
+
+// Saved in the control's own format a metafile picture keeps its bits and
+// space, and the document read back draws it.
+TEST_F(WrxPictureTest, AMetafilePictureIsSavedInTheNativeFormatAsItsBits) {
+  const std::string line = LineMetafile();
+  HGLOBAL block = ToGlobal(line.data(), line.size());
+  HMETAFILE mf = MetafileFromBlock(block);
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+  *static_cast<METAFILEPICT*>(GlobalLock(h)) = METAFILEPICT{MM_TEXT, 100, 100, mf};
+  GlobalUnlock(h);
+  SetWrxCursorPos(hwnd_, 0, 0, 0);
+  const int id = WrxPastePicture(hwnd_, CF_METAFILEPICT, h, 0, 0, 1);
+  DeleteMetaFile(mf);
+  GlobalFree(h);
+  ASSERT_GT(id, 0);
+  w_->arg.saveType = 0;
+  ASSERT_EQ(WrxSave(w_, nullptr), 1);
+  HWND back = CreateFromText(BufferBytes(hwnd_));
+  ASSERT_NE(back, nullptr);
+  windows_.push_back(back);
+  WrxWindow* b = GetWrxWindow(back);
+  const int again = GetCharFont(b, 0, 0);
+  ASSERT_TRUE(b->fonts[again].style & 128);
+  EXPECT_EQ(b->fonts[again].kind, 1);
+  EXPECT_EQ(std::string(b->fonts[again].pict->image.begin(), b->fonts[again].pict->image.end()), line);
+  EXPECT_EQ(b->fonts[again].pict->wordA, 100);
+  const std::vector<COLORREF> px = RenderPicture(back, again, 200, 200);
+  EXPECT_GE(BlackColumns(px, 200, 100), 1);
+  EXPECT_LE(BlackColumns(px, 200, 100), 2);
+  EXPECT_TRUE(g_errors.empty());
+}
