@@ -16,6 +16,7 @@
 #include "core/ui_seams.h"
 #include "resources/command_ids.h"
 #include "resources/options_ids.h"
+#include "resources/shell_ids.h"
 #include "shell/frame.h"
 #include "shell/postits.h"
 #include "tests/support/files.h"
@@ -75,6 +76,87 @@ int PopupItemState(HWND window, UINT id) {
   EndMenu();
   Turns(3);
   return state;
+}
+
+// What of a window's texts does not fit: each shown static text, button,
+// check box and group box of the window measured with its own font against
+// its own rectangle, each control against the window's inside, and push
+// buttons that touch. One line a fault, naming the control.
+std::vector<std::string> Misfits(HWND window, const std::string& where) {
+  std::vector<std::string> faults;
+  RECT inside{};
+  GetClientRect(window, &inside);
+  std::vector<std::pair<HWND, RECT>> buttons;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!(GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE)) continue;
+    char cls[64] = "";
+    GetClassNameA(child, cls, sizeof cls);
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    const std::string text = Text(child);
+    const std::string name = where + ": " + cls + " " + std::to_string(GetDlgCtrlID(child)) + " \"" + text + "\"";
+    if (r.left < inside.left || r.top < inside.top || r.right > inside.right || r.bottom > inside.bottom)
+      faults.push_back(name + " reaches past the window");
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
+    const bool isStatic = lstrcmpiA(cls, "Static") == 0, isButton = lstrcmpiA(cls, "Button") == 0;
+    if ((!isStatic && !isButton) || text.empty()) continue;
+    RECT client{};
+    GetClientRect(child, &client);
+    HDC dc = GetDC(child);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(child, WM_GETFONT, 0, 0)));
+    // The room the control leaves its text, and whether the text wraps there.
+    int room = client.right, roomHeight = client.bottom;
+    bool wraps = false;
+    UINT prefix = 0;
+    if (isStatic) {
+      const DWORD type = style & SS_TYPEMASK;
+      if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE) {
+        SelectObject(dc, old);
+        ReleaseDC(child, dc);
+        continue;
+      }
+      wraps = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT;
+      if (style & SS_NOPREFIX) prefix = DT_NOPREFIX;
+    } else {
+      const DWORD type = style & BS_TYPEMASK;
+      wraps = (style & BS_MULTILINE) != 0;
+      if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || (style & BS_PUSHLIKE)) {
+        room -= 8;
+        roomHeight -= 4;
+      } else if (type == BS_GROUPBOX) {
+        room -= 12;
+        roomHeight = client.bottom;
+        wraps = false;
+      } else if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+                 type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE) {
+        room -= 17;
+      } else {
+        SelectObject(dc, old);
+        ReleaseDC(child, dc);
+        continue;
+      }
+    }
+    RECT need = {0, 0, room, 0};
+    DrawTextA(dc, text.c_str(), -1, &need,
+              DT_CALCRECT | DT_EXPANDTABS | prefix | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
+    SelectObject(dc, old);
+    ReleaseDC(child, dc);
+    if (need.right > room) faults.push_back(name + " needs " + std::to_string(need.right) + " wide, has " + std::to_string(room));
+    else if (need.bottom > roomHeight && !(isButton && (style & BS_TYPEMASK) == BS_GROUPBOX))
+      faults.push_back(name + " needs " + std::to_string(need.bottom) + " high, has " + std::to_string(roomHeight));
+    const DWORD type = style & BS_TYPEMASK;
+    if (isButton && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || (style & BS_PUSHLIKE))) {
+      for (const auto& other : buttons) {
+        RECT apart = other.second, meet{};
+        InflateRect(&apart, 1, 1);
+        if (IntersectRect(&meet, &apart, &r))
+          faults.push_back(name + " touches button " + std::to_string(GetDlgCtrlID(other.first)));
+      }
+      buttons.push_back({child, r});
+    }
+  }
+  return faults;
 }
 
 void PutClipboardText(const char* text) {
@@ -144,11 +226,144 @@ void ProxyPortScript() {
   EXPECT_TRUE(g_boxes.empty());
 }
 
+INT_PTR CALLBACK QuietDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+BOOL CALLBACK CollectDialog(HMODULE, LPCSTR, LPSTR name, LONG_PTR found) {
+  auto* names = reinterpret_cast<std::vector<std::string>*>(found);
+  names->push_back(IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<UINT_PTR>(name)) : std::string(name));
+  return TRUE;
+}
+
+// Every dialog of the program's resources made as its template stands,
+// hidden and without its procedure, with the program's window classes
+// registered; a control whose class needs more than its template is left
+// out rather than failing the dialog.
+void DialogsFitScript() {
+  HMODULE module = GetModuleHandleA(nullptr);
+  std::vector<std::string> names;
+  EnumResourceNamesA(module, MAKEINTRESOURCEA(5), CollectDialog, reinterpret_cast<LONG_PTR>(&names));
+  ASSERT_GT(names.size(), 50u);
+  std::vector<std::string> faults;
+  for (const std::string& name : names) {
+    HRSRC found = FindResourceA(module, name.c_str(), MAKEINTRESOURCEA(5));
+    ASSERT_TRUE(found) << name;
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+    std::vector<BYTE> copy(bytes, bytes + SizeofResource(module, found));
+    const bool extended = copy.size() > 16 && copy[0] == 1 && copy[1] == 0 && copy[2] == 0xFF && copy[3] == 0xFF;
+    DWORD style = 0;
+    memcpy(&style, copy.data() + (extended ? 12 : 0), sizeof style);
+    style = (style | DS_NOFAILCREATE) & ~WS_VISIBLE;
+    memcpy(copy.data() + (extended ? 12 : 0), &style, sizeof style);
+    HWND dialog = CreateDialogIndirectParamA(module, reinterpret_cast<LPCDLGTEMPLATEA>(copy.data()), g_shell.frame,
+                                             QuietDialog, 0);
+    if (!dialog) {
+      faults.push_back(name + ": not made");
+      continue;
+    }
+    char title[128] = "";
+    GetWindowTextA(dialog, title, sizeof title);
+    for (const std::string& fault : Misfits(dialog, name + " (" + title + ")")) faults.push_back(fault);
+    DestroyWindow(dialog);
+  }
+  std::string all;
+  for (const std::string& fault : faults) all += fault + "\n";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " texts do not fit:\n" << all;
+}
+
+std::string Report(const std::vector<std::string>& faults) {
+  std::string all;
+  for (const std::string& fault : faults) all += fault + "\n";
+  return all;
+}
+
+// The address book and the scheduler's Set Routine window as they first
+// open: every text within its control, no buttons touching.
+void WindowsFitScript() {
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_ADDRESS_BOOK, 0);
+  HWND book = nullptr;
+  ASSERT_TRUE(TurnUntil([&book] { return (book = FindWindowExA(g_shell.mdiClient, nullptr, "Brackle Stout", nullptr)); }));
+  Turns(3);
+  std::vector<std::string> faults = Misfits(book, "address book");
+  EXPECT_TRUE(faults.empty()) << Report(faults);
+  testwin::SaveWindowPng(book, testwin::ScreenshotDirectory() + "first_user_address_book.png");
+  SendMessageA(book, WM_SYSCOMMAND, SC_CLOSE, 0);
+  Turns(3);
+
+  PostMessageA(g_shell.frame, WM_COMMAND, 1326, 0);
+  HWND chooser = nullptr;
+  ASSERT_TRUE(TurnUntil([&chooser] {
+    chooser = FindWindowA("#32770", "Set Routine Events");
+    return chooser && IsWindowVisible(chooser);
+  }));
+  HWND services = GetDlgItem(chooser, 4138);
+  SendMessageA(services, LB_SETCURSEL,
+               static_cast<WPARAM>(SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>("quorl"))),
+               0);
+  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+  HWND routine = nullptr;
+  ASSERT_TRUE(TurnUntil([&routine] { return (routine = FindWindowExA(g_shell.mdiClient, nullptr, "Kestle Gold", nullptr)); }));
+  Turns(3);
+  faults = Misfits(routine, "Set Routine");
+  EXPECT_TRUE(faults.empty()) << Report(faults);
+  testwin::SaveWindowPng(routine, testwin::ScreenshotDirectory() + "first_user_set_routine.png");
+  SendMessageA(routine, WM_SYSCOMMAND, SC_CLOSE, 0);
+  Turns(3);
+}
+
+// Tip of the Day: every tip of the demo's file fits the tip window as the
+// window draws it (the heading in the system font, the tip word-wrapped in
+// the interface font 14 pixels inside and 50 below the top).
+void TipsFitScript() {
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_TIP_OF_THE_DAY, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(TurnUntil([&dialog] {
+    dialog = FindWindowA("#32770", "Tip of the Day");
+    return dialog && IsWindowVisible(dialog);
+  })) << "Tip of the Day opens";
+  Turns(3);
+  HWND tip = GetDlgItem(dialog, IDC_TIPS_WINDOW);
+  RECT client{};
+  GetClientRect(tip, &client);
+  std::vector<std::string> faults = Misfits(dialog, "Tip of the Day");
+  HDC dc = GetDC(tip);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  RECT heading = {0, 0, 0, 0};
+  DrawTextA(dc, "Did you know...", -1, &heading, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+  if (38 + heading.right > client.right - 4) faults.push_back("the heading is cut");
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  std::string tips = testfs::ReadWholeFile(std::string(g_app.dataDir) + "tips.txt");
+  size_t start = 0;
+  while (start < tips.size()) {
+    size_t end = tips.find('\n', start);
+    if (end == std::string::npos) end = tips.size();
+    std::string line = tips.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    for (size_t at; (at = line.find("\\n")) != std::string::npos;) line.replace(at, 2, "\n\r");
+    RECT need = {0, 0, client.right - 28, 0};
+    DrawTextA(dc, line.c_str(), -1, &need, DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK);
+    if (need.bottom > client.bottom - 64 || need.right > client.right - 28)
+      faults.push_back("the tip \"" + line + "\" needs " + std::to_string(need.bottom) + " high, has " +
+                       std::to_string(client.bottom - 64));
+  }
+  SelectObject(dc, old);
+  ReleaseDC(tip, dc);
+  EXPECT_TRUE(faults.empty()) << Report(faults);
+  testwin::SaveWindowPng(dialog, testwin::ScreenshotDirectory() + "first_user_tip.png");
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(TurnUntil([dialog] { return !IsWindow(dialog); }));
+}
+
 void Script() {
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
   PollPostits();
   Turns(3);
   g_ui.messageBox = RecordBox;
+  DialogsFitScript();
+  WindowsFitScript();
+  TipsFitScript();
   PasteAsQuotedScript();
   ProxyPortScript();
   g_ui = kDefaultUiSeams;
