@@ -356,11 +356,57 @@ void TipsFitScript() {
   EXPECT_TRUE(TurnUntil([dialog] { return !IsWindow(dialog); }));
 }
 
+// Whether a toolbar picture of the program's resources is a caption stand-in:
+// a framed card whose only marks are black letters across its middle rows.
+bool CaptionStandIn(const char* name) {
+  HBITMAP picture = LoadBitmapA(GetModuleHandleA(nullptr), name);
+  if (!picture) return false;
+  BITMAP size{};
+  GetObjectA(picture, sizeof size, &size);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = size.bmWidth;
+  info.bmiHeader.biHeight = -size.bmHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<DWORD> pixels(static_cast<size_t>(size.bmWidth) * static_cast<size_t>(size.bmHeight));
+  HDC dc = GetDC(nullptr);
+  GetDIBits(dc, picture, 0, static_cast<UINT>(size.bmHeight), pixels.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(picture);
+  const int w = size.bmWidth, h = size.bmHeight;
+  auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y * w + x)] & 0xFFFFFF; };
+  // The card's inside below its title bar: white but for black in the
+  // letters' rows, at the same place in the small and large forms.
+  const int top = h * 4 / 15, letters = h * 6 / 15, below = h * 11 / 15, bottom = h * 13 / 15;
+  int ink = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = w / 8 + 1; x < w - w / 8 - 1; ++x) {
+      const DWORD c = at(x, y);
+      if (c == 0 && y >= letters && y < below) ++ink;
+      else if (c != 0xFFFFFF) return false;
+    }
+  return ink > 0;
+}
+
+// The buttons of the Options toolbar page and of the file library that
+// showed a three-letter caption carry a drawn picture in both sizes.
+void PicturesScript() {
+  for (const char* name : {"tcfgprin", "tfile", "tclose", "tfdl", "trun", "tmodfli", "tresumes", "trjoin", "tedres",
+                           "tslib"}) {
+    EXPECT_FALSE(CaptionStandIn(name)) << name;
+    EXPECT_FALSE(CaptionStandIn(("l" + std::string(name)).c_str())) << "l" << name;
+  }
+  EXPECT_FALSE(CaptionStandIn("tconnect")) << "a drawn picture is no stand-in";
+}
+
 void Script() {
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
   PollPostits();
   Turns(3);
   g_ui.messageBox = RecordBox;
+  PicturesScript();
   DialogsFitScript();
   WindowsFitScript();
   TipsFitScript();
