@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -422,10 +423,14 @@ class FirstUser : public ::testing::Test {
     const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
     ASSERT_TRUE(failed.empty()) << failed;
   }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(data_, ignored);
+  }
   std::string data_;
 };
 
-TEST_F(FirstUser, EditorPopupAndProxyPort) {
+TEST_F(FirstUser, TextsPicturesPopupAndProxyPort) {
   EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", Script)) << "the program ended before the script did";
 }
 
