@@ -392,10 +392,11 @@ bool CaptionStandIn(const char* name) {
 }
 
 // The buttons of the Options toolbar page and of the file library that
-// showed a three-letter caption carry a drawn picture in both sizes.
+// showed a three-letter caption, and the editing and moving ones, carry a
+// drawn picture in both sizes.
 void PicturesScript() {
   for (const char* name : {"tcfgprin", "tfile", "tclose", "tfdl", "trun", "tmodfli", "tresumes", "trjoin", "tedres",
-                           "tslib"}) {
+                           "tslib", "tcut", "tcopy", "tpaste", "tundo", "tdelete", "tnext", "tprev", "toptions"}) {
     EXPECT_FALSE(CaptionStandIn(name)) << name;
     EXPECT_FALSE(CaptionStandIn(("l" + std::string(name)).c_str())) << "l" << name;
   }
