@@ -392,11 +392,12 @@ bool CaptionStandIn(const char* name) {
 }
 
 // The buttons of the Options toolbar page and of the file library that
-// showed a three-letter caption, and the editing and moving ones, carry a
-// drawn picture in both sizes.
+// showed a three-letter caption, and the editing, moving and window ones,
+// carry a drawn picture in both sizes.
 void PicturesScript() {
   for (const char* name : {"tcfgprin", "tfile", "tclose", "tfdl", "trun", "tmodfli", "tresumes", "trjoin", "tedres",
-                           "tslib", "tcut", "tcopy", "tpaste", "tundo", "tdelete", "tnext", "tprev", "toptions"}) {
+                           "tslib", "tcut", "tcopy", "tpaste", "tundo", "tdelete", "tnext", "tprev", "toptions", "tstats",
+                           "tforward", "ttile", "tcascade", "tpgup", "tpgdn", "tselall", "twho"}) {
     EXPECT_FALSE(CaptionStandIn(name)) << name;
     EXPECT_FALSE(CaptionStandIn(("l" + std::string(name)).c_str())) << "l" << name;
   }
