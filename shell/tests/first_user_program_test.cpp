@@ -397,7 +397,8 @@ bool CaptionStandIn(const char* name) {
 void PicturesScript() {
   for (const char* name : {"tcfgprin", "tfile", "tclose", "tfdl", "trun", "tmodfli", "tresumes", "trjoin", "tedres",
                            "tslib", "tcut", "tcopy", "tpaste", "tundo", "tdelete", "tnext", "tprev", "toptions", "tstats",
-                           "tforward", "ttile", "tcascade", "tpgup", "tpgdn", "tselall", "twho"}) {
+                           "tforward", "ttile", "tcascade", "tpgup", "tpgdn", "tselall", "twho", "tspell", "tmbw",
+                           "tsched", "tnotes", "tbmk", "tbmknext", "tsig", "timport", "tcloseal", "tgoto"}) {
     EXPECT_FALSE(CaptionStandIn(name)) << name;
     EXPECT_FALSE(CaptionStandIn(("l" + std::string(name)).c_str())) << "l" << name;
   }
