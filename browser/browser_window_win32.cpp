@@ -129,16 +129,25 @@ HWND OpenBrowserWindow() {
   BrowserTitle(title, sizeof title);
   const WindowPlacement& p = g_windowPlacements[kBrowserPlacementSlot];
   const bool remembered = p.left != -1 && p.width > 0;
+  if (!g_shell.mdiClient) return nullptr;
+  // A placement made for a larger frame (or the first start's estimate of
+  // the panes' room) is cut to the MDI client, so no edge lies beyond it.
+  int width = p.width, height = p.height;
+  RECT area;
+  GetClientRect(g_shell.mdiClient, &area);
+  if (remembered && area.right > 100 && area.bottom > 100) {
+    if (p.left >= 0 && p.left < area.right && p.left + width > area.right) width = area.right - p.left;
+    if (p.top >= 0 && p.top < area.bottom && p.top + height > area.bottom) height = area.bottom - p.top;
+  }
   MDICREATESTRUCTA create = {kBrowserClass,
                              title,
                              GetModuleHandleA(nullptr),
                              remembered ? p.left : CW_USEDEFAULT,
                              remembered ? p.top : CW_USEDEFAULT,
-                             remembered ? p.width : CW_USEDEFAULT,
-                             remembered ? p.height : CW_USEDEFAULT,
+                             remembered ? width : CW_USEDEFAULT,
+                             remembered ? height : CW_USEDEFAULT,
                              WS_CLIPCHILDREN,
                              0};
-  if (!g_shell.mdiClient) return nullptr;
   return reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
 }
 

@@ -438,26 +438,45 @@ void Layout(HWND window) {
   GetClientRect(window, &client);
   const Metrics m = DialogMetrics();
   const int W = client.right, H = client.bottom, bx = m.bx, h = m.h;
-  const int bw = 10 * bx, bh = 3 * h - 2;
+  // The buttons' common width grows to their longest text in the book's
+  // font, so that a larger font or a longer caption is not cut.
+  int bw = 10 * bx;
+  const int bh = 3 * h - 2;
+  if (HDC dc = GetDC(window)) {
+    HGDIOBJ old = SelectObject(dc, g_ab.dialogFont ? static_cast<HGDIOBJ>(g_ab.dialogFont) : GetStockObject(DEFAULT_GUI_FONT));
+    for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      char cls[16] = "", text[128] = "";
+      GetClassNameA(c, cls, sizeof cls);
+      if (lstrcmpiA(cls, "Button") != 0) continue;
+      GetWindowTextA(c, text, sizeof text);
+      RECT need = {0, 0, 0, 0};
+      DrawTextA(dc, text, -1, &need, DT_CALCRECT | DT_SINGLELINE);
+      bw = std::max(bw, static_cast<int>(need.right) + 2 * bx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+  }
+  const int step = bw + bx;  // a button and the gap to the next
   auto place = [&](int id, int x, int y, int w, int hh) {
     if (HWND c = GetDlgItem(window, id)) MoveWindow(c, x, y, w, hh, TRUE);
   };
   place(IDC_AB_FIND, 16 * bx, h - 2, 14 * bx, 3 * h - 3);
-  place(IDC_AB_BOOK, W - 30 * bx + 2, h - 2, 18 * bx, 8 * h);
-  place(IDC_AB_LIST, bx, 7 * h + 1, std::max(0, W - 13 * bx), std::max(0, H - 12 * h - 1));
-  place(IDM_AB_SEND_TO, W - 11 * bx, 4 * h, bw, bh);
-  place(IDM_AB_SEND_CC, W - 11 * bx, 8 * h - 8, bw, bh);
-  place(IDM_AB_SEND_BCC, W - 11 * bx, 12 * h - 16, bw, bh);
-  place(IDC_AB_SORT, W - 11 * bx, 17 * h - 26, bw, bh);
-  place(IDM_AB_MOVE_UP, W - 11 * bx, 21 * h - 34, bw, bh);
-  place(IDM_AB_MOVE_DOWN, W - 11 * bx, 25 * h - 42, bw, bh);
+  const int column = W - step;
+  place(IDC_AB_BOOK, column - 19 * bx + 2, h - 2, 18 * bx, 8 * h);
+  place(IDC_AB_LIST, bx, 7 * h + 1, std::max(0, column - 2 * bx), std::max(0, H - 12 * h - 1));
+  place(IDM_AB_SEND_TO, column, 4 * h, bw, bh);
+  place(IDM_AB_SEND_CC, column, 8 * h - 8, bw, bh);
+  place(IDM_AB_SEND_BCC, column, 12 * h - 16, bw, bh);
+  place(IDC_AB_SORT, column, 17 * h - 26, bw, bh);
+  place(IDM_AB_MOVE_UP, column, 21 * h - 34, bw, bh);
+  place(IDM_AB_MOVE_DOWN, column, 25 * h - 42, bw, bh);
   const int bottom = H - 4 * h + 3;
   place(IDM_ADD_TO_ADDRESS_BOOK, bx, bottom, bw, bh);
-  place(IDM_AB_NEW_GROUP, 12 * bx, bottom, bw, bh);
-  place(IDM_AB_REMOVE, 23 * bx, bottom, bw, bh);
-  place(IDM_AB_EDIT, 34 * bx, bottom, bw, bh);
-  place(IDC_AB_HELP, W - 22 * bx, bottom, bw, bh);
-  place(IDOK, W - 11 * bx, bottom, bw, bh);
+  place(IDM_AB_NEW_GROUP, bx + step, bottom, bw, bh);
+  place(IDM_AB_REMOVE, bx + 2 * step, bottom, bw, bh);
+  place(IDM_AB_EDIT, bx + 3 * step, bottom, bw, bh);
+  place(IDC_AB_HELP, W - 2 * step, bottom, bw, bh);
+  place(IDOK, column, bottom, bw, bh);
 }
 
 void Paint(HWND window) {

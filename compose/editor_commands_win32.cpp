@@ -388,6 +388,7 @@ void EditorPopupMenu(EditorState* s, POINT screen) {
   enable(IDM_COPY, start != end);
   enable(IDM_CLEAR, start != end);
   enable(IDM_PASTE, IsClipboardFormatAvailable(CF_TEXT) != 0);
+  enable(IDM_PASTE_AS_QUOTED, IsClipboardFormatAvailable(CF_TEXT) != 0);
   enable(IDM_PASTE_AS_REFERENCE, IsClipboardFormatAvailable(MessageLinkFormat()) != 0);
   CheckMenuItem(popup, IDM_WORD_WRAP, MF_BYCOMMAND | (s->bWordWrap ? MF_CHECKED : MF_UNCHECKED));
   // PGP is not set up in this program yet.

@@ -14,6 +14,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build/win32}
 rm -rf "$demo/data"
 mkdir -p "$demo/program" "$demo/data"
+# The demo is a drive of its own (P:), as an installation is: what the
+# program keeps at the root of its current drive (the debug log debug.txt)
+# then lies in the demo, not at the root of the machine's file system that
+# every other run shares. A fresh demo starts without one.
+demo=$(cd "$demo" && pwd)
+if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/dosdevices" ]; then
+  ln -sfn "$demo" "$WINEPREFIX/dosdevices/p:"
+fi
+rm -f "$demo/debug.txt"
 cmake --build "$build" --target mkdemo import32 term32 inet32 addtool intdlg32 gif2bmp plschd32 kestrun polyed >/dev/null
 datawin=$(winepath -w "$demo/data" 2>/dev/null || echo "Z:${demo//\//\\}\\data")
 printf '[Fenwold]\r\nPath=%s\r\n' "$datawin" > "$demo/program/fenwold.ini"

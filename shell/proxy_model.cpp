@@ -40,4 +40,15 @@ const char* ProxyUsualPort(int type) { return type == PROXY_WEB ? "8080" : type 
 bool ProxyServerEnabled(int type) { return type == PROXY_WEB || type == PROXY_SOCKS5; }
 bool ProxyUserEnabled(int type) { return type == PROXY_SOCKS5; }
 // Its scrambled form is one character longer.
+bool ProxyPortAcceptable(const std::string& port) {
+  if (port.empty()) return true;
+  if (port.size() > static_cast<size_t>(kProxyPortDigits)) return false;
+  long number = 0;
+  for (char c : port) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  return number >= 1 && number <= 65535;
+}
+
 int ProxyPasswordLimit() { return kProxyValueMax - 1; }

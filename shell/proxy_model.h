@@ -22,6 +22,10 @@ void WriteProxySettings(const ProxySettings& settings, const ProxyKeyWriter& wri
 // The port a type usually has ("" for none: the field keeps what it holds).
 const char* ProxyUsualPort(int type);
 bool ProxyServerEnabled(int type);
+// The most digits the port field takes.
+constexpr int kProxyPortDigits = 5;
+// Whether OK may store the port: empty, or a number a port can have.
+bool ProxyPortAcceptable(const std::string& port);
 bool ProxyUserEnabled(int type);
 // The most characters the password field takes so that its scrambled form fits.
 int ProxyPasswordLimit();

@@ -45,8 +45,8 @@ INT_PTR CALLBACK ProxySetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       for (const char* type : {"None", "Web Proxy", "SOCKS 5"})
         SendDlgItemMessageA(dialog, IDC_PROXY_TYPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(type));
       SendDlgItemMessageA(dialog, IDC_PROXY_TYPE, CB_SETCURSEL, static_cast<WPARAM>(s.type), 0);
-      for (int id : {IDC_PROXY_SERVER, IDC_PROXY_PORT, IDC_PROXY_USER})
-        SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, kProxyValueMax, 0);
+      for (int id : {IDC_PROXY_SERVER, IDC_PROXY_USER}) SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, kProxyValueMax, 0);
+      SendDlgItemMessageA(dialog, IDC_PROXY_PORT, EM_LIMITTEXT, kProxyPortDigits, 0);
       SendDlgItemMessageA(dialog, IDC_PROXY_PASSWORD, EM_LIMITTEXT, static_cast<WPARAM>(ProxyPasswordLimit()), 0);
       SetDlgItemTextA(dialog, IDC_PROXY_SERVER, s.server.c_str());
       SetDlgItemTextA(dialog, IDC_PROXY_PORT, s.port.c_str());
@@ -69,6 +69,15 @@ INT_PTR CALLBACK ProxySetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
           s.type = SelectedType(dialog);
           s.server = FieldText(dialog, IDC_PROXY_SERVER);
           s.port = FieldText(dialog, IDC_PROXY_PORT);
+          // A port the engines cannot open is refused here, where it can be
+          // corrected; a disabled field keeps what it held.
+          if (ProxyServerEnabled(s.type) && !ProxyPortAcceptable(s.port)) {
+            WarnBoxF("The port number must be between 1 and 65535.");
+            HWND port = GetDlgItem(dialog, IDC_PROXY_PORT);
+            SetFocus(port);
+            SendMessageA(port, EM_SETSEL, 0, -1);
+            return TRUE;
+          }
           s.user = FieldText(dialog, IDC_PROXY_USER);
           s.password = FieldText(dialog, IDC_PROXY_PASSWORD);
           WriteProxySettings(

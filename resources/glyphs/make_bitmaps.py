@@ -11,6 +11,7 @@ colour the disabled look treats as transparent.
 
 Usage: make_bitmaps.py <map directory> <output directory> <resource script>
 """
+import hashlib
 import os
 import struct
 import sys
@@ -59,17 +60,22 @@ def main():
     source, output, script = sys.argv[1:4]
     os.makedirs(output, exist_ok=True)
     entries = []
+    pictures = hashlib.sha1()
     for file in sorted(os.listdir(source)):
         if not file.endswith('.txt'):
             continue
         name, width, height, rows = read_map(os.path.join(source, file))
         target = os.path.join(output, name + '.bmp')
         data = bitmap_bytes(width, height, rows)
+        pictures.update(data)
         if not os.path.exists(target) or open(target, 'rb').read() != data:
             with open(target, 'wb') as f:
                 f.write(data)
         entries.append('%s BITMAP "%s"' % (name, target.replace('\\', '/')))
-    text = '// Made by make_bitmaps.py from resources/glyphs.\n' + '\n'.join(entries) + '\n'
+    # The pictures' digest changes the script whenever a picture changes, so
+    # that the resources including it are compiled again.
+    text = ('// Made by make_bitmaps.py from resources/glyphs (pictures %s).\n' % pictures.hexdigest() +
+            '\n'.join(entries) + '\n')
     if not os.path.exists(script) or open(script).read() != text:
         with open(script, 'w') as f:
             f.write(text)

@@ -387,6 +387,48 @@ TEST_F(DemoWindows, NewLocalFolderCarriesItsService) {
   Close(frame);
 }
 
+// The browser's outer rectangle within the MDI client's inside, both on the
+// screen; empty when there is no browser.
+bool BrowserWithinClient(HWND frame, std::string* shown) {
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  HWND browser = client ? FindWindowExA(client, nullptr, "Lindle Cask", nullptr) : nullptr;
+  if (!browser) return false;
+  RECT inside{}, r{};
+  GetClientRect(client, &inside);
+  MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&inside), 2);
+  GetWindowRect(browser, &r);
+  char text[160];
+  std::snprintf(text, sizeof text, "browser %ld,%ld-%ld,%ld in client %ld,%ld-%ld,%ld", r.left, r.top, r.right,
+                r.bottom, inside.left, inside.top, inside.right, inside.bottom);
+  *shown = text;
+  for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char cls[64] = "";
+    GetClassNameA(child, cls, sizeof cls);
+    RECT c{};
+    GetWindowRect(child, &c);
+    std::snprintf(text, sizeof text, "; %s %ld,%ld-%ld,%ld", cls, c.left, c.top, c.right, c.bottom);
+    *shown += text;
+  }
+  return r.left >= inside.left && r.top >= inside.top && r.right <= inside.right && r.bottom <= inside.bottom;
+}
+
+// The demo closed and started again: the browser comes back within the MDI
+// client, as it first opened.
+TEST_F(DemoWindows, BrowserFitsTheClientAfterARestart) {
+  for (int run = 0; run < 2; ++run) {
+    HWND frame = Start();
+    ASSERT_TRUE(frame) << "run " << run;
+    std::string shown;
+    EXPECT_TRUE(WaitFor([&] { return BrowserWithinClient(frame, &shown); })) << "run " << run << ": " << shown;
+    if (run == 1) Shot(frame, "restarted_frame.png");
+    Close(frame);
+    ASSERT_EQ(WaitForSingleObject(process_.hProcess, 0), WAIT_OBJECT_0) << "the program ends on Close";
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = {};
+  }
+}
+
 // Asked in the wide form: the system hands another program's list text over
 // in that form only.
 std::string ListItem(HWND list, int index) {

@@ -89,4 +89,14 @@ TEST(ProxySettings, EachTypeEnablesItsFieldsAndBringsItsPort) {
   }
 }
 
+// An empty port is left to the engines; anything else is a port number.
+TEST(ProxySettings, PortAcceptedOnlyInThePortRange) {
+  const struct {
+    const char* port;
+    bool accepted;
+  } cases[] = {{"", true},       {"1", true},    {"8080", true},  {"65535", true}, {"0", false},
+               {"65536", false}, {"99999", false}, {"80808080", false}, {"80a", false}, {" 80", false}};
+  for (const auto& c : cases) EXPECT_EQ(ProxyPortAcceptable(c.port), c.accepted) << c.port;
+}
+
 }  // namespace
