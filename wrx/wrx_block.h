@@ -916,6 +916,10 @@ int WrxSearch(WrxWindow* w, const char* text, char mode, int32_t l1, int32_t c1,
 int WrxSearchAgain(WrxWindow* w, bool forward);
 // ^p ^t ^^ ^+ ^- ^m ^b as the characters they stand for.
 int ExpandCaretCodes(WrxWindow* w, const char* text, char* output);
+// Puts a text over the characters start..end (absolute, end included): the
+// first ones overwritten where they stand, the text's rest inserted after
+// them or the range's rest deleted. One undo step takes it back.
+int ReplaceRange(WrxWindow* w, const char* text, long start, long end);
 // Replaces matchLength characters from (line, col), over line ends, with `with`.
 int ReplaceInLine(WrxWindow* w, int32_t line, int32_t col, size_t matchLength, const std::string& with);
 
