@@ -669,3 +669,21 @@ TEST_F(WrxPrintTest, ControlShapesShowTheirKindAndState) {
   SelectObject(dc, old);
   DeleteDC(dc);
 }
+
+// The fonts no window uses any more, those a print made for the printer
+// among them, are deleted once the print is over.
+TEST_F(WrxPrintTest, APrintLeavesNoUnusedFontBehind) {
+  HWND hwnd = Document();
+  const int open = FontCacheEntries();
+  HWND gone = CreateFromText("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs74 A size no other window has\\par}", WRX_WORDWRAP);
+  const int withIt = FontCacheEntries();
+  ASSERT_GT(withIt, open);
+  SetWrxModify(gone, 0);
+  CloseWrx(gone, 0);
+  EXPECT_EQ(FontCacheEntries(), withIt) << "kept until asked for";
+  ASSERT_EQ(WrxPrint(hwnd, 0), 1);
+  EXPECT_EQ(FontCacheEntries(), open) << "the closed window's font went, the open one's stay";
+  WrxWindow* w = GetWrxWindow(hwnd);
+  EXPECT_NE(w->fonts[0].font, nullptr);
+  EXPECT_GT(FontCacheUseCount(w->fonts[0].cacheIndex), 0);
+}
