@@ -861,6 +861,11 @@ int WrxPrint(HWND hwnd, int askRange) {
     firstLine = std::clamp(w->hlFirstLine, 0, w->lineCount - 1);
     lastLine = std::clamp(w->hlLastLine, firstLine, w->lineCount - 1);
   }
+  // Laying the pages out wraps the lines again: the range keeps its text by
+  // its absolute positions.
+  const long firstPos = RowColToAbs(w, firstLine, block && w->hilight == 2 ? std::max(0, w->hlFirstCol) : 0);
+  const long lastPos = RowColToAbs(w, lastLine, std::max(0, (block && w->hilight == 2 ? w->hlLastCol
+                                                                                       : w->lines[lastLine]->length) - 1));
   if (block && w->hdrFtrEdit && w->arg.wordWrap) return WrxErrorBox(w, 95, "WrxPrint");
   if (!OpenCurPrinter(w) || !w->prnDC) return 0;
   HDC dc = w->prnDC;
@@ -895,6 +900,10 @@ int WrxPrint(HWND hwnd, int askRange) {
     RecalcSections(w);
     Repaginate(w, 0, 0, 0, 0);
     if (w->pageCount <= 0) LayoutPages(w);
+    int32_t column = 0;
+    AbsToRowCol(w, firstPos, &firstLine, &column);
+    AbsToRowCol(w, lastPos, &lastLine, &column);
+    if (!block) firstLine = 0, lastLine = w->lineCount - 1;
     // The page is drawn in the printer's own pixels with fonts made for it;
     // the screen's come back after.
     if (RecreateFonts(w, dc)) ok = PrintPages(w, dc, firstLine, lastLine) != 0;

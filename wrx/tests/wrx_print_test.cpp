@@ -687,3 +687,4 @@ TEST_F(WrxPrintTest, APrintLeavesNoUnusedFontBehind) {
   EXPECT_NE(w->fonts[0].font, nullptr);
   EXPECT_GT(FontCacheUseCount(w->fonts[0].cacheIndex), 0);
 }
+

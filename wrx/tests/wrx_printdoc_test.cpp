@@ -177,4 +177,25 @@ TEST_F(WrxPrintDocTest, ABlockPrintsItsLinesOnItsPageAndNothingElseOfIt) {
   EXPECT_LT(red, 80 * 80);
 }
 
+// Text a host put in without a repaint is wrapped when the print lays out
+// its pages: every line of it reaches the paper.
+TEST_F(WrxPrintDocTest, TextPutInWithoutARepaintPrintsWhole) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  HWND hwnd = OpenOnPrinter();
+  HGLOBAL empty = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 1);
+  SetWrxBuffer(hwnd, empty, 0, nullptr, 0);
+  GlobalFree(empty);
+  for (const char* entry : {"alpha.zip first entry\r", "beta.txt second entry\r", "gamma.bmp third entry\r"})
+    InsertWrxText(hwnd, entry, 0, 0, 0, 0, 0);
+  const std::string text = PrintToPdf(hwnd);
+  ASSERT_FALSE(text.empty()) << "no PDF from the queue";
+  size_t at = 0;
+  for (const char* name : {"alpha.zip", "beta.txt", "gamma.bmp"}) {
+    const size_t found = text.find(name, at);
+    EXPECT_NE(found, std::string::npos) << name << " in order\n" << text;
+    if (found != std::string::npos) at = found;
+  }
+  SetWrxModify(hwnd, 0);
+}
+
 }  // namespace
