@@ -13,7 +13,6 @@
 namespace {
 
 constexpr uint8_t kBulletChar = 183;
-constexpr DWORD kHiddenBits = 0x40;
 
 // The page's measures: the layout's (screen) pixels to printer pixels, and
 // the printer's unprintable corner.
