@@ -149,10 +149,25 @@ struct WrxGdiBitmap {
   }
 };
 
+// A metafile picture's handle, made from its bits and deleted with it.
+struct WrxGdiMetafile {
+  HMETAFILE handle = nullptr;
+  WrxGdiMetafile() = default;
+  WrxGdiMetafile(const WrxGdiMetafile&) = delete;
+  WrxGdiMetafile& operator=(const WrxGdiMetafile&) = delete;
+  ~WrxGdiMetafile() { Reset(nullptr); }
+  void Reset(HMETAFILE h) {
+    if (handle) DeleteMetaFile(handle);
+    handle = h;
+  }
+};
+
 struct WrxPictData {
   std::string linkName;
   int32_t height = 0, width = 0;
+  // A metafile picture's own space, its window extent: wordA wide, wordB high.
   int32_t wordA = 0, wordB = 0, objectType = 0, alignMode = 0;
+  // A DIB's bits, or a metafile's (kinds 1 and 3).
   std::vector<uint8_t> image, info, object;
   int32_t screenX = 0, screenY = 0;  // the last drawing, relative to the text area
   // An embedded control's place in the view's logical units when last drawn
@@ -161,6 +176,7 @@ struct WrxPictData {
   HWND control = nullptr;            // an embedded control's window
   // Made from the DIB for the display (wrx_picture_win32.cpp).
   WrxGdiBitmap bitmap;
+  WrxGdiMetafile metafile;  // made from `image` when first drawn
   uint32_t colours = 0;  // 0 for true colour
   std::vector<wrxdib::PaletteEntry> palette;
 };
@@ -901,12 +917,12 @@ int SizePictureForScreen(WrxWindow* w, int id);
 int PictureFromDib(WrxWindow* w, std::vector<uint8_t>&& info, std::vector<uint8_t>&& bits, int32_t widthPx,
                    int32_t heightPx, int alignment, int insert, const char* routine);
 int CreatePictControl(WrxWindow* w, int id);
-// A metafile's bits drawn into a picture of the given pixel size; 0 when the
-// bits are no metafile.
+// A metafile picture (kind 1 anisotropic, 3 isotropic) of the given pixel
+// size kept as the metafile it is; 0 when the bits are no metafile.
 // `native`: the space the metafile draws in when it sets none itself (null:
 // its display size).
 int PictureFromMetafileBits(WrxWindow* w, const uint8_t* bits, size_t size, int32_t width, int32_t height,
-                            int alignment, const RECT* native = nullptr);
+                            int alignment, const RECT* native = nullptr, int kind = 1);
 
 // Search (wrx_search.cpp): modes 'E', 'F', 'B' from the cursor or the text's
 // ends, 'R' and 'S' forward and backward within a range. Uses searchFlags (1
@@ -1193,6 +1209,11 @@ void DrawSparseDots(WrxWindow* w, HDC dc, int x1, int y1, int x2, int y2);
 int ToolBarParam(WrxWindow* w);
 void CloseToolBar(WrxWindow* w);
 int UpdateToolBar(WrxWindow* w, int force);
+// Fills the point-size combo box 780 of `dialog` (the toolbar or the font
+// dialog) with the sizes `face` comes in (the window's first font's face
+// when empty): a raster face's own, else the standard list; `current` is
+// selected and, when not 0, written into its field. The number listed.
+int SetPointSizes(WrxWindow* w, HWND dialog, const char* face, int32_t current);
 HWND FindEditChild(HWND window, int id);
 int AskEditPicture(WrxWindow* w, int pictureId);
 // The style to edit: its name, whether it is new and its kind (1 character,

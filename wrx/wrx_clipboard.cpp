@@ -1,6 +1,6 @@
 // Pictures from the clipboard and from BMP and WMF files, embedded child
 // controls, and the host calls that read and change a picture's settings.
-// Every picture is kept as a DIB (a metafile is drawn into one at its size).
+// A bitmap is kept as a DIB, a metafile as the metafile it is.
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_dib.h"
 #include "wrx/wrx_picture.h"
@@ -44,52 +44,6 @@ bool ReadWholeFile(const char* name, std::vector<uint8_t>& out, size_t limit) {
   return ok;
 }
 
-// Draws a metafile into a 24-bit DIB of the given pixel size; `ext` is the
-// metafile's own box (logical units) when known.
-bool RasteriseMetafile(WrxWindow* w, HMETAFILE mf, int32_t width, int32_t height, const RECT* box, wrxdib::Dib& out) {
-  if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return false;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ReleaseDC(nullptr, screen);
-  if (!mem || !bmp || !bits) {
-    if (bmp) DeleteObject(bmp);
-    if (mem) DeleteDC(mem);
-    return false;
-  }
-  HGDIOBJ old = SelectObject(mem, bmp);
-  RECT all{0, 0, width, height};
-  FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  SetMapMode(mem, MM_ANISOTROPIC);
-  if (box) {
-    SetWindowOrgEx(mem, box->left, box->top, nullptr);
-    SetWindowExtEx(mem, box->right - box->left, box->bottom - box->top, nullptr);
-  } else {
-    SetWindowExtEx(mem, width, height, nullptr);
-  }
-  SetViewportExtEx(mem, width, height, nullptr);
-  PlayMetaFile(mem, mf);
-  GdiFlush();
-  const size_t rowBytes = wrxdib::RowBytes(width, 24);
-  out.bits.assign(static_cast<uint8_t*>(bits), static_cast<uint8_t*>(bits) + rowBytes * size_t(height));
-  out.info.assign(wrxdib::kInfoHeaderSize, 0);
-  memcpy(out.info.data(), &bi.bmiHeader, wrxdib::kInfoHeaderSize);
-  wrxdib::Put32(out.info.data() + 20, uint32_t(out.bits.size()));
-  out.width = width, out.height = height, out.bitCount = 24;
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  (void)w;
-  return true;
-}
-
 // The picture's alignment and place in the text, once its entry is made.
 int PlacePicture(WrxWindow* w, int id, int alignment, int insert) {
   if (id <= 0) return 0;
@@ -99,14 +53,16 @@ int PlacePicture(WrxWindow* w, int id, int alignment, int insert) {
   return id;
 }
 
-// A metafile drawn into a new picture at the given pixel size.
-int PictureFromMetafile(WrxWindow* w, HMETAFILE mf, int32_t width, int32_t height, const RECT* box, int alignment,
-                        int insert, const char* routine) {
-  wrxdib::Dib dib;
-  const bool ok = RasteriseMetafile(w, mf, width, height, box, dib);
-  DeleteMetaFile(mf);
-  if (!ok) return WrxErrorBox(w, 56, routine), 0;
-  return PictureFromDib(w, std::move(dib.info), std::move(dib.bits), width, height, alignment, insert, routine);
+// The bytes of a global block of metafile bits (the size its header gives);
+// empty when it holds no metafile.
+std::vector<uint8_t> BlockBits(HGLOBAL block) {
+  std::vector<uint8_t> bits;
+  const size_t bytes = MetafileBlockBytes(block);
+  const auto* p = bytes ? static_cast<const uint8_t*>(GlobalLock(block)) : nullptr;
+  if (!p) return bits;
+  bits.assign(p, p + bytes);
+  GlobalUnlock(block);
+  return bits;
 }
 
 int MetafileToPicture(WrxWindow* w, HGLOBAL handle, int alignment, int insert) {
@@ -123,36 +79,18 @@ int MetafileToPicture(WrxWindow* w, HGLOBAL handle, int alignment, int insert) {
   GlobalUnlock(handle);
   if (width <= 0 || height <= 0) return 0;
   if (!copy) return WrxErrorBox(w, 53, "MetafileToPicture"), 0;
-  // The copy's bits are taken out and made a metafile again, so that what is
-  // kept depends on no handle of the clipboard's owner.
+  // The copy's bits are taken out and kept, so that what is kept depends on
+  // no handle of the clipboard's owner.
   HGLOBAL block = MetafileToBlock(copy);
   if (!block) {
     DeleteMetaFile(copy);
     return WrxErrorBox(w, 51, "MetafileToPicture"), 0;
   }
-  HMETAFILE mf = MetafileFromBlock(block);
-  if (!mf) {
-    GlobalFree(block);
-    return WrxErrorBox(w, 56, "MetafileToPicture"), 0;
-  }
-  return PictureFromMetafile(w, mf, width, height, nullptr, alignment, insert, "MetafileToPicture");
-}
-
-// Bytes as a global block of metafile bits made a metafile; 0 for bits that
-// are no metafile (or no memory).
-HMETAFILE MetafileFromBytes(const uint8_t* bits, size_t size) {
-  const size_t bytes = wrxdib::MetafileBytes(bits, size);
-  HGLOBAL block = bytes ? GlobalAlloc(GMEM_MOVEABLE, bytes + 1) : nullptr;
-  void* p = block ? GlobalLock(block) : nullptr;
-  if (!p) {
-    if (block) GlobalFree(block);
-    return nullptr;
-  }
-  memcpy(p, bits, bytes);
-  GlobalUnlock(block);
-  HMETAFILE mf = MetafileFromBlock(block);
-  if (!mf) GlobalFree(block);
-  return mf;
+  std::vector<uint8_t> bits = BlockBits(block);
+  GlobalFree(block);
+  const int id = StoreMetafilePicture(w, std::move(bits), 1, width, height, width, height);
+  if (id < 0) return WrxErrorBox(w, 56, "MetafileToPicture"), 0;
+  return PlacePicture(w, id, alignment, insert);
 }
 
 }  // namespace
@@ -206,11 +144,18 @@ int CreatePictControl(WrxWindow* w, int id) {
 }
 
 int PictureFromMetafileBits(WrxWindow* w, const uint8_t* bits, size_t size, int32_t width, int32_t height,
-                            int alignment, const RECT* native) {
-  if (width <= 0 || height <= 0) return 0;
-  HMETAFILE mf = MetafileFromBytes(bits, size);
-  if (!mf) return 0;
-  return PictureFromMetafile(w, mf, width, height, native, alignment, 0, "WriteRtfMetafile");
+                            int alignment, const RECT* native, int kind) {
+  if (width <= 0 || height <= 0 || !bits) return 0;
+  const bool ownSpace = native && native->right > native->left && native->bottom > native->top;
+  std::vector<uint8_t> kept;
+  if (ownSpace && (native->left || native->top))
+    kept = wrxdib::WithWindowSpace(bits, size, int16_t(native->left), int16_t(native->top),
+                                   int16_t(native->right - native->left), int16_t(native->bottom - native->top));
+  else
+    kept.assign(bits, bits + wrxdib::MetafileBytes(bits, size));
+  const int id = StoreMetafilePicture(w, std::move(kept), kind, ownSpace ? native->right - native->left : width,
+                                      ownSpace ? native->bottom - native->top : height, width, height);
+  return id < 0 ? 0 : PlacePicture(w, id, alignment, 0);
 }
 
 int WrxPastePicture(HWND hwnd, UINT format, HANDLE handle, int frameId, int alignment, int insert) {
@@ -347,7 +292,11 @@ int DetectPictureFile(WrxWindow* w, const char* fileName, int report) {
 int WrxPictureFromFile(HWND hwnd, const char* fileName, int alignment, int insert) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return 0;
-  if (!fileName || !*fileName) return -1;
+  char asked[MAX_PATH] = "";
+  if (!fileName || !*fileName) {
+    if (!GetWrxFileName(w, 1, asked, sizeof asked, kWrxBitmapFilter)) return -1;
+    fileName = asked;
+  }
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(fileName, bytes, size_t(300) << 20)) return WrxErrorBox(w, 68, "WrxPictureFromFile"), 0;
   wrxdib::Dib dib;
@@ -360,21 +309,30 @@ int WrxPictureFromFile(HWND hwnd, const char* fileName, int alignment, int inser
 int WrxMetafileFromFile(HWND hwnd, const char* fileName, int alignment, int insert) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return 0;
-  if (!fileName || !*fileName) return -1;
+  char asked[MAX_PATH] = "";
+  if (!fileName || !*fileName) {
+    if (!GetWrxFileName(w, 1, asked, sizeof asked, kWrxMetafileFilter)) return -1;
+    fileName = asked;
+  }
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(fileName, bytes, size_t(64) << 20)) return WrxErrorBox(w, 55, "WrxMetafileFromFile"), 0;
   wrxdib::Placeable head;
   if (bytes.size() < wrxdib::kPlaceableSize) return WrxErrorBox(w, 55, "WrxMetafileFromFile"), 0;
   if (!wrxdib::ParsePlaceable(bytes.data(), bytes.size(), head)) return WrxErrorBox(w, 52, "WrxMetafileFromFile"), 0;
+  const long boxWidth = long(head.right) - head.left, boxHeight = long(head.bottom) - head.top;
+  if (boxWidth > 32767 || boxHeight > 32767) return WrxErrorBox(w, 52, "WrxMetafileFromFile"), 0;
   const uint8_t* body = bytes.data() + wrxdib::kPlaceableSize;
   const size_t bodySize = wrxdib::MetafileBytes(body, bytes.size() - wrxdib::kPlaceableSize);
   if (!bodySize) return WrxErrorBox(w, 55, "WrxMetafileFromFile"), 0;
-  HMETAFILE mf = MetafileFromBytes(body, bodySize);
-  if (!mf) return WrxErrorBox(w, 56, "WrxMetafileFromFile"), 0;
   const int32_t height = int32_t((long(head.bottom) - head.top) * ScreenResY(w) / head.unitsPerInch);
   const int32_t width = int32_t((long(head.right) - head.left) * ScreenResX(w) / head.unitsPerInch);
-  const RECT box{head.left, head.top, head.right, head.bottom};
-  return PictureFromMetafile(w, mf, width, height, &box, alignment, insert, "WrxMetafileFromFile");
+  // The box the header gives is the space the metafile draws in: it goes
+  // into the metafile, which then draws the same wherever it is carried.
+  std::vector<uint8_t> bits =
+      wrxdib::WithWindowSpace(body, bodySize, head.left, head.top, int16_t(boxWidth), int16_t(boxHeight));
+  const int id = StoreMetafilePicture(w, std::move(bits), 1, width, height, width, height);
+  if (id < 0) return WrxErrorBox(w, 56, "WrxMetafileFromFile"), 0;
+  return PlacePicture(w, id, alignment, insert);
 }
 
 namespace {

@@ -437,12 +437,10 @@ int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM lp)
   return SendMessageA(combo, CB_GETCOUNT, 0, 0) < 50;
 }
 
-void FillSizes(HWND dialog) {
-  const std::string keep = FieldText(dialog, 780, 15);
-  SendDlgItemMessageA(dialog, 780, CB_RESETCONTENT, 0, 0);
-  for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 28, 36, 48, 72})
-    SendDlgItemMessageA(dialog, 780, CB_ADDSTRING, 0, LPARAM(std::to_string(size).c_str()));
-  SetDlgItemTextA(dialog, 780, keep.c_str());
+// The sizes of the face in the field, keeping the size shown.
+void FillSizes(WrxWindow* w, HWND dialog, const std::string& face) {
+  const int32_t size = wrxdlg::ParsePointSize(FieldText(dialog, 780, 15).c_str());
+  SetPointSizes(w, dialog, face.c_str(), std::max(0, size));
 }
 
 INT_PTR CALLBACK FontProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
@@ -455,12 +453,18 @@ INT_PTR CALLBACK FontProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     EnumFontFamiliesExA(w->dc, &all, AddFace, reinterpret_cast<LPARAM>(GetDlgItem(dialog, 779)), 0);
     const WrxFont& f = w->fonts[GetCurrentFont(w)];
     SetDlgItemTextA(dialog, 779, f.face);
-    SetDlgItemInt(dialog, 780, UINT(f.pointSize), FALSE);
-    FillSizes(dialog);
+    SetPointSizes(w, dialog, f.face, f.pointSize);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
-  if (LOWORD(wp) == 779 && HIWORD(wp) == CBN_SELCHANGE) return FillSizes(dialog), TRUE;
+  if (LOWORD(wp) == 779 && HIWORD(wp) == CBN_SELCHANGE) {
+    // The field shows the old face until the change is handled.
+    const LRESULT at = SendDlgItemMessageA(dialog, 779, CB_GETCURSEL, 0, 0);
+    char face[64] = "";
+    if (at >= 0 && SendDlgItemMessageA(dialog, 779, CB_GETLBTEXTLEN, WPARAM(at), 0) < LRESULT(sizeof face))
+      SendDlgItemMessageA(dialog, 779, CB_GETLBTEXT, WPARAM(at), LPARAM(face));
+    return FillSizes(p->w, dialog, face), TRUE;
+  }
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   const int32_t size = wrxdlg::ParsePointSize(FieldText(dialog, 780, 15).c_str());

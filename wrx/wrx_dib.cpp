@@ -151,6 +151,32 @@ size_t MetafileBytes(const uint8_t* data, size_t size) {
   return bytes;
 }
 
+std::vector<uint8_t> WithWindowSpace(const uint8_t* data, size_t size, int16_t left, int16_t top, int16_t width,
+                                     int16_t height) {
+  const size_t bytes = MetafileBytes(data, size);
+  std::vector<uint8_t> out;
+  if (!bytes) return out;
+  constexpr size_t kHeader = 18, kRecord = 10;
+  out.reserve(bytes + 2 * kRecord);
+  out.assign(data, data + kHeader);
+  // Each record: its size in words, its function, then its two values in
+  // reverse order (y first).
+  auto record = [&out](uint16_t function, int16_t x, int16_t y) {
+    uint8_t r[kRecord];
+    Put32(r, kRecord / 2);
+    Put16(r + 4, function);
+    Put16(r + 6, uint16_t(y));
+    Put16(r + 8, uint16_t(x));
+    out.insert(out.end(), r, r + kRecord);
+  };
+  record(0x020B, left, top);     // window origin
+  record(0x020C, width, height);  // window extent
+  out.insert(out.end(), data + kHeader, data + bytes);
+  Put32(out.data() + 6, uint32_t(out.size() / 2));
+  if (Get32(out.data() + 12) < kRecord / 2) Put32(out.data() + 12, kRecord / 2);
+  return out;
+}
+
 std::vector<PaletteEntry> BuildOwnPalette(const uint8_t* bits, size_t size, int32_t width, int32_t height) {
   std::vector<PaletteEntry> table;
   const size_t stride = RowBytes(width, 24);

@@ -55,6 +55,11 @@ bool ParsePlaceable(const uint8_t* data, size_t size, Placeable& out);
 // The metafile after a placeable header: its own header's size (in words)
 // must fit the bytes. Returns the metafile's byte count, 0 when it lies.
 size_t MetafileBytes(const uint8_t* data, size_t size);
+// The metafile with its space (window origin and extent) set by its own
+// first records, as a placeable header gives it; records of its own that set
+// them later still win. Empty when the bits are no metafile.
+std::vector<uint8_t> WithWindowSpace(const uint8_t* data, size_t size, int16_t left, int16_t top, int16_t width,
+                                     int16_t height);
 
 // A true-colour picture's own palette for 8-bit displays: colours cut to 4
 // bits per component, at most 236 of them, the most used first (a full

@@ -6,6 +6,7 @@
 // text rectangle's left.
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_paramodel.h"
+#include "wrx/wrx_picture.h"
 #include "wrx/wrx_tables.h"
 
 #include <algorithm>
@@ -261,23 +262,9 @@ int DrawPicture(WrxWindow* w, HDC dc, int fontId, int32_t x, int32_t y, int32_t 
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     return 1;
   }
-  const bool dib = f.kind == 0 && p.info.size() >= sizeof(BITMAPINFOHEADER) && !p.image.empty();
   for (int32_t k = 0; k < count; ++k) {
     const int32_t at = x + k * width;
-    if (dib) {
-      const auto* info = reinterpret_cast<const BITMAPINFO*>(p.info.data());
-      const LONG bw = info->bmiHeader.biWidth, bh = std::abs(info->bmiHeader.biHeight);
-      const int bits = info->bmiHeader.biBitCount;
-      const size_t stride = ((size_t(std::max<LONG>(bw, 0)) * size_t(bits) + 31) / 32) * 4;
-      const DWORD compression = info->bmiHeader.biCompression;
-      const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
-      if (bw > 0 && bh > 0 && bits > 0 &&
-          (rle ? info->bmiHeader.biSizeImage <= p.image.size() : stride * size_t(bh) <= p.image.size())) {
-        SetStretchBltMode(dc, COLORONCOLOR);
-        StretchDIBits(dc, at, y, width, height, 0, 0, bw, bh, p.image.data(), info, DIB_RGB_COLORS, SRCCOPY);
-        continue;
-      }
-    }
+    if (DrawPictureImage(w, dc, fontId, at, y, width, height)) continue;
     // A picture we cannot show stands as its outline.
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));

@@ -2,6 +2,7 @@
 // documents through them.
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_dlgmodel.h"
+#include "wrx/wrx_picture.h"
 
 #include <commdlg.h>
 
@@ -13,6 +14,8 @@ const char kWrxSaveFilter[] =
 const char kWrxOpenFilter[] = "KVQ Format(*.KVQ)|*.KVQ|Text Format(*.TXT)|*.TXT|Rich Text Format(*.RTF)|*.RTF|";
 
 const char kWrxPictureFilter[] = "Bitmap Files(*.BMP)|*.BMP|Metafiles(*.WMF)|*.WMF|";
+const char kWrxBitmapFilter[] = "Bitmap Files(*.BMP)|*.BMP|";
+const char kWrxMetafileFilter[] = "Windows Metafiles(*.WMF)|*.WMF|";
 
 namespace {
 

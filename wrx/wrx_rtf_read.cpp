@@ -1494,7 +1494,8 @@ class Reader {
         native.bottom = iso ? pictNativeH_ : MulDiv(pictNativeH_, resY, 2500);
       }
       id = PictureFromMetafileBits(w_, pict_.data(), pict_.size(), width, height, pictAlign_,
-                                   native.right > 0 && native.bottom > 0 ? &native : nullptr);
+                                   native.right > 0 && native.bottom > 0 ? &native : nullptr,
+                                   pictMapMode_ == 7 ? 3 : 1);
     }
     pict_.clear();
     if (id > 0 && objectDepth_ && Top().objectResult) objectPicture_ = id;

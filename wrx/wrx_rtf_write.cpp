@@ -1,6 +1,6 @@
 // RTF out of a window: the whole document or the highlighted block, to a
 // file (through the saving code), the window's output buffer or the
-// clipboard. Pictures go out as metafiles.
+// clipboard. Pictures go out as metafiles: their own, or one drawing a DIB.
 #include "wrx/rtf_writer.h"
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_dib.h"
@@ -61,13 +61,28 @@ void WritePicture(WrxWindow* w, wrxrtf::Output& out, int id, bool references) {
   }
   if (out.failed()) return;  // the first picture that failed was reported
   std::vector<uint8_t> bits;
-  // A document saved without its picture would replace the one that has it.
-  if (!DibToMetafileBits(w, id, bits)) return out.Fail();
+  const bool metafile = f.kind == 1 || f.kind == 3;
+  if (metafile) {
+    // Its own bits, in the space it draws in.
+    const size_t size = wrxdib::MetafileBytes(p.image.data(), p.image.size());
+    if (!size) return WrxErrorBox(w, 51, "WriteRtfMetafile"), out.Fail();
+    bits.assign(p.image.begin(), p.image.begin() + long(size));
+  } else if (!DibToMetafileBits(w, id, bits)) {
+    // A document saved without its picture would replace the one that has it.
+    return out.Fail();
+  }
   out.Open();
   out.Word("pict");
-  out.Word("wmetafile", 8);
-  out.Word("picw", MulDiv(MulDiv(pxW, 1440, resX), 2500, 1440));
-  out.Word("pich", MulDiv(MulDiv(pxH, 1440, resY), 2500, 1440));
+  if (f.kind == 3) {
+    out.Word("wmetafile", 7);
+    out.Word("picw", p.wordA);
+    out.Word("pich", p.wordB);
+  } else {
+    const int32_t nativeW = metafile ? p.wordA : pxW, nativeH = metafile ? p.wordB : pxH;
+    out.Word("wmetafile", 8);
+    out.Word("picw", MulDiv(MulDiv(nativeW, 1440, resX), 2500, 1440));
+    out.Word("pich", MulDiv(MulDiv(nativeH, 1440, resY), 2500, 1440));
+  }
   out.Word("picwgoal", long(p.width) * 20);
   out.Word("pichgoal", long(p.height) * 20);
   out.Word("kqpicalign", p.alignMode);

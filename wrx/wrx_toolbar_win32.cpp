@@ -162,15 +162,64 @@ void SizeChosen(WrxWindow* w, const std::string& typed) {
 
 // The sizes the size list offers, the current one selected.
 void FillSizes(WrxWindow* w, HWND bar) {
-  SendDlgItemMessageA(bar, 780, CB_RESETCONTENT, 0, 0);
-  const int32_t current = Current(w).size;
-  for (int size : {4, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 30, 36, 72}) {
-    char text[8];
-    snprintf(text, sizeof text, "%2d", size);
-    const LRESULT at = SendDlgItemMessageA(bar, 780, CB_ADDSTRING, 0, LPARAM(text));
-    if (size == current) SendDlgItemMessageA(bar, 780, CB_SETCURSEL, WPARAM(at), 0);
-  }
+  const Shown s = Current(w);
+  SetPointSizes(w, bar, s.face.c_str(), s.size);
 }
+
+// The distinct character heights a face comes in, while it is a raster one.
+struct FaceHeights {
+  std::vector<int32_t> heights;
+  bool scalable = false;
+};
+
+int CALLBACK TakeHeight(const LOGFONTA*, const TEXTMETRICA* metrics, DWORD type, LPARAM lp) {
+  FaceHeights& face = *reinterpret_cast<FaceHeights*>(lp);
+  if (!(type & RASTER_FONTTYPE)) {
+    face.scalable = true;  // any size it is asked for
+    return 0;
+  }
+  const int32_t height = metrics->tmHeight - metrics->tmInternalLeading;
+  if (height > 0 && std::find(face.heights.begin(), face.heights.end(), height) == face.heights.end())
+    face.heights.push_back(height);
+  return face.heights.size() < 16;
+}
+
+}  // namespace
+
+int SetPointSizes(WrxWindow* w, HWND dialog, const char* face, int32_t current) {
+  const char* name = face && *face ? face : w->fonts[0].face;
+  HDC dc = w->dc ? w->dc : GetDC(w->hwnd);
+  FaceHeights found;
+  EnumFontsA(dc, name, TakeHeight, reinterpret_cast<LPARAM>(&found));
+  const int dpi = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
+  if (dc != w->dc) ReleaseDC(w->hwnd, dc);
+  std::vector<int32_t> sizes;
+  if (!found.scalable && !found.heights.empty()) {
+    for (int32_t height : found.heights) {
+      const int32_t points = height * 72 / dpi;
+      // Two heights that come to one size are one entry.
+      if (points > 0 && std::find(sizes.begin(), sizes.end(), points) == sizes.end()) sizes.push_back(points);
+    }
+  }
+  if (sizes.empty()) sizes = {4, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 30, 36, 72};
+  SendDlgItemMessageA(dialog, 780, CB_RESETCONTENT, 0, 0);
+  LRESULT selected = 0;
+  for (int32_t size : sizes) {
+    char text[16];
+    snprintf(text, sizeof text, "%2d", int(size));
+    const LRESULT at = SendDlgItemMessageA(dialog, 780, CB_ADDSTRING, 0, LPARAM(text));
+    if (size == current) selected = at;
+  }
+  SendDlgItemMessageA(dialog, 780, CB_SETCURSEL, WPARAM(selected), 0);
+  if (current) {
+    char text[16];
+    snprintf(text, sizeof text, "%2d", int(current));
+    SetDlgItemTextA(dialog, 780, text);
+  }
+  return int(sizes.size());
+}
+
+namespace {
 
 INT_PTR CALLBACK ToolBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_INITDIALOG) {

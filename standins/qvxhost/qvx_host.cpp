@@ -195,6 +195,9 @@ void QvxHost::Feed(uint8_t c) {
   if (phase_ == Phase::kTransfer) return TransferByte(c);
   if (phase_ >= Phase::kHostName) return Dialogue(c);
   if (phase_ != Phase::kLink || !e_) return;
+  // The client's answer may still be coming in over a slow line: a repeated
+  // ENQ now would cut its packet off and start the exchange over, forever.
+  if (awaitingPlus_) nextEnq_ = BpSys().ticks() + kEnqRepeatMs;
   if (!BpFeed(e_, c)) return;
   uint16_t length = 0;
   uint8_t* p = nullptr;

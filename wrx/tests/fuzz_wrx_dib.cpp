@@ -1,5 +1,6 @@
 // Any bytes as a BMP file, a packed DIB and a placeable metafile: parsing
-// never reads outside the bytes, and what parses packs back the same.
+// never reads outside the bytes, what parses packs back the same, and a
+// metafile given its box stays a metafile.
 #include "wrx/wrx_dib.h"
 
 #include <cstddef>
@@ -17,6 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wrxdib::Dib packed;
   wrxdib::ParsePackedDib(data, size, packed);
   wrxdib::Placeable p;
-  if (wrxdib::ParsePlaceable(data, size, p)) wrxdib::MetafileBytes(data + 22, size - 22);
+  if (wrxdib::ParsePlaceable(data, size, p)) {
+    const size_t body = wrxdib::MetafileBytes(data + 22, size - 22);
+    // With its box put in, the metafile is 20 bytes longer and still one.
+    const auto spaced = wrxdib::WithWindowSpace(data + 22, size - 22, p.left, p.top, 100, 100);
+    if (body && (spaced.size() != body + 20 || wrxdib::MetafileBytes(spaced.data(), spaced.size()) != spaced.size()))
+      abort();
+  }
   return 0;
 }

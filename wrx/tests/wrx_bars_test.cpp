@@ -147,6 +147,33 @@ TEST_F(WrxBarsTest, ToolbarTakesTypedNamesAndSizesAndItsButtons) {
   SetWrxModify(hwnd, 0);
 }
 
+// The size list, dropped down, offers the sizes the typeface comes in: a
+// raster face's own, the standard list for a face of any size.
+TEST_F(WrxBarsTest, ToolbarSizeListOffersTheSizesOfTheFace) {
+  const std::vector<std::string> rasterSizes = AddRasterFace();
+  if (rasterSizes.empty()) GTEST_SKIP() << "no raster face";
+  HWND hwnd = Shown("Some words\r\n", WRX_TOOLBAR);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  HWND sizes = GetDlgItem(w->toolbar, 780);
+  auto dropped = [&] {
+    SendMessageA(sizes, CB_SHOWDROPDOWN, TRUE, 0);
+    std::vector<std::string> entries = ComboEntries(sizes);
+    SendMessageA(sizes, CB_SHOWDROPDOWN, FALSE, 0);
+    return entries;
+  };
+  const std::vector<std::string> standard{" 4", " 6", " 7", " 8", " 9", "10", "11", "12",
+                                          "14", "16", "18", "20", "24", "30", "36", "72"};
+  EXPECT_EQ(dropped(), standard) << "Arial comes in any size";
+  EXPECT_EQ(SendMessageA(sizes, CB_GETCURSEL, 0, 0), 7) << "12 selected";
+  SelectWrxText(hwnd, 0, 0, 0, 4, 0);
+  ASSERT_TRUE(SetWrxFontFace(hwnd, kRasterFace, 1));
+  SetWrxCursorPos(hwnd, 0, 2, 0);
+  EXPECT_EQ(dropped(), rasterSizes) << "the raster face's own sizes";
+  RemoveRasterFace();
+  SetWrxModify(hwnd, 0);
+}
+
 TEST_F(WrxBarsTest, ReadOnlyToolbarDisablesTheFontAndStyleControls) {
   HWND hwnd = Shown("read only\r\n", WRX_TOOLBAR | WRX_READONLY);
   ASSERT_NE(hwnd, nullptr);

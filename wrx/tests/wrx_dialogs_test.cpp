@@ -337,6 +337,32 @@ TEST_F(WrxDialogsTest, FontSizesOutsideOneToNineHundredNinetyNineAreRefused) {
   EXPECT_EQ(size, 20);
 }
 
+// The size list of the font dialog holds the sizes of the face chosen,
+// refilled when another face is chosen, keeping the size typed.
+TEST_F(WrxDialogsTest, FontDialogListsTheSizesOfTheChosenFace) {
+  const std::vector<std::string> rasterSizes = AddRasterFace();
+  if (rasterSizes.empty()) GTEST_SKIP() << "no raster face";
+  HWND hwnd = Window("Words\r\n");
+  SelectWrxText(hwnd, 0, 0, 0, 5, 0);
+  std::vector<std::string> first, second;
+  std::string kept;
+  ASSERT_TRUE(Command(hwnd, 655, [&](HWND d) {
+    first = ComboEntries(GetDlgItem(d, 780));
+    HWND faces = GetDlgItem(d, 779);
+    ASSERT_NE(SendMessageA(faces, CB_SELECTSTRING, WPARAM(-1), LPARAM(kRasterFace)), CB_ERR);
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(779, CBN_SELCHANGE), LPARAM(faces));
+    second = ComboEntries(GetDlgItem(d, 780));
+    kept = Text(d, 780);
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_EQ(first.size(), 16u);
+  EXPECT_EQ(first.front(), " 4");
+  EXPECT_EQ(first.back(), "72");
+  EXPECT_EQ(second, rasterSizes) << "the raster face's own sizes";
+  EXPECT_EQ(kept, "12") << "the size shown stays";
+  RemoveRasterFace();
+}
+
 TEST_F(WrxDialogsTest, TableCellAndRowDialogsApplyToTheirScope) {
   WrxArgList a = HiddenArgs(WRX_WORDWRAP | WRX_PRINTVIEW);
   a.printView = 1;

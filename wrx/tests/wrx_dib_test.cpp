@@ -161,6 +161,26 @@ TEST(WrxDib, PlaceableMetafileHeaderAndBodySize) {
   EXPECT_FALSE(ParsePlaceable(f.data(), 21, p));
 }
 
+// A placeable box goes into the metafile as its first two records; the
+// header's size grows with them, and bits that lie about their size give
+// nothing.
+TEST(WrxDib, WindowSpaceGoesIntoTheMetafile) {
+  std::vector<uint8_t> body(18 + 6, 0);
+  Put16(&body[0], 1), Put16(&body[2], 9), Put32(&body[6], 12), Put32(&body[12], 3);
+  Put32(&body[18], 3), Put16(&body[22], 0);  // the end record
+  const std::vector<uint8_t> out = WithWindowSpace(body.data(), body.size(), -5, 7, 300, 200);
+  ASSERT_EQ(out.size(), body.size() + 20);
+  EXPECT_EQ(MetafileBytes(out.data(), out.size()), out.size());
+  EXPECT_EQ(Get32(&out[12]), 5u) << "the largest record";
+  const uint8_t origin[10] = {5, 0, 0, 0, 0x0B, 0x02, 7, 0, 0xFB, 0xFF};
+  const uint8_t extent[10] = {5, 0, 0, 0, 0x0C, 0x02, 200, 0, 0x2C, 0x01};
+  EXPECT_TRUE(std::equal(origin, origin + 10, out.begin() + 18));
+  EXPECT_TRUE(std::equal(extent, extent + 10, out.begin() + 28));
+  EXPECT_TRUE(std::equal(body.begin() + 18, body.end(), out.begin() + 38)) << "its own records follow";
+  Put32(&body[6], 1000);
+  EXPECT_TRUE(WithWindowSpace(body.data(), body.size(), 0, 0, 1, 1).empty());
+}
+
 namespace {
 
 // 24-bit rows (blue, green, red), padded to 4 bytes.

@@ -1,12 +1,16 @@
 // Pictures between their forms: packed DIBs, device bitmaps for displays of
 // 8, 24 and 32 bits, and metafiles carried as blocks of their bits.
+#include "tests/support/dialog_driver.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_picture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -464,12 +468,285 @@ TEST_F(WrxPictureTest, ClipboardMetafilePicturesTakeTheirSizeFromTheMappingMode)
     }
     ASSERT_TRUE(w_->fonts[id].style & 128);
     const WrxPictData& p = *w_->fonts[id].pict;
-    const auto* info = reinterpret_cast<const BITMAPINFOHEADER*>(p.info.data());
-    EXPECT_EQ(info->biWidth, c.width);
-    EXPECT_EQ(std::abs(info->biHeight), c.height);
-    // The metafile was drawn: its black fills the picture.
-    const std::vector<COLORREF> px = Decode(p);
+    EXPECT_EQ(w_->fonts[id].kind, 1) << "kept as a metafile";
+    EXPECT_EQ(p.wordA, c.width);
+    EXPECT_EQ(p.wordB, c.height);
+    EXPECT_EQ(p.width, MulDiv(c.width, 72, w_->resX));
+    // Drawn, its black fills the picture.
+    const std::vector<COLORREF> px = RenderPicture(hwnd_, id, c.width, c.height);
     EXPECT_EQ(px[size_t(c.height / 2) * size_t(c.width) + size_t(c.width / 2)], RGB(0, 0, 0));
     EXPECT_TRUE(g_errors.empty());
   }
+}
+
+namespace {
+
+// The bits of a metafile drawn by `draw` on a metafile DC.
+template <typename Draw>
+std::string MetafileBits(Draw draw) {
+  HDC mdc = CreateMetaFileA(nullptr);
+  draw(mdc);
+  HGLOBAL block = MetafileToBlock(CloseMetaFile(mdc));
+  std::string bits = BlockBytes(block);
+  GlobalFree(block);
+  return bits;
+}
+
+// A black line one unit wide down the middle of a 100 x 100 space.
+std::string LineMetafile() {
+  return MetafileBits([](HDC mdc) {
+    SetWindowExtEx(mdc, 100, 100, nullptr);
+    MoveToEx(mdc, 50, 0, nullptr);
+    LineTo(mdc, 50, 100);
+  });
+}
+
+// A placeable metafile file: its box, its resolution and its body.
+std::string PlaceableFile(int16_t left, int16_t top, int16_t right, int16_t bottom, uint16_t inch,
+                          const std::string& body) {
+  std::string head(22, '\0');
+  auto* h = reinterpret_cast<uint8_t*>(&head[0]);
+  wrxdib::Put32(h, wrxdib::kPlaceableKey);
+  wrxdib::Put16(h + 6, uint16_t(left)), wrxdib::Put16(h + 8, uint16_t(top));
+  wrxdib::Put16(h + 10, uint16_t(right)), wrxdib::Put16(h + 12, uint16_t(bottom));
+  wrxdib::Put16(h + 14, inch);
+  return head + body;
+}
+
+// Black columns in row `y` of a rendered picture `width` wide.
+int BlackColumns(const std::vector<COLORREF>& px, int width, int y) {
+  int n = 0;
+  for (int x = 0; x < width; ++x) n += GetRValue(px[size_t(y) * size_t(width) + size_t(x)]) < 128;
+  return n;
+}
+
+}  // namespace
+
+// Metafiles from the clipboard and from files stay metafiles: drawn four
+// times their size, a line one unit wide stays one pixel wide, as it does
+// on paper.
+TEST_F(WrxPictureTest, MetafilePicturesKeepTheirVectorFormWhenScaled) {
+  const std::string line = LineMetafile();
+  const std::string file = TempDir() + "\\line.wmf";
+  WriteFileBytes(file, PlaceableFile(0, 0, 100, 100, uint16_t(w_->resX), line));
+  struct Case {
+    const char* what;
+    std::function<int()> make;
+  } cases[] = {
+      {"from the clipboard",
+       [&] {
+         HGLOBAL block = ToGlobal(line.data(), line.size());
+         HMETAFILE mf = MetafileFromBlock(block);
+         HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+         *static_cast<METAFILEPICT*>(GlobalLock(h)) = METAFILEPICT{MM_TEXT, 100, 100, mf};
+         GlobalUnlock(h);
+         const int id = WrxPastePicture(hwnd_, CF_METAFILEPICT, h, 0, 0, 0);
+         DeleteMetaFile(mf);
+         GlobalFree(h);
+         return id;
+       }},
+      {"from a placeable file", [&] { return WrxMetafileFromFile(hwnd_, file.c_str(), 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int id = c.make();
+    ASSERT_GT(id, 0);
+    const WrxFont& f = w_->fonts[id];
+    EXPECT_EQ(f.kind, 1);
+    EXPECT_GT(wrxdib::MetafileBytes(f.pict->image.data(), f.pict->image.size()), 0u) << "its bits are kept";
+    EXPECT_TRUE(f.pict->info.empty()) << "no DIB made of it";
+    EXPECT_EQ(f.pict->width, MulDiv(100, 72, w_->resX));
+    const int size = 400;
+    const std::vector<COLORREF> px = RenderPicture(hwnd_, id, size, size);
+    EXPECT_GE(BlackColumns(px, size, size / 2), 1);
+    EXPECT_LE(BlackColumns(px, size, size / 2), 2) << "a line, not a stretched bitmap of one";
+  }
+  EXPECT_TRUE(g_errors.empty());
+  DeleteFileA(file.c_str());
+}
+
+// A placeable file's box names the space its metafile draws in, wherever
+// the box starts.
+TEST_F(WrxPictureTest, APlaceableMetafileDrawsInItsBox) {
+  const std::string body = MetafileBits([](HDC mdc) {
+    HGDIOBJ old = SelectObject(mdc, GetStockObject(BLACK_BRUSH));
+    SelectObject(mdc, GetStockObject(NULL_PEN));
+    Rectangle(mdc, 100, 50, 151, 101);  // the left half of the box
+    SelectObject(mdc, old);
+  });
+  const std::string file = TempDir() + "\\box.wmf";
+  WriteFileBytes(file, PlaceableFile(100, 50, 200, 100, 100, body));  // an inch by half an inch
+  const int id = WrxMetafileFromFile(hwnd_, file.c_str(), 0, 0);
+  DeleteFileA(file.c_str());
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(w_->fonts[id].pict->width, 72);
+  EXPECT_EQ(w_->fonts[id].pict->height, 36);
+  const int width = w_->resX, height = w_->resY / 2;
+  const std::vector<COLORREF> px = RenderPicture(hwnd_, id, width, height);
+  for (int y : {2, height / 2, height - 3})
+    for (int x : {2, width / 2 - 3, width / 2 + 3, width - 3}) {
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+      EXPECT_EQ(px[size_t(y) * size_t(width) + size_t(x)], x < width / 2 ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    }
+}
+
+// On a display a picture of 16 colours or fewer, or of true colour, is drawn
+// from its device bitmap; one of more colours, or with an own palette, from
+// its DIB through a palette. The DIB's bits are wiped after the device
+// bitmap was made: what is drawn shows which form was used.
+TEST_F(WrxPictureTest, ADisplayDrawsFromTheDeviceBitmapOrThroughAPalette) {
+  const int width = 6, height = 4;
+  struct Case {
+    int bits, depth;  // depth 0: the display's own
+    bool fromBitmap;
+  } cases[] = {{1, 0, true}, {4, 0, true}, {8, 0, false}, {24, 0, true}, {24, 8, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bits) + " bits at depth " + std::to_string(c.depth));
+    g_wrxPictureHooks = kDefaultWrxPictureHooks;
+    if (c.depth) g_depth = c.depth, g_wrxPictureHooks.displayBits = TestDepth;
+    const int id = Extract(MakePacked(c.bits, width, height, false));
+    ASSERT_GT(id, 0);
+    WrxPictData& p = *w_->fonts[id].pict;
+    EXPECT_EQ(!p.palette.empty(), c.depth == 8);
+    std::fill(p.image.begin(), p.image.end(), uint8_t(0));
+    g_wrxPictureHooks = kDefaultWrxPictureHooks;
+    const std::vector<COLORREF> px = RenderPicture(hwnd_, id, width, height);
+    std::vector<COLORREF> original, wiped;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        original.push_back(Expected(c.bits, x, y));
+        wiped.push_back(c.bits <= 8 ? Expected(c.bits, 0, 0) : RGB(0, 0, 0));
+      }
+    EXPECT_EQ(px, c.fromBitmap ? original : wiped);
+  }
+}
+
+// Without a name each picture function asks for its kind of file with its
+// own dialog; a cancelled dialog makes no picture.
+TEST_F(WrxPictureTest, WithoutANameThePictureFunctionsAskWithTheirOwnDialogs) {
+  const std::string dir = TempDir();
+  const std::vector<uint8_t> packed = MakePacked(24, 8, 4, false);
+  std::string bmp(14, '\0');
+  bmp[0] = 'B', bmp[1] = 'M';
+  wrxdib::Put32(reinterpret_cast<uint8_t*>(&bmp[2]), uint32_t(14 + packed.size()));
+  wrxdib::Put32(reinterpret_cast<uint8_t*>(&bmp[10]), 14 + 40);
+  bmp.append(packed.begin(), packed.end());
+  WriteFileBytes(dir + "\\asked.bmp", bmp);
+  WriteFileBytes(dir + "\\asked.wmf", PlaceableFile(0, 0, 100, 100, 100, LineMetafile()));
+  struct Case {
+    int (*function)(HWND, const char*, int, int);
+    const char* file;
+    const char* filter;
+    int kind;
+  } cases[] = {{WrxPictureFromFile, "\\asked.bmp", "Bitmap Files(*.BMP)", 0},
+               {WrxMetafileFromFile, "\\asked.wmf", "Windows Metafiles(*.WMF)", 1}};
+  constexpr int kNameCombo = 0x47c, kNameEdit = 0x480, kTypeList = 0x470;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    std::string shown;
+    const std::string path = dir + c.file;
+    testwin::DriveNextDialog([&](HWND d) {
+      char text[128] = "";
+      GetDlgItemTextA(d, kTypeList, text, sizeof text);
+      shown = text;
+      SetDlgItemTextA(d, GetDlgItem(d, kNameCombo) ? kNameCombo : kNameEdit, path.c_str());
+      PostMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    SetWrxCursorPos(hwnd_, 0, 0, 0);
+    testwin::StartDialogDriver();
+    const int id = c.function(hwnd_, nullptr, 0, 1);
+    testwin::ClearDialogDrivers();
+    EXPECT_EQ(shown, c.filter);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(w_->fonts[id].kind, c.kind);
+    EXPECT_EQ(GetCharFont(w_, 0, 0), id) << "inserted at the cursor";
+    bool cancelled = false;
+    testwin::DriveNextDialog([&](HWND d) {
+      cancelled = true;
+      PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    testwin::StartDialogDriver();
+    EXPECT_EQ(c.function(hwnd_, "", 0, 1), -1);
+    testwin::ClearDialogDrivers();
+    EXPECT_TRUE(cancelled);
+  }
+  EXPECT_TRUE(g_errors.empty());
+}
+
+// A metafile picture goes into RTF as its own bits, in its own space, and
+// comes back the same picture: one drawn isotropically stays so.
+TEST_F(WrxPictureTest, MetafilePicturesTravelThroughRtfAsThemselves) {
+  const std::string line = LineMetafile();
+  std::string hex;
+  for (unsigned char b : line) {
+    char two[3];
+    snprintf(two, sizeof two, "%02x", b);
+    hex += two;
+  }
+  struct Case {
+    const char* what;
+    std::string words;
+    int kind;
+    const char* written;
+  } cases[] = {
+      {"anisotropic", "\\wmetafile8\\picw2604\\pich2604\\picwgoal1440\\pichgoal1440", 1,
+       "\\wmetafile8\\picw2604\\pich2604\\picwgoal1440\\pichgoal1440"},
+      {"isotropic", "\\wmetafile7\\picw100\\pich100\\picwgoal720\\pichgoal720", 3,
+       "\\wmetafile7\\picw100\\pich100\\picwgoal720\\pichgoal720"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND hwnd = CreateFromText("{\\rtf1 a{\\pict" + c.words + " " + hex + "}b\\par}", WRX_WORDWRAP);
+    ASSERT_NE(hwnd, nullptr);
+    windows_.push_back(hwnd);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    const int id = GetCharFont(w, 0, 1);
+    ASSERT_TRUE(w->fonts[id].style & 128);
+    EXPECT_EQ(w->fonts[id].kind, c.kind);
+    EXPECT_EQ(std::string(w->fonts[id].pict->image.begin(), w->fonts[id].pict->image.end()), line);
+    std::string rtf;
+    ASSERT_TRUE(RtfDocumentBytes(w, 0, rtf));
+    EXPECT_NE(rtf.find(c.written), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find(hex), std::string::npos) << "its own bits";
+    HWND back = CreateFromText(rtf, WRX_WORDWRAP);
+    ASSERT_NE(back, nullptr);
+    windows_.push_back(back);
+    WrxWindow* b = GetWrxWindow(back);
+    const WrxFont& f = b->fonts[GetCharFont(b, 0, 1)];
+    EXPECT_EQ(f.kind, c.kind);
+    EXPECT_EQ(f.pict->wordA, w->fonts[id].pict->wordA);
+    EXPECT_EQ(f.pict->width, w->fonts[id].pict->width);
+  }
+  EXPECT_TRUE(g_errors.empty());
+}
+
+// Saved in the control's own format a metafile picture keeps its bits and
+// space, and the document read back draws it.
+TEST_F(WrxPictureTest, AMetafilePictureIsSavedInTheNativeFormatAsItsBits) {
+  const std::string line = LineMetafile();
+  HGLOBAL block = ToGlobal(line.data(), line.size());
+  HMETAFILE mf = MetafileFromBlock(block);
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+  *static_cast<METAFILEPICT*>(GlobalLock(h)) = METAFILEPICT{MM_TEXT, 100, 100, mf};
+  GlobalUnlock(h);
+  SetWrxCursorPos(hwnd_, 0, 0, 0);
+  const int id = WrxPastePicture(hwnd_, CF_METAFILEPICT, h, 0, 0, 1);
+  DeleteMetaFile(mf);
+  GlobalFree(h);
+  ASSERT_GT(id, 0);
+  w_->arg.saveType = 0;
+  ASSERT_EQ(WrxSave(w_, nullptr), 1);
+  HWND back = CreateFromText(BufferBytes(hwnd_));
+  ASSERT_NE(back, nullptr);
+  windows_.push_back(back);
+  WrxWindow* b = GetWrxWindow(back);
+  const int again = GetCharFont(b, 0, 0);
+  ASSERT_TRUE(b->fonts[again].style & 128);
+  EXPECT_EQ(b->fonts[again].kind, 1);
+  EXPECT_EQ(std::string(b->fonts[again].pict->image.begin(), b->fonts[again].pict->image.end()), line);
+  EXPECT_EQ(b->fonts[again].pict->wordA, 100);
+  const std::vector<COLORREF> px = RenderPicture(back, again, 200, 200);
+  EXPECT_GE(BlackColumns(px, 200, 100), 1);
+  EXPECT_LE(BlackColumns(px, 200, 100), 2);
+  EXPECT_TRUE(g_errors.empty());
 }

@@ -759,14 +759,11 @@ TEST_F(WrxRtfTest, PicturesShowAtTheirScaledSize) {
   // its display size (the default), far more.
   auto blackShare = [&](const std::string& words) {
     WrxWindow* w = FromRtf("{\\rtf1{\\pict\\wmetafile8" + words + " " + MetafileHex(false) + "}\\par}");
-    const WrxFont& f = FontAt(w, 0, 0);
-    if (!f.pict || f.pict->image.empty()) return -1.0;
+    const int id = GetCharFont(w, 0, 0);
+    if (!w->fonts[id].pict) return -1.0;
+    const int32_t width = w->fonts[id].widths['_'], height = w->fonts[id].lineHeight;
     size_t black = 0;
-    const size_t row = wrxdib::RowBytes(int32_t(wrxdib::Get32(f.pict->info.data() + 4)), 24);
-    const int32_t width = int32_t(wrxdib::Get32(f.pict->info.data() + 4));
-    const int32_t height = int32_t(wrxdib::Get32(f.pict->info.data() + 8));
-    for (int32_t y = 0; y < height; ++y)
-      for (int32_t x = 0; x < width; ++x) black += f.pict->image[size_t(y) * row + size_t(x) * 3] < 128;
+    for (COLORREF c : RenderPicture(w->hwnd, id, width, height)) black += GetRValue(c) < 128;
     return double(black) / (double(width) * height);
   };
   // 100 x 50 pixels at the screen's resolution, in 1/2500 inch.

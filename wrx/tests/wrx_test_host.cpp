@@ -1,9 +1,11 @@
 #include "wrx/tests/wrx_test_host.h"
 
 #include "wrx/wrx_block.h"
+#include "wrx/wrx_picture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -146,6 +148,64 @@ std::string BufferBytes(HWND hwnd) {
   std::string s(p, size_t(w->arg.bufferSize));
   GlobalUnlock(w->arg.bufferHandle);
   return s;
+}
+
+std::vector<COLORREF> RenderPicture(HWND hwnd, int id, int width, int height, bool* drawn) {
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HBITMAP section = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, section);
+  RECT all{0, 0, width, height};
+  FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const bool ok = w && DrawPictureImage(w, mem, id, 0, 0, width, height);
+  if (drawn) *drawn = ok;
+  GdiFlush();
+  std::vector<COLORREF> out;
+  for (int k = 0; k < width * height; ++k) {
+    const uint32_t px = static_cast<const uint32_t*>(bits)[k];
+    out.push_back(RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF));
+  }
+  SelectObject(mem, old);
+  DeleteObject(section);
+  DeleteDC(mem);
+  return out;
+}
+
+namespace {
+const char kRasterFile[] = "Z:\\usr\\share\\wine\\fonts\\sserife.fon";
+}
+
+std::vector<std::string> AddRasterFace() {
+  std::vector<std::string> sizes;
+  if (AddFontResourceExA(kRasterFile, FR_PRIVATE, nullptr) <= 0) return sizes;
+  HDC dc = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  for (int height : {11, 13, 16}) {
+    char text[16];
+    snprintf(text, sizeof text, "%2d", height * 72 / dpi);
+    if (sizes.empty() || sizes.back() != text) sizes.push_back(text);
+  }
+  return sizes;
+}
+
+void RemoveRasterFace() { RemoveFontResourceExA(kRasterFile, FR_PRIVATE, nullptr); }
+
+std::vector<std::string> ComboEntries(HWND combo) {
+  std::vector<std::string> entries;
+  const LRESULT n = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT k = 0; k < n; ++k) {
+    char text[64] = "";
+    if (SendMessageA(combo, CB_GETLBTEXTLEN, WPARAM(k), 0) < LRESULT(sizeof text))
+      SendMessageA(combo, CB_GETLBTEXT, WPARAM(k), LPARAM(text));
+    entries.push_back(text);
+  }
+  return entries;
 }
 
 }  // namespace wrxtest

@@ -44,6 +44,19 @@ std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string LineText(HWND hwnd, long line);
 std::string BufferBytes(HWND hwnd);  // the document buffer a window holds
+// Makes a raster face of several sizes known to this process (Wine's own
+// "MS Sans Serif", character heights 11, 13 and 16 pixels) and gives the
+// point sizes those heights are at the display's resolution, written as
+// "%2d"; empty when the face's file is not there.
+std::vector<std::string> AddRasterFace();
+void RemoveRasterFace();
+constexpr char kRasterFace[] = "MS Sans Serif";
+// The entries of a combo box.
+std::vector<std::string> ComboEntries(HWND combo);
+// Picture `id` of the window drawn as the control draws it into a white box
+// of width x height pixels on a display's memory DC; its colours, top row
+// first. `drawn` tells whether there was a picture to draw.
+std::vector<COLORREF> RenderPicture(HWND hwnd, int id, int width, int height, bool* drawn = nullptr);
 
 // A test that makes control windows: records start empty, and every window
 // the test made is closed unmodified at the end with no box shown.

@@ -799,6 +799,78 @@ TEST(WrxViewTest, APictureInTheDocumentIsPrinted) {
   DeleteFileA(picture.c_str());
 }
 
+// A metafile picture is played on the paper at the printer's own
+// resolution: a line of one device pixel in it stays a hairline, where a
+// picture drawn at the screen's resolution first would print it a screen
+// pixel (a 96th of an inch) wide. The picture is two inches square.
+TEST(WrxViewTest, AMetafilePictureIsPrintedAsItsLines) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  HDC mdc = CreateMetaFileA(nullptr);
+  HPEN pen = CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
+  SelectObject(mdc, pen);
+  MoveToEx(mdc, 500, 0, nullptr);
+  LineTo(mdc, 500, 1000);
+  HMETAFILE mf = CloseMetaFile(mdc);
+  DeleteObject(pen);
+  std::string body(GetMetaFileBitsEx(mf, 0, nullptr), '\0');
+  GetMetaFileBitsEx(mf, UINT(body.size()), &body[0]);
+  DeleteMetaFile(mf);
+  // The placeable header: a box of 1000 x 1000 units at 500 to the inch.
+  std::string wmf(22, '\0');
+  auto put16 = [&](size_t at, uint16_t v) { wmf[at] = char(v & 0xFF), wmf[at + 1] = char(v >> 8); };
+  put16(0, 0xCDD7), put16(2, 0x9AC6);
+  put16(10, 1000), put16(12, 1000), put16(14, 500);
+  wmf += body;
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  const std::string picture = std::string(temp) + "wrxprintwmf" + std::to_string(GetCurrentProcessId()) + ".wmf";
+  if (FILE* f = fopen(picture.c_str(), "wb")) {
+    fwrite(wmf.data(), 1, wmf.size(), f);
+    fclose(f);
+  }
+  std::string escaped;
+  for (char c : picture) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\margl1440\\margt1440"
+                          "\\pard{\\field{\\*\\fldinst INCLUDEPICTURE \"" + escaped + "\" }{\\fldrslt R}}\\par}";
+  const std::string file = TempDocument("wrxprintwmf_", rtf);
+  ASSERT_FALSE(file.empty());
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x520 \"" + file + "\"", 700, 520);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  const std::set<std::string> before = testpdf::Pdfs();
+  PostMessageA(control, WM_COMMAND, 643, 0);
+  ASSERT_TRUE(AnswerRange(child.pi.dwProcessId));
+  const std::string pdf = testpdf::WaitForNewPdf(before);
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+  // At 288 dots per inch a screen pixel is 3 dots wide.
+  const testpdf::PagePixels page = testpdf::FirstPagePixels(pdf, 288);
+  ASSERT_GT(page.width, 0) << "pdftoppm read the page";
+  int rows = 0, inked = 0, left = page.width;
+  for (int y = 0; y < page.height; ++y) {
+    int inRow = 0;
+    for (int x = 0; x < page.width; ++x) {
+      const auto* px = reinterpret_cast<const unsigned char*>(page.rgb.data()) + (size_t(y) * page.width + x) * 3;
+      if (px[0] > 200 && px[1] > 200 && px[2] > 200) continue;
+      ++inRow;
+      left = std::min(left, x);
+    }
+    rows += inRow > 0;
+    inked += inRow;
+  }
+  std::vector<uint8_t> rgb(page.rgb.begin(), page.rgb.end());
+  testfs::WritePng(ScreenshotPath("wrxview_printed_metafile.png"), page.width, page.height, rgb);
+  EXPECT_NEAR(rows, 2 * 288, 2 * 288 / 10) << "the line runs the picture's two inches";
+  EXPECT_NEAR(left, 288 + 288, 10) << "an inch into the picture, an inch in from the edge";
+  ASSERT_GT(rows, 0);
+  EXPECT_LT(double(inked) / rows, 2.5) << "a hairline, not a screen pixel wide";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DeleteFileA(file.c_str());
+  DeleteFileA(picture.c_str());
+}
+
 // The left edge of the first word `word` on the page, in points, from
 // "pdftotext -bbox"; -1 when it is not there.
 double LeftOfWord(const std::string& boxes, const std::string& word) {
