@@ -380,8 +380,9 @@ int PrintLine(WrxWindow* w, HDC dc, const PaperScale& s, int32_t line, int32_t f
   const int32_t shading = p ? std::clamp(p->shading, 0, 10000) : 0;
   if (p && (p->flags & PF_BORDERSIDES)) {
     box.flags = p->flags & (PF_BORDERSIDES | PF_BORDERDOUBLE | PF_BORDERTHICK);
-    if (!SameFormat(w, line - 1, line) || paraFirst) box.flags |= 0x01;
-    if (!SameFormat(w, line, line + 1) || (l->flags & LF_PARAEND)) box.flags |= 0x02;
+    // Paragraphs of one format stand in one box.
+    if (!SameFormat(w, line - 1, line)) box.flags |= 0x01;
+    if (!SameFormat(w, line, line + 1)) box.flags |= 0x02;
   }
   box.left = frameX + leftIndent + (p ? s.TwipsX(std::min(0, p->firstIndent)) : 0) - s.TwipsX(50);
   box.right = frameX + frameWidth - rightIndent + s.TwipsX(50);

@@ -688,3 +688,36 @@ TEST_F(WrxPrintTest, APrintLeavesNoUnusedFontBehind) {
   EXPECT_GT(FontCacheUseCount(w->fonts[0].cacheIndex), 0);
 }
 
+
+// Boxed paragraphs on paper: two of one format share one box, a third of
+// another indent has its own, so three rules run across the page's width
+// above, between and below them and a fourth closes the last box.
+TEST_F(WrxPrintTest, BoxedParagraphsOfOneFormatShareOneBoxOnPaper) {
+  HWND hwnd = CreateFromText(
+      "{\\rtf1\\pard\\box\\brdrs One boxed paragraph\\par\\pard\\box\\brdrs Two in the same box\\par"
+      "\\pard\\li720\\box\\brdrs Three, indented\\par\\pard Plain\\par}",
+      WRX_WORDWRAP);
+  windows_.push_back(hwnd);
+  HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+  static_cast<DEVMODEA*>(GlobalLock(mode))->dmSize = sizeof(DEVMODEA);
+  GlobalUnlock(mode);
+  ASSERT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
+  GlobalFree(mode);
+  MakeSheet();
+  int rules = 0;
+  g_atEndPage = [&] {
+    bool previous = false;
+    for (int y = 0; y < kSheetHeight; ++y) {
+      int longest = 0;
+      for (int x = 0, run = 0; x < kSheetWidth; ++x) {
+        run = Dark(g_sheetBits[y * kSheetWidth + x]) ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+      const bool rule = longest > 400;
+      if (rule && !previous) ++rules;
+      previous = rule;
+    }
+  };
+  ASSERT_EQ(WrxPrint(hwnd, 0), 1);
+  EXPECT_EQ(rules, 4) << "top and bottom of the shared box, then of the indented one";
+}
