@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 int GetLineSection(WrxWindow* w, int32_t line) {
   if (!w->arg.wordWrap || w->sections.size() < 2) return 0;
@@ -275,6 +276,68 @@ int WrxInsertBuffer(HWND hwnd, const char* text, int repaint) {
     WordWrap(w, 0, w->lineCount);
   }
   return 1;
+}
+
+int ReplaceRange(WrxWindow* w, const char* text, long start, long end) {
+  if (!text || start < 0 || w->lineCount < 1) return 0;
+  const long count = std::max(0L, end - start + 1);
+  const long length = long(strlen(text));
+  const int32_t lastLine = w->lineCount - 1;
+  if (start + count > RowColToAbs(w, lastLine, w->lines[lastLine]->length)) return 0;
+  int32_t line, col;
+  AbsToRowCol(w, start, &line, &col);
+  if (RowColToAbs(w, line, col) != start) return 0;
+  const int32_t savedLine = w->curLine, savedCol = w->curCol, savedFirst = w->firstLine;
+  const int32_t savedScroll = w->vScrollPos, savedOffset = w->hOffset;
+  // One step takes the whole replacement back: the range as it was, then
+  // the text that stands there now. The pieces below record nothing.
+  if (count > 0) {
+    int32_t l2, c2;
+    AbsToRowCol(w, start + count - 1, &l2, &c2);
+    SaveUndo(w, line, col, l2, c2, 'D');
+  }
+  ++w->undoBusy;
+  bool ok = true;
+  // The range's first characters are overwritten where they stand, line by
+  // line, each keeping its font; a line's end (without word wrap) is no
+  // character to overwrite, and the text goes on from there as its rest.
+  const long overwrite = std::min(count, length);
+  long done = 0;
+  while (done < overwrite && ok) {
+    int32_t l, c;
+    AbsToRowCol(w, start + done, &l, &c);
+    const int32_t n = int32_t(std::min<long>(overwrite - done, long(w->lines[l]->length) - c));
+    if (n <= 0) break;
+    std::vector<uint8_t> ids(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k) ids[size_t(k)] = uint8_t(GetCharFont(w, l, c + k));
+    ok = DeleteRange(w, l, c, l, c + n) && InsertInLine(w, l, c, text + done, n, ids.data(), 0);
+    done += n;
+  }
+  if (ok && done < count) {
+    // What the text does not cover goes as a character block.
+    const int32_t hilight = w->hilight;
+    w->hilight = 2;
+    AbsToRowCol(w, start + done, &w->hlFirstLine, &w->hlFirstCol);
+    AbsToRowCol(w, start + count, &w->hlLastLine, &w->hlLastCol);
+    if (RowColToAbs(w, w->hlLastLine, w->hlLastCol) < start + count)
+      w->hlLastCol = w->lines[w->hlLastLine]->length;
+    ok = DeleteCharBlock(w, 0) != 0;
+    if (!ok) w->hilight = hilight;
+  }
+  if (ok && done < length) {
+    // The text's rest goes in after what it overwrote, as a host's buffer.
+    AbsToRowCol(w, start + done, &w->curLine, &w->curCol);
+    ok = WrxInsertBuffer(w->hwnd, text + done, 0) != 0;
+  }
+  --w->undoBusy;
+  if (length > 0 && SaveUndo(w, line, col, line, col, 'I') && !w->undoBusy && !w->undo.empty())
+    w->undo.back().end = start + length - 1;
+  w->curLine = std::clamp(savedLine, 0, w->lineCount - 1), w->curCol = savedCol;
+  w->firstLine = std::clamp(savedFirst, 0, w->lineCount - 1);
+  w->vScrollPos = savedScroll, w->hOffset = savedOffset;
+  ++w->modified;
+  if (w->arg.wordWrap) WordWrap(w, std::max(0, line - 1), w->lineCount - std::max(0, line - 1));
+  return ok ? 1 : 0;
 }
 
 int WrxInsertString(HWND hwnd, const char* text, int fontId, int paraId, int repaint) {

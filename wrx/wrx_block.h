@@ -170,6 +170,9 @@ struct WrxPictData {
   // A DIB's bits, or a metafile's (kinds 1 and 3).
   std::vector<uint8_t> image, info, object;
   int32_t screenX = 0, screenY = 0;  // the last drawing, relative to the text area
+  // An embedded control's place in the view's logical units when last drawn
+  // (valid when docPlaced): a view copied from a picture moves it there.
+  int32_t docX = 0, docY = 0, docPlaced = 0;
   HWND control = nullptr;            // an embedded control's window
   // Made from the DIB for the display (wrx_picture_win32.cpp).
   WrxGdiBitmap bitmap;
@@ -375,6 +378,7 @@ struct WrxWindow {
   int16_t paperSize, paperOrientation;
   int32_t prnOffsetX[2], prnOffsetY[2];  // unprintable left and top, portrait and landscape
   int32_t printing, printAbort, printedPages;
+  int32_t paperOutput;  // pages are being drawn onto paper or the preview: controls as shapes
   HWND abortBox;
   float paperWidth, paperHeight;  // inches
   int32_t backgroundPicture,
@@ -711,6 +715,9 @@ int DrawParaBox(WrxWindow* w, HDC dc, const RECT* rect, int outer);
 int DrawPicture(WrxWindow* w, HDC dc, int fontId, int32_t x, int32_t y, int32_t count);
 int32_t PictureWidth(WrxWindow* w, int fontId);
 int32_t PictureHeight(WrxWindow* w, int fontId);
+// After the view was copied from an off-screen picture: each embedded
+// control goes to where its character now stands.
+void PlaceEmbeddedControls(WrxWindow* w);
 void ResetRunState(WrxWindow* w);
 constexpr int WRX_MAXPICTREPEAT = 79;
 
@@ -805,7 +812,19 @@ int ReadProfilePrinter(WrxWindow* w, std::string* device, std::string* driver, s
 int InitPrinter(WrxWindow* w);
 int OpenCurPrinter(WrxWindow* w);
 void ClosePrinterState(WrxWindow* w);
-int PrintPages(WrxWindow* w, HDC dc, int32_t firstPage, int32_t lastPage);
+// The pages that hold lines firstLine..lastLine; other lines than those and
+// the headers and footers are left off.
+int PrintPages(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine);
+// One page's frames onto the printer in its own pixels with the fonts made
+// for it (wrx_printpage_win32.cpp).
+int PrintPageFrames(WrxWindow* w, HDC dc, int32_t page, int32_t firstLine, int32_t lastLine);
+// A run of one text font at x with its base line at baseY, each character
+// as wide as `widths` says; `shading` of its paragraph (hundredths of a
+// percent) tints the text.
+int PrintOneSegment(WrxWindow* w, HDC dc, int id, int32_t x, int32_t baseY, const char* text, int32_t count,
+                    const int32_t* widths, int32_t shading);
+// An embedded control drawn as shapes into r (the DC's logical units).
+int PrintControlShape(WrxWindow* w, HDC dc, HWND control, const RECT* r);
 // Printer set-up in the system's dialog; 0 when cancelled or it cannot run.
 int WrxPrintOptions(WrxWindow* w);
 // Draws the print preview into the window's paint context.
@@ -913,6 +932,10 @@ int WrxSearch(WrxWindow* w, const char* text, char mode, int32_t l1, int32_t c1,
 int WrxSearchAgain(WrxWindow* w, bool forward);
 // ^p ^t ^^ ^+ ^- ^m ^b as the characters they stand for.
 int ExpandCaretCodes(WrxWindow* w, const char* text, char* output);
+// Puts a text over the characters start..end (absolute, end included): the
+// first ones overwritten where they stand, the text's rest inserted after
+// them or the range's rest deleted. One undo step takes it back.
+int ReplaceRange(WrxWindow* w, const char* text, long start, long end);
 // Replaces matchLength characters from (line, col), over line ends, with `with`.
 int ReplaceInLine(WrxWindow* w, int32_t line, int32_t col, size_t matchLength, const std::string& with);
 

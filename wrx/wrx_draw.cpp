@@ -230,17 +230,37 @@ int DrawPicture(WrxWindow* w, HDC dc, int fontId, int32_t x, int32_t y, int32_t 
   WrxPictData& p = *f.pict;
   POINT origin{};
   GetWindowOrgEx(dc, &origin);
-  p.screenX = x - origin.x - w->textRect.left;
-  p.screenY = y - origin.y - w->textRect.top;
-  if (f.kind == 2) {
+  // Paper and the preview leave the picture's place on the screen alone.
+  if (!w->paperOutput && !w->offScreen) {
+    p.screenX = x - origin.x - w->textRect.left;
+    p.screenY = y - origin.y - w->textRect.top;
+  }
+  if (f.kind == 2 && p.control) {
+    if (w->paperOutput) {
+      // The live control stays where the screen shows it; paper gets its shape.
+      for (int32_t k = 0; k < count; ++k) {
+        const RECT r{x + k * width, y, x + (k + 1) * width, y + height};
+        PrintControlShape(w, dc, p.control, &r);
+      }
+      return 1;
+    }
+    p.docX = x, p.docY = y, p.docPlaced = 1;
+    if (w->offScreen) {
+      // A picture of the view drawn aside holds the control's outline; the
+      // control goes there when the picture is shown.
+      HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+      HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+      Rectangle(dc, x, y, x + width, y + height);
+      SelectObject(dc, oldBrush);
+      SelectObject(dc, oldPen);
+      return 1;
+    }
     // An embedded control shows itself where its character stands. It keeps
     // its own size: a painting that resized it would meet a list box that
     // rounds its height to whole rows, and each would undo the other.
-    if (p.control && !w->offScreen) {
-      SetWindowPos(p.control, nullptr, x - origin.x, y - origin.y, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-      return 1;
-    }
+    SetWindowPos(p.control, nullptr, x - origin.x, y - origin.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    return 1;
   }
   for (int32_t k = 0; k < count; ++k) {
     const int32_t at = x + k * width;
@@ -253,6 +273,18 @@ int DrawPicture(WrxWindow* w, HDC dc, int fontId, int32_t x, int32_t y, int32_t 
     SelectObject(dc, oldPen);
   }
   return 1;
+}
+
+void PlaceEmbeddedControls(WrxWindow* w) {
+  if (!w->dc) return;
+  POINT origin{};
+  GetWindowOrgEx(w->dc, &origin);
+  for (int id = 0; id < w->fontCount; ++id) {
+    const WrxFont& f = w->fonts[id];
+    if (!f.inUse || f.kind != 2 || !f.pict || !f.pict->control || !f.pict->docPlaced) continue;
+    SetWindowPos(f.pict->control, nullptr, f.pict->docX - origin.x, f.pict->docY - origin.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 int DrawTextSegment(WrxWindow* w, HDC dc, int32_t x, int32_t y, const RECT* rect, const char* chars, int32_t count) {

@@ -287,7 +287,9 @@ bool DrawScrollPicture(WrxWindow* w, int32_t first, int32_t last) {
   w->textRect.right = width;
   w->textFrameCount = 0;
   ClearPictSlots(w, 0);
+  w->offScreen = 1;
   BuildScreenLines(w, -1);
+  w->offScreen = 0;
   w->dc = screen;
   w->vScrollPos = scroll, w->textHeight = textHeight, w->hOffset = offset, w->textRect = textRect;
   // The frames stay those of the pages drawn, which hold the view.
@@ -348,6 +350,7 @@ int PageSmoothScroll(WrxWindow* w, int32_t distance) {
   if (below.top < below.bottom) FillRect(w->dc, &below, brush);
   DeleteObject(brush);
   SetWindowOrgEx(w->dc, w->hOffset, w->vScrollPos, nullptr);
+  PlaceEmbeddedControls(w);
   UpdateStatusLine(w);
   if (distance == 0) DrawRuler(w, 1);  // a sideways scroll moves the ruler's scale
   SetScrollBarPos(w);

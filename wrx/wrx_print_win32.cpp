@@ -143,7 +143,10 @@ void PrintOnePage(WrxWindow* w, HDC dc, int32_t page, const RECT* target = nullp
   w->hOffset = 0;
   w->hilight = 0;
   w->textFrameCount = 0;
+  const int32_t paper = w->paperOutput;
+  w->paperOutput = 1;
   BuildScreenLines(w, -1);
+  w->paperOutput = paper;
   // The screen builds its frames and rows again on its next paint.
   w->textFrameCount = 0;
   w->framesStale = 1;
@@ -711,23 +714,33 @@ void ClosePrinterState(WrxWindow* w) {
   w->printerAvailable = 0;
 }
 
-int PrintPages(WrxWindow* w, HDC dc, int32_t firstPage, int32_t lastPage) {
+int PrintPages(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) {
+  firstLine = std::clamp(firstLine, 0, std::max(0, w->lineCount - 1));
+  lastLine = std::clamp(lastLine, firstLine, std::max(0, w->lineCount - 1));
+  const int32_t firstPage = std::max(0, PageOfLine(w, firstLine));
+  const int32_t lastPage = std::min(w->pageCount - 1, std::max(firstPage, PageOfLine(w, lastLine)));
+  const int32_t paper = w->paperOutput;
+  w->paperOutput = 1;
+  int result = 1;
   for (int32_t page = firstPage; page <= lastPage && !w->printAbort; ++page) {
     TurnPaperForSection(w, dc, PageSection(w, page));
     if (g_wrxPrintHooks.startPage(dc) <= 0) {
       WrxErrorBox(w, 72, "PrintPages");
-      return 0;
+      result = 0;
+      break;
     }
-    PrintOnePage(w, dc, page);
+    PrintPageFrames(w, dc, page, firstLine, lastLine);
     if (g_wrxPrintHooks.endPage(dc) <= 0) {
       WrxErrorBox(w, 25, "PrintPages");
-      return 0;
+      result = 0;
+      break;
     }
     ++w->printedPages;
     if (w->abortBox) SetDlgItemInt(w->abortBox, 903, UINT(page + 2), FALSE);
     PrintAbortProc(dc, 0);
   }
-  return 1;
+  w->paperOutput = paper;
+  return result;
 }
 
 int WrxHasPrinter(HWND hwnd) {
@@ -848,6 +861,11 @@ int WrxPrint(HWND hwnd, int askRange) {
     firstLine = std::clamp(w->hlFirstLine, 0, w->lineCount - 1);
     lastLine = std::clamp(w->hlLastLine, firstLine, w->lineCount - 1);
   }
+  // Laying the pages out wraps the lines again: the range keeps its text by
+  // its absolute positions.
+  const long firstPos = RowColToAbs(w, firstLine, block && w->hilight == 2 ? std::max(0, w->hlFirstCol) : 0);
+  const long lastPos = RowColToAbs(w, lastLine, std::max(0, (block && w->hilight == 2 ? w->hlLastCol
+                                                                                       : w->lines[lastLine]->length) - 1));
   if (block && w->hdrFtrEdit && w->arg.wordWrap) return WrxErrorBox(w, 95, "WrxPrint");
   if (!OpenCurPrinter(w) || !w->prnDC) return 0;
   HDC dc = w->prnDC;
@@ -882,9 +900,17 @@ int WrxPrint(HWND hwnd, int askRange) {
     RecalcSections(w);
     Repaginate(w, 0, 0, 0, 0);
     if (w->pageCount <= 0) LayoutPages(w);
-    const int32_t firstPage = block ? std::max(0, PageOfLine(w, firstLine)) : 0;
-    const int32_t lastPage = block ? std::max(firstPage, PageOfLine(w, lastLine)) : w->pageCount - 1;
-    ok = PrintPages(w, dc, firstPage, lastPage) != 0;
+    int32_t column = 0;
+    AbsToRowCol(w, firstPos, &firstLine, &column);
+    AbsToRowCol(w, lastPos, &lastLine, &column);
+    if (!block) firstLine = 0, lastLine = w->lineCount - 1;
+    // The page is drawn in the printer's own pixels with fonts made for it;
+    // the screen's come back after.
+    if (RecreateFonts(w, dc)) ok = PrintPages(w, dc, firstLine, lastLine) != 0;
+    else ok = false;
+    RecreateFonts(w, w->dc);
+    // The printer's fonts are no one's now.
+    PurgeFontCache();
   } else {
     ok = PrintPlainLines(w, dc, firstLine, lastLine);
   }

@@ -37,18 +37,13 @@ int WrxFindText(HWND hwnd, char* text, const char* replace, int flags, long star
     const int32_t last = w->lineCount - 1;
     const long end = RowColToAbs(w, last, w->lines[last]->length);
     if (start + *length > end) return 0;
-    int32_t line, col;
-    AbsToRowCol(w, start, &line, &col);
-    if (RowColToAbs(w, line, col) != start) return 0;
     // Caret codes stand for the characters a host cannot type (^p, ^t...).
     char expanded[2049];
     if (!ExpandCaretCodes(w, replace ? replace : "", expanded)) return 0;
-    const std::string with = expanded;
     // One undo step takes the whole replacement back, and only it: the steps
     // before it close their group here, the repaint closes this one.
     ++w->undoGroup;
-    const int done = ReplaceInLine(w, line, col, size_t(*length), with);
-    if (!done) return 0;
+    if (!ReplaceRange(w, expanded, start, start + *length - 1)) return 0;
     PaintWrx(w);
     return 1;
   }

@@ -281,3 +281,55 @@ TEST_F(WrxHostCallsTest, CaretCodesStandForTabsAndParagraphEnds) {
   EXPECT_EQ(LineText(hwnd, 0), "name\ta\tb^\x15");
   SetWrxModify(hwnd, 0);
 }
+
+// Text put over a range by position: the range's first characters take the
+// text where they stand, a longer text goes on after them, a shorter one
+// leaves the rest of the range out (a line's end, two positions without
+// word wrap, is no character to overwrite); the cursor stays where it was and one
+// undo brings the range back.
+TEST_F(WrxHostCallsTest, ReplacingARangeOverwritesThenInsertsOrDeletesTheDifference) {
+  const struct {
+    const char* name;
+    long start, length;
+    const char* with;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"as long", 4, 3, "TWO", {"one TWO", "three"}},
+      {"shorter", 4, 3, "2", {"one 2", "three"}},
+      {"longer", 4, 3, "twelve", {"one twelve", "three"}},
+      {"nothing for a character", 0, 1, "", {"ne two", "three"}},
+      {"into the next line", 4, 7, "X", {"one Xree"}},
+      {"longer, past the line's end", 4, 7, "ABCDEFG", {"one ABCDEFGree"}},
+      {"none of the range", 4, 0, "new ", {"one new two", "three"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = CreateFromText("one two\r\nthree\r\n", 0);
+    windows_.push_back(hwnd);
+    SetWrxCursorPos(hwnd, 1, 2, 0);
+    long length = c.length, pos = 0;
+    ASSERT_EQ(WrxFindText(hwnd, nullptr, c.with, 4, c.start, &pos, &length), 1);
+    for (size_t k = 0; k < c.lines.size(); ++k) EXPECT_EQ(LineText(hwnd, long(k)), c.lines[k]) << k;
+    WrxWindow* w = GetWrxWindow(hwnd);
+    if (c.lines.size() == 2) {
+      EXPECT_EQ(w->curLine, 1);
+      EXPECT_EQ(w->curCol, 2) << "the cursor stays";
+    }
+    EXPECT_EQ(w->hilight, 0);
+    SendMessageA(hwnd, WM_COMMAND, 638, 0);  // undo
+    EXPECT_EQ(LineText(hwnd, 0), "one two");
+    EXPECT_EQ(LineText(hwnd, 1), "three");
+  }
+  // The overwritten characters keep their fonts.
+  HWND hwnd = CreateFromText("plain bold\r\n", 0);
+  windows_.push_back(hwnd);
+  ASSERT_EQ(SelectWrxText(hwnd, 0, 6, 0, 10, 0), 1);
+  ASSERT_EQ(WrxSetCharStyle(hwnd, 2, 1, 0), 1);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int bold = GetCharFont(w, 0, 6);
+  ASSERT_NE(bold, GetCharFont(w, 0, 0));
+  long length = 4, pos = 0;
+  ASSERT_EQ(WrxFindText(hwnd, nullptr, "BOLD", 4, 6, &pos, &length), 1);
+  EXPECT_EQ(LineText(hwnd, 0), "plain BOLD");
+  for (int col = 6; col < 10; ++col) EXPECT_EQ(GetCharFont(w, 0, col), bold) << col;
+}

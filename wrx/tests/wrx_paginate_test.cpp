@@ -991,3 +991,51 @@ TEST_F(WrxPaginateTest, AShortTextBoxDoesNotKeepThePageViewPainting) {
   EXPECT_GE(g_paints, 1);
   EXPECT_LE(g_paints, 3) << "the view rests once painted";
 }
+
+// Scrolling from the picture of the pages: the picture holds an embedded
+// control's outline, and the control window moves with the text it stands
+// in.
+TEST_F(WrxPaginateTest, AnEmbeddedControlScrollsWithThePictureOfThePages) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  a.style = WS_POPUP | WS_VISIBLE | WRX_WORDWRAP;
+  a.x = 0, a.y = 0, a.width = 500, a.height = 360;
+  a.printView = 1;
+  SetArgsText(a, Numbered(200));
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, a.width, a.height, SWP_SHOWWINDOW);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_TRUE(PageModeOn(w));
+  ASSERT_EQ(SetWrxCursorPos(hwnd, 6, 0, 0), 1);
+  ASSERT_GT(WrxInsertControl(hwnd, "Edit", WS_CHILD | WS_BORDER, 1440, 300, 0, 2200, 1), 0);
+  HWND edit = GetDlgItem(hwnd, 2200);
+  ASSERT_NE(edit, nullptr);
+  ASSERT_EQ(SetWrxCursorPos(hwnd, 0, 0, 0), 1);
+  const int32_t step = w->fonts[0].lineHeight;
+  auto down = [hwnd](int times) {
+    for (int i = 0; i < times; ++i) SendMessageA(hwnd, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+  };
+  auto top = [&] {
+    RECT r{};
+    GetWindowRect(edit, &r);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  down(1);  // drawn whole
+  const RECT start = top();
+  const int builds = w->scrollPictureBuilds;
+  down(3);
+  ASSERT_GT(w->scrollPictureBuilds, builds) << "the scrolls copied from a picture";
+  const RECT moved = top();
+  EXPECT_EQ(moved.top, start.top - 3 * step);
+  EXPECT_EQ(moved.left, start.left);
+  // The picture shows where the control stands: its outline, black.
+  HDC memory = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(memory, w->scrollPicture);
+  const int32_t pictureY = moved.top - w->textRect.top + (w->vScrollPos - w->pageTops[size_t(w->scrollPictureFirst)]);
+  const int32_t pictureX = moved.left + w->hOffset;
+  EXPECT_EQ(GetPixel(memory, pictureX + 20, pictureY) & 0xFFFFFF, 0u) << "the outline's top";
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}

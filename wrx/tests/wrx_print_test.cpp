@@ -6,6 +6,7 @@
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_dlgmodel.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,9 +21,18 @@ bool g_cancelOnFirstPage = false;
 
 bool Fails() { return int(g_calls.size()) - 1 == g_failAt; }
 
+// A sheet the fake printer draws on, white, at the screen's resolution
+// (null: a memory context of one pixel).
+HBITMAP g_sheet = nullptr;
+uint32_t* g_sheetBits = nullptr;
+constexpr int kSheetWidth = 850, kSheetHeight = 1100;
+
 HDC FakeCreateDC(const char*, const char*, const char*, const DEVMODEA*) {
   g_calls.push_back("createdc");
-  return Fails() ? nullptr : CreateCompatibleDC(nullptr);
+  if (Fails()) return nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (g_sheet) SelectObject(dc, g_sheet);
+  return dc;
 }
 int FakeStartDoc(HDC, const DOCINFOA*) {
   g_calls.push_back("startdoc");
@@ -89,6 +99,8 @@ class WrxPrintTest : public WrxHostTest {
     g_wrxPrintHooks = {FakeCreateDC, FakeStartDoc, FakeStartPage, FakeEndPage, FakeEndDoc, FakeAbortDoc, FakePrintDlg};
   }
   void TearDown() override {
+    if (g_sheet) DeleteObject(g_sheet);
+    g_sheet = nullptr, g_sheetBits = nullptr;
     testwin::ClearDialogDrivers();
     g_wrxPrintHooks = kDefaultWrxPrintHooks;
     g_atEndPage = nullptr;
@@ -523,4 +535,189 @@ TEST_F(WrxPrintTest, PageNumberFieldsShowEachPagesNumber) {
   }
   EXPECT_EQ(PrintPreview(hwnd, 0), 1) << "the preview ends";
   EXPECT_FALSE(w->modified);
+}
+
+namespace {
+
+// A white sheet for the fake printer to draw on.
+void MakeSheet() {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kSheetWidth, info.bmiHeader.biHeight = -kSheetHeight;
+  info.bmiHeader.biPlanes = 1, info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  g_sheet = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  g_sheetBits = static_cast<uint32_t*>(bits);
+  std::fill(g_sheetBits, g_sheetBits + kSheetWidth * kSheetHeight, 0xFFFFFFu);
+}
+
+bool Dark(uint32_t pixel) { return (pixel & 0xFF) < 80 && ((pixel >> 8) & 0xFF) < 80 && ((pixel >> 16) & 0xFF) < 80; }
+
+// The longest run of dark pixels along a row of the sheet.
+int LongestDarkRow() {
+  int longest = 0;
+  for (int y = 0; y < kSheetHeight; ++y)
+    for (int x = 0, run = 0; x < kSheetWidth; ++x) {
+      run = Dark(g_sheetBits[y * kSheetWidth + x]) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  return longest;
+}
+
+RECT ScreenRect(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r;
+}
+
+}  // namespace
+
+// An embedded control comes out on paper as its outline, as wide as it is
+// on the page; the control window itself stays where the screen shows it,
+// through the print and the preview.
+TEST_F(WrxPrintTest, EmbeddedControlsPrintAsShapesAndStayOnTheScreen) {
+  HWND hwnd = Document();
+  ASSERT_EQ(SetWrxCursorPos(hwnd, 0, 0, 0), 1);
+  const int id = WrxInsertControl(hwnd, "Edit", WS_CHILD | WS_BORDER | ES_LEFT, 2880, 400, 0, 2100, 1);
+  ASSERT_GT(id, 0);
+  HWND edit = GetDlgItem(hwnd, 2100);
+  ASSERT_NE(edit, nullptr);
+  SetWindowTextA(edit, "typed");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  WrxRefreshWindow(hwnd, 1);
+  const RECT before = ScreenRect(edit);
+  const int width = MulDiv(w->fonts[id].pict->width, 96, 72);
+  ASSERT_GT(width, 100);
+  MakeSheet();
+  int longest = 0;
+  g_atEndPage = [&] {
+    if (!longest) longest = LongestDarkRow();
+  };
+  ASSERT_EQ(WrxPrint(hwnd, 0), 1);
+  EXPECT_GE(longest, width - 2) << "the control's outline on the first page";
+  EXPECT_LE(longest, width + 2);
+  RECT after = ScreenRect(edit);
+  EXPECT_TRUE(EqualRect(&before, &after)) << "printing leaves the control where it was";
+  ASSERT_EQ(PrintPreview(hwnd, 0), 1);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(GetDC(nullptr), 400, 500);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  PaintPreview(w, dc);
+  SelectObject(dc, old);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+  after = ScreenRect(edit);
+  EXPECT_TRUE(EqualRect(&before, &after)) << "so does the preview";
+  EXPECT_EQ(PrintPreview(hwnd, 0), 1);
+}
+
+// Each kind of control as its shape: its middle tells a checked box (its
+// diagonals cross there) and a checked radio button (a filled dot) from
+// unchecked ones; a password edit shows stars, not its text.
+TEST_F(WrxPrintTest, ControlShapesShowTheirKindAndState) {
+  HWND host = HostWindow();
+  struct Case {
+    const char* name;
+    const char* cls;
+    DWORD style;
+    bool check;
+    const char* text;
+    bool darkMiddle;
+  } cases[] = {
+      {"checked box", "Button", BS_AUTOCHECKBOX, true, "", true},
+      {"empty box", "Button", BS_AUTOCHECKBOX, false, "", false},
+      {"chosen radio", "Button", BS_AUTORADIOBUTTON, true, "", true},
+      {"radio", "Button", BS_AUTORADIOBUTTON, false, "", false},
+      {"push button", "Button", BS_PUSHBUTTON, false, "", false},
+  };
+  HDC dc = CreateCompatibleDC(nullptr);
+  MakeSheet();
+  HGDIOBJ old = SelectObject(dc, g_sheet);
+  const RECT r{100, 100, 160, 160};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND control = CreateWindowA(c.cls, c.text, WS_CHILD | c.style, 0, 0, 60, 60, host, nullptr, nullptr, nullptr);
+    ASSERT_NE(control, nullptr);
+    if (c.check) SendMessageA(control, BM_SETCHECK, BST_CHECKED, 0);
+    std::fill(g_sheetBits, g_sheetBits + kSheetWidth * kSheetHeight, 0xFFFFFFu);
+    ASSERT_EQ(PrintControlShape(nullptr, dc, control, &r), 1);
+    GdiFlush();
+    EXPECT_EQ(Dark(g_sheetBits[130 * kSheetWidth + 130]), c.darkMiddle);
+    // Its top edge, whatever its shape, crosses the middle column.
+    int outline = 0;
+    for (int y = 100; y < 112; ++y) outline += Dark(g_sheetBits[y * kSheetWidth + 130]);
+    EXPECT_GT(outline, 0) << "its outline";
+    DestroyWindow(control);
+  }
+  // A password edit and a plain one with the same text: the stars are not
+  // the letters.
+  auto edit = [&](DWORD style) {
+    HWND control = CreateWindowA("Edit", "secret", WS_CHILD | style, 0, 0, 200, 30, host, nullptr, nullptr, nullptr);
+    std::fill(g_sheetBits, g_sheetBits + kSheetWidth * kSheetHeight, 0xFFFFFFu);
+    const RECT box{300, 300, 500, 330};
+    PrintControlShape(nullptr, dc, control, &box);
+    GdiFlush();
+    std::vector<uint32_t> inside;
+    for (int y = 302; y < 328; ++y)
+      for (int x = 302; x < 498; ++x) inside.push_back(g_sheetBits[y * kSheetWidth + x]);
+    DestroyWindow(control);
+    return inside;
+  };
+  const std::vector<uint32_t> plain = edit(0), hidden = edit(ES_PASSWORD);
+  EXPECT_NE(plain, hidden);
+  EXPECT_NE(std::count_if(hidden.begin(), hidden.end(), Dark), 0) << "the stars are drawn";
+  SelectObject(dc, old);
+  DeleteDC(dc);
+}
+
+// The fonts no window uses any more, those a print made for the printer
+// among them, are deleted once the print is over.
+TEST_F(WrxPrintTest, APrintLeavesNoUnusedFontBehind) {
+  HWND hwnd = Document();
+  const int open = FontCacheEntries();
+  HWND gone = CreateFromText("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs74 A size no other window has\\par}", WRX_WORDWRAP);
+  const int withIt = FontCacheEntries();
+  ASSERT_GT(withIt, open);
+  SetWrxModify(gone, 0);
+  CloseWrx(gone, 0);
+  EXPECT_EQ(FontCacheEntries(), withIt) << "kept until asked for";
+  ASSERT_EQ(WrxPrint(hwnd, 0), 1);
+  EXPECT_EQ(FontCacheEntries(), open) << "the closed window's font went, the open one's stay";
+  WrxWindow* w = GetWrxWindow(hwnd);
+  EXPECT_NE(w->fonts[0].font, nullptr);
+  EXPECT_GT(FontCacheUseCount(w->fonts[0].cacheIndex), 0);
+}
+
+
+// Boxed paragraphs on paper: two of one format share one box, a third of
+// another indent has its own, so three rules run across the page's width
+// above, between and below them and a fourth closes the last box.
+TEST_F(WrxPrintTest, BoxedParagraphsOfOneFormatShareOneBoxOnPaper) {
+  HWND hwnd = CreateFromText(
+      "{\\rtf1\\pard\\box\\brdrs One boxed paragraph\\par\\pard\\box\\brdrs Two in the same box\\par"
+      "\\pard\\li720\\box\\brdrs Three, indented\\par\\pard Plain\\par}",
+      WRX_WORDWRAP);
+  windows_.push_back(hwnd);
+  HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+  static_cast<DEVMODEA*>(GlobalLock(mode))->dmSize = sizeof(DEVMODEA);
+  GlobalUnlock(mode);
+  ASSERT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
+  GlobalFree(mode);
+  MakeSheet();
+  int rules = 0;
+  g_atEndPage = [&] {
+    bool previous = false;
+    for (int y = 0; y < kSheetHeight; ++y) {
+      int longest = 0;
+      for (int x = 0, run = 0; x < kSheetWidth; ++x) {
+        run = Dark(g_sheetBits[y * kSheetWidth + x]) ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+      const bool rule = longest > 400;
+      if (rule && !previous) ++rules;
+      previous = rule;
+    }
+  };
+  ASSERT_EQ(WrxPrint(hwnd, 0), 1);
+  EXPECT_EQ(rules, 4) << "top and bottom of the shared box, then of the indented one";
 }

@@ -1,0 +1,201 @@
+// A letter as a word processor writes it (first, left and right headers,
+// page-number fields, a numbered list, a bordered table, a scaled picture)
+// goes through the reader and writer unchanged, and comes out of the
+// printer with each page's own number; a printed block leaves the other
+// lines of its page off.
+#include "tests/support/printed_pdf.h"
+#include "wrx/tests/wrx_test_host.h"
+#include "wrx/wrx_block.h"
+
+#include <winspool.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace wrxtest;
+
+namespace {
+
+std::string Letter() { return ReadFileBytes(WRX_PRINT_DIR "/letter.rtf"); }
+
+int32_t LineStarting(HWND hwnd, const std::string& start) {
+  const WrxWindow* w = GetWrxWindow(hwnd);
+  for (int32_t i = 0; w && i < w->lineCount; ++i)
+    if (LineText(hwnd, i).rfind(start, 0) == 0) return i;
+  return -1;
+}
+
+std::vector<std::string> AllLines(HWND hwnd) {
+  std::vector<std::string> lines;
+  const WrxWindow* w = GetWrxWindow(hwnd);
+  for (int32_t i = 0; w && i < w->lineCount; ++i) lines.push_back(LineText(hwnd, i));
+  return lines;
+}
+
+// The sheets of "pdftotext -layout" output, each its non-empty lines trimmed.
+std::vector<std::vector<std::string>> Sheets(const std::string& text) {
+  std::vector<std::vector<std::string>> sheets;
+  for (size_t at = 0; at <= text.size();) {
+    size_t end = text.find('\f', at);
+    if (end == std::string::npos) end = text.size();
+    std::vector<std::string> lines;
+    const std::string sheet = text.substr(at, end - at);
+    for (size_t from = 0; from < sheet.size();) {
+      size_t stop = sheet.find('\n', from);
+      if (stop == std::string::npos) stop = sheet.size();
+      std::string line = sheet.substr(from, stop - from);
+      const size_t first = line.find_first_not_of(' ');
+      if (first != std::string::npos) lines.push_back(line.substr(first, line.find_last_not_of(' ') - first + 1));
+      from = stop + 1;
+    }
+    if (!lines.empty()) sheets.push_back(lines);
+    at = end + 1;
+  }
+  return sheets;
+}
+
+bool Holds(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& l : lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+class WrxPrintDocTest : public WrxHostTest {
+ protected:
+  // The window on the default printer. The spooler writes its printers
+  // into the system profile once it is asked about them.
+  HWND OpenOnPrinter() {
+    char name[256];
+    DWORD size = sizeof name;
+    GetDefaultPrinterA(name, &size);
+    HWND hwnd = Open(Letter());
+    EXPECT_EQ(WrxSetPrinter(hwnd, nullptr, nullptr, nullptr, nullptr), 1) << "the default printer";
+    return hwnd;
+  }
+  HWND Open(const std::string& rtf) {
+    HWND hwnd = CreateFromText(rtf, WRX_WORDWRAP);
+    windows_.push_back(hwnd);
+    return hwnd;
+  }
+  // Prints through the default printer (the build tree's PDF queue) and
+  // gives the PDF's text; empty when no PDF came.
+  std::string PrintToPdf(HWND hwnd, std::string* pdfOut = nullptr) {
+    const std::set<std::string> before = testpdf::Pdfs();
+    EXPECT_EQ(WrxPrint(hwnd, 0), 1);
+    const std::string pdf = testpdf::WaitForNewPdf(before);
+    if (pdfOut) *pdfOut = pdf;
+    return pdf.empty() ? std::string() : testpdf::PdfText(pdf);
+  }
+};
+
+TEST_F(WrxPrintDocTest, TheLetterReadsWritesAndReadsBackAsItWas) {
+  const std::string letter = Letter();
+  ASSERT_FALSE(letter.empty()) << WRX_PRINT_DIR;
+  HWND hwnd = Open(letter);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_GE(LineStarting(hwnd, "2.\tNumbered item two"), 0) << "the list is numbered";
+  const int32_t picture = LineStarting(hwnd, "Picture: _");
+  ASSERT_GE(picture, 0);
+  const WrxFont& pict = w->fonts[GetCharFont(w, picture, 9)];
+  ASSERT_NE(pict.pict, nullptr);
+  EXPECT_EQ(pict.pict->width, 72) << "144 points at half their size";
+  EXPECT_EQ(pict.pict->height, 72);
+  ASSERT_GE(LineStarting(hwnd, "Cell north"), 0);
+  ASSERT_GT(w->rows.size(), 1u);
+  std::string first;
+  ASSERT_EQ(RtfDocumentBytes(w, 0, first), 1);
+  HWND again = Open(first);
+  EXPECT_EQ(AllLines(again), AllLines(hwnd)) << first;
+  WrxWindow* back = GetWrxWindow(again);
+  const WrxFont& backPict = back->fonts[GetCharFont(back, picture, 9)];
+  ASSERT_NE(backPict.pict, nullptr);
+  EXPECT_EQ(backPict.pict->width, 72) << "the picture keeps its size";
+  EXPECT_EQ(backPict.pict->height, 72);
+  // Written again, and once more from what that gives: the same bytes.
+  std::string second, third;
+  ASSERT_EQ(RtfDocumentBytes(back, 0, second), 1);
+  HWND thirdWindow = Open(second);
+  ASSERT_EQ(RtfDocumentBytes(GetWrxWindow(thirdWindow), 0, third), 1);
+  EXPECT_EQ(AllLines(thirdWindow), AllLines(hwnd));
+  EXPECT_TRUE(third == second) << "the control reads its own RTF back identically";
+  for (const char* word : {"\\trbrdrt", "\\header", "PAGE"}) EXPECT_NE(first.find(word), std::string::npos) << word;
+}
+
+TEST_F(WrxPrintDocTest, EveryPageComesOutWithItsOwnNumber) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  HWND hwnd = OpenOnPrinter();
+  std::string pdf;
+  const std::string text = PrintToPdf(hwnd, &pdf);
+  ASSERT_FALSE(text.empty()) << "no PDF from the queue";
+  const std::vector<std::vector<std::string>> sheets = Sheets(text);
+  ASSERT_EQ(sheets.size(), 3u) << text;
+  for (size_t k = 0; k < sheets.size(); ++k) {
+    const std::string number = std::to_string(k + 1);
+    EXPECT_EQ(sheets[k].front(), "Right header, page " + number) << text;
+    EXPECT_EQ(sheets[k].back(), "Footer of page " + number) << text;
+  }
+  EXPECT_TRUE(Holds(sheets[0], "Numbered item one")) << text;
+  std::string second;
+  for (const std::string& line : sheets[0])
+    if (line.find("Numbered item two") != std::string::npos) second = line;
+  EXPECT_EQ(second.rfind("2.", 0), 0u) << "the item's number leads its line: " << second;
+  EXPECT_TRUE(Holds(sheets[0], "Closing line of page one.")) << text;
+  EXPECT_TRUE(Holds(sheets[1], "Cell north")) << text;
+  EXPECT_TRUE(Holds(sheets[1], "Cell west")) << text;
+  EXPECT_TRUE(Holds(sheets[2], "Last line of the letter.")) << text;
+  EXPECT_FALSE(GetWrxWindow(hwnd)->modified) << "numbering the pages changes no document";
+}
+
+// The highlighted block alone, on the page that holds it with that page's
+// header and footer: the page's other lines stay off the paper.
+TEST_F(WrxPrintDocTest, ABlockPrintsItsLinesOnItsPageAndNothingElseOfIt) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  HWND hwnd = OpenOnPrinter();
+  const int32_t picture = LineStarting(hwnd, "Picture: _");
+  ASSERT_GE(picture, 0);
+  ASSERT_EQ(SelectWrxText(hwnd, picture, 0, picture, 14, 0), 1);
+  std::string pdf;
+  const std::string text = PrintToPdf(hwnd, &pdf);
+  ASSERT_FALSE(text.empty()) << "no PDF from the queue";
+  const std::vector<std::vector<std::string>> sheets = Sheets(text);
+  ASSERT_EQ(sheets.size(), 1u) << text;
+  EXPECT_EQ(sheets[0].front(), "Right header, page 3") << text;
+  EXPECT_EQ(sheets[0].back(), "Footer of page 3") << text;
+  EXPECT_TRUE(Holds(sheets[0], "Picture:")) << text;
+  EXPECT_FALSE(Holds(sheets[0], "Last line of the letter.")) << "outside the block: " << text;
+  // The picture, a red square an inch wide, stands on the page.
+  const testpdf::PagePixels page = testpdf::FirstPagePixels(pdf, 72);
+  ASSERT_GT(page.width, 0);
+  int red = 0;
+  for (size_t k = 0; k + 2 < page.rgb.size(); k += 3) {
+    const auto r = uint8_t(page.rgb[k]), g = uint8_t(page.rgb[k + 1]), b = uint8_t(page.rgb[k + 2]);
+    if (r > 200 && g < 80 && b < 80) ++red;
+  }
+  EXPECT_GT(red, 60 * 60) << "an inch of red at 72 dots per inch";
+  EXPECT_LT(red, 80 * 80);
+}
+
+// Text a host put in without a repaint is wrapped when the print lays out
+// its pages: every line of it reaches the paper.
+TEST_F(WrxPrintDocTest, TextPutInWithoutARepaintPrintsWhole) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  HWND hwnd = OpenOnPrinter();
+  HGLOBAL empty = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 1);
+  SetWrxBuffer(hwnd, empty, 0, nullptr, 0);
+  GlobalFree(empty);
+  for (const char* entry : {"alpha.zip first entry\r", "beta.txt second entry\r", "gamma.bmp third entry\r"})
+    InsertWrxText(hwnd, entry, 0, 0, 0, 0, 0);
+  const std::string text = PrintToPdf(hwnd);
+  ASSERT_FALSE(text.empty()) << "no PDF from the queue";
+  size_t at = 0;
+  for (const char* name : {"alpha.zip", "beta.txt", "gamma.bmp"}) {
+    const size_t found = text.find(name, at);
+    EXPECT_NE(found, std::string::npos) << name << " in order\n" << text;
+    if (found != std::string::npos) at = found;
+  }
+  SetWrxModify(hwnd, 0);
+}
+
+}  // namespace
