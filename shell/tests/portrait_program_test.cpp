@@ -61,11 +61,20 @@ bool Uncovered(HWND window) {
   return shown == window || IsChild(window, shown);
 }
 
-// The picture loaded and its view shown on the window.
+// The picture loaded, its view shown on the window, and the face's yellow
+// on the screen at the picture's middle.
 bool PictureShown(HWND portrait) {
+  Turns(5);
   const ImageView* view = AuthorPictureView();
-  return view && GetImageWidth(*view) > 0 && view->window && IsWindowVisible(view->window) &&
-         GetParent(view->window) == portrait;
+  if (!view || GetImageWidth(*view) <= 0 || !view->window || !IsWindowVisible(view->window) ||
+      GetParent(view->window) != portrait)
+    return false;
+  RECT place;
+  GetWindowRect(view->window, &place);
+  HDC screen = GetDC(nullptr);
+  const COLORREF middle = GetPixel(screen, (place.left + place.right) / 2, (place.top + place.bottom) / 2);
+  ReleaseDC(nullptr, screen);
+  return middle == RGB(255, 220, 60);
 }
 
 void Show(const char* folder, long number) {
@@ -90,6 +99,9 @@ void Script() {
   ASSERT_TRUE(portrait) << "start-up opens the author picture window";
   ASSERT_TRUE(g_shellHooks.mbwWindow()) << "the demo opens the folder list";
   EXPECT_TRUE(Uncovered(portrait)) << "the picture window lies under " << g_shownInstead;
+  // The link on the command line showed alice's mail.
+  EXPECT_EQ(TitleOf(portrait), "[alice]");
+  EXPECT_TRUE(PictureShown(portrait)) << "no picture of alice at start-up";
 
   // alice's mail: her picture.
   Show("local:mail/demo", 1);
@@ -136,7 +148,8 @@ class PortraitProgram : public framescript::DemoTest {
 };
 
 TEST_F(PortraitProgram, ThePictureWindowShowsInFrontWithTheAuthorsPicture) {
-  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", Script)) << "the program ended before the script did";
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP /go=pl:local:mail/demo", Script))
+      << "the program ended before the script did";
 }
 
 }  // namespace
