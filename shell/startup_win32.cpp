@@ -146,6 +146,10 @@ void OpenInitialWindows(int showState) {
   HWND browser = g_shellHooks.browserWindow();
   if (!minimised && browser && g_shell.mdiClient)
     SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(browser), 0);
+  // The author picture opened first: the folder list and the browser opened
+  // since must not bury it.
+  if (HWND portrait = g_shellHooks.portraitWindow(); portrait && !minimised)
+    SetWindowPos(portrait, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   switch (g_commandLine.compose) {
     case COMPOSE_POST: g_commandHooks.NewMessage(g_commandLine.composeText); break;
     case COMPOSE_REPLY_BY_MAIL: g_commandHooks.ReplyByMail(g_commandLine.composeText); break;

@@ -911,8 +911,8 @@ TEST_F(ProgramTest, UserManagementAddsAndCopiesUsers) {
 
 // Modify Participants from the message-base window: users move between the
 // lists; OK joins and removes them in their own files, passes over a user who
-// is logged in, and the report reaches "actions/admin" through the import
-// program.
+// is logged in, and the report reaches "local:actions/admin" through the
+// import program, a local folder with its service key.
 TEST_F(ProgramTest, ModifyParticipantsJoinsAndRemovesUsersAndReportsIt) {
   WriteText(data_ + "security.ww", "demo 0x0801\r\n");  // the right to change participants
   ASSERT_TRUE(CopyFileA(WindowsPath(IMPORT32_EXE).c_str(), (program_ + "import32.exe").c_str(), FALSE));
@@ -983,7 +983,7 @@ TEST_F(ProgramTest, ModifyParticipantsJoinsAndRemovesUsersAndReportsIt) {
     }
     for (int r = 0; r < list.Count(); ++r) {
       auto* rec = static_cast<const ConfRec*>(list.At(r));
-      if (std::strstr(rec->name, "actions/admin")) log = ReadWholeFile(data_ + rec->baseName);
+      if (lstrcmpiA(rec->name, "local:actions/admin") == 0) log = ReadWholeFile(data_ + rec->baseName);
     }
     if (log.find("dave") == std::string::npos) Sleep(100);
   }

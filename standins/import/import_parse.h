@@ -9,7 +9,7 @@
 #include <vector>
 
 struct ImportedMessage {
-  std::string folder;  // full folder name (service prefix unless local)
+  std::string folder;  // full folder name, with its service prefix
   long number = 0;     // 0: the folder's next number
   std::string author;  // one word, as the log's header pattern reads it
   std::string date;
@@ -50,5 +50,6 @@ ImportFile ParseImportText(std::string_view text, const ImportParseOptions& opti
 // slow, and every body of a batch is counted for its header.
 size_t CountCarriageReturns(std::string_view text);
 
-// The folder name a service's file gives a bare "conference/topic".
+// The folder name a service's file gives a bare "conference/topic": the
+// service's key, local's as well, a colon and the name.
 std::string ServiceFolderName(std::string_view service, std::string_view name);

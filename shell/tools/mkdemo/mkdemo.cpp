@@ -418,8 +418,6 @@ bool WriteSubscriptionLists() {
 
 }  // namespace
 
-// One author's picture for the author picture window: a 32x32 smiling face
-// as a 24-bit BMP in "bitmaps", named by the author.
 // A keyboard macro on the Macros menu: Ctrl+B, which opens the address book.
 bool WriteMacro() {
   std::vector<MacroEvent> events;
@@ -436,6 +434,8 @@ bool WriteMacro() {
   return WriteFile("addrbook.kbd", SerializeMacroFile(events, true));
 }
 
+// One author's picture for the author picture window: a 32x32 smiling face
+// as a 24-bit BMP in "bitmaps", named by the author.
 bool WriteAuthorPicture() {
   constexpr int kSide = 32;
   constexpr int kRow = kSide * 3;  // already a multiple of 4
