@@ -150,12 +150,24 @@ void RejoinScript() {
   }
 }
 
+// The File menu offers one of Login and Logout, never both under the one
+// key "L": the user either holds the administrator's right or not.
+void LoginLogoutScript() {
+  HMENU file = GetSubMenu(GetMenu(g_shell.frame), 0);
+  ASSERT_NE(file, nullptr);
+  const bool login = GetMenuState(file, IDM_LOGIN, MF_BYCOMMAND) != static_cast<UINT>(-1);
+  const bool logout = GetMenuState(file, IDM_LOGOUT, MF_BYCOMMAND) != static_cast<UINT>(-1);
+  EXPECT_NE(login, logout) << "Login " << login << ", Logout " << logout;
+  EXPECT_EQ(logout, HasRight(RIGHT_ADMINISTRATOR));
+}
+
 void Script() {
   g_ui.messageBox = RecordBox;
   Turns(3);
   AnswerStartupBox();
   BackScript();
   RejoinScript();
+  LoginLogoutScript();
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 

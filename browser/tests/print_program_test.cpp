@@ -465,4 +465,50 @@ TEST_F(PrintProgram, PrintInTheEditorAfterTheBrowserKeepsLinksAndLeavesNoWindow)
   // The editor may ask about its unsent text; the test's clean-up ends it.
 }
 
+// Landscape chosen in Page Setup: the page turns and the lines run the
+// turned page's width (they broke at the upright page's width). Disabled
+// while the rich-text control wraps a turned section at the upright width.
+TEST_F(PrintProgram, DISABLED_LandscapeLinesRunTheTurnedPagesWidth) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  ASSERT_NE(Start(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
+  WaitForInputIdle(process_.hProcess, 5000);
+  PostMessageA(frame_, WM_COMMAND, kPageSetup, 0);
+  HWND page = nullptr;
+  WaitFor([&] { return (page = testwin::VisibleWindowOf(process_.dwProcessId, "#32770", "Page")) != nullptr; });
+  ASSERT_NE(page, nullptr) << "Page Setup opens";
+  HWND landscape = GetDlgItem(page, 0x421);  // the dialog's Landscape button
+  ASSERT_NE(landscape, nullptr);
+  SendMessageA(landscape, BM_CLICK, 0, 0);
+  PostMessageA(page, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(page); }));
+  WaitForInputIdle(process_.hProcess, 5000);
+  PostMessageA(frame_, WM_COMMAND, 1168, 0);  // a new mail message
+  HWND client = FindWindowExA(frame_, nullptr, "MDIClient", nullptr);
+  HWND editor = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (editor = FindWindowExA(client, nullptr, "Bramblewick", nullptr)) != nullptr; }));
+  HWND body = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    EnumChildWindows(editor, FindMultiLineEdit, reinterpret_cast<LPARAM>(&body));
+    return body != nullptr;
+  }));
+  std::string text;
+  for (int k = 0; k < 40; ++k) text += "word" + std::to_string(k) + " ";
+  SendMessageA(body, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  const std::set<std::string> before = testpdf::Pdfs();
+  PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+  const std::string pdf = testpdf::WaitForNewPdf(before);
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+  const std::string info = testpdf::PdfInfo(pdf);
+  const bool turned = info.find("Page rot:        90") != std::string::npos ||
+                      info.find("Page rot:        270") != std::string::npos ||
+                      info.find("792 x 612") != std::string::npos;
+  EXPECT_TRUE(turned) << info;
+  double right = 0;
+  for (const WordBox& w : Words(testpdf::PdfBoxes(pdf))) right = std::max(right, w.xMax);
+  // Past the upright Letter page's 8.5 inches less its margins.
+  EXPECT_GT(right, 612.0) << testpdf::PdfText(pdf);
+  PostMessageA(frame_, WM_CLOSE, 0, 0);
+}
+
 }  // namespace
