@@ -69,9 +69,8 @@ int HeaderTabStep(const std::vector<HeaderLabel>& labels) {
     least = std::max(least, static_cast<long>(l.width) / (4 - l.tabs) + 1);
     if (l.tabs < 3) most = std::min(most, static_cast<long>(l.width) / (3 - l.tabs));
   }
-  long step = least + least / 8;
-  if (step > most) step = most >= least ? (least + most) / 2 : least;
-  return static_cast<int>(std::min<long>(step, INT_MAX));
+  if (least > most) return 0;
+  return static_cast<int>(std::min<long>(std::min(least + least / 8, most), INT_MAX));
 }
 
 }  // namespace printmargins

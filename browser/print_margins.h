@@ -29,9 +29,9 @@ struct HeaderLabel {
 // two before the seventh, else one.
 extern const char* const kAlignedLabels[8];
 int TabsAfter(const char* label);
-// The spacing of tab stops that brings every label's value to the third stop
-// (to the first stop past the widest need, with a little room, where the
-// labels allow no spacing that serves all); 0 when a width is unknown.
+// The spacing of tab stops that brings every label's value to the third stop,
+// a little more than the least that serves; 0 when no spacing serves them
+// all or a width is unknown.
 int HeaderTabStep(const std::vector<HeaderLabel>& labels);
 
 }  // namespace printmargins

@@ -203,9 +203,14 @@ std::string DocumentLine(long line, unsigned char* firstFont) {
 }
 
 bool Blank(const std::string& line) { return line.find_first_not_of(" \t\r\n") == std::string::npos; }
-// A header line as the display lays it out for print: the label's colon
-// followed by the tabs that stand for ": ".
-bool HeaderLine(const std::string& line) { return line.find(":\t") != std::string::npos; }
+// A header line as the display lays it out for print: a label ending in a
+// colon (padded with blanks in the editor's review), then tabs.
+bool HeaderLine(const std::string& line) {
+  const size_t tab = line.find('\t');
+  if (tab == std::string::npos || tab == 0) return false;
+  const size_t end = line.find_last_not_of(' ', tab - 1);
+  return end != std::string::npos && line[end] == ':';
+}
 
 // How wide a header label prints in the document's font `fontId`, in twips,
 // measured on the printer the job goes to (the screen without one).
@@ -258,17 +263,35 @@ class LabelRuler {
 // measured in their own font.
 void AlignHeaderValues(long from) {
   const long lines = DocumentLines();
+  // The empty lines before the header are set too: the header's first line
+  // may carry on the paragraph an empty line opened.
+  const long start = from;
   while (from < lines && Blank(DocumentLine(from, nullptr))) ++from;
   unsigned char font = 0;
   if (from >= lines || !HeaderLine(DocumentLine(from, &font))) return;
   long last = from;
   while (last + 1 < lines && HeaderLine(DocumentLine(last + 1, nullptr))) ++last;
   const LabelRuler ruler(font);
+  // The labels as they stand, each with the tabs after it; where no spacing
+  // serves them all (a long label), the usual ones.
   std::vector<printmargins::HeaderLabel> labels;
-  for (const char* label : printmargins::kAlignedLabels) labels.push_back({ruler.Twips(label), printmargins::TabsAfter(label)});
-  const int step = printmargins::HeaderTabStep(labels);
-  if (step <= 0) return;
   for (long line = from; line <= last; ++line) {
+    const std::string text = DocumentLine(line, nullptr);
+    const size_t tab = text.find('\t');
+    const size_t value = text.find_first_not_of('\t', tab);
+    labels.push_back({ruler.Twips(text.substr(0, tab).c_str()), static_cast<int>(std::min<size_t>(value, text.size()) - tab)});
+  }
+  int step = printmargins::HeaderTabStep(labels);
+  if (step <= 0) {
+    labels.clear();
+    for (const char* label : printmargins::kAlignedLabels)
+      labels.push_back({ruler.Twips(label), printmargins::TabsAfter(label)});
+    step = printmargins::HeaderTabStep(labels);
+  }
+  if (step <= 0) return;
+  // From the last line up: setting a paragraph's stops rewraps it, and the
+  // lines after it may be numbered anew.
+  for (long line = last; line >= start; --line) {
     SelectWrxText(g_printDocument, line, 0, line, 0x7fffffff, 0);
     for (int k = 1; k <= 3; ++k) WrxSetTab(g_printDocument, 0, step * k, 0);
   }
@@ -298,8 +321,10 @@ void PrintActive() {
     case ActiveChild::AddressBook: AddressBookReport(g_printDocument); break;
     case ActiveChild::BookmarkManager: ForEachBookmarkedMessage(PrintSetMessage, true); break;
     case ActiveChild::Editor:
-      if (EditorState* editor = EditorStateOf(g_commandHooks.WindowOf(ActiveChild::Editor)))
+      if (EditorState* editor = EditorStateOf(g_commandHooks.WindowOf(ActiveChild::Editor))) {
         BuildReviewText(editor, g_printDocument);
+        AlignHeaderValues(0);
+      }
       break;
     default:
       if (!g_browser.open || !g_topic.log) break;

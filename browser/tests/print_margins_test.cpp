@@ -78,6 +78,11 @@ TEST(PrintMargins, HeaderTabStepLinesTheValuesUp) {
   EXPECT_EQ(printmargins::TabsAfter("From:"), 2);
   EXPECT_EQ(printmargins::TabsAfter("Subject:"), 1);
   EXPECT_EQ(printmargins::HeaderTabStep({{0, 3}, {600, 2}}), 0);
+  // "Followup-To:" with its one tab needs wider stops than "Subject:" allows.
+  EXPECT_EQ(printmargins::HeaderTabStep({{960, 1}, {1440, 1}}), 0);
+  // Labels padded to one tab each (the editor's review) share the stop.
+  const int step = printmargins::HeaderTabStep({{870, 1}, {690, 1}, {782, 1}});
+  for (int width : {870, 690, 782}) EXPECT_EQ(width / step + 1, 3) << width;
 }
 
 }  // namespace
