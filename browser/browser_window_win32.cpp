@@ -381,6 +381,10 @@ void ShowCurrentMessage() {
     SetPaneText(text);
     g_browserViewHooks.show(g_browser.view, g_browser.currentMessage);
     g_browser.lastShown = g_browser.currentMessage;
+    // Every message shown goes into the back-history, however the reader
+    // came to it (a click, the arrow keys, a link), not only the commands
+    // that move: Back then walks the messages read, not just the last two.
+    g_browserHooks.pushHistory(g_browser.folder, g_browser.currentMessage);
     ThreadRecord record = {};
     const int node = findsynnode(static_cast<int32_t>(g_browser.currentMessage));
     if (node >= 0) BuildThreadRow(reinterpret_cast<char*>(&record), node);

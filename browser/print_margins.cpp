@@ -1,8 +1,11 @@
 #include "browser/print_margins.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace printmargins {
 
@@ -46,6 +49,28 @@ int ToDialog(int twips, bool metric) { return DivideRounded(int64_t(twips) * Uni
 int FromDialog(int value, int twipsShown, bool metric) {
   if (value == ToDialog(twipsShown, metric)) return twipsShown;
   return DivideRounded(int64_t(value) * 1440, UnitsPerInch(metric));
+}
+
+const char* const kAlignedLabels[8] = {"To:", "Cc:", "Fm:", "From:", "Date:", "Subj:", "Subject:", "Message:"};
+
+int TabsAfter(const char* label) {
+  const char* colon = std::strchr(label, ':');
+  const long column = colon ? colon - label : static_cast<long>(std::strlen(label));
+  return column < 4 ? 3 : column < 6 ? 2 : 1;
+}
+
+int HeaderTabStep(const std::vector<HeaderLabel>& labels) {
+  // A label of width w followed by k tabs reaches stop floor(w / step) + k:
+  // the third stop needs step > w / (4 - k) and, but for k = 3, step <=
+  // w / (3 - k).
+  long least = 0, most = LONG_MAX;
+  for (const HeaderLabel& l : labels) {
+    if (l.width <= 0 || l.tabs < 1 || l.tabs > 3) return 0;
+    least = std::max(least, static_cast<long>(l.width) / (4 - l.tabs) + 1);
+    if (l.tabs < 3) most = std::min(most, static_cast<long>(l.width) / (3 - l.tabs));
+  }
+  if (least > most) return 0;
+  return static_cast<int>(std::min<long>(std::min(least + least / 8, most), INT_MAX));
 }
 
 }  // namespace printmargins

@@ -3,6 +3,7 @@
 // millimetre.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace printmargins {
 
@@ -17,5 +18,20 @@ int ToDialog(int twips, bool metric);
 // as it was shown keeps the twips it came from, so OK without a change
 // stores the same numbers again.
 int FromDialog(int value, int twipsShown, bool metric);
+
+// A printed header label: its width and the tabs that follow it.
+struct HeaderLabel {
+  int width;
+  int tabs;
+};
+// The labels whose values a printed header lines up, and the tabs the header
+// puts after each: three when the colon stands before the fifth character,
+// two before the seventh, else one.
+extern const char* const kAlignedLabels[8];
+int TabsAfter(const char* label);
+// The spacing of tab stops that brings every label's value to the third stop,
+// a little more than the least that serves; 0 when no spacing serves them
+// all or a width is unknown.
+int HeaderTabStep(const std::vector<HeaderLabel>& labels);
 
 }  // namespace printmargins

@@ -110,6 +110,17 @@ bool HeldPrinter(std::string* driver, std::string* device, std::string* port) {
   return !device->empty();
 }
 
+// The paper and its orientation held for the printer, given to the print
+// document; false when none is held.
+bool SetHeldPaper() {
+  const auto* mode = g_printSetup.hDevMode ? static_cast<const DEVMODEA*>(GlobalLock(g_printSetup.hDevMode)) : nullptr;
+  if (!mode) return false;
+  const int paper = mode->dmPaperSize, orientation = mode->dmOrientation;
+  GlobalUnlock(g_printSetup.hDevMode);
+  WrxSetPaperSize(g_printDocument, paper, orientation, 0);
+  return true;
+}
+
 bool printstart() {
   if (!printsetup(true)) return false;
   DebugLogF("printstart: #0 - Start\n");
@@ -123,6 +134,9 @@ bool printstart() {
   HGLOBAL empty = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 1);
   SetWrxBuffer(g_printDocument, empty, 0, nullptr, 0);
   if (empty) GlobalFree(empty);
+  // The emptied document holds none of the fonts an earlier job made: the
+  // next markup makes its own, or its links fall back to the plain font.
+  ++g_viewBuildCount;
   DebugLogF("printstart: #2\n");
   std::string driver, device, port;
   if (HeldPrinter(&driver, &device, &port)) {
@@ -136,12 +150,7 @@ bool printstart() {
     msgwarnid(IDS_NO_PRINTER);
     return false;
   }
-  if (const auto* mode = g_printSetup.hDevMode ? static_cast<const DEVMODEA*>(GlobalLock(g_printSetup.hDevMode)) : nullptr) {
-    const int paper = mode->dmPaperSize, orientation = mode->dmOrientation;
-    GlobalUnlock(g_printSetup.hDevMode);
-    WrxSetPaperSize(g_printDocument, paper, orientation, 0);
-    DebugLogF("printstart: #5\n");
-  }
+  if (SetHeldPaper()) DebugLogF("printstart: #5\n");
   int m[4];
   if (printmargins::Parse(g_user.printerMargin, m)) {
     SetWrxMargins(g_printDocument, m[0], m[1], m[2], m[3], 0);
@@ -152,6 +161,12 @@ bool printstart() {
 }
 
 void PrintOrSaveFolder(bool toPrinter);
+
+// The filled print document to paper.
+void printterm() {
+  DebugLogF("printterm: #8 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(IsWindow(g_printDocument) != 0));
+  WrxPrint(g_printDocument, 0);
+}
 
 // The message file opened for appending, no one else writing it meanwhile;
 // told and null when it cannot be.
@@ -173,9 +188,121 @@ FILE* OpenMessageFile() {
   return file;
 }
 
+long DocumentLines() {
+  WrxFieldRec field{};
+  field.size = sizeof field;
+  return GetWrxField(g_printDocument, &field) ? field.lineCount : 0;
+}
+
+std::string DocumentLine(long line, unsigned char* firstFont) {
+  char text[512] = "";
+  unsigned char ids[1] = {0};
+  if (GetWrxLine(g_printDocument, line, text, sizeof text, ids, sizeof ids) < 0) return std::string();
+  if (firstFont) *firstFont = ids[0];
+  return text;
+}
+
+bool Blank(const std::string& line) { return line.find_first_not_of(" \t\r\n") == std::string::npos; }
+// A header line as the display lays it out for print: a label ending in a
+// colon (padded with blanks in the editor's review), then tabs.
+bool HeaderLine(const std::string& line) {
+  const size_t tab = line.find('\t');
+  if (tab == std::string::npos || tab == 0) return false;
+  const size_t end = line.find_last_not_of(' ', tab - 1);
+  return end != std::string::npos && line[end] == ':';
+}
+
+// How wide a header label prints in the document's font `fontId`, in twips,
+// measured on the printer the job goes to (the screen without one).
+class LabelRuler {
+ public:
+  explicit LabelRuler(int fontId) {
+    std::string driver, device, port;
+    if (HeldPrinter(&driver, &device, &port)) {
+      const auto* mode = g_printSetup.hDevMode ? static_cast<const DEVMODEA*>(GlobalLock(g_printSetup.hDevMode)) : nullptr;
+      dc_ = CreateICA(driver.c_str(), device.c_str(), port.c_str(), mode);
+      if (mode) GlobalUnlock(g_printSetup.hDevMode);
+    }
+    if (!dc_) {
+      dc_ = GetDC(nullptr);
+      screen_ = true;
+    }
+    char face[32] = "";
+    int size = 10;
+    DWORD style = 0;
+    if (!dc_ || !GetWrxFontInfo(g_printDocument, fontId, face, &size, &style)) return;
+    font_ = CreateFontA(-MulDiv(size > 0 ? size : 10, GetDeviceCaps(dc_, LOGPIXELSY), 72), 0, 0, 0,
+                        (style & 2) ? FW_BOLD : FW_NORMAL, (style & 4) ? TRUE : FALSE, 0, 0, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face[0] ? face : "Arial");
+    if (font_) old_ = SelectObject(dc_, font_);
+  }
+  ~LabelRuler() {
+    if (old_) SelectObject(dc_, old_);
+    if (font_) DeleteObject(font_);
+    if (dc_ && screen_) ReleaseDC(nullptr, dc_);
+    else if (dc_) DeleteDC(dc_);
+  }
+  int Twips(const char* label) const {
+    SIZE extent{};
+    if (!font_ || !GetTextExtentPoint32A(dc_, label, lstrlenA(label), &extent)) return 0;
+    return MulDiv(extent.cx, 1440, std::max(1, GetDeviceCaps(dc_, LOGPIXELSX)));
+  }
+  LabelRuler(const LabelRuler&) = delete;
+  LabelRuler& operator=(const LabelRuler&) = delete;
+
+ private:
+  HDC dc_ = nullptr;
+  bool screen_ = false;
+  HFONT font_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+// A printed header turns a label's ": " into three, two or one tabs by the
+// label's length, which lines the values up only where tab stops lie about
+// three characters apart: the header lines from `from` get stops so spaced,
+// measured in their own font.
+void AlignHeaderValues(long from) {
+  const long lines = DocumentLines();
+  // The empty lines before the header are set too: the header's first line
+  // may carry on the paragraph an empty line opened.
+  const long start = from;
+  while (from < lines && Blank(DocumentLine(from, nullptr))) ++from;
+  unsigned char font = 0;
+  if (from >= lines || !HeaderLine(DocumentLine(from, &font))) return;
+  long last = from;
+  while (last + 1 < lines && HeaderLine(DocumentLine(last + 1, nullptr))) ++last;
+  const LabelRuler ruler(font);
+  // The labels as they stand, each with the tabs after it; where no spacing
+  // serves them all (a long label), the usual ones.
+  std::vector<printmargins::HeaderLabel> labels;
+  for (long line = from; line <= last; ++line) {
+    const std::string text = DocumentLine(line, nullptr);
+    const size_t tab = text.find('\t');
+    const size_t value = text.find_first_not_of('\t', tab);
+    labels.push_back({ruler.Twips(text.substr(0, tab).c_str()), static_cast<int>(std::min<size_t>(value, text.size()) - tab)});
+  }
+  int step = printmargins::HeaderTabStep(labels);
+  if (step <= 0) {
+    labels.clear();
+    for (const char* label : printmargins::kAlignedLabels)
+      labels.push_back({ruler.Twips(label), printmargins::TabsAfter(label)});
+    step = printmargins::HeaderTabStep(labels);
+  }
+  if (step <= 0) return;
+  // From the last line up: setting a paragraph's stops rewraps it, and the
+  // lines after it may be numbered anew.
+  for (long line = last; line >= start; --line) {
+    SelectWrxText(g_printDocument, line, 0, line, 0x7fffffff, 0);
+    for (int k = 1; k <= 3; ++k) WrxSetTab(g_printDocument, 0, step * k, 0);
+  }
+  DeselectWrxText(g_printDocument, 0);
+}
+
 void printmsg(long number) {
   const char* folder = g_topic.openName;
+  const long from = std::max(0L, DocumentLines() - 1);
   BuildMessageDisplay(g_printDocument, sameservice(folder, "dvn"), MessagesHaveOwnHeader(folder), number, true, false);
+  AlignHeaderValues(from);
   DebugLogF("printmsg: #8 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(IsWindow(g_printDocument) != 0));
 }
 
@@ -194,8 +321,10 @@ void PrintActive() {
     case ActiveChild::AddressBook: AddressBookReport(g_printDocument); break;
     case ActiveChild::BookmarkManager: ForEachBookmarkedMessage(PrintSetMessage, true); break;
     case ActiveChild::Editor:
-      if (EditorState* editor = EditorStateOf(g_commandHooks.WindowOf(ActiveChild::Editor)))
+      if (EditorState* editor = EditorStateOf(g_commandHooks.WindowOf(ActiveChild::Editor))) {
         BuildReviewText(editor, g_printDocument);
+        AlignHeaderValues(0);
+      }
       break;
     default:
       if (!g_browser.open || !g_topic.log) break;
@@ -204,8 +333,7 @@ void PrintActive() {
       for (long number : g_printNumbers) printmsg(number);
       break;
   }
-  DebugLogF("printterm: #8 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(IsWindow(g_printDocument) != 0));
-  WrxPrint(g_printDocument, 0);
+  printterm();
 }
 
 }  // namespace
@@ -246,8 +374,7 @@ void PrintListBox(HWND window, bool isListBox, bool isFileList) {
       add(text);
     }
   }
-  DebugLogF("printterm: #8 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(IsWindow(g_printDocument) != 0));
-  WrxPrint(g_printDocument, 0);
+  printterm();
 }
 
 namespace {
@@ -323,8 +450,7 @@ void PrintOrSaveFolder(bool toPrinter) {
     }
   }
   if (toPrinter) {
-    DebugLogF("printterm: #8 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(IsWindow(g_printDocument) != 0));
-    WrxPrint(g_printDocument, 0);
+    printterm();
   } else {
     std::fclose(file);
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(PrintMargins, TheSettingHoldsExactlyFourMargins) {
@@ -50,6 +52,37 @@ TEST(PrintMargins, DialogUnitsRoundTripWithoutCreep) {
     int twips;
   } typed[] = {{1500, false, 2160}, {694, false, 999}, {2000, true, 1134}, {1, true, 1}};
   for (const Typed& t : typed) EXPECT_EQ(printmargins::FromDialog(t.value, 1440, t.metric), t.twips) << t.value;
+}
+
+// The header's values land on the third tab stop for a fixed-pitch font (the
+// control's half-inch default put "To:" a stop further than "From:") and for
+// proportional widths; a width that could not be measured gives no spacing.
+TEST(PrintMargins, HeaderTabStepLinesTheValuesUp) {
+  struct Font {
+    const char* what;
+    std::vector<int> widths;  // in the order of kAlignedLabels
+  } fonts[] = {
+      {"fixed, 120 twips a character", {360, 360, 360, 600, 600, 600, 960, 960}},
+      {"proportional", {318, 330, 345, 576, 528, 560, 794, 956}},
+  };
+  for (const Font& f : fonts) {
+    std::vector<printmargins::HeaderLabel> labels;
+    for (size_t k = 0; k < f.widths.size(); ++k)
+      labels.push_back({f.widths[k], printmargins::TabsAfter(printmargins::kAlignedLabels[k])});
+    const int step = printmargins::HeaderTabStep(labels);
+    ASSERT_GT(step, 0) << f.what;
+    for (size_t k = 0; k < labels.size(); ++k)
+      EXPECT_EQ(labels[k].width / step + labels[k].tabs, 3) << f.what << ": " << printmargins::kAlignedLabels[k];
+  }
+  EXPECT_EQ(printmargins::TabsAfter("To:"), 3);
+  EXPECT_EQ(printmargins::TabsAfter("From:"), 2);
+  EXPECT_EQ(printmargins::TabsAfter("Subject:"), 1);
+  EXPECT_EQ(printmargins::HeaderTabStep({{0, 3}, {600, 2}}), 0);
+  // "Followup-To:" with its one tab needs wider stops than "Subject:" allows.
+  EXPECT_EQ(printmargins::HeaderTabStep({{960, 1}, {1440, 1}}), 0);
+  // Labels padded to one tab each (the editor's review) share the stop.
+  const int step = printmargins::HeaderTabStep({{870, 1}, {690, 1}, {782, 1}});
+  for (int width : {870, 690, 782}) EXPECT_EQ(width / step + 1, 3) << width;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -355,6 +356,159 @@ TEST_F(PrintProgram, PrintInAnEditorPrintsItsMessageAsReviewed) {
   EXPECT_EQ(text.find("Club news"), std::string::npos) << "not the browser's message";
   PostMessageA(frame_, WM_CLOSE, 0, 0);
   // The editor may ask about its unsent text; the test's clean-up ends it.
+}
+
+}  // namespace
+
+namespace {
+
+// Every word's box on the PDF's pages, in points, in page order.
+struct WordBox {
+  double xMin, yMin, xMax, yMax;
+  std::string word;
+};
+std::vector<WordBox> Words(const std::string& boxes) {
+  std::vector<WordBox> words;
+  for (size_t at = boxes.find("<word "); at != std::string::npos; at = boxes.find("<word ", at + 1)) {
+    auto value = [&](const char* name) {
+      const size_t v = boxes.find(name, at);
+      return v == std::string::npos ? 0.0 : std::atof(boxes.c_str() + v + std::strlen(name));
+    };
+    WordBox w{value("xMin=\""), value("yMin=\""), value("xMax=\""), value("yMax=\""), ""};
+    const size_t open = boxes.find('>', at), close = boxes.find("</word>", at);
+    if (open != std::string::npos && close != std::string::npos && open < close)
+      w.word = boxes.substr(open + 1, close - open - 1);
+    words.push_back(w);
+  }
+  return words;
+}
+
+// The first word of each line that begins with one of `labels`, right of the
+// label: where the printed header puts each value.
+std::vector<WordBox> ValuesOf(const std::vector<WordBox>& words, const std::vector<std::string>& labels) {
+  std::vector<WordBox> values;
+  for (const std::string& label : labels) {
+    WordBox value{-1, 0, 0, 0, ""};
+    for (const WordBox& l : words) {
+      if (l.word != label) continue;
+      for (const WordBox& w : words)
+        if (std::abs(w.yMin - l.yMin) < 0.5 && w.xMin > l.xMax && (value.xMin < 0 || w.xMin < value.xMin)) value = w;
+      break;
+    }
+    value.word = label + " " + value.word;
+    values.push_back(value);
+  }
+  return values;
+}
+
+// A printed message's header values stand in one column whatever the label
+// (the half-inch tab stops put "To:" a stop further than "From:").
+TEST_F(PrintProgram, PrintedHeaderValuesLineUp) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  ASSERT_NE(Start("\"" + program_ + "pl32.exe\" demo secret /NOBMP /go=pl:local:mail/demo#3"), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == 3; })) << "the browser shows the mail with links";
+  WaitForInputIdle(process_.hProcess, 5000);
+  const std::set<std::string> before = testpdf::Pdfs();
+  PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+  const std::string pdf = testpdf::WaitForNewPdf(before);
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+  const std::vector<WordBox> values = ValuesOf(Words(testpdf::PdfBoxes(pdf)), {"Message:", "From:", "To:", "Subject:"});
+  ASSERT_GT(values[0].xMin, 0) << testpdf::PdfText(pdf);
+  for (const WordBox& v : values) EXPECT_NEAR(v.xMin, values[0].xMin, 1.0) << v.word << "\n" << testpdf::PdfText(pdf);
+  PostMessageA(frame_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
+}
+
+// Print in the editor after a print from the browser: the header's values in
+// one column, a link in the body's size like the words around it (it printed
+// in the larger plain default font), and no window of the print document left
+// on the screen (one titled "(UNNAMED)" stayed at the top left).
+TEST_F(PrintProgram, PrintInTheEditorAfterTheBrowserKeepsLinksAndLeavesNoWindow) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  ASSERT_NE(Start(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
+  WaitForInputIdle(process_.hProcess, 5000);
+  std::set<std::string> before = testpdf::Pdfs();
+  PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+  ASSERT_FALSE(testpdf::WaitForNewPdf(before).empty()) << "no PDF from the queue";
+  WaitForInputIdle(process_.hProcess, 5000);
+  PostMessageA(frame_, WM_COMMAND, 1168, 0);  // a new mail message
+  HWND client = FindWindowExA(frame_, nullptr, "MDIClient", nullptr);
+  HWND editor = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (editor = FindWindowExA(client, nullptr, "Bramblewick", nullptr)) != nullptr; }));
+  HWND body = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    EnumChildWindows(editor, FindMultiLineEdit, reinterpret_cast<LPARAM>(&body));
+    return body != nullptr;
+  }));
+  SendMessageA(body, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("The route is at http://www.example.com/walks for all.\r\n"));
+  before = testpdf::Pdfs();
+  PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+  const std::string pdf = testpdf::WaitForNewPdf(before);
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+  const std::vector<WordBox> words = Words(testpdf::PdfBoxes(pdf));
+  const std::vector<WordBox> values = ValuesOf(words, {"Message:", "From:"});
+  ASSERT_GT(values[0].xMin, 0) << testpdf::PdfText(pdf);
+  EXPECT_NEAR(values[1].xMin, values[0].xMin, 1.0) << testpdf::PdfText(pdf);
+  const WordBox* link = nullptr;
+  const WordBox* route = nullptr;
+  for (const WordBox& w : words) {
+    if (w.word == "http://www.example.com/walks") link = &w;
+    if (w.word == "route") route = &w;
+  }
+  ASSERT_TRUE(link && route) << testpdf::PdfText(pdf);
+  EXPECT_NEAR(link->yMax - link->yMin, route->yMax - route->yMin, 0.3) << "the link's size";
+  EXPECT_NEAR(link->yMax, route->yMax, 0.3) << "on the same base line";
+  WaitForInputIdle(process_.hProcess, 5000);
+  EXPECT_EQ(testwin::VisibleWindowOf(process_.dwProcessId, nullptr, "(UNNAMED)"), nullptr);
+  PostMessageA(frame_, WM_CLOSE, 0, 0);
+  // The editor may ask about its unsent text; the test's clean-up ends it.
+}
+
+// Landscape chosen in Page Setup: the page turns and the lines run the
+// turned page's width (they broke at the upright page's width). Disabled
+// while the rich-text control wraps a turned section at the upright width.
+TEST_F(PrintProgram, DISABLED_LandscapeLinesRunTheTurnedPagesWidth) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  ASSERT_NE(Start(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
+  WaitForInputIdle(process_.hProcess, 5000);
+  PostMessageA(frame_, WM_COMMAND, kPageSetup, 0);
+  HWND page = nullptr;
+  WaitFor([&] { return (page = testwin::VisibleWindowOf(process_.dwProcessId, "#32770", "Page")) != nullptr; });
+  ASSERT_NE(page, nullptr) << "Page Setup opens";
+  HWND landscape = GetDlgItem(page, 0x421);  // the dialog's Landscape button
+  ASSERT_NE(landscape, nullptr);
+  SendMessageA(landscape, BM_CLICK, 0, 0);
+  PostMessageA(page, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(page); }));
+  WaitForInputIdle(process_.hProcess, 5000);
+  PostMessageA(frame_, WM_COMMAND, 1168, 0);  // a new mail message
+  HWND client = FindWindowExA(frame_, nullptr, "MDIClient", nullptr);
+  HWND editor = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (editor = FindWindowExA(client, nullptr, "Bramblewick", nullptr)) != nullptr; }));
+  HWND body = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    EnumChildWindows(editor, FindMultiLineEdit, reinterpret_cast<LPARAM>(&body));
+    return body != nullptr;
+  }));
+  std::string text;
+  for (int k = 0; k < 40; ++k) text += "word" + std::to_string(k) + " ";
+  SendMessageA(body, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  const std::set<std::string> before = testpdf::Pdfs();
+  PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+  const std::string pdf = testpdf::WaitForNewPdf(before);
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+  const std::string info = testpdf::PdfInfo(pdf);
+  const bool turned = info.find("Page rot:        90") != std::string::npos ||
+                      info.find("Page rot:        270") != std::string::npos ||
+                      info.find("792 x 612") != std::string::npos;
+  EXPECT_TRUE(turned) << info;
+  double right = 0;
+  for (const WordBox& w : Words(testpdf::PdfBoxes(pdf))) right = std::max(right, w.xMax);
+  // Past the upright Letter page's 8.5 inches less its margins.
+  EXPECT_GT(right, 612.0) << testpdf::PdfText(pdf);
+  PostMessageA(frame_, WM_CLOSE, 0, 0);
 }
 
 }  // namespace
