@@ -106,6 +106,8 @@ struct GroupState {
   bool objectResult = false;  // inside an object's result
 };
 
+constexpr size_t kParagraphRoom = 256;
+
 struct Paragraph {
   std::string text;
   std::vector<uint8_t> ids;
@@ -780,6 +782,10 @@ class Reader {
   Paragraph& Current() {
     if (paragraphs.empty() || ended_) {
       paragraphs.push_back(Paragraph{});
+      // Room for a paragraph of a few lines at once: growing a character at
+      // a time would ask the heap again and again.
+      paragraphs.back().text.reserve(kParagraphRoom);
+      paragraphs.back().ids.reserve(kParagraphRoom);
       paragraphs.back().para = -1;
       paragraphs.back().cell = tables_.TextCell();
       ended_ = false;
