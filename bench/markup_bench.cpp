@@ -3,10 +3,12 @@
 // more than a few times the read. Prints the ratio, and beside it the least
 // any byte-wise scanner pays: the read with one table look-up a byte (the
 // markup looks each byte up at least once to find where words and links
-// start). Builds in both presets.
+// start). Builds in both presets. With "repeat N" it only marks the
+// message up N times, for a sampling profiler.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -68,10 +70,36 @@ struct Delimiters {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const std::string text = Message();
   static LogReader reader;
   static const Delimiters delimiters;
+  if (argc > 2 && std::strcmp(argv[1], "repeat") == 0) {
+    Memory m{&text};
+    LogSource source;
+    source.context = &m;
+    source.read = Memory::Read;
+    source.seek = Memory::Seek;
+    MarkupOptions options;
+    options.highlightQuotes = options.fontStyles = true;
+    options.knownForum = Known;
+    MarkupState state;
+    MarkedLine out;
+    size_t runs = 0;
+    const int repeats = std::max(1, std::atoi(argv[2]));
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < repeats; ++round) {
+      m.at = 0;
+      LogReaderOpen(reader, source, false);
+      while (readmsgline(reader) > 0) {
+        markupMessageText(reader.line, reader.lineLength, options, state, &out);
+        runs += out.runs.size();
+      }
+      LogReaderClose(reader);
+    }
+    std::printf("%d markups: %.2f ms each, %zu runs\n", repeats, Seconds(start) * 1000 / repeats, runs / repeats);
+    return runs ? 0 : 1;
+  }
   double readBest = 1e9, markBest = 1e9, lookBest = 1e9;
   long lines = 0;
   size_t shown = 0, delimited = 0, delimitedOnce = 0;

@@ -1,11 +1,14 @@
 // Loads and saves a 20 MB document in a hidden rich-text control, beside
 // plain reads and writes of the same bytes in the same run, and prints the
-// ratios (the goal for loading: within 3x the raw read).
+// ratios (the goal for loading: within 3x the raw read). With "repeat N
+// file|buffer" it only loads the document N times that way, for a sampling
+// profiler.
 #include "wrx/wrx.h"
 #include "wrx/wrx_block.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,7 +58,9 @@ void Report(const char* what, double control, double raw) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int repeats = argc > 2 && strcmp(argv[1], "repeat") == 0 ? atoi(argv[2]) : 0;
+  const bool repeatBuffer = repeats > 0 && argc > 3 && strcmp(argv[3], "buffer") == 0;
   HINSTANCE instance = GetModuleHandleA(nullptr);
   RegisterWrxClass(instance);
   SetWrxSharedFlags(WRXF_SILENT);
@@ -112,6 +117,23 @@ int main() {
   a.pointSize = 12;
   HWND hwnd = CreateWrxWindow(&a);
   WrxWindow* w = GetWrxWindow(hwnd);
+  if (repeats > 0) {
+    if (!RawWrite(text, bytes)) return 1;
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    memcpy(GlobalLock(h), bytes.data(), bytes.size());
+    GlobalUnlock(h);
+    const double t0 = Now(), cpu0 = ThreadCpuNow();
+    for (int i = 0; i < repeats; ++i)
+      repeatBuffer ? SetWrxBuffer(hwnd, h, long(bytes.size()), nullptr, 0) : ReadWrxFile(hwnd, text.c_str());
+    std::printf("%d loads from a %s: %.3f s each, CPU %.3f s each\n", repeats, repeatBuffer ? "buffer" : "file",
+                (Now() - t0) / repeats, (ThreadCpuNow() - cpu0) / repeats);
+    BenchCheck(HoldsText(w, bytes), "the document loaded is not the document (%d lines)", int(w->lineCount));
+    GlobalFree(h);
+    SetWrxModify(hwnd, 0);
+    CloseWrx(hwnd, 0);
+    DeleteFileA(text.c_str());
+    return BenchExitCode();
+  }
 
   Report("load plain text (file)", best([&] { ReadWrxFile(hwnd, text.c_str()); }), rawRead);
   std::printf("  lines: %d\n", int(w->lineCount));

@@ -5,11 +5,15 @@
 // with word wrap. A second document has 200 sections, 50 styles, a header
 // and a footer with a page number in each section and a framed paragraph;
 // it is also saved as RTF beside writing as many bytes (the goal: 4x).
+// With "repeat N formatted|sectioned [save]" it only loads that document N
+// times (or loads it once and saves it as RTF N times), for a sampling
+// profiler.
 #include "wrx/wrx.h"
 #include "wrx/wrx_block.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include "bench/bench_clock.h"
@@ -110,7 +114,7 @@ unsigned long long Digest(HWND hwnd) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   RegisterWrxClass(instance);
   SetWrxSharedFlags(WRXF_SILENT);
@@ -118,6 +122,42 @@ int main() {
   GetTempPathA(MAX_PATH, tempDir);
   const std::string rtfPath = std::string(tempDir) + "wrxrtfbench.rtf";
   const std::string nativePath = std::string(tempDir) + "wrxrtfbench.kvq";
+  if (argc > 3 && strcmp(argv[1], "repeat") == 0) {
+    const int repeats = std::max(1, atoi(argv[2]));
+    const bool structured = strcmp(argv[3], "sectioned") == 0;
+    const bool save = argc > 4 && strcmp(argv[4], "save") == 0;
+    if (!WriteAll(rtfPath, structured ? MakeStructuredRtf(5u << 20) : MakeRtf(5u << 20))) return 1;
+    WrxArgList a{};
+    a.width = 800, a.height = 600, a.initialLine = 1, a.inputKind = 'F', a.lineDelimiter = 13;
+    a.instance = instance;
+    a.style = WRX_HIDDEN | uint32_t{WRX_WORDWRAP};
+    strcpy(a.typeface, "Arial");
+    a.pointSize = 12;
+    HWND hwnd = CreateWrxWindow(&a);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    const std::string savedPath = std::string(tempDir) + "wrxrtfbench2.rtf";
+    if (save) ReadWrxFile(hwnd, rtfPath.c_str());
+    const double t0 = Now(), cpu0 = ThreadCpuNow();
+    for (int i = 0; i < repeats; ++i) {
+      if (!save) {
+        ReadWrxFile(hwnd, rtfPath.c_str());
+        continue;
+      }
+      w->arg.saveType = 3;
+      w->arg.inputKind = 'F';
+      WrxSave(w, savedPath.c_str());
+    }
+    std::printf("%d %s of the %s document: %.3f s each, CPU %.3f s each, %d lines\n", repeats,
+                save ? "saves" : "loads", structured ? "sectioned" : "formatted", (Now() - t0) / repeats,
+                (ThreadCpuNow() - cpu0) / repeats, int(w->lineCount));
+    const bool loaded = w->lineCount > 1;
+    SetWrxModify(hwnd, 0);
+    CloseWrx(hwnd, 0);
+    DeleteFileA(rtfPath.c_str());
+    DeleteFileA(savedPath.c_str());
+    DeleteFileA((std::string(tempDir) + "wrxrtfbench2.BU").c_str());
+    return loaded ? 0 : 1;
+  }
   int failures = 0;
   for (const bool structured : {false, true}) {
     const std::string rtf = structured ? MakeStructuredRtf(5u << 20) : MakeRtf(5u << 20);

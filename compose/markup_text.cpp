@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/byte_find.h"
+#include "core/short_copy.h"
 #include "core/text1252.h"
 
 const char kPgpNotice[] = "[Message contains PGP markers.  Extract?]";
@@ -145,7 +147,11 @@ struct Writer {
   char* Put(const char* from, size_t length, MarkupStyle style) {
     char* to = text + at;
     if (!length) return to;
-    std::memcpy(to, from, length);
+    // Most runs are a few words: the runtime's copy costs more to call.
+    if (length <= 64)
+      CopyShort(to, from, length);
+    else
+      std::memcpy(to, from, length);
     Run(length, style);
     return to;
   }
@@ -192,8 +198,8 @@ struct Scanner {
   bool MailAt(size_t at, Found* found) {
     if (!mailLine) return false;
     if (nextAt < at) {
-      const void* sign = std::memchr(s.data() + at, '@', s.size() - at);
-      nextAt = sign ? static_cast<size_t>(static_cast<const char*>(sign) - s.data()) : npos;
+      const char* sign = FindByte(s.data() + at, '@', s.size() - at);
+      nextAt = sign ? static_cast<size_t>(sign - s.data()) : npos;
     }
     if (nextAt == npos) return false;
     if (at > 0 && !Ends(kEndMail, s[at - 1])) return false;
@@ -446,7 +452,7 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     w.Put(s.data() + end, s.size() - end, MarkupStyle::Line);
   } else {
     const bool emphasis = options.fontStyles && options.highlightQuotes;
-    const bool mail = !s.empty() && std::memchr(s.data(), '@', s.size()) && !MailHeaderLine(s);
+    const bool mail = !s.empty() && FindByte(s.data(), '@', s.size()) && !MailHeaderLine(s);
     Scanner scan{s, options, mail};
     size_t plain = 0, rest = 0;
     Found found;

@@ -7,6 +7,10 @@ namespace rtf {
 
 namespace {
 
+// Words are ASCII letters and digits whatever the C library's locale.
+bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
 int HexValue(int c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -16,43 +20,49 @@ int HexValue(int c) {
 
 }  // namespace
 
-Token Tokenizer::Next() {
+void Tokenizer::Next(Token& t) {
   if (!pushed_.empty()) {
-    Token t = pushed_.back();
+    t = pushed_.back();
     pushed_.pop_back();
-    return t;
+    return;
   }
-  Token t;
+  t.kind = TokenKind::kEnd;
+  t.word.clear();
+  t.hasParam = false;
+  t.param = 0;
+  t.byte = 0;
+  t.fromHex = false;
+  t.binaryOffset = t.binaryLength = 0;
   for (;;) {
     const int c = Peek();
-    if (c < 0) return t;  // kEnd
+    if (c < 0) return;  // kEnd
     ++pos_;
     if (c == '\r' || c == '\n' || c == 0) continue;  // line ends carry nothing in RTF
     if (c == '{') {
       if (depth_ >= kMaxGroups) {
         t.kind = TokenKind::kError;
-        return t;
+        return;
       }
       ++depth_;
       t.kind = TokenKind::kGroupOpen;
-      return t;
+      return;
     }
     if (c == '}') {
       if (depth_ <= 0) {
         t.kind = TokenKind::kError;
-        return t;
+        return;
       }
       --depth_;
       t.kind = TokenKind::kGroupClose;
-      return t;
+      return;
     }
     if (c != '\\') {
       t.kind = TokenKind::kText;
       t.byte = uint8_t(c);
-      return t;
+      return;
     }
     const int d = Peek();
-    if (d < 0) return t;
+    if (d < 0) return;
     ++pos_;
     if (d == '\'') {
       const int h1 = HexValue(Peek());
@@ -63,31 +73,34 @@ Token Tokenizer::Next() {
       t.kind = TokenKind::kText;
       t.byte = uint8_t(h2 >= 0 ? h1 * 16 + h2 : h1);
       t.fromHex = true;
-      return t;
+      return;
     }
-    if (!isalpha(d)) {
+    if (!IsLetter(d)) {
       // A control symbol; \{ \} \\ are text. A line end after a backslash is \par.
       if (d == '{' || d == '}' || d == '\\') {
         t.kind = TokenKind::kText;
         t.byte = uint8_t(d);
-        return t;
+        return;
       }
       t.kind = TokenKind::kControl;
-      t.word = (d == '\r' || d == '\n') ? "par" : std::string(1, char(d));
-      return t;
+      if (d == '\r' || d == '\n')
+        t.word.assign("par");
+      else
+        t.word.assign(1, char(d));
+      return;
     }
     t.kind = TokenKind::kControl;
     t.word.assign(1, char(d));
-    while (isalpha(Peek()) && t.word.size() < 32) t.word.push_back(char(data_[pos_++]));
-    while (isalpha(Peek())) ++pos_;  // an overlong word is cut, not split
+    while (IsLetter(Peek()) && t.word.size() < 32) t.word.push_back(char(data_[pos_++]));
+    while (IsLetter(Peek())) ++pos_;  // an overlong word is cut, not split
     bool negative = false;
     if (Peek() == '-') {
       negative = true;
       ++pos_;
     }
-    if (isdigit(Peek())) {
+    if (IsDigit(Peek())) {
       long long value = 0;
-      while (isdigit(Peek())) {
+      while (IsDigit(Peek())) {
         if (value < 10'000'000'000LL) value = value * 10 + (data_[pos_] - '0');
         ++pos_;
       }
@@ -104,7 +117,7 @@ Token Tokenizer::Next() {
       t.binaryLength = n < size_ - pos_ ? n : size_ - pos_;
       pos_ += t.binaryLength;
     }
-    return t;
+    return;
   }
 }
 

@@ -38,7 +38,13 @@ class Tokenizer {
   Tokenizer(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
   // The next word (GetRtfWord). Group depth follows the braces read.
-  Token Next();
+  Token Next() {
+    Token t;
+    Next(t);
+    return t;
+  }
+  // The same into `t`, whose word keeps its storage from word to word.
+  void Next(Token& t);
   // Hands a token back; the next Next() returns it again.
   void PushBack(const Token& t) { pushed_.push_back(t); }
   int depth() const { return depth_; }

@@ -1,5 +1,5 @@
 #include "wrx/rtf_writer.h"
-#include "wrx/short_copy.h"
+#include "core/short_copy.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,8 @@
 // names before it is used: documents come from anywhere.
 #include "wrx/wrx_format.h"
 
+#include "core/byte_find.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -435,9 +437,9 @@ TextSplit SplitTextSection(const uint8_t* data, size_t size, bool fromBuffer, ui
     size_t length = n, next = pos + n;
     bool ended = false;
     if (fromBuffer) {
-      const void* hit = std::memchr(line, delimiter, n);
+      const char* hit = FindByte(line, char(delimiter), n);
       if (hit) {
-        length = static_cast<size_t>(static_cast<const char*>(hit) - line);
+        length = static_cast<size_t>(hit - line);
         next = pos + length + 1;
         ended = true;
         if (first && delimiter == 13 && (next >= size || data[next] != '\n')) split.crlf = false;
@@ -447,9 +449,9 @@ TextSplit SplitTextSection(const uint8_t* data, size_t size, bool fromBuffer, ui
       // A CR LF pair must lie wholly inside the chunk to end the line.
       size_t i = 0;
       while (i + 1 < n) {
-        const void* cr = std::memchr(line + i, '\r', n - 1 - i);
+        const char* cr = FindByte(line + i, '\r', n - 1 - i);
         if (!cr) break;
-        size_t j = static_cast<size_t>(static_cast<const char*>(cr) - line);
+        size_t j = static_cast<size_t>(cr - line);
         if (line[j + 1] == '\n') {
           length = j;
           next = pos + j + 2;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/byte_find.h"
+
 namespace {
 
 void LowerStaleLine(WrxWindow* w, int32_t line) {
@@ -293,7 +295,7 @@ void SetLineFlagsFromText(WrxWindow* w, int32_t line) {
     if (last == w->paraEnd || last == w->cellEnd) flags |= LF_PARAEND;
     if (last == WRX_LINEBREAK) flags |= LF_LINEBREAK;
     if (l->length == 1 && IsMarkerChar(w, last)) flags |= LF_MARKER;
-    if (memchr(l->text, WRX_LINEMARK, size_t(l->length))) flags |= LF_MARKED;
+    if (FindByte(l->text, char(WRX_LINEMARK), size_t(l->length))) flags |= LF_MARKED;
   }
   if (line == 0 || (w->lines[line - 1]->flags & (LF_PARAEND | LF_MARKER))) flags |= LF_PARAFIRST;
   l->flags = flags;

@@ -106,6 +106,8 @@ struct GroupState {
   bool objectResult = false;  // inside an object's result
 };
 
+constexpr size_t kParagraphRoom = 256;
+
 struct Paragraph {
   std::string text;
   std::vector<uint8_t> ids;
@@ -539,9 +541,10 @@ class Reader {
 
   // Reads the document into paragraphs; false when it is no RTF.
   bool Read() {
-    rtf::Token t = in_.Next();
+    rtf::Token t;
+    in_.Next(t);
     if (t.kind != rtf::TokenKind::kGroupOpen) return false;
-    t = in_.Next();
+    in_.Next(t);
     if (t.kind != rtf::TokenKind::kControl || t.word != "rtf") return false;
     // Paragraphs start from the window's default paragraph.
     GroupState base;
@@ -550,7 +553,7 @@ class Reader {
     stack_.push_back(base);
     stack_.push_back(base);
     for (;;) {
-      t = in_.Next();
+      in_.Next(t);
       switch (t.kind) {
         case rtf::TokenKind::kEnd:
           // Missing braces: what was read stays; the end of a table,
@@ -683,6 +686,7 @@ class Reader {
     if (g.dest == GroupState::kColourTable) {
       if (c == ';') {
         colours_.push_back(pendingColour_);
+        TablesChanged();
         pendingColour_ = 0;
       }
       return;
@@ -738,6 +742,7 @@ class Reader {
     while (!fontAlt_.empty() && fontAlt_.front() == ' ') fontAlt_.erase(fontAlt_.begin());
     // The alternative a document names stands for the face.
     if (fontNumber_ >= 0) faces_[fontNumber_] = fontAlt_.empty() ? fontName_ : fontAlt_;
+    TablesChanged();
     fontName_.clear();
     fontAlt_.clear();
   }
@@ -777,6 +782,10 @@ class Reader {
   Paragraph& Current() {
     if (paragraphs.empty() || ended_) {
       paragraphs.push_back(Paragraph{});
+      // Room for a paragraph of a few lines at once: growing a character at
+      // a time would ask the heap again and again.
+      paragraphs.back().text.reserve(kParagraphRoom);
+      paragraphs.back().ids.reserve(kParagraphRoom);
       paragraphs.back().para = -1;
       paragraphs.back().cell = tables_.TextCell();
       ended_ = false;
@@ -882,16 +891,38 @@ class Reader {
     if (lastFont_.id >= 0 && lastFont_.number == number && lastFont_.halfPoints == c.halfPoints &&
         lastFont_.style == c.style && lastFont_.colour == c.colour && lastFont_.back == c.back &&
         lastFont_.charStyle == c.charStyle && lastFont_.kind == c.kind && lastFont_.paraStyle == paraStyleNow &&
-        lastFont_.facesSeen == faces_.size() && lastFont_.coloursSeen == colours_.size())
+        lastFont_.facesSeen == tablesGeneration_ && lastFont_.coloursSeen == tablesGeneration_)
       return lastFont_.id;
     lastFont_ = LastFont{number,       c.halfPoints,  c.style,         c.colour,           c.charStyle,
-                         paraStyleNow, faces_.size(), colours_.size(), FontIdOf(c, number)};
+                         paraStyleNow, tablesGeneration_, tablesGeneration_, FontIdOf(c, number)};
     lastFont_.kind = c.kind;
     lastFont_.back = c.back;
     return lastFont_.id;
   }
 
+  // The font table or colour table changed: ids found before may name
+  // other faces or colours now.
+  void TablesChanged() {
+    ++tablesGeneration_;
+    quickFonts_.clear();
+  }
+
   int FontIdOf(const CharProps& c, int32_t number) {
+    // Emphasis switched on and off word by word keeps coming back to a few
+    // fonts: their ids are kept by the words' own values, without making a
+    // key of names and numbers.
+    const WrxFont& base = w_->fonts[0];
+    const QuickFontKey quick{number,      c.halfPoints,    c.style,        c.colour,       c.back,
+                             c.charStyle, Top().para.styleId, c.kind,      base.pointSize, base.textColor,
+                             base.backColor};
+    const auto known = quickFonts_.find(quick);
+    if (known != quickFonts_.end()) return known->second;
+    const int id = FontIdByName(c, number);
+    quickFonts_.emplace(quick, id);
+    return id;
+  }
+
+  int FontIdByName(const CharProps& c, int32_t number) {
     const auto face = faces_.find(number);
     const char* name = face != faces_.end() && !face->second.empty() ? face->second.c_str() : w_->arg.typeface;
     const int32_t size = c.halfPoints > 0 ? std::clamp(c.halfPoints / 2, 1, 1638) : w_->fonts[0].pointSize;
@@ -960,6 +991,7 @@ class Reader {
       case W_COLORTBL:
         g.dest = GroupState::kColourTable;
         colours_.clear();
+        TablesChanged();
         return true;
       case W_SKIPDEST: g.dest = GroupState::kSkip; return true;
       // A paragraph's number as text, for readers that do not number: kept
@@ -1756,6 +1788,28 @@ class Reader {
     int32_t kind = 0;
     int32_t back = 0;
   } lastFont_;
+  size_t tablesGeneration_ = 0;
+  struct QuickFontKey {
+    int32_t number, halfPoints;
+    DWORD style;
+    int32_t colour, back, charStyle, paraStyle, kind, basePoints;
+    COLORREF baseText, baseBack;
+    bool operator==(const QuickFontKey& o) const {
+      return number == o.number && halfPoints == o.halfPoints && style == o.style && colour == o.colour &&
+             back == o.back && charStyle == o.charStyle && paraStyle == o.paraStyle && kind == o.kind &&
+             basePoints == o.basePoints && baseText == o.baseText && baseBack == o.baseBack;
+    }
+  };
+  struct QuickFontHash {
+    size_t operator()(const QuickFontKey& k) const {
+      uint64_t h = 1469598103934665603ull;
+      const int32_t words[] = {k.number, k.halfPoints, int32_t(k.style), k.colour,    k.back,         k.charStyle,
+                               k.paraStyle, k.kind,    k.basePoints,     int32_t(k.baseText), int32_t(k.baseBack)};
+      for (int32_t v : words) h = (h ^ uint32_t(v)) * 1099511628211ull;
+      return size_t(h ^ (h >> 29));
+    }
+  };
+  std::unordered_map<QuickFontKey, int, QuickFontHash> quickFonts_;
   std::string fieldInst_;
   std::string styleName_;
   int32_t styleNumber_ = 0, styleKind_ = wrxstyle::kParaStyle;
@@ -1912,7 +1966,9 @@ int32_t MakeObjectFrame(WrxWindow* w, const DrawObject& o) {
   return slot;
 }
 
-int PlaceLines(WrxWindow* w, int32_t line, const std::vector<Paragraph>& paragraphs,
+// The paragraphs' texts and ids are handed over as their lines are made, so
+// the lines take the memory the paragraphs give back.
+int PlaceLines(WrxWindow* w, int32_t line, std::vector<Paragraph>& paragraphs,
                const std::vector<DrawObject>& objects) {
   const int32_t count = int32_t(paragraphs.size());
   if (count == 0) return 1;
@@ -1920,9 +1976,9 @@ int PlaceLines(WrxWindow* w, int32_t line, const std::vector<Paragraph>& paragra
   if (!ShiftLines(w, line, count, 'B')) return WrxErrorBox(w, 86, "RtfRead");
   int32_t frame = 0;
   for (int32_t k = 0; k < count; ++k) {
-    const Paragraph& p = paragraphs[size_t(k)];
-    std::string text = p.text;
-    std::vector<uint8_t> ids = p.ids;
+    Paragraph& p = paragraphs[size_t(k)];
+    std::string text = std::move(p.text);
+    std::vector<uint8_t> ids = std::move(p.ids);
     if (!w->arg.wordWrap && !text.empty() && uint8_t(text.back()) == w->paraEnd) {
       text.pop_back();
       ids.pop_back();
@@ -1984,7 +2040,7 @@ int RtfRead(WrxWindow* w, int mode, const uint8_t* data, size_t size) {
   std::string head(l->text ? l->text : "", size_t(col)), tail(l->text ? l->text + col : "", size_t(l->length - col));
   std::vector<uint8_t> headIds, tailIds;
   for (int32_t k = 0; k < l->length; ++k) (k < col ? headIds : tailIds).push_back(uint8_t(GetCharFont(w, line, k)));
-  std::vector<Paragraph> lines = reader.paragraphs;
+  std::vector<Paragraph> lines = std::move(reader.paragraphs);
   if (lines.empty()) return 1;
   lines.front().text.insert(0, head);
   lines.front().ids.insert(lines.front().ids.begin(), headIds.begin(), headIds.end());

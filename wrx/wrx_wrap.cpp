@@ -6,7 +6,7 @@
 // frames of their page and get their heights in formatting-device pixels.
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_wrap.h"
-#include "wrx/short_copy.h"
+#include "core/short_copy.h"
 
 #include <emmintrin.h>
 
