@@ -336,7 +336,9 @@ int32_t GetLineTextWidth(WrxWindow* w, int32_t line) {
     // (headers and footers span the page).
     const wrxfmt::WrxSectionRecord& s = w->sections[size_t(LineSection(w, line))];
     const int32_t res = ResX(w);
-    int32_t width = int32_t(std::lround((w->paperWidth - s.leftMargin - s.rightMargin) * float(res)));
+    // A landscape section lies on the turned paper.
+    const float paperWidth = s.orientation == 2 ? w->paperHeight : w->paperWidth;
+    int32_t width = int32_t(std::lround((paperWidth - s.leftMargin - s.rightMargin) * float(res)));
     if (w->arg.pageViewOption) width = w->textRect.right - w->textRect.left;
     const wrxfmt::WrxParaRecord* p = LinePara(w, line);
     if (p && (p->flags & 0x3000)) return std::max(width, 1);

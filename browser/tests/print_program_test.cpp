@@ -466,9 +466,8 @@ TEST_F(PrintProgram, PrintInTheEditorAfterTheBrowserKeepsLinksAndLeavesNoWindow)
 }
 
 // Landscape chosen in Page Setup: the page turns and the lines run the
-// turned page's width (they broke at the upright page's width). Disabled
-// while the rich-text control wraps a turned section at the upright width.
-TEST_F(PrintProgram, DISABLED_LandscapeLinesRunTheTurnedPagesWidth) {
+// turned page's width (they broke at the upright page's width).
+TEST_F(PrintProgram, LandscapeLinesRunTheTurnedPagesWidth) {
   if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
   ASSERT_NE(Start(), nullptr);
   ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
