@@ -61,6 +61,13 @@ std::vector<std::string> MakeFolders() {
 
 int main() {
   g_app.instance = GetModuleHandleA(nullptr);
+  // A data directory of its own: the page looks into it, and the directory
+  // the bench was started from says nothing of the program.
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  const std::string dataDir = std::string(temp) + "options_open_bench_" + std::to_string(GetCurrentProcessId()) + "\\";
+  CreateDirectoryA(dataDir.c_str(), nullptr);
+  lstrcpynA(g_app.dataDir, dataDir.c_str(), sizeof g_app.dataDir);
   if (!TabCtrlModule(g_app.instance)) {
     std::printf("the tab control class did not register\n");
     return 1;
@@ -79,6 +86,7 @@ int main() {
   const double fill = Now() - start;
   const LRESULT plainCount = SendMessageA(plain, LB_GETCOUNT, 0, 0);
   DestroyWindow(plain);
+  RemoveDirectoryA(dataDir.c_str());
 
   std::printf("folders %d, lines %zu\n", kFolders, lines.size());
   std::printf("Options opened and shown: %.1f ms (%ld lines listed)\n", options * 1000.0, static_cast<long>(s_listed));
