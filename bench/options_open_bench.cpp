@@ -2,6 +2,7 @@
 // from the command to the dialog shown, against filling a plain list box
 // with the same lines, in the same run; prints both and the ratio (the goal:
 // within 2x). Fails when the page lists other lines than the plain list.
+// Usage: options_open_bench [data directory]
 #include <windows.h>
 
 #include <cstdio>
@@ -59,8 +60,16 @@ std::vector<std::string> MakeFolders() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   g_app.instance = GetModuleHandleA(nullptr);
+  // A data directory of its own: the page looks into it, and the directory
+  // the bench was started from says nothing of the program.
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  std::string dataDir = argc > 1 ? argv[1] : std::string(temp) + "options_open_bench_" + std::to_string(GetCurrentProcessId());
+  if (dataDir.back() != '\\') dataDir += '\\';
+  CreateDirectoryA(dataDir.c_str(), nullptr);
+  lstrcpynA(g_app.dataDir, dataDir.c_str(), sizeof g_app.dataDir);
   if (!TabCtrlModule(g_app.instance)) {
     std::printf("the tab control class did not register\n");
     return 1;
@@ -79,6 +88,7 @@ int main() {
   const double fill = Now() - start;
   const LRESULT plainCount = SendMessageA(plain, LB_GETCOUNT, 0, 0);
   DestroyWindow(plain);
+  if (argc <= 1) RemoveDirectoryA(dataDir.c_str());  // its own directory, not one it was given
 
   std::printf("folders %d, lines %zu\n", kFolders, lines.size());
   std::printf("Options opened and shown: %.1f ms (%ld lines listed)\n", options * 1000.0, static_cast<long>(s_listed));

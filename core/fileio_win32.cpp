@@ -308,6 +308,7 @@ bool NeedsDirectorySearch(const char* path) {
   size_t n = std::strlen(path);
   return std::strpbrk(path, "*?") != nullptr || (n && (path[n - 1] == '\\' || path[n - 1] == '/'));
 }
+int NormaliseInto(const char* path, char* out, bool foldCase);
 }  // namespace
 
 time_t CalendarTime(const FILETIME& when) {
@@ -325,8 +326,10 @@ time_t CalendarTime(const FILETIME& when) {
 }
 
 time_t filetime(const char* path) {
-  char expanded[MAX_PATH];
-  NormalisePath(path, expanded, sizeof expanded);
+  // The name keeps its case: the frame's tick asks this every second, and a
+  // folded name makes the system search the directories on the way for it.
+  char expanded[MAX_PATH] = "";
+  if (path && std::strlen(path) < MAX_PATH) NormaliseInto(path, expanded, false);
   FILETIME when, created;
   if (NeedsDirectorySearch(expanded)) {
     WIN32_FIND_DATAA found;
@@ -382,9 +385,9 @@ long filesize(const char* path) {
 
 namespace {
 // out holds MAX_PATH bytes and path fits in it.
-int NormaliseInto(const char* path, char* out) {
+int NormaliseInto(const char* path, char* out, bool foldCase) {
   StrCopyN(out, path, MAX_PATH - 1);
-  StrLower1252(out);
+  if (foldCase) StrLower1252(out);
   if (!(out[0] == '\\' && out[1] == '\\')) {
     if (!HasDrive(out) && HasDrive(ProgramFile())) {
       char rest[MAX_PATH];
@@ -444,7 +447,7 @@ int NormalisePath(const char* path, char* out, size_t outSize) {
   // A path cut to fit would name another file: none rather than part.
   if (std::strlen(path) >= MAX_PATH) return 1;
   char work[MAX_PATH];
-  int result = NormaliseInto(path, work);
+  int result = NormaliseInto(path, work, true);
   if (std::strlen(work) >= outSize) return 1;
   std::memcpy(out, work, std::strlen(work) + 1);
   return result;

@@ -25,6 +25,7 @@
 #include "core/service_dirs.h"
 #include "core/settings.h"
 #include "core/system_helpers.h"
+#include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
@@ -64,6 +65,9 @@ struct OptionsState {
   OptionContext context;
   char usersService[16] = "";
   char quoteService[16] = "";
+  // Looked up once an opening: telling a service directory from another one
+  // asks for files inside it, which costs the more the fuller it is.
+  std::vector<std::string> services;
 };
 OptionsState* s_state = nullptr;
 
@@ -101,16 +105,29 @@ class TableSettings : public OptionSettings {
 
 bool IsAdministrator() { return HasRight(RIGHT_ADMINISTRATOR); }
 
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 OptionContext MakeContext() {
   OptionContext context;
   context.administrator = IsAdministrator();
   context.allReview = g_main.allReview != 0;
   context.dataDir = g_app.dataDir;
   context.pgpAvailable = true;  // the encryption part is built in
+  // One listing of the dictionaries rather than a look-up each: under some
+  // systems each missing name costs a search of the whole data directory.
+  std::vector<std::string> present;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((context.dataDir + "*.clx").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) present.push_back(found.cFileName);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+  }
   for (size_t i = 0; i < kSpellLanguageCount; ++i)
-    if (FileExists(context.dataDir + kSpellLanguages[i].file)) context.languages.push_back(kSpellLanguages[i].id);
+    for (const std::string& name : present)
+      if (SameText1252(name.c_str(), kSpellLanguages[i].file)) {
+        context.languages.push_back(kSpellLanguages[i].id);
+        break;
+      }
   return context;
 }
 
@@ -232,7 +249,7 @@ void FillEditorServices(HWND dialog) {
   HWND mail = GetDlgItem(dialog, IDC_OPT_MAIL_SERVICE);
   SendMessageA(mail, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("*Current Service*"));
   HWND quote = GetDlgItem(dialog, IDC_OPT_QUOTE_SERVICE);
-  for (const std::string& service : ServiceDirectories()) {
+  for (const std::string& service : s_state->services) {
     SendMessageA(mail, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(service.c_str()));
     SendMessageA(quote, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(service.c_str()));
   }
@@ -321,7 +338,7 @@ void StoreUsersService(HWND dialog) {
 
 void FillUsers(HWND dialog) {
   HWND list = GetDlgItem(dialog, IDC_OPT_SERVICE);
-  for (const std::string& service : ServiceDirectories())
+  for (const std::string& service : s_state->services)
     if (lstrcmpiA(service.c_str(), "net") == 0 || lstrcmpiA(service.c_str(), "dvn") == 0)
       SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(service.c_str()));
   SendMessageA(list, CB_SETCURSEL, 0, 0);
@@ -895,6 +912,7 @@ void InitOptions(HWND dialog) {
   FillOptionForm(settings, s_state->context, &s_state->form);
   if (s_state->context.pgpAvailable) s_state->form[OPT_PGP_USER_ID].state = PgpOwnKeyRow();
   ShowForm(dialog, s_state->form);
+  s_state->services = ServiceDirectories();
   FillEditorServices(dialog);
   SendDlgItemMessageA(dialog, IDC_OPT_QUOTE_SERVICE, CB_SETCURSEL, 0, 0);
   ShowQuoting(dialog);
