@@ -3,7 +3,7 @@
 // Message) returns, opening the folder of the entry.
 #include <windows.h>
 
-#include "app/commands_hooks.h"
+#include "app/browser_ops.h"
 #include "browser/back_history.h"
 #include "browser/browser.h"
 #include "browser/browser_state.h"
@@ -47,7 +47,7 @@ void ClearBackHistory() { s_history.Clear(); }
 
 void InstallBackHistory() {
   g_browserHooks.pushHistory = Push;
-  g_commandHooks.PushHistory = PushCurrent;
-  g_commandHooks.GoBack = GoBack;
-  g_commandHooks.HasHistory = HasHistory;
+  g_browserOps.PushHistory = PushCurrent;
+  g_browserOps.GoBack = GoBack;
+  g_browserOps.HasHistory = HasHistory;
 }

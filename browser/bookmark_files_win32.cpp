@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "browser/browser.h"
@@ -153,12 +152,11 @@ int ClearBookmarkSet() {
 }
 
 void InstallBookmarkFiles() {
-  g_shellHooks.loadBookmarks = LoadUserBookmarks;
-  g_shellHooks.saveBookmarks = SaveForShell;
-  g_shellHooks.currentBookmarkSet = CurrentSetOfShell;
-  g_commandHooks.SaveBookmarks = SaveCommand;
-  g_commandHooks.SelectBookmarkSet = SelectSet;
-  g_commandHooks.CurrentBookmarkSet = CurrentSetOfShell;
-  g_commandHooks.NextBookmarked = NextBookmarkedCommand;
-  g_commandHooks.ClearAllIgnoreFlags = ClearAllIgnoreFlagsCommand;
+  g_browserOps.loadBookmarks = LoadUserBookmarks;
+  g_browserOps.saveBookmarks = SaveForShell;
+  g_browserOps.CurrentBookmarkSet = CurrentSetOfShell;
+  g_browserOps.SaveBookmarks = SaveCommand;
+  g_browserOps.SelectBookmarkSet = SelectSet;
+  g_browserOps.NextBookmarked = NextBookmarkedCommand;
+  g_browserOps.ClearAllIgnoreFlags = ClearAllIgnoreFlagsCommand;
 }

@@ -2,8 +2,7 @@
 // enables their menu items and toolbar buttons.
 #include <windows.h>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
 #include "browser/browser.h"
 #include "browser/list_window.h"
 #include "browser/message_ops.h"
@@ -137,7 +136,6 @@ LRESULT ThreadRowItem(UINT message, LPARAM item) {
   return 0;
 }
 
-bool Open() { return g_browser.open; }
 bool ListFocused() { return g_browser.list && GetFocus() == g_browser.list; }
 bool Selected() { return g_browser.open && g_browser.currentMessage > 0; }
 int Zoom() { return g_browser.zoomMode; }
@@ -152,7 +150,7 @@ bool TopicHasUnread() {
 }  // namespace
 
 void InstallBrowserCommands() {
-  CommandHooks& h = g_commandHooks;
+  BrowserOps& h = g_browserOps;
   InstallMarkAllRead();
   h.RunFile = RunFile;
   InstallListWindow();
@@ -174,14 +172,13 @@ void InstallBrowserCommands() {
   h.RunIdleRefresh = ShowSource;
   h.SetMessageOrder = ThreadListCommand;
   g_messageViewHooks.nextInViewOrder = NextInViewOrder;
-  g_shellHooks.paintThreadRow = ThreadRowItem;
+  g_browserOps.paintThreadRow = ThreadRowItem;
   h.RecreateMessageView = RecreateMessageView;
   h.SetZoomMode = SetZoomMode;
   h.ToggleBrowserFocus = ToggleBrowserFocus;
   h.RecreateBrowser = RecreateBrowser;
   h.SelectMessageAt = SelectAt;
   h.NoteCurrentMessage = NoteCurrent;
-  h.BrowserOpen = Open;
   h.ThreadListFocused = ListFocused;
   h.MessageSelected = Selected;
   h.ZoomMode = Zoom;

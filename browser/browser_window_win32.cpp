@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "app/window_classes.h"
 #include "browser/browser.h"
@@ -395,26 +394,24 @@ void InstallBrowserHooks() {
   InstallBookmarkManager();
   InstallFollowLink();
   InstallPrinting();
-  g_shellHooks.showMvwMenu = ShowMvwMenu;
+  g_browserOps.showMvwMenu = ShowMvwMenu;
   g_topicOpenHooks.nextNewMessage = NextNewMessage;
-  g_shellHooks.updateFolderView = UpdateFolderView;
   g_topicOpenHooks.updateFolderView = UpdateFolderView;
-  g_shellHooks.threadListRefillPending = MessageShowPending;
-  g_shellHooks.fillThreadList = ShowCurrentMessage;
+  g_browserOps.threadListRefillPending = MessageShowPending;
+  g_browserOps.fillThreadList = ShowCurrentMessage;
   g_topicOpenHooks.messageOrder = OrderOfBrowser;
   g_topicOpenHooks.browse = browse;
   g_topicOpenHooks.closeBrowser = CloseBrowser;
   g_topicOpenHooks.browserOpen = CurrentOfTopic;
   g_browserHooks.showCurrentMessage = ShowCurrentMessage;
-  g_shellHooks.browserOpen = CurrentOfTopic;
-  g_shellHooks.browserWindow = BrowserWindowOfShell;
-  g_shellHooks.threadList = ThreadListOfShell;
-  g_shellHooks.closeBrowser = CloseBrowser;
-  g_shellHooks.loadStateIcons = LoadStateIcons;
-  g_shellHooks.freeStateIcons = FreeStateIcons;
-  g_shellHooks.selectMessage = SelectMessageOfShell;
-  g_shellHooks.browsingComposite = BrowsingVirtualFolder;
-  g_shellHooks.followLink = FollowLink;
+  g_browserOps.BrowserOpen = CurrentOfTopic;
+  g_browserOps.browserWindow = BrowserWindowOfShell;
+  g_browserOps.threadList = ThreadListOfShell;
+  g_browserOps.loadStateIcons = LoadStateIcons;
+  g_browserOps.freeStateIcons = FreeStateIcons;
+  g_browserOps.selectMessage = SelectMessageOfShell;
+  g_browserOps.browsingComposite = BrowsingVirtualFolder;
+  g_browserOps.followLink = FollowLink;
   g_windowClassProcs.browser = BrowserFrameProc;
   g_windowClassProcs.messageWindow = PaneBarProc;
   g_windowClassProcs.registerVlbClass = RegisterVlbClass;

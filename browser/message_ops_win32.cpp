@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/command_dialogs.h"
@@ -528,13 +527,13 @@ void CreatePaneBarButtons(HWND bar) {
 }
 
 void InstallMessageOpsCommands() {
-  CommandHooks& h = g_commandHooks;
+  BrowserOps& h = g_browserOps;
   h.RefreshLibraryList = FetchFullMessage;
   h.UpdateGhostState = CancelMessage;
   h.RelinkThread = RelinkThread;
   h.SendToAnyFolder = SendToAnyFolder;
   h.ReThreadMessages = ReThreadMessages;
-  g_shellHooks.rethreading = ReThreading;
+  g_browserOps.rethreading = ReThreading;
   h.RemoteSearch = RemoteSearch;
   h.EditFavourites = EditFavourites;
 }

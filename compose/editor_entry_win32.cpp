@@ -4,8 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/compose_ops.h"
 #include "app/window_classes.h"
 #include "compose/addr_book_window.h"
 #include "compose/compose.h"
@@ -108,19 +107,19 @@ HWND NewFax(const char* parameters) { return OpenEditor(EDITOR_FAX, nullptr, par
 void InstallComposeHooks() {
   InstallAddressBookHooks();
   g_windowClassProcs.editor = EditorClassProcedure();
-  g_shellHooks.editorWordWrap = WordWrapOf;
-  g_commandHooks.ReplyToMessage = Reply;
-  g_commandHooks.NewMessage = Post;
-  g_commandHooks.ReplyByMail = ByMail;
-  g_commandHooks.NewMailTo = MailTo;
-  g_commandHooks.NewFax = FaxCommand;
-  g_commandHooks.BrowserReply = BrowserReplyCommand;
-  g_commandHooks.BrowserReplyByMail = BrowserReplyByMailCommand;
-  g_commandHooks.BrowserNewMessage = BrowserNewMessageCommand;
-  g_commandHooks.ActiveEditorWindow = ActiveEditorWindow;
-  g_commandHooks.EditorWordWrap = ActiveWordWrap;
-  g_commandHooks.OpenNotes = NotesCommand;
-  g_commandHooks.SignatureDialog = SignatureDialog;
+  g_composeOps.wordWrapOf = WordWrapOf;
+  g_composeOps.ReplyToMessage = Reply;
+  g_composeOps.NewMessage = Post;
+  g_composeOps.ReplyByMail = ByMail;
+  g_composeOps.NewMailTo = MailTo;
+  g_composeOps.NewFax = FaxCommand;
+  g_composeOps.BrowserReply = BrowserReplyCommand;
+  g_composeOps.BrowserReplyByMail = BrowserReplyByMailCommand;
+  g_composeOps.BrowserNewMessage = BrowserNewMessageCommand;
+  g_composeOps.ActiveEditorWindow = ActiveEditorWindow;
+  g_composeOps.EditorWordWrap = ActiveWordWrap;
+  g_composeOps.OpenNotes = NotesCommand;
+  g_composeOps.SignatureDialog = SignatureDialog;
   InstallPgpHooks();
   InstallMapiHooks();
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_hooks.h"
+#include "app/compose_ops.h"
 #include "app/shell_state.h"
 #include "compose/mapi_calls.h"
 #include "compose/mapi_text.h"
@@ -191,12 +191,12 @@ void MarkMapiMailRead() { MarkRead(s_mapi); }
 void MarkVimMailRead() { MarkRead(s_vim); }
 
 void InstallMapiHooks() {
-  g_shellHooks.loadMapi = LoadMapiHook;
-  g_shellHooks.loadMapiVim = LoadMapiVimHook;
-  g_shellHooks.unloadMapi = UnloadMapi;
-  g_shellHooks.unloadMapiVim = UnloadMapiVim;
-  g_shellHooks.collectMapiMail = CollectMapiMail;
-  g_shellHooks.collectVimMail = CollectVimMail;
-  g_shellHooks.markMapiMailRead = MarkMapiMailRead;
-  g_shellHooks.markVimMailRead = MarkVimMailRead;
+  g_composeOps.loadMapi = LoadMapiHook;
+  g_composeOps.loadMapiVim = LoadMapiVimHook;
+  g_composeOps.unloadMapi = UnloadMapi;
+  g_composeOps.unloadMapiVim = UnloadMapiVim;
+  g_composeOps.collectMapiMail = CollectMapiMail;
+  g_composeOps.collectVimMail = CollectVimMail;
+  g_composeOps.markMapiMailRead = MarkMapiMailRead;
+  g_composeOps.markVimMailRead = MarkVimMailRead;
 }

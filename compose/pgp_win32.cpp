@@ -9,7 +9,7 @@
 
 #include "app/browser_state.h"
 #include "app/child_process.h"
-#include "app/commands_hooks.h"
+#include "app/compose_ops.h"
 #include "app/shell_state.h"
 #include "compose/compose.h"
 #include "compose/editor_internal.h"
@@ -363,6 +363,6 @@ void PgpDecodeMessage(HWND view) {
 }
 
 void InstallPgpHooks() {
-  g_commandHooks.PgpEncryptDialog = PgpEncryptDialog;
-  g_commandHooks.PgpSetUp = PgpSetUp;
+  g_composeOps.PgpEncryptDialog = PgpEncryptDialog;
+  g_composeOps.PgpSetUp = PgpSetUp;
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/online_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
@@ -291,7 +291,7 @@ void OnCommand(ConnectWindow* c, int id, int code) {
       std::vector<std::string> chosen = Selected(c);
       if (chosen.size() != 1) return;
       long session = ChosenSession(c, chosen[0]);
-      g_commandHooks.CommsSetup(chosen[0].c_str(), static_cast<int>(session));
+      g_shellOps.CommsSetup(chosen[0].c_str(), static_cast<int>(session));
       Refresh(c);
       return;
     }
@@ -474,6 +474,6 @@ void PostConnectRequest() {
 
 void InstallConnectWindow() {
   g_windowClassProcs.connect = ConnectWndProc;
-  g_commandHooks.OpenConnectWindow = OpenConnectWindow;
-  g_commandHooks.PostConnectRequest = PostConnectRequest;
+  g_onlineOps.OpenConnectWindow = OpenConnectWindow;
+  g_onlineOps.PostConnectRequest = PostConnectRequest;
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/online_ops.h"
 #include "app/shell_state.h"
 #include "app/window_classes.h"
 #include "core/appstate.h"
@@ -901,7 +901,7 @@ namespace {
 // thread list refill that waits.
 void RefreshOpenFolderView() {
   if (g_topicOpenHooks.ghostsChanged()) g_topicOpenHooks.refreshGhosts();
-  if (g_shellHooks.threadListRefillPending()) g_shellHooks.fillThreadList();
+  if (g_browserOps.threadListRefillPending()) g_browserOps.fillThreadList();
 }
 }  // namespace
 
@@ -979,8 +979,8 @@ void InstallOutbasketWindow() {
   g_windowClassProcs.outbasket = OutbasketWndProc;
   InstallOutbasketEditor();
   g_outbasketWindowHooks.selectedFolder = MessageBaseFolder;
-  g_commandHooks.Review = ReviewCommand;
-  g_commandHooks.MakeScriptCmd = MakeScriptCmd;
+  g_onlineOps.Review = ReviewCommand;
+  g_onlineOps.MakeScriptCmd = MakeScriptCmd;
   g_connectHooks.review = ReviewBeforeConnect;
   InstallScriptCmdHooks();
   InstallSchedulerWindow();

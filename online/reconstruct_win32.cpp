@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/online_ops.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
@@ -118,4 +118,4 @@ void ReconstructService(int) {
     msgnote("Sorry, your script does not support this command");
 }
 
-void InstallReconstructService() { g_commandHooks.ReconstructService = ReconstructService; }
+void InstallReconstructService() { g_onlineOps.ReconstructService = ReconstructService; }

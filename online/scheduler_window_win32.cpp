@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/online_ops.h"
 #include "app/window_classes.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
@@ -430,5 +430,5 @@ void OpenSchedulerWindow() {
 
 void InstallSchedulerWindow() {
   g_windowClassProcs.scheduler = SchedulerWndProc;
-  g_commandHooks.OpenSchedulerWindow = OpenSchedulerWindow;
+  g_onlineOps.OpenSchedulerWindow = OpenSchedulerWindow;
 }

@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "app/window_classes.h"
 #include "core/appstate.h"
@@ -133,6 +132,5 @@ void ShowTips() {
 
 void InstallTips() {
   g_windowClassProcs.tipOfTheDay = TipWndProc;
-  g_shellHooks.showTipOfTheDay = ShowTips;
-  g_commandHooks.ShowTips = ShowTips;
+  g_shellOps.ShowTips = ShowTips;
 }

@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "app/child_process.h"
-#include "app/commands_hooks.h"
+#include "app/shell_ops.h"
 #include "app/browser_state.h"
-#include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "browser/browser_state.h"
 #include "core/appstate.h"
@@ -375,15 +374,15 @@ void ShowToolManager() { DialogBoxParamA(g_app.instance, "ADDONMAN", g_shell.fra
 }  // namespace
 
 void InstallTools() {
-  g_shellHooks.checkTrap = CheckTrap;
-  g_shellHooks.genericCall = ShellGenericCall;
-  g_shellHooks.rebuildAddonBitmaps = RebuildBitmaps;
+  g_shellOps.checkTrap = CheckTrap;
+  g_shellOps.genericCall = ShellGenericCall;
+  g_shellOps.rebuildAddonBitmaps = RebuildBitmaps;
   g_connectHooks.callPreProcess = CallPreProcess;
   g_connectHooks.callPostProcess = CallPostProcess;
-  g_commandHooks.ShowToolManager = ShowToolManager;
-  g_commandHooks.CheckHotkey = CheckHotkey;
-  g_commandHooks.ToolMenuItems = ToolMenuItems;
-  g_commandHooks.GetToolBitmap = GetToolBitmap;
+  g_shellOps.ShowToolManager = ShowToolManager;
+  g_shellOps.CheckHotkey = CheckHotkey;
+  g_shellOps.ToolMenuItems = ToolMenuItems;
+  g_shellOps.GetToolBitmap = GetToolBitmap;
   s_previousMessageShown = g_browserHooks.currentMessageShown;
   g_browserHooks.currentMessageShown = MessageShown;
 }

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/subscribe_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
@@ -187,10 +186,10 @@ void RefreshFolderInfoFor(const char* service) {
 void InstallSubscribeHooks() {
   g_messageBaseHooks.isModeratedTopic = IsModeratedTopic;
   g_messageOpsHooks.canModerateTopic = CanModerateTopic;
-  g_shellHooks.loadModeratedList = LoadModerators;
+  g_subscribeOps.loadModeratedList = LoadModerators;
   g_connectHooks.addShow = AddShowFor;
   g_connectHooks.refreshFolderInfo = RefreshFolderInfoFor;
-  g_commandHooks.MarkFolderForInfo = MarkFolderForInfo;
+  g_subscribeOps.MarkFolderForInfo = MarkFolderForInfo;
   SubscribeChangeHooks& h = g_subscribeChangeHooks;
   h.ask = AskYesNo;
   h.tell = Tell;

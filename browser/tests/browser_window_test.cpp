@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "browser/bookmarks.h"
 #include "browser/tests/screen_area.h"
@@ -436,13 +436,13 @@ TEST_F(BrowserWindowTest, OtherSectionsAndMessageIdsAreFoundAndDamagedFilesPasse
 TEST_F(BrowserWindowTest, CommandsAreInstalledAndAskAboutTheBrowser) {
   WriteTopic("news.log", Topic());
   OpenWithRead(kNews, {1});
-  EXPECT_TRUE(COMMAND_HOOK_SET(MarkReadCommand));
-  EXPECT_TRUE(COMMAND_HOOK_SET(SetZoomMode));
-  EXPECT_TRUE(g_commandHooks.BrowserOpen());
-  EXPECT_TRUE(g_commandHooks.TopicHasUnread());
-  g_commandHooks.SetZoomMode(1);
-  EXPECT_EQ(1, g_commandHooks.ZoomMode());
-  g_commandHooks.SetZoomMode(0);
+  EXPECT_TRUE(BROWSER_OP_SET(MarkReadCommand));
+  EXPECT_TRUE(BROWSER_OP_SET(SetZoomMode));
+  EXPECT_TRUE(g_browserOps.BrowserOpen());
+  EXPECT_TRUE(g_browserOps.TopicHasUnread());
+  g_browserOps.SetZoomMode(1);
+  EXPECT_EQ(1, g_browserOps.ZoomMode());
+  g_browserOps.SetZoomMode(0);
   EXPECT_STREQ(kNews, SelFolderName());
 }
 

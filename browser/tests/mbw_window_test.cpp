@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/subscribe_ops.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/mbw_filter.h"
@@ -430,9 +430,9 @@ TEST_F(MbwWindowTest, RefreshFileListsGathersEachForumsLibraries) {
   Add("dvn:garden/L2_seeds", 0);
   Open({"All=*"});
   auto savedDialog = g_ui.dialogBox;
-  auto savedRequest = g_commandHooks.RequestLibraryList;
+  auto savedRequest = g_subscribeOps.RequestLibraryList;
   g_ui.dialogBox = testwin::DrivenDialogBox;
-  g_commandHooks.RequestLibraryList = [](const char*, int) {};
+  g_subscribeOps.RequestLibraryList = [](const char*, int) {};
   auto select = [&](std::initializer_list<const char*> rows) {
     SendMessageA(g_mbw.list, LB_SETSEL, FALSE, -1);
     for (const char* key : rows) {
@@ -470,7 +470,7 @@ TEST_F(MbwWindowTest, RefreshFileListsGathersEachForumsLibraries) {
   EXPECT_EQ(asked, (std::vector<std::string>{"Collect file list for chat from service ?"}));
   testwin::ClearDialogDrivers();
   g_ui.dialogBox = savedDialog;
-  g_commandHooks.RequestLibraryList = savedRequest;
+  g_subscribeOps.RequestLibraryList = savedRequest;
 }
 
 }  // namespace
