@@ -7,8 +7,6 @@
 
 #include "app/command_state.h"
 
-struct ConfRec;
-
 #define PELMORA_BROWSER_OPERATIONS(X)                                                  \
   X(void, OpenBookmarkManager, (int show), (show))                                     \
   X(void, NextBookmarked, (), ())                                                      \
@@ -65,45 +63,42 @@ struct ConfRec;
 
 // The questions, and the calls of the shell's start-up, loop and frame, that
 // do the least the caller needs while the browser is absent.
-#define PELMORA_BROWSER_QUERIES(X)                                                   \
-  X(bool, BrowserOpen, (), false)                                                    \
-  X(bool, MessageBaseOpen, (), false)                                                \
-  X(bool, ThreadListFocused, (), false)                                              \
-  X(bool, MessageSelected, (), false)                                                \
-  X(bool, SearchRunning, (), false)                                                  \
-  X(bool, HasHistory, (), false)                                                     \
-  X(bool, CanModerateTopic, (), false)                                               \
-  X(bool, DvnModerator, (), false)                                                   \
-  X(int, ZoomMode, (), 0)                                                            \
-  X(int, CurrentBookmarkSet, (), DefaultBookmarkSet())                               \
-  X(const char*, CurFolderName, (), "")                                              \
-  X(bool, ViewCanCopy, (), false)                                                    \
-  X(bool, GetViewSelText, (char* out, int size), false)                              \
-  X(bool, TopicHasUnread, (), false)                                                 \
-  X(void, PushHistory, (), void())                                                   \
-  X(HWND, browserWindow, (), nullptr)                                                \
-  X(HWND, threadList, (), nullptr)                                                   \
-  X(LRESULT, paintThreadRow, (UINT message, LPARAM item), 0)                         \
-  X(void, showMvwMenu, (HWND window, POINT point), void())                           \
-  X(void, showBookmarkMenu, (HWND window, POINT point, int flag), void())            \
-  X(void, loadStateIcons, (), void())                                                \
-  X(void, freeStateIcons, (), void())                                                \
-  X(void, readMbwFilters, (), void())                                                \
-  X(bool, mbwSelectFilterSet, (const char* name), false)                             \
-  X(bool, folderFilter, (const ConfRec* rec), true)                                  \
-  X(HWND, mbwWindow, (), nullptr)                                                    \
-  X(void, mbwFillList, (), void())                                                   \
-  X(void, mbwSelectFolder, (const char* name), void())                               \
-  X(void, fillThreadList, (), void())                                                \
-  X(bool, threadListRefillPending, (), false)                                        \
-  X(void, selectMessage, (long number, const char* folder, int flag), void())        \
+#define PELMORA_BROWSER_QUERIES(X)                                                     \
+  X(bool, BrowserOpen, (), false)                                                      \
+  X(bool, MessageBaseOpen, (), false)                                                  \
+  X(bool, ThreadListFocused, (), false)                                                \
+  X(bool, MessageSelected, (), false)                                                  \
+  X(bool, SearchRunning, (), false)                                                    \
+  X(bool, HasHistory, (), false)                                                       \
+  X(bool, CanModerateTopic, (), false)                                                 \
+  X(bool, DvnModerator, (), false)                                                     \
+  X(int, ZoomMode, (), 0)                                                              \
+  X(int, CurrentBookmarkSet, (), DefaultBookmarkSet())                                 \
+  X(const char*, CurFolderName, (), "")                                                \
+  X(bool, ViewCanCopy, (), false)                                                      \
+  X(bool, GetViewSelText, (char* out, int size), false)                                \
+  X(bool, TopicHasUnread, (), false)                                                   \
+  X(void, PushHistory, (), void())                                                     \
+  X(HWND, browserWindow, (), nullptr)                                                  \
+  X(HWND, threadList, (), nullptr)                                                     \
+  X(LRESULT, paintThreadRow, (UINT message, LPARAM item), 0)                           \
+  X(void, showMvwMenu, (HWND window, POINT point), void())                             \
+  X(void, showBookmarkMenu, (HWND window, POINT point, int flag), void())              \
+  X(void, loadStateIcons, (), void())                                                  \
+  X(void, freeStateIcons, (), void())                                                  \
+  X(void, readMbwFilters, (), void())                                                  \
+  X(bool, mbwSelectFilterSet, (const char* name), false)                               \
+  X(HWND, mbwWindow, (), nullptr)                                                      \
+  X(void, fillThreadList, (), void())                                                  \
+  X(bool, threadListRefillPending, (), false)                                          \
+  X(void, selectMessage, (long number, const char* folder, int flag), void())          \
   /* optional: the user's settings hold the sets' names, and the default reads them */ \
-  X(const char*, bookmarkSetName, (int set), DefaultBookmarkSetName(set))            \
-  X(void, loadBookmarks, (), void())                                                 \
-  X(void, saveBookmarks, (), void())                                                 \
-  X(bool, browsingComposite, (), false)                                              \
-  X(void, followLink, (const char* link), void())                                    \
-  X(HWND, bookmarkManagerWindow, (), nullptr)                                        \
+  X(const char*, bookmarkSetName, (int set), DefaultBookmarkSetName(set))              \
+  X(void, loadBookmarks, (), void())                                                   \
+  X(void, saveBookmarks, (), void())                                                   \
+  X(bool, browsingComposite, (), false)                                                \
+  X(void, followLink, (const char* link), void())                                      \
+  X(HWND, bookmarkManagerWindow, (), nullptr)                                          \
   X(bool, rethreading, (), false)
 
 struct BrowserOps {

@@ -15,7 +15,7 @@
   X(void, DoShowStats, (), ())
 
 // "/build" and "/prune": without questions when unattended.
-#define PELMORA_MAINTENANCE_QUERIES(X)    \
+#define PELMORA_MAINTENANCE_QUERIES(X)  \
   X(void, rebuildAtStartup, (), void()) \
   X(void, pruneAtStartup, (), void())
 

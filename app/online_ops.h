@@ -6,22 +6,22 @@
 
 #include "app/command_state.h"
 
-#define PELMORA_ONLINE_OPERATIONS(X)                                               \
-  X(void, OpenConnectWindow, (int how), (how))                                     \
-  X(void, ReconstructService, (int how), (how))                                    \
-  X(void, Review, (const char* service, int how), (service, how))                  \
-  X(void, OpenSchedulerWindow, (), ())                                             \
-  X(void, RunSchedulerJobNow, (int job), (job))                                    \
-  X(void, PostConnectRequest, (), ())                                              \
-  X(int, MakeScriptCmd, (const char* command), (command))                          \
+#define PELMORA_ONLINE_OPERATIONS(X)                              \
+  X(void, OpenConnectWindow, (int how), (how))                    \
+  X(void, ReconstructService, (int how), (how))                   \
+  X(void, Review, (const char* service, int how), (service, how)) \
+  X(void, OpenSchedulerWindow, (), ())                            \
+  X(void, RunSchedulerJobNow, (int job), (job))                   \
+  X(void, PostConnectRequest, (), ())                             \
+  X(int, MakeScriptCmd, (const char* command), (command))         \
   X(int, CommsSetupDialog, (const char* service, int session), (service, session))
 
-#define PELMORA_ONLINE_QUERIES(X)                                                          \
-  X(bool, TerminalConnectionRuns, (), false)                                               \
-  /* unset, connecting says "Connecting is not available yet" */                           \
-  X(void, connect, (int command, const char* services, long count), RefuseConnect())      \
-  X(void, optimiseDials, (const char* target), void())                                     \
-  /* the connection animation's picture, 1 to 4; 0 when none runs */                      \
+#define PELMORA_ONLINE_QUERIES(X)                                                    \
+  X(bool, TerminalConnectionRuns, (), false)                                         \
+  /* unset, connecting says "Connecting is not available yet" */                     \
+  X(void, connect, (int command, const char* services, long count), RefuseConnect()) \
+  X(void, optimiseDials, (const char* target), void())                               \
+  /* the connection animation's picture, 1 to 4; 0 when none runs */                 \
   X(int, terminalState, (), 0)
 
 struct OnlineOps {

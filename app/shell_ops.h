@@ -7,54 +7,54 @@
 
 #include "app/command_state.h"
 
-#define PELMORA_SHELL_OPERATIONS(X)                                        \
-  X(void, AboutBox, (HWND owner), (owner))                                 \
-  X(void, ShowImportQueue, (), ())                                         \
-  X(void, ShowToolManager, (), ())                                         \
-  X(int, CheckHotkey, (int value), (value))                                \
-  X(void, ToggleAdministrator, (), ())                                     \
+#define PELMORA_SHELL_OPERATIONS(X)                                          \
+  X(void, AboutBox, (HWND owner), (owner))                                   \
+  X(void, ShowImportQueue, (), ())                                           \
+  X(void, ShowToolManager, (), ())                                           \
+  X(int, CheckHotkey, (int value), (value))                                  \
+  X(void, ToggleAdministrator, (), ())                                       \
   X(int, CommsSetup, (const char* service, int session), (service, session)) \
-  X(void, EditUsers, (), ())                                               \
-  X(void, ShowWho, (), ())                                                 \
-  X(void, DoParticipants, (), ())                                          \
-  X(void, DoOptions, (int page), (page))                                   \
-  X(void, ShowTips, (), ())                                                \
-  /* optional: the rules library is an outside DLL that may be absent */   \
-  X(void, MessageRulesDialog, (int command), (command))                    \
-  X(void, NewFolder, (), ())                                               \
-  X(void, ProxyDialog, (), ())                                             \
-  X(void, MacroRecord, (), ())                                             \
-  X(void, PlayMacroFile, (const char* path), (path))                       \
-  X(void, MacroLoad, (), ())                                               \
-  X(void, MacroSave, (), ())                                               \
-  X(void, MacroStartup, (), ())                                            \
+  X(void, EditUsers, (), ())                                                 \
+  X(void, ShowWho, (), ())                                                   \
+  X(void, DoParticipants, (), ())                                            \
+  X(void, DoOptions, (int page), (page))                                     \
+  X(void, ShowTips, (), ())                                                  \
+  /* optional: the rules library is an outside DLL that may be absent */     \
+  X(void, MessageRulesDialog, (int command), (command))                      \
+  X(void, NewFolder, (), ())                                                 \
+  X(void, ProxyDialog, (), ())                                               \
+  X(void, MacroRecord, (), ())                                               \
+  X(void, PlayMacroFile, (const char* path), (path))                         \
+  X(void, MacroLoad, (), ())                                                 \
+  X(void, MacroSave, (), ())                                                 \
+  X(void, MacroStartup, (), ())                                              \
   X(void, MoreMacros, (), ())
 
-#define PELMORA_SHELL_QUERIES(X)                                        \
-  X(ActiveChild, ActiveChildKind, (), ActiveChild::None)                \
-  X(HWND, WindowOf, (ActiveChild kind), nullptr)                        \
-  X(int, CountServices, (), 0)                                          \
-  X(bool, StartupMacroSet, (), false)                                   \
-  X(bool, StartupFinished, (), true)                                    \
-  X(HBITMAP, GetToolBitmap, (const char* tool), nullptr)                \
-  X(int, ToolMenuItems, (HMENU menu), 0)                                \
-  X(void, loadForumNames, (const char* service), void())                \
-  /* add-on tools: true when a tool took the command */                 \
-  X(bool, checkTrap, (int command, LPARAM lParam), false)               \
-  X(void, genericCall, (int flags, int event), void())                  \
-  X(bool, macroPlaying, (), false)                                      \
-  X(bool, macroRecording, (), false)                                    \
-  X(bool, macroLoaded, (), false)                                       \
-  X(void, rebuildAddonBitmaps, (), void())                              \
-  X(void, openPortraitWindow, (), void())                               \
-  X(HWND, portraitWindow, (), nullptr)                                  \
-  X(void, writeProtocolRegistrations, (), void())                       \
-  X(void, setToolbarState, (int command, bool enabled), void())         \
-  X(void, repaintToolbar, (), void())                                   \
-  X(void, layoutToolbar, (), void())                                    \
-  /* the "/sync" rescan */                                              \
-  X(void, rescanServiceDirs, (), void())                                \
-  /* the main menu for the active child, when one is activated */       \
+#define PELMORA_SHELL_QUERIES(X)                                  \
+  X(ActiveChild, ActiveChildKind, (), ActiveChild::None)          \
+  X(HWND, WindowOf, (ActiveChild kind), nullptr)                  \
+  X(int, CountServices, (), 0)                                    \
+  X(bool, StartupMacroSet, (), false)                             \
+  X(bool, StartupFinished, (), true)                              \
+  X(HBITMAP, GetToolBitmap, (const char* tool), nullptr)          \
+  X(int, ToolMenuItems, (HMENU menu), 0)                          \
+  X(void, loadForumNames, (const char* service), void())          \
+  /* add-on tools: true when a tool took the command */           \
+  X(bool, checkTrap, (int command, LPARAM lParam), false)         \
+  X(void, genericCall, (int flags, int event), void())            \
+  X(bool, macroPlaying, (), false)                                \
+  X(bool, macroRecording, (), false)                              \
+  X(bool, macroLoaded, (), false)                                 \
+  X(void, rebuildAddonBitmaps, (), void())                        \
+  X(void, openPortraitWindow, (), void())                         \
+  X(HWND, portraitWindow, (), nullptr)                            \
+  X(void, writeProtocolRegistrations, (), void())                 \
+  X(void, setToolbarState, (int command, bool enabled), void())   \
+  X(void, repaintToolbar, (), void())                             \
+  X(void, layoutToolbar, (), void())                              \
+  /* the "/sync" rescan */                                        \
+  X(void, rescanServiceDirs, (), void())                          \
+  /* the main menu for the active child, when one is activated */ \
   X(void, loadMainMenu, (), void())
 
 struct ShellOps {

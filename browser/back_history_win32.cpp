@@ -45,9 +45,10 @@ bool HasHistory() { return s_history.Has(); }
 
 void ClearBackHistory() { s_history.Clear(); }
 
-void InstallBackHistory() {
-  g_browserHooks.pushHistory = Push;
-  g_browserOps.PushHistory = PushCurrent;
-  g_browserOps.GoBack = GoBack;
-  g_browserOps.HasHistory = HasHistory;
+void InstallBackHistory() { g_browserHooks.pushHistory = Push; }
+
+void AddBackHistoryOperations(BrowserOps& ops) {
+  ops.PushHistory = PushCurrent;
+  ops.GoBack = GoBack;
+  ops.HasHistory = HasHistory;
 }

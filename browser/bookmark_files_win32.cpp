@@ -151,12 +151,12 @@ int ClearBookmarkSet() {
   return answer;
 }
 
-void InstallBookmarkFiles() {
-  g_browserOps.loadBookmarks = LoadUserBookmarks;
-  g_browserOps.saveBookmarks = SaveForShell;
-  g_browserOps.CurrentBookmarkSet = CurrentSetOfShell;
-  g_browserOps.SaveBookmarks = SaveCommand;
-  g_browserOps.SelectBookmarkSet = SelectSet;
-  g_browserOps.NextBookmarked = NextBookmarkedCommand;
-  g_browserOps.ClearAllIgnoreFlags = ClearAllIgnoreFlagsCommand;
+void AddBookmarkFileOperations(BrowserOps& ops) {
+  ops.loadBookmarks = LoadUserBookmarks;
+  ops.saveBookmarks = SaveForShell;
+  ops.CurrentBookmarkSet = CurrentSetOfShell;
+  ops.SaveBookmarks = SaveCommand;
+  ops.SelectBookmarkSet = SelectSet;
+  ops.NextBookmarked = NextBookmarkedCommand;
+  ops.ClearAllIgnoreFlags = ClearAllIgnoreFlagsCommand;
 }

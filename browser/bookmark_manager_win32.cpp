@@ -796,10 +796,13 @@ void RefreshBookmarkManager() {
 }
 
 void InstallBookmarkManager() {
-  g_browserOps.bookmarkManagerWindow = ManagerWindow;
-  g_browserOps.showBookmarkMenu = ShowBookmarkMenu;
   g_windowClassProcs.bookmarks = ManagerProc;
-  g_browserOps.OpenBookmarkManager = OpenBookmarkManager;
-  g_browserOps.SelectBookmarkSetCmd = SelectBookmarkSetByNumber;
   g_browserHooks.bookmarkManagerSelection = ManagerSelection;
+}
+
+void AddBookmarkManagerOperations(BrowserOps& ops) {
+  ops.bookmarkManagerWindow = ManagerWindow;
+  ops.showBookmarkMenu = ShowBookmarkMenu;
+  ops.OpenBookmarkManager = OpenBookmarkManager;
+  ops.SelectBookmarkSetCmd = SelectBookmarkSetByNumber;
 }

@@ -150,44 +150,44 @@ bool TopicHasUnread() {
 }  // namespace
 
 void InstallBrowserCommands() {
-  BrowserOps& h = g_browserOps;
-  InstallMarkAllRead();
-  h.RunFile = RunFile;
   InstallListWindow();
-  h.MarkReadCommand = MarkRead;
-  h.MarkUnreadCmd = MarkUnread;
-  h.MarkDeleteCmd = MarkDelete;
-  h.MarkKeepCmd = MarkKeep;
-  h.MarkIgnoreCmd = MarkIgnore;
-  h.MarkBookmarkCmd = MarkBookmark;
-  h.MarkUnreadLockCmd = MarkUnreadLock;
-  h.ThreadListKey = ListKey;
-  h.ThreadListPageUp = ThreadListPageUp;
-  h.ThreadListPageDown = ThreadListPageDown;
-  h.CopyCommand = Copy;
-  h.CopyCommandAlt = Cut;
-  h.ForwardSelected = Forward;
-  h.CanModerateTopic = MayModerate;
-  h.DvnModerator = DravenetModerator;
-  h.RunIdleRefresh = ShowSource;
-  h.SetMessageOrder = ThreadListCommand;
   g_messageViewHooks.nextInViewOrder = NextInViewOrder;
-  g_browserOps.paintThreadRow = ThreadRowItem;
-  h.RecreateMessageView = RecreateMessageView;
-  h.SetZoomMode = SetZoomMode;
-  h.ToggleBrowserFocus = ToggleBrowserFocus;
-  h.RecreateBrowser = RecreateBrowser;
-  h.SelectMessageAt = SelectAt;
-  h.NoteCurrentMessage = NoteCurrent;
-  h.ThreadListFocused = ListFocused;
-  h.MessageSelected = Selected;
-  h.ZoomMode = Zoom;
-  h.CurFolderName = CurFolderName;
-  h.ViewCanCopy = ViewCanCopy;
-  h.GetViewSelText = GetViewSelText;
-  h.TopicHasUnread = TopicHasUnread;
-  h.NextNewMessage = NextNewMessage;
-  h.GotoFolder = GotoOpenFolder;
-  h.GotoMessage = AskGotoMessage;
-  InstallMessageOpsCommands();
+}
+
+void AddBrowserCommandOperations(BrowserOps& ops) {
+  ops.RunFile = RunFile;
+  ops.MarkReadCommand = MarkRead;
+  ops.MarkUnreadCmd = MarkUnread;
+  ops.MarkDeleteCmd = MarkDelete;
+  ops.MarkKeepCmd = MarkKeep;
+  ops.MarkIgnoreCmd = MarkIgnore;
+  ops.MarkBookmarkCmd = MarkBookmark;
+  ops.MarkUnreadLockCmd = MarkUnreadLock;
+  ops.ThreadListKey = ListKey;
+  ops.ThreadListPageUp = ThreadListPageUp;
+  ops.ThreadListPageDown = ThreadListPageDown;
+  ops.CopyCommand = Copy;
+  ops.CopyCommandAlt = Cut;
+  ops.ForwardSelected = Forward;
+  ops.CanModerateTopic = MayModerate;
+  ops.DvnModerator = DravenetModerator;
+  ops.RunIdleRefresh = ShowSource;
+  ops.SetMessageOrder = ThreadListCommand;
+  ops.paintThreadRow = ThreadRowItem;
+  ops.RecreateMessageView = RecreateMessageView;
+  ops.SetZoomMode = SetZoomMode;
+  ops.ToggleBrowserFocus = ToggleBrowserFocus;
+  ops.RecreateBrowser = RecreateBrowser;
+  ops.SelectMessageAt = SelectAt;
+  ops.NoteCurrentMessage = NoteCurrent;
+  ops.ThreadListFocused = ListFocused;
+  ops.MessageSelected = Selected;
+  ops.ZoomMode = Zoom;
+  ops.CurFolderName = CurFolderName;
+  ops.ViewCanCopy = ViewCanCopy;
+  ops.GetViewSelText = GetViewSelText;
+  ops.TopicHasUnread = TopicHasUnread;
+  ops.NextNewMessage = NextNewMessage;
+  ops.GotoFolder = GotoOpenFolder;
+  ops.GotoMessage = AskGotoMessage;
 }

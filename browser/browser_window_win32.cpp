@@ -9,6 +9,8 @@
 #include "app/window_classes.h"
 #include "browser/browser.h"
 #include "browser/browser_layout.h"
+#include "browser/mbw.h"
+#include "browser/message_ops.h"
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
@@ -387,32 +389,47 @@ static bool MessageShowPending() { return g_browser.refreshPending; }
 
 void InstallBrowserHooks() {
   InstallBrowserCommands();
-  InstallBookmarkFiles();
-  InstallFind();
   InstallBackHistory();
-  InstallRejoin();
   InstallBookmarkManager();
-  InstallFollowLink();
-  InstallPrinting();
-  g_browserOps.showMvwMenu = ShowMvwMenu;
   g_topicOpenHooks.nextNewMessage = NextNewMessage;
   g_topicOpenHooks.updateFolderView = UpdateFolderView;
-  g_browserOps.threadListRefillPending = MessageShowPending;
-  g_browserOps.fillThreadList = ShowCurrentMessage;
   g_topicOpenHooks.messageOrder = OrderOfBrowser;
   g_topicOpenHooks.browse = browse;
   g_topicOpenHooks.closeBrowser = CloseBrowser;
   g_topicOpenHooks.browserOpen = CurrentOfTopic;
   g_browserHooks.showCurrentMessage = ShowCurrentMessage;
-  g_browserOps.BrowserOpen = CurrentOfTopic;
-  g_browserOps.browserWindow = BrowserWindowOfShell;
-  g_browserOps.threadList = ThreadListOfShell;
-  g_browserOps.loadStateIcons = LoadStateIcons;
-  g_browserOps.freeStateIcons = FreeStateIcons;
-  g_browserOps.selectMessage = SelectMessageOfShell;
-  g_browserOps.browsingComposite = BrowsingVirtualFolder;
-  g_browserOps.followLink = FollowLink;
   g_windowClassProcs.browser = BrowserFrameProc;
   g_windowClassProcs.messageWindow = PaneBarProc;
   g_windowClassProcs.registerVlbClass = RegisterVlbClass;
+}
+
+void AddBrowserWindowOperations(BrowserOps& ops) {
+  ops.showMvwMenu = ShowMvwMenu;
+  ops.threadListRefillPending = MessageShowPending;
+  ops.fillThreadList = ShowCurrentMessage;
+  ops.BrowserOpen = CurrentOfTopic;
+  ops.browserWindow = BrowserWindowOfShell;
+  ops.threadList = ThreadListOfShell;
+  ops.loadStateIcons = LoadStateIcons;
+  ops.freeStateIcons = FreeStateIcons;
+  ops.selectMessage = SelectMessageOfShell;
+  ops.browsingComposite = BrowsingVirtualFolder;
+  ops.followLink = FollowLink;
+}
+
+BrowserOps BrowserOperations() {
+  BrowserOps ops = kDefaultBrowserOps;
+  AddBrowserWindowOperations(ops);
+  AddBrowserCommandOperations(ops);
+  AddMarkAllReadOperations(ops);
+  AddMessageOpsOperations(ops);
+  AddBookmarkFileOperations(ops);
+  AddBookmarkManagerOperations(ops);
+  AddFindOperations(ops);
+  AddBackHistoryOperations(ops);
+  AddRejoinOperations(ops);
+  AddFollowLinkOperations(ops);
+  AddPrintOperations(ops);
+  AddMbwOperations(ops);
+  return ops;
 }

@@ -916,11 +916,11 @@ long RunFindQuery(const FindQuery& query) {
   return s_run.matches;
 }
 
-void InstallFind() {
-  g_browserOps.DoFind = DoFind;
-  g_browserOps.FindAgain = FindAgain;
-  g_browserOps.SearchRunning = SearchRunning;
-  g_browserOps.FindMessagesToMe = FindMessagesToMe;
-  g_browserOps.MarkBookmarkSet = MarkBookmarkSet;
-  g_browserOps.SearchMembership = SearchMembership;
+void AddFindOperations(BrowserOps& ops) {
+  ops.DoFind = DoFind;
+  ops.FindAgain = FindAgain;
+  ops.SearchRunning = SearchRunning;
+  ops.FindMessagesToMe = FindMessagesToMe;
+  ops.MarkBookmarkSet = MarkBookmarkSet;
+  ops.SearchMembership = SearchMembership;
 }

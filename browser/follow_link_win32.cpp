@@ -404,4 +404,4 @@ FollowLinkHooks g_followLinkHooks = kDefaultFollowLinkHooks;
 
 void FollowLink(const char* url) { FollowLinkWith(url, true, false); }
 
-void InstallFollowLink() { g_browserOps.FollowLink = FollowLinkCommand; }
+void AddFollowLinkOperations(BrowserOps& ops) { ops.FollowLink = FollowLinkCommand; }

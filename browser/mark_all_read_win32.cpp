@@ -101,4 +101,4 @@ void MarkAllReadCommand(int command) {
 
 }  // namespace
 
-void InstallMarkAllRead() { g_browserOps.MarkAllRead = MarkAllReadCommand; }
+void AddMarkAllReadOperations(BrowserOps& ops) { ops.MarkAllRead = MarkAllReadCommand; }

@@ -765,14 +765,14 @@ void InstallMbwHooks() {
   g_messageBaseHooks.refreshList = MbwFillList;
   g_topicOpenHooks.resignFilter = MbwResignFilter;
   g_topicOpenHooks.repaintList = MbwRepaintList;
-  g_browserOps.readMbwFilters = ReadMbwFilters;
-  g_browserOps.mbwSelectFilterSet = MbwSelectFilterSet;
-  g_browserOps.folderFilter = MbwFolderFilter;
-  g_browserOps.mbwWindow = MbwWindowOfShell;
-  g_browserOps.mbwFillList = MbwFillList;
-  g_browserOps.mbwSelectFolder = MbwSelectFolder;
-  g_browserOps.OpenMbw = OpenMbw;
-  g_browserOps.MbwSelectFilterSet = SelectFilterSetCommand;
-  g_browserOps.MessageBaseOpen = MessageBaseOpen;
   g_windowClassProcs.messageBase = MbwWndProc;
+}
+
+void AddMbwOperations(BrowserOps& ops) {
+  ops.readMbwFilters = ReadMbwFilters;
+  ops.mbwSelectFilterSet = MbwSelectFilterSet;
+  ops.mbwWindow = MbwWindowOfShell;
+  ops.OpenMbw = OpenMbw;
+  ops.MbwSelectFilterSet = SelectFilterSetCommand;
+  ops.MessageBaseOpen = MessageBaseOpen;
 }

@@ -526,14 +526,13 @@ void CreatePaneBarButtons(HWND bar) {
   }
 }
 
-void InstallMessageOpsCommands() {
-  BrowserOps& h = g_browserOps;
-  h.RefreshLibraryList = FetchFullMessage;
-  h.UpdateGhostState = CancelMessage;
-  h.RelinkThread = RelinkThread;
-  h.SendToAnyFolder = SendToAnyFolder;
-  h.ReThreadMessages = ReThreadMessages;
-  g_browserOps.rethreading = ReThreading;
-  h.RemoteSearch = RemoteSearch;
-  h.EditFavourites = EditFavourites;
+void AddMessageOpsOperations(BrowserOps& ops) {
+  ops.RefreshLibraryList = FetchFullMessage;
+  ops.UpdateGhostState = CancelMessage;
+  ops.RelinkThread = RelinkThread;
+  ops.SendToAnyFolder = SendToAnyFolder;
+  ops.ReThreadMessages = ReThreadMessages;
+  ops.rethreading = ReThreading;
+  ops.RemoteSearch = RemoteSearch;
+  ops.EditFavourites = EditFavourites;
 }

@@ -377,8 +377,8 @@ void SaveAsCommand() {
 const PrintHooks kDefaultPrintHooks = {PrintDlgA, PageSetupDlgA, GetSaveFileNameA};
 PrintHooks g_printHooks = kDefaultPrintHooks;
 
-void InstallPrinting() {
-  g_browserOps.PrintActive = PrintActive;
-  g_browserOps.PageSetup = PageSetupCommand;
-  g_browserOps.SaveAsCommand = SaveAsCommand;
+void AddPrintOperations(BrowserOps& ops) {
+  ops.PrintActive = PrintActive;
+  ops.PageSetup = PageSetupCommand;
+  ops.SaveAsCommand = SaveAsCommand;
 }

@@ -99,4 +99,4 @@ void ShowUnjoined() {
 
 }  // namespace
 
-void InstallRejoin() { g_browserOps.ShowUnjoined = ShowUnjoined; }
+void AddRejoinOperations(BrowserOps& ops) { ops.ShowUnjoined = ShowUnjoined; }

@@ -1235,9 +1235,12 @@ int FillAddressCombo(HWND combo, bool dvnOnly) {
 }
 
 void InstallAddressBookHooks() {
-  g_composeOps.ScanForAddresses = AddToAddressBook;
   g_wrxLinkHooks.importCard = ImportVCard;
   g_windowClassProcs.addressBook = AddressBookWndProc;
-  g_composeOps.addressBookWindow = AddressBookWindowOfShell;
-  g_composeOps.OpenAddressBook = OpenAddressBook;
+}
+
+void AddAddressBookOperations(ComposeOps& ops) {
+  ops.ScanForAddresses = AddToAddressBook;
+  ops.addressBookWindow = AddressBookWindowOfShell;
+  ops.OpenAddressBook = OpenAddressBook;
 }

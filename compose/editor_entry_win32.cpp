@@ -107,19 +107,29 @@ HWND NewFax(const char* parameters) { return OpenEditor(EDITOR_FAX, nullptr, par
 void InstallComposeHooks() {
   InstallAddressBookHooks();
   g_windowClassProcs.editor = EditorClassProcedure();
-  g_composeOps.wordWrapOf = WordWrapOf;
-  g_composeOps.ReplyToMessage = Reply;
-  g_composeOps.NewMessage = Post;
-  g_composeOps.ReplyByMail = ByMail;
-  g_composeOps.NewMailTo = MailTo;
-  g_composeOps.NewFax = FaxCommand;
-  g_composeOps.BrowserReply = BrowserReplyCommand;
-  g_composeOps.BrowserReplyByMail = BrowserReplyByMailCommand;
-  g_composeOps.BrowserNewMessage = BrowserNewMessageCommand;
-  g_composeOps.ActiveEditorWindow = ActiveEditorWindow;
-  g_composeOps.EditorWordWrap = ActiveWordWrap;
-  g_composeOps.OpenNotes = NotesCommand;
-  g_composeOps.SignatureDialog = SignatureDialog;
-  InstallPgpHooks();
-  InstallMapiHooks();
+}
+
+static void AddEditorOperations(ComposeOps& ops) {
+  ops.wordWrapOf = WordWrapOf;
+  ops.ReplyToMessage = Reply;
+  ops.NewMessage = Post;
+  ops.ReplyByMail = ByMail;
+  ops.NewMailTo = MailTo;
+  ops.NewFax = FaxCommand;
+  ops.BrowserReply = BrowserReplyCommand;
+  ops.BrowserReplyByMail = BrowserReplyByMailCommand;
+  ops.BrowserNewMessage = BrowserNewMessageCommand;
+  ops.ActiveEditorWindow = ActiveEditorWindow;
+  ops.EditorWordWrap = ActiveWordWrap;
+  ops.OpenNotes = NotesCommand;
+  ops.SignatureDialog = SignatureDialog;
+}
+
+ComposeOps ComposeOperations() {
+  ComposeOps ops = kDefaultComposeOps;
+  AddEditorOperations(ops);
+  AddAddressBookOperations(ops);
+  AddPgpOperations(ops);
+  AddMapiOperations(ops);
+  return ops;
 }

@@ -190,13 +190,13 @@ int CollectVimMail(const char* path) { return Collect(s_vim, path); }
 void MarkMapiMailRead() { MarkRead(s_mapi); }
 void MarkVimMailRead() { MarkRead(s_vim); }
 
-void InstallMapiHooks() {
-  g_composeOps.loadMapi = LoadMapiHook;
-  g_composeOps.loadMapiVim = LoadMapiVimHook;
-  g_composeOps.unloadMapi = UnloadMapi;
-  g_composeOps.unloadMapiVim = UnloadMapiVim;
-  g_composeOps.collectMapiMail = CollectMapiMail;
-  g_composeOps.collectVimMail = CollectVimMail;
-  g_composeOps.markMapiMailRead = MarkMapiMailRead;
-  g_composeOps.markVimMailRead = MarkVimMailRead;
+void AddMapiOperations(ComposeOps& ops) {
+  ops.loadMapi = LoadMapiHook;
+  ops.loadMapiVim = LoadMapiVimHook;
+  ops.unloadMapi = UnloadMapi;
+  ops.unloadMapiVim = UnloadMapiVim;
+  ops.collectMapiMail = CollectMapiMail;
+  ops.collectVimMail = CollectVimMail;
+  ops.markMapiMailRead = MarkMapiMailRead;
+  ops.markVimMailRead = MarkVimMailRead;
 }

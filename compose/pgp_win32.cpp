@@ -362,7 +362,7 @@ void PgpDecodeMessage(HWND view) {
   }
 }
 
-void InstallPgpHooks() {
-  g_composeOps.PgpEncryptDialog = PgpEncryptDialog;
-  g_composeOps.PgpSetUp = PgpSetUp;
+void AddPgpOperations(ComposeOps& ops) {
+  ops.PgpEncryptDialog = PgpEncryptDialog;
+  ops.PgpSetUp = PgpSetUp;
 }

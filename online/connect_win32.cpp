@@ -553,17 +553,20 @@ void Connect(int mode, const char* services, long connectionNumber) {
 
 void InstallConnectHooks() {
   g_connectHooks.runDueJobs = RunDueJobs;
-  g_onlineOps.RunSchedulerJobNow = RunSchedulerJobNow;
   InstallConnectWindow();
-  g_onlineOps.TerminalConnectionRuns = [] { return g_connectionRunning; };
+}
+
+void AddConnectOperations(OnlineOps& ops) {
+  ops.RunSchedulerJobNow = RunSchedulerJobNow;
+  ops.TerminalConnectionRuns = [] { return g_connectionRunning; };
   // The status bar's picture of a running connection turns once a second
   // ("pl_anim1" to "pl_anim4").
-  g_onlineOps.terminalState = [] { return g_connectionRunning ? static_cast<int>(GetTickCount() / 1000 % 4) + 1 : 0; };
-  g_onlineOps.optimiseDials = [](const char* list) {
+  ops.terminalState = [] { return g_connectionRunning ? static_cast<int>(GetTickCount() / 1000 % 4) + 1 : 0; };
+  ops.optimiseDials = [](const char* list) {
     // The shell hands its own pending list; it is reordered in place.
     OptimiseDials(const_cast<char*>(list));
   };
-  g_onlineOps.connect = [](int command, const char* services, long count) {
+  ops.connect = [](int command, const char* services, long count) {
     if (strcmp(services, "*") == 0) StrCopyN(g_pendingServices, ConnectList(), sizeof g_pendingServices - 1);
     Connect(command, services, count);
   };

@@ -24,3 +24,5 @@ extern const ConnectWindowHooks kDefaultConnectWindowHooks;
 
 // Puts the window into the class table and the command hooks.
 void InstallConnectWindow();
+struct OnlineOps;
+void AddConnectWindowOperations(OnlineOps& ops);

@@ -472,8 +472,9 @@ void PostConnectRequest() {
   PostMessageA(g_app.mainWindow, MSG_CONNECT, (GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0, 0);
 }
 
-void InstallConnectWindow() {
-  g_windowClassProcs.connect = ConnectWndProc;
-  g_onlineOps.OpenConnectWindow = OpenConnectWindow;
-  g_onlineOps.PostConnectRequest = PostConnectRequest;
+void InstallConnectWindow() { g_windowClassProcs.connect = ConnectWndProc; }
+
+void AddConnectWindowOperations(OnlineOps& ops) {
+  ops.OpenConnectWindow = OpenConnectWindow;
+  ops.PostConnectRequest = PostConnectRequest;
 }

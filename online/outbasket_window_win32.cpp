@@ -23,11 +23,14 @@
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
+#include "online/comms_setup.h"
 #include "online/connect.h"
+#include "online/connect_window.h"
 #include "online/ghosts.h"
 #include "online/outbasket.h"
 #include "online/outbasket_order.h"
 #include "online/outbasket_window.h"
+#include "online/reconstruct_service.h"
 #include "online/scheduler.h"
 #include "online/script_cmd.h"
 #include "online/script_template.h"
@@ -979,9 +982,23 @@ void InstallOutbasketWindow() {
   g_windowClassProcs.outbasket = OutbasketWndProc;
   InstallOutbasketEditor();
   g_outbasketWindowHooks.selectedFolder = MessageBaseFolder;
-  g_onlineOps.Review = ReviewCommand;
-  g_onlineOps.MakeScriptCmd = MakeScriptCmd;
   g_connectHooks.review = ReviewBeforeConnect;
   InstallScriptCmdHooks();
   InstallSchedulerWindow();
+}
+
+void AddOutbasketOperations(OnlineOps& ops) {
+  ops.Review = ReviewCommand;
+  ops.MakeScriptCmd = MakeScriptCmd;
+}
+
+OnlineOps OnlineOperations() {
+  OnlineOps ops = kDefaultOnlineOps;
+  AddConnectOperations(ops);
+  AddConnectWindowOperations(ops);
+  AddOutbasketOperations(ops);
+  AddSchedulerWindowOperations(ops);
+  ops.ReconstructService = ReconstructService;
+  ops.CommsSetupDialog = CommsSetupDialog;
+  return ops;
 }

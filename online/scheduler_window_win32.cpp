@@ -428,7 +428,6 @@ void OpenSchedulerWindow() {
   if (!SendMessageA(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)) && !g_createReached) delete state;
 }
 
-void InstallSchedulerWindow() {
-  g_windowClassProcs.scheduler = SchedulerWndProc;
-  g_onlineOps.OpenSchedulerWindow = OpenSchedulerWindow;
-}
+void InstallSchedulerWindow() { g_windowClassProcs.scheduler = SchedulerWndProc; }
+
+void AddSchedulerWindowOperations(OnlineOps& ops) { ops.OpenSchedulerWindow = OpenSchedulerWindow; }

@@ -213,4 +213,4 @@ void DoParticipants() {
 
 }  // namespace
 
-void InstallParticipants() { g_shellOps.DoParticipants = DoParticipants; }
+void AddParticipantOperations(ShellOps& ops) { ops.DoParticipants = DoParticipants; }

@@ -322,7 +322,10 @@ void OpenAuthorPicture() {
 
 void InstallAuthorPicture() {
   g_windowClassProcs.portrait = PortraitWndProc;
-  g_shellOps.openPortraitWindow = OpenAuthorPicture;
-  g_shellOps.portraitWindow = AuthorPictureWindow;
   g_browserHooks.currentMessageShown = CurrentMessageShown;
+}
+
+void AddAuthorPictureOperations(ShellOps& ops) {
+  ops.openPortraitWindow = OpenAuthorPicture;
+  ops.portraitWindow = AuthorPictureWindow;
 }

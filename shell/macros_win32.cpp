@@ -365,14 +365,14 @@ LRESULT CALLBACK MacroPlaybackHook(int code, WPARAM wParam, LPARAM lParam) {
   return PlaybackProc(code, wParam, lParam);
 }
 
-void InstallMacros() {
-  g_shellOps.MacroRecord = MacroRecord;
-  g_shellOps.PlayMacroFile = [](const char* path) { PlayMacro(path, false); };
-  g_shellOps.MacroLoad = [] { PlayMacro("", true); };
-  g_shellOps.MacroSave = MacroSave;
-  g_shellOps.MacroStartup = MacroStartup;
-  g_shellOps.MoreMacros = MoreMacros;
-  g_shellOps.macroPlaying = Playing;
-  g_shellOps.macroRecording = Recording;
-  g_shellOps.macroLoaded = Loaded;
+void AddMacroOperations(ShellOps& ops) {
+  ops.MacroRecord = MacroRecord;
+  ops.PlayMacroFile = [](const char* path) { PlayMacro(path, false); };
+  ops.MacroLoad = [] { PlayMacro("", true); };
+  ops.MacroSave = MacroSave;
+  ops.MacroStartup = MacroStartup;
+  ops.MoreMacros = MoreMacros;
+  ops.macroPlaying = Playing;
+  ops.macroRecording = Recording;
+  ops.macroLoaded = Loaded;
 }

@@ -11,6 +11,7 @@
 #include "core/resstr.h"
 #include "core/user_settings.h"
 #include "msgbase/change_detect.h"
+#include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
 #include "online/connect_window.h"
@@ -145,8 +146,8 @@ void RefreshFolders() {
   if (topicOpen) SwitchTopic(openName);
   g_topicOpenHooks.updateFolderView();
   if (g_browserOps.mbwWindow()) {
-    g_browserOps.mbwFillList();
-    if (g_topic.log) g_browserOps.mbwSelectFolder(g_topic.openName);
+    g_messageBaseHooks.fillList();
+    if (g_topic.log) g_messageBaseHooks.selectFolder(g_topic.openName);
   }
   EndWait();
   // What waited is shown now: the status bar's mark goes.

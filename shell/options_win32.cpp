@@ -1105,15 +1105,16 @@ void DoOptions(int page) {
   UpdateCommandStates();
 }
 
-void InstallOptions() {
-  g_shellOps.DoOptions = DoOptions;
-  g_shellOps.ProxyDialog = DoProxySetup;
-  g_shellOps.NewFolder = NewFolder;
-  g_shellOps.CommsSetup = CommsSetup;
-  g_shellOps.CountServices = CountServicesBesideLocal;
-  g_shellOps.rescanServiceDirs = [] {
+void InstallOptions() { g_userSettingsHooks.rebuild = RebuildFonts; }
+
+void AddOptionsOperations(ShellOps& ops) {
+  ops.DoOptions = DoOptions;
+  ops.ProxyDialog = DoProxySetup;
+  ops.NewFolder = NewFolder;
+  ops.CommsSetup = CommsSetup;
+  ops.CountServices = CountServicesBesideLocal;
+  ops.rescanServiceDirs = [] {
     SyncNetServiceConfig();
     ForgetServiceDirScan();
   };
-  g_userSettingsHooks.rebuild = RebuildFonts;
 }

@@ -104,4 +104,4 @@ void RegisterProtocols() {
     g_registryHooks.writeValue(value);
 }
 
-void InstallProtocolRegistration() { g_shellOps.writeProtocolRegistrations = RegisterProtocols; }
+void AddProtocolRegistrationOperations(ShellOps& ops) { ops.writeProtocolRegistrations = RegisterProtocols; }

@@ -90,6 +90,7 @@ void RunRuleDialog(int command) {
 
 }  // namespace
 
-void InstallRules() {
-  if (BindLibrary()) g_shellOps.MessageRulesDialog = RunRuleDialog;
+// Only when the rules library is beside the program.
+void AddRulesOperations(ShellOps& ops) {
+  if (BindLibrary()) ops.MessageRulesDialog = RunRuleDialog;
 }

@@ -13,6 +13,7 @@
 #include "app/online_ops.h"
 #include "app/shell_ops.h"
 #include "app/shell_state.h"
+#include "app/subscribe_ops.h"
 #include "browser/browser.h"
 #include "browser/command_dialogs.h"
 #include "browser/browser_state.h"
@@ -132,7 +133,7 @@ void OpenInitialWindows(int showState) {
     for (int i = 0; i < Conferences.Count(); ++i) {
       auto* rec = static_cast<ConfRec*>(Conferences.At(i));
       if (!rec) continue;
-      if (g_browserOps.folderFilter(rec))
+      if (g_messageBaseHooks.folderFilter(rec))
         rec->flags |= CONF_FILTERED;
       else
         rec->flags &= ~CONF_FILTERED;
@@ -290,15 +291,21 @@ void PruneFromStartup() { PruneMessageBase(!g_app.unattended); }
 void RebuildCommand() { RebuildMessageBase(true); }
 void PruneCommand(int interactive) { PruneMessageBase(interactive != 0); }
 
+// The message base's maintenance as the commands and the command line start it.
+MaintenanceOps MaintenanceOperations() {
+  MaintenanceOps ops = kDefaultMaintenanceOps;
+  ops.RebuildMessageBase = RebuildCommand;
+  ops.PruneMessageBase = PruneCommand;
+  ops.SetPruneDialog = SetPrune;
+  ops.DoDelResign = DoDelResign;
+  ops.DoShowStats = ShowStats;
+  ops.rebuildAtStartup = RebuildFromStartup;
+  ops.pruneAtStartup = PruneFromStartup;
+  return ops;
+}
+
 void InstallMaintenanceHooks() {
-  g_maintenanceOps.rebuildAtStartup = RebuildFromStartup;
-  g_maintenanceOps.pruneAtStartup = PruneFromStartup;
   g_messageBaseHooks.longOperation = MaintenanceRunning;
-  g_maintenanceOps.RebuildMessageBase = RebuildCommand;
-  g_maintenanceOps.PruneMessageBase = PruneCommand;
-  g_maintenanceOps.SetPruneDialog = SetPrune;
-  g_maintenanceOps.DoDelResign = DoDelResign;
-  g_maintenanceOps.DoShowStats = ShowStats;
   g_ui.statusPrint = StatusPrint;
   g_maintenanceHooks.addFolderScriptCmd = AddFolderScriptCmd;
 }
@@ -327,8 +334,7 @@ void InstallOutbasketHooks() {
     return SelectService(prompt, key, sizeof key, SELECT_NET_QUORL_DVN) == 0 ? std::string(key) : std::string();
   };
   g_scriptCmdHooks.currentMessage = [] { return g_browser.currentMessage; };
-  g_reconstructHooks.selectService = g_schedulerHooks.selectService;
-  InstallReconstructService();
+  g_reconstructHooks = ReconstructHooks{g_schedulerHooks.selectService};
 }
 
 // The rich-text control's diagnostics go to the debug log.
@@ -389,31 +395,19 @@ void OwnAddressOfOpenTopic(char* out, size_t size) {
   MakeOwnAddress(g_topic.openName, g_service.name, g_service.emailAddress, domains, out, size);
 }
 
-// What the lower layers ask of the shell: its menu, its refresh, its
-// dispatcher and toolbar, and whether start-up is over.
+// What the lower layers ask of the shell through their own tables: its
+// menu, its refresh, its dispatcher and the status bar's progress.
 void InstallShellParts() {
   g_serviceConfigHooks.rebuildMainMenu = LoadMainMenu;
   g_messageBaseHooks.refreshFolders = RefreshFolders;
   g_browserHooks.frameCommand = [](int id) { FrameCommand(id, 0); };
-  g_shellOps.StartupFinished = [] { return g_app.startupComplete; };
-  g_shellOps.StartupMacroSet = [] { return g_user.startupMacro[0] != 0; };
-  g_shellOps.setToolbarState = SetToolbarState;
   g_browserHooks.setStatusProgress = SetStatusProgress;
-  g_shellOps.loadForumNames = [](const char* service) { LoadForumNames(service); };
   g_messageOpsHooks.ownAddress = OwnAddressOfOpenTopic;
-  g_shellOps.layoutToolbar = LayoutToolbar;
-  g_shellOps.repaintToolbar = [] {
-    if (g_shell.toolbar) InvalidateRect(g_shell.toolbar, nullptr, FALSE);
-  };
 }
 
 void InstallCommandParts() {
-  g_shellOps.ActiveChildKind = ActiveChildKind;
-  g_shellOps.AboutBox = AboutBox;
-  g_shellOps.ShowImportQueue = [] { ShowImportQueue(g_shell.frame, g_browserOps.CurFolderName()); };
   InstallTips();
   InstallOptions();
-  g_onlineOps.CommsSetupDialog = CommsSetupDialog;
   // The Connect window's "Change..." hands Dravenet's selections file over.
   g_connectWindowHooks.selectMessageSections = [](const char* file) {
     SelectMessageSections("dvn", file);
@@ -421,14 +415,8 @@ void InstallCommandParts() {
   };
   InstallScriptParameters();
   InstallAuthorPicture();
-  InstallProtocolRegistration();
   InstallUsers();
-  InstallParticipants();
   InstallTools();
-  InstallRules();
-  InstallMacros();
-  g_shellOps.WindowOf = WindowOfKind;
-  g_shellOps.loadMainMenu = LoadMainMenu;
   g_childProcessHooks.preTranslateMessage = PreTranslateAppMessage;
   g_browserViewHooks.create = CreateBrowserView;
   g_browserViewHooks.show = ShowInBrowserView;
@@ -437,6 +425,37 @@ void InstallCommandParts() {
   g_windowClassProcs.registerTabControl = [](HINSTANCE instance) -> BOOL { return TabCtrlModule(instance); };
   g_windowClassProcs.htmlInit = [](HINSTANCE instance) -> BOOL { return HtmlInit(instance); };
 }
+
+}  // namespace
+
+ShellOps ShellOperations() {
+  ShellOps ops = kDefaultShellOps;
+  ops.ActiveChildKind = ActiveChildKind;
+  ops.WindowOf = WindowOfKind;
+  ops.AboutBox = AboutBox;
+  ops.ShowImportQueue = [] { ShowImportQueue(g_shell.frame, g_browserOps.CurFolderName()); };
+  ops.StartupFinished = [] { return g_app.startupComplete; };
+  ops.StartupMacroSet = [] { return g_user.startupMacro[0] != 0; };
+  ops.loadMainMenu = LoadMainMenu;
+  ops.loadForumNames = [](const char* service) { LoadForumNames(service); };
+  ops.setToolbarState = SetToolbarState;
+  ops.layoutToolbar = LayoutToolbar;
+  ops.repaintToolbar = [] {
+    if (g_shell.toolbar) InvalidateRect(g_shell.toolbar, nullptr, FALSE);
+  };
+  AddTipOperations(ops);
+  AddOptionsOperations(ops);
+  AddAuthorPictureOperations(ops);
+  AddProtocolRegistrationOperations(ops);
+  AddUserOperations(ops);
+  AddParticipantOperations(ops);
+  AddToolOperations(ops);
+  AddRulesOperations(ops);
+  AddMacroOperations(ops);
+  return ops;
+}
+
+namespace {
 
 void EndStartup() {
   RestoreCursor();
@@ -566,6 +585,13 @@ void InstallProgramHooks() {
   g_topicOpenHooks.setMainTitle = SetMainTitle;
   g_topicOpenHooks.repaintStatusBar = RepaintStatusBar;
   g_topicOpenHooks.updateCommandStates = UpdateCommandStates;
+  // Each subsystem's table of operations, whole, as its owner built it.
+  g_maintenanceOps = MaintenanceOperations();
+  g_composeOps = ComposeOperations();
+  g_onlineOps = OnlineOperations();
+  g_subscribeOps = SubscribeOperations();
+  g_browserOps = BrowserOperations();
+  g_shellOps = ShellOperations();
   InstallBrowserHooks();
   InstallComposeHooks();
   InstallMessageMarkup();
@@ -577,7 +603,6 @@ void InstallProgramHooks() {
   InstallSubscribeHooks();
   InstallSectionHooks();
   InstallFileWindow();
-  InstallLibraryLists();
   InstallResumes();
   g_composeHooks.queuePutResume = [] { QueuePutResume(); };
   g_fileListHooks.editPlainFile = [](const char* path, const char* title) {

@@ -130,7 +130,6 @@ void ShowTips() {
   g_ui.dialogBox(g_app.instance, "TIPS", g_shell.frame, TipsDlgProc, 0);
 }
 
-void InstallTips() {
-  g_windowClassProcs.tipOfTheDay = TipWndProc;
-  g_shellOps.ShowTips = ShowTips;
-}
+void InstallTips() { g_windowClassProcs.tipOfTheDay = TipWndProc; }
+
+void AddTipOperations(ShellOps& ops) { ops.ShowTips = ShowTips; }

@@ -374,15 +374,18 @@ void ShowToolManager() { DialogBoxParamA(g_app.instance, "ADDONMAN", g_shell.fra
 }  // namespace
 
 void InstallTools() {
-  g_shellOps.checkTrap = CheckTrap;
-  g_shellOps.genericCall = ShellGenericCall;
-  g_shellOps.rebuildAddonBitmaps = RebuildBitmaps;
   g_connectHooks.callPreProcess = CallPreProcess;
   g_connectHooks.callPostProcess = CallPostProcess;
-  g_shellOps.ShowToolManager = ShowToolManager;
-  g_shellOps.CheckHotkey = CheckHotkey;
-  g_shellOps.ToolMenuItems = ToolMenuItems;
-  g_shellOps.GetToolBitmap = GetToolBitmap;
   s_previousMessageShown = g_browserHooks.currentMessageShown;
   g_browserHooks.currentMessageShown = MessageShown;
+}
+
+void AddToolOperations(ShellOps& ops) {
+  ops.checkTrap = CheckTrap;
+  ops.genericCall = ShellGenericCall;
+  ops.rebuildAddonBitmaps = RebuildBitmaps;
+  ops.ShowToolManager = ShowToolManager;
+  ops.CheckHotkey = CheckHotkey;
+  ops.ToolMenuItems = ToolMenuItems;
+  ops.GetToolBitmap = GetToolBitmap;
 }

@@ -408,9 +408,10 @@ bool SelectUserInto(char* out, size_t size) {
 
 void SelectUser(char* buffer) { SelectUserInto(buffer, USER_FIELD_SIZE); }
 
-void InstallUsers() {
-  g_shellOps.EditUsers = EditUsers;
-  g_shellOps.ShowWho = ShowWho;
-  g_shellOps.ToggleAdministrator = ToggleAdministrator;
-  g_moderatorListHooks.selectUser = SelectUserInto;
+void InstallUsers() { g_moderatorListHooks.selectUser = SelectUserInto; }
+
+void AddUserOperations(ShellOps& ops) {
+  ops.EditUsers = EditUsers;
+  ops.ShowWho = ShowWho;
+  ops.ToggleAdministrator = ToggleAdministrator;
 }

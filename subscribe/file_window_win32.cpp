@@ -1050,10 +1050,11 @@ int QueueFileRename(const char* folder, const char* oldName, const char* newName
   return 1;
 }
 
-void InstallFileWindow() {
-  g_windowClassProcs.fileList = FileWindowProc;
-  g_subscribeOps.OpenModerateFileList = OpenFileListCommand;
-  g_subscribeOps.QueueFileDownload = QueueDownloadCommand;
-  g_subscribeOps.QueueFileUpload = QueueUploadCommand;
-  g_subscribeOps.QueueFileErase = QueueEraseCommand;
+void InstallFileWindow() { g_windowClassProcs.fileList = FileWindowProc; }
+
+void AddFileWindowOperations(SubscribeOps& ops) {
+  ops.OpenModerateFileList = OpenFileListCommand;
+  ops.QueueFileDownload = QueueDownloadCommand;
+  ops.QueueFileUpload = QueueUploadCommand;
+  ops.QueueFileErase = QueueEraseCommand;
 }

@@ -218,4 +218,4 @@ int RequestLibraryList(const char* folder, int several) {
   return -1;
 }
 
-void InstallLibraryLists() { g_subscribeOps.RequestLibraryList = RequestLibraryListCommand; }
+void AddLibraryListOperations(SubscribeOps& ops) { ops.RequestLibraryList = RequestLibraryListCommand; }

@@ -351,8 +351,9 @@ int QueuePutResume() {
                             ("putresume " + std::string(g_app.dataDir) + s_service + "\\resume.txt").c_str());
 }
 
-void InstallResumes() {
-  g_windowClassProcs.resumes = ResumesWindowProc;
-  g_subscribeOps.OpenResumesWindow = OpenResumesWindow;
-  g_subscribeOps.ShowResume = ShowResume;
+void InstallResumes() { g_windowClassProcs.resumes = ResumesWindowProc; }
+
+void AddResumeOperations(SubscribeOps& ops) {
+  ops.OpenResumesWindow = OpenResumesWindow;
+  ops.ShowResume = ShowResume;
 }

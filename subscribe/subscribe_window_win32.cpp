@@ -1129,8 +1129,9 @@ void OpenSubscribeWindow() {
   g_shellOps.loadMainMenu();
 }
 
-void InstallSubscribeWindow() {
-  g_windowClassProcs.subscribe = SubscribeWndProc;
-  g_subscribeOps.OpenSubscribeWindow = OpenSubscribeWindow;
-  g_subscribeOps.MarkSelForJoining = MarkSelForJoining;
+void InstallSubscribeWindow() { g_windowClassProcs.subscribe = SubscribeWndProc; }
+
+void AddSubscribeWindowOperations(SubscribeOps& ops) {
+  ops.OpenSubscribeWindow = OpenSubscribeWindow;
+  ops.MarkSelForJoining = MarkSelForJoining;
 }

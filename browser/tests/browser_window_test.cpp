@@ -79,6 +79,7 @@ class BrowserWindowTest : public TopicFixture {
     g_windowPlacements[kBrowserPlacementSlot] = {0, 0, 700, 460, 0};
     g_user.readingMode = kOrderThreads;
     InstallBrowserHooks();
+    g_browserOps = BrowserOperations();
   }
   void TearDown() override {
     logclose();
@@ -501,6 +502,7 @@ TEST_F(BrowserWindowTest, NextNewMessageReadsRepliesThenPicksFoldersByConference
     if (std::string(rec->name) == kNear) rec->order = 2;
   }
   InstallBrowserHooks();
+  g_browserOps = BrowserOperations();
   OpenWithRead(kHere, {1, 2, 4, 5, 6});
   ASSERT_EQ(3, g_browser.currentMessage);
   SelectMessage(1, kHere, 1);
@@ -539,6 +541,7 @@ TEST_F(BrowserWindowTest, NextUnreadMessageMovesOnThroughTheFolderAndThenToTheNe
     rec->waiting = std::string(rec->name) == kOther ? 2 : 0;
   }
   InstallBrowserHooks();
+  g_browserOps = BrowserOperations();
   OpenWithRead(kNews, {1, 2});
   ASSERT_EQ(3, g_browser.currentMessage);
   std::string walk;

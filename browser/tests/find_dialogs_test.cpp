@@ -26,7 +26,7 @@ class FindDialogsTest : public UiTest {
     UiTest::SetUp();
     savedHooks_ = g_browserOps;
     savedOnline_ = g_onlineOps;
-    InstallFind();
+    AddFindOperations(g_browserOps);
     g_onlineOps.MakeScriptCmd = [](const char* command) {
       g_queued.push_back(command);
       return 2;

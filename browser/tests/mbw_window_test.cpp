@@ -15,6 +15,7 @@
 
 #include "app/subscribe_ops.h"
 #include "app/shell_state.h"
+#include "app/browser_ops.h"
 #include "browser/browser.h"
 #include "browser/mbw_filter.h"
 #include "browser/tests/screen_area.h"
@@ -56,6 +57,7 @@ class MbwWindowTest : public TopicFixture {
   void SetUp() override {
     TopicFixture::SetUp();
     InstallMbwHooks();
+    AddMbwOperations(g_browserOps);
     lstrcpynA(g_app.userName, "tester", sizeof g_app.userName);
     g_user.messagebaseStyle = 2;
     g_user.mbwState = 0;
@@ -341,6 +343,7 @@ TEST_F(MbwWindowTest, SearchSelectsTheFirstMatchAndEnterOpensTheTopic) {
   EXPECT_STREQ("notes/demo", g_topic.requestedName) << "the row's folder was asked for";
   // With nothing selected, Enter goes to the next folder with new messages.
   InstallBrowserHooks();
+  g_browserOps = BrowserOperations();
   SendMessageA(g_mbw.list, LB_SETSEL, FALSE, -1);
   Command(4403);
   EXPECT_STREQ("quorl:chat/general", g_topic.openName);
@@ -364,7 +367,7 @@ TEST_F(MbwWindowTest, RejoinFromTheDialogAndFromTheResignedSet) {
   Add("quorl:chat/old", 0, CONF_RESIGNED);
   Add("notes/gone", 0, CONF_RESIGNED);
   Open({"All=*", "Resigned=Resigned"});
-  InstallRejoin();
+  AddRejoinOperations(g_browserOps);
   const unsigned long savedRights = g_userRights.word;
   const auto savedDialog = g_ui.dialogBox;
   g_ui.dialogBox = testwin::DrivenDialogBox;

@@ -81,6 +81,7 @@ class MessageOpsTest : public TopicFixture {
     g_user.readingMode = kOrderThreads;
     g_user.movementModeF = 0;
     InstallBrowserHooks();
+    g_browserOps = BrowserOperations();
     savedImport_ = g_importProgram;
     g_started.clear();
     g_importProgram.start = [](const char* line, UINT) -> UINT {

@@ -228,7 +228,7 @@ TEST_F(ShellCommands, EveryCommandHasAHandlerOrSaysWhyNot) {
 // Without the rules library beside the program the seven rules commands stay
 // grey in the menu and refused when posted.
 TEST_F(ShellCommands, RulesCommandsNeedTheRulesLibrary) {
-  InstallRules();
+  AddRulesOperations(g_shellOps);
   LoadMainMenu();
   UpdateCommandStates();
   for (int id : {1721, 1856, 1724, 1857, 1858, 1997, 1998}) {

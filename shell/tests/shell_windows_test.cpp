@@ -142,7 +142,7 @@ TEST_F(ShellWindows, FrameIsTitledForTheUserWithClientAndStatusBar) {
 // it is told to skip, and after the last skip the frame hears that playback
 // ended.
 TEST_F(ShellWindows, MacroHooksRecordOwnKeysAndWalkThemOnPlayback) {
-  InstallMacros();
+  AddMacroOperations(g_shellOps);
   HWND password = CreateWindowA("EDIT", "", WS_CHILD | ES_PASSWORD, 0, 0, 50, 20, g_shell.frame, nullptr,
                                 g_app.instance, nullptr);
   ASSERT_TRUE(password);

@@ -35,6 +35,7 @@ TEST(SubscribeWin32Test, GetConferenceInformationQueuesTheOpenFoldersRequest) {
   const UiSeams savedUi = g_ui;
   const FolderNameHooks savedNames = g_folderNameHooks;
   InstallSubscribeHooks();
+  g_subscribeOps = SubscribeOperations();
   g_messageOpsHooks.makeScriptCmd = [](const char* command) {
     s_commands.push_back(command);
     return 2;
