@@ -45,8 +45,6 @@ bool TitleIs(HWND window, const char* title) {
   return window && std::strcmp(text, title) == 0;
 }
 
-bool PreTranslateSeam(MSG* msg) { return PreTranslateAppMessage(msg); }
-
 }  // namespace
 
 bool IsRefreshing() { return s_refreshing; }
@@ -107,7 +105,6 @@ bool PreTranslateAppMessage(MSG* msg) {
 }
 
 int RunMessageLoop() {
-  g_fileIoHooks.preTranslateMessage = PreTranslateSeam;
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
   MSG msg = {};
   while (GetMessageA(&msg, nullptr, 0, 0)) {

@@ -417,7 +417,9 @@ void InstallCommandParts() {
   InstallAuthorPicture();
   InstallUsers();
   InstallTools();
+  // Every wait that pumps messages, from start-up on, translates as the loop does.
   g_childProcessHooks.preTranslateMessage = PreTranslateAppMessage;
+  g_fileIoHooks.preTranslateMessage = PreTranslateAppMessage;
   g_browserViewHooks.create = CreateBrowserView;
   g_browserViewHooks.show = ShowInBrowserView;
   g_wrxHooks.debugLine = WrxDebugLine;
