@@ -1,4 +1,4 @@
-// The browser's operations in the dispatcher's table: installing them here
+// The browser's operations in its table (g_browserOps): installing them
 // enables their menu items and toolbar buttons.
 #include <windows.h>
 

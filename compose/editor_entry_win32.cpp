@@ -1,4 +1,4 @@
-// The editor's entry points and their places in the shell's tables.
+// The editor's entry points and their places in compose's table (g_composeOps).
 #include <windows.h>
 
 #include <cstring>
