@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/child_process.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
 #include "core/rights.h"
@@ -71,9 +71,9 @@ int RunAndWaitWithHandles(const char* commandLine, int showState, HANDLE input, 
         DispatchMessageA(&msg);
       }
       MSG peek;
-      if (!g_app.fatalError && g_shellHooks.threadListRefillPending() &&
+      if (!g_app.fatalError && g_browserOps.threadListRefillPending() &&
           !PeekMessageA(&peek, nullptr, 0, 0, PM_NOREMOVE))
-        g_shellHooks.fillThreadList();
+        g_browserOps.fillThreadList();
       waiting = WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT;
     }
   }

@@ -2,6 +2,7 @@
 // shell registers them, and what every MDI child shares.
 #pragma once
 #include <windows.h>
+#include "app/shell_ops.h"
 
 // The window procedures of classes whose windows other subsystems build. The
 // owners' procedures go in here before RegisterWindowClasses runs, which then
@@ -39,7 +40,7 @@ extern WindowClassProcs g_windowClassProcs;
 extern const WindowClassProcs kDefaultWindowClassProcs;
 
 // The default procedure of the program's MDI children: activating one loads
-// the main menu for it (g_shellHooks.loadMainMenu).
+// the main menu for it (g_shellOps.loadMainMenu).
 LRESULT DefChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool IsActiveChildMaximized(HWND mdiClient);
 // Moves the focus to the next (or previous) control of its window; buttons

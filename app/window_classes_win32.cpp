@@ -1,6 +1,6 @@
 #include "app/window_classes.h"
 
-#include "app/shell_hooks.h"
+#include "app/shell_ops.h"
 #include "core/resstr.h"
 #include "core/text1252.h"
 #include "wrx/wrx.h"
@@ -32,7 +32,7 @@ const WindowClassProcs kDefaultWindowClassProcs = {
 WindowClassProcs g_windowClassProcs = kDefaultWindowClassProcs;
 
 LRESULT DefChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_MDIACTIVATE) g_shellHooks.loadMainMenu();
+  if (message == WM_MDIACTIVATE) g_shellOps.loadMainMenu();
   return DefMDIChildProcA(window, message, wParam, lParam);
 }
 

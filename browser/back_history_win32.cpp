@@ -3,7 +3,7 @@
 // Message) returns, opening the folder of the entry.
 #include <windows.h>
 
-#include "app/commands_hooks.h"
+#include "app/browser_ops.h"
 #include "browser/back_history.h"
 #include "browser/browser.h"
 #include "browser/browser_state.h"
@@ -45,9 +45,10 @@ bool HasHistory() { return s_history.Has(); }
 
 void ClearBackHistory() { s_history.Clear(); }
 
-void InstallBackHistory() {
-  g_browserHooks.pushHistory = Push;
-  g_commandHooks.PushHistory = PushCurrent;
-  g_commandHooks.GoBack = GoBack;
-  g_commandHooks.HasHistory = HasHistory;
+void InstallBackHistory() { g_browserHooks.pushHistory = Push; }
+
+void AddBackHistoryOperations(BrowserOps& ops) {
+  ops.PushHistory = PushCurrent;
+  ops.GoBack = GoBack;
+  ops.HasHistory = HasHistory;
 }

@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "browser/browser.h"
@@ -152,13 +151,12 @@ int ClearBookmarkSet() {
   return answer;
 }
 
-void InstallBookmarkFiles() {
-  g_shellHooks.loadBookmarks = LoadUserBookmarks;
-  g_shellHooks.saveBookmarks = SaveForShell;
-  g_shellHooks.currentBookmarkSet = CurrentSetOfShell;
-  g_commandHooks.SaveBookmarks = SaveCommand;
-  g_commandHooks.SelectBookmarkSet = SelectSet;
-  g_commandHooks.CurrentBookmarkSet = CurrentSetOfShell;
-  g_commandHooks.NextBookmarked = NextBookmarkedCommand;
-  g_commandHooks.ClearAllIgnoreFlags = ClearAllIgnoreFlagsCommand;
+void AddBookmarkFileOperations(BrowserOps& ops) {
+  ops.loadBookmarks = LoadUserBookmarks;
+  ops.saveBookmarks = SaveForShell;
+  ops.CurrentBookmarkSet = CurrentSetOfShell;
+  ops.SaveBookmarks = SaveCommand;
+  ops.SelectBookmarkSet = SelectSet;
+  ops.NextBookmarked = NextBookmarkedCommand;
+  ops.ClearAllIgnoreFlags = ClearAllIgnoreFlagsCommand;
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
@@ -219,7 +219,7 @@ HINSTANCE Module() { return g_app.instance ? g_app.instance : GetModuleHandleA(n
 
 void MarkSetAs(int command) {
   StoreOnTop();
-  if (COMMAND_HOOK_SET(MarkBookmarkSet)) g_commandHooks.MarkBookmarkSet(command);
+  if (BROWSER_OP_SET(MarkBookmarkSet)) g_browserOps.MarkBookmarkSet(command);
   ActivateAfter(s_previous);
 }
 
@@ -313,7 +313,7 @@ void NewSet() {
     return;
   }
   lstrcpynA(g_bookSetNames[set], name, 80);
-  g_commandHooks.SelectBookmarkSet(set);
+  g_browserOps.SelectBookmarkSet(set);
   ClearBookmarkSetBits(BookmarkSetBit(set));
   AfterSetChange();
 }
@@ -331,7 +331,7 @@ void ClearSet() {
     if (count > 0) {
       const LRESULT chosen = item > 0 ? std::min<LRESULT>(item - 1, count - 1) : 0;
       SendMessageA(sets, CB_SETCURSEL, chosen, 0);
-      g_commandHooks.SelectBookmarkSet(static_cast<int>(SendMessageA(sets, CB_GETITEMDATA, chosen, 0)));
+      g_browserOps.SelectBookmarkSet(static_cast<int>(SendMessageA(sets, CB_GETITEMDATA, chosen, 0)));
     }
   }
   AfterSetChange();
@@ -360,7 +360,7 @@ void ChooseSet() {
   HWND sets = Item(IDC_BMK_SETS);
   const LRESULT item = SendMessageA(sets, CB_GETCURSEL, 0, 0);
   if (item == CB_ERR) return;
-  g_commandHooks.SelectBookmarkSet(static_cast<int>(SendMessageA(sets, CB_GETITEMDATA, item, 0)));
+  g_browserOps.SelectBookmarkSet(static_cast<int>(SendMessageA(sets, CB_GETITEMDATA, item, 0)));
   FillList();
   SaveSettings();
   RefreshMarks();
@@ -662,7 +662,7 @@ LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             return 0;
           }
           if (LOWORD(wParam) >= IDM_BOOKMARK_SET_FIRST && LOWORD(wParam) < IDM_BOOKMARK_SET_FIRST + kBookmarkSets) {
-            g_commandHooks.SelectBookmarkSet(LOWORD(wParam) - IDM_BOOKMARK_SET_FIRST);
+            g_browserOps.SelectBookmarkSet(LOWORD(wParam) - IDM_BOOKMARK_SET_FIRST);
             AfterSetChange();
             return 0;
           }
@@ -703,7 +703,7 @@ void OpenBookmarkManager(int) {
                              0,
                              0};
   SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create));
-  if (g_shell.frame) g_shellHooks.loadMainMenu();
+  if (g_shell.frame) g_shellOps.loadMainMenu();
 }
 
 // The messages of the manager's selected lines in list order, or of every
@@ -769,7 +769,7 @@ int ForEachBookmarkedMessage(SelectionCallback callback, bool wholeSet) {
 namespace {
 
 int ManagerSelection(SelectionCallback callback) {
-  if (!s_manager || g_commandHooks.ActiveChildKind() != ActiveChild::BookmarkManager) return -1;
+  if (!s_manager || g_shellOps.ActiveChildKind() != ActiveChild::BookmarkManager) return -1;
   return ForEachBookmarkedMessage(callback, false);
 }
 
@@ -778,7 +778,7 @@ void SelectBookmarkSetByNumber(int command) {
   int wanted = command - IDM_TOOLBAR_BOOKMARK_SET_FIRST;
   for (int set = 0; set < kBookmarkSets; ++set) {
     if (!g_bookSetNames[set][0] || wanted-- > 0) continue;
-    g_commandHooks.SelectBookmarkSet(set);
+    g_browserOps.SelectBookmarkSet(set);
     RefreshBookmarkManager();
     if (g_browser.list) InvalidateRect(g_browser.list, nullptr, FALSE);
     RepaintStatusBar();
@@ -796,10 +796,13 @@ void RefreshBookmarkManager() {
 }
 
 void InstallBookmarkManager() {
-  g_shellHooks.bookmarkManagerWindow = ManagerWindow;
-  g_shellHooks.showBookmarkMenu = ShowBookmarkMenu;
   g_windowClassProcs.bookmarks = ManagerProc;
-  g_commandHooks.OpenBookmarkManager = OpenBookmarkManager;
-  g_commandHooks.SelectBookmarkSetCmd = SelectBookmarkSetByNumber;
   g_browserHooks.bookmarkManagerSelection = ManagerSelection;
+}
+
+void AddBookmarkManagerOperations(BrowserOps& ops) {
+  ops.bookmarkManagerWindow = ManagerWindow;
+  ops.showBookmarkMenu = ShowBookmarkMenu;
+  ops.OpenBookmarkManager = OpenBookmarkManager;
+  ops.SelectBookmarkSetCmd = SelectBookmarkSetByNumber;
 }

@@ -140,30 +140,38 @@ void FollowLinkWith(const char* link, bool run, bool print);
 // Opens an address through the shell, else through the browser of its
 // scheme's registry command; 32 or more on success.
 int LaunchUrl(const char* address, bool print);
+struct BrowserOps;
 // Operate on Message (1476) and the pane bar's double click.
-void InstallFollowLink();
+void AddFollowLinkOperations(BrowserOps& ops);
 
-// Puts the browser into the tables that call it: the message base's
-// (g_topicOpenHooks), the shell's (g_shellHooks, g_windowClassProcs) and the
-// thread list's. Start-up runs it once, before the classes are registered.
+// Puts the browser into the lower tables that call it: the message base's
+// (g_topicOpenHooks), the window classes (g_windowClassProcs) and the thread
+// list's. Start-up runs it once, before the classes are registered.
 void InstallBrowserHooks();
-// The browser's operations and questions in the dispatcher's table.
+// The browser's operations and questions, built from its functions;
+// start-up installs the table whole (g_browserOps).
+BrowserOps BrowserOperations();
+// The list windows and the message view's order.
 void InstallBrowserCommands();
+// The browser's commands and questions.
+void AddBrowserCommandOperations(BrowserOps& ops);
 // The bookmark table loaded and saved for the user, the current set.
-void InstallBookmarkFiles();
+void AddBookmarkFileOperations(BrowserOps& ops);
 // Find and Find Again (1148, 1238), Find New Messages to Me and Search Membership.
-void InstallFind();
+void AddFindOperations(BrowserOps& ops);
 // The back-history: recorded as the browser shows messages, Previous Message
 // (1469) goes back; emptied for each user who logs in.
 void InstallBackHistory();
+void AddBackHistoryOperations(BrowserOps& ops);
 // Rejoin Folders (1167) through the "Unjoined" dialog or the "Resigned" set.
-void InstallRejoin();
+void AddRejoinOperations(BrowserOps& ops);
 // The Bookmark Manager window (1109) on the current set.
 void InstallBookmarkManager();
+void AddBookmarkManagerOperations(BrowserOps& ops);
 // Print (1188) of the open message, the selection, a composite folder or the
 // address book; Page Setup (1468) with the stored margins; Save As (1147) of
 // the selected messages to the message file.
-void InstallPrinting();
+void AddPrintOperations(BrowserOps& ops);
 // Prints every line of an edit control (`isListBox` false) or every row of a
 // list box: a file list window's rows read from its file, else the rows'
 // texts, else each row's data as a text.
@@ -187,7 +195,7 @@ int ClearBookmarkSet();
 void ClearBookmarkSetBits(uint32_t bits);
 // Mark as Read (1172 and 1175) on the open topic or the MessageBase window's
 // selected folders.
-void InstallMarkAllRead();
+void AddMarkAllReadOperations(BrowserOps& ops);
 
 // The message view as a pane: its subclass, and how often "acronyms.lst"
 // was read (it is read again only when it changes).

@@ -1,9 +1,8 @@
-// The browser's operations in the dispatcher's table: installing them here
+// The browser's operations in its table (g_browserOps): installing them
 // enables their menu items and toolbar buttons.
 #include <windows.h>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
 #include "browser/browser.h"
 #include "browser/list_window.h"
 #include "browser/message_ops.h"
@@ -137,7 +136,6 @@ LRESULT ThreadRowItem(UINT message, LPARAM item) {
   return 0;
 }
 
-bool Open() { return g_browser.open; }
 bool ListFocused() { return g_browser.list && GetFocus() == g_browser.list; }
 bool Selected() { return g_browser.open && g_browser.currentMessage > 0; }
 int Zoom() { return g_browser.zoomMode; }
@@ -152,45 +150,44 @@ bool TopicHasUnread() {
 }  // namespace
 
 void InstallBrowserCommands() {
-  CommandHooks& h = g_commandHooks;
-  InstallMarkAllRead();
-  h.RunFile = RunFile;
   InstallListWindow();
-  h.MarkReadCommand = MarkRead;
-  h.MarkUnreadCmd = MarkUnread;
-  h.MarkDeleteCmd = MarkDelete;
-  h.MarkKeepCmd = MarkKeep;
-  h.MarkIgnoreCmd = MarkIgnore;
-  h.MarkBookmarkCmd = MarkBookmark;
-  h.MarkUnreadLockCmd = MarkUnreadLock;
-  h.ThreadListKey = ListKey;
-  h.ThreadListPageUp = ThreadListPageUp;
-  h.ThreadListPageDown = ThreadListPageDown;
-  h.CopyCommand = Copy;
-  h.CopyCommandAlt = Cut;
-  h.ForwardSelected = Forward;
-  h.CanModerateTopic = MayModerate;
-  h.DvnModerator = DravenetModerator;
-  h.RunIdleRefresh = ShowSource;
-  h.SetMessageOrder = ThreadListCommand;
   g_messageViewHooks.nextInViewOrder = NextInViewOrder;
-  g_shellHooks.paintThreadRow = ThreadRowItem;
-  h.RecreateMessageView = RecreateMessageView;
-  h.SetZoomMode = SetZoomMode;
-  h.ToggleBrowserFocus = ToggleBrowserFocus;
-  h.RecreateBrowser = RecreateBrowser;
-  h.SelectMessageAt = SelectAt;
-  h.NoteCurrentMessage = NoteCurrent;
-  h.BrowserOpen = Open;
-  h.ThreadListFocused = ListFocused;
-  h.MessageSelected = Selected;
-  h.ZoomMode = Zoom;
-  h.CurFolderName = CurFolderName;
-  h.ViewCanCopy = ViewCanCopy;
-  h.GetViewSelText = GetViewSelText;
-  h.TopicHasUnread = TopicHasUnread;
-  h.NextNewMessage = NextNewMessage;
-  h.GotoFolder = GotoOpenFolder;
-  h.GotoMessage = AskGotoMessage;
-  InstallMessageOpsCommands();
+}
+
+void AddBrowserCommandOperations(BrowserOps& ops) {
+  ops.RunFile = RunFile;
+  ops.MarkReadCommand = MarkRead;
+  ops.MarkUnreadCmd = MarkUnread;
+  ops.MarkDeleteCmd = MarkDelete;
+  ops.MarkKeepCmd = MarkKeep;
+  ops.MarkIgnoreCmd = MarkIgnore;
+  ops.MarkBookmarkCmd = MarkBookmark;
+  ops.MarkUnreadLockCmd = MarkUnreadLock;
+  ops.ThreadListKey = ListKey;
+  ops.ThreadListPageUp = ThreadListPageUp;
+  ops.ThreadListPageDown = ThreadListPageDown;
+  ops.CopyCommand = Copy;
+  ops.CopyCommandAlt = Cut;
+  ops.ForwardSelected = Forward;
+  ops.CanModerateTopic = MayModerate;
+  ops.DvnModerator = DravenetModerator;
+  ops.RunIdleRefresh = ShowSource;
+  ops.SetMessageOrder = ThreadListCommand;
+  ops.paintThreadRow = ThreadRowItem;
+  ops.RecreateMessageView = RecreateMessageView;
+  ops.SetZoomMode = SetZoomMode;
+  ops.ToggleBrowserFocus = ToggleBrowserFocus;
+  ops.RecreateBrowser = RecreateBrowser;
+  ops.SelectMessageAt = SelectAt;
+  ops.NoteCurrentMessage = NoteCurrent;
+  ops.ThreadListFocused = ListFocused;
+  ops.MessageSelected = Selected;
+  ops.ZoomMode = Zoom;
+  ops.CurFolderName = CurFolderName;
+  ops.ViewCanCopy = ViewCanCopy;
+  ops.GetViewSelText = GetViewSelText;
+  ops.TopicHasUnread = TopicHasUnread;
+  ops.NextNewMessage = NextNewMessage;
+  ops.GotoFolder = GotoOpenFolder;
+  ops.GotoMessage = AskGotoMessage;
 }

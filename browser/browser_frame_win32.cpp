@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/commands_hooks.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
 #include "browser/browser.h"

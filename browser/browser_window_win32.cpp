@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "app/window_classes.h"
 #include "browser/browser.h"
 #include "browser/browser_layout.h"
+#include "browser/mbw.h"
+#include "browser/message_ops.h"
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
@@ -401,34 +402,47 @@ static bool MessageShowPending() { return g_browser.refreshPending; }
 
 void InstallBrowserHooks() {
   InstallBrowserCommands();
-  InstallBookmarkFiles();
-  InstallFind();
   InstallBackHistory();
-  InstallRejoin();
   InstallBookmarkManager();
-  InstallFollowLink();
-  InstallPrinting();
-  g_shellHooks.showMvwMenu = ShowMvwMenu;
   g_topicOpenHooks.nextNewMessage = NextNewMessage;
-  g_shellHooks.updateFolderView = UpdateFolderView;
   g_topicOpenHooks.updateFolderView = UpdateFolderView;
-  g_shellHooks.threadListRefillPending = MessageShowPending;
-  g_shellHooks.fillThreadList = ShowCurrentMessage;
   g_topicOpenHooks.messageOrder = OrderOfBrowser;
   g_topicOpenHooks.browse = browse;
   g_topicOpenHooks.closeBrowser = CloseBrowser;
   g_topicOpenHooks.browserOpen = CurrentOfTopic;
   g_browserHooks.showCurrentMessage = ShowCurrentMessage;
-  g_shellHooks.browserOpen = CurrentOfTopic;
-  g_shellHooks.browserWindow = BrowserWindowOfShell;
-  g_shellHooks.threadList = ThreadListOfShell;
-  g_shellHooks.closeBrowser = CloseBrowser;
-  g_shellHooks.loadStateIcons = LoadStateIcons;
-  g_shellHooks.freeStateIcons = FreeStateIcons;
-  g_shellHooks.selectMessage = SelectMessageOfShell;
-  g_shellHooks.browsingComposite = BrowsingVirtualFolder;
-  g_shellHooks.followLink = FollowLink;
   g_windowClassProcs.browser = BrowserFrameProc;
   g_windowClassProcs.messageWindow = PaneBarProc;
   g_windowClassProcs.registerVlbClass = RegisterVlbClass;
+}
+
+void AddBrowserWindowOperations(BrowserOps& ops) {
+  ops.showMvwMenu = ShowMvwMenu;
+  ops.threadListRefillPending = MessageShowPending;
+  ops.fillThreadList = ShowCurrentMessage;
+  ops.BrowserOpen = CurrentOfTopic;
+  ops.browserWindow = BrowserWindowOfShell;
+  ops.threadList = ThreadListOfShell;
+  ops.loadStateIcons = LoadStateIcons;
+  ops.freeStateIcons = FreeStateIcons;
+  ops.selectMessage = SelectMessageOfShell;
+  ops.browsingComposite = BrowsingVirtualFolder;
+  ops.followLink = FollowLink;
+}
+
+BrowserOps BrowserOperations() {
+  BrowserOps ops = kDefaultBrowserOps;
+  AddBrowserWindowOperations(ops);
+  AddBrowserCommandOperations(ops);
+  AddMarkAllReadOperations(ops);
+  AddMessageOpsOperations(ops);
+  AddBookmarkFileOperations(ops);
+  AddBookmarkManagerOperations(ops);
+  AddFindOperations(ops);
+  AddBackHistoryOperations(ops);
+  AddRejoinOperations(ops);
+  AddFollowLinkOperations(ops);
+  AddPrintOperations(ops);
+  AddMbwOperations(ops);
+  return ops;
 }

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/shell_ops.h"
 #include "browser/browser.h"
 #include "browser/message_ops.h"
 #include "browser/thread_list.h"
@@ -119,7 +119,7 @@ const MessageClipboardHooks kDefaultMessageClipboardHooks = {PlaceOnClipboard};
 MessageClipboardHooks g_messageClipboardHooks = kDefaultMessageClipboardHooks;
 
 int CopyMessagesToClipboard(int cut) {
-  const bool manager = g_commandHooks.ActiveChildKind() == ActiveChild::BookmarkManager;
+  const bool manager = g_shellOps.ActiveChildKind() == ActiveChild::BookmarkManager;
   if (!manager && (!g_browser.open || !g_topic.log)) return 0;
   Copying copying;
   copying.cut = cut != 0;

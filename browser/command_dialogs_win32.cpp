@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_hooks.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/message_actions.h"
@@ -165,7 +165,7 @@ void OnFavesOk(HWND dialog) {
     lstrcpynA(g_favourites[i], name, FAVOURITE_MAX + 1);
   }
   WriteFavourites();
-  if (g_shell.frame) g_shellHooks.loadMainMenu();
+  if (g_shell.frame) g_shellOps.loadMainMenu();
   EndDialog(dialog, IDOK);
 }
 

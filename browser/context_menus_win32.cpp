@@ -3,8 +3,7 @@
 // tracked with the commands going to the main window.
 #include <windows.h>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "core/service_dirs.h"
@@ -89,7 +88,7 @@ void PrepareZoomMenu(HMENU menu) { MarkOrderAndZoom(menu, false); }
 
 void ShowMvwMenu(HWND window, POINT point) {
   if (g_main.reserved & 2) {
-    g_commandHooks.OpenMbw();
+    g_browserOps.OpenMbw();
     return;
   }
   Track(window, point, "PopMVWMenu", PrepareMvwMenu);

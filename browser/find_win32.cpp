@@ -10,8 +10,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/online_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "browser/bookmarks.h"
@@ -448,8 +449,8 @@ void UpdateFindControls(HWND dialog) {
 // The text the view has selected, when short, with the wildcard characters quoted.
 std::string SelectedViewText() {
   char selected[96] = "";
-  if (!g_commandHooks.ViewCanCopy()) return "";
-  g_commandHooks.GetViewSelText(selected, 81);
+  if (!g_browserOps.ViewCanCopy()) return "";
+  g_browserOps.GetViewSelText(selected, 81);
   selected[81] = 0;
   if (!selected[0] || std::strlen(selected) > 80) return "";
   std::string text;
@@ -608,14 +609,14 @@ INT_PTR CALLBACK FindDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 void DoFind() {
   LoadSettings();
-  s_find.scope = g_commandHooks.ActiveChildKind() == ActiveChild::MessageBase ? 1 : g_topic.log ? 0 : 2;
+  s_find.scope = g_shellOps.ActiveChildKind() == ActiveChild::MessageBase ? 1 : g_topic.log ? 0 : 2;
   HINSTANCE module = g_app.instance ? g_app.instance : GetModuleHandleA(nullptr);
   if (g_ui.dialogBox(module, "Find", g_shell.frame, FindDlgProc, 0) != IDOK) return;
   if (s_find.setMode) {
     const int previous = CurrentSet();
-    g_commandHooks.SelectBookmarkSet(s_find.targetSet);
+    g_browserOps.SelectBookmarkSet(s_find.targetSet);
     if (s_find.clearFirst && ClearBookmarkSet() == IDCANCEL) {
-      g_commandHooks.SelectBookmarkSet(previous);
+      g_browserOps.SelectBookmarkSet(previous);
       return;
     }
     char* name = g_bookSetNames[CurrentSet()];
@@ -626,7 +627,7 @@ void DoFind() {
     RefreshBookmarkMarks();
     RepaintStatusBar();
     SaveSettings();
-    if (s_find.openManager && COMMAND_HOOK_SET(OpenBookmarkManager)) g_commandHooks.OpenBookmarkManager(1);
+    if (s_find.openManager && BROWSER_OP_SET(OpenBookmarkManager)) g_browserOps.OpenBookmarkManager(1);
   }
   RunFind();
   if (s_find.setMode) RefreshBookmarkManager();
@@ -744,9 +745,9 @@ void FindMessagesToMe() {
   HINSTANCE module = g_app.instance ? g_app.instance : GetModuleHandleA(nullptr);
   if (g_ui.dialogBox(module, "FindMfM", g_shell.frame, FindMfmProc, 0) != IDOK) return;
   const int previous = CurrentSet();
-  g_commandHooks.SelectBookmarkSet(s_find.targetSet);
+  g_browserOps.SelectBookmarkSet(s_find.targetSet);
   if (g_user.mfmEmptyBookmark && ClearBookmarkSet() == IDCANCEL) {
-    g_commandHooks.SelectBookmarkSet(previous);
+    g_browserOps.SelectBookmarkSet(previous);
     return;
   }
   lstrcpynA(g_bookSetNames[CurrentSet()], "*Messages to Me*", 80);
@@ -822,7 +823,7 @@ INT_PTR CALLBACK MembersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
           SetFocus(GetDlgItem(dialog, ids[field - 1]));
           return TRUE;
         }
-        g_commandHooks.MakeScriptCmd(request.c_str());
+        g_onlineOps.MakeScriptCmd(request.c_str());
         EndDialog(dialog, IDOK);
         return TRUE;
       }
@@ -915,11 +916,11 @@ long RunFindQuery(const FindQuery& query) {
   return s_run.matches;
 }
 
-void InstallFind() {
-  g_commandHooks.DoFind = DoFind;
-  g_commandHooks.FindAgain = FindAgain;
-  g_commandHooks.SearchRunning = SearchRunning;
-  g_commandHooks.FindMessagesToMe = FindMessagesToMe;
-  g_commandHooks.MarkBookmarkSet = MarkBookmarkSet;
-  g_commandHooks.SearchMembership = SearchMembership;
+void AddFindOperations(BrowserOps& ops) {
+  ops.DoFind = DoFind;
+  ops.FindAgain = FindAgain;
+  ops.SearchRunning = SearchRunning;
+  ops.FindMessagesToMe = FindMessagesToMe;
+  ops.MarkBookmarkSet = MarkBookmarkSet;
+  ops.SearchMembership = SearchMembership;
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/commands_hooks.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "browser/browser.h"
@@ -80,7 +80,7 @@ bool IsMailName(const char* name) {
 const char* CurFolderName() {
   static char name[100];
   name[0] = 0;
-  if (!g_commandHooks.StartupFinished()) return name;
+  if (!g_shellOps.StartupFinished()) return name;
   if (MbwActive()) {
     RefreshMbw();
     const char* selected = MbwSelectedFolders();

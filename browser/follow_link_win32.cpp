@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "app/browser_state.h"
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/compose_ops.h"
+#include "app/shell_ops.h"
+#include "app/subscribe_ops.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "browser/bookmarks.h"
@@ -84,7 +86,7 @@ void FollowFile(const std::string& path, bool run, bool print) {
                 "certain that this file is from a trustworthy source.\n\nDo you want to run this file ?"))
     return;
   if (EndsWithNoCase(path, ".kbd")) {
-    g_commandHooks.PlayMacroFile(path.c_str());
+    g_shellOps.PlayMacroFile(path.c_str());
     return;
   }
   if (EndsWithNoCase(path, ".vcf")) {
@@ -162,7 +164,7 @@ void FollowDownload(const std::string& reference) {
   const size_t colon = reference.rfind(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 >= reference.size()) return;
   const std::string folder = reference.substr(0, colon), file = reference.substr(colon + 1);
-  g_commandHooks.QueueFileDownload(folder.c_str(), file.c_str());
+  g_subscribeOps.QueueFileDownload(folder.c_str(), file.c_str());
 }
 
 // The PGP notice: the message on view is decoded, checked or its key taken.
@@ -376,7 +378,7 @@ void FollowLinkWith(const char* link, bool run, bool print) {
   switch (action.kind) {
     case LinkKind::Attachment: ShowDecoded(false); return;
     case LinkKind::Mailto:
-    case LinkKind::MailAddress: g_commandHooks.NewMailTo(action.rest.c_str()); return;
+    case LinkKind::MailAddress: g_composeOps.NewMailTo(action.rest.c_str()); return;
     case LinkKind::Help: ShowHelp(HELPCTX_KEY, action.rest.c_str()); return;
     case LinkKind::File: FollowFile(action.rest, run, print); return;
     case LinkKind::Program: FollowProgramLink(action.rest); return;
@@ -402,4 +404,4 @@ FollowLinkHooks g_followLinkHooks = kDefaultFollowLinkHooks;
 
 void FollowLink(const char* url) { FollowLinkWith(url, true, false); }
 
-void InstallFollowLink() { g_commandHooks.FollowLink = FollowLinkCommand; }
+void AddFollowLinkOperations(BrowserOps& ops) { ops.FollowLink = FollowLinkCommand; }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_hooks.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
@@ -420,7 +420,7 @@ bool OpenFileList(const char* title, const char* path, const char* caption1, con
     SendMessageA(list, LB_SETSEL, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
   }
-  g_shellHooks.loadMainMenu();
+  g_shellOps.loadMainMenu();
   SetCursor(previousCursor);
   return true;
 }

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/browser_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/browser_state.h"
@@ -84,7 +85,7 @@ int MarkSelectedFolders(int command) {
 }
 
 void MarkAllReadCommand(int command) {
-  if (g_commandHooks.ActiveChildKind() == ActiveChild::MessageBase && g_mbw.window) {
+  if (g_shellOps.ActiveChildKind() == ActiveChild::MessageBase && g_mbw.window) {
     MarkSelectedFolders(command);
     return;
   }
@@ -100,4 +101,4 @@ void MarkAllReadCommand(int command) {
 
 }  // namespace
 
-void InstallMarkAllRead() { g_commandHooks.MarkAllRead = MarkAllReadCommand; }
+void AddMarkAllReadOperations(BrowserOps& ops) { ops.MarkAllRead = MarkAllReadCommand; }

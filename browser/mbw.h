@@ -81,5 +81,8 @@ struct FolderPropertiesHooks {
 extern FolderPropertiesHooks g_folderPropertiesHooks;
 extern const FolderPropertiesHooks kDefaultFolderPropertiesHooks;
 
-// Fills the message base's and the shell's tables with the window's calls.
+// Fills the message base's tables and the window class with the window's calls.
 void InstallMbwHooks();
+struct BrowserOps;
+// The window's operations and questions in the browser's table.
+void AddMbwOperations(BrowserOps& ops);

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/compose_ops.h"
+#include "app/maintenance_ops.h"
+#include "app/online_ops.h"
+#include "app/shell_ops.h"
+#include "app/subscribe_ops.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
@@ -359,7 +363,7 @@ bool OnCommand(HWND window, int id, int code) {
     case IDM_MACRO_RECORD:
     case IDM_MACRO_PLAY: PassToFrame(id); break;
     case IDM_REJOIN_FOLDERS:
-      if (COMMAND_HOOK_SET(ShowUnjoined)) g_commandHooks.ShowUnjoined();
+      if (BROWSER_OP_SET(ShowUnjoined)) g_browserOps.ShowUnjoined();
       break;
     case IDM_PASTE:
       if (SelectedCount() > 0 && CaretRow() >= 0) {
@@ -389,7 +393,7 @@ bool OnCommand(HWND window, int id, int code) {
       if (code == EN_CHANGE) OnSearchChange();
       break;
     case IDM_REFRESH_WINDOW:
-      if (SelectedCount() > 0 && COMMAND_HOOK_SET(RequestLibraryList)) {
+      if (SelectedCount() > 0 && SUBSCRIBE_OP_SET(RequestLibraryList)) {
         PushHelpContext(kRefreshFileListsHelp);
         RefreshMbw();
         std::vector<std::string> marked;
@@ -406,7 +410,7 @@ bool OnCommand(HWND window, int id, int code) {
       }
       break;
     case IDM_MBW_DELETE_FOLDERS:
-      if (COMMAND_HOOK_SET(DoDelResign)) PassToFrame(IDM_DELETE_RESIGN_FOLDERS);
+      if (MAINTENANCE_OP_SET(DoDelResign)) PassToFrame(IDM_DELETE_RESIGN_FOLDERS);
       break;
     case IDM_MBW_PROPERTIES: {
       const int row = SelectedRow();
@@ -415,10 +419,10 @@ bool OnCommand(HWND window, int id, int code) {
       break;
     }
     case IDM_MBW_MODIFY_PARTICIPANTS:
-      if (COMMAND_HOOK_SET(DoParticipants)) PassToFrame(IDM_MBW_MODIFY_PARTICIPANTS);
+      if (SHELL_OP_SET(DoParticipants)) PassToFrame(IDM_MBW_MODIFY_PARTICIPANTS);
       break;
     case IDM_MBW_SIGNATURE:
-      if (COMMAND_HOOK_SET(SignatureDialog)) g_commandHooks.SignatureDialog();
+      if (COMPOSE_OP_SET(SignatureDialog)) g_composeOps.SignatureDialog();
       break;
     case IDM_ENTER_KEY: {
       HWND focus = GetFocus();
@@ -597,7 +601,7 @@ void OpenMbw() {
       reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
   if (!window) return;
   if (g_topic.log && g_topic.openName[0]) MbwSelectFolder(g_topic.openName);
-  if (g_shell.frame) g_shellHooks.loadMainMenu();
+  if (g_shell.frame) g_shellOps.loadMainMenu();
 }
 
 void MbwUpdateCommands(HMENU menu) {
@@ -611,13 +615,13 @@ void MbwUpdateCommands(HMENU menu) {
   if (menu) CheckMenuItem(menu, IDM_MBW_BUTTONS, MF_BYCOMMAND | (g_user.hideButtons ? MF_UNCHECKED : MF_CHECKED));
   set(IDOK, selected == 1);
   set(IDM_MBW_PROPERTIES, selected == 1 && MbwRowLevel(SelectedRow()) > 0);
-  set(IDM_MBW_MODIFY_PARTICIPANTS, selected >= 1 && COMMAND_HOOK_SET(DoParticipants));
+  set(IDM_MBW_MODIFY_PARTICIPANTS, selected >= 1 && SHELL_OP_SET(DoParticipants));
   set(IDM_PASTE, caret >= 0 && IsClipboardFormatAvailable(RegisterClipboardFormatA("500_MESSAGE")));
-  set(IDM_REFRESH_WINDOW, selected >= 1 && COMMAND_HOOK_SET(RequestLibraryList));
-  set(IDM_MBW_DELETE_FOLDERS, selected >= 1 && COMMAND_HOOK_SET(DoDelResign));
-  set(IDM_REJOIN_FOLDERS, COMMAND_HOOK_SET(ShowUnjoined));
-  set(IDM_MBW_SIGNATURE, COMMAND_HOOK_SET(SignatureDialog));
-  const bool connected = g_commandHooks.TerminalConnectionRuns();
+  set(IDM_REFRESH_WINDOW, selected >= 1 && SUBSCRIBE_OP_SET(RequestLibraryList));
+  set(IDM_MBW_DELETE_FOLDERS, selected >= 1 && MAINTENANCE_OP_SET(DoDelResign));
+  set(IDM_REJOIN_FOLDERS, BROWSER_OP_SET(ShowUnjoined));
+  set(IDM_MBW_SIGNATURE, COMPOSE_OP_SET(SignatureDialog));
+  const bool connected = g_onlineOps.TerminalConnectionRuns();
   set(IDM_PRUNE_UNWANTED, HasRight(8) && !connected);
   set(IDM_REINDEX_FOLDERS, HasRight(4) && !connected);
 }
@@ -761,14 +765,14 @@ void InstallMbwHooks() {
   g_messageBaseHooks.refreshList = MbwFillList;
   g_topicOpenHooks.resignFilter = MbwResignFilter;
   g_topicOpenHooks.repaintList = MbwRepaintList;
-  g_shellHooks.readMbwFilters = ReadMbwFilters;
-  g_shellHooks.mbwSelectFilterSet = MbwSelectFilterSet;
-  g_shellHooks.folderFilter = MbwFolderFilter;
-  g_shellHooks.mbwWindow = MbwWindowOfShell;
-  g_shellHooks.mbwFillList = MbwFillList;
-  g_shellHooks.mbwSelectFolder = MbwSelectFolder;
-  g_commandHooks.OpenMbw = OpenMbw;
-  g_commandHooks.MbwSelectFilterSet = SelectFilterSetCommand;
-  g_commandHooks.MessageBaseOpen = MessageBaseOpen;
   g_windowClassProcs.messageBase = MbwWndProc;
+}
+
+void AddMbwOperations(BrowserOps& ops) {
+  ops.readMbwFilters = ReadMbwFilters;
+  ops.mbwSelectFilterSet = MbwSelectFilterSet;
+  ops.mbwWindow = MbwWindowOfShell;
+  ops.OpenMbw = OpenMbw;
+  ops.MbwSelectFilterSet = SelectFilterSetCommand;
+  ops.MessageBaseOpen = MessageBaseOpen;
 }

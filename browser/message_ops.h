@@ -42,5 +42,6 @@ std::string SendToRefusal(const std::string& name);
 // The pane bar's buttons in a composite folder (on its creation).
 void CreatePaneBarButtons(HWND bar);
 
-// The browser's message operations in the dispatcher's table.
-void InstallMessageOpsCommands();
+struct BrowserOps;
+// The browser's message operations in its table.
+void AddMessageOpsOperations(BrowserOps& ops);

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/command_dialogs.h"
@@ -527,14 +526,13 @@ void CreatePaneBarButtons(HWND bar) {
   }
 }
 
-void InstallMessageOpsCommands() {
-  CommandHooks& h = g_commandHooks;
-  h.RefreshLibraryList = FetchFullMessage;
-  h.UpdateGhostState = CancelMessage;
-  h.RelinkThread = RelinkThread;
-  h.SendToAnyFolder = SendToAnyFolder;
-  h.ReThreadMessages = ReThreadMessages;
-  g_shellHooks.rethreading = ReThreading;
-  h.RemoteSearch = RemoteSearch;
-  h.EditFavourites = EditFavourites;
+void AddMessageOpsOperations(BrowserOps& ops) {
+  ops.RefreshLibraryList = FetchFullMessage;
+  ops.UpdateGhostState = CancelMessage;
+  ops.RelinkThread = RelinkThread;
+  ops.SendToAnyFolder = SendToAnyFolder;
+  ops.ReThreadMessages = ReThreadMessages;
+  ops.rethreading = ReThreading;
+  ops.RemoteSearch = RemoteSearch;
+  ops.EditFavourites = EditFavourites;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/subscribe_ops.h"
 #include "browser/browser.h"
 #include "browser/next_new.h"
 #include "browser/thread_list.h"
@@ -148,7 +148,7 @@ void GotoFolder(const char* name) {
       target[at] = (kind == 'S' || kind == 's') ? 'L' : 'S';
       if (FolderExists(target, true, &found)) return OpenFolder(found.c_str());
       if (kind == 'S' || kind == 's')
-        g_commandHooks.RequestLibraryList(target.c_str(), 0);
+        g_subscribeOps.RequestLibraryList(target.c_str(), 0);
       else
         msgwarn("There is no message section to switch to");
       return;
@@ -170,5 +170,5 @@ void GotoFolder(const char* name) {
   else
     companion.assign(folder, static_cast<size_t>(std::strchr(folder, '\xFF') - folder));
   if (FolderExists(companion, false, &found)) return OpenFolder(found.c_str());
-  g_commandHooks.RequestLibraryList(folder, 0);
+  g_subscribeOps.RequestLibraryList(folder, 0);
 }

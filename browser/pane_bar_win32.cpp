@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/commands_hooks.h"
+#include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/message_ops.h"
@@ -70,7 +70,7 @@ LRESULT CALLBACK PaneBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_CREATE: CreatePaneBarButtons(window); return 0;
     case WM_PAINT: OnPaint(window); return 0;
     case WM_LBUTTONDOWN: DragSplitter(); return 0;
-    case WM_LBUTTONDBLCLK: g_commandHooks.FollowLink("", 1, window); return 0;
+    case WM_LBUTTONDBLCLK: g_browserOps.FollowLink("", 1, window); return 0;
     case WM_COMMAND:
       if (g_shell.frame) return SendMessageA(g_shell.frame, WM_COMMAND, wParam, lParam);
       return 0;

@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/browser_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "app/browser_state.h"
 #include "browser/browser.h"
@@ -312,16 +313,16 @@ void PrintSetMessage(bool, int indexSlot, int) {
 }
 
 void PrintActive() {
-  if (g_browser.open && g_browser.composite && g_commandHooks.ActiveChildKind() != ActiveChild::BookmarkManager) {
+  if (g_browser.open && g_browser.composite && g_shellOps.ActiveChildKind() != ActiveChild::BookmarkManager) {
     PrintOrSaveFolder(true);
     return;
   }
   if (!printstart()) return;
-  switch (g_commandHooks.ActiveChildKind()) {
+  switch (g_shellOps.ActiveChildKind()) {
     case ActiveChild::AddressBook: AddressBookReport(g_printDocument); break;
     case ActiveChild::BookmarkManager: ForEachBookmarkedMessage(PrintSetMessage, true); break;
     case ActiveChild::Editor:
-      if (EditorState* editor = EditorStateOf(g_commandHooks.WindowOf(ActiveChild::Editor))) {
+      if (EditorState* editor = EditorStateOf(g_shellOps.WindowOf(ActiveChild::Editor))) {
         BuildReviewText(editor, g_printDocument);
         AlignHeaderValues(0);
       }
@@ -462,8 +463,8 @@ void WriteSelected(bool, int indexSlot, int) {
 }
 
 void SaveAsCommand() {
-  if (g_commandHooks.ActiveChildKind() == ActiveChild::AddressBook) {
-    if (HWND book = g_commandHooks.WindowOf(ActiveChild::AddressBook)) SendMessageA(book, WM_COMMAND, IDM_SAVE_AS, 0);
+  if (g_shellOps.ActiveChildKind() == ActiveChild::AddressBook) {
+    if (HWND book = g_shellOps.WindowOf(ActiveChild::AddressBook)) SendMessageA(book, WM_COMMAND, IDM_SAVE_AS, 0);
     return;
   }
   if (!g_browser.open || !g_topic.log) return;
@@ -484,7 +485,7 @@ void SaveAsCommand() {
     SaveSettings();
   }
   // The manager's lines come from their own folders, whatever the browser shows.
-  if (g_browser.composite && g_commandHooks.ActiveChildKind() != ActiveChild::BookmarkManager) {
+  if (g_browser.composite && g_shellOps.ActiveChildKind() != ActiveChild::BookmarkManager) {
     PrintOrSaveFolder(false);
     return;
   }
@@ -502,8 +503,8 @@ void SaveAsCommand() {
 const PrintHooks kDefaultPrintHooks = {PrintDlgA, PageSetupDlgA, GetSaveFileNameA};
 PrintHooks g_printHooks = kDefaultPrintHooks;
 
-void InstallPrinting() {
-  g_commandHooks.PrintActive = PrintActive;
-  g_commandHooks.PageSetup = PageSetupCommand;
-  g_commandHooks.SaveAsCommand = SaveAsCommand;
+void AddPrintOperations(BrowserOps& ops) {
+  ops.PrintActive = PrintActive;
+  ops.PageSetup = PageSetupCommand;
+  ops.SaveAsCommand = SaveAsCommand;
 }

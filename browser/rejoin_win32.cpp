@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/mbw.h"
@@ -99,4 +99,4 @@ void ShowUnjoined() {
 
 }  // namespace
 
-void InstallRejoin() { g_commandHooks.ShowUnjoined = ShowUnjoined; }
+void AddRejoinOperations(BrowserOps& ops) { ops.ShowUnjoined = ShowUnjoined; }

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "app/commands_hooks.h"
 #include "app/shell_state.h"
 #include "core/resstr.h"
 #include "core/system_helpers.h"

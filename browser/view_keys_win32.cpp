@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
 #include "app/tool_tip.h"
 #include "browser/acronyms.h"
 #include "browser/browser.h"
@@ -115,7 +115,7 @@ LRESULT CALLBACK MessageViewSubclassProc(HWND window, UINT message, WPARAM wPara
       if (handled != 1) {
         POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         ClientToScreen(window, &p);
-        g_shellHooks.showMvwMenu(window, p);
+        g_browserOps.showMvwMenu(window, p);
       }
       return handled;
     }

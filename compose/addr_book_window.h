@@ -26,6 +26,8 @@ HWND AddressBookList();
 WNDPROC AddressBookClassProcedure();
 // Puts the window's procedure, its command and the shell's hooks in place.
 void InstallAddressBookHooks();
+struct ComposeOps;
+void AddAddressBookOperations(ComposeOps& ops);
 // Fills the window's list anew from the store (nothing while it is closed).
 void AddressBookRefill();
 // Marks the store as differing from the book's file, so the window writes it.

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "app/browser_state.h"
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/compose_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
@@ -341,7 +342,7 @@ void SwitchBooks() {
   SaveSettings();
 }
 
-HWND ActiveEditor() { return g_commandHooks.ActiveEditorWindow(); }
+HWND ActiveEditor() { return g_composeOps.ActiveEditorWindow(); }
 
 void SendSelectionTo(int command) {
   std::vector<int> rows = SelectedRows();
@@ -356,7 +357,7 @@ void SendSelectionTo(int command) {
     if (behind && strcmp(name, "Bramblewick") == 0) {
       SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(behind), 0);
     } else {
-      g_commandHooks.NewMailTo("");
+      g_composeOps.NewMailTo("");
     }
     editor = ActiveEditor();
   }
@@ -937,7 +938,7 @@ void UpdateAddressBookMenu(HMENU menu) {
   for (const Row& r : rows) {
     if (HWND c = GetDlgItem(g_ab.window, r.id)) EnableWindow(c, r.on);
     if (menu) EnableMenuItem(menu, r.id, MF_BYCOMMAND | (r.on ? MF_ENABLED : MF_GRAYED));
-    if (r.id == IDM_CUT || r.id == IDM_COPY || r.id == IDM_PASTE) g_shellHooks.setToolbarState(r.id, r.on);
+    if (r.id == IDM_CUT || r.id == IDM_COPY || r.id == IDM_PASTE) g_shellOps.setToolbarState(r.id, r.on);
   }
   if (menu) CheckMenuItem(menu, IDM_AB_SORT, MF_BYCOMMAND | (sorting ? MF_CHECKED : MF_UNCHECKED));
 }
@@ -966,7 +967,7 @@ void OpenAddressBook() {
       reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
   if (!window) return;
   UpdateAddressBookMenu(nullptr);
-  if (g_shell.frame) g_shellHooks.loadMainMenu();
+  if (g_shell.frame) g_shellOps.loadMainMenu();
 }
 
 HWND AddressBookList() { return g_ab.list; }
@@ -1210,7 +1211,7 @@ void AddToAddressBook() {
   if (!g_ab.window && !LoadAddressBook(book.c_str())) return;
   HWND active =
       g_shell.mdiClient ? reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
-  HWND messageBase = g_shellHooks.mbwWindow ? g_shellHooks.mbwWindow() : nullptr;
+  HWND messageBase = g_browserOps.mbwWindow ? g_browserOps.mbwWindow() : nullptr;
   if (!active || active != messageBase) {
     if (EditAddressEntry(GetFocus(), -1, false) && g_ab.window) AddressBookChanged();
   } else if (askyesnoid(IDS_AB_SCAN_QUESTION)) {
@@ -1253,9 +1254,12 @@ int FillAddressCombo(HWND combo, bool dvnOnly) {
 }
 
 void InstallAddressBookHooks() {
-  g_commandHooks.ScanForAddresses = AddToAddressBook;
   g_wrxLinkHooks.importCard = ImportVCard;
   g_windowClassProcs.addressBook = AddressBookWndProc;
-  g_shellHooks.addressBookWindow = AddressBookWindowOfShell;
-  g_commandHooks.OpenAddressBook = OpenAddressBook;
+}
+
+void AddAddressBookOperations(ComposeOps& ops) {
+  ops.ScanForAddresses = AddToAddressBook;
+  ops.addressBookWindow = AddressBookWindowOfShell;
+  ops.OpenAddressBook = OpenAddressBook;
 }

@@ -47,8 +47,13 @@ int InsertTextFile(HWND editor, const char* path);
 int SaveEditText(HWND editor, const char* path);
 // The Signature dialog of the selected folders or the open topic.
 void SignatureDialog();
-// Puts the editor's functions into the shell's and the dispatcher's tables.
+// The editor's window class.
 void InstallComposeHooks();
+struct ComposeOps;
+// The editors', the address book's, PGP's and the mail libraries'
+// operations, built from their functions; start-up installs the table whole
+// (g_composeOps).
+ComposeOps ComposeOperations();
 
 // The body edit's typing aids and the status panes they refresh.
 void SubclassBodyEdit(EditorState* state);

@@ -1,11 +1,10 @@
-// The editor's entry points and their places in the shell's tables.
+// The editor's entry points and their places in compose's table (g_composeOps).
 #include <windows.h>
 
 #include <cstring>
 #include <string>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/compose_ops.h"
 #include "app/window_classes.h"
 #include "compose/addr_book_window.h"
 #include "compose/compose.h"
@@ -108,19 +107,29 @@ HWND NewFax(const char* parameters) { return OpenEditor(EDITOR_FAX, nullptr, par
 void InstallComposeHooks() {
   InstallAddressBookHooks();
   g_windowClassProcs.editor = EditorClassProcedure();
-  g_shellHooks.editorWordWrap = WordWrapOf;
-  g_commandHooks.ReplyToMessage = Reply;
-  g_commandHooks.NewMessage = Post;
-  g_commandHooks.ReplyByMail = ByMail;
-  g_commandHooks.NewMailTo = MailTo;
-  g_commandHooks.NewFax = FaxCommand;
-  g_commandHooks.BrowserReply = BrowserReplyCommand;
-  g_commandHooks.BrowserReplyByMail = BrowserReplyByMailCommand;
-  g_commandHooks.BrowserNewMessage = BrowserNewMessageCommand;
-  g_commandHooks.ActiveEditorWindow = ActiveEditorWindow;
-  g_commandHooks.EditorWordWrap = ActiveWordWrap;
-  g_commandHooks.OpenNotes = NotesCommand;
-  g_commandHooks.SignatureDialog = SignatureDialog;
-  InstallPgpHooks();
-  InstallMapiHooks();
+}
+
+static void AddEditorOperations(ComposeOps& ops) {
+  ops.wordWrapOf = WordWrapOf;
+  ops.ReplyToMessage = Reply;
+  ops.NewMessage = Post;
+  ops.ReplyByMail = ByMail;
+  ops.NewMailTo = MailTo;
+  ops.NewFax = FaxCommand;
+  ops.BrowserReply = BrowserReplyCommand;
+  ops.BrowserReplyByMail = BrowserReplyByMailCommand;
+  ops.BrowserNewMessage = BrowserNewMessageCommand;
+  ops.ActiveEditorWindow = ActiveEditorWindow;
+  ops.EditorWordWrap = ActiveWordWrap;
+  ops.OpenNotes = NotesCommand;
+  ops.SignatureDialog = SignatureDialog;
+}
+
+ComposeOps ComposeOperations() {
+  ComposeOps ops = kDefaultComposeOps;
+  AddEditorOperations(ops);
+  AddAddressBookOperations(ops);
+  AddPgpOperations(ops);
+  AddMapiOperations(ops);
+  return ops;
 }

@@ -21,5 +21,6 @@ int CollectVimMail(const char* path);
 void MarkMapiMailRead();
 void MarkVimMailRead();
 
-// Puts the loaders, unloaders and collectors in the shell's table.
-void InstallMapiHooks();
+// The loaders, unloaders and collectors, into compose's table.
+struct ComposeOps;
+void AddMapiOperations(ComposeOps& ops);

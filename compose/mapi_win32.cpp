@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_hooks.h"
+#include "app/compose_ops.h"
 #include "app/shell_state.h"
 #include "compose/mapi_calls.h"
 #include "compose/mapi_text.h"
@@ -190,13 +190,13 @@ int CollectVimMail(const char* path) { return Collect(s_vim, path); }
 void MarkMapiMailRead() { MarkRead(s_mapi); }
 void MarkVimMailRead() { MarkRead(s_vim); }
 
-void InstallMapiHooks() {
-  g_shellHooks.loadMapi = LoadMapiHook;
-  g_shellHooks.loadMapiVim = LoadMapiVimHook;
-  g_shellHooks.unloadMapi = UnloadMapi;
-  g_shellHooks.unloadMapiVim = UnloadMapiVim;
-  g_shellHooks.collectMapiMail = CollectMapiMail;
-  g_shellHooks.collectVimMail = CollectVimMail;
-  g_shellHooks.markMapiMailRead = MarkMapiMailRead;
-  g_shellHooks.markVimMailRead = MarkVimMailRead;
+void AddMapiOperations(ComposeOps& ops) {
+  ops.loadMapi = LoadMapiHook;
+  ops.loadMapiVim = LoadMapiVimHook;
+  ops.unloadMapi = UnloadMapi;
+  ops.unloadMapiVim = UnloadMapiVim;
+  ops.collectMapiMail = CollectMapiMail;
+  ops.collectVimMail = CollectVimMail;
+  ops.markMapiMailRead = MarkMapiMailRead;
+  ops.markVimMailRead = MarkVimMailRead;
 }

@@ -28,5 +28,6 @@ void PgpEncryptDialog();
 void PgpDecodeMessage(HWND view);
 // Whether "Pgp Program" is set.
 bool PgpSetUp();
-// Puts the encryption dialog into the dispatcher's table.
-void InstallPgpHooks();
+// The encryption dialog and whether PGP is set up, into compose's table.
+struct ComposeOps;
+void AddPgpOperations(ComposeOps& ops);

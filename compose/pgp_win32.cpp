@@ -9,7 +9,7 @@
 
 #include "app/browser_state.h"
 #include "app/child_process.h"
-#include "app/commands_hooks.h"
+#include "app/compose_ops.h"
 #include "app/shell_state.h"
 #include "compose/compose.h"
 #include "compose/editor_internal.h"
@@ -362,7 +362,7 @@ void PgpDecodeMessage(HWND view) {
   }
 }
 
-void InstallPgpHooks() {
-  g_commandHooks.PgpEncryptDialog = PgpEncryptDialog;
-  g_commandHooks.PgpSetUp = PgpSetUp;
+void AddPgpOperations(ComposeOps& ops) {
+  ops.PgpEncryptDialog = PgpEncryptDialog;
+  ops.PgpSetUp = PgpSetUp;
 }

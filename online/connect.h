@@ -78,6 +78,8 @@ extern const ConnectHooks kDefaultConnectHooks;
 
 // Puts Connect into the shell's hooks.
 void InstallConnectHooks();
+struct OnlineOps;
+void AddConnectOperations(OnlineOps& ops);
 
 // The dial-up networking functions, bound when first loaded.
 struct CRasApi {

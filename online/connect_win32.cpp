@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/child_process.h"
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/compose_ops.h"
+#include "app/online_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
@@ -270,13 +270,13 @@ void CollectSystemMail(const char* service) {
   char path[MAX_PATH];
   if (pendingtmpname(path, sizeof path)[0]) {
     DeleteFileA(path);
-    int result = first ? g_shellHooks.collectMapiMail(path) : g_shellHooks.collectVimMail(path);
+    int result = first ? g_composeOps.collectMapiMail(path) : g_composeOps.collectVimMail(path);
     DebugLogF("Connect(): %s mail collected (%d)\n", service, result);
     if (result == 0 && FileThere(path) && QueueImport(service, path, "inbox", 2056)) {
       if (first)
-        g_shellHooks.markMapiMailRead();
+        g_composeOps.markMapiMailRead();
       else
-        g_shellHooks.markVimMailRead();
+        g_composeOps.markVimMailRead();
       RunImportProgram();
     } else {
       DeleteFileA(path);
@@ -553,17 +553,20 @@ void Connect(int mode, const char* services, long connectionNumber) {
 
 void InstallConnectHooks() {
   g_connectHooks.runDueJobs = RunDueJobs;
-  g_commandHooks.RunSchedulerJobNow = RunSchedulerJobNow;
   InstallConnectWindow();
-  g_commandHooks.TerminalConnectionRuns = [] { return g_connectionRunning; };
+}
+
+void AddConnectOperations(OnlineOps& ops) {
+  ops.RunSchedulerJobNow = RunSchedulerJobNow;
+  ops.TerminalConnectionRuns = [] { return g_connectionRunning; };
   // The status bar's picture of a running connection turns once a second
   // ("pl_anim1" to "pl_anim4").
-  g_shellHooks.terminalState = [] { return g_connectionRunning ? static_cast<int>(GetTickCount() / 1000 % 4) + 1 : 0; };
-  g_shellHooks.optimiseDials = [](const char* list) {
+  ops.terminalState = [] { return g_connectionRunning ? static_cast<int>(GetTickCount() / 1000 % 4) + 1 : 0; };
+  ops.optimiseDials = [](const char* list) {
     // The shell hands its own pending list; it is reordered in place.
     OptimiseDials(const_cast<char*>(list));
   };
-  g_shellHooks.connect = [](int command, const char* services, long count) {
+  ops.connect = [](int command, const char* services, long count) {
     if (strcmp(services, "*") == 0) StrCopyN(g_pendingServices, ConnectList(), sizeof g_pendingServices - 1);
     Connect(command, services, count);
   };

@@ -22,5 +22,7 @@ struct ConnectWindowHooks {
 extern ConnectWindowHooks g_connectWindowHooks;
 extern const ConnectWindowHooks kDefaultConnectWindowHooks;
 
-// Puts the window into the class table and the command hooks.
+// Puts the window into the class table; its operations go into g_onlineOps.
 void InstallConnectWindow();
+struct OnlineOps;
+void AddConnectWindowOperations(OnlineOps& ops);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/online_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
@@ -291,7 +291,7 @@ void OnCommand(ConnectWindow* c, int id, int code) {
       std::vector<std::string> chosen = Selected(c);
       if (chosen.size() != 1) return;
       long session = ChosenSession(c, chosen[0]);
-      g_commandHooks.CommsSetup(chosen[0].c_str(), static_cast<int>(session));
+      g_shellOps.CommsSetup(chosen[0].c_str(), static_cast<int>(session));
       Refresh(c);
       return;
     }
@@ -472,8 +472,9 @@ void PostConnectRequest() {
   PostMessageA(g_app.mainWindow, MSG_CONNECT, (GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0, 0);
 }
 
-void InstallConnectWindow() {
-  g_windowClassProcs.connect = ConnectWndProc;
-  g_commandHooks.OpenConnectWindow = OpenConnectWindow;
-  g_commandHooks.PostConnectRequest = PostConnectRequest;
+void InstallConnectWindow() { g_windowClassProcs.connect = ConnectWndProc; }
+
+void AddConnectWindowOperations(OnlineOps& ops) {
+  ops.OpenConnectWindow = OpenConnectWindow;
+  ops.PostConnectRequest = PostConnectRequest;
 }

@@ -58,6 +58,11 @@ ActionList* OutbasketWindowList();
 // Puts the window's procedure into the class table and Review where the
 // dispatcher and the connection call it; installs the editor below too.
 void InstallOutbasketWindow();
+struct OnlineOps;
+void AddOutbasketOperations(OnlineOps& ops);
+// The outbasket's and the connections' operations, built from their
+// functions; start-up installs the table whole (g_onlineOps).
+OnlineOps OnlineOperations();
 // Edits queued messages in the program's message editor, through its
 // action-editing entry and hooks.
 void InstallOutbasketEditor();

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/online_ops.h"
 #include "app/shell_state.h"
 #include "app/window_classes.h"
 #include "core/appstate.h"
@@ -23,11 +23,14 @@
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
+#include "online/comms_setup.h"
 #include "online/connect.h"
+#include "online/connect_window.h"
 #include "online/ghosts.h"
 #include "online/outbasket.h"
 #include "online/outbasket_order.h"
 #include "online/outbasket_window.h"
+#include "online/reconstruct_service.h"
 #include "online/scheduler.h"
 #include "online/script_cmd.h"
 #include "online/script_template.h"
@@ -901,7 +904,7 @@ namespace {
 // thread list refill that waits.
 void RefreshOpenFolderView() {
   if (g_topicOpenHooks.ghostsChanged()) g_topicOpenHooks.refreshGhosts();
-  if (g_shellHooks.threadListRefillPending()) g_shellHooks.fillThreadList();
+  if (g_browserOps.threadListRefillPending()) g_browserOps.fillThreadList();
 }
 }  // namespace
 
@@ -979,9 +982,23 @@ void InstallOutbasketWindow() {
   g_windowClassProcs.outbasket = OutbasketWndProc;
   InstallOutbasketEditor();
   g_outbasketWindowHooks.selectedFolder = MessageBaseFolder;
-  g_commandHooks.Review = ReviewCommand;
-  g_commandHooks.MakeScriptCmd = MakeScriptCmd;
   g_connectHooks.review = ReviewBeforeConnect;
   InstallScriptCmdHooks();
   InstallSchedulerWindow();
+}
+
+void AddOutbasketOperations(OnlineOps& ops) {
+  ops.Review = ReviewCommand;
+  ops.MakeScriptCmd = MakeScriptCmd;
+}
+
+OnlineOps OnlineOperations() {
+  OnlineOps ops = kDefaultOnlineOps;
+  AddConnectOperations(ops);
+  AddConnectWindowOperations(ops);
+  AddOutbasketOperations(ops);
+  AddSchedulerWindowOperations(ops);
+  ops.ReconstructService = ReconstructService;
+  ops.CommsSetupDialog = CommsSetupDialog;
+  return ops;
 }

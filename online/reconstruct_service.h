@@ -12,5 +12,3 @@ extern ReconstructHooks g_reconstructHooks;
 extern const ReconstructHooks kDefaultReconstructHooks;
 
 void ReconstructService(int how);
-// Puts it into the command hooks.
-void InstallReconstructService();

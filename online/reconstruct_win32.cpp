@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
@@ -117,5 +116,3 @@ void ReconstructService(int) {
   else
     msgnote("Sorry, your script does not support this command");
 }
-
-void InstallReconstructService() { g_commandHooks.ReconstructService = ReconstructService; }

@@ -35,3 +35,5 @@ HWND SchedulerWindowHandle();
 bool SelectScriptCommand(std::string* name);
 // Puts the window into the class table and the frame's command.
 void InstallSchedulerWindow();
+struct OnlineOps;
+void AddSchedulerWindowOperations(OnlineOps& ops);

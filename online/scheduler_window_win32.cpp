@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/online_ops.h"
 #include "app/window_classes.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
@@ -428,7 +428,6 @@ void OpenSchedulerWindow() {
   if (!SendMessageA(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)) && !g_createReached) delete state;
 }
 
-void InstallSchedulerWindow() {
-  g_windowClassProcs.scheduler = SchedulerWndProc;
-  g_commandHooks.OpenSchedulerWindow = OpenSchedulerWindow;
-}
+void InstallSchedulerWindow() { g_windowClassProcs.scheduler = SchedulerWndProc; }
+
+void AddSchedulerWindowOperations(OnlineOps& ops) { ops.OpenSchedulerWindow = OpenSchedulerWindow; }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
@@ -213,4 +213,4 @@ void DoParticipants() {
 
 }  // namespace
 
-void InstallParticipants() { g_commandHooks.DoParticipants = DoParticipants; }
+void AddParticipantOperations(ShellOps& ops) { ops.DoParticipants = DoParticipants; }

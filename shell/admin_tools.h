@@ -1,13 +1,17 @@
-// Users and administration, add-on tools and keyboard macros: their commands
-// installed into the dispatcher.
+// Users and administration, add-on tools and keyboard macros: their
+// commands in the shell's table, and what they put in the lower tables.
 #pragma once
 #include <windows.h>
 
+struct ShellOps;
+
 void InstallUsers();
-void InstallParticipants();
 void InstallTools();
-void InstallRules();
-void InstallMacros();
+void AddUserOperations(ShellOps& ops);
+void AddParticipantOperations(ShellOps& ops);
+void AddToolOperations(ShellOps& ops);
+void AddRulesOperations(ShellOps& ops);
+void AddMacroOperations(ShellOps& ops);
 
 // The user chooser: the buffer (20 bytes) receives the chosen name, empty when
 // none was chosen or the choice was cancelled.

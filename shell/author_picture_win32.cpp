@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell_hooks.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
@@ -322,7 +322,10 @@ void OpenAuthorPicture() {
 
 void InstallAuthorPicture() {
   g_windowClassProcs.portrait = PortraitWndProc;
-  g_shellHooks.openPortraitWindow = OpenAuthorPicture;
-  g_shellHooks.portraitWindow = AuthorPictureWindow;
   g_browserHooks.currentMessageShown = CurrentMessageShown;
+}
+
+void AddAuthorPictureOperations(ShellOps& ops) {
+  ops.openPortraitWindow = OpenAuthorPicture;
+  ops.portraitWindow = AuthorPictureWindow;
 }

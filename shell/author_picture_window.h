@@ -46,5 +46,8 @@ HWND AuthorPictureWindow();
 void UpdateAuthorPicture(const char* author);
 // The image view of the open window, for tests; null when it is closed.
 const ImageView* AuthorPictureView();
-// The window class, the shell's hooks and the browser's.
+// The window class and the browser's hook.
 void InstallAuthorPicture();
+struct ShellOps;
+// Opening the window and the window, in the shell's table.
+void AddAuthorPictureOperations(ShellOps& ops);

@@ -4,7 +4,10 @@
 
 #include <cstring>
 
-#include "app/commands_hooks.h"
+#include "app/browser_ops.h"
+#include "app/compose_ops.h"
+#include "app/online_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
@@ -30,7 +33,7 @@ struct Situation {
 
 Situation Gather() {
   Situation s{};
-  s.child = g_commandHooks.ActiveChildKind();
+  s.child = g_shellOps.ActiveChildKind();
   s.quorl = iscurservice("quorl");
   s.dvn = iscurservice("dvn");
   s.local = iscurservice("local");
@@ -38,7 +41,7 @@ Situation Gather() {
   const char* folder = s.topicOpen ? g_topic.openName : "";
   s.mailFolder = s.topicOpen && ismailfolder(folder);
   s.libraryFolder = s.topicOpen && IsDvnLibraryFolder(folder);
-  const char* current = g_commandHooks.CurFolderName();
+  const char* current = g_browserOps.CurFolderName();
   s.folderNamed = current && *current;
   s.editor = s.child == ActiveChild::Editor;
   s.addressBook = s.child == ActiveChild::AddressBook;
@@ -57,10 +60,10 @@ Situation Gather() {
   s.reconstruct = HasRight(RIGHT_RECONSTRUCT);
   s.import = HasRight(RIGHT_IMPORT);
   s.newServices = HasRight(RIGHT_MODERATOR);
-  s.history = g_commandHooks.HasHistory();
-  s.moderates = g_commandHooks.CanModerateTopic();
-  s.dvnModerator = g_commandHooks.DvnModerator();
-  s.terminal = g_commandHooks.TerminalConnectionRuns();
+  s.history = g_browserOps.HasHistory();
+  s.moderates = g_browserOps.CanModerateTopic();
+  s.dvnModerator = g_browserOps.DvnModerator();
+  s.terminal = g_onlineOps.TerminalConnectionRuns();
   static UINT messageFormat = RegisterClipboardFormatA("500_MESSAGE");
   s.clipboardMessage = IsClipboardFormatAvailable(messageFormat);
   s.clipboardText = IsClipboardFormatAvailable(CF_TEXT);
@@ -117,7 +120,7 @@ const StateRow kStates[] = {
     {IDM_THREAD_PAGE_DOWN, IDM_THREAD_PAGE_UP, WHEN(s.browser)},
     {IDM_EXIT, IDM_EXIT, WHEN(!s.terminal)},
     {IDM_FIND, IDM_FIND, WHEN(s.messageBase || s.browser || s.addressBook)},
-    {IDM_FIND_AGAIN, IDM_FIND_AGAIN, WHEN(s.browser && !g_commandHooks.SearchRunning())},
+    {IDM_FIND_AGAIN, IDM_FIND_AGAIN, WHEN(s.browser && !g_browserOps.SearchRunning())},
     {IDM_MY_SIGNATURES, IDM_MY_SIGNATURES, WHEN(s.messageBase || s.browser)},
     {IDM_DELETE_RESIGN_FOLDERS, IDM_DELETE_RESIGN_FOLDERS, WHEN(s.messageBase)},
     {IDM_POST_NEW_MESSAGE, IDM_POST_NEW_MESSAGE,
@@ -133,8 +136,8 @@ const StateRow kStates[] = {
     {IDM_MARK_DELETE, IDM_MARK_KEEP, WHEN(s.browser&& s.moderates)},
     {IDM_RESUMES, IDM_RESUMES, WHEN(s.quorl)},
     {IDM_MY_RESUME, IDM_MY_RESUME, WHEN(s.quorl)},
-    {IDM_CONNECT, IDM_CONNECT, WHEN(s.connectRight && !s.terminal && g_commandHooks.CountServices() > 0)},
-    {IDM_CONNECT_TO_ALL, IDM_CONNECT_TO_ALL, WHEN(s.connectRight && !s.terminal && g_commandHooks.CountServices() > 0)},
+    {IDM_CONNECT, IDM_CONNECT, WHEN(s.connectRight && !s.terminal && g_shellOps.CountServices() > 0)},
+    {IDM_CONNECT_TO_ALL, IDM_CONNECT_TO_ALL, WHEN(s.connectRight && !s.terminal && g_shellOps.CountServices() > 0)},
     {IDM_SUBSCRIBE, IDM_SUBSCRIBE, WHEN(s.subscribeRight && !s.terminal)},
     {IDM_JOIN_UNLISTED, IDM_JOIN_UNLISTED, WHEN(s.subscribeRight && !s.terminal)},
     {IDM_PRUNE_UNWANTED, IDM_PRUNE_UNWANTED, WHEN(s.prune && !s.terminal)},
@@ -160,8 +163,8 @@ const StateRow kStates[] = {
 
 // The clipboard commands of the frame when no editor or address book sets them.
 void SetClipboardStates(const Situation& s) {
-  bool threadFocus = g_commandHooks.ThreadListFocused();
-  bool selected = g_commandHooks.MessageSelected();
+  bool threadFocus = g_browserOps.ThreadListFocused();
+  bool selected = g_browserOps.MessageSelected();
   SetToolbarState(IDM_COPY, (!threadFocus || selected) && CommandAvailable(IDM_COPY));
   SetToolbarState(IDM_UNDO, s.history && CommandAvailable(IDM_UNDO));
   SetToolbarState(IDM_PASTE, (s.bookmarks || s.browser || s.messageBase) && s.clipboardMessage);
@@ -195,10 +198,10 @@ void UpdateCommandStates() {
   if (g_app.fatalError) return;
   Situation s = Gather();
   if (s.editor) {
-    if (HWND editor = g_commandHooks.ActiveEditorWindow())
+    if (HWND editor = g_composeOps.ActiveEditorWindow())
       SendMessageA(editor, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(g_shell.mainMenu), 0);
   } else if (s.addressBook) {
-    if (HWND book = g_commandHooks.WindowOf(ActiveChild::AddressBook))
+    if (HWND book = g_shellOps.WindowOf(ActiveChild::AddressBook))
       SendMessageA(book, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(g_shell.mainMenu), 0);
   } else {
     SetClipboardStates(s);
@@ -214,7 +217,7 @@ void UpdateCommandStates() {
       SetToolbarState(id, enabled && MayRunCommand(id) && CommandAvailable(id));
     }
   }
-  if (HWND mbw = g_commandHooks.WindowOf(ActiveChild::MessageBase))
+  if (HWND mbw = g_shellOps.WindowOf(ActiveChild::MessageBase))
     if (HWND properties = GetDlgItem(mbw, IDM_MBW_PROPERTIES)) EnableWindow(properties, s.admin);
   g_menuState.justRebuilt = false;
   // A rebuild that still leaves a pop-up disabled must not rebuild again.

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
@@ -36,7 +36,7 @@ void SetMainTitle() {
     SetWindowTextA(g_shell.frame, title);
     if (UserLoggedIn()) s_titleSetForUser = true;
   }
-  HWND browser = g_shellHooks.browserWindow();
+  HWND browser = g_browserOps.browserWindow();
   if (g_topic.log && browser) {
     char name[128];
     StrCopyN(name, g_topic.openName, sizeof name - 1);
@@ -50,14 +50,14 @@ void ReleaseSession() {
   bool topicWasOpen = g_topic.log != nullptr;
   logclose();
   if (UserLoggedIn()) {
-    if (!topicWasOpen || g_shellHooks.longTaskRunning()) wtuconf();
+    if (!topicWasOpen || g_messageBaseHooks.longOperation()) wtuconf();
     WriteSettings(true);
-    g_shellHooks.saveBookmarks();
+    g_browserOps.saveBookmarks();
   }
   if (UserLoggedIn()) ReleaseUserLock();
   FreeToolbar();
   g_app.userName[0] = 0;
-  g_shellHooks.loadBookmarks();
+  g_browserOps.loadBookmarks();
 }
 
 namespace {

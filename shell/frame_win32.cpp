@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/compose_ops.h"
+#include "app/online_ops.h"
+#include "app/shell_ops.h"
+#include "app/subscribe_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
@@ -58,7 +61,7 @@ enum : UINT {
 // Links queued for message 33269 by this program, by ticket.
 std::vector<std::string> s_pendingLinks;
 
-bool LongTask() { return g_shellHooks.longTaskRunning() || (g_app.busyCount > 0 && g_app.modalOwner != nullptr); }
+bool LongTask() { return g_messageBaseHooks.longOperation() || (g_app.busyCount > 0 && g_app.modalOwner != nullptr); }
 
 void WritePlacements() {
   if (UserLoggedIn()) WriteWindowPlacements(WINDOW_MAIN);
@@ -184,16 +187,16 @@ LRESULT OnCopyData(const COPYDATASTRUCT* data) {
     PostMessageA(g_shell.frame, MSG_FOLLOW_LINK, 0, QueueFrameLink(link));
   } else if (switches.readMail || switches.readNews) {
     const char* first = switches.readMail ? "Mail" : "News";
-    if (!g_shellHooks.mbwSelectFilterSet(first) && !g_shellHooks.mbwSelectFilterSet("Messages"))
-      g_shellHooks.mbwSelectFilterSet("All");
+    if (!g_browserOps.mbwSelectFilterSet(first) && !g_browserOps.mbwSelectFilterSet("Messages"))
+      g_browserOps.mbwSelectFilterSet("All");
   }
   switch (switches.compose) {
     case COMPOSE_MAILTO:
-      if (switches.composeText[0]) g_commandHooks.NewMailTo(switches.composeText);
+      if (switches.composeText[0]) g_composeOps.NewMailTo(switches.composeText);
       break;
-    case COMPOSE_POST: g_commandHooks.NewMessage(switches.composeText); break;
-    case COMPOSE_REPLY_BY_MAIL: g_commandHooks.ReplyByMail(switches.composeText); break;
-    case COMPOSE_REPLY: g_commandHooks.ReplyToMessage(switches.composeText); break;
+    case COMPOSE_POST: g_composeOps.NewMessage(switches.composeText); break;
+    case COMPOSE_REPLY_BY_MAIL: g_composeOps.ReplyByMail(switches.composeText); break;
+    case COMPOSE_REPLY: g_composeOps.ReplyToMessage(switches.composeText); break;
     case COMPOSE_NONE: break;
   }
   return 1;
@@ -213,7 +216,7 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   PushHelpContext(id);
   const int refusals = CommandRefusals();
   try {
-    if (!g_shellHooks.checkTrap(id, lParam)) FrameCommand(id, lParam);
+    if (!g_shellOps.checkTrap(id, lParam)) FrameCommand(id, lParam);
     ThrowIfAbortPending();
   } catch (const CommandAbort&) {
     DebugLogF("Command %d abandoned\n", id);
@@ -279,24 +282,24 @@ void OnInitMenu(HMENU menu) {
     UpdateCommandStates();
     --g_frame.menuGuard;
   }
-  HWND editor = g_commandHooks.ActiveEditorWindow();
-  HWND address = g_shellHooks.addressBookWindow();
+  HWND editor = g_composeOps.ActiveEditorWindow();
+  HWND address = g_composeOps.addressBookWindow();
   HWND focus = GetFocus();
   if (editor) {
     SendMessageA(editor, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
   } else if (address && focus && (focus == address || IsChild(address, focus))) {
     SendMessageA(address, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
   } else {
-    g_shellHooks.setToolbarState(IDM_COPY, true);
-    g_shellHooks.setToolbarState(IDM_FIND_AGAIN, g_topic.log != nullptr);
+    g_shellOps.setToolbarState(IDM_COPY, true);
+    g_shellOps.setToolbarState(IDM_FIND_AGAIN, g_topic.log != nullptr);
   }
   if (GetMenuState(menu, IDM_MACRO_PLAY, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
-    bool playing = g_shellHooks.macroPlaying(), recording = g_shellHooks.macroRecording();
+    bool playing = g_shellOps.macroPlaying(), recording = g_shellOps.macroRecording();
     auto enable = [&](UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
     enable(IDM_MACRO_RECORD, !playing);
     enable(IDM_MACRO_LOAD, !playing && !recording);
     enable(IDM_MACRO_STARTUP, !playing && !recording);
-    bool idleMacro = !playing && !recording && g_shellHooks.macroLoaded();
+    bool idleMacro = !playing && !recording && g_shellOps.macroLoaded();
     enable(IDM_MACRO_PLAY, idleMacro);
     enable(IDM_MACRO_SAVE, idleMacro);
   }
@@ -331,7 +334,7 @@ void OnInitMenuPopup(HMENU menu) {
   MarkGroup(menu, IDM_SHORT_MENUS, IDM_FULL_MENUS, g_user.fullMenus ? IDM_FULL_MENUS : IDM_SHORT_MENUS);
   MarkGroup(menu, IDM_HEADERS_FULL, IDM_HEADERS_NONE,
             IDM_HEADERS_FULL + (g_user.headerMode <= 2 ? g_user.headerMode : 0));
-  int set = g_shellHooks.currentBookmarkSet();
+  int set = g_browserOps.CurrentBookmarkSet();
   UINT lastSet = IsNewShell() ? IDM_BOOKMARK_SET_LAST : IDM_BOOKMARK_SET_FIRST + 9;
   MarkGroup(menu, IDM_BOOKMARK_SET_FIRST, lastSet, IDM_BOOKMARK_SET_FIRST + set);
   UINT order = 0;
@@ -344,13 +347,13 @@ void OnInitMenuPopup(HMENU menu) {
   }
   MarkGroup(menu, IDM_ORDER_THREADS, IDM_ORDER_REVERSE_CHRONOLOGICAL, order);
   CheckItem(menu, IDM_MESSAGE_STYLES, g_user.highlightQuotes != 0);
-  HWND editor = g_commandHooks.ActiveEditorWindow();
-  CheckItem(menu, IDM_WORD_WRAP, editor && g_shellHooks.editorWordWrap(editor));
+  HWND editor = g_composeOps.ActiveEditorWindow();
+  CheckItem(menu, IDM_WORD_WRAP, editor && g_composeOps.wordWrapOf(editor));
   CheckItem(menu, IDM_PROPORTIONAL_FONT, !g_user.fixedFont);
 }
 
 void OnTimer(HWND window) {
-  if (g_shellHooks.longTaskRunning() || g_shellHooks.rethreading()) return;
+  if (g_messageBaseHooks.longOperation() || g_browserOps.rethreading()) return;
   PollImportTool();
   ++g_frame.pollCounter;
   bool due = g_frame.pollCounter > g_main.pollPeriod || g_frame.pollNow;
@@ -372,7 +375,7 @@ void OnTimer(HWND window) {
       RepaintStatusBar();
     }
   }
-  if (modchanged()) g_shellHooks.loadModeratedList(0);
+  if (modchanged()) g_subscribeOps.loadModeratedList(0);
   if (g_topicOpenHooks.ghostsChanged()) g_topicOpenHooks.refreshGhosts();
   g_frame.idle = true;
 }
@@ -429,7 +432,7 @@ LRESULT OnClose(HWND window) {
     return 0;
   }
   if (!g_app.frameReady || LongTask() || !g_frame.idle) return 0;
-  if (g_commandHooks.TerminalConnectionRuns() && !(GetKeyState(VK_SHIFT) & 0x8000)) {
+  if (g_onlineOps.TerminalConnectionRuns() && !(GetKeyState(VK_SHIFT) & 0x8000)) {
     msgwarnid(IDS_TERMINAL_SESSION);
     return 0;
   }
@@ -449,7 +452,7 @@ LRESULT OnClose(HWND window) {
   if (UserLoggedIn())
     for (int slot = 0; slot < WINDOW_KIND_COUNT; ++slot) WriteWindowPlacements(slot);
   DebugLog("DOWN: WindProc - WM_CLOSE #4\n");
-  if (g_shellHooks.browserOpen()) g_shellHooks.closeBrowser();
+  if (g_browserOps.BrowserOpen()) g_topicOpenHooks.closeBrowser();
   DebugLog("DOWN: WindProc - WM_CLOSE #5\n");
   FreeToolbar();
   DebugLog("DOWN: WindProc - WM_CLOSE #6\n");
@@ -466,7 +469,7 @@ LRESULT OnClose(HWND window) {
 void OnDestroy(HWND window) {
   DebugLog("DOWN: WindProc - WM_DESTROY #1\n");
   g_app.fatalError = true;
-  if (!g_loginFailed && UserLoggedIn()) g_shellHooks.genericCall(64, 7);
+  if (!g_loginFailed && UserLoggedIn()) g_shellOps.genericCall(64, 7);
   DebugLog("DOWN: WindProc - WM_DESTROY #2\n");
   CloseAllChildren();
   CloseHelp();
@@ -474,7 +477,7 @@ void OnDestroy(HWND window) {
   KillTimer(window, FRAME_TIMER);
   ReleaseSession();
   DebugLog("DOWN: WindProc - WM_DESTROY #4\n");
-  g_shellHooks.freeStateIcons();
+  g_browserOps.freeStateIcons();
   if (g_frame.font) DeleteObject(g_frame.font);
   g_frame.font = nullptr;
   DebugLog("DOWN: WindProc - WM_DESTROY #5\n");
@@ -499,8 +502,8 @@ void OnConnectMessage(WPARAM wParam) {
   StrLower1252(list);
   SetConnectList(list);
   if (list[0]) {
-    g_shellHooks.optimiseDials(ConnectList());
-    g_shellHooks.connect(IDM_CONNECT, ConnectList(), 1);
+    g_onlineOps.optimiseDials(ConnectList());
+    g_onlineOps.connect(IDM_CONNECT, ConnectList(), 1);
   }
   g_user.reviewBeforeConnect = review;
 }
@@ -517,7 +520,7 @@ void OnFollowLink(WPARAM wParam, LPARAM lParam) {
   if (ticket == 0 || ticket > s_pendingLinks.size() || s_pendingLinks[ticket - 1].empty()) return;
   std::string link = s_pendingLinks[ticket - 1];
   s_pendingLinks[ticket - 1].clear();
-  g_shellHooks.followLink(link.c_str());
+  g_browserOps.followLink(link.c_str());
 }
 
 LRESULT FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -532,11 +535,11 @@ LRESULT FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: OnPaint(window); return 0;
     case WM_SETCURSOR: OnSetCursor(window); break;
     case WM_DRAWITEM:
-    case WM_MEASUREITEM: return wParam == 2000 ? g_shellHooks.paintThreadRow(message, lParam) : 0;
+    case WM_MEASUREITEM: return wParam == 2000 ? g_browserOps.paintThreadRow(message, lParam) : 0;
     case WM_WININICHANGE:
     case WM_DISPLAYCHANGE:
       LoadMainMenu();
-      if (g_shellHooks.browserOpen()) g_shellHooks.loadStateIcons();
+      if (g_browserOps.BrowserOpen()) g_browserOps.loadStateIcons();
       InvalidateRect(window, nullptr, TRUE);
       break;
     case WM_COMMAND: return OnCommand(window, wParam, lParam);
@@ -551,7 +554,7 @@ LRESULT FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITMENUPOPUP: OnInitMenuPopup(reinterpret_cast<HMENU>(wParam)); return 0;
     case WM_RBUTTONUP: {
       POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      g_shellHooks.showMvwMenu(window, point);
+      g_browserOps.showMvwMenu(window, point);
       return 0;
     }
     case WM_COPYDATA: return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
@@ -570,8 +573,8 @@ LRESULT FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (HWND queue = ImportQueueDialog()) SendMessageA(queue, WM_COMMAND, IDM_REFRESH_WINDOW, 0);
       return 0;
     case MSG_FOLLOW_LINK: OnFollowLink(wParam, lParam); return 0;
-    case MSG_SAVE_BOOKMARKS: g_shellHooks.saveBookmarks(); return 0;
-    case MSG_LOAD_BOOKMARKS: g_shellHooks.loadBookmarks(); return 0;
+    case MSG_SAVE_BOOKMARKS: g_browserOps.saveBookmarks(); return 0;
+    case MSG_LOAD_BOOKMARKS: g_browserOps.loadBookmarks(); return 0;
     case MSG_CONNECT: OnConnectMessage(wParam); return 0;
     case MSG_IGNORED: return 0;
     case MSG_MEMORY_REPORT_1:

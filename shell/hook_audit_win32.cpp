@@ -5,8 +5,12 @@
 #include <cstring>
 
 #include "app/child_process.h"
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/compose_ops.h"
+#include "app/maintenance_ops.h"
+#include "app/online_ops.h"
+#include "app/shell_ops.h"
+#include "app/subscribe_ops.h"
 #include "app/window_classes.h"
 #include "browser/browser.h"
 #include "browser/browser_state.h"
@@ -73,8 +77,12 @@ struct HookMember {
 
 #define HOOK(table, fallback, member) \
   { #table, #member, &table.member, &fallback.member, sizeof(table.member) }
-#define COMMAND_MEMBER(result, name, params, args) HOOK(g_commandHooks, kDefaultCommandHooks, name),
-#define COMMAND_QUERY(result, name, params, neutral) HOOK(g_commandHooks, kDefaultCommandHooks, name),
+#define BROWSER_MEMBER(result, name, params, last) HOOK(g_browserOps, kDefaultBrowserOps, name),
+#define COMPOSE_MEMBER(result, name, params, last) HOOK(g_composeOps, kDefaultComposeOps, name),
+#define ONLINE_MEMBER(result, name, params, last) HOOK(g_onlineOps, kDefaultOnlineOps, name),
+#define SUBSCRIBE_MEMBER(result, name, params, last) HOOK(g_subscribeOps, kDefaultSubscribeOps, name),
+#define MAINTENANCE_MEMBER(result, name, params, last) HOOK(g_maintenanceOps, kDefaultMaintenanceOps, name),
+#define SHELL_MEMBER(result, name, params, last) HOOK(g_shellOps, kDefaultShellOps, name),
 
 const HookMember kMembers[] = {
     // core/ui_seams.h
@@ -192,72 +200,21 @@ const HookMember kMembers[] = {
     HOOK(g_messageOpsHooks, kDefaultMessageOpsHooks, actionFile),
     HOOK(g_messageOpsHooks, kDefaultMessageOpsHooks, cancelFormat),
     HOOK(g_messageOpsHooks, kDefaultMessageOpsHooks, ownAddress),
-    // app/shell_hooks.h
-    HOOK(g_shellHooks, kDefaultShellHooks, rebuildMessageBase),
-    HOOK(g_shellHooks, kDefaultShellHooks, pruneMessageBase),
-    HOOK(g_shellHooks, kDefaultShellHooks, browserOpen),
-    HOOK(g_shellHooks, kDefaultShellHooks, browserWindow),
-    HOOK(g_shellHooks, kDefaultShellHooks, threadList),
-    HOOK(g_shellHooks, kDefaultShellHooks, closeBrowser),
-    HOOK(g_shellHooks, kDefaultShellHooks, paintThreadRow),
-    HOOK(g_shellHooks, kDefaultShellHooks, showMvwMenu),
-    HOOK(g_shellHooks, kDefaultShellHooks, showBookmarkMenu),
-    HOOK(g_shellHooks, kDefaultShellHooks, loadStateIcons),
-    HOOK(g_shellHooks, kDefaultShellHooks, freeStateIcons),
-    HOOK(g_shellHooks, kDefaultShellHooks, readMbwFilters),
-    HOOK(g_shellHooks, kDefaultShellHooks, mbwSelectFilterSet),
-    HOOK(g_shellHooks, kDefaultShellHooks, folderFilter),
-    HOOK(g_shellHooks, kDefaultShellHooks, mbwWindow),
-    HOOK(g_shellHooks, kDefaultShellHooks, mbwFillList),
-    HOOK(g_shellHooks, kDefaultShellHooks, mbwSelectFolder),
-    HOOK(g_shellHooks, kDefaultShellHooks, updateFolderView),
-    HOOK(g_shellHooks, kDefaultShellHooks, fillThreadList),
-    HOOK(g_shellHooks, kDefaultShellHooks, threadListRefillPending),
-    HOOK(g_shellHooks, kDefaultShellHooks, selectMessage),
-    HOOK(g_shellHooks, kDefaultShellHooks, currentBookmarkSet),
-    HOOK(g_shellHooks, kDefaultShellHooks, bookmarkSetName),
-    HOOK(g_shellHooks, kDefaultShellHooks, loadBookmarks),
-    HOOK(g_shellHooks, kDefaultShellHooks, saveBookmarks),
-    HOOK(g_shellHooks, kDefaultShellHooks, browsingComposite),
-    HOOK(g_shellHooks, kDefaultShellHooks, followLink),
-    HOOK(g_shellHooks, kDefaultShellHooks, addressBookWindow),
-    HOOK(g_shellHooks, kDefaultShellHooks, bookmarkManagerWindow),
-    HOOK(g_shellHooks, kDefaultShellHooks, editorWordWrap),
-    HOOK(g_shellHooks, kDefaultShellHooks, loadForumNames),
-    HOOK(g_shellHooks, kDefaultShellHooks, loadMapi),
-    HOOK(g_shellHooks, kDefaultShellHooks, loadMapiVim),
-    HOOK(g_shellHooks, kDefaultShellHooks, unloadMapi),
-    HOOK(g_shellHooks, kDefaultShellHooks, unloadMapiVim),
-    HOOK(g_shellHooks, kDefaultShellHooks, collectMapiMail),
-    HOOK(g_shellHooks, kDefaultShellHooks, collectVimMail),
-    HOOK(g_shellHooks, kDefaultShellHooks, markMapiMailRead),
-    HOOK(g_shellHooks, kDefaultShellHooks, markVimMailRead),
-    HOOK(g_shellHooks, kDefaultShellHooks, connect),
-    HOOK(g_shellHooks, kDefaultShellHooks, optimiseDials),
-    HOOK(g_shellHooks, kDefaultShellHooks, terminalState),
-    HOOK(g_shellHooks, kDefaultShellHooks, loadModeratedList),
-    HOOK(g_shellHooks, kDefaultShellHooks, rescanServiceDirs),
-    HOOK(g_shellHooks, kDefaultShellHooks, checkTrap),
-    HOOK(g_shellHooks, kDefaultShellHooks, genericCall),
-    HOOK(g_shellHooks, kDefaultShellHooks, macroPlaying),
-    HOOK(g_shellHooks, kDefaultShellHooks, macroRecording),
-    HOOK(g_shellHooks, kDefaultShellHooks, macroLoaded),
-    HOOK(g_shellHooks, kDefaultShellHooks, rebuildAddonBitmaps),
-    HOOK(g_shellHooks, kDefaultShellHooks, openPortraitWindow),
-    HOOK(g_shellHooks, kDefaultShellHooks, portraitWindow),
-    HOOK(g_shellHooks, kDefaultShellHooks, showTipOfTheDay),
-    HOOK(g_shellHooks, kDefaultShellHooks, writeProtocolRegistrations),
-    HOOK(g_shellHooks, kDefaultShellHooks, setToolbarState),
-    HOOK(g_shellHooks, kDefaultShellHooks, repaintToolbar),
-    HOOK(g_shellHooks, kDefaultShellHooks, layoutToolbar),
-    HOOK(g_shellHooks, kDefaultShellHooks, longTaskRunning),
-    HOOK(g_shellHooks, kDefaultShellHooks, rethreading),
-    HOOK(g_shellHooks, kDefaultShellHooks, loadMainMenu),
     // app/child_process.h
     HOOK(g_childProcessHooks, kDefaultChildProcessHooks, winExec),
     HOOK(g_childProcessHooks, kDefaultChildProcessHooks, preTranslateMessage),
-    // app/commands_hooks.h
-    PELMORA_COMMAND_OPERATIONS(COMMAND_MEMBER) PELMORA_COMMAND_QUERIES(COMMAND_QUERY)
+    // app/browser_ops.h
+    PELMORA_BROWSER_OPERATIONS(BROWSER_MEMBER) PELMORA_BROWSER_QUERIES(BROWSER_MEMBER)
+    // app/compose_ops.h
+    PELMORA_COMPOSE_OPERATIONS(COMPOSE_MEMBER) PELMORA_COMPOSE_QUERIES(COMPOSE_MEMBER)
+    // app/online_ops.h
+    PELMORA_ONLINE_OPERATIONS(ONLINE_MEMBER) PELMORA_ONLINE_QUERIES(ONLINE_MEMBER)
+    // app/subscribe_ops.h
+    PELMORA_SUBSCRIBE_OPERATIONS(SUBSCRIBE_MEMBER) PELMORA_SUBSCRIBE_QUERIES(SUBSCRIBE_MEMBER)
+    // app/maintenance_ops.h
+    PELMORA_MAINTENANCE_OPERATIONS(MAINTENANCE_MEMBER) PELMORA_MAINTENANCE_QUERIES(MAINTENANCE_MEMBER)
+    // app/shell_ops.h
+    PELMORA_SHELL_OPERATIONS(SHELL_MEMBER) PELMORA_SHELL_QUERIES(SHELL_MEMBER)
     // app/window_classes.h
     HOOK(g_windowClassProcs, kDefaultWindowClassProcs, browser),
     HOOK(g_windowClassProcs, kDefaultWindowClassProcs, outbasket),
@@ -452,8 +409,12 @@ const HookMember kMembers[] = {
     HOOK(g_registryHooks, kDefaultRegistryHooks, askDefault),
 };
 
-#undef COMMAND_QUERY
-#undef COMMAND_MEMBER
+#undef BROWSER_MEMBER
+#undef COMPOSE_MEMBER
+#undef ONLINE_MEMBER
+#undef SUBSCRIBE_MEMBER
+#undef MAINTENANCE_MEMBER
+#undef SHELL_MEMBER
 #undef HOOK
 
 // A member added to a table and not listed here would escape the audit.
@@ -484,7 +445,6 @@ static_assert(sizeof(ScanProgressHooks) == 1 * sizeof(void*), "every member of S
 static_assert(sizeof(TopicOpenHooks) == 15 * sizeof(void*), "every member of TopicOpenHooks is listed");
 static_assert(sizeof(RebuildPaceHooks) == 1 * sizeof(void*), "every member of RebuildPaceHooks is listed");
 static_assert(sizeof(MessageOpsHooks) == 5 * sizeof(void*), "every member of MessageOpsHooks is listed");
-static_assert(sizeof(ShellHooks) == 60 * sizeof(void*), "every member of ShellHooks is listed");
 static_assert(sizeof(ChildProcessHooks) == 2 * sizeof(void*), "every member of ChildProcessHooks is listed");
 static_assert(sizeof(WindowClassProcs) == 23 * sizeof(void*), "every member of WindowClassProcs is listed");
 static_assert(sizeof(AddrListHooks) == 6 * sizeof(void*), "every member of AddrListHooks is listed");
@@ -597,7 +557,7 @@ const OptionalHook kOptional[] = {
     {"g_wrxPrintHooks", "*", "the spooler's calls"},
     {"g_wrxColourHooks", "*", "ChooseColor"},
     {"g_htmlHooks", "*", "the control's box and debug procedure"},
-    {"g_shellHooks", "bookmarkSetName", "the user's settings hold the names"},
+    {"g_browserOps", "bookmarkSetName", "the user's settings hold the names"},
     // Classes whose owners register them themselves.
     {"g_windowClassProcs", "toolbar", "the toolbar registers its class"},
     {"g_windowClassProcs", "toolbarTip", "the tip registers its class"},
@@ -605,7 +565,7 @@ const OptionalHook kOptional[] = {
     {"g_windowClassProcs", "registerWrxClass", "the rich-text control registers itself"},
     // Outside pieces that may be absent.
     {"g_ctl3dHooks", "*", "bound when the 3-D control library loads; absent on newer systems"},
-    {"g_commandHooks", "MessageRulesDialog", "the rules library, an outside DLL, may be absent"},
+    {"g_shellOps", "MessageRulesDialog", "the rules library, an outside DLL, may be absent"},
     // Set while a window is up, not at start-up.
     {"g_rebuildPaceHooks", "pace", "set only while a progress window paces a rebuild"},
 };

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/compose_ops.h"
+#include "app/maintenance_ops.h"
+#include "app/shell_ops.h"
+#include "app/subscribe_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
@@ -247,7 +250,7 @@ void PrepareMessageBase() {
     msgwarnid(IDS_SYSTEM_FOLDER_FILE);
     Fail();
   }
-  g_shellHooks.loadModeratedList(0);
+  g_subscribeOps.loadModeratedList(0);
   if (Conferences.Count() == 0 || newBase) {
     // Unattended ("/build", "/prune") no box may wait: an empty folder list is
     // taken as a fresh installation, which changes nothing.
@@ -260,12 +263,12 @@ void PrepareMessageBase() {
       setstatusid(IDS_REINDEXING);
       g_app.userName[0] = 0;
       g_userFileName[0] = 0;
-      g_shellHooks.rebuildMessageBase();
+      g_maintenanceOps.rebuildAtStartup();
       rdconf(0);
       setstatus("");
       if (Conferences.Count() == 0) Fail();
     }
-    g_shellHooks.genericCall(0xFFFF, 4);  // every installed tool
+    g_shellOps.genericCall(0xFFFF, 4);  // every installed tool
   }
 }
 
@@ -390,9 +393,9 @@ void LoginUser(const char* userName, const char* password) {
   SetSettingsUser(g_app.userName, g_settingsSet);
   ReadSettings();
   rduconf();
-  g_shellHooks.loadBookmarks();
-  if (g_user.addressBookOpen) g_commandHooks.OpenAddressBook();
-  g_commandHooks.SelectBookmarkSet(g_shellHooks.currentBookmarkSet());
+  g_browserOps.loadBookmarks();
+  if (g_user.addressBookOpen) g_composeOps.OpenAddressBook();
+  g_browserOps.SelectBookmarkSet(g_browserOps.CurrentBookmarkSet());
   KeepOldUserFile();
   if (g_user.userFlags & 4) g_userRights.administratorMode = true;
   DebugLogF("LoginUser: '%s' logged in\n", g_app.userName);

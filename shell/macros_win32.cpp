@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
@@ -220,7 +220,7 @@ int LoadMacro(const std::string& path) {
   MacroFile file = ParseMacroFile(bytes, kNtForm);
   switch (file.kind) {
     case MacroFileKind::Text:
-      if (!file.link.empty()) g_shellHooks.followLink(file.link.c_str());
+      if (!file.link.empty()) g_browserOps.followLink(file.link.c_str());
       return 2;
     case MacroFileKind::OtherVersion:
       MessageBoxA(g_shell.frame,
@@ -365,14 +365,14 @@ LRESULT CALLBACK MacroPlaybackHook(int code, WPARAM wParam, LPARAM lParam) {
   return PlaybackProc(code, wParam, lParam);
 }
 
-void InstallMacros() {
-  g_commandHooks.MacroRecord = MacroRecord;
-  g_commandHooks.PlayMacroFile = [](const char* path) { PlayMacro(path, false); };
-  g_commandHooks.MacroLoad = [] { PlayMacro("", true); };
-  g_commandHooks.MacroSave = MacroSave;
-  g_commandHooks.MacroStartup = MacroStartup;
-  g_commandHooks.MoreMacros = MoreMacros;
-  g_shellHooks.macroPlaying = Playing;
-  g_shellHooks.macroRecording = Recording;
-  g_shellHooks.macroLoaded = Loaded;
+void AddMacroOperations(ShellOps& ops) {
+  ops.MacroRecord = MacroRecord;
+  ops.PlayMacroFile = [](const char* path) { PlayMacro(path, false); };
+  ops.MacroLoad = [] { PlayMacro("", true); };
+  ops.MacroSave = MacroSave;
+  ops.MacroStartup = MacroStartup;
+  ops.MoreMacros = MoreMacros;
+  ops.macroPlaying = Playing;
+  ops.macroRecording = Recording;
+  ops.macroLoaded = Loaded;
 }

@@ -1,7 +1,7 @@
 // The MDI client's subclass, the default child procedure and what the frame
 // does to all children alike.
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
@@ -49,7 +49,7 @@ LRESULT MdiClientProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY: g_shell.mdiClient = nullptr; return 0;
     case WM_RBUTTONUP: {
       POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      g_shellHooks.showMvwMenu(window, point);
+      g_browserOps.showMvwMenu(window, point);
       return 0;
     }
     case WM_MDICREATE: return OnMdiCreate(window, wParam, lParam);
@@ -152,7 +152,7 @@ void LayoutFrameBars() {
       g_shell.toolbarHeight = g_shell.toolbarWidth = 0;
     }
     ShowWindow(g_shell.toolbar, g_shell.toolbarShown ? SW_SHOWNORMAL : SW_HIDE);
-    g_shellHooks.layoutToolbar();
+    g_shellOps.layoutToolbar();
   }
   if (!g_shell.statusBar) return;
   if (g_user.statusBar) {

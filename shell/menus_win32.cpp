@@ -6,7 +6,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/commands_hooks.h"
+#include "app/browser_ops.h"
+#include "app/compose_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "app/window_classes.h"
 #include "core/appstate.h"
@@ -50,8 +52,8 @@ HMENU LoadMenuSet() {
 
 // Items that do not apply to the active window, the services and the rights.
 void DeleteInapplicableItems(HMENU menu) {
-  ActiveChild child = g_commandHooks.ActiveChildKind();
-  if (!TopicOpen() && !g_commandHooks.MessageBaseOpen()) DeleteAll(menu, IDM_ADD_TO_ADDRESS_BOOK);
+  ActiveChild child = g_shellOps.ActiveChildKind();
+  if (!TopicOpen() && !g_browserOps.MessageBaseOpen()) DeleteAll(menu, IDM_ADD_TO_ADDRESS_BOOK);
   if (child == ActiveChild::Editor) {
     DeleteEach(menu, {IDM_SAVE_AS, IDM_MARK_IGNORE, IDM_MARK_KEEP, IDM_MARK_DELETE, IDM_MARK_BOOKMARK, IDM_MARK_READ,
                       IDM_MARK_UNREAD, IDM_MARK_UNREAD_LOCK, IDM_PREVIOUS_MESSAGE});
@@ -75,7 +77,7 @@ void DeleteInapplicableItems(HMENU menu) {
     DeleteEach(menu, {IDM_KILL_BY_AUTHOR, IDM_KILL_BY_SUBJECT, IDM_GET_BY_AUTHOR, IDM_GET_BY_SUBJECT,
                       IDM_REDIRECT_BY_AUTHOR, IDM_REDIRECT_BY_SUBJECT, IDM_EDIT_MESSAGE_RULES});
   if (!iscurservice("quorl")) DeleteEach(menu, {IDM_RESUMES, IDM_MY_RESUME});
-  if (!g_commandHooks.PgpSetUp()) DeleteAll(menu, IDM_PGP_ENCRYPTION);
+  if (!g_composeOps.PgpSetUp()) DeleteAll(menu, IDM_PGP_ENCRYPTION);
   if (!HasRight(RIGHT_ADMINISTRATOR))
     DeleteEach(menu, {IDM_START_SCHEDULER, IDM_LOGOUT, IDM_CURRENTLY_USING, IDM_BROADCAST_MESSAGE, IDM_PRUNE_OPTIONS,
                       IDM_COMMS_SETUP, IDM_USERS, IDM_SET_ROUTINE, IDM_INSTALL_REMOVE});
@@ -163,7 +165,7 @@ const char* ExpectedMenuTitles() {
 void AppendServiceScripts(HMENU menu) {
   if (!TopicOpen() || !g_user.fullMenus || iscurservice("net")) return;
   AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-  if (iscurservice("local") && g_commandHooks.CanModerateTopic()) {
+  if (iscurservice("local") && g_browserOps.CanModerateTopic()) {
     char text[80];
     std::snprintf(text, sizeof text, "&%s", loadstr(IDS_MODIFY_MODERATORS_FLIST));
     AppendMenuA(menu, MF_STRING, IDM_MODIFY_MODERATORS_FLIST, text);
@@ -232,7 +234,7 @@ int ExpandMenuPlaceholders(HMENU menu) {
     switch (id) {
       case IDM_PLACE_SCRIPTS: append = AppendServiceScripts; break;
       case IDM_PLACE_MACROS: append = AppendMacroMenu; break;
-      case IDM_PLACE_TOOLS: append = [](HMENU m) { g_commandHooks.ToolMenuItems(m); }; break;
+      case IDM_PLACE_TOOLS: append = [](HMENU m) { g_shellOps.ToolMenuItems(m); }; break;
       case IDM_PLACE_FAVOURITES: append = AppendFavourites; break;
       case IDM_PLACE_SEND_TO: append = AppendSendTo; break;
       case IDM_PLACE_SCHEDULED_JOBS: append = AppendSchedulerJobs; break;
@@ -265,7 +267,7 @@ int RefreshMenuTexts(HMENU menu) {
       int n = id - IDM_BOOKMARK_SET_FIRST + 1;
       BookmarkSetItemText(loadstr(IDS_BOOKMARK_SET_ITEM), n, g_bookSetNames[n - 1], text, 81);
     } else if (id == IDM_MACRO_STARTUP) {
-      bool set = g_commandHooks.StartupMacroSet() || g_user.startupMacro[0];
+      bool set = g_shellOps.StartupMacroSet() || g_user.startupMacro[0];
       if (set && std::strncmp(text, "Se&t Startup", 12) == 0) {
         char rest[300];
         std::snprintf(rest, sizeof rest, "%s", text + 12);

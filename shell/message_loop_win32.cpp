@@ -2,14 +2,16 @@
 // focus walk of the MDI windows.
 #include <cstring>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/compose_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
 #include "core/resstr.h"
 #include "core/user_settings.h"
 #include "msgbase/change_detect.h"
+#include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
 #include "online/connect_window.h"
@@ -43,8 +45,6 @@ bool TitleIs(HWND window, const char* title) {
   return window && std::strcmp(text, title) == 0;
 }
 
-bool PreTranslateSeam(MSG* msg) { return PreTranslateAppMessage(msg); }
-
 }  // namespace
 
 bool IsRefreshing() { return s_refreshing; }
@@ -65,7 +65,7 @@ bool PreTranslateAppMessage(MSG* msg) {
     }
   }
   if (FindWindowA(nullptr, "ReThread Messages") && Translate(frame, a.ctrlTab, msg)) return true;
-  HWND editor = g_commandHooks.ActiveEditorWindow();
+  HWND editor = g_composeOps.ActiveEditorWindow();
   if (editor && Translate(editor, a.msgEd, msg)) return true;
 
   struct Row {
@@ -75,13 +75,13 @@ bool PreTranslateAppMessage(MSG* msg) {
     int plainKeysControl;
   };
   const Row rows[] = {
-      {g_shellHooks.mbwWindow(), g_user.hideButtons ? a.join : a.butJoin, true, 4098},
+      {g_browserOps.mbwWindow(), g_user.hideButtons ? a.join : a.butJoin, true, 4098},
       {SubscribeWindowHandle(), a.subscribe, false, 14673},
-      {g_shellHooks.addressBookWindow(), a.addr, false, 0},
+      {g_composeOps.addressBookWindow(), a.addr, false, 0},
       {ConnectWindowHandle(), a.connect, false, 0},
       {SchedulerWindowHandle(), a.sched, true, 0},
       {nullptr, a.res, false, 0},
-      {g_shellHooks.bookmarkManagerWindow(), a.bmk, true, 0},
+      {g_browserOps.bookmarkManagerWindow(), a.bmk, true, 0},
       {nullptr, a.modFlist, true, 0},
       {nullptr, a.review, true, 0},
       {g_shell.statusWindow, a.status, false, 0},
@@ -92,20 +92,19 @@ bool PreTranslateAppMessage(MSG* msg) {
     if (Translate(row.window, row.table, msg)) return true;
     if (row.global && Translate(frame, a.global, msg)) return true;
   }
-  HWND browser = g_shellHooks.browserWindow();
-  if (g_shellHooks.threadList() && focus && (focus == browser || IsChild(browser, focus))) {
+  HWND browser = g_browserOps.browserWindow();
+  if (g_browserOps.threadList() && focus && (focus == browser || IsChild(browser, focus))) {
     if (Translate(frame, a.my, msg) || Translate(frame, a.global, msg)) return true;
-    if (g_shellHooks.browsingComposite() && Translate(frame, a.flist, msg)) return true;
+    if (g_browserOps.browsingComposite() && Translate(frame, a.flist, msg)) return true;
   }
   if (g_shell.mdiClient && TranslateMDISysAccel(g_shell.mdiClient, msg)) return true;
   if (focus && focus == g_shell.mdiClient && Translate(frame, a.global, msg)) return true;
-  HWND portrait = g_shellHooks.portraitWindow();
+  HWND portrait = g_shellOps.portraitWindow();
   if (focus && focus == portrait && Translate(portrait, a.global, msg)) return true;
   return false;
 }
 
 int RunMessageLoop() {
-  g_fileIoHooks.preTranslateMessage = PreTranslateSeam;
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
   MSG msg = {};
   while (GetMessageA(&msg, nullptr, 0, 0)) {
@@ -116,8 +115,8 @@ int RunMessageLoop() {
     // A guard caught at a window procedure outside any command ends here.
     g_app.abortPending = false;
     MSG peek;
-    if (!g_app.aborted && g_shellHooks.threadListRefillPending() && !PeekMessageA(&peek, nullptr, 0, 0, PM_NOREMOVE))
-      g_shellHooks.fillThreadList();
+    if (!g_app.aborted && g_browserOps.threadListRefillPending() && !PeekMessageA(&peek, nullptr, 0, 0, PM_NOREMOVE))
+      g_browserOps.fillThreadList();
     if (g_app.quitSeen) break;
   }
   return static_cast<int>(msg.wParam);
@@ -127,7 +126,7 @@ void RefreshFolders() {
   // Before a log-in (an unattended "/build") there is no user's list to merge.
   if (!g_app.userName[0]) return;
   HWND focus = GetFocus();
-  HWND threadList = g_shellHooks.threadList();
+  HWND threadList = g_browserOps.threadList();
   bool listHadFocus = focus && focus == threadList;
   BeginWait();
   s_refreshing = true;
@@ -142,10 +141,10 @@ void RefreshFolders() {
     wtuconf();
   rduconf();
   if (topicOpen) SwitchTopic(openName);
-  g_shellHooks.updateFolderView();
-  if (g_shellHooks.mbwWindow()) {
-    g_shellHooks.mbwFillList();
-    if (g_topic.log) g_shellHooks.mbwSelectFolder(g_topic.openName);
+  g_topicOpenHooks.updateFolderView();
+  if (g_browserOps.mbwWindow()) {
+    g_messageBaseHooks.fillList();
+    if (g_topic.log) g_messageBaseHooks.selectFolder(g_topic.openName);
   }
   EndWait();
   // What waited is shown now: the status bar's mark goes.
@@ -154,7 +153,7 @@ void RefreshFolders() {
   setstatusid(logChanged ? IDS_FOLDER_UPDATED : IDS_FOLDER_LIST_UPDATED);
   g_app.quitSeen = false;
   s_refreshing = false;
-  if (focus && IsWindow(focus) && (listHadFocus || IsChild(g_shellHooks.browserWindow(), focus))) FocusIfActive(focus);
+  if (focus && IsWindow(focus) && (listHadFocus || IsChild(g_browserOps.browserWindow(), focus))) FocusIfActive(focus);
   UpdateCommandStates();
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
@@ -145,10 +145,10 @@ INT_PTR CALLBACK NewFolderProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 }  // namespace
 
 void NewFolder() {
-  const char* current = g_commandHooks.CurFolderName();
+  const char* current = g_browserOps.CurFolderName();
   g_preselected.clear();
   if (current && current[0]) {
-    if (!HasRight(RIGHT_MODERATOR) && !g_commandHooks.CanModerateTopic()) {
+    if (!HasRight(RIGHT_MODERATOR) && !g_browserOps.CanModerateTopic()) {
       msgwarnid(IDS_NEWFOLDER_NO_RIGHT);
       return;
     }

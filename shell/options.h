@@ -37,5 +37,8 @@ int Net(const char* service);
 int CommsSetup(const char* service, int session);
 // The service directories Connect can reach (local left out).
 int CountServicesBesideLocal();
-// Puts the dialogs and the font rebuild in the command and settings tables.
+// Puts the font rebuild in the settings table.
 void InstallOptions();
+struct ShellOps;
+// The dialogs and the "/sync" rescan, in the shell's table.
+void AddOptionsOperations(ShellOps& ops);

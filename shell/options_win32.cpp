@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/browser_ops.h"
+#include "app/compose_ops.h"
+#include "app/shell_ops.h"
 #include "compose/pgp.h"
-#include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
@@ -839,9 +840,9 @@ bool CheckPasswordFields(HWND dialog, bool* change, std::string* newPassword) {
 
 // "Show &Portraits window" opens the author picture window, in front, or closes it.
 void ShowPortraitWindow() {
-  HWND portrait = g_shellHooks.portraitWindow();
+  HWND portrait = g_shellOps.portraitWindow();
   if (g_user.portraitWindow && !portrait)
-    g_shellHooks.openPortraitWindow();
+    g_shellOps.openPortraitWindow();
   else if (!g_user.portraitWindow && portrait)
     SendMessageA(portrait, WM_CLOSE, 0, 0);
 }
@@ -876,7 +877,7 @@ bool ApplyOptions(HWND dialog) {
   if (StoreToolbar(dialog) || statusBarBefore != g_user.statusBar) RebuildToolbarAndFrame();
 
   SaveSettings();
-  if (g_commandHooks.BrowserOpen()) g_commandHooks.RecreateBrowser();
+  if (g_browserOps.BrowserOpen()) g_browserOps.RecreateBrowser();
   if (active && IsWindow(active)) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(active), 0);
   ShowPortraitWindow();
   EndWait();
@@ -1087,18 +1088,18 @@ void RebuildFonts() {
     s_boldFonts[i] = MakeItemFont(bold, kBoldEntries[i], dpi);
   }
   // The windows that hold a replaced font get the new one before it goes.
-  if (g_commandHooks.BrowserOpen()) g_commandHooks.RecreateBrowser();
-  if (COMMAND_HOOK_SET(RecreateMessageView)) g_commandHooks.RecreateMessageView();
-  if (HWND editor = g_commandHooks.ActiveEditorWindow())
+  if (g_browserOps.BrowserOpen()) g_browserOps.RecreateBrowser();
+  if (BROWSER_OP_SET(RecreateMessageView)) g_browserOps.RecreateMessageView();
+  if (HWND editor = g_composeOps.ActiveEditorWindow())
     if (g_fonts[kEditorEntry].font)
       SendDlgItemMessageA(editor, kEditorBody, WM_SETFONT, reinterpret_cast<WPARAM>(g_fonts[kEditorEntry].font), TRUE);
-  if (HWND book = g_shellHooks.addressBookWindow())
+  if (HWND book = g_composeOps.addressBookWindow())
     if (g_fonts[kAddressBookEntry].font)
       SendDlgItemMessageA(book, kAddressBookList, WM_SETFONT, reinterpret_cast<WPARAM>(g_fonts[kAddressBookEntry].font),
                           TRUE);
-  if (HWND mbw = g_shellHooks.mbwWindow(); mbw && g_shell.mdiClient) {
+  if (HWND mbw = g_browserOps.mbwWindow(); mbw && g_shell.mdiClient) {
     SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(mbw), 0);
-    g_commandHooks.OpenMbw();
+    g_browserOps.OpenMbw();
   }
   for (HFONT font : replaced)
     if (font) DeleteObject(font);
@@ -1122,15 +1123,16 @@ void DoOptions(int page) {
   UpdateCommandStates();
 }
 
-void InstallOptions() {
-  g_commandHooks.DoOptions = DoOptions;
-  g_commandHooks.ProxyDialog = DoProxySetup;
-  g_commandHooks.NewFolder = NewFolder;
-  g_commandHooks.CommsSetup = CommsSetup;
-  g_commandHooks.CountServices = CountServicesBesideLocal;
-  g_shellHooks.rescanServiceDirs = [] {
+void InstallOptions() { g_userSettingsHooks.rebuild = RebuildFonts; }
+
+void AddOptionsOperations(ShellOps& ops) {
+  ops.DoOptions = DoOptions;
+  ops.ProxyDialog = DoProxySetup;
+  ops.NewFolder = NewFolder;
+  ops.CommsSetup = CommsSetup;
+  ops.CountServices = CountServicesBesideLocal;
+  ops.rescanServiceDirs = [] {
     SyncNetServiceConfig();
     ForgetServiceDirScan();
   };
-  g_userSettingsHooks.rebuild = RebuildFonts;
 }

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
@@ -63,7 +63,7 @@ void OpenNoteFolder(HWND window) {
   PostitLine parsed;
   if (!line || !ParsePostitLine(line, &parsed)) return;
   SwitchTopic(parsed.folder);
-  if (g_shellHooks.browserOpen()) g_shellHooks.selectMessage(std::atol(parsed.number), parsed.folder, 1);
+  if (g_browserOps.BrowserOpen()) g_browserOps.selectMessage(std::atol(parsed.number), parsed.folder, 1);
 }
 
 LRESULT NoteProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -20,4 +20,5 @@ INT_PTR CALLBACK DefMailNewsDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
 // Writes the client keys; asks to become the default client when the
 // setting says so, a user is there to answer and another program is.
 void RegisterProtocols();
-void InstallProtocolRegistration();
+struct ShellOps;
+void AddProtocolRegistrationOperations(ShellOps& ops);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_hooks.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
@@ -104,4 +104,4 @@ void RegisterProtocols() {
     g_registryHooks.writeValue(value);
 }
 
-void InstallProtocolRegistration() { g_shellHooks.writeProtocolRegistrations = RegisterProtocols; }
+void AddProtocolRegistrationOperations(ShellOps& ops) { ops.writeProtocolRegistrations = RegisterProtocols; }

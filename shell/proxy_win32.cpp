@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/help.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/browser_state.h"
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "compose/addr_book_window.h"
 #include "compose/addr_list.h"
@@ -64,7 +64,7 @@ void RunRuleDialog(int command) {
   const RuleCommand* row = FindRuleCommand(command);
   RuleEntry entry = row ? EntryFor(row->ordinal) : nullptr;
   if (!entry) return;
-  std::string folder = g_commandHooks.CurFolderName();
+  std::string folder = g_browserOps.CurFolderName();
   if (sameservice(folder.c_str(), "local") && !row->ruleEditor) return;
   size_t colon = folder.find(':');
   std::string service = colon == std::string::npos ? std::string("local") : folder.substr(0, colon);
@@ -80,7 +80,7 @@ void RunRuleDialog(int command) {
     if (GetHeaderField(number, "Subject", text, sizeof text, false) > 0) subject = text;
   }
   HWND window = g_shell.frame;
-  if (row->ruleEditor && g_shellHooks.mbwWindow && g_shellHooks.mbwWindow()) window = g_shellHooks.mbwWindow();
+  if (row->ruleEditor && g_browserOps.mbwWindow && g_browserOps.mbwWindow()) window = g_browserOps.mbwWindow();
   std::string programIni = ProgramDirectory() + "fenwold.ini";
   HWND focus = GetFocus();
   entry(g_app.dataDir, g_app.userName, programIni.c_str(), word.c_str(), row->author ? author.c_str() : nullptr,
@@ -90,6 +90,7 @@ void RunRuleDialog(int command) {
 
 }  // namespace
 
-void InstallRules() {
-  if (BindLibrary()) g_commandHooks.MessageRulesDialog = RunRuleDialog;
+// Only when the rules library is beside the program.
+void AddRulesOperations(ShellOps& ops) {
+  if (BindLibrary()) ops.MessageRulesDialog = RunRuleDialog;
 }

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/browser_ops.h"
+#include "app/online_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
@@ -105,7 +106,7 @@ int SelectService(const char* title, char* service, size_t size, int mode) {
   chooser.title = title;
   chooser.services = ServicesForMode(ServiceDirectoryNames(), mode, FolderNames());
   if (chooser.services.empty()) return -1;
-  const char* current = g_commandHooks.CurFolderName();
+  const char* current = g_browserOps.CurFolderName();
   if (service[0])
     chooser.preselected = LowerText1252(service);
   else if (current && current[0]) {
@@ -146,7 +147,7 @@ int CommsSetup(const char* service, int session) {
   if (sameservice(key, "net"))
     Net(key);
   else if (sameservice(key, "dvn") || sameservice(key, "quorl"))
-    g_commandHooks.CommsSetupDialog(key, session);
+    g_onlineOps.CommsSetupDialog(key, session);
   LoadServiceSettings(key);
   return 0;
 }

@@ -8,6 +8,9 @@
 int RunProgram(HINSTANCE instance, const char* commandLine, int showState);
 // Installs every subsystem's hook tables into the program, as start-up does.
 void InstallProgramHooks();
+struct ShellOps;
+// The shell's own operations, built from its functions (g_shellOps).
+ShellOps ShellOperations();
 bool InitControlsAndAccelerators();
 void ReadDataPath();
 void ShutdownCleanup();

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "app/child_process.h"
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/compose_ops.h"
+#include "app/maintenance_ops.h"
+#include "app/online_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
+#include "app/subscribe_ops.h"
 #include "browser/browser.h"
 #include "browser/command_dialogs.h"
 #include "browser/browser_state.h"
@@ -111,17 +115,17 @@ void GoLink(char* link, size_t size) {
 }
 
 void SelectFilterSet(const char* first) {
-  if (!g_shellHooks.mbwSelectFilterSet(first) && !g_shellHooks.mbwSelectFilterSet("Messages"))
-    g_shellHooks.mbwSelectFilterSet("All");
+  if (!g_browserOps.mbwSelectFilterSet(first) && !g_browserOps.mbwSelectFilterSet("Messages"))
+    g_browserOps.mbwSelectFilterSet("All");
 }
 
 void OpenInitialWindows(int showState) {
   bool minimised = showState == SW_SHOWMINIMIZED || showState == SW_SHOWMINNOACTIVE || showState == SW_MINIMIZE;
-  if (g_user.addressBookOpen) g_commandHooks.OpenAddressBook();
-  if (g_user.portraitWindow) g_shellHooks.openPortraitWindow();
-  if (g_user.connectWindow) g_commandHooks.OpenConnectWindow(0);
+  if (g_user.addressBookOpen) g_composeOps.OpenAddressBook();
+  if (g_user.portraitWindow) g_shellOps.openPortraitWindow();
+  if (g_user.connectWindow) g_onlineOps.OpenConnectWindow(0);
   if (!minimised) {
-    g_shellHooks.readMbwFilters();
+    g_browserOps.readMbwFilters();
     if (g_commandLine.readMail)
       SelectFilterSet("Mail");
     else if (g_commandLine.readNews)
@@ -129,33 +133,33 @@ void OpenInitialWindows(int showState) {
     for (int i = 0; i < Conferences.Count(); ++i) {
       auto* rec = static_cast<ConfRec*>(Conferences.At(i));
       if (!rec) continue;
-      if (g_shellHooks.folderFilter(rec))
+      if (g_messageBaseHooks.folderFilter(rec))
         rec->flags |= CONF_FILTERED;
       else
         rec->flags &= ~CONF_FILTERED;
     }
-    if (!g_commandLine.hasGo) g_commandHooks.NextNewMessage();
+    if (!g_commandLine.hasGo) g_browserOps.NextNewMessage();
   }
-  if (g_user.messagebaseWindow) g_commandHooks.OpenMbw();
+  if (g_user.messagebaseWindow) g_browserOps.OpenMbw();
   if (g_commandLine.hasGo) {
     char link[CMDLINE_MAX + 8];
     StrCopyN(link, g_commandLine.go, sizeof link - 4);
     GoLink(link, sizeof link);
-    g_shellHooks.followLink(link);
+    g_browserOps.followLink(link);
   }
-  HWND browser = g_shellHooks.browserWindow();
+  HWND browser = g_browserOps.browserWindow();
   if (!minimised && browser && g_shell.mdiClient)
     SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(browser), 0);
   // The author picture opened first: the folder list and the browser opened
   // since must not bury it.
-  if (HWND portrait = g_shellHooks.portraitWindow(); portrait && !minimised)
+  if (HWND portrait = g_shellOps.portraitWindow(); portrait && !minimised)
     SetWindowPos(portrait, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   switch (g_commandLine.compose) {
-    case COMPOSE_POST: g_commandHooks.NewMessage(g_commandLine.composeText); break;
-    case COMPOSE_REPLY_BY_MAIL: g_commandHooks.ReplyByMail(g_commandLine.composeText); break;
-    case COMPOSE_REPLY: g_commandHooks.ReplyToMessage(g_commandLine.composeText); break;
+    case COMPOSE_POST: g_composeOps.NewMessage(g_commandLine.composeText); break;
+    case COMPOSE_REPLY_BY_MAIL: g_composeOps.ReplyByMail(g_commandLine.composeText); break;
+    case COMPOSE_REPLY: g_composeOps.ReplyToMessage(g_commandLine.composeText); break;
     case COMPOSE_MAILTO:
-      if (g_commandLine.composeText[0]) g_commandHooks.NewMailTo(g_commandLine.composeText);
+      if (g_commandLine.composeText[0]) g_composeOps.NewMailTo(g_commandLine.composeText);
       break;
     case COMPOSE_NONE: break;
   }
@@ -169,15 +173,15 @@ void StartConnection() {
   char target[CMDLINE_MAX + 8];
   StrCopyN(target, g_commandLine.connect, sizeof target - 7);
   int command = g_commandLine.connectAo ? 1173 : 1103;
-  g_shellHooks.optimiseDials(target);
+  g_onlineOps.optimiseDials(target);
   if (!std::strchr(target, ';')) {
     g_commandLine.connect[0] = 0;
-    g_shellHooks.connect(command, target, g_commandLine.connectCount);
+    g_onlineOps.connect(command, target, g_commandLine.connectCount);
     SendMessageA(g_shell.frame, WM_CLOSE, 0, 0);
   } else {
     std::strcat(target, ";close");
     SetConnectList(target);
-    g_shellHooks.connect(command, "*", 1);
+    g_onlineOps.connect(command, "*", 1);
   }
 }
 
@@ -194,7 +198,7 @@ void StartupAfterGuard(int showState) {
   bool rebuiltBeforeLogin = false;
   if (g_commandLine.build && ConfListDamaged()) {
     DebugLog("Startup: the folder list is damaged; rebuilding it before the log-in\n");
-    g_shellHooks.rebuildMessageBase();
+    g_maintenanceOps.rebuildAtStartup();
     rebuiltBeforeLogin = true;
   }
   if (!g_commandLine.userName[0]) {
@@ -206,13 +210,13 @@ void StartupAfterGuard(int showState) {
   if (!g_app.userName[0]) throw CommandAbort();
 
   g_app.frameReady = true;
-  g_shellHooks.rebuildAddonBitmaps();
+  g_shellOps.rebuildAddonBitmaps();
   LoadMainMenu();
   g_app.frameReady = false;
   g_shell.mainMenu = GetMenu(g_shell.frame);
   LayoutFrameBars();
   if (g_shell.toolbar && !g_shell.toolbarShown) ShowWindow(g_shell.toolbar, SW_HIDE);
-  g_shellHooks.genericCall(32, 6);
+  g_shellOps.genericCall(32, 6);
 
   if (IsSchedulerInstance()) {
     ShowWindow(g_shell.frame, SW_SHOWMINNOACTIVE);
@@ -223,8 +227,8 @@ void StartupAfterGuard(int showState) {
   UpdateWindow(g_shell.frame);
   SetMainTitle();
 
-  if (g_commandLine.sync) g_shellHooks.rescanServiceDirs();
-  g_shellHooks.loadForumNames("");
+  if (g_commandLine.sync) g_shellOps.rescanServiceDirs();
+  g_shellOps.loadForumNames("");
   if (!g_app.noWindows) OpenInitialWindows(showState);
 
   g_app.frameReady = true;
@@ -233,18 +237,18 @@ void StartupAfterGuard(int showState) {
       throw CommandAbort();
   }
   BeginWait();
-  g_commandHooks.SelectBookmarkSet(g_shellHooks.currentBookmarkSet());
-  g_shellHooks.updateFolderView();
-  s_mapiBound = g_shellHooks.loadMapi();
-  s_mapiVimBound = g_shellHooks.loadMapiVim();
+  g_browserOps.SelectBookmarkSet(g_browserOps.CurrentBookmarkSet());
+  g_topicOpenHooks.updateFolderView();
+  s_mapiBound = g_composeOps.loadMapi();
+  s_mapiVimBound = g_composeOps.loadMapiVim();
   CloseSplash();
   SetMainTitle();
-  if (!IsSchedulerInstance()) g_shellHooks.writeProtocolRegistrations();
+  if (!IsSchedulerInstance()) g_shellOps.writeProtocolRegistrations();
   RestoreCursor();
-  HWND threadList = g_shellHooks.threadList();
+  HWND threadList = g_browserOps.threadList();
   if (g_topic.log && threadList) {
     FocusIfActive(threadList);
-    g_shellHooks.fillThreadList();
+    g_browserOps.fillThreadList();
   } else if (!IsSchedulerInstance()) {
     FocusIfActive(g_shell.frame);
   }
@@ -254,17 +258,17 @@ void StartupAfterGuard(int showState) {
   if (!g_app.unattended && HasRight(RIGHT_ADMINISTRATOR)) CheckLogSizes();
   changedir(g_app.dataDir);
   LoadMainMenu();
-  g_shellHooks.repaintToolbar();
+  g_shellOps.repaintToolbar();
   bool job = g_commandLine.build || g_commandLine.prune || g_commandLine.hasConnect;
   if (!job && IsSchedulerInstance()) {
     msgwarnid(IDS_SCHED_USER);
     SendMessageA(g_shell.frame, WM_CLOSE, 0, 0);
   }
-  if (!g_app.noWindows && !g_commandHooks.ActiveEditorWindow() && g_user.tipOfTheDay &&
+  if (!g_app.noWindows && !g_composeOps.ActiveEditorWindow() && g_user.tipOfTheDay &&
       GetFileAttributesA("tips.txt") != INVALID_FILE_ATTRIBUTES)
-    g_shellHooks.showTipOfTheDay();
+    g_shellOps.ShowTips();
   if (g_user.fullMenus && g_user.startupMacro[0] && !g_app.noWindows) {
-    g_commandHooks.PlayMacroFile(g_user.startupMacro);
+    g_shellOps.PlayMacroFile(g_user.startupMacro);
     FILE* macro = std::fopen(g_user.startupMacro, "r");
     if (macro) {
       std::fclose(macro);
@@ -273,8 +277,8 @@ void StartupAfterGuard(int showState) {
       WriteSettings(true);
     }
   }
-  if (g_commandLine.build && !rebuiltBeforeLogin) g_shellHooks.rebuildMessageBase();
-  if (g_commandLine.prune) g_shellHooks.pruneMessageBase();
+  if (g_commandLine.build && !rebuiltBeforeLogin) g_maintenanceOps.rebuildAtStartup();
+  if (g_commandLine.prune) g_maintenanceOps.pruneAtStartup();
   if (g_commandLine.hasConnect) StartConnection();
   if (g_commandLine.prune || g_commandLine.build) SendMessageA(g_shell.frame, WM_CLOSE, 0, 0);
   if (g_frame.closeAskedInStartup && IsWindow(g_shell.frame)) {
@@ -291,17 +295,22 @@ void PruneFromStartup() { PruneMessageBase(!g_app.unattended); }
 void RebuildCommand() { RebuildMessageBase(true); }
 void PruneCommand(int interactive) { PruneMessageBase(interactive != 0); }
 
+// The message base's maintenance as the commands and the command line start it.
+MaintenanceOps MaintenanceOperations() {
+  MaintenanceOps ops = kDefaultMaintenanceOps;
+  ops.RebuildMessageBase = RebuildCommand;
+  ops.PruneMessageBase = PruneCommand;
+  ops.SetPruneDialog = SetPrune;
+  ops.DoDelResign = DoDelResign;
+  ops.DoShowStats = ShowStats;
+  ops.rebuildAtStartup = RebuildFromStartup;
+  ops.pruneAtStartup = PruneFromStartup;
+  return ops;
+}
+
 void InstallMaintenanceHooks() {
-  g_shellHooks.rebuildMessageBase = RebuildFromStartup;
-  g_shellHooks.pruneMessageBase = PruneFromStartup;
-  g_shellHooks.longTaskRunning = MaintenanceRunning;
-  g_commandHooks.RebuildMessageBase = RebuildCommand;
-  g_commandHooks.PruneMessageBase = PruneCommand;
-  g_commandHooks.SetPruneDialog = SetPrune;
-  g_commandHooks.DoDelResign = DoDelResign;
-  g_commandHooks.DoShowStats = ShowStats;
-  g_ui.statusPrint = StatusPrint;
   g_messageBaseHooks.longOperation = MaintenanceRunning;
+  g_ui.statusPrint = StatusPrint;
   g_maintenanceHooks.addFolderScriptCmd = AddFolderScriptCmd;
 }
 
@@ -329,8 +338,7 @@ void InstallOutbasketHooks() {
     return SelectService(prompt, key, sizeof key, SELECT_NET_QUORL_DVN) == 0 ? std::string(key) : std::string();
   };
   g_scriptCmdHooks.currentMessage = [] { return g_browser.currentMessage; };
-  g_reconstructHooks.selectService = g_schedulerHooks.selectService;
-  InstallReconstructService();
+  g_reconstructHooks = ReconstructHooks{g_schedulerHooks.selectService};
 }
 
 // The rich-text control's diagnostics go to the debug log.
@@ -391,31 +399,19 @@ void OwnAddressOfOpenTopic(char* out, size_t size) {
   MakeOwnAddress(g_topic.openName, g_service.name, g_service.emailAddress, domains, out, size);
 }
 
-// What the lower layers ask of the shell: its menu, its refresh, its
-// dispatcher and toolbar, and whether start-up is over.
+// What the lower layers ask of the shell through their own tables: its
+// menu, its refresh, its dispatcher and the status bar's progress.
 void InstallShellParts() {
   g_serviceConfigHooks.rebuildMainMenu = LoadMainMenu;
   g_messageBaseHooks.refreshFolders = RefreshFolders;
   g_browserHooks.frameCommand = [](int id) { FrameCommand(id, 0); };
-  g_commandHooks.StartupFinished = [] { return g_app.startupComplete; };
-  g_commandHooks.StartupMacroSet = [] { return g_user.startupMacro[0] != 0; };
-  g_shellHooks.setToolbarState = SetToolbarState;
   g_browserHooks.setStatusProgress = SetStatusProgress;
-  g_shellHooks.loadForumNames = [](const char* service) { LoadForumNames(service); };
   g_messageOpsHooks.ownAddress = OwnAddressOfOpenTopic;
-  g_shellHooks.layoutToolbar = LayoutToolbar;
-  g_shellHooks.repaintToolbar = [] {
-    if (g_shell.toolbar) InvalidateRect(g_shell.toolbar, nullptr, FALSE);
-  };
 }
 
 void InstallCommandParts() {
-  g_commandHooks.ActiveChildKind = ActiveChildKind;
-  g_commandHooks.AboutBox = AboutBox;
-  g_commandHooks.ShowImportQueue = [] { ShowImportQueue(g_shell.frame, g_commandHooks.CurFolderName()); };
   InstallTips();
   InstallOptions();
-  g_commandHooks.CommsSetupDialog = CommsSetupDialog;
   // The Connect window's "Change..." hands Dravenet's selections file over.
   g_connectWindowHooks.selectMessageSections = [](const char* file) {
     SelectMessageSections("dvn", file);
@@ -423,15 +419,11 @@ void InstallCommandParts() {
   };
   InstallScriptParameters();
   InstallAuthorPicture();
-  InstallProtocolRegistration();
   InstallUsers();
-  InstallParticipants();
   InstallTools();
-  InstallRules();
-  InstallMacros();
-  g_commandHooks.WindowOf = WindowOfKind;
-  g_shellHooks.loadMainMenu = LoadMainMenu;
+  // Every wait that pumps messages, from start-up on, translates as the loop does.
   g_childProcessHooks.preTranslateMessage = PreTranslateAppMessage;
+  g_fileIoHooks.preTranslateMessage = PreTranslateAppMessage;
   g_browserViewHooks.create = CreateBrowserView;
   g_browserViewHooks.show = ShowInBrowserView;
   g_wrxHooks.debugLine = WrxDebugLine;
@@ -439,6 +431,37 @@ void InstallCommandParts() {
   g_windowClassProcs.registerTabControl = [](HINSTANCE instance) -> BOOL { return TabCtrlModule(instance); };
   g_windowClassProcs.htmlInit = [](HINSTANCE instance) -> BOOL { return HtmlInit(instance); };
 }
+
+}  // namespace
+
+ShellOps ShellOperations() {
+  ShellOps ops = kDefaultShellOps;
+  ops.ActiveChildKind = ActiveChildKind;
+  ops.WindowOf = WindowOfKind;
+  ops.AboutBox = AboutBox;
+  ops.ShowImportQueue = [] { ShowImportQueue(g_shell.frame, g_browserOps.CurFolderName()); };
+  ops.StartupFinished = [] { return g_app.startupComplete; };
+  ops.StartupMacroSet = [] { return g_user.startupMacro[0] != 0; };
+  ops.loadMainMenu = LoadMainMenu;
+  ops.loadForumNames = [](const char* service) { LoadForumNames(service); };
+  ops.setToolbarState = SetToolbarState;
+  ops.layoutToolbar = LayoutToolbar;
+  ops.repaintToolbar = [] {
+    if (g_shell.toolbar) InvalidateRect(g_shell.toolbar, nullptr, FALSE);
+  };
+  AddTipOperations(ops);
+  AddOptionsOperations(ops);
+  AddAuthorPictureOperations(ops);
+  AddProtocolRegistrationOperations(ops);
+  AddUserOperations(ops);
+  AddParticipantOperations(ops);
+  AddToolOperations(ops);
+  AddRulesOperations(ops);
+  AddMacroOperations(ops);
+  return ops;
+}
+
+namespace {
 
 void EndStartup() {
   RestoreCursor();
@@ -545,10 +568,10 @@ void ShutdownCleanup() {
   CurrentFolder.Detach();
   g_app.userName[0] = 0;
   FreeToolbar();
-  g_shellHooks.loadBookmarks();
+  g_browserOps.loadBookmarks();
   ClearImportQueue();
-  if (s_mapiBound) g_shellHooks.unloadMapi();
-  if (s_mapiVimBound) g_shellHooks.unloadMapiVim();
+  if (s_mapiBound) g_composeOps.unloadMapi();
+  if (s_mapiVimBound) g_composeOps.unloadMapiVim();
   if (s_ctl3d && s_ctl3dUnregister) s_ctl3dUnregister(g_app.instance);
   g_ctl3dHooks = kNoCtl3dHooks;
   if (s_ctl3dLibrary) FreeLibrary(s_ctl3dLibrary);
@@ -568,6 +591,13 @@ void InstallProgramHooks() {
   g_topicOpenHooks.setMainTitle = SetMainTitle;
   g_topicOpenHooks.repaintStatusBar = RepaintStatusBar;
   g_topicOpenHooks.updateCommandStates = UpdateCommandStates;
+  // Each subsystem's table of operations, whole, as its owner built it.
+  g_maintenanceOps = MaintenanceOperations();
+  g_composeOps = ComposeOperations();
+  g_onlineOps = OnlineOperations();
+  g_subscribeOps = SubscribeOperations();
+  g_browserOps = BrowserOperations();
+  g_shellOps = ShellOperations();
   InstallBrowserHooks();
   InstallComposeHooks();
   InstallMessageMarkup();
@@ -579,7 +609,6 @@ void InstallProgramHooks() {
   InstallSubscribeHooks();
   InstallSectionHooks();
   InstallFileWindow();
-  InstallLibraryLists();
   InstallResumes();
   g_composeHooks.queuePutResume = [] { QueuePutResume(); };
   g_fileListHooks.editPlainFile = [](const char* path, const char* title) {

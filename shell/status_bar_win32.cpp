@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/online_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
@@ -93,17 +94,17 @@ int ImportPercentage() {
 
 void DrawMiddleField(HDC dc, int left, int right, int height) {
   int x = left + 2;
-  if (g_commandHooks.TerminalConnectionRuns()) {
+  if (g_onlineOps.TerminalConnectionRuns()) {
     char name[16];
-    std::snprintf(name, sizeof name, "pl_anim%d", g_shellHooks.terminalState());
+    std::snprintf(name, sizeof name, "pl_anim%d", g_onlineOps.terminalState());
     DrawNamedBitmap(dc, name, x, (height - 16) / 2);
     x += 40;
   }
   if (!s_bar.animation && !s_bar.progress) {
     DrawNamedBitmap(dc, "bmkflag", x, (height - 16) / 2);
-    int set = g_shellHooks.currentBookmarkSet();
+    int set = g_browserOps.CurrentBookmarkSet();
     char text[128];
-    std::snprintf(text, sizeof text, "[%d] %s", set + 1, g_shellHooks.bookmarkSetName(set));
+    std::snprintf(text, sizeof text, "[%d] %s", set + 1, g_browserOps.bookmarkSetName(set));
     DrawTextAt(dc, text, {x + 20, 0, right - 2, height});
     AddPart(left, right, 1109);
     return;
@@ -113,7 +114,7 @@ void DrawMiddleField(HDC dc, int left, int right, int height) {
   if (percentage < 0) percentage = s_bar.progress;
   if (percentage < 0) percentage = 0;
   if (percentage > 100) percentage = 100;
-  int room = (right - left) - (g_commandHooks.TerminalConnectionRuns() ? 75 : 35);
+  int room = (right - left) - (g_onlineOps.TerminalConnectionRuns() ? 75 : 35);
   if (room <= 0) return;
   RECT bar = {x + 20, height / 2 - 4, x + 20 + room * percentage / 100, height / 2 + 4};
   HBRUSH blue = CreateSolidBrush(RGB(0, 0, 128));
@@ -149,7 +150,7 @@ void DrawIconView(HDC dc, const RECT& client) {
   else
     std::strcpy(import, g_importWaiting ? "newmess" : "oldmess");
   DrawCell(dc, &x, height, import, 1472);
-  const char* macro = g_shellHooks.macroPlaying() ? "playflag" : g_shellHooks.macroRecording() ? "recflag" : nullptr;
+  const char* macro = g_shellOps.macroPlaying() ? "playflag" : g_shellOps.macroRecording() ? "recflag" : nullptr;
   DrawCell(dc, &x, height, macro, 0);
 
   int counts = 4 * (s_bar.digitCell.cx + 32);
@@ -209,7 +210,7 @@ LRESULT StatusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK: OnDoubleClick(static_cast<short>(LOWORD(lParam))); return 0;
     case WM_RBUTTONUP: {
       POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      g_shellHooks.showBookmarkMenu(window, point, 1);
+      g_browserOps.showBookmarkMenu(window, point, 1);
       return 0;
     }
   }
@@ -283,8 +284,8 @@ void PaintStatusBar(HWND window, HDC target) {
 int ImportAnimationFrame() { return s_bar.animation; }
 
 void PollImportTool() {
-  bool terminal = g_commandHooks.TerminalConnectionRuns();
-  int state = terminal ? g_shellHooks.terminalState() : 0;
+  bool terminal = g_onlineOps.TerminalConnectionRuns();
+  int state = terminal ? g_onlineOps.terminalState() : 0;
   if (terminal != s_bar.terminalShown || state != s_bar.terminalStateShown) {
     s_bar.terminalShown = terminal;
     s_bar.terminalStateShown = state;

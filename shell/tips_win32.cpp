@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "app/window_classes.h"
 #include "core/appstate.h"
@@ -131,8 +130,6 @@ void ShowTips() {
   g_ui.dialogBox(g_app.instance, "TIPS", g_shell.frame, TipsDlgProc, 0);
 }
 
-void InstallTips() {
-  g_windowClassProcs.tipOfTheDay = TipWndProc;
-  g_shellHooks.showTipOfTheDay = ShowTips;
-  g_commandHooks.ShowTips = ShowTips;
-}
+void InstallTips() { g_windowClassProcs.tipOfTheDay = TipWndProc; }
+
+void AddTipOperations(ShellOps& ops) { ops.ShowTips = ShowTips; }

@@ -7,5 +7,8 @@ INT_PTR CALLBACK TipsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 LRESULT CALLBACK TipWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs the dialog over the frame with the heading "Did you know...".
 void ShowTips();
-// The command, the start-up call and the window class.
+// The window class.
 void InstallTips();
+struct ShellOps;
+// The command and the start-up call, in the shell's table.
+void AddTipOperations(ShellOps& ops);

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/browser_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/help.h"
@@ -93,9 +94,9 @@ void Repaint() {
 bool LooksDown(const ToolbarButton& row) {
   if (row.pressed) return true;
   switch (row.id) {
-    case IDM_ZOOM_THREAD_VIEW: return g_commandHooks.ZoomMode() == 1;
-    case IDM_ZOOM_MESSAGE_VIEW: return g_commandHooks.ZoomMode() == 2;
-    case IDM_MIXED_VIEW: return g_commandHooks.ZoomMode() == 0;
+    case IDM_ZOOM_THREAD_VIEW: return g_browserOps.ZoomMode() == 1;
+    case IDM_ZOOM_MESSAGE_VIEW: return g_browserOps.ZoomMode() == 2;
+    case IDM_MIXED_VIEW: return g_browserOps.ZoomMode() == 0;
     case IDM_ORDER_THREADS: return g_user.readingMode == 4;
     case IDM_ORDER_ROOTS_ONLY: return g_user.readingMode == 5;
     case IDM_ORDER_CHRONOLOGICAL: return g_user.readingMode == 6;
@@ -259,7 +260,7 @@ void OnMouseMove(HWND window, POINT point) {
 }
 
 void OnLeftDown(HWND window, POINT point) {
-  if (!g_commandHooks.StartupFinished()) return;
+  if (!g_shellOps.StartupFinished()) return;
   RemoveToolTip();
   ClearPressed();
   RECT client;
@@ -298,7 +299,7 @@ void OnLeftUp(HWND window, POINT point) {
 }
 
 void OnRightUp(HWND window, POINT point) {
-  if (!g_commandHooks.StartupFinished()) return;
+  if (!g_shellOps.StartupFinished()) return;
   int row = RowAt(point);
   if (IsButton(row)) {
     ShowHelp(g_toolbarRows[row].id, nullptr);
@@ -335,7 +336,7 @@ LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_LBUTTONDOWN: OnLeftDown(window, point); return 0;
     case WM_LBUTTONUP: OnLeftUp(window, point); return 0;
     case WM_LBUTTONDBLCLK:
-      if (!IsButton(RowAt(point))) g_commandHooks.DoOptions(1);
+      if (!IsButton(RowAt(point))) g_shellOps.DoOptions(1);
       return 0;
     case WM_RBUTTONUP: OnRightUp(window, point); return 0;
     case WM_SETCURSOR: SetCursor(LoadCursor(nullptr, IDC_ARROW)); return TRUE;
@@ -700,7 +701,7 @@ void ComposeToolbar(HDC dc, int width, int height, int hot) {
     } else if (row.id >= IDM_TOOL_FIRST && row.id <= IDM_TOOL_LAST) {
       char tool[128] = "";
       if (g_shell.mainMenu) GetMenuStringA(g_shell.mainMenu, row.id, tool, sizeof tool, MF_BYCOMMAND);
-      glyph = g_commandHooks.GetToolBitmap(tool);
+      glyph = g_shellOps.GetToolBitmap(tool);
       owned = true;
     } else {
       glyph = CachedGlyph(ToolbarGlyphName(row.id), !row.enabled);

@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "app/child_process.h"
-#include "app/commands_hooks.h"
+#include "app/shell_ops.h"
 #include "app/browser_state.h"
-#include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "browser/browser_state.h"
 #include "core/appstate.h"
@@ -375,15 +374,18 @@ void ShowToolManager() { DialogBoxParamA(g_app.instance, "ADDONMAN", g_shell.fra
 }  // namespace
 
 void InstallTools() {
-  g_shellHooks.checkTrap = CheckTrap;
-  g_shellHooks.genericCall = ShellGenericCall;
-  g_shellHooks.rebuildAddonBitmaps = RebuildBitmaps;
   g_connectHooks.callPreProcess = CallPreProcess;
   g_connectHooks.callPostProcess = CallPostProcess;
-  g_commandHooks.ShowToolManager = ShowToolManager;
-  g_commandHooks.CheckHotkey = CheckHotkey;
-  g_commandHooks.ToolMenuItems = ToolMenuItems;
-  g_commandHooks.GetToolBitmap = GetToolBitmap;
   s_previousMessageShown = g_browserHooks.currentMessageShown;
   g_browserHooks.currentMessageShown = MessageShown;
+}
+
+void AddToolOperations(ShellOps& ops) {
+  ops.checkTrap = CheckTrap;
+  ops.genericCall = ShellGenericCall;
+  ops.rebuildAddonBitmaps = RebuildBitmaps;
+  ops.ShowToolManager = ShowToolManager;
+  ops.CheckHotkey = CheckHotkey;
+  ops.ToolMenuItems = ToolMenuItems;
+  ops.GetToolBitmap = GetToolBitmap;
 }

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <string>
 
-#include "app/commands_hooks.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
@@ -408,9 +408,10 @@ bool SelectUserInto(char* out, size_t size) {
 
 void SelectUser(char* buffer) { SelectUserInto(buffer, USER_FIELD_SIZE); }
 
-void InstallUsers() {
-  g_commandHooks.EditUsers = EditUsers;
-  g_commandHooks.ShowWho = ShowWho;
-  g_commandHooks.ToggleAdministrator = ToggleAdministrator;
-  g_moderatorListHooks.selectUser = SelectUserInto;
+void InstallUsers() { g_moderatorListHooks.selectUser = SelectUserInto; }
+
+void AddUserOperations(ShellOps& ops) {
+  ops.EditUsers = EditUsers;
+  ops.ShowWho = ShowWho;
+  ops.ToggleAdministrator = ToggleAdministrator;
 }

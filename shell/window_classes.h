@@ -10,7 +10,7 @@ BOOL RegisterWindowClasses(HINSTANCE instance);
 LRESULT CALLBACK MdiClientSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Which of the program's MDI windows is the active child, by its class, and
 // the window of a kind (the active one first); what the command states and
-// the dispatcher ask through g_commandHooks.
+// the dispatcher ask through g_shellOps.
 enum class ActiveChild;
 ActiveChild ActiveChildKind();
 HWND WindowOfKind(ActiveChild kind);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/commands_hooks.h"
+#include "app/shell_ops.h"
 #include "core/resstr.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
@@ -170,7 +170,7 @@ void OnInitDialog(HWND dialog, CheckDialogState* s) {
     SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("AutoCorrect"));
   SendMessageA(combo, CB_SETCURSEL, 0, 0);
   // Until the options dialog exists there is no page to open.
-  EnableWindow(GetDlgItem(dialog, IDC_SPELL_OPTIONS), COMMAND_HOOK_SET(DoOptions));
+  EnableWindow(GetDlgItem(dialog, IDC_SPELL_OPTIONS), SHELL_OP_SET(DoOptions));
   PlaceDialog(dialog);
   ShowQuestion(dialog, false);
 }
@@ -215,7 +215,7 @@ INT_PTR OnCommand(HWND dialog, int id, int code) {
       if (code == LBN_SELCHANGE || code == LBN_DBLCLK) OnSuggestion(dialog, code);
       break;
     case IDC_SPELL_EDIT_DICT: OnEditDictionary(dialog); break;
-    case IDC_SPELL_OPTIONS: g_commandHooks.DoOptions(kSpellingOptionsPage); break;
+    case IDC_SPELL_OPTIONS: g_shellOps.DoOptions(kSpellingOptionsPage); break;
     case IDC_SPELL_CLOSE:
     case IDCANCEL: EndCheck(dialog, kClosed); break;
     case IDC_SPELL_STOP: EndCheck(dialog, kStopped); break;

@@ -32,6 +32,8 @@ extern const CopyFileHooks kDefaultCopyFileHooks;
 
 // Puts the window and its commands into the program's tables.
 void InstallFileWindow();
+struct SubscribeOps;
+void AddFileWindowOperations(SubscribeOps& ops);
 
 // The file list window the library's views open (the browser's).
 struct FileListHooks {

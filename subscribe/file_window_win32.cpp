@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/shell_ops.h"
+#include "app/subscribe_ops.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
@@ -742,7 +742,7 @@ bool OpenModerateFileList(const char* topic) {
                              static_cast<DWORD>(WS_CLIPCHILDREN | (saved && p.show == 3 ? WS_MAXIMIZE : 0)),
                              0};
   SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create));
-  g_shellHooks.loadMainMenu();
+  g_shellOps.loadMainMenu();
   return s_window != nullptr;
 }
 
@@ -1050,10 +1050,11 @@ int QueueFileRename(const char* folder, const char* oldName, const char* newName
   return 1;
 }
 
-void InstallFileWindow() {
-  g_windowClassProcs.fileList = FileWindowProc;
-  g_commandHooks.OpenModerateFileList = OpenFileListCommand;
-  g_commandHooks.QueueFileDownload = QueueDownloadCommand;
-  g_commandHooks.QueueFileUpload = QueueUploadCommand;
-  g_commandHooks.QueueFileErase = QueueEraseCommand;
+void InstallFileWindow() { g_windowClassProcs.fileList = FileWindowProc; }
+
+void AddFileWindowOperations(SubscribeOps& ops) {
+  ops.OpenModerateFileList = OpenFileListCommand;
+  ops.QueueFileDownload = QueueDownloadCommand;
+  ops.QueueFileUpload = QueueUploadCommand;
+  ops.QueueFileErase = QueueEraseCommand;
 }

@@ -7,4 +7,5 @@
 // asks with Yes to All; 2 begins a run over several folders.
 int RequestLibraryList(const char* folder, int several);
 
-void InstallLibraryLists();
+struct SubscribeOps;
+void AddLibraryListOperations(SubscribeOps& ops);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/subscribe_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
@@ -218,4 +218,4 @@ int RequestLibraryList(const char* folder, int several) {
   return -1;
 }
 
-void InstallLibraryLists() { g_commandHooks.RequestLibraryList = RequestLibraryListCommand; }
+void AddLibraryListOperations(SubscribeOps& ops) { ops.RequestLibraryList = RequestLibraryListCommand; }

@@ -12,3 +12,5 @@ void ShowResume();
 // needed queueing.
 int QueuePutResume();
 void InstallResumes();
+struct SubscribeOps;
+void AddResumeOperations(SubscribeOps& ops);

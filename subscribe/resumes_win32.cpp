@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "app/browser_state.h"
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/shell_ops.h"
+#include "app/subscribe_ops.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
@@ -58,7 +59,7 @@ bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 
 // The resume service: the open folder's, else the one the user picks.
 bool TakeService() {
-  std::string service = LowerText1252(ServiceKeyOf(g_commandHooks.CurFolderName()));
+  std::string service = LowerText1252(ServiceKeyOf(g_browserOps.CurFolderName()));
   if (service.empty()) {
     char chosen[64] = "";
     if (g_sectionHooks.selectService("Resumes", chosen, sizeof chosen, 0) < 0) return false;
@@ -310,7 +311,7 @@ void OpenResumesWindow() {
                              static_cast<DWORD>(WS_CLIPCHILDREN | (saved && p.show == 3 ? WS_MAXIMIZE : 0)),
                              0};
   SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create));
-  g_shellHooks.loadMainMenu();
+  g_shellOps.loadMainMenu();
 }
 
 void ShowResume() {
@@ -350,8 +351,9 @@ int QueuePutResume() {
                             ("putresume " + std::string(g_app.dataDir) + s_service + "\\resume.txt").c_str());
 }
 
-void InstallResumes() {
-  g_windowClassProcs.resumes = ResumesWindowProc;
-  g_commandHooks.OpenResumesWindow = OpenResumesWindow;
-  g_commandHooks.ShowResume = ShowResume;
+void InstallResumes() { g_windowClassProcs.resumes = ResumesWindowProc; }
+
+void AddResumeOperations(SubscribeOps& ops) {
+  ops.OpenResumesWindow = OpenResumesWindow;
+  ops.ShowResume = ShowResume;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/browser_ops.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/folder_names.h"
@@ -36,7 +36,7 @@ std::string ServiceDir(const std::string& service) { return std::string(g_app.da
 
 // The folder (empty: the current one) as service key and forum.
 void SplitFolder(const char* folder, std::string* service, std::string* forum) {
-  std::string name = folder && folder[0] ? folder : g_commandHooks.CurFolderName();
+  std::string name = folder && folder[0] ? folder : g_browserOps.CurFolderName();
   name.erase(std::remove(name.begin(), name.end(), '\xff'), name.end());
   *service = LowerText1252(ServiceKeyOf(name.c_str()));
   std::string rest = WithoutServiceKey(name.c_str());
@@ -220,7 +220,7 @@ INT_PTR CALLBACK LibListsSelProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 int RequestLibraryListSel(const char* folder, char* sections) {
   LibListsSelRun run;
-  run.folder = folder && folder[0] ? folder : g_commandHooks.CurFolderName();
+  run.folder = folder && folder[0] ? folder : g_browserOps.CurFolderName();
   if (sections) run.sections.assign(sections, strnlen(sections, kLibrarySectionsSize - 1));
   const int result = static_cast<int>(
       g_ui.dialogBox(Module(), "LibListsSel", GetActiveWindow(), LibListsSelProc, reinterpret_cast<LPARAM>(&run)));

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/subscribe_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
@@ -26,8 +25,11 @@
 #include "online/outbasket.h"
 #include "online/script_cmd.h"
 #include "resources/subscribe_ids.h"
+#include "subscribe/file_window.h"
 #include "subscribe/folder_info.h"
+#include "subscribe/library_lists.h"
 #include "subscribe/moderators.h"
+#include "subscribe/resumes.h"
 #include "subscribe/subscribe_changes.h"
 #include "subscribe/subscribe_install.h"
 #include "subscribe/subscribe_window.h"
@@ -187,10 +189,8 @@ void RefreshFolderInfoFor(const char* service) {
 void InstallSubscribeHooks() {
   g_messageBaseHooks.isModeratedTopic = IsModeratedTopic;
   g_messageOpsHooks.canModerateTopic = CanModerateTopic;
-  g_shellHooks.loadModeratedList = LoadModerators;
   g_connectHooks.addShow = AddShowFor;
   g_connectHooks.refreshFolderInfo = RefreshFolderInfoFor;
-  g_commandHooks.MarkFolderForInfo = MarkFolderForInfo;
   SubscribeChangeHooks& h = g_subscribeChangeHooks;
   h.ask = AskYesNo;
   h.tell = Tell;
@@ -200,4 +200,19 @@ void InstallSubscribeHooks() {
   h.findScriptAction = FindScriptAction;
   h.askRefresh = AskRefresh;
   InstallSubscribeWindow();
+}
+
+static void AddSubscribeOperations(SubscribeOps& ops) {
+  ops.loadModeratedList = LoadModerators;
+  ops.MarkFolderForInfo = MarkFolderForInfo;
+}
+
+SubscribeOps SubscribeOperations() {
+  SubscribeOps ops = kDefaultSubscribeOps;
+  AddSubscribeOperations(ops);
+  AddSubscribeWindowOperations(ops);
+  AddFileWindowOperations(ops);
+  AddLibraryListOperations(ops);
+  AddResumeOperations(ops);
+  return ops;
 }

@@ -17,6 +17,8 @@ bool DoSubscribeUnlisted(const char* service, const char* name, bool chooserEnab
 void MarkSelForJoining();
 // Puts the window's class procedure and its command into the program's tables.
 void InstallSubscribeWindow();
+struct SubscribeOps;
+void AddSubscribeWindowOperations(SubscribeOps& ops);
 
 // The virtual list box the window shows its rows in, which belongs to a
 // higher layer; it fills this table at start-up. Without it the window has

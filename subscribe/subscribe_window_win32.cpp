@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/shell_ops.h"
+#include "app/subscribe_ops.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
@@ -578,7 +579,7 @@ void InitUnlisted(HWND dialog, JoinDialogState* state) {
   std::string name = Trimmed(state->name);
   if (name.empty()) {
     char selected[81] = "";
-    if (g_commandHooks.ViewCanCopy() && g_commandHooks.GetViewSelText(selected, 80)) selected[80] = 0;
+    if (g_browserOps.ViewCanCopy() && g_browserOps.GetViewSelText(selected, 80)) selected[80] = 0;
     name = Trimmed(selected);
   }
   if (!state->context.kind.isQuorl) name = name.substr(0, name.find('/'));
@@ -1097,7 +1098,7 @@ bool DoSubscribeUnlisted(const char* service, const char* name, bool chooserEnab
 
 // The frame's "Join Unlisted...": the current folder, or the selected text.
 void MarkSelForJoining() {
-  const char* folder = g_commandHooks.CurFolderName();
+  const char* folder = g_browserOps.CurFolderName();
   const char* colon = folder ? std::strchr(folder, ':') : nullptr;
   const std::string service = colon ? std::string(folder, static_cast<size_t>(colon - folder)) : std::string();
   const bool joined =
@@ -1125,11 +1126,12 @@ void OpenSubscribeWindow() {
                              static_cast<DWORD>(WS_CLIPCHILDREN | (saved && p.show == 3 ? WS_MAXIMIZE : 0)),
                              0};
   SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create));
-  g_shellHooks.loadMainMenu();
+  g_shellOps.loadMainMenu();
 }
 
-void InstallSubscribeWindow() {
-  g_windowClassProcs.subscribe = SubscribeWndProc;
-  g_commandHooks.OpenSubscribeWindow = OpenSubscribeWindow;
-  g_commandHooks.MarkSelForJoining = MarkSelForJoining;
+void InstallSubscribeWindow() { g_windowClassProcs.subscribe = SubscribeWndProc; }
+
+void AddSubscribeWindowOperations(SubscribeOps& ops) {
+  ops.OpenSubscribeWindow = OpenSubscribeWindow;
+  ops.MarkSelForJoining = MarkSelForJoining;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "browser/bookmarks.h"
 #include "browser/tests/screen_area.h"
@@ -79,6 +79,7 @@ class BrowserWindowTest : public TopicFixture {
     g_windowPlacements[kBrowserPlacementSlot] = {0, 0, 700, 460, 0};
     g_user.readingMode = kOrderThreads;
     InstallBrowserHooks();
+    g_browserOps = BrowserOperations();
   }
   void TearDown() override {
     logclose();
@@ -436,13 +437,13 @@ TEST_F(BrowserWindowTest, OtherSectionsAndMessageIdsAreFoundAndDamagedFilesPasse
 TEST_F(BrowserWindowTest, CommandsAreInstalledAndAskAboutTheBrowser) {
   WriteTopic("news.log", Topic());
   OpenWithRead(kNews, {1});
-  EXPECT_TRUE(COMMAND_HOOK_SET(MarkReadCommand));
-  EXPECT_TRUE(COMMAND_HOOK_SET(SetZoomMode));
-  EXPECT_TRUE(g_commandHooks.BrowserOpen());
-  EXPECT_TRUE(g_commandHooks.TopicHasUnread());
-  g_commandHooks.SetZoomMode(1);
-  EXPECT_EQ(1, g_commandHooks.ZoomMode());
-  g_commandHooks.SetZoomMode(0);
+  EXPECT_TRUE(BROWSER_OP_SET(MarkReadCommand));
+  EXPECT_TRUE(BROWSER_OP_SET(SetZoomMode));
+  EXPECT_TRUE(g_browserOps.BrowserOpen());
+  EXPECT_TRUE(g_browserOps.TopicHasUnread());
+  g_browserOps.SetZoomMode(1);
+  EXPECT_EQ(1, g_browserOps.ZoomMode());
+  g_browserOps.SetZoomMode(0);
   EXPECT_STREQ(kNews, SelFolderName());
 }
 
@@ -501,6 +502,7 @@ TEST_F(BrowserWindowTest, NextNewMessageReadsRepliesThenPicksFoldersByConference
     if (std::string(rec->name) == kNear) rec->order = 2;
   }
   InstallBrowserHooks();
+  g_browserOps = BrowserOperations();
   OpenWithRead(kHere, {1, 2, 4, 5, 6});
   ASSERT_EQ(3, g_browser.currentMessage);
   SelectMessage(1, kHere, 1);
@@ -539,6 +541,7 @@ TEST_F(BrowserWindowTest, NextUnreadMessageMovesOnThroughTheFolderAndThenToTheNe
     rec->waiting = std::string(rec->name) == kOther ? 2 : 0;
   }
   InstallBrowserHooks();
+  g_browserOps = BrowserOperations();
   OpenWithRead(kNews, {1, 2});
   ASSERT_EQ(3, g_browser.currentMessage);
   std::string walk;

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/browser_ops.h"
+#include "app/online_ops.h"
 #include "browser/browser.h"
 #include "core/tests/ui_recorder.h"
 #include "core/ui_seams.h"
@@ -23,9 +24,10 @@ class FindDialogsTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    savedHooks_ = g_commandHooks;
-    InstallFind();
-    g_commandHooks.MakeScriptCmd = [](const char* command) {
+    savedHooks_ = g_browserOps;
+    savedOnline_ = g_onlineOps;
+    AddFindOperations(g_browserOps);
+    g_onlineOps.MakeScriptCmd = [](const char* command) {
       g_queued.push_back(command);
       return 2;
     };
@@ -34,10 +36,12 @@ class FindDialogsTest : public UiTest {
   }
   void TearDown() override {
     testwin::ClearDialogDrivers();
-    g_commandHooks = savedHooks_;
+    g_browserOps = savedHooks_;
+    g_onlineOps = savedOnline_;
     UiTest::TearDown();
   }
-  CommandHooks savedHooks_;
+  BrowserOps savedHooks_;
+  OnlineOps savedOnline_;
 };
 
 void Type(HWND dialog, int id, const char* text) {
@@ -63,11 +67,11 @@ TEST_F(FindDialogsTest, MembersQueuesTheDirectRequestOnceTheFieldsAreComplete) {
     EXPECT_TRUE(g_queued.empty());
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   });
-  g_commandHooks.SearchMembership();
+  g_browserOps.SearchMembership();
   EXPECT_EQ((std::vector<std::string>{"!direct\xFFSmith\xFF.\xFF" "Akron\xFFUSA\xFFOhio"}), g_queued);
   // Cancel queues nothing.
   testwin::DriveNextDialog([](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); });
-  g_commandHooks.SearchMembership();
+  g_browserOps.SearchMembership();
   EXPECT_EQ(1u, g_queued.size());
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/browser_state.h"
-#include "app/commands_hooks.h"
+#include "app/subscribe_ops.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/thread_list.h"
@@ -165,7 +165,7 @@ HWND MdiChildTitled(const char* title) { return FindWindowExA(g_shell.mdiClient,
 // join, a file to download, messages and folders that are not here, the
 // collection notice and a resume.
 void OtherPartsScript() {
-  g_commandHooks.QueueFileDownload = RecordDownload;
+  g_subscribeOps.QueueFileDownload = RecordDownload;
   g_messageOpsHooks.makeScriptCmd = RecordCommand;
   g_followLinkHooks.pgpDecodeMessage = [] { ++g_pgpCalls; };
   g_programStatus = g_ui.setStatusText;
@@ -457,7 +457,7 @@ class LinksProgram : public ::testing::Test {
     g_app.dataDir[0] = 0;
   }
   void TearDown() override {
-    g_commandHooks.QueueFileDownload = kDefaultCommandHooks.QueueFileDownload;
+    g_subscribeOps.QueueFileDownload = kDefaultSubscribeOps.QueueFileDownload;
     g_messageOpsHooks = kDefaultMessageOpsHooks;
     g_followLinkHooks = kDefaultFollowLinkHooks;
     if (g_programStatus) g_ui.setStatusText = g_programStatus;

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/subscribe_ops.h"
 #include "app/shell_state.h"
+#include "app/browser_ops.h"
 #include "browser/browser.h"
 #include "browser/mbw_filter.h"
 #include "browser/tests/screen_area.h"
@@ -56,6 +57,7 @@ class MbwWindowTest : public TopicFixture {
   void SetUp() override {
     TopicFixture::SetUp();
     InstallMbwHooks();
+    AddMbwOperations(g_browserOps);
     lstrcpynA(g_app.userName, "tester", sizeof g_app.userName);
     g_user.messagebaseStyle = 2;
     g_user.mbwState = 0;
@@ -341,6 +343,7 @@ TEST_F(MbwWindowTest, SearchSelectsTheFirstMatchAndEnterOpensTheTopic) {
   EXPECT_STREQ("notes/demo", g_topic.requestedName) << "the row's folder was asked for";
   // With nothing selected, Enter goes to the next folder with new messages.
   InstallBrowserHooks();
+  g_browserOps = BrowserOperations();
   SendMessageA(g_mbw.list, LB_SETSEL, FALSE, -1);
   Command(4403);
   EXPECT_STREQ("quorl:chat/general", g_topic.openName);
@@ -364,7 +367,7 @@ TEST_F(MbwWindowTest, RejoinFromTheDialogAndFromTheResignedSet) {
   Add("quorl:chat/old", 0, CONF_RESIGNED);
   Add("notes/gone", 0, CONF_RESIGNED);
   Open({"All=*", "Resigned=Resigned"});
-  InstallRejoin();
+  AddRejoinOperations(g_browserOps);
   const unsigned long savedRights = g_userRights.word;
   const auto savedDialog = g_ui.dialogBox;
   g_ui.dialogBox = testwin::DrivenDialogBox;
@@ -430,9 +433,9 @@ TEST_F(MbwWindowTest, RefreshFileListsGathersEachForumsLibraries) {
   Add("dvn:garden/L2_seeds", 0);
   Open({"All=*"});
   auto savedDialog = g_ui.dialogBox;
-  auto savedRequest = g_commandHooks.RequestLibraryList;
+  auto savedRequest = g_subscribeOps.RequestLibraryList;
   g_ui.dialogBox = testwin::DrivenDialogBox;
-  g_commandHooks.RequestLibraryList = [](const char*, int) {};
+  g_subscribeOps.RequestLibraryList = [](const char*, int) {};
   auto select = [&](std::initializer_list<const char*> rows) {
     SendMessageA(g_mbw.list, LB_SETSEL, FALSE, -1);
     for (const char* key : rows) {
@@ -470,7 +473,7 @@ TEST_F(MbwWindowTest, RefreshFileListsGathersEachForumsLibraries) {
   EXPECT_EQ(asked, (std::vector<std::string>{"Collect file list for chat from service ?"}));
   testwin::ClearDialogDrivers();
   g_ui.dialogBox = savedDialog;
-  g_commandHooks.RequestLibraryList = savedRequest;
+  g_subscribeOps.RequestLibraryList = savedRequest;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/command_dialogs.h"
@@ -81,6 +81,7 @@ class MessageOpsTest : public TopicFixture {
     g_user.readingMode = kOrderThreads;
     g_user.movementModeF = 0;
     InstallBrowserHooks();
+    g_browserOps = BrowserOperations();
     savedImport_ = g_importProgram;
     g_started.clear();
     g_importProgram.start = [](const char* line, UINT) -> UINT {
@@ -422,8 +423,8 @@ TEST_F(MessageOpsTest, ReThreadAndRemoteSearchStartFromTheViewsSelection) {
     Open(kForum, "s3.log", log);
     ASSERT_EQ(1, SelectMessage(50, g_browser.folder, 1));
     char shared[4] = "";
-    EXPECT_EQ(c.length != 0, g_commandHooks.ViewCanCopy());
-    EXPECT_EQ(c.length != 0, g_commandHooks.GetViewSelText(shared, sizeof shared));
+    EXPECT_EQ(c.length != 0, g_browserOps.ViewCanCopy());
+    EXPECT_EQ(c.length != 0, g_browserOps.GetViewSelText(shared, sizeof shared));
     EXPECT_EQ(std::string(c.search).substr(0, c.length ? 3 : 0), shared) << "cut to the buffer";
     testwin::DriveNextDialog([&c](HWND d) {
       EXPECT_EQ(c.number, Field(d, IDC_RETHREAD_NUMBER));

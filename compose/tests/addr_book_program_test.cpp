@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "compose/addr_book.h"
 #include "compose/addr_book_window.h"
@@ -158,7 +158,7 @@ PopupSeen ReadPopup() {
 HWND g_printHost = nullptr;
 HWND g_printDocument = nullptr;
 void PrintIntoHiddenDocument() {
-  if (g_commandHooks.ActiveChildKind() != ActiveChild::AddressBook || g_printDocument) return;
+  if (g_shellOps.ActiveChildKind() != ActiveChild::AddressBook || g_printDocument) return;
   g_printHost = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_BORDER | WS_CLIPCHILDREN, 0, 0, 760, 240,
                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   g_printDocument = ResetMessageView(g_printHost);
@@ -308,12 +308,12 @@ void BookScript() {
   // the print document in the order shown: a heading whose words alone are
   // bold and underlined, a blank line, a row per entry in three columns.
   {
-    const CommandHooks savedHooks = g_commandHooks;
-    g_commandHooks.PrintActive = PrintIntoHiddenDocument;
+    const BrowserOps savedHooks = g_browserOps;
+    g_browserOps.PrintActive = PrintIntoHiddenDocument;
     SetFocus(List());
     SendCtrlKey(List(), 'P');
     const bool printed = TurnUntil([] { return g_printDocument != nullptr; }, 5000);
-    g_commandHooks = savedHooks;
+    g_browserOps = savedHooks;
     ASSERT_TRUE(printed) << "Ctrl+P in the address book reaches the frame's Print";
     std::vector<DocumentLine> lines = DocumentLines(g_printDocument);
     while (!lines.empty() && lines.front().text.empty()) lines.erase(lines.begin());
@@ -608,7 +608,7 @@ void BookScript() {
   // the messages of its two selected folders, each once; the open topic is
   // open again afterwards. Cancel in the progress dialog stops the scan.
   {
-    HWND messageBase = g_shellHooks.mbwWindow();
+    HWND messageBase = g_browserOps.mbwWindow();
     ASSERT_TRUE(messageBase);
     SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(messageBase), 0);
     Turns(2);

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/browser_state.h"
-#include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "compose/mapi.h"
 #include "core/appstate.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/compose_ops.h"
 #include "app/browser_state.h"
 #include "app/shell_state.h"
 #include "app/tab_ctrl_messages.h"
@@ -221,7 +221,7 @@ void PgpScript() {
   lstrcpynA(g_user.pgpProgram, (g_pgpDir + "PGP").c_str(), sizeof g_user.pgpProgram);
   lstrcpynA(g_user.pgpUserId, "1A2B3C4D", sizeof g_user.pgpUserId);
   PostMessageA(g_shell.frame, WM_COMMAND, 1168, 0);
-  ASSERT_TRUE(TurnUntil([] { return (g_editor = g_commandHooks.ActiveEditorWindow()) != nullptr; }))
+  ASSERT_TRUE(TurnUntil([] { return (g_editor = g_composeOps.ActiveEditorWindow()) != nullptr; }))
       << "New Mail opens an editor";
 
   // Signing: the key list fills the dialog; the body becomes the signed text.

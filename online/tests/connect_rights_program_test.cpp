@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/online_ops.h"
 #include "app/shell_state.h"
 #include "core/rights.h"
 #include "core/service_dirs.h"
@@ -78,7 +78,7 @@ void RightsScript() {
       g_userRights.word |= RIGHT_CONNECT;
     else
       g_userRights.word &= ~static_cast<unsigned long>(RIGHT_CONNECT);
-    g_commandHooks.OpenConnectWindow(0);
+    g_onlineOps.OpenConnectWindow(0);
     ASSERT_TRUE(TurnUntil([] { return ConnectWindow() != nullptr; }));
     EXPECT_EQ(Offered(), c.offered);
   }

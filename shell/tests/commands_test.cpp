@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/subscribe_ops.h"
+#include "app/browser_ops.h"
+#include "app/compose_ops.h"
+#include "app/maintenance_ops.h"
+#include "app/online_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/rights.h"
@@ -43,7 +48,12 @@ class ShellCommands : public UiTest {
     std::snprintf(g_app.userName, sizeof g_app.userName, "tester");
     g_user.fullMenus = 1;
     g_userRights = UserRights{};
-    g_commandHooks = kDefaultCommandHooks;
+    g_browserOps = kDefaultBrowserOps;
+    g_composeOps = kDefaultComposeOps;
+    g_onlineOps = kDefaultOnlineOps;
+    g_subscribeOps = kDefaultSubscribeOps;
+    g_maintenanceOps = kDefaultMaintenanceOps;
+    g_shellOps = kDefaultShellOps;
     OperationsRun().clear();
     FrameCommandsSeen().clear();
     for (auto& f : g_favourites) f[0] = 0;
@@ -53,7 +63,12 @@ class ShellCommands : public UiTest {
   }
   void TearDown() override {
     DestroyTestFrame();
-    g_commandHooks = kDefaultCommandHooks;
+    g_browserOps = kDefaultBrowserOps;
+    g_composeOps = kDefaultComposeOps;
+    g_onlineOps = kDefaultOnlineOps;
+    g_subscribeOps = kDefaultSubscribeOps;
+    g_maintenanceOps = kDefaultMaintenanceOps;
+    g_shellOps = kDefaultShellOps;
     g_userRights = UserRights{};
     ForgetServiceDirScan();
     UiTest::TearDown();
@@ -203,7 +218,7 @@ TEST_F(ShellCommands, EveryCommandHasAHandlerOrSaysWhyNot) {
   // A refused command is disabled in the menu as well.
   UpdateCommandStates();
   EXPECT_TRUE(GetMenuState(g_shell.mainMenu, 1002, MF_BYCOMMAND) & MF_GRAYED);
-  g_commandHooks.OpenAddressBook = [] { OperationsRun().push_back("OpenAddressBook"); };
+  g_composeOps.OpenAddressBook = [] { OperationsRun().push_back("OpenAddressBook"); };
   UpdateCommandStates();
   EXPECT_FALSE(GetMenuState(g_shell.mainMenu, 1002, MF_BYCOMMAND) & MF_GRAYED);
   FrameCommand(1002, 0);
@@ -213,7 +228,7 @@ TEST_F(ShellCommands, EveryCommandHasAHandlerOrSaysWhyNot) {
 // Without the rules library beside the program the seven rules commands stay
 // grey in the menu and refused when posted.
 TEST_F(ShellCommands, RulesCommandsNeedTheRulesLibrary) {
-  InstallRules();
+  AddRulesOperations(g_shellOps);
   LoadMainMenu();
   UpdateCommandStates();
   for (int id : {1721, 1856, 1724, 1857, 1858, 1997, 1998}) {
@@ -230,8 +245,8 @@ TEST_F(ShellCommands, RulesCommandsNeedTheRulesLibrary) {
 
 TEST_F(ShellCommands, PostedCommandsNeedTheirRights) {
   g_userRights.word = 0x10020;
-  g_commandHooks.RebuildMessageBase = [] { OperationsRun().push_back("RebuildMessageBase"); };
-  g_commandHooks.MakeScriptCmd = [](const char*) {
+  g_maintenanceOps.RebuildMessageBase = [] { OperationsRun().push_back("RebuildMessageBase"); };
+  g_onlineOps.MakeScriptCmd = [](const char*) {
     OperationsRun().push_back("MakeScriptCmd");
     return 2;
   };
@@ -257,7 +272,7 @@ TEST_F(ShellCommands, PostedCommandsNeedTheirRights) {
 // administrator sets them, from the menu or by a posted command.
 TEST_F(ShellCommands, ProxySetupNeedsTheAdministrator) {
   g_userRights.word = 0x10020;
-  g_commandHooks.ProxyDialog = [] { OperationsRun().push_back("ProxyDialog"); };
+  g_shellOps.ProxyDialog = [] { OperationsRun().push_back("ProxyDialog"); };
   PostMessageA(g_shell.frame, WM_COMMAND, 1995, 0);
   PumpTestMessages();
   EXPECT_TRUE(OperationsRun().empty());
@@ -278,8 +293,8 @@ TEST_F(ShellCommands, CyclesAndModesWrap) {
   static int zoom = 0;
   static std::vector<int> zooms;
   zooms.clear();
-  g_commandHooks.ZoomMode = [] { return zoom; };
-  g_commandHooks.SetZoomMode = [](int mode) {
+  g_browserOps.ZoomMode = [] { return zoom; };
+  g_browserOps.SetZoomMode = [](int mode) {
     zoom = mode;
     zooms.push_back(mode);
   };
@@ -287,8 +302,8 @@ TEST_F(ShellCommands, CyclesAndModesWrap) {
   EXPECT_EQ(zooms, (std::vector<int>{1, 2, 0}));
   // The order in force already does nothing; another is stored.
   static int recreated = 0;
-  g_commandHooks.BrowserOpen = [] { return true; };
-  g_commandHooks.RecreateBrowser = [] { ++recreated; };
+  g_browserOps.BrowserOpen = [] { return true; };
+  g_browserOps.RecreateBrowser = [] { ++recreated; };
   g_user.readingMode = 4;
   FrameCommand(1788, 0);
   EXPECT_EQ(recreated, 0);
@@ -355,7 +370,7 @@ TEST_F(ShellToolbar, DefaultToolbarWithTipsAndMenuShowsAndIsSaved) {
   RECT frame;
   GetClientRect(g_shell.frame, &frame);
   SendMessageA(g_shell.frame, WM_SIZE, 0, MAKELPARAM(frame.right, frame.bottom));
-  g_commandHooks.NewMessage = [](const char*) {};
+  g_composeOps.NewMessage = [](const char*) {};
   LoadMainMenu();
   int firstButton = 0;
   // A tip shows only where the toolbar is the window under the pointer: the
@@ -423,8 +438,8 @@ TEST_F(ShellToolbar, AComposedBarShowsEachButtonsOwnFace) {
   // view or reading order is current (pressed).
   HWND window = g_shell.toolbar;
   g_shell.toolbar = nullptr;
-  auto zoomMode = g_commandHooks.ZoomMode;
-  g_commandHooks.ZoomMode = [] { return -1; };
+  auto zoomMode = g_browserOps.ZoomMode;
+  g_browserOps.ZoomMode = [] { return -1; };
   int readingMode = g_user.readingMode;
   g_user.readingMode = 0;
   HDC screen = GetDC(nullptr);
@@ -482,7 +497,7 @@ TEST_F(ShellToolbar, AComposedBarShowsEachButtonsOwnFace) {
   ReleaseDC(nullptr, screen);
   FlushToolbarGlyphs();
   g_shell.toolbar = window;
-  g_commandHooks.ZoomMode = zoomMode;
+  g_browserOps.ZoomMode = zoomMode;
   g_user.readingMode = readingMode;
 }
 
@@ -614,7 +629,7 @@ TEST_F(ShellCommands, ServiceScriptItemsRunByTheirText) {
     std::snprintf(g_hconf.commands[i].keyword, sizeof g_hconf.commands[i].keyword, "%s", lines[i][1]);
   }
   ScriptsQueued().clear();
-  g_commandHooks.MakeScriptCmd = [](const char* command) {
+  g_onlineOps.MakeScriptCmd = [](const char* command) {
     ScriptsQueued().push_back(command);
     return 2;
   };

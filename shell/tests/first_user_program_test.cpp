@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/compose_ops.h"
 #include "app/shell_state.h"
 #include "compose/editor_internal.h"
 #include "core/appstate.h"
@@ -178,7 +178,7 @@ void PutClipboardText(const char* text) {
 void PasteAsQuotedScript() {
   PostMessageA(g_shell.frame, WM_COMMAND, 1168, 0);
   HWND editor = nullptr;
-  ASSERT_TRUE(TurnUntil([&editor] { return (editor = g_commandHooks.ActiveEditorWindow()) != nullptr; }))
+  ASSERT_TRUE(TurnUntil([&editor] { return (editor = g_composeOps.ActiveEditorWindow()) != nullptr; }))
       << "New Mail opens an editor";
   HWND body = EditorStateOf(editor)->bodyEdit;
   PutClipboardText(nullptr);

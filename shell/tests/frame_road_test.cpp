@@ -15,7 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/maintenance_ops.h"
+#include "app/subscribe_ops.h"
+#include "app/online_ops.h"
+#include "app/compose_ops.h"
+#include "app/browser_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "browser/browser_state.h"
 #include "core/appstate.h"
@@ -76,35 +81,34 @@ LRESULT CALLBACK EditorRecorder(HWND window, UINT message, WPARAM wParam, LPARAM
 // reaching them is seen and has no effect of its own; a member left as the
 // program installed it (or as its default) keeps its state.
 void RecordOwners() {
-  CommandHooks& h = g_commandHooks;
-  h.ReplyToMessage = [](const char*) { Reached(); };
-  h.NewMessage = [](const char*) { Reached(); };
-  h.ReplyByMail = [](const char*) { Reached(); };
-  h.MarkReadCommand = [] { Reached(); };
-  h.MarkUnreadCmd = [] { Reached(); };
-  h.MarkUnreadLockCmd = [] { Reached(); };
-  h.MarkBookmarkCmd = [] { Reached(); };
-  h.MarkIgnoreCmd = [] { Reached(); };
-  h.MarkKeepCmd = [] { Reached(); };
-  h.MarkDeleteCmd = [] { Reached(); };
-  h.NextNewMessage = [] { Reached(); };
-  h.SelectMessageAt = [](int) { Reached(); };
-  h.GotoMessage = [] { Reached(); };
-  h.CopyCommandAlt = [] { Reached(); };
-  h.ForwardSelected = [] { Reached(); };
-  h.DoDelResign = [] { Reached(); };
-  h.SignatureDialog = [] { Reached(); };
-  h.MarkAllRead = [](int) { Reached(); };
-  h.DoFind = [] { Reached(); };
-  h.OpenConnectWindow = [](int) { Reached(); };
-  h.ReconstructService = [](int) { Reached(); };
-  h.QueueFileDownload = [](const char*, const char*) { Reached(); };
-  h.RunFile = [] { Reached(); };
-  h.OpenModerateFileList = [](const char*) { Reached(); };
-  h.OpenResumesWindow = [] { Reached(); };
-  h.MarkSelForJoining = [] { Reached(); };
-  h.ShowResume = [] { Reached(); };
-  h.RequestLibraryList = [](const char*, int) { Reached(); };
+  g_composeOps.ReplyToMessage = [](const char*) { Reached(); };
+  g_composeOps.NewMessage = [](const char*) { Reached(); };
+  g_composeOps.ReplyByMail = [](const char*) { Reached(); };
+  g_browserOps.MarkReadCommand = [] { Reached(); };
+  g_browserOps.MarkUnreadCmd = [] { Reached(); };
+  g_browserOps.MarkUnreadLockCmd = [] { Reached(); };
+  g_browserOps.MarkBookmarkCmd = [] { Reached(); };
+  g_browserOps.MarkIgnoreCmd = [] { Reached(); };
+  g_browserOps.MarkKeepCmd = [] { Reached(); };
+  g_browserOps.MarkDeleteCmd = [] { Reached(); };
+  g_browserOps.NextNewMessage = [] { Reached(); };
+  g_browserOps.SelectMessageAt = [](int) { Reached(); };
+  g_browserOps.GotoMessage = [] { Reached(); };
+  g_browserOps.CopyCommandAlt = [] { Reached(); };
+  g_browserOps.ForwardSelected = [] { Reached(); };
+  g_maintenanceOps.DoDelResign = [] { Reached(); };
+  g_composeOps.SignatureDialog = [] { Reached(); };
+  g_browserOps.MarkAllRead = [](int) { Reached(); };
+  g_browserOps.DoFind = [] { Reached(); };
+  g_onlineOps.OpenConnectWindow = [](int) { Reached(); };
+  g_onlineOps.ReconstructService = [](int) { Reached(); };
+  g_subscribeOps.QueueFileDownload = [](const char*, const char*) { Reached(); };
+  g_browserOps.RunFile = [] { Reached(); };
+  g_subscribeOps.OpenModerateFileList = [](const char*) { Reached(); };
+  g_subscribeOps.OpenResumesWindow = [] { Reached(); };
+  g_subscribeOps.MarkSelForJoining = [] { Reached(); };
+  g_subscribeOps.ShowResume = [] { Reached(); };
+  g_subscribeOps.RequestLibraryList = [](const char*, int) { Reached(); };
 }
 
 bool MenuEnabled(int id) {
@@ -304,8 +308,8 @@ void CommandScript() {
                {windows.editor, ActiveChild::Editor}};
   for (const auto& k : kinds) {
     Activate(k.window);
-    EXPECT_EQ(g_commandHooks.ActiveChildKind(), k.kind);
-    EXPECT_EQ(g_commandHooks.WindowOf(k.kind), k.window);
+    EXPECT_EQ(g_shellOps.ActiveChildKind(), k.kind);
+    EXPECT_EQ(g_shellOps.WindowOf(k.kind), k.window);
   }
 
   RecordOwners();
@@ -343,7 +347,7 @@ void LibraryCommandScript() {
     EXPECT_TRUE(Button(id)) << "the user's toolbar has " << id;
   RecordOwners();
   // The demo user moderates the conference, as its moderators' list would say.
-  g_commandHooks.CanModerateTopic = [] { return true; };
+  g_browserOps.CanModerateTopic = [] { return true; };
   g_programStatusText = g_ui.setStatusText;
   g_ui.setStatusText = RecordStatusText;
   Windows windows = {ChildOfClass("Lindle Cask"), ChildOfClass("Old Harl"), nullptr};

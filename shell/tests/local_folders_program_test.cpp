@@ -11,7 +11,6 @@
 #include <string>
 
 #include "app/browser_state.h"
-#include "app/shell_hooks.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/mbw.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/browser_state.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/thread_list.h"
@@ -97,7 +97,7 @@ void Script() {
   // after it.
   HWND portrait = AuthorPictureWindow();
   ASSERT_TRUE(portrait) << "start-up opens the author picture window";
-  ASSERT_TRUE(g_shellHooks.mbwWindow()) << "the demo opens the folder list";
+  ASSERT_TRUE(g_browserOps.mbwWindow()) << "the demo opens the folder list";
   EXPECT_TRUE(Uncovered(portrait)) << "the picture window lies under " << g_shownInstead;
   // The link on the command line showed alice's mail.
   EXPECT_EQ(TitleOf(portrait), "[alice]");

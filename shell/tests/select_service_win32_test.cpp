@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/online_ops.h"
 #include "core/appstate.h"
 #include "core/service_dirs.h"
 #include "core/settings.h"
@@ -81,8 +81,8 @@ TEST_F(SelectServiceTest, OneServiceIsChosenUnshownAndNoneKeepsTheEntry) {
 TEST_F(SelectServiceTest, CommsSetupHandsTheTerminalServicesToTheirDialog) {
   static std::vector<std::string> opened;
   opened.clear();
-  const CommandHooks savedHooks = g_commandHooks;
-  g_commandHooks.CommsSetupDialog = [](const char* service, int session) {
+  const OnlineOps savedHooks = g_onlineOps;
+  g_onlineOps.CommsSetupDialog = [](const char* service, int session) {
     opened.push_back(std::string(service) + " " + std::to_string(session));
     return 1;
   };
@@ -92,7 +92,7 @@ TEST_F(SelectServiceTest, CommsSetupHandsTheTerminalServicesToTheirDialog) {
   EXPECT_EQ(CommsSetup("DVN", 0), 0);
   EXPECT_EQ(CommsSetup("", 2), -1) << "the chooser's Cancel";
   EXPECT_EQ(g_shown, 1);
-  g_commandHooks = savedHooks;
+  g_onlineOps = savedHooks;
   EXPECT_EQ(opened, (std::vector<std::string>{"quorl 3", "DVN 0"}));
 }
 

@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "browser/browser_state.h"
 #include "browser/mbw.h"
@@ -670,9 +669,9 @@ void PortraitScript(HWND browser) {
   // "Portrait Window" was on: start-up opened it, once.
   HWND portrait = ChildOfClass("Old Wendle");
   ASSERT_TRUE(portrait) << "the author picture opens at start-up";
-  EXPECT_EQ(g_shellHooks.portraitWindow(), portrait);
+  EXPECT_EQ(g_shellOps.portraitWindow(), portrait);
   EXPECT_EQ(FindWindowExA(g_shell.mdiClient, portrait, "Old Wendle", nullptr), nullptr) << "one at a time";
-  g_shellHooks.openPortraitWindow();
+  g_shellOps.openPortraitWindow();
   EXPECT_EQ(ChildOfClass("Old Wendle"), portrait) << "opening again brings the same window forward";
   // The browser on the left, the picture beside it.
   RECT area;
@@ -743,7 +742,7 @@ void PortraitScript(HWND browser) {
   PostMessageA(portrait, WM_KEYDOWN, VK_ESCAPE, 1);
   TurnUntil([&] { return !IsWindow(portrait); }, 5000);
   EXPECT_FALSE(IsWindow(portrait));
-  EXPECT_EQ(g_shellHooks.portraitWindow(), nullptr);
+  EXPECT_EQ(g_shellOps.portraitWindow(), nullptr);
   Activate(browser);
 }
 

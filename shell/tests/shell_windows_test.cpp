@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "app/child_process.h"
-#include "app/commands_hooks.h"
-#include "app/shell_hooks.h"
+#include "app/browser_ops.h"
+#include "app/online_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/ini.h"
@@ -141,12 +142,12 @@ TEST_F(ShellWindows, FrameIsTitledForTheUserWithClientAndStatusBar) {
 // it is told to skip, and after the last skip the frame hears that playback
 // ended.
 TEST_F(ShellWindows, MacroHooksRecordOwnKeysAndWalkThemOnPlayback) {
-  InstallMacros();
+  AddMacroOperations(g_shellOps);
   HWND password = CreateWindowA("EDIT", "", WS_CHILD | ES_PASSWORD, 0, 0, 50, 20, g_shell.frame, nullptr,
                                 g_app.instance, nullptr);
   ASSERT_TRUE(password);
-  g_commandHooks.MacroRecord();
-  ASSERT_TRUE(g_shellHooks.macroRecording());
+  g_shellOps.MacroRecord();
+  ASSERT_TRUE(g_shellOps.macroRecording());
   struct Seen {
     UINT message;
     UINT key;
@@ -165,16 +166,16 @@ TEST_F(ShellWindows, MacroHooksRecordOwnKeysAndWalkThemOnPlayback) {
     MacroRecordHook(HC_ACTION, 0, reinterpret_cast<LPARAM>(&record));
     if (s.kept) kept.push_back(record);
   }
-  g_commandHooks.MacroRecord();
-  ASSERT_FALSE(g_shellHooks.macroRecording());
-  ASSERT_TRUE(g_shellHooks.macroLoaded());
+  g_shellOps.MacroRecord();
+  ASSERT_FALSE(g_shellOps.macroRecording());
+  ASSERT_TRUE(g_shellOps.macroLoaded());
   DestroyWindow(password);
   MSG ended;
   while (PeekMessageA(&ended, g_shell.frame, MSG_MACRO_ENDED, MSG_MACRO_ENDED, PM_REMOVE)) {
   }
 
-  g_commandHooks.PlayMacroFile(nullptr);
-  ASSERT_TRUE(g_shellHooks.macroPlaying());
+  g_shellOps.PlayMacroFile(nullptr);
+  ASSERT_TRUE(g_shellOps.macroPlaying());
   for (size_t i = 0; i < kept.size(); ++i) {
     for (int ask = 0; ask < 2; ++ask) {  // asked again before a skip: the same record
       EVENTMSG next = {};
@@ -184,10 +185,10 @@ TEST_F(ShellWindows, MacroHooksRecordOwnKeysAndWalkThemOnPlayback) {
       EXPECT_EQ(next.paramH, kept[i].paramH) << i;
       EXPECT_EQ(next.hwnd, GetFocus()) << i;
     }
-    EXPECT_TRUE(g_shellHooks.macroPlaying()) << i;
+    EXPECT_TRUE(g_shellOps.macroPlaying()) << i;
     MacroPlaybackHook(HC_SKIP, 0, 0);
   }
-  EXPECT_FALSE(g_shellHooks.macroPlaying());
+  EXPECT_FALSE(g_shellOps.macroPlaying());
   ASSERT_TRUE(PeekMessageA(&ended, g_shell.frame, MSG_MACRO_ENDED, MSG_MACRO_ENDED, PM_REMOVE));
   EXPECT_EQ(ended.wParam, 2u);
 }
@@ -301,14 +302,14 @@ TEST_F(ShellWindows, CloseIsRefusedBeforeStartUpDuringACommandAndInATerminalSess
   SendMessageA(g_shell.frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(g_shell.frame));
   g_frame.idle = true;
-  g_commandHooks.TerminalConnectionRuns = Terminal;
+  g_onlineOps.TerminalConnectionRuns = Terminal;
   g_terminal = true;
   SendMessageA(g_shell.frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(g_shell.frame));
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_NE(g_boxes[0].find("You are in a terminal session."), std::string::npos);
   g_terminal = false;
-  g_commandHooks.TerminalConnectionRuns = kDefaultCommandHooks.TerminalConnectionRuns;
+  g_onlineOps.TerminalConnectionRuns = kDefaultOnlineOps.TerminalConnectionRuns;
   g_user.warnOnReplys = 1;
 }
 
@@ -577,7 +578,7 @@ std::vector<std::string> g_followed;
 void RecordLink(const char* link) { g_followed.push_back(link); }
 
 TEST_F(ShellWindows, FrameFollowsOnlyLinksItQueuedItself) {
-  g_shellHooks.followLink = RecordLink;
+  g_browserOps.followLink = RecordLink;
   g_followed.clear();
   SendMessageA(g_shell.frame, MSG_FOLLOW_LINK, 0, reinterpret_cast<LPARAM>("pl:quorl:chat/main"));
   SendMessageA(g_shell.frame, MSG_FOLLOW_LINK, 0, 12345);
@@ -712,7 +713,7 @@ bool TrapThatRunsADialog(int command, LPARAM) {
 
 TEST_F(ShellWindows, AbortInsideADialogInsideACommandUnwindsToTheFrame) {
   // Last: the frame goes with the abandoned command.
-  g_shellHooks.checkTrap = TrapThatRunsADialog;
+  g_shellOps.checkTrap = TrapThatRunsADialog;
   HWND frame = g_shell.frame;
   SendMessageA(frame, WM_COMMAND, 9999, 0);
   EXPECT_TRUE(g_destroyed);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "compose/compose.h"
 #include "core/user_settings.h"
@@ -109,7 +109,7 @@ class SpellCheckDialog : public TopicFixture {
     g_editorSpellHooks = savedHooks_;
     g_user = savedUser_;
     g_windowPlacements[22] = savedPlacement_;
-    g_commandHooks = kDefaultCommandHooks;
+    g_shellOps = kDefaultShellOps;
     TopicFixture::TearDown();
   }
   // A new mail with the subject and a typed body.
@@ -199,7 +199,7 @@ TEST_F(SpellCheckDialog, ReplaceAllInTheSubjectCorrectsTheBodyWithoutAsking) {
 TEST_F(SpellCheckDialog, DoubledWordsOfferDeleteADoubleClickedSuggestionReplacesAndOptionsOpensItsPage) {
   HWND editor = Editor("Re: x", "the the tset here");
   ASSERT_TRUE(editor);
-  g_commandHooks.DoOptions = [](int page) { s_optionsPage = page; };
+  g_shellOps.DoOptions = [](int page) { s_optionsPage = page; };
   s_scripts.push_back([](HWND dialog) {
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_SPELL_OPTIONS))) << "an options dialog is there";
     Click(dialog, IDC_SPELL_OPTIONS);

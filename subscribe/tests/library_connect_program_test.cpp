@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/browser_state.h"
-#include "app/commands_hooks.h"
+#include "app/subscribe_ops.h"
 #include "browser/browser.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
@@ -133,10 +133,10 @@ void LibraryScript() {
   })) << (g_status.empty() ? "" : g_status.back());
   Press(IDC_FILES_GET_FDIR);
   Press(IDC_FILES_GET_FLIST);
-  g_commandHooks.QueueFileDownload("quorl:chat/general", "gone.zip");
+  g_subscribeOps.QueueFileDownload("quorl:chat/general", "gone.zip");
   const std::string upload = g_data + "notes.txt";
   ASSERT_TRUE(testfs::WriteWholeFile(upload, "Minutes of the chat.\r\n"));
-  g_commandHooks.QueueFileUpload("quorl:chat/general", upload.c_str());
+  g_subscribeOps.QueueFileUpload("quorl:chat/general", upload.c_str());
   ASSERT_TRUE(ConnectActionsOnly()) << ReadWholeFile(g_data + "host\\engine.log");
 
   // The file landed whole and is noted as downloaded; what the host lacks

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
 #include "core/appstate.h"
 #include "core/settings.h"
 #include "core/tests/ui_recorder.h"

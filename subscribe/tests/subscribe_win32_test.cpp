@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_hooks.h"
+#include "app/subscribe_ops.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
 #include "core/ui_seams.h"
@@ -30,11 +30,12 @@ TEST(SubscribeWin32Test, GetConferenceInformationQueuesTheOpenFoldersRequest) {
   char savedDir[sizeof g_app.dataDir];
   std::memcpy(savedDir, g_app.dataDir, sizeof savedDir);
   lstrcpynA(g_app.dataDir, dir.path().c_str(), sizeof g_app.dataDir);
-  const CommandHooks savedCommands = g_commandHooks;
+  const SubscribeOps savedCommands = g_subscribeOps;
   const MessageOpsHooks savedOps = g_messageOpsHooks;
   const UiSeams savedUi = g_ui;
   const FolderNameHooks savedNames = g_folderNameHooks;
   InstallSubscribeHooks();
+  g_subscribeOps = SubscribeOperations();
   g_messageOpsHooks.makeScriptCmd = [](const char* command) {
     s_commands.push_back(command);
     return 2;
@@ -56,7 +57,7 @@ TEST(SubscribeWin32Test, GetConferenceInformationQueuesTheOpenFoldersRequest) {
 
   for (const char* open : {"quorl:mail", "net:comp/lang", "quorl:conf/topic"}) {
     s_open = open;
-    g_commandHooks.MarkFolderForInfo();
+    g_subscribeOps.MarkFolderForInfo();
   }
   EXPECT_EQ(s_commands, (std::vector<std::string>{"showconf conf " + dir.path() + "quorl\\conf.nat"}));
   // (The fixture has no service configuration, which the builder reports first.)
@@ -68,7 +69,7 @@ TEST(SubscribeWin32Test, GetConferenceInformationQueuesTheOpenFoldersRequest) {
   g_folderNameHooks = savedNames;
   g_ui = savedUi;
   g_messageOpsHooks = savedOps;
-  g_commandHooks = savedCommands;
+  g_subscribeOps = savedCommands;
   std::memcpy(g_app.dataDir, savedDir, sizeof savedDir);
 }
 // After a connection the answer of a moderated conference replaces its
