@@ -3,7 +3,7 @@
 // are saved before newly queued actions are loaded; a connection closes an
 // open window first, saving what it shows; a lock held by someone else makes
 // the run ask whether to go on; the engine learns the settings set the user
-// signed in with.
+// signed in with; an open subscribe window's changes are saved before the run.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/shell_state.h"
+#include "core/ini.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/import_queue.h"
@@ -23,6 +24,7 @@
 #include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 using framescript::EngineStarts;
@@ -83,16 +85,16 @@ void ChooseAndPress(int row, int button) {
   Turns(3);
 }
 
-// Connect in the Connect window for Quorl, as a user presses it; the engine
+// Connect in the Connect window for the service, as a user presses it; the engine
 // starts it has counted so far in *startsBefore.
-bool StartConnect(size_t* startsBefore) {
+bool StartConnect(size_t* startsBefore, const char* service = "Quorl") {
   constexpr int kServices = 4187;
   auto window = [] { return FindWindowExA(g_shell.mdiClient, nullptr, "Corrin Pale", nullptr); };
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_CONNECT, 0);
   if (!TurnUntil([&] { return window() != nullptr; })) return false;
   HWND list = GetDlgItem(window(), kServices);
   SendMessageA(list, LB_SETSEL, FALSE, -1);
-  const LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Quorl"));
+  const LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service));
   if (row == LB_ERR) return false;
   SendMessageA(list, LB_SETSEL, TRUE, row);
   SendMessageA(window(), WM_COMMAND, MAKEWPARAM(kServices, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
@@ -103,8 +105,8 @@ bool StartConnect(size_t* startsBefore) {
 
 // A connection preview, when one opens, is accepted; a window opened before
 // is left to the run. True once the engine has started and the run is over.
-bool ConnectQuorl(size_t* startsBefore) {
-  if (!StartConnect(startsBefore)) return false;
+bool ConnectQuorl(size_t* startsBefore, const char* service = "Quorl") {
+  if (!StartConnect(startsBefore, service)) return false;
   return TurnUntil(
       [&] {
         if (HWND review = ReviewWindow()) {
@@ -213,6 +215,8 @@ class OutbasketConnectProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE));
+    ASSERT_TRUE(CopyFileA(testwin::WindowsPath(INET32_EXE).c_str(),
+                          (framescript::TestProgramDirectory() + "inet32.exe").c_str(), FALSE));
     g_data = data_;
     g_boxes.clear();
     g_answer = IDYES;
@@ -228,11 +232,55 @@ class OutbasketConnectProgram : public framescript::DemoTest {
   }
 };
 
+// A newsgroup subscribed to in the subscribe window, not yet saved, when the
+// user connects: the run saves the window's changes first, so the Internet
+// engine is asked for the group's articles.
+void SubscribeScript() {
+  constexpr int kSubscribeCommand = 1231, kServiceChooser = 4138, kFilterEdit = 14673, kList = 4084,
+                kJoinButton = 14674, kRetrieveLast = 14681, kLastCount = 4407;
+  char ini[MAX_PATH] = "";
+  ASSERT_TRUE(IniFilePath("fenwold.ini", ini, sizeof ini));
+  ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Nntp Enabled", "1", ini));
+  auto window = [] { return FindWindowExA(g_shell.mdiClient, nullptr, "Harrow Mild", nullptr); };
+  PostMessageA(g_shell.frame, WM_COMMAND, kSubscribeCommand, 0);
+  ASSERT_TRUE(TurnUntil([&] { return window() != nullptr; }));
+  HWND chooser = GetDlgItem(window(), kServiceChooser);
+  const LRESULT at =
+      SendMessageA(chooser, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Net (Newsgroups)"));
+  ASSERT_NE(at, CB_ERR);
+  SendMessageA(chooser, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  SendMessageA(window(), WM_COMMAND, MAKEWPARAM(kServiceChooser, CBN_SELCHANGE), reinterpret_cast<LPARAM>(chooser));
+  SendMessageA(GetDlgItem(window(), kFilterEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("lang.c"));
+  HWND list = GetDlgItem(window(), kList);
+  PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 4));
+  PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(60, 4));
+  ASSERT_TRUE(TurnUntil([&] { return IsWindowEnabled(GetDlgItem(window(), kJoinButton)) != 0; }));
+  PostMessageA(window(), WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
+  auto dialog = [] {
+    HWND found = FindWindowA("#32770", "Subscribe");
+    return found && IsWindowVisible(found) ? found : nullptr;
+  };
+  ASSERT_TRUE(TurnUntil([&] { return dialog() != nullptr; }));
+  SendMessageA(GetDlgItem(dialog(), kRetrieveLast), BM_CLICK, 0, 0);
+  SetDlgItemTextA(dialog(), kLastCount, "50");
+  PostMessageA(dialog(), WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([&] { return dialog() == nullptr; }));
+  EXPECT_EQ(ReadWholeFile(g_data + "net\\confs.sel").find("comp.lang.c"), std::string::npos)
+      << "the subscription waits in the window";
+
+  size_t before = 0;
+  ASSERT_TRUE(ConnectQuorl(&before, "Net")) << ::testing::PrintToString(g_boxes);
+  EXPECT_NE(ReadWholeFile(g_data + "net\\confs.sel").find("comp.lang.c -000000050 f"), std::string::npos);
+  const std::string sent = ReadWholeFile(g_data + "host\\net\\sent.log");
+  EXPECT_NE(sent.find("GetGroupArticles \"1\", \"comp.lang.c\""), std::string::npos) << sent;
+}
+
 // The program runs once in a test's process: one sign-in for both parts.
 TEST_F(OutbasketConnectProgram, HoldsSavedBeforeAReloadTheWindowClosedByARunAndTheLockQuestion) {
   auto script = [] {
     WindowAndRunScript();
     if (!::testing::Test::HasFatalFailure()) LockedScript();
+    if (!::testing::Test::HasFatalFailure()) SubscribeScript();
     framescript::CloseAnsweringNo();
   };
   EXPECT_TRUE(framescript::RunScripted("demo/2 secret /NOBMP", script)) << "the program ended first";
