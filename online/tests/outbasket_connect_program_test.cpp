@@ -3,7 +3,8 @@
 // are saved before newly queued actions are loaded; a connection closes an
 // open window first, saving what it shows; a lock held by someone else makes
 // the run ask whether to go on; the engine learns the settings set the user
-// signed in with; an open subscribe window's changes are saved before the run.
+// signed in with; an open subscribe window's changes are saved before the run;
+// a reply queued elsewhere marks its message in the open topic.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,12 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "app/browser_state.h"
 #include "app/shell_state.h"
 #include "core/ini.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
+#include "msgbase/records.h"
+#include "msgbase/topic_open.h"
 #include "online/connect.h"
+#include "online/ghosts.h"
 #include "online/outbasket.h"
 #include "online/outbasket_window.h"
 #include "resources/command_ids.h"
@@ -275,12 +281,38 @@ void SubscribeScript() {
   EXPECT_NE(sent.find("GetGroupArticles \"1\", \"comp.lang.c\""), std::string::npos) << sent;
 }
 
+// A reply queued by another instance while a topic is open: the frame's poll
+// takes it in, and the thread list marks the message answered, without the
+// topic being opened again.
+void GhostScript() {
+  const char kTopic[] = "quorl:chat/general";
+  SwitchTopic(kTopic);
+  ASSERT_TRUE(TurnUntil(
+      [&] { return g_browser.open && g_browser.list && lstrcmpiA(g_topic.openName, kTopic) == 0 && findsynnode(2) >= 0; },
+      30000));
+  auto marked = [] {
+    const int node = findsynnode(2);
+    const auto* n = node >= 0 ? static_cast<const SynNode*>(Synopsis.At(node)) : nullptr;
+    return n && (n->flags & kSynReplyQueued) != 0;
+  };
+  ASSERT_FALSE(marked());
+  Turns(5);
+  ASSERT_TRUE(testfs::AppendToFile(g_data + "quorl\\quorl.bsc",
+                                   ";-; id:\tdemo type:\tedit\r\nMessageStart: 1.0\r\nbComment: yes\r\n"
+                                   "szFolders: chat/general\r\nszSubject: Re: it\r\nnComment: 2\r\nBody: 5\r\n"
+                                   "Right\r\nMessageEnd:\r\n"));
+  EXPECT_TRUE(TurnUntil(marked, 20000)) << "the thread list marks the reply waiting";
+  EXPECT_EQ(GetGhostKind(2), 2);
+  EXPECT_STREQ(g_topic.openName, kTopic);
+}
+
 // The program runs once in a test's process: one sign-in for both parts.
 TEST_F(OutbasketConnectProgram, HoldsSavedBeforeAReloadTheWindowClosedByARunAndTheLockQuestion) {
   auto script = [] {
     WindowAndRunScript();
     if (!::testing::Test::HasFatalFailure()) LockedScript();
     if (!::testing::Test::HasFatalFailure()) SubscribeScript();
+    if (!::testing::Test::HasFatalFailure()) GhostScript();
     framescript::CloseAnsweringNo();
   };
   EXPECT_TRUE(framescript::RunScripted("demo/2 secret /NOBMP", script)) << "the program ended first";
