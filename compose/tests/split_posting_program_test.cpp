@@ -59,6 +59,10 @@ bool Listed() {
 }
 
 void SplitScript() {
+  // A question start-up asked before the script began (the shared debug
+  // report grown large) is answered first.
+  Turns(3);
+  framescript::AnswerStartupBox();
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
   g_ui.messageBox = [](HWND, const char*, const char*, UINT) { return IDYES; };
   g_user.showPostIts = 0;

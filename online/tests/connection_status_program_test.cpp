@@ -26,8 +26,11 @@ using framescript::Turns;
 using framescript::TurnUntil;
 using testfs::ReadWholeFile;
 
-const char kPausedEvent[] = "PelmoraStatusTestEnginePaused";
-const char kResumeEvent[] = "PelmoraStatusTestEngineResume";
+// Named per run: an event of an earlier run that something still holds
+// would come back set.
+std::string EventName(const char* what) {
+  return std::string("PelmoraStatusTest") + what + std::to_string(GetCurrentProcessId());
+}
 const char kRefusal[] =
     "You are in a terminal session.\n\nPlease terminate your terminal session before exiting Pelmora.";
 
@@ -98,13 +101,17 @@ bool StatusBarShowsConnectionPicture() {
 }
 
 void StatusScript() {
+  // A question start-up asked before the script began (the shared debug
+  // report grown large) is answered first.
+  Turns(3);
+  framescript::AnswerStartupBox();
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
   g_ui.messageBox = RecordBox;
   g_user.showPostIts = 0;
   g_user.reviewBeforeConnect = 0;
   EXPECT_FALSE(StatusBarShowsConnectionPicture()) << "no connection runs yet";
-  HANDLE paused = CreateEventA(nullptr, TRUE, FALSE, kPausedEvent);
-  HANDLE resume = CreateEventA(nullptr, TRUE, FALSE, kResumeEvent);
+  HANDLE paused = CreateEventA(nullptr, TRUE, FALSE, EventName("Paused").c_str());
+  HANDLE resume = CreateEventA(nullptr, TRUE, FALSE, EventName("Resume").c_str());
   ASSERT_TRUE(paused && resume);
 
   constexpr int kServices = 4187;
@@ -128,6 +135,7 @@ void StatusScript() {
   g_boxes.clear();
   PostMessageA(g_shell.frame, WM_SYSCOMMAND, SC_CLOSE, 0);
   Turns(10);
+  EXPECT_EQ(g_boxes.size(), 1u) << "the close box";
   SetForegroundWindow(g_shell.frame);
   INPUT keys[4] = {};
   const WORD order[4] = {VK_MENU, VK_F4, VK_F4, VK_MENU};
@@ -160,7 +168,7 @@ class ConnectionStatusProgram : public framescript::DemoTest {
     ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE));
     g_data = data_;
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "host\\quorl\\engine.ctl",
-                                       std::string("pause=0\npaused=") + kPausedEvent + "\nresume=" + kResumeEvent + "\n"));
+                                       "pause=0\npaused=" + EventName("Paused") + "\nresume=" + EventName("Resume") + "\n"));
     ASSERT_TRUE(testfs::AppendToFile(data_ + "quorl\\quorl.bsc",
                                      ";-; id:\tdemo type:\tscript script:\tRefresh Library List priority:\t50 #:\tchat\r\n"
                                      "LibList\r\nchat\r\n"));

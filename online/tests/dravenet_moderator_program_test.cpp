@@ -84,6 +84,10 @@ void Click(int id) {
 std::string Outbasket() { return ReadWholeFile(g_data + "dvn\\dvn.bsc") + ReadWholeFile(g_data + "dvn.bsc"); }
 
 void ModeratorScript() {
+  // A question start-up asked before the script began (the shared debug
+  // report grown large) is answered first.
+  Turns(3);
+  framescript::AnswerStartupBox();
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
   g_ui.messageBox = [](HWND, const char*, const char*, UINT) { return IDYES; };
   g_user.showPostIts = 0;

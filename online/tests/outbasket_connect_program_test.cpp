@@ -133,6 +133,10 @@ std::string LastEngineStart() {
 }
 
 void WindowAndRunScript() {
+  // A question start-up asked before the script began (the shared debug
+  // report grown large) is answered first.
+  Turns(3);
+  framescript::AnswerStartupBox();
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
   g_ui.messageBox = RecordBox;
   g_user.showPostIts = 0;
