@@ -74,13 +74,14 @@ void SplitScript() {
   g_user.warnBeforeOverwrite = 0;
   lstrcpynA(g_user.decodePath, (g_data + "decoded\\").c_str(), sizeof g_user.decodePath);
   SwitchTopic(kFolder);
-  ASSERT_TRUE(TurnUntil([] { return g_browser.open && g_browser.list && lstrcmpiA(g_topic.openName, kFolder) == 0; },
-                        30000));
+  ASSERT_TRUE(
+      TurnUntil([] { return g_browser.open && g_browser.list && lstrcmpiA(g_topic.openName, kFolder) == 0; }, 30000));
   Turns(5);
   ASSERT_GE(SelectMessage(1, g_browser.folder, 1), 0);
   const std::string file = g_data + "decoded\\pic.bin";
   ASSERT_TRUE(TurnUntil([&] { return ReadWholeFile(file).size() == 90; }, 20000))
-      << "decoded: " << ReadWholeFile(file) << "\n" << framescript::ViewText();
+      << "decoded: " << ReadWholeFile(file) << "\n"
+      << framescript::ViewText();
   EXPECT_EQ(ReadWholeFile(file), std::string(45, 'A') + std::string(45, 'B'))
       << "the second part is the one that follows the first in the thread";
 }

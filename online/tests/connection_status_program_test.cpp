@@ -120,7 +120,8 @@ void StatusScript() {
   ASSERT_TRUE(TurnUntil([&] { return window() != nullptr; }));
   HWND list = GetDlgItem(window(), kServices);
   SendMessageA(list, LB_SETSEL, FALSE, -1);
-  const LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Quorl"));
+  const LRESULT row =
+      SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Quorl"));
   ASSERT_NE(row, LB_ERR);
   SendMessageA(list, LB_SETSEL, TRUE, row);
   SendMessageA(window(), WM_COMMAND, MAKEWPARAM(kServices, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
@@ -167,11 +168,13 @@ class ConnectionStatusProgram : public framescript::DemoTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE));
     g_data = data_;
-    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "host\\quorl\\engine.ctl",
-                                       "pause=0\npaused=" + EventName("Paused") + "\nresume=" + EventName("Resume") + "\n"));
-    ASSERT_TRUE(testfs::AppendToFile(data_ + "quorl\\quorl.bsc",
-                                     ";-; id:\tdemo type:\tscript script:\tRefresh Library List priority:\t50 #:\tchat\r\n"
-                                     "LibList\r\nchat\r\n"));
+    ASSERT_TRUE(
+        testfs::WriteWholeFile(data_ + "host\\quorl\\engine.ctl",
+                               "pause=0\npaused=" + EventName("Paused") + "\nresume=" + EventName("Resume") + "\n"));
+    ASSERT_TRUE(
+        testfs::AppendToFile(data_ + "quorl\\quorl.bsc",
+                             ";-; id:\tdemo type:\tscript script:\tRefresh Library List priority:\t50 #:\tchat\r\n"
+                             "LibList\r\nchat\r\n"));
   }
 };
 

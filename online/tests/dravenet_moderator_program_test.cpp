@@ -75,7 +75,8 @@ std::vector<bool> ButtonStates() {
 void Click(int id) {
   const ToolbarButton* button = Button(id);
   ASSERT_TRUE(button) << id;
-  const LPARAM at = MAKELPARAM((button->rect.left + button->rect.right) / 2, (button->rect.top + button->rect.bottom) / 2);
+  const LPARAM at =
+      MAKELPARAM((button->rect.left + button->rect.right) / 2, (button->rect.top + button->rect.bottom) / 2);
   PostMessageA(g_shell.toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
   PostMessageA(g_shell.toolbar, WM_LBUTTONUP, 0, at);
   Turns(10);
@@ -136,8 +137,8 @@ class DravenetModeratorProgram : public framescript::DemoTest {
     for (const char* key : {"Name", "Pass"})
       ASSERT_TRUE(WritePrivateProfileStringA("Service dvn", key, "demo", ini.c_str()));
     // The user's toolbar carries the moderator buttons.
-    ASSERT_TRUE(WritePrivateProfileStringA("Tools", "Buttons", "1740 1741 1742 1743 1744",
-                                           (data_ + "demo.ini").c_str()));
+    ASSERT_TRUE(
+        WritePrivateProfileStringA("Tools", "Buttons", "1740 1741 1742 1743 1744", (data_ + "demo.ini").c_str()));
   }
 };
 

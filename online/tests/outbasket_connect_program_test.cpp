@@ -100,7 +100,8 @@ bool StartConnect(size_t* startsBefore, const char* service = "Quorl") {
   if (!TurnUntil([&] { return window() != nullptr; })) return false;
   HWND list = GetDlgItem(window(), kServices);
   SendMessageA(list, LB_SETSEL, FALSE, -1);
-  const LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service));
+  const LRESULT row =
+      SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service));
   if (row == LB_ERR) return false;
   SendMessageA(list, LB_SETSEL, TRUE, row);
   SendMessageA(window(), WM_COMMAND, MAKEWPARAM(kServices, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
@@ -154,8 +155,8 @@ void WindowAndRunScript() {
 
   // Another instance queues an action meanwhile: it shows within a few
   // seconds, and the hold was saved first.
-  ASSERT_TRUE(testfs::AppendToFile(g_data + "quorl\\quorl.bsc",
-                                   Action("Refresh Library List", "LibList", "gamma.group")));
+  ASSERT_TRUE(
+      testfs::AppendToFile(g_data + "quorl\\quorl.bsc", Action("Refresh Library List", "LibList", "gamma.group")));
   ASSERT_TRUE(TurnUntil([] { return Listed("Refresh Library List"); }, 20000)) << "the new action never showed";
   std::string saved = ReadWholeFile(g_data + "quorl.bsc");
   EXPECT_NE(saved.find(";#; id:\tdemo type:\tscript script:\tDownload messages priority:\t50 #:\talpha.group"),
@@ -198,7 +199,8 @@ void LockedScript() {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   const char kQuestion[] = "Another connection or review may be in progress.\n\nWould you like to continue ?";
-  ASSERT_TRUE(testfs::AppendToFile(g_data + "quorl\\quorl.bsc", Action("Refresh Library List", "LibList", "delta.group")));
+  ASSERT_TRUE(
+      testfs::AppendToFile(g_data + "quorl\\quorl.bsc", Action("Refresh Library List", "LibList", "delta.group")));
 
   g_boxes.clear();
   g_answer = IDNO;
@@ -235,7 +237,8 @@ class OutbasketConnectProgram : public framescript::DemoTest {
     // Settings set 2 starts as the user's own settings.
     const std::string ini = data_ + "demo.ini";
     std::vector<char> section(32768);
-    const DWORD size = GetPrivateProfileSectionA("Main", section.data(), static_cast<DWORD>(section.size()), ini.c_str());
+    const DWORD size =
+        GetPrivateProfileSectionA("Main", section.data(), static_cast<DWORD>(section.size()), ini.c_str());
     if (size) {
       ASSERT_TRUE(WritePrivateProfileSectionA("Main/2", section.data(), ini.c_str()));
     }
@@ -292,7 +295,9 @@ void GhostScript() {
   const char kTopic[] = "quorl:chat/general";
   SwitchTopic(kTopic);
   ASSERT_TRUE(TurnUntil(
-      [&] { return g_browser.open && g_browser.list && lstrcmpiA(g_topic.openName, kTopic) == 0 && findsynnode(2) >= 0; },
+      [&] {
+        return g_browser.open && g_browser.list && lstrcmpiA(g_topic.openName, kTopic) == 0 && findsynnode(2) >= 0;
+      },
       30000));
   auto marked = [] {
     const int node = findsynnode(2);
