@@ -19,7 +19,7 @@ extern int MessageOrder;
 struct BrowserHooks {
   int (*getGhostKind)(long number);  // GetGhostKind
   // NextGhost: the open topic's next ghost; false at the end. *position
-  // starts at 0.
+  // starts at -1.
   bool (*nextGhost)(int* position, long* number, bool* reply, bool* cancel);
   void (*frameCommand)(int id);                          // FrameCommand
   void (*pushHistory)(const char* folder, long number);  // PushHistory

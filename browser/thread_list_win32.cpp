@@ -704,7 +704,7 @@ void RefreshGhostRows() {
   for (int i = 0; i < Synopsis.Count(); ++i)
     if (auto* n = static_cast<SynNode*>(Synopsis.At(i)))
       n->flags &= static_cast<uint16_t>(~(kSynReplyQueued | kSynCancelQueued));
-  int position = 0;
+  int position = -1;  // before the first ghost
   long number;
   bool reply, cancel;
   while (g_browserHooks.nextGhost(&position, &number, &reply, &cancel)) {

@@ -39,6 +39,7 @@
 #include "online/ghosts.h"
 #include "online/outbasket.h"
 #include "online/scheduler.h"
+#include "resources/command_ids.h"
 #include "resources/online_ids.h"
 
 char g_pendingServices[4096] = "";
@@ -76,6 +77,22 @@ struct RunState {
 };
 
 std::string DataPath(const std::string& name) { return DataDirPath({name.c_str()}); }
+
+// Whether this run took the connect lock; one that goes on without it leaves
+// the holder's alone.
+bool s_runHoldsLock = false;
+
+void ReleaseRunLock() {
+  if (s_runHoldsLock) ReleaseConnectLock();
+  s_runHoldsLock = false;
+}
+
+// An open outbasket window is closed first (OK saves what it shows), so that
+// neither its list, saved later, nor its lock stands against the run.
+void CloseOutbasketWindow() {
+  if (HWND window = g_outbasketReview.window)
+    SendMessageA(window, WM_COMMAND, g_outbasketReview.lastOk ? IDCANCEL : IDOK, 0);
+}
 
 void Note(const char* text) {
   char expanded[1024];
@@ -211,8 +228,11 @@ std::string EngineCommandLine(int mode, const char* service, long number, const 
     snprintf(line, sizeof line, "%s %s /INI=%s /USER=%s%s%s", program.c_str(), service, iniText.c_str(), g_app.userName,
              sched, suffix);
   } else {
-    // Users carry no numeric id here: the "/UID=" part stays empty.
+    // The settings set the user signed in with ("name/N") tells the engine
+    // which of the user's connection settings to take. A blank parts it from
+    // the user name before it.
     char uid[40] = "";
+    if (g_settingsSet) snprintf(uid, sizeof uid, " /UID=%d", g_settingsSet);
     if (strcmp(service, "dvn") == 0) strcat(uid, " /QVX");
     snprintf(line, sizeof line, "%s %s %s%ld /INI=%s /USER=%s%s%s%s", program.c_str(), service,
              mode == ConnectManual ? "manual " : "", number, iniText.c_str(), g_app.userName, sched, uid, suffix);
@@ -372,17 +392,21 @@ bool RunServiceFiles(int mode, const char* service, long number, HANDLE& engineL
   if (mode != ConnectManual && g_user.reviewBeforeConnect && !g_app.unattended && !(GetKeyState(VK_SHIFT) & 0x8000) &&
       (!g_pendingServices[0] || (g_main.reserved & 4)) && !g_connectHooks.review(service))
     return false;
-  // Two runs never rewrite the same action files.
-  if (!TakeConnectLock()) {
-    Refuse(g_app.unattended ? "Sorry, unable to connect whilst a user is reviewing the outbasket."
-                            : "Another connection or review may be in progress.\n\nPlease try again when it has "
-                              "finished.");
-    return false;
+  // Two runs never rewrite the same action files, unless the user says so.
+  // An outbasket window still open (an edit in it) holds this program's
+  // lock, which taking it again would take from the window.
+  s_runHoldsLock = !g_outbasketReview.window && TakeConnectLock();
+  if (!s_runHoldsLock) {
+    if (g_app.unattended) {
+      Refuse("Sorry, unable to connect whilst a user is reviewing the outbasket.");
+      return false;
+    }
+    if (!askyesno("Another connection or review may be in progress.\n\nWould you like to continue ?")) return false;
   }
   g_connectHooks.step("locked");
   SetCurrentDirectoryA(g_app.dataDir);
   if (!g_app.unattended && DiskFree() < 2048000.0 && !askyesno("You are running low on disk space;\nContinue ?")) {
-    ReleaseConnectLock();
+    ReleaseRunLock();
     return false;
   }
   // Actions queued since the sort join the end of the file.
@@ -400,7 +424,7 @@ bool RunServiceFiles(int mode, const char* service, long number, HANDLE& engineL
   if (!WriteReplacing(dir + "reply.bsc", reply)) {
     Refuse("Can't create REPLY.BSC");
     SplitActionFile(bsc.c_str(), false);
-    ReleaseConnectLock();
+    ReleaseRunLock();
     return false;
   }
   g_connectionRunning = true;
@@ -426,7 +450,7 @@ bool RunServiceFiles(int mode, const char* service, long number, HANDLE& engineL
     if (lives) {
       DebugLogF("Connect(): the %s engine still runs; its files wait for the next connection\n", service);
       g_connectionRunning = false;
-      ReleaseConnectLock();
+      ReleaseRunLock();
       return false;
     }
   }
@@ -459,7 +483,7 @@ bool RunServiceFiles(int mode, const char* service, long number, HANDLE& engineL
   SplitActionFile(bsc.c_str(), false);
   DeleteFileA((dir + "reply.bsc").c_str());
   g_connectionRunning = false;
-  ReleaseConnectLock();
+  ReleaseRunLock();
   g_connectHooks.step("done");
   // Said once the files are in order again and the lock is free.
   if (engineFault) {
@@ -514,7 +538,7 @@ void EndSteps(RunState* run) {
     g_connectHooks.refreshFolderInfo(service.c_str());
     if (!ImportQueueEmpty()) RunImportProgram();
   }
-  ReleaseConnectLock();
+  ReleaseRunLock();
   if (run->exitAfter && g_app.mainWindow) PostMessageA(g_app.mainWindow, WM_CLOSE, 0, 0);
 }
 
@@ -522,6 +546,9 @@ void EndSteps(RunState* run) {
 
 void Connect(int mode, const char* services, long connectionNumber) {
   if (!services) return;
+  // Pending subscription changes reach their files before the run reads them.
+  if (HWND subscribe = g_commandHooks.WindowOf(ActiveChild::Subscribe))
+    SendMessageA(subscribe, WM_COMMAND, IDM_SUB_SAVE, 0);
   RunState run;
   // A list of services is run as the pending list.
   bool fromList = strcmp(services, "*") == 0 || strchr(services, ';') != nullptr;
@@ -541,6 +568,7 @@ void Connect(int mode, const char* services, long connectionNumber) {
     strlwr_ascii(service);
     if (!service[0]) break;
     BeginWait();
+    CloseOutbasketWindow();
     bool go = RunService(mode, service, connectionNumber);
     EndWait();
     if (!go || !fromList || !NextService(&run)) break;

@@ -3,6 +3,8 @@
 // the outbasket file, the connect lock, and the ordered list of every
 // service's actions that a connection sends.
 #pragma once
+#include <windows.h>
+
 #include <string>
 
 #include "online/action_file.h"
@@ -38,6 +40,15 @@ bool SaveOutbasketFile(ActionList* list, const char* service, const char* fixedF
 // works on the action files. 1 taken, 0 another instance holds it.
 int TakeConnectLock();
 void ReleaseConnectLock();
+
+// The outbasket window as a connection finds it: the window while it is open
+// (it holds the connect lock meanwhile) and whether the last review ended
+// with OK. The window keeps both.
+struct OutbasketReview {
+  HWND window = nullptr;
+  bool lastOk = false;
+};
+extern OutbasketReview g_outbasketReview;
 
 // The outbasket list of every service taken (or one service, or one fixed
 // action file), ordered and merged.

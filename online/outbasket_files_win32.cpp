@@ -171,6 +171,8 @@ bool SaveOutbasketFile(ActionList* list, const char* service, const char* fixedF
   return ok;
 }
 
+OutbasketReview g_outbasketReview;
+
 int TakeConnectLock() {
   ReleaseConnectLock();
   JoinPath(g_connectLock.path, sizeof g_connectLock.path, {g_app.dataDir, "connect.lck"});

@@ -90,7 +90,6 @@ struct ReviewState {
 };
 
 ReviewState* g_review = nullptr;
-bool g_lastReviewOk = false;
 
 ReviewState* StateOf(HWND window) { return reinterpret_cast<ReviewState*>(GetWindowLongPtrA(window, 0)); }
 
@@ -642,7 +641,7 @@ void OnOk(ReviewState* s) {
   }
   KillTimer(s->window, kTimerId);
   SaveAll(s);
-  g_lastReviewOk = true;
+  g_outbasketReview.lastOk = true;
   CloseWindowNow(s);
 }
 
@@ -657,7 +656,7 @@ bool OnClose(ReviewState* s) {
     if (answer == IDCANCEL) return false;
     if (answer == IDYES) {
       SaveAll(s);
-      g_lastReviewOk = true;
+      g_outbasketReview.lastOk = true;
     }
     s->changed = false;  // answered: the question is not asked again
   }
@@ -671,14 +670,12 @@ void OnTimer(ReviewState* s) {
     return;
   }
   if (s->editing || !HasNewActions(s->basket.serviceFilter, s->basket.fixedFile)) return;
-  if (!s->changed) {
-    SaveAll(s);
-    LoadAndFill(s);
-    return;
-  }
-  // Unsaved holds and deletions stay unsaved: only the new actions join.
+  // The user's holds and deletions are saved before the new actions come in,
+  // so that the reload cannot lose them. Whatever reached the outbasket files
+  // since the last load joins the list first, so that the save keeps it too.
   MergeNewActions(s);
-  FillList(s, {}, -1);
+  SaveAll(s);
+  LoadAndFill(s);
 }
 
 // An edited action came back. The editor's Hold button bore this window's
@@ -778,6 +775,7 @@ bool OnCreate(HWND window, const ReviewRequest* request) {
   ReviewState* s = new ReviewState;
   SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(s));
   g_review = s;
+  g_outbasketReview.window = window;
   s->window = window;
   s->preview = request->preview;
   s->currentFolder = request->currentFolder;
@@ -819,6 +817,7 @@ void OnDestroy(HWND window) {
   ReviewState* s = StateOf(window);
   KillTimer(window, kTimerId);
   ReleaseConnectLock();
+  if (g_outbasketReview.window == window) g_outbasketReview.window = nullptr;
   if (!s) return;
   DeleteObject(s->faceBrush);
   DeleteObject(s->windowBrush);
@@ -914,7 +913,7 @@ ActionList* OutbasketWindowList() { return g_review ? &g_review->basket.list : n
 
 bool Review(const char* service, const char* fixedFile, int preview) {
   if (g_review) {
-    SendMessageA(g_review->window, WM_COMMAND, g_lastReviewOk ? IDCANCEL : IDOK, 0);
+    SendMessageA(g_review->window, WM_COMMAND, g_outbasketReview.lastOk ? IDCANCEL : IDOK, 0);
     return false;
   }
   if (!HasRight(RIGHT_ADMINISTRATOR) && !g_main.allReview) {
@@ -930,7 +929,7 @@ bool Review(const char* service, const char* fixedFile, int preview) {
     ReleaseConnectLock();
     return false;
   }
-  g_lastReviewOk = false;
+  g_outbasketReview.lastOk = false;
   ReviewRequest request;
   request.service = service ? service : "";
   request.fixedFile = fixedFile ? fixedFile : "";
@@ -962,7 +961,7 @@ bool Review(const char* service, const char* fixedFile, int preview) {
   }
   // The main loop's idle refresh has not run meanwhile.
   RefreshOpenFolderView();
-  return g_lastReviewOk;
+  return g_outbasketReview.lastOk;
 }
 
 namespace {

@@ -320,24 +320,26 @@ TEST_F(OutbasketWindowTest, CloseAsksAboutChangesAndNoKeepsTheFiles) {
   EXPECT_EQ(Read("quorl.bsc"), before);
 }
 
-TEST_F(OutbasketWindowTest, ActionsQueuedWhileOpenJoinWithoutSavingPendingChanges) {
+TEST_F(OutbasketWindowTest, ActionsQueuedWhileOpenJoinAfterThePendingChangesAreSaved) {
   Ui().selectedFolder = "quorl:chat/general";
   Open();
-  std::string before = Read("quorl.bsc");
   Select({RowOf("Download headers")});
   Command(kReviewHold);
   AppendAction("quorl", "Refresh Library List", 40, "LibList", "chat", nullptr, nullptr, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 6; }, 4000)) << "the new action shows within a second or two";
   EXPECT_GE(RowOf("Refresh Library List"), 0);
-  // The pending hold is neither saved nor lost.
-  EXPECT_EQ(Read("quorl.bsc").find(";#; id:\tann type:\tscript script:\tDownload headers"), std::string::npos);
-  EXPECT_NE(Read("quorl.bsc").find("LibList"), std::string::npos) << "the new action reached the outbasket file";
-  EXPECT_NE(before, Read("quorl.bsc"));
-  Command(IDOK);
-  std::string after = Read("quorl.bsc");
-  EXPECT_NE(after.find(";#; id:\tann type:\tscript script:\tDownload headers"), std::string::npos) << after;
-  EXPECT_NE(after.find("LibList"), std::string::npos) << after;
-  EXPECT_NE(after.find("Quite right."), std::string::npos) << after;
+  // The pending hold was saved before the reload, and is still shown.
+  std::string saved = Read("quorl.bsc");
+  EXPECT_NE(saved.find(";#; id:\tann type:\tscript script:\tDownload headers"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("LibList"), std::string::npos) << "the new action reached the outbasket file";
+  EXPECT_NE(saved.find("Quite right."), std::string::npos) << saved;
+  Select({RowOf("Download headers")});
+  EXPECT_EQ(Caption(kReviewHold), "Re&lease");
+  // Nothing is left to ask about when the window closes.
+  Command(IDCANCEL);
+  EXPECT_FALSE(OutbasketWindow());
+  EXPECT_TRUE(Ui().boxes.empty());
+  EXPECT_EQ(Read("quorl.bsc"), saved);
 }
 
 TEST_F(OutbasketWindowTest, EditingAScriptActionUsesTheTemplatesLabels) {
