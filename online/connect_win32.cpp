@@ -12,6 +12,7 @@
 #include "app/child_process.h"
 #include "app/compose_ops.h"
 #include "app/online_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
@@ -547,7 +548,7 @@ void EndSteps(RunState* run) {
 void Connect(int mode, const char* services, long connectionNumber) {
   if (!services) return;
   // Pending subscription changes reach their files before the run reads them.
-  if (HWND subscribe = g_commandHooks.WindowOf(ActiveChild::Subscribe))
+  if (HWND subscribe = g_shellOps.WindowOf(ActiveChild::Subscribe))
     SendMessageA(subscribe, WM_COMMAND, IDM_SUB_SAVE, 0);
   RunState run;
   // A list of services is run as the pending list.
