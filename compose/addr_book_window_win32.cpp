@@ -695,7 +695,7 @@ void OnCommand(HWND window, int id, int code) {
       char cls[16] = "";
       HWND focus = GetFocus();
       if (focus) GetClassNameA(focus, cls, sizeof cls);
-      if (focus && IsChild(window, focus) && lstrcmpiA(cls, "Button") == 0) {
+      if (focus && IsChild(window, focus) && SameText1252(cls, "Button")) {
         const int button = GetDlgCtrlID(focus);
         SendMessageA(window, WM_COMMAND, button, reinterpret_cast<LPARAM>(focus));
         return;

@@ -16,6 +16,7 @@
 #include "core/rights.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "core/text1252.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/service_config.h"
 #include "msgbase/topic_open.h"
@@ -148,14 +149,14 @@ void ServiceMenuCommand(int id, LPARAM lParam) {
   }
   char service[16];
   CurrentService(service, sizeof service);
-  if (lstrcmpiA(text, "Modify Moderators Flist") == 0) return H().OpenModerateFileList(service);
-  if (lstrcmpiA(text, "Get Conference Information") == 0) return H().MarkFolderForInfo();
-  if (lstrcmpiA(text, "Search Membership") == 0) return H().SearchMembership();
-  if (lstrcmpiA(text, "Remote Search") == 0) return H().RemoteSearch();
-  if (lstrcmpiA(text, "View Resumes...\tCtrl+R") == 0) return H().OpenResumesWindow();
-  if (lstrcmpiA(text, "Edit My Resume...") == 0) return H().ShowResume();
+  if (SameText1252(text, "Modify Moderators Flist")) return H().OpenModerateFileList(service);
+  if (SameText1252(text, "Get Conference Information")) return H().MarkFolderForInfo();
+  if (SameText1252(text, "Search Membership")) return H().SearchMembership();
+  if (SameText1252(text, "Remote Search")) return H().RemoteSearch();
+  if (SameText1252(text, "View Resumes...\tCtrl+R")) return H().OpenResumesWindow();
+  if (SameText1252(text, "Edit My Resume...")) return H().ShowResume();
   for (int i = 0; i < g_hconf.commandCount && i < MAX_SCRIPT_COMMANDS; ++i) {
-    if (lstrcmpiA(text, g_hconf.commands[i].menuName) != 0) continue;
+    if (!SameText1252(text, g_hconf.commands[i].menuName)) continue;
     FillSelectionText();
     H().MakeScriptCmd(g_hconf.commands[i].keyword);
     return;

@@ -27,6 +27,8 @@
 #include "core/system_helpers.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "core/text1252.h"
+#include "core/file_exists.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/read_state.h"
 #include "msgbase/user_folders.h"
@@ -71,7 +73,7 @@ OptionsState* s_state = nullptr;
 
 IniKey* FindKey(OptionFile file, const char* key) {
   for (IniKey* row = file == OptionFile::User ? g_userMainTable : g_mainTable; row->key[0]; ++row)
-    if (lstrcmpiA(row->key, key) == 0) return row;
+    if (SameText1252(row->key, key)) return row;
   return nullptr;
 }
 
@@ -101,7 +103,6 @@ class TableSettings : public OptionSettings {
 
 bool IsAdministrator() { return HasRight(RIGHT_ADMINISTRATOR); }
 
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 OptionContext MakeContext() {
   OptionContext context;
@@ -110,7 +111,7 @@ OptionContext MakeContext() {
   context.dataDir = g_app.dataDir;
   context.pgpAvailable = true;  // the encryption part is built in
   for (size_t i = 0; i < kSpellLanguageCount; ++i)
-    if (FileExists(context.dataDir + kSpellLanguages[i].file)) context.languages.push_back(kSpellLanguages[i].id);
+    if (PathExists(context.dataDir + kSpellLanguages[i].file)) context.languages.push_back(kSpellLanguages[i].id);
   return context;
 }
 
@@ -134,9 +135,9 @@ void ShowForm(HWND dialog, const OptionForm& form) {
     HWND control = GetDlgItem(dialog, id);
     if (!control) continue;
     const std::string cls = ClassOf(control);
-    if (lstrcmpiA(cls.c_str(), "Button") == 0)
+    if (SameText1252(cls.c_str(), "Button"))
       SendMessageA(control, BM_SETCHECK, value.state ? BST_CHECKED : BST_UNCHECKED, 0);
-    else if (lstrcmpiA(cls.c_str(), "ComboBox") == 0)
+    else if (SameText1252(cls.c_str(), "ComboBox"))
       SendMessageA(control, CB_SETCURSEL, static_cast<WPARAM>(value.state), 0);
     else
       SetWindowTextA(control, value.text.c_str());
@@ -149,9 +150,9 @@ void ReadForm(HWND dialog, OptionForm* form) {
     HWND control = GetDlgItem(dialog, id);
     if (!control) continue;
     const std::string cls = ClassOf(control);
-    if (lstrcmpiA(cls.c_str(), "Button") == 0)
+    if (SameText1252(cls.c_str(), "Button"))
       value.state = SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    else if (lstrcmpiA(cls.c_str(), "ComboBox") == 0)
+    else if (SameText1252(cls.c_str(), "ComboBox"))
       value.state = static_cast<int>(SendMessageA(control, CB_GETCURSEL, 0, 0));
     else
       value.text = TextOf(control);
@@ -275,7 +276,7 @@ void StoreEditorServices(HWND dialog) {
 
 // ---- Users: the services' addresses and the log-on password -----------------
 
-bool UsersServiceIsDvn() { return lstrcmpiA(s_state->usersService, "dvn") == 0; }
+bool UsersServiceIsDvn() { return SameText1252(s_state->usersService, "dvn"); }
 
 void ShowUsersService(HWND dialog) {
   HWND list = GetDlgItem(dialog, IDC_OPT_SERVICE);
@@ -322,7 +323,7 @@ void StoreUsersService(HWND dialog) {
 void FillUsers(HWND dialog) {
   HWND list = GetDlgItem(dialog, IDC_OPT_SERVICE);
   for (const std::string& service : ServiceDirectories())
-    if (lstrcmpiA(service.c_str(), "net") == 0 || lstrcmpiA(service.c_str(), "dvn") == 0)
+    if (SameText1252(service.c_str(), "net") || SameText1252(service.c_str(), "dvn"))
       SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(service.c_str()));
   SendMessageA(list, CB_SETCURSEL, 0, 0);
   for (int id : {IDC_OPT_OLD_PASSWORD, IDC_OPT_NEW_PASSWORD, IDC_OPT_VERIFY_PASSWORD})
@@ -444,10 +445,10 @@ bool IsControlChange(HWND dialog, WPARAM wParam, HWND control) {
   (void)dialog;
   const WORD code = HIWORD(wParam);
   const std::string cls = control ? ClassOf(control) : std::string();
-  if (lstrcmpiA(cls.c_str(), "Edit") == 0) return code == EN_CHANGE;
-  if (lstrcmpiA(cls.c_str(), "ListBox") == 0) return code == LBN_SELCHANGE;
-  if (lstrcmpiA(cls.c_str(), "ComboBox") == 0) return code == CBN_SELCHANGE || code == CBN_EDITCHANGE;
-  if (lstrcmpiA(cls.c_str(), "Button") == 0 && code == BN_CLICKED)
+  if (SameText1252(cls.c_str(), "Edit")) return code == EN_CHANGE;
+  if (SameText1252(cls.c_str(), "ListBox")) return code == LBN_SELCHANGE;
+  if (SameText1252(cls.c_str(), "ComboBox")) return code == CBN_SELCHANGE || code == CBN_EDITCHANGE;
+  if (SameText1252(cls.c_str(), "Button") && code == BN_CLICKED)
     return (GetWindowLongA(control, GWL_STYLE) & (2 | 4 | 8)) != 0;
   return false;
 }

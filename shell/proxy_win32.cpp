@@ -12,6 +12,7 @@
 #include "core/ini.h"
 #include "core/resstr.h"
 #include "core/ui_seams.h"
+#include "core/dlg_controls.h"
 #include "resources/options_ids.h"
 #include "shell/options.h"
 #include "shell/proxy_model.h"
@@ -19,12 +20,6 @@
 namespace {
 
 constexpr long kProxyHelpTopic = 1995;
-
-std::string FieldText(HWND dialog, int id) {
-  std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(GetDlgItem(dialog, id))) + 1);
-  GetDlgItemTextA(dialog, id, text.data(), static_cast<int>(text.size()));
-  return text.data();
-}
 
 int SelectedType(HWND dialog) {
   const LRESULT at = SendDlgItemMessageA(dialog, IDC_PROXY_TYPE, CB_GETCURSEL, 0, 0);
@@ -67,10 +62,10 @@ INT_PTR CALLBACK ProxySetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         case IDOK: {
           ProxySettings s;
           s.type = SelectedType(dialog);
-          s.server = FieldText(dialog, IDC_PROXY_SERVER);
-          s.port = FieldText(dialog, IDC_PROXY_PORT);
-          s.user = FieldText(dialog, IDC_PROXY_USER);
-          s.password = FieldText(dialog, IDC_PROXY_PASSWORD);
+          s.server = DlgItemString(dialog, IDC_PROXY_SERVER);
+          s.port = DlgItemString(dialog, IDC_PROXY_PORT);
+          s.user = DlgItemString(dialog, IDC_PROXY_USER);
+          s.password = DlgItemString(dialog, IDC_PROXY_PASSWORD);
           WriteProxySettings(
               s, [](const char* key, const std::string& value) { WriteIniString("Main", key, value.c_str()); });
           EndDialog(dialog, 1);
