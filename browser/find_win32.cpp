@@ -31,7 +31,7 @@
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "core/text1252.h"
-#include "core/dlg_controls.h"
+#include "core/dlg_items.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
 #include "msgbase/maintenance_internal.h"

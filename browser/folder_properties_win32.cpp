@@ -24,7 +24,7 @@
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "core/file_exists.h"
-#include "core/dlg_controls.h"
+#include "core/dlg_items.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"

@@ -20,7 +20,7 @@
 #include "core/system_helpers.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
-#include "core/dlg_controls.h"
+#include "core/dlg_items.h"
 #include "msgbase/change_detect.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/import_queue_dialogs.h"

@@ -22,7 +22,7 @@
 #include "core/resstr.h"
 #include "core/ui_seams.h"
 #include "core/text1252.h"
-#include "core/dlg_controls.h"
+#include "core/dlg_items.h"
 #include "online/comms_settings.h"
 #include "online/comms_setup.h"
 #include "online/connect.h"

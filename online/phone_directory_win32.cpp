@@ -10,7 +10,7 @@
 #include "core/resstr.h"
 #include "core/safe_write.h"
 #include "core/ui_seams.h"
-#include "core/dlg_controls.h"
+#include "core/dlg_items.h"
 #include "online/comms_setup.h"
 #include "online/schedule.h"
 #include "resources/online_ids.h"

@@ -16,7 +16,7 @@
 #include "core/resstr.h"
 #include "core/safe_write.h"
 #include "core/text1252.h"
-#include "core/dlg_controls.h"
+#include "core/dlg_items.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/service_config.h"
 #include "online/outbasket_window.h"

@@ -23,7 +23,7 @@ FAMILIES = {
         "UpperCase", "FoldCase",
     ],
     "file tests (core/file_exists.h)": ["FileExists", "Exists", "PathExists", "DirExists", "IsFile"],
-    "dialog items (core/dlg_controls.h)": [
+    "dialog items (core/dlg_items.h)": [
         "DlgText", "ItemText", "DlgItemText", "FieldText", "Field", "Checked", "Check", "IsChecked", "SetCheck",
         "ComboText",
     ],

@@ -17,7 +17,7 @@
 #include "core/resstr.h"
 #include "core/system_helpers.h"
 #include "core/ui_seams.h"
-#include "core/dlg_controls.h"
+#include "core/dlg_items.h"
 #include "online/connect.h"
 #include "resources/options_ids.h"
 #include "shell/net_settings.h"

@@ -15,7 +15,7 @@
 #include "core/system_helpers.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
-#include "core/dlg_controls.h"
+#include "core/dlg_items.h"
 #include "msgbase/change_detect.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"

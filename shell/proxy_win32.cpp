@@ -12,7 +12,7 @@
 #include "core/ini.h"
 #include "core/resstr.h"
 #include "core/ui_seams.h"
-#include "core/dlg_controls.h"
+#include "core/dlg_items.h"
 #include "resources/options_ids.h"
 #include "shell/options.h"
 #include "shell/proxy_model.h"

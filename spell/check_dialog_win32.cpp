@@ -9,7 +9,7 @@
 #include "core/resstr.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
-#include "core/dlg_controls.h"
+#include "core/dlg_items.h"
 #include "resources/spell_ids.h"
 #include "spell/spell_front_win32.h"
 

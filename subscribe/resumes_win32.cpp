@@ -24,7 +24,7 @@
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "core/file_exists.h"
-#include "core/dlg_controls.h"
+#include "core/dlg_items.h"
 #include "msgbase/message_ops.h"
 #include "msgbase/message_text.h"
 #include "msgbase/topic_open.h"

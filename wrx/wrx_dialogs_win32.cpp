@@ -2,7 +2,7 @@
 // window, checks them on OK and leaves the answer in the call's record; the
 // asking front ends then apply it through the same calls a host makes.
 #include "wrx/wrx_block.h"
-#include "core/dlg_controls.h"
+#include "core/dlg_items.h"
 #include "core/text1252.h"
 #include "wrx/wrx_dlgmodel.h"
 #include "wrx/wrx_paramodel.h"
