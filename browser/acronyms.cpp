@@ -1,9 +1,9 @@
 #include "browser/acronyms.h"
+#include "core/text1252.h"
 
 #include <cstring>
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 std::string LookupAcronym(const std::string& fileText, const std::string& word) {
@@ -17,10 +17,10 @@ std::string LookupAcronym(const std::string& fileText, const std::string& word) 
     at = end + 1;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     size_t blank = 0;
-    while (blank < line.size() && !IsBlank(line[blank])) ++blank;
+    while (blank < line.size() && !IsBlankChar(line[blank])) ++blank;
     if (blank == line.size() || line.compare(0, blank, word) != 0 || blank != word.size()) continue;
     size_t text = blank;
-    while (text < line.size() && IsBlank(line[text])) ++text;
+    while (text < line.size() && IsBlankChar(line[text])) ++text;
     if (text < line.size()) found = line.substr(text);
   }
   return found;

@@ -9,6 +9,7 @@
 #include "browser/browser_state.h"
 #include "browser/thread_list.h"
 #include "core/folder_lookup.h"
+#include "core/text1252.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 
@@ -31,7 +32,7 @@ bool SwitchTo(const char* folder) {
   if (g_topic.log) logclose();
   SwitchTopic(folder);
   if (g_topic.log && !g_browser.open) browse();
-  return g_topic.log && lstrcmpiA(g_topic.openName, folder) == 0;
+  return g_topic.log && SameText1252(g_topic.openName, folder);
 }
 void Select(long number) {
   if (g_topic.log && g_browser.open) SelectMessage(number, g_topic.openName, 1);

@@ -17,6 +17,7 @@
 #include "core/resstr.h"
 #include "core/settings.h"
 #include "core/user_settings.h"
+#include "core/text1252.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "resources/bookmarks_ids.h"
@@ -82,9 +83,9 @@ int CurrentSetOfShell() { return CurrentSet(); }
 // Opens the bookmark's folder when another one (or none) is open, with the
 // browser, and selects the message when the folder's index holds it.
 bool ShowBookmark(const std::string& folder, long number) {
-  if (!g_topic.log || lstrcmpiA(g_topic.openName, folder.c_str()) != 0) {
+  if (!g_topic.log || !SameText1252(g_topic.openName, folder.c_str())) {
     SwitchTopic(folder.c_str());
-    if (!g_topic.log || lstrcmpiA(g_topic.openName, folder.c_str()) != 0) return false;
+    if (!g_topic.log || !SameText1252(g_topic.openName, folder.c_str())) return false;
   }
   if (!g_browser.open) browse();
   if (findmsgidx(static_cast<int32_t>(number)) < 0) return false;

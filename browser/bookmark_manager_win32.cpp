@@ -31,6 +31,7 @@
 #include "core/settings.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "core/text1252.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance_internal.h"
 #include "msgbase/msg_fields.h"
@@ -93,7 +94,7 @@ std::vector<std::string> CurrentSetLines() {
       CFolder side;
       if (!side.Open(name.c_str())) continue;
       const bool mail = ismailfolder(name.c_str());
-      const bool dvn = _strnicmp(name.c_str(), "dvn:", 4) == 0;
+      const bool dvn = StartsWithNoCase(name.c_str(), "dvn:");
       for (long number : numbers) {
         char author[CFolder::kAuthorSize] = "", subject[CFolder::kSubjectSize] = "";
         if (side.GetSummary(number, author, sizeof author, subject, sizeof subject) != 1) continue;
@@ -166,7 +167,7 @@ void View() {
   std::string folder;
   long number = 0;
   if (row < 0 || !LineAt(row, &folder, &number)) return;
-  if (!g_topic.log || lstrcmpiA(g_topic.openName, folder.c_str()) != 0) {
+  if (!g_topic.log || !SameText1252(g_topic.openName, folder.c_str())) {
     if (g_topic.log) logclose();
     SwitchTopic(folder.c_str());
   }
@@ -438,8 +439,8 @@ void DrawLine(const DRAWITEMSTRUCT* item) {
   char folder[120];
   lstrcpynA(folder, part[0].c_str(), sizeof folder);
   FixNameCase(folder);
-  const bool keepUnderscores = _strnicmp(folder, "quorl:", 6) == 0 || !std::strchr(folder, ':') ||
-                               _strnicmp(folder, "local:", 6) == 0;
+  const bool keepUnderscores = StartsWithNoCase(folder, "quorl:") || !std::strchr(folder, ':') ||
+                               StartsWithNoCase(folder, "local:");
   if (!keepUnderscores)
     for (char& c : part[2])
       if (c == '_') c = ' ';
@@ -746,7 +747,7 @@ int ForEachBookmarkedMessage(SelectionCallback callback, bool wholeSet) {
     for (int i = 0; i < count; ++i) {
       if (i < 25 || (count >= 25 && i % (count / 25) == 0)) g_browserHooks.setStatusProgress(MulDiv(i, 100, count));
       const auto& [folder, number] = messages[static_cast<size_t>(i)];
-      if (open.empty() || lstrcmpiA(open.c_str(), folder.c_str()) != 0) {
+      if (open.empty() || !SameText1252(open.c_str(), folder.c_str())) {
         if (opened) logclose();
         opened = OpenFolderTopic(folder.c_str()) == 1;
         open = folder;

@@ -9,15 +9,12 @@
 #include <cstring>
 
 #include "core/folder_lookup.h"
+#include "core/text1252.h"
 #include "msgbase/conf_list.h"
 
 namespace {
 
-std::string Key(const char* name) {
-  std::string key(name);
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
-}
+std::string Key(const char* name) { return UpperText1252(name); }
 
 bool ConferenceRange(const char* folder, long* first, long* last) {
   if (!g_conferenceList) return false;
@@ -116,12 +113,7 @@ void BookmarkTable::Clear() {
 int BookmarkTable::Find(const char* folder) const {
   if (last_ >= 0 && static_cast<size_t>(last_) < folders_.size()) {
     // Asked for once a message while a search bookmarks a folder: compared in place.
-    const std::string& name = folders_[static_cast<size_t>(last_)].name;
-    size_t i = 0;
-    while (i < name.size() && folder[i] &&
-           std::toupper(static_cast<unsigned char>(name[i])) == std::toupper(static_cast<unsigned char>(folder[i])))
-      ++i;
-    if (i == name.size() && !folder[i]) return last_;
+    if (SameText1252(folders_[static_cast<size_t>(last_)].name, folder)) return last_;
   }
   auto it = byName_.find(Key(folder));
   if (it == byName_.end()) return -1;

@@ -18,6 +18,7 @@
 #include "core/folder_names.h"
 #include "core/resstr.h"
 #include "core/user_settings.h"
+#include "core/text1252.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
@@ -234,7 +235,7 @@ void browse() {
   FillThreadList();
   DebugLog("browse() after init_root()\n");
   lstrcpynA(g_browser.folder, g_topic.openName, sizeof g_browser.folder);
-  CharLowerA(g_browser.folder);
+  StrLower1252(g_browser.folder);
   const LRESULT rows = VlbCommand(g_browser.list, kVlbRowCount, 0, 0);
   if (rows > 0) {
     int node = g_browser.composite ? 0 : FirstUnreadNode();

@@ -24,6 +24,7 @@
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "core/dlg_items.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "online/script_cmd.h"
@@ -33,12 +34,6 @@
 namespace {
 
 HINSTANCE Module() { return g_app.instance ? g_app.instance : GetModuleHandleA(nullptr); }
-
-std::string DlgText(HWND dialog, int id) {
-  char text[4097] = "";
-  GetDlgItemTextA(dialog, id, text, sizeof text);
-  return text;
-}
 
 // --- Sections ------------------------------------------------------------------
 
@@ -126,14 +121,14 @@ void OnSearchOk(HWND dialog) {
                    : IsDlgButtonChecked(dialog, IDC_SEARCH_SUBJECT) == BST_CHECKED ? "2"
                                                                                    : "3";
   run->result = RemoteSearchLines(g_app.userName, ForumOf(WithoutServiceKey(run->folder.c_str())),
-                                  DlgText(dialog, IDC_SEARCH_SECTIONS), kSearchLimitCodes[limit], by,
-                                  DlgText(dialog, IDC_SEARCH_TEXT));
+                                  DlgItemString(dialog, IDC_SEARCH_SECTIONS), kSearchLimitCodes[limit], by,
+                                  DlgItemString(dialog, IDC_SEARCH_TEXT));
   EndDialog(dialog, IDOK);
 }
 
 void OnSearchBrowse(HWND dialog) {
   auto* run = reinterpret_cast<SearchRun*>(GetWindowLongPtrA(dialog, DWLP_USER));
-  std::string sections = DlgText(dialog, IDC_SEARCH_SECTIONS);
+  std::string sections = DlgItemString(dialog, IDC_SEARCH_SECTIONS);
   const std::string forum = run ? ForumOf(WithoutServiceKey(run->folder.c_str())) : "";
   if (ChooseForumSections(&sections, forum.c_str())) SetDlgItemTextA(dialog, IDC_SEARCH_SECTIONS, sections.c_str());
 }
@@ -149,7 +144,7 @@ void OnFavesInit(HWND dialog) {
       auto* rec = static_cast<const ConfRec*>(Conferences.At(c));
       if (!rec || (rec->flags & 1)) continue;
       const int at = static_cast<int>(SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rec->name)));
-      if (at >= 0 && g_favourites[i][0] && !lstrcmpiA(rec->name, g_favourites[i])) chosen = at;
+      if (at >= 0 && g_favourites[i][0] && SameText1252(rec->name, g_favourites[i])) chosen = at;
     }
     SendMessageA(combo, CB_SETCURSEL, chosen, 0);
   }
@@ -268,9 +263,9 @@ void ScanNetFolders(HWND combo, const char* leaveOut, bool restricted) {
       continue;
     char name[MAX_PATH];
     lstrcpynA(name, found.cFileName, sizeof name);
-    CharLowerA(name);
+    StrLower1252(name);
     if (leaveOut && std::strstr(leaveOut, (std::string(name) + ";").c_str())) continue;
-    const bool net = !lstrcmpA(name, "net");
+    const bool net = !std::strcmp(name, "net");
     FixNameCase(name);
     if (allowed) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     if (net && restricted) {

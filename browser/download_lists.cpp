@@ -3,19 +3,15 @@
 #include <cstring>
 
 #include "core/text1252.h"
+#include "core/lines.h"
 
 namespace {
 
 template <typename Each>
 void ForEachLine(const std::string& text, Each each) {
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    each(line);
+  for (std::string_view line : SplitLines(text)) {
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    each(std::string(line));
   }
 }
 

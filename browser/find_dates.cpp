@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "msgbase/prune_rules.h"
+#include "core/text1252.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ long DateFieldsToDayNumber(const char* first, const char* second, const char* th
   char order[4] = "";
   int found = 0;
   for (const char* at = shortDateFormat ? shortDateFormat : ""; *at && found < 3; ++at) {
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(*at)));
+    const char c = LowerChar1252(*at);
     if ((c == 'd' || c == 'm' || c == 'y') && !std::memchr(order, c, found)) order[found++] = c;
   }
   if (found < 3) std::memcpy(order, "dmy", sizeof order);

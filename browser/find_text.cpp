@@ -6,8 +6,6 @@
 
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The operator that begins at text, its length in *length; 0 none, 1 AND, 2 OR.
 int OperatorAt(const char* text, size_t* length) {
   static const struct {
@@ -16,7 +14,7 @@ int OperatorAt(const char* text, size_t* length) {
   } kOperators[] = {{" & ", 1}, {" AND ", 1}, {" NEAR ", 1}, {" | ", 2}, {" OR ", 2}};
   for (const auto& op : kOperators) {
     size_t n = 0;
-    while (op.text[n] && text[n] && Upper(text[n]) == op.text[n]) ++n;
+    while (op.text[n] && text[n] && UpperCharAscii(text[n]) == op.text[n]) ++n;
     if (!op.text[n]) {
       *length = n;
       return op.kind;
@@ -32,12 +30,12 @@ bool IsPlain(const std::string& term) { return term.find_first_of("*?[\\") == st
 bool ContainsPlain(const char* line, const std::string& term) {
   const size_t n = term.size();
   if (!n) return true;
-  const char first = Upper(term[0]);
+  const char first = UpperCharAscii(term[0]);
   const char firstLower = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
   for (const char* at = line; *at; ++at) {
     if (*at != first && *at != firstLower) continue;
     size_t i = 1;
-    while (i < n && at[i] && Upper(at[i]) == Upper(term[i])) ++i;
+    while (i < n && at[i] && UpperCharAscii(at[i]) == UpperCharAscii(term[i])) ++i;
     if (i == n) return true;
     if (!at[i]) return false;
   }
@@ -155,8 +153,8 @@ int BuildMembersRequest(const MembersFields& fields, std::string* request) {
     }
   if (fields.lastname.empty()) return 1;
   if (fields.country.empty()) return 4;
-  const bool usa = fields.country.size() == 3 && Upper(fields.country[0]) == 'U' && Upper(fields.country[1]) == 'S' &&
-                   Upper(fields.country[2]) == 'A';
+  const bool usa = fields.country.size() == 3 && UpperCharAscii(fields.country[0]) == 'U' && UpperCharAscii(fields.country[1]) == 'S' &&
+                   UpperCharAscii(fields.country[2]) == 'A';
   if (usa && fields.state.empty()) return 5;
   auto orDot = [](const std::string& s) { return s.empty() ? std::string(".") : s; };
   const std::string parts[] = {fields.lastname, orDot(fields.forename), orDot(fields.city), fields.country,

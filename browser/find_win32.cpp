@@ -31,6 +31,8 @@
 #include "core/settings.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "core/text1252.h"
+#include "core/dlg_items.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
 #include "msgbase/maintenance_internal.h"
@@ -337,7 +339,7 @@ void RestoreTopicPosition(const TopicPosition& p) {
     g_topic.openName[0] = 0;
     return;
   }
-  if (g_topic.log && lstrcmpiA(g_topic.openName, p.folder) == 0) return;
+  if (g_topic.log && SameText1252(g_topic.openName, p.folder)) return;
   if (g_topic.log) logclose();
   SwitchTopic(p.folder);
   if (!g_topic.log) return;
@@ -398,8 +400,6 @@ void RunFind() {
 
 // --- The dialog --------------------------------------------------------------
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
 }  // namespace
 
@@ -435,15 +435,15 @@ void UpdateFindControls(HWND dialog) {
   const bool gotoPossible = scope == 0 && g_topic.log;
   EnableWindow(GetDlgItem(dialog, IDC_FIND_GOTO), gotoPossible);
   if (!gotoPossible) {
-    Check(dialog, IDC_FIND_GOTO, false);
-    Check(dialog, IDC_FIND_ADD, true);
+    SetDlgChecked(dialog, IDC_FIND_GOTO, false);
+    SetDlgChecked(dialog, IDC_FIND_ADD, true);
   }
-  const bool gotoMode = Checked(dialog, IDC_FIND_GOTO);
+  const bool gotoMode = IsDlgChecked(dialog, IDC_FIND_GOTO);
   for (int id : {IDC_FIND_SET, IDC_FIND_CLEAR_SET, IDC_FIND_OPEN_MANAGER}) EnableWindow(GetDlgItem(dialog, id), !gotoMode);
   for (int id : {IDC_FIND_UP, IDC_FIND_DOWN}) EnableWindow(GetDlgItem(dialog, id), gotoMode);
-  EnableWindow(GetDlgItem(dialog, IDC_FIND_DAYS), Checked(dialog, IDC_FIND_PREVIOUS));
+  EnableWindow(GetDlgItem(dialog, IDC_FIND_DAYS), IsDlgChecked(dialog, IDC_FIND_PREVIOUS));
   for (int id : {IDC_FIND_FROM1, IDC_FIND_FROM2, IDC_FIND_FROM3, IDC_FIND_TO1, IDC_FIND_TO2, IDC_FIND_TO3})
-    EnableWindow(GetDlgItem(dialog, id), Checked(dialog, IDC_FIND_BETWEEN));
+    EnableWindow(GetDlgItem(dialog, id), IsDlgChecked(dialog, IDC_FIND_BETWEEN));
 }
 
 // The text the view has selected, when short, with the wildcard characters quoted.
@@ -482,15 +482,15 @@ void InitFindDialog(HWND dialog) {
   SendMessageA(where, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("All Folders"));
   SendMessageA(where, CB_SETCURSEL, s_find.scope, 0);
 
-  Check(dialog, s_find.setMode ? IDC_FIND_ADD : IDC_FIND_GOTO, true);
+  SetDlgChecked(dialog, s_find.setMode ? IDC_FIND_ADD : IDC_FIND_GOTO, true);
   FillBookmarkSetCombo(GetDlgItem(dialog, IDC_FIND_SET), true);
-  Check(dialog, IDC_FIND_CLEAR_SET, s_find.clearFirst);
-  Check(dialog, IDC_FIND_OPEN_MANAGER, s_find.openManager);
-  Check(dialog, s_find.down ? IDC_FIND_DOWN : IDC_FIND_UP, true);
-  Check(dialog, IDC_FIND_HEADER, s_find.headers);
-  Check(dialog, IDC_FIND_BODY, s_find.body);
+  SetDlgChecked(dialog, IDC_FIND_CLEAR_SET, s_find.clearFirst);
+  SetDlgChecked(dialog, IDC_FIND_OPEN_MANAGER, s_find.openManager);
+  SetDlgChecked(dialog, s_find.down ? IDC_FIND_DOWN : IDC_FIND_UP, true);
+  SetDlgChecked(dialog, IDC_FIND_HEADER, s_find.headers);
+  SetDlgChecked(dialog, IDC_FIND_BODY, s_find.body);
 
-  Check(dialog, s_find.dateChoice == kBetween    ? IDC_FIND_BETWEEN
+  SetDlgChecked(dialog, s_find.dateChoice == kBetween    ? IDC_FIND_BETWEEN
                 : s_find.dateChoice == kPrevious ? IDC_FIND_PREVIOUS
                                                  : IDC_FIND_ALL_DATES,
         true);
@@ -524,11 +524,11 @@ void ReadFindDialog(HWND dialog) {
   GetDlgItemTextA(dialog, IDC_FIND_WHAT, text, sizeof text);
   lstrcpynA(s_find.text, text, sizeof s_find.text);
   if (text[0]) AddToFindHistory(&g_findHistory[0][0], sizeof g_findHistory[0], FIND_HISTORY_COUNT, text);
-  s_find.headers = Checked(dialog, IDC_FIND_HEADER);
-  s_find.body = Checked(dialog, IDC_FIND_BODY);
-  s_find.setMode = !Checked(dialog, IDC_FIND_GOTO);
-  s_find.clearFirst = Checked(dialog, IDC_FIND_CLEAR_SET);
-  s_find.openManager = Checked(dialog, IDC_FIND_OPEN_MANAGER);
+  s_find.headers = IsDlgChecked(dialog, IDC_FIND_HEADER);
+  s_find.body = IsDlgChecked(dialog, IDC_FIND_BODY);
+  s_find.setMode = !IsDlgChecked(dialog, IDC_FIND_GOTO);
+  s_find.clearFirst = IsDlgChecked(dialog, IDC_FIND_CLEAR_SET);
+  s_find.openManager = IsDlgChecked(dialog, IDC_FIND_OPEN_MANAGER);
 
   const int fromIds[] = {IDC_FIND_FROM1, IDC_FIND_FROM2, IDC_FIND_FROM3};
   const int toIds[] = {IDC_FIND_TO1, IDC_FIND_TO2, IDC_FIND_TO3};
@@ -539,13 +539,13 @@ void ReadFindDialog(HWND dialog) {
   GetDlgItemTextA(dialog, IDC_FIND_DAYS, s_find.days, sizeof s_find.days);
   s_find.dateOn = false;
   s_find.fromDay = s_find.toDay = 0;
-  if (Checked(dialog, IDC_FIND_BETWEEN)) {
+  if (IsDlgChecked(dialog, IDC_FIND_BETWEEN)) {
     s_find.dateChoice = kBetween;
     s_find.dateOn = Complete(s_find.from) || Complete(s_find.to);
     s_find.fromDay = DayOfFields(s_find.from);
     s_find.toDay = DayOfFields(s_find.to);
     if (s_find.fromDay && s_find.toDay && s_find.fromDay > s_find.toDay) std::swap(s_find.fromDay, s_find.toDay);
-  } else if (Checked(dialog, IDC_FIND_PREVIOUS)) {
+  } else if (IsDlgChecked(dialog, IDC_FIND_PREVIOUS)) {
     // A count of 0 or less is no date condition (not the last search's).
     s_find.dateChoice = kPrevious;
     const long days = std::atol(s_find.days);
@@ -572,10 +572,10 @@ void ReadFindDialog(HWND dialog) {
   } else {
     for (int i = 0; i < Conferences.Count(); ++i)
       if (auto* rec = static_cast<ConfRec*>(Conferences.At(i)))
-        rec->selected = s_find.scope == 2 || (g_topic.log && lstrcmpiA(rec->name, g_topic.openName) == 0);
+        rec->selected = s_find.scope == 2 || (g_topic.log && SameText1252(rec->name, g_topic.openName));
   }
   TakeScope();
-  s_find.down = Checked(dialog, IDC_FIND_DOWN);
+  s_find.down = IsDlgChecked(dialog, IDC_FIND_DOWN);
   if (s_find.setMode) {
     HWND sets = GetDlgItem(dialog, IDC_FIND_SET);
     const LRESULT item = SendMessageA(sets, CB_GETCURSEL, 0, 0);
@@ -651,7 +651,7 @@ bool SearchRunning() { return s_run.running; }
 bool AddressedToMe(const MsgIndexRec& rec, bool directOnly) {
   char lower[sizeof g_topic.openName];
   lstrcpynA(lower, g_topic.openName, sizeof lower);
-  CharLowerA(lower);
+  StrLower1252(lower);
   if (std::strstr(lower, ":mail/")) return !(rec.flags & kMsgByUser) && !IsOwnMessage(rec.number);
   if (rec.commentTo <= 0) return false;
   long parent = rec.commentTo;
@@ -707,8 +707,8 @@ void FillMfmSets(HWND combo) {
 INT_PTR CALLBACK FindMfmProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: {
-      Check(dialog, g_user.mfmDirect ? IDC_MFM_DIRECT : IDC_MFM_SIBLINGS, true);
-      Check(dialog, g_user.mfmAll ? IDC_MFM_ALL : IDC_MFM_SELECTED, true);
+      SetDlgChecked(dialog, g_user.mfmDirect ? IDC_MFM_DIRECT : IDC_MFM_SIBLINGS, true);
+      SetDlgChecked(dialog, g_user.mfmAll ? IDC_MFM_ALL : IDC_MFM_SELECTED, true);
       for (int id : {IDC_MFM_ALL, IDC_MFM_SELECTED}) {
         char text[128];
         GetDlgItemTextA(dialog, id, text, sizeof text);
@@ -716,14 +716,14 @@ INT_PTR CALLBACK FindMfmProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         SetDlgItemTextA(dialog, id, text);
       }
       FillMfmSets(GetDlgItem(dialog, IDC_MFM_SET));
-      Check(dialog, IDC_MFM_CLEAR, g_user.mfmEmptyBookmark != 0);
+      SetDlgChecked(dialog, IDC_MFM_CLEAR, g_user.mfmEmptyBookmark != 0);
       return TRUE;
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
-        g_user.mfmDirect = Checked(dialog, IDC_MFM_DIRECT);
-        g_user.mfmAll = Checked(dialog, IDC_MFM_ALL);
-        g_user.mfmEmptyBookmark = Checked(dialog, IDC_MFM_CLEAR);
+        g_user.mfmDirect = IsDlgChecked(dialog, IDC_MFM_DIRECT);
+        g_user.mfmAll = IsDlgChecked(dialog, IDC_MFM_ALL);
+        g_user.mfmEmptyBookmark = IsDlgChecked(dialog, IDC_MFM_CLEAR);
         HWND sets = GetDlgItem(dialog, IDC_MFM_SET);
         const LRESULT item = SendMessageA(sets, CB_GETCURSEL, 0, 0);
         g_user.mfmSet = item == CB_ERR ? 0 : static_cast<uint32_t>(item);

@@ -71,7 +71,7 @@ bool IsMailName(const char* name) {
   const char* part = std::strchr(name, ':');
   part = part ? part + 1 : name;
   size_t length = std::strcspn(part, "/\\ ");
-  return (length == 4 && (_strnicmp(part, "mail", 4) == 0 || _strnicmp(part, "@ail", 4) == 0)) ||
+  return (length == 4 && (StartsWithNoCase(part, "mail") || StartsWithNoCase(part, "@ail"))) ||
          sameservice(name, "msmail") || sameservice(name, "ccmail");
 }
 

@@ -23,6 +23,8 @@
 #include "core/settings.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
+#include "core/file_exists.h"
+#include "core/dlg_items.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
@@ -50,10 +52,10 @@ const Box kBoxes[] = {{IDC_PROP_FILES, kFolderFiles},
 HINSTANCE Module() { return g_app.instance ? g_app.instance : GetModuleHandleA(nullptr); }
 
 std::string WithoutLocal(const std::string& name) {
-  return _strnicmp(name.c_str(), "local:", 6) == 0 ? name.substr(6) : name;
+  return StartsWithNoCase(name.c_str(), "local:") ? name.substr(6) : name;
 }
 
-bool IsQuorl(const std::string& name) { return _strnicmp(name.c_str(), "quorl:", 6) == 0; }
+bool IsQuorl(const std::string& name) { return StartsWithNoCase(name.c_str(), "quorl:"); }
 
 std::string DataFile(const std::string& name) {
   std::string dir = g_app.dataDir;
@@ -69,7 +71,6 @@ const ConfRec* Lookup(const std::string& name) {
   return findconf(found, WithoutLocal(name).c_str()) ? static_cast<const ConfRec*>(found.element) : nullptr;
 }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 void InitProperties(HWND dialog) {
   const bool one = s_folders.size() == 1;
@@ -94,19 +95,11 @@ void InitProperties(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, IDC_PROP_MODERATORS), one);
 }
 
-std::string Trimmed(const char* text) {
-  std::string s = text;
-  const size_t first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
 std::string Base(const ConfRec& rec) {
   std::string name(rec.baseName, strnlen(rec.baseName, sizeof rec.baseName));
   return name.substr(0, name.find('.'));
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The log's copy under its new name, and the thread file copied over itself,
 // made before anything names them. False (with nothing left behind) when a
@@ -115,12 +108,12 @@ bool CopyForEncryption(const ConfRec& rec, bool on, bool readOnly, std::string* 
   const std::string base = Base(rec);
   const std::string oldLog(rec.baseName, strnlen(rec.baseName, sizeof rec.baseName));
   *newLog = base + (on ? (readOnly ? ".rc" : ".c") : (readOnly ? ".r" : ""));
-  if (base.empty() || newLog->size() >= sizeof rec.baseName || lstrcmpiA(newLog->c_str(), oldLog.c_str()) == 0) {
+  if (base.empty() || newLog->size() >= sizeof rec.baseName || SameText1252(newLog->c_str(), oldLog.c_str())) {
     *failed = oldLog;
     return false;
   }
   const std::string thr = DataFile(base + ".thr"), thc = DataFile(base + ".thc");
-  const bool thread = Exists(thr);
+  const bool thread = PathExists(thr);
   if (thread && !g_folderPropertiesHooks.copyFile(thr.c_str(), thc.c_str())) {
     DeleteFileA(thc.c_str());
     *failed = thr;
@@ -143,7 +136,7 @@ void ApplyFlags(HWND dialog) {
   const ConfRec* shown = one ? Lookup(s_folders[0]) : nullptr;
   bool differs = false;
   for (const Box& box : kBoxes) {
-    const bool ticked = Checked(dialog, box.id);
+    const bool ticked = IsDlgChecked(dialog, box.id);
     differs = differs || (shown ? ticked != ((shown->flags & box.flag) != 0) : ticked);
   }
   if (!differs) return;
@@ -156,12 +149,12 @@ void ApplyFlags(HWND dialog) {
     const std::string name = WithoutLocal(folder);
     const std::string conference = name.substr(0, name.find('/') == std::string::npos ? 0 : name.find('/') + 1);
     ConfRec* self = nullptr;
-    const bool sysop = Checked(dialog, IDC_PROP_SYSOP);
+    const bool sysop = IsDlgChecked(dialog, IDC_PROP_SYSOP);
     for (int i = 0; i < ConfPuva.Count(); ++i) {
       ConfRec* rec = static_cast<ConfRec*>(ConfPuva.At(i));
       if (!rec) break;
       if (SameText1252(rec->name, name.c_str())) self = rec;
-      if (conference.empty() || _strnicmp(rec->name, conference.c_str(), conference.size()) != 0) continue;
+      if (conference.empty() || !SameTextN1252(rec->name, conference.c_str(), conference.size())) continue;
       if (sysop)
         rec->flags |= kFolderSysop;
       else if (one)
@@ -170,12 +163,12 @@ void ApplyFlags(HWND dialog) {
     if (!self) continue;
     for (uint32_t flag : {kFolderSpecial, kFolderFiles, kFolderReadOnly}) {
       const int id = flag == kFolderSpecial ? IDC_PROP_SPECIAL : flag == kFolderFiles ? IDC_PROP_FILES : IDC_PROP_READ_ONLY;
-      if (Checked(dialog, id))
+      if (IsDlgChecked(dialog, id))
         self->flags |= flag;
       else if (one)
         self->flags &= ~flag;
     }
-    const bool encrypt = Checked(dialog, IDC_PROP_ENCRYPT);
+    const bool encrypt = IsDlgChecked(dialog, IDC_PROP_ENCRYPT);
     if (encrypt == ((self->flags & CONF_SCRAMBLED) != 0) || (!encrypt && !one)) continue;
     std::string newLog, failed;
     const std::string oldLog(self->baseName, strnlen(self->baseName, sizeof self->baseName));
@@ -206,8 +199,8 @@ void SaveProperties(HWND dialog) {
   if (s_folders.size() == 1 && ismailfolder(WithoutLocal(s_folders[0]).c_str())) {
     char text[261] = "";
     GetDlgItemTextA(dialog, IDC_PROP_LIST, text, sizeof text);
-    std::string value = Trimmed(text);
-    if (!Checked(dialog, IDC_PROP_REPLY_TO)) value = "*" + value;
+    std::string value = TrimmedBlanks(text);
+    if (!IsDlgChecked(dialog, IDC_PROP_REPLY_TO)) value = "*" + value;
     SetMailingListsName(s_folders[0].c_str(), value.c_str());
   }
   const TopicPosition position = SaveTopicPosition();
@@ -239,7 +232,7 @@ void FillModerators(HWND dialog) {
     std::string stem = found.cFileName;
     stem = stem.substr(0, stem.find('.'));
     // A file whose stored name is not its own belongs to nobody listed.
-    if (read != USERFILE_OK || !head.name[0] || _strnicmp(head.name, stem.c_str(), 8) != 0) continue;
+    if (read != USERFILE_OK || !head.name[0] || !SameTextN1252(head.name, stem.c_str(), 8)) continue;
     const bool moderator = IsUserModerator(s_modFolder.c_str(), head.name);
     SendMessageA(moderator ? in : out, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(head.name));
   } while (FindNextFileA(search, &found));

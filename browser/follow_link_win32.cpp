@@ -54,11 +54,6 @@ std::string RegistryDefault(const std::string& key) {
   return value;
 }
 
-bool EndsWithNoCase(const std::string& text, const char* tail) {
-  const size_t n = std::strlen(tail);
-  return text.size() >= n && SameText1252(text.c_str() + text.size() - n, tail);
-}
-
 // The current message shown again with decoding switched on for this one display.
 void ShowDecoded(bool viewInline) {
   const uint32_t decode = g_user.autoDecode, multi = g_user.multiPart, inlined = g_user.viewInline;
@@ -109,7 +104,7 @@ void FollowFile(const std::string& path, bool run, bool print) {
 
 bool InMessageBase(const char* folder) {
   for (int i = 0; i < Conferences.Count(); ++i)
-    if (auto* rec = static_cast<const ConfRec*>(Conferences.At(i)); rec && lstrcmpiA(rec->name, folder) == 0) return true;
+    if (auto* rec = static_cast<const ConfRec*>(Conferences.At(i)); rec && SameText1252(rec->name, folder)) return true;
   return false;
 }
 // A service the message base has folders of.
@@ -145,7 +140,7 @@ void FollowProgramLink(const std::string& reference) {
     }
     return;
   }
-  if (!g_topic.log || lstrcmpiA(g_topic.openName, target.folder) != 0)
+  if (!g_topic.log || !SameText1252(g_topic.openName, target.folder))
     SwitchTopic(target.folder);
   else if (!g_browser.open)
     browse();
@@ -154,7 +149,7 @@ void FollowProgramLink(const std::string& reference) {
     const long shown = g_browser.currentMessage;
     GotoMessage(target.number, nullptr);
     // The question refills the list: the message on show stays selected.
-    if (g_browser.open && lstrcmpiA(g_topic.openName, target.folder) == 0 && shown > 0)
+    if (g_browser.open && SameText1252(g_topic.openName, target.folder) && shown > 0)
       SelectMessage(shown, g_browser.folder, 0);
   }
 }
@@ -232,7 +227,7 @@ std::vector<LinkTarget> LinkedMessages(const std::vector<std::string>& links) {
         target.number <= 0)
       continue;
     const bool seen = std::any_of(messages.begin(), messages.end(), [&](const LinkTarget& m) {
-      return m.number == target.number && lstrcmpiA(m.folder, target.folder) == 0;
+      return m.number == target.number && SameText1252(m.folder, target.folder);
     });
     if (!seen) messages.push_back(target);
   }
@@ -257,7 +252,7 @@ void BookmarkLinkedMessages() {
   const std::vector<LinkTarget> messages = LinkedMessages(ViewLinks(g_browser.view, &decoded));
   for (const LinkTarget& m : messages) {
     Bookmarks().Add(m.folder, m.number, CurrentSetBit());
-    if (!g_browser.open || !g_topic.log || lstrcmpiA(g_topic.openName, m.folder) != 0) continue;
+    if (!g_browser.open || !g_topic.log || !SameText1252(g_topic.openName, m.folder)) continue;
     const int node = findsynnode(static_cast<int32_t>(m.number));
     if (auto* n = node >= 0 ? static_cast<SynNode*>(Synopsis.At(node)) : nullptr) n->flags |= kSynBookmarked;
   }

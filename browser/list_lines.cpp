@@ -16,12 +16,6 @@ bool At(const char* data, size_t size, size_t i, const unsigned char (&seq)[6]) 
   return size - i >= sizeof seq && std::memcmp(data + i, seq, sizeof seq) == 0;
 }
 
-char Lower(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) return static_cast<char>(u + 32);
-  return c;
-}
-
 }  // namespace
 
 void RowScanner::Feed(const char* data, size_t size, uint32_t base, std::vector<uint32_t>* starts) {
@@ -67,17 +61,6 @@ std::string LineText(const char* data, size_t size, size_t limit) {
   size_t n = 0;
   while (n < size && n < limit && !IsLineEnd(data[n])) ++n;
   return std::string(data, n);
-}
-
-bool ContainsNoCase(const std::string& line, const std::string& wanted) {
-  if (wanted.empty()) return true;
-  if (wanted.size() > line.size()) return false;
-  for (size_t at = 0; at + wanted.size() <= line.size(); ++at) {
-    size_t k = 0;
-    while (k < wanted.size() && Lower(line[at + k]) == Lower(wanted[k])) ++k;
-    if (k == wanted.size()) return true;
-  }
-  return false;
 }
 
 }  // namespace listlines

@@ -29,7 +29,4 @@ std::string DrawnText(const char* data, size_t size);
 // A row's line up to its line end, at most `limit` characters.
 std::string LineText(const char* data, size_t size, size_t limit);
 
-// Whether `line` contains `wanted`, letters compared without case.
-bool ContainsNoCase(const std::string& line, const std::string& wanted);
-
 }  // namespace listlines

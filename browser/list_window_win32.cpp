@@ -19,6 +19,7 @@
 #include "core/folder_names.h"
 #include "core/resstr.h"
 #include "core/user_settings.h"
+#include "core/text1252.h"
 #include "resources/browser_ids.h"
 #include "resources/command_ids.h"
 #include "subscribe/file_window.h"
@@ -186,7 +187,7 @@ void Find(HWND window) {
   if (!askstrwnd("Find", "Find", wanted) || !wanted[0]) return;
   const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
   for (int row = static_cast<int>(SendMessageA(list, LB_GETCARETINDEX, 0, 0)) + 1; row < count; ++row) {
-    if (listlines::ContainsNoCase(RowLine(list, record->file, row, 4095), wanted)) {
+    if (ContainsNoCase(RowLine(list, record->file, row, 4095), wanted)) {
       SelectOnly(list, row);
       return;
     }

@@ -97,7 +97,7 @@ bool NoTopicRows(const std::string& service) { return service == "caucus" || ser
 bool Shown(const ConfRec* rec) { return rec && !MbwResignFilter(rec); }
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && _strnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
+  return text.size() >= prefix.size() && SameTextN1252(text.c_str(), prefix.c_str(), prefix.size());
 }
 
 void AddRow(int level, const char* full, int index) {

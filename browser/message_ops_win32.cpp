@@ -30,6 +30,8 @@
 #include "core/service_keys.h"
 #include "core/system_helpers.h"
 #include "core/ui_seams.h"
+#include "core/text1252.h"
+#include "core/lines.h"
 #include "msgbase/change_detect.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
@@ -213,12 +215,12 @@ void OnSendToInit(HWND dialog, std::string* result) {
   int chosen = 0;
   for (int i = 0; i < Conferences.Count(); ++i) {
     auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
-    if (!rec || (rec->flags & 1) || std::strchr(rec->name, '\xFF') || !lstrcmpiA(rec->name, g_topic.openName)) continue;
+    if (!rec || (rec->flags & 1) || std::strchr(rec->name, '\xFF') || SameText1252(rec->name, g_topic.openName)) continue;
     char shown[120];
     snprintf(shown, sizeof shown, "%s%s", std::strchr(rec->name, ':') ? "" : "local:", rec->name);
     FixNameCase(shown);
     const int at = static_cast<int>(SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown)));
-    if (at >= 0 && !lstrcmpiA(Underscored(shown).c_str(), Underscored(g_sendTo.folder).c_str())) chosen = at;
+    if (at >= 0 && SameText1252(Underscored(shown).c_str(), Underscored(g_sendTo.folder).c_str())) chosen = at;
   }
   SendMessageA(combo, CB_SETCURSEL, chosen, 0);
   CheckDlgButton(dialog, IDC_SENDTO_APPEND, g_sendTo.append ? BST_CHECKED : BST_UNCHECKED);
@@ -251,14 +253,10 @@ long ParentFromSubject(long number) {
   std::string text;
   if (!ReadMessageText(number, text)) return 0;
   static const char kPrefix[] = "subject: reply to #";
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    if (line.size() > sizeof kPrefix - 1 && !_strnicmp(line.c_str(), kPrefix, sizeof kPrefix - 1))
+  for (std::string_view view : SplitLines(text)) {
+    const std::string line(view);
+    if (line.size() > sizeof kPrefix - 1 && SameTextN1252(line.c_str(), kPrefix, sizeof kPrefix - 1))
       return std::atol(line.c_str() + sizeof kPrefix - 1);
-    start = end + 1;
   }
   return 0;
 }
@@ -459,7 +457,7 @@ std::string SendToRefusal(const std::string& name) {
   // A forbidden folder is refused wherever it stands in the list.
   for (int i = 0; i < Conferences.Count(); ++i) {
     auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
-    if (rec && !lstrcmpiA(rec->name, name.c_str()) && (rec->flags & 2) && (rec->flags & 4))
+    if (rec && SameText1252(rec->name, name.c_str()) && (rec->flags & 2) && (rec->flags & 4))
       return "You have attempted to write to a folder that you are not allowed in.\n\nPlease choose another folder "
              "name.";
   }

@@ -18,6 +18,7 @@
 #include "core/resstr.h"
 #include "core/rights.h"
 #include "core/ui_seams.h"
+#include "core/text1252.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
@@ -56,7 +57,7 @@ INT_PTR CALLBACK UnjoinedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
           char text[128] = "";
           if (SendMessageA(list, LB_GETTEXTLEN, row, 0) >= static_cast<LRESULT>(sizeof text)) continue;
           SendMessageA(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
-          const char* name = _strnicmp(text, "local:", 6) == 0 ? text + 6 : text;
+          const char* name = StartsWithNoCase(text, "local:") ? text + 6 : text;
           SmartPointer found;
           if (findconf(found, name)) Rejoin(static_cast<ConfRec*>(found.element));
         }

@@ -117,7 +117,7 @@ uint16_t LocalAuthorFlags(int node) {
   ThreadRecord r;
   BuildThreadRow(reinterpret_cast<char*>(&r), node);
   uint16_t flags = 0;
-  if (g_app.userName[0] && lstrcmpiA(r.author, g_app.userName) == 0) flags |= kSynInvolved;
+  if (g_app.userName[0] && SameText1252(r.author, g_app.userName)) flags |= kSynInvolved;
   if (g_service.groupNames[0] && MatchNameList(r.author, g_service.groupNames)) flags |= kSynGroup;
   return flags;
 }

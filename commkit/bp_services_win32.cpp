@@ -43,7 +43,7 @@ int FromHandle(HANDLE file) {
 
 int FileOpen(const char* name, int mode) { return FromHandle(ZrtFileOpen(name, uint16_t(mode))); }
 int FileCreate(const char* name) { return FromHandle(ZrtFileCreate(name)); }
-int FileExists(const char* name) { return ZrtFileExists(name); }
+int ServiceFileExists(const char* name) { return ZrtFileExists(name); }
 // The handle functions move at most 65535 bytes a call.
 int FileRead(int file, void* buffer, unsigned count) {
   unsigned done = 0;
@@ -87,7 +87,7 @@ void BpUseToolbox() {
   system.port = BpPortOps{BufferByte, FlushBuffer, GetChar,    WaitChar,        GetError,
                           GetSpeed,   IsQuiet,     PollClient, SetClientWindow, ErrorText};
   system.file =
-      BpFileOps{FileOpen, FileCreate, FileExists, FileRead, FileWrite, FileSize, FileSeekEnd, FileClose, FileRemove};
+      BpFileOps{FileOpen, FileCreate, ServiceFileExists, FileRead, FileWrite, FileSize, FileSeekEnd, FileClose, FileRemove};
   system.notify = Notify;
   system.ticks = Ticks;
   system.memAlloc = MemAlloc;

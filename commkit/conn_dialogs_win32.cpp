@@ -3,6 +3,7 @@
 // for the client window during a connection, and the terminal boxes that let
 // the user answer the host by hand.
 #include "conn_dialogs.h"
+#include "core/text1252.h"
 
 #include "conn_dialog_ids.h"
 
@@ -98,10 +99,10 @@ void SendHelp(HWND dialog) {
   char kind[32] = {};
   GetClassNameA(focus, kind, int(sizeof kind));
   HWND labelled = focus;
-  if (lstrcmpiA(kind, "Button") != 0) {
+  if (!SameText1252(kind, "Button")) {
     for (labelled = GetWindow(focus, GW_HWNDPREV); labelled; labelled = GetWindow(labelled, GW_HWNDPREV)) {
       GetClassNameA(labelled, kind, int(sizeof kind));
-      if (lstrcmpiA(kind, "Static") == 0) break;
+      if (SameText1252(kind, "Static")) break;
     }
   }
   std::string label = labelled ? LettersAndDigits(TextOf(labelled)) : std::string();
@@ -246,7 +247,7 @@ void FillChoices(HWND dialog, int id, PortObject* port, int kind, const std::str
   for (uint16_t i = 0; rows && i < count; ++i) {
     LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rows[i].text));
     SendMessageA(combo, CB_SETITEMDATA, WPARAM(at), LPARAM(rows[i].item));
-    if (lstrcmpiA(rows[i].text, current.c_str()) == 0) SendMessageA(combo, CB_SETCURSEL, WPARAM(at), 0);
+    if (SameText1252(rows[i].text, current.c_str())) SendMessageA(combo, CB_SETCURSEL, WPARAM(at), 0);
   }
   void* block = rows;
   ZrtMemFree(&block);
@@ -835,7 +836,7 @@ std::vector<std::string> Connections(const char* iniFile) {
 
 bool Listed(const std::vector<std::string>& names, const std::string& name) {
   for (const std::string& n : names)
-    if (lstrcmpiA(n.c_str(), name.c_str()) == 0) return true;
+    if (SameText1252(n.c_str(), name.c_str())) return true;
   return false;
 }
 
@@ -1098,7 +1099,7 @@ void Gather(HWND dialog, ConnSettingsContext* c) {
   if (winsock) {
     SET_FIELD(e, winsockCommType, port);
     // Only COM1 to COM8 name a port index.
-    if (port.size() == 4 && _strnicmp(port.c_str(), "COM", 3) == 0 && port[3] >= '1' && port[3] <= '8')
+    if (port.size() == 4 && StartsWithNoCase(port.c_str(), "COM") && port[3] >= '1' && port[3] <= '8')
       e.port.portIndex = port[3] - '1';
     SET_FIELD(e.port, portName, "WINSOCK");
   } else {
@@ -1224,7 +1225,7 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
           if (!IsWindowEnabled(GetDlgItem(dialog, IDOK))) return TRUE;
           std::string alternate = ComboText(GetDlgItem(dialog, IDC_CON_ALTERNATE),
                                             SendDlgItemMessageA(dialog, IDC_CON_ALTERNATE, CB_GETCURSEL, 0, 0));
-          if (lstrcmpiA(alternate.c_str(), c->connection) == 0) {
+          if (SameText1252(alternate.c_str(), c->connection)) {
             MessageBoxA(dialog, LoadText(IDS_CON_ALTERNATE_IS_SELF).c_str(), TextOf(dialog).c_str(),
                         MB_OK | MB_ICONEXCLAMATION);
             return TRUE;
@@ -1281,7 +1282,7 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
           if (code == CBN_SELCHANGE) {
             HWND list = GetDlgItem(dialog, IDC_CON_CONNECTION);
             std::string name = ComboText(list, SendMessageA(list, CB_GETCURSEL, 0, 0));
-            if (!name.empty() && lstrcmpiA(name.c_str(), c->connection) != 0) Switch(dialog, c, name);
+            if (!name.empty() && !SameText1252(name.c_str(), c->connection)) Switch(dialog, c, name);
           }
           return TRUE;
         case IDC_CON_PORT:
@@ -1338,7 +1339,7 @@ int DefaultListPorts(void (*add)(void* list, const char* name, uint32_t data), v
 }
 bool DefaultReadCountryFile(std::string* bytes) {
   char directory[MAX_PATH] = {};
-  ServiceDir(directory, int(sizeof directory));
+  ToolboxServiceDir(directory, int(sizeof directory));
   std::string path = directory;
   if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
   path += "support\\country.dat";

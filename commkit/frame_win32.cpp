@@ -1,6 +1,7 @@
 // The toolbox frame: texts, error texts, choice lists, the version text, the
 // 32-bit window property and the dialler-abort flag.
 #include "port/port.h"
+#include "core/text1252.h"
 #include "toolbox_ini.h"
 
 #include <ras.h>
@@ -60,7 +61,7 @@ bool KeepChoiceRow(PortObject* port, int kind, uint16_t item) {
     case 7:
       if (item == 1) {
         char path[400];
-        ServiceDir(path, 260);
+        ToolboxServiceDir(path, 260);
         AddBackslash(path);
         strcat(path, "qbr\\WSOCK32.DLL");
         return ZrtFileExists(path) != 0;
@@ -203,7 +204,7 @@ uint16_t ChoiceIndex(PortObject* port, const char* text, int kind, uint16_t limi
   }
   uint16_t found = limit;
   for (uint16_t i = 0; i < count && text; ++i) {
-    if (lstrcmpiA(rows[i].text, text) == 0) {
+    if (SameText1252(rows[i].text, text)) {
       if (rows[i].item < limit) found = rows[i].item;
       break;
     }
@@ -252,7 +253,7 @@ int ZRTAPI DialerAbortTake() {
 
 int ZRTAPI DialerAbortSet() { return ToolboxIniWrite("DialerAbort", "Aborted", "1", kToolboxIni); }
 
-void ServiceDir(char* buffer, int size) {
+void ToolboxServiceDir(char* buffer, int size) {
   GetPrivateProfileStringA("General", "Dranet", "..\\", buffer, DWORD(size), kToolboxIni);
 }
 

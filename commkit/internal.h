@@ -26,7 +26,7 @@ void WaitIdle(HANDLE wake);
 char* LoadStrDup(unsigned id);
 uint16_t ChoiceIndex(PortObject* port, const char* text, int kind, uint16_t limit);
 int DunEntryCount();
-void ServiceDir(char* buffer, int size);
+void ToolboxServiceDir(char* buffer, int size);
 int WinsockErrorToId(int winsockError);
 int WinsockIdToError(int id);
 

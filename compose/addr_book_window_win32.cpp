@@ -448,7 +448,7 @@ void Layout(HWND window) {
     for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
       char cls[16] = "", text[128] = "";
       GetClassNameA(c, cls, sizeof cls);
-      if (lstrcmpiA(cls, "Button") != 0) continue;
+      if (!SameText1252(cls, "Button")) continue;
       GetWindowTextA(c, text, sizeof text);
       RECT need = {0, 0, 0, 0};
       DrawTextA(dc, text, -1, &need, DT_CALCRECT | DT_SINGLELINE);
@@ -715,7 +715,7 @@ void OnCommand(HWND window, int id, int code) {
       char cls[16] = "";
       HWND focus = GetFocus();
       if (focus) GetClassNameA(focus, cls, sizeof cls);
-      if (focus && IsChild(window, focus) && lstrcmpiA(cls, "Button") == 0) {
+      if (focus && IsChild(window, focus) && SameText1252(cls, "Button")) {
         const int button = GetDlgCtrlID(focus);
         SendMessageA(window, WM_COMMAND, button, reinterpret_cast<LPARAM>(focus));
         return;

@@ -20,6 +20,7 @@
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "core/dlg_items.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/message_text.h"
 #include "msgbase/topic_open.h"
@@ -34,21 +35,6 @@ T* DialogData(HWND dialog) {
 
 INT_PTR RunDialog(const char* name, HWND owner, DLGPROC proc, void* data) {
   return g_ui.dialogBox(StringModule(), name, owner, proc, reinterpret_cast<LPARAM>(data));
-}
-
-std::string DlgText(HWND dialog, int id) {
-  HWND item = GetDlgItem(dialog, id);
-  int n = GetWindowTextLengthA(item);
-  std::string text(static_cast<size_t>(n) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(item, &text[0], n + 1)));
-  return text;
-}
-
-std::string Trimmed(std::string text) {
-  size_t a = text.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return "";
-  size_t b = text.find_last_not_of(" \t\r\n");
-  return text.substr(a, b - a + 1);
 }
 
 bool IsNetMailOrNews(const EditorState* s) { return sameservice(s->szService, "net") && (s->bMailing || s->bNews); }
@@ -102,8 +88,8 @@ INT_PTR CALLBACK NewFromProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
           return TRUE;
         case IDOK: {
           EditorState* s = DialogData<NewFromData>(dialog)->s;
-          StrCopyN(s->szRealname, Trimmed(DlgText(dialog, IDC_NEWFROM_NAME)).c_str(), sizeof s->szRealname - 1);
-          StrCopyN(s->szEmail, Trimmed(DlgText(dialog, IDC_NEWFROM_ADDRESS)).c_str(), sizeof s->szEmail - 1);
+          StrCopyN(s->szRealname, TrimmedText(DlgItemString(dialog, IDC_NEWFROM_NAME)).c_str(), sizeof s->szRealname - 1);
+          StrCopyN(s->szEmail, TrimmedText(DlgItemString(dialog, IDC_NEWFROM_ADDRESS)).c_str(), sizeof s->szEmail - 1);
           EndDialog(dialog, IDOK);
           return TRUE;
         }
@@ -167,7 +153,7 @@ INT_PTR CALLBACK SelectNewsgroupsProc(HWND dialog, UINT message, WPARAM wParam, 
                                           reinterpret_cast<LPARAM>(one.c_str()));
         if (row == LB_ERR)
           row = SendDlgItemMessageA(dialog, list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                    reinterpret_cast<LPARAM>(Trimmed(one).c_str()));
+                                    reinterpret_cast<LPARAM>(TrimmedText(one).c_str()));
         if (row != LB_ERR) {
           if (list == IDC_GROUPS_SINGLE)
             SendDlgItemMessageA(dialog, list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
@@ -276,7 +262,7 @@ void OptionsOk(HWND dialog, OptionsData* d) {
   }
   s->bSendAsShown = IsDlgButtonChecked(dialog, IDC_OPTIONS_SENDASSHOWN) == BST_CHECKED;
   s->bSendToSelf = IsDlgButtonChecked(dialog, IDC_OPTIONS_SENDTOSELF) == BST_CHECKED;
-  std::string headers = Trimmed(DlgText(dialog, IDC_OPTIONS_HEADERS));
+  std::string headers = TrimmedText(DlgItemString(dialog, IDC_OPTIONS_HEADERS));
   if (headers.size() < sizeof s->szCustomHeaders) std::strcpy(s->szCustomHeaders, headers.c_str());
   RefreshEditorStatus(s);
 }
@@ -466,7 +452,7 @@ void InitSignature(HWND dialog, SignatureData* d) {
 }
 
 void SignatureOk(HWND dialog, SignatureData* d) {
-  std::string text = DlgText(dialog, IDC_SIGNATURE_TEXT);
+  std::string text = DlgItemString(dialog, IDC_SIGNATURE_TEXT);
   if (text.size() > 319) text.resize(319);
   if (d->folders.empty())
     SaveSig("", text.c_str());

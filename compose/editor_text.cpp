@@ -54,7 +54,6 @@ void ReplaceAllNoCase(std::string& text, const char* macro, const std::string& v
   }
 }
 
-bool ContainsNoCase(const std::string& text, const char* macro) { return stristr(text.c_str(), macro) != nullptr; }
 
 int CompareWord(const char* a, const char* b, bool exact) {
   if (exact) return std::strcmp(a, b);
@@ -431,7 +430,6 @@ std::string LineFeedsToCrLf(const std::string& text) {
 
 namespace {
 bool IsSeparator(unsigned char c) { return c == ' ' || c == '\t' || (c < 128 && std::ispunct(c)); }
-bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 }  // namespace
 
 size_t DeleteWordRightLength(const char* text, size_t length, size_t caret) {
@@ -463,14 +461,14 @@ long SentenceCapital(const char* text, size_t caret) {
         if (white) letter = static_cast<long>(i);
         break;
       }
-      if (IsWhite(at(i))) white = true;
+      if (IsSpaceChar(at(i))) white = true;
     }
   } else if (caret > 0) {
     letter = 0;
   }
   if (letter < 0 || !IsLower1252(at(static_cast<size_t>(letter)))) return -1;
   for (size_t i = static_cast<size_t>(letter); i < caret; ++i)
-    if (IsWhite(at(i))) return -1;
+    if (IsSpaceChar(at(i))) return -1;
   return letter;
 }
 

@@ -777,8 +777,6 @@ bool CreateContents(EditorState* s, const char* subject, const char* parameters,
 
 // --- sending ---------------------------------------------------------------
 
-std::string FieldText(HWND edit) { return EditorFieldText(edit); }
-
 bool Refuse(HWND focus, const char* text) {
   MsgBoxF(MB_OK | MB_ICONEXCLAMATION, "%s", text);
   if (focus) SetFocus(focus);
@@ -791,7 +789,7 @@ bool CheckFields(EditorState* s) {
     return false;
   DebugLog("Editor: After Spellcheck\n");
   if (s->toEdit && !s->bFaxing) {
-    std::string to = FieldText(s->toEdit);
+    std::string to = EditorFieldText(s->toEdit);
     if (to.empty()) {
       if (s->bMailing && sameservice(s->szService, "quorl"))
         return Refuse(s->toEdit,
@@ -799,8 +797,8 @@ bool CheckFields(EditorState* s) {
       if (!s->bMailing) SetWindowTextA(s->toEdit, "All");
     }
   }
-  if (s->bFaxing && (FieldText(s->toEdit).empty() || FieldText(s->ccEdit).empty()))
-    return Refuse(FieldText(s->toEdit).empty() ? s->toEdit : s->ccEdit,
+  if (s->bFaxing && (EditorFieldText(s->toEdit).empty() || EditorFieldText(s->ccEdit).empty()))
+    return Refuse(EditorFieldText(s->toEdit).empty() ? s->toEdit : s->ccEdit,
                   "You have entered a mail message without any primary recipients.  Please enter some now.");
   DebugLog("Editor: After check for blank To\n");
   if (s->bMailing) {
@@ -822,11 +820,11 @@ bool CheckFields(EditorState* s) {
     DebugLog("Editor: After check for any addressees\n");
   }
   if (s->bFaxing) {
-    StrCopyN(s->szFaxName, FieldText(s->toEdit).c_str(), 199);
-    StrCopyN(s->szFaxNumber, FieldText(s->ccEdit).c_str(), 199);
+    StrCopyN(s->szFaxName, EditorFieldText(s->toEdit).c_str(), 199);
+    StrCopyN(s->szFaxNumber, EditorFieldText(s->ccEdit).c_str(), 199);
   }
   if (s->subjectEdit) {
-    std::string subject = FieldText(s->subjectEdit);
+    std::string subject = EditorFieldText(s->subjectEdit);
     if (subject.empty()) {
       if (!s->bMailing) return Refuse(s->subjectEdit, "You cannot post a message without a subject.");
       if (!askyesno("You have entered a mail message without a subject.\n\nDo you want to continue anyway?")) {
@@ -1252,7 +1250,7 @@ HWND ActiveEditorWindow() {
   if (!g_shell.mdiClient) return nullptr;
   HWND active = reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0));
   char cls[32] = "";
-  if (!active || !GetClassNameA(active, cls, sizeof cls) || lstrcmpA(cls, kEditorClass) != 0) return nullptr;
+  if (!active || !GetClassNameA(active, cls, sizeof cls) || !SameText1252(cls, kEditorClass)) return nullptr;
   return active;
 }
 

@@ -121,7 +121,6 @@ bool MatchesAt(std::string_view s, size_t at, int id) {
 }
 
 bool IsWordChar(unsigned char c) { return kWords.word[c]; }
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool IsAsciiPunct(char c) {
   unsigned char u = static_cast<unsigned char>(c);
   return u > ' ' && u < 0x7f && !(u >= '0' && u <= '9') && !((u | 0x20) >= 'a' && (u | 0x20) <= 'z');
@@ -382,7 +381,7 @@ size_t EmphasisEnd(std::string_view s, size_t at) {
   size_t j = at + 1;
   while (j < s.size() && s[j] != m && IsPhraseChar(s[j])) ++j;
   if (j >= s.size() || s[j] != m) return npos;
-  if (j + 1 < s.size() && !IsWhite(s[j + 1]) && !IsAsciiPunct(s[j + 1])) return npos;
+  if (j + 1 < s.size() && !IsSpaceChar(s[j + 1]) && !IsAsciiPunct(s[j + 1])) return npos;
   return j;
 }
 
@@ -424,7 +423,7 @@ size_t FindEmphasisEnd(const char* text, size_t length, size_t at) {
     } else if (c == ' ' && candidate == npos) {
     } else if (IsWordChar(static_cast<unsigned char>(c)) || IsPhraseMark(c)) {
       candidate = npos;
-    } else if (IsWhite(c) || c == 0) {
+    } else if (IsSpaceChar(c) || c == 0) {
       return candidate;
     } else {
       return npos;

@@ -139,7 +139,7 @@ bool PlacePicture(void* c, const char* path) {
   Flush(b);
   // A shortcut stands in place of its notice; a picture waits for the notice.
   const char* dot = std::strrchr(path, '.');
-  if (dot && lstrcmpiA(dot, ".url") == 0) return g_messageViewHooks.placePicture(b.control, path);
+  if (dot && SameText1252(dot, ".url")) return g_messageViewHooks.placePicture(b.control, path);
   b.picture = path;
   return false;
 }

@@ -22,6 +22,7 @@
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "core/file_exists.h"
 #include "msgbase/topic_open.h"
 #include "resources/pgp_ids.h"
 #include "wrx/wrx.h"
@@ -53,7 +54,6 @@ struct InPgpDirectory {
   ~InPgpDirectory() { SetCurrentDirectoryA(g_app.dataDir); }
 };
 
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 long FileSize(const char* path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -66,7 +66,7 @@ std::string TemporaryBase() {
   for (;;) {
     char base[16];
     std::snprintf(base, sizeof base, "msw%05d", std::rand() % 100000);
-    if (!FileExists(std::string(base) + ".txt")) return base;
+    if (!PathExists(std::string(base) + ".txt")) return base;
   }
 }
 
@@ -98,7 +98,7 @@ bool PgpSetUp() { return g_user.pgpProgram[0] != 0; }
 
 int RunPgp(const char* arguments, const char* input, const char* output, const char* log) {
   const std::string program = ProgramPath();
-  if (!FileExists(program)) {
+  if (!PathExists(program)) {
     WarnBoxF("%s does not exist.\n\nPlease set the correct location of PGP.EXE in Tools|Options.", program.c_str());
     return 0;
   }

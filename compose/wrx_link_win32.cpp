@@ -1,6 +1,7 @@
 #include "compose/wrx_link.h"
 
 #include "core/debuglog.h"
+#include "core/text1252.h"
 
 #include <shellapi.h>
 
@@ -36,7 +37,7 @@ void WrxLinkAddress(const WrxLinkRec* link, char* address, size_t size) {
   // A field code names its target in quotes.
   const char* start = target;
   while (*start == ' ') ++start;
-  if (_strnicmp(start, "HYPERLINK", 9) == 0) {
+  if (StartsWithNoCase(start, "HYPERLINK")) {
     const char* open = strchr(start, '"');
     const char* close = open ? strchr(open + 1, '"') : nullptr;
     if (open && close) {
@@ -52,14 +53,14 @@ void WrxLinkAddress(const WrxLinkRec* link, char* address, size_t size) {
 }
 
 std::string CardPathOf(const char* address) {
-  if (_strnicmp(address, "FILE:", 5) != 0) return std::string();
+  if (!StartsWithNoCase(address, "FILE:")) return std::string();
   const char* path = address + 5;
   if (path[0] == '/' && path[1] == '/') path += 2;
   std::string bare;
   for (const char* c = path; *c; ++c)
     if (*c != '"') bare += *c;
   while (!bare.empty() && bare.back() == ' ') bare.pop_back();
-  if (bare.size() < 5 || _stricmp(bare.c_str() + bare.size() - 4, ".vcf") != 0) return std::string();
+  if (bare.size() < 5 || !SameText1252(bare.c_str() + bare.size() - 4, ".vcf")) return std::string();
   return bare;
 }
 

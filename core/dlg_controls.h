@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include "core/dlg_items.h"
+
 #include "core/str_list.h"
 
 // Both return 1 and change nothing for a control of another class, else 0.

@@ -8,6 +8,9 @@
 // "<data directory><parts joined by JoinPath>"; empty when the path would not
 // fit MAX_PATH bytes.
 std::string DataDirPath(std::initializer_list<const char*> parts);
+inline std::string DataDirPath(const std::string& name) { return DataDirPath({name.c_str()}); }
+// "<data directory><service>\\": a service's own directory.
+std::string ServiceDir(const std::string& service);
 // The user's own file of the data directory: "<user name, 8 characters>.<extension>".
 std::string UserFilePath(const char* extension);
 

@@ -12,6 +12,8 @@
 #include "core/service_keys.h"
 #include "core/text1252.h"
 
+std::string ServiceDir(const std::string& service) { return std::string(g_app.dataDir) + service + "\\"; }
+
 std::string DataDirPath(std::initializer_list<const char*> parts) {
   char path[MAX_PATH];
   if (!JoinPath(path, sizeof path, {g_app.dataDir})) return "";

@@ -1,4 +1,5 @@
 #include "core/profile_write.h"
+#include "core/text1252.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -26,8 +27,6 @@ std::vector<Line> SplitLines(const std::string& text) {
   return lines;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool SameName(const char* a, size_t length, const char* b) {
@@ -40,7 +39,7 @@ bool SameName(const char* a, size_t length, const char* b) {
 // The name of a "[section]" line (between the '[' and the last ']'), or false.
 bool SectionName(const std::string& text, const Line& line, size_t* from, size_t* length) {
   size_t p = line.start;
-  while (p < line.end && IsBlank(text[p])) ++p;
+  while (p < line.end && IsBlankChar(text[p])) ++p;
   if (p >= line.end || text[p] != '[') return false;
   size_t close = text.rfind(']', line.end - 1);
   if (close == std::string::npos || close <= p) return false;
@@ -53,11 +52,11 @@ bool SectionName(const std::string& text, const Line& line, size_t* from, size_t
 // blanks trimmed. Comment lines name no key.
 bool IsKeyLine(const std::string& text, const Line& line, const char* key) {
   size_t p = line.start;
-  while (p < line.end && IsBlank(text[p])) ++p;
+  while (p < line.end && IsBlankChar(text[p])) ++p;
   if (p >= line.end || text[p] == ';') return false;
   size_t stop = text.find('=', p);
   if (stop == std::string::npos || stop > line.end) stop = line.end;
-  while (stop > p && IsBlank(text[stop - 1])) --stop;
+  while (stop > p && IsBlankChar(text[stop - 1])) --stop;
   return SameName(text.data() + p, stop - p, key);
 }
 
@@ -110,7 +109,7 @@ void ApplyProfileChange(std::string* text, const ProfileChange& change) {
     size_t last = header;
     for (size_t i = header + 1; i < stop; ++i) {
       size_t p = lines[i].start;
-      while (p < lines[i].end && IsBlank((*text)[p])) ++p;
+      while (p < lines[i].end && IsBlankChar((*text)[p])) ++p;
       if (p < lines[i].end) last = i;
     }
     if (lines[last].next == lines[last].end) {

@@ -11,6 +11,7 @@
 #include "core/resstr.h"
 #include "core/settings.h"
 #include "core/text1252.h"
+#include "core/file_exists.h"
 
 MapiBindings g_mapiBindings;
 const ServiceDirsHooks kDefaultServiceDirsHooks = {std::fwrite};
@@ -21,7 +22,6 @@ namespace {
 constexpr unsigned kNotScanned = 0xFFFFFFFFu;
 unsigned g_haveQuorl = kNotScanned, g_haveDvn = kNotScanned, g_haveNet = kNotScanned, g_haveLocal = kNotScanned;
 
-bool Exists(const char* path) { return filetime(path) != static_cast<time_t>(-1); }
 
 bool Have(unsigned& flag) {
   if (flag == kNotScanned) ScanServiceDirs();
@@ -44,10 +44,10 @@ bool IsServiceDir(const char* name) {
   char path[2 * MAX_PATH], file[80];
   snprintf(file, sizeof file, "%sint.cnf", name);
   JoinPath(path, sizeof path, {g_main.messagePath, name, file});
-  if (Exists(path)) return true;
+  if (PathExists(path)) return true;
   snprintf(file, sizeof file, "%s.cnf", name);
   JoinPath(path, sizeof path, {g_main.messagePath, name, file});
-  return Exists(path);
+  return PathExists(path);
 }
 
 void ScanServiceDirs() {

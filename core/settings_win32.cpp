@@ -82,7 +82,6 @@ namespace {
 
 char g_loadedService[9];
 
-void CopyText(char* dest, size_t size, const char* text) { snprintf(dest, size, "%s", text); }
 
 // Empty or relative ("." first) becomes the data directory; then lower case
 // and a trailing backslash, and the expanded copy beside it.

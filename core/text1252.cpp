@@ -79,6 +79,48 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 bool SameText1252(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
 
+bool SameTextN1252(const char* a, const char* b, size_t n) {
+  const unsigned char* low = T().lower;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char ca = low[U(a[i])], cb = low[U(b[i])];
+    if (ca != cb) return false;
+    if (!ca) return true;
+  }
+  return true;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && StartsWithNoCase(text.substr(text.size() - tail.size()), tail);
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+  if (part.size() > text.size()) return false;
+  for (size_t at = 0; at + part.size() <= text.size(); ++at)
+    if (StartsWithNoCase(text.substr(at), part)) return true;
+  return false;
+}
+
+int CompareNoCase1252(std::string_view a, std::string_view b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    const int x = ToLower1252(static_cast<unsigned char>(a[i])), y = ToLower1252(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+namespace {
+std::string TrimmedOf(std::string_view text, std::string_view blanks) {
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return std::string();
+  return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
+}
+}  // namespace
+
+std::string TrimmedText(std::string_view text) { return TrimmedOf(text, " \t\r\n"); }
+
+std::string TrimmedBlanks(std::string_view text) { return TrimmedOf(text, " \t"); }
+
 std::string LowerText1252(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(T().lower[U(c)]);
@@ -115,6 +157,8 @@ char* strlwr_ascii(char* text) {
 }
 
 bool SameText1252(const char* a, const char* b) {
+  if (!a) a = "";
+  if (!b) b = "";
   const unsigned char* low = T().lower;
   for (;; ++a, ++b) {
     unsigned char ca = low[U(*a)], cb = low[U(*b)];
@@ -208,6 +252,10 @@ char* ltrim(char* text) {
 char* strtrim(char* text) {
   Trim(text, Length(text));
   return text;
+}
+
+void CopyText(char* dest, size_t size, const char* text) {
+  if (size) CopyBounded(dest, size, text ? text : "", std::strlen(text ? text : ""));
 }
 
 void StrCatN(char* dest, const char* source, size_t n) { std::strncat(dest, source, n); }

@@ -22,10 +22,13 @@ char* strlwr_ascii(char* text);
 inline unsigned char ToLowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 // Only a-z changed: for what a peer computes so (a digest of a password).
 inline unsigned char ToUpperAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+inline char UpperCharAscii(char c) { return static_cast<char>(ToUpperAscii(static_cast<unsigned char>(c))); }
 // Case-insensitive (by the 1252 upper-case map) search; none when the needle is
 // longer than the text. An empty needle matches at the start.
 // Equal without regard to case, by the 1252 lower-case map.
 bool SameText1252(const char* a, const char* b);
+// Equal in their first n characters (or up to the end of both, if sooner).
+bool SameTextN1252(const char* a, const char* b, size_t n);
 char* stristr(const char* text, const char* needle);
 // Replace the first occurrence of old by new; 0 when replaced, 1 when absent.
 // The text buffer must have room for the longer result.
@@ -44,6 +47,22 @@ bool StartsWithNoCase(const char* text, const char* prefix);
 // through these, never through the C library's locale.
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 bool SameText1252(std::string_view a, std::string_view b);
+bool EndsWithNoCase(std::string_view text, std::string_view tail);
+// An empty part is contained in any text.
+bool ContainsNoCase(std::string_view text, std::string_view part);
+// Negative, 0 or positive as a sorts before, with or after b by the 1252
+// lower-case map: the order of names (folders, services, files) in lists.
+int CompareNoCase1252(std::string_view a, std::string_view b);
+// Blanks within a line: a space or a tab.
+inline bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
+// White space as the C library's isspace has it in every locale.
+inline bool IsSpaceChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// Nothing but blanks (or nothing at all).
+inline bool IsBlankText(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+// A copy without the blanks, carriage returns and line feeds at either end.
+std::string TrimmedText(std::string_view text);
+// A copy without the spaces and tabs at either end (line breaks kept).
+std::string TrimmedBlanks(std::string_view text);
 // A copy with every letter in lower (upper) case, by the 1252 map.
 std::string LowerText1252(std::string_view text);
 std::string UpperText1252(std::string_view text);
@@ -58,6 +77,8 @@ inline bool StartsWithAsciiNoCase(const char* text, const char* prefix) {
   }
   return true;
 }
+// Copies text into a buffer of size bytes, cut to fit, always ended.
+void CopyText(char* dest, size_t size, const char* text);
 // Copies length bytes of source, at most size - 1, and ends the copy.
 void CopyBounded(char* dest, size_t size, const char* source, size_t length);
 // Appends at most n characters of source.

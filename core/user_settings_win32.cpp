@@ -182,7 +182,6 @@ bool g_settingsRebuild = true;
 
 namespace {
 
-void CopyText(char* dest, size_t size, const char* text) { snprintf(dest, size, "%s", text); }
 
 void SystemScreenMetrics(ScreenMetrics* out) {
   out->width = GetSystemMetrics(SM_CXSCREEN);

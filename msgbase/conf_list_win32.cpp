@@ -27,7 +27,7 @@ HeldList s_conferences;
 HeldList s_puva;
 uint32_t s_header = 0;  // conf.ww's header word, written back as read
 
-void DataPath(const char* name, char* out) { JoinPath(out, MAX_PATH, {g_app.dataDir, name}); }
+void DataDirFileName(const char* name, char* out) { JoinPath(out, MAX_PATH, {g_app.dataDir, name}); }
 
 void ReportDamaged(const char* path) { ReportDamagedConfList(path); }
 
@@ -85,7 +85,7 @@ void ReportDamagedConfList(const char* path) {
 
 bool ConfListDamaged() {
   char path[MAX_PATH];
-  DataPath("conf.ww", path);
+  DataDirFileName("conf.ww", path);
   FILE* file = fopen_rlock(path, FO_BINARY | FO_QUIET);
   if (!file) return false;
   bool damaged = false;
@@ -110,7 +110,7 @@ int rdconf(int mode) {
   }
   InitDefaults();
   char path[MAX_PATH];
-  DataPath("conf.ww", path);
+  DataDirFileName("conf.ww", path);
   ConferencesBusy = 1;
   FILE* file = OpenList(path, mode, true);
   if (file && mode == 1) {
@@ -166,7 +166,7 @@ int rdconf(int mode) {
 int wtconf() {
   DebugLog("wtconf: start\n");
   char path[MAX_PATH];
-  DataPath("conf.ww", path);
+  DataDirFileName("conf.ww", path);
   if (s_conferences.damaged) {
     ReleaseHold(s_conferences);
     ReportDamaged(path);
@@ -185,7 +185,7 @@ int wtconf() {
     return 0;
   }
   char marker[MAX_PATH];
-  DataPath("confnew.ww", marker);
+  DataDirFileName("confnew.ww", marker);
   if (FILE* touch = fopen_w(marker, FO_BINARY)) fileclose(touch);
   DebugLog("wtconf: end\n");
   return 1;
@@ -201,7 +201,7 @@ int rdconfpuva(int mode) {
     return 0;
   }
   char path[MAX_PATH];
-  DataPath("conf.ww", path);
+  DataDirFileName("conf.ww", path);
   FILE* file = OpenList(path, mode, true);
   if (file && mode == 1) {
     s_puva.file = file;
@@ -239,7 +239,7 @@ int rdconfpuva(int mode) {
 
 int wtconfpuva() {
   char path[MAX_PATH];
-  DataPath("conf.ww", path);
+  DataDirFileName("conf.ww", path);
   if (s_puva.damaged) {
     ReleaseHold(s_puva);
     ReportDamaged(path);
@@ -254,7 +254,7 @@ int wtconfpuva() {
     return 0;
   }
   char marker[MAX_PATH];
-  DataPath("confnew.ww", marker);
+  DataDirFileName("confnew.ww", marker);
   if (FILE* touch = fopen_w(marker, FO_BINARY)) fileclose(touch);
   return 1;
 }

@@ -152,7 +152,7 @@ int FolderExists(const char* service, const char* name) {
   for (int i = 0; i < Conferences.Count(); ++i) {
     const char* folder = static_cast<ConfRec*>(Conferences.At(i))->name;
     if (SameText1252(folder, wanted)) return 1;
-    if (std::strlen(folder) > length && folder[length] == '/' && !_strnicmp(folder, wanted, length)) return 1;
+    if (std::strlen(folder) > length && folder[length] == '/' && SameTextN1252(folder, wanted, length)) return 1;
   }
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "core/system_helpers.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
+#include "core/dlg_items.h"
 #include "msgbase/change_detect.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/import_queue_dialogs.h"
@@ -60,20 +61,11 @@ void RefreshList(HWND dialog) {
   DebugLog("RefreshList After UpdateButtons()\n");
 }
 
-std::string ListLine(HWND list, int index) {
-  const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, index, 0);
-  if (length == LB_ERR) return "";
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  SendMessageA(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(std::strlen(text.c_str()));
-  return text;
-}
-
 void DeleteSelected(HWND dialog) {
   HWND list = GetDlgItem(dialog, IDC_QUEUE_LIST);
   const int index = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
   if (index < 0) return;
-  const std::string line = ListLine(list, index);
+  const std::string line = ListRowText(list, index);
   if (!QueueLineDeletable(line)) return;
   UnqueueImport(QueueLinePath(line).c_str());
   RefreshList(dialog);

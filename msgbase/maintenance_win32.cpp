@@ -139,7 +139,7 @@ bool InScope(const ConfRec& rec, int scope) {
         if (name.empty()) continue;
         if (SameText1252(rec.name, name.c_str())) return true;
         if (name.find('/') == std::string::npos && std::strlen(rec.name) > name.size() &&
-            rec.name[name.size()] == '/' && !_strnicmp(rec.name, name.c_str(), name.size()))
+            rec.name[name.size()] == '/' && SameTextN1252(rec.name, name.c_str(), name.size()))
           return true;
       }
       return false;

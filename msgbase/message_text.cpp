@@ -22,8 +22,6 @@ struct BoundedOut {
   }
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // Copies text with comments and quoted parts taken out; the commas that are
 // left separate the addresses.
 std::string WithoutCommentsAndQuotes(const char* text) {
@@ -56,7 +54,7 @@ bool AtOwnDomain(const char* address, const char* ownDomains) {
   const char* at = std::strrchr(address, '@');
   if (!at || !ownDomains) return false;
   std::string domain = at + 1;
-  while (!domain.empty() && IsBlank(domain.back())) domain.pop_back();
+  while (!domain.empty() && IsBlankChar(domain.back())) domain.pop_back();
   const char* p = ownDomains;
   while (*p) {
     const char* end = std::strchr(p, ';');
@@ -162,7 +160,7 @@ int FindHeaderField(std::string_view message, const char* field, char* buffer, s
     std::string name(line.substr(0, fieldLength));
     if (!SameText1252(name.c_str(), field)) continue;
     std::string_view value = withoutLineEnd(line.substr(fieldLength + 1));
-    while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
+    while (!value.empty() && IsBlankChar(value.front())) value.remove_prefix(1);
     BoundedOut out{buffer, size};
     // A stray CR inside a value must not start a new line where the value is
     // written out (action files).
@@ -170,7 +168,7 @@ int FindHeaderField(std::string_view message, const char* field, char* buffer, s
     for (char c : value)
       if (!out.Put(plain(c))) break;
     size_t before = pos;
-    while (nextLine(line) && !line.empty() && IsBlank(line[0])) {
+    while (nextLine(line) && !line.empty() && IsBlankChar(line[0])) {
       std::string_view more = withoutLineEnd(line);
       if (out.length + more.size() >= size) break;
       for (char c : more) out.Put(plain(c));

@@ -1,4 +1,5 @@
 #include "msgbase/prune_commit.h"
+#include "core/lines.h"
 
 #include <cstdlib>
 #include <vector>
@@ -7,17 +8,10 @@ namespace {
 
 constexpr char kJournalMark[] = "prune journal 1";
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> JournalLines(const std::string& text) {
+  if (!text.empty() && text.back() != '\n') return {};  // a journal cut short
   std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) return {};  // a journal cut short
-    std::string line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    at = end + 1;
-  }
+  for (std::string_view line : SplitLines(text)) lines.emplace_back(line);
   return lines;
 }
 
@@ -41,7 +35,7 @@ std::string FormatPruneJournal(const PruneCommit& commit, long long archiveLengt
 }
 
 bool ParsePruneJournal(const std::string& text, PruneCommit* commit, long long* archiveLength) {
-  std::vector<std::string> lines = Lines(text);
+  std::vector<std::string> lines = JournalLines(text);
   if (lines.size() != 7 || lines[0] != kJournalMark || lines[6] != "end") return false;
   char* end = nullptr;
   long long length = std::strtoll(lines[1].c_str(), &end, 10);

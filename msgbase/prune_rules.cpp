@@ -18,12 +18,10 @@ const char kPruneDefaultDisplay[] = "* Default *";
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
 // A decimal number as the C library reads one: blanks, a sign, digits; the
 // value kept to 32 bits. False when no digit follows.
 bool ReadNumber(const char*& p, const char* end, int32_t* value) {
-  while (p < end && IsBlank(*p)) ++p;
+  while (p < end && IsSpaceChar(*p)) ++p;
   bool negative = false;
   if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
   if (p >= end || !std::isdigit(static_cast<unsigned char>(*p))) return false;
@@ -64,7 +62,7 @@ void MakeFilePart(std::string& part, size_t cut) {
 
 int32_t ParsePruneDays(const char* text) {
   if (!text) return 0;
-  while (IsBlank(*text)) ++text;
+  while (IsSpaceChar(*text)) ++text;
   if (!std::strcmp(text, "-1") || !std::strcmp(text, "65535") || !std::strcmp(text, "4294967295"))
     return kPruneDeleteOnly;
   if (!std::strcmp(text, "-2") || !std::strcmp(text, "65534") || !std::strcmp(text, "4294967294")) return kPruneNever;
@@ -81,10 +79,10 @@ bool ParsePruneList(std::string_view text, std::vector<PruneEntry>* out) {
     const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     if (!lineEnd) lineEnd = end;
     const char* q = p;
-    while (q < lineEnd && IsBlank(*q)) ++q;
+    while (q < lineEnd && IsSpaceChar(*q)) ++q;
     if (q < lineEnd) {
       const char* nameStart = q;
-      while (q < lineEnd && !IsBlank(*q)) ++q;
+      while (q < lineEnd && !IsSpaceChar(*q)) ++q;
       size_t nameLength = static_cast<size_t>(q - nameStart);
       PruneEntry entry = {};
       bool ok = nameLength < sizeof entry.name && !std::memchr(nameStart, 0, nameLength);

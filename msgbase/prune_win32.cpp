@@ -38,6 +38,7 @@
 #include "core/settings.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
+#include "core/file_exists.h"
 #include "msgbase/conf_files.h"
 #include "msgbase/index_carryover.h"
 #include "msgbase/maintenance.h"
@@ -64,7 +65,6 @@ constexpr size_t kMaxPruneListBytes = 4 << 20;
 
 FILE* s_pruneLock = nullptr;
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 long long FileLength(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -188,7 +188,7 @@ bool CutFileBack(const std::string& path, long long length) {
 }
 
 const PruneFileOps& Ops() {
-  static const PruneFileOps ops = {Exists,       FileLength, WriteFileSynced, ReadAllLimited, AppendSynced,
+  static const PruneFileOps ops = {PathExists,       FileLength, WriteFileSynced, ReadAllLimited, AppendSynced,
                                    MoveFileOver, RemoveFile, CutFileBack,     DieAt};
   return ops;
 }
@@ -209,7 +209,7 @@ void RecoverStoppedPrune(bool finish = false) {
   if (!r.committed || !finish) return;
   if (r.commit.dormant) {
     DeleteFolder(r.commit.folder.c_str(), true);
-  } else if (Exists(PathWithExtension(r.commit.log, ".ond")) && OpenFolderTopic(r.commit.folder.c_str())) {
+  } else if (PathExists(PathWithExtension(r.commit.log, ".ond")) && OpenFolderTopic(r.commit.folder.c_str())) {
     logclose();
     ConvertIndexFile(PathWithExtension(r.commit.log, ".ind").c_str(), PathWithExtension(r.commit.log, ".ond").c_str());
   }
@@ -850,7 +850,7 @@ bool ReadPruneList() {
   g_pruneList.clear();
   std::string text;
   std::string path = DataFile("conf.pru");
-  if (!Exists(path)) return true;
+  if (!PathExists(path)) return true;
   if (!ReadSmallFile(path, &text, kMaxPruneListBytes) || !ParsePruneList(text, &g_pruneList)) {
     const char* refusal = "There is a format error in CONF.PRU";
     if (g_app.unattended) {
@@ -937,7 +937,7 @@ bool AssignPruneDays(std::vector<int32_t>* days) {
     g_pruneSettings.firstPrune = false;
     WritePruneSettings();
   }
-  if (!Exists(DataFile("conf.pru"))) {
+  if (!PathExists(DataFile("conf.pru"))) {
     g_pruneList.clear();
     if (!g_app.unattended && !AskUnlessUnattended("No prune options configured. OK to continue ?", false)) return false;
   } else if (!ReadPruneList()) {
@@ -958,7 +958,7 @@ bool AssignPruneDays(std::vector<int32_t>* days) {
 // from the list now.
 void ForgetDeletedFolders() {
   std::string deleted;
-  if (!Exists(DataFile(kPruneDeleted)) || !ReadSmallFile(DataFile(kPruneDeleted), &deleted, 1 << 20)) return;
+  if (!PathExists(DataFile(kPruneDeleted)) || !ReadSmallFile(DataFile(kPruneDeleted), &deleted, 1 << 20)) return;
   size_t at = 0;
   while (at < deleted.size()) {
     size_t end = deleted.find("\r\n", at);

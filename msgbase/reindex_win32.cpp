@@ -26,6 +26,7 @@
 #include "core/settings.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
+#include "core/file_exists.h"
 #include "msgbase/conf_files.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/index_carryover.h"
@@ -45,7 +46,6 @@ constexpr int kWalkDepth = 8;
 FILE* s_userLock = nullptr;
 bool s_fullWarned = false;
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 long long FileLength(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -109,7 +109,7 @@ bool PutBackHandedCopy(const char* relativeDir, const char* name) {
   std::string temp = DataFile((std::string(relativeDir) + "\\" + name).c_str());
   std::string log = temp.substr(0, temp.size() - 4);
   for (const char* extension : {"", ".r", ".c", ".rc"}) {
-    if (Exists(log + extension)) return false;  // the import program rebuilt it, or it never left
+    if (PathExists(log + extension)) return false;  // the import program rebuilt it, or it never left
   }
   UnqueueHandedCopy(temp);
   if (!MoveFileA(temp.c_str(), log.c_str())) return false;
@@ -301,7 +301,7 @@ class ListedNames {
 std::string KeepDamagedList(const std::string& list) {
   for (int n = 0; n < 100; ++n) {
     std::string aside = DataFile(n ? ("conf" + std::to_string(n) + ".bad").c_str() : "conf.bad");
-    if (Exists(aside)) continue;
+    if (PathExists(aside)) continue;
     return CopyBytes(list, aside) ? aside : std::string();
   }
   return "";
@@ -385,11 +385,11 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
   }
   std::string index = WithExtension(log, ".ind"), older = WithExtension(log, ".ond");
   bool oldIndex = false;
-  if (Exists(index)) {
+  if (PathExists(index)) {
     EraseFileOnce(older.c_str());
     oldIndex = MoveFileA(index.c_str(), older.c_str()) != 0;
     DieAt("index move");
-  } else if (Exists(older)) {
+  } else if (PathExists(older)) {
     oldIndex = true;  // set aside by a rebuild that was stopped: its marks are still to carry over
   }
   Conferences.InsertSorted(&rec);
@@ -570,11 +570,11 @@ void RebuildTopic(int slot) {
   EraseFileOnce(DataFile("import.ok").c_str());
   g_maintenanceHooks.runAndWait("import32.exe build");
   char line[MAX_PATH + 64];
-  if (!Exists(DataFile("import.ok"))) {
+  if (!PathExists(DataFile("import.ok"))) {
     std::snprintf(line, sizeof line, "-- ERROR: file %s requires manual processing\r\n", log.c_str());
     PrintStatusLine(line);
     // The log goes back as it was, and the program is not asked again.
-    if (!Exists(log)) {
+    if (!PathExists(log)) {
       UnqueueHandedCopy(temp);
       if (scrambled)
         copyfile(temp.c_str(), log.c_str());

@@ -21,8 +21,6 @@ void SetSlot(int slot, const char* rest) {
   hconfpath(out);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 void AddMenuEnd() { std::memset(&g_hconf.menu[g_hconf.commandCount], 0, sizeof(ScriptMenuEntry)); }
 }  // namespace
 
@@ -139,12 +137,12 @@ void ParseScriptCommand(const char* line, int force, const ServiceConfigContext&
     }
     p = end ? end + 1 : p + 1 + length;
   }
-  while (IsBlank(*p)) ++p;
+  while (IsBlankChar(*p)) ++p;
   char keyword[SCRIPT_KEYWORD_SIZE];
   size_t keywordLength = std::strcspn(p, " \t\r\n");
   CopyBounded(keyword, sizeof keyword, p, keywordLength);
   p += keywordLength;
-  while (IsBlank(*p)) ++p;
+  while (IsBlankChar(*p)) ++p;
 
   size_t textLength = std::strlen(p);
   char* text = static_cast<char*>(std::malloc(textLength + 1));

@@ -314,7 +314,7 @@ int rdhconf(const char* service, int force) {
     inputs.paths[ReadInputs::kNames] = path;
   }
   inputs.before = CarriedState::Now();
-  if (lstrcmpiA(g_app.userName, "special") != 0) {
+  if (!SameText1252(g_app.userName, "special")) {
     char path[MAX_PATH];
     JoinPath(path, sizeof path, {dir, "special.cnf"});
     inputs.paths[ReadInputs::kSpecial] = path;

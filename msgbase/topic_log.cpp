@@ -1,4 +1,5 @@
 #include "msgbase/topic_log.h"
+#include "core/text1252.h"
 
 #include <cctype>
 #include <climits>
@@ -447,9 +448,8 @@ bool ParseSingleLine(const char* rest, MessageHeader& h, long& statedNumber) {
 // platforms, and every message passes through here.
 struct PatternScanner {
   const char* p;
-  static bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
   void SkipSpace() {
-    while (IsSpace(*p)) ++p;
+    while (IsSpaceChar(*p)) ++p;
   }
   // Format text: a blank matches any run of white space, other characters
   // must match exactly.
@@ -468,7 +468,7 @@ struct PatternScanner {
   bool Word(char* out, size_t width) {
     SkipSpace();
     size_t n = 0;
-    while (*p && !IsSpace(*p) && n < width) out[n++] = *p++;
+    while (*p && !IsSpaceChar(*p) && n < width) out[n++] = *p++;
     out[n] = 0;
     return n > 0;
   }

@@ -25,6 +25,7 @@
 #include "core/service_keys.h"
 #include "core/settings.h"
 #include "core/small_text.h"
+#include "core/text1252.h"
 #include "msgbase/change_detect.h"
 #include "msgbase/conf_files.h"
 #include "msgbase/import_queue.h"
@@ -954,7 +955,7 @@ void DropHalfOpenTopic() {
 bool OwnMailFolder() {
   if (!ismailfolder(g_topic.openName) || !g_app.userName[0]) return false;
   const char* after = std::strpbrk(g_topic.openName, "/ ");
-  return after && lstrcmpiA(after + 1, g_app.userName) == 0;
+  return after && SameText1252(after + 1, g_app.userName);
 }
 
 }  // namespace
@@ -1168,7 +1169,7 @@ void NextWaitingFolder() {
     ConfRec* c = static_cast<ConfRec*>(Conferences.At(i));
     if (!c || (c->flags & CONF_RESIGNED) || c->waiting == 0) continue;
     if (g_topicOpenHooks.resignFilter(c)) continue;
-    if (lstrcmpiA(c->name, g_topic.openName) == 0) continue;
+    if (SameText1252(c->name, g_topic.openName)) continue;
     any = true;
     if (!(c->flags & CONF_VISITED)) unvisited = true;
   }

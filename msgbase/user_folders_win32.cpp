@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/text1252.h"
 #include "core/user_settings.h"
+#include "core/file_exists.h"
 #include "msgbase/conf_files.h"
 #include "msgbase/user_folders.h"
 
@@ -25,13 +26,13 @@ void InMessagePath(const char* name, char* out, size_t size) { JoinPath(out, siz
 
 bool IsDefaultUserFile(const char* path) {
   const char* slash = std::strrchr(path, '\\');
-  return lstrcmpiA(slash ? slash + 1 : path, "default.usr") == 0;
+  return SameText1252(slash ? slash + 1 : path, "default.usr");
 }
 
-bool Exists(const char* path) {
+bool NormalisedPathExists(const char* path) {
   char expanded[MAX_PATH];
   NormalisePath(path, expanded, sizeof expanded);
-  return GetFileAttributesA(expanded) != INVALID_FILE_ATTRIBUTES;
+  return PathExists(expanded);
 }
 
 // The file form, with a clear word for each way it can be unusable.
@@ -75,7 +76,7 @@ bool CheckUserFile(const char* userName) {
   UserFileHead head = {};
   UserFileResult result = ReadUserFileHead(file, &head);
   fileclose(file);
-  return result == USERFILE_OK && lstrcmpiA(head.name, userName) == 0;
+  return result == USERFILE_OK && SameText1252(head.name, userName);
 }
 
 int rduconf() {
@@ -173,7 +174,7 @@ void BackupPathOf(const char* path, char* out, size_t size) {
 bool BackUpAndMoveOver(const char* from, const char* to) {
   char backup[MAX_PATH], source[MAX_PATH], target[MAX_PATH];
   BackupPathOf(to, backup, sizeof backup);
-  if (backup[0] && Exists(to) && NormalisePath(to, source, sizeof source) == 0 &&
+  if (backup[0] && NormalisedPathExists(to) && NormalisePath(to, source, sizeof source) == 0 &&
       NormalisePath(backup, target, sizeof target) == 0 && !CopyFileA(source, target, FALSE))
     DebugLogF("wtuconf(): no backup of '%s' this time\n", to);
   return MoveOver(from, to);

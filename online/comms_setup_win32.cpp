@@ -21,6 +21,8 @@
 #include "core/profile_write.h"
 #include "core/resstr.h"
 #include "core/ui_seams.h"
+#include "core/text1252.h"
+#include "core/dlg_items.h"
 #include "online/comms_settings.h"
 #include "online/comms_setup.h"
 #include "online/connect.h"
@@ -60,27 +62,11 @@ bool HasDescription(const std::string& service, int session) {
   return value[0] && value[0] != '\x01';
 }
 
-std::string Field(HWND dialog, int id) {
-  std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(GetDlgItem(dialog, id))) + 1);
-  GetDlgItemTextA(dialog, id, text.data(), static_cast<int>(text.size()));
-  return text.data();
-}
 template <size_t N>
 void FieldInto(HWND dialog, int id, char (&out)[N]) {
   GetDlgItemTextA(dialog, id, out, static_cast<int>(N));
 }
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
-
-std::string ComboText(HWND dialog, int id) {
-  const LRESULT at = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
-  if (at == CB_ERR) return "";
-  const LRESULT length = SendDlgItemMessageA(dialog, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0);
-  std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1);
-  SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text.data()));
-  return text.data();
-}
 
 void ReadSession(CommsDialog* d, int session) {
   d->session = session;
@@ -143,7 +129,7 @@ void FillListFromString(HWND dialog, int control, const char* list, const char* 
   HWND box = GetDlgItem(dialog, control);
   char kind[32] = "";
   GetClassNameA(box, kind, sizeof kind);
-  const bool combo = lstrcmpiA(kind, "combobox") == 0;
+  const bool combo = SameText1252(kind, "combobox");
   const UINT reset = combo ? CB_RESETCONTENT : LB_RESETCONTENT, add = combo ? CB_ADDSTRING : LB_ADDSTRING,
              find = combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT, select = combo ? CB_SETCURSEL : LB_SETCURSEL;
   SendMessageA(box, reset, 0, 0);
@@ -162,7 +148,7 @@ int ListedSessions(HWND dialog) {
 }
 
 void UpdateButtons(HWND dialog) {
-  const CommsButtons b = CommsButtonsFor(ListedSessions(dialog), ComboText(dialog, IDC_COMMS_PORT));
+  const CommsButtons b = CommsButtonsFor(ListedSessions(dialog), ComboSelectionText(dialog, IDC_COMMS_PORT));
   Enable(dialog, IDC_COMMS_NEW, b.newSession);
   Enable(dialog, IDC_COMMS_DELETE, b.deleteSession);
   Enable(dialog, IDC_COMMS_DIALUP, b.dialUp);
@@ -206,7 +192,7 @@ void ShowSession(HWND dialog) {
   SetDlgItemInt(dialog, IDC_COMMS_RETRIES, s.retries, FALSE);
   if (d->dravenet) {
     FillListFromString(dialog, IDC_COMMS_NETWORK, kCommsNetworks, s.network);
-    Check(dialog, IDC_COMMS_SEVEN_BIT, s.sevenBit != 0);
+    SetDlgChecked(dialog, IDC_COMMS_SEVEN_BIT, s.sevenBit != 0);
     FillListFromString(dialog, IDC_COMMS_PACKET, kCommsPacketSizes, std::to_string(s.qvxPacketSize).c_str());
     SetDlgItemInt(dialog, IDC_COMMS_TIMEOUT, s.qvxTimeout, FALSE);
   } else {
@@ -229,23 +215,23 @@ void ShowSession(HWND dialog) {
 // The Comms page's fields into the session.
 void TakeSession(HWND dialog) {
   CommsSessionSettings& s = s_comms->line;
-  const std::string port = ComboText(dialog, IDC_COMMS_PORT);
+  const std::string port = ComboSelectionText(dialog, IDC_COMMS_PORT);
   if (!port.empty()) lstrcpynA(s.port, port.c_str(), sizeof s.port);
   FieldInto(dialog, IDC_COMMS_PHONE, s.phone);
-  const std::string speed = ComboText(dialog, IDC_COMMS_BAUD);
+  const std::string speed = ComboSelectionText(dialog, IDC_COMMS_BAUD);
   if (!speed.empty()) s.speed = static_cast<uint32_t>(std::strtoul(speed.c_str(), nullptr, 10));
-  const std::string dial = ComboText(dialog, IDC_COMMS_DIAL);
+  const std::string dial = ComboSelectionText(dialog, IDC_COMMS_DIAL);
   if (!dial.empty()) lstrcpynA(s.dial, dial.c_str(), sizeof s.dial);
   s.retries = GetDlgItemInt(dialog, IDC_COMMS_RETRIES, nullptr, FALSE);
   if (s_comms->dravenet) {
-    const std::string network = ComboText(dialog, IDC_COMMS_NETWORK);
+    const std::string network = ComboSelectionText(dialog, IDC_COMMS_NETWORK);
     if (!network.empty()) lstrcpynA(s.network, network.c_str(), sizeof s.network);
-    s.sevenBit = Checked(dialog, IDC_COMMS_SEVEN_BIT);
-    const std::string packet = ComboText(dialog, IDC_COMMS_PACKET);
+    s.sevenBit = IsDlgChecked(dialog, IDC_COMMS_SEVEN_BIT);
+    const std::string packet = ComboSelectionText(dialog, IDC_COMMS_PACKET);
     if (!packet.empty()) s.qvxPacketSize = static_cast<uint32_t>(std::strtoul(packet.c_str(), nullptr, 10));
     s.qvxTimeout = GetDlgItemInt(dialog, IDC_COMMS_TIMEOUT, nullptr, FALSE);
   } else {
-    const std::string script = ComboText(dialog, IDC_COMMS_SCRIPT);
+    const std::string script = ComboSelectionText(dialog, IDC_COMMS_SCRIPT);
     if (!script.empty()) lstrcpynA(s.scriptname, script.c_str(), sizeof s.scriptname);
   }
 }
@@ -259,13 +245,13 @@ void ShowService(HWND dialog) {
   SetDlgItemTextA(dialog, IDC_COMMS_GROUP_NAMES, s.groupNames);
   SetDlgItemTextA(dialog, IDC_COMMS_DOWNLOAD, s.downloadDirectory);
   SetDlgItemTextA(dialog, IDC_COMMS_PERSONAL, s.personalAddress);
-  Check(dialog, IDC_COMMS_FETCHMAIL, s.fetchmail != 0);
-  Check(dialog, IDC_COMMS_DELETE_MAIL, s.deleteMail != 0);
-  Check(dialog, IDC_COMMS_THREAD_MAIL, s.threadMailBySubject != 0);
-  Check(dialog, IDC_COMMS_THREAD_MS, s.threadMicrosoftMail != 0);
-  Check(dialog, IDC_COMMS_THREAD_SUBJECT, s.threadBySubject != 0);
-  Check(dialog, IDC_COMMS_CAPTURE, s.capture != 0);
-  if (s_comms->dravenet) Check(dialog, s.localHmn ? IDC_COMMS_HMN_LOCAL : IDC_COMMS_HMN_SERVICE, true);
+  SetDlgChecked(dialog, IDC_COMMS_FETCHMAIL, s.fetchmail != 0);
+  SetDlgChecked(dialog, IDC_COMMS_DELETE_MAIL, s.deleteMail != 0);
+  SetDlgChecked(dialog, IDC_COMMS_THREAD_MAIL, s.threadMailBySubject != 0);
+  SetDlgChecked(dialog, IDC_COMMS_THREAD_MS, s.threadMicrosoftMail != 0);
+  SetDlgChecked(dialog, IDC_COMMS_THREAD_SUBJECT, s.threadBySubject != 0);
+  SetDlgChecked(dialog, IDC_COMMS_CAPTURE, s.capture != 0);
+  if (s_comms->dravenet) SetDlgChecked(dialog, s.localHmn ? IDC_COMMS_HMN_LOCAL : IDC_COMMS_HMN_SERVICE, true);
   s_comms->filling = false;
 }
 
@@ -277,13 +263,13 @@ void TakeService(HWND dialog) {
   FieldInto(dialog, IDC_COMMS_GROUP_NAMES, s.groupNames);
   FieldInto(dialog, IDC_COMMS_DOWNLOAD, s.downloadDirectory);
   FieldInto(dialog, IDC_COMMS_PERSONAL, s.personalAddress);
-  s.fetchmail = Checked(dialog, IDC_COMMS_FETCHMAIL);
-  s.deleteMail = Checked(dialog, IDC_COMMS_DELETE_MAIL);
-  s.threadMailBySubject = Checked(dialog, IDC_COMMS_THREAD_MAIL);
-  s.threadMicrosoftMail = Checked(dialog, IDC_COMMS_THREAD_MS);
-  s.threadBySubject = Checked(dialog, IDC_COMMS_THREAD_SUBJECT);
-  s.capture = Checked(dialog, IDC_COMMS_CAPTURE);
-  if (s_comms->dravenet) s.localHmn = Checked(dialog, IDC_COMMS_HMN_LOCAL);
+  s.fetchmail = IsDlgChecked(dialog, IDC_COMMS_FETCHMAIL);
+  s.deleteMail = IsDlgChecked(dialog, IDC_COMMS_DELETE_MAIL);
+  s.threadMailBySubject = IsDlgChecked(dialog, IDC_COMMS_THREAD_MAIL);
+  s.threadMicrosoftMail = IsDlgChecked(dialog, IDC_COMMS_THREAD_MS);
+  s.threadBySubject = IsDlgChecked(dialog, IDC_COMMS_THREAD_SUBJECT);
+  s.capture = IsDlgChecked(dialog, IDC_COMMS_CAPTURE);
+  if (s_comms->dravenet) s.localHmn = IsDlgChecked(dialog, IDC_COMMS_HMN_LOCAL);
 }
 
 bool Store(HWND dialog) {
@@ -318,7 +304,7 @@ INT_PTR CALLBACK NewSessionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
-        *s_newName = Field(dialog, IDC_NEW_SESSION_NAME);
+        *s_newName = DlgItemString(dialog, IDC_NEW_SESSION_NAME);
         EndDialog(dialog, 1);
       } else if (LOWORD(wParam) == IDCANCEL) {
         EndDialog(dialog, 0);
@@ -379,7 +365,7 @@ void ShowModem(HWND dialog, const std::string& modem) {
   SetDlgItemTextA(dialog, IDC_MODEM_ACK, m.ack.c_str());
   SetDlgItemTextA(dialog, IDC_MODEM_TONE, m.tone.c_str());
   SetDlgItemTextA(dialog, IDC_MODEM_PULSE, m.pulse.c_str());
-  if (s_comms->dravenet && m.flowControl >= 0) Check(dialog, IDC_MODEM_HARDWARE, m.flowControl == 2);
+  if (s_comms->dravenet && m.flowControl >= 0) SetDlgChecked(dialog, IDC_MODEM_HARDWARE, m.flowControl == 2);
 }
 
 INT_PTR CALLBACK ModemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -402,24 +388,24 @@ INT_PTR CALLBACK ModemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       SetDlgItemTextA(dialog, IDC_MODEM_ACK, s.ack);
       SetDlgItemTextA(dialog, IDC_MODEM_TONE, s.toneDial);
       SetDlgItemTextA(dialog, IDC_MODEM_PULSE, s.pulseDial);
-      if (s_comms->dravenet) Check(dialog, IDC_MODEM_HARDWARE, s.flowControl == 2);
+      if (s_comms->dravenet) SetDlgChecked(dialog, IDC_MODEM_HARDWARE, s.flowControl == 2);
       return TRUE;
     }
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_MODEM_LIST:
-          if (HIWORD(wParam) == CBN_SELCHANGE) ShowModem(dialog, ComboText(dialog, IDC_MODEM_LIST));
+          if (HIWORD(wParam) == CBN_SELCHANGE) ShowModem(dialog, ComboSelectionText(dialog, IDC_MODEM_LIST));
           return TRUE;
         case IDOK: {
-          const std::string modem = ComboText(dialog, IDC_MODEM_LIST);
+          const std::string modem = ComboSelectionText(dialog, IDC_MODEM_LIST);
           if (!modem.empty()) lstrcpynA(s.modem, modem.c_str(), sizeof s.modem);
           FieldInto(dialog, IDC_MODEM_INIT, s.init);
-          std::string ack = Field(dialog, IDC_MODEM_ACK).substr(0, kCommsAckLimit);
+          std::string ack = DlgItemString(dialog, IDC_MODEM_ACK).substr(0, kCommsAckLimit);
           lstrcpynA(s.ack, ack.c_str(), sizeof s.ack);
           FieldInto(dialog, IDC_MODEM_TONE, s.toneDial);
           FieldInto(dialog, IDC_MODEM_PULSE, s.pulseDial);
           FieldInto(dialog, IDC_MODEM_HANGUP, s.hangup);
-          if (s_comms->dravenet) s.flowControl = Checked(dialog, IDC_MODEM_HARDWARE) ? 2 : 1;
+          if (s_comms->dravenet) s.flowControl = IsDlgChecked(dialog, IDC_MODEM_HARDWARE) ? 2 : 1;
           EndDialog(dialog, 1);
           return TRUE;
         }
@@ -465,17 +451,17 @@ INT_PTR CALLBACK RasProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
       LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
       SendDlgItemMessageA(dialog, IDC_RAS_PASSWORD, EM_LIMITTEXT, kCommsPasswordLimit, 0);
       if (s_ras) FillRasEntries(dialog, s.rasEntry);
-      Check(dialog, IDC_RAS_DIAL, s.rasDial != 0);
-      Check(dialog, IDC_RAS_EXISTING, s.rasUseExisting != 0);
+      SetDlgChecked(dialog, IDC_RAS_DIAL, s.rasDial != 0);
+      SetDlgChecked(dialog, IDC_RAS_EXISTING, s.rasUseExisting != 0);
       SetDlgItemTextA(dialog, IDC_RAS_USER, s.rasUsername);
       SetDlgItemTextA(dialog, IDC_RAS_PASSWORD, s.rasPassword);
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK: {
-          s.rasDial = Checked(dialog, IDC_RAS_DIAL);
-          s.rasUseExisting = Checked(dialog, IDC_RAS_EXISTING);
-          const std::string entry = ComboText(dialog, IDC_RAS_ENTRY);
+          s.rasDial = IsDlgChecked(dialog, IDC_RAS_DIAL);
+          s.rasUseExisting = IsDlgChecked(dialog, IDC_RAS_EXISTING);
+          const std::string entry = ComboSelectionText(dialog, IDC_RAS_ENTRY);
           if (s_ras) lstrcpynA(s.rasEntry, entry.c_str(), sizeof s.rasEntry);
           FieldInto(dialog, IDC_RAS_USER, s.rasUsername);
           FieldInto(dialog, IDC_RAS_PASSWORD, s.rasPassword);
@@ -495,13 +481,13 @@ INT_PTR CALLBACK ZmodemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
   switch (message) {
     case WM_INITDIALOG:
       LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
-      Check(dialog, IDC_ZMODEM_OLD, s.oldZmodem != 0);
-      Check(dialog, IDC_ZMODEM_BLOCK, s.blockWrite != 0);
+      SetDlgChecked(dialog, IDC_ZMODEM_OLD, s.oldZmodem != 0);
+      SetDlgChecked(dialog, IDC_ZMODEM_BLOCK, s.blockWrite != 0);
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
-        s.oldZmodem = Checked(dialog, IDC_ZMODEM_OLD);
-        s.blockWrite = Checked(dialog, IDC_ZMODEM_BLOCK);
+        s.oldZmodem = IsDlgChecked(dialog, IDC_ZMODEM_OLD);
+        s.blockWrite = IsDlgChecked(dialog, IDC_ZMODEM_BLOCK);
         EndDialog(dialog, 1);
       } else if (LOWORD(wParam) == IDCANCEL) {
         EndDialog(dialog, 0);
@@ -518,7 +504,7 @@ void RunSubDialog(HWND dialog, const char* suffix, DLGPROC proc) {
 }
 
 void Modem(HWND dialog) {
-  if (ComboText(dialog, IDC_COMMS_PORT) == "TELEPHONY") {
+  if (ComboSelectionText(dialog, IDC_COMMS_PORT) == "TELEPHONY") {
     g_childProcessHooks.winExec("control.exe modem.cpl", SW_SHOWNORMAL);
     return;
   }

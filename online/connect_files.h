@@ -3,7 +3,6 @@
 #include <string>
 
 // "<data><svc>\".
-std::string ServiceDir(const char* service);
 bool FileThere(const std::string& path);
 // The whole file, read denying writers; false when it cannot be read.
 bool ReadBytes(const std::string& path, std::string* bytes);

@@ -77,7 +77,6 @@ struct RunState {
   bool exitAfter = false;
 };
 
-std::string DataPath(const std::string& name) { return DataDirPath({name.c_str()}); }
 
 // Whether this run took the connect lock; one that goes on without it leaves
 // the holder's alone.
@@ -175,7 +174,7 @@ void AddCollections(const char* service) {
 // Earlier "Fetch Mail" entries go (one fetch is enough), then a new one is
 // queued when the service fetches mail.
 void RenewFetchMail(const char* service) {
-  std::string path = DataPath(std::string(service) + ".bsc"), bytes;
+  std::string path = DataDirPath(std::string(service) + ".bsc"), bytes;
   if (ReadBytes(path, &bytes)) {
     // Entries as the action file reader sees them, whatever their line ends.
     std::vector<ActionSpan> spans = SplitActionEntries(bytes);
@@ -377,7 +376,7 @@ bool RunServiceFiles(int mode, const char* service, long number, HANDLE& engineL
   // the engine's numbers still meet the entries they were given for.
   RecoverConnectFiles(service);
   // The backup holds the actions as they were queued, before any rewrite.
-  std::string bsc = DataPath(std::string(service) + ".bsc");
+  std::string bsc = DataDirPath(std::string(service) + ".bsc");
   MergeAppendedActions(service);
   BackupGeneration(bsc.c_str());
   if (mode != ConnectManual) {
@@ -457,7 +456,7 @@ bool RunServiceFiles(int mode, const char* service, long number, HANDLE& engineL
   }
   g_connectHooks.step("engine");
 
-  std::string report = DataPath(std::string(service) + ".rep");
+  std::string report = DataDirPath(std::string(service) + ".rep");
   bool aborted = g_app.cancelTask;
   if (aborted && FileThere(report)) {
     FILE* file = fopen(report.c_str(), "ab");
@@ -480,7 +479,7 @@ bool RunServiceFiles(int mode, const char* service, long number, HANDLE& engineL
   BackupAndErase(dir + service + ".log");
   BackupAndErase(dir + service + ".msg");
   if (strcmp(service, "net") == 0) DeleteOldDatFiles(service);
-  BackupAndErase(DataPath(std::string(service) + ".log"));
+  BackupAndErase(DataDirPath(std::string(service) + ".log"));
   SplitActionFile(bsc.c_str(), false);
   DeleteFileA((dir + "reply.bsc").c_str());
   g_connectionRunning = false;

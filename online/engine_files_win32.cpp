@@ -26,7 +26,6 @@
 #include "online/connect_files.h"
 #include "online/engine_script.h"
 
-std::string ServiceDir(const char* service) { return std::string(g_app.dataDir) + service + "\\"; }
 
 bool FileThere(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/text1252.h"
+#include "core/lines.h"
 
 namespace {
 std::string Pattern(const char* key, const char* value) {
@@ -67,12 +68,8 @@ void ScriptActionIndex::AddLine(std::string_view line) {
 }
 
 void ScriptActionIndex::AddText(std::string_view text) {
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, std::min<size_t>(end - pos, kHeaderLimit));
-    pos = end + 1;
+  for (std::string_view line : SplitLines(text)) {
+    line = line.substr(0, kHeaderLimit);
     if (line.substr(0, 3) == ";-;" || line.substr(0, 3) == ";#;") AddLine(line);
   }
 }

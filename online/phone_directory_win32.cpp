@@ -10,6 +10,7 @@
 #include "core/resstr.h"
 #include "core/safe_write.h"
 #include "core/ui_seams.h"
+#include "core/dlg_items.h"
 #include "online/comms_setup.h"
 #include "online/schedule.h"
 #include "resources/online_ids.h"
@@ -43,11 +44,6 @@ std::vector<std::string> Entries(HWND list) {
   return entries;
 }
 
-std::string Field(HWND dialog, int id) {
-  char text[kEntryLimit + 1] = "";
-  GetDlgItemTextA(dialog, id, text, sizeof text);
-  return text;
-}
 
 void LoadEntries(HWND list) {
   std::string text;
@@ -86,7 +82,7 @@ INT_PTR CALLBACK EditEntryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
                         tab == std::string::npos ? "" : entry.substr(tab + 1).substr(0, kEntryLimit).c_str());
       }
       EnableWindow(GetDlgItem(dialog, IDOK),
-                   !Field(dialog, IDC_EDITDIR_DESCRIPTION).empty() && !Field(dialog, IDC_EDITDIR_NUMBER).empty());
+                   !DlgItemString(dialog, IDC_EDITDIR_DESCRIPTION).empty() && !DlgItemString(dialog, IDC_EDITDIR_NUMBER).empty());
       return TRUE;
     }
     case WM_COMMAND:
@@ -95,11 +91,11 @@ INT_PTR CALLBACK EditEntryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         case IDC_EDITDIR_NUMBER:
           if (HIWORD(wParam) == EN_CHANGE)
             EnableWindow(GetDlgItem(dialog, IDOK),
-                         !Field(dialog, IDC_EDITDIR_DESCRIPTION).empty() && !Field(dialog, IDC_EDITDIR_NUMBER).empty());
+                         !DlgItemString(dialog, IDC_EDITDIR_DESCRIPTION).empty() && !DlgItemString(dialog, IDC_EDITDIR_NUMBER).empty());
           return TRUE;
         case IDOK: {
-          const std::string description = Field(dialog, IDC_EDITDIR_DESCRIPTION),
-                            number = Field(dialog, IDC_EDITDIR_NUMBER);
+          const std::string description = DlgItemString(dialog, IDC_EDITDIR_DESCRIPTION).substr(0, kEntryLimit),
+                            number = DlgItemString(dialog, IDC_EDITDIR_NUMBER).substr(0, kEntryLimit);
           // A disabled OK can still arrive as a message.
           if (description.empty() || number.empty()) return TRUE;
           const std::string entry = description + "\t" + number;

@@ -8,6 +8,7 @@
 #include "core/folder_names.h"
 #include "core/safe_write.h"
 #include "core/text1252.h"
+#include "core/lines.h"
 #include "msgbase/prune_rules.h"
 
 const UserJobFile kUserJobFiles[11] = {
@@ -23,19 +24,8 @@ namespace {
 // characters (the rest of a longer line is dropped, not read as a line).
 template <typename Fn>
 void ForEachLine(std::string_view text, size_t limit, Fn line) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view one = text.substr(start, end - start);
-    if (!one.empty() && one.back() == '\r') one.remove_suffix(1);
+  for (std::string_view one : SplitLines(text))
     if (!line(one.substr(0, limit))) return;
-    start = end + 1;
-  }
-}
-
-bool ContainsNoCase(std::string_view text, std::string_view part) {
-  return LowerText1252(text).find(LowerText1252(part)) != std::string::npos;
 }
 
 bool ReadNumber(std::string_view* text, long* value) {

@@ -47,12 +47,9 @@ bool ReadFileText(const std::string& path, std::string* text) {
   return ok;
 }
 
-std::string ServicePath(const char* service, const std::string& name) { return DataDirPath({service, name.c_str()}); }
-
-std::string Trimmed(std::string text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+// Without blanks at either end and a pair of quotes around it.
+std::string Unquoted(std::string text) {
+  text = TrimmedBlanks(text);
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
   return text;
 }
@@ -74,7 +71,7 @@ std::map<std::string, std::string> ReadStampSection(const std::string& path) {
     i += static_cast<DWORD>(line.size()) + 1;
     const size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
-    values.emplace(LowerText1252(Trimmed(line.substr(0, equals))), Trimmed(line.substr(equals + 1)));
+    values.emplace(LowerText1252(Unquoted(line.substr(0, equals))), Unquoted(line.substr(equals + 1)));
   }
   return values;
 }
@@ -85,7 +82,7 @@ const SchedulerHooks kDefaultSchedulerHooks = {LocalToday, [](const char*) { ret
 SchedulerHooks g_schedulerHooks = kDefaultSchedulerHooks;
 
 void CopyUserJob(const char* service, const char* file) {
-  std::string jobPath = ServicePath(service, file);
+  std::string jobPath = DataDirPath({service, file});
   std::string text;
   if (!ReadFileText(jobPath, &text)) return;
   if (IsEarlierJobForm(text)) {
@@ -101,7 +98,7 @@ void CopyUserJob(const char* service, const char* file) {
     return;
   }
   if (text.empty()) return;
-  FILE* actions = fopen_alock(ServicePath(service, std::string(service) + ".bsc").c_str(), 0);
+  FILE* actions = fopen_alock(DataDirPath({service, (std::string(service) + ".bsc").c_str()}).c_str(), 0);
   if (!actions) return;
   if (text.back() != '\n') text += "\r\n";
   bool ok = std::fwrite(text.data(), 1, text.size(), actions) == text.size() && std::fflush(actions) == 0;
@@ -111,10 +108,10 @@ void CopyUserJob(const char* service, const char* file) {
 
 void RunDueJobs(const char* service) {
   std::string list;
-  if (!service || !ReadFileText(ServicePath(service, "schedule.lis"), &list)) return;
+  if (!service || !ReadFileText(DataDirPath({service, "schedule.lis"}), &list)) return;
   std::vector<ScheduledJob> jobs = ParseScheduleList(list);
   if (jobs.empty()) return;
-  std::string stamps = ServicePath(service, "sched.ini");
+  std::string stamps = DataDirPath({service, "sched.ini"});
   JobDate today;
   g_schedulerHooks.now(&today);
   JobDayNumbers now = DayNumbersOf(today);

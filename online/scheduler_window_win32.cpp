@@ -16,6 +16,7 @@
 #include "core/resstr.h"
 #include "core/safe_write.h"
 #include "core/text1252.h"
+#include "core/dlg_items.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/service_config.h"
 #include "online/outbasket_window.h"
@@ -57,15 +58,11 @@ struct SchedulerWindow {
 SchedulerWindow* g_scheduler = nullptr;
 bool g_createReached = false;  // the window took its state, which it frees
 
-std::string ServicePath(const std::string& service, const std::string& name) {
-  return DataDirPath({service.c_str(), name.c_str()});
-}
-
 std::vector<std::string> WhatsNewLists(const std::string& service) {
-  std::string ini = ServicePath(service, "userlist.ini");
+  std::string ini = DataDirPath({service.c_str(), "userlist.ini"});
   char value[256] = "";
   if (!GetPrivateProfileStringA("Which Whats New:", "1", "", value, sizeof value, ini.c_str()))
-    ini = ServicePath(service, "list.ini");
+    ini = DataDirPath({service.c_str(), "list.ini"});
   std::vector<std::string> titles;
   for (unsigned n = 1; n < 1000; ++n) {
     char key[16];
@@ -84,15 +81,6 @@ std::vector<std::string> FolderNames() {
   return names;
 }
 
-std::string ItemText(HWND list, int index) {
-  LRESULT length = SendMessageA(list, LB_GETTEXTLEN, index, 0);
-  if (length == LB_ERR) return "";
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  SendMessageA(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
-
 std::vector<int> SelectedItems(HWND list) {
   LRESULT count = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
   std::vector<int> items(count > 0 ? static_cast<size_t>(count) : 0);
@@ -105,7 +93,7 @@ void Fill(SchedulerWindow* s) {
   if (s->service == "dvn") sources.whatsNew = WhatsNewLists(s->service);
   sources.folderNames = FolderNames();
   std::vector<std::string> items = OfferedJobs(s->service, sources);
-  FILE* file = std::fopen(ServicePath(s->service, "schedule.lis").c_str(), "rb");
+  FILE* file = std::fopen(DataDirPath({s->service.c_str(), "schedule.lis"}).c_str(), "rb");
   if (file) {
     std::string text;
     char block[4096];
@@ -123,7 +111,7 @@ void Fill(SchedulerWindow* s) {
 void UpdateButtons(SchedulerWindow* s) {
   std::vector<int> selected = SelectedItems(s->list);
   bool one = selected.size() == 1;
-  std::string item = one ? ItemText(s->list, selected[0]) : "";
+  std::string item = one ? ListRowText(s->list, selected[0]) : "";
   bool userDefined = one && IsUserDefinedItem(item);
   std::string word = one ? ItemRecurrence(item) : "";
   if (one && word.empty()) word = "Never";
@@ -138,7 +126,7 @@ void UpdateButtons(SchedulerWindow* s) {
 
 void SetRecurrence(SchedulerWindow* s, const char* word) {
   for (int index : SelectedItems(s->list)) {
-    std::string item = ItemText(s->list, index);
+    std::string item = ListRowText(s->list, index);
     if (IsUserDefinedItem(item)) continue;
     std::string changed = WithRecurrence(item, word);
     SendMessageA(s->list, LB_DELETESTRING, index, 0);
@@ -151,8 +139,8 @@ void SetRecurrence(SchedulerWindow* s, const char* word) {
 bool Save(SchedulerWindow* s) {
   std::vector<std::string> items;
   LRESULT count = SendMessageA(s->list, LB_GETCOUNT, 0, 0);
-  for (int i = 0; i < count; ++i) items.push_back(ItemText(s->list, i));
-  std::string path = ServicePath(s->service, "schedule.lis");
+  for (int i = 0; i < count; ++i) items.push_back(ListRowText(s->list, i));
+  std::string path = DataDirPath({s->service.c_str(), "schedule.lis"});
   if (WriteScheduleList(path.c_str(), items, kDefaultSafeWriteHooks)) return true;
   char note[MAX_PATH + 64];
   std::snprintf(note, sizeof note, "Unable to write %s", path.c_str());
@@ -163,14 +151,14 @@ bool Save(SchedulerWindow* s) {
 std::string SelectedUserJobFile(SchedulerWindow* s) {
   std::vector<int> selected = SelectedItems(s->list);
   if (selected.size() != 1) return "";
-  std::string title = ItemTitle(ItemText(s->list, selected[0]));
+  std::string title = ItemTitle(ListRowText(s->list, selected[0]));
   return IsUserDefinedItem(title) ? title.substr(std::strlen(kUserJobPrefix)) : "";
 }
 
 void AddToJob(SchedulerWindow* s) {
   std::string file = SelectedUserJobFile(s);
   if (file.empty()) return;
-  std::string path = ServicePath(s->service, file);
+  std::string path = DataDirPath({s->service.c_str(), file.c_str()});
   rdhconf(s->service.c_str(), 0);
   std::string command;
   if (SelectScriptCommand(&command)) {
@@ -218,7 +206,7 @@ void OnCommand(SchedulerWindow* s, int id, int code) {
     case IDCANCEL: DestroyWindow(s->window); break;
     case kEdit: {
       std::string file = SelectedUserJobFile(s);
-      if (!file.empty()) Review(s->service.c_str(), ServicePath(s->service, file).c_str(), 0);
+      if (!file.empty()) Review(s->service.c_str(), DataDirPath({s->service.c_str(), file.c_str()}).c_str(), 0);
       break;
     }
     case kAdd: AddToJob(s); break;
@@ -232,7 +220,7 @@ void OnCommand(SchedulerWindow* s, int id, int code) {
       HWND focus = GetFocus();
       char className[16] = "";
       if (focus) GetClassNameA(focus, className, sizeof className);
-      if (focus && IsChild(s->window, focus) && lstrcmpiA(className, "Button") == 0)
+      if (focus && IsChild(s->window, focus) && SameText1252(className, "Button"))
         SendMessageA(focus, BM_CLICK, 0, 0);
       else
         OnCommand(s, IDOK, BN_CLICKED);

@@ -14,6 +14,7 @@
 #include "core/resstr.h"
 #include "core/settings.h"
 #include "core/text1252.h"
+#include "core/file_exists.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/message_ops.h"
 #include "msgbase/message_text.h"
@@ -52,7 +53,7 @@ std::string WithoutSeparators(std::string text) {
   return text;
 }
 
-bool FileExists(void*, const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool ScriptFileExists(void*, const std::string& path) { return PathExists(path); }
 
 // "<data><svc>\msw%05d.tmp", the first free number, created empty.
 std::string NewServiceTempFile(void* files) {
@@ -148,7 +149,7 @@ ScriptContext MakeContext(const std::string& folderName, bool folderOpen, long m
   context.serviceUserName = g_service.name;
   if (SameText1252(*service, "dvn") && !folder.empty()) context.forumWebAddress = ForumAddressOf(folder);
   context.files = service;
-  context.fileExists = FileExists;
+  context.fileExists = ScriptFileExists;
   context.newTempFile = NewServiceTempFile;
   return context;
 }

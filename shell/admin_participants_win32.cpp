@@ -15,6 +15,7 @@
 #include "core/rights.h"
 #include "core/safe_write.h"
 #include "core/text1252.h"
+#include "core/folder_paths.h"
 #include "msgbase/change_detect.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-std::string DataPath(const std::string& name) { return std::string(g_app.dataDir) + name; }
 
 std::vector<ConfRec> SelectedFolders() {
   std::vector<ConfRec> chosen;
@@ -54,12 +54,12 @@ void FillLists(HWND dialog, const ConfRec& subject) {
   HWND out = GetDlgItem(dialog, IDC_PARTICIPANTS_OUT);
   HWND in = GetDlgItem(dialog, IDC_PARTICIPANTS_IN);
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(DataPath("*.usr").c_str(), &found);
+  HANDLE search = FindFirstFileA(DataDirPath("*.usr").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     VirtualArray list("Participant's folders", sizeof(ConfRec));
     UserFileHead head = {};
-    if (!ReadFolders(DataPath(found.cFileName), &head, list) || head.version != USERFILE_VERSION_5 || !head.name[0])
+    if (!ReadFolders(DataDirPath(found.cFileName), &head, list) || head.version != USERFILE_VERSION_5 || !head.name[0])
       continue;
     bool joined = false;
     for (int i = 0; i < list.Count() && i < MAX_CONFERENCES && !joined; ++i) {
@@ -100,10 +100,10 @@ std::vector<std::string> Names(HWND list) {
 std::string UpdateOtherUser(const std::string& name, bool join, const std::vector<ConfRec>& chosen) {
   const std::string admin = g_app.userName;
   const std::string stem = UserStem(name);
-  HANDLE lock = CreateFileA(DataPath(stem + ".ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+  HANDLE lock = CreateFileA(DataDirPath(stem + ".ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                             FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (lock == INVALID_HANDLE_VALUE) return ParticipantLoggedInReport(admin, name, join);
-  const std::string path = DataPath(stem + ".usr");
+  const std::string path = DataDirPath(stem + ".usr");
   VirtualArray list("Other user's conference list", sizeof(ConfRec), CompareConfEntries);
   UserFileHead head = {};
   FILE* file = std::fopen(path.c_str(), "rb");
@@ -145,7 +145,7 @@ void UpdateUsers(const std::vector<std::string>& names, bool join, const std::ve
       }
       continue;
     }
-    FILE* report = std::fopen(DataPath("admin.rep").c_str(), "ab");
+    FILE* report = std::fopen(DataDirPath("admin.rep").c_str(), "ab");
     if (!report) continue;
     std::string text = UpdateOtherUser(name, join, chosen);
     std::fwrite(text.data(), 1, text.size(), report);
@@ -179,7 +179,7 @@ INT_PTR CALLBACK ParticipantsProc(HWND dialog, UINT message, WPARAM wParam, LPAR
           std::vector<ConfRec> chosen = SelectedFolders();
           UpdateUsers(Names(out), false, chosen);
           UpdateUsers(Names(in), true, chosen);
-          std::string report = DataPath("admin.rep");
+          std::string report = DataDirPath("admin.rep");
           if (GetFileAttributesA(report.c_str()) != INVALID_FILE_ATTRIBUTES) {
             QueueImport("local", report.c_str(), "messages", 2048);
             RunImportProgram();

@@ -18,6 +18,7 @@
 #include "core/service_keys.h"
 #include "core/text1252.h"
 #include "core/user_settings.h"
+#include "core/file_exists.h"
 #include "msgbase/topic_open.h"
 #include "shell/author_picture.h"
 #include "shell/author_picture_window.h"
@@ -35,11 +36,6 @@ char g_picturePath[260] = "";
 std::string g_author;  // of the current message, as the browser last gave it
 
 BOOL PlaySoundFile(const char* path, UINT flags) { return sndPlaySoundA(path, flags); }
-
-bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 bool ReadDibPath(const char* path, wrxdib::Dib& out) {
   FILE* file = path && *path ? std::fopen(path, "rb") : nullptr;

@@ -21,6 +21,7 @@
 #include "core/rights.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "core/text1252.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/service_config.h"
 #include "msgbase/topic_open.h"
@@ -154,14 +155,14 @@ void ServiceMenuCommand(int id, LPARAM lParam) {
   }
   char service[16];
   CurrentService(service, sizeof service);
-  if (lstrcmpiA(text, "Modify Moderators Flist") == 0) return g_subscribeOps.OpenModerateFileList(service);
-  if (lstrcmpiA(text, "Get Conference Information") == 0) return g_subscribeOps.MarkFolderForInfo();
-  if (lstrcmpiA(text, "Search Membership") == 0) return g_browserOps.SearchMembership();
-  if (lstrcmpiA(text, "Remote Search") == 0) return g_browserOps.RemoteSearch();
-  if (lstrcmpiA(text, "View Resumes...\tCtrl+R") == 0) return g_subscribeOps.OpenResumesWindow();
-  if (lstrcmpiA(text, "Edit My Resume...") == 0) return g_subscribeOps.ShowResume();
+  if (SameText1252(text, "Modify Moderators Flist")) return g_subscribeOps.OpenModerateFileList(service);
+  if (SameText1252(text, "Get Conference Information")) return g_subscribeOps.MarkFolderForInfo();
+  if (SameText1252(text, "Search Membership")) return g_browserOps.SearchMembership();
+  if (SameText1252(text, "Remote Search")) return g_browserOps.RemoteSearch();
+  if (SameText1252(text, "View Resumes...\tCtrl+R")) return g_subscribeOps.OpenResumesWindow();
+  if (SameText1252(text, "Edit My Resume...")) return g_subscribeOps.ShowResume();
   for (int i = 0; i < g_hconf.commandCount && i < MAX_SCRIPT_COMMANDS; ++i) {
-    if (lstrcmpiA(text, g_hconf.commands[i].menuName) != 0) continue;
+    if (!SameText1252(text, g_hconf.commands[i].menuName)) continue;
     FillSelectionText();
     g_onlineOps.MakeScriptCmd(g_hconf.commands[i].keyword);
     return;

@@ -24,7 +24,7 @@ bool s_titleSetForUser = false;
 void MainTitleFor(const char* userName, char* out, size_t size) {
   StrCopyN(out, loadstr(5755), size - 1);
   if (!userName || !userName[0]) return;
-  if (lstrcmpiA(userName, "user") == 0 || lstrcmpiA(userName, "dvn") == 0 || lstrcmpiA(userName, "admin") == 0) return;
+  if (SameText1252(userName, "user") || SameText1252(userName, "dvn") || SameText1252(userName, "admin")) return;
   StrCatN(out, ":", size - 1 - std::strlen(out));
   StrCatN(out, userName, size - 1 - std::strlen(out));
 }

@@ -610,7 +610,7 @@ void ResolveNewsLink(char* text) {
     if (!rec) continue;
     const char* colon = std::strchr(rec->name, ':');
     const char* bare = colon ? colon + 1 : rec->name;
-    if (lstrcmpiA(bare, text) == 0) {
+    if (SameText1252(bare, text)) {
       StrCopyN(text, rec->name, 199);
       return;
     }

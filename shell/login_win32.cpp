@@ -51,7 +51,7 @@ void NibbleSwap(const char* in, char* out, size_t size) {
 bool IsDefaultPassword(const char* entered) {
   char builtIn[16];
   NibbleSwap(kDefaultPasswordSwapped, builtIn, sizeof builtIn);
-  return lstrcmpiA(entered, builtIn) == 0;
+  return SameText1252(entered, builtIn);
 }
 
 [[noreturn]] void Fail() {
@@ -101,12 +101,12 @@ CheckResult CheckUser(const char* name, const char* password, bool checkPassword
   UserFileHead head = {};
   UserFileResult read = ReadUserFileHead(file, &head);
   fileclose(file);
-  if (read != USERFILE_OK || lstrcmpiA(head.name, name) != 0) {
+  if (read != USERFILE_OK || !SameText1252(head.name, name)) {
     msgwarnid(IDS_INCORRECT_LOGIN);
     return CHECK_WRONG;
   }
   bool passwordOk =
-      lstrcmpiA(name, "default") == 0 ? IsDefaultPassword(password) : lstrcmpiA(head.password, password) == 0;
+      SameText1252(name, "default") ? IsDefaultPassword(password) : SameText1252(head.password, password);
   if (checkPassword && !passwordOk) {
     msgwarnid(IDS_INCORRECT_LOGIN);
     return CHECK_WRONG;
@@ -127,7 +127,7 @@ void CreateAccount(const char* name, const char* password) {
   ReadSettings();
   UserFilePath("default", ".usr", g_userFileName, sizeof g_userFileName);
   Conferences.SetSize(0);
-  if (lstrcmpiA(name, "default") != 0) g_user.userFlags |= 1;
+  if (!SameText1252(name, "default")) g_user.userFlags |= 1;
   uint32_t flags = g_user.userFlags;
   if (FILE* probe = fopen_r(g_userFileName, FO_BINARY | FO_QUIET)) {
     fileclose(probe);
@@ -159,7 +159,7 @@ bool RegisterNewUser(char* name, char* password) {
       msgwarnid(IDS_PRINTABLE_ONLY);
       continue;
     }
-    if (_strnicmp(id, "fenwold", 7) == 0) {
+    if (StartsWithNoCase(id, "fenwold")) {
       msgwarnid(IDS_RESERVED_NAME);
       continue;
     }
@@ -172,7 +172,7 @@ bool RegisterNewUser(char* name, char* password) {
     StrCopyN(name, id, 40);
     break;
   }
-  if (lstrcmpiA(name, "default") == 0) {
+  if (SameText1252(name, "default")) {
     std::strcpy(password, "quibrel");
     return true;
   }
@@ -200,7 +200,7 @@ int CountUsers() {
   if (search == INVALID_HANDLE_VALUE) return 0;
   int count = 0;
   do {
-    if (lstrcmpiA(found.cFileName, "default.usr") != 0 && lstrcmpiA(found.cFileName, "sched.usr") != 0) ++count;
+    if (!SameText1252(found.cFileName, "default.usr") && !SameText1252(found.cFileName, "sched.usr")) ++count;
   } while (FindNextFileA(search, &found));
   FindClose(search);
   return count;
@@ -241,7 +241,7 @@ void PrepareMessageBase() {
   char ini[MAX_PATH], build[21] = "";
   JoinPath(ini, sizeof ini, {g_app.dataDir, "fenwold.ini"});
   GetPrivateProfileStringA("Fenwold", "Build", "", build, sizeof build, ini);
-  if (lstrcmpiA(build, "yes") == 0) {
+  if (SameText1252(build, "yes")) {
     WriteProfileKey("Fenwold", "Build", nullptr, ini);
     newBase = true;
   }
@@ -372,7 +372,7 @@ void LoginUser(const char* userName, const char* password) {
 
   PrepareMessageBase();
 
-  if (g_main.networkNames && lstrcmpiA(name, "sched") != 0) {
+  if (g_main.networkNames && !SameText1252(name, "sched")) {
     char windowsName[41] = "";
     DWORD size = sizeof windowsName;
     if (!GetUserNameA(windowsName, &size)) windowsName[0] = 0;
@@ -403,7 +403,7 @@ void LoginUser(const char* userName, const char* password) {
 
 bool FrameTitleMatches(const char* title, const char* wanted) {
   size_t n = std::strlen(wanted);
-  if (_strnicmp(title, wanted, n) != 0) return false;
+  if (!SameTextN1252(title, wanted, n)) return false;
   return title[n] == 0 || std::strncmp(title + n, " - [", 4) == 0;
 }
 

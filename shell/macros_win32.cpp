@@ -16,6 +16,8 @@
 #include "core/resstr.h"
 #include "core/system_helpers.h"
 #include "core/user_settings.h"
+#include "core/text1252.h"
+#include "core/safe_write.h"
 #include "resources/tools_ids.h"
 #include "shell/admin_tools.h"
 #include "shell/commands.h"
@@ -87,7 +89,7 @@ bool Recordable(HWND window) {
   if (process != GetCurrentProcessId()) return false;
   char cls[16] = "";
   GetClassNameA(window, cls, sizeof cls);
-  return lstrcmpiA(cls, "Edit") != 0 || !(GetWindowLongA(window, GWL_STYLE) & ES_PASSWORD);
+  return !SameText1252(cls, "Edit") || !(GetWindowLongA(window, GWL_STYLE) & ES_PASSWORD);
 }
 
 LRESULT CALLBACK RecordProc(int code, WPARAM wParam, LPARAM lParam) {
@@ -286,16 +288,8 @@ void MacroRecord() {
 bool SaveMacro(const std::string& path) {
   std::string bytes = SerializeMacroFile(s_events, kNtForm);
   if (bytes.empty()) return false;
-  std::string temp = path + ".new";
-  FILE* file = std::fopen(temp.c_str(), "wb");
-  if (!file) return false;
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  written = std::fclose(file) == 0 && written;
-  if (!written || !MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileA(temp.c_str());
-    return false;
-  }
-  return true;
+  return WriteFileSafely(path.c_str(),
+                         [&](FILE* file) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); });
 }
 
 void MacroSave() {

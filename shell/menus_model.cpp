@@ -7,7 +7,6 @@
 
 namespace {
 
-char Upper(char c) { return static_cast<char>(ToUpper1252(static_cast<unsigned char>(c))); }
 bool IsLetter(char c) { return IsAlpha1252(static_cast<unsigned char>(c)); }
 
 void Replace(char* text, size_t size, const char* from, const char* to) {
@@ -25,7 +24,7 @@ char* PickMnemonic(const char* text, char* letters, char* out, size_t outSize) {
   if (!outSize) return out;
   const char* pick = nullptr;
   for (const char* p = text; *p && *p != '\t'; ++p) {
-    if (IsLetter(*p) && !std::strchr(letters, Upper(*p))) {
+    if (IsLetter(*p) && !std::strchr(letters, UpperChar1252(*p))) {
       pick = p;
       break;
     }
@@ -38,7 +37,7 @@ char* PickMnemonic(const char* text, char* letters, char* out, size_t outSize) {
   out[n] = 0;
   size_t used = std::strlen(letters);
   if (pick && used < 26) {
-    letters[used] = Upper(*pick);
+    letters[used] = UpperChar1252(*pick);
     letters[used + 1] = 0;
   }
   return out;

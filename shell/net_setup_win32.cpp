@@ -17,6 +17,7 @@
 #include "core/resstr.h"
 #include "core/system_helpers.h"
 #include "core/ui_seams.h"
+#include "core/dlg_items.h"
 #include "online/connect.h"
 #include "resources/options_ids.h"
 #include "shell/net_settings.h"
@@ -40,27 +41,10 @@ struct NetDialog {
 };
 NetDialog* s_setup = nullptr;
 
-std::string Field(HWND dialog, int id) {
-  std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(GetDlgItem(dialog, id))) + 1);
-  GetDlgItemTextA(dialog, id, text.data(), static_cast<int>(text.size()));
-  return text.data();
-}
-
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
 int MailType(HWND dialog) {
   const LRESULT at = SendDlgItemMessageA(dialog, IDC_NET_MAIL_TYPE, CB_GETCURSEL, 0, 0);
   return at == CB_ERR ? NET_MAIL_NONE : static_cast<int>(at);
-}
-
-std::string ComboText(HWND dialog, int id) {
-  const LRESULT at = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
-  if (at == CB_ERR) return "";
-  const LRESULT length = SendDlgItemMessageA(dialog, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0);
-  std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1);
-  SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text.data()));
-  return text.data();
 }
 
 void Enable(HWND dialog, std::initializer_list<int> ids, bool on) {
@@ -76,9 +60,9 @@ void UpdateNetControls(HWND dialog) {
   Enable(dialog, {IDC_NET_OUTGOING, IDC_NET_OUTGOING_LABEL, IDC_NET_OUTGOING_LABEL2}, type != NET_MAIL_SMTP);
   Enable(dialog, {IDC_NET_INCOMING, IDC_NET_INCOMING_LABEL, IDC_NET_MAIL_ADVANCED}, type != NET_MAIL_NONE);
   Enable(dialog, {IDC_NET_NEWS_USER, IDC_NET_NEWS_PASSWORD, IDC_NET_NEWS_USER_LABEL, IDC_NET_NEWS_PASSWORD_LABEL},
-         Checked(dialog, IDC_NET_NEWS_AUTHINFO));
+         IsDlgChecked(dialog, IDC_NET_NEWS_AUTHINFO));
   Enable(dialog, {IDC_NET_RAS_ENTRY, IDC_NET_RAS_USER, IDC_NET_RAS_PASSWORD, IDC_NET_RAS_REDIALS, IDC_NET_RAS_EXISTING},
-         Checked(dialog, IDC_NET_RAS_DIAL));
+         IsDlgChecked(dialog, IDC_NET_RAS_DIAL));
 }
 
 // The phone book's user name and password of the chosen entry replace the
@@ -87,7 +71,7 @@ void ShowEntryLogon(HWND dialog) {
   if (!s_setup->dialUp) return;
   RASDIALPARAMSA params = {};
   params.dwSize = sizeof params;
-  lstrcpynA(params.szEntryName, ComboText(dialog, IDC_NET_RAS_ENTRY).c_str(), sizeof params.szEntryName);
+  lstrcpynA(params.szEntryName, ComboSelectionText(dialog, IDC_NET_RAS_ENTRY).c_str(), sizeof params.szEntryName);
   if (!params.szEntryName[0]) return;
   BOOL passwordFound = FALSE;
   if (s_setup->ras.GetEntryDialParams(nullptr, &params, &passwordFound) != 0) return;
@@ -154,9 +138,9 @@ void InitNet(HWND dialog) {
   SetDlgItemTextA(dialog, IDC_NET_OUTGOING, f.outgoing.c_str());
   SetDlgItemTextA(dialog, IDC_NET_MAIL_USER, f.mailUser.c_str());
   SetDlgItemTextA(dialog, IDC_NET_MAIL_PASSWORD, f.mailPassword.c_str());
-  Check(dialog, IDC_NET_MAIL_DELAY, f.mailDelay);
+  SetDlgChecked(dialog, IDC_NET_MAIL_DELAY, f.mailDelay);
   SetDlgItemTextA(dialog, IDC_NET_NEWS_SERVER, f.newsServer.c_str());
-  Check(dialog, f.authInfo ? IDC_NET_NEWS_AUTHINFO : IDC_NET_NEWS_NO_LOGON, true);
+  SetDlgChecked(dialog, f.authInfo ? IDC_NET_NEWS_AUTHINFO : IDC_NET_NEWS_NO_LOGON, true);
   SetDlgItemTextA(dialog, IDC_NET_NEWS_USER, f.newsUser.c_str());
   SetDlgItemTextA(dialog, IDC_NET_NEWS_PASSWORD, f.newsPassword.c_str());
   SetDlgItemTextA(dialog, IDC_NET_REAL_NAME, f.realName.c_str());
@@ -176,8 +160,8 @@ void InitNet(HWND dialog) {
   const LRESULT logging = SendDlgItemMessageA(dialog, IDC_NET_LOGGING, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                               reinterpret_cast<LPARAM>(f.logging.c_str()));
   SendDlgItemMessageA(dialog, IDC_NET_LOGGING, CB_SETCURSEL, static_cast<WPARAM>(logging == CB_ERR ? 0 : logging), 0);
-  Check(dialog, IDC_NET_RAS_DIAL, f.rasDial);
-  Check(dialog, IDC_NET_RAS_EXISTING, f.rasUseExisting);
+  SetDlgChecked(dialog, IDC_NET_RAS_DIAL, f.rasDial);
+  SetDlgChecked(dialog, IDC_NET_RAS_EXISTING, f.rasUseExisting);
   SetDlgItemTextA(dialog, IDC_NET_RAS_USER, f.rasUser.c_str());
   SetDlgItemTextA(dialog, IDC_NET_RAS_PASSWORD, f.rasPassword.c_str());
   SetDlgItemTextA(dialog, IDC_NET_RAS_REDIALS, f.redials.c_str());
@@ -185,36 +169,36 @@ void InitNet(HWND dialog) {
   if (s_setup->dialUp)
     FillEntries(dialog, f.rasEntry.c_str());
   else
-    Check(dialog, IDC_NET_RAS_DIAL, false);
+    SetDlgChecked(dialog, IDC_NET_RAS_DIAL, false);
   UpdateNetControls(dialog);
 }
 
 NetFields ShownFields(HWND dialog) {
   NetFields f;
   f.mailType = MailType(dialog);
-  f.incoming = Field(dialog, IDC_NET_INCOMING);
-  f.outgoing = Field(dialog, IDC_NET_OUTGOING);
-  f.mailUser = Field(dialog, IDC_NET_MAIL_USER);
-  f.mailPassword = Field(dialog, IDC_NET_MAIL_PASSWORD);
-  f.mailDelay = Checked(dialog, IDC_NET_MAIL_DELAY);
-  f.newsServer = Field(dialog, IDC_NET_NEWS_SERVER);
-  f.authInfo = Checked(dialog, IDC_NET_NEWS_AUTHINFO);
-  f.newsUser = Field(dialog, IDC_NET_NEWS_USER);
-  f.newsPassword = Field(dialog, IDC_NET_NEWS_PASSWORD);
-  f.realName = Field(dialog, IDC_NET_REAL_NAME);
-  f.email = Field(dialog, IDC_NET_EMAIL);
-  f.organization = Field(dialog, IDC_NET_ORGANIZATION);
-  f.groupNames = Field(dialog, IDC_NET_WORKGROUP);
-  f.backupDays = Field(dialog, IDC_NET_BACKUP_DAYS);
-  f.logFile = Field(dialog, IDC_NET_LOG_FILE);
-  f.logging = ComboText(dialog, IDC_NET_LOGGING);
-  f.rasUseExisting = Checked(dialog, IDC_NET_RAS_EXISTING);
-  f.rasUser = Field(dialog, IDC_NET_RAS_USER);
-  f.rasPassword = Field(dialog, IDC_NET_RAS_PASSWORD);
-  f.redials = Field(dialog, IDC_NET_RAS_REDIALS);
+  f.incoming = DlgItemString(dialog, IDC_NET_INCOMING);
+  f.outgoing = DlgItemString(dialog, IDC_NET_OUTGOING);
+  f.mailUser = DlgItemString(dialog, IDC_NET_MAIL_USER);
+  f.mailPassword = DlgItemString(dialog, IDC_NET_MAIL_PASSWORD);
+  f.mailDelay = IsDlgChecked(dialog, IDC_NET_MAIL_DELAY);
+  f.newsServer = DlgItemString(dialog, IDC_NET_NEWS_SERVER);
+  f.authInfo = IsDlgChecked(dialog, IDC_NET_NEWS_AUTHINFO);
+  f.newsUser = DlgItemString(dialog, IDC_NET_NEWS_USER);
+  f.newsPassword = DlgItemString(dialog, IDC_NET_NEWS_PASSWORD);
+  f.realName = DlgItemString(dialog, IDC_NET_REAL_NAME);
+  f.email = DlgItemString(dialog, IDC_NET_EMAIL);
+  f.organization = DlgItemString(dialog, IDC_NET_ORGANIZATION);
+  f.groupNames = DlgItemString(dialog, IDC_NET_WORKGROUP);
+  f.backupDays = DlgItemString(dialog, IDC_NET_BACKUP_DAYS);
+  f.logFile = DlgItemString(dialog, IDC_NET_LOG_FILE);
+  f.logging = ComboSelectionText(dialog, IDC_NET_LOGGING);
+  f.rasUseExisting = IsDlgChecked(dialog, IDC_NET_RAS_EXISTING);
+  f.rasUser = DlgItemString(dialog, IDC_NET_RAS_USER);
+  f.rasPassword = DlgItemString(dialog, IDC_NET_RAS_PASSWORD);
+  f.redials = DlgItemString(dialog, IDC_NET_RAS_REDIALS);
   if (s_setup->dialUp) {
-    f.rasDial = Checked(dialog, IDC_NET_RAS_DIAL);
-    f.rasEntry = ComboText(dialog, IDC_NET_RAS_ENTRY);
+    f.rasDial = IsDlgChecked(dialog, IDC_NET_RAS_DIAL);
+    f.rasEntry = ComboSelectionText(dialog, IDC_NET_RAS_ENTRY);
   } else {
     // Without dial-up networking the page shows nothing of these: keep what
     // was read.
@@ -275,16 +259,16 @@ INT_PTR CALLBACK NetAdvancedMailProc(HWND dialog, UINT message, WPARAM wParam, L
         SetDlgItemTextA(dialog, IDC_NETADV_TERMINATE, f.autoTerminate.c_str());
         SetDlgItemTextA(dialog, IDC_NETADV_SESSIONS, f.maxSessions.c_str());
       } else {
-        Check(dialog, IDC_NETADV_CHECK_TWICE, f.checkTwice);
-        Check(dialog, IDC_NETADV_DELETE_MAIL, f.deleteMail);
+        SetDlgChecked(dialog, IDC_NETADV_CHECK_TWICE, f.checkTwice);
+        SetDlgChecked(dialog, IDC_NETADV_DELETE_MAIL, f.deleteMail);
         SetDlgItemTextA(dialog, IDC_NETADV_DELETE_DAYS, f.deleteDays.c_str());
         EnableWindow(GetDlgItem(dialog, IDC_NETADV_DELETE_DAYS), !f.deleteMail);
       }
       SetDlgItemTextA(dialog, IDC_NETADV_INCOMING, f.incomingPort.c_str());
       SetDlgItemTextA(dialog, IDC_NETADV_OUTGOING, f.outgoingPort.c_str());
-      Check(dialog, IDC_NETADV_THREAD_SUBJECT, f.threadMailBySubject);
-      Check(dialog, IDC_NETADV_THREAD_MS, f.threadMicrosoftMail);
-      Check(dialog, IDC_NETADV_MIME, f.mime);
+      SetDlgChecked(dialog, IDC_NETADV_THREAD_SUBJECT, f.threadMailBySubject);
+      SetDlgChecked(dialog, IDC_NETADV_THREAD_MS, f.threadMicrosoftMail);
+      SetDlgChecked(dialog, IDC_NETADV_MIME, f.mime);
       SetDlgItemTextA(dialog, IDC_NETADV_UUENCODE_SIZE, f.maxUUEncode.c_str());
       SetDlgItemTextA(dialog, IDC_NETADV_MIME_SIZE, f.maxMime.c_str());
       return TRUE;
@@ -293,25 +277,25 @@ INT_PTR CALLBACK NetAdvancedMailProc(HWND dialog, UINT message, WPARAM wParam, L
       switch (LOWORD(wParam)) {
         case IDC_NETADV_DELETE_MAIL:
           if (HIWORD(wParam) != BN_CLICKED) return TRUE;
-          if (!Checked(dialog, IDC_NETADV_DELETE_MAIL) &&
+          if (!IsDlgChecked(dialog, IDC_NETADV_DELETE_MAIL) &&
               g_ui.messageBox(dialog, loadstr(IDS_NET_KEEP_MAIL), nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            Check(dialog, IDC_NETADV_DELETE_MAIL, true);
-          EnableWindow(GetDlgItem(dialog, IDC_NETADV_DELETE_DAYS), !Checked(dialog, IDC_NETADV_DELETE_MAIL));
+            SetDlgChecked(dialog, IDC_NETADV_DELETE_MAIL, true);
+          EnableWindow(GetDlgItem(dialog, IDC_NETADV_DELETE_DAYS), !IsDlgChecked(dialog, IDC_NETADV_DELETE_MAIL));
           return TRUE;
         case IDOK: {
           NetAdvancedFields f;
-          f.checkTwice = Checked(dialog, IDC_NETADV_CHECK_TWICE);
-          f.deleteMail = Checked(dialog, IDC_NETADV_DELETE_MAIL);
-          f.deleteDays = Field(dialog, IDC_NETADV_DELETE_DAYS);
-          f.autoTerminate = Field(dialog, IDC_NETADV_TERMINATE);
-          f.maxSessions = Field(dialog, IDC_NETADV_SESSIONS);
-          f.incomingPort = Field(dialog, IDC_NETADV_INCOMING);
-          f.outgoingPort = Field(dialog, IDC_NETADV_OUTGOING);
-          f.threadMailBySubject = Checked(dialog, IDC_NETADV_THREAD_SUBJECT);
-          f.threadMicrosoftMail = Checked(dialog, IDC_NETADV_THREAD_MS);
-          f.mime = Checked(dialog, IDC_NETADV_MIME);
-          f.maxUUEncode = Field(dialog, IDC_NETADV_UUENCODE_SIZE);
-          f.maxMime = Field(dialog, IDC_NETADV_MIME_SIZE);
+          f.checkTwice = IsDlgChecked(dialog, IDC_NETADV_CHECK_TWICE);
+          f.deleteMail = IsDlgChecked(dialog, IDC_NETADV_DELETE_MAIL);
+          f.deleteDays = DlgItemString(dialog, IDC_NETADV_DELETE_DAYS);
+          f.autoTerminate = DlgItemString(dialog, IDC_NETADV_TERMINATE);
+          f.maxSessions = DlgItemString(dialog, IDC_NETADV_SESSIONS);
+          f.incomingPort = DlgItemString(dialog, IDC_NETADV_INCOMING);
+          f.outgoingPort = DlgItemString(dialog, IDC_NETADV_OUTGOING);
+          f.threadMailBySubject = IsDlgChecked(dialog, IDC_NETADV_THREAD_SUBJECT);
+          f.threadMicrosoftMail = IsDlgChecked(dialog, IDC_NETADV_THREAD_MS);
+          f.mime = IsDlgChecked(dialog, IDC_NETADV_MIME);
+          f.maxUUEncode = DlgItemString(dialog, IDC_NETADV_UUENCODE_SIZE);
+          f.maxMime = DlgItemString(dialog, IDC_NETADV_MIME_SIZE);
           NetAdvancedStore(&s_setup->settings, which, f);
           EndDialog(dialog, 1);
           return TRUE;
@@ -330,18 +314,18 @@ INT_PTR CALLBACK NetAdvancedNewsProc(HWND dialog, UINT message, WPARAM wParam, L
     case WM_INITDIALOG:
       LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
       LimitNumbers(dialog, {IDC_NETNEWS_RETRIES, IDC_NETNEWS_PORT});
-      Check(dialog, IDC_NETNEWS_FILTER, s.filterCrossPosts != 0);
+      SetDlgChecked(dialog, IDC_NETNEWS_FILTER, s.filterCrossPosts != 0);
       SetDlgItemInt(dialog, IDC_NETNEWS_RETRIES, s.nntpConnectRetries, FALSE);
-      Check(dialog, IDC_NETNEWS_THREAD, s.threadBySubject != 0);
+      SetDlgChecked(dialog, IDC_NETNEWS_THREAD, s.threadBySubject != 0);
       SetDlgItemTextA(dialog, IDC_NETNEWS_PORT, s.nntpSocket);
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK:
-          s.filterCrossPosts = Checked(dialog, IDC_NETNEWS_FILTER);
-          s.nntpConnectRetries = NetNumberField(Field(dialog, IDC_NETNEWS_RETRIES));
-          s.threadBySubject = Checked(dialog, IDC_NETNEWS_THREAD);
-          lstrcpynA(s.nntpSocket, Field(dialog, IDC_NETNEWS_PORT).substr(0, kNetNumberDigits).c_str(),
+          s.filterCrossPosts = IsDlgChecked(dialog, IDC_NETNEWS_FILTER);
+          s.nntpConnectRetries = NetNumberField(DlgItemString(dialog, IDC_NETNEWS_RETRIES));
+          s.threadBySubject = IsDlgChecked(dialog, IDC_NETNEWS_THREAD);
+          lstrcpynA(s.nntpSocket, DlgItemString(dialog, IDC_NETNEWS_PORT).substr(0, kNetNumberDigits).c_str(),
                     sizeof s.nntpSocket);
           EndDialog(dialog, 1);
           return TRUE;
@@ -369,7 +353,7 @@ INT_PTR CALLBACK NetSetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         case IDC_NET_MAIL_TYPE:
           if (code == CBN_SELCHANGE) {
             const std::string outgoing =
-                NetOutgoingForType(MailType(dialog), Field(dialog, IDC_NET_OUTGOING), s_setup->settings);
+                NetOutgoingForType(MailType(dialog), DlgItemString(dialog, IDC_NET_OUTGOING), s_setup->settings);
             SetDlgItemTextA(dialog, IDC_NET_OUTGOING, outgoing.c_str());
             UpdateNetControls(dialog);
           }

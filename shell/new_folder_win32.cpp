@@ -15,6 +15,7 @@
 #include "core/system_helpers.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
+#include "core/dlg_items.h"
 #include "msgbase/change_detect.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
@@ -29,12 +30,6 @@ constexpr int kServiceMax = 9, kPartMax = 99;
 
 std::string g_preselected;  // "service:group" or "group" of the folder the dialog starts from
 
-std::string FieldText(HWND dialog, int id, size_t max) {
-  char text[kPartMax + 2] = "";
-  GetDlgItemTextA(dialog, id, text, sizeof text);
-  return std::string(text).substr(0, max);
-}
-
 std::string SelectedService(HWND dialog) {
   HWND list = GetDlgItem(dialog, IDC_NEWFOLDER_SERVICE);
   const LRESULT at = SendMessageA(list, CB_GETCURSEL, 0, 0);
@@ -46,8 +41,8 @@ std::string SelectedService(HWND dialog) {
 }
 
 void UpdateCreate(HWND dialog) {
-  EnableWindow(GetDlgItem(dialog, IDOK), NewFolderFieldsReady(FieldText(dialog, IDC_NEWFOLDER_GROUP, kPartMax),
-                                                              FieldText(dialog, IDC_NEWFOLDER_FOLDER, kPartMax)));
+  EnableWindow(GetDlgItem(dialog, IDOK), NewFolderFieldsReady(DlgItemString(dialog, IDC_NEWFOLDER_GROUP).substr(0, kPartMax),
+                                                              DlgItemString(dialog, IDC_NEWFOLDER_FOLDER).substr(0, kPartMax)));
 }
 
 // A local folder made before names carried the key has its bare name.
@@ -88,8 +83,8 @@ void FillServices(HWND dialog) {
 void Create(HWND dialog) {
   const std::string service = SelectedService(dialog);
   std::string name, line;
-  if (!MakeNewFolder(service, FieldText(dialog, IDC_NEWFOLDER_GROUP, kPartMax),
-                     FieldText(dialog, IDC_NEWFOLDER_FOLDER, kPartMax), &name, &line))
+  if (!MakeNewFolder(service, DlgItemString(dialog, IDC_NEWFOLDER_GROUP).substr(0, kPartMax),
+                     DlgItemString(dialog, IDC_NEWFOLDER_FOLDER).substr(0, kPartMax), &name, &line))
     return;
   if (FolderExists(name)) {
     msgwarnid(IDS_NEWFOLDER_EXISTS);

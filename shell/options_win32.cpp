@@ -29,6 +29,8 @@
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "core/text1252.h"
+#include "core/file_exists.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/read_state.h"
 #include "msgbase/user_folders.h"
@@ -76,7 +78,7 @@ OptionsState* s_state = nullptr;
 
 IniKey* FindKey(OptionFile file, const char* key) {
   for (IniKey* row = file == OptionFile::User ? g_userMainTable : g_mainTable; row->key[0]; ++row)
-    if (lstrcmpiA(row->key, key) == 0) return row;
+    if (SameText1252(row->key, key)) return row;
   return nullptr;
 }
 
@@ -152,9 +154,9 @@ void ShowForm(HWND dialog, const OptionForm& form) {
     HWND control = GetDlgItem(dialog, id);
     if (!control) continue;
     const std::string cls = ClassOf(control);
-    if (lstrcmpiA(cls.c_str(), "Button") == 0)
+    if (SameText1252(cls.c_str(), "Button"))
       SendMessageA(control, BM_SETCHECK, value.state ? BST_CHECKED : BST_UNCHECKED, 0);
-    else if (lstrcmpiA(cls.c_str(), "ComboBox") == 0)
+    else if (SameText1252(cls.c_str(), "ComboBox"))
       SendMessageA(control, CB_SETCURSEL, static_cast<WPARAM>(value.state), 0);
     else
       SetWindowTextA(control, value.text.c_str());
@@ -167,9 +169,9 @@ void ReadForm(HWND dialog, OptionForm* form) {
     HWND control = GetDlgItem(dialog, id);
     if (!control) continue;
     const std::string cls = ClassOf(control);
-    if (lstrcmpiA(cls.c_str(), "Button") == 0)
+    if (SameText1252(cls.c_str(), "Button"))
       value.state = SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    else if (lstrcmpiA(cls.c_str(), "ComboBox") == 0)
+    else if (SameText1252(cls.c_str(), "ComboBox"))
       value.state = static_cast<int>(SendMessageA(control, CB_GETCURSEL, 0, 0));
     else
       value.text = TextOf(control);
@@ -293,7 +295,7 @@ void StoreEditorServices(HWND dialog) {
 
 // ---- Users: the services' addresses and the log-on password -----------------
 
-bool UsersServiceIsDvn() { return lstrcmpiA(s_state->usersService, "dvn") == 0; }
+bool UsersServiceIsDvn() { return SameText1252(s_state->usersService, "dvn"); }
 
 void ShowUsersService(HWND dialog) {
   HWND list = GetDlgItem(dialog, IDC_OPT_SERVICE);
@@ -340,7 +342,7 @@ void StoreUsersService(HWND dialog) {
 void FillUsers(HWND dialog) {
   HWND list = GetDlgItem(dialog, IDC_OPT_SERVICE);
   for (const std::string& service : s_state->services)
-    if (lstrcmpiA(service.c_str(), "net") == 0 || lstrcmpiA(service.c_str(), "dvn") == 0)
+    if (SameText1252(service.c_str(), "net") || SameText1252(service.c_str(), "dvn"))
       SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(service.c_str()));
   SendMessageA(list, CB_SETCURSEL, 0, 0);
   for (int id : {IDC_OPT_OLD_PASSWORD, IDC_OPT_NEW_PASSWORD, IDC_OPT_VERIFY_PASSWORD})
@@ -462,10 +464,10 @@ bool IsControlChange(HWND dialog, WPARAM wParam, HWND control) {
   (void)dialog;
   const WORD code = HIWORD(wParam);
   const std::string cls = control ? ClassOf(control) : std::string();
-  if (lstrcmpiA(cls.c_str(), "Edit") == 0) return code == EN_CHANGE;
-  if (lstrcmpiA(cls.c_str(), "ListBox") == 0) return code == LBN_SELCHANGE;
-  if (lstrcmpiA(cls.c_str(), "ComboBox") == 0) return code == CBN_SELCHANGE || code == CBN_EDITCHANGE;
-  if (lstrcmpiA(cls.c_str(), "Button") == 0 && code == BN_CLICKED)
+  if (SameText1252(cls.c_str(), "Edit")) return code == EN_CHANGE;
+  if (SameText1252(cls.c_str(), "ListBox")) return code == LBN_SELCHANGE;
+  if (SameText1252(cls.c_str(), "ComboBox")) return code == CBN_SELCHANGE || code == CBN_EDITCHANGE;
+  if (SameText1252(cls.c_str(), "Button") && code == BN_CLICKED)
     return (GetWindowLongA(control, GWL_STYLE) & (2 | 4 | 8)) != 0;
   return false;
 }

@@ -24,7 +24,7 @@ void PostitsPath(char* out) { JoinPath(out, MAX_PATH, {g_app.dataDir, "postits.l
 bool FolderFlags(const char* folder, unsigned long* flags) {
   for (int i = 0; i < Conferences.Count(); ++i) {
     auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
-    if (rec && lstrcmpiA(rec->name, folder) == 0) {
+    if (rec && SameText1252(rec->name, folder)) {
       *flags = rec->flags;
       return true;
     }

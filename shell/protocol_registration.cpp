@@ -16,13 +16,6 @@ std::string ClientKey(const char* kind, const std::string& product) {
   return std::string("SOFTWARE\\Clients\\") + kind + "\\" + product;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerChar1252(a[i]) != LowerChar1252(b[i])) return false;
-  return true;
-}
-
 }  // namespace
 
 std::string LoginWords(const char* userName, int settingsSet) {
@@ -80,5 +73,5 @@ std::vector<RegistryValue> DefaultClientRegistrations(const std::string& product
 
 bool DefaultClientQuestionNeeded(const std::string& mailDefault, const std::string& newsDefault,
                                  const std::string& product) {
-  return !SameName(mailDefault, product) || !SameName(newsDefault, product);
+  return !SameText1252(mailDefault, product) || !SameText1252(newsDefault, product);
 }

@@ -12,6 +12,7 @@
 #include "core/resstr.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "core/text1252.h"
 #include "resources/shell_ids.h"
 #include "shell/protocol_registration.h"
 #include "shell/protocol_registration_win.h"
@@ -87,7 +88,7 @@ INT_PTR CALLBACK DefMailNewsDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
 }
 
 void RegisterProtocols() {
-  if (lstrcmpiA(g_app.userName, "sched") == 0) return;
+  if (SameText1252(g_app.userName, "sched")) return;
   char module[521] = "";
   GetModuleFileNameA(nullptr, module, sizeof module - 1);
   const std::string quoted = QuotedProgramPath(module);

@@ -11,6 +11,7 @@
 #include "core/ini.h"
 #include "core/resstr.h"
 #include "core/ui_seams.h"
+#include "core/dlg_items.h"
 #include "resources/options_ids.h"
 #include "shell/options.h"
 #include "shell/proxy_model.h"
@@ -18,12 +19,6 @@
 namespace {
 
 constexpr long kProxyHelpTopic = 1995;
-
-std::string FieldText(HWND dialog, int id) {
-  std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(GetDlgItem(dialog, id))) + 1);
-  GetDlgItemTextA(dialog, id, text.data(), static_cast<int>(text.size()));
-  return text.data();
-}
 
 int SelectedType(HWND dialog) {
   const LRESULT at = SendDlgItemMessageA(dialog, IDC_PROXY_TYPE, CB_GETCURSEL, 0, 0);

@@ -192,7 +192,7 @@ LRESULT CopyPageControls(TabCtrlState* s, HINSTANCE module, const char* template
   RECT holder;
   GetWindowRect(placeholder, &holder);
   MapWindowPoints(nullptr, pageDialog, reinterpret_cast<POINT*>(&holder), 2);
-  bool listWithScroll = lstrcmpiA(caption, "Toolbar") == 0 || lstrcmpiA(caption, "Read Order") == 0;
+  bool listWithScroll = SameText1252(caption, "Toolbar") || SameText1252(caption, "Read Order");
   HFONT font = reinterpret_cast<HFONT>(SendMessageA(s->owner, WM_GETFONT, 0, 0));
   HWND after = s->window;
   bool failed = !page->title || !page->ids;
@@ -393,7 +393,7 @@ void OnNcDestroy(HWND window, TabCtrlState* s) {
 
 LRESULT FindPage(const TabCtrlState* s, const char* title) {
   for (int i = 0; i < s->pageCount; ++i)
-    if (title && lstrcmpiA(s->pages[i]->title, title) == 0) return i;
+    if (title && SameText1252(s->pages[i]->title, title)) return i;
   return -1;
 }
 

@@ -1,4 +1,5 @@
 #include "shell/tips.h"
+#include "core/lines.h"
 
 namespace {
 constexpr size_t kMaxTipLine = 1023;
@@ -9,15 +10,9 @@ constexpr int kMaxDraws = 1000;
 
 std::vector<std::string> SplitTipLines(const std::string& fileText) {
   std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < fileText.size()) {
-    size_t end = fileText.find('\n', start);
-    if (end == std::string::npos) end = fileText.size();
-    std::string line = fileText.substr(start, end - start);
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    if (line.size() > kMaxTipLine) line.resize(kMaxTipLine);
-    lines.push_back(line);
-    start = end + 1;
+  for (std::string_view line : SplitLines(fileText)) {
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line.substr(0, kMaxTipLine));
   }
   return lines;
 }

@@ -35,7 +35,7 @@ void AddMenuLevel(HWND list, HMENU menu) {
   }
 }
 
-void ItemText(int id, char* text, size_t size) {
+void SlotText(int id, char* text, size_t size) {
   text[0] = 0;
   if (id >= IDM_MACRO_SLOT_FIRST && id <= IDM_MACRO_SLOT_LAST) {
     const char* path = g_menuState.macroSlots[id - IDM_MACRO_SLOT_FIRST];
@@ -83,7 +83,7 @@ void DrawCommandItem(const DRAWITEMSTRUCT* item) {
     if (glyph) DeleteObject(glyph);
   }
   char text[128];
-  ItemText(id, text, sizeof text);
+  SlotText(id, text, sizeof text);
   RECT textRect = {r.left + (g_toolbarSettings.large ? 48 : 30), r.top, r.right, r.bottom};
   DrawTextA(dc, text, -1, &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }

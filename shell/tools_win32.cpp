@@ -223,7 +223,7 @@ HBITMAP GetToolBitmap(const char* menuText) {
     if (*c != '&') text.push_back(*c);
   text = WithoutBlanks(text);
   for (const ToolInfo* tool : MenuTools(InstalledTools())) {
-    if (lstrcmpiA(WithoutBlanks(tool->menu).c_str(), text.c_str()) != 0 || tool->bitmap.empty()) continue;
+    if (!SameText1252(WithoutBlanks(tool->menu).c_str(), text.c_str()) || tool->bitmap.empty()) continue;
     std::string path = tool->bitmap.find('\\') == std::string::npos ? g_app.dataDir + tool->bitmap : tool->bitmap;
     return static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   }

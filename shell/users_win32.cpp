@@ -21,6 +21,8 @@
 #include "shell/admin_tools.h"
 #include "core/folder_names.h"
 #include "core/user_settings.h"
+#include "core/text1252.h"
+#include "core/folder_paths.h"
 #include "msgbase/conf_list.h"
 #include "shell/login.h"
 #include "shell/postits.h"
@@ -30,7 +32,6 @@
 
 namespace {
 
-std::string DataPath(const std::string& name) { return std::string(g_app.dataDir) + name; }
 
 // The stored name of a user folder file; empty when it cannot be read.
 std::string StoredUserName(const std::string& usrPath) {
@@ -59,16 +60,16 @@ bool LockIsHeld(const std::string& path) {
 void FillWhoList(HWND list) {
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(DataPath("*.ulk").c_str(), &found);
+  HANDLE search = FindFirstFileA(DataDirPath("*.ulk").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     std::string lock = found.cFileName;
-    if (lstrcmpiA(lock.c_str(), "import.ulk") == 0 || !LockIsHeld(DataPath(lock))) continue;
-    std::string name = StoredUserName(DataPath(lock.substr(0, lock.find('.')) + ".usr"));
+    if (SameText1252(lock.c_str(), "import.ulk") || !LockIsHeld(DataDirPath(lock))) continue;
+    std::string name = StoredUserName(DataDirPath(lock.substr(0, lock.find('.')) + ".usr"));
     if (name.empty()) continue;
     struct stat info = {};
     std::string when;
-    if (stat(DataPath(lock).c_str(), &info) == 0) {
+    if (stat(DataDirPath(lock).c_str(), &info) == 0) {
       time_t modified = info.st_mtime;
       if (const char* text = std::ctime(&modified)) when = text;
     }
@@ -117,10 +118,10 @@ void ToggleAdministrator() {
 void FillUserList(HWND list) {
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(DataPath("*.usr").c_str(), &found);
+  HANDLE search = FindFirstFileA(DataDirPath("*.usr").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      std::string name = StoredUserName(DataPath(found.cFileName));
+      std::string name = StoredUserName(DataDirPath(found.cFileName));
       if (IsListedUserFile(found.cFileName, name))
         SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     } while (FindNextFileA(search, &found));
@@ -151,13 +152,13 @@ void ChangePassword(const std::string& name) {
     return;
   }
   std::string stem = UserStem(name);
-  HANDLE lock = CreateFileA(DataPath(stem + ".ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+  HANDLE lock = CreateFileA(DataDirPath(stem + ".ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                             FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (lock == INVALID_HANDLE_VALUE) {
     msgwarn("The password could not be changed: the user is logged in");
     return;
   }
-  std::string path = DataPath(stem + ".usr");
+  std::string path = DataDirPath(stem + ".usr");
   std::string bytes;
   if (FILE* file = std::fopen(path.c_str(), "rb")) {
     char buffer[4096];
@@ -202,13 +203,13 @@ bool RemoveUser(const std::string& name) {
     return false;
   }
   std::string stem = UserStem(name);
-  std::string usr = DataPath(stem + ".usr");
+  std::string usr = DataDirPath(stem + ".usr");
   if (GetFileAttributesA(usr.c_str()) == INVALID_FILE_ATTRIBUTES) {
     WarnBoxF("No user '%s'", name.c_str());
     return false;
   }
   if (!askyesno(("Remove '" + name + "' ?").c_str())) return false;
-  HANDLE lock = CreateFileA(DataPath(stem + ".ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+  HANDLE lock = CreateFileA(DataDirPath(stem + ".ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                             FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (lock == INVALID_HANDLE_VALUE || !DeleteFileA(usr.c_str())) {
     if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
@@ -216,8 +217,8 @@ bool RemoveUser(const std::string& name) {
     return false;
   }
   for (const std::string& file : UserSideFiles(stem))
-    if (file != stem + ".ulk") DeleteFileA(DataPath(file).c_str());
-  std::string info = DataPath(stem + ".ui");
+    if (file != stem + ".ulk") DeleteFileA(DataDirPath(file).c_str());
+  std::string info = DataDirPath(stem + ".ui");
   DWORD attributes = GetFileAttributesA(info.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) RemoveTree(info);
   CloseHandle(lock);
@@ -241,7 +242,7 @@ bool AskNewUserName(std::string* name) {
       case UserNameCheck::TooLong: msgwarn("User names may hold at most 19 characters"); continue;
       case UserNameCheck::Ok: break;
     }
-    if (GetFileAttributesA(DataPath(UserStem(typed) + ".usr").c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesA(DataDirPath(UserStem(typed) + ".usr").c_str()) != INVALID_FILE_ATTRIBUTES) {
       msgwarn("The first 8 characters of a user name must be unique");
       continue;
     }
@@ -292,7 +293,7 @@ int AddUser(const char* templateName) {
   SaveSettings();
   BeginWait();
   g_settingsRebuild = false;
-  std::string templatePath = DataPath(UserStem(templateName) + ".usr");
+  std::string templatePath = DataDirPath(UserStem(templateName) + ".usr");
   if (GetFileAttributesA(templatePath.c_str()) != INVALID_FILE_ATTRIBUTES) {
     CurrentFolder.Detach();
     Conferences.SetSize(0);
@@ -300,7 +301,7 @@ int AddUser(const char* templateName) {
     lstrcpynA(g_userPassword, "", sizeof g_userPassword);
     lstrcpynA(g_userFileName, templatePath.c_str(), sizeof g_userFileName);
     ReadUserSettings(templateName);
-    if (lstrcmpiA(name.c_str(), "default") != 0 && lstrcmpiA(templateName, "default") == 0) g_user.userFlags |= 1;
+    if (!SameText1252(name.c_str(), "default") && SameText1252(templateName, "default")) g_user.userFlags |= 1;
     uint32_t flags = g_user.userFlags;
     rduconf();
     g_user.userFlags = flags;

@@ -9,6 +9,7 @@
 #include "core/resstr.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "core/dlg_items.h"
 #include "resources/spell_ids.h"
 #include "spell/spell_front_win32.h"
 
@@ -25,12 +26,6 @@ CheckDialogState* StateOf(HWND dialog) {
 
 int Box(HWND dialog, const std::string& text) {
   return g_ui.messageBox(dialog, text.c_str(), "Check Spelling", MB_OK | MB_ICONEXCLAMATION);
-}
-
-std::string ItemText(HWND dialog, int id) {
-  char text[SORN_WORD_SIZE * 2] = "";
-  GetDlgItemTextA(dialog, id, text, sizeof text);
-  return text;
 }
 
 SpellOpenSettings DictionarySettings() {
@@ -130,7 +125,7 @@ void ShowQuestion(HWND dialog, bool textChanged) {
 // Carries out an answer; a failed one leaves the question standing.
 void Answer(HWND dialog, int16_t (*action)(CheckWalk&, const char*), const char* failure) {
   CheckDialogState* s = StateOf(dialog);
-  std::string changeTo = ItemText(dialog, IDC_SPELL_CHANGE_TO);
+  std::string changeTo = DlgItemString(dialog, IDC_SPELL_CHANGE_TO);
   s->walk.changed = false;
   int16_t result = action(s->walk, changeTo.c_str());
   if (result < 0 && failure) {
@@ -143,8 +138,8 @@ void Answer(HWND dialog, int16_t (*action)(CheckWalk&, const char*), const char*
 void AddWord(HWND dialog) {
   CheckDialogState* s = StateOf(dialog);
   SpellDictionary which = ChosenDictionary(dialog);
-  std::string word = ItemText(dialog, IDC_SPELL_WORD);
-  std::string changeTo = ItemText(dialog, IDC_SPELL_CHANGE_TO);
+  std::string word = DlgItemString(dialog, IDC_SPELL_WORD);
+  std::string changeTo = DlgItemString(dialog, IDC_SPELL_CHANGE_TO);
   int16_t added = AddToDictionary(which, word.c_str(), changeTo.c_str(), DictionarySettings());
   std::string request = loadstr(IDS_SPELL_WORD_REPLACEMENT);
   if (added == SORN_NEED_REPLACEMENT) {

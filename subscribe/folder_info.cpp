@@ -5,6 +5,7 @@
 
 #include "core/folder_names.h"
 #include "core/text1252.h"
+#include "core/file_exists.h"
 #include "subscribe/subscribe_lists.h"
 
 const char kInfoPendingText[] = "Information pending connection.\n";
@@ -17,8 +18,9 @@ std::string ServiceOf(const char* folderName) {
 
 bool ReadLine(FILE* in, std::string* line, size_t max) { return ReadListLine(in, line, max); }
 
-bool SameName(std::string name, const char* user) {
-  while (!name.empty() && (name.back() == '\r' || name.back() == '\n' || name.back() == ' ')) name.pop_back();
+// A line of a list that names the user.
+bool NamesUser(const std::string& line, const char* user) {
+  const std::string name = TrimmedText(line);
   return !name.empty() && SameText1252(name, user);
 }
 }  // namespace
@@ -85,7 +87,7 @@ bool InfoNamesModerator(const char* service, FILE* info, const char* user) {
     size_t pos = sizeof kMarker - 1;
     while (pos < line.size()) {
       const size_t end = line.find_first_of("., ", pos);
-      if (SameName(line.substr(pos, end - pos), user)) return true;
+      if (NamesUser(line.substr(pos, end - pos), user)) return true;
       if (end == std::string::npos) break;
       pos = end + 1;
     }
@@ -95,20 +97,12 @@ bool InfoNamesModerator(const char* service, FILE* info, const char* user) {
     if (line.compare(0, 10, "Moderator ") != 0 || line.size() <= 11) continue;
     const size_t start = line.find_first_not_of(" :", 11);
     if (start == std::string::npos) continue;
-    if (SameName(line.substr(start, line.find_first_of(" :", start) - start), user)) return true;
+    if (NamesUser(line.substr(start, line.find_first_of(" :", start) - start), user)) return true;
   }
   return false;
 }
 
 namespace {
-bool Exists(const std::string& path) {
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    fclose(f);
-    return true;
-  }
-  return false;
-}
-
 bool SameService(const std::string& folder, const char* service) {
   const size_t colon = folder.find(':');
   return colon != std::string::npos && SameText1252(std::string_view(folder).substr(0, colon), service);
@@ -128,7 +122,7 @@ int AddShow(const char* dataDir, const char* service, const std::vector<InfoFold
     previous = conference;
     const std::string info = FolderInfoPath(dataDir, folder.name.c_str(), folder.baseName.c_str());
     const std::string pending = PendingInfoPath(info);
-    if (Exists(info) || Exists(pending) || (folder.flags & kFolderNoInfo)) continue;
+    if (FileExists(info) || FileExists(pending) || (folder.flags & kFolderNoInfo)) continue;
     if (!queue(folder, FolderInfoCommand(service, conference, pending))) continue;
     ++queued;
     if (FILE* out = fopen(pending.c_str(), "wb")) {

@@ -17,6 +17,7 @@
 #include "core/service_keys.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
+#include "core/folder_paths.h"
 #include "msgbase/topic_open.h"
 #include "resources/subscribe_ids.h"
 #include "subscribe/file_library.h"
@@ -44,13 +45,12 @@ std::string Text(HWND dialog, int id, size_t max) {
   return text.data();
 }
 
-std::string ServiceDir() {
-  return std::string(g_app.dataDir) + LowerText1252(ServiceKeyOf(s_folder.c_str())) + "\\";
-}
+// The directory of the service of the folder whose lists are shown.
+std::string FolderServiceDir() { return ServiceDir(LowerText1252(ServiceKeyOf(s_folder.c_str()))); }
 
 // Days since the oldest update of the chosen libraries, from sched.ini.
 void ShowAge(HWND dialog) {
-  const std::string ini = ServiceDir() + "sched.ini";
+  const std::string ini = FolderServiceDir() + "sched.ini";
   std::vector<std::string> stamps;
   const std::string sections = Text(dialog, IDC_LIBS_SECTIONS, 4095);
   size_t at = 0;
@@ -123,7 +123,7 @@ void OnLibListsOk(HWND dialog) {
   search.collect = s_fields.collect ? "y" : "n";
   search.replace = s_fields.replace ? "y" : "n";
   const std::string key = LowerText1252(ServiceKeyOf(s_folder.c_str()));
-  const std::string path = ServiceDir() + key + ".bsc";
+  const std::string path = FolderServiceDir() + key + ".bsc";
   FILE* out = fopen_alock(path.c_str(), FO_QUIET);
   if (!out) {
     WarnBoxF("Can't open '%s'", path.c_str());

@@ -9,7 +9,7 @@ std::string Path() { return "moderate.ww"; }
 FILE* OpenEdit(const char* path) { return fopen(path, "r+b"); }
 FILE* OpenRead(const char* path) { return fopen(path, "rb"); }
 void Close(FILE* file) { fclose(file); }
-bool Exists(const char* path, time_t* modified) {
+bool Modified(const char* path, time_t* modified) {
   struct stat info;
   if (stat(path, &info) != 0) return false;
   *modified = info.st_mtime;
@@ -21,5 +21,5 @@ bool NoChoice(char*, size_t) { return false; }
 }  // namespace
 
 const ModeratorListHooks kDefaultModeratorListHooks = {
-    Path, OpenEdit, OpenRead, Close, Exists, Seen, NoUser, NoChoice, &kStdioSafeWriteHooks};
+    Path, OpenEdit, OpenRead, Close, Modified, Seen, NoUser, NoChoice, &kStdioSafeWriteHooks};
 ModeratorListHooks g_moderatorListHooks = kDefaultModeratorListHooks;

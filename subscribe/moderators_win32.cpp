@@ -12,7 +12,7 @@ FILE* OpenEdit(const char* path) { return fopen_rw(path, FO_BINARY | FO_QUIET); 
 FILE* OpenRead(const char* path) { return fopen_rlock(path, FO_BINARY | FO_QUIET); }
 void Close(FILE* file) { fileclose(file); }
 // The same time the change test reads.
-bool Exists(const char* path, time_t* modified) {
+bool Modified(const char* path, time_t* modified) {
   *modified = filetime(path);
   return *modified != static_cast<time_t>(-1);
 }
@@ -23,5 +23,5 @@ bool NoChoice(char*, size_t) { return false; }
 }  // namespace
 
 const ModeratorListHooks kDefaultModeratorListHooks = {
-    Path, OpenEdit, OpenRead, Close, Exists, Seen, UserName, NoChoice, &kDefaultSafeWriteHooks};
+    Path, OpenEdit, OpenRead, Close, Modified, Seen, UserName, NoChoice, &kDefaultSafeWriteHooks};
 ModeratorListHooks g_moderatorListHooks = kDefaultModeratorListHooks;

@@ -24,6 +24,8 @@
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "core/file_exists.h"
+#include "core/dlg_items.h"
 #include "msgbase/message_ops.h"
 #include "msgbase/message_text.h"
 #include "msgbase/topic_open.h"
@@ -55,7 +57,6 @@ std::string FirstLine(const std::string& path) {
   return line;
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The resume service: the open folder's, else the one the user picks.
 bool TakeService() {
@@ -73,14 +74,6 @@ bool SupportsResumes() {
   if (ServiceFeatures(s_service.c_str()) & FEATURE_RESUMES) return true;
   msgwarn("This service does not support the collection of user resumes.");
   return false;
-}
-
-std::string RowText(HWND list, int at) {
-  char row[400] = "";
-  if (at < 0 || SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(at), 0) >= static_cast<LRESULT>(sizeof row))
-    return "";
-  SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(row));
-  return row;
 }
 
 // Whose resume the current message's originator is; empty without one.
@@ -121,7 +114,7 @@ void FillResumeList(HWND list) {
   const std::string author = ResumeAuthorName();
   const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; !author.empty() && i < count; ++i) {
-    const std::string row = RowText(list, i);
+    const std::string row = ListRowText(list, i);
     if (row.size() > author.size() && row[author.size()] == '\t' && SameText1252(row.substr(0, author.size()), author)) {
       SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
       return;
@@ -178,7 +171,7 @@ constexpr ButtonDef kButtons[] = {{"&View", IDOK},
 void OnCommand(HWND window, int id, int code) {
   HWND list = GetDlgItem(window, IDC_RESUMES_LIST);
   const int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
-  const std::string row = RowText(list, at);
+  const std::string row = ListRowText(list, at);
   const size_t tab = row.find('\t');
   const std::string name = row.substr(0, tab), file = tab == std::string::npos ? "" : row.substr(tab + 1);
   switch (id) {
@@ -268,7 +261,7 @@ std::string CollectResumeFor(const std::string& service, const std::string& name
   std::string chosen, free;
   for (const std::string& stem : ResumeStems(name)) {
     const std::string path = dir + SafeResumeStem(stem) + ".res";
-    if (!Exists(path)) {
+    if (!PathExists(path)) {
       if (free.empty()) free = path;
       continue;
     }
@@ -279,7 +272,7 @@ std::string CollectResumeFor(const std::string& service, const std::string& name
   }
   if (chosen.empty()) chosen = free;
   if (chosen.empty()) return "";
-  if (!Exists(chosen)) {
+  if (!PathExists(chosen)) {
     FILE* out = std::fopen(chosen.c_str(), "wb");
     if (out) {
       std::fprintf(out, "%s\n\nResume is pending collection.\n", name.c_str());
@@ -317,7 +310,7 @@ void OpenResumesWindow() {
 void ShowResume() {
   if (!TakeService() || !SupportsResumes()) return;
   const std::string path = OwnResumePath();
-  if (!Exists(path) && s_service != "local") {
+  if (!PathExists(path) && s_service != "local") {
     if (askyesno("Your resume does not exist locally.\n\nDo you want %PROGRAM% to fetch your resume ?"))
       AddFolderScriptCmd(s_service.c_str(), "c/t", ("getresume " + path).c_str());
     return;

@@ -16,6 +16,7 @@
 #include "core/service_keys.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
+#include "core/folder_paths.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
 #include "resources/subscribe_ids.h"
@@ -32,7 +33,6 @@ HINSTANCE Module() { return g_app.instance ? g_app.instance : GetModuleHandleA(n
 
 void Log(const std::string& line) { DebugLog(line.c_str()); }
 
-std::string ServiceDir(const std::string& service) { return std::string(g_app.dataDir) + service + "\\"; }
 
 // The folder (empty: the current one) as service key and forum.
 void SplitFolder(const char* folder, std::string* service, std::string* forum) {

@@ -32,8 +32,6 @@ void SetDescription(SubscribeEntry* entry, const char* text) {
 
 void ClearEntry(SubscribeEntry* entry) { std::memset(entry, 0, sizeof *entry); }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 std::string JoinDir(const std::string& dir, const char* file) { return dir + file; }
 
 SubscribeEntry* EntryAt(VirtualArray& list, int index) { return static_cast<SubscribeEntry*>(list.At(index)); }
@@ -178,7 +176,7 @@ bool ListLineReader::Next(const char* line, SubscribeEntry* out) {
     }
     case ListForm::QuorlNewsgroups: {
       size_t nameLength = 0;
-      while (line[nameLength] && !IsBlank(line[nameLength])) ++nameLength;
+      while (line[nameLength] && !IsBlankChar(line[nameLength])) ++nameLength;
       if (!SetName(out->name, line, nameLength)) return false;
       SetDescription(out, line + nameLength);
       return true;
@@ -283,10 +281,10 @@ bool ReadNetSelection(FILE* in) {
     char* words[3] = {};
     int n = 0;
     for (char* p = line.data(); *p && n < 3;) {
-      while (IsBlank(*p)) ++p;
+      while (IsBlankChar(*p)) ++p;
       if (!*p) break;
       words[n++] = p;
-      while (*p && !IsBlank(*p)) ++p;
+      while (*p && !IsBlankChar(*p)) ++p;
       if (*p) *p++ = 0;
     }
     if (n < 2) continue;

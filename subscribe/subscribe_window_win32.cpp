@@ -92,12 +92,6 @@ JoinChoice s_joinChoice;  // offered again for the program's run
 
 bool SectionsView() { return s_window && s_window->context.kind.isDravenet && s_window->tab == 1; }
 
-std::string Lower(const char* text) {
-  std::string lower = text;
-  for (char& c : lower) c = LowerChar1252(c);
-  return lower;
-}
-
 std::string ChooserText() {
   char text[128] = "";
   const LRESULT at = SendMessageA(s_window->chooser, CB_GETCURSEL, 0, 0);
@@ -115,7 +109,7 @@ std::string FilterText() {
 SubscribeContext ContextFor(const std::string& chooserText) {
   SubscribeContext context{};
   context.kind = SubscribeKindOf(chooserText.c_str());
-  const std::string key = Lower(context.kind.key);
+  const std::string key = LowerText1252(context.kind.key);
   context.serviceDir = std::string(g_app.dataDir) + key + "\\";
   LoadServiceSettings(key.c_str());
   context.selectionPath = g_service.forumFile[0] ? std::string(g_service.forumFile) : context.serviceDir + "confs.sel";
@@ -197,7 +191,7 @@ void LoadLists() {
   load.kind = w->context.kind;
   load.serviceDir = w->context.serviceDir;
   load.selectionPath = w->context.selectionPath;
-  const std::string prefix = Lower(w->context.kind.key) + ":";
+  const std::string prefix = LowerText1252(w->context.kind.key) + ":";
   for (int i = 0; i < Conferences.Count(); ++i) {
     const ConfRec* rec = static_cast<const ConfRec*>(Conferences.At(i));
     if (!rec) break;
@@ -521,12 +515,6 @@ int32_t CountOf(HWND dialog, int id, int32_t fallback) {
   return ReadCount(text, fallback);
 }
 
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // The title, label and choices the dialog's service allows.
 void SetUpForKind(HWND dialog, const SubscribeKind& kind) {
   const bool joins = kind.isDravenet || kind.isQuorl;
@@ -542,7 +530,7 @@ void SetUpForKind(HWND dialog, const SubscribeKind& kind) {
   for (int id : {IDC_JOIN_ADVANCED, IDC_JOIN_DAYS, IDC_JOIN_DAYS_COUNT})
     EnableWindow(GetDlgItem(dialog, id), kind.isDravenet);
   if (kind.isDravenet) {
-    LoadServiceSettings(Lower(kind.key).c_str());
+    LoadServiceSettings(LowerText1252(kind.key).c_str());
     s_joinChoice.handle = g_service.mailName;
   }
   int retrieve = IDC_JOIN_ALL;
@@ -576,7 +564,7 @@ void InitUnlisted(HWND dialog, JoinDialogState* state) {
   SendMessageA(chooser, CB_SETCURSEL, at == CB_ERR ? 0 : static_cast<WPARAM>(at), 0);
   EnableWindow(chooser, state->chooserEnabled);
   state->context = ContextFor(DialogChooserText(dialog));
-  std::string name = Trimmed(state->name);
+  std::string name = TrimmedText(state->name);
   if (name.empty()) {
     char selected[81] = "";
     if (g_browserOps.ViewCanCopy() && g_browserOps.GetViewSelText(selected, 80)) selected[80] = 0;
@@ -738,7 +726,7 @@ void JoinCommand() {
 // The Dravenet selection file the sections view shows and saves.
 void UseSelectionFile(const char* path) {
   SubscribeWindow* w = s_window;
-  const std::string key = Lower(w->context.kind.key);
+  const std::string key = LowerText1252(w->context.kind.key);
   const std::string section = "Service " + key;
   WriteIniString(section.c_str(), "Forum File", path);
   LoadServiceSettings(key.c_str());
@@ -788,7 +776,7 @@ bool CloseWindow() {
   if (applied == 1) return false;
   if (applied == 2 && !g_connectionRunning &&
       g_ui.messageBox(w->window, kCollectNow, g_app.programName, MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    SetConnectList(Lower(w->context.kind.key).c_str());
+    SetConnectList(LowerText1252(w->context.kind.key).c_str());
     PostMessageA(g_app.mainWindow, MSG_CONNECT, 2, 0);
   }
   DestroyWindow(w->window);
@@ -867,7 +855,7 @@ void OnCommand(int id, int code) {
       HWND focus = GetFocus();
       char cls[16] = "";
       if (focus) GetClassNameA(focus, cls, sizeof cls);
-      if (focus && GetParent(focus) == w->window && lstrcmpiA(cls, "button") == 0)
+      if (focus && GetParent(focus) == w->window && SameText1252(cls, "button"))
         SendMessageA(focus, BM_CLICK, 0, 0);
       else
         CloseWindow();

@@ -2,6 +2,8 @@
 // window, checks them on OK and leaves the answer in the call's record; the
 // asking front ends then apply it through the same calls a host makes.
 #include "wrx/wrx_block.h"
+#include "core/dlg_items.h"
+#include "core/text1252.h"
 #include "wrx/wrx_dlgmodel.h"
 #include "wrx/wrx_paramodel.h"
 #include "wrx/wrx_styles.h"
@@ -34,12 +36,6 @@ struct DialogParam {
 DialogParam* Param(HWND dialog) { return reinterpret_cast<DialogParam*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
 bool Metric(const WrxWindow* w) { return (w->flags & WRXF_METRIC) != 0; }
-
-std::string FieldText(HWND dialog, int id, size_t limit) {
-  std::vector<char> buffer(limit + 1, 0);
-  GetDlgItemTextA(dialog, id, buffer.data(), int(buffer.size()));
-  return buffer.data();
-}
 
 void Refuse(HWND dialog, int id) {
   g_wrxHooks.beep(MB_OK);
@@ -121,7 +117,7 @@ INT_PTR CALLBACK SearchProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  p->answer->text = FieldText(dialog, 750, 38);
+  p->answer->text = DlgItemString(dialog, 750).substr(0, 38);
   p->answer->results[0] = IsDlgButtonChecked(dialog, 751) == BST_CHECKED ? 16 : 0;
   p->answer->results[1] = IsDlgButtonChecked(dialog, 752) ? 'E' : IsDlgButtonChecked(dialog, 753) ? 'F' : 'B';
   EndDialog(dialog, 1);
@@ -146,8 +142,8 @@ INT_PTR CALLBACK ReplaceProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     SetFocus(GetDlgItem(dialog, 759));
     return TRUE;
   }
-  p->answer->text = FieldText(dialog, 755, 38);
-  p->answer->text2 = FieldText(dialog, 756, 38);
+  p->answer->text = DlgItemString(dialog, 755).substr(0, 38);
+  p->answer->text2 = DlgItemString(dialog, 756).substr(0, 38);
   p->answer->results[0] = IsDlgButtonChecked(dialog, 757) == BST_CHECKED;
   p->answer->results[1] = inBlock;
   EndDialog(dialog, 1);
@@ -217,7 +213,7 @@ INT_PTR CALLBACK FootnoteProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  const std::string marker = FieldText(dialog, 904, 10), note = FieldText(dialog, 905, 2036);
+  const std::string marker = DlgItemString(dialog, 904).substr(0, 10), note = DlgItemString(dialog, 905).substr(0, 2036);
   const std::vector<uint8_t> specials = SpecialChars(p->w);
   if (!wrxdlg::FootnoteValid(marker, "", specials) || !wrxdlg::FootnoteValid("", note, specials)) {
     MessageInDialog(dialog, 2, "");
@@ -260,7 +256,7 @@ INT_PTR CALLBACK ParaBoxProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     states[i] = s == BST_CHECKED ? wrxdlg::kChecked : s == BST_UNCHECKED ? wrxdlg::kUnchecked : wrxdlg::kUndecided;
   }
   wrxdlg::BorderMasks(states, &p->answer->results[0], &p->answer->results[1]);
-  p->answer->text = wrxdlg::Trimmed(FieldText(dialog, 874, 2048));
+  p->answer->text = TrimmedBlanks(DlgItemString(dialog, 874).substr(0, 2048));
   EndDialog(dialog, 1);
   return TRUE;
 }
@@ -295,7 +291,7 @@ INT_PTR CALLBACK SetTabProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   double value;
-  const std::string text = FieldText(dialog, 781, 99);
+  const std::string text = DlgItemString(dialog, 781).substr(0, 99);
   const int32_t twips = wrxdlg::ParseDecimal(text.c_str(), &value) ? wrxdlg::LengthToTwips(value, Metric(p->w)) : 0;
   if (twips <= 0) return Refuse(dialog, 781), TRUE;
   int kind = 0;
@@ -360,7 +356,7 @@ INT_PTR CALLBACK SectionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   const double low = Metric(w) ? 0.254 : 0.1, high = Metric(w) ? 10.16 : 4.0;
   if (printer && (!CheckDlgRange(dialog, 'I', 830, 1, 4) || !CheckDlgRange(dialog, 'F', 831, low, high))) return TRUE;
   double space = 0.5;
-  wrxdlg::ParseDecimal(FieldText(dialog, 831, 99).c_str(), &space);
+  wrxdlg::ParseDecimal(DlgItemString(dialog, 831).substr(0, 99).c_str(), &space);
   p->answer->results[0] = printer ? int32_t(GetDlgItemInt(dialog, 830, nullptr, FALSE)) : 0;
   p->answer->results[1] = printer ? wrxdlg::LengthToTwips(space, Metric(w)) : -1;
   p->answer->results[2] = IsDlgButtonChecked(dialog, 832) == BST_CHECKED ? 0 : 1;
@@ -408,7 +404,7 @@ INT_PTR CALLBACK PageProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   for (int k = 0; k < 4; ++k) {
     if (!CheckDlgRange(dialog, 'F', 766 + k, 0, 9)) return TRUE;
     double value = 0;
-    wrxdlg::ParseDecimal(FieldText(dialog, 766 + k, 99).c_str(), &value);
+    wrxdlg::ParseDecimal(DlgItemString(dialog, 766 + k).substr(0, 99).c_str(), &value);
     inches[k] = wrxdlg::LengthToTwips(value, Metric(w)) / 1440.0;
   }
   // The paper as the printer has it now.
@@ -467,9 +463,9 @@ INT_PTR CALLBACK FontProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   }
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  const int32_t size = wrxdlg::ParsePointSize(FieldText(dialog, 780, 15).c_str());
+  const int32_t size = wrxdlg::ParsePointSize(DlgItemString(dialog, 780).substr(0, 15).c_str());
   if (size < 0) return Refuse(dialog, 780), TRUE;
-  p->answer->text = wrxdlg::FaceForEntry(wrxdlg::Trimmed(FieldText(dialog, 779, 63)).c_str());
+  p->answer->text = wrxdlg::FaceForEntry(TrimmedBlanks(DlgItemString(dialog, 779).substr(0, 63)).c_str());
   p->answer->results[0] = size;
   EndDialog(dialog, 1);
   return TRUE;
@@ -607,8 +603,8 @@ INT_PTR CALLBACK EditPictureProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (LOWORD(wp) != IDOK) return FALSE;
   if (!CheckDlgRange(dialog, 'F', 860, 0.1, 15.0) || !CheckDlgRange(dialog, 'F', 861, 0.1, 15.0)) return TRUE;
   double width = 0, height = 0;
-  wrxdlg::ParseDecimal(FieldText(dialog, 860, 99).c_str(), &width);
-  wrxdlg::ParseDecimal(FieldText(dialog, 861, 99).c_str(), &height);
+  wrxdlg::ParseDecimal(DlgItemString(dialog, 860).substr(0, 99).c_str(), &width);
+  wrxdlg::ParseDecimal(DlgItemString(dialog, 861).substr(0, 99).c_str(), &height);
   // Hundredths of an inch, as the front end takes them.
   p->answer->results[0] = int32_t(width * 100 + 0.5);
   p->answer->results[1] = int32_t(height * 100 + 0.5);
@@ -711,7 +707,7 @@ INT_PTR CALLBACK EditStyleProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       const wrxstyle::WrxStyle item = GetStyle(w, int(s));
       if (item.inUse) names.push_back({item.name, item.kind});
     }
-    const int code = wrxdlg::CheckNewStyleName(FieldText(dialog, 914, 63), names, &p->answer->text);
+    const int code = wrxdlg::CheckNewStyleName(DlgItemString(dialog, 914).substr(0, 63), names, &p->answer->text);
     if (code) {
       MessageInDialog(dialog, code, "");
       SetFocus(GetDlgItem(dialog, 914));
@@ -836,7 +832,7 @@ INT_PTR CallDialogBox(WrxWindow* w, const char* name, DLGPROC proc, LPARAM param
 
 int CheckDlgNumber(HWND dialog, int id, int* value) {
   int32_t v;
-  if (wrxdlg::ParseWholeNumber(FieldText(dialog, id, 99).c_str(), &v)) {
+  if (wrxdlg::ParseWholeNumber(DlgItemString(dialog, id).substr(0, 99).c_str(), &v)) {
     *value = v;
     return 1;
   }
@@ -846,13 +842,13 @@ int CheckDlgNumber(HWND dialog, int id, int* value) {
 }
 
 int CheckDlgRange(HWND dialog, char kind, int id, double minimum, double maximum) {
-  if (wrxdlg::FieldInRange(kind, FieldText(dialog, id, 99).c_str(), minimum, maximum)) return 1;
+  if (wrxdlg::FieldInRange(kind, DlgItemString(dialog, id).substr(0, 99).c_str(), minimum, maximum)) return 1;
   g_wrxHooks.messageBox(dialog, WrxErrorText(80), WrxErrorText(111), MB_OK);
   SetFocus(GetDlgItem(dialog, id));
   return 0;
 }
 
-int IsDlgFieldBlank(HWND dialog, int id) { return wrxdlg::IsBlank(FieldText(dialog, id, 99).c_str()); }
+int IsDlgFieldBlank(HWND dialog, int id) { return IsBlankText(DlgItemString(dialog, id).substr(0, 99)); }
 
 int AskZoom(WrxWindow* w) {
   Answer a;

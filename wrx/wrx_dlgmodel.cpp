@@ -1,4 +1,5 @@
 #include "wrx/wrx_dlgmodel.h"
+#include "core/text1252.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,12 +24,6 @@ char* TrimSpaces(char* text) {
   while (text[lead] == ' ') ++lead;
   if (lead) memmove(text, text + lead, strlen(text + lead) + 1);
   return text;
-}
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 bool ParseWholeNumber(const char* text, int32_t* value) {
@@ -82,13 +77,6 @@ bool FieldInRange(char kind, const char* text, double minimum, double maximum) {
   return v >= minimum && v <= maximum;
 }
 
-bool IsBlank(const char* text) {
-  if (!text) return true;
-  for (; *text; ++text)
-    if (*text != ' ') return false;
-  return true;
-}
-
 int32_t LengthToTwips(double value, bool metric) {
   const double inches = metric ? value * 0.39370078 : value;
   const double twips = std::round(inches * 1440.0);
@@ -119,7 +107,7 @@ std::vector<uint8_t> DevNamesBlock(const std::string& driver, const std::string&
   std::string module = driver;
   if (module.size() >= 4) {
     std::string tail = module.substr(module.size() - 4);
-    for (char& c : tail) c = char(tolower(static_cast<unsigned char>(c)));
+    for (char& c : tail) c = LowerChar1252(c);
     if (tail == ".drv") module.resize(module.size() - 4);
   }
   const size_t header = 8;
@@ -181,18 +169,12 @@ bool FootnoteValid(const std::string& marker, const std::string& note, const std
 }
 
 int CheckNewStyleName(const std::string& typed, const std::vector<StyleName>& styles, std::string* taken) {
-  std::string name = Trimmed(typed.substr(0, 63));
+  std::string name = TrimmedBlanks(typed.substr(0, 63));
   if (taken) *taken = name;
   if (name.empty()) return 37;
   // Styles are found by name in any case: "normal" would edit "Normal".
-  auto same = [](const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-  };
   for (const StyleName& s : styles)
-    if (same(s.name, name)) return s.kind == 1 ? 7 : 118;
+    if (SameText1252(s.name, name)) return s.kind == 1 ? 7 : 118;
   return 0;
 }
 

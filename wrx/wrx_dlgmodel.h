@@ -15,7 +15,6 @@ namespace wrxdlg {
 char* TrimSpaces(char* text);
 // Removes trailing blanks in place.
 char* TrimRight(char* text);
-std::string Trimmed(const std::string& text);
 
 // A whole number as an edit field holds it: optional blanks, an optional
 // sign, digits, optional blanks and nothing else. False for an empty field,
@@ -27,7 +26,6 @@ bool ParseDecimal(const char* text, double* value);
 // The range check of a field: kind 'I' a whole number, any other kind a
 // decimal; both limits included. A field without a number fails.
 bool FieldInRange(char kind, const char* text, double minimum, double maximum);
-bool IsBlank(const char* text);
 
 // Lengths: twips from a value in inches, or centimetres with metric.
 int32_t LengthToTwips(double value, bool metric);

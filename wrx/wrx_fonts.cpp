@@ -1,6 +1,7 @@
 // The font table of a control window, the process-wide cache of GDI fonts,
 // per-line font ids, and the host calls that set fonts and character styles.
 #include "wrx/wrx_block.h"
+#include "core/text1252.h"
 #include "wrx/wrx_styles.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ bool SameLogFont(const LOGFONTA& a, const LOGFONTA& b) {
          a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
          a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
          a.lfOutPrecision == b.lfOutPrecision && a.lfClipPrecision == b.lfClipPrecision && a.lfQuality == b.lfQuality &&
-         a.lfPitchAndFamily == b.lfPitchAndFamily && lstrcmpiA(a.lfFaceName, b.lfFaceName) == 0;
+         a.lfPitchAndFamily == b.lfPitchAndFamily && SameText1252(a.lfFaceName, b.lfFaceName);
 }
 
 bool SameAttributes(const WrxFont& f, const char* face, int size, DWORD style, COLORREF text, COLORREF back, int kind) {
@@ -250,7 +251,7 @@ int GetFontCharSet(WrxWindow* w, HDC dc, const char* face, int* pitchAndFamily, 
     *pitchAndFamily = f.pitchAndFamily, *scalable = f.scalable;
     return f.charSet;
   }
-  if (!_stricmp(face, "Symbol")) return SYMBOL_CHARSET;
+  if (SameText1252(face, "Symbol")) return SYMBOL_CHARSET;
   return dc == w->dc ? ANSI_CHARSET : OEM_CHARSET;
 }
 
@@ -262,7 +263,7 @@ namespace {
 bool IsSymbolFace(WrxWindow* w, HDC dc, const char* face) {
   static std::map<std::string, bool> known;
   std::string key(face, strnlen(face, LF_FACESIZE - 1));
-  std::transform(key.begin(), key.end(), key.begin(), [](char c) { return char(tolower(uint8_t(c))); });
+  std::transform(key.begin(), key.end(), key.begin(), [](char c) { return LowerChar1252(c); });
   const auto found = known.find(key);
   if (found != known.end()) return found->second;
   int pitch = 0, scalable = 0;
@@ -440,7 +441,7 @@ int FindOrAddFont(WrxWindow* w, HDC dc, int hint, const char* face, int size, DW
   if (w->matching) {
     if (hint >= 0 && hint < w->fontCount && w->fonts[hint].inUse) {
       const WrxFont& h = w->fonts[hint];
-      if (_strnicmp(h.face, face, 31) == 0 && h.pointSize == size && h.style == style && h.textColor == text &&
+      if (SameTextN1252(h.face, face, 31) && h.pointSize == size && h.style == style && h.textColor == text &&
           h.backColor == back && h.kind == kind && h.extra == extra && h.attribute == attribute &&
           h.styleItem == styleItem)
         return hint;

@@ -4,6 +4,7 @@
 // routines. Every motion ends with a repaint; page-mode motions move by lines
 // until page-mode scrolling joins.
 #include "wrx/wrx_block.h"
+#include "core/text1252.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,6 @@ uint8_t CharAt(const WrxWindow* w, int32_t line, int32_t col) {
   return col >= 0 && col < l->length ? uint8_t(l->text[col]) : 0;
 }
 
-bool IsBlank(uint8_t c) { return c == ' ' || c == WRX_TAB; }
 
 // The last column a motion may reach on a line.
 int32_t EndColumn(const WrxWindow* w, int32_t line) {
@@ -256,7 +256,7 @@ int NextWord(WrxWindow* w) {
     }
     if (line != l) blankSeen = true;  // a line end separates words
     const uint8_t ch = CharAt(w, line, col);
-    if (IsBlank(ch) || ch == w->paraEnd) {
+    if (IsBlankChar(ch) || ch == w->paraEnd) {
       blankSeen = true;
       continue;
     }
@@ -286,7 +286,7 @@ int PrevWord(WrxWindow* w) {
       continue;
     }
     const uint8_t ch = CharAt(w, line, col);
-    const bool blank = IsBlank(ch) || ch == w->paraEnd;
+    const bool blank = IsBlankChar(ch) || ch == w->paraEnd;
     if (!blank)
       nonBlankSeen = true;
     else if (nonBlankSeen)
@@ -648,9 +648,9 @@ int SelectWord(WrxWindow* w) {
   };
   int32_t at = std::clamp(w->curCol, 0, length - 1);
   int32_t begin = at;
-  while (begin > 0 && !IsBlank(CharAt(w, line, begin - 1))) --begin;
+  while (begin > 0 && !IsBlankChar(CharAt(w, line, begin - 1))) --begin;
   int32_t end = at;
-  while (end < length && !IsBlank(CharAt(w, line, end)) && !ends(CharAt(w, line, end))) ++end;
+  while (end < length && !IsBlankChar(CharAt(w, line, end)) && !ends(CharAt(w, line, end))) ++end;
   while (end < length && CharAt(w, line, end) == ' ') ++end;
   if (line == w->lineCount - 1) end = std::min(end, std::max(0, length - 1));
   if (end <= begin) return 0;

@@ -1,4 +1,5 @@
 #include "wrx/wrx_previewmodel.h"
+#include "core/text1252.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,7 +35,7 @@ int32_t ParseZoom(const std::string& text) {
   if (a == std::string::npos) return -1;
   std::string t = text.substr(a, text.find_last_not_of(' ') - a + 1);
   std::string lower = t;
-  for (char& c : lower) c = char(tolower(static_cast<unsigned char>(c)));
+  for (char& c : lower) c = LowerChar1252(c);
   if (lower == "fitted") return 0;
   if (!t.empty() && t.back() == '%') t.pop_back();
   if (t.empty() || t.size() > 6 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))

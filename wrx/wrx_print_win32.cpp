@@ -2,6 +2,7 @@
 // onto the printer as page mode shows them.
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_dlgmodel.h"
+#include "core/text1252.h"
 #include "wrx/wrx_previewmodel.h"
 // After the block's <windows.h>: the spooler's header needs its types.
 #include <winspool.h>
@@ -31,7 +32,7 @@ WrxWindow* g_printingWindow = nullptr;
 bool EndsWithDrv(const std::string& name) {
   if (name.size() <= 4) return false;
   std::string tail = name.substr(name.size() - 4);
-  for (char& c : tail) c = char(toupper(static_cast<unsigned char>(c)));
+  for (char& c : tail) c = UpperChar1252(c);
   return tail == ".DRV";
 }
 
@@ -759,7 +760,7 @@ int WrxSetPrinter(HWND hwnd, const char* device, const char* driver, const char*
   if (device && *device && driver && *driver && port && *port) {
     w->prnDevice = device, w->prnDriver = driver, w->prnPort = port;
     std::string upper = w->prnDriver;
-    for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper) c = UpperChar1252(c);
     if (upper.find(".DRV") == std::string::npos) w->prnDriver += ".drv";
   } else if (!ReadProfilePrinter(w, &w->prnDevice, &w->prnDriver, &w->prnPort)) {
     OpenCurPrinter(w);

@@ -2,6 +2,7 @@
 // view lays them out, each line drawn in printer pixels with the fonts made
 // for the printer, and embedded controls drawn as shapes on paper.
 #include "wrx/wrx_block.h"
+#include "core/text1252.h"
 #include "wrx/wrx_paramodel.h"
 #include "wrx/wrx_tables.h"
 
@@ -152,7 +153,7 @@ int PrintControlShape(WrxWindow*, HDC dc, HWND control, const RECT* r) {
     GetWindowTextA(control, buffer, sizeof buffer);
     return std::string(buffer);
   };
-  if (!_stricmp(cls, "Button")) {
+  if (SameText1252(cls, "Button")) {
     const LONG kind = style & BS_TYPEMASK;
     const bool checked = SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
     if (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON) {
@@ -171,7 +172,7 @@ int PrintControlShape(WrxWindow*, HDC dc, HWND control, const RECT* r) {
         Line(dc, r->left, r->bottom - 1, r->right - 1, r->top);
       }
     }
-  } else if (!_stricmp(cls, "Edit")) {
+  } else if (SameText1252(cls, "Edit")) {
     Rectangle(dc, r->left, r->top, r->right, r->bottom);
     const LONG align = style & (ES_CENTER | ES_RIGHT);
     const int32_t lineHeight = std::max<int32_t>(1, tm.tmHeight);
@@ -191,7 +192,7 @@ int PrintControlShape(WrxWindow*, HDC dc, HWND control, const RECT* r) {
       if (style & ES_PASSWORD) shown.assign(shown.size(), '*');
       text(shown, r->top, height, align);
     }
-  } else if (!_stricmp(cls, "ComboBox")) {
+  } else if (SameText1252(cls, "ComboBox")) {
     Rectangle(dc, r->left, r->top, r->right, r->bottom);
     const LRESULT at = SendMessageA(control, CB_GETCURSEL, 0, 0);
     if (at != CB_ERR) {
@@ -203,7 +204,7 @@ int PrintControlShape(WrxWindow*, HDC dc, HWND control, const RECT* r) {
         text(item, r->top, height, ES_LEFT);
       }
     }
-  } else if (!_stricmp(cls, "ListBox")) {
+  } else if (SameText1252(cls, "ListBox")) {
     Rectangle(dc, r->left, r->top, r->right, r->bottom);
     const LRESULT count = SendMessageA(control, LB_GETCOUNT, 0, 0);
     // The item height is the screen's; the DC's mapping or resolution makes

@@ -5,6 +5,7 @@
 // skipped whole. Numbers are clamped before use; a font number the document's
 // table lacks takes the default face.
 #include "wrx/rtf_tokenizer.h"
+#include "core/text1252.h"
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_dib.h"
 #include "wrx/wrx_styles.h"
@@ -1549,7 +1550,7 @@ class Reader {
     memcpy(&style, pict_.data() + 60, 4);
     memcpy(&controlId, pict_.data() + 64, 4);
     bool known = false;
-    for (const char* c : {"Edit", "Button", "ComboBox", "ListBox"}) known = known || _stricmp(className, c) == 0;
+    for (const char* c : {"Edit", "Button", "ComboBox", "ListBox"}) known = known || SameText1252(className, c);
     if (!known) return 0;
     const int id = WrxInsertControl(w_->hwnd, className, style, width, height, pictAlign_, int(controlId & 0xFFFF), 0);
     return id > 0 && id < WRX_MAXFONTS ? id : 0;
@@ -1607,13 +1608,13 @@ class Reader {
     const std::string word = from == std::string::npos ? std::string() : inst.substr(from, to - from);
     if (stack_.size() < 3) return;
     GroupState& field = stack_[stack_.size() - 2];
-    if (_stricmp(word.c_str(), "PAGE") == 0) {
+    if (SameText1252(word.c_str(), "PAGE")) {
       field.chars.kind = 1;
-    } else if (_stricmp(word.c_str(), "SYMBOL") == 0) {
+    } else if (SameText1252(word.c_str(), "SYMBOL")) {
       Symbol(field, to == std::string::npos ? std::string() : inst.substr(to));
-    } else if (_stricmp(word.c_str(), "EQ") == 0) {
+    } else if (SameText1252(word.c_str(), "EQ")) {
       Equation(field, to == std::string::npos ? std::string() : inst.substr(to));
-    } else if (_stricmp(word.c_str(), "INCLUDEPICTURE") == 0) {
+    } else if (SameText1252(word.c_str(), "INCLUDEPICTURE")) {
       IncludePicture(field, to == std::string::npos ? std::string() : inst.substr(to));
     }
   }
@@ -1670,7 +1671,7 @@ class Reader {
     std::string lower;
     for (char c : name) {
       if (uint8_t(c) < ' ' || strchr("<>|?*\"", c) || (c == ':' && lower.size() != 1)) return false;
-      lower.push_back(char(tolower(uint8_t(c))));
+      lower.push_back(LowerChar1252(c));
     }
     const std::string ext = lower.substr(lower.size() - 4);
     if (ext != ".bmp" && ext != ".wmf") return false;

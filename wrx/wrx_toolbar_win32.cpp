@@ -3,6 +3,7 @@
 // one-letter indicator. Every change goes through the control's own host
 // calls; after each command the toolbar follows the cursor.
 #include "wrx/wrx_block.h"
+#include "core/text1252.h"
 #include "wrx/wrx_dlgmodel.h"
 #include "wrx/wrx_styles.h"
 
@@ -143,8 +144,8 @@ std::string SelectedText(HWND bar, int id) {
 }
 
 void FaceChosen(WrxWindow* w, const std::string& typed) {
-  const std::string face = wrxdlg::FaceForEntry(wrxdlg::Trimmed(typed).c_str());
-  if (face.empty() || _stricmp(face.c_str(), Current(w).face.c_str()) == 0) return;
+  const std::string face = wrxdlg::FaceForEntry(TrimmedBlanks(typed).c_str());
+  if (face.empty() || SameText1252(face.c_str(), Current(w).face.c_str())) return;
   SetFocus(w->hwnd);
   SetWrxFontFace(w->hwnd, face.c_str(), 1);
   Refreshed(w);
@@ -310,7 +311,7 @@ HWND FindEditChild(HWND window, int id) {
   if (!control) return nullptr;
   for (HWND child = GetWindow(control, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     char name[16];
-    if (GetClassNameA(child, name, sizeof name) && _stricmp(name, "Edit") == 0) return child;
+    if (GetClassNameA(child, name, sizeof name) && SameText1252(name, "Edit")) return child;
   }
   return nullptr;
 }

@@ -1,4 +1,5 @@
 #include "browser/list_lines.h"
+#include "core/text1252.h"
 
 #include <gtest/gtest.h>
 
@@ -66,10 +67,10 @@ TEST(ListLines, LineTextStopsAtTheLineEndOrTheLimit) {
 }
 
 TEST(ListLines, FindComparesLettersWithoutCase) {
-  EXPECT_TRUE(listlines::ContainsNoCase("README.TXT  1234 Read me", "read me"));
-  EXPECT_TRUE(listlines::ContainsNoCase("Caf\xC9", "caf\xE9"));
-  EXPECT_FALSE(listlines::ContainsNoCase("abc", "abcd"));
-  EXPECT_FALSE(listlines::ContainsNoCase("a.zip", "b.zip"));
+  EXPECT_TRUE(ContainsNoCase("README.TXT  1234 Read me", "read me"));
+  EXPECT_TRUE(ContainsNoCase("Caf\xC9", "caf\xE9"));
+  EXPECT_FALSE(ContainsNoCase("abc", "abcd"));
+  EXPECT_FALSE(ContainsNoCase("a.zip", "b.zip"));
 }
 
 }  // namespace

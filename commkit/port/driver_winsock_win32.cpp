@@ -104,7 +104,7 @@ bool LoadLibraryFor(PortObject* port) {
   if (g_ws.library) return true;
   char path[400] = "wsock32.dll";
   if (port->settings.connectMethod == 1) {
-    ServiceDir(path, 260);
+    ToolboxServiceDir(path, 260);
     AddBackslash(path);
     strcat(path, "qbr\\wsock32.dll");
   }

@@ -1,15 +1,10 @@
 #include "dun_logic.h"
+#include "core/text1252.h"
 
 #include <cctype>
 #include <cstring>
 
 namespace {
-bool SameText(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-  return *a == *b;
-}
-
 const char* BaseName(const char* path) {
   const char* base = path;
   for (const char* p = path; *p; ++p)
@@ -46,18 +41,18 @@ bool DunDialsAgain(uint32_t rasError, bool stoppedByClient, int attemptsLeft) {
 
 DunForce DunForceSetting(const char* text) {
   if (!text) return DunForce::Normal;
-  if (SameText(text, "ALWAYS")) return DunForce::Always;
-  if (SameText(text, "NEVER")) return DunForce::Never;
+  if (SameText1252(text, "ALWAYS")) return DunForce::Always;
+  if (SameText1252(text, "NEVER")) return DunForce::Never;
   return DunForce::Normal;
 }
 
 bool DunProcessCounts(const char* programPath) {
   if (!programPath) return false;
   const char* name = BaseName(programPath);
-  return !SameText(name, "explorer.exe") && !SameText(name, "rnaapp.exe");
+  return !SameText1252(name, "explorer.exe") && !SameText1252(name, "rnaapp.exe");
 }
 
-bool DunIsWinsockModule(const char* moduleName) { return moduleName && SameText(BaseName(moduleName), "WSOCK32.DLL"); }
+bool DunIsWinsockModule(const char* moduleName) { return moduleName && SameText1252(BaseName(moduleName), "WSOCK32.DLL"); }
 
 DunDisconnectAction DunPlanDisconnect(const DunDisconnectFacts& facts) {
   if (facts.autodialMonitor)

@@ -267,7 +267,7 @@ bool WriteNewEntry(const char* entry, DWORD countryId, const char* areaCode, con
   if (Given(script)) {
     CopyBounded(path, sizeof path, script);
   } else {
-    ServiceDir(path, sizeof path);
+    ToolboxServiceDir(path, sizeof path);
     AddBackslash(path);
     CopyBounded(path + strlen(path), sizeof path - strlen(path), "support\\smmzrt.scr");
   }

@@ -9,6 +9,7 @@
 
 #include "commkit/session/encodings.h"
 #include "core/text1252.h"
+#include "core/file_exists.h"
 #include "commkit/session/ini_text.h"
 
 namespace {
@@ -63,14 +64,6 @@ bool StdioRead(const char* path, std::string* bytes, bool* exists) {
 
 std::string NoEntry() { return {}; }
 
-bool FileExists(const std::string& path) {
-  if (path.empty()) return false;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
-}
-
 // The directory part of a path with its separator, "" for none.
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.find_last_of("\\/:");
@@ -98,11 +91,6 @@ const char* BoolText(bool on) { return on ? "ON" : "OFF"; }
 
 long ReadNumber(const std::string& text) { return std::strtol(text.substr(0, 19).c_str(), nullptr, 10); }
 std::string NumberText(long value) { return std::to_string(value); }
-
-bool EndsWithNoCase(const std::string& text, const char* tail) {
-  size_t n = std::strlen(tail);
-  return text.size() >= n && IniSameName(text.substr(text.size() - n), tail);
-}
 
 std::string BaseName(const std::string& path) {
   size_t slash = path.find_last_of("\\/:");
@@ -569,6 +557,14 @@ void WriteConnection(IniText& ini, const std::string& connection, uint32_t flags
 char* HeapCopy(const std::string& text) { return BpStrDup(text.c_str()); }
 
 }  // namespace
+
+bool StoreReplaceFile(const char* path, const std::string& bytes) {
+  const std::string temporary = std::string(path) + ".new";
+  return WriteFileSafelyVia(
+      path, temporary.c_str(),
+      [&](FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); },
+      kToolboxSafeWriteHooks);
+}
 
 const StoreHooks kDefaultStoreHooks = {StdioRead, StoreReplaceFile, StoreInstalledEntry,
                                        NoEntry,   NoDialParams,     NoEntryPhone};

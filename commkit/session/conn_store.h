@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/safe_write.h"
+
 #include "commkit/session/conn_session.h"
 
 constexpr uint32_t kConnErrIniFile = 788;
@@ -34,9 +36,12 @@ struct StoreHooks {
 };
 extern StoreHooks g_storeHooks;
 // Writes the bytes to "<path>.new" and moves that over the file; the old
-// file stays until the move (conn_store_files.cpp natively, its _win32 twin
-// on Windows, where a rename does not replace).
+// file stays until the move.
 bool StoreReplaceFile(const char* path, const std::string& bytes);
+// The toolbox's file calls for a safe rewrite (conn_store_files.cpp natively,
+// its _win32 twin on Windows): there the temporary file is private to one
+// save, and the move waits while another program reads the old file.
+extern const SafeWriteHooks kToolboxSafeWriteHooks;
 // The installed dial-up entry's name from the registry (value Name under
 // HKLM "Software\\Dravenet\\Installed Connectoid", at most 80 bytes); "" on
 // failure, and always natively.

@@ -1,30 +1,41 @@
-// Replacing a stored-connection file on Windows, where a rename refuses an
-// existing target: the new file is moved over the old one in one step.
+// The toolbox's file calls on Windows, where a rename refuses an existing
+// target: the new file is moved over the old one in one step.
 #include <windows.h>
+
+#include <share.h>
 
 #include <cstdio>
 #include <string>
 
 #include "commkit/session/conn_store.h"
 
-bool StoreReplaceFile(const char* path, const std::string& bytes) {
-  std::string temporary = std::string(path) + ".new";
-  FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return false;
-  bool good = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  good = std::fflush(f) == 0 && good;
-  good = std::fclose(f) == 0 && good;
-  // A reader holding the file a moment (another instance reading its
-  // settings) refuses the move; it is tried again a few times.
-  for (int attempt = 0; good && attempt < 20; ++attempt) {
-    if (MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    DWORD error = GetLastError();
-    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) break;
-    Sleep(25);
+namespace {
+
+// Private to one save; another writer's save is over in moments, and waiting
+// for it keeps both changes.
+FILE* CreateTempWaiting(const char* temp) {
+  for (int attempt = 0;; ++attempt) {
+    if (FILE* file = _fsopen(temp, "wb", _SH_DENYRW)) return file;
+    if (attempt == 40) return nullptr;
+    Sleep(50);
   }
-  DeleteFileA(temporary.c_str());
-  return false;
 }
+
+// A program reading the old file holds it for a moment.
+bool MoveOverWaiting(const char* from, const char* to) {
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    DWORD error = GetLastError();
+    if (attempt == 50 ||
+        (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION))
+      return false;
+    Sleep(100);
+  }
+}
+
+}  // namespace
+
+const SafeWriteHooks kToolboxSafeWriteHooks = {CreateTempWaiting, StdioCloseTemp, MoveOverWaiting, StdioEraseTemp};
 
 std::string StoreInstalledEntry() {
   HKEY key;

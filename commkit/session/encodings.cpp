@@ -1,5 +1,6 @@
 // Stored passwords, counted blocks, Base64 and MD5.
 #include "commkit/session/encodings.h"
+#include "core/text1252.h"
 
 #include <cstring>
 #include <random>
@@ -34,8 +35,6 @@ int Base64Value(char c) {
   if (c == '/') return 63;
   return -1;
 }
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 uint8_t Checksum(const uint8_t* data, size_t length) {
   uint32_t sum = 0;
@@ -185,7 +184,7 @@ Block* BlockFromBase64(const char* text, uint32_t* status) {
   for (const char* p = text; *p; ++p) {
     char c = *p;
     if (uint8_t(c) & 0x80) return *status = kBase64Malformed, nullptr;
-    if (IsSpace(c) || c == '.') continue;
+    if (IsSpaceChar(c) || c == '.') continue;
     if (Base64Value(c) < 0 && c != '=') return *status = kBase64Malformed, nullptr;
     ++count;
   }
@@ -197,13 +196,13 @@ Block* BlockFromBase64(const char* text, uint32_t* status) {
   int inGroup = 0;
   const char* p = text;
   for (; *p; ++p) {
-    if (IsSpace(*p)) continue;
+    if (IsSpaceChar(*p)) continue;
     if (*p == '.') break;
     if (*p == '=') {
       if (inGroup < 2) return *status = kBase64Malformed, nullptr;
       if (inGroup == 2) {
         const char* next = p + 1;
-        while (IsSpace(*next)) ++next;
+        while (IsSpaceChar(*next)) ++next;
         if (*next != '=') return *status = kBase64Malformed, nullptr;
         p = next;
       }
@@ -226,9 +225,9 @@ Block* BlockFromBase64(const char* text, uint32_t* status) {
     bytes[length++] = uint8_t(group >> 2);
   }
   // After the data: white space, one optional ".", white space.
-  while (*p && IsSpace(*p)) ++p;
+  while (*p && IsSpaceChar(*p)) ++p;
   if (*p == '.') ++p;
-  while (*p && IsSpace(*p)) ++p;
+  while (*p && IsSpaceChar(*p)) ++p;
   if (*p || length < 1) return *status = kBase64Malformed, nullptr;
 
   uint16_t dataLength = uint16_t(length - 1);

@@ -1,5 +1,6 @@
 // The in-memory INI file of the settings store.
 #include "commkit/session/ini_text.h"
+#include "core/text1252.h"
 
 #include <algorithm>
 #include <map>
@@ -13,13 +14,6 @@ std::string Folded(const std::string& text) {
   std::string out = text;
   for (char& c : out) c = Fold(c);
   return out;
-}
-
-std::string Trim(const std::string& text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
-  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r')) --end;
-  return text.substr(begin, end - begin);
 }
 
 }  // namespace
@@ -42,12 +36,12 @@ IniText IniText::Parse(const std::string& bytes) {
   while (at < bytes.size()) {
     size_t end = bytes.find('\n', at);
     if (end == std::string::npos) end = bytes.size();
-    std::string line = Trim(bytes.substr(at, end - at));
+    std::string line = TrimmedText(bytes.substr(at, end - at));
     at = end + 1;
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       size_t close = line.rfind(']');
-      std::string name = Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+      std::string name = TrimmedText(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
       current = ini.FindSection(name.c_str());
       if (!current) {
         ini.sections_.push_back(Section{name, {}});
@@ -58,9 +52,9 @@ IniText IniText::Parse(const std::string& bytes) {
     }
     size_t equals = line.find('=');
     if (!current || equals == std::string::npos) continue;
-    std::string key = Trim(line.substr(0, equals));
+    std::string key = TrimmedText(line.substr(0, equals));
     if (key.empty()) continue;
-    std::string value = Trim(line.substr(equals + 1));
+    std::string value = TrimmedText(line.substr(equals + 1));
     // A second line with the same key is not seen by a reader: the first wins.
     if (currentKeys->insert(Folded(key)).second) current->entries.push_back(Entry{key, value});
   }
@@ -118,7 +112,7 @@ void IniText::Set(const char* section, const char* key, const std::string& value
     s = &sections_.back();
   }
   // A value is one line: a line break would make keys of its own.
-  std::string line = Trim(value.substr(0, value.find_first_of("\r\n")));
+  std::string line = TrimmedText(value.substr(0, value.find_first_of("\r\n")));
   for (Entry& e : s->entries)
     if (IniSameName(e.key, key)) {
       e.value = line;

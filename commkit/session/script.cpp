@@ -1185,11 +1185,6 @@ bool ReadLines(const ScriptFileOps& files, const std::string& path, std::vector<
   return true;
 }
 
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
-  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
 // A string constant starting at `at` (its opening quote): its text, with the
 // "^" escapes of the language.
 bool QuotedText(const std::string& line, size_t at, std::string* out) {
@@ -1212,7 +1207,7 @@ int ScriptReadNetworkList(const ScriptFileOps& files, const std::string& path, s
   if (!ReadLines(files, path, &lines)) return 774;
   size_t i = 0;
   for (; i < lines.size(); ++i) {
-    std::string t = Trim(lines[i]);
+    std::string t = TrimmedBlanks(lines[i]);
     if (t.compare(0, 3, "!+N") != 0) continue;
     if (t.size() > 3 && IsDigit(t[3])) return 780;
     break;
@@ -1220,7 +1215,7 @@ int ScriptReadNetworkList(const ScriptFileOps& files, const std::string& path, s
   if (i == lines.size()) return 779;
   std::string direct = ScriptText(849);
   for (++i; i < lines.size(); ++i) {
-    std::string t = Trim(lines[i]);
+    std::string t = TrimmedBlanks(lines[i]);
     if (t.compare(0, 3, "!-N") == 0) return 0;
     if (t.empty()) continue;
     size_t p = 0;
@@ -1253,10 +1248,10 @@ int ScriptReadValueList(const ScriptFileOps& files, const std::string& path, std
   std::vector<std::string> lines;
   if (!ReadLines(files, path, &lines)) return 774;
   size_t i = 0;
-  while (i < lines.size() && Trim(lines[i]).compare(0, 3, "!+V") != 0) ++i;
+  while (i < lines.size() && TrimmedBlanks(lines[i]).compare(0, 3, "!+V") != 0) ++i;
   if (i == lines.size()) return 779;
   for (++i; i < lines.size(); ++i) {
-    std::string t = Trim(lines[i]);
+    std::string t = TrimmedBlanks(lines[i]);
     if (t.compare(0, 3, "!-V") == 0) return 0;
     if (t.empty() || t[0] != '!') continue;
     std::string text;

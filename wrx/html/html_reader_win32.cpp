@@ -2,6 +2,7 @@
 // a page through the portable pass, pictures, form fields, and the
 // notification procedure that follows links and submits forms.
 #include "wrx/html/html.h"
+#include "core/text1252.h"
 
 #include <cstdio>
 #include <cstring>
@@ -163,7 +164,7 @@ bool ReadInput(int fromMemory, const char* fileName, HGLOBAL memory, long size, 
   std::string path = fileName ? fileName : "";
   while (!path.empty() && path.back() == ' ') path.pop_back();
   if (path.empty()) return false;
-  CharUpperA(&path[0]);
+  StrUpper1252(&path[0]);
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   uint8_t block[65536];

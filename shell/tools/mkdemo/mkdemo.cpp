@@ -19,6 +19,7 @@
 
 #include "core/appstate.h"
 #include "core/ui_seams.h"
+#include "core/text1252.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/import_text.h"
@@ -127,7 +128,7 @@ std::string Text(const char* subject, const char* line) {
 bool WriteLocalLibrary() {
   for (int i = 0; i < Conferences.Count(); ++i) {
     const auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
-    if (!rec || _stricmp(rec->name, "local:notes/demo") != 0) continue;
+    if (!rec || !SameText1252(rec->name, "local:notes/demo")) continue;
     std::string stem(rec->baseName, strnlen(rec->baseName, sizeof rec->baseName));
     stem = stem.substr(0, stem.rfind('.'));
     CreateDirectoryA((g_dir + stem + ".dir").c_str(), nullptr);

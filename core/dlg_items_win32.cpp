@@ -1,0 +1,32 @@
+#include "core/dlg_items.h"
+
+#include <vector>
+
+std::string DlgItemString(HWND dialog, int id) {
+  std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(GetDlgItem(dialog, id))) + 1);
+  GetDlgItemTextA(dialog, id, text.data(), static_cast<int>(text.size()));
+  return text.data();
+}
+
+std::string ComboSelectionText(HWND dialog, int id) {
+  const LRESULT at = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+  if (at == CB_ERR) return "";
+  const LRESULT length = SendDlgItemMessageA(dialog, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0);
+  std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1);
+  SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text.data()));
+  return text.data();
+}
+
+std::string ListRowText(HWND list, int index) {
+  if (index < 0) return "";
+  const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == LB_ERR) return "";
+  std::vector<char> text(static_cast<size_t>(length) + 1);
+  if (SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data())) == LB_ERR)
+    return "";
+  return text.data();
+}
+
+bool IsDlgChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+void SetDlgChecked(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
