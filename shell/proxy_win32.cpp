@@ -61,8 +61,8 @@ INT_PTR CALLBACK ProxySetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         case IDOK: {
           ProxySettings s;
           s.type = SelectedType(dialog);
-          s.server = FieldText(dialog, IDC_PROXY_SERVER);
-          s.port = FieldText(dialog, IDC_PROXY_PORT);
+          s.server = DlgItemString(dialog, IDC_PROXY_SERVER);
+          s.port = DlgItemString(dialog, IDC_PROXY_PORT);
           // A port the engines cannot open is refused here, where it can be
           // corrected; a disabled field keeps what it held.
           if (ProxyServerEnabled(s.type) && !ProxyPortAcceptable(s.port)) {
@@ -72,8 +72,8 @@ INT_PTR CALLBACK ProxySetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             SendMessageA(port, EM_SETSEL, 0, -1);
             return TRUE;
           }
-          s.user = FieldText(dialog, IDC_PROXY_USER);
-          s.password = FieldText(dialog, IDC_PROXY_PASSWORD);
+          s.user = DlgItemString(dialog, IDC_PROXY_USER);
+          s.password = DlgItemString(dialog, IDC_PROXY_PASSWORD);
           WriteProxySettings(
               s, [](const char* key, const std::string& value) { WriteIniString("Main", key, value.c_str()); });
           EndDialog(dialog, 1);

@@ -568,7 +568,7 @@ void InitUnlisted(HWND dialog, JoinDialogState* state) {
   if (name.empty()) {
     char selected[81] = "";
     if (g_browserOps.ViewCanCopy() && g_browserOps.GetViewSelText(selected, 80)) selected[80] = 0;
-    name = Trimmed(selected);
+    name = TrimmedText(selected);
   }
   if (!state->context.kind.isQuorl) name = name.substr(0, name.find('/'));
   SetDlgItemTextA(dialog, IDC_JOIN_NAME, name.c_str());

@@ -435,7 +435,7 @@ int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM lp)
 
 // The sizes of the face in the field, keeping the size shown.
 void FillSizes(WrxWindow* w, HWND dialog, const std::string& face) {
-  const int32_t size = wrxdlg::ParsePointSize(FieldText(dialog, 780, 15).c_str());
+  const int32_t size = wrxdlg::ParsePointSize(DlgItemString(dialog, 780).substr(0, 15).c_str());
   SetPointSizes(w, dialog, face.c_str(), std::max(0, size));
 }
 
