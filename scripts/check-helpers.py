@@ -45,6 +45,10 @@ MOVE_OVER = re.compile(r"\b(MoveFileExA|ReplaceFileA)\s*\(")
 # "path:text" of a line that may do what the check forbids, and why.
 ALLOWED = {
     # Renaming a finished index file into place is not a rewrite of user data.
+    # The chunked copy reports a part that fails to write and erases its own
+    # target, the temporary, which then takes the file's place.
+    "shell/net_sync_win32.cpp:MoveFileExA(temp.c_str(), copy.to.c_str(), MOVEFILE_REPLACE_EXISTING)":
+        "a chunked copy into its temporary, then the replace",
     # The toolbox DLL links none of the program's Win32 core (only its
     # portable part), so its dialogs read their own combo boxes.
     "commkit/conn_dialogs_win32.cpp:std::string ComboText(HWND combo, LRESULT index)":

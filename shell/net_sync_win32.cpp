@@ -3,7 +3,6 @@
 // its target and replaces the target only once it is whole.
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include <string>
@@ -11,7 +10,6 @@
 
 #include "core/appstate.h"
 #include "core/folder_names.h"
-#include "core/safe_write.h"
 #include "core/service_dirs.h"
 #include "core/settings.h"
 #include "shell/net_sync.h"
@@ -30,19 +28,6 @@ std::string DataDir() {
   std::string dir = g_main.messagePath[0] ? g_main.messagePath : g_app.dataDir;
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
   return dir;
-}
-
-// The whole of the file at `from` into `out`; false when a read or write failed.
-bool CopyStream(const char* from, FILE* out) {
-  FILE* in = std::fopen(from, "rb");
-  if (!in) return false;
-  char buffer[65536];
-  bool ok = true;
-  for (size_t got; ok && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-    ok = std::fwrite(buffer, 1, got, out) == got;
-  ok = ok && !std::ferror(in);
-  std::fclose(in);
-  return ok;
 }
 
 }  // namespace
@@ -68,7 +53,12 @@ void SyncNetServiceConfig() {
   } while (FindNextFileA(find, &found));
   FindClose(find);
   for (const NetCopy& copy : PlanNetSync(dirs)) {
-    // A failed copy leaves the old file as it was.
-    if (!WriteFileSafely(copy.to.c_str(), [&](FILE* out) { return CopyStream(copy.from.c_str(), out); })) return;
+    const std::string temp = copy.to + ".new";
+    // A failed copy erases its own target, the temporary: the old file stays.
+    if (!CopyFileChunked(copy.from.c_str(), temp.c_str())) return;
+    if (!MoveFileExA(temp.c_str(), copy.to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      DeleteFileA(temp.c_str());
+      return;
+    }
   }
 }
