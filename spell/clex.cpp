@@ -504,225 +504,297 @@ int16_t CLex_Check(const char* word, uint16_t cs, bool exact, CLex* lex) {
   return SORN_NOT_FOUND;
 }
 
-int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunction score, SuggestList& list, CLex* lex) {
-  const unsigned char* w = reinterpret_cast<const unsigned char*>(word);
-  if (!w[0]) return 0;
-  uint32_t offered = 0;
-  auto floorNow = [&]() -> int16_t {
-    // Only whether anything scored counts towards a wider pass, so once
-    // something has, a full list's last score is the bar to clear.
-    return offered > 0 && list.maxCount > 0 && list.count == list.maxCount ? list.entries[list.count - 1].score : 0;
-  };
-  auto offer = [&](const char* candidate) {
-    int16_t s = score(word, candidate, cs, floorNow());
-    if (s > 0) {
-      AddSuggestion(list, candidate, s, false);
-      ++offered;
-    }
-    return true;
-  };
-  for (uint16_t i = 0; i < lex->smallWordCount; ++i) {
-    char small[3] = {static_cast<char>(lex->smallWords[i][0]), static_cast<char>(lex->smallWords[i][1]), 0};
-    if (small[0]) offer(small);
-  }
-  uint8_t w0 = FoldChar(cs, w[0]);
-  uint8_t w1 = w[1] ? FoldChar(cs, w[1]) : 0;
-  uint8_t w2 = (w[1] && w[2]) ? FoldChar(cs, w[2]) : 0;
-  uint16_t lang = lex->language;
-  char classW0 = SoundClass(w0, lang);
-  char digraphW = w1 ? DigraphCode(w0, w1, lang) : 0;
+namespace {
 
+// A word the ranked walk keeps: its score and its place in the lexicon.
+struct RankedWord {
+  int16_t score;
+  uint16_t segment;
+  uint32_t word;
+};
+
+// One call of CLex_Suggest: the word, the list it fills and what its stages
+// share.
+struct SuggestPass {
+  SuggestPass(const char* word, uint16_t cs, ScoreFunction score, SuggestList& list, CLex* lex);
+  SuggestPass(const SuggestPass&) = delete;
+  SuggestPass& operator=(const SuggestPass&) = delete;
+  ~SuggestPass() {
+    free(best);
+    free(taken);
+  }
+
+  int16_t FloorNow() const;
+  bool Offer(const char* candidate);
+  void OfferSmallWords();
+  void OfferIndexed(const CLexSegment& seg, bool thirdMatters);
+  bool Takes(int lvl, const CLexSegment& seg, bool& near) const;
+  void RunLevel(int lvl);
+  bool RunLevelRanked(int lvl);
+  bool TakeRankedSegments(int lvl, uint16_t* nearCount);
+  void ScanRanked(int lvl, uint16_t i, uint16_t& found);
+  void OfferRanked(uint16_t found);
+
+  const char* word;
+  uint16_t cs;
+  ScoreFunction score;
+  SuggestList& list;
+  CLex* lex;
+  uint32_t offered = 0;
+  // The word's first three letters folded, the first one's sound class and
+  // the sound of the first two together.
+  uint8_t w0 = 0, w1 = 0, w2 = 0;
+  uint16_t lang;
+  char classW0 = 0, digraphW = 0;
   // An indexed segment's words carry their letters, so most of them are
   // passed over without being scored: only those that could score above
   // the floor, in the same order as decoding gives them.
-  SimilarityBound bound(word, cs);
-  const bool typing = score == static_cast<ScoreFunction>(WordSimilarity);
-  const size_t wordLength = strlen(word);
-  auto offerIndexed = [&](const CLexSegment& seg, bool thirdMatters) {
-    const IndexParts parts = PartsOf(seg);
-    char candidate[kClxMaxWord + 1];
-    if (!typing) {
-      for (uint32_t k = 0; k < seg.indexWords; ++k) {
-        const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
-        const uint32_t n = parts.words[k] >> kIndexLengthShift;
-        if (thirdMatters && FoldChar(cs, ThirdOf(bytes, n)) != w2) continue;
-        memcpy(candidate, bytes, n);
-        candidate[n] = 0;
-        offer(candidate);
-      }
-      return;
-    }
-    // A run of words at a time: first those the bound at the run's floor
-    // leaves (no branch a word, the masks alone), then those in order at the
-    // floor of the moment. The floor only rises, so the first pass keeps every
-    // word the second would score.
-    constexpr uint32_t kRun = 256;
-    uint32_t kept[kRun];
-    for (uint32_t from = 0; from < seg.indexWords; from += kRun) {
-      const uint32_t to = seg.indexWords - from < kRun ? seg.indexWords : from + kRun;
-      const int16_t runFloor = floorNow();
-      const uint32_t m = bound.Keep(parts.letters, parts.words, from, to, runFloor, kept);
-      for (uint32_t q = 0; q < m; ++q) {
-        const uint32_t k = kept[q];
-        const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
-        const uint32_t n = parts.words[k] >> kIndexLengthShift;
-        if (thirdMatters && FoldChar(cs, ThirdOf(bytes, n)) != w2) continue;
-        const int16_t floor = floorNow();
-        if (floor != runFloor && bound.RulesOut(int32_t(n), parts.letters[k], floor)) continue;
-        // As offer() does, with the length known and nothing copied for a
-        // word that scores nothing.
-        const int16_t s = WordSimilarity(word, wordLength, reinterpret_cast<const char*>(bytes), n, cs, floor);
-        if (s <= 0) continue;
-        memcpy(candidate, bytes, n);
-        candidate[n] = 0;
-        AddSuggestion(list, candidate, s, false);
-        ++offered;
-      }
-    }
-  };
-
-  // Whether a level takes a segment; near: its start is the word's, or nearly.
-  auto takes = [&](int lvl, const CLexSegment& seg, bool& near) {
-    uint8_t s0 = FoldChar(cs, seg.first), s1 = FoldChar(cs, seg.second);
-    near = w0 && ((s0 == w0 && s1 == w1) || (s0 == w1 && s1 == w0) || (s0 == w0 && s1 == w2));
-    char classS0 = SoundClass(s0, lang);
-    switch (lvl) {
-      case 0: return near;
-      case 1: {
-        char digraphS = DigraphCode(s0, s1, lang);
-        return near || (classS0 && classS0 == classW0) || (digraphW && digraphW == classS0) ||
-               (digraphS && digraphS == classW0);
-      }
-      case 2: return (w0 && s0 == w0) || (w0 && s0 == w1 && s1 == w0) || (classS0 && classS0 == classW0);
-      default: return true;
-    }
-  };
-
-  auto runLevel = [&](int lvl) {
-    for (uint16_t i = 0; i < lex->segmentCount; ++i) {
-      bool near;
-      if (!takes(lvl, lex->segments[i], near) || loadSeg(lex, i) < 0) continue;
-      CLexSegment& loaded = lex->segments[i];
-      if (lex->indexSegments && !loaded.index && loaded.checks < kNoIndex) BuildIndex(lex, loaded, cs);
-      if (loaded.index && loaded.indexCharSet == cs) {
-        offerIndexed(loaded, lvl == 0);
-      } else if (lvl == 0) {
-        DecodeSegment(
-            lex, loaded, [&](uint8_t t) { return FoldChar(cs, t) == w2 ? kRead : kSkip; }, offer);
-      } else {
-        DecodeSegment(
-            lex, loaded, [](uint8_t) { return kRead; }, offer);
-      }
-    }
-  };
-
-  // The same level, the segments that start like the word first: their words
-  // fill the list with close ones early, and a high floor early passes over
-  // far more of the rest. The list keeps the first of equal scores in the
-  // lexicon's order, so the best found are kept here by score and then by
-  // their place in the lexicon, and handed to the list in that order at the
-  // end: the list comes out as the plain walk leaves it. Only for a list that
-  // held nothing before (no word of another lexicon to meet again) and
-  // segments all indexed and held together (a budget too small for that
-  // turns them over); false leaves the level to runLevel.
-  struct Best {
-    int16_t score;
-    uint16_t segment;
-    uint32_t word;
-  };
-  const bool startedEmpty = list.count == 0;
-  Best* best = nullptr;
+  SimilarityBound bound;
+  bool typing;
+  size_t wordLength;
+  bool startedEmpty = false;
+  RankedWord* best = nullptr;
   uint8_t* taken = nullptr;  // a level's segments: 1 taken, 2 taken and near
-  auto runLevelRanked = [&](int lvl) {
-    if (!typing || !startedEmpty || !lex->indexSegments || list.maxCount == 0) return false;
-    if (!best && !(best = static_cast<Best*>(malloc(list.maxCount * sizeof(Best))))) return false;
-    if (!taken && !(taken = static_cast<uint8_t*>(malloc(lex->segmentCount + 1)))) return false;
-    uint16_t nearCount = 0;
-    uint64_t wanted = 0, room = lex->budget;
-    for (uint16_t i = 0; i < lex->segmentCount; ++i) {
-      bool near;
-      const CLexSegment& seg = lex->segments[i];
-      taken[i] = takes(lvl, seg, near) ? (near ? 2 : 1) : 0;
-      nearCount += taken[i] == 2;
-      if (taken[i]) wanted += seg.size;
-      if (seg.data) room += seg.size + seg.indexBytes;
-    }
-    // Not for a budget that plainly cannot hold them with their indexes
-    // (about four times the segment): loading them all first would only
-    // read them twice.
-    if (lex->limited && wanted * 5 > room) return false;
-    for (uint16_t i = 0; i < lex->segmentCount; ++i) {
-      if (!taken[i] || loadSeg(lex, i) < 0) {
-        taken[i] = 0;
-        continue;
-      }
-      CLexSegment& loaded = lex->segments[i];
-      if (!loaded.index && loaded.checks < kNoIndex) BuildIndex(lex, loaded, cs);
-    }
-    // A budget may have turned some over to hold the others.
-    for (uint16_t i = 0; i < lex->segmentCount; ++i) {
-      const CLexSegment& seg = lex->segments[i];
-      if (taken[i] && !(seg.data && seg.index && seg.indexCharSet == cs)) return false;
-    }
-    const uint16_t keep = list.maxCount;
-    uint16_t found = 0;
-    auto floorOfBest = [&]() -> int16_t { return found == keep ? int16_t(best[keep - 1].score - 1) : 0; };
-    auto scan = [&](uint16_t i) {
-      const CLexSegment& seg = lex->segments[i];
-      const IndexParts parts = PartsOf(seg);
-      constexpr uint32_t kRun = 256;
-      uint32_t kept[kRun];
-      for (uint32_t from = 0; from < seg.indexWords; from += kRun) {
-        const uint32_t to = seg.indexWords - from < kRun ? seg.indexWords : from + kRun;
-        const uint32_t m = bound.Keep(parts.letters, parts.words, from, to, floorOfBest(), kept);
-        for (uint32_t q = 0; q < m; ++q) {
-          const uint32_t k = kept[q];
-          const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
-          const uint32_t n = parts.words[k] >> kIndexLengthShift;
-          if (lvl == 0 && FoldChar(cs, ThirdOf(bytes, n)) != w2) continue;
-          const int16_t floor = floorOfBest();
-          const int16_t sc = WordSimilarity(word, wordLength, reinterpret_cast<const char*>(bytes), n, cs, floor);
-          if (sc <= 0) continue;
-          auto before = [&](const Best& b) {
-            return sc != b.score ? sc > b.score : (i != b.segment ? i < b.segment : k < b.word);
-          };
-          if (found == keep && !before(best[keep - 1])) continue;
-          uint16_t at = found < keep ? found++ : uint16_t(keep - 1);
-          for (; at > 0 && before(best[at - 1]); --at) best[at] = best[at - 1];
-          best[at] = {sc, i, k};
-        }
-      }
-    };
-    for (int pass = nearCount ? 0 : 1; pass < 2; ++pass)
-      for (uint16_t i = 0; i < lex->segmentCount; ++i)
-        if (taken[i] == (pass == 0 ? 2 : 1)) scan(i);
-    std::sort(best, best + found, [](const Best& a, const Best& b) {
-      return a.segment != b.segment ? a.segment < b.segment : a.word < b.word;
-    });
-    char candidate[kClxMaxWord + 1];
-    for (uint16_t f = 0; f < found; ++f) {
-      const CLexSegment& seg = lex->segments[best[f].segment];
-      const IndexParts parts = PartsOf(seg);
-      const uint32_t n = parts.words[best[f].word] >> kIndexLengthShift;
-      memcpy(candidate, parts.pool + (parts.words[best[f].word] & kIndexOffsetMask), n);
+};
+
+SuggestPass::SuggestPass(const char* word, uint16_t cs, ScoreFunction score, SuggestList& list, CLex* lex)
+    : word(word),
+      cs(cs),
+      score(score),
+      list(list),
+      lex(lex),
+      lang(lex->language),
+      bound(word, cs),
+      typing(score == static_cast<ScoreFunction>(WordSimilarity)),
+      wordLength(strlen(word)) {
+  const unsigned char* w = reinterpret_cast<const unsigned char*>(word);
+  w0 = FoldChar(cs, w[0]);
+  w1 = w[1] ? FoldChar(cs, w[1]) : 0;
+  w2 = (w[1] && w[2]) ? FoldChar(cs, w[2]) : 0;
+  classW0 = SoundClass(w0, lang);
+  digraphW = w1 ? DigraphCode(w0, w1, lang) : 0;
+}
+
+int16_t SuggestPass::FloorNow() const {
+  // Only whether anything scored counts towards a wider pass, so once
+  // something has, a full list's last score is the bar to clear.
+  return offered > 0 && list.maxCount > 0 && list.count == list.maxCount ? list.entries[list.count - 1].score : 0;
+}
+
+bool SuggestPass::Offer(const char* candidate) {
+  int16_t s = score(word, candidate, cs, FloorNow());
+  if (s > 0) {
+    AddSuggestion(list, candidate, s, false);
+    ++offered;
+  }
+  return true;
+}
+
+void SuggestPass::OfferSmallWords() {
+  for (uint16_t i = 0; i < lex->smallWordCount; ++i) {
+    char small[3] = {static_cast<char>(lex->smallWords[i][0]), static_cast<char>(lex->smallWords[i][1]), 0};
+    if (small[0]) Offer(small);
+  }
+}
+
+void SuggestPass::OfferIndexed(const CLexSegment& seg, bool thirdMatters) {
+  const IndexParts parts = PartsOf(seg);
+  char candidate[kClxMaxWord + 1];
+  if (!typing) {
+    for (uint32_t k = 0; k < seg.indexWords; ++k) {
+      const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
+      const uint32_t n = parts.words[k] >> kIndexLengthShift;
+      if (thirdMatters && FoldChar(cs, ThirdOf(bytes, n)) != w2) continue;
+      memcpy(candidate, bytes, n);
       candidate[n] = 0;
-      AddSuggestion(list, candidate, best[f].score, false);
+      Offer(candidate);
+    }
+    return;
+  }
+  // A run of words at a time: first those the bound at the run's floor
+  // leaves (no branch a word, the masks alone), then those in order at the
+  // floor of the moment. The floor only rises, so the first pass keeps every
+  // word the second would score.
+  constexpr uint32_t kRun = 256;
+  uint32_t kept[kRun];
+  for (uint32_t from = 0; from < seg.indexWords; from += kRun) {
+    const uint32_t to = seg.indexWords - from < kRun ? seg.indexWords : from + kRun;
+    const int16_t runFloor = FloorNow();
+    const uint32_t m = bound.Keep(parts.letters, parts.words, from, to, runFloor, kept);
+    for (uint32_t q = 0; q < m; ++q) {
+      const uint32_t k = kept[q];
+      const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
+      const uint32_t n = parts.words[k] >> kIndexLengthShift;
+      if (thirdMatters && FoldChar(cs, ThirdOf(bytes, n)) != w2) continue;
+      const int16_t floor = FloorNow();
+      if (floor != runFloor && bound.RulesOut(int32_t(n), parts.letters[k], floor)) continue;
+      // As Offer() does, with the length known and nothing copied for a
+      // word that scores nothing.
+      const int16_t s = WordSimilarity(word, wordLength, reinterpret_cast<const char*>(bytes), n, cs, floor);
+      if (s <= 0) continue;
+      memcpy(candidate, bytes, n);
+      candidate[n] = 0;
+      AddSuggestion(list, candidate, s, false);
       ++offered;
     }
-    return true;
-  };
+  }
+}
 
+// Whether a level takes a segment; near: its start is the word's, or nearly.
+bool SuggestPass::Takes(int lvl, const CLexSegment& seg, bool& near) const {
+  uint8_t s0 = FoldChar(cs, seg.first), s1 = FoldChar(cs, seg.second);
+  near = w0 && ((s0 == w0 && s1 == w1) || (s0 == w1 && s1 == w0) || (s0 == w0 && s1 == w2));
+  char classS0 = SoundClass(s0, lang);
+  switch (lvl) {
+    case 0: return near;
+    case 1: {
+      char digraphS = DigraphCode(s0, s1, lang);
+      return near || (classS0 && classS0 == classW0) || (digraphW && digraphW == classS0) ||
+             (digraphS && digraphS == classW0);
+    }
+    case 2: return (w0 && s0 == w0) || (w0 && s0 == w1 && s1 == w0) || (classS0 && classS0 == classW0);
+    default: return true;
+  }
+}
+
+void SuggestPass::RunLevel(int lvl) {
+  auto offer = [this](const char* candidate) { return Offer(candidate); };
+  for (uint16_t i = 0; i < lex->segmentCount; ++i) {
+    bool near;
+    if (!Takes(lvl, lex->segments[i], near) || loadSeg(lex, i) < 0) continue;
+    CLexSegment& loaded = lex->segments[i];
+    if (lex->indexSegments && !loaded.index && loaded.checks < kNoIndex) BuildIndex(lex, loaded, cs);
+    if (loaded.index && loaded.indexCharSet == cs) {
+      OfferIndexed(loaded, lvl == 0);
+    } else if (lvl == 0) {
+      DecodeSegment(
+          lex, loaded, [this](uint8_t t) { return FoldChar(cs, t) == w2 ? kRead : kSkip; }, offer);
+    } else {
+      DecodeSegment(
+          lex, loaded, [](uint8_t) { return kRead; }, offer);
+    }
+  }
+}
+
+// The same level, the segments that start like the word first: their words
+// fill the list with close ones early, and a high floor early passes over
+// far more of the rest. The list keeps the first of equal scores in the
+// lexicon's order, so the best found are kept here by score and then by
+// their place in the lexicon, and handed to the list in that order at the
+// end: the list comes out as the plain walk leaves it. Only for a list that
+// held nothing before (no word of another lexicon to meet again) and
+// segments all indexed and held together (a budget too small for that
+// turns them over); false leaves the level to RunLevel.
+bool SuggestPass::RunLevelRanked(int lvl) {
+  if (!typing || !startedEmpty || !lex->indexSegments || list.maxCount == 0) return false;
+  if (!best && !(best = static_cast<RankedWord*>(malloc(list.maxCount * sizeof(RankedWord))))) return false;
+  if (!taken && !(taken = static_cast<uint8_t*>(malloc(lex->segmentCount + 1)))) return false;
+  uint16_t nearCount = 0;
+  if (!TakeRankedSegments(lvl, &nearCount)) return false;
+  uint16_t found = 0;
+  for (int pass = nearCount ? 0 : 1; pass < 2; ++pass)
+    for (uint16_t i = 0; i < lex->segmentCount; ++i)
+      if (taken[i] == (pass == 0 ? 2 : 1)) ScanRanked(lvl, i, found);
+  OfferRanked(found);
+  return true;
+}
+
+// Marks the segments the level takes and loads them with their indexes;
+// false when they cannot all be held indexed together.
+bool SuggestPass::TakeRankedSegments(int lvl, uint16_t* nearCount) {
+  uint64_t wanted = 0, room = lex->budget;
+  for (uint16_t i = 0; i < lex->segmentCount; ++i) {
+    bool near;
+    const CLexSegment& seg = lex->segments[i];
+    taken[i] = Takes(lvl, seg, near) ? (near ? 2 : 1) : 0;
+    *nearCount += taken[i] == 2;
+    if (taken[i]) wanted += seg.size;
+    if (seg.data) room += seg.size + seg.indexBytes;
+  }
+  // Not for a budget that plainly cannot hold them with their indexes
+  // (about four times the segment): loading them all first would only
+  // read them twice.
+  if (lex->limited && wanted * 5 > room) return false;
+  for (uint16_t i = 0; i < lex->segmentCount; ++i) {
+    if (!taken[i] || loadSeg(lex, i) < 0) {
+      taken[i] = 0;
+      continue;
+    }
+    CLexSegment& loaded = lex->segments[i];
+    if (!loaded.index && loaded.checks < kNoIndex) BuildIndex(lex, loaded, cs);
+  }
+  // A budget may have turned some over to hold the others.
+  for (uint16_t i = 0; i < lex->segmentCount; ++i) {
+    const CLexSegment& seg = lex->segments[i];
+    if (taken[i] && !(seg.data && seg.index && seg.indexCharSet == cs)) return false;
+  }
+  return true;
+}
+
+// Keeps segment i's best words among the `found` best so far, by score and
+// then by place.
+void SuggestPass::ScanRanked(int lvl, uint16_t i, uint16_t& found) {
+  const uint16_t keep = list.maxCount;
+  auto floorOfBest = [&]() -> int16_t { return found == keep ? int16_t(best[keep - 1].score - 1) : 0; };
+  const CLexSegment& seg = lex->segments[i];
+  const IndexParts parts = PartsOf(seg);
+  constexpr uint32_t kRun = 256;
+  uint32_t kept[kRun];
+  for (uint32_t from = 0; from < seg.indexWords; from += kRun) {
+    const uint32_t to = seg.indexWords - from < kRun ? seg.indexWords : from + kRun;
+    const uint32_t m = bound.Keep(parts.letters, parts.words, from, to, floorOfBest(), kept);
+    for (uint32_t q = 0; q < m; ++q) {
+      const uint32_t k = kept[q];
+      const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
+      const uint32_t n = parts.words[k] >> kIndexLengthShift;
+      if (lvl == 0 && FoldChar(cs, ThirdOf(bytes, n)) != w2) continue;
+      const int16_t floor = floorOfBest();
+      const int16_t sc = WordSimilarity(word, wordLength, reinterpret_cast<const char*>(bytes), n, cs, floor);
+      if (sc <= 0) continue;
+      auto before = [&](const RankedWord& b) {
+        return sc != b.score ? sc > b.score : (i != b.segment ? i < b.segment : k < b.word);
+      };
+      if (found == keep && !before(best[keep - 1])) continue;
+      uint16_t at = found < keep ? found++ : uint16_t(keep - 1);
+      for (; at > 0 && before(best[at - 1]); --at) best[at] = best[at - 1];
+      best[at] = {sc, i, k};
+    }
+  }
+}
+
+// Hands the best found to the list in the lexicon's order.
+void SuggestPass::OfferRanked(uint16_t found) {
+  std::sort(best, best + found, [](const RankedWord& a, const RankedWord& b) {
+    return a.segment != b.segment ? a.segment < b.segment : a.word < b.word;
+  });
+  char candidate[kClxMaxWord + 1];
+  for (uint16_t f = 0; f < found; ++f) {
+    const CLexSegment& seg = lex->segments[best[f].segment];
+    const IndexParts parts = PartsOf(seg);
+    const uint32_t n = parts.words[best[f].word] >> kIndexLengthShift;
+    memcpy(candidate, parts.pool + (parts.words[best[f].word] & kIndexOffsetMask), n);
+    candidate[n] = 0;
+    AddSuggestion(list, candidate, best[f].score, false);
+    ++offered;
+  }
+}
+
+}  // namespace
+
+int16_t CLex_Suggest(uint16_t level, const char* word, uint16_t cs, ScoreFunction score, SuggestList& list, CLex* lex) {
+  if (!word[0]) return 0;
+  SuggestPass pass(word, cs, score, list, lex);
+  pass.OfferSmallWords();
+  pass.startedEmpty = list.count == 0;
   if (level == kCLexLevelAuto) {
     // The small words always answer something; only the segments' offers
     // decide whether a wider pass is needed.
-    offered = 0;
-    for (int lvl = 1; lvl <= 3 && offered == 0; ++lvl)
-      if (!runLevelRanked(lvl)) runLevel(lvl);
+    pass.offered = 0;
+    for (int lvl = 1; lvl <= 3 && pass.offered == 0; ++lvl)
+      if (!pass.RunLevelRanked(lvl)) pass.RunLevel(lvl);
   } else {
     int lvl = level > 3 ? 3 : level;
-    if (!runLevelRanked(lvl)) runLevel(lvl);
+    if (!pass.RunLevelRanked(lvl)) pass.RunLevel(lvl);
   }
-  free(best);
-  free(taken);
   return 0;
 }
