@@ -98,6 +98,9 @@ void ModeratorScript() {
   // The forums' information is taken in at the end of a run, for the folders
   // the list holds by then: the next run's.
   ASSERT_EQ(framescript::ConnectThroughWindow(g_data, {"dvn"}, kActionsOnly), "");
+  // The frame's next poll reads the changed folder list (a user would wait).
+  g_frame.pollNow = true;
+  TurnUntil([] { return (Flags(kGarden) & 8) != 0; }, 30000);
 
   Open(kPond);
   EXPECT_EQ(ButtonStates(), std::vector<bool>(5, false)) << "not the user's forum";

@@ -310,6 +310,8 @@ void GhostScript() {
                                    ";-; id:\tdemo type:\tedit\r\nMessageStart: 1.0\r\nbComment: yes\r\n"
                                    "szFolders: chat/general\r\nszSubject: Re: it\r\nnComment: 2\r\nBody: 5\r\n"
                                    "Right\r\nMessageEnd:\r\n"));
+  // The frame's next poll notices the changed file (a user would wait for it).
+  g_frame.pollNow = true;
   EXPECT_TRUE(TurnUntil(marked, 20000)) << "the thread list marks the reply waiting";
   EXPECT_EQ(GetGhostKind(2), 2);
   EXPECT_STREQ(g_topic.openName, kTopic);
