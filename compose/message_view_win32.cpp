@@ -283,9 +283,9 @@ HWND ResetMessageView(HWND parent) {
   args.lineDelimiter = 13;
   args.instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE));
   args.parent = parent;
-  // A child of its host: the print and copy documents live in hidden hosts,
-  // and a window of its own would show on the screen.
-  args.style = WS_CHILD | WRX_WORDWRAP | WRX_VSCROLL | WRX_READONLY | WRX_ARGLIST;
+  // In a hidden host (the print and copy documents) a child of it: a window
+  // of its own would show on the screen. Elsewhere as before.
+  args.style = (IsWindowVisible(parent) ? 0 : WS_CHILD) | WRX_WORDWRAP | WRX_VSCROLL | WRX_READONLY | WRX_ARGLIST;
   lstrcpynA(args.typeface, "Arial", sizeof args.typeface);
   args.pointSize = 12;
   HWND control = CreateWrxWindow(&args);
