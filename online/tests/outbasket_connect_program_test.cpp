@@ -310,7 +310,19 @@ void GhostScript() {
                                    ";-; id:\tdemo type:\tedit\r\nMessageStart: 1.0\r\nbComment: yes\r\n"
                                    "szFolders: chat/general\r\nszSubject: Re: it\r\nnComment: 2\r\nBody: 5\r\n"
                                    "Right\r\nMessageEnd:\r\n"));
-  // The frame's next poll notices the changed file (a user would wait for it).
+  // Written a moment later than the list last read (file times count whole
+  // seconds); the frame's next poll notices it (a user would wait for it).
+  if (HANDLE file = CreateFileA((g_data + "quorl\\quorl.bsc").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+      file != INVALID_HANDLE_VALUE) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER later{{now.dwLowDateTime, now.dwHighDateTime}};
+    later.QuadPart += 3ull * 10000000ull;
+    const FILETIME stamp{later.LowPart, later.HighPart};
+    SetFileTime(file, nullptr, nullptr, &stamp);
+    CloseHandle(file);
+  }
   g_frame.pollNow = true;
   EXPECT_TRUE(TurnUntil(marked, 20000)) << "the thread list marks the reply waiting";
   EXPECT_EQ(GetGhostKind(2), 2);
