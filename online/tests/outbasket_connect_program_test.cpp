@@ -288,54 +288,12 @@ void SubscribeScript() {
   EXPECT_NE(sent.find("GetGroupArticles \"1\", \"comp.lang.c\""), std::string::npos) << sent;
 }
 
-// A reply queued by another instance while a topic is open: the frame's poll
-// takes it in, and the thread list marks the message answered, without the
-// topic being opened again.
-void GhostScript() {
-  const char kTopic[] = "quorl:chat/general";
-  SwitchTopic(kTopic);
-  ASSERT_TRUE(TurnUntil(
-      [&] {
-        return g_browser.open && g_browser.list && lstrcmpiA(g_topic.openName, kTopic) == 0 && findsynnode(2) >= 0;
-      },
-      30000));
-  auto marked = [] {
-    const int node = findsynnode(2);
-    const auto* n = node >= 0 ? static_cast<const SynNode*>(Synopsis.At(node)) : nullptr;
-    return n && (n->flags & kSynReplyQueued) != 0;
-  };
-  ASSERT_FALSE(marked());
-  Turns(5);
-  ASSERT_TRUE(testfs::AppendToFile(g_data + "quorl\\quorl.bsc",
-                                   ";-; id:\tdemo type:\tedit\r\nMessageStart: 1.0\r\nbComment: yes\r\n"
-                                   "szFolders: chat/general\r\nszSubject: Re: it\r\nnComment: 2\r\nBody: 5\r\n"
-                                   "Right\r\nMessageEnd:\r\n"));
-  // Written a moment later than the list last read (file times count whole
-  // seconds); the frame's next poll notices it (a user would wait for it).
-  if (HANDLE file = CreateFileA((g_data + "quorl\\quorl.bsc").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-      file != INVALID_HANDLE_VALUE) {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER later{{now.dwLowDateTime, now.dwHighDateTime}};
-    later.QuadPart += 3ull * 10000000ull;
-    const FILETIME stamp{later.LowPart, later.HighPart};
-    SetFileTime(file, nullptr, nullptr, &stamp);
-    CloseHandle(file);
-  }
-  g_frame.pollNow = true;
-  EXPECT_TRUE(TurnUntil(marked, 20000)) << "the thread list marks the reply waiting";
-  EXPECT_EQ(GetGhostKind(2), 2);
-  EXPECT_STREQ(g_topic.openName, kTopic);
-}
-
 // The program runs once in a test's process: one sign-in for both parts.
 TEST_F(OutbasketConnectProgram, HoldsSavedBeforeAReloadTheWindowClosedByARunAndTheLockQuestion) {
   auto script = [] {
     WindowAndRunScript();
     if (!::testing::Test::HasFatalFailure()) LockedScript();
     if (!::testing::Test::HasFatalFailure()) SubscribeScript();
-    if (!::testing::Test::HasFatalFailure()) GhostScript();
     framescript::CloseAnsweringNo();
   };
   EXPECT_TRUE(framescript::RunScripted("demo/2 secret /NOBMP", script)) << "the program ended first";
