@@ -360,13 +360,7 @@ bool OutText(void* cv, const std::string& run, const html::RunFormat& f) {
   const int font = StyleFont(b, f.style, f.bits, f.colour, f.distinct);
   const int para = f.para.Any() ? ParagraphFor(b, f.para) : 0;
   if (run.empty()) return !c.failed;
-  // A run in the format of the one before it (the text after a paragraph's
-  // end, a list item after its mark) lengthens it: half the pass's runs, and
-  // each costs the control as much to store and wrap as a long one.
-  if (!c.runs.empty() && c.runs.back().fontId == font && c.runs.back().paraId == para)
-    c.runs.back().length += int32_t(run.size());
-  else
-    c.runs.push_back({int32_t(c.text.size()), int32_t(run.size()), font, para});
+  c.runs.push_back({int32_t(c.text.size()), int32_t(run.size()), font, para});
   c.text += run;
   return c.text.size() < kRunBatchBytes ? !c.failed : FlushRuns(c);
 }
