@@ -167,8 +167,9 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
   const Result quarter = ReadWithHtml(small);
+  // The best of seven: on a shared machine single reads vary twofold.
   Result html = ReadWithHtml(big);
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 6; ++i) {
     const Result again = ReadWithHtml(big);
     if (again.seconds < html.seconds) html = again;
   }
