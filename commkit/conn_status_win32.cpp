@@ -1,0 +1,143 @@
+// The modeless status window that stands in for the client window during a
+// connection.
+#include "conn_dialogs.h"
+
+#include "conn_dialog_ids.h"
+#include "conn_dialog_parts.h"
+
+#include <string>
+
+#include "internal.h"
+#include "port/port.h"
+
+using namespace conndlg;
+
+namespace {
+
+// ---------------------------------------------------------------- status window
+
+// The previous client window and title, kept while the window stands in.
+struct StatusContext {
+  ConnSession* session;
+  HWND client;
+  HWND owner;
+  std::string clientTitle;
+  bool retitled = false;
+  bool cancelPressed = false;
+};
+
+// Notices of the status window's own.
+enum : unsigned { kNoticeText = 769, kNoticeText2 = 770, kNoticeTapiText = 528, kNoticeGoOn = 512 };
+
+INT_PTR CALLBACK StatusProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      SetContext(dialog, reinterpret_cast<StatusContext*>(lParam));
+      Centre(dialog, false);
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDCANCEL) {
+        if (auto* status = Context<StatusContext>(dialog)) status->cancelPressed = true;
+        return TRUE;
+      }
+      return FALSE;
+    case WM_USER: {
+      auto* status = Context<StatusContext>(dialog);
+      if (!status) return FALSE;
+      LRESULT answer = 0;
+      switch (unsigned(wParam)) {
+        case kNoticeText:
+        case kNoticeText2:
+        case kNoticeTapiText:
+          SetDlgItemTextA(dialog, IDC_CON_STATUS, lParam ? reinterpret_cast<const char*>(lParam) : "");
+          break;
+        case kNoticeGoOn:
+        case kNoticeAbortQuestion:
+          if (status->cancelPressed && lParam) {
+            status->cancelPressed = false;
+            *reinterpret_cast<int32_t*>(lParam) = 1;
+          }
+          break;
+        case kNoticePrompt: answer = PasswordDialog(dialog, reinterpret_cast<ConnPrompt*>(lParam)); break;
+        case kNoticeLinkStarting: EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE); break;
+        case kNoticeLinkUp: EnableWindow(GetDlgItem(dialog, IDCANCEL), TRUE); break;
+        default: answer = Notify(status->owner, unsigned(wParam), lParam); break;
+      }
+      SetWindowLongPtrA(dialog, DWLP_MSGRESULT, answer);
+      return TRUE;
+    }
+    case WM_DESTROY: {
+      // The client window comes back whether or not a status owner took the
+      // window, so later notices never go to this destroyed one.
+      auto* status = Context<StatusContext>(dialog);
+      DropContext(dialog);
+      if (status) {
+        if (status->session->window == dialog) status->session->window = status->client;
+        if (auto* port = static_cast<PortObject*>(status->session->port); port && port->client == dialog)
+          PortSetWindow(port, status->client, 0);
+        if (status->session->statusDialog == dialog) status->session->statusDialog = nullptr;
+        if (status->retitled && IsWindow(status->client)) SetWindowTextA(status->client, status->clientTitle.c_str());
+        delete status;
+      }
+      return FALSE;
+    }
+    default: return FALSE;
+  }
+}
+
+HWND OpenStatusWindow(ConnSession* s) {
+  auto* status = new StatusContext;
+  status->session = s;
+  status->client = static_cast<HWND>(s->window);
+  status->owner = s->statusOwner ? static_cast<HWND>(s->statusOwner) : status->client;
+  bool full = s->statusMode == 0 || s->statusMode == 1;
+  HWND dialog = CreateDialogParamA(Instance(), full ? "CONSTATUSDLG" : "CONMSGONLYDLG", status->owner, StatusProc,
+                                   reinterpret_cast<LPARAM>(status));
+  if (!dialog) {
+    delete status;
+    return nullptr;
+  }
+  if (full && status->client) {
+    char title[256] = {};
+    GetWindowTextA(status->client, title, int(sizeof title));
+    status->clientTitle = title;
+    std::string before = status->clientTitle.substr(0, status->clientTitle.find(':'));
+    char shown[96];
+    FormatBounded(shown, sizeof shown, "%-.35s: %-.40s", before.c_str(), s->settings.connectionName);
+    SetWindowTextA(status->client, shown);
+    status->retitled = true;
+  }
+  ShowWindow(dialog, SW_SHOWNORMAL);
+  s->statusDialog = dialog;
+  s->window = dialog;
+  // The line's own news (the telephony and dial-up progress, the polls of a
+  // dial's wait) shows here too.
+  if (s->port) PortSetWindow(static_cast<PortObject*>(s->port), dialog, 0);
+  return dialog;
+}
+
+}  // namespace
+
+extern "C" {
+
+int ZRTAPI ConnStatus(ConnSession* s, const char* text) {
+  if (!s) return 0;
+  HWND dialog = static_cast<HWND>(s->statusDialog);
+  if (dialog && !IsWindow(dialog)) dialog = nullptr;
+  if (!text) {
+    if (!dialog) return 0;
+    DestroyWindow(dialog);
+    return 1;
+  }
+  if (!*text) return 1;
+  if (!dialog) dialog = OpenStatusWindow(s);
+  if (!dialog) return 0;
+  SendMessageA(dialog, WM_USER, kNoticeText, reinterpret_cast<LPARAM>(text));
+  return 1;
+}
+
+INT_PTR CALLBACK ConnStatusProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return StatusProc(dialog, message, wParam, lParam);
+}
+
+}  // extern "C"
