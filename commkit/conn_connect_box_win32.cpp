@@ -66,66 +66,84 @@ void SendInput(HWND dialog, BoxContext* box) {
   SetDlgItemTextA(dialog, IDC_CON_INPUT, "");
 }
 
-// The input line sends a control key to the port at once and Enter as Send.
+// Send gives the focus back to the input line.
+void OnSend(HWND dialog) {
+  if (auto* box = Context<BoxContext>(dialog)) SendInput(dialog, box);
+  SetFocus(GetDlgItem(dialog, IDC_CON_INPUT));
+}
+
+// Enter is Send; a control key other than backspace, tab and escape goes to
+// the port at once.
+LRESULT OnInputChar(HWND edit, BoxContext* box, WPARAM key, LPARAM lParam) {
+  if (key == '\r') {
+    SendInput(GetParent(edit), box);
+    return 0;
+  }
+  if (key < 32 && key != '\b' && key != '\t' && key != 27) {
+    PortPutChar(static_cast<PortObject*>(box->record->session->port), int(key));
+    return 0;
+  }
+  return CallWindowProcA(box->inputProc, edit, WM_CHAR, key, lParam);
+}
+
+// The input line hears every key itself.
 LRESULT CALLBACK InputProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-  HWND dialog = GetParent(edit);
-  auto* box = Context<BoxContext>(dialog);
+  auto* box = Context<BoxContext>(GetParent(edit));
   if (!box) return DefWindowProcA(edit, message, wParam, lParam);
-  if (message == WM_GETDLGCODE)
-    return CallWindowProcA(box->inputProc, edit, message, wParam, lParam) | DLGC_WANTALLKEYS;
-  if (message == WM_CHAR && wParam == '\r') {
-    SendInput(dialog, box);
-    return 0;
+  switch (message) {
+    case WM_GETDLGCODE: return CallWindowProcA(box->inputProc, edit, message, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_CHAR: return OnInputChar(edit, box, wParam, lParam);
+    default: return CallWindowProcA(box->inputProc, edit, message, wParam, lParam);
   }
-  if (message == WM_CHAR && wParam < 32 && wParam != '\b' && wParam != '\t' && wParam != 27) {
-    PortPutChar(static_cast<PortObject*>(box->record->session->port), int(wParam));
-    return 0;
+}
+
+// FALSE: the input line has the focus.
+INT_PTR OnInitBox(HWND dialog, BoxContext* box) {
+  SetContext(dialog, box);
+  HelpKeyForControls(dialog);
+  ConnSession* s = box->record->session;
+  if (box->record->firstWord && s->capture) box->monitor.assign(s->capture, s->captureCount);
+  ShowMonitor(dialog, box);
+  HWND input = GetDlgItem(dialog, IDC_CON_INPUT);
+  SendMessageA(input, EM_LIMITTEXT, kInputLimit, 0);
+  box->inputProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(input, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InputProc)));
+  SetTimer(dialog, kPortTimer, 100, nullptr);
+  Centre(dialog, true);
+  SetFocus(input);
+  return FALSE;
+}
+
+INT_PTR OnBoxTimer(HWND dialog, UINT_PTR timer) {
+  if (timer == kPortTimer)
+    if (auto* box = Context<BoxContext>(dialog)) ReadPort(dialog, box);
+  return TRUE;
+}
+
+INT_PTR OnBoxCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDC_CON_SEND: OnSend(dialog); return TRUE;
+    case IDC_CON_CONTINUE: EndDialog(dialog, 1); return TRUE;
+    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+    default: return FALSE;
   }
-  return CallWindowProcA(box->inputProc, edit, message, wParam, lParam);
+}
+
+INT_PTR OnDestroyBox(HWND dialog) {
+  KillTimer(dialog, kPortTimer);
+  auto* box = Context<BoxContext>(dialog);
+  if (box && box->inputProc)
+    SetWindowLongPtrA(GetDlgItem(dialog, IDC_CON_INPUT), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(box->inputProc));
+  DropContext(dialog);
+  return FALSE;
 }
 
 INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: {
-      auto* box = reinterpret_cast<BoxContext*>(lParam);
-      SetContext(dialog, box);
-      HelpKeyForControls(dialog);
-      ConnSession* s = box->record->session;
-      if (box->record->firstWord && s->capture) box->monitor.assign(s->capture, s->captureCount);
-      ShowMonitor(dialog, box);
-      HWND input = GetDlgItem(dialog, IDC_CON_INPUT);
-      SendMessageA(input, EM_LIMITTEXT, kInputLimit, 0);
-      box->inputProc =
-          reinterpret_cast<WNDPROC>(SetWindowLongPtrA(input, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InputProc)));
-      SetTimer(dialog, kPortTimer, 100, nullptr);
-      Centre(dialog, true);
-      SetFocus(input);
-      return FALSE;
-    }
-    case WM_TIMER:
-      if (wParam == kPortTimer)
-        if (auto* box = Context<BoxContext>(dialog)) ReadPort(dialog, box);
-      return TRUE;
-    case WM_COMMAND: {
-      auto* box = Context<BoxContext>(dialog);
-      switch (LOWORD(wParam)) {
-        case IDC_CON_SEND:
-          if (box) SendInput(dialog, box);
-          SetFocus(GetDlgItem(dialog, IDC_CON_INPUT));
-          return TRUE;
-        case IDC_CON_CONTINUE: EndDialog(dialog, 1); return TRUE;
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        default: return FALSE;
-      }
-    }
-    case WM_DESTROY: {
-      KillTimer(dialog, kPortTimer);
-      auto* box = Context<BoxContext>(dialog);
-      if (box && box->inputProc)
-        SetWindowLongPtrA(GetDlgItem(dialog, IDC_CON_INPUT), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(box->inputProc));
-      DropContext(dialog);
-      return FALSE;
-    }
+    case WM_INITDIALOG: return OnInitBox(dialog, reinterpret_cast<BoxContext*>(lParam));
+    case WM_TIMER: return OnBoxTimer(dialog, UINT_PTR(wParam));
+    case WM_COMMAND: return OnBoxCommand(dialog, LOWORD(wParam));
+    case WM_DESTROY: return OnDestroyBox(dialog);
     default: return FALSE;
   }
 }

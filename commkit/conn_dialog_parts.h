@@ -33,10 +33,9 @@ void HelpKeyForControls(HWND dialog);
 // The end the dialogs' OK and Cancel share: OK takes the dialog's result
 // from `accept` (which stores what the dialog edited), Cancel ends it with
 // `cancelled`; other commands are left to the dialog.
-template <class Accept>
-INT_PTR EndOnOkOrCancel(HWND dialog, WPARAM wParam, Accept accept, INT_PTR cancelled = 0) {
+inline INT_PTR EndOnOkOrCancel(HWND dialog, WPARAM wParam, INT_PTR (*accept)(HWND dialog), INT_PTR cancelled = 0) {
   switch (LOWORD(wParam)) {
-    case IDOK: EndDialog(dialog, accept()); return TRUE;
+    case IDOK: EndDialog(dialog, accept(dialog)); return TRUE;
     case IDCANCEL: EndDialog(dialog, cancelled); return TRUE;
     default: return FALSE;
   }

@@ -51,15 +51,21 @@ void SendHelp(HWND dialog) {
 // Every control of a dialog hears the help key itself; the procedure it had
 // is kept in a property.
 const char kHelpProp[] = "conn.help";
+// The control's last message gives it back its own procedure.
+void ForgetHelpKey(HWND control, WNDPROC previous) {
+  SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+  RemovePropA(control, kHelpProp);
+}
+
 LRESULT CALLBACK HelpKeyProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   auto previous = reinterpret_cast<WNDPROC>(GetPropA(control, kHelpProp));
-  if (message == WM_KEYDOWN && wParam == VK_F1) {
-    SendHelp(GetParent(control));
-    return 0;
-  }
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-    RemovePropA(control, kHelpProp);
+  switch (message) {
+    case WM_KEYDOWN:
+      if (wParam != VK_F1) break;
+      SendHelp(GetParent(control));
+      return 0;
+    case WM_NCDESTROY: ForgetHelpKey(control, previous); break;
+    default: break;
   }
   return previous ? CallWindowProcA(previous, control, message, wParam, lParam)
                   : DefWindowProcA(control, message, wParam, lParam);

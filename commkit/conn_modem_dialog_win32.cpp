@@ -70,108 +70,122 @@ const ModemSecurityField kModemSecurityFields[] = {
     {IDC_CON_MDM_PASSWORD, offsetof(ConnSettings, modemPassword), sizeof(ConnSettings::modemPassword)},
 };
 
+INT_PTR OnInitModemSecurity(HWND dialog, ConnSettings* c) {
+  SetContext(dialog, c);
+  HelpKeyForControls(dialog);
+  for (const ModemSecurityField& f : kModemSecurityFields) {
+    const char* field = reinterpret_cast<const char*>(c) + f.offset;
+    SendDlgItemMessageA(dialog, f.id, EM_LIMITTEXT, f.width - 1, 0);
+    SetDlgItemTextA(dialog, f.id, std::string(field, strnlen(field, f.width)).c_str());
+  }
+  Centre(dialog, false);
+  return TRUE;
+}
+
+INT_PTR AcceptModemSecurity(HWND dialog) {
+  auto* c = Context<ConnSettings>(dialog);
+  for (const ModemSecurityField& f : kModemSecurityFields) {
+    char* field = reinterpret_cast<char*>(c) + f.offset;
+    std::string text = TextOf(GetDlgItem(dialog, f.id));
+    if (std::string(field, strnlen(field, f.width)) == text.substr(0, f.width - 1)) continue;
+    memset(field, 0, f.width);
+    CopyBounded(field, f.width, text.c_str());
+  }
+  return 1;
+}
+
 INT_PTR CALLBACK ModemSecurityProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: {
-      auto* c = reinterpret_cast<ConnSettings*>(lParam);
-      SetContext(dialog, c);
-      HelpKeyForControls(dialog);
-      for (const ModemSecurityField& f : kModemSecurityFields) {
-        const char* field = reinterpret_cast<const char*>(c) + f.offset;
-        SendDlgItemMessageA(dialog, f.id, EM_LIMITTEXT, f.width - 1, 0);
-        SetDlgItemTextA(dialog, f.id, std::string(field, strnlen(field, f.width)).c_str());
-      }
-      Centre(dialog, false);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      return EndOnOkOrCancel(dialog, wParam, [&] {
-        auto* c = Context<ConnSettings>(dialog);
-        for (const ModemSecurityField& f : kModemSecurityFields) {
-          char* field = reinterpret_cast<char*>(c) + f.offset;
-          std::string text = TextOf(GetDlgItem(dialog, f.id));
-          if (std::string(field, strnlen(field, f.width)) == text.substr(0, f.width - 1)) continue;
-          memset(field, 0, f.width);
-          CopyBounded(field, f.width, text.c_str());
-        }
-        return 1;
-      });
+    case WM_INITDIALOG: return OnInitModemSecurity(dialog, reinterpret_cast<ConnSettings*>(lParam));
+    case WM_COMMAND: return EndOnOkOrCancel(dialog, wParam, AcceptModemSecurity);
     case WM_DESTROY: DropContext(dialog); return FALSE;
     default: return FALSE;
   }
 }
 
-INT_PTR CALLBACK ModemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      auto* modem = reinterpret_cast<ModemContext*>(lParam);
-      SetContext(dialog, modem);
-      HelpKeyForControls(dialog);
-      for (const ModemField& f : kModemFields) SendDlgItemMessageA(dialog, f.id, EM_LIMITTEXT, f.width - 1, 0);
-      HWND list = GetDlgItem(dialog, IDC_CON_MODEMS);
-      // The first row keeps the record's own strings.
-      char* current = LoadStrDup(IDS_CON_CURRENT_MODEM);
-      char row[160];
-      if (modem->copy.modemName[0]) {
-        FormatBounded(row, sizeof row, "%s (%s)", current ? current : "", modem->copy.modemName);
-      } else {
-        FormatBounded(row, sizeof row, "%s", current ? current : "");
-      }
-      ZrtMemFree(reinterpret_cast<void**>(&current));
-      SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
-      ConnSession lookup = {};
-      char* names = ModemList(&lookup, modem->database);
-      for (const char* p = names; p && *p; p += strlen(p) + 1)
-        SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p));
-      ZrtMemFree(reinterpret_cast<void**>(&names));
-      SendMessageA(list, CB_SETCURSEL, 0, 0);
-      ShowModem(dialog, modem->copy);
-      Centre(dialog, false);
-      return TRUE;
-    }
-    case WM_COMMAND: {
-      auto* modem = Context<ModemContext>(dialog);
-      if (LOWORD(wParam) == IDC_CON_MODEMS && HIWORD(wParam) == CBN_SELCHANGE && modem) {
-        HWND list = GetDlgItem(dialog, IDC_CON_MODEMS);
-        LRESULT chosen = SendMessageA(list, CB_GETCURSEL, 0, 0);
-        ConnSession lookup = {};
-        lookup.settings = modem->copy;
-        if (chosen == 0) {
-          ShowModem(dialog, modem->copy);
-        } else if (chosen != CB_ERR) {
-          std::string name(size_t(SendMessageA(list, CB_GETLBTEXTLEN, WPARAM(chosen), 0)) + 1, '\0');
-          SendMessageA(list, CB_GETLBTEXT, WPARAM(chosen), reinterpret_cast<LPARAM>(&name[0]));
-          name.resize(strlen(name.c_str()));
-          if (ModemLoad(&lookup, name.c_str(), modem->database)) {
-            CopyBounded(lookup.settings.modemName, sizeof lookup.settings.modemName, name.c_str());
-            modem->currentName = name;
-            ShowModem(dialog, lookup.settings);
-          }
-        }
-        return TRUE;
-      }
-      if (!modem) return FALSE;
-      if (LOWORD(wParam) == IDC_CON_SECURITY) {
-        g_dialogHooks.dialogBox(Instance(), "CONMDMSECUREDLG", dialog, ModemSecurityProc,
-                                reinterpret_cast<LPARAM>(&modem->copy));
-        return TRUE;
-      }
-      return EndOnOkOrCancel(dialog, wParam, [&] {
-        GatherModem(dialog, modem->copy);
-        if (SendDlgItemMessageA(dialog, IDC_CON_MODEMS, CB_GETCURSEL, 0, 0) > 0)
-          CopyBounded(modem->copy.modemName, sizeof modem->copy.modemName, modem->currentName.c_str());
-        *modem->record = modem->copy;
-        return 1;
-      });
-    }
-    case WM_DESTROY: DropContext(dialog); return FALSE;
-    default: return FALSE;
+INT_PTR OnInitModem(HWND dialog, ModemContext* modem) {
+  SetContext(dialog, modem);
+  HelpKeyForControls(dialog);
+  for (const ModemField& f : kModemFields) SendDlgItemMessageA(dialog, f.id, EM_LIMITTEXT, f.width - 1, 0);
+  HWND list = GetDlgItem(dialog, IDC_CON_MODEMS);
+  // The first row keeps the record's own strings.
+  char* current = LoadStrDup(IDS_CON_CURRENT_MODEM);
+  char row[160];
+  if (modem->copy.modemName[0]) {
+    FormatBounded(row, sizeof row, "%s (%s)", current ? current : "", modem->copy.modemName);
+  } else {
+    FormatBounded(row, sizeof row, "%s", current ? current : "");
   }
+  ZrtMemFree(reinterpret_cast<void**>(&current));
+  SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+  ConnSession lookup = {};
+  char* names = ModemList(&lookup, modem->database);
+  for (const char* p = names; p && *p; p += strlen(p) + 1)
+    SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p));
+  ZrtMemFree(reinterpret_cast<void**>(&names));
+  SendMessageA(list, CB_SETCURSEL, 0, 0);
+  ShowModem(dialog, modem->copy);
+  Centre(dialog, false);
+  return TRUE;
+}
+
+// The first row shows the record's own strings again, any other the
+// database's modem of that name.
+void OnModemChosen(HWND dialog, ModemContext* modem) {
+  HWND list = GetDlgItem(dialog, IDC_CON_MODEMS);
+  LRESULT chosen = SendMessageA(list, CB_GETCURSEL, 0, 0);
+  ConnSession lookup = {};
+  lookup.settings = modem->copy;
+  if (chosen == 0) {
+    ShowModem(dialog, modem->copy);
+  } else if (chosen != CB_ERR) {
+    std::string name(size_t(SendMessageA(list, CB_GETLBTEXTLEN, WPARAM(chosen), 0)) + 1, '\0');
+    SendMessageA(list, CB_GETLBTEXT, WPARAM(chosen), reinterpret_cast<LPARAM>(&name[0]));
+    name.resize(strlen(name.c_str()));
+    if (ModemLoad(&lookup, name.c_str(), modem->database)) {
+      CopyBounded(lookup.settings.modemName, sizeof lookup.settings.modemName, name.c_str());
+      modem->currentName = name;
+      ShowModem(dialog, lookup.settings);
+    }
+  }
+}
+
+INT_PTR AcceptModem(HWND dialog) {
+  auto* modem = Context<ModemContext>(dialog);
+  GatherModem(dialog, modem->copy);
+  if (SendDlgItemMessageA(dialog, IDC_CON_MODEMS, CB_GETCURSEL, 0, 0) > 0)
+    CopyBounded(modem->copy.modemName, sizeof modem->copy.modemName, modem->currentName.c_str());
+  *modem->record = modem->copy;
+  return 1;
+}
+
+INT_PTR OnModemCommand(HWND dialog, int id, int code) {
+  auto* modem = Context<ModemContext>(dialog);
+  if (id == IDC_CON_MODEMS && code == CBN_SELCHANGE && modem) {
+    OnModemChosen(dialog, modem);
+    return TRUE;
+  }
+  if (!modem) return FALSE;
+  if (id == IDC_CON_SECURITY) {
+    g_dialogHooks.dialogBox(Instance(), "CONMDMSECUREDLG", dialog, ModemSecurityProc,
+                            reinterpret_cast<LPARAM>(&modem->copy));
+    return TRUE;
+  }
+  return EndOnOkOrCancel(dialog, WPARAM(id), AcceptModem);
 }
 
 }  // namespace
 
 extern "C" {
+
+INT_PTR CALLBACK ModemDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: return OnInitModem(dialog, reinterpret_cast<ModemContext*>(lParam));
+    case WM_COMMAND: return OnModemCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    case WM_DESTROY: DropContext(dialog); return FALSE;
+    default: return FALSE;
+  }
+}
 
 int ZRTAPI ModemDialog(HWND owner, ConnSettings* record, const char* database) {
   if (!record) return 0;
@@ -181,11 +195,9 @@ int ZRTAPI ModemDialog(HWND owner, ConnSettings* record, const char* database) {
   modem.database = database && *database ? database : "modem.db";
   // The record's warning flag shows the same dialog with a word of caution.
   const char* resource = record->dialogFlag ? "CONMODEMWARNDLG" : "CONMODEMDLG";
-  return g_dialogHooks.dialogBox(Instance(), resource, owner, ModemProc, reinterpret_cast<LPARAM>(&modem)) == 1 ? 1 : 0;
-}
-
-INT_PTR CALLBACK ModemDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return ModemProc(dialog, message, wParam, lParam);
+  return g_dialogHooks.dialogBox(Instance(), resource, owner, ModemDialogProc, reinterpret_cast<LPARAM>(&modem)) == 1
+             ? 1
+             : 0;
 }
 
 }  // extern "C"

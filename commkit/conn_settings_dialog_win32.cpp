@@ -44,40 +44,33 @@ const OstrelField kOstrelFields[] = {
 };
 #undef OSTREL_FIELD
 
-INT_PTR CALLBACK OstrelProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      auto* o = reinterpret_cast<OstrelContext*>(lParam);
-      SetContext(dialog, o);
-      HelpKeyForControls(dialog);
-      for (const OstrelField& f : kOstrelFields) {
-        const char* field = reinterpret_cast<const char*>(&o->copy) + f.offset;
-        SendDlgItemMessageA(dialog, f.id, EM_LIMITTEXT, f.width - 1, 0);
-        SetDlgItemTextA(dialog, f.id, std::string(field, strnlen(field, f.width)).c_str());
-      }
-      CheckDlgButton(dialog, IDC_CON_OTL_FOR_MAIL, o->copy.ostrelForMail ? BST_CHECKED : BST_UNCHECKED);
-      Centre(dialog, false);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      return EndOnOkOrCancel(dialog, wParam, [&] {
-        auto* o = Context<OstrelContext>(dialog);
-        for (const OstrelField& f : kOstrelFields) {
-          char* field = reinterpret_cast<char*>(&o->copy) + f.offset;
-          std::string text = TextOf(GetDlgItem(dialog, f.id));
-          if (std::string(field, strnlen(field, f.width)) != text.substr(0, f.width - 1)) {
-            memset(field, 0, f.width);
-            CopyBounded(field, f.width, text.c_str());
-          }
-        }
-        uint32_t forMail = IsDlgButtonChecked(dialog, IDC_CON_OTL_FOR_MAIL) == BST_CHECKED;
-        if (o->copy.ostrelForMail != forMail) o->copy.ostrelForMail = forMail;
-        *o->record = o->copy;
-        return 1;
-      });
-    case WM_DESTROY: DropContext(dialog); return FALSE;
-    default: return FALSE;
+INT_PTR OnInitOstrel(HWND dialog, OstrelContext* o) {
+  SetContext(dialog, o);
+  HelpKeyForControls(dialog);
+  for (const OstrelField& f : kOstrelFields) {
+    const char* field = reinterpret_cast<const char*>(&o->copy) + f.offset;
+    SendDlgItemMessageA(dialog, f.id, EM_LIMITTEXT, f.width - 1, 0);
+    SetDlgItemTextA(dialog, f.id, std::string(field, strnlen(field, f.width)).c_str());
   }
+  CheckDlgButton(dialog, IDC_CON_OTL_FOR_MAIL, o->copy.ostrelForMail ? BST_CHECKED : BST_UNCHECKED);
+  Centre(dialog, false);
+  return TRUE;
+}
+
+INT_PTR AcceptOstrel(HWND dialog) {
+  auto* o = Context<OstrelContext>(dialog);
+  for (const OstrelField& f : kOstrelFields) {
+    char* field = reinterpret_cast<char*>(&o->copy) + f.offset;
+    std::string text = TextOf(GetDlgItem(dialog, f.id));
+    if (std::string(field, strnlen(field, f.width)) != text.substr(0, f.width - 1)) {
+      memset(field, 0, f.width);
+      CopyBounded(field, f.width, text.c_str());
+    }
+  }
+  uint32_t forMail = IsDlgButtonChecked(dialog, IDC_CON_OTL_FOR_MAIL) == BST_CHECKED;
+  if (o->copy.ostrelForMail != forMail) o->copy.ostrelForMail = forMail;
+  *o->record = o->copy;
+  return 1;
 }
 
 // ---------------------------------------------------------------- settings
@@ -235,47 +228,40 @@ uint16_t NumberOf(HWND dialog, int id) {
   return uint16_t(strtoul(TextOf(GetDlgItem(dialog, id)).c_str(), nullptr, 10));
 }
 
-INT_PTR CALLBACK AdvancedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      auto* a = reinterpret_cast<AdvancedContext*>(lParam);
-      SetContext(dialog, a);
-      HelpKeyForControls(dialog);
-      ConnSettings& e = a->copy;
-      if (e.logonTimeout < kShortestLogonTimeout) e.logonTimeout = kShortestLogonTimeout;
-      SendDlgItemMessageA(dialog, IDC_CON_HOSTCMD, EM_LIMITTEXT, sizeof e.hostCommand - 1, 0);
-      SendDlgItemMessageA(dialog, IDC_CON_TIMEOUT, EM_LIMITTEXT, 5, 0);
-      SendDlgItemMessageA(dialog, IDC_CON_RETRIES, EM_LIMITTEXT, 5, 0);
-      SendDlgItemMessageA(dialog, IDC_CON_X121, EM_LIMITTEXT, sizeof e.port.x121Address - 1, 0);
-      SetDlgItemTextA(dialog, IDC_CON_HOSTCMD, Field(e.hostCommand, sizeof e.hostCommand).c_str());
-      SetDlgItemTextA(dialog, IDC_CON_X121, Field(e.port.x121Address, sizeof e.port.x121Address).c_str());
-      SetDlgItemInt(dialog, IDC_CON_TIMEOUT, e.logonTimeout, FALSE);
-      SetDlgItemInt(dialog, IDC_CON_RETRIES, e.retries, FALSE);
-      CheckDlgButton(dialog, IDC_CON_NOSECURE, e.disableSecureLogin ? BST_CHECKED : BST_UNCHECKED);
-      std::string bytes;
-      CountryLists lists = g_dialogHooks.readCountryFile(&bytes) ? ParseCountryFile(bytes) : BuiltInCountryLists();
-      FillNumbered(dialog, IDC_CON_LANGUAGE, lists.languages, e.languageId);
-      FillNumbered(dialog, IDC_CON_COUNTRY, lists.countries, e.countryId);
-      Centre(dialog, false);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      return EndOnOkOrCancel(dialog, wParam, [&] {
-        auto* a = Context<AdvancedContext>(dialog);
-        ConnSettings& e = a->copy;
-        SET_FIELD(e, hostCommand, TextOf(GetDlgItem(dialog, IDC_CON_HOSTCMD)));
-        e.logonTimeout = NumberOf(dialog, IDC_CON_TIMEOUT);
-        e.retries = NumberOf(dialog, IDC_CON_RETRIES);
-        SET_FIELD(e.port, x121Address, TextOf(GetDlgItem(dialog, IDC_CON_X121)));
-        e.disableSecureLogin = IsDlgButtonChecked(dialog, IDC_CON_NOSECURE) == BST_CHECKED;
-        e.languageId = uint16_t(SelectedData(dialog, IDC_CON_LANGUAGE, e.languageId));
-        e.countryId = uint16_t(SelectedData(dialog, IDC_CON_COUNTRY, e.countryId));
-        *a->record = a->copy;
-        return 1;
-      });
-    case WM_DESTROY: DropContext(dialog); return FALSE;
-    default: return FALSE;
-  }
+INT_PTR OnInitAdvanced(HWND dialog, AdvancedContext* a) {
+  SetContext(dialog, a);
+  HelpKeyForControls(dialog);
+  ConnSettings& e = a->copy;
+  if (e.logonTimeout < kShortestLogonTimeout) e.logonTimeout = kShortestLogonTimeout;
+  SendDlgItemMessageA(dialog, IDC_CON_HOSTCMD, EM_LIMITTEXT, sizeof e.hostCommand - 1, 0);
+  SendDlgItemMessageA(dialog, IDC_CON_TIMEOUT, EM_LIMITTEXT, 5, 0);
+  SendDlgItemMessageA(dialog, IDC_CON_RETRIES, EM_LIMITTEXT, 5, 0);
+  SendDlgItemMessageA(dialog, IDC_CON_X121, EM_LIMITTEXT, sizeof e.port.x121Address - 1, 0);
+  SetDlgItemTextA(dialog, IDC_CON_HOSTCMD, Field(e.hostCommand, sizeof e.hostCommand).c_str());
+  SetDlgItemTextA(dialog, IDC_CON_X121, Field(e.port.x121Address, sizeof e.port.x121Address).c_str());
+  SetDlgItemInt(dialog, IDC_CON_TIMEOUT, e.logonTimeout, FALSE);
+  SetDlgItemInt(dialog, IDC_CON_RETRIES, e.retries, FALSE);
+  CheckDlgButton(dialog, IDC_CON_NOSECURE, e.disableSecureLogin ? BST_CHECKED : BST_UNCHECKED);
+  std::string bytes;
+  CountryLists lists = g_dialogHooks.readCountryFile(&bytes) ? ParseCountryFile(bytes) : BuiltInCountryLists();
+  FillNumbered(dialog, IDC_CON_LANGUAGE, lists.languages, e.languageId);
+  FillNumbered(dialog, IDC_CON_COUNTRY, lists.countries, e.countryId);
+  Centre(dialog, false);
+  return TRUE;
+}
+
+INT_PTR AcceptAdvanced(HWND dialog) {
+  auto* a = Context<AdvancedContext>(dialog);
+  ConnSettings& e = a->copy;
+  SET_FIELD(e, hostCommand, TextOf(GetDlgItem(dialog, IDC_CON_HOSTCMD)));
+  e.logonTimeout = NumberOf(dialog, IDC_CON_TIMEOUT);
+  e.retries = NumberOf(dialog, IDC_CON_RETRIES);
+  SET_FIELD(e.port, x121Address, TextOf(GetDlgItem(dialog, IDC_CON_X121)));
+  e.disableSecureLogin = IsDlgButtonChecked(dialog, IDC_CON_NOSECURE) == BST_CHECKED;
+  e.languageId = uint16_t(SelectedData(dialog, IDC_CON_LANGUAGE, e.languageId));
+  e.countryId = uint16_t(SelectedData(dialog, IDC_CON_COUNTRY, e.countryId));
+  *a->record = a->copy;
+  return 1;
 }
 
 // ---------------------------------------------------------------- settings
@@ -455,22 +441,23 @@ bool Changed(HWND dialog, ConnSettingsContext* c) {
   return false;
 }
 
+INT_PTR OnInitNewName(HWND dialog, std::string* name) {
+  SetContext(dialog, name);
+  HelpKeyForControls(dialog);
+  SendDlgItemMessageA(dialog, IDC_CON_NEWNAME, EM_LIMITTEXT, sizeof(ConnListEntry::name) - 1, 0);
+  Centre(dialog, false);
+  return TRUE;
+}
+
+INT_PTR AcceptNewName(HWND dialog) {
+  *Context<std::string>(dialog) = TextOf(GetDlgItem(dialog, IDC_CON_NEWNAME));
+  return IDOK;
+}
+
 INT_PTR CALLBACK NewNameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
-      SetContext(dialog, reinterpret_cast<void*>(lParam));
-      HelpKeyForControls(dialog);
-      SendDlgItemMessageA(dialog, IDC_CON_NEWNAME, EM_LIMITTEXT, sizeof(ConnListEntry::name) - 1, 0);
-      Centre(dialog, false);
-      return TRUE;
-    case WM_COMMAND:
-      return EndOnOkOrCancel(
-          dialog, wParam,
-          [&] {
-            *Context<std::string>(dialog) = TextOf(GetDlgItem(dialog, IDC_CON_NEWNAME));
-            return IDOK;
-          },
-          IDCANCEL);
+    case WM_INITDIALOG: return OnInitNewName(dialog, reinterpret_cast<std::string*>(lParam));
+    case WM_COMMAND: return EndOnOkOrCancel(dialog, wParam, AcceptNewName, IDCANCEL);
     case WM_DESTROY: DropContext(dialog); return FALSE;
     default: return FALSE;
   }
@@ -510,122 +497,124 @@ void DeleteConnection(HWND dialog, ConnSettingsContext* c) {
   ShowCopy(dialog, c);
 }
 
-INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      auto* c = reinterpret_cast<ConnSettingsContext*>(lParam);
-      SetContext(dialog, c);
-      HelpKeyForControls(dialog);
-      // Each edit keeps room for its field's terminator.
-      const ConnSettings& e = c->edited->settings;
-      const struct {
-        int id;
-        size_t width;
-      } limits[] = {{IDC_CON_USERNAME, sizeof e.userName},     {IDC_CON_USERID, sizeof e.userId},
-                    {IDC_CON_PASSWORD, sizeof e.password},     {IDC_CON_NETWORK, sizeof e.networkName},
-                    {IDC_CON_PHONE, sizeof e.phone},           {IDC_CON_SPEED, 11},
-                    {IDC_CON_DUNENTRY, sizeof e.port.dunEntry}};
-      for (const auto& l : limits) SendDlgItemMessageA(dialog, l.id, EM_LIMITTEXT, l.width - 1, 0);
-      SendDlgItemMessageA(dialog, IDC_CON_PORT, CB_LIMITTEXT, sizeof e.winsockCommType - 1, 0);
-      ShowCopy(dialog, c);
-      Centre(dialog, false);
+INT_PTR OnInitSettings(HWND dialog, ConnSettingsContext* c) {
+  SetContext(dialog, c);
+  HelpKeyForControls(dialog);
+  // Each edit keeps room for its field's terminator.
+  const ConnSettings& e = c->edited->settings;
+  const struct {
+    int id;
+    size_t width;
+  } limits[] = {{IDC_CON_USERNAME, sizeof e.userName},     {IDC_CON_USERID, sizeof e.userId},
+                {IDC_CON_PASSWORD, sizeof e.password},     {IDC_CON_NETWORK, sizeof e.networkName},
+                {IDC_CON_PHONE, sizeof e.phone},           {IDC_CON_SPEED, 11},
+                {IDC_CON_DUNENTRY, sizeof e.port.dunEntry}};
+  for (const auto& l : limits) SendDlgItemMessageA(dialog, l.id, EM_LIMITTEXT, l.width - 1, 0);
+  SendDlgItemMessageA(dialog, IDC_CON_PORT, CB_LIMITTEXT, sizeof e.winsockCommType - 1, 0);
+  ShowCopy(dialog, c);
+  Centre(dialog, false);
+  return TRUE;
+}
+
+// OK saves unless the alternate connection is this one itself.
+INT_PTR OnSettingsOk(HWND dialog, ConnSettingsContext* c) {
+  if (!IsWindowEnabled(GetDlgItem(dialog, IDOK))) return TRUE;
+  std::string alternate = ComboText(GetDlgItem(dialog, IDC_CON_ALTERNATE),
+                                    SendDlgItemMessageA(dialog, IDC_CON_ALTERNATE, CB_GETCURSEL, 0, 0));
+  if (SameText1252(alternate.c_str(), c->connection)) {
+    MessageBoxA(dialog, LoadText(IDS_CON_ALTERNATE_IS_SELF).c_str(), TextOf(dialog).c_str(),
+                MB_OK | MB_ICONEXCLAMATION);
+    return TRUE;
+  }
+  // A port the list marked absent: Yes saves, No leaves without
+  // saving, Cancel stays.
+  switch (PortQuestion(dialog)) {
+    case IDCANCEL: return TRUE;
+    case IDNO: EndDialog(dialog, 0); return TRUE;
+    default: break;
+  }
+  Gather(dialog, c);
+  EndDialog(dialog, SaveEdited(c->session, c));
+  return TRUE;
+}
+
+// LAN... for a port beginning with "I", the speed it sets shown here; Tele...
+// chooses the telephony line among the data modems.
+void OnPortSetup(HWND dialog, ConnSettingsContext* c) {
+  Gather(dialog, c);
+  ConnSettings& e = c->edited->settings;
+  if (e.port.portName[0] == 'I' || e.port.portName[0] == 'i') {
+    if (LanDialog(dialog, c->edited)) SetDlgItemInt(dialog, IDC_CON_SPEED, UINT(e.port.speed), FALSE);
+    return;
+  }
+  TapiModemList* lines = TapiDataModems(static_cast<PortObject*>(c->session->port));
+  uint16_t line = TapiLineDialog(dialog, lines);
+  if (line != kNoLineChosen) {
+    e.port.tapiLineId = line;
+    // The name goes with the id, so the stored connection says which modem it meant.
+    for (uint32_t i = 0; lines && i < lines->count; ++i)
+      if (lines->rows[i].deviceIndex == line)
+        CopyBounded(e.port.tapiLineName, sizeof e.port.tapiLineName, lines->rows[i].name);
+  }
+  void* block = lines;
+  ZrtMemFree(&block);
+}
+
+void OnConnectionChosen(HWND dialog, ConnSettingsContext* c) {
+  HWND list = GetDlgItem(dialog, IDC_CON_CONNECTION);
+  std::string name = ComboText(list, SendMessageA(list, CB_GETCURSEL, 0, 0));
+  if (!name.empty() && !SameText1252(name.c_str(), c->connection)) Switch(dialog, c, name);
+}
+
+// A port chosen from the list that the list marks absent is said so.
+void OnPortChanged(HWND dialog, int code) {
+  if (code == CBN_SELCHANGE) {
+    HWND ports = GetDlgItem(dialog, IDC_CON_PORT);
+    LRESULT at = SendMessageA(ports, CB_GETCURSEL, 0, 0);
+    std::string name = ComboText(ports, at);
+    SetWindowTextA(ports, name.c_str());
+    if (at != CB_ERR && uint32_t(SendMessageA(ports, CB_GETITEMDATA, WPARAM(at), 0)) == kPortNotPresent)
+      Ask(dialog, IDS_CON_PORT_ABSENT, IDS_CON_PORT_ABSENT_CAPTION, name, MB_OK | MB_ICONEXCLAMATION);
+  }
+  if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) UpdateButtons(dialog);
+}
+
+INT_PTR OnSettingsCommand(HWND dialog, int id, int code) {
+  auto* c = Context<ConnSettingsContext>(dialog);
+  if (!c) return FALSE;
+  switch (id) {
+    case IDOK: return OnSettingsOk(dialog, c);
+    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+    case IDC_CON_ADD: AddConnection(dialog, c); return TRUE;
+    case IDC_CON_DELETE: DeleteConnection(dialog, c); return TRUE;
+    case IDC_CON_OSTREL:
+      Gather(dialog, c);
+      OstrelDialog(dialog, &c->edited->settings);
       return TRUE;
-    }
-    case WM_COMMAND: {
-      auto* c = Context<ConnSettingsContext>(dialog);
-      if (!c) return FALSE;
-      int id = LOWORD(wParam), code = HIWORD(wParam);
-      switch (id) {
-        case IDOK: {
-          if (!IsWindowEnabled(GetDlgItem(dialog, IDOK))) return TRUE;
-          std::string alternate = ComboText(GetDlgItem(dialog, IDC_CON_ALTERNATE),
-                                            SendDlgItemMessageA(dialog, IDC_CON_ALTERNATE, CB_GETCURSEL, 0, 0));
-          if (SameText1252(alternate.c_str(), c->connection)) {
-            MessageBoxA(dialog, LoadText(IDS_CON_ALTERNATE_IS_SELF).c_str(), TextOf(dialog).c_str(),
-                        MB_OK | MB_ICONEXCLAMATION);
-            return TRUE;
-          }
-          // A port the list marked absent: Yes saves, No leaves without
-          // saving, Cancel stays.
-          switch (PortQuestion(dialog)) {
-            case IDCANCEL: return TRUE;
-            case IDNO: EndDialog(dialog, 0); return TRUE;
-            default: break;
-          }
-          Gather(dialog, c);
-          EndDialog(dialog, SaveEdited(c->session, c));
-          return TRUE;
-        }
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        case IDC_CON_ADD: AddConnection(dialog, c); return TRUE;
-        case IDC_CON_DELETE: DeleteConnection(dialog, c); return TRUE;
-        case IDC_CON_OSTREL:
-          Gather(dialog, c);
-          OstrelDialog(dialog, &c->edited->settings);
-          return TRUE;
-        case IDC_CON_MODEM:
-          Gather(dialog, c);
-          ModemDialog(dialog, &c->edited->settings, c->modemDatabase);
-          return TRUE;
-        case IDC_CON_ADVANCED:
-          Gather(dialog, c);
-          AdvancedDialog(dialog, &c->edited->settings);
-          return TRUE;
-        case IDC_CON_PORTSETUP: {
-          // LAN... for a port beginning with "I", the speed it sets shown
-          // here; Tele... chooses the telephony line among the data modems.
-          Gather(dialog, c);
-          ConnSettings& e = c->edited->settings;
-          if (e.port.portName[0] == 'I' || e.port.portName[0] == 'i') {
-            if (LanDialog(dialog, c->edited)) SetDlgItemInt(dialog, IDC_CON_SPEED, UINT(e.port.speed), FALSE);
-            return TRUE;
-          }
-          TapiModemList* lines = TapiDataModems(static_cast<PortObject*>(c->session->port));
-          uint16_t line = TapiLineDialog(dialog, lines);
-          if (line != kNoLineChosen) {
-            e.port.tapiLineId = line;
-            // The name goes with the id, so the stored connection says which modem it meant.
-            for (uint32_t i = 0; lines && i < lines->count; ++i)
-              if (lines->rows[i].deviceIndex == line)
-                CopyBounded(e.port.tapiLineName, sizeof e.port.tapiLineName, lines->rows[i].name);
-          }
-          void* block = lines;
-          ZrtMemFree(&block);
-          return TRUE;
-        }
-        case IDC_CON_CONNECTION:
-          if (code == CBN_SELCHANGE) {
-            HWND list = GetDlgItem(dialog, IDC_CON_CONNECTION);
-            std::string name = ComboText(list, SendMessageA(list, CB_GETCURSEL, 0, 0));
-            if (!name.empty() && !SameText1252(name.c_str(), c->connection)) Switch(dialog, c, name);
-          }
-          return TRUE;
-        case IDC_CON_PORT:
-          if (code == CBN_SELCHANGE) {
-            HWND ports = GetDlgItem(dialog, IDC_CON_PORT);
-            LRESULT at = SendMessageA(ports, CB_GETCURSEL, 0, 0);
-            std::string name = ComboText(ports, at);
-            SetWindowTextA(ports, name.c_str());
-            if (at != CB_ERR && uint32_t(SendMessageA(ports, CB_GETITEMDATA, WPARAM(at), 0)) == kPortNotPresent)
-              Ask(dialog, IDS_CON_PORT_ABSENT, IDS_CON_PORT_ABSENT_CAPTION, name, MB_OK | MB_ICONEXCLAMATION);
-          }
-          if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) UpdateButtons(dialog);
-          return TRUE;
-        case IDC_CON_USERID:
-        case IDC_CON_PHONE:
-          if (code == EN_CHANGE) UpdateButtons(dialog);
-          return TRUE;
-        case IDC_CON_DIALTYPE:
-        case IDC_CON_METHOD:
-          if (code == CBN_SELCHANGE) UpdateButtons(dialog);
-          return TRUE;
-        case IDC_CON_WINSOCK:
-        case IDC_CON_OURPHONE:
-        case IDC_CON_DUNPHONE: UpdateButtons(dialog); return TRUE;
-        default: return FALSE;
-      }
-    }
-    case WM_DESTROY: DropContext(dialog); return FALSE;
+    case IDC_CON_MODEM:
+      Gather(dialog, c);
+      ModemDialog(dialog, &c->edited->settings, c->modemDatabase);
+      return TRUE;
+    case IDC_CON_ADVANCED:
+      Gather(dialog, c);
+      AdvancedDialog(dialog, &c->edited->settings);
+      return TRUE;
+    case IDC_CON_PORTSETUP: OnPortSetup(dialog, c); return TRUE;
+    case IDC_CON_CONNECTION:
+      if (code == CBN_SELCHANGE) OnConnectionChosen(dialog, c);
+      return TRUE;
+    case IDC_CON_PORT: OnPortChanged(dialog, code); return TRUE;
+    case IDC_CON_USERID:
+    case IDC_CON_PHONE:
+      if (code == EN_CHANGE) UpdateButtons(dialog);
+      return TRUE;
+    case IDC_CON_DIALTYPE:
+    case IDC_CON_METHOD:
+      if (code == CBN_SELCHANGE) UpdateButtons(dialog);
+      return TRUE;
+    case IDC_CON_WINSOCK:
+    case IDC_CON_OURPHONE:
+    case IDC_CON_DUNPHONE: UpdateButtons(dialog); return TRUE;
     default: return FALSE;
   }
 }
@@ -634,7 +623,8 @@ int RunSettings(ConnSession* s, HWND owner, const char* resource, const char* co
                 const char* modemDatabase) {
   ConnSettingsContext c = {};
   if (!ConnSettingsBegin(s, nullptr, connection, iniFile, modemDatabase, &c)) return 0;
-  INT_PTR result = g_dialogHooks.dialogBox(Instance(), resource, owner, SettingsProc, reinterpret_cast<LPARAM>(&c));
+  INT_PTR result =
+      g_dialogHooks.dialogBox(Instance(), resource, owner, ConnSettingsDialogProc, reinterpret_cast<LPARAM>(&c));
   ConnSettingsEnd(s, &c, 0);
   return result == 1 ? 1 : 0;
 }
@@ -648,11 +638,18 @@ int ZRTAPI OstrelDialog(HWND owner, ConnSettings* record) {
   OstrelContext o;
   o.record = record;
   o.copy = *record;
-  return g_dialogHooks.dialogBox(Instance(), "CONOTLDLG", owner, OstrelProc, reinterpret_cast<LPARAM>(&o)) == 1 ? 1 : 0;
+  return g_dialogHooks.dialogBox(Instance(), "CONOTLDLG", owner, OstrelDialogProc, reinterpret_cast<LPARAM>(&o)) == 1
+             ? 1
+             : 0;
 }
 
 INT_PTR CALLBACK OstrelDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return OstrelProc(dialog, message, wParam, lParam);
+  switch (message) {
+    case WM_INITDIALOG: return OnInitOstrel(dialog, reinterpret_cast<OstrelContext*>(lParam));
+    case WM_COMMAND: return EndOnOkOrCancel(dialog, wParam, AcceptOstrel);
+    case WM_DESTROY: DropContext(dialog); return FALSE;
+    default: return FALSE;
+  }
 }
 
 int AdvancedDialog(HWND owner, ConnSettings* record) {
@@ -660,12 +657,18 @@ int AdvancedDialog(HWND owner, ConnSettings* record) {
   AdvancedContext a;
   a.record = record;
   a.copy = *record;
-  return g_dialogHooks.dialogBox(Instance(), "CONMOREDLG", owner, AdvancedProc, reinterpret_cast<LPARAM>(&a)) == 1 ? 1
-                                                                                                                   : 0;
+  return g_dialogHooks.dialogBox(Instance(), "CONMOREDLG", owner, AdvancedDialogProc, reinterpret_cast<LPARAM>(&a)) == 1
+             ? 1
+             : 0;
 }
 
 INT_PTR CALLBACK AdvancedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return AdvancedProc(dialog, message, wParam, lParam);
+  switch (message) {
+    case WM_INITDIALOG: return OnInitAdvanced(dialog, reinterpret_cast<AdvancedContext*>(lParam));
+    case WM_COMMAND: return EndOnOkOrCancel(dialog, wParam, AcceptAdvanced);
+    case WM_DESTROY: DropContext(dialog); return FALSE;
+    default: return FALSE;
+  }
 }
 
 int ZRTAPI ConnSettingsBegin(ConnSession* s, void*, const char* connection, const char* iniFile,
@@ -721,7 +724,12 @@ int ZRTAPI ConnSettingsApply(HWND dialog, ConnSession* s, ConnSettingsContext* c
 }
 
 INT_PTR CALLBACK ConnSettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return SettingsProc(dialog, message, wParam, lParam);
+  switch (message) {
+    case WM_INITDIALOG: return OnInitSettings(dialog, reinterpret_cast<ConnSettingsContext*>(lParam));
+    case WM_COMMAND: return OnSettingsCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    case WM_DESTROY: DropContext(dialog); return FALSE;
+    default: return FALSE;
+  }
 }
 
 int ZRTAPI ConnSettingsDialog(ConnSession* s, HWND owner, const char* loadFirst, const char* connection,

@@ -29,60 +29,63 @@ struct StatusContext {
 // Notices of the status window's own.
 enum : unsigned { kNoticeText = 769, kNoticeText2 = 770, kNoticeTapiText = 528, kNoticeGoOn = 512 };
 
-INT_PTR CALLBACK StatusProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      SetContext(dialog, reinterpret_cast<StatusContext*>(lParam));
-      Centre(dialog, false);
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDCANCEL) {
-        if (auto* status = Context<StatusContext>(dialog)) status->cancelPressed = true;
-        return TRUE;
-      }
-      return FALSE;
-    case WM_USER: {
-      auto* status = Context<StatusContext>(dialog);
-      if (!status) return FALSE;
-      LRESULT answer = 0;
-      switch (unsigned(wParam)) {
-        case kNoticeText:
-        case kNoticeText2:
-        case kNoticeTapiText:
-          SetDlgItemTextA(dialog, IDC_CON_STATUS, lParam ? reinterpret_cast<const char*>(lParam) : "");
-          break;
-        case kNoticeGoOn:
-        case kNoticeAbortQuestion:
-          if (status->cancelPressed && lParam) {
-            status->cancelPressed = false;
-            *reinterpret_cast<int32_t*>(lParam) = 1;
-          }
-          break;
-        case kNoticePrompt: answer = PasswordDialog(dialog, reinterpret_cast<ConnPrompt*>(lParam)); break;
-        case kNoticeLinkStarting: EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE); break;
-        case kNoticeLinkUp: EnableWindow(GetDlgItem(dialog, IDCANCEL), TRUE); break;
-        default: answer = Notify(status->owner, unsigned(wParam), lParam); break;
-      }
-      SetWindowLongPtrA(dialog, DWLP_MSGRESULT, answer);
-      return TRUE;
-    }
-    case WM_DESTROY: {
-      // The client window comes back whether or not a status owner took the
-      // window, so later notices never go to this destroyed one.
-      auto* status = Context<StatusContext>(dialog);
-      DropContext(dialog);
-      if (status) {
-        if (status->session->window == dialog) status->session->window = status->client;
-        if (auto* port = static_cast<PortObject*>(status->session->port); port && port->client == dialog)
-          PortSetWindow(port, status->client, 0);
-        if (status->session->statusDialog == dialog) status->session->statusDialog = nullptr;
-        if (status->retitled && IsWindow(status->client)) SetWindowTextA(status->client, status->clientTitle.c_str());
-        delete status;
-      }
-      return FALSE;
-    }
-    default: return FALSE;
+INT_PTR OnInitStatus(HWND dialog, StatusContext* status) {
+  SetContext(dialog, status);
+  Centre(dialog, false);
+  return TRUE;
+}
+
+// Cancel is only noted: the connection's next poll asks for it.
+INT_PTR OnStatusCommand(HWND dialog, int id) {
+  if (id != IDCANCEL) return FALSE;
+  if (auto* status = Context<StatusContext>(dialog)) status->cancelPressed = true;
+  return TRUE;
+}
+
+// A poll of the connection's: a Cancel pressed since the last one stops it.
+void AnswerPoll(StatusContext* status, LPARAM lParam) {
+  if (status->cancelPressed && lParam) {
+    status->cancelPressed = false;
+    *reinterpret_cast<int32_t*>(lParam) = 1;
   }
+}
+
+// The window's own notices are answered here, the rest by the owner.
+INT_PTR OnNotice(HWND dialog, unsigned code, LPARAM lParam) {
+  auto* status = Context<StatusContext>(dialog);
+  if (!status) return FALSE;
+  LRESULT answer = 0;
+  switch (code) {
+    case kNoticeText:
+    case kNoticeText2:
+    case kNoticeTapiText:
+      SetDlgItemTextA(dialog, IDC_CON_STATUS, lParam ? reinterpret_cast<const char*>(lParam) : "");
+      break;
+    case kNoticeGoOn:
+    case kNoticeAbortQuestion: AnswerPoll(status, lParam); break;
+    case kNoticePrompt: answer = PasswordDialog(dialog, reinterpret_cast<ConnPrompt*>(lParam)); break;
+    case kNoticeLinkStarting: EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE); break;
+    case kNoticeLinkUp: EnableWindow(GetDlgItem(dialog, IDCANCEL), TRUE); break;
+    default: answer = Notify(status->owner, code, lParam); break;
+  }
+  SetWindowLongPtrA(dialog, DWLP_MSGRESULT, answer);
+  return TRUE;
+}
+
+// The client window comes back whether or not a status owner took the
+// window, so later notices never go to this destroyed one.
+INT_PTR OnDestroyStatus(HWND dialog) {
+  auto* status = Context<StatusContext>(dialog);
+  DropContext(dialog);
+  if (status) {
+    if (status->session->window == dialog) status->session->window = status->client;
+    if (auto* port = static_cast<PortObject*>(status->session->port); port && port->client == dialog)
+      PortSetWindow(port, status->client, 0);
+    if (status->session->statusDialog == dialog) status->session->statusDialog = nullptr;
+    if (status->retitled && IsWindow(status->client)) SetWindowTextA(status->client, status->clientTitle.c_str());
+    delete status;
+  }
+  return FALSE;
 }
 
 HWND OpenStatusWindow(ConnSession* s) {
@@ -91,7 +94,7 @@ HWND OpenStatusWindow(ConnSession* s) {
   status->client = static_cast<HWND>(s->window);
   status->owner = s->statusOwner ? static_cast<HWND>(s->statusOwner) : status->client;
   bool full = s->statusMode == 0 || s->statusMode == 1;
-  HWND dialog = CreateDialogParamA(Instance(), full ? "CONSTATUSDLG" : "CONMSGONLYDLG", status->owner, StatusProc,
+  HWND dialog = CreateDialogParamA(Instance(), full ? "CONSTATUSDLG" : "CONMSGONLYDLG", status->owner, ConnStatusProc,
                                    reinterpret_cast<LPARAM>(status));
   if (!dialog) {
     delete status;
@@ -137,7 +140,13 @@ int ZRTAPI ConnStatus(ConnSession* s, const char* text) {
 }
 
 INT_PTR CALLBACK ConnStatusProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return StatusProc(dialog, message, wParam, lParam);
+  switch (message) {
+    case WM_INITDIALOG: return OnInitStatus(dialog, reinterpret_cast<StatusContext*>(lParam));
+    case WM_COMMAND: return OnStatusCommand(dialog, LOWORD(wParam));
+    case WM_USER: return OnNotice(dialog, unsigned(wParam), lParam);
+    case WM_DESTROY: return OnDestroyStatus(dialog);
+    default: return FALSE;
+  }
 }
 
 }  // extern "C"
