@@ -516,7 +516,8 @@ INT_PTR OnInitSettings(HWND dialog, ConnSettingsContext* c) {
   return TRUE;
 }
 
-// OK saves unless the alternate connection is this one itself.
+// OK, while enabled, refuses an alternate that is this connection itself,
+// asks about a port the list marked absent, then saves.
 INT_PTR OnSettingsOk(HWND dialog, ConnSettingsContext* c) {
   if (!IsWindowEnabled(GetDlgItem(dialog, IDOK))) return TRUE;
   std::string alternate = ComboText(GetDlgItem(dialog, IDC_CON_ALTERNATE),
