@@ -214,6 +214,12 @@ double Walk(const std::string& path, long* messages, bool withIds, bool plain = 
   options.identity = "me@home.org";
   options.nameList = "Poster_1*";
   Rebuild rebuild;
+  // The records go where the last walk's went, as a rebuild's go into the
+  // blocks the open topic's arrays keep from the topic before; a vector grown
+  // afresh each walk measured the allocator's fresh pages, not the walk.
+  static std::vector<IndexRec> kept;
+  kept.clear();
+  rebuild.index.swap(kept);
   VirtualArray ids("msgid", sizeof(MsgIdEntry), CompareMsgIdKeys);
   VirtualArray subjects("subject", sizeof(MsgIdEntry), CompareMsgIdKeys);
   MessageIdList list;
@@ -244,10 +250,11 @@ double Walk(const std::string& path, long* messages, bool withIds, bool plain = 
   }
   double s = Seconds(start);
   if (written) {
-    written->index = std::move(rebuild.index);
+    written->index = rebuild.index;
     written->ids = FileBytes(idPath);
   }
   if (withIds) std::remove(idPath.c_str());
+  kept.swap(rebuild.index);
   LogReaderClose(reader);
   f.Close();
   return s;
