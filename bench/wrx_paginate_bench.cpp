@@ -100,7 +100,7 @@ HWND Open(HINSTANCE instance, const std::string& text) {
     for (char c : std::string("Running text")) SendMessageA(hwnd, WM_CHAR, WPARAM(c), 0);
   }
   w->curLine = 0, w->curCol = 0;
-  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   return hwnd;
 }
 
@@ -128,7 +128,7 @@ int32_t AddBreaksTablesAndColumns(HWND hwnd) {
   const int32_t twoColumns = GetLineSection(w, PageFirstLine(w, twoColumnsFirst) + 3);
   w->sections[size_t(twoColumns)].columns = 2;
   w->sections[size_t(twoColumns)].columnSpace = 0.5f;
-  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   return twoColumns;
 }
 
@@ -149,8 +149,8 @@ int main(int argc, char** argv) {
   if (!hwnd) return fprintf(stderr, "no window\n"), 1;
   WrxWindow* w = GetWrxWindow(hwnd);
   const int32_t twoColumns = AddBreaksTablesAndColumns(hwnd);
-  SendMessageA(hwnd, WM_COMMAND, 674, 0);  // page mode
-  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGEMODE, 0);  // page mode
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   printf("%d lines, %d pages, %zu sections (section %d in %d columns)\n", w->lineCount, w->pageCount,
          w->sections.size(), twoColumns, int(w->sections[size_t(twoColumns)].columns));
   // About the pages asked for, with the two section breaks and the columns in place.
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
 
   // Full repagination beside a whole-document rewrap, unchanged.
   double t0 = Now();
-  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   const double full = Now() - t0;
   t0 = Now();
   WrxRewrap(hwnd);
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
   // After a margin change that rewraps every line.
   w->sections[0].leftMargin += 0.25f;
   t0 = Now();
-  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   const double fullMargin = Now() - t0;
   w->sections[0].leftMargin -= 0.25f;
   t0 = Now();
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
   const double rewrapMargin = Now() - t0;
   printf("margin change: repaginate %.1f ms, rewrap %.1f ms, ratio %.2f (goal 1.5)\n", fullMargin * 1e3,
          rewrapMargin * 1e3, fullMargin / rewrapMargin);
-  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   BenchCheck(w->pageCount == laidOut, "after the margin went back, %d pages, not %d", w->pageCount, laidOut);
 
   // The page layout per page at 1,000 pages and at 100.
@@ -250,13 +250,13 @@ int main(int argc, char** argv) {
          kPasses, longestOnce * 1e3, longestOnce / step);
 
   // Page Down through every page.
-  SendMessageA(hwnd, WM_COMMAND, 612, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_FILEBEGIN, 0);
   WrxRefreshWindow(hwnd, 1);
   std::vector<double> times;
   int presses = 0;
   while (w->vScrollPos < SumPageHeights(w, 0, w->pageCount) - w->textHeight && presses < pages * 4) {
     t0 = Now();
-    SendMessageA(hwnd, WM_COMMAND, 601, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGEDOWN, 0);
     UpdateWindow(hwnd);
     times.push_back(Now() - t0);
     ++presses;

@@ -124,9 +124,9 @@ LRESULT CALLBACK MessageViewSubclassProc(HWND window, UINT message, WPARAM wPara
       break;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
-      if ((id == 602 || id == 604) && !HasSelection(window) && !(GetKeyState(VK_SHIFT) & 0x8000)) {
-        if (id == 602 && g_browser.open) ToggleBrowserFocus();
-        if (id == 604 && g_browser.list) ThreadListKey(VK_LEFT);
+      if ((id == WRX_CMD_UP || id == WRX_CMD_LEFT) && !HasSelection(window) && !(GetKeyState(VK_SHIFT) & 0x8000)) {
+        if (id == WRX_CMD_UP && g_browser.open) ToggleBrowserFocus();
+        if (id == WRX_CMD_LEFT && g_browser.list) ThreadListKey(VK_LEFT);
         return 0;
       }
       break;

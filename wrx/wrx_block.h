@@ -1173,7 +1173,8 @@ int AskParaBox(WrxWindow* w);
 int AskSetTab(WrxWindow* w);
 int AskClearTab(WrxWindow* w);
 int AskSection(WrxWindow* w);
-// 773 to print all, 774 the highlighted block, 0 when the user cancels.
+// WRX_IDC_PRINT_ALL to print all, WRX_IDC_PRINT_BLOCK the highlighted block, 0
+// when the user cancels.
 int AskPrintRange(WrxWindow* w);
 // The cursor section's margins through the "PageParam" dialog.
 int PageParam(WrxWindow* w);
@@ -1209,7 +1210,7 @@ void DrawSparseDots(WrxWindow* w, HDC dc, int x1, int y1, int x2, int y2);
 int ToolBarParam(WrxWindow* w);
 void CloseToolBar(WrxWindow* w);
 int UpdateToolBar(WrxWindow* w, int force);
-// Fills the point-size combo box 780 of `dialog` (the toolbar or the font
+// Fills the point-size combo box WRX_IDC_SIZE of `dialog` (the toolbar or the font
 // dialog) with the sizes `face` comes in (the window's first font's face
 // when empty): a raster face's own, else the standard list; `current` is
 // selected and, when not 0, written into its field. The number listed.

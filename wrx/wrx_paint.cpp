@@ -404,7 +404,7 @@ int SkipHiddenAtCursor(WrxWindow* w) {
     if (lineHidden(line) || charHidden(line, col)) continue;
     const bool wasFirst = w->curLine == w->firstLine;
     if (line != startLine &&
-        (w->lastCommand == 600 || w->lastCommand == 601 || w->lastCommand == 602 || w->lastCommand == 603 ||
+        (w->lastCommand == WRX_CMD_PAGEUP || w->lastCommand == WRX_CMD_PAGEDOWN || w->lastCommand == WRX_CMD_UP || w->lastCommand == WRX_CMD_DOWN ||
          w->motion == 3 || w->motion == 4) &&
         w->rememberedX >= 0) {
       const int32_t at = XToColumn(w, w->rememberedX, line);

@@ -236,7 +236,7 @@ bool PrintPlainLines(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) 
         return false;
       }
       ++w->printedPages;
-      if (w->abortBox) SetDlgItemInt(w->abortBox, 903, UINT(w->printedPages + 1), FALSE);
+      if (w->abortBox) SetDlgItemInt(w->abortBox, WRX_IDC_PRINTED_PAGES, UINT(w->printedPages + 1), FALSE);
       PrintAbortProc(dc, 0);
       if (w->printAbort) return false;
     }
@@ -335,7 +335,7 @@ INT_PTR CALLBACK PreviewBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_INITDIALOG: {
       SetWindowPos(bar, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      HWND zoom = GetDlgItem(bar, 896);
+      HWND zoom = GetDlgItem(bar, WRX_IDC_PREVIEW_ZOOM);
       static const int kZooms[] = {0, 200, 150, 100, 75, 50, 25, 10};
       for (int z : kZooms) {
         char text[16];
@@ -347,8 +347,8 @@ INT_PTR CALLBACK PreviewBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
         SendMessageA(zoom, CB_SETITEMDATA, WPARAM(at), LPARAM(z));
         if (z == w->previewZoom) SendMessageA(zoom, CB_SETCURSEL, WPARAM(at), 0);
       }
-      SetDlgItemTextA(bar, 897, w->previewPages == 2 ? "One Page" : "Two Page");
-      SetDlgItemTextA(bar, 898, w->arg.readOnly ? "Close" : "Edit");
+      SetDlgItemTextA(bar, WRX_IDC_PREVIEW_PAGES, w->previewPages == 2 ? "One Page" : "Two Page");
+      SetDlgItemTextA(bar, WRX_IDC_PREVIEW_EDIT, w->arg.readOnly ? "Close" : "Edit");
       SetFocus(w->hwnd);
       return FALSE;
     }
@@ -359,30 +359,30 @@ INT_PTR CALLBACK PreviewBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND: {
       const int id = LOWORD(wp);
       int32_t zoom = -1;
-      if (id == 896 && HIWORD(wp) == CBN_SELCHANGE) {
-        const LRESULT at = SendDlgItemMessageA(bar, 896, CB_GETCURSEL, 0, 0);
-        if (at != CB_ERR) zoom = int32_t(SendDlgItemMessageA(bar, 896, CB_GETITEMDATA, WPARAM(at), 0));
+      if (id == WRX_IDC_PREVIEW_ZOOM && HIWORD(wp) == CBN_SELCHANGE) {
+        const LRESULT at = SendDlgItemMessageA(bar, WRX_IDC_PREVIEW_ZOOM, CB_GETCURSEL, 0, 0);
+        if (at != CB_ERR) zoom = int32_t(SendDlgItemMessageA(bar, WRX_IDC_PREVIEW_ZOOM, CB_GETITEMDATA, WPARAM(at), 0));
       } else if (id == IDOK) {
         // Enter in the zoom field: the typed zoom.
         char text[32] = "";
-        GetDlgItemTextA(bar, 896, text, sizeof text);
+        GetDlgItemTextA(bar, WRX_IDC_PREVIEW_ZOOM, text, sizeof text);
         zoom = wrxpreview::ParseZoom(text);
-      } else if (id == 897) {
+      } else if (id == WRX_IDC_PREVIEW_PAGES) {
         w->previewPages = w->previewPages == 2 ? 1 : 2;
-        SetDlgItemTextA(bar, 897, w->previewPages == 2 ? "One Page" : "Two Pages");
+        SetDlgItemTextA(bar, WRX_IDC_PREVIEW_PAGES, w->previewPages == 2 ? "One Page" : "Two Pages");
         InvalidateRect(w->hwnd, nullptr, FALSE);
-      } else if (id == 898) {
-        PostMessageA(w->hwnd, WM_COMMAND, 717, 0);
-      } else if (id == 907) {
+      } else if (id == WRX_IDC_PREVIEW_EDIT) {
+        PostMessageA(w->hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+      } else if (id == WRX_IDC_PREVIEW_PRINT) {
         w->previewReopen = 1;
-        PostMessageA(w->hwnd, WM_COMMAND, 717, 0);
-        PostMessageA(w->hwnd, WM_COMMAND, 643, 0);
+        PostMessageA(w->hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+        PostMessageA(w->hwnd, WM_COMMAND, WRX_CMD_PRINT, 0);
       }
       if (zoom >= 0 && zoom != w->previewZoom) {
         w->previewZoom = zoom;
         InvalidateRect(w->hwnd, nullptr, FALSE);
       }
-      if (id != 898 && id != 907) SetFocus(w->hwnd);
+      if (id != WRX_IDC_PREVIEW_EDIT && id != WRX_IDC_PREVIEW_PRINT) SetFocus(w->hwnd);
       return TRUE;
     }
   }
@@ -606,7 +606,7 @@ void PaintPreview(WrxWindow* w, HDC dc) {
   RestoreDC(dc, saved);
   SelectObject(dc, GetStockObject(SYSTEM_FONT));
   if (w->previewBar)
-    SetDlgItemTextA(w->previewBar, 899, wrxpreview::PageIndicator(page, w->pageCount, two).c_str());
+    SetDlgItemTextA(w->previewBar, WRX_IDC_PREVIEW_PAGE, wrxpreview::PageIndicator(page, w->pageCount, two).c_str());
   // The thumbs say where the view stands: down among all pages, across the
   // pages shown. A view never shows more than a page of a page.
   const LONG style = GetWindowLongA(w->hwnd, GWL_STYLE);
@@ -737,7 +737,7 @@ int PrintPages(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) {
       break;
     }
     ++w->printedPages;
-    if (w->abortBox) SetDlgItemInt(w->abortBox, 903, UINT(page + 2), FALSE);
+    if (w->abortBox) SetDlgItemInt(w->abortBox, WRX_IDC_PRINTED_PAGES, UINT(page + 2), FALSE);
     PrintAbortProc(dc, 0);
   }
   w->paperOutput = paper;
@@ -846,18 +846,18 @@ int WrxPrint(HWND hwnd, int askRange) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w || !w->printerAvailable || w->printing) return 0;
   if (w->hilight && !NormalizeBlock(w)) return 0;
-  const int range = askRange ? AskPrintRange(w) : w->hilight ? 774 : 773;
+  const int range = askRange ? AskPrintRange(w) : w->hilight ? WRX_IDC_PRINT_BLOCK : WRX_IDC_PRINT_ALL;
   if (!range) {
     // Cancelled from the preview: back to it.
     if (w->previewReopen) {
       w->previewReopen = 0;
-      PostMessageA(hwnd, WM_COMMAND, 717, 0);
+      PostMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
     }
     return 0;
   }
   // A highlighted block prints the pages that hold it.
   int32_t firstLine = 0, lastLine = w->lineCount - 1;
-  const bool block = range == 774 && w->hilight;
+  const bool block = range == WRX_IDC_PRINT_BLOCK && w->hilight;
   if (block) {
     firstLine = std::clamp(w->hlFirstLine, 0, w->lineCount - 1);
     lastLine = std::clamp(w->hlLastLine, firstLine, w->lineCount - 1);
@@ -941,7 +941,7 @@ int WrxPrint(HWND hwnd, int askRange) {
   // A print started from the preview goes back to it.
   if (w->previewReopen) {
     w->previewReopen = 0;
-    PostMessageA(hwnd, WM_COMMAND, 717, 0);
+    PostMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
   }
   return result;
 }

@@ -216,7 +216,7 @@ TEST_F(WrxPrintTest, WithoutAPrinterNothingPrints) {
   EXPECT_EQ(WrxPrint(hwnd, 0), 0);
   EXPECT_TRUE(g_calls.empty()) << Calls();
   EXPECT_TRUE(g_errors.empty());
-  for (int command : {643, 645, 717}) EXPECT_EQ(WrxMenuEnable(hwnd, command), UINT(MF_GRAYED)) << command;
+  for (int command : {WRX_CMD_PRINT, WRX_CMD_PRINTOPTIONS, WRX_CMD_PREVIEW}) EXPECT_EQ(WrxMenuEnable(hwnd, command), UINT(MF_GRAYED)) << command;
 }
 
 // A preview that cannot start changes nothing: the window stays as it was,
@@ -250,13 +250,13 @@ TEST_F(WrxPrintTest, APreviewThatCannotStartLeavesTheWindowAsItWas) {
     EXPECT_EQ(w->arg.printView, printView);
     EXPECT_EQ(w->arg.pageMode, pageMode);
     EXPECT_EQ(w->paintOn, paintOn);
-    EXPECT_EQ(WrxMenuEnable(hwnd, 646), UINT(MF_ENABLED)) << "commands are not held back";
+    EXPECT_EQ(WrxMenuEnable(hwnd, WRX_CMD_JUMP), UINT(MF_ENABLED)) << "commands are not held back";
   }
 }
 
 TEST_F(WrxPrintTest, AWindowWithAPrinterOffersPrint) {
   HWND hwnd = Document();
-  EXPECT_EQ(WrxMenuEnable(hwnd, 643), UINT(MF_ENABLED));
+  EXPECT_EQ(WrxMenuEnable(hwnd, WRX_CMD_PRINT), UINT(MF_ENABLED));
 }
 
 TEST_F(WrxPrintTest, PlainLinesStartANewPageAfterAFormFeedLine) {
@@ -380,7 +380,7 @@ TEST_F(WrxPrintTest, TheRangeQuestionChoosesAllTheBlockOrNothing) {
     g_calls.clear();
     int shownChoice = 0;
     const int result = WithDialogs({[&](HWND d) {
-                                     shownChoice = IsDlgButtonChecked(d, 774) == BST_CHECKED ? 774 : 773;
+                                     shownChoice = IsDlgButtonChecked(d, WRX_IDC_PRINT_BLOCK) == BST_CHECKED ? 774 : 773;
                                      if (c.choose) Press(d, c.choose);
                                      Press(d, c.button);
                                    }},
@@ -434,7 +434,7 @@ TEST_F(WrxPrintTest, PrinterSetupTurnsEverySectionOrLeavesAllOnCancel) {
     g_setup.ok = c.ok;
     g_setup.orientation = c.orientation;
     g_calls.clear();
-    SendMessageA(hwnd, WM_COMMAND, 645, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PRINTOPTIONS, 0);
     EXPECT_EQ(Calls(), "printdlg" + std::string(c.ok ? " createdc" : "")) << "a new context for the new paper";
     EXPECT_TRUE(g_setup.flags & PD_PRINTSETUP);
     EXPECT_EQ(g_setup.device, "Desk printer");
@@ -457,19 +457,19 @@ TEST_F(WrxPrintTest, PageMarginsAreTheSectionsOnceTheyLeaveRoomForText) {
   bool stayed = false;
   WithDialogs({[&](HWND d) {
                  char text[32] = "";
-                 GetDlgItemTextA(d, 766, text, sizeof text);
+                 GetDlgItemTextA(d, WRX_IDC_MARGIN_LEFT, text, sizeof text);
                  shown = text;
-                 SetDlgItemTextA(d, 766, "4");
-                 SetDlgItemTextA(d, 767, "4");
+                 SetDlgItemTextA(d, WRX_IDC_MARGIN_LEFT, "4");
+                 SetDlgItemTextA(d, WRX_IDC_MARGIN_RIGHT, "4");
                  Press(d, IDOK);
                  stayed = IsWindowVisible(d) != 0;
-                 SetDlgItemTextA(d, 766, "1.5");
-                 SetDlgItemTextA(d, 767, "0.75");
-                 SetDlgItemTextA(d, 768, "2");
-                 SetDlgItemTextA(d, 769, "0.5");
+                 SetDlgItemTextA(d, WRX_IDC_MARGIN_LEFT, "1.5");
+                 SetDlgItemTextA(d, WRX_IDC_MARGIN_RIGHT, "0.75");
+                 SetDlgItemTextA(d, WRX_IDC_MARGIN_TOP, "2");
+                 SetDlgItemTextA(d, WRX_IDC_MARGIN_BOTTOM, "0.5");
                  Press(d, IDOK);
                }},
-              [&] { return int(SendMessageA(hwnd, WM_COMMAND, 644, 0)); });
+              [&] { return int(SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGESETUP, 0)); });
   EXPECT_EQ(shown, "1.00");
   EXPECT_TRUE(stayed);
   ASSERT_EQ(g_boxes.size(), 1u);

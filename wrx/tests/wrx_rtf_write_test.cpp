@@ -734,7 +734,7 @@ TEST_F(WrxRtfWriteTest, DeleteKeyTakesTheSelectedDrawingObject) {
     w->curLine = c.line, w->curCol = c.col;
     g_questions.clear();
     g_answer = IDYES;
-    SendMessageA(hwnd, WM_COMMAND, 606, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
     g_answer = IDNO;
     if (c.question) {
       ASSERT_EQ(g_questions.size(), 1u);
