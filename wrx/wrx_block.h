@@ -167,6 +167,9 @@ struct WrxPictData {
   int32_t height = 0, width = 0;
   // A metafile picture's own space, its window extent: wordA wide, wordB high.
   int32_t wordA = 0, wordB = 0, objectType = 0, alignMode = 0;
+  // The size a document gave it (twips, 0 none) and the scale (per cent) it
+  // showed that at: written back in the same form.
+  int32_t goalW = 0, goalH = 0, scaleX = 100, scaleY = 100;
   // A DIB's bits, or a metafile's (kinds 1 and 3).
   std::vector<uint8_t> image, info, object;
   int32_t screenX = 0, screenY = 0;  // the last drawing, relative to the text area
