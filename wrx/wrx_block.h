@@ -382,6 +382,9 @@ struct WrxWindow {
   int32_t prnOffsetX[2], prnOffsetY[2];  // unprintable left and top, portrait and landscape
   int32_t printing, printAbort, printedPages;
   int32_t paperOutput;  // pages are being drawn onto paper or the preview: controls as shapes
+  // The display's colours changed hands: the next full repaint realises the
+  // pictures' palettes in the foreground while the window has the focus.
+  int32_t paletteChanged;
   HWND abortBox;
   float paperWidth, paperHeight;  // inches
   int32_t backgroundPicture,
