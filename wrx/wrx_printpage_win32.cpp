@@ -687,8 +687,10 @@ bool WalkPlainPrint(WrxWindow* w, HDC dc, int32_t line, int32_t col, int32_t las
                     const std::function<bool(int32_t, int32_t)>& pageBreak) {
   const PaperScale s = ScaleFor(w, dc, 0);
   const PlainArea a = PlainAreaOf(w, s);
+  // A cancelled print's flag stays until the next print: only a print reads it.
+  auto aborted = [w] { return w->printing && w->printAbort; };
   int32_t y = a.top;
-  for (int32_t k = line; k <= lastLine && k < w->lineCount && !w->printAbort; ++k) {
+  for (int32_t k = line; k <= lastLine && k < w->lineCount && !aborted(); ++k) {
     const WrxLine* l = w->lines[k];
     const int32_t height = std::max<int32_t>(1, GetLineTextHeight(w, k, nullptr, nullptr));
     const char* chars = l->text ? l->text : "";
@@ -721,5 +723,5 @@ bool WalkPlainPrint(WrxWindow* w, HDC dc, int32_t line, int32_t col, int32_t las
       at += n;
     } while (at < length);
   }
-  return !w->printAbort;
+  return !aborted();
 }
