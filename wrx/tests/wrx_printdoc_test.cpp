@@ -121,7 +121,11 @@ TEST_F(WrxPrintDocTest, TheLetterReadsWritesAndReadsBackAsItWas) {
   ASSERT_EQ(RtfDocumentBytes(GetWrxWindow(thirdWindow), 0, third), 1);
   EXPECT_EQ(AllLines(thirdWindow), AllLines(hwnd));
   EXPECT_TRUE(third == second) << "the control reads its own RTF back identically";
-  for (const char* word : {"\\trbrdrt", "\\header", "PAGE"}) EXPECT_NE(first.find(word), std::string::npos) << word;
+  // In the form the word processor wrote: the list's numbering and each
+  // item's number in groups of their own, the picture's size and scale.
+  for (const char* word : {"\\trbrdrt", "\\header", "PAGE", "{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}",
+                           "{\\pntext 2.\\tab}", "\\picwgoal2880\\pichgoal2880\\picscalex50\\picscaley50"})
+    EXPECT_NE(first.find(word), std::string::npos) << word;
 }
 
 TEST_F(WrxPrintDocTest, EveryPageComesOutWithItsOwnNumber) {
