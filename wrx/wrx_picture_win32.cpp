@@ -65,7 +65,12 @@ int StoreDibPicture(WrxWindow* w, wrxdib::Dib&& dib) {
   return id;
 }
 
-const WrxPictureHooks kDefaultWrxPictureHooks = {DefaultDisplayBits, SelectPalette};
+// The system's call is stdcall on i686: the hook's type is not.
+static HPALETTE DefaultSelectPalette(HDC dc, HPALETTE palette, BOOL background) {
+  return SelectPalette(dc, palette, background);
+}
+
+const WrxPictureHooks kDefaultWrxPictureHooks = {DefaultDisplayBits, DefaultSelectPalette};
 WrxPictureHooks g_wrxPictureHooks = kDefaultWrxPictureHooks;
 
 int Bitmap2DIB(WrxWindow* w, HBITMAP bitmap) {
