@@ -824,6 +824,14 @@ int PrintPages(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine);
 // One page's frames onto the printer in its own pixels with the fonts made
 // for it (wrx_printpage_win32.cpp).
 int PrintPageFrames(WrxWindow* w, HDC dc, int32_t page, int32_t firstLine, int32_t lastLine);
+// Walks lines `line`..`lastLine` (the first from column `col`) without word
+// wrap as paper holds them, the window's fonts being the printer's: each
+// line cut where it passes the printable width, a line that is a form feed
+// alone ending its page. `pageBreak(line, col)` runs where a page after the
+// first starts (false stops the walk); with `draw` each piece goes onto `dc`
+// through the page's line printer. False when stopped.
+bool WalkPlainPrint(WrxWindow* w, HDC dc, int32_t line, int32_t col, int32_t lastLine, bool draw,
+                    const std::function<bool(int32_t, int32_t)>& pageBreak);
 // A run of one text font at x with its base line at baseY, each character
 // as wide as `widths` says; `shading` of its paragraph (hundredths of a
 // percent) tints the text.

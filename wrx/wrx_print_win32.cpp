@@ -4,7 +4,6 @@
 #include "wrx/wrx_dlgmodel.h"
 #include "core/text1252.h"
 #include "wrx/wrx_previewmodel.h"
-#include "wrx/wrx_print.h"
 // After the block's <windows.h>: the spooler's header needs its types.
 #include <winspool.h>
 

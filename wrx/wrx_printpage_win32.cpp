@@ -5,7 +5,6 @@
 #include "core/text1252.h"
 #include "wrx/wrx_paramodel.h"
 #include "wrx/wrx_picture.h"
-#include "wrx/wrx_print.h"
 #include "wrx/wrx_tables.h"
 
 #include <algorithm>
