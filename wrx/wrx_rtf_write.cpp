@@ -90,13 +90,12 @@ void WritePicture(WrxWindow* w, wrxrtf::Output& out, int id, bool references) {
     out.Word("picw", MulDiv(MulDiv(nativeW, 1440, resX), 2500, 1440));
     out.Word("pich", MulDiv(MulDiv(nativeH, 1440, resY), 2500, 1440));
   }
-  // The size its document gave and the scale it shows at; a picture resized
-  // since is scaled from that size.
+  // The size its document gave and the scale it shows at, while it shows at
+  // that; a picture resized since goes at the size it shows (a scale of a
+  // whole per cent would round it off).
   auto scaled = [](int32_t goal, int32_t scale, int32_t points, int32_t* goalOut, int32_t* scaleOut) {
     *goalOut = points * 20, *scaleOut = 100;
-    if (goal <= 0 || points <= 0) return;
-    *goalOut = goal;
-    *scaleOut = MulDiv(goal, scale, 100) / 20 == points ? scale : std::clamp(MulDiv(points * 20, 100, goal), 1, 10000);
+    if (goal > 0 && MulDiv(goal, scale, 100) / 20 == points) *goalOut = goal, *scaleOut = scale;
   };
   int32_t goalW, goalH, scaleX, scaleY;
   scaled(p.goalW, p.scaleX, p.width, &goalW, &scaleX);

@@ -829,8 +829,8 @@ TEST_F(WrxRtfWriteTest, ListsAndScaledPicturesWriteBackInTheirOwnForm) {
   }
 }
 
-// A picture resized in the window is written at its document's size scaled
-// to the size it now shows at.
+// A picture resized in the window is written at the size it now shows at,
+// exactly; a side left as it was keeps its document's size and scale.
 TEST_F(WrxRtfWriteTest, AResizedPictureIsWrittenWithItsNewScale) {
   HWND hwnd = Load(
       "{\\rtf1 Picture: {\\pict\\dibitmap0\\picw2\\pich2\\picwgoal2880\\pichgoal2880\\picscalex50\\picscaley50 "
@@ -841,7 +841,7 @@ TEST_F(WrxRtfWriteTest, AResizedPictureIsWrittenWithItsNewScale) {
   ASSERT_GT(id, 0);
   ASSERT_EQ(SetWrxPictSize(hwnd, id, MulDiv(36, w->resX > 0 ? w->resX : 96, 72), -1), 1);
   const std::string rtf = Rtf(hwnd);
-  EXPECT_NE(rtf.find("\\picwgoal2880\\pichgoal2880\\picscalex25\\picscaley50"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\picwgoal720\\pichgoal2880\\picscaley50"), std::string::npos) << rtf;
   HWND back = Load(rtf);
   const WrxPictData* p = GetWrxWindow(back)->fonts[PictureId(back)].pict;
   ASSERT_NE(p, nullptr);
