@@ -217,7 +217,9 @@ int WrxOnPaint(WrxWindow* w) {
   EndPaint(w->hwnd, &ps);
   w->rulerPending = 1;
   w->rulerForced = 1;
-  return WrxRefreshWindow(w->hwnd, 0);
+  const int painted = WrxRefreshWindow(w->hwnd, 0);
+  w->paletteChanged = 0;
+  return painted;
 }
 
 int WrxSetHostData(HWND hwnd, HACCEL table) {

@@ -479,6 +479,14 @@ LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS: HideWrxCaret(w); return 0;
     case WM_PAINT: OnPaint(w, wp); return 0;
     case WM_ERASEBKGND: OnEraseBackground(w, HDC(wp)); return 1;
+    // The display's colours changed hands (not by our own realising): the
+    // pictures are drawn again with their palettes.
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTECHANGED:
+      if (msg == WM_PALETTECHANGED && HWND(wp) == hwnd) return 0;
+      w->paletteChanged = 1;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return msg == WM_QUERYNEWPALETTE;
     case WM_WININICHANGE:
     case WM_DEVMODECHANGE:
       if (!w->printing) WrxSetPrinter(hwnd, nullptr, nullptr, nullptr, nullptr);

@@ -570,7 +570,48 @@ RECT ScreenRect(HWND window) {
   return r;
 }
 
+// The longest run of dark pixels down a column of the sheet.
+int LongestDarkColumn() {
+  int longest = 0;
+  for (int x = 0; x < kSheetWidth; ++x)
+    for (int y = 0, run = 0; y < kSheetHeight; ++y) {
+      run = Dark(g_sheetBits[y * kSheetWidth + x]) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  return longest;
+}
+
 }  // namespace
+
+// Lines without word wrap go onto paper in their own fonts, as the screen
+// shows them: a line of 36 points prints as tall as it is.
+TEST_F(WrxPrintTest, PlainLinesPrintInTheirOwnFonts) {
+  struct Case {
+    const char* name;
+    const char* rtf;
+    int least, most;  // the tallest stroke, in pixels at 96 per inch
+  };
+  const Case cases[] = {
+      {"ten points", "{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 small line\\par}", 5, 14},
+      {"a line of 36 points after one of ten",
+       "{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 small line\\par\\fs72 BIG\\par}", 28, 52},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = PlainOnPrinter(c.rtf);
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_EQ(GetWrxWindow(hwnd)->arg.wordWrap, 0);
+    MakeSheet();
+    int tallest = 0;
+    g_atEndPage = [&] { tallest = std::max(tallest, LongestDarkColumn()); };
+    ASSERT_EQ(WrxPrint(hwnd, 0), 1);
+    EXPECT_GE(tallest, c.least);
+    EXPECT_LE(tallest, c.most);
+    g_atEndPage = nullptr;
+    DeleteObject(g_sheet);
+    g_sheet = nullptr, g_sheetBits = nullptr;
+  }
+}
 
 // An embedded control comes out on paper as its outline, as wide as it is
 // on the page; the control window itself stays where the screen shows it,
