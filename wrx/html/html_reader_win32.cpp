@@ -102,8 +102,6 @@ LRESULT HostMessage(HtmlBlock& b, UINT message, LPARAM lParam) {
   return b.host ? SendMessageA(b.host, message, WPARAM(b.control), lParam) : 0;
 }
 
-void CopyFace(char (&to)[32], const char* face) { std::snprintf(to, sizeof to, "%s", face ? face : ""); }
-
 // The font of style n with extra bits and a colour: the style's own font, or
 // one found or added, tagged n, n + 20 (a link font) or n + 40 (distinct).
 int StyleFontUncached(HtmlBlock& b, int n, DWORD extra, COLORREF colour, bool distinct) {
@@ -571,7 +569,7 @@ int __stdcall HtmlAttach(HWND control, HWND host) {
   for (int n = 0; n < 20; ++n) {
     HtmlStyle& s = b->styles[n];
     std::memset(&s, 0, sizeof s);
-    CopyFace(s.typeface, kStyles[n].face);
+    CopyText(s.typeface, sizeof s.typeface, kStyles[n].face);
     s.pointSize = kStyles[n].size;
     s.style = kStyles[n].style;
     s.textColor = 0;
@@ -648,7 +646,7 @@ int __stdcall HtmlSetStyle(HWND control, int n, const char* typeface, int size, 
     else
       SetWrxFont(control, id, 0, typeface, size, (current & ~s.style) | style, text, back, 0, aux);
   }
-  CopyFace(s.typeface, typeface);
+  CopyText(s.typeface, sizeof s.typeface, typeface);
   s.pointSize = size;
   s.style = style;
   s.textColor = text;

@@ -301,3 +301,16 @@ TEST_F(WrxFontsTest, AFacesCharacterSetComesFromTheDeviceThatOffersIt) {
   DeleteDC(other);
   CloseWrx(hwnd, 0);
 }
+
+TEST_F(WrxFontsTest, AFaceTooLongForItsEntryEndsBeforeThePitchByte) {
+  HWND hwnd = CreateFromText("text\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const std::string longFace(31, 'F');  // the longest name a LOGFONT holds
+  const int id = SetWrxFont(hwnd, -1, 1, longFace.c_str(), 12, 0, 0, 0xFFFFFF, 0, 0);
+  ASSERT_GE(id, 0);
+  const WrxFont& f = w->fonts[id];
+  EXPECT_NE(memchr(f.face, 0, 31), nullptr) << "the name ends before the pitch-and-family byte";
+  EXPECT_EQ(std::string(f.face), longFace.substr(0, 30));
+  EXPECT_EQ(SetWrxFont(hwnd, -1, 1, longFace.c_str(), 12, 0, 0, 0xFFFFFF, 0, 0), id) << "and the same request finds it";
+  CloseWrx(hwnd, 0);
+}
