@@ -782,6 +782,15 @@ const char* HtmlBaseAddress(HWND control) {
   return b ? b->base.c_str() : "";
 }
 
+// The control goes: its block with it, and the host hears of it.
+LRESULT ControlClosing(HWND control, const HtmlBlock& b, WPARAM wParam, LPARAM lParam) {
+  HWND host = b.host;
+  Unlist(control);
+  FreeBlock(control);
+  if (host) SendMessageA(host, WRXN_CLOSING, wParam, lParam);
+  return 0;
+}
+
 LRESULT CALLBACK HtmlNotifyProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   HtmlBlock* b = BlockOf(control);
   if (!b) {
@@ -790,23 +799,24 @@ LRESULT CALLBACK HtmlNotifyProc(HWND control, UINT message, WPARAM wParam, LPARA
   }
   switch (message) {
     case WRXN_LINK: return LinkClicked(*b, wParam, lParam);
-    case WRXN_CLOSING: {
-      HWND host = b->host;
-      Unlist(control);
-      FreeBlock(control);
-      if (host) SendMessageA(host, WRXN_CLOSING, wParam, lParam);
-      return 0;
-    }
+    case WRXN_CLOSING: return ControlClosing(control, *b, wParam, lParam);
     case WM_COMMAND: return FieldCommand(*b, wParam);
     case WM_CTLCOLORBTN: return LRESULT(GetStockObject(LTGRAY_BRUSH));
     default: return DefWindowProcA(control, message, wParam, lParam);
   }
 }
 
+// Enter in a form's text field is a command of its own to the reader.
+LRESULT EditEnter(HWND edit) {
+  HtmlNotifyProc(GetParent(edit), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(edit), 1000), 0);
+  return 1;
+}
+
 LRESULT CALLBACK HtmlEditSubclassProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CHAR && wParam == 13) {
-    HtmlNotifyProc(GetParent(edit), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(edit), 1000), 0);
-    return 1;
+  switch (message) {
+    case WM_CHAR:
+      if (wParam == 13) return EditEnter(edit);
+      break;
   }
   return g_html.previousEdit ? CallWindowProcA(g_html.previousEdit, edit, message, wParam, lParam)
                              : DefWindowProcA(edit, message, wParam, lParam);
