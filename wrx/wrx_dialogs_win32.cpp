@@ -133,7 +133,9 @@ INT_PTR SearchCommand(HWND dialog, WPARAM wp) {
   if (LOWORD(wp) != IDOK) return FALSE;
   p->answer->text = DlgItemString(dialog, WRX_IDC_SEARCH_TEXT).substr(0, 38);
   p->answer->results[0] = IsDlgButtonChecked(dialog, WRX_IDC_SEARCH_CASE) == BST_CHECKED ? 16 : 0;
-  p->answer->results[1] = IsDlgButtonChecked(dialog, WRX_IDC_SEARCH_ENTIRE) ? 'E' : IsDlgButtonChecked(dialog, WRX_IDC_SEARCH_FORWARD) ? 'F' : 'B';
+  p->answer->results[1] = IsDlgButtonChecked(dialog, WRX_IDC_SEARCH_ENTIRE)    ? 'E'
+                          : IsDlgButtonChecked(dialog, WRX_IDC_SEARCH_FORWARD) ? 'F'
+                                                                               : 'B';
   EndDialog(dialog, 1);
   return TRUE;
 }
@@ -151,7 +153,8 @@ INT_PTR ReplaceInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
   SendDlgItemMessageA(dialog, WRX_IDC_REPLACE_FIND, EM_LIMITTEXT, 38, 0);
   SendDlgItemMessageA(dialog, WRX_IDC_REPLACE_WITH, EM_LIMITTEXT, 38, 0);
-  CheckRadioButton(dialog, WRX_IDC_REPLACE_WHOLE, WRX_IDC_REPLACE_BLOCK, p->w->hilight ? WRX_IDC_REPLACE_BLOCK : WRX_IDC_REPLACE_WHOLE);
+  CheckRadioButton(dialog, WRX_IDC_REPLACE_WHOLE, WRX_IDC_REPLACE_BLOCK,
+                   p->w->hilight ? WRX_IDC_REPLACE_BLOCK : WRX_IDC_REPLACE_WHOLE);
   return TRUE;
 }
 
@@ -193,7 +196,9 @@ INT_PTR TableCommand(HWND dialog, WPARAM wp) {
   DialogParam* p = Param(dialog);
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  if (!CheckDlgRange(dialog, 'I', WRX_IDC_TABLE_ROWS, 1, 999) || !CheckDlgRange(dialog, 'I', WRX_IDC_TABLE_COLUMNS, 1, 30)) return TRUE;
+  if (!CheckDlgRange(dialog, 'I', WRX_IDC_TABLE_ROWS, 1, 999) ||
+      !CheckDlgRange(dialog, 'I', WRX_IDC_TABLE_COLUMNS, 1, 30))
+    return TRUE;
   p->w->tableRows = int32_t(GetDlgItemInt(dialog, WRX_IDC_TABLE_ROWS, nullptr, TRUE));
   p->w->tableColumns = int32_t(GetDlgItemInt(dialog, WRX_IDC_TABLE_COLUMNS, nullptr, TRUE));
   EndDialog(dialog, 1);
@@ -262,11 +267,13 @@ INT_PTR FootnoteCommand(HWND dialog, WPARAM wp) {
   DialogParam* p = Param(dialog);
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  const std::string marker = DlgItemString(dialog, WRX_IDC_FOOTNOTE_MARKER).substr(0, 10), note = DlgItemString(dialog, WRX_IDC_FOOTNOTE_TEXT).substr(0, 2036);
+  const std::string marker = DlgItemString(dialog, WRX_IDC_FOOTNOTE_MARKER).substr(0, 10),
+                    note = DlgItemString(dialog, WRX_IDC_FOOTNOTE_TEXT).substr(0, 2036);
   const std::vector<uint8_t> specials = SpecialChars(p->w);
   if (!wrxdlg::FootnoteValid(marker, "", specials) || !wrxdlg::FootnoteValid("", note, specials)) {
     MessageInDialog(dialog, 2, "");
-    SetFocus(GetDlgItem(dialog, wrxdlg::FootnoteValid(marker, "", specials) ? WRX_IDC_FOOTNOTE_TEXT : WRX_IDC_FOOTNOTE_MARKER));
+    SetFocus(GetDlgItem(dialog,
+                        wrxdlg::FootnoteValid(marker, "", specials) ? WRX_IDC_FOOTNOTE_TEXT : WRX_IDC_FOOTNOTE_MARKER));
     return TRUE;
   }
   if (marker.empty()) return Refuse(dialog, WRX_IDC_FOOTNOTE_MARKER), TRUE;
@@ -332,9 +339,11 @@ void ShowTabStop(HWND dialog, const wrxpara::WrxTab& t, int index) {
   int kind = 0, leader = 0;
   if (index >= 0 && index < t.count) kind = t.kinds[index], leader = t.leaders[index];
   CheckRadioButton(dialog, WRX_IDC_TAB_LEFT, WRX_IDC_TAB_DECIMAL, WRX_IDC_TAB_LEFT + std::clamp(kind, 0, 3));
-  const int leaderIds[5] = {WRX_IDC_LEADER_NONE, WRX_IDC_LEADER_DOTS, WRX_IDC_LEADER_HYPHENS, 0, WRX_IDC_LEADER_UNDERLINE};
+  const int leaderIds[5] = {WRX_IDC_LEADER_NONE, WRX_IDC_LEADER_DOTS, WRX_IDC_LEADER_HYPHENS, 0,
+                            WRX_IDC_LEADER_UNDERLINE};
   const int leaderId = leader >= 0 && leader <= 4 && leaderIds[leader] ? leaderIds[leader] : WRX_IDC_LEADER_NONE;
-  for (int id : {WRX_IDC_LEADER_NONE, WRX_IDC_LEADER_DOTS, WRX_IDC_LEADER_HYPHENS, WRX_IDC_LEADER_UNDERLINE}) CheckDlgButton(dialog, id, id == leaderId ? BST_CHECKED : BST_UNCHECKED);
+  for (int id : {WRX_IDC_LEADER_NONE, WRX_IDC_LEADER_DOTS, WRX_IDC_LEADER_HYPHENS, WRX_IDC_LEADER_UNDERLINE})
+    CheckDlgButton(dialog, id, id == leaderId ? BST_CHECKED : BST_UNCHECKED);
 }
 
 INT_PTR SetTabInitDialog(HWND dialog) {
@@ -428,9 +437,11 @@ INT_PTR SectionInitDialog(HWND dialog) {
   SetDlgItemInt(dialog, WRX_IDC_SECTION_COLUMNS, UINT(std::max(1, int(s.columns))), FALSE);
   SetDlgItemTextA(dialog, WRX_IDC_SECTION_SPACE,
                   wrxdlg::FormatLength(int32_t(s.columnSpace > 0 ? s.columnSpace * 1440 : 720), Metric(w)).c_str());
-  CheckRadioButton(dialog, WRX_IDC_PORTRAIT, WRX_IDC_LANDSCAPE, s.orientation == 2 ? WRX_IDC_LANDSCAPE : WRX_IDC_PORTRAIT);
+  CheckRadioButton(dialog, WRX_IDC_PORTRAIT, WRX_IDC_LANDSCAPE,
+                   s.orientation == 2 ? WRX_IDC_LANDSCAPE : WRX_IDC_PORTRAIT);
   CheckDlgButton(dialog, WRX_IDC_SECTION_NEW_PAGE, s.continuous ? BST_UNCHECKED : BST_CHECKED);
-  for (int id : {WRX_IDC_SECTION_COLUMNS, WRX_IDC_SECTION_SPACE, WRX_IDC_LANDSCAPE}) EnableWindow(GetDlgItem(dialog, id), printer);
+  for (int id : {WRX_IDC_SECTION_COLUMNS, WRX_IDC_SECTION_SPACE, WRX_IDC_LANDSCAPE})
+    EnableWindow(GetDlgItem(dialog, id), printer);
   return TRUE;
 }
 
@@ -441,7 +452,9 @@ INT_PTR SectionCommand(HWND dialog, WPARAM wp) {
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   const double low = Metric(w) ? 0.254 : 0.1, high = Metric(w) ? 10.16 : 4.0;
-  if (printer && (!CheckDlgRange(dialog, 'I', WRX_IDC_SECTION_COLUMNS, 1, 4) || !CheckDlgRange(dialog, 'F', WRX_IDC_SECTION_SPACE, low, high))) return TRUE;
+  if (printer && (!CheckDlgRange(dialog, 'I', WRX_IDC_SECTION_COLUMNS, 1, 4) ||
+                  !CheckDlgRange(dialog, 'F', WRX_IDC_SECTION_SPACE, low, high)))
+    return TRUE;
   double space = 0.5;
   wrxdlg::ParseDecimal(DlgItemString(dialog, WRX_IDC_SECTION_SPACE).substr(0, 99).c_str(), &space);
   p->answer->results[0] = printer ? int32_t(GetDlgItemInt(dialog, WRX_IDC_SECTION_COLUMNS, nullptr, FALSE)) : 0;
@@ -463,7 +476,8 @@ INT_PTR CALLBACK SectionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 
 INT_PTR RangeInitDialog(HWND dialog) {
   WrxWindow* w = Param(dialog)->w;
-  CheckRadioButton(dialog, WRX_IDC_PRINT_ALL, WRX_IDC_PRINT_BLOCK, w->hilight ? WRX_IDC_PRINT_BLOCK : WRX_IDC_PRINT_ALL);
+  CheckRadioButton(dialog, WRX_IDC_PRINT_ALL, WRX_IDC_PRINT_BLOCK,
+                   w->hilight ? WRX_IDC_PRINT_BLOCK : WRX_IDC_PRINT_ALL);
   return TRUE;
 }
 
@@ -497,7 +511,8 @@ INT_PTR PageInitDialog(HWND dialog) {
   if (Metric(w)) SetDlgItemTextA(dialog, WRX_IDC_UNITS, wrxdlg::MetricLabel(2));
   const float margins[4] = {s.leftMargin, s.rightMargin, s.topMargin, s.bottomMargin};
   for (int k = 0; k < 4; ++k)
-    SetDlgItemTextA(dialog, WRX_IDC_MARGIN_LEFT + k, wrxdlg::FormatLength(int32_t(std::lround(margins[k] * 1440.0f)), Metric(w)).c_str());
+    SetDlgItemTextA(dialog, WRX_IDC_MARGIN_LEFT + k,
+                    wrxdlg::FormatLength(int32_t(std::lround(margins[k] * 1440.0f)), Metric(w)).c_str());
   return TRUE;
 }
 
@@ -626,7 +641,8 @@ INT_PTR DeleteCellsCommand(HWND dialog, WPARAM wp) {
 INT_PTR CALLBACK DeleteCellsProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
   switch (msg) {
-    case WM_INITDIALOG: return CheckRadioButton(dialog, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_CELLS, WRX_IDC_SCOPE_CELLS), TRUE;
+    case WM_INITDIALOG:
+      return CheckRadioButton(dialog, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_CELLS, WRX_IDC_SCOPE_CELLS), TRUE;
     case WM_COMMAND: return DeleteCellsCommand(dialog, wp);
     default: return FALSE;
   }
@@ -634,7 +650,8 @@ INT_PTR CALLBACK DeleteCellsProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 
 INT_PTR RowHeightInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
-  if (const wrxfmt::WrxRowRecord* r = CursorRow(p->w)) SetDlgItemInt(dialog, WRX_IDC_ROW_HEIGHT, UINT(r->minHeight), TRUE);
+  if (const wrxfmt::WrxRowRecord* r = CursorRow(p->w))
+    SetDlgItemInt(dialog, WRX_IDC_ROW_HEIGHT, UINT(r->minHeight), TRUE);
   CheckRadioButton(dialog, WRX_IDC_SCOPE_ROWS, WRX_IDC_SCOPE_WHOLE_TABLE, WRX_IDC_SCOPE_ROWS);
   return TRUE;
 }
@@ -664,7 +681,10 @@ INT_PTR RowPositionInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
   const wrxfmt::WrxRowRecord* r = CursorRow(p->w);
   const int align = r ? (r->flags & 3) : 0;
-  CheckRadioButton(dialog, WRX_IDC_ROW_LEFT, WRX_IDC_ROW_RIGHT, align == 1 ? WRX_IDC_ROW_CENTRE : align == 2 ? WRX_IDC_ROW_RIGHT : WRX_IDC_ROW_LEFT);
+  CheckRadioButton(dialog, WRX_IDC_ROW_LEFT, WRX_IDC_ROW_RIGHT,
+                   align == 1   ? WRX_IDC_ROW_CENTRE
+                   : align == 2 ? WRX_IDC_ROW_RIGHT
+                                : WRX_IDC_ROW_LEFT);
   CheckRadioButton(dialog, WRX_IDC_SCOPE_ROWS, WRX_IDC_SCOPE_WHOLE_TABLE, WRX_IDC_SCOPE_WHOLE_TABLE);
   return TRUE;
 }
@@ -690,7 +710,8 @@ INT_PTR CALLBACK RowPositionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 INT_PTR CellBorderInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
   if (const wrxfmt::WrxCellRecord* c = CursorCell(p->w); c && !p->w->hilight)
-    for (int side = 0; side < 4; ++side) SetDlgItemInt(dialog, WRX_IDC_BORDER_TOP + side, UINT(c->borderWidths[side]), FALSE);
+    for (int side = 0; side < 4; ++side)
+      SetDlgItemInt(dialog, WRX_IDC_BORDER_TOP + side, UINT(c->borderWidths[side]), FALSE);
   CheckRadioButton(dialog, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS);
   return TRUE;
 }
@@ -708,7 +729,8 @@ INT_PTR CellBorderCommand(HWND dialog, WPARAM wp) {
     if (!CheckDlgRange(dialog, 'I', WRX_IDC_BORDER_TOP + side, 0, 720)) return p->answer->positions.clear(), TRUE;
     p->answer->positions.push_back(int32_t(GetDlgItemInt(dialog, WRX_IDC_BORDER_TOP + side, nullptr, FALSE)));
   }
-  EndDialog(dialog, CheckedOf(dialog, {WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_ROWS}));
+  EndDialog(dialog,
+            CheckedOf(dialog, {WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_ROWS}));
   return TRUE;
 }
 
@@ -739,7 +761,8 @@ INT_PTR CellShadingCommand(HWND dialog, WPARAM wp) {
     if (!CheckDlgRange(dialog, 'I', WRX_IDC_CELL_SHADING, 0, 100)) return TRUE;
     p->answer->results[0] = int32_t(GetDlgItemInt(dialog, WRX_IDC_CELL_SHADING, nullptr, FALSE));
   }
-  EndDialog(dialog, CheckedOf(dialog, {WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_ROWS}));
+  EndDialog(dialog,
+            CheckedOf(dialog, {WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_ROWS}));
   return TRUE;
 }
 
@@ -760,7 +783,8 @@ INT_PTR EditPictureInitDialog(HWND dialog) {
   SetDlgItemTextA(dialog, WRX_IDC_PICTURE_WIDTH, text);
   snprintf(text, sizeof text, "%.2f", pict.height / 72.0);
   SetDlgItemTextA(dialog, WRX_IDC_PICTURE_HEIGHT, text);
-  CheckRadioButton(dialog, WRX_IDC_ALIGN_BOTTOM, WRX_IDC_ALIGN_TOP, WRX_IDC_ALIGN_BOTTOM + std::clamp(pict.alignMode, 0, 2));
+  CheckRadioButton(dialog, WRX_IDC_ALIGN_BOTTOM, WRX_IDC_ALIGN_TOP,
+                   WRX_IDC_ALIGN_BOTTOM + std::clamp(pict.alignMode, 0, 2));
   return TRUE;
 }
 
@@ -768,14 +792,17 @@ INT_PTR EditPictureCommand(HWND dialog, WPARAM wp) {
   DialogParam* p = Param(dialog);
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  if (!CheckDlgRange(dialog, 'F', WRX_IDC_PICTURE_WIDTH, 0.1, 15.0) || !CheckDlgRange(dialog, 'F', WRX_IDC_PICTURE_HEIGHT, 0.1, 15.0)) return TRUE;
+  if (!CheckDlgRange(dialog, 'F', WRX_IDC_PICTURE_WIDTH, 0.1, 15.0) ||
+      !CheckDlgRange(dialog, 'F', WRX_IDC_PICTURE_HEIGHT, 0.1, 15.0))
+    return TRUE;
   double width = 0, height = 0;
   wrxdlg::ParseDecimal(DlgItemString(dialog, WRX_IDC_PICTURE_WIDTH).substr(0, 99).c_str(), &width);
   wrxdlg::ParseDecimal(DlgItemString(dialog, WRX_IDC_PICTURE_HEIGHT).substr(0, 99).c_str(), &height);
   // Hundredths of an inch, as the front end takes them.
   p->answer->results[0] = int32_t(width * 100 + 0.5);
   p->answer->results[1] = int32_t(height * 100 + 0.5);
-  p->answer->results[2] = CheckedOf(dialog, {WRX_IDC_ALIGN_BOTTOM, WRX_IDC_ALIGN_MIDDLE, WRX_IDC_ALIGN_TOP}) - WRX_IDC_ALIGN_BOTTOM;
+  p->answer->results[2] =
+      CheckedOf(dialog, {WRX_IDC_ALIGN_BOTTOM, WRX_IDC_ALIGN_MIDDLE, WRX_IDC_ALIGN_TOP}) - WRX_IDC_ALIGN_BOTTOM;
   EndDialog(dialog, 1);
   return TRUE;
 }
@@ -887,14 +914,16 @@ INT_PTR EditStyleCommand(HWND dialog, WPARAM wp) {
   if (id != IDOK && !(id == WRX_IDC_LIST && HIWORD(wp) == LBN_DBLCLK)) return FALSE;
   const bool isNew = IsDlgButtonChecked(dialog, WRX_IDC_NEW_STYLE) == BST_CHECKED;
   p->answer->results[0] = isNew;
-  p->answer->results[1] = IsDlgButtonChecked(dialog, WRX_IDC_CHAR_STYLES) == BST_CHECKED ? wrxstyle::kCharStyle : wrxstyle::kParaStyle;
+  p->answer->results[1] =
+      IsDlgButtonChecked(dialog, WRX_IDC_CHAR_STYLES) == BST_CHECKED ? wrxstyle::kCharStyle : wrxstyle::kParaStyle;
   if (isNew) {
     std::vector<wrxdlg::StyleName> names;
     for (size_t s = 0; s < w->styles.size(); ++s) {
       const wrxstyle::WrxStyle item = GetStyle(w, int(s));
       if (item.inUse) names.push_back({item.name, item.kind});
     }
-    const int code = wrxdlg::CheckNewStyleName(DlgItemString(dialog, WRX_IDC_STYLE_NAME).substr(0, 63), names, &p->answer->text);
+    const int code =
+        wrxdlg::CheckNewStyleName(DlgItemString(dialog, WRX_IDC_STYLE_NAME).substr(0, 63), names, &p->answer->text);
     if (code) {
       MessageInDialog(dialog, code, "");
       SetFocus(GetDlgItem(dialog, WRX_IDC_STYLE_NAME));
@@ -943,7 +972,10 @@ INT_PTR CALLBACK DrawObjectProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 INT_PTR ObjectPosInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
   const int32_t flags = FrameWordValue(p->w, p->answer->results[0], 10);
-  CheckRadioButton(dialog, WRX_IDC_FROM_PAGE, WRX_IDC_FROM_PARAGRAPH, (flags & 0x20) ? WRX_IDC_FROM_PAGE : (flags & 0x40) ? WRX_IDC_FROM_MARGIN : WRX_IDC_FROM_PARAGRAPH);
+  CheckRadioButton(dialog, WRX_IDC_FROM_PAGE, WRX_IDC_FROM_PARAGRAPH,
+                   (flags & 0x20)   ? WRX_IDC_FROM_PAGE
+                   : (flags & 0x40) ? WRX_IDC_FROM_MARGIN
+                                    : WRX_IDC_FROM_PARAGRAPH);
   return TRUE;
 }
 
@@ -984,7 +1016,8 @@ COLORREF PickColour(HWND owner, COLORREF current) {
 }
 
 void EnableOutline(HWND dialog, bool on) {
-  for (int id : {WRX_IDC_OUTLINE_WIDTH, WRX_IDC_OUTLINE_COLOUR, WRX_IDC_OUTLINE_SOLID, WRX_IDC_OUTLINE_DOTTED}) EnableWindow(GetDlgItem(dialog, id), on);
+  for (int id : {WRX_IDC_OUTLINE_WIDTH, WRX_IDC_OUTLINE_COLOUR, WRX_IDC_OUTLINE_SOLID, WRX_IDC_OUTLINE_DOTTED})
+    EnableWindow(GetDlgItem(dialog, id), on);
 }
 
 INT_PTR ObjectAttribInitDialog(HWND dialog) {
@@ -992,7 +1025,8 @@ INT_PTR ObjectAttribInitDialog(HWND dialog) {
   WrxObjectLook& look = p->answer->look;
   SetDlgItemInt(dialog, WRX_IDC_OUTLINE_WIDTH, UINT(std::max(0, look.width)), FALSE);
   CheckDlgButton(dialog, WRX_IDC_OUTLINE, look.outline ? BST_CHECKED : BST_UNCHECKED);
-  CheckRadioButton(dialog, WRX_IDC_OUTLINE_SOLID, WRX_IDC_OUTLINE_DOTTED, look.outline == 2 ? WRX_IDC_OUTLINE_DOTTED : WRX_IDC_OUTLINE_SOLID);
+  CheckRadioButton(dialog, WRX_IDC_OUTLINE_SOLID, WRX_IDC_OUTLINE_DOTTED,
+                   look.outline == 2 ? WRX_IDC_OUTLINE_DOTTED : WRX_IDC_OUTLINE_SOLID);
   EnableOutline(dialog, look.outline != 0);
   CheckDlgButton(dialog, WRX_IDC_NO_FILL, look.fill ? BST_UNCHECKED : BST_CHECKED);
   EnableWindow(GetDlgItem(dialog, WRX_IDC_FILL_COLOUR), look.fill != 0);
@@ -1008,8 +1042,12 @@ INT_PTR ObjectAttribCommand(HWND dialog, WPARAM wp) {
   DialogParam* p = Param(dialog);
   WrxObjectLook& look = p->answer->look;
   switch (LOWORD(wp)) {
-    case WRX_IDC_OUTLINE: EnableOutline(dialog, IsDlgButtonChecked(dialog, WRX_IDC_OUTLINE) == BST_CHECKED); return TRUE;
-    case WRX_IDC_NO_FILL: EnableWindow(GetDlgItem(dialog, WRX_IDC_FILL_COLOUR), IsDlgButtonChecked(dialog, WRX_IDC_NO_FILL) != BST_CHECKED); return TRUE;
+    case WRX_IDC_OUTLINE:
+      EnableOutline(dialog, IsDlgButtonChecked(dialog, WRX_IDC_OUTLINE) == BST_CHECKED);
+      return TRUE;
+    case WRX_IDC_NO_FILL:
+      EnableWindow(GetDlgItem(dialog, WRX_IDC_FILL_COLOUR), IsDlgButtonChecked(dialog, WRX_IDC_NO_FILL) != BST_CHECKED);
+      return TRUE;
     case WRX_IDC_OUTLINE_COLOUR: look.outlineColour = PickColour(dialog, look.outlineColour); return TRUE;
     case WRX_IDC_FILL_COLOUR: look.fillColour = PickColour(dialog, look.fillColour); return TRUE;
     case IDCANCEL: EndDialog(dialog, 0); return TRUE;
@@ -1020,7 +1058,9 @@ INT_PTR ObjectAttribCommand(HWND dialog, WPARAM wp) {
   if (!CheckDlgNumber(dialog, WRX_IDC_OUTLINE_WIDTH, &width)) return TRUE;
   if (width < 0) return Refuse(dialog, WRX_IDC_OUTLINE_WIDTH), TRUE;
   look.width = width;
-  look.outline = IsDlgButtonChecked(dialog, WRX_IDC_OUTLINE) != BST_CHECKED ? 0 : IsDlgButtonChecked(dialog, WRX_IDC_OUTLINE_DOTTED) == BST_CHECKED ? 2 : 1;
+  look.outline = IsDlgButtonChecked(dialog, WRX_IDC_OUTLINE) != BST_CHECKED          ? 0
+                 : IsDlgButtonChecked(dialog, WRX_IDC_OUTLINE_DOTTED) == BST_CHECKED ? 2
+                                                                                     : 1;
   look.fill = IsDlgButtonChecked(dialog, WRX_IDC_NO_FILL) != BST_CHECKED;
   EndDialog(dialog, 1);
   return TRUE;

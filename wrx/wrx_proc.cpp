@@ -365,7 +365,8 @@ bool PreviewTakes(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     *result = DefWindowProcA(hwnd, msg, wp, lp);
     return true;
   }
-  if (msg == WM_COMMAND && (LOWORD(wp) < WRX_CMD_PAGEUP || LOWORD(wp) > WRX_CMD_RIGHT) && LOWORD(wp) != WRX_CMD_PREVIEW) {
+  if (msg == WM_COMMAND && (LOWORD(wp) < WRX_CMD_PAGEUP || LOWORD(wp) > WRX_CMD_RIGHT) &&
+      LOWORD(wp) != WRX_CMD_PREVIEW) {
     *result = 0;
     return true;
   }
@@ -469,7 +470,8 @@ LRESULT OnCommand(WrxWindow* w, WPARAM wp, LPARAM lp) {
     WrxPostCommand(w, WM_COMMAND, wp);
     return 0;
   }
-  if (w->translating && command >= WRX_CMD_FIRST && command <= WRX_CMD_ACCEL_LAST && !w->accelEnabled[command - WRX_CMD_FIRST]) {
+  if (w->translating && command >= WRX_CMD_FIRST && command <= WRX_CMD_ACCEL_LAST &&
+      !w->accelEnabled[command - WRX_CMD_FIRST]) {
     w->refused = 1;
     return 0;
   }

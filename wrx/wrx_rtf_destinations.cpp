@@ -208,9 +208,8 @@ void Reader::EndStyle() {
     if (face != faces_.end()) strncpy(s.face, face->second.c_str(), 30);
     s.pointSize = g.chars.halfPoints > 0 ? std::clamp(g.chars.halfPoints / 2, 1, 1638) : 0;
     s.style = int32_t(g.chars.style) & ~wrxstyle::kNotStyleBits;
-    s.textColor = g.chars.colour > 0 && size_t(g.chars.colour) < colours_.size()
-                      ? int32_t(colours_[size_t(g.chars.colour)])
-                      : 0;
+    s.textColor =
+        g.chars.colour > 0 && size_t(g.chars.colour) < colours_.size() ? int32_t(colours_[size_t(g.chars.colour)]) : 0;
     s.backColor = int32_t(w_->backColor);
     if (para) {
       s.leftIndent = g.para.leftIndent, s.rightIndent = g.para.rightIndent, s.firstIndent = g.para.firstIndent;
@@ -341,7 +340,9 @@ void Reader::Symbol(GroupState& field, const std::string& args) {
     }
   }
   const CharProps& c = field.chars;
-  const int32_t size = points > 0 ? points : c.halfPoints > 0 ? std::clamp(c.halfPoints / 2, 1, 1638) : w_->fonts[0].pointSize;
+  const int32_t size = points > 0         ? points
+                       : c.halfPoints > 0 ? std::clamp(c.halfPoints / 2, 1, 1638)
+                                          : w_->fonts[0].pointSize;
   const COLORREF colour =
       c.colour > 0 && size_t(c.colour) < colours_.size() ? colours_[size_t(c.colour)] : w_->fonts[0].textColor;
   const int id = FindOrAddFont(w_, w_->dc, -1, face.c_str(), size, c.style, colour, w_->fonts[0].backColor, 0, 0,

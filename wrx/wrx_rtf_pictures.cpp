@@ -29,9 +29,7 @@ bool Reader::PictureWord(GroupState& g, Word word, const rtf::Token& t) {
     case W_OBJAUTLINK:
       if (objectDepth_) objectKind_ = word == W_OBJEMB ? 1 : 2;
       return true;
-    case W_OBJDATA:
-      g.dest = objectDepth_ ? GroupState::kObjData : GroupState::kSkip;
-      return true;
+    case W_OBJDATA: g.dest = objectDepth_ ? GroupState::kObjData : GroupState::kSkip; return true;
     case W_RESULT: g.objectResult = true; return true;
     // A picture the window holds, named by its id (a block kept for undo
     // refers to its pictures so).
@@ -148,8 +146,7 @@ void Reader::EndPicture() {
       native.bottom = iso ? pictNativeH_ : MulDiv(pictNativeH_, resY, 2500);
     }
     id = PictureFromMetafileBits(w_, pict_.data(), pict_.size(), width, height, pictAlign_,
-                                 native.right > 0 && native.bottom > 0 ? &native : nullptr,
-                                 pictMapMode_ == 7 ? 3 : 1);
+                                 native.right > 0 && native.bottom > 0 ? &native : nullptr, pictMapMode_ == 7 ? 3 : 1);
   }
   pict_.clear();
   if (id > 0 && objectDepth_ && Top().objectResult) objectPicture_ = id;

@@ -136,7 +136,10 @@ int32_t MakeObjectFrame(WrxWindow* w, const DrawObject& o) {
   const float left = w->sections.empty() ? 0.0f : w->sections[0].leftMargin;
   const int32_t x = o.fromPage ? o.x - int32_t(std::lround(double(left) * 1440.0)) : o.x;
   const int32_t kind = o.kind == 1 ? 0x80 : o.kind == 2 ? 0x200 : 0x100;
-  const int32_t flags = kind | (o.yBase == 1 ? 0x20 : o.yBase == 2 ? 0x40 : 0) |
+  const int32_t flags = kind |
+                        (o.yBase == 1   ? 0x20
+                         : o.yBase == 2 ? 0x40
+                                        : 0) |
                         (o.outline ? 0x400 : 0) | (o.outline == 2 ? 0x800 : 0);
   wrxfmt::WrxFrameRecord& r = w->frames[size_t(slot)];
   r = wrxfmt::WrxFrameRecord{};
@@ -163,8 +166,7 @@ int32_t MakeObjectFrame(WrxWindow* w, const DrawObject& o) {
 // with the same frame words share one frame.
 // The paragraphs' texts and ids are handed over as their lines are made, so
 // the lines take the memory the paragraphs give back.
-int PlaceLines(WrxWindow* w, int32_t line, std::vector<Paragraph>& paragraphs,
-               const std::vector<DrawObject>& objects) {
+int PlaceLines(WrxWindow* w, int32_t line, std::vector<Paragraph>& paragraphs, const std::vector<DrawObject>& objects) {
   const int32_t count = int32_t(paragraphs.size());
   if (count == 0) return 1;
   if (!ExpandLineArray(w, w->lineCount + count)) return WrxErrorBox(w, 86, "RtfRead");
@@ -188,8 +190,7 @@ int PlaceLines(WrxWindow* w, int32_t line, std::vector<Paragraph>& paragraphs,
         frame = MakeObjectFrame(w, objects[size_t(p.object)]);
       w->lines[line + k]->frame = std::max(0, frame);
     } else if (p.frame.set && !p.cell) {
-      if (!(k > 0 && paragraphs[size_t(k - 1)].frame == p.frame && paragraphs[size_t(k - 1)].object < 0 &&
-            frame > 0))
+      if (!(k > 0 && paragraphs[size_t(k - 1)].frame == p.frame && paragraphs[size_t(k - 1)].object < 0 && frame > 0))
         frame = MakeFrame(w, p.frame);
       w->lines[line + k]->frame = std::max(0, frame);
     }

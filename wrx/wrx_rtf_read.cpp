@@ -306,7 +306,7 @@ int Reader::FontId() {
       lastFont_.charStyle == c.charStyle && lastFont_.kind == c.kind && lastFont_.paraStyle == paraStyleNow &&
       lastFont_.facesSeen == tablesGeneration_ && lastFont_.coloursSeen == tablesGeneration_)
     return lastFont_.id;
-  lastFont_ = LastFont{number,       c.halfPoints,  c.style,         c.colour,           c.charStyle,
+  lastFont_ = LastFont{number,       c.halfPoints,      c.style,           c.colour,           c.charStyle,
                        paraStyleNow, tablesGeneration_, tablesGeneration_, FontIdOf(c, number)};
   lastFont_.kind = c.kind;
   lastFont_.back = c.back;
@@ -323,8 +323,8 @@ int Reader::FontIdOf(const CharProps& c, int32_t number) {
   // fonts: their ids are kept by the words' own values, without making a
   // key of names and numbers.
   const WrxFont& base = w_->fonts[0];
-  const QuickFontKey quick{number,      c.halfPoints,    c.style,        c.colour,       c.back,
-                           c.charStyle, Top().para.styleId, c.kind,      base.pointSize, base.textColor,
+  const QuickFontKey quick{number,        c.halfPoints,       c.style, c.colour,       c.back,
+                           c.charStyle,   Top().para.styleId, c.kind,  base.pointSize, base.textColor,
                            base.backColor};
   const auto known = quickFonts_.find(quick);
   if (known != quickFonts_.end()) return known->second;

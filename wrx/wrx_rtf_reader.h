@@ -90,14 +90,14 @@ struct GroupState {
     kNumberText,
     kFontAlt
   } dest = kText;
-  uint8_t closes = 0;      // the page-header (17) or page-footer (16) group this group opened
-  DWORD noteBits = 0;      // 0x800 in a footnote's text, whatever \plain says
-  int32_t emitted = 0;     // characters read in this group itself
-  std::string heldDigits;  // of a footnote number, set when the group ends
+  uint8_t closes = 0;       // the page-header (17) or page-footer (16) group this group opened
+  DWORD noteBits = 0;       // 0x800 in a footnote's text, whatever \plain says
+  int32_t emitted = 0;      // characters read in this group itself
+  std::string heldDigits;   // of a footnote number, set when the group ends
   bool skipResult = false;  // a field whose instruction gave its text
   int32_t borderSpace = 0;  // twips between a border and its text
   FrameProps frame;
-  int32_t drawObject = -1;   // the drawing object being read, -1 none
+  int32_t drawObject = -1;    // the drawing object being read, -1 none
   bool opensBoxText = false;  // this group is a text box's text
   bool objectResult = false;  // inside an object's result
 };
@@ -461,8 +461,8 @@ class Reader {
   std::vector<COLORREF> colours_;
   std::map<std::string, int> fontIds_;
   std::string fontName_;
-  std::string fontAlt_;
-  bool headerRead_ = false, footerRead_ = false;  // the current section's  // the entry's \falt name
+  std::string fontAlt_;  // the entry's \falt name
+  bool headerRead_ = false, footerRead_ = false;  // the current section's
   int32_t fontNumber_ = -1, defaultFont_ = 0;
   uint32_t pendingColour_ = 0;
   int32_t skipChars_ = 0;
@@ -471,11 +471,11 @@ class Reader {
   bool paraBorder_ = false;  // the last border word was a paragraph's
   std::vector<uint8_t> pict_;
   int32_t pictW_ = 0, pictH_ = 0, pictAlign_ = 0, halfByte_ = -1;
-  int32_t pictNativeW_ = 0, pictNativeH_ = 0;  // \picw, \pich
+  int32_t pictNativeW_ = 0, pictNativeH_ = 0;    // \picw, \pich
   int32_t pictScaleX_ = 100, pictScaleY_ = 100;  // per cent
-  int32_t pictMapMode_ = 8;                     // of a metafile: 7 isotropic, else anisotropic
-  std::string numberText_;     // a \pntext number waiting for its paragraph
-  size_t numberingDepth_ = 0;  // the stack depth of the \pn group being read
+  int32_t pictMapMode_ = 8;                      // of a metafile: 7 isotropic, else anisotropic
+  std::string numberText_;                       // a \pntext number waiting for its paragraph
+  size_t numberingDepth_ = 0;                    // the stack depth of the \pn group being read
   // The object being read: the depth of its group (0 none), its kind (1
   // embedded, 2 linked), its data and its result picture.
   size_t objectDepth_ = 0;
@@ -508,8 +508,9 @@ class Reader {
   struct QuickFontHash {
     size_t operator()(const QuickFontKey& k) const {
       uint64_t h = 1469598103934665603ull;
-      const int32_t words[] = {k.number, k.halfPoints, int32_t(k.style), k.colour,    k.back,         k.charStyle,
-                               k.paraStyle, k.kind,    k.basePoints,     int32_t(k.baseText), int32_t(k.baseBack)};
+      const int32_t words[] = {k.number,     k.halfPoints,        int32_t(k.style),   k.colour,
+                               k.back,       k.charStyle,         k.paraStyle,        k.kind,
+                               k.basePoints, int32_t(k.baseText), int32_t(k.baseBack)};
       for (int32_t v : words) h = (h ^ uint32_t(v)) * 1099511628211ull;
       return size_t(h ^ (h >> 29));
     }

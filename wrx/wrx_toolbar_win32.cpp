@@ -21,10 +21,14 @@ struct Button {
   const char* down;
 };
 constexpr Button kButtons[] = {
-    {WRX_IDC_BOLD, "WrxBoldUp", "WrxBoldDown"},       {WRX_IDC_ITALIC, "WrxItalicUp", "WrxItalicDown"},
-    {WRX_IDC_UNDERLINE, "WrxUnderUp", "WrxUnderDown"},     {WRX_IDC_RIGHTALIGN, "WrxRightUp", "WrxRightDown"},
-    {WRX_IDC_CENTRE, "WrxCentreUp", "WrxCentreDown"},   {WRX_IDC_DOUBLESPACE, "WrxDoubleUp", "WrxDoubleDown"},
-    {WRX_IDC_LEFTINDENT, "WrxLIndentUp", "WrxLIndentDown"}, {WRX_IDC_RIGHTINDENT, "WrxRIndentUp", "WrxRIndentDown"},
+    {WRX_IDC_BOLD, "WrxBoldUp", "WrxBoldDown"},
+    {WRX_IDC_ITALIC, "WrxItalicUp", "WrxItalicDown"},
+    {WRX_IDC_UNDERLINE, "WrxUnderUp", "WrxUnderDown"},
+    {WRX_IDC_RIGHTALIGN, "WrxRightUp", "WrxRightDown"},
+    {WRX_IDC_CENTRE, "WrxCentreUp", "WrxCentreDown"},
+    {WRX_IDC_DOUBLESPACE, "WrxDoubleUp", "WrxDoubleDown"},
+    {WRX_IDC_LEFTINDENT, "WrxLIndentUp", "WrxLIndentDown"},
+    {WRX_IDC_RIGHTINDENT, "WrxRIndentUp", "WrxRIndentDown"},
     {WRX_IDC_HANGINGINDENT, "WrxHangingUp", "WrxHangingDown"},
 };
 
@@ -343,7 +347,8 @@ int ToolBarParam(WrxWindow* w) {
   w->faceCount = int32_t(SendDlgItemMessageA(bar, WRX_IDC_FACE, CB_GETCOUNT, 0, 0));
   SetDlgItemTextA(bar, WRX_IDC_INDICATOR, " ");
   if (w->arg.readOnly)
-    for (int id : {WRX_IDC_FACE, WRX_IDC_SIZE, WRX_IDC_BOLD, WRX_IDC_ITALIC, WRX_IDC_UNDERLINE}) EnableWindow(GetDlgItem(bar, id), FALSE);
+    for (int id : {WRX_IDC_FACE, WRX_IDC_SIZE, WRX_IDC_BOLD, WRX_IDC_ITALIC, WRX_IDC_UNDERLINE})
+      EnableWindow(GetDlgItem(bar, id), FALSE);
   w->shownFont = w->shownPara = -1;
   w->shownFootnote = w->shownStyleEdit = -1;
   w->shownStyleBits = w->shownParaBits = -1;
@@ -393,7 +398,8 @@ int UpdateToolBar(WrxWindow* w, int force) {
       // Only faces that change are drawn again.
       const int32_t bits = int32_t(s.style & 7);
       if (bits != w->shownStyleBits)
-        for (int id : {WRX_IDC_BOLD, WRX_IDC_ITALIC, WRX_IDC_UNDERLINE}) InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
+        for (int id : {WRX_IDC_BOLD, WRX_IDC_ITALIC, WRX_IDC_UNDERLINE})
+          InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
       w->shownStyleBits = bits;
     }
   }
@@ -402,7 +408,8 @@ int UpdateToolBar(WrxWindow* w, int force) {
     changed = true;
     const int32_t bits = Current(w).flags & 7;
     if (bar && bits != w->shownParaBits)
-      for (int id = WRX_IDC_RIGHTALIGN; id <= WRX_IDC_DOUBLESPACE; ++id) InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
+      for (int id = WRX_IDC_RIGHTALIGN; id <= WRX_IDC_DOUBLESPACE; ++id)
+        InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
     w->shownParaBits = bits;
   }
   if (changed) NotifyWrxParent(w, WRXN_FORMAT, WPARAM(w->hwnd), 0, 0);

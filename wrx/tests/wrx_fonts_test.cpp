@@ -180,7 +180,9 @@ TEST_F(WrxColourTest, TheColourCommandsColourTheHighlightedWord) {
     int command;
     bool choose;
   };
-  const Case cases[] = {{"text colour", WRX_CMD_TEXTCOLOUR, true}, {"background", WRX_CMD_BACKCOLOUR, true}, {"cancelled", WRX_CMD_TEXTCOLOUR, false}};
+  const Case cases[] = {{"text colour", WRX_CMD_TEXTCOLOUR, true},
+                        {"background", WRX_CMD_BACKCOLOUR, true},
+                        {"cancelled", WRX_CMD_TEXTCOLOUR, false}};
   for (const Case& c : cases) {
     HWND hwnd = CreateFromText("one red word\r\n");
     WrxWindow* w = GetWrxWindow(hwnd);
