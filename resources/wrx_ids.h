@@ -56,23 +56,23 @@
 #define WRX_CMD_JUMP 646
 // Character styles: each toggles one style bit.
 #define WRX_CMD_PLAIN 647
-#define WRX_CMD_BOLD 648             // 0x02
-#define WRX_CMD_UNDERLINE 649        // 0x01
-#define WRX_CMD_ITALIC 650           // 0x04
-#define WRX_CMD_STRIKEOUT 651        // 0x08
-#define WRX_CMD_SUPERSCRIPT 652      // 0x10
-#define WRX_CMD_SUBSCRIPT 653        // 0x20
+#define WRX_CMD_BOLD 648         // 0x02
+#define WRX_CMD_UNDERLINE 649    // 0x01
+#define WRX_CMD_ITALIC 650       // 0x04
+#define WRX_CMD_STRIKEOUT 651    // 0x08
+#define WRX_CMD_SUPERSCRIPT 652  // 0x10
+#define WRX_CMD_SUBSCRIPT 653    // 0x20
 #define WRX_CMD_TEXTCOLOUR 654
 #define WRX_CMD_FONT 655
 // Paragraphs: each of the flag commands toggles one paragraph flag.
 #define WRX_CMD_NORMALPARA 656
-#define WRX_CMD_CENTRE 657           // 0x0001
-#define WRX_CMD_RIGHTALIGN 658       // 0x0002
+#define WRX_CMD_CENTRE 657      // 0x0001
+#define WRX_CMD_RIGHTALIGN 658  // 0x0002
 #define WRX_CMD_LEFTINDENT 659
 #define WRX_CMD_RIGHTINDENT 660
-#define WRX_CMD_DOUBLESPACE 661      // 0x0004
+#define WRX_CMD_DOUBLESPACE 661  // 0x0004
 #define WRX_CMD_HANGINGINDENT 662
-#define WRX_CMD_JUSTIFY 663          // 0x0800
+#define WRX_CMD_JUSTIFY 663  // 0x0800
 #define WRX_CMD_CLEARTAB 666
 #define WRX_CMD_CLEARTABS 667
 // Pages, sections and the view.
@@ -95,7 +95,7 @@
 #define WRX_CMD_PROTECTION 690
 #define WRX_CMD_PARABOX 691
 #define WRX_CMD_BREAKVIEW 692
-#define WRX_CMD_OBJECTLINK 693       // the object linking hook's: no action
+#define WRX_CMD_OBJECTLINK 693  // the object linking hook's: no action
 // Tables.
 #define WRX_CMD_TABLE 694
 #define WRX_CMD_INSERTROW 695
@@ -118,11 +118,11 @@
 #define WRX_CMD_PARASPACING 720
 #define WRX_CMD_FOOTNOTE 721
 #define WRX_CMD_FOOTNOTEVIEW 722
-#define WRX_CMD_KEEPTOGETHER 723     // paragraph flag 0x4000
-#define WRX_CMD_KEEPWITHNEXT 724     // paragraph flag 0x8000
-#define WRX_CMD_FIELDTEXT 725        // style 0x2000
+#define WRX_CMD_KEEPTOGETHER 723  // paragraph flag 0x4000
+#define WRX_CMD_KEEPWITHNEXT 724  // paragraph flag 0x8000
+#define WRX_CMD_FIELDTEXT 725     // style 0x2000
 #define WRX_CMD_DRAWOBJECTPARAM 726
-#define WRX_CMD_LINKEDOBJECT 727     // no action
+#define WRX_CMD_LINKEDOBJECT 727  // no action
 #define WRX_CMD_RULERSNAP 728
 #define WRX_CMD_BULLET 729
 #define WRX_CMD_EDITSTYLE 730
@@ -135,8 +135,8 @@
 #define WRX_CMD_BACKGROUND 737
 #define WRX_CMD_PICTUREFILENOASK 738
 #define WRX_CMD_PAGEVIEW 739
-#define WRX_CMD_LINEMARK 740         // types character 14
-#define WRX_CMD_OBJECTLINKING 741    // the object linking hook's: no action
+#define WRX_CMD_LINEMARK 740       // types character 14
+#define WRX_CMD_OBJECTLINKING 741  // the object linking hook's: no action
 // The accelerator enable flags cover this range.
 #define WRX_CMD_FIRST 600
 #define WRX_CMD_LAST 741

@@ -185,8 +185,8 @@ HWND CreateWrxWindow(WrxArgList* args);
 // has WRX_ARGLIST), and WRXM_SETNOTIFYPROC.
 LRESULT WrxForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 int CloseWrx(HWND hwnd, int save);
-// Menu states of command 600-741 for a host's menu: MF_GRAYED or MF_ENABLED,
-// MF_CHECKED or 0.
+// Menu states of the commands (WRX_CMD_...) for a host's menu: MF_GRAYED or
+// MF_ENABLED, MF_CHECKED or 0.
 UINT WrxMenuEnable(HWND hwnd, int command);
 UINT WrxMenuCheck(HWND hwnd, int command);
 WrxNotifyProc GetWrxMsgCallback(HWND hwnd);
@@ -469,7 +469,7 @@ int WrxSetPrinter(HWND hwnd, const char* device, const char* driver, const char*
 int WrxSetPaperSize(HWND hwnd, int paper, int orientation, int repaint);
 // Paper 0 is a user size of width by height twips.
 int WrxSetPaper(HWND hwnd, int paper, int widthTwips, int heightTwips, int orientation, int repaint);
-// Toggles the print preview (command 717), with its bar when asked; 0 when
+// Toggles the print preview (WRX_CMD_PREVIEW), with its bar when asked; 0 when
 // it cannot start (no printer, a text without word wrap).
 int PrintPreview(HWND hwnd, int withBar);
 // Whether the window has a printer to print on.

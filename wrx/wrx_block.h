@@ -942,7 +942,7 @@ int PictureFromMetafileBits(WrxWindow* w, const uint8_t* bits, size_t size, int3
 // ends, 'R' and 'S' forward and backward within a range. Uses searchFlags (1
 // highlight, 16 match case, 32 whole word); moves the cursor to the match.
 int WrxSearch(WrxWindow* w, const char* text, char mode, int32_t l1, int32_t c1, int32_t l2, int32_t c2);
-// Commands 634 and 635: the last string again, forward or backward.
+// WRX_CMD_SEARCHNEXT and _SEARCHPREV: the last string again, forward or backward.
 int WrxSearchAgain(WrxWindow* w, bool forward);
 // ^p ^t ^^ ^+ ^- ^m ^b as the characters they stand for.
 int ExpandCaretCodes(WrxWindow* w, const char* text, char* output);
@@ -991,8 +991,8 @@ int DeleteRange(WrxWindow* w, int32_t l1, int32_t c1, int32_t l2, int32_t c2);
 int InsertTextAt(WrxWindow* w, const char* text, int32_t length, const uint8_t* ids, const std::vector<int32_t>* paras,
                  int noParaEnd);
 int NormalizeBlock(WrxWindow* w);
-// Commands 628 (cut) and 629 (copy); 630 pastes with format 0 (RTF, else
-// text, else a picture), 1 forces text.
+// WRX_CMD_CUT and WRX_CMD_COPY; WRX_CMD_PASTE pastes with format 0 (RTF,
+// else text, else a picture), 1 forces text.
 int CopyToClipboard(WrxWindow* w, int command);
 int CopyFromClipboard(WrxWindow* w, UINT format);
 int DeleteCharBlock(WrxWindow* w, int repaint);
@@ -1193,7 +1193,7 @@ int AskPrintRange(WrxWindow* w);
 // The cursor section's margins through the "PageParam" dialog.
 int PageParam(WrxWindow* w);
 int AskFont(WrxWindow* w);
-// Commands 654 (text, `text` 1) and 711 (background): the system's colour
+// WRX_CMD_TEXTCOLOUR (`text` 1) and WRX_CMD_BACKCOLOUR: the system's colour
 // dialog with the current colour and grey custom colours; 0 when cancelled.
 int ChooseWrxColor(WrxWindow* w, int text);
 // The colour dialog as the control calls it; tests answer it themselves.

@@ -75,14 +75,13 @@ wrxpara::WrxTab CursorTabs(WrxWindow* w) {
   return wrxpara::TabFromRecord(w->tabs[size_t(p->tabId)]);
 }
 
-INT_PTR CALLBACK ZoomProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  if (!Bind(dialog, msg, lp)) return FALSE;
+INT_PTR ZoomInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
-  if (msg == WM_INITDIALOG) {
-    SetDlgItemInt(dialog, WRX_IDC_ZOOM, UINT(p->w->zoom ? p->w->zoom : 100), FALSE);
-    return TRUE;
-  }
-  if (msg != WM_COMMAND) return FALSE;
+  SetDlgItemInt(dialog, WRX_IDC_ZOOM, UINT(p->w->zoom ? p->w->zoom : 100), FALSE);
+  return TRUE;
+}
+
+INT_PTR ZoomCommand(HWND dialog, WPARAM wp) {
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, -1), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   int percent;
@@ -92,10 +91,16 @@ INT_PTR CALLBACK ZoomProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
-INT_PTR CALLBACK JumpProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK ZoomProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
-  if (msg == WM_INITDIALOG) return TRUE;
-  if (msg != WM_COMMAND) return FALSE;
+  switch (msg) {
+    case WM_INITDIALOG: return ZoomInitDialog(dialog);
+    case WM_COMMAND: return ZoomCommand(dialog, wp);
+    default: return FALSE;
+  }
+}
+
+INT_PTR JumpCommand(HWND dialog, WPARAM wp) {
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, -1), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   int line;
@@ -104,36 +109,57 @@ INT_PTR CALLBACK JumpProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
-INT_PTR CALLBACK SearchProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK JumpProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
-  DialogParam* p = Param(dialog);
-  if (msg == WM_INITDIALOG) {
-    SendDlgItemMessageA(dialog, WRX_IDC_SEARCH_TEXT, EM_LIMITTEXT, 38, 0);
-    SetDlgItemTextA(dialog, WRX_IDC_SEARCH_TEXT, p->w->searchText.c_str());
-    CheckDlgButton(dialog, WRX_IDC_SEARCH_CASE, (p->w->searchFlags & 16) ? BST_CHECKED : BST_UNCHECKED);
-    CheckRadioButton(dialog, WRX_IDC_SEARCH_ENTIRE, WRX_IDC_SEARCH_BACKWARD, WRX_IDC_SEARCH_ENTIRE);
-    return TRUE;
+  switch (msg) {
+    case WM_INITDIALOG: return TRUE;
+    case WM_COMMAND: return JumpCommand(dialog, wp);
+    default: return FALSE;
   }
-  if (msg != WM_COMMAND) return FALSE;
+}
+
+INT_PTR SearchInitDialog(HWND dialog) {
+  DialogParam* p = Param(dialog);
+  SendDlgItemMessageA(dialog, WRX_IDC_SEARCH_TEXT, EM_LIMITTEXT, 38, 0);
+  SetDlgItemTextA(dialog, WRX_IDC_SEARCH_TEXT, p->w->searchText.c_str());
+  CheckDlgButton(dialog, WRX_IDC_SEARCH_CASE, (p->w->searchFlags & 16) ? BST_CHECKED : BST_UNCHECKED);
+  CheckRadioButton(dialog, WRX_IDC_SEARCH_ENTIRE, WRX_IDC_SEARCH_BACKWARD, WRX_IDC_SEARCH_ENTIRE);
+  return TRUE;
+}
+
+INT_PTR SearchCommand(HWND dialog, WPARAM wp) {
+  DialogParam* p = Param(dialog);
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   p->answer->text = DlgItemString(dialog, WRX_IDC_SEARCH_TEXT).substr(0, 38);
   p->answer->results[0] = IsDlgButtonChecked(dialog, WRX_IDC_SEARCH_CASE) == BST_CHECKED ? 16 : 0;
-  p->answer->results[1] = IsDlgButtonChecked(dialog, WRX_IDC_SEARCH_ENTIRE) ? 'E' : IsDlgButtonChecked(dialog, WRX_IDC_SEARCH_FORWARD) ? 'F' : 'B';
+  p->answer->results[1] = IsDlgButtonChecked(dialog, WRX_IDC_SEARCH_ENTIRE)    ? 'E'
+                          : IsDlgButtonChecked(dialog, WRX_IDC_SEARCH_FORWARD) ? 'F'
+                                                                               : 'B';
   EndDialog(dialog, 1);
   return TRUE;
 }
 
-INT_PTR CALLBACK ReplaceProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK SearchProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
-  DialogParam* p = Param(dialog);
-  if (msg == WM_INITDIALOG) {
-    SendDlgItemMessageA(dialog, WRX_IDC_REPLACE_FIND, EM_LIMITTEXT, 38, 0);
-    SendDlgItemMessageA(dialog, WRX_IDC_REPLACE_WITH, EM_LIMITTEXT, 38, 0);
-    CheckRadioButton(dialog, WRX_IDC_REPLACE_WHOLE, WRX_IDC_REPLACE_BLOCK, p->w->hilight ? WRX_IDC_REPLACE_BLOCK : WRX_IDC_REPLACE_WHOLE);
-    return TRUE;
+  switch (msg) {
+    case WM_INITDIALOG: return SearchInitDialog(dialog);
+    case WM_COMMAND: return SearchCommand(dialog, wp);
+    default: return FALSE;
   }
-  if (msg != WM_COMMAND) return FALSE;
+}
+
+INT_PTR ReplaceInitDialog(HWND dialog) {
+  DialogParam* p = Param(dialog);
+  SendDlgItemMessageA(dialog, WRX_IDC_REPLACE_FIND, EM_LIMITTEXT, 38, 0);
+  SendDlgItemMessageA(dialog, WRX_IDC_REPLACE_WITH, EM_LIMITTEXT, 38, 0);
+  CheckRadioButton(dialog, WRX_IDC_REPLACE_WHOLE, WRX_IDC_REPLACE_BLOCK,
+                   p->w->hilight ? WRX_IDC_REPLACE_BLOCK : WRX_IDC_REPLACE_WHOLE);
+  return TRUE;
+}
+
+INT_PTR ReplaceCommand(HWND dialog, WPARAM wp) {
+  DialogParam* p = Param(dialog);
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   const bool inBlock = IsDlgButtonChecked(dialog, WRX_IDC_REPLACE_BLOCK) == BST_CHECKED;
@@ -150,37 +176,57 @@ INT_PTR CALLBACK ReplaceProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
-INT_PTR CALLBACK TableProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK ReplaceProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
-  DialogParam* p = Param(dialog);
-  if (msg == WM_INITDIALOG) {
-    SetDlgItemInt(dialog, WRX_IDC_TABLE_ROWS, UINT(p->w->tableRows > 0 ? p->w->tableRows : 3), FALSE);
-    SetDlgItemInt(dialog, WRX_IDC_TABLE_COLUMNS, UINT(p->w->tableColumns > 0 ? p->w->tableColumns : 2), FALSE);
-    return TRUE;
+  switch (msg) {
+    case WM_INITDIALOG: return ReplaceInitDialog(dialog);
+    case WM_COMMAND: return ReplaceCommand(dialog, wp);
+    default: return FALSE;
   }
-  if (msg != WM_COMMAND) return FALSE;
+}
+
+INT_PTR TableInitDialog(HWND dialog) {
+  DialogParam* p = Param(dialog);
+  SetDlgItemInt(dialog, WRX_IDC_TABLE_ROWS, UINT(p->w->tableRows > 0 ? p->w->tableRows : 3), FALSE);
+  SetDlgItemInt(dialog, WRX_IDC_TABLE_COLUMNS, UINT(p->w->tableColumns > 0 ? p->w->tableColumns : 2), FALSE);
+  return TRUE;
+}
+
+INT_PTR TableCommand(HWND dialog, WPARAM wp) {
+  DialogParam* p = Param(dialog);
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  if (!CheckDlgRange(dialog, 'I', WRX_IDC_TABLE_ROWS, 1, 999) || !CheckDlgRange(dialog, 'I', WRX_IDC_TABLE_COLUMNS, 1, 30)) return TRUE;
+  if (!CheckDlgRange(dialog, 'I', WRX_IDC_TABLE_ROWS, 1, 999) ||
+      !CheckDlgRange(dialog, 'I', WRX_IDC_TABLE_COLUMNS, 1, 30))
+    return TRUE;
   p->w->tableRows = int32_t(GetDlgItemInt(dialog, WRX_IDC_TABLE_ROWS, nullptr, TRUE));
   p->w->tableColumns = int32_t(GetDlgItemInt(dialog, WRX_IDC_TABLE_COLUMNS, nullptr, TRUE));
   EndDialog(dialog, 1);
   return TRUE;
 }
 
-INT_PTR CALLBACK ParaSpaceProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK TableProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
-  DialogParam* p = Param(dialog);
-  if (msg == WM_INITDIALOG) {
-    if (const wrxfmt::WrxParaRecord* r = SharedParaRecord(p->w)) {
-      SetDlgItemInt(dialog, WRX_IDC_SPACE_BEFORE, UINT(r->spaceBefore / 20), TRUE);
-      SetDlgItemInt(dialog, WRX_IDC_SPACE_AFTER, UINT(r->spaceAfter / 20), TRUE);
-      SetDlgItemInt(dialog, WRX_IDC_LINE_SPACING, UINT(std::abs(r->lineSpacing) / 20), TRUE);
-      CheckDlgButton(dialog, WRX_IDC_EXACT_SPACING, r->lineSpacing < 0 ? BST_CHECKED : BST_UNCHECKED);
-    }
-    return TRUE;
+  switch (msg) {
+    case WM_INITDIALOG: return TableInitDialog(dialog);
+    case WM_COMMAND: return TableCommand(dialog, wp);
+    default: return FALSE;
   }
-  if (msg != WM_COMMAND) return FALSE;
+}
+
+INT_PTR ParaSpaceInitDialog(HWND dialog) {
+  DialogParam* p = Param(dialog);
+  if (const wrxfmt::WrxParaRecord* r = SharedParaRecord(p->w)) {
+    SetDlgItemInt(dialog, WRX_IDC_SPACE_BEFORE, UINT(r->spaceBefore / 20), TRUE);
+    SetDlgItemInt(dialog, WRX_IDC_SPACE_AFTER, UINT(r->spaceAfter / 20), TRUE);
+    SetDlgItemInt(dialog, WRX_IDC_LINE_SPACING, UINT(std::abs(r->lineSpacing) / 20), TRUE);
+    CheckDlgButton(dialog, WRX_IDC_EXACT_SPACING, r->lineSpacing < 0 ? BST_CHECKED : BST_UNCHECKED);
+  }
+  return TRUE;
+}
+
+INT_PTR ParaSpaceCommand(HWND dialog, WPARAM wp) {
+  DialogParam* p = Param(dialog);
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   int before, after, spacing;
@@ -194,6 +240,15 @@ INT_PTR CALLBACK ParaSpaceProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
+INT_PTR CALLBACK ParaSpaceProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  switch (msg) {
+    case WM_INITDIALOG: return ParaSpaceInitDialog(dialog);
+    case WM_COMMAND: return ParaSpaceCommand(dialog, wp);
+    default: return FALSE;
+  }
+}
+
 std::vector<uint8_t> SpecialChars(const WrxWindow* w) {
   std::vector<uint8_t> specials(w->markers, w->markers + sizeof w->markers);
   specials.push_back(w->paraEnd);
@@ -201,23 +256,24 @@ std::vector<uint8_t> SpecialChars(const WrxWindow* w) {
   return specials;
 }
 
-INT_PTR CALLBACK FootnoteProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  if (!Bind(dialog, msg, lp)) return FALSE;
+INT_PTR FootnoteInitDialog(HWND dialog) {
+  SendDlgItemMessageA(dialog, WRX_IDC_FOOTNOTE_MARKER, EM_LIMITTEXT, 10, 0);
+  SendDlgItemMessageA(dialog, WRX_IDC_FOOTNOTE_TEXT, EM_LIMITTEXT, 2036, 0);
+  CheckDlgButton(dialog, WRX_IDC_FOOTNOTE_RAISED, BST_CHECKED);
+  return TRUE;
+}
+
+INT_PTR FootnoteCommand(HWND dialog, WPARAM wp) {
   DialogParam* p = Param(dialog);
-  if (msg == WM_INITDIALOG) {
-    SendDlgItemMessageA(dialog, WRX_IDC_FOOTNOTE_MARKER, EM_LIMITTEXT, 10, 0);
-    SendDlgItemMessageA(dialog, WRX_IDC_FOOTNOTE_TEXT, EM_LIMITTEXT, 2036, 0);
-    CheckDlgButton(dialog, WRX_IDC_FOOTNOTE_RAISED, BST_CHECKED);
-    return TRUE;
-  }
-  if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  const std::string marker = DlgItemString(dialog, WRX_IDC_FOOTNOTE_MARKER).substr(0, 10), note = DlgItemString(dialog, WRX_IDC_FOOTNOTE_TEXT).substr(0, 2036);
+  const std::string marker = DlgItemString(dialog, WRX_IDC_FOOTNOTE_MARKER).substr(0, 10),
+                    note = DlgItemString(dialog, WRX_IDC_FOOTNOTE_TEXT).substr(0, 2036);
   const std::vector<uint8_t> specials = SpecialChars(p->w);
   if (!wrxdlg::FootnoteValid(marker, "", specials) || !wrxdlg::FootnoteValid("", note, specials)) {
     MessageInDialog(dialog, 2, "");
-    SetFocus(GetDlgItem(dialog, wrxdlg::FootnoteValid(marker, "", specials) ? WRX_IDC_FOOTNOTE_TEXT : WRX_IDC_FOOTNOTE_MARKER));
+    SetFocus(GetDlgItem(dialog,
+                        wrxdlg::FootnoteValid(marker, "", specials) ? WRX_IDC_FOOTNOTE_TEXT : WRX_IDC_FOOTNOTE_MARKER));
     return TRUE;
   }
   if (marker.empty()) return Refuse(dialog, WRX_IDC_FOOTNOTE_MARKER), TRUE;
@@ -228,20 +284,29 @@ INT_PTR CALLBACK FootnoteProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
-INT_PTR CALLBACK ParaBoxProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK FootnoteProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
-  DialogParam* p = Param(dialog);
-  if (msg == WM_INITDIALOG) {
-    const wrxfmt::WrxParaRecord* r = SharedParaRecord(p->w);
-    for (int i = 0; i < 6; ++i)
-      CheckDlgButton(dialog, WRX_IDC_BORDER_TOP + i,
-                     !r                                    ? BST_INDETERMINATE
-                     : (r->flags & wrxdlg::kBorderBits[i]) ? BST_CHECKED
-                                                           : BST_UNCHECKED);
-    if (r) SetDlgItemInt(dialog, WRX_IDC_PARA_SHADING, UINT(r->shading / 100), FALSE);
-    return TRUE;
+  switch (msg) {
+    case WM_INITDIALOG: return FootnoteInitDialog(dialog);
+    case WM_COMMAND: return FootnoteCommand(dialog, wp);
+    default: return FALSE;
   }
-  if (msg != WM_COMMAND) return FALSE;
+}
+
+INT_PTR ParaBoxInitDialog(HWND dialog) {
+  DialogParam* p = Param(dialog);
+  const wrxfmt::WrxParaRecord* r = SharedParaRecord(p->w);
+  for (int i = 0; i < 6; ++i)
+    CheckDlgButton(dialog, WRX_IDC_BORDER_TOP + i,
+                   !r                                    ? BST_INDETERMINATE
+                   : (r->flags & wrxdlg::kBorderBits[i]) ? BST_CHECKED
+                                                         : BST_UNCHECKED);
+  if (r) SetDlgItemInt(dialog, WRX_IDC_PARA_SHADING, UINT(r->shading / 100), FALSE);
+  return TRUE;
+}
+
+INT_PTR ParaBoxCommand(HWND dialog, WPARAM wp) {
+  DialogParam* p = Param(dialog);
   const int id = LOWORD(wp);
   if (id >= WRX_IDC_BORDER_TOP && id <= WRX_IDC_BORDER_THICK && HIWORD(wp) == BN_CLICKED) {
     // A click on an undecided box decides it: unchecked first.
@@ -261,29 +326,41 @@ INT_PTR CALLBACK ParaBoxProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
+INT_PTR CALLBACK ParaBoxProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  switch (msg) {
+    case WM_INITDIALOG: return ParaBoxInitDialog(dialog);
+    case WM_COMMAND: return ParaBoxCommand(dialog, wp);
+    default: return FALSE;
+  }
+}
+
 void ShowTabStop(HWND dialog, const wrxpara::WrxTab& t, int index) {
   int kind = 0, leader = 0;
   if (index >= 0 && index < t.count) kind = t.kinds[index], leader = t.leaders[index];
   CheckRadioButton(dialog, WRX_IDC_TAB_LEFT, WRX_IDC_TAB_DECIMAL, WRX_IDC_TAB_LEFT + std::clamp(kind, 0, 3));
-  const int leaderIds[5] = {WRX_IDC_LEADER_NONE, WRX_IDC_LEADER_DOTS, WRX_IDC_LEADER_HYPHENS, 0, WRX_IDC_LEADER_UNDERLINE};
+  const int leaderIds[5] = {WRX_IDC_LEADER_NONE, WRX_IDC_LEADER_DOTS, WRX_IDC_LEADER_HYPHENS, 0,
+                            WRX_IDC_LEADER_UNDERLINE};
   const int leaderId = leader >= 0 && leader <= 4 && leaderIds[leader] ? leaderIds[leader] : WRX_IDC_LEADER_NONE;
-  for (int id : {WRX_IDC_LEADER_NONE, WRX_IDC_LEADER_DOTS, WRX_IDC_LEADER_HYPHENS, WRX_IDC_LEADER_UNDERLINE}) CheckDlgButton(dialog, id, id == leaderId ? BST_CHECKED : BST_UNCHECKED);
+  for (int id : {WRX_IDC_LEADER_NONE, WRX_IDC_LEADER_DOTS, WRX_IDC_LEADER_HYPHENS, WRX_IDC_LEADER_UNDERLINE})
+    CheckDlgButton(dialog, id, id == leaderId ? BST_CHECKED : BST_UNCHECKED);
 }
 
-INT_PTR CALLBACK SetTabProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  if (!Bind(dialog, msg, lp)) return FALSE;
+INT_PTR SetTabInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
   const wrxpara::WrxTab tabs = CursorTabs(p->w);
-  if (msg == WM_INITDIALOG) {
-    if (Metric(p->w)) SetDlgItemTextA(dialog, WRX_IDC_UNITS, wrxdlg::MetricLabel(0));
-    for (int i = 0; i < tabs.count; ++i)
-      SendDlgItemMessageA(dialog, WRX_IDC_LIST, CB_ADDSTRING, 0,
-                          LPARAM(wrxdlg::FormatLength(tabs.positions[i], Metric(p->w)).c_str()));
-    ShowTabStop(dialog, tabs, -1);
-    SetFocus(GetDlgItem(dialog, WRX_IDC_LIST));
-    return FALSE;
-  }
-  if (msg != WM_COMMAND) return FALSE;
+  if (Metric(p->w)) SetDlgItemTextA(dialog, WRX_IDC_UNITS, wrxdlg::MetricLabel(0));
+  for (int i = 0; i < tabs.count; ++i)
+    SendDlgItemMessageA(dialog, WRX_IDC_LIST, CB_ADDSTRING, 0,
+                        LPARAM(wrxdlg::FormatLength(tabs.positions[i], Metric(p->w)).c_str()));
+  ShowTabStop(dialog, tabs, -1);
+  SetFocus(GetDlgItem(dialog, WRX_IDC_LIST));
+  return FALSE;
+}
+
+INT_PTR SetTabCommand(HWND dialog, WPARAM wp) {
+  DialogParam* p = Param(dialog);
+  const wrxpara::WrxTab tabs = CursorTabs(p->w);
   if (LOWORD(wp) == WRX_IDC_LIST && HIWORD(wp) == CBN_SELCHANGE) {
     ShowTabStop(dialog, tabs, int(SendDlgItemMessageA(dialog, WRX_IDC_LIST, CB_GETCURSEL, 0, 0)));
     return TRUE;
@@ -308,22 +385,39 @@ INT_PTR CALLBACK SetTabProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
-INT_PTR CALLBACK ClearTabProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK SetTabProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
-  DialogParam* p = Param(dialog);
-  if (msg == WM_INITDIALOG) {
-    // Listed in inches whatever the mode: the positions are only picked here.
-    for (const std::string& t : wrxdlg::TabPositionTexts(p->answer->positions, false))
-      SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_ADDSTRING, 0, LPARAM(t.c_str()));
-    SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_SETCURSEL, 0, 0);
-    return TRUE;
+  switch (msg) {
+    case WM_INITDIALOG: return SetTabInitDialog(dialog);
+    case WM_COMMAND: return SetTabCommand(dialog, wp);
+    default: return FALSE;
   }
-  if (msg != WM_COMMAND) return FALSE;
+}
+
+INT_PTR ClearTabInitDialog(HWND dialog) {
+  DialogParam* p = Param(dialog);
+  // Listed in inches whatever the mode: the positions are only picked here.
+  for (const std::string& t : wrxdlg::TabPositionTexts(p->answer->positions, false))
+    SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_ADDSTRING, 0, LPARAM(t.c_str()));
+  SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_SETCURSEL, 0, 0);
+  return TRUE;
+}
+
+INT_PTR ClearTabCommand(HWND dialog, WPARAM wp) {
   const bool pick = LOWORD(wp) == IDOK || (LOWORD(wp) == WRX_IDC_LIST && HIWORD(wp) == LBN_DBLCLK);
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, -1), TRUE;
   if (!pick) return FALSE;
   EndDialog(dialog, SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_GETCURSEL, 0, 0));
   return TRUE;
+}
+
+INT_PTR CALLBACK ClearTabProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  switch (msg) {
+    case WM_INITDIALOG: return ClearTabInitDialog(dialog);
+    case WM_COMMAND: return ClearTabCommand(dialog, wp);
+    default: return FALSE;
+  }
 }
 
 size_t CursorSection(WrxWindow* w) {
@@ -334,27 +428,33 @@ size_t CursorSection(WrxWindow* w) {
   return section;
 }
 
-INT_PTR CALLBACK SectionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  if (!Bind(dialog, msg, lp)) return FALSE;
+INT_PTR SectionInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
   WrxWindow* w = p->w;
   const bool printer = w->arg.printView != 0;
-  if (msg == WM_INITDIALOG) {
-    const wrxfmt::WrxSectionRecord& s = w->sections[CursorSection(w)];
-    if (Metric(w)) SetDlgItemTextA(dialog, WRX_IDC_UNITS, wrxdlg::MetricLabel(1));
-    SetDlgItemInt(dialog, WRX_IDC_SECTION_COLUMNS, UINT(std::max(1, int(s.columns))), FALSE);
-    SetDlgItemTextA(dialog, WRX_IDC_SECTION_SPACE,
-                    wrxdlg::FormatLength(int32_t(s.columnSpace > 0 ? s.columnSpace * 1440 : 720), Metric(w)).c_str());
-    CheckRadioButton(dialog, WRX_IDC_PORTRAIT, WRX_IDC_LANDSCAPE, s.orientation == 2 ? WRX_IDC_LANDSCAPE : WRX_IDC_PORTRAIT);
-    CheckDlgButton(dialog, WRX_IDC_SECTION_NEW_PAGE, s.continuous ? BST_UNCHECKED : BST_CHECKED);
-    for (int id : {WRX_IDC_SECTION_COLUMNS, WRX_IDC_SECTION_SPACE, WRX_IDC_LANDSCAPE}) EnableWindow(GetDlgItem(dialog, id), printer);
-    return TRUE;
-  }
-  if (msg != WM_COMMAND) return FALSE;
+  const wrxfmt::WrxSectionRecord& s = w->sections[CursorSection(w)];
+  if (Metric(w)) SetDlgItemTextA(dialog, WRX_IDC_UNITS, wrxdlg::MetricLabel(1));
+  SetDlgItemInt(dialog, WRX_IDC_SECTION_COLUMNS, UINT(std::max(1, int(s.columns))), FALSE);
+  SetDlgItemTextA(dialog, WRX_IDC_SECTION_SPACE,
+                  wrxdlg::FormatLength(int32_t(s.columnSpace > 0 ? s.columnSpace * 1440 : 720), Metric(w)).c_str());
+  CheckRadioButton(dialog, WRX_IDC_PORTRAIT, WRX_IDC_LANDSCAPE,
+                   s.orientation == 2 ? WRX_IDC_LANDSCAPE : WRX_IDC_PORTRAIT);
+  CheckDlgButton(dialog, WRX_IDC_SECTION_NEW_PAGE, s.continuous ? BST_UNCHECKED : BST_CHECKED);
+  for (int id : {WRX_IDC_SECTION_COLUMNS, WRX_IDC_SECTION_SPACE, WRX_IDC_LANDSCAPE})
+    EnableWindow(GetDlgItem(dialog, id), printer);
+  return TRUE;
+}
+
+INT_PTR SectionCommand(HWND dialog, WPARAM wp) {
+  DialogParam* p = Param(dialog);
+  WrxWindow* w = p->w;
+  const bool printer = w->arg.printView != 0;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   const double low = Metric(w) ? 0.254 : 0.1, high = Metric(w) ? 10.16 : 4.0;
-  if (printer && (!CheckDlgRange(dialog, 'I', WRX_IDC_SECTION_COLUMNS, 1, 4) || !CheckDlgRange(dialog, 'F', WRX_IDC_SECTION_SPACE, low, high))) return TRUE;
+  if (printer && (!CheckDlgRange(dialog, 'I', WRX_IDC_SECTION_COLUMNS, 1, 4) ||
+                  !CheckDlgRange(dialog, 'F', WRX_IDC_SECTION_SPACE, low, high)))
+    return TRUE;
   double space = 0.5;
   wrxdlg::ParseDecimal(DlgItemString(dialog, WRX_IDC_SECTION_SPACE).substr(0, 99).c_str(), &space);
   p->answer->results[0] = printer ? int32_t(GetDlgItemInt(dialog, WRX_IDC_SECTION_COLUMNS, nullptr, FALSE)) : 0;
@@ -365,14 +465,24 @@ INT_PTR CALLBACK SectionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
-INT_PTR CALLBACK RangeProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK SectionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
-  WrxWindow* w = Param(dialog)->w;
-  if (msg == WM_INITDIALOG) {
-    CheckRadioButton(dialog, WRX_IDC_PRINT_ALL, WRX_IDC_PRINT_BLOCK, w->hilight ? WRX_IDC_PRINT_BLOCK : WRX_IDC_PRINT_ALL);
-    return TRUE;
+  switch (msg) {
+    case WM_INITDIALOG: return SectionInitDialog(dialog);
+    case WM_COMMAND: return SectionCommand(dialog, wp);
+    default: return FALSE;
   }
-  if (msg != WM_COMMAND) return FALSE;
+}
+
+INT_PTR RangeInitDialog(HWND dialog) {
+  WrxWindow* w = Param(dialog)->w;
+  CheckRadioButton(dialog, WRX_IDC_PRINT_ALL, WRX_IDC_PRINT_BLOCK,
+                   w->hilight ? WRX_IDC_PRINT_BLOCK : WRX_IDC_PRINT_ALL);
+  return TRUE;
+}
+
+INT_PTR RangeCommand(HWND dialog, WPARAM wp) {
+  WrxWindow* w = Param(dialog)->w;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   const bool block = IsDlgButtonChecked(dialog, WRX_IDC_PRINT_BLOCK) == BST_CHECKED;
@@ -384,20 +494,32 @@ INT_PTR CALLBACK RangeProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
-INT_PTR CALLBACK PageProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK RangeProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
+  switch (msg) {
+    case WM_INITDIALOG: return RangeInitDialog(dialog);
+    case WM_COMMAND: return RangeCommand(dialog, wp);
+    default: return FALSE;
+  }
+}
+
+INT_PTR PageInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
   WrxWindow* w = p->w;
   const size_t section = CursorSection(w);
-  if (msg == WM_INITDIALOG) {
-    const wrxfmt::WrxSectionRecord& s = w->sections[section];
-    if (Metric(w)) SetDlgItemTextA(dialog, WRX_IDC_UNITS, wrxdlg::MetricLabel(2));
-    const float margins[4] = {s.leftMargin, s.rightMargin, s.topMargin, s.bottomMargin};
-    for (int k = 0; k < 4; ++k)
-      SetDlgItemTextA(dialog, WRX_IDC_MARGIN_LEFT + k, wrxdlg::FormatLength(int32_t(std::lround(margins[k] * 1440.0f)), Metric(w)).c_str());
-    return TRUE;
-  }
-  if (msg != WM_COMMAND) return FALSE;
+  const wrxfmt::WrxSectionRecord& s = w->sections[section];
+  if (Metric(w)) SetDlgItemTextA(dialog, WRX_IDC_UNITS, wrxdlg::MetricLabel(2));
+  const float margins[4] = {s.leftMargin, s.rightMargin, s.topMargin, s.bottomMargin};
+  for (int k = 0; k < 4; ++k)
+    SetDlgItemTextA(dialog, WRX_IDC_MARGIN_LEFT + k,
+                    wrxdlg::FormatLength(int32_t(std::lround(margins[k] * 1440.0f)), Metric(w)).c_str());
+  return TRUE;
+}
+
+INT_PTR PageCommand(HWND dialog, WPARAM wp) {
+  DialogParam* p = Param(dialog);
+  WrxWindow* w = p->w;
+  const size_t section = CursorSection(w);
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   double inches[4];
@@ -425,6 +547,15 @@ INT_PTR CALLBACK PageProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
+INT_PTR CALLBACK PageProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  switch (msg) {
+    case WM_INITDIALOG: return PageInitDialog(dialog);
+    case WM_COMMAND: return PageCommand(dialog, wp);
+    default: return FALSE;
+  }
+}
+
 int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM lp) {
   HWND combo = reinterpret_cast<HWND>(lp);
   if (font->lfFaceName[0] == '@') return 1;  // vertical variants
@@ -439,20 +570,20 @@ void FillSizes(WrxWindow* w, HWND dialog, const std::string& face) {
   SetPointSizes(w, dialog, face.c_str(), std::max(0, size));
 }
 
-INT_PTR CALLBACK FontProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  if (!Bind(dialog, msg, lp)) return FALSE;
+INT_PTR FontInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
-  if (msg == WM_INITDIALOG) {
-    WrxWindow* w = p->w;
-    LOGFONTA all{};
-    all.lfCharSet = DEFAULT_CHARSET;
-    EnumFontFamiliesExA(w->dc, &all, AddFace, reinterpret_cast<LPARAM>(GetDlgItem(dialog, WRX_IDC_FACE)), 0);
-    const WrxFont& f = w->fonts[GetCurrentFont(w)];
-    SetDlgItemTextA(dialog, WRX_IDC_FACE, f.face);
-    SetPointSizes(w, dialog, f.face, f.pointSize);
-    return TRUE;
-  }
-  if (msg != WM_COMMAND) return FALSE;
+  WrxWindow* w = p->w;
+  LOGFONTA all{};
+  all.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExA(w->dc, &all, AddFace, reinterpret_cast<LPARAM>(GetDlgItem(dialog, WRX_IDC_FACE)), 0);
+  const WrxFont& f = w->fonts[GetCurrentFont(w)];
+  SetDlgItemTextA(dialog, WRX_IDC_FACE, f.face);
+  SetPointSizes(w, dialog, f.face, f.pointSize);
+  return TRUE;
+}
+
+INT_PTR FontCommand(HWND dialog, WPARAM wp) {
+  DialogParam* p = Param(dialog);
   if (LOWORD(wp) == WRX_IDC_FACE && HIWORD(wp) == CBN_SELCHANGE) {
     // The field shows the old face until the change is handled.
     const LRESULT at = SendDlgItemMessageA(dialog, WRX_IDC_FACE, CB_GETCURSEL, 0, 0);
@@ -469,6 +600,15 @@ INT_PTR CALLBACK FontProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   p->answer->results[0] = size;
   EndDialog(dialog, 1);
   return TRUE;
+}
+
+INT_PTR CALLBACK FontProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  switch (msg) {
+    case WM_INITDIALOG: return FontInitDialog(dialog);
+    case WM_COMMAND: return FontCommand(dialog, wp);
+    default: return FALSE;
+  }
 }
 
 const wrxfmt::WrxCellRecord* CursorCell(WrxWindow* w) {
@@ -491,25 +631,33 @@ int CheckedOf(HWND dialog, std::initializer_list<int> ids) {
   return last;
 }
 
-INT_PTR CALLBACK DeleteCellsProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  if (!Bind(dialog, msg, lp)) return FALSE;
-  if (msg == WM_INITDIALOG) return CheckRadioButton(dialog, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_CELLS, WRX_IDC_SCOPE_CELLS), TRUE;
-  if (msg != WM_COMMAND) return FALSE;
+INT_PTR DeleteCellsCommand(HWND dialog, WPARAM wp) {
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   EndDialog(dialog, CheckedOf(dialog, {WRX_IDC_SCOPE_CELLS, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_ROWS}));
   return TRUE;
 }
 
-INT_PTR CALLBACK RowHeightProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK DeleteCellsProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
-  DialogParam* p = Param(dialog);
-  if (msg == WM_INITDIALOG) {
-    if (const wrxfmt::WrxRowRecord* r = CursorRow(p->w)) SetDlgItemInt(dialog, WRX_IDC_ROW_HEIGHT, UINT(r->minHeight), TRUE);
-    CheckRadioButton(dialog, WRX_IDC_SCOPE_ROWS, WRX_IDC_SCOPE_WHOLE_TABLE, WRX_IDC_SCOPE_ROWS);
-    return TRUE;
+  switch (msg) {
+    case WM_INITDIALOG:
+      return CheckRadioButton(dialog, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_CELLS, WRX_IDC_SCOPE_CELLS), TRUE;
+    case WM_COMMAND: return DeleteCellsCommand(dialog, wp);
+    default: return FALSE;
   }
-  if (msg != WM_COMMAND) return FALSE;
+}
+
+INT_PTR RowHeightInitDialog(HWND dialog) {
+  DialogParam* p = Param(dialog);
+  if (const wrxfmt::WrxRowRecord* r = CursorRow(p->w))
+    SetDlgItemInt(dialog, WRX_IDC_ROW_HEIGHT, UINT(r->minHeight), TRUE);
+  CheckRadioButton(dialog, WRX_IDC_SCOPE_ROWS, WRX_IDC_SCOPE_WHOLE_TABLE, WRX_IDC_SCOPE_ROWS);
+  return TRUE;
+}
+
+INT_PTR RowHeightCommand(HWND dialog, WPARAM wp) {
+  DialogParam* p = Param(dialog);
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   int height;
@@ -520,17 +668,29 @@ INT_PTR CALLBACK RowHeightProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
-INT_PTR CALLBACK RowPositionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK RowHeightProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
-  DialogParam* p = Param(dialog);
-  if (msg == WM_INITDIALOG) {
-    const wrxfmt::WrxRowRecord* r = CursorRow(p->w);
-    const int align = r ? (r->flags & 3) : 0;
-    CheckRadioButton(dialog, WRX_IDC_ROW_LEFT, WRX_IDC_ROW_RIGHT, align == 1 ? WRX_IDC_ROW_CENTRE : align == 2 ? WRX_IDC_ROW_RIGHT : WRX_IDC_ROW_LEFT);
-    CheckRadioButton(dialog, WRX_IDC_SCOPE_ROWS, WRX_IDC_SCOPE_WHOLE_TABLE, WRX_IDC_SCOPE_WHOLE_TABLE);
-    return TRUE;
+  switch (msg) {
+    case WM_INITDIALOG: return RowHeightInitDialog(dialog);
+    case WM_COMMAND: return RowHeightCommand(dialog, wp);
+    default: return FALSE;
   }
-  if (msg != WM_COMMAND) return FALSE;
+}
+
+INT_PTR RowPositionInitDialog(HWND dialog) {
+  DialogParam* p = Param(dialog);
+  const wrxfmt::WrxRowRecord* r = CursorRow(p->w);
+  const int align = r ? (r->flags & 3) : 0;
+  CheckRadioButton(dialog, WRX_IDC_ROW_LEFT, WRX_IDC_ROW_RIGHT,
+                   align == 1   ? WRX_IDC_ROW_CENTRE
+                   : align == 2 ? WRX_IDC_ROW_RIGHT
+                                : WRX_IDC_ROW_LEFT);
+  CheckRadioButton(dialog, WRX_IDC_SCOPE_ROWS, WRX_IDC_SCOPE_WHOLE_TABLE, WRX_IDC_SCOPE_WHOLE_TABLE);
+  return TRUE;
+}
+
+INT_PTR RowPositionCommand(HWND dialog, WPARAM wp) {
+  DialogParam* p = Param(dialog);
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   p->answer->results[0] = CheckedOf(dialog, {WRX_IDC_ROW_LEFT, WRX_IDC_ROW_CENTRE, WRX_IDC_ROW_RIGHT});
@@ -538,16 +698,26 @@ INT_PTR CALLBACK RowPositionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
-INT_PTR CALLBACK CellBorderProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK RowPositionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
-  DialogParam* p = Param(dialog);
-  if (msg == WM_INITDIALOG) {
-    if (const wrxfmt::WrxCellRecord* c = CursorCell(p->w); c && !p->w->hilight)
-      for (int side = 0; side < 4; ++side) SetDlgItemInt(dialog, WRX_IDC_BORDER_TOP + side, UINT(c->borderWidths[side]), FALSE);
-    CheckRadioButton(dialog, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS);
-    return TRUE;
+  switch (msg) {
+    case WM_INITDIALOG: return RowPositionInitDialog(dialog);
+    case WM_COMMAND: return RowPositionCommand(dialog, wp);
+    default: return FALSE;
   }
-  if (msg != WM_COMMAND) return FALSE;
+}
+
+INT_PTR CellBorderInitDialog(HWND dialog) {
+  DialogParam* p = Param(dialog);
+  if (const wrxfmt::WrxCellRecord* c = CursorCell(p->w); c && !p->w->hilight)
+    for (int side = 0; side < 4; ++side)
+      SetDlgItemInt(dialog, WRX_IDC_BORDER_TOP + side, UINT(c->borderWidths[side]), FALSE);
+  CheckRadioButton(dialog, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS);
+  return TRUE;
+}
+
+INT_PTR CellBorderCommand(HWND dialog, WPARAM wp) {
+  DialogParam* p = Param(dialog);
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   for (int side = 0; side < 4; ++side) {
@@ -559,20 +729,30 @@ INT_PTR CALLBACK CellBorderProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     if (!CheckDlgRange(dialog, 'I', WRX_IDC_BORDER_TOP + side, 0, 720)) return p->answer->positions.clear(), TRUE;
     p->answer->positions.push_back(int32_t(GetDlgItemInt(dialog, WRX_IDC_BORDER_TOP + side, nullptr, FALSE)));
   }
-  EndDialog(dialog, CheckedOf(dialog, {WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_ROWS}));
+  EndDialog(dialog,
+            CheckedOf(dialog, {WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_ROWS}));
   return TRUE;
 }
 
-INT_PTR CALLBACK CellShadingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK CellBorderProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
-  DialogParam* p = Param(dialog);
-  if (msg == WM_INITDIALOG) {
-    if (const wrxfmt::WrxCellRecord* c = CursorCell(p->w); c && !p->w->hilight)
-      SetDlgItemInt(dialog, WRX_IDC_CELL_SHADING, UINT(c->shading), FALSE);
-    CheckRadioButton(dialog, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS);
-    return TRUE;
+  switch (msg) {
+    case WM_INITDIALOG: return CellBorderInitDialog(dialog);
+    case WM_COMMAND: return CellBorderCommand(dialog, wp);
+    default: return FALSE;
   }
-  if (msg != WM_COMMAND) return FALSE;
+}
+
+INT_PTR CellShadingInitDialog(HWND dialog) {
+  DialogParam* p = Param(dialog);
+  if (const wrxfmt::WrxCellRecord* c = CursorCell(p->w); c && !p->w->hilight)
+    SetDlgItemInt(dialog, WRX_IDC_CELL_SHADING, UINT(c->shading), FALSE);
+  CheckRadioButton(dialog, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS);
+  return TRUE;
+}
+
+INT_PTR CellShadingCommand(HWND dialog, WPARAM wp) {
+  DialogParam* p = Param(dialog);
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   if (IsDlgFieldBlank(dialog, WRX_IDC_CELL_SHADING)) {
@@ -581,36 +761,59 @@ INT_PTR CALLBACK CellShadingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     if (!CheckDlgRange(dialog, 'I', WRX_IDC_CELL_SHADING, 0, 100)) return TRUE;
     p->answer->results[0] = int32_t(GetDlgItemInt(dialog, WRX_IDC_CELL_SHADING, nullptr, FALSE));
   }
-  EndDialog(dialog, CheckedOf(dialog, {WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_ROWS}));
+  EndDialog(dialog,
+            CheckedOf(dialog, {WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_ROWS}));
   return TRUE;
 }
 
-INT_PTR CALLBACK EditPictureProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK CellShadingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
-  DialogParam* p = Param(dialog);
-  if (msg == WM_INITDIALOG) {
-    const WrxPictData& pict = *p->w->fonts[p->answer->results[0]].pict;
-    char text[32];
-    snprintf(text, sizeof text, "%.2f", pict.width / 72.0);
-    SetDlgItemTextA(dialog, WRX_IDC_PICTURE_WIDTH, text);
-    snprintf(text, sizeof text, "%.2f", pict.height / 72.0);
-    SetDlgItemTextA(dialog, WRX_IDC_PICTURE_HEIGHT, text);
-    CheckRadioButton(dialog, WRX_IDC_ALIGN_BOTTOM, WRX_IDC_ALIGN_TOP, WRX_IDC_ALIGN_BOTTOM + std::clamp(pict.alignMode, 0, 2));
-    return TRUE;
+  switch (msg) {
+    case WM_INITDIALOG: return CellShadingInitDialog(dialog);
+    case WM_COMMAND: return CellShadingCommand(dialog, wp);
+    default: return FALSE;
   }
-  if (msg != WM_COMMAND) return FALSE;
+}
+
+INT_PTR EditPictureInitDialog(HWND dialog) {
+  DialogParam* p = Param(dialog);
+  const WrxPictData& pict = *p->w->fonts[p->answer->results[0]].pict;
+  char text[32];
+  snprintf(text, sizeof text, "%.2f", pict.width / 72.0);
+  SetDlgItemTextA(dialog, WRX_IDC_PICTURE_WIDTH, text);
+  snprintf(text, sizeof text, "%.2f", pict.height / 72.0);
+  SetDlgItemTextA(dialog, WRX_IDC_PICTURE_HEIGHT, text);
+  CheckRadioButton(dialog, WRX_IDC_ALIGN_BOTTOM, WRX_IDC_ALIGN_TOP,
+                   WRX_IDC_ALIGN_BOTTOM + std::clamp(pict.alignMode, 0, 2));
+  return TRUE;
+}
+
+INT_PTR EditPictureCommand(HWND dialog, WPARAM wp) {
+  DialogParam* p = Param(dialog);
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  if (!CheckDlgRange(dialog, 'F', WRX_IDC_PICTURE_WIDTH, 0.1, 15.0) || !CheckDlgRange(dialog, 'F', WRX_IDC_PICTURE_HEIGHT, 0.1, 15.0)) return TRUE;
+  if (!CheckDlgRange(dialog, 'F', WRX_IDC_PICTURE_WIDTH, 0.1, 15.0) ||
+      !CheckDlgRange(dialog, 'F', WRX_IDC_PICTURE_HEIGHT, 0.1, 15.0))
+    return TRUE;
   double width = 0, height = 0;
   wrxdlg::ParseDecimal(DlgItemString(dialog, WRX_IDC_PICTURE_WIDTH).substr(0, 99).c_str(), &width);
   wrxdlg::ParseDecimal(DlgItemString(dialog, WRX_IDC_PICTURE_HEIGHT).substr(0, 99).c_str(), &height);
   // Hundredths of an inch, as the front end takes them.
   p->answer->results[0] = int32_t(width * 100 + 0.5);
   p->answer->results[1] = int32_t(height * 100 + 0.5);
-  p->answer->results[2] = CheckedOf(dialog, {WRX_IDC_ALIGN_BOTTOM, WRX_IDC_ALIGN_MIDDLE, WRX_IDC_ALIGN_TOP}) - WRX_IDC_ALIGN_BOTTOM;
+  p->answer->results[2] =
+      CheckedOf(dialog, {WRX_IDC_ALIGN_BOTTOM, WRX_IDC_ALIGN_MIDDLE, WRX_IDC_ALIGN_TOP}) - WRX_IDC_ALIGN_BOTTOM;
   EndDialog(dialog, 1);
   return TRUE;
+}
+
+INT_PTR CALLBACK EditPictureProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  switch (msg) {
+    case WM_INITDIALOG: return EditPictureInitDialog(dialog);
+    case WM_COMMAND: return EditPictureCommand(dialog, wp);
+    default: return FALSE;
+  }
 }
 
 int CurrentStyleOf(WrxWindow* w, int kind) {
@@ -619,7 +822,7 @@ int CurrentStyleOf(WrxWindow* w, int kind) {
   return r ? r->styleId : 0;
 }
 
-// Lists the styles of one kind in 781 (item data = the style's id).
+// Lists the styles of one kind in WRX_IDC_LIST (item data = the style's id).
 void FillStyleList(WrxWindow* w, HWND dialog, int kind, bool selectCurrent) {
   SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_RESETCONTENT, 0, 0);
   const int current = selectCurrent ? CurrentStyleOf(w, kind) : -1;
@@ -646,15 +849,25 @@ int SelectedStyle(HWND dialog) {
   return at < 0 ? -1 : int(SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_GETITEMDATA, WPARAM(at), 0));
 }
 
-INT_PTR CALLBACK SelectStyleProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  if (!Bind(dialog, msg, lp)) return FALSE;
+INT_PTR SelectStyleInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
-  if (msg == WM_INITDIALOG) return FillStyleList(p->w, dialog, p->answer->results[0], true), TRUE;
-  if (msg != WM_COMMAND) return FALSE;
+  return FillStyleList(p->w, dialog, p->answer->results[0], true), TRUE;
+}
+
+INT_PTR SelectStyleCommand(HWND dialog, WPARAM wp) {
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, -1), TRUE;
   if (LOWORD(wp) != IDOK && !(LOWORD(wp) == WRX_IDC_LIST && HIWORD(wp) == LBN_DBLCLK)) return FALSE;
   EndDialog(dialog, SelectedStyle(dialog));
   return TRUE;
+}
+
+INT_PTR CALLBACK SelectStyleProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  switch (msg) {
+    case WM_INITDIALOG: return SelectStyleInitDialog(dialog);
+    case WM_COMMAND: return SelectStyleCommand(dialog, wp);
+    default: return FALSE;
+  }
 }
 
 // The new-style switch decides which of the list and the name field counts.
@@ -673,18 +886,19 @@ int StyleCount(WrxWindow* w, int kind) {
   return n;
 }
 
-INT_PTR CALLBACK EditStyleProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  if (!Bind(dialog, msg, lp)) return FALSE;
+INT_PTR EditStyleInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
   WrxWindow* w = p->w;
-  if (msg == WM_INITDIALOG) {
-    SendDlgItemMessageA(dialog, WRX_IDC_STYLE_NAME, EM_LIMITTEXT, 63, 0);
-    CheckRadioButton(dialog, WRX_IDC_CHAR_STYLES, WRX_IDC_PARA_STYLES, WRX_IDC_PARA_STYLES);
-    FillStyleList(w, dialog, wrxstyle::kParaStyle, true);
-    ShowNewStyleChoice(dialog, false);
-    return TRUE;
-  }
-  if (msg != WM_COMMAND) return FALSE;
+  SendDlgItemMessageA(dialog, WRX_IDC_STYLE_NAME, EM_LIMITTEXT, 63, 0);
+  CheckRadioButton(dialog, WRX_IDC_CHAR_STYLES, WRX_IDC_PARA_STYLES, WRX_IDC_PARA_STYLES);
+  FillStyleList(w, dialog, wrxstyle::kParaStyle, true);
+  ShowNewStyleChoice(dialog, false);
+  return TRUE;
+}
+
+INT_PTR EditStyleCommand(HWND dialog, WPARAM wp) {
+  DialogParam* p = Param(dialog);
+  WrxWindow* w = p->w;
   const int id = LOWORD(wp);
   if ((id == WRX_IDC_CHAR_STYLES || id == WRX_IDC_PARA_STYLES) && HIWORD(wp) == BN_CLICKED) {
     const int kind = id == WRX_IDC_CHAR_STYLES ? wrxstyle::kCharStyle : wrxstyle::kParaStyle;
@@ -700,14 +914,16 @@ INT_PTR CALLBACK EditStyleProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (id != IDOK && !(id == WRX_IDC_LIST && HIWORD(wp) == LBN_DBLCLK)) return FALSE;
   const bool isNew = IsDlgButtonChecked(dialog, WRX_IDC_NEW_STYLE) == BST_CHECKED;
   p->answer->results[0] = isNew;
-  p->answer->results[1] = IsDlgButtonChecked(dialog, WRX_IDC_CHAR_STYLES) == BST_CHECKED ? wrxstyle::kCharStyle : wrxstyle::kParaStyle;
+  p->answer->results[1] =
+      IsDlgButtonChecked(dialog, WRX_IDC_CHAR_STYLES) == BST_CHECKED ? wrxstyle::kCharStyle : wrxstyle::kParaStyle;
   if (isNew) {
     std::vector<wrxdlg::StyleName> names;
     for (size_t s = 0; s < w->styles.size(); ++s) {
       const wrxstyle::WrxStyle item = GetStyle(w, int(s));
       if (item.inUse) names.push_back({item.name, item.kind});
     }
-    const int code = wrxdlg::CheckNewStyleName(DlgItemString(dialog, WRX_IDC_STYLE_NAME).substr(0, 63), names, &p->answer->text);
+    const int code =
+        wrxdlg::CheckNewStyleName(DlgItemString(dialog, WRX_IDC_STYLE_NAME).substr(0, 63), names, &p->answer->text);
     if (code) {
       MessageInDialog(dialog, code, "");
       SetFocus(GetDlgItem(dialog, WRX_IDC_STYLE_NAME));
@@ -722,13 +938,21 @@ INT_PTR CALLBACK EditStyleProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
-INT_PTR CALLBACK DrawObjectProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK EditStyleProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
-  if (msg == WM_INITDIALOG) {
-    CheckRadioButton(dialog, WRX_IDC_TEXT_BOX, WRX_IDC_LINE, WRX_IDC_TEXT_BOX);
-    return TRUE;
+  switch (msg) {
+    case WM_INITDIALOG: return EditStyleInitDialog(dialog);
+    case WM_COMMAND: return EditStyleCommand(dialog, wp);
+    default: return FALSE;
   }
-  if (msg != WM_COMMAND) return FALSE;
+}
+
+INT_PTR DrawObjectInitDialog(HWND dialog) {
+  CheckRadioButton(dialog, WRX_IDC_TEXT_BOX, WRX_IDC_LINE, WRX_IDC_TEXT_BOX);
+  return TRUE;
+}
+
+INT_PTR DrawObjectCommand(HWND dialog, WPARAM wp) {
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   const int checked = CheckedOf(dialog, {WRX_IDC_TEXT_BOX, WRX_IDC_RECTANGLE, WRX_IDC_LINE});
@@ -736,21 +960,42 @@ INT_PTR CALLBACK DrawObjectProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
-INT_PTR CALLBACK ObjectPosProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK DrawObjectProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
-  DialogParam* p = Param(dialog);
-  if (msg == WM_INITDIALOG) {
-    const int32_t flags = FrameWordValue(p->w, p->answer->results[0], 10);
-    CheckRadioButton(dialog, WRX_IDC_FROM_PAGE, WRX_IDC_FROM_PARAGRAPH, (flags & 0x20) ? WRX_IDC_FROM_PAGE : (flags & 0x40) ? WRX_IDC_FROM_MARGIN : WRX_IDC_FROM_PARAGRAPH);
-    return TRUE;
+  switch (msg) {
+    case WM_INITDIALOG: return DrawObjectInitDialog(dialog);
+    case WM_COMMAND: return DrawObjectCommand(dialog, wp);
+    default: return FALSE;
   }
-  if (msg != WM_COMMAND) return FALSE;
+}
+
+INT_PTR ObjectPosInitDialog(HWND dialog) {
+  DialogParam* p = Param(dialog);
+  const int32_t flags = FrameWordValue(p->w, p->answer->results[0], 10);
+  CheckRadioButton(dialog, WRX_IDC_FROM_PAGE, WRX_IDC_FROM_PARAGRAPH,
+                   (flags & 0x20)   ? WRX_IDC_FROM_PAGE
+                   : (flags & 0x40) ? WRX_IDC_FROM_MARGIN
+                                    : WRX_IDC_FROM_PARAGRAPH);
+  return TRUE;
+}
+
+INT_PTR ObjectPosCommand(HWND dialog, WPARAM wp) {
+  DialogParam* p = Param(dialog);
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   const int checked = CheckedOf(dialog, {WRX_IDC_FROM_PAGE, WRX_IDC_FROM_MARGIN, WRX_IDC_FROM_PARAGRAPH});
   p->answer->results[1] = checked == WRX_IDC_FROM_PAGE ? 0 : checked == WRX_IDC_FROM_MARGIN ? 1 : 2;
   EndDialog(dialog, 1);
   return TRUE;
+}
+
+INT_PTR CALLBACK ObjectPosProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  switch (msg) {
+    case WM_INITDIALOG: return ObjectPosInitDialog(dialog);
+    case WM_COMMAND: return ObjectPosCommand(dialog, wp);
+    default: return FALSE;
+  }
 }
 
 // The system colour dialog over the object dialog, grey custom colours; a
@@ -771,31 +1016,38 @@ COLORREF PickColour(HWND owner, COLORREF current) {
 }
 
 void EnableOutline(HWND dialog, bool on) {
-  for (int id : {WRX_IDC_OUTLINE_WIDTH, WRX_IDC_OUTLINE_COLOUR, WRX_IDC_OUTLINE_SOLID, WRX_IDC_OUTLINE_DOTTED}) EnableWindow(GetDlgItem(dialog, id), on);
+  for (int id : {WRX_IDC_OUTLINE_WIDTH, WRX_IDC_OUTLINE_COLOUR, WRX_IDC_OUTLINE_SOLID, WRX_IDC_OUTLINE_DOTTED})
+    EnableWindow(GetDlgItem(dialog, id), on);
 }
 
-INT_PTR CALLBACK ObjectAttribProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  if (!Bind(dialog, msg, lp)) return FALSE;
+INT_PTR ObjectAttribInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
   WrxObjectLook& look = p->answer->look;
-  if (msg == WM_INITDIALOG) {
-    SetDlgItemInt(dialog, WRX_IDC_OUTLINE_WIDTH, UINT(std::max(0, look.width)), FALSE);
-    CheckDlgButton(dialog, WRX_IDC_OUTLINE, look.outline ? BST_CHECKED : BST_UNCHECKED);
-    CheckRadioButton(dialog, WRX_IDC_OUTLINE_SOLID, WRX_IDC_OUTLINE_DOTTED, look.outline == 2 ? WRX_IDC_OUTLINE_DOTTED : WRX_IDC_OUTLINE_SOLID);
-    EnableOutline(dialog, look.outline != 0);
-    CheckDlgButton(dialog, WRX_IDC_NO_FILL, look.fill ? BST_UNCHECKED : BST_CHECKED);
-    EnableWindow(GetDlgItem(dialog, WRX_IDC_FILL_COLOUR), look.fill != 0);
-    if (look.kind & 0x100) {
-      // A line has nothing to fill.
-      EnableWindow(GetDlgItem(dialog, WRX_IDC_NO_FILL), FALSE);
-      EnableWindow(GetDlgItem(dialog, WRX_IDC_FILL_COLOUR), FALSE);
-    }
-    return TRUE;
+  SetDlgItemInt(dialog, WRX_IDC_OUTLINE_WIDTH, UINT(std::max(0, look.width)), FALSE);
+  CheckDlgButton(dialog, WRX_IDC_OUTLINE, look.outline ? BST_CHECKED : BST_UNCHECKED);
+  CheckRadioButton(dialog, WRX_IDC_OUTLINE_SOLID, WRX_IDC_OUTLINE_DOTTED,
+                   look.outline == 2 ? WRX_IDC_OUTLINE_DOTTED : WRX_IDC_OUTLINE_SOLID);
+  EnableOutline(dialog, look.outline != 0);
+  CheckDlgButton(dialog, WRX_IDC_NO_FILL, look.fill ? BST_UNCHECKED : BST_CHECKED);
+  EnableWindow(GetDlgItem(dialog, WRX_IDC_FILL_COLOUR), look.fill != 0);
+  if (look.kind & 0x100) {
+    // A line has nothing to fill.
+    EnableWindow(GetDlgItem(dialog, WRX_IDC_NO_FILL), FALSE);
+    EnableWindow(GetDlgItem(dialog, WRX_IDC_FILL_COLOUR), FALSE);
   }
-  if (msg != WM_COMMAND) return FALSE;
+  return TRUE;
+}
+
+INT_PTR ObjectAttribCommand(HWND dialog, WPARAM wp) {
+  DialogParam* p = Param(dialog);
+  WrxObjectLook& look = p->answer->look;
   switch (LOWORD(wp)) {
-    case WRX_IDC_OUTLINE: EnableOutline(dialog, IsDlgButtonChecked(dialog, WRX_IDC_OUTLINE) == BST_CHECKED); return TRUE;
-    case WRX_IDC_NO_FILL: EnableWindow(GetDlgItem(dialog, WRX_IDC_FILL_COLOUR), IsDlgButtonChecked(dialog, WRX_IDC_NO_FILL) != BST_CHECKED); return TRUE;
+    case WRX_IDC_OUTLINE:
+      EnableOutline(dialog, IsDlgButtonChecked(dialog, WRX_IDC_OUTLINE) == BST_CHECKED);
+      return TRUE;
+    case WRX_IDC_NO_FILL:
+      EnableWindow(GetDlgItem(dialog, WRX_IDC_FILL_COLOUR), IsDlgButtonChecked(dialog, WRX_IDC_NO_FILL) != BST_CHECKED);
+      return TRUE;
     case WRX_IDC_OUTLINE_COLOUR: look.outlineColour = PickColour(dialog, look.outlineColour); return TRUE;
     case WRX_IDC_FILL_COLOUR: look.fillColour = PickColour(dialog, look.fillColour); return TRUE;
     case IDCANCEL: EndDialog(dialog, 0); return TRUE;
@@ -806,10 +1058,21 @@ INT_PTR CALLBACK ObjectAttribProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!CheckDlgNumber(dialog, WRX_IDC_OUTLINE_WIDTH, &width)) return TRUE;
   if (width < 0) return Refuse(dialog, WRX_IDC_OUTLINE_WIDTH), TRUE;
   look.width = width;
-  look.outline = IsDlgButtonChecked(dialog, WRX_IDC_OUTLINE) != BST_CHECKED ? 0 : IsDlgButtonChecked(dialog, WRX_IDC_OUTLINE_DOTTED) == BST_CHECKED ? 2 : 1;
+  look.outline = IsDlgButtonChecked(dialog, WRX_IDC_OUTLINE) != BST_CHECKED          ? 0
+                 : IsDlgButtonChecked(dialog, WRX_IDC_OUTLINE_DOTTED) == BST_CHECKED ? 2
+                                                                                     : 1;
   look.fill = IsDlgButtonChecked(dialog, WRX_IDC_NO_FILL) != BST_CHECKED;
   EndDialog(dialog, 1);
   return TRUE;
+}
+
+INT_PTR CALLBACK ObjectAttribProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Bind(dialog, msg, lp)) return FALSE;
+  switch (msg) {
+    case WM_INITDIALOG: return ObjectAttribInitDialog(dialog);
+    case WM_COMMAND: return ObjectAttribCommand(dialog, wp);
+    default: return FALSE;
+  }
 }
 
 INT_PTR Ask(WrxWindow* w, const char* name, DLGPROC proc, Answer& answer) {

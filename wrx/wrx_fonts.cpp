@@ -32,17 +32,14 @@ bool SameLogFont(const LOGFONTA& a, const LOGFONTA& b) {
          a.lfPitchAndFamily == b.lfPitchAndFamily && SameText1252(a.lfFaceName, b.lfFaceName);
 }
 
+// Faces compare as far as an entry keeps them (CopyFace).
 bool SameAttributes(const WrxFont& f, const char* face, int size, DWORD style, COLORREF text, COLORREF back, int kind) {
-  return strncmp(f.face, face, 31) == 0 && f.pointSize == size && f.style == style && f.textColor == text &&
+  return strncmp(f.face, face, 30) == 0 && f.pointSize == size && f.style == style && f.textColor == text &&
          f.backColor == back && f.kind == kind;
 }
 
-void CopyFace(char* dest, const char* face) {
-  // The last byte of the face is the pitch-and-family byte: keep it.
-  const char pitch = dest[31];
-  strncpy(dest, face ? face : "", 31);
-  dest[31] = pitch;
-}
+// The last byte of an entry's face is its pitch and family.
+using wrxstyle::CopyFace;
 
 void MarkChanged(WrxWindow* w) {
   w->paintScope = 0;  // whole window
@@ -441,7 +438,7 @@ int FindOrAddFont(WrxWindow* w, HDC dc, int hint, const char* face, int size, DW
   if (w->matching) {
     if (hint >= 0 && hint < w->fontCount && w->fonts[hint].inUse) {
       const WrxFont& h = w->fonts[hint];
-      if (SameTextN1252(h.face, face, 31) && h.pointSize == size && h.style == style && h.textColor == text &&
+      if (SameTextN1252(h.face, face, 30) && h.pointSize == size && h.style == style && h.textColor == text &&
           h.backColor == back && h.kind == kind && h.extra == extra && h.attribute == attribute &&
           h.styleItem == styleItem)
         return hint;

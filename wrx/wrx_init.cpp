@@ -475,22 +475,29 @@ void UnloadWrx() {
   g_classRegistered = false;
 }
 
+// The host's notification procedure for a window of another class.
+LRESULT SetForeignNotifyProc(HWND hwnd, LPARAM lp) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w) return 0;
+  w->notify = reinterpret_cast<WrxNotifyProc>(lp);
+  return 1;
+}
+
+void ForeignDestroyed(HWND hwnd) {
+  for (int i = 0; i < g_wrxSlotsUsed; ++i)
+    if (g_wrxSlots[i].inUse && g_wrxSlots[i].hwnd == hwnd) {
+      TearDownWrx(g_wrxSlots[i].block, true);
+      break;
+    }
+}
+
 // A window of another class that carries a control forwards its creation
 // and destruction here, and the host's notification procedure.
 LRESULT WrxForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_CREATE) return InitWrx(hwnd, reinterpret_cast<CREATESTRUCTA*>(lp)) ? 0 : -1;
-  if (msg == WRXM_SETNOTIFYPROC) {
-    WrxWindow* w = GetWrxWindow(hwnd);
-    if (!w) return 0;
-    w->notify = reinterpret_cast<WrxNotifyProc>(lp);
-    return 1;
-  }
-  if (msg == WM_DESTROY) {
-    for (int i = 0; i < g_wrxSlotsUsed; ++i)
-      if (g_wrxSlots[i].inUse && g_wrxSlots[i].hwnd == hwnd) {
-        TearDownWrx(g_wrxSlots[i].block, true);
-        break;
-      }
+  switch (msg) {
+    case WM_CREATE: return InitWrx(hwnd, reinterpret_cast<CREATESTRUCTA*>(lp)) ? 0 : -1;
+    case WRXM_SETNOTIFYPROC: return SetForeignNotifyProc(hwnd, lp);
+    case WM_DESTROY: ForeignDestroyed(hwnd); break;
   }
   return 0;
 }

@@ -687,7 +687,9 @@ int SaveCursorAnchor(WrxWindow* w) {
 }
 
 int RestoreCursorAnchor(WrxWindow* w, int command) {
-  static const int kViewCommands[] = {WRX_CMD_PAGEMODE, WRX_CMD_HDRFTREDIT, WRX_CMD_FOOTNOTEVIEW, WRX_CMD_TOOLBAR, WRX_CMD_RULER, WRX_CMD_STATUSLINE, WRX_CMD_HIDDENVIEW, WRX_CMD_BREAKVIEW, WRX_CMD_TRACKPOINTER, WRX_CMD_PRINT, WRX_CMD_PREVIEW};
+  static const int kViewCommands[] = {WRX_CMD_PAGEMODE,     WRX_CMD_HDRFTREDIT, WRX_CMD_FOOTNOTEVIEW, WRX_CMD_TOOLBAR,
+                                      WRX_CMD_RULER,        WRX_CMD_STATUSLINE, WRX_CMD_HIDDENVIEW,   WRX_CMD_BREAKVIEW,
+                                      WRX_CMD_TRACKPOINTER, WRX_CMD_PRINT,      WRX_CMD_PREVIEW};
   if (w->anchorValid) return 1;
   for (int c : kViewCommands)
     if (c == command) return 1;
@@ -800,7 +802,8 @@ int WrxHScroll(WrxWindow* w, WPARAM wp) {
 }
 
 int WrxKeyCommand(WrxWindow* w, int command, int fromKey) {
-  const bool motion = (command >= WRX_CMD_PAGEUP && command <= WRX_CMD_RIGHT) || (command >= WRX_CMD_PREVTAB && command <= WRX_CMD_FILEEND) || command == WRX_CMD_NEXTWORD ||
+  const bool motion = (command >= WRX_CMD_PAGEUP && command <= WRX_CMD_RIGHT) ||
+                      (command >= WRX_CMD_PREVTAB && command <= WRX_CMD_FILEEND) || command == WRX_CMD_NEXTWORD ||
                       command == WRX_CMD_PREVWORD || command == WRX_CMD_CTRLUP || command == WRX_CMD_CTRLDOWN;
   if (!motion && command != WRX_CMD_LINEBLOCK && command != WRX_CMD_SELECTALL) return -1;
   if (motion && (command != WRX_CMD_PAGEUP && command != WRX_CMD_PAGEDOWN ? true : fromKey)) BeginShiftSelect(w);

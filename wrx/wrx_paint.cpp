@@ -406,8 +406,8 @@ int SkipHiddenAtCursor(WrxWindow* w) {
     if (lineHidden(line) || charHidden(line, col)) continue;
     const bool wasFirst = w->curLine == w->firstLine;
     if (line != startLine &&
-        (w->lastCommand == WRX_CMD_PAGEUP || w->lastCommand == WRX_CMD_PAGEDOWN || w->lastCommand == WRX_CMD_UP || w->lastCommand == WRX_CMD_DOWN ||
-         w->motion == 3 || w->motion == 4) &&
+        (w->lastCommand == WRX_CMD_PAGEUP || w->lastCommand == WRX_CMD_PAGEDOWN || w->lastCommand == WRX_CMD_UP ||
+         w->lastCommand == WRX_CMD_DOWN || w->motion == 3 || w->motion == 4) &&
         w->rememberedX >= 0) {
       const int32_t at = XToColumn(w, w->rememberedX, line);
       if (!charHidden(line, at)) col = at;

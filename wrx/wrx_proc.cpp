@@ -57,85 +57,97 @@ bool FromEmbeddedControl(WrxWindow* w, int command) {
   return false;
 }
 
+// A press of any button: on the ruler, on a table border, or in the text.
+LRESULT OnButtonDown(HWND hwnd, WrxWindow* w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (w->arg.ruler && msg != WM_MBUTTONDOWN && short(HIWORD(lp)) >= w->rulerTop &&
+      short(HIWORD(lp)) < w->rulerTop + 2 * w->halfRuler) {
+    // A press on the ruler drags the marker under it, or sets or takes
+    // away a tab stop there.
+    if (GetFocus() != hwnd) SetFocus(hwnd);
+    if (msg == WM_LBUTTONDOWN && StartDrag(w, short(LOWORD(lp)), short(HIWORD(lp)))) return 0;
+    RulerClick(w, msg, short(LOWORD(lp)));
+    if (!StillOpen(hwnd, w)) return 0;
+    w->rulerForced = 1;
+    DrawRuler(w, 0);
+    WrxPostCommand(w, msg, wp);
+    return 0;
+  }
+  // A press on a table border drags it.
+  if (msg == WM_LBUTTONDOWN && StartDrag(w, short(LOWORD(lp)), short(HIWORD(lp)))) {
+    if (GetFocus() != hwnd) SetFocus(hwnd);
+    return 0;
+  }
+  WrxButtonDown(w, msg, wp, lp);
+  w->pointerReleased = 0;
+  if (!w->linkDoubleClick && CursorOnLink(w)) {
+    const LRESULT taken = WrxLinkClicked(w, msg == WM_LBUTTONDOWN ? 1 : 0);
+    if (!StillOpen(hwnd, w)) return 0;
+    if (taken) {
+      // The host took the link: no selection follows the press.
+      w->pointerReleased = 1;
+      w->selecting = 0;
+    }
+  }
+  WrxPostCommand(w, msg, wp);
+  return 0;
+}
+
+LRESULT OnLeftDoubleClick(HWND hwnd, WrxWindow* w, UINT msg, WPARAM wp) {
+  LRESULT taken = 0;
+  if (w->linkDoubleClick && CursorOnLink(w)) {
+    taken = WrxLinkClicked(w, 1);
+    if (!StillOpen(hwnd, w)) return 0;
+  }
+  if (!taken) SelectWord(w);
+  WrxPostCommand(w, msg, wp);
+  return 0;
+}
+
+LRESULT OnButtonUp(HWND hwnd, WrxWindow* w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (w->dragObject >= 0) {
+    FollowDrag(w, short(LOWORD(lp)), short(HIWORD(lp)));
+    EndDrag(w, true);
+    return 0;
+  }
+  w->selecting = 0;
+  w->dragStarted = 0;
+  if (w->hilight == 2) AdjustBlockToCells(w);
+  if (w->hilight && w->hlFirstLine == w->hlLastLine && w->hlFirstCol == w->hlLastCol) {
+    w->hilight = 0;
+    w->paintScope = 3;
+    PaintWrx(w);
+  }
+  w->pointerReleased = 1;
+  if (GetCapture() == hwnd) ReleaseCapture();
+  if (msg == WM_RBUTTONUP && CursorOnLink(w)) {
+    const LRESULT taken = WrxLinkClicked(w, 0);
+    if (taken) return 1;
+    if (!StillOpen(hwnd, w)) return 0;
+  }
+  WrxPostCommand(w, msg, wp);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND hwnd, WrxWindow* w, WPARAM wp, LPARAM lp) {
+  if (w->dragObject >= 0)
+    FollowDrag(w, short(LOWORD(lp)), short(HIWORD(lp)));
+  else if ((wp & (MK_LBUTTON | MK_RBUTTON)) && !w->pointerReleased)
+    MouseDragSelect(w, wp, lp);
+  else if (GetFocus() == hwnd || w->trackPointer)
+    SetMouseCursor(w, lp, 0);
+  return 0;
+}
+
 LRESULT MouseMessage(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-      if (w->arg.ruler && msg != WM_MBUTTONDOWN && short(HIWORD(lp)) >= w->rulerTop &&
-          short(HIWORD(lp)) < w->rulerTop + 2 * w->halfRuler) {
-        // A press on the ruler drags the marker under it, or sets or takes
-        // away a tab stop there.
-        if (GetFocus() != hwnd) SetFocus(hwnd);
-        if (msg == WM_LBUTTONDOWN && StartDrag(w, short(LOWORD(lp)), short(HIWORD(lp)))) return 0;
-        RulerClick(w, msg, short(LOWORD(lp)));
-        if (!StillOpen(hwnd, w)) return 0;
-        w->rulerForced = 1;
-        DrawRuler(w, 0);
-        WrxPostCommand(w, msg, wp);
-        return 0;
-      }
-      // A press on a table border drags it.
-      if (msg == WM_LBUTTONDOWN && StartDrag(w, short(LOWORD(lp)), short(HIWORD(lp)))) {
-        if (GetFocus() != hwnd) SetFocus(hwnd);
-        return 0;
-      }
-      WrxButtonDown(w, msg, wp, lp);
-      w->pointerReleased = 0;
-      if (!w->linkDoubleClick && CursorOnLink(w)) {
-        const LRESULT taken = WrxLinkClicked(w, msg == WM_LBUTTONDOWN ? 1 : 0);
-        if (!StillOpen(hwnd, w)) return 0;
-        if (taken) {
-          // The host took the link: no selection follows the press.
-          w->pointerReleased = 1;
-          w->selecting = 0;
-        }
-      }
-      WrxPostCommand(w, msg, wp);
-      return 0;
-    case WM_LBUTTONDBLCLK: {
-      LRESULT taken = 0;
-      if (w->linkDoubleClick && CursorOnLink(w)) {
-        taken = WrxLinkClicked(w, 1);
-        if (!StillOpen(hwnd, w)) return 0;
-      }
-      if (!taken) SelectWord(w);
-      WrxPostCommand(w, msg, wp);
-      return 0;
-    }
+    case WM_MBUTTONDOWN: return OnButtonDown(hwnd, w, msg, wp, lp);
+    case WM_LBUTTONDBLCLK: return OnLeftDoubleClick(hwnd, w, msg, wp);
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP:
-      if (w->dragObject >= 0) {
-        FollowDrag(w, short(LOWORD(lp)), short(HIWORD(lp)));
-        EndDrag(w, true);
-        return 0;
-      }
-      w->selecting = 0;
-      w->dragStarted = 0;
-      if (w->hilight == 2) AdjustBlockToCells(w);
-      if (w->hilight && w->hlFirstLine == w->hlLastLine && w->hlFirstCol == w->hlLastCol) {
-        w->hilight = 0;
-        w->paintScope = 3;
-        PaintWrx(w);
-      }
-      w->pointerReleased = 1;
-      if (GetCapture() == hwnd) ReleaseCapture();
-      if (msg == WM_RBUTTONUP && CursorOnLink(w)) {
-        const LRESULT taken = WrxLinkClicked(w, 0);
-        if (taken) return 1;
-        if (!StillOpen(hwnd, w)) return 0;
-      }
-      WrxPostCommand(w, msg, wp);
-      return 0;
-    case WM_MOUSEMOVE:
-      if (w->dragObject >= 0)
-        FollowDrag(w, short(LOWORD(lp)), short(HIWORD(lp)));
-      else if ((wp & (MK_LBUTTON | MK_RBUTTON)) && !w->pointerReleased)
-        MouseDragSelect(w, wp, lp);
-      else if (GetFocus() == hwnd || w->trackPointer)
-        SetMouseCursor(w, lp, 0);
-      return 0;
+    case WM_MBUTTONUP: return OnButtonUp(hwnd, w, msg, wp, lp);
+    case WM_MOUSEMOVE: return OnMouseMove(hwnd, w, wp, lp);
   }
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
@@ -353,7 +365,8 @@ bool PreviewTakes(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     *result = DefWindowProcA(hwnd, msg, wp, lp);
     return true;
   }
-  if (msg == WM_COMMAND && (LOWORD(wp) < WRX_CMD_PAGEUP || LOWORD(wp) > WRX_CMD_RIGHT) && LOWORD(wp) != WRX_CMD_PREVIEW) {
+  if (msg == WM_COMMAND && (LOWORD(wp) < WRX_CMD_PAGEUP || LOWORD(wp) > WRX_CMD_RIGHT) &&
+      LOWORD(wp) != WRX_CMD_PREVIEW) {
     *result = 0;
     return true;
   }
@@ -457,7 +470,8 @@ LRESULT OnCommand(WrxWindow* w, WPARAM wp, LPARAM lp) {
     WrxPostCommand(w, WM_COMMAND, wp);
     return 0;
   }
-  if (w->translating && command >= WRX_CMD_FIRST && command <= WRX_CMD_ACCEL_LAST && !w->accelEnabled[command - WRX_CMD_FIRST]) {
+  if (w->translating && command >= WRX_CMD_FIRST && command <= WRX_CMD_ACCEL_LAST &&
+      !w->accelEnabled[command - WRX_CMD_FIRST]) {
     w->refused = 1;
     return 0;
   }

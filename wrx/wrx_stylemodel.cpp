@@ -11,14 +11,13 @@ namespace {
 // Faces compare by name only: the last byte is the character set.
 bool SameFace(const char* a, const char* b) { return strncmp(a, b, 31) == 0; }
 
-// The last byte, the character set, stays.
-void CopyFace(char* to, const char* from) {
-  const size_t n = strnlen(from, 30);
-  memcpy(to, from, n);
-  memset(to + n, 0, 31 - n);
-}
-
 }  // namespace
+
+void CopyFace(char (&face)[32], const char* from) {
+  CopyText(face, sizeof face - 1, from);
+  const size_t n = strlen(face);
+  memset(face + n, 0, sizeof face - 1 - n);
+}
 
 WrxStyle FromRecord(const wrxfmt::WrxStyleRecord& r) {
   WrxStyle s;

@@ -40,6 +40,11 @@ struct WrxStyle {
 #pragma pack(pop)
 static_assert(sizeof(WrxStyle) == 192);
 
+// Copies a typeface name into a face whose last byte holds something else
+// (the character set or the pitch and family): at most 30 characters, ended,
+// the bytes up to that last one cleared; the last byte stays.
+void CopyFace(char (&face)[32], const char* from);
+
 WrxStyle FromRecord(const wrxfmt::WrxStyleRecord& r);
 wrxfmt::WrxStyleRecord ToRecord(const WrxStyle& s);
 

@@ -21,14 +21,19 @@ struct Button {
   const char* down;
 };
 constexpr Button kButtons[] = {
-    {WRX_IDC_BOLD, "WrxBoldUp", "WrxBoldDown"},       {WRX_IDC_ITALIC, "WrxItalicUp", "WrxItalicDown"},
-    {WRX_IDC_UNDERLINE, "WrxUnderUp", "WrxUnderDown"},     {WRX_IDC_RIGHTALIGN, "WrxRightUp", "WrxRightDown"},
-    {WRX_IDC_CENTRE, "WrxCentreUp", "WrxCentreDown"},   {WRX_IDC_DOUBLESPACE, "WrxDoubleUp", "WrxDoubleDown"},
-    {WRX_IDC_LEFTINDENT, "WrxLIndentUp", "WrxLIndentDown"}, {WRX_IDC_RIGHTINDENT, "WrxRIndentUp", "WrxRIndentDown"},
+    {WRX_IDC_BOLD, "WrxBoldUp", "WrxBoldDown"},
+    {WRX_IDC_ITALIC, "WrxItalicUp", "WrxItalicDown"},
+    {WRX_IDC_UNDERLINE, "WrxUnderUp", "WrxUnderDown"},
+    {WRX_IDC_RIGHTALIGN, "WrxRightUp", "WrxRightDown"},
+    {WRX_IDC_CENTRE, "WrxCentreUp", "WrxCentreDown"},
+    {WRX_IDC_DOUBLESPACE, "WrxDoubleUp", "WrxDoubleDown"},
+    {WRX_IDC_LEFTINDENT, "WrxLIndentUp", "WrxLIndentDown"},
+    {WRX_IDC_RIGHTINDENT, "WrxRIndentUp", "WrxRIndentDown"},
     {WRX_IDC_HANGINGINDENT, "WrxHangingUp", "WrxHangingDown"},
 };
 
-// The character-style bit of 840-842 and the paragraph flag of 844-846.
+// The character-style bit of the bold, italic and underline buttons and the
+// paragraph flag of the right, centre and double-spacing ones.
 DWORD StyleBit(int id) { return id == WRX_IDC_BOLD ? 2 : id == WRX_IDC_ITALIC ? 4 : 1; }
 int32_t ParaFlag(int id) { return id == WRX_IDC_RIGHTALIGN ? 2 : id == WRX_IDC_CENTRE ? 1 : 4; }
 
@@ -222,15 +227,37 @@ int SetPointSizes(WrxWindow* w, HWND dialog, const char* face, int32_t current) 
 
 namespace {
 
-INT_PTR CALLBACK ToolBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_INITDIALOG) {
-    SetWindowLongPtrA(bar, DWLP_USER, lp);
-    const WrxWindow* w = reinterpret_cast<WrxWindow*>(lp);
-    RECT own;
-    GetWindowRect(bar, &own);
-    MoveWindow(bar, w->textRect.left, 0, w->textWidth, own.bottom - own.top, FALSE);
-    return FALSE;
+// The bar sits at the top of the text, as wide as it.
+INT_PTR ToolBarInitDialog(HWND bar, LPARAM lp) {
+  SetWindowLongPtrA(bar, DWLP_USER, lp);
+  const WrxWindow* w = reinterpret_cast<WrxWindow*>(lp);
+  RECT own;
+  GetWindowRect(bar, &own);
+  MoveWindow(bar, w->textRect.left, 0, w->textWidth, own.bottom - own.top, FALSE);
+  return FALSE;
+}
+
+INT_PTR ToolBarDrawItem(WrxWindow* w, const DRAWITEMSTRUCT* item) {
+  if (item->itemAction == ODA_SELECT && (item->itemState & ODS_SELECTED)) Press(w, int(item->CtlID));
+  DrawButton(w, item);
+  return TRUE;
+}
+
+INT_PTR ToolBarCommand(WrxWindow* w, HWND bar, WPARAM wp) {
+  const int id = LOWORD(wp), code = HIWORD(wp);
+  if (id == WRX_IDC_FACE && code == CBN_SELCHANGE) FaceChosen(w, SelectedText(bar, WRX_IDC_FACE));
+  if (id == WRX_IDC_FACE && code == 2) FaceChosen(w, ControlText(bar, WRX_IDC_FACE, 38));
+  if (id == WRX_IDC_SIZE && code == CBN_DROPDOWN) FillSizes(w, bar);
+  if (id == WRX_IDC_SIZE && code == CBN_SELCHANGE) SizeChosen(w, SelectedText(bar, WRX_IDC_SIZE));
+  if (id == WRX_IDC_SIZE && code == 2) {
+    g_wrxHooks.beep(0);
+    SizeChosen(w, ControlText(bar, WRX_IDC_SIZE, 15));
   }
+  return TRUE;
+}
+
+INT_PTR CALLBACK ToolBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITDIALOG) return ToolBarInitDialog(bar, lp);
   WrxWindow* w = Owner(bar);
   if (!w) return FALSE;
   switch (msg) {
@@ -238,24 +265,8 @@ INT_PTR CALLBACK ToolBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLORSTATIC:
       if (msg == WM_CTLCOLORSTATIC) SetBkMode(HDC(wp), TRANSPARENT);
       return INT_PTR(GetStockObject(LTGRAY_BRUSH));
-    case WM_DRAWITEM: {
-      const DRAWITEMSTRUCT* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-      if (item->itemAction == ODA_SELECT && (item->itemState & ODS_SELECTED)) Press(w, int(item->CtlID));
-      DrawButton(w, item);
-      return TRUE;
-    }
-    case WM_COMMAND: {
-      const int id = LOWORD(wp), code = HIWORD(wp);
-      if (id == WRX_IDC_FACE && code == CBN_SELCHANGE) FaceChosen(w, SelectedText(bar, WRX_IDC_FACE));
-      if (id == WRX_IDC_FACE && code == 2) FaceChosen(w, ControlText(bar, WRX_IDC_FACE, 38));
-      if (id == WRX_IDC_SIZE && code == CBN_DROPDOWN) FillSizes(w, bar);
-      if (id == WRX_IDC_SIZE && code == CBN_SELCHANGE) SizeChosen(w, SelectedText(bar, WRX_IDC_SIZE));
-      if (id == WRX_IDC_SIZE && code == 2) {
-        g_wrxHooks.beep(0);
-        SizeChosen(w, ControlText(bar, WRX_IDC_SIZE, 15));
-      }
-      return TRUE;
-    }
+    case WM_DRAWITEM: return ToolBarDrawItem(w, reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+    case WM_COMMAND: return ToolBarCommand(w, bar, wp);
   }
   return FALSE;
 }
@@ -266,9 +277,10 @@ LRESULT EditEnter(HWND edit, UINT msg, WPARAM wp, LPARAM lp, int id) {
   WrxWindow* w = Owner(bar);
   if (!w) return DefWindowProcA(edit, msg, wp, lp);
   WNDPROC previous = id == WRX_IDC_FACE ? w->faceEditProc : w->sizeEditProc;
-  if (msg == WM_CHAR && wp == 13) {
-    ToolBarProc(bar, WM_COMMAND, MAKEWPARAM(id, 2), LPARAM(GetDlgItem(bar, id)));
-    return 0;
+  switch (msg) {
+    case WM_CHAR:
+      if (wp == 13) return ToolBarProc(bar, WM_COMMAND, MAKEWPARAM(id, 2), LPARAM(GetDlgItem(bar, id))), 0;
+      break;
   }
   return CallWindowProcA(previous, edit, msg, wp, lp);
 }
@@ -335,7 +347,8 @@ int ToolBarParam(WrxWindow* w) {
   w->faceCount = int32_t(SendDlgItemMessageA(bar, WRX_IDC_FACE, CB_GETCOUNT, 0, 0));
   SetDlgItemTextA(bar, WRX_IDC_INDICATOR, " ");
   if (w->arg.readOnly)
-    for (int id : {WRX_IDC_FACE, WRX_IDC_SIZE, WRX_IDC_BOLD, WRX_IDC_ITALIC, WRX_IDC_UNDERLINE}) EnableWindow(GetDlgItem(bar, id), FALSE);
+    for (int id : {WRX_IDC_FACE, WRX_IDC_SIZE, WRX_IDC_BOLD, WRX_IDC_ITALIC, WRX_IDC_UNDERLINE})
+      EnableWindow(GetDlgItem(bar, id), FALSE);
   w->shownFont = w->shownPara = -1;
   w->shownFootnote = w->shownStyleEdit = -1;
   w->shownStyleBits = w->shownParaBits = -1;
@@ -385,7 +398,8 @@ int UpdateToolBar(WrxWindow* w, int force) {
       // Only faces that change are drawn again.
       const int32_t bits = int32_t(s.style & 7);
       if (bits != w->shownStyleBits)
-        for (int id : {WRX_IDC_BOLD, WRX_IDC_ITALIC, WRX_IDC_UNDERLINE}) InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
+        for (int id : {WRX_IDC_BOLD, WRX_IDC_ITALIC, WRX_IDC_UNDERLINE})
+          InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
       w->shownStyleBits = bits;
     }
   }
@@ -394,7 +408,8 @@ int UpdateToolBar(WrxWindow* w, int force) {
     changed = true;
     const int32_t bits = Current(w).flags & 7;
     if (bar && bits != w->shownParaBits)
-      for (int id = WRX_IDC_RIGHTALIGN; id <= WRX_IDC_DOUBLESPACE; ++id) InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
+      for (int id = WRX_IDC_RIGHTALIGN; id <= WRX_IDC_DOUBLESPACE; ++id)
+        InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
     w->shownParaBits = bits;
   }
   if (changed) NotifyWrxParent(w, WRXN_FORMAT, WPARAM(w->hwnd), 0, 0);

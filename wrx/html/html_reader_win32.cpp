@@ -102,8 +102,6 @@ LRESULT HostMessage(HtmlBlock& b, UINT message, LPARAM lParam) {
   return b.host ? SendMessageA(b.host, message, WPARAM(b.control), lParam) : 0;
 }
 
-void CopyFace(char (&to)[32], const char* face) { std::snprintf(to, sizeof to, "%s", face ? face : ""); }
-
 // The font of style n with extra bits and a colour: the style's own font, or
 // one found or added, tagged n, n + 20 (a link font) or n + 40 (distinct).
 int StyleFontUncached(HtmlBlock& b, int n, DWORD extra, COLORREF colour, bool distinct) {
@@ -571,7 +569,7 @@ int __stdcall HtmlAttach(HWND control, HWND host) {
   for (int n = 0; n < 20; ++n) {
     HtmlStyle& s = b->styles[n];
     std::memset(&s, 0, sizeof s);
-    CopyFace(s.typeface, kStyles[n].face);
+    CopyText(s.typeface, sizeof s.typeface, kStyles[n].face);
     s.pointSize = kStyles[n].size;
     s.style = kStyles[n].style;
     s.textColor = 0;
@@ -648,7 +646,7 @@ int __stdcall HtmlSetStyle(HWND control, int n, const char* typeface, int size, 
     else
       SetWrxFont(control, id, 0, typeface, size, (current & ~s.style) | style, text, back, 0, aux);
   }
-  CopyFace(s.typeface, typeface);
+  CopyText(s.typeface, sizeof s.typeface, typeface);
   s.pointSize = size;
   s.style = style;
   s.textColor = text;
@@ -784,6 +782,15 @@ const char* HtmlBaseAddress(HWND control) {
   return b ? b->base.c_str() : "";
 }
 
+// The control goes: its block with it, and the host hears of it.
+LRESULT ControlClosing(HWND control, const HtmlBlock& b, WPARAM wParam, LPARAM lParam) {
+  HWND host = b.host;
+  Unlist(control);
+  FreeBlock(control);
+  if (host) SendMessageA(host, WRXN_CLOSING, wParam, lParam);
+  return 0;
+}
+
 LRESULT CALLBACK HtmlNotifyProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   HtmlBlock* b = BlockOf(control);
   if (!b) {
@@ -792,23 +799,24 @@ LRESULT CALLBACK HtmlNotifyProc(HWND control, UINT message, WPARAM wParam, LPARA
   }
   switch (message) {
     case WRXN_LINK: return LinkClicked(*b, wParam, lParam);
-    case WRXN_CLOSING: {
-      HWND host = b->host;
-      Unlist(control);
-      FreeBlock(control);
-      if (host) SendMessageA(host, WRXN_CLOSING, wParam, lParam);
-      return 0;
-    }
+    case WRXN_CLOSING: return ControlClosing(control, *b, wParam, lParam);
     case WM_COMMAND: return FieldCommand(*b, wParam);
     case WM_CTLCOLORBTN: return LRESULT(GetStockObject(LTGRAY_BRUSH));
     default: return DefWindowProcA(control, message, wParam, lParam);
   }
 }
 
+// Enter in a form's text field is a command of its own to the reader.
+LRESULT EditEnter(HWND edit) {
+  HtmlNotifyProc(GetParent(edit), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(edit), 1000), 0);
+  return 1;
+}
+
 LRESULT CALLBACK HtmlEditSubclassProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CHAR && wParam == 13) {
-    HtmlNotifyProc(GetParent(edit), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(edit), 1000), 0);
-    return 1;
+  switch (message) {
+    case WM_CHAR:
+      if (wParam == 13) return EditEnter(edit);
+      break;
   }
   return g_html.previousEdit ? CallWindowProcA(g_html.previousEdit, edit, message, wParam, lParam)
                              : DefWindowProcA(edit, message, wParam, lParam);

@@ -46,8 +46,9 @@ TEST_F(WrxBlocksTest, BreaksOpenAMarkerLineAboveTheCursorAndUndoTakesOnlyThemBac
     uint8_t marker;
     uint32_t info;
   };
-  const Case cases[] = {
-      {WRX_CMD_PAGEBREAK, WRX_PAGEBREAK, LI_PAGEBREAK}, {WRX_CMD_COLUMNBREAK, WRX_COLBREAK, LI_COLBREAK}, {WRX_CMD_SECTIONBREAK, WRX_SECTBREAK, LI_SECTBREAK}};
+  const Case cases[] = {{WRX_CMD_PAGEBREAK, WRX_PAGEBREAK, LI_PAGEBREAK},
+                        {WRX_CMD_COLUMNBREAK, WRX_COLBREAK, LI_COLBREAK},
+                        {WRX_CMD_SECTIONBREAK, WRX_SECTBREAK, LI_SECTBREAK}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     HWND hwnd = Make("first para\r\nsecond para\r\n", WRX_WORDWRAP | WRX_PRINTVIEW);

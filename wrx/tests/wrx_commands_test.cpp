@@ -84,7 +84,7 @@ TEST_F(WrxCommandsTest, CommandsRunUnlessGuardedAndTheUpdateFollows) {
   HWND hwnd = Make(WRX_WORDWRAP);
   EXPECT_FALSE(Checked(hwnd, WRX_CMD_BOLD));
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_SELECTALL, 0);  // select all
-  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_BOLD, 0);  // bold
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_BOLD, 0);       // bold
   EXPECT_TRUE(Checked(hwnd, WRX_CMD_BOLD));
   DWORD style = 0;
   GetWrxFontInfo(hwnd, GetWrxCharFont(hwnd, 0, 0), nullptr, nullptr, &style);
@@ -150,10 +150,16 @@ TEST_F(WrxCommandsTest, EveryCommandLeavesAReadOnlyDocumentAlone) {
   }
   // Commands with the write guard that have a grayed rule are grayed there;
   // moving about never is.
-  for (int command : {WRX_CMD_DELETE, WRX_CMD_INSERTMODE}) EXPECT_EQ(WrxMenuEnable(readOnly, command), UINT(MF_ENABLED)) << command;
-  for (int command : {WRX_CMD_DELETELINE, WRX_CMD_BLOCKCOPY, WRX_CMD_CUT, WRX_CMD_PASTE, WRX_CMD_PICTUREFILE, WRX_CMD_REPLACE, WRX_CMD_UNDO, WRX_CMD_SAVE, WRX_CMD_PLAIN, WRX_CMD_BOLD, WRX_CMD_FONT, WRX_CMD_PAGEBREAK, WRX_CMD_PROTECTION, WRX_CMD_LINEMARK})
+  for (int command : {WRX_CMD_DELETE, WRX_CMD_INSERTMODE})
+    EXPECT_EQ(WrxMenuEnable(readOnly, command), UINT(MF_ENABLED)) << command;
+  for (int command : {WRX_CMD_DELETELINE, WRX_CMD_BLOCKCOPY, WRX_CMD_CUT, WRX_CMD_PASTE, WRX_CMD_PICTUREFILE,
+                      WRX_CMD_REPLACE, WRX_CMD_UNDO, WRX_CMD_SAVE, WRX_CMD_PLAIN, WRX_CMD_BOLD, WRX_CMD_FONT,
+                      WRX_CMD_PAGEBREAK, WRX_CMD_PROTECTION, WRX_CMD_LINEMARK})
     EXPECT_EQ(WrxMenuEnable(readOnly, command), UINT(MF_GRAYED)) << command;
-  for (int command : {WRX_CMD_PAGEUP, WRX_CMD_PAGEDOWN, WRX_CMD_UP, WRX_CMD_DOWN, WRX_CMD_LEFT, WRX_CMD_RIGHT, WRX_CMD_HOME, WRX_CMD_END, WRX_CMD_FILEBEGIN, WRX_CMD_FILEEND, WRX_CMD_NEXTWORD, WRX_CMD_PREVWORD, WRX_CMD_SEARCH, WRX_CMD_JUMP, WRX_CMD_RULER, WRX_CMD_TRACKPOINTER, WRX_CMD_CTRLUP, WRX_CMD_CTRLDOWN})
+  for (int command :
+       {WRX_CMD_PAGEUP, WRX_CMD_PAGEDOWN, WRX_CMD_UP, WRX_CMD_DOWN, WRX_CMD_LEFT, WRX_CMD_RIGHT, WRX_CMD_HOME,
+        WRX_CMD_END, WRX_CMD_FILEBEGIN, WRX_CMD_FILEEND, WRX_CMD_NEXTWORD, WRX_CMD_PREVWORD, WRX_CMD_SEARCH,
+        WRX_CMD_JUMP, WRX_CMD_RULER, WRX_CMD_TRACKPOINTER, WRX_CMD_CTRLUP, WRX_CMD_CTRLDOWN})
     EXPECT_EQ(WrxMenuEnable(readOnly, command), UINT(MF_ENABLED)) << command;
 
   // A writable window takes every command without a message box, and the

@@ -180,7 +180,9 @@ TEST_F(WrxColourTest, TheColourCommandsColourTheHighlightedWord) {
     int command;
     bool choose;
   };
-  const Case cases[] = {{"text colour", WRX_CMD_TEXTCOLOUR, true}, {"background", WRX_CMD_BACKCOLOUR, true}, {"cancelled", WRX_CMD_TEXTCOLOUR, false}};
+  const Case cases[] = {{"text colour", WRX_CMD_TEXTCOLOUR, true},
+                        {"background", WRX_CMD_BACKCOLOUR, true},
+                        {"cancelled", WRX_CMD_TEXTCOLOUR, false}};
   for (const Case& c : cases) {
     HWND hwnd = CreateFromText("one red word\r\n");
     WrxWindow* w = GetWrxWindow(hwnd);
@@ -299,5 +301,18 @@ TEST_F(WrxFontsTest, AFacesCharacterSetComesFromTheDeviceThatOffersIt) {
   int pitch = 0, scalable = 0;
   EXPECT_EQ(GetFontCharSet(w, other, "Symbol", &pitch, &scalable), SYMBOL_CHARSET) << "found or named";
   DeleteDC(other);
+  CloseWrx(hwnd, 0);
+}
+
+TEST_F(WrxFontsTest, AFaceTooLongForItsEntryEndsBeforeThePitchByte) {
+  HWND hwnd = CreateFromText("text\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const std::string longFace(31, 'F');  // the longest name a LOGFONT holds
+  const int id = SetWrxFont(hwnd, -1, 1, longFace.c_str(), 12, 0, 0, 0xFFFFFF, 0, 0);
+  ASSERT_GE(id, 0);
+  const WrxFont& f = w->fonts[id];
+  EXPECT_NE(memchr(f.face, 0, 31), nullptr) << "the name ends before the pitch-and-family byte";
+  EXPECT_EQ(std::string(f.face), longFace.substr(0, 30));
+  EXPECT_EQ(SetWrxFont(hwnd, -1, 1, longFace.c_str(), 12, 0, 0, 0xFFFFFF, 0, 0), id) << "and the same request finds it";
   CloseWrx(hwnd, 0);
 }

@@ -216,7 +216,8 @@ TEST_F(WrxPrintTest, WithoutAPrinterNothingPrints) {
   EXPECT_EQ(WrxPrint(hwnd, 0), 0);
   EXPECT_TRUE(g_calls.empty()) << Calls();
   EXPECT_TRUE(g_errors.empty());
-  for (int command : {WRX_CMD_PRINT, WRX_CMD_PRINTOPTIONS, WRX_CMD_PREVIEW}) EXPECT_EQ(WrxMenuEnable(hwnd, command), UINT(MF_GRAYED)) << command;
+  for (int command : {WRX_CMD_PRINT, WRX_CMD_PRINTOPTIONS, WRX_CMD_PREVIEW})
+    EXPECT_EQ(WrxMenuEnable(hwnd, command), UINT(MF_GRAYED)) << command;
 }
 
 // A preview that cannot start changes nothing: the window stays as it was,
@@ -380,7 +381,8 @@ TEST_F(WrxPrintTest, TheRangeQuestionChoosesAllTheBlockOrNothing) {
     g_calls.clear();
     int shownChoice = 0;
     const int result = WithDialogs({[&](HWND d) {
-                                     shownChoice = IsDlgButtonChecked(d, WRX_IDC_PRINT_BLOCK) == BST_CHECKED ? 774 : 773;
+                                     shownChoice =
+                                         IsDlgButtonChecked(d, WRX_IDC_PRINT_BLOCK) == BST_CHECKED ? 774 : 773;
                                      if (c.choose) Press(d, c.choose);
                                      Press(d, c.button);
                                    }},
@@ -456,19 +458,19 @@ TEST_F(WrxPrintTest, PageMarginsAreTheSectionsOnceTheyLeaveRoomForText) {
   std::string shown;
   bool stayed = false;
   WithDialogs({[&](HWND d) {
-                 char text[32] = "";
-                 GetDlgItemTextA(d, WRX_IDC_MARGIN_LEFT, text, sizeof text);
-                 shown = text;
-                 SetDlgItemTextA(d, WRX_IDC_MARGIN_LEFT, "4");
-                 SetDlgItemTextA(d, WRX_IDC_MARGIN_RIGHT, "4");
-                 Press(d, IDOK);
-                 stayed = IsWindowVisible(d) != 0;
-                 SetDlgItemTextA(d, WRX_IDC_MARGIN_LEFT, "1.5");
-                 SetDlgItemTextA(d, WRX_IDC_MARGIN_RIGHT, "0.75");
-                 SetDlgItemTextA(d, WRX_IDC_MARGIN_TOP, "2");
-                 SetDlgItemTextA(d, WRX_IDC_MARGIN_BOTTOM, "0.5");
-                 Press(d, IDOK);
-               }},
+                char text[32] = "";
+                GetDlgItemTextA(d, WRX_IDC_MARGIN_LEFT, text, sizeof text);
+                shown = text;
+                SetDlgItemTextA(d, WRX_IDC_MARGIN_LEFT, "4");
+                SetDlgItemTextA(d, WRX_IDC_MARGIN_RIGHT, "4");
+                Press(d, IDOK);
+                stayed = IsWindowVisible(d) != 0;
+                SetDlgItemTextA(d, WRX_IDC_MARGIN_LEFT, "1.5");
+                SetDlgItemTextA(d, WRX_IDC_MARGIN_RIGHT, "0.75");
+                SetDlgItemTextA(d, WRX_IDC_MARGIN_TOP, "2");
+                SetDlgItemTextA(d, WRX_IDC_MARGIN_BOTTOM, "0.5");
+                Press(d, IDOK);
+              }},
               [&] { return int(SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGESETUP, 0)); });
   EXPECT_EQ(shown, "1.00");
   EXPECT_TRUE(stayed);

@@ -1233,9 +1233,17 @@ TEST_F(WrxTablesTest, LineUpAndDownInThePageViewGoByPosition) {
     int command;
     const char* to;
   } moves[] = {
-      {"Before", WRX_CMD_DOWN, "a1"}, {"a1", WRX_CMD_DOWN, "a2"},         {"a2", WRX_CMD_DOWN, "c1"},        {"b1", WRX_CMD_DOWN, "d1"},
-      {"d2", WRX_CMD_DOWN, "After one"}, {"c1", WRX_CMD_UP, "a2"},      {"d1", WRX_CMD_UP, "b1"},        {"After one", WRX_CMD_UP, "c1"},
-      {"After one", WRX_CMD_DOWN, "After two"}, {"After two", WRX_CMD_UP, "After one"}, {"a1", WRX_CMD_UP, "Before"},
+      {"Before", WRX_CMD_DOWN, "a1"},
+      {"a1", WRX_CMD_DOWN, "a2"},
+      {"a2", WRX_CMD_DOWN, "c1"},
+      {"b1", WRX_CMD_DOWN, "d1"},
+      {"d2", WRX_CMD_DOWN, "After one"},
+      {"c1", WRX_CMD_UP, "a2"},
+      {"d1", WRX_CMD_UP, "b1"},
+      {"After one", WRX_CMD_UP, "c1"},
+      {"After one", WRX_CMD_DOWN, "After two"},
+      {"After two", WRX_CMD_UP, "After one"},
+      {"a1", WRX_CMD_UP, "Before"},
   };
   for (const auto& m : moves) {
     SCOPED_TRACE(std::string(m.from) + (m.command == WRX_CMD_DOWN ? " down" : " up"));

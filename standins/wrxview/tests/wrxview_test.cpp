@@ -212,7 +212,7 @@ TEST(WrxViewTest, EditsTypedTextUndoesAndSavesRtf) {
   };
   type("Typed words\rand moreX\b\r");
   type(" gone");
-  SendMessageA(control, WM_COMMAND, WRX_CMD_UNDO, 0);  // " gone" goes again
+  SendMessageA(control, WM_COMMAND, WRX_CMD_UNDO, 0);    // " gone" goes again
   SendMessageA(control, WM_COMMAND, WRX_CMD_DELETE, 0);  // Delete: the F of "First"
   EXPECT_TRUE(Painted(control)) << "the control paints what was typed";
   RECT r;
@@ -1350,8 +1350,8 @@ TEST(WrxViewTest, ZoomedPreviewScrollsWithinThePageAndTurnsAtItsEnds) {
     lastThumb = t.down;
     const Pixels last = shown;
     shown = CaptureWhen(r, [&](const Pixels& p) {
-      return ItemText(bar, WRX_IDC_PREVIEW_PAGE) != "Pg: 1" || p.CountOther(RECT{0, 0, p.width, p.height}, 0) !=
-                                                  last.CountOther(RECT{0, 0, last.width, last.height}, 0);
+      return ItemText(bar, WRX_IDC_PREVIEW_PAGE) != "Pg: 1" ||
+             p.CountOther(RECT{0, 0, p.width, p.height}, 0) != last.CountOther(RECT{0, 0, last.width, last.height}, 0);
     });
     if (presses == 2) SavePng(ScreenshotPath("wrxview_preview_100_bottom.png"), shown);
   }
@@ -1607,7 +1607,8 @@ TEST(WrxViewTest, DrawingObjectsAreMadeAndChangedThroughTheirDialogs) {
     EXPECT_EQ(Drive(frame, 1, 'F', paragraph) & 0xFFFF, 1);
     HWND dialog = dialogFor(WRX_CMD_DRAWOBJECTPARAM);
     if (!dialog) return false;
-    EXPECT_EQ(SendDlgItemMessageA(dialog, WRX_IDC_TEXT_BOX, BM_GETCHECK, 0, 0), BST_CHECKED) << "a text box unless chosen";
+    EXPECT_EQ(SendDlgItemMessageA(dialog, WRX_IDC_TEXT_BOX, BM_GETCHECK, 0, 0), BST_CHECKED)
+        << "a text box unless chosen";
     if (button == 909) shoot(dialog, "wrxview_object_kind.png");
     SendDlgItemMessageA(dialog, button, BM_CLICK, 0, 0);
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
@@ -1618,7 +1619,8 @@ TEST(WrxViewTest, DrawingObjectsAreMadeAndChangedThroughTheirDialogs) {
   ASSERT_TRUE(make("Paragraph 3 of", 908));
   HWND position = dialogFor(WRX_CMD_OBJECTPOS);
   ASSERT_NE(position, nullptr);
-  EXPECT_EQ(SendDlgItemMessageA(position, WRX_IDC_FROM_PARAGRAPH, BM_GETCHECK, 0, 0), BST_CHECKED) << "from its paragraph when new";
+  EXPECT_EQ(SendDlgItemMessageA(position, WRX_IDC_FROM_PARAGRAPH, BM_GETCHECK, 0, 0), BST_CHECKED)
+      << "from its paragraph when new";
   shoot(position, "wrxview_object_position.png");
   SendDlgItemMessageA(position, WRX_IDC_FROM_PAGE, BM_CLICK, 0, 0);
   PostMessageA(position, WM_COMMAND, IDOK, 0);
@@ -1647,7 +1649,8 @@ TEST(WrxViewTest, DrawingObjectsAreMadeAndChangedThroughTheirDialogs) {
   SendMessageA(control, WM_COMMAND, WRX_CMD_UP, 0);
   attributes = dialogFor(WRX_CMD_OBJECTATTRIB);
   ASSERT_NE(attributes, nullptr);
-  EXPECT_EQ(SendDlgItemMessageA(attributes, WRX_IDC_OUTLINE, BM_GETCHECK, 0, 0), BST_CHECKED) << "a new object's outline";
+  EXPECT_EQ(SendDlgItemMessageA(attributes, WRX_IDC_OUTLINE, BM_GETCHECK, 0, 0), BST_CHECKED)
+      << "a new object's outline";
   EXPECT_EQ(SendDlgItemMessageA(attributes, WRX_IDC_NO_FILL, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "and its fill";
   EXPECT_EQ(GetDlgItemInt(attributes, WRX_IDC_OUTLINE_WIDTH, nullptr, FALSE), 20u);
   shoot(attributes, "wrxview_object_attributes.png");
@@ -2174,7 +2177,7 @@ TEST(WrxViewTest, ALineObjectIsDraggedByItsEndAndBodyAndDeleted) {
   HWND frame = OpenPageView(child, file, 700, 420, &control);
   ASSERT_NE(frame, nullptr);
   SendMessageA(control, WM_COMMAND, WRX_CMD_FILEBEGIN, 0);  // the document's start
-  SendMessageA(control, WM_COMMAND, WRX_CMD_DOWN, 0);  // down onto the line's own paragraph
+  SendMessageA(control, WM_COMMAND, WRX_CMD_DOWN, 0);       // down onto the line's own paragraph
   const RECT r = ClientOnScreen(control);
   const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top};
   const int dpi = ScreenDpi();
