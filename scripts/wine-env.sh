@@ -40,7 +40,9 @@ if [ -z "${DISPLAY:-}" ]; then
       fi
     fi
     if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      # No screen saver: after ten minutes without input it blanks the screen,
+      # and every window test that reads the screen back then sees black.
+      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -s 0 >/dev/null 2>&1 &
       _pl_started_xvfb=$!
       export DISPLAY=":$n"
       echo ":$n $_pl_started_xvfb" >"$_pl_build/wine-display"
