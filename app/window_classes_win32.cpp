@@ -32,7 +32,9 @@ const WindowClassProcs kDefaultWindowClassProcs = {
 WindowClassProcs g_windowClassProcs = kDefaultWindowClassProcs;
 
 LRESULT DefChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_MDIACTIVATE) g_shellOps.loadMainMenu();
+  switch (message) {
+    case WM_MDIACTIVATE: g_shellOps.loadMainMenu(); break;
+  }
   return DefMDIChildProcA(window, message, wParam, lParam);
 }
 

@@ -29,16 +29,24 @@ struct GuardedDialog {
 };
 const char kGuardProp[] = "PelmoraDlgGuard";
 
-INT_PTR CALLBACK GuardingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    auto* guard = reinterpret_cast<GuardedDialog*>(lParam);
-    SetPropA(dialog, kGuardProp, guard);
-    return GuardedDialogCall(guard->proc, dialog, message, wParam, guard->param);
-  }
+INT_PTR StartGuarded(HWND dialog, GuardedDialog* guard, WPARAM wParam) {
+  SetPropA(dialog, kGuardProp, guard);
+  return GuardedDialogCall(guard->proc, dialog, WM_INITDIALOG, wParam, guard->param);
+}
+
+INT_PTR CallGuarded(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, bool last) {
   auto* guard = static_cast<GuardedDialog*>(GetPropA(dialog, kGuardProp));
   if (!guard) return FALSE;
-  if (message == WM_NCDESTROY) RemovePropA(dialog, kGuardProp);
+  if (last) RemovePropA(dialog, kGuardProp);
   return GuardedDialogCall(guard->proc, dialog, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK GuardingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: return StartGuarded(dialog, reinterpret_cast<GuardedDialog*>(lParam), wParam);
+    case WM_NCDESTROY: return CallGuarded(dialog, message, wParam, lParam, true);
+    default: return CallGuarded(dialog, message, wParam, lParam, false);
+  }
 }
 
 }  // namespace

@@ -79,40 +79,44 @@ void LoadExpanded(int id, char* out, size_t size) {
   ExpandTextMacros(out, size);
 }
 
+INT_PTR OnPromptInitDialog(HWND dialog, PromptState* state) {
+  SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+  CloseSplash();
+  SetDlgItemTextA(dialog, IDC_ASK_PROMPT, state->prompt ? state->prompt : "");
+  char caption[64];
+  SetWindowTextA(dialog, state->caption && *state->caption ? state->caption : Caption(caption, sizeof caption));
+  HWND entry = GetDlgItem(dialog, IDC_ASK_ANSWER);
+  SendMessageA(entry, EM_LIMITTEXT, 78, 0);
+  if (state->entry[0]) {
+    SetWindowTextA(entry, state->entry);
+    SendMessageA(entry, EM_SETSEL, 0, -1);
+  }
+  SetActiveWindow(dialog);
+  if (!IsSchedulerInstance()) SetFocus(entry);
+  return FALSE;  // the focus is set
+}
+
+INT_PTR OnPromptCommand(HWND dialog, PromptState* state, int id) {
+  switch (id) {
+    case IDOK:
+      state->ok = true;
+      GetDlgItemTextA(dialog, IDC_ASK_ANSWER, state->entry, 79);
+      EndDialog(dialog, IDOK);
+      return TRUE;
+    case IDCANCEL:
+      state->entry[0] = 0;
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK PromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   auto* state = reinterpret_cast<PromptState*>(GetWindowLongPtrA(dialog, DWLP_USER));
   switch (message) {
-    case WM_INITDIALOG: {
-      state = reinterpret_cast<PromptState*>(lParam);
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      CloseSplash();
-      SetDlgItemTextA(dialog, IDC_ASK_PROMPT, state->prompt ? state->prompt : "");
-      char caption[64];
-      SetWindowTextA(dialog, state->caption && *state->caption ? state->caption : Caption(caption, sizeof caption));
-      HWND entry = GetDlgItem(dialog, IDC_ASK_ANSWER);
-      SendMessageA(entry, EM_LIMITTEXT, 78, 0);
-      if (state->entry[0]) {
-        SetWindowTextA(entry, state->entry);
-        SendMessageA(entry, EM_SETSEL, 0, -1);
-      }
-      SetActiveWindow(dialog);
-      if (!IsSchedulerInstance()) SetFocus(entry);
-      return FALSE;  // the focus is set
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        state->ok = true;
-        GetDlgItemTextA(dialog, IDC_ASK_ANSWER, state->entry, 79);
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        state->entry[0] = 0;
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      break;
+    case WM_INITDIALOG: return OnPromptInitDialog(dialog, reinterpret_cast<PromptState*>(lParam));
+    case WM_COMMAND: return OnPromptCommand(dialog, state, LOWORD(wParam));
   }
   return FALSE;
 }
@@ -312,27 +316,33 @@ void SetDialogFont(HFONT font) { g_dialogFont = font; }
 const Ctl3dHooks kNoCtl3dHooks = {No3dSubclass, No3dColour};
 Ctl3dHooks g_ctl3dHooks = kNoCtl3dHooks;
 
+namespace {
+
+void OnLocaliseInitDialog(HWND dialog) {
+  if (g_dialogFont) EnumChildWindows(dialog, SetChildFont, reinterpret_cast<LPARAM>(g_dialogFont));
+  ExpandWindowText(dialog);
+  ExpandWindowText(GetDlgItem(dialog, IDC_EXPAND_TEXT1));
+  ExpandWindowText(GetDlgItem(dialog, IDC_EXPAND_TEXT2));
+  CentreDialog(g_app.mainWindow, dialog);
+}
+
+void OnHelpCommand(int id) {
+  if (id == IDC_HELP_BUTTON)
+    ShowHelp(HELPCTX_FINDER, nullptr);
+  else if (id >= 8000 && id <= 8999)
+    ShowHelp(id, nullptr);
+}
+
+}  // namespace
+
 INT_PTR LocaliseDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case 25:  // the old control-colour message, for the 3-D library
       if (HBRUSH brush = g_ctl3dHooks.ctlColor(dialog, message, wParam, lParam))
         return reinterpret_cast<INT_PTR>(brush);
       break;
-    case WM_INITDIALOG:
-      if (g_dialogFont) EnumChildWindows(dialog, SetChildFont, reinterpret_cast<LPARAM>(g_dialogFont));
-      ExpandWindowText(dialog);
-      ExpandWindowText(GetDlgItem(dialog, IDC_EXPAND_TEXT1));
-      ExpandWindowText(GetDlgItem(dialog, IDC_EXPAND_TEXT2));
-      CentreDialog(g_app.mainWindow, dialog);
-      break;
-    case WM_COMMAND: {
-      int id = LOWORD(wParam);
-      if (id == IDC_HELP_BUTTON)
-        ShowHelp(HELPCTX_FINDER, nullptr);
-      else if (id >= 8000 && id <= 8999)
-        ShowHelp(id, nullptr);
-      break;
-    }
+    case WM_INITDIALOG: OnLocaliseInitDialog(dialog); break;
+    case WM_COMMAND: OnHelpCommand(LOWORD(wParam)); break;
   }
   return FALSE;
 }

@@ -97,20 +97,29 @@ bool HasExplorerDialogs() {
 const SystemHelperHooks kDefaultSystemHelperHooks = {RunFileDialog};
 SystemHelperHooks g_systemHelperHooks = kDefaultSystemHelperHooks;
 
-UINT_PTR CALLBACK FileOpenHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    ShowWindow(GetDlgItem(dialog, IDC_FILEOPEN_ERASE_AFTER), SW_HIDE);
-    if (HaveNet()) {
-      CheckRadioButton(dialog, IDC_FILEOPEN_MIME, IDC_FILEOPEN_UUENCODE,
-                       g_user.mime ? IDC_FILEOPEN_MIME : IDC_FILEOPEN_UUENCODE);
-    } else {
-      for (int id : {IDC_FILEOPEN_ENCODE_GROUP, IDC_FILEOPEN_MIME, IDC_FILEOPEN_UUENCODE})
-        ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
-    }
-    return 1;
+namespace {
+
+void OnFileOpenInitDialog(HWND dialog) {
+  ShowWindow(GetDlgItem(dialog, IDC_FILEOPEN_ERASE_AFTER), SW_HIDE);
+  if (HaveNet()) {
+    CheckRadioButton(dialog, IDC_FILEOPEN_MIME, IDC_FILEOPEN_UUENCODE,
+                     g_user.mime ? IDC_FILEOPEN_MIME : IDC_FILEOPEN_UUENCODE);
+  } else {
+    for (int id : {IDC_FILEOPEN_ENCODE_GROUP, IDC_FILEOPEN_MIME, IDC_FILEOPEN_UUENCODE})
+      ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
   }
-  if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == CDN_FILEOK && HaveNet())
-    g_user.mime = IsDlgButtonChecked(dialog, IDC_FILEOPEN_MIME) == BST_CHECKED;
+}
+
+}  // namespace
+
+UINT_PTR CALLBACK FileOpenHook(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: OnFileOpenInitDialog(dialog); return 1;
+    case WM_NOTIFY:
+      if (reinterpret_cast<NMHDR*>(lParam)->code == CDN_FILEOK && HaveNet())
+        g_user.mime = IsDlgButtonChecked(dialog, IDC_FILEOPEN_MIME) == BST_CHECKED;
+      break;
+  }
   return 0;
 }
 

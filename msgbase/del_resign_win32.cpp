@@ -93,32 +93,36 @@ void DeleteFolderFiles(const ConfRec& rec, bool withUserInfo) {
 
 // ---- the dialog ----
 
+void OnInitDialog(HWND dialog, const char* selection) {
+  for (const std::string& name : SplitSelection(selection))
+    SendDlgItemMessageA(dialog, IDC_DELRESIGN_LIST, LB_ADDSTRING, 0,
+                        reinterpret_cast<LPARAM>(ShownName(name.c_str()).c_str()));
+  CheckDlgButton(dialog, IDC_DELRESIGN_HIDE, s_hide || s_delete ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_DELRESIGN_DELETE, s_delete ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_DELRESIGN_RESIGN, s_resign ? BST_CHECKED : BST_UNCHECKED);
+}
+
+INT_PTR OnCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDC_DELRESIGN_DELETE:
+      // Deleting hides too.
+      if (IsDlgButtonChecked(dialog, IDC_DELRESIGN_DELETE)) CheckDlgButton(dialog, IDC_DELRESIGN_HIDE, BST_CHECKED);
+      return TRUE;
+    case IDOK:
+      s_delete = IsDlgButtonChecked(dialog, IDC_DELRESIGN_DELETE) == BST_CHECKED;
+      s_hide = s_delete || IsDlgButtonChecked(dialog, IDC_DELRESIGN_HIDE) == BST_CHECKED;
+      s_resign = IsDlgButtonChecked(dialog, IDC_DELRESIGN_RESIGN) == BST_CHECKED;
+      EndDialog(dialog, IDOK);
+      return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK DelResignProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: {
-      for (const std::string& name : SplitSelection(reinterpret_cast<const char*>(lParam)))
-        SendDlgItemMessageA(dialog, IDC_DELRESIGN_LIST, LB_ADDSTRING, 0,
-                            reinterpret_cast<LPARAM>(ShownName(name.c_str()).c_str()));
-      CheckDlgButton(dialog, IDC_DELRESIGN_HIDE, s_hide || s_delete ? BST_CHECKED : BST_UNCHECKED);
-      CheckDlgButton(dialog, IDC_DELRESIGN_DELETE, s_delete ? BST_CHECKED : BST_UNCHECKED);
-      CheckDlgButton(dialog, IDC_DELRESIGN_RESIGN, s_resign ? BST_CHECKED : BST_UNCHECKED);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_DELRESIGN_DELETE:
-          // Deleting hides too.
-          if (IsDlgButtonChecked(dialog, IDC_DELRESIGN_DELETE)) CheckDlgButton(dialog, IDC_DELRESIGN_HIDE, BST_CHECKED);
-          return TRUE;
-        case IDOK:
-          s_delete = IsDlgButtonChecked(dialog, IDC_DELRESIGN_DELETE) == BST_CHECKED;
-          s_hide = s_delete || IsDlgButtonChecked(dialog, IDC_DELRESIGN_HIDE) == BST_CHECKED;
-          s_resign = IsDlgButtonChecked(dialog, IDC_DELRESIGN_RESIGN) == BST_CHECKED;
-          EndDialog(dialog, IDOK);
-          return TRUE;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-      }
-      return FALSE;
+    case WM_INITDIALOG: OnInitDialog(dialog, reinterpret_cast<const char*>(lParam)); return TRUE;
+    case WM_COMMAND: return OnCommand(dialog, LOWORD(wParam));
     default: return FALSE;
   }
 }

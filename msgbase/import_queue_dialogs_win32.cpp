@@ -97,27 +97,30 @@ void OpenQueue(HWND dialog) {
   g_queueDialog = dialog;
 }
 
+INT_PTR OnQueueCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDC_QUEUE_ADD: AddToQueue(dialog); return 1;
+    case IDC_QUEUE_DELETE: DeleteSelected(dialog); return 1;
+    case IDC_QUEUE_REFRESH:
+      DebugLog("QueueProc IDD_REFRESH start\n");
+      RefreshList(dialog);
+      DebugLog("QueueProc IDD_REFRESH end\n");
+      return 1;
+    case IDC_HELP_BUTTON: ShowHelp(HELPCTX_KEY, "Message Import Queue"); return 1;
+    case IDOK:
+    case IDCANCEL:
+      g_queueDialog = nullptr;
+      EndDialog(dialog, id);
+      return 1;
+  }
+  return 0;
+}
+
 INT_PTR CALLBACK QueueProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: OpenQueue(dialog); return 1;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_QUEUE_ADD: AddToQueue(dialog); return 1;
-        case IDC_QUEUE_DELETE: DeleteSelected(dialog); return 1;
-        case IDC_QUEUE_REFRESH:
-          DebugLog("QueueProc IDD_REFRESH start\n");
-          RefreshList(dialog);
-          DebugLog("QueueProc IDD_REFRESH end\n");
-          return 1;
-        case IDC_HELP_BUTTON: ShowHelp(HELPCTX_KEY, "Message Import Queue"); return 1;
-        case IDOK:
-        case IDCANCEL:
-          g_queueDialog = nullptr;
-          EndDialog(dialog, LOWORD(wParam));
-          return 1;
-      }
-      return 0;
+    case WM_COMMAND: return OnQueueCommand(dialog, LOWORD(wParam));
     case WM_DESTROY:
       if (g_queueDialog == dialog) g_queueDialog = nullptr;
       return 0;
@@ -280,6 +283,23 @@ void AcceptAddQueue(HWND dialog) {
   EndDialog(dialog, IDOK);
 }
 
+// Answers whether the command ended the dialog.
+bool OnAddQueueCommand(HWND dialog, int id, int code) {
+  switch (id) {
+    case IDC_ADDQUEUE_SERVICE:
+      if (code == CBN_SELCHANGE) ServiceChanged(dialog);
+      break;
+    case IDC_ADDQUEUE_BROWSE: Browse(dialog); break;
+    case IDC_HELP_BUTTON: ShowHelp(HELPCTX_KEY, "Add to Message Import Queue"); break;
+    case IDOK: AcceptAddQueue(dialog); return true;
+    case IDCANCEL:
+      DragAcceptFiles(dialog, FALSE);
+      EndDialog(dialog, IDCANCEL);
+      return true;
+  }
+  return false;
+}
+
 INT_PTR CALLBACK AddQueueProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   INT_PTR result = 0;
@@ -290,18 +310,7 @@ INT_PTR CALLBACK AddQueueProcBody(HWND dialog, UINT message, WPARAM wParam, LPAR
       break;
     case WM_DROPFILES: DropFile(dialog, reinterpret_cast<HDROP>(wParam)); break;
     case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_ADDQUEUE_SERVICE:
-          if (HIWORD(wParam) == CBN_SELCHANGE) ServiceChanged(dialog);
-          break;
-        case IDC_ADDQUEUE_BROWSE: Browse(dialog); break;
-        case IDC_HELP_BUTTON: ShowHelp(HELPCTX_KEY, "Add to Message Import Queue"); break;
-        case IDOK: AcceptAddQueue(dialog); return 1;
-        case IDCANCEL:
-          DragAcceptFiles(dialog, FALSE);
-          EndDialog(dialog, IDCANCEL);
-          return 1;
-      }
+      if (OnAddQueueCommand(dialog, LOWORD(wParam), HIWORD(wParam))) return 1;
       result = 1;
       break;
   }

@@ -213,19 +213,22 @@ void PrintLines(HWND dialog) {
   if (print.hDevNames) GlobalFree(print.hDevNames);
 }
 
+INT_PTR OnCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDOK:
+    case IDCANCEL: EndDialog(dialog, IDOK); return TRUE;
+    case IDC_STATS_SAVE: SaveLines(dialog); return TRUE;
+    case IDC_STATS_PRINT: PrintLines(dialog); return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK ShowStatsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: OnInit(dialog, reinterpret_cast<StatsDialog*>(lParam)); return TRUE;
     case WM_MEASUREITEM: reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 16; return TRUE;
     case WM_DRAWITEM: DrawStatsLine(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-        case IDCANCEL: EndDialog(dialog, IDOK); return TRUE;
-        case IDC_STATS_SAVE: SaveLines(dialog); return TRUE;
-        case IDC_STATS_PRINT: PrintLines(dialog); return TRUE;
-      }
-      return FALSE;
+    case WM_COMMAND: return OnCommand(dialog, LOWORD(wParam));
     default: return FALSE;
   }
 }

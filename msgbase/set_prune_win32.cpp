@@ -122,58 +122,62 @@ void OnDaysTyped(HWND dialog) {
 
 // ---- the folder picker ----
 
+void OnTopicsInitDialog(HWND dialog, LPARAM chosen) {
+  SetWindowLongPtrA(dialog, DWLP_USER, chosen);
+  HWND list = GetDlgItem(dialog, IDC_TOPICS_LIST);
+  auto add = [&](const std::string& name) {
+    if (FindPruneEntry(g_pruneList, StoredName(name.c_str()).c_str())) return;
+    if (SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str())) !=
+        LB_ERR)
+      return;
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  };
+  add(kPruneMailDisplay);
+  add(kPruneLibraryDisplay);
+  for (int i = 0; i < Conferences.Count(); ++i) {
+    const ConfRec* rec = static_cast<ConfRec*>(Conferences.At(i));
+    if (std::strchr(rec->name, '\xFF')) continue;
+    char name[120];
+    lstrcpynA(name, rec->name, 101);
+    name[std::strcspn(name, "/")] = 0;
+    if (!std::strchr(name, ':')) {
+      char local[120];
+      std::snprintf(local, sizeof local, "local:%s", name);
+      lstrcpynA(name, local, sizeof name);
+    }
+    FixNameCase(name);
+    add(name);
+    if (sameservice(name, "dvn") && !stristr(name, ":actions")) {
+      add(std::string(name) + "/Libraries");
+      add(std::string(name) + "/Messages");
+    }
+  }
+}
+
+void OnTopicsOk(HWND dialog) {
+  auto* out = reinterpret_cast<std::string*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  HWND list = GetDlgItem(dialog, IDC_TOPICS_LIST);
+  LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
+  char text[128] = "";
+  if (at != LB_ERR && SendMessageA(list, LB_GETTEXTLEN, at, 0) < static_cast<LRESULT>(sizeof text))
+    SendMessageA(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(text));
+  if (text[0] != '*') strtr(text, ' ', '_');
+  *out = text;
+  EndDialog(dialog, IDOK);
+}
+
+INT_PTR OnTopicsCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDOK: OnTopicsOk(dialog); return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK TopicsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: {
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      HWND list = GetDlgItem(dialog, IDC_TOPICS_LIST);
-      auto add = [&](const std::string& name) {
-        if (FindPruneEntry(g_pruneList, StoredName(name.c_str()).c_str())) return;
-        if (SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str())) !=
-            LB_ERR)
-          return;
-        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-      };
-      add(kPruneMailDisplay);
-      add(kPruneLibraryDisplay);
-      for (int i = 0; i < Conferences.Count(); ++i) {
-        const ConfRec* rec = static_cast<ConfRec*>(Conferences.At(i));
-        if (std::strchr(rec->name, '\xFF')) continue;
-        char name[120];
-        lstrcpynA(name, rec->name, 101);
-        name[std::strcspn(name, "/")] = 0;
-        if (!std::strchr(name, ':')) {
-          char local[120];
-          std::snprintf(local, sizeof local, "local:%s", name);
-          lstrcpynA(name, local, sizeof name);
-        }
-        FixNameCase(name);
-        add(name);
-        if (sameservice(name, "dvn") && !stristr(name, ":actions")) {
-          add(std::string(name) + "/Libraries");
-          add(std::string(name) + "/Messages");
-        }
-      }
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        auto* out = reinterpret_cast<std::string*>(GetWindowLongPtrA(dialog, DWLP_USER));
-        HWND list = GetDlgItem(dialog, IDC_TOPICS_LIST);
-        LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
-        char text[128] = "";
-        if (at != LB_ERR && SendMessageA(list, LB_GETTEXTLEN, at, 0) < static_cast<LRESULT>(sizeof text))
-          SendMessageA(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(text));
-        if (text[0] != '*') strtr(text, ' ', '_');
-        *out = text;
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
+    case WM_INITDIALOG: OnTopicsInitDialog(dialog, lParam); return TRUE;
+    case WM_COMMAND: return OnTopicsCommand(dialog, LOWORD(wParam));
     default: return FALSE;
   }
 }
@@ -232,35 +236,38 @@ void OnOk(HWND dialog) {
   EndDialog(dialog, IDOK);
 }
 
+INT_PTR OnCommand(HWND dialog, int id, int code) {
+  switch (id) {
+    case IDC_PRUNE_LIST:
+      if (code == LBN_SELCHANGE) ShowSelection(dialog);
+      return TRUE;
+    case IDC_PRUNE_NEVER:
+      SetSelectedDays(dialog, kPruneNever);
+      ShowSelection(dialog);
+      return TRUE;
+    case IDC_PRUNE_DELETE_ONLY:
+      SetSelectedDays(dialog, kPruneDeleteOnly);
+      ShowSelection(dialog);
+      return TRUE;
+    case IDC_PRUNE_DAYS: OnDaysTyped(dialog); return TRUE;
+    case IDC_PRUNE_NUM_DAYS:
+      if (code == EN_CHANGE) OnDaysTyped(dialog);
+      return TRUE;
+    case IDC_PRUNE_ADD: OnAdd(dialog); return TRUE;
+    case IDC_PRUNE_REMOVE: OnRemove(dialog); return TRUE;
+    case IDOK: OnOk(dialog); return TRUE;
+    case IDCANCEL:
+      UnlockPruneList();
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK SetPruneProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: OnInit(dialog); return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_PRUNE_LIST:
-          if (HIWORD(wParam) == LBN_SELCHANGE) ShowSelection(dialog);
-          return TRUE;
-        case IDC_PRUNE_NEVER:
-          SetSelectedDays(dialog, kPruneNever);
-          ShowSelection(dialog);
-          return TRUE;
-        case IDC_PRUNE_DELETE_ONLY:
-          SetSelectedDays(dialog, kPruneDeleteOnly);
-          ShowSelection(dialog);
-          return TRUE;
-        case IDC_PRUNE_DAYS: OnDaysTyped(dialog); return TRUE;
-        case IDC_PRUNE_NUM_DAYS:
-          if (HIWORD(wParam) == EN_CHANGE) OnDaysTyped(dialog);
-          return TRUE;
-        case IDC_PRUNE_ADD: OnAdd(dialog); return TRUE;
-        case IDC_PRUNE_REMOVE: OnRemove(dialog); return TRUE;
-        case IDOK: OnOk(dialog); return TRUE;
-        case IDCANCEL:
-          UnlockPruneList();
-          EndDialog(dialog, IDCANCEL);
-          return TRUE;
-      }
-      return FALSE;
+    case WM_COMMAND: return OnCommand(dialog, LOWORD(wParam), HIWORD(wParam));
     default: return FALSE;
   }
 }

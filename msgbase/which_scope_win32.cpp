@@ -54,18 +54,21 @@ int ChosenScope(HWND dialog) {
   return kScopeAll;
 }
 
+INT_PTR OnCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDC_WHICH_CURRENT:
+    case IDC_WHICH_SELECTED:
+    case IDC_WHICH_ALL: CheckRadioButton(dialog, IDC_WHICH_CURRENT, IDC_WHICH_ALL, id); return TRUE;
+    case IDOK: EndDialog(dialog, ChosenScope(dialog)); return TRUE;
+    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK WhichScopeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: OnInit(dialog); return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_WHICH_CURRENT:
-        case IDC_WHICH_SELECTED:
-        case IDC_WHICH_ALL: CheckRadioButton(dialog, IDC_WHICH_CURRENT, IDC_WHICH_ALL, LOWORD(wParam)); return TRUE;
-        case IDOK: EndDialog(dialog, ChosenScope(dialog)); return TRUE;
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-      }
-      return FALSE;
+    case WM_COMMAND: return OnCommand(dialog, LOWORD(wParam));
     default: return FALSE;
   }
 }

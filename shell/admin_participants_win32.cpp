@@ -153,45 +153,51 @@ void UpdateUsers(const std::vector<std::string>& names, bool join, const std::ve
   }
 }
 
+void OnParticipantsInitDialog(HWND dialog) {
+  std::vector<ConfRec> chosen = SelectedFolders();
+  if (chosen.empty()) {
+    EndDialog(dialog, IDCANCEL);
+    return;
+  }
+  wtuconf();
+  WriteUserInfo();
+  BeginWait();
+  FillLists(dialog, chosen.front());
+  EndWait();
+}
+
+// The changes go out as a report imported into the local messages.
+void ApplyParticipants(HWND dialog, HWND out, HWND in) {
+  BeginWait();
+  std::vector<ConfRec> chosen = SelectedFolders();
+  UpdateUsers(Names(out), false, chosen);
+  UpdateUsers(Names(in), true, chosen);
+  std::string report = DataDirPath("admin.rep");
+  if (GetFileAttributesA(report.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    QueueImport("local", report.c_str(), "messages", 2048);
+    RunImportProgram();
+  }
+  SetStatusText("");
+  EndWait();
+  EndDialog(dialog, IDOK);
+}
+
+INT_PTR OnParticipantsCommand(HWND dialog, HWND out, HWND in, int id) {
+  switch (id) {
+    case IDC_PARTICIPANTS_ADD: MoveSelected(out, in); return TRUE;
+    case IDC_PARTICIPANTS_DROP: MoveSelected(in, out); return TRUE;
+    case IDOK: ApplyParticipants(dialog, out, in); return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK ParticipantsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   HWND out = GetDlgItem(dialog, IDC_PARTICIPANTS_OUT);
   HWND in = GetDlgItem(dialog, IDC_PARTICIPANTS_IN);
   switch (message) {
-    case WM_INITDIALOG: {
-      std::vector<ConfRec> chosen = SelectedFolders();
-      if (chosen.empty()) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      wtuconf();
-      WriteUserInfo();
-      BeginWait();
-      FillLists(dialog, chosen.front());
-      EndWait();
-      return TRUE;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_PARTICIPANTS_ADD: MoveSelected(out, in); return TRUE;
-        case IDC_PARTICIPANTS_DROP: MoveSelected(in, out); return TRUE;
-        case IDOK: {
-          BeginWait();
-          std::vector<ConfRec> chosen = SelectedFolders();
-          UpdateUsers(Names(out), false, chosen);
-          UpdateUsers(Names(in), true, chosen);
-          std::string report = DataDirPath("admin.rep");
-          if (GetFileAttributesA(report.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            QueueImport("local", report.c_str(), "messages", 2048);
-            RunImportProgram();
-          }
-          SetStatusText("");
-          EndWait();
-          EndDialog(dialog, IDOK);
-          return TRUE;
-        }
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-      }
-      break;
+    case WM_INITDIALOG: OnParticipantsInitDialog(dialog); return TRUE;
+    case WM_COMMAND: return OnParticipantsCommand(dialog, out, in, LOWORD(wParam));
   }
   return FALSE;
 }

@@ -61,11 +61,10 @@ void PaintImage(HWND window) {
 }
 
 LRESULT ImageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    PaintImage(window);
-    return 0;
+  switch (message) {
+    case WM_PAINT: PaintImage(window); return 0;
+    case WM_ERASEBKGND: return 1;  // the bits cover what they draw on
   }
-  if (message == WM_ERASEBKGND) return 1;  // the bits cover what they draw on
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -101,15 +100,27 @@ void PaintPortrait(HWND window) {
   EndPaint(window, &ps);
 }
 
+void OnPortraitCreate(HWND window) {
+  g_portrait = window;
+  RECT client;
+  GetClientRect(window, &client);
+  CreateImageView(g_portraitView, GetModuleHandleA(nullptr), window, client);
+}
+
+LRESULT ClosePortrait(HWND window) {
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+void OnPortraitDestroy() {
+  FreeImageWindow(g_portraitView);
+  g_picturePath[0] = 0;
+  g_portrait = nullptr;
+}
+
 LRESULT PortraitProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: {
-      g_portrait = window;
-      RECT client;
-      GetClientRect(window, &client);
-      CreateImageView(g_portraitView, GetModuleHandleA(nullptr), window, client);
-      break;
-    }
+    case WM_CREATE: OnPortraitCreate(window); break;
     case WM_PAINT: PaintPortrait(window); return 0;
     case WM_MOVE:
     case WM_SIZE:
@@ -117,22 +128,12 @@ LRESULT PortraitProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(window, nullptr, TRUE);
       break;
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-        PostMessageA(window, WM_CLOSE, 0, 0);
-        return 0;
-      }
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) return ClosePortrait(window);
       break;
     case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE) {
-        PostMessageA(window, WM_CLOSE, 0, 0);
-        return 0;
-      }
+      if (wParam == VK_ESCAPE) return ClosePortrait(window);
       break;
-    case WM_DESTROY:
-      FreeImageWindow(g_portraitView);
-      g_picturePath[0] = 0;
-      g_portrait = nullptr;
-      break;
+    case WM_DESTROY: OnPortraitDestroy(); break;
     default: break;
   }
   return DefMDIChildProcA(window, message, wParam, lParam);

@@ -523,6 +523,20 @@ void OnFollowLink(WPARAM wParam, LPARAM lParam) {
   g_browserOps.followLink(link.c_str());
 }
 
+void OnDisplayChange(HWND window) {
+  LoadMainMenu();
+  if (g_browserOps.BrowserOpen()) g_browserOps.loadStateIcons();
+  InvalidateRect(window, nullptr, TRUE);
+}
+
+// F1 held in a menu asks for the help of the item under the cursor.
+void OnEnterIdle(HWND window, WPARAM source) {
+  if (source == MSGF_MENU && (GetKeyState(VK_F1) & 0x8000)) {
+    g_frame.helpRequest = true;
+    PostMessageA(window, WM_KEYDOWN, VK_RETURN, 0);
+  }
+}
+
 LRESULT FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   HelpMenuSelect(window, message, wParam, lParam);
   switch (message) {
@@ -537,19 +551,10 @@ LRESULT FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DRAWITEM:
     case WM_MEASUREITEM: return wParam == 2000 ? g_browserOps.paintThreadRow(message, lParam) : 0;
     case WM_WININICHANGE:
-    case WM_DISPLAYCHANGE:
-      LoadMainMenu();
-      if (g_browserOps.BrowserOpen()) g_browserOps.loadStateIcons();
-      InvalidateRect(window, nullptr, TRUE);
-      break;
+    case WM_DISPLAYCHANGE: OnDisplayChange(window); break;
     case WM_COMMAND: return OnCommand(window, wParam, lParam);
     case WM_MENUSELECT: OnMenuSelect(wParam, lParam); break;
-    case WM_ENTERIDLE:
-      if (wParam == MSGF_MENU && (GetKeyState(VK_F1) & 0x8000)) {
-        g_frame.helpRequest = true;
-        PostMessageA(window, WM_KEYDOWN, VK_RETURN, 0);
-      }
-      break;
+    case WM_ENTERIDLE: OnEnterIdle(window, wParam); break;
     case WM_INITMENU: OnInitMenu(reinterpret_cast<HMENU>(wParam)); return 0;
     case WM_INITMENUPOPUP: OnInitMenuPopup(reinterpret_cast<HMENU>(wParam)); return 0;
     case WM_RBUTTONUP: {

@@ -137,24 +137,32 @@ void SendRecord(const MacroEvent& event) {
   SendInput(1, &input, sizeof input);
 }
 
+LRESULT OnWaitTimer(HWND window) {
+  KillTimer(window, kWaitTimer);
+  if (!s_hookAsked && s_playing) {
+    DebugLog("Macro: the playback hook was not asked; playing as input\n");
+    Unhook();
+    SetTimer(window, kInputTimer, kInputPaceMs, nullptr);
+  }
+  return 0;
+}
+
+LRESULT OnInputTimer() {
+  if (s_index < s_events.size()) SendRecord(s_events[s_index++]);
+  if (s_index >= s_events.size()) EndPlayback();
+  return 0;
+}
+
 LRESULT CALLBACK HiddenProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_USER && wParam == 1) {
-    StopRecording();
-    return 0;
-  }
-  if (message == WM_TIMER && wParam == kWaitTimer) {
-    KillTimer(window, kWaitTimer);
-    if (!s_hookAsked && s_playing) {
-      DebugLog("Macro: the playback hook was not asked; playing as input\n");
-      Unhook();
-      SetTimer(window, kInputTimer, kInputPaceMs, nullptr);
-    }
-    return 0;
-  }
-  if (message == WM_TIMER && wParam == kInputTimer) {
-    if (s_index < s_events.size()) SendRecord(s_events[s_index++]);
-    if (s_index >= s_events.size()) EndPlayback();
-    return 0;
+  switch (message) {
+    case WM_USER:
+      if (wParam != 1) break;
+      StopRecording();
+      return 0;
+    case WM_TIMER:
+      if (wParam == kWaitTimer) return OnWaitTimer(window);
+      if (wParam == kInputTimer) return OnInputTimer();
+      break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -311,37 +319,45 @@ void MacroStartup() {
   UpdateCommandStates();
 }
 
+void FillMacroList(HWND list) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((std::string(g_app.dataDir) + "*.kbd").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::string path = std::string(g_app.dataDir) + found.cFileName;
+      SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  SendMessageA(list, LB_SETCURSEL, 0, 0);
+}
+
+void PlayChosenMacro(HWND dialog, HWND list) {
+  int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+  char path[MAX_PATH] = "";
+  if (at >= 0 && SendMessageA(list, LB_GETTEXTLEN, at, 0) < static_cast<LRESULT>(sizeof path))
+    SendMessageA(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(path));
+  EndDialog(dialog, IDOK);
+  if (path[0]) PlayMacro(path, false);
+}
+
+INT_PTR OnMoreMacrosCommand(HWND dialog, HWND list, int id, int code) {
+  if (id == IDOK || (id == IDC_MACRO_LIST && code == LBN_DBLCLK)) {
+    PlayChosenMacro(dialog, list);
+    return TRUE;
+  }
+  if (id == IDCANCEL) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK MoreMacrosProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   HWND list = GetDlgItem(dialog, IDC_MACRO_LIST);
   switch (message) {
-    case WM_INITDIALOG: {
-      WIN32_FIND_DATAA found;
-      HANDLE search = FindFirstFileA((std::string(g_app.dataDir) + "*.kbd").c_str(), &found);
-      if (search != INVALID_HANDLE_VALUE) {
-        do {
-          std::string path = std::string(g_app.dataDir) + found.cFileName;
-          SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(path.c_str()));
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-      }
-      SendMessageA(list, LB_SETCURSEL, 0, 0);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK || (LOWORD(wParam) == IDC_MACRO_LIST && HIWORD(wParam) == LBN_DBLCLK)) {
-        int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
-        char path[MAX_PATH] = "";
-        if (at >= 0 && SendMessageA(list, LB_GETTEXTLEN, at, 0) < static_cast<LRESULT>(sizeof path))
-          SendMessageA(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(path));
-        EndDialog(dialog, IDOK);
-        if (path[0]) PlayMacro(path, false);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      break;
+    case WM_INITDIALOG: FillMacroList(list); return TRUE;
+    case WM_COMMAND: return OnMoreMacrosCommand(dialog, list, LOWORD(wParam), HIWORD(wParam));
   }
   return FALSE;
 }

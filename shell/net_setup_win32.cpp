@@ -246,142 +246,158 @@ void LimitNumbers(HWND dialog, std::initializer_list<int> ids) {
   for (int id : ids) SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, kNetNumberDigits, 0);
 }
 
+void OnAdvancedMailInitDialog(HWND dialog, int which) {
+  LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
+  const NetAdvancedFields f = NetAdvancedFieldsFrom(s_setup->settings, which);
+  LimitNumbers(dialog, {IDC_NETADV_DELETE_DAYS, IDC_NETADV_INCOMING, IDC_NETADV_OUTGOING, IDC_NETADV_TERMINATE,
+                        IDC_NETADV_SESSIONS, IDC_NETADV_UUENCODE_SIZE, IDC_NETADV_MIME_SIZE});
+  if (which == NET_ADVANCED_SMTP) {
+    SetDlgItemTextA(dialog, IDC_NETADV_TERMINATE, f.autoTerminate.c_str());
+    SetDlgItemTextA(dialog, IDC_NETADV_SESSIONS, f.maxSessions.c_str());
+  } else {
+    SetDlgChecked(dialog, IDC_NETADV_CHECK_TWICE, f.checkTwice);
+    SetDlgChecked(dialog, IDC_NETADV_DELETE_MAIL, f.deleteMail);
+    SetDlgItemTextA(dialog, IDC_NETADV_DELETE_DAYS, f.deleteDays.c_str());
+    EnableWindow(GetDlgItem(dialog, IDC_NETADV_DELETE_DAYS), !f.deleteMail);
+  }
+  SetDlgItemTextA(dialog, IDC_NETADV_INCOMING, f.incomingPort.c_str());
+  SetDlgItemTextA(dialog, IDC_NETADV_OUTGOING, f.outgoingPort.c_str());
+  SetDlgChecked(dialog, IDC_NETADV_THREAD_SUBJECT, f.threadMailBySubject);
+  SetDlgChecked(dialog, IDC_NETADV_THREAD_MS, f.threadMicrosoftMail);
+  SetDlgChecked(dialog, IDC_NETADV_MIME, f.mime);
+  SetDlgItemTextA(dialog, IDC_NETADV_UUENCODE_SIZE, f.maxUUEncode.c_str());
+  SetDlgItemTextA(dialog, IDC_NETADV_MIME_SIZE, f.maxMime.c_str());
+}
+
+// Mail kept on the server is asked about before the box is cleared.
+void OnDeleteMailClicked(HWND dialog) {
+  if (!IsDlgChecked(dialog, IDC_NETADV_DELETE_MAIL) &&
+      g_ui.messageBox(dialog, loadstr(IDS_NET_KEEP_MAIL), nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    SetDlgChecked(dialog, IDC_NETADV_DELETE_MAIL, true);
+  EnableWindow(GetDlgItem(dialog, IDC_NETADV_DELETE_DAYS), !IsDlgChecked(dialog, IDC_NETADV_DELETE_MAIL));
+}
+
+void OnAdvancedMailOk(HWND dialog, int which) {
+  NetAdvancedFields f;
+  f.checkTwice = IsDlgChecked(dialog, IDC_NETADV_CHECK_TWICE);
+  f.deleteMail = IsDlgChecked(dialog, IDC_NETADV_DELETE_MAIL);
+  f.deleteDays = DlgItemString(dialog, IDC_NETADV_DELETE_DAYS);
+  f.autoTerminate = DlgItemString(dialog, IDC_NETADV_TERMINATE);
+  f.maxSessions = DlgItemString(dialog, IDC_NETADV_SESSIONS);
+  f.incomingPort = DlgItemString(dialog, IDC_NETADV_INCOMING);
+  f.outgoingPort = DlgItemString(dialog, IDC_NETADV_OUTGOING);
+  f.threadMailBySubject = IsDlgChecked(dialog, IDC_NETADV_THREAD_SUBJECT);
+  f.threadMicrosoftMail = IsDlgChecked(dialog, IDC_NETADV_THREAD_MS);
+  f.mime = IsDlgChecked(dialog, IDC_NETADV_MIME);
+  f.maxUUEncode = DlgItemString(dialog, IDC_NETADV_UUENCODE_SIZE);
+  f.maxMime = DlgItemString(dialog, IDC_NETADV_MIME_SIZE);
+  NetAdvancedStore(&s_setup->settings, which, f);
+  EndDialog(dialog, 1);
+}
+
+void OnAdvancedMailCommand(HWND dialog, int which, int id, int code) {
+  switch (id) {
+    case IDC_NETADV_DELETE_MAIL:
+      if (code == BN_CLICKED) OnDeleteMailClicked(dialog);
+      break;
+    case IDOK: OnAdvancedMailOk(dialog, which); break;
+    case IDCANCEL: EndDialog(dialog, 0); break;
+  }
+}
+
 INT_PTR CALLBACK NetAdvancedMailProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
   const int which = s_setup->advanced;
   switch (message) {
-    case WM_INITDIALOG: {
-      LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
-      const NetAdvancedFields f = NetAdvancedFieldsFrom(s_setup->settings, which);
-      LimitNumbers(dialog, {IDC_NETADV_DELETE_DAYS, IDC_NETADV_INCOMING, IDC_NETADV_OUTGOING, IDC_NETADV_TERMINATE,
-                            IDC_NETADV_SESSIONS, IDC_NETADV_UUENCODE_SIZE, IDC_NETADV_MIME_SIZE});
-      if (which == NET_ADVANCED_SMTP) {
-        SetDlgItemTextA(dialog, IDC_NETADV_TERMINATE, f.autoTerminate.c_str());
-        SetDlgItemTextA(dialog, IDC_NETADV_SESSIONS, f.maxSessions.c_str());
-      } else {
-        SetDlgChecked(dialog, IDC_NETADV_CHECK_TWICE, f.checkTwice);
-        SetDlgChecked(dialog, IDC_NETADV_DELETE_MAIL, f.deleteMail);
-        SetDlgItemTextA(dialog, IDC_NETADV_DELETE_DAYS, f.deleteDays.c_str());
-        EnableWindow(GetDlgItem(dialog, IDC_NETADV_DELETE_DAYS), !f.deleteMail);
-      }
-      SetDlgItemTextA(dialog, IDC_NETADV_INCOMING, f.incomingPort.c_str());
-      SetDlgItemTextA(dialog, IDC_NETADV_OUTGOING, f.outgoingPort.c_str());
-      SetDlgChecked(dialog, IDC_NETADV_THREAD_SUBJECT, f.threadMailBySubject);
-      SetDlgChecked(dialog, IDC_NETADV_THREAD_MS, f.threadMicrosoftMail);
-      SetDlgChecked(dialog, IDC_NETADV_MIME, f.mime);
-      SetDlgItemTextA(dialog, IDC_NETADV_UUENCODE_SIZE, f.maxUUEncode.c_str());
-      SetDlgItemTextA(dialog, IDC_NETADV_MIME_SIZE, f.maxMime.c_str());
-      return TRUE;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_NETADV_DELETE_MAIL:
-          if (HIWORD(wParam) != BN_CLICKED) return TRUE;
-          if (!IsDlgChecked(dialog, IDC_NETADV_DELETE_MAIL) &&
-              g_ui.messageBox(dialog, loadstr(IDS_NET_KEEP_MAIL), nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            SetDlgChecked(dialog, IDC_NETADV_DELETE_MAIL, true);
-          EnableWindow(GetDlgItem(dialog, IDC_NETADV_DELETE_DAYS), !IsDlgChecked(dialog, IDC_NETADV_DELETE_MAIL));
-          return TRUE;
-        case IDOK: {
-          NetAdvancedFields f;
-          f.checkTwice = IsDlgChecked(dialog, IDC_NETADV_CHECK_TWICE);
-          f.deleteMail = IsDlgChecked(dialog, IDC_NETADV_DELETE_MAIL);
-          f.deleteDays = DlgItemString(dialog, IDC_NETADV_DELETE_DAYS);
-          f.autoTerminate = DlgItemString(dialog, IDC_NETADV_TERMINATE);
-          f.maxSessions = DlgItemString(dialog, IDC_NETADV_SESSIONS);
-          f.incomingPort = DlgItemString(dialog, IDC_NETADV_INCOMING);
-          f.outgoingPort = DlgItemString(dialog, IDC_NETADV_OUTGOING);
-          f.threadMailBySubject = IsDlgChecked(dialog, IDC_NETADV_THREAD_SUBJECT);
-          f.threadMicrosoftMail = IsDlgChecked(dialog, IDC_NETADV_THREAD_MS);
-          f.mime = IsDlgChecked(dialog, IDC_NETADV_MIME);
-          f.maxUUEncode = DlgItemString(dialog, IDC_NETADV_UUENCODE_SIZE);
-          f.maxMime = DlgItemString(dialog, IDC_NETADV_MIME_SIZE);
-          NetAdvancedStore(&s_setup->settings, which, f);
-          EndDialog(dialog, 1);
-          return TRUE;
-        }
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-      }
-      return TRUE;
+    case WM_INITDIALOG: OnAdvancedMailInitDialog(dialog, which); return TRUE;
+    case WM_COMMAND: OnAdvancedMailCommand(dialog, which, LOWORD(wParam), HIWORD(wParam)); return TRUE;
   }
   return FALSE;
+}
+
+void OnAdvancedNewsInitDialog(HWND dialog, const NetSettings& s) {
+  LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
+  LimitNumbers(dialog, {IDC_NETNEWS_RETRIES, IDC_NETNEWS_PORT});
+  SetDlgChecked(dialog, IDC_NETNEWS_FILTER, s.filterCrossPosts != 0);
+  SetDlgItemInt(dialog, IDC_NETNEWS_RETRIES, s.nntpConnectRetries, FALSE);
+  SetDlgChecked(dialog, IDC_NETNEWS_THREAD, s.threadBySubject != 0);
+  SetDlgItemTextA(dialog, IDC_NETNEWS_PORT, s.nntpSocket);
+}
+
+void OnAdvancedNewsOk(HWND dialog, NetSettings& s) {
+  s.filterCrossPosts = IsDlgChecked(dialog, IDC_NETNEWS_FILTER);
+  s.nntpConnectRetries = NetNumberField(DlgItemString(dialog, IDC_NETNEWS_RETRIES));
+  s.threadBySubject = IsDlgChecked(dialog, IDC_NETNEWS_THREAD);
+  lstrcpynA(s.nntpSocket, DlgItemString(dialog, IDC_NETNEWS_PORT).substr(0, kNetNumberDigits).c_str(),
+            sizeof s.nntpSocket);
+  EndDialog(dialog, 1);
+}
+
+void OnAdvancedNewsCommand(HWND dialog, NetSettings& s, int id) {
+  switch (id) {
+    case IDOK: OnAdvancedNewsOk(dialog, s); break;
+    case IDCANCEL: EndDialog(dialog, 0); break;
+  }
 }
 
 INT_PTR CALLBACK NetAdvancedNewsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
   NetSettings& s = s_setup->settings;
   switch (message) {
-    case WM_INITDIALOG:
-      LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
-      LimitNumbers(dialog, {IDC_NETNEWS_RETRIES, IDC_NETNEWS_PORT});
-      SetDlgChecked(dialog, IDC_NETNEWS_FILTER, s.filterCrossPosts != 0);
-      SetDlgItemInt(dialog, IDC_NETNEWS_RETRIES, s.nntpConnectRetries, FALSE);
-      SetDlgChecked(dialog, IDC_NETNEWS_THREAD, s.threadBySubject != 0);
-      SetDlgItemTextA(dialog, IDC_NETNEWS_PORT, s.nntpSocket);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          s.filterCrossPosts = IsDlgChecked(dialog, IDC_NETNEWS_FILTER);
-          s.nntpConnectRetries = NetNumberField(DlgItemString(dialog, IDC_NETNEWS_RETRIES));
-          s.threadBySubject = IsDlgChecked(dialog, IDC_NETNEWS_THREAD);
-          lstrcpynA(s.nntpSocket, DlgItemString(dialog, IDC_NETNEWS_PORT).substr(0, kNetNumberDigits).c_str(),
-                    sizeof s.nntpSocket);
-          EndDialog(dialog, 1);
-          return TRUE;
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-      }
-      return TRUE;
+    case WM_INITDIALOG: OnAdvancedNewsInitDialog(dialog, s); return TRUE;
+    case WM_COMMAND: OnAdvancedNewsCommand(dialog, s, LOWORD(wParam)); return TRUE;
   }
   return FALSE;
+}
+
+// The usual outgoing server follows the mail type chosen.
+void OnMailTypeChosen(HWND dialog) {
+  const std::string outgoing =
+      NetOutgoingForType(MailType(dialog), DlgItemString(dialog, IDC_NET_OUTGOING), s_setup->settings);
+  SetDlgItemTextA(dialog, IDC_NET_OUTGOING, outgoing.c_str());
+  UpdateNetControls(dialog);
+}
+
+void ShowAdvancedMail(HWND dialog) {
+  const int which = NetAdvancedForType(&s_setup->settings, MailType(dialog));
+  if (which < 0) return;
+  s_setup->advanced = which;
+  g_ui.dialogBox(g_app.instance, kAdvancedMail[which], dialog, NetAdvancedMailProc, 0);
+}
+
+INT_PTR OnNetCommand(HWND dialog, int id, int code) {
+  switch (id) {
+    case IDC_NET_TABS:
+      if (code != TAB_CHANGING) break;
+      SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
+      return TRUE;
+    case IDC_NET_MAIL_TYPE:
+      if (code == CBN_SELCHANGE) OnMailTypeChosen(dialog);
+      break;
+    case IDC_NET_NEWS_NO_LOGON:
+    case IDC_NET_NEWS_AUTHINFO:
+    case IDC_NET_RAS_DIAL: UpdateNetControls(dialog); break;
+    case IDC_NET_RAS_ENTRY:
+      if (code == CBN_SELCHANGE) ShowEntryLogon(dialog);
+      break;
+    case IDC_NET_LOG_BROWSE: BrowseLogFile(dialog); break;
+    case IDC_NET_MAIL_ADVANCED: ShowAdvancedMail(dialog); break;
+    case IDC_NET_NEWS_ADVANCED:
+      g_ui.dialogBox(g_app.instance, "Net_AdvancedNews", dialog, NetAdvancedNewsProc, 0);
+      break;
+    case IDOK:
+      if (StoreNet(dialog)) EndDialog(dialog, 1);
+      break;
+    case IDCANCEL: EndDialog(dialog, 0); break;
+  }
+  return TRUE;
 }
 
 INT_PTR CALLBACK NetSetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: InitNet(dialog); return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      const int code = HIWORD(wParam);
-      switch (id) {
-        case IDC_NET_TABS:
-          if (code == TAB_CHANGING) {
-            SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
-            return TRUE;
-          }
-          break;
-        case IDC_NET_MAIL_TYPE:
-          if (code == CBN_SELCHANGE) {
-            const std::string outgoing =
-                NetOutgoingForType(MailType(dialog), DlgItemString(dialog, IDC_NET_OUTGOING), s_setup->settings);
-            SetDlgItemTextA(dialog, IDC_NET_OUTGOING, outgoing.c_str());
-            UpdateNetControls(dialog);
-          }
-          break;
-        case IDC_NET_NEWS_NO_LOGON:
-        case IDC_NET_NEWS_AUTHINFO:
-        case IDC_NET_RAS_DIAL: UpdateNetControls(dialog); break;
-        case IDC_NET_RAS_ENTRY:
-          if (code == CBN_SELCHANGE) ShowEntryLogon(dialog);
-          break;
-        case IDC_NET_LOG_BROWSE: BrowseLogFile(dialog); break;
-        case IDC_NET_MAIL_ADVANCED: {
-          const int which = NetAdvancedForType(&s_setup->settings, MailType(dialog));
-          if (which < 0) break;
-          s_setup->advanced = which;
-          g_ui.dialogBox(g_app.instance, kAdvancedMail[which], dialog, NetAdvancedMailProc, 0);
-          break;
-        }
-        case IDC_NET_NEWS_ADVANCED:
-          g_ui.dialogBox(g_app.instance, "Net_AdvancedNews", dialog, NetAdvancedNewsProc, 0);
-          break;
-        case IDOK:
-          if (StoreNet(dialog)) EndDialog(dialog, 1);
-          break;
-        case IDCANCEL: EndDialog(dialog, 0); break;
-      }
-      return TRUE;
-    }
+    case WM_COMMAND: return OnNetCommand(dialog, LOWORD(wParam), HIWORD(wParam));
   }
   return FALSE;
 }

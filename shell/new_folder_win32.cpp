@@ -109,30 +109,33 @@ void Create(HWND dialog) {
   SetFocus(GetDlgItem(dialog, IDC_NEWFOLDER_FOLDER));
 }
 
+void OnNewFolderInitDialog(HWND dialog) {
+  SendDlgItemMessageA(dialog, IDC_NEWFOLDER_GROUP, EM_LIMITTEXT, kPartMax, 0);
+  SendDlgItemMessageA(dialog, IDC_NEWFOLDER_FOLDER, EM_LIMITTEXT, kPartMax, 0);
+  FillServices(dialog);
+  const bool groups = HasRight(RIGHT_MODERATOR);
+  EnableWindow(GetDlgItem(dialog, IDC_NEWFOLDER_GROUP), groups);
+  EnableWindow(GetDlgItem(dialog, IDC_NEWFOLDER_GROUP_LABEL), groups);
+  UpdateCreate(dialog);
+  SetFocus(GetDlgItem(dialog, IDC_NEWFOLDER_FOLDER));
+}
+
+void OnNewFolderCommand(HWND dialog, int id, int code) {
+  switch (id) {
+    case IDC_NEWFOLDER_GROUP:
+    case IDC_NEWFOLDER_FOLDER:
+      if (code == EN_CHANGE) UpdateCreate(dialog);
+      break;
+    case IDOK: Create(dialog); break;
+    case IDCANCEL: EndDialog(dialog, 0); break;
+  }
+}
+
 INT_PTR CALLBACK NewFolderProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
-    case WM_INITDIALOG: {
-      SendDlgItemMessageA(dialog, IDC_NEWFOLDER_GROUP, EM_LIMITTEXT, kPartMax, 0);
-      SendDlgItemMessageA(dialog, IDC_NEWFOLDER_FOLDER, EM_LIMITTEXT, kPartMax, 0);
-      FillServices(dialog);
-      const bool groups = HasRight(RIGHT_MODERATOR);
-      EnableWindow(GetDlgItem(dialog, IDC_NEWFOLDER_GROUP), groups);
-      EnableWindow(GetDlgItem(dialog, IDC_NEWFOLDER_GROUP_LABEL), groups);
-      UpdateCreate(dialog);
-      SetFocus(GetDlgItem(dialog, IDC_NEWFOLDER_FOLDER));
-      return FALSE;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_NEWFOLDER_GROUP:
-        case IDC_NEWFOLDER_FOLDER:
-          if (HIWORD(wParam) == EN_CHANGE) UpdateCreate(dialog);
-          return TRUE;
-        case IDOK: Create(dialog); return TRUE;
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-      }
-      return TRUE;
+    case WM_INITDIALOG: OnNewFolderInitDialog(dialog); return FALSE;  // the focus is set
+    case WM_COMMAND: OnNewFolderCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return TRUE;
   }
   return FALSE;
 }

@@ -476,16 +476,21 @@ namespace {
 
 // ---- Toolbar ---------------------------------------------------------------
 
+void ShowSelectedCommandHelp(HWND list) {
+  const LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
+  const LRESULT command = at == LB_ERR ? 0 : SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
+  if (command > 0) ShowHelp(static_cast<long>(command), nullptr);
+}
+
 // A right click on a command list shows the help of its selected command.
 LRESULT CALLBACK CommandListHelpProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto next = reinterpret_cast<WNDPROC>(GetPropA(list, kListProcProperty));
-  if (message == WM_RBUTTONUP) {
-    const LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
-    const LRESULT command = at == LB_ERR ? 0 : SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
-    if (command > 0) ShowHelp(static_cast<long>(command), nullptr);
-  } else if (message == WM_NCDESTROY) {
-    RemovePropA(list, kListProcProperty);
-    SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next));
+  switch (message) {
+    case WM_RBUTTONUP: ShowSelectedCommandHelp(list); break;
+    case WM_NCDESTROY:
+      RemovePropA(list, kListProcProperty);
+      SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next));
+      break;
   }
   return CallWindowProcA(next, list, message, wParam, lParam);
 }
@@ -791,6 +796,19 @@ constexpr int kAdvancedBits[][2] = {{IDC_ADV_HYPHENS, 10},     {IDC_ADV_APOSTROP
                                     {IDC_ADV_SPLIT, 13},       {IDC_ADV_PHONETIC, 14},    {IDC_ADV_TYPO, 15},
                                     {IDC_ADV_POSSESSIVES, 16}, {IDC_ADV_MIXED_REPORT, 5}, {IDC_ADV_MIXED_IGNORE, 1}};
 
+void OnAdvancedSpellCommand(HWND dialog, int id) {
+  if (id == IDOK) {
+    for (const auto& row : kAdvancedBits) {
+      const uint32_t bit = 1u << row[1];
+      g_user.dictionaryOptions = IsDlgButtonChecked(dialog, row[0]) == BST_CHECKED ? g_user.dictionaryOptions | bit
+                                                                                   : g_user.dictionaryOptions & ~bit;
+    }
+    EndDialog(dialog, 1);
+  } else if (id == IDCANCEL) {
+    EndDialog(dialog, 0);
+  }
+}
+
 INT_PTR CALLBACK AdvancedSpellProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
@@ -798,19 +816,7 @@ INT_PTR CALLBACK AdvancedSpellProc(HWND dialog, UINT message, WPARAM wParam, LPA
       for (const auto& row : kAdvancedBits)
         CheckDlgButton(dialog, row[0], (g_user.dictionaryOptions >> row[1]) & 1 ? BST_CHECKED : BST_UNCHECKED);
       return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        for (const auto& row : kAdvancedBits) {
-          const uint32_t bit = 1u << row[1];
-          g_user.dictionaryOptions = IsDlgButtonChecked(dialog, row[0]) == BST_CHECKED
-                                         ? g_user.dictionaryOptions | bit
-                                         : g_user.dictionaryOptions & ~bit;
-        }
-        EndDialog(dialog, 1);
-      } else if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-      }
-      return TRUE;
+    case WM_COMMAND: OnAdvancedSpellCommand(dialog, LOWORD(wParam)); return TRUE;
   }
   return FALSE;
 }
@@ -930,109 +936,111 @@ void InitOptions(HWND dialog) {
   EndWait();
 }
 
+void OnOptionsMeasureItem(MEASUREITEMSTRUCT* measure) {
+  if (measure->CtlID == IDC_OPT_ICONS)
+    measure->itemHeight = 52;
+  else if (measure->CtlID == IDC_OPT_FOREGROUND || measure->CtlID == IDC_OPT_BACKGROUND)
+    measure->itemHeight = 15;
+  else
+    measure->itemHeight = g_toolbarSettings.large ? 34 : 26;
+}
+
+void OnOptionsDrawItem(const DRAWITEMSTRUCT* item) {
+  if (item->CtlID == IDC_OPT_ICONS)
+    DrawAppearanceIcon(item);
+  else if (item->CtlID == IDC_OPT_FOREGROUND || item->CtlID == IDC_OPT_BACKGROUND)
+    DrawColourItem(item);
+  else
+    DrawCommandItem(item);
+}
+
+void OnOptionsControl(HWND dialog, int id, int code) {
+  switch (id) {
+    case IDC_OPT_ADD:
+    case IDC_OPT_REMOVE:
+    case IDC_OPT_UP:
+    case IDC_OPT_DOWN: ToolbarCommand(dialog, id); break;
+    case IDC_OPT_AVAILABLE:
+      if (code == LBN_DBLCLK)
+        ToolbarCommand(dialog, IDC_OPT_ADD);
+      else if (code == LBN_SELCHANGE)
+        UpdateToolbarButtons(dialog);
+      break;
+    case IDC_OPT_BUTTONS:
+      if (code == LBN_DBLCLK)
+        ToolbarCommand(dialog, IDC_OPT_REMOVE);
+      else if (code == LBN_SELCHANGE)
+        UpdateToolbarButtons(dialog);
+      break;
+    case IDC_OPT_ORDER_ADD:
+      MoveListItems(dialog, IDC_OPT_CANDIDATES, IDC_OPT_ORDER, false);
+      UpdateReadOrderButtons(dialog);
+      break;
+    case IDC_OPT_ORDER_REMOVE:
+      MoveListItems(dialog, IDC_OPT_ORDER, IDC_OPT_ORDER, true);
+      UpdateReadOrderButtons(dialog);
+      break;
+    case IDC_OPT_CANDIDATES:
+    case IDC_OPT_ORDER:
+      if (code == LBN_SELCHANGE) UpdateReadOrderButtons(dialog);
+      break;
+    case IDC_OPT_SERVICE:
+      if (code == CBN_SELCHANGE) {
+        StoreUsersService(dialog);
+        ShowUsersService(dialog);
+      }
+      break;
+    case IDC_OPT_QUOTE_SERVICE:
+      if (code == CBN_SELCHANGE) {
+        StoreQuoting(dialog);
+        ShowQuoting(dialog);
+      }
+      break;
+    case OPT_PGP_BROWSE: BrowsePgpProgram(dialog); break;
+    case IDC_OPT_SPELL_ADVANCED: g_ui.dialogBox(g_app.instance, "AdvancedSpell", dialog, AdvancedSpellProc, 0); break;
+    case IDC_OPT_HELP:
+      ShowHelp(kHelpTopicFirst + static_cast<long>(SendDlgItemMessageA(dialog, IDC_OPT_TABS, TAB_CURRENT_PAGE, 0, 0)),
+               nullptr);
+      break;
+    case IDC_OPT_APPLY:
+      if (ApplyOptions(dialog)) {
+        EnableWindow(GetDlgItem(dialog, IDC_OPT_APPLY), FALSE);
+        s_state->changed = false;
+      }
+      break;
+    case IDOK:
+      if (ApplyOptions(dialog)) EndDialog(dialog, 1);
+      break;
+    case IDCANCEL:
+      s_lastPage = static_cast<int>(SendDlgItemMessageA(dialog, IDC_OPT_TABS, TAB_CURRENT_PAGE, 0, 0));
+      EndDialog(dialog, 0);
+      break;
+  }
+}
+
+INT_PTR OnOptionsCommand(HWND dialog, WPARAM wParam, HWND control) {
+  const int id = LOWORD(wParam);
+  const int code = HIWORD(wParam);
+  if (!s_state->changed && IsControlChange(dialog, wParam, control)) {
+    EnableWindow(GetDlgItem(dialog, IDC_OPT_APPLY), TRUE);
+    s_state->changed = true;
+  }
+  if (id == IDC_OPT_TABS && code == TAB_CHANGING) {
+    SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
+    return TRUE;
+  }
+  AppearanceCommand(dialog, id, code);
+  OnOptionsControl(dialog, id, code);
+  return TRUE;
+}
+
 INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: InitOptions(dialog); return TRUE;
-    case WM_MEASUREITEM: {
-      auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      if (measure->CtlID == IDC_OPT_ICONS)
-        measure->itemHeight = 52;
-      else if (measure->CtlID == IDC_OPT_FOREGROUND || measure->CtlID == IDC_OPT_BACKGROUND)
-        measure->itemHeight = 15;
-      else
-        measure->itemHeight = g_toolbarSettings.large ? 34 : 26;
-      return TRUE;
-    }
-    case WM_DRAWITEM: {
-      auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (item->CtlID == IDC_OPT_ICONS)
-        DrawAppearanceIcon(item);
-      else if (item->CtlID == IDC_OPT_FOREGROUND || item->CtlID == IDC_OPT_BACKGROUND)
-        DrawColourItem(item);
-      else
-        DrawCommandItem(item);
-      return TRUE;
-    }
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      const int code = HIWORD(wParam);
-      HWND control = reinterpret_cast<HWND>(lParam);
-      if (!s_state->changed && IsControlChange(dialog, wParam, control)) {
-        EnableWindow(GetDlgItem(dialog, IDC_OPT_APPLY), TRUE);
-        s_state->changed = true;
-      }
-      if (id == IDC_OPT_TABS && code == TAB_CHANGING) {
-        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
-        return TRUE;
-      }
-      AppearanceCommand(dialog, id, code);
-      switch (id) {
-        case IDC_OPT_ADD:
-        case IDC_OPT_REMOVE:
-        case IDC_OPT_UP:
-        case IDC_OPT_DOWN: ToolbarCommand(dialog, id); break;
-        case IDC_OPT_AVAILABLE:
-          if (code == LBN_DBLCLK)
-            ToolbarCommand(dialog, IDC_OPT_ADD);
-          else if (code == LBN_SELCHANGE)
-            UpdateToolbarButtons(dialog);
-          break;
-        case IDC_OPT_BUTTONS:
-          if (code == LBN_DBLCLK)
-            ToolbarCommand(dialog, IDC_OPT_REMOVE);
-          else if (code == LBN_SELCHANGE)
-            UpdateToolbarButtons(dialog);
-          break;
-        case IDC_OPT_ORDER_ADD:
-          MoveListItems(dialog, IDC_OPT_CANDIDATES, IDC_OPT_ORDER, false);
-          UpdateReadOrderButtons(dialog);
-          break;
-        case IDC_OPT_ORDER_REMOVE:
-          MoveListItems(dialog, IDC_OPT_ORDER, IDC_OPT_ORDER, true);
-          UpdateReadOrderButtons(dialog);
-          break;
-        case IDC_OPT_CANDIDATES:
-        case IDC_OPT_ORDER:
-          if (code == LBN_SELCHANGE) UpdateReadOrderButtons(dialog);
-          break;
-        case IDC_OPT_SERVICE:
-          if (code == CBN_SELCHANGE) {
-            StoreUsersService(dialog);
-            ShowUsersService(dialog);
-          }
-          break;
-        case IDC_OPT_QUOTE_SERVICE:
-          if (code == CBN_SELCHANGE) {
-            StoreQuoting(dialog);
-            ShowQuoting(dialog);
-          }
-          break;
-        case OPT_PGP_BROWSE: BrowsePgpProgram(dialog); break;
-        case IDC_OPT_SPELL_ADVANCED:
-          g_ui.dialogBox(g_app.instance, "AdvancedSpell", dialog, AdvancedSpellProc, 0);
-          break;
-        case IDC_OPT_HELP:
-          ShowHelp(
-              kHelpTopicFirst + static_cast<long>(SendDlgItemMessageA(dialog, IDC_OPT_TABS, TAB_CURRENT_PAGE, 0, 0)),
-              nullptr);
-          break;
-        case IDC_OPT_APPLY:
-          if (ApplyOptions(dialog)) {
-            EnableWindow(GetDlgItem(dialog, IDC_OPT_APPLY), FALSE);
-            s_state->changed = false;
-          }
-          break;
-        case IDOK:
-          if (ApplyOptions(dialog)) EndDialog(dialog, 1);
-          break;
-        case IDCANCEL:
-          s_lastPage = static_cast<int>(SendDlgItemMessageA(dialog, IDC_OPT_TABS, TAB_CURRENT_PAGE, 0, 0));
-          EndDialog(dialog, 0);
-          break;
-      }
-      return TRUE;
-    }
+    case WM_MEASUREITEM: OnOptionsMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)); return TRUE;
+    case WM_DRAWITEM: OnOptionsDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
+    case WM_COMMAND: return OnOptionsCommand(dialog, wParam, reinterpret_cast<HWND>(lParam));
   }
   return FALSE;
 }

@@ -66,14 +66,15 @@ void OpenNoteFolder(HWND window) {
   if (g_browserOps.BrowserOpen()) g_browserOps.selectMessage(std::atol(parsed.number), parsed.folder, 1);
 }
 
+// The note's line travels in the MDI creation parameter.
+void OnNoteCreate(HWND window, const CREATESTRUCTA* create) {
+  auto* mdi = static_cast<MDICREATESTRUCTA*>(create->lpCreateParams);
+  if (mdi) SetPropA(window, kLineProp, reinterpret_cast<HANDLE>(mdi->lParam));
+}
+
 LRESULT NoteProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: {
-      auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-      auto* mdi = static_cast<MDICREATESTRUCTA*>(create->lpCreateParams);
-      if (mdi) SetPropA(window, kLineProp, reinterpret_cast<HANDLE>(mdi->lParam));
-      break;
-    }
+    case WM_CREATE: OnNoteCreate(window, reinterpret_cast<CREATESTRUCTA*>(lParam)); break;
     case WM_PAINT: PaintNote(window); return 0;
     case WM_LBUTTONDBLCLK: OpenNoteFolder(window); return 0;
     case WM_DESTROY: std::free(RemovePropA(window, kLineProp)); break;

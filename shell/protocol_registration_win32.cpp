@@ -50,30 +50,32 @@ std::string ReadRegistryDefault(RegistryRoot root, const char* path) {
 
 INT_PTR AskDefault(HWND owner) { return g_ui.dialogBox(g_app.instance, "DefMailNews", owner, DefMailNewsDlgProc, 0); }
 
+void OnDefMailNewsInitDialog(HWND dialog) {
+  // The dialog hook names the program only in the caption and its two
+  // expanding labels.
+  std::string text = std::string(g_app.programName) +
+                     " is not currently your default mail and news reader.\nWould you like to make it your "
+                     "default mail and news reader?";
+  SetDlgItemTextA(dialog, IDC_DEFMAILNEWS_TEXT, text.c_str());
+  CheckDlgButton(dialog, IDC_DEFMAILNEWS_CHECK, g_user.checkDefaultMailAndNews ? BST_CHECKED : BST_UNCHECKED);
+}
+
+INT_PTR OnDefMailNewsCommand(HWND dialog, int id) {
+  if (id != IDYES && id != IDNO && id != IDCANCEL) return 0;
+  const uint32_t check = IsDlgButtonChecked(dialog, IDC_DEFMAILNEWS_CHECK) == BST_CHECKED ? 1 : 0;
+  if (check != g_user.checkDefaultMailAndNews) {
+    g_user.checkDefaultMailAndNews = check;
+    WriteSettings(true);
+  }
+  EndDialog(dialog, id == IDYES ? IDYES : IDNO);
+  return 1;
+}
+
 INT_PTR CALLBACK DefMailNewsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
-    case WM_INITDIALOG: {
-      // The dialog hook names the program only in the caption and its two
-      // expanding labels.
-      std::string text = std::string(g_app.programName) +
-                         " is not currently your default mail and news reader.\nWould you like to make it your "
-                         "default mail and news reader?";
-      SetDlgItemTextA(dialog, IDC_DEFMAILNEWS_TEXT, text.c_str());
-      CheckDlgButton(dialog, IDC_DEFMAILNEWS_CHECK, g_user.checkDefaultMailAndNews ? BST_CHECKED : BST_UNCHECKED);
-      return 1;
-    }
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (id != IDYES && id != IDNO && id != IDCANCEL) return 0;
-      const uint32_t check = IsDlgButtonChecked(dialog, IDC_DEFMAILNEWS_CHECK) == BST_CHECKED ? 1 : 0;
-      if (check != g_user.checkDefaultMailAndNews) {
-        g_user.checkDefaultMailAndNews = check;
-        WriteSettings(true);
-      }
-      EndDialog(dialog, id == IDYES ? IDYES : IDNO);
-      return 1;
-    }
+    case WM_INITDIALOG: OnDefMailNewsInitDialog(dialog); return 1;
+    case WM_COMMAND: return OnDefMailNewsCommand(dialog, LOWORD(wParam));
   }
   return 0;
 }

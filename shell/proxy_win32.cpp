@@ -31,58 +31,63 @@ void SetEnabledStates(HWND dialog) {
   for (int id : {IDC_PROXY_USER, IDC_PROXY_PASSWORD}) EnableWindow(GetDlgItem(dialog, id), ProxyUserEnabled(type));
 }
 
+void OnProxyInitDialog(HWND dialog) {
+  const ProxySettings s = ReadProxySettings([](const char* key) { return std::string(GetIniString("Main", key)); });
+  for (const char* type : {"None", "Web Proxy", "SOCKS 5"})
+    SendDlgItemMessageA(dialog, IDC_PROXY_TYPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(type));
+  SendDlgItemMessageA(dialog, IDC_PROXY_TYPE, CB_SETCURSEL, static_cast<WPARAM>(s.type), 0);
+  for (int id : {IDC_PROXY_SERVER, IDC_PROXY_USER}) SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, kProxyValueMax, 0);
+  SendDlgItemMessageA(dialog, IDC_PROXY_PORT, EM_LIMITTEXT, kProxyPortDigits, 0);
+  SendDlgItemMessageA(dialog, IDC_PROXY_PASSWORD, EM_LIMITTEXT, static_cast<WPARAM>(ProxyPasswordLimit()), 0);
+  SetDlgItemTextA(dialog, IDC_PROXY_SERVER, s.server.c_str());
+  SetDlgItemTextA(dialog, IDC_PROXY_PORT, s.port.c_str());
+  SetDlgItemTextA(dialog, IDC_PROXY_USER, s.user.c_str());
+  SetDlgItemTextA(dialog, IDC_PROXY_PASSWORD, s.password.c_str());
+  SetEnabledStates(dialog);
+}
+
+void OnProxyTypeChosen(HWND dialog) {
+  const char* port = ProxyUsualPort(SelectedType(dialog));
+  if (port[0]) SetDlgItemTextA(dialog, IDC_PROXY_PORT, port);
+  SetEnabledStates(dialog);
+}
+
+void OnProxyOk(HWND dialog) {
+  ProxySettings s;
+  s.type = SelectedType(dialog);
+  s.server = DlgItemString(dialog, IDC_PROXY_SERVER);
+  s.port = DlgItemString(dialog, IDC_PROXY_PORT);
+  // A port the engines cannot open is refused here, where it can be
+  // corrected; a disabled field keeps what it held.
+  if (ProxyServerEnabled(s.type) && !ProxyPortAcceptable(s.port)) {
+    WarnBoxF("The port number must be between 1 and 65535.");
+    HWND port = GetDlgItem(dialog, IDC_PROXY_PORT);
+    SetFocus(port);
+    SendMessageA(port, EM_SETSEL, 0, -1);
+    return;
+  }
+  s.user = DlgItemString(dialog, IDC_PROXY_USER);
+  s.password = DlgItemString(dialog, IDC_PROXY_PASSWORD);
+  WriteProxySettings(s, [](const char* key, const std::string& value) { WriteIniString("Main", key, value.c_str()); });
+  EndDialog(dialog, 1);
+}
+
+void OnProxyCommand(HWND dialog, int id, int code) {
+  switch (id) {
+    case IDC_PROXY_TYPE:
+      if (code == CBN_SELCHANGE) OnProxyTypeChosen(dialog);
+      break;
+    case IDOK: OnProxyOk(dialog); break;
+    case IDCANCEL: EndDialog(dialog, 0); break;
+    case IDC_PROXY_HELP: ShowHelp(kProxyHelpTopic, nullptr); break;
+  }
+}
+
 INT_PTR CALLBACK ProxySetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
-    case WM_INITDIALOG: {
-      const ProxySettings s = ReadProxySettings([](const char* key) { return std::string(GetIniString("Main", key)); });
-      for (const char* type : {"None", "Web Proxy", "SOCKS 5"})
-        SendDlgItemMessageA(dialog, IDC_PROXY_TYPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(type));
-      SendDlgItemMessageA(dialog, IDC_PROXY_TYPE, CB_SETCURSEL, static_cast<WPARAM>(s.type), 0);
-      for (int id : {IDC_PROXY_SERVER, IDC_PROXY_USER}) SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, kProxyValueMax, 0);
-      SendDlgItemMessageA(dialog, IDC_PROXY_PORT, EM_LIMITTEXT, kProxyPortDigits, 0);
-      SendDlgItemMessageA(dialog, IDC_PROXY_PASSWORD, EM_LIMITTEXT, static_cast<WPARAM>(ProxyPasswordLimit()), 0);
-      SetDlgItemTextA(dialog, IDC_PROXY_SERVER, s.server.c_str());
-      SetDlgItemTextA(dialog, IDC_PROXY_PORT, s.port.c_str());
-      SetDlgItemTextA(dialog, IDC_PROXY_USER, s.user.c_str());
-      SetDlgItemTextA(dialog, IDC_PROXY_PASSWORD, s.password.c_str());
-      SetEnabledStates(dialog);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_PROXY_TYPE:
-          if (HIWORD(wParam) == CBN_SELCHANGE) {
-            const char* port = ProxyUsualPort(SelectedType(dialog));
-            if (port[0]) SetDlgItemTextA(dialog, IDC_PROXY_PORT, port);
-            SetEnabledStates(dialog);
-          }
-          return TRUE;
-        case IDOK: {
-          ProxySettings s;
-          s.type = SelectedType(dialog);
-          s.server = DlgItemString(dialog, IDC_PROXY_SERVER);
-          s.port = DlgItemString(dialog, IDC_PROXY_PORT);
-          // A port the engines cannot open is refused here, where it can be
-          // corrected; a disabled field keeps what it held.
-          if (ProxyServerEnabled(s.type) && !ProxyPortAcceptable(s.port)) {
-            WarnBoxF("The port number must be between 1 and 65535.");
-            HWND port = GetDlgItem(dialog, IDC_PROXY_PORT);
-            SetFocus(port);
-            SendMessageA(port, EM_SETSEL, 0, -1);
-            return TRUE;
-          }
-          s.user = DlgItemString(dialog, IDC_PROXY_USER);
-          s.password = DlgItemString(dialog, IDC_PROXY_PASSWORD);
-          WriteProxySettings(
-              s, [](const char* key, const std::string& value) { WriteIniString("Main", key, value.c_str()); });
-          EndDialog(dialog, 1);
-          return TRUE;
-        }
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        case IDC_PROXY_HELP: ShowHelp(kProxyHelpTopic, nullptr); return TRUE;
-      }
-      return TRUE;
+    case WM_INITDIALOG: OnProxyInitDialog(dialog); return TRUE;
+    case WM_COMMAND: OnProxyCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return TRUE;
   }
   return FALSE;
 }

@@ -64,36 +64,40 @@ std::string ShownName(const std::string& service) {
   return text.data();
 }
 
+void OnSelectServiceInitDialog(HWND dialog) {
+  if (s_chooser->title && s_chooser->title[0]) SetWindowTextA(dialog, s_chooser->title);
+  HWND list = GetDlgItem(dialog, IDC_SELSERVICE_LIST);
+  int selected = 0;
+  for (size_t i = 0; i < s_chooser->services.size(); ++i) {
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ShownName(s_chooser->services[i]).c_str()));
+    if (s_chooser->services[i] == s_chooser->preselected) selected = static_cast<int>(i);
+  }
+  SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+void ChooseSelectedService(HWND dialog) {
+  const LRESULT at = SendDlgItemMessageA(dialog, IDC_SELSERVICE_LIST, LB_GETCURSEL, 0, 0);
+  if (at < 0 || static_cast<size_t>(at) >= s_chooser->services.size()) return;
+  s_chooser->chosen = s_chooser->services[static_cast<size_t>(at)];
+  EndDialog(dialog, 0);
+}
+
+void OnSelectServiceCommand(HWND dialog, int id, int code) {
+  switch (id) {
+    case IDC_SELSERVICE_LIST:
+      if (code == LBN_DBLCLK) ChooseSelectedService(dialog);
+      break;
+    case IDOK: ChooseSelectedService(dialog); break;
+    case IDCANCEL: EndDialog(dialog, -1); break;
+    case IDC_SELSERVICE_HELP: ShowHelp(kSelectServiceHelp, nullptr); break;
+  }
+}
+
 INT_PTR CALLBACK SelectServiceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
-    case WM_INITDIALOG: {
-      if (s_chooser->title && s_chooser->title[0]) SetWindowTextA(dialog, s_chooser->title);
-      HWND list = GetDlgItem(dialog, IDC_SELSERVICE_LIST);
-      int selected = 0;
-      for (size_t i = 0; i < s_chooser->services.size(); ++i) {
-        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ShownName(s_chooser->services[i]).c_str()));
-        if (s_chooser->services[i] == s_chooser->preselected) selected = static_cast<int>(i);
-      }
-      SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_SELSERVICE_LIST:
-          if (HIWORD(wParam) != LBN_DBLCLK) return TRUE;
-          [[fallthrough]];
-        case IDOK: {
-          const LRESULT at = SendDlgItemMessageA(dialog, IDC_SELSERVICE_LIST, LB_GETCURSEL, 0, 0);
-          if (at < 0 || static_cast<size_t>(at) >= s_chooser->services.size()) return TRUE;
-          s_chooser->chosen = s_chooser->services[static_cast<size_t>(at)];
-          EndDialog(dialog, 0);
-          return TRUE;
-        }
-        case IDCANCEL: EndDialog(dialog, -1); return TRUE;
-        case IDC_SELSERVICE_HELP: ShowHelp(kSelectServiceHelp, nullptr); return TRUE;
-      }
-      return TRUE;
+    case WM_INITDIALOG: OnSelectServiceInitDialog(dialog); return TRUE;
+    case WM_COMMAND: OnSelectServiceCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return TRUE;
   }
   return FALSE;
 }

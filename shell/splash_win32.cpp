@@ -41,21 +41,23 @@ LRESULT OnSplashCreate(HWND window) {
   return 0;
 }
 
+void ValidateByPainting(HWND window) {
+  PAINTSTRUCT ps;
+  BeginPaint(window, &ps);
+  EndPaint(window, &ps);
+}
+
+void OnSplashDestroy(HWND window) {
+  HWND child = GetWindow(window, GW_CHILD);
+  if (child) DeleteObject(reinterpret_cast<HBITMAP>(SendMessageA(child, STM_GETIMAGE, IMAGE_BITMAP, 0)));
+}
+
 LRESULT SplashProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = DefWindowProcA(window, message, wParam, lParam);
   switch (message) {
     case WM_CREATE: return OnSplashCreate(window) < 0 ? -1 : result;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(window, &ps);
-      EndPaint(window, &ps);
-      break;
-    }
-    case WM_DESTROY: {
-      HWND child = GetWindow(window, GW_CHILD);
-      if (child) DeleteObject(reinterpret_cast<HBITMAP>(SendMessageA(child, STM_GETIMAGE, IMAGE_BITMAP, 0)));
-      break;
-    }
+    case WM_PAINT: ValidateByPainting(window); break;
+    case WM_DESTROY: OnSplashDestroy(window); break;
   }
   return result;
 }
@@ -74,26 +76,26 @@ void PaintNamedBitmap(HWND window) {
 }
 
 LRESULT BitmapProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    PaintNamedBitmap(window);
-    return 0;
+  switch (message) {
+    case WM_PAINT: PaintNamedBitmap(window); return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void OnAboutInitDialog(HWND dialog) {
+  char text[128] = "";
+  GetDlgItemTextA(dialog, IDC_ABOUT_VERSION, text, 85);
+  strrepl(text, "%VERSION%", "5.50 build 311");
+  SetDlgItemTextA(dialog, IDC_ABOUT_VERSION, text);
+  char build[64];
+  std::snprintf(build, sizeof build, "(Last build  %s)", "Wed Apr 26 14:25:28 2000");
+  SetDlgItemTextA(dialog, IDC_ABOUT_BUILD, build);
 }
 
 INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
-    case WM_INITDIALOG: {
-      char text[128] = "";
-      GetDlgItemTextA(dialog, IDC_ABOUT_VERSION, text, 85);
-      strrepl(text, "%VERSION%", "5.50 build 311");
-      SetDlgItemTextA(dialog, IDC_ABOUT_VERSION, text);
-      char build[64];
-      std::snprintf(build, sizeof build, "(Last build  %s)", "Wed Apr 26 14:25:28 2000");
-      SetDlgItemTextA(dialog, IDC_ABOUT_BUILD, build);
-      return 1;
-    }
+    case WM_INITDIALOG: OnAboutInitDialog(dialog); return 1;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));
       return 1;

@@ -62,19 +62,35 @@ bool AsksForCtrlTab(UINT message, LPARAM lParam) {
          (asked->wParam == VK_TAB || asked->wParam == '\t') && GetKeyState(VK_CONTROL) < 0;
 }
 
-LRESULT CALLBACK PageControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+bool IsCtrlTab(WPARAM key) { return (key == VK_TAB || key == '\t') && GetKeyState(VK_CONTROL) < 0; }
+
+// Ctrl+Tab turns the page on its key-down; its key-up and character are
+// swallowed so the control never sees them.
+LRESULT OnCtrlTab(HWND control, bool down) {
+  if (down)
+    if (HWND tab = GetDlgItem(GetParent(control), TAB_CONTROL_ID)) StepPage(tab, GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+  return 0;
+}
+
+LRESULT CallSavedProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   int kind = ClassIndex(control);
   WNDPROC saved = kind >= 0 ? s_savedProcs[kind] : nullptr;
-  if (AsksForCtrlTab(message, lParam)) return DLGC_WANTTAB | DLGC_WANTMESSAGE;
-  bool tabKey = (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR) &&
-                (wParam == VK_TAB || wParam == '\t') && GetKeyState(VK_CONTROL) < 0;
-  if (tabKey) {
-    if (message == WM_KEYDOWN)
-      if (HWND tab = GetDlgItem(GetParent(control), TAB_CONTROL_ID)) StepPage(tab, GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
-    return 0;
-  }
   return saved ? CallWindowProcA(saved, control, message, wParam, lParam)
                : DefWindowProcA(control, message, wParam, lParam);
+}
+
+LRESULT CALLBACK PageControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_GETDLGCODE:
+      if (AsksForCtrlTab(message, lParam)) return DLGC_WANTTAB | DLGC_WANTMESSAGE;
+      break;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+      if (IsCtrlTab(wParam)) return OnCtrlTab(control, message == WM_KEYDOWN);
+      break;
+  }
+  return CallSavedProc(control, message, wParam, lParam);
 }
 
 void Subclass(HWND control) {
@@ -433,6 +449,13 @@ void OnEnable(TabCtrlState* s, bool enabled) {
   InvalidateStrip(s);
 }
 
+// Below the strip the mouse belongs to the page's controls underneath.
+bool BelowStrip(HWND window, const TabCtrlState* s, LPARAM lParam) {
+  POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ScreenToClient(window, &point);
+  return s && !PtInRect(&s->strip, point);
+}
+
 LRESULT CALLBACK TabCtrlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TabCtrlState* s = State(window);
   switch (message) {
@@ -457,13 +480,9 @@ LRESULT CALLBACK TabCtrlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_SETFONT: OnSetFont(s, reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_GETDLGCODE: return AsksForCtrlTab(message, lParam) ? DLGC_WANTARROWS | DLGC_WANTTAB : DLGC_WANTARROWS;
-    // Below the strip the mouse belongs to the page's controls underneath.
-    case WM_NCHITTEST: {
-      POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      ScreenToClient(window, &point);
-      if (s && !PtInRect(&s->strip, point)) return HTTRANSPARENT;
+    case WM_NCHITTEST:
+      if (BelowStrip(window, s, lParam)) return HTTRANSPARENT;
       break;
-    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS: InvalidateStrip(s); return 0;
     case WM_LBUTTONDOWN: OnLButtonDown(s, lParam); return 0;

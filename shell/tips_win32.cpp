@@ -61,23 +61,28 @@ void CloseTips(HWND dialog) {
   EndDialog(dialog, IDOK);
 }
 
+void OnTipsInitDialog(HWND dialog) {
+  // The first tip is drawn once the dialog shows.
+  PostMessageA(dialog, WM_COMMAND, IDC_TIPS_NEXT, 0);
+  CheckDlgButton(dialog, IDC_TIPS_AT_STARTUP, g_user.tipOfTheDay ? BST_CHECKED : BST_UNCHECKED);
+  RestoreCursor();
+}
+
+INT_PTR OnTipsCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDC_TIPS_NEXT: ShowNextTip(dialog); return 1;
+    case IDC_TIPS_HELP: ShowHelp(HELPCTX_KEY, "Tip of the Day"); return 1;
+    case IDOK: CloseTips(dialog); return 1;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return 1;
+  }
+  return 0;
+}
+
 INT_PTR CALLBACK TipsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
-    case WM_INITDIALOG:
-      // The first tip is drawn once the dialog shows.
-      PostMessageA(dialog, WM_COMMAND, IDC_TIPS_NEXT, 0);
-      CheckDlgButton(dialog, IDC_TIPS_AT_STARTUP, g_user.tipOfTheDay ? BST_CHECKED : BST_UNCHECKED);
-      RestoreCursor();
-      return 1;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_TIPS_NEXT: ShowNextTip(dialog); return 1;
-        case IDC_TIPS_HELP: ShowHelp(HELPCTX_KEY, "Tip of the Day"); return 1;
-        case IDOK: CloseTips(dialog); return 1;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return 1;
-      }
-      return 0;
+    case WM_INITDIALOG: OnTipsInitDialog(dialog); return 1;
+    case WM_COMMAND: return OnTipsCommand(dialog, LOWORD(wParam));
   }
   return 0;
 }
@@ -108,9 +113,8 @@ void PaintTip(HWND window) {
 }
 
 LRESULT TipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    PaintTip(window);
-    return 0;
+  switch (message) {
+    case WM_PAINT: PaintTip(window); return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -304,36 +304,62 @@ void RemoveTool(HWND dialog) {
   SetStatusText("Tool has been removed");
 }
 
+void OnHotKeyInitDialog(HWND dialog, HWND list, ToolInfo* tool) {
+  SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(tool));
+  int chosen = 0, at = 0;
+  for (const std::string& key : ToolHotKeyChoices()) {
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(key.c_str()));
+    if (key == tool->hotKey) chosen = at;
+    ++at;
+  }
+  SendMessageA(list, LB_SETCURSEL, chosen, 0);
+}
+
+void OnHotKeyOk(HWND dialog, HWND list) {
+  auto* tool = reinterpret_cast<ToolInfo*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+  std::vector<std::string> choices = ToolHotKeyChoices();
+  tool->hotKey = at > 0 && at < static_cast<int>(choices.size()) ? choices[at] : "";
+  WriteTool(*tool);
+  EndDialog(dialog, IDOK);
+}
+
+INT_PTR OnHotKeyCommand(HWND dialog, HWND list, int id) {
+  switch (id) {
+    case IDOK: OnHotKeyOk(dialog, list); return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK HotKeyProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND list = GetDlgItem(dialog, IDC_TOOL_KEY);
   switch (message) {
-    case WM_INITDIALOG: {
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      auto* tool = reinterpret_cast<ToolInfo*>(lParam);
-      int chosen = 0, at = 0;
-      for (const std::string& key : ToolHotKeyChoices()) {
-        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(key.c_str()));
-        if (key == tool->hotKey) chosen = at;
-        ++at;
-      }
-      SendMessageA(list, LB_SETCURSEL, chosen, 0);
+    case WM_INITDIALOG: OnHotKeyInitDialog(dialog, list, reinterpret_cast<ToolInfo*>(lParam)); return TRUE;
+    case WM_COMMAND: return OnHotKeyCommand(dialog, list, LOWORD(wParam));
+  }
+  return FALSE;
+}
+
+void ChooseHotKey(HWND dialog) {
+  int at = SelectedTool(dialog);
+  if (at < 0) return;
+  ToolInfo tool = ReadTool(s_listed[at]);
+  DialogBoxParamA(g_app.instance, "ADDONKEY", dialog, HotKeyProc, reinterpret_cast<LPARAM>(&tool));
+}
+
+INT_PTR OnToolManagerCommand(HWND dialog, int id, int code) {
+  switch (id) {
+    case IDC_TOOL_LIST:
+      if (code == LBN_SELCHANGE) UpdateButtons(dialog);
       return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        auto* tool = reinterpret_cast<ToolInfo*>(GetWindowLongPtrA(dialog, DWLP_USER));
-        int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
-        std::vector<std::string> choices = ToolHotKeyChoices();
-        tool->hotKey = at > 0 && at < static_cast<int>(choices.size()) ? choices[at] : "";
-        WriteTool(*tool);
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      break;
+    case IDC_TOOL_ADD: InstallTool(dialog); return TRUE;
+    case IDC_TOOL_REMOVE: RemoveTool(dialog); return TRUE;
+    case IDC_TOOL_KEY: ChooseHotKey(dialog); return TRUE;
+    case IDOK:
+    case IDCANCEL:
+      if (!s_toolRunning) EndDialog(dialog, IDOK);
+      return TRUE;
   }
   return FALSE;
 }
@@ -344,27 +370,7 @@ INT_PTR CALLBACK ToolManagerProc(HWND dialog, UINT message, WPARAM wParam, LPARA
       FillToolList(dialog);
       UpdateButtons(dialog);
       return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_TOOL_LIST:
-          if (HIWORD(wParam) == LBN_SELCHANGE) UpdateButtons(dialog);
-          return TRUE;
-        case IDC_TOOL_ADD: InstallTool(dialog); return TRUE;
-        case IDC_TOOL_REMOVE: RemoveTool(dialog); return TRUE;
-        case IDC_TOOL_KEY: {
-          int at = SelectedTool(dialog);
-          if (at < 0) return TRUE;
-          ToolInfo tool = ReadTool(s_listed[at]);
-          DialogBoxParamA(g_app.instance, "ADDONKEY", dialog, HotKeyProc, reinterpret_cast<LPARAM>(&tool));
-          return TRUE;
-        }
-        case IDOK:
-        case IDCANCEL:
-          if (s_toolRunning) return TRUE;
-          EndDialog(dialog, IDOK);
-          return TRUE;
-      }
-      break;
+    case WM_COMMAND: return OnToolManagerCommand(dialog, LOWORD(wParam), HIWORD(wParam));
   }
   return FALSE;
 }

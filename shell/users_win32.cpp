@@ -78,23 +78,22 @@ void FillWhoList(HWND list) {
   FindClose(search);
 }
 
+void OnWhoInitDialog(HWND dialog) {
+  HWND list = GetDlgItem(dialog, IDC_USER_LIST);
+  INT tabStop = 7 * 4;  // seven dialog base units, in template units
+  SendMessageA(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
+  BeginWait();
+  FillWhoList(list);
+  EndWait();
+}
+
 INT_PTR CALLBACK WhoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG: {
-      HWND list = GetDlgItem(dialog, IDC_USER_LIST);
-      INT tabStop = 7 * 4;  // seven dialog base units, in template units
-      SendMessageA(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
-      BeginWait();
-      FillWhoList(list);
-      EndWait();
-      return TRUE;
-    }
+    case WM_INITDIALOG: OnWhoInitDialog(dialog); return TRUE;
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, LOWORD(wParam));
-        return TRUE;
-      }
-      break;
+      if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) break;
+      EndDialog(dialog, LOWORD(wParam));
+      return TRUE;
   }
   return FALSE;
 }
@@ -343,6 +342,53 @@ bool SelectedUser(HWND list, char (&name)[USER_FIELD_SIZE * 2]) {
   return true;
 }
 
+// Hands the chosen name to the chooser's buffer, if it has one.
+void EndUsers(HWND dialog, HWND list, int id) {
+  if (auto* chosen = reinterpret_cast<char*>(GetWindowLongPtrA(dialog, DWLP_USER))) {
+    char name[USER_FIELD_SIZE * 2] = "";
+    if (id == IDOK) SelectedUser(list, name);
+    lstrcpynA(chosen, name, USER_FIELD_SIZE);
+  }
+  EndDialog(dialog, id);
+}
+
+void AddUserLike(HWND list, bool copySelected) {
+  char name[USER_FIELD_SIZE * 2] = "default";
+  if (copySelected && !SelectedUser(list, name)) return;
+  int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+  if (AddUser(name)) {
+    FillUserList(list);
+    SendMessageA(list, LB_SETCURSEL, at < 0 ? 0 : at, 0);
+  }
+}
+
+void ChangeSelectedPassword(HWND list) {
+  char name[USER_FIELD_SIZE * 2] = "";
+  if (SelectedUser(list, name)) ChangePassword(name);
+}
+
+void RemoveSelectedUser(HWND list) {
+  int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+  char name[USER_FIELD_SIZE * 2] = "";
+  if (!SelectedUser(list, name)) return;
+  if (RemoveUser(name)) {
+    int left = static_cast<int>(SendMessageA(list, LB_DELETESTRING, at, 0));
+    SendMessageA(list, LB_SETCURSEL, at < left ? at : left - 1, 0);
+  }
+}
+
+INT_PTR OnUsersCommand(HWND dialog, HWND list, int id) {
+  switch (id) {
+    case IDOK:
+    case IDCANCEL: EndUsers(dialog, list, id); return TRUE;
+    case IDC_USER_ADD:
+    case IDC_USER_COPY: AddUserLike(list, id == IDC_USER_COPY); return TRUE;
+    case IDC_USER_PASSWORD: ChangeSelectedPassword(list); return TRUE;
+    case IDC_USER_REMOVE: RemoveSelectedUser(list); return TRUE;
+  }
+  return FALSE;
+}
+
 // User Management, and the chooser when lParam names the buffer for the
 // chosen name (at least USER_FIELD_SIZE bytes).
 INT_PTR CALLBACK EditUsersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -352,45 +398,7 @@ INT_PTR CALLBACK EditUsersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       FillUserList(list);
       return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-        case IDCANCEL:
-          if (auto* chosen = reinterpret_cast<char*>(GetWindowLongPtrA(dialog, DWLP_USER))) {
-            char name[USER_FIELD_SIZE * 2] = "";
-            if (LOWORD(wParam) == IDOK) SelectedUser(list, name);
-            lstrcpynA(chosen, name, USER_FIELD_SIZE);
-          }
-          EndDialog(dialog, LOWORD(wParam));
-          return TRUE;
-        case IDC_USER_ADD:
-        case IDC_USER_COPY: {
-          char name[USER_FIELD_SIZE * 2] = "default";
-          if (LOWORD(wParam) == IDC_USER_COPY && !SelectedUser(list, name)) return TRUE;
-          int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
-          if (AddUser(name)) {
-            FillUserList(list);
-            SendMessageA(list, LB_SETCURSEL, at < 0 ? 0 : at, 0);
-          }
-          return TRUE;
-        }
-        case IDC_USER_PASSWORD: {
-          char name[USER_FIELD_SIZE * 2] = "";
-          if (SelectedUser(list, name)) ChangePassword(name);
-          return TRUE;
-        }
-        case IDC_USER_REMOVE: {
-          int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
-          char name[USER_FIELD_SIZE * 2] = "";
-          if (!SelectedUser(list, name)) return TRUE;
-          if (RemoveUser(name)) {
-            int left = static_cast<int>(SendMessageA(list, LB_DELETESTRING, at, 0));
-            SendMessageA(list, LB_SETCURSEL, at < left ? at : left - 1, 0);
-          }
-          return TRUE;
-        }
-      }
-      break;
+    case WM_COMMAND: return OnUsersCommand(dialog, list, LOWORD(wParam));
   }
   return FALSE;
 }

@@ -309,8 +309,8 @@ void CALLBACK AnswerHeldDialog(HWND, UINT, UINT_PTR, DWORD) {
 }
 std::string ReadFileText(const std::string& path);
 
-LRESULT CALLBACK ClientProcedure(HWND window, UINT message, WPARAM code, LPARAM lParam) {
-  if (message != WM_USER) return DefWindowProcA(window, message, code, lParam);
+// The engine's notices arrive as WM_USER, their code in wParam.
+void OnEngineNotice(WPARAM code, LPARAM lParam) {
   auto* block = reinterpret_cast<Block*>(lParam);
   if (code >= 1280) g_line.notices.push_back(unsigned(code));
   if ((code == 1280 || code == 1281 || (code == 512 && g_line.abortCode == 512)) &&
@@ -372,7 +372,13 @@ LRESULT CALLBACK ClientProcedure(HWND window, UINT message, WPARAM code, LPARAM 
     }
     default: break;
   }
-  return 0;
+}
+
+LRESULT CALLBACK ClientProcedure(HWND window, UINT message, WPARAM code, LPARAM lParam) {
+  switch (message) {
+    case WM_USER: OnEngineNotice(code, lParam); return 0;
+    default: return DefWindowProcA(window, message, code, lParam);
+  }
 }
 
 // The counting allocator: blocks of the toolbox's own kind, so one made

@@ -63,10 +63,11 @@ LRESULT CALLBACK ImportWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 // The window the program looks for to tell whether the import runs; it
 // passes commands on to the main window.
 LRESULT CALLBACK CheckWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (HWND main = g_window; message == WM_COMMAND && main) return SendMessageA(main, message, wParam, lParam);
-  if (message == WM_CLOSE) {
-    RequestStop();
-    return 0;
+  switch (message) {
+    case WM_COMMAND:
+      if (HWND main = g_window) return SendMessageA(main, message, wParam, lParam);
+      break;
+    case WM_CLOSE: RequestStop(); return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -117,12 +117,16 @@ T* Find(std::vector<T*>& table, uintptr_t handle, uintptr_t base) {
   return table[handle - base];
 }
 
-LRESULT CALLBACK CallbackWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != kCallbackMessage) return DefWindowProcA(window, message, wParam, lParam);
-  auto* m = reinterpret_cast<Message*>(lParam);
+void Deliver(Message* m) {
   m->callback(m->device, m->message, m->instance, m->param1, m->param2, m->param3);
   delete m;
-  return 0;
+}
+
+LRESULT CALLBACK CallbackWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case kCallbackMessage: Deliver(reinterpret_cast<Message*>(lParam)); return 0;
+    default: return DefWindowProcA(window, message, wParam, lParam);
+  }
 }
 
 void Post(const Line* line, DWORD device, DWORD message, DWORD_PTR p1, DWORD_PTR p2, DWORD_PTR p3) {
