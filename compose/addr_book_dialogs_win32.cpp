@@ -79,32 +79,34 @@ INT_PTR OnContactInit(HWND dialog, LPARAM lParam) {
   return TRUE;
 }
 
+// A name or address the book refuses takes the focus back to its field.
+void OnContactOk(HWND dialog) {
+  const int index = static_cast<int>(GetWindowLongPtrA(dialog, DWLP_USER));
+  const std::string name = ControlText(dialog, IDC_AB_ENTRY_NAME, kAddrNameMax);
+  const std::string line = ControlText(dialog, IDC_AB_ENTRY_ADDRESSES, 2 * kAddrTextMax);
+  const std::string notes = ControlText(dialog, IDC_AB_ENTRY_NOTES, kAddrNotesMax);
+  DebugLogF("Addrbook: IDOK, '%s'\n", name.c_str());
+  int stored = -1;
+  switch (StoreContact(index, name.c_str(), line.c_str(), notes.c_str(), InsertRow(), &stored)) {
+    case AddrStoreResult::BadName: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_NAME)); return;
+    case AddrStoreResult::NoAddresses: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_ADDRESSES)); return;
+    case AddrStoreResult::NotAdded: msgwarn("Unable to add entry to your address book!"); break;
+    case AddrStoreResult::Stored: {
+      const AddrBookEntry* e = AddressEntryAt(stored);
+      DebugLogF("Addrbook: .Add, '%s', %d\n", e ? e->name : "", stored);
+      AddressBookChanged();
+      ShowStored(stored);
+      break;
+    }
+  }
+  EndDialog(dialog, 1);
+}
+
 INT_PTR OnContactCommand(HWND dialog, int id) {
   switch (id) {
     case IDC_AB_PICKUP: PickupFromMessage(dialog, true); return TRUE;
     case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-    case IDOK: {
-      const int index = static_cast<int>(GetWindowLongPtrA(dialog, DWLP_USER));
-      const std::string name = ControlText(dialog, IDC_AB_ENTRY_NAME, kAddrNameMax);
-      const std::string line = ControlText(dialog, IDC_AB_ENTRY_ADDRESSES, 2 * kAddrTextMax);
-      const std::string notes = ControlText(dialog, IDC_AB_ENTRY_NOTES, kAddrNotesMax);
-      DebugLogF("Addrbook: IDOK, '%s'\n", name.c_str());
-      int stored = -1;
-      switch (StoreContact(index, name.c_str(), line.c_str(), notes.c_str(), InsertRow(), &stored)) {
-        case AddrStoreResult::BadName: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_NAME)); return TRUE;
-        case AddrStoreResult::NoAddresses: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_ADDRESSES)); return TRUE;
-        case AddrStoreResult::NotAdded: msgwarn("Unable to add entry to your address book!"); break;
-        case AddrStoreResult::Stored: {
-          const AddrBookEntry* e = AddressEntryAt(stored);
-          DebugLogF("Addrbook: .Add, '%s', %d\n", e ? e->name : "", stored);
-          AddressBookChanged();
-          ShowStored(stored);
-          break;
-        }
-      }
-      EndDialog(dialog, 1);
-      return TRUE;
-    }
+    case IDOK: OnContactOk(dialog); return TRUE;
   }
   return FALSE;
 }
@@ -206,21 +208,47 @@ INT_PTR OnGroupDrawItem(LPARAM lParam) {
   return TRUE;
 }
 
+// The first of the others whose name starts with the find box's text.
+void SelectFoundNonMember(HWND dialog) {
+  const std::string text = ControlText(dialog, IDC_AB_GROUP_FIND, 99);
+  HWND others = GetDlgItem(dialog, IDC_AB_NON_MEMBERS);
+  std::vector<int> rows = ListIndexes(others, false);
+  for (size_t r = 0; !text.empty() && r < rows.size(); ++r) {
+    const AddrBookEntry* e = AddressEntryAt(rows[r]);
+    if (e && StartsWithNoCase(e->name, text.c_str())) {
+      SelectOnlyItem(others, static_cast<int>(r));
+      return;
+    }
+  }
+}
+
+void OnGroupOk(HWND dialog) {
+  const int index = static_cast<int>(GetWindowLongPtrA(dialog, DWLP_USER));
+  const std::string name = ControlText(dialog, IDC_AB_ENTRY_NAME, kAddrNameMax);
+  const std::string notes = ControlText(dialog, IDC_AB_ENTRY_NOTES, kAddrNotesMax);
+  const std::vector<int> members = ListIndexes(GetDlgItem(dialog, IDC_AB_MEMBERS), false);
+  int stored = -1, leftOut = 0;
+  switch (StoreGroup(index, name.c_str(), notes.c_str(), members, InsertRow(), &stored, &leftOut)) {
+    case AddrStoreResult::BadName: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_NAME)); return;
+    case AddrStoreResult::NoAddresses: return;
+    case AddrStoreResult::NotAdded: msgwarn("Unable to add entry to your address book!"); break;
+    case AddrStoreResult::Stored:
+      AddressBookChanged();
+      ShowStored(stored);
+      if (leftOut > 0) {
+        char text[200];
+        snprintf(text, sizeof text, loadstr(IDS_AB_MEMBERS_LEFT_OUT), leftOut);
+        msgwarn(text);
+      }
+      break;
+  }
+  EndDialog(dialog, 1);
+}
+
 INT_PTR OnGroupCommand(HWND dialog, int id, int code) {
   switch (id) {
     case IDC_AB_GROUP_FIND:
-      if (code == EN_CHANGE) {
-        const std::string text = ControlText(dialog, IDC_AB_GROUP_FIND, 99);
-        HWND others = GetDlgItem(dialog, IDC_AB_NON_MEMBERS);
-        std::vector<int> rows = ListIndexes(others, false);
-        for (size_t r = 0; !text.empty() && r < rows.size(); ++r) {
-          const AddrBookEntry* e = AddressEntryAt(rows[r]);
-          if (e && StartsWithNoCase(e->name, text.c_str())) {
-            SelectOnlyItem(others, static_cast<int>(r));
-            break;
-          }
-        }
-      }
+      if (code == EN_CHANGE) SelectFoundNonMember(dialog);
       return TRUE;
     case IDC_AB_NON_MEMBERS:
       if (code == LBN_DBLCLK) MoveSelectedItems(dialog, IDC_AB_NON_MEMBERS, IDC_AB_MEMBERS);
@@ -231,29 +259,7 @@ INT_PTR OnGroupCommand(HWND dialog, int id, int code) {
     case IDC_AB_ADD_MEMBER: MoveSelectedItems(dialog, IDC_AB_NON_MEMBERS, IDC_AB_MEMBERS); return TRUE;
     case IDC_AB_REMOVE_MEMBER: MoveSelectedItems(dialog, IDC_AB_MEMBERS, IDC_AB_NON_MEMBERS); return TRUE;
     case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-    case IDOK: {
-      const int index = static_cast<int>(GetWindowLongPtrA(dialog, DWLP_USER));
-      const std::string name = ControlText(dialog, IDC_AB_ENTRY_NAME, kAddrNameMax);
-      const std::string notes = ControlText(dialog, IDC_AB_ENTRY_NOTES, kAddrNotesMax);
-      const std::vector<int> members = ListIndexes(GetDlgItem(dialog, IDC_AB_MEMBERS), false);
-      int stored = -1, leftOut = 0;
-      switch (StoreGroup(index, name.c_str(), notes.c_str(), members, InsertRow(), &stored, &leftOut)) {
-        case AddrStoreResult::BadName: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_NAME)); return TRUE;
-        case AddrStoreResult::NoAddresses: return TRUE;
-        case AddrStoreResult::NotAdded: msgwarn("Unable to add entry to your address book!"); break;
-        case AddrStoreResult::Stored:
-          AddressBookChanged();
-          ShowStored(stored);
-          if (leftOut > 0) {
-            char text[200];
-            snprintf(text, sizeof text, loadstr(IDS_AB_MEMBERS_LEFT_OUT), leftOut);
-            msgwarn(text);
-          }
-          break;
-      }
-      EndDialog(dialog, 1);
-      return TRUE;
-    }
+    case IDOK: OnGroupOk(dialog); return TRUE;
   }
   return FALSE;
 }

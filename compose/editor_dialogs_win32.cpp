@@ -171,28 +171,33 @@ INT_PTR OnGroupsInit(HWND dialog, LPARAM lParam) {
   return TRUE;
 }
 
+// The chosen folders, blanks stored as '_', become the message's.
+void OnGroupsOk(HWND dialog, EditorState* s, int list) {
+  std::string chosen;
+  int count = static_cast<int>(SendDlgItemMessageA(dialog, list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    bool on = list == IDC_GROUPS_SINGLE ? SendDlgItemMessageA(dialog, list, LB_GETCURSEL, 0, 0) == i
+                                        : SendDlgItemMessageA(dialog, list, LB_GETSEL, i, 0) > 0;
+    if (!on) continue;
+    char name[300] = "";
+    if (SendDlgItemMessageA(dialog, list, LB_GETTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof name)) continue;
+    SendDlgItemMessageA(dialog, list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
+    for (char* c = name; *c; ++c)
+      if (*c == ' ') *c = '_';
+    if (!chosen.empty()) chosen += ',';
+    chosen += name;
+  }
+  if (chosen.size() < sizeof s->szFolders) {
+    std::strcpy(s->szFolders, chosen.c_str());
+    SetEditorTitle(s);
+  }
+  EndDialog(dialog, IDOK);
+}
+
 INT_PTR OnGroupsCommand(HWND dialog, EditorState* s, int list, int id, int code) {
   if (id == list && code == LBN_SELCHANGE) EnableGroupsOk(dialog, list);
   if (id == IDOK) {
-    std::string chosen;
-    int count = static_cast<int>(SendDlgItemMessageA(dialog, list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      bool on = list == IDC_GROUPS_SINGLE ? SendDlgItemMessageA(dialog, list, LB_GETCURSEL, 0, 0) == i
-                                          : SendDlgItemMessageA(dialog, list, LB_GETSEL, i, 0) > 0;
-      if (!on) continue;
-      char name[300] = "";
-      if (SendDlgItemMessageA(dialog, list, LB_GETTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof name)) continue;
-      SendDlgItemMessageA(dialog, list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
-      for (char* c = name; *c; ++c)
-        if (*c == ' ') *c = '_';
-      if (!chosen.empty()) chosen += ',';
-      chosen += name;
-    }
-    if (chosen.size() < sizeof s->szFolders) {
-      std::strcpy(s->szFolders, chosen.c_str());
-      SetEditorTitle(s);
-    }
-    EndDialog(dialog, IDOK);
+    OnGroupsOk(dialog, s, list);
     return TRUE;
   }
   if (id == IDCANCEL) {
@@ -359,6 +364,20 @@ INT_PTR OnAttachmentsInit(HWND dialog, LPARAM lParam) {
   return TRUE;
 }
 
+void OnAttachmentsOk(HWND dialog, EditorState* s) {
+  s->bChanged = 1;
+  s->bMime = IsDlgButtonChecked(dialog, IDC_ATTACH_MIME) == BST_CHECKED;
+  s->Attachments.clear();
+  int count = static_cast<int>(SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    std::vector<char> path(static_cast<size_t>(SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETTEXTLEN, i, 0)) + 1);
+    SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETTEXT, i, reinterpret_cast<LPARAM>(path.data()));
+    s->Attachments.add(path.data());
+  }
+  ShowAttachmentCount(s);
+  EndDialog(dialog, IDOK);
+}
+
 INT_PTR OnAttachmentsCommand(HWND dialog, EditorState* s, int id, int code) {
   if (!s) return FALSE;
   switch (id) {
@@ -381,21 +400,7 @@ INT_PTR OnAttachmentsCommand(HWND dialog, EditorState* s, int id, int code) {
       EnableRemove(dialog);
       return TRUE;
     }
-    case IDOK: {
-      s->bChanged = 1;
-      s->bMime = IsDlgButtonChecked(dialog, IDC_ATTACH_MIME) == BST_CHECKED;
-      s->Attachments.clear();
-      int count = static_cast<int>(SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETCOUNT, 0, 0));
-      for (int i = 0; i < count; ++i) {
-        std::vector<char> path(static_cast<size_t>(SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETTEXTLEN, i, 0)) +
-                               1);
-        SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETTEXT, i, reinterpret_cast<LPARAM>(path.data()));
-        s->Attachments.add(path.data());
-      }
-      ShowAttachmentCount(s);
-      EndDialog(dialog, IDOK);
-      return TRUE;
-    }
+    case IDOK: OnAttachmentsOk(dialog, s); return TRUE;
     case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
   }
   return FALSE;

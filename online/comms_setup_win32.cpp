@@ -587,6 +587,16 @@ void InitComms(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, IDC_COMMS_APPLY), FALSE);
 }
 
+// The session left is stored before the chosen one is shown.
+void OnSessionChosen(HWND dialog) {
+  const LRESULT at = SendDlgItemMessageA(dialog, IDC_COMMS_SESSION, CB_GETCURSEL, 0, 0);
+  const int session = static_cast<int>(SendDlgItemMessageA(dialog, IDC_COMMS_SESSION, CB_GETITEMDATA, at, 0));
+  if (at == CB_ERR || session == s_comms->session) return;
+  TakeSession(dialog);
+  WriteSession(s_comms);
+  SelectSession(dialog, session);
+}
+
 INT_PTR OnCommsCommand(HWND dialog, int id, int code) {
   switch (id) {
     case IDC_COMMS_TABS:
@@ -596,15 +606,7 @@ INT_PTR OnCommsCommand(HWND dialog, int id, int code) {
       }
       return TRUE;
     case IDC_COMMS_SESSION:
-      if (code == CBN_SELCHANGE) {
-        const LRESULT at = SendDlgItemMessageA(dialog, IDC_COMMS_SESSION, CB_GETCURSEL, 0, 0);
-        const int session = static_cast<int>(SendDlgItemMessageA(dialog, IDC_COMMS_SESSION, CB_GETITEMDATA, at, 0));
-        if (at != CB_ERR && session != s_comms->session) {
-          TakeSession(dialog);
-          WriteSession(s_comms);
-          SelectSession(dialog, session);
-        }
-      }
+      if (code == CBN_SELCHANGE) OnSessionChosen(dialog);
       return TRUE;
     case IDC_COMMS_PORT:
       if (code == CBN_SELCHANGE) {
