@@ -2,9 +2,11 @@
 // into a hidden attached control, beside reading the same file with plain
 // ReadFile calls of 64 KB, and prints the ratio. Checks that the text arrived and that
 // the control's font and paragraph tables stay the same size for a page a
-// quarter as long (no lookup table grows with the document).
+// quarter as long (no lookup table grows with the document). Given the
+// native parse's time of the same page (html_parse_bench prints it), also the
+// whole read against it: like with like, the same parser and page natively.
 //
-//   html_read_bench [megabytes]
+//   html_read_bench [megabytes] [native parse in ms]
 #include <windows.h>
 
 #include <algorithm>
@@ -13,23 +15,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/html_pages.h"
 #include "wrx/html/html.h"
 #include "wrx/html/html_parser.h"
 #include "wrx/wrx.h"
 
 namespace {
 
-std::string Page(size_t bytes) {
-  std::string page = "<html><head><title>Bench</title></head><body>\n";
-  for (int n = 0; page.size() < bytes; ++n) {
-    page += "<h2>Section " + std::to_string(n) +
-            "</h2>\n<p>Some text with <b>bold</b> and <i>italic</i> words, "
-            "an entity &eacute; &amp; &lt;, and <a href=\"page" +
-            std::to_string(n) + ".html\">a link</a>.\n";
-    page += "<ul><li>first item<li>second item with &quot;quotes&quot;</ul>\n<ol><li>one<li>two</ol>\n";
-  }
-  return page + "<p>THE LAST PARAGRAPH</body></html>\n";
-}
+std::string Page(size_t bytes) { return HtmlBenchPage(bytes); }
 
 double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
   LARGE_INTEGER f;
@@ -161,6 +154,7 @@ double ReadPlain(const std::string& path) {
 
 int main(int argc, char** argv) {
   const double megabytes = argc > 1 ? std::max(0.1, atof(argv[1])) : 2;
+  const double nativeMs = argc > 2 ? atof(argv[2]) : 0;
   RegisterWrxClass(GetModuleHandleA(nullptr));
   HtmlInit(GetModuleHandleA(nullptr));
   char dir[MAX_PATH];
@@ -173,8 +167,9 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
   const Result quarter = ReadWithHtml(small);
+  // The best of seven: on a shared machine single reads vary twofold.
   Result html = ReadWithHtml(big);
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 6; ++i) {
     const Result again = ReadWithHtml(big);
     if (again.seconds < html.seconds) html = again;
   }
@@ -207,7 +202,12 @@ int main(int argc, char** argv) {
   std::printf("the pass into the control by AppendWrxRuns: %.1f ms (%ld lines); its first wrap: %.1f ms\n",
               batched.insert * 1000, batched.lines, batched.wrap * 1000);
   std::printf("ReadFile of the same file in 64 KB blocks: %.2f ms\n", plain * 1000);
-  std::printf("ratio HtmlRead / ReadFile: %.1f (goal 25)\n", html.seconds / plain);
+  std::printf("ratio HtmlRead / ReadFile: %.1f\n", html.seconds / plain);
+  if (nativeMs > 0)
+    std::printf("ratio HtmlRead under Wine / our native parse of the same page (%.1f ms): %.2f (goal 3)\n", nativeMs,
+                html.seconds * 1000 / nativeMs);
+  else
+    std::printf("(give the native parse's time, printed by html_parse_bench, for the ratio against it)\n");
   if (!ok) std::printf("FAILED: the text did not arrive whole or the tables grew with the page\n");
   DeleteFileA(big.c_str());
   DeleteFileA(small.c_str());

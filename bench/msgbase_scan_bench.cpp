@@ -6,7 +6,9 @@
 // the first round is shown too. The index entries and the id file written
 // are checked against the plain path's: the walk through 8 KB reads, with
 // the id list settled through its arrays.
-// Usage: msgbase_scan_bench [messages] [directory]
+// With "repeat N" first, only the walk with the id list runs, N times, for
+// a profiler.
+// Usage: msgbase_scan_bench [repeat N] [messages] [directory]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -212,6 +214,12 @@ double Walk(const std::string& path, long* messages, bool withIds, bool plain = 
   options.identity = "me@home.org";
   options.nameList = "Poster_1*";
   Rebuild rebuild;
+  // The records go where the last walk's went, as a rebuild's go into the
+  // blocks the open topic's arrays keep from the topic before; a vector grown
+  // afresh each walk measured the allocator's fresh pages, not the walk.
+  static std::vector<IndexRec> kept;
+  kept.clear();
+  rebuild.index.swap(kept);
   VirtualArray ids("msgid", sizeof(MsgIdEntry), CompareMsgIdKeys);
   VirtualArray subjects("subject", sizeof(MsgIdEntry), CompareMsgIdKeys);
   MessageIdList list;
@@ -242,10 +250,11 @@ double Walk(const std::string& path, long* messages, bool withIds, bool plain = 
   }
   double s = Seconds(start);
   if (written) {
-    written->index = std::move(rebuild.index);
+    written->index = rebuild.index;
     written->ids = FileBytes(idPath);
   }
   if (withIds) std::remove(idPath.c_str());
+  kept.swap(rebuild.index);
   LogReaderClose(reader);
   f.Close();
   return s;
@@ -273,6 +282,11 @@ double ReadLines(const std::string& path, long* lines) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int repeats = argc > 2 && std::strcmp(argv[1], "repeat") == 0 ? std::atoi(argv[2]) : 0;
+  if (repeats > 0) {
+    argc -= 2;
+    argv += 2;
+  }
   long count = argc > 1 ? std::atol(argv[1]) : 100000;
   std::string dir = argc > 2 ? argv[2] : ".";
   std::string path = dir + "/msgbase_scan_bench.log";
@@ -289,6 +303,15 @@ int main(int argc, char** argv) {
 
   long long bytes = 0;
   PlainRead(path, kLogBlockSize, &bytes);  // warm the file cache for every side
+  if (repeats > 0) {
+    long messages = 0;
+    double total = 0;
+    for (int i = 0; i < repeats; ++i) total += Walk(path, &messages, true);
+    std::remove(path.c_str());
+    std::printf("%d walks with the message-id list filled and saved: %.3f s each, %ld messages\n", repeats,
+                total / repeats, messages);
+    return messages == count ? 0 : 2;
+  }
   double raw = 1e9, rawLarge = 1e9, walk = 1e9, lineRead = 1e9, walkIds = 1e9;
   double firstRaw = 0, firstRawLarge = 0, firstWalkIds = 0;
   long messages = 0, lines = 0, parallelMessages = 0;

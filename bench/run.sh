@@ -5,12 +5,23 @@
 # the Wine environment (Wine lists the printers when a process starts);
 # commkit_line_bench runs in a directory of its own through the fake modem;
 # file_list_bench gets its 20,000 files made here. Native benchmarks run from
-# build/native. Exits with the benchmark's status.
+# build/native. Every run has a time limit (PELMORA_BENCH_SECONDS, 900 s by
+# default): one that passes it is stopped and fails with status 124. Exits
+# with the benchmark's status.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 name=${1:?usage: bench/run.sh <benchmark> [arguments...]}
 shift
 windows=$(bash "$root/scripts/windows-arch.sh")
+limit=${PELMORA_BENCH_SECONDS:-900}
+# The benchmark under the time limit; Windows programs a copy of this one
+# starts go with the Wine environment when the script ends.
+limited() {
+  timeout -k 10 "$limit" "$@"
+  local status=$?
+  [ "$status" -eq 124 ] && echo "run.sh: $name did not finish within $limit s (PELMORA_BENCH_SECONDS)" >&2
+  return "$status"
+}
 
 if [ -x "$root/build/$windows/bench/$name.exe" ]; then
   build="$root/build/$windows"
@@ -22,7 +33,7 @@ if [ -x "$root/build/$windows/bench/$name.exe" ]; then
     commkit_line_bench)
       cd "$work" || exit 1
       FAKE_MODEM_HOST_NUMBER=5557000 FAKE_MODEM_HOST_PORT_FILE=qvxhost.port \
-        bash "$root/commkit/tests/with_fake_modem.sh" 5 "$build/bench/$name.exe" "$@"
+        limited bash "$root/commkit/tests/with_fake_modem.sh" 5 "$build/bench/$name.exe" "$@"
       ;;
     file_list_bench)
       # Wine makes each new file of a large directory slowly (it reads the
@@ -34,12 +45,12 @@ if [ -x "$root/build/$windows/bench/$name.exe" ]; then
         printf -v file '%s/topic.dir/f%05d.zip' "$work" "$i"
         printf '%s' "${data:0:$((i % 4 + 1))}" >"$file"
       done
-      wine "$build/bench/$name.exe" "Z:${work//\//\\}" "$@"
+      limited wine "$build/bench/$name.exe" "Z:${work//\//\\}" "$@"
       ;;
-    *) wine "$build/bench/$name.exe" "$@" ;;
+    *) limited wine "$build/bench/$name.exe" "$@" ;;
   esac
 elif [ -x "$root/build/native/bench/$name" ]; then
-  "$root/build/native/bench/$name" "$@"
+  limited "$root/build/native/bench/$name" "$@"
 else
   echo "run.sh: no benchmark $name in build/$windows/bench or build/native/bench; build it first" >&2
   exit 2

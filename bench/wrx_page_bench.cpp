@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   for (int p = 0; p < pages; ++p) {
     const int32_t before = w->firstLine;
     const double t0 = Now();
-    SendMessageA(hwnd, WM_COMMAND, 601, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGEDOWN, 0);
     GdiFlush();
     times.push_back(Now() - t0);
     if (w->firstLine <= before) {

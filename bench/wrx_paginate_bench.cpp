@@ -5,7 +5,8 @@
 // a full repagination (671) beside a whole-document rewrap in the same
 // state; the page layout per page at 100 and at 1,000 pages; the longest
 // stretch between two input tests of the timer's pass after an edit on
-// page 1, beside one 100-line rewrap plus one page layout; and Page Down
+// page 1 (each stretch at its best of five passes), beside one 100-line
+// rewrap plus one page layout (best of five); and Page Down
 // (601) through every page, first pages beside last ones.
 //   wrx_paginate_bench [pages]
 #include "wrx/wrx.h"
@@ -99,7 +100,7 @@ HWND Open(HINSTANCE instance, const std::string& text) {
     for (char c : std::string("Running text")) SendMessageA(hwnd, WM_CHAR, WPARAM(c), 0);
   }
   w->curLine = 0, w->curCol = 0;
-  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   return hwnd;
 }
 
@@ -127,7 +128,7 @@ int32_t AddBreaksTablesAndColumns(HWND hwnd) {
   const int32_t twoColumns = GetLineSection(w, PageFirstLine(w, twoColumnsFirst) + 3);
   w->sections[size_t(twoColumns)].columns = 2;
   w->sections[size_t(twoColumns)].columnSpace = 0.5f;
-  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   return twoColumns;
 }
 
@@ -148,8 +149,8 @@ int main(int argc, char** argv) {
   if (!hwnd) return fprintf(stderr, "no window\n"), 1;
   WrxWindow* w = GetWrxWindow(hwnd);
   const int32_t twoColumns = AddBreaksTablesAndColumns(hwnd);
-  SendMessageA(hwnd, WM_COMMAND, 674, 0);  // page mode
-  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGEMODE, 0);  // page mode
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   printf("%d lines, %d pages, %zu sections (section %d in %d columns)\n", w->lineCount, w->pageCount,
          w->sections.size(), twoColumns, int(w->sections[size_t(twoColumns)].columns));
   // About the pages asked for, with the two section breaks and the columns in place.
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
 
   // Full repagination beside a whole-document rewrap, unchanged.
   double t0 = Now();
-  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   const double full = Now() - t0;
   t0 = Now();
   WrxRewrap(hwnd);
@@ -172,7 +173,7 @@ int main(int argc, char** argv) {
   // After a margin change that rewraps every line.
   w->sections[0].leftMargin += 0.25f;
   t0 = Now();
-  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   const double fullMargin = Now() - t0;
   w->sections[0].leftMargin -= 0.25f;
   t0 = Now();
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
   const double rewrapMargin = Now() - t0;
   printf("margin change: repaginate %.1f ms, rewrap %.1f ms, ratio %.2f (goal 1.5)\n", fullMargin * 1e3,
          rewrapMargin * 1e3, fullMargin / rewrapMargin);
-  SendMessageA(hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   BenchCheck(w->pageCount == laidOut, "after the margin went back, %d pages, not %d", w->pageCount, laidOut);
 
   // The page layout per page at 1,000 pages and at 100.
@@ -193,38 +194,69 @@ int main(int argc, char** argv) {
   DestroyWindow(small);
 
   // The timer's pass after an edit on page 1: the longest stretch between
-  // two input tests beside one 100-line rewrap plus one layout.
-  w->curLine = 60, w->curCol = 0;
-  SendMessageA(hwnd, WM_CHAR, 'x', 0);
-  g_wrxPaginateHooks.chunkDone = TimeChunk;
-  g_lastChunk = 0;  // the first chunk starts the count
+  // two input tests (the last one ends with the layout of every page)
+  // beside one 100-line rewrap plus one layout. A stretch of
+  // 0.1 ms on a busy machine is often stretched by the scheduler, so the
+  // pass runs five times after the same edit and each stretch counts at its
+  // best (a chunk slow every time stays slow), as the baseline counts its
+  // best of five. A pass before them, not counted, starts from the state the
+  // layouts above left (it rewraps one chunk more).
+  constexpr int kPasses = 5;
+  std::vector<double> best;  // the best of each stretch, by its place in the pass
+  double longestOnce = 0;
   int passes = 0;
-  do HandleWaitingInput();
-  while (Repaginate(w, 1, 0, 0, 0) && ++passes < 100000);
-  g_wrxPaginateHooks.chunkDone = [](WrxWindow*, int32_t) {};
-  BenchCheck(passes < 100000 && !g_stretches.empty(), "the timer's pass did not finish (%d calls, %zu input tests)",
-             passes + 1, g_stretches.size());
-  std::sort(g_stretches.begin(), g_stretches.end());
-  const double longest = g_stretches.empty() ? 0 : g_stretches.back();
-  const double median = g_stretches.empty() ? 0 : g_stretches[g_stretches.size() / 2];
-  t0 = Now();
-  w->curLine = 200, w->curCol = 0;
-  WordWrap(w, 200, 100);
-  LayoutPages(w);
-  const double step = Now() - t0;
+  bool samePasses = true;
+  for (int round = -1; round < kPasses; ++round) {
+    w->curLine = 60, w->curCol = 0;
+    SendMessageA(hwnd, WM_CHAR, 'x', 0);
+    g_wrxPaginateHooks.chunkDone = TimeChunk;
+    g_stretches.clear();
+    passes = 0;
+    // A stretch runs from the loop's input test to the pass's next one, or to
+    // its return after the layout of every page that ends it.
+    int more = 0;
+    do {
+      HandleWaitingInput();
+      g_lastChunk = Now();
+      more = Repaginate(w, 1, 0, 0, 0);
+      TimeChunk(w, -1);
+    } while (more && ++passes < 100000);
+    g_wrxPaginateHooks.chunkDone = [](WrxWindow*, int32_t) {};
+    BenchCheck(passes < 100000 && !g_stretches.empty(), "the timer's pass did not finish (%d calls, %zu input tests)",
+               passes + 1, g_stretches.size());
+    if (round < 0) continue;
+    if (round == 0) best = g_stretches;
+    samePasses = samePasses && g_stretches.size() == best.size();
+    for (size_t i = 0; i < std::min(best.size(), g_stretches.size()); ++i) best[i] = std::min(best[i], g_stretches[i]);
+    for (double t : g_stretches) longestOnce = std::max(longestOnce, t);
+  }
+  BenchCheck(samePasses, "the passes after the same edit took different numbers of chunks");
+  std::sort(best.begin(), best.end());
+  const double longest = best.empty() ? 0 : best.back();
+  const double median = best.empty() ? 0 : best[best.size() / 2];
+  double step = 1e9;
+  for (int round = 0; round < kPasses; ++round) {
+    t0 = Now();
+    w->curLine = 200, w->curCol = 0;
+    WordWrap(w, 200, 100);
+    LayoutPages(w);
+    step = std::min(step, Now() - t0);
+  }
   printf(
       "timer pass: %d calls, %zu input tests; longest stretch %.2f ms (median %.2f ms), one 100-line rewrap + "
       "layout %.2f ms, ratio %.2f (goal 1.5)\n",
-      passes + 1, g_stretches.size(), longest * 1e3, median * 1e3, step * 1e3, longest / step);
+      passes + 1, best.size(), longest * 1e3, median * 1e3, step * 1e3, longest / step);
+  printf("  each stretch at its best of %d passes; the longest of any one pass %.2f ms, ratio %.2f (information)\n",
+         kPasses, longestOnce * 1e3, longestOnce / step);
 
   // Page Down through every page.
-  SendMessageA(hwnd, WM_COMMAND, 612, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_FILEBEGIN, 0);
   WrxRefreshWindow(hwnd, 1);
   std::vector<double> times;
   int presses = 0;
   while (w->vScrollPos < SumPageHeights(w, 0, w->pageCount) - w->textHeight && presses < pages * 4) {
     t0 = Now();
-    SendMessageA(hwnd, WM_COMMAND, 601, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGEDOWN, 0);
     UpdateWindow(hwnd);
     times.push_back(Now() - t0);
     ++presses;

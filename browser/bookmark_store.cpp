@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/folder_lookup.h"
+#include "core/lines.h"
 #include "core/text1252.h"
 #include "msgbase/conf_list.h"
 
@@ -364,11 +365,7 @@ bool ExportBookmarkSet(const char* path, uint32_t bits, const BookmarkTable& tab
 
 std::vector<PastedMessage> ParsePastedMessages(std::string_view text) {
   std::vector<PastedMessage> out;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (std::string_view line : SplitLines(text)) {
     const size_t hash = line.rfind('#');
     if (hash == std::string_view::npos || hash <= 3) continue;
     const std::string_view folder = line.substr(3, hash - 3);

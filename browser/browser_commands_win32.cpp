@@ -35,7 +35,7 @@ void ListKey(int key) { ThreadListKey(key); }
 // selection, else the selected messages.
 void Copy() {
   if (ViewHasFocus() && g_browser.view) {
-    SendMessageA(g_browser.view, WM_COMMAND, kWrxCopy, 0);
+    SendMessageA(g_browser.view, WM_COMMAND, WRX_CMD_COPY, 0);
     return;
   }
   CopyMessagesToClipboard(0);
@@ -45,7 +45,7 @@ void Copy() {
 // and marked for deletion.
 void Cut() {
   if (ViewHasFocus() && g_browser.view) {
-    SendMessageA(g_browser.view, WM_COMMAND, kWrxCopy, 0);
+    SendMessageA(g_browser.view, WM_COMMAND, WRX_CMD_COPY, 0);
     return;
   }
   CopyMessagesToClipboard(1);

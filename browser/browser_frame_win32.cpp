@@ -260,7 +260,7 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
       return 0;
     case IDM_SELECT_ALL:
       if (ViewHasFocus() && g_browser.view)
-        SendMessageA(g_browser.view, WM_COMMAND, kWrxSelectAll, 0);
+        SendMessageA(g_browser.view, WM_COMMAND, WRX_CMD_SELECTALL, 0);
       else if (g_browser.list)
         VlbCommand(g_browser.list, kVlbSelectAll, 0, 0);
       return 0;

@@ -124,7 +124,7 @@ int ThreadListKey(int key) {
     case VK_NEXT:
       if (tracking) return 1;
       if (!ctrl && g_browser.zoomMode != 1 && !g_browser.composite && g_browser.view) {
-        SendMessageA(g_browser.view, WM_COMMAND, key == VK_PRIOR ? 600 : 601, 0);
+        SendMessageA(g_browser.view, WM_COMMAND, key == VK_PRIOR ? WRX_CMD_PAGEUP : WRX_CMD_PAGEDOWN, 0);
         return 0;
       }
       MoveCaretByPages(key == VK_NEXT);

@@ -111,12 +111,12 @@ LRESULT OnRightButtonUp(HWND view, WPARAM wParam, LPARAM lParam) {
   return handled;
 }
 
-// Without a selection the control's 602 and 604 move between the panes;
-// false leaves the command to the control.
+// Without a selection the control's line up and left move between the
+// panes; false leaves the command to the control.
 bool OnCommand(HWND view, int id) {
-  if ((id != 602 && id != 604) || HasSelection(view) || (GetKeyState(VK_SHIFT) & 0x8000)) return false;
-  if (id == 602 && g_browser.open) ToggleBrowserFocus();
-  if (id == 604 && g_browser.list) ThreadListKey(VK_LEFT);
+  if ((id != WRX_CMD_UP && id != WRX_CMD_LEFT) || HasSelection(view) || (GetKeyState(VK_SHIFT) & 0x8000)) return false;
+  if (id == WRX_CMD_UP && g_browser.open) ToggleBrowserFocus();
+  if (id == WRX_CMD_LEFT && g_browser.list) ThreadListKey(VK_LEFT);
   return true;
 }
 

@@ -1,4 +1,4 @@
-// The toolbox's connection dialogs and status window (conn_dialogs_win32.cpp,
+// The toolbox's connection dialogs and status window (conn_*_win32.cpp,
 // resources in conn_dialogs.rc).
 #pragma once
 #include <stdint.h>

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/lines.h"
 #include "core/small_text.h"
 #include "core/text1252.h"
 #include "msgbase/msg_fields.h"
@@ -872,15 +873,9 @@ int Walker::ShowTextBody() {
   } else if (stristr(type.c_str(), "text/plain")) {
     std::string body;
     readAll(&body);
-    size_t at = 0;
-    while (at < body.size()) {
-      size_t end = body.find('\n', at);
-      if (end == std::string::npos) end = body.size();
-      std::string shown = body.substr(at, end - at);
-      if (!shown.empty() && shown.back() == '\r') shown.pop_back();
-      if (shown.size() > 3596) shown.resize(3596);
+    for (std::string_view line : SplitLines(body)) {
+      std::string shown(line.substr(0, 3596));
       Show(shown.c_str(), false);
-      at = end + 1;
     }
   } else {
     bool rendered = false;

@@ -45,10 +45,16 @@ int64_t SwapSize(void* file) {
 
 void CloseSwap(void* file) { CloseHandle(file); }
 
+// The machine's memory does not change while the program runs, and under
+// Wine each query reads the kernel's memory figures: an array growing chunk
+// by chunk asked once per growth, which cost more than the growth itself.
 uint64_t PhysicalMemory() {
-  MEMORYSTATUSEX status = {};
-  status.dwLength = sizeof status;
-  return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+  static const uint64_t total = [] {
+    MEMORYSTATUSEX status = {};
+    status.dwLength = sizeof status;
+    return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+  }();
+  return total;
 }
 
 bool IsDirectory(const char* path) {

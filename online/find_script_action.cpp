@@ -19,12 +19,8 @@ bool ActionTextHasScript(std::string_view text, const char* title, const char* a
   std::string blankPattern = argPattern;
   std::replace(blankPattern.begin(), blankPattern.end(), '_', ' ');
   const std::string secondPattern = Pattern("#:\t", arg2);
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, std::min<size_t>(end - pos, 1024));
-    pos = end + 1;
+  for (std::string_view line : SplitLines(text)) {
+    line = line.substr(0, 1024);
     if (line.substr(0, 3) != ";-;" && line.substr(0, 3) != ";#;") continue;
     const std::string lower = LowerText1252(line);
     if (lower.find(titlePattern) == std::string::npos) continue;

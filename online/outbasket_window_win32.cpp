@@ -15,6 +15,7 @@
 #include "core/folder_names.h"
 #include "core/folder_paths.h"
 #include "core/help.h"
+#include "core/lines.h"
 #include "core/resstr.h"
 #include "core/rights.h"
 #include "core/settings.h"
@@ -551,15 +552,7 @@ std::string ReadConfigText(const char* service) {
 std::string BlockText(const OutbasketAction& a) { return a.text ? std::string(a.text, a.textLength) : ""; }
 std::string StoredBlock(const std::string& shown) {
   std::string out;
-  size_t start = 0;
-  while (start < shown.size()) {
-    size_t end = shown.find('\n', start);
-    std::string line = shown.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out += line + "\r\n";
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
+  for (std::string_view line : SplitLines(shown)) out.append(line).append("\r\n");
   return out;
 }
 

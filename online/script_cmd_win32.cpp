@@ -8,6 +8,7 @@
 #include "core/appstate.h"
 #include "core/ini.h"
 #include "core/fileio.h"
+#include "core/lines.h"
 #include "core/folder_lookup.h"
 #include "core/folder_names.h"
 #include "core/folder_paths.h"
@@ -165,15 +166,10 @@ std::string CommandTitle(const ScriptCommand& command) {
 // entry's header.
 std::string MessageLines(const std::string& text) {
   std::string out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (std::string_view raw : SplitLines(text)) {
+    std::string line(raw);
     if (line.compare(0, 8, ";-; id:\t") == 0 || line.compare(0, 8, ";#; id:\t") == 0) line.insert(0, " ");
     out += line + "\n";
-    if (end == std::string::npos) break;
-    start = end + 1;
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/text1252.h"
+#include "core/lines.h"
 #include "online/action_file.h"
 
 namespace {
@@ -259,14 +260,10 @@ std::string FormatScriptAction(const std::string& userId, const std::string& tit
 }
 
 std::string FindEditTemplate(std::string_view configText, std::string_view title) {
-  size_t start = 0;
-  for (int lineNumber = 0; start < configText.size(); lineNumber++) {
-    size_t end = configText.find('\n', start);
-    if (end == std::string_view::npos) end = configText.size();
-    std::string_view line = configText.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (lineNumber < 8 || line.empty() || std::string_view("UuMmXx").find(line[0]) == std::string_view::npos) continue;
+  const std::vector<std::string_view> lines = SplitLines(configText);
+  for (size_t lineNumber = 8; lineNumber < lines.size(); lineNumber++) {
+    std::string_view line = lines[lineNumber];
+    if (line.empty() || std::string_view("UuMmXx").find(line[0]) == std::string_view::npos) continue;
     size_t open = line.find('\'');
     if (open == std::string_view::npos) continue;
     size_t close = line.find('\'', open + 1);
@@ -323,19 +320,14 @@ std::string SectionItemValue(std::string_view item) {
 }
 
 std::string PrefillFromMessage(std::string_view messageStart, std::string_view prompt) {
-  size_t start = 0;
-  while (start < messageStart.size()) {
-    size_t end = messageStart.find('\n', start);
-    if (end == std::string_view::npos) end = messageStart.size();
-    std::string_view line = messageStart.substr(start, end - start);
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  for (std::string_view line : SplitLines(messageStart)) {
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) break;
     if (!prompt.empty() && StartsWithNoCase(line, prompt)) {
       line.remove_prefix(prompt.size());
       while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
       return std::string(line);
     }
-    start = end + 1;
   }
   return "";
 }

@@ -51,7 +51,7 @@ ALLOWED = {
         "a chunked copy into its temporary, then the replace",
     # The toolbox DLL links none of the program's Win32 core (only its
     # portable part), so its dialogs read their own combo boxes.
-    "commkit/conn_dialogs_win32.cpp:std::string ComboText(HWND combo, LRESULT index)":
+    "commkit/conn_settings_dialog_win32.cpp:std::string ComboText(HWND combo, LRESULT index)":
         "the toolbox links only the portable core",
     # The address book sorts names as the user's language orders them.
     "compose/addr_book_hooks_win32.cpp:CompareStringA(LOCALE_SYSTEM_DEFAULT":

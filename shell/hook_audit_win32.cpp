@@ -126,6 +126,7 @@ const HookMember kMembers[] = {
     HOOK(g_systemHelperHooks, kDefaultSystemHelperHooks, runFileDialog),
     // wrx/wrx_picture.h
     HOOK(g_wrxPictureHooks, kDefaultWrxPictureHooks, displayBits),
+    HOOK(g_wrxPictureHooks, kDefaultWrxPictureHooks, selectPalette),
     // wrx/wrx.h
     HOOK(g_wrxHooks, kDefaultWrxHooks, messageBox),
     HOOK(g_wrxHooks, kDefaultWrxHooks, help),
@@ -430,7 +431,7 @@ static_assert(sizeof(ScreenHooks) == 1 * sizeof(void*), "every member of ScreenH
 static_assert(sizeof(UserSettingsHooks) == 2 * sizeof(void*), "every member of UserSettingsHooks is listed");
 static_assert(sizeof(Ctl3dHooks) == 2 * sizeof(void*), "every member of Ctl3dHooks is listed");
 static_assert(sizeof(SystemHelperHooks) == 1 * sizeof(void*), "every member of SystemHelperHooks is listed");
-static_assert(sizeof(WrxPictureHooks) == 1 * sizeof(void*), "every member of WrxPictureHooks is listed");
+static_assert(sizeof(WrxPictureHooks) == 2 * sizeof(void*), "every member of WrxPictureHooks is listed");
 static_assert(sizeof(WrxHooks) == 5 * sizeof(void*), "every member of WrxHooks is listed");
 static_assert(sizeof(WrxPrintHooks) == 7 * sizeof(void*), "every member of WrxPrintHooks is listed");
 static_assert(sizeof(WrxColourHooks) == 1 * sizeof(void*), "every member of WrxColourHooks is listed");
@@ -549,7 +550,7 @@ const OptionalHook kOptional[] = {
     {"g_fileIoHooks", "getNetConnection", "WNetGetConnectionA"},
     {"g_screenHooks", "*", "the screen's metrics"},
     {"g_systemHelperHooks", "*", "the Windows file dialogs"},
-    {"g_wrxPictureHooks", "*", "the screen's depth"},
+    {"g_wrxPictureHooks", "*", "the screen's depth and palette"},
     {"g_wrxHooks", "messageBox", "MessageBoxA"},
     {"g_wrxHooks", "help", "WinHelpA"},
     {"g_wrxHooks", "beep", "MessageBeep"},

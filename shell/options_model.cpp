@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/folder_names.h"
+#include "core/lines.h"
 #include "core/service_keys.h"
 #include "core/text1252.h"
 
@@ -408,12 +409,8 @@ std::vector<std::string> ReadOrderCandidates(const std::vector<OrderFolder>& fol
 
 std::vector<std::string> ParseOrderFile(const std::string& text) {
   std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
+  for (std::string_view row : SplitLines(text)) {
+    std::string line(row);
     while (!line.empty() && (line.back() == '\r')) line.pop_back();
     const size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos) continue;

@@ -2,10 +2,12 @@
 // of the check that need no window.
 #include "spell/front.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "spell/chartab.h"
 #include "spell/sorn.h"
 
 namespace {
@@ -210,49 +212,73 @@ int SelectSuggestions(const int16_t* scores, int count) {
 
 namespace {
 
-char FoldLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+unsigned char Small(char c) { return ToSmall(0, static_cast<unsigned char>(c)); }
 
-// The candidate is the word with two neighbouring letters exchanged (case aside).
-bool IsNeighbourSwap(const char* word, const char* candidate) {
-  const size_t n = std::strlen(word);
-  if (n < 2 || std::strlen(candidate) != n) return false;
-  size_t first = 0;
-  while (first < n && FoldLetter(word[first]) == FoldLetter(candidate[first])) ++first;
-  if (first + 1 >= n) return false;
-  if (FoldLetter(word[first]) != FoldLetter(candidate[first + 1]) ||
-      FoldLetter(word[first + 1]) != FoldLetter(candidate[first]) || word[first] == word[first + 1])
-    return false;
-  for (size_t i = first + 2; i < n; ++i)
-    if (FoldLetter(word[i]) != FoldLetter(candidate[i])) return false;
+// Whether a and b agree from their starts for n characters, case aside;
+// sameCase is cleared where they agree only so.
+bool Agree(const char* a, const char* b, size_t n, bool& sameCase) {
+  for (size_t i = 0; i < n; ++i) {
+    if (Small(a[i]) != Small(b[i])) return false;
+    if (a[i] != b[i]) sameCase = false;
+  }
   return true;
 }
 
-// Every letter of the candidate has the case of the word's letter it stands for.
-bool SameCaseSwap(const char* word, const char* candidate) {
-  size_t at = 0;
-  while (word[at] && word[at] == candidate[at]) ++at;
-  if (!word[at]) return true;
-  return word[at] == candidate[at + 1] && word[at + 1] == candidate[at] && std::strcmp(word + at + 2, candidate + at + 2) == 0;
-}
-
 }  // namespace
+
+Slip SlipOf(const char* word, const char* candidate, bool& caseChanged) {
+  const size_t n = std::strlen(word), m = std::strlen(candidate);
+  size_t at = 0;  // the first place they differ, case aside
+  while (at < n && at < m && Small(word[at]) == Small(candidate[at])) ++at;
+  bool sameCase = true;
+  Slip slip = Slip::kOther;
+  if (n == m) {
+    if (at == n) {
+      Agree(word, candidate, n, sameCase);
+      slip = sameCase ? Slip::kOther : Slip::kCase;  // the word itself is no slip
+    } else if (at + 1 < n && Small(word[at]) != Small(word[at + 1]) && Small(word[at]) == Small(candidate[at + 1]) &&
+               Small(word[at + 1]) == Small(candidate[at]) &&
+               Agree(word + at + 2, candidate + at + 2, n - at - 2, sameCase)) {
+      sameCase = sameCase && word[at] == candidate[at + 1] && word[at + 1] == candidate[at];
+      slip = Slip::kSwap;
+    } else if (Agree(word + at + 1, candidate + at + 1, n - at - 1, sameCase)) {
+      slip = Slip::kWrong;
+    }
+  } else if (n == m + 1 && Agree(word + at + 1, candidate + at, m - at, sameCase)) {
+    // The letter the candidate lacks stands beside its like in the word: typed twice.
+    const bool twice =
+        (at > 0 && Small(word[at - 1]) == Small(word[at])) || (at + 1 < n && Small(word[at + 1]) == Small(word[at]));
+    slip = twice ? Slip::kDoubled : Slip::kExtra;
+  } else if (m == n + 1 && Agree(word + at, candidate + at + 1, n - at, sameCase)) {
+    slip = Slip::kLeftOut;
+  }
+  if (slip != Slip::kOther && !Agree(word, candidate, at, sameCase)) slip = Slip::kOther;
+  caseChanged = !sameCase;
+  return slip;
+}
 
 std::vector<std::string> ListedSuggestions(const char* word, const char* words, const int16_t* scores, int count) {
   std::vector<std::string> all;
   for (const char* p = words; p && *p && static_cast<int>(all.size()) < count; p += std::strlen(p) + 1)
     all.emplace_back(p);
   const int kept = SelectSuggestions(scores, static_cast<int>(all.size()));
-  // A swap the engine offered at all (at least 50) is listed first, one in
-  // the word's own case ("and" for "adn") before one that changes it ("Dan").
-  std::vector<std::string> listed, otherCase, rest;
+  // Those kept, and a swap the engine offered at all (at least 50), go by the
+  // slip that makes the word from them, each slip's words in the word's own
+  // case first ("and" for "adn" before "Dan"), then in the engine's order.
+  struct Entry {
+    int rank;
+    size_t index;
+  };
+  std::vector<Entry> order;
   for (int i = 0; i < static_cast<int>(all.size()); ++i) {
-    if (scores[i] >= 50 && IsNeighbourSwap(word, all[i].c_str()))
-      (SameCaseSwap(word, all[i].c_str()) ? listed : otherCase).push_back(all[i]);
-    else if (i < kept)
-      rest.push_back(all[i]);
+    bool caseChanged = false;
+    const Slip slip = SlipOf(word, all[i].c_str(), caseChanged);
+    if (i < kept || (scores[i] >= 50 && slip == Slip::kSwap))
+      order.push_back({2 * static_cast<int>(slip) + (caseChanged ? 1 : 0), size_t(i)});
   }
-  listed.insert(listed.end(), otherCase.begin(), otherCase.end());
-  listed.insert(listed.end(), rest.begin(), rest.end());
+  std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
+  std::vector<std::string> listed;
+  for (const Entry& e : order) listed.push_back(all[e.index]);
   if (listed.size() > 16) listed.resize(16);
   return listed;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/folder_names.h"
+#include "core/lines.h"
 #include "core/safe_write.h"
 #include "core/text1252.h"
 #include "online/action_file.h"
@@ -383,14 +384,7 @@ bool WriteFileListLines(const std::string& path, const std::vector<std::string>&
 namespace {
 std::vector<std::string> BodyLines(const std::string& body) {
   std::vector<std::string> lines;
-  for (size_t at = 0; at < body.size();) {
-    size_t end = body.find('\n', at);
-    if (end == std::string::npos) end = body.size();
-    std::string line = body.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    at = end + 1;
-  }
+  for (std::string_view line : SplitLines(body)) lines.emplace_back(line);
   return lines;
 }
 

@@ -370,6 +370,7 @@ class Writer {
         CloseScripts();
         ParaWords(l);
       }
+      if (c0 == 0) c0 = NumberText(i, l);
       for (int32_t c = c0; c < c1; ++c) {
         const uint8_t ch = uint8_t(l.text[c]);
         const int id = l.ids ? l.ids[c] : 0;
@@ -849,6 +850,37 @@ class Writer {
     out_.Word("dfrmtxty", 0);
   }
 
+  // Whether line `i` starts a paragraph: the first line, or one after a
+  // paragraph or cell end or a marker line.
+  bool StartsParagraph(int32_t i) {
+    if (i <= 0) return true;
+    const Line prev = LineAt(i - 1);
+    if (prev.length <= 0) return false;
+    const uint8_t last = uint8_t(prev.text[prev.length - 1]);
+    return last == d_.paraEnd || last == d_.cellEnd ||
+           (prev.length == 1 && (last == 12 || last == 16 || last == 17 || last == 18 || last == 20 || last == 22));
+  }
+
+  // A numbered list paragraph's number (its text up to the first tab, as
+  // the reader put it there) goes out as the number's own group; the column
+  // its text goes on from.
+  int32_t NumberText(int32_t i, const Line& l) {
+    const wrxfmt::WrxParaRecord* p =
+        l.para >= 0 && size_t(l.para) < d_.paras.size() ? &d_.paras[size_t(l.para)] : nullptr;
+    wrxpara::ListForm list;
+    if (!p || (p->flags & wrxpara::kBullet) || !wrxpara::ReadListWord(p->numbering, &list) || !StartsParagraph(i))
+      return 0;
+    int32_t tab = 0;
+    while (tab < l.length && tab < 16 && uint8_t(l.text[tab]) >= ' ' && uint8_t(l.text[tab]) != 127) ++tab;
+    if (tab == 0 || tab >= l.length || l.text[tab] != '\t') return 0;
+    out_.Open();
+    out_.Word("pntext");
+    for (int32_t k = 0; k < tab; ++k) out_.Text(uint8_t(l.text[k]));
+    out_.Word("tab");
+    out_.Close();
+    return tab + 1;
+  }
+
   void ParaWords(const Line& l) {
     havePara_ = true;
     para_ = l.para, cell_ = l.cell, frame_ = l.frame;
@@ -893,6 +925,28 @@ class Writer {
       out_.Word("pntxtb");
       out_.Text(0xB7);
       out_.Close();
+      out_.Close();
+    }
+    wrxpara::ListForm list;
+    if (!(p.flags & wrxpara::kBullet) && wrxpara::ReadListWord(p.numbering, &list)) {
+      // A numbered list's form as its document gave it; each paragraph's
+      // number goes before its text in its own group.
+      static const char* const kForms[] = {"pndec", "pnucltr", "pnlcltr", "pnucrm", "pnlcrm"};
+      out_.Open();
+      out_.Raw("\\*");
+      out_.Word("pn");
+      if (list.level > 0)
+        out_.Word("pnlvl", list.level);
+      else
+        out_.Word("pnlvlbody");
+      if (list.form >= 1 && list.form <= 5) out_.Word(kForms[list.form - 1]);
+      out_.Word("pnstart", list.start);
+      if (list.after) {
+        out_.Open();
+        out_.Word("pntxta");
+        out_.Text(list.after);
+        out_.Close();
+      }
       out_.Close();
     }
     const int32_t sides = p.flags & 0xF0;

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+// The commands a host may send the control as WM_COMMAND (WRX_CMD_...).
+#include "resources/wrx_ids.h"
+
 // Layouts that hold pointers or handles are fixed for the i686 program; a
 // 64-bit test build checks only the others.
 #if defined(_WIN64)
@@ -340,8 +343,6 @@ int FitWrxControlObject(HWND hwnd, int id);
 // Copies the highlight (without one, the whole text) to the clipboard as
 // text and RTF.
 int SelectAllCopy(HWND hwnd);
-// Commands a host sends the control as WM_COMMAND.
-enum : int { kWrxSelectAll = 625, kWrxCopy = 629 };
 int WrxCanCopy(HWND hwnd);  // 1 when copying is possible
 int WrxDeleteBlock(HWND hwnd);
 // Breaks at the cursor (refused in a table cell or a header or footer);

@@ -167,6 +167,9 @@ struct WrxPictData {
   int32_t height = 0, width = 0;
   // A metafile picture's own space, its window extent: wordA wide, wordB high.
   int32_t wordA = 0, wordB = 0, objectType = 0, alignMode = 0;
+  // The size a document gave it (twips, 0 none) and the scale (per cent) it
+  // showed that at: written back in the same form.
+  int32_t goalW = 0, goalH = 0, scaleX = 100, scaleY = 100;
   // A DIB's bits, or a metafile's (kinds 1 and 3).
   std::vector<uint8_t> image, info, object;
   int32_t screenX = 0, screenY = 0;  // the last drawing, relative to the text area
@@ -379,6 +382,9 @@ struct WrxWindow {
   int32_t prnOffsetX[2], prnOffsetY[2];  // unprintable left and top, portrait and landscape
   int32_t printing, printAbort, printedPages;
   int32_t paperOutput;  // pages are being drawn onto paper or the preview: controls as shapes
+  // The display's colours changed hands: the next full repaint realises the
+  // pictures' palettes in the foreground while the window has the focus.
+  int32_t paletteChanged;
   HWND abortBox;
   float paperWidth, paperHeight;  // inches
   int32_t backgroundPicture,
@@ -818,6 +824,14 @@ int PrintPages(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine);
 // One page's frames onto the printer in its own pixels with the fonts made
 // for it (wrx_printpage_win32.cpp).
 int PrintPageFrames(WrxWindow* w, HDC dc, int32_t page, int32_t firstLine, int32_t lastLine);
+// Walks lines `line`..`lastLine` (the first from column `col`) without word
+// wrap as paper holds them, the window's fonts being the printer's: each
+// line cut where it passes the printable width, a line that is a form feed
+// alone ending its page. `pageBreak(line, col)` runs where a page after the
+// first starts (false stops the walk); with `draw` each piece goes onto `dc`
+// through the page's line printer. False when stopped.
+bool WalkPlainPrint(WrxWindow* w, HDC dc, int32_t line, int32_t col, int32_t lastLine, bool draw,
+                    const std::function<bool(int32_t, int32_t)>& pageBreak);
 // A run of one text font at x with its base line at baseY, each character
 // as wide as `widths` says; `shading` of its paragraph (hundredths of a
 // percent) tints the text.
@@ -1173,7 +1187,8 @@ int AskParaBox(WrxWindow* w);
 int AskSetTab(WrxWindow* w);
 int AskClearTab(WrxWindow* w);
 int AskSection(WrxWindow* w);
-// 773 to print all, 774 the highlighted block, 0 when the user cancels.
+// WRX_IDC_PRINT_ALL to print all, WRX_IDC_PRINT_BLOCK the highlighted block, 0
+// when the user cancels.
 int AskPrintRange(WrxWindow* w);
 // The cursor section's margins through the "PageParam" dialog.
 int PageParam(WrxWindow* w);
@@ -1209,7 +1224,7 @@ void DrawSparseDots(WrxWindow* w, HDC dc, int x1, int y1, int x2, int y2);
 int ToolBarParam(WrxWindow* w);
 void CloseToolBar(WrxWindow* w);
 int UpdateToolBar(WrxWindow* w, int force);
-// Fills the point-size combo box 780 of `dialog` (the toolbar or the font
+// Fills the point-size combo box WRX_IDC_SIZE of `dialog` (the toolbar or the font
 // dialog) with the sizes `face` comes in (the window's first font's face
 // when empty): a raster face's own, else the standard list; `current` is
 // selected and, when not 0, written into its field. The number listed.

@@ -532,7 +532,7 @@ void CopyLineText(WrxWindow* w, int32_t line, int32_t c1, int32_t c2, std::strin
 }  // namespace
 
 int CopyToClipboard(WrxWindow* w, int command) {
-  const bool cut = command == 628;
+  const bool cut = command == WRX_CMD_CUT;
   if (cut && w->arg.readOnly) return 0;
   if (!w->hilight || !NormalizeBlock(w)) return 0;
   if (!OpenClipboard(w->hwnd)) return WrxErrorBox(w, 9, "CopyToClipboard");
@@ -630,15 +630,15 @@ int CopyFromClipboard(WrxWindow* w, UINT format) {
 int SelectAllCopy(HWND hwnd) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return 0;
-  if (w->hilight) return CopyToClipboard(w, 629);
+  if (w->hilight) return CopyToClipboard(w, WRX_CMD_COPY);
   w->hilight = 2;
   w->hlFirstLine = 0, w->hlFirstCol = 0;
   AbsToRowCol(w, 99999999, &w->hlLastLine, &w->hlLastCol);
   w->hlLastLine = w->lineCount - 1;
   w->hlLastCol = w->lines[w->hlLastLine]->length;
-  const int ok = CopyToClipboard(w, 629);
+  const int ok = CopyToClipboard(w, WRX_CMD_COPY);
   w->hilight = 0;
   return ok;
 }
 
-int WrxCanCopy(HWND hwnd) { return WrxMenuEnable(hwnd, 629) == MF_ENABLED ? 1 : 0; }
+int WrxCanCopy(HWND hwnd) { return WrxMenuEnable(hwnd, WRX_CMD_COPY) == MF_ENABLED ? 1 : 0; }

@@ -182,139 +182,142 @@ struct CommandRow {
   Action action;
 };
 
-constexpr uint64_t kAs615 = N_EDITABLE | N_NOWRAP | N_NOT_FOOTNOTE;
-constexpr uint64_t kAs632 = N_EDITABLE | N_NOT_FOOTNOTE;
-constexpr uint64_t kAs695 = N_EDITABLE | N_PRINT_VIEW | N_IN_CELL;
-constexpr uint64_t kAs718 = N_EDITABLE | N_NOT_FOOTNOTE | N_PRINT_VIEW;
-constexpr uint64_t kAs735 = N_EDITABLE | N_WRAP | N_PAGE_MODE | N_IN_FRAME;
+constexpr uint64_t kNoWrapEdit = N_EDITABLE | N_NOWRAP | N_NOT_FOOTNOTE;
+constexpr uint64_t kInsertEdit = N_EDITABLE | N_NOT_FOOTNOTE;
+constexpr uint64_t kCellEdit = N_EDITABLE | N_PRINT_VIEW | N_IN_CELL;
+constexpr uint64_t kDrawEdit = N_EDITABLE | N_NOT_FOOTNOTE | N_PRINT_VIEW;
+constexpr uint64_t kFrameEdit = N_EDITABLE | N_WRAP | N_PAGE_MODE | N_IN_FRAME;
 
 const CommandRow kCommands[] = {
-    {600, false, false, 0, C_NONE, 0, A_MOTION},
-    {601, false, false, 0, C_NONE, 0, A_MOTION},
-    {602, false, false, 0, C_NONE, 0, A_MOTION},
-    {603, false, false, 0, C_NONE, 0, A_MOTION},
-    {604, false, false, 0, C_NONE, 0, A_MOTION},
-    {605, false, false, 0, C_NONE, 0, A_MOTION},
-    {606, true, false, 0, C_NONE, 0, A_DELETE},
-    {608, false, false, 0, C_NONE, 0, A_TAB},
-    {614, false, false, 0, C_NONE, 0, A_TAB},
-    {609, false, false, 0, C_NONE, 0, A_MOTION},
-    {610, false, false, 0, C_NONE, 0, A_MOTION},
-    {611, false, false, 0, C_NONE, 0, A_MOTION},
-    {612, false, false, 0, C_NONE, 0, A_MOTION},
-    {613, false, false, 0, C_NONE, 0, A_MOTION},
-    {615, true, true, kAs615, C_NONE, 0, A_LINE_BELOW},
-    {616, true, true, kAs615, C_NONE, 0, A_LINE_ABOVE},
-    {617, true, false, N_EDITABLE | N_NOT_FOOTNOTE, C_NONE, 0, A_DELETE_LINE},
-    {618, true, true, kAs615, C_NONE, 0, A_SPLIT},
-    {619, true, true, kAs615, C_NONE, 0, A_JOIN},
-    {620, false, false, 0, C_NONE, 0, A_MOTION},
-    {621, false, false, 0, C_NONE, 0, A_MOTION},
-    {622, false, false, 0, C_NONE, 0, A_MOTION},
-    {623, true, false, N_EDITABLE | N_LINE_BLOCK, C_NONE, 0, A_BLOCK_COPY},
-    {624, true, false, N_EDITABLE | N_LINE_BLOCK, C_NONE, 0, A_BLOCK_MOVE},
+    {WRX_CMD_PAGEUP, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_PAGEDOWN, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_UP, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_DOWN, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_LEFT, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_RIGHT, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_DELETE, true, false, 0, C_NONE, 0, A_DELETE},
+    {WRX_CMD_TAB, false, false, 0, C_NONE, 0, A_TAB},
+    {WRX_CMD_TABCHAR, false, false, 0, C_NONE, 0, A_TAB},
+    {WRX_CMD_PREVTAB, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_HOME, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_END, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_FILEBEGIN, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_FILEEND, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_LINEBELOW, true, true, kNoWrapEdit, C_NONE, 0, A_LINE_BELOW},
+    {WRX_CMD_LINEABOVE, true, true, kNoWrapEdit, C_NONE, 0, A_LINE_ABOVE},
+    {WRX_CMD_DELETELINE, true, false, N_EDITABLE | N_NOT_FOOTNOTE, C_NONE, 0, A_DELETE_LINE},
+    {WRX_CMD_SPLITLINE, true, true, kNoWrapEdit, C_NONE, 0, A_SPLIT},
+    {WRX_CMD_JOINLINE, true, true, kNoWrapEdit, C_NONE, 0, A_JOIN},
+    {WRX_CMD_NEXTWORD, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_PREVWORD, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_LINEBLOCK, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_BLOCKCOPY, true, false, N_EDITABLE | N_LINE_BLOCK, C_NONE, 0, A_BLOCK_COPY},
+    {WRX_CMD_BLOCKMOVE, true, false, N_EDITABLE | N_LINE_BLOCK, C_NONE, 0, A_BLOCK_MOVE},
     // Selecting all reads the document: a read-only view (a message) allows it.
-    {625, false, false, 0, C_NONE, 0, A_MOTION},
-    {626, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_NEW_DOCUMENT},
-    {627, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_OPEN},
-    {628, true, false, N_EDITABLE | N_HIGHLIGHT, C_NONE, 0, A_CUT},
-    {629, false, false, N_HIGHLIGHT, C_NONE, 0, A_COPY},
-    {630, true, false, N_EDITABLE | N_POS_EDITABLE | N_NOT_FOOTNOTE | N_PASTE, C_NONE, 0, A_PASTE},
-    {631, true, false, N_EDITABLE | N_WRAP | N_POS_EDITABLE | N_NOT_FOOTNOTE | N_LINK_PASTE, C_NONE, 0, A_NONE},
-    {693, true, false, N_EDITABLE | N_NOT_FOOTNOTE, C_NONE, 0, A_NONE},
-    {632, true, false, kAs632, C_NONE, 0, A_PICTURE_FILE},
-    {633, false, false, 0, C_NONE, 0, A_SEARCH},
-    {634, false, false, 0, C_NONE, 0, A_SEARCH_NEXT},
-    {635, false, false, 0, C_NONE, 0, A_SEARCH_PREV},
-    {636, true, false, N_EDITABLE, C_NONE, 0, A_REPLACE},
-    {637, false, false, 0, C_NONE, 0, A_HELP_INDEX},
-    {638, true, false, N_EDITABLE | N_UNDO, C_NONE, 0, A_UNDO},
-    {639, true, false, 0, C_NONE, 0, A_INSERT_MODE},
-    {640, true, false, N_EDITABLE, C_NONE, 0, A_SAVE},
-    {641, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_SAVE_AS},
-    {642, false, false, N_CLOSE, C_NONE, 0, A_CLOSE},
-    {643, false, false, N_PRINTER, C_NONE, 0, A_PRINT},
-    {644, false, false, N_EDITABLE, C_NONE, 0, A_PAGE_PARAM},
-    {645, false, false, N_PRINTER, C_NONE, 0, A_PRINT_OPTIONS},
-    {646, false, false, 0, C_NONE, 0, A_JUMP},
-    {647, true, false, N_WRITABLE, C_NONE, 0, A_PLAIN},
-    {648, true, false, N_WRITABLE, C_STYLE, 0x02, A_CHAR_STYLE},
-    {649, true, false, N_WRITABLE, C_STYLE, 0x01, A_CHAR_STYLE},
-    {650, true, false, N_WRITABLE, C_STYLE, 0x04, A_CHAR_STYLE},
-    {651, true, false, N_WRITABLE, C_STYLE, 0x08, A_CHAR_STYLE},
-    {652, true, false, N_WRITABLE, C_STYLE, 0x10, A_CHAR_STYLE},
-    {653, true, false, N_WRITABLE, C_STYLE, 0x20, A_CHAR_STYLE},
-    {687, true, false, N_WRITABLE, C_STYLE, 0x40, A_CHAR_STYLE},
-    {688, true, false, N_WRITABLE, C_STYLE, 0x100, A_CHAR_STYLE},
-    {689, true, false, N_WRITABLE | N_PROTECTION_OFF, C_STYLE, 0x200, A_CHAR_STYLE},
-    {725, true, false, N_WRITABLE | N_NO_STYLE_EDIT, C_STYLE, 0x2000, A_CHAR_STYLE},
-    {654, true, false, N_WRITABLE, C_NONE, 0, A_TEXT_COLOUR},
-    {711, true, false, N_WRITABLE, C_NONE, 0, A_BACK_COLOUR},
-    {655, true, false, N_WRITABLE, C_NONE, 0, A_FONT},
-    {656, true, false, N_PARA_FORMAT, C_NONE, 0, A_NORMAL_PARA},
-    {657, true, false, N_PARA_FORMAT, C_PARA_FLAG, 0x0001, A_PARA_FLAG},
-    {658, true, false, N_PARA_FORMAT, C_PARA_FLAG, 0x0002, A_PARA_FLAG},
-    {661, true, false, N_PARA_FORMAT, C_PARA_FLAG, 0x0004, A_PARA_FLAG},
-    {663, true, false, N_PARA_FORMAT, C_PARA_FLAG, 0x0800, A_PARA_FLAG},
-    {723, true, false, N_PARA_FORMAT, C_PARA_FLAG, 0x4000, A_PARA_FLAG},
-    {724, true, false, N_PARA_FORMAT, C_PARA_FLAG, 0x8000, A_PARA_FLAG},
-    {659, true, false, N_PARA_FORMAT, C_LEFT_INDENT, 0, A_LEFT_INDENT},
-    {660, true, false, N_PARA_FORMAT, C_RIGHT_INDENT, 0, A_RIGHT_INDENT},
-    {662, true, false, N_PARA_FORMAT, C_FIRST_INDENT, 0, A_HANGING_INDENT},
-    {666, true, false, N_PARA_FORMAT | N_HAS_TABS, C_NONE, 0, A_CLEAR_TAB},
-    {667, true, false, N_PARA_FORMAT | N_HAS_TABS, C_NONE, 0, A_CLEAR_TABS},
-    {670, true, false, N_EDITABLE | N_WRAP | N_NOT_FOOTNOTE, C_NONE, 0, A_PAGE_BREAK},
-    {671, false, false, N_EDITABLE | N_WRAP | N_PRINT_VIEW, C_NONE, 0, A_REPAGINATE},
-    {672, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_PRINT_VIEW | N_HDRFTR_VIEW_OFF, C_NONE, 0, A_SECTION_BREAK},
-    {673, false, false, N_EDITABLE, C_NONE, 0, A_SECTION},
-    {674, false, false, N_PRINT_VIEW, C_PAGE_MODE, 0, A_PAGE_MODE},
-    {675, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_PRINT_VIEW | N_COLUMNS, C_NONE, 0, A_COLUMN_BREAK},
-    {676, false, false, N_PRINT_VIEW, C_HDRFTR_EDIT, 0, A_HDRFTR_EDIT},
-    {677, false, false, N_EDITABLE, C_HDRFTR_SHOWN, 0, A_HDRFTR_VIEW},
-    {680, false, false, 0, C_RULER, 0, A_TOGGLE_RULER},
-    {681, false, false, 0, C_TOOLBAR, 0, A_TOGGLE_TOOLBAR},
-    {682, false, false, 0, C_STATUS, 0, A_TOGGLE_STATUS},
-    {685, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_PICTURE, C_NONE, 0, A_EDIT_PICTURE},
-    {686, false, false, N_EDITABLE, C_HIDDEN_SHOWN, 0, A_TOGGLE_HIDDEN},
-    {690, true, false, N_EDITABLE, C_PROTECTION, 0, A_TOGGLE_PROTECTION},
-    {691, true, false, N_PARA_FORMAT, C_BORDERS, 0, A_PARA_BOX},
-    {692, false, false, N_EDITABLE | N_WRAP, C_BREAK_LINES, 0, A_TOGGLE_BREAKS},
-    {694, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_PRINT_VIEW | N_TABLE_START, C_NONE, 0, A_TABLE},
-    {695, true, false, kAs695, C_NONE, 0, A_INSERT_ROW},
-    {696, true, false, kAs695, C_NONE, 0, A_SPLIT_CELL},
-    {697, true, false, kAs695, C_NONE, 0, A_MERGE_CELLS},
-    {698, true, false, kAs695, C_NONE, 0, A_DELETE_CELLS},
-    {699, false, false, N_PAGE_MODE, C_GRID, 0, A_TOGGLE_GRID},
-    {700, true, false, kAs695, C_NONE, 0, A_ROW_POSITION},
-    {701, true, false, kAs695, C_NONE, 0, A_CELL_BORDER},
-    {702, true, false, kAs695, C_NONE, 0, A_CELL_SHADING},
-    {703, true, false, kAs695, C_NONE, 0, A_ROW_HEIGHT},
-    {704, true, false, kAs695, C_NONE, 0, A_INSERT_COLUMN},
-    {710, false, false, 0, C_TRACKING, 0, A_TOGGLE_TRACKING},
-    {715, false, false, 0, C_NONE, 0, A_MOTION},
-    {716, false, false, 0, C_NONE, 0, A_MOTION},
-    {717, false, false, N_PRINTER, C_PREVIEW, 0, A_PREVIEW},
-    {718, true, false, kAs718, C_NONE, 0, A_DRAW_OBJECT},
-    {719, true, false, N_EDITABLE | N_NOT_FOOTNOTE, C_PAGE_NUMBER, 0, A_PAGE_NUMBER},
-    {720, true, false, N_PARA_FORMAT, C_SPACING, 0, A_PARA_SPACING},
-    {721, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_NO_HDRFTR_PARA, C_NONE, 0, A_FOOTNOTE},
-    {722, false, false, N_EDITABLE | N_PAGE_VIEW, C_FOOTNOTE_SHOWN, 0, A_FOOTNOTE_VIEW},
-    {726, true, false, kAs718, C_NONE, 0, A_DRAW_OBJECT_PARAM},
-    {727, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_LINKED, C_NONE, 0, A_NONE},
-    {728, true, false, N_EDITABLE, C_RULER_SNAP, 0, A_TOGGLE_SNAP},
-    {729, true, false, N_PARA_FORMAT, C_BULLET, 0, A_BULLET},
-    {730, true, false, N_WRITABLE, C_STYLE_EDIT, 0, A_STYLE_EDIT},
-    {731, true, false, N_WRITABLE | N_NO_STYLE_EDIT, C_CHAR_STYLE, 0, A_SELECT_CHAR_STYLE},
-    {732, true, false, N_WRITABLE | N_NO_STYLE_EDIT, C_PARA_STYLE, 0, A_SELECT_PARA_STYLE},
-    {733, false, false, 0, C_ZOOM, 0, A_ZOOM},
-    {734, true, false, N_PARA_FORMAT, C_NONE, 0, A_SET_TAB},
-    {735, true, false, kAs735, C_NONE, 0, A_OBJECT_POS},
-    {736, true, false, kAs735 | N_DRAW_FRAME, C_NONE, 0, A_OBJECT_ATTRIB},
-    {737, false, false, 0, C_BACKGROUND, 0, A_BACKGROUND},
-    {738, true, false, kAs632, C_NONE, 0, A_PICTURE_FILE},
-    {739, false, false, N_PRINT_VIEW, C_PAGE_VIEW, 0, A_PAGE_VIEW},
-    {740, true, false, N_EDITABLE | N_POS_EDITABLE, C_CHAR14, 0, A_MARK},
-    {741, false, false, N_EDITABLE | N_NEVER, C_NONE, 0, A_NONE},
+    {WRX_CMD_SELECTALL, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_NEW, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_NEW_DOCUMENT},
+    {WRX_CMD_OPEN, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_OPEN},
+    {WRX_CMD_CUT, true, false, N_EDITABLE | N_HIGHLIGHT, C_NONE, 0, A_CUT},
+    {WRX_CMD_COPY, false, false, N_HIGHLIGHT, C_NONE, 0, A_COPY},
+    {WRX_CMD_PASTE, true, false, N_EDITABLE | N_POS_EDITABLE | N_NOT_FOOTNOTE | N_PASTE, C_NONE, 0, A_PASTE},
+    {WRX_CMD_PASTELINK, true, false, N_EDITABLE | N_WRAP | N_POS_EDITABLE | N_NOT_FOOTNOTE | N_LINK_PASTE, C_NONE, 0,
+     A_NONE},
+    {WRX_CMD_OBJECTLINK, true, false, N_EDITABLE | N_NOT_FOOTNOTE, C_NONE, 0, A_NONE},
+    {WRX_CMD_PICTUREFILE, true, false, kInsertEdit, C_NONE, 0, A_PICTURE_FILE},
+    {WRX_CMD_SEARCH, false, false, 0, C_NONE, 0, A_SEARCH},
+    {WRX_CMD_SEARCHNEXT, false, false, 0, C_NONE, 0, A_SEARCH_NEXT},
+    {WRX_CMD_SEARCHPREV, false, false, 0, C_NONE, 0, A_SEARCH_PREV},
+    {WRX_CMD_REPLACE, true, false, N_EDITABLE, C_NONE, 0, A_REPLACE},
+    {WRX_CMD_HELPINDEX, false, false, 0, C_NONE, 0, A_HELP_INDEX},
+    {WRX_CMD_UNDO, true, false, N_EDITABLE | N_UNDO, C_NONE, 0, A_UNDO},
+    {WRX_CMD_INSERTMODE, true, false, 0, C_NONE, 0, A_INSERT_MODE},
+    {WRX_CMD_SAVE, true, false, N_EDITABLE, C_NONE, 0, A_SAVE},
+    {WRX_CMD_SAVEAS, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_SAVE_AS},
+    {WRX_CMD_CLOSE, false, false, N_CLOSE, C_NONE, 0, A_CLOSE},
+    {WRX_CMD_PRINT, false, false, N_PRINTER, C_NONE, 0, A_PRINT},
+    {WRX_CMD_PAGESETUP, false, false, N_EDITABLE, C_NONE, 0, A_PAGE_PARAM},
+    {WRX_CMD_PRINTOPTIONS, false, false, N_PRINTER, C_NONE, 0, A_PRINT_OPTIONS},
+    {WRX_CMD_JUMP, false, false, 0, C_NONE, 0, A_JUMP},
+    {WRX_CMD_PLAIN, true, false, N_WRITABLE, C_NONE, 0, A_PLAIN},
+    {WRX_CMD_BOLD, true, false, N_WRITABLE, C_STYLE, 0x02, A_CHAR_STYLE},
+    {WRX_CMD_UNDERLINE, true, false, N_WRITABLE, C_STYLE, 0x01, A_CHAR_STYLE},
+    {WRX_CMD_ITALIC, true, false, N_WRITABLE, C_STYLE, 0x04, A_CHAR_STYLE},
+    {WRX_CMD_STRIKEOUT, true, false, N_WRITABLE, C_STYLE, 0x08, A_CHAR_STYLE},
+    {WRX_CMD_SUPERSCRIPT, true, false, N_WRITABLE, C_STYLE, 0x10, A_CHAR_STYLE},
+    {WRX_CMD_SUBSCRIPT, true, false, N_WRITABLE, C_STYLE, 0x20, A_CHAR_STYLE},
+    {WRX_CMD_HIDDEN, true, false, N_WRITABLE, C_STYLE, 0x40, A_CHAR_STYLE},
+    {WRX_CMD_DOUBLEUNDERLINE, true, false, N_WRITABLE, C_STYLE, 0x100, A_CHAR_STYLE},
+    {WRX_CMD_PROTECTED, true, false, N_WRITABLE | N_PROTECTION_OFF, C_STYLE, 0x200, A_CHAR_STYLE},
+    {WRX_CMD_FIELDTEXT, true, false, N_WRITABLE | N_NO_STYLE_EDIT, C_STYLE, 0x2000, A_CHAR_STYLE},
+    {WRX_CMD_TEXTCOLOUR, true, false, N_WRITABLE, C_NONE, 0, A_TEXT_COLOUR},
+    {WRX_CMD_BACKCOLOUR, true, false, N_WRITABLE, C_NONE, 0, A_BACK_COLOUR},
+    {WRX_CMD_FONT, true, false, N_WRITABLE, C_NONE, 0, A_FONT},
+    {WRX_CMD_NORMALPARA, true, false, N_PARA_FORMAT, C_NONE, 0, A_NORMAL_PARA},
+    {WRX_CMD_CENTRE, true, false, N_PARA_FORMAT, C_PARA_FLAG, 0x0001, A_PARA_FLAG},
+    {WRX_CMD_RIGHTALIGN, true, false, N_PARA_FORMAT, C_PARA_FLAG, 0x0002, A_PARA_FLAG},
+    {WRX_CMD_DOUBLESPACE, true, false, N_PARA_FORMAT, C_PARA_FLAG, 0x0004, A_PARA_FLAG},
+    {WRX_CMD_JUSTIFY, true, false, N_PARA_FORMAT, C_PARA_FLAG, 0x0800, A_PARA_FLAG},
+    {WRX_CMD_KEEPTOGETHER, true, false, N_PARA_FORMAT, C_PARA_FLAG, 0x4000, A_PARA_FLAG},
+    {WRX_CMD_KEEPWITHNEXT, true, false, N_PARA_FORMAT, C_PARA_FLAG, 0x8000, A_PARA_FLAG},
+    {WRX_CMD_LEFTINDENT, true, false, N_PARA_FORMAT, C_LEFT_INDENT, 0, A_LEFT_INDENT},
+    {WRX_CMD_RIGHTINDENT, true, false, N_PARA_FORMAT, C_RIGHT_INDENT, 0, A_RIGHT_INDENT},
+    {WRX_CMD_HANGINGINDENT, true, false, N_PARA_FORMAT, C_FIRST_INDENT, 0, A_HANGING_INDENT},
+    {WRX_CMD_CLEARTAB, true, false, N_PARA_FORMAT | N_HAS_TABS, C_NONE, 0, A_CLEAR_TAB},
+    {WRX_CMD_CLEARTABS, true, false, N_PARA_FORMAT | N_HAS_TABS, C_NONE, 0, A_CLEAR_TABS},
+    {WRX_CMD_PAGEBREAK, true, false, N_EDITABLE | N_WRAP | N_NOT_FOOTNOTE, C_NONE, 0, A_PAGE_BREAK},
+    {WRX_CMD_REPAGINATE, false, false, N_EDITABLE | N_WRAP | N_PRINT_VIEW, C_NONE, 0, A_REPAGINATE},
+    {WRX_CMD_SECTIONBREAK, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_PRINT_VIEW | N_HDRFTR_VIEW_OFF, C_NONE, 0,
+     A_SECTION_BREAK},
+    {WRX_CMD_SECTION, false, false, N_EDITABLE, C_NONE, 0, A_SECTION},
+    {WRX_CMD_PAGEMODE, false, false, N_PRINT_VIEW, C_PAGE_MODE, 0, A_PAGE_MODE},
+    {WRX_CMD_COLUMNBREAK, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_PRINT_VIEW | N_COLUMNS, C_NONE, 0,
+     A_COLUMN_BREAK},
+    {WRX_CMD_HDRFTREDIT, false, false, N_PRINT_VIEW, C_HDRFTR_EDIT, 0, A_HDRFTR_EDIT},
+    {WRX_CMD_HDRFTRVIEW, false, false, N_EDITABLE, C_HDRFTR_SHOWN, 0, A_HDRFTR_VIEW},
+    {WRX_CMD_RULER, false, false, 0, C_RULER, 0, A_TOGGLE_RULER},
+    {WRX_CMD_TOOLBAR, false, false, 0, C_TOOLBAR, 0, A_TOGGLE_TOOLBAR},
+    {WRX_CMD_STATUSLINE, false, false, 0, C_STATUS, 0, A_TOGGLE_STATUS},
+    {WRX_CMD_EDITPICTURE, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_PICTURE, C_NONE, 0, A_EDIT_PICTURE},
+    {WRX_CMD_HIDDENVIEW, false, false, N_EDITABLE, C_HIDDEN_SHOWN, 0, A_TOGGLE_HIDDEN},
+    {WRX_CMD_PROTECTION, true, false, N_EDITABLE, C_PROTECTION, 0, A_TOGGLE_PROTECTION},
+    {WRX_CMD_PARABOX, true, false, N_PARA_FORMAT, C_BORDERS, 0, A_PARA_BOX},
+    {WRX_CMD_BREAKVIEW, false, false, N_EDITABLE | N_WRAP, C_BREAK_LINES, 0, A_TOGGLE_BREAKS},
+    {WRX_CMD_TABLE, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_PRINT_VIEW | N_TABLE_START, C_NONE, 0, A_TABLE},
+    {WRX_CMD_INSERTROW, true, false, kCellEdit, C_NONE, 0, A_INSERT_ROW},
+    {WRX_CMD_SPLITCELL, true, false, kCellEdit, C_NONE, 0, A_SPLIT_CELL},
+    {WRX_CMD_MERGECELLS, true, false, kCellEdit, C_NONE, 0, A_MERGE_CELLS},
+    {WRX_CMD_DELETECELLS, true, false, kCellEdit, C_NONE, 0, A_DELETE_CELLS},
+    {WRX_CMD_CELLGRID, false, false, N_PAGE_MODE, C_GRID, 0, A_TOGGLE_GRID},
+    {WRX_CMD_ROWPOSITION, true, false, kCellEdit, C_NONE, 0, A_ROW_POSITION},
+    {WRX_CMD_CELLBORDER, true, false, kCellEdit, C_NONE, 0, A_CELL_BORDER},
+    {WRX_CMD_CELLSHADING, true, false, kCellEdit, C_NONE, 0, A_CELL_SHADING},
+    {WRX_CMD_ROWHEIGHT, true, false, kCellEdit, C_NONE, 0, A_ROW_HEIGHT},
+    {WRX_CMD_INSERTCOLUMN, true, false, kCellEdit, C_NONE, 0, A_INSERT_COLUMN},
+    {WRX_CMD_TRACKPOINTER, false, false, 0, C_TRACKING, 0, A_TOGGLE_TRACKING},
+    {WRX_CMD_CTRLUP, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_CTRLDOWN, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_PREVIEW, false, false, N_PRINTER, C_PREVIEW, 0, A_PREVIEW},
+    {WRX_CMD_DRAWOBJECT, true, false, kDrawEdit, C_NONE, 0, A_DRAW_OBJECT},
+    {WRX_CMD_PAGENUMBER, true, false, N_EDITABLE | N_NOT_FOOTNOTE, C_PAGE_NUMBER, 0, A_PAGE_NUMBER},
+    {WRX_CMD_PARASPACING, true, false, N_PARA_FORMAT, C_SPACING, 0, A_PARA_SPACING},
+    {WRX_CMD_FOOTNOTE, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_NO_HDRFTR_PARA, C_NONE, 0, A_FOOTNOTE},
+    {WRX_CMD_FOOTNOTEVIEW, false, false, N_EDITABLE | N_PAGE_VIEW, C_FOOTNOTE_SHOWN, 0, A_FOOTNOTE_VIEW},
+    {WRX_CMD_DRAWOBJECTPARAM, true, false, kDrawEdit, C_NONE, 0, A_DRAW_OBJECT_PARAM},
+    {WRX_CMD_LINKEDOBJECT, true, false, N_EDITABLE | N_NOT_FOOTNOTE | N_LINKED, C_NONE, 0, A_NONE},
+    {WRX_CMD_RULERSNAP, true, false, N_EDITABLE, C_RULER_SNAP, 0, A_TOGGLE_SNAP},
+    {WRX_CMD_BULLET, true, false, N_PARA_FORMAT, C_BULLET, 0, A_BULLET},
+    {WRX_CMD_EDITSTYLE, true, false, N_WRITABLE, C_STYLE_EDIT, 0, A_STYLE_EDIT},
+    {WRX_CMD_CHARSTYLE, true, false, N_WRITABLE | N_NO_STYLE_EDIT, C_CHAR_STYLE, 0, A_SELECT_CHAR_STYLE},
+    {WRX_CMD_PARASTYLE, true, false, N_WRITABLE | N_NO_STYLE_EDIT, C_PARA_STYLE, 0, A_SELECT_PARA_STYLE},
+    {WRX_CMD_ZOOM, false, false, 0, C_ZOOM, 0, A_ZOOM},
+    {WRX_CMD_SETTAB, true, false, N_PARA_FORMAT, C_NONE, 0, A_SET_TAB},
+    {WRX_CMD_OBJECTPOS, true, false, kFrameEdit, C_NONE, 0, A_OBJECT_POS},
+    {WRX_CMD_OBJECTATTRIB, true, false, kFrameEdit | N_DRAW_FRAME, C_NONE, 0, A_OBJECT_ATTRIB},
+    {WRX_CMD_BACKGROUND, false, false, 0, C_BACKGROUND, 0, A_BACKGROUND},
+    {WRX_CMD_PICTUREFILENOASK, true, false, kInsertEdit, C_NONE, 0, A_PICTURE_FILE},
+    {WRX_CMD_PAGEVIEW, false, false, N_PRINT_VIEW, C_PAGE_VIEW, 0, A_PAGE_VIEW},
+    {WRX_CMD_LINEMARK, true, false, N_EDITABLE | N_POS_EDITABLE, C_CHAR14, 0, A_MARK},
+    {WRX_CMD_OBJECTLINKING, false, false, N_EDITABLE | N_NEVER, C_NONE, 0, A_NONE},
 };
 
 const CommandRow* FindCommand(int id) {
@@ -455,7 +458,7 @@ UINT WrxMenuEnable(HWND hwnd, int command) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return MF_ENABLED;
   const CommandRow* row = FindCommand(command);
-  if (w->preview && command != 717) return MF_GRAYED;
+  if (w->preview && command != WRX_CMD_PREVIEW) return MF_GRAYED;
   return row && !Enabled(w, *row) ? MF_GRAYED : MF_ENABLED;
 }
 
@@ -468,7 +471,7 @@ UINT WrxMenuCheck(HWND hwnd, int command) {
 
 void WrxMenuUpdate(WrxWindow* w, HMENU menu) {
   for (const CommandRow& row : kCommands) {
-    const bool enabled = Enabled(w, row) && (!w->preview || row.id == 717);
+    const bool enabled = Enabled(w, row) && (!w->preview || row.id == WRX_CMD_PREVIEW);
     EnableMenuItem(menu, row.id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
     if (row.check != C_NONE) CheckMenuItem(menu, row.id, MF_BYCOMMAND | (Checked(w, row) ? MF_CHECKED : MF_UNCHECKED));
   }
@@ -477,7 +480,7 @@ void WrxMenuUpdate(WrxWindow* w, HMENU menu) {
 void WrxPostCommand(WrxWindow* w, UINT msg, WPARAM wp) {
   if (w->preview) return;
   const int command = msg == WM_COMMAND ? LOWORD(wp) : 0;
-  if (command < 600 || command > 603) w->rememberedX = -1;
+  if (command < WRX_CMD_PAGEUP || command > WRX_CMD_DOWN) w->rememberedX = -1;
   ShowWrxCaret(w);
   UpdateToolBar(w, 0);
   if (!w->firstModifyNotified && w->modified > 0 && !w->arg.readOnly) {
@@ -516,14 +519,14 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
     return 0;
   }
   // In the preview the paging and arrow keys move over its pages.
-  if (w->preview && command >= 600 && command <= 605) {
+  if (w->preview && command >= WRX_CMD_PAGEUP && command <= WRX_CMD_RIGHT) {
     switch (command) {
-      case 600: PreviewScrollUp(w, 1); break;
-      case 601: PreviewScrollDown(w, 1); break;
-      case 602: PreviewScrollUp(w, 0); break;
-      case 603: PreviewScrollDown(w, 0); break;
-      case 604: PreviewScrollLeft(w, 0); break;
-      case 605: PreviewScrollRight(w, 0); break;
+      case WRX_CMD_PAGEUP: PreviewScrollUp(w, 1); break;
+      case WRX_CMD_PAGEDOWN: PreviewScrollDown(w, 1); break;
+      case WRX_CMD_UP: PreviewScrollUp(w, 0); break;
+      case WRX_CMD_DOWN: PreviewScrollDown(w, 0); break;
+      case WRX_CMD_LEFT: PreviewScrollLeft(w, 0); break;
+      case WRX_CMD_RIGHT: PreviewScrollRight(w, 0); break;
     }
     return 0;
   }
@@ -610,8 +613,8 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
     case A_BULLET: WrxParaBullet(w->hwnd, !Checked(w, *row), 1); break;
     case A_SEARCH_NEXT: WrxSearchAgain(w, true); break;
     case A_SEARCH_PREV: WrxSearchAgain(w, false); break;
-    case A_CUT: CopyToClipboard(w, 628); break;
-    case A_COPY: CopyToClipboard(w, 629); break;
+    case A_CUT: CopyToClipboard(w, WRX_CMD_CUT); break;
+    case A_COPY: CopyToClipboard(w, WRX_CMD_COPY); break;
     case A_PASTE: CopyFromClipboard(w, 0); break;
     case A_DELETE: DelChar(w); break;
     case A_TAB: WrxInsertTab(w, command); break;
@@ -647,7 +650,7 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
     case A_BLOCK_COPY: w->hilight == 1 ? CopyLineBlock(w, 0) : CopyCharBlock(w, 0); break;
     case A_TABLE: AskTable(w); break;
     case A_EDIT_PICTURE: EditPictureParam(w->hwnd, -1, -1, -1); break;
-    case A_PICTURE_FILE: WrxInsertPictureFile(w->hwnd, nullptr, command == 632, 0, 1); break;
+    case A_PICTURE_FILE: WrxInsertPictureFile(w->hwnd, nullptr, command == WRX_CMD_PICTUREFILE, 0, 1); break;
     case A_SPLIT_CELL: WrxSplitCell(w); break;
     case A_INSERT_ROW: InsertTableRow(w, 1, 1); break;
     case A_DELETE_CELLS: AskDeleteCells(w); break;

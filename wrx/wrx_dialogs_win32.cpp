@@ -79,15 +79,15 @@ INT_PTR CALLBACK ZoomProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
   DialogParam* p = Param(dialog);
   if (msg == WM_INITDIALOG) {
-    SetDlgItemInt(dialog, 917, UINT(p->w->zoom ? p->w->zoom : 100), FALSE);
+    SetDlgItemInt(dialog, WRX_IDC_ZOOM, UINT(p->w->zoom ? p->w->zoom : 100), FALSE);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, -1), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   int percent;
-  if (!CheckDlgNumber(dialog, 917, &percent)) return TRUE;
-  if (!wrxdlg::ZoomAccepted(percent)) return Refuse(dialog, 917), TRUE;
+  if (!CheckDlgNumber(dialog, WRX_IDC_ZOOM, &percent)) return TRUE;
+  if (!wrxdlg::ZoomAccepted(percent)) return Refuse(dialog, WRX_IDC_ZOOM), TRUE;
   EndDialog(dialog, percent);
   return TRUE;
 }
@@ -99,7 +99,7 @@ INT_PTR CALLBACK JumpProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, -1), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   int line;
-  if (!CheckDlgNumber(dialog, 778, &line)) return TRUE;
+  if (!CheckDlgNumber(dialog, WRX_IDC_JUMP_LINE, &line)) return TRUE;
   EndDialog(dialog, std::max(line, 0));
   return TRUE;
 }
@@ -108,18 +108,20 @@ INT_PTR CALLBACK SearchProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
   DialogParam* p = Param(dialog);
   if (msg == WM_INITDIALOG) {
-    SendDlgItemMessageA(dialog, 750, EM_LIMITTEXT, 38, 0);
-    SetDlgItemTextA(dialog, 750, p->w->searchText.c_str());
-    CheckDlgButton(dialog, 751, (p->w->searchFlags & 16) ? BST_CHECKED : BST_UNCHECKED);
-    CheckRadioButton(dialog, 752, 754, 752);
+    SendDlgItemMessageA(dialog, WRX_IDC_SEARCH_TEXT, EM_LIMITTEXT, 38, 0);
+    SetDlgItemTextA(dialog, WRX_IDC_SEARCH_TEXT, p->w->searchText.c_str());
+    CheckDlgButton(dialog, WRX_IDC_SEARCH_CASE, (p->w->searchFlags & 16) ? BST_CHECKED : BST_UNCHECKED);
+    CheckRadioButton(dialog, WRX_IDC_SEARCH_ENTIRE, WRX_IDC_SEARCH_BACKWARD, WRX_IDC_SEARCH_ENTIRE);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  p->answer->text = DlgItemString(dialog, 750).substr(0, 38);
-  p->answer->results[0] = IsDlgButtonChecked(dialog, 751) == BST_CHECKED ? 16 : 0;
-  p->answer->results[1] = IsDlgButtonChecked(dialog, 752) ? 'E' : IsDlgButtonChecked(dialog, 753) ? 'F' : 'B';
+  p->answer->text = DlgItemString(dialog, WRX_IDC_SEARCH_TEXT).substr(0, 38);
+  p->answer->results[0] = IsDlgButtonChecked(dialog, WRX_IDC_SEARCH_CASE) == BST_CHECKED ? 16 : 0;
+  p->answer->results[1] = IsDlgButtonChecked(dialog, WRX_IDC_SEARCH_ENTIRE)    ? 'E'
+                          : IsDlgButtonChecked(dialog, WRX_IDC_SEARCH_FORWARD) ? 'F'
+                                                                               : 'B';
   EndDialog(dialog, 1);
   return TRUE;
 }
@@ -128,23 +130,24 @@ INT_PTR CALLBACK ReplaceProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
   DialogParam* p = Param(dialog);
   if (msg == WM_INITDIALOG) {
-    SendDlgItemMessageA(dialog, 755, EM_LIMITTEXT, 38, 0);
-    SendDlgItemMessageA(dialog, 756, EM_LIMITTEXT, 38, 0);
-    CheckRadioButton(dialog, 758, 759, p->w->hilight ? 759 : 758);
+    SendDlgItemMessageA(dialog, WRX_IDC_REPLACE_FIND, EM_LIMITTEXT, 38, 0);
+    SendDlgItemMessageA(dialog, WRX_IDC_REPLACE_WITH, EM_LIMITTEXT, 38, 0);
+    CheckRadioButton(dialog, WRX_IDC_REPLACE_WHOLE, WRX_IDC_REPLACE_BLOCK,
+                     p->w->hilight ? WRX_IDC_REPLACE_BLOCK : WRX_IDC_REPLACE_WHOLE);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  const bool inBlock = IsDlgButtonChecked(dialog, 759) == BST_CHECKED;
+  const bool inBlock = IsDlgButtonChecked(dialog, WRX_IDC_REPLACE_BLOCK) == BST_CHECKED;
   if (inBlock && p->w->hilight != 1 && p->w->hilight != 2) {
     MessageInDialog(dialog, 83, "");
-    SetFocus(GetDlgItem(dialog, 759));
+    SetFocus(GetDlgItem(dialog, WRX_IDC_REPLACE_BLOCK));
     return TRUE;
   }
-  p->answer->text = DlgItemString(dialog, 755).substr(0, 38);
-  p->answer->text2 = DlgItemString(dialog, 756).substr(0, 38);
-  p->answer->results[0] = IsDlgButtonChecked(dialog, 757) == BST_CHECKED;
+  p->answer->text = DlgItemString(dialog, WRX_IDC_REPLACE_FIND).substr(0, 38);
+  p->answer->text2 = DlgItemString(dialog, WRX_IDC_REPLACE_WITH).substr(0, 38);
+  p->answer->results[0] = IsDlgButtonChecked(dialog, WRX_IDC_REPLACE_CONFIRM) == BST_CHECKED;
   p->answer->results[1] = inBlock;
   EndDialog(dialog, 1);
   return TRUE;
@@ -154,16 +157,18 @@ INT_PTR CALLBACK TableProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
   DialogParam* p = Param(dialog);
   if (msg == WM_INITDIALOG) {
-    SetDlgItemInt(dialog, 885, UINT(p->w->tableRows > 0 ? p->w->tableRows : 3), FALSE);
-    SetDlgItemInt(dialog, 886, UINT(p->w->tableColumns > 0 ? p->w->tableColumns : 2), FALSE);
+    SetDlgItemInt(dialog, WRX_IDC_TABLE_ROWS, UINT(p->w->tableRows > 0 ? p->w->tableRows : 3), FALSE);
+    SetDlgItemInt(dialog, WRX_IDC_TABLE_COLUMNS, UINT(p->w->tableColumns > 0 ? p->w->tableColumns : 2), FALSE);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  if (!CheckDlgRange(dialog, 'I', 885, 1, 999) || !CheckDlgRange(dialog, 'I', 886, 1, 30)) return TRUE;
-  p->w->tableRows = int32_t(GetDlgItemInt(dialog, 885, nullptr, TRUE));
-  p->w->tableColumns = int32_t(GetDlgItemInt(dialog, 886, nullptr, TRUE));
+  if (!CheckDlgRange(dialog, 'I', WRX_IDC_TABLE_ROWS, 1, 999) ||
+      !CheckDlgRange(dialog, 'I', WRX_IDC_TABLE_COLUMNS, 1, 30))
+    return TRUE;
+  p->w->tableRows = int32_t(GetDlgItemInt(dialog, WRX_IDC_TABLE_ROWS, nullptr, TRUE));
+  p->w->tableColumns = int32_t(GetDlgItemInt(dialog, WRX_IDC_TABLE_COLUMNS, nullptr, TRUE));
   EndDialog(dialog, 1);
   return TRUE;
 }
@@ -173,10 +178,10 @@ INT_PTR CALLBACK ParaSpaceProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   DialogParam* p = Param(dialog);
   if (msg == WM_INITDIALOG) {
     if (const wrxfmt::WrxParaRecord* r = SharedParaRecord(p->w)) {
-      SetDlgItemInt(dialog, 900, UINT(r->spaceBefore / 20), TRUE);
-      SetDlgItemInt(dialog, 901, UINT(r->spaceAfter / 20), TRUE);
-      SetDlgItemInt(dialog, 902, UINT(std::abs(r->lineSpacing) / 20), TRUE);
-      CheckDlgButton(dialog, 943, r->lineSpacing < 0 ? BST_CHECKED : BST_UNCHECKED);
+      SetDlgItemInt(dialog, WRX_IDC_SPACE_BEFORE, UINT(r->spaceBefore / 20), TRUE);
+      SetDlgItemInt(dialog, WRX_IDC_SPACE_AFTER, UINT(r->spaceAfter / 20), TRUE);
+      SetDlgItemInt(dialog, WRX_IDC_LINE_SPACING, UINT(std::abs(r->lineSpacing) / 20), TRUE);
+      CheckDlgButton(dialog, WRX_IDC_EXACT_SPACING, r->lineSpacing < 0 ? BST_CHECKED : BST_UNCHECKED);
     }
     return TRUE;
   }
@@ -184,12 +189,12 @@ INT_PTR CALLBACK ParaSpaceProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   int before, after, spacing;
-  if (!CheckDlgNumber(dialog, 900, &before) || !CheckDlgNumber(dialog, 901, &after) ||
-      !CheckDlgNumber(dialog, 902, &spacing))
+  if (!CheckDlgNumber(dialog, WRX_IDC_SPACE_BEFORE, &before) || !CheckDlgNumber(dialog, WRX_IDC_SPACE_AFTER, &after) ||
+      !CheckDlgNumber(dialog, WRX_IDC_LINE_SPACING, &spacing))
     return TRUE;
   p->answer->results[0] = before;
   p->answer->results[1] = after;
-  p->answer->results[2] = IsDlgButtonChecked(dialog, 943) == BST_CHECKED ? -spacing : spacing;
+  p->answer->results[2] = IsDlgButtonChecked(dialog, WRX_IDC_EXACT_SPACING) == BST_CHECKED ? -spacing : spacing;
   EndDialog(dialog, 1);
   return TRUE;
 }
@@ -205,25 +210,27 @@ INT_PTR CALLBACK FootnoteProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
   DialogParam* p = Param(dialog);
   if (msg == WM_INITDIALOG) {
-    SendDlgItemMessageA(dialog, 904, EM_LIMITTEXT, 10, 0);
-    SendDlgItemMessageA(dialog, 905, EM_LIMITTEXT, 2036, 0);
-    CheckDlgButton(dialog, 906, BST_CHECKED);
+    SendDlgItemMessageA(dialog, WRX_IDC_FOOTNOTE_MARKER, EM_LIMITTEXT, 10, 0);
+    SendDlgItemMessageA(dialog, WRX_IDC_FOOTNOTE_TEXT, EM_LIMITTEXT, 2036, 0);
+    CheckDlgButton(dialog, WRX_IDC_FOOTNOTE_RAISED, BST_CHECKED);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  const std::string marker = DlgItemString(dialog, 904).substr(0, 10), note = DlgItemString(dialog, 905).substr(0, 2036);
+  const std::string marker = DlgItemString(dialog, WRX_IDC_FOOTNOTE_MARKER).substr(0, 10),
+                    note = DlgItemString(dialog, WRX_IDC_FOOTNOTE_TEXT).substr(0, 2036);
   const std::vector<uint8_t> specials = SpecialChars(p->w);
   if (!wrxdlg::FootnoteValid(marker, "", specials) || !wrxdlg::FootnoteValid("", note, specials)) {
     MessageInDialog(dialog, 2, "");
-    SetFocus(GetDlgItem(dialog, wrxdlg::FootnoteValid(marker, "", specials) ? 905 : 904));
+    SetFocus(GetDlgItem(dialog,
+                        wrxdlg::FootnoteValid(marker, "", specials) ? WRX_IDC_FOOTNOTE_TEXT : WRX_IDC_FOOTNOTE_MARKER));
     return TRUE;
   }
-  if (marker.empty()) return Refuse(dialog, 904), TRUE;
+  if (marker.empty()) return Refuse(dialog, WRX_IDC_FOOTNOTE_MARKER), TRUE;
   p->answer->text = marker;
   p->answer->text2 = note;
-  p->answer->results[0] = IsDlgButtonChecked(dialog, 906) == BST_CHECKED ? 16 : 0;
+  p->answer->results[0] = IsDlgButtonChecked(dialog, WRX_IDC_FOOTNOTE_RAISED) == BST_CHECKED ? 16 : 0;
   EndDialog(dialog, 1);
   return TRUE;
 }
@@ -234,16 +241,16 @@ INT_PTR CALLBACK ParaBoxProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_INITDIALOG) {
     const wrxfmt::WrxParaRecord* r = SharedParaRecord(p->w);
     for (int i = 0; i < 6; ++i)
-      CheckDlgButton(dialog, 875 + i,
+      CheckDlgButton(dialog, WRX_IDC_BORDER_TOP + i,
                      !r                                    ? BST_INDETERMINATE
                      : (r->flags & wrxdlg::kBorderBits[i]) ? BST_CHECKED
                                                            : BST_UNCHECKED);
-    if (r) SetDlgItemInt(dialog, 874, UINT(r->shading / 100), FALSE);
+    if (r) SetDlgItemInt(dialog, WRX_IDC_PARA_SHADING, UINT(r->shading / 100), FALSE);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
   const int id = LOWORD(wp);
-  if (id >= 875 && id <= 880 && HIWORD(wp) == BN_CLICKED) {
+  if (id >= WRX_IDC_BORDER_TOP && id <= WRX_IDC_BORDER_THICK && HIWORD(wp) == BN_CLICKED) {
     // A click on an undecided box decides it: unchecked first.
     CheckDlgButton(dialog, id, IsDlgButtonChecked(dialog, id) == BST_UNCHECKED ? BST_CHECKED : BST_UNCHECKED);
     return TRUE;
@@ -252,11 +259,11 @@ INT_PTR CALLBACK ParaBoxProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (id != IDOK) return FALSE;
   wrxdlg::BoxState states[6];
   for (int i = 0; i < 6; ++i) {
-    const UINT s = IsDlgButtonChecked(dialog, 875 + i);
+    const UINT s = IsDlgButtonChecked(dialog, WRX_IDC_BORDER_TOP + i);
     states[i] = s == BST_CHECKED ? wrxdlg::kChecked : s == BST_UNCHECKED ? wrxdlg::kUnchecked : wrxdlg::kUndecided;
   }
   wrxdlg::BorderMasks(states, &p->answer->results[0], &p->answer->results[1]);
-  p->answer->text = TrimmedBlanks(DlgItemString(dialog, 874).substr(0, 2048));
+  p->answer->text = TrimmedBlanks(DlgItemString(dialog, WRX_IDC_PARA_SHADING).substr(0, 2048));
   EndDialog(dialog, 1);
   return TRUE;
 }
@@ -264,10 +271,12 @@ INT_PTR CALLBACK ParaBoxProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 void ShowTabStop(HWND dialog, const wrxpara::WrxTab& t, int index) {
   int kind = 0, leader = 0;
   if (index >= 0 && index < t.count) kind = t.kinds[index], leader = t.leaders[index];
-  CheckRadioButton(dialog, 918, 921, 918 + std::clamp(kind, 0, 3));
-  const int leaderIds[5] = {926, 922, 923, 0, 924};
-  const int leaderId = leader >= 0 && leader <= 4 && leaderIds[leader] ? leaderIds[leader] : 926;
-  for (int id : {926, 922, 923, 924}) CheckDlgButton(dialog, id, id == leaderId ? BST_CHECKED : BST_UNCHECKED);
+  CheckRadioButton(dialog, WRX_IDC_TAB_LEFT, WRX_IDC_TAB_DECIMAL, WRX_IDC_TAB_LEFT + std::clamp(kind, 0, 3));
+  const int leaderIds[5] = {WRX_IDC_LEADER_NONE, WRX_IDC_LEADER_DOTS, WRX_IDC_LEADER_HYPHENS, 0,
+                            WRX_IDC_LEADER_UNDERLINE};
+  const int leaderId = leader >= 0 && leader <= 4 && leaderIds[leader] ? leaderIds[leader] : WRX_IDC_LEADER_NONE;
+  for (int id : {WRX_IDC_LEADER_NONE, WRX_IDC_LEADER_DOTS, WRX_IDC_LEADER_HYPHENS, WRX_IDC_LEADER_UNDERLINE})
+    CheckDlgButton(dialog, id, id == leaderId ? BST_CHECKED : BST_UNCHECKED);
 }
 
 INT_PTR CALLBACK SetTabProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
@@ -275,32 +284,32 @@ INT_PTR CALLBACK SetTabProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   DialogParam* p = Param(dialog);
   const wrxpara::WrxTab tabs = CursorTabs(p->w);
   if (msg == WM_INITDIALOG) {
-    if (Metric(p->w)) SetDlgItemTextA(dialog, 944, wrxdlg::MetricLabel(0));
+    if (Metric(p->w)) SetDlgItemTextA(dialog, WRX_IDC_UNITS, wrxdlg::MetricLabel(0));
     for (int i = 0; i < tabs.count; ++i)
-      SendDlgItemMessageA(dialog, 781, CB_ADDSTRING, 0,
+      SendDlgItemMessageA(dialog, WRX_IDC_LIST, CB_ADDSTRING, 0,
                           LPARAM(wrxdlg::FormatLength(tabs.positions[i], Metric(p->w)).c_str()));
     ShowTabStop(dialog, tabs, -1);
-    SetFocus(GetDlgItem(dialog, 781));
+    SetFocus(GetDlgItem(dialog, WRX_IDC_LIST));
     return FALSE;
   }
   if (msg != WM_COMMAND) return FALSE;
-  if (LOWORD(wp) == 781 && HIWORD(wp) == CBN_SELCHANGE) {
-    ShowTabStop(dialog, tabs, int(SendDlgItemMessageA(dialog, 781, CB_GETCURSEL, 0, 0)));
+  if (LOWORD(wp) == WRX_IDC_LIST && HIWORD(wp) == CBN_SELCHANGE) {
+    ShowTabStop(dialog, tabs, int(SendDlgItemMessageA(dialog, WRX_IDC_LIST, CB_GETCURSEL, 0, 0)));
     return TRUE;
   }
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   double value;
-  const std::string text = DlgItemString(dialog, 781).substr(0, 99);
+  const std::string text = DlgItemString(dialog, WRX_IDC_LIST).substr(0, 99);
   const int32_t twips = wrxdlg::ParseDecimal(text.c_str(), &value) ? wrxdlg::LengthToTwips(value, Metric(p->w)) : 0;
-  if (twips <= 0) return Refuse(dialog, 781), TRUE;
+  if (twips <= 0) return Refuse(dialog, WRX_IDC_LIST), TRUE;
   int kind = 0;
   for (int i = 0; i < 4; ++i)
-    if (IsDlgButtonChecked(dialog, 918 + i) == BST_CHECKED) kind = i;
+    if (IsDlgButtonChecked(dialog, WRX_IDC_TAB_LEFT + i) == BST_CHECKED) kind = i;
   int leader = 0;
-  if (IsDlgButtonChecked(dialog, 922) == BST_CHECKED) leader = 1;
-  if (IsDlgButtonChecked(dialog, 923) == BST_CHECKED) leader = 2;
-  if (IsDlgButtonChecked(dialog, 924) == BST_CHECKED) leader = 4;
+  if (IsDlgButtonChecked(dialog, WRX_IDC_LEADER_DOTS) == BST_CHECKED) leader = 1;
+  if (IsDlgButtonChecked(dialog, WRX_IDC_LEADER_HYPHENS) == BST_CHECKED) leader = 2;
+  if (IsDlgButtonChecked(dialog, WRX_IDC_LEADER_UNDERLINE) == BST_CHECKED) leader = 4;
   p->answer->results[0] = twips;
   p->answer->results[1] = kind;
   p->answer->results[2] = leader;
@@ -314,15 +323,15 @@ INT_PTR CALLBACK ClearTabProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_INITDIALOG) {
     // Listed in inches whatever the mode: the positions are only picked here.
     for (const std::string& t : wrxdlg::TabPositionTexts(p->answer->positions, false))
-      SendDlgItemMessageA(dialog, 781, LB_ADDSTRING, 0, LPARAM(t.c_str()));
-    SendDlgItemMessageA(dialog, 781, LB_SETCURSEL, 0, 0);
+      SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_ADDSTRING, 0, LPARAM(t.c_str()));
+    SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_SETCURSEL, 0, 0);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
-  const bool pick = LOWORD(wp) == IDOK || (LOWORD(wp) == 781 && HIWORD(wp) == LBN_DBLCLK);
+  const bool pick = LOWORD(wp) == IDOK || (LOWORD(wp) == WRX_IDC_LIST && HIWORD(wp) == LBN_DBLCLK);
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, -1), TRUE;
   if (!pick) return FALSE;
-  EndDialog(dialog, SendDlgItemMessageA(dialog, 781, LB_GETCURSEL, 0, 0));
+  EndDialog(dialog, SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_GETCURSEL, 0, 0));
   return TRUE;
 }
 
@@ -341,26 +350,30 @@ INT_PTR CALLBACK SectionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   const bool printer = w->arg.printView != 0;
   if (msg == WM_INITDIALOG) {
     const wrxfmt::WrxSectionRecord& s = w->sections[CursorSection(w)];
-    if (Metric(w)) SetDlgItemTextA(dialog, 944, wrxdlg::MetricLabel(1));
-    SetDlgItemInt(dialog, 830, UINT(std::max(1, int(s.columns))), FALSE);
-    SetDlgItemTextA(dialog, 831,
+    if (Metric(w)) SetDlgItemTextA(dialog, WRX_IDC_UNITS, wrxdlg::MetricLabel(1));
+    SetDlgItemInt(dialog, WRX_IDC_SECTION_COLUMNS, UINT(std::max(1, int(s.columns))), FALSE);
+    SetDlgItemTextA(dialog, WRX_IDC_SECTION_SPACE,
                     wrxdlg::FormatLength(int32_t(s.columnSpace > 0 ? s.columnSpace * 1440 : 720), Metric(w)).c_str());
-    CheckRadioButton(dialog, 927, 928, s.orientation == 2 ? 928 : 927);
-    CheckDlgButton(dialog, 832, s.continuous ? BST_UNCHECKED : BST_CHECKED);
-    for (int id : {830, 831, 928}) EnableWindow(GetDlgItem(dialog, id), printer);
+    CheckRadioButton(dialog, WRX_IDC_PORTRAIT, WRX_IDC_LANDSCAPE,
+                     s.orientation == 2 ? WRX_IDC_LANDSCAPE : WRX_IDC_PORTRAIT);
+    CheckDlgButton(dialog, WRX_IDC_SECTION_NEW_PAGE, s.continuous ? BST_UNCHECKED : BST_CHECKED);
+    for (int id : {WRX_IDC_SECTION_COLUMNS, WRX_IDC_SECTION_SPACE, WRX_IDC_LANDSCAPE})
+      EnableWindow(GetDlgItem(dialog, id), printer);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   const double low = Metric(w) ? 0.254 : 0.1, high = Metric(w) ? 10.16 : 4.0;
-  if (printer && (!CheckDlgRange(dialog, 'I', 830, 1, 4) || !CheckDlgRange(dialog, 'F', 831, low, high))) return TRUE;
+  if (printer && (!CheckDlgRange(dialog, 'I', WRX_IDC_SECTION_COLUMNS, 1, 4) ||
+                  !CheckDlgRange(dialog, 'F', WRX_IDC_SECTION_SPACE, low, high)))
+    return TRUE;
   double space = 0.5;
-  wrxdlg::ParseDecimal(DlgItemString(dialog, 831).substr(0, 99).c_str(), &space);
-  p->answer->results[0] = printer ? int32_t(GetDlgItemInt(dialog, 830, nullptr, FALSE)) : 0;
+  wrxdlg::ParseDecimal(DlgItemString(dialog, WRX_IDC_SECTION_SPACE).substr(0, 99).c_str(), &space);
+  p->answer->results[0] = printer ? int32_t(GetDlgItemInt(dialog, WRX_IDC_SECTION_COLUMNS, nullptr, FALSE)) : 0;
   p->answer->results[1] = printer ? wrxdlg::LengthToTwips(space, Metric(w)) : -1;
-  p->answer->results[2] = IsDlgButtonChecked(dialog, 832) == BST_CHECKED ? 0 : 1;
-  p->answer->orientation = IsDlgButtonChecked(dialog, 928) == BST_CHECKED && printer ? 2 : 1;
+  p->answer->results[2] = IsDlgButtonChecked(dialog, WRX_IDC_SECTION_NEW_PAGE) == BST_CHECKED ? 0 : 1;
+  p->answer->orientation = IsDlgButtonChecked(dialog, WRX_IDC_LANDSCAPE) == BST_CHECKED && printer ? 2 : 1;
   EndDialog(dialog, 1);
   return TRUE;
 }
@@ -369,18 +382,19 @@ INT_PTR CALLBACK RangeProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
   WrxWindow* w = Param(dialog)->w;
   if (msg == WM_INITDIALOG) {
-    CheckRadioButton(dialog, 773, 774, w->hilight ? 774 : 773);
+    CheckRadioButton(dialog, WRX_IDC_PRINT_ALL, WRX_IDC_PRINT_BLOCK,
+                     w->hilight ? WRX_IDC_PRINT_BLOCK : WRX_IDC_PRINT_ALL);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  const bool block = IsDlgButtonChecked(dialog, 774) == BST_CHECKED;
+  const bool block = IsDlgButtonChecked(dialog, WRX_IDC_PRINT_BLOCK) == BST_CHECKED;
   if (block && !w->hilight) {
     MessageInDialog(dialog, 93, WrxErrorText(83));
     return TRUE;
   }
-  EndDialog(dialog, block ? 774 : 773);
+  EndDialog(dialog, block ? WRX_IDC_PRINT_BLOCK : WRX_IDC_PRINT_ALL);
   return TRUE;
 }
 
@@ -391,10 +405,11 @@ INT_PTR CALLBACK PageProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   const size_t section = CursorSection(w);
   if (msg == WM_INITDIALOG) {
     const wrxfmt::WrxSectionRecord& s = w->sections[section];
-    if (Metric(w)) SetDlgItemTextA(dialog, 944, wrxdlg::MetricLabel(2));
+    if (Metric(w)) SetDlgItemTextA(dialog, WRX_IDC_UNITS, wrxdlg::MetricLabel(2));
     const float margins[4] = {s.leftMargin, s.rightMargin, s.topMargin, s.bottomMargin};
     for (int k = 0; k < 4; ++k)
-      SetDlgItemTextA(dialog, 766 + k, wrxdlg::FormatLength(int32_t(std::lround(margins[k] * 1440.0f)), Metric(w)).c_str());
+      SetDlgItemTextA(dialog, WRX_IDC_MARGIN_LEFT + k,
+                      wrxdlg::FormatLength(int32_t(std::lround(margins[k] * 1440.0f)), Metric(w)).c_str());
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
@@ -402,9 +417,9 @@ INT_PTR CALLBACK PageProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (LOWORD(wp) != IDOK) return FALSE;
   double inches[4];
   for (int k = 0; k < 4; ++k) {
-    if (!CheckDlgRange(dialog, 'F', 766 + k, 0, 9)) return TRUE;
+    if (!CheckDlgRange(dialog, 'F', WRX_IDC_MARGIN_LEFT + k, 0, 9)) return TRUE;
     double value = 0;
-    wrxdlg::ParseDecimal(DlgItemString(dialog, 766 + k).substr(0, 99).c_str(), &value);
+    wrxdlg::ParseDecimal(DlgItemString(dialog, WRX_IDC_MARGIN_LEFT + k).substr(0, 99).c_str(), &value);
     inches[k] = wrxdlg::LengthToTwips(value, Metric(w)) / 1440.0;
   }
   // The paper as the printer has it now.
@@ -413,7 +428,7 @@ INT_PTR CALLBACK PageProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   const wrxsect::WrxSectionPage& page = w->sectionPages[section];
   if (!wrxdlg::MarginsFit(inches[0], inches[1], inches[2], inches[3], page.pageWidth, page.pageHeight)) {
     MessageInDialog(dialog, 87, "");
-    SetFocus(GetDlgItem(dialog, 766));
+    SetFocus(GetDlgItem(dialog, WRX_IDC_MARGIN_LEFT));
     return TRUE;
   }
   wrxfmt::WrxSectionRecord& s = w->sections[section];
@@ -435,7 +450,7 @@ int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM lp)
 
 // The sizes of the face in the field, keeping the size shown.
 void FillSizes(WrxWindow* w, HWND dialog, const std::string& face) {
-  const int32_t size = wrxdlg::ParsePointSize(DlgItemString(dialog, 780).substr(0, 15).c_str());
+  const int32_t size = wrxdlg::ParsePointSize(DlgItemString(dialog, WRX_IDC_SIZE).substr(0, 15).c_str());
   SetPointSizes(w, dialog, face.c_str(), std::max(0, size));
 }
 
@@ -446,26 +461,26 @@ INT_PTR CALLBACK FontProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     WrxWindow* w = p->w;
     LOGFONTA all{};
     all.lfCharSet = DEFAULT_CHARSET;
-    EnumFontFamiliesExA(w->dc, &all, AddFace, reinterpret_cast<LPARAM>(GetDlgItem(dialog, 779)), 0);
+    EnumFontFamiliesExA(w->dc, &all, AddFace, reinterpret_cast<LPARAM>(GetDlgItem(dialog, WRX_IDC_FACE)), 0);
     const WrxFont& f = w->fonts[GetCurrentFont(w)];
-    SetDlgItemTextA(dialog, 779, f.face);
+    SetDlgItemTextA(dialog, WRX_IDC_FACE, f.face);
     SetPointSizes(w, dialog, f.face, f.pointSize);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
-  if (LOWORD(wp) == 779 && HIWORD(wp) == CBN_SELCHANGE) {
+  if (LOWORD(wp) == WRX_IDC_FACE && HIWORD(wp) == CBN_SELCHANGE) {
     // The field shows the old face until the change is handled.
-    const LRESULT at = SendDlgItemMessageA(dialog, 779, CB_GETCURSEL, 0, 0);
+    const LRESULT at = SendDlgItemMessageA(dialog, WRX_IDC_FACE, CB_GETCURSEL, 0, 0);
     char face[64] = "";
-    if (at >= 0 && SendDlgItemMessageA(dialog, 779, CB_GETLBTEXTLEN, WPARAM(at), 0) < LRESULT(sizeof face))
-      SendDlgItemMessageA(dialog, 779, CB_GETLBTEXT, WPARAM(at), LPARAM(face));
+    if (at >= 0 && SendDlgItemMessageA(dialog, WRX_IDC_FACE, CB_GETLBTEXTLEN, WPARAM(at), 0) < LRESULT(sizeof face))
+      SendDlgItemMessageA(dialog, WRX_IDC_FACE, CB_GETLBTEXT, WPARAM(at), LPARAM(face));
     return FillSizes(p->w, dialog, face), TRUE;
   }
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  const int32_t size = wrxdlg::ParsePointSize(DlgItemString(dialog, 780).substr(0, 15).c_str());
-  if (size < 0) return Refuse(dialog, 780), TRUE;
-  p->answer->text = wrxdlg::FaceForEntry(TrimmedBlanks(DlgItemString(dialog, 779).substr(0, 63)).c_str());
+  const int32_t size = wrxdlg::ParsePointSize(DlgItemString(dialog, WRX_IDC_SIZE).substr(0, 15).c_str());
+  if (size < 0) return Refuse(dialog, WRX_IDC_SIZE), TRUE;
+  p->answer->text = wrxdlg::FaceForEntry(TrimmedBlanks(DlgItemString(dialog, WRX_IDC_FACE).substr(0, 63)).c_str());
   p->answer->results[0] = size;
   EndDialog(dialog, 1);
   return TRUE;
@@ -493,11 +508,12 @@ int CheckedOf(HWND dialog, std::initializer_list<int> ids) {
 
 INT_PTR CALLBACK DeleteCellsProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
-  if (msg == WM_INITDIALOG) return CheckRadioButton(dialog, 887, 889, 889), TRUE;
+  if (msg == WM_INITDIALOG)
+    return CheckRadioButton(dialog, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_CELLS, WRX_IDC_SCOPE_CELLS), TRUE;
   if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  EndDialog(dialog, CheckedOf(dialog, {889, 887, 888}));
+  EndDialog(dialog, CheckedOf(dialog, {WRX_IDC_SCOPE_CELLS, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_ROWS}));
   return TRUE;
 }
 
@@ -505,18 +521,19 @@ INT_PTR CALLBACK RowHeightProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
   DialogParam* p = Param(dialog);
   if (msg == WM_INITDIALOG) {
-    if (const wrxfmt::WrxRowRecord* r = CursorRow(p->w)) SetDlgItemInt(dialog, 929, UINT(r->minHeight), TRUE);
-    CheckRadioButton(dialog, 888, 891, 888);
+    if (const wrxfmt::WrxRowRecord* r = CursorRow(p->w))
+      SetDlgItemInt(dialog, WRX_IDC_ROW_HEIGHT, UINT(r->minHeight), TRUE);
+    CheckRadioButton(dialog, WRX_IDC_SCOPE_ROWS, WRX_IDC_SCOPE_WHOLE_TABLE, WRX_IDC_SCOPE_ROWS);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
   int height;
-  if (!CheckDlgNumber(dialog, 929, &height)) return TRUE;
-  if (height < 0) return SetFocus(GetDlgItem(dialog, 929)), TRUE;
+  if (!CheckDlgNumber(dialog, WRX_IDC_ROW_HEIGHT, &height)) return TRUE;
+  if (height < 0) return SetFocus(GetDlgItem(dialog, WRX_IDC_ROW_HEIGHT)), TRUE;
   p->answer->results[0] = height;
-  EndDialog(dialog, CheckedOf(dialog, {891, 888}));
+  EndDialog(dialog, CheckedOf(dialog, {WRX_IDC_SCOPE_WHOLE_TABLE, WRX_IDC_SCOPE_ROWS}));
   return TRUE;
 }
 
@@ -526,15 +543,18 @@ INT_PTR CALLBACK RowPositionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_INITDIALOG) {
     const wrxfmt::WrxRowRecord* r = CursorRow(p->w);
     const int align = r ? (r->flags & 3) : 0;
-    CheckRadioButton(dialog, 892, 894, align == 1 ? 893 : align == 2 ? 894 : 892);
-    CheckRadioButton(dialog, 888, 891, 891);
+    CheckRadioButton(dialog, WRX_IDC_ROW_LEFT, WRX_IDC_ROW_RIGHT,
+                     align == 1   ? WRX_IDC_ROW_CENTRE
+                     : align == 2 ? WRX_IDC_ROW_RIGHT
+                                  : WRX_IDC_ROW_LEFT);
+    CheckRadioButton(dialog, WRX_IDC_SCOPE_ROWS, WRX_IDC_SCOPE_WHOLE_TABLE, WRX_IDC_SCOPE_WHOLE_TABLE);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  p->answer->results[0] = CheckedOf(dialog, {892, 893, 894});
-  EndDialog(dialog, CheckedOf(dialog, {891, 888}));
+  p->answer->results[0] = CheckedOf(dialog, {WRX_IDC_ROW_LEFT, WRX_IDC_ROW_CENTRE, WRX_IDC_ROW_RIGHT});
+  EndDialog(dialog, CheckedOf(dialog, {WRX_IDC_SCOPE_WHOLE_TABLE, WRX_IDC_SCOPE_ROWS}));
   return TRUE;
 }
 
@@ -543,8 +563,9 @@ INT_PTR CALLBACK CellBorderProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   DialogParam* p = Param(dialog);
   if (msg == WM_INITDIALOG) {
     if (const wrxfmt::WrxCellRecord* c = CursorCell(p->w); c && !p->w->hilight)
-      for (int side = 0; side < 4; ++side) SetDlgItemInt(dialog, 875 + side, UINT(c->borderWidths[side]), FALSE);
-    CheckRadioButton(dialog, 887, 942, 889);
+      for (int side = 0; side < 4; ++side)
+        SetDlgItemInt(dialog, WRX_IDC_BORDER_TOP + side, UINT(c->borderWidths[side]), FALSE);
+    CheckRadioButton(dialog, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
@@ -552,14 +573,15 @@ INT_PTR CALLBACK CellBorderProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (LOWORD(wp) != IDOK) return FALSE;
   for (int side = 0; side < 4; ++side) {
     // A blank field keeps the cells' own widths.
-    if (IsDlgFieldBlank(dialog, 875 + side)) {
+    if (IsDlgFieldBlank(dialog, WRX_IDC_BORDER_TOP + side)) {
       p->answer->positions.push_back(-1);
       continue;
     }
-    if (!CheckDlgRange(dialog, 'I', 875 + side, 0, 720)) return p->answer->positions.clear(), TRUE;
-    p->answer->positions.push_back(int32_t(GetDlgItemInt(dialog, 875 + side, nullptr, FALSE)));
+    if (!CheckDlgRange(dialog, 'I', WRX_IDC_BORDER_TOP + side, 0, 720)) return p->answer->positions.clear(), TRUE;
+    p->answer->positions.push_back(int32_t(GetDlgItemInt(dialog, WRX_IDC_BORDER_TOP + side, nullptr, FALSE)));
   }
-  EndDialog(dialog, CheckedOf(dialog, {942, 889, 887, 888}));
+  EndDialog(dialog,
+            CheckedOf(dialog, {WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_ROWS}));
   return TRUE;
 }
 
@@ -568,20 +590,21 @@ INT_PTR CALLBACK CellShadingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   DialogParam* p = Param(dialog);
   if (msg == WM_INITDIALOG) {
     if (const wrxfmt::WrxCellRecord* c = CursorCell(p->w); c && !p->w->hilight)
-      SetDlgItemInt(dialog, 895, UINT(c->shading), FALSE);
-    CheckRadioButton(dialog, 887, 942, 889);
+      SetDlgItemInt(dialog, WRX_IDC_CELL_SHADING, UINT(c->shading), FALSE);
+    CheckRadioButton(dialog, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  if (IsDlgFieldBlank(dialog, 895)) {
+  if (IsDlgFieldBlank(dialog, WRX_IDC_CELL_SHADING)) {
     p->answer->results[0] = -1;
   } else {
-    if (!CheckDlgRange(dialog, 'I', 895, 0, 100)) return TRUE;
-    p->answer->results[0] = int32_t(GetDlgItemInt(dialog, 895, nullptr, FALSE));
+    if (!CheckDlgRange(dialog, 'I', WRX_IDC_CELL_SHADING, 0, 100)) return TRUE;
+    p->answer->results[0] = int32_t(GetDlgItemInt(dialog, WRX_IDC_CELL_SHADING, nullptr, FALSE));
   }
-  EndDialog(dialog, CheckedOf(dialog, {942, 889, 887, 888}));
+  EndDialog(dialog,
+            CheckedOf(dialog, {WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_ROWS}));
   return TRUE;
 }
 
@@ -592,23 +615,27 @@ INT_PTR CALLBACK EditPictureProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     const WrxPictData& pict = *p->w->fonts[p->answer->results[0]].pict;
     char text[32];
     snprintf(text, sizeof text, "%.2f", pict.width / 72.0);
-    SetDlgItemTextA(dialog, 860, text);
+    SetDlgItemTextA(dialog, WRX_IDC_PICTURE_WIDTH, text);
     snprintf(text, sizeof text, "%.2f", pict.height / 72.0);
-    SetDlgItemTextA(dialog, 861, text);
-    CheckRadioButton(dialog, 862, 864, 862 + std::clamp(pict.alignMode, 0, 2));
+    SetDlgItemTextA(dialog, WRX_IDC_PICTURE_HEIGHT, text);
+    CheckRadioButton(dialog, WRX_IDC_ALIGN_BOTTOM, WRX_IDC_ALIGN_TOP,
+                     WRX_IDC_ALIGN_BOTTOM + std::clamp(pict.alignMode, 0, 2));
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  if (!CheckDlgRange(dialog, 'F', 860, 0.1, 15.0) || !CheckDlgRange(dialog, 'F', 861, 0.1, 15.0)) return TRUE;
+  if (!CheckDlgRange(dialog, 'F', WRX_IDC_PICTURE_WIDTH, 0.1, 15.0) ||
+      !CheckDlgRange(dialog, 'F', WRX_IDC_PICTURE_HEIGHT, 0.1, 15.0))
+    return TRUE;
   double width = 0, height = 0;
-  wrxdlg::ParseDecimal(DlgItemString(dialog, 860).substr(0, 99).c_str(), &width);
-  wrxdlg::ParseDecimal(DlgItemString(dialog, 861).substr(0, 99).c_str(), &height);
+  wrxdlg::ParseDecimal(DlgItemString(dialog, WRX_IDC_PICTURE_WIDTH).substr(0, 99).c_str(), &width);
+  wrxdlg::ParseDecimal(DlgItemString(dialog, WRX_IDC_PICTURE_HEIGHT).substr(0, 99).c_str(), &height);
   // Hundredths of an inch, as the front end takes them.
   p->answer->results[0] = int32_t(width * 100 + 0.5);
   p->answer->results[1] = int32_t(height * 100 + 0.5);
-  p->answer->results[2] = CheckedOf(dialog, {862, 863, 864}) - 862;
+  p->answer->results[2] =
+      CheckedOf(dialog, {WRX_IDC_ALIGN_BOTTOM, WRX_IDC_ALIGN_MIDDLE, WRX_IDC_ALIGN_TOP}) - WRX_IDC_ALIGN_BOTTOM;
   EndDialog(dialog, 1);
   return TRUE;
 }
@@ -621,29 +648,29 @@ int CurrentStyleOf(WrxWindow* w, int kind) {
 
 // Lists the styles of one kind in 781 (item data = the style's id).
 void FillStyleList(WrxWindow* w, HWND dialog, int kind, bool selectCurrent) {
-  SendDlgItemMessageA(dialog, 781, LB_RESETCONTENT, 0, 0);
+  SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_RESETCONTENT, 0, 0);
   const int current = selectCurrent ? CurrentStyleOf(w, kind) : -1;
   int selected = 0;
   for (size_t id = 0; id < w->styles.size(); ++id) {
     const wrxstyle::WrxStyle s = GetStyle(w, int(id));
     if (!s.inUse || s.kind != kind) continue;
-    const LRESULT at = SendDlgItemMessageA(dialog, 781, LB_ADDSTRING, 0, LPARAM(s.name));
+    const LRESULT at = SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_ADDSTRING, 0, LPARAM(s.name));
     if (at < 0) continue;
-    SendDlgItemMessageA(dialog, 781, LB_SETITEMDATA, WPARAM(at), LPARAM(id));
+    SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_SETITEMDATA, WPARAM(at), LPARAM(id));
     if (int(id) == current) selected = int(at);
   }
   // Sorted lists move earlier entries: find the current one again.
   if (current >= 0) {
-    const LRESULT n = SendDlgItemMessageA(dialog, 781, LB_GETCOUNT, 0, 0);
+    const LRESULT n = SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i)
-      if (SendDlgItemMessageA(dialog, 781, LB_GETITEMDATA, WPARAM(i), 0) == current) selected = int(i);
+      if (SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_GETITEMDATA, WPARAM(i), 0) == current) selected = int(i);
   }
-  SendDlgItemMessageA(dialog, 781, LB_SETCURSEL, WPARAM(selected), 0);
+  SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_SETCURSEL, WPARAM(selected), 0);
 }
 
 int SelectedStyle(HWND dialog) {
-  const LRESULT at = SendDlgItemMessageA(dialog, 781, LB_GETCURSEL, 0, 0);
-  return at < 0 ? -1 : int(SendDlgItemMessageA(dialog, 781, LB_GETITEMDATA, WPARAM(at), 0));
+  const LRESULT at = SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_GETCURSEL, 0, 0);
+  return at < 0 ? -1 : int(SendDlgItemMessageA(dialog, WRX_IDC_LIST, LB_GETITEMDATA, WPARAM(at), 0));
 }
 
 INT_PTR CALLBACK SelectStyleProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
@@ -652,16 +679,16 @@ INT_PTR CALLBACK SelectStyleProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_INITDIALOG) return FillStyleList(p->w, dialog, p->answer->results[0], true), TRUE;
   if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, -1), TRUE;
-  if (LOWORD(wp) != IDOK && !(LOWORD(wp) == 781 && HIWORD(wp) == LBN_DBLCLK)) return FALSE;
+  if (LOWORD(wp) != IDOK && !(LOWORD(wp) == WRX_IDC_LIST && HIWORD(wp) == LBN_DBLCLK)) return FALSE;
   EndDialog(dialog, SelectedStyle(dialog));
   return TRUE;
 }
 
 // The new-style switch decides which of the list and the name field counts.
 void ShowNewStyleChoice(HWND dialog, bool isNew) {
-  CheckDlgButton(dialog, 913, isNew ? BST_CHECKED : BST_UNCHECKED);
-  for (int id : {781, 916}) EnableWindow(GetDlgItem(dialog, id), !isNew);
-  for (int id : {914, 915}) EnableWindow(GetDlgItem(dialog, id), isNew);
+  CheckDlgButton(dialog, WRX_IDC_NEW_STYLE, isNew ? BST_CHECKED : BST_UNCHECKED);
+  for (int id : {WRX_IDC_LIST, WRX_IDC_STYLES_LABEL}) EnableWindow(GetDlgItem(dialog, id), !isNew);
+  for (int id : {WRX_IDC_STYLE_NAME, WRX_IDC_STYLE_NAME_LABEL}) EnableWindow(GetDlgItem(dialog, id), isNew);
 }
 
 int StyleCount(WrxWindow* w, int kind) {
@@ -678,44 +705,46 @@ INT_PTR CALLBACK EditStyleProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   DialogParam* p = Param(dialog);
   WrxWindow* w = p->w;
   if (msg == WM_INITDIALOG) {
-    SendDlgItemMessageA(dialog, 914, EM_LIMITTEXT, 63, 0);
-    CheckRadioButton(dialog, 911, 912, 912);
+    SendDlgItemMessageA(dialog, WRX_IDC_STYLE_NAME, EM_LIMITTEXT, 63, 0);
+    CheckRadioButton(dialog, WRX_IDC_CHAR_STYLES, WRX_IDC_PARA_STYLES, WRX_IDC_PARA_STYLES);
     FillStyleList(w, dialog, wrxstyle::kParaStyle, true);
     ShowNewStyleChoice(dialog, false);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
   const int id = LOWORD(wp);
-  if ((id == 911 || id == 912) && HIWORD(wp) == BN_CLICKED) {
-    const int kind = id == 911 ? wrxstyle::kCharStyle : wrxstyle::kParaStyle;
+  if ((id == WRX_IDC_CHAR_STYLES || id == WRX_IDC_PARA_STYLES) && HIWORD(wp) == BN_CLICKED) {
+    const int kind = id == WRX_IDC_CHAR_STYLES ? wrxstyle::kCharStyle : wrxstyle::kParaStyle;
     FillStyleList(w, dialog, kind, true);
     ShowNewStyleChoice(dialog, kind == wrxstyle::kCharStyle && StyleCount(w, kind) <= 1);
     return TRUE;
   }
-  if (id == 913 && HIWORD(wp) == BN_CLICKED) {
-    ShowNewStyleChoice(dialog, IsDlgButtonChecked(dialog, 913) == BST_CHECKED);
+  if (id == WRX_IDC_NEW_STYLE && HIWORD(wp) == BN_CLICKED) {
+    ShowNewStyleChoice(dialog, IsDlgButtonChecked(dialog, WRX_IDC_NEW_STYLE) == BST_CHECKED);
     return TRUE;
   }
   if (id == IDCANCEL) return EndDialog(dialog, 0), TRUE;
-  if (id != IDOK && !(id == 781 && HIWORD(wp) == LBN_DBLCLK)) return FALSE;
-  const bool isNew = IsDlgButtonChecked(dialog, 913) == BST_CHECKED;
+  if (id != IDOK && !(id == WRX_IDC_LIST && HIWORD(wp) == LBN_DBLCLK)) return FALSE;
+  const bool isNew = IsDlgButtonChecked(dialog, WRX_IDC_NEW_STYLE) == BST_CHECKED;
   p->answer->results[0] = isNew;
-  p->answer->results[1] = IsDlgButtonChecked(dialog, 911) == BST_CHECKED ? wrxstyle::kCharStyle : wrxstyle::kParaStyle;
+  p->answer->results[1] =
+      IsDlgButtonChecked(dialog, WRX_IDC_CHAR_STYLES) == BST_CHECKED ? wrxstyle::kCharStyle : wrxstyle::kParaStyle;
   if (isNew) {
     std::vector<wrxdlg::StyleName> names;
     for (size_t s = 0; s < w->styles.size(); ++s) {
       const wrxstyle::WrxStyle item = GetStyle(w, int(s));
       if (item.inUse) names.push_back({item.name, item.kind});
     }
-    const int code = wrxdlg::CheckNewStyleName(DlgItemString(dialog, 914).substr(0, 63), names, &p->answer->text);
+    const int code =
+        wrxdlg::CheckNewStyleName(DlgItemString(dialog, WRX_IDC_STYLE_NAME).substr(0, 63), names, &p->answer->text);
     if (code) {
       MessageInDialog(dialog, code, "");
-      SetFocus(GetDlgItem(dialog, 914));
+      SetFocus(GetDlgItem(dialog, WRX_IDC_STYLE_NAME));
       return TRUE;
     }
   } else {
     const int style = SelectedStyle(dialog);
-    if (style < 0) return Refuse(dialog, 781), TRUE;
+    if (style < 0) return Refuse(dialog, WRX_IDC_LIST), TRUE;
     p->answer->text = GetStyle(w, style).name;
   }
   EndDialog(dialog, 1);
@@ -725,14 +754,14 @@ INT_PTR CALLBACK EditStyleProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 INT_PTR CALLBACK DrawObjectProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   if (!Bind(dialog, msg, lp)) return FALSE;
   if (msg == WM_INITDIALOG) {
-    CheckRadioButton(dialog, 908, 910, 908);
+    CheckRadioButton(dialog, WRX_IDC_TEXT_BOX, WRX_IDC_LINE, WRX_IDC_TEXT_BOX);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  const int checked = CheckedOf(dialog, {908, 909, 910});
-  EndDialog(dialog, checked == 908 ? 1 : checked == 909 ? 2 : 3);
+  const int checked = CheckedOf(dialog, {WRX_IDC_TEXT_BOX, WRX_IDC_RECTANGLE, WRX_IDC_LINE});
+  EndDialog(dialog, checked == WRX_IDC_TEXT_BOX ? 1 : checked == WRX_IDC_RECTANGLE ? 2 : 3);
   return TRUE;
 }
 
@@ -741,14 +770,17 @@ INT_PTR CALLBACK ObjectPosProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   DialogParam* p = Param(dialog);
   if (msg == WM_INITDIALOG) {
     const int32_t flags = FrameWordValue(p->w, p->answer->results[0], 10);
-    CheckRadioButton(dialog, 930, 932, (flags & 0x20) ? 930 : (flags & 0x40) ? 931 : 932);
+    CheckRadioButton(dialog, WRX_IDC_FROM_PAGE, WRX_IDC_FROM_PARAGRAPH,
+                     (flags & 0x20)   ? WRX_IDC_FROM_PAGE
+                     : (flags & 0x40) ? WRX_IDC_FROM_MARGIN
+                                      : WRX_IDC_FROM_PARAGRAPH);
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
   if (LOWORD(wp) == IDCANCEL) return EndDialog(dialog, 0), TRUE;
   if (LOWORD(wp) != IDOK) return FALSE;
-  const int checked = CheckedOf(dialog, {930, 931, 932});
-  p->answer->results[1] = checked == 930 ? 0 : checked == 931 ? 1 : 2;
+  const int checked = CheckedOf(dialog, {WRX_IDC_FROM_PAGE, WRX_IDC_FROM_MARGIN, WRX_IDC_FROM_PARAGRAPH});
+  p->answer->results[1] = checked == WRX_IDC_FROM_PAGE ? 0 : checked == WRX_IDC_FROM_MARGIN ? 1 : 2;
   EndDialog(dialog, 1);
   return TRUE;
 }
@@ -771,7 +803,8 @@ COLORREF PickColour(HWND owner, COLORREF current) {
 }
 
 void EnableOutline(HWND dialog, bool on) {
-  for (int id : {935, 936, 937, 938}) EnableWindow(GetDlgItem(dialog, id), on);
+  for (int id : {WRX_IDC_OUTLINE_WIDTH, WRX_IDC_OUTLINE_COLOUR, WRX_IDC_OUTLINE_SOLID, WRX_IDC_OUTLINE_DOTTED})
+    EnableWindow(GetDlgItem(dialog, id), on);
 }
 
 INT_PTR CALLBACK ObjectAttribProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
@@ -779,35 +812,42 @@ INT_PTR CALLBACK ObjectAttribProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   DialogParam* p = Param(dialog);
   WrxObjectLook& look = p->answer->look;
   if (msg == WM_INITDIALOG) {
-    SetDlgItemInt(dialog, 935, UINT(std::max(0, look.width)), FALSE);
-    CheckDlgButton(dialog, 941, look.outline ? BST_CHECKED : BST_UNCHECKED);
-    CheckRadioButton(dialog, 937, 938, look.outline == 2 ? 938 : 937);
+    SetDlgItemInt(dialog, WRX_IDC_OUTLINE_WIDTH, UINT(std::max(0, look.width)), FALSE);
+    CheckDlgButton(dialog, WRX_IDC_OUTLINE, look.outline ? BST_CHECKED : BST_UNCHECKED);
+    CheckRadioButton(dialog, WRX_IDC_OUTLINE_SOLID, WRX_IDC_OUTLINE_DOTTED,
+                     look.outline == 2 ? WRX_IDC_OUTLINE_DOTTED : WRX_IDC_OUTLINE_SOLID);
     EnableOutline(dialog, look.outline != 0);
-    CheckDlgButton(dialog, 939, look.fill ? BST_UNCHECKED : BST_CHECKED);
-    EnableWindow(GetDlgItem(dialog, 940), look.fill != 0);
+    CheckDlgButton(dialog, WRX_IDC_NO_FILL, look.fill ? BST_UNCHECKED : BST_CHECKED);
+    EnableWindow(GetDlgItem(dialog, WRX_IDC_FILL_COLOUR), look.fill != 0);
     if (look.kind & 0x100) {
       // A line has nothing to fill.
-      EnableWindow(GetDlgItem(dialog, 939), FALSE);
-      EnableWindow(GetDlgItem(dialog, 940), FALSE);
+      EnableWindow(GetDlgItem(dialog, WRX_IDC_NO_FILL), FALSE);
+      EnableWindow(GetDlgItem(dialog, WRX_IDC_FILL_COLOUR), FALSE);
     }
     return TRUE;
   }
   if (msg != WM_COMMAND) return FALSE;
   switch (LOWORD(wp)) {
-    case 941: EnableOutline(dialog, IsDlgButtonChecked(dialog, 941) == BST_CHECKED); return TRUE;
-    case 939: EnableWindow(GetDlgItem(dialog, 940), IsDlgButtonChecked(dialog, 939) != BST_CHECKED); return TRUE;
-    case 936: look.outlineColour = PickColour(dialog, look.outlineColour); return TRUE;
-    case 940: look.fillColour = PickColour(dialog, look.fillColour); return TRUE;
+    case WRX_IDC_OUTLINE:
+      EnableOutline(dialog, IsDlgButtonChecked(dialog, WRX_IDC_OUTLINE) == BST_CHECKED);
+      return TRUE;
+    case WRX_IDC_NO_FILL:
+      EnableWindow(GetDlgItem(dialog, WRX_IDC_FILL_COLOUR), IsDlgButtonChecked(dialog, WRX_IDC_NO_FILL) != BST_CHECKED);
+      return TRUE;
+    case WRX_IDC_OUTLINE_COLOUR: look.outlineColour = PickColour(dialog, look.outlineColour); return TRUE;
+    case WRX_IDC_FILL_COLOUR: look.fillColour = PickColour(dialog, look.fillColour); return TRUE;
     case IDCANCEL: EndDialog(dialog, 0); return TRUE;
     case IDOK: break;
     default: return FALSE;
   }
   int width;
-  if (!CheckDlgNumber(dialog, 935, &width)) return TRUE;
-  if (width < 0) return Refuse(dialog, 935), TRUE;
+  if (!CheckDlgNumber(dialog, WRX_IDC_OUTLINE_WIDTH, &width)) return TRUE;
+  if (width < 0) return Refuse(dialog, WRX_IDC_OUTLINE_WIDTH), TRUE;
   look.width = width;
-  look.outline = IsDlgButtonChecked(dialog, 941) != BST_CHECKED ? 0 : IsDlgButtonChecked(dialog, 938) == BST_CHECKED ? 2 : 1;
-  look.fill = IsDlgButtonChecked(dialog, 939) != BST_CHECKED;
+  look.outline = IsDlgButtonChecked(dialog, WRX_IDC_OUTLINE) != BST_CHECKED          ? 0
+                 : IsDlgButtonChecked(dialog, WRX_IDC_OUTLINE_DOTTED) == BST_CHECKED ? 2
+                                                                                     : 1;
+  look.fill = IsDlgButtonChecked(dialog, WRX_IDC_NO_FILL) != BST_CHECKED;
   EndDialog(dialog, 1);
   return TRUE;
 }
@@ -933,7 +973,7 @@ int AskSection(WrxWindow* w) {
 int AskPrintRange(WrxWindow* w) {
   Answer a;
   const INT_PTR range = Ask(w, "RangeParam", RangeProc, a);
-  return range == 773 || range == 774 ? int(range) : 0;
+  return range == WRX_IDC_PRINT_ALL || range == WRX_IDC_PRINT_BLOCK ? int(range) : 0;
 }
 
 int PageParam(WrxWindow* w) {

@@ -31,7 +31,7 @@ bool FieldInRange(char kind, const char* text, double minimum, double maximum);
 int32_t LengthToTwips(double value, bool metric);
 // A length as a dialog shows it, in inches or centimetres with two decimals.
 std::string FormatLength(int32_t twips, bool metric);
-// The label of control 944 in metric mode.
+// The label of the units label (WRX_IDC_UNITS) in metric mode.
 const char* MetricLabel(int kind);  // 0 tab positions, 1 columns, 2 margin
 
 // Page margins (inches) the page dialog takes: each side and the paper's

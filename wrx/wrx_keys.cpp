@@ -311,7 +311,7 @@ int PrevTabChar(WrxWindow* w) {
 }
 
 int PageUp(WrxWindow* w, int fromKey) {
-  if (w->arg.pageMode && w->pageCount > 0) return PagePrevPage(w, 600);
+  if (w->arg.pageMode && w->pageCount > 0) return PagePrevPage(w, WRX_CMD_PAGEUP);
   if (w->curLine == 0) return 1;
   const int32_t x = DesiredX(w);
   if (w->firstLine == 0) {
@@ -334,7 +334,7 @@ int PageUp(WrxWindow* w, int fromKey) {
 }
 
 int PageDown(WrxWindow* w, int fromKey) {
-  if (w->arg.pageMode && w->pageCount > 0) return PageNextPage(w, fromKey ? 601 : 0);
+  if (w->arg.pageMode && w->pageCount > 0) return PageNextPage(w, fromKey ? WRX_CMD_PAGEDOWN : 0);
   const int32_t x = DesiredX(w);
   const int32_t lastShown = LastShownLine(w);
   const int32_t last = w->lineCount - 1;
@@ -687,12 +687,14 @@ int SaveCursorAnchor(WrxWindow* w) {
 }
 
 int RestoreCursorAnchor(WrxWindow* w, int command) {
-  static const int kViewCommands[] = {674, 676, 722, 681, 680, 682, 686, 692, 710, 643, 717};
+  static const int kViewCommands[] = {WRX_CMD_PAGEMODE,     WRX_CMD_HDRFTREDIT, WRX_CMD_FOOTNOTEVIEW, WRX_CMD_TOOLBAR,
+                                      WRX_CMD_RULER,        WRX_CMD_STATUSLINE, WRX_CMD_HIDDENVIEW,   WRX_CMD_BREAKVIEW,
+                                      WRX_CMD_TRACKPOINTER, WRX_CMD_PRINT,      WRX_CMD_PREVIEW};
   if (w->anchorValid) return 1;
   for (int c : kViewCommands)
     if (c == command) return 1;
   w->anchorValid = 1;
-  if (command == 600 || command == 601 || command == 718) return 1;
+  if (command == WRX_CMD_PAGEUP || command == WRX_CMD_PAGEDOWN || command == WRX_CMD_DRAWOBJECT) return 1;
   int32_t line, col;
   AbsToRowCol(w, w->anchorPos, &line, &col);
   w->curCol = col;
@@ -800,27 +802,28 @@ int WrxHScroll(WrxWindow* w, WPARAM wp) {
 }
 
 int WrxKeyCommand(WrxWindow* w, int command, int fromKey) {
-  const bool motion = (command >= 600 && command <= 605) || (command >= 609 && command <= 613) || command == 620 ||
-                      command == 621 || command == 715 || command == 716;
-  if (!motion && command != 622 && command != 625) return -1;
-  if (motion && (command != 600 && command != 601 ? true : fromKey)) BeginShiftSelect(w);
+  const bool motion = (command >= WRX_CMD_PAGEUP && command <= WRX_CMD_RIGHT) ||
+                      (command >= WRX_CMD_PREVTAB && command <= WRX_CMD_FILEEND) || command == WRX_CMD_NEXTWORD ||
+                      command == WRX_CMD_PREVWORD || command == WRX_CMD_CTRLUP || command == WRX_CMD_CTRLDOWN;
+  if (!motion && command != WRX_CMD_LINEBLOCK && command != WRX_CMD_SELECTALL) return -1;
+  if (motion && (command != WRX_CMD_PAGEUP && command != WRX_CMD_PAGEDOWN ? true : fromKey)) BeginShiftSelect(w);
   const int32_t line = w->curLine, first = w->firstLine, hilight = w->hilight;
   switch (command) {
-    case 600: PageUp(w, fromKey); break;
-    case 601: PageDown(w, fromKey); break;
-    case 602: CursorUp(w); break;
-    case 603: CursorDown(w); break;
-    case 604: CursorLeft(w); break;
-    case 605: CursorRight(w); break;
-    case 609: PrevTabChar(w); break;
-    case 610: LineBegin(w); break;
-    case 611: LineEnd(w); break;
-    case 612: FileBegin(w); break;
-    case 613: FileEnd(w); break;
-    case 620: NextWord(w); break;
-    case 621: PrevWord(w); break;
-    case 622: ToggleLineBlock(w); break;
-    case 625:
+    case WRX_CMD_PAGEUP: PageUp(w, fromKey); break;
+    case WRX_CMD_PAGEDOWN: PageDown(w, fromKey); break;
+    case WRX_CMD_UP: CursorUp(w); break;
+    case WRX_CMD_DOWN: CursorDown(w); break;
+    case WRX_CMD_LEFT: CursorLeft(w); break;
+    case WRX_CMD_RIGHT: CursorRight(w); break;
+    case WRX_CMD_PREVTAB: PrevTabChar(w); break;
+    case WRX_CMD_HOME: LineBegin(w); break;
+    case WRX_CMD_END: LineEnd(w); break;
+    case WRX_CMD_FILEBEGIN: FileBegin(w); break;
+    case WRX_CMD_FILEEND: FileEnd(w); break;
+    case WRX_CMD_NEXTWORD: NextWord(w); break;
+    case WRX_CMD_PREVWORD: PrevWord(w); break;
+    case WRX_CMD_LINEBLOCK: ToggleLineBlock(w); break;
+    case WRX_CMD_SELECTALL:
       w->hilight = 2;
       w->hlFirstLine = w->hlFirstCol = 0;
       w->hlLastLine = w->lineCount - 1;
@@ -828,8 +831,8 @@ int WrxKeyCommand(WrxWindow* w, int command, int fromKey) {
       w->selecting = 0;
       w->paintScope = 3;
       break;
-    case 715: CtrlUp(w); break;
-    case 716: CtrlDown(w); break;
+    case WRX_CMD_CTRLUP: CtrlUp(w); break;
+    case WRX_CMD_CTRLDOWN: CtrlDown(w); break;
   }
   // A plain move redraws the rows it touched; scrolling or a changed
   // highlight redraws the window.

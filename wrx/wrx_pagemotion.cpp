@@ -180,7 +180,8 @@ int PageNextPage(WrxWindow* w, int command) {
   if (w->pageCount <= 0) return 1;
   int32_t step = w->textHeight - StepHeight(w) * 3 / 2;
   if (step <= 0) step = std::max(1, w->textHeight);
-  if (w->vScrollPos >= ScrollLimit(w) && (command == 601 || command == 603)) return 1;  // the view shows the end
+  if (w->vScrollPos >= ScrollLimit(w) && (command == WRX_CMD_PAGEDOWN || command == WRX_CMD_DOWN))
+    return 1;  // the view shows the end
   return PlaceCursorInView(w, w->vScrollPos + step, w->cursorOffset);
 }
 

@@ -217,7 +217,9 @@ int WrxOnPaint(WrxWindow* w) {
   EndPaint(w->hwnd, &ps);
   w->rulerPending = 1;
   w->rulerForced = 1;
-  return WrxRefreshWindow(w->hwnd, 0);
+  const int painted = WrxRefreshWindow(w->hwnd, 0);
+  w->paletteChanged = 0;
+  return painted;
 }
 
 int WrxSetHostData(HWND hwnd, HACCEL table) {
@@ -404,8 +406,8 @@ int SkipHiddenAtCursor(WrxWindow* w) {
     if (lineHidden(line) || charHidden(line, col)) continue;
     const bool wasFirst = w->curLine == w->firstLine;
     if (line != startLine &&
-        (w->lastCommand == 600 || w->lastCommand == 601 || w->lastCommand == 602 || w->lastCommand == 603 ||
-         w->motion == 3 || w->motion == 4) &&
+        (w->lastCommand == WRX_CMD_PAGEUP || w->lastCommand == WRX_CMD_PAGEDOWN || w->lastCommand == WRX_CMD_UP ||
+         w->lastCommand == WRX_CMD_DOWN || w->motion == 3 || w->motion == 4) &&
         w->rememberedX >= 0) {
       const int32_t at = XToColumn(w, w->rememberedX, line);
       if (!charHidden(line, at)) col = at;

@@ -29,6 +29,30 @@ enum : int32_t {
   kFooter = 0x2000,
 };
 
+// A numbered list paragraph as its document numbered it, kept in the
+// paragraph's numbering word outside the bits word wrap reads (0xE00):
+// numbered (0x1000), its level (0 the body's, 1..9 outline levels), the
+// number's form (1 decimal, 2 and 3 upper and lower letters, 4 and 5 upper
+// and lower roman), its start and the character after the number.
+struct ListForm {
+  int32_t level = 0, form = 1, start = 1;
+  uint8_t after = 0;
+};
+constexpr int32_t kListNumbered = 0x1000;
+
+inline int32_t ListWord(const ListForm& f) {
+  return kListNumbered | (f.form & 0xF) | ((f.level & 0x1F) << 4) | (int32_t(f.after) << 16) | ((f.start & 0x7F) << 24);
+}
+
+inline bool ReadListWord(int32_t word, ListForm* f) {
+  if (!(word & kListNumbered)) return false;
+  f->form = word & 0xF;
+  f->level = (word >> 4) & 0x1F;
+  f->after = uint8_t((word >> 16) & 0xFF);
+  f->start = (word >> 24) & 0x7F;
+  return true;
+}
+
 #pragma pack(push, 1)
 // A tab record: the count, positions (twips, ascending), kinds (0 left, 1
 // right, 2 centre, 3 decimal) and leader bytes (0 none, 1 dots, 2 hyphens, 4

@@ -9,6 +9,7 @@
 // (8 bits) and the direct path can be run on any display.
 struct WrxPictureHooks {
   int (*displayBits)(HDC dc);  // planes x bits per pixel
+  HPALETTE (*selectPalette)(HDC dc, HPALETTE palette, BOOL background);
 };
 extern WrxPictureHooks g_wrxPictureHooks;
 extern const WrxPictureHooks kDefaultWrxPictureHooks;

@@ -65,7 +65,12 @@ int StoreDibPicture(WrxWindow* w, wrxdib::Dib&& dib) {
   return id;
 }
 
-const WrxPictureHooks kDefaultWrxPictureHooks = {DefaultDisplayBits};
+// The system's call is stdcall on i686: the hook's type is not.
+static HPALETTE DefaultSelectPalette(HDC dc, HPALETTE palette, BOOL background) {
+  return SelectPalette(dc, palette, background);
+}
+
+const WrxPictureHooks kDefaultWrxPictureHooks = {DefaultDisplayBits, DefaultSelectPalette};
 WrxPictureHooks g_wrxPictureHooks = kDefaultWrxPictureHooks;
 
 int Bitmap2DIB(WrxWindow* w, HBITMAP bitmap) {
@@ -298,7 +303,11 @@ bool DrawDibPicture(WrxWindow* w, HDC dc, int id, int32_t x, int32_t y, int32_t 
   HPALETTE palette = display ? DibPalette(p) : nullptr;
   HPALETTE previous = nullptr;
   if (palette) {
-    previous = SelectPalette(dc, palette, TRUE);
+    // The foreground only in the first full repaint after the display's
+    // colours changed hands, and only with the focus: else every window
+    // showing pictures would take the colours from the others in turn.
+    const BOOL background = !(w->paletteChanged && GetFocus() == w->hwnd);
+    previous = g_wrxPictureHooks.selectPalette(dc, palette, background);
     RealizePalette(dc);
   }
   StretchDIBits(dc, x, y, width, height, 0, 0, bw, bh, p.image.data(), info, DIB_RGB_COLORS, SRCCOPY);

@@ -108,126 +108,9 @@ INT_PTR CALLBACK AbortBoxProc(HWND box, UINT msg, WPARAM, LPARAM lp) {
   return FALSE;
 }
 
-// One page of the page view drawn onto the printer: the view's own frames,
-// rows and borders in screen pixels, scaled to the printer's.
-void PrintOnePage(WrxWindow* w, HDC dc, int32_t page, const RECT* target = nullptr) {
-  if (page < 0 || size_t(page) + 1 >= w->pageTops.size()) return;
-  const int32_t top = w->pageTops[size_t(page)];
-  const int32_t height = w->pageTops[size_t(page) + 1] - top;
-  const wrxpage::PageBox box = SectionPageBox(w, PageSection(w, page));
-  HDC screen = w->dc;
-  const int32_t savedScroll = w->vScrollPos, savedHeight = w->textHeight, savedOffset = w->hOffset;
-  const int32_t savedHilight = w->hilight;
-  const int32_t section = PageSection(w, page);
-  const int landscape = section >= 0 && size_t(section) < w->sections.size() && w->sections[size_t(section)].orientation == 2;
-  const int saved = SaveDC(dc);
-  SetMapMode(dc, MM_ANISOTROPIC);
-  SetWindowOrgEx(dc, w->textRect.left, w->textRect.top + top, nullptr);
-  if (target) {
-    // The preview: the whole sheet into the rectangle, the printer's
-    // unprintable edge left blank as on paper.
-    SetWindowExtEx(dc, std::max(1, box.width), std::max(1, box.height), nullptr);
-    SetViewportExtEx(dc, std::max<LONG>(1, target->right - target->left), std::max<LONG>(1, target->bottom - target->top),
-                     nullptr);
-    SetViewportOrgEx(dc, target->left, target->top, nullptr);
-  } else {
-    SetWindowExtEx(dc, w->resX ? w->resX : 96, w->resY ? w->resY : 96, nullptr);
-    SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
-    SetViewportOrgEx(dc, -w->prnOffsetX[landscape], -w->prnOffsetY[landscape], nullptr);
-  }
-  IntersectClipRect(dc, w->textRect.left, w->textRect.top + top, w->textRect.left + box.width,
-                    w->textRect.top + top + height);
-  SetBkMode(dc, TRANSPARENT);
-  w->dc = dc;
-  w->vScrollPos = top;
-  w->textHeight = std::max<int32_t>(1, height - 1 + int32_t(w->textRect.top));
-  w->hOffset = 0;
-  w->hilight = 0;
-  w->textFrameCount = 0;
-  const int32_t paper = w->paperOutput;
-  w->paperOutput = 1;
-  BuildScreenLines(w, -1);
-  w->paperOutput = paper;
-  // The screen builds its frames and rows again on its next paint.
-  w->textFrameCount = 0;
-  w->framesStale = 1;
-  w->dc = screen;
-  w->vScrollPos = savedScroll, w->textHeight = savedHeight, w->hOffset = savedOffset;
-  w->hilight = savedHilight;
-  RestoreDC(dc, saved);
-}
-
-// Where lines without word wrap go on the paper, in screen pixels from the
-// sheet's corner.
-struct PlainArea {
-  int32_t rx, ry, left, top, width, bottom, tabStop;
-};
-
-PlainArea PlainAreaOf(const WrxWindow* w) {
-  const wrxfmt::WrxSectionRecord s = w->sections.empty() ? wrxfmt::WrxSectionRecord{} : w->sections[0];
-  PlainArea a{};
-  a.rx = w->resX ? w->resX : 96, a.ry = w->resY ? w->resY : 96;
-  a.left = int32_t(s.leftMargin * float(a.rx)), a.top = int32_t(s.topMargin * float(a.ry));
-  a.width = std::max<int32_t>(a.rx, int32_t((w->paperWidth - s.leftMargin - s.rightMargin) * float(a.rx)));
-  a.bottom = std::max<int32_t>(a.top + a.ry, int32_t((w->paperHeight - s.bottomMargin) * float(a.ry)));
-  a.tabStop = std::max(1, MulDiv(w->defTabWidth > 0 ? w->defTabWidth : 720, a.rx, 1440));
-  return a;
-}
-
-// Screen pixels onto the printer's sheet (a page starts with the device's
-// defaults, so each one sets this again).
-void PlainPrinterMapping(WrxWindow* w, HDC dc, const PlainArea& a) {
-  SetMapMode(dc, MM_ANISOTROPIC);
-  SetWindowExtEx(dc, a.rx, a.ry, nullptr);
-  SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
-  SetViewportOrgEx(dc, -w->prnOffsetX[0], -w->prnOffsetY[0], nullptr);
-  SetBkMode(dc, TRANSPARENT);
-  if (w->fonts[0].font) SelectObject(dc, w->fonts[0].font);
-}
-
-// Walks lines `line`..`lastLine` (the first from column `col`) as paper
-// shows them: each cut where it passes the printable width, a line that is
-// a form feed alone ending its page. `page(line, col)` runs where a page
-// after the first starts (false stops the walk), `text(line, at, n, y)` for
-// each piece. The cuts are measured on `measure`, set up for the printer.
-template <typename Page, typename Text>
-bool WalkPlainLines(WrxWindow* w, HDC measure, const PlainArea& a, int32_t line, int32_t col, int32_t lastLine,
-                    Page page, Text text) {
-  int32_t y = a.top;
-  for (int32_t k = line; k <= lastLine && k < w->lineCount && !w->printAbort; ++k) {
-    const WrxLine* l = w->lines[k];
-    const int32_t height = std::max<int32_t>(1, GetLineHeight(w, k));
-    const char* chars = l->text ? l->text : "";
-    int32_t length = l->length;
-    while (length > 0 && (chars[length - 1] == '\r' || chars[length - 1] == '\n')) --length;
-    if (length == 1 && chars[0] == '\f') {
-      y = a.bottom;
-      continue;
-    }
-    int32_t at = k == line ? std::clamp(col, 0, length) : 0;
-    do {
-      // The longest piece from `at` that fits the width, at least one character.
-      int32_t n = 1;
-      while (at + n < length && LOWORD(GetTabbedTextExtentA(measure, chars + at, n + 1, 1, &a.tabStop)) <= a.width)
-        ++n;
-      if (at + n > length) n = length - at;
-      if (y + height > a.bottom) {
-        if (!page(k, at)) return false;
-        y = a.top;
-      }
-      if (!text(k, at, n, y)) return false;
-      y += height;
-      at += n;
-    } while (at < length);
-  }
-  return true;
-}
-
-// Lines of a window without word wrap on the printer. Coordinates are
-// screen pixels scaled onto the printer, as the page view's are.
+// Lines of a window without word wrap on the printer, the window's fonts
+// being the printer's.
 bool PrintPlainLines(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) {
-  const PlainArea a = PlainAreaOf(w);
-  const int saved = SaveDC(dc);
   bool pageOpen = false;
   auto newPage = [&]() {
     if (pageOpen) {
@@ -236,7 +119,7 @@ bool PrintPlainLines(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) 
         return false;
       }
       ++w->printedPages;
-      if (w->abortBox) SetDlgItemInt(w->abortBox, 903, UINT(w->printedPages + 1), FALSE);
+      if (w->abortBox) SetDlgItemInt(w->abortBox, WRX_IDC_PRINTED_PAGES, UINT(w->printedPages + 1), FALSE);
       PrintAbortProc(dc, 0);
       if (w->printAbort) return false;
     }
@@ -244,16 +127,11 @@ bool PrintPlainLines(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) 
       WrxErrorBox(w, 72, "WrxPrint");
       return false;
     }
-    PlainPrinterMapping(w, dc, a);
     pageOpen = true;
     return true;
   };
-  bool ok = newPage() && WalkPlainLines(
-                             w, dc, a, firstLine, 0, lastLine, [&](int32_t, int32_t) { return newPage(); },
-                             [&](int32_t k, int32_t at, int32_t n, int32_t y) {
-                               if (n > 0) TabbedTextOutA(dc, a.left, y, w->lines[k]->text + at, n, 1, &a.tabStop, a.left);
-                               return true;
-                             });
+  bool ok =
+      newPage() && WalkPlainPrint(w, dc, firstLine, 0, lastLine, true, [&](int32_t, int32_t) { return newPage(); });
   if (ok && pageOpen && !w->printAbort) {
     if (g_wrxPrintHooks.endPage(dc) <= 0) {
       WrxErrorBox(w, 25, "WrxPrint");
@@ -262,68 +140,57 @@ bool PrintPlainLines(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) 
       ++w->printedPages;
     }
   }
-  RestoreDC(dc, saved);
   return ok || w->printAbort;
 }
 
-// The context that measures lines without word wrap for the preview: the
-// printer's, so that the preview cuts them where paper does; the screen's
-// when there is no printer context.
-HDC PlainMeasureDC(WrxWindow* w, const PlainArea& a, int* saved) {
-  HDC dc = w->prnDC ? w->prnDC : w->dc;
-  if (!dc) return nullptr;
-  *saved = SaveDC(dc);
-  PlainPrinterMapping(w, dc, a);
-  return dc;
+// The fonts made for the printer while `work` runs, the screen's again
+// after; false when the printer's cannot be made.
+template <typename Work>
+bool WithPrinterFonts(WrxWindow* w, Work work) {
+  HDC printer = w->prnDC ? w->prnDC : w->dc;
+  const bool made = printer && RecreateFonts(w, printer);
+  if (made) work();
+  RecreateFonts(w, w->dc);
+  return made;
 }
 
 // The pages of a text without word wrap, as paper cuts them: where each
 // starts (line and column), and the page table of their first lines.
 void LayoutPlainPages(WrxWindow* w) {
   w->plainPageStarts.assign(1, std::pair<int32_t, int32_t>{0, 0});
-  const PlainArea a = PlainAreaOf(w);
-  int saved = 0;
-  if (HDC dc = PlainMeasureDC(w, a, &saved)) {
-    WalkPlainLines(
-        w, dc, a, 0, 0, w->lineCount - 1,
-        [&](int32_t k, int32_t at) {
-          w->plainPageStarts.emplace_back(k, at);
-          return true;
-        },
-        [](int32_t, int32_t, int32_t, int32_t) { return true; });
-    RestoreDC(dc, saved);
+  if (HDC printer = w->prnDC ? w->prnDC : w->dc) {
+    WithPrinterFonts(w, [&] {
+      WalkPlainPrint(w, printer, 0, 0, w->lineCount - 1, false, [&](int32_t k, int32_t at) {
+        w->plainPageStarts.emplace_back(k, at);
+        return true;
+      });
+    });
   }
   w->pageTable.clear();
   for (const auto& start : w->plainPageStarts) w->pageTable.push_back(start.first);
   w->pageCount = int32_t(w->pageTable.size());
 }
 
-// One page of a text without word wrap drawn into the preview's sheet.
-void PaintPlainPage(WrxWindow* w, HDC dc, int32_t page, const RECT& sheet) {
-  if (page < 0 || size_t(page) >= w->plainPageStarts.size()) return;
-  const PlainArea a = PlainAreaOf(w);
-  int measureSaved = 0;
-  HDC measure = PlainMeasureDC(w, a, &measureSaved);
-  if (!measure) return;
+// One page into the preview's sheet `sheet` of `width` x `height` inches:
+// the printer's pixels mapped onto the sheet, the page drawn by the same
+// routines as paper gets, the window's fonts being the printer's.
+void PaintPreviewPage(WrxWindow* w, HDC dc, const RECT& sheet, int32_t page, double width, double height) {
+  HDC printer = w->prnDC ? w->prnDC : w->dc;
   const int saved = SaveDC(dc);
   SetMapMode(dc, MM_ANISOTROPIC);
   SetWindowOrgEx(dc, 0, 0, nullptr);
-  SetWindowExtEx(dc, std::max<int32_t>(1, int32_t(w->paperWidth * float(a.rx))),
-                 std::max<int32_t>(1, int32_t(w->paperHeight * float(a.ry))), nullptr);
+  SetWindowExtEx(dc, std::max(1, int(width * GetDeviceCaps(printer, LOGPIXELSX))),
+                 std::max(1, int(height * GetDeviceCaps(printer, LOGPIXELSY))), nullptr);
   SetViewportOrgEx(dc, sheet.left, sheet.top, nullptr);
   SetViewportExtEx(dc, std::max<LONG>(1, sheet.right - sheet.left), std::max<LONG>(1, sheet.bottom - sheet.top), nullptr);
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(0, 0, 0));
-  if (w->fonts[0].font) SelectObject(dc, w->fonts[0].font);
-  const auto start = w->plainPageStarts[size_t(page)];
-  WalkPlainLines(
-      w, measure, a, start.first, start.second, w->lineCount - 1, [](int32_t, int32_t) { return false; },
-      [&](int32_t k, int32_t at, int32_t n, int32_t y) {
-        if (n > 0) TabbedTextOutA(dc, a.left, y, w->lines[k]->text + at, n, 1, &a.tabStop, a.left);
-        return true;
-      });
+  if (w->arg.wordWrap) {
+    PrintPages(w, dc, -1, page);
+  } else if (page >= 0 && size_t(page) < w->plainPageStarts.size()) {
+    const auto start = w->plainPageStarts[size_t(page)];
+    WalkPlainPrint(w, dc, start.first, start.second, w->lineCount - 1, true, [](int32_t, int32_t) { return false; });
+  }
   RestoreDC(dc, saved);
-  RestoreDC(measure, measureSaved);
 }
 
 // The preview's bar: zoom, one or two pages, back to editing, print, and
@@ -335,7 +202,7 @@ INT_PTR CALLBACK PreviewBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_INITDIALOG: {
       SetWindowPos(bar, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      HWND zoom = GetDlgItem(bar, 896);
+      HWND zoom = GetDlgItem(bar, WRX_IDC_PREVIEW_ZOOM);
       static const int kZooms[] = {0, 200, 150, 100, 75, 50, 25, 10};
       for (int z : kZooms) {
         char text[16];
@@ -347,8 +214,8 @@ INT_PTR CALLBACK PreviewBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
         SendMessageA(zoom, CB_SETITEMDATA, WPARAM(at), LPARAM(z));
         if (z == w->previewZoom) SendMessageA(zoom, CB_SETCURSEL, WPARAM(at), 0);
       }
-      SetDlgItemTextA(bar, 897, w->previewPages == 2 ? "One Page" : "Two Page");
-      SetDlgItemTextA(bar, 898, w->arg.readOnly ? "Close" : "Edit");
+      SetDlgItemTextA(bar, WRX_IDC_PREVIEW_PAGES, w->previewPages == 2 ? "One Page" : "Two Page");
+      SetDlgItemTextA(bar, WRX_IDC_PREVIEW_EDIT, w->arg.readOnly ? "Close" : "Edit");
       SetFocus(w->hwnd);
       return FALSE;
     }
@@ -359,30 +226,30 @@ INT_PTR CALLBACK PreviewBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND: {
       const int id = LOWORD(wp);
       int32_t zoom = -1;
-      if (id == 896 && HIWORD(wp) == CBN_SELCHANGE) {
-        const LRESULT at = SendDlgItemMessageA(bar, 896, CB_GETCURSEL, 0, 0);
-        if (at != CB_ERR) zoom = int32_t(SendDlgItemMessageA(bar, 896, CB_GETITEMDATA, WPARAM(at), 0));
+      if (id == WRX_IDC_PREVIEW_ZOOM && HIWORD(wp) == CBN_SELCHANGE) {
+        const LRESULT at = SendDlgItemMessageA(bar, WRX_IDC_PREVIEW_ZOOM, CB_GETCURSEL, 0, 0);
+        if (at != CB_ERR) zoom = int32_t(SendDlgItemMessageA(bar, WRX_IDC_PREVIEW_ZOOM, CB_GETITEMDATA, WPARAM(at), 0));
       } else if (id == IDOK) {
         // Enter in the zoom field: the typed zoom.
         char text[32] = "";
-        GetDlgItemTextA(bar, 896, text, sizeof text);
+        GetDlgItemTextA(bar, WRX_IDC_PREVIEW_ZOOM, text, sizeof text);
         zoom = wrxpreview::ParseZoom(text);
-      } else if (id == 897) {
+      } else if (id == WRX_IDC_PREVIEW_PAGES) {
         w->previewPages = w->previewPages == 2 ? 1 : 2;
-        SetDlgItemTextA(bar, 897, w->previewPages == 2 ? "One Page" : "Two Pages");
+        SetDlgItemTextA(bar, WRX_IDC_PREVIEW_PAGES, w->previewPages == 2 ? "One Page" : "Two Pages");
         InvalidateRect(w->hwnd, nullptr, FALSE);
-      } else if (id == 898) {
-        PostMessageA(w->hwnd, WM_COMMAND, 717, 0);
-      } else if (id == 907) {
+      } else if (id == WRX_IDC_PREVIEW_EDIT) {
+        PostMessageA(w->hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+      } else if (id == WRX_IDC_PREVIEW_PRINT) {
         w->previewReopen = 1;
-        PostMessageA(w->hwnd, WM_COMMAND, 717, 0);
-        PostMessageA(w->hwnd, WM_COMMAND, 643, 0);
+        PostMessageA(w->hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+        PostMessageA(w->hwnd, WM_COMMAND, WRX_CMD_PRINT, 0);
       }
       if (zoom >= 0 && zoom != w->previewZoom) {
         w->previewZoom = zoom;
         InvalidateRect(w->hwnd, nullptr, FALSE);
       }
-      if (id != 898 && id != 907) SetFocus(w->hwnd);
+      if (id != WRX_IDC_PREVIEW_EDIT && id != WRX_IDC_PREVIEW_PRINT) SetFocus(w->hwnd);
       return TRUE;
     }
   }
@@ -455,6 +322,8 @@ void EndPreview(WrxWindow* w) {
   }
   w->textFrameCount = 0;
   w->framesStale = 1;
+  // The printer's fonts the pages were drawn with are no one's now.
+  PurgeFontCache();
   InvalidateRect(w->hwnd, nullptr, TRUE);
   ShowWrxCaret(w);
 }
@@ -579,6 +448,9 @@ void PaintPreview(WrxWindow* w, HDC dc) {
   const int y = area.top + pad + r.top - int(int64_t(w->previewScrollY) * r.height / std::max(1, tall));
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  // The pages are drawn with the printer's fonts, as paper gets them.
+  HDC printer = w->prnDC ? w->prnDC : w->dc;
+  const bool printerFonts = printer && RecreateFonts(w, printer);
   for (int k = 0; k < (two ? 2 : 1); ++k) {
     const int32_t p = page + k;
     const double pw = k ? width2 : width1, ph = k ? height2 : height1;
@@ -590,23 +462,20 @@ void PaintPreview(WrxWindow* w, HDC dc) {
     MoveToEx(dc, sheet.right, sheet.top + 2, nullptr);
     LineTo(dc, sheet.right, sheet.bottom);
     LineTo(dc, sheet.left + 1, sheet.bottom);
-    if (p < w->pageCount) {
+    if (p < w->pageCount && printerFonts) {
       const int inner = SaveDC(dc);
       RECT inside{sheet.left + 1, sheet.top + 1, sheet.right - 1, sheet.bottom - 1};
       IntersectClipRect(dc, inside.left, inside.top, inside.right, inside.bottom);
-      SetBkMode(dc, TRANSPARENT);
-      if (w->arg.wordWrap)
-        PrintOnePage(w, dc, p, &sheet);
-      else
-        PaintPlainPage(w, dc, p, sheet);
+      PaintPreviewPage(w, dc, sheet, p, pw, ph);
       RestoreDC(dc, inner);
     }
     x = sheet.right + int(scale);
   }
+  RecreateFonts(w, w->dc);
   RestoreDC(dc, saved);
   SelectObject(dc, GetStockObject(SYSTEM_FONT));
   if (w->previewBar)
-    SetDlgItemTextA(w->previewBar, 899, wrxpreview::PageIndicator(page, w->pageCount, two).c_str());
+    SetDlgItemTextA(w->previewBar, WRX_IDC_PREVIEW_PAGE, wrxpreview::PageIndicator(page, w->pageCount, two).c_str());
   // The thumbs say where the view stands: down among all pages, across the
   // pages shown. A view never shows more than a page of a page.
   const LONG style = GetWindowLongA(w->hwnd, GWL_STYLE);
@@ -716,6 +585,16 @@ void ClosePrinterState(WrxWindow* w) {
 }
 
 int PrintPages(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) {
+  if (firstLine < 0) {
+    // The preview's form: page `lastLine` alone, all of its lines, onto a
+    // context that is no print job.
+    if (lastLine < 0 || lastLine >= w->pageCount) return 0;
+    const int32_t paper = w->paperOutput;
+    w->paperOutput = 1;
+    PrintPageFrames(w, dc, lastLine, 0, std::max(0, w->lineCount - 1));
+    w->paperOutput = paper;
+    return 1;
+  }
   firstLine = std::clamp(firstLine, 0, std::max(0, w->lineCount - 1));
   lastLine = std::clamp(lastLine, firstLine, std::max(0, w->lineCount - 1));
   const int32_t firstPage = std::max(0, PageOfLine(w, firstLine));
@@ -737,7 +616,7 @@ int PrintPages(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) {
       break;
     }
     ++w->printedPages;
-    if (w->abortBox) SetDlgItemInt(w->abortBox, 903, UINT(page + 2), FALSE);
+    if (w->abortBox) SetDlgItemInt(w->abortBox, WRX_IDC_PRINTED_PAGES, UINT(page + 2), FALSE);
     PrintAbortProc(dc, 0);
   }
   w->paperOutput = paper;
@@ -846,18 +725,18 @@ int WrxPrint(HWND hwnd, int askRange) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w || !w->printerAvailable || w->printing) return 0;
   if (w->hilight && !NormalizeBlock(w)) return 0;
-  const int range = askRange ? AskPrintRange(w) : w->hilight ? 774 : 773;
+  const int range = askRange ? AskPrintRange(w) : w->hilight ? WRX_IDC_PRINT_BLOCK : WRX_IDC_PRINT_ALL;
   if (!range) {
     // Cancelled from the preview: back to it.
     if (w->previewReopen) {
       w->previewReopen = 0;
-      PostMessageA(hwnd, WM_COMMAND, 717, 0);
+      PostMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
     }
     return 0;
   }
   // A highlighted block prints the pages that hold it.
   int32_t firstLine = 0, lastLine = w->lineCount - 1;
-  const bool block = range == 774 && w->hilight;
+  const bool block = range == WRX_IDC_PRINT_BLOCK && w->hilight;
   if (block) {
     firstLine = std::clamp(w->hlFirstLine, 0, w->lineCount - 1);
     lastLine = std::clamp(w->hlLastLine, firstLine, w->lineCount - 1);
@@ -913,7 +792,13 @@ int WrxPrint(HWND hwnd, int askRange) {
     // The printer's fonts are no one's now.
     PurgeFontCache();
   } else {
-    ok = PrintPlainLines(w, dc, firstLine, lastLine);
+    // Lines without word wrap too go in the printer's pixels with its fonts.
+    if (RecreateFonts(w, dc))
+      ok = PrintPlainLines(w, dc, firstLine, lastLine);
+    else
+      ok = false;
+    RecreateFonts(w, w->dc);
+    PurgeFontCache();
   }
   int result = 0;
   if (!ok || w->printAbort) {
@@ -941,7 +826,7 @@ int WrxPrint(HWND hwnd, int askRange) {
   // A print started from the preview goes back to it.
   if (w->previewReopen) {
     w->previewReopen = 0;
-    PostMessageA(hwnd, WM_COMMAND, 717, 0);
+    PostMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
   }
   return result;
 }

@@ -4,6 +4,7 @@
 #include "wrx/wrx_block.h"
 #include "core/text1252.h"
 #include "wrx/wrx_paramodel.h"
+#include "wrx/wrx_picture.h"
 #include "wrx/wrx_tables.h"
 
 #include <algorithm>
@@ -29,6 +30,30 @@ struct PaperScale {
   int32_t TwipsX(int32_t twips) const { return MulDiv(twips, rx, 1440); }
   int32_t TwipsY(int32_t twips) const { return MulDiv(twips, ry, 1440); }
 };
+
+// The measures of output to `dc`: the printer's own, and in the preview,
+// where `dc` shows the printer's pixels scaled, the printer's as well but
+// from the sheet's corner.
+PaperScale ScaleFor(const WrxWindow* w, HDC dc, int landscape) {
+  HDC ref = w->preview && w->prnDC ? w->prnDC : dc;
+  PaperScale s{};
+  s.rx = std::max(1, GetDeviceCaps(ref, LOGPIXELSX)), s.ry = std::max(1, GetDeviceCaps(ref, LOGPIXELSY));
+  s.sx = w->resX > 0 ? w->resX : 96, s.sy = w->resY > 0 ? w->resY : 96;
+  const bool sheet = w->preview || GetDeviceCaps(ref, TECHNOLOGY) == DT_RASDISPLAY;
+  s.offX = sheet ? 0 : w->prnOffsetX[landscape ? 1 : 0];
+  s.offY = sheet ? 0 : w->prnOffsetY[landscape ? 1 : 0];
+  return s;
+}
+
+// The least thickness of a border in the DC's units that still shows:
+// five quarters of a device pixel where the output is scaled down.
+int32_t LeastBand(const WrxWindow* w, HDC dc, bool vertical) {
+  if (!w->preview) return 1;
+  POINT p[2] = {{0, 0}, {400, 400}};
+  DPtoLP(dc, p, 2);
+  const int32_t per400 = std::abs(vertical ? p[1].x - p[0].x : p[1].y - p[0].y);
+  return std::max<int32_t>(1, (per400 * 5 + 1599) / 1600);
+}
 
 const WrxFont& FontOf(const WrxWindow* w, int id) { return w->fonts[id >= 0 && id < w->fontCount ? id : 0]; }
 
@@ -239,18 +264,25 @@ int PrintControlShape(WrxWindow*, HDC dc, HWND control, const RECT* r) {
 
 namespace {
 
-// A run of one picture font: the picture drawn at its paper size, through
-// the same drawing as on the screen with the layout's pixels mapped onto
-// the printer's.
+// A run of one picture font, each at its paper size in the DC's own units:
+// a control as its shape, a picture in its own form, else its outline.
 void PrintPictureRun(WrxWindow* w, HDC dc, const PaperScale& s, int id, int32_t x, int32_t top, int32_t count) {
-  const int saved = SaveDC(dc);
-  SetMapMode(dc, MM_ANISOTROPIC);
-  SetWindowOrgEx(dc, 0, 0, nullptr);
-  SetWindowExtEx(dc, s.sx, s.sy, nullptr);
-  SetViewportExtEx(dc, s.rx, s.ry, nullptr);
-  SetViewportOrgEx(dc, x, top, nullptr);
-  DrawPicture(w, dc, id, 0, 0, std::min<int32_t>(count, WRX_MAXPICTREPEAT));
-  RestoreDC(dc, saved);
+  const WrxFont& f = FontOf(w, id);
+  if (!f.pict) return;
+  const int32_t width = MulDiv(f.pict->width, s.rx, 72), height = MulDiv(f.pict->height, s.ry, 72);
+  if (width <= 0 || height <= 0) return;
+  for (int32_t k = 0; k < std::min<int32_t>(count, WRX_MAXPICTREPEAT); ++k) {
+    const RECT r{x + k * width, top, x + (k + 1) * width, top + height};
+    if (f.kind == 2) {
+      PrintControlShape(w, dc, f.pict->control, &r);
+    } else if (!DrawPictureImage(w, dc, id, r.left, r.top, width, height)) {
+      HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+      HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+      Rectangle(dc, r.left, r.top, r.right, r.bottom);
+      SelectObject(dc, oldBrush);
+      SelectObject(dc, oldPen);
+    }
+  }
 }
 
 }  // namespace
@@ -331,19 +363,27 @@ bool SameFormat(const WrxWindow* w, int32_t a, int32_t b) {
 
 namespace {
 
+// The columns of a line to print: a piece of a line without word wrap,
+// printed without its paragraph's format, or all of it.
+struct LinePart {
+  int32_t from = 0, end = -1;
+  bool plain = false;
+};
+
 // One line as runs of one font from the frame's text edge, its top at `top`
 // (printer pixels).
-int PrintLine(WrxWindow* w, HDC dc, const PaperScale& s, int32_t line, int32_t frameX, int32_t frameWidth,
-              int32_t top) {
+int PrintLine(WrxWindow* w, HDC dc, const PaperScale& s, int32_t line, int32_t frameX, int32_t frameWidth, int32_t top,
+              const LinePart& part = LinePart{}) {
   WrxLine* l = w->lines[line];
-  const wrxfmt::WrxParaRecord* p = ParaOf(w, line);
+  const wrxfmt::WrxParaRecord* p = part.plain ? nullptr : ParaOf(w, line);
   const bool paraFirst = (l->flags & LF_PARAFIRST) || line == 0;
-  const int32_t count = PrintedCount(w, l);
+  const int32_t whole = PrintedCount(w, l);
+  const int32_t count = part.end >= 0 ? std::min(whole, part.end) : whole;
   int32_t blankEnd = count;
   while (blankEnd > 0 && (l->text[blankEnd - 1] == ' ' || l->text[blankEnd - 1] == WRX_TAB)) --blankEnd;
   // The line's height from the printer's fonts.
   int32_t ascent = 0, descent = 0, leading = 0;
-  for (int32_t k = 0; k < std::max<int32_t>(count, 1); ++k) {
+  for (int32_t k = 0; k < std::max<int32_t>(whole, 1); ++k) {
     int32_t a, d, g;
     PrintMetrics(w, s, l->length ? GetCharFont(w, line, k) : 0, &a, &d, &g);
     ascent = std::max(ascent, a), descent = std::max(descent, d), leading = std::max(leading, g);
@@ -359,10 +399,10 @@ int PrintLine(WrxWindow* w, HDC dc, const PaperScale& s, int32_t line, int32_t f
   int32_t x = frameX + leftIndent + firstIndent;
   const int32_t room = frameWidth - leftIndent - firstIndent - rightIndent;
   const bool hasTab = memchr(l->text, WRX_TAB, size_t(std::max(0, count))) != nullptr;
-  const bool justified = l->info && (l->info->flags & LI_JUSTIFIED) && !hasTab;
+  const bool justified = !part.plain && l->info && (l->info->flags & LI_JUSTIFIED) && !hasTab;
   int32_t textWidth = 0;
   int32_t blanks = 0;
-  for (int32_t k = 0; k < blankEnd; ++k) {
+  for (int32_t k = part.from; k < blankEnd; ++k) {
     textWidth += PrintWidth(w, s, GetCharFont(w, line, k), uint8_t(l->text[k]));
     if (l->text[k] == ' ') ++blanks;
   }
@@ -418,7 +458,7 @@ int PrintLine(WrxWindow* w, HDC dc, const PaperScale& s, int32_t line, int32_t f
   }
   int32_t widths[WRX_MAXLINELEN + 2];
   int32_t spaceIndex = 0;
-  for (int32_t col = 0; col < blankEnd;) {
+  for (int32_t col = std::max(0, part.from); col < blankEnd;) {
     const uint8_t c = uint8_t(l->text[col]);
     const int id = GetCharFont(w, line, col);
     const WrxFont& f = FontOf(w, id);
@@ -500,7 +540,8 @@ void PrintFrameBox(WrxWindow* w, HDC dc, const PaperScale& s, const WrxTextFrame
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   auto side = [&](int bit, int index, bool vertical) {
     if (!(fr.borderSides & bit)) return;
-    const int32_t thick = std::max(1, vertical ? s.TwipsX(fr.borderWidths[index]) : s.TwipsY(fr.borderWidths[index]));
+    const int32_t thick = std::max(LeastBand(w, dc, vertical),
+                                   vertical ? s.TwipsX(fr.borderWidths[index]) : s.TwipsY(fr.borderWidths[index]));
     RECT band = r;
     if (bit == 1) band.bottom = r.top + thick;
     if (bit == 2) band.top = r.bottom - thick;
@@ -573,15 +614,12 @@ int PrintPageFrames(WrxWindow* w, HDC dc, int32_t page, int32_t firstLine, int32
 
   const int landscape = PageSection(w, page) >= 0 && size_t(PageSection(w, page)) < w->sections.size() &&
                         w->sections[size_t(PageSection(w, page))].orientation == 2;
-  PaperScale s{};
-  s.rx = std::max(1, GetDeviceCaps(dc, LOGPIXELSX)), s.ry = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
-  s.sx = w->resX > 0 ? w->resX : 96, s.sy = w->resY > 0 ? w->resY : 96;
-  s.offX = GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY ? 0 : w->prnOffsetX[landscape];
-  s.offY = GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY ? 0 : w->prnOffsetY[landscape];
+  PaperScale s = ScaleFor(w, dc, landscape);
   s.pageX = w->textRect.left;
   s.pageTop = PageTopY(w, page);
   const int saved = SaveDC(dc);
-  SetMapMode(dc, MM_TEXT);
+  // The preview's context comes mapped from the printer's pixels.
+  if (!w->preview) SetMapMode(dc, MM_TEXT);
   SetBkMode(dc, TRANSPARENT);
   SetTextAlign(dc, TA_LEFT | TA_TOP);
   auto inRange = [&](int32_t line) {
@@ -622,4 +660,67 @@ int PrintPageFrames(WrxWindow* w, HDC dc, int32_t page, int32_t firstLine, int32
   }
   RestoreDC(dc, saved);
   return 1;
+}
+
+namespace {
+
+// Where lines without word wrap go on paper, in printer pixels: the first
+// section's margins on the window's paper.
+struct PlainArea {
+  int32_t left, top, width, bottom;
+};
+
+PlainArea PlainAreaOf(const WrxWindow* w, const PaperScale& s) {
+  const wrxfmt::WrxSectionRecord section = w->sections.empty() ? wrxfmt::WrxSectionRecord{} : w->sections[0];
+  PlainArea a{};
+  a.left = int32_t(section.leftMargin * float(s.rx)) - s.offX;
+  a.top = int32_t(section.topMargin * float(s.ry)) - s.offY;
+  a.width = std::max(s.rx, int32_t((w->paperWidth - section.leftMargin - section.rightMargin) * float(s.rx)));
+  a.bottom = a.top + std::max(s.ry, int32_t((w->paperHeight - section.topMargin - section.bottomMargin) * float(s.ry)));
+  return a;
+}
+
+}  // namespace
+
+bool WalkPlainPrint(WrxWindow* w, HDC dc, int32_t line, int32_t col, int32_t lastLine, bool draw,
+                    const std::function<bool(int32_t, int32_t)>& pageBreak) {
+  const PaperScale s = ScaleFor(w, dc, 0);
+  const PlainArea a = PlainAreaOf(w, s);
+  // A cancelled print's flag stays until the next print: only a print reads it.
+  auto aborted = [w] { return w->printing && w->printAbort; };
+  int32_t y = a.top;
+  for (int32_t k = line; k <= lastLine && k < w->lineCount && !aborted(); ++k) {
+    const WrxLine* l = w->lines[k];
+    const int32_t height = std::max<int32_t>(1, GetLineTextHeight(w, k, nullptr, nullptr));
+    const char* chars = l->text ? l->text : "";
+    int32_t length = l->length;
+    while (length > 0 && (chars[length - 1] == '\r' || chars[length - 1] == '\n')) --length;
+    if (length == 1 && chars[0] == '\f') {
+      y = a.bottom;
+      continue;
+    }
+    int32_t at = k == line ? std::clamp(col, 0, length) : 0;
+    do {
+      // The longest piece from `at` that fits the width, at least one character.
+      int32_t n = 0, x = 0;
+      while (at + n < length) {
+        const uint8_t c = uint8_t(chars[at + n]);
+        int32_t kind = 0;
+        uint8_t leader = 0;
+        const int32_t next = c == WRX_TAB ? NextStop(w, s, nullptr, x, &kind, &leader)
+                                          : x + PrintWidth(w, s, GetCharFont(w, k, at + n), c);
+        if (n > 0 && next > a.width) break;
+        x = next;
+        ++n;
+      }
+      if (y + height > a.bottom) {
+        if (!pageBreak(k, at)) return false;
+        y = a.top;
+      }
+      if (draw && n > 0) PrintLine(w, dc, s, k, a.left, a.width, y, LinePart{at, at + n, true});
+      y += height;
+      at += n;
+    } while (at < length);
+  }
+  return !aborted();
 }

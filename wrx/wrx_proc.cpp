@@ -337,7 +337,7 @@ namespace {
 void TypeCharacter(WrxWindow* w, uint8_t c) {
   switch (c) {
     case 8: BackSpace(w); break;
-    case 9: WrxInsertTab(w, 608); break;
+    case 9: WrxInsertTab(w, WRX_CMD_TAB); break;
     case 13: InsertReturn(w, GetKeyState(VK_SHIFT) < 0); break;
     default:
       if (c > 26) InsertChar(w, c);
@@ -353,7 +353,8 @@ bool PreviewTakes(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     *result = DefWindowProcA(hwnd, msg, wp, lp);
     return true;
   }
-  if (msg == WM_COMMAND && (LOWORD(wp) < 600 || LOWORD(wp) > 605) && LOWORD(wp) != 717) {
+  if (msg == WM_COMMAND && (LOWORD(wp) < WRX_CMD_PAGEUP || LOWORD(wp) > WRX_CMD_RIGHT) &&
+      LOWORD(wp) != WRX_CMD_PREVIEW) {
     *result = 0;
     return true;
   }
@@ -457,7 +458,8 @@ LRESULT OnCommand(WrxWindow* w, WPARAM wp, LPARAM lp) {
     WrxPostCommand(w, WM_COMMAND, wp);
     return 0;
   }
-  if (w->translating && command >= 600 && command <= 799 && !w->accelEnabled[command - 600]) {
+  if (w->translating && command >= WRX_CMD_FIRST && command <= WRX_CMD_ACCEL_LAST &&
+      !w->accelEnabled[command - WRX_CMD_FIRST]) {
     w->refused = 1;
     return 0;
   }
@@ -479,6 +481,14 @@ LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS: HideWrxCaret(w); return 0;
     case WM_PAINT: OnPaint(w, wp); return 0;
     case WM_ERASEBKGND: OnEraseBackground(w, HDC(wp)); return 1;
+    // The display's colours changed hands (not by our own realising): the
+    // pictures are drawn again with their palettes.
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTECHANGED:
+      if (msg == WM_PALETTECHANGED && HWND(wp) == hwnd) return 0;
+      w->paletteChanged = 1;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return msg == WM_QUERYNEWPALETTE;
     case WM_WININICHANGE:
     case WM_DEVMODECHANGE:
       if (!w->printing) WrxSetPrinter(hwnd, nullptr, nullptr, nullptr, nullptr);

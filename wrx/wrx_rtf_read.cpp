@@ -8,6 +8,7 @@
 #include "core/text1252.h"
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_dib.h"
+#include "wrx/wrx_paramodel.h"
 #include "wrx/wrx_styles.h"
 #include "wrx/wrx_rtf_tables.h"
 
@@ -92,6 +93,7 @@ struct GroupState {
     kFieldInst,
     kObjData,
     kNumbering,
+    kNumberAfter,  // the text after a list's number
     kNumberText,
     kFontAlt
   } dest = kText;
@@ -201,6 +203,10 @@ enum Word : uint8_t {
   W_PN,
   W_PNLVLBLT,
   W_PNLVL,
+  W_PNLVLBODY,
+  W_PNFORM,  // pndec..pnlcrm, by the form they name
+  W_PNSTART,
+  W_PNTXTA,
   W_PICW,
   W_PICH,
   W_PICSCALEX,
@@ -408,6 +414,15 @@ const WordRow kWords[] = {
     {"pn", W_PN},
     {"pnlvlblt", W_PNLVLBLT},
     {"pnlvl", W_PNLVL},
+    {"pnlvlbody", W_PNLVLBODY},
+    {"pnlvlcont", W_PNLVLBODY},
+    {"pndec", W_PNFORM},
+    {"pnucltr", W_PNFORM},
+    {"pnlcltr", W_PNFORM},
+    {"pnucrm", W_PNFORM},
+    {"pnlcrm", W_PNFORM},
+    {"pnstart", W_PNSTART},
+    {"pntxta", W_PNTXTA},
     {"picw", W_PICW},
     {"pich", W_PICH},
     {"picscalex", W_PICSCALEX},
@@ -649,6 +664,13 @@ class Reader {
       --skipChars_;
       return;
     }
+    if (g.dest == GroupState::kNumberAfter) {
+      if (!listForm_.after && c != ' ') {
+        listForm_.after = c;
+        ApplyListForm();
+      }
+      return;
+    }
     if (g.dest == GroupState::kNumbering) return;
     if (g.dest == GroupState::kFontAlt) {
       if (fontAlt_.size() < 31 && c != ';') fontAlt_.push_back(char(c));
@@ -746,6 +768,43 @@ class Reader {
     TablesChanged();
     fontName_.clear();
     fontAlt_.clear();
+  }
+
+  // A word of a numbering group: a bullet level makes the paragraph
+  // bulleted; a numbered level keeps the list's form with the paragraph.
+  void NumberingWord(GroupState& g, Word word, const rtf::Token& t) {
+    const int32_t p = t.hasParam ? t.param : 1;
+    switch (word) {
+      case W_PNLVLBLT:
+      case W_PNLVL:
+        if (word == W_PNLVLBLT || p == 11) {
+          if (numberingDepth_ >= 2 && numberingDepth_ <= stack_.size())
+            stack_[numberingDepth_ - 2].para.flags |= PF_BULLET;
+        } else if (p >= 1 && p <= 9) {
+          listForm_.level = p;
+          listNumbered_ = true;
+        }
+        break;
+      case W_PNLVLBODY:
+        listForm_.level = 0;
+        listNumbered_ = true;
+        break;
+      case W_PNFORM: {
+        static const char* const kForms[] = {"pndec", "pnucltr", "pnlcltr", "pnucrm", "pnlcrm"};
+        for (int k = 0; k < 5; ++k)
+          if (SameText1252(t.word.c_str(), kForms[k])) listForm_.form = k + 1;
+        break;
+      }
+      case W_PNSTART: listForm_.start = std::clamp(p, 0, 127); break;
+      case W_PNTXTA: g.dest = GroupState::kNumberAfter; break;
+      default: break;
+    }
+    ApplyListForm();
+  }
+
+  void ApplyListForm() {
+    if (!listNumbered_ || numberingDepth_ < 2 || numberingDepth_ > stack_.size()) return;
+    stack_[numberingDepth_ - 2].para.numbering = wrxpara::ListWord(listForm_);
   }
 
   // A character in a font of its own (a field's symbol).
@@ -953,8 +1012,10 @@ class Reader {
     const bool ignorable = ignorable_;
     ignorable_ = false;
     if (g.dest == GroupState::kSkip) return;
-    if (g.dest == GroupState::kNumbering) {
-      if (word == W_PNLVLBLT || word == W_PNLVL) DestinationWord(g, word, t, ignorable);
+    if (g.dest == GroupState::kNumbering || g.dest == GroupState::kNumberAfter) {
+      if (word == W_PNLVLBLT || word == W_PNLVL || word == W_PNLVLBODY || word == W_PNFORM || word == W_PNSTART ||
+          word == W_PNTXTA)
+        NumberingWord(g, word, t);
       return;
     }
     if (g.dest == GroupState::kFontAlt) return;
@@ -1057,12 +1118,8 @@ class Reader {
         // A numbering group: only a bullet level makes the paragraph bulleted.
         g.dest = GroupState::kNumbering;
         numberingDepth_ = stack_.size();
-        return true;
-      case W_PNLVLBLT:
-      case W_PNLVL:
-        if (g.dest == GroupState::kNumbering && (word == W_PNLVLBLT || p == 11) && numberingDepth_ >= 2 &&
-            numberingDepth_ <= stack_.size())
-          stack_[numberingDepth_ - 2].para.flags |= PF_BULLET;
+        listForm_ = wrxpara::ListForm{};
+        listNumbered_ = false;
         return true;
       case W_PICT:
         // An object's picture is its result; another one ends the object.
@@ -1531,6 +1588,11 @@ class Reader {
                                    pictMapMode_ == 7 ? 3 : 1);
     }
     pict_.clear();
+    if (id > 0 && pictKind_ != kControlPicture && w_->fonts[id].pict) {
+      WrxPictData& kept = *w_->fonts[id].pict;
+      kept.goalW = pictW_, kept.goalH = pictH_;
+      kept.scaleX = pictScaleX_, kept.scaleY = pictScaleY_;
+    }
     if (id > 0 && objectDepth_ && Top().objectResult) objectPicture_ = id;
     if (id > 0) {
       Paragraph& p = Current();
@@ -1772,6 +1834,8 @@ class Reader {
   int32_t pictMapMode_ = 8;                     // of a metafile: 7 isotropic, else anisotropic
   std::string numberText_;     // a \pntext number waiting for its paragraph
   size_t numberingDepth_ = 0;  // the stack depth of the \pn group being read
+  wrxpara::ListForm listForm_;  // of the \pn group being read
+  bool listNumbered_ = false;
   // The object being read: the depth of its group (0 none), its kind (1
   // embedded, 2 linked), its data and its result picture.
   size_t objectDepth_ = 0;

@@ -78,13 +78,32 @@ void WritePicture(WrxWindow* w, wrxrtf::Output& out, int id, bool references) {
     out.Word("picw", p.wordA);
     out.Word("pich", p.wordB);
   } else {
-    const int32_t nativeW = metafile ? p.wordA : pxW, nativeH = metafile ? p.wordB : pxH;
+    // A DIB's metafile draws in the DIB's own pixels, whatever size it shows at.
+    int32_t nativeW = metafile ? p.wordA : pxW, nativeH = metafile ? p.wordB : pxH;
+    if (!metafile && p.info.size() >= 12) {
+      int32_t dibW, dibH;
+      memcpy(&dibW, p.info.data() + 4, 4);
+      memcpy(&dibH, p.info.data() + 8, 4);
+      if (dibW > 0 && dibH != 0) nativeW = dibW, nativeH = std::abs(dibH);
+    }
     out.Word("wmetafile", 8);
     out.Word("picw", MulDiv(MulDiv(nativeW, 1440, resX), 2500, 1440));
     out.Word("pich", MulDiv(MulDiv(nativeH, 1440, resY), 2500, 1440));
   }
-  out.Word("picwgoal", long(p.width) * 20);
-  out.Word("pichgoal", long(p.height) * 20);
+  // The size its document gave and the scale it shows at, while it shows at
+  // that; a picture resized since goes at the size it shows (a scale of a
+  // whole per cent would round it off).
+  auto scaled = [](int32_t goal, int32_t scale, int32_t points, int32_t* goalOut, int32_t* scaleOut) {
+    *goalOut = points * 20, *scaleOut = 100;
+    if (goal > 0 && MulDiv(goal, scale, 100) / 20 == points) *goalOut = goal, *scaleOut = scale;
+  };
+  int32_t goalW, goalH, scaleX, scaleY;
+  scaled(p.goalW, p.scaleX, p.width, &goalW, &scaleX);
+  scaled(p.goalH, p.scaleY, p.height, &goalH, &scaleY);
+  out.Word("picwgoal", goalW);
+  out.Word("pichgoal", goalH);
+  if (scaleX != 100) out.Word("picscalex", scaleX);
+  if (scaleY != 100) out.Word("picscaley", scaleY);
   out.Word("kqpicalign", p.alignMode);
   for (uint8_t b : bits) out.Hex(b);
   out.Close();

@@ -233,10 +233,10 @@ int RowHeightParam(HWND hwnd, int height, int wholeTable, int repaint) {
 int RowPositionParam(HWND hwnd, int alignment, int wholeTable, int repaint) {
   WrxWindow* w = TableWindow(hwnd);
   if (!w) return 0;
-  // 0 asks with the dialog, whose buttons 892-894 stand for left, centre
+  // 0 asks with the dialog, whose buttons WRX_IDC_ROW_LEFT to _RIGHT stand for left, centre
   // and right.
-  if (alignment >= 892 && alignment <= 894)
-    alignment -= 892;
+  if (alignment >= WRX_IDC_ROW_LEFT && alignment <= WRX_IDC_ROW_RIGHT)
+    alignment -= WRX_IDC_ROW_LEFT;
   else if (alignment != 1 && alignment != 2)
     return 0;
   const std::vector<int32_t> rows = RowsConcerned(w, wholeTable == kTableScopeWholeTable || wholeTable == 1);

@@ -9,11 +9,11 @@
 
 // Scopes of the table dialogs: the whole table, the selected cells, whole
 // columns, whole rows, and a row-format change over the whole table.
-constexpr int kTableScopeTable = 942;
-constexpr int kTableScopeCells = 889;
-constexpr int kTableScopeColumns = 887;
-constexpr int kTableScopeRows = 888;
-constexpr int kTableScopeWholeTable = 891;
+constexpr int kTableScopeTable = WRX_IDC_SCOPE_TABLE;
+constexpr int kTableScopeCells = WRX_IDC_SCOPE_CELLS;
+constexpr int kTableScopeColumns = WRX_IDC_SCOPE_COLUMNS;
+constexpr int kTableScopeRows = WRX_IDC_SCOPE_ROWS;
+constexpr int kTableScopeWholeTable = WRX_IDC_SCOPE_WHOLE_TABLE;
 
 bool TableRowValid(const WrxWindow* w, int32_t row);
 bool TableCellValid(const WrxWindow* w, int32_t cell);
@@ -30,7 +30,7 @@ void RelinkRowCells(WrxWindow* w, int32_t row, const std::vector<int32_t>& cells
 // no line holds the cell.
 void SetCellLineRanges(WrxWindow* w);
 // Flags 1 on the cells of the highlight (or the cursor's cell), extended by
-// flag 2 to whole columns (887) or rows (888); 942 marks the cursor's whole
+// flag 2 to whole columns or rows; kTableScopeTable marks the cursor's whole
 // table. 0 when no cell is concerned.
 int MarkTableCells(WrxWindow* w, int scope);
 

@@ -21,16 +21,20 @@ struct Button {
   const char* down;
 };
 constexpr Button kButtons[] = {
-    {840, "WrxBoldUp", "WrxBoldDown"},       {841, "WrxItalicUp", "WrxItalicDown"},
-    {842, "WrxUnderUp", "WrxUnderDown"},     {844, "WrxRightUp", "WrxRightDown"},
-    {845, "WrxCentreUp", "WrxCentreDown"},   {846, "WrxDoubleUp", "WrxDoubleDown"},
-    {847, "WrxLIndentUp", "WrxLIndentDown"}, {848, "WrxRIndentUp", "WrxRIndentDown"},
-    {849, "WrxHangingUp", "WrxHangingDown"},
+    {WRX_IDC_BOLD, "WrxBoldUp", "WrxBoldDown"},
+    {WRX_IDC_ITALIC, "WrxItalicUp", "WrxItalicDown"},
+    {WRX_IDC_UNDERLINE, "WrxUnderUp", "WrxUnderDown"},
+    {WRX_IDC_RIGHTALIGN, "WrxRightUp", "WrxRightDown"},
+    {WRX_IDC_CENTRE, "WrxCentreUp", "WrxCentreDown"},
+    {WRX_IDC_DOUBLESPACE, "WrxDoubleUp", "WrxDoubleDown"},
+    {WRX_IDC_LEFTINDENT, "WrxLIndentUp", "WrxLIndentDown"},
+    {WRX_IDC_RIGHTINDENT, "WrxRIndentUp", "WrxRIndentDown"},
+    {WRX_IDC_HANGINGINDENT, "WrxHangingUp", "WrxHangingDown"},
 };
 
 // The character-style bit of 840-842 and the paragraph flag of 844-846.
-DWORD StyleBit(int id) { return id == 840 ? 2 : id == 841 ? 4 : 1; }
-int32_t ParaFlag(int id) { return id == 844 ? 2 : id == 845 ? 1 : 4; }
+DWORD StyleBit(int id) { return id == WRX_IDC_BOLD ? 2 : id == WRX_IDC_ITALIC ? 4 : 1; }
+int32_t ParaFlag(int id) { return id == WRX_IDC_RIGHTALIGN ? 2 : id == WRX_IDC_CENTRE ? 1 : 4; }
 
 WrxWindow* Owner(HWND bar) { return reinterpret_cast<WrxWindow*>(GetWindowLongPtrA(bar, DWLP_USER)); }
 
@@ -68,8 +72,8 @@ Shown Current(WrxWindow* w) {
 
 bool ButtonDown(WrxWindow* w, int id) {
   const Shown s = Current(w);
-  if (id >= 840 && id <= 842) return (s.style & StyleBit(id)) != 0;
-  if (id >= 844 && id <= 846) return (s.flags & ParaFlag(id)) != 0;
+  if (id >= WRX_IDC_BOLD && id <= WRX_IDC_UNDERLINE) return (s.style & StyleBit(id)) != 0;
+  if (id >= WRX_IDC_RIGHTALIGN && id <= WRX_IDC_DOUBLESPACE) return (s.flags & ParaFlag(id)) != 0;
   return false;
 }
 
@@ -82,17 +86,17 @@ void Press(WrxWindow* w, int id) {
   SetFocus(w->hwnd);
   const bool styleShown = w->shownFont >= 0 || EditingStyle(w);
   const bool paraShown = w->shownPara >= 0 || EditingParaStyle(w);
-  if (id >= 840 && id <= 842) {
+  if (id >= WRX_IDC_BOLD && id <= WRX_IDC_UNDERLINE) {
     if (!styleShown) return;
     WrxSetCharStyle(w->hwnd, StyleBit(id), !ButtonDown(w, id), 1);
   } else {
     if (!paraShown) return;
-    if (id <= 846) SetWrxParaFlags(w->hwnd, ParaFlag(id), !ButtonDown(w, id), 1);
-    if (id == 847) WrxLeftIndent(w->hwnd, 1, 1);
-    if (id == 848) WrxRightIndent(w->hwnd, 1, 1);
-    if (id == 849) WrxHangingIndent(w->hwnd, 1, 1);
+    if (id <= WRX_IDC_DOUBLESPACE) SetWrxParaFlags(w->hwnd, ParaFlag(id), !ButtonDown(w, id), 1);
+    if (id == WRX_IDC_LEFTINDENT) WrxLeftIndent(w->hwnd, 1, 1);
+    if (id == WRX_IDC_RIGHTINDENT) WrxRightIndent(w->hwnd, 1, 1);
+    if (id == WRX_IDC_HANGINGINDENT) WrxHangingIndent(w->hwnd, 1, 1);
     w->shownPara = CursorPara(w);
-    if (id >= 847) {
+    if (id >= WRX_IDC_LEFTINDENT) {
       w->rulerForced = 1;
       DrawRuler(w, 0);
     }
@@ -203,19 +207,19 @@ int SetPointSizes(WrxWindow* w, HWND dialog, const char* face, int32_t current) 
     }
   }
   if (sizes.empty()) sizes = {4, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 30, 36, 72};
-  SendDlgItemMessageA(dialog, 780, CB_RESETCONTENT, 0, 0);
+  SendDlgItemMessageA(dialog, WRX_IDC_SIZE, CB_RESETCONTENT, 0, 0);
   LRESULT selected = 0;
   for (int32_t size : sizes) {
     char text[16];
     snprintf(text, sizeof text, "%2d", int(size));
-    const LRESULT at = SendDlgItemMessageA(dialog, 780, CB_ADDSTRING, 0, LPARAM(text));
+    const LRESULT at = SendDlgItemMessageA(dialog, WRX_IDC_SIZE, CB_ADDSTRING, 0, LPARAM(text));
     if (size == current) selected = at;
   }
-  SendDlgItemMessageA(dialog, 780, CB_SETCURSEL, WPARAM(selected), 0);
+  SendDlgItemMessageA(dialog, WRX_IDC_SIZE, CB_SETCURSEL, WPARAM(selected), 0);
   if (current) {
     char text[16];
     snprintf(text, sizeof text, "%2d", int(current));
-    SetDlgItemTextA(dialog, 780, text);
+    SetDlgItemTextA(dialog, WRX_IDC_SIZE, text);
   }
   return int(sizes.size());
 }
@@ -246,13 +250,13 @@ INT_PTR CALLBACK ToolBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_COMMAND: {
       const int id = LOWORD(wp), code = HIWORD(wp);
-      if (id == 779 && code == CBN_SELCHANGE) FaceChosen(w, SelectedText(bar, 779));
-      if (id == 779 && code == 2) FaceChosen(w, ControlText(bar, 779, 38));
-      if (id == 780 && code == CBN_DROPDOWN) FillSizes(w, bar);
-      if (id == 780 && code == CBN_SELCHANGE) SizeChosen(w, SelectedText(bar, 780));
-      if (id == 780 && code == 2) {
+      if (id == WRX_IDC_FACE && code == CBN_SELCHANGE) FaceChosen(w, SelectedText(bar, WRX_IDC_FACE));
+      if (id == WRX_IDC_FACE && code == 2) FaceChosen(w, ControlText(bar, WRX_IDC_FACE, 38));
+      if (id == WRX_IDC_SIZE && code == CBN_DROPDOWN) FillSizes(w, bar);
+      if (id == WRX_IDC_SIZE && code == CBN_SELCHANGE) SizeChosen(w, SelectedText(bar, WRX_IDC_SIZE));
+      if (id == WRX_IDC_SIZE && code == 2) {
         g_wrxHooks.beep(0);
-        SizeChosen(w, ControlText(bar, 780, 15));
+        SizeChosen(w, ControlText(bar, WRX_IDC_SIZE, 15));
       }
       return TRUE;
     }
@@ -265,7 +269,7 @@ LRESULT EditEnter(HWND edit, UINT msg, WPARAM wp, LPARAM lp, int id) {
   HWND bar = GetParent(GetParent(edit));
   WrxWindow* w = Owner(bar);
   if (!w) return DefWindowProcA(edit, msg, wp, lp);
-  WNDPROC previous = id == 779 ? w->faceEditProc : w->sizeEditProc;
+  WNDPROC previous = id == WRX_IDC_FACE ? w->faceEditProc : w->sizeEditProc;
   if (msg == WM_CHAR && wp == 13) {
     ToolBarProc(bar, WM_COMMAND, MAKEWPARAM(id, 2), LPARAM(GetDlgItem(bar, id)));
     return 0;
@@ -274,10 +278,10 @@ LRESULT EditEnter(HWND edit, UINT msg, WPARAM wp, LPARAM lp, int id) {
 }
 
 LRESULT CALLBACK FontNameEditProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
-  return EditEnter(edit, msg, wp, lp, 779);
+  return EditEnter(edit, msg, wp, lp, WRX_IDC_FACE);
 }
 LRESULT CALLBACK PointSizeEditProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
-  return EditEnter(edit, msg, wp, lp, 780);
+  return EditEnter(edit, msg, wp, lp, WRX_IDC_SIZE);
 }
 
 int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM lp) {
@@ -325,17 +329,18 @@ int ToolBarParam(WrxWindow* w) {
   RECT r;
   GetWindowRect(bar, &r);
   w->toolbarHeight = r.bottom - r.top;
-  if (HWND edit = FindEditChild(bar, 779))
+  if (HWND edit = FindEditChild(bar, WRX_IDC_FACE))
     w->faceEditProc = WNDPROC(SetWindowLongPtrA(edit, GWLP_WNDPROC, LONG_PTR(FontNameEditProc)));
-  if (HWND edit = FindEditChild(bar, 780))
+  if (HWND edit = FindEditChild(bar, WRX_IDC_SIZE))
     w->sizeEditProc = WNDPROC(SetWindowLongPtrA(edit, GWLP_WNDPROC, LONG_PTR(PointSizeEditProc)));
   LOGFONTA all{};
   all.lfCharSet = DEFAULT_CHARSET;
-  EnumFontFamiliesExA(w->dc, &all, AddFace, reinterpret_cast<LPARAM>(GetDlgItem(bar, 779)), 0);
-  w->faceCount = int32_t(SendDlgItemMessageA(bar, 779, CB_GETCOUNT, 0, 0));
-  SetDlgItemTextA(bar, 850, " ");
+  EnumFontFamiliesExA(w->dc, &all, AddFace, reinterpret_cast<LPARAM>(GetDlgItem(bar, WRX_IDC_FACE)), 0);
+  w->faceCount = int32_t(SendDlgItemMessageA(bar, WRX_IDC_FACE, CB_GETCOUNT, 0, 0));
+  SetDlgItemTextA(bar, WRX_IDC_INDICATOR, " ");
   if (w->arg.readOnly)
-    for (int id : {779, 780, 840, 841, 842}) EnableWindow(GetDlgItem(bar, id), FALSE);
+    for (int id : {WRX_IDC_FACE, WRX_IDC_SIZE, WRX_IDC_BOLD, WRX_IDC_ITALIC, WRX_IDC_UNDERLINE})
+      EnableWindow(GetDlgItem(bar, id), FALSE);
   w->shownFont = w->shownPara = -1;
   w->shownFootnote = w->shownStyleEdit = -1;
   w->shownStyleBits = w->shownParaBits = -1;
@@ -370,7 +375,7 @@ int UpdateToolBar(WrxWindow* w, int force) {
     changed = true;
     if (bar) {
       const char text[2] = {letter ? letter : ' ', 0};
-      SetIfDifferent(bar, 850, text);
+      SetIfDifferent(bar, WRX_IDC_INDICATOR, text);
     }
   }
   if (font != w->shownFont || editing >= 0) {
@@ -378,14 +383,15 @@ int UpdateToolBar(WrxWindow* w, int force) {
     changed = true;
     if (bar) {
       const Shown s = Current(w);
-      SetIfDifferent(bar, 779, s.face.c_str());
+      SetIfDifferent(bar, WRX_IDC_FACE, s.face.c_str());
       char size[12];
       snprintf(size, sizeof size, "%2d", int(s.size));
-      SetIfDifferent(bar, 780, size);
+      SetIfDifferent(bar, WRX_IDC_SIZE, size);
       // Only faces that change are drawn again.
       const int32_t bits = int32_t(s.style & 7);
       if (bits != w->shownStyleBits)
-        for (int id : {840, 841, 842}) InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
+        for (int id : {WRX_IDC_BOLD, WRX_IDC_ITALIC, WRX_IDC_UNDERLINE})
+          InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
       w->shownStyleBits = bits;
     }
   }
@@ -394,7 +400,8 @@ int UpdateToolBar(WrxWindow* w, int force) {
     changed = true;
     const int32_t bits = Current(w).flags & 7;
     if (bar && bits != w->shownParaBits)
-      for (int id = 844; id <= 846; ++id) InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
+      for (int id = WRX_IDC_RIGHTALIGN; id <= WRX_IDC_DOUBLESPACE; ++id)
+        InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
     w->shownParaBits = bits;
   }
   if (changed) NotifyWrxParent(w, WRXN_FORMAT, WPARAM(w->hwnd), 0, 0);

@@ -160,17 +160,19 @@ void OnLookupDone(WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// The autodial monitor hears every two minutes that the line is in use.
+void OnTimer(UINT_PTR timer) {
+  if (timer != kAutodialTimer) return;
+  HWND monitor = FindWindowA("MS_AutodialMonitor", nullptr);
+  if (monitor) PostMessageA(monitor, 1124, 0, 0);
+}
+
 LRESULT CALLBACK WinsockHandlerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case kSocketEvent: OnSocketEvent(wParam, lParam); return 0;
     case kLookupDone: OnLookupDone(wParam, lParam); return 0;
     case kDestroySelf: DestroyWindow(window); return 0;
-    case WM_TIMER:
-      if (wParam == kAutodialTimer) {
-        HWND monitor = FindWindowA("MS_AutodialMonitor", nullptr);
-        if (monitor) PostMessageA(monitor, 1124, 0, 0);
-      }
-      return 0;
+    case WM_TIMER: OnTimer(UINT_PTR(wParam)); return 0;
     case WM_DESTROY: g_window = nullptr; return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
   }

@@ -1,6 +1,7 @@
 // The in-memory INI file of the settings store.
 #include "commkit/session/ini_text.h"
 #include "core/text1252.h"
+#include "core/lines.h"
 
 #include <algorithm>
 #include <map>
@@ -32,12 +33,8 @@ IniText IniText::Parse(const std::string& bytes) {
   // one pass.
   std::map<std::string, std::set<std::string>> seen;
   std::set<std::string>* currentKeys = nullptr;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find('\n', at);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = TrimmedText(bytes.substr(at, end - at));
-    at = end + 1;
+  for (std::string_view text : SplitLines(bytes)) {
+    std::string line = TrimmedText(text);
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       size_t close = line.rfind(']');

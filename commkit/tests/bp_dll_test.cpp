@@ -107,8 +107,11 @@ struct DllLine : ::testing::Test {
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<DllLine*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (message != WM_USER || !self) return DefWindowProcA(window, message, wParam, lParam);
-    return self->OnNotice(UINT(wParam), lParam);
+    if (!self) return DefWindowProcA(window, message, wParam, lParam);
+    switch (message) {
+      case WM_USER: return self->OnNotice(UINT(wParam), lParam);
+      default: return DefWindowProcA(window, message, wParam, lParam);
+    }
   }
 
   LRESULT OnNotice(UINT code, LPARAM lParam) {

@@ -259,7 +259,12 @@ TEST_F(ClientDialogs, LanDialogEditsTheLanPortsLineSettings) {
   EXPECT_EQ(+s->settings.port.parityIndex, 2);
 }
 
-INT_PTR CALLBACK ClientsOwnProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+INT_PTR CALLBACK ClientsOwnProc(HWND, UINT message, WPARAM, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: return TRUE;
+    default: return FALSE;
+  }
+}
 
 // The network and winsock dialogs are in the library's resources for a
 // client to open with a procedure of its own; the modem dialog's cautioned

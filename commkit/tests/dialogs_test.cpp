@@ -52,16 +52,19 @@ struct ClientWindow {
   std::function<void(unsigned)> onNotice;
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<ClientWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (message == WM_USER && self) {
-      self->notices.push_back(unsigned(wParam));
-      if (self->onNotice) self->onNotice(unsigned(wParam));
-      if (wParam == kNoticeHelp) {
-        auto* help = reinterpret_cast<HelpRecord*>(lParam);
-        self->help.push_back(std::string(help->title) + "|" + help->context);
-      }
-      return 0;
+    if (!self) return DefWindowProcA(window, message, wParam, lParam);
+    switch (message) {
+      case WM_USER: self->Record(unsigned(wParam), lParam); return 0;
+      default: return DefWindowProcA(window, message, wParam, lParam);
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  void Record(unsigned code, LPARAM lParam) {
+    notices.push_back(code);
+    if (onNotice) onNotice(code);
+    if (code == kNoticeHelp) {
+      auto* record = reinterpret_cast<HelpRecord*>(lParam);
+      help.push_back(std::string(record->title) + "|" + record->context);
+    }
   }
   explicit ClientWindow(const char* title) {
     WNDCLASSA c = {};

@@ -32,15 +32,20 @@ struct Row {
 const Row kRows[] = {COMMKIT_EXPORTS(COMMKIT_ROW)};
 #undef COMMKIT_ROW
 
-LRESULT CALLBACK EchoLine(HWND window, UINT message, WPARAM code, LPARAM lParam) {
-  if (message != WM_USER) return DefWindowProcA(window, message, code, lParam);
-  auto* block = reinterpret_cast<NoticeBlock*>(lParam);
+LRESULT AnswerLine(WPARAM code, NoticeBlock* block) {
   if (code == kNoticeFwdOpen || code == kNoticeFwdProbe) block->value = 1;
   if (code == kNoticeFwdRead) {
     memcpy(reinterpret_cast<void*>(uintptr_t(block->argument)), "OK", 2);
     block->value = 2u << 16;
   }
   return 0;
+}
+
+LRESULT CALLBACK EchoLine(HWND window, UINT message, WPARAM code, LPARAM lParam) {
+  switch (message) {
+    case WM_USER: return AnswerLine(code, reinterpret_cast<NoticeBlock*>(lParam));
+    default: return DefWindowProcA(window, message, code, lParam);
+  }
 }
 }  // namespace
 

@@ -276,7 +276,10 @@ struct AutodialMonitor {
   static int disconnects;
   HWND window = nullptr;
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == 1127) ++disconnects;
+    switch (message) {
+      case 1127: ++disconnects; break;
+      default: break;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
   }
   AutodialMonitor() {

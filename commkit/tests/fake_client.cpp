@@ -28,8 +28,11 @@ FakeClient::~FakeClient() { DestroyWindow(window); }
 
 LRESULT CALLBACK FakeClient::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<FakeClient*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (message == WM_USER && self) return self->Notice(UINT(wParam), reinterpret_cast<NoticeBlock*>(lParam), lParam);
-  return DefWindowProcA(window, message, wParam, lParam);
+  if (!self) return DefWindowProcA(window, message, wParam, lParam);
+  switch (message) {
+    case WM_USER: return self->Notice(UINT(wParam), reinterpret_cast<NoticeBlock*>(lParam), lParam);
+    default: return DefWindowProcA(window, message, wParam, lParam);
+  }
 }
 
 LRESULT FakeClient::Notice(UINT code, NoticeBlock* block, LPARAM lParam) {

@@ -37,7 +37,10 @@ TEST(QvxServices, ErrorTextsComeFromTheStringTable) {
 }
 
 LRESULT CALLBACK ClearBusy(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_USER + 7) reinterpret_cast<QvxSession*>(lParam)->busy = 0;
+  switch (message) {
+    case WM_USER + 7: reinterpret_cast<QvxSession*>(lParam)->busy = 0; break;
+    default: break;
+  }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 

@@ -270,8 +270,10 @@ TEST_F(SpellWalk, AddingFromTheCheckGoesToTheChosenDictionary) {
 }  // namespace
 
 // Common slips of typing, against the whole word list with the default
-// options: the word with its two letters put back in order comes first.
-TEST(SpellSuggestions, ASwapOfNeighbouringLettersIsOfferedFirst) {
+// options: the word with its two letters put back in order comes first, and
+// the word the slip was made from before words that score as high or higher
+// (a letter left out: "beginning", "happened"; typed twice: "writing").
+TEST(SpellSuggestions, TheWordOfTheCommonestSlipIsOfferedFirst) {
   ScratchDir dir;
   PackLexicon(WordList(), dir.Path("full.clx"));
   const int16_t session = SORN_OpenSession();
@@ -281,8 +283,9 @@ TEST(SpellSuggestions, ASwapOfNeighbouringLettersIsOfferedFirst) {
   struct Case {
     const char* word;
     const char* first;
-  } cases[] = {{"teh", "the"}, {"hte", "the"}, {"adn", "and"}, {"taht", "that"}, {"recieve", "receive"},
-               {"Teh", "The"}, {"seperate", "separate"}};
+  } cases[] = {{"teh", "the"},          {"hte", "the"},        {"adn", "and"},           {"taht", "that"},
+               {"recieve", "receive"},  {"Teh", "The"},        {"seperate", "separate"}, {"begining", "beginning"},
+               {"writting", "writing"}, {"finaly", "finally"}, {"happend", "happened"},  {"intresting", "interesting"}};
   for (const Case& c : cases) {
     char buffer[1025];
     int16_t scores[16];
@@ -299,4 +302,48 @@ TEST(SpellSuggestions, ASwapOfNeighbouringLettersIsOfferedFirst) {
   const int16_t scores[] = {90, 85, 60};
   EXPECT_EQ(ListedSuggestions("aab", "aba\0aab\0abb\0", scores, 3), (std::vector<std::string>{"aba", "aab"}));
   EXPECT_EQ(ListedSuggestions("xy", "yx\0", scores + 2, 1), (std::vector<std::string>{"yx"}));
+}
+
+TEST(SpellSuggestions, EachSuggestionIsRankedByTheSlipThatMakesTheWord) {
+  struct Case {
+    const char* word;
+    const char* candidate;
+    Slip slip;
+    bool caseChanged;
+  } cases[] = {
+      {"paris", "Paris", Slip::kCase, true},
+      {"teh", "the", Slip::kSwap, false},
+      {"adn", "Dan", Slip::kSwap, true},
+      {"aab", "aba", Slip::kSwap, false},
+      {"writting", "writing", Slip::kDoubled, false},
+      {"untill", "until", Slip::kDoubled, false},
+      {"begining", "beginning", Slip::kLeftOut, false},
+      {"helo", "hello", Slip::kLeftOut, false},
+      {"thw", "th", Slip::kExtra, false},
+      {"bitters", "Bitter", Slip::kExtra, true},
+      {"gaurd", "guard", Slip::kSwap, false},
+      {"teacking", "teaching", Slip::kWrong, false},
+      {"seperate", "separate", Slip::kWrong, false},
+      {"littpe", "Little", Slip::kWrong, true},
+      {"alot", "allot", Slip::kLeftOut, false},
+      {"intresting", "intrusting", Slip::kWrong, false},
+      {"teh", "tech", Slip::kLeftOut, false},
+      {"aab", "aa", Slip::kExtra, false},
+      {"recieve", "relieve", Slip::kWrong, false},
+      {"abcd", "abdc", Slip::kSwap, false},
+      // No single slip: the word itself, two slips apart.
+      {"aab", "aab", Slip::kOther, false},
+      {"abcd", "bacdx", Slip::kOther, false},
+      {"abcd", "acbe", Slip::kOther, false},
+      {"abcd", "xbcy", Slip::kOther, false},
+  };
+  for (const Case& c : cases) {
+    bool caseChanged = !c.caseChanged;
+    EXPECT_EQ(SlipOf(c.word, c.candidate, caseChanged), c.slip) << c.word << " " << c.candidate;
+    EXPECT_EQ(caseChanged, c.caseChanged) << c.word << " " << c.candidate;
+  }
+  // The order of the list: by slip, the word's own case first, then the engine's order.
+  const int16_t scores[] = {93, 92, 91, 91, 90, 90};
+  EXPECT_EQ(ListedSuggestions("tiers", "ties\0Tiers\0tires\0tier\0tigers\0titer\0", scores, 6),
+            (std::vector<std::string>{"Tiers", "tires", "tigers", "ties", "tier", "titer"}));
 }

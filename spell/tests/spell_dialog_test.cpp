@@ -25,8 +25,9 @@ namespace {
 
 using testfs::ReadWholeFile;
 
-const std::vector<std::string> kWords = {"a",      "is",      "it",   "the",     "this",    "test", "of",      "line",
-                                         "quoted", "meeting", "here", "results", "checker", "end",  "receive", "wrong"};
+const std::vector<std::string> kWords = {"a",       "is",   "it",      "the",     "this",    "test",
+                                         "of",      "line", "quoted",  "meeting", "here",    "results",
+                                         "checker", "end",  "receive", "wrong",   "Beijing", "beginning"};
 
 using Script = std::function<void(HWND dialog)>;
 std::vector<Script> s_scripts;
@@ -161,6 +162,25 @@ TEST_F(SpellCheckDialog, ReportsATypedMisspellingAndReplaceTakesTheSuggestion) {
   ASSERT_FALSE(Recorded().boxes.empty());
   EXPECT_EQ(Recorded().boxes.back(), "Spell check complete");
   EXPECT_FALSE(SpellSessionOpen());
+}
+
+TEST_F(SpellCheckDialog, TheWordOfTheSlipIsListedFirst) {
+  // The engine scores "Beijing" above "beginning" for "begining"; a letter
+  // left out is the likelier slip.
+  HWND editor = Editor("Re: x", "the begining");
+  ASSERT_TRUE(editor);
+  s_scripts.push_back([](HWND dialog) {
+    EXPECT_EQ(Item(dialog, IDC_SPELL_WORD), "begining");
+    const std::vector<std::string> suggestions = ListRows(dialog, IDC_SPELL_SUGGESTIONS);
+    ASSERT_GE(suggestions.size(), 2u);
+    EXPECT_EQ(suggestions[0], "beginning");
+    EXPECT_EQ(suggestions[1], "Beijing");
+    EXPECT_EQ(Item(dialog, IDC_SPELL_CHANGE_TO), "beginning");
+    Click(dialog, IDC_SPELL_REPLACE);
+  });
+  SpellCheck(editor);
+  EXPECT_EQ(s_dialogsRun, 1u);
+  EXPECT_EQ(Text(GetDlgItem(editor, 3000)), "the beginning");
 }
 
 TEST_F(SpellCheckDialog, StopInTheSubjectSkipsTheBodyAndTheDialogKeepsItsPlace) {

@@ -174,11 +174,13 @@ class Parser {
     return true;
   }
 
+  // The pending text keeps its room from run to run: a fresh string per run
+  // was a heap allocation or two for each, which Wine's heap makes dear.
   bool Flush() {
     if (pending_.empty() || stop_) return !stop_;
-    std::string run;
-    run.swap(pending_);
-    return Write(run, Format());
+    const bool ok = Write(pending_, Format());
+    pending_.clear();
+    return ok;
   }
 
   // Ends the paragraph with the paragraph character; unless forced, not
@@ -201,7 +203,9 @@ class Parser {
       return;
     }
     size_t i = pos_ + 1;
-    std::string raw;
+    // The tag's text, name and attributes reuse their strings from tag to tag.
+    std::string& raw = tagText_;
+    raw.clear();
     while (i < n_ && d_[i] != '>') {
       if (raw.size() < kMaxTagText) raw += Blank(d_[i]) ? ' ' : char(d_[i]);
       ++i;
@@ -211,10 +215,13 @@ class Parser {
     while (start < raw.size() && raw[start] == ' ') ++start;
     size_t nameEnd = start;
     while (nameEnd < raw.size() && raw[nameEnd] != ' ') ++nameEnd;
-    std::string name = raw.substr(start, nameEnd - start);
-    std::string attrs = raw.substr(nameEnd);
-    while (!attrs.empty() && attrs.front() == ' ') attrs.erase(0, 1);
-    while (!attrs.empty() && attrs.back() == ' ') attrs.pop_back();
+    size_t attrsStart = nameEnd, attrsEnd = raw.size();
+    while (attrsStart < attrsEnd && raw[attrsStart] == ' ') ++attrsStart;
+    while (attrsEnd > attrsStart && raw[attrsEnd - 1] == ' ') --attrsEnd;
+    std::string& name = tagName_;
+    std::string& attrs = tagAttrs_;
+    name.assign(raw, start, nameEnd - start);
+    attrs.assign(raw, attrsStart, attrsEnd - attrsStart);
     if (!name.empty() && name.back() == '/') name.pop_back();  // <br/>
     const bool closing = !name.empty() && name[0] == '/';
     if (closing) name.erase(0, 1);
@@ -775,6 +782,7 @@ class Parser {
   std::vector<Group> groups_;
   int current_ = 0;
   std::string pending_, collected_, word_;
+  std::string tagText_, tagName_, tagAttrs_;
   bool closing_ = false;
   bool textOutput_ = true, titleOutput_ = true, inTitle_ = false;
   bool paraStart_ = true, lineBreak_ = true, lastBlank_ = false;

@@ -181,6 +181,31 @@ TEST(RtfWriter, ParagraphWordsTabsAndBlocks) {
   EXPECT_NE(rtf.find("ne}"), std::string::npos) << rtf;
 }
 
+// A numbered list paragraph's number, the text up to its first tab on its
+// first line, goes out in its own group; the same text on a wrapped line,
+// or a paragraph without it, stays text.
+TEST(RtfWriter, NumberedParagraphsGiveTheirNumberItsOwnGroup) {
+  Doc doc;
+  wrxfmt::WrxParaRecord p{};
+  wrxpara::ListForm list;
+  list.form = 4, list.start = 3, list.after = ')';
+  p.numbering = wrxpara::ListWord(list);
+  doc.d.paras.push_back(p);
+  for (const char* text : {"III)\tThree ", "4)\twrapped\x15", "IV)\tFour\x15", "No number\x15", "\t\x15", ""})
+    doc.Add(text);
+  doc.Write();
+  for (wrxrtf::Line& l : doc.d.lines) l.para = 1;
+  const std::string rtf = Strip(wrxrtf::Write(doc.d));
+  EXPECT_NE(rtf.find("{\\*\\pn\\pnlvlbody\\pnucrm\\pnstart3{\\pntxta )}}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\pntext III)\\tab}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("4)\\tab wrapped"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\pntext IV)\\tab}Four"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("No number"), std::string::npos) << rtf;
+  size_t groups = 0;
+  for (size_t at = rtf.find("\\pntext"); at != std::string::npos; at = rtf.find("\\pntext", at + 1)) ++groups;
+  EXPECT_EQ(groups, 2u) << rtf;
+}
+
 TEST(RtfWriter, FootnotesAreGroupsAfterTheirMarks) {
   struct Case {
     const char* what;

@@ -55,7 +55,7 @@ TEST_F(WrxBarsTest, StatusValuesGoToTheHostWithoutAnOwnStatusLineAndGrowTheirFie
   HWND plain = Shown("one\r\ntwo\r\nthree\r\nfour\r\n", 0);
   ASSERT_NE(plain, nullptr);
   g_notices.clear();
-  for (int i = 0; i < 3; ++i) SendMessageA(plain, WM_COMMAND, 603, 0);  // down
+  for (int i = 0; i < 3; ++i) SendMessageA(plain, WM_COMMAND, WRX_CMD_DOWN, 0);  // down
   EXPECT_GE(Notices(WRXN_STATUS), 3) << "every update";
   for (const Notice& n : g_notices) {
     if (n.code == WRXN_STATUS) {
@@ -71,14 +71,14 @@ TEST_F(WrxBarsTest, StatusValuesGoToTheHostWithoutAnOwnStatusLineAndGrowTheirFie
   ASSERT_NE(hwnd, nullptr);
   WrxWindow* w = GetWrxWindow(hwnd);
   g_notices.clear();
-  SendMessageA(hwnd, WM_COMMAND, 603, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DOWN, 0);
   EXPECT_EQ(Notices(WRXN_STATUS), 0) << "its own status line shows the values";
   SetWrxCursorPos(hwnd, 0, 0, 0);
   EXPECT_EQ(w->statusChars[0], 3);
   EXPECT_EQ(w->statusChars[1], 5);
   EXPECT_EQ(w->statusChars[2], 4);
   const int32_t lineX = w->statusX[1], columnX = w->statusX[2];
-  SendMessageA(hwnd, WM_COMMAND, 613, 0);  // to the end
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_FILEEND, 0);  // to the end
   EXPECT_GE(w->curLine, 123455);
   EXPECT_EQ(w->statusChars[1], 6) << "line 123456 whole";
   EXPECT_EQ(w->statusX[1], lineX);
@@ -105,8 +105,8 @@ TEST_F(WrxBarsTest, ToolbarTakesTypedNamesAndSizesAndItsButtons) {
   // Moving inside one run tells the host nothing.
   SetWrxCursorPos(hwnd, 0, 1, 0);
   g_notices.clear();
-  SendMessageA(hwnd, WM_COMMAND, 605, 0);
-  SendMessageA(hwnd, WM_COMMAND, 605, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_RIGHT, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_RIGHT, 0);
   EXPECT_EQ(Notices(WRXN_FORMAT), 0);
   EXPECT_EQ(w->curCol, 3);
 
@@ -137,11 +137,11 @@ TEST_F(WrxBarsTest, ToolbarTakesTypedNamesAndSizesAndItsButtons) {
   EXPECT_GT(w->paras[size_t(w->lines[w->curLine]->para)].leftIndent, 0);
   // Into the next paragraph, formatted otherwise: the host hears of it once.
   g_notices.clear();
-  SendMessageA(hwnd, WM_COMMAND, 603, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DOWN, 0);
   EXPECT_EQ(w->curLine, 1);
   EXPECT_EQ(Notices(WRXN_FORMAT), 1);
   // Command 681 takes the toolbar away and gives its room to the text.
-  SendMessageA(hwnd, WM_COMMAND, 681, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_TOOLBAR, 0);
   EXPECT_EQ(w->toolbar, nullptr);
   EXPECT_EQ(w->textRect.top, 0);
   SetWrxModify(hwnd, 0);

@@ -46,8 +46,9 @@ TEST_F(WrxBlocksTest, BreaksOpenAMarkerLineAboveTheCursorAndUndoTakesOnlyThemBac
     uint8_t marker;
     uint32_t info;
   };
-  const Case cases[] = {
-      {670, WRX_PAGEBREAK, LI_PAGEBREAK}, {675, WRX_COLBREAK, LI_COLBREAK}, {672, WRX_SECTBREAK, LI_SECTBREAK}};
+  const Case cases[] = {{WRX_CMD_PAGEBREAK, WRX_PAGEBREAK, LI_PAGEBREAK},
+                        {WRX_CMD_COLUMNBREAK, WRX_COLBREAK, LI_COLBREAK},
+                        {WRX_CMD_SECTIONBREAK, WRX_SECTBREAK, LI_SECTBREAK}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     HWND hwnd = Make("first para\r\nsecond para\r\n", WRX_WORDWRAP | WRX_PRINTVIEW);
@@ -68,7 +69,7 @@ TEST_F(WrxBlocksTest, BreaksOpenAMarkerLineAboveTheCursorAndUndoTakesOnlyThemBac
     EXPECT_EQ(LineText(hwnd, 0), "first para\x15");
     // The typing before the break cannot be undone any more; the break can.
     ASSERT_EQ(w->undo.size(), 1u);
-    SendMessageA(hwnd, WM_COMMAND, 638, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
     EXPECT_EQ(LineText(hwnd, 0), "first para\x15") << "the paragraph above stays";
     EXPECT_EQ(All(hwnd), "first para\x15|secxond para\x15|");
     (void)before;
@@ -201,7 +202,7 @@ TEST_F(WrxBlocksTest, CharacterBlocksCopyAndMoveToTheCursor) {
   ASSERT_EQ(CopyCharBlock(w, 0), 1);
   EXPECT_EQ(All(hwnd), "aaaa|bbbb|cccc|XXaa|bbbb|ccYY|");
   EXPECT_EQ(w->hilight, 0);
-  SendMessageA(hwnd, WM_COMMAND, 638, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
   EXPECT_EQ(All(hwnd), "aaaa|bbbb|cccc|XXYY|");
 
   // A move to a cursor inside the block does nothing.
@@ -246,21 +247,21 @@ TEST_F(WrxBlocksTest, LineBlocksCopyAndMoveByCommand) {
   WrxWindow* w = GetWrxWindow(hwnd);
   SetWrxCursorPos(hwnd, 3, 0, 0);
   LineBlock(hwnd, 0, 1);
-  SendMessageA(hwnd, WM_COMMAND, 623, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_BLOCKCOPY, 0);
   EXPECT_EQ(All(hwnd), "one|two|three|four|one|two|");
   EXPECT_EQ(w->curLine, 4);
-  SendMessageA(hwnd, WM_COMMAND, 638, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
   EXPECT_EQ(All(hwnd).substr(0, 19), "one|two|three|four|");
   // The cursor inside the block: the copy goes after the block.
   HWND second = Make("one\r\ntwo\r\nthree\r\nfour\r\n");
   SetWrxCursorPos(second, 0, 0, 0);
   LineBlock(second, 0, 1);
-  SendMessageA(second, WM_COMMAND, 623, 0);
+  SendMessageA(second, WM_COMMAND, WRX_CMD_BLOCKCOPY, 0);
   EXPECT_EQ(All(second), "one|two|one|two|three|four|");
   // A move takes the block away.
   SetWrxCursorPos(second, 5, 0, 0);
   LineBlock(second, 4, 4);
-  SendMessageA(second, WM_COMMAND, 624, 0);
+  SendMessageA(second, WM_COMMAND, WRX_CMD_BLOCKMOVE, 0);
   EXPECT_EQ(All(second), "one|two|one|two|four|three|");
 }
 

@@ -59,7 +59,7 @@ TEST_F(WrxClipboardTest, CopiedTextLosesOnlyItsFinalLineEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SelectWrxText(hwnd, c.l1, c.c1, c.l2, c.c2, 0);
-    SendMessageA(hwnd, WM_COMMAND, 629, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_COPY, 0);
     EXPECT_EQ(ClipboardText(), c.expected);
   }
 }
@@ -72,10 +72,10 @@ TEST_F(WrxClipboardTest, PastingPrefersRtfAndKeepsFontsAndParagraphs) {
   SetWrxCursorPos(from, 1, 0, 0);
   SetWrxParaFlags(from, PF_CENTRED, 1, 0);
   SelectWrxText(from, 0, 0, 1, 13, 0);
-  SendMessageA(from, WM_COMMAND, 629, 0);
+  SendMessageA(from, WM_COMMAND, WRX_CMD_COPY, 0);
   HWND to = Make("xy\r\n");
   SetWrxCursorPos(to, 0, 1, 0);
-  SendMessageA(to, WM_COMMAND, 630, 0);
+  SendMessageA(to, WM_COMMAND, WRX_CMD_PASTE, 0);
   WrxWindow* w = GetWrxWindow(to);
   EXPECT_EQ(LineText(to, 0), "xplain bold\x15");
   EXPECT_EQ(LineText(to, 1).substr(0, 12), "centred line");
@@ -90,11 +90,11 @@ TEST_F(WrxClipboardTest, PastingPrefersRtfAndKeepsFontsAndParagraphs) {
   // Text alone pastes as text; a cut removes what it copied.
   PutText("one\r\ntwo");
   SetWrxCursorPos(to, 0, 0, 0);
-  SendMessageA(to, WM_COMMAND, 630, 0);
+  SendMessageA(to, WM_COMMAND, WRX_CMD_PASTE, 0);
   EXPECT_EQ(LineText(to, 0), "one\x15");
   EXPECT_EQ(LineText(to, 1), "twoxy\x15");
   SelectWrxText(to, 1, 0, 1, 3, 0);
-  SendMessageA(to, WM_COMMAND, 628, 0);
+  SendMessageA(to, WM_COMMAND, WRX_CMD_CUT, 0);
   EXPECT_EQ(ClipboardText(), "two");
   EXPECT_EQ(LineText(to, 1), "xy\x15");
 }

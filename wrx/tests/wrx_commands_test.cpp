@@ -56,41 +56,41 @@ TEST_F(WrxCommandsTest, TheTableGivesEachWindowItsMenuStates) {
     int command;
     bool grayed;
   } cases[] = {
-      {"open a line: word wrap has none", wrap, 615, true},
-      {"open a line without word wrap", plain, 615, false},
-      {"delete the line", wrap, 617, false},
-      {"delete the line, read-only", readOnly, 617, true},
-      {"copy without a highlight", wrap, 629, true},
-      {"undo with an empty store", wrap, 638, true},
-      {"bold", wrap, 648, false},
-      {"bold, read-only", readOnly, 648, true},
-      {"paragraph formatting needs word wrap", plain, 657, true},
-      {"paragraph formatting", wrap, 657, false},
-      {"open a file in a buffer window", wrap, 627, true},
-      {"open a file in a file window", file, 627, false},
-      {"close when not allowed", wrap, 642, true},
-      {"close when allowed", file, 642, false},
-      {"page mode needs print view", wrap, 674, true},
-      {"the ruler is always available", readOnly, 680, false},
-      {"object linking is never available", wrap, 741, true},
-      {"movement is never grayed", readOnly, 600, false},
+      {"open a line: word wrap has none", wrap, WRX_CMD_LINEBELOW, true},
+      {"open a line without word wrap", plain, WRX_CMD_LINEBELOW, false},
+      {"delete the line", wrap, WRX_CMD_DELETELINE, false},
+      {"delete the line, read-only", readOnly, WRX_CMD_DELETELINE, true},
+      {"copy without a highlight", wrap, WRX_CMD_COPY, true},
+      {"undo with an empty store", wrap, WRX_CMD_UNDO, true},
+      {"bold", wrap, WRX_CMD_BOLD, false},
+      {"bold, read-only", readOnly, WRX_CMD_BOLD, true},
+      {"paragraph formatting needs word wrap", plain, WRX_CMD_CENTRE, true},
+      {"paragraph formatting", wrap, WRX_CMD_CENTRE, false},
+      {"open a file in a buffer window", wrap, WRX_CMD_OPEN, true},
+      {"open a file in a file window", file, WRX_CMD_OPEN, false},
+      {"close when not allowed", wrap, WRX_CMD_CLOSE, true},
+      {"close when allowed", file, WRX_CMD_CLOSE, false},
+      {"page mode needs print view", wrap, WRX_CMD_PAGEMODE, true},
+      {"the ruler is always available", readOnly, WRX_CMD_RULER, false},
+      {"object linking is never available", wrap, WRX_CMD_OBJECTLINKING, true},
+      {"movement is never grayed", readOnly, WRX_CMD_PAGEUP, false},
       {"not a command", wrap, 607, false},
   };
   for (const Case& c : cases) EXPECT_EQ(Grayed(c.hwnd, c.command), c.grayed) << c.name;
-  EXPECT_EQ(WrxMenuEnable(HostWindow(), 615), UINT(MF_ENABLED)) << "no control window";
+  EXPECT_EQ(WrxMenuEnable(HostWindow(), WRX_CMD_LINEBELOW), UINT(MF_ENABLED)) << "no control window";
 }
 
 TEST_F(WrxCommandsTest, CommandsRunUnlessGuardedAndTheUpdateFollows) {
   HWND hwnd = Make(WRX_WORDWRAP);
-  EXPECT_FALSE(Checked(hwnd, 648));
-  SendMessageA(hwnd, WM_COMMAND, 625, 0);  // select all
-  SendMessageA(hwnd, WM_COMMAND, 648, 0);  // bold
-  EXPECT_TRUE(Checked(hwnd, 648));
+  EXPECT_FALSE(Checked(hwnd, WRX_CMD_BOLD));
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_SELECTALL, 0);  // select all
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_BOLD, 0);       // bold
+  EXPECT_TRUE(Checked(hwnd, WRX_CMD_BOLD));
   DWORD style = 0;
   GetWrxFontInfo(hwnd, GetWrxCharFont(hwnd, 0, 0), nullptr, nullptr, &style);
   EXPECT_EQ(style, DWORD(2));
-  SendMessageA(hwnd, WM_COMMAND, 648, 0);
-  EXPECT_FALSE(Checked(hwnd, 648));
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_BOLD, 0);
+  EXPECT_FALSE(Checked(hwnd, WRX_CMD_BOLD));
   // The first change notifies the host once, with EN_CHANGE after it.
   ASSERT_EQ(g_notices.size(), 2u);
   EXPECT_EQ(g_notices[0].code, UINT(WRXN_FIRSTMODIFY));
@@ -102,19 +102,19 @@ TEST_F(WrxCommandsTest, CommandsRunUnlessGuardedAndTheUpdateFollows) {
   SendMessageA(hwnd, 1034, 0, 0);
   EXPECT_EQ(g_notices.size(), 4u) << "after SetWrxModify(0) the next change notifies again, once";
 
-  EXPECT_FALSE(Checked(hwnd, 680));
-  SendMessageA(hwnd, WM_COMMAND, 680, 0);
-  EXPECT_TRUE(Checked(hwnd, 680));
+  EXPECT_FALSE(Checked(hwnd, WRX_CMD_RULER));
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_RULER, 0);
+  EXPECT_TRUE(Checked(hwnd, WRX_CMD_RULER));
 
   // A read-only window ignores guarded commands.
   HWND readOnly = Make(WRX_WORDWRAP | WRX_READONLY);
-  SendMessageA(readOnly, WM_COMMAND, 625, 0);
-  SendMessageA(readOnly, WM_COMMAND, 648, 0);
+  SendMessageA(readOnly, WM_COMMAND, WRX_CMD_SELECTALL, 0);
+  SendMessageA(readOnly, WM_COMMAND, WRX_CMD_BOLD, 0);
   EXPECT_EQ(GetWrxCharFont(readOnly, 0, 0), 0);
 
   // Close, when the record allows it.
   HWND closable = Make(0, 'F', 1);
-  SendMessageA(closable, WM_COMMAND, 642, 0);
+  SendMessageA(closable, WM_COMMAND, WRX_CMD_CLOSE, 0);
   EXPECT_FALSE(IsWindow(closable));
 }
 
@@ -124,7 +124,7 @@ TEST_F(WrxCommandsTest, LargeDocumentsPaginateFromATimer) {
     for (int i = 0; i < lines; ++i) text += "x\r\n";
     HWND hwnd = Make(WRX_WORDWRAP | WRX_PRINTVIEW, 'B', 0, text);
     ASSERT_NE(hwnd, nullptr);
-    SendCancellingDialog(hwnd, 646);
+    SendCancellingDialog(hwnd, WRX_CMD_JUMP);
     WrxWindow* w = GetWrxWindow(hwnd);
     ASSERT_EQ(w->lineCount, lines);
     EXPECT_EQ(w->paginationTimer != 0, lines >= 5000) << lines;
@@ -138,11 +138,11 @@ TEST_F(WrxCommandsTest, EveryCommandLeavesAReadOnlyDocumentAlone) {
   HWND readOnly = Make(WRX_WORDWRAP | WRX_READONLY, 'B', 0, "first line\r\nsecond line\r\n");
   WrxWindow* w = GetWrxWindow(readOnly);
   const std::string before = LineText(readOnly, 0) + "|" + LineText(readOnly, 1);
-  for (int command = 600; command <= 741; ++command) {
+  for (int command = WRX_CMD_FIRST; command <= WRX_CMD_LAST; ++command) {
     SendCancellingDialog(readOnly, command);
     // The preview is a toggle that takes the window: leave it, so the other
     // commands reach the text.
-    if (w->preview) SendMessageA(readOnly, WM_COMMAND, 717, 0);
+    if (w->preview) SendMessageA(readOnly, WM_COMMAND, WRX_CMD_PREVIEW, 0);
     ASSERT_TRUE(IsWindow(readOnly)) << command;
     EXPECT_EQ(LineText(readOnly, 0) + "|" + LineText(readOnly, 1), before) << command;
     EXPECT_EQ(w->modified, 0) << command;
@@ -150,17 +150,23 @@ TEST_F(WrxCommandsTest, EveryCommandLeavesAReadOnlyDocumentAlone) {
   }
   // Commands with the write guard that have a grayed rule are grayed there;
   // moving about never is.
-  for (int command : {606, 639}) EXPECT_EQ(WrxMenuEnable(readOnly, command), UINT(MF_ENABLED)) << command;
-  for (int command : {617, 623, 628, 630, 632, 636, 638, 640, 647, 648, 655, 670, 690, 740})
+  for (int command : {WRX_CMD_DELETE, WRX_CMD_INSERTMODE})
+    EXPECT_EQ(WrxMenuEnable(readOnly, command), UINT(MF_ENABLED)) << command;
+  for (int command : {WRX_CMD_DELETELINE, WRX_CMD_BLOCKCOPY, WRX_CMD_CUT, WRX_CMD_PASTE, WRX_CMD_PICTUREFILE,
+                      WRX_CMD_REPLACE, WRX_CMD_UNDO, WRX_CMD_SAVE, WRX_CMD_PLAIN, WRX_CMD_BOLD, WRX_CMD_FONT,
+                      WRX_CMD_PAGEBREAK, WRX_CMD_PROTECTION, WRX_CMD_LINEMARK})
     EXPECT_EQ(WrxMenuEnable(readOnly, command), UINT(MF_GRAYED)) << command;
-  for (int command : {600, 601, 602, 603, 604, 605, 610, 611, 612, 613, 620, 621, 633, 646, 680, 710, 715, 716})
+  for (int command :
+       {WRX_CMD_PAGEUP, WRX_CMD_PAGEDOWN, WRX_CMD_UP, WRX_CMD_DOWN, WRX_CMD_LEFT, WRX_CMD_RIGHT, WRX_CMD_HOME,
+        WRX_CMD_END, WRX_CMD_FILEBEGIN, WRX_CMD_FILEEND, WRX_CMD_NEXTWORD, WRX_CMD_PREVWORD, WRX_CMD_SEARCH,
+        WRX_CMD_JUMP, WRX_CMD_RULER, WRX_CMD_TRACKPOINTER, WRX_CMD_CTRLUP, WRX_CMD_CTRLDOWN})
     EXPECT_EQ(WrxMenuEnable(readOnly, command), UINT(MF_ENABLED)) << command;
 
   // A writable window takes every command without a message box, and the
   // menu states answer for every id.
   HWND writable = Make(WRX_WORDWRAP, 'B', 0, "first line\r\nsecond line\r\n");
-  for (int command = 600; command <= 741; ++command) {
-    if (command == 642) continue;  // closing is covered elsewhere
+  for (int command = WRX_CMD_FIRST; command <= WRX_CMD_LAST; ++command) {
+    if (command == WRX_CMD_CLOSE) continue;  // closing is covered elsewhere
     SendCancellingDialog(writable, command);
     ASSERT_TRUE(IsWindow(writable)) << command;
     const UINT enable = WrxMenuEnable(writable, command);

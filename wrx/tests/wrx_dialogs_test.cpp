@@ -79,7 +79,7 @@ class WrxDialogsTest : public WrxHostTest {
 TEST_F(WrxDialogsTest, ZoomTakesTwentyFiveToTwoHundredAndRefusesTheRestWithABeep) {
   HWND hwnd = Window("Some words\r\n");
   WrxWindow* w = GetWrxWindow(hwnd);
-  ASSERT_TRUE(Command(hwnd, 733, [&](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_ZOOM, [&](HWND d) {
     EXPECT_EQ(Text(d, 917), "100");
     struct Case {
       const char* text;
@@ -101,12 +101,12 @@ TEST_F(WrxDialogsTest, ZoomTakesTwentyFiveToTwoHundredAndRefusesTheRestWithABeep
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   }));
   EXPECT_EQ(w->zoom, 25);
-  ASSERT_TRUE(Command(hwnd, 733, [&](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_ZOOM, [&](HWND d) {
     Fill(d, {{917, "200"}});
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   }));
   EXPECT_EQ(w->zoom, 200);
-  ASSERT_TRUE(Command(hwnd, 733, [&](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_ZOOM, [&](HWND d) {
     Fill(d, {{917, "50"}});
     SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
   }));
@@ -117,25 +117,25 @@ TEST_F(WrxDialogsTest, ZoomTakesTwentyFiveToTwoHundredAndRefusesTheRestWithABeep
 TEST_F(WrxDialogsTest, GoToLineSearchAndReplace) {
   HWND hwnd = Window("alpha\r\nbeta\r\ngamma beta\r\n", 0);
   WrxWindow* w = GetWrxWindow(hwnd);
-  ASSERT_TRUE(Command(hwnd, 646, [](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_JUMP, [](HWND d) {
     Fill(d, {{778, "3"}});
     Shoot(d, "jump");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   }));
   EXPECT_EQ(w->curLine, 2);
   SetWrxCursorPos(hwnd, 0, 0, 0);
-  ASSERT_TRUE(Command(hwnd, 633, [](HWND d) {
-    EXPECT_EQ(IsDlgButtonChecked(d, 751), BST_CHECKED) << "case matches unless told otherwise";
-    EXPECT_EQ(IsDlgButtonChecked(d, 752), BST_CHECKED);
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_SEARCH, [](HWND d) {
+    EXPECT_EQ(IsDlgButtonChecked(d, WRX_IDC_SEARCH_CASE), BST_CHECKED) << "case matches unless told otherwise";
+    EXPECT_EQ(IsDlgButtonChecked(d, WRX_IDC_SEARCH_ENTIRE), BST_CHECKED);
     Fill(d, {{750, "BETA"}});
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   }));
   EXPECT_EQ(g_errors, std::vector<int>{97}) << "String Not Found";
   EXPECT_EQ(w->curLine, 0);
-  ASSERT_TRUE(Command(hwnd, 633, [](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_SEARCH, [](HWND d) {
     EXPECT_EQ(Text(d, 750), "BETA") << "the last search shows";
-    Click(d, 751);
-    Click(d, 753);
+    Click(d, WRX_IDC_SEARCH_CASE);
+    Click(d, WRX_IDC_SEARCH_FORWARD);
     Shoot(d, "search");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   }));
@@ -144,23 +144,23 @@ TEST_F(WrxDialogsTest, GoToLineSearchAndReplace) {
   // Replace: the highlighted block is refused without a block, and the
   // dialog stays for another choice.
   DeselectWrxText(hwnd, 0);
-  ASSERT_TRUE(Command(hwnd, 636, [](HWND d) {
-    EXPECT_EQ(IsDlgButtonChecked(d, 758), BST_CHECKED) << "no block: the whole text";
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_REPLACE, [](HWND d) {
+    EXPECT_EQ(IsDlgButtonChecked(d, WRX_IDC_REPLACE_WHOLE), BST_CHECKED) << "no block: the whole text";
     Fill(d, {{755, "beta"}, {756, "delta"}});
-    Click(d, 759);
+    Click(d, WRX_IDC_REPLACE_BLOCK);
     SendMessageA(d, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(IsWindowVisible(d));
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].text, "Invalid Selection");
     g_boxes.clear();
-    Click(d, 758);
+    Click(d, WRX_IDC_REPLACE_WHOLE);
     Shoot(d, "replace");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   }));
   EXPECT_EQ(LineText(hwnd, 1), "delta");
   EXPECT_EQ(LineText(hwnd, 2), "gamma delta");
   const int modified = w->modified;
-  ASSERT_TRUE(Command(hwnd, 636, [](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_REPLACE, [](HWND d) {
     Fill(d, {{755, "alpha"}, {756, "x"}});
     SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
   }));
@@ -177,13 +177,13 @@ TEST_F(WrxDialogsTest, TableAsksRowsAndColumnsInTheirRanges) {
   windows_.push_back(hwnd);
   WrxWindow* w = GetWrxWindow(hwnd);
   const int32_t lines = w->lineCount;
-  ASSERT_TRUE(Command(hwnd, 694, [](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_TABLE, [](HWND d) {
     EXPECT_EQ(Text(d, 885), "3");
     EXPECT_EQ(Text(d, 886), "2");
     SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
   }));
   EXPECT_EQ(w->lineCount, lines) << "Cancel inserts nothing";
-  ASSERT_TRUE(Command(hwnd, 694, [](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_TABLE, [](HWND d) {
     for (const char* bad : {"0", "1000", "", "two"}) {
       Fill(d, {{885, bad}, {886, "3"}});
       SendMessageA(d, WM_COMMAND, IDOK, 0);
@@ -205,7 +205,7 @@ TEST_F(WrxDialogsTest, TableAsksRowsAndColumnsInTheirRanges) {
   // Two rows of three cells: a cell-end line per cell and a row end per row.
   EXPECT_EQ(w->lineCount, lines + 2 * 3 + 2);
   SetWrxCursorPos(hwnd, w->lineCount - 1, 0, 0);  // out of the table
-  ASSERT_TRUE(Command(hwnd, 694, [](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_TABLE, [](HWND d) {
     EXPECT_EQ(Text(d, 885), "2") << "the last answer shows";
     EXPECT_EQ(Text(d, 886), "3");
     SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
@@ -214,14 +214,14 @@ TEST_F(WrxDialogsTest, TableAsksRowsAndColumnsInTheirRanges) {
 
 TEST_F(WrxDialogsTest, ParagraphSpacingInPointsWithExactLineSpacing) {
   HWND hwnd = Window("One paragraph\r\n");
-  ASSERT_TRUE(Command(hwnd, 720, [](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_PARASPACING, [](HWND d) {
     Fill(d, {{900, "6"}, {901, ""}, {902, "14"}});
     SendMessageA(d, WM_COMMAND, IDOK, 0);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].text, "Must Enter a Valid Number");
     g_boxes.clear();
     Fill(d, {{901, "12"}});
-    Click(d, 943);
+    Click(d, WRX_IDC_EXACT_SPACING);
     Shoot(d, "paraspace");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   }));
@@ -230,9 +230,9 @@ TEST_F(WrxDialogsTest, ParagraphSpacingInPointsWithExactLineSpacing) {
   EXPECT_EQ(p.spaceBefore, 120);
   EXPECT_EQ(p.spaceAfter, 240);
   EXPECT_EQ(p.lineSpacing, -280);
-  ASSERT_TRUE(Command(hwnd, 720, [](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_PARASPACING, [](HWND d) {
     EXPECT_EQ(Text(d, 902), "14") << "shown without its sign";
-    EXPECT_EQ(IsDlgButtonChecked(d, 943), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(d, WRX_IDC_EXACT_SPACING), BST_CHECKED);
     SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
   }));
 }
@@ -240,15 +240,15 @@ TEST_F(WrxDialogsTest, ParagraphSpacingInPointsWithExactLineSpacing) {
 TEST_F(WrxDialogsTest, FootnoteMarkerWithASpaceIsRefused) {
   HWND hwnd = Window("abcd\r\n");
   SetWrxCursorPos(hwnd, 0, 2, 0);
-  ASSERT_TRUE(Command(hwnd, 721, [](HWND d) {
-    EXPECT_EQ(IsDlgButtonChecked(d, 906), BST_CHECKED);
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_FOOTNOTE, [](HWND d) {
+    EXPECT_EQ(IsDlgButtonChecked(d, WRX_IDC_FOOTNOTE_RAISED), BST_CHECKED);
     Fill(d, {{904, "a b"}, {905, "The note"}});
     SendMessageA(d, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(IsWindowVisible(d));
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].text, "A space or an invalid character in the footnote marker!");
     g_boxes.clear();
-    EXPECT_EQ(GetFocus(), GetDlgItem(d, 904));
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, WRX_IDC_FOOTNOTE_MARKER));
     Fill(d, {{904, "1"}});
     Shoot(d, "footnote");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
@@ -264,11 +264,11 @@ TEST_F(WrxDialogsTest, UndecidedBorderSidesAreLeftAsTheyAre) {
   SetWrxCursorPos(hwnd, 0, 0, 0);
   SetWrxParaFlags(hwnd, 0x10, 1, 0);  // a line above the first paragraph only
   SelectWrxText(hwnd, 0, 0, 1, 3, 0);
-  ASSERT_TRUE(Command(hwnd, 691, [](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_PARABOX, [](HWND d) {
     for (int id = 875; id <= 880; ++id) EXPECT_EQ(IsDlgButtonChecked(d, id), BST_INDETERMINATE) << id;
-    Click(d, 876);  // undecided to unchecked
-    Click(d, 877);
-    Click(d, 877);  // and on to checked
+    Click(d, WRX_IDC_BORDER_BOTTOM);  // undecided to unchecked
+    Click(d, WRX_IDC_BORDER_LEFT);
+    Click(d, WRX_IDC_BORDER_LEFT);  // and on to checked
     Fill(d, {{874, " 20 "}});
     Shoot(d, "parabox");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
@@ -285,15 +285,15 @@ TEST_F(WrxDialogsTest, UndecidedBorderSidesAreLeftAsTheyAre) {
 TEST_F(WrxDialogsTest, TabStopsInCentimetresSetAndCleared) {
   HWND hwnd = Window("Name\tValue\r\n");
   SetWrxFlags(hwnd, WRXF_METRIC);
-  ASSERT_TRUE(Command(hwnd, 734, [](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_SETTAB, [](HWND d) {
     EXPECT_EQ(Text(d, 944), "Tab Positions (cm)");
     Fill(d, {{781, "0"}});
     SendMessageA(d, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(IsWindowVisible(d)) << "a stop at 0 is refused";
     EXPECT_EQ(g_beeps, 1);
     Fill(d, {{781, "2.54"}});
-    Click(d, 919);
-    Click(d, 922);
+    Click(d, WRX_IDC_TAB_RIGHT);
+    Click(d, WRX_IDC_LEADER_DOTS);
     Shoot(d, "settab");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   }));
@@ -305,9 +305,9 @@ TEST_F(WrxDialogsTest, TabStopsInCentimetresSetAndCleared) {
   EXPECT_EQ(t.positions[0], 1440);
   EXPECT_EQ(t.kinds[0], 1);
   EXPECT_EQ(t.leaders[0], 1);
-  ASSERT_TRUE(Command(hwnd, 666, [](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_CLEARTAB, [](HWND d) {
     char item[32] = "";
-    SendDlgItemMessageA(d, 781, LB_GETTEXT, 0, LPARAM(item));
+    SendDlgItemMessageA(d, WRX_IDC_LIST, LB_GETTEXT, 0, LPARAM(item));
     EXPECT_STREQ(item, "1.00") << "listed in inches";
     Shoot(d, "cleartab");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
@@ -319,7 +319,7 @@ TEST_F(WrxDialogsTest, TabStopsInCentimetresSetAndCleared) {
 TEST_F(WrxDialogsTest, FontSizesOutsideOneToNineHundredNinetyNineAreRefused) {
   HWND hwnd = Window("Words\r\n");
   SelectWrxText(hwnd, 0, 0, 0, 5, 0);
-  ASSERT_TRUE(Command(hwnd, 655, [](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_FONT, [](HWND d) {
     EXPECT_EQ(Text(d, 779), "Arial");
     EXPECT_EQ(Text(d, 780), "12");
     for (const char* bad : {"0", "4000", "pt"}) {
@@ -346,12 +346,12 @@ TEST_F(WrxDialogsTest, FontDialogListsTheSizesOfTheChosenFace) {
   SelectWrxText(hwnd, 0, 0, 0, 5, 0);
   std::vector<std::string> first, second;
   std::string kept;
-  ASSERT_TRUE(Command(hwnd, 655, [&](HWND d) {
-    first = ComboEntries(GetDlgItem(d, 780));
-    HWND faces = GetDlgItem(d, 779);
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_FONT, [&](HWND d) {
+    first = ComboEntries(GetDlgItem(d, WRX_IDC_SIZE));
+    HWND faces = GetDlgItem(d, WRX_IDC_FACE);
     ASSERT_NE(SendMessageA(faces, CB_SELECTSTRING, WPARAM(-1), LPARAM(kRasterFace)), CB_ERR);
     SendMessageA(d, WM_COMMAND, MAKEWPARAM(779, CBN_SELCHANGE), LPARAM(faces));
-    second = ComboEntries(GetDlgItem(d, 780));
+    second = ComboEntries(GetDlgItem(d, WRX_IDC_SIZE));
     kept = Text(d, 780);
     SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
   }));
@@ -378,9 +378,9 @@ TEST_F(WrxDialogsTest, TableCellAndRowDialogsApplyToTheirScope) {
     if (w->cells[c].inUse) cells.push_back(int32_t(c));
   ASSERT_EQ(cells.size(), 4u);
   const int32_t bottom = w->cells[size_t(cells[0])].borderWidths[1];
-  ASSERT_TRUE(Command(hwnd, 701, [](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_CELLBORDER, [](HWND d) {
     Fill(d, {{875, "30"}, {876, ""}, {877, "800"}, {878, "abc"}});
-    Click(d, 942);
+    Click(d, WRX_IDC_SCOPE_TABLE);
     SendMessageA(d, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(IsWindowVisible(d)) << "800 twips";
     Fill(d, {{877, "15"}});
@@ -397,36 +397,36 @@ TEST_F(WrxDialogsTest, TableCellAndRowDialogsApplyToTheirScope) {
     EXPECT_EQ(w->cells[size_t(c)].borderWidths[1], bottom) << "a blank field keeps the width";
     EXPECT_EQ(w->cells[size_t(c)].borderWidths[2], 15) << c;
   }
-  ASSERT_TRUE(Command(hwnd, 702, [](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_CELLSHADING, [](HWND d) {
     Fill(d, {{895, "25"}});
-    Click(d, 888);
+    Click(d, WRX_IDC_SCOPE_ROWS);
     Shoot(d, "cellshading");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   }));
   EXPECT_EQ(w->cells[size_t(cells[0])].shading, 25);
   EXPECT_EQ(w->cells[size_t(cells[1])].shading, 25) << "the cursor's row";
   EXPECT_EQ(w->cells[size_t(cells[2])].shading, 0) << "not the other row";
-  ASSERT_TRUE(Command(hwnd, 703, [](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_ROWHEIGHT, [](HWND d) {
     Fill(d, {{929, "-5"}});
     SendMessageA(d, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(IsWindowVisible(d));
     EXPECT_TRUE(g_boxes.empty()) << "a negative height is refused without a message";
     Fill(d, {{929, "500"}});
-    Click(d, 891);
+    Click(d, WRX_IDC_SCOPE_WHOLE_TABLE);
     Shoot(d, "rowheight");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   }));
   for (int32_t c : cells) EXPECT_EQ(w->rows[size_t(w->cells[size_t(c)].row)].minHeight, 500);
-  ASSERT_TRUE(Command(hwnd, 700, [](HWND d) {
-    Click(d, 894);
-    Click(d, 888);
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_ROWPOSITION, [](HWND d) {
+    Click(d, WRX_IDC_ROW_RIGHT);
+    Click(d, WRX_IDC_SCOPE_ROWS);
     Shoot(d, "rowposition");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   }));
   EXPECT_EQ(w->rows[size_t(w->cells[size_t(cells[0])].row)].flags & 3, 2);
   EXPECT_EQ(w->rows[size_t(w->cells[size_t(cells[2])].row)].flags & 3, 0) << "only the selected row";
   const int32_t lines = w->lineCount;
-  ASSERT_TRUE(Command(hwnd, 698, [](HWND d) {
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_DELETECELLS, [](HWND d) {
     Shoot(d, "deletecells");
     SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
   }));
@@ -436,14 +436,14 @@ TEST_F(WrxDialogsTest, TableCellAndRowDialogsApplyToTheirScope) {
 TEST_F(WrxDialogsTest, StyleDialogsNameANewStyleAndPickOne) {
   HWND hwnd = Window("Styled text\r\n");
   WrxWindow* w = GetWrxWindow(hwnd);
-  ASSERT_TRUE(Command(hwnd, 730, [&](HWND d) {
-    EXPECT_EQ(IsDlgButtonChecked(d, 912), BST_CHECKED) << "paragraph styles first";
-    EXPECT_GE(SendDlgItemMessageA(d, 781, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Normal")), 0);
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 914)));
-    Click(d, 911);
-    EXPECT_EQ(IsDlgButtonChecked(d, 913), BST_CHECKED) << "one character style: a new one is meant";
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 914)));
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 781)));
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_EDITSTYLE, [&](HWND d) {
+    EXPECT_EQ(IsDlgButtonChecked(d, WRX_IDC_PARA_STYLES), BST_CHECKED) << "paragraph styles first";
+    EXPECT_GE(SendDlgItemMessageA(d, WRX_IDC_LIST, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Normal")), 0);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, WRX_IDC_STYLE_NAME)));
+    Click(d, WRX_IDC_CHAR_STYLES);
+    EXPECT_EQ(IsDlgButtonChecked(d, WRX_IDC_NEW_STYLE), BST_CHECKED) << "one character style: a new one is meant";
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, WRX_IDC_STYLE_NAME)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, WRX_IDC_LIST)));
     struct Case {
       const char* name;
       const char* message;
@@ -456,7 +456,7 @@ TEST_F(WrxDialogsTest, StyleDialogsNameANewStyleAndPickOne) {
       SendMessageA(d, WM_COMMAND, IDOK, 0);
       ASSERT_EQ(g_boxes.size(), 1u) << c.name;
       EXPECT_EQ(g_boxes[0].text, c.message);
-      EXPECT_EQ(GetFocus(), GetDlgItem(d, 914));
+      EXPECT_EQ(GetFocus(), GetDlgItem(d, WRX_IDC_STYLE_NAME));
     }
     g_boxes.clear();
     Fill(d, {{914, "  Emphasis "}});
@@ -467,18 +467,18 @@ TEST_F(WrxDialogsTest, StyleDialogsNameANewStyleAndPickOne) {
   const int emphasis = w->editStyle;
   EXPECT_STREQ(GetStyle(w, emphasis).name, "Emphasis");
   EXPECT_EQ(GetStyle(w, emphasis).kind, 1);
-  EXPECT_FALSE(Command(hwnd, 730, [](HWND) {})) << "the second 730 ends the edit";
+  EXPECT_FALSE(Command(hwnd, WRX_CMD_EDITSTYLE, [](HWND) {})) << "the second 730 ends the edit";
   EXPECT_EQ(w->editStyle, -1);
   // Cancel picks nothing, OK applies the chosen character style to the
   // highlighted word.
   w->hilight = 2, w->hlFirstLine = 0, w->hlFirstCol = 0, w->hlLastLine = 0, w->hlLastCol = 6;
   const long modified = w->modified;
-  EXPECT_TRUE(Command(hwnd, 731, [](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); }));
+  EXPECT_TRUE(Command(hwnd, WRX_CMD_CHARSTYLE, [](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); }));
   EXPECT_EQ(w->modified, modified) << "Cancel";
-  ASSERT_TRUE(Command(hwnd, 731, [&](HWND d) {
-    const LRESULT at = SendDlgItemMessageA(d, 781, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Emphasis"));
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_CHARSTYLE, [&](HWND d) {
+    const LRESULT at = SendDlgItemMessageA(d, WRX_IDC_LIST, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Emphasis"));
     ASSERT_GE(at, 0);
-    SendDlgItemMessageA(d, 781, LB_SETCURSEL, WPARAM(at), 0);
+    SendDlgItemMessageA(d, WRX_IDC_LIST, LB_SETCURSEL, WPARAM(at), 0);
     Shoot(d, "selectstyle");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   }));
@@ -486,9 +486,9 @@ TEST_F(WrxDialogsTest, StyleDialogsNameANewStyleAndPickOne) {
   EXPECT_EQ(w->fonts[GetCharFont(w, 0, 2)].attribute, emphasis);
   EXPECT_NE(w->fonts[GetCharFont(w, 0, 8)].attribute, emphasis) << "outside the highlight";
   // The paragraph list offers paragraph styles only.
-  ASSERT_TRUE(Command(hwnd, 732, [](HWND d) {
-    EXPECT_LT(SendDlgItemMessageA(d, 781, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Emphasis")), 0);
-    EXPECT_GE(SendDlgItemMessageA(d, 781, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Normal")), 0);
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_PARASTYLE, [](HWND d) {
+    EXPECT_LT(SendDlgItemMessageA(d, WRX_IDC_LIST, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Emphasis")), 0);
+    EXPECT_GE(SendDlgItemMessageA(d, WRX_IDC_LIST, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Normal")), 0);
     SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
   }));
 }

@@ -52,13 +52,13 @@ TEST_F(WrxEditTest, TypingPadsOvertypesAndUndoesAsOneGroup) {
   SetWrxCursorPos(hwnd, 1, 0, 0);
   Type(hwnd, "abc");
   EXPECT_EQ(LineText(hwnd, 1), "abcnext");
-  SendMessageA(hwnd, WM_COMMAND, 638, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
   EXPECT_EQ(LineText(hwnd, 1), "next") << "\"abc\" goes at once";
-  SendMessageA(hwnd, WM_COMMAND, 639, 0);  // overtype
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_INSERTMODE, 0);  // overtype
   SetWrxCursorPos(hwnd, 1, 1, 0);
   Type(hwnd, "EX");
   EXPECT_EQ(LineText(hwnd, 1), "nEXt");
-  SendMessageA(hwnd, WM_COMMAND, 638, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
   EXPECT_EQ(LineText(hwnd, 1), "next");
   // Escape beeps; a page-break character is dropped silently.
   Type(hwnd, "\x1b\x0c");
@@ -77,12 +77,12 @@ TEST_F(WrxEditTest, EnterBackspaceAndDeleteSplitAndJoinLines) {
   Type(hwnd, "\b");
   EXPECT_EQ(All(hwnd), "  indentedline|second|") << "nothing before line 0, column 0";
   SetWrxCursorPos(hwnd, 0, 14, 0);
-  SendMessageA(hwnd, WM_COMMAND, 606, 0);  // Delete at the end joins the next line
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);  // Delete at the end joins the next line
   EXPECT_EQ(All(hwnd), "  indentedlinesecond|");
-  SendMessageA(hwnd, WM_COMMAND, 638, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
   EXPECT_EQ(All(hwnd), "  indentedline|second|");
-  SendMessageA(hwnd, WM_COMMAND, 638, 0);
-  SendMessageA(hwnd, WM_COMMAND, 638, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
   EXPECT_EQ(All(hwnd), "  indented line|second|") << "back to the start";
 }
 
@@ -96,7 +96,7 @@ TEST_F(WrxEditTest, WrappedParagraphsJoinAndATwoParagraphDeleteUndoesWithItsForm
   SelectWrxText(hwnd, 0, 3, 1, 6, 0);
   SendMessageA(hwnd, WM_CHAR, 'Z', 0);  // typing replaces the block
   EXPECT_EQ(LineText(hwnd, 0), "firZ para\x15");
-  SendMessageA(hwnd, WM_COMMAND, 638, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
   EXPECT_EQ(All(hwnd), before);
   EXPECT_EQ(w->lines[1]->para, centred) << "the paragraph keeps its record";
   // Backspace at a paragraph's start joins it with the one before.
@@ -106,7 +106,7 @@ TEST_F(WrxEditTest, WrappedParagraphsJoinAndATwoParagraphDeleteUndoesWithItsForm
   // Delete on the last character of the text does nothing.
   const int32_t last = w->lineCount - 1;
   SetWrxCursorPos(hwnd, last, w->lines[last]->length - 1, 0);
-  SendMessageA(hwnd, WM_COMMAND, 606, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
   EXPECT_EQ(LineText(hwnd, last).back(), '\x15');
 }
 
@@ -118,9 +118,9 @@ TEST_F(WrxEditTest, ProtectedTextBeepsAndTheStoreKeepsTwentySteps) {
                           uint8_t(locked), uint8_t(locked), uint8_t(locked)};
   SetWrxLine(hwnd, 0, "locked text", ids);
   SetWrxCursorPos(hwnd, 0, 3, 0);
-  SendMessageA(hwnd, WM_COMMAND, 639, 0);  // overtype on a protected character
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_INSERTMODE, 0);  // overtype on a protected character
   Type(hwnd, "x");
-  SendMessageA(hwnd, WM_COMMAND, 639, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_INSERTMODE, 0);
   SetWrxCursorPos(hwnd, 0, 3, 0);
   Type(hwnd, "\b");
   EXPECT_EQ(LineText(hwnd, 0), "locked text");
@@ -131,7 +131,7 @@ TEST_F(WrxEditTest, ProtectedTextBeepsAndTheStoreKeepsTwentySteps) {
   Type(hwnd, std::string(21, 'q'));
   for (int i = 0; i < 21; ++i) {
     SetWrxCursorPos(hwnd, 1, 0, 0);
-    SendMessageA(hwnd, WM_COMMAND, 606, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
   }
   EXPECT_EQ(w->undo.size(), 20u);
   SetWrxFlags(hwnd, WRXF_SILENT);

@@ -37,26 +37,26 @@ class WrxFieldsTest : public WrxHostTest {
 TEST_F(WrxFieldsTest, ThePageNumberGoesInAsAFieldAtTheCursor) {
   HWND hwnd = Window("abcd\r\n");
   SetWrxCursorPos(hwnd, 0, 2, 0);
-  SendMessageA(hwnd, WM_COMMAND, 719, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGENUMBER, 0);
   EXPECT_EQ(LineText(hwnd, 0), "ab1cd");
   WrxWindow* w = GetWrxWindow(hwnd);
   EXPECT_EQ(w->fonts[GetWrxCharFont(hwnd, 0, 2)].kind, 1);
   EXPECT_EQ(w->fonts[GetWrxCharFont(hwnd, 0, 3)].kind, 0) << "the text after it keeps its font";
   EXPECT_EQ(w->curCol, 3);
   SetWrxCursorPos(hwnd, 0, 2, 0);
-  EXPECT_EQ(WrxMenuCheck(hwnd, 719), UINT(MF_CHECKED)) << "the cursor stands on the field";
+  EXPECT_EQ(WrxMenuCheck(hwnd, WRX_CMD_PAGENUMBER), UINT(MF_CHECKED)) << "the cursor stands on the field";
   SetWrxCursorPos(hwnd, 0, 0, 0);
-  EXPECT_EQ(WrxMenuCheck(hwnd, 719), 0u);
+  EXPECT_EQ(WrxMenuCheck(hwnd, WRX_CMD_PAGENUMBER), 0u);
   // In word wrap the line that holds the number says so in its information.
   HWND wrapped = Window("abcd\r\n", WRX_WORDWRAP);
   SetWrxCursorPos(wrapped, 0, 2, 0);
-  SendMessageA(wrapped, WM_COMMAND, 719, 0);
+  SendMessageA(wrapped, WM_COMMAND, WRX_CMD_PAGENUMBER, 0);
   WrxWindow* ww = GetWrxWindow(wrapped);
   ASSERT_NE(ww->lines[0]->info, nullptr);
   EXPECT_TRUE(ww->lines[0]->info->flags & LI_AUTONUMBER);
   // A read-only window takes no field.
   HWND readOnly = Window("abcd\r\n", WRX_READONLY);
-  SendMessageA(readOnly, WM_COMMAND, 719, 0);
+  SendMessageA(readOnly, WM_COMMAND, WRX_CMD_PAGENUMBER, 0);
   EXPECT_EQ(LineText(readOnly, 0), "abcd");
 }
 

@@ -74,7 +74,7 @@ TEST_F(WrxFileDialogTest, SaveAsWithTheRtfTypeWritesRtfUnderTheChosenName) {
   const std::string target = FullPath("rtf_external\\save_as_dialog.rtf");
   DeleteFileA(target.c_str());
   AnswerFileDialog(target, 4);
-  Send(hwnd, 641);
+  Send(hwnd, WRX_CMD_SAVEAS);
   const std::string rtf = ReadFileBytes(target);
   ASSERT_EQ(rtf.substr(0, 6), "{\\rtf1");
   EXPECT_NE(rtf.find("Saved through the dialog"), std::string::npos);
@@ -88,7 +88,7 @@ TEST_F(WrxFileDialogTest, SaveAsWithTheRtfTypeWritesRtfUnderTheChosenName) {
     asked = true;
     PostMessageA(d, WM_COMMAND, IDYES, 0);
   });
-  Send(hwnd, 641);
+  Send(hwnd, WRX_CMD_SAVEAS);
   EXPECT_TRUE(asked);
   EXPECT_EQ(ReadFileBytes(target).substr(0, 6), "{\\rtf1");
 }
@@ -110,7 +110,7 @@ TEST_F(WrxFileDialogTest, NewDocumentAsksToSaveAModifiedOne) {
     SendMessageA(hwnd, WM_CHAR, 'N', 0);
     g_answer = c.answer;
     g_questions.clear();
-    Send(hwnd, 626);
+    Send(hwnd, WRX_CMD_NEW);
     ASSERT_EQ(g_questions.size(), 1u) << c.answer;
     EXPECT_EQ(g_questions[0].text, "File Modified. Do You Wish to Save the Modifications?");
     EXPECT_EQ(LineText(hwnd, 0).empty(), c.emptied) << c.answer;
@@ -131,12 +131,12 @@ TEST_F(WrxFileDialogTest, OpenLoadsAnotherFileButNotTheOneLoaded) {
   SetWrxCursorPos(hwnd, 0, 4, 0);
   SendMessageA(hwnd, WM_CHAR, '!', 0);
   AnswerFileDialog(GetWrxWindow(hwnd)->arg.fileName);
-  Send(hwnd, 627);
+  Send(hwnd, WRX_CMD_OPEN);
   EXPECT_TRUE(g_questions.empty()) << "the same file: nothing to ask, nothing reloaded";
   EXPECT_EQ(LineText(hwnd, 0).substr(0, 5), "Mine!");
   SetWrxModify(hwnd, 0);
   AnswerFileDialog(other);
-  Send(hwnd, 627);
+  Send(hwnd, WRX_CMD_OPEN);
   EXPECT_EQ(LineText(hwnd, 0).substr(0, 5), "Other");
   EXPECT_EQ(testwin::WindowTitle(hwnd), other);
   // A name that is not there keeps the window, its document and its name.
@@ -180,7 +180,7 @@ TEST_F(WrxFileDialogTest, PictureCommandsAskForTheFileAndThePictureDialogSizesIt
   // A file too short to be a picture is reported and the question repeated.
   AnswerFileDialog(shortFile);
   AnswerFileDialog(bmp);
-  Send(hwnd, 738);
+  Send(hwnd, WRX_CMD_PICTUREFILENOASK);
   EXPECT_EQ(g_errors, std::vector<int>{69});
   g_boxes.clear();
   SetWrxCursorPos(hwnd, 0, 0, 0);
@@ -191,26 +191,26 @@ TEST_F(WrxFileDialogTest, PictureCommandsAskForTheFileAndThePictureDialogSizesIt
   EXPECT_EQ(pict.width, 72);
   // Cancel changes nothing; OK takes inches and the alignment.
   testwin::DriveNextDialog([](HWND d) { PostMessageA(d, WM_COMMAND, IDCANCEL, 0); });
-  Send(hwnd, 685);
+  Send(hwnd, WRX_CMD_EDITPICTURE);
   EXPECT_EQ(pict.width, 72);
   testwin::DriveNextDialog([&](HWND d) {
     char text[32];
-    GetDlgItemTextA(d, 860, text, sizeof text);
+    GetDlgItemTextA(d, WRX_IDC_PICTURE_WIDTH, text, sizeof text);
     EXPECT_STREQ(text, "1.00");
-    GetDlgItemTextA(d, 861, text, sizeof text);
+    GetDlgItemTextA(d, WRX_IDC_PICTURE_HEIGHT, text, sizeof text);
     EXPECT_STREQ(text, "0.50");
-    EXPECT_EQ(IsDlgButtonChecked(d, 862), BST_CHECKED);
-    SetDlgItemTextA(d, 860, "2");
-    SetDlgItemTextA(d, 861, "0.05");
+    EXPECT_EQ(IsDlgButtonChecked(d, WRX_IDC_ALIGN_BOTTOM), BST_CHECKED);
+    SetDlgItemTextA(d, WRX_IDC_PICTURE_WIDTH, "2");
+    SetDlgItemTextA(d, WRX_IDC_PICTURE_HEIGHT, "0.05");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(IsWindow(d)) << "below a tenth of an inch the dialog stays";
-    SetDlgItemTextA(d, 861, "1.5");
-    SendMessageA(GetDlgItem(d, 863), BM_CLICK, 0, 0);
+    SetDlgItemTextA(d, WRX_IDC_PICTURE_HEIGHT, "1.5");
+    SendMessageA(GetDlgItem(d, WRX_IDC_ALIGN_MIDDLE), BM_CLICK, 0, 0);
     RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     testwin::SaveWindowPng(d, testwin::ScreenshotDirectory() + "wrx_dialog_picture.png");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   });
-  Send(hwnd, 685);
+  Send(hwnd, WRX_CMD_EDITPICTURE);
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0].title, "Value Out of Range");
   g_boxes.clear();
@@ -221,15 +221,15 @@ TEST_F(WrxFileDialogTest, PictureCommandsAskForTheFileAndThePictureDialogSizesIt
   // the next 737 takes it away.
   SetWrxCursorPos(hwnd, 0, 0, 0);
   AnswerFileDialog(bmp);
-  Send(hwnd, 632);
+  Send(hwnd, WRX_CMD_PICTUREFILE);
   const int second = GetCharFont(w, 0, 0);
   ASSERT_NE(second, id);
   ASSERT_TRUE(w->fonts[second].pict);
   EXPECT_TRUE(w->fonts[second].pict->linkName.empty());
   AnswerFileDialog(bmp);
-  Send(hwnd, 737);
+  Send(hwnd, WRX_CMD_BACKGROUND);
   EXPECT_GT(w->backgroundPicture, 0);
-  Send(hwnd, 737);
+  Send(hwnd, WRX_CMD_BACKGROUND);
   EXPECT_EQ(w->backgroundPicture, 0);
   SetWrxModify(hwnd, 0);
 }

@@ -180,7 +180,9 @@ TEST_F(WrxColourTest, TheColourCommandsColourTheHighlightedWord) {
     int command;
     bool choose;
   };
-  const Case cases[] = {{"text colour", 654, true}, {"background", 711, true}, {"cancelled", 654, false}};
+  const Case cases[] = {{"text colour", WRX_CMD_TEXTCOLOUR, true},
+                        {"background", WRX_CMD_BACKCOLOUR, true},
+                        {"cancelled", WRX_CMD_TEXTCOLOUR, false}};
   for (const Case& c : cases) {
     HWND hwnd = CreateFromText("one red word\r\n");
     WrxWindow* w = GetWrxWindow(hwnd);
@@ -203,7 +205,7 @@ TEST_F(WrxColourTest, TheColourCommandsColourTheHighlightedWord) {
     EXPECT_EQ(g_colour.custom[0], RGB(15, 15, 15)) << c.name;
     EXPECT_EQ(g_colour.custom[7], RGB(127, 127, 127)) << c.name;
     EXPECT_EQ(g_colour.custom[15], RGB(255, 255, 255)) << c.name;
-    if (c.command == 654) {
+    if (c.command == WRX_CMD_TEXTCOLOUR) {
       EXPECT_EQ(g_colour.asked.rgbResult, RGB(0, 0, 200)) << c.name << ": the colour at the cursor";
     }
     for (int col = 0; col < int(text.size()); ++col) {
@@ -211,9 +213,9 @@ TEST_F(WrxColourTest, TheColourCommandsColourTheHighlightedWord) {
       GetWrxFontColors(hwnd, GetWrxCharFont(hwnd, 0, col), &fore, &back);
       const bool inWord = col >= 4 && col < 7;
       const COLORREF wasFore = col >= 4 && col <= 7 ? RGB(0, 0, 200) : w->fonts[0].textColor;
-      if (c.choose && inWord && c.command == 654) {
+      if (c.choose && inWord && c.command == WRX_CMD_TEXTCOLOUR) {
         EXPECT_EQ(fore, RGB(200, 30, 40)) << c.name << " " << col;
-      } else if (c.choose && inWord && c.command == 711) {
+      } else if (c.choose && inWord && c.command == WRX_CMD_BACKCOLOUR) {
         EXPECT_EQ(back, RGB(200, 30, 40)) << c.name << " " << col;
         EXPECT_EQ(fore, wasFore) << c.name << " " << col;
       } else {

@@ -316,16 +316,16 @@ TEST_F(WrxGeometryTest, TheBackgroundPictureIsAPictureOfTheWindowAndCanBeStretch
   ASSERT_EQ(SetWrxBackground(hwnd, first, 1, 0), 1);
   EXPECT_EQ(w->fonts[first].pict->width, 75) << "100 pixels at 96 per inch, in points";
   EXPECT_EQ(w->fonts[first].pict->height, 150);
-  EXPECT_EQ(WrxMenuCheck(hwnd, 737), UINT(MF_CHECKED));
+  EXPECT_EQ(WrxMenuCheck(hwnd, WRX_CMD_BACKGROUND), UINT(MF_CHECKED));
   // A new picture replaces the old one, whose entry is freed.
   const int second = makePicture();
   ASSERT_EQ(SetWrxBackground(hwnd, second, 0, 0), 1);
   EXPECT_FALSE(w->fonts[first].inUse);
   EXPECT_EQ(w->fonts[second].pict->width, 0) << "not stretched";
   // Command 737 removes it.
-  SendMessageA(hwnd, WM_COMMAND, 737, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_BACKGROUND, 0);
   EXPECT_EQ(w->backgroundPicture, 0);
   EXPECT_FALSE(w->fonts[second].inUse);
-  EXPECT_EQ(WrxMenuCheck(hwnd, 737), 0u);
+  EXPECT_EQ(WrxMenuCheck(hwnd, WRX_CMD_BACKGROUND), 0u);
   EXPECT_EQ(SetWrxBackground(HostWindow(), 0, 0, 0), 0);
 }

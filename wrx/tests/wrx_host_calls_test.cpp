@@ -217,7 +217,7 @@ TEST_F(WrxHostCallsTest, ReplacingByPositionKeepsToTheTextAndUndoesInOneStep) {
   }
   EXPECT_EQ(LineText(hwnd, 0), "one 2");
   EXPECT_EQ(LineText(hwnd, 1), "three!");
-  SendMessageA(hwnd, WM_COMMAND, 638, 0);  // undo
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);  // undo
   EXPECT_EQ(LineText(hwnd, 0), "one two");
   EXPECT_EQ(LineText(hwnd, 1), "three!") << "the typing before it stays";
 }
@@ -316,7 +316,7 @@ TEST_F(WrxHostCallsTest, ReplacingARangeOverwritesThenInsertsOrDeletesTheDiffere
       EXPECT_EQ(w->curCol, 2) << "the cursor stays";
     }
     EXPECT_EQ(w->hilight, 0);
-    SendMessageA(hwnd, WM_COMMAND, 638, 0);  // undo
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);  // undo
     EXPECT_EQ(LineText(hwnd, 0), "one two");
     EXPECT_EQ(LineText(hwnd, 1), "three");
   }

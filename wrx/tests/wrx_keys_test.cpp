@@ -56,22 +56,22 @@ TEST_F(WrxKeysTest, MotionsAtTheEdgesOfLinesAndText) {
     int command;
     int32_t wantLine, wantCol;
   } cases[] = {
-      {"right at the paragraph mark of a wrapped line", WRX_WORDWRAP, 0, 3, 605, 1, 0},
-      {"right at column 2045 stays", 0, 0, 2045, 605, 0, 2045},
-      {"right past the end without wrap pads", 0, 0, 3, 605, 0, 4},
-      {"left at column 0 without wrap stays", 0, 1, 0, 604, 1, 0},
-      {"left at column 0 with wrap goes up", WRX_WORDWRAP, 1, 0, 604, 0, 3},
-      {"ctrl+left at the start stays", 0, 0, 0, 621, 0, 0},
-      {"ctrl+left goes to the word start", 0, 2, 9, 621, 2, 6},
-      {"ctrl+right goes to the next word", 0, 2, 0, 620, 2, 6},
-      {"ctrl+right at the end stays on the last line", 0, 2, 6, 620, 2, 8},
-      {"end with wrap stops on the paragraph mark", WRX_WORDWRAP, 0, 0, 611, 0, 3},
-      {"end without wrap goes past the text", 0, 2, 0, 611, 2, 9},
-      {"ctrl+down on the last line goes to its end", 0, 2, 0, 716, 2, 9},
-      {"ctrl+up at column 3 goes to column 0", 0, 1, 3, 715, 1, 0},
-      {"home", 0, 1, 2, 610, 1, 0},
-      {"ctrl+end", 0, 0, 0, 613, 2, 9},
-      {"ctrl+home", 0, 2, 4, 612, 0, 0},
+      {"right at the paragraph mark of a wrapped line", WRX_WORDWRAP, 0, 3, WRX_CMD_RIGHT, 1, 0},
+      {"right at column 2045 stays", 0, 0, 2045, WRX_CMD_RIGHT, 0, 2045},
+      {"right past the end without wrap pads", 0, 0, 3, WRX_CMD_RIGHT, 0, 4},
+      {"left at column 0 without wrap stays", 0, 1, 0, WRX_CMD_LEFT, 1, 0},
+      {"left at column 0 with wrap goes up", WRX_WORDWRAP, 1, 0, WRX_CMD_LEFT, 0, 3},
+      {"ctrl+left at the start stays", 0, 0, 0, WRX_CMD_PREVWORD, 0, 0},
+      {"ctrl+left goes to the word start", 0, 2, 9, WRX_CMD_PREVWORD, 2, 6},
+      {"ctrl+right goes to the next word", 0, 2, 0, WRX_CMD_NEXTWORD, 2, 6},
+      {"ctrl+right at the end stays on the last line", 0, 2, 6, WRX_CMD_NEXTWORD, 2, 8},
+      {"end with wrap stops on the paragraph mark", WRX_WORDWRAP, 0, 0, WRX_CMD_END, 0, 3},
+      {"end without wrap goes past the text", 0, 2, 0, WRX_CMD_END, 2, 9},
+      {"ctrl+down on the last line goes to its end", 0, 2, 0, WRX_CMD_CTRLDOWN, 2, 9},
+      {"ctrl+up at column 3 goes to column 0", 0, 1, 3, WRX_CMD_CTRLUP, 1, 0},
+      {"home", 0, 1, 2, WRX_CMD_HOME, 1, 0},
+      {"ctrl+end", 0, 0, 0, WRX_CMD_FILEEND, 2, 9},
+      {"ctrl+home", 0, 2, 4, WRX_CMD_FILEBEGIN, 0, 0},
   };
   for (const Case& c : cases) {
     WrxWindow* w = Window("abc\r\nde\r\nword1 two", c.style);
@@ -87,16 +87,16 @@ TEST_F(WrxKeysTest, PagesJumpsAndTheDesiredColumn) {
   WrxWindow* w = Window(Lines(100));
   const int32_t rows = w->linesPerWindow;
   ASSERT_GT(rows, 3);
-  Command(w->hwnd, 601);
+  Command(w->hwnd, WRX_CMD_PAGEDOWN);
   EXPECT_EQ(w->firstLine, rows - 1) << "a page keeps one line of overlap";
   EXPECT_EQ(w->curLine, rows - 1);
-  Command(w->hwnd, 600);
+  Command(w->hwnd, WRX_CMD_PAGEUP);
   EXPECT_EQ(w->firstLine, 0);
   EXPECT_EQ(w->curLine, 0);
   // A key press with the last line already shown does nothing.
   WrxWindow* small = Window(Lines(3));
   small->curLine = 1;
-  SendMessageA(small->hwnd, WM_COMMAND, MAKEWPARAM(601, 1), 0);
+  SendMessageA(small->hwnd, WM_COMMAND, MAKEWPARAM(WRX_CMD_PAGEDOWN, 1), 0);
   EXPECT_EQ(small->curLine, 1);
   EXPECT_EQ(small->firstLine, 0);
   // JumpToLine clamps to the document.
@@ -109,14 +109,14 @@ TEST_F(WrxKeysTest, PagesJumpsAndTheDesiredColumn) {
   // Up and down keep the x where they started, over a shorter line.
   WrxWindow* d = Window("abcdefgh\r\nab\r\nabcdefgh\r\n");
   d->curLine = 0, d->curCol = 6;
-  Command(d->hwnd, 603);
+  Command(d->hwnd, WRX_CMD_DOWN);
   EXPECT_EQ(d->curLine, 1);
-  Command(d->hwnd, 603);
+  Command(d->hwnd, WRX_CMD_DOWN);
   EXPECT_EQ(d->curLine, 2);
   EXPECT_EQ(d->curCol, 6) << "the column comes back after the short line";
   // Moving below the last row scrolls by one line.
   w->curLine = w->firstLine = 0;
-  for (int k = 0; k < rows; ++k) Command(w->hwnd, 603);
+  for (int k = 0; k < rows; ++k) Command(w->hwnd, WRX_CMD_DOWN);
   EXPECT_EQ(w->curLine, rows);
   EXPECT_EQ(w->firstLine, 1);
 }
@@ -178,12 +178,12 @@ TEST_F(WrxKeysTest, ShiftAndMouseSelection) {
   WrxMemFree(text);
   // The line block toggle: start, stop extending, remove.
   DeselectWrxText(hwnd, 0);
-  Command(hwnd, 622);
+  Command(hwnd, WRX_CMD_LINEBLOCK);
   EXPECT_EQ(w->hilight, 1);
   EXPECT_EQ(w->selecting, 1);
-  Command(hwnd, 622);
+  Command(hwnd, WRX_CMD_LINEBLOCK);
   EXPECT_EQ(w->selecting, 0);
-  Command(hwnd, 622);
+  Command(hwnd, WRX_CMD_LINEBLOCK);
   EXPECT_EQ(w->hilight, 0);
 }
 
@@ -224,13 +224,13 @@ TEST_F(WrxKeysTest, ScrollBarsKeepTheCursorForTheNextKey) {
   SendMessageA(w->hwnd, WM_VSCROLL, SB_PAGEDOWN, 0);
   EXPECT_GT(w->firstLine, 2);
   // The next key acts at the old cursor position.
-  Command(w->hwnd, 605);
+  Command(w->hwnd, WRX_CMD_RIGHT);
   EXPECT_EQ(w->curLine, 2);
   EXPECT_EQ(w->curCol, 2);
   // Page Down after scrolling continues from the scrolled view.
   SendMessageA(w->hwnd, WM_VSCROLL, SB_PAGEDOWN, 0);
   const int32_t first = w->firstLine;
-  Command(w->hwnd, 601);
+  Command(w->hwnd, WRX_CMD_PAGEDOWN);
   EXPECT_GT(w->firstLine, first);
   // The thumb: the first line in percent of the lines.
   SendMessageA(w->hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 50), 0);
@@ -264,7 +264,7 @@ TEST_F(WrxKeysTest, StringRoutines) {
 TEST_F(WrxKeysTest, TypingQueuedAfterAnAcceleratorIsKept) {
   WrxWindow* w = Window("xyz\r\n");
   HWND hwnd = w->hwnd;
-  ACCEL keys[] = {{FVIRTKEY, VK_F5, 606}};  // F5 deletes the character at the cursor
+  ACCEL keys[] = {{FVIRTKEY, VK_F5, WRX_CMD_DELETE}};  // F5 deletes the character at the cursor
   HACCEL table = CreateAcceleratorTableA(keys, 1);
   ASSERT_NE(table, nullptr);
   w->accel = table;

@@ -70,7 +70,7 @@ class WrxPaginateTest : public WrxHostTest {
     return out;
   }
   static bool PageModeOn(WrxWindow* w) {
-    SendMessageA(w->hwnd, WM_COMMAND, 674, 0);
+    SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_PAGEMODE, 0);
     return w->arg.pageMode != 0;
   }
   // Runs the timer's passes until pagination is complete; how many it took.
@@ -106,7 +106,7 @@ TEST_F(WrxPaginateTest, PageCountsAndFirstLinesFollowTheLineHeights) {
     for (int i = 0; i < 5; ++i) SendMessageA(w->hwnd, WM_CHAR, 13, 0);
     EXPECT_EQ(FirstLines(w), Expected(w)) << pages << " after typing";
     const std::vector<int32_t> incremental = w->pageTable;
-    SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+    SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
     EXPECT_EQ(w->pageTable, incremental) << pages;
   }
 }
@@ -123,7 +123,7 @@ TEST_F(WrxPaginateTest, AThousandPagesLayOutAndTheThumbTakesThePageThatHoldsIt) 
   EXPECT_GT(RunTimer(w), 0);
   EXPECT_EQ(FirstLines(w), Expected(w));
   const std::vector<int32_t> incremental = w->pageTable;
-  SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   EXPECT_EQ(w->pageTable, incremental);
 
   ASSERT_TRUE(PageModeOn(w));
@@ -149,7 +149,7 @@ TEST_F(WrxPaginateTest, HardBreaksAndKeepRulesInARealDocument) {
     WrxWindow* w = PrintWindow(Numbered(10));
     w->curLine = 5, w->curCol = 0;
     ASSERT_EQ(InsertPageBreak(w->hwnd, 0), 1);
-    SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+    SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
     ASSERT_EQ(w->pageCount, 2) << "page break ending page 1";
     EXPECT_LT(w->pageTable[1], 0) << "a page after a hard break";
     EXPECT_EQ(PageFirstLine(w, 1), ~w->pageTable[1] + 1);
@@ -162,7 +162,7 @@ TEST_F(WrxPaginateTest, HardBreaksAndKeepRulesInARealDocument) {
     p.flags |= PF_KEEPNEXT;
     w->paras.push_back(p);
     w->lines[kPerPage - 1]->para = int32_t(w->paras.size()) - 1;
-    SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+    SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
     EXPECT_EQ(PageFirstLine(w, 1), kPerPage - 1) << "keep-with-next heading moved";
   }
   {
@@ -176,7 +176,7 @@ TEST_F(WrxPaginateTest, HardBreaksAndKeepRulesInARealDocument) {
     p.flags |= PF_KEEP;
     w->paras.push_back(p);
     for (int32_t k = 0; k < w->lineCount; ++k) w->lines[k]->para = int32_t(w->paras.size()) - 1;
-    SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+    SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
     EXPECT_EQ(PageFirstLine(w, 1), kPerPage) << "keep-together longer than a page";
   }
   {
@@ -186,7 +186,7 @@ TEST_F(WrxPaginateTest, HardBreaksAndKeepRulesInARealDocument) {
     w->sections[0].columns = 0;
     w->sections[0].columnSpace = 30;
     w->sections[0].topMargin = w->sections[0].bottomMargin = 9;
-    SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+    SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
     EXPECT_GE(w->pageCount, 1);
     EXPECT_LE(w->pageCount, w->lineCount);
     EXPECT_EQ(w->pageTable.back(), w->lineCount);
@@ -221,7 +221,7 @@ TEST_F(WrxPaginateTest, ATimerPassGivesWayToTyping) {
   EXPECT_GT(RunTimer(w), 0);
   const std::vector<int32_t> incremental = w->pageTable;
   EXPECT_EQ(FirstLines(w), Expected(w));
-  SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   EXPECT_EQ(w->pageTable, incremental);
 }
 
@@ -241,7 +241,7 @@ TEST_F(WrxPaginateTest, PagesOnViewHaveTheirHeadersAndFooters) {
     w->curLine = line, w->curCol = 0;
     for (char c : std::string("Running")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
   }
-  SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   ASSERT_EQ(GetLineHeight(w, sp.hdrFirst + 1), kLine);
   // Header and footer take a line each from every page's body.
   EXPECT_EQ(PageFirstLine(w, 1) - 6, kPerPage - 2);
@@ -278,14 +278,14 @@ TEST_F(WrxPaginateTest, PagesOnViewHaveTheirHeadersAndFooters) {
   CreateFrames(w);
   w->curLine = PageFirstLine(w, 1) - 1, w->curCol = 0;
   ASSERT_FALSE(IsHdrFtrLine(w, w->curLine));
-  SendMessageA(w->hwnd, WM_COMMAND, 603, 0);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_DOWN, 0);
   EXPECT_EQ(w->curLine, PageFirstLine(w, 1)) << "line down across a page end";
   EXPECT_EQ(w->currentPage, 1);
   const int32_t y = CalcLineY(w, w->curLine);
   EXPECT_GE(y, w->vScrollPos + w->textRect.top);
   EXPECT_LE(y + kLine, w->vScrollPos + w->textRect.bottom) << "the line is on view";
   EXPECT_EQ(y, PageTopY(w, 1) + 96 + kLine) << "under page 2's header";
-  SendMessageA(w->hwnd, WM_COMMAND, 602, 0);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_UP, 0);
   EXPECT_EQ(w->curLine, PageFirstLine(w, 1) - 1) << "and back up";
   // Character right at the end of a header line stays in the header; left
   // at its start likewise; at the end of the last body line of a page it
@@ -295,12 +295,12 @@ TEST_F(WrxPaginateTest, PagesOnViewHaveTheirHeadersAndFooters) {
     const char* name;
     int32_t line, col, command, wantLine, wantCol;
   } steps[] = {
-      {"right at a header's end", headerLine, w->lines[headerLine]->length - 1, 605, headerLine,
+      {"right at a header's end", headerLine, w->lines[headerLine]->length - 1, WRX_CMD_RIGHT, headerLine,
        w->lines[headerLine]->length - 1},
-      {"left at a header's start", headerLine, 0, 604, headerLine, 0},
-      {"right across a page end", PageFirstLine(w, 1) - 1, w->lines[PageFirstLine(w, 1) - 1]->length - 1, 605,
+      {"left at a header's start", headerLine, 0, WRX_CMD_LEFT, headerLine, 0},
+      {"right across a page end", PageFirstLine(w, 1) - 1, w->lines[PageFirstLine(w, 1) - 1]->length - 1, WRX_CMD_RIGHT,
        PageFirstLine(w, 1), 0},
-      {"left back across it", PageFirstLine(w, 1), 0, 604, PageFirstLine(w, 1) - 1,
+      {"left back across it", PageFirstLine(w, 1), 0, WRX_CMD_LEFT, PageFirstLine(w, 1) - 1,
        w->lines[PageFirstLine(w, 1) - 1]->length - 1},
   };
   for (const Step& st : steps) {
@@ -312,13 +312,13 @@ TEST_F(WrxPaginateTest, PagesOnViewHaveTheirHeadersAndFooters) {
   }
   w->hdrFtrEdit = 0;
   // Page Down from the top goes down by a window less one and a half lines.
-  SendMessageA(w->hwnd, WM_COMMAND, 612, 0);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_FILEBEGIN, 0);
   w->vScrollPos = 0;
   const int32_t line = w->curLine;
-  SendMessageA(w->hwnd, WM_COMMAND, 601, 0);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_PAGEDOWN, 0);
   EXPECT_EQ(w->vScrollPos, w->textHeight - kLine * 3 / 2);
   EXPECT_GT(w->curLine, line);
-  for (int i = 0; i < 40; ++i) SendMessageA(w->hwnd, WM_COMMAND, 601, 0);
+  for (int i = 0; i < 40; ++i) SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_PAGEDOWN, 0);
   EXPECT_EQ(w->currentPage, w->pageCount - 1) << "Page Down reaches the last page";
   EXPECT_EQ(w->vScrollPos, SumPageHeights(w, 0, w->pageCount) - w->textHeight) << "and stops at its end";
 }
@@ -408,7 +408,7 @@ TEST_F(WrxPaginateTest, TwoColumnsStandSideBySideOnEachPage) {
   WrxWindow* w = PrintWindow(Numbered(150));
   w->sections[0].columns = 2;
   w->sections[0].columnSpace = 0.5f;
-  SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   const wrxpage::PageBox box = SectionPageBox(w, 0);
   EXPECT_EQ(box.columnWidth, (576 - 48) / 2);
   EXPECT_EQ(GetLineTextWidth(w, 3), box.columnWidth) << "lines wrap to the column";
@@ -464,7 +464,7 @@ TEST_F(WrxPaginateTest, AStretchAroundTheCursorKeepsAnEarlierEditStale) {
   WrxWindow* w = PrintWindow(Numbered(40));
   w->curLine = 20, w->curCol = 0;
   ASSERT_EQ(InsertPageBreak(w->hwnd, 0), 1);
-  SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   ASSERT_EQ(w->pageCount, 2);
   w->staleLine = 5;  // an edit on page 1
   ++w->modified;
@@ -570,7 +570,7 @@ TEST_F(WrxPaginateTest, ADrawObjectFramesTheCursorsParagraphAndLeavesNothingToUn
   const std::string paragraph = LineText(w->hwnd, 12);
   const int32_t lines = w->lineCount;
   w->curLine = 12, w->curCol = 2;
-  SendMessageA(w->hwnd, WM_COMMAND, 718, 0);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_DRAWOBJECT, 0);
   ASSERT_EQ(w->lineCount, lines + 1);
   const int32_t frame = w->lines[12]->frame;
   ASSERT_GT(frame, 0);
@@ -598,7 +598,7 @@ TEST_F(WrxPaginateTest, ADrawObjectFramesTheCursorsParagraphAndLeavesNothingToUn
     EXPECT_EQ(w->textFrames[f].spaceLeft, MulDiv(80 + 15, 96, 1440)) << "the text inside the box";
   }
   EXPECT_EQ(shown, 1);
-  SendMessageA(w->hwnd, WM_COMMAND, 638, 0);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
   EXPECT_EQ(w->lineCount, lines + 1) << "Undo leaves the frame";
   EXPECT_EQ(text(), before) << "and every character typed before it";
 }
@@ -782,7 +782,7 @@ TEST_F(WrxPaginateTest, TextBesideATextBoxFlowsAroundItWhereThePageShowsIt) {
   RecalcSections(w);
   w->curLine = w->sectionPages[0].hdrFirst + 1, w->curCol = 0;
   for (char c : std::string("Running")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
-  SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   // The third paragraph goes into a box an inch from the margin, an inch
   // square, 180 twips (12 pixels) kept from the text.
   int32_t anchor = 0;
@@ -846,7 +846,7 @@ TEST_F(WrxPaginateTest, AMovedTextBoxAnchorsWhereItLandsAndTakesAHeadersBits) {
   RecalcSections(w);
   w->curLine = w->sectionPages[0].hdrFirst + 1, w->curCol = 0;
   for (char c : std::string("Running")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
-  SendMessageA(w->hwnd, WM_COMMAND, 671, 0);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   ASSERT_TRUE(PageModeOn(w));
   auto lineOf = [w](const std::string& text) {
     for (int32_t k = 0; k < w->lineCount; ++k)

@@ -139,10 +139,10 @@ TEST_F(WrxPaintTest, MarksLabelsBlankLinesBulletsPicturesAndPaintingOff) {
     const int32_t x = ColumnX(hwnd, 0, 2);
     const RECT after{x, RowBand(hwnd, 0).top, x + 12, RowBand(hwnd, 0).bottom};
     EXPECT_EQ(CaptureClient(hwnd).CountOther(after, kWhite), 0) << "no mark while marks are hidden";
-    SendMessageA(hwnd, WM_COMMAND, 692, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_BREAKVIEW, 0);
     GdiFlush();
     EXPECT_GT(CaptureClient(hwnd).CountOther(after, kWhite), 5) << "the mark shows with command 692";
-    SendMessageA(hwnd, WM_COMMAND, 692, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_BREAKVIEW, 0);
     GdiFlush();
     EXPECT_EQ(CaptureClient(hwnd).CountOther(after, kWhite), 0);
   }
@@ -483,7 +483,7 @@ TEST_F(WrxPaintTest, TheCaretIsShownAtTheCursorAfterEachPaint) {
   for (int step = 0; step < 8; ++step) {
     SCOPED_TRACE(step);
     if (step % 2 == 0) {
-      SendMessageA(hwnd, WM_COMMAND, 601, 0);
+      SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGEDOWN, 0);
     } else {
       Repaint(hwnd);
     }

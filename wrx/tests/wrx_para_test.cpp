@@ -30,11 +30,11 @@ class WrxParaTest : public WrxHostTest {
 TEST_F(WrxParaTest, CommandsChangeTheSelectedParagraphsAndShareRecords) {
   HWND hwnd = Make();
   SetWrxCursorPos(hwnd, 1, 3, 0);
-  SendMessageA(hwnd, WM_COMMAND, 657, 0);  // centre
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_CENTRE, 0);  // centre
   EXPECT_EQ(Para(hwnd, 1).flags & (wrxpara::kCentred | wrxpara::kLeft), wrxpara::kCentred);
   EXPECT_FALSE(Para(hwnd, 0).flags & wrxpara::kCentred) << "only the cursor's paragraph";
-  EXPECT_EQ(WrxMenuCheck(hwnd, 657), UINT(MF_CHECKED));
-  SendMessageA(hwnd, WM_COMMAND, 657, 0);  // and off again: no alignment bit
+  EXPECT_EQ(WrxMenuCheck(hwnd, WRX_CMD_CENTRE), UINT(MF_CHECKED));
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_CENTRE, 0);  // and off again: no alignment bit
   EXPECT_EQ(Para(hwnd, 1).flags & (wrxpara::kCentred | wrxpara::kRight | wrxpara::kJustified), 0);
   // Two paragraphs given the same values share one record; changing one
   // gives it another and leaves the other as it was.
@@ -55,7 +55,7 @@ TEST_F(WrxParaTest, CommandsChangeTheSelectedParagraphsAndShareRecords) {
   ASSERT_TRUE(SetParaSpacing(hwnd, 9000, 100, -3000, 0));
   EXPECT_EQ(Para(hwnd, 0).spaceBefore, 5000);
   EXPECT_EQ(Para(hwnd, 0).lineSpacing, -2000);
-  SendMessageA(hwnd, WM_COMMAND, 729, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_BULLET, 0);
   EXPECT_TRUE(Para(hwnd, 0).flags & wrxpara::kBullet);
   EXPECT_EQ(Para(hwnd, 0).leftIndent, 1080);
 }

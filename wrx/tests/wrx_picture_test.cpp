@@ -750,3 +750,69 @@ TEST_F(WrxPictureTest, AMetafilePictureIsSavedInTheNativeFormatAsItsBits) {
   EXPECT_LE(BlackColumns(px, 200, 100), 2);
   EXPECT_TRUE(g_errors.empty());
 }
+
+namespace {
+
+// The palettes the pictures selected: whether each went to the background.
+std::vector<BOOL> g_selected;
+HPALETTE RecordSelect(HDC dc, HPALETTE palette, BOOL background) {
+  g_selected.push_back(background);
+  return SelectPalette(dc, palette, background);
+}
+
+}  // namespace
+
+// When the display's colours change hands, a window with pictures of many
+// colours draws them again: the first full repaint realises their palette in
+// the foreground while the window has the focus, in the background else;
+// its own realising is no change to answer.
+TEST_F(WrxPictureTest, APaletteChangeRepaintsWithThePaletteInFrontOnlyWithTheFocus) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  a.style = WS_POPUP | WS_VISIBLE | WRX_WORDWRAP;
+  a.x = 0, a.y = 0, a.width = 300, a.height = 200;
+  SetArgsText(a, "picture \r\n");
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  const std::vector<uint8_t> packed = MakePacked(8, 20, 20, false);
+  HGLOBAL h = ToGlobal(packed.data(), packed.size());
+  ASSERT_EQ(SetWrxCursorPos(hwnd, 0, 0, 0), 1);
+  ASSERT_GT(WrxPastePicture(hwnd, CF_DIB, h, 0, 0, 1), 0);
+  GlobalFree(h);
+  g_wrxPictureHooks.selectPalette = RecordSelect;
+  HWND other = HostWindow();
+  struct Case {
+    const char* name;
+    UINT msg;
+    bool fromItself;  // WM_PALETTECHANGED after the window's own realising
+    bool focus;
+    bool repaints;
+    BOOL firstBackground;  // of the first paint after it
+  };
+  const Case cases[] = {
+      {"a new palette asked for with the focus", WM_QUERYNEWPALETTE, false, true, true, FALSE},
+      {"another window's palette, with the focus", WM_PALETTECHANGED, false, true, true, FALSE},
+      {"another window's palette, without the focus", WM_PALETTECHANGED, false, false, true, TRUE},
+      {"its own palette", WM_PALETTECHANGED, true, true, false, TRUE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetFocus(c.focus ? hwnd : nullptr);
+    ValidateRect(hwnd, nullptr);
+    SendMessageA(hwnd, c.msg, WPARAM(c.fromItself ? hwnd : other), 0);
+    RECT update{};
+    EXPECT_EQ(GetUpdateRect(hwnd, &update, FALSE) != 0, c.repaints);
+    if (!c.repaints) continue;
+    g_selected.clear();
+    UpdateWindow(hwnd);
+    ASSERT_FALSE(g_selected.empty()) << "the picture drawn through its palette";
+    EXPECT_EQ(g_selected.front(), c.firstBackground);
+    // The next repaint leaves the colours to whoever has them.
+    g_selected.clear();
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    ASSERT_FALSE(g_selected.empty());
+    EXPECT_EQ(g_selected.front(), TRUE);
+  }
+  SetFocus(nullptr);
+}

@@ -216,7 +216,8 @@ TEST_F(WrxPrintTest, WithoutAPrinterNothingPrints) {
   EXPECT_EQ(WrxPrint(hwnd, 0), 0);
   EXPECT_TRUE(g_calls.empty()) << Calls();
   EXPECT_TRUE(g_errors.empty());
-  for (int command : {643, 645, 717}) EXPECT_EQ(WrxMenuEnable(hwnd, command), UINT(MF_GRAYED)) << command;
+  for (int command : {WRX_CMD_PRINT, WRX_CMD_PRINTOPTIONS, WRX_CMD_PREVIEW})
+    EXPECT_EQ(WrxMenuEnable(hwnd, command), UINT(MF_GRAYED)) << command;
 }
 
 // A preview that cannot start changes nothing: the window stays as it was,
@@ -250,13 +251,13 @@ TEST_F(WrxPrintTest, APreviewThatCannotStartLeavesTheWindowAsItWas) {
     EXPECT_EQ(w->arg.printView, printView);
     EXPECT_EQ(w->arg.pageMode, pageMode);
     EXPECT_EQ(w->paintOn, paintOn);
-    EXPECT_EQ(WrxMenuEnable(hwnd, 646), UINT(MF_ENABLED)) << "commands are not held back";
+    EXPECT_EQ(WrxMenuEnable(hwnd, WRX_CMD_JUMP), UINT(MF_ENABLED)) << "commands are not held back";
   }
 }
 
 TEST_F(WrxPrintTest, AWindowWithAPrinterOffersPrint) {
   HWND hwnd = Document();
-  EXPECT_EQ(WrxMenuEnable(hwnd, 643), UINT(MF_ENABLED));
+  EXPECT_EQ(WrxMenuEnable(hwnd, WRX_CMD_PRINT), UINT(MF_ENABLED));
 }
 
 TEST_F(WrxPrintTest, PlainLinesStartANewPageAfterAFormFeedLine) {
@@ -380,7 +381,8 @@ TEST_F(WrxPrintTest, TheRangeQuestionChoosesAllTheBlockOrNothing) {
     g_calls.clear();
     int shownChoice = 0;
     const int result = WithDialogs({[&](HWND d) {
-                                     shownChoice = IsDlgButtonChecked(d, 774) == BST_CHECKED ? 774 : 773;
+                                     shownChoice =
+                                         IsDlgButtonChecked(d, WRX_IDC_PRINT_BLOCK) == BST_CHECKED ? 774 : 773;
                                      if (c.choose) Press(d, c.choose);
                                      Press(d, c.button);
                                    }},
@@ -434,7 +436,7 @@ TEST_F(WrxPrintTest, PrinterSetupTurnsEverySectionOrLeavesAllOnCancel) {
     g_setup.ok = c.ok;
     g_setup.orientation = c.orientation;
     g_calls.clear();
-    SendMessageA(hwnd, WM_COMMAND, 645, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PRINTOPTIONS, 0);
     EXPECT_EQ(Calls(), "printdlg" + std::string(c.ok ? " createdc" : "")) << "a new context for the new paper";
     EXPECT_TRUE(g_setup.flags & PD_PRINTSETUP);
     EXPECT_EQ(g_setup.device, "Desk printer");
@@ -456,20 +458,20 @@ TEST_F(WrxPrintTest, PageMarginsAreTheSectionsOnceTheyLeaveRoomForText) {
   std::string shown;
   bool stayed = false;
   WithDialogs({[&](HWND d) {
-                 char text[32] = "";
-                 GetDlgItemTextA(d, 766, text, sizeof text);
-                 shown = text;
-                 SetDlgItemTextA(d, 766, "4");
-                 SetDlgItemTextA(d, 767, "4");
-                 Press(d, IDOK);
-                 stayed = IsWindowVisible(d) != 0;
-                 SetDlgItemTextA(d, 766, "1.5");
-                 SetDlgItemTextA(d, 767, "0.75");
-                 SetDlgItemTextA(d, 768, "2");
-                 SetDlgItemTextA(d, 769, "0.5");
-                 Press(d, IDOK);
-               }},
-              [&] { return int(SendMessageA(hwnd, WM_COMMAND, 644, 0)); });
+                char text[32] = "";
+                GetDlgItemTextA(d, WRX_IDC_MARGIN_LEFT, text, sizeof text);
+                shown = text;
+                SetDlgItemTextA(d, WRX_IDC_MARGIN_LEFT, "4");
+                SetDlgItemTextA(d, WRX_IDC_MARGIN_RIGHT, "4");
+                Press(d, IDOK);
+                stayed = IsWindowVisible(d) != 0;
+                SetDlgItemTextA(d, WRX_IDC_MARGIN_LEFT, "1.5");
+                SetDlgItemTextA(d, WRX_IDC_MARGIN_RIGHT, "0.75");
+                SetDlgItemTextA(d, WRX_IDC_MARGIN_TOP, "2");
+                SetDlgItemTextA(d, WRX_IDC_MARGIN_BOTTOM, "0.5");
+                Press(d, IDOK);
+              }},
+              [&] { return int(SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGESETUP, 0)); });
   EXPECT_EQ(shown, "1.00");
   EXPECT_TRUE(stayed);
   ASSERT_EQ(g_boxes.size(), 1u);
@@ -570,7 +572,48 @@ RECT ScreenRect(HWND window) {
   return r;
 }
 
+// The longest run of dark pixels down a column of the sheet.
+int LongestDarkColumn() {
+  int longest = 0;
+  for (int x = 0; x < kSheetWidth; ++x)
+    for (int y = 0, run = 0; y < kSheetHeight; ++y) {
+      run = Dark(g_sheetBits[y * kSheetWidth + x]) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  return longest;
+}
+
 }  // namespace
+
+// Lines without word wrap go onto paper in their own fonts, as the screen
+// shows them: a line of 36 points prints as tall as it is.
+TEST_F(WrxPrintTest, PlainLinesPrintInTheirOwnFonts) {
+  struct Case {
+    const char* name;
+    const char* rtf;
+    int least, most;  // the tallest stroke, in pixels at 96 per inch
+  };
+  const Case cases[] = {
+      {"ten points", "{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 small line\\par}", 5, 14},
+      {"a line of 36 points after one of ten",
+       "{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 small line\\par\\fs72 BIG\\par}", 28, 52},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = PlainOnPrinter(c.rtf);
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_EQ(GetWrxWindow(hwnd)->arg.wordWrap, 0);
+    MakeSheet();
+    int tallest = 0;
+    g_atEndPage = [&] { tallest = std::max(tallest, LongestDarkColumn()); };
+    ASSERT_EQ(WrxPrint(hwnd, 0), 1);
+    EXPECT_GE(tallest, c.least);
+    EXPECT_LE(tallest, c.most);
+    g_atEndPage = nullptr;
+    DeleteObject(g_sheet);
+    g_sheet = nullptr, g_sheetBits = nullptr;
+  }
+}
 
 // An embedded control comes out on paper as its outline, as wide as it is
 // on the page; the control window itself stays where the screen shows it,

@@ -9,6 +9,7 @@
 
 #include <winspool.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -120,7 +121,11 @@ TEST_F(WrxPrintDocTest, TheLetterReadsWritesAndReadsBackAsItWas) {
   ASSERT_EQ(RtfDocumentBytes(GetWrxWindow(thirdWindow), 0, third), 1);
   EXPECT_EQ(AllLines(thirdWindow), AllLines(hwnd));
   EXPECT_TRUE(third == second) << "the control reads its own RTF back identically";
-  for (const char* word : {"\\trbrdrt", "\\header", "PAGE"}) EXPECT_NE(first.find(word), std::string::npos) << word;
+  // In the form the word processor wrote: the list's numbering and each
+  // item's number in groups of their own, the picture's size and scale.
+  for (const char* word : {"\\trbrdrt", "\\header", "PAGE", "{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}",
+                           "{\\pntext 2.\\tab}", "\\picwgoal2880\\pichgoal2880\\picscalex50\\picscaley50"})
+    EXPECT_NE(first.find(word), std::string::npos) << word;
 }
 
 TEST_F(WrxPrintDocTest, EveryPageComesOutWithItsOwnNumber) {
@@ -199,3 +204,78 @@ TEST_F(WrxPrintDocTest, TextPutInWithoutARepaintPrintsWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a paint drew: its texts one after another, and the heights of the
+// fonts it made.
+struct Drawn {
+  std::string text;
+  LONG tallestFont = 0;
+};
+
+int CALLBACK CollectDrawn(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
+  auto* drawn = reinterpret_cast<Drawn*>(data);
+  const auto* bytes = reinterpret_cast<const char*>(record);
+  if (record->iType == EMR_EXTTEXTOUTA || record->iType == EMR_EXTTEXTOUTW) {
+    const EMRTEXT& t = reinterpret_cast<const EMREXTTEXTOUTA*>(record)->emrtext;
+    for (DWORD k = 0; k < t.nChars; ++k)
+      drawn->text += record->iType == EMR_EXTTEXTOUTA
+                         ? bytes[t.offString + k]
+                         : char(reinterpret_cast<const WCHAR*>(bytes + t.offString)[k] & 0xFF);
+  } else if (record->iType == EMR_EXTCREATEFONTINDIRECTW) {
+    const LONG height = std::abs(reinterpret_cast<const EMREXTCREATEFONTINDIRECTW*>(record)->elfw.elfLogFont.lfHeight);
+    drawn->tallestFont = std::max(drawn->tallestFont, height);
+  }
+  return 1;
+}
+
+// The preview as the window paints it, caught in a metafile.
+Drawn PaintedPreview(HWND hwnd) {
+  HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+  PaintPreview(GetWrxWindow(hwnd), dc);
+  HENHMETAFILE picture = CloseEnhMetaFile(dc);
+  Drawn drawn;
+  EnumEnhMetaFile(nullptr, picture, CollectDrawn, &drawn, nullptr);
+  DeleteEnhMetaFile(picture);
+  return drawn;
+}
+
+}  // namespace
+
+// The preview draws each page as paper gets it: the page's own header,
+// footer and number, in fonts made for the printer's pixels, and as many
+// pages as the print has.
+TEST_F(WrxPrintDocTest, ThePreviewShowsEachPageWithItsOwnHeaderAndNumber) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  HWND hwnd = OpenOnPrinter();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_NE(w->prnDC, nullptr);
+  const int printerRes = GetDeviceCaps(w->prnDC, LOGPIXELSY);
+  ASSERT_GT(printerRes, 2 * (w->resY > 0 ? w->resY : 96)) << "a printer finer than the screen";
+  ASSERT_EQ(SetWrxCursorPos(hwnd, 0, 0, 0), 1);
+  SendMessageA(hwnd, WM_COMMAND, 717, 0);
+  ASSERT_EQ(w->preview, 1);
+  EXPECT_EQ(w->pageCount, 3) << "the pages the print has";
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(w->previewPage, page - 1);
+    const Drawn drawn = PaintedPreview(hwnd);
+    const std::string number = std::to_string(page);
+    EXPECT_NE(drawn.text.find("Right header, page " + number), std::string::npos) << drawn.text;
+    EXPECT_NE(drawn.text.find("Footer of page " + number), std::string::npos) << drawn.text;
+    for (int other = 1; other <= 3; ++other) {
+      if (other != page) {
+        EXPECT_EQ(drawn.text.find("Footer of page " + std::to_string(other)), std::string::npos);
+      }
+    }
+    // Ten points on the printer are taller than any text on the screen.
+    EXPECT_GT(drawn.tallestFont, MulDiv(10, printerRes, 72)) << "the printer's fonts";
+    SendMessageA(hwnd, WM_COMMAND, 601, 0);  // a page down
+  }
+  EXPECT_EQ(w->previewPage, 2) << "the last page stays";
+  UpdateWindow(hwnd);
+  SendMessageA(hwnd, WM_COMMAND, 717, 0);
+  EXPECT_EQ(w->preview, 0);
+  EXPECT_FALSE(w->modified);
+}

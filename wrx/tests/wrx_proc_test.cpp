@@ -244,22 +244,22 @@ TEST_F(WrxProcTest, KeysBecomeCommandsOnlyThroughAnAcceleratorTable) {
   EXPECT_EQ(SendMessageA(hwnd, WM_KEYDOWN, VK_F5, 0), 0);
   EXPECT_EQ(w->hilight, 0) << "no table: a key does nothing";
 
-  ACCEL keys[] = {{FVIRTKEY, VK_F5, 625}};
+  ACCEL keys[] = {{FVIRTKEY, VK_F5, WRX_CMD_SELECTALL}};
   HACCEL table = CreateAcceleratorTableA(keys, 1);
   ASSERT_NE(table, nullptr);
   w->accel = table;
   EXPECT_EQ(SendMessageA(hwnd, WM_KEYDOWN, VK_F5, 0), 1) << "translated";
   EXPECT_EQ(w->hilight, 2) << "select all ran";
-  EXPECT_EQ(w->lastCommand, 625);
+  EXPECT_EQ(w->lastCommand, WRX_CMD_SELECTALL);
 
   // A command whose accelerator is switched off is refused and the key is
   // left to the default handling.
   w->hilight = 0;
-  w->accelEnabled[625 - 600] = 0;
+  w->accelEnabled[WRX_CMD_SELECTALL - WRX_CMD_FIRST] = 0;
   EXPECT_EQ(SendMessageA(hwnd, WM_KEYDOWN, VK_F5, 0), 0);
   EXPECT_EQ(w->hilight, 0);
   // The same command from a menu still runs.
-  SendMessageA(hwnd, WM_COMMAND, 625, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_SELECTALL, 0);
   EXPECT_EQ(w->hilight, 2);
   w->accel = nullptr;
   DestroyAcceleratorTable(table);
@@ -281,15 +281,15 @@ TEST_F(WrxProcTest, HelpModeShowsTheChosenCommandsHelpInsteadOfRunningIt) {
   EXPECT_TRUE(PeekMessageA(&posted, hwnd, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
   EXPECT_EQ(posted.wParam, WPARAM(VK_RETURN));
 
-  SendMessageA(hwnd, WM_COMMAND, 625, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_SELECTALL, 0);
   EXPECT_EQ(w->hilight, 0) << "the command did not run";
   ASSERT_EQ(g_help.size(), 1u);
   EXPECT_EQ(g_help[0].file, "wrx.hlp");
   EXPECT_EQ(g_help[0].command, UINT(HELP_CONTEXT));
-  EXPECT_EQ(g_help[0].data, ULONG_PTR(625));
+  EXPECT_EQ(g_help[0].data, ULONG_PTR(WRX_CMD_SELECTALL));
   EXPECT_EQ(w->helpMode, 0);
   // Command 637 opens the help index.
-  SendMessageA(hwnd, WM_COMMAND, 637, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_HELPINDEX, 0);
   ASSERT_EQ(g_help.size(), 2u);
   EXPECT_EQ(g_help[1].command, UINT(HELP_INDEX));
 }
@@ -367,12 +367,12 @@ TEST_F(WrxProcTest, PrintPreviewLeavesOnlyPagingAndItsOwnCommand) {
   WrxWindow* w = Window("one two\r\nthree\r\n");
   HWND hwnd = w->hwnd;
   w->preview = 1;
-  EXPECT_EQ(WrxMenuEnable(hwnd, 600), UINT(MF_GRAYED));
-  EXPECT_EQ(WrxMenuEnable(hwnd, 680), UINT(MF_GRAYED));
-  EXPECT_EQ(WrxMenuCheck(hwnd, 717), UINT(MF_CHECKED));
-  SendMessageA(hwnd, WM_COMMAND, 625, 0);
+  EXPECT_EQ(WrxMenuEnable(hwnd, WRX_CMD_PAGEUP), UINT(MF_GRAYED));
+  EXPECT_EQ(WrxMenuEnable(hwnd, WRX_CMD_RULER), UINT(MF_GRAYED));
+  EXPECT_EQ(WrxMenuCheck(hwnd, WRX_CMD_PREVIEW), UINT(MF_CHECKED));
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_SELECTALL, 0);
   EXPECT_EQ(w->hilight, 0) << "select all answers nothing";
-  SendMessageA(hwnd, WM_COMMAND, 680, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_RULER, 0);
   EXPECT_EQ(w->arg.ruler, 0);
   SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(25, 25));
   SendMessageA(hwnd, WM_LBUTTONUP, 0, Point(25, 25));
@@ -380,17 +380,17 @@ TEST_F(WrxProcTest, PrintPreviewLeavesOnlyPagingAndItsOwnCommand) {
   // A menu of the window shows every item grayed (a child window has no
   // menu of its own, so the update is called as WM_INITMENU would).
   HMENU menu = CreateMenu();
-  AppendMenuA(menu, MF_STRING, 680, "Ruler");
-  AppendMenuA(menu, MF_STRING, 625, "All");
+  AppendMenuA(menu, MF_STRING, WRX_CMD_RULER, "Ruler");
+  AppendMenuA(menu, MF_STRING, WRX_CMD_SELECTALL, "All");
   WrxMenuUpdate(w, menu);
-  EXPECT_TRUE(GetMenuState(menu, 680, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_TRUE(GetMenuState(menu, WRX_CMD_RULER, MF_BYCOMMAND) & MF_GRAYED);
   w->preview = 0;
   WrxMenuUpdate(w, menu);
-  EXPECT_FALSE(GetMenuState(menu, 680, MF_BYCOMMAND) & MF_GRAYED);
-  SendMessageA(hwnd, WM_COMMAND, 680, 0);
+  EXPECT_FALSE(GetMenuState(menu, WRX_CMD_RULER, MF_BYCOMMAND) & MF_GRAYED);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_RULER, 0);
   EXPECT_EQ(w->arg.ruler, 1);
   WrxMenuUpdate(w, menu);
-  EXPECT_TRUE(GetMenuState(menu, 680, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_TRUE(GetMenuState(menu, WRX_CMD_RULER, MF_BYCOMMAND) & MF_CHECKED);
   DestroyMenu(menu);
 }
 
@@ -437,6 +437,6 @@ TEST_F(WrxProcTest, NotificationsGoToTheInstalledProcedureElseToTheParent) {
   SetFocus(nullptr);
   w->trackPointer = 1;
   EXPECT_EQ(SendMessageA(hwnd, WM_SETCURSOR, WPARAM(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 1);
-  SendMessageA(hwnd, WM_COMMAND, 710, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_TRACKPOINTER, 0);
   EXPECT_EQ(w->trackPointer, 0) << "command 710 switches tracking";
 }

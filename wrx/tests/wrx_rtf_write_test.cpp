@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace wrxtest;
 
@@ -734,7 +735,7 @@ TEST_F(WrxRtfWriteTest, DeleteKeyTakesTheSelectedDrawingObject) {
     w->curLine = c.line, w->curCol = c.col;
     g_questions.clear();
     g_answer = IDYES;
-    SendMessageA(hwnd, WM_COMMAND, 606, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
     g_answer = IDNO;
     if (c.question) {
       ASSERT_EQ(g_questions.size(), 1u);
@@ -746,4 +747,123 @@ TEST_F(WrxRtfWriteTest, DeleteKeyTakesTheSelectedDrawingObject) {
     for (int32_t i = 0; i < w->lineCount; ++i) left += LineText(hwnd, i);
     EXPECT_EQ(left, c.left);
   }
+}
+
+namespace {
+
+// Each line's text with its paragraph's numbering word.
+std::string Numbering(HWND hwnd) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  std::string s;
+  for (int32_t i = 0; i < w->lineCount; ++i)
+    s += LineText(hwnd, i) + " #" + std::to_string(w->paras[size_t(w->lines[i]->para)].numbering) + "\n";
+  return s;
+}
+
+int32_t PictureId(HWND hwnd) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  for (int32_t i = 0; i < w->lineCount; ++i)
+    for (int32_t c = 0; c < w->lines[i]->length; ++c)
+      if (w->fonts[GetCharFont(w, i, c)].style & 128) return GetCharFont(w, i, c);
+  return 0;
+}
+
+}  // namespace
+
+// Lists and scaled pictures as a word processor writes them go out in the
+// same form: the list's numbering group and each item's number in its own
+// group, a picture's own size with the scale it shows at. Read back, the
+// document is what it was.
+TEST_F(WrxRtfWriteTest, ListsAndScaledPicturesWriteBackInTheirOwnForm) {
+  const std::string pict =
+      "{\\pict\\dibitmap0\\picw2\\pich2\\picwgoal2880\\pichgoal1440\\picscalex50\\picscaley25 "
+      "280000000200000002000000010018000000000010000000000000000000000000000000000000000000ff0000ff00000000ff0000ff0000"
+      "}";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> written;  // each once in the output
+    std::string line;                  // the second line as the window holds it
+    int width = 0, height = 0;         // of the picture, points
+  };
+  const Case cases[] = {
+      {"a numbered list",
+       "{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}One\\par"
+       "{\\pntext 2.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}Two\\par",
+       {"{\\pntext 1.\\tab}", "{\\pntext 2.\\tab}", "{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}"},
+       "2.\tTwo\x15",
+       0,
+       0},
+      {"upper letters at level two from C",
+       "{\\pntext B)\\tab}{\\*\\pn\\pnlvl2\\pnucltr\\pnstart2{\\pntxta )}}Bee\\par{\\pntext C)\\tab}Sea\\par",
+       {"{\\pntext B)\\tab}", "{\\pntext C)\\tab}", "{\\*\\pn\\pnlvl2\\pnucltr\\pnstart2{\\pntxta )}}"},
+       "C)\tSea\x15",
+       0,
+       0},
+      {"lower roman",
+       "{\\pntext iv.\\tab}{\\*\\pn\\pnlvlbody\\pnlcrm\\pnstart4{\\pntxta .}}Four\\par\\pard Plain\\par",
+       {"{\\pntext iv.\\tab}", "\\pnlcrm\\pnstart4"},
+       "Plain\x15",
+       0,
+       0},
+      {"bullets",
+       "{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\'b7}}Dot\\par{\\*\\pn\\pnlvl11}Spot\\par",
+       {"\\pnlvlblt"},
+       "Spot\x15",
+       0,
+       0},
+      {"a scaled picture",
+       "Picture: " + pict + " done\\par",
+       {"\\picwgoal2880\\pichgoal1440\\picscalex50\\picscaley25"},
+       "",
+       72,
+       18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND first =
+        Load("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\ftech Symbol;}}\\pard\\plain\\fs24 " + c.body + "}");
+    const std::string rtf = Rtf(first);
+    for (const std::string& word : c.written) {
+      const size_t at = rtf.find(word);
+      EXPECT_NE(at, std::string::npos) << word << "\n" << rtf;
+      if (at != std::string::npos) {
+        EXPECT_EQ(rtf.find(word, at + 1), std::string::npos) << "once: " << word << "\n" << rtf;
+      }
+    }
+    if (!c.line.empty()) {
+      EXPECT_EQ(LineText(first, 1), c.line);
+    }
+    HWND second = Load(rtf);
+    EXPECT_EQ(Describe(second), Describe(first)) << rtf;
+    EXPECT_EQ(Numbering(second), Numbering(first));
+    EXPECT_EQ(Rtf(second), rtf) << "written again the same";
+    if (c.width) {
+      const WrxPictData* p = GetWrxWindow(second)->fonts[PictureId(second)].pict;
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->width, c.width);
+      EXPECT_EQ(p->height, c.height);
+    }
+  }
+}
+
+// A picture resized in the window is written at the size it now shows at,
+// exactly; a side left as it was keeps its document's size and scale.
+TEST_F(WrxRtfWriteTest, AResizedPictureIsWrittenWithItsNewScale) {
+  HWND hwnd = Load(
+      "{\\rtf1 Picture: {\\pict\\dibitmap0\\picw2\\pich2\\picwgoal2880\\pichgoal2880\\picscalex50\\picscaley50 "
+      "280000000200000002000000010018000000000010000000000000000000000000000000000000000000ff0000ff00000000ff0000ff0000"
+      "}"
+      "\\par}");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int id = PictureId(hwnd);
+  ASSERT_GT(id, 0);
+  ASSERT_EQ(SetWrxPictSize(hwnd, id, MulDiv(36, w->resX > 0 ? w->resX : 96, 72), -1), 1);
+  const std::string rtf = Rtf(hwnd);
+  EXPECT_NE(rtf.find("\\picwgoal720\\pichgoal2880\\picscaley50"), std::string::npos) << rtf;
+  HWND back = Load(rtf);
+  const WrxPictData* p = GetWrxWindow(back)->fonts[PictureId(back)].pict;
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->width, 36);
+  EXPECT_EQ(p->height, 72);
 }

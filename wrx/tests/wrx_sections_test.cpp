@@ -73,7 +73,7 @@ TEST_F(WrxSectionsTest, HeaderAndFooterViewOnAndOffLeavesTheDocument) {
   const std::string before = Text(w);
   const int32_t lines = w->lineCount;
   SetWrxCursorPos(w->hwnd, 3, 1, 0);
-  SendMessageA(w->hwnd, WM_COMMAND, 677, 0);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_HDRFTRVIEW, 0);
   ASSERT_TRUE(w->hdrFtrShown);
   EXPECT_TRUE(w->hdrFtrEdit);
   EXPECT_EQ(w->lineCount, lines + 12) << "a header and a footer for each of two sections";
@@ -89,7 +89,7 @@ TEST_F(WrxSectionsTest, HeaderAndFooterViewOnAndOffLeavesTheDocument) {
   EXPECT_EQ(w->sections[0].firstLine, 9);
   EXPECT_TRUE(w->paras[size_t(w->lines[w->curLine]->para)].flags & PF_HEADER) << "the cursor goes into its header";
 
-  SendMessageA(w->hwnd, WM_COMMAND, 677, 0);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_HDRFTRVIEW, 0);
   EXPECT_FALSE(w->hdrFtrShown);
   EXPECT_EQ(Text(w), before);
   EXPECT_LT(w->curLine, w->lineCount);

@@ -71,8 +71,8 @@ TEST_F(WrxStylesTest, EditStartsAndEndsAndFindsNamesInAnyCase) {
   EXPECT_EQ(EditStyleParam(hwnd, 0, "Quote", 1, 2, 0), -1) << "a name without start ends nothing";
   EXPECT_EQ(EditStyleParam(hwnd, 1, "nORMAL", 1, 2, 0), 0) << "the existing item is edited";
   EXPECT_EQ(EditStyleParam(hwnd, 1, "Quote", 1, 2, 0), -1) << "another item while one is edited";
-  EXPECT_EQ(WrxMenuCheck(hwnd, 730), UINT(MF_CHECKED));
-  SendMessageA(hwnd, WM_COMMAND, 730, 0);  // ends the edit
+  EXPECT_EQ(WrxMenuCheck(hwnd, WRX_CMD_EDITSTYLE), UINT(MF_CHECKED));
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_EDITSTYLE, 0);  // ends the edit
   EXPECT_EQ(W(hwnd)->editStyle, -1);
   EXPECT_EQ(SelectStyleParam(hwnd, 0, 0), 0) << "Normal is no character style";
   EXPECT_EQ(WrxSelectParaStyle(hwnd, 1, 0), 0) << "Default Paragraph Font is no paragraph style";
@@ -103,9 +103,9 @@ TEST_F(WrxStylesTest, CharacterStyleKeepsAFaceSetByHand) {
   EXPECT_STREQ(FontAt(hwnd, 1, 0).face, "Courier New");
   EXPECT_EQ(FontAt(hwnd, 1, 0).attribute, code);
   SetWrxCursorPos(hwnd, 1, 3, 0);
-  EXPECT_EQ(WrxMenuCheck(hwnd, 731), UINT(MF_CHECKED));
+  EXPECT_EQ(WrxMenuCheck(hwnd, WRX_CMD_CHARSTYLE), UINT(MF_CHECKED));
   SetWrxCursorPos(hwnd, 2, 3, 0);
-  EXPECT_EQ(WrxMenuCheck(hwnd, 731), UINT(MF_UNCHECKED));
+  EXPECT_EQ(WrxMenuCheck(hwnd, WRX_CMD_CHARSTYLE), UINT(MF_UNCHECKED));
   Face(hwnd, 1, 7, 16, "Arial");
   // Now everything under "Strong": the style's face goes, the hand-set stays.
   SelectWrxText(hwnd, 1, 0, 1, 16, 0);
@@ -140,7 +140,7 @@ TEST_F(WrxStylesTest, ParagraphStyleAppliesAndItsEditReachesEveryUser) {
   EXPECT_EQ(Para(hwnd, 1).flags & 0x0001, 0x0001);
   EXPECT_EQ(Para(hwnd, 2).rightIndent, 720) << "kept: set by hand";
   EXPECT_EQ(Para(hwnd, 2).styleId, quote);
-  EXPECT_EQ(WrxMenuCheck(hwnd, 732), UINT(MF_CHECKED));
+  EXPECT_EQ(WrxMenuCheck(hwnd, WRX_CMD_PARASTYLE), UINT(MF_CHECKED));
 
   // Editing the style: the paragraph commands change the item, and ending the
   // edit moves every paragraph that still has the style's value.

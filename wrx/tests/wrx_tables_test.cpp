@@ -150,11 +150,11 @@ TEST_F(WrxTablesTest, SplittingACellHalvesItAndTheNewCellTakesTheRemainder) {
   w->cells[size_t(second)].width = 361;
   const std::string before = Cells(hwnd);
   SetWrxCursorPos(hwnd, 0, 0, 0);
-  SendMessageA(hwnd, WM_COMMAND, 696, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_SPLITCELL, 0);
   EXPECT_EQ(g_beeps.size(), 1u) << "360 twips cannot be split";
   EXPECT_EQ(Cells(hwnd), before);
   SetWrxCursorPos(hwnd, 1, 0, 0);
-  SendMessageA(hwnd, WM_COMMAND, 696, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_SPLITCELL, 0);
   const std::vector<int32_t> cells = RowCells(w, w->cells[size_t(second)].row);
   ASSERT_EQ(cells.size(), 3u);
   EXPECT_EQ(w->cells[size_t(cells[1])].width, 180);
@@ -176,7 +176,7 @@ TEST_F(WrxTablesTest, DeletingARowsOnlyCellTakesTheRowEndAndFreesTheRow) {
   const auto deleteCell = [hwnd] {
     testwin::DriveNextDialog([](HWND d) { SendMessageA(d, WM_COMMAND, IDOK, 0); });
     testwin::StartDialogDriver();
-    SendMessageA(hwnd, WM_COMMAND, 698, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETECELLS, 0);
     testwin::ClearDialogDrivers();
   };
   SetWrxCursorPos(hwnd, 0, 0, 0);
@@ -200,7 +200,7 @@ TEST_F(WrxTablesTest, NewRowsCopyTheirModelAboveTheCursorOrAfterTheTable) {
   const int32_t top = RowOfLine(w, 0), bottom = RowOfLine(w, 4);
   w->cells[size_t(w->lines[5]->cell)].width = 777;  // the bottom row's middle cell
   SetWrxCursorPos(hwnd, 5, 0, 0);
-  SendMessageA(hwnd, WM_COMMAND, 695, 0);  // above the cursor's row
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_INSERTROW, 0);  // above the cursor's row
   ASSERT_EQ(w->lineCount, 13);
   const int32_t middle = RowOfLine(w, 4);
   EXPECT_NE(middle, bottom);
@@ -559,7 +559,7 @@ TEST_F(WrxTableEditTest, MergingJoinsTheHighlightedCellsOfOneRowIntoTheLast) {
     ASSERT_EQ(Cells(hwnd), untouched);
     const int32_t row = w->cells[1].row;
     Highlight(w, c.l1, c.c1, c.l2, c.c2);
-    SendMessageA(hwnd, WM_COMMAND, 697, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_MERGECELLS, 0);
     EXPECT_EQ(Cells(hwnd), c.lines);
     EXPECT_EQ(Widths(w, row), c.firstRow);
     EXPECT_EQ(w->cells[size_t(w->rows[size_t(row)].firstCell)].x, 0);
@@ -592,7 +592,7 @@ TEST_F(WrxTableEditTest, ColumnsGoBeforeTheSelectedCellsOrAfterTheLastAndKeepThe
     const int32_t first = w->cells[1].row, second = w->cells[4].row;
     SetWrxCursorPos(hwnd, 5, 0, 0);  // in "e"
     if (c.selectLine >= 0) Highlight(w, c.selectLine, 0, c.selectLine, 1);
-    SendMessageA(hwnd, WM_COMMAND, 704, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_INSERTCOLUMN, 0);
     // The new cells' ids depend on the order they were made in; compare
     // against the case with the ids as the table gives them.
     std::string lines = Cells(hwnd);
@@ -860,7 +860,7 @@ TEST_F(WrxTablesTest, PageViewShowsCellsSideBySideWithAMergedCell) {
   for (size_t c = 1; c < w->cells.size(); ++c) w->cells[c].width = 2000;
   CheckTableStructure(w);
   w->hilight = 2, w->hlFirstLine = 1, w->hlFirstCol = 0, w->hlLastLine = 2, w->hlLastCol = 0;
-  SendMessageA(hwnd, WM_COMMAND, 697, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_MERGECELLS, 0);
   SetWrxCursorPos(hwnd, 1, 0, 0);
   ASSERT_EQ(CellBorderParam(hwnd, 4, 15, 15, 15, 15, 0), 1);
   WrxRewrap(hwnd);
@@ -918,7 +918,7 @@ TEST_F(WrxTablesTest, PageViewShowsCellsSideBySideWithAMergedCell) {
   WrxRefreshWindow(hwnd, 1);
   GdiFlush();
   EXPECT_GT(CaptureClient(hwnd).Count(edge, 0x000000), 0) << "the grid";
-  SendMessageA(hwnd, WM_COMMAND, 699, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_CELLGRID, 0);
   EXPECT_FALSE(w->gridLines);
   WrxRefreshWindow(hwnd, 1);
   GdiFlush();
@@ -1177,7 +1177,7 @@ TEST_F(WrxTablesTest, AClickIntoACellOfThePageViewTypesIntoThatCell) {
   // 3 rows of 2 cells before "Plain words", as the table dialog offers.
   testwin::DriveNextDialog([](HWND d) { SendMessageA(d, WM_COMMAND, IDOK, 0); });
   testwin::StartDialogDriver();
-  SendMessageA(hwnd, WM_COMMAND, 694, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_TABLE, 0);
   testwin::ClearDialogDrivers();
   PumpMessages();
   WrxRefreshWindow(hwnd, 1);
@@ -1233,12 +1233,20 @@ TEST_F(WrxTablesTest, LineUpAndDownInThePageViewGoByPosition) {
     int command;
     const char* to;
   } moves[] = {
-      {"Before", 603, "a1"}, {"a1", 603, "a2"},         {"a2", 603, "c1"},        {"b1", 603, "d1"},
-      {"d2", 603, "After one"}, {"c1", 602, "a2"},      {"d1", 602, "b1"},        {"After one", 602, "c1"},
-      {"After one", 603, "After two"}, {"After two", 602, "After one"}, {"a1", 602, "Before"},
+      {"Before", WRX_CMD_DOWN, "a1"},
+      {"a1", WRX_CMD_DOWN, "a2"},
+      {"a2", WRX_CMD_DOWN, "c1"},
+      {"b1", WRX_CMD_DOWN, "d1"},
+      {"d2", WRX_CMD_DOWN, "After one"},
+      {"c1", WRX_CMD_UP, "a2"},
+      {"d1", WRX_CMD_UP, "b1"},
+      {"After one", WRX_CMD_UP, "c1"},
+      {"After one", WRX_CMD_DOWN, "After two"},
+      {"After two", WRX_CMD_UP, "After one"},
+      {"a1", WRX_CMD_UP, "Before"},
   };
   for (const auto& m : moves) {
-    SCOPED_TRACE(std::string(m.from) + (m.command == 603 ? " down" : " up"));
+    SCOPED_TRACE(std::string(m.from) + (m.command == WRX_CMD_DOWN ? " down" : " up"));
     WrxRefreshWindow(hwnd, 1);
     SetWrxCursorPos(hwnd, lineOf(m.from), 0, 0);
     SendMessageA(hwnd, WM_COMMAND, WPARAM(m.command), 0);

@@ -1,5 +1,6 @@
 // wrxview.exe as a user starts it: a formatted RTF document in its window,
 // captured from the screen and saved as a screenshot.
+#include "resources/wrx_ids.h"
 #include "tests/support/png.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/window_fixture.h"
@@ -211,8 +212,8 @@ TEST(WrxViewTest, EditsTypedTextUndoesAndSavesRtf) {
   };
   type("Typed words\rand moreX\b\r");
   type(" gone");
-  SendMessageA(control, WM_COMMAND, 638, 0);  // " gone" goes again
-  SendMessageA(control, WM_COMMAND, 606, 0);  // Delete: the F of "First"
+  SendMessageA(control, WM_COMMAND, WRX_CMD_UNDO, 0);    // " gone" goes again
+  SendMessageA(control, WM_COMMAND, WRX_CMD_DELETE, 0);  // Delete: the F of "First"
   EXPECT_TRUE(Painted(control)) << "the control paints what was typed";
   RECT r;
   GetClientRect(control, &r);
@@ -222,7 +223,7 @@ TEST(WrxViewTest, EditsTypedTextUndoesAndSavesRtf) {
   // Posted keys are taken in their order, before the save and the close
   // posted after them.
   for (char c : std::string("posted ")) PostMessageA(control, WM_CHAR, WPARAM(uint8_t(c)), 0);
-  PostMessageA(control, WM_COMMAND, 640, 0);  // save in the form it was loaded
+  PostMessageA(control, WM_COMMAND, WRX_CMD_SAVE, 0);  // save in the form it was loaded
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
   std::string saved;
@@ -267,7 +268,7 @@ TEST(WrxViewTest, ColoursAWordThroughTheColourDialogAndSavesIt) {
   SendMessageA(control, WM_LBUTTONUP, 0, onWord);
   SendMessageA(control, WM_LBUTTONDBLCLK, MK_LBUTTON, onWord);
   SendMessageA(control, WM_LBUTTONUP, 0, onWord);
-  PostMessageA(control, WM_COMMAND, 654, 0);
+  PostMessageA(control, WM_COMMAND, WRX_CMD_TEXTCOLOUR, 0);
   HWND dialog = nullptr;
   for (int tries = 0; tries < 1200 && !dialog; ++tries)
     if (!(dialog = testwin::VisibleWindowOf(pi.dwProcessId, "#32770"))) Sleep(50);
@@ -290,13 +291,13 @@ TEST(WrxViewTest, ColoursAWordThroughTheColourDialogAndSavesIt) {
   RECT r;
   GetClientRect(control, &r);
   MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
-  SendMessageA(control, WM_COMMAND, 612, 0);  // the cursor away: the red shows, not the highlight
+  SendMessageA(control, WM_COMMAND, WRX_CMD_FILEBEGIN, 0);  // the cursor away: the red shows, not the highlight
   RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   const RECT all{0, 0, r.right - r.left, r.bottom - r.top};
   const Pixels shot = CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0xFF0000) > 20; });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_colour.png"), shot));
   EXPECT_GT(shot.Count(all, 0xFF0000), 20) << "the word shows in red";
-  PostMessageA(control, WM_COMMAND, 640, 0);
+  PostMessageA(control, WM_COMMAND, WRX_CMD_SAVE, 0);
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
   std::string saved;
@@ -365,11 +366,11 @@ TEST(WrxViewTest, PairCopiesAFormattedParagraphWithItsPictureToTheOtherControl) 
   ASSERT_NE(left, nullptr);
   ASSERT_NE(right, nullptr);
   // Everything in the left view, copied, and pasted into the empty right one.
-  SendMessageA(left, WM_COMMAND, 625, 0);
-  SendMessageA(left, WM_COMMAND, 629, 0);
-  SendMessageA(right, WM_COMMAND, 630, 0);
+  SendMessageA(left, WM_COMMAND, WRX_CMD_SELECTALL, 0);
+  SendMessageA(left, WM_COMMAND, WRX_CMD_COPY, 0);
+  SendMessageA(right, WM_COMMAND, WRX_CMD_PASTE, 0);
   // A table of 3 rows and 2 columns after it, as the table dialog offers.
-  PostMessageA(right, WM_COMMAND, 694, 0);
+  PostMessageA(right, WM_COMMAND, WRX_CMD_TABLE, 0);
   HWND tableDialog = nullptr;
   for (int tries = 0; tries < 1200 && !tableDialog; ++tries)
     if (!(tableDialog = testwin::VisibleWindowOf(pi.dwProcessId, "#32770", "Insert Table"))) Sleep(50);
@@ -380,7 +381,7 @@ TEST(WrxViewTest, PairCopiesAFormattedParagraphWithItsPictureToTheOtherControl) 
   EXPECT_EQ(Drive(frame, 2, 'F', "italic"), 1);
   EXPECT_EQ(Drive(frame, 2, 'F', "absent"), 65536 * 1 + 0) << "String Not Found, answered without a box";
   EXPECT_EQ(Drive(frame, 2, 'R', "e", "E", "YNC"), 65536 * 3 + 1);
-  SendMessageA(right, WM_COMMAND, 612, 0);  // back to the top, where the picture is
+  SendMessageA(right, WM_COMMAND, WRX_CMD_FILEBEGIN, 0);  // back to the top, where the picture is
   // A click into the first row's second cell, and words typed there.
   SendMessageA(right, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 90));
   SendMessageA(right, WM_LBUTTONUP, 0, MAKELPARAM(300, 90));
@@ -441,7 +442,7 @@ TEST(WrxViewTest, PageModeShowsPagesWithTheirHeadersAndFooters) {
   HWND control = GetWindow(frame, GW_CHILD);
   ASSERT_NE(control, nullptr);
   auto pages = [frame]() { return Drive(frame, 1, 'P', "?"); };
-  SendMessageA(control, WM_COMMAND, 674, 0);
+  SendMessageA(control, WM_COMMAND, WRX_CMD_PAGEMODE, 0);
   const LRESULT first = pages();
   const int count = int(first >> 16);
   EXPECT_GE(count, 2) << "the document fills more than one page";
@@ -455,7 +456,7 @@ TEST(WrxViewTest, PageModeShowsPagesWithTheirHeadersAndFooters) {
   EXPECT_GT(top.Count(all, 0x0000A0), 50) << "page 1's header";
   // Page Down goes on until the cursor is on page 2.
   int presses = 0;
-  while ((pages() & 0xFFFF) < 2 && presses < 20) SendMessageA(control, WM_COMMAND, 601, 0), ++presses;
+  while ((pages() & 0xFFFF) < 2 && presses < 20) SendMessageA(control, WM_COMMAND, WRX_CMD_PAGEDOWN, 0), ++presses;
   EXPECT_EQ(pages() & 0xFFFF, 2) << "Page Down reaches page 2";
   EXPECT_GE(presses, 1);
   // The thumb at the foot of page 1: its footer, then page 2's header.
@@ -469,7 +470,7 @@ TEST(WrxViewTest, PageModeShowsPagesWithTheirHeadersAndFooters) {
   // boxed, while the pages stay.
   SendMessageA(control, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
   EXPECT_EQ(Drive(frame, 1, 'F', "Paragraph 3 of") & 0xFFFF, 1) << "the cursor on the paragraph";
-  SendMessageA(control, WM_COMMAND, 718, 0);
+  SendMessageA(control, WM_COMMAND, WRX_CMD_DRAWOBJECT, 0);
   const Pixels box = CaptureWhen(r, [&](const Pixels& p) { return LongestRow(p, all, 0x000000) >= 100; });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_textbox.png"), box));
   EXPECT_GE(LongestRow(box, all, 0x000000), 100) << "the box's edge";
@@ -587,10 +588,10 @@ TEST(WrxViewTest, ToolbarRulerAndStatusLineEditTheDocument) {
   auto type = [&](const char* text) {
     for (const char* c = text; *c; ++c) SendMessageA(control, WM_CHAR, WPARAM(uint8_t(*c)), 0);
   };
-  SendMessageA(control, WM_COMMAND, 612, 0);  // the start of the text
+  SendMessageA(control, WM_COMMAND, WRX_CMD_FILEBEGIN, 0);  // the start of the text
   typeInto(779, "Courier New");
   typeInto(780, "20");
-  SendMessageA(GetDlgItem(bar, 840), BM_CLICK, 0, 0);
+  SendMessageA(GetDlgItem(bar, WRX_IDC_BOLD), BM_CLICK, 0, 0);
   type("Big");
   // A press on the ruler 2.5 inches right of the text's left edge sets a
   // left stop there in the first paragraph.
@@ -604,7 +605,7 @@ TEST(WrxViewTest, ToolbarRulerAndStatusLineEditTheDocument) {
   EXPECT_TRUE(Painted(control));
   const Pixels edited = CaptureScreen(r);
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_bars_edited.png"), edited));
-  PostMessageA(control, WM_COMMAND, 640, 0);
+  PostMessageA(control, WM_COMMAND, WRX_CMD_SAVE, 0);
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
   const std::string saved = ReadAll(file);
@@ -656,7 +657,7 @@ bool CloseWith(HWND dialog, int button) {
 // nothing is highlighted).
 bool AnswerRange(DWORD process, const char* shot = nullptr) {
   HWND range = ViewerDialog(process, "Print", shot);
-  return range && IsDlgButtonChecked(range, 773) == BST_CHECKED && CloseWith(range, IDOK);
+  return range && IsDlgButtonChecked(range, WRX_IDC_PRINT_ALL) == BST_CHECKED && CloseWith(range, IDOK);
 }
 
 // Print (643) in the editor sends the document's pages to the default
@@ -679,11 +680,11 @@ TEST(WrxViewTest, PrintSendsEveryPageWithHeaderAndFooterToThePrinter) {
   ASSERT_NE(frame, nullptr);
   HWND control = GetWindow(frame, GW_CHILD);
   ASSERT_NE(control, nullptr);
-  SendMessageA(control, WM_COMMAND, 674, 0);  // page mode: the control counts its pages
+  SendMessageA(control, WM_COMMAND, WRX_CMD_PAGEMODE, 0);  // page mode: the control counts its pages
   const int pages = int(Drive(frame, 1, 'P', "?") >> 16);
   ASSERT_GE(pages, 2) << "the ledger fills more than a page";
   const std::set<std::string> before = testpdf::Pdfs();
-  PostMessageA(control, WM_COMMAND, 643, 0);
+  PostMessageA(control, WM_COMMAND, WRX_CMD_PRINT, 0);
   ASSERT_TRUE(AnswerRange(child.pi.dwProcessId, "wrxview_print_range.png"));
   const std::string pdf = testpdf::WaitForNewPdf(before);
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
@@ -763,7 +764,7 @@ TEST(WrxViewTest, APictureInTheDocumentIsPrinted) {
   HWND control = GetWindow(frame, GW_CHILD);
   ASSERT_NE(control, nullptr);
   const std::set<std::string> before = testpdf::Pdfs();
-  PostMessageA(control, WM_COMMAND, 643, 0);
+  PostMessageA(control, WM_COMMAND, WRX_CMD_PRINT, 0);
   ASSERT_TRUE(AnswerRange(child.pi.dwProcessId));
   const std::string pdf = testpdf::WaitForNewPdf(before);
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
@@ -840,7 +841,7 @@ TEST(WrxViewTest, AMetafilePictureIsPrintedAsItsLines) {
   HWND control = GetWindow(frame, GW_CHILD);
   ASSERT_NE(control, nullptr);
   const std::set<std::string> before = testpdf::Pdfs();
-  PostMessageA(control, WM_COMMAND, 643, 0);
+  PostMessageA(control, WM_COMMAND, WRX_CMD_PRINT, 0);
   ASSERT_TRUE(AnswerRange(child.pi.dwProcessId));
   const std::string pdf = testpdf::WaitForNewPdf(before);
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
@@ -916,17 +917,17 @@ TEST(WrxViewTest, PageAndPrinterSetupMoveTheTextAndTurnThePaper) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.leftMargin) {
-      PostMessageA(control, WM_COMMAND, 644, 0);
+      PostMessageA(control, WM_COMMAND, WRX_CMD_PAGESETUP, 0);
       HWND page = ViewerDialog(pid, "Page Setup", "wrxview_page_param.png");
       ASSERT_NE(page, nullptr);
       char shown[32] = "";
-      GetDlgItemTextA(page, 766, shown, sizeof shown);
+      GetDlgItemTextA(page, WRX_IDC_MARGIN_LEFT, shown, sizeof shown);
       EXPECT_STREQ(shown, "1.00") << "the margin the document has";
-      SendDlgItemMessageA(page, 766, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.leftMargin));
+      SendDlgItemMessageA(page, WRX_IDC_MARGIN_LEFT, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.leftMargin));
       ASSERT_TRUE(CloseWith(page, IDOK));
     }
     if (c.landscape) {
-      PostMessageA(control, WM_COMMAND, 645, 0);
+      PostMessageA(control, WM_COMMAND, WRX_CMD_PRINTOPTIONS, 0);
       HWND setup = ViewerDialog(pid, "Print Setup", nullptr);
       ASSERT_NE(setup, nullptr);
       HWND turn = GetDlgItem(setup, 0x421);  // the dialog's Landscape button
@@ -937,7 +938,7 @@ TEST(WrxViewTest, PageAndPrinterSetupMoveTheTextAndTurnThePaper) {
       ASSERT_TRUE(CloseWith(setup, IDOK));
     }
     const std::set<std::string> before = testpdf::Pdfs();
-    PostMessageA(control, WM_COMMAND, 643, 0);
+    PostMessageA(control, WM_COMMAND, WRX_CMD_PRINT, 0);
     ASSERT_TRUE(AnswerRange(pid));
     const std::string pdf = testpdf::WaitForNewPdf(before);
     ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
@@ -999,22 +1000,22 @@ TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
   ASSERT_NE(frame, nullptr);
   HWND control = GetWindow(frame, GW_CHILD);
   ASSERT_NE(control, nullptr);
-  SendMessageA(control, WM_COMMAND, 674, 0);  // page mode: the control counts its pages
-  SendMessageA(control, WM_COMMAND, 674, 0);  // and back to the plain view
+  SendMessageA(control, WM_COMMAND, WRX_CMD_PAGEMODE, 0);  // page mode: the control counts its pages
+  SendMessageA(control, WM_COMMAND, WRX_CMD_PAGEMODE, 0);  // and back to the plain view
   const int pages = int(Drive(frame, 1, 'P', "?") >> 16);
   ASSERT_GE(pages, 3);
 
-  PostMessageA(control, WM_COMMAND, 717, 0);
+  PostMessageA(control, WM_COMMAND, WRX_CMD_PREVIEW, 0);
   HWND bar = nullptr;
   for (int i = 0; i < 600 && !(bar = FindWindowExA(control, nullptr, "#32770", nullptr)); ++i) Sleep(50);
   ASSERT_NE(bar, nullptr) << "the preview's bar";
   auto waitText = [&](const char* text) {
-    for (int i = 0; i < 600 && ItemText(bar, 899) != text; ++i) Sleep(50);
-    return ItemText(bar, 899);
+    for (int i = 0; i < 600 && ItemText(bar, WRX_IDC_PREVIEW_PAGE) != text; ++i) Sleep(50);
+    return ItemText(bar, WRX_IDC_PREVIEW_PAGE);
   };
   EXPECT_EQ(waitText("Pg: 1"), "Pg: 1");
-  EXPECT_EQ(ItemText(bar, 897), "Two Page");
-  EXPECT_EQ(ItemText(bar, 898), "Edit");
+  EXPECT_EQ(ItemText(bar, WRX_IDC_PREVIEW_PAGES), "Two Page");
+  EXPECT_EQ(ItemText(bar, WRX_IDC_PREVIEW_EDIT), "Edit");
   RECT r;
   GetClientRect(control, &r);
   MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
@@ -1032,7 +1033,7 @@ TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
   EXPECT_EQ(one.Count(RECT{0, 0, 20, one.height}, 0xFFFFFF), 0) << "nothing left of the centred sheet";
   EXPECT_EQ(ThumbsWhen(frame, [](Thumbs t) { return t.down == 0; }).down, 0) << "the first page: the thumb at the top";
 
-  PostMessageA(control, WM_COMMAND, 601, 0);  // Page Down
+  PostMessageA(control, WM_COMMAND, WRX_CMD_PAGEDOWN, 0);  // Page Down
   EXPECT_EQ(waitText("Pg: 2"), "Pg: 2");
   // Fitted pages: the thumb stands at the page among all of them.
   const int second = 100 / (pages - 1);
@@ -1044,23 +1045,23 @@ TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
   }
   PostMessageA(bar, WM_COMMAND, 897, 0);  // two pages
   EXPECT_EQ(waitText("Pg: 2/3"), "Pg: 2/3");
-  EXPECT_EQ(ItemText(bar, 897), "One Page");
+  EXPECT_EQ(ItemText(bar, WRX_IDC_PREVIEW_PAGES), "One Page");
   const Pixels two = CaptureWhen(r, [&](const Pixels& p) {
     return p.Count(RECT{0, 0, p.width, p.height}, 0xFFFFFF) > white * 3 / 2;
   });
   SavePng(ScreenshotPath("wrxview_preview_two_pages.png"), two);
   EXPECT_GT(two.Count(RECT{0, 0, two.width, two.height}, 0xFFFFFF), white * 3 / 2) << "two sheets";
   // A typed zoom of 75 % and Enter.
-  SendDlgItemMessageA(bar, 896, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("75%"));
+  SendDlgItemMessageA(bar, WRX_IDC_PREVIEW_ZOOM, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("75%"));
   PostMessageA(bar, WM_COMMAND, IDOK, 0);
   const Pixels zoomed = CaptureWhen(r, [&](const Pixels& p) {
     return p.Count(RECT{0, 0, p.width, p.height}, 0xFFFFFF) != two.Count(RECT{0, 0, two.width, two.height}, 0xFFFFFF);
   });
   SavePng(ScreenshotPath("wrxview_preview_75.png"), zoomed);
   // Page Down reads the zoomed pair down to its end before it turns.
-  for (int i = 0; i < 8 && ItemText(bar, 899) != "Pg: 3"; ++i) {
-    PostMessageA(control, WM_COMMAND, 601, 0);
-    for (int k = 0; k < 20 && ItemText(bar, 899) != "Pg: 3"; ++k) Sleep(50);
+  for (int i = 0; i < 8 && ItemText(bar, WRX_IDC_PREVIEW_PAGE) != "Pg: 3"; ++i) {
+    PostMessageA(control, WM_COMMAND, WRX_CMD_PAGEDOWN, 0);
+    for (int k = 0; k < 20 && ItemText(bar, WRX_IDC_PREVIEW_PAGE) != "Pg: 3"; ++k) Sleep(50);
   }
   EXPECT_EQ(waitText("Pg: 3"), "Pg: 3") << "the last page has no next";
 
@@ -1139,7 +1140,7 @@ TEST(WrxViewTest, PreviewOfAPlainTextShowsItsPrintedPages) {
   HWND toolbar = FindWindowExA(control, nullptr, "#32770", nullptr);
   ASSERT_NE(toolbar, nullptr) << "the format toolbar";
   EXPECT_TRUE(IsWindowVisible(toolbar));
-  PostMessageA(control, WM_COMMAND, 717, 0);
+  PostMessageA(control, WM_COMMAND, WRX_CMD_PREVIEW, 0);
   // The preview's bar: the control's other dialog child.
   auto previewBar = [&]() {
     for (HWND h = FindWindowExA(control, nullptr, "#32770", nullptr); h; h = FindWindowExA(control, h, "#32770", nullptr))
@@ -1151,8 +1152,8 @@ TEST(WrxViewTest, PreviewOfAPlainTextShowsItsPrintedPages) {
   ASSERT_NE(bar, nullptr) << "the preview's bar";
   EXPECT_FALSE(IsWindowVisible(toolbar)) << "no toolbar over the preview";
   auto waitText = [&](const char* want) {
-    for (int i = 0; i < 600 && ItemText(bar, 899) != want; ++i) Sleep(50);
-    return ItemText(bar, 899);
+    for (int i = 0; i < 600 && ItemText(bar, WRX_IDC_PREVIEW_PAGE) != want; ++i) Sleep(50);
+    return ItemText(bar, WRX_IDC_PREVIEW_PAGE);
   };
   ASSERT_EQ(waitText("Pg: 1"), "Pg: 1");
   EXPECT_EQ(int(Drive(frame, 1, 'P', "?") >> 16), 2) << "the form feed makes two pages";
@@ -1170,7 +1171,7 @@ TEST(WrxViewTest, PreviewOfAPlainTextShowsItsPrintedPages) {
   SavePng(ScreenshotPath("wrxview_preview_plain_1.png"), first);
   const SheetInk one = FindSheetInk(first);
   ASSERT_TRUE(inked(first)) << "the first page's lines";
-  PostMessageA(control, WM_COMMAND, 601, 0);  // Page Down
+  PostMessageA(control, WM_COMMAND, WRX_CMD_PAGEDOWN, 0);  // Page Down
   ASSERT_EQ(waitText("Pg: 2"), "Pg: 2");
   const Pixels second = CaptureWhen(r, [&](const Pixels& p) {
     const SheetInk s = FindSheetInk(p);
@@ -1252,16 +1253,16 @@ TEST(WrxViewTest, ZoomedPreviewScrollsWithinThePageAndTurnsAtItsEnds) {
   ASSERT_NE(frame, nullptr);
   HWND control = GetWindow(frame, GW_CHILD);
   ASSERT_NE(control, nullptr);
-  PostMessageA(control, WM_COMMAND, 717, 0);
+  PostMessageA(control, WM_COMMAND, WRX_CMD_PREVIEW, 0);
   HWND bar = nullptr;
   for (int i = 0; i < 600 && !(bar = FindWindowExA(control, nullptr, "#32770", nullptr)); ++i) Sleep(50);
   ASSERT_NE(bar, nullptr) << "the preview's bar";
   auto waitText = [&](const char* text) {
-    for (int i = 0; i < 600 && ItemText(bar, 899) != text; ++i) Sleep(50);
-    return ItemText(bar, 899);
+    for (int i = 0; i < 600 && ItemText(bar, WRX_IDC_PREVIEW_PAGE) != text; ++i) Sleep(50);
+    return ItemText(bar, WRX_IDC_PREVIEW_PAGE);
   };
   ASSERT_EQ(waitText("Pg: 1"), "Pg: 1");
-  SendDlgItemMessageA(bar, 896, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("100%"));
+  SendDlgItemMessageA(bar, WRX_IDC_PREVIEW_ZOOM, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("100%"));
   PostMessageA(bar, WM_COMMAND, IDOK, 0);
   RECT r;
   GetClientRect(control, &r);
@@ -1313,7 +1314,7 @@ TEST(WrxViewTest, ZoomedPreviewScrollsWithinThePageAndTurnsAtItsEnds) {
         EXPECT_TRUE(edge) << "the sheet's right edge ends the step";
       }
     }
-    EXPECT_EQ(ItemText(bar, 899), "Pg: 1") << step.name;
+    EXPECT_EQ(ItemText(bar, WRX_IDC_PREVIEW_PAGE), "Pg: 1") << step.name;
     // Each thumb follows its own direction: off its start after Down or
     // Right, back at it after Up or Left.
     const Thumbs t = ThumbsWhen(frame, [&](Thumbs now) {
@@ -1340,7 +1341,7 @@ TEST(WrxViewTest, ZoomedPreviewScrollsWithinThePageAndTurnsAtItsEnds) {
   int presses = 0;
   Pixels shown = before;
   int lastThumb = 0;
-  while (presses < 6 && ItemText(bar, 899) == "Pg: 1") {
+  while (presses < 6 && ItemText(bar, WRX_IDC_PREVIEW_PAGE) == "Pg: 1") {
     press(VK_NEXT);
     ++presses;
     // Down the page and on to the next, the thumb only goes down.
@@ -1349,8 +1350,8 @@ TEST(WrxViewTest, ZoomedPreviewScrollsWithinThePageAndTurnsAtItsEnds) {
     lastThumb = t.down;
     const Pixels last = shown;
     shown = CaptureWhen(r, [&](const Pixels& p) {
-      return ItemText(bar, 899) != "Pg: 1" || p.CountOther(RECT{0, 0, p.width, p.height}, 0) !=
-                                                  last.CountOther(RECT{0, 0, last.width, last.height}, 0);
+      return ItemText(bar, WRX_IDC_PREVIEW_PAGE) != "Pg: 1" ||
+             p.CountOther(RECT{0, 0, p.width, p.height}, 0) != last.CountOther(RECT{0, 0, last.width, last.height}, 0);
     });
     if (presses == 2) SavePng(ScreenshotPath("wrxview_preview_100_bottom.png"), shown);
   }
@@ -1428,7 +1429,7 @@ TEST(WrxViewTest, PageModeScrollsByLinesAndSidewaysAsAFullRepaintDraws) {
   ASSERT_NE(frame, nullptr);
   HWND control = GetWindow(frame, GW_CHILD);
   ASSERT_NE(control, nullptr);
-  SendMessageA(control, WM_COMMAND, 674, 0);
+  SendMessageA(control, WM_COMMAND, WRX_CMD_PAGEMODE, 0);
   auto page = [frame]() { return Drive(frame, 1, 'P', "?") & 0xFFFF; };
   RECT r;
   GetClientRect(control, &r);
@@ -1523,7 +1524,7 @@ TEST(WrxViewTest, PageModeShowsACellSpanningRows) {
   ASSERT_NE(frame, nullptr);
   HWND control = GetWindow(frame, GW_CHILD);
   ASSERT_NE(control, nullptr);
-  SendMessageA(control, WM_COMMAND, 674, 0);
+  SendMessageA(control, WM_COMMAND, WRX_CMD_PAGEMODE, 0);
   RECT r;
   GetClientRect(control, &r);
   MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
@@ -1581,7 +1582,7 @@ TEST(WrxViewTest, DrawingObjectsAreMadeAndChangedThroughTheirDialogs) {
   ASSERT_NE(frame, nullptr);
   HWND control = GetWindow(frame, GW_CHILD);
   ASSERT_NE(control, nullptr);
-  SendMessageA(control, WM_COMMAND, 674, 0);
+  SendMessageA(control, WM_COMMAND, WRX_CMD_PAGEMODE, 0);
   RECT r;
   GetClientRect(control, &r);
   MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
@@ -1604,9 +1605,10 @@ TEST(WrxViewTest, DrawingObjectsAreMadeAndChangedThroughTheirDialogs) {
   // so the object commands that follow act on it.
   auto make = [&](const char* paragraph, int button) {
     EXPECT_EQ(Drive(frame, 1, 'F', paragraph) & 0xFFFF, 1);
-    HWND dialog = dialogFor(726);
+    HWND dialog = dialogFor(WRX_CMD_DRAWOBJECTPARAM);
     if (!dialog) return false;
-    EXPECT_EQ(SendDlgItemMessageA(dialog, 908, BM_GETCHECK, 0, 0), BST_CHECKED) << "a text box unless chosen";
+    EXPECT_EQ(SendDlgItemMessageA(dialog, WRX_IDC_TEXT_BOX, BM_GETCHECK, 0, 0), BST_CHECKED)
+        << "a text box unless chosen";
     if (button == 909) shoot(dialog, "wrxview_object_kind.png");
     SendDlgItemMessageA(dialog, button, BM_CLICK, 0, 0);
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
@@ -1615,16 +1617,17 @@ TEST(WrxViewTest, DrawingObjectsAreMadeAndChangedThroughTheirDialogs) {
   // The text box counts its position from the page: the dialog shows that
   // base when it opens again.
   ASSERT_TRUE(make("Paragraph 3 of", 908));
-  HWND position = dialogFor(735);
+  HWND position = dialogFor(WRX_CMD_OBJECTPOS);
   ASSERT_NE(position, nullptr);
-  EXPECT_EQ(SendDlgItemMessageA(position, 932, BM_GETCHECK, 0, 0), BST_CHECKED) << "from its paragraph when new";
+  EXPECT_EQ(SendDlgItemMessageA(position, WRX_IDC_FROM_PARAGRAPH, BM_GETCHECK, 0, 0), BST_CHECKED)
+      << "from its paragraph when new";
   shoot(position, "wrxview_object_position.png");
-  SendDlgItemMessageA(position, 930, BM_CLICK, 0, 0);
+  SendDlgItemMessageA(position, WRX_IDC_FROM_PAGE, BM_CLICK, 0, 0);
   PostMessageA(position, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(closed(position));
-  position = dialogFor(735);
+  position = dialogFor(WRX_CMD_OBJECTPOS);
   ASSERT_NE(position, nullptr);
-  EXPECT_EQ(SendDlgItemMessageA(position, 930, BM_GETCHECK, 0, 0), BST_CHECKED) << "the page, as chosen";
+  EXPECT_EQ(SendDlgItemMessageA(position, WRX_IDC_FROM_PAGE, BM_GETCHECK, 0, 0), BST_CHECKED) << "the page, as chosen";
   PostMessageA(position, WM_COMMAND, IDCANCEL, 0);
   ASSERT_TRUE(closed(position));
   ASSERT_TRUE(make("Paragraph 10 of", 909));
@@ -1634,23 +1637,24 @@ TEST(WrxViewTest, DrawingObjectsAreMadeAndChangedThroughTheirDialogs) {
   const Pixels made = CaptureWhen(r, [&](const Pixels& p) { return LongestRow(p, all, 0x000000) >= 130; });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_objects.png"), made));
   // The line: six pixels thick.
-  HWND attributes = dialogFor(736);
+  HWND attributes = dialogFor(WRX_CMD_OBJECTATTRIB);
   ASSERT_NE(attributes, nullptr);
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(attributes, 940))) << "a line has no fill";
-  SetDlgItemTextA(attributes, 935, "90");
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(attributes, WRX_IDC_FILL_COLOUR))) << "a line has no fill";
+  SetDlgItemTextA(attributes, WRX_IDC_OUTLINE_WIDTH, "90");
   PostMessageA(attributes, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(closed(attributes));
   // The rectangle: filled red through the colour dialog, its outline three
   // pixels wide. The cursor goes onto it: the line above its paragraph.
   ASSERT_EQ(Drive(frame, 1, 'F', "Paragraph 10 of") & 0xFFFF, 1);
-  SendMessageA(control, WM_COMMAND, 602, 0);
-  attributes = dialogFor(736);
+  SendMessageA(control, WM_COMMAND, WRX_CMD_UP, 0);
+  attributes = dialogFor(WRX_CMD_OBJECTATTRIB);
   ASSERT_NE(attributes, nullptr);
-  EXPECT_EQ(SendDlgItemMessageA(attributes, 941, BM_GETCHECK, 0, 0), BST_CHECKED) << "a new object's outline";
-  EXPECT_EQ(SendDlgItemMessageA(attributes, 939, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "and its fill";
-  EXPECT_EQ(GetDlgItemInt(attributes, 935, nullptr, FALSE), 20u);
+  EXPECT_EQ(SendDlgItemMessageA(attributes, WRX_IDC_OUTLINE, BM_GETCHECK, 0, 0), BST_CHECKED)
+      << "a new object's outline";
+  EXPECT_EQ(SendDlgItemMessageA(attributes, WRX_IDC_NO_FILL, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "and its fill";
+  EXPECT_EQ(GetDlgItemInt(attributes, WRX_IDC_OUTLINE_WIDTH, nullptr, FALSE), 20u);
   shoot(attributes, "wrxview_object_attributes.png");
-  SetDlgItemTextA(attributes, 935, "45");
+  SetDlgItemTextA(attributes, WRX_IDC_OUTLINE_WIDTH, "45");
   PostMessageA(attributes, WM_COMMAND, 940, 0);
   HWND colours = testwin::WaitForWindowOf(child.pi.dwProcessId, "#32770", nullptr, attributes);
   ASSERT_NE(colours, nullptr);
@@ -1712,7 +1716,7 @@ TEST(WrxViewTest, PageModeBalancesColumnsAndMovesARowWhole) {
   ASSERT_NE(frame, nullptr);
   HWND control = GetWindow(frame, GW_CHILD);
   ASSERT_NE(control, nullptr);
-  SendMessageA(control, WM_COMMAND, 674, 0);
+  SendMessageA(control, WM_COMMAND, WRX_CMD_PAGEMODE, 0);
   auto pageOf = [frame](const std::string& text) {
     if ((Drive(frame, 1, 'F', text) & 0xFFFF) == 0) return LRESULT(0);
     return Drive(frame, 1, 'P', "?") & 0xFFFF;
@@ -1842,7 +1846,7 @@ POINT Rightmost(const std::vector<POINT>& v) {
 
 // Saves (640), closes the view and gives the saved file's text.
 std::string SaveCloseAndRead(HWND frame, HWND control, ChildGuard& child, const std::string& file) {
-  PostMessageA(control, WM_COMMAND, 640, 0);
+  PostMessageA(control, WM_COMMAND, WRX_CMD_SAVE, 0);
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 20000), WAIT_OBJECT_0);
   return ReadAll(file);
@@ -1855,7 +1859,7 @@ HWND OpenPageView(ChildGuard& child, const std::string& file, int width, int hei
   HWND frame = StartView(child, "wrxview.exe --edit --print --size " + size + " \"" + file + "\"", width, height);
   *control = frame ? GetWindow(frame, GW_CHILD) : nullptr;
   if (!*control || !Painted(*control)) return nullptr;
-  SendMessageA(*control, WM_COMMAND, 674, 0);
+  SendMessageA(*control, WM_COMMAND, WRX_CMD_PAGEMODE, 0);
   return frame;
 }
 
@@ -1918,7 +1922,7 @@ TEST(WrxViewTest, MouseDragsSelectTextAndMoveRulerMarkers) {
   const Pixels highlight = CaptureWhen(r, [&](const Pixels& p) { return changed(p) > area / 2; });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_drag_select.png"), highlight));
   EXPECT_GT(changed(highlight), area / 2) << "the dragged-over words show highlighted";
-  PostMessageA(control, WM_COMMAND, 628, 0);  // Cut
+  PostMessageA(control, WM_COMMAND, WRX_CMD_CUT, 0);  // Cut
 
   // The left-indent marker half an inch in, dragged another half inch; the
   // stop at two inches, dragged a third of an inch.
@@ -2172,8 +2176,8 @@ TEST(WrxViewTest, ALineObjectIsDraggedByItsEndAndBodyAndDeleted) {
   HWND control = nullptr;
   HWND frame = OpenPageView(child, file, 700, 420, &control);
   ASSERT_NE(frame, nullptr);
-  SendMessageA(control, WM_COMMAND, 612, 0);  // the document's start
-  SendMessageA(control, WM_COMMAND, 603, 0);  // down onto the line's own paragraph
+  SendMessageA(control, WM_COMMAND, WRX_CMD_FILEBEGIN, 0);  // the document's start
+  SendMessageA(control, WM_COMMAND, WRX_CMD_DOWN, 0);       // down onto the line's own paragraph
   const RECT r = ClientOnScreen(control);
   const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top};
   const int dpi = ScreenDpi();
@@ -2194,7 +2198,7 @@ TEST(WrxViewTest, ALineObjectIsDraggedByItsEndAndBodyAndDeleted) {
     return h.size() == 2 && std::abs(std::max(h[0].y, h[1].y) - (left.y + half)) <= 2;
   });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_line_dragged.png"), after));
-  SendMessageA(control, WM_COMMAND, 640, 0);
+  SendMessageA(control, WM_COMMAND, WRX_CMD_SAVE, 0);
   std::string saved = ReadAll(file);
   const int step = MulDiv(half, 1440, dpi);
   EXPECT_NE(saved.find("\\dpline\\dpptx0\\dppty0\\dpptx" + std::to_string(1440 + step) + "\\dppty" +
@@ -2230,7 +2234,7 @@ TEST(WrxViewTest, ALineObjectIsDraggedByItsEndAndBodyAndDeleted) {
     return h.size() == 2 && std::abs(std::min(h[0].x, h[1].x) - (left.x + half)) <= 2;
   });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_line_body_moved.png"), moved));
-  SendMessageA(control, WM_COMMAND, 640, 0);
+  SendMessageA(control, WM_COMMAND, WRX_CMD_SAVE, 0);
   saved = ReadAll(file);
   EXPECT_NE(saved.find("\\dpx" + std::to_string(4320 + step) + "\\"), std::string::npos) << "moved: " << saved;
 
@@ -2308,7 +2312,7 @@ TEST(WrxViewTest, CtrlKeysCutCopyPasteAndUndo) {
   auto savedWhen = [&](auto holds) {
     std::string saved;
     for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(50)) {
-      SendMessageA(control, WM_COMMAND, 640, 0);
+      SendMessageA(control, WM_COMMAND, WRX_CMD_SAVE, 0);
       saved.clear();
       if (FILE* in = fopen(file.c_str(), "rb")) {
         char buffer[4096];
@@ -2334,7 +2338,7 @@ TEST(WrxViewTest, CtrlKeysCutCopyPasteAndUndo) {
   };
   const std::string words = "Alpha beta gamma";
   emptyClipboard();
-  SendMessageA(control, WM_COMMAND, 625, 0);  // everything selected
+  SendMessageA(control, WM_COMMAND, WRX_CMD_SELECTALL, 0);  // everything selected
   TypeCtrl('X');
   EXPECT_NE(clipboardWhen([&](const std::string& t) { return Count(t, words) == 1; }).find(words), std::string::npos)
       << "Ctrl+X cuts to the clipboard";
@@ -2344,11 +2348,11 @@ TEST(WrxViewTest, CtrlKeysCutCopyPasteAndUndo) {
   saved = savedWhen([&](const std::string& s) { return Count(s, words) == 1; });
   EXPECT_EQ(Count(saved, words), 1u) << "Ctrl+V pastes it back";
   emptyClipboard();
-  SendMessageA(control, WM_COMMAND, 625, 0);
+  SendMessageA(control, WM_COMMAND, WRX_CMD_SELECTALL, 0);
   TypeCtrl('C');
   EXPECT_EQ(Count(clipboardWhen([&](const std::string& t) { return Count(t, words) == 1; }), words), 1u)
       << "Ctrl+C copies";
-  SendMessageA(control, WM_COMMAND, 613, 0);  // to the document's end
+  SendMessageA(control, WM_COMMAND, WRX_CMD_FILEEND, 0);  // to the document's end
   TypeCtrl('V');
   saved = savedWhen([&](const std::string& s) { return Count(s, words) == 2; });
   EXPECT_EQ(Count(saved, words), 2u) << "pasted after it";
