@@ -196,22 +196,25 @@ void Remove() {
   UpdateControls();
 }
 
+INT_PTR MarkAsCommand(HWND dialog, int id) {
+  if (id == IDOK) {
+    int chosen = kMarkSetRead;
+    for (int button = kMarkSetRead; button <= kMarkSetNoReadLock; ++button)
+      if (IsDlgButtonChecked(dialog, button) == BST_CHECKED) chosen = button;
+    EndDialog(dialog, chosen);
+    return TRUE;
+  }
+  if (id == IDCANCEL) {
+    EndDialog(dialog, 0);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK MarkAsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: CheckRadioButton(dialog, kMarkSetRead, kMarkSetNoReadLock, kMarkSetRead); return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        int chosen = kMarkSetRead;
-        for (int id = kMarkSetRead; id <= kMarkSetNoReadLock; ++id)
-          if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) chosen = id;
-        EndDialog(dialog, chosen);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      return FALSE;
+    case WM_COMMAND: return MarkAsCommand(dialog, LOWORD(wParam));
     default: return FALSE;
   }
 }
@@ -580,6 +583,83 @@ void Create(HWND window) {
 
 HWND ManagerWindow() { return s_manager; }
 
+void OnContextMenu(HWND window, LPARAM lParam) {
+  POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  if (at.x == -1 && at.y == -1) {  // from the keyboard
+    at = {10, 10};
+    ClientToScreen(window, &at);
+  }
+  ShowMenu(window, at);
+}
+
+LRESULT OnEraseBackground(HWND window, HDC dc) {
+  RECT r;
+  GetClientRect(window, &r);
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  return 1;
+}
+
+// False leaves the command to the MDI child's default processing.
+bool OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
+    case IDC_BMK_VIEW: View(); return true;
+    case IDC_BMK_REMOVE: Remove(); return true;
+    case IDC_BMK_MARK_AS: MarkAs(); return true;
+    case IDC_BMK_EXPORT: Export(); return true;
+    case IDC_BMK_IMPORT: Import(); return true;
+    case IDC_BMK_RENAME: Rename(); return true;
+    case IDC_BMK_NEW_SET: NewSet(); return true;
+    case IDC_BMK_CLEAR_SET: ClearSet(); return true;
+    case IDM_PASTE: Paste(); return true;
+    case IDM_SELECT_ALL: SelectAll(); return true;
+    case IDC_BMK_BUTTONS: ToggleButtons(window); return true;
+    case IDM_COPY: CopyMessagesToClipboard(0); return true;
+    // The frame's handlers act on the manager's selection while it is active.
+    case IDM_SAVE_AS:
+    case IDM_PRINT: SendMessageA(g_shell.frame, WM_COMMAND, LOWORD(wParam), 0); return true;
+    case IDC_BMK_HELP: ShowHelp(IDC_BMK_HELP, nullptr); return true;
+    case IDC_BMK_ON_TOP:
+      if (!lParam)  // Alt+T
+        SendMessageA(Item(IDC_BMK_ON_TOP), BM_SETCHECK, OnTop() ? BST_UNCHECKED : BST_CHECKED, 0);
+      StoreOnTop();
+      return true;
+    case IDM_REFRESH_WINDOW: RefreshBookmarkManager(); return true;
+    case IDCANCEL:
+    case IDOK:
+      StoreOnTop();
+      SaveSettings();
+      SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+      return true;
+    case IDC_BMK_SETS:
+      if (!lParam)  // Alt+S
+        SetFocus(Item(IDC_BMK_SETS));
+      else if (HIWORD(wParam) == CBN_SELCHANGE)
+        ChooseSet();
+      return true;
+    case kBmkListId:
+      if (HIWORD(wParam) == LBN_DBLCLK) View();
+      return true;
+    default:
+      if (LOWORD(wParam) >= kMarkSetRead && LOWORD(wParam) <= kMarkSetNoReadLock) {
+        MarkSetAs(LOWORD(wParam));
+        return true;
+      }
+      if (LOWORD(wParam) >= IDM_BOOKMARK_SET_FIRST && LOWORD(wParam) < IDM_BOOKMARK_SET_FIRST + kBookmarkSets) {
+        g_browserOps.SelectBookmarkSet(LOWORD(wParam) - IDM_BOOKMARK_SET_FIRST);
+        AfterSetChange();
+        return true;
+      }
+      return false;
+  }
+}
+
+void OnDestroy() {
+  s_manager = nullptr;
+  s_previous = nullptr;
+  if (s_titleFont) DeleteObject(s_titleFont);
+  s_titleFont = nullptr;
+}
+
 LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: Create(window); return 0;
@@ -589,97 +669,26 @@ LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       break;
     case WM_MOVE: SavePlacement(window); break;
     case WM_MEASUREITEM:
-      if (wParam == kBmkListId) {
-        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = ItemHeight(window);
-        return TRUE;
-      }
-      break;
+      if (wParam != kBmkListId) break;
+      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = ItemHeight(window);
+      return TRUE;
     case WM_DRAWITEM:
-      if (wParam == kBmkListId) {
-        DrawLine(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return TRUE;
-      }
-      break;
-    case WM_CONTEXTMENU: {
-      POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      if (at.x == -1 && at.y == -1) {
-        at = {10, 10};
-        ClientToScreen(window, &at);
-      }
-      ShowMenu(window, at);
-      return 0;
-    }
-    case WM_ERASEBKGND: {
-      RECT r;
-      GetClientRect(window, &r);
-      FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_BTNFACE));
-      return 1;
-    }
+      if (wParam != kBmkListId) break;
+      DrawLine(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_CONTEXTMENU: OnContextMenu(window, lParam); return 0;
+    case WM_ERASEBKGND: return OnEraseBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_CTLCOLORSTATIC:
       SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_BMK_VIEW: View(); return 0;
-        case IDC_BMK_REMOVE: Remove(); return 0;
-        case IDC_BMK_MARK_AS: MarkAs(); return 0;
-        case IDC_BMK_EXPORT: Export(); return 0;
-        case IDC_BMK_IMPORT: Import(); return 0;
-        case IDC_BMK_RENAME: Rename(); return 0;
-        case IDC_BMK_NEW_SET: NewSet(); return 0;
-        case IDC_BMK_CLEAR_SET: ClearSet(); return 0;
-        case IDM_PASTE: Paste(); return 0;
-        case IDM_SELECT_ALL: SelectAll(); return 0;
-        case IDC_BMK_BUTTONS: ToggleButtons(window); return 0;
-        case IDM_COPY: CopyMessagesToClipboard(0); return 0;
-        // The frame's handlers act on the manager's selection while it is active.
-        case IDM_SAVE_AS:
-        case IDM_PRINT: SendMessageA(g_shell.frame, WM_COMMAND, LOWORD(wParam), 0); return 0;
-        case IDC_BMK_HELP: ShowHelp(IDC_BMK_HELP, nullptr); return 0;
-        case IDC_BMK_ON_TOP:
-          if (!lParam)  // Alt+T
-            SendMessageA(Item(IDC_BMK_ON_TOP), BM_SETCHECK, OnTop() ? BST_UNCHECKED : BST_CHECKED, 0);
-          StoreOnTop();
-          return 0;
-        case IDM_REFRESH_WINDOW: RefreshBookmarkManager(); return 0;
-        case IDCANCEL:
-        case IDOK:
-          StoreOnTop();
-          SaveSettings();
-          SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
-          return 0;
-        case IDC_BMK_SETS:
-          if (!lParam)  // Alt+S
-            SetFocus(Item(IDC_BMK_SETS));
-          else if (HIWORD(wParam) == CBN_SELCHANGE)
-            ChooseSet();
-          return 0;
-        case kBmkListId:
-          if (HIWORD(wParam) == LBN_DBLCLK) View();
-          return 0;
-        default:
-          if (LOWORD(wParam) >= kMarkSetRead && LOWORD(wParam) <= kMarkSetNoReadLock) {
-            MarkSetAs(LOWORD(wParam));
-            return 0;
-          }
-          if (LOWORD(wParam) >= IDM_BOOKMARK_SET_FIRST && LOWORD(wParam) < IDM_BOOKMARK_SET_FIRST + kBookmarkSets) {
-            g_browserOps.SelectBookmarkSet(LOWORD(wParam) - IDM_BOOKMARK_SET_FIRST);
-            AfterSetChange();
-            return 0;
-          }
-          break;
-      }
+      if (OnCommand(window, wParam, lParam)) return 0;
       break;
     case WM_MDIACTIVATE:
       if (reinterpret_cast<HWND>(lParam) == window && wParam && reinterpret_cast<HWND>(wParam) != window)
         s_previous = reinterpret_cast<HWND>(wParam);
       break;
-    case WM_DESTROY:
-      s_manager = nullptr;
-      s_previous = nullptr;
-      if (s_titleFont) DeleteObject(s_titleFont);
-      s_titleFont = nullptr;
-      break;
+    case WM_DESTROY: OnDestroy(); break;
     default: break;
   }
   return DefMDIChildProcA(window, message, wParam, lParam);

@@ -381,21 +381,35 @@ void PurgeViewedFiles() {
   }
 }
 
+namespace {
+
+void OnClose() {
+  DebugLog("DOWN: WM_CLOSE start\n");
+  logclose();
+  DebugLog("DOWN: WM_CLOSE end\n");
+}
+
+void OnDestroy(HWND window) {
+  if (g_viewBrush) DeleteObject(g_viewBrush);
+  g_viewBrush = nullptr;
+  if (g_browser.window == window) {
+    CloseBrowser();
+    g_browser.window = nullptr;
+  }
+}
+
+// Only the message view's controls take the view's colours.
+bool FromMessageView(LPARAM lParam) {
+  HWND from = reinterpret_cast<HWND>(lParam);
+  return g_browser.view && (from == g_browser.view || IsChild(g_browser.view, from));
+}
+
+}  // namespace
+
 LRESULT CALLBACK BrowserFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CLOSE:
-      DebugLog("DOWN: WM_CLOSE start\n");
-      logclose();
-      DebugLog("DOWN: WM_CLOSE end\n");
-      break;
-    case WM_DESTROY:
-      if (g_viewBrush) DeleteObject(g_viewBrush);
-      g_viewBrush = nullptr;
-      if (g_browser.window == window) {
-        CloseBrowser();
-        g_browser.window = nullptr;
-      }
-      return 0;
+    case WM_CLOSE: OnClose(); break;
+    case WM_DESTROY: OnDestroy(window); return 0;
     case WM_MOVE:
       if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kBrowserPlacementSlot, false);
       break;
@@ -407,11 +421,9 @@ LRESULT CALLBACK BrowserFrameProc(HWND window, UINT message, WPARAM wParam, LPAR
       if (OnSetCursor(window, lParam)) return 1;
       break;
     case WM_LBUTTONDOWN: OnLeftButtonDown(window, lParam); return 0;
-    case WM_RBUTTONUP: {
-      POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      ShowZoomMenu(window, p);
+    case WM_RBUTTONUP:
+      ShowZoomMenu(window, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       return 0;
-    }
     case WM_PARENTNOTIFY:
       if (LOWORD(wParam) == WM_LBUTTONDOWN || LOWORD(wParam) == WM_RBUTTONDOWN) g_lastFocus = GetFocus();
       break;
@@ -423,12 +435,9 @@ LRESULT CALLBACK BrowserFrameProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: {
-      HWND from = reinterpret_cast<HWND>(lParam);
-      if (g_browser.view && (from == g_browser.view || IsChild(g_browser.view, from)))
-        return OnViewColour(wParam);
+    case WM_CTLCOLORSTATIC:
+      if (FromMessageView(lParam)) return OnViewColour(wParam);
       break;
-    }
     default: break;
   }
   return DefChildProc(window, message, wParam, lParam);

@@ -164,18 +164,42 @@ void OnFavesOk(HWND dialog) {
   EndDialog(dialog, IDOK);
 }
 
+INT_PTR OnSectionsCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDOK: OnSectionsOk(dialog); return TRUE;
+    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+    default: return FALSE;
+  }
+}
+
+INT_PTR OnSearchCommand(HWND dialog, int id, int code) {
+  switch (id) {
+    case IDOK: OnSearchOk(dialog); return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+    case IDC_SEARCH_BROWSE: OnSearchBrowse(dialog); return TRUE;
+    case IDC_SEARCH_FROM:
+    case IDC_SEARCH_TO:
+    case IDC_SEARCH_SUBJECT:
+      if (code == BN_CLICKED) FillSearchText(dialog, id);
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+INT_PTR OnFavesCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDOK: OnFavesOk(dialog); return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+    default: return FALSE;
+  }
+}
+
 }  // namespace
 
 INT_PTR CALLBACK MsgListsSelProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: OnSectionsInit(dialog, reinterpret_cast<SectionsRun*>(lParam)); return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: OnSectionsOk(dialog); return TRUE;
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        default: break;
-      }
-      break;
+    case WM_COMMAND: return OnSectionsCommand(dialog, LOWORD(wParam));
     default: break;
   }
   return FALSE;
@@ -194,19 +218,7 @@ int ChooseForumSections(std::string* sections, const char* forum) {
 INT_PTR CALLBACK DvnSearchProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: OnSearchInit(dialog, reinterpret_cast<SearchRun*>(lParam)); return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: OnSearchOk(dialog); return TRUE;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-        case IDC_SEARCH_BROWSE: OnSearchBrowse(dialog); return TRUE;
-        case IDC_SEARCH_FROM:
-        case IDC_SEARCH_TO:
-        case IDC_SEARCH_SUBJECT:
-          if (HIWORD(wParam) == BN_CLICKED) FillSearchText(dialog, LOWORD(wParam));
-          return TRUE;
-        default: break;
-      }
-      break;
+    case WM_COMMAND: return OnSearchCommand(dialog, LOWORD(wParam), HIWORD(wParam));
     default: break;
   }
   return FALSE;
@@ -279,13 +291,7 @@ void ScanNetFolders(HWND combo, const char* leaveOut, bool restricted) {
 INT_PTR CALLBACK FavesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: OnFavesInit(dialog); return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: OnFavesOk(dialog); return TRUE;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-        default: break;
-      }
-      break;
+    case WM_COMMAND: return OnFavesCommand(dialog, LOWORD(wParam));
     default: break;
   }
   return FALSE;

@@ -83,18 +83,20 @@ bool WriteBody(const char* scratch, const char* folder, const std::string& path,
   return ok;
 }
 
+INT_PTR OnDropCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDOK: OnDropOk(dialog); return TRUE;
+    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+    default: return FALSE;
+  }
+}
+
 }  // namespace
 
 INT_PTR CALLBACK DropFilesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: OnDropInit(dialog, reinterpret_cast<const char*>(lParam)); return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: OnDropOk(dialog); return TRUE;
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        default: break;
-      }
-      break;
+    case WM_COMMAND: return OnDropCommand(dialog, LOWORD(wParam));
     default: break;
   }
   return FALSE;

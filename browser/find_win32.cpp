@@ -584,25 +584,31 @@ void ReadFindDialog(HWND dialog) {
   StoreSettings();
 }
 
+INT_PTR OnFindCommand(HWND dialog, int id, int code) {
+  switch (id) {
+    case IDOK:
+      ReadFindDialog(dialog);
+      EndDialog(dialog, IDOK);
+      return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+    case IDC_FIND_WHERE:
+      if (code == CBN_SELCHANGE) UpdateFindControls(dialog);
+      return TRUE;
+    case IDC_FIND_GOTO:
+    case IDC_FIND_ADD:
+    case IDC_FIND_ALL_DATES:
+    case IDC_FIND_BETWEEN:
+    case IDC_FIND_PREVIOUS:
+      if (code == BN_CLICKED) UpdateFindControls(dialog);
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
 INT_PTR CALLBACK FindDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: InitFindDialog(dialog); return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: ReadFindDialog(dialog); EndDialog(dialog, IDOK); return TRUE;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-        case IDC_FIND_WHERE:
-          if (HIWORD(wParam) == CBN_SELCHANGE) UpdateFindControls(dialog);
-          return TRUE;
-        case IDC_FIND_GOTO:
-        case IDC_FIND_ADD:
-        case IDC_FIND_ALL_DATES:
-        case IDC_FIND_BETWEEN:
-        case IDC_FIND_PREVIOUS:
-          if (HIWORD(wParam) == BN_CLICKED) UpdateFindControls(dialog);
-          return TRUE;
-        default: return FALSE;
-      }
+    case WM_COMMAND: return OnFindCommand(dialog, LOWORD(wParam), HIWORD(wParam));
     default: return FALSE;
   }
 }
@@ -704,38 +710,42 @@ void FillMfmSets(HWND combo) {
   SendMessageA(combo, CB_SETCURSEL, g_user.mfmSet < static_cast<uint32_t>(count) ? g_user.mfmSet : 0, 0);
 }
 
+void OnMfmInit(HWND dialog) {
+  SetDlgChecked(dialog, g_user.mfmDirect ? IDC_MFM_DIRECT : IDC_MFM_SIBLINGS, true);
+  SetDlgChecked(dialog, g_user.mfmAll ? IDC_MFM_ALL : IDC_MFM_SELECTED, true);
+  for (int id : {IDC_MFM_ALL, IDC_MFM_SELECTED}) {
+    char text[128];
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    ExpandTextMacros(text, sizeof text);
+    SetDlgItemTextA(dialog, id, text);
+  }
+  FillMfmSets(GetDlgItem(dialog, IDC_MFM_SET));
+  SetDlgChecked(dialog, IDC_MFM_CLEAR, g_user.mfmEmptyBookmark != 0);
+}
+
+INT_PTR OnMfmCommand(HWND dialog, int id) {
+  if (id == IDOK) {
+    g_user.mfmDirect = IsDlgChecked(dialog, IDC_MFM_DIRECT);
+    g_user.mfmAll = IsDlgChecked(dialog, IDC_MFM_ALL);
+    g_user.mfmEmptyBookmark = IsDlgChecked(dialog, IDC_MFM_CLEAR);
+    HWND sets = GetDlgItem(dialog, IDC_MFM_SET);
+    const LRESULT item = SendMessageA(sets, CB_GETCURSEL, 0, 0);
+    g_user.mfmSet = item == CB_ERR ? 0 : static_cast<uint32_t>(item);
+    s_find.targetSet = item == CB_ERR ? CurrentSet() : static_cast<int>(SendMessageA(sets, CB_GETITEMDATA, item, 0));
+    EndDialog(dialog, IDOK);
+    return TRUE;
+  }
+  if (id == IDCANCEL) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK FindMfmProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG: {
-      SetDlgChecked(dialog, g_user.mfmDirect ? IDC_MFM_DIRECT : IDC_MFM_SIBLINGS, true);
-      SetDlgChecked(dialog, g_user.mfmAll ? IDC_MFM_ALL : IDC_MFM_SELECTED, true);
-      for (int id : {IDC_MFM_ALL, IDC_MFM_SELECTED}) {
-        char text[128];
-        GetDlgItemTextA(dialog, id, text, sizeof text);
-        ExpandTextMacros(text, sizeof text);
-        SetDlgItemTextA(dialog, id, text);
-      }
-      FillMfmSets(GetDlgItem(dialog, IDC_MFM_SET));
-      SetDlgChecked(dialog, IDC_MFM_CLEAR, g_user.mfmEmptyBookmark != 0);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        g_user.mfmDirect = IsDlgChecked(dialog, IDC_MFM_DIRECT);
-        g_user.mfmAll = IsDlgChecked(dialog, IDC_MFM_ALL);
-        g_user.mfmEmptyBookmark = IsDlgChecked(dialog, IDC_MFM_CLEAR);
-        HWND sets = GetDlgItem(dialog, IDC_MFM_SET);
-        const LRESULT item = SendMessageA(sets, CB_GETCURSEL, 0, 0);
-        g_user.mfmSet = item == CB_ERR ? 0 : static_cast<uint32_t>(item);
-        s_find.targetSet = item == CB_ERR ? CurrentSet() : static_cast<int>(SendMessageA(sets, CB_GETITEMDATA, item, 0));
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
+    case WM_INITDIALOG: OnMfmInit(dialog); return TRUE;
+    case WM_COMMAND: return OnMfmCommand(dialog, LOWORD(wParam));
     default: return FALSE;
   }
 }
@@ -801,37 +811,44 @@ void FindMessagesToMe() {
 
 // --- Search Membership -----------------------------------------------------------
 
-INT_PTR CALLBACK MembersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  const int ids[] = {IDC_MEMBERS_LASTNAME, IDC_MEMBERS_FORENAME, IDC_MEMBERS_CITY, IDC_MEMBERS_COUNTRY,
-                     IDC_MEMBERS_STATE};
-  switch (message) {
-    case WM_INITDIALOG:
-      for (int id : ids) SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, 48, 0);
-      EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+const int kMembersFields[] = {IDC_MEMBERS_LASTNAME, IDC_MEMBERS_FORENAME, IDC_MEMBERS_CITY, IDC_MEMBERS_COUNTRY,
+                              IDC_MEMBERS_STATE};
+
+void OnMembersInit(HWND dialog) {
+  for (int id : kMembersFields) SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, 48, 0);
+  EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+}
+
+INT_PTR OnMembersCommand(HWND dialog, int id, int code) {
+  const int* ids = kMembersFields;
+  if (id == IDC_MEMBERS_LASTNAME && code == EN_CHANGE) {
+    EnableWindow(GetDlgItem(dialog, IDOK), GetWindowTextLengthA(GetDlgItem(dialog, IDC_MEMBERS_LASTNAME)) > 0);
+    return TRUE;
+  }
+  if (id == IDOK) {
+    char text[5][64] = {};
+    for (int i = 0; i < 5; ++i) GetDlgItemTextA(dialog, ids[i], text[i], 49);
+    MembersFields fields{text[0], text[1], text[2], text[3], text[4]};
+    std::string request;
+    if (const int field = BuildMembersRequest(fields, &request)) {
+      SetFocus(GetDlgItem(dialog, ids[field - 1]));
       return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDC_MEMBERS_LASTNAME && HIWORD(wParam) == EN_CHANGE) {
-        EnableWindow(GetDlgItem(dialog, IDOK), GetWindowTextLengthA(GetDlgItem(dialog, IDC_MEMBERS_LASTNAME)) > 0);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDOK) {
-        char text[5][64] = {};
-        for (int i = 0; i < 5; ++i) GetDlgItemTextA(dialog, ids[i], text[i], 49);
-        MembersFields fields{text[0], text[1], text[2], text[3], text[4]};
-        std::string request;
-        if (const int field = BuildMembersRequest(fields, &request)) {
-          SetFocus(GetDlgItem(dialog, ids[field - 1]));
-          return TRUE;
-        }
-        g_onlineOps.MakeScriptCmd(request.c_str());
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
+    }
+    g_onlineOps.MakeScriptCmd(request.c_str());
+    EndDialog(dialog, IDOK);
+    return TRUE;
+  }
+  if (id == IDCANCEL) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK MembersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: OnMembersInit(dialog); return TRUE;
+    case WM_COMMAND: return OnMembersCommand(dialog, LOWORD(wParam), HIWORD(wParam));
     default: return FALSE;
   }
 }

@@ -282,30 +282,50 @@ void SaveModerators(HWND dialog) {
   }
 }
 
+INT_PTR OnModListCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDC_MODLIST_ADD:
+      MoveSelected(GetDlgItem(dialog, IDC_MODLIST_OTHERS), GetDlgItem(dialog, IDC_MODLIST_MODERATORS));
+      return TRUE;
+    case IDC_MODLIST_REMOVE:
+      MoveSelected(GetDlgItem(dialog, IDC_MODLIST_MODERATORS), GetDlgItem(dialog, IDC_MODLIST_OTHERS));
+      return TRUE;
+    case IDOK:
+      SaveModerators(dialog);
+      MbwRepaintList();
+      RepaintStatusBar();
+      EndDialog(dialog, IDOK);
+      return TRUE;
+    case IDCANCEL:
+      MbwRepaintList();
+      RepaintStatusBar();
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
 INT_PTR CALLBACK ModListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: FillModerators(dialog); return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_MODLIST_ADD:
-          MoveSelected(GetDlgItem(dialog, IDC_MODLIST_OTHERS), GetDlgItem(dialog, IDC_MODLIST_MODERATORS));
-          return TRUE;
-        case IDC_MODLIST_REMOVE:
-          MoveSelected(GetDlgItem(dialog, IDC_MODLIST_MODERATORS), GetDlgItem(dialog, IDC_MODLIST_OTHERS));
-          return TRUE;
-        case IDOK:
-          SaveModerators(dialog);
-          MbwRepaintList();
-          RepaintStatusBar();
-          EndDialog(dialog, IDOK);
-          return TRUE;
-        case IDCANCEL:
-          MbwRepaintList();
-          RepaintStatusBar();
-          EndDialog(dialog, IDCANCEL);
-          return TRUE;
-        default: return FALSE;
+    case WM_COMMAND: return OnModListCommand(dialog, LOWORD(wParam));
+    default: return FALSE;
+  }
+}
+
+INT_PTR OnPropertiesCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDOK:
+      SaveProperties(dialog);
+      EndDialog(dialog, IDOK);
+      return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+    case IDC_PROP_MODERATORS:
+      if (s_folders.size() == 1) {
+        s_modFolder = WithoutLocal(s_folders[0]);
+        g_ui.dialogBox(Module(), "ModList", dialog, ModListProc, 0);
       }
+      return TRUE;
     default: return FALSE;
   }
 }
@@ -313,21 +333,7 @@ INT_PTR CALLBACK ModListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 INT_PTR CALLBACK FolderPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: InitProperties(dialog); return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          SaveProperties(dialog);
-          EndDialog(dialog, IDOK);
-          return TRUE;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-        case IDC_PROP_MODERATORS:
-          if (s_folders.size() == 1) {
-            s_modFolder = WithoutLocal(s_folders[0]);
-            g_ui.dialogBox(Module(), "ModList", dialog, ModListProc, 0);
-          }
-          return TRUE;
-        default: return FALSE;
-      }
+    case WM_COMMAND: return OnPropertiesCommand(dialog, LOWORD(wParam));
     default: return FALSE;
   }
 }

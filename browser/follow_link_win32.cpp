@@ -265,40 +265,42 @@ struct Chooser {
   std::string chosen;
 };
 
-INT_PTR CALLBACK LinkChooserDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      auto* c = reinterpret_cast<Chooser*>(lParam);
-      HWND list = GetDlgItem(dialog, IDC_PICKWWW_LIST);
-      for (const std::string& e : c->entries) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.c_str()));
-      SendMessageA(list, LB_SETCURSEL, 0, 0);
-      CentreDialog(GetParent(dialog), dialog);
-      return TRUE;
-    }
-    case WM_COMMAND: {
-      auto* c = reinterpret_cast<Chooser*>(GetWindowLongPtrA(dialog, DWLP_USER));
-      const int id = LOWORD(wParam);
-      if (id == IDOK || (id == IDC_PICKWWW_LIST && HIWORD(wParam) == LBN_DBLCLK)) {
-        HWND list = GetDlgItem(dialog, IDC_PICKWWW_LIST);
-        const LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
-        if (at == LB_ERR || !c || static_cast<size_t>(at) >= c->entries.size()) return TRUE;
-        c->chosen = c->entries[static_cast<size_t>(at)];
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      if (id == IDC_PICKWWW_HELP) {
-        ShowHelp(HELPCTX_KEY, "Operate on Message");
-        return TRUE;
-      }
-      return FALSE;
-    }
+void OnChooserInit(HWND dialog, LPARAM lParam) {
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  auto* c = reinterpret_cast<Chooser*>(lParam);
+  HWND list = GetDlgItem(dialog, IDC_PICKWWW_LIST);
+  for (const std::string& e : c->entries) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.c_str()));
+  SendMessageA(list, LB_SETCURSEL, 0, 0);
+  CentreDialog(GetParent(dialog), dialog);
+}
+
+INT_PTR OnChooserCommand(HWND dialog, int id, int code) {
+  auto* c = reinterpret_cast<Chooser*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  if (id == IDOK || (id == IDC_PICKWWW_LIST && code == LBN_DBLCLK)) {
+    HWND list = GetDlgItem(dialog, IDC_PICKWWW_LIST);
+    const LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (at == LB_ERR || !c || static_cast<size_t>(at) >= c->entries.size()) return TRUE;
+    c->chosen = c->entries[static_cast<size_t>(at)];
+    EndDialog(dialog, IDOK);
+    return TRUE;
+  }
+  if (id == IDCANCEL) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  if (id == IDC_PICKWWW_HELP) {
+    ShowHelp(HELPCTX_KEY, "Operate on Message");
+    return TRUE;
   }
   return FALSE;
+}
+
+INT_PTR CALLBACK LinkChooserDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: OnChooserInit(dialog, lParam); return TRUE;
+    case WM_COMMAND: return OnChooserCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    default: return FALSE;
+  }
 }
 
 // The link an empty text stands for: the view's selection, else the chooser's pick.

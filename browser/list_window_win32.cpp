@@ -90,17 +90,24 @@ int RowHeight(HWND list, HFONT font) {
   return metrics.tmHeight + metrics.tmExternalLeading;
 }
 
+// The rows follow the list's font.
+LRESULT OnListSetFont(HWND list, ListRecord* record, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallWindowProcA(record->listProc, list, WM_SETFONT, wParam, lParam);
+  record->font = reinterpret_cast<HFONT>(wParam);
+  SendMessageA(list, LB_SETITEMHEIGHT, 0, RowHeight(list, record->font));
+  InvalidateRect(list, nullptr, TRUE);
+  return result;
+}
+
 LRESULT CALLBACK ListSubclassProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
   ListRecord* record = RecordOfList(list);
-  const WNDPROC base = record ? record->listProc : DefWindowProcA;
-  if (message == WM_SETFONT && record) {
-    const LRESULT result = CallWindowProcA(base, list, message, wParam, lParam);
-    record->font = reinterpret_cast<HFONT>(wParam);
-    SendMessageA(list, LB_SETITEMHEIGHT, 0, RowHeight(list, record->font));
-    InvalidateRect(list, nullptr, TRUE);
-    return result;
+  switch (message) {
+    case WM_SETFONT:
+      if (record) return OnListSetFont(list, record, wParam, lParam);
+      break;
+    default: break;
   }
-  return CallWindowProcA(base, list, message, wParam, lParam);
+  return CallWindowProcA(record ? record->listProc : DefWindowProcA, list, message, wParam, lParam);
 }
 
 void DrawFileListLine(const DRAWITEMSTRUCT* item) {
@@ -201,115 +208,124 @@ void LayOutButtons(HWND window) {
     MoveWindow(GetDlgItem(window, kButtonIds[i]), 6 + i * 11 * unit, kButtonTop, 10 * unit, kButtonHeight, TRUE);
 }
 
+LRESULT OnCreate(HWND window) {
+  ListRecord* record = s_creating;
+  if (!record) return -1;
+  for (Slot& slot : s_slots) {
+    if (slot.record == record) slot.window = window;
+  }
+  const char* const fixed[3] = {"Cl&ose", "F&ind", "&Print"};
+  HFONT guiFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  for (int i = 0; i < 6; ++i) {
+    const char* caption = i < 3 ? fixed[i] : record->captions[i - 3];
+    bool shown = true;
+    if (i == 3) shown = caption[0] && caption[0] != '~';
+    if (i > 3) shown = caption[0] != 0;
+    HWND button =
+        CreateWindowA("BUTTON", caption, WS_CHILD | (shown ? WS_VISIBLE : 0) | BS_PUSHBUTTON, 0, 0, 10, 10, window,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonIds[i])), GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(guiFont), FALSE);
+  }
+  LayOutButtons(window);
+  record->font = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
+  HWND list =
+      CreateWindowA("LISTBOX", "",
+                    WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY |
+                        LBS_EXTENDEDSEL | LBS_OWNERDRAWFIXED | WS_TABSTOP,
+                    6, kStripHeight, 10, 10, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_FLIST_LIST)),
+                    GetModuleHandleA(nullptr), nullptr);
+  if (!list) return -1;
+  record->listProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListSubclassProc)));
+  SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(record->font), FALSE);
+  SendMessageA(list, LB_SETHORIZONTALEXTENT, 2048, 0);
+  return 0;
+}
+
+void OnMeasureItem(HWND window, MEASUREITEMSTRUCT* measure) {
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  measure->itemHeight = static_cast<UINT>(metrics.tmHeight + metrics.tmExternalLeading);
+}
+
+void OnPaint(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT client;
+  GetClientRect(window, &client);
+  RECT strip = client;
+  ListRecord* record = RecordOf(window);
+  FillRect(dc, &client, record && record->brush ? record->brush : GetSysColorBrush(COLOR_BTNFACE));
+  strip.bottom = kStripHeight - 1;
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  MoveToEx(dc, 0, strip.bottom, nullptr);
+  LineTo(dc, client.right, strip.bottom);
+  SelectObject(dc, oldPen);
+  EndPaint(window, &paint);
+}
+
+void OnSize(HWND window, WPARAM kind, LPARAM lParam) {
+  if (kind == SIZE_MINIMIZED) return;
+  const int width = LOWORD(lParam), height = HIWORD(lParam);
+  MoveWindow(GetDlgItem(window, IDC_FLIST_LIST), 6, kStripHeight, width > 12 ? width - 12 : 0,
+             height > kStripHeight + 6 ? height - kStripHeight - 6 : 0, TRUE);
+  SaveWindowState(window, kind == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
+}
+
+LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
+    case IDCANCEL: SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0); return 0;
+    case IDC_FLIST_FIND:
+    case IDC_FLIST_FIND_AGAIN: Find(window); break;
+    case IDC_FLIST_PRINT: PrintListBox(GetDlgItem(window, IDC_FLIST_LIST), true, true); break;
+    case IDM_COPY: Act(window, 0); break;
+    case IDC_FLIST_ACTION2: Act(window, 1); break;
+    case IDC_FLIST_ACTION3: Act(window, 2); break;
+    case IDC_FLIST_LIST:
+      if (HIWORD(wParam) == LBN_DBLCLK) Act(window, 0);
+      return 0;
+    case IDM_NEXT_CONTROL: NextFocus(true); return 0;
+    case IDM_PREVIOUS_CONTROL: NextFocus(false); return 0;
+    default: return DefChildProc(window, WM_COMMAND, wParam, lParam);
+  }
+  // A pressed button gives the focus back to the list.
+  if (IsWindow(window)) SetFocus(GetDlgItem(window, IDC_FLIST_LIST));
+  return 0;
+}
+
+void OnDestroy(HWND window) {
+  for (Slot& slot : s_slots) {
+    if (slot.window != window) continue;
+    ListRecord* record = slot.record;
+    slot = Slot{};
+    if (!record) return;
+    if (record->file != INVALID_HANDLE_VALUE) CloseHandle(record->file);
+    if (record->captions[0][0] == '~') DeleteFileA(record->path);
+    if (record->brush) DeleteObject(record->brush);
+    std::free(record->userData);
+    delete record;
+    return;
+  }
+}
+
 LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: {
-      ListRecord* record = s_creating;
-      if (!record) return -1;
-      for (Slot& slot : s_slots) {
-        if (slot.record == record) slot.window = window;
-      }
-      const char* const fixed[3] = {"Cl&ose", "F&ind", "&Print"};
-      HFONT guiFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-      for (int i = 0; i < 6; ++i) {
-        const char* caption = i < 3 ? fixed[i] : record->captions[i - 3];
-        bool shown = true;
-        if (i == 3) shown = caption[0] && caption[0] != '~';
-        if (i > 3) shown = caption[0] != 0;
-        HWND button = CreateWindowA("BUTTON", caption, WS_CHILD | (shown ? WS_VISIBLE : 0) | BS_PUSHBUTTON, 0, 0, 10,
-                                    10, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonIds[i])),
-                                    GetModuleHandleA(nullptr), nullptr);
-        SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(guiFont), FALSE);
-      }
-      LayOutButtons(window);
-      record->font = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
-      HWND list = CreateWindowA("LISTBOX", "",
-                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT |
-                                    LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_OWNERDRAWFIXED | WS_TABSTOP,
-                                6, kStripHeight, 10, 10, window,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_FLIST_LIST)),
-                                GetModuleHandleA(nullptr), nullptr);
-      if (!list) return -1;
-      record->listProc = reinterpret_cast<WNDPROC>(
-          SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListSubclassProc)));
-      SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(record->font), FALSE);
-      SendMessageA(list, LB_SETHORIZONTALEXTENT, 2048, 0);
-      return 0;
-    }
-    case WM_MEASUREITEM: {
-      auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      HDC dc = GetDC(window);
-      HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
-      TEXTMETRICA metrics{};
-      GetTextMetricsA(dc, &metrics);
-      SelectObject(dc, old);
-      ReleaseDC(window, dc);
-      measure->itemHeight = static_cast<UINT>(metrics.tmHeight + metrics.tmExternalLeading);
-      return TRUE;
-    }
+    case WM_CREATE: return OnCreate(window);
+    case WM_MEASUREITEM: OnMeasureItem(window, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)); return TRUE;
     case WM_DRAWITEM: DrawFileListLine(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      RECT client;
-      GetClientRect(window, &client);
-      RECT strip = client;
-      ListRecord* record = RecordOf(window);
-      FillRect(dc, &client, record && record->brush ? record->brush : GetSysColorBrush(COLOR_BTNFACE));
-      strip.bottom = kStripHeight - 1;
-      HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-      MoveToEx(dc, 0, strip.bottom, nullptr);
-      LineTo(dc, client.right, strip.bottom);
-      SelectObject(dc, oldPen);
-      EndPaint(window, &paint);
-      return 0;
-    }
+    case WM_PAINT: OnPaint(window); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_SIZE:
-      if (wParam != SIZE_MINIMIZED) {
-        const int width = LOWORD(lParam), height = HIWORD(lParam);
-        MoveWindow(GetDlgItem(window, IDC_FLIST_LIST), 6, kStripHeight, width > 12 ? width - 12 : 0,
-                   height > kStripHeight + 6 ? height - kStripHeight - 6 : 0, TRUE);
-        SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
-      }
-      break;
+    case WM_SIZE: OnSize(window, wParam, lParam); break;
     case WM_MOVE:
       if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
       break;
     case WM_SETFOCUS: SetFocus(GetDlgItem(window, IDC_FLIST_LIST)); return 0;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDCANCEL: SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0); return 0;
-        case IDC_FLIST_FIND:
-        case IDC_FLIST_FIND_AGAIN: Find(window); break;
-        case IDC_FLIST_PRINT: PrintListBox(GetDlgItem(window, IDC_FLIST_LIST), true, true); break;
-        case IDM_COPY: Act(window, 0); break;
-        case IDC_FLIST_ACTION2: Act(window, 1); break;
-        case IDC_FLIST_ACTION3: Act(window, 2); break;
-        case IDC_FLIST_LIST:
-          if (HIWORD(wParam) == LBN_DBLCLK) Act(window, 0);
-          return 0;
-        case IDM_NEXT_CONTROL: NextFocus(true); return 0;
-        case IDM_PREVIOUS_CONTROL: NextFocus(false); return 0;
-        default: return DefChildProc(window, message, wParam, lParam);
-      }
-      // A pressed button gives the focus back to the list.
-      if (IsWindow(window)) SetFocus(GetDlgItem(window, IDC_FLIST_LIST));
-      return 0;
-    case WM_DESTROY:
-      for (Slot& slot : s_slots) {
-        if (slot.window != window) continue;
-        ListRecord* record = slot.record;
-        slot = Slot{};
-        if (!record) break;
-        if (record->file != INVALID_HANDLE_VALUE) CloseHandle(record->file);
-        if (record->captions[0][0] == '~') DeleteFileA(record->path);
-        if (record->brush) DeleteObject(record->brush);
-        std::free(record->userData);
-        delete record;
-        break;
-      }
-      break;
+    case WM_COMMAND: return OnCommand(window, wParam, lParam);
+    case WM_DESTROY: OnDestroy(window); break;
     default: break;
   }
   return DefChildProc(window, message, wParam, lParam);

@@ -626,6 +626,67 @@ void MbwUpdateCommands(HMENU menu) {
   set(IDM_REINDEX_FOLDERS, HasRight(4) && !connected);
 }
 
+namespace {
+
+// The window's context menu where the right button came up in the source.
+void ContextMenuAtClick(HWND source, HWND owner, LPARAM lParam) {
+  POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ClientToScreen(source, &p);
+  ShowContextMenu(owner, p);
+}
+
+// A right click in one of the controls first brings the window forward.
+void ActivateFromControl(HWND control) {
+  if (g_shell.mdiClient)
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(GetParent(control)), 0);
+  SetFocus(control);
+}
+
+bool OnEditKeyDown(HWND parent, WPARAM key) {
+  if (key == VK_TAB) {
+    SendMessageA(parent, WM_COMMAND, GetKeyState(VK_SHIFT) & 0x8000 ? IDM_PREVIOUS_CONTROL : IDM_NEXT_CONTROL, 0);
+    return true;
+  }
+  if (key == VK_RETURN) {
+    SendMessageA(parent, WM_COMMAND, 1, 0);
+    return true;
+  }
+  return false;
+}
+
+void SelectOnlyRow(HWND list, int row) {
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  SendMessageA(list, LB_SETSEL, TRUE, row);
+  SendMessageA(list, LB_SETCARETINDEX, row, FALSE);
+  MbwUpdateCommands(nullptr);
+}
+
+// A right click on an unselected row selects only that row.
+void OnListRightButtonDown(HWND list, LPARAM lParam) {
+  ActivateFromControl(list);
+  LRESULT hit = SendMessageA(list, LB_ITEMFROMPOINT, 0, lParam);
+  int row = LOWORD(hit);
+  if (!HIWORD(hit) && SendMessageA(list, LB_GETSEL, row, 0) <= 0) SelectOnlyRow(list, row);
+}
+
+// A click left of a row's name opens or closes its entry; false leaves the
+// click to the list.
+bool OnListLeftButtonDown(HWND list, LPARAM lParam) {
+  const int x = static_cast<short>(LOWORD(lParam));
+  LRESULT hit = SendMessageA(list, LB_ITEMFROMPOINT, 0, lParam);
+  const int row = LOWORD(hit);
+  const int level = HIWORD(hit) ? -1 : MbwRowLevel(row);
+  if (level < 0 || x >= 20 * (level + 1)) return false;
+  MbwOpenEntry(list, row);
+  if (level < 2 && IsWindow(list)) {
+    SelectOnlyRow(list, row);
+    g_mbw.ignoreNextDoubleClick = x < 40;
+  }
+  return true;
+}
+
+}  // namespace
+
 LRESULT CALLBACK MbwWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: OnCreate(window); break;
@@ -638,12 +699,7 @@ LRESULT CALLBACK MbwWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_ERASEBKGND: return 1;
     case WM_GETMINMAXINFO: reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.x = 26 * DialogUnitX(); break;
     case WM_LBUTTONUP: OnTabClick(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))); return 0;
-    case WM_RBUTTONUP: {
-      POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      ClientToScreen(window, &p);
-      ShowContextMenu(window, p);
-      return 0;
-    }
+    case WM_RBUTTONUP: ContextMenuAtClick(window, window, lParam); return 0;
     case WM_MEASUREITEM: OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)); return TRUE;
     case WM_DRAWITEM: MbwDrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam), window); return TRUE;
     case WM_DELETEITEM: OnDeleteItem(reinterpret_cast<DELETEITEMSTRUCT*>(lParam)); return TRUE;
@@ -667,74 +723,29 @@ LRESULT CALLBACK MbwWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 LRESULT CALLBACK MbwEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  HWND parent = GetParent(window);
   switch (message) {
     case WM_CHAR:
       if (wParam == '\t' || wParam == '\r') return 0;
       break;
     case WM_KEYDOWN:
-      if (wParam == VK_TAB) {
-        SendMessageA(parent, WM_COMMAND, GetKeyState(VK_SHIFT) & 0x8000 ? IDM_PREVIOUS_CONTROL : IDM_NEXT_CONTROL, 0);
-        return 0;
-      }
-      if (wParam == VK_RETURN) {
-        SendMessageA(parent, WM_COMMAND, 1, 0);
-        return 0;
-      }
+      if (OnEditKeyDown(GetParent(window), wParam)) return 0;
       break;
-    case WM_RBUTTONUP: {
-      if (g_shell.mdiClient) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(parent), 0);
-      SetFocus(window);
-      POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      ClientToScreen(window, &p);
-      ShowContextMenu(parent, p);
+    case WM_RBUTTONUP:
+      ActivateFromControl(window);
+      ContextMenuAtClick(window, GetParent(window), lParam);
       return 0;
-    }
     default: break;
   }
   return CallWindowProcA(g_mbw.editProc, window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK MbwListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  HWND parent = GetParent(window);
   switch (message) {
-    case WM_RBUTTONDOWN: {
-      if (g_shell.mdiClient) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(parent), 0);
-      SetFocus(window);
-      LRESULT hit = SendMessageA(window, LB_ITEMFROMPOINT, 0, lParam);
-      int row = LOWORD(hit);
-      if (!HIWORD(hit) && SendMessageA(window, LB_GETSEL, row, 0) <= 0) {
-        SendMessageA(window, LB_SETSEL, FALSE, -1);
-        SendMessageA(window, LB_SETSEL, TRUE, row);
-        SendMessageA(window, LB_SETCARETINDEX, row, FALSE);
-        MbwUpdateCommands(nullptr);
-      }
-      return 0;
-    }
-    case WM_LBUTTONDOWN: {
-      const int x = static_cast<short>(LOWORD(lParam));
-      LRESULT hit = SendMessageA(window, LB_ITEMFROMPOINT, 0, lParam);
-      const int row = LOWORD(hit);
-      const int level = HIWORD(hit) ? -1 : MbwRowLevel(row);
-      if (level >= 0 && x < 20 * (level + 1)) {
-        MbwOpenEntry(window, row);
-        if (level < 2 && IsWindow(window)) {
-          SendMessageA(window, LB_SETSEL, FALSE, -1);
-          SendMessageA(window, LB_SETSEL, TRUE, row);
-          SendMessageA(window, LB_SETCARETINDEX, row, FALSE);
-          MbwUpdateCommands(nullptr);
-          g_mbw.ignoreNextDoubleClick = x < 40;
-        }
-        return 0;
-      }
+    case WM_RBUTTONDOWN: OnListRightButtonDown(window, lParam); return 0;
+    case WM_LBUTTONDOWN:
+      if (OnListLeftButtonDown(window, lParam)) return 0;
       break;
-    }
-    case WM_RBUTTONUP: {
-      POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      ClientToScreen(window, &p);
-      ShowContextMenu(parent, p);
-      return 0;
-    }
+    case WM_RBUTTONUP: ContextMenuAtClick(window, GetParent(window), lParam); return 0;
     default: break;
   }
   return CallWindowProcA(g_mbw.listProc, window, message, wParam, lParam);

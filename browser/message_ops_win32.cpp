@@ -469,16 +469,18 @@ std::string SendToRefusal(const std::string& name) {
   return "Invalid service name.\n\nYou may only copy messages to an existing service.";
 }
 
+static INT_PTR OnSendToCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDOK: OnSendToOk(dialog); return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+    default: return FALSE;
+  }
+}
+
 INT_PTR CALLBACK SendToAnyDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: OnSendToInit(dialog, reinterpret_cast<std::string*>(lParam)); return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: OnSendToOk(dialog); return TRUE;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-        default: break;
-      }
-      break;
+    case WM_COMMAND: return OnSendToCommand(dialog, LOWORD(wParam));
     default: break;
   }
   return FALSE;

@@ -55,6 +55,13 @@ void OnPaint(HWND window) {
   EndPaint(window, &ps);
 }
 
+// Over the bar the pointer offers to move the split, while there is one.
+bool SetSplitCursor(LPARAM lParam) {
+  if (LOWORD(lParam) != HTCLIENT || g_browser.zoomMode != 0 || g_browser.composite) return false;
+  SetCursor(LoadCursor(nullptr, IDC_SIZENS));
+  return true;
+}
+
 }  // namespace
 
 const char* PaneBarText() { return g_paneText; }
@@ -78,16 +85,11 @@ LRESULT CALLBACK PaneBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       // The buttons do not keep the focus: the keys belong to the thread list.
       if (wParam && GetParent(reinterpret_cast<HWND>(wParam)) == window && g_browser.list) SetFocus(g_browser.list);
       return 0;
-    case WM_RBUTTONUP: {
-      POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      ShowZoomMenu(window, p);
+    case WM_RBUTTONUP:
+      ShowZoomMenu(window, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       return 0;
-    }
     case WM_SETCURSOR:
-      if (LOWORD(lParam) == HTCLIENT && g_browser.zoomMode == 0 && !g_browser.composite) {
-        SetCursor(LoadCursor(nullptr, IDC_SIZENS));
-        return TRUE;
-      }
+      if (SetSplitCursor(lParam)) return TRUE;
       return DefWindowProcA(window, message, wParam, lParam);
     default: return DefWindowProcA(window, message, wParam, lParam);
   }

@@ -171,6 +171,30 @@ int ThreadListKey(int key) {
 
 int ThreadListKeyboardMove() { return g_keyboardMove; }
 
+namespace {
+
+LRESULT CallListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return CallWindowProcA(g_listProc ? g_listProc : flVLBProc, window, message, wParam, lParam);
+}
+
+// A click that ends on the caret row's expander opens or closes its thread.
+LRESULT OnLeftButtonUp(HWND window, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallListProc(window, WM_LBUTTONUP, wParam, lParam);
+  if (g_browser.open && static_cast<short>(LOWORD(lParam)) < ExpanderWidth() &&
+      RowAt(static_cast<short>(HIWORD(lParam))) == List(kVlbCaret))
+    ClickExpander();
+  return result;
+}
+
+LRESULT OnRightButtonUp(HWND window, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = CallListProc(window, WM_RBUTTONUP, wParam, lParam);
+  POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ShowThreadMenu(window, p);
+  return result;
+}
+
+}  // namespace
+
 LRESULT CALLBACK ThreadListSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_KEYDOWN:
@@ -180,22 +204,11 @@ LRESULT CALLBACK ThreadListSubclassProc(HWND window, UINT message, WPARAM wParam
       if (wParam == VK_RETURN) return 0;
       break;
     case WM_MOUSEWHEEL: OnWheel(static_cast<short>(HIWORD(wParam))); return 0;
-    case WM_LBUTTONUP: {
-      const LRESULT result = CallWindowProcA(g_listProc ? g_listProc : flVLBProc, window, message, wParam, lParam);
-      if (g_browser.open && static_cast<short>(LOWORD(lParam)) < ExpanderWidth() &&
-          RowAt(static_cast<short>(HIWORD(lParam))) == List(kVlbCaret))
-        ClickExpander();
-      return result;
-    }
-    case WM_RBUTTONUP: {
-      LRESULT result = CallWindowProcA(g_listProc ? g_listProc : flVLBProc, window, message, wParam, lParam);
-      POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      ShowThreadMenu(window, p);
-      return result;
-    }
+    case WM_LBUTTONUP: return OnLeftButtonUp(window, wParam, lParam);
+    case WM_RBUTTONUP: return OnRightButtonUp(window, wParam, lParam);
     default: break;
   }
-  return CallWindowProcA(g_listProc ? g_listProc : flVLBProc, window, message, wParam, lParam);
+  return CallListProc(window, message, wParam, lParam);
 }
 
 void SubclassThreadList(HWND list) {

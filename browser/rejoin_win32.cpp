@@ -39,36 +39,41 @@ void AfterRejoin() {
 
 std::string ListName(const char* name) { return std::strchr(name, ':') ? name : std::string("local:") + name; }
 
+void OnUnjoinedInit(HWND list) {
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  for (int i = 0; i < Conferences.Count(); ++i)
+    if (const auto* rec = static_cast<const ConfRec*>(Conferences.At(i)); rec && (rec->flags & CONF_RESIGNED))
+      SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ListName(rec->name).c_str()));
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+}
+
+INT_PTR OnUnjoinedCommand(HWND dialog, HWND list, int id, int code) {
+  if (id == IDOK || (id == IDC_UNJOINED_LIST && code == LBN_DBLCLK)) {
+    const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+      if (SendMessageA(list, LB_GETSEL, row, 0) <= 0) continue;
+      char text[128] = "";
+      if (SendMessageA(list, LB_GETTEXTLEN, row, 0) >= static_cast<LRESULT>(sizeof text)) continue;
+      SendMessageA(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
+      const char* name = StartsWithNoCase(text, "local:") ? text + 6 : text;
+      SmartPointer found;
+      if (findconf(found, name)) Rejoin(static_cast<ConfRec*>(found.element));
+    }
+    EndDialog(dialog, IDOK);
+    return TRUE;
+  }
+  if (id == IDCANCEL) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK UnjoinedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   HWND list = GetDlgItem(dialog, IDC_UNJOINED_LIST);
   switch (message) {
-    case WM_INITDIALOG:
-      SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-      for (int i = 0; i < Conferences.Count(); ++i)
-        if (const auto* rec = static_cast<const ConfRec*>(Conferences.At(i)); rec && (rec->flags & CONF_RESIGNED))
-          SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ListName(rec->name).c_str()));
-      SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK || (LOWORD(wParam) == IDC_UNJOINED_LIST && HIWORD(wParam) == LBN_DBLCLK)) {
-        const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-        for (int row = 0; row < count; ++row) {
-          if (SendMessageA(list, LB_GETSEL, row, 0) <= 0) continue;
-          char text[128] = "";
-          if (SendMessageA(list, LB_GETTEXTLEN, row, 0) >= static_cast<LRESULT>(sizeof text)) continue;
-          SendMessageA(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
-          const char* name = StartsWithNoCase(text, "local:") ? text + 6 : text;
-          SmartPointer found;
-          if (findconf(found, name)) Rejoin(static_cast<ConfRec*>(found.element));
-        }
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
+    case WM_INITDIALOG: OnUnjoinedInit(list); return TRUE;
+    case WM_COMMAND: return OnUnjoinedCommand(dialog, list, LOWORD(wParam), HIWORD(wParam));
     default: return FALSE;
   }
 }

@@ -135,6 +135,23 @@ bool WriteImportText(const char* path, long parent) {
   return ok;
 }
 
+INT_PTR OnCommand(HWND dialog, int id, int code) {
+  switch (id) {
+    case IDOK: OnOk(dialog); return TRUE;
+    case IDCANCEL: g_run.result = -1; return TRUE;
+    case IDC_RETHREAD_NUMBER:
+      if (code == EN_CHANGE && !g_run.filling) Choose(dialog, IDC_RETHREAD_THREAD);
+      return TRUE;
+    case IDC_RETHREAD_THREAD:
+      if (code == BN_CLICKED) SetFocus(GetDlgItem(dialog, IDC_RETHREAD_NUMBER));
+      return TRUE;
+    case IDM_NEXT_CONTROL:
+      if (g_browser.list) SetFocus(g_browser.list);
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
 }  // namespace
 
 INT_PTR CALLBACK ReThreadProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -146,22 +163,7 @@ INT_PTR CALLBACK ReThreadProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
       SetTimer(dialog, 1, 100, nullptr);
       return FALSE;
     case WM_TIMER: FollowCurrentMessage(dialog); return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: OnOk(dialog); return TRUE;
-        case IDCANCEL: g_run.result = -1; return TRUE;
-        case IDC_RETHREAD_NUMBER:
-          if (HIWORD(wParam) == EN_CHANGE && !g_run.filling) Choose(dialog, IDC_RETHREAD_THREAD);
-          return TRUE;
-        case IDC_RETHREAD_THREAD:
-          if (HIWORD(wParam) == BN_CLICKED) SetFocus(GetDlgItem(dialog, IDC_RETHREAD_NUMBER));
-          return TRUE;
-        case IDM_NEXT_CONTROL:
-          if (g_browser.list) SetFocus(g_browser.list);
-          return TRUE;
-        default: break;
-      }
-      break;
+    case WM_COMMAND: return OnCommand(dialog, LOWORD(wParam), HIWORD(wParam));
     default: break;
   }
   return FALSE;

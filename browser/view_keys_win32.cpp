@@ -100,6 +100,26 @@ bool OnWheel(HWND view, WPARAM wParam, LPARAM lParam) {
   return true;
 }
 
+// The view's menu unless the control took the click itself.
+LRESULT OnRightButtonUp(HWND view, WPARAM wParam, LPARAM lParam) {
+  LRESULT handled = CallWindowProcA(g_viewProc, view, WM_RBUTTONUP, wParam, lParam);
+  if (handled != 1) {
+    POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ClientToScreen(view, &p);
+    g_browserOps.showMvwMenu(view, p);
+  }
+  return handled;
+}
+
+// Without a selection the control's line up and left move between the
+// panes; false leaves the command to the control.
+bool OnCommand(HWND view, int id) {
+  if ((id != WRX_CMD_UP && id != WRX_CMD_LEFT) || HasSelection(view) || (GetKeyState(VK_SHIFT) & 0x8000)) return false;
+  if (id == WRX_CMD_UP && g_browser.open) ToggleBrowserFocus();
+  if (id == WRX_CMD_LEFT && g_browser.list) ThreadListKey(VK_LEFT);
+  return true;
+}
+
 }  // namespace
 
 long AcronymFileReads() { return g_acronymReads; }
@@ -110,35 +130,20 @@ LRESULT CALLBACK MessageViewSubclassProc(HWND window, UINT message, WPARAM wPara
     case WM_MOUSEWHEEL:
       if (OnWheel(window, wParam, lParam)) return 0;
       break;
-    case WM_RBUTTONUP: {
-      LRESULT handled = CallWindowProcA(g_viewProc, window, message, wParam, lParam);
-      if (handled != 1) {
-        POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        ClientToScreen(window, &p);
-        g_browserOps.showMvwMenu(window, p);
-      }
-      return handled;
-    }
+    case WM_RBUTTONUP: return OnRightButtonUp(window, wParam, lParam);
     case WM_MOUSEMOVE:
       if (!(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() != window) ShowAcronymTip(window, lParam);
       break;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if ((id == WRX_CMD_UP || id == WRX_CMD_LEFT) && !HasSelection(window) && !(GetKeyState(VK_SHIFT) & 0x8000)) {
-        if (id == WRX_CMD_UP && g_browser.open) ToggleBrowserFocus();
-        if (id == WRX_CMD_LEFT && g_browser.list) ThreadListKey(VK_LEFT);
-        return 0;
-      }
+    case WM_COMMAND:
+      if (OnCommand(window, LOWORD(wParam))) return 0;
       break;
-    }
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
-      if (!ViewHasFocus() && g_browser.list) {
-        SendMessageA(g_browser.list, message, wParam, lParam);
-        return 0;
-      }
-      break;
+      // Keys meant for the thread list while the view is only shown.
+      if (ViewHasFocus() || !g_browser.list) break;
+      SendMessageA(g_browser.list, message, wParam, lParam);
+      return 0;
     default: break;
   }
   return CallWindowProcA(g_viewProc, window, message, wParam, lParam);

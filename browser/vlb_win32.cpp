@@ -335,10 +335,14 @@ BOOL RegisterVlbClass(HINSTANCE instance) {
   return RegisterClassA(&wc) != 0;
 }
 
+namespace {
+bool IsVlbOperation(UINT operation) { return operation >= kVlbSetTextCallback && operation <= kVlbRowsPerPage; }
+}  // namespace
+
 LRESULT VlbCommand(HWND window, UINT operation, WPARAM wParam, LPARAM lParam) {
   if (!IsWindow(window)) return 0;
   VlbState* s = VlbStateOf(window);
-  if (!s || operation < kVlbSetTextCallback || operation > kVlbRowsPerPage) return -1;
+  if (!s || !IsVlbOperation(operation)) return -1;
   switch (operation) {
     case kVlbSetTextCallback: s->textCallback = reinterpret_cast<void*>(lParam); return 0;
     case kVlbSetDrawCallback: s->drawCallback = reinterpret_cast<void*>(lParam); return 0;

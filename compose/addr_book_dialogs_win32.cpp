@@ -60,55 +60,63 @@ struct DialogData {
   int index;
 };
 
+INT_PTR OnContactInit(HWND dialog, LPARAM lParam) {
+  const int index = static_cast<int>(lParam);
+  SetWindowLongPtrA(dialog, DWLP_USER, index);
+  SendDlgItemMessageA(dialog, IDC_AB_ENTRY_NAME, EM_LIMITTEXT, kAddrNameMax, 0);
+  SendDlgItemMessageA(dialog, IDC_AB_ENTRY_ADDRESSES, EM_LIMITTEXT, 2 * kAddrTextMax, 0);
+  SendDlgItemMessageA(dialog, IDC_AB_ENTRY_NOTES, EM_LIMITTEXT, kAddrNotesMax, 0);
+  EnableWindow(GetDlgItem(dialog, IDC_AB_PICKUP), TopicIsOpen());
+  if (index < 0) {
+    CaptionNew(dialog);
+    PickupFromMessage(dialog, false);
+  } else if (const AddrBookEntry* e = AddressEntryAt(index)) {
+    const std::string name = e->name, notes = e->notes, line = AddressLineOf(e->addresses);
+    SetDlgItemTextA(dialog, IDC_AB_ENTRY_NAME, name.c_str());
+    SetDlgItemTextA(dialog, IDC_AB_ENTRY_ADDRESSES, line.c_str());
+    SetDlgItemTextA(dialog, IDC_AB_ENTRY_NOTES, notes.c_str());
+  }
+  return TRUE;
+}
+
+// A name or address the book refuses takes the focus back to its field.
+void OnContactOk(HWND dialog) {
+  const int index = static_cast<int>(GetWindowLongPtrA(dialog, DWLP_USER));
+  const std::string name = ControlText(dialog, IDC_AB_ENTRY_NAME, kAddrNameMax);
+  const std::string line = ControlText(dialog, IDC_AB_ENTRY_ADDRESSES, 2 * kAddrTextMax);
+  const std::string notes = ControlText(dialog, IDC_AB_ENTRY_NOTES, kAddrNotesMax);
+  DebugLogF("Addrbook: IDOK, '%s'\n", name.c_str());
+  int stored = -1;
+  switch (StoreContact(index, name.c_str(), line.c_str(), notes.c_str(), InsertRow(), &stored)) {
+    case AddrStoreResult::BadName: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_NAME)); return;
+    case AddrStoreResult::NoAddresses: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_ADDRESSES)); return;
+    case AddrStoreResult::NotAdded: msgwarn("Unable to add entry to your address book!"); break;
+    case AddrStoreResult::Stored: {
+      const AddrBookEntry* e = AddressEntryAt(stored);
+      DebugLogF("Addrbook: .Add, '%s', %d\n", e ? e->name : "", stored);
+      AddressBookChanged();
+      ShowStored(stored);
+      break;
+    }
+  }
+  EndDialog(dialog, 1);
+}
+
+INT_PTR OnContactCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDC_AB_PICKUP: PickupFromMessage(dialog, true); return TRUE;
+    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+    case IDOK: OnContactOk(dialog); return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK EditContactProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
-    case WM_INITDIALOG: {
-      const int index = static_cast<int>(lParam);
-      SetWindowLongPtrA(dialog, DWLP_USER, index);
-      SendDlgItemMessageA(dialog, IDC_AB_ENTRY_NAME, EM_LIMITTEXT, kAddrNameMax, 0);
-      SendDlgItemMessageA(dialog, IDC_AB_ENTRY_ADDRESSES, EM_LIMITTEXT, 2 * kAddrTextMax, 0);
-      SendDlgItemMessageA(dialog, IDC_AB_ENTRY_NOTES, EM_LIMITTEXT, kAddrNotesMax, 0);
-      EnableWindow(GetDlgItem(dialog, IDC_AB_PICKUP), TopicIsOpen());
-      if (index < 0) {
-        CaptionNew(dialog);
-        PickupFromMessage(dialog, false);
-      } else if (const AddrBookEntry* e = AddressEntryAt(index)) {
-        const std::string name = e->name, notes = e->notes, line = AddressLineOf(e->addresses);
-        SetDlgItemTextA(dialog, IDC_AB_ENTRY_NAME, name.c_str());
-        SetDlgItemTextA(dialog, IDC_AB_ENTRY_ADDRESSES, line.c_str());
-        SetDlgItemTextA(dialog, IDC_AB_ENTRY_NOTES, notes.c_str());
-      }
-      return TRUE;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_AB_PICKUP: PickupFromMessage(dialog, true); return TRUE;
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        case IDOK: {
-          const int index = static_cast<int>(GetWindowLongPtrA(dialog, DWLP_USER));
-          const std::string name = ControlText(dialog, IDC_AB_ENTRY_NAME, kAddrNameMax);
-          const std::string line = ControlText(dialog, IDC_AB_ENTRY_ADDRESSES, 2 * kAddrTextMax);
-          const std::string notes = ControlText(dialog, IDC_AB_ENTRY_NOTES, kAddrNotesMax);
-          DebugLogF("Addrbook: IDOK, '%s'\n", name.c_str());
-          int stored = -1;
-          switch (StoreContact(index, name.c_str(), line.c_str(), notes.c_str(), InsertRow(), &stored)) {
-            case AddrStoreResult::BadName: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_NAME)); return TRUE;
-            case AddrStoreResult::NoAddresses: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_ADDRESSES)); return TRUE;
-            case AddrStoreResult::NotAdded: msgwarn("Unable to add entry to your address book!"); break;
-            case AddrStoreResult::Stored: {
-              const AddrBookEntry* e = AddressEntryAt(stored);
-              DebugLogF("Addrbook: .Add, '%s', %d\n", e ? e->name : "", stored);
-              AddressBookChanged();
-              ShowStored(stored);
-              break;
-            }
-          }
-          EndDialog(dialog, 1);
-          return TRUE;
-        }
-      }
-      break;
+    case WM_INITDIALOG: return OnContactInit(dialog, lParam);
+    case WM_COMMAND: return OnContactCommand(dialog, LOWORD(wParam));
+    default: break;
   }
   return FALSE;
 }
@@ -135,117 +143,136 @@ void MoveSelectedItems(HWND dialog, int from, int to) {
 
 WNDPROC g_groupListProc = nullptr;
 LRESULT CALLBACK NonMembersProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CHAR && (wParam >= 32 || wParam == VK_BACK)) {
-    HWND find = GetDlgItem(GetParent(list), IDC_AB_GROUP_FIND);
-    SendMessageA(find, WM_CHAR, wParam, lParam);
-    return 0;
+  switch (message) {
+    case WM_CHAR:
+      // Typing in the list goes on in the find box.
+      if (wParam < 32 && wParam != VK_BACK) break;
+      SendMessageA(GetDlgItem(GetParent(list), IDC_AB_GROUP_FIND), WM_CHAR, wParam, lParam);
+      return 0;
+    default: break;
   }
   return CallWindowProcA(g_groupListProc, list, message, wParam, lParam);
+}
+
+INT_PTR OnGroupInit(HWND dialog, LPARAM lParam) {
+  const int index = static_cast<int>(lParam);
+  SetWindowLongPtrA(dialog, DWLP_USER, index);
+  SendDlgItemMessageA(dialog, IDC_AB_ENTRY_NAME, EM_LIMITTEXT, kAddrNameMax, 0);
+  SendDlgItemMessageA(dialog, IDC_AB_ENTRY_NOTES, EM_LIMITTEXT, kAddrNotesMax, 0);
+  HWND members = GetDlgItem(dialog, IDC_AB_MEMBERS), others = GetDlgItem(dialog, IDC_AB_NON_MEMBERS);
+  std::string groupText;
+  if (index < 0) {
+    CaptionNew(dialog);
+  } else if (const AddrBookEntry* g = AddressEntryAt(index)) {
+    groupText = g->addresses;
+    SetDlgItemTextA(dialog, IDC_AB_ENTRY_NAME, std::string(g->name).c_str());
+    SetDlgItemTextA(dialog, IDC_AB_ENTRY_NOTES, std::string(g->notes).c_str());
+  }
+  HWND bookList = AddressBookList();
+  for (int i = 0; i < AddressBookStore().Count(); ++i) {
+    if (i == index) continue;
+    const AddrBookEntry* e = AddressEntryAt(i);
+    if (!e) break;
+    const bool member =
+        index < 0 ? bookList && SendMessageA(bookList, LB_GETSEL, i, 0) > 0 : IsGroupMember(groupText.c_str(), e->name);
+    SendMessageA(member ? members : others, LB_ADDSTRING, 0, i);
+  }
+  g_groupListProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(others, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NonMembersProc)));
+  return TRUE;
+}
+
+INT_PTR OnGroupMeasureItem(HWND dialog, LPARAM lParam) {
+  auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+  HDC dc = GetDC(dialog);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICA tm;
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(dialog, dc);
+  mi->itemHeight = tm.tmHeight + tm.tmExternalLeading;
+  SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+  return TRUE;
+}
+
+INT_PTR OnGroupCompareItem(LPARAM lParam) {
+  const auto* c = reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam);
+  const LONG_PTR a = static_cast<LONG_PTR>(c->itemData1), b = static_cast<LONG_PTR>(c->itemData2);
+  // The dialog procedure's answer is the comparison itself here.
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+INT_PTR OnGroupDrawItem(LPARAM lParam) {
+  const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+  if (d->itemID != static_cast<UINT>(-1)) DrawAddressItem(d, true);
+  return TRUE;
+}
+
+// The first of the others whose name starts with the find box's text.
+void SelectFoundNonMember(HWND dialog) {
+  const std::string text = ControlText(dialog, IDC_AB_GROUP_FIND, 99);
+  HWND others = GetDlgItem(dialog, IDC_AB_NON_MEMBERS);
+  std::vector<int> rows = ListIndexes(others, false);
+  for (size_t r = 0; !text.empty() && r < rows.size(); ++r) {
+    const AddrBookEntry* e = AddressEntryAt(rows[r]);
+    if (e && StartsWithNoCase(e->name, text.c_str())) {
+      SelectOnlyItem(others, static_cast<int>(r));
+      return;
+    }
+  }
+}
+
+void OnGroupOk(HWND dialog) {
+  const int index = static_cast<int>(GetWindowLongPtrA(dialog, DWLP_USER));
+  const std::string name = ControlText(dialog, IDC_AB_ENTRY_NAME, kAddrNameMax);
+  const std::string notes = ControlText(dialog, IDC_AB_ENTRY_NOTES, kAddrNotesMax);
+  const std::vector<int> members = ListIndexes(GetDlgItem(dialog, IDC_AB_MEMBERS), false);
+  int stored = -1, leftOut = 0;
+  switch (StoreGroup(index, name.c_str(), notes.c_str(), members, InsertRow(), &stored, &leftOut)) {
+    case AddrStoreResult::BadName: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_NAME)); return;
+    case AddrStoreResult::NoAddresses: return;
+    case AddrStoreResult::NotAdded: msgwarn("Unable to add entry to your address book!"); break;
+    case AddrStoreResult::Stored:
+      AddressBookChanged();
+      ShowStored(stored);
+      if (leftOut > 0) {
+        char text[200];
+        snprintf(text, sizeof text, loadstr(IDS_AB_MEMBERS_LEFT_OUT), leftOut);
+        msgwarn(text);
+      }
+      break;
+  }
+  EndDialog(dialog, 1);
+}
+
+INT_PTR OnGroupCommand(HWND dialog, int id, int code) {
+  switch (id) {
+    case IDC_AB_GROUP_FIND:
+      if (code == EN_CHANGE) SelectFoundNonMember(dialog);
+      return TRUE;
+    case IDC_AB_NON_MEMBERS:
+      if (code == LBN_DBLCLK) MoveSelectedItems(dialog, IDC_AB_NON_MEMBERS, IDC_AB_MEMBERS);
+      return TRUE;
+    case IDC_AB_MEMBERS:
+      if (code == LBN_DBLCLK) MoveSelectedItems(dialog, IDC_AB_MEMBERS, IDC_AB_NON_MEMBERS);
+      return TRUE;
+    case IDC_AB_ADD_MEMBER: MoveSelectedItems(dialog, IDC_AB_NON_MEMBERS, IDC_AB_MEMBERS); return TRUE;
+    case IDC_AB_REMOVE_MEMBER: MoveSelectedItems(dialog, IDC_AB_MEMBERS, IDC_AB_NON_MEMBERS); return TRUE;
+    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+    case IDOK: OnGroupOk(dialog); return TRUE;
+  }
+  return FALSE;
 }
 
 INT_PTR CALLBACK EditGroupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
-    case WM_INITDIALOG: {
-      const int index = static_cast<int>(lParam);
-      SetWindowLongPtrA(dialog, DWLP_USER, index);
-      SendDlgItemMessageA(dialog, IDC_AB_ENTRY_NAME, EM_LIMITTEXT, kAddrNameMax, 0);
-      SendDlgItemMessageA(dialog, IDC_AB_ENTRY_NOTES, EM_LIMITTEXT, kAddrNotesMax, 0);
-      HWND members = GetDlgItem(dialog, IDC_AB_MEMBERS), others = GetDlgItem(dialog, IDC_AB_NON_MEMBERS);
-      std::string groupText;
-      if (index < 0) {
-        CaptionNew(dialog);
-      } else if (const AddrBookEntry* g = AddressEntryAt(index)) {
-        groupText = g->addresses;
-        SetDlgItemTextA(dialog, IDC_AB_ENTRY_NAME, std::string(g->name).c_str());
-        SetDlgItemTextA(dialog, IDC_AB_ENTRY_NOTES, std::string(g->notes).c_str());
-      }
-      HWND bookList = AddressBookList();
-      for (int i = 0; i < AddressBookStore().Count(); ++i) {
-        if (i == index) continue;
-        const AddrBookEntry* e = AddressEntryAt(i);
-        if (!e) break;
-        const bool member = index < 0 ? bookList && SendMessageA(bookList, LB_GETSEL, i, 0) > 0
-                                      : IsGroupMember(groupText.c_str(), e->name);
-        SendMessageA(member ? members : others, LB_ADDSTRING, 0, i);
-      }
-      g_groupListProc = reinterpret_cast<WNDPROC>(
-          SetWindowLongPtrA(others, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NonMembersProc)));
-      return TRUE;
-    }
-    case WM_MEASUREITEM: {
-      auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      HDC dc = GetDC(dialog);
-      HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-      TEXTMETRICA tm;
-      GetTextMetricsA(dc, &tm);
-      SelectObject(dc, old);
-      ReleaseDC(dialog, dc);
-      mi->itemHeight = tm.tmHeight + tm.tmExternalLeading;
-      SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
-      return TRUE;
-    }
-    case WM_COMPAREITEM: {
-      const auto* c = reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam);
-      const LONG_PTR a = static_cast<LONG_PTR>(c->itemData1), b = static_cast<LONG_PTR>(c->itemData2);
-      // The dialog procedure's answer is the comparison itself here.
-      return a < b ? -1 : a > b ? 1 : 0;
-    }
-    case WM_DRAWITEM: {
-      const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (d->itemID != static_cast<UINT>(-1)) DrawAddressItem(d, true);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_AB_GROUP_FIND:
-          if (HIWORD(wParam) == EN_CHANGE) {
-            const std::string text = ControlText(dialog, IDC_AB_GROUP_FIND, 99);
-            HWND others = GetDlgItem(dialog, IDC_AB_NON_MEMBERS);
-            std::vector<int> rows = ListIndexes(others, false);
-            for (size_t r = 0; !text.empty() && r < rows.size(); ++r) {
-              const AddrBookEntry* e = AddressEntryAt(rows[r]);
-              if (e && StartsWithNoCase(e->name, text.c_str())) {
-                SelectOnlyItem(others, static_cast<int>(r));
-                break;
-              }
-            }
-          }
-          return TRUE;
-        case IDC_AB_NON_MEMBERS:
-          if (HIWORD(wParam) == LBN_DBLCLK) MoveSelectedItems(dialog, IDC_AB_NON_MEMBERS, IDC_AB_MEMBERS);
-          return TRUE;
-        case IDC_AB_MEMBERS:
-          if (HIWORD(wParam) == LBN_DBLCLK) MoveSelectedItems(dialog, IDC_AB_MEMBERS, IDC_AB_NON_MEMBERS);
-          return TRUE;
-        case IDC_AB_ADD_MEMBER: MoveSelectedItems(dialog, IDC_AB_NON_MEMBERS, IDC_AB_MEMBERS); return TRUE;
-        case IDC_AB_REMOVE_MEMBER: MoveSelectedItems(dialog, IDC_AB_MEMBERS, IDC_AB_NON_MEMBERS); return TRUE;
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        case IDOK: {
-          const int index = static_cast<int>(GetWindowLongPtrA(dialog, DWLP_USER));
-          const std::string name = ControlText(dialog, IDC_AB_ENTRY_NAME, kAddrNameMax);
-          const std::string notes = ControlText(dialog, IDC_AB_ENTRY_NOTES, kAddrNotesMax);
-          const std::vector<int> members = ListIndexes(GetDlgItem(dialog, IDC_AB_MEMBERS), false);
-          int stored = -1, leftOut = 0;
-          switch (StoreGroup(index, name.c_str(), notes.c_str(), members, InsertRow(), &stored, &leftOut)) {
-            case AddrStoreResult::BadName: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_NAME)); return TRUE;
-            case AddrStoreResult::NoAddresses: return TRUE;
-            case AddrStoreResult::NotAdded: msgwarn("Unable to add entry to your address book!"); break;
-            case AddrStoreResult::Stored:
-              AddressBookChanged();
-              ShowStored(stored);
-              if (leftOut > 0) {
-                char text[200];
-                snprintf(text, sizeof text, loadstr(IDS_AB_MEMBERS_LEFT_OUT), leftOut);
-                msgwarn(text);
-              }
-              break;
-          }
-          EndDialog(dialog, 1);
-          return TRUE;
-        }
-      }
-      break;
+    case WM_INITDIALOG: return OnGroupInit(dialog, lParam);
+    case WM_MEASUREITEM: return OnGroupMeasureItem(dialog, lParam);
+    case WM_COMPAREITEM: return OnGroupCompareItem(lParam);
+    case WM_DRAWITEM: return OnGroupDrawItem(lParam);
+    case WM_COMMAND: return OnGroupCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    default: break;
   }
   return FALSE;
 }

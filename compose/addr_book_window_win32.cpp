@@ -378,50 +378,57 @@ void PopupMenuAt(POINT screen) {
 
 void EndDividerDrag(HWND window, bool restore);
 
+// Typing in the list goes on in the find box.
+void TypeIntoFind(HWND list, WPARAM wParam, LPARAM lParam) {
+  HWND find = GetDlgItem(GetParent(list), IDC_AB_FIND);
+  if (!find) return;
+  SetFocus(find);
+  SendMessageA(find, WM_CHAR, wParam, lParam);
+  SetFocus(list);
+}
+
+// A right click on an unselected row selects only that row; false leaves the
+// click to the list.
+bool OnListRightButtonDown(HWND list, LPARAM lParam) {
+  if (g_shell.mdiClient && GetParent(list) == g_ab.window)
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_ab.window), 0);
+  SetFocus(list);
+  const int height = std::max(1, static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0)));
+  const int row =
+      static_cast<short>(HIWORD(lParam)) / height + static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0));
+  const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  if (row < 0 || row >= count || SendMessageA(list, LB_GETSEL, row, 0) > 0) return false;
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  SendMessageA(list, LB_SETSEL, TRUE, row);
+  SendMessageA(list, LB_SETCARETINDEX, row, FALSE);
+  return true;
+}
+
+void PopupMenuAtClick(HWND list, LPARAM lParam) {
+  POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ClientToScreen(list, &at);
+  PopupMenuAt(at);
+}
+
 LRESULT CALLBACK AddressListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_KEYDOWN:
       // Escape while a divider is dragged puts it back.
-      if (wParam == VK_ESCAPE && g_ab.dragging) {
-        EndDividerDrag(GetParent(list), true);
-        return 0;
-      }
-      break;
+      if (wParam != VK_ESCAPE || !g_ab.dragging) break;
+      EndDividerDrag(GetParent(list), true);
+      return 0;
     case WM_CHAR:
-      if (wParam >= 32 || wParam == VK_BACK) {
-        HWND find = GetDlgItem(GetParent(list), IDC_AB_FIND);
-        if (find) {
-          SetFocus(find);
-          SendMessageA(find, WM_CHAR, wParam, lParam);
-          SetFocus(list);
-        }
-        return 0;
-      }
+      if (wParam < 32 && wParam != VK_BACK) break;
+      TypeIntoFind(list, wParam, lParam);
+      return 0;
+    case WM_RBUTTONDOWN:
+      if (OnListRightButtonDown(list, lParam)) return 0;
       break;
-    case WM_RBUTTONDOWN: {
-      if (g_shell.mdiClient && GetParent(list) == g_ab.window)
-        SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_ab.window), 0);
-      SetFocus(list);
-      const int height = std::max(1, static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0)));
-      const int row =
-          static_cast<short>(HIWORD(lParam)) / height + static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0));
-      const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-      if (row >= 0 && row < count && SendMessageA(list, LB_GETSEL, row, 0) <= 0) {
-        SendMessageA(list, LB_SETSEL, FALSE, -1);
-        SendMessageA(list, LB_SETSEL, TRUE, row);
-        SendMessageA(list, LB_SETCARETINDEX, row, FALSE);
-        return 0;
-      }
-      break;
-    }
     case WM_RBUTTONUP:
-      if (GetParent(list) == g_ab.window) {
-        POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        ClientToScreen(list, &at);
-        PopupMenuAt(at);
-        return 0;
-      }
-      break;
+      if (GetParent(list) != g_ab.window) break;
+      PopupMenuAtClick(list, lParam);
+      return 0;
+    default: break;
   }
   return CallWindowProcA(g_ab.listProc, list, message, wParam, lParam);
 }
@@ -729,6 +736,64 @@ void OnCommand(HWND window, int id, int code) {
   if (IsWindow(window)) AfterCommand();
 }
 
+void SetMinimumSize(MINMAXINFO* info) {
+  const Metrics m = DialogMetrics();
+  info->ptMinTrackSize.x = 68 * m.bx;
+  info->ptMinTrackSize.y = 15 * 2 * m.h;
+}
+
+// Over a divider between the headings the pointer offers to move it.
+bool OnSetCursor(HWND window, WPARAM wParam, LPARAM lParam) {
+  if (reinterpret_cast<HWND>(wParam) != window || LOWORD(lParam) != HTCLIENT) return false;
+  POINT at;
+  GetCursorPos(&at);
+  ScreenToClient(window, &at);
+  if (!g_ab.dragging && !DividerAt(window, at.x)) return false;
+  SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+  return true;
+}
+
+void DropDividerAt(HWND window, int x) {
+  DragDividerTo(window, x);
+  EndDividerDrag(window, false);
+}
+
+void OnMeasureItem(HWND window, MEASUREITEMSTRUCT* mi) {
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICA tm;
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  g_ab.rowHeight = tm.tmHeight + tm.tmExternalLeading;
+  mi->itemHeight = g_ab.rowHeight;
+}
+
+// False keeps the window: its book could not be written and the user kept
+// the changes.
+bool OnClose() {
+  if (!SaveOrDrop()) return false;
+  g_ab.closing = true;
+  // The user closed it (the program's end leaves it marked open, so the
+  // next start opens it again).
+  if (!g_app.fatalError && g_user.addressBookOpen) {
+    g_user.addressBookOpen = 0;
+    SaveSettings();
+  }
+  return true;
+}
+
+void OnDestroy() {
+  if (!g_ab.closing && g_ab.changed) SaveAddressBook(CurrentBookPath().c_str());
+  AddressBookStore().SetSize(0, true);
+  SetAddressBookSorted(false);
+  if (g_ab.brush) DeleteObject(g_ab.brush);
+  if (g_ab.dialogFont) DeleteObject(g_ab.dialogFont);
+  const UINT format = g_ab.clipFormat;
+  g_ab = AddressBookWindow();
+  g_ab.clipFormat = format;
+}
+
 LRESULT CALLBACK AddressBookWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: OnCreate(window); return 0;
@@ -739,25 +804,11 @@ LRESULT CALLBACK AddressBookWndProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_MOVE:
       if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
       break;
-    case WM_GETMINMAXINFO: {
-      const Metrics m = DialogMetrics();
-      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-      info->ptMinTrackSize.x = 68 * m.bx;
-      info->ptMinTrackSize.y = 15 * 2 * m.h;
-      return 0;
-    }
+    case WM_GETMINMAXINFO: SetMinimumSize(reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
     case WM_PAINT: Paint(window); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
-      if (reinterpret_cast<HWND>(wParam) == window && LOWORD(lParam) == HTCLIENT) {
-        POINT at;
-        GetCursorPos(&at);
-        ScreenToClient(window, &at);
-        if (g_ab.dragging || DividerAt(window, at.x)) {
-          SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-          return TRUE;
-        }
-      }
+      if (OnSetCursor(window, wParam, lParam)) return TRUE;
       break;
     case WM_LBUTTONDOWN:
       if (StartDividerDrag(window, static_cast<short>(LOWORD(lParam)))) return 0;
@@ -766,18 +817,13 @@ LRESULT CALLBACK AddressBookWndProc(HWND window, UINT message, WPARAM wParam, LP
       if (g_ab.dragging) DragDividerTo(window, static_cast<short>(LOWORD(lParam)));
       break;
     case WM_LBUTTONUP:
-      if (g_ab.dragging) {
-        DragDividerTo(window, static_cast<short>(LOWORD(lParam)));
-        EndDividerDrag(window, false);
-        return 0;
-      }
-      break;
+      if (!g_ab.dragging) break;
+      DropDividerAt(window, static_cast<short>(LOWORD(lParam)));
+      return 0;
     case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE && g_ab.dragging) {
-        EndDividerDrag(window, true);
-        return 0;
-      }
-      break;
+      if (wParam != VK_ESCAPE || !g_ab.dragging) break;
+      EndDividerDrag(window, true);
+      return 0;
     case WM_CAPTURECHANGED:
       // Another window took the mouse: the drag ends where it was.
       if (g_ab.dragging) EndDividerDrag(window, true);
@@ -785,18 +831,7 @@ LRESULT CALLBACK AddressBookWndProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_SETFOCUS:
       if (g_ab.list) SetFocus(g_ab.list);
       return 0;
-    case WM_MEASUREITEM: {
-      auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      HDC dc = GetDC(window);
-      HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-      TEXTMETRICA tm;
-      GetTextMetricsA(dc, &tm);
-      SelectObject(dc, old);
-      ReleaseDC(window, dc);
-      g_ab.rowHeight = tm.tmHeight + tm.tmExternalLeading;
-      mi->itemHeight = g_ab.rowHeight;
-      return TRUE;
-    }
+    case WM_MEASUREITEM: OnMeasureItem(window, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)); return TRUE;
     case WM_DRAWITEM: OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
@@ -806,29 +841,10 @@ LRESULT CALLBACK AddressBookWndProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_COMMAND: OnCommand(window, LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_QUERYENDSESSION: return SaveOrDrop() ? TRUE : FALSE;
     case WM_CLOSE:
-      // A book that cannot be written keeps its window unless the user drops
-      // the changes.
-      if (!SaveOrDrop()) return 0;
-      g_ab.closing = true;
-      // The user closed it (the program's end leaves it marked open, so the
-      // next start opens it again).
-      if (!g_app.fatalError && g_user.addressBookOpen) {
-        g_user.addressBookOpen = 0;
-        SaveSettings();
-      }
+      if (!OnClose()) return 0;
       break;
-    case WM_DESTROY:
-      if (!g_ab.closing && g_ab.changed) SaveAddressBook(CurrentBookPath().c_str());
-      AddressBookStore().SetSize(0, true);
-      SetAddressBookSorted(false);
-      if (g_ab.brush) DeleteObject(g_ab.brush);
-      if (g_ab.dialogFont) DeleteObject(g_ab.dialogFont);
-      {
-        const UINT format = g_ab.clipFormat;
-        g_ab = AddressBookWindow();
-        g_ab.clipFormat = format;
-      }
-      break;
+    case WM_DESTROY: OnDestroy(); break;
+    default: break;
   }
   return DefChildProc(window, message, wParam, lParam);
 }

@@ -159,6 +159,12 @@ bool OnChar(EditorState* s, HWND body, WPARAM ch) {
   return false;
 }
 
+void PopupMenuAtClick(EditorState* s, HWND body, LPARAM lParam) {
+  POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ClientToScreen(body, &at);
+  EditorPopupMenu(s, at);
+}
+
 LRESULT CALLBACK BodyEditProc(HWND body, UINT message, WPARAM wParam, LPARAM lParam) {
   EditorState* s = StateOfBody(body);
   if (!s || !s->bodyEditProc[1]) return DefWindowProcA(body, message, wParam, lParam);
@@ -172,12 +178,7 @@ LRESULT CALLBACK BodyEditProc(HWND body, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CHAR:
       if (OnChar(s, body, wParam)) return 0;
       break;
-    case WM_RBUTTONUP: {
-      POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      ClientToScreen(body, &at);
-      EditorPopupMenu(s, at);
-      return 0;
-    }
+    case WM_RBUTTONUP: PopupMenuAtClick(s, body, lParam); return 0;
     default: break;
   }
   return CallEdit(s, body, message, wParam, lParam);

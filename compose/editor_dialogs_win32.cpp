@@ -41,21 +41,23 @@ bool IsNetMailOrNews(const EditorState* s) { return sameservice(s->szService, "n
 
 // --- "SendAsShown" -----------------------------------------------------------
 
+INT_PTR OnSendAsShownCommand(HWND dialog, int id) {
+  if (id != IDOK && id != IDCANCEL) return FALSE;
+  if (IsDlgButtonChecked(dialog, IDC_SENDASSHOWN_ALWAYS) == BST_CHECKED) {
+    StrCopyN(g_user.autoSendAsShown, id == IDOK ? "YES" : "NO", sizeof g_user.autoSendAsShown - 1);
+    WriteMainItem();
+  }
+  if (EditorState* s = DialogData<EditorState>(dialog)) s->bChanged = 1;
+  EndDialog(dialog, id == IDOK ? 1 : 0);
+  return TRUE;
+}
+
 INT_PTR CALLBACK SendAsShownProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: SetWindowLongPtrA(dialog, DWLP_USER, lParam); return TRUE;
-    case WM_COMMAND: {
-      int id = LOWORD(wParam);
-      if (id != IDOK && id != IDCANCEL) return FALSE;
-      if (IsDlgButtonChecked(dialog, IDC_SENDASSHOWN_ALWAYS) == BST_CHECKED) {
-        StrCopyN(g_user.autoSendAsShown, id == IDOK ? "YES" : "NO", sizeof g_user.autoSendAsShown - 1);
-        WriteMainItem();
-      }
-      if (EditorState* s = DialogData<EditorState>(dialog)) s->bChanged = 1;
-      EndDialog(dialog, id == IDOK ? 1 : 0);
-      return TRUE;
-    }
+    case WM_COMMAND: return OnSendAsShownCommand(dialog, LOWORD(wParam));
+    default: break;
   }
   return FALSE;
 }
@@ -71,31 +73,38 @@ void EnableNewFromOk(HWND dialog) {
                                              GetWindowTextLengthA(GetDlgItem(dialog, IDC_NEWFROM_ADDRESS)) > 0);
 }
 
+INT_PTR OnNewFromInit(HWND dialog, LPARAM lParam) {
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  SendDlgItemMessageA(dialog, IDC_NEWFROM_NAME, EM_LIMITTEXT, 40, 0);
+  SendDlgItemMessageA(dialog, IDC_NEWFROM_ADDRESS, EM_LIMITTEXT, 40, 0);
+  EnableNewFromOk(dialog);
+  return TRUE;
+}
+
+INT_PTR OnNewFromCommand(HWND dialog, int id, int code) {
+  switch (id) {
+    case IDC_NEWFROM_NAME:
+    case IDC_NEWFROM_ADDRESS:
+      if (code == EN_CHANGE) EnableNewFromOk(dialog);
+      return TRUE;
+    case IDOK: {
+      EditorState* s = DialogData<NewFromData>(dialog)->s;
+      StrCopyN(s->szRealname, TrimmedText(DlgItemString(dialog, IDC_NEWFROM_NAME)).c_str(), sizeof s->szRealname - 1);
+      StrCopyN(s->szEmail, TrimmedText(DlgItemString(dialog, IDC_NEWFROM_ADDRESS)).c_str(), sizeof s->szEmail - 1);
+      EndDialog(dialog, IDOK);
+      return TRUE;
+    }
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK NewFromProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      SendDlgItemMessageA(dialog, IDC_NEWFROM_NAME, EM_LIMITTEXT, 40, 0);
-      SendDlgItemMessageA(dialog, IDC_NEWFROM_ADDRESS, EM_LIMITTEXT, 40, 0);
-      EnableNewFromOk(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_NEWFROM_NAME:
-        case IDC_NEWFROM_ADDRESS:
-          if (HIWORD(wParam) == EN_CHANGE) EnableNewFromOk(dialog);
-          return TRUE;
-        case IDOK: {
-          EditorState* s = DialogData<NewFromData>(dialog)->s;
-          StrCopyN(s->szRealname, TrimmedText(DlgItemString(dialog, IDC_NEWFROM_NAME)).c_str(), sizeof s->szRealname - 1);
-          StrCopyN(s->szEmail, TrimmedText(DlgItemString(dialog, IDC_NEWFROM_ADDRESS)).c_str(), sizeof s->szEmail - 1);
-          EndDialog(dialog, IDOK);
-          return TRUE;
-        }
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-      }
-      break;
+    case WM_INITDIALOG: return OnNewFromInit(dialog, lParam);
+    case WM_COMMAND: return OnNewFromCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    default: break;
   }
   return FALSE;
 }
@@ -128,73 +137,84 @@ void EnableGroupsOk(HWND dialog, int list) {
   EnableWindow(GetDlgItem(dialog, IDOK), chosen > 0);
 }
 
+INT_PTR OnGroupsInit(HWND dialog, LPARAM lParam) {
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  auto* s = reinterpret_cast<EditorState*>(lParam);
+  const int list = s->bNews ? IDC_GROUPS_SINGLE : IDC_GROUPS_MULTIPLE;
+  DestroyWindow(GetDlgItem(dialog, list == IDC_GROUPS_SINGLE ? IDC_GROUPS_MULTIPLE : IDC_GROUPS_SINGLE));
+  if (list == IDC_GROUPS_SINGLE) SetDlgItemTextA(dialog, IDC_GROUPS_LABEL, "Post to this &folder:");
+  for (const std::string& name : PostableFolders(s, s->bNews != 0))
+    SendDlgItemMessageA(dialog, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  // The folders chosen now, blanks stored as '_'.
+  std::string current = s->szFolders;
+  size_t at = 0;
+  while (at <= current.size()) {
+    size_t comma = current.find(',', at);
+    std::string one = current.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    for (char& c : one)
+      if (c == '_') c = ' ';
+    LRESULT row = SendDlgItemMessageA(dialog, list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(one.c_str()));
+    if (row == LB_ERR)
+      row = SendDlgItemMessageA(dialog, list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                reinterpret_cast<LPARAM>(TrimmedText(one).c_str()));
+    if (row != LB_ERR) {
+      if (list == IDC_GROUPS_SINGLE)
+        SendDlgItemMessageA(dialog, list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+      else
+        SendDlgItemMessageA(dialog, list, LB_SETSEL, TRUE, row);
+    }
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  EnableGroupsOk(dialog, list);
+  return TRUE;
+}
+
+// The chosen folders, blanks stored as '_', become the message's.
+void OnGroupsOk(HWND dialog, EditorState* s, int list) {
+  std::string chosen;
+  int count = static_cast<int>(SendDlgItemMessageA(dialog, list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    bool on = list == IDC_GROUPS_SINGLE ? SendDlgItemMessageA(dialog, list, LB_GETCURSEL, 0, 0) == i
+                                        : SendDlgItemMessageA(dialog, list, LB_GETSEL, i, 0) > 0;
+    if (!on) continue;
+    char name[300] = "";
+    if (SendDlgItemMessageA(dialog, list, LB_GETTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof name)) continue;
+    SendDlgItemMessageA(dialog, list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
+    for (char* c = name; *c; ++c)
+      if (*c == ' ') *c = '_';
+    if (!chosen.empty()) chosen += ',';
+    chosen += name;
+  }
+  if (chosen.size() < sizeof s->szFolders) {
+    std::strcpy(s->szFolders, chosen.c_str());
+    SetEditorTitle(s);
+  }
+  EndDialog(dialog, IDOK);
+}
+
+INT_PTR OnGroupsCommand(HWND dialog, EditorState* s, int list, int id, int code) {
+  if (id == list && code == LBN_SELCHANGE) EnableGroupsOk(dialog, list);
+  if (id == IDOK) {
+    OnGroupsOk(dialog, s, list);
+    return TRUE;
+  }
+  if (id == IDCANCEL) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK SelectNewsgroupsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   auto* s = DialogData<EditorState>(dialog);
   int list = s && s->bNews ? IDC_GROUPS_SINGLE : IDC_GROUPS_MULTIPLE;
   switch (message) {
-    case WM_INITDIALOG: {
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      s = reinterpret_cast<EditorState*>(lParam);
-      list = s->bNews ? IDC_GROUPS_SINGLE : IDC_GROUPS_MULTIPLE;
-      DestroyWindow(GetDlgItem(dialog, list == IDC_GROUPS_SINGLE ? IDC_GROUPS_MULTIPLE : IDC_GROUPS_SINGLE));
-      if (list == IDC_GROUPS_SINGLE) SetDlgItemTextA(dialog, IDC_GROUPS_LABEL, "Post to this &folder:");
-      for (const std::string& name : PostableFolders(s, s->bNews != 0))
-        SendDlgItemMessageA(dialog, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-      // The folders chosen now, blanks stored as '_'.
-      std::string current = s->szFolders;
-      size_t at = 0;
-      while (at <= current.size()) {
-        size_t comma = current.find(',', at);
-        std::string one = current.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        for (char& c : one)
-          if (c == '_') c = ' ';
-        LRESULT row = SendDlgItemMessageA(dialog, list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                          reinterpret_cast<LPARAM>(one.c_str()));
-        if (row == LB_ERR)
-          row = SendDlgItemMessageA(dialog, list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                    reinterpret_cast<LPARAM>(TrimmedText(one).c_str()));
-        if (row != LB_ERR) {
-          if (list == IDC_GROUPS_SINGLE)
-            SendDlgItemMessageA(dialog, list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-          else
-            SendDlgItemMessageA(dialog, list, LB_SETSEL, TRUE, row);
-        }
-        if (comma == std::string::npos) break;
-        at = comma + 1;
-      }
-      EnableGroupsOk(dialog, list);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == list && HIWORD(wParam) == LBN_SELCHANGE) EnableGroupsOk(dialog, list);
-      if (LOWORD(wParam) == IDOK) {
-        std::string chosen;
-        int count = static_cast<int>(SendDlgItemMessageA(dialog, list, LB_GETCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-          bool on = list == IDC_GROUPS_SINGLE ? SendDlgItemMessageA(dialog, list, LB_GETCURSEL, 0, 0) == i
-                                              : SendDlgItemMessageA(dialog, list, LB_GETSEL, i, 0) > 0;
-          if (!on) continue;
-          char name[300] = "";
-          if (SendDlgItemMessageA(dialog, list, LB_GETTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof name)) continue;
-          SendDlgItemMessageA(dialog, list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
-          for (char* c = name; *c; ++c)
-            if (*c == ' ') *c = '_';
-          if (!chosen.empty()) chosen += ',';
-          chosen += name;
-        }
-        if (chosen.size() < sizeof s->szFolders) {
-          std::strcpy(s->szFolders, chosen.c_str());
-          SetEditorTitle(s);
-        }
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      break;
+    case WM_INITDIALOG: return OnGroupsInit(dialog, lParam);
+    case WM_COMMAND: return OnGroupsCommand(dialog, s, list, LOWORD(wParam), HIWORD(wParam));
+    default: break;
   }
   return FALSE;
 }
@@ -267,6 +287,37 @@ void OptionsOk(HWND dialog, OptionsData* d) {
   RefreshEditorStatus(s);
 }
 
+INT_PTR OnOptionsCommand(HWND dialog, OptionsData* d, int id) {
+  if (!d) return FALSE;
+  switch (id) {
+    case IDC_OPTIONS_NEWFROM: {
+      NewFromData data{d->s};
+      if (RunDialog("NewFrom", dialog, NewFromProc, &data) == IDOK)
+        AddSenderForm(dialog, d->s->szRealname, d->s->szEmail, true);
+      return TRUE;
+    }
+    case IDC_OPTIONS_DELETE: {
+      LRESULT row = SendDlgItemMessageA(dialog, IDC_OPTIONS_FORMS, LB_GETCURSEL, 0, 0);
+      if (row != LB_ERR) SendDlgItemMessageA(dialog, IDC_OPTIONS_FORMS, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+      return TRUE;
+    }
+    case IDC_OPTIONS_NEWSGROUPS: RunDialog("SelectNewsgroups", dialog, SelectNewsgroupsProc, d->s); return TRUE;
+    case IDC_OPTIONS_DATASOURCE: {
+      char path[MAX_PATH] = "";
+      if (PromptOpenFileName(dialog, "Select Datasource", path, "CSV (Comma delimited)\0*.csv\0", false))
+        StrCopyN(d->s->szMergeFile, path, sizeof d->s->szMergeFile - 1);
+      SetCurrentDirectoryA(g_app.dataDir);
+      return TRUE;
+    }
+    case IDOK:
+      OptionsOk(dialog, d);
+      EndDialog(dialog, IDOK);
+      return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK EditOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   auto* d = DialogData<OptionsData>(dialog);
@@ -275,36 +326,8 @@ INT_PTR CALLBACK EditOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARA
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       InitOptions(dialog, reinterpret_cast<OptionsData*>(lParam));
       return TRUE;
-    case WM_COMMAND:
-      if (!d) return FALSE;
-      switch (LOWORD(wParam)) {
-        case IDC_OPTIONS_NEWFROM: {
-          NewFromData data{d->s};
-          if (RunDialog("NewFrom", dialog, NewFromProc, &data) == IDOK)
-            AddSenderForm(dialog, d->s->szRealname, d->s->szEmail, true);
-          return TRUE;
-        }
-        case IDC_OPTIONS_DELETE: {
-          LRESULT row = SendDlgItemMessageA(dialog, IDC_OPTIONS_FORMS, LB_GETCURSEL, 0, 0);
-          if (row != LB_ERR)
-            SendDlgItemMessageA(dialog, IDC_OPTIONS_FORMS, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
-          return TRUE;
-        }
-        case IDC_OPTIONS_NEWSGROUPS: RunDialog("SelectNewsgroups", dialog, SelectNewsgroupsProc, d->s); return TRUE;
-        case IDC_OPTIONS_DATASOURCE: {
-          char path[MAX_PATH] = "";
-          if (PromptOpenFileName(dialog, "Select Datasource", path, "CSV (Comma delimited)\0*.csv\0", false))
-            StrCopyN(d->s->szMergeFile, path, sizeof d->s->szMergeFile - 1);
-          SetCurrentDirectoryA(g_app.dataDir);
-          return TRUE;
-        }
-        case IDOK:
-          OptionsOk(dialog, d);
-          EndDialog(dialog, IDOK);
-          return TRUE;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-      }
-      break;
+    case WM_COMMAND: return OnOptionsCommand(dialog, d, LOWORD(wParam));
+    default: break;
   }
   return FALSE;
 }
@@ -330,59 +353,66 @@ std::vector<std::string> ChosenFiles(const char* answer) {
   return files;
 }
 
+INT_PTR OnAttachmentsInit(HWND dialog, LPARAM lParam) {
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  auto* s = reinterpret_cast<EditorState*>(lParam);
+  for (int i = 0; i < s->Attachments.count(); ++i)
+    SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s->Attachments.get(i)));
+  CheckDlgButton(dialog, IDC_ATTACH_MIME, s->bMime ? BST_CHECKED : BST_UNCHECKED);
+  EnableWindow(GetDlgItem(dialog, IDC_ATTACH_MIME), sameservice(s->szService, "net"));
+  EnableRemove(dialog);
+  return TRUE;
+}
+
+void OnAttachmentsOk(HWND dialog, EditorState* s) {
+  s->bChanged = 1;
+  s->bMime = IsDlgButtonChecked(dialog, IDC_ATTACH_MIME) == BST_CHECKED;
+  s->Attachments.clear();
+  int count = static_cast<int>(SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    std::vector<char> path(static_cast<size_t>(SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETTEXTLEN, i, 0)) + 1);
+    SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETTEXT, i, reinterpret_cast<LPARAM>(path.data()));
+    s->Attachments.add(path.data());
+  }
+  ShowAttachmentCount(s);
+  EndDialog(dialog, IDOK);
+}
+
+INT_PTR OnAttachmentsCommand(HWND dialog, EditorState* s, int id, int code) {
+  if (!s) return FALSE;
+  switch (id) {
+    case IDC_ATTACH_LIST:
+      if (code == LBN_SELCHANGE) EnableRemove(dialog);
+      return TRUE;
+    case IDC_ATTACH_ADD: {
+      std::vector<char> answer(26000, '\0');
+      if (PromptAttachFileName(dialog, "Attach File", answer.data()))
+        for (const std::string& file : ChosenFiles(answer.data()))
+          SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file.c_str()));
+      SetCurrentDirectoryA(g_app.dataDir);
+      return TRUE;
+    }
+    case IDC_ATTACH_REMOVE: {
+      int count = static_cast<int>(SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETCOUNT, 0, 0));
+      for (int i = count - 1; i >= 0; --i)
+        if (SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETSEL, i, 0) > 0)
+          SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_DELETESTRING, i, 0);
+      EnableRemove(dialog);
+      return TRUE;
+    }
+    case IDOK: OnAttachmentsOk(dialog, s); return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK EditAttachmentsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   auto* s = DialogData<EditorState>(dialog);
   switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      s = reinterpret_cast<EditorState*>(lParam);
-      for (int i = 0; i < s->Attachments.count(); ++i)
-        SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s->Attachments.get(i)));
-      CheckDlgButton(dialog, IDC_ATTACH_MIME, s->bMime ? BST_CHECKED : BST_UNCHECKED);
-      EnableWindow(GetDlgItem(dialog, IDC_ATTACH_MIME), sameservice(s->szService, "net"));
-      EnableRemove(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      if (!s) return FALSE;
-      switch (LOWORD(wParam)) {
-        case IDC_ATTACH_LIST:
-          if (HIWORD(wParam) == LBN_SELCHANGE) EnableRemove(dialog);
-          return TRUE;
-        case IDC_ATTACH_ADD: {
-          std::vector<char> answer(26000, '\0');
-          if (PromptAttachFileName(dialog, "Attach File", answer.data()))
-            for (const std::string& file : ChosenFiles(answer.data()))
-              SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file.c_str()));
-          SetCurrentDirectoryA(g_app.dataDir);
-          return TRUE;
-        }
-        case IDC_ATTACH_REMOVE: {
-          int count = static_cast<int>(SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETCOUNT, 0, 0));
-          for (int i = count - 1; i >= 0; --i)
-            if (SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETSEL, i, 0) > 0)
-              SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_DELETESTRING, i, 0);
-          EnableRemove(dialog);
-          return TRUE;
-        }
-        case IDOK: {
-          s->bChanged = 1;
-          s->bMime = IsDlgButtonChecked(dialog, IDC_ATTACH_MIME) == BST_CHECKED;
-          s->Attachments.clear();
-          int count = static_cast<int>(SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETCOUNT, 0, 0));
-          for (int i = 0; i < count; ++i) {
-            std::vector<char> path(
-                static_cast<size_t>(SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETTEXTLEN, i, 0)) + 1);
-            SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETTEXT, i, reinterpret_cast<LPARAM>(path.data()));
-            s->Attachments.add(path.data());
-          }
-          ShowAttachmentCount(s);
-          EndDialog(dialog, IDOK);
-          return TRUE;
-        }
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-      }
-      break;
+    case WM_INITDIALOG: return OnAttachmentsInit(dialog, lParam);
+    case WM_COMMAND: return OnAttachmentsCommand(dialog, s, LOWORD(wParam), HIWORD(wParam));
+    default: break;
   }
   return FALSE;
 }
@@ -461,47 +491,61 @@ void SignatureOk(HWND dialog, SignatureData* d) {
   EndDialog(dialog, IDOK);
 }
 
-// Ctrl+Enter in the signature acts as OK.
+// Ctrl+Enter in the signature acts as OK; the line feed its character
+// would type is dropped.
 LRESULT CALLBACK SignatureEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   auto original = reinterpret_cast<WNDPROC>(GetPropA(edit, "PlSigEdit"));
-  if ((message == WM_CHAR && wParam == '\n') ||
-      (message == WM_KEYDOWN && wParam == VK_RETURN && GetKeyState(VK_CONTROL) < 0)) {
-    if (message == WM_KEYDOWN) PostMessageA(GetParent(edit), WM_COMMAND, IDOK, 0);
-    return 0;
+  switch (message) {
+    case WM_CHAR:
+      if (wParam == '\n') return 0;
+      break;
+    case WM_KEYDOWN:
+      if (wParam != VK_RETURN || GetKeyState(VK_CONTROL) >= 0) break;
+      PostMessageA(GetParent(edit), WM_COMMAND, IDOK, 0);
+      return 0;
+    default: break;
   }
   return CallWindowProcA(original, edit, message, wParam, lParam);
+}
+
+INT_PTR OnSignatureInit(HWND dialog, LPARAM lParam) {
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  InitSignature(dialog, reinterpret_cast<SignatureData*>(lParam));
+  HWND edit = GetDlgItem(dialog, IDC_SIGNATURE_TEXT);
+  SetPropA(
+      edit, "PlSigEdit",
+      reinterpret_cast<HANDLE>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SignatureEditProc))));
+  return TRUE;
+}
+
+void OnSignatureDestroy(HWND dialog) {
+  HWND edit = GetDlgItem(dialog, IDC_SIGNATURE_TEXT);
+  if (HANDLE old = RemovePropA(edit, "PlSigEdit"))
+    SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+}
+
+INT_PTR OnSignatureCommand(HWND dialog, SignatureData* d, int id) {
+  if (id == IDOK) {
+    SignatureOk(dialog, d);
+    return TRUE;
+  }
+  if (id == IDCANCEL) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  return FALSE;
 }
 
 INT_PTR CALLBACK SignatureProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   auto* d = DialogData<SignatureData>(dialog);
   switch (message) {
-    case WM_INITDIALOG: {
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      InitSignature(dialog, reinterpret_cast<SignatureData*>(lParam));
-      HWND edit = GetDlgItem(dialog, IDC_SIGNATURE_TEXT);
-      SetPropA(edit, "PlSigEdit",
-               reinterpret_cast<HANDLE>(
-                   SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SignatureEditProc))));
-      return TRUE;
-    }
+    case WM_INITDIALOG: return OnSignatureInit(dialog, lParam);
     case WM_COMMAND:
       if (!d) return FALSE;
-      if (LOWORD(wParam) == IDOK) {
-        SignatureOk(dialog, d);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      break;
-    case WM_DESTROY: {
-      HWND edit = GetDlgItem(dialog, IDC_SIGNATURE_TEXT);
-      if (HANDLE old = RemovePropA(edit, "PlSigEdit"))
-        SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
-      break;
-    }
+      return OnSignatureCommand(dialog, d, LOWORD(wParam));
+    case WM_DESTROY: OnSignatureDestroy(dialog); break;
+    default: break;
   }
   return FALSE;
 }

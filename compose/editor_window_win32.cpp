@@ -1100,17 +1100,35 @@ void OnDestroy(HWND window) {
   delete s;
 }
 
+// The window takes the state its opener made.
+LRESULT OnCreate(HWND window, WPARAM wParam, LPARAM lParam) {
+  auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+  auto* mdi = static_cast<MDICREATESTRUCTA*>(create->lpCreateParams);
+  EditorState* s = reinterpret_cast<EditorState*>(mdi->lParam);
+  s->window = window;
+  SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
+  DragAcceptFiles(window, TRUE);
+  return DefChildProc(window, WM_CREATE, wParam, lParam);
+}
+
+void PopupMenuAtClick(HWND window, EditorState* s, LPARAM lParam) {
+  POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ClientToScreen(window, &at);
+  EditorPopupMenu(s, at);
+}
+
+// Windows ends unless the user keeps the changed message.
+LRESULT OnQueryEndSession(HWND window, EditorState* s) {
+  if (s->bChanged && !askyesno(s->bEditAction ? "You will lose any changes made.\n\nAbort message editor ?"
+                                              : "Text will be lost.\n\nAbort message editor ?"))
+    return FALSE;
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
 LRESULT EditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) return OnCreate(window, wParam, lParam);
   EditorState* s = StateOf(window);
-  if (message == WM_CREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-    auto* mdi = static_cast<MDICREATESTRUCTA*>(create->lpCreateParams);
-    s = reinterpret_cast<EditorState*>(mdi->lParam);
-    s->window = window;
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
-    DragAcceptFiles(window, TRUE);
-    return DefChildProc(window, message, wParam, lParam);
-  }
   if (!s) return DefChildProc(window, message, wParam, lParam);
   switch (message) {
     case WM_MOVE: RememberPlacement(s); break;
@@ -1134,25 +1152,13 @@ LRESULT EditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_COMMAND: return OnCommand(window, s, wParam, lParam);
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) {
-        CancelEditor(s);
-        return 0;
-      }
-      break;
+      if ((wParam & 0xFFF0) != SC_CLOSE) break;
+      CancelEditor(s);
+      return 0;
     case WM_DROPFILES: EditorDropFiles(s, reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_ADDRECIPIENTS: EditorAddRecipients(s, wParam, reinterpret_cast<const char*>(lParam)); return 0;
-    case WM_RBUTTONUP: {
-      POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      ClientToScreen(window, &at);
-      EditorPopupMenu(s, at);
-      return 0;
-    }
-    case WM_QUERYENDSESSION:
-      if (s->bChanged && !askyesno(s->bEditAction ? "You will lose any changes made.\n\nAbort message editor ?"
-                                                  : "Text will be lost.\n\nAbort message editor ?"))
-        return FALSE;
-      PostMessageA(window, WM_CLOSE, 0, 0);
-      return TRUE;
+    case WM_RBUTTONUP: PopupMenuAtClick(window, s, lParam); return 0;
+    case WM_QUERYENDSESSION: return OnQueryEndSession(window, s);
     case WM_SIZING: s->bSizing = 1; break;
     case WM_EXITSIZEMOVE: s->bSizing = 0; break;
     case WM_DESTROY: OnDestroy(window); break;

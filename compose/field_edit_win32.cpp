@@ -84,6 +84,25 @@ bool OnChar(EditorState* s, HWND field, WPARAM ch) {
   return false;
 }
 
+// The character goes in first; then the name being typed is completed.
+LRESULT TypeAndComplete(WNDPROC original, HWND field, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallWindowProcA(original, field, WM_CHAR, wParam, lParam);
+  DWORD from = 0, to = 0;
+  SendMessageA(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  if (from == to && CompleteFieldNickname(field)) g_completionField = field;
+  return result;
+}
+
+// The address fields have their own menu, the subject the edit control's and
+// the other fields none; false leaves the click to the control.
+bool OnRightButtonUp(EditorState* s, HWND field, LPARAM lParam) {
+  if (IsAddressField(s, field)) {
+    AddressPopupMenu(field, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+    return true;
+  }
+  return field != s->subjectEdit;
+}
+
 LRESULT CALLBACK FieldEditProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
   EditorState* s = StateOfField(field);
   if (!s || !s->fieldEditProc[1]) return DefWindowProcA(field, message, wParam, lParam);
@@ -95,25 +114,15 @@ LRESULT CALLBACK FieldEditProc(HWND field, UINT message, WPARAM wParam, LPARAM l
     case WM_TIMER:
       if (wParam == kStatusTimer) OnTimer(s, field);
       break;
-    case WM_CHAR: {
+    case WM_CHAR:
       if (OnChar(s, field, wParam)) return 0;
       if (!g_user.autoComplete || !IsAddressField(s, field) || wParam < 32) break;
-      // The character goes in first; then the name being typed is completed.
-      const LRESULT result = CallWindowProcA(original, field, message, wParam, lParam);
-      DWORD from = 0, to = 0;
-      SendMessageA(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
-      if (from == to && CompleteFieldNickname(field)) g_completionField = field;
-      return result;
-    }
+      return TypeAndComplete(original, field, wParam, lParam);
     case WM_GETDLGCODE:
       // Enter and Tab reach the field rather than the frame's dialog keys.
       return CallWindowProcA(original, field, message, wParam, lParam) | DLGC_WANTALLKEYS;
     case WM_RBUTTONUP:
-      if (IsAddressField(s, field)) {
-        AddressPopupMenu(field, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-        return 0;
-      }
-      if (field != s->subjectEdit) return 0;
+      if (OnRightButtonUp(s, field, lParam)) return 0;
       break;
     default: break;
   }

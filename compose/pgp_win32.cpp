@@ -262,33 +262,40 @@ int CheckedAction(HWND dialog) {
   return IDC_PGP_SIGN;
 }
 
+INT_PTR OnInit(HWND dialog, LPARAM lParam) {
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  CheckRadioButton(dialog, IDC_PGP_SEND_KEY, IDC_PGP_ENCRYPT, g_lastAction);
+  ListPgpKeys(GetDlgItem(dialog, IDC_PGP_RECIPIENTS), true);
+  SendDlgItemMessageA(dialog, IDC_PGP_PHRASE, EM_LIMITTEXT, sizeof g_keyPhrase - 1, 0);
+  SetDlgItemTextA(dialog, IDC_PGP_PHRASE, g_keyPhrase);
+  EnableForAction(dialog, g_lastAction);
+  return TRUE;
+}
+
+INT_PTR OnCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDC_PGP_SEND_KEY:
+    case IDC_PGP_SIGN:
+    case IDC_PGP_ENCRYPT: EnableForAction(dialog, CheckedAction(dialog)); return TRUE;
+    case IDOK: {
+      g_lastAction = CheckedAction(dialog);
+      GetDlgItemTextA(dialog, IDC_PGP_PHRASE, g_keyPhrase, sizeof g_keyPhrase);
+      HWND editor = reinterpret_cast<HWND>(GetWindowLongPtrA(dialog, DWLP_USER));
+      if (PgpEncrypt(editor, GetDlgItem(dialog, IDC_PGP_RECIPIENTS))) EndDialog(dialog, IDOK);
+      return TRUE;
+    }
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+    case IDC_PGP_HELP: ShowHelp(IDC_PGP_HELP, nullptr); return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK PgpEncryptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      CheckRadioButton(dialog, IDC_PGP_SEND_KEY, IDC_PGP_ENCRYPT, g_lastAction);
-      ListPgpKeys(GetDlgItem(dialog, IDC_PGP_RECIPIENTS), true);
-      SendDlgItemMessageA(dialog, IDC_PGP_PHRASE, EM_LIMITTEXT, sizeof g_keyPhrase - 1, 0);
-      SetDlgItemTextA(dialog, IDC_PGP_PHRASE, g_keyPhrase);
-      EnableForAction(dialog, g_lastAction);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_PGP_SEND_KEY:
-        case IDC_PGP_SIGN:
-        case IDC_PGP_ENCRYPT: EnableForAction(dialog, CheckedAction(dialog)); return TRUE;
-        case IDOK: {
-          g_lastAction = CheckedAction(dialog);
-          GetDlgItemTextA(dialog, IDC_PGP_PHRASE, g_keyPhrase, sizeof g_keyPhrase);
-          HWND editor = reinterpret_cast<HWND>(GetWindowLongPtrA(dialog, DWLP_USER));
-          if (PgpEncrypt(editor, GetDlgItem(dialog, IDC_PGP_RECIPIENTS))) EndDialog(dialog, IDOK);
-          return TRUE;
-        }
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-        case IDC_PGP_HELP: ShowHelp(IDC_PGP_HELP, nullptr); return TRUE;
-      }
-      break;
+    case WM_INITDIALOG: return OnInit(dialog, lParam);
+    case WM_COMMAND: return OnCommand(dialog, LOWORD(wParam));
+    default: break;
   }
   return FALSE;
 }

@@ -86,6 +86,8 @@ LRESULT WRX_LINK(HWND control, const WrxLinkRec* link) {
 LRESULT HostNotifyAnswers(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 LRESULT CALLBACK MessageViewNotify(HWND control, UINT code, WPARAM wp, LPARAM lp) {
-  if (code == WRXN_LINK) return WRX_LINK(control, reinterpret_cast<const WrxLinkRec*>(lp));
-  return HostNotifyAnswers(control, code, wp, lp);
+  switch (code) {
+    case WRXN_LINK: return WRX_LINK(control, reinterpret_cast<const WrxLinkRec*>(lp));
+    default: return HostNotifyAnswers(control, code, wp, lp);
+  }
 }

@@ -295,21 +295,28 @@ void Changed(HWND dialog) {
 
 std::string* s_newName = nullptr;
 
+INT_PTR OnNewSessionInit(HWND dialog) {
+  LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
+  SendDlgItemMessageA(dialog, IDC_NEW_SESSION_NAME, EM_LIMITTEXT, kIniStringValue - 1, 0);
+  return TRUE;
+}
+
+INT_PTR OnNewSessionCommand(HWND dialog, int id) {
+  if (id == IDOK) {
+    *s_newName = DlgItemString(dialog, IDC_NEW_SESSION_NAME);
+    EndDialog(dialog, 1);
+  } else if (id == IDCANCEL) {
+    EndDialog(dialog, 0);
+  }
+  return TRUE;
+}
+
 INT_PTR CALLBACK NewSessionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
-    case WM_INITDIALOG:
-      LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
-      SendDlgItemMessageA(dialog, IDC_NEW_SESSION_NAME, EM_LIMITTEXT, kIniStringValue - 1, 0);
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        *s_newName = DlgItemString(dialog, IDC_NEW_SESSION_NAME);
-        EndDialog(dialog, 1);
-      } else if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-      }
-      return TRUE;
+    case WM_INITDIALOG: return OnNewSessionInit(dialog);
+    case WM_COMMAND: return OnNewSessionCommand(dialog, LOWORD(wParam));
+    default: break;
   }
   return FALSE;
 }
@@ -368,50 +375,57 @@ void ShowModem(HWND dialog, const std::string& modem) {
   if (s_comms->dravenet && m.flowControl >= 0) SetDlgChecked(dialog, IDC_MODEM_HARDWARE, m.flowControl == 2);
 }
 
-INT_PTR CALLBACK ModemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+INT_PTR OnModemInit(HWND dialog) {
   CommsSessionSettings& s = s_comms->line;
-  switch (message) {
-    case WM_INITDIALOG: {
-      LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
-      std::vector<char> names(32768);
-      const DWORD length =
-          GetPrivateProfileSectionNamesA(names.data(), static_cast<DWORD>(names.size()), ModemsIni().c_str());
-      for (DWORD i = 0; i < length && names[i]; i += static_cast<DWORD>(std::strlen(&names[i])) + 1)
-        SendDlgItemMessageA(dialog, IDC_MODEM_LIST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(&names[i]));
-      if (s.modem[0])
-        SendDlgItemMessageA(dialog, IDC_MODEM_LIST, CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                            reinterpret_cast<LPARAM>(s.modem));
-      SendDlgItemMessageA(dialog, IDC_MODEM_ACK, EM_LIMITTEXT, kCommsAckLimit, 0);
-      SetDlgItemTextA(dialog, IDC_MODEM_INIT, s.init);
-      SetDlgItemTextA(dialog, IDC_MODEM_HANGUP, s.hangup);
-      SetDlgItemTextA(dialog, IDC_MODEM_ACK, s.ack);
-      SetDlgItemTextA(dialog, IDC_MODEM_TONE, s.toneDial);
-      SetDlgItemTextA(dialog, IDC_MODEM_PULSE, s.pulseDial);
-      if (s_comms->dravenet) SetDlgChecked(dialog, IDC_MODEM_HARDWARE, s.flowControl == 2);
+  LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
+  std::vector<char> names(32768);
+  const DWORD length =
+      GetPrivateProfileSectionNamesA(names.data(), static_cast<DWORD>(names.size()), ModemsIni().c_str());
+  for (DWORD i = 0; i < length && names[i]; i += static_cast<DWORD>(std::strlen(&names[i])) + 1)
+    SendDlgItemMessageA(dialog, IDC_MODEM_LIST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(&names[i]));
+  if (s.modem[0])
+    SendDlgItemMessageA(dialog, IDC_MODEM_LIST, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                        reinterpret_cast<LPARAM>(s.modem));
+  SendDlgItemMessageA(dialog, IDC_MODEM_ACK, EM_LIMITTEXT, kCommsAckLimit, 0);
+  SetDlgItemTextA(dialog, IDC_MODEM_INIT, s.init);
+  SetDlgItemTextA(dialog, IDC_MODEM_HANGUP, s.hangup);
+  SetDlgItemTextA(dialog, IDC_MODEM_ACK, s.ack);
+  SetDlgItemTextA(dialog, IDC_MODEM_TONE, s.toneDial);
+  SetDlgItemTextA(dialog, IDC_MODEM_PULSE, s.pulseDial);
+  if (s_comms->dravenet) SetDlgChecked(dialog, IDC_MODEM_HARDWARE, s.flowControl == 2);
+  return TRUE;
+}
+
+INT_PTR OnModemCommand(HWND dialog, int id, int code) {
+  CommsSessionSettings& s = s_comms->line;
+  switch (id) {
+    case IDC_MODEM_LIST:
+      if (code == CBN_SELCHANGE) ShowModem(dialog, ComboSelectionText(dialog, IDC_MODEM_LIST));
+      return TRUE;
+    case IDOK: {
+      const std::string modem = ComboSelectionText(dialog, IDC_MODEM_LIST);
+      if (!modem.empty()) lstrcpynA(s.modem, modem.c_str(), sizeof s.modem);
+      FieldInto(dialog, IDC_MODEM_INIT, s.init);
+      std::string ack = DlgItemString(dialog, IDC_MODEM_ACK).substr(0, kCommsAckLimit);
+      lstrcpynA(s.ack, ack.c_str(), sizeof s.ack);
+      FieldInto(dialog, IDC_MODEM_TONE, s.toneDial);
+      FieldInto(dialog, IDC_MODEM_PULSE, s.pulseDial);
+      FieldInto(dialog, IDC_MODEM_HANGUP, s.hangup);
+      if (s_comms->dravenet) s.flowControl = IsDlgChecked(dialog, IDC_MODEM_HARDWARE) ? 2 : 1;
+      EndDialog(dialog, 1);
       return TRUE;
     }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_MODEM_LIST:
-          if (HIWORD(wParam) == CBN_SELCHANGE) ShowModem(dialog, ComboSelectionText(dialog, IDC_MODEM_LIST));
-          return TRUE;
-        case IDOK: {
-          const std::string modem = ComboSelectionText(dialog, IDC_MODEM_LIST);
-          if (!modem.empty()) lstrcpynA(s.modem, modem.c_str(), sizeof s.modem);
-          FieldInto(dialog, IDC_MODEM_INIT, s.init);
-          std::string ack = DlgItemString(dialog, IDC_MODEM_ACK).substr(0, kCommsAckLimit);
-          lstrcpynA(s.ack, ack.c_str(), sizeof s.ack);
-          FieldInto(dialog, IDC_MODEM_TONE, s.toneDial);
-          FieldInto(dialog, IDC_MODEM_PULSE, s.pulseDial);
-          FieldInto(dialog, IDC_MODEM_HANGUP, s.hangup);
-          if (s_comms->dravenet) s.flowControl = IsDlgChecked(dialog, IDC_MODEM_HARDWARE) ? 2 : 1;
-          EndDialog(dialog, 1);
-          return TRUE;
-        }
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-      }
-      return TRUE;
+    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+  }
+  return TRUE;
+}
+
+INT_PTR CALLBACK ModemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+  switch (message) {
+    case WM_INITDIALOG: return OnModemInit(dialog);
+    case WM_COMMAND: return OnModemCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    default: break;
   }
   return FALSE;
 }
@@ -443,56 +457,72 @@ void FillRasEntries(HWND dialog, const char* selected) {
     SendDlgItemMessageA(dialog, IDC_RAS_ENTRY, CB_SETCURSEL, 0, 0);
 }
 
+INT_PTR OnRasInit(HWND dialog) {
+  CommsSessionSettings& s = s_comms->line;
+  LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
+  SendDlgItemMessageA(dialog, IDC_RAS_PASSWORD, EM_LIMITTEXT, kCommsPasswordLimit, 0);
+  if (s_ras) FillRasEntries(dialog, s.rasEntry);
+  SetDlgChecked(dialog, IDC_RAS_DIAL, s.rasDial != 0);
+  SetDlgChecked(dialog, IDC_RAS_EXISTING, s.rasUseExisting != 0);
+  SetDlgItemTextA(dialog, IDC_RAS_USER, s.rasUsername);
+  SetDlgItemTextA(dialog, IDC_RAS_PASSWORD, s.rasPassword);
+  return TRUE;
+}
+
+INT_PTR OnRasCommand(HWND dialog, int id) {
+  CommsSessionSettings& s = s_comms->line;
+  switch (id) {
+    case IDOK: {
+      s.rasDial = IsDlgChecked(dialog, IDC_RAS_DIAL);
+      s.rasUseExisting = IsDlgChecked(dialog, IDC_RAS_EXISTING);
+      const std::string entry = ComboSelectionText(dialog, IDC_RAS_ENTRY);
+      if (s_ras) lstrcpynA(s.rasEntry, entry.c_str(), sizeof s.rasEntry);
+      FieldInto(dialog, IDC_RAS_USER, s.rasUsername);
+      FieldInto(dialog, IDC_RAS_PASSWORD, s.rasPassword);
+      EndDialog(dialog, 1);
+      return TRUE;
+    }
+    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+  }
+  return TRUE;
+}
+
 INT_PTR CALLBACK RasProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
-  CommsSessionSettings& s = s_comms->line;
   switch (message) {
-    case WM_INITDIALOG:
-      LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
-      SendDlgItemMessageA(dialog, IDC_RAS_PASSWORD, EM_LIMITTEXT, kCommsPasswordLimit, 0);
-      if (s_ras) FillRasEntries(dialog, s.rasEntry);
-      SetDlgChecked(dialog, IDC_RAS_DIAL, s.rasDial != 0);
-      SetDlgChecked(dialog, IDC_RAS_EXISTING, s.rasUseExisting != 0);
-      SetDlgItemTextA(dialog, IDC_RAS_USER, s.rasUsername);
-      SetDlgItemTextA(dialog, IDC_RAS_PASSWORD, s.rasPassword);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: {
-          s.rasDial = IsDlgChecked(dialog, IDC_RAS_DIAL);
-          s.rasUseExisting = IsDlgChecked(dialog, IDC_RAS_EXISTING);
-          const std::string entry = ComboSelectionText(dialog, IDC_RAS_ENTRY);
-          if (s_ras) lstrcpynA(s.rasEntry, entry.c_str(), sizeof s.rasEntry);
-          FieldInto(dialog, IDC_RAS_USER, s.rasUsername);
-          FieldInto(dialog, IDC_RAS_PASSWORD, s.rasPassword);
-          EndDialog(dialog, 1);
-          return TRUE;
-        }
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-      }
-      return TRUE;
+    case WM_INITDIALOG: return OnRasInit(dialog);
+    case WM_COMMAND: return OnRasCommand(dialog, LOWORD(wParam));
+    default: break;
   }
   return FALSE;
 }
 
+INT_PTR OnZmodemInit(HWND dialog) {
+  CommsSessionSettings& s = s_comms->line;
+  LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
+  SetDlgChecked(dialog, IDC_ZMODEM_OLD, s.oldZmodem != 0);
+  SetDlgChecked(dialog, IDC_ZMODEM_BLOCK, s.blockWrite != 0);
+  return TRUE;
+}
+
+INT_PTR OnZmodemCommand(HWND dialog, int id) {
+  CommsSessionSettings& s = s_comms->line;
+  if (id == IDOK) {
+    s.oldZmodem = IsDlgChecked(dialog, IDC_ZMODEM_OLD);
+    s.blockWrite = IsDlgChecked(dialog, IDC_ZMODEM_BLOCK);
+    EndDialog(dialog, 1);
+  } else if (id == IDCANCEL) {
+    EndDialog(dialog, 0);
+  }
+  return TRUE;
+}
+
 INT_PTR CALLBACK ZmodemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
-  CommsSessionSettings& s = s_comms->line;
   switch (message) {
-    case WM_INITDIALOG:
-      LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
-      SetDlgChecked(dialog, IDC_ZMODEM_OLD, s.oldZmodem != 0);
-      SetDlgChecked(dialog, IDC_ZMODEM_BLOCK, s.blockWrite != 0);
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        s.oldZmodem = IsDlgChecked(dialog, IDC_ZMODEM_OLD);
-        s.blockWrite = IsDlgChecked(dialog, IDC_ZMODEM_BLOCK);
-        EndDialog(dialog, 1);
-      } else if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-      }
-      return TRUE;
+    case WM_INITDIALOG: return OnZmodemInit(dialog);
+    case WM_COMMAND: return OnZmodemCommand(dialog, LOWORD(wParam));
+    default: break;
   }
   return FALSE;
 }
@@ -557,56 +587,59 @@ void InitComms(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, IDC_COMMS_APPLY), FALSE);
 }
 
+// The session left is stored before the chosen one is shown.
+void OnSessionChosen(HWND dialog) {
+  const LRESULT at = SendDlgItemMessageA(dialog, IDC_COMMS_SESSION, CB_GETCURSEL, 0, 0);
+  const int session = static_cast<int>(SendDlgItemMessageA(dialog, IDC_COMMS_SESSION, CB_GETITEMDATA, at, 0));
+  if (at == CB_ERR || session == s_comms->session) return;
+  TakeSession(dialog);
+  WriteSession(s_comms);
+  SelectSession(dialog, session);
+}
+
+INT_PTR OnCommsCommand(HWND dialog, int id, int code) {
+  switch (id) {
+    case IDC_COMMS_TABS:
+      if (code == TAB_CHANGING) {
+        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
+        return TRUE;
+      }
+      return TRUE;
+    case IDC_COMMS_SESSION:
+      if (code == CBN_SELCHANGE) OnSessionChosen(dialog);
+      return TRUE;
+    case IDC_COMMS_PORT:
+      if (code == CBN_SELCHANGE) {
+        PortChosen(dialog);
+        Changed(dialog);
+      }
+      return TRUE;
+    case IDC_COMMS_NEW: NewSession(dialog); return TRUE;
+    case IDC_COMMS_DELETE: DeleteSession(dialog); return TRUE;
+    case IDC_COMMS_MODEM: Modem(dialog); return TRUE;
+    case IDC_COMMS_DIALUP: DialUp(dialog); return TRUE;
+    case IDC_COMMS_ZMODEM: RunSubDialog(dialog, "Zmodem", ZmodemProc); return TRUE;
+    case IDC_COMMS_PHONE_DIR:
+      if (OpenPhoneDirectory(dialog) == IDOK) Changed(dialog);
+      return TRUE;
+    case IDC_COMMS_APPLY: Store(dialog); return TRUE;
+    case IDOK:
+      Store(dialog);
+      EndDialog(dialog, 1);
+      return TRUE;
+    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+    default:
+      if (code == EN_CHANGE || code == BN_CLICKED || code == CBN_SELCHANGE) Changed(dialog);
+      return TRUE;
+  }
+}
+
 INT_PTR CALLBACK CommsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: InitComms(dialog); return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      const int code = HIWORD(wParam);
-      switch (id) {
-        case IDC_COMMS_TABS:
-          if (code == TAB_CHANGING) {
-            SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
-            return TRUE;
-          }
-          return TRUE;
-        case IDC_COMMS_SESSION:
-          if (code == CBN_SELCHANGE) {
-            const LRESULT at = SendDlgItemMessageA(dialog, IDC_COMMS_SESSION, CB_GETCURSEL, 0, 0);
-            const int session = static_cast<int>(SendDlgItemMessageA(dialog, IDC_COMMS_SESSION, CB_GETITEMDATA, at, 0));
-            if (at != CB_ERR && session != s_comms->session) {
-              TakeSession(dialog);
-              WriteSession(s_comms);
-              SelectSession(dialog, session);
-            }
-          }
-          return TRUE;
-        case IDC_COMMS_PORT:
-          if (code == CBN_SELCHANGE) {
-            PortChosen(dialog);
-            Changed(dialog);
-          }
-          return TRUE;
-        case IDC_COMMS_NEW: NewSession(dialog); return TRUE;
-        case IDC_COMMS_DELETE: DeleteSession(dialog); return TRUE;
-        case IDC_COMMS_MODEM: Modem(dialog); return TRUE;
-        case IDC_COMMS_DIALUP: DialUp(dialog); return TRUE;
-        case IDC_COMMS_ZMODEM: RunSubDialog(dialog, "Zmodem", ZmodemProc); return TRUE;
-        case IDC_COMMS_PHONE_DIR:
-          if (OpenPhoneDirectory(dialog) == IDOK) Changed(dialog);
-          return TRUE;
-        case IDC_COMMS_APPLY: Store(dialog); return TRUE;
-        case IDOK:
-          Store(dialog);
-          EndDialog(dialog, 1);
-          return TRUE;
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        default:
-          if (code == EN_CHANGE || code == BN_CLICKED || code == CBN_SELCHANGE) Changed(dialog);
-          return TRUE;
-      }
-    }
+    case WM_COMMAND: return OnCommsCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    default: break;
   }
   return FALSE;
 }

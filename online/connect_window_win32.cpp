@@ -376,22 +376,44 @@ void Paint(ConnectWindow* c) {
   EndPaint(c->window, &paint);
 }
 
+LRESULT OnEraseBackground(HWND window, HDC dc) {
+  RECT r;
+  GetClientRect(window, &r);
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  return 1;
+}
+
+// The next window opens where this one was.
+void OnDestroy(HWND window, ConnectWindow* c) {
+  WINDOWPLACEMENT placement = {};
+  placement.length = sizeof placement;
+  if (GetWindowPlacement(window, &placement)) {
+    g_lastPosition = placement.rcNormalPosition;
+    g_havePosition = true;
+  }
+  if (c->font && c->font != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(c->font);
+  delete c;
+  g_connect = nullptr;
+}
+
+LRESULT OnCreate(HWND window, LPARAM lParam) {
+  auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+  auto* mdi = static_cast<MDICREATESTRUCTA*>(create->lpCreateParams);
+  g_connect = reinterpret_cast<ConnectWindow*>(mdi->lParam);
+  g_connect->window = window;
+  g_connect->font = CreateDialogFont();
+  if (!g_connect->font) g_connect->font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  CreateControls(g_connect);
+  FillServices(g_connect);
+  SelectOnly(g_connect, CurrentService());
+  Refresh(g_connect);
+  return 0;
+}
+
 LRESULT CALLBACK ConnectWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   ConnectWindow* c = g_connect && g_connect->window == window ? g_connect : nullptr;
   switch (message) {
-    case WM_CREATE: {
-      auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-      auto* mdi = static_cast<MDICREATESTRUCTA*>(create->lpCreateParams);
-      g_connect = reinterpret_cast<ConnectWindow*>(mdi->lParam);
-      g_connect->window = window;
-      g_connect->font = CreateDialogFont();
-      if (!g_connect->font) g_connect->font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-      CreateControls(g_connect);
-      FillServices(g_connect);
-      SelectOnly(g_connect, CurrentService());
-      Refresh(g_connect);
-      return 0;
-    }
+    case WM_CREATE: return OnCreate(window, lParam);
     case WM_SETFOCUS:
       if (c) SetFocus(c->services);
       return 0;
@@ -402,29 +424,15 @@ LRESULT CALLBACK ConnectWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if (!c) break;
       Paint(c);
       return 0;
-    case WM_ERASEBKGND: {
-      RECT r;
-      GetClientRect(window, &r);
-      FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_BTNFACE));
-      return 1;
-    }
+    case WM_ERASEBKGND: return OnEraseBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     case WM_DESTROY:
-      if (c) {
-        WINDOWPLACEMENT placement = {};
-        placement.length = sizeof placement;
-        if (GetWindowPlacement(window, &placement)) {
-          g_lastPosition = placement.rcNormalPosition;
-          g_havePosition = true;
-        }
-        if (c->font && c->font != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(c->font);
-        delete c;
-        g_connect = nullptr;
-      }
+      if (c) OnDestroy(window, c);
       break;
+    default: break;
   }
   return DefChildProc(window, message, wParam, lParam);
 }

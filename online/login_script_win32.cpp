@@ -46,17 +46,20 @@ void OnOk(HWND dialog, LoginFields* fields) {
   EndDialog(dialog, fields->name[0] ? 1 : 0);
 }
 
+void OnCommand(HWND dialog, LoginFields* fields, int id) {
+  if (id == IDOK && fields)
+    OnOk(dialog, fields);
+  else if (id == IDCANCEL)
+    EndDialog(dialog, 0);
+}
+
 INT_PTR CALLBACK LoginDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   auto* fields = reinterpret_cast<LoginFields*>(GetWindowLongPtrA(dialog, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG: OnInit(dialog, reinterpret_cast<LoginFields*>(lParam)); return FALSE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK && fields)
-        OnOk(dialog, fields);
-      else if (LOWORD(wParam) == IDCANCEL)
-        EndDialog(dialog, 0);
-      return TRUE;
+    case WM_COMMAND: OnCommand(dialog, fields, LOWORD(wParam)); return TRUE;
+    default: break;
   }
   return FALSE;
 }

@@ -506,6 +506,21 @@ void InitScriptEdit(HWND dialog, ScriptEdit* edit) {
                SWP_NOMOVE | SWP_NOZORDER);
 }
 
+INT_PTR OnScriptEditCommand(HWND dialog, ScriptEdit* edit, int id) {
+  if (id == IDOK && edit) {
+    for (size_t k = 0; k < edit->lines.size(); k++)
+      edit->lines[k] = ControlText(GetDlgItem(dialog, IDC_SCRIPT_LINE + static_cast<int>(k)));
+    if (edit->counted) edit->text = ControlText(GetDlgItem(dialog, IDC_SCRIPT_TEXT));
+    EndDialog(dialog, IDOK);
+    return TRUE;
+  }
+  if (id == IDCANCEL) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK ScriptEditProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   ScriptEdit* edit = reinterpret_cast<ScriptEdit*>(GetWindowLongPtrA(dialog, DWLP_USER));
@@ -514,19 +529,8 @@ INT_PTR CALLBACK ScriptEditProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       InitScriptEdit(dialog, reinterpret_cast<ScriptEdit*>(lParam));
       return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK && edit) {
-        for (size_t k = 0; k < edit->lines.size(); k++)
-          edit->lines[k] = ControlText(GetDlgItem(dialog, IDC_SCRIPT_LINE + static_cast<int>(k)));
-        if (edit->counted) edit->text = ControlText(GetDlgItem(dialog, IDC_SCRIPT_TEXT));
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      break;
+    case WM_COMMAND: return OnScriptEditCommand(dialog, edit, LOWORD(wParam));
+    default: break;
   }
   return FALSE;
 }
@@ -740,26 +744,31 @@ void OnCommand(ReviewState* s, int id, int code, LPARAM lParam) {
   }
 }
 
+// The list selects first; the click then acts on the row it chose.
+LRESULT OnListLeftButtonDown(ReviewState* s, HWND list, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = CallWindowProcA(s->listProc, list, WM_LBUTTONDOWN, wParam, lParam);
+  OnListClick(s, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), false);
+  return result;
+}
+
+void PopMenuAtClick(ReviewState* s, HWND list, LPARAM lParam) {
+  POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ClientToScreen(list, &point);
+  PopReviewMenu(s->window, point);
+}
+
 LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
   ReviewState* s = StateOf(GetParent(list));
-  WNDPROC previous = s ? s->listProc : DefWindowProcA;
-  if (s) switch (message) {
-      case WM_LBUTTONDOWN: {
-        LRESULT result = CallWindowProcA(previous, list, message, wParam, lParam);
-        OnListClick(s, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), false);
-        return result;
-      }
-      case WM_LBUTTONDBLCLK:
-        OnListClick(s, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), true);
-        return 0;
-      case WM_RBUTTONDOWN: {
-        POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        ClientToScreen(list, &point);
-        PopReviewMenu(s->window, point);
-        return 0;
-      }
-    }
-  return CallWindowProcA(previous, list, message, wParam, lParam);
+  if (!s) return CallWindowProcA(DefWindowProcA, list, message, wParam, lParam);
+  switch (message) {
+    case WM_LBUTTONDOWN: return OnListLeftButtonDown(s, list, wParam, lParam);
+    case WM_LBUTTONDBLCLK:
+      OnListClick(s, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), true);
+      return 0;
+    case WM_RBUTTONDOWN: PopMenuAtClick(s, list, lParam); return 0;
+    default: break;
+  }
+  return CallWindowProcA(s->listProc, list, message, wParam, lParam);
 }
 
 // --- Window messages -----------------------------------------------------------
@@ -806,6 +815,22 @@ bool OnCreate(HWND window, const ReviewRequest* request) {
   return true;
 }
 
+// The review the frame asked for, or the whole outbasket.
+const ReviewRequest& RequestOf(LPARAM createParams) {
+  static const ReviewRequest kWholeOutbasket{};
+  auto* create = reinterpret_cast<CREATESTRUCTA*>(createParams);
+  auto* mdi = static_cast<MDICREATESTRUCTA*>(create->lpCreateParams);
+  const ReviewRequest* request = reinterpret_cast<const ReviewRequest*>(mdi ? mdi->lParam : 0);
+  return request ? *request : kWholeOutbasket;
+}
+
+LRESULT OnEraseBackground(HWND window, const ReviewState* s, HDC dc) {
+  RECT r;
+  GetClientRect(window, &r);
+  FillRect(dc, &r, s ? s->faceBrush : GetSysColorBrush(COLOR_BTNFACE));
+  return 1;
+}
+
 void OnDestroy(HWND window) {
   ReviewState* s = StateOf(window);
   KillTimer(window, kTimerId);
@@ -827,13 +852,7 @@ OutbasketWindowHooks g_outbasketWindowHooks = kDefaultOutbasketWindowHooks;
 LRESULT CALLBACK OutbasketWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   ReviewState* s = StateOf(window);
   switch (message) {
-    case WM_CREATE: {
-      auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-      auto* mdi = static_cast<MDICREATESTRUCTA*>(create->lpCreateParams);
-      const ReviewRequest* request = reinterpret_cast<const ReviewRequest*>(mdi ? mdi->lParam : 0);
-      ReviewRequest none;
-      return OnCreate(window, request ? request : &none) ? 0 : -1;
-    }
+    case WM_CREATE: return OnCreate(window, &RequestOf(lParam)) ? 0 : -1;
     case WM_SIZE:
       if (s) Layout(s, LOWORD(lParam), HIWORD(lParam));
       break;
@@ -843,12 +862,7 @@ LRESULT CALLBACK OutbasketWndProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_DRAWITEM:
       if (s) OnDrawItem(s, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
-    case WM_ERASEBKGND: {
-      RECT r;
-      GetClientRect(window, &r);
-      FillRect(reinterpret_cast<HDC>(wParam), &r, s ? s->faceBrush : GetSysColorBrush(COLOR_BTNFACE));
-      return 1;
-    }
+    case WM_ERASEBKGND: return OnEraseBackground(window, s, reinterpret_cast<HDC>(wParam));
     case WM_SETFOCUS:
       if (s) SetFocus(s->list);
       return 0;
@@ -869,6 +883,7 @@ LRESULT CALLBACK OutbasketWndProc(HWND window, UINT message, WPARAM wParam, LPAR
       if (s) reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.x = 40 * s->baseX;
       break;
     case WM_DESTROY: OnDestroy(window); break;
+    default: break;
   }
   return DefChildProc(window, message, wParam, lParam);
 }

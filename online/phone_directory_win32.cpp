@@ -66,53 +66,60 @@ void LoadEntries(HWND list) {
   SendMessageA(list, LB_SETCURSEL, 0, 0);
 }
 
-INT_PTR CALLBACK EditEntryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+INT_PTR OnEditEntryInit(HWND dialog) {
   HWND list = s_directory->list;
-  switch (message) {
-    case WM_INITDIALOG: {
-      LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
-      SendDlgItemMessageA(dialog, IDC_EDITDIR_DESCRIPTION, EM_LIMITTEXT, kEntryLimit, 0);
-      SendDlgItemMessageA(dialog, IDC_EDITDIR_NUMBER, EM_LIMITTEXT, kEntryLimit, 0);
-      if (s_directory->editing) {
-        const std::string entry = ListText(list, SendMessageA(list, LB_GETCURSEL, 0, 0));
-        const size_t tab = entry.find('\t');
-        SetDlgItemTextA(dialog, IDC_EDITDIR_DESCRIPTION, entry.substr(0, tab).substr(0, kEntryLimit).c_str());
-        SetDlgItemTextA(dialog, IDC_EDITDIR_NUMBER,
-                        tab == std::string::npos ? "" : entry.substr(tab + 1).substr(0, kEntryLimit).c_str());
+  LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
+  SendDlgItemMessageA(dialog, IDC_EDITDIR_DESCRIPTION, EM_LIMITTEXT, kEntryLimit, 0);
+  SendDlgItemMessageA(dialog, IDC_EDITDIR_NUMBER, EM_LIMITTEXT, kEntryLimit, 0);
+  if (s_directory->editing) {
+    const std::string entry = ListText(list, SendMessageA(list, LB_GETCURSEL, 0, 0));
+    const size_t tab = entry.find('\t');
+    SetDlgItemTextA(dialog, IDC_EDITDIR_DESCRIPTION, entry.substr(0, tab).substr(0, kEntryLimit).c_str());
+    SetDlgItemTextA(dialog, IDC_EDITDIR_NUMBER,
+                    tab == std::string::npos ? "" : entry.substr(tab + 1).substr(0, kEntryLimit).c_str());
+  }
+  EnableWindow(GetDlgItem(dialog, IDOK), !DlgItemString(dialog, IDC_EDITDIR_DESCRIPTION).empty() &&
+                                             !DlgItemString(dialog, IDC_EDITDIR_NUMBER).empty());
+  return TRUE;
+}
+
+INT_PTR OnEditEntryCommand(HWND dialog, int id, int code) {
+  HWND list = s_directory->list;
+  switch (id) {
+    case IDC_EDITDIR_DESCRIPTION:
+    case IDC_EDITDIR_NUMBER:
+      if (code == EN_CHANGE)
+        EnableWindow(GetDlgItem(dialog, IDOK), !DlgItemString(dialog, IDC_EDITDIR_DESCRIPTION).empty() &&
+                                                   !DlgItemString(dialog, IDC_EDITDIR_NUMBER).empty());
+      return TRUE;
+    case IDOK: {
+      const std::string description = DlgItemString(dialog, IDC_EDITDIR_DESCRIPTION).substr(0, kEntryLimit),
+                        number = DlgItemString(dialog, IDC_EDITDIR_NUMBER).substr(0, kEntryLimit);
+      // A disabled OK can still arrive as a message.
+      if (description.empty() || number.empty()) return TRUE;
+      const std::string entry = description + "\t" + number;
+      LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
+      if (s_directory->editing && at != LB_ERR) {
+        SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+        at = SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(entry.c_str()));
+      } else {
+        at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
       }
-      EnableWindow(GetDlgItem(dialog, IDOK),
-                   !DlgItemString(dialog, IDC_EDITDIR_DESCRIPTION).empty() && !DlgItemString(dialog, IDC_EDITDIR_NUMBER).empty());
+      SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+      EndDialog(dialog, IDOK);
       return TRUE;
     }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_EDITDIR_DESCRIPTION:
-        case IDC_EDITDIR_NUMBER:
-          if (HIWORD(wParam) == EN_CHANGE)
-            EnableWindow(GetDlgItem(dialog, IDOK),
-                         !DlgItemString(dialog, IDC_EDITDIR_DESCRIPTION).empty() && !DlgItemString(dialog, IDC_EDITDIR_NUMBER).empty());
-          return TRUE;
-        case IDOK: {
-          const std::string description = DlgItemString(dialog, IDC_EDITDIR_DESCRIPTION).substr(0, kEntryLimit),
-                            number = DlgItemString(dialog, IDC_EDITDIR_NUMBER).substr(0, kEntryLimit);
-          // A disabled OK can still arrive as a message.
-          if (description.empty() || number.empty()) return TRUE;
-          const std::string entry = description + "\t" + number;
-          LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
-          if (s_directory->editing && at != LB_ERR) {
-            SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
-            at = SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(entry.c_str()));
-          } else {
-            at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-          }
-          SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
-          EndDialog(dialog, IDOK);
-          return TRUE;
-        }
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-      }
-      return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+  }
+  return TRUE;
+}
+
+INT_PTR CALLBACK EditEntryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+  switch (message) {
+    case WM_INITDIALOG: return OnEditEntryInit(dialog);
+    case WM_COMMAND: return OnEditEntryCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    default: break;
   }
   return FALSE;
 }
@@ -147,31 +154,37 @@ bool SaveAndPick(HWND dialog) {
   return true;
 }
 
+INT_PTR OnDirectoryInit(HWND dialog) {
+  LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
+  s_directory->list = GetDlgItem(dialog, IDC_PHONE_LIST);
+  const int tabStop = 90;
+  SendMessageA(s_directory->list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
+  LoadEntries(s_directory->list);
+  return TRUE;
+}
+
+INT_PTR OnDirectoryCommand(HWND dialog, int id, int code) {
+  switch (id) {
+    case IDC_PHONE_ADD: RunEntryDialog(dialog, false); return TRUE;
+    case IDC_PHONE_EDIT: RunEntryDialog(dialog, true); return TRUE;
+    case IDC_PHONE_LIST:
+      if (code == LBN_DBLCLK) RunEntryDialog(dialog, true);
+      return TRUE;
+    case IDC_PHONE_DELETE: DeleteEntry(s_directory->list); return TRUE;
+    case IDOK:
+      if (SaveAndPick(dialog)) EndDialog(dialog, IDOK);
+      return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+  }
+  return TRUE;
+}
+
 INT_PTR CALLBACK PhoneDirectoryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
-    case WM_INITDIALOG: {
-      LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
-      s_directory->list = GetDlgItem(dialog, IDC_PHONE_LIST);
-      const int tabStop = 90;
-      SendMessageA(s_directory->list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
-      LoadEntries(s_directory->list);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_PHONE_ADD: RunEntryDialog(dialog, false); return TRUE;
-        case IDC_PHONE_EDIT: RunEntryDialog(dialog, true); return TRUE;
-        case IDC_PHONE_LIST:
-          if (HIWORD(wParam) == LBN_DBLCLK) RunEntryDialog(dialog, true);
-          return TRUE;
-        case IDC_PHONE_DELETE: DeleteEntry(s_directory->list); return TRUE;
-        case IDOK:
-          if (SaveAndPick(dialog)) EndDialog(dialog, IDOK);
-          return TRUE;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-      }
-      return TRUE;
+    case WM_INITDIALOG: return OnDirectoryInit(dialog);
+    case WM_COMMAND: return OnDirectoryCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    default: break;
   }
   return FALSE;
 }

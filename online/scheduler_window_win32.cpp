@@ -289,81 +289,95 @@ void CreateControls(SchedulerWindow* s) {
             button.id);
 }
 
+LRESULT OnCreate(HWND window, LPARAM lParam) {
+  auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+  auto* mdi = static_cast<MDICREATESTRUCTA*>(create->lpCreateParams);
+  g_scheduler = reinterpret_cast<SchedulerWindow*>(mdi->lParam);
+  g_createReached = true;
+  g_scheduler->window = window;
+  CreateControls(g_scheduler);
+  Fill(g_scheduler);
+  UpdateButtons(g_scheduler);
+  return 0;
+}
+
+LRESULT OnEraseBackground(HWND window, HDC dc) {
+  RECT r;
+  GetClientRect(window, &r);
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  return 1;
+}
+
+void OnDestroy(SchedulerWindow* s) {
+  delete s;
+  g_scheduler = nullptr;
+}
+
 LRESULT CALLBACK SchedulerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   SchedulerWindow* s = g_scheduler && g_scheduler->window == window ? g_scheduler : nullptr;
   switch (message) {
-    case WM_CREATE: {
-      auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-      auto* mdi = static_cast<MDICREATESTRUCTA*>(create->lpCreateParams);
-      g_scheduler = reinterpret_cast<SchedulerWindow*>(mdi->lParam);
-      g_createReached = true;
-      g_scheduler->window = window;
-      CreateControls(g_scheduler);
-      Fill(g_scheduler);
-      UpdateButtons(g_scheduler);
-      return 0;
-    }
+    case WM_CREATE: return OnCreate(window, lParam);
     case WM_SETFOCUS:
       if (s) SetFocus(s->list);
       return 0;
     case WM_COMMAND:
       if (s) OnCommand(s, LOWORD(wParam), HIWORD(wParam));
       return 0;
-    case WM_ERASEBKGND: {
-      RECT r;
-      GetClientRect(window, &r);
-      FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_BTNFACE));
-      return 1;
-    }
+    case WM_ERASEBKGND: return OnEraseBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     case WM_DESTROY:
-      if (s) {
-        delete s;
-        g_scheduler = nullptr;
-      }
+      if (s) OnDestroy(s);
       break;
+    default: break;
   }
   return DefChildProc(window, message, wParam, lParam);
 }
 
+constexpr int kSelscriptCommands = 4131;
+std::string* s_chosenCommand = nullptr;
+
 // The chooser's rows: the selectable commands up to the first title that
 // begins with ".", each with its command's index.
+INT_PTR OnSelscriptInit(HWND dialog, LPARAM lParam) {
+  s_chosenCommand = reinterpret_cast<std::string*>(lParam);
+  HWND list = GetDlgItem(dialog, kSelscriptCommands);
+  for (int i = 0; i < g_hconf.commandCount; ++i) {
+    const ScriptCommand& command = g_hconf.commands[i];
+    std::string title = command.menuName;
+    title = title.substr(0, title.find('\t'));
+    if (!title.empty() && title[0] == '.') break;
+    if (!command.capital) continue;
+    LRESULT row = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
+    SendMessageA(list, LB_SETITEMDATA, row, i);
+  }
+  SendMessageA(list, LB_SETCURSEL, 0, 0);
+  return TRUE;
+}
+
+INT_PTR OnSelscriptCommand(HWND dialog, int id, int code) {
+  if (id == kSelscriptCommands && code == LBN_DBLCLK) id = IDOK;
+  if (id == IDOK) {
+    HWND list = GetDlgItem(dialog, kSelscriptCommands);
+    LRESULT row = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (row == LB_ERR) return TRUE;
+    int index = static_cast<int>(SendMessageA(list, LB_GETITEMDATA, row, 0));
+    if (index < 0 || index >= g_hconf.commandCount || !g_hconf.commands[index].menuName[0]) return TRUE;
+    *s_chosenCommand = g_hconf.commands[index].keyword;
+    EndDialog(dialog, 1);
+    return TRUE;
+  }
+  if (id == IDCANCEL) EndDialog(dialog, 0);
+  return TRUE;
+}
+
 INT_PTR CALLBACK SelscriptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  constexpr int kCommands = 4131;
-  static std::string* s_chosen = nullptr;
   switch (message) {
-    case WM_INITDIALOG: {
-      s_chosen = reinterpret_cast<std::string*>(lParam);
-      HWND list = GetDlgItem(dialog, kCommands);
-      for (int i = 0; i < g_hconf.commandCount; ++i) {
-        const ScriptCommand& command = g_hconf.commands[i];
-        std::string title = command.menuName;
-        title = title.substr(0, title.find('\t'));
-        if (!title.empty() && title[0] == '.') break;
-        if (!command.capital) continue;
-        LRESULT row = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
-        SendMessageA(list, LB_SETITEMDATA, row, i);
-      }
-      SendMessageA(list, LB_SETCURSEL, 0, 0);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == kCommands && HIWORD(wParam) == LBN_DBLCLK) wParam = IDOK;
-      if (LOWORD(wParam) == IDOK) {
-        HWND list = GetDlgItem(dialog, kCommands);
-        LRESULT row = SendMessageA(list, LB_GETCURSEL, 0, 0);
-        if (row == LB_ERR) return TRUE;
-        int index = static_cast<int>(SendMessageA(list, LB_GETITEMDATA, row, 0));
-        if (index < 0 || index >= g_hconf.commandCount || !g_hconf.commands[index].menuName[0]) return TRUE;
-        *s_chosen = g_hconf.commands[index].keyword;
-        EndDialog(dialog, 1);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, 0);
-      return TRUE;
+    case WM_INITDIALOG: return OnSelscriptInit(dialog, lParam);
+    case WM_COMMAND: return OnSelscriptCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    default: break;
   }
   return FALSE;
 }

@@ -333,6 +333,27 @@ bool Accept(HWND dialog, Dialog* d) {
   return true;
 }
 
+INT_PTR OnCommand(HWND dialog, Dialog* d, int id, int code) {
+  if (id == IDOK) {
+    if (Accept(dialog, d)) EndDialog(dialog, 1);
+    return TRUE;
+  }
+  if (id == IDCANCEL) {
+    EndDialog(dialog, 0);
+    return TRUE;
+  }
+  if (id == kHelpButton) {
+    ShowHelp(kHelpButton, nullptr);
+    return TRUE;
+  }
+  int k = id - kFirstRow - kBrowseOffset;
+  if (k >= 0 && static_cast<size_t>(k) < d->rows.size() && code == BN_CLICKED) {
+    Browse(dialog, d, static_cast<size_t>(k));
+    return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK ParamsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   Dialog* d = reinterpret_cast<Dialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
@@ -341,28 +362,10 @@ INT_PTR CALLBACK ParamsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       BuildRows(dialog, reinterpret_cast<Dialog*>(lParam));
       return FALSE;  // the focus is on the first row
-    case WM_COMMAND: {
+    case WM_COMMAND:
       if (!d) break;
-      const int id = LOWORD(wParam);
-      if (id == IDOK) {
-        if (Accept(dialog, d)) EndDialog(dialog, 1);
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      if (id == kHelpButton) {
-        ShowHelp(kHelpButton, nullptr);
-        return TRUE;
-      }
-      int k = id - kFirstRow - kBrowseOffset;
-      if (k >= 0 && static_cast<size_t>(k) < d->rows.size() && HIWORD(wParam) == BN_CLICKED) {
-        Browse(dialog, d, static_cast<size_t>(k));
-        return TRUE;
-      }
-      break;
-    }
+      return OnCommand(dialog, d, LOWORD(wParam), HIWORD(wParam));
+    default: break;
   }
   return FALSE;
 }

@@ -196,21 +196,24 @@ constexpr const char* kUploadTypes[] = {"Text (ANSI)",   "Binary",      "Image",
                                         "Graphic:NAPLPS", "Graphic:GIF", "Graphic:JPEG", "Not yet implemented",
                                         "Not yet implemented", "Graphic:PNG"};
 
+INT_PTR OnDvnAgreeCommand(HWND dialog, int id) {
+  if (id == IDOK) {
+    char text[20] = "";
+    GetDlgItemTextA(dialog, IDC_DVNAGREE_TEXT, text, sizeof text);
+    EndDialog(dialog, SameText1252(text, "AGREE") ? 1 : 0);
+    return TRUE;
+  }
+  if (id == IDCANCEL) {
+    EndDialog(dialog, 0);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK DvnAgreeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: SendDlgItemMessageA(dialog, IDC_DVNAGREE_TEXT, EM_LIMITTEXT, 19, 0); return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        char text[20] = "";
-        GetDlgItemTextA(dialog, IDC_DVNAGREE_TEXT, text, sizeof text);
-        EndDialog(dialog, SameText1252(text, "AGREE") ? 1 : 0);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      break;
+    case WM_COMMAND: return OnDvnAgreeCommand(dialog, LOWORD(wParam));
     default: break;
   }
   return FALSE;
@@ -270,46 +273,51 @@ bool SameLibrary(const std::string& row, const std::string& chosen) {
   return SameText1252(row.substr(1), chosen.substr(1));
 }
 
-INT_PTR CALLBACK DvnFulProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      HWND section = GetDlgItem(dialog, IDC_DVNFUL_SECTION);
-      const std::string library = g_chosenLibrary;
-      LoadListBox(section, ("dvn:" + library).c_str(), "Libraries Available");
-      const size_t slash = library.find('/');
-      const std::string mine = slash == std::string::npos ? "" : library.substr(slash + 1);
-      const int count = static_cast<int>(SendMessageA(section, CB_GETCOUNT, 0, 0));
-      for (int i = 0; i < count; ++i) {
-        char row[200] = "";
-        if (SendMessageA(section, CB_GETLBTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof row)) continue;
-        SendMessageA(section, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(row));
-        const std::string text = row;
-        if (SameLibrary(text.substr(0, text.find('_')), mine)) SendMessageA(section, CB_SETCURSEL, i, 0);
-      }
-      if (SendMessageA(section, CB_GETCURSEL, 0, 0) < 0) SendMessageA(section, CB_SETCURSEL, 0, 0);
-      HWND type = GetDlgItem(dialog, IDC_DVNFUL_TYPE);
-      for (const char* name : kUploadTypes) SendMessageA(type, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-      SendMessageA(type, CB_SETCURSEL, 1, 0);
-      SendDlgItemMessageA(dialog, IDC_DVNFUL_FILE, EM_LIMITTEXT, 259, 0);
-      SendDlgItemMessageA(dialog, IDC_DVNFUL_KEYWORDS, EM_LIMITTEXT, 199, 0);
-      SendDlgItemMessageA(dialog, IDC_DVNFUL_TITLE, EM_LIMITTEXT, 199, 0);
-      SendDlgItemMessageA(dialog, IDC_DVNFUL_DESCRIPTION, EM_LIMITTEXT, 1000, 0);
-      SetDlgItemTextA(dialog, IDC_DVNFUL_FILE, g_suggestedFile.c_str());
+INT_PTR OnDvnFulInit(HWND dialog) {
+  HWND section = GetDlgItem(dialog, IDC_DVNFUL_SECTION);
+  const std::string library = g_chosenLibrary;
+  LoadListBox(section, ("dvn:" + library).c_str(), "Libraries Available");
+  const size_t slash = library.find('/');
+  const std::string mine = slash == std::string::npos ? "" : library.substr(slash + 1);
+  const int count = static_cast<int>(SendMessageA(section, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    char row[200] = "";
+    if (SendMessageA(section, CB_GETLBTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof row)) continue;
+    SendMessageA(section, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(row));
+    const std::string text = row;
+    if (SameLibrary(text.substr(0, text.find('_')), mine)) SendMessageA(section, CB_SETCURSEL, i, 0);
+  }
+  if (SendMessageA(section, CB_GETCURSEL, 0, 0) < 0) SendMessageA(section, CB_SETCURSEL, 0, 0);
+  HWND type = GetDlgItem(dialog, IDC_DVNFUL_TYPE);
+  for (const char* name : kUploadTypes) SendMessageA(type, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  SendMessageA(type, CB_SETCURSEL, 1, 0);
+  SendDlgItemMessageA(dialog, IDC_DVNFUL_FILE, EM_LIMITTEXT, 259, 0);
+  SendDlgItemMessageA(dialog, IDC_DVNFUL_KEYWORDS, EM_LIMITTEXT, 199, 0);
+  SendDlgItemMessageA(dialog, IDC_DVNFUL_TITLE, EM_LIMITTEXT, 199, 0);
+  SendDlgItemMessageA(dialog, IDC_DVNFUL_DESCRIPTION, EM_LIMITTEXT, 1000, 0);
+  SetDlgItemTextA(dialog, IDC_DVNFUL_FILE, g_suggestedFile.c_str());
+  return TRUE;
+}
+
+INT_PTR OnDvnFulCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDOK: OnDvnFulOk(dialog); return TRUE;
+    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+    case IDC_DVNFUL_BROWSE: {
+      char chosen[MAX_PATH] = "";
+      if (PromptOpenFileName(dialog, "Filename: ", chosen, kFilter, false))
+        SetDlgItemTextA(dialog, IDC_DVNFUL_FILE, chosen);
       return TRUE;
     }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: OnDvnFulOk(dialog); return TRUE;
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        case IDC_DVNFUL_BROWSE: {
-          char chosen[MAX_PATH] = "";
-          if (PromptOpenFileName(dialog, "Filename: ", chosen, kFilter, false))
-            SetDlgItemTextA(dialog, IDC_DVNFUL_FILE, chosen);
-          return TRUE;
-        }
-        default: break;
-      }
-      break;
+    default: break;
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK DvnFulProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: return OnDvnFulInit(dialog);
+    case WM_COMMAND: return OnDvnFulCommand(dialog, LOWORD(wParam));
     default: break;
   }
   return FALSE;
@@ -423,44 +431,89 @@ char TypeOfRadio(HWND dialog) {
   return 'f';
 }
 
+INT_PTR OnDirListInit(HWND dialog, LPARAM lParam) {
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  if (!s_window) {
+    EndDialog(dialog, 0);
+    return TRUE;
+  }
+  const DWORD attributes = GetFileAttributesA((s_window->stem + ".dir").c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    msgnote("Topic has no files in it.");
+    EndDialog(dialog, 0);
+    return TRUE;
+  }
+  HWND list = GetDlgItem(dialog, IDC_DIRLIST_LIST);
+  for (const LocalFile& file : DirFiles(s_window->stem))
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file.name.c_str()));
+  SendMessageA(list, LB_SETCURSEL, 0, 0);
+  return TRUE;
+}
+
+INT_PTR OnDirListCommand(HWND dialog, int id, int code) {
+  if (id == IDOK || (id == IDC_DIRLIST_LIST && code == LBN_DBLCLK)) {
+    HWND list = GetDlgItem(dialog, IDC_DIRLIST_LIST);
+    const int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+    char name[MAX_PATH] = "";
+    auto* out = reinterpret_cast<std::string*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    if (at >= 0 && SendMessageA(list, LB_GETTEXTLEN, at, 0) < static_cast<LRESULT>(sizeof name) && out) {
+      SendMessageA(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(name));
+      *out = name;
+    }
+    EndDialog(dialog, at >= 0 ? 1 : 0);
+    return TRUE;
+  }
+  if (id == IDCANCEL) {
+    EndDialog(dialog, 0);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK DirListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: {
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      if (!s_window) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      const DWORD attributes = GetFileAttributesA((s_window->stem + ".dir").c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        msgnote("Topic has no files in it.");
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      HWND list = GetDlgItem(dialog, IDC_DIRLIST_LIST);
-      for (const LocalFile& file : DirFiles(s_window->stem))
-        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file.name.c_str()));
-      SendMessageA(list, LB_SETCURSEL, 0, 0);
+    case WM_INITDIALOG: return OnDirListInit(dialog, lParam);
+    case WM_COMMAND: return OnDirListCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    default: break;
+  }
+  return FALSE;
+}
+
+INT_PTR OnModInsertInit(HWND dialog, LPARAM lParam) {
+  auto* edit = reinterpret_cast<ModEdit*>(lParam);
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  if (edit->inserting) SetWindowTextA(dialog, loadstr(IDS_INSERT_FILE_LIST));
+  const ModLine mod = ParseModLine(edit->line);
+  CheckRadioButton(dialog, IDC_MOD_TOPIC_FILE, IDC_MOD_NOTE, RadioOf(mod.type));
+  SendDlgItemMessageA(dialog, IDC_MOD_NAME, EM_LIMITTEXT, 15, 0);
+  SendDlgItemMessageA(dialog, IDC_MOD_COMMENT, EM_LIMITTEXT, 98, 0);
+  SetDlgItemTextA(dialog, IDC_MOD_NAME, mod.name.c_str());
+  SetDlgItemTextA(dialog, IDC_MOD_COMMENT, mod.comment.c_str());
+  return TRUE;
+}
+
+INT_PTR OnModInsertCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDOK: {
+      auto* edit = reinterpret_cast<ModEdit*>(GetWindowLongPtrA(dialog, DWLP_USER));
+      char name[16] = "", comment[100] = "";
+      GetDlgItemTextA(dialog, IDC_MOD_NAME, name, sizeof name);
+      GetDlgItemTextA(dialog, IDC_MOD_COMMENT, comment, sizeof comment);
+      ModLine mod;
+      mod.type = TypeOfRadio(dialog);
+      mod.name = LowerText1252(name);
+      mod.comment = comment;
+      if (edit) edit->line = BuildModLine(mod);
+      EndDialog(dialog, 1);
       return TRUE;
     }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK || (LOWORD(wParam) == IDC_DIRLIST_LIST && HIWORD(wParam) == LBN_DBLCLK)) {
-        HWND list = GetDlgItem(dialog, IDC_DIRLIST_LIST);
-        const int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
-        char name[MAX_PATH] = "";
-        auto* out = reinterpret_cast<std::string*>(GetWindowLongPtrA(dialog, DWLP_USER));
-        if (at >= 0 && SendMessageA(list, LB_GETTEXTLEN, at, 0) < static_cast<LRESULT>(sizeof name) && out) {
-          SendMessageA(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(name));
-          *out = name;
-        }
-        EndDialog(dialog, at >= 0 ? 1 : 0);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      break;
+    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+    case IDC_MOD_BROWSE: {
+      std::string chosen;
+      if (g_ui.dialogBox(Module(), "DirList", dialog, DirListProc, reinterpret_cast<LPARAM>(&chosen)) == 1)
+        SetDlgItemTextA(dialog, IDC_MOD_NAME, chosen.c_str());
+      return TRUE;
+    }
     default: break;
   }
   return FALSE;
@@ -468,43 +521,8 @@ INT_PTR CALLBACK DirListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 
 INT_PTR CALLBACK ModInsertProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: {
-      auto* edit = reinterpret_cast<ModEdit*>(lParam);
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      if (edit->inserting) SetWindowTextA(dialog, loadstr(IDS_INSERT_FILE_LIST));
-      const ModLine mod = ParseModLine(edit->line);
-      CheckRadioButton(dialog, IDC_MOD_TOPIC_FILE, IDC_MOD_NOTE, RadioOf(mod.type));
-      SendDlgItemMessageA(dialog, IDC_MOD_NAME, EM_LIMITTEXT, 15, 0);
-      SendDlgItemMessageA(dialog, IDC_MOD_COMMENT, EM_LIMITTEXT, 98, 0);
-      SetDlgItemTextA(dialog, IDC_MOD_NAME, mod.name.c_str());
-      SetDlgItemTextA(dialog, IDC_MOD_COMMENT, mod.comment.c_str());
-      return TRUE;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: {
-          auto* edit = reinterpret_cast<ModEdit*>(GetWindowLongPtrA(dialog, DWLP_USER));
-          char name[16] = "", comment[100] = "";
-          GetDlgItemTextA(dialog, IDC_MOD_NAME, name, sizeof name);
-          GetDlgItemTextA(dialog, IDC_MOD_COMMENT, comment, sizeof comment);
-          ModLine mod;
-          mod.type = TypeOfRadio(dialog);
-          mod.name = LowerText1252(name);
-          mod.comment = comment;
-          if (edit) edit->line = BuildModLine(mod);
-          EndDialog(dialog, 1);
-          return TRUE;
-        }
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        case IDC_MOD_BROWSE: {
-          std::string chosen;
-          if (g_ui.dialogBox(Module(), "DirList", dialog, DirListProc, reinterpret_cast<LPARAM>(&chosen)) == 1)
-            SetDlgItemTextA(dialog, IDC_MOD_NAME, chosen.c_str());
-          return TRUE;
-        }
-        default: break;
-      }
-      break;
+    case WM_INITDIALOG: return OnModInsertInit(dialog, lParam);
+    case WM_COMMAND: return OnModInsertCommand(dialog, LOWORD(wParam));
     default: break;
   }
   return FALSE;
@@ -650,6 +668,12 @@ bool OnCreate(HWND window) {
   return true;
 }
 
+void OnDestroy(HWND window, FileWindow* w) {
+  if (s_window == w) s_window = nullptr;
+  SetWindowLongPtrA(window, 0, 0);
+  delete w;
+}
+
 LRESULT CALLBACK FileWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* w = reinterpret_cast<FileWindow*>(GetWindowLongPtrA(window, 0));
   switch (message) {
@@ -671,11 +695,7 @@ LRESULT CALLBACK FileWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if (w) OnCommand(w, IDCANCEL, 0);
       return 0;
     case WM_DESTROY:
-      if (w) {
-        if (s_window == w) s_window = nullptr;
-        SetWindowLongPtrA(window, 0, 0);
-        delete w;
-      }
+      if (w) OnDestroy(window, w);
       break;
     default: break;
   }

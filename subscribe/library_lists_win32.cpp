@@ -140,25 +140,39 @@ void OnLibListsOk(HWND dialog) {
   EndDialog(dialog, 1);
 }
 
+INT_PTR OnLibListsCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDOK: OnLibListsOk(dialog); return TRUE;
+    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+    case IDC_LIBS_BROWSE: {
+      char sections[kLibrarySectionsSize];
+      lstrcpynA(sections, Text(dialog, IDC_LIBS_SECTIONS, 4095).c_str(), sizeof sections);
+      if (RequestLibraryListSel(s_folder.c_str(), sections) == 1) {
+        SetDlgItemTextA(dialog, IDC_LIBS_SECTIONS, sections);
+        ShowAge(dialog);
+      }
+      return TRUE;
+    }
+    default: break;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK LibListsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: OnLibListsInit(dialog); return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: OnLibListsOk(dialog); return TRUE;
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        case IDC_LIBS_BROWSE: {
-          char sections[kLibrarySectionsSize];
-          lstrcpynA(sections, Text(dialog, IDC_LIBS_SECTIONS, 4095).c_str(), sizeof sections);
-          if (RequestLibraryListSel(s_folder.c_str(), sections) == 1) {
-            SetDlgItemTextA(dialog, IDC_LIBS_SECTIONS, sections);
-            ShowAge(dialog);
-          }
-          return TRUE;
-        }
-        default: break;
-      }
-      break;
+    case WM_COMMAND: return OnLibListsCommand(dialog, LOWORD(wParam));
+    default: break;
+  }
+  return FALSE;
+}
+
+INT_PTR OnYesNoAllCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDYES:
+    case IDNO:
+    case IDC_YESNOALL_ALL:
+    case IDCANCEL: EndDialog(dialog, id); return TRUE;
     default: break;
   }
   return FALSE;
@@ -167,15 +181,7 @@ INT_PTR CALLBACK LibListsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
 INT_PTR CALLBACK YesNoAllProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: SetDlgItemTextA(dialog, IDC_YESNOALL_TEXT, s_question.c_str()); return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDYES:
-        case IDNO:
-        case IDC_YESNOALL_ALL:
-        case IDCANCEL: EndDialog(dialog, LOWORD(wParam)); return TRUE;
-        default: break;
-      }
-      break;
+    case WM_COMMAND: return OnYesNoAllCommand(dialog, LOWORD(wParam));
     default: break;
   }
   return FALSE;

@@ -124,28 +124,33 @@ void FillResumeList(HWND list) {
   SendMessageA(list, LB_SETTOPINDEX, 0, 0);
 }
 
+INT_PTR OnCollectInit(HWND dialog) {
+  std::string shown = s_collectFor;
+  shown.erase(std::remove(shown.begin(), shown.end(), '!'), shown.end());
+  SendDlgItemMessageA(dialog, IDC_RESUMES_NAME, EM_LIMITTEXT, 99, 0);
+  SetDlgItemTextA(dialog, IDC_RESUMES_NAME, shown.c_str());
+  return TRUE;
+}
+
+INT_PTR OnCollectCommand(HWND dialog, int id) {
+  if (id == IDOK) {
+    char name[100] = "";
+    GetDlgItemTextA(dialog, IDC_RESUMES_NAME, name, sizeof name);
+    if (name[0]) CollectResumeFor(s_service, name);
+    EndDialog(dialog, 0);
+    return TRUE;
+  }
+  if (id == IDCANCEL) {
+    EndDialog(dialog, 0);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK CollectResumeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG: {
-      std::string shown = s_collectFor;
-      shown.erase(std::remove(shown.begin(), shown.end(), '!'), shown.end());
-      SendDlgItemMessageA(dialog, IDC_RESUMES_NAME, EM_LIMITTEXT, 99, 0);
-      SetDlgItemTextA(dialog, IDC_RESUMES_NAME, shown.c_str());
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        char name[100] = "";
-        GetDlgItemTextA(dialog, IDC_RESUMES_NAME, name, sizeof name);
-        if (name[0]) CollectResumeFor(s_service, name);
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      break;
+    case WM_INITDIALOG: return OnCollectInit(dialog);
+    case WM_COMMAND: return OnCollectCommand(dialog, LOWORD(wParam));
     default: break;
   }
   return FALSE;
@@ -207,30 +212,33 @@ void Layout(HWND window, int width, int height) {
                buttonHeight, TRUE);
 }
 
+LRESULT OnCreate(HWND window) {
+  s_window = window;
+  HWND list = CreateWindowA("LISTBOX", "",
+                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_SORT | LBS_USETABSTOPS |
+                                LBS_NOINTEGRALHEIGHT | WS_TABSTOP,
+                            0, 0, 10, 10, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_RESUMES_LIST)),
+                            Module(), nullptr);
+  SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  const INT tab = 160;  // the file names in a column of their own
+  SendMessageA(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
+  for (const ButtonDef& b : kButtons) {
+    HWND button = CreateWindowA("BUTTON", b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 10, 10,
+                                window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.id)), Module(), nullptr);
+    SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  }
+  if (s_service == "local") {
+    EnableWindow(GetDlgItem(window, IDC_RESUMES_COLLECT), FALSE);
+    EnableWindow(GetDlgItem(window, IDC_RESUMES_ORIGINATOR), FALSE);
+  }
+  FillResumeList(list);
+  SetFocus(list);
+  return 0;
+}
+
 LRESULT CALLBACK ResumesWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: {
-      s_window = window;
-      HWND list = CreateWindowA("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_SORT |
-                                                   LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_TABSTOP,
-                                0, 0, 10, 10, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_RESUMES_LIST)),
-                                Module(), nullptr);
-      SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-      const INT tab = 160;  // the file names in a column of their own
-      SendMessageA(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
-      for (const ButtonDef& b : kButtons) {
-        HWND button = CreateWindowA("BUTTON", b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 10, 10,
-                                    window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.id)), Module(), nullptr);
-        SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-      }
-      if (s_service == "local") {
-        EnableWindow(GetDlgItem(window, IDC_RESUMES_COLLECT), FALSE);
-        EnableWindow(GetDlgItem(window, IDC_RESUMES_ORIGINATOR), FALSE);
-      }
-      FillResumeList(list);
-      SetFocus(list);
-      return 0;
-    }
+    case WM_CREATE: return OnCreate(window);
     case WM_SIZE:
       Layout(window, LOWORD(lParam), HIWORD(lParam));
       if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);

@@ -203,16 +203,19 @@ void EditMessageSections(const char* folder) {
   SelConf.SetSize(0);
 }
 
+static INT_PTR OnLibListsSelCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDOK: OnLibListsSelOk(dialog); return TRUE;
+    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+    default: break;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK LibListsSelProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: OnLibListsSelInit(dialog, reinterpret_cast<LibListsSelRun*>(lParam)); return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: OnLibListsSelOk(dialog); return TRUE;
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        default: break;
-      }
-      break;
+    case WM_COMMAND: return OnLibListsSelCommand(dialog, LOWORD(wParam));
     default: break;
   }
   return FALSE;
@@ -240,19 +243,22 @@ bool SelectLibrary() {
   return SelConf.Count() > 0;
 }
 
+static INT_PTR OnSelLibraryCommand(HWND dialog, int id, int code) {
+  switch (id) {
+    case IDOK: OnSelLibraryOk(dialog); return TRUE;
+    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+    case IDC_SELLIB_LIST:
+      if (code == LBN_DBLCLK) OnSelLibraryOk(dialog);
+      return TRUE;
+    default: break;
+  }
+  return FALSE;
+}
+
 INT_PTR CALLBACK SelLibraryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: OnSelLibraryInit(dialog); return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: OnSelLibraryOk(dialog); return TRUE;
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        case IDC_SELLIB_LIST:
-          if (HIWORD(wParam) == LBN_DBLCLK) OnSelLibraryOk(dialog);
-          return TRUE;
-        default: break;
-      }
-      break;
+    case WM_COMMAND: return OnSelLibraryCommand(dialog, LOWORD(wParam), HIWORD(wParam));
     default: break;
   }
   return FALSE;

@@ -55,35 +55,40 @@ void FollowRefreshChoice(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, IDC_REFRESH_NAMES), !newOnly);
   EnableWindow(GetDlgItem(dialog, IDC_REFRESH_DESCRIPTIONS), !newOnly);
 }
+INT_PTR OnRefreshInit(HWND dialog, LPARAM lParam) {
+  auto* choice = reinterpret_cast<RefreshChoice*>(lParam);
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  CheckRadioButton(dialog, IDC_REFRESH_NEW, IDC_REFRESH_ALL,
+                   *choice->newOnly && !choice->listEmpty ? IDC_REFRESH_NEW : IDC_REFRESH_ALL);
+  CheckRadioButton(dialog, IDC_REFRESH_NAMES, IDC_REFRESH_DESCRIPTIONS,
+                   *choice->descriptions ? IDC_REFRESH_DESCRIPTIONS : IDC_REFRESH_NAMES);
+  if (choice->listEmpty) {
+    EnableWindow(GetDlgItem(dialog, IDC_REFRESH_NEW), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDC_REFRESH_ALL), FALSE);
+  }
+  FollowRefreshChoice(dialog);
+  return TRUE;
+}
+
+INT_PTR OnRefreshCommand(HWND dialog, RefreshChoice* choice, int id) {
+  switch (id) {
+    case IDC_REFRESH_NEW:
+    case IDC_REFRESH_ALL: FollowRefreshChoice(dialog); return TRUE;
+    case IDOK:
+      *choice->newOnly = !choice->listEmpty && IsDlgButtonChecked(dialog, IDC_REFRESH_NEW) == BST_CHECKED;
+      *choice->descriptions = !*choice->newOnly && IsDlgButtonChecked(dialog, IDC_REFRESH_DESCRIPTIONS) == BST_CHECKED;
+      EndDialog(dialog, IDOK);
+      return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+    default: return FALSE;
+  }
+}
+
 INT_PTR CALLBACK RefreshProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* choice = reinterpret_cast<RefreshChoice*>(GetWindowLongPtrA(dialog, DWLP_USER));
   switch (message) {
-    case WM_INITDIALOG:
-      choice = reinterpret_cast<RefreshChoice*>(lParam);
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      CheckRadioButton(dialog, IDC_REFRESH_NEW, IDC_REFRESH_ALL,
-                       *choice->newOnly && !choice->listEmpty ? IDC_REFRESH_NEW : IDC_REFRESH_ALL);
-      CheckRadioButton(dialog, IDC_REFRESH_NAMES, IDC_REFRESH_DESCRIPTIONS,
-                       *choice->descriptions ? IDC_REFRESH_DESCRIPTIONS : IDC_REFRESH_NAMES);
-      if (choice->listEmpty) {
-        EnableWindow(GetDlgItem(dialog, IDC_REFRESH_NEW), FALSE);
-        EnableWindow(GetDlgItem(dialog, IDC_REFRESH_ALL), FALSE);
-      }
-      FollowRefreshChoice(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_REFRESH_NEW:
-        case IDC_REFRESH_ALL: FollowRefreshChoice(dialog); return TRUE;
-        case IDOK:
-          *choice->newOnly = !choice->listEmpty && IsDlgButtonChecked(dialog, IDC_REFRESH_NEW) == BST_CHECKED;
-          *choice->descriptions =
-              !*choice->newOnly && IsDlgButtonChecked(dialog, IDC_REFRESH_DESCRIPTIONS) == BST_CHECKED;
-          EndDialog(dialog, IDOK);
-          return TRUE;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-        default: return FALSE;
-      }
+    case WM_INITDIALOG: return OnRefreshInit(dialog, lParam);
+    case WM_COMMAND: return OnRefreshCommand(dialog, choice, LOWORD(wParam));
     default: return FALSE;
   }
 }

@@ -618,85 +618,95 @@ bool JoinUnlistedName(HWND dialog, JoinDialogState* state) {
   return true;
 }
 
+INT_PTR OnJoinInit(HWND dialog, LPARAM lParam) {
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  auto* state = reinterpret_cast<JoinDialogState*>(lParam);
+  SendDlgItemMessageA(dialog, IDC_JOIN_NAME, EM_LIMITTEXT, 200, 0);
+  if (state->unlisted) {
+    InitUnlisted(dialog, state);
+  } else {
+    std::string names;
+    for (int index : state->indices) {
+      const SubscribeEntry* e = static_cast<const SubscribeEntry*>(g_subscribeList.At(index));
+      if (!e) continue;
+      if (!names.empty()) names += ' ';
+      names.append(e->name, strnlen(e->name, sizeof e->name));
+    }
+    SetDlgItemTextA(dialog, IDC_JOIN_NAME, names.c_str());
+  }
+  SetUpForKind(dialog, state->context.kind);
+  SetCount(dialog, IDC_JOIN_LAST_COUNT, s_joinChoice.messages);
+  SetCount(dialog, IDC_JOIN_DAYS_COUNT, s_joinChoice.days);
+  EnableWindow(GetDlgItem(dialog, IDOK), GetWindowTextLengthA(GetDlgItem(dialog, IDC_JOIN_NAME)) > 0);
+  return TRUE;
+}
+
+INT_PTR OnJoinCommand(HWND dialog, int id, int code) {
+  auto* state = reinterpret_cast<JoinDialogState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  if (id == IDC_JOIN_NAME && code == EN_CHANGE) {
+    EnableWindow(GetDlgItem(dialog, IDOK), GetWindowTextLengthA(GetDlgItem(dialog, IDC_JOIN_NAME)) > 0);
+  } else if (id == IDC_SUB_SERVICE && code == CBN_SELCHANGE && state) {
+    state->context = ContextFor(DialogChooserText(dialog));
+    SetUpForKind(dialog, state->context.kind);
+  } else if (id == IDC_JOIN_LAST_COUNT && code == EN_SETFOCUS) {
+    CheckRadioButton(dialog, IDC_JOIN_ALL, IDC_JOIN_DAYS, IDC_JOIN_LAST);
+  } else if (id == IDOK && state) {
+    s_joinChoice.messages = CountOf(dialog, IDC_JOIN_LAST_COUNT, 100);
+    s_joinChoice.days = CountOf(dialog, IDC_JOIN_DAYS_COUNT, 5);
+    s_joinChoice.lastMessages = IsDlgButtonChecked(dialog, IDC_JOIN_LAST) == BST_CHECKED;
+    s_joinChoice.lastDays = IsDlgButtonChecked(dialog, IDC_JOIN_DAYS) == BST_CHECKED;
+    s_joinChoice.full = IsDlgButtonChecked(dialog, IDC_JOIN_HEADERS) != BST_CHECKED;
+    if (state->unlisted) {
+      if (!JoinUnlistedName(dialog, state)) return TRUE;
+    } else {
+      JoinSelected(state->context, state->indices, s_joinChoice);
+    }
+    EndDialog(dialog, IDOK);
+  } else if (id == IDC_JOIN_ADVANCED) {
+    char handle[80] = "";
+    CopyBounded(handle, sizeof handle, s_joinChoice.handle.data(), s_joinChoice.handle.size());
+    if (askstrwnd("Your Handle", "Your Handle", handle) && handle[0]) s_joinChoice.handle = handle;
+  } else if (id == IDCANCEL) {
+    EndDialog(dialog, IDCANCEL);
+  }
+  return TRUE;
+}
+
 INT_PTR CALLBACK JoinDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: {
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      auto* state = reinterpret_cast<JoinDialogState*>(lParam);
-      SendDlgItemMessageA(dialog, IDC_JOIN_NAME, EM_LIMITTEXT, 200, 0);
-      if (state->unlisted) {
-        InitUnlisted(dialog, state);
-      } else {
-        std::string names;
-        for (int index : state->indices) {
-          const SubscribeEntry* e = static_cast<const SubscribeEntry*>(g_subscribeList.At(index));
-          if (!e) continue;
-          if (!names.empty()) names += ' ';
-          names.append(e->name, strnlen(e->name, sizeof e->name));
-        }
-        SetDlgItemTextA(dialog, IDC_JOIN_NAME, names.c_str());
-      }
-      SetUpForKind(dialog, state->context.kind);
-      SetCount(dialog, IDC_JOIN_LAST_COUNT, s_joinChoice.messages);
-      SetCount(dialog, IDC_JOIN_DAYS_COUNT, s_joinChoice.days);
-      EnableWindow(GetDlgItem(dialog, IDOK), GetWindowTextLengthA(GetDlgItem(dialog, IDC_JOIN_NAME)) > 0);
-      return TRUE;
-    }
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      auto* state = reinterpret_cast<JoinDialogState*>(GetWindowLongPtrA(dialog, DWLP_USER));
-      if (id == IDC_JOIN_NAME && HIWORD(wParam) == EN_CHANGE) {
-        EnableWindow(GetDlgItem(dialog, IDOK), GetWindowTextLengthA(GetDlgItem(dialog, IDC_JOIN_NAME)) > 0);
-      } else if (id == IDC_SUB_SERVICE && HIWORD(wParam) == CBN_SELCHANGE && state) {
-        state->context = ContextFor(DialogChooserText(dialog));
-        SetUpForKind(dialog, state->context.kind);
-      } else if (id == IDC_JOIN_LAST_COUNT && HIWORD(wParam) == EN_SETFOCUS) {
-        CheckRadioButton(dialog, IDC_JOIN_ALL, IDC_JOIN_DAYS, IDC_JOIN_LAST);
-      } else if (id == IDOK && state) {
-        s_joinChoice.messages = CountOf(dialog, IDC_JOIN_LAST_COUNT, 100);
-        s_joinChoice.days = CountOf(dialog, IDC_JOIN_DAYS_COUNT, 5);
-        s_joinChoice.lastMessages = IsDlgButtonChecked(dialog, IDC_JOIN_LAST) == BST_CHECKED;
-        s_joinChoice.lastDays = IsDlgButtonChecked(dialog, IDC_JOIN_DAYS) == BST_CHECKED;
-        s_joinChoice.full = IsDlgButtonChecked(dialog, IDC_JOIN_HEADERS) != BST_CHECKED;
-        if (state->unlisted) {
-          if (!JoinUnlistedName(dialog, state)) return TRUE;
-        } else {
-          JoinSelected(state->context, state->indices, s_joinChoice);
-        }
-        EndDialog(dialog, IDOK);
-      } else if (id == IDC_JOIN_ADVANCED) {
-        char handle[80] = "";
-        CopyBounded(handle, sizeof handle, s_joinChoice.handle.data(), s_joinChoice.handle.size());
-        if (askstrwnd("Your Handle", "Your Handle", handle) && handle[0]) s_joinChoice.handle = handle;
-      } else if (id == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-      }
-      return TRUE;
-    }
+    case WM_INITDIALOG: return OnJoinInit(dialog, lParam);
+    case WM_COMMAND: return OnJoinCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    default: break;
   }
   return FALSE;
 }
 
 // "Set Message Pointer" for one newsgroup: lParam is its entry.
-INT_PTR CALLBACK PointerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-    char text[16];
-    std::snprintf(text, sizeof text, "%010ld", static_cast<long>(reinterpret_cast<SubscribeEntry*>(lParam)->pointer));
-    SetDlgItemTextA(dialog, IDC_JOIN_LAST_COUNT, text);
-    return TRUE;
-  }
-  if (message != WM_COMMAND) return FALSE;
-  if (LOWORD(wParam) == IDOK) {
+void OnPointerInit(HWND dialog, LPARAM lParam) {
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  char text[16];
+  std::snprintf(text, sizeof text, "%010ld", static_cast<long>(reinterpret_cast<SubscribeEntry*>(lParam)->pointer));
+  SetDlgItemTextA(dialog, IDC_JOIN_LAST_COUNT, text);
+}
+
+void OnPointerCommand(HWND dialog, int id) {
+  if (id == IDOK) {
     char text[32] = "";
     GetDlgItemTextA(dialog, IDC_JOIN_LAST_COUNT, text, sizeof text);
     reinterpret_cast<SubscribeEntry*>(GetWindowLongPtrA(dialog, DWLP_USER))->pointer =
         static_cast<int32_t>(std::strtol(text, nullptr, 10));
     EndDialog(dialog, IDOK);
-  } else if (LOWORD(wParam) == IDCANCEL) {
+  } else if (id == IDCANCEL) {
     EndDialog(dialog, IDCANCEL);
   }
-  return TRUE;
+}
+
+INT_PTR CALLBACK PointerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: OnPointerInit(dialog, lParam); return TRUE;
+    case WM_COMMAND: OnPointerCommand(dialog, LOWORD(wParam)); return TRUE;
+    default: return FALSE;
+  }
 }
 
 void PointerCommand() {
@@ -887,67 +897,81 @@ void PopMenu(POINT screen) {
 
 // The list's own handling: the sections view's expander and marks, the
 // right button, the wheel, and typing into the filter.
+// A click in the marks column of the sections view marks its row, or opens
+// or closes a forum's heading; false leaves the click to the list.
+bool OnListLeftButtonDown(SubscribeWindow* w, HWND list, int x, int y) {
+  const SubscribeListHooks& h = g_subscribeListHooks;
+  w->markClick = false;
+  if (!SectionsView() || x >= 58) return false;
+  const int row = h.topRow(list) + y / std::max(1, w->rowHeight);
+  if (row < 0 || row >= h.rowCount(list)) return false;
+  const bool heading = (h.rowValue(list, row) & RowForumHeading) != 0;
+  if (heading && x >= kNameColumn) return false;
+  w->markClick = true;
+  SetFocus(list);
+  if (heading) ToggleForum(2, row);
+  return true;
+}
+
+// The second click of a double click in the marks column only marks again.
+bool OnListDoubleClick(SubscribeWindow* w, int x) {
+  const bool marking = w->markClick && SectionsView() && x < 58;
+  w->markClick = false;
+  return marking;
+}
+
+void PopMenuAtClick(HWND list, int x, int y) {
+  POINT screen = {x, y};
+  ClientToScreen(list, &screen);
+  PopMenu(screen);
+}
+
+void OnListWheel(HWND list, WPARAM wParam) {
+  const SubscribeListHooks& h = g_subscribeListHooks;
+  int lines = GetWheelScrollLines();
+  if (lines == -1) lines = std::max(1, h.rowsPerPage(list) - 1);
+  const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+  h.setTopRow(list, std::max(0, h.topRow(list) - delta * lines / WHEEL_DELTA));
+}
+
 LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
   SubscribeWindow* w = s_window;
   if (!w) return CallWindowProcA(s_listProc, list, message, wParam, lParam);
-  const SubscribeListHooks& h = g_subscribeListHooks;
   const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
   switch (message) {
-    case WM_LBUTTONDOWN: {
-      w->markClick = false;
-      if (!SectionsView() || x >= 58) break;
-      const int row = h.topRow(list) + y / std::max(1, w->rowHeight);
-      if (row < 0 || row >= h.rowCount(list)) break;
-      const bool heading = (h.rowValue(list, row) & RowForumHeading) != 0;
-      if (heading && x >= kNameColumn) break;
-      w->markClick = true;
-      SetFocus(list);
-      if (heading) ToggleForum(2, row);
-      return 0;
-    }
+    case WM_LBUTTONDOWN:
+      if (OnListLeftButtonDown(w, list, x, y)) return 0;
+      break;
     case WM_LBUTTONDBLCLK:
-      if (w->markClick && SectionsView() && x < 58) {
-        w->markClick = false;
-        return 0;
-      }
-      w->markClick = false;
+      if (OnListDoubleClick(w, x)) return 0;
       break;
     case WM_RBUTTONDOWN:
       SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w->window), 0);
       SetFocus(list);
       return 0;
-    case WM_RBUTTONUP: {
-      POINT screen = {x, y};
-      ClientToScreen(list, &screen);
-      PopMenu(screen);
-      return 0;
-    }
-    case WM_MOUSEWHEEL: {
-      int lines = GetWheelScrollLines();
-      if (lines == -1) lines = std::max(1, h.rowsPerPage(list) - 1);
-      const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-      h.setTopRow(list, std::max(0, h.topRow(list) - delta * lines / WHEEL_DELTA));
-      return 0;
-    }
+    case WM_RBUTTONUP: PopMenuAtClick(list, x, y); return 0;
+    case WM_MOUSEWHEEL: OnListWheel(list, wParam); return 0;
     case WM_CHAR:
-      if (wParam >= 32 || wParam == VK_BACK) {
-        SetFocus(w->filter);
-        return SendMessageA(w->filter, WM_CHAR, wParam, lParam);
-      }
-      break;
+      // Typing in the list goes on in the filter.
+      if (wParam < 32 && wParam != VK_BACK) break;
+      SetFocus(w->filter);
+      return SendMessageA(w->filter, WM_CHAR, wParam, lParam);
+    default: break;
   }
   return CallWindowProcA(s_listProc, list, message, wParam, lParam);
 }
-
-// Tab and Shift+Tab leave the filter for the next or previous control.
 LRESULT CALLBACK FilterProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-  SubscribeWindow* w = s_window;
-  if (!w) return CallWindowProcA(s_filterProc, edit, message, wParam, lParam);
-  if (message == WM_KEYDOWN && wParam == VK_TAB) {
-    NextFocus(GetKeyState(VK_SHIFT) >= 0);
-    return 0;
+  if (!s_window) return CallWindowProcA(s_filterProc, edit, message, wParam, lParam);
+  switch (message) {
+    case WM_KEYDOWN:
+      if (wParam != VK_TAB) break;
+      NextFocus(GetKeyState(VK_SHIFT) >= 0);
+      return 0;
+    case WM_CHAR:
+      if (wParam == '\t') return 0;
+      break;
+    default: break;
   }
-  if (message == WM_CHAR && wParam == '\t') return 0;
   return CallWindowProcA(s_filterProc, edit, message, wParam, lParam);
 }
 
@@ -997,6 +1021,31 @@ bool OnCreate(HWND window) {
   return true;
 }
 
+LRESULT OnEraseBackground(HWND window, HDC dc) {
+  RECT r;
+  GetClientRect(window, &r);
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  return 1;
+}
+void OnTabClick(HWND window, LPARAM lParam) {
+  const POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  for (int tab = 0; tab < 2; ++tab) {
+    if (!PtInRect(&s_window->tabs[tab], p) || tab == s_window->tab) continue;
+    s_window->tab = tab;
+    FillList();
+    UpdateCommands();
+    InvalidateRect(window, nullptr, TRUE);
+  }
+}
+void SetMinimumSize(MINMAXINFO* info) {
+  info->ptMinTrackSize.x = 55 * s_window->baseX / 4;
+  info->ptMinTrackSize.y = 20 * s_window->baseY / 8;
+}
+void OnDestroy() {
+  g_subscribeList.SetSize(0, true);
+  delete s_window;
+  s_window = nullptr;
+}
 LRESULT CALLBACK SubscribeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: return OnCreate(window) ? 0 : -1;
@@ -1011,26 +1060,12 @@ LRESULT CALLBACK SubscribeWndProc(HWND window, UINT message, WPARAM wParam, LPAR
       if (!s_window) break;
       Paint();
       return 0;
-    case WM_ERASEBKGND: {
-      RECT r;
-      GetClientRect(window, &r);
-      FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_BTNFACE));
-      return 1;
-    }
+    case WM_ERASEBKGND: return OnEraseBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_MEASUREITEM:
       if (s_window) reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = static_cast<UINT>(s_window->rowHeight);
       return TRUE;
     case WM_LBUTTONDOWN:
-      if (s_window) {
-        const POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        for (int tab = 0; tab < 2; ++tab) {
-          if (!PtInRect(&s_window->tabs[tab], p) || tab == s_window->tab) continue;
-          s_window->tab = tab;
-          FillList();
-          UpdateCommands();
-          InvalidateRect(window, nullptr, TRUE);
-        }
-      }
+      if (s_window) OnTabClick(window, lParam);
       return 0;
     case WM_SETFOCUS:
     case WM_MDIACTIVATE:
@@ -1047,19 +1082,12 @@ LRESULT CALLBACK SubscribeWndProc(HWND window, UINT message, WPARAM wParam, LPAR
       if (s_window) PopMenu({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       return 0;
     case WM_GETMINMAXINFO:
-      if (s_window) {
-        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        info->ptMinTrackSize.x = 55 * s_window->baseX / 4;
-        info->ptMinTrackSize.y = 20 * s_window->baseY / 8;
-      }
+      if (s_window) SetMinimumSize(reinterpret_cast<MINMAXINFO*>(lParam));
       break;
     case WM_DESTROY:
-      if (s_window) {
-        g_subscribeList.SetSize(0, true);
-        delete s_window;
-        s_window = nullptr;
-      }
+      if (s_window) OnDestroy();
       break;
+    default: break;
   }
   return DefChildProc(window, message, wParam, lParam);
 }
