@@ -101,6 +101,19 @@ namespace {
 // use until the last test.
 class DemoRemover : public ::testing::EmptyTestEventListener {
  public:
+  // The program run in this process still holds a removed demo's directory
+  // at the end, so it stays, empty, until a later run takes it away; a
+  // failed run's demo is not empty and stays.
+  static void RemoveEmptyDemos(const std::string& here) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((here + "data*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveDirectoryA((here + found.cFileName).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+
   static void Add(const std::string& dir) {
     static DemoRemover* remover = nullptr;
     if (!remover) {
@@ -126,6 +139,7 @@ class DemoRemover : public ::testing::EmptyTestEventListener {
 
 std::string MakeDemoBesideProgram(const char* mkdemoExe, const char* import32Exe, std::string* data) {
   const std::string here = TestProgramDirectory();
+  DemoRemover::RemoveEmptyDemos(here);
   *data = here + "data" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount()) + "\\";
   if (!CreateDirectoryA(data->c_str(), nullptr)) return "cannot make " + *data;
   DemoRemover::Add(*data);
