@@ -20,6 +20,7 @@
 #include "msgbase/topic_index.h"
 #include "msgbase/user_folders.h"
 #include "tests/support/files.h"
+#include "tests/support/process.h"
 #include "tests/support/tool_log.h"
 #include "tests/support/window_fixture.h"
 
@@ -99,15 +100,12 @@ class ProgramTest : public ::testing::Test {
 
     // The trace lies in the root of the data directory's drive.
     logPath_ = data_.substr(0, 3) + "debug.txt";
+    testproc::KeepDebugReportSmall(data_);
     logStart_ = ReadWholeFile(logPath_).size();
   }
 
   void TearDown() override {
-    for (PROCESS_INFORMATION& p : started_) {
-      if (WaitForSingleObject(p.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(p.hProcess, 99);
-      CloseHandle(p.hProcess);
-      CloseHandle(p.hThread);
-    }
+    for (PROCESS_INFORMATION& p : started_) testproc::EndProgram(&p);
   }
 
   PROCESS_INFORMATION Start(const std::string& args) {
@@ -124,12 +122,14 @@ class ProgramTest : public ::testing::Test {
   }
 
   HWND WaitForFrame(const PROCESS_INFORMATION& process, const char* title) {
-    for (int i = 0; i < 300; ++i) {
-      if (HWND frame = WindowOf(process.dwProcessId, "PL", title)) return frame;
-      if (WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT) return nullptr;
-      Sleep(100);
-    }
-    return nullptr;
+    HWND frame = nullptr;
+    testwin::WaitUntil(
+        [&] {
+          return (frame = WindowOf(process.dwProcessId, "PL", title)) ||
+                 WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT;
+        },
+        30000);
+    return frame;
   }
 
   DWORD WaitForExit(const PROCESS_INFORMATION& process, DWORD ms = 30000) {
