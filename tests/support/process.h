@@ -28,6 +28,10 @@ long RunAndWait(const char* exe, const std::string& commandLine, const char* dir
 // or ended first; *process holds the program once it started, for the test to
 // end at teardown (EndProgram).
 HWND StartProgramFrame(const std::string& dir, const std::string& words, PROCESS_INFORMATION* process);
+// As StartProgramFrame, the program put in the job (when not null) before it
+// runs, so that what it starts is in the job too.
+HWND StartProgramFrameInJob(const std::string& dir, const std::string& words, PROCESS_INFORMATION* process,
+                            HANDLE job);
 // Ends a program still running by force and waits for its end, so that its
 // files can be removed; then closes the handles. Nothing when none started.
 void EndProgram(PROCESS_INFORMATION* process);
@@ -41,11 +45,12 @@ void KeepDebugReportSmall(const std::string& dirOnDrive);
 // pl32.exe run from outside as a user runs it, for the tests that drive the
 // whole program: started from its directory, its frame and windows found,
 // closed as the user closes it, and ended by force when the test stopped
-// first (the object does so when it goes, before the test's directories).
+// first (the object does so when it goes, before the test's directories,
+// together with what the program started: engines, the import program, tools).
 class Program {
  public:
   Program() = default;
-  ~Program() { Stop(); }
+  ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -87,6 +92,7 @@ class Program {
 
  private:
   PROCESS_INFORMATION process_ = {};
+  HANDLE job_ = nullptr;
   HWND frame_ = nullptr;
   HWND client_ = nullptr;
 };

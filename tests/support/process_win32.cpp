@@ -45,12 +45,20 @@ void KeepDebugReportSmall(const std::string& dirOnDrive) {
 }
 
 HWND StartProgramFrame(const std::string& dir, const std::string& words, PROCESS_INFORMATION* process) {
+  return StartProgramFrameInJob(dir, words, process, nullptr);
+}
+
+HWND StartProgramFrameInJob(const std::string& dir, const std::string& words, PROCESS_INFORMATION* process,
+                            HANDLE job) {
   KeepDebugReportSmall(dir);
   std::string line = "\"" + dir + "pl32.exe\" " + words;  // CreateProcess may write into it
   STARTUPINFOA start = {};
   start.cb = sizeof start;
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &start, process))
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, dir.c_str(), &start,
+                      process))
     return nullptr;
+  if (job) AssignProcessToJobObject(job, process->hProcess);  // without it the program still runs
+  ResumeThread(process->hThread);
   const std::string title = "Pelmora:" + words.substr(0, words.find(' '));
   const DWORD begun = GetTickCount();
   while (GetTickCount() - begun < 60000) {
@@ -71,9 +79,24 @@ void EndProgram(PROCESS_INFORMATION* process) {
   *process = {};
 }
 
+Program::~Program() {
+  Stop();
+  if (!job_) return;
+  TerminateJobObject(job_, 99);
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
+  testwin::WaitUntil(
+      [&] {
+        return !QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &info, sizeof info, nullptr) ||
+               info.ActiveProcesses == 0;
+      },
+      10000);
+  CloseHandle(job_);
+}
+
 HWND Program::Start(const std::string& dir, const std::string& words) {
   Stop();
-  frame_ = StartProgramFrame(dir, words, &process_);
+  if (!job_) job_ = CreateJobObjectA(nullptr, nullptr);
+  frame_ = StartProgramFrameInJob(dir, words, &process_, job_);
   client_ = frame_ ? FindWindowExA(frame_, nullptr, "MDIClient", nullptr) : nullptr;
   return frame_;
 }
