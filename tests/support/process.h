@@ -30,8 +30,7 @@ long RunAndWait(const char* exe, const std::string& commandLine, const char* dir
 HWND StartProgramFrame(const std::string& dir, const std::string& words, PROCESS_INFORMATION* process);
 // As StartProgramFrame, the program put in the job (when not null) before it
 // runs, so that what it starts is in the job too.
-HWND StartProgramFrameInJob(const std::string& dir, const std::string& words, PROCESS_INFORMATION* process,
-                            HANDLE job);
+HWND StartProgramFrameInJob(const std::string& dir, const std::string& words, PROCESS_INFORMATION* process, HANDLE job);
 // Ends a program still running by force and waits for its end, so that its
 // files can be removed; then closes the handles. Nothing when none started.
 void EndProgram(PROCESS_INFORMATION* process);
