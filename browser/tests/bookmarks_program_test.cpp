@@ -144,14 +144,13 @@ class BookmarksProgram : public ::testing::Test {
   HWND Child(const char* className) { return client_ ? FindWindowExA(client_, nullptr, className, nullptr) : nullptr; }
   HWND ActiveChild() { return reinterpret_cast<HWND>(SendMessageA(client_, WM_MDIGETACTIVE, 0, 0)); }
   // Makes the child the active one, as a click on it does; the note the demo's
-  // urgent mail puts up would take the activation back.
-  // The note may come after the first activation: asked again until it holds.
+  // urgent mail puts up would take the activation back, so it is asked again
+  // until it holds.
   bool Activate(HWND child) {
     if (HWND note = testwin::VisibleWindowOf(run_.id(), "Thrimby Bitter")) PostMessageA(note, WM_CLOSE, 0, 0);
     Ready();
     return WaitFor(
         [&] {
-          if (HWND note = Child("Thrimby Bitter")) PostMessageA(note, WM_SYSCOMMAND, SC_CLOSE, 0);
           if (ActiveChild() != child) SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
           return ActiveChild() == child;
         },
