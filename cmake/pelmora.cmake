@@ -44,7 +44,7 @@ function(pelmora_test name)
     target_link_options(${name} PRIVATE -mconsole)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
   pelmora_win64_skips(${name})
 endfunction()
 
@@ -109,7 +109,7 @@ function(pelmora_fuzz name)
   add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_driver.cpp)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   add_test(NAME ${name} COMMAND ${name} --runs=${F_RUNS} ${F_CORPUS})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
 # pelmora_program_library(lib): a static library that goes into pl32.exe. Its

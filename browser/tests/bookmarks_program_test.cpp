@@ -21,6 +21,7 @@
 #include "tests/support/demo.h"
 #include "tests/support/files.h"
 #include "tests/support/printed_pdf.h"
+#include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -108,54 +109,31 @@ class BookmarksProgram : public ::testing::Test {
     lstrcpynA(g_app.dataDir, savedDataDir_.c_str(), sizeof g_app.dataDir);
   }
 
-  void Stop() {
-    if (!process_.hProcess) return;
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-    process_ = {};
-  }
-
-  bool Running() { return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+  void Stop() { run_.Stop(); }
 
   template <typename Condition>
   bool WaitFor(Condition done, DWORD timeoutMs = 20000) {
-    DWORD start = GetTickCount();
-    for (;;) {
-      if (done()) return true;
-      if (!Running() || GetTickCount() - start >= timeoutMs) return false;
-      Sleep(100);
-    }
+    return run_.WaitFor(done, timeoutMs);
   }
 
   HWND Start() {
-    std::string command = "\"" + program_ + "pl32.exe\" demo secret /NOBMP";
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back(0);
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
-      return nullptr;
-    frame_ = nullptr;
-    WaitFor([&] { return (frame_ = testwin::VisibleWindowOf(process_.dwProcessId, "PL", "Pelmora:demo")) != nullptr; });
-    client_ = frame_ ? FindWindowExA(frame_, nullptr, "MDIClient", nullptr) : nullptr;
+    frame_ = run_.Start(program_, "demo secret /NOBMP");
+    client_ = run_.client();
     return frame_;
   }
 
   // Ends the program as the user does and waits for its end.
   bool Close() {
     Ready();
-    PostMessageA(frame_, WM_CLOSE, 0, 0);
-    const bool ended = WaitForSingleObject(process_.hProcess, 30000) == WAIT_OBJECT_0;
-    Stop();
-    return ended;
+    return run_.Close();
   }
 
   // A command that arrives while another one runs is not taken: wait first.
+  // The frame shows no sign outside of a command's end (a command with a loop
+  // of its own answers messages too), so a short pause follows the wait.
   void Ready() {
-    WaitForInputIdle(process_.hProcess, 5000);
+    run_.Idle();
     Sleep(150);
-    WaitForInputIdle(process_.hProcess, 5000);
   }
 
   void Command(int id) {
@@ -166,12 +144,17 @@ class BookmarksProgram : public ::testing::Test {
   HWND Child(const char* className) { return client_ ? FindWindowExA(client_, nullptr, className, nullptr) : nullptr; }
   HWND ActiveChild() { return reinterpret_cast<HWND>(SendMessageA(client_, WM_MDIGETACTIVE, 0, 0)); }
   // Makes the child the active one, as a click on it does; the note the demo's
-  // urgent mail puts up would take the activation back.
+  // urgent mail puts up would take the activation back, so it is asked again
+  // until it holds.
   bool Activate(HWND child) {
-    if (HWND note = testwin::VisibleWindowOf(process_.dwProcessId, "Thrimby Bitter")) PostMessageA(note, WM_CLOSE, 0, 0);
+    if (HWND note = testwin::VisibleWindowOf(run_.id(), "Thrimby Bitter")) PostMessageA(note, WM_CLOSE, 0, 0);
     Ready();
-    SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
-    return WaitFor([&] { return ActiveChild() == child; }, 5000);
+    return WaitFor(
+        [&] {
+          if (ActiveChild() != child) SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+          return ActiveChild() == child;
+        },
+        5000);
   }
 
   bool FrameTakesCommands() {
@@ -223,7 +206,6 @@ class BookmarksProgram : public ::testing::Test {
     if (!list) return false;
     SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mbw), 0);
     SendMessageA(list, LB_SETTOPINDEX, row, 0);
-    Sleep(200);
     RECT r = {};
     SendMessageA(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
     Ready();
@@ -362,7 +344,7 @@ class BookmarksProgram : public ::testing::Test {
   HWND OpenProperties() {
     Ready();
     PostMessageA(Child("Old Harl"), WM_COMMAND, 4331, 0);
-    return testwin::WaitForProcessDialog(process_.dwProcessId, "Folder Properties");
+    return testwin::WaitForProcessDialog(run_.id(), "Folder Properties");
   }
 
   // The folder list's record of a folder as the program last wrote it.
@@ -382,7 +364,7 @@ class BookmarksProgram : public ::testing::Test {
     HWND box = nullptr;
     if (!WaitFor(
             [&] {
-              BoxSearch s = {process_.dwProcessId, text, nullptr};
+              BoxSearch s = {run_.id(), text, nullptr};
               EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&s));
               return (box = s.found) != nullptr;
             },
@@ -394,10 +376,8 @@ class BookmarksProgram : public ::testing::Test {
     return WaitFor([&] { return !IsWindow(box); }, 5000);
   }
 
-  void Shot(const char* name) { testwin::SaveWindowPng(frame_, testwin::ScreenshotDirectory() + name); }
-  void ShotOf(HWND window, const char* name) {
-    testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + name);
-  }
+  void Shot(const char* name) { testwin::Shot(frame_, name); }
+  void ShotOf(HWND window, const char* name) { testwin::Shot(window, name); }
 
   // Clicks a button of another process's dialog as a user does.
   void Click(HWND dialog, int id) {
@@ -417,12 +397,9 @@ class BookmarksProgram : public ::testing::Test {
   // of it when it is caught while the search runs.
   bool SearchDone(const char* title, const char* shot = nullptr) {
     HWND scan = nullptr;
-    WaitFor([&] { return (scan = testwin::VisibleWindowOf(process_.dwProcessId, "#32770", title)) != nullptr; }, 3000);
-    if (scan && shot) {
-      Sleep(150);  // for the picture only: the window paints after it shows
-      if (IsWindowVisible(scan)) ShotOf(scan, shot);
-    }
-    return WaitFor([&] { return testwin::VisibleWindowOf(process_.dwProcessId, "#32770", title) == nullptr; }, 60000);
+    WaitFor([&] { return (scan = testwin::VisibleWindowOf(run_.id(), "#32770", title)) != nullptr; }, 3000);
+    if (scan && shot && IsWindowVisible(scan)) ShotOf(scan, shot);
+    return WaitFor([&] { return testwin::VisibleWindowOf(run_.id(), "#32770", title) == nullptr; }, 60000);
   }
 
   // The bookmark file's lines with a bit of the mask, lower-cased.
@@ -462,7 +439,10 @@ class BookmarksProgram : public ::testing::Test {
   // Opens it and waits until its list holds the lines (any number at -1).
   bool OpenManager(Manager* m, int lines = -1) {
     Command(kBookmarks);
-    if (!WaitFor([&] { return (m->window = Child("Carrow Porter")) != nullptr; }, 10000)) return false;
+    // The window is there before its controls are.
+    if (!WaitFor([&] { return (m->window = Child("Carrow Porter")) && GetDlgItem(m->window, 4084) &&
+                          GetDlgItem(m->window, 14519); }, 10000))
+      return false;
     m->list = GetDlgItem(m->window, 4084);
     m->sets = GetDlgItem(m->window, 14519);
     return lines < 0 || WaitFor([&] { return m->Lines() == lines; }, 10000);
@@ -482,7 +462,7 @@ class BookmarksProgram : public ::testing::Test {
 
   testfs::TempDir dir_{"bmkprog"};
   std::string program_, data_, savedDataDir_;
-  PROCESS_INFORMATION process_ = {};
+  testproc::Program run_;  // after dir_: the program ends before its directory goes
   HWND frame_ = nullptr, client_ = nullptr;
   int row_ = -1;
   std::string seen_;
@@ -590,7 +570,7 @@ TEST_F(BookmarksProgram, FindFillsASetFromAllFoldersAndGoesToMatchesInAFolder) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(FrameTakesCommands());
   Command(kFind);
-  HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find");
+  HWND dialog = testwin::WaitForProcessDialog(run_.id(), "Find");
   ASSERT_TRUE(dialog);
   char text[64] = "";
   SendMessageA(GetDlgItem(dialog, 4152), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
@@ -622,7 +602,7 @@ TEST_F(BookmarksProgram, FindFillsASetFromAllFoldersAndGoesToMatchesInAFolder) {
   ASSERT_TRUE(OpenFolderNamed("lang.c")) << seen_;
   ASSERT_TRUE(MoveTo(1)) << Printable(InfoBar());
   Command(kFind);
-  dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find");
+  dialog = testwin::WaitForProcessDialog(run_.id(), "Find");
   ASSERT_TRUE(dialog);
   SetWindowTextA(GetDlgItem(dialog, 4152), "pointers");
   Choose(dialog, 14400, 0);
@@ -698,7 +678,7 @@ TEST_F(BookmarksProgram, FindCancelledFromItsProgressWindowStopsTheSearch) {
   // Find over all folders into set 6, the manager not opened.
   auto find = [&] {
     Command(kFind);
-    HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find");
+    HWND dialog = testwin::WaitForProcessDialog(run_.id(), "Find");
     if (!dialog) return false;
     SetWindowTextA(GetDlgItem(dialog, 4152), "needle");
     Choose(dialog, 14400, 2);  // All Folders
@@ -710,14 +690,14 @@ TEST_F(BookmarksProgram, FindCancelledFromItsProgressWindowStopsTheSearch) {
   ASSERT_TRUE(find());
   HWND scan = nullptr;
   ASSERT_TRUE(WaitFor([&] {
-    return (scan = testwin::VisibleWindowOf(process_.dwProcessId, "#32770", "Searching MessageBase - needle")) != nullptr;
+    return (scan = testwin::VisibleWindowOf(run_.id(), "#32770", "Searching MessageBase - needle")) != nullptr;
   }));
   WaitFor([&] { return !TextOf(GetDlgItem(scan, 4067)).empty(); }, 3000);
   Click(scan, IDCANCEL);
   // The picture while the question holds the search: a window that is busy
   // searching has not put its drawing on the screen yet.
   ASSERT_TRUE(WaitFor([&] {
-    BoxSearch s = {process_.dwProcessId, "Abort ?", nullptr};
+    BoxSearch s = {run_.id(), "Abort ?", nullptr};
     EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&s));
     return s.found != nullptr;
   }));
@@ -750,7 +730,7 @@ TEST_F(BookmarksProgram, DeleteAllIgnoredMarksTheIgnoredThreads) {
   Command(kDeleteAllIgnored);
   ASSERT_TRUE(AnswerBox("Mark all ignored messages for deleting ?", "&Yes"));
   Command(kFind);
-  HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find");
+  HWND dialog = testwin::WaitForProcessDialog(run_.id(), "Find");
   ASSERT_TRUE(dialog);
   SetWindowTextA(GetDlgItem(dialog, 4152), "");
   Choose(dialog, 14400, 2);
@@ -786,7 +766,7 @@ TEST_F(BookmarksProgram, TheManagerListsViewsAndRemovesTheSetsMessages) {
   EXPECT_EQ(2, count());
   EXPECT_EQ("(Total: 2)", total());
   // The urgent mail's note that the demo shows would cover the picture.
-  if (HWND note = testwin::VisibleWindowOf(process_.dwProcessId, "Thrimby Bitter")) PostMessageA(note, WM_CLOSE, 0, 0);
+  if (HWND note = testwin::VisibleWindowOf(run_.id(), "Thrimby Bitter")) PostMessageA(note, WM_CLOSE, 0, 0);
   SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(manager), 0);
   Ready();
   ShotOf(manager, "bookmark_manager.png");
@@ -842,7 +822,7 @@ TEST_F(BookmarksProgram, PreviousMessagePassesOverADeletedFolder) {
   ASSERT_TRUE(SelectRow(RowOf(kGone)));
   Ready();
   PostMessageA(Child("Old Harl"), WM_COMMAND, 4276, 0);
-  HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Delete Folder(s)");
+  HWND dialog = testwin::WaitForProcessDialog(run_.id(), "Delete Folder(s)");
   ASSERT_TRUE(dialog);
   if (!Checked(dialog, 4054)) Click(dialog, 4054);
   Click(dialog, IDOK);
@@ -869,7 +849,7 @@ TEST_F(BookmarksProgram, SearchMembershipFromTheServiceMenuQueuesTheDirectAction
   const std::string outbasket = data_ + "quorl\\quorl.bsc";
   const std::string before = ReadWholeFile(outbasket);
   Command(1489);  // the service menu's first item
-  HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Search Membership");
+  HWND dialog = testwin::WaitForProcessDialog(run_.id(), "Search Membership");
   ASSERT_TRUE(dialog) << "the service menu's item opens the dialog";
   SetDlgItemTextA(dialog, 4329, "Smith");
   SetDlgItemTextA(dialog, 4326, "Leeds");
@@ -900,7 +880,7 @@ TEST_F(BookmarksProgram, MessagesToMeFindsRepliesToTheUsersMessages) {
   std::vector<std::vector<std::string>> found;
   for (bool direct : {true, false}) {
     Command(kFindMessagesToMe);
-    HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find new messages to me");
+    HWND dialog = testwin::WaitForProcessDialog(run_.id(), "Find new messages to me");
     ASSERT_TRUE(dialog);
     Click(dialog, direct ? 5933 : 5934);
     Click(dialog, 4304);
@@ -1023,13 +1003,13 @@ TEST_F(BookmarksProgram, ModerateFlagsTheConferenceAndTheModeratorsListKeepsOne)
     HWND properties = OpenProperties();
     if (!properties) return nullptr;
     Click(properties, 4335);
-    return testwin::WaitForProcessDialog(process_.dwProcessId, "Local Moderators List");
+    return testwin::WaitForProcessDialog(run_.id(), "Local Moderators List");
   };
   auto count = [](HWND dialog, int id) { return static_cast<int>(SendMessageA(GetDlgItem(dialog, id), LB_GETCOUNT, 0, 0)); };
   auto finish = [&](HWND list) {
     Click(list, IDOK);
     WaitFor([&] { return !IsWindow(list); }, 5000);
-    HWND properties = testwin::WaitForProcessDialog(process_.dwProcessId, "Folder Properties");
+    HWND properties = testwin::WaitForProcessDialog(run_.id(), "Folder Properties");
     if (properties) Click(properties, IDCANCEL);
   };
   const std::string moderators = data_ + "moderate.ww";
@@ -1061,7 +1041,7 @@ TEST_F(BookmarksProgram, ModerateFlagsTheConferenceAndTheModeratorsListKeepsOne)
   EXPECT_EQ(1, count(list, 4188));
   Click(list, IDCANCEL);
   WaitFor([&] { return !IsWindow(list); }, 5000);
-  if (HWND properties = testwin::WaitForProcessDialog(process_.dwProcessId, "Folder Properties"))
+  if (HWND properties = testwin::WaitForProcessDialog(run_.id(), "Folder Properties"))
     Click(properties, IDCANCEL);
 
   // Another process holds the file while the list is open. The program keeps
@@ -1079,7 +1059,7 @@ TEST_F(BookmarksProgram, ModerateFlagsTheConferenceAndTheModeratorsListKeepsOne)
   CloseHandle(held);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(list); }, 30000));
   EXPECT_TRUE(WaitFor([&] { return ReadWholeFile(moderators) != before; }, 10000)) << ReadWholeFile(moderators);
-  if (HWND properties = testwin::WaitForProcessDialog(process_.dwProcessId, "Folder Properties")) Click(properties, IDCANCEL);
+  if (HWND properties = testwin::WaitForProcessDialog(run_.id(), "Folder Properties")) Click(properties, IDCANCEL);
   ASSERT_TRUE(Close());
 }
 
@@ -1140,7 +1120,7 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
 
   // New Set: the first unnamed set (set 3) takes the name and is current.
   Click(manager, 14500);
-  HWND ask = testwin::WaitForProcessDialog(process_.dwProcessId, "New Bookmark Set Name");
+  HWND ask = testwin::WaitForProcessDialog(run_.id(), "New Bookmark Set Name");
   ASSERT_TRUE(ask);
   SendMessageA(FindWindowExA(ask, nullptr, "Edit", nullptr), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Pasted"));
   Click(ask, IDOK);
@@ -1156,7 +1136,7 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
-  EXPECT_TRUE(WaitFor([&] { return GetGUIThreadInfo(process_.dwThreadId, &info) && info.hwndFocus == list; }, 5000));
+  EXPECT_TRUE(WaitFor([&] { return GetGUIThreadInfo(run_.threadId(), &info) && info.hwndFocus == list; }, 5000));
   INPUT keys[4] = {};
   const WORD order[4] = {VK_CONTROL, 'V', 'V', VK_CONTROL};
   for (int k = 0; k < 4; ++k) {
@@ -1175,6 +1155,7 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   Ready();
   PostMessageA(manager, WM_COMMAND, IDC_BMK_BUTTONS, 0);
   EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(GetDlgItem(manager, 14502)); }, 5000));
+  Ready();  // the switch lays the window out after it hides the buttons
   RECT client = {}, inList = {};
   GetClientRect(manager, &client);
   GetWindowRect(list, &inList);
@@ -1188,7 +1169,7 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   // Rename Set: the set keeps its lines under the new name, stored at once.
   Ready();
   PostMessageA(manager, WM_COMMAND, 14521, 0);
-  HWND rename = testwin::WaitForProcessDialog(process_.dwProcessId, "Rename Bookmark Set To");
+  HWND rename = testwin::WaitForProcessDialog(run_.id(), "Rename Bookmark Set To");
   ASSERT_TRUE(rename);
   SendMessageA(FindWindowExA(rename, nullptr, "Edit", nullptr), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Kept"));
   Click(rename, IDOK);
@@ -1240,7 +1221,7 @@ TEST_F(BookmarksProgram, TheManagerImportsASetFileAndExportsTheSet) {
   auto count = [&] { return m.Lines(); };
   Ready();
   PostMessageA(manager, WM_COMMAND, 14514, 0);
-  ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Import Bookmark Set", (data_ + "work.old.txt").c_str()));
+  ASSERT_TRUE(testwin::AnswerFileDialog(run_.id(), "Import Bookmark Set", (data_ + "work.old.txt").c_str()));
   EXPECT_TRUE(WaitFor([&] { return count() == 3; }, 10000)) << count();
   // The file held the set's one line before: the save is waited for by its count.
   Command(kSaveBookmarks);
@@ -1249,7 +1230,7 @@ TEST_F(BookmarksProgram, TheManagerImportsASetFileAndExportsTheSet) {
             LinesWith(1u << 1));
   Ready();
   PostMessageA(manager, WM_COMMAND, 14515, 0);
-  ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Export Bookmark Set", (data_ + "out.bmk").c_str()));
+  ASSERT_TRUE(testwin::AnswerFileDialog(run_.id(), "Export Bookmark Set", (data_ + "out.bmk").c_str()));
   // The file is there before its lines are: its whole text is waited for.
   const std::string exported = "quorl:chat/general 1\nquorl:chat/help 3\nquorl:chat/help 4\n";
   EXPECT_TRUE(WaitFor([&] { return Lower(ReadWholeFile(data_ + "out.bmk")) == exported; }, 5000));
@@ -1288,7 +1269,7 @@ TEST_F(BookmarksProgram, TheManagerFollowsTheSetCommandsAndMarksItsSetWithOnTop)
   // came from is active after the marking.
   auto findLocked = [&](int setEntry) {
     Command(kFind);
-    HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find");
+    HWND dialog = testwin::WaitForProcessDialog(run_.id(), "Find");
     if (!dialog) return false;
     SetWindowTextA(GetDlgItem(dialog, 4152), "");
     Choose(dialog, 14400, 2);
@@ -1302,9 +1283,8 @@ TEST_F(BookmarksProgram, TheManagerFollowsTheSetCommandsAndMarksItsSetWithOnTop)
   // The context menu, as the right button shows it, with the Mark Set As items.
   PostMessageA(manager, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(manager), MAKELPARAM(0xFFFF, 0xFFFF));
   HWND popup = nullptr;
-  EXPECT_TRUE(WaitFor([&] { return (popup = testwin::VisibleWindowOf(process_.dwProcessId, "#32768")) != nullptr; }));
+  EXPECT_TRUE(WaitFor([&] { return (popup = testwin::VisibleWindowOf(run_.id(), "#32768")) != nullptr; }));
   if (popup) {
-    Sleep(300);  // the menu paints after it shows
     ShotOf(popup, "bookmark_manager_menu.png");
     PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(popup); }, 5000));
@@ -1312,7 +1292,7 @@ TEST_F(BookmarksProgram, TheManagerFollowsTheSetCommandsAndMarksItsSetWithOnTop)
   ASSERT_TRUE(Activate(manager));
   // Mark As: Read Lock chosen in the dialog.
   PostMessageA(manager, WM_COMMAND, IDC_BMK_MARK_AS, 0);
-  HWND markAs = testwin::WaitForProcessDialog(process_.dwProcessId, "Mark Bookmark Set As");
+  HWND markAs = testwin::WaitForProcessDialog(run_.id(), "Mark Bookmark Set As");
   ASSERT_TRUE(markAs);
   EXPECT_EQ("Mark Bookmark Set As", TextOf(markAs));
   EXPECT_TRUE(Checked(markAs, 14504));  // Read first
@@ -1425,7 +1405,7 @@ TEST_F(BookmarksProgram, TheManagerCopiesItsSelectionPrintsItsSetAndShowsItsHelp
   const std::string saved = data_ + "set-saved.txt";
   ASSERT_TRUE(Activate(manager));
   PostMessageA(manager, WM_COMMAND, kSaveAs, 0);
-  ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Save As", saved.c_str()));
+  ASSERT_TRUE(testwin::AnswerFileDialog(run_.id(), "Save As", saved.c_str()));
   std::string written;
   EXPECT_TRUE(WaitFor([&] { return Contains(written = testfs::ReadWholeFile(saved), "Use the maintenance menu."); }, 10000))
       << Printable(written);
@@ -1433,7 +1413,7 @@ TEST_F(BookmarksProgram, TheManagerCopiesItsSelectionPrintsItsSetAndShowsItsHelp
 
   ASSERT_TRUE(Activate(manager));
   PostMessageA(manager, WM_COMMAND, 8006, 0);
-  HWND box = testwin::WaitForProcessDialog(process_.dwProcessId, "Help Context = 8006");
+  HWND box = testwin::WaitForProcessDialog(run_.id(), "Help Context = 8006");
   EXPECT_TRUE(box);
   if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
   testwin::EndHelpProgram();
@@ -1519,7 +1499,7 @@ TEST_F(BookmarksProgram, FindFillsASetFromTheSelectedFolderAndGoesUpInAFolder) {
   ASSERT_TRUE(SelectRow(help));
   ASSERT_TRUE(Activate(Child("Old Harl")));  // a click may have opened the folder too
   Command(kFind);
-  HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find");
+  HWND dialog = testwin::WaitForProcessDialog(run_.id(), "Find");
   ASSERT_TRUE(dialog);
   SetWindowTextA(GetDlgItem(dialog, 4152), "prune");
   Choose(dialog, 14400, 1);  // Selected Folder(s)
@@ -1534,7 +1514,7 @@ TEST_F(BookmarksProgram, FindFillsASetFromTheSelectedFolderAndGoesUpInAFolder) {
   ASSERT_TRUE(OpenFolderNamed("lang.c")) << seen_;
   ASSERT_TRUE(MoveTo(3)) << Printable(InfoBar());
   Command(kFind);
-  dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find");
+  dialog = testwin::WaitForProcessDialog(run_.id(), "Find");
   ASSERT_TRUE(dialog);
   SetWindowTextA(GetDlgItem(dialog, 4152), "pointers");
   Choose(dialog, 14400, 0);
@@ -1569,7 +1549,7 @@ TEST_F(BookmarksProgram, MessagesToMeFillsTheNamedSetChosenWhenTheFirstHasNoName
   ASSERT_TRUE(Start());
   ASSERT_TRUE(FrameTakesCommands());
   Command(kFindMessagesToMe);
-  HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Find new messages to me");
+  HWND dialog = testwin::WaitForProcessDialog(run_.id(), "Find new messages to me");
   ASSERT_TRUE(dialog);
   HWND sets = GetDlgItem(dialog, 4084);
   // The current set, "To answer", "Later" and "New Bookmark Set".

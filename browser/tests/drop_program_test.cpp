@@ -35,11 +35,7 @@ using framescript::TurnUntil;
 constexpr char kMarker[] = "Dropped on the folder: seed packets, twelve of them.";
 
 std::string g_data;
-std::vector<std::string> g_boxes;
-int RecordBox(HWND, const char* text, const char*, UINT) {
-  g_boxes.push_back(text ? text : "");
-  return IDNO;
-}
+std::vector<std::string>& g_boxes = testwin::RecordedBoxes();
 
 int RowOf(const char* folder) {
   const int rows = static_cast<int>(SendMessageA(g_mbw.list, LB_GETCOUNT, 0, 0));
@@ -80,7 +76,7 @@ bool FolderHoldsMarker() {
 }
 
 void Script() {
-  g_ui.messageBox = RecordBox;
+  g_ui.messageBox = testwin::BoxRecorder(IDNO);
   Turns(3);
   AnswerStartupBox();
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_MESSAGEBASE, 0);  // as the menu bar sends it

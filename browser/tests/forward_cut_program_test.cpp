@@ -41,11 +41,7 @@ using framescript::TurnUntil;
 constexpr int kForwardByMail = 1717;
 constexpr size_t kBigBody = 600000;
 
-std::vector<std::string> g_boxes;
-int RecordBox(HWND, const char* text, const char*, UINT) {
-  g_boxes.push_back(text ? text : "");
-  return IDNO;
-}
+std::vector<std::string>& g_boxes = testwin::RecordedBoxes();
 
 uint16_t FlagsOf(long number) {
   const int slot = findmsgidx(static_cast<int32_t>(number));
@@ -257,7 +253,7 @@ void CutScript() {
 }
 
 void Script() {
-  g_ui.messageBox = RecordBox;
+  g_ui.messageBox = testwin::BoxRecorder(IDNO);
   g_messageClipboardHooks.setClipboardData = FailingLinks;
   Turns(3);
   AnswerStartupBox();

@@ -46,20 +46,12 @@ using framescript::TurnUntil;
 constexpr int kOperateOnMessage = 1476;
 constexpr DWORD kLinkStyle = 0x4000, kHiddenStyle = 64, kBoldStyle = 2, kItalicStyle = 4, kUnderlineStyle = 1;
 
-std::vector<std::string> g_boxes;
-int g_boxAnswer = IDNO;
-int RecordBox(HWND, const char* text, const char*, UINT) {
-  g_boxes.push_back(text ? text : "");
-  return g_boxAnswer;
-}
+std::vector<std::string>& g_boxes = testwin::RecordedBoxes();
+int& g_boxAnswer = (testwin::BoxAnswer() = IDNO);
 
 std::string BrowserLog() { return testfs::ReadWholeFile(framescript::TestProgramDirectory() + "browser.log"); }
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-bool BoxSaid(const std::string& part) {
-  for (const std::string& b : g_boxes)
-    if (Contains(b, part)) return true;
-  return false;
-}
+using testwin::BoxSaid;
 
 HWND View() { return g_browser.view; }
 
@@ -280,7 +272,7 @@ void OtherPartsScript() {
 }
 
 void LinksScript() {
-  g_ui.messageBox = RecordBox;
+  g_ui.messageBox = testwin::RecordBox;
   g_ui.dialogBox = testwin::DrivenDialogBox;
   Turns(3);
   AnswerStartupBox();

@@ -32,11 +32,7 @@ using framescript::AnswerStartupBox;
 using framescript::Turns;
 using framescript::TurnUntil;
 
-std::vector<std::string> g_boxes;
-int RecordBox(HWND, const char* text, const char*, UINT) {
-  g_boxes.push_back(text ? text : "");
-  return IDOK;
-}
+std::vector<std::string>& g_boxes = testwin::RecordedBoxes();
 
 LRESULT List(int operation, LPARAM lParam = 0) { return VlbCommand(g_browser.list, operation, 0, lParam); }
 
@@ -162,7 +158,7 @@ void LoginLogoutScript() {
 }
 
 void Script() {
-  g_ui.messageBox = RecordBox;
+  g_ui.messageBox = testwin::BoxRecorder(IDOK);
   Turns(3);
   AnswerStartupBox();
   BackScript();

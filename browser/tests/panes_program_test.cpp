@@ -55,16 +55,8 @@ constexpr int kOperateOnMessage = 1476;
 constexpr int kLongMail = 4;
 std::string g_data;
 
-std::vector<std::string> g_boxes;
-int RecordBox(HWND, const char* text, const char*, UINT) {
-  g_boxes.push_back(text ? text : "");
-  return IDOK;
-}
-bool BoxSaid(const std::string& text) {
-  for (const std::string& b : g_boxes)
-    if (b.find(text) != std::string::npos) return true;
-  return false;
-}
+std::vector<std::string>& g_boxes = testwin::RecordedBoxes();
+using testwin::BoxSaid;
 
 LRESULT List(int operation, LPARAM lParam = 0) { return VlbCommand(g_browser.list, operation, 0, lParam); }
 
@@ -408,7 +400,7 @@ void FontsScript() {
 }
 
 void Script() {
-  g_ui.messageBox = RecordBox;
+  g_ui.messageBox = testwin::BoxRecorder(IDOK);
   g_ui.dialogBox = testwin::DrivenDialogBox;
   Turns(3);
   AnswerStartupBox();

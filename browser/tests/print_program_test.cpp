@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "msgbase/conf_list.h"
 #include "tests/support/demo.h"
+#include "tests/support/process.h"
 #include "tests/support/files.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/window_fixture.h"
@@ -102,37 +103,16 @@ class PrintProgram : public ::testing::Test {
     ASSERT_EQ(testdemo::LayOut(dir_, programs, "demo\nreply\nmessage\n", &program_, &data_), "");
   }
 
-  void TearDown() override {
-    if (!process_.hProcess) return;
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-  }
-
-  bool Running() { return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+  bool Running() { return run_.Running(); }
 
   template <typename Condition>
   bool WaitFor(Condition done, DWORD timeoutMs = 30000) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-      if (done()) return true;
-      if (!Running() || GetTickCount() - start >= timeoutMs) return false;
-      Sleep(100);
-    }
+    return run_.WaitFor(done, timeoutMs);
   }
 
   // The program on the demo with its local mail open in the browser.
-  HWND Start() { return Start("\"" + program_ + "pl32.exe\" demo secret /NOBMP /go=pl:local:mail/demo"); }
-  HWND Start(const std::string& command) {
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back(0);
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
-      return nullptr;
-    WaitFor([&] { return (frame_ = testwin::VisibleWindowOf(process_.dwProcessId, "PL", "Pelmora:demo")) != nullptr; });
-    return frame_;
-  }
+  HWND Start() { return Start("demo secret /NOBMP /go=pl:local:mail/demo"); }
+  HWND Start(const std::string& words) { return frame_ = run_.Start(program_, words); }
 
   // The number of the message the browser shows, from its information bar.
   long Shown() {
@@ -147,7 +127,7 @@ class PrintProgram : public ::testing::Test {
 
   testfs::TempDir dir_;
   std::string program_, data_;
-  PROCESS_INFORMATION process_{};
+  testproc::Program run_;  // after dir_: the program ends before its directory goes
   HWND frame_ = nullptr;
 };
 
@@ -165,7 +145,7 @@ TEST_F(PrintProgram, PrintPutsTheOpenMessageWithItsHeaderLinesOnPaper) {
   const Expected expected = shown == 1 ? Expected{"Trip photos", "The list of what to bring is attached."}
                                        : Expected{"Club news", "The walk is on"};
   const std::set<std::string> before = testpdf::Pdfs();
-  WaitForInputIdle(process_.hProcess, 5000);
+  WaitForInputIdle(run_.handle(), 5000);
   PostMessageA(frame_, WM_COMMAND, kPrint, 0);
   const std::string pdf = testpdf::WaitForNewPdf(before);
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
@@ -179,7 +159,7 @@ TEST_F(PrintProgram, PrintPutsTheOpenMessageWithItsHeaderLinesOnPaper) {
   EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 1) << info;
   EXPECT_TRUE(Running()) << "the program goes on after printing";
   PostMessageA(frame_, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), WAIT_OBJECT_0);
 }
 
 // Page Setup shows the stored margins, OK stores the same numbers again
@@ -191,13 +171,13 @@ TEST_F(PrintProgram, PageSetupKeepsTheStoredMarginsAndPrintUsesThem) {
   ASSERT_TRUE(WritePrivateProfileStringA("Main", "Printer Margin", "2880 1440 1000 720", ini.c_str()));
   ASSERT_NE(Start(), nullptr);
   ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
-  WaitForInputIdle(process_.hProcess, 5000);
+  WaitForInputIdle(run_.handle(), 5000);
   // Another margin in the file meanwhile shows whether OK wrote it.
   ASSERT_TRUE(WritePrivateProfileStringA("Main", "Printer Margin", "1 1 1 1", ini.c_str()));
   PostMessageA(frame_, WM_COMMAND, kPageSetup, 0);
   // The system's dialog, titled "Page Setup" or, under Wine, "Setup Page".
   HWND page = nullptr;
-  WaitFor([&] { return (page = testwin::VisibleWindowOf(process_.dwProcessId, "#32770", "Page")) != nullptr; });
+  WaitFor([&] { return (page = testwin::VisibleWindowOf(run_.id(), "#32770", "Page")) != nullptr; });
   ASSERT_NE(page, nullptr) << "Page Setup opens";
   RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   testwin::SaveWindowPng(page, testwin::ScreenshotDirectory() + "print_page_setup.png");
@@ -219,7 +199,7 @@ TEST_F(PrintProgram, PageSetupKeepsTheStoredMarginsAndPrintUsesThem) {
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
   EXPECT_NEAR(LeftEdge(testpdf::PdfBoxes(pdf)), 144.0, 2.0) << "two inches in";
   PostMessageA(frame_, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), WAIT_OBJECT_0);
 }
 
 // Save As appends the selected message to the file the user names, again on
@@ -229,7 +209,7 @@ TEST_F(PrintProgram, SaveAsAppendsTheMessageAndTellsAFileItCannotOpen) {
   long shown = 0;
   ASSERT_TRUE(WaitFor([&] { return (shown = Shown()) > 0; })) << "the browser shows a message";
   const char* subject = shown == 1 ? "Trip photos" : "Club news";
-  WaitForInputIdle(process_.hProcess, 5000);
+  WaitForInputIdle(run_.handle(), 5000);
   const std::string file = dir_.path() + "saved.txt";
   // First in the original form (a mail folder's memo), then in the log's own.
   const std::string memo = "Memo #" + std::to_string(shown) + " (";
@@ -237,7 +217,7 @@ TEST_F(PrintProgram, SaveAsAppendsTheMessageAndTellsAFileItCannotOpen) {
     SCOPED_TRACE(round);
     PostMessageA(frame_, WM_COMMAND, kSaveAs, 0);
     if (round == 2) {
-      HWND dialog = testwin::WaitForProcessDialog(process_.dwProcessId, "Save As");
+      HWND dialog = testwin::WaitForProcessDialog(run_.id(), "Save As");
       ASSERT_NE(dialog, nullptr);
       HWND types = GetDlgItem(dialog, 0x470);  // the dialog's list of file types
       ASSERT_NE(types, nullptr);
@@ -246,7 +226,7 @@ TEST_F(PrintProgram, SaveAsAppendsTheMessageAndTellsAFileItCannotOpen) {
       for (WORD code : {WORD(CBN_SELCHANGE), WORD(CBN_SELENDOK)})
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(0x470, code), reinterpret_cast<LPARAM>(types));
     }
-    ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Save As", file.c_str()));
+    ASSERT_TRUE(testwin::AnswerFileDialog(run_.id(), "Save As", file.c_str()));
     EXPECT_TRUE(WaitFor([&] { return Count(ReadWhole(file), subject) == size_t(round); })) << ReadWhole(file);
     EXPECT_EQ(Count(ReadWhole(file), memo), 1u) << ReadWhole(file);
   }
@@ -258,32 +238,31 @@ TEST_F(PrintProgram, SaveAsAppendsTheMessageAndTellsAFileItCannotOpen) {
   HANDLE held = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   PostMessageA(frame_, WM_COMMAND, kSaveAs, 0);
-  ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Save As", file.c_str()));
-  HWND told = testwin::WaitForProcessDialog(process_.dwProcessId, ("Can't open '" + file + "'").c_str());
+  ASSERT_TRUE(testwin::AnswerFileDialog(run_.id(), "Save As", file.c_str()));
+  HWND told = testwin::WaitForProcessDialog(run_.id(), ("Can't open '" + file + "'").c_str());
   EXPECT_NE(told, nullptr);
   if (told) PostMessageA(told, WM_COMMAND, IDOK, 0);
   CloseHandle(held);
   EXPECT_EQ(ReadWhole(file).size(), size) << "nothing written";
   EXPECT_TRUE(Running());
   PostMessageA(frame_, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), WAIT_OBJECT_0);
 }
 
 // In a file list (a composite folder) Print puts one line per listed file on
 // paper and Save As appends the same lines to the file named.
 TEST_F(PrintProgram, PrintAndSaveAsInAFileListGiveOneLinePerFile) {
   ASSERT_TRUE(AddFileListFolder(data_));
-  std::string command = "\"" + program_ + "pl32.exe\" demo secret /NOBMP /go=pl:quorl:chat/general";
-  ASSERT_NE(Start(command), nullptr);
+  ASSERT_NE(Start("demo secret /NOBMP /go=pl:quorl:chat/general"), nullptr);
   ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
-  WaitForInputIdle(process_.hProcess, 5000);
+  WaitForInputIdle(run_.handle(), 5000);
   PostMessageA(frame_, WM_COMMAND, kGotoFileList, 0);
   HWND client = FindWindowExA(frame_, nullptr, "MDIClient", nullptr);
   ASSERT_TRUE(WaitFor([&] {
     return TextOf(FindWindowExA(client, nullptr, "Lindle Cask", nullptr)).find("eneral") != std::string::npos &&
            Shown() == 0;
   })) << TextOf(FindWindowExA(client, nullptr, "Lindle Cask", nullptr));
-  WaitForInputIdle(process_.hProcess, 5000);
+  WaitForInputIdle(run_.handle(), 5000);
   testwin::SaveWindowPng(frame_, testwin::ScreenshotDirectory() + "print_file_list.png");
 
   if (!testpdf::PrintedDir().empty()) {
@@ -303,11 +282,11 @@ TEST_F(PrintProgram, PrintAndSaveAsInAFileListGiveOneLinePerFile) {
   }
 
   const std::string file = dir_.path() + "files.txt";
-  WaitForInputIdle(process_.hProcess, 5000);
+  WaitForInputIdle(run_.handle(), 5000);
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
     PostMessageA(frame_, WM_COMMAND, kSaveAs, 0);
-    ASSERT_TRUE(testwin::AnswerFileDialog(process_.dwProcessId, "Save As", file.c_str()));
+    ASSERT_TRUE(testwin::AnswerFileDialog(run_.id(), "Save As", file.c_str()));
     std::string lines;
     for (const char* entry : kListedFiles) lines += std::string(entry) + "\n";
     std::string expected;
@@ -316,7 +295,7 @@ TEST_F(PrintProgram, PrintAndSaveAsInAFileListGiveOneLinePerFile) {
   }
   EXPECT_TRUE(Running());
   PostMessageA(frame_, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), WAIT_OBJECT_0);
 }
 
 // The first multi-line edit field under the window enumerated.
@@ -334,7 +313,7 @@ TEST_F(PrintProgram, PrintInAnEditorPrintsItsMessageAsReviewed) {
   if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
   ASSERT_NE(Start(), nullptr);
   ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
-  WaitForInputIdle(process_.hProcess, 5000);
+  WaitForInputIdle(run_.handle(), 5000);
   PostMessageA(frame_, WM_COMMAND, 1168, 0);  // a new mail message
   HWND client = FindWindowExA(frame_, nullptr, "MDIClient", nullptr);
   HWND editor = nullptr;
@@ -405,9 +384,9 @@ std::vector<WordBox> ValuesOf(const std::vector<WordBox>& words, const std::vect
 // (the half-inch tab stops put "To:" a stop further than "From:").
 TEST_F(PrintProgram, PrintedHeaderValuesLineUp) {
   if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
-  ASSERT_NE(Start("\"" + program_ + "pl32.exe\" demo secret /NOBMP /go=pl:local:mail/demo#3"), nullptr);
+  ASSERT_NE(Start("demo secret /NOBMP /go=pl:local:mail/demo#3"), nullptr);
   ASSERT_TRUE(WaitFor([&] { return Shown() == 3; })) << "the browser shows the mail with links";
-  WaitForInputIdle(process_.hProcess, 5000);
+  WaitForInputIdle(run_.handle(), 5000);
   const std::set<std::string> before = testpdf::Pdfs();
   PostMessageA(frame_, WM_COMMAND, kPrint, 0);
   const std::string pdf = testpdf::WaitForNewPdf(before);
@@ -416,7 +395,7 @@ TEST_F(PrintProgram, PrintedHeaderValuesLineUp) {
   ASSERT_GT(values[0].xMin, 0) << testpdf::PdfText(pdf);
   for (const WordBox& v : values) EXPECT_NEAR(v.xMin, values[0].xMin, 1.0) << v.word << "\n" << testpdf::PdfText(pdf);
   PostMessageA(frame_, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), WAIT_OBJECT_0);
 }
 
 // Print in the editor after a print from the browser: the header's values in
@@ -427,11 +406,11 @@ TEST_F(PrintProgram, PrintInTheEditorAfterTheBrowserKeepsLinksAndLeavesNoWindow)
   if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
   ASSERT_NE(Start(), nullptr);
   ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
-  WaitForInputIdle(process_.hProcess, 5000);
+  WaitForInputIdle(run_.handle(), 5000);
   std::set<std::string> before = testpdf::Pdfs();
   PostMessageA(frame_, WM_COMMAND, kPrint, 0);
   ASSERT_FALSE(testpdf::WaitForNewPdf(before).empty()) << "no PDF from the queue";
-  WaitForInputIdle(process_.hProcess, 5000);
+  WaitForInputIdle(run_.handle(), 5000);
   PostMessageA(frame_, WM_COMMAND, 1168, 0);  // a new mail message
   HWND client = FindWindowExA(frame_, nullptr, "MDIClient", nullptr);
   HWND editor = nullptr;
@@ -459,8 +438,8 @@ TEST_F(PrintProgram, PrintInTheEditorAfterTheBrowserKeepsLinksAndLeavesNoWindow)
   ASSERT_TRUE(link && route) << testpdf::PdfText(pdf);
   EXPECT_NEAR(link->yMax - link->yMin, route->yMax - route->yMin, 0.3) << "the link's size";
   EXPECT_NEAR(link->yMax, route->yMax, 0.3) << "on the same base line";
-  WaitForInputIdle(process_.hProcess, 5000);
-  EXPECT_EQ(testwin::VisibleWindowOf(process_.dwProcessId, nullptr, "(UNNAMED)"), nullptr);
+  WaitForInputIdle(run_.handle(), 5000);
+  EXPECT_EQ(testwin::VisibleWindowOf(run_.id(), nullptr, "(UNNAMED)"), nullptr);
   PostMessageA(frame_, WM_CLOSE, 0, 0);
   // The editor may ask about its unsent text; the test's clean-up ends it.
 }
@@ -471,17 +450,17 @@ TEST_F(PrintProgram, LandscapeLinesRunTheTurnedPagesWidth) {
   if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
   ASSERT_NE(Start(), nullptr);
   ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
-  WaitForInputIdle(process_.hProcess, 5000);
+  WaitForInputIdle(run_.handle(), 5000);
   PostMessageA(frame_, WM_COMMAND, kPageSetup, 0);
   HWND page = nullptr;
-  WaitFor([&] { return (page = testwin::VisibleWindowOf(process_.dwProcessId, "#32770", "Page")) != nullptr; });
+  WaitFor([&] { return (page = testwin::VisibleWindowOf(run_.id(), "#32770", "Page")) != nullptr; });
   ASSERT_NE(page, nullptr) << "Page Setup opens";
   HWND landscape = GetDlgItem(page, 0x421);  // the dialog's Landscape button
   ASSERT_NE(landscape, nullptr);
   SendMessageA(landscape, BM_CLICK, 0, 0);
   PostMessageA(page, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(page); }));
-  WaitForInputIdle(process_.hProcess, 5000);
+  WaitForInputIdle(run_.handle(), 5000);
   PostMessageA(frame_, WM_COMMAND, 1168, 0);  // a new mail message
   HWND client = FindWindowExA(frame_, nullptr, "MDIClient", nullptr);
   HWND editor = nullptr;

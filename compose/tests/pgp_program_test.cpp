@@ -50,12 +50,7 @@ const char kPhrase[] = "sec \"&|> ret";
 const char kBody[] = "Meet at noon.\r\nBring the plans.\r\n";
 
 std::string g_pgpDir, g_log;
-std::vector<std::string> g_boxes;
-
-int RecordBox(HWND, const char* text, const char*, UINT) {
-  g_boxes.push_back(text);
-  return IDOK;
-}
+std::vector<std::string>& g_boxes = testwin::RecordedBoxes();
 
 HWND g_editor = nullptr;
 HWND Editor() { return g_editor; }
@@ -206,7 +201,7 @@ void PgpScript() {
   // poll, which would open it over the editor while a dialog is up.
   PollPostits();
   Turns(3);
-  g_ui.messageBox = RecordBox;
+  g_ui.messageBox = testwin::BoxRecorder(IDOK);
   g_ui.dialogBox = testwin::DrivenDialogBox;
 
   // Not set up: the dialog refuses with its text.
@@ -352,7 +347,7 @@ bool AnswerPhrase(const char*, const char* prompt, char* answer, size_t size, bo
 }
 
 void DecodeScript() {
-  g_ui.messageBox = RecordBox;
+  g_ui.messageBox = testwin::BoxRecorder(IDOK);
   g_prompt.answer = AnswerPhrase;
   lstrcpynA(g_user.pgpProgram, (g_pgpDir + "pgp.exe").c_str(), sizeof g_user.pgpProgram);
   lstrcpynA(g_user.pgpUserId, "1A2B3C4D", sizeof g_user.pgpUserId);

@@ -28,33 +28,58 @@ void Touch(const std::string& path, const char* text = "x") {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Starts the holder and waits until it really holds the file.
-PROCESS_INFORMATION HoldInOtherProcess(const std::string& path, int ms, const char* mode) {
-  std::string command = "\"" + HelperPath() + "\" \"" + path + "\" " + std::to_string(ms) + " " + mode;
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back(0);
-  EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  // A loaded machine may take seconds to start the other process; the hold
-  // only begins once it has the file.
-  bool held = false;
-  for (int i = 0; i < 1500 && !held; ++i) {
-    int fd = _sopen(path.c_str(), _O_RDONLY, _SH_DENYNO, 0);
-    held = fd < 0 && errno == EACCES;
-    if (fd >= 0) _close(fd);
-    if (!held) Sleep(20);
+// Another process holding a file until the test lets it go: it says when
+// it has the file through an event, so a loaded machine only makes it slower.
+class Holder {
+ public:
+  Holder(const std::string& path, const char* mode) {
+    const std::string tag = std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++serial_);
+    const std::string heldName = "pl_filehold_held_" + tag, releaseName = "pl_filehold_release_" + tag;
+    held_ = CreateEventA(nullptr, TRUE, FALSE, heldName.c_str());
+    release_ = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
+    std::string command =
+        "\"" + HelperPath() + "\" \"" + path + "\" " + mode + " " + heldName + " " + releaseName;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_));
+    HANDLE either[] = {held_, pi_.hProcess};
+    const bool held = pi_.hProcess && WaitForMultipleObjects(2, either, FALSE, 60000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(held) << "the other process never held " << path;
   }
-  EXPECT_TRUE(held) << "the other process never held " << path;
-  return pi;
-}
+  ~Holder() {
+    Release();
+    if (pi_.hProcess) {
+      WaitForSingleObject(pi_.hProcess, 60000);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+    }
+    CloseHandle(held_);
+    CloseHandle(release_);
+  }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
 
-void Reap(PROCESS_INFORMATION& pi) {
-  WaitForSingleObject(pi.hProcess, 30000);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-}
+  void Release() { SetEvent(release_); }
+  // Lets go once this thread pumps messages, which a waiting open does
+  // between its attempts: the next attempt finds the file free.
+  void ReleaseAtFirstRetry() {
+    pending_ = this;
+    SetTimer(nullptr, 0, 1, ReleaseNow);
+  }
+
+ private:
+  static void CALLBACK ReleaseNow(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (pending_) pending_->Release();
+    pending_ = nullptr;
+  }
+  static inline Holder* pending_ = nullptr;
+  static inline unsigned serial_ = 0;
+  HANDLE held_ = nullptr, release_ = nullptr;
+  PROCESS_INFORMATION pi_ = {};
+};
 
 class FileIo : public UiTest {
  protected:
@@ -98,13 +123,13 @@ TEST_F(FileIo, ShareModesFromLockBits) {
 TEST_F(FileIo, WaitsForAnotherProcessToLetGo) {
   std::string path = dir_ + "conf.ww";
   Touch(path);
-  auto holder = HoldInOtherProcess(path, 2500, "excl");
+  Holder holder(path, "excl");
+  holder.ReleaseAtFirstRetry();
   DWORD start = GetTickCount();
   FILE* f = fopen_rw(path.c_str(), FO_BINARY);
   DWORD waited = GetTickCount() - start;
   ASSERT_NE(f, nullptr);
   fileclose(f);
-  Reap(holder);
   EXPECT_GE(waited, 1000u);  // it had to retry
   EXPECT_TRUE(Recorded().boxes.empty());
   ASSERT_FALSE(Recorded().status.empty());
@@ -114,12 +139,12 @@ TEST_F(FileIo, WaitsForAnotherProcessToLetGo) {
 TEST_F(FileIo, TemporaryOpenOfAHeldFileFailsAtOnceAndKeepsIt) {
   std::string path = dir_ + "held.tmp";
   Touch(path);
-  auto holder = HoldInOtherProcess(path, 1500, "excl");
+  Holder holder(path, "excl");
   EXPECT_EQ(fopen_rtemp(path.c_str(), 0), nullptr);
   // A retry would have shown its status and cleared it.
   EXPECT_TRUE(Recorded().status.empty());
   EXPECT_TRUE(Recorded().boxes.empty());
-  Reap(holder);
+  holder.Release();
   EXPECT_TRUE(Exists(path));
 }
 

@@ -87,9 +87,7 @@ void Type(HWND dialog, int id, const char* text) {
   SendDlgItemMessageA(dialog, id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
 
-void WaitUntilGone(HWND window) {
-  for (int i = 0; i < 400 && IsWindow(window); ++i) Sleep(50);
-}
+using testwin::WaitUntilGone;
 
 class CommsProgramTest : public ::testing::Test {
  protected:
@@ -131,20 +129,12 @@ class CommsProgramTest : public ::testing::Test {
     WriteText(data_ + "demo.ini", "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nWarn On Replys=0\r\n");
   }
 
-  void TearDown() override {
-    if (process_.hProcess) {
-      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
-    }
-  }
-
-  HWND StartProgram() { return testproc::StartProgramFrame(program_, "demo secret /nowin /NOBMP", &process_); }
+  HWND StartProgram() { return run_.Start(program_, "demo secret /nowin /NOBMP"); }
 
   // Comms Setup as the menu sends it, the service picked in the chooser.
   HWND OpenCommsSetup(HWND frame, const char* service, const char* title) {
     PostMessageA(frame, WM_COMMAND, kCommsSetup, 0);
-    HWND chooser = WaitForProcessDialog(process_.dwProcessId, "Comms Setup");
+    HWND chooser = WaitForProcessDialog(run_.id(), "Comms Setup");
     if (!chooser) return nullptr;
     HWND services = GetDlgItem(chooser, kServiceList);
     const LRESULT at =
@@ -152,27 +142,24 @@ class CommsProgramTest : public ::testing::Test {
     if (at == LB_ERR) return nullptr;
     SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
     PostMessageA(chooser, WM_COMMAND, IDOK, 0);
-    return WaitForProcessDialog(process_.dwProcessId, title);
+    return WaitForProcessDialog(run_.id(), title);
   }
 
   HWND OpenSub(HWND dialog, int button, const char* title) {
     PostMessageA(dialog, WM_COMMAND, button, 0);
-    return WaitForProcessDialog(process_.dwProcessId, title);
+    return WaitForProcessDialog(run_.id(), title);
   }
 
-  void Shot(HWND window, const std::string& name) {
-    testwin::PaintNow(window);
-    EXPECT_TRUE(testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + name + ".png"));
-  }
+  void Shot(HWND window, const std::string& name) { EXPECT_TRUE(testwin::Shot(window, name + ".png")) << name; }
 
   void Close(HWND frame) {
     PostMessageA(frame, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
   }
 
   testfs::TempDir root_{"commsprog"};
   std::string program_, data_, ini_;
-  PROCESS_INFORMATION process_ = {};
+  testproc::Program run_;  // after the directory: the program ends before it goes
 };
 
 // Dravenet from a fenwold.ini without its sections but an old session whose
@@ -243,7 +230,7 @@ TEST_F(CommsProgramTest, DravenetSettingsFromDefaultsToTheFile) {
   Type(dialog, kPass, "Secret 1");
   Type(dialog, kDownload, (root_.path() + "no\\such\\download\\").c_str());
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  HWND error = WaitForProcessDialog(process_.dwProcessId, "Cannot create download directory");
+  HWND error = WaitForProcessDialog(run_.id(), "Cannot create download directory");
   ASSERT_TRUE(error);
   PostMessageA(error, WM_COMMAND, IDOK, 0);
   WaitUntilGone(dialog);
@@ -455,7 +442,7 @@ TEST_F(CommsProgramTest, PhoneDirectoryPicksTheNumber) {
   ASSERT_TRUE(DeleteFileA((data_ + "phone.dir").c_str()));
   ASSERT_TRUE(CreateDirectoryA((data_ + "phone.dir").c_str(), nullptr));
   PostMessageA(directory, WM_COMMAND, IDOK, 0);
-  HWND error = WaitForProcessDialog(process_.dwProcessId, "phone directory could not be saved");
+  HWND error = WaitForProcessDialog(run_.id(), "phone directory could not be saved");
   ASSERT_TRUE(error);
   PostMessageA(error, WM_COMMAND, IDOK, 0);
   WaitUntilGone(error);
@@ -504,7 +491,7 @@ TEST_F(CommsProgramTest, SetRoutineGivesAMarkedFolderAWeekday) {
   HWND frame = StartProgram();
   ASSERT_TRUE(frame);
   PostMessageA(frame, WM_COMMAND, 1326, 0);
-  HWND chooser = WaitForProcessDialog(process_.dwProcessId, "Set Routine Events");
+  HWND chooser = WaitForProcessDialog(run_.id(), "Set Routine Events");
   ASSERT_TRUE(chooser) << "the service chooser";
   HWND services = GetDlgItem(chooser, kServiceList);
   const LRESULT quorl =
@@ -535,7 +522,7 @@ TEST_F(CommsProgramTest, SetRoutineGivesAMarkedFolderAWeekday) {
   EXPECT_EQ(ListItems(list)[static_cast<size_t>(folder)], "quorl:files/tools\tTuesday");
   Shot(window, "scheduler_quorl_folder");
   PostMessageA(window, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(100);
+  testwin::WaitUntilGone(window, 10000);
   // Beside the user-defined jobs, which always carry their own recurrence.
   const std::string saved = testfs::ReadWholeFile(data_ + "quorl\\schedule.lis");
   EXPECT_NE(saved.find("\nquorl:files/tools\tTuesday\n"), std::string::npos) << saved;
@@ -554,7 +541,7 @@ TEST_F(CommsProgramTest, SetRoutineOffersDravenetLibraries) {
   HWND frame = StartProgram();
   ASSERT_TRUE(frame);
   PostMessageA(frame, WM_COMMAND, 1326, 0);
-  HWND chooser = WaitForProcessDialog(process_.dwProcessId, "Set Routine Events");
+  HWND chooser = WaitForProcessDialog(run_.id(), "Set Routine Events");
   ASSERT_TRUE(chooser);
   HWND services = GetDlgItem(chooser, kServiceList);
   const LRESULT dvn =
@@ -579,7 +566,7 @@ TEST_F(CommsProgramTest, SetRoutineOffersDravenetLibraries) {
   for (const std::string& item : items) EXPECT_EQ(item.find("[sysop]"), std::string::npos) << item;
   Shot(window, "scheduler_dvn");
   PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(100);
+  testwin::WaitUntilGone(window, 10000);
   EXPECT_EQ(testfs::ReadWholeFile(data_ + "dvn\\schedule.lis"),
             "Games What's New\tDaily\ndvn:games/L3_Arcade\tMonday\n")
       << "Cancel writes nothing";

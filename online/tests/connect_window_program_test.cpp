@@ -84,18 +84,14 @@ class ConnectWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (process_.hProcess) {
-      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
-    }
+    run_.Stop();
     SetEnvironmentVariableA("RAS_STANDIN_BOOK", nullptr);
     SetEnvironmentVariableA("RAS_STANDIN_LOG", nullptr);
     Conferences.SetSize(0);
     lstrcpynA(g_app.dataDir, savedDataDir_.c_str(), sizeof g_app.dataDir);
   }
 
-  HWND StartProgram() { return testproc::StartProgramFrame(program_, "demo secret /NOBMP", &process_); }
+  HWND StartProgram() { return run_.Start(program_, "demo secret /NOBMP"); }
 
   // Start-up drops commands that come before the frame is ready: Connect
   // goes again until the window is there.
@@ -104,7 +100,7 @@ class ConnectWindowTest : public ::testing::Test {
       PostMessageA(frame, WM_COMMAND, kConnectCommand, 0);
       for (int i = 0; i < 20; ++i) {
         if (HWND window = testwin::VisibleDescendant(frame, "Corrin Pale")) return window;
-        if (WaitForSingleObject(process_.hProcess, 50) != WAIT_TIMEOUT) return nullptr;
+        if (WaitForSingleObject(run_.handle(), 50) != WAIT_TIMEOUT) return nullptr;
       }
     }
     return nullptr;
@@ -148,19 +144,19 @@ class ConnectWindowTest : public ::testing::Test {
     for (int i = 0; i < 1200; ++i) {
       if (HWND review = testwin::VisibleDescendant(frame, "Marrowfold")) PostMessageA(review, WM_COMMAND, IDOK, 0);
       if (EngineLines().size() >= lines && !FileExists(data_ + "connect.lck")) return true;
-      if (WaitForSingleObject(process_.hProcess, 250) != WAIT_TIMEOUT) return false;
+      if (WaitForSingleObject(run_.handle(), 250) != WAIT_TIMEOUT) return false;
     }
     return false;
   }
 
   bool WaitUntilGone(HWND window) {
-    for (int i = 0; i < 400 && IsWindow(window); ++i) Sleep(50);
+    testwin::WaitUntilGone(window, 20000);
     return !IsWindow(window);
   }
 
   testfs::TempDir dir_{"connectwindow"};
   std::string program_, data_, savedDataDir_;
-  PROCESS_INFORMATION process_ = {};
+  testproc::Program run_;  // after the directory: the program ends before it goes
 };
 
 TEST_F(ConnectWindowTest, EachButtonRunsTheChosenServicesThroughTheEngines) {
@@ -272,7 +268,7 @@ TEST_F(ConnectWindowTest, TheInternetMethodsAreTheDialUpEntriesAChoiceIsStoredAn
   // Setup opens the chosen service's communication settings.
   Choose(window, {"Quorl"});
   PostMessageA(GetDlgItem(window, kSetup), BM_CLICK, 0, 0);
-  HWND setup = testwin::WaitForProcessDialog(process_.dwProcessId, "Quorl Setup - Quorl");
+  HWND setup = testwin::WaitForProcessDialog(run_.id(), "Quorl Setup - Quorl");
   ASSERT_TRUE(setup) << "Setup opened no settings";
   PostMessageA(setup, WM_COMMAND, IDCANCEL, 0);
   EXPECT_TRUE(WaitUntilGone(setup));
@@ -304,7 +300,7 @@ TEST_F(ConnectWindowWithoutDialUp, TheInternetMethodsAreEmptyAndARunStillGoes) {
   EXPECT_EQ(EngineLines().back().find("net /INI="), 0u) << EngineLines().back();
   EXPECT_EQ(IniValue(ini, "Service net", "Ras Entry"), "Line 05");
   EXPECT_EQ(IniValue(ini, "Service net", "Ras Username"), "<none>") << "no library, no entry's user";
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program ended";
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program ended";
 }
 
 // A connection of the Internet service whose settings name a dial-up entry

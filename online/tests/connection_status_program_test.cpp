@@ -35,12 +35,7 @@ const char kRefusal[] =
     "You are in a terminal session.\n\nPlease terminate your terminal session before exiting Pelmora.";
 
 std::string g_data;
-std::vector<std::string> g_boxes;
-
-int RecordBox(HWND, const char* text, const char*, UINT) {
-  g_boxes.push_back(text);
-  return IDYES;
-}
+std::vector<std::string>& g_boxes = testwin::RecordedBoxes();
 
 // The 32-bit pixels of a bitmap, top row first.
 std::vector<DWORD> Pixels(HBITMAP bitmap, int* width, int* height) {
@@ -106,7 +101,7 @@ void StatusScript() {
   Turns(3);
   framescript::AnswerStartupBox();
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
-  g_ui.messageBox = RecordBox;
+  g_ui.messageBox = testwin::BoxRecorder(IDYES);
   g_user.showPostIts = 0;
   g_user.reviewBeforeConnect = 0;
   EXPECT_FALSE(StatusBarShowsConnectionPicture()) << "no connection runs yet";

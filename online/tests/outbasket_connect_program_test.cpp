@@ -39,13 +39,8 @@ using framescript::TurnUntil;
 using testfs::ReadWholeFile;
 
 std::string g_data;
-std::vector<std::string> g_boxes;
-int g_answer = IDYES;
-
-int RecordBox(HWND, const char* text, const char*, UINT) {
-  g_boxes.push_back(text);
-  return g_answer;
-}
+std::vector<std::string>& g_boxes = testwin::RecordedBoxes();
+int& g_answer = (testwin::BoxAnswer() = IDYES);
 
 std::string Action(const char* title, const char* command, const char* arg) {
   return std::string(";-; id:\tdemo type:\tscript script:\t") + title + " priority:\t50 #:\t" + arg + "\r\n" + command +
@@ -139,7 +134,7 @@ void WindowAndRunScript() {
   Turns(3);
   framescript::AnswerStartupBox();
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
-  g_ui.messageBox = RecordBox;
+  g_ui.messageBox = testwin::RecordBox;
   g_user.showPostIts = 0;
 
   // Review Outbasket, as the menu sends it; the Quorl heading opened as its
@@ -190,7 +185,7 @@ void WindowAndRunScript() {
 // engine, Yes goes on without the lock and leaves the holder's file alone.
 void LockedScript() {
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
-  g_ui.messageBox = RecordBox;
+  g_ui.messageBox = testwin::RecordBox;
   g_user.showPostIts = 0;
   // The preview would itself be refused by the lock.
   g_user.reviewBeforeConnect = 0;

@@ -17,6 +17,7 @@
 #include "shell/tab_ctrl_layout.h"
 #include "tests/support/demo.h"
 #include "tests/support/files.h"
+#include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -190,25 +191,10 @@ class DemoWindows : public ::testing::Test {
     const testdemo::DemoPrograms programs = {PL32_EXE, MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE, INET32_EXE};
     ASSERT_EQ(testdemo::LayOut(dir_, programs, "demo\nreply\nmessage\n", &program_, &data_), "");
   }
-  void TearDown() override {
-    if (!process_.hProcess) return;
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-  }
-  HWND Start() {
-    std::string command = "\"" + program_ + "pl32.exe\" demo secret /go=pl:local:mail/demo /NOBMP";
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back(0);
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
-      return nullptr;
-    return testwin::WaitForWindowOf(process_.dwProcessId, "PL", "Pelmora:demo");
-  }
+  HWND Start() { return run_.Start(program_, "demo secret /go=pl:local:mail/demo /NOBMP"); }
   // The program's shown dialog whose title begins with the text.
   HWND Dialog(const char* title, DWORD timeoutMs = 30000) {
-    DialogSearch search = {process_.dwProcessId, title, nullptr};
+    DialogSearch search = {run_.id(), title, nullptr};
     WaitFor(
         [&] {
           EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
@@ -244,15 +230,13 @@ class DemoWindows : public ::testing::Test {
   }
   void Shot(HWND window, const char* name) {
     Settle(window);
-    testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + name);
+    testwin::Shot(window, name);
   }
-  void Close(HWND frame) {
-    PostMessageA(frame, WM_CLOSE, 0, 0);
-    WaitForSingleObject(process_.hProcess, 30000);
-  }
+  // Closes the frame as the user does; true when the program ended.
+  bool Close(HWND) { return run_.Close(); }
   testfs::TempDir dir_{"demowin"};
   std::string program_, data_;
-  PROCESS_INFORMATION process_ = {};
+  testproc::Program run_;  // after dir_: the program ends before its directory goes
 };
 
 // Options, Find and the Quorl Setup taken with the mouse: check boxes turn,
@@ -421,11 +405,7 @@ TEST_F(DemoWindows, BrowserFitsTheClientAfterARestart) {
     std::string shown;
     EXPECT_TRUE(WaitFor([&] { return BrowserWithinClient(frame, &shown); })) << "run " << run << ": " << shown;
     if (run == 1) Shot(frame, "restarted_frame.png");
-    Close(frame);
-    ASSERT_EQ(WaitForSingleObject(process_.hProcess, 0), WAIT_OBJECT_0) << "the program ends on Close";
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-    process_ = {};
+    ASSERT_TRUE(Close(frame)) << "the program ends on Close";
   }
 }
 

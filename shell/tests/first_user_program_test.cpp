@@ -29,11 +29,7 @@ namespace {
 using framescript::Turns;
 using framescript::TurnUntil;
 
-std::vector<std::string> g_boxes;
-int RecordBox(HWND, const char* text, const char*, UINT) {
-  g_boxes.push_back(text);
-  return IDOK;
-}
+std::vector<std::string>& g_boxes = testwin::RecordedBoxes();
 
 std::string Text(HWND window) {
   char text[512] = "";
@@ -409,7 +405,7 @@ void Script() {
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
   PollPostits();
   Turns(3);
-  g_ui.messageBox = RecordBox;
+  g_ui.messageBox = testwin::BoxRecorder(IDOK);
   PicturesScript();
   DialogsFitScript();
   WindowsFitScript();

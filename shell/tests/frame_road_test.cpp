@@ -46,11 +46,7 @@ using framescript::TurnUntil;
 
 // --- What the user would see and what reached the owners. ---
 
-std::vector<std::string> g_boxes;
-int RecordBox(HWND, const char* text, const char*, UINT) {
-  g_boxes.push_back(text);
-  return IDNO;
-}
+std::vector<std::string>& g_boxes = testwin::RecordedBoxes();
 
 std::vector<std::string> g_statusTexts;
 void (*g_programStatusText)(const char*) = nullptr;
@@ -368,7 +364,7 @@ class FrameRoad : public ::testing::Test {
 };
 
 TEST_F(FrameRoad, CommandsReachTheActiveWindowByMenuToolbarAndKey) {
-  g_ui.messageBox = RecordBox;
+  g_ui.messageBox = testwin::BoxRecorder(IDNO);
   EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP /go=pl:local:notes/demo", CommandScript))
       << "the program ended before the script did";
   for (const std::string& box : g_boxes) ADD_FAILURE() << "unexpected box: " << box;
@@ -380,7 +376,7 @@ TEST_F(FrameRoad, FileLibraryCommandsReachTheirOwnersByMenuToolbarAndKey) {
   // The user put the library commands on the toolbar.
   ASSERT_TRUE(WritePrivateProfileStringA("Tools", "Buttons", "1140 1141 1177 1200 1203 1487 1766",
                                          (data_ + "demo.ini").c_str()));
-  g_ui.messageBox = RecordBox;
+  g_ui.messageBox = testwin::BoxRecorder(IDNO);
   EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP /go=pl:quorl:chat/general", LibraryCommandScript))
       << "the program ended before the script did";
   for (const std::string& box : g_boxes) ADD_FAILURE() << "unexpected box: " << box;

@@ -82,50 +82,29 @@ class MainRoad : public ::testing::Test {
     }
   }
 
-  void Stop() {
-    if (!process_.hProcess) return;
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-    process_ = {};
-  }
+  void Stop() { run_.Stop(); }
 
-  bool Running() { return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+  bool Running() { return run_.Running(); }
 
   // Polls a condition while the program runs; false when it never held.
   template <typename Condition>
   bool WaitFor(Condition done, DWORD timeoutMs = 20000) {
-    DWORD start = GetTickCount();
-    for (;;) {
-      if (done()) return true;
-      if (!Running() || GetTickCount() - start >= timeoutMs) return false;
-      Sleep(100);
-    }
+    return run_.WaitFor(done, timeoutMs);
   }
 
-  void Settle(DWORD ms = 600) { Sleep(ms); }
-
   HWND Start(const std::string& more = "") {
-    std::string command = "\"" + program_ + "pl32.exe\" demo secret /NOBMP" + more;
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back(0);
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
-      return nullptr;
-    frame_ = nullptr;
-    WaitFor([&] { return (frame_ = Find("PL", "Pelmora:demo")) != nullptr; });
-    client_ = frame_ ? FindWindowExA(frame_, nullptr, "MDIClient", nullptr) : nullptr;
+    frame_ = run_.Start(program_, "demo secret /NOBMP" + more);
+    client_ = run_.client();
     return frame_;
   }
 
   HWND Find(const char* className, const char* titlePart = nullptr) {
-    return testwin::VisibleWindowOf(process_.dwProcessId, className, titlePart);
+    return run_.Find(className, titlePart);
   }
 
   // A message box of the program's: of its dialogs, one with an "OK" button.
   HWND BoxWithOk() {
-    std::pair<DWORD, HWND> box = {process_.dwProcessId, nullptr};
+    std::pair<DWORD, HWND> box = {run_.id(), nullptr};
     EnumWindows(MatchBoxWithOk, reinterpret_cast<LPARAM>(&box));
     return box.second;
   }
@@ -139,16 +118,12 @@ class MainRoad : public ::testing::Test {
   HWND Focus() {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    return GetGUIThreadInfo(process_.dwThreadId, &info) ? info.hwndFocus : nullptr;
+    return GetGUIThreadInfo(run_.threadId(), &info) ? info.hwndFocus : nullptr;
   }
 
   // A user waits until the program has done what it was doing: a command
   // that arrives while another one (or a poll) runs is not taken.
-  void Ready() {
-    WaitForInputIdle(process_.hProcess, 5000);
-    Settle(150);
-    WaitForInputIdle(process_.hProcess, 5000);
-  }
+  void Ready() { run_.Idle(); }
 
   void Command(int id) {
     Ready();
@@ -230,18 +205,15 @@ class MainRoad : public ::testing::Test {
 
   bool ClickRowAndEnter(HWND list, int row, const std::string& folder) {
     SendMessageA(list, LB_SETTOPINDEX, row, 0);
-    Settle(200);
     RECT r = {};
     SendMessageA(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
     Click(list, r.left + 40, (r.top + r.bottom) / 2);
-    Settle(300);
     Key(list, VK_RETURN);
     if (!WaitFor([&] { return BrowserShows(folder); }, 4000)) return false;
     // The open ends by showing a message (a folder whose messages are all
     // read may show none).
     WaitFor([&] { return Shown() > 0 && Contains(InfoBar(), folder.substr(folder.find(':') + 1)); }, 3000);
     Ready();
-    Settle(300);
     return true;
   }
 
@@ -311,7 +283,6 @@ class MainRoad : public ::testing::Test {
     GetClassNameA(Focus(), focus, sizeof focus);
     viewFocus_ = focus;
     Command(1319);
-    Settle(300);
     Command(1137);
     std::string text;
     WaitFor(
@@ -332,7 +303,7 @@ class MainRoad : public ::testing::Test {
     return text;
   }
 
-  void Shot(const char* name) { testwin::SaveWindowPng(frame_, testwin::ScreenshotDirectory() + name); }
+  void Shot(const char* name) { testwin::Shot(frame_, name); }
 
   std::vector<ConfRec> FolderList() {
     std::vector<ConfRec> folders;
@@ -362,14 +333,14 @@ class MainRoad : public ::testing::Test {
       HWND button = FindWindowExA(dialog, nullptr, "Button", text);
       if (!button) return false;
       SendMessageA(button, BM_CLICK, 0, 0);
-      Settle(200);
+      Ready();
     }
     return true;
   }
 
   testfs::TempDir dir_{"mainroad"};
   std::string program_, data_, savedDataDir_;
-  PROCESS_INFORMATION process_ = {};
+  testproc::Program run_;  // after dir_: the program ends before its directory goes
   HWND frame_ = nullptr, client_ = nullptr;
   std::string viewFocus_;
 };
@@ -408,7 +379,7 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
   ASSERT_TRUE(OpenFromMbw("local:mail/demo"));
   Key(ThreadList(), VK_HOME);
   ASSERT_TRUE(WaitFor([&] { return Shown() == 1; }, 5000)) << InfoBar();
-  Settle(800);
+  Ready();
   std::string mail = ViewText();
   EXPECT_EQ(viewFocus_, "Wrx32Class") << "Tab takes the focus to the view";
   EXPECT_TRUE(Contains(mail, "Trip photos")) << mail;
@@ -420,7 +391,7 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
   Shot("road-2-attachment.png");
   Key(ThreadList(), VK_DOWN);
   ASSERT_TRUE(WaitFor([&] { return Shown() == 2; }, 5000)) << InfoBar();
-  Settle(800);
+  Ready();
   std::string html = ViewText();
   EXPECT_TRUE(Contains(html, "Club news")) << html;
   EXPECT_TRUE(Contains(html, "Saturday")) << html;
@@ -432,15 +403,15 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
   ASSERT_TRUE(OpenFromMbw("quorl:chat/general"));
   Key(ThreadList(), VK_END);
   ASSERT_TRUE(WaitFor([&] { return Shown() == 7; }, 5000)) << InfoBar();
-  Settle(500);
+  Ready();
   KeyToFocus('R');
   HWND editor = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (editor = Child("Bramblewick")) != nullptr; })) << "R opens a reply";
-  Settle(800);
+  Ready();
   HWND body = Focus();
   ASSERT_TRUE(body);
   Type(body, "Walking the main road.");
-  Settle(500);
+  Ready();
   Shot("road-3-reply.png");
   HWND ok = FindWindowExA(editor, nullptr, "Button", "&OK");
   ASSERT_TRUE(ok);
@@ -452,17 +423,17 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
         if (HWND done = BoxWithOk()) {
           // "Spell check complete".
           SendMessageA(FindWindowExA(done, nullptr, "Button", "OK"), BM_CLICK, 0, 0);
-          Settle(300);
+          Ready();
         } else if (HWND spell = Find("#32770", "Check Spelling")) {
           if (HWND ignore = FindWindowExA(spell, nullptr, "Button", "I&gnore All"))
             SendMessageA(ignore, BM_CLICK, 0, 0);
-          Settle(300);
+          Ready();
         }
         return !IsWindow(editor);
       },
       40000);
   if (!closed) {
-    testwin::SaveWindowPng(GetDesktopWindow(), testwin::ScreenshotDirectory() + "road-3-ok.png");
+    testwin::Shot(GetDesktopWindow(), "road-3-ok.png");
     HWND box = Find("#32770");
     ADD_FAILURE() << "a box: " << (box ? TextOf(box) : std::string("none"));
   }
@@ -475,7 +446,7 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
   Command(1201);
   HWND review = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (review = Child("Marrowfold")) != nullptr; })) << "the outbasket window opens";
-  Settle(800);
+  Ready();
   Shot("road-4-outbasket.png");
   HWND actions = Descendant(review, "ListBox");
   ASSERT_TRUE(actions);
@@ -516,10 +487,10 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
   // closes it again.
   for (int attempt = 0; attempt < 12; ++attempt) {
     PostMessageA(frame_, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(process_.hProcess, 5000) == WAIT_OBJECT_0) break;
+    if (WaitForSingleObject(run_.handle(), 5000) == WAIT_OBJECT_0) break;
   }
-  if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) {
-    testwin::SaveWindowPng(GetDesktopWindow(), testwin::ScreenshotDirectory() + "road-6-close.png");
+  if (WaitForSingleObject(run_.handle(), 0) != WAIT_OBJECT_0) {
+    testwin::Shot(GetDesktopWindow(), "road-6-close.png");
     HWND box = Find("#32770");
     FAIL() << "the program does not close; a box: " << (box ? TextOf(box) : std::string("none"));
   }
@@ -554,7 +525,7 @@ TEST_F(MainRoadWithPicture, AClosePostedAtTheFirstPaintEndsTheProgram) {
   PostMessageA(frame_, WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitFor([&] { return !Running(); }, 60000)) << "the program is still up";
   DWORD code = 99;
-  GetExitCodeProcess(process_.hProcess, &code);
+  GetExitCodeProcess(run_.handle(), &code);
   EXPECT_EQ(code, 0u);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/demo.h"
+#include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -48,38 +49,26 @@ class OptionsDemo : public ::testing::Test {
     ASSERT_TRUE(
         WritePrivateProfileStringA("Appearance", "Thread", "<Arial> 10 0 0 16777215", (data_ + "demo.ini").c_str()));
   }
-  void TearDown() override {
-    if (!process_.hProcess) return;
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-  }
-  HWND Start() {
-    std::string command = "\"" + program_ + "pl32.exe\" demo secret /go=pl:local:mail/demo /NOBMP";
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back(0);
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process_))
-      return nullptr;
-    for (int i = 0; i < 300; ++i) {
-      if (HWND frame = testwin::VisibleWindowOf(process_.dwProcessId, "PL", "Pelmora:demo")) return frame;
-      Sleep(100);
-    }
-    return nullptr;
+  HWND Start() { return run_.Start(program_, "demo secret /go=pl:local:mail/demo /NOBMP"); }
+  // The demo's folder, opened by the command line, shows in the browser.
+  bool FolderShown() {
+    HWND browser = run_.Child("Lindle Cask");
+    const std::string caption = browser ? testwin::WindowTitle(browser) : "";
+    return caption.find("mail/demo") != std::string::npos || caption.find("mail.demo") != std::string::npos;
   }
   HWND WaitForOptions() {
-    for (int i = 0; i < 300; ++i) {
-      Search s = {process_.dwProcessId, nullptr};
-      EnumWindows(MatchOptions, reinterpret_cast<LPARAM>(&s));
-      if (s.found) return s.found;
-      Sleep(100);
-    }
-    return nullptr;
+    Search s = {run_.id(), nullptr};
+    run_.WaitFor(
+        [&] {
+          EnumWindows(MatchOptions, reinterpret_cast<LPARAM>(&s));
+          return s.found != nullptr;
+        },
+        30000);
+    return s.found;
   }
   testfs::TempDir dir_{"optdemo"};
   std::string program_, data_;
-  PROCESS_INFORMATION process_ = {};
+  testproc::Program run_;  // after dir_: the program ends before its directory goes
 };
 
 std::string ThreadFontValue(const std::string& ini) {
@@ -91,7 +80,8 @@ std::string ThreadFontValue(const std::string& ini) {
 TEST_F(OptionsDemo, ALargerThreadFontIsStoredAndDrawn) {
   HWND frame = Start();
   ASSERT_TRUE(frame);
-  Sleep(3000);  // the demo's folder opens in the browser
+  run_.WaitFor([&] { return FolderShown(); }, 30000);
+  run_.Idle();
   testwin::PaintNow(frame);
   EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "options_demo_before.bmp"));
 
@@ -126,16 +116,15 @@ TEST_F(OptionsDemo, ALargerThreadFontIsStoredAndDrawn) {
   testwin::PaintNow(dialog);
   EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "options_demo_appearance.bmp"));
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 200 && IsWindow(dialog); ++i) Sleep(50);
+  testwin::WaitUntilGone(dialog, 10000);
   EXPECT_FALSE(IsWindow(dialog));
 
   const std::string value = ThreadFontValue(data_ + "demo.ini");
   EXPECT_NE(value.find("> 20 "), std::string::npos) << value;
-  Sleep(1000);
+  run_.Idle();  // the frame draws with the new font
   testwin::PaintNow(frame);
   EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "options_demo_after.bmp"));
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  WaitForSingleObject(process_.hProcess, 30000);
+  run_.Close();
 }
 
 }  // namespace

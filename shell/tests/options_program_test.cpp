@@ -39,12 +39,8 @@ void WriteText(const std::string& path, const std::string& text) {
 
 using testwin::WaitForProcessDialog;
 
-void WaitUntilHidden(HWND window) {
-  for (int i = 0; i < 200 && IsWindow(window) && IsWindowVisible(window); ++i) Sleep(50);
-}
-void WaitUntilGone(HWND window) {
-  for (int i = 0; i < 200 && IsWindow(window); ++i) Sleep(50);
-}
+using testwin::WaitUntilGone;
+using testwin::WaitUntilHidden;
 
 class OptionsProgramTest : public ::testing::Test {
  protected:
@@ -79,31 +75,23 @@ class OptionsProgramTest : public ::testing::Test {
               "[Tools]\r\nButtons=1692 1453 1135\r\n");
   }
 
-  void TearDown() override {
-    if (process_.hProcess) {
-      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
-    }
-  }
-
   HWND StartProgram(const std::string& user = "demo", const std::string& password = "secret") {
-    return testproc::StartProgramFrame(program_, user + " " + password + " /nowin /NOBMP", &process_);
+    return run_.Start(program_, user + " " + password + " /nowin /NOBMP");
   }
 
   HWND OpenOptions(HWND frame) {
     PostMessageA(frame, WM_COMMAND, kOptionsCommand, 0);  // as the menu bar sends it
-    return WaitForProcessDialog(process_.dwProcessId, "Options");
+    return WaitForProcessDialog(run_.id(), "Options");
   }
 
   void Close(HWND frame) {
     PostMessageA(frame, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
   }
 
   testfs::TempDir root_{"optprog"};
   std::string program_, data_;
-  PROCESS_INFORMATION process_ = {};
+  testproc::Program run_;  // after the directory: the program ends before it goes
 };
 
 std::string IniValue(const std::string& path, const char* section, const char* key) {
@@ -177,7 +165,7 @@ TEST_F(OptionsProgramTest, AWrongOldPasswordStoresNothingAndKeepsTheDialog) {
   SetDlgItemTextA(dialog, kNewPassword, "new");
   SetDlgItemTextA(dialog, kVerifyPassword, "new");
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  HWND box = WaitForProcessDialog(process_.dwProcessId, "That is not your current password");
+  HWND box = WaitForProcessDialog(run_.id(), "That is not your current password");
   ASSERT_TRUE(box);
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   WaitUntilHidden(box);
@@ -199,7 +187,7 @@ TEST_F(OptionsProgramTest, ProxySetupWritesTheProgramsKeys) {
   HWND frame = StartProgram();
   ASSERT_TRUE(frame);
   PostMessageA(frame, WM_COMMAND, 1995, 0);
-  HWND dialog = WaitForProcessDialog(process_.dwProcessId, "Proxy Setup");
+  HWND dialog = WaitForProcessDialog(run_.id(), "Proxy Setup");
   ASSERT_TRUE(dialog);
   HWND type = GetDlgItem(dialog, 14753);
   EXPECT_EQ(SendMessageA(type, CB_GETCURSEL, 0, 0), 0);
@@ -266,7 +254,7 @@ TEST_F(OptionsProgramTest, NewFolderIsMadeByTheImportProgram) {
   ASSERT_TRUE(mbwList);
   const LRESULT linesBefore = SendMessageA(mbwList, LB_GETCOUNT, 0, 0);
   PostMessageA(frame, WM_COMMAND, 1874, 0);
-  HWND dialog = WaitForProcessDialog(process_.dwProcessId, "Create New Folder");
+  HWND dialog = WaitForProcessDialog(run_.id(), "Create New Folder");
   ASSERT_TRUE(dialog);
   HWND services = GetDlgItem(dialog, 4138);
   const LRESULT local =
@@ -276,7 +264,7 @@ TEST_F(OptionsProgramTest, NewFolderIsMadeByTheImportProgram) {
   SetDlgItemTextA(dialog, 4292, "old");
   SetDlgItemTextA(dialog, 4157, "fld");
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  HWND refusal = WaitForProcessDialog(process_.dwProcessId, "A folder already exists with the name you have chosen.");
+  HWND refusal = WaitForProcessDialog(run_.id(), "A folder already exists with the name you have chosen.");
   ASSERT_TRUE(refusal) << "an existing name is refused";
   PostMessageA(refusal, WM_COMMAND, IDOK, 0);
   WaitUntilHidden(refusal);
@@ -320,7 +308,7 @@ TEST_F(OptionsProgramTest, CommsSetupAsksForTheService) {
   HWND frame = StartProgram();
   ASSERT_TRUE(frame);
   PostMessageA(frame, WM_COMMAND, 1135, 0);
-  HWND dialog = WaitForProcessDialog(process_.dwProcessId, "Comms Setup");
+  HWND dialog = WaitForProcessDialog(run_.id(), "Comms Setup");
   ASSERT_TRUE(dialog);
   HWND list = GetDlgItem(dialog, 4138);
   ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
@@ -412,7 +400,7 @@ TEST_F(OptionsProgramTest, CommsSetupForNetEditsTheInternetSettings) {
   SetEnvironmentVariableA("RAS_STANDIN_LOG", nullptr);
   ASSERT_TRUE(frame);
   PostMessageA(frame, WM_COMMAND, kCommsSetup, 0);
-  HWND chooser = WaitForProcessDialog(process_.dwProcessId, "Comms Setup");
+  HWND chooser = WaitForProcessDialog(run_.id(), "Comms Setup");
   ASSERT_TRUE(chooser);
   HWND services = GetDlgItem(chooser, kSelectServiceList);
   const LRESULT net =
@@ -420,7 +408,7 @@ TEST_F(OptionsProgramTest, CommsSetupForNetEditsTheInternetSettings) {
   ASSERT_NE(net, LB_ERR);
   SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(net), 0);
   PostMessageA(chooser, WM_COMMAND, IDOK, 0);
-  HWND dialog = WaitForProcessDialog(process_.dwProcessId, "Internet Setup - net");
+  HWND dialog = WaitForProcessDialog(run_.id(), "Internet Setup - net");
   ASSERT_TRUE(dialog);
 
   HWND entries = GetDlgItem(dialog, 5855);
@@ -447,7 +435,7 @@ TEST_F(OptionsProgramTest, CommsSetupForNetEditsTheInternetSettings) {
   SendMessageA(type, CB_SETCURSEL, 0, 0);
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(14351, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type));
   PostMessageA(dialog, WM_COMMAND, 14354, 0);
-  HWND advanced = WaitForProcessDialog(process_.dwProcessId, "Advanced Mail Options");
+  HWND advanced = WaitForProcessDialog(run_.id(), "Advanced Mail Options");
   ASSERT_TRUE(advanced);
   testwin::PaintNow(advanced);
   EXPECT_TRUE(testwin::SaveScreenBitmap(advanced, testwin::ScreenshotDirectory() + "net_advanced_imap.bmp"));
@@ -465,7 +453,7 @@ TEST_F(OptionsProgramTest, CommsSetupForNetEditsTheInternetSettings) {
   SetDlgItemTextA(dialog, 14353, "mx.example");
   SetDlgItemTextA(dialog, 4308, "staff");
   PostMessageA(dialog, WM_COMMAND, 14354, 0);
-  advanced = WaitForProcessDialog(process_.dwProcessId, "Advanced Mail Options");
+  advanced = WaitForProcessDialog(run_.id(), "Advanced Mail Options");
   ASSERT_TRUE(advanced);
   testwin::PaintNow(advanced);
   EXPECT_TRUE(testwin::SaveScreenBitmap(advanced, testwin::ScreenshotDirectory() + "net_advanced_smtp.bmp"));
@@ -474,7 +462,7 @@ TEST_F(OptionsProgramTest, CommsSetupForNetEditsTheInternetSettings) {
   PostMessageA(advanced, WM_COMMAND, IDCANCEL, 0);
   WaitUntilGone(advanced);
   PostMessageA(dialog, WM_COMMAND, 14639, 0);
-  HWND news = WaitForProcessDialog(process_.dwProcessId, "Advanced news options");
+  HWND news = WaitForProcessDialog(run_.id(), "Advanced news options");
   ASSERT_TRUE(news);
   testwin::PaintNow(news);
   EXPECT_TRUE(testwin::SaveScreenBitmap(news, testwin::ScreenshotDirectory() + "net_advanced_news.bmp"));
@@ -516,7 +504,7 @@ TEST_F(OptionsProgramTest, InternetSetupWithoutDialUpKeepsTheEntry) {
   HWND frame = StartProgram();
   ASSERT_TRUE(frame);
   PostMessageA(frame, WM_COMMAND, kCommsSetup, 0);
-  HWND chooser = WaitForProcessDialog(process_.dwProcessId, "Comms Setup");
+  HWND chooser = WaitForProcessDialog(run_.id(), "Comms Setup");
   ASSERT_TRUE(chooser);
   HWND services = GetDlgItem(chooser, kSelectServiceList);
   const LRESULT net =
@@ -524,7 +512,7 @@ TEST_F(OptionsProgramTest, InternetSetupWithoutDialUpKeepsTheEntry) {
   ASSERT_NE(net, LB_ERR);
   SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(net), 0);
   PostMessageA(chooser, WM_COMMAND, IDOK, 0);
-  HWND dialog = WaitForProcessDialog(process_.dwProcessId, "Internet Setup - net");
+  HWND dialog = WaitForProcessDialog(run_.id(), "Internet Setup - net");
   ASSERT_TRUE(dialog);
   EXPECT_EQ(SendDlgItemMessageA(dialog, 5855, CB_GETCOUNT, 0, 0), 0);
   EXPECT_EQ(IsDlgButtonChecked(dialog, 5856), BST_UNCHECKED);
@@ -631,7 +619,7 @@ TEST_F(OptionsProgramTest, AppearancePreviewChoosesItemsAndACancelledColourKeeps
   ASSERT_TRUE(WaitForSelection(GetDlgItem(dialog, kItemList), CB_GETCURSEL, 0));
   EXPECT_EQ(SendMessageA(foreground, CB_GETCURSEL, 0, 0), kRed);
   Choose(dialog, kForeground, kUserColour, CBN_SELCHANGE);
-  HWND chooser = WaitForProcessDialog(process_.dwProcessId, "Color");
+  HWND chooser = WaitForProcessDialog(run_.id(), "Color");
   ASSERT_TRUE(chooser) << "the \"user\" entry opens the colour chooser";
   PostMessageA(chooser, WM_COMMAND, IDCANCEL, 0);
   WaitUntilGone(chooser);
@@ -741,7 +729,7 @@ TEST_F(OptionsProgramTest, EachRefusedPasswordChangeStoresNothing) {
     SetDlgItemTextA(dialog, kNewPassword, c.typed);
     SetDlgItemTextA(dialog, kVerifyPassword, c.verify);
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    HWND box = WaitForProcessDialog(process_.dwProcessId, c.refusal);
+    HWND box = WaitForProcessDialog(run_.id(), c.refusal);
     ASSERT_TRUE(box) << c.refusal;
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     WaitUntilHidden(box);
@@ -768,7 +756,7 @@ TEST_F(OptionsProgramTest, ARightClickOnACommandShowsItsHelp) {
   SendMessageA(buttons, LB_SETCURSEL, 1, 0);
   ASSERT_EQ(SendMessageA(buttons, LB_GETITEMDATA, 1, 0), 1135);
   PostMessageA(buttons, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
-  HWND box = WaitForProcessDialog(process_.dwProcessId, "Help Context = 1135");
+  HWND box = WaitForProcessDialog(run_.id(), "Help Context = 1135");
   ASSERT_TRUE(box);
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   WaitUntilHidden(box);

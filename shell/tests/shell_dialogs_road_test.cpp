@@ -53,15 +53,8 @@ bool g_registered = false;
 
 // --- What the user sees. ---
 
-struct Box {
-  std::string text;
-};
-std::vector<Box> g_boxes;
-int g_answer = IDNO;
-int RecordBox(HWND, const char* text, const char*, UINT) {
-  g_boxes.push_back({text});
-  return g_answer;
-}
+std::vector<std::string>& g_boxes = testwin::RecordedBoxes();
+int& g_answer = (testwin::BoxAnswer() = IDNO);
 
 std::string TextOf(HWND window) {
   char text[1100] = "";
@@ -103,7 +96,7 @@ void Press(HWND dialog, int id) {
   Turns(2);
 }
 
-void Shot(HWND window, const char* name) { testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + name); }
+using testwin::Shot;
 
 bool MenuEnabled(int id) {
   UINT state = GetMenuState(GetMenu(g_shell.frame), id, MF_BYCOMMAND);
@@ -261,7 +254,7 @@ void MarkOpenTopicScript(HWND browser) {
     Turns(3);
     ASSERT_EQ(g_boxes.size(), c.questions);
     if (c.questions) {
-      EXPECT_EQ(g_boxes[0].text, "Mark all messages in local:notes/demo as read?");
+      EXPECT_EQ(g_boxes[0], "Mark all messages in local:notes/demo as read?");
     }
     EXPECT_EQ(UnreadInOpenTopic(), c.marked ? 0 : LogCva.Count());
   }
@@ -328,7 +321,7 @@ void MarkSelectedFoldersScript(HWND messageBase) {
   Menu(1172);
   Turns(3);
   ASSERT_EQ(g_boxes.size(), 1u);
-  EXPECT_EQ(g_boxes[0].text, "Mark all messages in the selected folders in the MessageBase window as read?");
+  EXPECT_EQ(g_boxes[0], "Mark all messages in the selected folders in the MessageBase window as read?");
   for (const std::string& file : files) EXPECT_TRUE(FileExists(file)) << file;
   EXPECT_EQ(Folder(names[0].c_str())->readMark, 0);
 
@@ -793,7 +786,7 @@ class ShellDialogsRoad : public ::testing::Test {
 };
 
 TEST_F(ShellDialogsRoad, AboutTipsMarkAsReadTheImportQueueAndTheAuthorPictureAsAUserGivesThem) {
-  g_ui.messageBox = RecordBox;
+  g_ui.messageBox = testwin::RecordBox;
   g_authorSoundHooks = {RecordSound};
   EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP /go=pl:local:notes/demo", Script))
       << "the program ended before the script did";

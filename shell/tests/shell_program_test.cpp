@@ -20,6 +20,7 @@
 #include "msgbase/topic_index.h"
 #include "msgbase/user_folders.h"
 #include "tests/support/files.h"
+#include "tests/support/process.h"
 #include "tests/support/tool_log.h"
 #include "tests/support/window_fixture.h"
 
@@ -99,15 +100,12 @@ class ProgramTest : public ::testing::Test {
 
     // The trace lies in the root of the data directory's drive.
     logPath_ = data_.substr(0, 3) + "debug.txt";
+    testproc::KeepDebugReportSmall(data_);
     logStart_ = ReadWholeFile(logPath_).size();
   }
 
   void TearDown() override {
-    for (PROCESS_INFORMATION& p : started_) {
-      if (WaitForSingleObject(p.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(p.hProcess, 99);
-      CloseHandle(p.hProcess);
-      CloseHandle(p.hThread);
-    }
+    for (PROCESS_INFORMATION& p : started_) testproc::EndProgram(&p);
   }
 
   PROCESS_INFORMATION Start(const std::string& args) {
@@ -124,12 +122,14 @@ class ProgramTest : public ::testing::Test {
   }
 
   HWND WaitForFrame(const PROCESS_INFORMATION& process, const char* title) {
-    for (int i = 0; i < 300; ++i) {
-      if (HWND frame = WindowOf(process.dwProcessId, "PL", title)) return frame;
-      if (WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT) return nullptr;
-      Sleep(100);
-    }
-    return nullptr;
+    HWND frame = nullptr;
+    testwin::WaitUntil(
+        [&] {
+          return (frame = WindowOf(process.dwProcessId, "PL", title)) ||
+                 WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT;
+        },
+        30000);
+    return frame;
   }
 
   DWORD WaitForExit(const PROCESS_INFORMATION& process, DWORD ms = 30000) {
@@ -390,7 +390,7 @@ TEST_F(ProgramTest, AnImportWhileAnotherInstanceHasTheFolderOpenStaysListed) {
     size_t changed = all.find("confchanged(): ", from);
     return changed != std::string::npos && all.find("logopen() close", changed) != std::string::npos;
   };
-  for (int i = 0; i < 300 && !openedSince(before); ++i) Sleep(100);
+  testwin::WaitUntil([&] { return openedSince(before); }, 30000);
   ASSERT_TRUE(openedSince(before)) << "the first instance did not refresh the folder\n" << NewLog();
 
   // Then the second instance opens the folder.
@@ -1091,7 +1091,7 @@ using testfs::ToolCall;
 // Waits until the log holds `count` calls.
 std::vector<ToolCall> WaitForToolCalls(const std::string& logPath, size_t count) {
   std::vector<ToolCall> calls;
-  for (int i = 0; i < 600 && (calls = testfs::ReadToolCalls(logPath)).size() < count; ++i) Sleep(50);
+  testwin::WaitUntil([&] { return (calls = testfs::ReadToolCalls(logPath)).size() >= count; }, 30000);
   return calls;
 }
 
@@ -1394,7 +1394,7 @@ TEST_F(ProgramTest, RulesCommandsInAMailFolderAndALocalOne) {
     SetEnvironmentVariableA("INTDLG32_LOG", nullptr);
     ASSERT_TRUE(frame) << NewLog();
     const std::string index = data_ + (std::string(run.folder) == folders[0].name ? folders[0].base : folders[1].base) + ".ind";
-    for (int i = 0; i < 300 && GetFileAttributesA(index.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    testwin::WaitForFile(index, 30000);
     for (const Case& c : run.cases) {
       PostMessageA(frame, WM_COMMAND, c.command, 0);
       if (c.command == 1101) {
@@ -1444,7 +1444,7 @@ std::string EditText(HWND edit) {
 }
 
 bool WaitForText(HWND edit, const std::string& wanted) {
-  for (int i = 0; i < 300 && EditText(edit) != wanted; ++i) Sleep(50);
+  testwin::WaitUntil([&] { return EditText(edit) == wanted; }, 15000);
   return EditText(edit) == wanted;
 }
 
@@ -1527,7 +1527,7 @@ TEST_F(ProgramTest, KeyboardMacrosRecordSaveAndPlayTypedKeys) {
     if (HWND field = GetDlgItem(save, id)) SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str()));
   PostMessageA(save, WM_COMMAND, IDOK, 0);
   std::string bytes;
-  for (int i = 0; i < 200 && (bytes = ReadWholeFile(file)).empty(); ++i) Sleep(50);
+  testwin::WaitUntil([&] { return !(bytes = ReadWholeFile(file)).empty(); }, 10000);
   ASSERT_EQ(bytes.size(), 4u + 10 * 20) << NewLog();
   EXPECT_EQ(bytes.substr(0, 4), std::string("\x04\x00\x0a\x00", 4));
   std::string pressed;

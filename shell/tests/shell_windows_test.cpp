@@ -55,12 +55,8 @@ void AppendText(const std::string& path, const std::string& text) {
   ASSERT_TRUE(testfs::AppendToFile(path, text)) << path;
 }
 
-std::vector<std::string> g_boxes;
-int g_boxAnswer = IDNO;
-int RecordBox(HWND, const char* text, const char*, UINT) {
-  g_boxes.push_back(text);
-  return g_boxAnswer;
-}
+std::vector<std::string>& g_boxes = testwin::RecordedBoxes();
+int& g_boxAnswer = (testwin::BoxAnswer() = IDNO);
 
 // One frame for the whole suite: classes register once per process.
 class ShellWindows : public ::testing::Test {
@@ -69,7 +65,7 @@ class ShellWindows : public ::testing::Test {
     InstallConferenceList();  // as the program's start-up does
     g_app.instance = GetModuleHandleA(nullptr);
     LoadResourceDll(g_app.instance);
-    g_ui.messageBox = RecordBox;
+    g_ui.messageBox = testwin::RecordBox;
     char temp[MAX_PATH], unique[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
     GetTempFileNameA(temp, "plw", 0, unique);

@@ -59,9 +59,7 @@ HWND Dialog(const char* title) {
   return found && IsWindowVisible(found) ? found : nullptr;
 }
 
-void Shot(HWND window, const char* name) {
-  EXPECT_TRUE(testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + name)) << name;
-}
+void Shot(HWND window, const char* name) { EXPECT_TRUE(testwin::Shot(window, name)) << name; }
 
 // The folder of the list named so without regard to case, or empty.
 std::string Folder(const char* name) {

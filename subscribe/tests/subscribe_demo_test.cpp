@@ -57,16 +57,12 @@ class SubscribeDemoTest : public ::testing::Test {
     lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
   }
   void TearDown() override {
-    if (process_.hProcess) {
-      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
-    }
+    run_.Stop();
     Conferences.SetSize(0);
     lstrcpynA(g_app.dataDir, savedDataDir_.c_str(), sizeof g_app.dataDir);
   }
 
-  HWND StartProgram() { return testproc::StartProgramFrame(program_, "demo secret /NOBMP", &process_); }
+  HWND StartProgram() { return run_.Start(program_, "demo secret /NOBMP"); }
 
   // The subscribe window, reopened by the menu's command until start-up has
   // finished taking commands.
@@ -96,7 +92,7 @@ class SubscribeDemoTest : public ::testing::Test {
   bool WaitForRunAndImport(const std::string& doneFile) {
     for (int i = 0; i < 480; ++i) {
       if (FileExists(data_ + doneFile) && !FileExists(data_ + "connect.lck") && ImportQueueEmpty()) return true;
-      if (WaitForSingleObject(process_.hProcess, 250) != WAIT_TIMEOUT) return false;
+      if (WaitForSingleObject(run_.handle(), 250) != WAIT_TIMEOUT) return false;
     }
     return false;
   }
@@ -109,7 +105,7 @@ class SubscribeDemoTest : public ::testing::Test {
     SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(60, 4));
     if (!IsWindowEnabled(GetDlgItem(window, kJoinButton))) return false;
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
-    HWND dialog = WaitForProcessDialog(process_.dwProcessId, "Subscribe to Newsgroup(s):");
+    HWND dialog = WaitForProcessDialog(run_.id(), "Subscribe to Newsgroup(s):");
     if (!dialog) return false;
     char name[128] = "";
     GetDlgItemTextA(dialog, 5828, name, sizeof name);
@@ -117,7 +113,7 @@ class SubscribeDemoTest : public ::testing::Test {
     SendMessageA(GetDlgItem(dialog, kRetrieveLast), BM_CLICK, 0, 0);
     SetDlgItemTextA(dialog, kLastCount, "50");
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+    testwin::WaitUntilGone(dialog, 5000);
     return !IsWindow(dialog);
   }
 
@@ -129,7 +125,7 @@ class SubscribeDemoTest : public ::testing::Test {
       HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
       for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
         if (testwin::WindowTitle(child).rfind("Review Outbasket", 0) == 0) PostMessageA(child, WM_COMMAND, IDOK, 0);
-      if (WaitForSingleObject(process_.hProcess, 250) != WAIT_TIMEOUT) return false;
+      if (WaitForSingleObject(run_.handle(), 250) != WAIT_TIMEOUT) return false;
     }
     return false;
   }
@@ -144,7 +140,7 @@ class SubscribeDemoTest : public ::testing::Test {
 
   testfs::TempDir dir_{"subdemo"};
   std::string program_, data_, savedDataDir_;
-  PROCESS_INFORMATION process_ = {};
+  testproc::Program run_;  // after the directory: the program ends before it goes
 };
 
 TEST_F(SubscribeDemoTest, TwoNewsgroupsSubscribedForTheirLast50ArriveAfterCollectingNow) {
@@ -164,7 +160,7 @@ TEST_F(SubscribeDemoTest, TwoNewsgroupsSubscribedForTheirLast50ArriveAfterCollec
   EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_demo.bmp"));
 
   PostMessageA(window, WM_COMMAND, IDOK, 0);  // Close
-  HWND ask = WaitForProcessDialog(process_.dwProcessId, "Do you wish to collect the messages now ?");
+  HWND ask = WaitForProcessDialog(run_.id(), "Do you wish to collect the messages now ?");
   ASSERT_TRUE(ask);
   PostMessageA(ask, WM_COMMAND, IDYES, 0);
   EXPECT_EQ(ReadWholeFile(data_ + "net\\confs.sel"), "comp.lang.c -000000050 f\ncomp.lang.rust -000000050 f\n");
@@ -186,13 +182,13 @@ TEST_F(SubscribeDemoTest, TwoNewsgroupsSubscribedForTheirLast50ArriveAfterCollec
   for (int i = 0; i < 480 && !done; ++i) {
     done = CountFiles(data_ + "host\\net\\folders\\comp.lang.rust\\delivered\\*.txt") == 50 &&
            !FileExists(data_ + "connect.lck") && ImportQueueEmpty() && !FileExists(data_ + "net.rep");
-    if (!done && WaitForSingleObject(process_.hProcess, 250) != WAIT_TIMEOUT) break;
+    if (!done && WaitForSingleObject(run_.handle(), 250) != WAIT_TIMEOUT) break;
   }
   ASSERT_TRUE(done) << ReadWholeFile(data_ + "host\\engine.log") << ReadWholeFile(data_ + "host\\net\\sent.log");
   EXPECT_EQ(CountFiles(data_ + "host\\net\\folders\\comp.lang.c\\delivered\\*.txt"), 50);
   EXPECT_EQ(CountFiles(data_ + "host\\net\\folders\\comp.lang.c\\*.txt"), 10) << "the first ten stay on the host";
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 60000), WAIT_OBJECT_0);
 
   InitDefaults();
   lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);
@@ -219,7 +215,7 @@ TEST_F(SubscribeDemoTest, ANeverCollectedConferenceListArrivesAndAJoinBringsItsM
   testwin::PaintNow(frame);
   EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_never.bmp"));
   PostMessageA(window, WM_COMMAND, IDOK, 0);  // nothing to apply: no question
-  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  testwin::WaitUntilGone(window, 5000);
   ASSERT_FALSE(IsWindow(window));
 
   PostMessageA(frame, WM_COMMAND, 1888, 0);  // Connect to All
@@ -236,12 +232,12 @@ TEST_F(SubscribeDemoTest, ANeverCollectedConferenceListArrivesAndAJoinBringsItsM
   SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(60, 4));
   ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, kJoinButton)));
   PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
-  HWND dialog = WaitForProcessDialog(process_.dwProcessId, "Join Conference(s):");
+  HWND dialog = WaitForProcessDialog(run_.id(), "Join Conference(s):");
   ASSERT_TRUE(dialog);
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  testwin::WaitUntilGone(dialog, 5000);
   PostMessageA(window, WM_COMMAND, IDOK, 0);
-  HWND ask = WaitForProcessDialog(process_.dwProcessId, "Do you wish to collect the messages now ?");
+  HWND ask = WaitForProcessDialog(run_.id(), "Do you wish to collect the messages now ?");
   ASSERT_TRUE(ask);
   PostMessageA(ask, WM_COMMAND, IDYES, 0);
   HWND review = nullptr;
@@ -258,7 +254,7 @@ TEST_F(SubscribeDemoTest, ANeverCollectedConferenceListArrivesAndAJoinBringsItsM
       << ReadWholeFile(data_ + "host\\quorl\\sent.log");
   EXPECT_NE(ReadWholeFile(data_ + "host\\quorl\\sent.log").find("RecentJoin"), std::string::npos);
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 60000), WAIT_OBJECT_0);
 
   InitDefaults();
   lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);
@@ -321,19 +317,17 @@ TEST_F(SubscribeDemoTest, ResigningElevenConferencesAsksWithTenNamesAndYesDelete
   HWND window = OpenWindow(frame);
   ASSERT_TRUE(window);
   PostMessageA(window, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
-  ASSERT_FALSE(IsWindow(window)) << ProgramWindows(process_.dwProcessId);
+  testwin::WaitUntilGone(window, 5000);
+  ASSERT_FALSE(IsWindow(window)) << ProgramWindows(run_.id());
   PostMessageA(frame, WM_COMMAND, 1888, 0);  // Connect to All brings the eleven folders
   ASSERT_TRUE(RunReviewedAndImported(
       frame, [&] { return FileExists(data_ + "host\\quorl\\delivered\\conf20.txt"); }))
-      << ReadWholeFile(data_ + "host\\engine.log") << ProgramWindows(process_.dwProcessId);
+      << ReadWholeFile(data_ + "host\\engine.log") << ProgramWindows(run_.id());
   // A new start reads the folders the import made at once (a running program
   // takes them in when it next looks, which may come after the window opens).
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0);
-  CloseHandle(process_.hProcess);
-  CloseHandle(process_.hThread);
-  process_ = {};
+  ASSERT_EQ(WaitForSingleObject(run_.handle(), 60000), WAIT_OBJECT_0);
+  run_.Stop();
   frame = StartProgram();
   ASSERT_TRUE(frame);
 
@@ -349,16 +343,16 @@ TEST_F(SubscribeDemoTest, ResigningElevenConferencesAsksWithTenNamesAndYesDelete
   SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, list.top - 4));
   SendMessageA(GetDlgItem(window, kFilterEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("conf"));
   PostMessageA(window, WM_COMMAND, 1319, 0);  // Select All, as Ctrl+A gives it
-  for (int i = 0; i < 100 && !IsWindowEnabled(GetDlgItem(window, 14675)); ++i) Sleep(50);
-  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, 14675))) << "the rows are chosen" << ProgramWindows(process_.dwProcessId);
+  testwin::WaitUntil([&] { return IsWindowEnabled(GetDlgItem(window, 14675)); }, 5000);
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, 14675))) << "the rows are chosen" << ProgramWindows(run_.id());
   PostMessageA(window, WM_COMMAND, MAKEWPARAM(14675, BN_CLICKED), 0);  // Resign
-  HWND sure = WaitForProcessDialog(process_.dwProcessId, "Are you sure ?");
+  HWND sure = WaitForProcessDialog(run_.id(), "Are you sure ?");
   ASSERT_TRUE(sure);
   PostMessageA(sure, WM_COMMAND, IDYES, 0);
-  for (int i = 0; i < 100 && IsWindow(sure); ++i) Sleep(50);
+  testwin::WaitUntilGone(sure, 5000);
 
   PostMessageA(window, WM_COMMAND, IDOK, 0);  // Close
-  HWND ask = WaitForProcessDialog(process_.dwProcessId, "You have resigned from some conferences.");
+  HWND ask = WaitForProcessDialog(run_.id(), "You have resigned from some conferences.");
   ASSERT_TRUE(ask);
   std::string question;
   EnumChildWindows(ask, CollectTexts, reinterpret_cast<LPARAM>(&question));
@@ -372,7 +366,7 @@ TEST_F(SubscribeDemoTest, ResigningElevenConferencesAsksWithTenNamesAndYesDelete
       << question;
   EXPECT_EQ(question.find("conf20"), std::string::npos) << "the eleventh is not named";
   PostMessageA(ask, WM_COMMAND, IDYES, 0);
-  HWND collect = WaitForProcessDialog(process_.dwProcessId, "Do you wish to collect the messages now ?");
+  HWND collect = WaitForProcessDialog(run_.id(), "Do you wish to collect the messages now ?");
   ASSERT_TRUE(collect);
   PostMessageA(collect, WM_COMMAND, IDYES, 0);
   ASSERT_TRUE(RunReviewedAndImported(frame, [&] {
@@ -384,7 +378,7 @@ TEST_F(SubscribeDemoTest, ResigningElevenConferencesAsksWithTenNamesAndYesDelete
   for (size_t at = sent.find("ResignConf"); at != std::string::npos; at = sent.find("ResignConf", at + 1)) ++resigned;
   EXPECT_EQ(resigned, 11) << sent;
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 60000), WAIT_OBJECT_0);
 
   InitDefaults();
   lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);

@@ -97,15 +97,7 @@ class SubscribeProgramTest : public ::testing::Test {
     WriteText(data_ + "demo.ini", "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nWarn On Replys=0\r\n");
   }
 
-  void TearDown() override {
-    if (process_.hProcess) {
-      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
-    }
-  }
-
-  HWND StartProgram() { return testproc::StartProgramFrame(program_, "demo secret /nowin /NOBMP", &process_); }
+  HWND StartProgram() { return run_.Start(program_, "demo secret /nowin /NOBMP"); }
 
   // Our engines and import program beside the program, found through the
   // settings, and the Dravenet host's answer to a forum join.
@@ -121,7 +113,7 @@ class SubscribeProgramTest : public ::testing::Test {
 
   testfs::TempDir root_{"subprog"};
   std::string program_, data_;
-  PROCESS_INFORMATION process_ = {};
+  testproc::Program run_;  // after the directory: the program ends before it goes
 };
 
 BOOL CALLBACK AddChildText(HWND child, LPARAM lParam) {
@@ -178,7 +170,7 @@ HWND OpenOnOneEntry(HWND frame, const char* service, const char* filterText) {
   PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 4));
   PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(60, 4));
   HWND join = GetDlgItem(window, kJoinButton);
-  for (int i = 0; i < 100 && !IsWindowEnabled(join); ++i) Sleep(50);
+  testwin::WaitUntil([&] { return IsWindowEnabled(join); }, 5000);
   return IsWindowEnabled(join) ? window : nullptr;
 }
 
@@ -188,14 +180,14 @@ void CloseDecliningCollection(DWORD process, HWND window) {
   HWND ask = WaitForProcessDialog(process, "Do you wish to collect the messages now ?");
   ASSERT_TRUE(ask) << "closing after a change offers to collect";
   PostMessageA(ask, WM_COMMAND, IDNO, 0);
-  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  testwin::WaitUntilGone(window, 5000);
   EXPECT_FALSE(IsWindow(window));
 }
 
 TEST_F(SubscribeProgramTest, SubscribingToTheLastMessagesOfANewsgroupWritesItsSelection) {
   HWND frame = StartProgram();
-  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
-  const DWORD process = process_.dwProcessId;
+  ASSERT_TRUE(frame) << ProgramWindows(run_.id());
+  const DWORD process = run_.id();
   HWND window = OpenOnOneEntry(frame, "Net (Newsgroups)", "lang.c");
   ASSERT_TRUE(window) << "the command opens the subscribe window, where a row can be chosen";
   EXPECT_EQ(testwin::WindowTitle(window), "Subscribe/Unsubscribe");
@@ -209,7 +201,7 @@ TEST_F(SubscribeProgramTest, SubscribingToTheLastMessagesOfANewsgroupWritesItsSe
   SendMessageA(GetDlgItem(dialog, kRetrieveLast), BM_CLICK, 0, 0);
   SetDlgItemTextA(dialog, kLastCount, "50");
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  testwin::WaitUntilGone(dialog, 5000);
 
   testwin::PaintNow(frame);
   EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_window.bmp"));
@@ -221,22 +213,22 @@ TEST_F(SubscribeProgramTest, SubscribingToTheLastMessagesOfANewsgroupWritesItsSe
 
   EXPECT_EQ(ReadWholeFile(data_ + "net\\confs.sel"), "comp.lang.c -000000050 f\n");
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 // A forum joined from the list has no sections yet: the connection collects
 // its list, and the selection holds its placeholder sections meanwhile.
 TEST_F(SubscribeProgramTest, JoiningAForumWritesItsCollectionAndSelection) {
   HWND frame = StartProgram();
-  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
-  const DWORD process = process_.dwProcessId;
+  ASSERT_TRUE(frame) << ProgramWindows(run_.id());
+  const DWORD process = run_.id();
   HWND window = OpenOnOneEntry(frame, "Dvn (Forums)", "pelmora");
   ASSERT_TRUE(window);
   PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
   HWND dialog = WaitForProcessDialog(process, "Join");
   ASSERT_TRUE(dialog);
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  testwin::WaitUntilGone(dialog, 5000);
   CloseDecliningCollection(process, window);
 
   const std::string collect = ReadWholeFile(data_ + "dvn\\confs.clt");
@@ -244,7 +236,7 @@ TEST_F(SubscribeProgramTest, JoiningAForumWritesItsCollectionAndSelection) {
   EXPECT_NE(collect.find("pelmora"), std::string::npos) << collect;
   EXPECT_NE(selection.find("pelmora/"), std::string::npos) << selection;
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 // The second tab, clicked where the window draws it above the list.
@@ -268,8 +260,8 @@ int CountText(const std::string& text, const std::string& what) {
 // window afterwards keeps them.
 TEST_F(SubscribeProgramTest, AForumJoinedByNameInTheSectionsViewOutlivesTheWindow) {
   HWND frame = StartProgram();
-  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
-  const DWORD process = process_.dwProcessId;
+  ASSERT_TRUE(frame) << ProgramWindows(run_.id());
+  const DWORD process = run_.id();
   HWND window = OpenOnOneEntry(frame, "Dvn (Forums)", "");
   ASSERT_TRUE(window);
   ClickSecondTab(window);
@@ -286,13 +278,13 @@ TEST_F(SubscribeProgramTest, AForumJoinedByNameInTheSectionsViewOutlivesTheWindo
   EXPECT_EQ(testwin::WindowTitle(dialog), "Join");
   SetDlgItemTextA(dialog, kJoinName, "dvn:Newforum/some topic");
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  testwin::WaitUntilGone(dialog, 5000);
   ASSERT_FALSE(IsWindow(dialog)) << ProgramWindows(process);
 
   testwin::PaintNow(frame);
   EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_sections.bmp"));
   PostMessageA(window, WM_COMMAND, IDOK, 0);  // Close: nothing is left to apply
-  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  testwin::WaitUntilGone(window, 5000);
   EXPECT_FALSE(IsWindow(window)) << ProgramWindows(process);
 
   const std::string collect = ReadWholeFile(data_ + "dvn\\confs.clt");
@@ -320,10 +312,10 @@ TEST_F(SubscribeProgramTest, AForumJoinedByNameInTheSectionsViewOutlivesTheWindo
   ASSERT_TRUE(window);
   ClickSecondTab(window);
   PostMessageA(window, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  testwin::WaitUntilGone(window, 5000);
   EXPECT_EQ(ReadWholeFile(data_ + "dvn\\confs.sel"), "newforum/S0_General 3072\nnewforum/S1_Help 3072\n");
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 // The frame's "Join Unlisted..." without a folder: the chooser shows a
@@ -331,8 +323,8 @@ TEST_F(SubscribeProgramTest, AForumJoinedByNameInTheSectionsViewOutlivesTheWindo
 // dialog stays for a better one.
 TEST_F(SubscribeProgramTest, JoinUnlistedFromTheMenuRefusesNamesWithBlanks) {
   HWND frame = StartProgram();
-  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
-  const DWORD process = process_.dwProcessId;
+  ASSERT_TRUE(frame) << ProgramWindows(run_.id());
+  const DWORD process = run_.id();
   PostMessageA(frame, WM_COMMAND, kJoinUnlistedCommand, 0);
   HWND dialog = WaitForProcessDialog(process, "&Select Service:");
   ASSERT_TRUE(dialog) << ProgramWindows(process);
@@ -344,20 +336,20 @@ TEST_F(SubscribeProgramTest, JoinUnlistedFromTheMenuRefusesNamesWithBlanks) {
   HWND refusal = WaitForProcessDialog(process, "without blanks");
   ASSERT_TRUE(refusal) << ProgramWindows(process);
   PostMessageA(refusal, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(refusal); ++i) Sleep(50);
+  testwin::WaitUntilGone(refusal, 5000);
   EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open";
   testwin::PaintNow(dialog);
   EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "subscribe_unlisted.bmp"));
 
   SetDlgItemTextA(dialog, kJoinName, "chat");
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  testwin::WaitUntilGone(dialog, 5000);
   ASSERT_FALSE(IsWindow(dialog)) << ProgramWindows(process);
   EXPECT_NE(ReadWholeFile(data_ + "dvn\\dvn.bsc").find("script:\tJoin forum priority:\t50 #:\tchat #:"),
             std::string::npos);
   EXPECT_EQ(CountText(ReadWholeFile(data_ + "dvn\\confs.sel"), "chat/S"), 25);
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 // The sections' choices saved under a new name become the file shown and
@@ -368,8 +360,8 @@ TEST_F(SubscribeProgramTest, SavedAsSelectionsBecomeTheForumFileAndOpenReturns) 
             "Libraries Available:\n 0 Files\n");
   WriteText(data_ + "dvn\\confs.sel", "general/S0_General 1024\n");
   HWND frame = StartProgram();
-  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
-  const DWORD process = process_.dwProcessId;
+  ASSERT_TRUE(frame) << ProgramWindows(run_.id());
+  const DWORD process = run_.id();
   HWND window = OpenOnOneEntry(frame, "Dvn (Forums)", "");
   ASSERT_TRUE(window);
   ClickSecondTab(window);
@@ -391,10 +383,10 @@ TEST_F(SubscribeProgramTest, SavedAsSelectionsBecomeTheForumFileAndOpenReturns) 
 
   PostMessageA(window, WM_COMMAND, MAKEWPARAM(open, BN_CLICKED), 0);
   ASSERT_TRUE(AnswerFileDialog(process, "Open", "confs.sel")) << ProgramWindows(process);
-  for (int i = 0; i < 100 && testwin::WindowTitle(window).find("confs.sel") == std::string::npos; ++i) Sleep(50);
+  testwin::WaitUntil([&] { return testwin::WindowTitle(window).find("confs.sel") != std::string::npos; }, 5000);
   EXPECT_NE(testwin::WindowTitle(window).find("confs.sel]"), std::string::npos) << testwin::WindowTitle(window);
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 // The list's row height as the window measures it.
@@ -422,7 +414,7 @@ TEST_F(SubscribeProgramTest, TheSectionsViewExpandsByItsExpanderAndTypingFilters
             "Libraries Available:\n 0 Files\n");
   WriteText(data_ + "dvn\\confs.sel", "general/S0_General 0\n");
   HWND frame = StartProgram();
-  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  ASSERT_TRUE(frame) << ProgramWindows(run_.id());
   HWND window = OpenOnOneEntry(frame, "Dvn (Forums)", "");
   ASSERT_TRUE(window);
   ClickSecondTab(window);
@@ -444,10 +436,10 @@ TEST_F(SubscribeProgramTest, TheSectionsViewExpandsByItsExpanderAndTypingFilters
   GetDlgItemTextA(window, kFilterEdit, filter, sizeof filter);
   EXPECT_STREQ(filter, "gen");
   PostMessageA(window, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  testwin::WaitUntilGone(window, 5000);
   EXPECT_EQ(ReadWholeFile(data_ + "dvn\\confs.sel"), "general/S0_General 2048\ngeneral/S1_Help 3072\n");
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 // A joined forum's sections in the sections view: Full on its heading, then
@@ -470,8 +462,8 @@ TEST_F(SubscribeProgramTest, FullHeaderAndNoneGiveTheCollectionAndAConnectionAsk
               ImportMessageText({"dvn:general/general", 0, "host", "Sat, 12 Dec 2026 10:00", 0},
                                 "Subject: Waiting " + std::string(name) + "\r\n\r\nA message of the forum.\r\n"));
   HWND frame = StartProgram();
-  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
-  const DWORD process = process_.dwProcessId;
+  ASSERT_TRUE(frame) << ProgramWindows(run_.id());
+  const DWORD process = run_.id();
   const int row = RowHeight();
   auto openSections = [&]() -> HWND {
     HWND window = OpenOnOneEntry(frame, "Dvn (Forums)", "");
@@ -498,7 +490,7 @@ TEST_F(SubscribeProgramTest, FullHeaderAndNoneGiveTheCollectionAndAConnectionAsk
   testwin::PaintNow(frame);
   EXPECT_TRUE(testwin::SaveScreenBitmap(frame, testwin::ScreenshotDirectory() + "subscribe_modes.bmp"));
   PostMessageA(window, WM_COMMAND, IDOK, 0);  // Close
-  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  testwin::WaitUntilGone(window, 5000);
   ASSERT_FALSE(IsWindow(window)) << ProgramWindows(process);
 
   // Full on the heading also asks for the waiting messages and the user's
@@ -532,13 +524,13 @@ TEST_F(SubscribeProgramTest, FullHeaderAndNoneGiveTheCollectionAndAConnectionAsk
   Click(GetDlgItem(window, kList), 100, row / 2);
   button(window, kNone);
   PostMessageA(window, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  testwin::WaitUntilGone(window, 5000);
   ASSERT_FALSE(IsWindow(window)) << ProgramWindows(process);
   EXPECT_EQ(ReadWholeFile(data_ + "dvn\\confs.sel"),
             "general/S0_General 2048\ngeneral/S1_Help 2048\ngeneral/S2_News 2048\n");
   EXPECT_EQ(ReadWholeFile(data_ + "dvn\\confs.clt"), "");
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 // A child's place in its parent's client area.
@@ -552,7 +544,7 @@ RECT PlaceOf(HWND child) {
 // The window as it stands on the screen once it has painted what it had to,
 // without asking it to paint anything again: one colour a pixel, by rows.
 std::vector<COLORREF> ScreenAsLeft(HWND window, RECT* client) {
-  for (int i = 0; i < 100 && GetUpdateRect(window, nullptr, FALSE); ++i) Sleep(50);
+  testwin::WaitUntil([&] { return !GetUpdateRect(window, nullptr, FALSE); }, 5000);
   Sleep(0);
   GetClientRect(window, client);
   POINT origin = {0, 0};
@@ -579,7 +571,7 @@ std::vector<COLORREF> ScreenAsLeft(HWND window, RECT* client) {
 // command buttons in their column beside the list.
 TEST_F(SubscribeProgramTest, TheFirstPaintHoldsTheServiceRowAndTheButtons) {
   HWND frame = StartProgram();
-  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  ASSERT_TRUE(frame) << ProgramWindows(run_.id());
   PostMessageA(frame, WM_COMMAND, kSubscribeCommand, 0);
   HWND window = WaitForChild(frame, "Harrow Mild");
   ASSERT_TRUE(window);
@@ -597,16 +589,16 @@ TEST_F(SubscribeProgramTest, TheFirstPaintHoldsTheServiceRowAndTheButtons) {
   EXPECT_GT(join.right - join.left, 40);
   EXPECT_TRUE(testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + "subscribe_first_paint.png"));
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 // Typing a filter changes the "Showing" line: what the window leaves on the
 // screen is what it draws when painted whole, not the new count over the old.
 TEST_F(SubscribeProgramTest, TheShowingLineIsRedrawnCleanAfterAFilter) {
   HWND frame = StartProgram();
-  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  ASSERT_TRUE(frame) << ProgramWindows(run_.id());
   HWND window = OpenOnOneEntry(frame, "Net (Newsgroups)", "");
-  ASSERT_TRUE(window) << ProgramWindows(process_.dwProcessId);
+  ASSERT_TRUE(window) << ProgramWindows(run_.id());
   HWND filter = GetDlgItem(window, kFilterEdit);
   RECT client;
   ScreenAsLeft(window, &client);
@@ -634,7 +626,7 @@ TEST_F(SubscribeProgramTest, TheShowingLineIsRedrawnCleanAfterAFilter) {
   EXPECT_EQ(differing, 0) << "pixels of the status line left from before the filter";
   EXPECT_TRUE(testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + "subscribe_filtered.png"));
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 // The Subscribed tab of a newsgroup service lists the groups of its
@@ -643,8 +635,8 @@ TEST_F(SubscribeProgramTest, TheShowingLineIsRedrawnCleanAfterAFilter) {
 TEST_F(SubscribeProgramTest, TheSubscribedTabListsTheSelectedNewsgroups) {
   WriteText(data_ + "net\\confs.sel", "comp.lang.c -000000050 f\nnews.gone 0000000007 h\n");
   HWND frame = StartProgram();
-  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
-  const DWORD process = process_.dwProcessId;
+  ASSERT_TRUE(frame) << ProgramWindows(run_.id());
+  const DWORD process = run_.id();
   HWND window = OpenOnOneEntry(frame, "Net (Newsgroups)", "");
   ASSERT_TRUE(window) << ProgramWindows(process);
   RECT list = PlaceOf(GetDlgItem(window, kList));
@@ -657,7 +649,7 @@ TEST_F(SubscribeProgramTest, TheSubscribedTabListsTheSelectedNewsgroups) {
     HWND listWindow = GetDlgItem(window, kList);
     PostMessageA(listWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, at * row + row / 2));
     PostMessageA(listWindow, WM_LBUTTONUP, 0, MAKELPARAM(60, at * row + row / 2));
-    for (int i = 0; i < 100 && !IsWindowEnabled(pointer); ++i) Sleep(50);
+    testwin::WaitUntil([&] { return IsWindowEnabled(pointer); }, 5000);
     if (!IsWindowEnabled(pointer)) return "no row";
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(14694, BN_CLICKED), reinterpret_cast<LPARAM>(pointer));
     HWND dialog = WaitForProcessDialog(process, "Messages posted after the message pointer");
@@ -665,27 +657,27 @@ TEST_F(SubscribeProgramTest, TheSubscribedTabListsTheSelectedNewsgroups) {
     char text[32] = "";
     GetDlgItemTextA(dialog, kLastCount, text, sizeof text);
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+    testwin::WaitUntilGone(dialog, 5000);
     return text;
   };
   EXPECT_EQ(pointerOfRow(0), "-000000050");
   EXPECT_EQ(pointerOfRow(1), "0000000007");
   EXPECT_TRUE(testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + "subscribe_subscribed.png"));
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 // The window opens where the user last left it, in this run and the next.
 TEST_F(SubscribeProgramTest, TheWindowKeepsItsPlace) {
   HWND frame = StartProgram();
-  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
+  ASSERT_TRUE(frame) << ProgramWindows(run_.id());
   PostMessageA(frame, WM_COMMAND, kSubscribeCommand, 0);
   HWND window = WaitForChild(frame, "Harrow Mild");
   ASSERT_TRUE(window);
   SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
   MoveWindow(window, 30, 40, 520, 380, TRUE);
   PostMessageA(window, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  testwin::WaitUntilGone(window, 5000);
   ASSERT_FALSE(IsWindow(window));
 
   PostMessageA(frame, WM_COMMAND, kSubscribeCommand, 0);
@@ -699,7 +691,7 @@ TEST_F(SubscribeProgramTest, TheWindowKeepsItsPlace) {
   EXPECT_EQ(r.right - r.left, 520);
   EXPECT_EQ(r.bottom - r.top, 380);
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
   EXPECT_NE(ReadWholeFile(data_ + "demo.ini").find("Subscribe=30 40 520 380"), std::string::npos)
       << ReadWholeFile(data_ + "demo.ini");
 }
@@ -708,8 +700,8 @@ TEST_F(SubscribeProgramTest, TheWindowKeepsItsPlace) {
 // collection as chosen.
 TEST_F(SubscribeProgramTest, UpdateListAsksWhatToCollectAndQueuesIt) {
   HWND frame = StartProgram();
-  ASSERT_TRUE(frame) << ProgramWindows(process_.dwProcessId);
-  const DWORD process = process_.dwProcessId;
+  ASSERT_TRUE(frame) << ProgramWindows(run_.id());
+  const DWORD process = run_.id();
   HWND window = OpenOnOneEntry(frame, "Net (Newsgroups)", "lang.c");
   ASSERT_TRUE(window);
   PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_SUB_UPDATE, BN_CLICKED), 0);
@@ -725,14 +717,14 @@ TEST_F(SubscribeProgramTest, UpdateListAsksWhatToCollectAndQueuesIt) {
   HWND told = WaitForProcessDialog(process, "The list will be updated on the next connection.");
   ASSERT_TRUE(told) << ProgramWindows(process);
   PostMessageA(told, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(told); ++i) Sleep(50);
+  testwin::WaitUntilGone(told, 5000);
   const std::string queued = ReadWholeFile(data_ + "net\\net.bsc");
   EXPECT_NE(queued.find("RefreshNewsgroups"), std::string::npos) << queued;
   EXPECT_NE(queued.find("desc.lis"), std::string::npos) << "descriptions asked for\n" << queued;
   PostMessageA(window, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  testwin::WaitUntilGone(window, 5000);
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "tests/support/frame_script.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "app/browser_state.h"
 #include "app/shell_state.h"
@@ -59,6 +63,9 @@ void AnswerStartupBox() {
 bool RunScripted(const char* commandLine, void (*script)()) {
   g_script = script;
   g_scriptDone = false;
+  char current[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof current, current);
+  testproc::KeepDebugReportSmall(current);
   g_loopFiber = ConvertThreadToFiber(nullptr);
   if (!g_loopFiber) return false;
   g_scriptFiber = CreateFiber(256 * 1024, ScriptMain, nullptr);
@@ -87,10 +94,55 @@ std::string ViewText() {
   return text;
 }
 
+namespace {
+
+// The demos this test program made, removed when all its tests passed (a
+// failed run keeps them to be looked at): a demo a whole suite shares is in
+// use until the last test.
+class DemoRemover : public ::testing::EmptyTestEventListener {
+ public:
+  // The program run in this process still holds a removed demo's directory
+  // at the end, so it stays, empty, until a later run takes it away; a
+  // failed run's demo is not empty and stays.
+  static void RemoveEmptyDemos(const std::string& here) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((here + "data*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveDirectoryA((here + found.cFileName).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+
+  static void Add(const std::string& dir) {
+    static DemoRemover* remover = nullptr;
+    if (!remover) {
+      remover = new DemoRemover;  // the listener list owns it
+      ::testing::UnitTest::GetInstance()->listeners().Append(remover);
+    }
+    remover->dirs_.push_back(dir);
+  }
+
+  void OnTestProgramEnd(const ::testing::UnitTest& run) override {
+    if (!run.Passed()) return;
+    for (const std::string& dir : dirs_) {
+      std::error_code error;
+      std::filesystem::remove_all(dir, error);
+    }
+  }
+
+ private:
+  std::vector<std::string> dirs_;
+};
+
+}  // namespace
+
 std::string MakeDemoBesideProgram(const char* mkdemoExe, const char* import32Exe, std::string* data) {
   const std::string here = TestProgramDirectory();
+  DemoRemover::RemoveEmptyDemos(here);
   *data = here + "data" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount()) + "\\";
   if (!CreateDirectoryA(data->c_str(), nullptr)) return "cannot make " + *data;
+  DemoRemover::Add(*data);
   const std::string mkdemo = testwin::WindowsPath(mkdemoExe), import = testwin::WindowsPath(import32Exe);
   // No backslash before a closing quote: it would escape the quote.
   const std::string dir = data->substr(0, data->size() - 1);

@@ -26,7 +26,74 @@ long RunAndWait(const char* exe, const std::string& commandLine, const char* dir
 // follow its name ("demo secret /NOBMP"), and waits up to a minute for the
 // frame "Pelmora:<first word>" to show. Null when the program could not start
 // or ended first; *process holds the program once it started, for the test to
-// end at teardown.
+// end at teardown (EndProgram).
 HWND StartProgramFrame(const std::string& dir, const std::string& words, PROCESS_INFORMATION* process);
+// As StartProgramFrame, the program put in the job (when not null) before it
+// runs, so that what it starts is in the job too.
+HWND StartProgramFrameInJob(const std::string& dir, const std::string& words, PROCESS_INFORMATION* process, HANDLE job);
+// Ends a program still running by force and waits for its end, so that its
+// files can be removed; then closes the handles. Nothing when none started.
+void EndProgram(PROCESS_INFORMATION* process);
+
+// Every program run shares the trace debug.txt at the root of its drive;
+// past 5 MB the program asks at start-up whether to erase it, and a test that
+// does not answer waits. Erased here once it passed a megabyte, so it never
+// grows that far and a test still finds what its own run wrote.
+void KeepDebugReportSmall(const std::string& dirOnDrive);
+
+// pl32.exe run from outside as a user runs it, for the tests that drive the
+// whole program: started from its directory, its frame and windows found,
+// closed as the user closes it, and ended by force when the test stopped
+// first (the object does so when it goes, before the test's directories,
+// together with what the program started: engines, the import program, tools).
+class Program {
+ public:
+  Program() = default;
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // As StartProgramFrame; the frame, or null.
+  HWND Start(const std::string& dir, const std::string& words);
+  bool Running() const;
+  // Polls done while the program runs; false when it never held within
+  // timeoutMs or the program ended first.
+  template <typename Condition>
+  bool WaitFor(Condition done, DWORD timeoutMs = 20000) const {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      if (done()) return true;
+      if (!Running() || GetTickCount() - start >= timeoutMs) return false;
+      Sleep(100);
+    }
+  }
+  // The program's first visible top-level window of the class whose title
+  // contains titlePart (either may be null), or 0.
+  HWND Find(const char* className, const char* titlePart = nullptr) const;
+  // The frame's MDI child of the class, or 0; the active one.
+  HWND Child(const char* className) const;
+  HWND ActiveChild() const;
+  // Waits until the program waits for input with its frame's loop come
+  // round: a sent message is answered only there (or in a loop a command
+  // runs), after what the program was doing.
+  void Idle() const;
+  // Closes the frame as the user does; true when the program ended within
+  // timeoutMs.
+  bool Close(DWORD timeoutMs = 30000);
+  // Ends the program by force when it still runs and waits for its end.
+  void Stop() { EndProgram(&process_); }
+
+  HWND frame() const { return frame_; }
+  HWND client() const { return client_; }
+  DWORD id() const { return process_.dwProcessId; }
+  DWORD threadId() const { return process_.dwThreadId; }
+  HANDLE handle() const { return process_.hProcess; }
+
+ private:
+  PROCESS_INFORMATION process_ = {};
+  HANDLE job_ = nullptr;
+  HWND frame_ = nullptr;
+  HWND client_ = nullptr;
+};
 
 }  // namespace testproc

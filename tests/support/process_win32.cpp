@@ -36,18 +36,101 @@ long RunAndWait(const char* exe, const std::string& commandLine, const char* dir
   return exit.started ? long(exit.code) : -1;
 }
 
+void KeepDebugReportSmall(const std::string& dirOnDrive) {
+  if (dirOnDrive.size() < 3 || dirOnDrive[1] != ':') return;
+  const std::string report = dirOnDrive.substr(0, 3) + "debug.txt";
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(report.c_str(), GetFileExInfoStandard, &data)) return;
+  if (data.nFileSizeHigh || data.nFileSizeLow >= 1000000) DeleteFileA(report.c_str());
+}
+
 HWND StartProgramFrame(const std::string& dir, const std::string& words, PROCESS_INFORMATION* process) {
+  return StartProgramFrameInJob(dir, words, process, nullptr);
+}
+
+HWND StartProgramFrameInJob(const std::string& dir, const std::string& words, PROCESS_INFORMATION* process,
+                            HANDLE job) {
+  KeepDebugReportSmall(dir);
   std::string line = "\"" + dir + "pl32.exe\" " + words;  // CreateProcess may write into it
   STARTUPINFOA start = {};
   start.cb = sizeof start;
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &start, process))
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, dir.c_str(), &start,
+                      process))
     return nullptr;
+  if (job) AssignProcessToJobObject(job, process->hProcess);  // without it the program still runs
+  ResumeThread(process->hThread);
   const std::string title = "Pelmora:" + words.substr(0, words.find(' '));
-  for (int i = 0; i < 600; ++i) {
+  const DWORD begun = GetTickCount();
+  while (GetTickCount() - begun < 60000) {
     if (HWND frame = testwin::VisibleWindowOf(process->dwProcessId, "PL", title.c_str())) return frame;
-    if (WaitForSingleObject(process->hProcess, 100) != WAIT_TIMEOUT) return nullptr;
+    if (WaitForSingleObject(process->hProcess, 20) != WAIT_TIMEOUT) return nullptr;
   }
   return nullptr;
+}
+
+void EndProgram(PROCESS_INFORMATION* process) {
+  if (!process->hProcess) return;
+  if (WaitForSingleObject(process->hProcess, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process->hProcess, 99);
+    WaitForSingleObject(process->hProcess, 30000);
+  }
+  CloseHandle(process->hProcess);
+  CloseHandle(process->hThread);
+  *process = {};
+}
+
+Program::~Program() {
+  Stop();
+  if (!job_) return;
+  TerminateJobObject(job_, 99);
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
+  testwin::WaitUntil(
+      [&] {
+        return !QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &info, sizeof info, nullptr) ||
+               info.ActiveProcesses == 0;
+      },
+      10000);
+  CloseHandle(job_);
+}
+
+HWND Program::Start(const std::string& dir, const std::string& words) {
+  Stop();
+  if (!job_) job_ = CreateJobObjectA(nullptr, nullptr);
+  frame_ = StartProgramFrameInJob(dir, words, &process_, job_);
+  client_ = frame_ ? FindWindowExA(frame_, nullptr, "MDIClient", nullptr) : nullptr;
+  return frame_;
+}
+
+bool Program::Running() const {
+  return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+HWND Program::Find(const char* className, const char* titlePart) const {
+  return testwin::VisibleWindowOf(process_.dwProcessId, className, titlePart);
+}
+
+HWND Program::Child(const char* className) const {
+  return client_ ? FindWindowExA(client_, nullptr, className, nullptr) : nullptr;
+}
+
+HWND Program::ActiveChild() const {
+  return client_ ? reinterpret_cast<HWND>(SendMessageA(client_, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+}
+
+void Program::Idle() const {
+  if (!process_.hProcess) return;
+  WaitForInputIdle(process_.hProcess, 5000);
+  DWORD_PTR answer = 0;
+  if (frame_) SendMessageTimeoutA(frame_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
+  WaitForInputIdle(process_.hProcess, 5000);
+}
+
+bool Program::Close(DWORD timeoutMs) {
+  if (!process_.hProcess) return false;
+  PostMessageA(frame_, WM_CLOSE, 0, 0);
+  const bool ended = WaitForSingleObject(process_.hProcess, timeoutMs) == WAIT_OBJECT_0;
+  Stop();
+  return ended;
 }
 
 }  // namespace testproc

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace testwin {
 
@@ -76,6 +77,41 @@ bool AnswerFileDialog(DWORD process, const char* title, const char* name);
 // Ends the help program a program started for a topic, once it shows (no
 // help file is there for it); waits up to 30 s for it.
 void EndHelpProgram();
+
+// Polls done() until it holds or timeoutMs passes, without taking this
+// thread's messages: for what another process shows or writes. True when it
+// held; a test fails with its own message on false rather than hang.
+template <typename Condition>
+bool WaitUntil(Condition done, DWORD timeoutMs = 20000) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(50);
+  }
+}
+// Waits for the window to be destroyed; true when it was within timeoutMs.
+bool WaitUntilGone(HWND window, DWORD timeoutMs = 20000);
+// Waits for the window to be hidden or destroyed.
+bool WaitUntilHidden(HWND window, DWORD timeoutMs = 20000);
+// Waits for the file to be there; true when it came within timeoutMs.
+bool WaitForFile(const std::string& path, DWORD timeoutMs = 20000);
+
+// Stands in for the message-box seam (g_ui.messageBox): keeps each box's text
+// in RecordedBoxes() and answers it with BoxAnswer() (IDOK unless a test
+// says otherwise).
+int RecordBox(HWND owner, const char* text, const char* title, UINT type);
+// RecordBox with BoxAnswer() set to answer, to install as the seam.
+using BoxFunction = int (*)(HWND, const char*, const char*, UINT);
+BoxFunction BoxRecorder(int answer);
+std::vector<std::string>& RecordedBoxes();
+int& BoxAnswer();
+// True when the text of a recorded box contains part.
+bool BoxSaid(const std::string& part);
+
+// Saves the window, once painted, as the PNG file name in ScreenshotDirectory()
+// for a person to look at; false as for SaveWindowPng.
+bool Shot(HWND window, const std::string& name);
 
 // The directory window tests save their pictures in: PELMORA_SCREENSHOTS when
 // set, else the current directory; ends with a separator.

@@ -139,6 +139,46 @@ bool SaveWindowPng(HWND window, const std::string& path) {
   return testfs::WritePng(path, width, height, rgb);
 }
 
+bool WaitUntilGone(HWND window, DWORD timeoutMs) {
+  return WaitUntil([window] { return !IsWindow(window); }, timeoutMs);
+}
+
+bool WaitUntilHidden(HWND window, DWORD timeoutMs) {
+  return WaitUntil([window] { return !IsWindow(window) || !IsWindowVisible(window); }, timeoutMs);
+}
+
+bool WaitForFile(const std::string& path, DWORD timeoutMs) {
+  return WaitUntil([&path] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }, timeoutMs);
+}
+
+std::vector<std::string>& RecordedBoxes() {
+  static std::vector<std::string> boxes;
+  return boxes;
+}
+
+int& BoxAnswer() {
+  static int answer = IDOK;
+  return answer;
+}
+
+int RecordBox(HWND, const char* text, const char*, UINT) {
+  RecordedBoxes().push_back(text ? text : "");
+  return BoxAnswer();
+}
+
+BoxFunction BoxRecorder(int answer) {
+  BoxAnswer() = answer;
+  return RecordBox;
+}
+
+bool BoxSaid(const std::string& part) {
+  for (const std::string& box : RecordedBoxes())
+    if (box.find(part) != std::string::npos) return true;
+  return false;
+}
+
+bool Shot(HWND window, const std::string& name) { return SaveWindowPng(window, ScreenshotDirectory() + name); }
+
 std::string WindowTitle(HWND window) {
   char title[256] = "";
   GetWindowTextA(window, title, sizeof title);

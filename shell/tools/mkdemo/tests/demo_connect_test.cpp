@@ -67,18 +67,14 @@ class DemoConnectTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (process_.hProcess) {
-      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
-    }
+    run_.Stop();
     logclose();
     g_topic = OpenTopicState();
     Conferences.SetSize(0);
     lstrcpynA(g_app.dataDir, savedDataDir_.c_str(), sizeof g_app.dataDir);
   }
 
-  HWND StartProgram() { return testproc::StartProgramFrame(program_, "demo secret /NOBMP", &process_); }
+  HWND StartProgram() { return run_.Start(program_, "demo secret /NOBMP"); }
 
   // The debug log (the demo has it on) in the root of the data's drive,
   // lower-cased: the program writes its paths so.
@@ -98,7 +94,7 @@ class DemoConnectTest : public ::testing::Test {
       PostMessageA(frame, WM_COMMAND, kConnectToAll, 0);
       for (int i = 0; i < 40; ++i) {
         if (DebugLog().find(started) != std::string::npos) return true;
-        if (WaitForSingleObject(process_.hProcess, 250) != WAIT_TIMEOUT) return false;
+        if (WaitForSingleObject(run_.handle(), 250) != WAIT_TIMEOUT) return false;
       }
     }
     return false;
@@ -112,7 +108,7 @@ class DemoConnectTest : public ::testing::Test {
       if (FileExists(data_ + "host\\net\\delivered\\01-gardening.txt") && !FileExists(data_ + "connect.lck") &&
           ImportQueueEmpty())
         return true;
-      if (WaitForSingleObject(process_.hProcess, 250) != WAIT_TIMEOUT) return false;
+      if (WaitForSingleObject(run_.handle(), 250) != WAIT_TIMEOUT) return false;
     }
     return false;
   }
@@ -132,7 +128,7 @@ class DemoConnectTest : public ::testing::Test {
 
   testfs::TempDir dir_{"democonnect"};
   std::string program_, data_, savedDataDir_;
-  PROCESS_INFORMATION process_ = {};
+  testproc::Program run_;  // after the directory: the program ends before it goes
 };
 
 TEST_F(DemoConnectTest, ConnectToAllSendsTheReplyAndBringsTheHostsMessages) {
@@ -170,7 +166,7 @@ TEST_F(DemoConnectTest, ConnectToAllSendsTheReplyAndBringsTheHostsMessages) {
   // file time to the second; the user's Refresh Folders takes them in now.
   PostMessageA(frame, WM_COMMAND, IDM_REFRESH_FOLDERS, 0);
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0) << "the program did not close";
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 60000), WAIT_OBJECT_0) << "the program did not close";
 
   // The tool was told of each service, before its run and after it, with
   // the service and no folder.

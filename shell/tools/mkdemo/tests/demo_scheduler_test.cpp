@@ -65,6 +65,7 @@ class DemoSchedulerTest : public ::testing::Test {
   testfs::TempDir dir_{"demosched"};
   std::string program_, data_;
   PROCESS_INFORMATION scheduler_ = {};
+  testproc::Program run_;  // after dir_: the program ends before its directory goes
 };
 
 TEST_F(DemoSchedulerTest, AJobAtItsTimeQueuesTheDueRoutineJobsOnce) {
@@ -117,19 +118,7 @@ TEST_F(DemoSchedulerTest, AJobAtItsTimeQueuesTheDueRoutineJobsOnce) {
 // The Jobs menu's job hands its title to the running scheduler; with none
 // running the program asks before it starts one, and No writes nothing.
 TEST_F(DemoSchedulerTest, AJobOfTheJobsMenuGoesToTheRunningScheduler) {
-  std::string command = "\"" + program_ + "pl32.exe\" demo secret /NOBMP";
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back(0);
-  STARTUPINFOA start{};
-  start.cb = sizeof start;
-  PROCESS_INFORMATION program = {};
-  ASSERT_TRUE(
-      CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &program));
-  HWND frame = nullptr;
-  for (int i = 0; i < 600 && !frame; ++i) {
-    frame = testwin::VisibleWindowOf(program.dwProcessId, "PL", "Pelmora:demo");
-    if (!frame) Sleep(100);
-  }
+  HWND frame = run_.Start(program_, "demo secret /NOBMP");
   ASSERT_TRUE(frame);
   const UINT kFirstJob = 1859;
 
@@ -149,52 +138,28 @@ TEST_F(DemoSchedulerTest, AJobOfTheJobsMenuGoesToTheRunningScheduler) {
 
   ASSERT_TRUE(WriteWholeFile(data_ + "plschd.dat", ""));
   PostMessageA(frame, WM_COMMAND, kFirstJob, 0);
-  HWND box = nullptr;
-  for (int i = 0; i < 100 && !box; ++i) {
-    box = testwin::VisibleWindowOf(program.dwProcessId, "#32770");
-    if (!box) Sleep(100);
-  }
+  HWND box = testwin::WaitForWindowOf(run_.id(), "#32770", nullptr, nullptr, 10000);
   ASSERT_TRUE(box) << "no question";
   HWND text = FindWindowExA(box, nullptr, "Static", nullptr);
   std::string shown;
   for (; text; text = FindWindowExA(box, text, "Static", nullptr)) shown += testwin::WindowTitle(text);
   EXPECT_NE(shown.find("The Scheduler isn't currently running."), std::string::npos) << shown;
   PostMessageA(box, WM_COMMAND, IDNO, 0);
-  Sleep(1000);
+  testwin::WaitUntilGone(box);
+  run_.Idle();  // the job's command has ended with the No
   EXPECT_EQ(ReadWholeFile(data_ + "plschd.dat"), "");
   EXPECT_FALSE(FileExists(program_ + "plschd32.log"));
 
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(program.hProcess, 60000), WAIT_OBJECT_0);
-  CloseHandle(program.hProcess);
-  CloseHandle(program.hThread);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 60000), WAIT_OBJECT_0);
 }
 
 // Set Routine on the open Quorl folder: the window lists the service's jobs
 // with the demo's recurrence; a job given Weekly by its button and another
 // Monthly by its key are saved on OK.
 TEST_F(DemoSchedulerTest, SetRoutineGivesJobsTheirRecurrences) {
-  std::string command = "\"" + program_ + "pl32.exe\" demo secret /go=pl:quorl:chat/general /NOBMP";
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back(0);
-  STARTUPINFOA start{};
-  start.cb = sizeof start;
-  PROCESS_INFORMATION program = {};
-  ASSERT_TRUE(
-      CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &program));
-  HWND frame = nullptr;
-  for (int i = 0; i < 600 && !frame; ++i) {
-    frame = testwin::VisibleWindowOf(program.dwProcessId, "PL", "Pelmora:demo");
-    if (!frame) Sleep(100);
-  }
+  HWND frame = run_.Start(program_, "demo secret /go=pl:quorl:chat/general /NOBMP");
   ASSERT_TRUE(frame);
-  // However the test ends, the program does not outlive it.
-  struct Closer {
-    PROCESS_INFORMATION& process;
-    ~Closer() {
-      if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 9);
-    }
-  } closer{program};
   HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
   ASSERT_TRUE(client);
   HWND window = nullptr;
@@ -237,10 +202,10 @@ TEST_F(DemoSchedulerTest, SetRoutineGivesJobsTheirRecurrences) {
   int row = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
   PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, row * 2 + row / 2));
   PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(10, row * 2 + row / 2));
-  for (int i = 0; i < 40 && SendMessageA(list, LB_GETSEL, 2, 0) <= 0; ++i) Sleep(100);
+  run_.WaitFor([&] { return SendMessageA(list, LB_GETSEL, 2, 0) > 0; }, 4000);
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
-  ASSERT_TRUE(GetGUIThreadInfo(program.dwThreadId, &info));
+  ASSERT_TRUE(GetGUIThreadInfo(run_.threadId(), &info));
   EXPECT_EQ(info.hwndFocus, list);
   // Typed: the key tables see Alt only in the keyboard's own state.
   INPUT keys[4] = {};
@@ -251,12 +216,12 @@ TEST_F(DemoSchedulerTest, SetRoutineGivesJobsTheirRecurrences) {
     keys[k].ki.dwFlags = k >= 2 ? KEYEVENTF_KEYUP : 0;
   }
   SendInput(4, keys, sizeof(INPUT));
-  for (int i = 0; i < 40 && item(2) != "Check for FTP\tMonthly"; ++i) Sleep(100);
+  run_.WaitFor([&] { return item(2) == "Check for FTP\tMonthly"; }, 4000);
   EXPECT_EQ(item(2), "Check for FTP\tMonthly");
-  testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + "scheduler-window.png");
+  testwin::Shot(window, "scheduler-window.png");
 
   PostMessageA(window, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 40 && IsWindow(window); ++i) Sleep(100);
+  testwin::WaitUntilGone(window, 4000);
   EXPECT_FALSE(IsWindow(window));
   std::string saved = ReadWholeFile(data_ + "quorl\\schedule.lis");
   EXPECT_EQ(saved.find("Refresh Mail Directory\tDaily\nClear Read Mail\tWeekly\nCheck for FTP\tMonthly\n"), 0u)
@@ -264,32 +229,14 @@ TEST_F(DemoSchedulerTest, SetRoutineGivesJobsTheirRecurrences) {
   EXPECT_NE(saved.find("User defined SUNDAY.SCX\tSunday\n"), std::string::npos) << saved;
 
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(program.hProcess, 60000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 60000), WAIT_OBJECT_0);
 }
 
 // As the demo starts, on its local mail folder: a local folder has no
 // routine jobs, so Set Routine asks which service's jobs to set instead of
 // doing nothing.
 TEST_F(DemoSchedulerTest, SetRoutineFromALocalFolderAsksForTheService) {
-  std::string command = "\"" + program_ + "pl32.exe\" demo secret /go=pl:local:mail/demo /NOBMP";
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back(0);
-  STARTUPINFOA start{};
-  start.cb = sizeof start;
-  PROCESS_INFORMATION program = {};
-  ASSERT_TRUE(
-      CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &program));
-  struct Closer {
-    PROCESS_INFORMATION& process;
-    ~Closer() {
-      if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 9);
-    }
-  } closer{program};
-  HWND frame = nullptr;
-  for (int i = 0; i < 600 && !frame; ++i) {
-    frame = testwin::VisibleWindowOf(program.dwProcessId, "PL", "Pelmora:demo");
-    if (!frame) Sleep(100);
-  }
+  HWND frame = run_.Start(program_, "demo secret /go=pl:local:mail/demo /NOBMP");
   ASSERT_TRUE(frame);
   // A command posted while the start-up still runs is not taken: posted again
   // until a dialog shows.
@@ -297,9 +244,9 @@ TEST_F(DemoSchedulerTest, SetRoutineFromALocalFolderAsksForTheService) {
   for (int i = 0; i < 600 && !shown; ++i) {
     if (i % 50 == 0) PostMessageA(frame, WM_COMMAND, 1326, 0);
     Sleep(100);
-    shown = testwin::VisibleWindowOf(program.dwProcessId, "#32770");
+    shown = testwin::VisibleWindowOf(run_.id(), "#32770");
   }
-  HWND chooser = testwin::WaitForProcessDialog(program.dwProcessId, "Set Routine Events");
+  HWND chooser = testwin::WaitForProcessDialog(run_.id(), "Set Routine Events");
   ASSERT_TRUE(chooser) << "the service is asked for";
   HWND services = GetDlgItem(chooser, 4138);
   EXPECT_EQ(SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("local")),
@@ -311,17 +258,14 @@ TEST_F(DemoSchedulerTest, SetRoutineFromALocalFolderAsksForTheService) {
   PostMessageA(chooser, WM_COMMAND, IDOK, 0);
   HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
   HWND window = nullptr;
-  for (int i = 0; i < 200 && !window; ++i) {
-    window = FindWindowExA(client, nullptr, "Kestle Gold", nullptr);
-    if (!window) Sleep(100);
-  }
+  run_.WaitFor([&] { return (window = FindWindowExA(client, nullptr, "Kestle Gold", nullptr)) != nullptr; });
   ASSERT_TRUE(window);
   EXPECT_EQ(testwin::WindowTitle(window), "Set Routine - Quorl");
   PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-  for (int i = 0; i < 40 && IsWindow(window); ++i) Sleep(100);
+  testwin::WaitUntilGone(window, 4000);
   EXPECT_FALSE(IsWindow(window));
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(program.hProcess, 60000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 60000), WAIT_OBJECT_0);
 }
 
 }  // namespace
