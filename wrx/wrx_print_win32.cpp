@@ -193,6 +193,56 @@ void PaintPreviewPage(WrxWindow* w, HDC dc, const RECT& sheet, int32_t page, dou
   RestoreDC(dc, saved);
 }
 
+INT_PTR OnPreviewBarInit(HWND bar, WrxWindow* w) {
+  SetWindowPos(bar, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  HWND zoom = GetDlgItem(bar, WRX_IDC_PREVIEW_ZOOM);
+  static const int kZooms[] = {0, 200, 150, 100, 75, 50, 25, 10};
+  for (int z : kZooms) {
+    char text[16];
+    if (z)
+      snprintf(text, sizeof text, "%d%%", z);
+    else
+      snprintf(text, sizeof text, "Fitted");
+    const LRESULT at = SendMessageA(zoom, CB_ADDSTRING, 0, LPARAM(text));
+    SendMessageA(zoom, CB_SETITEMDATA, WPARAM(at), LPARAM(z));
+    if (z == w->previewZoom) SendMessageA(zoom, CB_SETCURSEL, WPARAM(at), 0);
+  }
+  SetDlgItemTextA(bar, WRX_IDC_PREVIEW_PAGES, w->previewPages == 2 ? "One Page" : "Two Page");
+  SetDlgItemTextA(bar, WRX_IDC_PREVIEW_EDIT, w->arg.readOnly ? "Close" : "Edit");
+  SetFocus(w->hwnd);
+  return FALSE;
+}
+
+INT_PTR OnPreviewBarCommand(HWND bar, WrxWindow* w, WPARAM wp) {
+  const int id = LOWORD(wp);
+  int32_t zoom = -1;
+  if (id == WRX_IDC_PREVIEW_ZOOM && HIWORD(wp) == CBN_SELCHANGE) {
+    const LRESULT at = SendDlgItemMessageA(bar, WRX_IDC_PREVIEW_ZOOM, CB_GETCURSEL, 0, 0);
+    if (at != CB_ERR) zoom = int32_t(SendDlgItemMessageA(bar, WRX_IDC_PREVIEW_ZOOM, CB_GETITEMDATA, WPARAM(at), 0));
+  } else if (id == IDOK) {
+    // Enter in the zoom field: the typed zoom.
+    char text[32] = "";
+    GetDlgItemTextA(bar, WRX_IDC_PREVIEW_ZOOM, text, sizeof text);
+    zoom = wrxpreview::ParseZoom(text);
+  } else if (id == WRX_IDC_PREVIEW_PAGES) {
+    w->previewPages = w->previewPages == 2 ? 1 : 2;
+    SetDlgItemTextA(bar, WRX_IDC_PREVIEW_PAGES, w->previewPages == 2 ? "One Page" : "Two Pages");
+    InvalidateRect(w->hwnd, nullptr, FALSE);
+  } else if (id == WRX_IDC_PREVIEW_EDIT) {
+    PostMessageA(w->hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+  } else if (id == WRX_IDC_PREVIEW_PRINT) {
+    w->previewReopen = 1;
+    PostMessageA(w->hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+    PostMessageA(w->hwnd, WM_COMMAND, WRX_CMD_PRINT, 0);
+  }
+  if (zoom >= 0 && zoom != w->previewZoom) {
+    w->previewZoom = zoom;
+    InvalidateRect(w->hwnd, nullptr, FALSE);
+  }
+  if (id != WRX_IDC_PREVIEW_EDIT && id != WRX_IDC_PREVIEW_PRINT) SetFocus(w->hwnd);
+  return TRUE;
+}
+
 // The preview's bar: zoom, one or two pages, back to editing, print, and
 // the page shown.
 INT_PTR CALLBACK PreviewBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
@@ -200,58 +250,12 @@ INT_PTR CALLBACK PreviewBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
   auto* w = reinterpret_cast<WrxWindow*>(GetWindowLongPtrA(bar, DWLP_USER));
   if (!w) return FALSE;
   switch (msg) {
-    case WM_INITDIALOG: {
-      SetWindowPos(bar, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      HWND zoom = GetDlgItem(bar, WRX_IDC_PREVIEW_ZOOM);
-      static const int kZooms[] = {0, 200, 150, 100, 75, 50, 25, 10};
-      for (int z : kZooms) {
-        char text[16];
-        if (z)
-          snprintf(text, sizeof text, "%d%%", z);
-        else
-          snprintf(text, sizeof text, "Fitted");
-        const LRESULT at = SendMessageA(zoom, CB_ADDSTRING, 0, LPARAM(text));
-        SendMessageA(zoom, CB_SETITEMDATA, WPARAM(at), LPARAM(z));
-        if (z == w->previewZoom) SendMessageA(zoom, CB_SETCURSEL, WPARAM(at), 0);
-      }
-      SetDlgItemTextA(bar, WRX_IDC_PREVIEW_PAGES, w->previewPages == 2 ? "One Page" : "Two Page");
-      SetDlgItemTextA(bar, WRX_IDC_PREVIEW_EDIT, w->arg.readOnly ? "Close" : "Edit");
-      SetFocus(w->hwnd);
-      return FALSE;
-    }
+    case WM_INITDIALOG: return OnPreviewBarInit(bar, w);
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
       SetBkMode(HDC(wp), TRANSPARENT);
       return INT_PTR(GetStockObject(LTGRAY_BRUSH));
-    case WM_COMMAND: {
-      const int id = LOWORD(wp);
-      int32_t zoom = -1;
-      if (id == WRX_IDC_PREVIEW_ZOOM && HIWORD(wp) == CBN_SELCHANGE) {
-        const LRESULT at = SendDlgItemMessageA(bar, WRX_IDC_PREVIEW_ZOOM, CB_GETCURSEL, 0, 0);
-        if (at != CB_ERR) zoom = int32_t(SendDlgItemMessageA(bar, WRX_IDC_PREVIEW_ZOOM, CB_GETITEMDATA, WPARAM(at), 0));
-      } else if (id == IDOK) {
-        // Enter in the zoom field: the typed zoom.
-        char text[32] = "";
-        GetDlgItemTextA(bar, WRX_IDC_PREVIEW_ZOOM, text, sizeof text);
-        zoom = wrxpreview::ParseZoom(text);
-      } else if (id == WRX_IDC_PREVIEW_PAGES) {
-        w->previewPages = w->previewPages == 2 ? 1 : 2;
-        SetDlgItemTextA(bar, WRX_IDC_PREVIEW_PAGES, w->previewPages == 2 ? "One Page" : "Two Pages");
-        InvalidateRect(w->hwnd, nullptr, FALSE);
-      } else if (id == WRX_IDC_PREVIEW_EDIT) {
-        PostMessageA(w->hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
-      } else if (id == WRX_IDC_PREVIEW_PRINT) {
-        w->previewReopen = 1;
-        PostMessageA(w->hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
-        PostMessageA(w->hwnd, WM_COMMAND, WRX_CMD_PRINT, 0);
-      }
-      if (zoom >= 0 && zoom != w->previewZoom) {
-        w->previewZoom = zoom;
-        InvalidateRect(w->hwnd, nullptr, FALSE);
-      }
-      if (id != WRX_IDC_PREVIEW_EDIT && id != WRX_IDC_PREVIEW_PRINT) SetFocus(w->hwnd);
-      return TRUE;
-    }
+    case WM_COMMAND: return OnPreviewBarCommand(bar, w, wp);
   }
   return FALSE;
 }

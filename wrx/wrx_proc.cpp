@@ -388,6 +388,13 @@ void OnPaint(WrxWindow* w, WPARAM wp) {
 }
 
 // The paint leaves the edges of the client area outside the text.
+// The display's colours changed hands (not by our own realising): the
+// pictures are drawn again with their palettes.
+void OnPaletteChanged(WrxWindow* w) {
+  w->paletteChanged = 1;
+  InvalidateRect(w->hwnd, nullptr, FALSE);
+}
+
 void OnEraseBackground(WrxWindow* w, HDC dc) {
   RECT rc;
   GetClientRect(w->hwnd, &rc);
@@ -493,14 +500,10 @@ LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS: HideWrxCaret(w); return 0;
     case WM_PAINT: OnPaint(w, wp); return 0;
     case WM_ERASEBKGND: OnEraseBackground(w, HDC(wp)); return 1;
-    // The display's colours changed hands (not by our own realising): the
-    // pictures are drawn again with their palettes.
-    case WM_QUERYNEWPALETTE:
+    case WM_QUERYNEWPALETTE: OnPaletteChanged(w); return 1;
     case WM_PALETTECHANGED:
-      if (msg == WM_PALETTECHANGED && HWND(wp) == hwnd) return 0;
-      w->paletteChanged = 1;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return msg == WM_QUERYNEWPALETTE;
+      if (HWND(wp) != hwnd) OnPaletteChanged(w);
+      return 0;
     case WM_WININICHANGE:
     case WM_DEVMODECHANGE:
       if (!w->printing) WrxSetPrinter(hwnd, nullptr, nullptr, nullptr, nullptr);
