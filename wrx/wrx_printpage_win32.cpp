@@ -309,8 +309,10 @@ int PrintOneSegment(WrxWindow* w, HDC dc, int id, int32_t x, int32_t baseY, cons
   for (int32_t k = 0; k < count; ++k) total += dx[size_t(k)] = widths[k];
   ExtTextOutA(dc, x, baseY - f.baseLine, 0, nullptr, shown.data(), UINT(count), dx.data());
   if (f.style & 0x100) {
-    // Two lines under the text, one line width apart.
-    const int32_t width = std::max(1, GetDeviceCaps(dc, LOGPIXELSY) / 72 / 2);
+    // Two lines under the text, one line width apart, as thick as on paper:
+    // the preview's context is the screen's, showing the printer's pixels.
+    HDC printer = w->preview && w->prnDC ? w->prnDC : dc;
+    const int32_t width = std::max(1, GetDeviceCaps(printer, LOGPIXELSY) / 72 / 2);
     HPEN pen = CreatePen(PS_SOLID, width, colour);
     HGDIOBJ old = SelectObject(dc, pen);
     Line(dc, x, baseY + width, x + total, baseY + width);
@@ -527,9 +529,31 @@ int PrintLine(WrxWindow* w, HDC dc, const PaperScale& s, int32_t line, int32_t f
   return 1;
 }
 
+// The sides of a cell's frame (1 top, 2 bottom, 4 left, 8 right) where the
+// neighbouring cell on this page draws its own band against the same edge.
+int32_t SharedCellSides(const WrxWindow* w, const std::vector<WrxTextFrame>& frames, const WrxTextFrame& fr) {
+  if (!fr.cell || !TableCellValid(w, fr.cell)) return 0;
+  auto draws = [&](int32_t cell, int32_t side) {
+    if (cell <= 0 || !TableCellValid(w, cell)) return false;
+    for (const WrxTextFrame& other : frames)
+      if (other.cell == cell) return (other.borderSides & side) != 0;
+    return false;
+  };
+  const wrxfmt::WrxCellRecord& c = w->cells[size_t(fr.cell)];
+  int32_t shared = 0;
+  if (draws(MatchingNeighbourCell(w, fr.cell, 0), 2)) shared |= 1;
+  if (draws(MatchingNeighbourCell(w, fr.cell, 1), 1)) shared |= 2;
+  if (draws(c.previous, 8)) shared |= 4;
+  if (draws(c.next, 4)) shared |= 8;
+  return shared;
+}
+
 // The frame's background and its border sides, each a black band inside
-// the frame's edge as thick as its width on the printer.
-void PrintFrameBox(WrxWindow* w, HDC dc, const PaperScale& s, const WrxTextFrame& fr, const RECT& r) {
+// the frame's edge as thick as its width on the printer. On scaled output
+// a thin band is widened so that it shows; where two cells both draw an
+// edge, each takes half of that, or the shared edge would show twice as
+// thick as the table's outer ones.
+void PrintFrameBox(WrxWindow* w, HDC dc, const PaperScale& s, const WrxTextFrame& fr, const RECT& r, int32_t shared) {
   COLORREF fill = w->backColor;
   bool filled = false;
   if (fr.cell && CellShadeColour(w, fr.cell, &fill)) filled = true;
@@ -540,7 +564,8 @@ void PrintFrameBox(WrxWindow* w, HDC dc, const PaperScale& s, const WrxTextFrame
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   auto side = [&](int bit, int index, bool vertical) {
     if (!(fr.borderSides & bit)) return;
-    const int32_t thick = std::max(LeastBand(w, dc, vertical),
+    const int32_t least = LeastBand(w, dc, vertical);
+    const int32_t thick = std::max((shared & bit) ? (least + 1) / 2 : least,
                                    vertical ? s.TwipsX(fr.borderWidths[index]) : s.TwipsY(fr.borderWidths[index]));
     RECT band = r;
     if (bit == 1) band.bottom = r.top + thick;
@@ -642,7 +667,7 @@ int PrintPageFrames(WrxWindow* w, HDC dc, int32_t page, int32_t firstLine, int32
       bool any = false;
       for (int32_t line = first; line <= last && !any; ++line) any = inRange(line);
       if (!any) continue;
-      PrintFrameBox(w, dc, s, fr, r);
+      PrintFrameBox(w, dc, s, fr, r, SharedCellSides(w, frames, fr));
       const int32_t textLeft = s.X(left + fr.spaceLeft);
       const int32_t textWidth = s.W(std::max(0, fr.screenWidth - fr.spaceLeft - fr.spaceRight));
       int32_t y = FrameTextTop(fr);

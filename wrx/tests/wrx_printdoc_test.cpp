@@ -10,6 +10,7 @@
 #include <winspool.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -67,11 +68,11 @@ class WrxPrintDocTest : public WrxHostTest {
  protected:
   // The window on the default printer. The spooler writes its printers
   // into the system profile once it is asked about them.
-  HWND OpenOnPrinter() {
+  HWND OpenOnPrinter(const std::string& rtf = Letter()) {
     char name[256];
     DWORD size = sizeof name;
     GetDefaultPrinterA(name, &size);
-    HWND hwnd = Open(Letter());
+    HWND hwnd = Open(rtf);
     EXPECT_EQ(WrxSetPrinter(hwnd, nullptr, nullptr, nullptr, nullptr), 1) << "the default printer";
     return hwnd;
   }
@@ -278,4 +279,127 @@ TEST_F(WrxPrintDocTest, ThePreviewShowsEachPageWithItsOwnHeaderAndNumber) {
   SendMessageA(hwnd, WM_COMMAND, 717, 0);
   EXPECT_EQ(w->preview, 0);
   EXPECT_FALSE(w->modified);
+}
+
+namespace {
+
+// The black bands a paint filled, in the page's own units.
+int CALLBACK CollectBands(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
+  auto* bands = reinterpret_cast<std::vector<RECT>*>(data);
+  if (record->iType == EMR_BITBLT) {
+    const auto* blt = reinterpret_cast<const EMRBITBLT*>(record);
+    if (blt->dwRop == PATCOPY && blt->cbBmiSrc == 0)
+      bands->push_back(RECT{blt->xDest, blt->yDest, blt->xDest + blt->cxDest, blt->yDest + blt->cyDest});
+  }
+  return 1;
+}
+
+std::vector<RECT> PreviewBands(HWND hwnd) {
+  HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+  PaintPreview(GetWrxWindow(hwnd), dc);
+  HENHMETAFILE picture = CloseEnhMetaFile(dc);
+  std::vector<RECT> bands;
+  EnumEnhMetaFile(nullptr, picture, CollectBands, &bands, nullptr);
+  DeleteEnhMetaFile(picture);
+  return bands;
+}
+
+}  // namespace
+
+// Two rows of two cells, every cell with a thin border all round: in the
+// preview an edge two cells share is as thick as an outer edge, not the two
+// cells' bands each widened to show.
+TEST_F(WrxPrintDocTest, ThePreviewDrawsAnEdgeTwoCellsShareOnce) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  const std::string cell = "\\clbrdrt\\brdrs\\brdrw15\\clbrdrb\\brdrs\\brdrw15\\clbrdrl\\brdrs\\brdrw15\\clbrdrr\\brdrs\\brdrw15";
+  const std::string row = "\\trowd\\trgaph108" + cell + "\\cellx3000" + cell + "\\cellx6000";
+  const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Above\\par" + row +
+                          "\\pard\\intbl A1\\cell B1\\cell\\row" + row + "\\pard\\intbl A2\\cell B2\\cell\\row\\pard Below\\par}";
+  HWND hwnd = OpenOnPrinter(rtf);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SendMessageA(hwnd, WM_COMMAND, 717, 0);
+  ASSERT_EQ(w->preview, 1);
+  ASSERT_NE(w->prnDC, nullptr);
+  ASSERT_GT(GetDeviceCaps(w->prnDC, LOGPIXELSY), 2 * (w->resY > 0 ? w->resY : 96)) << "a printer finer than the screen";
+  // The edges: bands along the same stretch that touch across it make one.
+  struct Edge {
+    RECT r;
+    bool vertical;
+  };
+  std::vector<Edge> edges;
+  for (const RECT& b : PreviewBands(hwnd)) {
+    const bool vertical = b.bottom - b.top > b.right - b.left;
+    if (std::min(b.right - b.left, b.bottom - b.top) > 50) continue;  // a fill, no border
+    bool merged = false;
+    for (Edge& e : edges) {
+      if (e.vertical != vertical) continue;
+      const bool along = vertical ? e.r.top == b.top && e.r.bottom == b.bottom : e.r.left == b.left && e.r.right == b.right;
+      const bool touch = vertical ? b.left <= e.r.right && b.right >= e.r.left : b.top <= e.r.bottom && b.bottom >= e.r.top;
+      if (along && touch) {
+        UnionRect(&e.r, &e.r, &b);
+        merged = true;
+        break;
+      }
+    }
+    if (!merged) edges.push_back(Edge{b, vertical});
+  }
+  // Per row three upright edges, per column three across.
+  ASSERT_EQ(edges.size(), 12u);
+  LONG thinnest = LONG_MAX, thickest = 0;
+  for (const Edge& e : edges) {
+    const LONG thick = e.vertical ? e.r.right - e.r.left : e.r.bottom - e.r.top;
+    thinnest = std::min(thinnest, thick), thickest = std::max(thickest, thick);
+  }
+  EXPECT_GT(thinnest, 0);
+  EXPECT_LE(thickest, thinnest + 2) << "a shared edge no thicker than an outer one";
+  SendMessageA(hwnd, WM_COMMAND, 717, 0);
+  SetWrxModify(hwnd, 0);
+}
+
+namespace {
+
+// The widths of the pens a paint made, and the heights at which it drew
+// lines across.
+struct Pens {
+  std::vector<LONG> widths;
+  std::vector<LONG> rules;
+  LONG fromY = 0;
+};
+
+int CALLBACK CollectPens(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
+  auto* pens = reinterpret_cast<Pens*>(data);
+  if (record->iType == EMR_CREATEPEN) {
+    pens->widths.push_back(reinterpret_cast<const EMRCREATEPEN*>(record)->lopn.lopnWidth.x);
+  } else if (record->iType == EMR_MOVETOEX) {
+    pens->fromY = reinterpret_cast<const EMRMOVETOEX*>(record)->ptl.y;
+  } else if (record->iType == EMR_LINETO) {
+    if (reinterpret_cast<const EMRLINETO*>(record)->ptl.y == pens->fromY) pens->rules.push_back(pens->fromY);
+  }
+  return 1;
+}
+
+}  // namespace
+
+// A double underline in the preview is two lines as thick as on paper, from
+// the printer's resolution, not the screen's, one line width apart.
+TEST_F(WrxPrintDocTest, ThePreviewDoubleUnderlinesInThePrintersLineWidth) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  HWND hwnd = OpenOnPrinter("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Plain \\uldb twice underlined\\uldb0\\par}");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SendMessageA(hwnd, WM_COMMAND, 717, 0);
+  ASSERT_EQ(w->preview, 1);
+  ASSERT_NE(w->prnDC, nullptr);
+  const LONG width = std::max(1, GetDeviceCaps(w->prnDC, LOGPIXELSY) / 72 / 2);
+  ASSERT_GT(width, 1) << "a printer fine enough for a line wider than a pixel";
+  HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+  PaintPreview(w, dc);
+  HENHMETAFILE picture = CloseEnhMetaFile(dc);
+  Pens pens;
+  EnumEnhMetaFile(nullptr, picture, CollectPens, &pens, nullptr);
+  DeleteEnhMetaFile(picture);
+  EXPECT_EQ(pens.widths, std::vector<LONG>{width});
+  ASSERT_EQ(pens.rules.size(), 2u);
+  EXPECT_EQ(pens.rules[1] - pens.rules[0], 2 * width) << "one line width between the lines";
+  SendMessageA(hwnd, WM_COMMAND, 717, 0);
+  SetWrxModify(hwnd, 0);
 }
