@@ -253,8 +253,17 @@ TEST_F(OptionsProgramTest, NewFolderIsMadeByTheImportProgram) {
   }
   ASSERT_TRUE(mbwList);
   const LRESULT linesBefore = SendMessageA(mbwList, LB_GETCOUNT, 0, 0);
+  // A command that reaches the frame while the new window is still being set
+  // up can go unheard under load: once the program is idle, and only while
+  // none of its dialogs is open, it is sent again.
+  run_.Idle();
   PostMessageA(frame, WM_COMMAND, 1874, 0);
-  HWND dialog = WaitForProcessDialog(run_.id(), "Create New Folder");
+  HWND dialog = WaitForProcessDialog(run_.id(), "Create New Folder", 10000);
+  for (int again = 0; again < 2 && !dialog; ++again) {
+    run_.Idle();
+    if (!WaitForProcessDialog(run_.id(), "", 500)) PostMessageA(frame, WM_COMMAND, 1874, 0);
+    dialog = WaitForProcessDialog(run_.id(), "Create New Folder", 10000);
+  }
   ASSERT_TRUE(dialog);
   HWND services = GetDlgItem(dialog, 4138);
   const LRESULT local =

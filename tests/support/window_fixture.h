@@ -69,8 +69,9 @@ HWND WaitForWindowOf(DWORD process, const char* className, const char* titlePart
 // The first visible descendant of parent of the class, or 0.
 HWND VisibleDescendant(HWND parent, const char* className);
 // Another program's visible dialog box whose title is text or which shows a
-// control whose text contains it; waits up to 30 s, else 0.
-HWND WaitForProcessDialog(DWORD process, const char* text);
+// control whose text contains it (any dialog of the program for ""); waits
+// up to timeoutMs, else 0.
+HWND WaitForProcessDialog(DWORD process, const char* text, DWORD timeoutMs = 30000);
 // Another program's file dialog found as WaitForProcessDialog finds it,
 // answered with the name typed into its name field and OK; true once it closed.
 bool AnswerFileDialog(DWORD process, const char* title, const char* name);

@@ -330,8 +330,8 @@ void EndHelpProgram() {
   }
 }
 
-HWND WaitForProcessDialog(DWORD process, const char* text) {
-  for (int i = 0; i < 300; ++i) {
+HWND WaitForProcessDialog(DWORD process, const char* text, DWORD timeoutMs) {
+  for (DWORD waited = 0; waited < timeoutMs; waited += 100) {
     ProcessDialogSearch s = {process, text, nullptr};
     EnumWindows(ProcessDialogWithText, reinterpret_cast<LPARAM>(&s));
     if (s.found) return s.found;
