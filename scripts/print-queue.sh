@@ -25,6 +25,13 @@ if [ -x /usr/sbin/cupsd ] && [ -x /usr/lib/cups/backend/cups-pdf ] && [ -w /etc/
   mkdir -p "$_pq_root"/{spool,cache,state,tmp,log,printed}
   # The server drops to lp; it writes its spool, state and the PDFs.
   chmod 755 "$_pq_root"
+  # The server's filters run as lp and open the spool below the build tree:
+  # every directory above it must let others pass (a mktemp -d one does not).
+  _pq_dir=$(dirname "$_pq_root")
+  while [ "$_pq_dir" != / ] && [ "$_pq_dir" != . ]; do
+    if [ -z "$(find "$_pq_dir" -maxdepth 0 -perm -o+x 2>/dev/null)" ]; then chmod o+x "$_pq_dir" 2>/dev/null || true; fi
+    _pq_dir=$(dirname "$_pq_dir")
+  done
   chown -R lp:lp "$_pq_root"/{spool,cache,state,tmp,printed} 2>/dev/null || true
   cat >"$_pq_root/cups-files.conf" <<EOF
 ServerRoot $_pq_root
