@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/appstate.h"
@@ -48,12 +51,26 @@ class UiTest : public ::testing::Test {
   UiSeams saved_;
 };
 
-// A fresh directory under the system temp directory, removed at the end.
+// A fresh directory under the system temp directory, removed with what it
+// holds when the test program ends. The counter keeps two tests that start
+// within one clock tick out of each other's directory.
 inline std::string MakeTempDir(const char* tag) {
+  static std::vector<std::string> made;
+  static LONG serial = 0;
+  if (made.empty()) {
+    std::atexit([] {
+      std::error_code error;
+      for (const std::string& dir : made) std::filesystem::remove_all(dir, error);
+    });
+  }
   char base[MAX_PATH];
   GetTempPathA(sizeof base, base);
-  char dir[MAX_PATH];
-  wsprintfA(dir, "%spl_%s_%lu_%lu\\", base, tag, GetCurrentProcessId(), GetTickCount());
-  CreateDirectoryA(dir, nullptr);
+  char dir[MAX_PATH] = "";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    wsprintfA(dir, "%spl_%s_%lu_%lu_%ld\\", base, tag, GetCurrentProcessId(), GetTickCount(),
+              InterlockedIncrement(&serial));
+    if (CreateDirectoryA(dir, nullptr)) break;
+  }
+  made.push_back(dir);
   return dir;
 }

@@ -134,12 +134,7 @@ class OutbasketWindowTest : public ::testing::Test {
     g_main.allReview = 0;
     g_user.reviewTimeout = 0;
     lstrcpynA(g_app.userName, "ann", sizeof g_app.userName);
-    char temp[MAX_PATH], unique[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    GetTempFileNameA(temp, "plo", 0, unique);
-    DeleteFileA(unique);
-    dir_ = std::string(unique) + "\\";
-    CreateDirectoryA(dir_.c_str(), nullptr);
+    dir_ = temp_.path();
     lstrcpynA(g_app.dataDir, dir_.c_str(), sizeof g_app.dataDir);
     lstrcpynA(g_main.messagePath, dir_.c_str(), sizeof g_main.messagePath);
     for (const char* service : {"quorl", "net"}) {
@@ -220,6 +215,7 @@ class OutbasketWindowTest : public ::testing::Test {
   }
 
   static HWND s_frame, s_client;
+  testfs::TempDir temp_{"outbasket"};
   std::string dir_;
   UiSeams savedUi_;
   ComposeHooks savedCompose_;

@@ -66,12 +66,8 @@ class ShellWindows : public ::testing::Test {
     g_app.instance = GetModuleHandleA(nullptr);
     LoadResourceDll(g_app.instance);
     g_ui.messageBox = testwin::RecordBox;
-    char temp[MAX_PATH], unique[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    GetTempFileNameA(temp, "plw", 0, unique);
-    DeleteFileA(unique);
-    s_data = std::string(unique) + "\\";
-    CreateDirectoryA(s_data.c_str(), nullptr);
+    s_temp = new testfs::TempDir("windows");
+    s_data = s_temp->path();
     for (const char* service : {"quorl", "dvn", "net", "local"}) {
       CreateDirectoryA((s_data + service).c_str(), nullptr);
       WriteText(s_data + service + "\\" + service + ".cnf", "; test\r\n");
@@ -108,13 +104,20 @@ class ShellWindows : public ::testing::Test {
     testwin::PaintNow(g_shell.frame);
   }
 
+  static void TearDownTestSuite() {
+    delete s_temp;
+    s_temp = nullptr;
+  }
+
   void SetUp() override {
     g_boxes.clear();
     g_boxAnswer = IDNO;
   }
 
+  static testfs::TempDir* s_temp;
   static std::string s_data;
 };
+testfs::TempDir* ShellWindows::s_temp;
 std::string ShellWindows::s_data;
 
 TEST_F(ShellWindows, FrameIsTitledForTheUserWithClientAndStatusBar) {

@@ -1,6 +1,8 @@
 #include "tests/support/files.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -68,6 +70,16 @@ TempDir::TempDir(const char* tag) {
 
 TempDir::~TempDir() {
   std::error_code error;
+  // Code under test may have moved the process into the directory (reading a
+  // service's settings does), and Windows removes no directory that is some
+  // process's current one: the removal would stop there, keeping the rest.
+  fs::path dir = fs::weakly_canonical(fs::path(path_), error);
+  fs::path current = fs::current_path(error);
+  if (!error) {
+    auto mismatch = std::mismatch(dir.begin(), dir.end(), current.begin(), current.end());
+    if (mismatch.first == dir.end() || (std::next(mismatch.first) == dir.end() && mismatch.first->empty()))
+      fs::current_path(fs::temp_directory_path(error), error);
+  }
   fs::remove_all(fs::path(path_), error);
 }
 

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <fstream>
 #include <sstream>
 
@@ -116,13 +119,27 @@ void SetArgsText(WrxArgList& a, const std::string& text) {
   a.bufferSize = int32_t(text.size());
 }
 
+// Each call a directory of its own, removed with what it holds when the test
+// program ends.
 std::string TempDir() {
+  static std::vector<std::string> made;
+  if (made.empty()) {
+    std::atexit([] {
+      std::error_code error;
+      for (const std::string& dir : made) std::filesystem::remove_all(dir, error);
+    });
+  }
   char base[MAX_PATH];
-  GetTempPathA(MAX_PATH, base);
-  std::ostringstream name;
-  name << base << "wrxt" << GetCurrentProcessId() << "_" << GetTickCount() << "_" << rand();
-  CreateDirectoryA(name.str().c_str(), nullptr);
-  return name.str();
+  GetTempPathA(sizeof base, base);
+  std::string name;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::ostringstream unique;
+    unique << base << "wrxt" << GetCurrentProcessId() << "_" << GetTickCount() << "_" << made.size() << "_" << attempt;
+    name = unique.str();
+    if (CreateDirectoryA(name.c_str(), nullptr)) break;
+  }
+  made.push_back(name);
+  return name;
 }
 
 std::string ReadFileBytes(const std::string& path) {
