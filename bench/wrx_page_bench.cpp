@@ -1,7 +1,10 @@
 // Pages down (command 601) through a 20 MB word-wrap document in two fonts (every
 // third paragraph in the second) in
 // a visible 1000x800 window, and in the same run draws the same rows with one
-// plain ExtTextOut each. Prints the first and last pages' times and the ratio,
+// plain ExtTextOut each, in the row's own font (the fonts taken in turn, each
+// selected once) and, as before, all in the first font. Under Wine a row of
+// the bold Times costs about twice a row of the Arial, so only the first is
+// the same work. Prints the first and last pages' times and the ratios,
 // and where a page's time goes besides drawing: its rewraps (a page seen
 // before is not wrapped again) and the caret, hidden while the rows are
 // drawn and shown again at the cursor.
@@ -71,7 +74,8 @@ int main(int argc, char** argv) {
   BenchCheck(GetCharFont(w, 0, 0) == bold && GetCharFont(w, 1, 0) == 0, "the second font is not on every third line");
   const int pages = argc > 2 ? atoi(argv[2]) : 400;
   std::vector<double> times;
-  double plainTotal = 0, alikeTotal = 0;
+  double plainTotal = 0, ownTotal = 0, alikeTotal = 0;
+  std::vector<std::pair<int32_t, int32_t>> pageRows;  // line, y
   HDC dc = GetDC(hwnd);
   long checked = 0;
   const long pageWraps = w->paintWraps;
@@ -98,6 +102,24 @@ int main(int argc, char** argv) {
     }
     GdiFlush();
     plainTotal += Now() - t1;
+    // The same rows, one ExtTextOut each, in their own fonts: each font
+    // selected once and its rows drawn.
+    const double t4 = Now();
+    pageRows.clear();
+    y = 0;
+    for (int32_t line = w->firstLine; line < w->lineCount && y < 800; ++line) {
+      pageRows.emplace_back(line, y);
+      y += GetLineHeight(w, line);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      const int id = pass == 0 ? 0 : bold;
+      SelectObject(dc, w->fonts[id].font);
+      for (const auto& [line, top] : pageRows)
+        if ((w->lines[line]->length ? GetCharFont(w, line, 0) : 0) == id)
+          ExtTextOutA(dc, 0, top, ETO_OPAQUE, nullptr, w->lines[line]->text, UINT(w->lines[line]->length), nullptr);
+    }
+    GdiFlush();
+    ownTotal += Now() - t4;
     // The same rows as the control draws them: each in its own font, at its
     // characters' widths, the row filled to the window's right edge.
     const double t3 = Now();
@@ -163,21 +185,22 @@ int main(int argc, char** argv) {
   printf("lines %d, pages %zu, rows drawn plainly %ld\n", w->lineCount, n, checked);
   printf("page down: %.3f ms per page (first tenth %.3f ms, last tenth %.3f ms)\n", 1000 * total / double(n),
          1000 * first / double(tenth), 1000 * last / double(tenth));
-  printf("plain ExtTextOut of the same rows: %.3f ms per page\n", 1000 * plainTotal / double(n));
+  printf("plain ExtTextOut of the same rows in their own fonts: %.3f ms per page; all in the first font: %.3f ms\n",
+         1000 * ownTotal / double(n), 1000 * plainTotal / double(n));
   printf("repainting a page alone: %.3f ms (ratio to plain %.2f); drawing its rows: %.3f ms (ratio %.2f)\n",
-         1000 * repaint, repaint / std::max(plainTotal / double(n), 1e-9), 1000 * drawRows,
-         drawRows / std::max(plainTotal / double(n), 1e-9));
+         1000 * repaint, repaint / std::max(ownTotal / double(n), 1e-9), 1000 * drawRows,
+         drawRows / std::max(ownTotal / double(n), 1e-9));
   printf("the rows as the control draws them, plainly: %.3f ms per page (ratio to plain %.2f)\n",
-         1000 * alikeTotal / double(n), alikeTotal / std::max(plainTotal, 1e-9));
+         1000 * alikeTotal / double(n), alikeTotal / std::max(ownTotal, 1e-9));
   printf("rewraps: %.2f per page paged to, %ld in %d repaints of an unchanged page\n", double(pagesWrapped) / double(n),
          repaintsWrapped, repaints);
   if (focused)
     printf("the caret hidden, placed and shown: %.3f ms (ratio to plain %.2f)\n", 1000 * caret,
-           caret / std::max(plainTotal / double(n), 1e-9));
+           caret / std::max(ownTotal / double(n), 1e-9));
   else
     printf("the caret: none (the window has no focus)\n");
-  printf("ratio page down / plain: %.2f; last / first: %.2f\n", total / std::max(plainTotal, 1e-9),
-         last / std::max(first, 1e-9));
+  printf("ratio page down / plain in the rows' own fonts: %.2f (all in the first font: %.2f); last / first: %.2f\n",
+         total / std::max(ownTotal, 1e-9), total / std::max(plainTotal, 1e-9), last / std::max(first, 1e-9));
   DestroyWindow(hwnd);
   return BenchExitCode();
 }

@@ -456,6 +456,10 @@ struct WrxWindow {
   // A paint hides the caret while it draws and shows the same caret again:
   // destroying and making it anew each paint cost more than drawing a row.
   int32_t caretSuspended, caretWidth, caretX, caretY;
+  // Whether the window has the keyboard focus, from WM_SETFOCUS to
+  // WM_KILLFOCUS: under Wine each GetFocus is a server round trip, and a
+  // page down asked it four times.
+  int32_t focused;
   int32_t helpMode;
   int32_t translating, refused;  // accelerator translation in progress, its command refused
   UINT lastMsg;

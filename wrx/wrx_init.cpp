@@ -369,6 +369,8 @@ int InitWrx(HWND hwnd, const CREATESTRUCTA* cs) {
   }
   w->open = 1;
   a.open = 1;
+  // Focus given while the window was being made went by unseen.
+  w->focused = GetFocus() == hwnd;
   w->shownFont = w->shownPara = -1;
   w->rulerSection = -1;
   if (a.toolbar && !ToolBarParam(w)) w->arg.toolbar = 0;

@@ -133,7 +133,7 @@ LRESULT OnMouseMove(HWND hwnd, WrxWindow* w, WPARAM wp, LPARAM lp) {
     FollowDrag(w, short(LOWORD(lp)), short(HIWORD(lp)));
   else if ((wp & (MK_LBUTTON | MK_RBUTTON)) && !w->pointerReleased)
     MouseDragSelect(w, wp, lp);
-  else if (GetFocus() == hwnd || w->trackPointer)
+  else if (w->focused || w->trackPointer)
     SetMouseCursor(w, lp, 0);
   return 0;
 }
@@ -285,7 +285,7 @@ void ShowWrxCaret(WrxWindow* w) {
     HideWrxCaret(w);
     return;
   }
-  if (w->preview || GetFocus() != w->hwnd || !IsWindowVisible(w->hwnd)) {
+  if (w->preview || !w->focused || !IsWindowVisible(w->hwnd)) {
     HideWrxCaret(w);
     return;
   }
@@ -406,7 +406,7 @@ void OnEraseBackground(WrxWindow* w, HDC dc) {
 // True when the control set the pointer's shape.
 bool OnSetCursor(WrxWindow* w, LPARAM lp) {
   HWND hwnd = w->hwnd;
-  if (LOWORD(lp) != HTCLIENT || !(GetFocus() == hwnd || w->trackPointer) || w->preview) return false;
+  if (LOWORD(lp) != HTCLIENT || !(w->focused || w->trackPointer) || w->preview) return false;
   POINT pt;
   GetCursorPos(&pt);
   ScreenToClient(hwnd, &pt);
@@ -492,6 +492,7 @@ LRESULT OnCommand(WrxWindow* w, WPARAM wp, LPARAM lp) {
 LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   w->lastMsg = msg;
   if (msg == WM_COMMAND) w->lastCommand = LOWORD(wp);
+  if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) w->focused = msg == WM_SETFOCUS;
   LRESULT result = 0;
   if (w->preview && PreviewTakes(hwnd, msg, wp, lp, &result)) return result;
   if (WrxAccelFilter(w, msg, wp, lp, w->accel)) return 1;

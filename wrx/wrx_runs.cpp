@@ -1,8 +1,14 @@
 // Appending a reader's text to the end of the document many runs at a time:
 // the window is found once, the line array grows once, and consecutive runs
 // of one paragraph record share a line instead of each making its own.
+// Their texts go one after another into one block of the call's own (an
+// arena counted by its lines, as word wrap makes them): no heap block per
+// line, and the first wrap reads each paragraph where it lies instead of
+// copying it and freeing a block per line.
 #include "wrx/wrx_block.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,14 +27,9 @@ bool PlainRun(const WrxWindow* w, const char* t, int32_t n, int32_t limit) {
   return true;
 }
 
-}  // namespace
-
-int AppendWrxRuns(HWND hwnd, const char* text, const WrxTextRun* runs, int count) {
-  WrxWindow* w = GetWrxWindow(hwnd);
-  if (!w || !text || !runs || count <= 0) return 0;
-  const int32_t limit = w->arg.wordWrap ? (WRX_MAXLINELEN + 2) / 3 : WRX_MAXLINELEN - 2;
-  // At most one new line per run: the array grows once, not run by run.
-  if (!ExpandLineArray(w, w->lineCount + count)) return WrxErrorBox(w, 88, "AppendWrxRuns");
+// The runs stored from `next` on in `arena`: 1, or 0 when one could not be.
+int AppendRuns(WrxWindow* w, HWND hwnd, const char* text, const WrxTextRun* runs, int count, int32_t limit,
+               WrxTextArena* arena, char* next) {
   for (int i = 0; i < count;) {
     const WrxTextRun& first = runs[i];
     const char* t = text + first.offset;
@@ -62,10 +63,6 @@ int AppendWrxRuns(HWND hwnd, const char* text, const WrxTextRun* runs, int count
     const int32_t line = w->lineCount;
     if (!ShiftLines(w, line, 1, 'B')) return 0;
     WrxLine* l = w->lines[line];
-    if (!LineAlloc(w, line, 0, length)) {
-      ShiftLines(w, line, 1, 'D');
-      return 0;
-    }
     uint8_t* ids = nullptr;
     if (!oneFont) {
       ids = static_cast<uint8_t*>(sAlloc(length + 2));
@@ -74,6 +71,13 @@ int AppendWrxRuns(HWND hwnd, const char* text, const WrxTextRun* runs, int count
         return WrxErrorBox(w, 108, "AppendWrxRuns");
       }
     }
+    ++w->modified;  // as LineAlloc counts a line's change
+    l->text = next;
+    l->length = length;
+    l->arena = arena;
+    l->flags |= LF_ARENATEXT;
+    ++arena->lines;
+    next += length;
     int32_t at = 0;
     for (int k = i; k < end; ++k) {
       memcpy(l->text + at, text + runs[k].offset, size_t(runs[k].length));
@@ -91,4 +95,25 @@ int AppendWrxRuns(HWND hwnd, const char* text, const WrxTextRun* runs, int count
     i = end;
   }
   return 1;
+}
+
+}  // namespace
+
+int AppendWrxRuns(HWND hwnd, const char* text, const WrxTextRun* runs, int count) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w || !text || !runs || count <= 0) return 0;
+  const int32_t limit = w->arg.wordWrap ? (WRX_MAXLINELEN + 2) / 3 : WRX_MAXLINELEN - 2;
+  // At most one new line per run: the array grows once, not run by run.
+  if (!ExpandLineArray(w, w->lineCount + count)) return WrxErrorBox(w, 88, "AppendWrxRuns");
+  size_t bytes = 0;
+  for (int i = 0; i < count; ++i) bytes += size_t(std::max(0, runs[i].length));
+  auto* arena = static_cast<WrxTextArena*>(sAlloc(long(sizeof(WrxTextArena) + bytes)));
+  if (!arena) return WrxErrorBox(w, 108, "AppendWrxRuns");
+  // Held by this call too: a marker or line end taken by the general path
+  // may change the lines already stored here.
+  arena->lines = 1;
+  char* next = reinterpret_cast<char*>(arena + 1);
+  const int done = AppendRuns(w, hwnd, text, runs, count, limit, arena, next);
+  if (--arena->lines == 0) free(arena);
+  return done;
 }

@@ -268,7 +268,7 @@ std::vector<int32_t> RulerKey(WrxWindow* w, const int32_t (&scale)[6], const Ind
 
 void DrawRuler(WrxWindow* w, int interruptible) {
   if (!w->arg.ruler || !Shows(w) || !w->rulerFont) return;
-  if (GetFocus() != w->hwnd && !w->rulerForced) {
+  if (!w->focused && !w->rulerForced) {
     w->rulerPending = 1;
     return;
   }

@@ -367,8 +367,8 @@ void CloseToolBar(WrxWindow* w) {
 
 int UpdateToolBar(WrxWindow* w, int force) {
   if (!w->open || w->lineCount < 1) return 0;
-  HWND focus = GetFocus();
-  const bool current = focus == w->hwnd || (w->toolbar && IsChild(w->toolbar, focus));
+  const bool hadFocus = w->focused != 0;
+  const bool current = hadFocus || (w->toolbar && IsChild(w->toolbar, GetFocus()));
   if (!force && !current) return 0;
   const int font = GetCurrentFont(w);
   const int32_t para = CursorPara(w);
@@ -413,6 +413,6 @@ int UpdateToolBar(WrxWindow* w, int force) {
     w->shownParaBits = bits;
   }
   if (changed) NotifyWrxParent(w, WRXN_FORMAT, WPARAM(w->hwnd), 0, 0);
-  if (focus == w->hwnd && GetFocus() != w->hwnd) SetFocus(w->hwnd);
+  if (hadFocus && !w->focused) SetFocus(w->hwnd);
   return changed ? 1 : 0;
 }

@@ -45,7 +45,9 @@ class TextBytes {
       Append(before, length);
     }
     if (size_ + count > capacity_) {
-      const size_t capacity = std::max(2 * capacity_, size_ + count + 4096);
+      // A batch holds a buffer per paragraph, most of them short: room for
+      // a few lines to start with, not pages of fresh memory each.
+      const size_t capacity = std::max(2 * capacity_, size_ + count + 256);
       std::unique_ptr<char[]> bigger(new char[capacity]);
       if (size_) memcpy(bigger.get(), bytes_.get(), size_);
       bytes_ = std::move(bigger);

@@ -452,6 +452,16 @@ TEST_F(HtmlReaderTest, RunsAppendedTogetherLayOutAsRunsInsertedOneByOne) {
       }
       WrxRepaginate(control, 0);
       dumps[bulk] = DumpLines(control);
+      // Typing into the stored lines: a line grows out of the block the
+      // runs were stored in, and another shrinks inside it.
+      const long lines = long(dumps[bulk].size());
+      for (long line : {lines / 2, 0L, lines - 1}) {
+        ASSERT_EQ(SetWrxCursorPos(control, line, 1, 0), 1);
+        ASSERT_EQ(InsertWrxText(control, line == 0 ? "typed" : "words typed into a stored line", 0, -1, -1, -1, 0), 1);
+      }
+      WrxRepaginate(control, 0);
+      const std::vector<LineDump> typed = DumpLines(control);
+      dumps[bulk].insert(dumps[bulk].end(), typed.begin(), typed.end());
       SetWrxModify(control, 0);
       CloseWrx(control, 0);
       DestroyWindow(control);
