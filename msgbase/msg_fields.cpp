@@ -277,13 +277,21 @@ void TakeHeaderField(HeaderKey key, const char* line, size_t lineLength, Message
 
 // The summary without a "TITLE: " or "Subject: " label; a header-only notice
 // gives way to the subject.
+// The summary was trimmed when it was copied; only a changed one is trimmed
+// again.
 void FinishSummary(MessageFields& f) {
+  bool changed = true;
   if (StartsWithAsciiNoCase(f.summary, "TITLE: "))
     std::memmove(f.summary, f.summary + 7, std::strlen(f.summary + 7) + 1);
   else if (StartsWithAsciiNoCase(f.summary, "Subject: "))
     std::memmove(f.summary, f.summary + 9, std::strlen(f.summary + 9) + 1);
-  if (StartsWith(f.summary, "*** Header Only ***")) std::memcpy(f.summary, f.subject, sizeof f.summary);
-  TrimLineEnd(f.summary);
+  else
+    changed = false;
+  if (StartsWith(f.summary, "*** Header Only ***")) {
+    std::memcpy(f.summary, f.subject, sizeof f.summary);
+    changed = true;
+  }
+  if (changed) TrimLineEnd(f.summary);
 }
 
 // The reader's quoted-printable line joined with the lines its soft line
@@ -335,7 +343,11 @@ bool IsHeaderLine(const char* line) {
 }
 
 bool IsHeaderOnlyLine(const char* line) {
-  return StartsWith(line, "Only the header of this message was collected") || StartsWith(line, "*** Header Only ***");
+  switch (line[0]) {
+    case 'O': return StartsWith(line, "Only the header of this message was collected");
+    case '*': return StartsWith(line, "*** Header Only ***");
+    default: return false;
+  }
 }
 
 int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
