@@ -255,6 +255,9 @@ struct Scanner {
     }
     if (!options.knownForum(options.context, text)) return false;
     found->end = end;
+    // All of it is shown, whatever the link before it hid.
+    found->skip = 0;
+    found->quotedPath = false;
     return true;
   }
 
