@@ -293,9 +293,10 @@ struct Scanner {
         return true;
       }
     }
+    if (!MailAt(at, found)) return false;
     found->skip = 0;
     found->quotedPath = false;
-    return MailAt(at, found);
+    return true;
   }
 };
 
@@ -496,8 +497,11 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     Scanner scan{s, options, mail, sign ? static_cast<size_t>(sign - s.data()) : npos};
     size_t plain = 0, rest = 0;
     Found found;
+    // Whether i is 0 or follows a character after which a link may start;
+    // worked out once from the character just passed.
+    bool wordStart = true;
     for (size_t i = 0; i < s.size();) {
-      if ((i == 0 || kStops.after[static_cast<unsigned char>(s[i - 1])]) && scan.LinkAt(i, &found)) {
+      if (wordStart && scan.LinkAt(i, &found)) {
         w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
         if (found.quotedPath) {
           char* to = w.text + w.at;
@@ -509,6 +513,7 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
           w.Put(s.data() + i + found.skip, found.end - i - found.skip, MarkupStyle::Link);
         }
         i = plain = rest = found.end;
+        wordStart = kStops.after[static_cast<unsigned char>(s[i - 1])];
         continue;
       }
       const char c = s[i];
@@ -528,12 +533,14 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
             ++i;
           }
           plain = rest = i;
+          wordStart = kStops.after[static_cast<unsigned char>(s[i - 1])];
           continue;
         }
       }
       ++i;
       // Within a word nothing can start: pass on to the next delimiter or marker.
-      if (i < s.size() && !kStops.after[static_cast<unsigned char>(s[i - 1])])
+      wordStart = kStops.after[static_cast<unsigned char>(c)];
+      if (!wordStart)
         while (i < s.size() && !kStops.stop[static_cast<unsigned char>(s[i])]) ++i;
     }
     w.Put(s.data() + plain, s.size() - plain, MarkupStyle::Line);
