@@ -166,8 +166,9 @@ struct Writer {
     return to;
   }
   void Run(size_t length, MarkupStyle style) {
-    if (!out->runs.empty() && out->runs.back().style == style)
-      out->runs.back().length += length;
+    // The newest run is kept at hand: joining it asks nothing of the vector.
+    if (last && last->style == style)
+      last->length += length;
     else
       NewRun(at, length, style);
     at += length;
@@ -179,7 +180,11 @@ struct Writer {
     r.start = start;
     r.length = length;
     r.style = style;
+    last = &r;
   }
+
+ private:
+  MarkupRun* last = nullptr;  // the newest run of this line
 };
 
 // A link found at a place: its extent in the line and what is shown.
