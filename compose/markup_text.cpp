@@ -506,7 +506,9 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     // worked out once from the character just passed.
     bool wordStart = true;
     for (size_t i = 0; i < s.size();) {
-      if (wordStart && scan.LinkAt(i, &found)) {
+      // Only a prefix's first character or an address on the line can start
+      // a link: other words pass without a call.
+      if (wordStart && (kStarts.count[static_cast<unsigned char>(s[i])] || mail) && scan.LinkAt(i, &found)) {
         w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
         if (found.quotedPath) {
           char* to = w.text + w.at;
