@@ -71,19 +71,29 @@ struct StartTable {
   uint8_t count[256] = {};
   uint8_t ids[256][4] = {};
   unsigned char upper[256];
+  // The first two characters of some prefix, one bit a pair: most words
+  // that begin like a prefix part from all of them at their second character.
+  uint64_t pairs[256][4] = {};
   StartTable() {
     for (int c = 0; c < 256; ++c) upper[c] = ToUpperAscii(static_cast<unsigned char>(c));
     for (int id = 0; id < kPrefixCount; ++id) {
       kPrefixLength[id] = std::strlen(kPrefixes[id].text);
       const unsigned char c = static_cast<unsigned char>(kPrefixes[id].text[0]);
+      const unsigned char second = static_cast<unsigned char>(kPrefixes[id].text[1]);
       for (unsigned char k : {ToLowerAscii(c), ToUpperAscii(c)}) {
         uint8_t& n = count[k];
         bool listed = false;
         for (uint8_t j = 0; j < n; ++j) listed |= ids[k][j] == id;
         if (!listed) ids[k][n++] = static_cast<uint8_t>(id);
+        if (kPrefixes[id].exactCase && k != c) continue;
+        for (unsigned char k2 : {ToLowerAscii(second), ToUpperAscii(second)}) {
+          if (kPrefixes[id].exactCase && k2 != second) continue;
+          pairs[k][k2 / 64] |= uint64_t(1) << (k2 % 64);
+        }
       }
     }
   }
+  bool MayStart(unsigned char c, unsigned char next) const { return (pairs[c][next / 64] >> (next % 64)) & 1; }
 };
 const StartTable kStarts;
 
@@ -101,9 +111,10 @@ const WordTable kWords;
 struct StopTable {
   bool after[256] = {};
   bool stop[256] = {};
+  bool marker[256] = {};  // opens an emphasised phrase
   StopTable() {
     for (int c = 0; c < 256; ++c) after[c] = stop[c] = kEnds.bits[c] != 0;
-    for (unsigned char c : {'*', '/', '_'}) stop[c] = true;
+    for (unsigned char c : {'*', '/', '_'}) stop[c] = marker[c] = true;
   }
 };
 const StopTable kStops;
@@ -155,8 +166,9 @@ struct Writer {
     return to;
   }
   void Run(size_t length, MarkupStyle style) {
-    if (!out->runs.empty() && out->runs.back().style == style)
-      out->runs.back().length += length;
+    // The newest run is kept at hand: joining it asks nothing of the vector.
+    if (last && last->style == style)
+      last->length += length;
     else
       NewRun(at, length, style);
     at += length;
@@ -168,7 +180,11 @@ struct Writer {
     r.start = start;
     r.length = length;
     r.style = style;
+    last = &r;
   }
+
+ private:
+  MarkupRun* last = nullptr;  // the newest run of this line
 };
 
 // A link found at a place: its extent in the line and what is shown.
@@ -191,16 +207,28 @@ struct Scanner {
   std::string_view s;
   const MarkupOptions& options;
   bool mailLine;  // addresses are links on this line
-  size_t nextAt = 0;  // the first "@" at or after the last place asked about
+  size_t nextAt;  // the first "@" at or after the last place asked about (npos none)
+  // Where the only word that can hold nextAt as an address starts: just
+  // after the last byte before it that ends an address (no earlier than the
+  // place it was found from); npos until worked out. Every other word is no
+  // address, which spares walking each word of a line that holds an "@".
+  size_t mailStart = npos;
 
   // The mail address of the word that starts at `at`, if it is one.
   bool MailAt(size_t at, Found* found) {
     if (!mailLine) return false;
-    if (nextAt < at) {
-      const char* sign = FindByte(s.data() + at, '@', s.size() - at);
-      nextAt = sign ? static_cast<size_t>(sign - s.data()) : npos;
+    if (nextAt == npos || (nextAt >= at && mailStart != npos && at != mailStart)) return false;
+    if (nextAt < at || mailStart == npos) {
+      if (nextAt < at) {
+        const char* sign = FindByte(s.data() + at, '@', s.size() - at);
+        nextAt = sign ? static_cast<size_t>(sign - s.data()) : npos;
+        if (nextAt == npos) return false;
+      }
+      size_t k = nextAt;
+      while (k > at && !Ends(kEndMail, s[k - 1])) --k;
+      mailStart = k;
+      if (at != mailStart) return false;
     }
-    if (nextAt == npos) return false;
     if (at > 0 && !Ends(kEndMail, s[at - 1])) return false;
     size_t end = at, atSign = npos;
     while (end < s.size() && !Ends(kEndMail, s[end])) {
@@ -232,12 +260,17 @@ struct Scanner {
     }
     if (!options.knownForum(options.context, text)) return false;
     found->end = end;
+    // All of it is shown, whatever the link before it hid.
+    found->skip = 0;
+    found->quotedPath = false;
     return true;
   }
 
   bool LinkAt(size_t at, Found* found) {
     const unsigned char c = static_cast<unsigned char>(s[at]);
-    if (const uint8_t candidates = kStarts.count[c]) {
+    // Every prefix is longer than two characters.
+    if (const uint8_t candidates = kStarts.count[c];
+        candidates && at + 1 < s.size() && kStarts.MayStart(c, static_cast<unsigned char>(s[at + 1]))) {
       for (uint8_t k = 0; k < candidates; ++k) {
         const int id = kStarts.ids[c][k];
         if (!MatchesAt(s, at, id)) continue;
@@ -265,13 +298,21 @@ struct Scanner {
         return true;
       }
     }
+    if (!MailAt(at, found)) return false;
     found->skip = 0;
     found->quotedPath = false;
-    return MailAt(at, found);
+    return true;
   }
 };
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+// Every line is tested against a few prefixes; nearly all part at the first
+// character, where a call into the runtime's compare would cost more.
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (s[i] != prefix[i]) return false;
+  return true;
+}
 
 bool IsNoticeLine(std::string_view s) {
   static const char* const kNotices[] = {
@@ -331,7 +372,12 @@ bool QuotedLine(std::string_view s, const MarkupOptions& o, MarkupState& state) 
 }
 
 bool MailHeaderLine(std::string_view s) {
-  return StartsWithNoCase(s, "Message-Id:") || StartsWithNoCase(s, "References:") || StartsWithNoCase(s, "In-Reply-To:");
+  switch (s.empty() ? 0 : s[0] | 0x20) {
+    case 'm': return StartsWithNoCase(s, "Message-Id:");
+    case 'r': return StartsWithNoCase(s, "References:");
+    case 'i': return StartsWithNoCase(s, "In-Reply-To:");
+    default: return false;
+  }
 }
 
 // Line ends made CR LF; control characters other than tab and the breaks
@@ -451,12 +497,18 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     w.Put(s.data() + end, s.size() - end, MarkupStyle::Line);
   } else {
     const bool emphasis = options.fontStyles && options.highlightQuotes;
-    const bool mail = !s.empty() && FindByte(s.data(), '@', s.size()) && !MailHeaderLine(s);
-    Scanner scan{s, options, mail};
+    const char* sign = s.empty() ? nullptr : FindByte(s.data(), '@', s.size());
+    const bool mail = sign && !MailHeaderLine(s);
+    Scanner scan{s, options, mail, sign ? static_cast<size_t>(sign - s.data()) : npos};
     size_t plain = 0, rest = 0;
     Found found;
+    // Whether i is 0 or follows a character after which a link may start;
+    // worked out once from the character just passed.
+    bool wordStart = true;
     for (size_t i = 0; i < s.size();) {
-      if ((i == 0 || kStops.after[static_cast<unsigned char>(s[i - 1])]) && scan.LinkAt(i, &found)) {
+      // Only a prefix's first character or an address on the line can start
+      // a link: other words pass without a call.
+      if (wordStart && (kStarts.count[static_cast<unsigned char>(s[i])] || mail) && scan.LinkAt(i, &found)) {
         w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
         if (found.quotedPath) {
           char* to = w.text + w.at;
@@ -468,10 +520,11 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
           w.Put(s.data() + i + found.skip, found.end - i - found.skip, MarkupStyle::Link);
         }
         i = plain = rest = found.end;
+        wordStart = kStops.after[static_cast<unsigned char>(s[i - 1])];
         continue;
       }
       const char c = s[i];
-      if (emphasis && (c == '*' || c == '/' || c == '_') && (i == rest || s[i - 1] == ' ')) {
+      if (emphasis && kStops.marker[static_cast<unsigned char>(c)] && (i == rest || s[i - 1] == ' ')) {
         const size_t close = EmphasisEnd(s, i);
         if (close != npos) {
           w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
@@ -487,12 +540,14 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
             ++i;
           }
           plain = rest = i;
+          wordStart = kStops.after[static_cast<unsigned char>(s[i - 1])];
           continue;
         }
       }
       ++i;
       // Within a word nothing can start: pass on to the next delimiter or marker.
-      if (i < s.size() && !kStops.after[static_cast<unsigned char>(s[i - 1])])
+      wordStart = kStops.after[static_cast<unsigned char>(c)];
+      if (!wordStart)
         while (i < s.size() && !kStops.stop[static_cast<unsigned char>(s[i])]) ++i;
     }
     w.Put(s.data() + plain, s.size() - plain, MarkupStyle::Line);

@@ -66,14 +66,12 @@ void FillOnce(char* dest, size_t size, const char* line, size_t length, size_t k
   CopyValue(dest, size, value, length - static_cast<size_t>(value - line));
 }
 
-// A blank before the first ":" (or a blank and no ":" at all): the line is
-// prose, not a header.
-bool BlankBeforeColon(const char* line) {
-  for (const char* p = line; *p; ++p) {
-    if (*p == ' ') return true;
-    if (*p == ':') return false;
-  }
-  return false;
+// Where a line's first blank or colon is (or its end): one look gives both
+// whether the line is prose (a blank first) and which keyword it has.
+size_t FirstBlankOrColon(const char* line) {
+  size_t i = 0;
+  while (line[i] && line[i] != ' ' && line[i] != ':') ++i;
+  return i;
 }
 
 // Plain substring search; the summary rules run it on every candidate line,
@@ -94,13 +92,21 @@ struct LineTraits {
   bool monthWord = false;    // one of " Jan " to " Dec ": an attribution with a date
 };
 
-// The characters TraitsOf looks at more closely; most of a line is other
-// characters, which only count. Letters are not among them: an attribution
-// word is found from the colon that ends it.
+// The characters TraitsOf looks at more closely, by what they are; most of a
+// line is other characters (0), which only count and are passed in a tight
+// loop. Letters are not among them: an attribution word is found from the
+// colon that ends it.
+enum TraitClass : unsigned char { kOrdinary, kTraitEnd, kTraitCr, kTraitBlank, kTraitColon, kTraitComma, kTraitCaret };
 struct TraitBytes {
-  bool special[256];
-  constexpr TraitBytes() : special() {
-    for (unsigned char c : {'\r', ' ', ',', ';', ':', '^'}) special[c] = true;
+  unsigned char kind[256];
+  constexpr TraitBytes() : kind() {
+    kind[0] = kTraitEnd;
+    kind[static_cast<unsigned char>('\r')] = kTraitCr;
+    kind[static_cast<unsigned char>(' ')] = kTraitBlank;
+    kind[static_cast<unsigned char>(':')] = kTraitColon;
+    kind[static_cast<unsigned char>(',')] = kTraitComma;
+    kind[static_cast<unsigned char>(';')] = kTraitComma;
+    kind[static_cast<unsigned char>('^')] = kTraitCaret;
   }
 };
 constexpr TraitBytes kTraitBytes;
@@ -113,69 +119,86 @@ bool Before(const char* line, const char* p, const char* word, size_t size) {
 LineTraits TraitsOf(const char* line) {
   static const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
   LineTraits t;
-  for (const char* p = line; *p; ++p) {
-    if (!kTraitBytes.special[static_cast<unsigned char>(*p)]) {
-      ++t.withLineEnd;
-      continue;
-    }
-    switch (*p) {
-      case '\r': continue;
-      case ' ':
+  size_t crs = 0;
+  const char* p = line;
+  for (;; ++p) {
+    unsigned char kind;
+    while ((kind = kTraitBytes.kind[static_cast<unsigned char>(*p)]) == kOrdinary) ++p;
+    if (kind == kTraitEnd) break;
+    switch (kind) {
+      case kTraitCr: ++crs; break;
+      case kTraitBlank:
         t.blank = true;
         // Every month name starts with a capital from A to S.
         if (!t.monthWord && p[1] >= 'A' && p[1] <= 'S' && p[2] && p[3] && p[4] == ' ')
           for (int m = 0; m < 12; ++m)
             if (p[1] == kMonths[3 * m] && p[2] == kMonths[3 * m + 1] && p[3] == kMonths[3 * m + 2]) t.monthWord = true;
         break;
-      case ':':
+      case kTraitColon:
         t.punctuation = true;
         // "wrote:", "writes:", "said:" or "say:" ending here.
         if (Before(line, p, "wrote", 5) || Before(line, p, "writes", 6) || Before(line, p, "said", 4) ||
             Before(line, p, "say", 3))
           t.attribution = true;
         break;
-      case ',':
-      case ';': t.punctuation = true; break;
-      case '^':
+      case kTraitComma: t.punctuation = true; break;
+      case kTraitCaret:
         if (StartsWith(p, "^^^^")) t.attribution = true;
         break;
       default: break;
     }
-    ++t.withLineEnd;
   }
+  t.withLineEnd = static_cast<size_t>(p - line) - crs;
   return t;
 }
+
+// The first bytes of the texts RejectedAsSummary looks for at a line's
+// start, in either case: a line that starts with none of them is judged by
+// its traits alone.
+struct RejectStarts {
+  bool may[256];
+  constexpr RejectStarts() : may() {
+    for (const char* first : {">|:)<\r\n-= *IEbMFTO[DHY", "iXx"})
+      for (const char* c = first; *c; ++c) may[static_cast<unsigned char>(*c)] = true;
+  }
+};
+constexpr RejectStarts kRejectStarts;
 
 // A line of length bytes.
 bool RejectedAsSummary(const char* line, size_t length, const FolderKind& kind) {
   size_t textLength = TextLength(line, length);
   if (textLength == 0) return true;
-  for (const char* p : {">", "|", ":", ")", "<<", "\r", "\n"})
-    if (StartsWith(line, p)) return true;
-  for (const char* p : {"<G>", "<BG>", "<VBG>", ":-", "In-Reply-To:", "X-No-Archive:"})
-    if (StartsWithAsciiNoCase(line, p)) return true;
-  for (const char* p : {"->", " >", "In article ", "======", "--", "Excerpts from ", "begin ",
-                        "Message text written by ", "From:", "**COPIED FROM: >>>"})
-    if (StartsWith(line, p)) return true;
   if (kind.signatureName && kind.signatureName[0] && StartsWith(line, kind.signatureName)) {
     unsigned char next = static_cast<unsigned char>(line[Length(kind.signatureName)]);
     if (next && next < 32) return true;
   }
-  auto exactly = [&](std::string_view text) { return textLength == text.size() && StartsWith(line, text.data()); };
-  if (exactly("There is 1 reply")) return true;
-  if (StartsWith(line, "There are ") && std::isdigit(static_cast<unsigned char>(line[10])) &&
-      Contains(line, " replies"))
-    return true;
-  if (exactly("Only the header of this message was collected") ||
-      exactly("Only the header of this message was collected.") || exactly("[Mark the message for collection]"))
-    return true;
+  const bool mayStart = kRejectStarts.may[static_cast<unsigned char>(line[0])];
+  if (mayStart) {
+    for (const char* p : {">", "|", ":", ")", "<<", "\r", "\n"})
+      if (StartsWith(line, p)) return true;
+    for (const char* p : {"<G>", "<BG>", "<VBG>", ":-", "In-Reply-To:", "X-No-Archive:"})
+      if (StartsWithAsciiNoCase(line, p)) return true;
+    for (const char* p : {"->", " >", "In article ", "======", "--", "Excerpts from ", "begin ",
+                          "Message text written by ", "From:", "**COPIED FROM: >>>"})
+      if (StartsWith(line, p)) return true;
+    auto exactly = [&](std::string_view text) { return textLength == text.size() && StartsWith(line, text.data()); };
+    if (exactly("There is 1 reply")) return true;
+    if (StartsWith(line, "There are ") && std::isdigit(static_cast<unsigned char>(line[10])) &&
+        Contains(line, " replies"))
+      return true;
+    if (exactly("Only the header of this message was collected") ||
+        exactly("Only the header of this message was collected.") || exactly("[Mark the message for collection]"))
+      return true;
+  }
   const LineTraits t = TraitsOf(line);
-  for (const char* p : {"Dear ", "Hello ", "Hi ", "Yo "})
-    if (StartsWith(line, p) && t.withLineEnd <= 24) return true;
+  if (mayStart)
+    for (const char* p : {"Dear ", "Hello ", "Hi ", "Yo "})
+      if (StartsWith(line, p) && t.withLineEnd <= 24) return true;
   if (!t.blank && t.punctuation) return true;
   if (kind.mail || kind.news) {
     if (t.attribution) return true;
-    if (StartsWithAsciiNoCase(line, "In newsgroup ") || StartsWithAsciiNoCase(line, "In message ")) return true;
+    if (mayStart && (StartsWithAsciiNoCase(line, "In newsgroup ") || StartsWithAsciiNoCase(line, "In message ")))
+      return true;
   }
   return t.monthWord;
 }
@@ -196,31 +219,41 @@ enum class HeaderKey {
   kDate
 };
 
-HeaderKey KeyOf(const char* line) {
-  struct Keyword {
-    const char* text;  // with its colon
-    size_t length;
-    HeaderKey key;
-  };
-  static const Keyword kKeywords[] = {
-      {"Mime-Version:", 13, HeaderKey::kMimeVersion},
-      {"Content-Type:", 13, HeaderKey::kContentType},
-      {"Content-Transfer-Encoding:", 26, HeaderKey::kTransferEncoding},
-      {"From:", 5, HeaderKey::kFrom},
-      {"Fm:", 3, HeaderKey::kFm},
-      {"To:", 3, HeaderKey::kTo},
-      {"Subject:", 8, HeaderKey::kSubject},
-      {"Subj:", 5, HeaderKey::kSubj},
-      {"Message-Id:", 11, HeaderKey::kMessageId},
-      {"Date:", 5, HeaderKey::kDate},
-  };
-  constexpr size_t kLongest = 26;
-  size_t colon = 0;
-  while (colon < kLongest && line[colon] && line[colon] != ':') ++colon;
-  if (line[colon] != ':') return HeaderKey::kNone;
-  for (const Keyword& k : kKeywords)
-    if (k.length == colon + 1 && StartsWithAsciiNoCase(line, k.text)) return k.key;
-  return HeaderKey::kNone;
+// stop is FirstBlankOrColon(line): a keyword ends at the first colon, with
+// no blank before it. Its length and first letter leave at most one keyword
+// to compare.
+HeaderKey KeyOf(const char* line, size_t stop) {
+  if (line[stop] != ':') return HeaderKey::kNone;
+  const char* text = nullptr;
+  HeaderKey key = HeaderKey::kNone;
+  const unsigned char first = static_cast<unsigned char>(line[0]) | 0x20;
+  switch (stop + 1) {
+    case 3:
+      if (first == 'f')
+        text = "Fm:", key = HeaderKey::kFm;
+      else if (first == 't')
+        text = "To:", key = HeaderKey::kTo;
+      break;
+    case 5:
+      if (first == 'f')
+        text = "From:", key = HeaderKey::kFrom;
+      else if (first == 's')
+        text = "Subj:", key = HeaderKey::kSubj;
+      else if (first == 'd')
+        text = "Date:", key = HeaderKey::kDate;
+      break;
+    case 8: text = "Subject:", key = HeaderKey::kSubject; break;
+    case 11: text = "Message-Id:", key = HeaderKey::kMessageId; break;
+    case 13:
+      if (first == 'm')
+        text = "Mime-Version:", key = HeaderKey::kMimeVersion;
+      else if (first == 'c')
+        text = "Content-Type:", key = HeaderKey::kContentType;
+      break;
+    case 26: text = "Content-Transfer-Encoding:", key = HeaderKey::kTransferEncoding; break;
+    default: break;
+  }
+  return text && StartsWithAsciiNoCase(line, text) ? key : HeaderKey::kNone;
 }
 
 // The one-line fields of a header: the first of each kind counts.
@@ -244,13 +277,21 @@ void TakeHeaderField(HeaderKey key, const char* line, size_t lineLength, Message
 
 // The summary without a "TITLE: " or "Subject: " label; a header-only notice
 // gives way to the subject.
+// The summary was trimmed when it was copied; only a changed one is trimmed
+// again.
 void FinishSummary(MessageFields& f) {
+  bool changed = true;
   if (StartsWithAsciiNoCase(f.summary, "TITLE: "))
     std::memmove(f.summary, f.summary + 7, std::strlen(f.summary + 7) + 1);
   else if (StartsWithAsciiNoCase(f.summary, "Subject: "))
     std::memmove(f.summary, f.summary + 9, std::strlen(f.summary + 9) + 1);
-  if (StartsWith(f.summary, "*** Header Only ***")) std::memcpy(f.summary, f.subject, sizeof f.summary);
-  TrimLineEnd(f.summary);
+  else
+    changed = false;
+  if (StartsWith(f.summary, "*** Header Only ***")) {
+    std::memcpy(f.summary, f.subject, sizeof f.summary);
+    changed = true;
+  }
+  if (changed) TrimLineEnd(f.summary);
 }
 
 // The reader's quoted-printable line joined with the lines its soft line
@@ -302,7 +343,11 @@ bool IsHeaderLine(const char* line) {
 }
 
 bool IsHeaderOnlyLine(const char* line) {
-  return StartsWith(line, "Only the header of this message was collected") || StartsWith(line, "*** Header Only ***");
+  switch (line[0]) {
+    case 'O': return StartsWith(line, "Only the header of this message was collected");
+    case '*': return StartsWith(line, "*** Header Only ***");
+    default: return false;
+  }
 }
 
 int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
@@ -388,12 +433,13 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
       // the colons of its time must not end the header.
       if (StartsWith(line, "From ")) continue;
       if (StartsWith(line, "-- PRIVATE MESSAGE --") || StartsWith(line, "-- HOLD MESSAGE --")) continue;
-      bool prose = line[0] != ' ' && line[0] != '\t' && line[0] != '>' && BlankBeforeColon(line);
+      const size_t stop = FirstBlankOrColon(line);
+      bool prose = line[0] != ' ' && line[0] != '\t' && line[0] != '>' && line[stop] == ' ';
       if (prose) {
         if (!bodyBegins()) break;
         // falls through to the text rules below
       } else {
-        const HeaderKey key = KeyOf(line);
+        const HeaderKey key = KeyOf(line, stop);
         if (key == HeaderKey::kMimeVersion) {
           mime = true;
         } else if (key == HeaderKey::kContentType) {

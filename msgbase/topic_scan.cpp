@@ -62,8 +62,10 @@ void MessageDateText(const MessageHeader& h, char* out, size_t size) {
   CopyScanText(out, h.dateText, size - 1);
   if (h.singleLine) return;
   for (char* p = out; *p; ++p) {
-    bool zoneSign = *p == '-' && (p == out || p[-1] == ' ') && p[1] >= '0' && p[1] <= '9';
-    if ((*p == '-' && !zoneSign) || *p == '/' || *p == ',') *p = ' ';
+    const char c = *p;
+    if (c != '-' && c != '/' && c != ',') continue;  // nearly every character
+    bool zoneSign = c == '-' && (p == out || p[-1] == ' ') && p[1] >= '0' && p[1] <= '9';
+    if (!zoneSign) *p = ' ';
   }
   // ltrim
   size_t lead = 0;

@@ -174,6 +174,8 @@ struct Scanner {
     std::string text(s.substr(at, end - at));
     if (!options.knownForum(options.context, text.c_str())) return false;
     found->end = end;
+    found->skip = 0;
+    found->quotedPath = false;
     return true;
   }
 

@@ -107,6 +107,10 @@ TEST(MarkupLinks, ForumsOnlyWhenKnown) {
       {"join chatter, please", "<L:join chatter>, please"},
       {"JOIN chatter", "<L:JOIN chatter>"},
       {"join nowhere", "join nowhere"},
+      // Right after an address whose "<URL:" is not shown, the name is
+      // shown whole.
+      {"<URL:http://a.b/c>GO PELMORA", "<L:http://a.b/c>><L:GO PELMORA>"},
+      {"<URL:a.b>join chatter", "<L:a.b>><L:join chatter>"},
   };
   for (const Case& c : cases) EXPECT_EQ(Markup(c.line), c.shown) << c.line;
 }
