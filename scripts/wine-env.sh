@@ -97,6 +97,22 @@ fi
 # Wine's service processes start with the first program and outlive it; start
 # them now with no pipes attached, or they would hold a test's output open.
 wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+# The same for the desktop's process (explorer.exe /desktop): Wine starts it
+# from the first process that needs the desktop, with that process's standard
+# error, and it lives while any process uses the desktop. Started by a test,
+# it held that test's output open while the other tests ran, and the passed
+# test met its time limit. The keeper (tests/wine_env) starts it here and
+# keeps the desktop until the server ends.
+_pl_keeper="$_pl_build/tests/wine_env/desktop_keeper.exe"
+if [ -f "$_pl_keeper" ]; then
+  (wine "$_pl_keeper" </dev/null >/dev/null 2>&1 &)
+  for _ in $(seq 100); do
+    for _pl_pid in $(pgrep -f 'explorer\.exe /desktop' 2>/dev/null); do
+      if tr '\0' '\n' <"/proc/$_pl_pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then break 2; fi
+    done
+    sleep 0.1
+  done
+fi
 pelmora_wine_stop() {
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
