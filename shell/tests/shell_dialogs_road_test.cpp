@@ -405,6 +405,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 void QueueScript() {
+  const int messagesBefore = LogCva.Count();
   EXPECT_TRUE(MenuEnabled(1003));
   Menu(1003);
   HWND queue = WaitForDialog("Message Import Queue");
@@ -521,6 +522,10 @@ void QueueScript() {
   // Closed: the frame's refresh reaches no dialog.
   PostMessageA(g_shell.frame, 33171, 0, 0);
   Turns(2);
+  // The frame takes the imported message into the open folder at its next
+  // poll, which waits while a dialog is open; what follows reads that folder.
+  EXPECT_TRUE(TurnUntil([&] { return LogCva.Count() > messagesBefore && g_frame.idle && !IsRefreshing(); }, 60000))
+      << "the open folder never showed the imported message";
 }
 
 // --- Link registration. ---
