@@ -61,6 +61,8 @@ COLORREF PixelOf(const std::string& file, int x, int y) {
   return RGB(static_cast<uint8_t>(file[at + 2]), static_cast<uint8_t>(file[at + 1]), static_cast<uint8_t>(file[at]));
 }
 
+std::string ProgramWindows(DWORD process);
+
 class SubscribeProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,6 +111,13 @@ class SubscribeProgramTest : public ::testing::Test {
     for (const std::string& dir : {data_ + "host", data_ + "host\\dvn", data_ + "host\\dvn\\info"})
       CreateDirectoryA(dir.c_str(), nullptr);
     WriteText(data_ + "host\\dvn\\info\\newforum.nam", kNewForumSections);
+  }
+
+  // Closes the frame as the user does; the program ends.
+  void CloseProgram(HWND frame) {
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0))
+        << ProgramWindows(run_.id());
   }
 
   testfs::TempDir root_{"subprog"};
@@ -212,8 +221,7 @@ TEST_F(SubscribeProgramTest, SubscribingToTheLastMessagesOfANewsgroupWritesItsSe
   CloseDecliningCollection(process, window);
 
   EXPECT_EQ(ReadWholeFile(data_ + "net\\confs.sel"), "comp.lang.c -000000050 f\n");
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseProgram(frame);
 }
 
 // A forum joined from the list has no sections yet: the connection collects
@@ -235,8 +243,7 @@ TEST_F(SubscribeProgramTest, JoiningAForumWritesItsCollectionAndSelection) {
   const std::string selection = ReadWholeFile(data_ + "dvn\\confs.sel");
   EXPECT_NE(collect.find("pelmora"), std::string::npos) << collect;
   EXPECT_NE(selection.find("pelmora/"), std::string::npos) << selection;
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseProgram(frame);
 }
 
 // The second tab, clicked where the window draws it above the list.
@@ -314,8 +321,7 @@ TEST_F(SubscribeProgramTest, AForumJoinedByNameInTheSectionsViewOutlivesTheWindo
   PostMessageA(window, WM_COMMAND, IDOK, 0);
   testwin::WaitUntilGone(window, 5000);
   EXPECT_EQ(ReadWholeFile(data_ + "dvn\\confs.sel"), "newforum/S0_General 3072\nnewforum/S1_Help 3072\n");
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseProgram(frame);
 }
 
 // The frame's "Join Unlisted..." without a folder: the chooser shows a
@@ -348,8 +354,7 @@ TEST_F(SubscribeProgramTest, JoinUnlistedFromTheMenuRefusesNamesWithBlanks) {
   EXPECT_NE(ReadWholeFile(data_ + "dvn\\dvn.bsc").find("script:\tJoin forum priority:\t50 #:\tchat #:"),
             std::string::npos);
   EXPECT_EQ(CountText(ReadWholeFile(data_ + "dvn\\confs.sel"), "chat/S"), 25);
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseProgram(frame);
 }
 
 // The sections' choices saved under a new name become the file shown and
@@ -385,8 +390,7 @@ TEST_F(SubscribeProgramTest, SavedAsSelectionsBecomeTheForumFileAndOpenReturns) 
   ASSERT_TRUE(AnswerFileDialog(process, "Open", "confs.sel")) << ProgramWindows(process);
   testwin::WaitUntil([&] { return testwin::WindowTitle(window).find("confs.sel") != std::string::npos; }, 5000);
   EXPECT_NE(testwin::WindowTitle(window).find("confs.sel]"), std::string::npos) << testwin::WindowTitle(window);
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseProgram(frame);
 }
 
 // The list's row height as the window measures it.
@@ -438,8 +442,7 @@ TEST_F(SubscribeProgramTest, TheSectionsViewExpandsByItsExpanderAndTypingFilters
   PostMessageA(window, WM_COMMAND, IDOK, 0);
   testwin::WaitUntilGone(window, 5000);
   EXPECT_EQ(ReadWholeFile(data_ + "dvn\\confs.sel"), "general/S0_General 2048\ngeneral/S1_Help 3072\n");
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseProgram(frame);
 }
 
 // A joined forum's sections in the sections view: Full on its heading, then
@@ -505,9 +508,13 @@ TEST_F(SubscribeProgramTest, FullHeaderAndNoneGiveTheCollectionAndAConnectionAsk
             "DownMessages\ngeneral\n 0 y\n");
 
   PostMessageA(frame, WM_COMMAND, kConnectToAll, 0);
+  // Connect to All runs each service in turn, the last one's engine told to
+  // hang up; the run is over once that service let go of the connect lock
+  // (a close meanwhile is refused: a connection runs).
   bool collected = false;
   for (int i = 0; i < 480 && !collected; ++i) {
     collected = testfs::FileExists(data_ + "host\\dvn\\folders\\general\\delivered\\002.txt") &&
+                ReadWholeFile(data_ + "host\\engine.log").find(" /disconnect") != std::string::npos &&
                 !testfs::FileExists(data_ + "connect.lck");
     if (!collected) Sleep(250);
   }
@@ -529,8 +536,7 @@ TEST_F(SubscribeProgramTest, FullHeaderAndNoneGiveTheCollectionAndAConnectionAsk
   EXPECT_EQ(ReadWholeFile(data_ + "dvn\\confs.sel"),
             "general/S0_General 2048\ngeneral/S1_Help 2048\ngeneral/S2_News 2048\n");
   EXPECT_EQ(ReadWholeFile(data_ + "dvn\\confs.clt"), "");
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseProgram(frame);
 }
 
 // A child's place in its parent's client area.
@@ -588,8 +594,7 @@ TEST_F(SubscribeProgramTest, TheFirstPaintHoldsTheServiceRowAndTheButtons) {
   EXPECT_EQ(join.top, list.top);
   EXPECT_GT(join.right - join.left, 40);
   EXPECT_TRUE(testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + "subscribe_first_paint.png"));
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseProgram(frame);
 }
 
 // Typing a filter changes the "Showing" line: what the window leaves on the
@@ -625,8 +630,7 @@ TEST_F(SubscribeProgramTest, TheShowingLineIsRedrawnCleanAfterAFilter) {
         ++differing;
   EXPECT_EQ(differing, 0) << "pixels of the status line left from before the filter";
   EXPECT_TRUE(testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + "subscribe_filtered.png"));
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseProgram(frame);
 }
 
 // The Subscribed tab of a newsgroup service lists the groups of its
@@ -663,8 +667,7 @@ TEST_F(SubscribeProgramTest, TheSubscribedTabListsTheSelectedNewsgroups) {
   EXPECT_EQ(pointerOfRow(0), "-000000050");
   EXPECT_EQ(pointerOfRow(1), "0000000007");
   EXPECT_TRUE(testwin::SaveWindowPng(window, testwin::ScreenshotDirectory() + "subscribe_subscribed.png"));
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseProgram(frame);
 }
 
 // The window opens where the user last left it, in this run and the next.
@@ -690,8 +693,7 @@ TEST_F(SubscribeProgramTest, TheWindowKeepsItsPlace) {
   EXPECT_EQ(r.top, 40);
   EXPECT_EQ(r.right - r.left, 520);
   EXPECT_EQ(r.bottom - r.top, 380);
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseProgram(frame);
   EXPECT_NE(ReadWholeFile(data_ + "demo.ini").find("Subscribe=30 40 520 380"), std::string::npos)
       << ReadWholeFile(data_ + "demo.ini");
 }
@@ -723,8 +725,7 @@ TEST_F(SubscribeProgramTest, UpdateListAsksWhatToCollectAndQueuesIt) {
   EXPECT_NE(queued.find("desc.lis"), std::string::npos) << "descriptions asked for\n" << queued;
   PostMessageA(window, WM_COMMAND, IDOK, 0);
   testwin::WaitUntilGone(window, 5000);
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseProgram(frame);
 }
 
 }  // namespace
