@@ -61,15 +61,32 @@ POINT CentreOf(HWND window) {
   return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-// A press and release of the left button where the pointer was put.
-void ClickAt(POINT at) {
+// The top-level window that holds what lies on the screen at the point.
+HWND TopAt(POINT at) {
+  HWND under = WindowFromPoint(at);
+  return under ? GetAncestor(under, GA_ROOT) : nullptr;
+}
+
+// A press and release of the left button at the point, once the point shows
+// a window of the program's (a window just opened may not be there yet).
+// Each event carries the point: the pointer moved before them could still be
+// taken back by a late move of the program's window system.
+void ClickAt(POINT at, HWND expected = nullptr) {
+  if (expected) WaitFor([&] { return TopAt(at) == GetAncestor(expected, GA_ROOT); }, 5000);
   SetCursorPos(at.x, at.y);
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   INPUT input[2] = {};
-  input[0].type = input[1].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  for (INPUT& event : input) {
+    event.type = INPUT_MOUSE;
+    event.mi.dx = (at.x * 65536 + width - 1) / width;
+    event.mi.dy = (at.y * 65536 + height - 1) / height;
+  }
+  input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
   SendInput(2, input, sizeof(INPUT));
 }
+// A click on the control's centre.
+void Click(HWND control) { ClickAt(CentreOf(control), control); }
 
 void Keys(const std::vector<std::pair<WORD, bool>>& strokes) {
   std::vector<INPUT> inputs;
@@ -112,7 +129,7 @@ POINT TabCentre(HWND tabs, int page) {
 int CurrentPage(HWND tabs) { return static_cast<int>(SendMessageA(tabs, kTabCurrentPage, 0, 0)); }
 
 bool ClickTab(HWND tabs, int page) {
-  ClickAt(TabCentre(tabs, page));
+  ClickAt(TabCentre(tabs, page), tabs);
   return WaitFor([&] { return CurrentPage(tabs) == page; });
 }
 
@@ -225,8 +242,17 @@ class DemoWindows : public ::testing::Test {
     return Dialog(title);
   }
   bool ClickToClose(HWND dialog, int button) {
-    ClickAt(CentreOf(GetDlgItem(dialog, button)));
-    return WaitFor([&] { return !IsWindow(dialog); });
+    Click(GetDlgItem(dialog, button));
+    if (WaitFor([&] { return !IsWindow(dialog); })) return true;
+    POINT at = CentreOf(GetDlgItem(dialog, button)), pointer{};
+    GetCursorPos(&pointer);
+    char shown[160] = "", cls[64] = "";
+    HWND top = TopAt(at);
+    GetWindowTextA(top, shown, sizeof shown);
+    GetClassNameA(top, cls, sizeof cls);
+    ADD_FAILURE() << "still open; at the button lies " << cls << " \"" << shown << "\", pointer " << pointer.x << ","
+                  << pointer.y << " for " << at.x << "," << at.y << ", enabled " << IsWindowEnabled(dialog);
+    return false;
   }
   void Shot(HWND window, const char* name) {
     Settle(window);
@@ -252,11 +278,11 @@ TEST_F(DemoWindows, PagesTakeTheMouseAndStayDrawn) {
   ASSERT_TRUE(ClickTab(tabs, 5)) << "the General page";
   HWND sound = GetDlgItem(options, 4143);
   const UINT was = IsDlgButtonChecked(options, 4143);
-  ClickAt(CentreOf(sound));
+  Click(sound);
   EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(options, 4143) != was; })) << "the click turns Sound";
   Shot(options, "tabbed_options_general.png");
 
-  ClickAt(TabCentre(tabs, 5));
+  ClickAt(TabCentre(tabs, 5), tabs);
   EXPECT_TRUE(WaitFor([&] { return ThreadInfo(options).hwndFocus == tabs; })) << "the click on the tab focuses it";
   ASSERT_TRUE(Settle(options));
   EXPECT_GT(InkOf(sound), 0) << "a click on the current tab leaves its page drawn";
@@ -275,7 +301,7 @@ TEST_F(DemoWindows, PagesTakeTheMouseAndStayDrawn) {
   ASSERT_GT(SendMessageA(available, LB_GETCOUNT, 0, 0), top + 2);
   POINT item = {8, (2 - top) * height + height / 2};
   ClientToScreen(available, &item);
-  ClickAt(item);
+  ClickAt(item, available);
   EXPECT_TRUE(WaitFor([&] { return SendMessageA(available, LB_GETCURSEL, 0, 0) == top + 2; }))
       << "the click chooses the list's third button";
   EXPECT_EQ(ThreadInfo(options).hwndFocus, available);
@@ -289,9 +315,9 @@ TEST_F(DemoWindows, PagesTakeTheMouseAndStayDrawn) {
   HWND find = Command(frame, kFindCommand, "Find");
   ASSERT_TRUE(find);
   const UINT header = IsDlgButtonChecked(find, 14407);
-  ClickAt(CentreOf(GetDlgItem(find, 14407)));
+  Click(GetDlgItem(find, 14407));
   EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(find, 14407) != header; })) << "Search in Message Header";
-  ClickAt(CentreOf(GetDlgItem(find, 14404)));
+  Click(GetDlgItem(find, 14404));
   EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(find, 14404) == BST_CHECKED; })) << "Add to bookmark set";
   Shot(find, "tabbed_find.png");
   EXPECT_TRUE(ClickToClose(find, IDCANCEL));
@@ -301,7 +327,7 @@ TEST_F(DemoWindows, PagesTakeTheMouseAndStayDrawn) {
   tabs = GetDlgItem(quorl, kTabs);
   ASSERT_TRUE(ClickTab(tabs, 2)) << "the Comms page";
   Shot(quorl, "tabbed_quorl_comms.png");
-  ClickAt(CentreOf(GetDlgItem(quorl, 34334)));
+  Click(GetDlgItem(quorl, 34334));
   HWND directory = Dialog("Phone Directory");
   EXPECT_TRUE(directory) << "the \"...\" button opens the phone directory";
   if (directory) {
@@ -324,7 +350,7 @@ TEST_F(DemoWindows, TypedOrganisationLandsInItsField) {
   ASSERT_TRUE(net);
   ASSERT_TRUE(ClickTab(GetDlgItem(net, kTabs), 2)) << "the Names page";
   HWND organisation = GetDlgItem(net, 5799);
-  ClickAt(CentreOf(organisation));
+  Click(organisation);
   ASSERT_TRUE(WaitFor([&] { return ThreadInfo(net).hwndFocus == organisation; })) << "the click focuses the field";
   Type("Garden Club");
   char text[64] = "";
@@ -348,18 +374,18 @@ TEST_F(DemoWindows, NewLocalFolderCarriesItsService) {
   ASSERT_TRUE(dialog);
   EXPECT_EQ(SentText(GetDlgItem(dialog, 4138)), "local") << "the open folder's service";
   HWND group = GetDlgItem(dialog, 4292);
-  ClickAt(CentreOf(group));
+  Click(group);
   ASSERT_TRUE(WaitFor([&] { return ThreadInfo(dialog).hwndFocus == group; }));
   Keys({{VK_END, true}, {VK_END, false}});
   for (size_t i = SentText(group).size(); i > 0; --i) Keys({{VK_BACK, true}, {VK_BACK, false}});
   Type("notes");
   HWND folder = GetDlgItem(dialog, 4157);
-  ClickAt(CentreOf(folder));
+  Click(folder);
   Type("tester");
   ASSERT_TRUE(WaitFor([&] { return SentText(folder) == "tester" && SentText(group) == "notes"; }))
       << SentText(group) << "/" << SentText(folder);
   Shot(dialog, "new_folder.png");
-  ClickAt(CentreOf(GetDlgItem(dialog, IDOK)));
+  Click(GetDlgItem(dialog, IDOK));
   ASSERT_TRUE(WaitFor([&] { return SentText(folder).empty(); })) << "Create empties the folder's field";
   EXPECT_TRUE(ClickToClose(dialog, IDCANCEL));
   std::string list;
@@ -457,10 +483,10 @@ TEST_F(DemoWindows, SetRoutineShowsItsControlsAndOffersCommands) {
   const int height = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
   POINT item = {8, (job - static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0))) * height + height / 2};
   ClientToScreen(list, &item);
-  ClickAt(item);
+  ClickAt(item, list);
   HWND add = GetDlgItem(window, 4010);
   ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(add) != FALSE; })) << "a user-defined job takes Add";
-  ClickAt(CentreOf(add));
+  Click(add);
   HWND commands = Dialog("Add Script Command");
   ASSERT_TRUE(commands);
   EXPECT_GT(SendDlgItemMessageA(commands, 4131, LB_GETCOUNT, 0, 0), 0) << "the service's script commands";
