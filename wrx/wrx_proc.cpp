@@ -387,7 +387,6 @@ void OnPaint(WrxWindow* w, WPARAM wp) {
   WrxPostCommand(w, WM_PAINT, wp);
 }
 
-// The paint leaves the edges of the client area outside the text.
 // The display's colours changed hands (not by our own realising): the
 // pictures are drawn again with their palettes.
 void OnPaletteChanged(WrxWindow* w) {
@@ -395,6 +394,7 @@ void OnPaletteChanged(WrxWindow* w) {
   InvalidateRect(w->hwnd, nullptr, FALSE);
 }
 
+// The paint leaves the edges of the client area outside the text.
 void OnEraseBackground(WrxWindow* w, HDC dc) {
   RECT rc;
   GetClientRect(w->hwnd, &rc);
@@ -487,12 +487,22 @@ LRESULT OnCommand(WrxWindow* w, WPARAM wp, LPARAM lp) {
   return WrxCommand(w, wp);
 }
 
+// What every message leaves behind, before the preview or the accelerators
+// may take it: the focus is kept here so that drawing the caret need not ask
+// the window system for it.
+void NoteMessage(WrxWindow* w, UINT msg, WPARAM wp) {
+  w->lastMsg = msg;
+  switch (msg) {
+    case WM_COMMAND: w->lastCommand = LOWORD(wp); break;
+    case WM_SETFOCUS: w->focused = 1; break;
+    case WM_KILLFOCUS: w->focused = 0; break;
+  }
+}
+
 }  // namespace
 
 LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  w->lastMsg = msg;
-  if (msg == WM_COMMAND) w->lastCommand = LOWORD(wp);
-  if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) w->focused = msg == WM_SETFOCUS;
+  NoteMessage(w, msg, wp);
   LRESULT result = 0;
   if (w->preview && PreviewTakes(hwnd, msg, wp, lp, &result)) return result;
   if (WrxAccelFilter(w, msg, wp, lp, w->accel)) return 1;
