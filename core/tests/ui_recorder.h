@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "core/appstate.h"
 #include "core/ui_seams.h"
+#include "tests/support/files.h"
 
 struct UiRecord {
   std::vector<std::string> boxes;
@@ -52,25 +51,9 @@ class UiTest : public ::testing::Test {
 };
 
 // A fresh directory under the system temp directory, removed with what it
-// holds when the test program ends. The counter keeps two tests that start
-// within one clock tick out of each other's directory.
+// holds when the test program ends.
 inline std::string MakeTempDir(const char* tag) {
-  static std::vector<std::string> made;
-  static LONG serial = 0;
-  if (made.empty()) {
-    std::atexit([] {
-      std::error_code error;
-      for (const std::string& dir : made) std::filesystem::remove_all(dir, error);
-    });
-  }
-  char base[MAX_PATH];
-  GetTempPathA(sizeof base, base);
-  char dir[MAX_PATH] = "";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    wsprintfA(dir, "%spl_%s_%lu_%lu_%ld\\", base, tag, GetCurrentProcessId(), GetTickCount(),
-              InterlockedIncrement(&serial));
-    if (CreateDirectoryA(dir, nullptr)) break;
-  }
-  made.push_back(dir);
-  return dir;
+  static std::vector<std::unique_ptr<testfs::TempDir>> made;
+  made.push_back(std::make_unique<testfs::TempDir>(tag));
+  return made.back()->path();
 }

@@ -1,8 +1,6 @@
 #include "tests/support/files.h"
 
-#include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -73,13 +71,11 @@ TempDir::~TempDir() {
   // Code under test may have moved the process into the directory (reading a
   // service's settings does), and Windows removes no directory that is some
   // process's current one: the removal would stop there, keeping the rest.
-  fs::path dir = fs::weakly_canonical(fs::path(path_), error);
-  fs::path current = fs::current_path(error);
-  if (!error) {
-    auto mismatch = std::mismatch(dir.begin(), dir.end(), current.begin(), current.end());
-    if (mismatch.first == dir.end() || (std::next(mismatch.first) == dir.end() && mismatch.first->empty()))
-      fs::current_path(fs::temp_directory_path(error), error);
-  }
+  std::error_code here, there;
+  fs::path inside = fs::weakly_canonical(fs::current_path(here), here)
+                        .lexically_relative(fs::weakly_canonical(fs::path(path_).parent_path(), there));
+  if (!here && !there && !inside.empty() && *inside.begin() != "..")
+    fs::current_path(fs::temp_directory_path(error), error);
   fs::remove_all(fs::path(path_), error);
 }
 

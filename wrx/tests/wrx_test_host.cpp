@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/files.h"
+
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <memory>
 #include <fstream>
 #include <sstream>
 
@@ -120,26 +120,12 @@ void SetArgsText(WrxArgList& a, const std::string& text) {
 }
 
 // Each call a directory of its own, removed with what it holds when the test
-// program ends.
+// program ends; named without the closing separator.
 std::string TempDir() {
-  static std::vector<std::string> made;
-  if (made.empty()) {
-    std::atexit([] {
-      std::error_code error;
-      for (const std::string& dir : made) std::filesystem::remove_all(dir, error);
-    });
-  }
-  char base[MAX_PATH];
-  GetTempPathA(sizeof base, base);
-  std::string name;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::ostringstream unique;
-    unique << base << "wrxt" << GetCurrentProcessId() << "_" << GetTickCount() << "_" << made.size() << "_" << attempt;
-    name = unique.str();
-    if (CreateDirectoryA(name.c_str(), nullptr)) break;
-  }
-  made.push_back(name);
-  return name;
+  static std::vector<std::unique_ptr<testfs::TempDir>> made;
+  made.push_back(std::make_unique<testfs::TempDir>("wrx"));
+  const std::string& path = made.back()->path();
+  return path.substr(0, path.size() - 1);
 }
 
 std::string ReadFileBytes(const std::string& path) {
