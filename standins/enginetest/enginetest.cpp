@@ -679,8 +679,13 @@ struct Runner {
       uint16_t count = w.size() > 3 ? uint16_t(atoi(w[3].c_str())) : 2;
       int result = toolbox.ConnConnect(telephonySession, Beside(value).c_str(), count, capabilities, "PL:32:x,Pelmora",
                                        "data.log");
-      Report((result == 1) == (w[2] == "ok"), line + " (" + std::to_string(result) + ", error " +
-                                                  std::to_string(toolbox.ConnGetError(telephonySession)) + ")");
+      bool ok = (result == 1) == (w[2] == "ok");
+      std::string said = " (" + std::to_string(result) + ", error " +
+                         std::to_string(toolbox.ConnGetError(telephonySession)) + ")";
+      // A failure this far from the line says what the modem and the line heard.
+      if (!ok) said += "\n  modem heard: \"" + Printable(ModemLogSinceMark()) + "\"\n  line: \"" +
+                          Printable(TapiLog()) + "\"";
+      Report(ok, line + said);
     } else if (verb == "tapi-disconnect" && telephonySession) {
       int result = toolbox.ConnDisconnect(telephonySession, nullptr);
       toolbox.ConnDestroy(telephonySession);
@@ -726,9 +731,7 @@ struct Runner {
       std::string a = ReadFileText(value), b = ReadFileText(w[2]);
       Report(!a.empty() && a == b, line + " (" + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ")");
     } else if (verb == "modem-heard") {
-      const char* log = getenv("COMMKIT_TEST_MODEM_LOG");
-      std::string heard = log ? ReadFileText(log) : std::string();
-      Report(heard.find(value, modemMark) != std::string::npos, line);
+      Report(ModemLogSinceMark().find(value) != std::string::npos, line);
     } else if (verb == "tapi-modem-mark") {
       const char* log = getenv("COMMKIT_TEST_MODEM_LOG");
       modemMark = log ? ReadFileText(log).size() : 0;
@@ -876,6 +879,20 @@ struct Runner {
     } else {
       Report(false, "unknown step: " + line);
     }
+  }
+
+  std::string ModemLogSinceMark() const {
+    const char* log = getenv("COMMKIT_TEST_MODEM_LOG");
+    std::string heard = log ? ReadFileText(log) : std::string();
+    return heard.size() > modemMark ? heard.substr(modemMark) : std::string();
+  }
+
+  // The last lines of what the telephony stand-in logged (set by tapi-devices).
+  static std::string TapiLog() {
+    char path[MAX_PATH];
+    DWORD length = GetEnvironmentVariableA("TAPI_STANDIN_LOG", path, sizeof path);
+    std::string log = length && length < sizeof path ? ReadFileText(path) : std::string();
+    return log.size() > 600 ? log.substr(log.size() - 600) : log;
   }
 
   std::string Beside(const std::string& name) {

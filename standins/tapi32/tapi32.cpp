@@ -194,6 +194,16 @@ DWORD WINAPI Dial(void* parameter) {
   }
   if (!call) return 0;
   SetState(handle, call, tapi::kStateDialTone, 0);
+  // What the last call left on the line (the far end's hang-up, late answers
+  // to the last hang-up) must not be read as this dial's answer: the modem
+  // answers commands in order, so all of it comes before the answer to AT.
+  PurgeComm(call->comm, PURGE_RXCLEAR);
+  Send(call->comm, "AT\r");
+  std::string reset;
+  DWORD resetBy = GetTickCount() + 5000;
+  while (reset.find("OK") == std::string::npos && int32_t(GetTickCount() - resetBy) < 0 &&
+         WaitForSingleObject(call->stop, 20) == WAIT_TIMEOUT)
+    reset += Receive(call->comm, call->stop);
   std::string command = "ATD" + call->number + "\r";
   Send(call->comm, command.c_str());
   SetState(handle, call, tapi::kStateDialing, 0);
@@ -233,7 +243,15 @@ void HangUp(Call* call) {
     Send(call->comm, "+++");
     Sleep(200);
     Send(call->comm, "ATH\r");
-    Sleep(100);
+    // The modem's answer, so it is not left on the line for the next call.
+    ResetEvent(call->stop);
+    std::string answer;
+    DWORD by = GetTickCount() + 2000;
+    while (answer.find("OK") == std::string::npos && answer.find("ERROR") == std::string::npos &&
+           int32_t(GetTickCount() - by) < 0) {
+      Sleep(20);
+      answer += Receive(call->comm, call->stop);
+    }
     StandinLog(kLog, "hang up %s", call->number.c_str());
     call->hungUp = true;
   }
