@@ -3,6 +3,7 @@
 // word with every option, its words replaced and deleted along the way.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -25,10 +26,18 @@ std::string ScratchPath(const char* name) {
   return (std::filesystem::temp_directory_path() / (std::to_string(id) + "-" + name)).string();
 }
 
+// The scratch lexicon goes when the run ends.
+const std::string& LexPath() {
+  static const std::string path = ScratchPath("fuzz-words.tlx");
+  static const bool removedAtExit = std::atexit([] { std::remove(LexPath().c_str()); }) == 0;
+  (void)removedAtExit;
+  return path;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string lexPath = ScratchPath("fuzz-words.tlx");
+  const std::string& lexPath = LexPath();
   FILE* f = fopen(lexPath.c_str(), "wb");
   if (!f) return 0;
   fwrite(data, 1, size, f);
