@@ -2,7 +2,6 @@
 // bytes pick; files go to a scratch directory that is emptied each input.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -10,19 +9,9 @@
 
 #include "compose/mime_walker.h"
 #include "core/device_names.h"
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
+#include "tests/fuzz/scratch_file.h"
 
 namespace {
-int ProcessId() {
-#if defined(_WIN32)
-  return 0;
-#else
-  return int(::getpid());
-#endif
-}
-
 struct Bytes {
   const uint8_t* data;
   long size;
@@ -54,18 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char c : safe)
       if (static_cast<unsigned char>(c) < 32 || std::strchr("\\/:*?\"<>|", c)) __builtin_trap();
   }
-  // One directory a process, so two runs at once do not empty each other's;
-  // removed when the run ends.
-  static const std::string dir = [] {
-    static std::filesystem::path d =
-        std::filesystem::temp_directory_path() / ("fuzz_mime_walker-" + std::to_string(ProcessId()));
-    std::filesystem::create_directories(d);
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(d, ec);
-    });
-    return d.string() + "/";
-  }();
+  static const fuzzscratch::Dir scratch("fuzz_mime_walker");
+  const std::string dir = scratch.path();
   uint8_t flags = data[0];
   Bytes bytes{data + 1, static_cast<long>(size - 1)};
   auto reader = std::make_unique<LogReader>();

@@ -3,35 +3,14 @@
 // refuse damage cleanly and never read outside what they loaded.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
 
 #include "spell/clex.h"
-
-namespace {
-
-// The scratch lexicon, one per process, removed when the run ends.
-const std::string& ScratchPath() {
-#if defined(_WIN32)
-  const int id = 0;
-#else
-  const int id = ::getpid();
-#endif
-  static const std::string path =
-      (std::filesystem::temp_directory_path() / ("fuzz-clex-" + std::to_string(id) + ".clx")).string();
-  static const bool removedAtExit = std::atexit([] { std::remove(ScratchPath().c_str()); }) == 0;
-  (void)removedAtExit;
-  return path;
-}
-
-}  // namespace
+#include "tests/fuzz/scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& path = ScratchPath();
+  static const fuzzscratch::File file("fuzz-clex.clx");
+  const std::string& path = file.path();
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return 0;
   fwrite(data, 1, size, f);

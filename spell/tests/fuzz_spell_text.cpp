@@ -3,41 +3,17 @@
 // word with every option, its words replaced and deleted along the way.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "spell/sorn.h"
 #include "spell/tlex.h"
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
-
-namespace {
-
-std::string ScratchPath(const char* name) {
-#if defined(_WIN32)
-  int id = 0;
-#else
-  int id = ::getpid();
-#endif
-  return (std::filesystem::temp_directory_path() / (std::to_string(id) + "-" + name)).string();
-}
-
-// The scratch lexicon goes when the run ends.
-const std::string& LexPath() {
-  static const std::string path = ScratchPath("fuzz-words.tlx");
-  static const bool removedAtExit = std::atexit([] { std::remove(LexPath().c_str()); }) == 0;
-  (void)removedAtExit;
-  return path;
-}
-
-}  // namespace
+#include "tests/fuzz/scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& lexPath = LexPath();
+  static const fuzzscratch::File lexFile("fuzz-words.tlx");
+  const std::string& lexPath = lexFile.path();
   FILE* f = fopen(lexPath.c_str(), "wb");
   if (!f) return 0;
   fwrite(data, 1, size, f);
