@@ -36,7 +36,12 @@ struct ChildGuard {
   PROCESS_INFORMATION pi{};
   ~ChildGuard() {
     if (!pi.hProcess) return;
-    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+    // Ended before its handle goes: a process id is given again once free,
+    // and the next test must not find this view's windows under it.
+    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) {
+      TerminateProcess(pi.hProcess, 1);
+      WaitForSingleObject(pi.hProcess, 10000);
+    }
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
   }
@@ -63,10 +68,15 @@ HWND FindView(DWORD processId) {
 HWND StartView(ChildGuard& child, std::string command, int width, int height) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &child.pi))
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &child.pi)) {
+    ADD_FAILURE() << "cannot start " << command << " (error " << GetLastError() << ")";
     return nullptr;
+  }
   HWND frame = FindView(child.pi.dwProcessId);
-  if (frame) SetWindowPos(frame, HWND_TOPMOST, 0, 0, width, height, SWP_SHOWWINDOW);
+  if (frame)
+    SetWindowPos(frame, HWND_TOPMOST, 0, 0, width, height, SWP_SHOWWINDOW);
+  else
+    ADD_FAILURE() << command << " showed no window";
   return frame;
 }
 
@@ -1858,6 +1868,7 @@ HWND OpenPageView(ChildGuard& child, const std::string& file, int width, int hei
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   HWND frame = StartView(child, "wrxview.exe --edit --print --size " + size + " \"" + file + "\"", width, height);
   *control = frame ? GetWindow(frame, GW_CHILD) : nullptr;
+  if (frame && !*control) ADD_FAILURE() << "the view has no control";
   if (!*control || !Painted(*control)) return nullptr;
   SendMessageA(*control, WM_COMMAND, WRX_CMD_PAGEMODE, 0);
   return frame;
