@@ -36,8 +36,7 @@ struct ChildGuard {
   PROCESS_INFORMATION pi{};
   ~ChildGuard() {
     if (!pi.hProcess) return;
-    // Ended before its handle goes: a process id is given again once free,
-    // and the next test must not find this view's windows under it.
+    // Gone before the next test starts its view, not dying beside it.
     if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) {
       TerminateProcess(pi.hProcess, 1);
       WaitForSingleObject(pi.hProcess, 10000);
@@ -68,9 +67,19 @@ HWND FindView(DWORD processId) {
 HWND StartView(ChildGuard& child, std::string command, int width, int height) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &child.pi)) {
-    ADD_FAILURE() << "cannot start " << command << " (error " << GetLastError() << ")";
-    return nullptr;
+  // A start Wine refuses is tried once more after a pause; a second refusal
+  // fails the test, with the error.
+  for (int attempt = 0;; ++attempt) {
+    std::string line = command;
+    if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &child.pi)) break;
+    const DWORD error = GetLastError();
+    if (attempt == 1) {
+      ADD_FAILURE() << "cannot start " << command << " (error " << error << ")";
+      return nullptr;
+    }
+    std::fprintf(stderr, "cannot start %s (error %lu), trying again\n", command.c_str(),
+                 static_cast<unsigned long>(error));
+    Sleep(500);
   }
   HWND frame = FindView(child.pi.dwProcessId);
   if (frame)
