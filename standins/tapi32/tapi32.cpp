@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,19 @@ std::string Receive(HANDLE comm, HANDLE stop) {
   return done ? std::string(buffer, read) : std::string();
 }
 
+// What the modem says until one of the answers comes, the time is up or the
+// call is dropped.
+std::string AwaitAnswer(Call* call, std::initializer_list<const char*> answers, DWORD ms) {
+  std::string said;
+  const DWORD by = GetTickCount() + ms;
+  while (int32_t(GetTickCount() - by) < 0 && WaitForSingleObject(call->stop, 20) == WAIT_TIMEOUT) {
+    said += Receive(call->comm, call->stop);
+    for (const char* answer : answers)
+      if (said.find(answer) != std::string::npos) return said;
+  }
+  return said;
+}
+
 // Waits for the modem's answer to the dial; silence reports nothing.
 DWORD WINAPI Dial(void* parameter) {
   uintptr_t handle = uintptr_t(parameter);
@@ -199,11 +213,7 @@ DWORD WINAPI Dial(void* parameter) {
   // answers commands in order, so all of it comes before the answer to AT.
   PurgeComm(call->comm, PURGE_RXCLEAR);
   Send(call->comm, "AT\r");
-  std::string reset;
-  DWORD resetBy = GetTickCount() + 5000;
-  while (reset.find("OK") == std::string::npos && int32_t(GetTickCount() - resetBy) < 0 &&
-         WaitForSingleObject(call->stop, 20) == WAIT_TIMEOUT)
-    reset += Receive(call->comm, call->stop);
+  AwaitAnswer(call, {"OK"}, 5000);
   std::string command = "ATD" + call->number + "\r";
   Send(call->comm, command.c_str());
   SetState(handle, call, tapi::kStateDialing, 0);
@@ -245,13 +255,7 @@ void HangUp(Call* call) {
     Send(call->comm, "ATH\r");
     // The modem's answer, so it is not left on the line for the next call.
     ResetEvent(call->stop);
-    std::string answer;
-    DWORD by = GetTickCount() + 2000;
-    while (answer.find("OK") == std::string::npos && answer.find("ERROR") == std::string::npos &&
-           int32_t(GetTickCount() - by) < 0) {
-      Sleep(20);
-      answer += Receive(call->comm, call->stop);
-    }
+    AwaitAnswer(call, {"OK", "ERROR"}, 2000);
     StandinLog(kLog, "hang up %s", call->number.c_str());
     call->hungUp = true;
   }
