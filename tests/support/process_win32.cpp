@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include "tests/support/window_fixture.h"
 
 namespace testproc {
@@ -54,16 +56,27 @@ HWND StartProgramFrameInJob(const std::string& dir, const std::string& words, PR
   std::string line = "\"" + dir + "pl32.exe\" " + words;  // CreateProcess may write into it
   STARTUPINFOA start = {};
   start.cb = sizeof start;
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, dir.c_str(), &start,
-                      process))
-    return nullptr;
+  // A start Wine refuses is tried once more after a pause.
+  for (int attempt = 0; !CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                                        dir.c_str(), &start, process);
+       ++attempt) {
+    std::fprintf(stderr, "cannot start %s (error %lu)\n", line.c_str(), static_cast<unsigned long>(GetLastError()));
+    if (attempt == 1) return nullptr;
+    Sleep(500);
+    line = "\"" + dir + "pl32.exe\" " + words;
+  }
   if (job) AssignProcessToJobObject(job, process->hProcess);  // without it the program still runs
   ResumeThread(process->hThread);
   const std::string title = "Pelmora:" + words.substr(0, words.find(' '));
   const DWORD begun = GetTickCount();
   while (GetTickCount() - begun < 60000) {
     if (HWND frame = testwin::VisibleWindowOf(process->dwProcessId, "PL", title.c_str())) return frame;
-    if (WaitForSingleObject(process->hProcess, 20) != WAIT_TIMEOUT) return nullptr;
+    if (WaitForSingleObject(process->hProcess, 20) != WAIT_TIMEOUT) {
+      DWORD code = 0;
+      GetExitCodeProcess(process->hProcess, &code);
+      std::fprintf(stderr, "%s ended with %lu before its frame showed\n", line.c_str(), static_cast<unsigned long>(code));
+      return nullptr;
+    }
   }
   return nullptr;
 }
