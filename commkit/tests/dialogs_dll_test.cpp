@@ -18,6 +18,7 @@
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/window_fixture.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -402,11 +403,8 @@ TEST_F(ClientDialogs, AClientEndedWhileSavingLeavesTheSessionIniWhole) {
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
     std::string command = "\"" + exe + "\" engine.script";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, dir.Path("").c_str(),
-                               &startup, &process));
+    ASSERT_EQ(testproc::Launch(exe.c_str(), command, 0, dir.Path("").c_str(), &process), "");
     CloseHandle(process.hThread);
     // Ended once the file has changed one to three times.
     std::string last = ReadShared(ini);

@@ -12,6 +12,7 @@
 #include "port/dun.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/window_fixture.h"
+#include "tests/support/process.h"
 
 namespace {
 struct Answers {
@@ -199,11 +200,7 @@ struct WinsockUser {
     std::string event = "DunTestWinsockUser." + program;
     quit = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
     ready = CreateEventA(nullptr, TRUE, FALSE, (event + ".ready").c_str());
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    std::string command = program + " " + event;
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-      return false;
+    if (!testproc::Launch(nullptr, program + " " + event, 0, nullptr, &process).empty()) return false;
     return WaitForSingleObject(ready, 30000) == WAIT_OBJECT_0;
   }
   ~WinsockUser() {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tests/support/process.h"
+
 bool StandInHost::Start(const std::string& script) {
   std::string scriptFile = dir.File("host.script");
   FILE* f = fopen(scriptFile.c_str(), "wb");
@@ -15,11 +17,8 @@ bool StandInHost::Start(const std::string& script) {
   exe = exe.substr(0, exe.find_last_of("\\/") + 1) + "..\\..\\standins\\qvxhost\\qvxhost.exe";
   std::string command =
       "\"" + exe + "\" \"" + scriptFile + "\" \"" + dir.File("host.port") + "\" \"" + dir.File("host.log") + "\"";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
-  if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-    return false;
+  if (!testproc::Launch(exe.c_str(), command, 0, nullptr, &info).empty()) return false;
   CloseHandle(info.hThread);
   process = info.hProcess;
   for (int i = 0; i < 400 && !tcpPort; ++i) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/tests/ui_recorder.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -39,11 +40,7 @@ class Holder {
     release_ = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
     std::string command =
         "\"" + HelperPath() + "\" \"" + path + "\" " + mode + " " + heldName + " " + releaseName;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back(0);
-    EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_));
+    EXPECT_EQ(testproc::Launch(nullptr, command, 0, nullptr, &pi_), "");
     HANDLE either[] = {held_, pi_.hProcess};
     const bool held = pi_.hProcess && WaitForMultipleObjects(2, either, FALSE, 60000) == WAIT_OBJECT_0;
     EXPECT_TRUE(held) << "the other process never held " << path;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "tests/support/process.h"
 #include <windows.h>
 
 #include <vector>
@@ -184,12 +186,8 @@ TEST_F(ConfList, HeldListKeepsAnotherInstancesWriteOutUntilWtconf) {
   ASSERT_EQ(rdconf(1), 1);
 
   std::string command = "\"" + WriterPath() + "\" \"" + dir_.substr(0, dir_.size() - 1) + "\" q:other/topic";
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back(0);
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  ASSERT_EQ(testproc::Launch(nullptr, command, 0, nullptr, &pi), "");
 
   // While the list is held the other instance waits in its open; it can't
   // have read the list yet, so our change and its change must both survive.

@@ -2,6 +2,8 @@
 
 #include <direct.h>
 #include <gtest/gtest.h>
+
+#include "tests/support/process.h"
 #include <windows.h>
 
 #include <cstdlib>
@@ -259,12 +261,8 @@ TEST_F(ImportQueueFiles, HeldQueueKeepsAnotherWriterWaitingAndBothEntriesSurvive
   *std::strrchr(exe, '\\') = 0;
   std::string command =
       "\"" + std::string(exe) + "\\importwriter.exe\" \"" + dir_.substr(0, dir_.size() - 1) + "\" \"" + theirs + "\"";
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back(0);
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  ASSERT_EQ(testproc::Launch(nullptr, command, 0, nullptr, &pi), "");
 
   // While the queue is held the other writer can't have read it yet, so our
   // entry and its entry must both survive.

@@ -4,6 +4,8 @@
 // with the engine failing, files locked and runs killed at every step: each
 // action is confirmed once or still queued, and nothing is sent twice.
 #include <gtest/gtest.h>
+
+#include "tests/support/process.h"
 #include <windows.h>
 
 #include <ras.h>
@@ -179,11 +181,8 @@ TEST_F(ConnectTest, RepliesLeaveAndNewMessagesArrive) {
   // data's drive: the queue names its files without a drive.
   ASSERT_TRUE(CopyFileA(IMPORT32_EXE, Path("import32.exe").c_str(), FALSE));
   std::string command = "import32.exe ann";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(CreateProcessA(Path("import32.exe").c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             dir_.c_str(), &si, &pi));
+  ASSERT_EQ(testproc::Launch(Path("import32.exe").c_str(), command, 0, dir_.c_str(), &pi), "");
   WaitForSingleObject(pi.hProcess, 60000);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
@@ -531,11 +530,8 @@ TEST_F(ConnectTest, KilledRunsNeitherLoseNorRepeatActions) {
     std::string data = dir_.substr(0, dir_.size() - 1), programs = Dir(TERM32_EXE);
     programs.pop_back();
     std::string command = "connect_runner.exe \"" + data + "\" \"" + programs + "\" " + point;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(
-        CreateProcessA(CONNECT_RUNNER_EXE, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    ASSERT_EQ(testproc::Launch(CONNECT_RUNNER_EXE, command, 0, nullptr, &pi), "");
     WaitForSingleObject(pi.hProcess, 120000);
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
@@ -585,11 +581,8 @@ TEST_F(ConnectTest, AnEngineStillRunningIsNeverJoinedByASecond) {
   std::string data = dir_.substr(0, dir_.size() - 1), programs = Dir(TERM32_EXE);
   programs.pop_back();
   std::string command = "connect_runner.exe \"" + data + "\" \"" + programs + "\" detach";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(
-      CreateProcessA(CONNECT_RUNNER_EXE, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  ASSERT_EQ(testproc::Launch(CONNECT_RUNNER_EXE, command, 0, nullptr, &pi), "");
   WaitForSingleObject(pi.hProcess, 120000);
   DWORD code = 1;
   GetExitCodeProcess(pi.hProcess, &code);

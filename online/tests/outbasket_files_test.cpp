@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/process.h"
+
 #include <cstdio>
 #include <string>
 
@@ -131,10 +133,8 @@ TEST_F(OutbasketFiles, AKillDuringASaveLeavesAWholeFile) {
   for (int round = 0; round < 8; round++) {
     std::string command =
         "\"" + saver + "\" \"" + dir_.substr(0, dir_.size() - 1) + "\" \"" + dir_ + "a.txt\" \"" + dir_ + "b.txt\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    ASSERT_EQ(testproc::Launch(nullptr, command, 0, nullptr, &process), "");
     // Once it is rewriting, kill it at a different moment each round.
     DeleteFileA((dir_ + "saving").c_str());
     for (int wait = 0; wait < 400 && !Exists(dir_ + "saving"); wait++) Sleep(25);

@@ -110,13 +110,8 @@ class ProgramTest : public ::testing::Test {
 
   PROCESS_INFORMATION Start(const std::string& args) {
     std::string command = "\"" + program_ + "pl32.exe\" " + args;
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back(0);
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
     PROCESS_INFORMATION process = {};
-    EXPECT_TRUE(
-        CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start, &process));
+    EXPECT_EQ(testproc::Launch(nullptr, command, 0, program_.c_str(), &process), "");
     started_.push_back(process);
     return process;
   }
@@ -371,11 +366,8 @@ TEST_F(ProgramTest, AnImportWhileAnotherInstanceHasTheFolderOpenStaysListed) {
   // logs is looked for from before the import starts.
   size_t before = ReadWholeFile(logPath_).size();
   std::string command = "import32.exe \"" + data_.substr(0, data_.size() - 1) + "\"";
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
   PROCESS_INFORMATION import = {};
-  ASSERT_TRUE(CreateProcessA(WindowsPath(IMPORT32_EXE).c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             nullptr, &si, &import));
+  ASSERT_EQ(testproc::Launch(WindowsPath(IMPORT32_EXE).c_str(), command, 0, nullptr, &import), "");
   started_.push_back(import);
   EXPECT_EQ(WaitForExit(import, 60000), 0u);
   ASSERT_NE(ReadWholeFile(data_ + "quorl\\chat\\main").find("Late 8"), std::string::npos)

@@ -36,8 +36,9 @@ std::string LayOut(const testfs::TempDir& dir, const DemoPrograms& programs, con
   // No separator before a closing quote: it would escape the quote.
   std::string bare = data->substr(0, data->size() - 1);
   std::string line = "mkdemo.exe \"" + bare + "\" \"" + *program + "import32.exe\" \"" + dir.Path("words.txt") + "\"";
-  long code = testproc::RunAndWait(testwin::WindowsPath(programs.mkdemo).c_str(), line, bare.c_str());
-  return code == 0 ? std::string() : "mkdemo ended with " + std::to_string(code);
+  const testproc::Exit exit = testproc::Run(testwin::WindowsPath(programs.mkdemo).c_str(), line, bare.c_str());
+  if (!exit.started) return exit.error;
+  return exit.code == 0 ? std::string() : "mkdemo ended with " + std::to_string(exit.code);
 }
 
 }  // namespace testdemo

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/process.h"
+
 namespace testkill {
 
 namespace {
@@ -21,11 +23,9 @@ bool KillChildWhileSaving(const char* childTest) {
   if (!saving) return false;
   SetEnvironmentVariableA(kEventVariable, name.c_str());
   std::string command = std::string("\"") + self + "\" --gtest_filter=" + childTest;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
   PROCESS_INFORMATION child = {};
   bool killed = false;
-  if (CreateProcessA(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
+  if (testproc::Launch(self, command, 0, nullptr, &child).empty()) {
     HANDLE both[] = {saving, child.hProcess};
     if (WaitForMultipleObjects(2, both, FALSE, 60000) == WAIT_OBJECT_0)
       killed = TerminateProcess(child.hProcess, 9) != 0;

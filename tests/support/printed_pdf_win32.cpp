@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tests/support/process.h"
+
 namespace testpdf {
 
 namespace {
@@ -13,13 +15,9 @@ namespace {
 // Runs a program of the machine (not a Windows one) to its end; its exit code,
 // or -1 when it did not start.
 long RunUnix(const std::string& arguments) {
-  std::string command = arguments;
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   // Wine starts a program of the machine by its path on the Z: drive.
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
-    return -1;
+  if (!testproc::Launch(nullptr, arguments, CREATE_NO_WINDOW, nullptr, &pi).empty()) return -1;
   WaitForSingleObject(pi.hProcess, 120000);
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);

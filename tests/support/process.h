@@ -14,6 +14,13 @@ struct Exit {
   std::string error;       // when not: the system's reason
 };
 
+// CreateProcessA as every test starts another program: Wine now and then
+// refuses a start on a busy machine, so a refused one is tried once more after
+// a pause. Empty when it started (*process then holds it), else the system's
+// reason with the command line. startup: how its window shows (null: as usual).
+std::string Launch(const char* exe, const std::string& commandLine, DWORD flags, const char* dir,
+                   PROCESS_INFORMATION* process, const STARTUPINFOA* startup = nullptr);
+
 // Starts exe with the whole command line (argument 0 included) in dir (null:
 // the test's own current directory, which the child then shares), and waits
 // for its end.

@@ -8,21 +8,33 @@
 
 namespace testproc {
 
-Exit Run(const char* exe, const std::string& commandLine, const char* dir) {
-  Exit exit;
-  std::string line = commandLine;  // CreateProcess may write into it
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(exe, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir, &si, &pi)) {
+std::string Launch(const char* exe, const std::string& commandLine, DWORD flags, const char* dir,
+                   PROCESS_INFORMATION* process, const STARTUPINFOA* startup) {
+  STARTUPINFOA start = {};
+  if (startup) start = *startup;
+  start.cb = sizeof start;
+  std::string reason;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt) Sleep(500);
+    std::string line = commandLine;  // CreateProcess may write into it
+    if (CreateProcessA(exe, line.data(), nullptr, nullptr, FALSE, flags, nullptr, dir, &start, process))
+      return std::string();
     const DWORD error = GetLastError();
     char text[256] = "";
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, sizeof text,
                    nullptr);
-    exit.error = std::string(exe) + " in " + (dir ? dir : "the current directory") + ": error " +
-                 std::to_string(error) + " " + text;
-    return exit;
+    reason = "cannot start " + commandLine + " in " + (dir ? dir : "the current directory") + ": error " +
+             std::to_string(error) + " " + text;
+    std::fprintf(stderr, "%s\n", reason.c_str());
   }
+  return reason;
+}
+
+Exit Run(const char* exe, const std::string& commandLine, const char* dir) {
+  Exit exit;
+  PROCESS_INFORMATION pi = {};
+  exit.error = Launch(exe, commandLine, 0, dir, &pi);
+  if (!exit.error.empty()) return exit;
   WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
@@ -53,18 +65,8 @@ HWND StartProgramFrame(const std::string& dir, const std::string& words, PROCESS
 HWND StartProgramFrameInJob(const std::string& dir, const std::string& words, PROCESS_INFORMATION* process,
                             HANDLE job) {
   KeepDebugReportSmall(dir);
-  std::string line = "\"" + dir + "pl32.exe\" " + words;  // CreateProcess may write into it
-  STARTUPINFOA start = {};
-  start.cb = sizeof start;
-  // A start Wine refuses is tried once more after a pause.
-  for (int attempt = 0; !CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                                        dir.c_str(), &start, process);
-       ++attempt) {
-    std::fprintf(stderr, "cannot start %s (error %lu)\n", line.c_str(), static_cast<unsigned long>(GetLastError()));
-    if (attempt == 1) return nullptr;
-    Sleep(500);
-    line = "\"" + dir + "pl32.exe\" " + words;
-  }
+  const std::string line = "\"" + dir + "pl32.exe\" " + words;
+  if (!Launch(nullptr, line, CREATE_SUSPENDED, dir.c_str(), process).empty()) return nullptr;
   if (job) AssignProcessToJobObject(job, process->hProcess);  // without it the program still runs
   ResumeThread(process->hThread);
   const std::string title = "Pelmora:" + words.substr(0, words.find(' '));

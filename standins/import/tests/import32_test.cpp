@@ -13,6 +13,7 @@
 #include "msgbase/import_text.h"
 #include "msgbase/tests/memory_log.h"
 #include "msgbase/tests/topic_fixture.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ class Import32Test : public TopicFixture {
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = SW_SHOWMINNOACTIVE;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(IMPORT32_EXE, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        inDir ? dir_.c_str() : nullptr, &si, &pi))
+    if (!testproc::Launch(IMPORT32_EXE, command, 0, inDir ? dir_.c_str() : nullptr, &pi, &si).empty())
       pi.hProcess = nullptr;
     return pi;
   }
@@ -401,7 +401,7 @@ TEST_F(Import32Test, QueuedFilesAreFoundFromAnotherDriveAndAnUnreachableOneStays
   si.dwFlags = STARTF_USESHOWWINDOW;
   si.wShowWindow = SW_SHOWMINNOACTIVE;
   PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(CreateProcessA(IMPORT32_EXE, command.data(), nullptr, nullptr, FALSE, 0, nullptr, "Z:\\", &si, &pi));
+  ASSERT_EQ(testproc::Launch(IMPORT32_EXE, command, 0, "Z:\\", &pi, &si), "");
   EXPECT_EQ(Finish(pi), 1u) << "a file left queued is a run that did not finish";
   std::string report = ReadWholeFile(Path("import.log"));
   EXPECT_NE(report.find("~one.tmp: 1 messages imported"), std::string::npos) << report;

@@ -3,6 +3,7 @@
 #include "resources/wrx_ids.h"
 #include "tests/support/png.h"
 #include "tests/support/printed_pdf.h"
+#include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/tests/wrx_pixels.h"
 
@@ -65,21 +66,10 @@ HWND FindView(DWORD processId) {
 // Starts wrxview with the command line and places its window at the top left
 // in the given size; null when it could not be started or shown.
 HWND StartView(ChildGuard& child, std::string command, int width, int height) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  // A start Wine refuses is tried once more after a pause; a second refusal
-  // fails the test, with the error.
-  for (int attempt = 0;; ++attempt) {
-    std::string line = command;
-    if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &child.pi)) break;
-    const DWORD error = GetLastError();
-    if (attempt == 1) {
-      ADD_FAILURE() << "cannot start " << command << " (error " << error << ")";
-      return nullptr;
-    }
-    std::fprintf(stderr, "cannot start %s (error %lu), trying again\n", command.c_str(),
-                 static_cast<unsigned long>(error));
-    Sleep(500);
+  const std::string refused = testproc::Launch(nullptr, command, 0, nullptr, &child.pi);
+  if (!refused.empty()) {
+    ADD_FAILURE() << refused;
+    return nullptr;
   }
   HWND frame = FindView(child.pi.dwProcessId);
   if (frame)

@@ -45,12 +45,7 @@ class DemoSchedulerTest : public ::testing::Test {
 
   bool StartScheduler() {
     std::string command = "\"" + program_ + "plschd32.exe\" \"/INI=" + data_ + "fenwold.ini\" /ADMINMODE=0";
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back(0);
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
-    return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program_.c_str(), &start,
-                          &scheduler_) != 0;
+    return testproc::Launch(nullptr, command, 0, program_.c_str(), &scheduler_).empty();
   }
 
   // Waits for the scheduler's log to hold `what` n times.
