@@ -53,6 +53,23 @@ function(pelmora_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
   pelmora_win64_skips(${name})
+  if(PELMORA_TEST_TIME_SCALE GREATER 1)
+    # At the end of the directory, after any time limit of its own is set; a
+    # deferred call reads its variables when it runs, so the name goes in as text.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL pelmora_scale_test_timeout [[${name}]])")
+  endif()
+endfunction()
+
+# Where the tests run several times slower than the machine (the i686 build
+# under the user-mode emulator, scripts/emu32.sh), their time limits stretch
+# with them; the tests' own deadlines read PELMORA_TIME_SCALE.
+set(PELMORA_TEST_TIME_SCALE 1 CACHE STRING "Multiplies the time limits of the tests")
+function(pelmora_scale_test_timeout name)
+  get_test_property(${name} TIMEOUT seconds)
+  if(seconds)
+    math(EXPR seconds "${seconds} * ${PELMORA_TEST_TIME_SCALE}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${seconds})
+  endif()
 endfunction()
 
 # pelmora_frame_program_test(name SOURCE file DIR subdir [TIMEOUT s]

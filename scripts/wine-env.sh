@@ -56,7 +56,7 @@ mkdir -p "$WINEPREFIX"
 # managers (see below): end it, so this session starts one.
 _pl_managers=0
 for _pl_pid in $(pgrep -f 'services\.exe' 2>/dev/null); do
-  if tr '\0' '\n' <"/proc/$_pl_pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+  if tr '\0' '\n' 2>/dev/null <"/proc/$_pl_pid/environ" | grep -qx "WINEPREFIX=$WINEPREFIX"; then
     _pl_managers=$((_pl_managers + 1))
   fi
 done
@@ -72,6 +72,22 @@ if [ ! -f "$WINEPREFIX/.pelmora-ready" ]; then
   # every process's first COM or window call waits ~10 s for an RpcSs that
   # the other manager owns. The first "reg add" below creates the prefix.
   # Metric-compatible faces so text measurements are the same on every machine.
+  # Under the user-mode emulator the prefix's first start now and then never
+  # ends: the service manager meets a fault there and spins on it, and the
+  # set-up waits for it. A start that took far longer than it does is begun
+  # afresh (at most three times).
+  if [ -n "${PELMORA_EMU32:-}" ]; then
+    for _pl_try in 1 2 3; do
+      timeout 300 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Times New Roman' /d 'Liberation Serif' /f \
+        >/dev/null 2>&1 && break
+      echo "wine-env: the prefix's first start did not end within 300 s (try $_pl_try); starting it again" >&2
+      wineserver -k >/dev/null 2>&1 || true
+      wineserver -w >/dev/null 2>&1 || true
+      rm -rf "$WINEPREFIX"
+      mkdir -p "$WINEPREFIX"
+      wineserver -p >/dev/null 2>&1 || true
+    done
+  fi
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Times New Roman' /d 'Liberation Serif' /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Liberation Mono' /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Arial' /d 'Liberation Sans' /f >/dev/null 2>&1
@@ -108,7 +124,7 @@ if [ -f "$_pl_keeper" ]; then
   (wine "$_pl_keeper" </dev/null >/dev/null 2>&1 &)
   for _ in $(seq 100); do
     for _pl_pid in $(pgrep -f 'explorer\.exe /desktop' 2>/dev/null); do
-      if tr '\0' '\n' <"/proc/$_pl_pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then break 2; fi
+      if tr '\0' '\n' 2>/dev/null <"/proc/$_pl_pid/environ" | grep -qx "WINEPREFIX=$WINEPREFIX"; then break 2; fi
     done
     sleep 0.1
   done

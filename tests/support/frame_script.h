@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "tests/support/time_scale.h"
+
 namespace framescript {
 
 // Runs the program with the command line until the script has run and
@@ -23,7 +25,7 @@ template <typename Condition>
 bool TurnUntil(Condition done, DWORD timeoutMs = 10000) {
   DWORD start = GetTickCount();
   while (!done()) {
-    if (GetTickCount() - start >= timeoutMs) return false;
+    if (GetTickCount() - start >= testtime::Scaled(timeoutMs)) return false;
     Turn();
   }
   return true;

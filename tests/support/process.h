@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tests/support/time_scale.h"
+
 namespace testproc {
 
 // How a run ended: the program's exit code, or why it never started.
@@ -30,7 +32,8 @@ Exit Run(const char* exe, const std::string& commandLine, const char* dir = null
 long RunAndWait(const char* exe, const std::string& commandLine, const char* dir = nullptr);
 
 // Starts pl32.exe from dir (ending with a separator) with the words that
-// follow its name ("demo secret /NOBMP"), and waits up to a minute for the
+// follow its name ("demo secret /NOBMP"), and waits up to a minute (scaled:
+// tests/support/time_scale.h) for the
 // frame "Pelmora:<first word>" to show. Null when the program could not start
 // or ended first; *process holds the program once it started, for the test to
 // end at teardown (EndProgram).
@@ -70,7 +73,7 @@ class Program {
     const DWORD start = GetTickCount();
     for (;;) {
       if (done()) return true;
-      if (!Running() || GetTickCount() - start >= timeoutMs) return false;
+      if (!Running() || GetTickCount() - start >= testtime::Scaled(timeoutMs)) return false;
       Sleep(100);
     }
   }

@@ -71,7 +71,7 @@ HWND StartProgramFrameInJob(const std::string& dir, const std::string& words, PR
   ResumeThread(process->hThread);
   const std::string title = "Pelmora:" + words.substr(0, words.find(' '));
   const DWORD begun = GetTickCount();
-  while (GetTickCount() - begun < 60000) {
+  while (GetTickCount() - begun < testtime::Scaled(60000)) {
     if (HWND frame = testwin::VisibleWindowOf(process->dwProcessId, "PL", title.c_str())) return frame;
     if (WaitForSingleObject(process->hProcess, 20) != WAIT_TIMEOUT) {
       DWORD code = 0;
@@ -87,7 +87,7 @@ void EndProgram(PROCESS_INFORMATION* process) {
   if (!process->hProcess) return;
   if (WaitForSingleObject(process->hProcess, 0) == WAIT_TIMEOUT) {
     TerminateProcess(process->hProcess, 99);
-    WaitForSingleObject(process->hProcess, 30000);
+    WaitForSingleObject(process->hProcess, testtime::Scaled(30000));
   }
   CloseHandle(process->hProcess);
   CloseHandle(process->hThread);
@@ -134,16 +134,17 @@ HWND Program::ActiveChild() const {
 
 void Program::Idle() const {
   if (!process_.hProcess) return;
-  WaitForInputIdle(process_.hProcess, 5000);
+  const DWORD bound = testtime::Scaled(5000);
+  WaitForInputIdle(process_.hProcess, bound);
   DWORD_PTR answer = 0;
-  if (frame_) SendMessageTimeoutA(frame_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
-  WaitForInputIdle(process_.hProcess, 5000);
+  if (frame_) SendMessageTimeoutA(frame_, WM_NULL, 0, 0, SMTO_NORMAL, bound, &answer);
+  WaitForInputIdle(process_.hProcess, bound);
 }
 
 bool Program::Close(DWORD timeoutMs) {
   if (!process_.hProcess) return false;
   PostMessageA(frame_, WM_CLOSE, 0, 0);
-  const bool ended = WaitForSingleObject(process_.hProcess, timeoutMs) == WAIT_OBJECT_0;
+  const bool ended = WaitForSingleObject(process_.hProcess, testtime::Scaled(timeoutMs)) == WAIT_OBJECT_0;
   Stop();
   return ended;
 }

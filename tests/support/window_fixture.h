@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/time_scale.h"
+
 namespace testwin {
 
 // Dispatches every message queued for this thread.
@@ -20,7 +22,7 @@ bool PumpUntil(Condition done, DWORD timeoutMs = 5000) {
   for (;;) {
     PumpPending();
     if (done()) return true;
-    if (GetTickCount() - start >= timeoutMs) return false;
+    if (GetTickCount() - start >= testtime::Scaled(timeoutMs)) return false;
     Sleep(5);
   }
 }
@@ -87,7 +89,7 @@ bool WaitUntil(Condition done, DWORD timeoutMs = 20000) {
   const DWORD start = GetTickCount();
   for (;;) {
     if (done()) return true;
-    if (GetTickCount() - start >= timeoutMs) return false;
+    if (GetTickCount() - start >= testtime::Scaled(timeoutMs)) return false;
     Sleep(50);
   }
 }

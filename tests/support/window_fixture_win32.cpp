@@ -256,7 +256,7 @@ HWND WaitForWindowOf(DWORD process, const char* className, const char* titlePart
   for (;;) {
     WindowSearch s = {process, className, titlePart, nullptr, besides};
     EnumWindows(MatchVisibleWindow, reinterpret_cast<LPARAM>(&s));
-    if (s.found || GetTickCount() - start >= timeoutMs) return s.found;
+    if (s.found || GetTickCount() - start >= testtime::Scaled(timeoutMs)) return s.found;
     Sleep(50);
   }
 }
@@ -331,7 +331,8 @@ void EndHelpProgram() {
 }
 
 HWND WaitForProcessDialog(DWORD process, const char* text, DWORD timeoutMs) {
-  for (DWORD waited = 0; waited < timeoutMs; waited += 100) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < testtime::Scaled(timeoutMs)) {
     ProcessDialogSearch s = {process, text, nullptr};
     EnumWindows(ProcessDialogWithText, reinterpret_cast<LPARAM>(&s));
     if (s.found) return s.found;
@@ -347,7 +348,7 @@ bool AnswerFileDialog(DWORD process, const char* title, const char* name) {
     if (HWND field = GetDlgItem(dialog, id)) SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
   }
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  WaitUntilGone(dialog, 5000);
   return !IsWindow(dialog);
 }
 

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs the Windows tests of one build tree under Wine (scripts/wine-env.sh)
+# and writes <log-dir>/<name>.txt, whose last line counts them as ctest does.
+# Wine itself now and then faults while starting a process on a loaded machine
+# (a page fault inside its own loader before the test's code runs): only tests
+# that died that way run once more, alone, and are listed in
+# <log-dir>/<name>-second-run.txt; any other failure fails the run at once, as
+# does a second loader fault. The print queue, when wanted, is started first.
+# Usage: bash scripts/windows-suite.sh <preset> <log-dir> <name> [ctest arguments...]
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+preset=$1 log=$2 name=$3
+shift 3
+source "$root/scripts/wine-env.sh" "$root/build/$preset"
+trap pelmora_wine_stop EXIT
+# The program traces to debug.txt at the root of its current drive (Wine's
+# z:, the machine's root), which every run on the machine shares; past 5 MB
+# the program asks at start whether to erase it, which the program tests do
+# not expect. Each run starts it afresh.
+_pl_root=$(readlink -f "$WINEPREFIX/dosdevices/z:" 2>/dev/null || echo /)
+rm -f "${_pl_root%/}/debug.txt" 2>/dev/null || true
+
+: >"$log/$name-second-run.txt"
+ctest --preset "$preset" --output-junit "$log/$name.xml" "$@" 2>&1 | tee "$log/$name.txt"
+rc=${PIPESTATUS[0]}
+[ "$rc" -eq 0 ] && exit 0
+
+python3 "$root/scripts/failed-tests.py" "$log/$name.xml" loader >"$log/$name-loader.txt" || : >"$log/$name-loader.txt"
+python3 "$root/scripts/failed-tests.py" "$log/$name.xml" other >"$log/$name-other.txt" || echo "(no report)" >"$log/$name-other.txt"
+total_first=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log/$name.txt" | tail -1)
+if [ -s "$log/$name-loader.txt" ]; then
+  echo "test: these died in Wine's loader before they ran; running them again, one at a time:"
+  sed 's/^/  /' "$log/$name-loader.txt"
+  pattern="^($(sed 's/[][\.*^$+?(){}|]/\\&/g' "$log/$name-loader.txt" | paste -sd'|'))\$"
+  ctest --preset "$preset" -R "$pattern" -j1 --output-junit "$log/$name-rerun.xml" 2>&1 | tee "$log/$name-rerun.txt"
+  python3 "$root/scripts/failed-tests.py" "$log/$name-rerun.xml" loader >"$log/$name-again.txt"
+  python3 "$root/scripts/failed-tests.py" "$log/$name-rerun.xml" other >>"$log/$name-again.txt"
+  comm -23 <(sort "$log/$name-loader.txt") <(sort "$log/$name-again.txt") >"$log/$name-second-run.txt"
+  failed_now=$(( $(wc -l <"$log/$name-other.txt") + $(wc -l <"$log/$name-again.txt") ))
+else
+  failed_now=$(wc -l <"$log/$name-other.txt")
+fi
+echo "tests passed, ${failed_now} tests failed out of ${total_first:-0}" >>"$log/$name.txt"
+# Passed only when every failure was the loader's and passed the second
+# time; a run that failed without naming a failed test stays failed.
+if [ "$failed_now" -eq 0 ] && [ -s "$log/$name-loader.txt" ]; then exit 0; fi
+exit 1
