@@ -2,10 +2,10 @@
 // of the check that need no window.
 #include "spell/front.h"
 
-#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "spell/chartab.h"
 #include "spell/sorn.h"
