@@ -6,12 +6,9 @@
 //     nothing (opening our lexicon or loading hunspell's dictionary, and the
 //     first check), and the words each flags (which must be the same, or the
 //     run fails);
-//   - suggestions for 1,000 misspellings: median and 99th-percentile latency
-//     (the engine's list and the check dialog's order of it), how often the
-//     intended word comes first and is listed at all, in the engine's list, in
-//     the check dialog's and in hunspell's, and the engine's lists beside
-//     those of the plain walk of the lexicon (which must be the same, or the
-//     run fails);
+//   - suggestions for 1,000 misspellings: median and 99th-percentile latency,
+//     and the lists beside those of the plain walk of the lexicon (which must
+//     be the same, or the run fails);
 //   - resident memory while checking at the budgets "unlimited", one segment, 64 KB.
 // Nothing built at start is kept.
 //   spell_bench [WORDLIST] [TEXT...]
@@ -33,7 +30,6 @@
 
 #include "spell/clex.h"
 #include "spell/engine.h"
-#include "spell/front.h"
 #include "spell/sorn.h"
 #include "spell/tools/clx_pack.h"
 
@@ -403,23 +399,14 @@ int main(int argc, char** argv) {
   int16_t session = SORN_OpenSession();
   SORN_OpenLex(session, clx.c_str(), 0xFFFFFFFF);
   std::vector<double> ourLatency;
-  size_t hits = 0, ourFirst = 0, ourListed = 0, dialogFirst = 0, dialogListed = 0;
+  size_t hits = 0, ourFirst = 0, ourListed = 0;
   char buffer[1025];
   int16_t scores[16];
   std::vector<std::string> ourLists;  // each list's words and scores, for the check below
   for (size_t i = 0; i < typos.size(); ++i) {
     auto start = Clock::now();
     int16_t n = SORN_Suggest(session, typos[i].c_str(), kCLexLevelAuto, buffer, sizeof buffer, scores, 16);
-    // What the user sees: the check dialog's list, in its order.
-    const std::vector<std::string> dialog = ListedSuggestions(typos[i].c_str(), buffer, scores, n);
     ourLatency.push_back(Seconds(start, Clock::now()));
-    for (size_t r = 0; r < dialog.size(); ++r) {
-      if (dialog[r] == intended[i]) {
-        ++dialogListed;
-        if (r == 0) ++dialogFirst;
-        break;
-      }
-    }
     if (n > 0) ++hits;
     std::string listed;
     int rank = 0;
@@ -464,11 +451,9 @@ int main(int argc, char** argv) {
   Percentiles o = Summarise(ourLatency);
   printf("\nsuggestions for %zu misspellings (16 at most, level 0xFFFF)\n", typos.size());
   printf(
-      "  engine:   median %.3f ms, 99th percentile %.3f ms (with the dialog's order), %zu with suggestions; intended "
-      "word first %zu, listed %zu\n",
+      "  engine:   median %.3f ms, 99th percentile %.3f ms, %zu with suggestions; intended word first %zu, listed "
+      "%zu\n",
       o.median * 1e3, o.p99 * 1e3, hits, ourFirst, ourListed);
-  printf("  the check dialog's list (what the user sees): intended word first %zu, listed %zu\n", dialogFirst,
-         dialogListed);
   printf("  engine's lists as the plain walk of the lexicon gives them (same words, order and scores): %zu of %zu\n",
          plainSame, typos.size());
 #ifdef SPELL_BENCH_HUNSPELL
@@ -523,8 +508,6 @@ int main(int argc, char** argv) {
   printf("  ratio (hunspell, %s, the fastest with the default's first suggestions / engine median latency): %.2f"
          " (goal above 1)\n",
          fair->name, fair->latency.median / o.median);
-  printf("  intended word first in the check dialog's list: %zu, hunspell (%s) %zu (goal: at least hunspell's)\n",
-         dialogFirst, fair->name, fair->first);
 #endif
 
   // Resident memory at three budgets, each in a fresh process.

@@ -2,10 +2,10 @@
 // of the check that need no window.
 #include "spell/front.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "spell/chartab.h"
 #include "spell/sorn.h"
@@ -210,75 +210,63 @@ int SelectSuggestions(const int16_t* scores, int count) {
   return n;
 }
 
+std::vector<std::string> ListedSuggestions(const char* words, const int16_t* scores, int count) {
+  std::vector<std::string> all;
+  for (const char* p = words; p && *p && static_cast<int>(all.size()) < count; p += std::strlen(p) + 1)
+    all.emplace_back(p);
+  all.resize(static_cast<size_t>(SelectSuggestions(scores, static_cast<int>(all.size()))));
+  return all;
+}
+
 namespace {
 
-unsigned char Small(char c) { return ToSmall(0, static_cast<unsigned char>(c)); }
+// Whether the session's lexicons take the word as it is written: a block
+// over it checks out to its end.
+bool IsKnownWord(int16_t session, const std::string& word) {
+  char text[SORN_WORD_SIZE] = "";
+  const uint32_t length = static_cast<uint32_t>(word.copy(text, sizeof text - 1));
+  const int16_t block = SORN_OpenBlock(session, text, length, sizeof text, 1);
+  if (block < 0) return false;
+  char found[SORN_WORD_SIZE], replacement[SORN_WORD_SIZE];
+  const int16_t result = SORN_CheckBlock(session, block, SORN_OPT_LOOKUP, found, replacement);
+  SORN_CloseBlock(session, block);
+  return result == SORN_END_OF_BLOCK;
+}
 
-// Whether a and b agree from their starts for n characters, case aside;
-// sameCase is cleared where they agree only so.
-bool Agree(const char* a, const char* b, size_t n, bool& sameCase) {
-  for (size_t i = 0; i < n; ++i) {
-    if (Small(a[i]) != Small(b[i])) return false;
-    if (a[i] != b[i]) sameCase = false;
-  }
-  return true;
+// The word with the letters at i and i + 1 exchanged, or "" when they are
+// not two different letters.
+std::string Swapped(const char* word, size_t i) {
+  const unsigned char a = static_cast<unsigned char>(word[i]), b = static_cast<unsigned char>(word[i + 1]);
+  if (!(CharClass(0, a) & kClassLetter) || !(CharClass(0, b) & kClassLetter) || ToSmall(0, a) == ToSmall(0, b))
+    return std::string();
+  std::string swapped(word);
+  std::swap(swapped[i], swapped[i + 1]);
+  return swapped;
 }
 
 }  // namespace
 
-Slip SlipOf(const char* word, const char* candidate, bool& caseChanged) {
-  const size_t n = std::strlen(word), m = std::strlen(candidate);
-  size_t at = 0;  // the first place they differ, case aside
-  while (at < n && at < m && Small(word[at]) == Small(candidate[at])) ++at;
-  bool sameCase = true;
-  Slip slip = Slip::kOther;
-  if (n == m) {
-    if (at == n) {
-      Agree(word, candidate, n, sameCase);
-      slip = sameCase ? Slip::kOther : Slip::kCase;  // the word itself is no slip
-    } else if (at + 1 < n && Small(word[at]) != Small(word[at + 1]) && Small(word[at]) == Small(candidate[at + 1]) &&
-               Small(word[at + 1]) == Small(candidate[at]) &&
-               Agree(word + at + 2, candidate + at + 2, n - at - 2, sameCase)) {
-      sameCase = sameCase && word[at] == candidate[at + 1] && word[at + 1] == candidate[at];
-      slip = Slip::kSwap;
-    } else if (Agree(word + at + 1, candidate + at + 1, n - at - 1, sameCase)) {
-      slip = Slip::kWrong;
+std::vector<std::string> SuggestionsFor(int16_t session, const char* word) {
+  char buffer[1025];
+  int16_t scores[16];
+  const int16_t count = SORN_Suggest(session, word, 0xFFFF, buffer, sizeof buffer, scores, 16);
+  if (count < 0) return {};
+  std::vector<std::string> listed = ListedSuggestions(buffer, scores, count);
+  // A swap already listed, in whatever case, is offered; else the first one
+  // the lexicons hold goes last, the engine's order left as it is.
+  const size_t n = std::strlen(word);
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const std::string swapped = Swapped(word, i);
+    if (swapped.empty()) continue;
+    for (const std::string& s : listed)
+      if (lexstricmp(s.c_str(), swapped.c_str(), 0) == 0) return listed;
+  }
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const std::string swapped = Swapped(word, i);
+    if (!swapped.empty() && IsKnownWord(session, swapped)) {
+      listed.push_back(swapped);
+      break;
     }
-  } else if (n == m + 1 && Agree(word + at + 1, candidate + at, m - at, sameCase)) {
-    // The letter the candidate lacks stands beside its like in the word: typed twice.
-    const bool twice = (at > 0 && Small(word[at - 1]) == Small(word[at])) ||
-                       (at + 1 < n && Small(word[at + 1]) == Small(word[at]));
-    slip = twice ? Slip::kDoubled : Slip::kExtra;
-  } else if (m == n + 1 && Agree(word + at, candidate + at + 1, n - at, sameCase)) {
-    slip = Slip::kLeftOut;
   }
-  if (slip != Slip::kOther && !Agree(word, candidate, at, sameCase)) slip = Slip::kOther;
-  caseChanged = !sameCase;
-  return slip;
-}
-
-std::vector<std::string> ListedSuggestions(const char* word, const char* words, const int16_t* scores, int count) {
-  std::vector<std::string> all;
-  for (const char* p = words; p && *p && static_cast<int>(all.size()) < count; p += std::strlen(p) + 1)
-    all.emplace_back(p);
-  const int kept = SelectSuggestions(scores, static_cast<int>(all.size()));
-  // Those kept, and a swap the engine offered at all (at least 50), go by the
-  // slip that makes the word from them, each slip's words in the word's own
-  // case first ("and" for "adn" before "Dan"), then in the engine's order.
-  struct Entry {
-    int rank;
-    size_t index;
-  };
-  std::vector<Entry> order;
-  for (int i = 0; i < static_cast<int>(all.size()); ++i) {
-    bool caseChanged = false;
-    const Slip slip = SlipOf(word, all[i].c_str(), caseChanged);
-    if (i < kept || (scores[i] >= 50 && slip == Slip::kSwap))
-      order.push_back({2 * static_cast<int>(slip) + (caseChanged ? 1 : 0), size_t(i)});
-  }
-  std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
-  std::vector<std::string> listed;
-  for (const Entry& e : order) listed.push_back(all[e.index]);
-  if (listed.size() > 16) listed.resize(16);
   return listed;
 }

@@ -83,18 +83,13 @@ bool IsQuotedWord(const char* text, size_t length, size_t offset);
 // How many of the suggestions (scores in order, best first) are listed: at
 // least 50, not more than 20 below the first, at most 16.
 int SelectSuggestions(const int16_t* scores, int count);
-// How a suggestion differs from the word typed, in the order the check
-// dialog ranks the slips of typing: the word in other capitals, two
-// neighbouring letters exchanged, a letter typed twice, a letter left out, a
-// letter typed extra, one letter wrong; anything else.
-enum class Slip { kCase, kSwap, kDoubled, kLeftOut, kExtra, kWrong, kOther };
-// caseChanged: the candidate's letters are not all in the case of the word's
-// letters they stand for ("Dan" for "adn").
-Slip SlipOf(const char* word, const char* candidate, bool& caseChanged);
 // The suggestions the check dialog lists for a word, from the engine's list
 // (words one after another, each ended by a zero byte; scores best first):
-// those SelectSuggestions keeps, and a swap of two neighbouring letters the
-// engine offered at all, ordered by their Slip (the engine's scores rank a
-// dropped letter above a swap or a doubled letter, and tie many words), in
-// the word's own case first, then in the engine's order.
-std::vector<std::string> ListedSuggestions(const char* word, const char* words, const int16_t* scores, int count);
+// those SelectSuggestions keeps, in the engine's order.
+std::vector<std::string> ListedSuggestions(const char* words, const int16_t* scores, int count);
+// What the check dialog lists for a word in the session: the engine's
+// suggestions (level 0xFFFF, at most 16) as ListedSuggestions keeps them,
+// and after them the word with two neighbouring letters exchanged when the
+// lexicons hold it and nothing listed is such a word: the engine's scores
+// put a short word's swap ("to" for "ot") below the cut or out of its 16.
+std::vector<std::string> SuggestionsFor(int16_t session, const char* word);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "compose/compose.h"
 #include "core/appstate.h"
@@ -130,11 +131,7 @@ int SpellCheckWindow(HWND subject, HWND body) {
 
 int FillSuggestions(const char* word, HWND listBox) {
   SendMessageA(listBox, LB_RESETCONTENT, 0, 0);
-  char buffer[1025];
-  int16_t scores[16];
-  int16_t count = SORN_Suggest(g_sorn.session, word, 0xFFFF, buffer, sizeof buffer, scores, 16);
-  if (count <= 0) return 0;
-  const std::vector<std::string> listed = ListedSuggestions(word, buffer, scores, count);
+  const std::vector<std::string> listed = SuggestionsFor(g_sorn.session, word);
   for (const std::string& suggestion : listed)
     SendMessageA(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(suggestion.c_str()));
   return static_cast<int>(listed.size());

@@ -19,7 +19,7 @@ int SpellCheckWindow(HWND subject, HWND body);
 // One text through the "Check Spelling" dialog: the dialog's negative
 // result, or the text's new length.
 int CheckText(HWND edit, uint32_t offset, char* text, uint32_t length, uint32_t size);
-// Lists the strong suggestions for a word; the number listed.
+// Lists the suggestions for a word (SuggestionsFor); the number listed.
 int FillSuggestions(const char* word, HWND listBox);
 // The dictionary editor on AutoCorrect, Ignore or Suggestion.
 void EditLexicon(HWND owner, SpellDictionary which, bool keepOpen);

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FILE* in = testfs::TempStream();
   FILE* out = testfs::TempStream();
   if (!in || !out) return 0;
-  std::fwrite(data, 1, size, in);
+  if (size) std::fwrite(data, 1, size, in);  // no bytes may come with no buffer
   std::rewind(in);
   WriteDroppedText(out, in, "mail/demo", "C:\\a.txt", size & 1);
   std::rewind(out);

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_virtualArrayHooks.showError = Quiet;
   FILE* f = testfs::TempStream();
   if (!f) return 0;
-  fwrite(data, 1, size, f);
+  if (size) fwrite(data, 1, size, f);  // no bytes may come with no buffer
   for (int elementSize : {1, 4, 160}) {
     rewind(f);
     VirtualArray a("fuzz", elementSize, CompareFirstByte);

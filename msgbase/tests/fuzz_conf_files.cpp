@@ -12,7 +12,7 @@ static bool NoUserFile(const char*) { return false; }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FILE* file = testfs::TempStream();
   if (!file) return 0;
-  std::fwrite(data, 1, size, file);
+  if (size) std::fwrite(data, 1, size, file);  // no bytes may come with no buffer
   VirtualArray conf("fuzz conf", sizeof(ConfRec), CompareConfEntries);
   VirtualArray user("fuzz user", sizeof(ConfRec), CompareConfEntries);
   std::rewind(file);

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FILE* file = testfs::TempStream();
   if (!file) return 0;
-  std::fwrite(data, 1, size, file);
+  if (size) std::fwrite(data, 1, size, file);  // no bytes may come with no buffer
   VirtualArray queue("fuzz queue", sizeof(ImportQueueEntry));
   if (ReadImportQueue(file, queue) == IMPORTQ_OK) {
     FILE* copy = testfs::TempStream();

@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FILE* in = testfs::TempStream();
   if (!in) return 0;
-  std::fwrite(data, 1, size, in);
+  if (size) std::fwrite(data, 1, size, in);  // no bytes may come with no buffer
   std::rewind(in);
   static VirtualArray ids("msgid", sizeof(MsgIdEntry), CompareMsgIdKeys);
   static VirtualArray subjects("subject", sizeof(MsgIdEntry), CompareMsgIdKeys);

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FILE* file = testfs::TempStream();
   if (!file) return 0;
-  std::fwrite(data, 1, size, file);
+  if (size) std::fwrite(data, 1, size, file);  // no bytes may come with no buffer
   AllocServiceConfig();
   ResetScriptCommands();
   g_hconf.forumFirstKind = g_hconf.forumOtherKind = false;

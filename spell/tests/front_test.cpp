@@ -269,69 +269,40 @@ TEST_F(SpellWalk, AddingFromTheCheckGoesToTheChosenDictionary) {
 
 }  // namespace
 
-// Common slips of typing, against the whole word list with the default
-// options: the word with its two letters put back in order comes first, and
-// the word the slip was made from before words that score as high or higher
-// (a letter left out: "beginning", "happened"; typed twice: "writing").
-TEST(SpellSuggestions, TheWordOfTheCommonestSlipIsOfferedFirst) {
+// What the check dialog lists for a misspelling, against a lexicon of the
+// test's own in a session opened as the program opens it: the engine's
+// suggestions in its order while they score at least 50 and at most 20
+// below the first; then, when nothing listed is the word with two
+// neighbouring letters exchanged and the lexicon holds that word, it alone.
+TEST(SpellSuggestions, TheEnginesOrderCutAtFiftyAndTwentyBelowTheFirstThenAMissingSwap) {
   ScratchDir dir;
-  PackLexicon(WordList(), dir.Path("full.clx"));
+  PackLexicon({"a",   "an",   "and", "at",   "be",  "begin", "began", "Beijing", "beginning", "beguiling", "betiding",
+               "do",  "dot",  "eh",  "is",   "it",  "of",    "on",    "oft",     "opt",       "oat",       "out",
+               "OT",  "the",  "tech", "Ted", "ten", "tea",   "test",  "this",    "to",        "tot",       "Ti",
+               "tie", "tin",  "tip", "sit",  "six", "sin",   "Si"},
+              dir.Path("small.clx"));
   const int16_t session = SORN_OpenSession();
   ASSERT_GE(session, 0);
-  ASSERT_GE(SORN_OpenLex(session, dir.Path("full.clx").c_str(), 0xFFFFFFFFu), 0);
-  SessionOf(session)->options = 0x481C784;  // the user's default Dictionary Options
+  ASSERT_GE(SORN_OpenLex(session, dir.Path("small.clx").c_str(), 0xFFFFFFFFu), 0);
   struct Case {
     const char* word;
-    const char* first;
-  } cases[] = {{"teh", "the"}, {"hte", "the"}, {"adn", "and"}, {"taht", "that"}, {"recieve", "receive"},
-               {"Teh", "The"}, {"seperate", "separate"}, {"begining", "beginning"}, {"writting", "writing"},
-               {"finaly", "finally"}, {"happend", "happened"}, {"intresting", "interesting"}};
-  for (const Case& c : cases) {
-    char buffer[1025];
-    int16_t scores[16];
-    const int16_t n = SORN_Suggest(session, c.word, 0xFFFF, buffer, sizeof buffer, scores, 16);
-    ASSERT_GT(n, 0) << c.word;
-    const std::vector<std::string> listed = ListedSuggestions(c.word, buffer, scores, n);
-    ASSERT_FALSE(listed.empty()) << c.word;
-    EXPECT_EQ(listed[0], c.first) << c.word;
-    EXPECT_LE(listed.size(), 16u);
-  }
-  SORN_CloseSession(session);
-  // Without a swap among them the engine's order stands, and a doubled
-  // letter is no swap.
-  const int16_t scores[] = {90, 85, 60};
-  EXPECT_EQ(ListedSuggestions("aab", "aba\0aab\0abb\0", scores, 3), (std::vector<std::string>{"aba", "aab"}));
-  EXPECT_EQ(ListedSuggestions("xy", "yx\0", scores + 2, 1), (std::vector<std::string>{"yx"}));
-}
-
-TEST(SpellSuggestions, EachSuggestionIsRankedByTheSlipThatMakesTheWord) {
-  struct Case {
-    const char* word;
-    const char* candidate;
-    Slip slip;
-    bool caseChanged;
+    std::vector<std::string> listed;
   } cases[] = {
-      {"paris", "Paris", Slip::kCase, true},       {"teh", "the", Slip::kSwap, false},
-      {"adn", "Dan", Slip::kSwap, true},           {"aab", "aba", Slip::kSwap, false},
-      {"writting", "writing", Slip::kDoubled, false}, {"untill", "until", Slip::kDoubled, false},
-      {"begining", "beginning", Slip::kLeftOut, false}, {"helo", "hello", Slip::kLeftOut, false},
-      {"thw", "th", Slip::kExtra, false},          {"bitters", "Bitter", Slip::kExtra, true},
-      {"gaurd", "guard", Slip::kSwap, false},      {"teacking", "teaching", Slip::kWrong, false},
-      {"seperate", "separate", Slip::kWrong, false}, {"littpe", "Little", Slip::kWrong, true},
-      {"alot", "allot", Slip::kLeftOut, false},    {"intresting", "intrusting", Slip::kWrong, false},
-      {"teh", "tech", Slip::kLeftOut, false},      {"aab", "aa", Slip::kExtra, false},
-      {"recieve", "relieve", Slip::kWrong, false}, {"abcd", "abdc", Slip::kSwap, false},
-      // No single slip: the word itself, two slips apart.
-      {"aab", "aab", Slip::kOther, false},         {"abcd", "bacdx", Slip::kOther, false},
-      {"abcd", "acbe", Slip::kOther, false},       {"abcd", "xbcy", Slip::kOther, false},
+      // Scored alike (88): the lexicon's order stands, a letter left out goes first no more.
+      {"begining", {"Beijing", "beginning", "beguiling", "betiding", "begin", "began"}},
+      // "the" (83) where the engine puts it, after "eh" and "tech" (86).
+      {"teh", {"eh", "tech", "Ted", "ten", "the", "tie", "be", "to", "test", "Ti", "tea", "tin", "tip", "tot"}},
+      // First 87: down to 67 ("tech"), not "tea" (65).
+      {"tset", {"test", "Ted", "ten", "the", "Si", "be", "tech"}},
+      // First 66: down to 50, not "Ted" (49), though within 20.
+      {"txt", {"tot", "OT", "at", "it", "Ti", "to", "test", "dot", "ten", "the", "tin", "tip"}},
+      // The swap scores 75, more than 20 below "OT" and "Si" (99): it comes last.
+      {"ot", {"OT", "oat", "oft", "opt", "out", "to"}},
+      {"si", {"Si", "sin", "sit", "six", "is"}},
+      // A swap the lexicon does not hold is not offered.
+      {"ofx", {"of", "oft", "on", "OT", "opt"}},
+      {"qqq", {}},
   };
-  for (const Case& c : cases) {
-    bool caseChanged = !c.caseChanged;
-    EXPECT_EQ(SlipOf(c.word, c.candidate, caseChanged), c.slip) << c.word << " " << c.candidate;
-    EXPECT_EQ(caseChanged, c.caseChanged) << c.word << " " << c.candidate;
-  }
-  // The order of the list: by slip, the word's own case first, then the engine's order.
-  const int16_t scores[] = {93, 92, 91, 91, 90, 90};
-  EXPECT_EQ(ListedSuggestions("tiers", "ties\0Tiers\0tires\0tier\0tigers\0titer\0", scores, 6),
-            (std::vector<std::string>{"Tiers", "tires", "tigers", "ties", "tier", "titer"}));
+  for (const Case& c : cases) EXPECT_EQ(SuggestionsFor(session, c.word), c.listed) << c.word;
+  SORN_CloseSession(session);
 }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& path = file.path();
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return 0;
-  fwrite(data, 1, size, f);
+  if (size) fwrite(data, 1, size, f);  // no bytes may come with no buffer
   fclose(f);
   for (uint32_t budget : {0u, 64u * 1024u}) {
     CLex lex;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& lexPath = lexFile.path();
   FILE* f = fopen(lexPath.c_str(), "wb");
   if (!f) return 0;
-  fwrite(data, 1, size, f);
+  if (size) fwrite(data, 1, size, f);  // no bytes may come with no buffer
   fclose(f);
 
   int16_t session = SORN_OpenSession();

@@ -164,17 +164,18 @@ TEST_F(SpellCheckDialog, ReportsATypedMisspellingAndReplaceTakesTheSuggestion) {
   EXPECT_FALSE(SpellSessionOpen());
 }
 
-TEST_F(SpellCheckDialog, TheWordOfTheSlipIsListedFirst) {
-  // The engine scores "Beijing" above "beginning" for "begining"; a letter
-  // left out is the likelier slip.
+TEST_F(SpellCheckDialog, SuggestionsKeepTheEnginesOrderAndAClickedOneFillsChangeTo) {
+  // The engine scores "Beijing" and "beginning" alike for "begining" and
+  // gives them in the lexicon's order.
   HWND editor = Editor("Re: x", "the begining");
   ASSERT_TRUE(editor);
   s_scripts.push_back([](HWND dialog) {
     EXPECT_EQ(Item(dialog, IDC_SPELL_WORD), "begining");
-    const std::vector<std::string> suggestions = ListRows(dialog, IDC_SPELL_SUGGESTIONS);
-    ASSERT_GE(suggestions.size(), 2u);
-    EXPECT_EQ(suggestions[0], "beginning");
-    EXPECT_EQ(suggestions[1], "Beijing");
+    EXPECT_EQ(ListRows(dialog, IDC_SPELL_SUGGESTIONS), (std::vector<std::string>{"Beijing", "beginning"}));
+    EXPECT_EQ(Item(dialog, IDC_SPELL_CHANGE_TO), "Beijing");
+    SendDlgItemMessageA(dialog, IDC_SPELL_SUGGESTIONS, LB_SETCURSEL, 1, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_SPELL_SUGGESTIONS, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_SPELL_SUGGESTIONS)));
     EXPECT_EQ(Item(dialog, IDC_SPELL_CHANGE_TO), "beginning");
     Click(dialog, IDC_SPELL_REPLACE);
   });

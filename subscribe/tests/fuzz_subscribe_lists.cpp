@@ -26,7 +26,7 @@ std::string Dir() {
 
 void Put(const std::string& path, const uint8_t* data, size_t size) {
   if (FILE* out = fopen(path.c_str(), "wb")) {
-    fwrite(data, 1, size, out);
+    if (size) fwrite(data, 1, size, out);  // no bytes may come with no buffer
     fclose(out);
   }
 }

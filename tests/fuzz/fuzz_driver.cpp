@@ -28,6 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 // Offered by the sanitizer run-time: called before it ends the process.
 extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)(void));
 
+// Undefined behaviour ends the run like any other fault (the input saved as
+// for a crash) instead of a report that scrolls past a passing run. The
+// run-time reads this before main; UBSAN_OPTIONS still overrides it.
+extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options() {
+  return "halt_on_error=1:abort_on_error=1:print_stacktrace=1";
+}
+
 namespace {
 
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& p) {
@@ -170,6 +177,14 @@ int main(int argc, char** argv) {
     Run(corpus[i]);
   }
 
+  // No bytes at all (a null data pointer), which mutations reach only by
+  // chance: every target meets it on every run.
+  if (std::none_of(corpus.begin(), corpus.end(), [](const std::vector<uint8_t>& v) { return v.empty(); })) {
+    const std::vector<uint8_t> nothing;
+    g_inHand.description = "the empty input";
+    std::snprintf(g_inHand.path, sizeof g_inHand.path, "%s/crash-%s-empty", saveDir.c_str(), target.c_str());
+    Run(nothing);
+  }
   std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
   const auto start = std::chrono::steady_clock::now();
   long done = 0;
