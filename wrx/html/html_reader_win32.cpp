@@ -146,6 +146,7 @@ int StyleFontUncached(HtmlBlock& b, int n, DWORD extra, COLORREF colour, bool di
 
 int StyleFont(HtmlBlock& b, int n, DWORD extra, COLORREF colour, bool distinct) {
   if (n < 0 || n > 19) n = 0;
+  if (colour == html::kStyleColour) colour = b.styles[n].textColor;
   for (const HtmlBlock::FontKey& k : b.fontCache)
     if (k.style == n && k.extra == extra && k.colour == colour && k.distinct == distinct) return k.id;
   const int id = StyleFontUncached(b, n, extra, colour, distinct);
