@@ -87,12 +87,17 @@ void ViewerHtmlStyles(HWND control) {
   Restyle(control, kPreformatted, fixed, fixed.size, fixed.style, back);
 }
 
-bool ViewerHtmlSetup(HWND control, HWND host) {
+namespace {
+bool Attach(HWND control, HWND host) {
   HtmlSetKeyColor(Background(control));
-  if (!HtmlAttach(control, host)) {
-    DestroyWindow(control);
-    return false;
-  }
+  if (HtmlAttach(control, host)) return true;
+  DestroyWindow(control);
+  return false;
+}
+}  // namespace
+
+bool ViewerHtmlSetup(HWND control, HWND host) {
+  if (!Attach(control, host)) return false;
   WrxFieldRec* field = new WrxFieldRec();
   field->size = sizeof(WrxFieldRec);
   if (GetWrxField(control, field)) {
@@ -109,7 +114,9 @@ bool ViewerHtmlSetup(HWND control, HWND host) {
 bool ViewerHtmlRead(HWND control, const char* path) {
   // The view's host answers none of the reader's messages: no pictures (the
   // ALT text shows) and no form submission.
-  if (!HtmlIsAttached(control) && !ViewerHtmlSetup(control, GetParent(control))) return false;
+  // A control the view did not make (its styles would reach the text
+  // already in it) is only attached.
+  if (!HtmlIsAttached(control) && !Attach(control, GetParent(control))) return false;
   return HtmlRead(control, 0, path, nullptr, 0, nullptr) != 0;
 }
 

@@ -126,15 +126,8 @@ void ForgetLostStyleFonts(HtmlBlock& b) {
 int StyleFontUncached(HtmlBlock& b, int n, DWORD extra, COLORREF colour, bool distinct) {
   HtmlStyle& s = b.styles[n];
   if (!s.created) {
-    // Under its own id unless a font of the host's holds that id now.
-    char face[64];
-    int points = 0;
-    DWORD bits = 0;
-    const bool taken = GetWrxFontInfo(b.control, n, face, &points, &bits) && !TaggedFont(b.control, n, n);
-    const int id =
-        SetWrxFont(b.control, taken ? -1 : n, 1, s.typeface, s.pointSize, s.style, s.textColor, s.backColor, 0, n);
-    if (id < 0) return 0;
-    s.fontId = id;
+    if (SetWrxFont(b.control, n, 0, s.typeface, s.pointSize, s.style, s.textColor, s.backColor, 0, n) < 0) return 0;
+    s.fontId = n;
     s.created = 1;
   }
   if ((s.style & extra) == extra && colour == s.textColor && !distinct) return s.fontId;
