@@ -60,6 +60,22 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 bool Known(void*, const char* link) { return std::strcmp(link, "GO PELMORA") == 0; }
 
+LogSource SourceOver(Memory& m) {
+  LogSource source;
+  source.context = &m;
+  source.read = Memory::Read;
+  source.seek = Memory::Seek;
+  return source;
+}
+
+// The view's options: quotes highlighted, emphasis shown, one known forum.
+MarkupOptions ViewOptions() {
+  MarkupOptions options;
+  options.highlightQuotes = options.fontStyles = true;
+  options.knownForum = Known;
+  return options;
+}
+
 const char* StyleName(MarkupStyle style) {
   switch (style) {
     case MarkupStyle::Line: return "line";
@@ -119,13 +135,8 @@ int main(int argc, char** argv) {
   static const Delimiters delimiters;
   if (argc > 2 && std::strcmp(argv[1], "repeat") == 0) {
     Memory m{&text};
-    LogSource source;
-    source.context = &m;
-    source.read = Memory::Read;
-    source.seek = Memory::Seek;
-    MarkupOptions options;
-    options.highlightQuotes = options.fontStyles = true;
-    options.knownForum = Known;
+    const LogSource source = SourceOver(m);
+    const MarkupOptions options = ViewOptions();
     MarkupState state;
     MarkedLine out;
     size_t runs = 0;
@@ -148,10 +159,7 @@ int main(int argc, char** argv) {
   size_t shown = 0, delimited = 0, delimitedOnce = 0;
   for (int round = 0; round < 5; ++round) {
     Memory m{&text};
-    LogSource source;
-    source.context = &m;
-    source.read = Memory::Read;
-    source.seek = Memory::Seek;
+    const LogSource source = SourceOver(m);
     auto start = std::chrono::steady_clock::now();
     LogReaderOpen(reader, source, false);
     lines = 0;
@@ -160,9 +168,7 @@ int main(int argc, char** argv) {
     LogReaderClose(reader);
 
     m.at = 0;
-    MarkupOptions options;
-    options.highlightQuotes = options.fontStyles = true;
-    options.knownForum = Known;
+    const MarkupOptions options = ViewOptions();
     MarkupState state;
     MarkedLine out;
     start = std::chrono::steady_clock::now();
@@ -198,16 +204,10 @@ int main(int argc, char** argv) {
   // as worked out by hand.
   {
     Memory m{&text};
-    LogSource source;
-    source.context = &m;
-    source.read = Memory::Read;
-    source.seek = Memory::Seek;
-    MarkupOptions options;
-    options.highlightQuotes = options.fontStyles = true;
-    options.knownForum = Known;
+    const MarkupOptions options = ViewOptions();
     MarkupState state;
     MarkedLine out;
-    LogReaderOpen(reader, source, false);
+    LogReaderOpen(reader, SourceOver(m), false);
     long checked = 0, wrong = 0;
     while (readmsgline(reader) > 0) {
       std::string line(reader.line, reader.lineLength);
