@@ -218,10 +218,9 @@ std::string NameOnDisk(const std::string& name) {
 // Puts a finished file in place under its name as given: the program's own
 // move folds names to lower case, which would make "letter.BU" "letter.bu".
 bool MoveKeepingName(const char* from, const char* to) {
-  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-  // Another program reading the old file: the program's move waits for it
-  // (the name stands already, so nothing is folded).
-  return MoveOver(from, to);
+  // Failing, another program reads the old file: the program's move waits
+  // for it (that name stands already, so nothing is folded).
+  return StdioMoveOver(from, to) || MoveOver(from, to);
 }
 
 const SafeWriteHooks kDocumentWriteHooks = {CreateTempBeside, CloseTemp, MoveKeepingName, StdioEraseTemp};
