@@ -21,11 +21,6 @@ if [ "${1:-}" = --inside ]; then
   # Only the emulated processes load the mend: the emulator hands this to
   # its guest alone, so Wine's native 64-bit server never sees it.
   if [ -z "${PELMORA_EMU32_NO_MEND:-}" ]; then export QEMU_SET_ENV="LD_PRELOAD=$mend"; fi
-  # A processor without AVX: the emulator's default one has it, Wine then
-  # keeps that state in its exceptions' frames, and under the emulator the
-  # service manager (services.exe) turned a fault into an endless loop of
-  # them at one address, a core busy for the whole run.
-  export QEMU_CPU=${QEMU_CPU:-coreduo}
   export PELMORA_EMU32=1
   # Every program runs several times slower: the tests stretch their deadlines.
   export PELMORA_TIME_SCALE=${PELMORA_TIME_SCALE:-6}

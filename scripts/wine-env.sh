@@ -7,8 +7,17 @@ export WINEPREFIX="$_pl_build/wineprefix"
 export WINEDEBUG=-all
 # A 64-bit build tree (made where the machine cannot run 32-bit code) runs under
 # 64-bit Wine: its loader goes first on PATH, since Debian's launcher always
-# picks the 32-bit one when it is installed.
-if [ "$(basename "$_pl_build")" = "win64" ]; then
+# picks the 32-bit one when it is installed. The i686 tree run under the
+# user-mode emulator (scripts/emu32.sh) gets a 64-bit prefix as well, of its
+# own: Wine's services and desktop then run natively, and only the 32-bit
+# programs, which the 64-bit loader hands to the 32-bit one, go through the
+# emulator. (In a 32-bit prefix the service manager ran emulated too, and now
+# and then spun on a fault at the prefix's first start, which then never
+# ended.)
+if [ -n "${PELMORA_EMU32:-}" ] && [ "$(basename "$_pl_build")" = "win32" ]; then
+  export WINEPREFIX="$_pl_build/wineprefix-emu32"
+fi
+if [ "$(basename "$_pl_build")" = "win64" ] || [ -n "${PELMORA_EMU32:-}" ]; then
   export WINEARCH=win64
   export WINELOADER=/usr/lib/wine/wine64
   mkdir -p "$_pl_build/wine-bin"
@@ -72,22 +81,6 @@ if [ ! -f "$WINEPREFIX/.pelmora-ready" ]; then
   # every process's first COM or window call waits ~10 s for an RpcSs that
   # the other manager owns. The first "reg add" below creates the prefix.
   # Metric-compatible faces so text measurements are the same on every machine.
-  # Under the user-mode emulator the prefix's first start now and then never
-  # ends: the service manager meets a fault there and spins on it, and the
-  # set-up waits for it. A start that took far longer than it does is begun
-  # afresh (at most three times).
-  if [ -n "${PELMORA_EMU32:-}" ]; then
-    for _pl_try in 1 2 3; do
-      timeout 300 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Times New Roman' /d 'Liberation Serif' /f \
-        >/dev/null 2>&1 && break
-      echo "wine-env: the prefix's first start did not end within 300 s (try $_pl_try); starting it again" >&2
-      wineserver -k >/dev/null 2>&1 || true
-      wineserver -w >/dev/null 2>&1 || true
-      rm -rf "$WINEPREFIX"
-      mkdir -p "$WINEPREFIX"
-      wineserver -p >/dev/null 2>&1 || true
-    done
-  fi
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Times New Roman' /d 'Liberation Serif' /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Liberation Mono' /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Arial' /d 'Liberation Sans' /f >/dev/null 2>&1
