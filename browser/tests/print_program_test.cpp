@@ -159,7 +159,7 @@ TEST_F(PrintProgram, PrintPutsTheOpenMessageWithItsHeaderLinesOnPaper) {
   EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 1) << info;
   EXPECT_TRUE(Running()) << "the program goes on after printing";
   PostMessageA(frame_, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), testtime::Scaled(30000)), WAIT_OBJECT_0);
 }
 
 // Page Setup shows the stored margins, OK stores the same numbers again
@@ -199,7 +199,7 @@ TEST_F(PrintProgram, PageSetupKeepsTheStoredMarginsAndPrintUsesThem) {
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
   EXPECT_NEAR(LeftEdge(testpdf::PdfBoxes(pdf)), 144.0, 2.0) << "two inches in";
   PostMessageA(frame_, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), testtime::Scaled(30000)), WAIT_OBJECT_0);
 }
 
 // Save As appends the selected message to the file the user names, again on
@@ -246,7 +246,7 @@ TEST_F(PrintProgram, SaveAsAppendsTheMessageAndTellsAFileItCannotOpen) {
   EXPECT_EQ(ReadWhole(file).size(), size) << "nothing written";
   EXPECT_TRUE(Running());
   PostMessageA(frame_, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), testtime::Scaled(30000)), WAIT_OBJECT_0);
 }
 
 // In a file list (a composite folder) Print puts one line per listed file on
@@ -295,7 +295,7 @@ TEST_F(PrintProgram, PrintAndSaveAsInAFileListGiveOneLinePerFile) {
   }
   EXPECT_TRUE(Running());
   PostMessageA(frame_, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), testtime::Scaled(30000)), WAIT_OBJECT_0);
 }
 
 // The first multi-line edit field under the window enumerated.
@@ -395,7 +395,7 @@ TEST_F(PrintProgram, PrintedHeaderValuesLineUp) {
   ASSERT_GT(values[0].xMin, 0) << testpdf::PdfText(pdf);
   for (const WordBox& v : values) EXPECT_NEAR(v.xMin, values[0].xMin, 1.0) << v.word << "\n" << testpdf::PdfText(pdf);
   PostMessageA(frame_, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), testtime::Scaled(30000)), WAIT_OBJECT_0);
 }
 
 // Print in the editor after a print from the browser: the header's values in

@@ -487,7 +487,7 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
   // closes it again.
   for (int attempt = 0; attempt < 12; ++attempt) {
     PostMessageA(frame_, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(run_.handle(), 5000) == WAIT_OBJECT_0) break;
+    if (WaitForSingleObject(run_.handle(), testtime::Scaled(5000)) == WAIT_OBJECT_0) break;
   }
   if (WaitForSingleObject(run_.handle(), 0) != WAIT_OBJECT_0) {
     testwin::Shot(GetDesktopWindow(), "road-6-close.png");

@@ -8,5 +8,7 @@ namespace testtime {
 
 unsigned long Scale();
 unsigned long Scaled(unsigned long ms);
+// A count of polls, stretched the same way.
+int Scaled(int count);
 
 }  // namespace testtime
