@@ -245,7 +245,7 @@ TEST_F(OptionsProgramTest, NewFolderIsMadeByTheImportProgram) {
   // The MessageBase window, whose list shows the folders.
   PostMessageA(frame, WM_COMMAND, 1163, 0);
   HWND mbwList = nullptr;
-  for (int i = 0; i < testtime::Scaled(200) && !mbwList; ++i) {
+  for (int i = 0; i < testtime::ScaledCount(200) && !mbwList; ++i) {
     HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
     HWND mbw = client ? FindWindowExA(client, nullptr, "Old Harl", nullptr) : nullptr;
     mbwList = mbw ? GetDlgItem(mbw, 4084) : nullptr;
@@ -288,13 +288,13 @@ TEST_F(OptionsProgramTest, NewFolderIsMadeByTheImportProgram) {
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   // The import program takes the queued line and adds the folder to the list.
   bool made = false;
-  for (int i = 0; i < testtime::Scaled(300) && !made; ++i) {
+  for (int i = 0; i < testtime::ScaledCount(300) && !made; ++i) {
     made = FileHolds(data_ + "conf.ww", "my_group/fld");
     if (!made) Sleep(100);
   }
   EXPECT_TRUE(made) << "the folder list never got my_group/fld";
   char folder[16] = "x";
-  for (int i = 0; i < testtime::Scaled(100) && folder[0]; ++i) {  // the import may finish before the dialog has gone on
+  for (int i = 0; i < testtime::ScaledCount(100) && folder[0]; ++i) {  // the import may finish before the dialog has gone on
     GetDlgItemTextA(dialog, 4157, folder, sizeof folder);
     if (folder[0]) Sleep(50);
   }
@@ -302,7 +302,7 @@ TEST_F(OptionsProgramTest, NewFolderIsMadeByTheImportProgram) {
   PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   WaitUntilGone(dialog);
   bool listed = false;
-  for (int i = 0; i < testtime::Scaled(300) && !listed; ++i) {
+  for (int i = 0; i < testtime::ScaledCount(300) && !listed; ++i) {
     listed = SendMessageA(mbwList, LB_GETCOUNT, 0, 0) > linesBefore;
     if (!listed) Sleep(100);
   }

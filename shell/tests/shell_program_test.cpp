@@ -53,7 +53,7 @@ HWND WindowOf(DWORD process, const char* className, const std::string& titlePart
 // An answered dialog may stay up a while under load; counting it again
 // would answer the next one before it is there.
 void WaitUntilGone(HWND window, HANDLE process) {
-  for (int i = 0; i < testtime::Scaled(200) && IsWindow(window) && IsWindowVisible(window); ++i) {
+  for (int i = 0; i < testtime::ScaledCount(200) && IsWindow(window) && IsWindowVisible(window); ++i) {
     if (WaitForSingleObject(process, 0) != WAIT_TIMEOUT) return;
     Sleep(50);
   }
@@ -199,7 +199,7 @@ TEST_F(ProgramTest, ASecondStartSignedInByTheDialogEndsAfterHandingOver) {
   PROCESS_INFORMATION second = Start("/NOBMP /reply=5");
   int signIns = 0;
   std::string others;
-  for (int i = 0; i < testtime::Scaled(600) && WaitForSingleObject(second.hProcess, 0) == WAIT_TIMEOUT; ++i) {
+  for (int i = 0; i < testtime::ScaledCount(600) && WaitForSingleObject(second.hProcess, 0) == WAIT_TIMEOUT; ++i) {
     Sleep(100);
     // Whatever the running instance asks while it takes the reply is
     // answered too, so the second start never waits on it.
@@ -245,7 +245,7 @@ TEST_F(ProgramTest, ASecondStartWhileTheFirstClosesComesUpItself) {
   ASSERT_TRUE(frame) << NewLog();
   PostMessageA(frame, WM_CLOSE, 0, 0);
   HWND question = nullptr;
-  for (int i = 0; i < testtime::Scaled(300) && !question; ++i) {
+  for (int i = 0; i < testtime::ScaledCount(300) && !question; ++i) {
     Sleep(100);
     HWND box = WindowOf(first.dwProcessId, "#32770", "");
     if (box && TextOfChildren(box).find("items in your outbasket") != std::string::npos) question = box;
@@ -253,7 +253,7 @@ TEST_F(ProgramTest, ASecondStartWhileTheFirstClosesComesUpItself) {
   ASSERT_TRUE(question) << NewLog();
 
   PROCESS_INFORMATION second = Start("demo secret /readnews /nowin /NOBMP");
-  for (int i = 0; i < testtime::Scaled(600) && NewLog().find("WM_COPYDATA") == std::string::npos; ++i) {
+  for (int i = 0; i < testtime::ScaledCount(600) && NewLog().find("WM_COPYDATA") == std::string::npos; ++i) {
     if (WaitForSingleObject(second.hProcess, 0) != WAIT_TIMEOUT) break;
     Sleep(100);
   }
@@ -271,7 +271,7 @@ TEST_F(ProgramTest, ThreeWrongPasswordsInTheSignInDialogEndWithZero) {
   PROCESS_INFORMATION process = Start("/NOBMP");
   int dialogs = 0, boxes = 0;
   std::string others;
-  for (int i = 0; i < testtime::Scaled(600) && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT; ++i) {
+  for (int i = 0; i < testtime::ScaledCount(600) && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT; ++i) {
     Sleep(100);
     // One lookup per round: the sign-in dialog may come up between two
     // lookups, and answering it as a message box would cancel the sign-in.
@@ -332,7 +332,7 @@ TEST_F(ProgramTest, AnImportWhileAnotherInstanceHasTheFolderOpenStaysListed) {
             "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nCheck Default Mail and News=0\r\nWarn On Replys=0\r\n");
   const std::string index = data_ + "quorl\\chat\\main.ind";
   auto waitForIndex = [&](const PROCESS_INFORMATION& process) {
-    for (int i = 0; i < testtime::Scaled(300) && GetFileAttributesA(index.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) {
+    for (int i = 0; i < testtime::ScaledCount(300) && GetFileAttributesA(index.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) {
       if (WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT) break;
       Sleep(100);
     }
@@ -390,7 +390,7 @@ TEST_F(ProgramTest, AnImportWhileAnotherInstanceHasTheFolderOpenStaysListed) {
   PROCESS_INFORMATION second = Start("eve secret /go=pl:quorl:chat/main /NOBMP");
   HWND secondFrame = WaitForFrame(second, "Pelmora:eve");
   ASSERT_TRUE(secondFrame) << NewLog();
-  for (int i = 0; i < testtime::Scaled(300) && ReadWholeFile(logPath_).find("logopen() close", before) == std::string::npos; ++i)
+  for (int i = 0; i < testtime::ScaledCount(300) && ReadWholeFile(logPath_).find("logopen() close", before) == std::string::npos; ++i)
     Sleep(100);
 
   PostMessageA(secondFrame, WM_CLOSE, 0, 0);
@@ -705,7 +705,7 @@ struct Answer {
 void AnswerInTurn(DWORD process, HANDLE handle, HWND under, const std::vector<Answer>& answers) {
   for (const Answer& step : answers) {
     HWND dialog = nullptr;
-    for (int i = 0; i < testtime::Scaled(300) && !dialog; ++i) {
+    for (int i = 0; i < testtime::ScaledCount(300) && !dialog; ++i) {
       HWND top = testwin::VisibleWindowOf(process, "#32770", "");
       if (top && top != under && TextOfChildren(top).find(step.says) != std::string::npos) dialog = top;
       if (!dialog) Sleep(50);
@@ -750,7 +750,7 @@ BOOL CALLBACK FindMessageBaseWindow(HWND child, LPARAM lParam) {
 HWND OpenParticipants(DWORD process, HWND frame) {
   PostMessageA(frame, WM_COMMAND, 1163, 0);
   HWND mbw = nullptr, rows = nullptr;
-  for (int i = 0; i < testtime::Scaled(200) && !rows; ++i) {
+  for (int i = 0; i < testtime::ScaledCount(200) && !rows; ++i) {
     EnumChildWindows(frame, FindMessageBaseWindow, reinterpret_cast<LPARAM>(&mbw));
     if (mbw) rows = testwin::VisibleDescendant(mbw, "ListBox");
     if (!rows || SendMessageA(rows, LB_GETCOUNT, 0, 0) <= 0) {
@@ -967,7 +967,7 @@ TEST_F(ProgramTest, ModifyParticipantsJoinsAndRemovesUsersAndReportsIt) {
 
   // The report is imported into a folder of its own.
   std::string log;
-  for (int i = 0; i < testtime::Scaled(600) && log.find("dave") == std::string::npos; ++i) {
+  for (int i = 0; i < testtime::ScaledCount(600) && log.find("dave") == std::string::npos; ++i) {
     VirtualArray list("conf", sizeof(ConfRec));
     if (FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "rb")) {
       ReadConfList(conf, list, nullptr);
@@ -1051,7 +1051,7 @@ TEST_F(ProgramTest, AKillDuringModifyParticipantsLeavesEachUserFileWhole) {
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     // Once the first file has changed, the kill comes a little later each round.
     bool started = false;
-    for (int i = 0; i < testtime::Scaled(600) && !started; ++i) {
+    for (int i = 0; i < testtime::ScaledCount(600) && !started; ++i) {
       for (size_t u = 0; u < users.size() && !started; ++u)
         started = ReadWholeFile(data_ + users[u] + ".usr") != originals[u];
       if (!started) Sleep(5);
@@ -1168,7 +1168,7 @@ TEST_F(ProgramTest, ToolsAreToldTheOpenFolderAndTheCurrentMessage) {
   HWND frame = WaitForFrame(first, "Pelmora:demo");
   SetEnvironmentVariableA("ADDTOOL_LOG", nullptr);
   ASSERT_TRUE(frame) << NewLog();
-  for (int i = 0; i < testtime::Scaled(300) && GetFileAttributesA((data_ + "quorl\\chat\\main.ind").c_str()) == INVALID_FILE_ATTRIBUTES;
+  for (int i = 0; i < testtime::ScaledCount(300) && GetFileAttributesA((data_ + "quorl\\chat\\main.ind").c_str()) == INVALID_FILE_ATTRIBUTES;
        ++i)
     Sleep(100);
   std::vector<ToolCall> calls;
@@ -1239,7 +1239,7 @@ TEST_F(ProgramTest, ToolManagerInstallsKeysAndRemovesATool) {
   testwin::SaveWindowPng(manager, testwin::ScreenshotDirectory() + "tool_manager.png");
 
   PostMessageA(manager, WM_COMMAND, 4015, 0);
-  for (int i = 0; i < testtime::Scaled(200) && SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+  for (int i = 0; i < testtime::ScaledCount(200) && SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                           reinterpret_cast<LPARAM>(L"The stand-in tool")) >= 0;
        ++i)
     Sleep(50);
@@ -1290,7 +1290,7 @@ TEST_F(ProgramTest, RulesCommandsCallTheLibraryWithTheCurrentMessage) {
   HWND frame = WaitForFrame(first, "Pelmora:demo");
   SetEnvironmentVariableA("INTDLG32_LOG", nullptr);
   ASSERT_TRUE(frame) << NewLog();
-  for (int i = 0; i < testtime::Scaled(300) && GetFileAttributesA((data_ + "quorl\\chat\\main.ind").c_str()) == INVALID_FILE_ATTRIBUTES;
+  for (int i = 0; i < testtime::ScaledCount(300) && GetFileAttributesA((data_ + "quorl\\chat\\main.ind").c_str()) == INVALID_FILE_ATTRIBUTES;
        ++i)
     Sleep(100);
 
@@ -1455,7 +1455,7 @@ TEST_F(ProgramTest, KeyboardMacrosRecordSaveAndPlayTypedKeys) {
   ASSERT_TRUE(frame) << NewLog();
   PostMessageA(frame, WM_COMMAND, 1163, 0);
   HWND mbw = nullptr, search = nullptr;
-  for (int i = 0; i < testtime::Scaled(200) && !(search && IsWindowVisible(search)); ++i) {
+  for (int i = 0; i < testtime::ScaledCount(200) && !(search && IsWindowVisible(search)); ++i) {
     EnumChildWindows(frame, FindMessageBaseWindow, reinterpret_cast<LPARAM>(&mbw));
     search = mbw ? GetDlgItem(mbw, 4098) : nullptr;
     Sleep(50);
@@ -1629,7 +1629,7 @@ TEST_F(ProgramTest, TheStartupMacroPlaysAndATextMacroIsALink) {
   PostMessageA(more, WM_COMMAND, IDOK, 0);
   WaitUntilGone(more, first.hProcess);
   bool opened = false;
-  for (int i = 0; i < testtime::Scaled(300) && !opened; ++i) {
+  for (int i = 0; i < testtime::ScaledCount(300) && !opened; ++i) {
     opened = GetFileAttributesA((data_ + "quorl\\chat\\main.ind").c_str()) != INVALID_FILE_ATTRIBUTES;
     if (!opened) Sleep(100);
   }

@@ -15,6 +15,6 @@ unsigned long Scale() {
 
 unsigned long Scaled(unsigned long ms) { return ms * Scale(); }
 
-int Scaled(int count) { return count * static_cast<int>(Scale()); }
+int ScaledCount(int count) { return count * static_cast<int>(Scale()); }
 
 }  // namespace testtime

@@ -9,6 +9,6 @@ namespace testtime {
 unsigned long Scale();
 unsigned long Scaled(unsigned long ms);
 // A count of polls, stretched the same way.
-int Scaled(int count);
+int ScaledCount(int count);
 
 }  // namespace testtime
