@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -167,12 +168,13 @@ HWND PopupMenuWindow() {
   return found;
 }
 
-// Where in the view the pointer stands on the word, as the view measures it.
-bool PointOnWord(const char* word, POINT* at) {
+// Where in the view the pointer stands on the word, as the view measures it,
+// looking from the point from on (after it in its row, then in the rows below).
+bool PointOnWord(const char* word, POINT* at, POINT from = {0, 0}) {
   RECT client;
   GetClientRect(View(), &client);
-  for (int y = 2; y < client.bottom; y += 3)
-    for (int x = 2; x < client.right; x += 3) {
+  for (int y = std::max(2, static_cast<int>(from.y)); y < client.bottom; y += 3)
+    for (int x = y == from.y ? from.x + 3 : 2; x < client.right; x += 3) {
       const char* under = GetWrxWordAt(View(), MAKELONG(x, y));
       if (under && std::strcmp(under, word) == 0) {
         *at = {x, y};
@@ -182,11 +184,12 @@ bool PointOnWord(const char* word, POINT* at) {
   return false;
 }
 
-// A right click on the link's word opens the link's pop-up menu, whose
-// "&Print" is chosen by its key.
-void PrintByPopup(const char* word) {
-  POINT at;
-  ASSERT_TRUE(PointOnWord(word, &at)) << word << " is not on show";
+// A right click on the link after the label's word opens the link's pop-up
+// menu, whose "&Print" is chosen by its key.
+void PrintByPopup(const char* label) {
+  POINT labelAt, at;
+  ASSERT_TRUE(PointOnWord(label, &labelAt) && PointOnWord("FILE", &at, labelAt))
+      << label << "'s link is not on show:\n" << framescript::ViewText();
   PostMessageA(View(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
   PostMessageA(View(), WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
   HWND popup = nullptr;
@@ -209,18 +212,19 @@ void PrintByPopup(const char* word) {
 void PrintLinksScript() {
   g_boxes.clear();
   g_boxAnswer = IDYES;
-  PrintByPopup("minutes");
+  PrintByPopup("print");
   EXPECT_TRUE(TurnUntil([] { return Contains(BrowserLog(), "/print"); }, 20000)) << BrowserLog();
   EXPECT_TRUE(Contains(BrowserLog(), testwin::WindowsPath(g_data) + "minutes.pmtdoc")) << BrowserLog();
   EXPECT_FALSE(BoxSaid("Do you want to run this file ?"));
 
-  for (const char* word : {"launcher", "replay"}) {
+  for (const char* label : {"tool", "Keys"}) {
     g_boxes.clear();
-    PrintByPopup(word);
-    const std::string file = testwin::WindowsPath(g_data) + word + (std::strcmp(word, "launcher") == 0 ? ".exe" : ".kbd");
+    PrintByPopup(label);
+    const std::string file =
+        testwin::WindowsPath(g_data) + (std::strcmp(label, "tool") == 0 ? "launcher.exe" : "replay.kbd");
     EXPECT_TRUE(TurnUntil([&] { return BoxSaid("Error! WinExec(" + file + ") returned 31"); }, 10000))
         << (g_boxes.empty() ? "no box" : g_boxes.back());
-    EXPECT_FALSE(BoxSaid("Do you want to run this file ?")) << word;
+    EXPECT_FALSE(BoxSaid("Do you want to run this file ?")) << label;
   }
   Turns(10);
   EXPECT_FALSE(testfs::FileExists(g_data + "browser.log")) << "the linked program ran";

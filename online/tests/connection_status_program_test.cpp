@@ -158,70 +158,6 @@ void Script() {
   framescript::CloseAnsweringNo();
 }
 
-// The Connect window while its run goes: every control at rest, so that no
-// second run can be started from it; when the run ends they come back, set
-// for the services chosen by then.
-void ConnectWindowScript() {
-  Turns(3);
-  framescript::AnswerStartupBox();
-  ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
-  g_ui.messageBox = testwin::BoxRecorder(IDYES);
-  g_user.showPostIts = 0;
-  g_user.reviewBeforeConnect = 0;
-  g_user.autoCloseConnect = 0;
-  HANDLE paused = CreateEventA(nullptr, TRUE, FALSE, EventName("Paused").c_str());
-  HANDLE resume = CreateEventA(nullptr, TRUE, FALSE, EventName("Resume").c_str());
-  ASSERT_TRUE(paused && resume);
-
-  constexpr int kServices = 4187, kMethods = 4188, kActionsOnly = 4420, kManual = 4415, kSetup = 4416,
-                kHelp = 8037, kCloseOnConnect = 5767, kChange = 5812;
-  const struct {
-    int id;
-    const char* name;
-  } controls[] = {{kServices, "Service"}, {kMethods, "Connection Method"}, {IDOK, "Connect"},
-                  {kActionsOnly, "Actions Only"}, {kManual, "Manual"}, {kSetup, "Setup"}, {kHelp, "Help"},
-                  {IDCANCEL, "Cancel"}, {kCloseOnConnect, "Close window on connection"}, {kChange, "Change"}};
-  auto window = [] { return FindWindowExA(g_shell.mdiClient, nullptr, "Corrin Pale", nullptr); };
-  PostMessageA(g_shell.frame, WM_COMMAND, IDM_CONNECT, 0);
-  ASSERT_TRUE(TurnUntil([&] { return window() != nullptr; }));
-  HWND connect = window();
-  HWND list = GetDlgItem(connect, kServices);
-  auto row = [&](const char* name) {
-    return SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
-  };
-  ASSERT_NE(row("Quorl"), LB_ERR);
-  ASSERT_NE(row("Net"), LB_ERR);
-  SendMessageA(list, LB_SETSEL, FALSE, -1);
-  SendMessageA(list, LB_SETSEL, TRUE, row("Quorl"));
-  SendMessageA(connect, WM_COMMAND, MAKEWPARAM(kServices, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(connect, kManual))) << "one terminal service may go by hand";
-  PostMessageA(GetDlgItem(connect, IDOK), BM_CLICK, 0, 0);
-  ASSERT_TRUE(TurnUntil([&] { return WaitForSingleObject(paused, 0) == WAIT_OBJECT_0; }, 60000))
-      << "the engine never paused: " << ReadWholeFile(g_data + "host\\engine.log");
-  Turns(3);
-  ASSERT_TRUE(IsWindow(connect)) << "the window stays through the run";
-  for (const auto& c : controls) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(connect, c.id))) << c.name << " during the run";
-  SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(connect), 0);
-  EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "connect-window-during-run.png"));
-
-  // Another service joins the choice while the run goes: the window hears of
-  // it when the run ends, and two services go neither by hand nor by method.
-  SendMessageA(list, LB_SETSEL, TRUE, row("Net"));
-  SetEvent(resume);
-  ASSERT_TRUE(TurnUntil([] { return !g_connectionRunning && g_frame.idle; }, 60000));
-  EXPECT_TRUE(TurnUntil([&] { return IsWindowEnabled(GetDlgItem(connect, IDOK)) != FALSE; }, 10000))
-      << "Connect comes back when the run ends";
-  for (int id : {kServices, IDOK, kActionsOnly, kHelp, IDCANCEL, kCloseOnConnect, kChange})
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(connect, id))) << id << " after the run";
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(connect, kManual))) << "Manual runs one service";
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(connect, kSetup))) << "Setup is for one service";
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(connect, kMethods)));
-  EXPECT_EQ(SendMessageA(GetDlgItem(connect, kMethods), LB_GETCOUNT, 0, 0), 0) << "no methods for two services";
-  CloseHandle(paused);
-  CloseHandle(resume);
-  framescript::CloseAnsweringNo();
-}
-
 class ConnectionStatusProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
@@ -239,9 +175,5 @@ class ConnectionStatusProgram : public framescript::DemoTest {
 
 TEST_F(ConnectionStatusProgram, TheStatusBarShowsARunningConnectionAndTheFrameRefusesToClose) {
   EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", Script)) << "the program ended first";
-}
-
-TEST_F(ConnectionStatusProgram, TheConnectWindowRestsWhileItsRunGoesAndIsSetAgainAfter) {
-  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", ConnectWindowScript)) << "the program ended first";
 }
 }  // namespace

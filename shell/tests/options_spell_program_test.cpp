@@ -102,7 +102,7 @@ void SpellPageScript() {
   SetWindowTextA(body, "");
   SetFocus(body);
   Type(body, "teh qqx ");
-  EXPECT_EQ(Text(body), "the qqx ");
+  EXPECT_EQ(Text(body), "The qqx ") << "corrected, and the sentence's first letter capitalised";
 
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_OPTIONS, 0);
   HWND options = nullptr;
@@ -143,7 +143,11 @@ void SpellPageScript() {
   const int end = GetWindowTextLengthA(body);
   SendMessageA(body, EM_SETSEL, end, end);
   Type(body, "qqx ");
-  EXPECT_EQ(Text(body), "the qqx quixote ");
+  EXPECT_EQ(Text(body), "The qqx quixote ");
+
+  g_ui.messageBox = [](HWND, const char*, const char*, UINT) { return IDNO; };
+  SendMessageA(editor, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(TurnUntil([&] { return !IsWindow(editor); })) << "the mail is closed unsaved";
   framescript::CloseAnsweringNo();
 }
 
