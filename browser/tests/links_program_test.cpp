@@ -154,19 +154,7 @@ bool StatusSaid(const std::string& text) {
 }
 HWND MdiChildTitled(const char* title) { return FindWindowExA(g_shell.mdiClient, nullptr, nullptr, title); }
 
-// The open pop-up menu's window.
-BOOL CALLBACK FindPopupMenu(HWND w, LPARAM out) {
-  char name[16] = "";
-  GetClassNameA(w, name, sizeof name);
-  if (std::strcmp(name, "#32768") != 0 || !IsWindowVisible(w)) return TRUE;
-  *reinterpret_cast<HWND*>(out) = w;
-  return FALSE;
-}
-HWND PopupMenuWindow() {
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindPopupMenu, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
+using testwin::ThreadPopupMenu;
 
 // Where in the view the pointer stands on the word, as the view measures it,
 // looking from the point from on (after it in its row, then in the rows below).
@@ -193,7 +181,7 @@ void PrintByPopup(const char* label) {
   PostMessageA(View(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
   PostMessageA(View(), WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
   HWND popup = nullptr;
-  ASSERT_TRUE(TurnUntil([&] { return (popup = PopupMenuWindow()) != nullptr; }, 10000)) << "the link's menu opens";
+  ASSERT_TRUE(TurnUntil([&] { return (popup = ThreadPopupMenu()) != nullptr; }, 10000)) << "the link's menu opens";
   Turns(2);
   HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
   char text[32] = "";
@@ -202,7 +190,7 @@ void PrintByPopup(const char* label) {
   testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "links_print_menu.png");
   PostMessageA(popup, WM_KEYDOWN, 'P', 0);
   PostMessageA(popup, WM_CHAR, 'p', 0);
-  ASSERT_TRUE(TurnUntil([] { return PopupMenuWindow() == nullptr; }, 10000)) << "the choice closes the menu";
+  ASSERT_TRUE(TurnUntil([] { return ThreadPopupMenu() == nullptr; }, 10000)) << "the choice closes the menu";
   Turns(3);
 }
 
