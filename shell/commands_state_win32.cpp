@@ -191,10 +191,9 @@ void FollowConnectionInConnectWindow(bool running) {
   ranBefore = running;
   HWND connect = changed ? g_shellOps.WindowOf(ActiveChild::Connect) : nullptr;
   if (!connect) return;
-  static const int kControls[] = {IDC_CONNECT_SERVICES, IDC_CONNECT_METHODS, IDOK,
-                                  IDC_CONNECT_ACTIONS_ONLY, IDC_CONNECT_MANUAL, IDM_MBW_PROPERTIES,
-                                  IDC_CONNECT_SETUP, IDC_CONNECT_HELP, IDCANCEL,
-                                  IDC_CONNECT_CLOSE, IDC_CONNECT_CHANGE};
+  static const int kControls[] = {IDC_CONNECT_SERVICES, IDC_CONNECT_METHODS, IDOK,          IDC_CONNECT_ACTIONS_ONLY,
+                                  IDC_CONNECT_MANUAL,   IDC_CONNECT_SETUP,   IDC_CONNECT_HELP, IDCANCEL,
+                                  IDC_CONNECT_CLOSE,    IDC_CONNECT_CHANGE};
   for (int id : kControls)
     if (HWND control = GetDlgItem(connect, id)) EnableWindow(control, !running);
   if (!running)
