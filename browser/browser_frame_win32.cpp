@@ -168,9 +168,8 @@ void OnLinkCommand(int id) {
       FollowLink(g_linkBuffer);
       break;
     case IDM_LINK_PRINT:
-      // Printing a linked document waits for the printing commands; it
-      // opens the link like Open meanwhile.
-      FollowLink(g_linkBuffer);
+      DebugLogF("WRX_LINK: url='%s'\n", g_linkBuffer);
+      FollowLinkWith(g_linkBuffer, false, true);
       break;
     case IDM_LINK_COPY_SHORTCUT:
       if (OpenClipboard(g_browser.window)) {

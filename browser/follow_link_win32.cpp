@@ -66,10 +66,42 @@ void ShowDecoded(bool viewInline) {
   g_user.viewInline = inlined;
 }
 
+// Whether the file's type names a command for the shell's print verb.
+bool HasPrintCommand(const std::string& path) {
+  const size_t dot = path.find_last_of(".\\/");
+  if (dot == std::string::npos || path[dot] != '.') return false;
+  const std::string extension = path.substr(dot);
+  if (!RegistryDefault(extension + "\\shell\\print\\command").empty()) return true;
+  const std::string type = RegistryDefault(extension);
+  return !type.empty() && !RegistryDefault(type + "\\shell\\print\\command").empty();
+}
+
+void ShellFailed(const std::string& path, INT_PTR result) {
+  DebugLogF("ShellExecute() - %d\n", static_cast<int>(result));
+  WarnBoxF("Error! WinExec(%s) returned %u", path.c_str(), static_cast<unsigned>(result));
+}
+
+// Print runs nothing: a program, or a file with no print command, is not
+// handed to the shell, which starts a program whatever verb it is asked for;
+// the user hears what the shell says of a file it cannot print.
+void PrintFile(const std::string& path) {
+  if (IsProgramFile(path.c_str()) || !HasPrintCommand(path)) {
+    ShellFailed(path, SE_ERR_NOASSOC);
+    return;
+  }
+  const INT_PTR result =
+      reinterpret_cast<INT_PTR>(ShellExecuteA(g_shell.frame, "print", path.c_str(), nullptr, "", SW_SHOWNORMAL));
+  if (result <= 32) ShellFailed(path, result);
+}
+
 void FollowFile(const std::string& path, bool run, bool print) {
   if (path.empty()) return;
   if (!FileThere(path)) {
     WarnBoxF("Can't find '%s'", path.c_str());
+    return;
+  }
+  if (print) {
+    PrintFile(path);
     return;
   }
   // Anything the shell might run asks, whether or not the link was to be run;
@@ -92,14 +124,11 @@ void FollowFile(const std::string& path, bool run, bool print) {
     OpenFileList("Resume", path.c_str(), "&Copy", "", "", nullptr, nullptr);
     return;
   }
-  const INT_PTR result = reinterpret_cast<INT_PTR>(
-      ShellExecuteA(g_shell.frame, print ? "print" : "open", path.c_str(), nullptr, "", SW_SHOWNORMAL));
+  const INT_PTR result =
+      reinterpret_cast<INT_PTR>(ShellExecuteA(g_shell.frame, "open", path.c_str(), nullptr, "", SW_SHOWNORMAL));
   // 32 and below is the shell's failure (no program for the file, access
   // refused ...): the user is told, not left waiting for a window.
-  if (result <= 32) {
-    DebugLogF("ShellExecute() - %d\n", static_cast<int>(result));
-    WarnBoxF("Error! WinExec(%s) returned %u", path.c_str(), static_cast<unsigned>(result));
-  }
+  if (result <= 32) ShellFailed(path, result);
 }
 
 bool InMessageBase(const char* folder) {

@@ -150,14 +150,27 @@ LinkAction ClassifyLink(const char* link) {
   return {LinkKind::File, WithoutQuotes(text)};
 }
 
+namespace {
+// Whether the path's extension (after its last dot, in its last part) is one of the list.
+template <size_t N>
+bool ExtensionIn(const char* path, const char* const (&extensions)[N]) {
+  const char* dot = path ? std::strrchr(path, '.') : nullptr;
+  if (!dot || std::strpbrk(dot, "\\/")) return false;
+  for (const char* e : extensions)
+    if (SameText1252(dot, e)) return true;
+  return false;
+}
+}  // namespace
+
 bool IsDocumentFile(const char* path) {
   static const char* const kDocuments[] = {".txt", ".doc", ".rtf", ".htm", ".html", ".pdf", ".jpg", ".jpeg",
                                            ".gif", ".bmp",  ".png", ".wav", ".mid",  ".csv", ".log"};
-  const char* dot = path ? std::strrchr(path, '.') : nullptr;
-  if (!dot || std::strpbrk(dot, "\\/")) return false;
-  for (const char* d : kDocuments)
-    if (SameText1252(dot, d)) return true;
-  return false;
+  return ExtensionIn(path, kDocuments);
+}
+
+bool IsProgramFile(const char* path) {
+  static const char* const kPrograms[] = {".exe", ".com", ".bat", ".cmd", ".pif", ".scr", ".lnk"};
+  return ExtensionIn(path, kPrograms);
 }
 
 std::string AddressScheme(const char* address) {

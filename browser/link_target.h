@@ -54,6 +54,9 @@ LinkAction ClassifyLink(const char* text);
 // A file of a link that is opened without asking: documents that the shell
 // shows rather than runs. Anything else asks first.
 bool IsDocumentFile(const char* path);
+// A file the shell starts as a program whatever verb it is given (and a
+// shortcut, which may lead to one): never handed to it for printing.
+bool IsProgramFile(const char* path);
 
 // The command line that starts the browser of a registry command value for
 // an address: the value's first two double quotes removed, cut after ".exe";

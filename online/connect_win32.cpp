@@ -33,6 +33,7 @@
 #include "msgbase/import_text.h"
 #include "msgbase/message_text.h"
 #include "msgbase/service_config.h"
+#include "msgbase/topic_open.h"
 #include "online/connect.h"
 #include "online/connect_files.h"
 #include "online/connect_window.h"
@@ -85,6 +86,12 @@ bool s_runHoldsLock = false;
 void ReleaseRunLock() {
   if (s_runHoldsLock) ReleaseConnectLock();
   s_runHoldsLock = false;
+}
+
+// The menus, the toolbar and the Connect window see that a connection began
+// or ended.
+void RefreshCommandStates() {
+  if (g_topicOpenHooks.updateCommandStates) g_topicOpenHooks.updateCommandStates();
 }
 
 // An open outbasket window is closed first (OK saves what it shows), so that
@@ -428,6 +435,7 @@ bool RunServiceFiles(int mode, const char* service, long number, HANDLE& engineL
     return false;
   }
   g_connectionRunning = true;
+  RefreshCommandStates();
   PumpMessages();
   LoadServiceSettings(service);
   int built = BuildReplyScript(service, mode != ConnectActionsOnly);
@@ -539,6 +547,7 @@ void EndSteps(RunState* run) {
     if (!ImportQueueEmpty()) RunImportProgram();
   }
   ReleaseRunLock();
+  RefreshCommandStates();
   if (run->exitAfter && g_app.mainWindow) PostMessageA(g_app.mainWindow, WM_CLOSE, 0, 0);
 }
 

@@ -14,6 +14,7 @@
 #include "core/rights.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
+#include "resources/online_ids.h"
 #include "shell/commands.h"
 #include "shell/commands_table.h"
 #include "shell/menus.h"
@@ -181,6 +182,25 @@ bool StateRule(const Situation& s, int id, bool* enabled) {
   return false;
 }
 
+// The Connect window follows a connection's start and end: while one runs
+// none of its controls can start another; when none runs they come back and
+// the window sets them again for the services chosen.
+void FollowConnectionInConnectWindow(bool running) {
+  static bool ranBefore = false;
+  const bool changed = running != ranBefore;
+  ranBefore = running;
+  HWND connect = changed ? g_shellOps.WindowOf(ActiveChild::Connect) : nullptr;
+  if (!connect) return;
+  static const int kControls[] = {IDC_CONNECT_SERVICES, IDC_CONNECT_METHODS, IDOK,          IDC_CONNECT_ACTIONS_ONLY,
+                                  IDC_CONNECT_MANUAL,   IDC_CONNECT_SETUP,   IDC_CONNECT_HELP, IDCANCEL,
+                                  IDC_CONNECT_CLOSE,    IDC_CONNECT_CHANGE};
+  for (int id : kControls)
+    if (HWND control = GetDlgItem(connect, id)) EnableWindow(control, !running);
+  if (!running)
+    SendMessageA(connect, WM_COMMAND, MAKEWPARAM(IDC_CONNECT_SERVICES, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(connect, IDC_CONNECT_SERVICES)));
+}
+
 }  // namespace
 
 bool CommandEnabledNow(int id) {
@@ -219,6 +239,7 @@ void UpdateCommandStates() {
   }
   if (HWND mbw = g_shellOps.WindowOf(ActiveChild::MessageBase))
     if (HWND properties = GetDlgItem(mbw, IDM_MBW_PROPERTIES)) EnableWindow(properties, s.admin);
+  FollowConnectionInConnectWindow(s.terminal);
   g_menuState.justRebuilt = false;
   // A rebuild that still leaves a pop-up disabled must not rebuild again.
   static bool rebuilding = false;

@@ -34,6 +34,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/read_state.h"
 #include "msgbase/user_folders.h"
+#include "resources/command_ids.h"
 #include "resources/options_ids.h"
 #include "shell/commands.h"
 #include "shell/options.h"
@@ -41,6 +42,8 @@
 #include "shell/options_preview_window.h"
 #include "shell/tab_ctrl.h"
 #include "shell/toolbar.h"
+#include "spell/front.h"
+#include "spell/spell_front_win32.h"
 
 namespace {
 
@@ -821,6 +824,17 @@ INT_PTR CALLBACK AdvancedSpellProc(HWND dialog, UINT message, WPARAM wParam, LPA
   return FALSE;
 }
 
+// The lexicon editor on the user's AutoCorrect, Ignore or Suggestion
+// dictionary; an open editor reads its AutoCorrect list again afterwards.
+void EditUserDictionary(HWND dialog, int button) {
+  const SpellDictionary which = button == IDC_OPT_EDIT_AUTOCORRECT ? DICT_AUTOCORRECT
+                                : button == IDC_OPT_EDIT_IGNORE    ? DICT_IGNORE
+                                                                   : DICT_SUGGESTION;
+  EditLexicon(dialog, which, SpellSessionOpen());
+  if (which != DICT_AUTOCORRECT) return;
+  if (HWND editor = g_composeOps.ActiveEditorWindow()) SendMessageA(editor, WM_COMMAND, IDM_REFRESH_FOLDERS, 0);
+}
+
 // ---- OK and Apply ----------------------------------------------------------
 
 // The password fields are checked before anything is stored: a refusal keeps
@@ -998,6 +1012,9 @@ void OnOptionsControl(HWND dialog, int id, int code) {
       break;
     case OPT_PGP_BROWSE: BrowsePgpProgram(dialog); break;
     case IDC_OPT_SPELL_ADVANCED: g_ui.dialogBox(g_app.instance, "AdvancedSpell", dialog, AdvancedSpellProc, 0); break;
+    case IDC_OPT_EDIT_AUTOCORRECT:
+    case IDC_OPT_EDIT_IGNORE:
+    case IDC_OPT_EDIT_SUGGESTIONS: EditUserDictionary(dialog, id); break;
     case IDC_OPT_HELP:
       ShowHelp(kHelpTopicFirst + static_cast<long>(SendDlgItemMessageA(dialog, IDC_OPT_TABS, TAB_CURRENT_PAGE, 0, 0)),
                nullptr);

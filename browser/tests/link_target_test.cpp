@@ -163,6 +163,13 @@ TEST(ClassifyLink, OnlyDocumentsOpenWithoutAQuestion) {
     EXPECT_FALSE(IsDocumentFile(path)) << path;
 }
 
+TEST(ClassifyLink, ProgramsAreNeverPrinted) {
+  for (const char* path : {"c:\\a.exe", "b.COM", "s.bat", "t.Cmd", "u.scr", "p.pif", "x.lnk", "c:\\my docs\\run me.exe"})
+    EXPECT_TRUE(IsProgramFile(path)) << path;
+  for (const char* path : {"c:\\a.txt", "m.kbd", "card.vcf", "noext", "c:\\tool.exe\\readme", "exe", "a.exe.txt"})
+    EXPECT_FALSE(IsProgramFile(path)) << path;
+}
+
 TEST(BrowserCommandLine, TheRegistryCommandMadeSafe) {
   struct Case {
     const char* value;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -153,6 +154,72 @@ bool StatusSaid(const std::string& text) {
 }
 HWND MdiChildTitled(const char* title) { return FindWindowExA(g_shell.mdiClient, nullptr, nullptr, title); }
 
+using testwin::ThreadPopupMenu;
+
+// Where in the view the pointer stands on the word, as the view measures it,
+// looking from the point from on (after it in its row, then in the rows below).
+bool PointOnWord(const char* word, POINT* at, POINT from = {0, 0}) {
+  RECT client;
+  GetClientRect(View(), &client);
+  for (int y = std::max(2, static_cast<int>(from.y)); y < client.bottom; y += 3)
+    for (int x = y == from.y ? from.x + 3 : 2; x < client.right; x += 3) {
+      const char* under = GetWrxWordAt(View(), MAKELONG(x, y));
+      if (under && std::strcmp(under, word) == 0) {
+        *at = {x, y};
+        return true;
+      }
+    }
+  return false;
+}
+
+// A right click on the link after the label's word opens the link's pop-up
+// menu, whose "&Print" is chosen by its key.
+void PrintByPopup(const char* label) {
+  POINT labelAt, at;
+  ASSERT_TRUE(PointOnWord(label, &labelAt) && PointOnWord("FILE", &at, labelAt))
+      << label << "'s link is not on show:\n" << framescript::ViewText();
+  PostMessageA(View(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+  PostMessageA(View(), WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  HWND popup = nullptr;
+  ASSERT_TRUE(TurnUntil([&] { return (popup = ThreadPopupMenu()) != nullptr; }, 10000)) << "the link's menu opens";
+  Turns(2);
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
+  char text[32] = "";
+  GetMenuStringA(menu, 1, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "&Print");
+  testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "links_print_menu.png");
+  PostMessageA(popup, WM_KEYDOWN, 'P', 0);
+  PostMessageA(popup, WM_CHAR, 'p', 0);
+  ASSERT_TRUE(TurnUntil([] { return ThreadPopupMenu() == nullptr; }, 10000)) << "the choice closes the menu";
+  Turns(3);
+}
+
+// Print on a document's link hands it to the shell's print verb; on a
+// program's link it runs nothing and asks nothing, not even when the user
+// would say Yes.
+void PrintLinksScript() {
+  g_boxes.clear();
+  g_boxAnswer = IDYES;
+  PrintByPopup("print");
+  EXPECT_TRUE(TurnUntil([] { return Contains(BrowserLog(), "/print"); }, 20000)) << BrowserLog();
+  EXPECT_TRUE(Contains(BrowserLog(), testwin::WindowsPath(g_data) + "minutes.pmtdoc")) << BrowserLog();
+  EXPECT_FALSE(BoxSaid("Do you want to run this file ?"));
+
+  for (const char* label : {"tool", "Keys"}) {
+    g_boxes.clear();
+    PrintByPopup(label);
+    const std::string file =
+        testwin::WindowsPath(g_data) + (std::strcmp(label, "tool") == 0 ? "launcher.exe" : "replay.kbd");
+    EXPECT_TRUE(TurnUntil([&] { return BoxSaid("Error! WinExec(" + file + ") returned 31"); }, 10000))
+        << (g_boxes.empty() ? "no box" : g_boxes.back());
+    EXPECT_FALSE(BoxSaid("Do you want to run this file ?")) << label;
+  }
+  Turns(10);
+  EXPECT_FALSE(testfs::FileExists(g_data + "browser.log")) << "the linked program ran";
+  g_boxAnswer = IDNO;
+  SetFocus(g_browser.list);
+}
+
 // The Quorl chat's message of links that lead to other parts: a forum to
 // join, a file to download, messages and folders that are not here, the
 // collection notice and a resume.
@@ -176,6 +243,7 @@ void OtherPartsScript() {
   }
   EXPECT_FALSE(StyleAt(Find("GO nowhere"), 3) & kLinkStyle) << "a forum nobody knows stays text";
   EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "links_other_parts.png"));
+  PrintLinksScript();
 
   // The collection notice marks the mail for collection where the service
   // offers it.
@@ -429,6 +497,14 @@ class LinksProgram : public ::testing::Test {
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "resume.res", "Files of the walkers\r\nmaps.zip  Maps of the walks\r\n"));
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "walker.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Wanda Walker\r\n"
                                                              "EMAIL;INTERNET:wanda@walkers.example.org\r\nEND:VCARD\r\n"));
+    // A document whose type prints through our stand-in browser (which
+    // notes its command line), and a program that would leave its note in
+    // the data directory if it ran.
+    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "minutes.pmtdoc", "minutes of the walk\r\n"));
+    SetRegistryDefault(".pmtdoc", "PelmoraTestPrintable");
+    SetRegistryDefault("PelmoraTestPrintable\\shell\\print\\command", "\"" + browser + "\" /print \"%1\"");
+    ASSERT_TRUE(CopyFileA(testwin::WindowsPath(WEBBROWSE_EXE).c_str(), (data_ + "launcher.exe").c_str(), FALSE));
+    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "replay.kbd", "keys\r\n"));
     // A file of a type no program is registered for.
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "notes.qqz", "nothing opens this\r\n"));
     const std::string body =
@@ -439,7 +515,10 @@ class LinksProgram : public ::testing::Test {
         "FILE://\"" + testwin::WindowsPath(data_) + "resume.res\"\r\n"
         "Card: FILE://\"" + testwin::WindowsPath(data_) + "walker.vcf\"\r\n"
         "Notes: FILE://\"" + testwin::WindowsPath(data_) + "notes.qqz\"\r\n"
-        "[Mark the message for collection]\r\n";
+        "[Mark the message for collection]\r\n"
+        "To print: FILE://\"" + testwin::WindowsPath(data_) + "minutes.pmtdoc\"\r\n"
+        "A tool: FILE://\"" + testwin::WindowsPath(data_) + "launcher.exe\"\r\n"
+        "Keys: FILE://\"" + testwin::WindowsPath(data_) + "replay.kbd\"\r\n";
     const std::string text = ">>>quorl:mail/demo 3 erin(" + std::to_string(body.size()) + ") 01Dec26 10:00\r\n" + body + "\r\n";
     lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "others.tmp", text));
@@ -461,6 +540,9 @@ class LinksProgram : public ::testing::Test {
     RegDeleteKeyA(HKEY_CLASSES_ROOT, "PelmoraTestPage\\shell\\open");
     RegDeleteKeyA(HKEY_CLASSES_ROOT, "PelmoraTestPage\\shell");
     RegDeleteKeyA(HKEY_CLASSES_ROOT, "PelmoraTestPage");
+    for (const char* key : {"PelmoraTestPrintable\\shell\\print\\command", "PelmoraTestPrintable\\shell\\print",
+                            "PelmoraTestPrintable\\shell", "PelmoraTestPrintable", ".pmtdoc"})
+      RegDeleteKeyA(HKEY_CLASSES_ROOT, key);
     testwin::ClearDialogDrivers();
     std::error_code ignored;
     std::filesystem::remove_all(data_, ignored);

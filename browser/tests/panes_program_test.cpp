@@ -174,19 +174,7 @@ void ViewColoursScript() {
   mvw = kept;
 }
 
-// The open pop-up menu's window, tracked by another window over the frame.
-BOOL CALLBACK FindPopupMenu(HWND w, LPARAM out) {
-  char name[16] = "";
-  GetClassNameA(w, name, sizeof name);
-  if (std::strcmp(name, "#32768") != 0 || !IsWindowVisible(w)) return TRUE;
-  *reinterpret_cast<HWND*>(out) = w;
-  return FALSE;
-}
-HWND PopupMenuWindow() {
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindPopupMenu, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
+using testwin::ThreadPopupMenu;
 
 void ThreadMenuScript() {
   char kept[2][sizeof g_favourites[0]];
@@ -196,7 +184,7 @@ void ThreadMenuScript() {
   lstrcpynA(g_favourites[2], "local:mail/demo", sizeof g_favourites[2]);
   PostMessageA(g_browser.list, WM_RBUTTONUP, 0, MAKELPARAM(20, 5));
   HWND popup = nullptr;
-  ASSERT_TRUE(TurnUntil([&] { return (popup = PopupMenuWindow()) != nullptr; }, 10000)) << "the context menu opens";
+  ASSERT_TRUE(TurnUntil([&] { return (popup = ThreadPopupMenu()) != nullptr; }, 10000)) << "the context menu opens";
   Turns(2);
   HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
   char text[120] = "";
@@ -209,7 +197,7 @@ void ThreadMenuScript() {
   EXPECT_EQ(GetMenuState(menu, IDM_MIXED_VIEW, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
   testwin::SaveScreenBitmap(g_shell.frame, testwin::ScreenshotDirectory() + "thread_menu_places.bmp");
   EndMenu();
-  ASSERT_TRUE(TurnUntil([] { return PopupMenuWindow() == nullptr; }, 10000));
+  ASSERT_TRUE(TurnUntil([] { return ThreadPopupMenu() == nullptr; }, 10000));
   std::memcpy(g_favourites[0], kept[0], sizeof kept[0]);
   std::memcpy(g_favourites[2], kept[1], sizeof kept[1]);
 }

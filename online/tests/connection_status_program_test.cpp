@@ -163,13 +163,7 @@ class ConnectionStatusProgram : public framescript::DemoTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE));
     g_data = data_;
-    ASSERT_TRUE(
-        testfs::WriteWholeFile(data_ + "host\\quorl\\engine.ctl",
-                               "pause=0\npaused=" + EventName("Paused") + "\nresume=" + EventName("Resume") + "\n"));
-    ASSERT_TRUE(
-        testfs::AppendToFile(data_ + "quorl\\quorl.bsc",
-                             ";-; id:\tdemo type:\tscript script:\tRefresh Library List priority:\t50 #:\tchat\r\n"
-                             "LibList\r\nchat\r\n"));
+    ASSERT_NO_FATAL_FAILURE(framescript::PauseQuorlEngine(data_, EventName("Paused"), EventName("Resume")));
   }
 };
 

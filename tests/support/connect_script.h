@@ -51,6 +51,17 @@ class DemoTest : public ::testing::Test {
   std::string data_;
 };
 
+// Holds the demo's Quorl engine half-way through its next run: a queued
+// library request gives it an action to carry, after which it sets the event
+// named paused and waits for the one named resume.
+inline void PauseQuorlEngine(const std::string& data, const std::string& paused, const std::string& resume) {
+  ASSERT_TRUE(testfs::WriteWholeFile(data + "host\\quorl\\engine.ctl",
+                                     "pause=0\npaused=" + paused + "\nresume=" + resume + "\n"));
+  ASSERT_TRUE(testfs::AppendToFile(data + "quorl\\quorl.bsc",
+                                   ";-; id:\tdemo type:\tscript script:\tRefresh Library List priority:\t50 #:\tchat\r\n"
+                                   "LibList\r\nchat\r\n"));
+}
+
 // Chooses the service in the program's service chooser titled title (as
 // Reconstruct Service asks) and presses OK.
 inline void ChooseService(const char* title, const char* service) {

@@ -70,6 +70,8 @@ HWND WaitForWindowOf(DWORD process, const char* className, const char* titlePart
                      DWORD timeoutMs = 30000);
 // The first visible descendant of parent of the class, or 0.
 HWND VisibleDescendant(HWND parent, const char* className);
+// The pop-up menu this thread shows now (a visible "#32768" window), or null.
+HWND ThreadPopupMenu();
 // Another program's visible dialog box whose title is text or which shows a
 // control whose text contains it (any dialog of the program for ""); waits
 // up to timeoutMs, else 0.

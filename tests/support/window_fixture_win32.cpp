@@ -268,6 +268,22 @@ HWND VisibleDescendant(HWND parent, const char* className) {
   return s.found;
 }
 
+namespace {
+BOOL CALLBACK MatchPopupMenu(HWND w, LPARAM out) {
+  char name[16] = "";
+  GetClassNameA(w, name, sizeof name);
+  if (std::strcmp(name, "#32768") != 0 || !IsWindowVisible(w)) return TRUE;
+  *reinterpret_cast<HWND*>(out) = w;
+  return FALSE;
+}
+}  // namespace
+
+HWND ThreadPopupMenu() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), MatchPopupMenu, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 HWND FindThreadDialog(const char* titlePart) {
   DialogSearch search{titlePart, nullptr};
   EnumThreadWindows(GetCurrentThreadId(), MatchDialog, reinterpret_cast<LPARAM>(&search));
