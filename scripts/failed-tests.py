@@ -5,7 +5,8 @@ Usage: failed-tests.py REPORT loader|other
 
 "loader" lists the tests that died in Wine's own loader before their code ran:
 the output shows an unhandled fault and not the line the test framework
-prints first. "other" lists every other failure.
+prints first, or the Linux loader stopped a process under the emulator.
+"other" lists every other failure.
 """
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -17,6 +18,9 @@ def main(report, kind):
             continue
         out = "".join(node.text or "" for node in case.iter("system-out"))
         loader = "Unhandled " in out and "Running main() from" not in out
+        # Under the user-mode emulator the Linux loader's own check now and
+        # then stops a 32-bit process as it loads a library.
+        loader = loader or "Inconsistency detected by ld.so" in out
         if loader == (kind == "loader"):
             print(case.get("name"))
 
