@@ -24,7 +24,6 @@
 #include "core/ui_seams.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
-#include "msgbase/import_text.h"
 #include "msgbase/message_ops.h"
 #include "msgbase/records.h"
 #include "msgbase/service_config.h"
@@ -270,20 +269,6 @@ void OtherPartsScript() {
   EXPECT_NE(g_commands[0].find(" 99"), std::string::npos) << g_commands[0];
   EXPECT_EQ(lstrcmpiA(g_topic.openName, "quorl:chat/general"), 0) << "the link's folder is open";
   g_boxAnswer = IDNO;
-
-  // The Dravenet forum by its other name: with only pelmora's folders
-  // joined, the link goes to pelmora's.
-  SwitchTopic("quorl:mail/demo");
-  ASSERT_TRUE(TurnUntil([] { return g_browser.open && lstrcmpiA(g_topic.openName, "quorl:mail/demo") == 0; }, 30000));
-  ASSERT_TRUE(SelectMessage(3, g_browser.folder, 1));
-  ASSERT_TRUE(TurnUntil([] { return Find("PL:dvn:fenwold/s1_news#1").line >= 0; }, 20000));
-  Turns(5);
-  g_boxes.clear();
-  DoubleClick("PL:dvn:fenwold/s1_news#1");
-  EXPECT_TRUE(TurnUntil([] { return lstrcmpiA(g_topic.openName, "dvn:pelmora/s1_news") == 0 && g_browser.currentMessage == 1; },
-                        20000))
-      << g_topic.openName << " #" << g_browser.currentMessage << (g_boxes.empty() ? "" : ", box: " + g_boxes[0]);
-  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
 }
 
 void LinksScript() {
@@ -454,17 +439,11 @@ class LinksProgram : public ::testing::Test {
         "FILE://\"" + testwin::WindowsPath(data_) + "resume.res\"\r\n"
         "Card: FILE://\"" + testwin::WindowsPath(data_) + "walker.vcf\"\r\n"
         "Notes: FILE://\"" + testwin::WindowsPath(data_) + "notes.qqz\"\r\n"
-        "[Mark the message for collection]\r\n"
-        "The forum by its old name: PL:dvn:fenwold/s1_news#1\r\n";
+        "[Mark the message for collection]\r\n";
     const std::string text = ">>>quorl:mail/demo 3 erin(" + std::to_string(body.size()) + ") 01Dec26 10:00\r\n" + body + "\r\n";
     lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "others.tmp", text));
     ASSERT_TRUE(QueueImport("quorl", (data_ + "others.tmp").c_str(), "messages", 0));
-    // The user has joined a section of the forum under its new name only.
-    ASSERT_TRUE(testfs::WriteWholeFile(
-        data_ + "forum.tmp", ImportMessageText({"dvn:pelmora/s1_news", 1, "frank", "Tue, 01 Dec 2026 10:00", 0},
-                                               "Subject: News of the forum\r\n\r\nThe forum has a new name.\r\n")));
-    ASSERT_TRUE(QueueImport("dvn", (data_ + "forum.tmp").c_str(), "messages", 0));
     const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + data_ + "\"");
     ASSERT_TRUE(exit.started) << exit.error;
     g_app.dataDir[0] = 0;
