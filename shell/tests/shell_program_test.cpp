@@ -297,25 +297,32 @@ TEST_F(ProgramTest, ThreeWrongPasswordsInTheSignInDialogEndWithZero) {
   EXPECT_EQ(others, "");
 }
 
+// The chat folder quorl:chat/main with three messages in its log, listed
+// in the folder list of `list`.
+void WriteMainChat(const std::string& data, VirtualArray& list) {
+  const char* folder = "quorl:chat/main";
+  std::string log;
+  for (long n = 1; n <= 3; ++n)
+    log += SeparatorMessage(folder, n, "bob", "Thu, 10 Dec 2026 14:00", "Early " + std::to_string(n) + "\nbody\n");
+  CreateDirectoryA((data + "quorl\\chat").c_str(), nullptr);
+  WriteText(data + "quorl\\chat\\main", log);
+  ConfRec rec = {};
+  std::strcpy(rec.name, folder);
+  std::strcpy(rec.baseName, "quorl\\chat\\main");
+  rec.first = 1;
+  rec.last = 3;
+  list.Append(&rec);
+}
+
 // Two instances on one data directory, one user each. The first has the
 // folder open (its index rebuilt) while the import program appends to it,
 // sees the change and opens the folder again; then the second opens it. The
 // index left when both have closed lists every message.
 TEST_F(ProgramTest, AnImportWhileAnotherInstanceHasTheFolderOpenStaysListed) {
   const char* folder = "quorl:chat/main";
-  std::string log;
-  for (long n = 1; n <= 3; ++n)
-    log += SeparatorMessage(folder, n, "bob", "Thu, 10 Dec 2026 14:00", "Early " + std::to_string(n) + "\nbody\n");
-  CreateDirectoryA((data_ + "quorl\\chat").c_str(), nullptr);
-  WriteText(data_ + "quorl\\chat\\main", log);
   {
     VirtualArray list("conf", sizeof(ConfRec));
-    ConfRec rec = {};
-    std::strcpy(rec.name, folder);
-    std::strcpy(rec.baseName, "quorl\\chat\\main");
-    rec.first = 1;
-    rec.last = 3;
-    list.Append(&rec);
+    WriteMainChat(data_, list);
     FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
     ASSERT_TRUE(conf);
     ASSERT_TRUE(WriteConfList(conf, list, 0));
@@ -439,20 +446,9 @@ std::string ProcessBoxText(const PROCESS_INFORMATION& process) {
 // meanwhile waits for the file without a box and shows the folder once the
 // file is free.
 TEST_F(ProgramTest, AThreadFileBeingRewrittenIsWaitedForWhenTheFolderOpens) {
-  const char* folder = "quorl:chat/main";
-  std::string log;
-  for (long n = 1; n <= 3; ++n)
-    log += SeparatorMessage(folder, n, "bob", "Thu, 10 Dec 2026 14:00", "Early " + std::to_string(n) + "\nbody\n");
-  CreateDirectoryA((data_ + "quorl\\chat").c_str(), nullptr);
-  WriteText(data_ + "quorl\\chat\\main", log);
   {
     VirtualArray list("conf", sizeof(ConfRec));
-    ConfRec rec = {};
-    std::strcpy(rec.name, folder);
-    std::strcpy(rec.baseName, "quorl\\chat\\main");
-    rec.first = 1;
-    rec.last = 3;
-    list.Append(&rec);
+    WriteMainChat(data_, list);
     ASSERT_NO_FATAL_FAILURE(WriteDemoFolders(data_, list));
   }
   auto logHas = [&](const char* text, size_t from) { return ReadWholeFile(logPath_).find(text, from) != std::string::npos; };
