@@ -131,6 +131,15 @@ void FollowFile(const std::string& path, bool run, bool print) {
   if (result <= 32) ShellFailed(path, result);
 }
 
+// A folder of the forum the user has joined (and not resigned since).
+bool JoinedFolderOf(const char* prefix) {
+  for (int i = 0; i < Conferences.Count(); ++i)
+    if (auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
+        rec && !(rec->flags & CONF_RESIGNED) && StartsWithNoCase(rec->name, prefix))
+      return true;
+  return false;
+}
+
 bool InMessageBase(const char* folder) {
   for (int i = 0; i < Conferences.Count(); ++i)
     if (auto* rec = static_cast<const ConfRec*>(Conferences.At(i)); rec && SameText1252(rec->name, folder)) return true;
@@ -400,6 +409,7 @@ void FollowLinkWith(const char* link, bool run, bool print) {
     BookmarkLinkedMessages();
     return;
   }
+  text = SwapForumName(text, JoinedFolderOf("dvn:pelmora/"), JoinedFolderOf("dvn:fenwold/"));
   const LinkAction action = ClassifyLink(text.c_str());
   switch (action.kind) {
     case LinkKind::Attachment: ShowDecoded(false); return;

@@ -99,6 +99,22 @@ std::string WithoutQuotes(std::string text) {
 
 }  // namespace
 
+std::string SwapForumName(const std::string& link, bool joinedPelmora, bool joinedFenwold) {
+  if (joinedPelmora == joinedFenwold) return link;
+  const char* from = joinedPelmora ? "dvn:fenwold" : "dvn:pelmora";
+  const char* to = joinedPelmora ? "dvn:pelmora" : "dvn:fenwold";
+  size_t at = 0;
+  if (StartsWithNoCase(link.c_str(), "PL://"))
+    at = 5;
+  else if (StartsWithNoCase(link.c_str(), "PL:"))
+    at = 3;
+  const size_t end = at + std::strlen(from);
+  if (!StartsWithNoCase(link.c_str() + at, from)) return link;
+  // The forum's whole name, not one that only begins with it.
+  if (end < link.size() && link[end] != '/' && link[end] != '#') return link;
+  return link.substr(0, at) + to + link.substr(end);
+}
+
 LinkAction ClassifyLink(const char* link) {
   LinkAction a;
   std::string text = link ? link : "";

@@ -30,6 +30,12 @@ long GotoInputNumber(const char* text);
 // points at); 0 when there is none or it is past any folder's numbers.
 long FirstHashNumber(const char* text, size_t length);
 
+// The Dravenet forum that goes by two names: a link to "dvn:fenwold" (bare,
+// or as "PL:" or "PL://" gives it) is followed to "dvn:pelmora" when the user
+// has joined a folder of pelmora and none of fenwold, and the other way round
+// in the opposite case; any other link comes back as it was.
+std::string SwapForumName(const std::string& link, bool joinedPelmora, bool joinedFenwold);
+
 // What following a link does, by its prefix (the order links are tried in).
 enum class LinkKind {
   Pgp,          // the PGP notice

@@ -6,6 +6,7 @@
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
+#include "core/settings.h"
 #include "core/user_settings.h"
 #include "wrx/wrx.h"
 
@@ -35,13 +36,33 @@ void MoveCaretByPages(bool down) {
   NoteCurrentMessage(nullptr);
 }
 
-// Back within the thread: to the row above while it belongs to this thread.
-void StepBackInThread() {
+// Bit of the program settings' Reserved key: Left in the threads and unread
+// only orders goes straight to the MessageBase window.
+constexpr uint32_t kReservedLeftToMessageBase = 0x10;
+
+// The caret row starts its thread (or the list): Left has nothing to go back to.
+bool NothingBackInThread() {
   const LRESULT caret = List(kVlbCaret);
   SynNode n;
-  if (caret <= 0 || !ReadSynNode(static_cast<int>(List(kVlbRowValue, caret)), &n) || n.level == 0) return;
-  List(kVlbSelectRow, caret - 1);
+  return caret <= 0 || !ReadSynNode(static_cast<int>(List(kVlbRowValue, caret)), &n) || n.level == 0;
+}
+
+// Back within the thread: to the row above.
+void StepBackInThread() {
+  SendMessageA(g_browser.list, WM_SETREDRAW, FALSE, 0);
+  List(kVlbSelectRow, List(kVlbCaret) - 1);
+  SendMessageA(g_browser.list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(g_browser.list, nullptr, FALSE);
   NoteCurrentMessage(nullptr);
+}
+
+void LeftKey() {
+  const bool straightToMessageBase = (g_main.reserved & kReservedLeftToMessageBase) &&
+                                     (MessageOrder == kOrderThreads || MessageOrder == kOrderUnreadOnly);
+  if (NothingBackInThread() || straightToMessageBase)
+    g_browserHooks.frameCommand(IDM_MESSAGEBASE);
+  else
+    StepBackInThread();
 }
 
 bool CurrentIsRoot() {
@@ -138,7 +159,7 @@ int ThreadListKey(int key) {
         SetZoomMode(0);
         return 0;
       }
-      StepBackInThread();
+      LeftKey();
       return 0;
     case VK_RIGHT:
       if (ctrl) {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "browser/vlb.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/fileio.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
 #include "core/settings.h"
@@ -75,6 +77,33 @@ void ShowCantOpen(const char* path) {
   msgwarn(text);
 }
 
+bool g_waitingForThreadFile;
+
+// The thread file opened for reading. Another instance rewriting it holds it
+// for a moment: waited for as the folder's open waits, with no box unless it
+// stays held as long as the file layer would wait. A read that comes while
+// the wait pumps messages (a row painted meanwhile) does not wait again: it
+// shows the row as missing, and the list is painted again after the wait.
+FILE* OpenThreadFile(const char* path) {
+  unsigned attempt = 1;
+  for (;;) {
+    errno = 0;
+    if (FILE* f = std::fopen(path, "rb")) {
+      if (attempt > 1 && g_browser.list) InvalidateRect(g_browser.list, nullptr, FALSE);
+      return f;
+    }
+    if (errno != EACCES) break;
+    if (g_waitingForThreadFile) return nullptr;
+    if (attempt == 1) DebugLogF("thread list: %s is held, waiting\n", path);
+    g_waitingForThreadFile = true;
+    const bool waited = WaitForHeldFile(path, &attempt);
+    g_waitingForThreadFile = false;
+    if (!waited) break;
+  }
+  ShowCantOpen(path);
+  return nullptr;
+}
+
 bool ScrambledFolder() { return (g_topic.openFlags & CONF_SCRAMBLED) != 0; }
 
 // Reads the node's record from the thread file at its IndexRec offset.
@@ -86,11 +115,8 @@ bool ReadRecordOf(const SynNode& n, ThreadRecord* out) {
   char path[MAX_PATH];
   if (!f) {
     ThreadFilePath(path);
-    f = std::fopen(path, "rb");
-    if (!f) {
-      ShowCantOpen(path);
-      return false;
-    }
+    f = OpenThreadFile(path);
+    if (!f) return false;
   }
   bool ok = false;
   if (f == g_threadFile && offset == g_threadFileAt) ok = std::fread(out, sizeof *out, 1, f) == 1;
@@ -254,11 +280,8 @@ int PrepareThreadOrder() {
   ReleaseThreadOrder();
   char path[MAX_PATH];
   ThreadFilePath(path);
-  g_threadFile = std::fopen(path, "rb");
-  if (!g_threadFile) {
-    ShowCantOpen(path);
-    return 0;
-  }
+  g_threadFile = OpenThreadFile(path);
+  if (!g_threadFile) return 0;
   const bool rebuilt = MessageOrder == kOrderUnreadOnly || MessageOrder == kOrderChronological ||
                        MessageOrder == kOrderReverseChronological;
   if (rebuilt) Synopsis.SetSize(0);

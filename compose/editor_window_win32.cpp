@@ -587,10 +587,26 @@ bool CreatePlainFile(EditorState* s, const char* path) {
   return true;
 }
 
+// A reply to an article posted to several groups goes to all of them or only
+// to the open one, as the user's "Newsgroup reply types" says (0 all, 1 ask,
+// 2 the open one). False when the user cancels.
+bool ChooseCrosspostGroups(EditorState* s, const char* openGroup) {
+  if (!std::strchr(s->szFolders, ',')) return true;
+  bool onlyOpen = g_user.newsgroupReplyTypes == 2;
+  if (g_user.newsgroupReplyTypes == 1) {
+    const int answer = askyesnocancel("Do you want to post your reply to all newsgroups or just the current one ?");
+    if (answer == IDCANCEL) return false;
+    onlyOpen = answer == IDNO;
+  }
+  if (onlyOpen) StrCopyN(s->szFolders, openGroup, sizeof s->szFolders - 1);
+  return true;
+}
+
 // A reply in a newsgroup follows the message's Followup-To: "poster" or an
 // address turns it into mail. False when the user cancels.
 bool ApplyFollowUp(EditorState* s, bool haveMessage, const std::string& headers) {
   MakeUsenetName(s->szFolders);
+  const std::string openGroup = s->szFolders;
   std::string followUp = s->bComment && haveMessage ? HeaderValue(headers, "Followup-To:") : "";
   if (!followUp.empty()) {
     char question[4400];
@@ -616,7 +632,7 @@ bool ApplyFollowUp(EditorState* s, bool haveMessage, const std::string& headers)
     std::string groups = haveMessage ? HeaderValue(headers, "Newsgroups:") : "";
     if (s->bComment && !groups.empty()) StrCopyN(s->szFolders, groups.c_str(), sizeof s->szFolders - 1);
   }
-  return true;
+  return byMail || ChooseCrosspostGroups(s, openGroup.c_str());
 }
 
 // What the new message answers: the message number, or the news thread's

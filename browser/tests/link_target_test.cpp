@@ -156,6 +156,29 @@ TEST(ClassifyLink, EachKindAndWhatItActsOn) {
   }
 }
 
+TEST(SwapForumName, FollowsTheForumTheUserJoined) {
+  struct Case {
+    const char* link;
+    bool pelmora, fenwold;
+    const char* followed;
+  } cases[] = {
+      {"PL:dvn:fenwold/s1_news#12", true, false, "PL:dvn:pelmora/s1_news#12"},
+      {"pl://DVN:Fenwold/s1_news#12", true, false, "pl://dvn:pelmora/s1_news#12"},
+      {"dvn:fenwold/s1_news", true, false, "dvn:pelmora/s1_news"},
+      {"dvn:fenwold", true, false, "dvn:pelmora"},
+      {"PL:dvn:pelmora/l2_files#3", false, true, "PL:dvn:fenwold/l2_files#3"},
+      // Both joined or neither: the link goes where it says.
+      {"PL:dvn:fenwold/s1_news#12", true, true, "PL:dvn:fenwold/s1_news#12"},
+      {"PL:dvn:fenwold/s1_news#12", false, false, "PL:dvn:fenwold/s1_news#12"},
+      // Already the joined forum, another forum, another service.
+      {"PL:dvn:pelmora/s1_news#12", true, false, "PL:dvn:pelmora/s1_news#12"},
+      {"PL:dvn:fenwoldish/s1#2", true, false, "PL:dvn:fenwoldish/s1#2"},
+      {"PL:quorl:fenwold/chat#2", true, false, "PL:quorl:fenwold/chat#2"},
+      {"GO fenwold", true, false, "GO fenwold"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SwapForumName(c.link, c.pelmora, c.fenwold), c.followed) << c.link;
+}
+
 TEST(ClassifyLink, OnlyDocumentsOpenWithoutAQuestion) {
   for (const char* path : {"c:\\a.txt", "b.HTML", "c:\\pic.jpeg", "x.pdf"}) EXPECT_TRUE(IsDocumentFile(path)) << path;
   for (const char* path : {"c:\\a.exe", "b.com", "m.kbd", "s.bat", "t.cmd", "u.scr", "v.vbs", "noext", "dir.txt\\run",

@@ -27,6 +27,7 @@
 #include "browser/vlb.h"
 #include "core/appstate.h"
 #include "core/rights.h"
+#include "core/settings.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
@@ -149,6 +150,44 @@ void ExpanderScript() {
   Click(1, 300);
   EXPECT_EQ(List(kVlbRowCount), 6) << "a click on the subject only selects";
   EXPECT_EQ(g_browser.currentMessage, 7);
+}
+
+void CloseMessageBaseWindow() {
+  if (g_mbw.window) SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(g_mbw.window), 0);
+  ASSERT_TRUE(TurnUntil([] { return g_mbw.window == nullptr; }, 10000));
+}
+bool MessageBaseWindowActive() {
+  return g_mbw.window &&
+         reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0)) == g_mbw.window;
+}
+
+// Left goes back within the thread; on a thread's first message it brings
+// up the MessageBase window, and with Reserved's bit 16 it does so at once
+// in the threads order.
+void LeftKeyScript() {
+  CloseMessageBaseWindow();
+  OpenFolder("local:notes/demo");
+  Order(IDM_ORDER_THREADS, 30);
+  ASSERT_TRUE(SelectMessage(3, g_browser.folder, 1));
+  SetFocus(g_browser.list);
+  Key(VK_LEFT);
+  EXPECT_TRUE(TurnUntil([] { return g_browser.currentMessage == 2; }, 10000)) << g_browser.currentMessage;
+  Key(VK_LEFT);
+  EXPECT_TRUE(TurnUntil([] { return g_browser.currentMessage == 1; }, 10000)) << g_browser.currentMessage;
+  EXPECT_EQ(g_mbw.window, nullptr) << "a reply only steps back";
+  Key(VK_LEFT);
+  EXPECT_TRUE(TurnUntil(MessageBaseWindowActive, 10000)) << "Left on the thread's first message";
+  EXPECT_EQ(g_browser.currentMessage, 1);
+  testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "left_key_message_base.png");
+
+  CloseMessageBaseWindow();
+  const uint32_t reserved = g_main.reserved;
+  g_main.reserved |= 0x10;
+  ASSERT_TRUE(SelectMessage(3, g_browser.folder, 1));
+  Key(VK_LEFT);
+  EXPECT_TRUE(TurnUntil(MessageBaseWindowActive, 10000)) << "with bit 16 a reply opens it too";
+  EXPECT_EQ(g_browser.currentMessage, 3);
+  g_main.reserved = reserved;
 }
 
 void ViewColoursScript() {
@@ -394,6 +433,7 @@ void Script() {
   AnswerStartupBox();
   ThreadListKeysScript();
   ExpanderScript();
+  LeftKeyScript();
   ViewColoursScript();
   ThreadMenuScript();
   LinksToBookmarksScript();

@@ -2,8 +2,9 @@
 // frame_script.h): a reply and a forward of a mail with attachments take
 // the text the view shows, not its MIME source; the note kept with a MIME
 // header of its own shows decoded; after Connect the folder list counts the
-// new mails and they show their senders; Exit with only a held message in
-// the outbasket does not offer to connect.
+// new mails and they show their senders; a reply to an article posted to
+// two newsgroups goes to the groups "Newsgroup reply types" chooses; Exit
+// with only a held message in the outbasket does not offer to connect.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -17,16 +18,19 @@
 #include "browser/browser.h"
 #include "browser/thread_list.h"
 #include "compose/editor_state.h"
+#include "core/appstate.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
+#include "msgbase/import_text.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
 #include "shell/frame.h"
 #include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -102,6 +106,71 @@ void ExpectNoMimeSource(const std::string& text, const char* what) {
 
 std::string g_data;
 
+// A reply to an article posted to two newsgroups, with each setting of
+// "Newsgroup reply types" (and each answer to its question): the action
+// that lands in the outbasket names the groups the reply goes to.
+constexpr char kCrosspostQuestion[] = "Do you want to post your reply to all newsgroups or just the current one ?";
+int g_crosspostAnswer = IDYES;
+int AnswerCrosspost(HWND, const char* text, const char*, UINT) {
+  g_boxes.push_back(text ? text : "");
+  return text && std::strcmp(text, kCrosspostQuestion) == 0 ? g_crosspostAnswer : IDNO;
+}
+
+// The groups line of the last action in the file.
+std::string LastActionGroups(const std::string& outbasket) {
+  const char key[] = "\r\nszFolders: ";
+  const size_t at = outbasket.rfind(key);
+  if (at == std::string::npos) return "no action";
+  const size_t start = at + sizeof key - 1;
+  return outbasket.substr(start, outbasket.find("\r\n", start) - start);
+}
+
+void CrosspostReplies() {
+  g_ui.messageBox = AnswerCrosspost;
+  OpenFolder("net:comp/lang.c");
+  Show(g_topic.last);
+  ASSERT_TRUE(Contains(ViewText(), "Shared between two groups.")) << ViewText();
+  const std::string outbasket = g_data + "net\\net.bsc";
+  struct Case {
+    uint32_t setting;
+    int answer;
+    const char* groups;  // nullptr: the editor closes and nothing is queued
+  } cases[] = {
+      {0, IDYES, "comp.lang.c,comp.lang.rust"}, {1, IDYES, "comp.lang.c,comp.lang.rust"},
+      {1, IDNO, "comp.lang.c"},                 {1, IDCANCEL, nullptr},
+      {2, IDYES, "comp.lang.c"},
+  };
+  const uint32_t kept = g_user.newsgroupReplyTypes;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("setting " + std::to_string(c.setting) + ", answer " + std::to_string(c.answer));
+    g_user.newsgroupReplyTypes = c.setting;
+    g_crosspostAnswer = c.answer;
+    g_boxes.clear();
+    const std::string before = testfs::ReadWholeFile(outbasket);
+    PostMessageA(g_shell.frame, WM_COMMAND, IDM_REPLY_TO_MESSAGE, 0);
+    if (!c.groups) {
+      ASSERT_TRUE(TurnUntil([] { return BoxSaid(kCrosspostQuestion); }, 20000));
+      Turns(10);
+      EXPECT_EQ(EditorWindow(), nullptr) << "Cancel closes the editor";
+      EXPECT_EQ(testfs::ReadWholeFile(outbasket), before);
+      continue;
+    }
+    ASSERT_TRUE(TurnUntil([] { return EditorWindow() != nullptr; }, 20000)) << "no editor opened";
+    Turns(3);
+    HWND editor = EditorWindow();
+    PostMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_OK, BN_CLICKED), 0);
+    ASSERT_TRUE(TurnUntil([&] { return !IsWindow(editor); }, 20000))
+        << "the editor stays; boxes: " << (g_boxes.empty() ? "none" : g_boxes.back());
+    const std::string after = testfs::ReadWholeFile(outbasket);
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_EQ(LastActionGroups(after), c.groups) << after.substr(before.size());
+    EXPECT_EQ(BoxSaid(kCrosspostQuestion), c.setting == 1);
+  }
+  g_user.newsgroupReplyTypes = kept;
+  g_ui.messageBox = AnswerNo;
+  DeleteFileA(outbasket.c_str());  // nothing of it is to go
+}
+
 void Script() {
   g_ui.messageBox = AnswerNo;
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
@@ -158,6 +227,8 @@ void Script() {
   }
   EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "reading_new_mail.png"));
 
+  CrosspostReplies();
+
   // Exit with only a held message in the outbasket: nothing would go, so
   // the program does not offer to connect.
   ASSERT_TRUE(testfs::WriteWholeFile(g_data + "quorl\\quorl.bsc",
@@ -174,6 +245,17 @@ class ReadingProgram : public framescript::DemoTest {
     MakeDemo(MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE);
     g_data = data_;
     g_boxes.clear();
+    // An article posted to two newsgroups, in the first.
+    const std::string article =
+        ImportMessageText({"net:comp/lang.c", 0, "ann@example.org", "Thu, 10 Dec 2026 14:00", 0},
+                          "From: ann@example.org\r\nSubject: Arrays and slices\r\nMessage-ID: <x1@example.org>\r\n"
+                          "Newsgroups: comp.lang.c,comp.lang.rust\r\n\r\nShared between two groups.\r\n");
+    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "crosspost.tmp", article));
+    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
+    ASSERT_TRUE(QueueImport("net", (data_ + "crosspost.tmp").c_str(), "messages", 0));
+    g_app.dataDir[0] = 0;
+    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + data_ + "\"");
+    ASSERT_TRUE(exit.started) << exit.error;
   }
   void TearDown() override {
     g_ui = kDefaultUiSeams;

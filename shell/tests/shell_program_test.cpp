@@ -297,25 +297,32 @@ TEST_F(ProgramTest, ThreeWrongPasswordsInTheSignInDialogEndWithZero) {
   EXPECT_EQ(others, "");
 }
 
+// The chat folder quorl:chat/main with three messages in its log, listed
+// in the folder list of `list`.
+void WriteMainChat(const std::string& data, VirtualArray& list) {
+  const char* folder = "quorl:chat/main";
+  std::string log;
+  for (long n = 1; n <= 3; ++n)
+    log += SeparatorMessage(folder, n, "bob", "Thu, 10 Dec 2026 14:00", "Early " + std::to_string(n) + "\nbody\n");
+  CreateDirectoryA((data + "quorl\\chat").c_str(), nullptr);
+  WriteText(data + "quorl\\chat\\main", log);
+  ConfRec rec = {};
+  std::strcpy(rec.name, folder);
+  std::strcpy(rec.baseName, "quorl\\chat\\main");
+  rec.first = 1;
+  rec.last = 3;
+  list.Append(&rec);
+}
+
 // Two instances on one data directory, one user each. The first has the
 // folder open (its index rebuilt) while the import program appends to it,
 // sees the change and opens the folder again; then the second opens it. The
 // index left when both have closed lists every message.
 TEST_F(ProgramTest, AnImportWhileAnotherInstanceHasTheFolderOpenStaysListed) {
   const char* folder = "quorl:chat/main";
-  std::string log;
-  for (long n = 1; n <= 3; ++n)
-    log += SeparatorMessage(folder, n, "bob", "Thu, 10 Dec 2026 14:00", "Early " + std::to_string(n) + "\nbody\n");
-  CreateDirectoryA((data_ + "quorl\\chat").c_str(), nullptr);
-  WriteText(data_ + "quorl\\chat\\main", log);
   {
     VirtualArray list("conf", sizeof(ConfRec));
-    ConfRec rec = {};
-    std::strcpy(rec.name, folder);
-    std::strcpy(rec.baseName, "quorl\\chat\\main");
-    rec.first = 1;
-    rec.last = 3;
-    list.Append(&rec);
+    WriteMainChat(data_, list);
     FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
     ASSERT_TRUE(conf);
     ASSERT_TRUE(WriteConfList(conf, list, 0));
@@ -410,6 +417,76 @@ TEST_F(ProgramTest, AnImportWhileAnotherInstanceHasTheFolderOpenStaysListed) {
   ASSERT_EQ(read, kIndexRead);
   EXPECT_EQ(header.last, 8);
   EXPECT_EQ(logCva.Count(), 8) << "messages of the folder are hidden from every user";
+}
+
+// A box of the program's process, as its text; "" when none is up.
+struct BoxSearch {
+  DWORD process;
+  std::string text;
+};
+BOOL CALLBACK FindProcessBox(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<BoxSearch*>(lParam);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char name[16] = "";
+  GetClassNameA(window, name, sizeof name);
+  if (owner != search->process || std::strcmp(name, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+  search->text = TextOfChildren(window);
+  if (search->text.empty()) search->text = "(a box)";
+  return FALSE;
+}
+std::string ProcessBoxText(const PROCESS_INFORMATION& process) {
+  BoxSearch search{process.dwProcessId, ""};
+  EnumWindows(FindProcessBox, reinterpret_cast<LPARAM>(&search));
+  return search.text;
+}
+
+// Another instance rewriting a folder's thread file holds it (here the test
+// holds it as a rewrite in place does). The instance that opens the folder
+// meanwhile waits for the file without a box and shows the folder once the
+// file is free.
+TEST_F(ProgramTest, AThreadFileBeingRewrittenIsWaitedForWhenTheFolderOpens) {
+  {
+    VirtualArray list("conf", sizeof(ConfRec));
+    WriteMainChat(data_, list);
+    ASSERT_NO_FATAL_FAILURE(WriteDemoFolders(data_, list));
+  }
+  auto logHas = [&](const char* text, size_t from) { return ReadWholeFile(logPath_).find(text, from) != std::string::npos; };
+  // A first run builds the folder's index and thread file.
+  PROCESS_INFORMATION builder = Start("demo secret /go=pl:quorl:chat/main /NOBMP");
+  HWND frame = WaitForFrame(builder, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  ASSERT_TRUE(testwin::WaitUntil([&] { return logHas("browse() done", logStart_); }, 30000))
+      << "the folder did not open\n" << NewLog();
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForExit(builder), 0u);
+
+  PROCESS_INFORMATION first = Start("demo secret /NOBMP");
+  frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  const std::string thread = data_ + "quorl\\chat\\main.thr";
+  HANDLE held = CreateFileA(thread.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE) << thread;
+  // A second start hands the folder to the running instance, which opens it.
+  const size_t before = ReadWholeFile(logPath_).size();
+  PROCESS_INFORMATION second = Start("demo secret /go=pl:quorl:chat/main /NOBMP");
+  EXPECT_EQ(WaitForExit(second), 0u);
+
+  std::string box;
+  const bool waiting = testwin::WaitUntil(
+      [&] { return !(box = ProcessBoxText(first)).empty() || logHas("is held, waiting", before); }, 60000);
+  EXPECT_EQ(box, "") << "a box while the thread file is only being rewritten";
+  EXPECT_TRUE(waiting) << "the folder was not opened\n" << NewLog();
+  CloseHandle(held);
+  ASSERT_TRUE(testwin::WaitUntil(
+      [&] { return !(box = ProcessBoxText(first)).empty() || logHas("browse() done", before); }, 30000))
+      << "the folder did not open once the file was free\n" << NewLog();
+  EXPECT_EQ(box, "");
+  const std::string trace = ReadWholeFile(logPath_).substr(before);
+  EXPECT_EQ(trace.find("browse() isunread"), trace.rfind("browse() isunread")) << "the folder opened once";
+
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u) << ProcessBoxText(first);
 }
 
 TEST_F(ProgramTest, BuildAndPruneRunUnattendedAndEnd) {
