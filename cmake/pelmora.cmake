@@ -56,20 +56,29 @@ function(pelmora_test name)
   if(PELMORA_TEST_TIME_SCALE GREATER 1)
     # At the end of the directory, after any time limit of its own is set; a
     # deferred call reads its variables when it runs, so the name goes in as text.
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL pelmora_scale_test_timeout [[${name}]])")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL pelmora_emulated_test [[${name}]])")
   endif()
 endfunction()
 
 # Where the tests run several times slower than the machine (the i686 build
 # under the user-mode emulator, scripts/emu32.sh), their time limits stretch
-# with them; the tests' own deadlines read PELMORA_TIME_SCALE.
+# with them (the tests' own deadlines read PELMORA_TIME_SCALE), and a test
+# program of the stage there (tests/i686-stage.txt) runs the cases its line
+# names with "cases=".
 set(PELMORA_TEST_TIME_SCALE 1 CACHE STRING "Multiplies the time limits of the tests")
-function(pelmora_scale_test_timeout name)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/i686-stage.txt)
+function(pelmora_emulated_test name)
   get_test_property(${name} TIMEOUT seconds)
   if(seconds)
     math(EXPR seconds "${seconds} * ${PELMORA_TEST_TIME_SCALE}")
     set_tests_properties(${name} PROPERTIES TIMEOUT ${seconds})
   endif()
+  file(STRINGS ${PROJECT_SOURCE_DIR}/tests/i686-stage.txt lines REGEX "^${name} +cases=")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^${name} +cases=([^ ]+)")
+      set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
 endfunction()
 
 # pelmora_frame_program_test(name SOURCE file DIR subdir [TIMEOUT s]
