@@ -181,7 +181,7 @@ void FileWindowScript() {
   ASSERT_TRUE(TurnUntil([] { return FindWindowExA(g_shell.mdiClient, nullptr, "Old Thistle", nullptr) != nullptr; }));
   HWND view = FindWindowExA(g_shell.mdiClient, nullptr, "Old Thistle", nullptr);
   GetWindowTextA(view, title, sizeof title);
-  EXPECT_STREQ(title, "File Directory: Local:Notes/Demo");
+  EXPECT_STREQ(title, "File Directory: Notes/Demo");
   EXPECT_EQ(SendMessageA(GetDlgItem(view, 4084), LB_GETCOUNT, 0, 0), 4);
   EXPECT_TRUE(testwin::SaveWindowPng(view, testwin::ScreenshotDirectory() + "file_directory.png"));
   SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);

@@ -136,8 +136,8 @@ void ListWindowScript() {
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_MODIFY_MODERATORS_FLIST, 0);
   ASSERT_TRUE(TurnUntil([] { return Window() != nullptr; })) << "the file window opens";
   Press(IDC_FILES_VIEW_FDIR);
-  ASSERT_TRUE(TurnUntil([] { return ListWindow("File Directory: Local:Notes/Demo") != nullptr; }));
-  HWND view = ListWindow("File Directory: Local:Notes/Demo");
+  ASSERT_TRUE(TurnUntil([] { return ListWindow("File Directory: Notes/Demo") != nullptr; }));
+  HWND view = ListWindow("File Directory: Notes/Demo");
   HWND list = GetDlgItem(view, IDC_FLIST_LIST);
   EXPECT_EQ(ListRows(list), (std::vector<std::string>{"Library 3: Utilities", "", "", "README.TXT\t  2048 Read me first",
                                                       "\x1bY  \x1bJunzip.exe     88000 Unpacker", std::string(120, 'w'),
