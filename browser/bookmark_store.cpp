@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/folder_lookup.h"
+#include "core/folder_names.h"
 #include "core/lines.h"
 #include "core/text1252.h"
 #include "msgbase/conf_list.h"
@@ -71,6 +72,9 @@ bool ParseLine(const char* line, bool withMask, std::string* folder, long* numbe
   const char* at = line;
   if (!Word(at, folder, kBookmarkFolderMax) || !Number(at, number)) return false;
   if (withMask && !Number(at, mask)) return false;
+  // A local folder's bookmark written with "local:" in front (an earlier
+  // release's names) is the bare folder's.
+  *folder = BareLocalName(folder->c_str());
   return *number > 0;
 }
 

@@ -167,6 +167,11 @@ void FollowProgramLink(const std::string& reference) {
     DebugLogF("WRX_LINK: url='%s'\n", reference.c_str());
     return;
   }
+  // "PL:local:group/folder" names the local folder the list keeps bare.
+  if (!InMessageBase(target.folder) && InMessageBase(BareLocalName(target.folder))) {
+    const std::string bare = BareLocalName(target.folder);
+    lstrcpynA(target.folder, bare.c_str(), sizeof target.folder);
+  }
   if (!InMessageBase(target.folder)) {
     if (!KnownService(target.folder)) {
       msgnote("There is no such folder.");

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/folder_names.h"
+
 VirtualArray* g_conferenceList = nullptr;
 
 bool findconf(SmartPointer& pointer, const char* name) {
@@ -14,6 +16,12 @@ bool findconf(SmartPointer& pointer, const char* name) {
   unsigned char key[CONF_RECORD_SIZE] = {};
   std::strncpy(reinterpret_cast<char*>(key), name, CONF_NAME_SIZE - 1);
   int index = list->Find(key);
+  // A reference written "local:group/folder" names the local folder kept bare.
+  if (index < 0 && BareLocalName(name) != name) {
+    std::memset(key, 0, sizeof key);
+    std::strncpy(reinterpret_cast<char*>(key), BareLocalName(name), CONF_NAME_SIZE - 1);
+    index = list->Find(key);
+  }
   if (index < 0) {
     pointer.Detach();
     return false;

@@ -9,6 +9,7 @@
 extern VirtualArray* g_conferenceList;
 enum : int { CONF_NAME_SIZE = 101, CONF_RECORD_SIZE = 160 };
 
-// True when the list holds the name: the pointer is then bound to that
-// record; otherwise it is detached.
+// True when the list holds the name (a local folder's also when written with
+// "local:" in front): the pointer is then bound to that record; otherwise it
+// is detached.
 bool findconf(SmartPointer& pointer, const char* name);

@@ -180,6 +180,11 @@ char* FixNameCase(char* name) {
   return name;
 }
 
+const char* BareLocalName(const char* name) {
+  if (!name) return name;
+  return StartsWithNoCase(name, "local:") && std::strchr(name + 6, '/') ? name + 6 : name;
+}
+
 char* MakeLocalFolderName(char* name, size_t size) {
   if (!size) return name;
   auto copyPart = [](const char*& from, char* to) {

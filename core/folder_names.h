@@ -32,6 +32,10 @@ bool MessagesHaveOwnHeader(const char* name);
 char* firstpart(char* name);
 char* droppart(char* name);
 char* FixNameCase(char* name);
+// A local folder's name as the folder list keeps it, without service prefix:
+// "local:" (any case) in front, the form the windows show and the form an
+// earlier release stored, is the same folder. Other names come back as given.
+const char* BareLocalName(const char* name);
 // The stored name of a local folder: local directory, first and second part.
 // size is the size of the name's buffer; the result is cut to fit.
 char* MakeLocalFolderName(char* name, size_t size);

@@ -1,8 +1,12 @@
 #include "msgbase/conf_list.h"
 
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "core/folder_lookup.h"
+#include "core/folder_names.h"
+#include "core/text1252.h"
 #include "msgbase/user_folders.h"
 
 namespace {
@@ -158,6 +162,33 @@ ConfFileResult ReadOldConfRecords(FILE* stream, VirtualArray& list, int64_t coun
   return CONFFILE_OK;
 }
 
+bool BareLocalNames(VirtualArray& list) {
+  std::set<std::string> bare;
+  bool any = false;
+  for (int i = 0; i < list.Count(); ++i) {
+    const ConfRec* rec = static_cast<const ConfRec*>(list.At(i));
+    if (!rec) return false;
+    if (BareLocalName(rec->name) != rec->name)
+      any = true;
+    else if (!std::strchr(rec->name, ':'))
+      bare.insert(LowerText1252(rec->name));
+  }
+  if (!any) return false;
+  bool changed = false;
+  for (int i = 0; i < list.Count(); ++i) {
+    ConfRec* rec = static_cast<ConfRec*>(list.At(i));
+    if (!rec) break;
+    const char* name = BareLocalName(rec->name);
+    if (name == rec->name || !bare.insert(LowerText1252(name)).second) continue;
+    char kept[sizeof rec->name] = {};
+    std::memcpy(kept, name, std::strlen(name));
+    std::memcpy(rec->name, kept, sizeof rec->name);
+    changed = true;
+  }
+  if (changed) SortConfList(list);
+  return changed;
+}
+
 ConfFileResult ReadConfList(FILE* stream, VirtualArray& list, uint32_t* header) {
   list.SetSize(0);
   unsigned char head[6];
@@ -169,9 +200,13 @@ ConfFileResult ReadConfList(FILE* stream, VirtualArray& list, uint32_t* header) 
     unsigned char wide[4];
     if (std::fread(wide, 1, 4, stream) != 4) return CONFFILE_CORRUPT;
     int32_t count = static_cast<int32_t>(LittleU32(wide));
-    return ReadConfRecords(stream, list, count, left >= 0 ? left - 4 : -1);
+    ConfFileResult result = ReadConfRecords(stream, list, count, left >= 0 ? left - 4 : -1);
+    if (result == CONFFILE_OK) BareLocalNames(list);
+    return result;
   }
-  return ReadOldConfRecords(stream, list, marker, left);
+  ConfFileResult result = ReadOldConfRecords(stream, list, marker, left);
+  if (result == CONFFILE_OK) BareLocalNames(list);
+  return result;
 }
 
 bool WriteConfList(FILE* stream, VirtualArray& list, uint32_t header) {

@@ -70,8 +70,16 @@ long BytesLeft(FILE* stream);
 ConfFileResult ReadConfRecords(FILE* stream, VirtualArray& list, int64_t count, long left);
 ConfFileResult ReadOldConfRecords(FILE* stream, VirtualArray& list, int64_t count, long left);
 
+// Local folders are stored without a service prefix. A list written by an
+// earlier release may name one "local:group/folder": read, that is the bare
+// name, unless the list holds the bare name as well (two folders, each with
+// its own log, stay two). The list is put back in folder order when a name
+// changed; true then.
+bool BareLocalNames(VirtualArray& list);
+
 // Reads conf.ww from the stream's current position into the array (emptied
-// first): either record form. A failure leaves the array empty.
+// first): either record form, local names bare. A failure leaves the array
+// empty.
 ConfFileResult ReadConfList(FILE* stream, VirtualArray& list, uint32_t* header);
 // Writes the current form: header word, marker -1, count, records. False on
 // any short write.

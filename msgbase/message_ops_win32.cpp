@@ -175,6 +175,7 @@ int WithdrawLocalMessage(long number) {
   if (!CloseHandle(file)) ok = false;
   char service[SERVICE_KEY_MAX + 1] = "";
   getservice(service, g_topic.openName);
+  if (!service[0]) lstrcpynA(service, "local", sizeof service);  // a local folder has no prefix
   // A file the queue did not take would never be imported: the erase failed.
   if (!ok || !QueueImport(service, path, "messages", kDeleteAfterImport)) {
     DeleteFileA(path);
@@ -198,6 +199,7 @@ int EraseMessage(long number) {
   }
   char service[SERVICE_KEY_MAX + 1] = "";
   getservice(service, folder);
+  if (!service[0]) lstrcpynA(service, "local", sizeof service);  // a local folder has no prefix
   if (SameText1252(service, "dvn")) {
     // The service file's "z" line holds the cancel format unless the caller supplies one.
     const char* format = g_messageOpsHooks.cancelFormat ? g_messageOpsHooks.cancelFormat()

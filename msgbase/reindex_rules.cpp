@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/folder_names.h"
 #include "core/text1252.h"
 
 LogKind LogKindOfExtension(const char* fileName) {
@@ -39,6 +40,13 @@ std::string FolderNameOfEntry(const char* entry) {
     }
     c = static_cast<char>(ToLower1252(static_cast<unsigned char>(c)));
   }
+  // The local directory's folders carry no service prefix.
+  const char* localDir = g_folderNameSettings.localDirName;
+  if (!localDir || !*localDir) localDir = "local";
+  const size_t colon = name.find(':');
+  if (colon != std::string::npos && name.find('/') != std::string::npos &&
+      (SameText1252(name.substr(0, colon).c_str(), localDir) || SameText1252(name.substr(0, colon).c_str(), "local")))
+    name.erase(0, colon + 1);
   return name;
 }
 

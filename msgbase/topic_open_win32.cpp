@@ -1112,6 +1112,7 @@ void SwitchTopic(const char* name) {
   if (g_topic.guard) return;
   // A name the folder list does not hold would close the open folder and
   // leave an empty browser under its caption: keep it open and say so.
+  char wanted[100], old[100];
   {
     SmartPointer probe;
     if (!name || !*name || !findconf(probe, name)) {
@@ -1127,9 +1128,9 @@ void SwitchTopic(const char* name) {
         msgwarn(text);
       return;
     }
+    // Opened by the name the list holds ("local:" dropped).
+    Copy(wanted, static_cast<const ConfRec*>(probe.element)->name, sizeof wanted);
   }
-  char wanted[100], old[100];
-  Copy(wanted, name, sizeof wanted);
   Copy(old, g_topic.openName, sizeof old);
   g_topic.switching = true;
   if (g_topic.log) logclose();

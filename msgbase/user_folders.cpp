@@ -181,7 +181,9 @@ UserFileResult ReadUserFolders(FILE* stream, VirtualArray& list, UserFileHead* h
     read = ReadOldConfRecords(stream, list, count, left >= 0 ? left - 2 : -1);
   }
   if (read == CONFFILE_NO_MEMORY) return USERFILE_NO_MEMORY;
-  return read == CONFFILE_OK ? USERFILE_OK : USERFILE_CORRUPT;
+  if (read != CONFFILE_OK) return USERFILE_CORRUPT;
+  BareLocalNames(list);
+  return USERFILE_OK;
 }
 
 bool WriteUserFolders(FILE* stream, VirtualArray& list, const char* name, const char* password) {

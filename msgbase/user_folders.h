@@ -44,8 +44,8 @@ enum UserFileResult : int {
   USERFILE_NO_MEMORY,
 };
 
-// Reads the head and the version's records into the array (emptied first).
-// A failure leaves the array empty.
+// Reads the head and the version's records into the array (emptied first),
+// local names bare (BareLocalNames). A failure leaves the array empty.
 UserFileResult ReadUserFolders(FILE* stream, VirtualArray& list, UserFileHead* head);
 // Reads only the head (for the name check); the stream is left after it.
 UserFileResult ReadUserFileHead(FILE* stream, UserFileHead* head);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program and starts it under Wine on a fresh demo (build/demo:
 # program/ with pl32.exe, the import program and the engines, data/ made by
-# mkdemo) as "pl32.exe demo secret /go=pl:local:mail/demo". Arguments replace
+# mkdemo) as "pl32.exe demo secret /go=pl:mail/demo". Arguments replace
 # those: "/NOBMP" alone, for one, starts without a user, so the sign-in dialog
 # asks for one (demo, password secret). With a display the program stays up
 # for use until it is closed; without one it runs on a virtual display,
@@ -62,7 +62,7 @@ cd "$demo/program"
 args=("$@")
 # The demo opens its threaded local topic in the browser, beside the
 # MessageBase window.
-[ ${#args[@]} -eq 0 ] && args=(demo secret "/go=pl:local:mail/demo")
+[ ${#args[@]} -eq 0 ] && args=(demo secret "/go=pl:mail/demo")
 if [ -n "$had_display" ]; then
   wine pl32.exe "${args[@]}"
 else

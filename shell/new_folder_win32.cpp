@@ -45,12 +45,10 @@ void UpdateCreate(HWND dialog) {
                                                               DlgItemString(dialog, IDC_NEWFOLDER_FOLDER).substr(0, kPartMax)));
 }
 
-// A local folder made before names carried the key has its bare name.
 bool FolderExists(const std::string& name) {
-  const std::string bare = StartsWithNoCase(std::string_view(name), "local:") ? name.substr(6) : name;
   for (int i = 0; i < Conferences.Count(); ++i)
     if (const auto* rec = static_cast<const ConfRec*>(Conferences.At(i)))
-      if (SameText1252(rec->name, name.c_str()) || SameText1252(rec->name, bare.c_str())) return true;
+      if (SameText1252(rec->name, name.c_str())) return true;
   return false;
 }
 

@@ -88,11 +88,10 @@ bool MakeNewFolder(const std::string& service, const std::string& group, const s
   std::string g = group.substr(0, 99), f = folder.substr(0, 99);
   for (char& c : g) c = Clean(c);
   for (char& c : f) c = Clean(c);
-  // A local folder carries its key, as the demo's folders do: without it the
-  // tree shows a second group of the same name. The import program gives a
-  // bare name of a local file none, and keeps a name that carries one.
+  // Local folders carry no service prefix; the import program gives the
+  // queued file's service to the others.
   const bool local = service.empty() || Is(service, "local");
-  *name = (local ? std::string("local") : service.substr(0, 9)) + ":" + g + "/" + f;
-  *importLine = "#pragma newfolder=" + (local ? *name : g + "/" + f);
+  *name = local ? g + "/" + f : service.substr(0, 9) + ":" + g + "/" + f;
+  *importLine = "#pragma newfolder=" + g + "/" + f;
   return true;
 }

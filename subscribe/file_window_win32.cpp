@@ -90,7 +90,14 @@ std::string FolderOrCurrent(const char* folder) {
   return name.empty() ? OpenFolderName() : name;
 }
 
-bool IsLocal(const std::string& folder) { return SameText1252(ServiceKeyOf(folder.c_str()), "local"); }
+// The folder's service key, lower-cased; "local" for a local folder, which
+// has no prefix.
+std::string ServiceOfFolder(const std::string& folder) {
+  const std::string key = LowerText1252(ServiceKeyOf(folder.c_str()));
+  return key.empty() ? "local" : key;
+}
+
+bool IsLocal(const std::string& folder) { return ServiceOfFolder(folder) == "local"; }
 
 int64_t SizeOf(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -156,7 +163,7 @@ bool ImportIntoLocal(const std::string& folder, const std::string& stem, const s
 }
 
 int Queue(const std::string& folder, const std::string& command) {
-  const std::string service = LowerText1252(ServiceKeyOf(folder.c_str()));
+  const std::string service = ServiceOfFolder(folder);
   return AddFolderScriptCmd(service.c_str(), WithoutServiceKey(folder.c_str()).c_str(), command.c_str());
 }
 
@@ -632,7 +639,7 @@ void OnCommand(FileWindow* w, int id, int code) {
 bool OnCreate(HWND window) {
   auto* w = new FileWindow;
   w->topic = s_pendingTopic;
-  w->service = LowerText1252(ServiceKeyOf(w->topic.c_str()));
+  w->service = ServiceOfFolder(w->topic);
   w->stem = Stem(w->topic);
   w->local = w->service == "local";
   w->window = window;
@@ -903,7 +910,7 @@ int QueueFileDownload(const char* folder, const char* file) {
   if (name.empty()) return 0;
   if (StartsWithNoCase(name, "dvn:file_finder/")) return QueueFileFinderDownload("dvn");
   std::string fileName = file ? file : "";
-  const std::string service = LowerText1252(ServiceKeyOf(name.c_str()));
+  const std::string service = ServiceOfFolder(name);
   if (fileName.empty()) {
     // The frame names the current folder itself; only its record is known here.
     const bool current = Clean(folder).empty() || SameText1252(name.c_str(), OpenFolderName().c_str());

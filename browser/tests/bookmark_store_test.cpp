@@ -118,6 +118,22 @@ TEST_F(BookmarkStoreTest, DamagedAndHostileLinesAreSkippedAndTheRestKept) {
   EXPECT_TRUE(none.folders().empty());
 }
 
+// A local folder's bookmarks written with "local:" in front (by the release
+// that stored local folders so) are the bare folder's.
+TEST_F(BookmarkStoreTest, LocalKeyOfAnEarlierReleaseIsTheBareFolder) {
+  const std::string path = Path("keyed.bmk");
+  ASSERT_TRUE(WriteWholeFile(path, "local:notes/demo 3 2\nnotes/demo 4 2\nLOCAL:notes/demo 5 4\n"));
+  const BookmarkFolderHooks notes = {[](const char* folder, long* first, long* last) {
+    *first = 1;
+    *last = 10;
+    return strcasecmp(folder, "notes/demo") == 0;
+  }};
+  BookmarkTable table;
+  BookmarkLoad load = LoadBookmarkFile(path.c_str(), false, &table, notes);
+  EXPECT_EQ(3, load.kept);
+  EXPECT_EQ("notes/demo 3 2\nnotes/demo 4 2\nnotes/demo 5 4\n", Dump(table));
+}
+
 // Fails the rewrite at its close, as a full disk does part-way through.
 bool FailingClose(FILE* file) {
   std::fclose(file);

@@ -899,7 +899,7 @@ TEST_F(BookmarksProgram, MessagesToMeFindsRepliesToTheUsersMessages) {
   EXPECT_TRUE(Contains(ini, "BookName 5=*Messages to Me*")) << ini;
   // The unread mails of others, the reply to the user's question, and
   // without "Directly to me only" the reply to that reply.
-  const std::vector<std::string> mails = {"local:mail/demo 1", "local:mail/demo 2", "local:mail/demo 3",
+  const std::vector<std::string> mails = {"mail/demo 1", "mail/demo 2", "mail/demo 3",
                                           "quorl:mail/demo 1", "quorl:mail/demo 2"};
   std::vector<std::string> direct = mails, all = mails;
   direct.insert(direct.begin() + 3, "quorl:chat/help 4");
@@ -1560,7 +1560,7 @@ TEST_F(BookmarksProgram, MessagesToMeFillsTheNamedSetChosenWhenTheFirstHasNoName
   if (Checked(dialog, 4054)) Click(dialog, 4054);
   Click(dialog, IDOK);
   ASSERT_TRUE(SearchDone("Searching MessageBase - *messages to me*"));
-  EXPECT_EQ((std::vector<std::string>{"local:mail/demo 1", "local:mail/demo 2", "local:mail/demo 3",
+  EXPECT_EQ((std::vector<std::string>{"mail/demo 1", "mail/demo 2", "mail/demo 3",
                                       "quorl:chat/help 4", "quorl:mail/demo 1", "quorl:mail/demo 2"}),
             SavedLinesWith(1u << 4));
   ASSERT_TRUE(Close());

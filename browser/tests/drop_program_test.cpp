@@ -81,8 +81,8 @@ void Script() {
   AnswerStartupBox();
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_MESSAGEBASE, 0);  // as the menu bar sends it
   ASSERT_TRUE(TurnUntil([] { return g_mbw.window && g_mbw.list && IsWindowVisible(g_mbw.window); }));
-  ASSERT_TRUE(TurnUntil([] { return RowOf("local:notes/demo") >= 0; }));
-  const int row = RowOf("local:notes/demo");
+  ASSERT_TRUE(TurnUntil([] { return RowOf("notes/demo") >= 0; }));
+  const int row = RowOf("notes/demo");
   RECT r{};
   SendMessageA(g_mbw.list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
   Click(g_mbw.list, r);

@@ -140,7 +140,7 @@ HANDLE FailingLinks(UINT format, HANDLE data) {
 
 void MarkReadScript() {
   // The notes' threads: 1-6, 7-12, 13-18, 19-24, 25-29 and the mail 30.
-  OpenFolder("local:notes/demo");
+  OpenFolder("notes/demo");
   Order(IDM_ORDER_ROOTS_ONLY, 6);
   SelectRows(0, 0);
   ASSERT_EQ(g_browser.currentMessage, 1);
@@ -215,7 +215,7 @@ void ForwardScript() {
 
 void CutScript() {
   // The demo's mail 1-3 and the two big mails 4 and 5, oldest first.
-  OpenFolder("local:mail/demo");
+  OpenFolder("mail/demo");
   Order(IDM_ORDER_THREADS, 5);
   ASSERT_EQ(RowMessage(3), 4);
   struct Case {
@@ -271,7 +271,7 @@ std::string BigMail(long number, const char* subject) {
     std::snprintf(text, sizeof text, "%s, line %06d: the quick brown fox jumps over the lazy dog.\r\n", subject, line);
     body += text;
   }
-  return ">>>local:mail/demo " + std::to_string(number) + " frank(" + std::to_string(body.size()) +
+  return ">>>mail/demo " + std::to_string(number) + " frank(" + std::to_string(body.size()) +
          ") 01Dec26 10:00\r\n" + body + "\r\n";
 }
 

@@ -345,7 +345,7 @@ void LinksScript() {
   Turns(3);
   AnswerStartupBox();
   OtherPartsScript();
-  SwitchTopic("local:mail/demo");
+  SwitchTopic("mail/demo");
   ASSERT_TRUE(TurnUntil([] { return g_browser.open && g_browser.list != nullptr; }, 30000)) << "the folder opens";
   PostMessageA(g_browser.list, WM_KEYDOWN, VK_END, 0);
   ASSERT_TRUE(TurnUntil([] { return g_browser.currentMessage == 3 && Find("Links and emphasis").line >= 0; }, 20000))
@@ -369,7 +369,7 @@ void LinksScript() {
   const Place whole = Find("_whole_");
   EXPECT_TRUE(StyleAt(whole, 1) & kUnderlineStyle);
   EXPECT_FALSE(StyleAt(whole, 1) & kLinkStyle);
-  for (const char* link : {"carol@example.org", "PL:local:notes/demo#2", "FILE://C:\\Club Files\\packing.txt",
+  for (const char* link : {"carol@example.org", "PL:notes/demo#2", "FILE://C:\\Club Files\\packing.txt",
                            "mailto:club@example.org", "HELP:Reading_Messages", "http://maps.example.org/walk?route=3"}) {
     const Place p = Find(link);
     ASSERT_GE(p.line, 0) << link;
@@ -419,7 +419,7 @@ void LinksScript() {
       << BrowserLog();
   EXPECT_EQ(entries, (std::vector<std::string>{"dana@example.org", "demo@example.org", "www.example.org/club",
                                                "http://maps.example.org/walk?route=3", "carol@example.org",
-                                               "PL:local:notes/demo#2", "FILE://C:\\Club Files\\packing.txt",
+                                               "PL:notes/demo#2", "FILE://C:\\Club Files\\packing.txt",
                                                "mailto:club@example.org", "HELP:Reading_Messages",
                                                "Scan folder for multi-part Mime messages"}));
 
@@ -457,8 +457,8 @@ void LinksScript() {
       << BrowserLog();
 
   // A message of our own: its folder opens on it.
-  DoubleClick("PL:local:notes/demo#2");
-  EXPECT_TRUE(TurnUntil([] { return lstrcmpiA(g_topic.openName, "local:notes/demo") == 0 && g_browser.currentMessage == 2; },
+  DoubleClick("PL:notes/demo#2");
+  EXPECT_TRUE(TurnUntil([] { return lstrcmpiA(g_topic.openName, "notes/demo") == 0 && g_browser.currentMessage == 2; },
                         20000))
       << g_topic.openName << " #" << g_browser.currentMessage;
 

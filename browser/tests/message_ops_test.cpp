@@ -544,7 +544,7 @@ class ImportRoundTripTest : public MessageOpsTest {
 };
 
 TEST_F(ImportRoundTripTest, TheReopenedFolderShowsTheNewParent) {
-  const char kFolder[] = "local:general/chat";
+  const char kFolder[] = "general/chat";
   EmptyConfList();
   Import(Seed("chat", {0, 1, 0, 3}));
   Reopen(kFolder);
@@ -584,7 +584,7 @@ TEST_F(ImportRoundTripTest, TheReopenedFolderShowsTheNewParent) {
 TEST_F(ImportRoundTripTest, CopiesAsImportTextLandWithTheirNoteAndNumbers) {
   EmptyConfList();
   Import(Seed("chat", {0, 1, 2}) + Seed("other", {0}));
-  Reopen("local:general/chat");
+  Reopen("general/chat");
   char path[MAX_PATH] = "";
   ASSERT_TRUE(pendingtmpname(path, sizeof path)[0]);
   FILE* out = std::fopen(path, "wb");
@@ -594,13 +594,13 @@ TEST_F(ImportRoundTripTest, CopiesAsImportTextLandWithTheirNoteAndNumbers) {
   std::fclose(out);
   ASSERT_TRUE(QueueImport("local", path, "messages", 2048));
   RunImport();
-  Reopen("local:general/other");
+  Reopen("general/other");
   EXPECT_EQ("0:1 1:2 2:3", Display()) << ReadWholeFile(Path("import.log"));
   for (long n : {2L, 3L}) {
     const std::string body = Body(n);
     EXPECT_NE(std::string::npos, body.find("Message " + std::to_string(n) + ".")) << body;
     EXPECT_NE(std::string::npos,
-              body.find("[This message was copied from PL://local:general/chat#" + std::to_string(n) + "]"))
+              body.find("[This message was copied from PL://general/chat#" + std::to_string(n) + "]"))
         << body;
   }
 }
@@ -623,7 +623,7 @@ TEST_F(ImportRoundTripTest, CopiesOfOneLineMessagesLandWithTheirNote) {
   std::fclose(out);
   ASSERT_TRUE(QueueImport("local", path, "messages", 2048));
   RunImport();
-  Reopen("local:general/other");
+  Reopen("general/other");
   EXPECT_EQ("0:1 1:2", Display()) << ReadWholeFile(Path("import.log"));
   const std::string body = Body(2);
   EXPECT_NE(std::string::npos, body.find("Message 2.")) << body;
@@ -633,7 +633,7 @@ TEST_F(ImportRoundTripTest, CopiesOfOneLineMessagesLandWithTheirNote) {
 TEST_F(ImportRoundTripTest, SendToAppendsTheSelectedThreadRenumberedInTheOtherFolder) {
   EmptyConfList();
   Import(Seed("chat", {0, 1, 0}) + Seed("other", {0, 0}));
-  Reopen("local:general/chat");
+  Reopen("general/chat");
   g_ui.dialogBox = testwin::DrivenDialogBox;
   testwin::DriveNextDialog([](HWND d) {
     SetDlgItemTextA(d, IDC_SENDTO_NAME, "local:general/other");
@@ -644,12 +644,12 @@ TEST_F(ImportRoundTripTest, SendToAppendsTheSelectedThreadRenumberedInTheOtherFo
   SendToAnyFolder(nullptr);
   ASSERT_EQ(1u, g_started.size());
   RunImport();
-  Reopen("local:general/other");
+  Reopen("general/other");
   EXPECT_EQ("0:1 0:2 0:3 1:4", Display()) << ReadWholeFile(Path("import.log"));
   EXPECT_NE(std::string::npos, Body(3).find("Message 1.")) << Body(3);
   EXPECT_NE(std::string::npos, Body(4).find("Message 2.")) << Body(4);
   EXPECT_NE(std::string::npos, Body(1).find("Message 1.")) << "the folder's own messages stay";
-  Reopen("local:general/chat");
+  Reopen("general/chat");
   EXPECT_EQ("0:1 1:2 0:3", Display()) << "the original folder is unchanged";
 }
 

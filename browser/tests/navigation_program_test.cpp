@@ -85,7 +85,7 @@ BOOL CALLBACK FindMultiLineEdit(HWND window, LPARAM found) {
 // went back and forth between the last two). In the editor Ctrl+Z undoes the
 // typing and leaves the reader where it was.
 void BackScript() {
-  SwitchTopic("local:notes/demo");
+  SwitchTopic("notes/demo");
   ASSERT_TRUE(TurnUntil([] { return g_browser.open && g_browser.list && List(kVlbRowCount) >= 4; }, 30000))
       << "the folder opens";
   Turns(5);

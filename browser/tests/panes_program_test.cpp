@@ -103,7 +103,7 @@ long ViewFirstLine() {
 }
 
 void ThreadListKeysScript() {
-  OpenFolder("local:mail/demo");
+  OpenFolder("mail/demo");
   ASSERT_TRUE(SelectMessage(kLongMail, g_browser.folder, 1));
   ASSERT_TRUE(TurnUntil([] { return framescript::ViewText().find("line 001") != std::string::npos; }, 20000))
       << framescript::ViewText();
@@ -135,7 +135,7 @@ void ThreadListKeysScript() {
 
 void ExpanderScript() {
   // The notes' threads: 1-6, 7-12, 13-18, 19-24, 25-29 and the mail 30.
-  OpenFolder("local:notes/demo");
+  OpenFolder("notes/demo");
   Order(IDM_ORDER_ROOTS_ONLY, 6);
   Click(0, 8);
   EXPECT_TRUE(TurnUntil([] { return List(kVlbRowCount) == 11; }, 10000)) << "a click in the expander zone opens it";
@@ -220,7 +220,7 @@ void ThreadMenuScript() {
   std::memcpy(kept[0], g_favourites[0], sizeof kept[0]);
   std::memcpy(kept[1], g_favourites[2], sizeof kept[1]);
   lstrcpynA(g_favourites[0], "", sizeof g_favourites[0]);
-  lstrcpynA(g_favourites[2], "local:mail/demo", sizeof g_favourites[2]);
+  lstrcpynA(g_favourites[2], "mail/demo", sizeof g_favourites[2]);
   PostMessageA(g_browser.list, WM_RBUTTONUP, 0, MAKELPARAM(20, 5));
   HWND popup = nullptr;
   ASSERT_TRUE(TurnUntil([&] { return (popup = ThreadPopupMenu()) != nullptr; }, 10000)) << "the context menu opens";
@@ -230,7 +230,7 @@ void ThreadMenuScript() {
   GetMenuStringA(menu, IDM_FAVOURITE_FIRST + 2, text, sizeof text, MF_BYCOMMAND);
   std::string item = text;
   for (char& c : item) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  EXPECT_EQ(item, "&3 local:mail/demo\tctrl+3") << text;
+  EXPECT_EQ(item, "&3 mail/demo\tctrl+3") << text;
   EXPECT_EQ(GetMenuState(menu, IDM_FAVOURITE_FIRST, MF_BYCOMMAND), static_cast<UINT>(-1)) << "an empty place has none";
   EXPECT_EQ(GetMenuState(menu, IDM_PLACE_FAVOURITES, MF_BYCOMMAND), static_cast<UINT>(-1)) << "no placeholder left";
   EXPECT_EQ(GetMenuState(menu, IDM_MIXED_VIEW, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
@@ -242,7 +242,7 @@ void ThreadMenuScript() {
 }
 
 void LinksToBookmarksScript() {
-  OpenFolder("local:mail/demo");
+  OpenFolder("mail/demo");
   ASSERT_TRUE(SelectMessage(kLongMail, g_browser.folder, 1));
   ASSERT_TRUE(TurnUntil([] { return framescript::ViewText().find("line 001") != std::string::npos; }, 20000));
   std::vector<std::string> entries;
@@ -258,14 +258,14 @@ void LinksToBookmarksScript() {
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   });
   const uint32_t set = CurrentSetBit();
-  EXPECT_FALSE(Bookmarks().Test("local:notes/demo", 5, set));
+  EXPECT_FALSE(Bookmarks().Test("notes/demo", 5, set));
   PostMessageA(g_shell.frame, WM_COMMAND, kOperateOnMessage, 0);
-  EXPECT_TRUE(TurnUntil([&] { return Bookmarks().Test("local:notes/demo", 9, set); }, 20000));
+  EXPECT_TRUE(TurnUntil([&] { return Bookmarks().Test("notes/demo", 9, set); }, 20000));
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries.back(), "Add messages to bookmark set");
-  for (long number : {2, 5, 9}) EXPECT_TRUE(Bookmarks().Test("local:notes/demo", number, set)) << number;
-  EXPECT_TRUE(Bookmarks().Test("local:mail/demo", 2, set));
-  EXPECT_FALSE(Bookmarks().Test("local:notes/demo", 3, set));
+  for (long number : {2, 5, 9}) EXPECT_TRUE(Bookmarks().Test("notes/demo", number, set)) << number;
+  EXPECT_TRUE(Bookmarks().Test("mail/demo", 2, set));
+  EXPECT_FALSE(Bookmarks().Test("notes/demo", 3, set));
 }
 
 int MbwRowOf(const std::string& start) {
@@ -449,14 +449,14 @@ void Script() {
 std::string LongMail() {
   std::string body =
       "From: frank@example.org\r\nTo: demo@example.org\r\nSubject: Notes to read\r\n\r\n"
-      "Read PL:local:notes/demo#2 first, then PL:local:notes/demo#5 and PL:local:notes/demo#9;\r\n"
-      "PL:local:notes/demo#5 again, and the lunch mail PL:local:mail/demo#2.\r\n";
+      "Read PL:notes/demo#2 first, then PL:notes/demo#5 and PL:notes/demo#9;\r\n"
+      "PL:notes/demo#5 again, and the lunch mail PL:mail/demo#2.\r\n";
   for (int line = 1; line <= 150; ++line) {
     char text[80];
     std::snprintf(text, sizeof text, "line %03d of the notes to read.\r\n", line);
     body += text;
   }
-  return ">>>local:mail/demo " + std::to_string(kLongMail) + " frank(" + std::to_string(body.size()) +
+  return ">>>mail/demo " + std::to_string(kLongMail) + " frank(" + std::to_string(body.size()) +
          ") 01Dec26 10:00\r\n" + body + "\r\n";
 }
 
@@ -486,7 +486,7 @@ TEST_F(PanesProgram, KeysClicksMenusLinksAndTheMessageBaseWindow) {
   EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", Script)) << "the program ended before the script did";
   // The bookmarks the links made were kept at the end.
   const std::string bookmarks = testfs::ReadWholeFile(data_ + "demo.bmk");
-  for (const char* line : {"local:notes/demo 2 ", "local:notes/demo 5 ", "local:notes/demo 9 ", "local:mail/demo 2 "})
+  for (const char* line : {"notes/demo 2 ", "notes/demo 5 ", "notes/demo 9 ", "mail/demo 2 "})
     EXPECT_NE(bookmarks.find(line), std::string::npos) << line << " in\n" << bookmarks;
 }
 

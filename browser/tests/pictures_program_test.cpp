@@ -105,7 +105,7 @@ std::string PicturesMail() {
       Part("application/octet-stream", "Club site.url",
            Base64("[InternetShortcut]\r\nURL=http://www.example.org/walk\r\n")) +
       Part("application/octet-stream", "empty.url", Base64("[InternetShortcut]\r\nName=none\r\n")) + "--pics--\r\n";
-  return ">>>local:mail/demo 4 erin(" + std::to_string(body.size()) + ") 01Dec26 10:00\r\n" + body + "\r\n";
+  return ">>>mail/demo 4 erin(" + std::to_string(body.size()) + ") 01Dec26 10:00\r\n" + body + "\r\n";
 }
 
 HWND View() { return g_browser.view; }
@@ -199,7 +199,7 @@ void PicturesScript() {
   const std::string converter = "\"" + framescript::TestProgramDirectory() + "gif2bmp.exe\"";
   lstrcpynA(g_user.gif2Bmp, (converter + " %1 %2").c_str(), sizeof g_user.gif2Bmp);
   const int tempsBefore = TempPictures();
-  SwitchTopic("local:mail/demo");
+  SwitchTopic("mail/demo");
   ASSERT_TRUE(TurnUntil([] { return g_browser.open && g_browser.list != nullptr; }, 30000)) << "the folder opens";
   PostMessageA(g_browser.list, WM_KEYDOWN, VK_END, 0);
   ASSERT_TRUE(TurnUntil([] { return g_browser.currentMessage == 4; }, 20000));

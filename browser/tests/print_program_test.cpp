@@ -111,7 +111,7 @@ class PrintProgram : public ::testing::Test {
   }
 
   // The program on the demo with its local mail open in the browser.
-  HWND Start() { return Start("demo secret /NOBMP /go=pl:local:mail/demo"); }
+  HWND Start() { return Start("demo secret /NOBMP /go=pl:mail/demo"); }
   HWND Start(const std::string& words) { return frame_ = run_.Start(program_, words); }
 
   // The number of the message the browser shows, from its information bar.
@@ -150,7 +150,7 @@ TEST_F(PrintProgram, PrintPutsTheOpenMessageWithItsHeaderLinesOnPaper) {
   const std::string pdf = testpdf::WaitForNewPdf(before);
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
   const std::string text = testpdf::PdfText(pdf);
-  EXPECT_NE(text.find("local:mail/demo #" + std::to_string(shown)), std::string::npos) << text;
+  EXPECT_NE(text.find("mail/demo #" + std::to_string(shown)), std::string::npos) << text;
   EXPECT_NE(text.find(expected.subject), std::string::npos) << text;
   EXPECT_NE(text.find(expected.body), std::string::npos) << text;
   const std::string info = testpdf::PdfInfo(pdf);
@@ -384,7 +384,7 @@ std::vector<WordBox> ValuesOf(const std::vector<WordBox>& words, const std::vect
 // (the half-inch tab stops put "To:" a stop further than "From:").
 TEST_F(PrintProgram, PrintedHeaderValuesLineUp) {
   if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
-  ASSERT_NE(Start("demo secret /NOBMP /go=pl:local:mail/demo#3"), nullptr);
+  ASSERT_NE(Start("demo secret /NOBMP /go=pl:mail/demo#3"), nullptr);
   ASSERT_TRUE(WaitFor([&] { return Shown() == 3; })) << "the browser shows the mail with links";
   WaitForInputIdle(run_.handle(), 5000);
   const std::set<std::string> before = testpdf::Pdfs();

@@ -188,12 +188,12 @@ TEST_F(ComposeLocal, MailGoesOnceToEachRecipientAndTheSendersCopyListsBcc) {
     EXPECT_NE(text.find("To: bob\r\nCc: carl\r\n"), std::string::npos) << text;
   }
   RunImport();
-  std::vector<std::string> bob = Messages("local:mail/bob");
+  std::vector<std::string> bob = Messages("mail/bob");
   ASSERT_EQ(bob.size(), 1u) << ReadAll(Path("import.log"));
   EXPECT_NE(bob[0].find("Meet at noon."), std::string::npos);
   EXPECT_EQ(bob[0].find("Bcc:"), std::string::npos);
-  ASSERT_EQ(Messages("local:mail/dora").size(), 1u);
-  std::vector<std::string> own = Messages("local:mail/demo");
+  ASSERT_EQ(Messages("mail/dora").size(), 1u);
+  std::vector<std::string> own = Messages("mail/demo");
   ASSERT_EQ(own.size(), 1u);
   EXPECT_NE(own[0].find("Bcc: dora"), std::string::npos);
 }
@@ -241,7 +241,7 @@ TEST_F(ComposeLocal, CommentToALocalFolderLandsUnderItsParent) {
   std::fclose(f);
   ASSERT_TRUE(QueueImport("local", Path("seed.tmp").c_str(), "messages", 0));
   RunImport();
-  ASSERT_EQ(Messages("local:general/chat").size(), 1u) << ReadAll(Path("import.log"));
+  ASSERT_EQ(Messages("general/chat").size(), 1u) << ReadAll(Path("import.log"));
   logclose();
 
   EditorState s;
@@ -258,7 +258,7 @@ TEST_F(ComposeLocal, CommentToALocalFolderLandsUnderItsParent) {
   EXPECT_NE(form.find(", 18 chars, "), std::string::npos) << form;
   EXPECT_NE(form.find("Comment to 1.\r\n----------\r\nI agree.With this.\r\n"), std::string::npos) << form;
   RunImport();
-  ASSERT_EQ(Messages("local:general/chat").size(), 2u) << ReadAll(Path("import.log"));
+  ASSERT_EQ(Messages("general/chat").size(), 2u) << ReadAll(Path("import.log"));
   MsgIndexRec* rec = getmsghdr(g_topic.last, 1);
   ASSERT_TRUE(rec);
   EXPECT_EQ(rec->commentTo, 1);

@@ -300,7 +300,7 @@ void PgpScript() {
 std::string Mail(int number, const char* subject, const std::string& text) {
   const std::string body = "From: erin@example.org\r\nTo: demo@example.org\r\nSubject: " + std::string(subject) +
                            "\r\n\r\n" + text;
-  return ">>>local:mail/demo " + std::to_string(number) + " erin(" + std::to_string(body.size()) +
+  return ">>>mail/demo " + std::to_string(number) + " erin(" + std::to_string(body.size()) +
          ") 01Dec26 10:00\r\n" + body + "\r\n";
 }
 std::string PgpMails() {
@@ -351,7 +351,7 @@ void DecodeScript() {
   g_prompt.answer = AnswerPhrase;
   lstrcpynA(g_user.pgpProgram, (g_pgpDir + "pgp.exe").c_str(), sizeof g_user.pgpProgram);
   lstrcpynA(g_user.pgpUserId, "1A2B3C4D", sizeof g_user.pgpUserId);
-  SwitchTopic("local:mail/demo");
+  SwitchTopic("mail/demo");
   ASSERT_TRUE(TurnUntil([] { return g_browser.open && g_browser.list != nullptr; }, 30000)) << "the folder opens";
   const struct {
     long number;

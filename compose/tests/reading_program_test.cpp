@@ -177,7 +177,7 @@ void Script() {
 
   // The mail with attachments: a reply quotes its decoded text, each
   // attachment as its line.
-  OpenFolder("local:mail/demo");
+  OpenFolder("mail/demo");
   Show(1);
   const std::string reply = EditorBodyAfter(IDM_REPLY_TO_MESSAGE, "> The list of what to bring");
   EXPECT_TRUE(Contains(reply, "> The list of what to bring is attached.")) << reply;
@@ -192,7 +192,7 @@ void Script() {
 
   // The note kept with a MIME header of its own shows decoded, and forwards
   // so.
-  OpenFolder("local:notes/demo");
+  OpenFolder("notes/demo");
   Show(30);
   const std::string note = ViewText();
   EXPECT_TRUE(Contains(note, "The notes are attached.")) << note;

@@ -35,5 +35,19 @@ TEST(FolderLookup, FindsByNameWithTheListsRule) {
   std::memset(longName, 'x', sizeof longName - 1);
   longName[sizeof longName - 1] = 0;
   EXPECT_FALSE(findconf(pointer, longName));
+
+  // A local folder, kept bare, found by the "local:" form too; a keyed twin
+  // the list holds is found by its own name.
+  for (const char* name : {"notes/demo", "local:notes/twin", "notes/twin"}) {
+    unsigned char record[CONF_RECORD_SIZE] = {};
+    snprintf(reinterpret_cast<char*>(record), CONF_NAME_SIZE, "%s", name);
+    conferences.InsertSorted(record);
+  }
+  ASSERT_TRUE(findconf(pointer, "Local:notes/demo"));
+  EXPECT_STREQ(static_cast<const char*>(pointer.element), "notes/demo");
+  ASSERT_TRUE(findconf(pointer, "local:notes/twin"));
+  EXPECT_STREQ(static_cast<const char*>(pointer.element), "local:notes/twin");
+  EXPECT_FALSE(findconf(pointer, "local:notes/none"));
+  EXPECT_FALSE(findconf(pointer, "quorl:notes/demo"));
   g_conferenceList = nullptr;
 }

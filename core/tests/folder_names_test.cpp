@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/text1252.h"
 
@@ -196,6 +197,13 @@ TEST(FolderNames, LocalFolderNames) {
     std::strcpy(name, c.name);
     EXPECT_STREQ(MakeLocalFolderName(name, sizeof name), c.stored) << c.name;
   }
+  // The name the list keeps: "local:" in front is the same folder.
+  for (auto [name, bare] : {std::pair<const char*, const char*>{"LOCAL:notes/misc", "notes/misc"},
+                            {"notes/misc", "notes/misc"},
+                            {"local:only", "local:only"},
+                            {"quorl:local/x", "quorl:local/x"},
+                            {"localx:a/b", "localx:a/b"}})
+    EXPECT_STREQ(BareLocalName(name), bare) << name;
   // The result never runs past the caller's buffer.
   char small[8] = "l:ab/cd";
   MakeLocalFolderName(small, sizeof small);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "msgbase/tests/conf_test_util.h"
 #include "msgbase/user_folders.h"
 #include "tests/support/temp_stream.h"
@@ -104,6 +107,49 @@ TEST(ConfListFile, UnterminatedStoredNamesStayInsideTheirFields) {
   auto* got = static_cast<ConfRec*>(list.At(0));
   EXPECT_EQ(std::strlen(got->name), sizeof got->name - 1);
   EXPECT_EQ(std::strlen(got->baseName), sizeof got->baseName - 1);
+}
+
+// Local folders are stored bare; a list of the release that wrote
+// "local:group/folder" reads as the same folders, in folder order, and a
+// bare twin beside a keyed one keeps both apart (each has its own log).
+TEST(ConfListFile, StoredLocalKeysReadAsTheBareFolders) {
+  const std::vector<ConfRec> stored = {
+      MakeConf("dvn:forum/S1_Chat", "dvn\\f\\s1"),   MakeConf("notes/twin", "local\\notes\\twin1"),
+      MakeConf("LOCAL:mail/demo", "local\\mail\\demo"), MakeConf("local:notes/demo", "local\\notes\\demo"),
+      MakeConf("local:notes/twin", "local\\notes\\twin"), MakeConf("quorl:chat/general", "quorl\\chat\\gen")};
+  FILE* f = StreamOf(CurrentConfFile(stored));
+  VirtualArray list("t", sizeof(ConfRec), CompareConfEntries);
+  ASSERT_EQ(ReadConfList(f, list, nullptr), CONFFILE_OK);
+  std::fclose(f);
+  std::vector<std::string> names, bases;
+  for (const ConfRec& rec : RecordsOf(list)) {
+    names.push_back(rec.name);
+    bases.push_back(rec.baseName);
+  }
+  const std::vector<std::string> want = {"mail/demo",         "notes/demo",        "notes/twin",
+                                         "dvn:forum/S1_Chat", "local:notes/twin", "quorl:chat/general"};
+  EXPECT_EQ(names, want);
+  EXPECT_EQ(bases[0], "local\\mail\\demo");
+  EXPECT_EQ(bases[2], "local\\notes\\twin1");
+  EXPECT_EQ(bases[4], "local\\notes\\twin");
+  EXPECT_FALSE(BareLocalNames(list)) << "read once, nothing is left to change";
+  for (int i = 0; i < list.Count(); ++i) {
+    ConfRec key = MakeConf(want[static_cast<size_t>(i)].c_str(), "x");
+    EXPECT_EQ(list.Find(&key), i) << want[static_cast<size_t>(i)] << " is found where the order puts it";
+  }
+
+  // A user's folder file of that release the same way.
+  FILE* out = testfs::TempStream();
+  VirtualArray keyed("k", sizeof(ConfRec), CompareConfEntries);
+  for (const ConfRec& rec : stored) keyed.Append(&rec);
+  ASSERT_TRUE(WriteUserFolders(out, keyed, "demo", "secret"));
+  std::rewind(out);
+  UserFileHead head = {};
+  ASSERT_EQ(ReadUserFolders(out, list, &head), USERFILE_OK);
+  std::fclose(out);
+  names.clear();
+  for (const ConfRec& rec : RecordsOf(list)) names.push_back(rec.name);
+  EXPECT_EQ(names, want);
 }
 
 TEST(ConfListFile, UsableRecordsNeedASlashAndABaseName) {

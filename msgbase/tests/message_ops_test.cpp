@@ -17,7 +17,7 @@
 
 namespace {
 
-const char kLocal[] = "local:notes/general";
+const char kLocal[] = "notes/general";  // local folders carry no service prefix
 const char kNews[] = "net:comp.lang.c/all";
 const char kTerm[] = "dvn:forum/topic";
 const char kDate[] = "Tue, 5 Mar 1996 14:07:33 -0500";

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "core/folder_names.h"
+
 namespace {
 
 TEST(LogKind, OnlyConferenceDirectoriesAndLogExtensions) {
@@ -31,6 +33,14 @@ TEST(LogKind, OnlyConferenceDirectoriesAndLogExtensions) {
 TEST(LogKind, EntryBecomesFolderName) {
   EXPECT_EQ(FolderNameOfEntry("QUORL\\Chat\\General.c"), "quorl:chat/general");
   EXPECT_EQ(FolderNameOfEntry("net\\comp.lang\\all"), "net:comp.lang/all");
+  // Local folders carry no service prefix, also in a local directory of
+  // another name.
+  EXPECT_EQ(FolderNameOfEntry("Local\\Mail\\demo"), "mail/demo");
+  const char* const configured = g_folderNameSettings.localDirName;
+  g_folderNameSettings.localDirName = "lcl";
+  EXPECT_EQ(FolderNameOfEntry("lcl\\notes\\demo.R"), "notes/demo");
+  EXPECT_EQ(FolderNameOfEntry("localx\\notes\\demo"), "localx:notes/demo");
+  g_folderNameSettings.localDirName = configured;
 }
 
 TEST(SafeBaseName, NothingOutsideTheDataDirectory) {

@@ -208,7 +208,7 @@ class DemoWindows : public ::testing::Test {
     const testdemo::DemoPrograms programs = {PL32_EXE, MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE, INET32_EXE};
     ASSERT_EQ(testdemo::LayOut(dir_, programs, "demo\nreply\nmessage\n", &program_, &data_), "");
   }
-  HWND Start() { return run_.Start(program_, "demo secret /go=pl:local:mail/demo /NOBMP"); }
+  HWND Start() { return run_.Start(program_, "demo secret /go=pl:mail/demo /NOBMP"); }
   // The program's shown dialog whose title begins with the text.
   HWND Dialog(const char* title, DWORD timeoutMs = 30000) {
     DialogSearch search = {run_.id(), title, nullptr};
@@ -367,7 +367,7 @@ TEST_F(DemoWindows, TypedOrganisationLandsInItsField) {
 // Tools > New > Folder on the open local folder: the local service is
 // chosen, the group typed over and the folder typed; Create hands it to the
 // import program, and the folder list holds it under its service's key.
-TEST_F(DemoWindows, NewLocalFolderCarriesItsService) {
+TEST_F(DemoWindows, NewLocalFolderCarriesNoServicePrefix) {
   HWND frame = Start();
   ASSERT_TRUE(frame);
   HWND dialog = Command(frame, kNewFolderCommand, "Create New Folder");
@@ -390,10 +390,12 @@ TEST_F(DemoWindows, NewLocalFolderCarriesItsService) {
   EXPECT_TRUE(ClickToClose(dialog, IDCANCEL));
   std::string list;
   EXPECT_TRUE(WaitFor(
-      [&] { return (list = testfs::ReadWholeFile(data_ + "conf.ww")).find("local:notes/tester") != std::string::npos; },
+      [&] { return (list = testfs::ReadWholeFile(data_ + "conf.ww")).find("notes/tester") != std::string::npos; },
       30000));
-  for (size_t at = list.find("notes/tester"); at != std::string::npos; at = list.find("notes/tester", at + 1))
-    EXPECT_TRUE(at >= 6 && list.compare(at - 6, 6, "local:") == 0) << "a folder without its service";
+  // One record, named by group and folder alone, as the demo's local folders are.
+  const size_t at = list.find("notes/tester");
+  EXPECT_EQ((at - 10) % 160, 0u) << "the name begins its record";
+  EXPECT_EQ(list.find("notes/tester", at + 1), std::string::npos) << "one folder";
   Close(frame);
 }
 

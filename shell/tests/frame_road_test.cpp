@@ -365,7 +365,7 @@ class FrameRoad : public ::testing::Test {
 
 TEST_F(FrameRoad, CommandsReachTheActiveWindowByMenuToolbarAndKey) {
   g_ui.messageBox = testwin::BoxRecorder(IDNO);
-  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP /go=pl:local:notes/demo", CommandScript))
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP /go=pl:notes/demo", CommandScript))
       << "the program ended before the script did";
   for (const std::string& box : g_boxes) ADD_FAILURE() << "unexpected box: " << box;
 }

@@ -1,14 +1,21 @@
-// Folders the program makes on the local service, in the whole program (see
-// frame_script.h): a mail written to the local user "demo" lands in the
-// local mail folder the list shows, and the message-base window shows one
-// local service with one "Mail" group afterwards.
+// Local folders in the whole program (see frame_script.h). They carry no
+// service prefix: a folder made with New Folder and a mail written to the
+// local user demo land beside the demo's own local folders, under one Local
+// service in the MessageBase window, and are there again after a restart. A
+// data directory whose lists name local folders "local:group/folder" (as the
+// release before stored them) opens with the same folders, each once, takes
+// the messages that waited for import under those names, and a Reindex
+// stores the names bare.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/browser_state.h"
 #include "app/shell_state.h"
@@ -16,15 +23,22 @@
 #include "browser/mbw.h"
 #include "browser/thread_list.h"
 #include "compose/editor_state.h"
+#include "core/appstate.h"
 #include "core/ui_seams.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
+#include "msgbase/import_text.h"
+#include "msgbase/maintenance_internal.h"
 #include "msgbase/topic_open.h"
+#include "msgbase/user_folders.h"
 #include "resources/command_ids.h"
+#include "resources/msgbase_ids.h"
+#include "resources/options_ids.h"
 #include "shell/frame.h"
 #include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -33,11 +47,14 @@ using framescript::Turns;
 using framescript::TurnUntil;
 using framescript::ViewText;
 
-constexpr int kMessageBaseCommand = 1163;
-
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 HWND EditorWindow() { return FindWindowExA(g_shell.mdiClient, nullptr, "Bramblewick", nullptr); }
+
+HWND VisibleDialog(const char* title) {
+  HWND found = FindWindowA("#32770", title);
+  return found && IsWindowVisible(found) ? found : nullptr;
+}
 
 const ConfRec* Folder(const char* name) {
   for (int i = 0; i < Conferences.Count(); ++i)
@@ -54,90 +71,237 @@ std::string Names() {
   return out;
 }
 
+void RecordBoxes() {
+  g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {
+    g_boxes += std::string(text ? text : "") + "\n";
+    return IDNO;
+  };
+}
+
 void OpenFolder(const char* name) {
   SwitchTopic(name);
   ASSERT_TRUE(
       TurnUntil([&] { return g_browser.open && g_browser.list && lstrcmpiA(g_topic.openName, name) == 0; }, 30000))
-      << name;
+      << name << "; open: " << g_topic.openName << "; boxes: " << g_boxes;
   Turns(5);
 }
 
-// The rows of the message-base window's tree above the topics, every
-// service opened: each service ("local:") and each group ("local:mail/") by
-// the name its row stands for, with how often it shows.
-std::map<std::string, int> GroupRows() {
+// The rows of the message-base window's tree, every service and group
+// opened, by the full name each stands for ("local:", "local:mail/",
+// "local:mail/demo"), with how often it shows.
+std::map<std::string, int> TreeRows() {
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_MESSAGEBASE, 0);
+  EXPECT_TRUE(TurnUntil([] { return g_mbw.list && SendMessageA(g_mbw.list, LB_GETCOUNT, 0, 0) > 0; }, 20000));
+  Turns(5);
   auto count = [] { return g_mbw.list ? static_cast<int>(SendMessageA(g_mbw.list, LB_GETCOUNT, 0, 0)) : 0; };
-  for (int row = count() - 1; row >= 0; --row)
-    if (MbwRowLevel(row) == 0) MbwExpand(row, true);
+  for (int level = 0; level < 2; ++level)
+    for (int row = count() - 1; row >= 0; --row)
+      if (MbwRowLevel(row) == level) MbwExpand(row, true);
   std::map<std::string, int> rows;
   for (int row = 0; row < count(); ++row) {
     const int level = MbwRowLevel(row);
-    if (level < 0 || level > 1) continue;
     const std::string text = MbwRowText(row);
     const std::string full = text.substr(1, text.find('\t') - 1);
-    const size_t end = full.find(level == 0 ? ':' : '/');
+    const size_t end = level == 0 ? full.find(':') : level == 1 ? full.find('/') : std::string::npos;
     rows[end == std::string::npos ? full : full.substr(0, end + 1)]++;
   }
   return rows;
 }
 
-void Script() {
-  g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {
-    g_boxes += std::string(text ? text : "") + "\n";
-    return IDNO;
-  };
+void ExpectOneLocalService(const std::map<std::string, int>& rows, const std::vector<std::string>& shown) {
+  for (const auto& [name, times] : rows) EXPECT_EQ(times, 1) << "the tree shows " << name << " " << times << " times";
+  EXPECT_EQ(rows.count("local:"), 1u) << "one Local service";
+  for (const std::string& name : shown) EXPECT_EQ(rows.count(name), 1u) << name << " in the tree";
+}
+
+// ---- New Folder and a local mail, then a restart ---------------------------
+
+long g_mailBefore = 0;
+
+void MakeFolderAndMailScript() {
+  RecordBoxes();
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
-  OpenFolder("local:mail/demo");
-  const ConfRec* own = Folder("local:mail/demo");
-  ASSERT_TRUE(own);
-  const long before = own->last;
+  framescript::AnswerStartupBox();
+  OpenFolder("notes/demo");
+  const ConfRec* mail = Folder("mail/demo");
+  ASSERT_TRUE(mail) << Names();
+  g_mailBefore = mail->last;
+
+  // File > New Folder with the notes open: the dialog offers the local
+  // service and the open folder's group; the user names the folder.
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_NEW_FOLDER, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(TurnUntil([&] { return (dialog = VisibleDialog("Create New Folder")) != nullptr; }, 20000))
+      << "New Folder opens; boxes: " << g_boxes;
+  char service[32] = "", group[100] = "";
+  GetDlgItemTextA(dialog, IDC_NEWFOLDER_SERVICE, service, sizeof service);
+  GetDlgItemTextA(dialog, IDC_NEWFOLDER_GROUP, group, sizeof group);
+  EXPECT_STREQ(service, "local");
+  EXPECT_STREQ(group, "notes");
+  SetDlgItemTextA(dialog, IDC_NEWFOLDER_FOLDER, "plans");
+  Turns(2);
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK))) << "Create";
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  ASSERT_TRUE(TurnUntil([&] { return GetWindowTextLengthA(GetDlgItem(dialog, IDC_NEWFOLDER_FOLDER)) == 0; }, 20000))
+      << "the folder field empties for the next one; boxes: " << g_boxes;
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  ASSERT_TRUE(TurnUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_TRUE(TurnUntil([] { return ImportQueueEmpty() && Folder("notes/plans") != nullptr; }, 60000))
+      << "the list:" << Names() << "\n"
+      << testfs::ReadWholeFile(g_data + "import.log") << "boxes: " << g_boxes;
 
   // Mail > New Mail on the local service, to the local user demo.
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_POST_NEW_MAIL, 0);
   ASSERT_TRUE(TurnUntil([] { return EditorWindow() != nullptr; }, 20000)) << "no editor opened";
   HWND editor = EditorWindow();
   Turns(3);
-  HWND service = GetDlgItem(editor, ID_EDITOR_SERVICE);
+  HWND services = GetDlgItem(editor, ID_EDITOR_SERVICE);
   const LRESULT local =
-      SendMessageA(service, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("local"));
+      SendMessageA(services, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("local"));
   ASSERT_NE(local, CB_ERR) << "the editor offers the local service";
-  SendMessageA(service, CB_SETCURSEL, static_cast<WPARAM>(local), 0);
-  SendMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_SERVICE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(service));
+  SendMessageA(services, CB_SETCURSEL, static_cast<WPARAM>(local), 0);
+  SendMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_SERVICE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(services));
   SetWindowTextA(GetDlgItem(editor, ID_EDITOR_TO), "demo");
   SetWindowTextA(GetDlgItem(editor, ID_EDITOR_SUBJECT), "Seed order");
   SetWindowTextA(GetDlgItem(editor, ID_EDITOR_BODY), "Tomatoes and beans for the spring beds.");
   Turns(2);
   PostMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_OK, BN_CLICKED), 0);
   ASSERT_TRUE(TurnUntil([] { return EditorWindow() == nullptr; }, 20000)) << "the editor stayed open";
-
-  // The import program files it in the folder the list shows, and the
-  // program reads the list again.
   EXPECT_TRUE(TurnUntil(
       [&] {
-        const ConfRec* rec = Folder("local:mail/demo");
-        return ImportQueueEmpty() && rec && rec->last == before + 1;
+        const ConfRec* rec = Folder("mail/demo");
+        return ImportQueueEmpty() && rec && rec->last == g_mailBefore + 1;
       },
       60000))
-      << "local:mail/demo holds " << (Folder("local:mail/demo") ? Folder("local:mail/demo")->last : -1) << " messages, "
-      << before << " before; the list:" << Names() << "\n"
+      << "the list:" << Names() << "\n"
       << testfs::ReadWholeFile(g_data + "import.log") << "boxes: " << g_boxes;
-  EXPECT_EQ(Folder("mail/demo"), nullptr) << "a twin of the local mail folder without its key";
+  EXPECT_EQ(Folder("local:notes/plans"), nullptr) << Names();
+  EXPECT_EQ(Folder("local:mail/demo"), nullptr) << Names();
+  framescript::CloseAnsweringNo();
+}
 
-  OpenFolder("local:mail/demo");
-  ASSERT_GE(SelectMessage(before + 1, g_browser.folder, 1), 0);
-  ASSERT_TRUE(TurnUntil([&] { return g_browser.currentMessage == before + 1; }, 10000));
+void AfterRestartScript() {
+  RecordBoxes();
+  ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
+  framescript::AnswerStartupBox();
+  for (int i = 0; i < Conferences.Count(); ++i) {
+    if (auto* rec = static_cast<const ConfRec*>(Conferences.At(i))) {
+      EXPECT_NE(_strnicmp(rec->name, "local:", 6), 0) << rec->name;
+    }
+  }
+  ASSERT_TRUE(Folder("notes/plans")) << "the new folder is the user's after a restart:" << Names();
+  const ConfRec* mail = Folder("mail/demo");
+  ASSERT_TRUE(mail) << Names();
+  EXPECT_EQ(mail->last, g_mailBefore + 1);
+
+  OpenFolder("mail/demo");
+  ASSERT_GE(SelectMessage(g_mailBefore + 1, g_browser.folder, 1), 0);
+  ASSERT_TRUE(TurnUntil([&] { return g_browser.currentMessage == g_mailBefore + 1; }, 10000));
   Turns(5);
   EXPECT_TRUE(Contains(ViewText(), "Tomatoes and beans")) << ViewText();
 
-  // The message-base window: one local service, one Mail group.
-  PostMessageA(g_shell.frame, WM_COMMAND, kMessageBaseCommand, 0);
-  ASSERT_TRUE(TurnUntil([] { return g_mbw.list && SendMessageA(g_mbw.list, LB_GETCOUNT, 0, 0) > 0; }, 20000));
+  // One Local service; its Notes group holds the demo's notes and the new
+  // folder, its Mail group the mail.
+  const std::map<std::string, int> rows = TreeRows();
+  ExpectOneLocalService(rows, {"local:notes/", "local:mail/", "local:notes/plans", "local:notes/demo", "local:mail/demo"});
+  EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "local_folders_restart.png"));
+  framescript::CloseAnsweringNo();
+}
+
+// ---- A data directory from the release that stored "local:" ----------------
+
+std::set<std::string> g_localNames;  // the demo's local folders, bare
+int g_folderCount = 0;
+
+// The names a list file holds as stored: records of 160 bytes from `at`,
+// their count in the 4 bytes before.
+std::vector<std::string> StoredNames(const std::string& path, size_t at) {
+  const std::string bytes = testfs::ReadWholeFile(path);
+  std::vector<std::string> names;
+  if (bytes.size() < at) return names;
+  uint32_t count = 0;
+  std::memcpy(&count, bytes.data() + at - 4, 4);
+  for (uint32_t i = 0; i < count && at + (i + 1) * sizeof(ConfRec) <= bytes.size(); ++i) {
+    const char* name = bytes.data() + at + i * sizeof(ConfRec);
+    names.emplace_back(name, strnlen(name, sizeof(ConfRec::name)));
+  }
+  return names;
+}
+std::vector<std::string> StoredConfNames() { return StoredNames(g_data + "conf.ww", 10); }
+std::vector<std::string> StoredUserNames() { return StoredNames(g_data + "demo.usr", 64); }
+
+// Gives every local folder of the list the "local:" key and puts the list in
+// folder order, as the release before wrote it.
+void KeyLocalNames(VirtualArray& list) {
+  for (int i = 0; i < list.Count(); ++i) {
+    auto* rec = static_cast<ConfRec*>(list.At(i));
+    if (!rec || std::strchr(rec->name, ':')) continue;
+    const std::string keyed = std::string("local:") + rec->name;
+    lstrcpynA(rec->name, keyed.c_str(), sizeof rec->name);
+  }
+  list.Sort(CompareConfEntries);
+}
+
+void StoredLocalKeysScript() {
+  RecordBoxes();
+  ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
+  framescript::AnswerStartupBox();
+  // Tools > Import Messages: the queue's window starts the import program for
+  // what waits. The message queued under its keyed name lands in the folder,
+  // and its new folder beside the others.
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_IMPORT_MESSAGES, 0);
+  HWND queue = nullptr;
+  ASSERT_TRUE(TurnUntil([&] { return (queue = VisibleDialog("Message Import Queue")) != nullptr; }, 20000))
+      << "boxes: " << g_boxes;
+  ASSERT_TRUE(TurnUntil([] { return ImportQueueEmpty(); }, 60000)) << testfs::ReadWholeFile(g_data + "import.log");
+  PostMessageA(queue, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([&] { return !IsWindow(queue); }));
+  EXPECT_TRUE(TurnUntil(
+      [] {
+        const ConfRec* mail = Folder("mail/demo");
+        return Folder("notes/older") && mail && mail->last == g_mailBefore + 1;
+      },
+      60000))
+      << "the list:" << Names() << "\n"
+      << testfs::ReadWholeFile(g_data + "import.log") << "boxes: " << g_boxes;
+  std::multiset<std::string> names;
+  for (int i = 0; i < Conferences.Count(); ++i)
+    if (auto* rec = static_cast<const ConfRec*>(Conferences.At(i))) names.insert(rec->name);
+  for (const std::string& name : g_localNames) EXPECT_EQ(names.count(name), 1u) << name << ":" << Names();
+  EXPECT_EQ(static_cast<int>(names.size()), g_folderCount + 1) << "no folder doubled:" << Names();
+  for (const std::string& name : names) EXPECT_NE(_strnicmp(name.c_str(), "local:", 6), 0) << name;
+
+  // A reference written with the key (a bookmark, a link of that release)
+  // opens the folder.
+  SwitchTopic("local:notes/demo");
+  ASSERT_TRUE(TurnUntil([] { return g_browser.open && lstrcmpiA(g_topic.openName, "notes/demo") == 0; }, 30000))
+      << g_topic.openName << "; boxes: " << g_boxes;
+  OpenFolder("mail/demo");
+  ASSERT_GE(SelectMessage(g_mailBefore + 1, g_browser.folder, 1), 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browser.currentMessage == g_mailBefore + 1; }, 10000));
   Turns(5);
-  const std::map<std::string, int> rows = GroupRows();
-  for (const auto& [name, times] : rows) EXPECT_EQ(times, 1) << "the tree shows " << name << " " << times << " times";
-  EXPECT_EQ(rows.count("local:"), 1u);
-  EXPECT_EQ(rows.count("local:mail/"), 1u);
-  EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "local_mail_folders.png"));
+  EXPECT_TRUE(Contains(ViewText(), "Waited in the queue")) << ViewText();
+  ExpectOneLocalService(TreeRows(), {"local:notes/", "local:mail/", "local:notes/older"});
+
+  // Tools > Reindex of all folders.
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_REINDEX_FOLDERS, 0);
+  HWND which = nullptr;
+  ASSERT_TRUE(TurnUntil([&] { return (which = VisibleDialog("Reindex Messages")) != nullptr; }, 20000))
+      << "boxes: " << g_boxes;
+  CheckRadioButton(which, IDC_WHICH_CURRENT, IDC_WHICH_ALL, IDC_WHICH_ALL);
+  g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {
+    g_boxes += std::string(text ? text : "") + "\n";
+    return IDYES;
+  };
+  PostMessageA(which, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([&] { return !IsWindow(which) && !ScanDialog() && g_frame.idle; }, 120000));
+  Turns(20);
+  const std::vector<std::string> stored = StoredConfNames();
+  std::multiset<std::string> after(stored.begin(), stored.end());
+  for (const std::string& name : g_localNames)
+    EXPECT_EQ(after.count(name), 1u) << name << " after the reindex; boxes: " << g_boxes;
+  EXPECT_EQ(after.count("notes/older"), 1u);
+  for (const std::string& name : stored) EXPECT_NE(_strnicmp(name.c_str(), "local:", 6), 0) << name;
   framescript::CloseAnsweringNo();
 }
 
@@ -146,6 +310,7 @@ class LocalFoldersProgram : public framescript::DemoTest {
   void SetUp() override {
     MakeDemo(MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE);
     g_data = data_;
+    g_boxes.clear();
   }
   void TearDown() override {
     g_ui = kDefaultUiSeams;
@@ -153,8 +318,84 @@ class LocalFoldersProgram : public framescript::DemoTest {
   }
 };
 
-TEST_F(LocalFoldersProgram, LocalMailLandsInTheLocalMailFolder) {
-  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", Script)) << "the program ended before the script did";
+TEST_F(LocalFoldersProgram, NewFolderAndLocalMailShowUnderOneLocalServiceAfterARestart) {
+  ASSERT_TRUE(framescript::RunScripted("demo secret /NOBMP", MakeFolderAndMailScript))
+      << "the program ended before the script did";
+  for (const std::string& name : StoredConfNames()) EXPECT_NE(_strnicmp(name.c_str(), "local:", 6), 0) << name;
+  // The program starts again in a process of its own (one run of the program
+  // a process) on the same data: this test program, running the restart's
+  // script.
+  char self[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  SetEnvironmentVariableA("LOCAL_FOLDERS_DATA", g_data.c_str());
+  SetEnvironmentVariableA("LOCAL_FOLDERS_MAIL", std::to_string(g_mailBefore).c_str());
+  const long code = testproc::RunAndWait(
+      self, std::string("\"") + self + "\" --gtest_brief=1 --gtest_filter=LocalFoldersRestart.AfterRestart");
+  SetEnvironmentVariableA("LOCAL_FOLDERS_DATA", nullptr);
+  EXPECT_EQ(code, 0) << "the run after the restart failed (its report is above)";
+  EXPECT_TRUE(testfs::FileExists(g_data + "restart.ok")) << "the run after the restart did not end its script";
+}
+
+// The second run of the test above, started by it.
+TEST(LocalFoldersRestart, AfterRestart) {
+  char data[MAX_PATH] = "", mail[32] = "";
+  if (!GetEnvironmentVariableA("LOCAL_FOLDERS_DATA", data, sizeof data)) GTEST_SKIP() << "run by the test before it";
+  GetEnvironmentVariableA("LOCAL_FOLDERS_MAIL", mail, sizeof mail);
+  g_data = data;
+  g_mailBefore = std::atol(mail);
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", AfterRestartScript))
+      << "the program ended before the script did";
+  g_ui = kDefaultUiSeams;
+  if (!HasFailure()) testfs::WriteWholeFile(g_data + "restart.ok", "");
+}
+
+TEST_F(LocalFoldersProgram, StoredLocalKeysOpenAsTheSameFoldersAndReindexBare) {
+  // The demo's lists as the release before stored them.
+  VirtualArray list("keyed", sizeof(ConfRec), CompareConfEntries);
+  FILE* file = std::fopen((g_data + "demo.usr").c_str(), "r+b");
+  ASSERT_TRUE(file);
+  UserFileHead head = {};
+  ASSERT_EQ(ReadUserFolders(file, list, &head), USERFILE_OK);
+  g_localNames.clear();
+  g_folderCount = list.Count();
+  for (int i = 0; i < list.Count(); ++i)
+    if (auto* rec = static_cast<const ConfRec*>(list.At(i)); rec && !std::strchr(rec->name, ':')) {
+      g_localNames.insert(rec->name);
+      if (lstrcmpiA(rec->name, "mail/demo") == 0) g_mailBefore = rec->last;
+    }
+  ASSERT_TRUE(g_localNames.count("mail/demo") && g_localNames.count("notes/demo"));
+  KeyLocalNames(list);
+  std::fseek(file, 0, SEEK_SET);
+  ASSERT_TRUE(WriteUserFolders(file, list, head.name, head.password));
+  std::fclose(file);
+  file = std::fopen((g_data + "conf.ww").c_str(), "r+b");
+  ASSERT_TRUE(file);
+  uint32_t header = 0;
+  ASSERT_EQ(ReadConfList(file, list, &header), CONFFILE_OK);
+  KeyLocalNames(list);
+  std::fseek(file, 0, SEEK_SET);
+  ASSERT_TRUE(WriteConfList(file, list, header));
+  std::fclose(file);
+  for (const auto& stored : {StoredConfNames(), StoredUserNames()}) {
+    int keyed = 0;
+    for (const std::string& name : stored) keyed += _strnicmp(name.c_str(), "local:", 6) == 0;
+    ASSERT_GE(keyed, static_cast<int>(g_localNames.size())) << "the lists as that release stored them";
+  }
+  // A mail and a new folder waiting in the import queue under keyed names.
+  testfs::WriteWholeFile(g_data + "waiting.tmp",
+                         "#pragma newfolder=local:notes/older\r\n" +
+                             ImportMessageText({"local:mail/demo", 0, "erin", "Tue, 01 Dec 2026 10:00", 0},
+                                               "Subject: Left over\r\n\r\nWaited in the queue.\r\n") +
+                             ImportMessageText({"local:notes/older", 0, "erin", "Tue, 01 Dec 2026 10:05", 0},
+                                               "Subject: First note\r\n\r\nThe folder's first.\r\n"));
+  lstrcpynA(g_app.dataDir, g_data.c_str(), sizeof g_app.dataDir);
+  ASSERT_TRUE(QueueImport("local", (g_data + "waiting.tmp").c_str(), "messages", 2048));
+  g_app.dataDir[0] = 0;
+
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", StoredLocalKeysScript))
+      << "the program ended before the script did";
+  for (const std::string& name : StoredUserNames())
+    EXPECT_NE(_strnicmp(name.c_str(), "local:", 6), 0) << name << " in demo.usr after the log-out";
 }
 
 }  // namespace

@@ -227,8 +227,9 @@ class MainRoad : public ::testing::Test {
     HWND list = Descendant(mbw, "ListBox");
     std::vector<std::string> rows = MbwRows();
     int row = -1;
+    // A local folder's row shows it as "local:" and its name.
     for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i] == folder) row = static_cast<int>(i);
+      if (rows[i] == folder || rows[i] == "local:" + folder) row = static_cast<int>(i);
     if (!list || row < 0) {
       ADD_FAILURE() << folder << " is not among the rows";
       return false;
@@ -354,7 +355,7 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
 
   // 1. A folder of each service opens from the MessageBase window, the local
   // ones too; the arrow keys and Space move through the list.
-  for (const char* folder : {"quorl:chat/general", "net:comp/lang.c", "local:notes/demo"}) {
+  for (const char* folder : {"quorl:chat/general", "net:comp/lang.c", "notes/demo"}) {
     SCOPED_TRACE(folder);
     ASSERT_TRUE(OpenFromMbw(folder)) << "the browser shows \"" << TextOf(Child("Lindle Cask")) << "\"";
     EXPECT_TRUE(WaitFor([&] { return Shown() > 0; }, 5000)) << "a message shows: " << InfoBar();
@@ -372,11 +373,11 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
   // Previous Folder goes back to the folder before, a local one too.
   ASSERT_TRUE(OpenFromMbw("quorl:chat/general"));
   Command(1186);
-  EXPECT_TRUE(WaitFor([&] { return BrowserShows("local:notes/demo"); })) << TextOf(Child("Lindle Cask"));
+  EXPECT_TRUE(WaitFor([&] { return BrowserShows("notes/demo"); })) << TextOf(Child("Lindle Cask"));
 
   // 2. Mail: the attachment is a line of its own and the text decoded; the
   // HTML mail shows as text.
-  ASSERT_TRUE(OpenFromMbw("local:mail/demo"));
+  ASSERT_TRUE(OpenFromMbw("mail/demo"));
   Key(ThreadList(), VK_HOME);
   ASSERT_TRUE(WaitFor([&] { return Shown() == 1; }, 5000)) << InfoBar();
   Ready();
@@ -521,7 +522,7 @@ class MainRoadWithPicture : public MainRoad {
 // run script's start, the first mail shows its GIF through the converter, so
 // start-up waits for a child of its own while the close is pending.
 TEST_F(MainRoadWithPicture, AClosePostedAtTheFirstPaintEndsTheProgram) {
-  ASSERT_TRUE(Start(" /go=pl:local:mail/demo")) << "pl32.exe showed no frame";
+  ASSERT_TRUE(Start(" /go=pl:mail/demo")) << "pl32.exe showed no frame";
   PostMessageA(frame_, WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitFor([&] { return !Running(); }, 60000)) << "the program is still up";
   DWORD code = 99;

@@ -71,8 +71,8 @@ void Script() {
   };
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
   framescript::AnswerStartupBox();
-  SwitchTopic("local:mail/demo");
-  ASSERT_TRUE(TurnUntil([] { return g_browser.open && lstrcmpiA(g_topic.openName, "local:mail/demo") == 0; }, 30000));
+  SwitchTopic("mail/demo");
+  ASSERT_TRUE(TurnUntil([] { return g_browser.open && lstrcmpiA(g_topic.openName, "mail/demo") == 0; }, 30000));
   Turns(10);
   const std::map<std::string, long> before = Counts();
   const long total = g_statusCounts.total, mail = g_statusCounts.mail;

@@ -49,7 +49,7 @@ class OptionsDemo : public ::testing::Test {
     ASSERT_TRUE(
         WritePrivateProfileStringA("Appearance", "Thread", "<Arial> 10 0 0 16777215", (data_ + "demo.ini").c_str()));
   }
-  HWND Start() { return run_.Start(program_, "demo secret /go=pl:local:mail/demo /NOBMP"); }
+  HWND Start() { return run_.Start(program_, "demo secret /go=pl:mail/demo /NOBMP"); }
   // The demo's folder, opened by the command line, shows in the browser.
   bool FolderShown() {
     HWND browser = run_.Child("Lindle Cask");

@@ -104,7 +104,7 @@ void Script() {
   EXPECT_TRUE(PictureShown(portrait)) << "no picture of alice at start-up";
 
   // alice's mail: her picture.
-  Show("local:mail/demo", 1);
+  Show("mail/demo", 1);
   EXPECT_EQ(TitleOf(portrait), "[alice]");
   EXPECT_TRUE(PictureShown(portrait)) << "no picture of alice";
   EXPECT_TRUE(Uncovered(portrait)) << "reading a message hides the picture window under " << g_shownInstead;
@@ -148,7 +148,7 @@ class PortraitProgram : public framescript::DemoTest {
 };
 
 TEST_F(PortraitProgram, ThePictureWindowShowsInFrontWithTheAuthorsPicture) {
-  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP /go=pl:local:mail/demo", Script))
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP /go=pl:mail/demo", Script))
       << "the program ended before the script did";
 }
 

@@ -60,7 +60,8 @@ void Command(int id) { PostMessageA(g_shell.frame, WM_COMMAND, id, 0); }
 bool ImportFromOutside(const std::string& folder, long number, const std::string& body) {
   const std::string path = g_data + "outside.tmp";
   testfs::WriteWholeFile(path, ImportMessageText({folder, number, "erin", "Tue, 01 Dec 2026 10:00", 0}, body));
-  const std::string service = folder.substr(0, folder.find(':'));
+  const size_t colon = folder.find(':');
+  const std::string service = colon == std::string::npos ? "local" : folder.substr(0, colon);
   if (!QueueImport(service.c_str(), path.c_str(), "messages", 0)) return false;
   return testproc::Run(IMPORT32_EXE, "import32.exe \"" + g_data + "\"").started;
 }
@@ -128,7 +129,7 @@ void ImportWaitingScript() {
   g_ui.setStatusText = RecordStatusText;
   g_user.alwaysRefreshUnread = 0;
   ASSERT_FALSE(g_topic.log) << "no folder open with /nowin";
-  ASSERT_TRUE(ImportFromOutside("local:notes/demo", 0, "Subject: Arrived meanwhile\r\n\r\nNew while reading.\r\n"));
+  ASSERT_TRUE(ImportFromOutside("notes/demo", 0, "Subject: Arrived meanwhile\r\n\r\nNew while reading.\r\n"));
   PostMessageA(g_shell.frame, MSG_POLL_NOW, 0, 0);
   ASSERT_TRUE(TurnUntil([] { return g_importWaiting; }, 20000)) << "the status bar shows messages waiting";
   Command(IDM_NEXT_UNREAD_MESSAGE);
@@ -200,17 +201,17 @@ class SeamsRoad : public ::testing::Test {
   }
 };
 
-TEST_F(SeamsRoad, SourceShowsTheMessageAsStored) { Run("demo secret /NOBMP /go=pl:local:mail/demo#2", SourceScript); }
+TEST_F(SeamsRoad, SourceShowsTheMessageAsStored) { Run("demo secret /NOBMP /go=pl:mail/demo#2", SourceScript); }
 
 TEST_F(SeamsRoad, RtfMailShowsAsRichText) {
   lstrcpynA(g_app.dataDir, g_data.c_str(), sizeof g_app.dataDir);
   ASSERT_TRUE(
-      ImportFromOutside("local:mail/demo", 4,
+      ImportFromOutside("mail/demo", 4,
                         "From: erin@example.org\r\nTo: demo@example.org\r\nSubject: Rich text\r\n"
                         "MIME-Version: 1.0\r\nContent-Type: text/rtf\r\n\r\n"
                         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Plain words and {\\b bold words}.\\par}\r\n"));
   g_app.dataDir[0] = 0;
-  Run("demo secret /NOBMP /go=pl:local:mail/demo#4", RtfScript);
+  Run("demo secret /NOBMP /go=pl:mail/demo#4", RtfScript);
 }
 
 TEST_F(SeamsRoad, NextUnreadReadsTheFolderListAgainWhileMessagesWait) {
@@ -220,7 +221,7 @@ TEST_F(SeamsRoad, NextUnreadReadsTheFolderListAgainWhileMessagesWait) {
 TEST_F(SeamsRoad, StatusBarRightClickOffersTheNamedBookmarkSets) { Run("demo secret /NOBMP", BookmarkMenuScript); }
 
 TEST_F(SeamsRoad, FramePollWaitsWhileReThreadAsks) {
-  Run("demo secret /NOBMP /go=pl:local:notes/demo#3", ReThreadScript);
+  Run("demo secret /NOBMP /go=pl:notes/demo#3", ReThreadScript);
 }
 
 }  // namespace

@@ -57,11 +57,11 @@ TEST(NewFolder, NamesAndImportLines) {
     const char *name, *line;
   };
   const Case cases[] = {
-      {"local", "my group", "fld", true, "local:my_group/fld", "#pragma newfolder=local:my_group/fld"},
-      {"", "a/b", "c,d", true, "local:a_b/c_d", "#pragma newfolder=local:a_b/c_d"},
+      {"local", "my group", "fld", true, "my_group/fld", "#pragma newfolder=my_group/fld"},
+      {"", "a/b", "c,d", true, "a_b/c_d", "#pragma newfolder=a_b/c_d"},
       {"dvn", "g", "f", true, "dvn:g/f", "#pragma newfolder=g/f"},
-      {"local", "..\\up", "x:y", true, "local:.._up/x_y", "#pragma newfolder=local:.._up/x_y"},
-      {"local", "tab\there", "nl\nx", true, "local:tab_here/nl_x", "#pragma newfolder=local:tab_here/nl_x"},
+      {"local", "..\\up", "x:y", true, ".._up/x_y", "#pragma newfolder=.._up/x_y"},
+      {"local", "tab\there", "nl\nx", true, "tab_here/nl_x", "#pragma newfolder=tab_here/nl_x"},
       {"local", "..", "fld", false, "", ""},
       {"local", "grp", ".", false, "", ""},
       {"local", "", "fld", false, "", ""},

@@ -254,7 +254,7 @@ void MarkOpenTopicScript(HWND browser) {
     Turns(3);
     ASSERT_EQ(g_boxes.size(), c.questions);
     if (c.questions) {
-      EXPECT_EQ(g_boxes[0], "Mark all messages in local:notes/demo as read?");
+      EXPECT_EQ(g_boxes[0], "Mark all messages in notes/demo as read?");
     }
     EXPECT_EQ(UnreadInOpenTopic(), c.marked ? 0 : LogCva.Count());
   }
@@ -448,7 +448,7 @@ void QueueScript() {
 
   // Refused: a typed key that is no service, and a file that is not there.
   const std::string file = g_data + "queued.txt";
-  ASSERT_TRUE(WriteWholeFile(file, ImportMessageText({"local:notes/demo", 0, "demo", "Sat, 12 Dec 2026 04:00", 0},
+  ASSERT_TRUE(WriteWholeFile(file, ImportMessageText({"notes/demo", 0, "demo", "Sat, 12 Dec 2026 04:00", 0},
                                                      "Queued from the Add dialog.\r\n")));
   SetWindowTextA(combo, "nosuch");
   SetDlgItemTextA(add, 4174, file.c_str());
@@ -793,7 +793,7 @@ class ShellDialogsRoad : public ::testing::Test {
 TEST_F(ShellDialogsRoad, AboutTipsMarkAsReadTheImportQueueAndTheAuthorPictureAsAUserGivesThem) {
   g_ui.messageBox = testwin::RecordBox;
   g_authorSoundHooks = {RecordSound};
-  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP /go=pl:local:notes/demo", Script))
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP /go=pl:notes/demo", Script))
       << "the program ended before the script did";
   g_authorSoundHooks = kDefaultAuthorSoundHooks;
 }

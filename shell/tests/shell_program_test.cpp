@@ -980,8 +980,8 @@ TEST_F(ProgramTest, UserManagementAddsAndCopiesUsers) {
 
 // Modify Participants from the message-base window: users move between the
 // lists; OK joins and removes them in their own files, passes over a user who
-// is logged in, and the report reaches "local:actions/admin" through the
-// import program, a local folder with its service key.
+// is logged in, and the report reaches the local folder "actions/admin"
+// through the import program.
 TEST_F(ProgramTest, ModifyParticipantsJoinsAndRemovesUsersAndReportsIt) {
   WriteText(data_ + "security.ww", "demo 0x0801\r\n");  // the right to change participants
   ASSERT_TRUE(CopyFileA(WindowsPath(IMPORT32_EXE).c_str(), (program_ + "import32.exe").c_str(), FALSE));
@@ -1052,7 +1052,7 @@ TEST_F(ProgramTest, ModifyParticipantsJoinsAndRemovesUsersAndReportsIt) {
     }
     for (int r = 0; r < list.Count(); ++r) {
       auto* rec = static_cast<const ConfRec*>(list.At(r));
-      if (lstrcmpiA(rec->name, "local:actions/admin") == 0) log = ReadWholeFile(data_ + rec->baseName);
+      if (lstrcmpiA(rec->name, "actions/admin") == 0) log = ReadWholeFile(data_ + rec->baseName);
     }
     if (log.find("dave") == std::string::npos) Sleep(100);
   }
@@ -1415,7 +1415,7 @@ TEST_F(ProgramTest, RulesCommandsInAMailFolderAndALocalOne) {
   struct Folder {
     const char* name;
     const char* base;
-  } folders[] = {{"quorl:mail/demo", "quorl\\mail\\demo"}, {"local:notes/kept", "local\\notes\\kept"}};
+  } folders[] = {{"quorl:mail/demo", "quorl\\mail\\demo"}, {"notes/kept", "local\\notes\\kept"}};
   CreateDirectoryA((data_ + "local").c_str(), nullptr);
   WriteText(data_ + "local\\localint.cnf", "; local\r\n");
   VirtualArray list("conf", sizeof(ConfRec));
@@ -1449,7 +1449,7 @@ TEST_F(ProgramTest, RulesCommandsInAMailFolderAndALocalOne) {
        {{1856, "ordinal 1: \"mail/demo\" \"ann@example.com\" (null) \"quorl\" 0 PL"},
         {1101, nullptr},
         {1856, "ordinal 1: \"Mail\" \"ann@example.com\" (null) \"quorl\" 1 PL"}}},
-      {"local:notes/kept",
+      {"notes/kept",
        {{1721, nullptr},
         {1858, nullptr},
         {1724, "ordinal 2: \"notes/kept\" \"ann@example.com\" \"Kept\" \"local\" 0 Old Harl"}}},

@@ -446,15 +446,6 @@ std::string PlanImport(ImportFile& parsed, ConfFile& conf, bool build, const std
     return plan->logs.back();
   };
 
-  // A local folder made before names carried their key keeps its bare name:
-  // its messages go on landing in it, not in a twin beside it.
-  auto keepBareLocal = [&](std::string& name) {
-    if (!StartsWithNoCase(name, "local:") || conf.Find(name)) return;
-    if (const ConfRec* bare = conf.Find(name.substr(6))) name = bare->name;
-  };
-  for (std::string& name : parsed.newFolders) keepBareLocal(name);
-  for (ImportedMessage& m : parsed.messages) keepBareLocal(m.folder);
-
   for (const std::string& name : parsed.newFolders)
     if (!folderRec(name, "")) return "no room for a new folder";
 

@@ -569,9 +569,11 @@ class Parser {
 }  // namespace
 
 std::string ServiceFolderName(std::string_view service, std::string_view name) {
-  // A local name gets its key too: the folder list sorts a bare name apart
-  // from the local folders, and a user's list leaves a bare "mail/" out.
-  if (service.empty() || name.find(':') != std::string_view::npos) return std::string(name);
+  // Local folders carry no key: "local:" in front is the form the windows
+  // show (Send To hands it over) and the form an earlier release wrote.
+  if (StartsWithNoCase(name, "local:") && name.find('/') != std::string_view::npos) return std::string(name.substr(6));
+  bool local = service.size() == 5 && StartsWithNoCase(service, "local");
+  if (service.empty() || local || name.find(':') != std::string_view::npos) return std::string(name);
   return std::string(service) + ":" + std::string(name);
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 struct ImportedMessage {
-  std::string folder;  // full folder name, with its service prefix
+  std::string folder;  // full folder name (service prefix unless local)
   long number = 0;     // 0: the folder's next number
   std::string author;  // one word, as the log's header pattern reads it
   std::string date;
@@ -51,5 +51,6 @@ ImportFile ParseImportText(std::string_view text, const ImportParseOptions& opti
 size_t CountCarriageReturns(std::string_view text);
 
 // The folder name a service's file gives a bare "conference/topic": the
-// service's key, local's as well, a colon and the name.
+// service's key, a colon and the name; a local one stays bare, and
+// "local:conference/topic" is the bare name too.
 std::string ServiceFolderName(std::string_view service, std::string_view name);

@@ -48,7 +48,7 @@ HWND Dialog(const char* title) {
 
 std::string Stem() {
   char path[MAX_PATH] = "";
-  TopicFilePath("local:notes/demo", path, sizeof path, -1);
+  TopicFilePath("notes/demo", path, sizeof path, -1);
   return path;
 }
 
@@ -71,13 +71,13 @@ void FileWindowScript() {
   ASSERT_TRUE(testfs::WriteWholeFile(stem + ".dir\\.hidden", "h"));
   ASSERT_TRUE(testfs::WriteWholeFile(stem + ".mod", "#||check sizes\nf|a.zip|first\nf|b.zip|second\n"));
 
-  SwitchTopic("local:notes/demo");
-  ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "local:notes/demo"; }));
+  SwitchTopic("notes/demo");
+  ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "notes/demo"; }));
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_MODIFY_MODERATORS_FLIST, 0);
   ASSERT_TRUE(TurnUntil([] { return Window() != nullptr; })) << "the file window opens";
   char title[200] = "";
   GetWindowTextA(Window(), title, sizeof title);
-  EXPECT_STREQ(title, "Moderate File List - local:notes/demo");
+  EXPECT_STREQ(title, "Moderate File List - notes/demo");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"NOTE: check sizes", "a.zip               1234 first",
                                               "b.zip                n/a second"}));
   EXPECT_TRUE(testwin::SaveWindowPng(Window(), testwin::ScreenshotDirectory() + "file_window.png"));
@@ -175,13 +175,13 @@ void FileWindowScript() {
             "Local File Directory 'notes/demo'\n\nb.zip         1234\nx.txt         1\n");
   Press(IDC_FILES_GET_FDIR);
   EXPECT_EQ(testfs::ReadWholeFile(stem + ".fdr"),
-            "Local File Directory 'local:notes/demo'\n\n       b.zip  1234\n       x.txt  1\n");
+            "Local File Directory 'notes/demo'\n\n       b.zip  1234\n       x.txt  1\n");
   // View Fdir shows the listing in a list window of its own.
   Press(IDC_FILES_VIEW_FDIR);
   ASSERT_TRUE(TurnUntil([] { return FindWindowExA(g_shell.mdiClient, nullptr, "Old Thistle", nullptr) != nullptr; }));
   HWND view = FindWindowExA(g_shell.mdiClient, nullptr, "Old Thistle", nullptr);
   GetWindowTextA(view, title, sizeof title);
-  EXPECT_STREQ(title, "File Directory: Local:Notes/Demo");
+  EXPECT_STREQ(title, "File Directory: Notes/Demo");
   EXPECT_EQ(SendMessageA(GetDlgItem(view, 4084), LB_GETCOUNT, 0, 0), 4);
   EXPECT_TRUE(testwin::SaveWindowPng(view, testwin::ScreenshotDirectory() + "file_directory.png"));
   SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);

@@ -95,8 +95,8 @@ void LibraryScript() {
 
   // A message that names a file: Download File (1140) on it suggests the
   // name its "Filename" field gives.
-  SwitchTopic("local:notes/demo");
-  ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "local:notes/demo"; }));
+  SwitchTopic("notes/demo");
+  ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "notes/demo"; }));
   SwitchTopic("quorl:chat/general");
   ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "quorl:chat/general"; }));
   GotoMessage(g_topic.last, nullptr);

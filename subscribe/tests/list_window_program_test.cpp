@@ -125,19 +125,19 @@ void ListWindowScript() {
   g_user.showPostIts = 0;
 
   char stem[MAX_PATH] = "";
-  TopicFilePath("local:notes/demo", stem, sizeof stem, -1);
+  TopicFilePath("notes/demo", stem, sizeof stem, -1);
   ASSERT_TRUE(stem[0]) << "the demo's notes folder";
   const std::string fdr = std::string(stem) + ".fdr";
   ASSERT_TRUE(testfs::WriteWholeFile(fdr, kDirectory));
 
   // View Fdir in the topic's file window opens the directory in a list window.
-  SwitchTopic("local:notes/demo");
-  ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "local:notes/demo"; }));
+  SwitchTopic("notes/demo");
+  ASSERT_TRUE(TurnUntil([] { return std::string(g_topic.openName) == "notes/demo"; }));
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_MODIFY_MODERATORS_FLIST, 0);
   ASSERT_TRUE(TurnUntil([] { return Window() != nullptr; })) << "the file window opens";
   Press(IDC_FILES_VIEW_FDIR);
-  ASSERT_TRUE(TurnUntil([] { return ListWindow("File Directory: Local:Notes/Demo") != nullptr; }));
-  HWND view = ListWindow("File Directory: Local:Notes/Demo");
+  ASSERT_TRUE(TurnUntil([] { return ListWindow("File Directory: Notes/Demo") != nullptr; }));
+  HWND view = ListWindow("File Directory: Notes/Demo");
   HWND list = GetDlgItem(view, IDC_FLIST_LIST);
   EXPECT_EQ(ListRows(list), (std::vector<std::string>{"Library 3: Utilities", "", "", "README.TXT\t  2048 Read me first",
                                                       "\x1bY  \x1bJunzip.exe     88000 Unpacker", std::string(120, 'w'),

@@ -128,7 +128,7 @@ std::string Text(const char* subject, const char* line) {
 bool WriteLocalLibrary() {
   for (int i = 0; i < Conferences.Count(); ++i) {
     const auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
-    if (!rec || !SameText1252(rec->name, "local:notes/demo")) continue;
+    if (!rec || !SameText1252(rec->name, "notes/demo")) continue;
     std::string stem(rec->baseName, strnlen(rec->baseName, sizeof rec->baseName));
     stem = stem.substr(0, stem.rfind('.'));
     CreateDirectoryA((g_dir + stem + ".dir").c_str(), nullptr);
@@ -213,7 +213,7 @@ std::vector<std::pair<std::string, std::string>> SampleFiles() {
       "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"notes.txt\"\r\n\r\n"
       "VGhlc2UgYXJlIHRoZSBkZW1vIG5vdGVzLgo=\r\n--demo-boundary--\r\n";
   local.push_back({number++, "alice", 1, 0, mime, false});
-  files.push_back({"local", Topic("local:notes/demo", local)});
+  files.push_back({"local", Topic("notes/demo", local)});
   // Mail kept locally, as it arrived: one with an attachment, one in HTML.
   std::string attached =
       "From: alice@example.org\r\nTo: demo@example.org\r\nSubject: Trip photos\r\nMIME-Version: 1.0\r\n"
@@ -224,7 +224,7 @@ std::vector<std::pair<std::string, std::string>> SampleFiles() {
       // Links, a quote and emphasis, as the view marks them.
       "> Bob wrote: is the view from the top *really* worth the climb?\r\n"
       "It is, _every_ time. The route is at www.example.org/walk and the club's =\r\n"
-      "notes at PL:local:notes/demo#2; the badge is below.\r\n"
+      "notes at PL:notes/demo#2; the badge is below.\r\n"
       "--trip-boundary\r\nContent-Type: application/octet-stream; name=\"packing.txt\"\r\n"
       "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"packing.txt\"\r\n\r\n"
       "Qm9vdHMsIG1hcCwgbHVuY2guCg==\r\n"
@@ -261,10 +261,10 @@ std::vector<std::pair<std::string, std::string>> SampleFiles() {
       "The club pages are at www.example.org/club. and the map at\r\n"
       "http://maps.example.org/walk?route=3; the route is *really* worth it.\r\n"
       "Read the _whole_ notice, /twice/, then write to carol@example.org.\r\n"
-      "> Carol wrote: the old notes are at PL:local:notes/demo#2\r\n"
+      "> Carol wrote: the old notes are at PL:notes/demo#2\r\n"
       "> and the packing list at FILE://\"C:\\Club Files\\packing.txt\"\r\n"
       "Mail the club at mailto:club@example.org or read HELP:Reading_Messages.\r\n";
-  files.push_back({"local", Topic("local:mail/demo", {{1, "alice", 2, 0, attached, false},
+  files.push_back({"local", Topic("mail/demo", {{1, "alice", 2, 0, attached, false},
                                                      {2, "carol", 1, 0, html, false},
                                                      {3, "dana", 0, 0, links, false}})});
   return files;

@@ -165,7 +165,7 @@ TEST_F(Import32Test, QueuedFilesLandInTheirTopicsInOrder) {
   EXPECT_NE(report.find("news.tmp: 3 messages imported"), std::string::npos) << report;
 
   ASSERT_EQ(rdconf(0), 1);
-  ConfRec* mine = Record("local:notes/mine");
+  ConfRec* mine = Record("notes/mine");
   ASSERT_TRUE(mine);
   EXPECT_EQ(mine->first, 1);
   EXPECT_EQ(mine->last, 1);
@@ -183,7 +183,7 @@ TEST_F(Import32Test, QueuedFilesLandInTheirTopicsInOrder) {
     uint16_t flags;  // read bits aside
   };
   const Want wants[] = {
-      {"local:notes/mine", 1, "alice", " ** Withdrawn by author            ** ", 0, 0},
+      {"notes/mine", 1, "alice", " ** Withdrawn by author            ** ", 0, 0},
       {"quorl:news/chat", 7, "old", "Earlier", 0, 0},
       {"quorl:news/chat", 8, "bob", "First topic", 0, 0},
       {"quorl:news/chat", 9, "carol", "Re: First topic", 8, 0},
@@ -211,10 +211,12 @@ TEST_F(Import32Test, QueuedFilesLandInTheirTopicsInOrder) {
 }
 
 // What the program hands over for its local service: a mail to a local user,
-// a user administration report, a new folder. Each lands in a folder that
-// carries the local key, beside the local folders the list holds, and a
-// folder made before names carried the key goes on taking its messages.
-TEST_F(Import32Test, LocalFoldersCarryTheirServiceKey) {
+// a user administration report, a new folder. Each lands in a local folder
+// without service prefix, beside those the list holds. A list, a log and
+// import text from the release that named local folders "local:group/folder"
+// are the same folders: their messages land in them, nothing is doubled, and
+// the list is written back bare.
+TEST_F(Import32Test, LocalFoldersCarryNoServicePrefix) {
   ConfRec mail = MakeConf("local:mail/demo", "local\\mail\\demo", 1, 1);
   ConfRec old = MakeConf("notes/old", "local\\notes\\old", 1, 1);
   WriteConf({mail, old});
@@ -228,28 +230,31 @@ TEST_F(Import32Test, LocalFoldersCarryTheirServiceKey) {
   std::snprintf(head, sizeof head, "Memo #0 (%010u)\r\n", static_cast<unsigned>(memo.size()));
   WriteWholeFile(Path("memo.tmp"), head + memo);
   WriteWholeFile(Path("admin.rep"), AdminReportBlock("demo", "User 'bob' has been joined to:\n"));
-  WriteWholeFile(Path("folder.tmp"), "#pragma newfolder=local:notes/tester\n");
-  WriteWholeFile(Path("bare.tmp"), ImportMessageText({"notes/old", 0, "demo", kDate, 0}, "Later\r\nagain\r\n"));
+  WriteWholeFile(Path("folder.tmp"), "#pragma newfolder=notes/tester\n#pragma newfolder=local:notes/older\n");
+  WriteWholeFile(Path("keyed.tmp"), ImportMessageText({"local:notes/old", 0, "demo", kDate, 0}, "Later\r\nagain\r\n") +
+                                        ImportMessageText({"local:mail/demo", 0, "carl", kDate, 0}, "Hi\r\nthere\r\n"));
   Queue({{"memo.tmp", "local", 0, "demo"},
          {"admin.rep", "local", 0},
          {"folder.tmp", "local", 0, "New Folder"},
-         {"bare.tmp", "local", 0}});
+         {"keyed.tmp", "local", 0}});
   ASSERT_EQ(Run(), 0u) << ReadWholeFile(Path("import.log"));
 
   ASSERT_EQ(rdconf(0), 1);
   std::vector<std::string> names;
   for (int i = 0; i < Conferences.Count(); ++i) names.push_back(static_cast<ConfRec*>(Conferences.At(i))->name);
-  const std::vector<std::string> want = {"notes/old", "local:actions/admin", "local:mail/demo", "local:notes/tester"};
+  const std::vector<std::string> want = {"actions/admin", "mail/demo", "notes/old", "notes/older", "notes/tester"};
   EXPECT_EQ(names, want);
-  ConfRec* own = Record("local:mail/demo");
+  EXPECT_EQ(ReadWholeFile(Path("conf.ww")).find("local:"), std::string::npos) << "the list is written bare";
+  ConfRec* own = Record("mail/demo");
   ASSERT_TRUE(own);
-  EXPECT_EQ(own->last, 2);
+  EXPECT_EQ(own->last, 3);
   EXPECT_EQ(ReadLog(*own)[2].author, "demo");
+  EXPECT_EQ(ReadLog(*own)[3].author, "carl");
   ConfRec* kept = Record("notes/old");
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->last, 2);
   EXPECT_EQ(ReadLog(*kept)[2].subject, "Later");
-  ConfRec* admin = Record("local:actions/admin");
+  ConfRec* admin = Record("actions/admin");
   ASSERT_TRUE(admin);
   EXPECT_NE(ReadWholeFile(Path(admin->baseName)).find("User 'bob' has been joined to:"), std::string::npos);
 }

@@ -44,19 +44,22 @@ TEST(ImportParse, EveryWriterOfTheProgramReadsBack) {
   const Case cases[] = {
       {"message", ImportMessageText({"quorl:news/chat", 0, "bob", kDate, 12}, "Hi\r\nthere\r\n"), "quorl",
        "quorl:news/chat", "bob", "Hi\r\nthere\r\n", 0, 12},
-      {"keyed local name", ImportMessageText({"local:notes/mine", 0, "ann", kDate, 0}, "x\r\n"), "local",
-       "local:notes/mine", "ann", "x\r\n", 0, 0},
+      // The shown form (Send To) and an earlier release's stored form.
+      {"local: name", ImportMessageText({"LOCAL:notes/mine", 0, "ann", kDate, 0}, "x\r\n"), "local", "notes/mine",
+       "ann", "x\r\n", 0, 0},
+      {"local: name in another service's file (Send To)", ImportMessageText({"local:notes/mine", 0, "ann", kDate, 0}, "x\r\n"),
+       "quorl", "notes/mine", "ann", "x\r\n", 0, 0},
       {"author with blanks", ImportMessageText({"notes/mine", 0, "Ann Smith", kDate, 0}, "x\r\n"), "local",
-       "local:notes/mine", "Ann_Smith", "x\r\n", 0, 0},
-      {"withdrawal", WithdrawalText({"notes/mine", 7, "ann", kDate, 3}, true), "local", "local:notes/mine", "ann",
+       "notes/mine", "Ann_Smith", "x\r\n", 0, 0},
+      {"withdrawal", WithdrawalText({"notes/mine", 7, "ann", kDate, 3}, true), "local", "notes/mine", "ann",
        " ** Withdrawn by administrator     ** \r\n", 7, 3},
-      {"dropped text", DroppedTextBlock("notes/mine", "C:\\a b.txt", "line one\r\nline two"), "local",
-       "local:notes/mine", "File", "Imported-from: FILE://C:\\a b.txt\r\n\r\nline one\r\nline two\r\n", 0, 0},
+      {"dropped text", DroppedTextBlock("notes/mine", "C:\\a b.txt", "line one\r\nline two"), "local", "notes/mine",
+       "File", "Imported-from: FILE://C:\\a b.txt\r\n\r\nline one\r\nline two\r\n", 0, 0},
       {"dropped file", DroppedFileBlockHead("notes/mine", "a b.bin", "") + uu + DroppedFileBlockEnd(), "local",
-       "local:notes/mine", "a_b.bin", "a b.bin\r\n" + uu, 0, 0},
+       "notes/mine", "a_b.bin", "a b.bin\r\n" + uu, 0, 0},
       {"scheduler notice", SchedulerNoticeBlock("net connection Aborted by user at now\n"), "local",
-       "local:actions/information", "Scheduler", "net connection Aborted by user at now\r\n", 0, 0},
-      {"admin report", AdminReportBlock("Users report", "ann\nbob\n"), "local", "local:actions/admin", "Users_report",
+       "actions/information", "Scheduler", "net connection Aborted by user at now\r\n", 0, 0},
+      {"admin report", AdminReportBlock("Users report", "ann\nbob\n"), "local", "actions/admin", "Users_report",
        "ann\r\nbob\r\n", 0, 0},
   };
   for (const Case& c : cases) {
@@ -112,7 +115,7 @@ TEST(ImportParse, EditorCollectorAndMailingFormsRead) {
   f = Parse(head + memo, "local", "bob");
   ASSERT_EQ(f.error, "");
   ASSERT_EQ(f.messages.size(), 1u);
-  EXPECT_EQ(f.messages[0].folder, "local:mail/bob");
+  EXPECT_EQ(f.messages[0].folder, "mail/bob");
   EXPECT_EQ(std::string(f.messages[0].Body()), memo);
 }
 
@@ -121,10 +124,11 @@ TEST(ImportParse, PragmasSteerWhatFollows) {
                      ImportMessageText({"usenet_comp/lang", 0, "al", kDate, 0}, "a\r\n") +
                      ImportPragma("thread", "no") + ImportPragma("unknown", "whatever") +
                      ImportMessageText({"quorl:news/chat", 4, "bo", kDate, 0}, "b\r\n");
-  ImportFile f = Parse(text, "local");
+  ImportFile f = Parse(text + "#pragma newfolder=local:notes/keyed\r\n", "local");
   ASSERT_EQ(f.error, "");
-  ASSERT_EQ(f.newFolders.size(), 1u);
-  EXPECT_EQ(f.newFolders[0], "local:notes/new_one");
+  ASSERT_EQ(f.newFolders.size(), 2u);
+  EXPECT_EQ(f.newFolders[0], "notes/new_one");
+  EXPECT_EQ(f.newFolders[1], "notes/keyed");
   ASSERT_EQ(f.messages.size(), 2u);
   EXPECT_EQ(f.messages[0].folder, "net:usenet_comp/lang");
   EXPECT_EQ(f.messages[1].folder, "quorl:news/chat");
@@ -144,7 +148,7 @@ TEST(ImportParse, PastedMessagesFollowTheirFolderAndNumbering) {
   ASSERT_EQ(renumbered.error, "");
   ASSERT_EQ(renumbered.messages.size(), 3u);
   for (const ImportedMessage& m : renumbered.messages) {
-    EXPECT_EQ(m.folder, "local:notes/paste");
+    EXPECT_EQ(m.folder, "notes/paste");
     EXPECT_EQ(m.number, 0);
   }
   EXPECT_EQ(renumbered.messages[1].parentIndex, 0);

@@ -231,7 +231,7 @@ TEST_F(DemoSchedulerTest, SetRoutineGivesJobsTheirRecurrences) {
 // routine jobs, so Set Routine asks which service's jobs to set instead of
 // doing nothing.
 TEST_F(DemoSchedulerTest, SetRoutineFromALocalFolderAsksForTheService) {
-  HWND frame = run_.Start(program_, "demo secret /go=pl:local:mail/demo /NOBMP");
+  HWND frame = run_.Start(program_, "demo secret /go=pl:mail/demo /NOBMP");
   ASSERT_TRUE(frame);
   // A command posted while the start-up still runs is not taken: posted again
   // until a dialog shows.
