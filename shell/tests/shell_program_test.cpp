@@ -492,6 +492,32 @@ TEST_F(ProgramTest, UnattendedPruneAndBuildThatCannotWriteWaitOnNoBox) {
   }
 }
 
+// A bookmark file with damaged lines is read without them, and the next save
+// (at the latest at exit) writes it without them, or erases it: the file as it
+// was is kept aside first and the user is told where.
+TEST_F(ProgramTest, ADamagedBookmarkFileIsKeptAsideAndTheUserTold) {
+  const std::string damaged = "quorl:chat/main 1 2\nthis line is no bookmark\n";
+  WriteText(data_ + "demo.bmk", damaged);
+  PROCESS_INFORMATION process = Start("demo secret /nowin /NOBMP");
+  HWND box = nullptr;
+  testwin::WaitUntil(
+      [&] {
+        return WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT ||
+               (box = WindowOf(process.dwProcessId, "#32770", "Pelmora"));
+      },
+      30000);
+  ASSERT_TRUE(box) << "nothing told the user\n" << NewLog();
+  const std::string told = TextOfChildren(box);
+  EXPECT_NE(told.find("demo.bmk.bad"), std::string::npos) << told;
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(box, process.hProcess);
+  HWND frame = WaitForFrame(process, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(process), 0u);
+  EXPECT_EQ(ReadWholeFile(data_ + "demo.bmk.bad"), damaged);
+}
+
 // A damaged folder list is what "/build" mends: it runs before the log-in
 // (which cannot read that list), lists every log on disk, and keeps the
 // damaged file.
