@@ -610,7 +610,7 @@ bool RebuildTopic(int slot) {
   FILE* placeholder = CreateTempBeside(temp.c_str());
   bool queued = placeholder && CloseTemp(placeholder) && QueueImport(service, temp.c_str(), "build", 0x00000C00);
   bool moved = queued && (scrambled ? copyfile(log.c_str(), temp.c_str()) == 1
-                                    : MoveFileExA(log.c_str(), temp.c_str(), MOVEFILE_REPLACE_EXISTING) != 0);
+                                    : MoveOver(log.c_str(), temp.c_str()));
   if (!moved) {
     if (queued) UnqueueHandedCopy(temp);
     EraseFileOnce(temp.c_str());
