@@ -127,18 +127,24 @@ class ProgramTest : public ::testing::Test {
     return frame;
   }
 
-  // An unattended run ends by itself: a box it shows (captioned with the
-  // program's name, unlike the progress dialog) is a wait nobody answers. The run's exit code (12345 when it did not end), and the text of
+  // The program's box (captioned with its name, unlike the progress dialog)
+  // once one shows; null when the program ended or the time ran out first.
+  HWND WaitForBoxOrEnd(const PROCESS_INFORMATION& process, DWORD ms) {
+    HWND box = nullptr;
+    testwin::WaitUntil(
+        [&] {
+          return WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT ||
+                 (box = WindowOf(process.dwProcessId, "#32770", "Pelmora"));
+        },
+        ms);
+    return box;
+  }
+
+  // An unattended run ends by itself: a box it shows is a wait nobody answers. The run's exit code (12345 when it did not end), and the text of
   // every box it showed, answered here so that the test goes on.
   DWORD RunUnattended(const PROCESS_INFORMATION& process, std::vector<std::string>* boxes) {
     for (;;) {
-      HWND box = nullptr;
-      testwin::WaitUntil(
-          [&] {
-            return WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT ||
-                   (box = WindowOf(process.dwProcessId, "#32770", "Pelmora"));
-          },
-          60000);
+      HWND box = WaitForBoxOrEnd(process, 60000);
       if (!box) return WaitForExit(process, 1000);
       boxes->push_back(TextOfChildren(box));
       for (int button : {IDNO, IDCANCEL, IDOK}) PostMessageA(box, WM_COMMAND, button, 0);
@@ -499,13 +505,7 @@ TEST_F(ProgramTest, ADamagedBookmarkFileIsKeptAsideAndTheUserTold) {
   const std::string damaged = "quorl:chat/main 1 2\nthis line is no bookmark\n";
   WriteText(data_ + "demo.bmk", damaged);
   PROCESS_INFORMATION process = Start("demo secret /nowin /NOBMP");
-  HWND box = nullptr;
-  testwin::WaitUntil(
-      [&] {
-        return WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT ||
-               (box = WindowOf(process.dwProcessId, "#32770", "Pelmora"));
-      },
-      30000);
+  HWND box = WaitForBoxOrEnd(process, 30000);
   ASSERT_TRUE(box) << "nothing told the user\n" << NewLog();
   const std::string told = TextOfChildren(box);
   EXPECT_NE(told.find("demo.bmk.bad"), std::string::npos) << told;
