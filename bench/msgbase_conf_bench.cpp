@@ -1,10 +1,12 @@
 // Log-in merge of the user folder file with conf.ww, and the conference list
 // write, each against std::sort of the same records (in a shuffled order) by
 // precomputed keys, all measured in one run. Prints the ratios; the goal is a
-// merge within 2x of the sort. Fails when the merge gives a wrong list.
+// merge within 2x of the sort. Fails when the merge gives a wrong list or any
+// read or write of the lists fails: a figure of work not done does not count.
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -20,6 +22,7 @@
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/user_folders.h"
+#include "bench/bench_check.h"
 #include "bench/bench_clock.h"
 
 namespace {
@@ -52,24 +55,35 @@ ConfRec Folder(int i) {
   return rec;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
+bool WriteFile(const std::string& path, const std::string& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// Why the last file call failed, for a failed read or write of the lists.
+std::string LastError() {
+  char text[160];
+  std::snprintf(text, sizeof text, "errno %d, Windows error %lu", errno, GetLastError());
+  return text;
 }
 }  // namespace
 
 int main() {
   InstallConferenceList();
+  // A box is a failure the program reports: the run does not count.
   g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {
-    std::printf("box: %s\n", text);
+    BenchCheck(false, "box: %s", text);
     return IDOK;
   };
   g_ui.setStatusText = [](const char*) {};
   char base[MAX_PATH];
   GetTempPathA(sizeof base, base);
   std::snprintf(g_app.dataDir, sizeof g_app.dataDir, "%splconfbench%lu\\", base, GetCurrentProcessId());
-  CreateDirectoryA(g_app.dataDir, nullptr);
+  if (!BenchCheck(CreateDirectoryA(g_app.dataDir, nullptr) != 0, "can't make %s: Windows error %lu", g_app.dataDir,
+                  GetLastError()))
+    return BenchExitCode();
   InitDefaults();
   std::strcpy(g_main.messagePathExpanded, g_app.dataDir);
   std::strcpy(g_app.userName, "bench");
@@ -89,7 +103,7 @@ int main() {
     rec.last += 5;
     conf.append(reinterpret_cast<const char*>(&rec), sizeof rec);
   }
-  WriteFile(dir + "conf.ww", conf);
+  BenchCheck(WriteFile(dir + "conf.ww", conf), "can't write %sconf.ww", dir.c_str());
   std::string usr("Version5.00");
   usr.resize(20, '\0');
   char field[21] = {};
@@ -99,7 +113,7 @@ int main() {
   usr.append(20, '\0');
   usr.append(reinterpret_cast<const char*>(&n), 4);
   for (const ConfRec& rec : folders) usr.append(reinterpret_cast<const char*>(&rec), sizeof rec);
-  WriteFile(dir + "bench.usr", usr);
+  BenchCheck(WriteFile(dir + "bench.usr", usr), "can't write %sbench.usr", dir.c_str());
 
   // The reference: std::sort of the same records by keys made beforehand,
   // dealt in a shuffled order (a reversed or sorted input is an easy case).
@@ -129,7 +143,7 @@ int main() {
   double firstMerge = 0;
   double mergeTime = Best(
       [&] {
-        if (!rduconf()) std::printf("rduconf failed\n");
+        BenchCheck(rduconf() != 0, "rduconf failed: %s", LastError().c_str());
       },
       &firstMerge);
   // The merge alone, on lists already in memory.
@@ -162,9 +176,9 @@ int main() {
       ++wrong;
     }
   }
-  if (!rdconf(0)) std::printf("rdconf failed: %s\n", g_app.dataDir);
+  BenchCheck(rdconf(0) != 0, "rdconf failed: %s: %s", g_app.dataDir, LastError().c_str());
   double writeTime = Best([&] {
-    if (!wtconf()) std::printf("wtconf failed\n");
+    BenchCheck(wtconf() != 0, "wtconf failed: %s", LastError().c_str());
   });
 
   std::printf("folders: %d\n", kFolders);
@@ -173,7 +187,10 @@ int main() {
   std::printf("first rduconf of the process: %.2f ms  ratio %.2f\n", firstMerge * 1000, firstMerge / sortTime);
   std::printf("merge alone (lists in memory): %.2f ms  ratio %.2f\n", mergeOnly * 1000, mergeOnly / sortTime);
   std::printf("wtconf (sort, write, replace, marker): %.2f ms  ratio %.2f\n", writeTime * 1000, writeTime / sortTime);
-  for (const char* name : {"conf.ww", "confnew.ww", "bench.usr"}) DeleteFileA((dir + name).c_str());
+  // The settings file the first settings read wrote goes too, or the
+  // directory stays behind.
+  for (const char* name : {"conf.ww", "confnew.ww", "bench.usr", "fenwold.ini"}) DeleteFileA((dir + name).c_str());
   RemoveDirectoryA(g_app.dataDir);
-  return wrong ? 1 : 0;
+  BenchCheck(!wrong, "the merged list is wrong");
+  return BenchExitCode();
 }

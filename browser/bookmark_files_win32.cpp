@@ -50,11 +50,23 @@ void LoadUserBookmarks() {
   if (path.empty()) return;
   const BookmarkLoad load =
       LoadBookmarkFile(path.c_str(), (g_main.reserved & kReservedKeepUnknownBookmarks) != 0, &Bookmarks());
-  if (load.damaged) {
-    char text[MAX_PATH + 200];
+  if (!load.damaged) return;
+  // The next save writes the file without its damaged lines: the file as it
+  // was is kept aside first, and the user told where.
+  std::string aside;
+  for (int n = 0; n < 100 && aside.empty(); ++n) {
+    const std::string name = path + (n ? "." + std::to_string(n) : std::string()) + ".bad";
+    if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES && CopyFileA(path.c_str(), name.c_str(), TRUE))
+      aside = name;
+  }
+  char text[3 * MAX_PATH + 300];
+  if (aside.empty()) {
     std::snprintf(text, sizeof text, loadstr(IDS_BMK_DAMAGED), path.c_str(), load.damaged);
     setstatus(text);
+    return;
   }
+  std::snprintf(text, sizeof text, loadstr(IDS_BMK_DAMAGED_KEPT), path.c_str(), load.damaged, aside.c_str());
+  MsgBoxF(MB_OK | MB_ICONINFORMATION, "%s", text);
 }
 
 bool SaveUserBookmarks() {

@@ -5,7 +5,27 @@
 
 AppState g_app;
 
+// The answer that stops, or changes nothing.
+static int RefusingAnswer(UINT style) {
+  switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_RETRYCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_CANCELTRYCONTINUE: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDOK;
+  }
+}
+
+// A run nobody watches ("/prune", "/build", a connection from the command
+// line) never waits on a box: the box's text goes to the debug log and it
+// takes the answer that stops or changes nothing.
 static int WINAPI_MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
+  if (g_app.unattended) {
+    DebugLogF("Unattended: box not shown: %s\n", text ? text : "");
+    return RefusingAnswer(style);
+  }
   return MessageBoxA(owner, text, caption, style);
 }
 

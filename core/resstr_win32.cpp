@@ -52,6 +52,7 @@ bool SameThreadAsActive(HWND window) {
 }
 
 void WarningBox(const char* text) {
+  ++g_app.warningsShown;
   HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_ARROW));
   if (g_app.beep) MessageBeep(0);
   CloseSplash();

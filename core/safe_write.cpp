@@ -59,3 +59,66 @@ bool WriteFileSafely(const char* path, const std::function<bool(FILE*)>& write, 
   TempPathBeside(path, temp, sizeof temp);
   return WriteFileSafelyVia(path, temp, write, hooks);
 }
+
+namespace {
+bool FileThere(const char* path) {
+  FILE* file = std::fopen(path, "rb");
+  if (file) std::fclose(file);
+  return file != nullptr;
+}
+}  // namespace
+
+bool FinishFilesTogether(const char* journal, const SafeWriteHooks& hooks) {
+  FILE* in = std::fopen(journal, "rb");
+  if (!in) return true;
+  std::string text;
+  char block[4096];
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, n);
+  const bool read = !std::ferror(in);
+  std::fclose(in);
+  if (!read) return false;
+  // The journal is put in place whole, so each of its lines is whole:
+  // "<new file>\t<file>\n".
+  bool ok = true;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    const std::string temp = line.substr(0, tab), path = line.substr(tab + 1);
+    if (FileThere(temp.c_str())) ok = hooks.moveOver(temp.c_str(), path.c_str()) && ok;
+  }
+  if (ok) hooks.eraseTemp(journal);
+  return ok;
+}
+
+bool WriteFilesTogether(const char* journal, const std::vector<FileRewrite>& files, const SafeWriteHooks& hooks) {
+  // A change stopped earlier is made whole before this one begins.
+  if (!FinishFilesTogether(journal, hooks)) return false;
+  std::vector<std::string> temps;
+  bool ok = true;
+  for (const FileRewrite& rewrite : files) {
+    temps.push_back(rewrite.path + "~");
+    FILE* file = hooks.createTemp(temps.back().c_str());
+    ok = file != nullptr;
+    if (file) {
+      ok = rewrite.write(file);
+      ok = std::fflush(file) == 0 && ok;
+      ok = hooks.closeTemp(file) && ok;
+    }
+    if (!ok) break;
+  }
+  std::string lines;
+  for (size_t i = 0; i < temps.size(); ++i) lines += temps[i] + "\t" + files[i].path + "\n";
+  ok = ok && WriteFileSafely(
+                 journal, [&](FILE* out) { return std::fwrite(lines.data(), 1, lines.size(), out) == lines.size(); },
+                 hooks);
+  if (!ok) {
+    for (const std::string& temp : temps) hooks.eraseTemp(temp.c_str());
+    return false;
+  }
+  return FinishFilesTogether(journal, hooks);
+}

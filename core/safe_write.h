@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 struct SafeWriteHooks {
   // Creates the temporary file for one rewrite, empty, open for writing.
@@ -49,3 +51,22 @@ bool WriteFileSafely(const char* path, const std::function<bool(FILE*)>& write,
 // The same with a temporary file named by the caller.
 bool WriteFileSafelyVia(const char* path, const char* temp, const std::function<bool(FILE*)>& write,
                         const SafeWriteHooks& hooks = kDefaultSafeWriteHooks);
+
+// Several files changed as one: each new file is written whole beside its
+// file ("<path>~"), then a journal naming them is put in place (the moment
+// the change is made), then each replaces its file and the journal goes.
+// Stopped before the journal is in place, every file is the old one; after,
+// FinishFilesTogether, which the readers of the files run first, puts the
+// rest in place, so every file is the new one. False when a new file or the
+// journal could not be written (the old files stand, no temporary file is
+// left), or a replace failed (the journal stays for the next
+// FinishFilesTogether).
+struct FileRewrite {
+  std::string path;
+  std::function<bool(FILE*)> write;
+};
+bool WriteFilesTogether(const char* journal, const std::vector<FileRewrite>& files,
+                        const SafeWriteHooks& hooks = kDefaultSafeWriteHooks);
+// Puts in place the files of a change a stopped WriteFilesTogether left
+// behind its journal; true when no change is left pending.
+bool FinishFilesTogether(const char* journal, const SafeWriteHooks& hooks = kDefaultSafeWriteHooks);

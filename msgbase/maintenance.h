@@ -70,8 +70,10 @@ void WalkDataDirectory(const char* dir, bool (*enter)(void* context, const char*
 // The open topic's record, or null (reported to the status window) when its
 // index is inconsistent.
 ConfRec* CheckTopicIndex();
-// Hands the log of entry `slot` of "Filenames" to the import program to rebuild.
-void RebuildTopic(int slot);
+// Hands the log of entry `slot` of "Filenames" to the import program to
+// rebuild; true when it was rebuilt. False leaves the log in its place (no
+// room, the hand-over or the import failed), reported to the status window.
+bool RebuildTopic(int slot);
 // Moves `source` to `destination`, swapping the halves of every byte; the
 // source goes only once the destination is wholly written. 1 done.
 int copyfile(const char* source, const char* destination);
@@ -105,8 +107,9 @@ void DropPruneFolder(const char* name);
 
 // The Prune command; ask false (start-up's "/prune") takes all folders.
 void PruneMessageBase(bool ask);
-// Messages removed, or -1 when the pass did not start.
-long PrunePass(int scope);
+// Messages removed, or -1 when the pass did not start; *skipped: the folders
+// it left unpruned (no room, log unreadable or held, the pass ended early).
+long PrunePass(int scope, int* skipped = nullptr);
 // Gives each folder of the list its days; false when the user stopped.
 bool AssignPruneDays(std::vector<int32_t>* days);
 // Calendar day number of the open topic's message's date; 0 when unknown.

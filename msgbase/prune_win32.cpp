@@ -650,8 +650,10 @@ bool PruneIfDormant(int& i, const ConfRec& rec, const std::string& logPath, int3
   return true;
 }
 
-// The pass over one folder; false ends the pass.
-bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int marked, int* done, DWORD started) {
+// The pass over one folder; false ends the pass. *skipped counts the folders
+// it could not prune (an unattended run fails on any).
+bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int marked, int* done, DWORD started,
+                    int* skipped) {
   ConfRec rec = *static_cast<ConfRec*>(Conferences.At(i));
   std::string service = ServiceKeyOf(rec.name);
   LoadServiceSettings(service.c_str());
@@ -669,11 +671,14 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   if (logLength < 0) {
     std::snprintf(line, sizeof line, "Can't open file for %s: skipped\r\n", rec.name);
     PrintStatusLine(line);
+    // A folder that never had a message has no log, and nothing to prune.
+    if (rec.last > 0) ++*skipped;
     return true;
   }
   if (!DiskHasRoomFor(logLength)) {
     std::snprintf(line, sizeof line, "%s - insufficient disk space: skipped\r\n", rec.name);
     PrintStatusLine(line);
+    ++*skipped;
     return true;
   }
   g_topic.exclusiveOpen = true;
@@ -682,6 +687,7 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
     std::snprintf(line, sizeof line,
                   "Unable to prune messages from %s because another user is accessing the folder\r\n", rec.name);
     PrintStatusLine(line);
+    ++*skipped;
     return true;
   }
   // Work: anything marked for deletion, or, for a folder pruned by age, an old first message.
@@ -973,7 +979,10 @@ void ForgetDeletedFolders() {
   }
 }
 
-long PrunePass(int scope) {
+long PrunePass(int scope, int* skipped) {
+  int skippedHere = 0;
+  if (!skipped) skipped = &skippedHere;
+  *skipped = 0;
   RecoverStoppedPrune(true);
   ForgetDeletedFolders();
   std::vector<char> marks;
@@ -994,12 +1003,16 @@ long PrunePass(int scope) {
 
   long removed = 0;
   int done = 0;
+  bool stopped = false;
   for (int i = 0; i < Conferences.Count(); ++i) {
     if (!marks[i]) continue;
     if (g_app.cancelTask) break;
     int before = Conferences.Count();
     int at = i;
-    if (!PruneOneFolder(at, days[i], archiving, &removed, marked, &done, started)) break;
+    if (!PruneOneFolder(at, days[i], archiving, &removed, marked, &done, started, skipped)) {
+      stopped = true;
+      break;
+    }
     if (Conferences.Count() < before) {
       marks.erase(marks.begin() + i);
       days.erase(days.begin() + i);
@@ -1008,6 +1021,8 @@ long PrunePass(int scope) {
   }
   DestroyScanDialog();
   g_app.cancelTask = false;
+  // The folders after a failure that ended the pass were not pruned either.
+  if (stopped) *skipped += std::max(marked - done, 0) + 1;
   return removed;
 }
 
@@ -1027,10 +1042,20 @@ void PruneMessageBase(bool ask) {
   {
     MaintenanceRun running;
     if (!rdconf(1)) {
+      job.failed = true;
       NoteUnlessUnattended(
           "%PROGRAM% is unable to prune messages from the messagebase at this time.\n\nPlease try again later.");
     } else {
-      removed = PrunePass(scope);
+      int skipped = 0;
+      removed = PrunePass(scope, &skipped);
+      if (removed < 0) job.failed = true;  // stopped before it began
+      if (g_app.unattended && skipped > 0) {
+        // A run nobody watches that left folders unpruned has failed, and says so.
+        char line[96];
+        std::snprintf(line, sizeof line, "Prune: %d folder(s) were not pruned\r\n", skipped);
+        PrintStatusLine(line);
+        job.failed = true;
+      }
       DieAt("folder-list write");
       if (wtconf()) EraseFileOnce(DataFile(kPruneDeleted).c_str());
       // Swap files a stopped program left in the work directory.

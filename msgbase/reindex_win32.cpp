@@ -45,6 +45,7 @@ namespace {
 constexpr int kWalkDepth = 8;
 FILE* s_userLock = nullptr;
 bool s_fullWarned = false;
+int s_notRebuilt = 0;  // topics of this run left as they were: an unattended run fails
 
 
 long long FileLength(const std::string& path) {
@@ -117,6 +118,37 @@ bool PutBackHandedCopy(const char* relativeDir, const char* name) {
   std::snprintf(line, sizeof line, "-- %s was put back from its copy\r\n", log.c_str());
   PrintStatusLine(line);
   return true;
+}
+
+// A copy handed to the import program whose log is in its place is stale: a
+// reindex stopped before the log moved into it, after a scrambled log was
+// copied but not yet removed, or after the import program rebuilt the log.
+// Its queue entry goes, so that no rebuild makes a second log of the folder,
+// and so does the copy, whose messages the log holds.
+void DropStaleHandedCopies() {
+  if (ImportQueueEmpty() || !LockImportQueue(true)) return;
+  std::vector<std::string> stale;
+  for (int i = ImportQueue.Count() - 1; i >= 0; --i) {
+    const auto* queued = static_cast<const ImportQueueEntry*>(ImportQueue.At(i));
+    char kind[sizeof queued->kind + 1] = {};
+    std::memcpy(kind, queued->kind, sizeof queued->kind);
+    if (!SameText1252(kind, "build")) continue;
+    char stored[sizeof queued->path + 1] = {};
+    std::memcpy(stored, queued->path, sizeof queued->path);
+    std::string copy = ImportQueueFilePath(stored);
+    if (copy.size() <= 4 || !SameText1252(copy.c_str() + copy.size() - 4, ".tmp")) continue;
+    const std::string log = copy.substr(0, copy.size() - 4);
+    bool logThere = false;
+    for (const char* extension : {"", ".r", ".c", ".rc"}) logThere = logThere || PathExists(log + extension);
+    if (!logThere) continue;
+    stale.push_back(copy);
+    ImportQueue.RemoveAt(i);
+  }
+  SaveImportQueue();
+  for (const std::string& copy : stale) {
+    EraseFileOnce(copy.c_str());
+    DebugLogF("Reindex: %s, a copy whose log is in its place, left the import queue\n", copy.c_str());
+  }
 }
 
 // Copies handed to the import program, found by the walk and put back after it.
@@ -409,6 +441,9 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
   ConfRec* live = CheckTopicIndex();
   bool sound = live != nullptr;
   if (sound && g_messageOpsHooks.canModerateTopic(rec.name)) live->flags |= 8;
+  // As opened: listed again when it cannot be rebuilt, rather than hidden.
+  ConfRec asOpened = rec;
+  if (const ConfRec* listedNow = FindFolder(rec.name)) asOpened = *listedNow;
   logclose();
   // Without an old index, none was set aside to erase.
   if (oldIndex) {
@@ -418,7 +453,10 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
   DieAt("scan");
   if (!sound) {
     RemoveFolder(rec.name);
-    if (!g_app.cancelTask) RebuildTopic(slot);
+    if (!g_app.cancelTask && !RebuildTopic(slot)) {
+      ++s_notRebuilt;
+      if (!FindFolder(asOpened.name)) Conferences.InsertSorted(&asOpened);
+    }
   }
   if (g_app.cancelTask) return false;
   ScanHoldElapsed(started);
@@ -542,16 +580,19 @@ int copyfile(const char* source, const char* destination) {
   return 1;
 }
 
-void RebuildTopic(int slot) {
+bool RebuildTopic(int slot) {
   std::string entry = EntryAt(slot);
   std::string log = FolderLog(entry.c_str());
   long long size = log.empty() ? -1 : FileLength(log);
-  if (size < 0) return;
+  if (size < 0) return false;
+  char line[MAX_PATH + 64];
   ULARGE_INTEGER free;
   if (GetDiskFreeSpaceExA(g_app.dataDir, &free, nullptr, nullptr) &&
       free.QuadPart < static_cast<unsigned long long>(size) + 8192) {
     ScanSetText(IDC_SCAN_STATUS, "Not enough disk space");
-    return;
+    std::snprintf(line, sizeof line, "-- %s: not enough disk space to rebuild it\r\n", log.c_str());
+    PrintStatusLine(line);
+    return false;
   }
   char service[16];
   lstrcpynA(service, entry.substr(0, entry.find('\\')).c_str(), sizeof service);
@@ -561,16 +602,28 @@ void RebuildTopic(int slot) {
   std::string temp = WithExtension(log, ".tmp");
   EraseFileOnce(WithExtension(log, ".ind").c_str());
   EraseFileOnce(WithExtension(log, ".thr").c_str());
+  // The copy is queued before the log moves into it: stopped at any point
+  // after, the log is in its place or its copy waits in the queue, and the
+  // import program rebuilds it whether or not the folder list still names it.
+  UnqueueHandedCopy(temp);
   EraseFileOnce(temp.c_str());
-  bool moved = scrambled ? copyfile(log.c_str(), temp.c_str()) == 1 : MoveFileA(log.c_str(), temp.c_str()) != 0;
-  if (!moved) return;
+  FILE* placeholder = CreateTempBeside(temp.c_str());
+  bool queued = placeholder && CloseTemp(placeholder) && QueueImport(service, temp.c_str(), "build", 0x00000C00);
+  bool moved = queued && (scrambled ? copyfile(log.c_str(), temp.c_str()) == 1
+                                    : MoveOver(log.c_str(), temp.c_str()));
+  if (!moved) {
+    if (queued) UnqueueHandedCopy(temp);
+    EraseFileOnce(temp.c_str());
+    std::snprintf(line, sizeof line, "-- %s could not be handed to Message Import to be rebuilt\r\n", log.c_str());
+    PrintStatusLine(line);
+    return false;
+  }
   DieAt("log move");
   wtconf();
-  QueueImport(service, temp.c_str(), "build", 0x00000C00);
   EraseFileOnce(DataFile("import.ok").c_str());
   g_maintenanceHooks.runAndWait("import32.exe build");
-  char line[MAX_PATH + 64];
-  if (!PathExists(DataFile("import.ok"))) {
+  bool rebuilt = PathExists(DataFile("import.ok"));
+  if (!rebuilt) {
     std::snprintf(line, sizeof line, "-- ERROR: file %s requires manual processing\r\n", log.c_str());
     PrintStatusLine(line);
     // The log goes back as it was, and the program is not asked again.
@@ -586,6 +639,7 @@ void RebuildTopic(int slot) {
     PrintStatusLine("-- Errors fixed by Message Import\r\n");
   }
   rdconf(1);
+  return rebuilt;
 }
 
 void RestoreFolderFlags() {
@@ -682,6 +736,7 @@ int RebuildMessageBase(bool ask) {
     } claimed;
     Filenames.SetSize(0);
     s_listed.clear();
+    DropStaleHandedCopies();
     if (scope == kScopeAll) {
       Conferences.SetSize(0);
       CurrentFolder.Detach();
@@ -696,6 +751,7 @@ int RebuildMessageBase(bool ask) {
         RemoveFolder(name.c_str());
       }
     }
+    s_notRebuilt = 0;
     const DWORD started = GetTickCount();
     const int total = Filenames.Count();
     ScanSetProgress(0, total);
@@ -714,7 +770,13 @@ int RebuildMessageBase(bool ask) {
     }
     RestoreFolderFlags();
     DieAt("folder-list write");
-    wtconf();
+    if (!wtconf()) job.failed = true;
+    if (s_notRebuilt > 0) {
+      char line[96];
+      std::snprintf(line, sizeof line, "Reindex: %d folder(s) could not be rebuilt\r\n", s_notRebuilt);
+      PrintStatusLine(line);
+      job.failed = true;
+    }
     result = 1;
   }
   rdconf(0);

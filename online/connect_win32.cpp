@@ -22,6 +22,7 @@
 #include "core/ini.h"
 #include "core/profile_write.h"
 #include "core/resstr.h"
+#include "core/safe_write.h"
 #include "core/rights.h"
 #include "core/service_dirs.h"
 #include "core/settings.h"
@@ -170,6 +171,9 @@ void AddCollections(const char* service) {
     }
     if (in) fclose(in);
   } else if (strcmp(service, "dvn") == 0) {
+    // A save of the subscriptions cut short is made whole first (both of its
+    // files new), so the collection matches the sections chosen.
+    FinishFilesTogether((ServiceDir(service) + "confs.jnl").c_str());
     FILE* in = fopen((ServiceDir(service) + "confs.clt").c_str(), "r");
     char line[4096];
     while (in && fgets(line, sizeof line, in)) AppendLine(out, line);

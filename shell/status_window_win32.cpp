@@ -186,7 +186,9 @@ void StatusPrint(const char* text) {
   std::string converted = ToEditText(text);
   if (converted.size() >= STATUS_BUFFER - 1) converted.resize(STATUS_BUFFER - 2);
   if (!Append(converted)) {
-    WaitForClear();
+    // Nobody is there to clear it in an unattended run: its lines are in the
+    // debug log too.
+    if (!g_app.unattended) WaitForClear();
     if (!g_shell.statusWindow || !s_status.edit) return;
     SetWindowTextA(s_status.edit, "");
     Append(converted);

@@ -61,6 +61,7 @@ void ReadPlainSectionList(const char* forum, const char* path) {
 
 void LoadSelectionList(const char* heading, const char* listFile, const char* serviceDir, bool readNamFiles,
                        const std::function<void(const std::string&)>& log) {
+  if (serviceDir) FinishCollectSave(serviceDir);
   SelConf.SetSize(0);
   SelConf.Sort();
   bool busy = false;

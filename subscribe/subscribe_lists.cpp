@@ -526,6 +526,7 @@ std::string MergeSectionNames(const char* path, const char* namFile, const char*
 }
 
 void LoadSectionSelection(const char* selectionPath, const char* serviceDir) {
+  FinishCollectSave(serviceDir);
   const SubscribeFileHooks& files = g_subscribeFileHooks;
   g_subscribeSelConf.SetSize(0);
   g_subscribeSelConf.Sort();
@@ -589,13 +590,39 @@ std::string CollectAction(const char* userId, const char* title, const char* com
   return FormatScriptEntry(userId, title, 90, command, args);
 }
 
-bool AppendFile(const char* path, const std::string& text) {
-  FILE* out = fopen(path, "ab");
-  if (!out) return false;
-  const bool written = fwrite(text.data(), 1, text.size(), out) == text.size();
-  return fclose(out) == 0 && written;
+// The whole file, or empty when there is none; false when it is there and
+// cannot be read.
+bool ReadWholeListFile(const char* path, std::string* out) {
+  out->clear();
+  bool busy = false;
+  FILE* in = g_subscribeFileHooks.openRead(path, &busy);
+  if (!in) return !busy;
+  char block[4096];
+  size_t n;
+  while ((n = fread(block, 1, sizeof block, in)) > 0) out->append(block, n);
+  const bool read = !ferror(in);
+  fclose(in);
+  return read;
+}
+
+std::string CollectJournal(const char* serviceDir) { return std::string(serviceDir) + "confs.jnl"; }
+
+// confs.clt and the selection file are one change: both new or both old.
+bool WriteCollectFiles(const char* serviceDir, const char* selectionPath, const std::string& collect,
+                       const std::string& selection) {
+  auto writeText = [](const std::string& text) {
+    return [&text](FILE* out) { return fwrite(text.data(), 1, text.size(), out) == text.size(); };
+  };
+  return WriteFilesTogether(CollectJournal(serviceDir).c_str(),
+                            {{std::string(serviceDir) + "confs.clt", writeText(collect)},
+                             {selectionPath, writeText(selection)}},
+                            *g_subscribeFileHooks.safeWrite);
 }
 }  // namespace
+
+bool FinishCollectSave(const char* serviceDir) {
+  return FinishFilesTogether(CollectJournal(serviceDir).c_str(), *g_subscribeFileHooks.safeWrite);
+}
 
 bool AddForumPlaceholder(const char* serviceDir, const char* selectionPath, const char* userId, const char* forum,
                          bool full, bool inMemory) {
@@ -628,7 +655,10 @@ bool AddForumPlaceholder(const char* serviceDir, const char* selectionPath, cons
   for (int i = 0; i < 25; ++i)
     lines += lower + "/S" + std::to_string(i) + "_Unknown_Section_Name " + std::to_string(flags) + "\n";
   const std::string cltPath = std::string(serviceDir) + "confs.clt";
-  return namWritten && AppendFile(cltPath.c_str(), action) && AppendFile(selectionPath, lines);
+  std::string collect, selection;
+  return namWritten && FinishCollectSave(serviceDir) && ReadWholeListFile(cltPath.c_str(), &collect) &&
+         ReadWholeListFile(selectionPath, &selection) &&
+         WriteCollectFiles(serviceDir, selectionPath, collect + action, selection + lines);
 }
 
 std::string CollectFileText(const char* userId, VirtualArray& sections) {
@@ -690,16 +720,8 @@ std::string SectionSelectionText(VirtualArray& sections) {
 
 CollectWriteResult WriteCollectFile(const char* serviceDir, const char* selectionPath, const char* userId,
                                     VirtualArray& sections) {
-  auto writeText = [](const std::string& text) {
-    return [&text](FILE* out) { return fwrite(text.data(), 1, text.size(), out) == text.size(); };
-  };
-  const std::string collect = CollectFileText(userId, sections);
-  const std::string cltPath = std::string(serviceDir) + "confs.clt";
-  if (!WriteFileSafely(cltPath.c_str(), writeText(collect), *g_subscribeFileHooks.safeWrite))
+  if (!WriteCollectFiles(serviceDir, selectionPath, CollectFileText(userId, sections), SectionSelectionText(sections)))
     return CollectWriteResult::CollectFailed;
-  const std::string selection = SectionSelectionText(sections);
-  if (!WriteFileSafely(selectionPath, writeText(selection), *g_subscribeFileHooks.safeWrite))
-    return CollectWriteResult::SelectionFailed;
   return CollectWriteResult::Written;
 }
 

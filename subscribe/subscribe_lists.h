@@ -171,9 +171,15 @@ std::string CollectFileText(const char* userId, VirtualArray& sections = g_subsc
 // The selection file's lines for the listed sections.
 std::string SectionSelectionText(VirtualArray& sections = g_subscribeSelConf);
 enum class CollectWriteResult { Written, CollectFailed, SelectionFailed };
-// Writes confs.clt and then the selection file, each whole or not at all.
+// Writes confs.clt and the selection file as one change (the journal
+// confs.jnl of the service directory): after a stop both are old or, once
+// FinishCollectSave ran, both new.
 CollectWriteResult WriteCollectFile(const char* serviceDir, const char* selectionPath, const char* userId,
                                     VirtualArray& sections = g_subscribeSelConf);
+// Completes a change of confs.clt and the selection file that a stop cut
+// short; the readers of the two files call it first. False when it is still
+// pending.
+bool FinishCollectSave(const char* serviceDir);
 
 // Writes the net selection (every entry with a choice) to confs.sel whole;
 // changed counts the entries whose choice differs from the saved one.

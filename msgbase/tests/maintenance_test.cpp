@@ -907,6 +907,15 @@ class KillTest : public MaintFixture {
     EXPECT_TRUE(exit.started) << "the runner did not start: " << exit.error;
     return exit.started ? DWORD(exit.code) : 0xFFFFFFFF;
   }
+  // The import program run by itself on the data directory, as the next
+  // connection or the program's poll starts it.
+  DWORD RunImport() {
+    const std::string import = testwin::WindowsPath(IMPORT32_EXE);
+    const std::string command = "import32.exe \"" + dir_.substr(0, dir_.size() - 1) + "\"";
+    const testproc::Exit exit = testproc::Run(import.c_str(), command, dir_.c_str());
+    EXPECT_TRUE(exit.started) << "the import program did not start: " << exit.error;
+    return exit.started ? DWORD(exit.code) : 0xFFFFFFFF;
+  }
   // The import program rebuilt the two folders the reindex hands it (a
   // scrambled log, comments to later messages): they are listed again.
   static void ExpectRebuilt(const std::map<std::string, std::string>& snapshot) {
@@ -1015,6 +1024,32 @@ TEST_F(KillTest, AReindexStoppedAtEachStepEndsAsAnUnstoppedOne) {
     ASSERT_EQ(Run("reindex"), 0u);
     EXPECT_EQ(Snapshot(), expected);
   }
+}
+
+// From a data directory without a folder list, a reindex stopped just after
+// it set a log aside for its rebuild leaves the folder's messages only in the
+// copy, and a list that does not name it: the next import run brings the
+// folder back, as an unstopped reindex has it.
+TEST_F(KillTest, ALogSetAsideByAReindexWithoutAListComesBackWithTheNextImport) {
+  Fixture();
+  ASSERT_EQ(Run("reindex"), 0u);
+  auto expected = Snapshot();
+  ExpectRebuilt(expected);
+  Clear();
+  Fixture();
+  ASSERT_FALSE(FileExists(Path("conf.ww")));
+  EXPECT_EQ(Run("reindex", "log move"), 99u);
+  // The first log handed over is one of these two; the other is not reached.
+  std::string handed;
+  for (const char* stem : {"secret", "jumbled"})
+    if (FileExists(Path((std::string("quorl\\chat\\") + stem + ".tmp").c_str()))) handed = stem;
+  ASSERT_FALSE(handed.empty()) << "no log was set aside";
+  EXPECT_EQ(RunImport(), 0u) << ReadWholeFile(Path("import.log"));
+  auto now = Snapshot();
+  const std::string folder = "conf quorl:chat/" + handed, log = "quorl\\chat\\" + handed;
+  EXPECT_EQ(now[folder], expected[folder]) << "the folder is still hidden\n" << ReadWholeFile(Path("import.log"));
+  EXPECT_EQ(now[log], expected[log]);
+  EXPECT_FALSE(FileExists(Path((log + ".tmp").c_str())));
 }
 
 }  // namespace

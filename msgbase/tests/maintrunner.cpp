@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   if (!std::strcmp(argv[2], "reindex")) return RebuildMessageBase(false) == 1 ? 0 : 1;
   if (!std::strcmp(argv[2], "prune")) {
     PruneMessageBase(false);
-    return 0;
+    return g_app.jobFailed ? 1 : 0;
   }
   return 2;
 }

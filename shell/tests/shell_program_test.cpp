@@ -127,6 +127,31 @@ class ProgramTest : public ::testing::Test {
     return frame;
   }
 
+  // The program's box (captioned with its name, unlike the progress dialog)
+  // once one shows; null when the program ended or the time ran out first.
+  HWND WaitForBoxOrEnd(const PROCESS_INFORMATION& process, DWORD ms) {
+    HWND box = nullptr;
+    testwin::WaitUntil(
+        [&] {
+          return WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT ||
+                 (box = WindowOf(process.dwProcessId, "#32770", "Pelmora"));
+        },
+        ms);
+    return box;
+  }
+
+  // An unattended run ends by itself: a box it shows is a wait nobody answers. The run's exit code (12345 when it did not end), and the text of
+  // every box it showed, answered here so that the test goes on.
+  DWORD RunUnattended(const PROCESS_INFORMATION& process, std::vector<std::string>* boxes) {
+    for (;;) {
+      HWND box = WaitForBoxOrEnd(process, 60000);
+      if (!box) return WaitForExit(process, 1000);
+      boxes->push_back(TextOfChildren(box));
+      for (int button : {IDNO, IDCANCEL, IDOK}) PostMessageA(box, WM_COMMAND, button, 0);
+      WaitUntilGone(box, process.hProcess);
+    }
+  }
+
   DWORD WaitForExit(const PROCESS_INFORMATION& process, DWORD ms = 30000) {
     if (WaitForSingleObject(process.hProcess, testtime::Scaled(ms)) != WAIT_OBJECT_0) return 12345;
     DWORD code = 0;
@@ -496,6 +521,78 @@ TEST_F(ProgramTest, BuildAndPruneRunUnattendedAndEnd) {
     EXPECT_NE(NewLog().rfind("DOWN: End of program"), std::string::npos) << job;
     logStart_ = ReadWholeFile(logPath_).size();
   }
+}
+
+// "/prune" that skips every folder for lack of room has pruned nothing: its
+// exit code fails and the log names each folder it skipped. The folder's log
+// is a sparse file larger than the free space, so the disk need not be full.
+TEST_F(ProgramTest, AnUnattendedPruneThatSkipsEveryFolderFails) {
+  CreateDirectoryA((data_ + "quorl\\chat").c_str(), nullptr);
+  ULARGE_INTEGER free = {};
+  ASSERT_TRUE(GetDiskFreeSpaceExA(data_.c_str(), &free, nullptr, nullptr));
+  HANDLE log = CreateFileA((data_ + "quorl\\chat\\main").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(log, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size;
+  size.QuadPart = static_cast<LONGLONG>(free.QuadPart) + (1LL << 30);
+  const bool sparse = SetFilePointerEx(log, size, nullptr, FILE_BEGIN) && SetEndOfFile(log);
+  CloseHandle(log);
+  if (!sparse) GTEST_SKIP() << "this disk makes no sparse file larger than its free space";
+
+  PROCESS_INFORMATION process = Start("demo secret /prune /NOBMP");
+  std::vector<std::string> boxes;
+  EXPECT_EQ(RunUnattended(process, &boxes), 1u) << "the skipped folder was reported as success\n" << NewLog();
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  const std::string trace = NewLog();
+  EXPECT_NE(trace.find("quorl:chat/main - insufficient disk space: skipped"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Prune: 1 folder(s) were not pruned"), std::string::npos) << trace;
+  DeleteFileA((data_ + "quorl\\chat\\main").c_str());
+}
+
+// A write that fails (here a file whose place a directory takes, as a full
+// disk fails it) shows no box in "/prune" or "/build": the run ends by itself,
+// its exit code fails and the log says what it could not write.
+TEST_F(ProgramTest, UnattendedPruneAndBuildThatCannotWriteWaitOnNoBox) {
+  CreateDirectoryA((data_ + "quorl\\chat").c_str(), nullptr);
+  WriteText(data_ + "quorl\\chat\\main",
+            "==========\nquorl:chat/main #1, from ann, 6 chars, Tue, 01 Dec 2020 12:00:00 +0000\n----------\nHello\n"
+            "==========\nquorl:chat/main #2, from ann, 6 chars, Wed, 02 Dec 2020 12:00:00 +0000\n----------\nHello\n");
+  const struct {
+    const char* job;
+    const char* blocked;
+  } runs[] = {{"/prune", "prune.tmp"}, {"/build", "confww.bak"}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.job);
+    ASSERT_TRUE(CreateDirectoryA((data_ + run.blocked).c_str(), nullptr));
+    PROCESS_INFORMATION process = Start(std::string("demo secret ") + run.job + " /NOBMP");
+    std::vector<std::string> boxes;
+    EXPECT_EQ(RunUnattended(process, &boxes), 1u) << NewLog();
+    EXPECT_TRUE(boxes.empty()) << "a box waited: " << boxes.front();
+    const std::string trace = NewLog();
+    EXPECT_NE(trace.find(std::string("box not shown: Can't ")), std::string::npos) << trace;
+    EXPECT_NE(trace.find(run.blocked), std::string::npos) << trace;
+    RemoveDirectoryA((data_ + run.blocked).c_str());
+    logStart_ = ReadWholeFile(logPath_).size();
+  }
+}
+
+// A bookmark file with damaged lines is read without them, and the next save
+// (at the latest at exit) writes it without them, or erases it: the file as it
+// was is kept aside first and the user is told where.
+TEST_F(ProgramTest, ADamagedBookmarkFileIsKeptAsideAndTheUserTold) {
+  const std::string damaged = "quorl:chat/main 1 2\nthis line is no bookmark\n";
+  WriteText(data_ + "demo.bmk", damaged);
+  PROCESS_INFORMATION process = Start("demo secret /nowin /NOBMP");
+  HWND box = WaitForBoxOrEnd(process, 30000);
+  ASSERT_TRUE(box) << "nothing told the user\n" << NewLog();
+  const std::string told = TextOfChildren(box);
+  EXPECT_NE(told.find("demo.bmk.bad"), std::string::npos) << told;
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(box, process.hProcess);
+  HWND frame = WaitForFrame(process, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(process), 0u);
+  EXPECT_EQ(ReadWholeFile(data_ + "demo.bmk.bad"), damaged);
 }
 
 // A damaged folder list is what "/build" mends: it runs before the log-in

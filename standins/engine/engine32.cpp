@@ -95,6 +95,7 @@
 #include <string>
 #include <vector>
 
+#include "core/profile_write.h"
 #include "msgbase/import_text.h"
 #include "online/engine_script.h"
 #include "msgbase/prune_rules.h"
@@ -484,14 +485,22 @@ void StampJobs(const std::string& serviceDir, const std::vector<long>& done, con
   const std::set<long> carried(done.begin(), done.end());
   const std::string stamp = FormatJobStamp(StampDate(control));
   long number = 0;
+  std::vector<std::string> keys;
   for (const ActionSpan& span : SplitActionEntries(reply)) {
     if (!span.live) continue;
     if (!carried.count(++number)) continue;
     std::string header = reply.substr(span.start, span.end - span.start);
     header = header.substr(0, header.find_first_of("\r\n"));
-    for (const std::string& key : JobStampKeys(header))
-      WritePrivateProfileStringA("Last Updated", key.c_str(), stamp.c_str(), (serviceDir + "sched.ini").c_str());
+    for (const std::string& key : JobStampKeys(header)) keys.push_back(key);
   }
+  if (keys.empty()) return;
+  // One rewrite of the whole file through a new one beside it: a kill leaves
+  // the old stamps or the new ones, never an emptied file.
+  std::vector<ProfileChange> changes;
+  for (const std::string& key : keys) changes.push_back({"Last Updated", key.c_str(), stamp.c_str()});
+  const std::string path = serviceDir + "sched.ini";
+  if (!WriteProfileChanges(path.c_str(), changes.data(), changes.size()))
+    std::fprintf(stderr, "engine: can't write %s\n", path.c_str());
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {

@@ -17,6 +17,12 @@
 
 #include "tests/support/killed_write.h"
 
+#if defined(__unix__)
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using testkill::KillAt;
@@ -103,30 +109,6 @@ TEST_F(SubscribeKillTest, AKilledRewriteLeavesTheOldOrTheNewFileWhole) {
          useHooks(h);
          WriteNetSelection(dir.Path("confs.sel").c_str(), nullptr);
        }},
-      {"the forums' collection file", "confs.clt", 1, true,
-       [&] {
-         g_subscribeSelConf.SetSize(0);
-         Section("f/S0_A", SectionListed | SectionFull);
-         Section("f/S1_B", SectionListed | SectionHeaders);
-         dir.Write("confs.clt", "old collection\n");
-         dir.Write("dvn.sel", sectionsOld);
-       },
-       [&](const SafeWriteHooks& h) {
-         useHooks(h);
-         WriteCollectFile(dir.path().c_str(), dir.Path("dvn.sel").c_str(), "me");
-       }},
-      {"the forums' section selection", "dvn.sel", 2, true,
-       [&] {
-         g_subscribeSelConf.SetSize(0);
-         Section("f/S0_A", SectionListed);
-         Section("f/S1_B", SectionListed | SectionFull);
-         dir.Write("confs.clt", "old collection\n");
-         dir.Write("dvn.sel", sectionsOld);
-       },
-       [&](const SafeWriteHooks& h) {
-         useHooks(h);
-         WriteCollectFile(dir.path().c_str(), dir.Path("dvn.sel").c_str(), "me");
-       }},
       {"a forum's section names", "newforum.nam", 1, true,
        [&] {
          g_subscribeSelConf.SetSize(0);
@@ -192,6 +174,95 @@ TEST_F(SubscribeKillTest, AKilledRewriteLeavesTheOldOrTheNewFileWhole) {
   g_subscribeFileHooks = kDefaultSubscribeFileHooks;
   g_moderatorListHooks = kDefaultModeratorListHooks;
   ClearModeratedList();
+}
+
+#if defined(__unix__)
+// Every step of a save (a new file made, a file moved into place, before and
+// after the move), counted in the child that is killed at one of them.
+int g_step = 0, g_killStep = 0;
+void Step() {
+  if (++g_step == g_killStep) raise(SIGKILL);
+}
+FILE* CreateCounted(const char* temp) {
+  Step();
+  return kStdioSafeWriteHooks.createTemp(temp);
+}
+bool MoveCounted(const char* from, const char* to) {
+  Step();
+  const bool moved = StdioMoveOver(from, to);
+  Step();
+  return moved;
+}
+const SafeWriteHooks kCountedHooks = {CreateCounted, StdioCloseTemp, MoveCounted, StdioEraseTemp};
+
+// Runs the save in a child killed at step k; true when it died there, false
+// when it ran to its end first.
+bool KilledAtStep(int k, const std::function<void()>& save) {
+  fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    g_step = 0;
+    g_killStep = k;
+    g_subscribeFileHooks = kDefaultSubscribeFileHooks;
+    g_subscribeFileHooks.safeWrite = &kCountedHooks;
+    save();
+    _exit(3);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return false;
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+#endif
+
+// The forums' collection file and their section selection are one change: a
+// save killed at any step leaves both old or, once the next start has read
+// the selection, both new; never one of each.
+TEST_F(SubscribeKillTest, ACollectionSaveKilledAtAnyStepLeavesBothFilesOldOrBothNew) {
+#if !defined(__unix__)
+  GTEST_SKIP() << "the kill runs in a forked child";
+#else
+  const std::string oldCollect = "old collection\n", oldSelection = "f/S0_A 3072\nf/S1_B 2048\n";
+  const struct {
+    const char* what;
+    std::function<void()> save;
+  } saves[] = {
+      {"the changes applied",
+       [&] {
+         g_subscribeSelConf.SetSize(0);
+         Section("f/S0_A", SectionListed);
+         Section("f/S1_B", SectionListed | SectionFull);
+         WriteCollectFile(dir.path().c_str(), dir.Path("dvn.sel").c_str(), "me");
+       }},
+      {"a forum joined before its sections are known",
+       [&] { AddForumPlaceholder(dir.path().c_str(), dir.Path("dvn.sel").c_str(), "me", "newforum", true, false); }},
+  };
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.what);
+    auto reset = [&] {
+      dir.Write("confs.clt", oldCollect);
+      dir.Write("dvn.sel", oldSelection);
+    };
+    reset();
+    save.save();
+    const std::string newCollect = dir.Read("confs.clt"), newSelection = dir.Read("dvn.sel");
+    ASSERT_NE(newCollect, oldCollect);
+    ASSERT_NE(newSelection, oldSelection);
+    int kills = 0;
+    for (int k = 1; k < 100; ++k) {
+      reset();
+      if (!KilledAtStep(k, save.save)) break;
+      ++kills;
+      SCOPED_TRACE("killed at step " + std::to_string(k));
+      // The next start reads the selection as the subscribe window does.
+      LoadSectionSelection(dir.Path("dvn.sel").c_str(), dir.path().c_str());
+      const std::string collect = dir.Read("confs.clt"), selection = dir.Read("dvn.sel");
+      const bool old = collect == oldCollect && selection == oldSelection;
+      const bool whole = collect == newCollect && selection == newSelection;
+      EXPECT_TRUE(old || whole) << "confs.clt:\n" << collect << "dvn.sel:\n" << selection;
+    }
+    EXPECT_GE(kills, 4) << "the save has fewer steps than its two files need";
+  }
+#endif
 }
 
 }  // namespace
