@@ -1,9 +1,10 @@
 // A Dravenet forum's libraries carried out by connections: the whole program
 // runs in this process on a demo with a Dravenet service beside it (see
 // frame_script.h), our engine and import program next to it. The script
-// searches two libraries, downloads an entry, uploads a file, collects a
-// resume and fetches its own, each through the menu and the
-// dialogs as a user does, and reads what lands; the resumes go through Quorl.
+// searches two libraries, follows a link to the forum's other name, downloads
+// an entry, uploads a file, collects a resume and fetches its own, each
+// through the menu and the dialogs as a user does, and reads what lands; the
+// resumes go through Quorl.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/window_fixture.h"
+#include "wrx/wrx.h"
 
 namespace {
 using framescript::Turns;
@@ -149,6 +151,41 @@ void SearchLibraries() {
   EXPECT_FALSE(Arrived("dvn:garden/L1_Pictures").empty()) << Folders();
   EXPECT_FALSE(Arrived("dvn:garden/L3_Garden_Tools").empty()) << Folders();
   EXPECT_TRUE(Folder("dvn:garden/L2_Sounds").empty()) << "not asked for";
+}
+
+// A link to the forum under its other name ("fenwold") goes to the folder
+// the user joined under "pelmora", without asking to join the one named.
+void FollowAForumLink() {
+  const std::string news = Folder("dvn:pelmora/S1_News");
+  ASSERT_FALSE(news.empty()) << Folders();
+  Open(Folder("dvn:garden/S1_General_Help"));
+  static std::string shown;
+  ASSERT_TRUE(TurnUntil([] {
+    shown = framescript::ViewText();
+    return shown.find("PL:dvn:fenwold/S1_News#1") != std::string::npos;
+  })) << shown;
+  const size_t at = shown.find("PL:dvn:fenwold/S1_News#1");
+  const size_t lineStart = shown.rfind('\n', at) == std::string::npos ? 0 : shown.rfind('\n', at) + 1;
+  const long line = static_cast<long>(std::count(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  // A question here would be the offer to join the forum the link names: No.
+  g_boxes.clear();
+  g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {
+    g_boxes.push_back(text);
+    return IDNO;
+  };
+  // The double click follows the link under the cursor the press put there.
+  SetWrxCursorPos(g_browser.view, line, static_cast<int>(at - lineStart) + 1, 0);
+  PostMessageA(g_browser.view, WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
+  EXPECT_TRUE(TurnUntil([&] {
+    return lstrcmpiA(g_topic.openName, news.c_str()) == 0 && g_browser.currentMessage == 1;
+  })) << g_topic.openName
+      << " #" << g_browser.currentMessage << (g_boxes.empty() ? "" : "\n" + g_boxes.front());
+  g_ui.messageBox = AnswerYes;
+  char title[120] = "";
+  GetWindowTextA(g_browser.window, title, sizeof title);
+  EXPECT_STREQ(title, news.c_str());
+  EXPECT_NE(framescript::ViewText().find("The forum's news."), std::string::npos) << framescript::ViewText();
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
 }
 
 // The scheduler's library update ("updatelib", as its job hands it over):
@@ -352,6 +389,7 @@ void Script() {
   g_prompt.answer = KeepSuggestion;
   g_user.showPostIts = 0;
   SearchLibraries();
+  if (!::testing::Test::HasFatalFailure()) FollowAForumLink();
   if (!::testing::Test::HasFatalFailure()) UpdateALibrary();
   if (!::testing::Test::HasFatalFailure()) DownloadAnEntry();
   if (!::testing::Test::HasFatalFailure()) UploadAFile();
@@ -398,7 +436,11 @@ class DravenetLibraryProgram : public ::testing::Test {
         {"host\\dvn\\info\\garden.nam", nam},
         {"host\\dvn\\waiting\\01-welcome.txt",
          ImportMessageText({"dvn:garden/S1_General_Help", 1, "host", "Sat, 12 Dec 2026 10:00", 0},
-                           "Subject: Welcome\r\n\r\nWelcome to the garden forum.\r\n")},
+                           "Subject: Welcome\r\n\r\nWelcome to the garden forum.\r\n"
+                           "The news: PL:dvn:fenwold/S1_News#1\r\n")},
+        {"host\\dvn\\waiting\\02-news.txt",
+         ImportMessageText({"dvn:pelmora/S1_News", 1, "host", "Sat, 12 Dec 2026 10:05", 0},
+                           "Subject: News\r\n\r\nThe forum's news.\r\n")},
         {"host\\dvn\\libs\\garden\\L1\\list.fil", "rose.gif 9 A red rose\r\ntulip.gif 10 Two tulips\r\n"},
         {"host\\dvn\\libs\\garden\\L1\\rose.gif", "GIF89a-r\n"},
         {"host\\dvn\\libs\\garden\\L1\\tulip.gif", "GIF89a-tt\n"},
