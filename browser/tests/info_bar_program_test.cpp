@@ -42,7 +42,7 @@ using framescript::AnswerStartupBox;
 using framescript::Turns;
 using framescript::TurnUntil;
 
-constexpr char kFolder[] = "local:mail/demo";
+constexpr char kFolder[] = "mail/demo";
 constexpr long kLongMail = 4, kReply = 5;
 constexpr int kTabs = 4391;
 constexpr UINT kTabSelectPage = 0x8005, kTabPageCount = 0x8003;
@@ -354,8 +354,8 @@ void Script() {
   ZoomScript();
   OldMvwScript();
   // Away from the folder, its thread file gets the full record.
-  SwitchTopic("local:notes/demo");
-  ASSERT_TRUE(TurnUntil([] { return g_browser.open && lstrcmpiA(g_topic.openName, "local:notes/demo") == 0; }, 30000));
+  SwitchTopic("notes/demo");
+  ASSERT_TRUE(TurnUntil([] { return g_browser.open && lstrcmpiA(g_topic.openName, "notes/demo") == 0; }, 30000));
   FillThreadRecord();
   OpenFromMbw(kFolder);
   InfoBarScript();

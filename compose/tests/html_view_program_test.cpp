@@ -294,7 +294,7 @@ void Script() {
   g_ui.dialogBox = testwin::DrivenDialogBox;
   Turns(3);
   AnswerStartupBox();
-  OpenFolder("local:mail/demo");
+  OpenFolder("mail/demo");
   ChooseFontsScript();
   if (!::testing::Test::HasFatalFailure()) StylesScript();
   if (!::testing::Test::HasFatalFailure()) PointerScript();
@@ -310,7 +310,7 @@ std::string HtmlMail() {
       "<p>Plain words before the <a href=\"http://www.example.org/walk\">walkpage</a> of the club.</p>\r\n";
   for (int line = 1; line <= 40; ++line) body += "<p>More about the walk, line " + std::to_string(line) + ".</p>\r\n";
   body += "</body></html>\r\n";
-  return ">>>local:mail/demo " + std::to_string(kHtmlMail) + " erin(" + std::to_string(body.size()) +
+  return ">>>mail/demo " + std::to_string(kHtmlMail) + " erin(" + std::to_string(body.size()) +
          ") 01Dec26 10:00\r\n" + body + "\r\n";
 }
 
