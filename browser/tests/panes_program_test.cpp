@@ -166,7 +166,7 @@ bool MessageBaseWindowActive() {
 // in the threads order.
 void LeftKeyScript() {
   CloseMessageBaseWindow();
-  OpenFolder("local:notes/demo");
+  OpenFolder("notes/demo");
   Order(IDM_ORDER_THREADS, 30);
   ASSERT_TRUE(SelectMessage(3, g_browser.folder, 1));
   SetFocus(g_browser.list);
