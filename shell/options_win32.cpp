@@ -1114,10 +1114,9 @@ void RebuildFonts() {
     replacedBold[i] = s_boldFonts[i];
     s_boldFonts[i] = MakeItemFont(bold, kBoldEntries[i], dpi);
   }
-  // The windows that hold a replaced font get the new one before it goes;
-  // the browser made again makes its view again (re-making the view alone
-  // is the Fixed Font switch, which would flip it).
+  // The windows that hold a replaced font get the new one before it goes.
   if (g_browserOps.BrowserOpen()) g_browserOps.RecreateBrowser();
+  if (BROWSER_OP_SET(RecreateMessageView)) g_browserOps.RecreateMessageView();
   if (HWND editor = g_composeOps.ActiveEditorWindow())
     if (g_fonts[kEditorEntry].font)
       SendDlgItemMessageA(editor, kEditorBody, WM_SETFONT, reinterpret_cast<WPARAM>(g_fonts[kEditorEntry].font), TRUE);
