@@ -658,11 +658,7 @@ bool AddressedToMe(const MsgIndexRec& rec, bool directOnly) {
   char lower[sizeof g_topic.openName];
   lstrcpynA(lower, g_topic.openName, sizeof lower);
   StrLower1252(lower);
-  // A mail folder's conference is "mail", behind the service key or, for a
-  // local folder, with none.
-  const char* colon = std::strchr(lower, ':');
-  const char* conference = colon ? colon + 1 : lower;
-  if (std::strncmp(conference, "mail/", 5) == 0) return !(rec.flags & kMsgByUser) && !IsOwnMessage(rec.number);
+  if (InMailConference(lower)) return !(rec.flags & kMsgByUser) && !IsOwnMessage(rec.number);
   if (rec.commentTo <= 0) return false;
   long parent = rec.commentTo;
   // A damaged index could make the parents a ring: the walk is bounded.

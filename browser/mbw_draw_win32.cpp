@@ -145,7 +145,7 @@ std::string ServicePictureName(const std::string& full) {
 
 const char* RowPictureName(const ConfRec* rec, const char* full, bool countsLoaded) {
   if (!countsLoaded || !rec) return "wunreadn";
-  const bool mail = stristr(full, ":mail/") != nullptr;
+  const bool mail = InMailConference(full);
   if (rec->flags & 32) return mail ? "wunreadq" : "wunreadp";
   if (rec->flags & 0x800) return "wunreadi";
   if (IsDvnLibraryFolder(full)) return "wunreadf";

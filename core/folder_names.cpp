@@ -117,6 +117,12 @@ bool ismailfolder(const char* name) {
   return SameText1252(part, "msmail") || SameText1252(part, "ccmail");
 }
 
+bool InMailConference(const char* name) {
+  if (!name) return false;
+  const char* colon = std::strchr(name, ':');
+  return StartsWithNoCase(colon ? colon + 1 : name, "mail/");
+}
+
 bool isnewsfolder(const char* name) {
   if (!name || !std::strchr(name, ':')) return false;
   char service[kPartSize];

@@ -23,6 +23,9 @@ const char* OpenFolderNameOrNull();
 bool sameservice(const char* nameOrKey, const char* key);
 bool iscurservice(const char* key);
 bool ismailfolder(const char* name);
+// Whether the folder's conference is "mail", behind a service key or, for a
+// local folder, with none (unlike ismailfolder, mail services don't count).
+bool InMailConference(const char* name);
 bool isnewsfolder(const char* name);
 bool IsDvnLibraryFolder(const char* name);
 // Whether a folder's stored messages begin with a header of their own (mail,

@@ -92,6 +92,21 @@ TEST(FolderNames, MailNewsAndLibraryFolders) {
   }
 }
 
+// A local mail folder has no service key; a mail service's other
+// conferences are not the mail conference.
+TEST(FolderNames, TheMailConferenceWithOrWithoutAServiceKey) {
+  const struct {
+    const char* name;
+    bool mail;
+  } cases[] = {
+      {"quorl:mail/inbox", true}, {"mail/demo", true},         {"MAIL/Demo", true},
+      {"notes/demo", false},      {"msmail:inbox/x", false},   {"quorl:mailbox/x", false},
+      {"mail", false},            {"quorl:conf/mail/x", false}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InMailConference(c.name), c.mail) << c.name;
+  EXPECT_FALSE(InMailConference(nullptr));
+}
+
 TEST(FolderNames, WhichFoldersStoreAHeaderOfTheirOwn) {
   struct Case {
     const char* name;
