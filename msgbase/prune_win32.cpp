@@ -1084,6 +1084,9 @@ void PruneMessageBase(bool ask) {
     }
   }
   if (g_app.userName[0] && CheckUserFile(g_app.userName)) rduconf();
+  // The pruned folders' counts changed under the MessageBase window and the
+  // status bar: both count again, as after a reindex.
+  g_messageBaseHooks.refreshFolders();
   if (wasOpen && remembered[0]) SwitchTopic(remembered);
   EndWait();
 }
