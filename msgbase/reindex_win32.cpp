@@ -464,6 +464,22 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
   return true;
 }
 
+bool HoldsNoMessages(const ConfRec& rec) { return rec.last == 0 || rec.last < rec.first; }
+
+// The empty folders of the list from before that the rebuild did not list
+// again go back, empty.
+void KeepEmptyFolders(const std::vector<ConfRec>& empty) {
+  for (ConfRec rec : empty) {
+    char name[sizeof rec.name + 1] = {};
+    std::memcpy(name, rec.name, strnlen(rec.name, sizeof rec.name));
+    if (!ConfRecUsable(rec) || FindFolder(name)) continue;
+    rec.first = rec.last = 0;
+    rec.waiting = 0;
+    rec.selected = 0;
+    Conferences.InsertSorted(&rec);
+  }
+}
+
 }  // namespace
 
 // ---- claiming the base ----
@@ -672,9 +688,15 @@ int RebuildMessageBase(bool ask) {
   if (wasOpen) logclose();
   const bool listRead = rdconf(0) != 0;
   std::vector<std::string> marked;
+  // A folder without messages has no log for the rebuild to find (New Folder
+  // makes none) or one that holds nothing: it would be lost, and a folder
+  // the user made stays until the user deletes it.
+  std::vector<ConfRec> empty;
   for (int i = 0; i < Conferences.Count(); ++i) {
     const ConfRec* rec = static_cast<ConfRec*>(Conferences.At(i));
-    if (scope != kScopeAll && InScope(*rec, scope)) marked.push_back(rec->name);
+    const bool inScope = scope == kScopeAll || InScope(*rec, scope);
+    if (scope != kScopeAll && inScope) marked.push_back(rec->name);
+    if (inScope && HoldsNoMessages(*rec)) empty.push_back(*rec);
   }
   auto reopen = [&] {
     if (wasOpen && remembered[0] && !(g_app.mainWindow && IsIconic(g_app.mainWindow))) SwitchTopic(remembered);
@@ -768,6 +790,7 @@ int RebuildMessageBase(bool ask) {
       EndWait();
       return 0;
     }
+    KeepEmptyFolders(empty);
     RestoreFolderFlags();
     DieAt("folder-list write");
     if (!wtconf()) job.failed = true;

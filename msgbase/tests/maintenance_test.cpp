@@ -90,6 +90,47 @@ TEST_F(ReindexTest, TwoLogsOfOneFolderAndAnEmptyLogAreReported) {
   EXPECT_FALSE(FileExists(Path("confww.bak")));
 }
 
+// A listed folder without messages (New Folder makes no log; a log may hold
+// nothing) stays through a reindex of all folders and of the folder alone;
+// a listed folder whose messages are gone with its log does not.
+TEST_F(ReindexTest, ListedFoldersWithoutMessagesStay) {
+  static int s_scope;
+  const UiSeams savedUi = g_ui;
+  g_ui.dialogBox = [](HINSTANCE, const char*, HWND, DLGPROC, LPARAM) -> INT_PTR { return s_scope; };
+  struct Case {
+    int scope;
+    const char* selected;  // the folder of the Selected scope
+  };
+  const Case cases[] = {{kScopeAll, nullptr}, {kScopeSelected, "notes/tester"}, {kScopeSelected, "quorl:chat/blank"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selected ? c.selected : "all");
+    s_scope = c.scope;
+    MakeDir("quorl\\chat");
+    MakeDir("local");
+    MakeDir("local\\notes");
+    WriteLog("quorl\\chat\\general", LogOf(kGeneral, {{1, 1}}));
+    WriteLog("quorl\\chat\\blank", "");
+    ConfRec made = MakeConf("notes/tester", "local\\notes\\tester", 0, 0);
+    ConfRec blank = MakeConf("quorl:chat/blank", "quorl\\chat\\blank", 0, 0);
+    for (ConfRec* rec : {&made, &blank})
+      if (c.selected && !lstrcmpiA(rec->name, c.selected)) rec->selected = 1;
+    WriteConf({MakeConf(kGeneral, "quorl\\chat\\general", 1, 1), made, blank,
+               MakeConf("quorl:chat/gone", "quorl\\chat\\gone", 1, 4)});
+
+    ASSERT_EQ(RebuildMessageBase(c.scope != kScopeAll), 1) << AllStatus();
+    auto conf = ReadConf();
+    ASSERT_TRUE(conf.count("notes/tester")) << AllStatus();
+    EXPECT_STREQ(conf["notes/tester"].baseName, "local\\notes\\tester");
+    EXPECT_EQ(conf["notes/tester"].last, 0);
+    ASSERT_TRUE(conf.count("quorl:chat/blank")) << AllStatus();
+    EXPECT_EQ(conf["quorl:chat/blank"].last, 0);
+    EXPECT_EQ(conf[kGeneral].last, 1);
+    // Its messages went with its log: a reindex of all folders drops it.
+    EXPECT_EQ(conf.count("quorl:chat/gone"), c.scope == kScopeAll ? 0u : 1u);
+  }
+  g_ui = savedUi;
+}
+
 // A reindex takes the next logs' messages from walks ahead of their
 // rebuilds: every file it writes is the one a reindex walking each log in
 // place writes (plain, scrambled, news and mail folders with their id lists).

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -114,6 +115,41 @@ void ExpectOneLocalService(const std::map<std::string, int>& rows, const std::ve
   for (const std::string& name : shown) EXPECT_EQ(rows.count(name), 1u) << name << " in the tree";
 }
 
+// Tools > Reindex Folders, "All Folders" chosen, its questions answered Yes,
+// and the run waited for.
+void ReindexAll() {
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_REINDEX_FOLDERS, 0);
+  HWND which = nullptr;
+  ASSERT_TRUE(TurnUntil([&] { return (which = VisibleDialog("Reindex Messages")) != nullptr; }, 20000))
+      << "boxes: " << g_boxes;
+  CheckRadioButton(which, IDC_WHICH_CURRENT, IDC_WHICH_ALL, IDC_WHICH_ALL);
+  g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {
+    g_boxes += std::string(text ? text : "") + "\n";
+    return IDYES;
+  };
+  PostMessageA(which, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([&] { return !IsWindow(which) && !ScanDialog() && g_frame.idle; }, 120000));
+  Turns(20);
+  RecordBoxes();
+}
+
+// The names a list file holds as stored: records of 160 bytes from `at`,
+// their count in the 4 bytes before.
+std::vector<std::string> StoredNames(const std::string& path, size_t at) {
+  const std::string bytes = testfs::ReadWholeFile(path);
+  std::vector<std::string> names;
+  if (bytes.size() < at) return names;
+  uint32_t count = 0;
+  std::memcpy(&count, bytes.data() + at - 4, 4);
+  for (uint32_t i = 0; i < count && at + (i + 1) * sizeof(ConfRec) <= bytes.size(); ++i) {
+    const char* name = bytes.data() + at + i * sizeof(ConfRec);
+    names.emplace_back(name, strnlen(name, sizeof(ConfRec::name)));
+  }
+  return names;
+}
+std::vector<std::string> StoredConfNames() { return StoredNames(g_data + "conf.ww", 10); }
+std::vector<std::string> StoredUserNames() { return StoredNames(g_data + "demo.usr", 64); }
+
 // ---- New Folder and a local mail, then a restart ---------------------------
 
 long g_mailBefore = 0;
@@ -177,6 +213,14 @@ void MakeFolderAndMailScript() {
       << testfs::ReadWholeFile(g_data + "import.log") << "boxes: " << g_boxes;
   EXPECT_EQ(Folder("local:notes/plans"), nullptr) << Names();
   EXPECT_EQ(Folder("local:mail/demo"), nullptr) << Names();
+
+  // Reindex of all folders: the new folder holds no messages yet, so no log
+  // of it lies on disk; it stays in the list, stored and in the tree.
+  ASSERT_NO_FATAL_FAILURE(ReindexAll());
+  EXPECT_TRUE(Folder("notes/plans")) << "the list after the reindex:" << Names() << "\nboxes: " << g_boxes;
+  const std::vector<std::string> stored = StoredConfNames();
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), "notes/plans"), 1) << "conf.ww after the reindex";
+  ExpectOneLocalService(TreeRows(), {"local:notes/", "local:notes/plans", "local:mail/demo"});
   framescript::CloseAnsweringNo();
 }
 
@@ -212,23 +256,6 @@ void AfterRestartScript() {
 
 std::set<std::string> g_localNames;  // the demo's local folders, bare
 int g_folderCount = 0;
-
-// The names a list file holds as stored: records of 160 bytes from `at`,
-// their count in the 4 bytes before.
-std::vector<std::string> StoredNames(const std::string& path, size_t at) {
-  const std::string bytes = testfs::ReadWholeFile(path);
-  std::vector<std::string> names;
-  if (bytes.size() < at) return names;
-  uint32_t count = 0;
-  std::memcpy(&count, bytes.data() + at - 4, 4);
-  for (uint32_t i = 0; i < count && at + (i + 1) * sizeof(ConfRec) <= bytes.size(); ++i) {
-    const char* name = bytes.data() + at + i * sizeof(ConfRec);
-    names.emplace_back(name, strnlen(name, sizeof(ConfRec::name)));
-  }
-  return names;
-}
-std::vector<std::string> StoredConfNames() { return StoredNames(g_data + "conf.ww", 10); }
-std::vector<std::string> StoredUserNames() { return StoredNames(g_data + "demo.usr", 64); }
 
 // Gives every local folder of the list the "local:" key and puts the list in
 // folder order, as the release before wrote it.
@@ -284,18 +311,7 @@ void StoredLocalKeysScript() {
   ExpectOneLocalService(TreeRows(), {"local:notes/", "local:mail/", "local:notes/older"});
 
   // Tools > Reindex of all folders.
-  PostMessageA(g_shell.frame, WM_COMMAND, IDM_REINDEX_FOLDERS, 0);
-  HWND which = nullptr;
-  ASSERT_TRUE(TurnUntil([&] { return (which = VisibleDialog("Reindex Messages")) != nullptr; }, 20000))
-      << "boxes: " << g_boxes;
-  CheckRadioButton(which, IDC_WHICH_CURRENT, IDC_WHICH_ALL, IDC_WHICH_ALL);
-  g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {
-    g_boxes += std::string(text ? text : "") + "\n";
-    return IDYES;
-  };
-  PostMessageA(which, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(TurnUntil([&] { return !IsWindow(which) && !ScanDialog() && g_frame.idle; }, 120000));
-  Turns(20);
+  ASSERT_NO_FATAL_FAILURE(ReindexAll());
   const std::vector<std::string> stored = StoredConfNames();
   std::multiset<std::string> after(stored.begin(), stored.end());
   for (const std::string& name : g_localNames)
