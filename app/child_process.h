@@ -18,7 +18,8 @@ void StartScheduler();
 void SchedulerCommandLine(char* out, unsigned size);
 
 struct ChildProcessHooks {
-  // WinExec, so tests can see the scheduler's command line.
+  // Starts a program shown so and returns at once, with WinExec's results
+  // (above 31: started); tests see the scheduler's command line.
   unsigned (*winExec)(const char* commandLine, unsigned show);
   // The main loop's pre-translation, which a wait keeps up (the shell's
   // PreTranslateAppMessage); true when it consumed the message.

@@ -11,11 +11,33 @@
 #include "core/rights.h"
 
 namespace {
-unsigned DefaultWinExec(const char* commandLine, unsigned show) { return WinExec(commandLine, show); }
+// WinExec waits until the new program waits for input, up to half a minute
+// for one that never does; a program started and forgotten is not waited for.
+unsigned StartAndForget(const char* commandLine, unsigned show) {
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESHOWWINDOW;
+  start.wShowWindow = static_cast<WORD>(show);
+  std::vector<char> line(commandLine, commandLine + std::strlen(commandLine) + 1);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &start,
+                      &process)) {
+    // WinExec's codes, which the callers report.
+    switch (GetLastError()) {
+      case ERROR_FILE_NOT_FOUND: return 2;
+      case ERROR_PATH_NOT_FOUND: return 3;
+      case ERROR_BAD_EXE_FORMAT: return 11;
+      default: return 0;
+    }
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return 33;
+}
 bool NothingConsumed(MSG*) { return false; }
 }  // namespace
 
-const ChildProcessHooks kDefaultChildProcessHooks = {DefaultWinExec, NothingConsumed};
+const ChildProcessHooks kDefaultChildProcessHooks = {StartAndForget, NothingConsumed};
 ChildProcessHooks g_childProcessHooks = kDefaultChildProcessHooks;
 
 namespace {

@@ -499,7 +499,7 @@ const OptionalHook kOptional[] = {
     {"g_copyFileHooks", "*", "the copy's own block write; tests make it fail part-way"},
     {"g_moderatorListHooks", "*", "the moderator list's own file calls"},
     {"g_subscribeFileHooks", "*", "the subscription files' own calls"},
-    {"g_childProcessHooks", "winExec", "WinExec itself; tests see the command line"},
+    {"g_childProcessHooks", "winExec", "the start that does not wait; tests see the command line"},
     {"g_messageClipboardHooks", "*", "the clipboard itself"},
     {"g_followLinkHooks", "*", "the view's own PGP decoding"},
     {"g_printHooks", "*", "the Windows print and save dialogs"},

@@ -6,6 +6,11 @@
 // "pl32.exe sched sched /connect=<Services>" from its own directory and waiting,
 // and logs every run to plschd32.log.
 //
+// It is a windowed program as the real one is: its window "Scheduler" says
+// that it runs, its jobs and the last run, and its message loop waits for
+// input at once, so a program that started it with WinExec (which waits
+// until the new program is idle) goes on at once. Closing the window ends it.
+//
 // Jobs: [Scheduler Job%d] of the INI file, 1 to [Scheduler Settings]
 // "Job Count" (at most 10): Title, Services, At ("HH:MM").
 // <data>plschd.ctl steers it for tests, one "key=value" a line: now=HH:MM
@@ -26,6 +31,17 @@ struct Job {
 
 std::string g_programDir;
 std::string g_logPath;
+
+// What the window shows and the timer works on.
+struct Scheduler {
+  std::string data;  // the data directory, with its separator
+  std::vector<Job> jobs;
+  std::string lastRun = "none yet";
+  bool busy = false;  // a job runs: the timer's turns wait for it
+};
+Scheduler g_scheduler;
+HWND g_window = nullptr;
+constexpr UINT_PTR kTickTimer = 1;
 
 void Log(const std::string& line) {
   FILE* log = std::fopen(g_logPath.c_str(), "a");
@@ -100,12 +116,31 @@ void RunJob(const Job& job, const char* why) {
     Log("run " + job.title + " (" + why + "): cannot start: " + command);
     return;
   }
-  WaitForSingleObject(pi.hProcess, INFINITE);
+  // The window stays alive while the job runs: it repaints, and closing it
+  // ends the scheduler once the job is over.
+  bool quitting = false;
+  int quitCode = 0;
+  while (!quitting && MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quitting = true;
+        quitCode = static_cast<int>(msg.wParam);
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  if (quitting) WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   Log("run " + job.title + " (" + why + "): " + command + " exit " + std::to_string(code));
+  g_scheduler.lastRun = job.title + " (" + why + "), exit " + std::to_string(code);
+  if (g_window) InvalidateRect(g_window, nullptr, TRUE);
+  if (quitting) PostQuitMessage(quitCode);  // for the main loop, once the job is over
 }
 
 // Takes the titles the program queued and empties the file; the program
@@ -133,9 +168,103 @@ std::string ClockMinute(const std::string& control) {
   return text;
 }
 
+// One turn of the scheduler: the control file, the jobs due at this minute,
+// the titles the program asked to run now.
+void Tick(HWND window) {
+  if (g_scheduler.busy) return;
+  g_scheduler.busy = true;
+  const std::string& data = g_scheduler.data;
+  std::string control = ReadText(data + "plschd.ctl");
+  for (const std::string& entry : Lines(control))
+    if (entry == "quit") {
+      DestroyWindow(window);
+      return;
+    }
+  std::string minute = ClockMinute(control);
+  for (Job& job : g_scheduler.jobs) {
+    if (job.at == minute && job.lastRunMinute != minute) {
+      job.lastRunMinute = minute;
+      RunJob(job, ("at " + minute).c_str());
+    }
+  }
+  for (const std::string& title : TakeRunNowTitles(data + "plschd.dat")) {
+    bool found = false;
+    for (const Job& job : g_scheduler.jobs)
+      if (job.title == title) {
+        RunJob(job, "now");
+        found = true;
+        break;
+      }
+    if (!found) Log("no job titled " + title);
+  }
+  g_scheduler.busy = false;
+}
+
+void Draw(HWND window, HDC dc) {
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  std::string lines = "The Scheduler is running.\n";
+  for (const Job& job : g_scheduler.jobs) lines += job.title + " at " + (job.at.empty() ? "no set time" : job.at) + "\n";
+  lines += "Last run: " + g_scheduler.lastRun;
+  RECT area;
+  GetClientRect(window, &area);
+  InflateRect(&area, -8, -8);
+  DrawTextA(dc, lines.c_str(), -1, &area, DT_LEFT | DT_TOP | DT_NOPREFIX);
+}
+
+void Paint(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  Draw(window, dc);
+  EndPaint(window, &paint);
+}
+
+// A picture of the window asked for by another program.
+void PrintClient(HWND window, HDC dc) {
+  RECT area;
+  GetClientRect(window, &area);
+  FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+  Draw(window, dc);
+}
+
+void OnDestroy(HWND window) {
+  KillTimer(window, kTickTimer);
+  g_window = nullptr;
+  PostQuitMessage(0);
+}
+
+LRESULT CALLBACK SchedulerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: SetTimer(window, kTickTimer, 200, nullptr); return 0;
+    case WM_TIMER:
+      if (wParam == kTickTimer) Tick(window);
+      return 0;
+    case WM_PAINT: Paint(window); return 0;
+    case WM_PRINTCLIENT: PrintClient(window, reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_DESTROY: OnDestroy(window); return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND CreateSchedulerWindow(HINSTANCE instance, int show) {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = SchedulerWndProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  windowClass.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = "Plschd Scheduler";
+  if (!RegisterClassA(&windowClass)) return nullptr;
+  const int lines = static_cast<int>(g_scheduler.jobs.size()) + 2;
+  HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Scheduler", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 320, 70 + lines * 16, nullptr, nullptr, instance, nullptr);
+  if (window) ShowWindow(window, show);
+  return window;
+}
+
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
   char path[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, path, sizeof path);
   char* slash = std::strrchr(path, '\\');
@@ -148,39 +277,25 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   std::string ini = Switch(line, "/INI=");
   size_t cut = ini.find_last_of("\\/");
   if (ini.empty() || cut == std::string::npos) return 0;
-  std::string data = ini.substr(0, cut + 1);
-  std::vector<Job> jobs = ReadJobs(ini);
-  if (jobs.empty()) return 0;
-  HANDLE lock = CreateFileA((data + "plschd.lck").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  g_scheduler.data = ini.substr(0, cut + 1);
+  g_scheduler.jobs = ReadJobs(ini);
+  if (g_scheduler.jobs.empty()) return 0;
+  HANDLE lock = CreateFileA((g_scheduler.data + "plschd.lck").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (lock == INVALID_HANDLE_VALUE) {
     Log("another scheduler is running");
     return 1;
   }
-  for (;;) {
-    std::string control = ReadText(data + "plschd.ctl");
-    bool quit = false;
-    for (const std::string& entry : Lines(control))
-      if (entry == "quit") quit = true;
-    if (quit) break;
-    std::string minute = ClockMinute(control);
-    for (Job& job : jobs) {
-      if (job.at == minute && job.lastRunMinute != minute) {
-        job.lastRunMinute = minute;
-        RunJob(job, ("at " + minute).c_str());
-      }
-    }
-    for (const std::string& title : TakeRunNowTitles(data + "plschd.dat")) {
-      bool found = false;
-      for (const Job& job : jobs)
-        if (job.title == title) {
-          RunJob(job, "now");
-          found = true;
-          break;
-        }
-      if (!found) Log("no job titled " + title);
-    }
-    Sleep(200);
+  g_window = CreateSchedulerWindow(instance, show);
+  if (!g_window) {
+    Log("no window");
+    CloseHandle(lock);
+    return 1;
+  }
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
   }
   CloseHandle(lock);
   Log("ended");

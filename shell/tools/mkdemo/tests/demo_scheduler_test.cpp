@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "browser/mbw_filter.h"
+#include "core/appstate.h"
+#include "core/settings.h"
+#include "msgbase/conf_list.h"
+#include "resources/command_ids.h"
 #include "tests/support/demo.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
@@ -223,6 +229,96 @@ TEST_F(DemoSchedulerTest, SetRoutineGivesJobsTheirRecurrences) {
       << saved;
   EXPECT_NE(saved.find("User defined SUNDAY.SCX\tSunday\n"), std::string::npos) << saved;
 
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), 60000), WAIT_OBJECT_0);
+}
+
+// The row of the MessageBase window that shows the folder, its groups all
+// open as the demo shows them: a service row, a group row, then the group's
+// folders, in the order of the folder list; -1 when it has none.
+int MbwRowOf(const std::string& data, const char* folder) {
+  const std::string savedDataDir = g_app.dataDir;
+  lstrcpynA(g_app.dataDir, data.c_str(), sizeof g_app.dataDir);
+  InitDefaults();
+  lstrcpynA(g_main.messagePathExpanded, data.c_str(), sizeof g_main.messagePathExpanded);
+  const bool read = rdconf(0) == 1;
+  lstrcpynA(g_app.dataDir, savedDataDir.c_str(), sizeof g_app.dataDir);
+  if (!read) return -1;
+  std::string service = "~", group = "~";
+  int row = 0, found = -1;
+  for (int i = 0; i < Conferences.Count() && found < 0; ++i) {
+    auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
+    if (!rec || (rec->flags & CONF_RESIGNED)) continue;
+    char full[120];
+    MbwFullName(rec->name, full, sizeof full);
+    std::string name = full;
+    CharLowerBuffA(name.data(), static_cast<DWORD>(name.size()));
+    if (name.compare(0, service.size(), service) != 0) ++row;
+    if (name.compare(0, group.size(), group) != 0) ++row;
+    if (lstrcmpiA(rec->name, folder) == 0) found = row;
+    ++row;
+    service = name.substr(0, name.find(':') + 1);
+    group = name.substr(0, name.find('/') + 1);
+  }
+  Conferences.SetSize(0);
+  return found;
+}
+
+// Tools > Scheduler > Start Scheduler, then at once a double-click on a
+// folder of the MessageBase window: the scheduler runs (its window says so)
+// and the folder opens while it does, long before the half minute a start
+// that waited for the scheduler took.
+TEST_F(DemoSchedulerTest, StartSchedulerLeavesTheProgramListening) {
+  HWND frame = run_.Start(program_, "demo secret /NOBMP");
+  ASSERT_TRUE(frame);
+  HWND client = run_.client();
+  HWND mbw = nullptr, list = nullptr;
+  ASSERT_TRUE(run_.WaitFor([&] {
+    mbw = FindWindowExA(client, nullptr, "Old Harl", nullptr);
+    list = mbw ? testwin::VisibleDescendant(mbw, "ListBox") : nullptr;
+    return list && SendMessageA(list, LB_GETCOUNT, 0, 0) > 0;
+  })) << "the MessageBase window opens at start-up";
+  const int row = MbwRowOf(data_, "notes/demo");
+  ASSERT_GE(row, 0);
+  ASSERT_FALSE(FileExists(program_ + "plschd32.log"));
+  // The scheduler's clock is stopped where no job is due.
+  ASSERT_TRUE(WriteWholeFile(data_ + "plschd.ctl", "now=--:--\n"));
+
+  // Commands before the frame is ready are dropped: Start Scheduler is given
+  // again until the scheduler has started.
+  for (int i = 0; i < 40 && !FileExists(program_ + "plschd32.log"); ++i) {
+    run_.Idle();
+    if (i % 10 == 0) PostMessageA(frame, WM_COMMAND, IDM_START_SCHEDULER, 0);
+    Sleep(250);
+  }
+  ASSERT_TRUE(FileExists(program_ + "plschd32.log")) << "no scheduler started";
+  SendMessageA(list, LB_SETTOPINDEX, row, 0);
+  RECT r = {};
+  SendMessageA(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+  const LPARAM at = MAKELPARAM(r.left + 60, (r.top + r.bottom) / 2);
+  PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(list, WM_LBUTTONUP, 0, at);
+  PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageA(list, WM_LBUTTONUP, 0, at);
+  auto opened = [&] {
+    HWND browser = FindWindowExA(client, nullptr, "Lindle Cask", nullptr);
+    return browser && testwin::WindowTitle(browser).find("notes/demo") != std::string::npos;
+  };
+  EXPECT_TRUE(run_.WaitFor(opened, 8000)) << "the folder did not open while the scheduler started";
+
+  // The scheduler runs, with its window, and holds its lock.
+  HWND window = nullptr;
+  EXPECT_TRUE(testwin::WaitUntil([&] { return (window = FindWindowA("Plschd Scheduler", "Scheduler")) != nullptr; }));
+  HANDLE lock = CreateFileA((data_ + "plschd.lck").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_EQ(lock, INVALID_HANDLE_VALUE) << "the scheduler does not hold its lock";
+  if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+  EXPECT_NE(ReadWholeFile(program_ + "plschd32.log").find("/ADMINMODE="), std::string::npos);
+  if (window) testwin::Shot(window, "scheduler-running.png");
+
+  // Closing its window ends the scheduler.
+  if (window) PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(testwin::WaitUntil([&] { return ReadWholeFile(program_ + "plschd32.log").find("ended") != std::string::npos; }));
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(run_.handle(), 60000), WAIT_OBJECT_0);
 }
