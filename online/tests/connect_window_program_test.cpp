@@ -244,6 +244,25 @@ TEST_F(ConnectWindowTest, EachButtonRunsTheChosenServicesThroughTheEngines) {
   EXPECT_TRUE(WaitUntilGone(window));
 }
 
+// Escape closes the window as Cancel does, from the control that has the
+// focus, and no connection starts.
+TEST_F(ConnectWindowTest, EscapeClosesTheWindow) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << "pl32.exe showed no frame";
+  HWND window = OpenConnectWindow(frame);
+  ASSERT_TRUE(window) << "Connect opened no window";
+  run_.Idle();
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetGUIThreadInfo(run_.threadId(), &info));
+  ASSERT_TRUE(info.hwndFocus && IsChild(window, info.hwndFocus)) << "the focus is not in the Connect window";
+  PostMessageA(info.hwndFocus, WM_KEYDOWN, VK_ESCAPE, 1);
+  PostMessageA(info.hwndFocus, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+  EXPECT_TRUE(WaitUntilGone(window)) << "the Connect window stayed open";
+  EXPECT_TRUE(EngineLines().empty());
+  EXPECT_TRUE(IsWindow(frame));
+}
+
 TEST_F(ConnectWindowTest, TheInternetMethodsAreTheDialUpEntriesAChoiceIsStoredAndSetupOpens) {
   const std::string ini = data_ + "fenwold.ini";
   HWND frame = nullptr, window = nullptr;
