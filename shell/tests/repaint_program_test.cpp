@@ -1,8 +1,9 @@
 // What the windows draw as a user moves through them, in the whole program
-// (see frame_script.h) on the demo: the message view after a switch to
-// another message, the MessageBase list after Window > Tile, the editor's
-// first column of text. What the screen shows after the user's step is what
-// the window draws when painted afresh.
+// (see frame_script.h) on the demo: the message view after a step to the
+// next message, the MessageBase list after Window > Tile, the editor's first
+// column of text, the status bar's count of a folder just opened. What the
+// screen shows after the user's step is what the window draws when painted
+// afresh.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "app/browser_state.h"
 #include "app/shell_state.h"
+#include "app/status_bar.h"
 #include "browser/browser.h"
 #include "browser/mbw.h"
 #include "browser/thread_list.h"
@@ -230,6 +232,18 @@ void EditorScript() {
   TurnUntil([] { return EditorWindow() == nullptr; }, 10000);
 }
 
+// A folder opened from the MessageBase list: the status bar counts its
+// messages at once.
+void StatusCountScript(const char* folder, long messages) {
+  ASSERT_TRUE(g_mbw.window);
+  MbwOpenFolder(folder, false);
+  ASSERT_TRUE(TurnUntil([&] { return g_browser.open && lstrcmpiA(g_topic.openName, folder) == 0; }, 30000))
+      << folder << "; open: " << g_topic.openName;
+  EXPECT_TRUE(TurnUntil([&] { return g_statusCounts.topic == messages; }, 10000))
+      << "the status bar counts " << g_statusCounts.topic << " messages of " << folder;
+  Shot("status_count.png");
+}
+
 void Script() {
   g_ui.messageBox = [](HWND, const char*, const char*, UINT) { return IDNO; };
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
@@ -238,6 +252,7 @@ void Script() {
   MessageSwitchScript("mail/demo", 2);
   TileScript();
   MessageSwitchScript("notes/demo", 12);
+  StatusCountScript("quorl:chat/general", 7);
   EditorScript();
   framescript::CloseAnsweringNo();
 }
