@@ -592,6 +592,43 @@ POINT IgnoredThreadLine(HWND preview) {
   return {-1, -1};
 }
 
+// The thread and message texts of the reading window's miniature, each in the
+// font made as the program makes it (Arial 10, see WriteAppearance) and
+// wrapped in its part as the preview draws it, that need more room than the
+// part gives them.
+std::string CutReadingTexts(HWND preview) {
+  HDC screen = GetDC(nullptr);
+  LOGFONTA want{};
+  want.lfHeight = -(10 * GetDeviceCaps(screen, LOGPIXELSY) / 72);
+  want.lfCharSet = DEFAULT_CHARSET;
+  std::strcpy(want.lfFaceName, "Arial");
+  HFONT font = CreateFontIndirectA(&want);
+  HGDIOBJ old = SelectObject(screen, font);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(screen, &metrics);
+  int heights[kPreviewItemCount];
+  for (int& h : heights) h = static_cast<int>(metrics.tmHeight);
+  RECT client{};
+  GetClientRect(preview, &client);
+  std::string cut;
+  HMODULE program = LoadLibraryExA(testwin::WindowsPath(PL32_EXE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!program) cut = "the program's texts cannot be read";
+  for (const PreviewPart& part : LayOutPreview(kPreviewReadingWindow, client.right, client.bottom, heights)) {
+    if (part.textId < 14293 || part.textId > 14305) continue;
+    char text[128] = "";
+    if (program) LoadStringA(program, static_cast<UINT>(part.textId), text, sizeof text);
+    RECT need = {part.rect.left, part.rect.top, part.rect.right, part.rect.top};
+    DrawTextA(screen, text, -1, &need, DT_CALCRECT | DT_NOPREFIX | (part.wrap ? DT_WORDBREAK : DT_SINGLELINE));
+    if (!text[0] || need.right > part.rect.right || need.bottom > part.rect.bottom)
+      cut += " \"" + std::string(text) + "\" (" + std::to_string(part.textId) + ")";
+  }
+  if (program) FreeLibrary(program);
+  SelectObject(screen, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  return cut;
+}
+
 }  // namespace
 
 // The Appearance page: each icon shows its window's miniature, a click on
@@ -618,6 +655,7 @@ TEST_F(OptionsProgramTest, AppearancePreviewChoosesItemsAndACancelledColourKeeps
   }
 
   HWND preview = GetDlgItem(dialog, kPreview);
+  EXPECT_EQ(CutReadingTexts(preview), "") << "the reading window's texts show whole";
   const POINT at = IgnoredThreadLine(preview);
   ASSERT_GE(at.y, 0);
   PostMessageA(preview, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
