@@ -162,9 +162,12 @@ void ShowAttachmentCount(EditorState* s) {
 // user drags the window to a new size the body's new width is the wrap width.
 void ApplyWrapWidth(EditorState* s) {
   if (!s->bodyEdit || !s->bWordWrap) return;
-  // The control's own rectangle, inside its border and margins, as its last
-  // size change made it: text set from the client's edge would start under
-  // the border and lose its first column of pixels.
+  // The control's own rectangle for its size, inside its border and margins,
+  // as a size change makes it (from the client rectangle): text set from the
+  // client's edge would start under the border and lose its first column.
+  RECT client;
+  GetClientRect(s->bodyEdit, &client);
+  SendMessageA(s->bodyEdit, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&client));
   RECT format = {};
   SendMessageA(s->bodyEdit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
   int available = format.right - format.left;
