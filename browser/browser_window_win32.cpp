@@ -267,6 +267,7 @@ void browse() {
   // showing it painted nothing: paint it whole now.
   RedrawWindow(g_browser.list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
   SetFocus(g_browser.list);
+  UpdateFolderView();
   if (rows == 0) ShowCurrentMessage();
   InvalidateRect(g_browser.window, nullptr, TRUE);
   DebugLog("browse() done\n");
@@ -381,6 +382,8 @@ void ShowCurrentMessage() {
     else
       BuildInfoBar(text, sizeof text, g_browser.currentMessage, kDefaultInfoFields);
     SetPaneText(text);
+    // The status bar counts the open folder's messages from the first shown.
+    UpdateFolderView();
     g_browserViewHooks.show(g_browser.view, g_browser.currentMessage);
     g_browser.lastShown = g_browser.currentMessage;
     // Every message shown goes into the back-history, however the reader

@@ -156,6 +156,13 @@ void Layout(HWND window) {
   MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&list), 2);
   g_mbw.strip = {list.left, list.bottom + 2, list.right, H - 2};
   InvalidateRect(window, nullptr, TRUE);
+  // The children were moved without drawing, and the window clips them out
+  // of its own paint: a list grown wider would keep its old width on the
+  // screen and show the face colour beside it.
+  InvalidateRect(g_mbw.list, nullptr, TRUE);
+  if (buttons) InvalidateRect(g_mbw.search, nullptr, TRUE);
+  for (const Button& b : kButtons)
+    if (HWND button = GetDlgItem(window, b.id)) InvalidateRect(button, nullptr, TRUE);
 }
 
 bool CheckerWell() {

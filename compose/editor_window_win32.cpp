@@ -162,13 +162,14 @@ void ShowAttachmentCount(EditorState* s) {
 // user drags the window to a new size the body's new width is the wrap width.
 void ApplyWrapWidth(EditorState* s) {
   if (!s->bodyEdit || !s->bWordWrap) return;
-  RECT format = {};
-  SendMessageA(s->bodyEdit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  // The control's own rectangle for its size, inside its border and margins,
+  // as a size change makes it (from the client rectangle): text set from the
+  // client's edge would start under the border and lose its first column.
   RECT client;
   GetClientRect(s->bodyEdit, &client);
-  DWORD margins = static_cast<DWORD>(SendMessageA(s->bodyEdit, EM_GETMARGINS, 0, 0));
-  format.left = client.left + LOWORD(margins);
-  format.right = client.right - HIWORD(margins);
+  SendMessageA(s->bodyEdit, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&client));
+  RECT format = {};
+  SendMessageA(s->bodyEdit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
   int available = format.right - format.left;
   if (available <= 0) return;
   if (s->bSizing && !IsZoomed(s->window)) s->wrapWidth = available;

@@ -46,6 +46,18 @@ python3 -c 'import PIL' 2>/dev/null || pil_python=/usr/bin/python3
 wine "$build/shell/mkdemo.exe" "$datawin" "$(winepath -w "$demo/program/import32.exe")"
 # The demo user sees the author picture beside the browser from start-up.
 sed -i 's/^\[Main\]\r$/[Main]\r\nPortrait Window=1\r/' "$demo/data/demo.ini"
+# The first start's layout (places in the MDI client of the frame the program
+# makes on a 1280 by 1024 screen; a smaller client fits them to itself): the
+# author picture at the top left, where the demo's urgent note also opens
+# (the client's fourth window, one cascade step lower per window before it),
+# the folder list below them and the browser, at its own place, on the right:
+# the folder list, the thread list and the message show at once.
+places='Portrait=0 0 341 300 1\r\nMessage Base=0 300 341 367 1\r'
+if grep -q '^\[Windows\]' "$demo/data/demo.ini"; then
+  sed -i "s/^\[Windows\]\r\$/[Windows]\r\n$places/" "$demo/data/demo.ini"
+else
+  printf "[Windows]\\r\\n$places\\n" >> "$demo/data/demo.ini"
+fi
 # The stand-in tool on the Tools menu and F9.
 toolwin=$(winepath -w "$demo/program/addtool.exe" 2>/dev/null || echo "Z:${demo//\//\\}\\program\\addtool.exe")
 sed -i 's/^\[Main\]\r$/[Main]\r\nAddons=addtool\r/' "$demo/data/fenwold.ini"

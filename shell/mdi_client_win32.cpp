@@ -10,6 +10,7 @@
 #include "shell/commands.h"
 #include "shell/status_bar.h"
 #include "shell/window_classes.h"
+#include "shell/window_fit.h"
 
 namespace {
 
@@ -18,8 +19,36 @@ LRESULT CallPrevious(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return CallWindowProcA(g_shell.mdiClientPrevProc, window, message, wParam, lParam);
 }
 
+// The client's inside as windows can fill it: a scroll bar it shows only
+// because some window reached past it (or, at start-up, before any window
+// was there) takes no room from the windows.
+RECT FillableArea(HWND client) {
+  RECT area{};
+  GetClientRect(client, &area);
+  const LONG style = GetWindowLongA(client, GWL_STYLE);
+  if (style & WS_VSCROLL) area.right += GetSystemMetrics(SM_CXVSCROLL);
+  if (style & WS_HSCROLL) area.bottom += GetSystemMetrics(SM_CYHSCROLL);
+  return area;
+}
+
+// A place kept for a larger client (a tiled layout, a larger frame) would
+// reach past this one's edges, and the client would show scroll bars and cut
+// the window's caption buttons: the place is fitted to the client as it is.
+void FitToClient(HWND client, MDICREATESTRUCTA* create) {
+  if (create->x == CW_USEDEFAULT || create->y == CW_USEDEFAULT || create->cx == CW_USEDEFAULT ||
+      create->cy == CW_USEDEFAULT || create->cx <= 0 || create->cy <= 0)
+    return;
+  const RECT area = FillableArea(client);
+  const WindowPlace fitted = FitPlaceToArea({create->x, create->y, create->cx, create->cy}, area.right, area.bottom);
+  create->x = fitted.left;
+  create->y = fitted.top;
+  create->cx = fitted.width;
+  create->cy = fitted.height;
+}
+
 LRESULT OnMdiCreate(HWND window, WPARAM wParam, LPARAM lParam) {
   auto* create = reinterpret_cast<MDICREATESTRUCTA*>(lParam);
+  if (create) FitToClient(window, create);
   if (create && create->style == 0) {
     create->style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW;
     HWND first = GetWindow(window, GW_CHILD);

@@ -67,9 +67,16 @@ void ReadingWindow(Layout& l) {
   for (int item = 0; item < 8; ++item) y = l.TextLine(y, 0, split - kPreviewScrollWidth, item, kThreadTexts + item);
   l.Scroll(split, paneTop, H);
   l.Fill({split, paneTop, W, H}, 9);
+  // The message pane is narrow: each text has an equal share of its height
+  // and wraps there, so it shows whole instead of cut short.
+  const int share = (H - paneTop) / 5;
   y = paneTop;
-  for (int item = 9; item <= 13; ++item)
-    y = l.TextLine(y, split, W - kPreviewScrollWidth, item, kMessageTexts + item - 9);
+  for (int item = 9; item <= 13; ++item) {
+    const PreviewRect line = {split, y, W - kPreviewScrollWidth, y + std::max(l.Line(item), share)};
+    l.Fill(line, item);
+    l.Add(PreviewPartKind::Text, line, item, kMessageTexts + item - 9, {}, true);
+    y = line.bottom;
+  }
   l.Scroll(W, paneTop, H);
 }
 

@@ -437,6 +437,74 @@ TEST_F(DemoWindows, BrowserFitsTheClientAfterARestart) {
   }
 }
 
+// Each MDI child's outer rectangle within the MDI client's inside, both on
+// the screen; what lies past an edge is named in *shown.
+bool ChildrenWithinClient(HWND frame, std::string* shown) {
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  if (!client) return false;
+  RECT inside{};
+  GetClientRect(client, &inside);
+  MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&inside), 2);
+  char text[200];
+  std::snprintf(text, sizeof text, "client %ld,%ld-%ld,%ld", inside.left, inside.top, inside.right, inside.bottom);
+  *shown = text;
+  bool within = true;
+  int children = 0;
+  for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child) || GetWindow(child, GW_OWNER)) continue;
+    ++children;
+    char cls[64] = "";
+    GetClassNameA(child, cls, sizeof cls);
+    RECT r{};
+    GetWindowRect(child, &r);
+    const bool in = r.left >= inside.left && r.top >= inside.top && r.right <= inside.right && r.bottom <= inside.bottom;
+    std::snprintf(text, sizeof text, "; %s %ld,%ld-%ld,%ld%s", cls, r.left, r.top, r.right, r.bottom, in ? "" : " PAST");
+    *shown += text;
+    within = within && in;
+  }
+  return within && children > 0;
+}
+
+// Window > Tile, then Exit: at the next start every window comes back within
+// the MDI client, so it shows no scroll bar and every caption whole; so too
+// when the frame starts smaller than the one the places were kept in.
+TEST_F(DemoWindows, TiledWindowsFitTheClientAfterARestart) {
+  // The author picture opens with the others, as in the shipped demo.
+  const std::string ini = data_ + "demo.ini";
+  std::string settings = testfs::ReadWholeFile(ini);
+  const size_t main = settings.find("[Main]\r\n");
+  ASSERT_NE(main, std::string::npos);
+  settings.insert(main + 8, "Portrait Window=1\r\n");
+  ASSERT_TRUE(testfs::WriteWholeFile(ini, settings));
+  HWND frame = Start();
+  ASSERT_TRUE(frame);
+  std::string shown;
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Child("Old Harl") && run_.Child("Lindle Cask"); }));
+  run_.Idle();
+  PostMessageA(frame, WM_COMMAND, 7001, 0);
+  run_.Idle();
+  EXPECT_TRUE(WaitFor([&] { return ChildrenWithinClient(frame, &shown); })) << "tiled: " << shown;
+  Shot(frame, "tiled_frame.png");
+  ASSERT_TRUE(Close(frame)) << "the program ends on Close";
+  const std::string tiled = IniValue(ini, "Windows", "Portrait") + " / " + IniValue(ini, "Windows", "Message");
+
+  for (const char* smaller : {"", "60 40 760 560 1"}) {
+    if (*smaller) {
+      ASSERT_TRUE(WritePrivateProfileStringA("Windows", "Main", smaller, ini.c_str()));
+    }
+    frame = Start();
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(run_.WaitFor([&] { return run_.Child("Old Harl") && run_.Child("Lindle Cask"); }));
+    run_.Idle();
+    EXPECT_TRUE(WaitFor([&] { return ChildrenWithinClient(frame, &shown); }))
+        << "restarted in \"" << smaller << "\": " << shown << "; kept " << tiled;
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    EXPECT_FALSE(GetWindowLongA(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) << "a scroll bar: " << shown;
+    Shot(frame, *smaller ? "tiled_restarted_smaller_frame.png" : "tiled_restarted_frame.png");
+    ASSERT_TRUE(Close(frame));
+  }
+}
+
 // Asked in the wide form: the system hands another program's list text over
 // in that form only.
 std::string ListItem(HWND list, int index) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -63,6 +64,28 @@ TEST(Preview, AClickOnTheIgnoredThreadLineSelectsItem3) {
     EXPECT_EQ(PreviewItemAt(parts, 20, c.y - 15), 2) << c.firstLine;
     EXPECT_EQ(PreviewItemAt(parts, 20, 3), 8) << "the info bar";
     EXPECT_EQ(PreviewItemAt(parts, kWidth * 3 / 5 - 3, c.y), -1) << "the thread pane's scroll bar";
+  }
+}
+
+// The message pane's texts wrap, each in an equal share of the pane's height
+// (at least a line), one under the other, in their own items.
+TEST(Preview, TheMessagePaneTextsWrapInEqualShares) {
+  int heights[kPreviewItemCount];
+  Uniform(heights, 13);
+  for (int height : {kHeight, 60}) {
+    std::vector<const PreviewPart*> texts;
+    const std::vector<PreviewPart> parts = LayOutPreview(kPreviewReadingWindow, kWidth, height, heights);
+    for (const PreviewPart& part : parts)
+      if (part.textId >= 14301 && part.textId <= 14305) texts.push_back(&part);
+    ASSERT_EQ(texts.size(), 5u);
+    const int share = std::max(15, (height - 15) / 5);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_TRUE(texts[i]->wrap) << texts[i]->textId;
+      EXPECT_EQ(texts[i]->item, 9 + static_cast<int>(i));
+      EXPECT_EQ(texts[i]->rect.bottom - texts[i]->rect.top, share) << height;
+      EXPECT_EQ(texts[i]->rect.top, 15 + static_cast<int>(i) * share) << height;
+      EXPECT_EQ(PreviewItemAt(parts, kWidth - 20, texts[i]->rect.top + 1), 9 + static_cast<int>(i));
+    }
   }
 }
 

@@ -568,28 +568,71 @@ bool WaitForSelection(HWND control, UINT message, LRESULT wanted) {
   return false;
 }
 
+// The items' font of WriteAppearance (Arial 10) made as the program makes it
+// on this display, selected into the screen's context while the object
+// lives, and the reading window's miniature laid out for it in the preview.
+class ReadingMiniature {
+ public:
+  explicit ReadingMiniature(HWND preview) : screen_(GetDC(nullptr)) {
+    LOGFONTA want{};
+    want.lfHeight = -(10 * GetDeviceCaps(screen_, LOGPIXELSY) / 72);
+    want.lfCharSet = DEFAULT_CHARSET;
+    std::strcpy(want.lfFaceName, "Arial");
+    font_ = CreateFontIndirectA(&want);
+    old_ = SelectObject(screen_, font_);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(screen_, &metrics);
+    int heights[kPreviewItemCount];
+    for (int& h : heights) h = static_cast<int>(metrics.tmHeight);
+    RECT client{};
+    GetClientRect(preview, &client);
+    parts_ = LayOutPreview(kPreviewReadingWindow, client.right, client.bottom, heights);
+  }
+  ~ReadingMiniature() {
+    SelectObject(screen_, old_);
+    DeleteObject(font_);
+    ReleaseDC(nullptr, screen_);
+  }
+  ReadingMiniature(const ReadingMiniature&) = delete;
+  ReadingMiniature& operator=(const ReadingMiniature&) = delete;
+  HDC dc() const { return screen_; }
+  const std::vector<PreviewPart>& parts() const { return parts_; }
+
+ private:
+  HDC screen_;
+  HFONT font_;
+  HGDIOBJ old_;
+  std::vector<PreviewPart> parts_;
+};
+
 // Where the ignored thread's line lies in the reading window's miniature,
 // for fonts made as the program makes them on this display.
 POINT IgnoredThreadLine(HWND preview) {
-  HDC screen = GetDC(nullptr);
-  LOGFONTA want{};
-  want.lfHeight = -(10 * GetDeviceCaps(screen, LOGPIXELSY) / 72);
-  want.lfCharSet = DEFAULT_CHARSET;
-  std::strcpy(want.lfFaceName, "Arial");
-  HFONT font = CreateFontIndirectA(&want);
-  HGDIOBJ old = SelectObject(screen, font);
-  TEXTMETRICA metrics{};
-  GetTextMetricsA(screen, &metrics);
-  SelectObject(screen, old);
-  DeleteObject(font);
-  ReleaseDC(nullptr, screen);
-  int heights[kPreviewItemCount];
-  for (int& h : heights) h = static_cast<int>(metrics.tmHeight);
-  RECT client{};
-  GetClientRect(preview, &client);
-  for (const PreviewPart& part : LayOutPreview(kPreviewReadingWindow, client.right, client.bottom, heights))
+  const ReadingMiniature miniature(preview);
+  for (const PreviewPart& part : miniature.parts())
     if (part.textId == 14296) return {(part.rect.left + part.rect.right) / 2, (part.rect.top + part.rect.bottom) / 2};
   return {-1, -1};
+}
+
+// The thread and message texts of the reading window's miniature, each in its
+// font and wrapped in its part as the preview draws it, that need more room
+// than the part gives them.
+std::string CutReadingTexts(HWND preview) {
+  const ReadingMiniature miniature(preview);
+  std::string cut;
+  HMODULE program = LoadLibraryExA(testwin::WindowsPath(PL32_EXE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!program) return "the program's texts cannot be read";
+  for (const PreviewPart& part : miniature.parts()) {
+    if (part.textId < 14293 || part.textId > 14305) continue;
+    char text[128] = "";
+    LoadStringA(program, static_cast<UINT>(part.textId), text, sizeof text);
+    RECT need = {part.rect.left, part.rect.top, part.rect.right, part.rect.top};
+    DrawTextA(miniature.dc(), text, -1, &need, DT_CALCRECT | DT_NOPREFIX | (part.wrap ? DT_WORDBREAK : DT_SINGLELINE));
+    if (!text[0] || need.right > part.rect.right || need.bottom > part.rect.bottom)
+      cut += " \"" + std::string(text) + "\" (" + std::to_string(part.textId) + ")";
+  }
+  FreeLibrary(program);
+  return cut;
 }
 
 }  // namespace
@@ -618,6 +661,7 @@ TEST_F(OptionsProgramTest, AppearancePreviewChoosesItemsAndACancelledColourKeeps
   }
 
   HWND preview = GetDlgItem(dialog, kPreview);
+  EXPECT_EQ(CutReadingTexts(preview), "") << "the reading window's texts show whole";
   const POINT at = IgnoredThreadLine(preview);
   ASSERT_GE(at.y, 0);
   PostMessageA(preview, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));

@@ -181,3 +181,35 @@ TEST(TabLayout, TabsFallIntoStaggeredRowsTheFirstNextToThePage) {
 }
 
 }  // namespace
+
+#include "shell/window_fit.h"
+
+namespace {
+
+// Places kept for a larger client, fitted to a client of 1000 by 600.
+TEST(WindowFit, PlacesPastAnEdgeAreCutOrMovedBack) {
+  const struct {
+    WindowPlace kept, fitted;
+    const char* what;
+  } cases[] = {
+      {{10, 20, 300, 200}, {10, 20, 300, 200}, "inside: unchanged"},
+      {{0, 0, 1000, 600}, {0, 0, 1000, 600}, "the whole client"},
+      {{500, 0, 517, 617}, {500, 0, 500, 600}, "a tiled right half of a larger client is cut at both edges"},
+      {{900, 0, 300, 600}, {700, 0, 300, 600}, "mostly past the edge: moved back"},
+      {{1200, 700, 300, 200}, {700, 400, 300, 200}, "wholly past the edges: moved in"},
+      {{100, 100, 1400, 900}, {100, 100, 900, 500}, "larger than the client: cut at its edges"},
+      {{-40, -10, 300, 200}, {0, 0, 300, 200}, "above and left of the client"},
+  };
+  for (const auto& c : cases) {
+    const WindowPlace got = FitPlaceToArea(c.kept, 1000, 600);
+    EXPECT_EQ(got.left, c.fitted.left) << c.what;
+    EXPECT_EQ(got.top, c.fitted.top) << c.what;
+    EXPECT_EQ(got.width, c.fitted.width) << c.what;
+    EXPECT_EQ(got.height, c.fitted.height) << c.what;
+  }
+  const WindowPlace none = FitPlaceToArea({900, 700, 300, 200}, 0, 0);
+  EXPECT_EQ(none.left, 900) << "a client of no size changes nothing";
+  EXPECT_EQ(none.top, 700);
+}
+
+}  // namespace
