@@ -86,6 +86,16 @@ if [ ! -f "$WINEPREFIX/.pelmora-ready" ]; then
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Arial' /d 'Liberation Sans' /f >/dev/null 2>&1
   touch "$WINEPREFIX/.pelmora-ready"
 fi
+# The 32-bit half of a 64-bit prefix's first start (setupapi's Wow64Install,
+# run emulated) dies registering the media DLLs, before it registers the
+# 32-bit print processor: the 32-bit spooler then finds no "winprint" for its
+# "Windows NT x86" environment, every job of the i686 program fails at EndDoc
+# ("Error finishing printing") and nothing reaches the print queue. The DLL
+# itself is in place (spool\prtprocs\w32x86); only its key is missing.
+if [ -n "${PELMORA_EMU32:-}" ] && [ "$WINEARCH" = win64 ] && [ ! -f "$WINEPREFIX/.pelmora-print-x86" ]; then
+  wine reg add 'HKLM\System\CurrentControlSet\Control\Print\Environments\Windows NT x86\Print Processors\winprint' \
+    /v Driver /d winprint.dll /f >/dev/null 2>&1 && touch "$WINEPREFIX/.pelmora-print-x86"
+fi
 # No window manager runs on our own Xvfb. A window Wine leaves to the manager
 # waits two seconds, on each close, for a withdrawal nobody confirms; there
 # Wine keeps its windows to itself. A display the user gives has a manager.
