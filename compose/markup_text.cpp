@@ -154,8 +154,10 @@ struct Writer {
   char* text;
   size_t at = 0;
 
+  // The text left from the line before is written over, not cleared
+  // first: only room it lacks is filled.
   Writer(MarkedLine* line, size_t most) : out(line) {
-    line->text.resize(most);
+    if (line->text.size() < most) line->text.resize(most);
     text = &line->text[0];
   }
   char* Put(const char* from, size_t length, MarkupStyle style) {
@@ -521,7 +523,6 @@ size_t FindEmphasisEnd(const char* text, size_t length, size_t at) {
 
 void markupMessageText(const char* line, size_t length, const MarkupOptions& options, MarkupState& state,
                        MarkedLine* out) {
-  out->text.clear();
   out->runs.clear();
   out->hit = false;
   std::string cleaned;
@@ -608,7 +609,7 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
   }
   w.Put("\r\n", 2, MarkupStyle::Line);
   w.Finish();
-  MarkHit(options, out);
+  if (options.searchText && *options.searchText) MarkHit(options, out);
 }
 
 std::vector<std::string> FindLinks(const char* line, size_t length, const MarkupOptions& options) {
