@@ -405,6 +405,20 @@ size_t FirstControl(const char* line, size_t length, size_t* atSign) {
     }
     if (controls) return i + static_cast<size_t>(__builtin_ctz(controls));
   }
+  // The last bytes by one more vector that ends with the line, the bytes
+  // already seen masked off.
+  if (i < length && length >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + length - 16));
+    const unsigned seen = (1u << (16 - (length - i))) - 1;
+    const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl));
+    const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(control)) & ~seen;
+    if (*atSign == npos) {
+      unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at))) & ~seen;
+      if (controls) signs &= (controls & (0u - controls)) - 1;
+      if (signs) *atSign = length - 16 + static_cast<size_t>(__builtin_ctz(signs));
+    }
+    return controls ? length - 16 + static_cast<size_t>(__builtin_ctz(controls)) : length;
+  }
   for (; i < length; ++i) {
     const char c = line[i];
     if (static_cast<unsigned char>(c) < ' ' && c != '\t') return i;
