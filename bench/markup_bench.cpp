@@ -35,15 +35,16 @@ struct Memory {
   }
 };
 
+const char* const kLines[] = {
+    "> On Monday you wrote about www.example.com/page and http://host.example.org/a?b=c;",
+    "Please write to someone@example.net, or see FILE://\"C:\\Program Files\\x.txt\" for *more* detail.",
+    "This is an _underlined phrase_ and a /slanted one/ beside ftp://files.example.com/pub.",
+    "Plain text of an ordinary line that holds no link at all, only words and numbers 2*3*4.",
+    ": a colon quote with mailto:bob@example.org and PL:net:comp.misc#12 in it",
+    "GO PELMORA or join chatter, then <URL:http://www.example.com/x> and Quorl:main/1.",
+};
+
 std::string Message() {
-  static const char* const kLines[] = {
-      "> On Monday you wrote about www.example.com/page and http://host.example.org/a?b=c;",
-      "Please write to someone@example.net, or see FILE://\"C:\\Program Files\\x.txt\" for *more* detail.",
-      "This is an _underlined phrase_ and a /slanted one/ beside ftp://files.example.com/pub.",
-      "Plain text of an ordinary line that holds no link at all, only words and numbers 2*3*4.",
-      ": a colon quote with mailto:bob@example.org and PL:net:comp.misc#12 in it",
-      "GO PELMORA or join chatter, then <URL:http://www.example.com/x> and Quorl:main/1.",
-  };
   std::string text = "==========\r\nnet:comp.misc #1, from a@b.c, 1000000 chars, Mon, 1 Jan 2001 00:00\r\n"
                      "----------\r\n";
   for (size_t i = 0; text.size() < 1024 * 1024; ++i) {
@@ -58,6 +59,64 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 bool Known(void*, const char* link) { return std::strcmp(link, "GO PELMORA") == 0; }
+
+LogSource SourceOver(Memory& m) {
+  LogSource source;
+  source.context = &m;
+  source.read = Memory::Read;
+  source.seek = Memory::Seek;
+  return source;
+}
+
+// The view's options: quotes highlighted, emphasis shown, one known forum.
+MarkupOptions ViewOptions() {
+  MarkupOptions options;
+  options.highlightQuotes = options.fontStyles = true;
+  options.knownForum = Known;
+  return options;
+}
+
+const char* StyleName(MarkupStyle style) {
+  switch (style) {
+    case MarkupStyle::Line: return "line";
+    case MarkupStyle::Link: return "link";
+    case MarkupStyle::Hidden: return "hidden";
+    case MarkupStyle::Bold: return "bold";
+    case MarkupStyle::Underline: return "underline";
+    case MarkupStyle::Italic: return "italic";
+    case MarkupStyle::Hit: return "hit";
+  }
+  return "?";
+}
+
+// A marked line as "style:text|" for each run that is not the line's own.
+std::string Described(const MarkedLine& out) {
+  std::string d = out.quoted ? "quoted|" : "";
+  for (const MarkupRun& r : out.runs)
+    if (r.style != MarkupStyle::Line) d += std::string(StyleName(r.style)) + ":" + out.text.substr(r.start, r.length) + "|";
+  return d;
+}
+
+// What each line of the message must look like, worked out by hand from the
+// rules of the view: its links, its emphasis with the hidden markers, and
+// whether it is a quote.
+struct Expected {
+  const char* line;
+  const char* marked;
+};
+
+const Expected kExpected[] = {
+    {kLines[0], "quoted|link:www.example.com/page|link:http://host.example.org/a?b=c|"},
+    {kLines[1],
+     "link:someone@example.net|link:FILE://C:\\Program Files\\x.txt|hidden:*|bold:more|hidden:*|"},
+    {kLines[2],
+     "hidden:_|underline:underlined phrase|hidden:_|hidden:/|italic:slanted one|hidden:/|"
+     "link:ftp://files.example.com/pub|"},
+    {kLines[3], ""},  // "2*3*4" is no emphasis
+    {kLines[4], "quoted|link:mailto:bob@example.org|link:PL:net:comp.misc#12|"},
+    // "join chatter" names no known conference: no link.
+    {kLines[5], "link:GO PELMORA|link:http://www.example.com/x|link:Quorl:main/1|"},
+};
 
 // The characters after which a link or a phrase may start.
 struct Delimiters {
@@ -76,13 +135,8 @@ int main(int argc, char** argv) {
   static const Delimiters delimiters;
   if (argc > 2 && std::strcmp(argv[1], "repeat") == 0) {
     Memory m{&text};
-    LogSource source;
-    source.context = &m;
-    source.read = Memory::Read;
-    source.seek = Memory::Seek;
-    MarkupOptions options;
-    options.highlightQuotes = options.fontStyles = true;
-    options.knownForum = Known;
+    const LogSource source = SourceOver(m);
+    const MarkupOptions options = ViewOptions();
     MarkupState state;
     MarkedLine out;
     size_t runs = 0;
@@ -105,10 +159,7 @@ int main(int argc, char** argv) {
   size_t shown = 0, delimited = 0, delimitedOnce = 0;
   for (int round = 0; round < 5; ++round) {
     Memory m{&text};
-    LogSource source;
-    source.context = &m;
-    source.read = Memory::Read;
-    source.seek = Memory::Seek;
+    const LogSource source = SourceOver(m);
     auto start = std::chrono::steady_clock::now();
     LogReaderOpen(reader, source, false);
     lines = 0;
@@ -117,9 +168,7 @@ int main(int argc, char** argv) {
     LogReaderClose(reader);
 
     m.at = 0;
-    MarkupOptions options;
-    options.highlightQuotes = options.fontStyles = true;
-    options.knownForum = Known;
+    const MarkupOptions options = ViewOptions();
     MarkupState state;
     MarkedLine out;
     start = std::chrono::steady_clock::now();
@@ -149,6 +198,35 @@ int main(int argc, char** argv) {
   if (lines < 12000 || shown < 70000) {
     std::fprintf(stderr, "read %ld lines and %zu runs: too few\n", lines, shown);
     return 1;
+  }
+  // Counting runs misses a markup that gives them the wrong style: every
+  // line of the message, marked up once more outside the timing, must look
+  // as worked out by hand.
+  {
+    Memory m{&text};
+    const MarkupOptions options = ViewOptions();
+    MarkupState state;
+    MarkedLine out;
+    LogReaderOpen(reader, SourceOver(m), false);
+    long checked = 0, wrong = 0;
+    while (readmsgline(reader) > 0) {
+      std::string line(reader.line, reader.lineLength);
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      markupMessageText(reader.line, reader.lineLength, options, state, &out);
+      for (const Expected& e : kExpected) {
+        if (line != e.line) continue;
+        ++checked;
+        const std::string got = Described(out);
+        if (got != e.marked && wrong++ < 6)
+          std::fprintf(stderr, "line \"%s\"\n  marked %s\n  wanted %s\n", e.line, got.c_str(), e.marked);
+      }
+    }
+    LogReaderClose(reader);
+    if (wrong || checked + 3 < lines) {
+      std::fprintf(stderr, "%ld of %ld lines marked up wrongly, %ld of %ld lines checked\n", wrong, checked, checked,
+                   lines);
+      return 1;
+    }
   }
   std::printf("message: %zu bytes, %ld lines, %zu runs\n", text.size(), lines, shown);
   std::printf("readmsgline alone:        %.2f ms\n", readBest * 1000);

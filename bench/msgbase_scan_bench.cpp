@@ -5,7 +5,8 @@
 // through the 64 KB blocks the walk reads. The best of five rounds counts;
 // the first round is shown too. The index entries and the id file written
 // are checked against the plain path's: the walk through 8 KB reads, with
-// the id list settled through its arrays.
+// the id list settled through its arrays; and the records against what
+// each message was written with.
 // With "repeat N" first, only the walk with the id list runs, N times, for
 // a profiler.
 // Usage: msgbase_scan_bench [repeat N] [messages] [directory]
@@ -279,6 +280,42 @@ double ReadLines(const std::string& path, long* lines) {
   return s;
 }
 
+// What the walk must give for each message of the log, worked out from how
+// NewsMessage writes it rather than by the walk's own rules: the number, the
+// parent ("Comment to 0" is a comment to an unknown message), the flags
+// (the sender's name "Poster 1..." matches the name list "Poster_1*"), the
+// author of the header line and, for a reply to a known message, the first
+// line of its own text (the attribution, the quotes and the blank line are no
+// summary), else its subject.
+std::string ExpectedDetail(long count) {
+  std::string detail;
+  for (long number = 1; number <= count; ++number) {
+    const long poster = number % 977;
+    const long parent = number % 2 ? (number == 1 ? -1 : number - 1) : 0;
+    const int flags = std::to_string(poster)[0] == '1' ? kMsgConcernsUser : 0;
+    detail += std::to_string(number) + " " + std::to_string(parent) + " " + std::to_string(flags) + " poster" +
+              std::to_string(poster) + "@example.com|" +
+              (parent > 0 ? std::string("This is the text of the message, written to fill about three kilobytes of body.")
+                          : (number % 2 ? "Re: " : "") + ("Question number " + std::to_string(number / 2) + " about pointers")) +
+              "\n";
+  }
+  return detail;
+}
+
+// Where each message's separator line starts in the log.
+std::vector<uint32_t> MessageOffsets(long count) {
+  std::vector<uint32_t> offsets;
+  uint32_t at = 0;
+  for (long number = 1; number <= count; ++number) {
+    offsets.push_back(at);
+    at += static_cast<uint32_t>(NewsMessage(number).size());
+  }
+  return offsets;
+}
+
+// "Tue, 5 Mar 1996 14:07:33 -0500", the date of every message.
+constexpr int32_t kMessageDate = 826052853;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -300,6 +337,8 @@ int main(int argc, char** argv) {
     std::fwrite(m.data(), 1, m.size(), out);
   }
   std::fclose(out);
+  const std::string expected = ExpectedDetail(count);
+  const std::vector<uint32_t> offsets = MessageOffsets(count);
 
   long long bytes = 0;
   PlainRead(path, kLogBlockSize, &bytes);  // warm the file cache for every side
@@ -352,6 +391,19 @@ int main(int argc, char** argv) {
   for (size_t i = 0; sameIndex && i < fast.index.size(); ++i)
     sameIndex = fast.index[i].logOffset == plain.index[i].logOffset && fast.index[i].date == plain.index[i].date;
   const bool sameIds = fast.ids == plain.ids && !fast.ids.empty() && fast.detail == plain.detail;
+  // Both paths share the header rules: a rule that reads a field wrongly
+  // gives the same wrong record on both, so the records are held against
+  // what the log was written with as well.
+  bool asWritten = fast.detail == expected && fast.index.size() == offsets.size();
+  for (size_t i = 0; asWritten && i < offsets.size(); ++i)
+    asWritten = fast.index[i].logOffset == offsets[i] && fast.index[i].date == kMessageDate;
+  if (!asWritten) {
+    size_t at = 0;
+    while (at < fast.detail.size() && at < expected.size() && fast.detail[at] == expected[at]) ++at;
+    const size_t line = expected.rfind('\n', at) == std::string::npos ? 0 : expected.rfind('\n', at) + 1;
+    std::fprintf(stderr, "the records differ from the log as written; first at \"%s\" against \"%s\"\n",
+                 fast.detail.substr(line, 100).c_str(), expected.substr(line, 100).c_str());
+  }
   std::remove(path.c_str());
   std::printf("log: %ld messages, %lld bytes\n", messages, bytes);
   std::printf("plain read in 8 KB reads: %.3f s  in 64 KB reads: %.3f s\n", raw, rawLarge);
@@ -369,10 +421,11 @@ int main(int argc, char** argv) {
       sameOnThreads ? "the same as" : "DIFFERENT from");
   std::printf("first round: walk+ids %.3f s, ratios %.2f (64 KB) and %.2f (8 KB)\n", firstWalkIds,
               firstWalkIds / firstRawLarge, firstWalkIds / firstRaw);
-  std::printf("result: %zu index entries, %zu bytes of ids, %s the plain path's\n", fast.index.size(), fast.ids.size(),
-              sameIndex && sameIds ? "the same as" : "DIFFERENT from");
+  std::printf("result: %zu index entries, %zu bytes of ids, %s the plain path's, %s\n", fast.index.size(),
+              fast.ids.size(), sameIndex && sameIds ? "the same as" : "DIFFERENT from",
+              asWritten ? "each record as the log was written" : "records DIFFERENT from the log as written");
   if (messages != count || fastMessages != count || plainMessages != count || parallelMessages != count ||
-      threadMessages != count || !sameIndex || !sameIds || !sameOnThreads) {
+      threadMessages != count || !sameIndex || !sameIds || !sameOnThreads || !asWritten) {
     std::fprintf(stderr, "wrong result: %ld messages expected, walked %ld/%ld/%ld; index %s, ids %s\n", count, messages,
                  fastMessages, plainMessages, sameIndex ? "same" : "different", sameIds ? "same" : "different");
     return 2;

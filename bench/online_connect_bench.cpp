@@ -5,7 +5,8 @@
 // file, writes every line to one file and each body to a file of its own.
 // The log's run reads both and writes the kept actions: its plain pass reads
 // the file line by line and writes every line to a new file. Prints the
-// ratios; checks its own results.
+// ratios; checks its own results, the kept actions against the ones the
+// success log leaves unconfirmed.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -40,6 +41,21 @@ std::string MakeFile(int actions) {
     }
   }
   return out;
+}
+
+// The actions of the file the success log leaves, worked out from how
+// MakeFile writes them: the log confirms the odd-numbered ones, so the even
+// ones stay, each whole and in order.
+std::string KeptActions(const std::string& file) {
+  std::string kept;
+  size_t at = 0;
+  for (long action = 1; at < file.size(); ++action) {
+    size_t next = file.find(";-; ", at + 1);
+    if (next == std::string::npos) next = file.size();
+    if (action % 2 == 0) kept.append(file, at, next - at);
+    at = next;
+  }
+  return kept;
 }
 
 std::string g_dir;
@@ -129,6 +145,12 @@ int main() {
     apply = std::min(apply, Seconds(t));
     if (!written || applied.confirmed != kActions / 2 || applied.lastAction != kActions) {
       std::printf("FAILED: %ld confirmed of %ld\n", applied.confirmed, applied.lastAction);
+      return 1;
+    }
+    // The counts hold for any text: the kept actions must be the right ones.
+    if (round == 0 && applied.kept != KeptActions(file)) {
+      std::printf("FAILED: the kept actions are not the unconfirmed ones (%zu bytes, %zu expected)\n",
+                  applied.kept.size(), KeptActions(file).size());
       return 1;
     }
   }

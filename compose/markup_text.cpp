@@ -10,6 +10,10 @@
 #include "core/short_copy.h"
 #include "core/text1252.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 const char kPgpNotice[] = "[Message contains PGP markers.  Extract?]";
 
 namespace {
@@ -150,8 +154,10 @@ struct Writer {
   char* text;
   size_t at = 0;
 
+  // The text left from the line before is written over, not cleared
+  // first: only room it lacks is filled.
   Writer(MarkedLine* line, size_t most) : out(line) {
-    line->text.resize(most);
+    if (line->text.size() < most) line->text.resize(most);
     text = &line->text[0];
   }
   char* Put(const char* from, size_t length, MarkupStyle style) {
@@ -380,10 +386,48 @@ bool MailHeaderLine(std::string_view s) {
   }
 }
 
-// Line ends made CR LF; control characters other than tab and the breaks
-// made blanks, as the control draws nothing sensible for them.
-std::string_view CleanLine(const char* line, size_t length, std::string* s) {
-  while (length && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
+#if defined(__SSE2__)
+// The first byte below a blank other than a tab among the length bytes, or
+// length; *atSign gets the first "@" before it (npos none). Sixteen bytes a
+// step look for both at once.
+size_t FirstControl(const char* line, size_t length, size_t* atSign) {
+  const __m128i tab = _mm_set1_epi8('\t'), lastControl = _mm_set1_epi8(' ' - 1), at = _mm_set1_epi8('@');
+  size_t i = 0;
+  *atSign = npos;
+  for (; i + 16 <= length; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+    const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl));
+    const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(control));
+    if (*atSign == npos) {
+      unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at)));
+      if (controls) signs &= (controls & (0u - controls)) - 1;  // before the first control byte
+      if (signs) *atSign = i + static_cast<size_t>(__builtin_ctz(signs));
+    }
+    if (controls) return i + static_cast<size_t>(__builtin_ctz(controls));
+  }
+  // The last bytes by one more vector that ends with the line, the bytes
+  // already seen masked off.
+  if (i < length && length >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + length - 16));
+    const unsigned seen = (1u << (16 - (length - i))) - 1;
+    const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl));
+    const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(control)) & ~seen;
+    if (*atSign == npos) {
+      unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at))) & ~seen;
+      if (controls) signs &= (controls & (0u - controls)) - 1;
+      if (signs) *atSign = length - 16 + static_cast<size_t>(__builtin_ctz(signs));
+    }
+    return controls ? length - 16 + static_cast<size_t>(__builtin_ctz(controls)) : length;
+  }
+  for (; i < length; ++i) {
+    const char c = line[i];
+    if (static_cast<unsigned char>(c) < ' ' && c != '\t') return i;
+    if (c == '@' && *atSign == npos) *atSign = i;
+  }
+  return i;
+}
+#else
+size_t FirstControl(const char* line, size_t length, size_t* atSign) {
   // Eight bytes at a time while none is below a blank: nearly every line.
   size_t i = 0;
   constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -399,7 +443,18 @@ std::string_view CleanLine(const char* line, size_t length, std::string* s) {
     if (i < stop) break;
   }
   while (i < length && (static_cast<unsigned char>(line[i]) >= ' ' || line[i] == '\t')) ++i;
-  if (i == length) return std::string_view(line, length);
+  const char* sign = i ? FindByte(line, '@', i) : nullptr;
+  *atSign = sign ? static_cast<size_t>(sign - line) : npos;
+  return i;
+}
+#endif
+
+// Line ends made CR LF; control characters other than tab and the breaks
+// made blanks, as the control draws nothing sensible for them. *atSign
+// gets the place of the first "@" in the line returned, or npos.
+std::string_view CleanLine(const char* line, size_t length, std::string* s, size_t* atSign) {
+  while (length && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
+  if (FirstControl(line, length, atSign) == length) return std::string_view(line, length);
   s->clear();
   s->reserve(length + 2);
   for (size_t i = 0; i < length; ++i) {
@@ -415,6 +470,8 @@ std::string_view CleanLine(const char* line, size_t length, std::string* s) {
       s->push_back(c);
     }
   }
+  const char* sign = s->empty() ? nullptr : FindByte(s->data(), '@', s->size());
+  *atSign = sign ? static_cast<size_t>(sign - s->data()) : npos;
   return *s;
 }
 
@@ -480,11 +537,11 @@ size_t FindEmphasisEnd(const char* text, size_t length, size_t at) {
 
 void markupMessageText(const char* line, size_t length, const MarkupOptions& options, MarkupState& state,
                        MarkedLine* out) {
-  out->text.clear();
   out->runs.clear();
   out->hit = false;
   std::string cleaned;
-  const std::string_view s = CleanLine(line, length, &cleaned);
+  size_t atSign = npos;
+  const std::string_view s = CleanLine(line, length, &cleaned, &atSign);
   out->quoted = QuotedLine(s, options, state);
   Writer w(out, s.size() + sizeof kPgpNotice + 2);
 
@@ -497,9 +554,8 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     w.Put(s.data() + end, s.size() - end, MarkupStyle::Line);
   } else {
     const bool emphasis = options.fontStyles && options.highlightQuotes;
-    const char* sign = s.empty() ? nullptr : FindByte(s.data(), '@', s.size());
-    const bool mail = sign && !MailHeaderLine(s);
-    Scanner scan{s, options, mail, sign ? static_cast<size_t>(sign - s.data()) : npos};
+    const bool mail = atSign != npos && !MailHeaderLine(s);
+    Scanner scan{s, options, mail, atSign};
     size_t plain = 0, rest = 0;
     Found found;
     // Whether i is 0 or follows a character after which a link may start;
@@ -545,16 +601,29 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
         }
       }
       ++i;
-      // Within a word nothing can start: pass on to the next delimiter or marker.
       wordStart = kStops.after[static_cast<unsigned char>(c)];
-      if (!wordStart)
+      if (wordStart) continue;
+      // Within a word nothing can start: pass on to the next delimiter or
+      // marker. After a delimiter a word starts, and only one that may hold
+      // a link (or a delimiter or marker) needs the steps above; the others
+      // are passed here as well.
+      for (;;) {
         while (i < s.size() && !kStops.stop[static_cast<unsigned char>(s[i])]) ++i;
+        if (i >= s.size() || kStops.marker[static_cast<unsigned char>(s[i])]) break;
+        if (++i >= s.size()) break;
+        const unsigned char next = static_cast<unsigned char>(s[i]);
+        if (mail || kStarts.count[next] || kStops.stop[next]) {
+          wordStart = true;
+          break;
+        }
+        ++i;
+      }
     }
     w.Put(s.data() + plain, s.size() - plain, MarkupStyle::Line);
   }
   w.Put("\r\n", 2, MarkupStyle::Line);
   w.Finish();
-  MarkHit(options, out);
+  if (options.searchText && *options.searchText) MarkHit(options, out);
 }
 
 std::vector<std::string> FindLinks(const char* line, size_t length, const MarkupOptions& options) {

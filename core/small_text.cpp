@@ -1,5 +1,6 @@
 #include "core/small_text.h"
 
+#include "core/byte_find.h"
 #include "core/text1252.h"
 
 #include <cstdio>
@@ -23,11 +24,16 @@ namespace {
 struct LowerMap {
   unsigned char c[256];
   bool alpha[256];
+  bool monthFirst[256];  // begins a month's name, in either case
   LowerMap() {
     for (int i = 0; i < 256; ++i) {
       c[i] = ToLower1252(static_cast<unsigned char>(i));
       alpha[i] = IsAlpha1252(static_cast<unsigned char>(i));
+      monthFirst[i] = false;
     }
+    for (const char* m : {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"})
+      for (int i = 0; i < 256; ++i)
+        if (c[i] == static_cast<unsigned char>(m[0])) monthFirst[i] = true;
   }
 };
 const LowerMap& Lower() {
@@ -105,9 +111,11 @@ time_t ParseDate(const char* text) {
   // one pass over the text instead of one search per month.
   const LowerMap& lower = Lower();  // once: each call asks whether it is built yet
   const unsigned char* low = lower.c;
-  for (const char* p = text; p[0] && p[1] && p[2] && month != 1; ++p) {
+  // Most characters begin no month's name: one look-up passes them.
+  for (const char* p = text; p[0] && month != 1; ++p) {
+    if (!lower.monthFirst[static_cast<unsigned char>(p[0])]) continue;
+    if (!p[1] || !p[2]) break;  // no three characters from here on
     unsigned char a = low[static_cast<unsigned char>(p[0])];
-    if (a < 'a' || a > 's') continue;
     unsigned char b = low[static_cast<unsigned char>(p[1])];
     unsigned char c = low[static_cast<unsigned char>(p[2])];
     for (int i = 0; i < 12; ++i)
@@ -217,6 +225,23 @@ const char* StripReplyPrefix(const char* subject, char* replySubject, size_t rep
   return buffer;
 }
 
+namespace {
+// stristr(text, "Re: Re: ") over text of length bytes: the first place,
+// found from the colon each match holds third.
+char* FindDoubledReply(char* text, size_t length) {
+  for (size_t from = 2; from + 6 <= length;) {
+    const char* colon = FindByte(text + from, ':', length - 6 - from + 1);
+    if (!colon) return nullptr;
+    char* t = text + (colon - text) - 2;
+    if ((t[0] | 0x20) == 'r' && (t[1] | 0x20) == 'e' && t[3] == ' ' && (t[4] | 0x20) == 'r' && (t[5] | 0x20) == 'e' &&
+        t[6] == ':' && t[7] == ' ')
+      return t;
+    from = static_cast<size_t>(colon - text) + 1;
+  }
+  return nullptr;
+}
+}  // namespace
+
 void StripReplyPrefixInto(const char* subject, char* buffer) {
   // Every subject of a rebuild comes here: copied and measured in one pass,
   // with no calls into the C library.
@@ -246,6 +271,7 @@ void StripReplyPrefixInto(const char* subject, char* buffer) {
     return true;
   }());
   char* p = buffer;
+  if (len > 8 && !buffer[len - 8]) len -= 8;
   for (bool removed = true; removed;) {
     removed = false;
     if (*p == ' ') {
@@ -283,13 +309,18 @@ void StripReplyPrefixInto(const char* subject, char* buffer) {
       break;
     }
   }
-  if (p != buffer)
-    for (size_t i = 0;; ++i)
-      if (!(buffer[i] = p[i])) break;
+  if (p != buffer) {
+    len -= static_cast<size_t>(p - buffer);
+    std::memmove(buffer, p, len + 1);
+  }
 
   // Inside the subject, a doubled "Re: Re: " (a reply whose prefix was added
   // twice after other text) shrinks to one; a single one is the author's.
-  while (char* twice = stristr(buffer, "Re: Re: ")) std::memmove(twice, twice + 4, std::strlen(twice + 4) + 1);
+  // Most subjects hold no colon: the search goes from colon to colon.
+  while (char* twice = FindDoubledReply(buffer, len)) {
+    std::memmove(twice, twice + 4, len - static_cast<size_t>(twice + 4 - buffer) + 1);
+    len -= 4;
+  }
 }
 
 const char* EscapeLine(const char* text) {

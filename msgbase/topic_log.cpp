@@ -164,12 +164,12 @@ __attribute__((target("sse2"))) inline long SettleByteCounts(__m128i& counts) {
 // first byte is checked by the caller); returns the start of a line, with
 // *passed and *remaining counting the lines passed before it. end - line
 // must leave a readable byte after every step (the block's terminator).
-__attribute__((target("sse2"))) const unsigned char* PassBodyByVector(const unsigned char* const line,
-                                                                      const unsigned char* end, const char* wanted,
-                                                                      long* remaining, long* passed) {
-  size_t kinds = 0;
-  while (wanted[kinds]) ++kinds;
-  if (kinds == 0 || kinds > 3) return line;
+// With kThird false the wanted bytes are at most two (nearly every walk
+// asks for two), and each step spares the third compare.
+template <bool kThird>
+__attribute__((target("sse2"))) const unsigned char* PassBodySteps(const unsigned char* const line,
+                                                                   const unsigned char* end, const char* wanted,
+                                                                   size_t kinds, long* remaining, long* passed) {
   const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
   const __m128i w0 = _mm_set1_epi8(wanted[0]), w1 = _mm_set1_epi8(wanted[kinds > 1 ? 1 : 0]),
                 w2 = _mm_set1_epi8(wanted[kinds > 2 ? 2 : 0]);
@@ -198,8 +198,8 @@ __attribute__((target("sse2"))) const unsigned char* PassBodyByVector(const unsi
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
       const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i + 1));
       const __m128i isLf = _mm_cmpeq_epi8(v, lf);
-      const __m128i isWanted =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(after, w0), _mm_cmpeq_epi8(after, w1)), _mm_cmpeq_epi8(after, w2));
+      __m128i isWanted = _mm_or_si128(_mm_cmpeq_epi8(after, w0), _mm_cmpeq_epi8(after, w1));
+      if (kThird) isWanted = _mm_or_si128(isWanted, _mm_cmpeq_epi8(after, w2));
       stop = _mm_or_si128(stop, _mm_and_si128(isLf, isWanted));
       breaks = _mm_or_si128(breaks, isLf);
       crStep = _mm_sub_epi8(crStep, _mm_cmpeq_epi8(v, cr));
@@ -213,15 +213,40 @@ __attribute__((target("sse2"))) const unsigned char* PassBodyByVector(const unsi
   settleCrs();
   // Back to the start of the line q stands in: the exact walk goes on from
   // there, and those bytes are not passed yet.
+  // A line is some 80 bytes: sixteen at a time back to its LF.
   const unsigned char* at = q;
-  while (at > line && at[-1] != '\n') {
-    --at;
-    if (*at == '\r') --crs;
+  while (at - line >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 16));
+    const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    const unsigned crMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    if (lfs) {
+      const unsigned after = 32u - static_cast<unsigned>(__builtin_clz(lfs));  // past the last LF
+      crs -= static_cast<long>(CountBits16(crMask & BitRange(after, 16)));
+      at = at - 16 + after;
+      break;
+    }
+    crs -= static_cast<long>(CountBits16(crMask));
+    at -= 16;
   }
+  if (at - line < 16)
+    while (at > line && at[-1] != '\n') {
+      --at;
+      if (*at == '\r') --crs;
+    }
   const long count = static_cast<long>(at - line) - crs;
   *passed += count;
   if (remaining) *remaining -= count;
   return at;
+}
+
+__attribute__((target("sse2"))) const unsigned char* PassBodyByVector(const unsigned char* const line,
+                                                                      const unsigned char* end, const char* wanted,
+                                                                      long* remaining, long* passed) {
+  size_t kinds = 0;
+  while (wanted[kinds]) ++kinds;
+  if (kinds == 0 || kinds > 3) return line;
+  return kinds == 3 ? PassBodySteps<true>(line, end, wanted, kinds, remaining, passed)
+                    : PassBodySteps<false>(line, end, wanted, kinds, remaining, passed);
 }
 
 __attribute__((target("sse2"))) const unsigned char* FindLineBreakByVector(const unsigned char* p,
@@ -235,19 +260,20 @@ __attribute__((target("sse2"))) const unsigned char* FindLineBreakByVector(const
   return FindLineBreakByWord(p, end);
 }
 
-bool HaveVectors() {
 #if defined(__SSE2__)
-  return true;
+// Every line read asks: a build for vectors answers without a guard.
+constexpr bool Vectors() { return true; }
 #else
+bool HaveVectors() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("sse2");
-#endif
 }
 // Asked on first use, so a reader used while other modules start works too.
 bool Vectors() {
   static const bool vectors = HaveVectors();
   return vectors;
 }
+#endif
 #else
 bool Vectors() { return false; }
 #endif
