@@ -15,6 +15,7 @@
 #include "browser/thread_order.h"
 #include "browser/thread_row_text.h"
 #include "browser/vlb.h"
+#include "compose/message_view.h"
 #include "core/debuglog.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
@@ -63,8 +64,8 @@ void RememberPlace() {
   g_remembered.set = true;
 }
 
-void RestorePlace() {
-  if (!g_remembered.set || g_remembered.number != g_browser.currentMessage ||
+void RestorePlace(long number) {
+  if (!g_remembered.set || g_remembered.number != number ||
       !SameText1252(g_remembered.folder, g_browser.folder) || !g_browser.view)
     return;
   g_remembered.set = false;
@@ -479,27 +480,36 @@ void ShowCurrentMessage() {
   if (g_browser.currentMessage != g_browser.lastShown) {
     // Holding a key moves through the list without reading every message.
     if (GetQueueStatus(QS_KEY | QS_MOUSEBUTTON) & (QS_KEY | QS_MOUSEBUTTON)) return;
+    // A converter's wait inside a view's build runs the idle step, and so
+    // this, again: the bar's header read would move the log reader under
+    // that build. The message is shown once the build has ended.
+    if (MessageViewBuilding()) {
+      g_browser.refreshPending = true;
+      return;
+    }
+    const long number = g_browser.currentMessage;
     char text[600];
     if (g_browser.composite)
       text[0] = 0;
     else
-      BuildInfoBar(text, sizeof text, g_browser.currentMessage, g_user.informationBarFlags);
+      BuildInfoBar(text, sizeof text, number, g_user.informationBarFlags);
     SetPaneText(text);
-    g_browserViewHooks.show(g_browser.view, g_browser.currentMessage);
-    g_browser.lastShown = g_browser.currentMessage;
-    RestorePlace();
+    g_browserViewHooks.show(g_browser.view, number);
+    g_browser.lastShown = number;
+    RestorePlace(number);
     // Every message shown goes into the back-history, however the reader
     // came to it (a click, the arrow keys, a link), not only the commands
     // that move: Back then walks the messages read, not just the last two.
-    g_browserHooks.pushHistory(g_browser.folder, g_browser.currentMessage);
+    g_browserHooks.pushHistory(g_browser.folder, number);
     ThreadRecord record = {};
-    const int node = findsynnode(static_cast<int32_t>(g_browser.currentMessage));
+    const int node = findsynnode(static_cast<int32_t>(number));
     if (node >= 0) BuildThreadRow(reinterpret_cast<char*>(&record), node);
     char author[sizeof record.author + 1] = "";
     std::memcpy(author, record.author, sizeof record.author);  // a full field has no terminator
     g_browserHooks.currentMessageShown(author);
   }
-  g_browser.refreshPending = false;
+  // A move during the build's wait is shown by the next idle step.
+  g_browser.refreshPending = g_browser.currentMessage != g_browser.lastShown;
 }
 
 // The main loop's idle step shows the message the list moved to once input
