@@ -177,10 +177,14 @@ int TempPictures() {
     if (e.path().filename().string().rfind("plp", 0) == 0) ++n;
   return n;
 }
-// The view shows message 4 afresh: up and down again with the keys.
-void ShowPicturesAgain() {
+// The files a showing of message 4 saved, gone before it is shown again.
+void ForgetSavedFiles() {
   for (const char* name : {"photo.jpg", "shot.JPEG", "broken.jpg", "badge.gif", "Club site.url", "empty.url"})
     DeleteFileA((g_data + name).c_str());
+}
+// The view shows message 4 afresh: up and down again with the keys.
+void ShowPicturesAgain() {
+  ForgetSavedFiles();
   PostMessageA(g_browser.list, WM_KEYDOWN, VK_UP, 0);
   ASSERT_TRUE(TurnUntil([] { return g_browser.currentMessage == 3 && !MessageViewBuilding(); }, 20000));
   const long builds = g_viewBuildCount;
@@ -207,8 +211,7 @@ bool UpDuringWait(MSG* msg) {
 // A move made while the GIF converter runs: the build it came in ends whole,
 // then the message moved to is shown.
 void MoveDuringTheConverter() {
-  for (const char* name : {"photo.jpg", "shot.JPEG", "broken.jpg", "badge.gif", "Club site.url", "empty.url"})
-    DeleteFileA((g_data + name).c_str());
+  ForgetSavedFiles();
   PostMessageA(g_browser.list, WM_KEYDOWN, VK_UP, 0);
   ASSERT_TRUE(TurnUntil([] { return g_browser.lastShown == 3 && !MessageViewBuilding(); }, 20000));
   g_appPreTranslate = g_childProcessHooks.preTranslateMessage;
