@@ -13,28 +13,74 @@
 #include "browser/message_ops.h"
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
+#include "browser/thread_row_text.h"
 #include "browser/vlb.h"
+#include "compose/message_view.h"
 #include "core/debuglog.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
 #include "core/user_settings.h"
 #include "core/text1252.h"
 #include "msgbase/conf_list.h"
+#include "msgbase/msg_fields.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
+#include "wrx/wrx.h"
 
 namespace {
 
 const char kBrowserClass[] = "Lindle Cask";
 const char kPaneBarClass[] = "Cask Reserve";
 constexpr int kBarHeight = 24;
-constexpr unsigned kDefaultInfoFields = 0x80 | 0x01 | 0x02 | 0x08;
 
 HWND NoView(HWND) { return nullptr; }
 void NoShowMessage(HWND, long) {}
 
-long g_lastEmptyNotice = -2;
-int g_previousZoomMode = 0;  // the message for which "This folder is empty" was last set
+long g_lastEmptyNotice = -2;  // the message for which "This folder is empty" was last set
+int g_previousZoomMode = 0;
+
+// Where the reader was when the browser last closed: the message, the view's
+// place in it and whether the view had the focus. Showing that message again
+// puts the reader back there, once.
+struct RememberedPlace {
+  bool set = false;
+  char folder[100] = "";
+  long number = 0;
+  WrxFieldRec field = {};
+  bool viewFocus = false;
+};
+RememberedPlace g_remembered;
+
+void RememberPlace() {
+  g_remembered.set = false;
+  if (!g_browser.open || !g_browser.view) return;
+  WrxFieldRec field = {};
+  field.size = sizeof field;
+  if (!GetWrxField(g_browser.view, &field)) return;
+  lstrcpynA(g_remembered.folder, g_browser.folder, sizeof g_remembered.folder);
+  g_remembered.number = g_browser.currentMessage;
+  g_remembered.field = field;
+  g_remembered.viewFocus = ViewHasFocus();
+  g_remembered.set = true;
+}
+
+void RestorePlace(long number) {
+  if (!g_remembered.set || g_remembered.number != number ||
+      !SameText1252(g_remembered.folder, g_browser.folder) || !g_browser.view)
+    return;
+  g_remembered.set = false;
+  WrxFieldRec field = {};
+  field.size = sizeof field;
+  if (!GetWrxField(g_browser.view, &field)) return;
+  const WrxFieldRec& was = g_remembered.field;
+  const int32_t last = field.lineCount > 0 ? field.lineCount - 1 : 0;
+  field.firstLine = was.firstLine < 0 ? 0 : was.firstLine > last ? last : was.firstLine;
+  field.cursorLine = was.cursorLine < 0 ? 0 : was.cursorLine > last ? last : was.cursorLine;
+  field.cursorColumn = was.cursorColumn < 0 ? 0 : was.cursorColumn;
+  SetWrxField(g_browser.view, &field);
+  InvalidateRect(g_browser.view, nullptr, FALSE);
+  FocusIfActive(g_remembered.viewFocus ? g_browser.view : g_browser.list);
+}
 
 void SetPaneText(const char* text) {
   if (g_browser.paneBar) SetWindowTextA(g_browser.paneBar, text);
@@ -182,6 +228,7 @@ void browse() {
   g_browser.newsFolder = isnewsfolder(g_topic.openName);
   g_browser.libraryFolder = IsDvnLibraryFolder(g_topic.openName);
   g_browser.numberColumn = true;
+  g_browser.zoomMode = g_user.zoomMode <= 2 ? static_cast<int>(g_user.zoomMode) : 0;
   if (!g_browser.window || !IsWindow(g_browser.window)) {
     g_browser.window = OpenBrowserWindow();
   } else if (g_shell.mdiClient) {
@@ -278,6 +325,7 @@ void CloseBrowser() {
   // Back returns to the message the reader leaves, whichever way the folder
   // is left (the MessageBase window, a delete, a search).
   if (g_browser.open) g_browserHooks.pushHistory(g_browser.folder, g_browser.currentMessage);
+  RememberPlace();
   FreeStateIcons();
   DestroyPanes();
   g_browser.open = false;
@@ -300,9 +348,13 @@ void SetZoomMode(int mode) {
   if (mode < 0 || mode > 2 || mode == g_browser.zoomMode || g_browser.composite) return;
   g_previousZoomMode = g_browser.zoomMode;
   g_browser.zoomMode = mode;
+  g_user.zoomMode = static_cast<uint32_t>(mode);
   LayoutBrowser(0);
   for (HWND pane : {g_browser.window, g_browser.list, g_browser.paneBar, g_browser.view})
     if (pane) RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // The toolbar's zoom buttons show the mode.
+  if (g_topicOpenHooks.updateCommandStates) g_topicOpenHooks.updateCommandStates();
+  SaveSettings();
 }
 
 void RecreateMessageView() {
@@ -327,36 +379,89 @@ void RecreateMessageView() {
 }
 
 bool ViewHasFocus() {
-  if (g_browser.composite || g_browser.zoomMode == 1) return false;
+  if (g_user.oldMvw || g_browser.composite || g_browser.zoomMode == 1) return false;
   if (g_browser.zoomMode == 2) return true;
   return g_browser.view && GetFocus() == g_browser.view;
 }
 
 void ToggleBrowserFocus() {
+  // With "Old MVW" the view never counts as focused: the toggle always goes to it.
   HWND target = ViewHasFocus() || !g_browser.view ? g_browser.list : g_browser.view;
   if (target) FocusIfActive(target);
 }
 
+namespace {
+
+// What the information bar shows of the message beyond its thread record:
+// the recipients, the length and the date, from the message's header.
+struct InfoBarHeader {
+  bool read = false;
+  char sender[100] = "";
+  char to[100] = "";
+  long length = 0;
+  char on[100] = "";
+};
+
+// The header line gives the length and the date; the header's fields (read
+// on into the message) only when the recipients or the sender are shown.
+InfoBarHeader ReadInfoBarHeader(long number, bool withFields) {
+  InfoBarHeader h;
+  MessageHeader header;
+  if (!g_topic.log || scanmsg(number) != 1 || ReadMessageStartAt(g_logReader, g_topic.cachedOffset, &header) != number)
+    return h;
+  h.read = true;
+  h.length = header.size;
+  lstrcpynA(h.on, header.dateText, sizeof h.on);
+  if (!withFields) return h;
+  MessageFields fields = {};
+  GetMessageFields(g_logReader, FolderKindFromName(g_topic.openName), fields);
+  lstrcpynA(h.sender, fields.sender, sizeof h.sender);
+  lstrcpynA(h.to, fields.recipients, sizeof h.to);
+  if (!h.on[0]) lstrcpynA(h.on, fields.date, sizeof h.on);
+  return h;
+}
+
+}  // namespace
+
 void BuildInfoBar(char* out, size_t size, long number, unsigned fields) {
-  out[0] = 0;
   if (size == 0) return;
+  out[0] = 0;
   const char mark = '\xFE';
   size_t used = 0;
   auto add = [&](const char* format, const char* text, long value) {
-    if (used >= size) return;
+    if (used + 1 >= size) return;
     int n = text ? snprintf(out + used, size - used, format, mark, text, mark)
                  : snprintf(out + used, size - used, format, mark, value, mark);
     if (n > 0) used += static_cast<size_t>(n) < size - used ? n : size - used - 1;
   };
+  const AuthorShowRules rules =
+      AuthorRulesOf(g_topic.openName, g_browser.libraryFolder, g_browser.mailFolder, g_browser.newsFolder);
   int node = findsynnode(static_cast<int32_t>(number));
   ThreadRecord record = {};
   if (node >= 0) BuildThreadRow(reinterpret_cast<char*>(&record), node);
-  for (char* p = record.author; *p; ++p)
-    if (*p == '_') *p = ' ';
+  char author[kShownAuthorSize], subject[kShownSubjectSize];
+  ShownAuthor(record, rules, author, sizeof author);
+  ShownSubject(record, subject, sizeof subject);
+  const bool senderForm = (fields & 0x100) && !(fields & 0x02);
+  const bool withFields = (fields & 0x04) || senderForm;
+  const InfoBarHeader header = withFields || (fields & 0x30) ? ReadInfoBarHeader(number, withFields) : InfoBarHeader();
+  char to[sizeof header.to], sender[sizeof header.sender];
+  lstrcpynA(to, header.to, sizeof to);
+  lstrcpynA(sender, header.sender[0] ? header.sender : author, sizeof sender);
+  ShowUnderscores(to, rules);
+  ShowUnderscores(sender, rules);
+
   if (fields & 0x80) add("%c%s%c  ", g_topic.openName, 0);
   if ((fields & 0x01) && g_browser.numberColumn) add("message  %c%ld%c  ", nullptr, number);
-  if (fields & 0x102) add("from  %c%s%c  ", record.author, 0);
-  if (fields & 0x08) add("subject  %c%s%c  ", record.subject, 0);
+  // The thread list's author, or with 0x100 alone the sender as the header gives it.
+  if (fields & 0x02)
+    add("from  %c%s%c  ", author, 0);
+  else if (senderForm)
+    add("from  %c%s%c  ", sender, 0);
+  if ((fields & 0x04) && to[0]) add("to  %c%s%c  ", to, 0);
+  if (fields & 0x08) add("subject  %c%s%c  ", subject, 0);
+  if ((fields & 0x10) && header.read) add("length  %c%ld%c  ", nullptr, header.length);
+  if ((fields & 0x20) && header.on[0]) add("on  %c%s%c  ", header.on, 0);
   const int slot = findmsgidx(static_cast<int32_t>(number));
   auto* rec = slot >= 0 ? static_cast<MsgIndexRec*>(LogCva.At(slot)) : nullptr;
   if ((fields & 0x40) && rec && rec->commentTo > 0) add("reply to  %c%ld%c", nullptr, rec->commentTo);
@@ -376,28 +481,38 @@ void ShowCurrentMessage() {
   if (g_browser.currentMessage != g_browser.lastShown) {
     // Holding a key moves through the list without reading every message.
     if (GetQueueStatus(QS_KEY | QS_MOUSEBUTTON) & (QS_KEY | QS_MOUSEBUTTON)) return;
+    // A converter's wait inside a view's build runs the idle step, and so
+    // this, again: the bar's header read would move the log reader under
+    // that build. The message is shown once the build has ended.
+    if (MessageViewBuilding()) {
+      g_browser.refreshPending = true;
+      return;
+    }
+    const long number = g_browser.currentMessage;
     char text[600];
     if (g_browser.composite)
       text[0] = 0;
     else
-      BuildInfoBar(text, sizeof text, g_browser.currentMessage, kDefaultInfoFields);
+      BuildInfoBar(text, sizeof text, number, g_user.informationBarFlags);
     SetPaneText(text);
     // The status bar counts the open folder's messages from the first shown.
     UpdateFolderView();
-    g_browserViewHooks.show(g_browser.view, g_browser.currentMessage);
-    g_browser.lastShown = g_browser.currentMessage;
+    g_browserViewHooks.show(g_browser.view, number);
+    g_browser.lastShown = number;
+    RestorePlace(number);
     // Every message shown goes into the back-history, however the reader
     // came to it (a click, the arrow keys, a link), not only the commands
     // that move: Back then walks the messages read, not just the last two.
-    g_browserHooks.pushHistory(g_browser.folder, g_browser.currentMessage);
+    g_browserHooks.pushHistory(g_browser.folder, number);
     ThreadRecord record = {};
-    const int node = findsynnode(static_cast<int32_t>(g_browser.currentMessage));
+    const int node = findsynnode(static_cast<int32_t>(number));
     if (node >= 0) BuildThreadRow(reinterpret_cast<char*>(&record), node);
     char author[sizeof record.author + 1] = "";
     std::memcpy(author, record.author, sizeof record.author);  // a full field has no terminator
     g_browserHooks.currentMessageShown(author);
   }
-  g_browser.refreshPending = false;
+  // A move during the build's wait is shown by the next idle step.
+  g_browser.refreshPending = g_browser.currentMessage != g_browser.lastShown;
 }
 
 // The main loop's idle step shows the message the list moved to once input

@@ -9,6 +9,7 @@
 #include "browser/bookmarks.h"
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
+#include "browser/thread_row_text.h"
 #include "browser/vlb.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
@@ -21,6 +22,7 @@
 #include "core/virtual_array.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/read_state.h"
+#include "msgbase/topic_index.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
 
@@ -124,12 +126,8 @@ bool ReadRecordOf(const SynNode& n, ThreadRecord* out) {
   if (f != g_threadFile) std::fclose(f);
   ++g_threadFileReads;
   if (!ok) return false;
-  out->author[sizeof out->author - 1] = 0;
-  out->subject[sizeof out->subject - 1] = 0;
-  if (ScrambledFolder()) {
-    nibbleswap(out->author);
-    nibbleswap(out->subject);
-  }
+  // A full field has no terminator: the fields are read by their widths.
+  if (ScrambledFolder()) UnscrambleThreadRecord(out);
   return true;
 }
 
@@ -142,9 +140,11 @@ void MissingRecord(ThreadRecord* r) {
 uint16_t LocalAuthorFlags(int node) {
   ThreadRecord r;
   BuildThreadRow(reinterpret_cast<char*>(&r), node);
+  char author[sizeof r.author + 1], subject[sizeof r.subject + 1];
+  ThreadRecordText(r, author, subject);
   uint16_t flags = 0;
-  if (g_app.userName[0] && SameText1252(r.author, g_app.userName)) flags |= kSynInvolved;
-  if (g_service.groupNames[0] && MatchNameList(r.author, g_service.groupNames)) flags |= kSynGroup;
+  if (g_app.userName[0] && SameText1252(author, g_app.userName)) flags |= kSynInvolved;
+  if (g_service.groupNames[0] && MatchNameList(author, g_service.groupNames)) flags |= kSynGroup;
   return flags;
 }
 

@@ -6,11 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "browser/name_text.h"
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
+#include "browser/thread_row_text.h"
 #include "browser/vlb.h"
-#include "core/text1252.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
@@ -72,35 +71,6 @@ const PaintTools& ToolsFor(HWND list, HDC dc) {
     }
   }
   return g_tools;
-}
-
-// The author as the row shows it.
-void DisplayAuthor(const char* stored, char* out, size_t size) {
-  const char* name = stored;
-  char shown[64];
-  if (name[0] == '!') {
-    snprintf(shown, sizeof shown, "To:%s", name + 1);
-  } else {
-    lstrcpynA(shown, name, sizeof shown);
-  }
-  if (!g_browser.libraryFolder) {
-    char service[32] = "";
-    const char* colon = std::strchr(g_topic.openName, ':');
-    if (colon)
-      lstrcpynA(service, g_topic.openName,
-                static_cast<int>(colon - g_topic.openName + 1 < 32 ? colon - g_topic.openName + 1 : 32));
-    const bool everywhere = g_browser.mailFolder || SameText1252(service, "dvn") || SameText1252(service, "caucus") ||
-                            SameText1252(service, "msmail") || SameText1252(service, "ccmail") || HasUpperCase(shown);
-    if (everywhere) {
-      for (char* p = shown; *p; ++p)
-        if (*p == '_') *p = ' ';
-    } else if (g_browser.newsFolder) {
-      if (char* at = std::strchr(shown, '@'))
-        for (char* p = at; *p; ++p)
-          if (*p == '_') *p = ' ';
-    }
-  }
-  lstrcpynA(out, shown, static_cast<int>(size));
 }
 
 // Whether the ancestors of a reply, level by level, have a later sibling:
@@ -354,12 +324,15 @@ void PaintThreadRow(HWND list, int id, int row, int32_t node, HDC target, const 
 
   ThreadRecord record;
   BuildThreadRow(reinterpret_cast<char*>(&record), node);
-  char author[64];
-  DisplayAuthor(record.author, author, sizeof author);
+  char author[kShownAuthorSize], subjectText[kShownSubjectSize];
+  ShownAuthor(record, AuthorRulesOf(g_topic.openName, g_browser.libraryFolder, g_browser.mailFolder,
+                                    g_browser.newsFolder),
+              author, sizeof author);
+  ShownSubject(record, subjectText, sizeof subjectText);
   RECT from = {left + fromX, top, left + subjectX - 4, rect->bottom};
   TextInBox(dc, from, author, tm.tmHeight);
   RECT subject = {left + subjectX, top, rect->right, rect->bottom};
-  TextInBox(dc, subject, record.subject, tm.tmHeight);
+  TextInBox(dc, subject, subjectText, tm.tmHeight);
   if (caretWithFocus) DrawFocusRect(dc, &all);
 
   SetTextColor(dc, oldText);

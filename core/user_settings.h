@@ -127,6 +127,7 @@ struct UserMainSettings {
   uint32_t subscribeLast;
   uint32_t subscribeLastDays;
   uint32_t subscribeExpand;
+  uint32_t zoomMode;  // the browser's panes: 0 list and view, 1 list only, 2 view only
 };
 extern UserMainSettings g_user;
 extern IniKey g_userMainTable[];

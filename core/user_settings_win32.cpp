@@ -133,6 +133,7 @@ IniKey g_userMainTable[] = {
     {"Subscribe Last", &g_user.subscribeLast, INI_FLAG, 0},
     {"Subscribe Last Days", &g_user.subscribeLastDays, INI_FLAG, 0},
     {"Subscribe Expand", &g_user.subscribeExpand, INI_FLAG, 0},
+    {"ZoomMode", &g_user.zoomMode, INI_UNSIGNED, 0},
     {"", nullptr, 0, 0},
 };
 

@@ -193,7 +193,7 @@ class BookmarksProgram : public ::testing::Test {
   // The number of the message the browser shows, from its information bar.
   long Shown() {
     std::string bar = InfoBar();
-    size_t at = bar.find(" message ");
+    size_t at = bar.find("message  \xFE");  // the piece "message", whichever pieces go before it
     if (at == std::string::npos) return 0;
     at = bar.find_first_of("0123456789", at);
     return at == std::string::npos ? 0 : std::atol(bar.c_str() + at);

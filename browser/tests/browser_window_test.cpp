@@ -78,6 +78,8 @@ class BrowserWindowTest : public TopicFixture {
                                       frame_, nullptr, GetModuleHandleA(nullptr), &ccs);
     g_windowPlacements[kBrowserPlacementSlot] = {0, 0, 700, 460, 0};
     g_user.readingMode = kOrderThreads;
+    g_user.informationBarFlags = 115;  // the default: message, from, length, date, reply
+    g_user.zoomMode = 0;
     InstallBrowserHooks();
     g_browserOps = BrowserOperations();
   }

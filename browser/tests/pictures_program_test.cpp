@@ -16,6 +16,7 @@
 #include <cctype>
 
 #include "app/browser_state.h"
+#include "app/child_process.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "compose/message_view.h"
@@ -176,10 +177,14 @@ int TempPictures() {
     if (e.path().filename().string().rfind("plp", 0) == 0) ++n;
   return n;
 }
-// The view shows message 4 afresh: up and down again with the keys.
-void ShowPicturesAgain() {
+// The files a showing of message 4 saved, gone before it is shown again.
+void ForgetSavedFiles() {
   for (const char* name : {"photo.jpg", "shot.JPEG", "broken.jpg", "badge.gif", "Club site.url", "empty.url"})
     DeleteFileA((g_data + name).c_str());
+}
+// The view shows message 4 afresh: up and down again with the keys.
+void ShowPicturesAgain() {
+  ForgetSavedFiles();
   PostMessageA(g_browser.list, WM_KEYDOWN, VK_UP, 0);
   ASSERT_TRUE(TurnUntil([] { return g_browser.currentMessage == 3 && !MessageViewBuilding(); }, 20000));
   const long builds = g_viewBuildCount;
@@ -189,6 +194,43 @@ void ShowPicturesAgain() {
   // The converter's wait lets the loop run: the view is whole once its last notice stands.
   ASSERT_TRUE(TurnUntil([] { return !MessageViewBuilding() && Look().emptyNotice; }, 30000)) << Look().text;
   Turns(5);
+}
+
+// The converter's wait runs the loop: a thread timer's tick there moves the
+// list up once, as a key pressed meanwhile does.
+bool g_upDuringWait = false;
+bool (*g_appPreTranslate)(MSG*) = nullptr;
+bool UpDuringWait(MSG* msg) {
+  if (g_upDuringWait && MessageViewBuilding() && g_browser.currentMessage == 4) {
+    g_upDuringWait = false;
+    PostMessageA(g_browser.list, WM_KEYDOWN, VK_UP, 0);
+  }
+  return g_appPreTranslate(msg);
+}
+
+// A move made while the GIF converter runs: the build it came in ends whole,
+// then the message moved to is shown.
+void MoveDuringTheConverter() {
+  ForgetSavedFiles();
+  PostMessageA(g_browser.list, WM_KEYDOWN, VK_UP, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browser.lastShown == 3 && !MessageViewBuilding(); }, 20000));
+  g_appPreTranslate = g_childProcessHooks.preTranslateMessage;
+  g_childProcessHooks.preTranslateMessage = UpDuringWait;
+  g_upDuringWait = true;
+  const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, nullptr);
+  PostMessageA(g_browser.list, WM_KEYDOWN, VK_DOWN, 0);
+  const bool settled = TurnUntil(
+      [] { return !g_upDuringWait && g_browser.lastShown == 3 && !MessageViewBuilding() && !g_browser.refreshPending; },
+      30000);
+  KillTimer(nullptr, timer);
+  g_childProcessHooks.preTranslateMessage = g_appPreTranslate;
+  ASSERT_TRUE(settled) << "moved during the wait: " << !g_upDuringWait << "; #" << g_browser.currentMessage
+                       << " current, #" << g_browser.lastShown << " shown";
+  Turns(3);
+  EXPECT_EQ(g_browser.currentMessage, 3);
+  EXPECT_NE(std::string(PaneBarText()).find("message  \xFE" "3\xFE"), std::string::npos) << PaneBarText();
+  EXPECT_EQ(Look().text.find("Pictures of the walk"), std::string::npos) << "the view shows #3\n" << Look().text;
+  EXPECT_TRUE(testfs::FileExists(g_data + "empty.url")) << "the interrupted build went on to its last part";
 }
 
 void PicturesScript() {
@@ -229,6 +271,10 @@ void PicturesScript() {
   EXPECT_EQ(s.pictures, 0);
   EXPECT_FALSE(s.invalid);
   EXPECT_TRUE(s.shortcutNotice);
+  EXPECT_EQ(TempPictures(), tempsBefore);
+
+  g_user.viewInline = 1;
+  MoveDuringTheConverter();
   EXPECT_EQ(TempPictures(), tempsBefore);
 
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);

@@ -119,7 +119,7 @@ class PrintProgram : public ::testing::Test {
     HWND client = FindWindowExA(frame_, nullptr, "MDIClient", nullptr);
     HWND browser = client ? FindWindowExA(client, nullptr, "Lindle Cask", nullptr) : nullptr;
     const std::string bar = TextOf(testwin::VisibleDescendant(browser, "Cask Reserve"));
-    size_t at = bar.find(" message ");
+    size_t at = bar.find("message  \xFE");  // the piece "message", whichever pieces go before it
     if (at == std::string::npos) return 0;
     at = bar.find_first_of("0123456789", at);
     return at == std::string::npos ? 0 : std::atol(bar.c_str() + at);

@@ -8,6 +8,7 @@
 
 #include "browser/tests/screen_area.h"
 #include "browser/thread_order.h"
+#include "browser/thread_row_text.h"
 #include "browser/vlb.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
@@ -303,6 +304,41 @@ TEST_F(ThreadListTest, RowsReadTheirOwnRecordsInAnyOrder) {
         EXPECT_STREQ(authors[n.number - 1].c_str(), record.author) << c.name << ", node " << node;
       }
     }
+  }
+}
+
+// A thread file from another program or version: every record's author and
+// subject fill their fields (25 and 100 characters, no terminator), in a
+// plain and in a scrambled folder. Each row reads them whole, and shows them
+// whole.
+TEST_F(ThreadListTest, FullAuthorAndSubjectFieldsAreReadWhole) {
+  const std::string author = std::string(24, 'a') + "Z", subject = std::string(99, 's') + "Z";
+  const std::string full = author + subject;
+  ASSERT_EQ(sizeof(ThreadRecord), full.size());
+  for (bool scrambled : {false, true}) {
+    Open(scrambled ? kChat : kNews, scrambled ? "chat.log" : "news.log",
+         {{1, 0, "ann@x.org", "One"}, {2, 1, "bob@x.org", "Re: One"}, {3, 0, "cy@x.org", "Two"}}, kOrderChronological,
+         scrambled);
+    ReleaseThreadOrder();  // the thread file is closed while another program writes it
+    const std::string thr = Path(scrambled ? "chat.thr" : "news.thr");
+    const std::string record = scrambled ? Scrambled(full) : full;
+    const std::string old = ReadWholeFile(thr);
+    ASSERT_EQ(3 * sizeof(ThreadRecord), old.size()) << thr;
+    ASSERT_TRUE(WriteWholeFile(thr, record + record + record));
+    Reopen(kOrderChronological);
+    for (int node = 0; node < 3; ++node) {
+      ThreadRecord row;
+      BuildThreadRow(reinterpret_cast<char*>(&row), node);
+      EXPECT_EQ(author, std::string(row.author, sizeof row.author)) << scrambled << " node " << node;
+      EXPECT_EQ(subject, std::string(row.subject, sizeof row.subject)) << scrambled << " node " << node;
+      char shownAuthor[kShownAuthorSize], shownSubject[kShownSubjectSize];
+      ShownAuthor(row, AuthorRulesOf(g_topic.openName, false, false, !scrambled), shownAuthor, sizeof shownAuthor);
+      ShownSubject(row, shownSubject, sizeof shownSubject);
+      EXPECT_EQ(author, shownAuthor);
+      EXPECT_EQ(subject, shownSubject);
+    }
+    // Painting the rows reads nothing past the records.
+    RedrawWindow(g_browser.list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   }
 }
 

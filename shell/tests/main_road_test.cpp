@@ -211,8 +211,8 @@ class MainRoad : public ::testing::Test {
     Key(list, VK_RETURN);
     if (!WaitFor([&] { return BrowserShows(folder); }, 4000)) return false;
     // The open ends by showing a message (a folder whose messages are all
-    // read may show none).
-    WaitFor([&] { return Shown() > 0 && Contains(InfoBar(), folder.substr(folder.find(':') + 1)); }, 3000);
+    // read may show none); the new panes start with an empty bar.
+    WaitFor([&] { return Shown() > 0; }, 3000);
     Ready();
     return true;
   }
@@ -260,12 +260,12 @@ class MainRoad : public ::testing::Test {
   HWND ThreadList() { return Descendant(Child("Lindle Cask"), "VLBCLASS"); }
   HWND View() { return Descendant(Child("Lindle Cask"), "Wrx32Class"); }
 
-  // The browser's information bar: "local:mail/demo message 1 from alice ...".
+  // The browser's information bar: "message 1  from alice ...".
   std::string InfoBar() { return TextOf(Descendant(Child("Lindle Cask"), "Cask Reserve")); }
   long Shown() {
     std::string bar = InfoBar();
     // The values stand between marks of the bar's emphasis.
-    size_t at = bar.find(" message ");
+    size_t at = bar.find("message  \xFE");  // the piece "message", whichever pieces go before it
     if (at == std::string::npos) return 0;
     at = bar.find_first_of("0123456789", at);
     return at == std::string::npos ? 0 : std::atol(bar.c_str() + at);
