@@ -34,6 +34,9 @@ void ClearViewedFiles();
 const char* BrowserLinkBuffer();
 LRESULT CALLBACK PaneBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void LayoutBrowser(LPARAM size);
+// The pane the browser gives the focus back to when it gets it again (a
+// click in a pane, or the focus toggle, chose it).
+void RememberBrowserFocus(HWND control);
 void ShowCurrentMessage();
 // The information bar text of a message: pieces of the field flags, values
 // between two 0xFE marks; out holds `size` bytes.

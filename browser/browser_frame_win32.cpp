@@ -441,3 +441,5 @@ LRESULT CALLBACK BrowserFrameProc(HWND window, UINT message, WPARAM wParam, LPAR
   }
   return DefChildProc(window, message, wParam, lParam);
 }
+
+void RememberBrowserFocus(HWND control) { g_lastFocus = control; }

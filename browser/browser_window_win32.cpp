@@ -387,7 +387,11 @@ bool ViewHasFocus() {
 void ToggleBrowserFocus() {
   // With "Old MVW" the view never counts as focused: the toggle always goes to it.
   HWND target = ViewHasFocus() || !g_browser.view ? g_browser.list : g_browser.view;
-  if (target) FocusIfActive(target);
+  if (!target) return;
+  // The view takes the focus by bringing the browser to the top, which gives
+  // the focus back to the pane it last had: that is the one chosen now.
+  RememberBrowserFocus(target);
+  FocusIfActive(target);
 }
 
 namespace {

@@ -187,7 +187,6 @@ void ZoomScript() {
 void OldMvwScript() {
   ASSERT_TRUE(g_user.oldMvw) << "\"Old MVW=YES\" of the settings";
   ClickRow(kLongMail);
-  SetForegroundWindow(g_shell.frame);
   SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_browser.window), 0);
   SetFocus(g_browser.list);
   Turns(3);
