@@ -59,9 +59,9 @@ const std::string& AcronymText() {
 
 void ShowAcronymTip(HWND view, LPARAM position) {
   const std::string& file = AcronymText();
-  char* word = file.empty() ? nullptr : GetWrxWordAt(view, static_cast<DWORD>(position));
+  // The word is in the control's own buffer, not the caller's to free.
+  const char* word = file.empty() ? nullptr : GetWrxWordAt(view, static_cast<DWORD>(position));
   std::string text = word ? LookupAcronym(file, word) : std::string();
-  if (word) WrxMemFree(word);
   if (text.empty()) {
     RemoveToolTip();
     return;

@@ -9,14 +9,15 @@
 
 #include "compose/markup_text.h"
 #include "compose/message_view.h"
+#include "compose/viewer_html.h"
 #include "core/appstate.h"
 #include "core/user_settings.h"
 #include "wrx/wrx.h"
 
 namespace {
-
 // Wrx style bits.
 constexpr DWORD kUnderline = 1, kBold = 2, kItalic = 4, kHidden = 64, kLink = 0x4000;
+}  // namespace
 
 DWORD WrxStyleOf(uint32_t recordStyle) {
   DWORD style = 0;
@@ -26,6 +27,10 @@ DWORD WrxStyleOf(uint32_t recordStyle) {
   if (recordStyle & 8) style |= 8;
   return style;
 }
+
+COLORREF ViewLinkColour() { return g_fonts[11].textColour ^ 1; }
+
+namespace {
 
 // The fonts of one build: the ordinary and the quoted line each with its
 // hidden markers and emphasis, the link and the search hit.
@@ -63,8 +68,7 @@ void MakeFonts(HWND control, ViewFonts* fonts) {
     ids[3] = Font(control, face, style | kUnderline, colour);
     ids[4] = Font(control, face, style | kItalic, colour);
   }
-  // The lowest bit of the colour flipped, so a link never shares the text's colour.
-  fonts->link = Font(control, face, kLink | kUnderline | WrxStyleOf(g_fonts[11].style), g_fonts[11].textColour ^ 1);
+  fonts->link = Font(control, face, kLink | kUnderline | WrxStyleOf(g_fonts[11].style), ViewLinkColour());
   fonts->hit = Font(control, face, kUnderline | WrxStyleOf(g_fonts[13].style), g_fonts[13].textColour);
 }
 
@@ -95,16 +99,6 @@ std::string FileText(const std::string& path) {
     text.append(block, got);
   CloseHandle(file);
   return text;
-}
-
-void AttachLinks(HWND control, HWND parent) {
-  kDefaultMessageViewHooks.attachHost(control, parent);
-  WrxFieldRec field{};
-  field.size = sizeof field;
-  if (!GetWrxField(control, &field)) return;
-  // Links are told by their style bit, whatever colour the user gave them.
-  field.linkStyleMask = static_cast<int32_t>(kLink);
-  SetWrxField(control, &field);
 }
 
 }  // namespace
@@ -176,6 +170,6 @@ void InsertRtfAtEnd(HWND control, const char* text, size_t size) {
 
 void InstallMessageMarkup() {
   g_messageViewHooks.markupMessageText = MarkupMessageLine;
-  g_messageViewHooks.attachHost = AttachLinks;
+  g_messageViewHooks.attachHost = AttachViewHost;
   g_messageViewHooks.insertWrxRtf = InsertRtfAtEnd;
 }

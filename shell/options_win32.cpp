@@ -1114,9 +1114,10 @@ void RebuildFonts() {
     replacedBold[i] = s_boldFonts[i];
     s_boldFonts[i] = MakeItemFont(bold, kBoldEntries[i], dpi);
   }
-  // The windows that hold a replaced font get the new one before it goes.
+  // The windows that hold a replaced font get the new one before it goes;
+  // the browser made again makes its view again (re-making the view alone
+  // is the Fixed Font switch, which would flip it).
   if (g_browserOps.BrowserOpen()) g_browserOps.RecreateBrowser();
-  if (BROWSER_OP_SET(RecreateMessageView)) g_browserOps.RecreateMessageView();
   if (HWND editor = g_composeOps.ActiveEditorWindow())
     if (g_fonts[kEditorEntry].font)
       SendDlgItemMessageA(editor, kEditorBody, WM_SETFONT, reinterpret_cast<WPARAM>(g_fonts[kEditorEntry].font), TRUE);

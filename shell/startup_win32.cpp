@@ -26,6 +26,7 @@
 #include "compose/markup_view.h"
 #include "compose/picture_view.h"
 #include "compose/message_view.h"
+#include "compose/viewer_html.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/fileio.h"
@@ -528,6 +529,7 @@ bool InitControlsAndAccelerators() {
   a.butJoin = LoadTable("ButJoinAcc");
   a.res = LoadTable("ResAcc");
   a.view = LoadTable("ViewAcc");
+  g_viewAccelerators = a.view;
   a.ctrlTab = LoadTable("CtrlTabAcc");
   return true;
 }
@@ -578,6 +580,7 @@ void ShutdownCleanup() {
   if (g_shell.postitBrush) DeleteObject(g_shell.postitBrush);
   g_shell.postitBrush = nullptr;
   HtmlExit();
+  UnloadWrx();
 }
 
 // Every subsystem's tables, lowest layer first: a later owner may take over

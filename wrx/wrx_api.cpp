@@ -1,6 +1,7 @@
 // The host calls of the control that belong to the block itself: closing,
 // buffers and files, the cursor, the field record, lines and text.
 #include "wrx/wrx_block.h"
+#include "wrx/wrx_notify.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,13 @@ int CloseWrx(HWND hwnd, int save) {
 WrxNotifyProc GetWrxMsgCallback(HWND hwnd) {
   WrxWindow* w = GetWrxWindow(hwnd);
   return w ? w->notify2 : nullptr;
+}
+
+int SetWrxNotifyProc(HWND hwnd, WrxNotifyProc proc) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w) return 0;
+  w->notify = proc;
+  return 1;
 }
 
 int SetWrxDefTabWidth(HWND hwnd, int twips, int repaint) {

@@ -473,8 +473,8 @@ BOOL RegisterWrxClass(HINSTANCE instance) {
 }
 
 void UnloadWrx() {
-  if (g_classRegistered) UnregisterClassA(kClassName, g_wrxInstance);
-  g_classRegistered = false;
+  // A window still alive keeps the class, and a next start-up finds it.
+  if (g_classRegistered && UnregisterClassA(kClassName, g_wrxInstance)) g_classRegistered = false;
 }
 
 // The host's notification procedure for a window of another class.

@@ -369,6 +369,10 @@ TEST(GifPictures, NoPictureWhenTheConverterMakesNoBitmap) {
       {"\"" + dir.Path("none.exe") + "\" %1 %2", 0},
       {"", 0},
   };
+  // The views are made here without the program, whose exit (when it ran
+  // before in this process) released the control's class: it is registered
+  // as the program's start-up does.
+  ASSERT_TRUE(RegisterWrxClass(GetModuleHandleA(nullptr)));
   HWND parent = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
   ASSERT_TRUE(parent);
@@ -400,6 +404,7 @@ TEST(GifPictures, NoPictureWhenTheConverterMakesNoBitmap) {
     DestroyWindow(control);
   }
   DestroyWindow(parent);
+  UnloadWrx();
 }
 
 TEST(Gif2BmpTemplate, QuotesThePathsUnlessTheTemplateDoes) {

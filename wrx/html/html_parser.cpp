@@ -19,7 +19,7 @@ constexpr size_t kMaxTitle = 127;
 struct Group {
   int style = 0;
   uint32_t bits = 0;
-  uint32_t colour = 0;
+  uint32_t colour = kStyleColour;
   ParaWords para;
   int listKind = 0, listLevel = 0, itemNumber = 0, listGroup = -1;
   bool pre = false, inAnchor = false, link = false;

@@ -34,12 +34,15 @@ struct ParaWords {
   }
 };
 
+// The colour of text that no element gave one: its style's own.
+constexpr uint32_t kStyleColour = 0xFFFFFFFFu;
+
 // How a run of text looks: one of the 20 styles, extra character bits, a
 // colour, and whether it is a link's text.
 struct RunFormat {
   int style = 0;
   uint32_t bits = 0;
-  uint32_t colour = 0;    // COLORREF
+  uint32_t colour = kStyleColour;  // COLORREF
   bool distinct = false;  // inside an anchor: a font of its own
   ParaWords para;
 };

@@ -15,6 +15,7 @@
 #include "wrx/html/jpeg_decode.h"
 #include "wrx/html/tiff_decode.h"
 #include "wrx/wrx.h"
+#include "wrx/wrx_notify.h"
 
 namespace {
 
@@ -82,6 +83,9 @@ struct ProcessState {
   HINSTANCE instance = nullptr;
   COLORREF keyColour = 0;
   HWND attached[kMaxAttached] = {};
+  // Each listed window's block: a window destroyed without the control's
+  // closing notice leaves its block here to be freed.
+  HtmlBlock* blocks[kMaxAttached] = {};
   int count = 0;
   WNDPROC previousEdit = nullptr;
 };
@@ -102,6 +106,21 @@ LRESULT HostMessage(HtmlBlock& b, UINT message, LPARAM lParam) {
   return b.host ? SendMessageA(b.host, message, WPARAM(b.control), lParam) : 0;
 }
 
+// Whether font id holds a plain font tagged n.
+bool TaggedFont(HWND control, int id, int n) {
+  DWORD flags = 0;
+  int aux = -1;
+  return GetWrxPictInfo(control, id, &flags, nullptr, nullptr, &aux) && !(flags & 0x80) && aux == n;
+}
+
+// A host that empties its control between documents takes the styles'
+// fonts with it, and its own fonts may take their ids: each style's font is
+// made again on its first use after that.
+void ForgetLostStyleFonts(HtmlBlock& b) {
+  for (int n = 0; n < 20; ++n)
+    if (b.styles[n].created && !TaggedFont(b.control, b.styles[n].fontId, n)) b.styles[n].created = 0;
+}
+
 // The font of style n with extra bits and a colour: the style's own font, or
 // one found or added, tagged n, n + 20 (a link font) or n + 40 (distinct).
 int StyleFontUncached(HtmlBlock& b, int n, DWORD extra, COLORREF colour, bool distinct) {
@@ -120,6 +139,7 @@ int StyleFontUncached(HtmlBlock& b, int n, DWORD extra, COLORREF colour, bool di
 
 int StyleFont(HtmlBlock& b, int n, DWORD extra, COLORREF colour, bool distinct) {
   if (n < 0 || n > 19) n = 0;
+  if (colour == html::kStyleColour) colour = b.styles[n].textColor;
   for (const HtmlBlock::FontKey& k : b.fontCache)
     if (k.style == n && k.extra == extra && k.colour == colour && k.distinct == distinct) return k.id;
   const int id = StyleFontUncached(b, n, extra, colour, distinct);
@@ -430,7 +450,22 @@ void FreeBlock(HWND control) {
   HtmlBlock* b = BlockOf(control);
   if (!b) return;
   RemovePropA(control, kBlockProperty);
+  for (int i = 0; i < g_html.count; ++i)
+    if (g_html.blocks[i] == b) g_html.blocks[i] = nullptr;
   delete b;
+}
+
+// The blocks of listed windows that are gone (destroyed rather than closed)
+// are freed and their slots made free; a slot whose handle a new window
+// took holds a block that is not that window's.
+void ReclaimLostBlocks(HWND control) {
+  for (int i = 0; i < g_html.count; ++i) {
+    HWND listed = g_html.attached[i];
+    if (!listed || (IsWindow(listed) && listed != control)) continue;
+    delete g_html.blocks[i];
+    g_html.blocks[i] = nullptr;
+    g_html.attached[i] = nullptr;
+  }
 }
 
 bool SubmitForm(HtmlBlock& b, int form) {
@@ -530,8 +565,9 @@ int __stdcall HtmlInit(HINSTANCE instance) {
 void __stdcall HtmlExit() {
   for (int i = 0; i < g_html.count; ++i)
     if (g_html.attached[i]) {
-      if (IsWindow(g_html.attached[i])) SendMessageA(g_html.attached[i], WRXM_SETNOTIFYPROC, 0, 0);
+      if (IsWindow(g_html.attached[i])) SetWrxNotifyProc(g_html.attached[i], nullptr);
       g_html.attached[i] = nullptr;
+      g_html.blocks[i] = nullptr;
     }
   g_html.count = 0;
 }
@@ -550,6 +586,7 @@ int __stdcall HtmlAttach(HWND control, HWND host) {
     return ErrorBox(nullptr, "Invalid WRX version", 11);
   }
   FreeBlock(control);  // a second attach makes a new block
+  ReclaimLostBlocks(control);
   HtmlBlock* b = new (std::nothrow) HtmlBlock();
   if (!b || !SetPropA(control, kBlockProperty, b)) {
     delete b;
@@ -598,13 +635,16 @@ int __stdcall HtmlAttach(HWND control, HWND host) {
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
   delete field;
-  SendMessageA(control, WRXM_SETNOTIFYPROC, 0, reinterpret_cast<LPARAM>(HtmlNotifyProc));
+  SetWrxNotifyProc(control, HtmlNotifyProc);
   // Listed in the first free slot; past 400 windows it is not listed.
   int slot = -1;
   for (int i = 0; i < g_html.count && slot < 0; ++i)
     if (!g_html.attached[i] || g_html.attached[i] == control) slot = i;
   if (slot < 0 && g_html.count < kMaxAttached) slot = g_html.count++;
-  if (slot >= 0) g_html.attached[slot] = control;
+  if (slot >= 0) {
+    g_html.attached[slot] = control;
+    g_html.blocks[slot] = b;
+  }
   b->callback = GetWrxMsgCallback(control);
   return 1;
 }
@@ -701,6 +741,7 @@ int __stdcall HtmlRead(HWND control, int source, const char* fileName, HGLOBAL m
     }
     b->inputName = name;
     b->readComplete = false;
+    ForgetLostStyleFonts(*b);
     b->fontCache.clear();
     b->paraCache.clear();
     html::ReaderSettings settings;

@@ -4,6 +4,7 @@
 // Metrics are injected: characters 10 pixels wide, lines 20 high.
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
+#include "wrx/wrx_notify.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ class WrxProcTest : public ::testing::Test {
     for (size_t k = 8; k < 18; ++k) ids[k] = static_cast<unsigned char>(link);
     EXPECT_EQ(SetWrxLine(w->hwnd, 0, text.c_str(), ids.data()), 1);
     Inject(w);
-    SendMessageA(w->hwnd, WRXM_SETNOTIFYPROC, 0, reinterpret_cast<LPARAM>(RecordLink));
+    SetWrxNotifyProc(w->hwnd, RecordLink);
     return w;
   }
   std::vector<HWND> windows_;
@@ -199,7 +200,7 @@ TEST_F(WrxProcTest, AHostThatClosesTheWindowOnALinkLeavesNothingBehind) {
   for (UINT click : {UINT(WM_LBUTTONDBLCLK), UINT(WM_RBUTTONUP), UINT(WM_LBUTTONDOWN)}) {
     WrxWindow* w = LinkWindow();
     HWND hwnd = w->hwnd;
-    SendMessageA(hwnd, WRXM_SETNOTIFYPROC, 0, reinterpret_cast<LPARAM>(CloseOnLink));
+    SetWrxNotifyProc(hwnd, CloseOnLink);
     if (click == WM_LBUTTONDOWN) w->linkDoubleClick = 0;
     if (click == WM_RBUTTONUP)
       SendMessageA(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, Point(125, 5));
@@ -401,7 +402,7 @@ TEST_F(WrxProcTest, NotificationsGoToTheInstalledProcedureElseToTheParent) {
   HWND hwnd = w->hwnd;
   // Without a procedure the parent hears of the link; the control is usable
   // again afterwards.
-  SendMessageA(hwnd, WRXM_SETNOTIFYPROC, 0, 0);
+  SetWrxNotifyProc(hwnd, nullptr);
   SetWrxModify(hwnd, 0);  // no first-modification notice in between
   ResetRecords();
   SendMessageA(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, Point(125, 5));
@@ -415,7 +416,7 @@ TEST_F(WrxProcTest, NotificationsGoToTheInstalledProcedureElseToTheParent) {
   EXPECT_EQ(g_notices[0].wp, WPARAM(hwnd));
   EXPECT_TRUE(IsWindowEnabled(hwnd));
   // Colour requests of embedded controls get the host's answer.
-  SendMessageA(hwnd, WRXM_SETNOTIFYPROC, 0, reinterpret_cast<LPARAM>(AnswerColours));
+  SetWrxNotifyProc(hwnd, AnswerColours);
   EXPECT_EQ(SendMessageA(hwnd, WM_CTLCOLOREDIT, 0, 0), 77);
 
   // The background is filled with the window's own colour.

@@ -2,6 +2,7 @@
 // cursor, closing, and the error numbers behind the silenced boxes.
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
+#include "wrx/wrx_notify.h"
 
 #include <gtest/gtest.h>
 
@@ -354,12 +355,6 @@ LRESULT CALLBACK RecordForeignNotice(HWND, UINT code, WPARAM, LPARAM) {
   g_foreignNotices.push_back(code);
   return 0;
 }
-// A host window of its own class that forwards the notification procedure
-// too.
-LRESULT CALLBACK ForwardingForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WRXM_SETNOTIFYPROC) return WrxForeignProc(hwnd, msg, wp, lp);
-  return ForeignProc(hwnd, msg, wp, lp);
-}
 }  // namespace
 
 // The notification procedure belongs to the one window it was set on, a
@@ -367,7 +362,7 @@ LRESULT CALLBACK ForwardingForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
 // parent.
 TEST_F(WrxWindowTest, ANotificationProcedureIsSetPerWindow) {
   WNDCLASSA wc{};
-  wc.lpfnWndProc = ForwardingForeignProc;
+  wc.lpfnWndProc = ForeignProc;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = "WrxForeignNotifyTest";
   RegisterClassA(&wc);
@@ -379,13 +374,14 @@ TEST_F(WrxWindowTest, ANotificationProcedureIsSetPerWindow) {
   g_foreignNotices.clear();
   ResetRecords();
   for (HWND hwnd : {foreign, control})
-    EXPECT_EQ(SendMessageA(hwnd, WRXM_SETNOTIFYPROC, 0, reinterpret_cast<LPARAM>(RecordForeignNotice)), 1);
+    EXPECT_EQ(SetWrxNotifyProc(hwnd, RecordForeignNotice), 1);
+  EXPECT_EQ(SetWrxNotifyProc(HostWindow(), RecordForeignNotice), 0) << "a window without a control";
   EXPECT_EQ(CloseWrx(foreign, 0), 1);
   EXPECT_EQ(CloseWrx(control, 0), 1);
   EXPECT_EQ(g_foreignNotices, (std::vector<UINT>{WRXN_CLOSING, WRXN_CLOSING}));
   EXPECT_TRUE(g_notices.empty());
   // The other window's notices still go to its parent.
-  EXPECT_EQ(SendMessageA(other, WRXM_SETNOTIFYPROC, 0, 0), 1);
+  EXPECT_EQ(SetWrxNotifyProc(other, nullptr), 1);
   EXPECT_EQ(CloseWrx(other, 0), 1);
   EXPECT_EQ(g_foreignNotices.size(), 2u);
   ASSERT_EQ(g_notices.size(), 1u);

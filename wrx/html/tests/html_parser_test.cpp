@@ -163,7 +163,7 @@ TEST(HtmlParserTest, LinksCarryTheirCodeAndColourOnlyInside) {
   EXPECT_EQ(bold->format.bits & 3, 3u);
   const auto* after = r.Find(" after");
   ASSERT_TRUE(after);
-  EXPECT_EQ(after->format.colour, 0u);
+  EXPECT_EQ(after->format.colour, html::kStyleColour) << "the style's own colour";
   EXPECT_EQ(after->format.bits, 0u);
   EXPECT_FALSE(after->format.distinct);
   ASSERT_EQ(r.host.size(), 1u);
