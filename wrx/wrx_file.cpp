@@ -229,8 +229,12 @@ const SafeWriteHooks kDocumentWriteHooks = {CreateTempBeside, CloseTemp, MoveKee
 // failed write never costs the old file; a copy of the old file becomes the
 // backup.
 bool WriteDocumentFile(WrxWindow* w, const std::string& name, const std::function<bool(FILE*)>& write) {
-  if (!wrxdoc::WriteWithBackup(name, name + ".~WX", wrxdoc::BackupName(NameOnDisk(name)), write,
-                               kDocumentWriteHooks))
+  // A file that stands keeps its spelling; a new one is named as the
+  // program names the files it makes, in lower case, not in the window's
+  // capitals.
+  const std::string target =
+      GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES ? LowerText1252(name) : NameOnDisk(name);
+  if (!wrxdoc::WriteWithBackup(target, target + ".~WX", wrxdoc::BackupName(target), write, kDocumentWriteHooks))
     return WrxErrorBox(w, 31, "WrxSave") != 0;
   return true;
 }
