@@ -5,6 +5,8 @@
 // with word wrap. A second document has 200 sections, 50 styles, a header
 // and a footer with a page number in each section and a framed paragraph;
 // it is also saved as RTF beside writing as many bytes (the goal: 4x).
+// Each load must give the source's text, character for character; the
+// native load must give what the RTF load gave.
 // With "repeat N formatted|sectioned [save]" it only loads that document N
 // times (or loads it once and saves it as RTF N times), for a sampling
 // profiler.
@@ -20,7 +22,10 @@
 
 namespace {
 
-std::string MakeRtf(size_t size) {
+// `text` gets the document's characters as a reader must give them, in
+// order, without paragraph ends and marks.
+std::string MakeRtf(size_t size, std::string* text = nullptr) {
+  std::string t;
   std::string r =
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}{\\f2\\fmodern Courier "
       "New;}}\r\n{\\colortbl;\\red200\\green0\\blue0;\\red0\\green0\\blue160;}\r\n"
@@ -28,7 +33,9 @@ std::string MakeRtf(size_t size) {
       "{\\*\\cs10 \\additive Default Paragraph Font;}{\\*\\cs11 \\additive\\f2\\fs20 code;}}\r\n";
   r.reserve(size + 4096);
   const char* words[] = {"message", "conference", "topic", "reply", "the", "of", "offline", "reader", "caf\\'e9"};
+  const char* wordTexts[] = {"message", "conference", "topic", "reply", "the", "of", "offline", "reader", "caf\xE9"};
   for (unsigned p = 0; r.size() < size; ++p) {
+    if (p % 4 == 0) t += "Heading ";
     switch (p % 4) {
       case 0: r += "\\pard\\plain\\s1\\sb240\\sa60\\f1\\fs32\\b Heading "; break;
       case 1: r += "\\pard\\plain\\tx1440\\tqr\\tx4320\\tqc\\tx6480\\fs24 "; break;
@@ -41,21 +48,25 @@ std::string MakeRtf(size_t size) {
       if (n % 13 == 0) r += "{\\i\\cf1 ";
       if (n % 17 == 0) r += "{\\cs11\\f2\\fs20 ";
       r += words[n % 9];
+      t += wordTexts[n % 9];
       if (n % 17 == 0) r += "}";
       if (n % 13 == 0) r += "}";
       if (n % 11 == 0) r += "}";
       r += (p % 4 == 1 && k % 10 == 9) ? "\\tab " : " ";
+      t += (p % 4 == 1 && k % 10 == 9) ? '\t' : ' ';
     }
     r += "\\par\r\n";
   }
   r += "}";
+  if (text) *text = std::move(t);
   return r;
 }
 
 // 200 sections in turn upright and in two columns, each with its header,
 // its footer's page field, a framed paragraph and body paragraphs in 50
 // styles.
-std::string MakeStructuredRtf(size_t size) {
+std::string MakeStructuredRtf(size_t size, std::string* text = nullptr) {
+  std::string t;
   std::string r =
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}\r\n{\\stylesheet{\\fs24 "
       "Normal;}";
@@ -71,6 +82,10 @@ std::string MakeStructuredRtf(size_t size) {
     r += "{\\header\\pard\\qc\\f1 Section " + std::to_string(section) + " header\\par}";
     r += "{\\footer\\pard Page {\\field{\\*\\fldinst PAGE }{\\fldrslt 1}} of the report\\par}\r\n";
     r += "\\pard\\posx1440\\posy720\\absw2880\\absh1000\\box\\brdrs A framed note\\par\r\n";
+    // The control holds 100 sections: the later ones run on in the last,
+    // which keeps its own header and footer.
+    if (section < 100) t += "Section " + std::to_string(section) + " header" + "Page 1 of the report";
+    t += "A framed note";
     const size_t start = r.size();
     for (unsigned p = 0; r.size() - start < perSection; ++p) {
       r += "\\pard\\plain\\s" + std::to_string(1 + (p + unsigned(section)) % 50) + " ";
@@ -78,13 +93,16 @@ std::string MakeStructuredRtf(size_t size) {
         const unsigned n = p * 13 + k * 7 + unsigned(section);
         if (n % 11 == 0) r += "{\\b ";
         r += words[n % 8];
+        t += words[n % 8];
         if (n % 11 == 0) r += "}";
         r += ' ';
+        t += ' ';
       }
       r += "\\par\r\n";
     }
   }
   r += "}";
+  if (text) *text = std::move(t);
   return r;
 }
 
@@ -94,6 +112,31 @@ bool WriteAll(const std::string& path, const std::string& bytes) {
   DWORD written = 0;
   const bool ok = WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
   return CloseHandle(h) && ok;
+}
+
+// The document's characters as loaded, without paragraph ends, breaks and
+// the lines that mark headers, footers and sections.
+std::string LoadedText(HWND hwnd) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  std::string text;
+  for (int32_t line = 0; line < w->lineCount; ++line) {
+    const WrxLine* l = w->lines[line];
+    for (int32_t c = 0; c < l->length; ++c) {
+      const uint8_t b = uint8_t(l->text[c]);
+      if (b >= 32 || b == '\t') text += char(b);
+    }
+  }
+  return text;
+}
+
+// Whether the load gave the source's text; says where it first differs.
+bool SameText(const std::string& loaded, const std::string& source, const char* what) {
+  if (loaded == source) return true;
+  size_t at = 0;
+  while (at < loaded.size() && at < source.size() && loaded[at] == source[at]) ++at;
+  std::printf("CHECK FAILED: %s: the loaded text (%zu characters) differs from the source's (%zu) at %zu: \"%s\" for \"%s\"\n",
+              what, loaded.size(), source.size(), at, loaded.substr(at, 30).c_str(), source.substr(at, 30).c_str());
+  return false;
 }
 
 // A digest of the document as loaded: its text and font attributes.
@@ -160,7 +203,8 @@ int main(int argc, char** argv) {
   }
   int failures = 0;
   for (const bool structured : {false, true}) {
-    const std::string rtf = structured ? MakeStructuredRtf(5u << 20) : MakeRtf(5u << 20);
+    std::string sourceText;
+    const std::string rtf = structured ? MakeStructuredRtf(5u << 20, &sourceText) : MakeRtf(5u << 20, &sourceText);
     if (!WriteAll(rtfPath, rtf)) return std::printf("cannot write %s\n", rtfPath.c_str()), 1;
     std::printf("%s RTF document: %zu bytes\n", structured ? "Sectioned" : "Formatted", rtf.size());
 
@@ -185,6 +229,8 @@ int main(int argc, char** argv) {
       const double rtfTime = best([&] { ReadWrxFile(hwnd, rtfPath.c_str()); });
       const int32_t rtfLines = w->lineCount;
       const unsigned long long rtfDigest = Digest(hwnd);
+      // The native round trip below only repeats what the RTF load gave.
+      if (!SameText(LoadedText(hwnd), sourceText, wrap ? "with word wrap" : "without word wrap")) ++failures;
       w->arg.saveType = 0;
       if (!WrxSave(w, nativePath.c_str())) ++failures, std::printf("saving native failed\n");
       const double nativeTime = best([&] { ReadWrxFile(hwnd, nativePath.c_str()); });

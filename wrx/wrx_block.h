@@ -421,6 +421,10 @@ struct WrxWindow {
   int32_t fontCapacity, fontCount, reservedFont, inputFont;
   int32_t matching;  // new requests may match existing entries
   int32_t reclaimIds;
+  // While a reader holds ids for lines it has not placed yet, the table is
+  // never compacted (no line shows those ids); a full table only sets
+  // `fontTableFull` and the reader says so once.
+  int32_t fontIdsHeld, fontTableFull;
 
   // Formatting tables owned by later layers, carried as records.
   std::vector<wrxfmt::WrxParaRecord> paras;
@@ -662,6 +666,7 @@ void CompactFontCodes(WrxWindow* w, int32_t line);
 int ExpandFontCodes(WrxWindow* w, int32_t line);
 int GetCharFont(WrxWindow* w, int32_t line, int32_t col);
 int AddFontEntry(WrxWindow* w);
+int CompactFontTable(WrxWindow* w);
 int ExpandFontTable(WrxWindow* w, int32_t count);
 int FindOrAddFont(WrxWindow* w, HDC dc, int hint, const char* face, int size, DWORD style, COLORREF text, COLORREF back,
                   int kind, int extra, int attribute, int styleItem);

@@ -188,11 +188,53 @@ std::string NormalisedName(const char* name) {
   return UpperText1252(s);
 }
 
+// The name of an existing file as it stands in its directory: the window
+// keeps its document's name upper-cased, and a backup named from that would
+// take the case of neither (a file system may even lower an all-capital
+// name it creates).
+std::string NameOnDisk(const std::string& name) {
+  const size_t slash = name.find_last_of("\\/:");
+  const size_t stem = slash == std::string::npos ? 0 : slash + 1;
+  if (stem >= name.size() || name.find_first_of("*?") != std::string::npos) return name;
+  // A pattern, so that the directory is read: asked for one name, a file
+  // system may answer with the name as asked.
+  std::string pattern = name;
+  pattern.back() = '?';
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return name;
+  std::string onDisk = name;
+  do {
+    // A short name finds its long one: that is another spelling, not the case.
+    if (SameText1252(found.cFileName, name.c_str() + stem)) {
+      onDisk = name.substr(0, stem) + found.cFileName;
+      break;
+    }
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+  return onDisk;
+}
+
+// Puts a finished file in place under its name as given: the program's own
+// move folds names to lower case, which would make "letter.BU" "letter.bu".
+bool MoveKeepingName(const char* from, const char* to) {
+  // Failing, another program reads the old file: the program's move waits
+  // for it (that name stands already, so nothing is folded).
+  return StdioMoveOver(from, to) || MoveOver(from, to);
+}
+
+const SafeWriteHooks kDocumentWriteHooks = {CreateTempBeside, CloseTemp, MoveKeepingName, StdioEraseTemp};
+
 // Writes the new document beside the old one and only then replaces it, so a
 // failed write never costs the old file; a copy of the old file becomes the
 // backup.
 bool WriteDocumentFile(WrxWindow* w, const std::string& name, const std::function<bool(FILE*)>& write) {
-  if (!wrxdoc::WriteWithBackup(name, name + ".~WX", wrxdoc::BackupName(name), write, kDefaultSafeWriteHooks))
+  // A file that stands keeps its spelling; a new one is named as the
+  // program names the files it makes, in lower case, not in the window's
+  // capitals.
+  const std::string target =
+      GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES ? LowerText1252(name) : NameOnDisk(name);
+  if (!wrxdoc::WriteWithBackup(target, target + ".~WX", wrxdoc::BackupName(target), write, kDocumentWriteHooks))
     return WrxErrorBox(w, 31, "WrxSave") != 0;
   return true;
 }

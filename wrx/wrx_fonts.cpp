@@ -358,7 +358,7 @@ int RecreateFonts(WrxWindow* w, HDC dc) {
 
 // Frees ids that duplicate an earlier one or that no character uses, after
 // moving every line onto the surviving ids. Returns whether any was freed.
-static bool CompactFontTable(WrxWindow* w) {
+int CompactFontTable(WrxWindow* w) {
   uint8_t map[WRX_MAXFONTS];
   for (int id = 0; id < w->fontCount; ++id) {
     map[id] = uint8_t(id);
@@ -400,7 +400,7 @@ static bool CompactFontTable(WrxWindow* w) {
       freed = true;
     }
   }
-  return freed;
+  return freed ? 1 : 0;
 }
 
 int AddFontEntry(WrxWindow* w) {
@@ -426,7 +426,11 @@ int AddFontEntry(WrxWindow* w) {
       InitFontEntry(w, id);
       return id;
     }
-    if (pass > 0 || !w->reclaimIds || !CompactFontTable(w)) break;
+    if (pass > 0 || !w->reclaimIds || w->fontIdsHeld || !CompactFontTable(w)) break;
+  }
+  if (w->fontIdsHeld) {
+    w->fontTableFull = 1;
+    return -1;
   }
   WrxErrorBox(w, 106, nullptr);
   return -1;

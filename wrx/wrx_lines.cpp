@@ -323,15 +323,29 @@ int InsertMarkerLine(WrxWindow* w, int32_t line, uint8_t marker, int fontId, int
   return 1;
 }
 
+// Whether the next line holds more of this line's paragraph, as word wrap
+// broke it (the caller knows this line ends in text, not in a mark).
+static bool ContinuesOnNextLine(const WrxWindow* w, int32_t line) {
+  if (!w->arg.wordWrap || line + 1 >= w->lineCount) return false;
+  const WrxLine* l = w->lines[line];
+  const WrxLine* next = w->lines[line + 1];
+  return l->para == next->para && l->cell == next->cell && l->frame == next->frame &&
+         !(next->length == 1 && IsMarkerChar(w, uint8_t(next->text[0])));
+}
+
 int SetAutoNumberText(WrxWindow* w, int32_t line, int number) {
   if (line < 0 || line >= w->lineCount) return 0;
   const int32_t saved = w->modified;
   char digits[16];
   const int32_t d = snprintf(digits, sizeof digits, "%d", number + 1);
+  // A paragraph end or other mark in the number's font is no digit of it.
   auto isNumber = [w](int32_t ln, int32_t col) {
+    const uint8_t c = uint8_t(w->lines[ln]->text[col]);
+    if (c < 32 || c == w->paraEnd || c == w->cellEnd) return false;
     int id = GetCharFont(w, ln, col);
     return w->fonts[id].kind == 1 && !(w->fonts[id].style & wrxfmt::kPictureStyle);
   };
+  bool reachedEnd = false;
   for (int32_t col = 0; col < w->lines[line]->length;) {
     if (!isNumber(line, col)) {
       ++col;
@@ -350,9 +364,11 @@ int SetAutoNumberText(WrxWindow* w, int32_t line, int number) {
     }
     memcpy(w->lines[line]->text + col, digits, size_t(d));
     col += d;
+    reachedEnd = col == w->lines[line]->length;
   }
-  // A run split by wrapping leaves its tail on the next line.
-  if (line + 1 < w->lineCount) {
+  // A run split by wrapping leaves its tail on the next line. Only there: a
+  // number that starts the next paragraph is a field of its own.
+  if (reachedEnd && ContinuesOnNextLine(w, line)) {
     int32_t n = 0;
     while (n < w->lines[line + 1]->length && isNumber(line + 1, n)) ++n;
     if (n > 0) AdjustFontCodes(w, line + 1, 0, n, 'D');

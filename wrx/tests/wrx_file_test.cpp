@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace wrxtest;
 
@@ -100,6 +103,59 @@ TEST_F(WrxFileTest, TheBackupReplacesTheExtensionOrIsAppended) {
     EXPECT_EQ(ReadFileBytes(path), "new\r\n") << c.name;
     EXPECT_EQ(ReadFileBytes(Path(c.backup)), "old\r\n") << c.name;
   }
+}
+
+// The names in `dir` as it lists them, sorted.
+std::vector<std::string> NamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) names.push_back(found.cFileName);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The window keeps its document's name in capitals; the backup a save
+// leaves is named after the file as the directory shows it, with ".BU" as
+// its extension, and no other spelling of it is left beside.
+TEST_F(WrxFileTest, TheBackupIsNamedAfterTheFileAsItStands) {
+  struct Case {
+    const char* name;
+    const char* backup;
+  } cases[] = {{"doc.rtf", "doc.BU"}, {"Letter.txt", "Letter.BU"}, {"notes", "notes.BU"}};
+  const std::string dir = Path("names");
+  CreateDirectoryA(dir.c_str(), nullptr);
+  for (const Case& c : cases) {
+    const std::string path = dir + "\\" + c.name;
+    WriteFileBytes(path, "old\r\n");
+    HWND hwnd = OpenFile(path);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    SetWrxLine(hwnd, 0, "new", nullptr);
+    ASSERT_EQ(WrxSave(w, w->arg.fileName), 1) << c.name << " as the window names it: " << w->arg.fileName;
+    const std::vector<std::string> names = NamesIn(dir);
+    std::vector<std::string> want = {c.name, c.backup};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names, want) << c.name;
+    EXPECT_EQ(ReadFileBytes(dir + "\\" + c.backup), "old\r\n") << c.name;
+    CloseWrx(hwnd, 0);
+    for (const std::string& n : names) DeleteFileA((dir + "\\" + n).c_str());
+  }
+  // A document saved under a new name is made in lower case, as the program
+  // makes its files, not in the window's capitals; it has no backup.
+  const std::string path = dir + "\\Old.txt";
+  WriteFileBytes(path, "old\r\n");
+  HWND hwnd = OpenFile(path);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(WrxSave(w, (dir + "\\Fresh Letter.txt").c_str()), 1);
+  const std::vector<std::string> names = NamesIn(dir);
+  EXPECT_EQ(names, (std::vector<std::string>{"Old.txt", "fresh letter.txt"}));
+  CloseWrx(hwnd, 0);
+  for (const std::string& n : names) DeleteFileA((dir + "\\" + n).c_str());
+  RemoveDirectoryA(dir.c_str());
 }
 
 TEST_F(WrxFileTest, NativeDocumentsRoundTripWithTheirFormatting) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace wrxtest;
 
@@ -144,6 +146,51 @@ TEST_F(WrxLinesTest, MarkerLinesAndAutoNumbers) {
   EXPECT_EQ(w->modified, 0) << "numbering is no modification";
   ASSERT_EQ(SetAutoNumberText(w, 0, 0), 1);
   EXPECT_EQ(LineText(hwnd, 0), "page 1.");
+}
+
+// Numbering a line touches the next line only where word wrap split the
+// number itself: a page-number field that starts the next paragraph, or that
+// follows other text of this line, is a field of its own and stays.
+TEST_F(WrxLinesTest, NumberingALineLeavesTheFieldsOfTheNextAlone) {
+  struct Case {
+    const char* name;
+    const char* first;   // 'N' stands for a digit in the page-number font, 'E' for a paragraph end in it
+    const char* second;  // the next line, in the same paragraph record
+    const char* firstAfter;
+    const char* secondAfter;
+  } cases[] = {
+      {"a paragraph that starts with the field", "Page N\x15", "N of the letter\x15", "Page 12\x15",
+       "N of the letter\x15"},
+      {"a paragraph end in the number's font", "Page NE", "N of the letter\x15", "Page 12\x15",
+       "N of the letter\x15"},
+      {"a number split by wrapping", "Page N", "NN more\x15", "Page 12", " more\x15"},
+      {"a number that does not reach the line's end", "Page N of", "N more\x15", "Page 12 of", "N more\x15"},
+      {"a line break after the number", "Page N\x0f", "N more\x15", "Page 12\x0f", "N more\x15"},
+  };
+  for (const Case& c : cases) {
+    WrxWindow* w = Make("one\r\ntwo\r\n", WRX_WORDWRAP);
+    HWND hwnd = w->hwnd;
+    const int number = SetWrxFont(hwnd, -1, 1, "Arial", 12, 0, 0, 0xFFFFFF, 1, 0);
+    ASSERT_GT(number, 0);
+    for (int line = 0; line < 2; ++line) {
+      std::string text = line == 0 ? c.first : c.second;
+      std::vector<unsigned char> ids(text.size() + 1, 0);
+      for (size_t k = 0; k < text.size(); ++k)
+        if (text[k] == 'N' || text[k] == 'E') text[k] = text[k] == 'N' ? '1' : '\x15', ids[k] = uint8_t(number);
+      ASSERT_EQ(SetWrxLine(hwnd, line, text.c_str(), ids.data()), 1) << c.name;
+    }
+    ASSERT_EQ(w->lines[0]->para, w->lines[1]->para) << c.name;
+    SetWrxModify(hwnd, 0);
+    ASSERT_EQ(SetAutoNumberText(w, 0, 11), 1) << c.name;
+    std::string second = c.secondAfter;
+    std::replace(second.begin(), second.end(), 'N', '1');
+    EXPECT_EQ(LineText(hwnd, 0), c.firstAfter) << c.name;
+    EXPECT_EQ(LineText(hwnd, 1), second) << c.name;
+    if (second[0] == '1') {
+      EXPECT_EQ(GetWrxCharFont(hwnd, 1, 0), number) << c.name << ": the field keeps its font";
+    }
+    EXPECT_EQ(w->modified, 0) << c.name;
+  }
 }
 
 TEST_F(WrxLinesTest, TheRecordPoolKeepsAHundredAndFifty) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -581,6 +584,60 @@ TEST_F(WrxRtfTest, PicturesAndControlsAreOnlyWhatTheirDataHolds) {
   }
 }
 
+// A document of `fonts` fonts of their own sizes, from `base` points up,
+// each word "pt<n>" in its font of n points. The runs come back to the
+// fonts again and again, in an order that jumps about.
+std::string ManyFonts(int fonts, int base, int rounds) {
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}";
+  int inParagraph = 0;
+  for (int r = 0; r < rounds; ++r)
+    for (int k = 0; k < fonts; ++k) {
+      const int size = base + (k * 13 + r * 31) % fonts;
+      rtf += "{\\fs" + std::to_string(2 * size) + " pt" + std::to_string(size) + "} ";
+      if (++inParagraph == 16) rtf += "\\par ", inParagraph = 0;
+    }
+  return rtf + "\\par}";
+}
+
+struct SizeCount {
+  int words = 0, kept = 0, defaulted = 0;
+};
+
+// Every word "pt<n>" of the window is in a font of n points throughout, or
+// in the default font (id 0); a word in any other font is a failure. Words
+// are read across lines: wrapping breaks a word wider than the window.
+SizeCount CheckWordSizes(WrxWindow* w, const char* name) {
+  std::string text;
+  std::vector<int> ids;
+  for (int32_t line = 0; line < w->lineCount; ++line) {
+    const std::string t = LineText(w->hwnd, line);
+    for (size_t c = 0; c < t.size(); ++c) ids.push_back(GetCharFont(w, line, int32_t(c)));
+    text += t;
+  }
+  SizeCount count;
+  for (size_t at = text.find("pt"); at != std::string::npos; at = text.find("pt", at + 1)) {
+    size_t end = at + 2;
+    while (end < text.size() && isdigit(uint8_t(text[end]))) ++end;
+    if (end == at + 2) continue;
+    const int size = atoi(text.c_str() + at + 2);
+    ++count.words;
+    bool kept = true, defaulted = true;
+    for (size_t c = at; c < end; ++c) {
+      kept = kept && w->fonts[ids[c]].pointSize == size;
+      defaulted = defaulted && ids[c] == 0;
+    }
+    if (kept) {
+      ++count.kept;
+    } else if (defaulted) {
+      ++count.defaulted;
+    } else {
+      ADD_FAILURE() << name << ": pt" << size << " at " << at << " is in a font of " << w->fonts[ids[at]].pointSize
+                    << " points";
+    }
+  }
+  return count;
+}
+
 // Every document of the fuzz corpus, the hostile ones included, opens in a
 // window: what could be read stays, nothing more is made of it.
 TEST_F(WrxRtfTest, TheFuzzCorpusOpensCleanly) {
@@ -617,6 +674,8 @@ TEST_F(WrxRtfTest, TheFuzzCorpusOpensCleanly) {
         ASSERT_TRUE(f > 0 && size_t(f) < w->frames.size()) << name << " line " << i;
         EXPECT_EQ(FrameWordValue(w, f, 0), 1) << name << " line " << i;
       }
+    // Documents of more fonts than the table holds: no word in another's.
+    CheckWordSizes(w, name.c_str());
     g_boxes.clear();
     g_errors.clear();
     ++files;
@@ -780,6 +839,63 @@ TEST_F(WrxRtfTest, AFontsAlternativeNameStandsForIt) {
       "\\f0 a\\f1 b\\par}");
   EXPECT_STREQ(FontAt(w, 0, 0).face, "Arial");
   EXPECT_STREQ(FontAt(w, 0, 1).face, "Times New Roman");
+}
+
+// More fonts than the window's table holds (253 ids, the default among
+// them): every run keeps its own size or, once the table is full, takes the
+// default font, never another run's font; the read says once that the table
+// ran out. Inserted text does the same beside the document's own fonts, and
+// finds room in ids that no line uses any more.
+TEST_F(WrxRtfTest, RunsPastAFullFontTableTakeTheDefaultFontNeverAnothers) {
+  const struct {
+    int fonts;
+    bool full;
+  } documents[] = {{200, false}, {252, false}, {253, true}, {254, true}, {287, true}, {370, true}};
+  for (const auto& d : documents) {
+    const std::string name = std::to_string(d.fonts) + " fonts";
+    g_errors.clear();
+    g_routines.clear();
+    WrxWindow* w = FromRtf(ManyFonts(d.fonts, 6, 2));
+    const SizeCount count = CheckWordSizes(w, name.c_str());
+    EXPECT_EQ(count.words, 2 * d.fonts) << name;
+    EXPECT_GE(count.kept, 2 * std::min(d.fonts, 251)) << name;
+    int told = 0;
+    for (size_t k = 0; k < g_errors.size(); ++k)
+      if (g_errors[k] == 106) {
+        ++told;
+        EXPECT_EQ(g_routines[k], "Default Font Used") << name;
+      }
+    EXPECT_EQ(told, count.defaulted ? 1 : 0) << name;
+    if (!d.full) {
+      EXPECT_EQ(count.defaulted, 0) << name;
+    }
+    if (d.fonts > 253) {
+      EXPECT_GT(count.defaulted, 0) << name;
+    }
+    g_boxes.clear();
+  }
+
+  // 150 fonts of the document and 150 more inserted into it.
+  WrxWindow* w = FromRtf(ManyFonts(150, 6, 1));
+  g_errors.clear();
+  ASSERT_EQ(InsertWrxRtf(w->hwnd, ManyFonts(150, 200, 2).c_str(), -1, 0, 0, 0), 1);
+  SizeCount count = CheckWordSizes(w, "inserted");
+  EXPECT_EQ(count.words, 450);
+  EXPECT_GE(count.kept, 150 + 2 * 102) << "the document's fonts, then as many as the table holds";
+  EXPECT_GT(count.defaulted, 0);
+  EXPECT_EQ(std::count(g_errors.begin(), g_errors.end(), 106), 1);
+  g_boxes.clear();
+
+  // A table full of fonts no line uses: they make room for the inserted ones.
+  w = FromRtf("{\\rtf1 plain\\par}");
+  for (int k = 0; k < 260 && w->fontCount < WRX_MAXFONTS; ++k)
+    ASSERT_GT(SetWrxFont(w->hwnd, -1, 0, "Arial", 400 + k, 0, 0, 0xFFFFFF, 0, 0), 0);
+  ASSERT_EQ(w->fontCount, WRX_MAXFONTS);
+  g_errors.clear();
+  ASSERT_EQ(InsertWrxRtf(w->hwnd, ManyFonts(120, 6, 2).c_str(), -1, 0, 0, 0), 1);
+  count = CheckWordSizes(w, "into a full table");
+  EXPECT_EQ(count.kept, 240);
+  EXPECT_TRUE(g_errors.empty());
 }
 
 // Headers and footers for first, left and right pages: a section shows one

@@ -644,6 +644,20 @@ std::vector<std::string> PageLines(const std::string& page) {
   return lines;
 }
 
+// The printed sheets of "pdftotext -layout" output, each its non-empty
+// lines trimmed; blank sheets are left out.
+std::vector<std::vector<std::string>> Sheets(const std::string& text) {
+  std::vector<std::vector<std::string>> sheets;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\f', at);
+    if (end == std::string::npos) end = text.size();
+    std::vector<std::string> lines = PageLines(text.substr(at, end - at));
+    if (!lines.empty()) sheets.push_back(std::move(lines));
+    at = end + 1;
+  }
+  return sheets;
+}
+
 // The viewer's dialog titled `title` once it shows, saved as `shot` (none
 // when null).
 HWND ViewerDialog(DWORD process, const char* title, const char* shot) {
@@ -703,17 +717,11 @@ TEST(WrxViewTest, PrintSendsEveryPageWithHeaderAndFooterToThePrinter) {
   EXPECT_EQ(atoi(info.c_str() + count + 6), pages) << info;
   EXPECT_NE(info.find("612 x 792"), std::string::npos) << "Letter paper: " << info;
   const std::string text = testpdf::PdfText(pdf);
-  std::vector<std::string> sheets;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\f', at);
-    if (end == std::string::npos) end = text.size();
-    if (!PageLines(text.substr(at, end - at)).empty()) sheets.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
+  const std::vector<std::vector<std::string>> sheets = Sheets(text);
   EXPECT_EQ(int(sheets.size()), pages) << text;
   int next = 1;
   for (size_t p = 0; p < sheets.size(); ++p) {
-    const std::vector<std::string> lines = PageLines(sheets[p]);
+    const std::vector<std::string>& lines = sheets[p];
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines.front(), "Quarterly ledger header") << "page " << p + 1;
     EXPECT_EQ(lines.back(), "Quarterly ledger footer") << "page " << p + 1;
@@ -730,6 +738,61 @@ TEST(WrxViewTest, PrintSendsEveryPageWithHeaderAndFooterToThePrinter) {
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
   DeleteFileA(file.c_str());
+}
+
+// A page number that starts a paragraph after another paragraph's page
+// number is a field of its own: in the header and in the text, every printed
+// page shows both with its own number, and the saved document still holds
+// every field after the view drew the pages and printed them.
+TEST(WrxViewTest, PrintingKeepsEveryPageNumberFieldOnEveryPage) {
+  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  const std::string field = "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}";
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+                    "{\\header\\pard\\plain\\fs20 Page " + field + "\\par\\pard\\plain\\fs20 " + field +
+                    " of the letter\\par}";
+  const int pages = 4;
+  for (int p = 1; p <= pages; ++p) {
+    rtf += "\\pard\\plain\\fs24 Entry " + std::to_string(p) + ", page " + field + "\\par";
+    rtf += "\\pard\\plain\\fs24 " + field + " of the entries\\par";
+    if (p < pages) rtf += "\\page";
+  }
+  rtf += "}";
+  const std::string file = TempDocument("wrxpagefield_", rtf);
+  ASSERT_FALSE(file.empty());
+  ChildGuard child;
+  HWND frame = StartView(child, "wrxview.exe --edit --print --size 700x520 \"" + file + "\"", 700, 520);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  SendMessageA(control, WM_COMMAND, WRX_CMD_PAGEMODE, 0);
+  EXPECT_TRUE(Painted(control)) << "the first page drawn, its numbers set";
+  ASSERT_EQ(int(Drive(frame, 1, 'P', "?") >> 16), pages);
+  const std::set<std::string> before = testpdf::Pdfs();
+  PostMessageA(control, WM_COMMAND, WRX_CMD_PRINT, 0);
+  ASSERT_TRUE(AnswerRange(child.pi.dwProcessId));
+  const std::string pdf = testpdf::WaitForNewPdf(before);
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+  const std::string text = testpdf::PdfText(pdf);
+  const std::vector<std::vector<std::string>> sheets = Sheets(text);
+  ASSERT_EQ(int(sheets.size()), pages) << text;
+  for (int p = 1; p <= pages; ++p) {
+    const std::string n = std::to_string(p);
+    const std::vector<std::string> want = {"Page " + n, n + " of the letter", "Entry " + n + ", page " + n,
+                                           n + " of the entries"};
+    EXPECT_EQ(sheets[size_t(p - 1)], want) << "page " << p << "\n" << text;
+  }
+  // Saved after the print: every field is still in the document.
+  PostMessageA(control, WM_COMMAND, WRX_CMD_SAVE, 0);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  const std::string saved = ReadAll(file);
+  int fields = 0;
+  for (size_t at = saved.find("fldinst PAGE"); at != std::string::npos; at = saved.find("fldinst PAGE", at + 1))
+    ++fields;
+  EXPECT_EQ(fields, 2 + 2 * pages) << saved;
+  EXPECT_NE(saved.find("of the letter"), std::string::npos) << saved;
+  DeleteFileA(file.c_str());
+  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
 }
 
 // A picture in the document comes out on paper: the printed page, drawn
