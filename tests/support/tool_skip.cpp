@@ -19,7 +19,8 @@ std::string SkipLogPath() {
 bool NoteMissingTool(const std::string& tool, const std::string& test) {
   const std::string path = SkipLogPath();
   if (!path.empty()) {
-    if (FILE* log = std::fopen(path.c_str(), "a")) {
+    // Binary: the script reads the lines on Linux, without carriage returns.
+    if (FILE* log = std::fopen(path.c_str(), "ab")) {
       std::fprintf(log, "%s\t%s\n", tool.c_str(), test.c_str());
       std::fclose(log);
     }
