@@ -1,7 +1,7 @@
 // The message base's maintenance (reindex, prune, delete and resign,
-// statistics) as the commands and the command line start it. Start-up builds
-// the table from msgbase/maintenance.h (MaintenanceOperations) and installs
-// it whole.
+// statistics) as the commands and the command line start it. The shell's
+// start-up builds the table from the message base's calls
+// (MaintenanceOperations, shell/startup_win32.cpp) and installs it whole.
 #pragma once
 #include <windows.h>
 

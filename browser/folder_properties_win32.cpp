@@ -17,6 +17,7 @@
 #include "core/appstate.h"
 #include "core/folder_lookup.h"
 #include "core/folder_names.h"
+#include "core/folder_paths.h"
 #include "core/help.h"
 #include "core/resstr.h"
 #include "core/rights.h"
@@ -56,12 +57,6 @@ std::string WithoutLocal(const std::string& name) {
 }
 
 bool IsQuorl(const std::string& name) { return StartsWithNoCase(name.c_str(), "quorl:"); }
-
-std::string DataFile(const std::string& name) {
-  std::string dir = g_app.dataDir;
-  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-  return dir + name;
-}
 
 // The folders the dialog works on: the selected topic rows, by full name.
 std::vector<std::string> s_folders;
@@ -112,17 +107,17 @@ bool CopyForEncryption(const ConfRec& rec, bool on, bool readOnly, std::string* 
     *failed = oldLog;
     return false;
   }
-  const std::string thr = DataFile(base + ".thr"), thc = DataFile(base + ".thc");
+  const std::string thr = DataDirPath(base + ".thr"), thc = DataDirPath(base + ".thc");
   const bool thread = PathExists(thr);
   if (thread && !g_folderPropertiesHooks.copyFile(thr.c_str(), thc.c_str())) {
     DeleteFileA(thc.c_str());
     *failed = thr;
     return false;
   }
-  if (!g_folderPropertiesHooks.copyFile(DataFile(oldLog).c_str(), DataFile(*newLog).c_str())) {
-    DeleteFileA(DataFile(*newLog).c_str());
+  if (!g_folderPropertiesHooks.copyFile(DataDirPath(oldLog).c_str(), DataDirPath(*newLog).c_str())) {
+    DeleteFileA(DataDirPath(*newLog).c_str());
     if (thread) DeleteFileA(thc.c_str());
-    *failed = DataFile(oldLog);
+    *failed = DataDirPath(oldLog);
     return false;
   }
   if (thread && !MoveFileExA(thc.c_str(), thr.c_str(), MOVEFILE_REPLACE_EXISTING)) DeleteFileA(thc.c_str());
@@ -188,9 +183,9 @@ void ApplyFlags(HWND dialog) {
     moves.push_back({oldLog, newLog});
   }
   if (wtconfpuva()) {
-    for (const Move& move : moves) DeleteFileA(DataFile(move.from).c_str());
+    for (const Move& move : moves) DeleteFileA(DataDirPath(move.from).c_str());
   } else {
-    for (const Move& move : moves) DeleteFileA(DataFile(move.to).c_str());
+    for (const Move& move : moves) DeleteFileA(DataDirPath(move.to).c_str());
   }
   ConfPuva.SetSize(0);
 }
@@ -221,10 +216,10 @@ void FillModerators(HWND dialog) {
   LoadModeratedList(0);
   HWND out = GetDlgItem(dialog, IDC_MODLIST_OTHERS), in = GetDlgItem(dialog, IDC_MODLIST_MODERATORS);
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(DataFile("*.usr").c_str(), &found);
+  HANDLE search = FindFirstFileA(DataDirPath("*.usr").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    FILE* file = std::fopen(DataFile(found.cFileName).c_str(), "rb");
+    FILE* file = std::fopen(DataDirPath(found.cFileName).c_str(), "rb");
     if (!file) continue;
     UserFileHead head = {};
     const UserFileResult read = ReadUserFileHead(file, &head);

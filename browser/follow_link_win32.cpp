@@ -27,6 +27,7 @@
 #include "compose/attachments.h"
 #include "compose/pgp.h"
 #include "core/debuglog.h"
+#include "core/file_exists.h"
 #include "core/folder_names.h"
 #include "core/help.h"
 #include "core/resstr.h"
@@ -41,11 +42,6 @@
 #include "wrx/wrx.h"
 
 namespace {
-
-bool FileThere(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 std::string RegistryDefault(const std::string& key) {
   char value[1024] = "";
@@ -96,7 +92,7 @@ void PrintFile(const std::string& path) {
 
 void FollowFile(const std::string& path, bool run, bool print) {
   if (path.empty()) return;
-  if (!FileThere(path)) {
+  if (!FileExists(path)) {
     WarnBoxF("Can't find '%s'", path.c_str());
     return;
   }
@@ -399,7 +395,7 @@ int LaunchUrl(const char* address, bool print) {
   std::string browser, line;
   if (!BrowserCommandLine(command.c_str(), address, &browser, &line)) return 2;
   DebugLogF("szWebBrowser=%s\n", browser.c_str());
-  if (!FileThere(browser)) return 2;
+  if (!FileExists(browser)) return 2;
   return static_cast<int>(WinExec(line.c_str(), SW_SHOWNORMAL));
 }
 

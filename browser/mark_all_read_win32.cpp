@@ -15,6 +15,7 @@
 #include "browser/mark_all_read.h"
 #include "browser/mbw.h"
 #include "core/appstate.h"
+#include "core/file_exists.h"
 #include "core/fileio.h"
 #include "core/paths.h"
 #include "core/resstr.h"
@@ -49,7 +50,7 @@ void EraseUserInfo(const char* userDir, const ConfRec& rec) {
   std::vector<std::string> directories;
   if (!UserInfoRemovals(base, &file, &directories)) return;
   char path[MAX_PATH];
-  if (JoinPath(path, sizeof path, {userDir, file.c_str()}) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+  if (JoinPath(path, sizeof path, {userDir, file.c_str()}) && PathExists(path))
     EraseFile(path);
   for (const std::string& directory : directories)
     if (JoinPath(path, sizeof path, {userDir, directory.c_str()})) RemoveDirectoryA(path);  // only when empty

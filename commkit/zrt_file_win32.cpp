@@ -1,4 +1,5 @@
 // File access by Win32 handle, and path joining and splitting.
+#include "core/file_exists.h"
 #include "internal.h"
 
 #include <string.h>
@@ -88,8 +89,7 @@ long ZRTAPI ZrtFileSize(HANDLE file) {
 }
 
 int ZRTAPI ZrtFileExists(const char* name) {
-  if (!name) return 0;
-  return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
+  return PathExists(name) ? 1 : 0;
 }
 
 int ZRTAPI ZrtFileDelete(const char* name) {

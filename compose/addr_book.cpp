@@ -20,10 +20,6 @@ namespace {
 bool g_sorted = false;  // the store is kept in CompareAddressNames order
 std::string g_expansion;
 
-void TrimRight(std::string& s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-}
-
 void CopyField(char* out, size_t fieldMax, const std::string& text) {
   size_t n = text.size() < fieldMax ? text.size() : fieldMax;
   memcpy(out, text.data(), n);
@@ -148,7 +144,7 @@ std::string WithoutCounter(const char* name) {
       if (digits) s.resize(open);
     }
   }
-  TrimRight(s);
+  TrimTrailingBlanks(s);
   return s;
 }
 
@@ -201,7 +197,7 @@ void SetAddressEntry(AddrBookEntry* entry, const char* name, const char* notes, 
     std::string s = text ? text : "";
     for (char& c : s)
       if (c == '\t' || c == '\r' || c == '\n' || c == 0) c = ' ';
-    TrimRight(s);
+    TrimTrailingBlanks(s);
     return s;
   };
   CopyField(entry->name, kAddrNameMax, clean(name));
@@ -228,12 +224,12 @@ bool ParseAddressLine(const char* line, size_t length, AddrBookEntry* entry) {
   std::string name = text.substr(0, tab1);
   if (name.size() > kAddrNameMax) name.resize(kAddrNameMax);
   if (!name.empty() && name[0] == '&') name[0] = '!';
-  TrimRight(name);
+  TrimTrailingBlanks(name);
   std::string notes = text.substr(tab1 + 1, tab2 - tab1 - 1);
   if (notes.size() > kAddrNotesMax) notes.resize(kAddrNotesMax);
   for (char& c : notes)
     if (c == '\t') c = ' ';
-  TrimRight(notes);
+  TrimTrailingBlanks(notes);
   std::string addresses = DecodeAddressField(text.data() + tab2 + 1, text.size() - tab2 - 1);
   if (addresses.size() > kAddrTextMax) addresses.resize(kAddrTextMax);
   // Only blanks go: a tab belongs to the address (the save writes it as it
@@ -408,7 +404,7 @@ std::string AddressSortKey(const char* name, bool wholeName) {
     if (close == std::string::npos || close < open) continue;
     s.erase(open, close - open + 1);
   }
-  TrimRight(s);
+  TrimTrailingBlanks(s);
   size_t blank = s.rfind(' ');
   if (blank == std::string::npos) return s;
   return std::string(1, '\xFF') + s.substr(blank + 1);
@@ -605,7 +601,7 @@ void ExpandAddressEntry(int index) {
       if (member >= 0) push(member);
       continue;
     }
-    TrimRight(line);
+    TrimTrailingBlanks(line);
     if (line.empty()) continue;
     AppendRecipient(g_expansion, line, f.name.c_str());
   }
@@ -632,7 +628,7 @@ std::string AddressesFromLine(const char* line) {
   for (char& c : text)
     if (c == '\r' || c == '\t') c = ' ';
   if (text.size() > kAddrTextMax) text.resize(kAddrTextMax);
-  TrimRight(text);
+  TrimTrailingBlanks(text);
   return text;
 }
 

@@ -14,6 +14,7 @@
 #include "compose/addr_list.h"
 #include "compose/editor_text.h"
 #include "core/debuglog.h"
+#include "core/dlg_items.h"
 #include "core/resstr.h"
 #include "core/service_keys.h"
 #include "core/text1252.h"
@@ -24,12 +25,6 @@
 namespace {
 
 bool TopicIsOpen() { return g_topic.log != nullptr; }
-
-std::string ControlText(HWND dialog, int id, size_t max) {
-  std::vector<char> text(max + 1);
-  GetDlgItemTextA(dialog, id, text.data(), static_cast<int>(text.size()));
-  return text.data();
-}
 
 void CaptionNew(HWND dialog) {
   char caption[128] = "";
@@ -82,9 +77,9 @@ INT_PTR OnContactInit(HWND dialog, LPARAM lParam) {
 // A name or address the book refuses takes the focus back to its field.
 void OnContactOk(HWND dialog) {
   const int index = static_cast<int>(GetWindowLongPtrA(dialog, DWLP_USER));
-  const std::string name = ControlText(dialog, IDC_AB_ENTRY_NAME, kAddrNameMax);
-  const std::string line = ControlText(dialog, IDC_AB_ENTRY_ADDRESSES, 2 * kAddrTextMax);
-  const std::string notes = ControlText(dialog, IDC_AB_ENTRY_NOTES, kAddrNotesMax);
+  const std::string name = DlgItemString(dialog, IDC_AB_ENTRY_NAME, kAddrNameMax);
+  const std::string line = DlgItemString(dialog, IDC_AB_ENTRY_ADDRESSES, 2 * kAddrTextMax);
+  const std::string notes = DlgItemString(dialog, IDC_AB_ENTRY_NOTES, kAddrNotesMax);
   DebugLogF("Addrbook: IDOK, '%s'\n", name.c_str());
   int stored = -1;
   switch (StoreContact(index, name.c_str(), line.c_str(), notes.c_str(), InsertRow(), &stored)) {
@@ -210,7 +205,7 @@ INT_PTR OnGroupDrawItem(LPARAM lParam) {
 
 // The first of the others whose name starts with the find box's text.
 void SelectFoundNonMember(HWND dialog) {
-  const std::string text = ControlText(dialog, IDC_AB_GROUP_FIND, 99);
+  const std::string text = DlgItemString(dialog, IDC_AB_GROUP_FIND, 99);
   HWND others = GetDlgItem(dialog, IDC_AB_NON_MEMBERS);
   std::vector<int> rows = ListIndexes(others, false);
   for (size_t r = 0; !text.empty() && r < rows.size(); ++r) {
@@ -224,8 +219,8 @@ void SelectFoundNonMember(HWND dialog) {
 
 void OnGroupOk(HWND dialog) {
   const int index = static_cast<int>(GetWindowLongPtrA(dialog, DWLP_USER));
-  const std::string name = ControlText(dialog, IDC_AB_ENTRY_NAME, kAddrNameMax);
-  const std::string notes = ControlText(dialog, IDC_AB_ENTRY_NOTES, kAddrNotesMax);
+  const std::string name = DlgItemString(dialog, IDC_AB_ENTRY_NAME, kAddrNameMax);
+  const std::string notes = DlgItemString(dialog, IDC_AB_ENTRY_NOTES, kAddrNotesMax);
   const std::vector<int> members = ListIndexes(GetDlgItem(dialog, IDC_AB_MEMBERS), false);
   int stored = -1, leftOut = 0;
   switch (StoreGroup(index, name.c_str(), notes.c_str(), members, InsertRow(), &stored, &leftOut)) {

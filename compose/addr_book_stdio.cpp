@@ -7,12 +7,6 @@
 #include "core/text1252.h"
 
 namespace {
-int CompareFolded(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = ToLower1252(static_cast<unsigned char>(*a)), y = ToLower1252(static_cast<unsigned char>(*b));
-    if (x != y || !x) return x < y ? -1 : x > y ? 1 : 0;
-  }
-}
 bool Never() { return false; }
 int ReadAll(const char* path, std::string* bytes) {
   FILE* f = fopen(path, "rb");
@@ -30,5 +24,6 @@ bool Replace(const char* path, const char* data, size_t size) {
 }
 }  // namespace
 
-const AddrBookHooks kDefaultAddrBookHooks = {CompareFolded, Never, ReadAll, Replace};
+const AddrBookHooks kDefaultAddrBookHooks = {[](const char* a, const char* b) { return CompareNoCase1252(a, b); }, Never,
+                                             ReadAll, Replace};
 AddrBookHooks g_addrBookHooks = kDefaultAddrBookHooks;

@@ -15,6 +15,8 @@
 #include "compose/editor_text.h"
 #include "compose/message_block.h"
 #include "core/appstate.h"
+#include "core/dlg_items.h"
+#include "core/file_exists.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
 #include "core/folder_paths.h"
@@ -103,7 +105,7 @@ void ClearLine(HWND edit) {
 }
 
 void DeleteWordRight(HWND edit) {
-  std::string text = EditorFieldTextRaw(edit);
+  std::string text = WindowString(edit);
   DWORD caret = Caret(edit);
   size_t n = DeleteWordRightLength(text.c_str(), text.size(), caret);
   if (!n) return;
@@ -155,7 +157,7 @@ void SaveBoilerplate(EditorState* s) {
   std::string dir = BoilerplateDirectory();
   CreateDirectoryA(dir.c_str(), nullptr);
   std::string path = dir + "\\" + name + ".txt";
-  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+  if (PathExists(path) &&
       !askyesno("This boilerplate already exists.\n\nOverwrite?"))
     return;
   std::string body = EditorBodyText(s);
@@ -258,7 +260,7 @@ void TabCommand(EditorState* s) {
     return;
   }
   if (focus && (focus == s->toEdit || focus == s->ccEdit || focus == s->bccEdit) && !s->bFaxing) {
-    std::string text = EditorFieldTextRaw(focus);
+    std::string text = WindowString(focus);
     if (!text.empty() && text.back() == ';') {
       text.pop_back();
       SetWindowTextA(focus, text.c_str());
@@ -278,13 +280,6 @@ void ToggleBox(EditorState* s, HWND box) {
 
 // --- what the other editor files call ---------------------------------------------------
 
-std::string EditorFieldTextRaw(HWND edit) {
-  if (!edit) return "";
-  int n = GetWindowTextLengthA(edit);
-  std::string text(static_cast<size_t>(n) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(edit, &text[0], n + 1)));
-  return text;
-}
 
 void EditorInsertText(HWND editor, const char* text, bool atStart) {
   EditorState* s = EditorStateOf(editor);
@@ -405,7 +400,7 @@ bool WriteMergeEntries(EditorState* s, FILE* outbasket, bool hold) {
     return false;
   }
   // The fields as the user wrote them, put back after every line.
-  std::string to = EditorFieldTextRaw(s->toEdit), subject = EditorFieldTextRaw(s->subjectEdit);
+  std::string to = WindowString(s->toEdit), subject = WindowString(s->subjectEdit);
   std::string body = EditorBodyText(s);
   bool quoted = false, ok = true;
   std::string line;

@@ -25,8 +25,6 @@ void QuoteText(EditorState* s, const std::string& text, bool bracket);
 void ShowAttachmentCount(EditorState* s);
 // A control's text, trailing blanks removed.
 std::string EditorFieldText(HWND edit);
-// The same with the blanks kept.
-std::string EditorFieldTextRaw(HWND edit);
 std::string EditorBodyText(EditorState* s);
 
 // The commands of the buttons, menus and accelerators beyond sending; false

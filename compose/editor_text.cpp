@@ -54,15 +54,6 @@ void ReplaceAllNoCase(std::string& text, const char* macro, const std::string& v
   }
 }
 
-
-int CompareWord(const char* a, const char* b, bool exact) {
-  if (exact) return std::strcmp(a, b);
-  for (;; ++a, ++b) {
-    int x = ToLower1252(static_cast<unsigned char>(*a)), y = ToLower1252(static_cast<unsigned char>(*b));
-    if (x != y || !x) return x - y;
-  }
-}
-
 }  // namespace
 
 EditorParams ParseEditorParams(const char* text) {
@@ -341,7 +332,7 @@ int AutoCorrectList::CorrectWord(char* buffer, int wordLength, bool exactCase) c
   const AutoCorrectEntry* hit = nullptr;
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;
-    int c = CompareWord(key, entries_[mid].word, exactCase);
+    int c = exactCase ? std::strcmp(key, entries_[mid].word) : CompareNoCase1252(key, entries_[mid].word);
     if (c == 0) {
       hit = &entries_[mid];
       break;

@@ -21,6 +21,7 @@
 #include "compose/outgoing.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/dlg_items.h"
 #include "core/fileio.h"
 #include "core/folder_lookup.h"
 #include "core/folder_names.h"
@@ -78,10 +79,7 @@ EditorState* EditorStateOf(HWND window) {
 }
 
 std::string EditorFieldText(HWND edit) {
-  if (!edit) return "";
-  int n = GetWindowTextLengthA(edit);
-  std::string text(static_cast<size_t>(n) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(edit, &text[0], n + 1)));
+  std::string text = WindowString(edit);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }

@@ -8,6 +8,7 @@
 #include "compose/addr_book_window.h"
 #include "compose/compose.h"
 #include "compose/editor_internal.h"
+#include "core/dlg_items.h"
 #include "core/user_settings.h"
 
 namespace {
@@ -39,7 +40,7 @@ void OnTimer(EditorState* s, HWND field) {
 // to the next control.
 void MoveToNextField(EditorState* s, HWND field) {
   if (IsAddressField(s, field)) {
-    std::string text = EditorFieldTextRaw(field);
+    std::string text = WindowString(field);
     if (!text.empty() && text.back() == ';') {
       text.pop_back();
       SetWindowTextA(field, text.c_str());
@@ -59,7 +60,7 @@ bool OnPendingCompletion(HWND field, unsigned char c) {
   if (g_completionField != field) return false;
   g_completionField = nullptr;
   if (c == '\r' || c == ';') {
-    std::string text = EditorFieldTextRaw(field) + ";";
+    std::string text = WindowString(field) + ";";
     SetWindowTextA(field, text.c_str());
     const int end = static_cast<int>(text.size());
     SendMessageA(field, EM_SETSEL, end, end);

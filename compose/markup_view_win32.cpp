@@ -11,6 +11,7 @@
 #include "compose/message_view.h"
 #include "compose/viewer_html.h"
 #include "core/appstate.h"
+#include "core/folder_paths.h"
 #include "core/user_settings.h"
 #include "wrx/wrx.h"
 
@@ -108,10 +109,10 @@ bool LoadForumNames(const char* linkText) {
   static bool loaded = false;
   if (!loaded) {
     loaded = true;
-    const std::string dataDir = g_app.dataDir;
-    const std::string dvn = FileText(dataDir.empty() ? "" : dataDir + "dvn\\conf.lis");
+    const bool dataDir = g_app.dataDir[0] != 0;
+    const std::string dvn = FileText(dataDir ? DataDirPath("dvn\\conf.lis") : "");
     ParseDravenetForums(dvn.data(), dvn.size(), &names);
-    const std::string quorl = FileText(dataDir.empty() ? "" : dataDir + "quorl\\conf.lis");
+    const std::string quorl = FileText(dataDir ? DataDirPath("quorl\\conf.lis") : "");
     ParseQuorlConferences(quorl.data(), quorl.size(), &names);
     SortForumNames(&names);
   }

@@ -12,6 +12,7 @@
 #include "compose/message_block.h"
 #include "compose/outgoing.h"
 #include "core/appstate.h"
+#include "core/file_exists.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
 #include "core/ini.h"
@@ -30,7 +31,7 @@ std::string ScratchName() {
   char path[MAX_PATH];
   do {
     std::snprintf(path, sizeof path, "%smsw%d.tmp", g_app.dataDir, std::rand());
-  } while (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES);
+  } while (PathExists(path));
   return path;
 }
 

@@ -2,11 +2,23 @@
 
 #include <vector>
 
+#include "core/appstate.h"
+
 std::string DlgItemString(HWND dialog, int id) {
   std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(GetDlgItem(dialog, id))) + 1);
   GetDlgItemTextA(dialog, id, text.data(), static_cast<int>(text.size()));
   return text.data();
 }
+
+std::string DlgItemString(HWND dialog, int id, size_t limit) { return DlgItemString(dialog, id).substr(0, limit); }
+
+std::string WindowString(HWND window) {
+  std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1);
+  GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
+  return text.data();
+}
+
+HINSTANCE ProgramModule() { return g_app.instance ? g_app.instance : GetModuleHandleA(nullptr); }
 
 std::string ComboSelectionText(HWND dialog, int id) {
   const LRESULT at = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);

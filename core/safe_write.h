@@ -42,6 +42,8 @@ void TempPathBeside(const char* path, char* out, size_t size);
 FILE* CreateTempBeside(const char* temp);
 bool CloseTemp(FILE* file);
 bool MoveOver(const char* from, const char* to);
+// Gives `from` the name `to`, which no file may hold: never replaces one.
+bool MoveToFreeName(const char* from, const char* to);
 
 // Writes `path` anew through its temporary file: `write` gives the contents
 // and returns false when it could not. True once the new file is in place;

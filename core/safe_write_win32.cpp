@@ -27,6 +27,8 @@ bool CloseTemp(FILE* file) {
   return std::fclose(file) == 0 && ok;
 }
 
+bool MoveToFreeName(const char* from, const char* to) { return MoveFileA(from, to) != 0; }
+
 bool MoveOver(const char* from, const char* to) {
   char source[MAX_PATH], target[MAX_PATH];
   NormalisePath(from, source, sizeof source);

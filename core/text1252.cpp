@@ -121,6 +121,10 @@ std::string TrimmedText(std::string_view text) { return TrimmedOf(text, " \t\r\n
 
 std::string TrimmedBlanks(std::string_view text) { return TrimmedOf(text, " \t"); }
 
+void TrimTrailingBlanks(std::string& text) {
+  while (!text.empty() && IsBlankChar(text.back())) text.pop_back();
+}
+
 std::string LowerText1252(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(T().lower[U(c)]);

@@ -63,6 +63,8 @@ inline bool IsBlankText(std::string_view text) { return text.find_first_not_of("
 std::string TrimmedText(std::string_view text);
 // A copy without the spaces and tabs at either end (line breaks kept).
 std::string TrimmedBlanks(std::string_view text);
+// Drops the blanks (spaces and tabs) at the text's end, in place.
+void TrimTrailingBlanks(std::string& text);
 // A copy with every letter in lower (upper) case, by the 1252 map.
 std::string LowerText1252(std::string_view text);
 std::string UpperText1252(std::string_view text);

@@ -10,8 +10,10 @@
 
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/dlg_items.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
+#include "core/folder_paths.h"
 #include "core/paths.h"
 #include "core/resstr.h"
 #include "core/rights.h"
@@ -58,11 +60,11 @@ void RemoveEmptyDirsUpTo(std::string dir, const std::string& top) {
 
 void DeleteUserInfoFiles(const char* baseName) {
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(DataFile("*.ui").c_str(), &found);
+  HANDLE search = FindFirstFileA(DataDirPath("*.ui").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-    std::string top = DataFile(found.cFileName);
+    std::string top = DataDirPath(found.cFileName);
     std::string file = top + "\\" + baseName;
     if (DeleteFileA(file.c_str())) RemoveEmptyDirsUpTo(file.substr(0, file.find_last_of('\\')), top);
   } while (FindNextFileA(search, &found));
@@ -127,7 +129,6 @@ INT_PTR CALLBACK DelResignProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
   }
 }
 
-HINSTANCE ResourceModule() { return g_app.instance ? g_app.instance : GetModuleHandleA(nullptr); }
 
 std::string CurrentSelection() {
   const char* selection = g_messageBaseHooks.selection();
@@ -182,7 +183,7 @@ void DeleteFolder(const char* name, bool withUserInfo) {
   if (!matched) {
     const char* colon = std::strchr(name, ':');
     if (sameservice(name, "dvn") && colon && !std::strchr(colon, '/') && IsSafeBaseName(colon + 1)) {
-      EraseFileOnce((DataFile("dvn\\") + (colon + 1) + ".NAM").c_str());
+      EraseFileOnce((DataDirPath("dvn\\") + (colon + 1) + ".NAM").c_str());
     } else {
       char text[160];
       std::snprintf(text, sizeof text, "No folder '%s'", name);
@@ -239,7 +240,7 @@ void DoDelResign() {
       break;
     }
   }
-  if (g_ui.dialogBox(ResourceModule(), "DelResign", g_app.mainWindow, DelResignProc,
+  if (g_ui.dialogBox(ProgramModule(), "DelResign", g_app.mainWindow, DelResignProc,
                      reinterpret_cast<LPARAM>(selection.c_str())) != IDOK)
     return;
   BeginWait();
@@ -304,7 +305,7 @@ void DrawFolderNode(HDC dc, int x, int y, bool closed, bool conference) {
   SelectObject(dc, oldPen);
   DeleteObject(pen);
   const char* name = conference ? (closed ? "cfolder" : "copenfold") : (closed ? "nfolder" : "nopenfold");
-  HBITMAP bitmap = LoadBitmapA(ResourceModule(), name);
+  HBITMAP bitmap = LoadBitmapA(ProgramModule(), name);
   if (!bitmap) return;
   BITMAP info;
   GetObject(bitmap, sizeof info, &info);
@@ -319,7 +320,7 @@ void DrawFolderNode(HDC dc, int x, int y, bool closed, bool conference) {
 void FillServiceCombo(HWND combo, const char* service) {
   SendMessageA(combo, CB_RESETCONTENT, 0, 0);
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(DataFile("*").c_str(), &found);
+  HANDLE search = FindFirstFileA(DataDirPath("*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
       if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.cFileName[0] == '.') continue;

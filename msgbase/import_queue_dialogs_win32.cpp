@@ -13,6 +13,7 @@
 
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/folder_paths.h"
 #include "core/help.h"
 #include "core/ini.h"
 #include "core/resstr.h"
@@ -196,7 +197,7 @@ void ServiceChanged(HWND dialog) {
 void FillServices(HWND dialog) {
   HWND combo = GetDlgItem(dialog, IDC_ADDQUEUE_SERVICE);
   WIN32_FIND_DATAA found;
-  std::string pattern = std::string(g_app.dataDir) + "*";
+  std::string pattern = DataDirPath("*");
   HANDLE search = FindFirstFileA(pattern.c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {

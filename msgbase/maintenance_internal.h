@@ -6,8 +6,6 @@
 
 #include <string>
 
-// The data directory's file `name`.
-std::string DataFile(const char* name);
 // The folder record's log, or empty when its base name would leave the data directory.
 std::string FolderLog(const char* baseName);
 

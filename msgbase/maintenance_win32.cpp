@@ -8,6 +8,7 @@
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/fileio.h"
+#include "core/folder_paths.h"
 #include "core/resstr.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
@@ -79,13 +80,11 @@ MaintenanceRun::~MaintenanceRun() {
 
 void DieAt(const char* point) { g_maintenanceHooks.dieAt(point); }
 
-std::string DataFile(const char* name) { return std::string(g_app.dataDir) + name; }
-
 std::string FolderLog(const char* baseName) {
   char base[31] = {};
   std::memcpy(base, baseName, strnlen(baseName, 30));
   if (!IsSafeBaseName(base)) return "";
-  return DataFile(base);
+  return DataDirPath(base);
 }
 
 void PrintStatusLine(const char* text) {

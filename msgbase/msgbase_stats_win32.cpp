@@ -14,6 +14,7 @@
 #include "core/appstate.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
+#include "core/folder_paths.h"
 #include "core/resstr.h"
 #include "core/small_text.h"
 #include "core/system_helpers.h"
@@ -238,7 +239,7 @@ INT_PTR CALLBACK ShowStatsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 void FillStats(std::vector<std::string>* lines, StatsTotals* totals) {
   lines->clear();
   *totals = StatsTotals();
-  FILE* file = fopen_rlock(DataFile("conf.ww").c_str(), FO_BINARY | FO_QUIET);
+  FILE* file = fopen_rlock(DataDirPath("conf.ww").c_str(), FO_BINARY | FO_QUIET);
   if (!file) return;
   BeginWait();
   VirtualArray list("Statistics", sizeof(ConfRec));

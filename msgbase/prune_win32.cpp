@@ -31,6 +31,7 @@
 #include "core/debuglog.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
+#include "core/folder_paths.h"
 #include "core/ini.h"
 #include "core/resstr.h"
 #include "core/safe_write.h"
@@ -193,7 +194,9 @@ const PruneFileOps& Ops() {
   return ops;
 }
 
-PruneWorkFiles WorkFiles() { return {DataFile(kPruneTemp), DataFile(kPruneArchiveStretch), DataFile(kPruneJournal)}; }
+PruneWorkFiles WorkFiles() {
+  return {DataDirPath(kPruneTemp), DataDirPath(kPruneArchiveStretch), DataDirPath(kPruneJournal)};
+}
 
 // Puts right what a pass that was stopped dead left behind. With `finish`
 // (the folder list loaded) a committed folder is also brought to its end:
@@ -225,7 +228,7 @@ std::string ArchivePath(const ConfRec& rec) {
   std::string name;
   for (size_t cut : {static_cast<size_t>(0), static_cast<size_t>(8)}) {
     name = BuildArchiveName(g_pruneSettings.fileName, local, rec.name, g_pruneSettings.sequence, cut);
-    if (name.size() < 2 || (name[1] != ':' && name[0] != '\\')) name = DataFile(name.c_str());
+    if (name.size() < 2 || (name[1] != ':' && name[0] != '\\')) name = DataDirPath(name.c_str());
     int fd = _sopen(name.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE);
     if (fd >= 0) {
       _close(fd);
@@ -470,7 +473,7 @@ Commit CommitFolder(const ConfRec& rec, const std::string& logPath, bool archivi
   commit.log = logPath;
   commit.folder = rec.name;
   commit.dormant = dormant;
-  if (archiving && FileLength(DataFile(kPruneArchiveStretch)) > 0) {
+  if (archiving && FileLength(DataDirPath(kPruneArchiveStretch)) > 0) {
     commit.archive = ArchivePath(rec);
     if (commit.archive.empty()) {
       RecoverStoppedPrune();
@@ -479,10 +482,10 @@ Commit CommitFolder(const ConfRec& rec, const std::string& logPath, bool archivi
   }
   switch (CommitPrunedFolder(Ops(), WorkFiles(), commit)) {
     case PruneCommitResult::kDone: return Commit::Done;
-    case PruneCommitResult::kJournalFailed: WarnBoxF("Can't open '%s'", DataFile(kPruneJournal).c_str()); break;
+    case PruneCommitResult::kJournalFailed: WarnBoxF("Can't open '%s'", DataDirPath(kPruneJournal).c_str()); break;
     case PruneCommitResult::kArchiveFailed: WarnBoxF("Can't write '%s'", commit.archive.c_str()); break;
     case PruneCommitResult::kReplaceFailed:
-      WarnBoxF("Can't rename '%s' to '%s'", DataFile(kPruneTemp).c_str(), logPath.c_str());
+      WarnBoxF("Can't rename '%s' to '%s'", DataDirPath(kPruneTemp).c_str(), logPath.c_str());
       break;
   }
   RecoverStoppedPrune();
@@ -623,7 +626,7 @@ bool PruneIfDormant(int& i, const ConfRec& rec, const std::string& logPath, int3
         one.log = g_topic.log;
         one.extents.logLength = _filelengthi64(_fileno(g_topic.log));
         one.extents.offsets.push_back(static_cast<IndexRec*>(IndexArray.At(0))->logOffset);
-        one.dropped = CreateExclusive(DataFile(kPruneArchiveStretch));
+        one.dropped = CreateExclusive(DataDirPath(kPruneArchiveStretch));
         one.folder = rec.name;
         if (one.dropped) {
           ArchiveAt(one, 0);
@@ -641,8 +644,8 @@ bool PruneIfDormant(int& i, const ConfRec& rec, const std::string& logPath, int3
       PrintStatusLine(line);
       DeleteFolder(rec.name, true);
       std::string deleted;
-      ReadSmallFile(DataFile(kPruneDeleted), &deleted, 1 << 20);
-      WriteFileSynced(DataFile(kPruneDeleted), deleted + rec.name + "\r\n");
+      ReadSmallFile(DataDirPath(kPruneDeleted), &deleted, 1 << 20);
+      WriteFileSynced(DataDirPath(kPruneDeleted), deleted + rec.name + "\r\n");
       FinishCommit();
       --i;  // the list shrank
     }
@@ -712,9 +715,9 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   for (int s = 0; s < IndexArray.Count(); ++s)
     pass.extents.offsets.push_back(static_cast<IndexRec*>(IndexArray.At(s))->logOffset);
   std::sort(pass.extents.offsets.begin(), pass.extents.offsets.end());
-  pass.kept = CreateExclusive(DataFile(kPruneTemp));
+  pass.kept = CreateExclusive(DataDirPath(kPruneTemp));
   if (!pass.kept) {
-    WarnBoxF("Can't open '%s'", DataFile(kPruneTemp).c_str());
+    WarnBoxF("Can't open '%s'", DataDirPath(kPruneTemp).c_str());
     logclose();
     return false;
   }
@@ -742,7 +745,7 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
     if (!pass.dropped) {
       if (!commit.archive.empty())
         WarnBoxF(begun ? "Can't write '%s'" : "Can't open '%s'",
-                 begun ? commit.archive.c_str() : DataFile(kPruneJournal).c_str());
+                 begun ? commit.archive.c_str() : DataDirPath(kPruneJournal).c_str());
       std::fclose(pass.kept);
       logclose();
       RecoverStoppedPrune();
@@ -773,7 +776,7 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   written = written && pass.ok;
   logclose();
   if (!written || !archived) {
-    WarnBoxF("Can't write '%s'", written ? commit.archive.c_str() : DataFile(kPruneTemp).c_str());
+    WarnBoxF("Can't write '%s'", written ? commit.archive.c_str() : DataDirPath(kPruneTemp).c_str());
     RecoverStoppedPrune();
     return false;
   }
@@ -781,7 +784,7 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   if (archive) {
     DieAt("archive append");
     if (ReplacePrunedLog(Ops(), WorkFiles(), commit) != PruneCommitResult::kDone) {
-      WarnBoxF("Can't rename '%s' to '%s'", DataFile(kPruneTemp).c_str(), logPath.c_str());
+      WarnBoxF("Can't rename '%s' to '%s'", DataDirPath(kPruneTemp).c_str(), logPath.c_str());
       RecoverStoppedPrune();
       return false;
     }
@@ -837,7 +840,7 @@ bool WritePruneSettings() {
 
 bool LockPruneList() {
   if (s_pruneLock) return true;
-  std::string path = DataFile("confpru.lck");
+  std::string path = DataDirPath("confpru.lck");
   int fd = _sopen(path.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE);
   if (fd < 0) return false;
   s_pruneLock = _fdopen(fd, "r+b");
@@ -849,13 +852,13 @@ void UnlockPruneList() {
   if (!s_pruneLock) return;
   std::fclose(s_pruneLock);
   s_pruneLock = nullptr;
-  EraseFileOnce(DataFile("confpru.lck").c_str());
+  EraseFileOnce(DataDirPath("confpru.lck").c_str());
 }
 
 bool ReadPruneList() {
   g_pruneList.clear();
   std::string text;
-  std::string path = DataFile("conf.pru");
+  std::string path = DataDirPath("conf.pru");
   if (!PathExists(path)) return true;
   if (!ReadSmallFile(path, &text, kMaxPruneListBytes) || !ParsePruneList(text, &g_pruneList)) {
     const char* refusal = "There is a format error in CONF.PRU";
@@ -872,13 +875,13 @@ bool ReadPruneList() {
 }
 
 bool WritePruneList() {
-  std::string path = DataFile("conf.pru");
+  std::string path = DataDirPath("conf.pru");
   std::string text = FormatPruneList(g_pruneList);
   if (text.empty()) {
     EraseFileOnce(path.c_str());
     return true;
   }
-  std::string temp = DataFile("confpru.new");
+  std::string temp = DataDirPath("confpru.new");
   EraseFileOnce(temp.c_str());
   FILE* file = CreateTempBeside(temp.c_str());
   bool ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -943,7 +946,7 @@ bool AssignPruneDays(std::vector<int32_t>* days) {
     g_pruneSettings.firstPrune = false;
     WritePruneSettings();
   }
-  if (!PathExists(DataFile("conf.pru"))) {
+  if (!PathExists(DataDirPath("conf.pru"))) {
     g_pruneList.clear();
     if (!g_app.unattended && !AskUnlessUnattended("No prune options configured. OK to continue ?", false)) return false;
   } else if (!ReadPruneList()) {
@@ -964,7 +967,7 @@ bool AssignPruneDays(std::vector<int32_t>* days) {
 // from the list now.
 void ForgetDeletedFolders() {
   std::string deleted;
-  if (!PathExists(DataFile(kPruneDeleted)) || !ReadSmallFile(DataFile(kPruneDeleted), &deleted, 1 << 20)) return;
+  if (!PathExists(DataDirPath(kPruneDeleted)) || !ReadSmallFile(DataDirPath(kPruneDeleted), &deleted, 1 << 20)) return;
   size_t at = 0;
   while (at < deleted.size()) {
     size_t end = deleted.find("\r\n", at);
@@ -1057,10 +1060,10 @@ void PruneMessageBase(bool ask) {
         job.failed = true;
       }
       DieAt("folder-list write");
-      if (wtconf()) EraseFileOnce(DataFile(kPruneDeleted).c_str());
+      if (wtconf()) EraseFileOnce(DataDirPath(kPruneDeleted).c_str());
       // Swap files a stopped program left in the work directory.
       WIN32_FIND_DATAA found;
-      std::string pattern = DataFile("temp\\MSW*");
+      std::string pattern = DataDirPath("temp\\MSW*");
       HANDLE search = FindFirstFileA(pattern.c_str(), &found);
       if (search != INVALID_HANDLE_VALUE) {
         if (AskUnlessUnattended("%PROGRAM% has found some temporary files in the TEMP work directory.\n\n"
@@ -1068,7 +1071,7 @@ void PruneMessageBase(bool ask) {
                                 false)) {
           do {
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-              EraseFileOnce(DataFile((std::string("temp\\") + found.cFileName).c_str()).c_str());
+              EraseFileOnce(DataDirPath((std::string("temp\\") + found.cFileName).c_str()).c_str());
           } while (FindNextFileA(search, &found));
         }
         FindClose(search);

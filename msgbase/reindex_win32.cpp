@@ -21,7 +21,9 @@
 #include "core/fileio.h"
 #include "core/folder_lookup.h"
 #include "core/folder_names.h"
+#include "core/folder_paths.h"
 #include "core/resstr.h"
+#include "core/safe_write.h"
 #include "core/service_dirs.h"
 #include "core/settings.h"
 #include "core/text1252.h"
@@ -107,13 +109,13 @@ void UnqueueHandedCopy(const std::string& path) {
 // A topic's ".tmp" copy whose log is gone goes back in the log's place (the
 // copy is plain, whatever the log was). True when it was put back.
 bool PutBackHandedCopy(const char* relativeDir, const char* name) {
-  std::string temp = DataFile((std::string(relativeDir) + "\\" + name).c_str());
+  std::string temp = DataDirPath((std::string(relativeDir) + "\\" + name).c_str());
   std::string log = temp.substr(0, temp.size() - 4);
   for (const char* extension : {"", ".r", ".c", ".rc"}) {
     if (PathExists(log + extension)) return false;  // the import program rebuilt it, or it never left
   }
   UnqueueHandedCopy(temp);
-  if (!MoveFileA(temp.c_str(), log.c_str())) return false;
+  if (!MoveToFreeName(temp.c_str(), log.c_str())) return false;
   char line[MAX_PATH + 64];
   std::snprintf(line, sizeof line, "-- %s was put back from its copy\r\n", log.c_str());
   PrintStatusLine(line);
@@ -209,13 +211,13 @@ std::vector<std::string> OtherUsersLoggedOn() {
   char own[9] = {};
   lstrcpynA(own, g_app.userName, sizeof own);
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(DataFile("*.ulk").c_str(), &found);
+  HANDLE search = FindFirstFileA(DataDirPath("*.ulk").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return users;
   do {
     std::string stem = found.cFileName;
     stem = stem.substr(0, stem.find('.'));
     if (SameText1252(stem.c_str(), own)) continue;
-    if (HeldByAnother(DataFile(found.cFileName))) {
+    if (HeldByAnother(DataDirPath(found.cFileName))) {
       char lower[MAX_PATH];
       lstrcpynA(lower, stem.c_str(), sizeof lower);
       StrLower1252(lower);
@@ -332,7 +334,7 @@ class ListedNames {
 // confww.bak keeps the last list that read. The copy's path, or empty.
 std::string KeepDamagedList(const std::string& list) {
   for (int n = 0; n < 100; ++n) {
-    std::string aside = DataFile(n ? ("conf" + std::to_string(n) + ".bad").c_str() : "conf.bad");
+    std::string aside = DataDirPath(n ? ("conf" + std::to_string(n) + ".bad").c_str() : "conf.bad");
     if (PathExists(aside)) continue;
     return CopyBytes(list, aside) ? aside : std::string();
   }
@@ -341,7 +343,7 @@ std::string KeepDamagedList(const std::string& list) {
 
 void ReportCancelled() {
   // The list from before the reindex goes back, so the program can go on.
-  std::string backup = DataFile("confww.bak"), list = DataFile("conf.ww");
+  std::string backup = DataDirPath("confww.bak"), list = DataDirPath("conf.ww");
   rdconf(-1);
   // A backup is made only of a list longer than its header; anything shorter
   // is what a failed copy left, never a list to put back.
@@ -419,7 +421,7 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
   bool oldIndex = false;
   if (PathExists(index)) {
     EraseFileOnce(older.c_str());
-    oldIndex = MoveFileA(index.c_str(), older.c_str()) != 0;
+    oldIndex = MoveToFreeName(index.c_str(), older.c_str());
     DieAt("index move");
   } else if (PathExists(older)) {
     oldIndex = true;  // set aside by a rebuild that was stopped: its marks are still to carry over
@@ -636,9 +638,9 @@ bool RebuildTopic(int slot) {
   }
   DieAt("log move");
   wtconf();
-  EraseFileOnce(DataFile("import.ok").c_str());
+  EraseFileOnce(DataDirPath("import.ok").c_str());
   g_maintenanceHooks.runAndWait("import32.exe build");
-  bool rebuilt = PathExists(DataFile("import.ok"));
+  bool rebuilt = PathExists(DataDirPath("import.ok"));
   if (!rebuilt) {
     std::snprintf(line, sizeof line, "-- ERROR: file %s requires manual processing\r\n", log.c_str());
     PrintStatusLine(line);
@@ -648,7 +650,7 @@ bool RebuildTopic(int slot) {
       if (scrambled)
         copyfile(temp.c_str(), log.c_str());
       else
-        MoveFileA(temp.c_str(), log.c_str());
+        MoveToFreeName(temp.c_str(), log.c_str());
     }
   } else {
     EraseFileOnce(temp.c_str());
@@ -660,7 +662,7 @@ bool RebuildTopic(int slot) {
 
 void RestoreFolderFlags() {
   if (Conferences.Count() == 0) return;
-  FILE* file = fopen_rlock(DataFile("confww.bak").c_str(), FO_BINARY | FO_QUIET);
+  FILE* file = fopen_rlock(DataDirPath("confww.bak").c_str(), FO_BINARY | FO_QUIET);
   if (!file) return;
   VirtualArray backup("confww.bak", sizeof(ConfRec));
   uint32_t header = 0;
@@ -712,10 +714,10 @@ int RebuildMessageBase(bool ask) {
   // Up while the list is read and the logs are found; started before the
   // dialog, they would hold up its creation.
   StartRebuildWalksAhead();
-  std::string list = DataFile("conf.ww");
+  std::string list = DataDirPath("conf.ww");
   bool ok = true;
-  if (listRead && FileLength(list) > 10 && !CopyBytes(list, DataFile("confww.bak"))) {
-    WarnBoxF("Can't write '%s'", DataFile("confww.bak").c_str());
+  if (listRead && FileLength(list) > 10 && !CopyBytes(list, DataDirPath("confww.bak"))) {
+    WarnBoxF("Can't write '%s'", DataDirPath("confww.bak").c_str());
     ok = false;
   }
   // A list that could not be read is set aside whole; an empty one takes its place.
@@ -723,7 +725,7 @@ int RebuildMessageBase(bool ask) {
     if (ConfListDamaged()) {
       std::string aside = KeepDamagedList(list);
       if (aside.empty()) {
-        WarnBoxF("Can't write '%s'", DataFile("conf.bad").c_str());
+        WarnBoxF("Can't write '%s'", DataDirPath("conf.bad").c_str());
         ok = false;
       } else {
         char line[MAX_PATH + 80];
@@ -738,7 +740,7 @@ int RebuildMessageBase(bool ask) {
   ListedNames listed;
   if (ok) {
     listed.AddFrom(Conferences);
-    listed.AddFromListFile(DataFile("confww.bak"));
+    listed.AddFromListFile(DataDirPath("confww.bak"));
     listed.AddFromUserFiles();
   }
   if (!ok) {

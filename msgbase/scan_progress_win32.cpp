@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/appstate.h"
+#include "core/dlg_items.h"
 #include "core/fileio.h"
 #include "core/resstr.h"
 #include "core/ui_seams.h"
@@ -101,14 +102,13 @@ INT_PTR CALLBACK ScanProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-HINSTANCE ResourceModule() { return g_app.instance ? g_app.instance : GetModuleHandleA(nullptr); }
 
 }  // namespace
 
 bool CreateScanDialog(const char* title) {
   if (s_scan.dialog) DestroyWindow(s_scan.dialog);
   s_scan = ScanState{};
-  HWND dialog = CreateDialogParamA(ResourceModule(), "Scan", g_app.mainWindow, ScanProc, 0);
+  HWND dialog = CreateDialogParamA(ProgramModule(), "Scan", g_app.mainWindow, ScanProc, 0);
   if (!dialog) return false;
   s_scan.dialog = dialog;
   g_app.cancelTask = false;

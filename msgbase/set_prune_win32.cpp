@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/appstate.h"
+#include "core/dlg_items.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
 #include "core/small_text.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-HINSTANCE ResourceModule() { return g_app.instance ? g_app.instance : GetModuleHandleA(nullptr); }
 
 // The entry a list line stands for; null for "* Default *".
 PruneEntry* EntryOfLine(int line) {
@@ -184,7 +184,7 @@ INT_PTR CALLBACK TopicsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 void OnAdd(HWND dialog) {
   std::string chosen;
-  if (g_ui.dialogBox(ResourceModule(), "Topics", dialog, TopicsProc, reinterpret_cast<LPARAM>(&chosen)) != IDOK ||
+  if (g_ui.dialogBox(ProgramModule(), "Topics", dialog, TopicsProc, reinterpret_cast<LPARAM>(&chosen)) != IDOK ||
       chosen.empty())
     return;
   AddPruneEntry(g_pruneList, StoredName(chosen.c_str()).c_str(), g_pruneSettings.defaultDays);
@@ -275,6 +275,6 @@ INT_PTR CALLBACK SetPruneProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
 }  // namespace
 
 void SetPrune() {
-  g_ui.dialogBox(ResourceModule(), "SetPrune", g_app.mainWindow, SetPruneProc, 0);
+  g_ui.dialogBox(ProgramModule(), "SetPrune", g_app.mainWindow, SetPruneProc, 0);
   g_pruneList.clear();
 }

@@ -15,6 +15,7 @@
 
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/file_exists.h"
 #include "core/fileio.h"
 #include "core/folder_lookup.h"
 #include "core/folder_names.h"
@@ -674,17 +675,15 @@ bool PutBackHandedLog(const char* logPath) {
   PathWithExtension(logPath, ".tmp", temp);
   // The import program holds import.lck (gone with it) while it runs here.
   char importLock[MAX_PATH];
-  if (!std::strcmp(temp, logPath) || GetFileAttributesA(logPath) != INVALID_FILE_ATTRIBUTES ||
-      GetFileAttributesA(temp) == INVALID_FILE_ATTRIBUTES ||
-      !JoinPath(importLock, sizeof importLock, {g_app.dataDir, "import.lck"}) ||
-      GetFileAttributesA(importLock) != INVALID_FILE_ATTRIBUTES)
+  if (!std::strcmp(temp, logPath) || PathExists(logPath) || !PathExists(temp) ||
+      !JoinPath(importLock, sizeof importLock, {g_app.dataDir, "import.lck"}) || PathExists(importLock))
     return false;
   const char* name = std::strrchr(logPath, '\\');
   const char* dot = std::strrchr(name ? name : logPath, '.');
   bool swapped = dot && (std::strchr(dot, 'c') || std::strchr(dot, 'C'));
   bool ok;
   if (!swapped) {
-    ok = MoveFileA(temp, logPath) != 0;
+    ok = MoveToFreeName(temp, logPath);
   } else {
     FILE* in = fileopen(temp, _O_RDONLY | _O_BINARY, "rb", LOCK_DENY_WRITE | LOCK_QUIET);
     ok = in && WriteFileSafely(logPath, [&](FILE* out) {

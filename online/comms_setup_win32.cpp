@@ -17,6 +17,7 @@
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/folder_names.h"
+#include "core/folder_paths.h"
 #include "core/ini.h"
 #include "core/profile_write.h"
 #include "core/resstr.h"
@@ -356,7 +357,7 @@ void DeleteSession(HWND dialog) {
 
 // ---- the sub-dialogs ----------------------------------------------------------
 
-std::string ModemsIni() { return std::string(g_app.dataDir) + "modems.ini"; }
+std::string ModemsIni() { return DataDirPath("modems.ini"); }
 
 void ShowModem(HWND dialog, const std::string& modem) {
   const std::string ini = ModemsIni();

@@ -2,8 +2,6 @@
 #pragma once
 #include <string>
 
-// "<data><svc>\".
-bool FileThere(const std::string& path);
 // The whole file, read denying writers; false when it cannot be read.
 bool ReadBytes(const std::string& path, std::string* bytes);
 // Writes the bytes beside the file and moves them over it; false (the old

@@ -16,6 +16,7 @@
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/file_exists.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
 #include "core/folder_paths.h"
@@ -257,7 +258,7 @@ std::string EngineCommandLine(int mode, const char* service, long number, const 
 int RunEngine(const char* service, const std::string& commandLine, HANDLE& lock) {
   std::string program = EngineProgram(service);
   int fault = 0;
-  if (!FileThere(program)) {
+  if (!PathExists(program)) {
     fault = IDS_ENGINE_MISSING;
   } else {
     if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
@@ -271,7 +272,7 @@ int RunEngine(const char* service, const std::string& commandLine, HANDLE& lock)
 }
 
 void BackupAndErase(const std::string& path) {
-  if (!FileThere(path)) return;
+  if (!PathExists(path)) return;
   BackupGeneration(path.c_str());
   DeleteFileA(path.c_str());
 }
@@ -303,7 +304,7 @@ void CollectSystemMail(const char* service) {
     DeleteFileA(path);
     int result = first ? g_composeOps.collectMapiMail(path) : g_composeOps.collectVimMail(path);
     DebugLogF("Connect(): %s mail collected (%d)\n", service, result);
-    if (result == 0 && FileThere(path) && QueueImport(service, path, "inbox", 2056)) {
+    if (result == 0 && PathExists(path) && QueueImport(service, path, "inbox", 2056)) {
       if (first)
         g_composeOps.markMapiMailRead();
       else
@@ -470,7 +471,7 @@ bool RunServiceFiles(int mode, const char* service, long number, HANDLE& engineL
 
   std::string report = DataDirPath(std::string(service) + ".rep");
   bool aborted = g_app.cancelTask;
-  if (aborted && FileThere(report)) {
+  if (aborted && PathExists(report)) {
     FILE* file = fopen(report.c_str(), "ab");
     if (file) {
       char when[64] = "";
@@ -480,7 +481,7 @@ bool RunServiceFiles(int mode, const char* service, long number, HANDLE& engineL
       fclose(file);
     }
   }
-  if (FileThere(report)) QueueImport(service, report.c_str(), "messages", 2176);
+  if (PathExists(report)) QueueImport(service, report.c_str(), "messages", 2176);
   PumpMessages();
   g_connectHooks.step("report");
   // What the engine confirmed went out, even when an add-on aborts now.

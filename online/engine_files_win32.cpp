@@ -13,6 +13,7 @@
 
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/file_exists.h"
 #include "core/fileio.h"
 #include "core/folder_paths.h"
 #include "core/resstr.h"
@@ -25,9 +26,6 @@
 #include "online/connect.h"
 #include "online/connect_files.h"
 #include "online/engine_script.h"
-
-
-bool FileThere(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool ReadBytes(const std::string& path, std::string* bytes) {
   bytes->clear();
@@ -111,7 +109,7 @@ int BuildReplyScript(const char* service, int withWaitingMessages) {
   // A log left from an earlier run would confirm this run's actions.
   std::string log = dir + "success.log";
   DeleteFileA(log.c_str());
-  if (FileThere(log)) {
+  if (PathExists(log)) {
     DebugLogF("BuildReplyScript: '%s' cannot be erased\n", log.c_str());
     return 0;
   }
@@ -143,7 +141,7 @@ int ApplySuccessLog(const char* service) {
   std::string logPath = dir + "success.log", bscPath = DataDirPath({(std::string(service) + ".bsc").c_str()});
   std::string log, actions;
   if (!ReadBytes(logPath, &log)) return 0;
-  if (!ReadBytes(bscPath, &actions) && FileThere(bscPath)) return 0;
+  if (!ReadBytes(bscPath, &actions) && PathExists(bscPath)) return 0;
   AppliedLog applied = ApplySuccessNumbers(actions, ReadSuccessLog(log));
   DebugLogF("ApplySuccessLog(%s): %ld of %ld actions confirmed\n", service, applied.confirmed, applied.lastAction);
   // badcmds.bsc whole, then the log set aside as "done", then the move: a run
@@ -173,17 +171,17 @@ void RecoverConnectFiles(const char* service) {
   std::string bsc = DataDirPath({(std::string(service) + ".bsc").c_str()});
   if (bsc.empty()) return;
   std::string done = dir + "success.don", bad = dir + "badcmds.bsc";
-  if (FileThere(done)) {
-    if (FileThere(bad) && !MoveOver(bad.c_str(), bsc.c_str())) return;  // try again next time
+  if (PathExists(done)) {
+    if (PathExists(bad) && !MoveOver(bad.c_str(), bsc.c_str())) return;  // try again next time
     DeleteFileA(done.c_str());
     DebugLogF("Connect(): finished applying %s's success log\n", service);
-  } else if (FileThere(dir + "success.log") && FileThere(dir + "reply.ebs")) {
+  } else if (PathExists(dir + "success.log") && PathExists(dir + "reply.ebs")) {
     DebugLogF("Connect(): applying %s's success log of an unfinished run\n", service);
     if (!ApplySuccessLog(service)) return;
   }
   DeleteFileA(bad.c_str());
   // Held actions set aside by an unfinished run go back.
-  if (FileThere(bsc.substr(0, bsc.size() - 1) + "d")) SplitActionFile(bsc.c_str(), false);
+  if (PathExists(bsc.substr(0, bsc.size() - 1) + "d")) SplitActionFile(bsc.c_str(), false);
   DeleteFileA((dir + "reply.bsc").c_str());
   EraseAllBodyFiles(dir);
 }
@@ -233,7 +231,7 @@ void BackupGeneration(const char* path) {
       DeleteFileA(generation(i).c_str());
     } else {
       DeleteFileA(generation(i + 1).c_str());
-      if (FileThere(generation(i))) MoveFileA(generation(i).c_str(), generation(i + 1).c_str());
+      if (PathExists(generation(i))) MoveToFreeName(generation(i).c_str(), generation(i + 1).c_str());
     }
   }
   DeleteFileA(generation(1).c_str());

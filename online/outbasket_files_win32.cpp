@@ -7,6 +7,7 @@
 
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/file_exists.h"
 #include "core/fileio.h"
 #include "core/folder_paths.h"
 #include "core/paths.h"
@@ -86,7 +87,7 @@ std::vector<std::string> ServicesTaken(const char* filter) {
     return services;
   }
   WIN32_FIND_DATAA found;
-  std::string pattern = std::string(g_app.dataDir) + "*.*";
+  std::string pattern = DataDirPath("*.*");
   HANDLE search = FindFirstFileA(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return services;
   do {
@@ -223,7 +224,7 @@ bool COutbasket::Save() {
 bool HasNewActions(const char* serviceFilter, const char* fixedFile) {
   if (fixedFile && *fixedFile) return false;
   for (const std::string& service : ServicesTaken(serviceFilter))
-    if (GetFileAttributesA(AppendPath(service.c_str()).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    if (PathExists(AppendPath(service.c_str()))) return true;
   return false;
 }
 

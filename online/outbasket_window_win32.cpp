@@ -12,6 +12,7 @@
 #include "app/shell_state.h"
 #include "app/window_classes.h"
 #include "core/appstate.h"
+#include "core/dlg_items.h"
 #include "core/folder_names.h"
 #include "core/folder_paths.h"
 #include "core/help.h"
@@ -464,14 +465,6 @@ struct ScriptEdit {
   bool counted = false;
 };
 
-std::string ControlText(HWND control) {
-  int length = GetWindowTextLengthA(control);
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  GetWindowTextA(control, &text[0], length + 1);
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
-
 void InitScriptEdit(HWND dialog, ScriptEdit* edit) {
   SetWindowTextA(dialog, edit->title.c_str());
   for (int k = 0; k < kScriptArgs; k++) {
@@ -509,8 +502,8 @@ void InitScriptEdit(HWND dialog, ScriptEdit* edit) {
 INT_PTR OnScriptEditCommand(HWND dialog, ScriptEdit* edit, int id) {
   if (id == IDOK && edit) {
     for (size_t k = 0; k < edit->lines.size(); k++)
-      edit->lines[k] = ControlText(GetDlgItem(dialog, IDC_SCRIPT_LINE + static_cast<int>(k)));
-    if (edit->counted) edit->text = ControlText(GetDlgItem(dialog, IDC_SCRIPT_TEXT));
+      edit->lines[k] = WindowString(GetDlgItem(dialog, IDC_SCRIPT_LINE + static_cast<int>(k)));
+    if (edit->counted) edit->text = WindowString(GetDlgItem(dialog, IDC_SCRIPT_TEXT));
     EndDialog(dialog, IDOK);
     return TRUE;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/appstate.h"
+#include "core/folder_paths.h"
 #include "core/resstr.h"
 #include "core/safe_write.h"
 #include "core/ui_seams.h"
@@ -27,7 +28,7 @@ struct PhoneDirectory {
 };
 PhoneDirectory* s_directory = nullptr;
 
-std::string PhoneDirPath() { return std::string(g_app.dataDir) + "phone.dir"; }
+std::string PhoneDirPath() { return DataDirPath("phone.dir"); }
 
 std::string ListText(HWND list, LRESULT at) {
   const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(at), 0);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/appstate.h"
+#include "core/dlg_items.h"
 #include "core/folder_names.h"
 #include "core/folder_paths.h"
 #include "core/help.h"
@@ -59,14 +60,7 @@ struct Dialog {
   std::string service;
 };
 
-std::string ControlText(HWND control, size_t limit) {
-  int length = GetWindowTextLengthA(control);
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  GetWindowTextA(control, &text[0], length + 1);
-  text.resize(std::strlen(text.c_str()));
-  if (text.size() > limit) text.resize(limit);
-  return text;
-}
+std::string ControlText(HWND control, size_t limit) { return WindowString(control).substr(0, limit); }
 
 bool IsKind(char kind, const char* kinds) { return std::strchr(kinds, kind) != nullptr; }
 

@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""Fails when a source file of the program is not named in ARCHITECTURE.md.
+"""Fails when ARCHITECTURE.md or SEAMS.md no longer matches the tree.
 
-A file counts as named when its name (or its path below its module) stands in
-backticks in its module's section, the part that starts at the module's
-"### `dir/`" heading. Test sources are left out: each module's tests/ is
-named as a whole.
+- Every source file of the program is named in ARCHITECTURE.md: its name (or
+  its path below its module) stands in backticks in its module's section, the
+  part that starts at the module's "### `dir/`" heading. Test sources are left
+  out: each module's tests/ is named as a whole.
+- SEAMS.md lists exactly the hook tables the program's audit walks
+  (shell/hook_audit_win32.cpp), one "- `g_table`" line each.
+- No line of either page is over 400 characters.
+
+`--seams` prints the table lines as the audit gives them, for SEAMS.md.
 """
 import os
 import re
@@ -47,7 +52,78 @@ def module_of(path, modules):
     return best
 
 
+AUDIT = os.path.join("shell", "hook_audit_win32.cpp")
+LONGEST_LINE = 400
+
+
+def audited_tables():
+    """The audit's tables in its order: name -> header, member count, kept defaults."""
+    with open(os.path.join(ROOT, AUDIT), encoding="utf-8") as f:
+        text = f.read()
+    tables = {}
+    header = None
+    for line in text.splitlines():
+        comment = re.match(r"^\s*// (\w[\w/]*\.h)$", line)
+        if comment:
+            header = comment.group(1)
+        ops = re.match(r"^#define (\w+)_MEMBER\(.*HOOK\((g_\w+),", line)
+        if ops:
+            tables.setdefault(ops.group(2), {"header": "app/%s_ops.h" % ops.group(1).lower(), "members": None,
+                                            "kept": []})
+            continue
+        hook = re.match(r"^\s*HOOK\((g_\w+), \w+, (\w+)\),", line)
+        if hook:
+            entry = tables.setdefault(hook.group(1), {"header": header, "members": 0, "kept": []})
+            entry["members"] += 1
+    for table, member, reason in re.findall(r'\{"(g_\w+)", "([^"]+)", "((?:[^"\\]|\\.)*)"\}', text):
+        if table in tables:
+            tables[table]["kept"].append((member, reason.replace('\\"', '"')))
+    return tables
+
+
+def seams_lines(tables):
+    lines = []
+    for name, entry in tables.items():
+        count = ("the members of its X-macro lists" if entry["members"] is None else
+                 "%d member%s" % (entry["members"], "" if entry["members"] == 1 else "s"))
+        line = "- `%s` (`%s`): %s" % (name, entry["header"], count)
+        kept = ["%s: %s" % ("the whole table" if m == "*" else "`%s`" % m, r) for m, r in entry["kept"]]
+        if kept:
+            line += "; kept at the default by design: " + "; ".join(kept)
+        lines.append(line + ".")
+    return lines
+
+
+def check_seams(tables):
+    """Problems of SEAMS.md against the audit's list."""
+    path = os.path.join(ROOT, "SEAMS.md")
+    if not os.path.exists(path):
+        return ["SEAMS.md: missing"]
+    with open(path, encoding="utf-8") as f:
+        listed = re.findall(r"^- `(g_\w+)`", f.read(), re.M)
+    problems = ["SEAMS.md: `%s` is walked by the audit but not listed" % t for t in tables if t not in listed]
+    problems += ["SEAMS.md: `%s` is listed but the audit does not walk it" % t for t in listed if t not in tables]
+    problems += ["SEAMS.md: `%s` is listed twice" % t for t in sorted(set(listed)) if listed.count(t) > 1]
+    return problems
+
+
+def long_lines(page):
+    path = os.path.join(ROOT, page)
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        return ["%s:%d: %d characters, over %d" % (page, n, len(line.rstrip("\n")), LONGEST_LINE)
+                for n, line in enumerate(f, 1) if len(line.rstrip("\n")) > LONGEST_LINE]
+
+
 def main():
+    tables = audited_tables()
+    if sys.argv[1:] == ["--seams"]:
+        print("\n".join(seams_lines(tables)))
+        return 0
+    problems = check_seams(tables) + long_lines("ARCHITECTURE.md") + long_lines("SEAMS.md")
+    for problem in problems:
+        print(problem)
     with open(os.path.join(ROOT, "ARCHITECTURE.md"), encoding="utf-8") as f:
         named = sections(f.read())
     missing = []
@@ -67,8 +143,9 @@ def main():
         print("%s: %s" % (path, why))
     if missing:
         print("%d source files are not named in ARCHITECTURE.md" % len(missing))
+    if missing or problems:
         return 1
-    print("every source file is named in ARCHITECTURE.md")
+    print("every source file is named in ARCHITECTURE.md; SEAMS.md lists the audit's %d tables" % len(tables))
     return 0
 
 

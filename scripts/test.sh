@@ -5,8 +5,21 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 "$root/scripts/setup.sh"
+# The helper check must still see each kind of copy it looks for.
+python3 "$root/scripts/tests/check-helpers-test.py"
 cache=${PELMORA_CACHE:-$HOME/.cache/pelmora}
 log=$(mktemp -d)
+# A test that needs an outside tool the machine lacks skips and writes the
+# tool down here (tests/support/tool_skip.h); the closing line counts them.
+# Under CI (.ci/run sets PELMORA_CI) setup.sh has installed every tool, so
+# such a test fails instead.
+export PELMORA_SKIP_LOG="$log/skips.txt"
+: >"$PELMORA_SKIP_LOG"
+if [ -n "${PELMORA_CI:-}" ]; then
+  export PELMORA_TOOLS_REQUIRED=1
+else
+  unset PELMORA_TOOLS_REQUIRED
+fi
 # How many times slower the i686 programs run under the emulator.
 emu32_time_scale=6
 
@@ -46,6 +59,10 @@ fi
 # The print server goes first: Wine lists the printers when a process starts.
 source "$root/scripts/print-queue.sh" "$root/build/$windows"
 trap 'pelmora_print_queue_stop' EXIT
+if [ -n "${PELMORA_CI:-}" ] && [ -z "${PELMORA_PRINTED:-}" ]; then
+  echo "test: CI needs the print queue, which did not start (scripts/print-queue.sh: cupsd, cups-pdf, a writable /etc/cups)" >&2
+  exit 1
+fi
 set +e
 bash "$root/scripts/windows-suite.sh" "$windows" "$log" win
 win_rc=$?
@@ -86,6 +103,12 @@ second_run=$( (cat "$log/win-second-run.txt" 2>/dev/null; sed 's/$/ (i686)/' "$l
   paste -sd',' | sed 's/,/, /g')
 if [ -n "$second_run" ]; then
   closing+="; retried after Wine's loader fault, passed on a second run: $second_run"
+fi
+# Tests left out for a tool the machine lacks, by tool.
+if [ -s "$PELMORA_SKIP_LOG" ]; then
+  if [ -n "${PELMORA_CI:-}" ]; then what="failed"; else what="skipped"; fi
+  closing+="; $(wc -l <"$PELMORA_SKIP_LOG") tests $what for a missing tool: $(cut -f1 "$PELMORA_SKIP_LOG" | sort | uniq -c |
+    awk '{n=$1; $1=""; sub(/^ /, ""); printf "%s%s (%d)", (NR > 1 ? ", " : ""), $0, n}')"
 fi
 echo "$closing"
 [ "$native_rc" -eq 0 ] && [ "$win_rc" -eq 0 ] && [ "$files_rc" -eq 0 ] && [ "$stage_rc" -eq 0 ]

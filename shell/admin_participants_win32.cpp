@@ -11,6 +11,7 @@
 #include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
+#include "core/file_exists.h"
 #include "core/resstr.h"
 #include "core/rights.h"
 #include "core/safe_write.h"
@@ -173,7 +174,7 @@ void ApplyParticipants(HWND dialog, HWND out, HWND in) {
   UpdateUsers(Names(out), false, chosen);
   UpdateUsers(Names(in), true, chosen);
   std::string report = DataDirPath("admin.rep");
-  if (GetFileAttributesA(report.c_str()) != INVALID_FILE_ATTRIBUTES) {
+  if (PathExists(report)) {
     QueueImport("local", report.c_str(), "messages", 2048);
     RunImportProgram();
   }

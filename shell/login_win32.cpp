@@ -11,6 +11,7 @@
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/file_exists.h"
 #include "core/fileio.h"
 #include "core/paths.h"
 #include "core/profile_write.h"
@@ -165,7 +166,7 @@ bool RegisterNewUser(char* name, char* password) {
     }
     char path[MAX_PATH];
     UserFilePath(id, ".usr", path, sizeof path);
-    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+    if (PathExists(path)) {
       msgwarnid(IDS_SAME_STEM);
       continue;
     }
@@ -209,7 +210,7 @@ int CountUsers() {
 bool AdminFileExists() {
   char path[MAX_PATH];
   UserFilePath("admin", ".usr", path, sizeof path);
-  return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+  return PathExists(path);
 }
 
 // A user file still in its 2.00 form is kept as .bak before this version
@@ -298,7 +299,7 @@ int LoginNamedUser(const char* userName, const char* password, int checkPassword
     msgnoteid(IDS_NEW_ACCOUNT);
     char path[MAX_PATH];
     UserFilePath(name, ".usr", path, sizeof path);
-    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+    if (PathExists(path)) {
       msgwarnid(IDS_SAME_STEM);
       msgwarnid(IDS_INCORRECT_LOGIN);
       Fail();

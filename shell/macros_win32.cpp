@@ -13,6 +13,7 @@
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/folder_paths.h"
 #include "core/resstr.h"
 #include "core/system_helpers.h"
 #include "core/user_settings.h"
@@ -247,7 +248,7 @@ int LoadMacro(const std::string& path) {
 
 std::string InDataDirectory(const char* path) {
   std::string text = path;
-  return text.find('\\') == std::string::npos && text.find('/') == std::string::npos ? g_app.dataDir + text : text;
+  return text.find('\\') == std::string::npos && text.find('/') == std::string::npos ? DataDirPath(text) : text;
 }
 
 // A null path plays the macro in memory; an empty one asks for the file.
@@ -321,10 +322,10 @@ void MacroStartup() {
 
 void FillMacroList(HWND list) {
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((std::string(g_app.dataDir) + "*.kbd").c_str(), &found);
+  HANDLE search = FindFirstFileA(DataDirPath("*.kbd").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      std::string path = std::string(g_app.dataDir) + found.cFileName;
+      std::string path = DataDirPath(found.cFileName);
       SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(path.c_str()));
     } while (FindNextFileA(search, &found));
     FindClose(search);

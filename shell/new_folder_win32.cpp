@@ -9,6 +9,7 @@
 #include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
+#include "core/folder_paths.h"
 #include "core/resstr.h"
 #include "core/rights.h"
 #include "core/service_dirs.h"
@@ -56,7 +57,7 @@ void FillServices(HWND dialog) {
   HWND list = GetDlgItem(dialog, IDC_NEWFOLDER_SERVICE);
   bool local = false;
   WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((std::string(g_app.dataDir) + "*").c_str(), &found);
+  HANDLE find = FindFirstFileA(DataDirPath("*").c_str(), &found);
   if (find != INVALID_HANDLE_VALUE) {
     do {
       if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.cFileName[0] == '.' ||

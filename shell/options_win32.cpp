@@ -17,7 +17,9 @@
 #include "compose/pgp.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
+#include "core/dlg_items.h"
 #include "core/fileio.h"
+#include "core/folder_paths.h"
 #include "core/help.h"
 #include "core/ini.h"
 #include "core/resstr.h"
@@ -121,7 +123,7 @@ OptionContext MakeContext() {
   // systems each missing name costs a search of the whole data directory.
   std::vector<std::string> present;
   WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((context.dataDir + "*.clx").c_str(), &found);
+  HANDLE find = FindFirstFileA(DataDirPath("*.clx").c_str(), &found);
   if (find != INVALID_HANDLE_VALUE) {
     do {
       if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) present.push_back(found.cFileName);
@@ -143,13 +145,6 @@ std::string ClassOf(HWND control) {
   char name[32] = "";
   GetClassNameA(control, name, sizeof name);
   return name;
-}
-
-std::string TextOf(HWND control) {
-  const int length = GetWindowTextLengthA(control);
-  std::vector<char> text(static_cast<size_t>(length) + 1);
-  GetWindowTextA(control, text.data(), length + 1);
-  return text.data();
 }
 
 void ShowForm(HWND dialog, const OptionForm& form) {
@@ -177,7 +172,7 @@ void ReadForm(HWND dialog, OptionForm* form) {
     else if (SameText1252(cls.c_str(), "ComboBox"))
       value.state = static_cast<int>(SendMessageA(control, CB_GETCURSEL, 0, 0));
     else
-      value.text = TextOf(control);
+      value.text = WindowString(control);
   }
 }
 
@@ -238,7 +233,7 @@ void BrowsePgpProgram(HWND dialog) {
 std::vector<std::string> ServiceDirectories() {
   std::vector<std::string> out;
   WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((std::string(g_app.dataDir) + "*").c_str(), &found);
+  HANDLE find = FindFirstFileA(DataDirPath("*").c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return out;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.cFileName[0] == '.' || found.cFileName[0] == '%')

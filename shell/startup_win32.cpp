@@ -29,6 +29,7 @@
 #include "compose/viewer_html.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/file_exists.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
 #include "core/help.h"
@@ -266,7 +267,7 @@ void StartupAfterGuard(int showState) {
     SendMessageA(g_shell.frame, WM_CLOSE, 0, 0);
   }
   if (!g_app.noWindows && !g_composeOps.ActiveEditorWindow() && g_user.tipOfTheDay &&
-      GetFileAttributesA("tips.txt") != INVALID_FILE_ATTRIBUTES)
+      PathExists("tips.txt"))
     g_shellOps.ShowTips();
   if (g_user.fullMenus && g_user.startupMacro[0] && !g_app.noWindows) {
     g_shellOps.PlayMacroFile(g_user.startupMacro);

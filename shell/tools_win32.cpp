@@ -16,6 +16,7 @@
 #include "browser/browser_state.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/folder_paths.h"
 #include "core/ini.h"
 #include "core/resstr.h"
 #include "core/rights.h"
@@ -224,7 +225,7 @@ HBITMAP GetToolBitmap(const char* menuText) {
   text = WithoutBlanks(text);
   for (const ToolInfo* tool : MenuTools(InstalledTools())) {
     if (!SameText1252(WithoutBlanks(tool->menu).c_str(), text.c_str()) || tool->bitmap.empty()) continue;
-    std::string path = tool->bitmap.find('\\') == std::string::npos ? g_app.dataDir + tool->bitmap : tool->bitmap;
+    std::string path = tool->bitmap.find('\\') == std::string::npos ? DataDirPath(tool->bitmap) : tool->bitmap;
     return static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   }
   return nullptr;

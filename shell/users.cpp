@@ -20,14 +20,6 @@ std::string Field(const std::string& bytes, size_t at, bool scrambled) {
   return text;
 }
 
-bool StartsWithText(const std::string& text, const char* prefix) {
-  size_t n = std::strlen(prefix);
-  if (text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (LowerChar1252(text[i]) != LowerChar1252(prefix[i])) return false;
-  return true;
-}
-
 }  // namespace
 
 bool ParseUserHead(const std::string& bytes, UserHead* head) {
@@ -61,7 +53,7 @@ UserNameCheck CheckNewUserName(const std::string& name) {
   if (name.empty()) return UserNameCheck::Empty;
   for (char c : name)
     if (static_cast<unsigned char>(c) < 32 || c == 127) return UserNameCheck::NotPrintable;
-  if (StartsWithText(name, "fenwold")) return UserNameCheck::Reserved;
+  if (StartsWithNoCase(std::string_view(name), std::string_view("fenwold"))) return UserNameCheck::Reserved;
   if (name[0] == '.' || name.find_first_of("\\/:*?\"<>|") != std::string::npos) return UserNameCheck::BadCharacter;
   if (name.size() > USER_NAME_MAX) return UserNameCheck::TooLong;
   return UserNameCheck::Ok;

@@ -12,6 +12,7 @@
 #include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
+#include "core/file_exists.h"
 #include "core/resstr.h"
 #include "core/rights.h"
 #include "core/safe_write.h"
@@ -241,7 +242,7 @@ bool AskNewUserName(std::string* name) {
       case UserNameCheck::TooLong: msgwarn("User names may hold at most 19 characters"); continue;
       case UserNameCheck::Ok: break;
     }
-    if (GetFileAttributesA(DataDirPath(UserStem(typed) + ".usr").c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (PathExists(DataDirPath(UserStem(typed) + ".usr"))) {
       msgwarn("The first 8 characters of a user name must be unique");
       continue;
     }
@@ -293,7 +294,7 @@ int AddUser(const char* templateName) {
   BeginWait();
   g_settingsRebuild = false;
   std::string templatePath = DataDirPath(UserStem(templateName) + ".usr");
-  if (GetFileAttributesA(templatePath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+  if (PathExists(templatePath)) {
     CurrentFolder.Detach();
     Conferences.SetSize(0);
     lstrcpynA(g_app.userName, templateName, sizeof g_app.userName);

@@ -11,6 +11,7 @@
 #include "compose/compose.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/dlg_items.h"
 #include "core/resstr.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
@@ -38,16 +39,9 @@ SpellOpenSettings CurrentSettings() {
 
 int Box(HWND owner, const char* text, UINT style) { return g_ui.messageBox(owner, text, "Check Spelling", style); }
 
-std::string WindowText(HWND window) {
-  int n = GetWindowTextLengthA(window);
-  std::string text(static_cast<size_t>(n) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(window, &text[0], n + 1)));
-  return text;
-}
-
 // One text through the dialog; its text put back when the check changed it.
 int CheckWindowText(HWND edit, char* buffer, uint32_t size) {
-  std::string before = WindowText(edit);
+  std::string before = WindowString(edit);
   uint32_t length = static_cast<uint32_t>(std::min<size_t>(before.size(), size - 1));
   std::memcpy(buffer, before.data(), length);
   int result = CheckText(edit, 0, buffer, length, size - 1);
@@ -114,7 +108,7 @@ int SpellCheckWindow(HWND subject, HWND body) {
     return opened;
   }
   int result = 0;
-  if (subject && SubjectIsChecked(WindowText(subject).c_str())) {
+  if (subject && SubjectIsChecked(WindowString(subject).c_str())) {
     setstatus("Spell checking the message...");
     result = CheckWindowText(subject, buffer, size);
   }

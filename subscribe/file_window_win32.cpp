@@ -16,9 +16,12 @@
 #include "app/window_classes.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/dlg_items.h"
+#include "core/file_exists.h"
 #include "core/fileio.h"
 #include "core/folder_lookup.h"
 #include "core/folder_names.h"
+#include "core/folder_paths.h"
 #include "core/ini.h"
 #include "core/resstr.h"
 #include "core/safe_write.h"
@@ -226,16 +229,10 @@ INT_PTR CALLBACK DvnAgreeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
   return FALSE;
 }
 
-std::string DialogText(HWND dialog, int id, size_t max) {
-  std::vector<char> text(max + 1);
-  GetDlgItemTextA(dialog, id, text.data(), static_cast<int>(text.size()));
-  return text.data();
-}
-
 void OnDvnFulOk(HWND dialog) {
   if (g_ui.dialogBox(Module(), "DVNAGREE", dialog, DvnAgreeProc, 0) != 1) return;
   DvnUpload upload;
-  upload.path = DialogText(dialog, IDC_DVNFUL_FILE, 259);
+  upload.path = DlgItemString(dialog, IDC_DVNFUL_FILE, 259);
   if (!ServiceTakesFileName(FileNameOfPath(upload.path))) {
     msgwarn("The service does not support long filenames.\nPlease rename the file and try again.");
     return;
@@ -252,10 +249,10 @@ void OnDvnFulOk(HWND dialog) {
   upload.user = g_app.userName;
   upload.library = UploadLibraryName(g_chosenLibrary, row);
   upload.type = std::max(0, static_cast<int>(SendDlgItemMessageA(dialog, IDC_DVNFUL_TYPE, CB_GETCURSEL, 0, 0)));
-  upload.keywords = DialogText(dialog, IDC_DVNFUL_KEYWORDS, 199);
-  upload.title = DialogText(dialog, IDC_DVNFUL_TITLE, 199);
-  upload.description = DialogText(dialog, IDC_DVNFUL_DESCRIPTION, 1000);
-  const std::string path = std::string(g_app.dataDir) + "dvn\\dvn.bsc";
+  upload.keywords = DlgItemString(dialog, IDC_DVNFUL_KEYWORDS, 199);
+  upload.title = DlgItemString(dialog, IDC_DVNFUL_TITLE, 199);
+  upload.description = DlgItemString(dialog, IDC_DVNFUL_DESCRIPTION, 1000);
+  const std::string path = DataDirPath("dvn\\dvn.bsc");
   FILE* out = fopen_alock(path.c_str(), FO_QUIET);
   if (!out) {
     WarnBoxF("Can't open '%s'", path.c_str());
@@ -944,7 +941,7 @@ int QueueFileDownload(const char* folder, const char* file) {
   }
   if (!downloads.empty() && downloads.back() != '\\') downloads += '\\';
   const std::string local = downloads + fileName;
-  if (GetFileAttributesA(local.c_str()) != INVALID_FILE_ATTRIBUTES) {
+  if (PathExists(local)) {
     char question[MAX_PATH + 60];
     std::snprintf(question, sizeof question, "'%s' already exists locally\nContinue ?", local.c_str());
     if (!askyesno(question)) return 1;
@@ -1025,7 +1022,7 @@ int QueueFileUpload(const char* folder, const char* file) {
   }
   // One notice block per upload: a second upload must not replace the first's.
   const std::string bare = WithoutServiceKey(name.c_str());
-  const std::string notice = std::string(g_app.dataDir) + std::string(g_app.userName).substr(0, 8) + ".ed";
+  const std::string notice = DataDirPath(std::string(g_app.userName).substr(0, 8) + ".ed");
   if (FILE* out = std::fopen(notice.c_str(), "ab")) {
     const std::string block = UploadNotice(bare, fileName, SizeOf(path));
     std::fwrite(block.data(), 1, block.size(), out);

@@ -11,6 +11,7 @@
 #include "app/subscribe_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
+#include "core/dlg_items.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
@@ -39,12 +40,6 @@ bool s_yesToAll;
 std::string s_question;
 std::string s_folder;
 
-std::string Text(HWND dialog, int id, size_t max) {
-  std::vector<char> text(max + 1);
-  GetDlgItemTextA(dialog, id, text.data(), static_cast<int>(text.size()));
-  return text.data();
-}
-
 // The directory of the service of the folder whose lists are shown.
 std::string FolderServiceDir() { return ServiceDir(LowerText1252(ServiceKeyOf(s_folder.c_str()))); }
 
@@ -52,7 +47,7 @@ std::string FolderServiceDir() { return ServiceDir(LowerText1252(ServiceKeyOf(s_
 void ShowAge(HWND dialog) {
   const std::string ini = FolderServiceDir() + "sched.ini";
   std::vector<std::string> stamps;
-  const std::string sections = Text(dialog, IDC_LIBS_SECTIONS, 4095);
+  const std::string sections = DlgItemString(dialog, IDC_LIBS_SECTIONS, 4095);
   size_t at = 0;
   while (at < sections.size()) {
     const size_t end = sections.find(' ', at);
@@ -99,14 +94,14 @@ void OnLibListsInit(HWND dialog) {
 }
 
 void OnLibListsOk(HWND dialog) {
-  s_fields.sections = Text(dialog, IDC_LIBS_SECTIONS, 4095);
-  s_fields.fileName = Text(dialog, IDC_LIBS_FILENAME, 12);
-  s_fields.uploader = Text(dialog, IDC_LIBS_UPLOADER, 12);
-  s_fields.age = Text(dialog, IDC_LIBS_AGE, 9);
-  s_fields.accesses = Text(dialog, IDC_LIBS_ACCESSES, 9);
-  s_fields.keywords = Text(dialog, IDC_LIBS_KEYWORDS, 4095);
-  s_fields.title = Text(dialog, IDC_LIBS_TITLE, 4095);
-  s_fields.description = Text(dialog, IDC_LIBS_DESCRIPTION, 4095);
+  s_fields.sections = DlgItemString(dialog, IDC_LIBS_SECTIONS, 4095);
+  s_fields.fileName = DlgItemString(dialog, IDC_LIBS_FILENAME, 12);
+  s_fields.uploader = DlgItemString(dialog, IDC_LIBS_UPLOADER, 12);
+  s_fields.age = DlgItemString(dialog, IDC_LIBS_AGE, 9);
+  s_fields.accesses = DlgItemString(dialog, IDC_LIBS_ACCESSES, 9);
+  s_fields.keywords = DlgItemString(dialog, IDC_LIBS_KEYWORDS, 4095);
+  s_fields.title = DlgItemString(dialog, IDC_LIBS_TITLE, 4095);
+  s_fields.description = DlgItemString(dialog, IDC_LIBS_DESCRIPTION, 4095);
   s_fields.collect = IsDlgButtonChecked(dialog, IDC_LIBS_COLLECT) == BST_CHECKED;
   s_fields.replace = IsDlgButtonChecked(dialog, IDC_LIBS_REPLACE) == BST_CHECKED;
   LibrarySearch search;
@@ -146,7 +141,7 @@ INT_PTR OnLibListsCommand(HWND dialog, int id) {
     case IDCANCEL: EndDialog(dialog, 0); return TRUE;
     case IDC_LIBS_BROWSE: {
       char sections[kLibrarySectionsSize];
-      lstrcpynA(sections, Text(dialog, IDC_LIBS_SECTIONS, 4095).c_str(), sizeof sections);
+      lstrcpynA(sections, DlgItemString(dialog, IDC_LIBS_SECTIONS, 4095).c_str(), sizeof sections);
       if (RequestLibraryListSel(s_folder.c_str(), sections) == 1) {
         SetDlgItemTextA(dialog, IDC_LIBS_SECTIONS, sections);
         ShowAge(dialog);

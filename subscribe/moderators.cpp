@@ -40,7 +40,7 @@ bool ReadWord(FILE* in, std::string* word) {
 
 int CompareModeratorEntries(const void* a, const void* b) {
   if (!a || !b) return 0;
-  return CompareNamesNoCase(KeyText(a).c_str(), KeyText(b).c_str());
+  return CompareNoCase1252(KeyText(a).c_str(), KeyText(b).c_str());
 }
 
 VirtualArray g_moderatorList("Flists", sizeof(ModeratorEntry), CompareModeratorEntries);

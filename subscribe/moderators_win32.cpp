@@ -2,12 +2,13 @@
 // change test's time, the logged-in user.
 #include "core/appstate.h"
 #include "core/fileio.h"
+#include "core/folder_paths.h"
 #include "core/safe_write.h"
 #include "msgbase/change_detect.h"
 #include "subscribe/moderators.h"
 
 namespace {
-std::string Path() { return std::string(g_app.dataDir) + "moderate.ww"; }
+std::string Path() { return DataDirPath("moderate.ww"); }
 FILE* OpenEdit(const char* path) { return fopen_rw(path, FO_BINARY | FO_QUIET); }
 FILE* OpenRead(const char* path) { return fopen_rlock(path, FO_BINARY | FO_QUIET); }
 void Close(FILE* file) { fileclose(file); }

@@ -18,6 +18,7 @@
 #include "core/appstate.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
+#include "core/folder_paths.h"
 #include "core/resstr.h"
 #include "core/safe_write.h"
 #include "core/service_keys.h"
@@ -46,7 +47,7 @@ HWND s_window;
 std::string s_service;  // lower case
 std::string s_collectFor;
 
-std::string ResumesDir(const std::string& service) { return std::string(g_app.dataDir) + service + "\\%resumes\\"; }
+std::string ResumesDir(const std::string& service) { return ServiceDir(service) + "%resumes\\"; }
 
 std::string FirstLine(const std::string& path) {
   FILE* in = std::fopen(path.c_str(), "rb");
@@ -259,7 +260,7 @@ LRESULT CALLBACK ResumesWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 std::string OwnResumePath() {
   if (s_service == "local")
     return ResumesDir("local") + SafeResumeStem(std::string(g_app.userName).substr(0, 8)) + ".res";
-  return std::string(g_app.dataDir) + s_service + "\\resume.txt";
+  return ServiceDir(s_service) + "resume.txt";
 }
 }  // namespace
 
@@ -349,7 +350,7 @@ void ShowResume() {
 int QueuePutResume() {
   if (s_service.empty() || s_service == "local") return 1;
   return AddFolderScriptCmd(s_service.c_str(), "c/t",
-                            ("putresume " + std::string(g_app.dataDir) + s_service + "\\resume.txt").c_str());
+                            ("putresume " + ServiceDir(s_service) + "resume.txt").c_str());
 }
 
 void InstallResumes() { g_windowClassProcs.resumes = ResumesWindowProc; }

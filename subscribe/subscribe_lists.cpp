@@ -59,14 +59,6 @@ void InsertJoined(const char* name) {
 }
 }  // namespace
 
-int CompareNamesNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    const int x = ToLower1252(static_cast<unsigned char>(*a)), y = ToLower1252(static_cast<unsigned char>(*b));
-    if (x != y) return x < y ? -1 : 1;
-    if (!x) return 0;
-  }
-}
-
 int CompareSubscribeEntries(const void* a, const void* b) {
   if (!a || !b) return 0;
   // Names are ended within their field; the bound only guards a damaged record.
@@ -237,7 +229,7 @@ void ReadList(FILE* in, const SubscribeKind& kind, int64_t size, int scale, cons
     first = false;
     SubscribeEntry entry;
     if (reader.Next(line.c_str(), &entry)) {
-      if (kind.isNet && !previous.empty() && CompareNamesNoCase(entry.name, previous.c_str()) < 0) *outOfOrder = true;
+      if (kind.isNet && !previous.empty() && CompareNoCase1252(entry.name, previous) < 0) *outOfOrder = true;
       previous = entry.name;
       if (kind.isNet) entry.pointer = 0;
       g_subscribeList.Append(&entry);

@@ -65,8 +65,6 @@ SubscribeKind SubscribeKindOf(const char* chooserText);
 extern VirtualArray g_subscribeList;     // "Subscribe", by name without regard to case
 extern VirtualArray g_subscribeSelConf;  // "SubscribeSelConf", by the folder order
 int CompareSubscribeEntries(const void* a, const void* b);
-// Case-insensitive order of two names, by the code page's lower-case map.
-int CompareNamesNoCase(const char* a, const char* b);
 
 // Constructs an array of SectionEntry records in place.
 void SelConfArrayInit(VirtualArray* array, const char* name, VirtualArrayCompare compare, uint32_t flags);

@@ -19,6 +19,7 @@
 #include "app/window_classes.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/folder_paths.h"
 #include "core/ini.h"
 #include "core/resstr.h"
 #include "core/service_dirs.h"
@@ -110,7 +111,7 @@ SubscribeContext ContextFor(const std::string& chooserText) {
   SubscribeContext context{};
   context.kind = SubscribeKindOf(chooserText.c_str());
   const std::string key = LowerText1252(context.kind.key);
-  context.serviceDir = std::string(g_app.dataDir) + key + "\\";
+  context.serviceDir = ServiceDir(key);
   LoadServiceSettings(key.c_str());
   context.selectionPath = g_service.forumFile[0] ? std::string(g_service.forumFile) : context.serviceDir + "confs.sel";
   context.userId = g_app.userName;

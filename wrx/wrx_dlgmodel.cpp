@@ -11,21 +11,6 @@
 
 namespace wrxdlg {
 
-char* TrimRight(char* text) {
-  size_t n = strlen(text);
-  while (n > 0 && text[n - 1] == ' ') --n;
-  text[n] = 0;
-  return text;
-}
-
-char* TrimSpaces(char* text) {
-  TrimRight(text);
-  size_t lead = 0;
-  while (text[lead] == ' ') ++lead;
-  if (lead) memmove(text, text + lead, strlen(text + lead) + 1);
-  return text;
-}
-
 bool ParseWholeNumber(const char* text, int32_t* value) {
   if (!text) return false;
   while (*text == ' ') ++text;

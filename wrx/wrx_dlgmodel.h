@@ -11,11 +11,6 @@
 
 namespace wrxdlg {
 
-// Removes trailing and then leading blanks (code 32 only) in place.
-char* TrimSpaces(char* text);
-// Removes trailing blanks in place.
-char* TrimRight(char* text);
-
 // A whole number as an edit field holds it: optional blanks, an optional
 // sign, digits, optional blanks and nothing else. False for an empty field,
 // other characters or a value beyond 32 bits.

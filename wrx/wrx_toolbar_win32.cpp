@@ -3,6 +3,7 @@
 // one-letter indicator. Every change goes through the control's own host
 // calls; after each command the toolbar follows the cursor.
 #include "wrx/wrx_block.h"
+#include "core/dlg_items.h"
 #include "core/text1252.h"
 #include "wrx/wrx_dlgmodel.h"
 #include "wrx/wrx_styles.h"
@@ -133,12 +134,6 @@ void DrawButton(WrxWindow* w, const DRAWITEMSTRUCT* item) {
   DeleteDC(mem);
 }
 
-std::string ControlText(HWND bar, int id, size_t limit) {
-  std::vector<char> text(limit + 1, 0);
-  GetDlgItemTextA(bar, id, text.data(), int(text.size()));
-  return text.data();
-}
-
 std::string SelectedText(HWND bar, int id) {
   const LRESULT at = SendDlgItemMessageA(bar, id, CB_GETCURSEL, 0, 0);
   if (at < 0) return "";
@@ -246,12 +241,12 @@ INT_PTR ToolBarDrawItem(WrxWindow* w, const DRAWITEMSTRUCT* item) {
 INT_PTR ToolBarCommand(WrxWindow* w, HWND bar, WPARAM wp) {
   const int id = LOWORD(wp), code = HIWORD(wp);
   if (id == WRX_IDC_FACE && code == CBN_SELCHANGE) FaceChosen(w, SelectedText(bar, WRX_IDC_FACE));
-  if (id == WRX_IDC_FACE && code == 2) FaceChosen(w, ControlText(bar, WRX_IDC_FACE, 38));
+  if (id == WRX_IDC_FACE && code == 2) FaceChosen(w, DlgItemString(bar, WRX_IDC_FACE, 38));
   if (id == WRX_IDC_SIZE && code == CBN_DROPDOWN) FillSizes(w, bar);
   if (id == WRX_IDC_SIZE && code == CBN_SELCHANGE) SizeChosen(w, SelectedText(bar, WRX_IDC_SIZE));
   if (id == WRX_IDC_SIZE && code == 2) {
     g_wrxHooks.beep(0);
-    SizeChosen(w, ControlText(bar, WRX_IDC_SIZE, 15));
+    SizeChosen(w, DlgItemString(bar, WRX_IDC_SIZE, 15));
   }
   return TRUE;
 }
@@ -313,7 +308,7 @@ char Indicator(WrxWindow* w) {
 }
 
 void SetIfDifferent(HWND bar, int id, const char* text) {
-  if (ControlText(bar, id, 63) != text) SetDlgItemTextA(bar, id, text);
+  if (DlgItemString(bar, id, 63) != text) SetDlgItemTextA(bar, id, text);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tests/support/files.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/window_fixture.h"
+#include "tests/support/tool_skip.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ class PrintProgram : public ::testing::Test {
 // The open message goes to paper with its folder line, its header lines and
 // its body.
 TEST_F(PrintProgram, PrintPutsTheOpenMessageWithItsHeaderLinesOnPaper) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   ASSERT_NE(Start(), nullptr);
   long shown = 0;
   ASSERT_TRUE(WaitFor([&] { return (shown = Shown()) > 0; })) << "the browser shows a message";
@@ -166,7 +167,7 @@ TEST_F(PrintProgram, PrintPutsTheOpenMessageWithItsHeaderLinesOnPaper) {
 // (no twip lost on the way through the dialog's units), and Print puts the
 // text at the stored left margin.
 TEST_F(PrintProgram, PageSetupKeepsTheStoredMarginsAndPrintUsesThem) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   const std::string ini = data_ + "demo.ini";
   ASSERT_TRUE(WritePrivateProfileStringA("Main", "Printer Margin", "2880 1440 1000 720", ini.c_str()));
   ASSERT_NE(Start(), nullptr);
@@ -310,7 +311,7 @@ BOOL CALLBACK FindMultiLineEdit(HWND window, LPARAM found) {
 // Print with a mail editor active prints what the editor holds: its review
 // heading and the body typed so far.
 TEST_F(PrintProgram, PrintInAnEditorPrintsItsMessageAsReviewed) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   ASSERT_NE(Start(), nullptr);
   ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
   WaitForInputIdle(run_.handle(), 5000);
@@ -383,7 +384,7 @@ std::vector<WordBox> ValuesOf(const std::vector<WordBox>& words, const std::vect
 // A printed message's header values stand in one column whatever the label
 // (the half-inch tab stops put "To:" a stop further than "From:").
 TEST_F(PrintProgram, PrintedHeaderValuesLineUp) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   ASSERT_NE(Start("demo secret /NOBMP /go=pl:mail/demo#3"), nullptr);
   ASSERT_TRUE(WaitFor([&] { return Shown() == 3; })) << "the browser shows the mail with links";
   WaitForInputIdle(run_.handle(), 5000);
@@ -403,7 +404,7 @@ TEST_F(PrintProgram, PrintedHeaderValuesLineUp) {
 // in the larger plain default font), and no window of the print document left
 // on the screen (one titled "(UNNAMED)" stayed at the top left).
 TEST_F(PrintProgram, PrintInTheEditorAfterTheBrowserKeepsLinksAndLeavesNoWindow) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   ASSERT_NE(Start(), nullptr);
   ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
   WaitForInputIdle(run_.handle(), 5000);
@@ -447,7 +448,7 @@ TEST_F(PrintProgram, PrintInTheEditorAfterTheBrowserKeepsLinksAndLeavesNoWindow)
 // Landscape chosen in Page Setup: the page turns and the lines run the
 // turned page's width (they broke at the upright page's width).
 TEST_F(PrintProgram, LandscapeLinesRunTheTurnedPagesWidth) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   ASSERT_NE(Start(), nullptr);
   ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
   WaitForInputIdle(run_.handle(), 5000);

@@ -18,6 +18,7 @@
 #include "msgbase/topic_open.h"
 #include "msgbase/topic_scan_parallel.h"
 #include "tests/support/window_fixture.h"
+#include "tests/support/tool_skip.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST_F(ReindexTest, ListedFoldersWithoutMessagesStay) {
 // rebuilds: every file it writes is the one a reindex walking each log in
 // place writes (plain, scrambled, news and mail folders with their id lists).
 TEST_F(ReindexTest, LogsWalkedAheadGiveTheFilesOfWalksInPlace) {
-  if (WalkAheadWorkers() == 0) GTEST_SKIP() << "one processor: nothing walks ahead";
+  if (WalkAheadWorkers() == 0) SKIP_WITHOUT_TOOL("a second processor");
   MakeService("net");
   MakeDir("quorl\\chat");
   MakeDir("net\\comp");

@@ -13,6 +13,7 @@
 #include "core/small_text.h"
 #include "msgbase/tests/memory_log.h"
 #include "msgbase/tests/parallel_walk.h"
+#include "tests/support/tool_skip.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ bool AskAhead(SharedLog& log, const char* key, const ScanOptions& options, bool 
 // the log gives, notices and damage included, and the walk itself then
 // opens nothing more (one thread, no pieces): only the walk ahead's source.
 TEST_F(ParallelScanTest, WalksAheadGiveTheOneThreadWalk) {
-  if (WalkAheadWorkers() == 0) GTEST_SKIP() << "one processor: nothing walks ahead";
+  if (WalkAheadWorkers() == 0) SKIP_WITHOUT_TOOL("a second processor");
   std::string warnedHeader = "==========\nnet:comp.lang.c/all #40, from w@x, 6 chars, 1\n";
   while (warnedHeader.size() < 8150) warnedHeader += "X-Pad: padding text\n";
   warnedHeader += "----------\nwarn\n";
@@ -310,7 +311,7 @@ TEST_F(ParallelScanTest, WalksAheadGiveTheOneThreadWalk) {
 // dropped) are never taken, so the walk gives its own log's messages even
 // when the walk ahead read other bytes under the same name.
 TEST_F(ParallelScanTest, WalksAheadOfAnotherLogAreNotTaken) {
-  if (WalkAheadWorkers() == 0) GTEST_SKIP() << "one processor: nothing walks ahead";
+  if (WalkAheadWorkers() == 0) SKIP_WITHOUT_TOOL("a second processor");
   std::string mine, other;
   for (long i = 1; i <= 60; ++i) {
     mine += News(i, "mine " + std::to_string(i) + "\r\n");

@@ -1,9 +1,13 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <string>
 
 #include "tests/support/files.h"
 #include "tests/support/png.h"
+#include "tests/support/tool_skip.h"
 
 TEST(TempDir, HoldsFilesAndGoesWithThem) {
   std::string kept;
@@ -45,4 +49,41 @@ TEST(Png, StoresTheRowsAReaderExpects) {
   EXPECT_EQ(stored.substr(7, 14), rows);
   EXPECT_EQ(stored.substr(21, 4), std::string("\x01\x8f\x00\x4f", 4));
   EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
+}
+
+namespace {
+
+void SetVariable(const char* name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+#else
+  if (value.empty()) unsetenv(name); else setenv(name, value.c_str(), 1);
+#endif
+}
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+void NeedsAToolThatIsMissing() { SKIP_WITHOUT_TOOL("the stand-in tool"); }
+
+}  // namespace
+
+// A missing tool is written down for the closing line; under CI it fails the
+// test instead of skipping it.
+TEST(ToolSkip, AMissingToolIsLoggedAndFailsUnderCi) {
+  const std::string runLog = Variable("PELMORA_SKIP_LOG"), runRequired = Variable("PELMORA_TOOLS_REQUIRED");
+  testfs::TempDir dir("skips");
+  SetVariable("PELMORA_SKIP_LOG", dir.Path("skips.txt"));
+  SetVariable("PELMORA_TOOLS_REQUIRED", "");
+  EXPECT_FALSE(testtools::NoteMissingTool("pandoc", "Suite.One"));
+  SetVariable("PELMORA_TOOLS_REQUIRED", "1");
+  EXPECT_TRUE(testtools::NoteMissingTool("the print queue", "Suite.Two"));
+  EXPECT_FATAL_FAILURE(NeedsAToolThatIsMissing(), "missing the stand-in tool");
+  SetVariable("PELMORA_TOOLS_REQUIRED", runRequired);
+  SetVariable("PELMORA_SKIP_LOG", runLog);
+  EXPECT_EQ(dir.Read("skips.txt"),
+            "pandoc\tSuite.One\nthe print queue\tSuite.Two\n"
+            "the stand-in tool\tToolSkip.AMissingToolIsLoggedAndFailsUnderCi\n");
 }

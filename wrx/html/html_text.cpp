@@ -96,16 +96,13 @@ int HtmlGetAttrValue(const std::string& text, std::string& value) {
 }
 
 int HtmlGetAttr(const std::string& tagText, const char* name, std::string& value) {
-  const size_t nameLength = std::strlen(name);
   size_t i = 0;
   value.clear();
   while (i < tagText.size()) {
     while (i < tagText.size() && Blank(tagText[i])) ++i;
     const size_t start = i;
     while (i < tagText.size() && !Blank(tagText[i]) && tagText[i] != '=') ++i;
-    bool match = i - start == nameLength;
-    for (size_t k = 0; match && k < nameLength; ++k)
-      match = UpperChar1252(tagText[start + k]) == UpperChar1252(name[k]);
+    const bool match = SameText1252(std::string_view(tagText).substr(start, i - start), std::string_view(name));
     size_t j = i;
     while (j < tagText.size() && Blank(tagText[j])) ++j;
     if (j < tagText.size() && tagText[j] == '=') {

@@ -2,10 +2,22 @@
 # Reads the control's RTF files (written by wrx_tests into DIR) with pandoc
 # and unrtf: every paragraph text the control holds must come out of pandoc,
 # and every ASCII one out of unrtf (white space folded in both).
-# Exit 77 (skipped) when neither reader is installed.
+# A reader that is missing is written to the skip log scripts/test.sh counts
+# (PELMORA_SKIP_LOG); under CI (PELMORA_TOOLS_REQUIRED), which installs both,
+# it fails the test. Exit 77 (skipped) when neither reader is installed.
 dir=${1:?usage: check_rtf_external.sh DIR}
 have_pandoc=$(command -v pandoc)
 have_unrtf=$(command -v unrtf)
+missing=()
+[ -z "$have_pandoc" ] && missing+=(pandoc)
+[ -z "$have_unrtf" ] && missing+=(unrtf)
+for tool in "${missing[@]}"; do
+  [ -n "${PELMORA_SKIP_LOG:-}" ] && printf '%s\twrx_rtf_external\n' "$tool" >>"$PELMORA_SKIP_LOG"
+done
+if [ ${#missing[@]} -gt 0 ] && [ -n "${PELMORA_TOOLS_REQUIRED:-}" ]; then
+  echo "missing ${missing[*]}, which CI installs (scripts/setup.sh)"
+  exit 1
+fi
 [ -z "$have_pandoc$have_unrtf" ] && { echo "neither pandoc nor unrtf is installed"; exit 77; }
 shopt -s nullglob
 files=("$dir"/*.rtf)

@@ -5,6 +5,7 @@
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_paramodel.h"
+#include "tests/support/tool_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,7 @@ TEST_F(WrxBarsTest, ToolbarTakesTypedNamesAndSizesAndItsButtons) {
 // raster face's own, the standard list for a face of any size.
 TEST_F(WrxBarsTest, ToolbarSizeListOffersTheSizesOfTheFace) {
   const std::vector<std::string> rasterSizes = AddRasterFace();
-  if (rasterSizes.empty()) GTEST_SKIP() << "no raster face";
+  if (rasterSizes.empty()) SKIP_WITHOUT_TOOL("a raster face");
   HWND hwnd = Shown("Some words\r\n", WRX_TOOLBAR);
   ASSERT_NE(hwnd, nullptr);
   WrxWindow* w = GetWrxWindow(hwnd);

@@ -4,6 +4,7 @@
 // picture while filled in.
 #include "tests/support/dialog_driver.h"
 #include "tests/support/window_fixture.h"
+#include "tests/support/tool_skip.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_paramodel.h"
@@ -341,7 +342,7 @@ TEST_F(WrxDialogsTest, FontSizesOutsideOneToNineHundredNinetyNineAreRefused) {
 // refilled when another face is chosen, keeping the size typed.
 TEST_F(WrxDialogsTest, FontDialogListsTheSizesOfTheChosenFace) {
   const std::vector<std::string> rasterSizes = AddRasterFace();
-  if (rasterSizes.empty()) GTEST_SKIP() << "no raster face";
+  if (rasterSizes.empty()) SKIP_WITHOUT_TOOL("a raster face");
   HWND hwnd = Window("Words\r\n");
   SelectWrxText(hwnd, 0, 0, 0, 5, 0);
   std::vector<std::string> first, second;

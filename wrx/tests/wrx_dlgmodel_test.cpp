@@ -1,5 +1,7 @@
 #include "wrx/wrx_dlgmodel.h"
 
+#include "core/text1252.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,8 +20,8 @@ TEST(WrxDlgModel, TrimmingRemovesOnlyBlanksAtTheEnds) {
     char a[32], b[32];
     strcpy(a, c.in);
     strcpy(b, c.in);
-    EXPECT_STREQ(wrxdlg::TrimSpaces(a), c.spaces) << '"' << c.in << '"';
-    EXPECT_STREQ(wrxdlg::TrimRight(b), c.right) << '"' << c.in << '"';
+    EXPECT_STREQ(strtrim(a), c.spaces) << '"' << c.in << '"';
+    EXPECT_STREQ(rtrim(b), c.right) << '"' << c.in << '"';
   }
 }
 

@@ -1,6 +1,7 @@
 // Pictures between their forms: packed DIBs, device bitmaps for displays of
 // 8, 24 and 32 bits, and metafiles carried as blocks of their bits.
 #include "tests/support/dialog_driver.h"
+#include "tests/support/tool_skip.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_picture.h"
@@ -384,7 +385,7 @@ TEST_F(WrxPictureTest, PictureSizeAndAlignmentAtTheCursor) {
 TEST_F(WrxPictureTest, BmpFilesMadeByImageMagickLoadWithTheirSizesAndShortOnesFail) {
   const std::string dir = MAGICK_BMP_DIR;
   if (GetFileAttributesA((dir + "/BMP3_24.bmp").c_str()) == INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "no ImageMagick pictures";
+    SKIP_WITHOUT_TOOL("ImageMagick");
   SetWrxFlags(hwnd_, WRXF_SILENT);
   for (const char* form : {"BMP2", "BMP3"})
     for (int bits : {1, 4, 8, 24}) {

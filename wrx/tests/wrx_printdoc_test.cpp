@@ -4,6 +4,7 @@
 // printer with each page's own number; a printed block leaves the other
 // lines of its page off.
 #include "tests/support/printed_pdf.h"
+#include "tests/support/tool_skip.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 
@@ -130,7 +131,7 @@ TEST_F(WrxPrintDocTest, TheLetterReadsWritesAndReadsBackAsItWas) {
 }
 
 TEST_F(WrxPrintDocTest, EveryPageComesOutWithItsOwnNumber) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   HWND hwnd = OpenOnPrinter();
   std::string pdf;
   const std::string text = PrintToPdf(hwnd, &pdf);
@@ -157,7 +158,7 @@ TEST_F(WrxPrintDocTest, EveryPageComesOutWithItsOwnNumber) {
 // The highlighted block alone, on the page that holds it with that page's
 // header and footer: the page's other lines stay off the paper.
 TEST_F(WrxPrintDocTest, ABlockPrintsItsLinesOnItsPageAndNothingElseOfIt) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   HWND hwnd = OpenOnPrinter();
   const int32_t picture = LineStarting(hwnd, "Picture: _");
   ASSERT_GE(picture, 0);
@@ -186,7 +187,7 @@ TEST_F(WrxPrintDocTest, ABlockPrintsItsLinesOnItsPageAndNothingElseOfIt) {
 // Text a host put in without a repaint is wrapped when the print lays out
 // its pages: every line of it reaches the paper.
 TEST_F(WrxPrintDocTest, TextPutInWithoutARepaintPrintsWhole) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   HWND hwnd = OpenOnPrinter();
   HGLOBAL empty = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 1);
   SetWrxBuffer(hwnd, empty, 0, nullptr, 0);
@@ -248,7 +249,7 @@ Drawn PaintedPreview(HWND hwnd) {
 // footer and number, in fonts made for the printer's pixels, and as many
 // pages as the print has.
 TEST_F(WrxPrintDocTest, ThePreviewShowsEachPageWithItsOwnHeaderAndNumber) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   HWND hwnd = OpenOnPrinter();
   WrxWindow* w = GetWrxWindow(hwnd);
   ASSERT_NE(w->prnDC, nullptr);
@@ -310,7 +311,7 @@ std::vector<RECT> PreviewBands(HWND hwnd) {
 // preview an edge two cells share is as thick as an outer edge, not the two
 // cells' bands each widened to show.
 TEST_F(WrxPrintDocTest, ThePreviewDrawsAnEdgeTwoCellsShareOnce) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   const std::string cell = "\\clbrdrt\\brdrs\\brdrw15\\clbrdrb\\brdrs\\brdrw15\\clbrdrl\\brdrs\\brdrw15\\clbrdrr\\brdrs\\brdrw15";
   const std::string row = "\\trowd\\trgaph108" + cell + "\\cellx3000" + cell + "\\cellx6000";
   const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Above\\par" + row +
@@ -383,7 +384,7 @@ int CALLBACK CollectPens(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LP
 // A double underline in the preview is two lines as thick as on paper, from
 // the printer's resolution, not the screen's, one line width apart.
 TEST_F(WrxPrintDocTest, ThePreviewDoubleUnderlinesInThePrintersLineWidth) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   HWND hwnd = OpenOnPrinter("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Plain \\uldb twice underlined\\uldb0\\par}");
   WrxWindow* w = GetWrxWindow(hwnd);
   SendMessageA(hwnd, WM_COMMAND, 717, 0);

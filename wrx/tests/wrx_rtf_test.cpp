@@ -4,6 +4,7 @@
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_dib.h"
+#include "tests/support/tool_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -332,7 +333,7 @@ TEST_F(WrxRtfTest, StyleSheetBecomesItemsThatTextAndParagraphsName) {
 // Documents as another program writes them.
 TEST_F(WrxRtfTest, PandocDocumentsOpenWithFontsEmphasisParagraphsAndLists) {
   const std::string emphasis = PandocRtf("emphasis"), lists = PandocRtf("lists");
-  if (emphasis.empty() || lists.empty()) GTEST_SKIP() << "pandoc's fixtures were not made";
+  if (emphasis.empty() || lists.empty()) SKIP_WITHOUT_TOOL("pandoc");
   WrxWindow* w = FromRtf(emphasis);
   ASSERT_EQ(w->lineCount, 4) << Text(w);
   EXPECT_EQ(LineText(w->hwnd, 0), "Title in large bold\x15");

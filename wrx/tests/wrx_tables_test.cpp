@@ -2,6 +2,7 @@
 // moving from cell to cell, automatic widths, the repair of rows from their
 // lines, and tables read from and written as RTF.
 #include "tests/support/dialog_driver.h"
+#include "tests/support/tool_skip.h"
 #include "wrx/tests/wrx_pixels.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
@@ -458,7 +459,7 @@ TEST_F(WrxTablesTest, APandocTableReadsAsRowsOfCells) {
   std::string path = std::string("Z:") + PANDOC_RTF_DIR + "/tables.rtf";
   std::replace(path.begin(), path.end(), '/', '\\');
   const std::string rtf = ReadFileBytes(path);
-  if (rtf.empty()) GTEST_SKIP() << "no pandoc";
+  if (rtf.empty()) SKIP_WITHOUT_TOOL("pandoc");
   HWND hwnd = Make("x\r\n");
   WrxWindow* w = GetWrxWindow(hwnd);
   ASSERT_EQ(RtfRead(w, 1, reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()), 1);

@@ -5,6 +5,7 @@
 #include "tests/support/printed_pdf.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
+#include "tests/support/tool_skip.h"
 #include "wrx/tests/wrx_pixels.h"
 
 #include <gtest/gtest.h>
@@ -357,7 +358,7 @@ int LongestRow(const Pixels& p, const RECT& r, uint32_t colour) {
 
 TEST(WrxViewTest, PairCopiesAFormattedParagraphWithItsPictureToTheOtherControl) {
   const std::string picture = std::string(WRXDEMO_DIR) + "/picture.bmp";
-  if (GetFileAttributesA(picture.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no ImageMagick picture";
+  if (GetFileAttributesA(picture.c_str()) == INVALID_FILE_ATTRIBUTES) SKIP_WITHOUT_TOOL("ImageMagick");
   const std::string file =
       TempDocument("wrxpair_",
                    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue160;}"
@@ -687,7 +688,7 @@ bool AnswerRange(DWORD process, const char* shot = nullptr) {
 // printer: every page of the PDF has its header first and its footer last,
 // and the body runs through the pages in order, nothing lost at a page end.
 TEST(WrxViewTest, PrintSendsEveryPageWithHeaderAndFooterToThePrinter) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   const int paragraphs = 70;
   std::string rtf =
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\margt1080\\margb1080\\margl1440\\margr1440"
@@ -799,7 +800,7 @@ TEST(WrxViewTest, PrintingKeepsEveryPageNumberFieldOnEveryPage) {
 // from the PDF, holds the picture's colour where the picture stands, between
 // the lines before and after it.
 TEST(WrxViewTest, APictureInTheDocumentIsPrinted) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   // A 96 x 96 picture of one red, an inch on the screen.
   const int side = 96;
   const size_t row = size_t(side) * 3;
@@ -877,7 +878,7 @@ TEST(WrxViewTest, APictureInTheDocumentIsPrinted) {
 // picture drawn at the screen's resolution first would print it a screen
 // pixel (a 96th of an inch) wide. The picture is two inches square.
 TEST(WrxViewTest, AMetafilePictureIsPrintedAsItsLines) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   HDC mdc = CreateMetaFileA(nullptr);
   HPEN pen = CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
   SelectObject(mdc, pen);
@@ -958,7 +959,7 @@ double LeftOfWord(const std::string& boxes, const std::string& word) {
 // editor: a two-inch left margin puts the text's left edge two inches in on
 // paper, and Landscape turns the printed pages.
 TEST(WrxViewTest, PageAndPrinterSetupMoveTheTextAndTurnThePaper) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   const std::string file =
       TempDocument("wrxsetup_",
                    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\margl1440\\margr1440"
@@ -1061,7 +1062,7 @@ Thumbs ThumbsWhen(HWND frame, Condition holds, DWORD timeoutMs = 30000) {
 // zoom, Print from the preview coming back to it, and Edit leaving it with
 // the document as it was.
 TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\header\\pard\\fs20 Preview ledger header\\par}";
   for (int i = 1; i <= 110; ++i) rtf += "\\pard\\plain\\fs24 Preview entry " + std::to_string(i) + ".\\par";
   rtf += "}";
@@ -1187,7 +1188,7 @@ SheetInk FindSheetInk(const Pixels& p) {
 // printing cuts them, a form feed starting the second, and a line wider than
 // the paper cut at the right margin into rows across the sheet.
 TEST(WrxViewTest, PreviewOfAPlainTextShowsItsPrintedPages) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   std::string text;
   for (int i = 1; i <= 20; ++i) text += "Plain preview line " + std::to_string(i) + "\r\n";
   text += "\f\r\n";
@@ -1313,7 +1314,7 @@ bool EdgeNear(const Pixels& p, int from, int to) {
 // sixth of the view) and the page keys (a whole view), and turns to the next
 // or previous page only at its ends.
 TEST(WrxViewTest, ZoomedPreviewScrollsWithinThePageAndTurnsAtItsEnds) {
-  if (testpdf::PrintedDir().empty()) GTEST_SKIP() << "no print queue (scripts/print-queue.sh)";
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}";
   for (int i = 1; i <= 110; ++i)
     rtf += "\\pard\\plain\\fs24 Scrolled preview entry " + std::to_string(i) + " with some words after it.\\par";
