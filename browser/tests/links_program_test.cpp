@@ -56,23 +56,8 @@ using testwin::BoxSaid;
 
 HWND View() { return g_browser.view; }
 
-struct Place {
-  long line = -1;
-  int column = -1;
-};
-// Where a text stands in the view.
-Place Find(const char* text) {
-  WrxFieldRec* field = new WrxFieldRec();
-  field->size = sizeof(WrxFieldRec);
-  const long count = GetWrxField(View(), field) ? field->lineCount : 0;
-  delete field;
-  char line[2048];
-  for (long l = 0; l < count; ++l) {
-    if (GetWrxLine(View(), l, line, sizeof line, nullptr, 0) < 0) continue;
-    if (const char* at = std::strstr(line, text)) return {l, static_cast<int>(at - line)};
-  }
-  return {};
-}
+using Place = framescript::ViewPlace;
+Place Find(const char* text) { return framescript::FindInView(text); }
 DWORD StyleAt(Place p, int offset) {
   const int id = GetWrxCharFont(View(), p.line, p.column + offset);
   char face[64] = "";

@@ -50,22 +50,8 @@ constexpr int kSize = 16;
 
 HWND View() { return g_browser.view; }
 
-struct Place {
-  long line = -1;
-  int column = -1;
-};
-Place Find(const char* text) {
-  WrxFieldRec* field = new WrxFieldRec();
-  field->size = sizeof(WrxFieldRec);
-  const long count = GetWrxField(View(), field) ? field->lineCount : 0;
-  delete field;
-  char line[2048];
-  for (long l = 0; l < count; ++l) {
-    if (GetWrxLine(View(), l, line, sizeof line, nullptr, 0) < 0) continue;
-    if (const char* at = std::strstr(line, text)) return {l, static_cast<int>(at - line)};
-  }
-  return {};
-}
+using Place = framescript::ViewPlace;
+Place Find(const char* text) { return framescript::FindInView(text); }
 
 struct FontSeen {
   std::string face;

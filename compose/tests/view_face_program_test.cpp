@@ -41,22 +41,13 @@ HWND View() { return g_browser.view; }
 // The face of the view's character inside the word; empty when the view
 // does not hold it.
 std::string FaceOf(const char* word) {
-  WrxFieldRec* field = new WrxFieldRec();
-  field->size = sizeof(WrxFieldRec);
-  const long count = GetWrxField(View(), field) ? field->lineCount : 0;
-  delete field;
-  char line[2048];
-  for (long l = 0; l < count; ++l) {
-    if (GetWrxLine(View(), l, line, sizeof line, nullptr, 0) < 0) continue;
-    if (const char* at = std::strstr(line, word)) {
-      char face[64] = "";
-      int size = 0;
-      DWORD style = 0;
-      GetWrxFontInfo(View(), GetWrxCharFont(View(), l, static_cast<int>(at - line) + 1), face, &size, &style);
-      return face;
-    }
-  }
-  return "";
+  const framescript::ViewPlace at = framescript::FindInView(word);
+  if (at.line < 0) return "";
+  char face[64] = "";
+  int size = 0;
+  DWORD style = 0;
+  GetWrxFontInfo(View(), GetWrxCharFont(View(), at.line, at.column + 1), face, &size, &style);
+  return face;
 }
 
 void ShowPlainMail() {

@@ -43,6 +43,14 @@ std::string TestProgramDirectory();
 // The message view's first 40 lines as the user reads them, one a line.
 std::string ViewText();
 
+// Where a text first stands in the message view, as the control numbers its
+// lines and columns; -1 for both when the view does not hold it.
+struct ViewPlace {
+  long line = -1;
+  int column = -1;
+};
+ViewPlace FindInView(const char* text);
+
 // A fresh data directory beside the test program (as the demo lies beside the
 // program it runs), filled by mkdemo, and fenwold.ini beside the test program
 // pointing at it, since the program reads its data directory from there: each

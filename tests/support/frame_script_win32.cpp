@@ -94,6 +94,18 @@ std::string ViewText() {
   return text;
 }
 
+ViewPlace FindInView(const char* text) {
+  WrxFieldRec field{};
+  field.size = sizeof field;
+  const long count = GetWrxField(g_browser.view, &field) ? field.lineCount : 0;
+  char line[2048];
+  for (long l = 0; l < count; ++l) {
+    if (GetWrxLine(g_browser.view, l, line, sizeof line, nullptr, 0) < 0) continue;
+    if (const char* at = std::strstr(line, text)) return {l, static_cast<int>(at - line)};
+  }
+  return {};
+}
+
 namespace {
 
 // The demos this test program made, removed when all its tests passed (a
