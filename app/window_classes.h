@@ -43,6 +43,11 @@ extern const WindowClassProcs kDefaultWindowClassProcs;
 // the main menu for it (g_shellOps.loadMainMenu).
 LRESULT DefChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool IsActiveChildMaximized(HWND mdiClient);
+struct WindowPlacement;
+// Opens an MDI child of the class in the frame's client at a kept place
+// (maximized when it was), or where the client puts new windows when the
+// place is null or was never kept; the new window, or null.
+HWND OpenMdiChildAt(const char* className, const char* title, const WindowPlacement* place);
 // Moves the focus to the next (or previous) control of its window; buttons
 // only when the focus is on a button or a list.
 void NextFocus(bool forward);

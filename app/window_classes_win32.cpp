@@ -1,6 +1,8 @@
 #include "app/window_classes.h"
 
 #include "app/shell_ops.h"
+#include "app/shell_state.h"
+#include "core/user_settings.h"
 #include "core/resstr.h"
 #include "core/text1252.h"
 #include "wrx/wrx.h"
@@ -89,4 +91,19 @@ int TidyMenu(HMENU menu) {
     ++i;
   }
   return GetMenuItemCount(menu);
+}
+
+HWND OpenMdiChildAt(const char* className, const char* title, const WindowPlacement* place) {
+  if (!g_shell.mdiClient) return nullptr;
+  const bool kept = place && place->width > 0 && place->height > 0 && place->left != CW_USEDEFAULT;
+  MDICREATESTRUCTA create = {className,
+                             title,
+                             GetModuleHandleA(nullptr),
+                             kept ? place->left : CW_USEDEFAULT,
+                             kept ? place->top : CW_USEDEFAULT,
+                             kept ? place->width : CW_USEDEFAULT,
+                             kept ? place->height : CW_USEDEFAULT,
+                             static_cast<DWORD>(WS_CLIPCHILDREN | (kept && place->show == 3 ? WS_MAXIMIZE : 0)),
+                             0};
+  return reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
 }

@@ -406,19 +406,8 @@ bool OpenFileList(const char* title, const char* path, const char* caption1, con
   char shownTitle[300];
   lstrcpynA(shownTitle, title ? title : "", sizeof shownTitle);
   FixNameCase(shownTitle);
-  const WindowPlacement& p = g_windowPlacements[kPlacementSlot];
-  const bool saved = slot == 0 && p.width > 0 && p.height > 0 && p.left != CW_USEDEFAULT;
-  MDICREATESTRUCTA create = {kClassName,
-                             shownTitle,
-                             GetModuleHandleA(nullptr),
-                             saved ? p.left : CW_USEDEFAULT,
-                             saved ? p.top : CW_USEDEFAULT,
-                             saved ? p.width : CW_USEDEFAULT,
-                             saved ? p.height : CW_USEDEFAULT,
-                             static_cast<DWORD>(WS_CLIPCHILDREN | (saved && p.show == 3 ? WS_MAXIMIZE : 0)),
-                             0};
   s_creating = record;
-  HWND window = reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+  HWND window = OpenMdiChildAt(kClassName, shownTitle, slot == 0 ? &g_windowPlacements[kPlacementSlot] : nullptr);
   s_creating = nullptr;
   if (!window) {
     // WM_DESTROY came, or creation failed before the slot got its window.

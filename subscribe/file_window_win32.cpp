@@ -754,18 +754,7 @@ bool OpenModerateFileList(const char* topic) {
       !askyesno("You are not the moderator. Continue ?"))
     return false;
   s_pendingTopic = name;
-  const WindowPlacement& p = g_windowPlacements[kPlacementSlot];
-  const bool saved = p.width > 0 && p.height > 0 && p.left != CW_USEDEFAULT;
-  MDICREATESTRUCTA create = {kClassName,
-                             "Moderate File List",
-                             GetModuleHandleA(nullptr),
-                             saved ? p.left : CW_USEDEFAULT,
-                             saved ? p.top : CW_USEDEFAULT,
-                             saved ? p.width : CW_USEDEFAULT,
-                             saved ? p.height : CW_USEDEFAULT,
-                             static_cast<DWORD>(WS_CLIPCHILDREN | (saved && p.show == 3 ? WS_MAXIMIZE : 0)),
-                             0};
-  SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create));
+  OpenMdiChildAt(kClassName, "Moderate File List", &g_windowPlacements[kPlacementSlot]);
   g_shellOps.loadMainMenu();
   return s_window != nullptr;
 }

@@ -301,18 +301,7 @@ void OpenResumesWindow() {
   shown.push_back(0);
   FixNameCase(shown.data());
   const std::string title = std::string("Resumes - ") + shown.data();
-  const WindowPlacement& p = g_windowPlacements[kPlacementSlot];
-  const bool saved = p.width > 0 && p.height > 0 && p.left != CW_USEDEFAULT;
-  MDICREATESTRUCTA create = {kClassName,
-                             title.c_str(),
-                             GetModuleHandleA(nullptr),
-                             saved ? p.left : CW_USEDEFAULT,
-                             saved ? p.top : CW_USEDEFAULT,
-                             saved ? p.width : CW_USEDEFAULT,
-                             saved ? p.height : CW_USEDEFAULT,
-                             static_cast<DWORD>(WS_CLIPCHILDREN | (saved && p.show == 3 ? WS_MAXIMIZE : 0)),
-                             0};
-  SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create));
+  OpenMdiChildAt(kClassName, title.c_str(), &g_windowPlacements[kPlacementSlot]);
   g_shellOps.loadMainMenu();
 }
 

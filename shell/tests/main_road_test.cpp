@@ -473,9 +473,9 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
   ASSERT_TRUE(OpenFromMbw("quorl:chat/general"));
   // The reply to #7 came down as #8 and stands under it, at the end of its thread.
   Key(ThreadList(), VK_END);
-  EXPECT_TRUE(WaitFor([&] { return Shown() == 8; }, 5000)) << InfoBar();
+  EXPECT_TRUE(WaitFor([&] { return Shown() == 8; })) << InfoBar();
   Key(ThreadList(), VK_UP);
-  EXPECT_TRUE(WaitFor([&] { return Shown() == 7; }, 5000)) << InfoBar();
+  EXPECT_TRUE(WaitFor([&] { return Shown() == 7; })) << InfoBar();
   Shot("road-5-after-connect.png");
 
   // 6. Reindex All Folders, then a restart: every folder under its name.
