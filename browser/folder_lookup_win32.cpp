@@ -15,6 +15,7 @@
 #include "browser/list_window.h"
 #include "browser/mbw.h"
 #include "browser/mbw_filter.h"
+#include "browser/thread_list.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
 #include "core/paths.h"
@@ -124,6 +125,8 @@ void UpdateFolderView() {
   g_statusCounts.total = total;
   g_statusCounts.mail = mail;
   g_statusCounts.topic = g_browser.open ? LogCva.Count() : -1;
+  // The thread box: how many messages the current message's thread holds.
+  g_statusCounts.thread = g_browser.open && g_browser.currentMessage ? CountThreadMessages(g_browser.currentMessage) : -1;
   RepaintStatusBar();
   // The MessageBase window shows the same counts, and totals them per
   // conference and service: every count there is drawn again, not only the

@@ -44,6 +44,9 @@ int ApplyToSelection(SelectionCallback callback, bool wholeThread);
 // Returns the number of lines or pairs walked, 0 when none.
 int ForEachBookmarkedMessage(SelectionCallback callback, bool wholeSet);
 long CountUnreadInThread(long number, bool countAll);
+// The messages of the number's thread, its root with every reply; 0 when the
+// number is not in the list.
+long CountThreadMessages(long number);
 // Sets read on every unread message of the number's thread; how many were
 // unread (0 after "Error: loop overrun").
 long MarkThreadRead(long number);

@@ -582,11 +582,14 @@ int ApplyToSelection(SelectionCallback callback, bool wholeThread) {
   return count;
 }
 
-long CountUnreadInThread(long number, bool countAll) {
+// Counts the messages of the number's thread that `wanted` accepts, from its
+// root; with `firstOnly` the walk stops at the first one.
+template <typename Wanted>
+long CountInThread(long number, bool firstOnly, Wanted wanted) {
   int start = findsynnode(static_cast<int32_t>(number));
   if (start < 0) return 0;
   int root = RootNodeOf(start);
-  long unread = 0, steps = 0;
+  long count = 0, steps = 0;
   int node = root;
   SynNode n;
   while (Node(node, &n)) {
@@ -594,14 +597,22 @@ long CountUnreadInThread(long number, bool countAll) {
       msgwarn("Error: loop overrun");
       return kMaxLinkSteps;
     }
-    if (IsUnread(n)) {
-      ++unread;
-      if (!countAll) return 1;
+    if (wanted(n)) {
+      ++count;
+      if (firstOnly) return 1;
     }
     node = n.next;
     if (node == root) break;
   }
-  return unread;
+  return count;
+}
+
+long CountUnreadInThread(long number, bool countAll) {
+  return CountInThread(number, !countAll, [](const SynNode& n) { return IsUnread(n); });
+}
+
+long CountThreadMessages(long number) {
+  return CountInThread(number, false, [](const SynNode&) { return true; });
 }
 
 long MarkThreadRead(long number) {

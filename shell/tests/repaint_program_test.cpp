@@ -244,6 +244,27 @@ void StatusCountScript(const char* folder, long messages) {
   Shot("status_count.png");
 }
 
+// Reading down the general chat: the thread box counts the messages of the
+// thread the message on show belongs to (the demo's threads are 1-2, 3-4
+// and 5-7).
+void ThreadCountScript() {
+  const long threadOf[] = {0, 2, 2, 2, 2, 3, 3, 3};
+  Show(1);
+  SetFocus(g_browser.list);
+  bool sawPair = false, sawThree = false;
+  for (int step = 0; step < 7 && !::testing::Test::HasFailure(); ++step) {
+    const long number = g_browser.currentMessage;
+    ASSERT_TRUE(number >= 1 && number <= 7) << number;
+    EXPECT_TRUE(TurnUntil([&] { return g_statusCounts.thread == threadOf[number]; }, 10000))
+        << "message " << number << ": the thread box shows " << g_statusCounts.thread;
+    sawPair |= threadOf[number] == 2;
+    sawThree |= threadOf[number] == 3;
+    if (sawPair && sawThree) break;
+    Down();
+  }
+  EXPECT_TRUE(sawPair && sawThree) << "the walk did not reach both kinds of thread";
+}
+
 void Script() {
   g_ui.messageBox = [](HWND, const char*, const char*, UINT) { return IDNO; };
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
@@ -253,6 +274,7 @@ void Script() {
   TileScript();
   MessageSwitchScript("notes/demo", 12);
   StatusCountScript("quorl:chat/general", 7);
+  ThreadCountScript();
   EditorScript();
   framescript::CloseAnsweringNo();
 }
