@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
+#include "bench/bench_dir.h"
 #include "compose/addr_book.h"
 #include "core/text1252.h"
 
@@ -63,9 +64,7 @@ void Check(bool ok, const char* what) {
 }  // namespace
 
 int main() {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  const std::string path = std::string(temp) + "addr_book_bench.adr";
+  const std::string path = BenchTempPrefix() + "addr_book_bench.adr";
   {
     const std::string book = MakeBook();
     FILE* f = fopen(path.c_str(), "wb");

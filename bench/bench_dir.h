@@ -5,6 +5,14 @@
 
 #include <string>
 
+// The start of a file name in the temporary directory that is this process's
+// own, so benchmarks sharing a Wine prefix may run at once.
+inline std::string BenchTempPrefix() {
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  return std::string(temp) + "pl" + std::to_string(GetCurrentProcessId()) + "_";
+}
+
 // "dir" ends in a backslash.
 inline void RemoveDirectoryTree(const std::string& dir) {
   WIN32_FIND_DATAA found;

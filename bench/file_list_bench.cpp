@@ -197,10 +197,8 @@ void MakeFiles() {
 
 int main(int argc, char** argv) {
   const double setUpStart = Now();
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
   const bool given = argc > 1;
-  g_dir = given ? std::string(argv[1]) : std::string(temp) + "pl_file_list_bench";
+  g_dir = given ? std::string(argv[1]) : BenchTempPrefix() + "file_list_bench";
   if (g_dir.back() != '\\' && g_dir.back() != '/') g_dir += '\\';
   CreateDirectoryA(g_dir.c_str(), nullptr);
   MakeFiles();

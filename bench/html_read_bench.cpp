@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/html_pages.h"
+#include "bench/bench_dir.h"
 #include "wrx/html/html.h"
 #include "wrx/html/html_parser.h"
 #include "wrx/wrx.h"
@@ -157,9 +158,8 @@ int main(int argc, char** argv) {
   const double nativeMs = argc > 2 ? atof(argv[2]) : 0;
   RegisterWrxClass(GetModuleHandleA(nullptr));
   HtmlInit(GetModuleHandleA(nullptr));
-  char dir[MAX_PATH];
-  GetTempPathA(sizeof dir, dir);
-  const std::string big = std::string(dir) + "html_bench_big.html", small = std::string(dir) + "html_bench_small.html";
+  const std::string dir = BenchTempPrefix();
+  const std::string big = dir + "html_bench_big.html", small = dir + "html_bench_small.html";
   for (const auto& [path, size] : {std::make_pair(big, megabytes), std::make_pair(small, megabytes / 4)}) {
     const std::string page = Page(size_t(size * 1024 * 1024));
     FILE* f = std::fopen(path.c_str(), "wb");

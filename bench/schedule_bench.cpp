@@ -111,9 +111,7 @@ double Best(F run, int reps = 5) {
 }  // namespace
 
 int main() {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  const std::string data = std::string(temp) + "pelmora_schedule_bench\\";
+  const std::string data = BenchTempPrefix() + "pelmora_schedule_bench\\";
   CreateDirectoryA(data.c_str(), nullptr);
   CreateDirectoryA((data + kService).c_str(), nullptr);
   lstrcpynA(g_app.dataDir, data.c_str(), sizeof g_app.dataDir);

@@ -4,6 +4,7 @@
 // of five rounds of 2000 ticks counts.
 // Usage: shell_poll_bench [directory]
 #include <windows.h>
+#include "bench/bench_dir.h"
 
 #include <chrono>
 #include <cstdio>
@@ -33,9 +34,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 }  // namespace
 
 int main(int argc, char** argv) {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  std::string dir = argc > 1 ? argv[1] : std::string(temp) + "shell_poll_bench";
+  std::string dir = argc > 1 ? argv[1] : BenchTempPrefix() + "shell_poll_bench";
   if (dir.back() != '\\') dir += '\\';
   CreateDirectoryA(dir.c_str(), nullptr);
   std::strcpy(g_app.dataDir, dir.c_str());

@@ -13,6 +13,7 @@
 
 #include "bench/bench_check.h"
 #include "bench/bench_clock.h"
+#include "bench/bench_dir.h"
 #include "core/text1252.h"
 #include "subscribe/subscribe_lists.h"
 
@@ -73,9 +74,7 @@ int FilterPass(const char* text) {
 }  // namespace
 
 int main() {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  const std::string dir = std::string(temp) + "subscribe_bench\\";
+  const std::string dir = BenchTempPrefix() + "subscribe_bench\\";
   CreateDirectoryA(dir.c_str(), nullptr);
   MakeFiles(dir);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include "bench/bench_check.h"
 #include "bench/bench_clock.h"
+#include "bench/bench_dir.h"
 
 namespace {
 
@@ -82,9 +83,7 @@ int main(int argc, char** argv) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   RegisterWrxClass(instance);
   SetWrxSharedFlags(WRXF_SILENT);
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string file = std::string(temp) + "wrx_bars_bench.rtf";
+  const std::string file = BenchTempPrefix() + "wrx_bars_bench.rtf";
   FILE* f = fopen(file.c_str(), "wb");
   if (!f) return 1;
   const std::string rtf = Document();

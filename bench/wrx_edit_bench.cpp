@@ -14,6 +14,7 @@
 #include <vector>
 #include "bench/bench_check.h"
 #include "bench/bench_clock.h"
+#include "bench/bench_dir.h"
 
 namespace {
 
@@ -140,9 +141,7 @@ int main(int argc, char** argv) {
       SetWrxModify(d, 0);
       CloseWrx(d, 0);
     }
-    char dir[MAX_PATH];
-    GetTempPathA(MAX_PATH, dir);
-    const std::string name = std::string(dir) + "wrxbench.del";
+    const std::string name = BenchTempPrefix() + "wrxbench.del";
     const std::string same(size_t(blockBytes), 'x');
     const double written = Best([&] {
       if (FILE* out = fopen(name.c_str(), "wb")) {
@@ -167,8 +166,7 @@ int main(int argc, char** argv) {
     for (size_t c = 0; c < ids.size(); ++c) ids[c] = uint8_t((c / 8) % 3 == 1 ? bold : (c / 8) % 3 == 2 ? italic : 0);
     SetWrxLine(f, i, line.c_str(), ids.data());
   }
-  char tempDir[MAX_PATH];
-  GetTempPathA(MAX_PATH, tempDir);
+  const std::string tempDir = BenchTempPrefix();
   const std::string rtfName = std::string(tempDir) + "wrxbench.rtf", rawName = std::string(tempDir) + "wrxbench.raw";
   size_t rtfBytes = 0;
   std::string saved;

@@ -14,6 +14,7 @@
 #include <vector>
 #include "bench/bench_check.h"
 #include "bench/bench_clock.h"
+#include "bench/bench_dir.h"
 
 namespace {
 
@@ -64,8 +65,7 @@ int main(int argc, char** argv) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   RegisterWrxClass(instance);
   SetWrxSharedFlags(WRXF_SILENT);
-  char tempDir[MAX_PATH];
-  GetTempPathA(MAX_PATH, tempDir);
+  const std::string tempDir = BenchTempPrefix();
   const std::string text = std::string(tempDir) + "wrxbench.txt";
   const std::string native = std::string(tempDir) + "wrxbench.kvq";
 

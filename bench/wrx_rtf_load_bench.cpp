@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 #include "bench/bench_clock.h"
+#include "bench/bench_dir.h"
 
 namespace {
 
@@ -161,8 +162,7 @@ int main(int argc, char** argv) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   RegisterWrxClass(instance);
   SetWrxSharedFlags(WRXF_SILENT);
-  char tempDir[MAX_PATH];
-  GetTempPathA(MAX_PATH, tempDir);
+  const std::string tempDir = BenchTempPrefix();
   const std::string rtfPath = std::string(tempDir) + "wrxrtfbench.rtf";
   const std::string nativePath = std::string(tempDir) + "wrxrtfbench.kvq";
   if (argc > 3 && strcmp(argv[1], "repeat") == 0) {
