@@ -69,9 +69,14 @@ void FillOnce(char* dest, size_t size, const char* line, size_t length, size_t k
 
 // Where a line's first blank or colon is (or its end): one look gives both
 // whether the line is prose (a blank first) and which keyword it has.
+struct BlankOrColon {
+  bool at[256];
+  constexpr BlankOrColon() : at() { at[0] = at[static_cast<unsigned char>(' ')] = at[static_cast<unsigned char>(':')] = true; }
+};
+constexpr BlankOrColon kBlankOrColon;
 size_t FirstBlankOrColon(const char* line) {
   size_t i = 0;
-  while (line[i] && line[i] != ' ' && line[i] != ':') ++i;
+  while (!kBlankOrColon.at[static_cast<unsigned char>(line[i])]) ++i;
   return i;
 }
 

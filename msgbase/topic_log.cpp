@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
 #include <emmintrin.h>
@@ -381,6 +382,9 @@ long ParseDecimal(const char* text, const char** end) {
       negative ? 0UL - static_cast<unsigned long>(LONG_MIN) : static_cast<unsigned long>(LONG_MAX);
   unsigned long magnitude = 0;
   bool overflow = false;
+  // So many digits never pass the limit: they go without the test.
+  for (const char* digits = p; *p >= '0' && *p <= '9' && p - digits < std::numeric_limits<long>::digits10; ++p)
+    magnitude = magnitude * 10 + static_cast<unsigned long>(*p - '0');
   for (; *p >= '0' && *p <= '9'; ++p) {
     unsigned long digit = static_cast<unsigned long>(*p - '0');
     if (overflow || magnitude > (limit - digit) / 10)

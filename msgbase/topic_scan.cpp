@@ -67,37 +67,32 @@ class NameMatcher {
 // The date text the index is built from. In the separator form, separators
 // inside the date ("12-Mar-1996", "3/5/96", "Tue,") become blanks; a "-" that
 // starts a word before a digit is a zone's sign and stays. Leading blanks go.
+// The bytes the pass over it stops at: the separators and the end.
 struct DateSeparators {
   bool at[256];
   constexpr DateSeparators() : at() {
+    at[0] = true;
     at[static_cast<unsigned char>('-')] = at[static_cast<unsigned char>('/')] = at[static_cast<unsigned char>(',')] = true;
   }
 };
 constexpr DateSeparators kDateSeparators;
 
 void MessageDateText(const MessageHeader& h, char* out, size_t size) {
-  if (h.singleLine) {
-    CopyScanText(out, h.dateText, size - 1);
-    return;
+  CopyScanField(out, h.dateText, size - 1);
+  if (h.singleLine) return;
+  char* p = out;
+  for (;; ++p) {
+    while (!kDateSeparators.at[static_cast<unsigned char>(*p)]) ++p;  // nearly every character
+    if (!*p) break;
+    const bool zoneSign = *p == '-' && (p == out || p[-1] == ' ') && p[1] >= '0' && p[1] <= '9';
+    if (!zoneSign) *p = ' ';
   }
-  // One pass: copied, separators turned and leading blanks dropped at once.
-  const char* in = h.dateText;
-  const size_t limit = size - 1;
-  size_t n = 0;
-  bool afterBlank = true;  // at the start, or after a blank as written out
-  for (size_t i = 0; i < limit && in[i]; ++i) {
-    char c = in[i];
-    if (kDateSeparators.at[static_cast<unsigned char>(c)]) {
-      const char next = i + 1 < limit ? in[i + 1] : 0;
-      const bool zoneSign = c == '-' && afterBlank && next >= '0' && next <= '9';
-      if (!zoneSign) c = ' ';
-    }
-    afterBlank = c == ' ';
-    if (afterBlank && n == 0) continue;
-    out[n++] = c;
-  }
-  out[n] = 0;
-  out[limit] = 0;
+  // ltrim
+  size_t lead = 0;
+  while (out[lead] == ' ') ++lead;
+  if (lead)
+    for (size_t i = 0;; ++i)
+      if (!(out[i] = out[i + lead])) break;
 }
 
 bool TwoDigits(const char* p, int* value) {
