@@ -1,6 +1,7 @@
 #include "msgbase/msg_fields.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
@@ -68,9 +69,14 @@ void FillOnce(char* dest, size_t size, const char* line, size_t length, size_t k
 
 // Where a line's first blank or colon is (or its end): one look gives both
 // whether the line is prose (a blank first) and which keyword it has.
+struct BlankOrColon {
+  bool at[256];
+  constexpr BlankOrColon() : at() { at[0] = at[static_cast<unsigned char>(' ')] = at[static_cast<unsigned char>(':')] = true; }
+};
+constexpr BlankOrColon kBlankOrColon;
 size_t FirstBlankOrColon(const char* line) {
   size_t i = 0;
-  while (line[i] && line[i] != ' ' && line[i] != ':') ++i;
+  while (!kBlankOrColon.at[static_cast<unsigned char>(line[i])]) ++i;
   return i;
 }
 
@@ -219,41 +225,96 @@ enum class HeaderKey {
   kDate
 };
 
+// A header keyword as KeyOf compares it: its bytes, and 0x20 in each byte
+// that holds a letter, so that a word of the line ORed with it matches in
+// either case, and every other byte only itself (StartsWithAsciiNoCase).
+struct KeywordForm {
+  char text[32] = {};
+  char fold[32] = {};
+  size_t length = 0;
+  HeaderKey key = HeaderKey::kNone;
+  constexpr KeywordForm(const char* keyword, HeaderKey k) : key(k) {
+    for (; keyword[length]; ++length) {
+      text[length] = keyword[length];
+      const char lower = static_cast<char>(keyword[length] | 0x20);
+      fold[length] = lower >= 'a' && lower <= 'z' ? 0x20 : 0;
+    }
+  }
+};
+
+enum KeywordIndex { kFmForm, kToForm, kFromForm, kSubjForm, kDateForm, kSubjectForm, kMessageIdForm, kMimeForm, kTypeForm,
+                    kEncodingForm };
+constexpr KeywordForm kKeywordForms[] = {
+    {"Fm:", HeaderKey::kFm},
+    {"To:", HeaderKey::kTo},
+    {"From:", HeaderKey::kFrom},
+    {"Subj:", HeaderKey::kSubj},
+    {"Date:", HeaderKey::kDate},
+    {"Subject:", HeaderKey::kSubject},
+    {"Message-Id:", HeaderKey::kMessageId},
+    {"Mime-Version:", HeaderKey::kMimeVersion},
+    {"Content-Type:", HeaderKey::kContentType},
+    {"Content-Transfer-Encoding:", HeaderKey::kTransferEncoding},
+};
+
+// The `size` bytes at `at` of the line against the keyword's, folded.
+template <typename Word>
+bool SameFolded(const char* line, const KeywordForm& k, size_t at) {
+  Word a, t, f;
+  std::memcpy(&a, line + at, sizeof a);
+  std::memcpy(&t, k.text + at, sizeof t);
+  std::memcpy(&f, k.fold + at, sizeof f);
+  return (a | f) == (t | f);
+}
+
+// StartsWithAsciiNoCase(line, keyword) for a line known to hold at least
+// the keyword's length in bytes (its colon is there): a few word compares,
+// the last overlapping the one before.
+bool StartsWithKeyword(const char* line, const KeywordForm& k) {
+  const size_t n = k.length;
+  if (n < 4) return StartsWithAsciiNoCase(line, k.text);
+  if (n < 8) return SameFolded<uint32_t>(line, k, 0) && SameFolded<uint32_t>(line, k, n - 4);
+  for (size_t at = 0; at + 8 < n; at += 8)
+    if (!SameFolded<uint64_t>(line, k, at)) return false;
+  return SameFolded<uint64_t>(line, k, n - 8);
+}
+
 // stop is FirstBlankOrColon(line): a keyword ends at the first colon, with
 // no blank before it. Its length and first letter leave at most one keyword
 // to compare.
 HeaderKey KeyOf(const char* line, size_t stop) {
   if (line[stop] != ':') return HeaderKey::kNone;
-  const char* text = nullptr;
-  HeaderKey key = HeaderKey::kNone;
+  int form = -1;
   const unsigned char first = static_cast<unsigned char>(line[0]) | 0x20;
   switch (stop + 1) {
     case 3:
       if (first == 'f')
-        text = "Fm:", key = HeaderKey::kFm;
+        form = kFmForm;
       else if (first == 't')
-        text = "To:", key = HeaderKey::kTo;
+        form = kToForm;
       break;
     case 5:
       if (first == 'f')
-        text = "From:", key = HeaderKey::kFrom;
+        form = kFromForm;
       else if (first == 's')
-        text = "Subj:", key = HeaderKey::kSubj;
+        form = kSubjForm;
       else if (first == 'd')
-        text = "Date:", key = HeaderKey::kDate;
+        form = kDateForm;
       break;
-    case 8: text = "Subject:", key = HeaderKey::kSubject; break;
-    case 11: text = "Message-Id:", key = HeaderKey::kMessageId; break;
+    case 8: form = kSubjectForm; break;
+    case 11: form = kMessageIdForm; break;
     case 13:
       if (first == 'm')
-        text = "Mime-Version:", key = HeaderKey::kMimeVersion;
+        form = kMimeForm;
       else if (first == 'c')
-        text = "Content-Type:", key = HeaderKey::kContentType;
+        form = kTypeForm;
       break;
-    case 26: text = "Content-Transfer-Encoding:", key = HeaderKey::kTransferEncoding; break;
+    case 26: form = kEncodingForm; break;
     default: break;
   }
-  return text && StartsWithAsciiNoCase(line, text) ? key : HeaderKey::kNone;
+  if (form < 0) return HeaderKey::kNone;
+  const KeywordForm& k = kKeywordForms[form];
+  return StartsWithKeyword(line, k) ? k.key : HeaderKey::kNone;
 }
 
 // The one-line fields of a header: the first of each kind counts.

@@ -293,11 +293,20 @@ void SubjectKey(const char* subject, char* key, size_t size) {
 class EntryWriter {
  public:
   explicit EntryWriter(FILE* stream) : stream_(stream) { buffer_.resize(kSize); }
-  // Adds "key number" or "key number,date" and a LF.
-  void Entry(const char* key, int32_t number, int32_t date, bool withDate) {
+  // Adds "key number" or "key number,date" and a LF. The first `readable`
+  // bytes at key may be read, past its end too.
+  void Entry(const char* key, size_t readable, int32_t number, int32_t date, bool withDate) {
     if (used_ + kLongestLine > kSize) Flush();
     char* line = buffer_.data() + used_;
     size_t n = 0;
+    // Eight bytes at a time while they hold no terminator.
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    for (; n + 8 <= readable && n + 8 <= kMaxKeyLength; n += 8) {
+      uint64_t word;
+      std::memcpy(&word, key + n, 8);
+      if ((word - kOnes) & ~word & kHighs) break;
+      std::memcpy(line + n, &word, 8);
+    }
     while (n < kMaxKeyLength && key[n]) {
       line[n] = key[n];
       ++n;
@@ -485,22 +494,24 @@ int MsgIdListSave(MessageIdList& list, FILE* stream) {
   bool ok = true;
   Pacer pacer(list.pump);
   const long oldest = list.expiryDays > 0 ? static_cast<long>(list.newestDate) - list.expiryDays * 86400L : 0;
-  auto writeId = [&](const char* key, int32_t number, int32_t date) {
+  auto writeId = [&](const char* key, size_t readable, int32_t number, int32_t date) {
     if (list.expiryDays > 0 && date) {
-      if (date > oldest) out.Entry(key, number, date, true);
+      if (date > oldest) out.Entry(key, readable, number, date, true);
     } else {
-      out.Entry(key, number, date, false);
+      out.Entry(key, readable, number, date, false);
     }
     pacer.Step();
   };
-  auto writeSubject = [&](const char* key, int32_t number, int32_t) {
-    out.Entry(key, number, 0, false);
+  auto writeSubject = [&](const char* key, size_t readable, int32_t number, int32_t) {
+    out.Entry(key, readable, number, 0, false);
     pacer.Step();
   };
   auto writeList = [&](VirtualArray* array, const MsgIdAdditions& added, auto write) {
     if (!array || !ok) return;
     if (onlyAdded) {
-      ForEachSettled(added, sortBuffers, [&](uint32_t at) { write(added.Key(at), added.Number(at), added.Date(at)); });
+      ForEachSettled(added, sortBuffers, [&](uint32_t at) {
+        write(added.Key(at), added.ReadableAt(at), added.Number(at), added.Date(at));
+      });
       return;
     }
     for (int i = 0, n = array->Count(); i < n; ++i) {
@@ -509,7 +520,7 @@ int MsgIdListSave(MessageIdList& list, FILE* stream) {
         ok = false;
         return;
       }
-      write(e->key, e->number, e->date);
+      write(e->key, sizeof e->key, e->number, e->date);
     }
   };
   writeList(list.msgid, list.addedIds, writeId);

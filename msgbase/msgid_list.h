@@ -39,6 +39,8 @@ struct MsgIdAdditions {
   size_t count = 0;               // entries
   uint32_t last = 0;              // where the newest entry is, when count
   const char* Key(uint32_t at) const { return blocks[at / kBlockSize].get() + at % kBlockSize + kHead; }
+  // The bytes from Key(at) to the end of its block.
+  size_t ReadableAt(uint32_t at) const { return kBlockSize - at % kBlockSize - kHead; }
   int32_t Number(uint32_t at) const { return Field(at, 0); }
   int32_t Date(uint32_t at) const { return Field(at, 4); }
   void SetNumberAndDate(uint32_t at, int32_t number, int32_t date);

@@ -5,6 +5,7 @@
 // Portable.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "core/text1252.h"
@@ -36,6 +37,34 @@ inline void CopyScanBytes(char* to, const char* from, size_t n) {
 inline void CopyScanText(char* dest, const char* source, size_t n) {
   size_t length = 0;
   while (length < n && source[length]) ++length;
+  CopyScanBytes(dest, source, length);
+  dest[length] = 0;
+  dest[n] = 0;
+}
+
+// The length of the text at source, at most n, looking at no byte past
+// the first `readable` (the array that holds it): eight bytes at a time
+// while they hold no terminator.
+inline size_t ScanTextLength(const char* source, size_t n, size_t readable) {
+  const size_t bound = n < readable ? n : readable;
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  size_t length = 0;
+  for (; length + 8 <= readable && length < bound; length += 8) {
+    uint64_t word;
+    std::memcpy(&word, source + length, 8);
+    if ((word - kOnes) & ~word & kHighs) break;
+  }
+  if (length > bound) return bound;
+  while (length < bound && source[length]) ++length;
+  return length;
+}
+
+// CopyScanText from a text held in an array, whose length is found a word
+// at a time.
+template <size_t N>
+inline void CopyScanField(char* dest, const char (&source)[N], size_t n) {
+  size_t length = ScanTextLength(source, n, N);
+  if (length > n) length = n;  // never so; said for the compiler's bounds checks
   CopyScanBytes(dest, source, length);
   dest[length] = 0;
   dest[n] = 0;

@@ -1,4 +1,5 @@
 #include "msgbase/topic_log.h"
+#include "core/byte_find.h"
 #include "core/text1252.h"
 
 #include <cctype>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
 #include <emmintrin.h>
@@ -380,6 +382,9 @@ long ParseDecimal(const char* text, const char** end) {
       negative ? 0UL - static_cast<unsigned long>(LONG_MIN) : static_cast<unsigned long>(LONG_MAX);
   unsigned long magnitude = 0;
   bool overflow = false;
+  // So many digits never pass the limit: they go without the test.
+  for (const char* digits = p; *p >= '0' && *p <= '9' && p - digits < std::numeric_limits<long>::digits10; ++p)
+    magnitude = magnitude * 10 + static_cast<unsigned long>(*p - '0');
   for (; *p >= '0' && *p <= '9'; ++p) {
     unsigned long digit = static_cast<unsigned long>(*p - '0');
     if (overflow || magnitude > (limit - digit) / 10)
@@ -469,6 +474,16 @@ bool ParseSingleLine(const char* rest, MessageHeader& h, long& statedNumber) {
   return true;
 }
 
+// The bytes that end a "%s" word: the terminator and white space.
+struct WordEnds {
+  bool at[256];
+  constexpr WordEnds() : at() {
+    at[0] = at[static_cast<unsigned char>(' ')] = true;
+    for (int c = '\t'; c <= '\r'; ++c) at[c] = true;
+  }
+};
+constexpr WordEnds kWordEnds;
+
 // Reads text the way the C library's formatted input does for the few
 // directives the header patterns use; the library's own is slow on some
 // platforms, and every message passes through here.
@@ -494,8 +509,10 @@ struct PatternScanner {
   bool Word(char* out, size_t width) {
     SkipSpace();
     size_t n = 0;
-    while (*p && !IsSpaceChar(*p) && n < width) out[n++] = *p++;
+    while (n < width && !kWordEnds.at[static_cast<unsigned char>(p[n])]) ++n;
+    CopyScanBytes(out, p, n);
     out[n] = 0;
+    p += n;
     return n > 0;
   }
   // "%ld"
@@ -510,8 +527,12 @@ struct PatternScanner {
 
 }  // namespace
 
-int ScanHeaderLine(const char* text, char* folder, size_t folderSize, long* number, char* author, size_t authorSize,
-                   long* size) {
+namespace {
+
+// ScanHeaderLine, and where the reading stopped in *stop.
+int ScanHeaderLineTo(const char* text, char* folder, size_t folderSize, long* number, char* author, size_t authorSize,
+                     long* size, const char** stop) {
+  *stop = text;
   if (folderSize < 2 || authorSize < 2) return 0;
   const size_t folderWidth = folderSize - 1 < 100 ? folderSize - 1 : 100;
   const size_t authorWidth = authorSize - 1 < 200 ? authorSize - 1 : 200;
@@ -531,25 +552,45 @@ int ScanHeaderLine(const char* text, char* folder, size_t folderSize, long* numb
     fields = 3;
   }
   if (s.Literal(" ") && s.Long(size)) ++fields;
+  *stop = s.p;
   return fields;
+}
+
+}  // namespace
+
+int ScanHeaderLine(const char* text, char* folder, size_t folderSize, long* number, char* author, size_t authorSize,
+                   long* size) {
+  const char* stop = nullptr;
+  return ScanHeaderLineTo(text, folder, folderSize, number, author, authorSize, size, &stop);
 }
 
 namespace {
 
-// "folder #number, from author, size chars, date"
-bool ParseHeaderLine(const char* text, MessageHeader& h, long& statedNumber) {
+// "folder #number, from author, size chars, date", a line of length bytes
+// as the reader gives it (a NUL only at its end, a LF only last).
+bool ParseHeaderLine(const char* text, size_t length, MessageHeader& h, long& statedNumber) {
   long number = 0, size = 0;
-  if (ScanHeaderLine(text, h.folder, sizeof h.folder, &number, h.author, sizeof h.author, &size) != 4) return false;
+  const char* sizeEnd = nullptr;
+  if (ScanHeaderLineTo(text, h.folder, sizeof h.folder, &number, h.author, sizeof h.author, &size, &sizeEnd) != 4)
+    return false;
   size_t n = TextLength(h.author);
+  // The first " chars, " of the line can start before the size only in an
+  // author "chars," (the words before it hold no blank); else the search
+  // starts after the size.
+  const bool charsAuthor = SameScanText(h.author, "chars,");
   if (n) h.author[n - 1] = 0;  // the comma after the author
   statedNumber = number;
   h.number = number;
   h.size = size < 0 ? 0 : size;
-  const char* chars = FindText(text, " chars, ");
+  const char* chars = FindText(charsAuthor ? text : sizeEnd, " chars, ");
   if (chars) {
+    // The date ends at the first CR or the line's end, at most 90 bytes on.
     const char* from = chars + 8;
-    size_t len = 0;
-    while (len < 90 && from[len] && from[len] != '\r' && from[len] != '\n') ++len;
+    const char* end = text + length;
+    if (end > from && end[-1] == '\n') --end;
+    size_t len = end > from ? static_cast<size_t>(end - from) : 0;
+    if (len > 90) len = 90;
+    if (const char* cr = FindByte(from, '\r', len)) len = static_cast<size_t>(cr - from);
     std::memcpy(h.dateText, from, len);
     h.dateText[len] = 0;
   }
@@ -638,6 +679,15 @@ long readmsgline(LogReader& r) {
         if (storedCRs < kMaxStoredCRs) {
           ++storedCRs;
           line[stored++] = '\r';
+        }
+        // Nearly every line ends in CR LF: the LF is taken here rather than
+        // by another round for a run of no ordinary bytes.
+        if (p < end && *p == '\n') {
+          ++p;
+          line[stored++] = '\n';
+          ++count;
+          done = true;
+          break;
         }
         continue;
       }
@@ -793,7 +843,7 @@ long ParseMessageHeader(LogReader& r, MessageHeader* out) {
   } else {
     if (readmsgline(r) == 0) return 0;
     if (!AppendToHeader(header, used, r.line, r.lineLength)) return 0;
-    if (!ParseHeaderLine(r.line, h, stated) || !ValidHeader(h, stated)) return 0;
+    if (!ParseHeaderLine(r.line, r.lineLength, h, stated) || !ValidHeader(h, stated)) return 0;
     bool warned = false;
     bool first = true;
     for (;;) {

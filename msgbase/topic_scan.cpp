@@ -31,16 +31,25 @@ class NameMatcher {
     }
   }
   bool Empty() const { return patterns_.empty(); }
-  // MatchNameList(name, list).
-  bool Matches(const char* name) const {
-    if (!name || !*name || patterns_.empty()) return false;
+  // MatchNameList(name, list) for a name held in an array.
+  template <size_t N>
+  bool Matches(const char (&name)[N]) const {
+    if (!name[0] || patterns_.empty()) return false;
     // Most names hold no "_" and are matched where they are.
     size_t n = 0;
     bool underscore = false;
-    for (; n < kLongest && name[n]; ++n) underscore |= name[n] == '_';
+    // Eight bytes at a time while they hold neither the end nor a "_".
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    for (; n + 8 <= N && n + 8 <= kLongest; n += 8) {
+      uint64_t word;
+      std::memcpy(&word, name + n, 8);
+      const uint64_t blanked = word ^ (kOnes * '_');
+      if (((word - kOnes) & ~word & kHighs) | ((blanked - kOnes) & ~blanked & kHighs)) break;
+    }
+    for (; n < kLongest && n < N && name[n]; ++n) underscore |= name[n] == '_';
     const char* subject = name;
     char copy[kLongest + 1];
-    if (underscore || name[n]) {
+    if (underscore || (n < N && name[n])) {
       for (size_t i = 0; i < n; ++i) copy[i] = name[i] == '_' ? ' ' : name[i];
       copy[n] = 0;
       subject = copy;
@@ -57,14 +66,25 @@ class NameMatcher {
 
 // The date text the index is built from. In the separator form, separators
 // inside the date ("12-Mar-1996", "3/5/96", "Tue,") become blanks; a "-" that
-// starts a word before a digit is a zone's sign and stays.
+// starts a word before a digit is a zone's sign and stays. Leading blanks go.
+// The bytes the pass over it stops at: the separators and the end.
+struct DateSeparators {
+  bool at[256];
+  constexpr DateSeparators() : at() {
+    at[0] = true;
+    at[static_cast<unsigned char>('-')] = at[static_cast<unsigned char>('/')] = at[static_cast<unsigned char>(',')] = true;
+  }
+};
+constexpr DateSeparators kDateSeparators;
+
 void MessageDateText(const MessageHeader& h, char* out, size_t size) {
-  CopyScanText(out, h.dateText, size - 1);
+  CopyScanField(out, h.dateText, size - 1);
   if (h.singleLine) return;
-  for (char* p = out; *p; ++p) {
-    const char c = *p;
-    if (c != '-' && c != '/' && c != ',') continue;  // nearly every character
-    bool zoneSign = c == '-' && (p == out || p[-1] == ' ') && p[1] >= '0' && p[1] <= '9';
+  char* p = out;
+  for (;; ++p) {
+    while (!kDateSeparators.at[static_cast<unsigned char>(*p)]) ++p;  // nearly every character
+    if (!*p) break;
+    const bool zoneSign = *p == '-' && (p == out || p[-1] == ' ') && p[1] >= '0' && p[1] <= '9';
     if (!zoneSign) *p = ' ';
   }
   // ltrim
@@ -73,6 +93,73 @@ void MessageDateText(const MessageHeader& h, char* out, size_t size) {
   if (lead)
     for (size_t i = 0;; ++i)
       if (!(out[i] = out[i + lead])) break;
+}
+
+bool TwoDigits(const char* p, int* value) {
+  if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return false;
+  *value = (p[0] - '0') * 10 + (p[1] - '0');
+  return true;
+}
+
+// Days from 1970-01-01 to a date of the years the usual form takes.
+long long DaysSince1970(int year, int month, int day) {
+  static const int kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  const int y = year - 1;
+  const long long days = 365LL * (year - 1970) + (y / 4 - y / 100 + y / 400) - (1969 / 4 - 1969 / 100 + 1969 / 400);
+  return days + kBefore[month - 1] + (leap && month > 2) + day - 1;
+}
+
+// The date text nearly every message of a news or mail log has, "Tue  5 Mar
+// 1996 14:07:33 -0500" (the weekday optional), read in one pass: true with
+// ParseDate's value in *seconds. Any other text, or a field out of the
+// range whose reading here is plainly ParseDate's, is left to ParseDate.
+bool ReadUsualDate(const char* text, time_t* seconds) {
+  static const char kWeekdays[] = "SunMonTueWedThuFriSat";
+  static const char kMonthNames[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  const char* p = text;
+  if (p[0] >= 'A' && p[0] <= 'Z') {
+    bool weekday = false;
+    for (int i = 0; i < 7 && !weekday; ++i)
+      weekday = p[0] == kWeekdays[3 * i] && p[1] == kWeekdays[3 * i + 1] && p[2] == kWeekdays[3 * i + 2];
+    if (!weekday || p[3] != ' ') return false;
+    p += 3;
+    while (*p == ' ') ++p;
+  }
+  int day = 0;
+  if (p[0] < '0' || p[0] > '9') return false;
+  if (p[1] == ' ') {
+    day = p[0] - '0';
+    p += 2;
+  } else {
+    if (!TwoDigits(p, &day) || p[2] != ' ') return false;
+    p += 3;
+  }
+  int month = 0;
+  for (int i = 0; i < 12 && !month; ++i)
+    if (p[0] == kMonthNames[3 * i] && p[1] == kMonthNames[3 * i + 1] && p[2] == kMonthNames[3 * i + 2]) month = i + 1;
+  if (!month || p[3] != ' ') return false;
+  p += 4;
+  int century = 0, decade = 0, hour = 0, minute = 0, second = 0, zoneHours = 0, zoneMinutes = 0;
+  if (!TwoDigits(p, &century) || !TwoDigits(p + 2, &decade) || p[4] != ' ') return false;
+  if (!TwoDigits(p + 5, &hour) || p[7] != ':' || !TwoDigits(p + 8, &minute) || p[10] != ':' ||
+      !TwoDigits(p + 11, &second) || p[13] != ' ')
+    return false;
+  p += 14;
+  if ((p[0] != '+' && p[0] != '-') || (p[1] != '0' && p[1] != '1') || !TwoDigits(p + 1, &zoneHours) ||
+      !TwoDigits(p + 3, &zoneMinutes) || p[5] != 0)
+    return false;
+  const int year = century * 100 + decade;
+  static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  if (year < 1981 || year > 2099 || day < 1 || day > kDays[month - 1] || (month == 2 && day == 29 && !leap) ||
+      hour > 23 || minute > 59 || second > 60 || zoneMinutes > 59)
+    return false;
+  const int zone = (zoneHours * 60 + zoneMinutes) * (p[0] == '-' ? -1 : 1);
+  const long long value = DaysSince1970(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - zone * 60LL;
+  if (static_cast<long long>(static_cast<time_t>(value)) != value) return false;
+  *seconds = static_cast<time_t>(value);
+  return true;
 }
 
 // Who a mail message was sent to, as the thread list shows it: the name, or
@@ -100,7 +187,7 @@ uint16_t InvolvementFlags(const ScanOptions& o, const NameMatcher& names, const 
   ParseAddress(m.fields.sender, senderName, sizeof senderName, senderAddress, sizeof senderAddress);
   uint16_t flags = 0;
   const char* author = m.header.author;
-  if (!names.Empty() && (names.Matches(author) || (senderName[0] && names.Matches(senderName)) ||
+  if (!names.Empty() && (names.Matches(m.header.author) || (senderName[0] && names.Matches(senderName)) ||
                          (senderAddress[0] && names.Matches(senderAddress))))
     flags |= kMsgConcernsUser;
   bool byUser = false;
@@ -154,7 +241,9 @@ int TopicLogWalker::Step(LogReader& r, ScannedMessage& m, long* start, void (*he
   m.logOffset = static_cast<uint32_t>(offset);
   m.size = m.header.size;
   MessageDateText(m.header, m.dateText, sizeof m.dateText);
-  m.date = o.parseDate && m.dateText[0] ? o.parseDate(m.dateText) : 0;
+  m.date = 0;
+  if (o.parseDate && m.dateText[0] && !(o.parseDate == ParseDate && ReadUsualDate(m.dateText, &m.date)))
+    m.date = o.parseDate(m.dateText);
 
   GetMessageFields(r, o.kind, m.fields);
   // Lines GetMessageFields left unread (it stops at a base64 body) still
@@ -170,9 +259,9 @@ int TopicLogWalker::Step(LogReader& r, ScannedMessage& m, long* start, void (*he
   }
 
   m.flags = InvolvementFlags(o, prepared_->names, m);
-  CopyScanText(m.thread.author, m.header.author, sizeof m.thread.author - 1);
+  CopyScanField(m.thread.author, m.header.author, sizeof m.thread.author - 1);
   if (m.parent < 1) {
-    CopyScanText(m.thread.subject, m.fields.subject, sizeof m.thread.subject - 1);
+    CopyScanField(m.thread.subject, m.fields.subject, sizeof m.thread.subject - 1);
     // Mail the user sent is listed by whom it went to, marked "!"; mail the
     // user received keeps its sender, whoever it was addressed to.
     const bool byUser = (m.flags & kMsgByUser) || (o.kind.dravenet && SameText1252(m.header.author, "You"));
@@ -185,7 +274,7 @@ int TopicLogWalker::Step(LogReader& r, ScannedMessage& m, long* start, void (*he
       }
     }
   } else {
-    CopyScanText(m.thread.subject, m.fields.summary, sizeof m.thread.subject - 1);
+    CopyScanField(m.thread.subject, m.fields.summary, sizeof m.thread.subject - 1);
   }
 
   if (prepared_->tracksHeaderOnly && headerOnly) m.flags |= kMsgHeaderOnly;

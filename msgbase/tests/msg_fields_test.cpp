@@ -195,6 +195,14 @@ TEST(MessageFields, ScanTextMatchesTheGeneralHelpers) {
       StrCopyN(expected.data(), text.c_str(), n);
       CopyScanText(got.data(), text.c_str(), n);
       ASSERT_EQ(got, expected) << length << " " << n;
+      // The same text in an array of its own, the bytes after its end not
+      // zero: the word-wise length must stop at the terminator.
+      char held[72];
+      std::memset(held, 'Z', sizeof held);
+      std::memcpy(held, text.c_str(), text.size() + 1);
+      std::string fromArray(80, '#');
+      CopyScanField(fromArray.data(), held, n);
+      ASSERT_EQ(fromArray, expected) << length << " " << n;
     }
   for (size_t n = 0; n <= 70; ++n) {
     std::string to(80, '#');

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -370,6 +371,23 @@ TEST(HeaderLineScan, ReadsAsTheFormattedInputPatterns) {
     if (mine >= 4) {
       EXPECT_EQ(s1, s2) << line;
     }
+  }
+}
+
+// Numbers near and past the limits of a long come out as strtol gives them:
+// the nearest limit, never a wrapped value.
+TEST(HeaderLineScan, NumbersAtTheLimitsReadAsStrtolReadsThem) {
+  const char* const numbers[] = {"0", "7", "999999999", "2147483647", "2147483648", "-2147483648", "-2147483649",
+                                 "4294967296", "999999999999999999", "9223372036854775807", "9223372036854775808",
+                                 "-9223372036854775808", "-9223372036854775809", "18446744073709551616",
+                                 "00000000000000000000000042", "-00000000000000000000000042", "+12345678901234567890"};
+  for (const char* number : numbers) {
+    const std::string line = std::string("a/b #") + number + ", from a, " + number;
+    char folder[101], author[201];
+    long n = 0, size = 0;
+    ASSERT_EQ(ScanHeaderLine(line.c_str(), folder, sizeof folder, &n, author, sizeof author, &size), 4) << line;
+    EXPECT_EQ(n, std::strtol(number, nullptr, 10)) << line;
+    EXPECT_EQ(size, std::strtol(number, nullptr, 10)) << line;
   }
 }
 

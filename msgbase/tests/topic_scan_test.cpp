@@ -312,6 +312,38 @@ TEST_F(TopicScanTest, DatesOfEveryForm) {
   g_clockHooks.localZoneOffset = savedZone;
 }
 
+// The walk reads the usual date form by itself; every date, usual, nearly
+// usual or odd, must come out as the general date reader reads its text.
+TEST_F(TopicScanTest, DatesComeOutAsTheGeneralReaderReadsThem) {
+  int (*savedZone)() = g_clockHooks.localZoneOffset;
+  g_clockHooks.localZoneOffset = [] { return 120; };
+  const char* const dates[] = {
+      "Tue, 5 Mar 1996 14:07:33 -0500", "Sun, 31 Dec 2000 23:59:59 +0000", "Thu, 29 Feb 2024 00:00:00 +1359",
+      "Sat, 29 Feb 1997 10:00:00 +0000", "Mon, 31 Apr 1996 10:00:00 +0000", "1 Jan 1981 00:00:00 +0100",
+      "Wed, 31 Dec 2099 23:59:60 -1959", "Fri, 01 Mar 2024 09:05:07 +0000", "Fri,  7 Jun 2002 12:00:00 +0200",
+      "Tue, 0 Mar 1996 14:07:33 -0500", "Tue, 32 Mar 1996 14:07:33 -0500", "Tue, 5 Mar 1980 14:07:33 -0500",
+      "Tue, 5 Mar 2100 14:07:33 -0500", "Tue, 5 Mar 1996 24:07:33 -0500", "Tue, 5 Mar 1996 14:60:33 -0500",
+      "Tue, 5 Mar 1996 14:07:61 -0500", "Tue, 5 Mar 1996 14:07:33 -0560", "Tue, 5 Mar 1996 14:07:33 +2300",
+      "Tue, 5 Mar 1996 14:07:33 GMT",   "Tue, 5 Mar 1996 14:07 -0500",    "Tue, 5 mar 1996 14:07:33 -0500",
+      "Tue, 5 Mar 96 14:07:33 -0500",   "Xyz, 5 Mar 1996 14:07:33 -0500", "Dec, 5 Mar 1996 14:07:33 -0500",
+      "Tue, 5 Mar 1996 14:07:33 -0500 (EST)", "Tue, 5 Mar 1996 14:07:33 -05000", "Tue, 5 Mar 1996 4:07:33 -0500",
+      "Tue, 5 Mar 1996  14:07:33 -0500", "Tue 5 Jan 1996 14:07:33 +0100 Feb",
+  };
+  for (const char* date : dates) {
+    MemoryLog log;
+    log.bytes = SeparatorMessage("net:comp.lang.c/all", 1, "a@b.org", date, "x\n");
+    auto found = Walk(log, OptionsFor("net:comp.lang.c/all"));
+    ASSERT_EQ(found.size(), 1u) << date;
+    EXPECT_EQ(found[0].date, ParseDate(found[0].dateText.c_str())) << date;
+  }
+  MemoryLog log;
+  log.bytes = SeparatorMessage("net:comp.lang.c/all", 1, "a@b.org", "Thu, 29 Feb 2024 00:00:00 +1359", "x\n");
+  auto found = Walk(log, OptionsFor("net:comp.lang.c/all"));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].date, 1709114460);
+  g_clockHooks.localZoneOffset = savedZone;
+}
+
 }  // namespace
 
 namespace {
