@@ -683,7 +683,7 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
         if (i >= s.size() || kStops.marker[static_cast<unsigned char>(s[i])]) break;
         if (++i >= s.size()) break;
         const unsigned char next = static_cast<unsigned char>(s[i]);
-        if (mail || kStarts.count[next] || kStops.stop[next]) {
+        if (kStarts.count[next] || kStops.stop[next] || scan.MayMailAt(i)) {
           wordStart = true;
           break;
         }
