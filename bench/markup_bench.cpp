@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_check.h"
 #include "compose/markup_text.h"
 #include "msgbase/topic_log.h"
 
@@ -160,17 +161,20 @@ int main(int argc, char** argv) {
   for (int round = 0; round < 5; ++round) {
     Memory m{&text};
     const LogSource source = SourceOver(m);
+    BenchPartBegin();
     auto start = std::chrono::steady_clock::now();
     LogReaderOpen(reader, source, false);
     lines = 0;
     while (readmsgline(reader) > 0) ++lines;
     readBest = std::min(readBest, Seconds(start));
     LogReaderClose(reader);
+    BenchPartEnd("readmsgline");
 
     m.at = 0;
     const MarkupOptions options = ViewOptions();
     MarkupState state;
     MarkedLine out;
+    BenchPartBegin();
     start = std::chrono::steady_clock::now();
     LogReaderOpen(reader, source, false);
     shown = 0;
@@ -180,8 +184,10 @@ int main(int argc, char** argv) {
     }
     markBest = std::min(markBest, Seconds(start));
     LogReaderClose(reader);
+    BenchPartEnd("readmsgline + markup", "readmsgline");
 
     m.at = 0;
+    BenchPartBegin();
     start = std::chrono::steady_clock::now();
     LogReaderOpen(reader, source, false);
     delimited = 0;
@@ -189,6 +195,7 @@ int main(int argc, char** argv) {
       for (size_t i = 0; i < reader.lineLength; ++i) delimited += delimiters.is[static_cast<unsigned char>(reader.line[i])];
     lookBest = std::min(lookBest, Seconds(start));
     LogReaderClose(reader);
+    BenchPartEnd("readmsgline + one look-up a byte", "readmsgline");
     if (round == 0) delimitedOnce = delimited;
     if (delimited != delimitedOnce || delimited == 0) {
       std::fprintf(stderr, "the look-up pass counted %zu delimiters, then %zu\n", delimitedOnce, delimited);

@@ -27,6 +27,7 @@
 #include <unistd.h>
 #endif
 
+#include "bench/bench_check.h"
 #include "core/small_text.h"
 #include "msgbase/msgid_list.h"
 #include "msgbase/topic_scan.h"
@@ -358,10 +359,14 @@ int main(int argc, char** argv) {
   int threads = 1;
   for (int round = 0; round < 5; ++round) {
     double r = PlainRead(path, kLogBlockSize, &bytes);
+    BenchPartBegin();
     double rl = PlainRead(path, 1 << 16, &bytes);
+    BenchPartEnd("plain read in 64 KB reads");
     double l = ReadLines(path, &lines);
     double w = Walk(path, &messages, false);
+    BenchPartBegin();
     double wi = Walk(path, &messages, true);
+    BenchPartEnd("walk with the message-id list", "plain read in 64 KB reads");
     double wp = Walk(path, &parallelMessages, true, false, nullptr, 0, &threads);
     if (wp < walkParallel) walkParallel = wp;
     if (round == 0) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "bench/bench_files.h"
 #include "online/engine_script.h"
 
@@ -117,32 +118,40 @@ int main() {
   WriteAll(g_dir + "success.log", log);
   double plain = 1e9, plainBodies = 1e9, script = 1e9, apply = 1e9;
   for (int round = 0; round < 3; round++) {
+    BenchPartBegin();
     auto t = Clock::now();
     PlainPass(replyPath, g_dir + "copy.bsc");
     plain = std::min(plain, Seconds(t));
+    BenchPartEnd("plain pass, one file");
 
+    BenchPartBegin();
     t = Clock::now();
     size_t bodies = PlainPassWithBodies(replyPath, g_dir + "copy.ebs");
     plainBodies = std::min(plainBodies, Seconds(t));
+    BenchPartEnd("plain pass, the script's files");
     if (bodies != static_cast<size_t>(kActions / 10)) {
       std::printf("FAILED: the plain pass wrote %zu bodies of %d\n", bodies, kActions / 10);
       return 1;
     }
 
     ReplyScriptFiles files{nullptr, WriteBody, ReadFile};
+    BenchPartBegin();
     t = Clock::now();
     ReplyScript r = MakeReplyScript(ReadAll(replyPath), "net", true, g_dir, files);
     bool written = WriteAll(g_dir + "reply.ebs", r.script);
     script = std::min(script, Seconds(t));
+    BenchPartEnd("engine script", "plain pass, the script's files");
     if (!written || r.actions != kActions || r.written.size() != static_cast<size_t>(kActions)) {
       std::printf("FAILED: script wrote %zu of %d actions\n", r.written.size(), kActions);
       return 1;
     }
 
+    BenchPartBegin();
     t = Clock::now();
     AppliedLog applied = ApplySuccessNumbers(ReadAll(bscPath), ReadSuccessLog(ReadAll(g_dir + "success.log")));
     written = WriteAll(g_dir + "badcmds.bsc", applied.kept);
     apply = std::min(apply, Seconds(t));
+    BenchPartEnd("success log applied", "plain pass, one file");
     if (!written || applied.confirmed != kActions / 2 || applied.lastAction != kActions) {
       std::printf("FAILED: %ld confirmed of %ld\n", applied.confirmed, applied.lastAction);
       return 1;

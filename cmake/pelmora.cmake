@@ -16,9 +16,14 @@ if(PELMORA_WERROR)
   add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Werror>)
 endif()
 
+# The native tree of the bench preset goes without them: a benchmark's
+# instructions are counted under valgrind, which cannot run a sanitized program.
+option(PELMORA_SANITIZERS "Build the native tree under ASan and UBSan" ON)
 if(PELMORA_NATIVE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -g)
-  add_link_options(-fsanitize=address,undefined)
+  if(PELMORA_SANITIZERS)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
   add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 else()
   # One self-contained executable: no compiler runtime DLL travels with it.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "compose/markup_stops.h"
 #include "core/byte_find.h"
 #include "core/short_copy.h"
 #include "core/text1252.h"
@@ -68,6 +69,13 @@ const Prefix kPrefixes[kPrefixCount] = {
     {"GO ", kEndName, true},           {"join ", kEndName, false},
 };
 size_t kPrefixLength[kPrefixCount];
+// The first eight characters of each prefix as one word to compare eight
+// bytes of a line with at once: a letter's case bit set on both sides (where
+// the case counts for nothing), the bytes past a short prefix masked off.
+struct PrefixWord {
+  uint64_t text, fold, mask;
+};
+PrefixWord kPrefixWords[kPrefixCount];
 
 // The prefixes that may start with each character, in the order they are
 // tried, so a place costs one look-up and at most three comparisons.
@@ -82,6 +90,17 @@ struct StartTable {
     for (int c = 0; c < 256; ++c) upper[c] = ToUpperAscii(static_cast<unsigned char>(c));
     for (int id = 0; id < kPrefixCount; ++id) {
       kPrefixLength[id] = std::strlen(kPrefixes[id].text);
+      unsigned char text[8] = {}, fold[8] = {}, mask[8] = {};
+      for (size_t k = 0; k < 8 && k < kPrefixLength[id]; ++k) {
+        const unsigned char p = static_cast<unsigned char>(kPrefixes[id].text[k]);
+        const bool letter = ToLowerAscii(p) != ToUpperAscii(p);
+        fold[k] = letter && !kPrefixes[id].exactCase ? 0x20 : 0;
+        text[k] = p | fold[k];
+        mask[k] = 0xff;
+      }
+      std::memcpy(&kPrefixWords[id].text, text, 8);
+      std::memcpy(&kPrefixWords[id].fold, fold, 8);
+      std::memcpy(&kPrefixWords[id].mask, mask, 8);
       const unsigned char c = static_cast<unsigned char>(kPrefixes[id].text[0]);
       const unsigned char second = static_cast<unsigned char>(kPrefixes[id].text[1]);
       for (unsigned char k : {ToLowerAscii(c), ToUpperAscii(c)}) {
@@ -128,9 +147,18 @@ bool MatchesAt(std::string_view s, size_t at, int id) {
   const size_t n = kPrefixLength[id];
   if (s.size() - at < n) return false;
   const char* p = kPrefixes[id].text;
-  if (kPrefixes[id].exactCase) return std::memcmp(s.data() + at, p, n) == 0;
+  size_t i = 1;
+  if (s.size() - at >= 8) {
+    uint64_t x;
+    std::memcpy(&x, s.data() + at, 8);
+    const PrefixWord& word = kPrefixWords[id];
+    if (((x | word.fold) ^ word.text) & word.mask) return false;
+    if (n <= 8) return true;
+    i = 8;
+  }
+  if (kPrefixes[id].exactCase) return std::memcmp(s.data() + at + i, p + i, n - i) == 0;
   const unsigned char* upper = kStarts.upper;
-  for (size_t i = 1; i < n; ++i)
+  for (; i < n; ++i)
     if (upper[static_cast<unsigned char>(s[at + i])] != upper[static_cast<unsigned char>(p[i])]) return false;
   return true;
 }
@@ -146,6 +174,8 @@ bool IsPhraseMark(char c) {
 bool IsPhraseChar(char c) {
   return IsWordChar(static_cast<unsigned char>(c)) || c == ' ' || c == '\t' || IsPhraseMark(c);
 }
+
+[[gnu::noinline, gnu::cold]] void GrowRuns(std::vector<MarkupRun>* runs) { runs->reserve(runs->size() * 2 + 16); }
 
 // The shown text goes straight into room made for the longest a line can
 // show, so each run costs a copy and no check of the string's capacity.
@@ -171,7 +201,8 @@ struct Writer {
     Run(length, style);
     return to;
   }
-  void Run(size_t length, MarkupStyle style) {
+  // In place at each call: a call's saved registers cost more than a join.
+  [[gnu::always_inline]] void Run(size_t length, MarkupStyle style) {
     // The newest run is kept at hand: joining it asks nothing of the vector.
     if (last && last->style == style)
       last->length += length;
@@ -181,8 +212,13 @@ struct Writer {
   }
   void Finish() { out->text.resize(at); }
   // Field by field: a run built whole and copied in stalls on its own stores.
+  // The list grows out of line, so the common case saves and restores no
+  // registers for a growth it does not make.
   void NewRun(size_t start, size_t length, MarkupStyle style) {
-    MarkupRun& r = out->runs.emplace_back();
+    std::vector<MarkupRun>& runs = out->runs;
+    if (runs.size() == runs.capacity()) GrowRuns(&runs);
+    if (runs.size() == runs.capacity()) __builtin_unreachable();
+    MarkupRun& r = runs.emplace_back();
     r.start = start;
     r.length = length;
     r.style = style;
@@ -200,10 +236,36 @@ struct Found {
   bool quotedPath = false;
 };
 
+// The first byte from `from` that ends a link of this kind, or the line's
+// end: sixteen bytes a step to the bytes that end some kind, the last step
+// by the sixteen that end the line (those already seen shifted out).
+size_t LinkTextEnd(std::string_view s, size_t from, uint8_t kind) {
+  if constexpr (!kLinkDelimitersVector) {
+    // Without the vector a byte at a time costs less than making the bits.
+    size_t end = from;
+    while (end < s.size() && !Ends(kind, s[end])) ++end;
+    return end;
+  }
+  for (size_t at = from;; at += 16) {
+    const size_t left = s.size() - at;
+    uint32_t bits;
+    if (left >= 16)
+      bits = LinkDelimiterBits16(s.data() + at);
+    else if (s.size() >= 16)
+      bits = LinkDelimiterBits16(s.data() + s.size() - 16) >> (16 - left);
+    else
+      bits = LinkDelimiterBitsBytewise(s.data() + at, left);
+    for (; bits; bits &= bits - 1) {
+      const size_t end = at + static_cast<size_t>(__builtin_ctz(bits));
+      if (Ends(kind, s[end])) return end;
+    }
+    if (left <= 16) return s.size();
+  }
+}
+
 // The end of a link's text from `from`, less a closing "," or ".".
 size_t LinkEnd(std::string_view s, size_t start, size_t from, uint8_t kind) {
-  size_t end = from;
-  while (end < s.size() && !Ends(kind, s[end])) ++end;
+  size_t end = LinkTextEnd(s, from, kind);
   if (s[start] != '-' || s.compare(start, 5, "-----") != 0)
     while (end > from && (s[end - 1] == '.' || s[end - 1] == ',')) --end;
   return end;
@@ -220,10 +282,15 @@ struct Scanner {
   // address, which spares walking each word of a line that holds an "@".
   size_t mailStart = npos;
 
+  // Whether MailAt may find an address at `at`: the quick answer to most
+  // words of a line, asked without a call.
+  bool MayMailAt(size_t at) const {
+    return mailLine && nextAt != npos && (nextAt < at || mailStart == npos || at == mailStart);
+  }
+
   // The mail address of the word that starts at `at`, if it is one.
   bool MailAt(size_t at, Found* found) {
-    if (!mailLine) return false;
-    if (nextAt == npos || (nextAt >= at && mailStart != npos && at != mailStart)) return false;
+    if (!MayMailAt(at)) return false;
     if (nextAt < at || mailStart == npos) {
       if (nextAt < at) {
         const char* sign = FindByte(s.data() + at, '@', s.size() - at);
@@ -564,7 +631,11 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     for (size_t i = 0; i < s.size();) {
       // Only a prefix's first character or an address on the line can start
       // a link: other words pass without a call.
-      if (wordStart && (kStarts.count[static_cast<unsigned char>(s[i])] || mail) && scan.LinkAt(i, &found)) {
+      if (wordStart &&
+          ((kStarts.count[static_cast<unsigned char>(s[i])] && i + 1 < s.size() &&
+            kStarts.MayStart(static_cast<unsigned char>(s[i]), static_cast<unsigned char>(s[i + 1]))) ||
+           scan.MayMailAt(i)) &&
+          scan.LinkAt(i, &found)) {
         w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
         if (found.quotedPath) {
           char* to = w.text + w.at;
@@ -612,7 +683,7 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
         if (i >= s.size() || kStops.marker[static_cast<unsigned char>(s[i])]) break;
         if (++i >= s.size()) break;
         const unsigned char next = static_cast<unsigned char>(s[i]);
-        if (mail || kStarts.count[next] || kStops.stop[next]) {
+        if (kStarts.count[next] || kStops.stop[next] || scan.MayMailAt(i)) {
           wordStart = true;
           break;
         }

@@ -11,7 +11,7 @@ packages=(g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386 xvfb xauth
           fonts-liberation wamerican hunspell hunspell-en-us libhunspell-dev libxml2-dev pkg-config dpkg-dev ccache
           g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine64 sharutils
           libtiff-tools libjpeg-turbo-progs python3-pil libjpeg62-turbo-dev fonts-wine pandoc unrtf
-          cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils libcups2 libcups2:i386)
+          cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils libcups2 libcups2:i386 valgrind)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "compose/markup_stops.h"
 #include "compose/markup_text.h"
 #include "compose/tests/markup_reference.h"
 
@@ -89,6 +91,73 @@ TEST(MarkupScanner, SameAsThePlainScannerOverVariedLines) {
     }
   }
   EXPECT_EQ(differing, 0);
+}
+
+// Lines where a sixteen-byte step of a link's scan could go wrong: the end of
+// a link on either side of a step, at the line's end, in a last step shorter
+// than sixteen, links longer than several steps, and bytes above 127 whose
+// low seven bits are a delimiter (a vector test that ignores the top bit
+// would end the link there).
+const char* const kStepLines[] = {
+    "http://a.b/cdefghi jk",             // the blank is byte 15 of the link's first step
+    "http://a.b/cdefghij k",             // byte 16
+    "http://a.b/cdefghijk l",            // byte 17
+    "see www.example.com/0123456789abcdef/0123456789abcdef/xyz;rest",
+    "www.example.com/path/to/a/page.html",  // ends with the line, after a step of sixteen
+    "www.ex",                            // shorter than a step, at the line's end
+    "x www.example.com/abcdefghijklmn.",  // a closing dot after a step
+    "http://h/\xa0\xa2\xa7\xa8\xa9\xac\xae\xba\xbb\xbc\xbe\xdb\xdd\xfb\xfd\xff tail",
+    "http://h/\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\"quoted",
+    "mailto:someone@example.org{brace} and ftp://f.example.org/[x]",
+    "PL:net:comp.misc#12'x' Quorl:main/1\"y FILE:c:\\dir\\file.txt<z>",
+    "<URL:http://www.example.com/a b> <URL:http://www.example.com/abcdefghijklmnop>",
+    "GO PELMORA, go pelmora. join chatter;",
+    "FILE://\"C:\\Program Files\\A Long Folder Name\\file.txt\" after",
+    "FILE://\"C:\\unclosed path that runs to the end of the line",
+    "http://a.b/c\td http://a.b/c\re http://a.b/c\nf",
+    "**COPIED FROM: >>>net:comp.misc/12345678901234567890 more",
+    "DOWNLOAD:dvn:abcdefghijklmnopqrstuvwxyz0123456789",
+};
+
+TEST(MarkupScanner, LinksAcrossSixteenByteStepsAsThePlainScanner) {
+  MarkupOptions o;
+  o.highlightQuotes = o.fontStyles = true;
+  o.knownForum = KnowsSome;
+  for (const char* line : kStepLines) {
+    // Every suffix, so each end falls at each place of a step.
+    const std::string whole = line;
+    for (size_t from = 0; from < whole.size(); ++from) {
+      const std::string text = whole.substr(from);
+      MarkupState tuned, plain;
+      MarkedLine a, b;
+      markupMessageText(text.data(), text.size(), o, tuned, &a);
+      markup_reference::markupMessageText(text.data(), text.size(), o, plain, &b);
+      ASSERT_EQ(Describe(a, tuned), Describe(b, plain)) << "line \"" << text << "\"";
+    }
+  }
+}
+
+// The vector test of the link delimiters against the byte-at-a-time one, at
+// every place of the lines above and of every byte value.
+TEST(MarkupScanner, LinkDelimiterBitsTheSameByVectorAndByByte) {
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  std::vector<std::string> texts(std::begin(kStepLines), std::end(kStepLines));
+  texts.push_back(all);
+  texts.push_back(std::string(40, 'a') + "." + std::string(40, '\xae'));
+  int compared = 0;
+  for (const std::string& text : texts)
+    for (size_t at = 0; at + 16 <= text.size(); ++at) {
+      ASSERT_EQ(LinkDelimiterBits16(text.data() + at), LinkDelimiterBitsBytewise(text.data() + at, 16))
+          << "at " << at << " of \"" << text << "\"";
+      ++compared;
+    }
+  EXPECT_GT(compared, 500);
+  // The set itself: what the bits say of each byte value.
+  for (int c = 0; c < 256; ++c) {
+    const bool listed = c <= ' ' || std::strchr("\"'(),.:;<>[]{}", c) != nullptr;
+    EXPECT_EQ(LinkDelimiterBitsBytewise(all.data() + c, 1) == 1, listed) << c;
+  }
 }
 
 }  // namespace
