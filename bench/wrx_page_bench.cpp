@@ -7,7 +7,10 @@
 // the same work. Prints the first and last pages' times and the ratios,
 // and where a page's time goes besides drawing: its rewraps (a page seen
 // before is not wrapped again) and the caret, hidden while the rows are
-// drawn and shown again at the cursor.
+// drawn and shown again at the cursor. A repaint of a page the screen holds
+// as drawn leaves it; one after the screen lost it draws it again. Ratios
+// are also given to the rows drawn as the control draws them, plainly: each
+// in its font at its widths, filled to the edge.
 #include "wrx/wrx.h"
 #include "wrx/wrx_block.h"
 
@@ -140,10 +143,11 @@ int main(int argc, char** argv) {
     GdiFlush();
     alikeTotal += Now() - t3;
   }
-  // Painting alone: the last page drawn again, its rows already wrapped.
+  // Painting alone: the last page asked for again, its rows already wrapped
+  // and on the screen as drawn; then drawn again after the screen lost them.
   const long pagesWrapped = w->paintWraps - pageWraps;
   const int repaints = 200;
-  const long repaintWraps = w->paintWraps;
+  const long repaintWraps = w->paintWraps, skippedBefore = w->paintsSkipped;
   const double t2 = Now();
   for (int k = 0; k < repaints; ++k) {
     w->paintScope = 3;
@@ -151,7 +155,16 @@ int main(int argc, char** argv) {
     GdiFlush();
   }
   const double repaint = (Now() - t2) / repaints;
-  const long repaintsWrapped = w->paintWraps - repaintWraps;
+  const long repaintsWrapped = w->paintWraps - repaintWraps, repaintsSkipped = w->paintsSkipped - skippedBefore;
+  const double t5 = Now();
+  for (int k = 0; k < repaints; ++k) {
+    ForgetDrawnPage(w);
+    w->paintScope = 3;
+    PaintWrx(w);
+    GdiFlush();
+  }
+  const double redraw = (Now() - t5) / repaints;
+  BenchCheck(w->paintsSkipped - skippedBefore == repaintsSkipped, "a page the screen had lost was not drawn again");
   // Where a repaint's time goes: drawing the rows alone, against the same
   // rows drawn plainly; the rest is the rewrap of the rows a paint lays out.
   double drawRows = Now();
@@ -187,11 +200,17 @@ int main(int argc, char** argv) {
          1000 * first / double(tenth), 1000 * last / double(tenth));
   printf("plain ExtTextOut of the same rows in their own fonts: %.3f ms per page; all in the first font: %.3f ms\n",
          1000 * ownTotal / double(n), 1000 * plainTotal / double(n));
-  printf("repainting a page alone: %.3f ms (ratio to plain %.2f); drawing its rows: %.3f ms (ratio %.2f)\n",
-         1000 * repaint, repaint / std::max(ownTotal / double(n), 1e-9), 1000 * drawRows,
-         drawRows / std::max(ownTotal / double(n), 1e-9));
-  printf("the rows as the control draws them, plainly: %.3f ms per page (ratio to plain %.2f)\n",
-         1000 * alikeTotal / double(n), alikeTotal / std::max(ownTotal, 1e-9));
+  const double alike = std::max(alikeTotal / double(n), 1e-9);
+  printf(
+      "repainting an unchanged page: %.3f ms (ratio to plain %.2f, to the rows drawn alike %.2f), %ld of %d left "
+      "on the screen\n",
+      1000 * repaint, repaint / std::max(ownTotal / double(n), 1e-9), repaint / alike, repaintsSkipped, repaints);
+  printf("repainting a page the screen lost: %.3f ms (ratio to plain %.2f, to the rows drawn alike %.2f)\n",
+         1000 * redraw, redraw / std::max(ownTotal / double(n), 1e-9), redraw / alike);
+  printf("drawing its rows: %.3f ms (ratio to plain %.2f, to the rows drawn alike %.2f)\n", 1000 * drawRows,
+         drawRows / std::max(ownTotal / double(n), 1e-9), drawRows / alike);
+  printf("the rows as the control draws them, plainly: %.3f ms per page (ratio to plain %.2f)\n", 1000 * alike,
+         alikeTotal / std::max(ownTotal, 1e-9));
   printf("rewraps: %.2f per page paged to, %ld in %d repaints of an unchanged page\n", double(pagesWrapped) / double(n),
          repaintsWrapped, repaints);
   if (focused)
@@ -201,6 +220,7 @@ int main(int argc, char** argv) {
     printf("the caret: none (the window has no focus)\n");
   printf("ratio page down / plain in the rows' own fonts: %.2f (all in the first font: %.2f); last / first: %.2f\n",
          total / std::max(ownTotal, 1e-9), total / std::max(plainTotal, 1e-9), last / std::max(first, 1e-9));
+  printf("ratio page down / the rows drawn alike: %.2f\n", total / std::max(alikeTotal, 1e-9));
   DestroyWindow(hwnd);
   return BenchExitCode();
 }

@@ -307,6 +307,9 @@ struct WrxRunState {
   int32_t transparent;
   int32_t opaqueRight;  // the last run's background reaches this x (0: its own width)
   int32_t opaqueDone;   // and was drawn so
+  // The strip before a row's text, not yet filled with the window's
+  // background: a run that fills the whole row takes it into its own call.
+  int32_t stripLeft, stripRight;
   bool dcKnown;         // text, back, bkMode and selected are what the DC holds
 };
 
@@ -541,12 +544,16 @@ struct WrxWindow {
   int32_t deferredWrap;    // a paint skipped its rewrap because a character waited
   int32_t paintByCommand;  // the paint was asked for by a command, so it rewraps
   long paintWraps;         // rewraps the paint cycle ran (a page left as it was needs none)
+  // The digest of the rows as last drawn whole and still on the screen (0:
+  // not known); a paint that would draw the same rows leaves them there.
+  uint64_t drawnPage;
+  long paintsSkipped;  // paints that found the rows on the screen as they would draw them
   int32_t thumbV, thumbH;  // scroll-bar thumbs last set (percent)
   int32_t textWidth, textHeight, screenColumns;
   int32_t rulerPending, fontsStale;
   int32_t lastPaintLine, lastPaintCol, lastPaintPage, lastPaintY;
   int32_t motion;     // 1 and 4 forward, 2 and 3 backward, 0 none
-  int32_t rowsDrawn;  // rows drawn by the last paint pass
+  int32_t rowsDrawn;  // rows drawn by the last paint pass that drew (those on the screen)
   long paintPasses;
   long linesWrapped;  // source lines the word wrap consumed (all passes)
   HRGN clipRgn;
@@ -723,6 +730,12 @@ void DBWinPrintf(const char* format, ...);
 // Drawing rows (wrx_draw.cpp).
 int BuildScreenLines(WrxWindow* w, int32_t line);
 int DrawScreenRows(WrxWindow* w, int32_t firstRow, int32_t lastRow);
+// What drawing the row view from the first screen line would show, as a
+// digest; 0 where it cannot be told (page mode, pictures, boxes, cells,
+// frames, page numbers, a background picture).
+uint64_t ScreenRowsDigest(WrxWindow* w);
+// The screen no longer holds the rows as last drawn (exposed, erased).
+void ForgetDrawnPage(WrxWindow* w);
 int DrawTextSegment(WrxWindow* w, HDC dc, int32_t x, int32_t y, const RECT* rect, const char* chars, int32_t count);
 int SetRunColours(WrxWindow* w, HDC dc, int kind, int fontId);
 int DrawBreakLabel(WrxWindow* w, const char* label, int32_t x, int32_t y, int32_t width, HPEN pen);

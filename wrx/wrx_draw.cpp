@@ -5,11 +5,13 @@
 // origin carries the scroll offsets, so a row's x is its mapping x plus the
 // text rectangle's left.
 #include "wrx/wrx_block.h"
+#include "wrx/wrx_digest.h"
 #include "wrx/wrx_paramodel.h"
 #include "wrx/wrx_picture.h"
 #include "wrx/wrx_tables.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -59,6 +61,19 @@ void FillBand(WrxWindow* w, HDC dc, const RECT& r, COLORREF colour) {
     w->run.back = colour;
   }
   ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, "", 0, nullptr);
+}
+
+// Fills the strip before a row's text where no run took it, leaving the
+// run's background selected.
+void FillRowStrip(WrxWindow* w, HDC dc, int32_t top, int32_t bottom) {
+  if (w->run.stripRight <= w->run.stripLeft) return;
+  const COLORREF back = w->run.back;
+  FillBand(w, dc, RECT{w->run.stripLeft, top, w->run.stripRight, bottom}, w->backColor);
+  w->run.stripLeft = w->run.stripRight = 0;
+  if (w->run.back != back) {
+    SetBkColor(dc, back);
+    w->run.back = back;
+  }
 }
 
 void Line(HDC dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -289,6 +304,7 @@ void PlaceEmbeddedControls(WrxWindow* w) {
 
 int DrawTextSegment(WrxWindow* w, HDC dc, int32_t x, int32_t y, const RECT* rect, const char* chars, int32_t count) {
   const WrxFont& f = FontOf(w, w->run.fontId);
+  if (count == 0 || (count == 1 && IsLabelMarker(uint8_t(chars[0])))) FillRowStrip(w, dc, rect->top, rect->bottom);
   if (count == 0) {
     FillBand(w, dc, *rect, w->run.back);
     return 1;
@@ -308,6 +324,11 @@ int DrawTextSegment(WrxWindow* w, HDC dc, int32_t x, int32_t y, const RECT* rect
   if (IsHiddenStyle(w, f.style)) return 1;
   RECT r = *rect;
   if (f.flags & 1) r.right += f.widths ? f.widths['W'] : 0;
+  // A run that fills its row to the edge on the window's background fills
+  // the strip before it too.
+  const bool takesStrip = w->run.stripRight > w->run.stripLeft && w->run.stripRight == r.left &&
+                          w->run.opaqueRight > r.right && w->run.back == w->backColor && !w->run.transparent;
+  if (!takesStrip) FillRowStrip(w, dc, r.top, r.bottom);
   if (!w->offScreen && RecordPictSlot(w, x, y, &r, count, chars)) return 1;
   char shown[WRX_MAXLINELEN + 2];
   const int32_t n = std::min<int32_t>(count, WRX_MAXLINELEN);
@@ -329,6 +350,10 @@ int DrawTextSegment(WrxWindow* w, HDC dc, int32_t x, int32_t y, const RECT* rect
     // The row's rest has this run's background: one call fills it with the
     // text, spacing bands included.
     text.right = w->run.opaqueRight;
+    if (takesStrip) {
+      text.left = w->run.stripLeft;
+      w->run.stripLeft = w->run.stripRight = 0;
+    }
     ExtTextOutA(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &text, shown, UINT(n), dx);
     w->run.opaqueDone = 1;
   } else if (w->run.spaceBefore > 0 || w->run.spaceAfter > 0) {
@@ -454,6 +479,7 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
     if (c == WRX_TAB) {
       // The gap to the next stop, with its leader.
       RECT gap{x0, band.top, left + xs[col + 1], band.bottom};
+      FillRowStrip(w, dc, band.top, band.bottom);
       FillBand(w, dc, gap, w->run.back);
       const int32_t baseY = g.top + g.before + g.baseLine;
       if ((f.style & 1) && !IsHiddenStyle(w, f.style)) {
@@ -482,6 +508,7 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
       // Every repeat of the picture, each at its own column.
       const int32_t height = PictureHeight(w, id);
       const int32_t y = g.top + g.before + std::max(0, g.baseLine - height);
+      FillRowStrip(w, dc, band.top, band.bottom);
       FillBand(w, dc, r, w->run.back);
       for (int32_t k = col; k < stop; ++k) DrawPicture(w, dc, id, left + xs[k], y, 1);
       if (w->run.boxFlags & PF_BORDERSIDES) DrawParaBox(w, dc, &r, 1);
@@ -515,6 +542,7 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
   if (endOfLine && !labelled && !filled) {
     const int32_t x = left + xs[std::min(end, l->length)];
     if (kind != 'H') SetRunColours(w, dc, 'P', 0);
+    FillRowStrip(w, dc, band.top, band.bottom);
     const int32_t right = w->run.shading > 0 ? std::min(g.right, w->run.boxRight) : g.right;
     FillBand(w, dc, RECT{x, band.top, right, band.bottom}, w->run.back);
     if (right < g.right) FillBand(w, dc, RECT{right, band.top, g.right, band.bottom}, w->backColor);
@@ -589,10 +617,16 @@ void DrawRow(WrxWindow* w, HDC dc, RowGeometry& g, int32_t hlBegLine, int32_t hl
     if ((p->flags & PF_BORDERBOTTOM) && (l->flags & LF_PARAEND)) w->run.boxFlags |= 0x02 | PF_BORDERBOTTOM;
   }
   const int32_t textStart = w->textRect.left + xs[0];
+  const bool bulleted =
+      p && w->arg.wordWrap && (p->flags & PF_BULLET) && p->firstIndent < 0 && (l->flags & LF_PARAFIRST);
   if (w->run.shading > 0) {
     SetRunColours(w, dc, 'T', 0);
     EraseRow(w, dc, frameLeft, g.top, w->run.boxLeft - 1, g.height);
     FillBand(w, dc, RECT{std::max(frameLeft, w->run.boxLeft), g.top, textStart, g.top + g.height}, w->run.back);
+  } else if (!w->run.cellShaded && !w->run.boxFlags && !bulleted && textStart > frameLeft) {
+    // Before the text of an indented or aligned row: the background, which
+    // a run that fills the row takes into its own call.
+    w->run.stripLeft = frameLeft, w->run.stripRight = textStart;
   } else {
     // Before the text: the cell's shading, else the background.
     const COLORREF fill = w->run.cellShaded ? w->run.cellShade : w->backColor;
@@ -600,7 +634,7 @@ void DrawRow(WrxWindow* w, HDC dc, RowGeometry& g, int32_t hlBegLine, int32_t hl
   }
   w->run.valid = false;
   // The bullet of a bulleted paragraph's first line.
-  if (p && w->arg.wordWrap && (p->flags & PF_BULLET) && p->firstIndent < 0 && (l->flags & LF_PARAFIRST)) {
+  if (bulleted) {
     const int32_t indent = -TwipsX(w, p->firstIndent);
     int lastId = count > 0 ? GetCharFont(w, g.line, count - 1) : 0;
     const WrxFont& lf = FontOf(w, lastId);
@@ -632,6 +666,7 @@ void DrawRow(WrxWindow* w, HDC dc, RowGeometry& g, int32_t hlBegLine, int32_t hl
     DrawLineRuns(w, dc, g, hs, heCol, xs, false, 'H');
     DrawLineRuns(w, dc, g, heCol, count, xs, true, 'T');
   }
+  FillRowStrip(w, dc, g.top, g.top + g.height);
 }
 
 // Whether a row draws only inside its own band, so that the order rows are
@@ -739,6 +774,65 @@ int DrawScreenRows(WrxWindow* w, int32_t firstRow, int32_t lastRow) {
   ResetRunState(w);
   return 1;
 }
+
+uint64_t ScreenRowsDigest(WrxWindow* w) {
+  // What draws past a row's band, keeps slots or shows another page's number
+  // is not told apart: such a view is drawn each time.
+  if (w->arg.pageMode || w->arg.printView || w->backgroundPicture || w->offScreen || w->paperOutput ||
+      !w->pictSlots.empty() || w->lineCount < 1 || w->fontCount < 1)
+    return 0;
+  wrxdigest::Digest d;
+  // The window's settings the rows are drawn by.
+  d.Bytes(&w->arg, sizeof w->arg);
+  d.Bytes(&w->textRect, sizeof w->textRect);
+  const int64_t place[] = {w->firstLine, w->lineCount, w->hOffset, w->vScrollPos, w->zoom, w->resX, w->resY};
+  const int64_t colours[] = {w->backColor, w->statusText, w->statusBack, w->linkColor};
+  const int64_t selection[] = {w->hilight,    w->hlFirstLine, w->hlFirstCol,
+                               w->hlLastLine, w->hlLastCol,   w->pictureSelected};
+  const int64_t shown[] = {w->hiddenShown,     w->footnoteShown, w->breakLinesShown, w->protection,
+                           w->protectedMarked, w->hdrFtrShown,   w->hdrFtrEdit,      w->editStyle,
+                           w->defTabWidth,     w->paraEnd,       w->cellEnd,         w->fontCount};
+  d.Bytes(place, sizeof place);
+  d.Bytes(colours, sizeof colours);
+  d.Bytes(selection, sizeof selection);
+  d.Bytes(shown, sizeof shown);
+  d.Words(uint64_t(uintptr_t(w->dotPens[0])), uint64_t(uintptr_t(w->rulerFont)), 0, 0);
+  for (int id = 0; id < w->fontCount; ++id) {
+    const WrxFont& f = w->fonts[id];
+    d.Bytes(&f, sizeof f);
+    if (f.widths) d.Bytes(f.widths, 256 * sizeof(int32_t));
+  }
+  // Each row as the drawing reads it: its text, fonts, flags and line
+  // information, its paragraph and tab stops.
+  int32_t y = w->textRect.top;
+  for (int32_t row = 0, line = w->firstLine; row < WRX_SCREENROWS - 1 && line < w->lineCount && y < w->textRect.bottom;
+       ++row, ++line) {
+    const WrxLine* l = w->lines[line];
+    if (!StaysInBand(w, line) || HoldsPageNumber(w, line)) return 0;
+    const size_t length = l->text && l->length > 0 ? size_t(l->length) : 0;
+    d.Words(uint64_t(length) | uint64_t(l->flags) << 32,
+            uint64_t(uint32_t(l->para)) | uint64_t(uint32_t(l->cell)) << 32,
+            uint64_t(uint32_t(l->frame)) | uint64_t(l->info != nullptr) << 32,
+            IsSharedIds(l) ? uint64_t(l->fontIds) : uint64_t(IdArray(l) != nullptr));
+    d.Bytes(l->text, length);
+    if (!IsSharedIds(l) && IdArray(l)) d.Bytes(IdArray(l), length);
+    if (const WrxLineInfo* info = l->info) {
+      d.Bytes(info, offsetof(WrxLineInfo, charFlags));
+      d.Words(uint64_t(uint32_t(info->gapColumn)) | uint64_t(uint32_t(info->gapWidth)) << 32,
+              uint64_t(uint32_t(info->blockHeight)), uint64_t(info->charFlags != nullptr), 0);
+      if (info->charFlags) d.Bytes(info->charFlags, size_t(std::max(0, info->charFlagCount)));
+    }
+    if (const wrxfmt::WrxParaRecord* p = ParaOf(w, line)) {
+      d.Bytes(p, sizeof *p);
+      if (p->tabId > 0 && size_t(p->tabId) < w->tabs.size())
+        d.Bytes(w->tabs[size_t(p->tabId)].bytes, sizeof w->tabs[0].bytes);
+    }
+    y += GetLineHeight(w, line);
+  }
+  return d.Value() | 1;
+}
+
+void ForgetDrawnPage(WrxWindow* w) { w->drawnPage = 0; }
 
 namespace {
 

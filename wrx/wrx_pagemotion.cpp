@@ -341,6 +341,7 @@ int PageSmoothScroll(WrxWindow* w, int32_t distance) {
   const int32_t width = std::clamp<int32_t>(size.bmWidth - fromX, 0, w->textRect.right - w->textRect.left);
   const int32_t height = std::clamp<int32_t>(size.bmHeight - fromY, 0, w->textRect.bottom - w->textRect.top);
   BitBlt(w->dc, w->textRect.left, w->textRect.top, width, height, memory, fromX, fromY, SRCCOPY);
+  ForgetDrawnPage(w);
   SelectObject(memory, oldPicture);
   DeleteDC(memory);
   // Beyond the picture: the background.

@@ -74,6 +74,14 @@ void FollowStretchedHighlight(WrxWindow* w) {
 
 void DrawPass(WrxWindow* w) {
   SetViewOrigin(w);
+  // Rows the screen shows as this pass would draw them stay, and the caret
+  // with them: hiding and showing it costs more than a page of text.
+  const uint64_t page = ScreenRowsDigest(w);
+  if (page && page == w->drawnPage) {
+    ++w->paintsSkipped;
+    return;
+  }
+  w->drawnPage = 0;
   // A caret that the cursor's row will make anew at another height goes at
   // once; any other is hidden and shown again.
   const int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
@@ -91,12 +99,15 @@ void DrawPass(WrxWindow* w) {
     const int32_t row = w->curRow;
     if (scope == 2 && (row < 0 || row >= WRX_SCREENROWS || w->screenLines.height[row] != GetLineHeight(w, w->curLine)))
       scope = 5;
-    if (scope == 2)
+    if (scope == 2) {
       DrawScreenRows(w, row, row);
-    else if (scope == 5)
+    } else if (scope == 5) {
       DrawScreenRows(w, std::max(0, row - 1), 99);
-    else
+    } else {
       DrawScreenRows(w, 0, 99);
+      // Only rows drawn whole are known to be on the screen as they stand.
+      w->drawnPage = page;
+    }
   }
   ClearClipRgn(w);
 }
@@ -123,7 +134,10 @@ void PaintWrx(WrxWindow* w) {
   // or not.
   ++w->undoGroup;
   if (!w->paintOn || !w->hwnd || !w->dc || !w->open || w->lineCount < 1) return;
-  if (w->preview) return;  // the preview draws itself
+  if (w->preview) {
+    ForgetDrawnPage(w);
+    return;  // the preview draws itself
+  }
   // A window not on the screen is laid out and drawn when it is shown (its
   // WM_PAINT refreshes it).
   if (!Visible(w)) return;
@@ -207,6 +221,8 @@ int WrxRefreshWindow(HWND hwnd, int erase) {
 }
 
 int WrxOnPaint(WrxWindow* w) {
+  // What the screen showed there may be gone.
+  ForgetDrawnPage(w);
   PAINTSTRUCT ps;
   BeginPaint(w->hwnd, &ps);
   if (w->preview) {
@@ -361,6 +377,7 @@ int EraseWrxClient(WrxWindow* w) {
   RestoreDC(w->dc, saved);
   w->run.valid = false;
   w->run.dcKnown = false;
+  ForgetDrawnPage(w);
   return 1;
 }
 
@@ -546,6 +563,7 @@ int PaintWrxBackground(WrxWindow* w, HDC dc) {
   if (w->backgroundPicture <= 0 || w->backgroundPicture >= w->fontCount) return 1;
   SetViewOrigin(w);
   DrawBackgroundPicture(w, dc, w->textRect.left + w->hOffset, w->textRect.top + (w->arg.pageMode ? w->vScrollPos : 0));
+  ForgetDrawnPage(w);
   w->run.valid = false;
   w->run.dcKnown = false;
   return 1;

@@ -401,6 +401,7 @@ void OnEraseBackground(WrxWindow* w, HDC dc) {
   HBRUSH brush = CreateSolidBrush(w->backColor);
   FillRect(dc, &rc, brush);
   DeleteObject(brush);
+  ForgetDrawnPage(w);
 }
 
 // True when the control set the pointer's shape.

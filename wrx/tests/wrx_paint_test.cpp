@@ -132,6 +132,75 @@ TEST_F(WrxPaintTest, TheHighlightInvertsExactlyTheSelectedColumns) {
   }
 }
 
+// Rows that start right of the window's left edge show the background
+// before their text and the text where plain GDI puts it; with a part
+// selected, the block inverted there and nowhere else.
+TEST_F(WrxPaintTest, IndentedAndAlignedRowsShowTheBackgroundBeforeTheirText) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> format;
+    int col1, col2;  // the selection, none when equal
+  };
+  const Case cases[] = {
+      {"indented", [](HWND hwnd) { SetWrxParaIndent(hwnd, 1440, 0, 0, 0); }, 0, 0},
+      {"centred", [](HWND hwnd) { SetWrxParaFlags(hwnd, PF_CENTRED, 1, 0); }, 0, 0},
+      {"right-aligned", [](HWND hwnd) { SetWrxParaFlags(hwnd, PF_RIGHT, 1, 0); }, 0, 0},
+      {"right-aligned, part selected", [](HWND hwnd) { SetWrxParaFlags(hwnd, PF_RIGHT, 1, 0); }, 2, 6},
+      {"indented, selected from its start", [](HWND hwnd) { SetWrxParaIndent(hwnd, 1440, 0, 0, 0); }, 0, 4},
+  };
+  for (const Case& c : cases) {
+    HWND hwnd = Shown("Hello, world\r\n", WRX_WORDWRAP);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    c.format(hwnd);
+    if (c.col1 != c.col2) SelectWrxText(hwnd, 0, c.col1, 0, c.col2, 0);
+    // Black under it, so that only what the paint draws shows.
+    HDC dc = GetDC(hwnd);
+    FillRect(dc, &w->textRect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(hwnd, dc);
+    ForgetDrawnPage(w);
+    Repaint(hwnd);
+    const Pixels shot = CaptureClient(hwnd);
+    const RECT row = RowBand(hwnd, 0);
+    const int32_t start = ColumnX(hwnd, 0, 0), end = ColumnX(hwnd, 0, 12);
+    ASSERT_GT(start, w->textRect.left + 20) << c.name;
+    EXPECT_EQ(shot.CountOther(RECT{w->textRect.left, row.top, start, row.bottom}, kWhite), 0)
+        << c.name << ": the background before the text";
+    EXPECT_EQ(shot.CountOther(RECT{end + 2, row.top, w->textRect.right - 1, row.bottom}, kWhite), 0)
+        << c.name << ": and after it";
+    if (c.col1 != c.col2) {
+      const int32_t x1 = ColumnX(hwnd, 0, c.col1), x2 = ColumnX(hwnd, 0, c.col2);
+      for (int x = w->textRect.left; x < w->textRect.right - 1; ++x)
+        EXPECT_EQ(shot.At(x, row.top), x >= x1 && x < x2 ? kBlack : kWhite) << c.name << " at x " << x;
+    } else {
+      // The text as plain GDI draws it at the row's start.
+      HDC screen = GetDC(hwnd);
+      HDC mem = CreateCompatibleDC(screen);
+      HBITMAP bitmap = CreateCompatibleBitmap(screen, shot.width, shot.height);
+      ReleaseDC(hwnd, screen);
+      HGDIOBJ old = SelectObject(mem, bitmap);
+      RECT all{0, 0, shot.width, shot.height};
+      FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      SelectObject(mem, w->fonts[0].font);
+      SetTextColor(mem, w->fonts[0].textColor);
+      const char text[] = "Hello, world";
+      INT dx[sizeof text];
+      for (size_t k = 0; k + 1 < sizeof text; ++k) dx[k] = w->fonts[0].widths[uint8_t(text[k])];
+      ExtTextOutA(mem, start, row.top, 0, nullptr, text, UINT(sizeof text - 1), dx);
+      int differing = 0;
+      for (int y = row.top; y < row.bottom; ++y)
+        for (int x = w->textRect.left; x < w->textRect.right - 1; ++x) {
+          const COLORREF p = GetPixel(mem, x, y);
+          differing += shot.At(x, y) != ((uint32_t(GetRValue(p)) << 16) | (GetGValue(p) << 8) | GetBValue(p));
+        }
+      SelectObject(mem, old);
+      DeleteDC(mem);
+      DeleteObject(bitmap);
+      EXPECT_EQ(differing, 0) << c.name;
+    }
+    ShowWindow(hwnd, SW_HIDE);
+  }
+}
+
 TEST_F(WrxPaintTest, MarksLabelsBlankLinesBulletsPicturesAndPaintingOff) {
   // Paragraph marks: 182 drawn after the text only while command 692 is on.
   {
@@ -458,6 +527,56 @@ TEST_F(WrxPaintTest, OnlyAChangedPageIsWrappedAgainWhenPainted) {
     wraps = w->paintWraps;
     Repaint(hwnd);
     EXPECT_EQ(w->paintWraps - wraps, 0) << c.name;
+    ShowWindow(hwnd, SW_HIDE);
+  }
+}
+
+// A repaint that would draw what the screen already shows leaves it there;
+// after a change the window shows what a window drawn afresh shows, and
+// after the screen lost the rows they are drawn again.
+TEST_F(WrxPaintTest, AnUnchangedPageIsLeftOnTheScreenAndAChangedOneDrawnAgain) {
+  std::string text;
+  for (int k = 0; k < 12; ++k) text += "row " + std::to_string(k) + " of plain words\r\n";
+  struct Case {
+    const char* name;
+    bool shows;  // what the window shows changes
+    std::function<void(HWND)> change;
+  };
+  const Case cases[] = {
+      {"an edit", true, [](HWND hwnd) { SetWrxLine(hwnd, 2, "row two edited", nullptr); }},
+      {"a selection", true, [](HWND hwnd) { SelectWrxText(hwnd, 1, 2, 3, 5, 0); }},
+      {"a font's colour", true, [](HWND hwnd) { GetWrxWindow(hwnd)->fonts[0].textColor = RGB(200, 0, 0); }},
+      {"marks shown", true, [](HWND hwnd) { GetWrxWindow(hwnd)->breakLinesShown = 1; }},
+      {"a scroll by a line", true,
+       [](HWND hwnd) {
+         WrxWindow* w = GetWrxWindow(hwnd);
+         w->curLine = w->firstLine = 1;
+       }},
+      {"the screen lost", false,
+       [](HWND hwnd) {
+         HDC dc = GetDC(hwnd);
+         RECT all{0, 0, 420, 200};
+         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+         ReleaseDC(hwnd, dc);
+         InvalidateRect(hwnd, nullptr, TRUE);
+         UpdateWindow(hwnd);
+       }},
+  };
+  for (const Case& c : cases) {
+    HWND hwnd = Shown(text, WRX_WORDWRAP, 420, 200);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    Repaint(hwnd);
+    const Pixels before = CaptureClient(hwnd);
+    const long skipped = w->paintsSkipped;
+    Repaint(hwnd);
+    EXPECT_EQ(w->paintsSkipped - skipped, 1) << c.name << ": the unchanged page stays";
+    c.change(hwnd);
+    Repaint(hwnd);
+    const Pixels changed = CaptureClient(hwnd);
+    EXPECT_EQ(changed.rgb != before.rgb, c.shows) << c.name << ": what the window shows";
+    ForgetDrawnPage(w);
+    Repaint(hwnd);
+    EXPECT_EQ(CaptureClient(hwnd).rgb, changed.rgb) << c.name << ": as drawn afresh";
     ShowWindow(hwnd, SW_HIDE);
   }
 }
