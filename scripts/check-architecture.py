@@ -6,7 +6,7 @@
   part that starts at the module's "### `dir/`" heading. Test sources are left
   out: each module's tests/ is named as a whole.
 - SEAMS.md lists exactly the hook tables the program's audit walks
-  (shell/hook_audit_win32.cpp), one "- `g_table`" line each.
+  (shell/tests/hook_audit_tables_win32.cpp), one "- `g_table`" line each.
 - No line of either page is over 400 characters.
 
 `--seams` prints the table lines as the audit gives them, for SEAMS.md.
@@ -52,7 +52,7 @@ def module_of(path, modules):
     return best
 
 
-AUDIT = os.path.join("shell", "hook_audit_win32.cpp")
+AUDIT = os.path.join("shell", "tests", "hook_audit_tables_win32.cpp")
 LONGEST_LINE = 400
 
 

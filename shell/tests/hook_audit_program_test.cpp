@@ -13,7 +13,7 @@
 
 #include "app/shell_state.h"
 #include "shell/frame.h"
-#include "shell/hook_audit.h"
+#include "shell/tests/hook_audit.h"
 #include "tests/support/frame_script.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Every hook member of the program's tables, by name, beside its default:
-// what the audit of the installed program walks.
-#include "shell/hook_audit.h"
+// what the audit of the installed program walks. It lives with the test, not
+// in the program: the program never asks itself about its tables.
+#include "shell/tests/hook_audit.h"
 
 #include <cstring>
 
