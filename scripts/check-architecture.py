@@ -87,7 +87,14 @@ def seams_lines(tables):
         count = ("the members of its X-macro lists" if entry["members"] is None else
                  "%d member%s" % (entry["members"], "" if entry["members"] == 1 else "s"))
         line = "- `%s` (`%s`): %s" % (name, entry["header"], count)
-        kept = ["%s: %s" % ("the whole table" if m == "*" else "`%s`" % m, r) for m, r in entry["kept"]]
+        # Members kept for one reason share it, so a line stays readable.
+        grouped = []
+        for member, reason in entry["kept"]:
+            if grouped and grouped[-1][1] == reason:
+                grouped[-1][0].append(member)
+            else:
+                grouped.append(([member], reason))
+        kept = ["%s: %s" % (", ".join("`%s`" % m for m in members), r) for members, r in grouped]
         if kept:
             line += "; kept at the default by design: " + "; ".join(kept)
         lines.append(line + ".")
