@@ -20,9 +20,6 @@
 #include "online/scheduler.h"
 #include "online/script_cmd.h"
 
-const ReconstructHooks kDefaultReconstructHooks = {[](const char*) { return std::string(); }};
-ReconstructHooks g_reconstructHooks = kDefaultReconstructHooks;
-
 namespace {
 
 bool Holds(void* context, long number) { return static_cast<CFolder*>(context)->HasMessage(number); }
@@ -106,7 +103,7 @@ void DravenetSetHigh(const std::string& service) {
 }  // namespace
 
 void ReconstructService(int) {
-  std::string service = g_reconstructHooks.selectService("Reconstruct Service");
+  std::string service = g_schedulerHooks.selectService("Reconstruct Service");
   if (service.empty()) return;
   service = LowerText1252(service);
   if (service == "dvn")

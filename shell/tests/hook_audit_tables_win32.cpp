@@ -48,7 +48,6 @@
 #include "online/connect_window.h"
 #include "online/ghosts.h"
 #include "online/outbasket_window.h"
-#include "online/reconstruct_service.h"
 #include "online/scheduler.h"
 #include "online/script_cmd.h"
 #include "online/script_params.h"
@@ -183,7 +182,6 @@ const HookMember kMembers[] = {
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, selection),
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, windowExists),
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, windowActive),
-    HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, refreshList),
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, refreshFolders),
     // msgbase/maintenance_internal.h
     HOOK(g_scanProgressHooks, kDefaultScanProgressHooks, milliseconds),
@@ -213,7 +211,6 @@ const HookMember kMembers[] = {
     HOOK(g_messageOpsHooks, kDefaultMessageOpsHooks, ownAddress),
     // app/child_process.h
     HOOK(g_childProcessHooks, kDefaultChildProcessHooks, winExec),
-    HOOK(g_childProcessHooks, kDefaultChildProcessHooks, preTranslateMessage),
     // app/browser_ops.h
     PELMORA_BROWSER_OPERATIONS(BROWSER_MEMBER) PELMORA_BROWSER_QUERIES(BROWSER_MEMBER)
     // app/compose_ops.h
@@ -299,8 +296,6 @@ const HookMember kMembers[] = {
     HOOK(g_ghostHooks, kDefaultGhostHooks, fileTime),
     HOOK(g_ghostHooks, kDefaultGhostHooks, readFile),
     HOOK(g_ghostHooks, kDefaultGhostHooks, refreshGhostRows),
-    // online/reconstruct_service.h
-    HOOK(g_reconstructHooks, kDefaultReconstructHooks, selectService),
     // online/script_params.h
     HOOK(g_scriptParamsHooks, kDefaultScriptParamsHooks, chooseForumSections),
     HOOK(g_scriptParamsHooks, kDefaultScriptParamsHooks, chooseLibraries),
@@ -385,7 +380,6 @@ const HookMember kMembers[] = {
     // browser/browser.h
     HOOK(g_messageClipboardHooks, kDefaultMessageClipboardHooks, setClipboardData),
     // browser/browser.h
-    HOOK(g_markHooks, kDefaultMarkHooks, canModerateTopic),
     // browser/browser.h
     HOOK(g_followLinkHooks, kDefaultFollowLinkHooks, pgpDecodeMessage),
     // browser/browser.h
@@ -408,7 +402,6 @@ const HookMember kMembers[] = {
     HOOK(g_browserHooks, kDefaultBrowserHooks, nextGhost),
     HOOK(g_browserHooks, kDefaultBrowserHooks, frameCommand),
     HOOK(g_browserHooks, kDefaultBrowserHooks, pushHistory),
-    HOOK(g_browserHooks, kDefaultBrowserHooks, showCurrentMessage),
     HOOK(g_browserHooks, kDefaultBrowserHooks, setStatusProgress),
     HOOK(g_browserHooks, kDefaultBrowserHooks, currentMessageShown),
     HOOK(g_browserHooks, kDefaultBrowserHooks, bookmarkManagerSelection),
@@ -452,12 +445,12 @@ static_assert(sizeof(MsgIdListHooks) == 1 * sizeof(void*), "every member of MsgI
 static_assert(sizeof(ImportProgramSeam) == 1 * sizeof(void*), "every member of ImportProgramSeam is listed");
 static_assert(sizeof(ServiceConfigHooks) == 1 * sizeof(void*), "every member of ServiceConfigHooks is listed");
 static_assert(sizeof(MaintenanceHooks) == 4 * sizeof(void*), "every member of MaintenanceHooks is listed");
-static_assert(sizeof(MessageBaseHooks) == 12 * sizeof(void*), "every member of MessageBaseHooks is listed");
+static_assert(sizeof(MessageBaseHooks) == 11 * sizeof(void*), "every member of MessageBaseHooks is listed");
 static_assert(sizeof(ScanProgressHooks) == 1 * sizeof(void*), "every member of ScanProgressHooks is listed");
 static_assert(sizeof(TopicOpenHooks) == 15 * sizeof(void*), "every member of TopicOpenHooks is listed");
 static_assert(sizeof(RebuildPaceHooks) == 1 * sizeof(void*), "every member of RebuildPaceHooks is listed");
 static_assert(sizeof(MessageOpsHooks) == 5 * sizeof(void*), "every member of MessageOpsHooks is listed");
-static_assert(sizeof(ChildProcessHooks) == 2 * sizeof(void*), "every member of ChildProcessHooks is listed");
+static_assert(sizeof(ChildProcessHooks) == 1 * sizeof(void*), "every member of ChildProcessHooks is listed");
 static_assert(sizeof(WindowClassProcs) == 23 * sizeof(void*), "every member of WindowClassProcs is listed");
 static_assert(sizeof(AddrListHooks) == 6 * sizeof(void*), "every member of AddrListHooks is listed");
 static_assert(sizeof(WrxLinkHooks) == 3 * sizeof(void*), "every member of WrxLinkHooks is listed");
@@ -470,7 +463,6 @@ static_assert(sizeof(ComposeHooks) == 4 * sizeof(void*), "every member of Compos
 static_assert(sizeof(SpellFrontHooks) == 1 * sizeof(void*), "every member of SpellFrontHooks is listed");
 static_assert(sizeof(SafeWriteHooks) == 4 * sizeof(void*), "every member of SafeWriteHooks is listed");
 static_assert(sizeof(GhostHooks) == 5 * sizeof(void*), "every member of GhostHooks is listed");
-static_assert(sizeof(ReconstructHooks) == 1 * sizeof(void*), "every member of ReconstructHooks is listed");
 static_assert(sizeof(ScriptParamsHooks) == 7 * sizeof(void*), "every member of ScriptParamsHooks is listed");
 static_assert(sizeof(ConnectHooks) == 8 * sizeof(void*), "every member of ConnectHooks is listed");
 static_assert(sizeof(OutbasketWindowHooks) == 3 * sizeof(void*), "every member of OutbasketWindowHooks is listed");
@@ -486,14 +478,13 @@ static_assert(sizeof(ModeratorListHooks) == 9 * sizeof(void*), "every member of 
 static_assert(sizeof(SectionHooks) == 1 * sizeof(void*), "every member of SectionHooks is listed");
 static_assert(sizeof(SubscribeFileHooks) == 6 * sizeof(void*), "every member of SubscribeFileHooks is listed");
 static_assert(sizeof(MessageClipboardHooks) == 1 * sizeof(void*), "every member of MessageClipboardHooks is listed");
-static_assert(sizeof(MarkHooks) == 1 * sizeof(void*), "every member of MarkHooks is listed");
 static_assert(sizeof(FollowLinkHooks) == 1 * sizeof(void*), "every member of FollowLinkHooks is listed");
 static_assert(sizeof(PrintHooks) == 3 * sizeof(void*), "every member of PrintHooks is listed");
 static_assert(sizeof(BrowserViewHooks) == 2 * sizeof(void*), "every member of BrowserViewHooks is listed");
 static_assert(sizeof(RunFileHooks) == 2 * sizeof(void*), "every member of RunFileHooks is listed");
 static_assert(sizeof(FolderPropertiesHooks) == 1 * sizeof(void*), "every member of FolderPropertiesHooks is listed");
 static_assert(sizeof(VlbHooks) == 2 * sizeof(void*), "every member of VlbHooks is listed");
-static_assert(sizeof(BrowserHooks) == 8 * sizeof(void*), "every member of BrowserHooks is listed");
+static_assert(sizeof(BrowserHooks) == 7 * sizeof(void*), "every member of BrowserHooks is listed");
 static_assert(sizeof(AuthorSoundHooks) == 1 * sizeof(void*), "every member of AuthorSoundHooks is listed");
 static_assert(sizeof(RegistryHooks) == 3 * sizeof(void*), "every member of RegistryHooks is listed");
 
@@ -640,22 +631,9 @@ struct SharedFunction {
   const char* reason;
 };
 const SharedFunction kShared[] = {
-    {"g_browserOps.NextNewMessage", "g_topicOpenHooks.nextNewMessage",
-     "the browser's command, and the topic's call up to it"},
-    {"g_browserOps.BrowserOpen", "g_topicOpenHooks.browserOpen", "the browser's query, and the topic's call up to it"},
-    {"g_browserOps.fillThreadList", "g_browserHooks.showCurrentMessage",
-     "the browser's operation, and the thread list's call up to it"},
-    {"g_onlineOps.MakeScriptCmd", "g_messageOpsHooks.makeScriptCmd",
-     "the outbasket's operation, and the message base's call up to it"},
+    // The message base lies below the shell's table and cannot call it.
     {"g_shellOps.loadMainMenu", "g_serviceConfigHooks.rebuildMainMenu",
-     "the shell's menu, and the service settings' call up to it"},
-    {"g_markHooks.canModerateTopic", "g_messageOpsHooks.canModerateTopic",
-     "the moderator list's answer, asked by the browser and by the message base"},
-    {"g_messageBaseHooks.fillList", "g_messageBaseHooks.refreshList", "the folder list's one refill, under two names"},
-    {"g_childProcessHooks.preTranslateMessage", "g_fileIoHooks.preTranslateMessage",
-     "the loop's translation, for the child programs' waits and the file layer's"},
-    {"g_schedulerHooks.selectService", "g_reconstructHooks.selectService",
-     "the service chooser, asked by Set Routine and by Reconstruct Service"},
+     "the main menu, rebuilt for the windows above and for the service settings below"},
 };
 
 std::string NameOf(const HookMember& m) { return std::string(m.table) + "." + m.member; }
