@@ -403,9 +403,15 @@ void OwnAddressOfOpenTopic(char* out, size_t size) {
 // menu, its refresh, its dispatcher and the status bar's progress.
 void InstallShellParts() {
   g_serviceConfigHooks.rebuildMainMenu = LoadMainMenu;
+  // The toolbar's settings of whoever logs in are read with the user's.
+  g_userSettingsHooks.readToolbarSettings = ReadToolbarSettingsOfUser;
   g_messageBaseHooks.refreshFolders = RefreshFolders;
   g_browserHooks.frameCommand = [](int id) { FrameCommand(id, 0); };
   g_browserHooks.setStatusProgress = SetStatusProgress;
+  g_browserHooks.currentMessageShown = [](const char* author) {
+    ToolsMessageShown(author);
+    AuthorPictureMessageShown(author);
+  };
   g_messageOpsHooks.ownAddress = OwnAddressOfOpenTopic;
 }
 
