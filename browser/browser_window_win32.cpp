@@ -353,7 +353,7 @@ void SetZoomMode(int mode) {
   for (HWND pane : {g_browser.window, g_browser.list, g_browser.paneBar, g_browser.view})
     if (pane) RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   // The toolbar's zoom buttons show the mode.
-  if (g_topicOpenHooks.updateCommandStates) g_topicOpenHooks.updateCommandStates();
+  g_topicOpenHooks.updateCommandStates();
   SaveSettings();
 }
 

@@ -762,7 +762,7 @@ void FindMessagesToMe() {
     return;
   }
   lstrcpynA(g_bookSetNames[CurrentSet()], "*Messages to Me*", 80);
-  if (g_topicOpenHooks.updateCommandStates) g_topicOpenHooks.updateCommandStates();
+  g_topicOpenHooks.updateCommandStates();
   SaveSettings();
   RefreshMbw();
   const bool all = g_user.mfmAll != 0, directOnly = g_user.mfmDirect != 0;

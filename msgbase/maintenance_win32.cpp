@@ -73,7 +73,7 @@ std::string FolderLog(const char* baseName) {
 
 void PrintStatusLine(const char* text) {
   DebugLogF("%s", text);
-  if (g_ui.statusPrint) g_ui.statusPrint(text);
+  g_ui.statusPrint(text);
 }
 
 bool AskUnlessUnattended(const char* question, bool unattendedAnswer) {

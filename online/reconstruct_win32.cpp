@@ -59,7 +59,7 @@ std::vector<CatchUpFolder> ServiceFolders(const std::string& service, bool withR
 void QuorlCatchUp(const std::string& service) {
   int answer = askyesnocancel("Reset pointers in all folders ?");
   if (answer == IDCANCEL) return;
-  if (g_ui.setStatusText) g_ui.setStatusText("Please Wait...");
+  g_ui.setStatusText("Please Wait...");
   std::vector<CFolder*> readers;
   std::string script = QuorlCatchUpScript(ServiceFolders(service, answer == IDYES, &readers), answer == IDYES);
   for (CFolder* reader : readers) delete reader;
@@ -69,7 +69,7 @@ void QuorlCatchUp(const std::string& service) {
   bool written = WriteFileSafely(path.c_str(), [&](FILE* file) {
     return std::fwrite(script.data(), 1, script.size(), file) == script.size();
   });
-  if (g_ui.setStatusText) g_ui.setStatusText("");
+  g_ui.setStatusText("");
   if (!written) {
     DeleteFileA(path.c_str());
     WarnBoxF("Can't open '%s'", path.c_str());

@@ -422,7 +422,7 @@ void StoreReadOrder(HWND dialog) {
     WriteFileSafely(path.c_str(),
                     [&text](FILE* file) { return std::fwrite(text.data(), 1, text.size(), file) == text.size(); });
   }
-  if (g_messageBaseHooks.applyFolderOrder) g_messageBaseHooks.applyFolderOrder();
+  g_messageBaseHooks.applyFolderOrder();
 }
 
 void UpdateReadOrderButtons(HWND dialog) {
