@@ -54,7 +54,6 @@
   X(void, ToggleBrowserFocus, (), ())                                                  \
   X(void, SendToAnyFolder, (const char* folder), (folder))                             \
   X(void, SetMessageOrder, (LPARAM order), (order))                                    \
-  X(void, NextNewMessage, (), ())                                                      \
   X(void, SelectMessageAt, (int how), (how))                                           \
   X(void, RecreateBrowser, (), ())                                                     \
   X(void, NoteCurrentMessage, (const char* folder), (folder))                          \
@@ -64,7 +63,6 @@
 // The questions, and the calls of the shell's start-up, loop and frame, that
 // do the least the caller needs while the browser is absent.
 #define PELMORA_BROWSER_QUERIES(X)                                                     \
-  X(bool, BrowserOpen, (), false)                                                      \
   X(bool, MessageBaseOpen, (), false)                                                  \
   X(bool, ThreadListFocused, (), false)                                                \
   X(bool, MessageSelected, (), false)                                                  \

@@ -21,9 +21,6 @@ struct ChildProcessHooks {
   // Starts a program shown so and returns at once, with WinExec's results
   // (above 31: started); tests see the scheduler's command line.
   unsigned (*winExec)(const char* commandLine, unsigned show);
-  // The main loop's pre-translation, which a wait keeps up (the shell's
-  // PreTranslateAppMessage); true when it consumed the message.
-  bool (*preTranslateMessage)(MSG* msg);
 };
 extern ChildProcessHooks g_childProcessHooks;
 extern const ChildProcessHooks kDefaultChildProcessHooks;

@@ -7,6 +7,7 @@
 #include "app/child_process.h"
 #include "app/browser_ops.h"
 #include "core/appstate.h"
+#include "core/fileio.h"
 #include "core/resstr.h"
 #include "core/rights.h"
 
@@ -34,10 +35,9 @@ unsigned StartAndForget(const char* commandLine, unsigned show) {
   CloseHandle(process.hProcess);
   return 33;
 }
-bool NothingConsumed(MSG*) { return false; }
 }  // namespace
 
-const ChildProcessHooks kDefaultChildProcessHooks = {StartAndForget, NothingConsumed};
+const ChildProcessHooks kDefaultChildProcessHooks = {StartAndForget};
 ChildProcessHooks g_childProcessHooks = kDefaultChildProcessHooks;
 
 namespace {
@@ -88,7 +88,8 @@ int RunAndWaitWithHandles(const char* commandLine, int showState, HANDLE input, 
         waiting = false;
         break;
       }
-      if (!g_childProcessHooks.preTranslateMessage(&msg)) {
+      // The wait keeps up the main loop's pre-translation, as the file layer's do.
+      if (!g_fileIoHooks.preTranslateMessage(&msg)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
       }

@@ -13,7 +13,6 @@
   X(void, OpenSchedulerWindow, (), ())                            \
   X(void, RunSchedulerJobNow, (int job), (job))                   \
   X(void, PostConnectRequest, (), ())                             \
-  X(int, MakeScriptCmd, (const char* command), (command))         \
   X(int, CommsSetupDialog, (const char* service, int session), (service, session))
 
 #define PELMORA_ONLINE_QUERIES(X)                                                    \

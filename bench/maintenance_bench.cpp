@@ -142,6 +142,7 @@ int Quiet(HWND, const char* text, const char*, UINT) {
 
 int main(int argc, char** argv) {
   InstallConferenceList();
+  g_messageBaseHooks.longOperation = MaintenanceRunning;
   const int messages = argc > 1 ? std::atoi(argv[1]) : 5000;
   if (argc > 2) g_rebuildWalk.threads = std::atoi(argv[2]);
   if (argc > 3) g_rebuildWalk.pieceBytes = std::atol(argv[3]);

@@ -98,11 +98,6 @@ int ThreadListKeyboardMove();
 LRESULT CALLBACK ThreadListSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void SubclassThreadList(HWND list);
 
-struct MarkHooks {
-  bool (*canModerateTopic)(const char* folder);  // CanModerateTopic
-};
-extern MarkHooks g_markHooks;
-extern const MarkHooks kDefaultMarkHooks;
 
 // The next unread message: a reply in the thread (the new position, 0 when
 // none: "No more replies in thread."), else the next folder with new

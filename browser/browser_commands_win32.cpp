@@ -187,7 +187,6 @@ void AddBrowserCommandOperations(BrowserOps& ops) {
   ops.ViewCanCopy = ViewCanCopy;
   ops.GetViewSelText = GetViewSelText;
   ops.TopicHasUnread = TopicHasUnread;
-  ops.NextNewMessage = NextNewMessage;
   ops.GotoFolder = GotoOpenFolder;
   ops.GotoMessage = AskGotoMessage;
 }

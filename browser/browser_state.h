@@ -23,7 +23,6 @@ struct BrowserHooks {
   bool (*nextGhost)(int* position, long* number, bool* reply, bool* cancel);
   void (*frameCommand)(int id);                          // FrameCommand
   void (*pushHistory)(const char* folder, long number);  // PushHistory
-  void (*showCurrentMessage)();                          // ShowCurrentMessage
   void (*setStatusProgress)(int percent);                // the status bar's progress value
   // A new current message is shown: its author ("" in an empty folder), for
   // the author picture.

@@ -353,7 +353,7 @@ void SetZoomMode(int mode) {
   for (HWND pane : {g_browser.window, g_browser.list, g_browser.paneBar, g_browser.view})
     if (pane) RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   // The toolbar's zoom buttons show the mode.
-  if (g_topicOpenHooks.updateCommandStates) g_topicOpenHooks.updateCommandStates();
+  g_topicOpenHooks.updateCommandStates();
   SaveSettings();
 }
 
@@ -533,7 +533,6 @@ void InstallBrowserHooks() {
   g_topicOpenHooks.browse = browse;
   g_topicOpenHooks.closeBrowser = CloseBrowser;
   g_topicOpenHooks.browserOpen = CurrentOfTopic;
-  g_browserHooks.showCurrentMessage = ShowCurrentMessage;
   g_windowClassProcs.browser = BrowserFrameProc;
   g_windowClassProcs.messageWindow = PaneBarProc;
   g_windowClassProcs.registerVlbClass = RegisterVlbClass;
@@ -543,7 +542,6 @@ void AddBrowserWindowOperations(BrowserOps& ops) {
   ops.showMvwMenu = ShowMvwMenu;
   ops.threadListRefillPending = MessageShowPending;
   ops.fillThreadList = ShowCurrentMessage;
-  ops.BrowserOpen = CurrentOfTopic;
   ops.browserWindow = BrowserWindowOfShell;
   ops.threadList = ThreadListOfShell;
   ops.loadStateIcons = LoadStateIcons;

@@ -36,6 +36,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
 #include "msgbase/maintenance_internal.h"
+#include "msgbase/message_ops.h"
 #include "msgbase/msg_fields.h"
 #include "msgbase/prune_rules.h"
 #include "msgbase/topic_open.h"
@@ -761,7 +762,7 @@ void FindMessagesToMe() {
     return;
   }
   lstrcpynA(g_bookSetNames[CurrentSet()], "*Messages to Me*", 80);
-  if (g_topicOpenHooks.updateCommandStates) g_topicOpenHooks.updateCommandStates();
+  g_topicOpenHooks.updateCommandStates();
   SaveSettings();
   RefreshMbw();
   const bool all = g_user.mfmAll != 0, directOnly = g_user.mfmDirect != 0;
@@ -834,7 +835,7 @@ INT_PTR OnMembersCommand(HWND dialog, int id, int code) {
       SetFocus(GetDlgItem(dialog, ids[field - 1]));
       return TRUE;
     }
-    g_onlineOps.MakeScriptCmd(request.c_str());
+    g_messageOpsHooks.makeScriptCmd(request.c_str());
     EndDialog(dialog, IDOK);
     return TRUE;
   }

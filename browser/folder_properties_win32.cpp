@@ -339,7 +339,7 @@ const FolderPropertiesHooks kDefaultFolderPropertiesHooks = {CopyWhole};
 
 void OpenFolderProperties(const std::vector<std::string>& folders) {
   if (folders.empty()) return;
-  if (g_messageBaseHooks.longOperation && g_messageBaseHooks.longOperation()) return;
+  if (g_messageBaseHooks.longOperation()) return;
   PushHelpContext(8021);
   if (!HasRight(RIGHT_ADMINISTRATOR)) {
     LoadModeratedList(0);

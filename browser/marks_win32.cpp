@@ -9,14 +9,13 @@
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
+#include "msgbase/message_ops.h"
 #include "msgbase/read_state.h"
 #include "msgbase/topic_open.h"
 
 namespace {
 
 constexpr uint32_t kModeratedFolder = 0x0008;
-
-bool NoModeration(const char*) { return false; }
 
 // The direction of a toggling command, decided at its first message.
 bool g_on;
@@ -129,15 +128,13 @@ int Mark(SelectionCallback callback, bool wholeThread, char letter) {
 // Delete and keep change what the folder keeps: refused only where the topic
 // is moderated and the user may not moderate it.
 bool MayChangeKeeping() {
-  if (!(g_topic.openFlags & kModeratedFolder) || g_markHooks.canModerateTopic(g_topic.openName)) return true;
+  if (!(g_topic.openFlags & kModeratedFolder) || g_messageOpsHooks.canModerateTopic(g_topic.openName)) return true;
   g_ui.setStatusText("Only a moderator can mark messages for deletion or keeping in this folder");
   return false;
 }
 
 }  // namespace
 
-const MarkHooks kDefaultMarkHooks = {NoModeration};
-MarkHooks g_markHooks = kDefaultMarkHooks;
 
 int AdvanceAfterMark(char letter) {
   if (!g_browser.list || !g_topic.log) return 0;

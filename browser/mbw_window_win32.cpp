@@ -780,7 +780,6 @@ void InstallMbwHooks() {
   g_messageBaseHooks.selection = Selection;
   g_messageBaseHooks.windowExists = WindowExists;
   g_messageBaseHooks.windowActive = WindowActive;
-  g_messageBaseHooks.refreshList = MbwFillList;
   g_topicOpenHooks.resignFilter = MbwResignFilter;
   g_topicOpenHooks.repaintList = MbwRepaintList;
   g_windowClassProcs.messageBase = MbwWndProc;

@@ -509,7 +509,7 @@ void CreatePaneBarButtons(HWND bar) {
   };
   std::vector<Button> buttons = {{"&Download", 1140}, {"&Refresh", 1766}};
   const bool moderated = (IsQuorl(g_topic.openName) || IsLocal(g_topic.openName)) &&
-                         (g_topic.openFlags & kFolderModerated) && g_markHooks.canModerateTopic(g_topic.openName);
+                         (g_topic.openFlags & kFolderModerated) && g_messageOpsHooks.canModerateTopic(g_topic.openName);
   if (moderated) {
     buttons.push_back({"Er&ase", 1285});
     if (!ismailfolder(g_topic.openName)) buttons.push_back({"M&odify", 1177});

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/browser_ops.h"
 #include "browser/bookmarks.h"
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
@@ -32,7 +33,6 @@ int NoGhost(long) { return 0; }
 bool NoNextGhost(int*, long*, bool*, bool*) { return false; }
 void NoCommand(int) {}
 void NoHistory(const char*, long) {}
-void NoShow() {}
 void NoProgress(int) {}
 void NoAuthor(const char*) {}
 int NoManagerSelection(void (*)(bool, int, int)) { return -1; }
@@ -232,8 +232,8 @@ int LastRootNode() {
 }  // namespace
 
 int MessageOrder = kOrderThreads;
-const BrowserHooks kDefaultBrowserHooks = {NoGhost,     NoNextGhost, NoCommand, NoHistory,
-                                           NoShow,      NoProgress,  NoAuthor,  NoManagerSelection};
+const BrowserHooks kDefaultBrowserHooks = {NoGhost,    NoNextGhost, NoCommand,         NoHistory,
+                                           NoProgress, NoAuthor,    NoManagerSelection};
 BrowserHooks g_browserHooks = kDefaultBrowserHooks;
 
 // --- Thread order of the open folder -----------------------------------------
@@ -504,7 +504,7 @@ void ThreadListNotify(int code) {
   if (code == kVlbNotifySelChange) {
     if (List(kVlbAddMode) == 0) {
       NoteCurrentMessage(nullptr);
-      g_browserHooks.showCurrentMessage();
+      g_browserOps.fillThreadList();
     }
     return;
   }

@@ -1227,7 +1227,7 @@ void AddToAddressBook() {
   if (!g_ab.window && !LoadAddressBook(book.c_str())) return;
   HWND active =
       g_shell.mdiClient ? reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
-  HWND messageBase = g_browserOps.mbwWindow ? g_browserOps.mbwWindow() : nullptr;
+  HWND messageBase = g_browserOps.mbwWindow();
   if (!active || active != messageBase) {
     if (EditAddressEntry(GetFocus(), -1, false) && g_ab.window) AddressBookChanged();
   } else if (askyesnoid(IDS_AB_SCAN_QUESTION)) {

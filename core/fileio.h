@@ -74,8 +74,9 @@ struct FileIoHooks {
   // tests replace it.
   DWORD (*getNetConnection)(const char* localName, char* remoteName, DWORD* length);
   // Pre-translation of the main loop (modeless dialogs, MDI keys,
-  // accelerators); the shell sets it. True when the message was consumed;
-  // by default none is.
+  // accelerators), which every wait that pumps messages keeps up (the file
+  // layer's and a child program's); the shell sets it. True when the message
+  // was consumed; by default none is.
   bool (*preTranslateMessage)(MSG* msg);
 };
 extern FileIoHooks g_fileIoHooks;

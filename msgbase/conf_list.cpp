@@ -72,7 +72,6 @@ const MessageBaseHooks kDefaultMessageBaseHooks = {
     NoSelection,   // selection
     No,            // windowExists
     No,            // windowActive
-    Nothing,       // refreshList
     Nothing,       // refreshFolders
 };
 MessageBaseHooks g_messageBaseHooks = kDefaultMessageBaseHooks;

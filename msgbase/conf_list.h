@@ -124,12 +124,11 @@ struct MessageBaseHooks {
   void (*loadUserInfo)();                      // per-folder user information
   // Maintenance: the message-base window's selection (folder names separated
   // by blanks; null or empty: none), whether the window exists and is the
-  // active MDI window, refreshing its list keeping the selection, and
-  // refreshing the folders after the base changed underneath.
+  // active MDI window (its list is refilled through fillList, which keeps the
+  // selection), and refreshing the folders after the base changed underneath.
   const char* (*selection)();
   bool (*windowExists)();
   bool (*windowActive)();
-  void (*refreshList)();
   void (*refreshFolders)();
 };
 extern MessageBaseHooks g_messageBaseHooks;

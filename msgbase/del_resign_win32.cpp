@@ -227,7 +227,7 @@ int UnsubscribeConfsSel(const char* service, const char* folderName) {
 }
 
 void DoDelResign() {
-  g_messageBaseHooks.refreshList();
+  g_messageBaseHooks.fillList();
   std::string selection = CurrentSelection();
   std::vector<std::string> names = SplitSelection(selection.c_str());
   if (names.empty()) return;

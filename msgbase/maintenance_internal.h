@@ -17,11 +17,12 @@ bool AskUnlessUnattended(const char* question, bool unattendedAnswer);
 // A box, or in an unattended run only the debug log.
 void NoteUnlessUnattended(const char* text);
 
-// Marks a reindex or prune as running while it lives.
+// Marks a reindex or prune as running while it lives; the open topic learns
+// of it through g_messageBaseHooks.longOperation, which start-up points at
+// MaintenanceRunning.
 struct MaintenanceRun {
   MaintenanceRun();
   ~MaintenanceRun();
-  bool (*savedHook)();
 };
 
 struct ConfRec;

@@ -58,25 +58,9 @@ MaintenanceHooks g_maintenanceHooks = kDefaultMaintenanceHooks;
 
 bool MaintenanceRunning() { return s_running; }
 
-namespace {
-bool (*s_outerLongOperation)() = nullptr;
-bool RunningOrOuter() { return s_running || s_outerLongOperation(); }
-}  // namespace
+MaintenanceRun::MaintenanceRun() { s_running = true; }
 
-MaintenanceRun::MaintenanceRun() : savedHook(g_messageBaseHooks.longOperation) {
-  s_running = true;
-  // Until the shell points the test at us, the open topic must still learn of
-  // the run; whatever else counts as a long operation still does.
-  if (savedHook != MaintenanceRunning && savedHook != RunningOrOuter) {
-    s_outerLongOperation = savedHook;
-    g_messageBaseHooks.longOperation = RunningOrOuter;
-  }
-}
-
-MaintenanceRun::~MaintenanceRun() {
-  s_running = false;
-  g_messageBaseHooks.longOperation = savedHook;
-}
+MaintenanceRun::~MaintenanceRun() { s_running = false; }
 
 void DieAt(const char* point) { g_maintenanceHooks.dieAt(point); }
 
@@ -89,7 +73,7 @@ std::string FolderLog(const char* baseName) {
 
 void PrintStatusLine(const char* text) {
   DebugLogF("%s", text);
-  if (g_ui.statusPrint) g_ui.statusPrint(text);
+  g_ui.statusPrint(text);
 }
 
 bool AskUnlessUnattended(const char* question, bool unattendedAnswer) {

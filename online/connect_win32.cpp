@@ -93,7 +93,7 @@ void ReleaseRunLock() {
 // The menus, the toolbar and the Connect window see that a connection began
 // or ended.
 void RefreshCommandStates() {
-  if (g_topicOpenHooks.updateCommandStates) g_topicOpenHooks.updateCommandStates();
+  g_topicOpenHooks.updateCommandStates();
 }
 
 // An open outbasket window is closed first (OK saves what it shows), so that

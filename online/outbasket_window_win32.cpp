@@ -989,7 +989,6 @@ void InstallOutbasketWindow() {
 
 void AddOutbasketOperations(OnlineOps& ops) {
   ops.Review = ReviewCommand;
-  ops.MakeScriptCmd = MakeScriptCmd;
 }
 
 OnlineOps OnlineOperations() {

@@ -20,9 +20,6 @@
 #include "online/scheduler.h"
 #include "online/script_cmd.h"
 
-const ReconstructHooks kDefaultReconstructHooks = {[](const char*) { return std::string(); }};
-ReconstructHooks g_reconstructHooks = kDefaultReconstructHooks;
-
 namespace {
 
 bool Holds(void* context, long number) { return static_cast<CFolder*>(context)->HasMessage(number); }
@@ -62,7 +59,7 @@ std::vector<CatchUpFolder> ServiceFolders(const std::string& service, bool withR
 void QuorlCatchUp(const std::string& service) {
   int answer = askyesnocancel("Reset pointers in all folders ?");
   if (answer == IDCANCEL) return;
-  if (g_ui.setStatusText) g_ui.setStatusText("Please Wait...");
+  g_ui.setStatusText("Please Wait...");
   std::vector<CFolder*> readers;
   std::string script = QuorlCatchUpScript(ServiceFolders(service, answer == IDYES, &readers), answer == IDYES);
   for (CFolder* reader : readers) delete reader;
@@ -72,7 +69,7 @@ void QuorlCatchUp(const std::string& service) {
   bool written = WriteFileSafely(path.c_str(), [&](FILE* file) {
     return std::fwrite(script.data(), 1, script.size(), file) == script.size();
   });
-  if (g_ui.setStatusText) g_ui.setStatusText("");
+  g_ui.setStatusText("");
   if (!written) {
     DeleteFileA(path.c_str());
     WarnBoxF("Can't open '%s'", path.c_str());
@@ -106,7 +103,7 @@ void DravenetSetHigh(const std::string& service) {
 }  // namespace
 
 void ReconstructService(int) {
-  std::string service = g_reconstructHooks.selectService("Reconstruct Service");
+  std::string service = g_schedulerHooks.selectService("Reconstruct Service");
   if (service.empty()) return;
   service = LowerText1252(service);
   if (service == "dvn")

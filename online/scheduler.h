@@ -10,8 +10,9 @@ struct JobDate;
 struct SchedulerHooks {
   // Today's local date.
   void (*now)(JobDate* date);
-  // The service the scheduler window is for when no folder is current; ""
-  // when none is chosen.
+  // The service chooser under the prompt: the one the scheduler window is
+  // for when no folder is current, and the one Reconstruct Service catches
+  // up; "" when none is chosen.
   std::string (*selectService)(const char* prompt);
 };
 extern SchedulerHooks g_schedulerHooks;

@@ -250,8 +250,7 @@ void Browse(HWND dialog, Dialog* d, size_t k) {
   if (row.prompt.kind == 'f') {
     char path[MAX_PATH] = "";
     lstrcpynA(path, ControlText(row.control, MAX_PATH - 1).c_str(), sizeof path);
-    if (g_scriptParamsHooks.promptFile && g_scriptParamsHooks.promptFile(dialog, path))
-      SetWindowTextA(row.control, path);
+    if (g_scriptParamsHooks.promptFile(dialog, path)) SetWindowTextA(row.control, path);
     return;
   }
   if (SectionsBrowse(row.prompt.text) && g_scriptParamsHooks.chooseForumSections) {
@@ -386,7 +385,7 @@ bool AskScriptParameters(const char* title, const std::vector<ScriptPrompt>& pro
   bool prefill = g_topic.log && !d.folder.empty() &&
                  (sameservice(d.folder.c_str(), "dvn") || ismailfolder(d.folder.c_str()) ||
                   isnewsfolder(d.folder.c_str())) &&
-                 g_scriptParamsHooks.currentMessageStart && g_scriptParamsHooks.currentMessageStart(&start);
+                 g_scriptParamsHooks.currentMessageStart(&start);
   for (const ScriptPrompt& prompt : prompts) {
     Row row;
     row.prompt = prompt;

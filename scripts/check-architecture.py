@@ -6,7 +6,7 @@
   part that starts at the module's "### `dir/`" heading. Test sources are left
   out: each module's tests/ is named as a whole.
 - SEAMS.md lists exactly the hook tables the program's audit walks
-  (shell/hook_audit_win32.cpp), one "- `g_table`" line each.
+  (shell/tests/hook_audit_tables_win32.cpp), one "- `g_table`" line each.
 - No line of either page is over 400 characters.
 
 `--seams` prints the table lines as the audit gives them, for SEAMS.md.
@@ -52,7 +52,7 @@ def module_of(path, modules):
     return best
 
 
-AUDIT = os.path.join("shell", "hook_audit_win32.cpp")
+AUDIT = os.path.join("shell", "tests", "hook_audit_tables_win32.cpp")
 LONGEST_LINE = 400
 
 
@@ -87,7 +87,14 @@ def seams_lines(tables):
         count = ("the members of its X-macro lists" if entry["members"] is None else
                  "%d member%s" % (entry["members"], "" if entry["members"] == 1 else "s"))
         line = "- `%s` (`%s`): %s" % (name, entry["header"], count)
-        kept = ["%s: %s" % ("the whole table" if m == "*" else "`%s`" % m, r) for m, r in entry["kept"]]
+        # Members kept for one reason share it, so a line stays readable.
+        grouped = []
+        for member, reason in entry["kept"]:
+            if grouped and grouped[-1][1] == reason:
+                grouped[-1][0].append(member)
+            else:
+                grouped.append(([member], reason))
+        kept = ["%s: %s" % (", ".join("`%s`" % m for m in members), r) for members, r in grouped]
         if kept:
             line += "; kept at the default by design: " + "; ".join(kept)
         lines.append(line + ".")

@@ -204,8 +204,7 @@ INT_PTR CALLBACK ParticipantsProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 }
 
 void DoParticipants() {
-  if (!g_messageBaseHooks.windowExists || !g_messageBaseHooks.windowExists() || !g_messageBaseHooks.selection)
-    return;
+  if (!g_messageBaseHooks.windowExists()) return;
   g_messageBaseHooks.selection();  // marks the window's selection in the list
   if (!HasRight(RIGHT_PARTICIPANTS)) {
     for (const ConfRec& rec : SelectedFolders()) {

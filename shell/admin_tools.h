@@ -7,6 +7,8 @@ struct ShellOps;
 
 void InstallUsers();
 void InstallTools();
+// The author of the message the browser now shows, for the tools' context.
+void ToolsMessageShown(const char* author);
 void AddUserOperations(ShellOps& ops);
 void AddParticipantOperations(ShellOps& ops);
 void AddToolOperations(ShellOps& ops);

@@ -143,10 +143,6 @@ LRESULT CALLBACK PortraitWndProc(HWND window, UINT message, WPARAM wParam, LPARA
   return GuardedWndProc<PortraitProc>(window, message, wParam, lParam);
 }
 
-void CurrentMessageShown(const char* author) {
-  g_author = author ? author : "";
-  if (g_portrait) UpdateAuthorPicture(g_author.c_str());
-}
 
 std::string DownloadDirectory(const std::string& service) {
   char section[64];
@@ -317,10 +313,12 @@ void OpenAuthorPicture() {
   UpdateAuthorPicture(g_author.c_str());
 }
 
-void InstallAuthorPicture() {
-  g_windowClassProcs.portrait = PortraitWndProc;
-  g_browserHooks.currentMessageShown = CurrentMessageShown;
+void AuthorPictureMessageShown(const char* author) {
+  g_author = author ? author : "";
+  if (g_portrait) UpdateAuthorPicture(g_author.c_str());
 }
+
+void InstallAuthorPicture() { g_windowClassProcs.portrait = PortraitWndProc; }
 
 void AddAuthorPictureOperations(ShellOps& ops) {
   ops.openPortraitWindow = OpenAuthorPicture;

@@ -46,7 +46,10 @@ HWND AuthorPictureWindow();
 void UpdateAuthorPicture(const char* author);
 // The image view of the open window, for tests; null when it is closed.
 const ImageView* AuthorPictureView();
-// The window class and the browser's hook.
+// The author of the message the browser now shows ("" in an empty folder):
+// the picture follows it.
+void AuthorPictureMessageShown(const char* author);
+// The window class.
 void InstallAuthorPicture();
 struct ShellOps;
 // Opening the window and the window, in the shell's table.

@@ -23,6 +23,7 @@
 #include "core/user_settings.h"
 #include "core/text1252.h"
 #include "msgbase/import_queue.h"
+#include "msgbase/message_ops.h"
 #include "msgbase/service_config.h"
 #include "msgbase/topic_open.h"
 #include "resources/menus_ids.h"
@@ -97,7 +98,7 @@ void NextUnread(int, LPARAM) {
   }
   logclose();
   if (g_importWaiting && ImportQueueEmpty()) RefreshFolders();
-  g_browserOps.NextNewMessage();
+  g_topicOpenHooks.nextNewMessage();
   if (!TopicOpen()) {
     setstatusid(IDS_NO_NEW_MESSAGES);
     g_topicOpenHooks.closeBrowser();
@@ -106,7 +107,7 @@ void NextUnread(int, LPARAM) {
 }
 
 void ShowBrowserOrNext(int, LPARAM) {
-  if (g_browserOps.BrowserOpen() && TopicOpen()) {
+  if (g_topicOpenHooks.browserOpen() && TopicOpen()) {
     HWND browser = g_shellOps.WindowOf(ActiveChild::Browser);
     if (browser) {
       if (IsIconic(browser)) ShowWindow(browser, SW_RESTORE);
@@ -115,7 +116,7 @@ void ShowBrowserOrNext(int, LPARAM) {
     return;
   }
   if (g_importWaiting && ImportQueueEmpty()) RefreshFolders();
-  g_browserOps.NextNewMessage();
+  g_topicOpenHooks.nextNewMessage();
   if (!TopicOpen() && g_conferenceList && g_conferenceList->Count() > 0) {
     SmartPointer first;
     first.Get(*g_conferenceList, 0);
@@ -131,7 +132,7 @@ void MessageOrderCommand(int id, LPARAM) {
   uint32_t order = kOrders[id - IDM_ORDER_THREADS];
   if (g_user.readingMode == order) return;
   g_user.readingMode = order;
-  if (!g_browserOps.BrowserOpen()) {
+  if (!g_topicOpenHooks.browserOpen()) {
     PumpMessages();
     UpdateCommandStates();
     SaveSettings();
@@ -164,7 +165,7 @@ void ServiceMenuCommand(int id, LPARAM lParam) {
   for (int i = 0; i < g_hconf.commandCount && i < MAX_SCRIPT_COMMANDS; ++i) {
     if (!SameText1252(text, g_hconf.commands[i].menuName)) continue;
     FillSelectionText();
-    g_onlineOps.MakeScriptCmd(g_hconf.commands[i].keyword);
+    g_messageOpsHooks.makeScriptCmd(g_hconf.commands[i].keyword);
     return;
   }
 }
@@ -178,7 +179,7 @@ void UserScript(int, LPARAM) {
   FillSelectionText();
   char line[256];
   std::snprintf(line, sizeof line, "%s", s_selectionText);
-  if (askstrwnd(loadstr(IDS_USER_SCRIPT), loadstr(IDS_USER_SCRIPT), line)) g_onlineOps.MakeScriptCmd(line);
+  if (askstrwnd(loadstr(IDS_USER_SCRIPT), loadstr(IDS_USER_SCRIPT), line)) g_messageOpsHooks.makeScriptCmd(line);
 }
 
 void JoinByName(int, LPARAM) {
@@ -198,7 +199,7 @@ void ZoomCommand(int id, LPARAM) {
   g_browserOps.SetZoomMode(kModes[id - IDM_MBW_ZOOM_THREAD]);
   if (Child() == ActiveChild::MessageBase) {
     Forward(g_shellOps.WindowOf(ActiveChild::MessageBase), 1, 0);
-  } else if (TopicOpen() && g_browserOps.BrowserOpen()) {
+  } else if (TopicOpen() && g_topicOpenHooks.browserOpen()) {
     if (HWND browser = g_shellOps.WindowOf(ActiveChild::Browser)) SetFocus(browser);
   }
 }
@@ -230,10 +231,15 @@ void Paste(int id, LPARAM lParam) {
 void ModeratorScript(int id, LPARAM) {
   static const char* const kCommands[] = {"modss",      "hold",  "fmb1",     "fmbnew",   "fma",      "delete",
                                           "forumstats", "users", "relmerge", "relmerge", "relmerge", "relmerge"};
-  g_onlineOps.MakeScriptCmd(kCommands[id - IDM_MODERATOR_FIRST]);
+  g_messageOpsHooks.makeScriptCmd(kCommands[id - IDM_MODERATOR_FIRST]);
 }
 
 #define OP(installed) [] { return installed; }
+// A command of the service's scripts is queued by the outbasket, through the
+// message base's table.
+// The next new message is the browser's, which the open topic calls up to.
+#define NEXT_NEW_MESSAGE_SET (g_topicOpenHooks.nextNewMessage != kDefaultTopicOpenHooks.nextNewMessage)
+#define SCRIPT_COMMANDS_SET (g_messageOpsHooks.makeScriptCmd != kDefaultMessageOpsHooks.makeScriptCmd)
 #define DO(call) [](int id, LPARAM lParam) { call; }
 
 // Sorted by first id.
@@ -306,7 +312,7 @@ const CommandRow kRows[] = {
     {IDM_NEW_SERVICE, IDM_NEW_SERVICE, RIGHT_MODERATOR, DO(StartServiceWizard(id, lParam)), nullptr},
     {IDM_NEXT_FOLDER, IDM_NEXT_FOLDER, 0, DO(g_browserOps.PushHistory(); NextWaitingFolder()), nullptr},
     {IDM_NEXT_UNREAD_MESSAGE, IDM_NEXT_UNREAD_MESSAGE, 0, DO(NextUnread(id, lParam)),
-     OP(BROWSER_OP_SET(NextNewMessage))},
+     OP(NEXT_NEW_MESSAGE_SET)},
     {IDM_LOGOUT, IDM_LOGOUT, RIGHT_ADMINISTRATOR,
      DO(g_userRights.administratorMode = false; AfterAdministratorChange()), nullptr},
     {IDM_ORIGINAL_MESSAGE, IDM_ORIGINAL_MESSAGE, 0, DO(g_browserOps.PushHistory(); g_browserOps.RelinkThread()),
@@ -385,7 +391,7 @@ const CommandRow kRows[] = {
     {IDM_FIND_NEW_MESSAGES_TO_ME, IDM_FIND_NEW_MESSAGES_TO_ME, 0, DO(g_browserOps.FindMessagesToMe()),
      OP(BROWSER_OP_SET(FindMessagesToMe))},
     {IDM_USER_SCRIPT, IDM_USER_SCRIPT, RIGHT_ADMINISTRATOR, DO(UserScript(id, lParam)),
-     OP(ONLINE_OP_SET(MakeScriptCmd))},
+     OP(SCRIPT_COMMANDS_SET)},
     {IDM_JOIN_BY_NAME, IDM_JOIN_BY_NAME, 0, DO(JoinByName(id, lParam)), nullptr},
     {IDM_SPELL_CHECK, IDM_SPELL_CHECK, 0, DO(ToEditor(id, lParam)), nullptr},
     {IDM_TOOLBAR_PROPERTIES, IDM_TOOLBAR_PROPERTIES, 0, DO(g_shellOps.DoOptions(1)), OP(SHELL_OP_SET(DoOptions))},
@@ -434,7 +440,7 @@ const CommandRow kRows[] = {
                                                                      : zoom == 1 ? 2
                                                                                  : 0)),
      OP(BROWSER_OP_SET(SetZoomMode))},
-    {IDM_MODERATOR_FIRST, IDM_MODERATOR_LAST, 0, DO(ModeratorScript(id, lParam)), OP(ONLINE_OP_SET(MakeScriptCmd))},
+    {IDM_MODERATOR_FIRST, IDM_MODERATOR_LAST, 0, DO(ModeratorScript(id, lParam)), OP(SCRIPT_COMMANDS_SET)},
     {IDM_MESSAGEBASE_KEY, IDM_MESSAGEBASE_KEY, 0, DO(g_browserOps.OpenMbw()), OP(BROWSER_OP_SET(OpenMbw))},
     {IDM_MBW_ZOOM_THREAD, IDM_MBW_ZOOM_MESSAGE, 0, DO(ZoomCommand(id, lParam)), OP(BROWSER_OP_SET(SetZoomMode))},
     {IDM_PGP_ENCRYPTION, IDM_PGP_ENCRYPTION, 0, DO(g_composeOps.PgpEncryptDialog()),
@@ -451,7 +457,7 @@ const CommandRow kRows[] = {
     {IDM_ORDER_THREADS, IDM_ORDER_REVERSE_CHRONOLOGICAL, 0, DO(MessageOrderCommand(id, lParam)), nullptr},
     {IDM_MESSAGE_STYLES, IDM_MESSAGE_STYLES, 0,
      DO(g_user.highlightQuotes = !g_user.highlightQuotes;
-        if (g_browserOps.BrowserOpen()) g_browserOps.NoteCurrentMessage(""); SaveSettings()),
+        if (g_topicOpenHooks.browserOpen()) g_browserOps.NoteCurrentMessage(""); SaveSettings()),
      nullptr},
     {IDM_BOOKMARK_SET_FIRST, IDM_BOOKMARK_SET_LAST, 0, DO(BookmarkSetCommand(id, lParam)),
      OP(BROWSER_OP_SET(SelectBookmarkSet))},
@@ -460,7 +466,7 @@ const CommandRow kRows[] = {
     {IDM_SCHEDULED_JOB_FIRST, IDM_SCHEDULED_JOB_LAST, RIGHT_CONNECT,
      DO(g_onlineOps.RunSchedulerJobNow(id - IDM_SCHEDULED_JOB_FIRST + 1)), OP(ONLINE_OP_SET(RunSchedulerJobNow))},
     {IDM_SHOW_BROWSER_OR_NEXT, IDM_SHOW_BROWSER_OR_NEXT, 0, DO(ShowBrowserOrNext(id, lParam)),
-     OP(BROWSER_OP_SET(NextNewMessage))},
+     OP(NEXT_NEW_MESSAGE_SET)},
     {IDM_MAIL_FILTER_SET, IDM_MAIL_FILTER_SET, 0, DO(g_browserOps.MbwSelectFilterSet("Mail")),
      OP(BROWSER_OP_SET(MbwSelectFilterSet))},
     {IDM_MARK_UNREAD_LOCK, IDM_MARK_UNREAD_LOCK, 0, DO(g_browserOps.MarkUnreadLockCmd()),
@@ -482,7 +488,7 @@ const CommandRow kRows[] = {
     {IDM_REDIRECT_BY_SUBJECT, IDM_REDIRECT_BY_AUTHOR, 0, DO(g_shellOps.MessageRulesDialog(id)),
      OP(SHELL_OP_SET(MessageRulesDialog))},
     {IDM_SOURCE, IDM_SOURCE, 0, DO(g_browserOps.RunIdleRefresh()), OP(BROWSER_OP_SET(RunIdleRefresh))},
-    {IDM_MESSAGE_ORDER, IDM_MESSAGE_ORDER, 0, DO(if (g_browserOps.BrowserOpen()) g_browserOps.SetMessageOrder(lParam)),
+    {IDM_MESSAGE_ORDER, IDM_MESSAGE_ORDER, 0, DO(if (g_topicOpenHooks.browserOpen()) g_browserOps.SetMessageOrder(lParam)),
      nullptr},
     {IDM_PASTE_AS_QUOTED, IDM_PASTE_AS_QUOTED, 0, DO(ToEditor(id, lParam)), nullptr},
     {IDM_TECHNICAL_SUPPORT, IDM_TECHNICAL_SUPPORT, 0, DO(ShowHelp(IDM_TECHNICAL_SUPPORT, nullptr)), nullptr},
@@ -543,7 +549,7 @@ bool CommandAvailable(int id) {
 void SetHeaderMode(int mode) {
   BeginWait();
   g_user.headerMode = mode;
-  if (g_browserOps.BrowserOpen()) g_browserOps.NoteCurrentMessage("");
+  if (g_topicOpenHooks.browserOpen()) g_browserOps.NoteCurrentMessage("");
   PumpMessages();
   SaveSettings();
   EndWait();

@@ -456,7 +456,7 @@ LRESULT OnClose(HWND window) {
   if (UserLoggedIn())
     for (int slot = 0; slot < WINDOW_KIND_COUNT; ++slot) WriteWindowPlacements(slot);
   DebugLog("DOWN: WindProc - WM_CLOSE #4\n");
-  if (g_browserOps.BrowserOpen()) g_topicOpenHooks.closeBrowser();
+  if (g_topicOpenHooks.browserOpen()) g_topicOpenHooks.closeBrowser();
   DebugLog("DOWN: WindProc - WM_CLOSE #5\n");
   FreeToolbar();
   DebugLog("DOWN: WindProc - WM_CLOSE #6\n");
@@ -529,7 +529,7 @@ void OnFollowLink(WPARAM wParam, LPARAM lParam) {
 
 void OnDisplayChange(HWND window) {
   LoadMainMenu();
-  if (g_browserOps.BrowserOpen()) g_browserOps.loadStateIcons();
+  if (g_topicOpenHooks.browserOpen()) g_browserOps.loadStateIcons();
   InvalidateRect(window, nullptr, TRUE);
 }
 

@@ -35,6 +35,7 @@
 #include "core/file_exists.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/read_state.h"
+#include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
 #include "resources/command_ids.h"
 #include "resources/options_ids.h"
@@ -421,7 +422,7 @@ void StoreReadOrder(HWND dialog) {
     WriteFileSafely(path.c_str(),
                     [&text](FILE* file) { return std::fwrite(text.data(), 1, text.size(), file) == text.size(); });
   }
-  if (g_messageBaseHooks.applyFolderOrder) g_messageBaseHooks.applyFolderOrder();
+  g_messageBaseHooks.applyFolderOrder();
 }
 
 void UpdateReadOrderButtons(HWND dialog) {
@@ -894,7 +895,7 @@ bool ApplyOptions(HWND dialog) {
   if (StoreToolbar(dialog) || statusBarBefore != g_user.statusBar) RebuildToolbarAndFrame();
 
   SaveSettings();
-  if (g_browserOps.BrowserOpen()) g_browserOps.RecreateBrowser();
+  if (g_topicOpenHooks.browserOpen()) g_browserOps.RecreateBrowser();
   if (active && IsWindow(active)) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(active), 0);
   ShowPortraitWindow();
   EndWait();
@@ -1112,7 +1113,7 @@ void RebuildFonts() {
   // The windows that hold a replaced font get the new one before it goes;
   // the browser made again makes its view again (re-making the view alone
   // is the Fixed Font switch, which would flip it).
-  if (g_browserOps.BrowserOpen()) g_browserOps.RecreateBrowser();
+  if (g_topicOpenHooks.browserOpen()) g_browserOps.RecreateBrowser();
   if (HWND editor = g_composeOps.ActiveEditorWindow())
     if (g_fonts[kEditorEntry].font)
       SendDlgItemMessageA(editor, kEditorBody, WM_SETFONT, reinterpret_cast<WPARAM>(g_fonts[kEditorEntry].font), TRUE);

@@ -63,7 +63,7 @@ void OpenNoteFolder(HWND window) {
   PostitLine parsed;
   if (!line || !ParsePostitLine(line, &parsed)) return;
   SwitchTopic(parsed.folder);
-  if (g_browserOps.BrowserOpen()) g_browserOps.selectMessage(std::atol(parsed.number), parsed.folder, 1);
+  if (g_topicOpenHooks.browserOpen()) g_browserOps.selectMessage(std::atol(parsed.number), parsed.folder, 1);
 }
 
 // The note's line travels in the MDI creation parameter.

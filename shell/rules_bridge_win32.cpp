@@ -80,7 +80,7 @@ void RunRuleDialog(int command) {
     if (GetHeaderField(number, "Subject", text, sizeof text, false) > 0) subject = text;
   }
   HWND window = g_shell.frame;
-  if (row->ruleEditor && g_browserOps.mbwWindow && g_browserOps.mbwWindow()) window = g_browserOps.mbwWindow();
+  if (row->ruleEditor && g_browserOps.mbwWindow()) window = g_browserOps.mbwWindow();
   std::string programIni = ProgramDirectory() + "fenwold.ini";
   HWND focus = GetFocus();
   entry(g_app.dataDir, g_app.userName, programIni.c_str(), word.c_str(), row->author ? author.c_str() : nullptr,

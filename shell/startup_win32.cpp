@@ -54,7 +54,6 @@
 #include "online/connect_window.h"
 #include "online/ghosts.h"
 #include "online/outbasket_window.h"
-#include "online/reconstruct_service.h"
 #include "online/scheduler.h"
 #include "online/script_cmd.h"
 #include "online/script_params.h"
@@ -140,7 +139,7 @@ void OpenInitialWindows(int showState) {
       else
         rec->flags &= ~CONF_FILTERED;
     }
-    if (!g_commandLine.hasGo) g_browserOps.NextNewMessage();
+    if (!g_commandLine.hasGo) g_topicOpenHooks.nextNewMessage();
   }
   if (g_user.messagebaseWindow) g_browserOps.OpenMbw();
   if (g_commandLine.hasGo) {
@@ -340,7 +339,6 @@ void InstallOutbasketHooks() {
     return SelectService(prompt, key, sizeof key, SELECT_NET_QUORL_DVN) == 0 ? std::string(key) : std::string();
   };
   g_scriptCmdHooks.currentMessage = [] { return g_browser.currentMessage; };
-  g_reconstructHooks = ReconstructHooks{g_schedulerHooks.selectService};
 }
 
 // The rich-text control's diagnostics go to the debug log.
@@ -405,9 +403,15 @@ void OwnAddressOfOpenTopic(char* out, size_t size) {
 // menu, its refresh, its dispatcher and the status bar's progress.
 void InstallShellParts() {
   g_serviceConfigHooks.rebuildMainMenu = LoadMainMenu;
+  // The toolbar's settings of whoever logs in are read with the user's.
+  g_userSettingsHooks.readToolbarSettings = ReadToolbarSettingsOfUser;
   g_messageBaseHooks.refreshFolders = RefreshFolders;
   g_browserHooks.frameCommand = [](int id) { FrameCommand(id, 0); };
   g_browserHooks.setStatusProgress = SetStatusProgress;
+  g_browserHooks.currentMessageShown = [](const char* author) {
+    ToolsMessageShown(author);
+    AuthorPictureMessageShown(author);
+  };
   g_messageOpsHooks.ownAddress = OwnAddressOfOpenTopic;
 }
 
@@ -424,7 +428,6 @@ void InstallCommandParts() {
   InstallUsers();
   InstallTools();
   // Every wait that pumps messages, from start-up on, translates as the loop does.
-  g_childProcessHooks.preTranslateMessage = PreTranslateAppMessage;
   g_fileIoHooks.preTranslateMessage = PreTranslateAppMessage;
   g_browserViewHooks.create = CreateBrowserView;
   g_browserViewHooks.show = ShowInBrowserView;
@@ -620,7 +623,6 @@ void InstallProgramHooks() {
   };
   g_sectionHooks.selectService = SelectService;
   InstallSubscribeList();
-  g_markHooks.canModerateTopic = CanModerateTopic;
   g_topicOpenHooks.isIgnored = IsIgnored;
   InstallCommandParts();
   InstallShellParts();

@@ -417,8 +417,6 @@ void LayoutToolbar() {
 int ToolbarThickness() { return g_toolbarSettings.large ? 37 : 29; }
 
 void CreateToolbar() {
-  // The settings of whoever logs in later are read through the user settings.
-  g_userSettingsHooks.readToolbarSettings = ReadToolbarSettingsOfUser;
   if (!EnsureTables() || !g_shell.frame) return;
   if (!RegisterToolbarClass()) return;
   // A new toolbar has no tip, held button or capture yet: what the last one

@@ -38,7 +38,6 @@ bool s_cachedValid = false;
 // While a connection step calls the tools: the service's pseudo-folder.
 std::string s_pseudoFolder;
 std::string s_author;
-void (*s_previousMessageShown)(const char* author) = nullptr;
 bool s_toolRunning = false;
 // The ids the frame hands to the tools first.
 constexpr int kLastToolCommand = 1099;
@@ -233,11 +232,6 @@ HBITMAP GetToolBitmap(const char* menuText) {
 
 void RebuildBitmaps() { DebugLog("RebuildBitmaps()\n"); }
 
-void MessageShown(const char* author) {
-  s_author = author ? author : "";
-  if (s_previousMessageShown) s_previousMessageShown(author);
-}
-
 // The Tool Manager.
 
 std::vector<std::string> s_listed;  // the names of the listed tools
@@ -383,9 +377,9 @@ void ShowToolManager() { DialogBoxParamA(g_app.instance, "ADDONMAN", g_shell.fra
 void InstallTools() {
   g_connectHooks.callPreProcess = CallPreProcess;
   g_connectHooks.callPostProcess = CallPostProcess;
-  s_previousMessageShown = g_browserHooks.currentMessageShown;
-  g_browserHooks.currentMessageShown = MessageShown;
 }
+
+void ToolsMessageShown(const char* author) { s_author = author ? author : ""; }
 
 void AddToolOperations(ShellOps& ops) {
   ops.checkTrap = CheckTrap;

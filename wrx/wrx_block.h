@@ -834,6 +834,7 @@ int32_t PageLineY(WrxWindow* w, int32_t line);
 struct WrxPaginateHooks {
   void (*chunkDone)(WrxWindow* w, int32_t firstLine);  // after each rewrapped chunk of a pass
 };
+extern const WrxPaginateHooks kDefaultPaginateHooks;
 extern WrxPaginateHooks g_wrxPaginateHooks;
 int SetSectionPageSizes(WrxWindow* w);
 int ReadProfilePrinter(WrxWindow* w, std::string* device, std::string* driver, std::string* port);

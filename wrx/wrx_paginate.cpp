@@ -13,8 +13,6 @@ namespace {
 
 void NoChunkObserver(WrxWindow*, int32_t) {}
 
-constexpr WrxPaginateHooks kDefaultPaginateHooks = {NoChunkObserver};
-
 // Lines one step of an interruptible pass rewraps.
 constexpr int32_t kChunkLines = 100;
 
@@ -108,6 +106,7 @@ void PlaceLinesOnPages(WrxWindow* w, const std::vector<uint8_t>& framedPages) {
 
 }  // namespace
 
+const WrxPaginateHooks kDefaultPaginateHooks = {NoChunkObserver};
 WrxPaginateHooks g_wrxPaginateHooks = kDefaultPaginateHooks;
 
 int SetSectionPageSizes(WrxWindow* w) {

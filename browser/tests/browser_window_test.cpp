@@ -441,7 +441,7 @@ TEST_F(BrowserWindowTest, CommandsAreInstalledAndAskAboutTheBrowser) {
   OpenWithRead(kNews, {1});
   EXPECT_TRUE(BROWSER_OP_SET(MarkReadCommand));
   EXPECT_TRUE(BROWSER_OP_SET(SetZoomMode));
-  EXPECT_TRUE(g_browserOps.BrowserOpen());
+  EXPECT_TRUE(g_topicOpenHooks.browserOpen());
   EXPECT_TRUE(g_browserOps.TopicHasUnread());
   g_browserOps.SetZoomMode(1);
   EXPECT_EQ(1, g_browserOps.ZoomMode());

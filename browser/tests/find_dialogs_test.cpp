@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/browser_ops.h"
-#include "app/online_ops.h"
 #include "browser/browser.h"
 #include "core/tests/ui_recorder.h"
 #include "core/ui_seams.h"
+#include "msgbase/message_ops.h"
 #include "resources/browser_ids.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/window_fixture.h"
@@ -25,9 +25,9 @@ class FindDialogsTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     savedHooks_ = g_browserOps;
-    savedOnline_ = g_onlineOps;
+    savedMessageOps_ = g_messageOpsHooks;
     AddFindOperations(g_browserOps);
-    g_onlineOps.MakeScriptCmd = [](const char* command) {
+    g_messageOpsHooks.makeScriptCmd = [](const char* command) {
       g_queued.push_back(command);
       return 2;
     };
@@ -37,11 +37,11 @@ class FindDialogsTest : public UiTest {
   void TearDown() override {
     testwin::ClearDialogDrivers();
     g_browserOps = savedHooks_;
-    g_onlineOps = savedOnline_;
+    g_messageOpsHooks = savedMessageOps_;
     UiTest::TearDown();
   }
   BrowserOps savedHooks_;
-  OnlineOps savedOnline_;
+  MessageOpsHooks savedMessageOps_;
 };
 
 void Type(HWND dialog, int id, const char* text) {

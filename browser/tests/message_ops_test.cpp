@@ -276,7 +276,7 @@ TEST_F(MessageOpsTest, ACopyForAnotherFolderCarriesTheNoteAndItsCount) {
 
 TEST_F(MessageOpsTest, CompositeFoldersGetThePaneBarButtons) {
   Open("quorl:chat/general", "c.log", Msg("quorl:chat/general", 1, 0, ""), 0x0008);
-  g_markHooks.canModerateTopic = [](const char*) { return true; };
+  g_messageOpsHooks.canModerateTopic = [](const char*) { return true; };
   g_browser.composite = true;
   HWND bar = CreateWindowA("Cask Reserve", "", WS_CHILD | WS_VISIBLE, 0, 0, 600, 32, g_browser.window, nullptr,
                            GetModuleHandleA(nullptr), nullptr);
@@ -285,7 +285,7 @@ TEST_F(MessageOpsTest, CompositeFoldersGetThePaneBarButtons) {
   GetWindowTextA(GetDlgItem(bar, 1285), caption, sizeof caption);
   EXPECT_STREQ("Er&ase", caption);
   DestroyWindow(bar);
-  g_markHooks.canModerateTopic = [](const char*) { return false; };
+  g_messageOpsHooks.canModerateTopic = [](const char*) { return false; };
   bar = CreateWindowA("Cask Reserve", "", WS_CHILD, 0, 0, 600, 32, g_browser.window, nullptr, GetModuleHandleA(nullptr),
                       nullptr);
   EXPECT_TRUE(GetDlgItem(bar, 1140));
@@ -854,7 +854,7 @@ TEST_F(MessageOpsTest, CancelQueuesOnceAndRelinkFindsOrCollectsTheParent) {
   g_queued.clear();
   CancelMessage();
   EXPECT_TRUE(g_queued.empty());
-  g_messageOpsHooks = MessageOpsHooks();
+  g_messageOpsHooks = kDefaultMessageOpsHooks;
   g_browserHooks = savedBrowserHooks;
 }
 

@@ -22,6 +22,7 @@
 #include "compose/message_view.h"
 #include "compose/picture_view.h"
 #include "core/appstate.h"
+#include "core/fileio.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/import_queue.h"
@@ -214,8 +215,8 @@ void MoveDuringTheConverter() {
   ForgetSavedFiles();
   PostMessageA(g_browser.list, WM_KEYDOWN, VK_UP, 0);
   ASSERT_TRUE(TurnUntil([] { return g_browser.lastShown == 3 && !MessageViewBuilding(); }, 20000));
-  g_appPreTranslate = g_childProcessHooks.preTranslateMessage;
-  g_childProcessHooks.preTranslateMessage = UpDuringWait;
+  g_appPreTranslate = g_fileIoHooks.preTranslateMessage;
+  g_fileIoHooks.preTranslateMessage = UpDuringWait;
   g_upDuringWait = true;
   const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, nullptr);
   PostMessageA(g_browser.list, WM_KEYDOWN, VK_DOWN, 0);
@@ -223,7 +224,7 @@ void MoveDuringTheConverter() {
       [] { return !g_upDuringWait && g_browser.lastShown == 3 && !MessageViewBuilding() && !g_browser.refreshPending; },
       30000);
   KillTimer(nullptr, timer);
-  g_childProcessHooks.preTranslateMessage = g_appPreTranslate;
+  g_fileIoHooks.preTranslateMessage = g_appPreTranslate;
   ASSERT_TRUE(settled) << "moved during the wait: " << !g_upDuringWait << "; #" << g_browser.currentMessage
                        << " current, #" << g_browser.lastShown << " shown";
   Turns(3);

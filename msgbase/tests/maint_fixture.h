@@ -15,6 +15,7 @@
 #include "core/service_dirs.h"
 #include "core/settings.h"
 #include "core/ui_seams.h"
+#include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
 #include "msgbase/tests/memory_log.h"
 #include "msgbase/tests/topic_fixture.h"
@@ -70,6 +71,8 @@ class MaintFixture : public TopicFixture {
     savedHooks_ = g_maintenanceHooks;
     g_ui.statusPrint = [](const char* text) { StatusLines().push_back(text); };
     g_maintenanceHooks.runAndWait = RunImport32;
+    // As start-up does: the open topic learns of a run.
+    g_messageBaseHooks.longOperation = MaintenanceRunning;
     g_app.unattended = true;
     g_app.userName[0] = 0;
     g_app.cancelTask = false;
@@ -78,6 +81,7 @@ class MaintFixture : public TopicFixture {
   void TearDown() override {
     ReleaseMessageBase();
     g_maintenanceHooks = savedHooks_;
+    g_messageBaseHooks.longOperation = kDefaultMessageBaseHooks.longOperation;
     g_app.unattended = false;
     TopicFixture::TearDown();
   }

@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   g_ui.messageBox = PrintBox;
   g_ui.statusPrint = PrintStatus;
   g_maintenanceHooks.dieAt = DieAtPoint;
+  g_messageBaseHooks.longOperation = MaintenanceRunning;
   g_maintenanceHooks.runAndWait = RunImport;
   if (!std::strcmp(argv[2], "reindex")) return RebuildMessageBase(false) == 1 ? 0 : 1;
   if (!std::strcmp(argv[2], "prune")) {

@@ -22,6 +22,8 @@
 #include "core/settings.h"
 #include "core/tests/ui_recorder.h"
 #include "core/user_settings.h"
+#include "msgbase/message_ops.h"
+#include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
 #include "shell/admin_tools.h"
 #include "shell/commands.h"
@@ -54,6 +56,7 @@ class ShellCommands : public UiTest {
     g_subscribeOps = kDefaultSubscribeOps;
     g_maintenanceOps = kDefaultMaintenanceOps;
     g_shellOps = kDefaultShellOps;
+    g_messageOpsHooks = kDefaultMessageOpsHooks;
     OperationsRun().clear();
     FrameCommandsSeen().clear();
     for (auto& f : g_favourites) f[0] = 0;
@@ -69,6 +72,8 @@ class ShellCommands : public UiTest {
     g_subscribeOps = kDefaultSubscribeOps;
     g_maintenanceOps = kDefaultMaintenanceOps;
     g_shellOps = kDefaultShellOps;
+    g_messageOpsHooks = kDefaultMessageOpsHooks;
+    g_topicOpenHooks.browserOpen = kDefaultTopicOpenHooks.browserOpen;
     g_userRights = UserRights{};
     ForgetServiceDirScan();
     UiTest::TearDown();
@@ -246,7 +251,7 @@ TEST_F(ShellCommands, RulesCommandsNeedTheRulesLibrary) {
 TEST_F(ShellCommands, PostedCommandsNeedTheirRights) {
   g_userRights.word = 0x10020;
   g_maintenanceOps.RebuildMessageBase = [] { OperationsRun().push_back("RebuildMessageBase"); };
-  g_onlineOps.MakeScriptCmd = [](const char*) {
+  g_messageOpsHooks.makeScriptCmd = [](const char*) {
     OperationsRun().push_back("MakeScriptCmd");
     return 2;
   };
@@ -302,7 +307,7 @@ TEST_F(ShellCommands, CyclesAndModesWrap) {
   EXPECT_EQ(zooms, (std::vector<int>{1, 2, 0}));
   // The order in force already does nothing; another is stored.
   static int recreated = 0;
-  g_browserOps.BrowserOpen = [] { return true; };
+  g_topicOpenHooks.browserOpen = [] { return true; };
   g_browserOps.RecreateBrowser = [] { ++recreated; };
   g_user.readingMode = 4;
   FrameCommand(1788, 0);
@@ -629,7 +634,7 @@ TEST_F(ShellCommands, ServiceScriptItemsRunByTheirText) {
     std::snprintf(g_hconf.commands[i].keyword, sizeof g_hconf.commands[i].keyword, "%s", lines[i][1]);
   }
   ScriptsQueued().clear();
-  g_onlineOps.MakeScriptCmd = [](const char* command) {
+  g_messageOpsHooks.makeScriptCmd = [](const char* command) {
     ScriptsQueued().push_back(command);
     return 2;
   };

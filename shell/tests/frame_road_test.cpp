@@ -26,6 +26,7 @@
 #include "core/appstate.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "msgbase/topic_open.h"
 #include "shell/frame.h"
 #include "shell/startup.h"
 #include "shell/status_bar.h"
@@ -87,7 +88,7 @@ void RecordOwners() {
   g_browserOps.MarkIgnoreCmd = [] { Reached(); };
   g_browserOps.MarkKeepCmd = [] { Reached(); };
   g_browserOps.MarkDeleteCmd = [] { Reached(); };
-  g_browserOps.NextNewMessage = [] { Reached(); };
+  g_topicOpenHooks.nextNewMessage = [] { Reached(); };
   g_browserOps.SelectMessageAt = [](int) { Reached(); };
   g_browserOps.GotoMessage = [] { Reached(); };
   g_browserOps.CopyCommandAlt = [] { Reached(); };

@@ -1,8 +1,10 @@
 // Every hook member of the program's tables, by name, beside its default:
-// what the audit of the installed program walks.
-#include "shell/hook_audit.h"
+// what the audit of the installed program walks. It lives with the test, not
+// in the program: the program never asks itself about its tables.
+#include "shell/tests/hook_audit.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "app/child_process.h"
 #include "app/browser_ops.h"
@@ -46,7 +48,6 @@
 #include "online/connect_window.h"
 #include "online/ghosts.h"
 #include "online/outbasket_window.h"
-#include "online/reconstruct_service.h"
 #include "online/scheduler.h"
 #include "online/script_cmd.h"
 #include "online/script_params.h"
@@ -73,10 +74,16 @@ struct HookMember {
   const void* live;
   const void* fallback;
   size_t size;
+  bool function;  // a function pointer, not a number kept beside them
 };
 
+template <typename Member>
+constexpr bool IsFunction(const Member&) {
+  return std::is_pointer<Member>::value;
+}
+
 #define HOOK(table, fallback, member) \
-  { #table, #member, &table.member, &fallback.member, sizeof(table.member) }
+  { #table, #member, &table.member, &fallback.member, sizeof(table.member), IsFunction(table.member) }
 #define BROWSER_MEMBER(result, name, params, last) HOOK(g_browserOps, kDefaultBrowserOps, name),
 #define COMPOSE_MEMBER(result, name, params, last) HOOK(g_composeOps, kDefaultComposeOps, name),
 #define ONLINE_MEMBER(result, name, params, last) HOOK(g_onlineOps, kDefaultOnlineOps, name),
@@ -143,6 +150,8 @@ const HookMember kMembers[] = {
     HOOK(g_wrxPrintHooks, kDefaultWrxPrintHooks, printDlg),
     // wrx/wrx_block.h
     HOOK(g_wrxColourHooks, kDefaultWrxColourHooks, chooseColor),
+    // wrx/wrx_block.h
+    HOOK(g_wrxPaginateHooks, kDefaultPaginateHooks, chunkDone),
     // wrx/html/html.h
     HOOK(g_htmlHooks, kDefaultHtmlHooks, errorBox),
     HOOK(g_htmlHooks, kDefaultHtmlHooks, debugLine),
@@ -173,7 +182,6 @@ const HookMember kMembers[] = {
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, selection),
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, windowExists),
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, windowActive),
-    HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, refreshList),
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, refreshFolders),
     // msgbase/maintenance_internal.h
     HOOK(g_scanProgressHooks, kDefaultScanProgressHooks, milliseconds),
@@ -203,7 +211,6 @@ const HookMember kMembers[] = {
     HOOK(g_messageOpsHooks, kDefaultMessageOpsHooks, ownAddress),
     // app/child_process.h
     HOOK(g_childProcessHooks, kDefaultChildProcessHooks, winExec),
-    HOOK(g_childProcessHooks, kDefaultChildProcessHooks, preTranslateMessage),
     // app/browser_ops.h
     PELMORA_BROWSER_OPERATIONS(BROWSER_MEMBER) PELMORA_BROWSER_QUERIES(BROWSER_MEMBER)
     // app/compose_ops.h
@@ -289,8 +296,6 @@ const HookMember kMembers[] = {
     HOOK(g_ghostHooks, kDefaultGhostHooks, fileTime),
     HOOK(g_ghostHooks, kDefaultGhostHooks, readFile),
     HOOK(g_ghostHooks, kDefaultGhostHooks, refreshGhostRows),
-    // online/reconstruct_service.h
-    HOOK(g_reconstructHooks, kDefaultReconstructHooks, selectService),
     // online/script_params.h
     HOOK(g_scriptParamsHooks, kDefaultScriptParamsHooks, chooseForumSections),
     HOOK(g_scriptParamsHooks, kDefaultScriptParamsHooks, chooseLibraries),
@@ -375,7 +380,6 @@ const HookMember kMembers[] = {
     // browser/browser.h
     HOOK(g_messageClipboardHooks, kDefaultMessageClipboardHooks, setClipboardData),
     // browser/browser.h
-    HOOK(g_markHooks, kDefaultMarkHooks, canModerateTopic),
     // browser/browser.h
     HOOK(g_followLinkHooks, kDefaultFollowLinkHooks, pgpDecodeMessage),
     // browser/browser.h
@@ -398,7 +402,6 @@ const HookMember kMembers[] = {
     HOOK(g_browserHooks, kDefaultBrowserHooks, nextGhost),
     HOOK(g_browserHooks, kDefaultBrowserHooks, frameCommand),
     HOOK(g_browserHooks, kDefaultBrowserHooks, pushHistory),
-    HOOK(g_browserHooks, kDefaultBrowserHooks, showCurrentMessage),
     HOOK(g_browserHooks, kDefaultBrowserHooks, setStatusProgress),
     HOOK(g_browserHooks, kDefaultBrowserHooks, currentMessageShown),
     HOOK(g_browserHooks, kDefaultBrowserHooks, bookmarkManagerSelection),
@@ -435,18 +438,19 @@ static_assert(sizeof(WrxPictureHooks) == 2 * sizeof(void*), "every member of Wrx
 static_assert(sizeof(WrxHooks) == 5 * sizeof(void*), "every member of WrxHooks is listed");
 static_assert(sizeof(WrxPrintHooks) == 7 * sizeof(void*), "every member of WrxPrintHooks is listed");
 static_assert(sizeof(WrxColourHooks) == 1 * sizeof(void*), "every member of WrxColourHooks is listed");
+static_assert(sizeof(WrxPaginateHooks) == 1 * sizeof(void*), "every member of WrxPaginateHooks is listed");
 static_assert(sizeof(HtmlHooks) == 2 * sizeof(void*), "every member of HtmlHooks is listed");
 static_assert(sizeof(SafeWriteHooks) == 4 * sizeof(void*), "every member of SafeWriteHooks is listed");
 static_assert(sizeof(MsgIdListHooks) == 1 * sizeof(void*), "every member of MsgIdListHooks is listed");
 static_assert(sizeof(ImportProgramSeam) == 1 * sizeof(void*), "every member of ImportProgramSeam is listed");
 static_assert(sizeof(ServiceConfigHooks) == 1 * sizeof(void*), "every member of ServiceConfigHooks is listed");
 static_assert(sizeof(MaintenanceHooks) == 4 * sizeof(void*), "every member of MaintenanceHooks is listed");
-static_assert(sizeof(MessageBaseHooks) == 12 * sizeof(void*), "every member of MessageBaseHooks is listed");
+static_assert(sizeof(MessageBaseHooks) == 11 * sizeof(void*), "every member of MessageBaseHooks is listed");
 static_assert(sizeof(ScanProgressHooks) == 1 * sizeof(void*), "every member of ScanProgressHooks is listed");
 static_assert(sizeof(TopicOpenHooks) == 15 * sizeof(void*), "every member of TopicOpenHooks is listed");
 static_assert(sizeof(RebuildPaceHooks) == 1 * sizeof(void*), "every member of RebuildPaceHooks is listed");
 static_assert(sizeof(MessageOpsHooks) == 5 * sizeof(void*), "every member of MessageOpsHooks is listed");
-static_assert(sizeof(ChildProcessHooks) == 2 * sizeof(void*), "every member of ChildProcessHooks is listed");
+static_assert(sizeof(ChildProcessHooks) == 1 * sizeof(void*), "every member of ChildProcessHooks is listed");
 static_assert(sizeof(WindowClassProcs) == 23 * sizeof(void*), "every member of WindowClassProcs is listed");
 static_assert(sizeof(AddrListHooks) == 6 * sizeof(void*), "every member of AddrListHooks is listed");
 static_assert(sizeof(WrxLinkHooks) == 3 * sizeof(void*), "every member of WrxLinkHooks is listed");
@@ -459,7 +463,6 @@ static_assert(sizeof(ComposeHooks) == 4 * sizeof(void*), "every member of Compos
 static_assert(sizeof(SpellFrontHooks) == 1 * sizeof(void*), "every member of SpellFrontHooks is listed");
 static_assert(sizeof(SafeWriteHooks) == 4 * sizeof(void*), "every member of SafeWriteHooks is listed");
 static_assert(sizeof(GhostHooks) == 5 * sizeof(void*), "every member of GhostHooks is listed");
-static_assert(sizeof(ReconstructHooks) == 1 * sizeof(void*), "every member of ReconstructHooks is listed");
 static_assert(sizeof(ScriptParamsHooks) == 7 * sizeof(void*), "every member of ScriptParamsHooks is listed");
 static_assert(sizeof(ConnectHooks) == 8 * sizeof(void*), "every member of ConnectHooks is listed");
 static_assert(sizeof(OutbasketWindowHooks) == 3 * sizeof(void*), "every member of OutbasketWindowHooks is listed");
@@ -475,20 +478,20 @@ static_assert(sizeof(ModeratorListHooks) == 9 * sizeof(void*), "every member of 
 static_assert(sizeof(SectionHooks) == 1 * sizeof(void*), "every member of SectionHooks is listed");
 static_assert(sizeof(SubscribeFileHooks) == 6 * sizeof(void*), "every member of SubscribeFileHooks is listed");
 static_assert(sizeof(MessageClipboardHooks) == 1 * sizeof(void*), "every member of MessageClipboardHooks is listed");
-static_assert(sizeof(MarkHooks) == 1 * sizeof(void*), "every member of MarkHooks is listed");
 static_assert(sizeof(FollowLinkHooks) == 1 * sizeof(void*), "every member of FollowLinkHooks is listed");
 static_assert(sizeof(PrintHooks) == 3 * sizeof(void*), "every member of PrintHooks is listed");
 static_assert(sizeof(BrowserViewHooks) == 2 * sizeof(void*), "every member of BrowserViewHooks is listed");
 static_assert(sizeof(RunFileHooks) == 2 * sizeof(void*), "every member of RunFileHooks is listed");
 static_assert(sizeof(FolderPropertiesHooks) == 1 * sizeof(void*), "every member of FolderPropertiesHooks is listed");
 static_assert(sizeof(VlbHooks) == 2 * sizeof(void*), "every member of VlbHooks is listed");
-static_assert(sizeof(BrowserHooks) == 8 * sizeof(void*), "every member of BrowserHooks is listed");
+static_assert(sizeof(BrowserHooks) == 7 * sizeof(void*), "every member of BrowserHooks is listed");
 static_assert(sizeof(AuthorSoundHooks) == 1 * sizeof(void*), "every member of AuthorSoundHooks is listed");
 static_assert(sizeof(RegistryHooks) == 3 * sizeof(void*), "every member of RegistryHooks is listed");
 
 // Members whose default is the program's own (a Windows call, the module's
 // own file or clock access, kept as a seam so tests can stand in), or whose
-// owner lies outside the program and may be absent. "*" marks a whole table.
+// owner lies outside the program and may be absent. Each is named: a member
+// added later is classified on its own.
 struct OptionalHook {
   const char* table;
   const char* member;
@@ -496,28 +499,57 @@ struct OptionalHook {
 };
 const OptionalHook kOptional[] = {
     // Windows itself, or the module's own calls, behind a test seam.
-    {"g_copyFileHooks", "*", "the copy's own block write; tests make it fail part-way"},
-    {"g_moderatorListHooks", "*", "the moderator list's own file calls"},
-    {"g_subscribeFileHooks", "*", "the subscription files' own calls"},
+    {"g_copyFileHooks", "write", "the copy's own block write; tests make it fail part-way"},
+    {"g_moderatorListHooks", "path", "the moderator list's own file calls"},
+    {"g_moderatorListHooks", "openForEdit", "the moderator list's own file calls"},
+    {"g_moderatorListHooks", "openForRead", "the moderator list's own file calls"},
+    {"g_moderatorListHooks", "close", "the moderator list's own file calls"},
+    {"g_moderatorListHooks", "exists", "the moderator list's own file calls"},
+    {"g_moderatorListHooks", "seen", "the moderator list's own file calls"},
+    {"g_moderatorListHooks", "userName", "the logged-in user, read directly"},
+    {"g_moderatorListHooks", "safeWrite", "the moderator list's own file calls"},
+    {"g_subscribeFileHooks", "openRead", "the subscription files' own calls"},
+    {"g_subscribeFileHooks", "examine", "the subscription files' own calls"},
+    {"g_subscribeFileHooks", "setModified", "the subscription files' own calls"},
+    {"g_subscribeFileHooks", "remove", "the subscription files' own calls"},
+    {"g_subscribeFileHooks", "namFiles", "the subscription files' own calls"},
+    {"g_subscribeFileHooks", "safeWrite", "the subscription files' own calls"},
     {"g_childProcessHooks", "winExec", "the start that does not wait; tests see the command line"},
-    {"g_messageClipboardHooks", "*", "the clipboard itself"},
-    {"g_followLinkHooks", "*", "the view's own PGP decoding"},
-    {"g_printHooks", "*", "the Windows print and save dialogs"},
-    {"g_runFileHooks", "*", "the file dialog and ShellExecute"},
-    {"g_folderPropertiesHooks", "*", "the whole-file copy"},
-    {"g_vlbHooks", "*", "the system's shell version and colours"},
-    {"g_addrListHooks", "*", "the settings, the user and the open topic, read directly"},
+    {"g_messageClipboardHooks", "setClipboardData", "the clipboard itself"},
+    {"g_followLinkHooks", "pgpDecodeMessage", "the view's own PGP decoding"},
+    {"g_printHooks", "printDlg", "the Windows print and save dialogs"},
+    {"g_printHooks", "pageSetupDlg", "the Windows print and save dialogs"},
+    {"g_printHooks", "saveFileName", "the Windows print and save dialogs"},
+    {"g_runFileHooks", "choose", "the file dialog and ShellExecute"},
+    {"g_runFileHooks", "open", "the file dialog and ShellExecute"},
+    {"g_folderPropertiesHooks", "copyFile", "the whole-file copy"},
+    {"g_vlbHooks", "isNewShell", "the system's shell version and colours"},
+    {"g_vlbHooks", "threadBackground", "the system's shell version and colours"},
+    {"g_addrListHooks", "mailDomains", "the settings, the user and the open topic, read directly"},
+    {"g_addrListHooks", "serviceSetting", "the settings, the user and the open topic, read directly"},
+    {"g_addrListHooks", "userName", "the settings, the user and the open topic, read directly"},
+    {"g_addrListHooks", "openTopicName", "the settings, the user and the open topic, read directly"},
+    {"g_addrListHooks", "openMessage", "the settings, the user and the open topic, read directly"},
+    {"g_addrListHooks", "nextLine", "the settings, the user and the open topic, read directly"},
     {"g_wrxLinkHooks", "logLine", "the debug log"},
     {"g_wrxLinkHooks", "open", "the shell's open of an address"},
-    {"g_addrBookHooks", "*", "the locale's compare and the book's own files"},
+    {"g_addrBookHooks", "compareKeys", "the locale's compare and the book's own files"},
+    {"g_addrBookHooks", "sortByWholeName", "the locale's compare and the book's own files"},
+    {"g_addrBookHooks", "readFile", "the locale's compare and the book's own files"},
+    {"g_addrBookHooks", "replaceFile", "the locale's compare and the book's own files"},
     {"g_messageViewHooks", "htmlRead", "the control's own HTML reader"},
     {"g_messageViewHooks", "askOverwrite", "the OVERWRITE dialog"},
-    {"g_editorControlHooks", "*", "the editor's own controls"},
-    {"g_outgoingHooks", "*", "the program's message pump"},
+    {"g_editorControlHooks", "readFields", "the editor's own controls"},
+    {"g_editorControlHooks", "bodyWithSoftBreaks", "the editor's own controls"},
+    {"g_outgoingHooks", "pumpMessages", "the program's message pump"},
     {"g_composeHooks", "runNotesProgram", "WinExec"},
-    {"g_spellRewriteHooks", "*", "the safe rewrite's file calls (the move is the program's)"},
-    {"g_authorSoundHooks", "*", "PlaySound"},
-    {"g_registryHooks", "*", "the registry itself"},
+    {"g_spellRewriteHooks", "createTemp", "the safe rewrite's file calls"},
+    {"g_spellRewriteHooks", "closeTemp", "the safe rewrite's file calls"},
+    {"g_spellRewriteHooks", "eraseTemp", "the safe rewrite's file calls"},
+    {"g_authorSoundHooks", "playSound", "PlaySound"},
+    {"g_registryHooks", "writeValue", "the registry itself"},
+    {"g_registryHooks", "readDefault", "the registry itself"},
+    {"g_registryHooks", "askDefault", "the registry itself"},
     {"g_ghostHooks", "openTopicName", "the open topic, read directly"},
     {"g_ghostHooks", "dataDirectory", "the data directory, read directly"},
     {"g_ghostHooks", "fileTime", "the file's own time"},
@@ -531,10 +563,13 @@ const OptionalHook kOptional[] = {
     {"g_scriptCmdHooks", "currentFolder", "the open topic, read directly"},
     {"g_scriptCmdHooks", "askParameters", "the parameter dialog"},
     {"g_schedulerHooks", "now", "the clock"},
-    {"g_userFileRewriteHooks", "*", "the safe rewrite's file calls"},
-    {"g_msgIdListHooks", "*", "the clock"},
-    {"g_scanProgressHooks", "*", "the clock"},
-    {"g_importProgram", "*", "the import program's start"},
+    {"g_userFileRewriteHooks", "createTemp", "the safe rewrite's file calls"},
+    {"g_userFileRewriteHooks", "closeTemp", "the safe rewrite's file calls"},
+    {"g_userFileRewriteHooks", "moveOver", "the safe rewrite's file calls"},
+    {"g_userFileRewriteHooks", "eraseTemp", "the safe rewrite's file calls"},
+    {"g_msgIdListHooks", "milliseconds", "the clock"},
+    {"g_scanProgressHooks", "milliseconds", "the clock"},
+    {"g_importProgram", "start", "the import program's start"},
     {"g_maintenanceHooks", "runAndWait", "the import program started and waited for"},
     {"g_maintenanceHooks", "dieAt", "a test's kill point"},
     {"g_messageOpsHooks", "actionFile", "the current service's action file, read directly"},
@@ -543,21 +578,38 @@ const OptionalHook kOptional[] = {
     {"g_ui", "dialogBox", "DialogBoxParamA"},
     {"g_ui", "winHelp", "WinHelpA"},
     {"g_prompt", "answer", "unset, the program asks"},
-    {"g_serviceDirsHooks", "*", "the chunked copy's own write"},
-    {"g_virtualArrayHooks", "*", "the Windows swap file, box and memory query"},
-    {"g_clockHooks", "*", "the machine's zone"},
-    {"g_messageLines", "*", "no reader of the program reads header lines through it"},
+    {"g_serviceDirsHooks", "copyFileWrite", "the chunked copy's own write"},
+    {"g_virtualArrayHooks", "showError", "the Windows swap file, box and memory query"},
+    {"g_virtualArrayHooks", "createSwap", "the Windows swap file, box and memory query"},
+    {"g_virtualArrayHooks", "readSwap", "the Windows swap file, box and memory query"},
+    {"g_virtualArrayHooks", "writeSwap", "the Windows swap file, box and memory query"},
+    {"g_virtualArrayHooks", "swapSize", "the Windows swap file, box and memory query"},
+    {"g_virtualArrayHooks", "closeSwap", "the Windows swap file, box and memory query"},
+    {"g_virtualArrayHooks", "physicalMemory", "the Windows swap file, box and memory query"},
+    {"g_clockHooks", "localZoneOffset", "the machine's zone"},
+    {"g_messageLines", "readLine", "no reader of the program reads header lines through it"},
+    {"g_messageLines", "tell", "no reader of the program reads header lines through it"},
+    {"g_messageLines", "seek", "no reader of the program reads header lines through it"},
     {"g_fileIoHooks", "getNetConnection", "WNetGetConnectionA"},
-    {"g_screenHooks", "*", "the screen's metrics"},
-    {"g_systemHelperHooks", "*", "the Windows file dialogs"},
-    {"g_wrxPictureHooks", "*", "the screen's depth and palette"},
+    {"g_screenHooks", "metrics", "the screen's metrics"},
+    {"g_systemHelperHooks", "runFileDialog", "the Windows file dialogs"},
+    {"g_wrxPictureHooks", "displayBits", "the screen's depth and palette"},
+    {"g_wrxPictureHooks", "selectPalette", "the screen's depth and palette"},
     {"g_wrxHooks", "messageBox", "MessageBoxA"},
     {"g_wrxHooks", "help", "WinHelpA"},
     {"g_wrxHooks", "beep", "MessageBeep"},
     {"g_wrxHooks", "errorObserver", "nothing in the program observes the control's error numbers"},
-    {"g_wrxPrintHooks", "*", "the spooler's calls"},
-    {"g_wrxColourHooks", "*", "ChooseColor"},
-    {"g_htmlHooks", "*", "the control's box and debug procedure"},
+    {"g_wrxPrintHooks", "createDC", "the spooler's calls"},
+    {"g_wrxPrintHooks", "startDoc", "the spooler's calls"},
+    {"g_wrxPrintHooks", "startPage", "the spooler's calls"},
+    {"g_wrxPrintHooks", "endPage", "the spooler's calls"},
+    {"g_wrxPrintHooks", "endDoc", "the spooler's calls"},
+    {"g_wrxPrintHooks", "abortDoc", "the spooler's calls"},
+    {"g_wrxPrintHooks", "printDlg", "the spooler's calls"},
+    {"g_wrxColourHooks", "chooseColor", "ChooseColor"},
+    {"g_wrxPaginateHooks", "chunkDone", "nothing in the program watches a pass's chunks; tests and timings do"},
+    {"g_htmlHooks", "errorBox", "the control's box and debug procedure"},
+    {"g_htmlHooks", "debugLine", "the control's box and debug procedure"},
     {"g_browserOps", "bookmarkSetName", "the user's settings hold the names"},
     // Classes whose owners register them themselves.
     {"g_windowClassProcs", "toolbar", "the toolbar registers its class"},
@@ -565,17 +617,51 @@ const OptionalHook kOptional[] = {
     {"g_windowClassProcs", "fontPreview", "the Options preview registers its class"},
     {"g_windowClassProcs", "registerWrxClass", "the rich-text control registers itself"},
     // Outside pieces that may be absent.
-    {"g_ctl3dHooks", "*", "bound when the 3-D control library loads; absent on newer systems"},
+    {"g_ctl3dHooks", "subclassDialog", "bound when the 3-D control library loads; absent on newer systems"},
+    {"g_ctl3dHooks", "ctlColor", "bound when the 3-D control library loads; absent on newer systems"},
     {"g_shellOps", "MessageRulesDialog", "the rules library, an outside DLL, may be absent"},
     // Set while a window is up, not at start-up.
     {"g_rebuildPaceHooks", "pace", "set only while a progress window paces a rebuild"},
 };
 
+// Two members that hold one function on purpose, each pair with its reason.
+struct SharedFunction {
+  const char* first;  // "g_table.member"
+  const char* second;
+  const char* reason;
+};
+const SharedFunction kShared[] = {
+    // The message base lies below the shell's table and cannot call it.
+    {"g_shellOps.loadMainMenu", "g_serviceConfigHooks.rebuildMainMenu",
+     "the main menu, rebuilt for the windows above and for the service settings below"},
+};
+
+std::string NameOf(const HookMember& m) { return std::string(m.table) + "." + m.member; }
+
 const OptionalHook* OptionalMark(const HookMember& m) {
   for (const OptionalHook& o : kOptional)
-    if (std::strcmp(o.table, m.table) == 0 && (std::strcmp(o.member, "*") == 0 || std::strcmp(o.member, m.member) == 0))
-      return &o;
+    if (std::strcmp(o.table, m.table) == 0 && std::strcmp(o.member, m.member) == 0) return &o;
   return nullptr;
+}
+
+bool AtDefault(const HookMember& m) { return std::memcmp(m.live, m.fallback, m.size) == 0; }
+
+const void* FunctionIn(const HookMember& m) {
+  const void* function = nullptr;
+  if (m.function) std::memcpy(&function, m.live, sizeof function);
+  return function;
+}
+
+bool SharedOnPurpose(const std::string& a, const std::string& b) {
+  for (const SharedFunction& s : kShared)
+    if ((a == s.first && b == s.second) || (a == s.second && b == s.first)) return true;
+  return false;
+}
+
+bool NamesMember(const char* name) {
+  for (const HookMember& m : kMembers)
+    if (NameOf(m) == name) return true;
+  return false;
 }
 
 }  // namespace
@@ -583,20 +669,43 @@ const OptionalHook* OptionalMark(const HookMember& m) {
 std::vector<std::string> UnwiredHooks() {
   std::vector<std::string> unwired;
   for (const HookMember& m : kMembers)
-    if (std::memcmp(m.live, m.fallback, m.size) == 0 && !OptionalMark(m))
-      unwired.push_back(std::string(m.table) + "." + m.member);
+    if (AtDefault(m) && !OptionalMark(m)) unwired.push_back(NameOf(m));
   return unwired;
 }
 
-std::vector<std::string> StaleOptionalHooks() {
+std::vector<std::string> WiredButMarkedKept() {
+  std::vector<std::string> wired;
+  for (const HookMember& m : kMembers)
+    if (!AtDefault(m) && OptionalMark(m)) wired.push_back(NameOf(m));
+  return wired;
+}
+
+std::vector<std::string> SharedFunctions() {
+  std::vector<std::string> shared;
+  const size_t count = sizeof kMembers / sizeof kMembers[0];
+  for (size_t i = 0; i < count; ++i) {
+    const void* function = FunctionIn(kMembers[i]);
+    if (!function) continue;
+    for (size_t j = i + 1; j < count; ++j) {
+      // Two defaults may share a stand-in (a Windows call, a no-op): only
+      // what the program placed is its operation.
+      if (FunctionIn(kMembers[j]) != function || (AtDefault(kMembers[i]) && AtDefault(kMembers[j]))) continue;
+      const std::string a = NameOf(kMembers[i]), b = NameOf(kMembers[j]);
+      if (!SharedOnPurpose(a, b)) shared.push_back(a + " = " + b);
+    }
+  }
+  return shared;
+}
+
+std::vector<std::string> StaleMarks() {
   std::vector<std::string> stale;
   for (const OptionalHook& o : kOptional) {
-    bool found = false;
-    for (const HookMember& m : kMembers)
-      found = found || (std::strcmp(o.table, m.table) == 0 &&
-                        (std::strcmp(o.member, "*") == 0 || std::strcmp(o.member, m.member) == 0));
-    if (!found) stale.push_back(std::string(o.table) + "." + o.member);
+    const std::string name = std::string(o.table) + "." + o.member;
+    if (!NamesMember(name.c_str())) stale.push_back(name);
   }
+  for (const SharedFunction& s : kShared)
+    for (const char* name : {s.first, s.second})
+      if (!NamesMember(name)) stale.push_back(name);
   return stale;
 }
 
