@@ -599,6 +599,40 @@ LRESULT OnEraseBackground(HWND window, HDC dc) {
   return 1;
 }
 
+// A click, or Alt+T (no control handle) which turns the box over itself first.
+void OnTopCommand(LPARAM lParam) {
+  if (!lParam) SendMessageA(Item(IDC_BMK_ON_TOP), BM_SETCHECK, OnTop() ? BST_UNCHECKED : BST_CHECKED, 0);
+  StoreOnTop();
+}
+
+void CloseManager(HWND window) {
+  StoreOnTop();
+  SaveSettings();
+  SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+}
+
+void OnSetsCommand(WPARAM wParam, LPARAM lParam) {
+  if (!lParam)  // Alt+S
+    SetFocus(Item(IDC_BMK_SETS));
+  else if (HIWORD(wParam) == CBN_SELCHANGE)
+    ChooseSet();
+}
+
+// The commands of the Mark Set As menu and of the bookmark set menu, which
+// come in runs of ids; false for any other.
+bool OnRunCommand(int id) {
+  if (id >= kMarkSetRead && id <= kMarkSetNoReadLock) {
+    MarkSetAs(id);
+    return true;
+  }
+  if (id >= IDM_BOOKMARK_SET_FIRST && id < IDM_BOOKMARK_SET_FIRST + kBookmarkSets) {
+    g_browserOps.SelectBookmarkSet(id - IDM_BOOKMARK_SET_FIRST);
+    AfterSetChange();
+    return true;
+  }
+  return false;
+}
+
 // False leaves the command to the MDI child's default processing.
 bool OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
@@ -618,38 +652,15 @@ bool OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDM_SAVE_AS:
     case IDM_PRINT: SendMessageA(g_shell.frame, WM_COMMAND, LOWORD(wParam), 0); return true;
     case IDC_BMK_HELP: ShowHelp(IDC_BMK_HELP, nullptr); return true;
-    case IDC_BMK_ON_TOP:
-      if (!lParam)  // Alt+T
-        SendMessageA(Item(IDC_BMK_ON_TOP), BM_SETCHECK, OnTop() ? BST_UNCHECKED : BST_CHECKED, 0);
-      StoreOnTop();
-      return true;
+    case IDC_BMK_ON_TOP: OnTopCommand(lParam); return true;
     case IDM_REFRESH_WINDOW: RefreshBookmarkManager(); return true;
     case IDCANCEL:
-    case IDOK:
-      StoreOnTop();
-      SaveSettings();
-      SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
-      return true;
-    case IDC_BMK_SETS:
-      if (!lParam)  // Alt+S
-        SetFocus(Item(IDC_BMK_SETS));
-      else if (HIWORD(wParam) == CBN_SELCHANGE)
-        ChooseSet();
-      return true;
+    case IDOK: CloseManager(window); return true;
+    case IDC_BMK_SETS: OnSetsCommand(wParam, lParam); return true;
     case kBmkListId:
       if (HIWORD(wParam) == LBN_DBLCLK) View();
       return true;
-    default:
-      if (LOWORD(wParam) >= kMarkSetRead && LOWORD(wParam) <= kMarkSetNoReadLock) {
-        MarkSetAs(LOWORD(wParam));
-        return true;
-      }
-      if (LOWORD(wParam) >= IDM_BOOKMARK_SET_FIRST && LOWORD(wParam) < IDM_BOOKMARK_SET_FIRST + kBookmarkSets) {
-        g_browserOps.SelectBookmarkSet(LOWORD(wParam) - IDM_BOOKMARK_SET_FIRST);
-        AfterSetChange();
-        return true;
-      }
-      return false;
+    default: return OnRunCommand(LOWORD(wParam));
   }
 }
 

@@ -161,6 +161,18 @@ void EndDrag() {
   SaveSettings();
 }
 
+void CopyLinkToClipboard() {
+  if (!OpenClipboard(g_browser.window)) return;
+  EmptyClipboard();
+  const size_t length = std::strlen(g_linkBuffer) + 1;
+  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length)) {
+    std::memcpy(GlobalLock(block), g_linkBuffer, length);
+    GlobalUnlock(block);
+    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
+  }
+  CloseClipboard();
+}
+
 void OnLinkCommand(int id) {
   switch (id) {
     case IDM_LINK_OPEN:
@@ -171,18 +183,7 @@ void OnLinkCommand(int id) {
       DebugLogF("WRX_LINK: url='%s'\n", g_linkBuffer);
       FollowLinkWith(g_linkBuffer, false, true);
       break;
-    case IDM_LINK_COPY_SHORTCUT:
-      if (OpenClipboard(g_browser.window)) {
-        EmptyClipboard();
-        const size_t length = std::strlen(g_linkBuffer) + 1;
-        if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length)) {
-          std::memcpy(GlobalLock(block), g_linkBuffer, length);
-          GlobalUnlock(block);
-          if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
-        }
-        CloseClipboard();
-      }
-      break;
+    case IDM_LINK_COPY_SHORTCUT: CopyLinkToClipboard(); break;
     default: break;
   }
 }
@@ -251,18 +252,21 @@ void OnSetFocus() {
   FocusIfActive(target);
 }
 
+// The message text when it has the focus, the thread list otherwise.
+void SelectAllInFocusedPane() {
+  if (ViewHasFocus() && g_browser.view)
+    SendMessageA(g_browser.view, WM_COMMAND, WRX_CMD_SELECTALL, 0);
+  else if (g_browser.list)
+    VlbCommand(g_browser.list, kVlbSelectAll, 0, 0);
+}
+
 LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   switch (id) {
     case kThreadListId:
       if (g_browser.open) ThreadListNotify(HIWORD(lParam));
       return 0;
-    case IDM_SELECT_ALL:
-      if (ViewHasFocus() && g_browser.view)
-        SendMessageA(g_browser.view, WM_COMMAND, WRX_CMD_SELECTALL, 0);
-      else if (g_browser.list)
-        VlbCommand(g_browser.list, kVlbSelectAll, 0, 0);
-      return 0;
+    case IDM_SELECT_ALL: SelectAllInFocusedPane(); return 0;
     case IDM_LINK_OPEN:
     case IDM_LINK_PRINT:
     case IDM_LINK_COPY_SHORTCUT: OnLinkCommand(id); return 0;

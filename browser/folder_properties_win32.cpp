@@ -277,6 +277,13 @@ void SaveModerators(HWND dialog) {
   }
 }
 
+// The list and status bar show who moderates, whichever way the dialog ends.
+void CloseModList(HWND dialog, int result) {
+  MbwRepaintList();
+  RepaintStatusBar();
+  EndDialog(dialog, result);
+}
+
 INT_PTR OnModListCommand(HWND dialog, int id) {
   switch (id) {
     case IDC_MODLIST_ADD:
@@ -287,15 +294,9 @@ INT_PTR OnModListCommand(HWND dialog, int id) {
       return TRUE;
     case IDOK:
       SaveModerators(dialog);
-      MbwRepaintList();
-      RepaintStatusBar();
-      EndDialog(dialog, IDOK);
+      CloseModList(dialog, IDOK);
       return TRUE;
-    case IDCANCEL:
-      MbwRepaintList();
-      RepaintStatusBar();
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
+    case IDCANCEL: CloseModList(dialog, IDCANCEL); return TRUE;
     default: return FALSE;
   }
 }
@@ -308,6 +309,13 @@ INT_PTR CALLBACK ModListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   }
 }
 
+// Moderators belong to one conference, so several folders at once have none to edit.
+void EditModerators(HWND dialog) {
+  if (s_folders.size() != 1) return;
+  s_modFolder = WithoutLocal(s_folders[0]);
+  g_ui.dialogBox(Module(), "ModList", dialog, ModListProc, 0);
+}
+
 INT_PTR OnPropertiesCommand(HWND dialog, int id) {
   switch (id) {
     case IDOK:
@@ -315,12 +323,7 @@ INT_PTR OnPropertiesCommand(HWND dialog, int id) {
       EndDialog(dialog, IDOK);
       return TRUE;
     case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-    case IDC_PROP_MODERATORS:
-      if (s_folders.size() == 1) {
-        s_modFolder = WithoutLocal(s_folders[0]);
-        g_ui.dialogBox(Module(), "ModList", dialog, ModListProc, 0);
-      }
-      return TRUE;
+    case IDC_PROP_MODERATORS: EditModerators(dialog); return TRUE;
     default: return FALSE;
   }
 }

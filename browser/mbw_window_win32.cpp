@@ -357,13 +357,85 @@ void ToggleButtons(HWND window) {
   SaveSettings();
 }
 
+void PasteAtCaret() {
+  if (SelectedCount() > 0 && CaretRow() >= 0) {
+    const std::string row = MbwRowText(CaretRow());
+    PasteMessages(row.substr(1, row.find('\t') - 1).c_str(), -1);
+  }
+}
+
+void SelectAllRows() {
+  List(LB_SETSEL, TRUE, -1);
+  MbwUpdateCommands(nullptr);
+}
+
+void OnListNotice(int code) {
+  if (code == LBN_SELCHANGE) MbwUpdateCommands(nullptr);
+  if (code == LBN_DBLCLK) {
+    if (g_mbw.ignoreNextDoubleClick)
+      g_mbw.ignoreNextDoubleClick = false;
+    else
+      MbwOpenEntry(g_mbw.list, CaretRow());
+  }
+}
+
+// Asks for the file lists of the marked folders, one library list at a time.
+void RefreshMarkedFileLists() {
+  if (SelectedCount() == 0 || !SUBSCRIBE_OP_SET(RequestLibraryList)) return;
+  PushHelpContext(kRefreshFileListsHelp);
+  RefreshMbw();
+  std::vector<std::string> marked;
+  for (int i = 0; i < Conferences.Count(); ++i) {
+    auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
+    if (rec && rec->selected) marked.emplace_back(rec->name, strnlen(rec->name, sizeof rec->name));
+  }
+  int several = 2;  // the first of the run forgets an earlier Yes to All
+  for (const std::string& request : LibraryListRequests(marked)) {
+    if (RequestLibraryList(request.c_str(), several) == IDCANCEL) break;
+    several = 1;
+  }
+  PopHelpContext();
+}
+
+void ShowSelectedProperties() {
+  const int row = SelectedRow();
+  if (MbwRowLevel(row) == 1) ShowFolderInformation(MbwRowText(row).c_str() + 1);
+  if (MbwRowLevel(row) == 2) OpenFolderProperties({MbwRowFolder(row)});
+}
+
+// Enter presses the button that has the focus, and opens the caret row anywhere else.
+void OnEnterKey(HWND window) {
+  HWND focus = GetFocus();
+  int focusId = focus && GetParent(focus) == window ? GetDlgCtrlID(focus) : 0;
+  bool onButton = false;
+  for (const Button& b : kButtons) onButton = onButton || b.id == focusId;
+  if (onButton)
+    SendMessageA(window, WM_COMMAND, focusId, 0);
+  else
+    OpenCaretRow();
+}
+
+void StepSet(bool forward) {
+  const int n = g_mbwFilters.count;
+  if (n > 0) MbwChangeSet((g_mbwFilters.current + (forward ? 1 : n - 1)) % n);
+}
+
+void PassToFrameIf(bool offered, int id) {
+  if (offered) PassToFrame(id);
+}
+
+bool IsFrameCommand(int id) {
+  for (int frameId : kFrameCommands)
+    if (id == frameId) return true;
+  return false;
+}
+
 bool OnCommand(HWND window, int id, int code) {
   if (Quiet()) return false;
-  for (int frameId : kFrameCommands)
-    if (id == frameId) {
-      PassToFrame(id);
-      return true;
-    }
+  if (IsFrameCommand(id)) {
+    PassToFrame(id);
+    return true;
+  }
   switch (id) {
     case IDOK: OpenCaretRow(); break;
     case IDCANCEL: SendMessageA(window, WM_CLOSE, 0, 0); break;
@@ -372,85 +444,30 @@ bool OnCommand(HWND window, int id, int code) {
     case IDM_REJOIN_FOLDERS:
       if (BROWSER_OP_SET(ShowUnjoined)) g_browserOps.ShowUnjoined();
       break;
-    case IDM_PASTE:
-      if (SelectedCount() > 0 && CaretRow() >= 0) {
-        const std::string row = MbwRowText(CaretRow());
-        PasteMessages(row.substr(1, row.find('\t') - 1).c_str(), -1);
-      }
-      break;
-    case IDM_SELECT_ALL:
-      List(LB_SETSEL, TRUE, -1);
-      MbwUpdateCommands(nullptr);
-      break;
+    case IDM_PASTE: PasteAtCaret(); break;
+    case IDM_SELECT_ALL: SelectAllRows(); break;
     case IDM_COLLAPSE_ROW: CollapseCaret(); break;
     case IDM_EXPAND_ROW: ExpandCaret(); break;
     case IDM_CONTEXT_MENU: ContextMenuAtCursor(window); break;
     case IDM_NEXT_CONTROL:
     case IDM_PREVIOUS_CONTROL: NextFocus(id == IDM_NEXT_CONTROL); break;
-    case kMbwListId:
-      if (code == LBN_SELCHANGE) MbwUpdateCommands(nullptr);
-      if (code == LBN_DBLCLK) {
-        if (g_mbw.ignoreNextDoubleClick)
-          g_mbw.ignoreNextDoubleClick = false;
-        else
-          MbwOpenEntry(g_mbw.list, CaretRow());
-      }
-      break;
+    case kMbwListId: OnListNotice(code); break;
     case kMbwSearchId:
       if (code == EN_CHANGE) OnSearchChange();
       break;
-    case IDM_REFRESH_WINDOW:
-      if (SelectedCount() > 0 && SUBSCRIBE_OP_SET(RequestLibraryList)) {
-        PushHelpContext(kRefreshFileListsHelp);
-        RefreshMbw();
-        std::vector<std::string> marked;
-        for (int i = 0; i < Conferences.Count(); ++i) {
-          auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
-          if (rec && rec->selected) marked.emplace_back(rec->name, strnlen(rec->name, sizeof rec->name));
-        }
-        int several = 2;  // the first of the run forgets an earlier Yes to All
-        for (const std::string& request : LibraryListRequests(marked)) {
-          if (RequestLibraryList(request.c_str(), several) == IDCANCEL) break;
-          several = 1;
-        }
-        PopHelpContext();
-      }
-      break;
-    case IDM_MBW_DELETE_FOLDERS:
-      if (MAINTENANCE_OP_SET(DoDelResign)) PassToFrame(IDM_DELETE_RESIGN_FOLDERS);
-      break;
-    case IDM_MBW_PROPERTIES: {
-      const int row = SelectedRow();
-      if (MbwRowLevel(row) == 1) ShowFolderInformation(MbwRowText(row).c_str() + 1);
-      if (MbwRowLevel(row) == 2) OpenFolderProperties({MbwRowFolder(row)});
-      break;
-    }
-    case IDM_MBW_MODIFY_PARTICIPANTS:
-      if (SHELL_OP_SET(DoParticipants)) PassToFrame(IDM_MBW_MODIFY_PARTICIPANTS);
-      break;
+    case IDM_REFRESH_WINDOW: RefreshMarkedFileLists(); break;
+    case IDM_MBW_DELETE_FOLDERS: PassToFrameIf(MAINTENANCE_OP_SET(DoDelResign), IDM_DELETE_RESIGN_FOLDERS); break;
+    case IDM_MBW_PROPERTIES: ShowSelectedProperties(); break;
+    case IDM_MBW_MODIFY_PARTICIPANTS: PassToFrameIf(SHELL_OP_SET(DoParticipants), IDM_MBW_MODIFY_PARTICIPANTS); break;
     case IDM_MBW_SIGNATURE:
       if (COMPOSE_OP_SET(SignatureDialog)) g_composeOps.SignatureDialog();
       break;
-    case IDM_ENTER_KEY: {
-      HWND focus = GetFocus();
-      int focusId = focus && GetParent(focus) == window ? GetDlgCtrlID(focus) : 0;
-      bool onButton = false;
-      for (const Button& b : kButtons) onButton = onButton || b.id == focusId;
-      if (onButton)
-        SendMessageA(window, WM_COMMAND, focusId, 0);
-      else
-        OpenCaretRow();
-      break;
-    }
+    case IDM_ENTER_KEY: OnEnterKey(window); break;
     case IDM_MBW_SEARCH_BOX:
       if (!g_user.hideButtons) SetFocus(g_mbw.search);
       break;
     case IDM_MBW_PREVIOUS_SET:
-    case IDM_MBW_NEXT_SET: {
-      const int n = g_mbwFilters.count;
-      if (n > 0) MbwChangeSet((g_mbwFilters.current + (id == IDM_MBW_NEXT_SET ? 1 : n - 1)) % n);
-      break;
-    }
+    case IDM_MBW_NEXT_SET: StepSet(id == IDM_MBW_NEXT_SET); break;
     case IDM_MBW_BUTTONS: ToggleButtons(window); break;
     default: return false;
   }

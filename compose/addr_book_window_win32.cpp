@@ -658,8 +658,44 @@ void OnDrawItem(const DRAWITEMSTRUCT* d) {
   DrawAddressItem(d, false);
 }
 
+void PopupMenuAtOrigin(HWND window) {
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  PopupMenuAt(origin);
+}
+
+// One entry at a time: several selected are refused, none is nothing to do.
+void EditSelectedEntry() {
+  if (!AddressBookCanEdit()) return;
+  const size_t selected = SelectedRows().size();
+  if (selected > 1) {
+    msgwarnid(IDS_AB_EDIT_ONE);
+  } else if (selected == 1) {
+    const int row = static_cast<int>(SendMessageA(g_ab.list, LB_GETCARETINDEX, 0, 0));
+    const AddrBookEntry* e = AddressEntryAt(row);
+    if (e) EditAddressEntry(g_ab.list, row, IsAddressGroup(*e));
+  }
+}
+
+void NewEntry(bool group) {
+  if (AddressBookCanEdit()) EditAddressEntry(g_ab.list, -1, group);
+}
+
+// Enter presses the focused button; elsewhere it sends to the selection and closes.
+void OnEnterKey(HWND window) {
+  char cls[16] = "";
+  HWND focus = GetFocus();
+  if (focus) GetClassNameA(focus, cls, sizeof cls);
+  if (focus && IsChild(window, focus) && SameText1252(cls, "Button")) {
+    const int button = GetDlgCtrlID(focus);
+    SendMessageA(window, WM_COMMAND, button, reinterpret_cast<LPARAM>(focus));
+    return;
+  }
+  SendSelectionTo(IDM_AB_SEND_TO);
+  SendMessageA(window, WM_COMMAND, IDOK, 0);
+}
+
 void OnCommand(HWND window, int id, int code) {
-  const bool canEdit = AddressBookCanEdit();
   switch (id) {
     case IDOK: SendMessageA(window, WM_CLOSE, 0, 0); return;
     case IDM_COPY: CopyEntries(false); break;
@@ -672,33 +708,13 @@ void OnCommand(HWND window, int id, int code) {
     case IDM_PRINT:
       if (g_shell.frame) PostMessageA(g_shell.frame, WM_COMMAND, IDM_PRINT, 0);
       break;
-    case IDM_CONTEXT_MENU: {
-      POINT origin = {0, 0};
-      ClientToScreen(window, &origin);
-      PopupMenuAt(origin);
-      break;
-    }
+    case IDM_CONTEXT_MENU: PopupMenuAtOrigin(window); break;
     case IDM_AB_SEND_TO:
     case IDM_AB_SEND_CC:
     case IDM_AB_SEND_BCC: SendSelectionTo(id); break;
-    case IDM_AB_EDIT: {
-      if (!canEdit) break;
-      const size_t selected = SelectedRows().size();
-      if (selected > 1) {
-        msgwarnid(IDS_AB_EDIT_ONE);
-      } else if (selected == 1) {
-        const int row = static_cast<int>(SendMessageA(g_ab.list, LB_GETCARETINDEX, 0, 0));
-        const AddrBookEntry* e = AddressEntryAt(row);
-        if (e) EditAddressEntry(g_ab.list, row, IsAddressGroup(*e));
-      }
-      break;
-    }
+    case IDM_AB_EDIT: EditSelectedEntry(); break;
     case IDM_ADD_TO_ADDRESS_BOOK:
-      if (canEdit) EditAddressEntry(g_ab.list, -1, false);
-      break;
-    case IDM_AB_NEW_GROUP:
-      if (canEdit) EditAddressEntry(g_ab.list, -1, true);
-      break;
+    case IDM_AB_NEW_GROUP: NewEntry(id == IDM_AB_NEW_GROUP); break;
     case IDM_AB_REMOVE: RemoveSelectedEntries(); break;
     case IDM_AB_SORT: ToggleSort(); break;
     case IDM_AB_MOVE_UP: MoveEntries(true); break;
@@ -713,24 +729,11 @@ void OnCommand(HWND window, int id, int code) {
       return;
     case IDC_AB_LIST:
       if (code == LBN_DBLCLK) SendSelectionTo(IDM_AB_SEND_TO);
-      if (code == LBN_SELCHANGE) break;
       break;
     case IDC_AB_SORT:
       if (code == BN_CLICKED) ToggleSort();
       break;
-    case IDM_ENTER_KEY: {
-      char cls[16] = "";
-      HWND focus = GetFocus();
-      if (focus) GetClassNameA(focus, cls, sizeof cls);
-      if (focus && IsChild(window, focus) && SameText1252(cls, "Button")) {
-        const int button = GetDlgCtrlID(focus);
-        SendMessageA(window, WM_COMMAND, button, reinterpret_cast<LPARAM>(focus));
-        return;
-      }
-      SendSelectionTo(IDM_AB_SEND_TO);
-      SendMessageA(window, WM_COMMAND, IDOK, 0);
-      return;
-    }
+    case IDM_ENTER_KEY: OnEnterKey(window); return;
     default: return;
   }
   if (IsWindow(window)) AfterCommand();
@@ -794,13 +797,39 @@ void OnDestroy() {
   g_ab.clipFormat = format;
 }
 
+void OnSize(HWND window, WPARAM wParam) {
+  Layout(window);
+  if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
+}
+
+// The drag of a divider between the headings; true when it took the message.
+bool OnDividerDrag(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const int x = static_cast<short>(LOWORD(lParam));
+  switch (message) {
+    case WM_LBUTTONDOWN: return StartDividerDrag(window, x);
+    case WM_MOUSEMOVE:
+      if (g_ab.dragging) DragDividerTo(window, x);
+      return false;
+    case WM_LBUTTONUP:
+      if (!g_ab.dragging) return false;
+      DropDividerAt(window, x);
+      return true;
+    case WM_KEYDOWN:
+      if (wParam != VK_ESCAPE || !g_ab.dragging) return false;
+      EndDividerDrag(window, true);
+      return true;
+    case WM_CAPTURECHANGED:
+      // Another window took the mouse: the drag ends where it was.
+      if (g_ab.dragging) EndDividerDrag(window, true);
+      return false;
+    default: return false;
+  }
+}
+
 LRESULT CALLBACK AddressBookWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: OnCreate(window); return 0;
-    case WM_SIZE:
-      Layout(window);
-      if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
-      break;
+    case WM_SIZE: OnSize(window, wParam); break;
     case WM_MOVE:
       if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
       break;
@@ -811,22 +840,11 @@ LRESULT CALLBACK AddressBookWndProc(HWND window, UINT message, WPARAM wParam, LP
       if (OnSetCursor(window, wParam, lParam)) return TRUE;
       break;
     case WM_LBUTTONDOWN:
-      if (StartDividerDrag(window, static_cast<short>(LOWORD(lParam)))) return 0;
-      break;
     case WM_MOUSEMOVE:
-      if (g_ab.dragging) DragDividerTo(window, static_cast<short>(LOWORD(lParam)));
-      break;
     case WM_LBUTTONUP:
-      if (!g_ab.dragging) break;
-      DropDividerAt(window, static_cast<short>(LOWORD(lParam)));
-      return 0;
     case WM_KEYDOWN:
-      if (wParam != VK_ESCAPE || !g_ab.dragging) break;
-      EndDividerDrag(window, true);
-      return 0;
     case WM_CAPTURECHANGED:
-      // Another window took the mouse: the drag ends where it was.
-      if (g_ab.dragging) EndDividerDrag(window, true);
+      if (OnDividerDrag(window, message, wParam, lParam)) return 0;
       break;
     case WM_SETFOCUS:
       if (g_ab.list) SetFocus(g_ab.list);

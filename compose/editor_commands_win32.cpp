@@ -429,6 +429,22 @@ bool WriteMergeEntries(EditorState* s, FILE* outbasket, bool hold) {
   return ok;
 }
 
+namespace {
+
+// Text pasted into the body settles, as an inserted file does, whether the message goes as shown.
+void PasteIntoFocusedEdit(EditorState* s) {
+  HWND edit = FocusedEdit(s);
+  if (edit == s->bodyEdit && !sameservice(s->szService, "quorl") && !s->bSendAsShown) SendAsShownDecision(s);
+  SendMessageA(edit, WM_PASTE, 0, 0);
+}
+
+void OnServiceBoxNotice(EditorState* s, int code) {
+  if (code == CBN_SELCHANGE) ServiceChanged(s);
+  if (code == CBN_SETFOCUS) s->focusControl = s->serviceBox;
+}
+
+}  // namespace
+
 bool EditorCommand(EditorState* s, int id, int code, LPARAM lParam) {
   (void)lParam;
   switch (id) {
@@ -446,22 +462,14 @@ bool EditorCommand(EditorState* s, int id, int code, LPARAM lParam) {
     case IDM_COPY: SendMessageA(FocusedEdit(s), WM_COPY, 0, 0); return true;
     case IDM_CLEAR: SendMessageA(FocusedEdit(s), WM_CLEAR, 0, 0); return true;
     case IDM_UNDO: SendMessageA(FocusedEdit(s), EM_UNDO, 0, 0); return true;
-    case IDM_PASTE: {
-      HWND edit = FocusedEdit(s);
-      if (edit == s->bodyEdit && !sameservice(s->szService, "quorl") && !s->bSendAsShown) SendAsShownDecision(s);
-      SendMessageA(edit, WM_PASTE, 0, 0);
-      return true;
-    }
+    case IDM_PASTE: PasteIntoFocusedEdit(s); return true;
     case IDM_SELECT_ALL: SendMessageA(FocusedEdit(s), EM_SETSEL, 0, -1); return true;
     case IDM_PASTE_AS_REFERENCE: PasteAsReference(s); return true;
     case IDM_PASTE_AS_QUOTED: PasteAsQuoted(s); return true;
     case ID_EDITOR_HELP: ShowHelp(8015 + s->nType, nullptr); return true;
     case ID_EDITOR_OPTIONS: EditOptionsDialog(s); return true;
     case ID_EDITOR_ATTACH: EditAttachmentsDialog(s); return true;
-    case ID_EDITOR_SERVICE:
-      if (code == CBN_SELCHANGE) ServiceChanged(s);
-      if (code == CBN_SETFOCUS) s->focusControl = s->serviceBox;
-      return true;
+    case ID_EDITOR_SERVICE: OnServiceBoxNotice(s, code); return true;
     case ID_EDITOR_FOCUS_TO: SetFocus(s->toEdit ? s->toEdit : s->bodyEdit); return true;
     case ID_EDITOR_FOCUS_CC: SetFocus(s->ccEdit ? s->ccEdit : s->bodyEdit); return true;
     case ID_EDITOR_FOCUS_SUBJECT: SetFocus(s->subjectEdit ? s->subjectEdit : s->bodyEdit); return true;

@@ -81,19 +81,22 @@ INT_PTR OnNewFromInit(HWND dialog, LPARAM lParam) {
   return TRUE;
 }
 
+void StoreNewFrom(HWND dialog) {
+  EditorState* s = DialogData<NewFromData>(dialog)->s;
+  StrCopyN(s->szRealname, TrimmedText(DlgItemString(dialog, IDC_NEWFROM_NAME)).c_str(), sizeof s->szRealname - 1);
+  StrCopyN(s->szEmail, TrimmedText(DlgItemString(dialog, IDC_NEWFROM_ADDRESS)).c_str(), sizeof s->szEmail - 1);
+}
+
 INT_PTR OnNewFromCommand(HWND dialog, int id, int code) {
   switch (id) {
     case IDC_NEWFROM_NAME:
     case IDC_NEWFROM_ADDRESS:
       if (code == EN_CHANGE) EnableNewFromOk(dialog);
       return TRUE;
-    case IDOK: {
-      EditorState* s = DialogData<NewFromData>(dialog)->s;
-      StrCopyN(s->szRealname, TrimmedText(DlgItemString(dialog, IDC_NEWFROM_NAME)).c_str(), sizeof s->szRealname - 1);
-      StrCopyN(s->szEmail, TrimmedText(DlgItemString(dialog, IDC_NEWFROM_ADDRESS)).c_str(), sizeof s->szEmail - 1);
+    case IDOK:
+      StoreNewFrom(dialog);
       EndDialog(dialog, IDOK);
       return TRUE;
-    }
     case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
   }
   return FALSE;
@@ -287,28 +290,29 @@ void OptionsOk(HWND dialog, OptionsData* d) {
   RefreshEditorStatus(s);
 }
 
+void AddNewSenderForm(HWND dialog, EditorState* s) {
+  NewFromData data{s};
+  if (RunDialog("NewFrom", dialog, NewFromProc, &data) == IDOK) AddSenderForm(dialog, s->szRealname, s->szEmail, true);
+}
+
+void ChooseMergeFile(HWND dialog, EditorState* s) {
+  char path[MAX_PATH] = "";
+  if (PromptOpenFileName(dialog, "Select Datasource", path, "CSV (Comma delimited)\0*.csv\0", false))
+    StrCopyN(s->szMergeFile, path, sizeof s->szMergeFile - 1);
+  SetCurrentDirectoryA(g_app.dataDir);
+}
+
 INT_PTR OnOptionsCommand(HWND dialog, OptionsData* d, int id) {
   if (!d) return FALSE;
   switch (id) {
-    case IDC_OPTIONS_NEWFROM: {
-      NewFromData data{d->s};
-      if (RunDialog("NewFrom", dialog, NewFromProc, &data) == IDOK)
-        AddSenderForm(dialog, d->s->szRealname, d->s->szEmail, true);
-      return TRUE;
-    }
+    case IDC_OPTIONS_NEWFROM: AddNewSenderForm(dialog, d->s); return TRUE;
     case IDC_OPTIONS_DELETE: {
       LRESULT row = SendDlgItemMessageA(dialog, IDC_OPTIONS_FORMS, LB_GETCURSEL, 0, 0);
       if (row != LB_ERR) SendDlgItemMessageA(dialog, IDC_OPTIONS_FORMS, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
       return TRUE;
     }
     case IDC_OPTIONS_NEWSGROUPS: RunDialog("SelectNewsgroups", dialog, SelectNewsgroupsProc, d->s); return TRUE;
-    case IDC_OPTIONS_DATASOURCE: {
-      char path[MAX_PATH] = "";
-      if (PromptOpenFileName(dialog, "Select Datasource", path, "CSV (Comma delimited)\0*.csv\0", false))
-        StrCopyN(d->s->szMergeFile, path, sizeof d->s->szMergeFile - 1);
-      SetCurrentDirectoryA(g_app.dataDir);
-      return TRUE;
-    }
+    case IDC_OPTIONS_DATASOURCE: ChooseMergeFile(dialog, d->s); return TRUE;
     case IDOK:
       OptionsOk(dialog, d);
       EndDialog(dialog, IDOK);
@@ -378,28 +382,30 @@ void OnAttachmentsOk(HWND dialog, EditorState* s) {
   EndDialog(dialog, IDOK);
 }
 
+void AddChosenAttachments(HWND dialog) {
+  std::vector<char> answer(26000, '\0');
+  if (PromptAttachFileName(dialog, "Attach File", answer.data()))
+    for (const std::string& file : ChosenFiles(answer.data()))
+      SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file.c_str()));
+  SetCurrentDirectoryA(g_app.dataDir);
+}
+
+void RemoveSelectedAttachments(HWND dialog) {
+  int count = static_cast<int>(SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETCOUNT, 0, 0));
+  for (int i = count - 1; i >= 0; --i)
+    if (SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETSEL, i, 0) > 0)
+      SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_DELETESTRING, i, 0);
+  EnableRemove(dialog);
+}
+
 INT_PTR OnAttachmentsCommand(HWND dialog, EditorState* s, int id, int code) {
   if (!s) return FALSE;
   switch (id) {
     case IDC_ATTACH_LIST:
       if (code == LBN_SELCHANGE) EnableRemove(dialog);
       return TRUE;
-    case IDC_ATTACH_ADD: {
-      std::vector<char> answer(26000, '\0');
-      if (PromptAttachFileName(dialog, "Attach File", answer.data()))
-        for (const std::string& file : ChosenFiles(answer.data()))
-          SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file.c_str()));
-      SetCurrentDirectoryA(g_app.dataDir);
-      return TRUE;
-    }
-    case IDC_ATTACH_REMOVE: {
-      int count = static_cast<int>(SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETCOUNT, 0, 0));
-      for (int i = count - 1; i >= 0; --i)
-        if (SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_GETSEL, i, 0) > 0)
-          SendDlgItemMessageA(dialog, IDC_ATTACH_LIST, LB_DELETESTRING, i, 0);
-      EnableRemove(dialog);
-      return TRUE;
-    }
+    case IDC_ATTACH_ADD: AddChosenAttachments(dialog); return TRUE;
+    case IDC_ATTACH_REMOVE: RemoveSelectedAttachments(dialog); return TRUE;
     case IDOK: OnAttachmentsOk(dialog, s); return TRUE;
     case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
   }

@@ -1051,6 +1051,26 @@ LRESULT PassToFrame(HWND window, WPARAM wParam, LPARAM lParam) {
   return frame ? SendMessageA(frame, WM_COMMAND, wParam, lParam) : 0;
 }
 
+void ToggleInsertMode(EditorState* s) {
+  s->bInsert = !s->bInsert;
+  RefreshEditorStatus(s);
+}
+
+void OnFieldNotice(EditorState* s, int id, int code, HWND field) {
+  if (code == EN_SETFOCUS) s->focusControl = field;
+  if (code == EN_CHANGE) s->bChanged = 1;
+  // Leaving an address field puts the book's entries in for "&name".
+  if (code == EN_KILLFOCUS && id != ID_EDITOR_BODY && id != ID_EDITOR_SUBJECT && !s->bFaxing)
+    ExpandFieldNicknames(field);
+}
+
+// The address pop-up's entries; false for any other command.
+bool AddPopupEntry(int id, LPARAM lParam) {
+  if (id < IDM_AB_FIRST_ENTRY || id > IDM_AB_LAST_ENTRY || lParam != 0) return false;
+  AddEntryToEditor(id - IDM_AB_FIRST_ENTRY);
+  return true;
+}
+
 LRESULT OnCommand(HWND window, EditorState* s, WPARAM wParam, LPARAM lParam) {
   int id = LOWORD(wParam), code = HIWORD(wParam);
   switch (id) {
@@ -1060,31 +1080,18 @@ LRESULT OnCommand(HWND window, EditorState* s, WPARAM wParam, LPARAM lParam) {
     case ID_EDITOR_QUOTE: QuoteCurrentMessage(s, g_browser.currentMessage); return 0;
     case ID_EDITOR_ORIGINATOR: InsertOriginator(s); return 0;
     case IDM_REFRESH_FOLDERS: ReloadAutoCorrect(); return 0;
-    case IDM_EDITOR_INSERT_MODE:
-      s->bInsert = !s->bInsert;
-      RefreshEditorStatus(s);
-      return 0;
+    case IDM_EDITOR_INSERT_MODE: ToggleInsertMode(s); return 0;
     case ID_EDITOR_BODY:
     case ID_EDITOR_SUBJECT:
     case ID_EDITOR_TO:
     case ID_EDITOR_CC:
-    case ID_EDITOR_BCC:
-      if (code == EN_SETFOCUS) s->focusControl = reinterpret_cast<HWND>(lParam);
-      if (code == EN_CHANGE) s->bChanged = 1;
-      // Leaving an address field puts the book's entries in for "&name".
-      if (code == EN_KILLFOCUS && id != ID_EDITOR_BODY && id != ID_EDITOR_SUBJECT && !s->bFaxing)
-        ExpandFieldNicknames(reinterpret_cast<HWND>(lParam));
-      return 0;
+    case ID_EDITOR_BCC: OnFieldNotice(s, id, code, reinterpret_cast<HWND>(lParam)); return 0;
     case ID_EDITOR_TO_BUTTON: OpenAddressBook(); return 0;
     case ID_EDITOR_PRIVATE:
     case ID_EDITOR_RECEIPT:
     case ID_EDITOR_URGENT: s->bChanged = 1; return 0;
     default:
-      // The address pop-up's entries.
-      if (id >= IDM_AB_FIRST_ENTRY && id <= IDM_AB_LAST_ENTRY && lParam == 0) {
-        AddEntryToEditor(id - IDM_AB_FIRST_ENTRY);
-        return 0;
-      }
+      if (AddPopupEntry(id, lParam)) return 0;
       break;
   }
   if (EditorCommand(s, id, code, lParam)) return 0;

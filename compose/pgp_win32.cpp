@@ -272,18 +272,20 @@ INT_PTR OnInit(HWND dialog, LPARAM lParam) {
   return TRUE;
 }
 
+// The action and phrase are kept for the next time, whether or not the encryption succeeds.
+void EncryptAndClose(HWND dialog) {
+  g_lastAction = CheckedAction(dialog);
+  GetDlgItemTextA(dialog, IDC_PGP_PHRASE, g_keyPhrase, sizeof g_keyPhrase);
+  HWND editor = reinterpret_cast<HWND>(GetWindowLongPtrA(dialog, DWLP_USER));
+  if (PgpEncrypt(editor, GetDlgItem(dialog, IDC_PGP_RECIPIENTS))) EndDialog(dialog, IDOK);
+}
+
 INT_PTR OnCommand(HWND dialog, int id) {
   switch (id) {
     case IDC_PGP_SEND_KEY:
     case IDC_PGP_SIGN:
     case IDC_PGP_ENCRYPT: EnableForAction(dialog, CheckedAction(dialog)); return TRUE;
-    case IDOK: {
-      g_lastAction = CheckedAction(dialog);
-      GetDlgItemTextA(dialog, IDC_PGP_PHRASE, g_keyPhrase, sizeof g_keyPhrase);
-      HWND editor = reinterpret_cast<HWND>(GetWindowLongPtrA(dialog, DWLP_USER));
-      if (PgpEncrypt(editor, GetDlgItem(dialog, IDC_PGP_RECIPIENTS))) EndDialog(dialog, IDOK);
-      return TRUE;
-    }
+    case IDOK: EncryptAndClose(dialog); return TRUE;
     case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
     case IDC_PGP_HELP: ShowHelp(IDC_PGP_HELP, nullptr); return TRUE;
   }

@@ -97,11 +97,15 @@ INT_PTR OnPromptInitDialog(HWND dialog, PromptState* state) {
   return FALSE;  // the focus is set
 }
 
+void StoreAnswer(HWND dialog, PromptState* state) {
+  state->ok = true;
+  GetDlgItemTextA(dialog, IDC_ASK_ANSWER, state->entry, 79);
+}
+
 INT_PTR OnPromptCommand(HWND dialog, PromptState* state, int id) {
   switch (id) {
     case IDOK:
-      state->ok = true;
-      GetDlgItemTextA(dialog, IDC_ASK_ANSWER, state->entry, 79);
+      StoreAnswer(dialog, state);
       EndDialog(dialog, IDOK);
       return TRUE;
     case IDCANCEL:

@@ -104,6 +104,12 @@ void OnInitDialog(HWND dialog, const char* selection) {
   CheckDlgButton(dialog, IDC_DELRESIGN_RESIGN, s_resign ? BST_CHECKED : BST_UNCHECKED);
 }
 
+void StoreChoices(HWND dialog) {
+  s_delete = IsDlgButtonChecked(dialog, IDC_DELRESIGN_DELETE) == BST_CHECKED;
+  s_hide = s_delete || IsDlgButtonChecked(dialog, IDC_DELRESIGN_HIDE) == BST_CHECKED;
+  s_resign = IsDlgButtonChecked(dialog, IDC_DELRESIGN_RESIGN) == BST_CHECKED;
+}
+
 INT_PTR OnCommand(HWND dialog, int id) {
   switch (id) {
     case IDC_DELRESIGN_DELETE:
@@ -111,9 +117,7 @@ INT_PTR OnCommand(HWND dialog, int id) {
       if (IsDlgButtonChecked(dialog, IDC_DELRESIGN_DELETE)) CheckDlgButton(dialog, IDC_DELRESIGN_HIDE, BST_CHECKED);
       return TRUE;
     case IDOK:
-      s_delete = IsDlgButtonChecked(dialog, IDC_DELRESIGN_DELETE) == BST_CHECKED;
-      s_hide = s_delete || IsDlgButtonChecked(dialog, IDC_DELRESIGN_HIDE) == BST_CHECKED;
-      s_resign = IsDlgButtonChecked(dialog, IDC_DELRESIGN_RESIGN) == BST_CHECKED;
+      StoreChoices(dialog);
       EndDialog(dialog, IDOK);
       return TRUE;
     case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;

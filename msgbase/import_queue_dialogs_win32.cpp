@@ -98,15 +98,17 @@ void OpenQueue(HWND dialog) {
   g_queueDialog = dialog;
 }
 
+void RefreshListTraced(HWND dialog) {
+  DebugLog("QueueProc IDD_REFRESH start\n");
+  RefreshList(dialog);
+  DebugLog("QueueProc IDD_REFRESH end\n");
+}
+
 INT_PTR OnQueueCommand(HWND dialog, int id) {
   switch (id) {
     case IDC_QUEUE_ADD: AddToQueue(dialog); return 1;
     case IDC_QUEUE_DELETE: DeleteSelected(dialog); return 1;
-    case IDC_QUEUE_REFRESH:
-      DebugLog("QueueProc IDD_REFRESH start\n");
-      RefreshList(dialog);
-      DebugLog("QueueProc IDD_REFRESH end\n");
-      return 1;
+    case IDC_QUEUE_REFRESH: RefreshListTraced(dialog); return 1;
     case IDC_HELP_BUTTON: ShowHelp(HELPCTX_KEY, "Message Import Queue"); return 1;
     case IDOK:
     case IDCANCEL:

@@ -397,25 +397,27 @@ INT_PTR OnModemInit(HWND dialog) {
   return TRUE;
 }
 
+void StoreModem(HWND dialog, CommsSessionSettings& s) {
+  const std::string modem = ComboSelectionText(dialog, IDC_MODEM_LIST);
+  if (!modem.empty()) lstrcpynA(s.modem, modem.c_str(), sizeof s.modem);
+  FieldInto(dialog, IDC_MODEM_INIT, s.init);
+  std::string ack = DlgItemString(dialog, IDC_MODEM_ACK).substr(0, kCommsAckLimit);
+  lstrcpynA(s.ack, ack.c_str(), sizeof s.ack);
+  FieldInto(dialog, IDC_MODEM_TONE, s.toneDial);
+  FieldInto(dialog, IDC_MODEM_PULSE, s.pulseDial);
+  FieldInto(dialog, IDC_MODEM_HANGUP, s.hangup);
+  if (s_comms->dravenet) s.flowControl = IsDlgChecked(dialog, IDC_MODEM_HARDWARE) ? 2 : 1;
+}
+
 INT_PTR OnModemCommand(HWND dialog, int id, int code) {
-  CommsSessionSettings& s = s_comms->line;
   switch (id) {
     case IDC_MODEM_LIST:
       if (code == CBN_SELCHANGE) ShowModem(dialog, ComboSelectionText(dialog, IDC_MODEM_LIST));
       return TRUE;
-    case IDOK: {
-      const std::string modem = ComboSelectionText(dialog, IDC_MODEM_LIST);
-      if (!modem.empty()) lstrcpynA(s.modem, modem.c_str(), sizeof s.modem);
-      FieldInto(dialog, IDC_MODEM_INIT, s.init);
-      std::string ack = DlgItemString(dialog, IDC_MODEM_ACK).substr(0, kCommsAckLimit);
-      lstrcpynA(s.ack, ack.c_str(), sizeof s.ack);
-      FieldInto(dialog, IDC_MODEM_TONE, s.toneDial);
-      FieldInto(dialog, IDC_MODEM_PULSE, s.pulseDial);
-      FieldInto(dialog, IDC_MODEM_HANGUP, s.hangup);
-      if (s_comms->dravenet) s.flowControl = IsDlgChecked(dialog, IDC_MODEM_HARDWARE) ? 2 : 1;
+    case IDOK:
+      StoreModem(dialog, s_comms->line);
       EndDialog(dialog, 1);
       return TRUE;
-    }
     case IDCANCEL: EndDialog(dialog, 0); return TRUE;
   }
   return TRUE;
@@ -470,19 +472,21 @@ INT_PTR OnRasInit(HWND dialog) {
   return TRUE;
 }
 
+void StoreDialUp(HWND dialog, CommsSessionSettings& s) {
+  s.rasDial = IsDlgChecked(dialog, IDC_RAS_DIAL);
+  s.rasUseExisting = IsDlgChecked(dialog, IDC_RAS_EXISTING);
+  const std::string entry = ComboSelectionText(dialog, IDC_RAS_ENTRY);
+  if (s_ras) lstrcpynA(s.rasEntry, entry.c_str(), sizeof s.rasEntry);
+  FieldInto(dialog, IDC_RAS_USER, s.rasUsername);
+  FieldInto(dialog, IDC_RAS_PASSWORD, s.rasPassword);
+}
+
 INT_PTR OnRasCommand(HWND dialog, int id) {
-  CommsSessionSettings& s = s_comms->line;
   switch (id) {
-    case IDOK: {
-      s.rasDial = IsDlgChecked(dialog, IDC_RAS_DIAL);
-      s.rasUseExisting = IsDlgChecked(dialog, IDC_RAS_EXISTING);
-      const std::string entry = ComboSelectionText(dialog, IDC_RAS_ENTRY);
-      if (s_ras) lstrcpynA(s.rasEntry, entry.c_str(), sizeof s.rasEntry);
-      FieldInto(dialog, IDC_RAS_USER, s.rasUsername);
-      FieldInto(dialog, IDC_RAS_PASSWORD, s.rasPassword);
+    case IDOK:
+      StoreDialUp(dialog, s_comms->line);
       EndDialog(dialog, 1);
       return TRUE;
-    }
     case IDCANCEL: EndDialog(dialog, 0); return TRUE;
   }
   return TRUE;
@@ -598,22 +602,21 @@ void OnSessionChosen(HWND dialog) {
   SelectSession(dialog, session);
 }
 
+void TakePortChoice(HWND dialog) {
+  PortChosen(dialog);
+  Changed(dialog);
+}
+
 INT_PTR OnCommsCommand(HWND dialog, int id, int code) {
   switch (id) {
     case IDC_COMMS_TABS:
-      if (code == TAB_CHANGING) {
-        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
-        return TRUE;
-      }
+      if (code == TAB_CHANGING) SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
       return TRUE;
     case IDC_COMMS_SESSION:
       if (code == CBN_SELCHANGE) OnSessionChosen(dialog);
       return TRUE;
     case IDC_COMMS_PORT:
-      if (code == CBN_SELCHANGE) {
-        PortChosen(dialog);
-        Changed(dialog);
-      }
+      if (code == CBN_SELCHANGE) TakePortChoice(dialog);
       return TRUE;
     case IDC_COMMS_NEW: NewSession(dialog); return TRUE;
     case IDC_COMMS_DELETE: DeleteSession(dialog); return TRUE;

@@ -262,6 +262,37 @@ void ChangeForumFile(ConnectWindow* c) {
   UpdateControls(c);
 }
 
+// The dial-up entry picked for the net service is the one its connection dials.
+void TakeDialUpEntry(ConnectWindow* c) {
+  std::vector<std::string> chosen = Selected(c);
+  LRESULT row = SendMessageA(c->methods, LB_GETCURSEL, 0, 0);
+  if (chosen.size() != 1 || chosen[0] != "net" || row < 0) return;
+  char entry[RAS_MaxEntryName + 1] = "";
+  if (SendMessageA(c->methods, LB_GETTEXTLEN, row, 0) >= static_cast<LRESULT>(sizeof entry)) return;
+  SendMessageA(c->methods, LB_GETTEXT, row, reinterpret_cast<LPARAM>(entry));
+  SyncRasDialParams("net", entry);
+}
+
+void SetUpChosenService(ConnectWindow* c) {
+  std::vector<std::string> chosen = Selected(c);
+  if (chosen.size() != 1) return;
+  long session = ChosenSession(c, chosen[0]);
+  g_shellOps.CommsSetup(chosen[0].c_str(), static_cast<int>(session));
+  Refresh(c);
+}
+
+// Enter clicks the push button that has the focus; false when none has it.
+bool PressFocusedButton(ConnectWindow* c) {
+  HWND focus = GetFocus();
+  char className[16] = "";
+  if (focus) GetClassNameA(focus, className, sizeof className);
+  if (!focus || !IsChild(c->window, focus) || !SameText1252(className, "Button") ||
+      (GetWindowLongA(focus, GWL_STYLE) & 0x0F) > BS_DEFPUSHBUTTON)
+    return false;
+  SendMessageA(focus, BM_CLICK, 0, 0);
+  return true;
+}
+
 void OnCommand(ConnectWindow* c, int id, int code) {
   switch (id) {
     case IDC_CONNECT_SERVICES:
@@ -269,32 +300,14 @@ void OnCommand(ConnectWindow* c, int id, int code) {
       if (code == LBN_DBLCLK) StartConnection(c, ConnectInteractive);
       return;
     case IDC_CONNECT_METHODS:
-      if (code == LBN_DBLCLK) {
-        StartConnection(c, ConnectInteractive);
-      } else if (code == LBN_SELCHANGE) {
-        std::vector<std::string> chosen = Selected(c);
-        LRESULT row = SendMessageA(c->methods, LB_GETCURSEL, 0, 0);
-        if (chosen.size() == 1 && chosen[0] == "net" && row >= 0) {
-          char entry[RAS_MaxEntryName + 1] = "";
-          if (SendMessageA(c->methods, LB_GETTEXTLEN, row, 0) < static_cast<LRESULT>(sizeof entry)) {
-            SendMessageA(c->methods, LB_GETTEXT, row, reinterpret_cast<LPARAM>(entry));
-            SyncRasDialParams("net", entry);
-          }
-        }
-      }
+      if (code == LBN_DBLCLK) StartConnection(c, ConnectInteractive);
+      if (code == LBN_SELCHANGE) TakeDialUpEntry(c);
       return;
     case IDOK:
     case IDM_CONNECT: StartConnection(c, ConnectInteractive); return;
     case IDC_CONNECT_ACTIONS_ONLY: StartConnection(c, ConnectActionsOnly); return;
     case IDC_CONNECT_MANUAL: StartConnection(c, ConnectManual); return;
-    case IDC_CONNECT_SETUP: {
-      std::vector<std::string> chosen = Selected(c);
-      if (chosen.size() != 1) return;
-      long session = ChosenSession(c, chosen[0]);
-      g_shellOps.CommsSetup(chosen[0].c_str(), static_cast<int>(session));
-      Refresh(c);
-      return;
-    }
+    case IDC_CONNECT_SETUP: SetUpChosenService(c); return;
     case IDCANCEL: SendMessageA(GetParent(c->window), WM_MDIDESTROY, reinterpret_cast<WPARAM>(c->window), 0); return;
     case IDC_CONNECT_HELP: ShowHelp(IDC_CONNECT_HELP, nullptr); return;
     case IDC_CONNECT_CLOSE:
@@ -305,17 +318,9 @@ void OnCommand(ConnectWindow* c, int id, int code) {
       SendMessageA(c->services, LB_SETSEL, TRUE, -1);
       Refresh(c);
       return;
-    case IDM_ENTER_KEY: {
-      HWND focus = GetFocus();
-      char className[16] = "";
-      if (focus) GetClassNameA(focus, className, sizeof className);
-      if (focus && IsChild(c->window, focus) && SameText1252(className, "Button") &&
-          (GetWindowLongA(focus, GWL_STYLE) & 0x0F) <= BS_DEFPUSHBUTTON)
-        SendMessageA(focus, BM_CLICK, 0, 0);
-      else
-        StartConnection(c, ConnectInteractive);
+    case IDM_ENTER_KEY:
+      if (!PressFocusedButton(c)) StartConnection(c, ConnectInteractive);
       return;
-    }
   }
 }
 

@@ -707,6 +707,14 @@ void OnListClick(ReviewState* s, int x, int y, bool doubleClick) {
     EditSelection(s);
 }
 
+// Enter presses the focused button; on the list it is OK.
+void OnEnterKey(ReviewState* s) {
+  HWND focus = GetFocus();
+  int focused = focus && GetParent(focus) == s->window ? GetDlgCtrlID(focus) : 0;
+  bool button = focused && focused != kReviewList;
+  PostMessageA(s->window, WM_COMMAND, button ? focused : IDOK, 0);
+}
+
 void OnCommand(ReviewState* s, int id, int code, LPARAM lParam) {
   switch (id) {
     case kReviewList:
@@ -726,13 +734,7 @@ void OnCommand(ReviewState* s, int id, int code, LPARAM lParam) {
       return;
     case kReviewNextControl: NextFocus(true); return;
     case kReviewPreviousControl: NextFocus(false); return;
-    case kReviewEnterKey: {
-      HWND focus = GetFocus();
-      int focused = focus && GetParent(focus) == s->window ? GetDlgCtrlID(focus) : 0;
-      bool button = focused && focused != kReviewList;
-      PostMessageA(s->window, WM_COMMAND, button ? focused : IDOK, 0);
-      return;
-    }
+    case kReviewEnterKey: OnEnterKey(s); return;
     case kReviewMarkChanged: OnMarkChanged(s, lParam == 1); return;
   }
 }

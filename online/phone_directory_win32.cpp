@@ -84,8 +84,25 @@ INT_PTR OnEditEntryInit(HWND dialog) {
   return TRUE;
 }
 
+// The entry replaces the one being edited, or joins the list, and ends the dialog.
+void StoreEntry(HWND dialog, HWND list) {
+  const std::string description = DlgItemString(dialog, IDC_EDITDIR_DESCRIPTION).substr(0, kEntryLimit),
+                    number = DlgItemString(dialog, IDC_EDITDIR_NUMBER).substr(0, kEntryLimit);
+  // A disabled OK can still arrive as a message.
+  if (description.empty() || number.empty()) return;
+  const std::string entry = description + "\t" + number;
+  LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
+  if (s_directory->editing && at != LB_ERR) {
+    SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+    at = SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(entry.c_str()));
+  } else {
+    at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+  }
+  SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  EndDialog(dialog, IDOK);
+}
+
 INT_PTR OnEditEntryCommand(HWND dialog, int id, int code) {
-  HWND list = s_directory->list;
   switch (id) {
     case IDC_EDITDIR_DESCRIPTION:
     case IDC_EDITDIR_NUMBER:
@@ -93,23 +110,7 @@ INT_PTR OnEditEntryCommand(HWND dialog, int id, int code) {
         EnableWindow(GetDlgItem(dialog, IDOK), !DlgItemString(dialog, IDC_EDITDIR_DESCRIPTION).empty() &&
                                                    !DlgItemString(dialog, IDC_EDITDIR_NUMBER).empty());
       return TRUE;
-    case IDOK: {
-      const std::string description = DlgItemString(dialog, IDC_EDITDIR_DESCRIPTION).substr(0, kEntryLimit),
-                        number = DlgItemString(dialog, IDC_EDITDIR_NUMBER).substr(0, kEntryLimit);
-      // A disabled OK can still arrive as a message.
-      if (description.empty() || number.empty()) return TRUE;
-      const std::string entry = description + "\t" + number;
-      LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
-      if (s_directory->editing && at != LB_ERR) {
-        SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
-        at = SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(entry.c_str()));
-      } else {
-        at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-      }
-      SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
-      EndDialog(dialog, IDOK);
-      return TRUE;
-    }
+    case IDOK: StoreEntry(dialog, s_directory->list); return TRUE;
     case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
   }
   return TRUE;

@@ -190,6 +190,16 @@ void AddToJob(SchedulerWindow* s) {
   if (!currentService.empty()) rdhconf(currentService.c_str(), 0);
 }
 
+// Enter clicks the button that has the focus; false when none has it.
+bool PressFocusedButton(SchedulerWindow* s) {
+  HWND focus = GetFocus();
+  char className[16] = "";
+  if (focus) GetClassNameA(focus, className, sizeof className);
+  if (!focus || !IsChild(s->window, focus) || !SameText1252(className, "Button")) return false;
+  SendMessageA(focus, BM_CLICK, 0, 0);
+  return true;
+}
+
 void OnCommand(SchedulerWindow* s, int id, int code) {
   for (const RecurrenceButton& button : kRecurrences)
     if (id == button.key || (id == button.id && code == BN_CLICKED)) {
@@ -216,16 +226,9 @@ void OnCommand(SchedulerWindow* s, int id, int code) {
       break;
     case kNextControl:
     case kPreviousControl: NextFocus(id == kNextControl); break;
-    case kEnter: {
-      HWND focus = GetFocus();
-      char className[16] = "";
-      if (focus) GetClassNameA(focus, className, sizeof className);
-      if (focus && IsChild(s->window, focus) && SameText1252(className, "Button"))
-        SendMessageA(focus, BM_CLICK, 0, 0);
-      else
-        OnCommand(s, IDOK, BN_CLICKED);
+    case kEnter:
+      if (!PressFocusedButton(s)) OnCommand(s, IDOK, BN_CLICKED);
       break;
-    }
   }
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails on a window procedure a reader cannot take in at a glance.
+"""Fails on a window procedure or command handler a reader cannot take in at
+a glance.
 
 Every window, dialog and subclass procedure (a function taking HWND, UINT,
 WPARAM, LPARAM, perhaps after the window's state, and giving LRESULT,
@@ -8,25 +9,40 @@ or do their work in at most three lines. Blank lines, comments and lines of
 braces alone are not counted, nor the lines a wrapped statement runs on to.
 A procedure that only hands its message on (to a guard, CallWindowProc or
 DefWindowProc) needs no switch, and one test before the switch (a hook
-that every message but one goes through) is allowed. Tests, tools and benchmarks are not checked.
+that every message but one goes through) is allowed.
+
+A command handler is any function of a `*_win32.cpp` file that switches on
+a message, command or notification (`switch (LOWORD(wParam))`, `switch (id)`,
+`switch (cmd)`, `switch (code)`...); window procedures are handlers too. Each
+takes at most forty lines, counted as above, and the cases of such a switch
+each call a named function or take at most three lines. Tests, tools and
+benchmarks are not checked.
 
     check-wndprocs.py [--list] [module ...]
 
 With module directories (`shell`, `standins/wrxview`) only those are checked.
---list prints how many procedures each module has and how many of them fail.
-Exits 1 when a procedure fails.
+--list prints how many procedures and handlers each module has and how many
+of them fail. Exits 1 when one fails.
 """
 import pathlib
 import re
 import sys
 
 LONGEST_CASE = 3
+LONGEST_HANDLER = 40
 SKIPPED = {"tests", "tools", "bench", "build", "scripts", "cmake", "resources"}
 RESULTS = r"(?:LRESULT|INT_PTR|BOOL|UINT_PTR)"
 PROCEDURE = re.compile(
     r"\b" + RESULTS + r"\s+(?:(?:CALLBACK|WINAPI|APIENTRY|__stdcall)\s+)?([A-Za-z_][\w:]*)\s*"
     r"\((?:\s*[A-Za-z_][\w:]*\s*[\*&]\s*\w*\s*,)?\s*HWND\s*(\w*)\s*,\s*UINT\s*(\w*)\s*,\s*WPARAM\s*(\w*)\s*,\s*LPARAM\s*(\w*)\s*\)\s*\{")
 LABEL = re.compile(r"\b(?:case\s+((?:[^:;{}]|::)+?)|default)\s*:(?!:)")
+# What a handler switches on: a message, command id or notification code, by
+# the last name of the expression or the macro that takes it out of a word.
+SWITCHED_ID = re.compile(
+    r"(?:LOWORD|HIWORD|GET_WM_COMMAND_ID|WSAGETSELECTEVENT)\s*\(.*\)|"
+    r"(?:.*(?:->|\.)\s*)?(?:u?[Mm]sg|[Mm]essage|id|cmd|command|code|notify\w*|"
+    r"[a-z]\w*(?:Id|ID|Cmd|Command|Code|Message|Msg))")
+NOT_FUNCTIONS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "decltype", "alignas"}
 # A physical line that ends with one of these goes on into the next one.
 RUNS_ON = tuple(",(+-*/%=&|?<>!^[")
 GOES_ON = ("&&", "||", "+", "-", "?", ":", ".", "->", ")", "<<", ">>", "*", "/", "==", "!=")
@@ -117,8 +133,23 @@ def top_labels(text, start, end):
     return labels
 
 
+def long_cases(text, name, opening, line_of):
+    """The cases of the switch whose body opens at `opening` that run over
+    three lines, as (line, text), and the offset of its closing brace."""
+    faults = []
+    shut = closing(text, opening)
+    labels = top_labels(text, opening + 1, shut)
+    for index, (label_start, label_end, label) in enumerate(labels):
+        stop = labels[index + 1][0] if index + 1 < len(labels) else shut
+        lines = statement_lines(text[label_end:stop])
+        if lines > LONGEST_CASE:
+            faults.append((line_of(label_start), f"{name}: case {label} runs {lines} lines inline"))
+    return faults, shut
+
+
 def check_procedure(text, name, message, body_start, body_end, line_of):
-    """The faults of one procedure, as (line, text)."""
+    """The faults of one procedure, as (line, text), and the offsets of the
+    switches it was held to."""
     faults = []
     body = text[body_start:body_end]
     uses = re.compile(r"\b" + re.escape(message) + r"\b")
@@ -128,14 +159,9 @@ def check_procedure(text, name, message, body_start, body_end, line_of):
     inside = []
     for switch in switches:
         opening = body_start + switch.end() - 1
-        shut = closing(text, opening)
+        cases, shut = long_cases(text, name, opening, line_of)
+        faults.extend(cases)
         inside.append((opening, shut))
-        labels = top_labels(text, opening + 1, shut)
-        for index, (label_start, label_end, label) in enumerate(labels):
-            stop = labels[index + 1][0] if index + 1 < len(labels) else shut
-            lines = statement_lines(text[label_end:stop])
-            if lines > LONGEST_CASE:
-                faults.append((line_of(label_start), f"{name}: case {label} runs {lines} lines inline"))
     outside = [m for m in compared.finditer(body)
                if not any(o < body_start + m.start() < s for o, s in inside)]
     if not switches and outside:
@@ -145,11 +171,76 @@ def check_procedure(text, name, message, body_start, body_end, line_of):
                        f"{name}: tests {message} {len(outside)} times outside its switch"))
     elif not switches and uses.search(body) and not re.search(r"\b" + re.escape(message) + r"\s*[,)]", body):
         faults.append((line_of(body_start), f"{name}: no switch on {message}"))
+    return faults, {o for o, _ in inside}
+
+
+def function_name(text, opening):
+    """The name of the function whose body opens at `opening`, or None when
+    the brace opens something else (a namespace, a class, an initializer)."""
+    at = opening - 1
+    while True:
+        while at >= 0 and text[at].isspace():
+            at -= 1
+        word = re.search(r"(?:const|override|noexcept|final|mutable)$", text[max(0, at - 9):at + 1])
+        if not word:
+            break
+        at -= len(word.group(0))
+    if at < 0 or text[at] != ")":
+        return None
+    depth = 0
+    while at >= 0:
+        depth += {")": 1, "(": -1}.get(text[at], 0)
+        if depth == 0:
+            break
+        at -= 1
+    head = re.search(r"(\]|[~\w:]+)\s*$", text[max(0, at - 200):max(0, at)])
+    if not head or head.group(1) in NOT_FUNCTIONS:
+        return None
+    return "lambda" if head.group(1) == "]" else head.group(1)
+
+
+def functions(text):
+    """(name, opening, closing) of each function body outside any other."""
+    found, at = [], 0
+    while at < len(text):
+        if text[at] == "{":
+            name = function_name(text, at)
+            if name:
+                shut = closing(text, at)
+                found.append((name, at, shut))
+                at = shut
+        at += 1
+    return found
+
+
+def check_handler(text, name, opening, shut, held, line_of):
+    """The faults of one function of a Windows file that switches on a
+    message or command, as (line, text); the switches at `held` were already
+    held to short cases as a window procedure's."""
+    faults, handles = [], bool(held)
+    for switch in re.finditer(r"\bswitch\s*\(", text[opening:shut]):
+        start = opening + switch.end()
+        end, depth = start, 1
+        while end < shut and depth:
+            depth += {"(": 1, ")": -1}.get(text[end], 0)
+            end += 1
+        body = re.match(r"\s*\{", text[end:shut])
+        if not body or not SWITCHED_ID.fullmatch(text[start:end - 1].strip()):
+            continue
+        handles = True
+        if end + body.end() - 1 not in held:
+            faults.extend(long_cases(text, name, end + body.end() - 1, line_of)[0])
+    if not handles:
+        return None
+    lines = statement_lines(text[opening + 1:shut])
+    if lines > LONGEST_HANDLER:
+        faults.insert(0, (line_of(opening), f"{name}: handler runs {lines} lines"))
     return faults
 
 
 def procedures(path):
-    """(name, line, faults) for each procedure defined in the file."""
+    """(name, line, faults) for each procedure and command handler defined in
+    the file."""
     text = blank_out(path.read_text(errors="replace"))
     starts = [0] + [m.end() for m in re.finditer("\n", text)]
 
@@ -163,14 +254,26 @@ def procedures(path):
                 high = middle - 1
         return low + 1
 
-    found = []
+    found, held = {}, {}
     for match in PROCEDURE.finditer(text):
         name, message = match.group(1), match.group(3)
         opening = match.end() - 1
         shut = closing(text, opening)
-        faults = check_procedure(text, name, message, opening + 1, shut, line_of) if message else []
-        found.append((name, line_of(match.start()), faults))
-    return found
+        faults, held[opening] = check_procedure(text, name, message, opening + 1, shut, line_of) \
+            if message else ([], set())
+        found[opening] = (name, line_of(match.start()), faults)
+    if path.name.endswith("_win32.cpp"):
+        for name, opening, shut in functions(text):
+            faults = check_handler(text, name, opening, shut, held.get(opening, set()), line_of)
+            if faults is None:
+                continue
+            if opening in found:
+                name, line, earlier = found[opening]
+                faults = earlier + [f for f in faults if f not in earlier]
+            else:
+                line = line_of(opening)
+            found[opening] = (name, line, faults)
+    return [found[at] for at in sorted(found)]
 
 
 def production_sources(root, scopes):
@@ -209,16 +312,18 @@ def main(arguments):
     if listing:
         for module, (total, failing, faults) in sorted(per_module.items()):
             if total:
-                print(f"{module}: {total} procedures, {failing} to convert ({faults} faults)")
+                print(f"{module}: {total} procedures and handlers, {failing} to convert ({faults} faults)")
     else:
         for entry in listed:
             print(entry)
     total = sum(c[0] for c in per_module.values())
     failing = sum(c[1] for c in per_module.values())
     if failing:
-        print(f"check-wndprocs: {failing} of {total} window procedures need a switch of short cases")
+        print(f"check-wndprocs: {failing} of {total} window procedures and command handlers "
+              "need a switch of short cases or are too long")
         return 1
-    print(f"check-wndprocs: all {total} window procedures are a switch of short cases")
+    print(f"check-wndprocs: all {total} window procedures and command handlers are short, "
+          "with a switch of short cases")
     return 0
 
 

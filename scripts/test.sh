@@ -5,8 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 "$root/scripts/setup.sh"
-# The helper check must still see each kind of copy it looks for.
+# The helper check must still see each kind of copy it looks for, and the
+# window procedure check each long handler and long case.
 python3 "$root/scripts/tests/check-helpers-test.py"
+python3 "$root/scripts/tests/check-wndprocs-test.py"
 cache=${PELMORA_CACHE:-$HOME/.cache/pelmora}
 log=$(mktemp -d)
 # A test that needs an outside tool the machine lacks skips and writes the

@@ -541,15 +541,36 @@ void OnEnterIdle(HWND window, WPARAM source) {
   }
 }
 
+void OnShowWindow(bool showing) {
+  if (showing) g_frame.shown = true;
+}
+
+void OnRightButtonUp(HWND window, LPARAM lParam) {
+  POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  g_browserOps.showMvwMenu(window, point);
+}
+
+void OnMacroEnded(WPARAM result) {
+  DebugLogF("Frame: macro ended (%d)\n", static_cast<int>(result));
+  RepaintStatusBar();
+}
+
+void OnPollNow() {
+  g_frame.pollNow = true;
+  if (HWND queue = ImportQueueDialog()) SendMessageA(queue, WM_COMMAND, IDM_REFRESH_WINDOW, 0);
+}
+
+void OnMemoryReport(LPARAM lParam) {
+  if (HIWORD(lParam) == 0x500) msgwarnid(IDS_OUT_OF_MEMORY);
+}
+
 LRESULT FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   HelpMenuSelect(window, message, wParam, lParam);
   switch (message) {
     case WM_CREATE: OnCreate(window); return 0;
     case WM_MOVE: OnMove(window); return 0;
     case WM_SIZE: OnSize(window, wParam, LOWORD(lParam), HIWORD(lParam)); return 0;
-    case WM_SHOWWINDOW:
-      if (wParam) g_frame.shown = true;
-      break;
+    case WM_SHOWWINDOW: OnShowWindow(wParam != 0); break;
     case WM_PAINT: OnPaint(window); return 0;
     case WM_SETCURSOR: OnSetCursor(window); break;
     case WM_DRAWITEM:
@@ -561,11 +582,7 @@ LRESULT FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ENTERIDLE: OnEnterIdle(window, wParam); break;
     case WM_INITMENU: OnInitMenu(reinterpret_cast<HMENU>(wParam)); return 0;
     case WM_INITMENUPOPUP: OnInitMenuPopup(reinterpret_cast<HMENU>(wParam)); return 0;
-    case WM_RBUTTONUP: {
-      POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      g_browserOps.showMvwMenu(window, point);
-      return 0;
-    }
+    case WM_RBUTTONUP: OnRightButtonUp(window, lParam); return 0;
     case WM_COPYDATA: return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
     case WM_TIMER:
       if (wParam == FRAME_TIMER) OnTimer(window);
@@ -573,14 +590,8 @@ LRESULT FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE: return OnClose(window);
     case WM_QUERYENDSESSION: return QueryCloseChildren();
     case WM_DESTROY: OnDestroy(window); return 0;
-    case MSG_MACRO_ENDED:
-      DebugLogF("Frame: macro ended (%d)\n", static_cast<int>(wParam));
-      RepaintStatusBar();
-      return 0;
-    case MSG_POLL_NOW:
-      g_frame.pollNow = true;
-      if (HWND queue = ImportQueueDialog()) SendMessageA(queue, WM_COMMAND, IDM_REFRESH_WINDOW, 0);
-      return 0;
+    case MSG_MACRO_ENDED: OnMacroEnded(wParam); return 0;
+    case MSG_POLL_NOW: OnPollNow(); return 0;
     case MSG_FOLLOW_LINK: OnFollowLink(wParam, lParam); return 0;
     case MSG_SAVE_BOOKMARKS: g_browserOps.saveBookmarks(); return 0;
     case MSG_LOAD_BOOKMARKS: g_browserOps.loadBookmarks(); return 0;
@@ -588,9 +599,7 @@ LRESULT FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case MSG_IGNORED: return 0;
     case MSG_MEMORY_REPORT_1:
     case MSG_MEMORY_REPORT_2:
-    case MSG_MEMORY_REPORT_3:
-      if (HIWORD(lParam) == 0x500) msgwarnid(IDS_OUT_OF_MEMORY);
-      return 0;
+    case MSG_MEMORY_REPORT_3: OnMemoryReport(lParam); return 0;
   }
   return DefFrameProcA(window, g_shell.mdiClient, message, wParam, lParam);
 }

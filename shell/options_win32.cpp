@@ -964,63 +964,68 @@ void OnOptionsDrawItem(const DRAWITEMSTRUCT* item) {
     DrawCommandItem(item);
 }
 
+// A double click in either list of the toolbar page does what `doubleClick` does.
+void OnToolbarListNotice(HWND dialog, int code, int doubleClick) {
+  if (code == LBN_DBLCLK)
+    ToolbarCommand(dialog, doubleClick);
+  else if (code == LBN_SELCHANGE)
+    UpdateToolbarButtons(dialog);
+}
+
+void MoveReadOrderItems(HWND dialog, int from, bool removing) {
+  MoveListItems(dialog, from, IDC_OPT_ORDER, removing);
+  UpdateReadOrderButtons(dialog);
+}
+
+// The fields of the service left are kept before those of the one chosen show.
+void SwitchUsersService(HWND dialog) {
+  StoreUsersService(dialog);
+  ShowUsersService(dialog);
+}
+
+void SwitchQuotingService(HWND dialog) {
+  StoreQuoting(dialog);
+  ShowQuoting(dialog);
+}
+
+void ShowPageHelp(HWND dialog) {
+  ShowHelp(kHelpTopicFirst + static_cast<long>(SendDlgItemMessageA(dialog, IDC_OPT_TABS, TAB_CURRENT_PAGE, 0, 0)),
+           nullptr);
+}
+
+void ApplyAndStay(HWND dialog) {
+  if (!ApplyOptions(dialog)) return;
+  EnableWindow(GetDlgItem(dialog, IDC_OPT_APPLY), FALSE);
+  s_state->changed = false;
+}
+
 void OnOptionsControl(HWND dialog, int id, int code) {
   switch (id) {
     case IDC_OPT_ADD:
     case IDC_OPT_REMOVE:
     case IDC_OPT_UP:
     case IDC_OPT_DOWN: ToolbarCommand(dialog, id); break;
-    case IDC_OPT_AVAILABLE:
-      if (code == LBN_DBLCLK)
-        ToolbarCommand(dialog, IDC_OPT_ADD);
-      else if (code == LBN_SELCHANGE)
-        UpdateToolbarButtons(dialog);
-      break;
-    case IDC_OPT_BUTTONS:
-      if (code == LBN_DBLCLK)
-        ToolbarCommand(dialog, IDC_OPT_REMOVE);
-      else if (code == LBN_SELCHANGE)
-        UpdateToolbarButtons(dialog);
-      break;
-    case IDC_OPT_ORDER_ADD:
-      MoveListItems(dialog, IDC_OPT_CANDIDATES, IDC_OPT_ORDER, false);
-      UpdateReadOrderButtons(dialog);
-      break;
-    case IDC_OPT_ORDER_REMOVE:
-      MoveListItems(dialog, IDC_OPT_ORDER, IDC_OPT_ORDER, true);
-      UpdateReadOrderButtons(dialog);
-      break;
+    case IDC_OPT_AVAILABLE: OnToolbarListNotice(dialog, code, IDC_OPT_ADD); break;
+    case IDC_OPT_BUTTONS: OnToolbarListNotice(dialog, code, IDC_OPT_REMOVE); break;
+    case IDC_OPT_ORDER_ADD: MoveReadOrderItems(dialog, IDC_OPT_CANDIDATES, false); break;
+    case IDC_OPT_ORDER_REMOVE: MoveReadOrderItems(dialog, IDC_OPT_ORDER, true); break;
     case IDC_OPT_CANDIDATES:
     case IDC_OPT_ORDER:
       if (code == LBN_SELCHANGE) UpdateReadOrderButtons(dialog);
       break;
     case IDC_OPT_SERVICE:
-      if (code == CBN_SELCHANGE) {
-        StoreUsersService(dialog);
-        ShowUsersService(dialog);
-      }
+      if (code == CBN_SELCHANGE) SwitchUsersService(dialog);
       break;
     case IDC_OPT_QUOTE_SERVICE:
-      if (code == CBN_SELCHANGE) {
-        StoreQuoting(dialog);
-        ShowQuoting(dialog);
-      }
+      if (code == CBN_SELCHANGE) SwitchQuotingService(dialog);
       break;
     case OPT_PGP_BROWSE: BrowsePgpProgram(dialog); break;
     case IDC_OPT_SPELL_ADVANCED: g_ui.dialogBox(g_app.instance, "AdvancedSpell", dialog, AdvancedSpellProc, 0); break;
     case IDC_OPT_EDIT_AUTOCORRECT:
     case IDC_OPT_EDIT_IGNORE:
     case IDC_OPT_EDIT_SUGGESTIONS: EditUserDictionary(dialog, id); break;
-    case IDC_OPT_HELP:
-      ShowHelp(kHelpTopicFirst + static_cast<long>(SendDlgItemMessageA(dialog, IDC_OPT_TABS, TAB_CURRENT_PAGE, 0, 0)),
-               nullptr);
-      break;
-    case IDC_OPT_APPLY:
-      if (ApplyOptions(dialog)) {
-        EnableWindow(GetDlgItem(dialog, IDC_OPT_APPLY), FALSE);
-        s_state->changed = false;
-      }
-      break;
+    case IDC_OPT_HELP: ShowPageHelp(dialog); break;
+    case IDC_OPT_APPLY: ApplyAndStay(dialog); break;
     case IDOK:
       if (ApplyOptions(dialog)) EndDialog(dialog, 1);
       break;

@@ -303,16 +303,17 @@ INT_PTR OnDvnFulInit(HWND dialog) {
   return TRUE;
 }
 
+void BrowseForDvnFulFile(HWND dialog) {
+  char chosen[MAX_PATH] = "";
+  if (PromptOpenFileName(dialog, "Filename: ", chosen, kFilter, false))
+    SetDlgItemTextA(dialog, IDC_DVNFUL_FILE, chosen);
+}
+
 INT_PTR OnDvnFulCommand(HWND dialog, int id) {
   switch (id) {
     case IDOK: OnDvnFulOk(dialog); return TRUE;
     case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-    case IDC_DVNFUL_BROWSE: {
-      char chosen[MAX_PATH] = "";
-      if (PromptOpenFileName(dialog, "Filename: ", chosen, kFilter, false))
-        SetDlgItemTextA(dialog, IDC_DVNFUL_FILE, chosen);
-      return TRUE;
-    }
+    case IDC_DVNFUL_BROWSE: BrowseForDvnFulFile(dialog); return TRUE;
     default: break;
   }
   return FALSE;
@@ -496,28 +497,33 @@ INT_PTR OnModInsertInit(HWND dialog, LPARAM lParam) {
   return TRUE;
 }
 
+// The line the dialog's fields make goes back to the edit it was opened for.
+void StoreModLine(HWND dialog) {
+  auto* edit = reinterpret_cast<ModEdit*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  char name[16] = "", comment[100] = "";
+  GetDlgItemTextA(dialog, IDC_MOD_NAME, name, sizeof name);
+  GetDlgItemTextA(dialog, IDC_MOD_COMMENT, comment, sizeof comment);
+  ModLine mod;
+  mod.type = TypeOfRadio(dialog);
+  mod.name = LowerText1252(name);
+  mod.comment = comment;
+  if (edit) edit->line = BuildModLine(mod);
+}
+
+void BrowseForModName(HWND dialog) {
+  std::string chosen;
+  if (g_ui.dialogBox(Module(), "DirList", dialog, DirListProc, reinterpret_cast<LPARAM>(&chosen)) == 1)
+    SetDlgItemTextA(dialog, IDC_MOD_NAME, chosen.c_str());
+}
+
 INT_PTR OnModInsertCommand(HWND dialog, int id) {
   switch (id) {
-    case IDOK: {
-      auto* edit = reinterpret_cast<ModEdit*>(GetWindowLongPtrA(dialog, DWLP_USER));
-      char name[16] = "", comment[100] = "";
-      GetDlgItemTextA(dialog, IDC_MOD_NAME, name, sizeof name);
-      GetDlgItemTextA(dialog, IDC_MOD_COMMENT, comment, sizeof comment);
-      ModLine mod;
-      mod.type = TypeOfRadio(dialog);
-      mod.name = LowerText1252(name);
-      mod.comment = comment;
-      if (edit) edit->line = BuildModLine(mod);
+    case IDOK:
+      StoreModLine(dialog);
       EndDialog(dialog, 1);
       return TRUE;
-    }
     case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-    case IDC_MOD_BROWSE: {
-      std::string chosen;
-      if (g_ui.dialogBox(Module(), "DirList", dialog, DirListProc, reinterpret_cast<LPARAM>(&chosen)) == 1)
-        SetDlgItemTextA(dialog, IDC_MOD_NAME, chosen.c_str());
-      return TRUE;
-    }
+    case IDC_MOD_BROWSE: BrowseForModName(dialog); return TRUE;
     default: break;
   }
   return FALSE;
@@ -562,73 +568,82 @@ std::string SelectedSuggestion(FileWindow* w) {
   return text.substr(0, text.find(' '));
 }
 
+// A local list is built from the edited lines at once; a service's list goes
+// up, and comes back fresh, only when it changed.
+void SaveAndClose(FileWindow* w) {
+  if (!WriteMod(w)) return;
+  if (w->local) {
+    BuildFileListFromMod(w);
+  } else if (w->changed) {
+    Queue(w->topic, "putflist " + w->stem + ".mod");
+    RequestFileList(w->topic.c_str());
+  }
+  DestroyWindow(w->window);
+}
+
+void CloseUnlessKept(FileWindow* w) {
+  if (w->changed && !askyesno("Lose Changes ?")) return;
+  DestroyWindow(w->window);
+}
+
+void DeleteSelectedLine(FileWindow* w) {
+  const int at = Selected(w);
+  if (at < 0) return;
+  w->changed = true;
+  SendMessageA(w->list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+  w->lines.erase(w->lines.begin() + at);
+  const int count = static_cast<int>(w->lines.size());
+  if (count) SendMessageA(w->list, LB_SETCURSEL, static_cast<WPARAM>(at < count ? at : count - 1), 0);
+}
+
+// Upload, download, erase or rename, offering the selected row's file.
+void QueueFileCommand(FileWindow* w, int id) {
+  if (Selected(w) < 0) return;
+  g_suggestedFile = SelectedSuggestion(w);
+  const std::string topic = w->topic;
+  if (id == IDC_FILES_UPLOAD) QueueFileUpload(topic.c_str(), nullptr);
+  if (id == IDC_FILES_DOWNLOAD) QueueFileDownload(topic.c_str(), nullptr);
+  if (id == IDC_FILES_ERASE) QueueFileErase(topic.c_str(), nullptr);
+  if (id == IDC_FILES_RENAME) QueueFileRename(topic.c_str(), nullptr, nullptr);
+  g_suggestedFile.clear();
+  if (s_window && w->local) {
+    // The sizes of the rows follow the files.
+    const int at = Selected(w);
+    const std::vector<std::string> lines = w->lines;
+    SendMessageA(w->list, LB_RESETCONTENT, 0, 0);
+    w->lines.clear();
+    for (const std::string& line : lines) AddRow(w, -1, line);
+    SendMessageA(w->list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  }
+}
+
+void ViewFileDirectory(FileWindow* w) {
+  if (GetFileAttributesA((w->stem + ".fdr").c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (askyesno("File Directory not found.\n\nCollect from service ?")) RequestFileDirectory();
+    return;
+  }
+  char title[200];
+  std::snprintf(title, sizeof title, "File Directory: %s", w->topic.c_str());
+  g_fileListHooks.openFileList((w->stem + ".fdr").c_str(), title);
+}
+
 void OnCommand(FileWindow* w, int id, int code) {
   switch (id) {
-    case IDOK:
-      if (!WriteMod(w)) return;
-      if (w->local) {
-        BuildFileListFromMod(w);
-      } else if (w->changed) {
-        Queue(w->topic, "putflist " + w->stem + ".mod");
-        RequestFileList(w->topic.c_str());
-      }
-      DestroyWindow(w->window);
-      return;
-    case IDCANCEL:
-      if (w->changed && !askyesno("Lose Changes ?")) return;
-      DestroyWindow(w->window);
-      return;
+    case IDOK: SaveAndClose(w); return;
+    case IDCANCEL: CloseUnlessKept(w); return;
     case IDC_FILES_LIST:
       if (code == LBN_DBLCLK) EditFileListLine(false, w);
       return;
     case IDC_FILES_EDIT: EditFileListLine(false, w); return;
     case IDC_FILES_INSERT: EditFileListLine(true, w); return;
-    case IDC_FILES_DELETE: {
-      const int at = Selected(w);
-      if (at < 0) return;
-      w->changed = true;
-      SendMessageA(w->list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
-      w->lines.erase(w->lines.begin() + at);
-      const int count = static_cast<int>(w->lines.size());
-      if (count) SendMessageA(w->list, LB_SETCURSEL, static_cast<WPARAM>(at < count ? at : count - 1), 0);
-      return;
-    }
+    case IDC_FILES_DELETE: DeleteSelectedLine(w); return;
     case IDC_FILES_UPLOAD:
     case IDC_FILES_DOWNLOAD:
     case IDC_FILES_ERASE:
-    case IDC_FILES_RENAME: {
-      if (Selected(w) < 0) return;
-      g_suggestedFile = SelectedSuggestion(w);
-      const std::string topic = w->topic;
-      if (id == IDC_FILES_UPLOAD) QueueFileUpload(topic.c_str(), nullptr);
-      if (id == IDC_FILES_DOWNLOAD) QueueFileDownload(topic.c_str(), nullptr);
-      if (id == IDC_FILES_ERASE) QueueFileErase(topic.c_str(), nullptr);
-      if (id == IDC_FILES_RENAME) QueueFileRename(topic.c_str(), nullptr, nullptr);
-      g_suggestedFile.clear();
-      if (s_window && w->local) {
-        // The sizes of the rows follow the files.
-        const int at = Selected(w);
-        const std::vector<std::string> lines = w->lines;
-        SendMessageA(w->list, LB_RESETCONTENT, 0, 0);
-        w->lines.clear();
-        for (const std::string& line : lines) AddRow(w, -1, line);
-        SendMessageA(w->list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
-      }
-      return;
-    }
+    case IDC_FILES_RENAME: QueueFileCommand(w, id); return;
     case IDC_FILES_GET_FLIST: RequestFileList(w->topic.c_str()); return;
     case IDC_FILES_GET_FDIR: RequestFileDirectory(); return;
-    case IDC_FILES_VIEW_FDIR:
-      if (GetFileAttributesA((w->stem + ".fdr").c_str()) == INVALID_FILE_ATTRIBUTES) {
-        if (askyesno("File Directory not found.\n\nCollect from service ?")) RequestFileDirectory();
-        return;
-      }
-      {
-        char title[200];
-        std::snprintf(title, sizeof title, "File Directory: %s", w->topic.c_str());
-        g_fileListHooks.openFileList((w->stem + ".fdr").c_str(), title);
-      }
-      return;
+    case IDC_FILES_VIEW_FDIR: ViewFileDirectory(w); return;
     default: return;
   }
 }

@@ -135,19 +135,19 @@ void OnLibListsOk(HWND dialog) {
   EndDialog(dialog, 1);
 }
 
+void ChooseSections(HWND dialog) {
+  char sections[kLibrarySectionsSize];
+  lstrcpynA(sections, DlgItemString(dialog, IDC_LIBS_SECTIONS, 4095).c_str(), sizeof sections);
+  if (RequestLibraryListSel(s_folder.c_str(), sections) != 1) return;
+  SetDlgItemTextA(dialog, IDC_LIBS_SECTIONS, sections);
+  ShowAge(dialog);
+}
+
 INT_PTR OnLibListsCommand(HWND dialog, int id) {
   switch (id) {
     case IDOK: OnLibListsOk(dialog); return TRUE;
     case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-    case IDC_LIBS_BROWSE: {
-      char sections[kLibrarySectionsSize];
-      lstrcpynA(sections, DlgItemString(dialog, IDC_LIBS_SECTIONS, 4095).c_str(), sizeof sections);
-      if (RequestLibraryListSel(s_folder.c_str(), sections) == 1) {
-        SetDlgItemTextA(dialog, IDC_LIBS_SECTIONS, sections);
-        ShowAge(dialog);
-      }
-      return TRUE;
-    }
+    case IDC_LIBS_BROWSE: ChooseSections(dialog); return TRUE;
     default: break;
   }
   return FALSE;

@@ -174,6 +174,15 @@ constexpr ButtonDef kButtons[] = {{"&View", IDOK},
                                   {"&Delete", IDC_RESUMES_DELETE},
                                   {"&Help", IDC_RESUMES_HELP}};
 
+// The row goes only with its file, and only a plain name is erased in the resumes folder.
+void DeleteResume(HWND list, int at, const std::string& file) {
+  if (file.empty() || !IsPlainFileName(file)) return;
+  EraseFile((ResumesDir(s_service) + file).c_str());
+  SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+  const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  if (count) SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at < count ? at : count - 1), 0);
+}
+
 void OnCommand(HWND window, int id, int code) {
   HWND list = GetDlgItem(window, IDC_RESUMES_LIST);
   const int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
@@ -191,14 +200,7 @@ void OnCommand(HWND window, int id, int code) {
     case IDCANCEL: SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0); return;
     case IDC_RESUMES_COLLECT: CollectResume(name); return;
     case IDC_RESUMES_ORIGINATOR: CollectResume(ResumeAuthorName()); return;
-    case IDC_RESUMES_DELETE: {
-      if (file.empty() || !IsPlainFileName(file)) return;
-      EraseFile((ResumesDir(s_service) + file).c_str());
-      SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
-      const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-      if (count) SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at < count ? at : count - 1), 0);
-      return;
-    }
+    case IDC_RESUMES_DELETE: DeleteResume(list, at, file); return;
     default: return;
   }
 }

@@ -796,6 +796,51 @@ bool CloseWindow() {
 
 void PopMenu(POINT screen);
 
+void RefillList() {
+  FillList();
+  UpdateCommands();
+}
+
+void OnListNotice(int code) {
+  if (code == g_subscribeListHooks.selectionChange) UpdateCommands();
+  if (code != g_subscribeListHooks.doubleClick) return;
+  if (SectionsView())
+    ToggleForum(2, -1);
+  else
+    JoinCommand();
+}
+
+void ResignSelected() {
+  if (RemoveSelectedChoices(SelectedRows(), SectionsView())) InvalidateRect(s_window->list, nullptr, TRUE);
+  UpdateCommands();
+}
+
+void SetSelectedSectionMode(int mode) {
+  SetSectionMode(SelectedRows(), mode);
+  InvalidateRect(s_window->list, nullptr, TRUE);
+}
+
+void ReloadLists() {
+  LoadLists();
+  RefillList();
+}
+
+void SelectAllRows() {
+  g_subscribeListHooks.selectAll(s_window->list);
+  UpdateCommands();
+}
+
+// Enter presses the focused button; elsewhere it closes.
+void OnEnterKey() {
+  HWND focus = GetFocus();
+  char cls[16] = "";
+  if (focus) GetClassNameA(focus, cls, sizeof cls);
+  if (focus && GetParent(focus) == s_window->window && SameText1252(cls, "button"))
+    SendMessageA(focus, BM_CLICK, 0, 0);
+  else
+    CloseWindow();
+}
+
 void OnCommand(int id, int code) {
   SubscribeWindow* w = s_window;
   switch (id) {
@@ -803,53 +848,23 @@ void OnCommand(int id, int code) {
       if (code == CBN_SELCHANGE) ChooseService();
       break;
     case IDC_SUB_FILTER:
-      if (code == EN_CHANGE) {
-        FillList();
-        UpdateCommands();
-      }
+      if (code == EN_CHANGE) RefillList();
       break;
-    case IDC_SUB_LIST:
-      if (code == g_subscribeListHooks.selectionChange) UpdateCommands();
-      if (code == g_subscribeListHooks.doubleClick) {
-        if (SectionsView())
-          ToggleForum(2, -1);
-        else
-          JoinCommand();
-      }
-      break;
+    case IDC_SUB_LIST: OnListNotice(code); break;
     case IDC_SUB_JOIN: JoinCommand(); break;
-    case IDC_SUB_RESIGN:
-      if (RemoveSelectedChoices(SelectedRows(), SectionsView())) InvalidateRect(w->list, nullptr, TRUE);
-      UpdateCommands();
-      break;
+    case IDC_SUB_RESIGN: ResignSelected(); break;
     case IDC_SUB_UPDATE: QueueListRefresh(w->context, false); break;
     case IDC_SUB_POINTER: PointerCommand(); break;
-    case IDC_SUB_FULL:
-      SetSectionMode(SelectedRows(), SectionFull);
-      InvalidateRect(w->list, nullptr, TRUE);
-      break;
-    case IDC_SUB_HEADER:
-      SetSectionMode(SelectedRows(), SectionRoots);
-      InvalidateRect(w->list, nullptr, TRUE);
-      break;
-    case IDC_SUB_NONE:
-      SetSectionMode(SelectedRows(), 0);
-      InvalidateRect(w->list, nullptr, TRUE);
-      break;
+    case IDC_SUB_FULL: SetSelectedSectionMode(SectionFull); break;
+    case IDC_SUB_HEADER: SetSelectedSectionMode(SectionRoots); break;
+    case IDC_SUB_NONE: SetSelectedSectionMode(0); break;
     case IDC_SUB_SAVE: ApplySubscribeChanges(w->context); break;
     case IDC_SUB_OPEN: OpenSelectionCommand(); break;
     case IDC_SUB_SAVE_AS: SaveSelectionAsCommand(); break;
-    case IDM_SUB_RELOAD:
-      LoadLists();
-      FillList();
-      UpdateCommands();
-      break;
+    case IDM_SUB_RELOAD: ReloadLists(); break;
     case IDOK:
     case IDCANCEL: CloseWindow(); break;
-    case IDM_SELECT_ALL:
-      g_subscribeListHooks.selectAll(w->list);
-      UpdateCommands();
-      break;
+    case IDM_SELECT_ALL: SelectAllRows(); break;
     case IDM_NEXT_CONTROL:
     case IDM_PREVIOUS_CONTROL: NextFocus(id == IDM_NEXT_CONTROL); break;
     case kFocusFilter: SetFocus(w->filter); break;
@@ -861,17 +876,7 @@ void OnCommand(int id, int code) {
     case kFocusService:
       if (IsWindowEnabled(w->chooser)) SetFocus(w->chooser);
       break;
-    case IDM_ENTER_KEY: {
-      // Enter presses the focused button; elsewhere it closes.
-      HWND focus = GetFocus();
-      char cls[16] = "";
-      if (focus) GetClassNameA(focus, cls, sizeof cls);
-      if (focus && GetParent(focus) == w->window && SameText1252(cls, "button"))
-        SendMessageA(focus, BM_CLICK, 0, 0);
-      else
-        CloseWindow();
-      break;
-    }
+    case IDM_ENTER_KEY: OnEnterKey(); break;
   }
 }
 
@@ -1047,13 +1052,14 @@ void OnDestroy() {
   delete s_window;
   s_window = nullptr;
 }
+void OnSize(HWND window, WPARAM wParam, LPARAM lParam) {
+  if (s_window) Layout(LOWORD(lParam), HIWORD(lParam));
+  if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
+}
 LRESULT CALLBACK SubscribeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: return OnCreate(window) ? 0 : -1;
-    case WM_SIZE:
-      if (s_window) Layout(LOWORD(lParam), HIWORD(lParam));
-      if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
-      break;
+    case WM_SIZE: OnSize(window, wParam, lParam); break;
     case WM_MOVE:
       if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
       break;
