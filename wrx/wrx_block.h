@@ -17,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+namespace wrxdigest {
+class Digest;
+}
+
 // Control and marker codes stored in line text.
 enum : uint8_t {
   WRX_PARAEND = 21,
@@ -734,6 +738,9 @@ int DrawScreenRows(WrxWindow* w, int32_t firstRow, int32_t lastRow);
 // digest; 0 where it cannot be told (page mode, pictures, boxes, cells,
 // frames, page numbers, a background picture).
 uint64_t ScreenRowsDigest(WrxWindow* w);
+// Feeds a line as drawing and wrapping read it (text, fonts, the flags the
+// mask keeps, its line information) to a digest; gives the text's length.
+size_t DigestWrxLine(wrxdigest::Digest& d, const WrxLine* l, uint32_t flagMask);
 // The screen no longer holds the rows as last drawn (exposed, erased).
 void ForgetDrawnPage(WrxWindow* w);
 int DrawTextSegment(WrxWindow* w, HDC dc, int32_t x, int32_t y, const RECT* rect, const char* chars, int32_t count);

@@ -809,19 +809,7 @@ uint64_t ScreenRowsDigest(WrxWindow* w) {
        ++row, ++line) {
     const WrxLine* l = w->lines[line];
     if (!StaysInBand(w, line) || HoldsPageNumber(w, line)) return 0;
-    const size_t length = l->text && l->length > 0 ? size_t(l->length) : 0;
-    d.Words(uint64_t(length) | uint64_t(l->flags) << 32,
-            uint64_t(uint32_t(l->para)) | uint64_t(uint32_t(l->cell)) << 32,
-            uint64_t(uint32_t(l->frame)) | uint64_t(l->info != nullptr) << 32,
-            IsSharedIds(l) ? uint64_t(l->fontIds) : uint64_t(IdArray(l) != nullptr));
-    d.Bytes(l->text, length);
-    if (!IsSharedIds(l) && IdArray(l)) d.Bytes(IdArray(l), length);
-    if (const WrxLineInfo* info = l->info) {
-      d.Bytes(info, offsetof(WrxLineInfo, charFlags));
-      d.Words(uint64_t(uint32_t(info->gapColumn)) | uint64_t(uint32_t(info->gapWidth)) << 32,
-              uint64_t(uint32_t(info->blockHeight)), uint64_t(info->charFlags != nullptr), 0);
-      if (info->charFlags) d.Bytes(info->charFlags, size_t(std::max(0, info->charFlagCount)));
-    }
+    DigestWrxLine(d, l, ~uint32_t(0));
     if (const wrxfmt::WrxParaRecord* p = ParaOf(w, line)) {
       d.Bytes(p, sizeof *p);
       if (p->tabId > 0 && size_t(p->tabId) < w->tabs.size())

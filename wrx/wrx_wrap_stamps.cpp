@@ -14,6 +14,23 @@
 using namespace wrxwrap;
 using wrxdigest::Digest;
 
+size_t DigestWrxLine(Digest& d, const WrxLine* l, uint32_t flagMask) {
+  const size_t length = l->text && l->length > 0 ? size_t(l->length) : 0;
+  d.Words(uint64_t(length) | uint64_t(l->flags & flagMask) << 32,
+          uint64_t(uint32_t(l->para)) | uint64_t(uint32_t(l->cell)) << 32,
+          uint64_t(uint32_t(l->frame)) | uint64_t(l->info != nullptr) << 32,
+          IsSharedIds(l) ? uint64_t(l->fontIds) : uint64_t(IdArray(l) != nullptr));
+  d.Bytes(l->text, length);
+  if (!IsSharedIds(l) && IdArray(l)) d.Bytes(IdArray(l), length);
+  if (const WrxLineInfo* info = l->info) {
+    d.Bytes(info, offsetof(WrxLineInfo, charFlags));
+    d.Word(uint64_t(uint32_t(info->gapColumn)) | uint64_t(uint32_t(info->gapWidth)) << 32);
+    d.Word(uint64_t(uint32_t(info->blockHeight)) | uint64_t(info->charFlags != nullptr) << 32);
+    if (info->charFlags) d.Bytes(info->charFlags, size_t(std::max(0, info->charFlagCount)));
+  }
+  return length;
+}
+
 namespace {
 
 // The width a stamp carries in its top bits, so that a rewrap at another
@@ -36,19 +53,7 @@ uint64_t UnitStamp(const WrxWindow* w, const Lines& lines, uint64_t pass, int32_
     const WrxLine* l = lines[line];
     if (l->length > 0 && size > 0 && (uint8_t(l->text[0]) == WRX_HEADERDELIM || uint8_t(l->text[0]) == WRX_FOOTERDELIM))
       break;
-    const size_t length = l->text && l->length > 0 ? size_t(l->length) : 0;
-    d.Words(uint64_t(length) | uint64_t(l->flags & ~uint32_t(LF_KEEP | LF_ARENATEXT)) << 32,
-            uint64_t(uint32_t(l->para)) | uint64_t(uint32_t(l->cell)) << 32,
-            uint64_t(uint32_t(l->frame)) | uint64_t(l->info != nullptr) << 32,
-            IsSharedIds(l) ? uint64_t(l->fontIds) : uint64_t(IdArray(l) != nullptr));
-    d.Bytes(l->text, length);
-    if (!IsSharedIds(l) && IdArray(l)) d.Bytes(IdArray(l), length);
-    if (const WrxLineInfo* info = l->info) {
-      d.Bytes(info, offsetof(WrxLineInfo, charFlags));
-      d.Word(uint64_t(uint32_t(info->gapColumn)) | uint64_t(uint32_t(info->gapWidth)) << 32);
-      d.Word(uint64_t(uint32_t(info->blockHeight)) | uint64_t(info->charFlags != nullptr) << 32);
-      if (info->charFlags) d.Bytes(info->charFlags, size_t(std::max(0, info->charFlagCount)));
-    }
+    const size_t length = DigestWrxLine(d, l, ~uint32_t(LF_KEEP | LF_ARENATEXT));
     size += length;
     last = line;
     const uint8_t end = length ? uint8_t(l->text[length - 1]) : 0;
