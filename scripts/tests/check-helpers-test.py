@@ -10,6 +10,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import planted  # noqa: E402
+
 CHECK = pathlib.Path(__file__).resolve().parent.parent / "check-helpers.py"
 
 # file -> its lines; a line ending in "// COPY" must be reported, no other.
@@ -83,20 +86,7 @@ def main():
             path.write_text("\n".join(lines) + "\n")
             expected.update(f"{name}:{n}" for n, line in enumerate(lines, 1) if line.endswith("// COPY"))
         run = subprocess.run([sys.executable, str(CHECK), str(root)], capture_output=True, text=True)
-        reported = {":".join(line.split(":")[:2]) for line in run.stdout.splitlines() if line.count(":") >= 2}
-        missed = sorted(expected - reported)
-        extra = sorted(reported - expected)
-        for where in missed:
-            print(f"check-helpers-test: {where}: a planted copy was not reported")
-        for where in extra:
-            print(f"check-helpers-test: {where}: reported, but it is no copy")
-        if run.returncode != 1:
-            print(f"check-helpers-test: the check ended with {run.returncode}, not 1, on a tree with copies")
-        if missed or extra or run.returncode != 1:
-            print(run.stdout, end="")
-            return 1
-    print(f"check-helpers-test: all {len(expected)} planted copies reported, and nothing else")
-    return 0
+        return planted.judge("check-helpers-test", run, expected, 2, "copy", "copies")
 
 
 if __name__ == "__main__":

@@ -11,6 +11,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import planted  # noqa: E402
+
 CHECK = pathlib.Path(__file__).resolve().parent.parent / "check-wndprocs.py"
 
 
@@ -84,20 +87,7 @@ def main():
             path.write_text("\n".join(lines) + "\n")
             expected.update(f"{name}:{n}" for n in faults)
         run = subprocess.run([sys.executable, str(check)], capture_output=True, text=True, cwd=root)
-        reported = {":".join(line.split(":")[:2]) for line in run.stdout.splitlines() if line.count(":") >= 3}
-        missed = sorted(expected - reported)
-        extra = sorted(reported - expected)
-        for where in missed:
-            print(f"check-wndprocs-test: {where}: a planted fault was not reported")
-        for where in extra:
-            print(f"check-wndprocs-test: {where}: reported, but it is no fault")
-        if run.returncode != 1:
-            print(f"check-wndprocs-test: the check ended with {run.returncode}, not 1, on a tree with faults")
-        if missed or extra or run.returncode != 1:
-            print(run.stdout, end="")
-            return 1
-    print(f"check-wndprocs-test: all {len(expected)} planted faults reported, and nothing else")
-    return 0
+        return planted.judge("check-wndprocs-test", run, expected, 3, "fault", "faults")
 
 
 if __name__ == "__main__":
