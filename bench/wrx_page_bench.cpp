@@ -11,6 +11,16 @@
 // as drawn leaves it; one after the screen lost it draws it again. Ratios
 // are also given to the rows drawn as the control draws them, plainly: each
 // in its font at its widths, filled to the edge.
+//
+// Under Wine what a thread draws reaches the screen when it next looks for a
+// message, or sooner when the caret changes. Each timing of a page starts
+// after the pixels drawn before it reached the screen and ends with that look,
+// as a message loop's: each part pays for putting its own pixels there and
+// none for another's (else a page down's caret pays for the plain rows drawn
+// before it, and the rows for none). That share of a page is given apart.
+// Then a page down is split: its rewrap (a page first seen against one seen
+// before), the caret (with the focus against without), its rows and the
+// rest; each figure the median of pages taken in turn, as the load moves.
 #include "wrx/wrx.h"
 #include "wrx/wrx_block.h"
 
@@ -22,7 +32,30 @@
 #include "bench/bench_check.h"
 #include "bench/bench_clock.h"
 
-namespace {}  // namespace
+namespace {
+
+// Puts what was drawn on the screen, as the message loop's next look does.
+void ShowDrawn(HWND hwnd) {
+  MSG m;
+  PeekMessageA(&m, hwnd, WM_CHAR, WM_CHAR, PM_NOREMOVE | PM_NOYIELD);
+}
+
+// A command's time with its pixels put on the screen, after those before.
+double TimeCommand(HWND hwnd, int command) {
+  ShowDrawn(hwnd);
+  const double t0 = Now();
+  SendMessageA(hwnd, WM_COMMAND, WPARAM(command), 0);
+  ShowDrawn(hwnd);
+  return Now() - t0;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + ptrdiff_t(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const long megabytes = argc > 1 ? atol(argv[1]) : 20;
@@ -76,25 +109,35 @@ int main(int argc, char** argv) {
   WrxRefreshWindow(hwnd, 1);
   BenchCheck(GetCharFont(w, 0, 0) == bold && GetCharFont(w, 1, 0) == 0, "the second font is not on every third line");
   const int pages = argc > 2 ? atoi(argv[2]) : 400;
-  std::vector<double> times;
-  double plainTotal = 0, ownTotal = 0, alikeTotal = 0;
+  std::vector<double> times, alikeTimes;
+  double plainTotal = 0, ownTotal = 0, alikeTotal = 0, shownTotal = 0;
   std::vector<std::pair<int32_t, int32_t>> pageRows;  // line, y
   HDC dc = GetDC(hwnd);
   long checked = 0;
   const long pageWraps = w->paintWraps;
+  const bool focused = GetFocus() == hwnd && w->caretShown;
+  std::vector<double> seen, bare;
   for (int p = 0; p < pages; ++p) {
     const int32_t before = w->firstLine;
-    const double t0 = Now();
-    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGEDOWN, 0);
-    GdiFlush();
-    times.push_back(Now() - t0);
+    times.push_back(TimeCommand(hwnd, WRX_CMD_PAGEDOWN));
     if (w->firstLine <= before) {
       // Only the last page may stay: no more than a window of rows after it.
       BenchCheck(w->firstLine + 80 >= w->lineCount, "page %d: Page Down left the view at line %d of %d", p + 1,
                  int(w->firstLine), w->lineCount);
       break;
     }
+    // The split: the page paged down to again after a page up, with the
+    // focus and then without it (no caret).
+    if (focused) {
+      TimeCommand(hwnd, WRX_CMD_PAGEUP);
+      seen.push_back(TimeCommand(hwnd, WRX_CMD_PAGEDOWN));
+      SetFocus(nullptr);
+      TimeCommand(hwnd, WRX_CMD_PAGEUP);
+      bare.push_back(TimeCommand(hwnd, WRX_CMD_PAGEDOWN));
+      SetFocus(hwnd);
+    }
     // The same rows, one ExtTextOut each, in font 0.
+    ShowDrawn(hwnd);
     const double t1 = Now();
     SelectObject(dc, w->fonts[0].font);
     int32_t y = 0;
@@ -103,10 +146,11 @@ int main(int argc, char** argv) {
       y += GetLineHeight(w, line);
       ++checked;
     }
-    GdiFlush();
+    ShowDrawn(hwnd);
     plainTotal += Now() - t1;
     // The same rows, one ExtTextOut each, in their own fonts: each font
     // selected once and its rows drawn.
+    ShowDrawn(hwnd);
     const double t4 = Now();
     pageRows.clear();
     y = 0;
@@ -121,10 +165,11 @@ int main(int argc, char** argv) {
         if ((w->lines[line]->length ? GetCharFont(w, line, 0) : 0) == id)
           ExtTextOutA(dc, 0, top, ETO_OPAQUE, nullptr, w->lines[line]->text, UINT(w->lines[line]->length), nullptr);
     }
-    GdiFlush();
+    ShowDrawn(hwnd);
     ownTotal += Now() - t4;
     // The same rows as the control draws them: each in its own font, at its
     // characters' widths, the row filled to the window's right edge.
+    ShowDrawn(hwnd);
     const double t3 = Now();
     y = 0;
     HFONT selected = nullptr;
@@ -141,7 +186,12 @@ int main(int argc, char** argv) {
       y += height;
     }
     GdiFlush();
+    // Those rows put on the screen.
+    const double t6 = Now();
+    ShowDrawn(hwnd);
+    shownTotal += Now() - t6;
     alikeTotal += Now() - t3;
+    alikeTimes.push_back(Now() - t3);
   }
   // Painting alone: the last page asked for again, its rows already wrapped
   // and on the screen as drawn; then drawn again after the screen lost them.
@@ -152,7 +202,7 @@ int main(int argc, char** argv) {
   for (int k = 0; k < repaints; ++k) {
     w->paintScope = 3;
     PaintWrx(w);
-    GdiFlush();
+    ShowDrawn(hwnd);
   }
   const double repaint = (Now() - t2) / repaints;
   const long repaintsWrapped = w->paintWraps - repaintWraps, repaintsSkipped = w->paintsSkipped - skippedBefore;
@@ -161,22 +211,26 @@ int main(int argc, char** argv) {
     ForgetDrawnPage(w);
     w->paintScope = 3;
     PaintWrx(w);
-    GdiFlush();
+    ShowDrawn(hwnd);
   }
   const double redraw = (Now() - t5) / repaints;
   BenchCheck(w->paintsSkipped - skippedBefore == repaintsSkipped, "a page the screen had lost was not drawn again");
   // Where a repaint's time goes: drawing the rows alone, against the same
   // rows drawn plainly; the rest is the rewrap of the rows a paint lays out.
-  double drawRows = Now();
+  std::vector<double> rowTimes;
   for (int k = 0; k < repaints; ++k) {
+    ShowDrawn(hwnd);
+    const double t = Now();
     DrawScreenRows(w, 0, 99);
-    GdiFlush();
+    ShowDrawn(hwnd);
+    rowTimes.push_back(Now() - t);
   }
-  drawRows = (Now() - drawRows) / repaints;
+  double drawRows = 0;
+  for (double t : rowTimes) drawRows += t;
+  drawRows /= repaints;
   // The caret's part of a page: hidden, placed at the cursor of another page
   // and shown, as a paint does when the window has the focus.
   double caret = 0;
-  const bool focused = GetFocus() == hwnd && w->caretShown;
   if (focused) {
     caret = Now();
     for (int k = 0; k < repaints; ++k) {
@@ -211,6 +265,8 @@ int main(int argc, char** argv) {
          drawRows / std::max(ownTotal / double(n), 1e-9), drawRows / alike);
   printf("the rows as the control draws them, plainly: %.3f ms per page (ratio to plain %.2f)\n", 1000 * alike,
          alikeTotal / std::max(ownTotal, 1e-9));
+  printf("of which putting them on the screen (the next look for a message): %.3f ms per page\n",
+         1000 * shownTotal / double(n));
   printf("rewraps: %.2f per page paged to, %ld in %d repaints of an unchanged page\n", double(pagesWrapped) / double(n),
          repaintsWrapped, repaints);
   if (focused)
@@ -218,6 +274,17 @@ int main(int argc, char** argv) {
            caret / std::max(ownTotal / double(n), 1e-9));
   else
     printf("the caret: none (the window has no focus)\n");
+  if (focused && !seen.empty()) {
+    const double fresh = Median(times), again = Median(seen), noCaret = Median(bare), rows = Median(rowTimes);
+    printf(
+        "a page down split (medians, ms): %.3f a page first seen = its rewrap %.3f + the caret %.3f + its rows %.3f + "
+        "the rest %.3f (a page seen before %.3f, without the caret %.3f)\n",
+        1000 * fresh, 1000 * (fresh - again), 1000 * (again - noCaret), 1000 * rows, 1000 * (noCaret - rows),
+        1000 * again, 1000 * noCaret);
+    const double alikeMedian = std::max(Median(alikeTimes), 1e-9);
+    printf("ratio of the medians, page down / the rows drawn alike: %.2f (without the caret %.2f)\n",
+           fresh / alikeMedian, noCaret / alikeMedian);
+  }
   printf("ratio page down / plain in the rows' own fonts: %.2f (all in the first font: %.2f); last / first: %.2f\n",
          total / std::max(ownTotal, 1e-9), total / std::max(plainTotal, 1e-9), last / std::max(first, 1e-9));
   printf("ratio page down / the rows drawn alike: %.2f\n", total / std::max(alikeTotal, 1e-9));
