@@ -242,6 +242,10 @@ struct Writer {
       NewRun(at, length, style);
     at += length;
   }
+  void PutLineEnd() {
+    std::memcpy(text + at, "\r\n", 2);
+    Run(2, MarkupStyle::Line);
+  }
   void Finish() { out->text.resize(at); }
   // Field by field: a run built whole and copied in stalls on its own stores.
   // The list grows out of line, so the common case saves and restores no
@@ -284,11 +288,11 @@ size_t NextDelimiter(std::string_view s, size_t from, IsEnd ends) {
     const size_t left = s.size() - at;
     uint32_t bits;
     if (left >= 16)
-      bits = LinkDelimiterBits16(s.data() + at);
+      bits = LineStopBits16(s.data() + at);
     else if (s.size() >= 16)
-      bits = LinkDelimiterBits16(s.data() + s.size() - 16) >> (16 - left);
+      bits = LineStopBits16(s.data() + s.size() - 16) >> (16 - left);
     else
-      bits = LinkDelimiterBitsBytewise(s.data() + at, left);
+      bits = LineStopBitsBytewise(s.data() + at, left);
     for (; bits; bits &= bits - 1) {
       const size_t end = at + static_cast<size_t>(__builtin_ctz(bits));
       if (ends(s[end])) return end;
@@ -360,7 +364,8 @@ struct Scanner {
     return true;
   }
 
-  bool ForumAt(size_t at, int id, Found* found) const {
+  // Out of line: its room for a name would weigh on every call of LinkAt.
+  [[gnu::noinline]] bool ForumAt(size_t at, int id, Found* found) const {
     const size_t from = at + kPrefixLength[id];
     const size_t end = LinkEnd(s, at, from, kEndName);
     if (end == from || !options.knownForum) return false;
@@ -565,6 +570,8 @@ size_t FirstControl(const char* line, size_t length, size_t* atSign) {
 // made blanks, as the control draws nothing sensible for them. *atSign
 // gets the place of the first "@" in the line returned, or npos.
 std::string_view CleanLine(const char* line, size_t length, std::string* s, size_t* atSign) {
+  // Nearly every line ends in one CR LF: both at once.
+  if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
   while (length && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
   if (FirstControl(line, length, atSign) == length) return std::string_view(line, length);
   s->clear();
@@ -668,7 +675,11 @@ struct LinePass {
     w.Put(&s[i], 1, MarkupStyle::Hidden);
     const MarkupStyle style = c == '*' ? MarkupStyle::Bold : c == '/' ? MarkupStyle::Italic : MarkupStyle::Underline;
     char* shown = w.Put(s.data() + i + 1, close - i - 1, style);
-    if (c == '_') std::replace(shown, shown + (close - i - 1), '_', ' ');
+    if (c == '_') {
+      // Underscores inside the phrase are few: each is found, not every byte tested.
+      char* const end = shown + (close - i - 1);
+      for (char* u = shown; (u = static_cast<char*>(std::memchr(u, '_', static_cast<size_t>(end - u)))); ++u) *u = ' ';
+    }
     w.Put(&s[close], 1, MarkupStyle::Hidden);
     size_t end = close + 1;
     if (c == '/' && end < s.size() && s[end] == ' ') {
@@ -713,9 +724,11 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
   size_t atSign = npos;
   const std::string_view s = CleanLine(line, length, &cleaned, &atSign);
   out->quoted = QuotedLine(s, options, state);
-  Writer w(out, s.size() + sizeof kPgpNotice + 2, s);
+  const bool pgp = options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s);
+  // The room the line can show: its text or the notice, and the line end.
+  Writer w(out, std::max(s.size(), pgp ? sizeof kPgpNotice : 0) + 2, s);
 
-  if (options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s)) {
+  if (pgp) {
     w.Put(kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
   } else if (!s.empty() && s[0] == '[' && IsNoticeLine(s)) {
     size_t end = s.find_first_of("\t\r\n");
@@ -778,7 +791,7 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     const size_t plain = pass.plain;
     w.Put(s.data() + plain, s.size() - plain, MarkupStyle::Line);
   }
-  w.Put("\r\n", 2, MarkupStyle::Line);
+  w.PutLineEnd();
   w.Finish();
   if (options.searchText && *options.searchText) MarkHit(options, out);
 }
