@@ -174,13 +174,13 @@ struct StopTable {
 };
 const StopTable kStops;
 
-// The first character is known to match (the start table chose the prefix).
 bool MatchesAt(std::string_view s, size_t at, int id) {
-  const size_t n = kPrefixLength[id];
-  if (s.size() - at < n) return false;
-  const char* p = kPrefixes[id].text;
-  size_t i = 1;
-  if (s.size() - at >= 8) {
+  const size_t left = s.size() - at, n = kPrefixLength[id];
+  // The start table lists a prefix under both cases of its first character,
+  // so that character is compared too.
+  size_t i = 0;
+  // Eight characters at once first: most words part from the prefix there.
+  if (left >= 8) {
     uint64_t x;
     std::memcpy(&x, s.data() + at, 8);
     const PrefixWord& word = kPrefixWords[id];
@@ -188,6 +188,8 @@ bool MatchesAt(std::string_view s, size_t at, int id) {
     if (n <= 8) return true;
     i = 8;
   }
+  if (left < n) return false;
+  const char* p = kPrefixes[id].text;
   if (kPrefixes[id].exactCase) return std::memcmp(s.data() + at + i, p + i, n - i) == 0;
   const unsigned char* upper = kStarts.upper;
   for (; i < n; ++i)
@@ -307,7 +309,7 @@ size_t LinkTextEnd(std::string_view s, size_t from, uint8_t kind) {
 }
 
 // The end of a link's text from `from`, less a closing "," or ".".
-inline size_t LinkEnd(std::string_view s, size_t start, size_t from, uint8_t kind) {
+[[gnu::always_inline]] inline size_t LinkEnd(std::string_view s, size_t start, size_t from, uint8_t kind) {
   size_t end = LinkTextEnd(s, from, kind);
   if (s[start] != '-' || s.compare(start, 5, "-----") != 0)
     while (end > from && (s[end - 1] == '.' || s[end - 1] == ',')) --end;
