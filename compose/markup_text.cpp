@@ -755,6 +755,7 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     const auto mayLink = [&](size_t i) {
       return kStarts.MayStart(text + i) || i >= mailFrom;
     };
+    const size_t last = n >= 2 ? n - 2 : 0;
     for (bool word = true;;) {
       const size_t from = pass.rest;
       bool resumed = false;
@@ -771,12 +772,14 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
           stops = LineStopBits16(text + n - 16) >> (16 - left);
         else
           stops = LineStopBitsBytewise(text + at, left);
+        // Nothing starts in the last two bytes or after a stop there: a link
+        // or a phrase takes at least three.
+        if (at + 16 > last) stops &= at < last ? (1u << (last - at)) - 1 : 0;
         for (; stops; stops &= stops - 1) {
           const size_t i = at + static_cast<size_t>(__builtin_ctz(stops));
           const uint8_t kind = kStops.kind[static_cast<unsigned char>(text[i])];
           if (kind == kWordEnd) {
-            // A word of one character at the line's end starts nothing.
-            if (i + 2 < n && mayLink(i + 1)) {
+            if (mayLink(i + 1)) {
               resumed = pass.LinkAt(i + 1);
               mailFrom = scan.mailStart;
               if (resumed) break;
