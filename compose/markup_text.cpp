@@ -275,12 +275,12 @@ struct Found {
 };
 
 // The first byte from `from` for which `ends` holds, or the line's end,
-// where `ends` holds only for bytes of the link delimiter set: sixteen bytes a
+// where `ends` holds only for bytes the line's pass stops at: sixteen bytes a
 // step to those, the last step by the sixteen that end the line (those
 // already seen shifted out).
 template <typename IsEnd>
 size_t NextDelimiter(std::string_view s, size_t from, IsEnd ends) {
-  if constexpr (!kLinkDelimitersVector) {
+  if constexpr (!kLineStopsVector) {
     // Without the vector a byte at a time costs less than making the bits.
     size_t end = from;
     while (end < s.size() && !ends(s[end])) ++end;

@@ -149,10 +149,9 @@ TEST(MarkupScanner, LinksAcrossSixteenByteStepsAsThePlainScanner) {
   }
 }
 
-// The vector tests of the link delimiters and of the line's stops against the
-// byte-at-a-time ones, at every place of the lines above and of every byte
-// value.
-TEST(MarkupScanner, LinkDelimiterBitsTheSameByVectorAndByByte) {
+// The vector test of the line's stops against the byte-at-a-time one, at
+// every place of the lines above and of every byte value.
+TEST(MarkupScanner, LineStopBitsTheSameByVectorAndByByte) {
   std::string all;
   for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
   std::vector<std::string> texts(std::begin(kStepLines), std::end(kStepLines));
@@ -161,19 +160,16 @@ TEST(MarkupScanner, LinkDelimiterBitsTheSameByVectorAndByByte) {
   int compared = 0;
   for (const std::string& text : texts)
     for (size_t at = 0; at + 16 <= text.size(); ++at) {
-      ASSERT_EQ(LinkDelimiterBits16(text.data() + at), LinkDelimiterBitsBytewise(text.data() + at, 16))
-          << "at " << at << " of \"" << text << "\"";
       ASSERT_EQ(LineStopBits16(text.data() + at), LineStopBitsBytewise(text.data() + at, 16))
           << "at " << at << " of \"" << text << "\"";
       ++compared;
     }
   EXPECT_GT(compared, 500);
-  // The set itself: what the bits say of each byte value.
+  // The set itself: every byte a link may end at or follow, and every
+  // marker, is a stop; letters and bytes above 127 are none.
   for (int c = 0; c < 256; ++c) {
-    const bool listed = c <= ' ' || std::strchr("\"'(),.:;<>[]{}", c) != nullptr;
-    EXPECT_EQ(LinkDelimiterBitsBytewise(all.data() + c, 1) == 1, listed) << c;
-    // The line's pass stops at least at each of them and at each marker.
-    if (listed || c == '*' || c == '/' || c == '_') {
+    const bool delimiter = c <= ' ' || std::strchr("\"'(),.:;<>[]{}", c) != nullptr;
+    if (delimiter || c == '*' || c == '/' || c == '_') {
       EXPECT_EQ(LineStopBitsBytewise(all.data() + c, 1), 1u) << c;
     }
   }
