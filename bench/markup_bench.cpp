@@ -1,9 +1,10 @@
 // Marking up a 1 MB message full of links, quotes and emphasis against the
 // log's line reader over the same message: the view's markup should cost no
-// more than a few times the read. Prints the ratio, and beside it the least
-// any byte-wise scanner pays: the read with one table look-up a byte (the
-// markup looks each byte up at least once to find where words and links
-// start). Builds in both presets. With "repeat N" it only marks the
+// more than a few times the read. Prints the ratio, and beside it what a
+// scanner pays that looks each byte up once in a table: the read with one
+// look-up a byte (the markup finds the places words, links and phrases may
+// start sixteen bytes at a time, and looks up only those). Builds in both
+// presets. With "repeat N" it only marks the
 // message up N times, for a sampling profiler.
 #include <algorithm>
 #include <chrono>

@@ -83,9 +83,10 @@ struct StartTable {
   uint8_t count[256] = {};
   uint8_t ids[256][4] = {};
   unsigned char upper[256];
-  // The first two characters of some prefix, one bit a pair: most words
-  // that begin like a prefix part from all of them at their second character.
-  uint64_t pairs[256][4] = {};
+  // The first two characters of some prefix, one bit a pair (numbered by
+  // the two bytes read as one, so a place costs one read): most words that
+  // begin like a prefix part from all of them at their second character.
+  uint8_t pairs[256 * 256 / 8] = {};
   StartTable() {
     for (int c = 0; c < 256; ++c) upper[c] = ToUpperAscii(static_cast<unsigned char>(c));
     for (int id = 0; id < kPrefixCount; ++id) {
@@ -111,44 +112,75 @@ struct StartTable {
         if (kPrefixes[id].exactCase && k != c) continue;
         for (unsigned char k2 : {ToLowerAscii(second), ToUpperAscii(second)}) {
           if (kPrefixes[id].exactCase && k2 != second) continue;
-          pairs[k][k2 / 64] |= uint64_t(1) << (k2 % 64);
+          const unsigned char two[2] = {k, k2};
+          const unsigned pair = PairAt(reinterpret_cast<const char*>(two));
+          pairs[pair / 8] |= static_cast<uint8_t>(1 << (pair % 8));
         }
       }
     }
   }
-  bool MayStart(unsigned char c, unsigned char next) const { return (pairs[c][next / 64] >> (next % 64)) & 1; }
+  static unsigned PairAt(const char* two) {
+    uint16_t pair;
+    std::memcpy(&pair, two, 2);
+    return pair;
+  }
+  // Whether the two characters at `two` begin some prefix.
+  bool MayStart(const char* two) const {
+    const unsigned pair = PairAt(two);
+    return (pairs[pair / 8] >> (pair % 8)) & 1;
+  }
 };
 const StartTable kStarts;
 
-// Letters and digits of the code page, looked up once.
+bool IsPhraseMark(char c) {
+  return c == '\'' || c == '!' || c == '?' || c == '.' || c == ',' || c == '-';
+}
+
+// What a character is to an underlined phrase after its first word.
+enum UnderlineClass : uint8_t { kUnderlineEnds, kUnderscore, kUnderlineBlank, kUnderlineWord, kUnderlineBreak };
+
+// Letters and digits of the code page, and what may stand inside an
+// emphasised phrase, looked up once.
 struct WordTable {
   bool word[256];
+  bool phrase[256];      // inside "*" or "/": a letter, digit, blank, tab or mark
+  uint8_t underline[256];
   WordTable() {
-    for (int c = 0; c < 256; ++c) word[c] = IsAlnum1252(static_cast<unsigned char>(c));
+    for (int c = 0; c < 256; ++c) {
+      const char ch = static_cast<char>(c);
+      word[c] = IsAlnum1252(static_cast<unsigned char>(c));
+      phrase[c] = word[c] || ch == ' ' || ch == '\t' || IsPhraseMark(ch);
+      underline[c] = ch == '_'                       ? kUnderscore
+                     : ch == ' '                     ? kUnderlineBlank
+                     : word[c] || IsPhraseMark(ch)   ? kUnderlineWord
+                     : IsSpaceChar(ch) || ch == 0    ? kUnderlineBreak
+                                                     : kUnderlineEnds;
+    }
   }
 };
 const WordTable kWords;
 
 // Where a link or a phrase may begin: after any character of an end set, and
 // at an emphasis marker.
+enum StopKind : uint8_t { kNoStop, kWordEnd, kMarker };
 struct StopTable {
   bool after[256] = {};
-  bool stop[256] = {};
-  bool marker[256] = {};  // opens an emphasised phrase
+  uint8_t kind[256] = {};
   StopTable() {
-    for (int c = 0; c < 256; ++c) after[c] = stop[c] = kEnds.bits[c] != 0;
-    for (unsigned char c : {'*', '/', '_'}) stop[c] = marker[c] = true;
+    for (int c = 0; c < 256; ++c) after[c] = kEnds.bits[c] != 0;
+    for (int c = 0; c < 256; ++c) kind[c] = after[c] ? kWordEnd : kNoStop;
+    for (unsigned char c : {'*', '/', '_'}) kind[c] = kMarker;
   }
 };
 const StopTable kStops;
 
-// The first character is known to match (the start table chose the prefix).
 bool MatchesAt(std::string_view s, size_t at, int id) {
-  const size_t n = kPrefixLength[id];
-  if (s.size() - at < n) return false;
-  const char* p = kPrefixes[id].text;
-  size_t i = 1;
-  if (s.size() - at >= 8) {
+  const size_t left = s.size() - at, n = kPrefixLength[id];
+  // The start table lists a prefix under both cases of its first character,
+  // so that character is compared too.
+  size_t i = 0;
+  // Eight characters at once first: most words part from the prefix there.
+  if (left >= 8) {
     uint64_t x;
     std::memcpy(&x, s.data() + at, 8);
     const PrefixWord& word = kPrefixWords[id];
@@ -156,6 +188,8 @@ bool MatchesAt(std::string_view s, size_t at, int id) {
     if (n <= 8) return true;
     i = 8;
   }
+  if (left < n) return false;
+  const char* p = kPrefixes[id].text;
   if (kPrefixes[id].exactCase) return std::memcmp(s.data() + at + i, p + i, n - i) == 0;
   const unsigned char* upper = kStarts.upper;
   for (; i < n; ++i)
@@ -168,36 +202,36 @@ bool IsAsciiPunct(char c) {
   unsigned char u = static_cast<unsigned char>(c);
   return u > ' ' && u < 0x7f && !(u >= '0' && u <= '9') && !((u | 0x20) >= 'a' && (u | 0x20) <= 'z');
 }
-bool IsPhraseMark(char c) {
-  return c == '\'' || c == '!' || c == '?' || c == '.' || c == ',' || c == '-';
-}
-bool IsPhraseChar(char c) {
-  return IsWordChar(static_cast<unsigned char>(c)) || c == ' ' || c == '\t' || IsPhraseMark(c);
-}
 
 [[gnu::noinline, gnu::cold]] void GrowRuns(std::vector<MarkupRun>* runs) { runs->reserve(runs->size() * 2 + 16); }
 
 // The shown text goes straight into room made for the longest a line can
-// show, so each run costs a copy and no check of the string's capacity.
+// show, so each run costs no check of the string's capacity. The line is
+// copied there whole at the start: while what is shown keeps pace with the
+// line (no hidden prefix or quote yet), a run's text is in place already.
 struct Writer {
   MarkedLine* out;
   char* text;
+  const char* line;
   size_t at = 0;
 
   // The text left from the line before is written over, not cleared
   // first: only room it lacks is filled.
-  Writer(MarkedLine* line, size_t most) : out(line) {
-    if (line->text.size() < most) line->text.resize(most);
-    text = &line->text[0];
+  Writer(MarkedLine* marked, size_t most, std::string_view s) : out(marked), line(s.data()) {
+    if (marked->text.size() < most) marked->text.resize(most);
+    text = &marked->text[0];
+    if (!s.empty()) std::memcpy(text, s.data(), s.size());
   }
-  char* Put(const char* from, size_t length, MarkupStyle style) {
+  [[gnu::always_inline]] char* Put(const char* from, size_t length, MarkupStyle style) {
     char* to = text + at;
     if (!length) return to;
-    // Most runs are a few words: the runtime's copy costs more to call.
-    if (length <= 64)
-      CopyShort(to, from, length);
-    else
-      std::memcpy(to, from, length);
+    if (reinterpret_cast<uintptr_t>(from) != reinterpret_cast<uintptr_t>(line) + at) {
+      // Most runs are a few words: the runtime's copy costs more to call.
+      if (length <= 64)
+        CopyShort(to, from, length);
+      else
+        std::memcpy(to, from, length);
+    }
     Run(length, style);
     return to;
   }
@@ -210,11 +244,15 @@ struct Writer {
       NewRun(at, length, style);
     at += length;
   }
+  void PutLineEnd() {
+    std::memcpy(text + at, "\r\n", 2);
+    Run(2, MarkupStyle::Line);
+  }
   void Finish() { out->text.resize(at); }
   // Field by field: a run built whole and copied in stalls on its own stores.
   // The list grows out of line, so the common case saves and restores no
   // registers for a growth it does not make.
-  void NewRun(size_t start, size_t length, MarkupStyle style) {
+  [[gnu::always_inline]] void NewRun(size_t start, size_t length, MarkupStyle style) {
     std::vector<MarkupRun>& runs = out->runs;
     if (runs.size() == runs.capacity()) GrowRuns(&runs);
     if (runs.size() == runs.capacity()) __builtin_unreachable();
@@ -236,35 +274,42 @@ struct Found {
   bool quotedPath = false;
 };
 
-// The first byte from `from` that ends a link of this kind, or the line's
-// end: sixteen bytes a step to the bytes that end some kind, the last step
-// by the sixteen that end the line (those already seen shifted out).
-size_t LinkTextEnd(std::string_view s, size_t from, uint8_t kind) {
-  if constexpr (!kLinkDelimitersVector) {
+// The first byte from `from` for which `ends` holds, or the line's end,
+// where `ends` holds only for bytes the line's pass stops at: sixteen bytes a
+// step to those, the last step by the sixteen that end the line (those
+// already seen shifted out).
+template <typename IsEnd>
+size_t NextDelimiter(std::string_view s, size_t from, IsEnd ends) {
+  if constexpr (!kLineStopsVector) {
     // Without the vector a byte at a time costs less than making the bits.
     size_t end = from;
-    while (end < s.size() && !Ends(kind, s[end])) ++end;
+    while (end < s.size() && !ends(s[end])) ++end;
     return end;
   }
   for (size_t at = from;; at += 16) {
     const size_t left = s.size() - at;
     uint32_t bits;
     if (left >= 16)
-      bits = LinkDelimiterBits16(s.data() + at);
+      bits = LineStopBits16(s.data() + at);
     else if (s.size() >= 16)
-      bits = LinkDelimiterBits16(s.data() + s.size() - 16) >> (16 - left);
+      bits = LineStopBits16(s.data() + s.size() - 16) >> (16 - left);
     else
-      bits = LinkDelimiterBitsBytewise(s.data() + at, left);
+      bits = LineStopBitsBytewise(s.data() + at, left);
     for (; bits; bits &= bits - 1) {
       const size_t end = at + static_cast<size_t>(__builtin_ctz(bits));
-      if (Ends(kind, s[end])) return end;
+      if (ends(s[end])) return end;
     }
     if (left <= 16) return s.size();
   }
 }
 
+// The first byte from `from` that ends a link of this kind, or the line's end.
+size_t LinkTextEnd(std::string_view s, size_t from, uint8_t kind) {
+  return NextDelimiter(s, from, [kind](char c) { return Ends(kind, c); });
+}
+
 // The end of a link's text from `from`, less a closing "," or ".".
-size_t LinkEnd(std::string_view s, size_t start, size_t from, uint8_t kind) {
+[[gnu::always_inline]] inline size_t LinkEnd(std::string_view s, size_t start, size_t from, uint8_t kind) {
   size_t end = LinkTextEnd(s, from, kind);
   if (s[start] != '-' || s.compare(start, 5, "-----") != 0)
     while (end > from && (s[end - 1] == '.' || s[end - 1] == ',')) --end;
@@ -274,41 +319,46 @@ size_t LinkEnd(std::string_view s, size_t start, size_t from, uint8_t kind) {
 struct Scanner {
   std::string_view s;
   const MarkupOptions& options;
-  bool mailLine;  // addresses are links on this line
-  size_t nextAt;  // the first "@" at or after the last place asked about (npos none)
+  size_t nextAt;  // the first "@" at or after the word last asked about (npos none)
   // Where the only word that can hold nextAt as an address starts: just
   // after the last byte before it that ends an address (no earlier than the
-  // place it was found from); npos until worked out. Every other word is no
-  // address, which spares walking each word of a line that holds an "@".
-  size_t mailStart = npos;
+  // word it was found from); npos when no "@" is left. Every word before it
+  // is no address, which spares walking each word of a line that holds one.
+  size_t mailStart;
+
+  // `atSign` is the line's first "@" (npos none) on a line where addresses
+  // are links, npos elsewhere.
+  Scanner(std::string_view line, const MarkupOptions& o, size_t atSign)
+      : s(line), options(o), nextAt(atSign), mailStart(atSign == npos ? npos : WordOf(atSign, 0)) {}
+
+  size_t WordOf(size_t sign, size_t from) const {
+    size_t k = sign;
+    while (k > from && !Ends(kEndMail, s[k - 1])) --k;
+    return k;
+  }
 
   // Whether MailAt may find an address at `at`: the quick answer to most
   // words of a line, asked without a call.
-  bool MayMailAt(size_t at) const {
-    return mailLine && nextAt != npos && (nextAt < at || mailStart == npos || at == mailStart);
-  }
+  bool MayMailAt(size_t at) const { return at >= mailStart; }
 
   // The mail address of the word that starts at `at`, if it is one.
   bool MailAt(size_t at, Found* found) {
     if (!MayMailAt(at)) return false;
-    if (nextAt < at || mailStart == npos) {
-      if (nextAt < at) {
-        const char* sign = FindByte(s.data() + at, '@', s.size() - at);
-        nextAt = sign ? static_cast<size_t>(sign - s.data()) : npos;
-        if (nextAt == npos) return false;
+    if (nextAt < at) {
+      const char* sign = FindByte(s.data() + at, '@', s.size() - at);
+      if (!sign) {
+        nextAt = mailStart = npos;
+        return false;
       }
-      size_t k = nextAt;
-      while (k > at && !Ends(kEndMail, s[k - 1])) --k;
-      mailStart = k;
-      if (at != mailStart) return false;
+      nextAt = static_cast<size_t>(sign - s.data());
+      mailStart = WordOf(nextAt, at);
     }
+    if (at != mailStart) return false;
     if (at > 0 && !Ends(kEndMail, s[at - 1])) return false;
-    size_t end = at, atSign = npos;
-    while (end < s.size() && !Ends(kEndMail, s[end])) {
-      if (s[end] == '@' && atSign == npos) atSign = end;
-      ++end;
-    }
-    if (atSign == npos || atSign == at) return false;
+    // No "@" lies between the word's start and nextAt.
+    size_t end = NextDelimiter(s, at, [](char c) { return Ends(kEndMail, c); });
+    const size_t atSign = nextAt;
+    if (atSign >= end || atSign == at) return false;
     while (end > atSign + 1 && (s[end - 1] == '.' || s[end - 1] == ',')) --end;
     const size_t dot = s.find('.', atSign + 1);
     if (dot == npos || dot + 1 >= end || dot == atSign + 1) return false;
@@ -316,7 +366,8 @@ struct Scanner {
     return true;
   }
 
-  bool ForumAt(size_t at, int id, Found* found) const {
+  // Out of line: its room for a name would weigh on every call of LinkAt.
+  [[gnu::noinline]] bool ForumAt(size_t at, int id, Found* found) const {
     const size_t from = at + kPrefixLength[id];
     const size_t end = LinkEnd(s, at, from, kEndName);
     if (end == from || !options.knownForum) return false;
@@ -339,12 +390,11 @@ struct Scanner {
     return true;
   }
 
-  bool LinkAt(size_t at, Found* found) {
+  // `prefixed`: the first two characters begin some prefix.
+  bool LinkAt(size_t at, bool prefixed, Found* found) {
     const unsigned char c = static_cast<unsigned char>(s[at]);
-    // Every prefix is longer than two characters.
-    if (const uint8_t candidates = kStarts.count[c];
-        candidates && at + 1 < s.size() && kStarts.MayStart(c, static_cast<unsigned char>(s[at + 1]))) {
-      for (uint8_t k = 0; k < candidates; ++k) {
+    if (prefixed) {
+      for (uint8_t k = 0, candidates = kStarts.count[c]; k < candidates; ++k) {
         const int id = kStarts.ids[c][k];
         if (!MatchesAt(s, at, id)) continue;
         const uint8_t kind = kPrefixes[id].end;
@@ -355,8 +405,8 @@ struct Scanner {
         }
         size_t from = at + kPrefixLength[id];
         if (id == kFile && s.compare(from, 2, "//") == 0 && from + 2 < s.size() && s[from + 2] == '"') {
-          size_t end = from + 3;
-          while (end < s.size() && s[end] != '"' && s[end] != '\t' && s[end] != '\r' && s[end] != '\n') ++end;
+          const size_t end =
+              NextDelimiter(s, from + 3, [](char c) { return c == '"' || c == '\t' || c == '\r' || c == '\n'; });
           if (end == from + 3) continue;
           found->end = end < s.size() && s[end] == '"' ? end + 1 : end;
           found->quotedPath = true;
@@ -464,6 +514,8 @@ size_t FirstControl(const char* line, size_t length, size_t* atSign) {
   for (; i + 16 <= length; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
     const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl));
+    // Most steps hold neither: one test passes them.
+    if (!_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, at)))) continue;
     const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(control));
     if (*atSign == npos) {
       unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at)));
@@ -520,6 +572,8 @@ size_t FirstControl(const char* line, size_t length, size_t* atSign) {
 // made blanks, as the control draws nothing sensible for them. *atSign
 // gets the place of the first "@" in the line returned, or npos.
 std::string_view CleanLine(const char* line, size_t length, std::string* s, size_t* atSign) {
+  // Nearly every line ends in one CR LF: both at once.
+  if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
   while (length && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
   if (FirstControl(line, length, atSign) == length) return std::string_view(line, length);
   s->clear();
@@ -548,8 +602,10 @@ size_t EmphasisEnd(std::string_view s, size_t at) {
   if (at + 1 >= s.size() || s[at + 1] == m) return npos;
   if (m == '_') return FindEmphasisEnd(s.data(), s.size(), at);
   if (!IsWordChar(static_cast<unsigned char>(s[at + 1]))) return npos;
+  // The markers are no phrase characters: the phrase runs to the first byte
+  // that is none, which must be the closing marker.
   size_t j = at + 1;
-  while (j < s.size() && s[j] != m && IsPhraseChar(s[j])) ++j;
+  while (j < s.size() && kWords.phrase[static_cast<unsigned char>(s[j])]) ++j;
   if (j >= s.size() || s[j] != m) return npos;
   if (j + 1 < s.size() && !IsSpaceChar(s[j + 1]) && !IsAsciiPunct(s[j + 1])) return npos;
   return j;
@@ -581,22 +637,82 @@ void MarkHit(const MarkupOptions& o, MarkedLine* out) {
   out->runs.swap(runs);
 }
 
+// The links and phrases of a line put out in order, and the plain text
+// between them; out of the line's pass, which only finds their places.
+struct LinePass {
+  std::string_view s;
+  Writer& w;
+  Scanner& scan;
+  size_t plain = 0;  // the first byte not yet put out
+  size_t rest = 0;   // the end of the last link or phrase
+  Found found;
+
+  // A link at `i`, a word's start with a character after it whose first
+  // two characters begin some prefix (every prefix is longer than two) or
+  // where the line's next address may be.
+  [[gnu::noinline]] bool LinkAt(size_t i) {
+    const bool prefixed = kStarts.MayStart(s.data() + i);
+    if (!scan.LinkAt(i, prefixed, &found)) return false;
+    w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
+    if (found.quotedPath) {
+      // "FILE://" and the path without its quotes: the one opening it and
+      // the closing one, if any; none lies between.
+      const size_t open = i + kPrefixLength[kFile] + 2;
+      w.Put(s.data() + i, open - i, MarkupStyle::Link);
+      const size_t close = s[found.end - 1] == '"' ? found.end - 1 : found.end;
+      w.Put(s.data() + open + 1, close - open - 1, MarkupStyle::Link);
+    } else {
+      w.Put(s.data() + i + found.skip, found.end - i - found.skip, MarkupStyle::Link);
+    }
+    plain = rest = found.end;
+    return true;
+  }
+
+  // A phrase opened by the marker at `i`.
+  [[gnu::noinline]] bool PhraseAt(size_t i) {
+    const size_t close = EmphasisEnd(s, i);
+    if (close == npos) return false;
+    const char c = s[i];
+    w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
+    w.Put(&s[i], 1, MarkupStyle::Hidden);
+    const MarkupStyle style = c == '*' ? MarkupStyle::Bold : c == '/' ? MarkupStyle::Italic : MarkupStyle::Underline;
+    char* shown = w.Put(s.data() + i + 1, close - i - 1, style);
+    if (c == '_') {
+      // Underscores inside the phrase are few: each is found, not every byte tested.
+      char* const end = shown + (close - i - 1);
+      for (char* u = shown; (u = static_cast<char*>(std::memchr(u, '_', static_cast<size_t>(end - u)))); ++u) *u = ' ';
+    }
+    w.Put(&s[close], 1, MarkupStyle::Hidden);
+    size_t end = close + 1;
+    if (c == '/' && end < s.size() && s[end] == ' ') {
+      w.Put(" ", 1, MarkupStyle::Line);
+      ++end;
+    }
+    plain = rest = end;
+    return true;
+  }
+};
+
 }  // namespace
 
 size_t FindEmphasisEnd(const char* text, size_t length, size_t at) {
   if (at + 1 >= length || !IsWordChar(static_cast<unsigned char>(text[at + 1]))) return npos;
   size_t candidate = npos;
   for (size_t i = at + 1; i < length; ++i) {
-    const char c = text[i];
-    if (c == '_') {
-      candidate = i;
-    } else if (c == ' ' && candidate == npos) {
-    } else if (IsWordChar(static_cast<unsigned char>(c)) || IsPhraseMark(c)) {
-      candidate = npos;
-    } else if (IsSpaceChar(c) || c == 0) {
-      return candidate;
-    } else {
-      return npos;
+    switch (kWords.underline[static_cast<unsigned char>(text[i])]) {
+      case kUnderscore:
+        candidate = i;
+        break;
+      case kUnderlineBlank:
+        if (candidate != npos) return candidate;
+        break;
+      case kUnderlineWord:
+        candidate = npos;
+        break;
+      case kUnderlineBreak:
+        return candidate;
+      default:
+        return npos;
     }
   }
   return candidate;
@@ -610,9 +726,11 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
   size_t atSign = npos;
   const std::string_view s = CleanLine(line, length, &cleaned, &atSign);
   out->quoted = QuotedLine(s, options, state);
-  Writer w(out, s.size() + sizeof kPgpNotice + 2);
+  const bool pgp = options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s);
+  // The room the line can show: its text or the notice, and the line end.
+  Writer w(out, std::max(s.size(), pgp ? sizeof kPgpNotice : 0) + 2, s);
 
-  if (options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s)) {
+  if (pgp) {
     w.Put(kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
   } else if (!s.empty() && s[0] == '[' && IsNoticeLine(s)) {
     size_t end = s.find_first_of("\t\r\n");
@@ -622,77 +740,63 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
   } else {
     const bool emphasis = options.fontStyles && options.highlightQuotes;
     const bool mail = atSign != npos && !MailHeaderLine(s);
-    Scanner scan{s, options, mail, atSign};
-    size_t plain = 0, rest = 0;
-    Found found;
-    // Whether i is 0 or follows a character after which a link may start;
-    // worked out once from the character just passed.
-    bool wordStart = true;
-    for (size_t i = 0; i < s.size();) {
-      // Only a prefix's first character or an address on the line can start
-      // a link: other words pass without a call.
-      if (wordStart &&
-          ((kStarts.count[static_cast<unsigned char>(s[i])] && i + 1 < s.size() &&
-            kStarts.MayStart(static_cast<unsigned char>(s[i]), static_cast<unsigned char>(s[i + 1]))) ||
-           scan.MayMailAt(i)) &&
-          scan.LinkAt(i, &found)) {
-        w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
-        if (found.quotedPath) {
-          char* to = w.text + w.at;
-          size_t shown = 0;
-          for (size_t k = i; k < found.end; ++k)
-            if (s[k] != '"') to[shown++] = s[k];
-          if (shown) w.Run(shown, MarkupStyle::Link);
-        } else {
-          w.Put(s.data() + i + found.skip, found.end - i - found.skip, MarkupStyle::Link);
-        }
-        i = plain = rest = found.end;
-        wordStart = kStops.after[static_cast<unsigned char>(s[i - 1])];
-        continue;
+    Scanner scan(s, options, mail ? atSign : npos);
+    LinePass pass{s, w, scan, 0, 0, Found()};
+    const char* const text = s.data();
+    const size_t n = s.size();
+    // Sixteen bytes a step to the bytes a link may follow and the markers
+    // (with some others, passed by a table): a link may start only at a
+    // word after such a byte or at the line's start, and a phrase only at a
+    // marker, so only those places are visited, in order. After a link or a
+    // phrase the steps go on from its end.
+    // Where the next address may start, kept at hand: only a link's search
+    // moves it.
+    size_t mailFrom = scan.mailStart;
+    const auto mayLink = [&](size_t i) {
+      return kStarts.MayStart(text + i) || i >= mailFrom;
+    };
+    const size_t last = n >= 2 ? n - 2 : 0;
+    for (bool word = true;;) {
+      const size_t from = pass.rest;
+      bool resumed = false;
+      if (word && from + 1 < n && mayLink(from)) {
+        resumed = pass.LinkAt(from);
+        mailFrom = scan.mailStart;
       }
-      const char c = s[i];
-      if (emphasis && kStops.marker[static_cast<unsigned char>(c)] && (i == rest || s[i - 1] == ' ')) {
-        const size_t close = EmphasisEnd(s, i);
-        if (close != npos) {
-          w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
-          w.Put(&s[i], 1, MarkupStyle::Hidden);
-          const MarkupStyle style =
-              c == '*' ? MarkupStyle::Bold : c == '/' ? MarkupStyle::Italic : MarkupStyle::Underline;
-          char* phrase = w.Put(s.data() + i + 1, close - i - 1, style);
-          if (c == '_') std::replace(phrase, phrase + (close - i - 1), '_', ' ');
-          w.Put(&s[close], 1, MarkupStyle::Hidden);
-          i = close + 1;
-          if (c == '/' && i < s.size() && s[i] == ' ') {
-            w.Put(" ", 1, MarkupStyle::Line);
-            ++i;
+      for (size_t at = from; at < n && !resumed; at += 16) {
+        const size_t left = n - at;
+        uint32_t stops;
+        if (left >= 16)
+          stops = LineStopBits16(text + at);
+        else if (n >= 16)
+          stops = LineStopBits16(text + n - 16) >> (16 - left);
+        else
+          stops = LineStopBitsBytewise(text + at, left);
+        // Nothing starts in the last two bytes or after a stop there: a link
+        // or a phrase takes at least three.
+        if (at + 16 > last) stops &= at < last ? (1u << (last - at)) - 1 : 0;
+        for (; stops; stops &= stops - 1) {
+          const size_t i = at + static_cast<size_t>(__builtin_ctz(stops));
+          const uint8_t kind = kStops.kind[static_cast<unsigned char>(text[i])];
+          if (kind == kWordEnd) {
+            if (mayLink(i + 1)) {
+              resumed = pass.LinkAt(i + 1);
+              mailFrom = scan.mailStart;
+              if (resumed) break;
+            }
+          } else if (kind == kMarker && emphasis && (i == pass.rest || text[i - 1] == ' ') && pass.PhraseAt(i)) {
+            resumed = true;
+            break;
           }
-          plain = rest = i;
-          wordStart = kStops.after[static_cast<unsigned char>(s[i - 1])];
-          continue;
         }
       }
-      ++i;
-      wordStart = kStops.after[static_cast<unsigned char>(c)];
-      if (wordStart) continue;
-      // Within a word nothing can start: pass on to the next delimiter or
-      // marker. After a delimiter a word starts, and only one that may hold
-      // a link (or a delimiter or marker) needs the steps above; the others
-      // are passed here as well.
-      for (;;) {
-        while (i < s.size() && !kStops.stop[static_cast<unsigned char>(s[i])]) ++i;
-        if (i >= s.size() || kStops.marker[static_cast<unsigned char>(s[i])]) break;
-        if (++i >= s.size()) break;
-        const unsigned char next = static_cast<unsigned char>(s[i]);
-        if (kStarts.count[next] || kStops.stop[next] || scan.MayMailAt(i)) {
-          wordStart = true;
-          break;
-        }
-        ++i;
-      }
+      if (!resumed) break;
+      word = kStops.after[static_cast<unsigned char>(text[pass.rest - 1])];
     }
+    const size_t plain = pass.plain;
     w.Put(s.data() + plain, s.size() - plain, MarkupStyle::Line);
   }
-  w.Put("\r\n", 2, MarkupStyle::Line);
+  w.PutLineEnd();
   w.Finish();
   if (options.searchText && *options.searchText) MarkHit(options, out);
 }

@@ -93,11 +93,13 @@ TEST(MarkupScanner, SameAsThePlainScannerOverVariedLines) {
   EXPECT_EQ(differing, 0);
 }
 
-// Lines where a sixteen-byte step of a link's scan could go wrong: the end of
-// a link on either side of a step, at the line's end, in a last step shorter
-// than sixteen, links longer than several steps, and bytes above 127 whose
-// low seven bits are a delimiter (a vector test that ignores the top bit
-// would end the link there).
+// Lines where a sixteen-byte step of a link's scan or of the line's pass could
+// go wrong: the end of a link on either side of a step, at the line's end, in
+// a last step shorter than sixteen, links longer than several steps, bytes
+// above 127 whose low seven bits are a delimiter or a marker (a vector test
+// that ignores the top bit would stop there), words of the letters and digits
+// the pass stops at as well, phrases and addresses after links, and runs of
+// delimiters and markers.
 const char* const kStepLines[] = {
     "http://a.b/cdefghi jk",             // the blank is byte 15 of the link's first step
     "http://a.b/cdefghij k",             // byte 16
@@ -117,6 +119,16 @@ const char* const kStepLines[] = {
     "http://a.b/c\td http://a.b/c\re http://a.b/c\nf",
     "**COPIED FROM: >>>net:comp.misc/12345678901234567890 more",
     "DOWNLOAD:dvn:abcdefghijklmnopqrstuvwxyz0123456789",
+    "yYyY 0123456789 yy_yy 2*3*4 Y/y www.y.yy *yes* _y y_ /yy/",
+    "\xaa\xaf\xdf\xf9\xfb\xfd\xff\xda\xaa\xaf\xdf\xf9\xfb\xfd\xff\xda *bold*",
+    "a.b@c.d http://x.y/z a@b.c,someone@example.org; x@y",
+    "word.web@host.org after www.a.b and.then@x.y",
+    "GO PELMORA.x@y.z *GO* www.q.r_s_ _t u_",
+    "((((((((((((((((www.a.b))))))))))))))))//////////////**bold**",
+    "_a phrase that runs past a step_ /and one more that does/ *and a third*",
+    "x\t*tab*\t_under_\t/slant/\twww.tab.org\tjoin chatter",
+    "0123456789012345*bold* at the second step",
+    "012345678901234 *bold* after the first step",
 };
 
 TEST(MarkupScanner, LinksAcrossSixteenByteStepsAsThePlainScanner) {
@@ -137,9 +149,9 @@ TEST(MarkupScanner, LinksAcrossSixteenByteStepsAsThePlainScanner) {
   }
 }
 
-// The vector test of the link delimiters against the byte-at-a-time one, at
+// The vector test of the line's stops against the byte-at-a-time one, at
 // every place of the lines above and of every byte value.
-TEST(MarkupScanner, LinkDelimiterBitsTheSameByVectorAndByByte) {
+TEST(MarkupScanner, LineStopBitsTheSameByVectorAndByByte) {
   std::string all;
   for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
   std::vector<std::string> texts(std::begin(kStepLines), std::end(kStepLines));
@@ -148,16 +160,20 @@ TEST(MarkupScanner, LinkDelimiterBitsTheSameByVectorAndByByte) {
   int compared = 0;
   for (const std::string& text : texts)
     for (size_t at = 0; at + 16 <= text.size(); ++at) {
-      ASSERT_EQ(LinkDelimiterBits16(text.data() + at), LinkDelimiterBitsBytewise(text.data() + at, 16))
+      ASSERT_EQ(LineStopBits16(text.data() + at), LineStopBitsBytewise(text.data() + at, 16))
           << "at " << at << " of \"" << text << "\"";
       ++compared;
     }
   EXPECT_GT(compared, 500);
-  // The set itself: what the bits say of each byte value.
+  // The set itself: every byte a link may end at or follow, and every
+  // marker, is a stop; letters and bytes above 127 are none.
   for (int c = 0; c < 256; ++c) {
-    const bool listed = c <= ' ' || std::strchr("\"'(),.:;<>[]{}", c) != nullptr;
-    EXPECT_EQ(LinkDelimiterBitsBytewise(all.data() + c, 1) == 1, listed) << c;
+    const bool delimiter = c <= ' ' || std::strchr("\"'(),.:;<>[]{}", c) != nullptr;
+    if (delimiter || c == '*' || c == '/' || c == '_') {
+      EXPECT_EQ(LineStopBitsBytewise(all.data() + c, 1), 1u) << c;
+    }
   }
+  EXPECT_EQ(LineStopBitsBytewise("AaZz~\x80\xff", 7), 0u);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::string Render(const MarkedLine& line) {
 }
 
 bool KnowsPelmora(void*, const char* link) {
-  std::vector<std::string> names = {"go PELMORA", "join chatter"};
+  std::vector<std::string> names = {"go PELMORA", "join chatter", "go x"};
   SortForumNames(&names);
   return KnownForumName(names, link);
 }
@@ -104,6 +104,10 @@ TEST(MarkupLinks, ForumsOnlyWhenKnown) {
       {"GO PELMORA.", "<L:GO PELMORA>."},
       {"GO ELSEWHERE", "GO ELSEWHERE"},
       {"go PELMORA", "go PELMORA"},
+      // "GO" in capitals however little of the line is left.
+      {"GO X", "<L:GO X>"},
+      {"gO X", "gO X"},
+      {"Go X", "Go X"},
       {"join chatter, please", "<L:join chatter>, please"},
       {"JOIN chatter", "<L:JOIN chatter>"},
       {"join nowhere", "join nowhere"},
