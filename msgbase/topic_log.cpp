@@ -88,8 +88,13 @@ const unsigned char* FindLineBreakByWord(const unsigned char* p, const unsigned 
 __attribute__((target("sse2"))) long CopyOrdinaryBytesByVector(const unsigned char* p, const unsigned char* end,
                                                                char* out, size_t room, long limit) {
   const __m128i cr = _mm_set1_epi8('\r');
+  // A vector is taken at n while 16 bytes can be read and stored there and
+  // the limit is not reached: one bound, worked out once per line.
+  const size_t readable = static_cast<size_t>(end - p);
+  const size_t span = room < readable ? room : readable;
+  const long vectorsEnd = span < 16 ? 0 : std::min(static_cast<long>(span - 15), limit);
   long n = 0;
-  while (end - p - n >= 16 && room >= static_cast<size_t>(n) + 16 && n < limit) {
+  for (; n < vectorsEnd; n += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), v);
     int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, cr), v));  // bytes up to CR
@@ -97,7 +102,6 @@ __attribute__((target("sse2"))) long CopyOrdinaryBytesByVector(const unsigned ch
       n += __builtin_ctz(static_cast<unsigned>(mask));
       return n < limit ? n : limit;
     }
-    n += 16;
   }
   if (n >= limit) return limit;
   while (p + n < end && n < limit && p[n] > '\r') {
