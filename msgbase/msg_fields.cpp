@@ -136,7 +136,7 @@ LineTraits TraitsOf(const char* line) {
       case kTraitBlank:
         t.blank = true;
         // Every month name starts with a capital from A to S.
-        if (!t.monthWord && p[1] >= 'A' && p[1] <= 'S' && p[2] && p[3] && p[4] == ' ')
+        if (!t.monthWord && static_cast<unsigned char>(p[1] - 'A') <= 'S' - 'A' && p[2] && p[3] && p[4] == ' ')
           for (int m = 0; m < 12; ++m)
             if (p[1] == kMonths[3 * m] && p[2] == kMonths[3 * m + 1] && p[3] == kMonths[3 * m + 2]) t.monthWord = true;
         break;
@@ -180,17 +180,22 @@ bool RejectedAsSummary(const char* line, size_t length, const FolderKind& kind) 
   }
   const bool mayStart = kRejectStarts.may[static_cast<unsigned char>(line[0])];
   if (mayStart) {
+    // A line is held against the texts that share its first byte only.
+    const unsigned char first = static_cast<unsigned char>(line[0]);
+    auto startsWith = [&](const char* p) { return first == static_cast<unsigned char>(p[0]) && StartsWith(line, p); };
+    auto startsWithNoCase = [&](const char* p) {
+      return (first | 0x20) == (static_cast<unsigned char>(p[0]) | 0x20) && StartsWithAsciiNoCase(line, p);
+    };
     for (const char* p : {">", "|", ":", ")", "<<", "\r", "\n"})
-      if (StartsWith(line, p)) return true;
+      if (startsWith(p)) return true;
     for (const char* p : {"<G>", "<BG>", "<VBG>", ":-", "In-Reply-To:", "X-No-Archive:"})
-      if (StartsWithAsciiNoCase(line, p)) return true;
+      if (startsWithNoCase(p)) return true;
     for (const char* p : {"->", " >", "In article ", "======", "--", "Excerpts from ", "begin ",
                           "Message text written by ", "From:", "**COPIED FROM: >>>"})
-      if (StartsWith(line, p)) return true;
-    auto exactly = [&](std::string_view text) { return textLength == text.size() && StartsWith(line, text.data()); };
+      if (startsWith(p)) return true;
+    auto exactly = [&](std::string_view text) { return textLength == text.size() && startsWith(text.data()); };
     if (exactly("There is 1 reply")) return true;
-    if (StartsWith(line, "There are ") && std::isdigit(static_cast<unsigned char>(line[10])) &&
-        Contains(line, " replies"))
+    if (startsWith("There are ") && std::isdigit(static_cast<unsigned char>(line[10])) && Contains(line, " replies"))
       return true;
     if (exactly("Only the header of this message was collected") ||
         exactly("Only the header of this message was collected.") || exactly("[Mark the message for collection]"))
@@ -486,14 +491,18 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
     }
 
     if (headerMode) {
-      if (TextLength(line, lineLength) == 0) {
+      // Nearly every header line is a field: its first byte rules out the
+      // blank line and the marks below.
+      const char first = line[0];
+      if ((first == '\r' || first == '\n' || first == 0) && TextLength(line, lineLength) == 0) {
         if (!bodyBegins()) break;
         continue;
       }
       // An envelope line ("From " and an address) is not a "From:" field, and
       // the colons of its time must not end the header.
-      if (StartsWith(line, "From ")) continue;
-      if (StartsWith(line, "-- PRIVATE MESSAGE --") || StartsWith(line, "-- HOLD MESSAGE --")) continue;
+      if (first == 'F' && StartsWith(line, "From ")) continue;
+      if (first == '-' && (StartsWith(line, "-- PRIVATE MESSAGE --") || StartsWith(line, "-- HOLD MESSAGE --")))
+        continue;
       const size_t stop = FirstBlankOrColon(line);
       bool prose = line[0] != ' ' && line[0] != '\t' && line[0] != '>' && line[stop] == ' ';
       if (prose) {

@@ -2,6 +2,7 @@
 #include "core/byte_find.h"
 #include "core/text1252.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -87,8 +88,13 @@ const unsigned char* FindLineBreakByWord(const unsigned char* p, const unsigned 
 __attribute__((target("sse2"))) long CopyOrdinaryBytesByVector(const unsigned char* p, const unsigned char* end,
                                                                char* out, size_t room, long limit) {
   const __m128i cr = _mm_set1_epi8('\r');
+  // A vector is taken at n while 16 bytes can be read and stored there and
+  // the limit is not reached: one bound, worked out once per line.
+  const size_t readable = static_cast<size_t>(end - p);
+  const size_t span = room < readable ? room : readable;
+  const long vectorsEnd = span < 16 ? 0 : std::min(static_cast<long>(span - 15), limit);
   long n = 0;
-  while (end - p - n >= 16 && room >= static_cast<size_t>(n) + 16 && n < limit) {
+  for (; n < vectorsEnd; n += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), v);
     int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, cr), v));  // bytes up to CR
@@ -96,7 +102,6 @@ __attribute__((target("sse2"))) long CopyOrdinaryBytesByVector(const unsigned ch
       n += __builtin_ctz(static_cast<unsigned>(mask));
       return n < limit ? n : limit;
     }
-    n += 16;
   }
   if (n >= limit) return limit;
   while (p + n < end && n < limit && p[n] > '\r') {
@@ -180,39 +185,55 @@ __attribute__((target("sse2"))) const unsigned char* PassBodySteps(const unsigne
   const unsigned char* lastBreakStep = line;  // a step holding a LF, or the start
   long crs = 0;                               // CRs in line..q
   __m128i crCounts = _mm_setzero_si128();     // CRs of the steps not yet in crs, per byte lane
-  int stepsCounted = 0;
-  auto settleCrs = [&]() __attribute__((target("sse2"))) {
-    crs += SettleByteCounts(crCounts);
-    stepsCounted = 0;
+  auto settleCrs = [&]() __attribute__((target("sse2"))) { crs += SettleByteCounts(crCounts); };
+  // The four vectors of a step are written out: the compiler keeps a loop
+  // over them at this optimisation, and its counter costs as much as a
+  // vector's compares.
+  auto lineEnds = [&](int i) __attribute__((target("sse2"))) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i)), lf);
   };
-  // One byte past each step is read: the wanted test looks at the byte after a LF.
-  while (end - q > 64) {
-    // A line ending in this step began after a LF of lastBreakStep or
-    // later (or at line): it may be passed only when it cannot exceed the
-    // limit, at which the plain reader splits it.
-    if (q + 64 - lastBreakStep > kMaxLineCount) break;
-    if (q + 64 - line - crs > budget - 1) {
-      settleCrs();
-      if (q + 64 - line - crs > budget - 1) break;
+  auto wantedStarts = [&](int i) __attribute__((target("sse2"))) {
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i + 1));
+    const __m128i isWanted = _mm_or_si128(_mm_cmpeq_epi8(after, w0), _mm_cmpeq_epi8(after, w1));
+    return kThird ? _mm_or_si128(isWanted, _mm_cmpeq_epi8(after, w2)) : isWanted;
+  };
+  auto crsAt = [&](int i) __attribute__((target("sse2"))) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i)), cr);
+  };
+  // Runs of at most 60 steps, so no lane's CR count (at most 4 a step)
+  // overflows; each run ends where the next step would read past end (one
+  // byte past each step is read: the wanted test looks at the byte after a
+  // LF) or take the characters through its end to the budget, as far as
+  // the CRs counted so far tell.
+  for (bool stopped = false; !stopped;) {
+    const long byEnd = end - q - 65;
+    const long byBudget = (budget - 65) - (static_cast<long>(q - line) - crs);
+    if (byEnd < 0 || byBudget < 0) break;
+    const long steps = std::min(std::min(byEnd, byBudget) / 64 + 1, 60L);
+    for (const unsigned char* const runEnd = q + 64 * steps; q < runEnd; q += 64) {
+      const __m128i lf0 = lineEnds(0), lf1 = lineEnds(16), lf2 = lineEnds(32), lf3 = lineEnds(48);
+      const __m128i stop =
+          _mm_or_si128(_mm_or_si128(_mm_and_si128(lf0, wantedStarts(0)), _mm_and_si128(lf1, wantedStarts(16))),
+                       _mm_or_si128(_mm_and_si128(lf2, wantedStarts(32)), _mm_and_si128(lf3, wantedStarts(48))));
+      if (_mm_movemask_epi8(stop)) {
+        stopped = true;
+        break;
+      }
+      // Each compare gives -1 for a CR.
+      crCounts =
+          _mm_sub_epi8(crCounts, _mm_add_epi8(_mm_add_epi8(crsAt(0), crsAt(16)), _mm_add_epi8(crsAt(32), crsAt(48))));
+      if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(lf0, lf1), _mm_or_si128(lf2, lf3)))) {
+        lastBreakStep = q;
+      } else if (q + 128 - lastBreakStep > kMaxLineCount) {
+        // A line ending in the next step began after a LF of lastBreakStep
+        // or later (or at line): the plain reader may split it at the limit.
+        q += 64;
+        stopped = true;
+        break;
+      }
     }
-    __m128i stop = _mm_setzero_si128(), breaks = _mm_setzero_si128(), crStep = _mm_setzero_si128();
-    for (int i = 0; i < 64; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
-      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i + 1));
-      const __m128i isLf = _mm_cmpeq_epi8(v, lf);
-      __m128i isWanted = _mm_or_si128(_mm_cmpeq_epi8(after, w0), _mm_cmpeq_epi8(after, w1));
-      if (kThird) isWanted = _mm_or_si128(isWanted, _mm_cmpeq_epi8(after, w2));
-      stop = _mm_or_si128(stop, _mm_and_si128(isLf, isWanted));
-      breaks = _mm_or_si128(breaks, isLf);
-      crStep = _mm_sub_epi8(crStep, _mm_cmpeq_epi8(v, cr));
-    }
-    if (_mm_movemask_epi8(stop)) break;
-    crCounts = _mm_add_epi8(crCounts, crStep);
-    if (++stepsCounted == 60) settleCrs();  // each lane gains at most 4 a step
-    if (_mm_movemask_epi8(breaks)) lastBreakStep = q;
-    q += 64;
+    settleCrs();
   }
-  settleCrs();
   // Back to the start of the line q stands in: the exact walk goes on from
   // there, and those bytes are not passed yet.
   // A line is some 80 bytes: sixteen at a time back to its LF.

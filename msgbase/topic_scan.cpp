@@ -25,7 +25,11 @@ class NameMatcher {
       std::string pattern(p, std::min<size_t>(static_cast<size_t>(end - p), kLongest));
       for (char& c : pattern)
         if (c == '_') c = ' ';
-      if (!pattern.empty()) patterns_.push_back(std::move(pattern));
+      if (!pattern.empty()) {
+        // The literal characters before the first wildcard, set or escape.
+        std::string prefix = pattern.substr(0, pattern.find_first_of("*?[\\"));
+        patterns_.push_back({std::move(pattern), std::move(prefix)});
+      }
       if (!*end) break;
       p = end + 1;
     }
@@ -54,14 +58,22 @@ class NameMatcher {
       copy[n] = 0;
       subject = copy;
     }
-    for (const std::string& pattern : patterns_)
-      if (WildMatch(subject, pattern.c_str())) return true;
+    // A name that does not start with a pattern's literal prefix (compared
+    // as WildMatch compares a literal) cannot match it: most names are
+    // turned away there without the general match.
+    for (const Pattern& pattern : patterns_)
+      if (StartsWithAsciiNoCase(subject, pattern.prefix.c_str()) && WildMatch(subject, pattern.text.c_str()))
+        return true;
     return false;
   }
 
  private:
   static constexpr size_t kLongest = 511;
-  std::vector<std::string> patterns_;
+  struct Pattern {
+    std::string text;
+    std::string prefix;
+  };
+  std::vector<Pattern> patterns_;
 };
 
 // The date text the index is built from. In the separator form, separators

@@ -80,5 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!CompareWalks(WalkLines(*plain, nullptr, body), WalkLines(*skipping, wanted, body), wanted).empty())
       __builtin_trap();
   }
+  // Passing runs of quoted lines does too.
+  {
+    MemoryLog a, b;
+    a.bytes = b.bytes = log.bytes;
+    auto plain = OpenReader(a, scrambled);
+    auto passing = OpenReader(b, scrambled);
+    long body = data[0] & 1 ? static_cast<long>(size / 2) : 0;
+    if (!CompareRunWalks(WalkLines(*plain, nullptr, body), WalkLinesPassingRuns(*passing, '>', body), '>').empty())
+      __builtin_trap();
+  }
   return 0;
 }

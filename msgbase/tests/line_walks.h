@@ -1,6 +1,6 @@
-// Two walks over a log that must agree: every line through readmsgline, and
-// the walk that passes unwanted lines with SkipUnwantedLines and reads only
-// the rest. Shared by the reader tests and the fuzz target.
+// Walks over a log that must agree: every line through readmsgline, and
+// the walks that pass lines with SkipUnwantedLines or SkipLinesStartingWith
+// and read only the rest. Shared by the reader tests and the fuzz target.
 #pragma once
 #include <string>
 #include <vector>
@@ -45,10 +45,33 @@ inline LineWalk WalkLines(LogReader& r, const char* wanted, long size) {
   return w;
 }
 
+// The same walk passing each run of lines that begin with the byte first
+// (as quoted text is passed) with SkipLinesStartingWith, and reading the
+// others.
+inline LineWalk WalkLinesPassingRuns(LogReader& r, char first, long size) {
+  LineWalk w;
+  w.remaining = size;
+  for (;;) {
+    if (size > 0 && w.remaining <= 0) break;
+    w.characters += SkipLinesStartingWith(r, first, size > 0 ? &w.remaining : nullptr);
+    if (size > 0 && w.remaining <= 0) break;
+    long offset = msgtell(r);
+    long n = readmsgline(r);
+    if (n <= 0) break;
+    w.characters += n;
+    if (size > 0) w.remaining -= n;
+    w.lines.push_back({offset, n, r.line});
+  }
+  w.endOffset = msgtell(r);
+  return w;
+}
+
 // Empty when the skipping walk read the same log as the plain one: the same
-// end, characters and leftover size, and every wanted line of the plain walk
-// read whole at the same place; otherwise what differs.
-inline std::string CompareWalks(const LineWalk& plain, const LineWalk& skipping, const char* wanted) {
+// end, characters and leftover size, and every line of the plain walk that
+// may not be passed (mayPass false for its text) read whole at the same
+// place; otherwise what differs.
+template <typename MayPass>
+std::string CompareWalksBy(const LineWalk& plain, const LineWalk& skipping, MayPass mayPass) {
   if (plain.endOffset != skipping.endOffset)
     return "end " + std::to_string(plain.endOffset) + " != " + std::to_string(skipping.endOffset);
   if (plain.characters != skipping.characters)
@@ -58,8 +81,7 @@ inline std::string CompareWalks(const LineWalk& plain, const LineWalk& skipping,
   size_t next = 0;
   for (const WalkedLine& line : skipping.lines) {
     while (next < plain.lines.size() && plain.lines[next].offset < line.offset) {
-      const std::string& text = plain.lines[next].text;
-      if (!text.empty() && std::string(wanted).find(text[0]) != std::string::npos)
+      if (!mayPass(plain.lines[next].text))
         return "wanted line at " + std::to_string(plain.lines[next].offset) + " passed over";
       ++next;
     }
@@ -67,10 +89,20 @@ inline std::string CompareWalks(const LineWalk& plain, const LineWalk& skipping,
       return "line at " + std::to_string(line.offset) + " read differently";
     ++next;
   }
-  for (; next < plain.lines.size(); ++next) {
-    const std::string& text = plain.lines[next].text;
-    if (!text.empty() && std::string(wanted).find(text[0]) != std::string::npos)
+  for (; next < plain.lines.size(); ++next)
+    if (!mayPass(plain.lines[next].text))
       return "wanted line at " + std::to_string(plain.lines[next].offset) + " passed over";
-  }
   return "";
+}
+
+// CompareWalks for a walk that passed lines beginning with none of `wanted`.
+inline std::string CompareWalks(const LineWalk& plain, const LineWalk& skipping, const char* wanted) {
+  return CompareWalksBy(plain, skipping, [wanted](const std::string& text) {
+    return text.empty() || std::string(wanted).find(text[0]) == std::string::npos;
+  });
+}
+
+// CompareWalks for a walk that passed runs of lines beginning with first.
+inline std::string CompareRunWalks(const LineWalk& plain, const LineWalk& passing, char first) {
+  return CompareWalksBy(plain, passing, [first](const std::string& text) { return !text.empty() && text[0] == first; });
 }

@@ -530,6 +530,42 @@ TEST_F(TopicLogTest, LongBodiesPassedInBulkEndOnTheLinesThePlainReaderReads) {
   }
 }
 
+// Quoted passages: runs of "> " lines of every length, quoted lines that
+// reach the line limit or pass it, CRs inside and in runs, and a quoted
+// line that ends the log without a line end.
+std::string QuotedLog(unsigned seed, size_t size) {
+  std::string log;
+  while (log.size() < size) {
+    seed = seed * 1103515245u + 12345u;
+    const unsigned pick = (seed >> 16) % 16;
+    std::string line = pick < 10 ? "> " + std::string((seed >> 4) % 90, 'q') : std::string((seed >> 4) % 40, 't');
+    if (pick == 10) line = ">" + std::string(4090 + (seed >> 4) % 12, '>');
+    if (pick == 11) line = "> " + std::string((seed >> 4) % 300, '\r');
+    if (pick == 12) line = "> a lone\rreturn";
+    if (pick == 13) line = "";
+    if (pick == 14) line = std::string(1, '\0') + "> hidden";
+    log += line + ((seed >> 12) & 1 ? "\r\n" : "\n");
+  }
+  return log + "> no line end";
+}
+
+TEST_F(TopicLogTest, PassedQuotedRunsAreExactlyTheLinesThePlainReaderReadsAsQuoted) {
+  std::vector<std::string> logs;
+  for (unsigned seed = 1; seed <= 16; ++seed) logs.push_back(QuotedLog(seed, 20000 + seed * 733));
+  for (unsigned seed = 1; seed <= 4; ++seed) logs.push_back(TrickyLog(seed, 20000, seed % 2 == 0));
+  for (size_t i = 0; i < logs.size(); ++i) {
+    for (long size : {0L, 1L, 15L, 16L, 17L, 100L, 4095L, 8192L, 12345L}) {
+      MemoryLog plainLog, passingLog;
+      plainLog.bytes = passingLog.bytes = logs[i];
+      auto a = Open(plainLog);
+      auto b = Open(passingLog);
+      const std::string difference =
+          CompareRunWalks(WalkLines(*a, nullptr, size), WalkLinesPassingRuns(*b, '>', size), '>');
+      ASSERT_EQ(difference, "") << "log " << i << " size " << size;
+    }
+  }
+}
+
 TEST_F(TopicLogTest, SkippedLinesAreExactlyTheOnesThePlainReaderWouldPassOver) {
   std::vector<std::string> logs;
   for (unsigned seed = 1; seed <= 40; ++seed) logs.push_back(TrickyLog(seed, 30000 + seed * 517, seed % 3 != 0));

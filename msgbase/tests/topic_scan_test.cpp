@@ -207,7 +207,9 @@ TEST_F(TopicScanTest, MailToTheUserKeepsItsSender) {
 // or its sender's address, with the patterns as MatchNameList reads them.
 TEST_F(TopicScanTest, NameListsMarkWhatMatchNameListMatches) {
   const char* const lists[] = {
-      "Zed_*", "nobody;Zed?Smith", ";;zed@x.org;", "*@X.ORG", "[a-c]*;Dee", "pat_doe", "Q*", "", "jane", "*Jane*"};
+      "Zed_*", "nobody;Zed?Smith", ";;zed@x.org;", "*@X.ORG", "[a-c]*;Dee", "pat_doe", "Q*", "", "jane", "*Jane*",
+      // A literal start in another case, or ending at an escape, a "?" or a set.
+      "ZED_SMITH", "\\zed*;pat\\_d*", "Qu?ntin", "d[a-f]e", "ANN@Y.ORG;cy@z.or", "PAT@Q.EXAMPLE*"};
   struct Sender {
     const char* author;
     const char* from;
