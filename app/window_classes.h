@@ -46,8 +46,21 @@ bool IsActiveChildMaximized(HWND mdiClient);
 struct WindowPlacement;
 // Opens an MDI child of the class in the frame's client at a kept place
 // (maximized when it was), or where the client puts new windows when the
-// place is null or was never kept; the new window, or null.
-HWND OpenMdiChildAt(const char* className, const char* title, const WindowPlacement* place);
+// place is null or was never kept; the new window, or null. The window's
+// WM_CREATE finds param in the MDICREATESTRUCT its CREATESTRUCT points to.
+HWND OpenMdiChildAt(const char* className, const char* title, const WindowPlacement* place, LPARAM param = 0);
+// The frame's open MDI child of the class, or null: how a caller outside a
+// window's messages finds the window, and through it its record.
+HWND FindMdiChild(const char* className);
+// The record a window keeps its state in (GWLP_USERDATA): null for a null
+// window, and before its creation set the record or after its end cleared it.
+template <typename Record>
+Record* WindowRecord(HWND window) {
+  return window ? reinterpret_cast<Record*>(GetWindowLongPtrA(window, GWLP_USERDATA)) : nullptr;
+}
+inline void SetWindowRecord(HWND window, void* record) {
+  SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(record));
+}
 // Moves the focus to the next (or previous) control of its window; buttons
 // only when the focus is on a button or a list.
 void NextFocus(bool forward);

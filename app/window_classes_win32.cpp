@@ -93,7 +93,11 @@ int TidyMenu(HMENU menu) {
   return GetMenuItemCount(menu);
 }
 
-HWND OpenMdiChildAt(const char* className, const char* title, const WindowPlacement* place) {
+HWND FindMdiChild(const char* className) {
+  return g_shell.mdiClient ? FindWindowExA(g_shell.mdiClient, nullptr, className, nullptr) : nullptr;
+}
+
+HWND OpenMdiChildAt(const char* className, const char* title, const WindowPlacement* place, LPARAM param) {
   if (!g_shell.mdiClient) return nullptr;
   const bool kept = place && place->width > 0 && place->height > 0 && place->left != CW_USEDEFAULT;
   MDICREATESTRUCTA create = {className,
@@ -104,6 +108,6 @@ HWND OpenMdiChildAt(const char* className, const char* title, const WindowPlacem
                              kept ? place->width : CW_USEDEFAULT,
                              kept ? place->height : CW_USEDEFAULT,
                              static_cast<DWORD>(WS_CLIPCHILDREN | (kept && place->show == 3 ? WS_MAXIMIZE : 0)),
-                             0};
+                             param};
   return reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
 }

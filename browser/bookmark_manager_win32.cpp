@@ -43,9 +43,12 @@
 namespace {
 
 constexpr char kClass[] = "Carrow Porter";
-HWND s_manager = nullptr;
-HFONT s_titleFont = nullptr;  // the first line of each item
-HWND s_previous = nullptr;    // the child that was active before the manager
+// The manager's record, reached from its window.
+struct BookmarkManager {
+  HFONT titleFont = nullptr;  // the first line of each item
+  HWND previous = nullptr;    // the child that was active before the manager
+};
+BookmarkManager* ManagerOf(HWND window) { return WindowRecord<BookmarkManager>(window); }
 
 struct Button {
   int id;
@@ -66,8 +69,8 @@ constexpr int kBookmarkManagerSlot = 17;
 
 bool NamedSets() { return (g_main.reserved & kReservedNamedSets) != 0; }
 
-HWND Item(int id) { return GetDlgItem(s_manager, id); }
-void UpdateControls();
+HWND Item(HWND window, int id) { return GetDlgItem(window, id); }
+void UpdateControls(HWND window);
 
 // "folder\t%08ld\tauthor\tsubject" for each bookmark of the current set
 // whose folder's thread file gives its summary. A summary that cannot be read (the thread file being
@@ -114,21 +117,22 @@ std::vector<std::string> CurrentSetLines() {
   return lines;
 }
 
-void ShowTotal() {
+void ShowTotal(HWND window) {
   char text[64];
-  std::snprintf(text, sizeof text, "(Total: %ld)", static_cast<long>(SendMessageA(Item(kBmkListId), LB_GETCOUNT, 0, 0)));
-  SetWindowTextA(Item(IDC_BMK_TOTAL), text);
+  std::snprintf(text, sizeof text, "(Total: %ld)",
+                static_cast<long>(SendMessageA(Item(window, kBmkListId), LB_GETCOUNT, 0, 0)));
+  SetWindowTextA(Item(window, IDC_BMK_TOTAL), text);
 }
 
-void FillList() {
-  HWND list = Item(kBmkListId);
+void FillList(HWND window) {
+  HWND list = Item(window, kBmkListId);
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   for (const std::string& line : CurrentSetLines())
     SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
-  ShowTotal();
+  ShowTotal(window);
 }
 
 void RefreshMarks() {
@@ -137,8 +141,8 @@ void RefreshMarks() {
 }
 
 // The folder and number of a list line.
-bool LineAt(int row, std::string* folder, long* number) {
-  HWND list = Item(kBmkListId);
+bool LineAt(HWND window, int row, std::string* folder, long* number) {
+  HWND list = Item(window, kBmkListId);
   const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, row, 0);
   if (length <= 0 || length > 1000) return false;
   std::string text(static_cast<size_t>(length) + 1, '\0');
@@ -150,23 +154,23 @@ bool LineAt(int row, std::string* folder, long* number) {
   return *number > 0;
 }
 
-bool OnTop() { return SendMessageA(Item(IDC_BMK_ON_TOP), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-void StoreOnTop() { g_user.keepFocus = OnTop() ? 1 : 0; }
+bool OnTop(HWND window) { return SendMessageA(Item(window, IDC_BMK_ON_TOP), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+void StoreOnTop(HWND window) { g_user.keepFocus = OnTop(window) ? 1 : 0; }
 
 // After a command that opened or marked folders: the manager again when it
 // stays on top, else the window the user worked in before.
-void ActivateAfter(HWND otherwise) {
-  HWND target = OnTop() ? s_manager : otherwise;
+void ActivateAfter(HWND window, HWND otherwise) {
+  HWND target = OnTop(window) ? window : otherwise;
   if (target && IsWindow(target) && GetParent(target) == g_shell.mdiClient)
     SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(target), 0);
 }
 
-void View() {
-  StoreOnTop();
-  const int row = static_cast<int>(SendMessageA(Item(kBmkListId), LB_GETCARETINDEX, 0, 0));
+void View(HWND window) {
+  StoreOnTop(window);
+  const int row = static_cast<int>(SendMessageA(Item(window, kBmkListId), LB_GETCARETINDEX, 0, 0));
   std::string folder;
   long number = 0;
-  if (row < 0 || !LineAt(row, &folder, &number)) return;
+  if (row < 0 || !LineAt(window, row, &folder, &number)) return;
   if (!g_topic.log || !SameText1252(g_topic.openName, folder.c_str())) {
     if (g_topic.log) logclose();
     SwitchTopic(folder.c_str());
@@ -176,24 +180,24 @@ void View() {
   if (SelectMessage(number, g_topic.openName, 1)) {
     // The message shows in the browser, which the user then reads unless the
     // manager stays on top.
-    ActivateAfter(g_browser.window);
+    ActivateAfter(window, g_browser.window);
     return;
   }
   if (findmsgidx(static_cast<int32_t>(number)) >= 0) msgwarn("You cannot see that message in the current reading mode.");
 }
 
-void Remove() {
-  HWND list = Item(kBmkListId);
+void Remove(HWND window) {
+  HWND list = Item(window, kBmkListId);
   for (int row = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)) - 1; row >= 0; --row) {
     if (SendMessageA(list, LB_GETSEL, row, 0) <= 0) continue;
     std::string folder;
     long number = 0;
-    if (LineAt(row, &folder, &number)) Bookmarks().Remove(folder.c_str(), number, CurrentSetBit());
+    if (LineAt(window, row, &folder, &number)) Bookmarks().Remove(folder.c_str(), number, CurrentSetBit());
     SendMessageA(list, LB_DELETESTRING, row, 0);
   }
-  ShowTotal();
+  ShowTotal(window);
   RefreshMarks();
-  UpdateControls();
+  UpdateControls(window);
 }
 
 INT_PTR MarkAsCommand(HWND dialog, int id) {
@@ -221,21 +225,21 @@ INT_PTR CALLBACK MarkAsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 HINSTANCE Module() { return g_app.instance ? g_app.instance : GetModuleHandleA(nullptr); }
 
-void MarkSetAs(int command) {
-  StoreOnTop();
+void MarkSetAs(HWND window, int command) {
+  StoreOnTop(window);
   if (BROWSER_OP_SET(MarkBookmarkSet)) g_browserOps.MarkBookmarkSet(command);
-  ActivateAfter(s_previous);
+  ActivateAfter(window, ManagerOf(window)->previous);
 }
 
-void MarkAs() {
-  const INT_PTR command = g_ui.dialogBox(Module(), "MarkAs", s_manager, MarkAsProc, 0);
-  if (command > 0) MarkSetAs(static_cast<int>(command));
+void MarkAs(HWND window) {
+  const INT_PTR command = g_ui.dialogBox(Module(), "MarkAs", window, MarkAsProc, 0);
+  if (command > 0) MarkSetAs(window, static_cast<int>(command));
 }
 
-bool AskFile(bool save, char* path, size_t size) {
+bool AskFile(HWND window, bool save, char* path, size_t size) {
   OPENFILENAMEA ofn = {};
   ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = s_manager;
+  ofn.hwndOwner = window;
   ofn.lpstrFilter = "Bookmark Files (*.BMK)\0*.bmk\0";
   ofn.lpstrFile = path;
   ofn.nMaxFile = static_cast<DWORD>(size);
@@ -245,28 +249,28 @@ bool AskFile(bool save, char* path, size_t size) {
   return save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
 }
 
-void Export() {
+void Export(HWND window) {
   char path[MAX_PATH] = "";
-  if (!AskFile(true, path, sizeof path)) return;
+  if (!AskFile(window, true, path, sizeof path)) return;
   if (!ExportBookmarkSet(path, CurrentSetBit(), Bookmarks())) msgwarn("Bookmark file error");
 }
 
-void Import() {
+void Import(HWND window) {
   char path[MAX_PATH] = "";
-  if (!AskFile(false, path, sizeof path)) return;
+  if (!AskFile(window, false, path, sizeof path)) return;
   BookmarkImport result;
   if (!ImportBookmarkSet(path, CurrentSetBit(), &Bookmarks(), &result)) {
     msgwarn("Bookmark file error");
     return;
   }
   lstrcpynA(g_bookSetNames[CurrentSet()], BookmarkSetNameOfFile(path).c_str(), 80);
-  FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
+  FillBookmarkSetCombo(Item(window, IDC_BMK_SETS), false);
   SaveSettings();
-  FillList();
+  FillList(window);
   RefreshMarks();
 }
 
-void Rename() {
+void Rename(HWND window) {
   char name[80];
   lstrcpynA(name, g_bookSetNames[CurrentSet()], sizeof name);
   PushHelpContext(IDC_BMK_HELP);
@@ -274,9 +278,9 @@ void Rename() {
   PopHelpContext();
   if (!answered || !name[0]) return;
   lstrcpynA(g_bookSetNames[CurrentSet()], name, 80);
-  FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
+  FillBookmarkSetCombo(Item(window, IDC_BMK_SETS), false);
   SaveSettings();
-  FillList();
+  FillList(window);
 }
 
 int FirstUnnamedSet() {
@@ -285,26 +289,27 @@ int FirstUnnamedSet() {
   return -1;
 }
 
-void UpdateControls() {
-  const bool lines = SendMessageA(Item(kBmkListId), LB_GETCOUNT, 0, 0) > 0;
+void UpdateControls(HWND window) {
+  const bool lines = SendMessageA(Item(window, kBmkListId), LB_GETCOUNT, 0, 0) > 0;
   for (int id : {IDC_BMK_VIEW, IDC_BMK_REMOVE, IDC_BMK_MARK_AS, IDM_SAVE_AS, IDM_PRINT, IDM_COPY, IDC_BMK_EXPORT})
-    EnableWindow(Item(id), lines);
+    EnableWindow(Item(window, id), lines);
   bool named = false;
   for (int set = 0; set < kBookmarkSets && !named; ++set) named = g_bookSetNames[set][0] != 0;
-  for (int id : {IDC_BMK_RENAME, IDC_BMK_CLEAR_SET, IDC_BMK_SET_LABEL, IDC_BMK_SETS}) EnableWindow(Item(id), named);
-  SetWindowTextA(Item(IDC_BMK_CLEAR_SET), NamedSets() ? "&Delete Set" : "&Clear Set");
-  ShowWindow(Item(IDC_BMK_NEW_SET), NamedSets() ? SW_SHOW : SW_HIDE);
+  for (int id : {IDC_BMK_RENAME, IDC_BMK_CLEAR_SET, IDC_BMK_SET_LABEL, IDC_BMK_SETS})
+    EnableWindow(Item(window, id), named);
+  SetWindowTextA(Item(window, IDC_BMK_CLEAR_SET), NamedSets() ? "&Delete Set" : "&Clear Set");
+  ShowWindow(Item(window, IDC_BMK_NEW_SET), NamedSets() ? SW_SHOW : SW_HIDE);
 }
 
-void AfterSetChange() {
-  FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
+void AfterSetChange(HWND window) {
+  FillBookmarkSetCombo(Item(window, IDC_BMK_SETS), false);
   SaveSettings();
-  FillList();
+  FillList(window);
   RefreshMarks();
-  UpdateControls();
+  UpdateControls(window);
 }
 
-void NewSet() {
+void NewSet(HWND window) {
   if (!NamedSets()) return;
   char name[80] = "";
   PushHelpContext(IDC_BMK_HELP);
@@ -319,14 +324,14 @@ void NewSet() {
   lstrcpynA(g_bookSetNames[set], name, 80);
   g_browserOps.SelectBookmarkSet(set);
   ClearBookmarkSetBits(BookmarkSetBit(set));
-  AfterSetChange();
+  AfterSetChange(window);
 }
 
-void ClearSet() {
+void ClearSet(HWND window) {
   if (!askyesno("Do you want to clear this bookmark set?")) return;
   ClearBookmarkSetBits(CurrentSetBit());
   if (NamedSets()) {
-    HWND sets = Item(IDC_BMK_SETS);
+    HWND sets = Item(window, IDC_BMK_SETS);
     const LRESULT item = SendMessageA(sets, CB_GETCURSEL, 0, 0);
     g_bookSetNames[CurrentSet()][0] = 0;
     FillBookmarkSetCombo(sets, false);
@@ -338,11 +343,11 @@ void ClearSet() {
       g_browserOps.SelectBookmarkSet(static_cast<int>(SendMessageA(sets, CB_GETITEMDATA, chosen, 0)));
     }
   }
-  AfterSetChange();
+  AfterSetChange(window);
 }
 
-void Paste() {
-  if (!OpenClipboard(s_manager)) return;
+void Paste(HWND window) {
+  if (!OpenClipboard(window)) return;
   std::string text;
   if (HANDLE block = GetClipboardData(RegisterClipboardFormatA("500_MESSAGE"))) {
     if (const char* p = static_cast<const char*>(GlobalLock(block))) {
@@ -355,17 +360,17 @@ void Paste() {
   if (messages.empty()) return;
   if (!g_bookSetNames[CurrentSet()][0]) lstrcpynA(g_bookSetNames[CurrentSet()], "Bookmark Set", 80);
   for (const PastedMessage& m : messages) Bookmarks().Add(m.folder.c_str(), m.number, CurrentSetBit());
-  AfterSetChange();
+  AfterSetChange(window);
 }
 
-void SelectAll() { SendMessageA(Item(kBmkListId), LB_SETSEL, TRUE, -1); }
+void SelectAll(HWND window) { SendMessageA(Item(window, kBmkListId), LB_SETSEL, TRUE, -1); }
 
-void ChooseSet() {
-  HWND sets = Item(IDC_BMK_SETS);
+void ChooseSet(HWND window) {
+  HWND sets = Item(window, IDC_BMK_SETS);
   const LRESULT item = SendMessageA(sets, CB_GETCURSEL, 0, 0);
   if (item == CB_ERR) return;
   g_browserOps.SelectBookmarkSet(static_cast<int>(SendMessageA(sets, CB_GETITEMDATA, item, 0)));
-  FillList();
+  FillList(window);
   SaveSettings();
   RefreshMarks();
 }
@@ -375,36 +380,36 @@ void Layout(HWND window) {
   GetClientRect(window, &r);
   const bool hidden = g_user.hideBookmarkButtons != 0;
   for (int id : {IDC_BMK_SET_LABEL, IDC_BMK_SETS, IDC_BMK_TOTAL, IDC_BMK_ON_TOP})
-    ShowWindow(Item(id), hidden ? SW_HIDE : SW_SHOW);
-  for (const Button& b : kColumn) ShowWindow(Item(b.id), hidden ? SW_HIDE : SW_SHOW);
-  for (const Button& b : kBottom) ShowWindow(Item(b.id), hidden ? SW_HIDE : SW_SHOW);
+    ShowWindow(Item(window, id), hidden ? SW_HIDE : SW_SHOW);
+  for (const Button& b : kColumn) ShowWindow(Item(window, b.id), hidden ? SW_HIDE : SW_SHOW);
+  for (const Button& b : kBottom) ShowWindow(Item(window, b.id), hidden ? SW_HIDE : SW_SHOW);
   for (const Button& b : kSetButtons)
-    ShowWindow(Item(b.id), hidden || (b.id == IDC_BMK_NEW_SET && !NamedSets()) ? SW_HIDE : SW_SHOW);
+    ShowWindow(Item(window, b.id), hidden || (b.id == IDC_BMK_NEW_SET && !NamedSets()) ? SW_HIDE : SW_SHOW);
   if (hidden) {
-    MoveWindow(Item(kBmkListId), 2, 2, r.right - 4, r.bottom - 4, TRUE);
+    MoveWindow(Item(window, kBmkListId), 2, 2, r.right - 4, r.bottom - 4, TRUE);
     return;
   }
   const int buttonWidth = 84, row = 24, margin = 6;
-  MoveWindow(Item(IDC_BMK_SET_LABEL), margin, margin + 4, 76, 18, TRUE);
-  MoveWindow(Item(IDC_BMK_SETS), margin + 80, margin, 200, 200, TRUE);
+  MoveWindow(Item(window, IDC_BMK_SET_LABEL), margin, margin + 4, 76, 18, TRUE);
+  MoveWindow(Item(window, IDC_BMK_SETS), margin + 80, margin, 200, 200, TRUE);
   int x = r.right - margin - buttonWidth;
   for (int i = static_cast<int>(sizeof kSetButtons / sizeof kSetButtons[0]) - 1; i >= 0; --i) {
-    MoveWindow(Item(kSetButtons[i].id), x, margin, buttonWidth, row - 2, TRUE);
+    MoveWindow(Item(window, kSetButtons[i].id), x, margin, buttonWidth, row - 2, TRUE);
     x -= buttonWidth + 2;
   }
   const int top = margin + row + 4, bottom = r.bottom - margin - row;
   const int listRight = r.right - buttonWidth - 2 * margin;
-  MoveWindow(Item(kBmkListId), margin, top, listRight - margin, bottom - top - 4, TRUE);
+  MoveWindow(Item(window, kBmkListId), margin, top, listRight - margin, bottom - top - 4, TRUE);
   int y = top;
   for (const Button& b : kColumn) {
-    MoveWindow(Item(b.id), listRight + margin, y, buttonWidth, row - 2, TRUE);
+    MoveWindow(Item(window, b.id), listRight + margin, y, buttonWidth, row - 2, TRUE);
     y += row;
   }
-  MoveWindow(Item(IDC_BMK_ON_TOP), margin, bottom, 80, row - 2, TRUE);
-  MoveWindow(Item(IDC_BMK_TOTAL), margin + 90, bottom + 4, 120, 18, TRUE);
+  MoveWindow(Item(window, IDC_BMK_ON_TOP), margin, bottom, 80, row - 2, TRUE);
+  MoveWindow(Item(window, IDC_BMK_TOTAL), margin + 90, bottom + 4, 120, 18, TRUE);
   x = r.right - margin - buttonWidth;
   for (int i = static_cast<int>(sizeof kBottom / sizeof kBottom[0]) - 1; i >= 0; --i) {
-    MoveWindow(Item(kBottom[i].id), x, bottom, buttonWidth, row - 2, TRUE);
+    MoveWindow(Item(window, kBottom[i].id), x, bottom, buttonWidth, row - 2, TRUE);
     x -= buttonWidth + 2;
   }
 }
@@ -420,7 +425,7 @@ int ItemHeight(HWND window) {
 }
 
 // Three lines: the folder and number, the author, the subject.
-void DrawLine(const DRAWITEMSTRUCT* item) {
+void DrawLine(const BookmarkManager* manager, const DRAWITEMSTRUCT* item) {
   if (item->itemID == static_cast<UINT>(-1)) return;
   HDC dc = item->hDC;
   const bool selected = (item->itemState & ODS_SELECTED) != 0;
@@ -454,7 +459,8 @@ void DrawLine(const DRAWITEMSTRUCT* item) {
   for (int i = 0; i < 3; ++i) {
     RECT r = {item->rcItem.left + 18, item->rcItem.top + i * height, item->rcItem.right - 2,
               item->rcItem.top + (i + 1) * height};
-    HGDIOBJ old = SelectObject(dc, i == 0 && s_titleFont ? s_titleFont : GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = SelectObject(
+        dc, i == 0 && manager && manager->titleFont ? manager->titleFont : GetStockObject(DEFAULT_GUI_FONT));
     DrawTextA(dc, lines[i], -1, &r, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER | DT_END_ELLIPSIS);
     SelectObject(dc, old);
   }
@@ -495,7 +501,8 @@ void ShowMenu(HWND window, POINT at) {
       lstrcpynA(text, name, sizeof text);
     AppendMenuA(sets, MF_STRING | (set == CurrentSet() ? MF_CHECKED : 0), IDM_BOOKMARK_SET_FIRST + set, text);
   }
-  const bool lines = SendMessageA(Item(kBmkListId), LB_GETCOUNT, 0, 0) > 0;
+  // The window is the menu's owner; the lines are the manager's, when it is open.
+  const bool lines = SendMessageA(Item(FindMdiChild(kClass), kBmkListId), LB_GETCOUNT, 0, 0) > 0;
   auto item = [&](int id, const char* text, bool on) {
     AppendMenuA(menu, MF_STRING | (on ? 0 : MF_GRAYED), id, text);
   };
@@ -553,11 +560,12 @@ void SavePlacement(HWND window) {
 }
 
 void Create(HWND window) {
-  s_manager = window;
+  auto* manager = new BookmarkManager;
+  SetWindowRecord(window, manager);
   LOGFONTA bold = {};
   GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof bold, &bold);
   bold.lfWeight = FW_BOLD;
-  s_titleFont = CreateFontIndirectA(&bold);
+  manager->titleFont = CreateFontIndirectA(&bold);
   HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   auto make = [&](const char* cls, const char* text, DWORD style, int id) {
     HWND child = CreateWindowA(cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, window,
@@ -574,14 +582,14 @@ void Create(HWND window) {
   for (const Button& b : kColumn) make("BUTTON", b.text, BS_PUSHBUTTON | WS_TABSTOP, b.id);
   for (const Button& b : kSetButtons) make("BUTTON", b.text, BS_PUSHBUTTON | WS_TABSTOP, b.id);
   make("BUTTON", "On &Top", BS_AUTOCHECKBOX | WS_TABSTOP, IDC_BMK_ON_TOP);
-  SendMessageA(Item(IDC_BMK_ON_TOP), BM_SETCHECK, g_user.keepFocus ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageA(Item(window, IDC_BMK_ON_TOP), BM_SETCHECK, g_user.keepFocus ? BST_CHECKED : BST_UNCHECKED, 0);
   for (const Button& b : kBottom) make("BUTTON", b.text, BS_PUSHBUTTON | WS_TABSTOP, b.id);
-  FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
-  FillList();
-  UpdateControls();
+  FillBookmarkSetCombo(Item(window, IDC_BMK_SETS), false);
+  FillList(window);
+  UpdateControls(window);
 }
 
-HWND ManagerWindow() { return s_manager; }
+HWND ManagerWindow() { return FindMdiChild(kClass); }
 
 void OnContextMenu(HWND window, LPARAM lParam) {
   POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -600,34 +608,34 @@ LRESULT OnEraseBackground(HWND window, HDC dc) {
 }
 
 // A click, or Alt+T (no control handle) which turns the box over itself first.
-void OnTopCommand(LPARAM lParam) {
-  if (!lParam) SendMessageA(Item(IDC_BMK_ON_TOP), BM_SETCHECK, OnTop() ? BST_UNCHECKED : BST_CHECKED, 0);
-  StoreOnTop();
+void OnTopCommand(HWND window, LPARAM lParam) {
+  if (!lParam) SendMessageA(Item(window, IDC_BMK_ON_TOP), BM_SETCHECK, OnTop(window) ? BST_UNCHECKED : BST_CHECKED, 0);
+  StoreOnTop(window);
 }
 
 void CloseManager(HWND window) {
-  StoreOnTop();
+  StoreOnTop(window);
   SaveSettings();
   SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
 }
 
-void OnSetsCommand(WPARAM wParam, LPARAM lParam) {
+void OnSetsCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   if (!lParam)  // Alt+S
-    SetFocus(Item(IDC_BMK_SETS));
+    SetFocus(Item(window, IDC_BMK_SETS));
   else if (HIWORD(wParam) == CBN_SELCHANGE)
-    ChooseSet();
+    ChooseSet(window);
 }
 
 // The commands of the Mark Set As menu and of the bookmark set menu, which
 // come in runs of ids; false for any other.
-bool OnRunCommand(int id) {
+bool OnRunCommand(HWND window, int id) {
   if (id >= kMarkSetRead && id <= kMarkSetNoReadLock) {
-    MarkSetAs(id);
+    MarkSetAs(window, id);
     return true;
   }
   if (id >= IDM_BOOKMARK_SET_FIRST && id < IDM_BOOKMARK_SET_FIRST + kBookmarkSets) {
     g_browserOps.SelectBookmarkSet(id - IDM_BOOKMARK_SET_FIRST);
-    AfterSetChange();
+    AfterSetChange(window);
     return true;
   }
   return false;
@@ -636,39 +644,40 @@ bool OnRunCommand(int id) {
 // False leaves the command to the MDI child's default processing.
 bool OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
-    case IDC_BMK_VIEW: View(); return true;
-    case IDC_BMK_REMOVE: Remove(); return true;
-    case IDC_BMK_MARK_AS: MarkAs(); return true;
-    case IDC_BMK_EXPORT: Export(); return true;
-    case IDC_BMK_IMPORT: Import(); return true;
-    case IDC_BMK_RENAME: Rename(); return true;
-    case IDC_BMK_NEW_SET: NewSet(); return true;
-    case IDC_BMK_CLEAR_SET: ClearSet(); return true;
-    case IDM_PASTE: Paste(); return true;
-    case IDM_SELECT_ALL: SelectAll(); return true;
+    case IDC_BMK_VIEW: View(window); return true;
+    case IDC_BMK_REMOVE: Remove(window); return true;
+    case IDC_BMK_MARK_AS: MarkAs(window); return true;
+    case IDC_BMK_EXPORT: Export(window); return true;
+    case IDC_BMK_IMPORT: Import(window); return true;
+    case IDC_BMK_RENAME: Rename(window); return true;
+    case IDC_BMK_NEW_SET: NewSet(window); return true;
+    case IDC_BMK_CLEAR_SET: ClearSet(window); return true;
+    case IDM_PASTE: Paste(window); return true;
+    case IDM_SELECT_ALL: SelectAll(window); return true;
     case IDC_BMK_BUTTONS: ToggleButtons(window); return true;
     case IDM_COPY: CopyMessagesToClipboard(0); return true;
     // The frame's handlers act on the manager's selection while it is active.
     case IDM_SAVE_AS:
     case IDM_PRINT: SendMessageA(g_shell.frame, WM_COMMAND, LOWORD(wParam), 0); return true;
     case IDC_BMK_HELP: ShowHelp(IDC_BMK_HELP, nullptr); return true;
-    case IDC_BMK_ON_TOP: OnTopCommand(lParam); return true;
+    case IDC_BMK_ON_TOP: OnTopCommand(window, lParam); return true;
     case IDM_REFRESH_WINDOW: RefreshBookmarkManager(); return true;
     case IDCANCEL:
     case IDOK: CloseManager(window); return true;
-    case IDC_BMK_SETS: OnSetsCommand(wParam, lParam); return true;
+    case IDC_BMK_SETS: OnSetsCommand(window, wParam, lParam); return true;
     case kBmkListId:
-      if (HIWORD(wParam) == LBN_DBLCLK) View();
+      if (HIWORD(wParam) == LBN_DBLCLK) View(window);
       return true;
-    default: return OnRunCommand(LOWORD(wParam));
+    default: return OnRunCommand(window, LOWORD(wParam));
   }
 }
 
-void OnDestroy() {
-  s_manager = nullptr;
-  s_previous = nullptr;
-  if (s_titleFont) DeleteObject(s_titleFont);
-  s_titleFont = nullptr;
+void OnDestroy(HWND window) {
+  BookmarkManager* manager = ManagerOf(window);
+  if (!manager) return;
+  SetWindowRecord(window, nullptr);
+  if (manager->titleFont) DeleteObject(manager->titleFont);
+  delete manager;
 }
 
 LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -685,7 +694,7 @@ LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return TRUE;
     case WM_DRAWITEM:
       if (wParam != kBmkListId) break;
-      DrawLine(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      DrawLine(ManagerOf(window), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
     case WM_CONTEXTMENU: OnContextMenu(window, lParam); return 0;
     case WM_ERASEBKGND: return OnEraseBackground(window, reinterpret_cast<HDC>(wParam));
@@ -696,19 +705,20 @@ LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       if (OnCommand(window, wParam, lParam)) return 0;
       break;
     case WM_MDIACTIVATE:
-      if (reinterpret_cast<HWND>(lParam) == window && wParam && reinterpret_cast<HWND>(wParam) != window)
-        s_previous = reinterpret_cast<HWND>(wParam);
+      if (reinterpret_cast<HWND>(lParam) == window && wParam && reinterpret_cast<HWND>(wParam) != window &&
+          ManagerOf(window))
+        ManagerOf(window)->previous = reinterpret_cast<HWND>(wParam);
       break;
-    case WM_DESTROY: OnDestroy(); break;
+    case WM_DESTROY: OnDestroy(window); break;
     default: break;
   }
   return DefMDIChildProcA(window, message, wParam, lParam);
 }
 
 void OpenBookmarkManager(int) {
-  if (s_manager) {
-    if (IsIconic(s_manager)) ShowWindow(s_manager, SW_RESTORE);
-    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(s_manager), 0);
+  if (HWND open = ManagerWindow()) {
+    if (IsIconic(open)) ShowWindow(open, SW_RESTORE);
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(open), 0);
     return;
   }
   if (!g_shell.mdiClient) return;
@@ -731,8 +741,9 @@ void OpenBookmarkManager(int) {
 // pair of the current set in table order.
 std::vector<std::pair<std::string, long>> WalkedMessages(bool wholeSet) {
   std::vector<std::pair<std::string, long>> messages;
-  if (s_manager && !wholeSet) {
-    HWND list = Item(kBmkListId);
+  HWND window = ManagerWindow();
+  if (window && !wholeSet) {
+    HWND list = Item(window, kBmkListId);
     const LRESULT selected = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
     if (selected <= 0) return messages;
     std::vector<int> rows(static_cast<size_t>(selected));
@@ -740,7 +751,7 @@ std::vector<std::pair<std::string, long>> WalkedMessages(bool wholeSet) {
     for (LRESULT i = 0; i < got; ++i) {
       std::string folder;
       long number = 0;
-      if (LineAt(rows[static_cast<size_t>(i)], &folder, &number)) messages.emplace_back(folder, number);
+      if (LineAt(window, rows[static_cast<size_t>(i)], &folder, &number)) messages.emplace_back(folder, number);
     }
     return messages;
   }
@@ -790,7 +801,7 @@ int ForEachBookmarkedMessage(SelectionCallback callback, bool wholeSet) {
 namespace {
 
 int ManagerSelection(SelectionCallback callback) {
-  if (!s_manager || g_shellOps.ActiveChildKind() != ActiveChild::BookmarkManager) return -1;
+  if (!ManagerWindow() || g_shellOps.ActiveChildKind() != ActiveChild::BookmarkManager) return -1;
   return ForEachBookmarkedMessage(callback, false);
 }
 
@@ -810,10 +821,11 @@ void SelectBookmarkSetByNumber(int command) {
 }  // namespace
 
 void RefreshBookmarkManager() {
-  if (!s_manager) return;
-  FillBookmarkSetCombo(Item(IDC_BMK_SETS), false);
-  FillList();
-  UpdateControls();
+  HWND window = ManagerWindow();
+  if (!window) return;
+  FillBookmarkSetCombo(Item(window, IDC_BMK_SETS), false);
+  FillList(window);
+  UpdateControls(window);
 }
 
 void InstallBookmarkManager() {

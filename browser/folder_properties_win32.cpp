@@ -58,8 +58,11 @@ std::string WithoutLocal(const std::string& name) {
 
 bool IsQuorl(const std::string& name) { return StartsWithNoCase(name.c_str(), "quorl:"); }
 
-// The folders the dialog works on: the selected topic rows, by full name.
-std::vector<std::string> s_folders;
+// The folders the dialog works on: the selected topic rows, by full name,
+// handed to it at WM_INITDIALOG.
+const std::vector<std::string>& DialogFolders(HWND dialog) {
+  return *reinterpret_cast<const std::vector<std::string>*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
 
 const ConfRec* Lookup(const std::string& name) {
   SmartPointer found;
@@ -68,18 +71,19 @@ const ConfRec* Lookup(const std::string& name) {
 
 
 void InitProperties(HWND dialog) {
-  const bool one = s_folders.size() == 1;
-  const bool quorl = one && IsQuorl(s_folders[0]);
+  const std::vector<std::string>& folders = DialogFolders(dialog);
+  const bool one = folders.size() == 1;
+  const bool quorl = one && IsQuorl(folders[0]);
   if (quorl) {
     SetDlgItemTextA(dialog, IDC_PROP_MODERATORS, "Local Mo&ds...");
     SetDlgItemTextA(dialog, IDC_PROP_SYSOP, "M&oderate");
   }
-  const ConfRec* rec = one ? Lookup(s_folders[0]) : nullptr;
+  const ConfRec* rec = one ? Lookup(folders[0]) : nullptr;
   if (rec)
     for (const Box& box : kBoxes) CheckDlgButton(dialog, box.id, (rec->flags & box.flag) ? BST_CHECKED : BST_UNCHECKED);
-  const bool mail = one && ismailfolder(WithoutLocal(s_folders[0]).c_str());
+  const bool mail = one && ismailfolder(WithoutLocal(folders[0]).c_str());
   if (mail) {
-    const char* entry = MailingListsName(s_folders[0].c_str());
+    const char* entry = MailingListsName(folders[0].c_str());
     std::string shown;
     for (const char* p = entry ? entry : ""; *p; ++p)
       if (*p != '*') shown += *p;
@@ -127,8 +131,9 @@ bool CopyForEncryption(const ConfRec& rec, bool on, bool readOnly, std::string* 
 // The boxes' flags onto the folder list, for the selected topics only; with
 // several topics only the ticked boxes set anything.
 void ApplyFlags(HWND dialog) {
-  const bool one = s_folders.size() == 1;
-  const ConfRec* shown = one ? Lookup(s_folders[0]) : nullptr;
+  const std::vector<std::string>& folders = DialogFolders(dialog);
+  const bool one = folders.size() == 1;
+  const ConfRec* shown = one ? Lookup(folders[0]) : nullptr;
   bool differs = false;
   for (const Box& box : kBoxes) {
     const bool ticked = IsDlgChecked(dialog, box.id);
@@ -140,7 +145,7 @@ void ApplyFlags(HWND dialog) {
     std::string from, to;
   };
   std::vector<Move> moves;
-  for (const std::string& folder : s_folders) {
+  for (const std::string& folder : folders) {
     const std::string name = WithoutLocal(folder);
     const std::string conference = name.substr(0, name.find('/') == std::string::npos ? 0 : name.find('/') + 1);
     ConfRec* self = nullptr;
@@ -191,12 +196,13 @@ void ApplyFlags(HWND dialog) {
 }
 
 void SaveProperties(HWND dialog) {
-  if (s_folders.size() == 1 && ismailfolder(WithoutLocal(s_folders[0]).c_str())) {
+  const std::vector<std::string>& folders = DialogFolders(dialog);
+  if (folders.size() == 1 && ismailfolder(WithoutLocal(folders[0]).c_str())) {
     char text[261] = "";
     GetDlgItemTextA(dialog, IDC_PROP_LIST, text, sizeof text);
     std::string value = TrimmedBlanks(text);
     if (!IsDlgChecked(dialog, IDC_PROP_REPLY_TO)) value = "*" + value;
-    SetMailingListsName(s_folders[0].c_str(), value.c_str());
+    SetMailingListsName(folders[0].c_str(), value.c_str());
   }
   const TopicPosition position = SaveTopicPosition();
   if (g_topic.log) logclose();
@@ -210,9 +216,11 @@ void SaveProperties(HWND dialog) {
 
 // ---- Local Moderators List ----
 
-std::string s_modFolder;
+// The folder whose moderators the dialog lists, handed to it at WM_INITDIALOG.
+std::string ModFolder(HWND dialog) { return reinterpret_cast<const char*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
 void FillModerators(HWND dialog) {
+  const std::string folder = ModFolder(dialog);
   LoadModeratedList(0);
   HWND out = GetDlgItem(dialog, IDC_MODLIST_OTHERS), in = GetDlgItem(dialog, IDC_MODLIST_MODERATORS);
   WIN32_FIND_DATAA found;
@@ -228,7 +236,7 @@ void FillModerators(HWND dialog) {
     stem = stem.substr(0, stem.find('.'));
     // A file whose stored name is not its own belongs to nobody listed.
     if (read != USERFILE_OK || !head.name[0] || !SameTextN1252(head.name, stem.c_str(), 8)) continue;
-    const bool moderator = IsUserModerator(s_modFolder.c_str(), head.name);
+    const bool moderator = IsUserModerator(folder.c_str(), head.name);
     SendMessageA(moderator ? in : out, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(head.name));
   } while (FindNextFileA(search, &found));
   FindClose(search);
@@ -258,16 +266,17 @@ std::vector<std::string> Names(HWND list) {
 }
 
 void SaveModerators(HWND dialog) {
+  const std::string folder = ModFolder(dialog);
   if (!LoadModeratedList(1)) {
     msgwarn("Cannot lock MODERATE.WW");
     return;
   }
   for (const std::string& user : Names(GetDlgItem(dialog, IDC_MODLIST_MODERATORS)))
-    AddModeratedTopic(user.c_str(), s_modFolder.c_str());
+    AddModeratedTopic(user.c_str(), folder.c_str());
   std::string kept;
   for (const std::string& user : Names(GetDlgItem(dialog, IDC_MODLIST_OTHERS))) {
-    if (!IsUserModerator(s_modFolder.c_str(), user.c_str())) continue;
-    if (!RemoveModerator(user.c_str(), s_modFolder.c_str())) kept += (kept.empty() ? "" : ", ") + user;
+    if (!IsUserModerator(folder.c_str(), user.c_str())) continue;
+    if (!RemoveModerator(user.c_str(), folder.c_str())) kept += (kept.empty() ? "" : ", ") + user;
   }
   if (!SaveModeratedList()) msgwarn("Could not write MODERATE.WW; the moderators are unchanged");
   if (!kept.empty()) {
@@ -301,9 +310,12 @@ INT_PTR OnModListCommand(HWND dialog, int id) {
   }
 }
 
-INT_PTR CALLBACK ModListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK ModListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: FillModerators(dialog); return TRUE;
+    case WM_INITDIALOG:
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      FillModerators(dialog);
+      return TRUE;
     case WM_COMMAND: return OnModListCommand(dialog, LOWORD(wParam));
     default: return FALSE;
   }
@@ -311,9 +323,10 @@ INT_PTR CALLBACK ModListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 // Moderators belong to one conference, so several folders at once have none to edit.
 void EditModerators(HWND dialog) {
-  if (s_folders.size() != 1) return;
-  s_modFolder = WithoutLocal(s_folders[0]);
-  g_ui.dialogBox(Module(), "ModList", dialog, ModListProc, 0);
+  const std::vector<std::string>& folders = DialogFolders(dialog);
+  if (folders.size() != 1) return;
+  const std::string folder = WithoutLocal(folders[0]);
+  g_ui.dialogBox(Module(), "ModList", dialog, ModListProc, reinterpret_cast<LPARAM>(folder.c_str()));
 }
 
 INT_PTR OnPropertiesCommand(HWND dialog, int id) {
@@ -328,9 +341,12 @@ INT_PTR OnPropertiesCommand(HWND dialog, int id) {
   }
 }
 
-INT_PTR CALLBACK FolderPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK FolderPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: InitProperties(dialog); return TRUE;
+    case WM_INITDIALOG:
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      InitProperties(dialog);
+      return TRUE;
     case WM_COMMAND: return OnPropertiesCommand(dialog, LOWORD(wParam));
     default: return FALSE;
   }
@@ -353,8 +369,6 @@ void OpenFolderProperties(const std::vector<std::string>& folders) {
       return;
     }
   }
-  s_folders = folders;
-  g_ui.dialogBox(Module(), "Options", g_shell.frame, FolderPropertiesProc, 0);
-  s_folders.clear();
+  g_ui.dialogBox(Module(), "Options", g_shell.frame, FolderPropertiesProc, reinterpret_cast<LPARAM>(&folders));
   PopHelpContext();
 }

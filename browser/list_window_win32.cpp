@@ -42,20 +42,31 @@ struct ListRecord {
   HBRUSH brush;
   HFONT font;
   WNDPROC listProc;
+  int slot;  // among the open list windows; the first opens at the kept place
 };
 
-struct Slot {
-  HWND window;
+// What OpenFileList hands WM_CREATE: the record, and whether the window took it.
+struct Creation {
   ListRecord* record;
+  bool taken;
 };
-Slot s_slots[kSlots];
-ListRecord* s_creating = nullptr;  // the record WM_CREATE takes
 
+// The record of a list window, reached from the window; null for any other.
 ListRecord* RecordOf(HWND window) {
-  if (!window) return nullptr;
-  for (const Slot& slot : s_slots)
-    if (slot.window == window) return slot.record;
-  return nullptr;
+  char className[32] = "";
+  if (!window || !GetClassNameA(window, className, sizeof className) || !SameText1252(className, kClassName))
+    return nullptr;
+  return WindowRecord<ListRecord>(window);
+}
+
+// The first slot no open list window holds, or kSlots when all are held.
+int FreeSlot() {
+  bool held[kSlots] = {};
+  for (HWND open = FindMdiChild(kClassName); open; open = FindWindowExA(g_shell.mdiClient, open, kClassName, nullptr))
+    if (const ListRecord* record = RecordOf(open)) held[record->slot] = true;
+  int slot = 0;
+  while (slot < kSlots && held[slot]) ++slot;
+  return slot;
 }
 
 ListRecord* RecordOfList(HWND list) {
@@ -208,12 +219,12 @@ void LayOutButtons(HWND window) {
     MoveWindow(GetDlgItem(window, kButtonIds[i]), 6 + i * 11 * unit, kButtonTop, 10 * unit, kButtonHeight, TRUE);
 }
 
-LRESULT OnCreate(HWND window) {
-  ListRecord* record = s_creating;
-  if (!record) return -1;
-  for (Slot& slot : s_slots) {
-    if (slot.record == record) slot.window = window;
-  }
+LRESULT OnCreate(HWND window, const CREATESTRUCTA* create) {
+  auto* creation = reinterpret_cast<Creation*>(static_cast<const MDICREATESTRUCTA*>(create->lpCreateParams)->lParam);
+  if (!creation) return -1;
+  ListRecord* record = creation->record;
+  creation->taken = true;
+  SetWindowRecord(window, record);
   const char* const fixed[3] = {"Cl&ose", "F&ind", "&Print"};
   HFONT guiFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   for (int i = 0; i < 6; ++i) {
@@ -298,23 +309,19 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
 }
 
 void OnDestroy(HWND window) {
-  for (Slot& slot : s_slots) {
-    if (slot.window != window) continue;
-    ListRecord* record = slot.record;
-    slot = Slot{};
-    if (!record) return;
-    if (record->file != INVALID_HANDLE_VALUE) CloseHandle(record->file);
-    if (record->captions[0][0] == '~') DeleteFileA(record->path);
-    if (record->brush) DeleteObject(record->brush);
-    std::free(record->userData);
-    delete record;
-    return;
-  }
+  ListRecord* record = RecordOf(window);
+  SetWindowRecord(window, nullptr);
+  if (!record) return;
+  if (record->file != INVALID_HANDLE_VALUE) CloseHandle(record->file);
+  if (record->captions[0][0] == '~') DeleteFileA(record->path);
+  if (record->brush) DeleteObject(record->brush);
+  std::free(record->userData);
+  delete record;
 }
 
 LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: return OnCreate(window);
+    case WM_CREATE: return OnCreate(window, reinterpret_cast<const CREATESTRUCTA*>(lParam));
     case WM_MEASUREITEM: OnMeasureItem(window, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)); return TRUE;
     case WM_DRAWITEM: DrawFileListLine(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_PAINT: OnPaint(window); return 0;
@@ -379,8 +386,7 @@ bool OpenFileList(const char* title, const char* path, const char* caption1, con
     std::free(userData);
     return false;
   }
-  int slot = 0;
-  while (slot < kSlots && s_slots[slot].window) ++slot;
+  const int slot = FreeSlot();
   if (slot == kSlots) {
     std::free(userData);
     return false;
@@ -401,21 +407,20 @@ bool OpenFileList(const char* title, const char* path, const char* caption1, con
   record->userData = userData;
   const char* captions[3] = {caption1, caption2, caption3};
   for (int i = 0; i < 3; ++i) lstrcpynA(record->captions[i], captions[i] ? captions[i] : "", sizeof record->captions[i]);
-  s_slots[slot] = Slot{nullptr, record};
+  record->slot = slot;
 
   char shownTitle[300];
   lstrcpynA(shownTitle, title ? title : "", sizeof shownTitle);
   FixNameCase(shownTitle);
-  s_creating = record;
-  HWND window = OpenMdiChildAt(kClassName, shownTitle, slot == 0 ? &g_windowPlacements[kPlacementSlot] : nullptr);
-  s_creating = nullptr;
+  Creation creation = {record, false};
+  HWND window = OpenMdiChildAt(kClassName, shownTitle, slot == 0 ? &g_windowPlacements[kPlacementSlot] : nullptr,
+                               reinterpret_cast<LPARAM>(&creation));
   if (!window) {
-    // WM_DESTROY came, or creation failed before the slot got its window.
-    if (s_slots[slot].record == record && !s_slots[slot].window) {
+    // A window that took the record freed it at WM_DESTROY; otherwise it is ours.
+    if (!creation.taken) {
       CloseHandle(record->file);
       std::free(record->userData);
       delete record;
-      s_slots[slot] = Slot{};
     }
     SetCursor(previousCursor);
     return false;

@@ -47,7 +47,9 @@ struct CommsDialog {
   int session = 1;
   bool filling = false;  // changes made by the dialog itself enable nothing
 };
-CommsDialog* s_comms = nullptr;
+// The setup being edited: the Comms dialog and its sub-dialogs each take it
+// as their parameter, kept at DWLP_USER from WM_INITDIALOG.
+CommsDialog* CommsOf(HWND dialog) { return reinterpret_cast<CommsDialog*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
 std::string MainIniPath() {
   char path[MAX_PATH];
@@ -161,7 +163,7 @@ void UpdateButtons(HWND dialog) {
 // The session list: sessions 1 to 19 that have a description, each item's
 // data its number; or session 1's default when none has.
 void FillSessions(HWND dialog) {
-  CommsDialog* d = s_comms;
+  CommsDialog* d = CommsOf(dialog);
   HWND box = GetDlgItem(dialog, IDC_COMMS_SESSION);
   SendMessageA(box, CB_RESETCONTENT, 0, 0);
   for (int n = kCommsFirstSession; n <= kCommsLastSession; ++n) {
@@ -183,7 +185,7 @@ void FillSessions(HWND dialog) {
 }
 
 void ShowSession(HWND dialog) {
-  CommsDialog* d = s_comms;
+  CommsDialog* d = CommsOf(dialog);
   const CommsSessionSettings& s = d->line;
   d->filling = true;
   FillListFromString(dialog, IDC_COMMS_PORT, CommsPortList(d->telephony).c_str(), s.port);
@@ -215,7 +217,8 @@ void ShowSession(HWND dialog) {
 
 // The Comms page's fields into the session.
 void TakeSession(HWND dialog) {
-  CommsSessionSettings& s = s_comms->line;
+  CommsDialog* comms = CommsOf(dialog);
+  CommsSessionSettings& s = comms->line;
   const std::string port = ComboSelectionText(dialog, IDC_COMMS_PORT);
   if (!port.empty()) lstrcpynA(s.port, port.c_str(), sizeof s.port);
   FieldInto(dialog, IDC_COMMS_PHONE, s.phone);
@@ -224,7 +227,7 @@ void TakeSession(HWND dialog) {
   const std::string dial = ComboSelectionText(dialog, IDC_COMMS_DIAL);
   if (!dial.empty()) lstrcpynA(s.dial, dial.c_str(), sizeof s.dial);
   s.retries = GetDlgItemInt(dialog, IDC_COMMS_RETRIES, nullptr, FALSE);
-  if (s_comms->dravenet) {
+  if (comms->dravenet) {
     const std::string network = ComboSelectionText(dialog, IDC_COMMS_NETWORK);
     if (!network.empty()) lstrcpynA(s.network, network.c_str(), sizeof s.network);
     s.sevenBit = IsDlgChecked(dialog, IDC_COMMS_SEVEN_BIT);
@@ -238,8 +241,9 @@ void TakeSession(HWND dialog) {
 }
 
 void ShowService(HWND dialog) {
-  const CommsServiceSettings& s = s_comms->settings;
-  s_comms->filling = true;
+  CommsDialog* comms = CommsOf(dialog);
+  const CommsServiceSettings& s = comms->settings;
+  comms->filling = true;
   SetDlgItemTextA(dialog, IDC_COMMS_NAME, s.name);
   SetDlgItemTextA(dialog, IDC_COMMS_PASS, s.pass);
   SetDlgItemTextA(dialog, IDC_COMMS_MAIL_NAME, s.mailName);
@@ -252,12 +256,13 @@ void ShowService(HWND dialog) {
   SetDlgChecked(dialog, IDC_COMMS_THREAD_MS, s.threadMicrosoftMail != 0);
   SetDlgChecked(dialog, IDC_COMMS_THREAD_SUBJECT, s.threadBySubject != 0);
   SetDlgChecked(dialog, IDC_COMMS_CAPTURE, s.capture != 0);
-  if (s_comms->dravenet) SetDlgChecked(dialog, s.localHmn ? IDC_COMMS_HMN_LOCAL : IDC_COMMS_HMN_SERVICE, true);
-  s_comms->filling = false;
+  if (comms->dravenet) SetDlgChecked(dialog, s.localHmn ? IDC_COMMS_HMN_LOCAL : IDC_COMMS_HMN_SERVICE, true);
+  comms->filling = false;
 }
 
 void TakeService(HWND dialog) {
-  CommsServiceSettings& s = s_comms->settings;
+  CommsDialog* comms = CommsOf(dialog);
+  CommsServiceSettings& s = comms->settings;
   FieldInto(dialog, IDC_COMMS_NAME, s.name);
   FieldInto(dialog, IDC_COMMS_PASS, s.pass);
   FieldInto(dialog, IDC_COMMS_MAIL_NAME, s.mailName);
@@ -270,33 +275,35 @@ void TakeService(HWND dialog) {
   s.threadMicrosoftMail = IsDlgChecked(dialog, IDC_COMMS_THREAD_MS);
   s.threadBySubject = IsDlgChecked(dialog, IDC_COMMS_THREAD_SUBJECT);
   s.capture = IsDlgChecked(dialog, IDC_COMMS_CAPTURE);
-  if (s_comms->dravenet) s.localHmn = IsDlgChecked(dialog, IDC_COMMS_HMN_LOCAL);
+  if (comms->dravenet) s.localHmn = IsDlgChecked(dialog, IDC_COMMS_HMN_LOCAL);
 }
 
 bool Store(HWND dialog) {
+  CommsDialog* comms = CommsOf(dialog);
   TakeService(dialog);
   TakeSession(dialog);
-  WriteSession(s_comms);
-  const bool stored = WriteService(dialog, s_comms);
+  WriteSession(comms);
+  const bool stored = WriteService(dialog, comms);
   EnableWindow(GetDlgItem(dialog, IDC_COMMS_APPLY), FALSE);
   return stored;
 }
 
 void SelectSession(HWND dialog, int session) {
-  ReadSession(s_comms, session);
+  CommsDialog* comms = CommsOf(dialog);
+  ReadSession(comms, session);
   FillSessions(dialog);
   ShowSession(dialog);
 }
 
 void Changed(HWND dialog) {
-  if (!s_comms->filling) EnableWindow(GetDlgItem(dialog, IDC_COMMS_APPLY), TRUE);
+  CommsDialog* comms = CommsOf(dialog);
+  if (comms && !comms->filling) EnableWindow(GetDlgItem(dialog, IDC_COMMS_APPLY), TRUE);
 }
 
 // ---- New, Delete --------------------------------------------------------------
 
-std::string* s_newName = nullptr;
-
-INT_PTR OnNewSessionInit(HWND dialog) {
+INT_PTR OnNewSessionInit(HWND dialog, LPARAM name) {
+  SetWindowLongPtrA(dialog, DWLP_USER, name);  // the string the name goes to
   LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
   SendDlgItemMessageA(dialog, IDC_NEW_SESSION_NAME, EM_LIMITTEXT, kIniStringValue - 1, 0);
   return TRUE;
@@ -304,7 +311,7 @@ INT_PTR OnNewSessionInit(HWND dialog) {
 
 INT_PTR OnNewSessionCommand(HWND dialog, int id) {
   if (id == IDOK) {
-    *s_newName = DlgItemString(dialog, IDC_NEW_SESSION_NAME);
+    *reinterpret_cast<std::string*>(GetWindowLongPtrA(dialog, DWLP_USER)) = DlgItemString(dialog, IDC_NEW_SESSION_NAME);
     EndDialog(dialog, 1);
   } else if (id == IDCANCEL) {
     EndDialog(dialog, 0);
@@ -315,7 +322,7 @@ INT_PTR OnNewSessionCommand(HWND dialog, int id) {
 INT_PTR CALLBACK NewSessionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
-    case WM_INITDIALOG: return OnNewSessionInit(dialog);
+    case WM_INITDIALOG: return OnNewSessionInit(dialog, lParam);
     case WM_COMMAND: return OnNewSessionCommand(dialog, LOWORD(wParam));
     default: break;
   }
@@ -323,18 +330,18 @@ INT_PTR CALLBACK NewSessionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }
 
 void NewSession(HWND dialog) {
+  CommsDialog* comms = CommsOf(dialog);
   std::string name;
-  s_newName = &name;
-  const INT_PTR answer = g_ui.dialogBox(g_app.instance, "CommsNewSession", dialog, NewSessionProc, 0);
-  s_newName = nullptr;
+  const INT_PTR answer =
+      g_ui.dialogBox(g_app.instance, "CommsNewSession", dialog, NewSessionProc, reinterpret_cast<LPARAM>(&name));
   if (answer != 1 || name.empty()) return;
   // A name another session has is refused without a word.
   if (SendDlgItemMessageA(dialog, IDC_COMMS_SESSION, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                           reinterpret_cast<LPARAM>(name.c_str())) != CB_ERR)
     return;
   TakeSession(dialog);
-  WriteSession(s_comms);
-  const std::string service = s_comms->service;
+  WriteSession(comms);
+  const std::string service = comms->service;
   const int free = FindSession(true, [&](int n) { return HasDescription(service, n); });
   if (!free) return;
   // A stale section without a description is not carried into the new session.
@@ -346,11 +353,11 @@ void NewSession(HWND dialog) {
 }
 
 void DeleteSession(HWND dialog) {
+  CommsDialog* comms = CommsOf(dialog);
   if (g_ui.messageBox(dialog, loadstr(IDS_COMMS_DELETE_SESSION), nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   // The whole section goes: its number, dial-up entry and password with it.
-  WriteProfileKey(CommsSessionSection(s_comms->service, s_comms->session).c_str(), nullptr, nullptr,
-                             MainIniPath().c_str());
-  const std::string service = s_comms->service;
+  WriteProfileKey(CommsSessionSection(comms->service, comms->session).c_str(), nullptr, nullptr, MainIniPath().c_str());
+  const std::string service = comms->service;
   const int first = FindSession(false, [&](int n) { return HasDescription(service, n); });
   SelectSession(dialog, first ? first : 1);
 }
@@ -360,8 +367,9 @@ void DeleteSession(HWND dialog) {
 std::string ModemsIni() { return DataDirPath("modems.ini"); }
 
 void ShowModem(HWND dialog, const std::string& modem) {
+  CommsDialog* comms = CommsOf(dialog);
   const std::string ini = ModemsIni();
-  const CommsModemStrings m = CommsModemFrom(s_comms->dravenet, [&](const char* key, std::string* value) {
+  const CommsModemStrings m = CommsModemFrom(comms->dravenet, [&](const char* key, std::string* value) {
     char text[kIniStringValue];
     GetPrivateProfileStringA(modem.c_str(), key, "\x01", text, sizeof text, ini.c_str());
     if (text[0] == '\x01') return false;
@@ -373,11 +381,12 @@ void ShowModem(HWND dialog, const std::string& modem) {
   SetDlgItemTextA(dialog, IDC_MODEM_ACK, m.ack.c_str());
   SetDlgItemTextA(dialog, IDC_MODEM_TONE, m.tone.c_str());
   SetDlgItemTextA(dialog, IDC_MODEM_PULSE, m.pulse.c_str());
-  if (s_comms->dravenet && m.flowControl >= 0) SetDlgChecked(dialog, IDC_MODEM_HARDWARE, m.flowControl == 2);
+  if (comms->dravenet && m.flowControl >= 0) SetDlgChecked(dialog, IDC_MODEM_HARDWARE, m.flowControl == 2);
 }
 
 INT_PTR OnModemInit(HWND dialog) {
-  CommsSessionSettings& s = s_comms->line;
+  CommsDialog* comms = CommsOf(dialog);
+  CommsSessionSettings& s = comms->line;
   LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
   std::vector<char> names(32768);
   const DWORD length =
@@ -393,11 +402,12 @@ INT_PTR OnModemInit(HWND dialog) {
   SetDlgItemTextA(dialog, IDC_MODEM_ACK, s.ack);
   SetDlgItemTextA(dialog, IDC_MODEM_TONE, s.toneDial);
   SetDlgItemTextA(dialog, IDC_MODEM_PULSE, s.pulseDial);
-  if (s_comms->dravenet) SetDlgChecked(dialog, IDC_MODEM_HARDWARE, s.flowControl == 2);
+  if (comms->dravenet) SetDlgChecked(dialog, IDC_MODEM_HARDWARE, s.flowControl == 2);
   return TRUE;
 }
 
 void StoreModem(HWND dialog, CommsSessionSettings& s) {
+  CommsDialog* comms = CommsOf(dialog);
   const std::string modem = ComboSelectionText(dialog, IDC_MODEM_LIST);
   if (!modem.empty()) lstrcpynA(s.modem, modem.c_str(), sizeof s.modem);
   FieldInto(dialog, IDC_MODEM_INIT, s.init);
@@ -406,16 +416,17 @@ void StoreModem(HWND dialog, CommsSessionSettings& s) {
   FieldInto(dialog, IDC_MODEM_TONE, s.toneDial);
   FieldInto(dialog, IDC_MODEM_PULSE, s.pulseDial);
   FieldInto(dialog, IDC_MODEM_HANGUP, s.hangup);
-  if (s_comms->dravenet) s.flowControl = IsDlgChecked(dialog, IDC_MODEM_HARDWARE) ? 2 : 1;
+  if (comms->dravenet) s.flowControl = IsDlgChecked(dialog, IDC_MODEM_HARDWARE) ? 2 : 1;
 }
 
 INT_PTR OnModemCommand(HWND dialog, int id, int code) {
+  CommsDialog* comms = CommsOf(dialog);
   switch (id) {
     case IDC_MODEM_LIST:
       if (code == CBN_SELCHANGE) ShowModem(dialog, ComboSelectionText(dialog, IDC_MODEM_LIST));
       return TRUE;
     case IDOK:
-      StoreModem(dialog, s_comms->line);
+      StoreModem(dialog, comms->line);
       EndDialog(dialog, 1);
       return TRUE;
     case IDCANCEL: EndDialog(dialog, 0); return TRUE;
@@ -424,7 +435,10 @@ INT_PTR OnModemCommand(HWND dialog, int id, int code) {
 }
 
 INT_PTR CALLBACK ModemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+  if (message == WM_INITDIALOG)
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  else
+    DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: return OnModemInit(dialog);
     case WM_COMMAND: return OnModemCommand(dialog, LOWORD(wParam), HIWORD(wParam));
@@ -461,7 +475,8 @@ void FillRasEntries(HWND dialog, const char* selected) {
 }
 
 INT_PTR OnRasInit(HWND dialog) {
-  CommsSessionSettings& s = s_comms->line;
+  CommsDialog* comms = CommsOf(dialog);
+  CommsSessionSettings& s = comms->line;
   LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
   SendDlgItemMessageA(dialog, IDC_RAS_PASSWORD, EM_LIMITTEXT, kCommsPasswordLimit, 0);
   if (s_ras) FillRasEntries(dialog, s.rasEntry);
@@ -482,9 +497,10 @@ void StoreDialUp(HWND dialog, CommsSessionSettings& s) {
 }
 
 INT_PTR OnRasCommand(HWND dialog, int id) {
+  CommsDialog* comms = CommsOf(dialog);
   switch (id) {
     case IDOK:
-      StoreDialUp(dialog, s_comms->line);
+      StoreDialUp(dialog, comms->line);
       EndDialog(dialog, 1);
       return TRUE;
     case IDCANCEL: EndDialog(dialog, 0); return TRUE;
@@ -493,7 +509,10 @@ INT_PTR OnRasCommand(HWND dialog, int id) {
 }
 
 INT_PTR CALLBACK RasProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+  if (message == WM_INITDIALOG)
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  else
+    DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: return OnRasInit(dialog);
     case WM_COMMAND: return OnRasCommand(dialog, LOWORD(wParam));
@@ -503,7 +522,8 @@ INT_PTR CALLBACK RasProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 INT_PTR OnZmodemInit(HWND dialog) {
-  CommsSessionSettings& s = s_comms->line;
+  CommsDialog* comms = CommsOf(dialog);
+  CommsSessionSettings& s = comms->line;
   LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
   SetDlgChecked(dialog, IDC_ZMODEM_OLD, s.oldZmodem != 0);
   SetDlgChecked(dialog, IDC_ZMODEM_BLOCK, s.blockWrite != 0);
@@ -511,7 +531,8 @@ INT_PTR OnZmodemInit(HWND dialog) {
 }
 
 INT_PTR OnZmodemCommand(HWND dialog, int id) {
-  CommsSessionSettings& s = s_comms->line;
+  CommsDialog* comms = CommsOf(dialog);
+  CommsSessionSettings& s = comms->line;
   if (id == IDOK) {
     s.oldZmodem = IsDlgChecked(dialog, IDC_ZMODEM_OLD);
     s.blockWrite = IsDlgChecked(dialog, IDC_ZMODEM_BLOCK);
@@ -523,7 +544,10 @@ INT_PTR OnZmodemCommand(HWND dialog, int id) {
 }
 
 INT_PTR CALLBACK ZmodemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+  if (message == WM_INITDIALOG)
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  else
+    DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: return OnZmodemInit(dialog);
     case WM_COMMAND: return OnZmodemCommand(dialog, LOWORD(wParam));
@@ -533,9 +557,10 @@ INT_PTR CALLBACK ZmodemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 void RunSubDialog(HWND dialog, const char* suffix, DLGPROC proc) {
+  CommsDialog* comms = CommsOf(dialog);
   TakeSession(dialog);
-  const std::string name = std::string(s_comms->dravenet ? "DvnComms_" : "QuorlComms_") + suffix;
-  if (g_ui.dialogBox(g_app.instance, name.c_str(), dialog, proc, 0) == 1) Changed(dialog);
+  const std::string name = std::string(comms->dravenet ? "DvnComms_" : "QuorlComms_") + suffix;
+  if (g_ui.dialogBox(g_app.instance, name.c_str(), dialog, proc, reinterpret_cast<LPARAM>(comms)) == 1) Changed(dialog);
 }
 
 void Modem(HWND dialog) {
@@ -555,20 +580,21 @@ void DialUp(HWND dialog) {
 }
 
 void PortChosen(HWND dialog) {
+  CommsDialog* comms = CommsOf(dialog);
   const LRESULT at = SendDlgItemMessageA(dialog, IDC_COMMS_PORT, CB_GETCURSEL, 0, 0);
   if (at == kWinsockIndex) {
-    SetDlgItemTextA(dialog, IDC_COMMS_PHONE, CommsDefaultHost(s_comms->service));
-    if (s_comms->dravenet)
+    SetDlgItemTextA(dialog, IDC_COMMS_PHONE, CommsDefaultHost(comms->service));
+    if (comms->dravenet)
       SendDlgItemMessageA(dialog, IDC_COMMS_NETWORK, CB_SELECTSTRING, static_cast<WPARAM>(-1),
                           reinterpret_cast<LPARAM>("Internet"));
     else
-      lstrcpynA(s_comms->line.init, "ATS1002=1", sizeof s_comms->line.init);
+      lstrcpynA(comms->line.init, "ATS1002=1", sizeof comms->line.init);
   }
   UpdateButtons(dialog);
 }
 
 void InitComms(HWND dialog) {
-  CommsDialog* d = s_comms;
+  CommsDialog* d = CommsOf(dialog);
   HWND tabs = GetDlgItem(dialog, IDC_COMMS_TABS);
   RECT client;
   GetClientRect(tabs, &client);
@@ -594,11 +620,12 @@ void InitComms(HWND dialog) {
 
 // The session left is stored before the chosen one is shown.
 void OnSessionChosen(HWND dialog) {
+  CommsDialog* comms = CommsOf(dialog);
   const LRESULT at = SendDlgItemMessageA(dialog, IDC_COMMS_SESSION, CB_GETCURSEL, 0, 0);
   const int session = static_cast<int>(SendDlgItemMessageA(dialog, IDC_COMMS_SESSION, CB_GETITEMDATA, at, 0));
-  if (at == CB_ERR || session == s_comms->session) return;
+  if (at == CB_ERR || session == comms->session) return;
   TakeSession(dialog);
-  WriteSession(s_comms);
+  WriteSession(comms);
   SelectSession(dialog, session);
 }
 
@@ -639,7 +666,10 @@ INT_PTR OnCommsCommand(HWND dialog, int id, int code) {
 }
 
 INT_PTR CALLBACK CommsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+  if (message == WM_INITDIALOG)
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  else
+    DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: InitComms(dialog); return TRUE;
     case WM_COMMAND: return OnCommsCommand(dialog, LOWORD(wParam), HIWORD(wParam));
@@ -658,11 +688,8 @@ int CommsSetupDialog(const char* service, int session) {
   if (session < 1) session = FindSession(false, [&](int n) { return HasDescription(state.service, n); });
   ReadService(&state);
   ReadSession(&state, session < 1 ? 1 : session);
-  CommsDialog* outer = s_comms;
-  s_comms = &state;
   HWND owner = GetActiveWindow();
   const INT_PTR result = g_ui.dialogBox(g_app.instance, state.dravenet ? "DvnComms" : "QuorlComms",
-                                        owner ? owner : g_shell.frame, CommsProc, 0);
-  s_comms = outer;
+                                        owner ? owner : g_shell.frame, CommsProc, reinterpret_cast<LPARAM>(&state));
   return static_cast<int>(result);
 }

@@ -26,7 +26,12 @@ struct PhoneDirectory {
   HWND list = nullptr;
   bool editing = false;  // EDITDIR replaces the selected entry
 };
-PhoneDirectory* s_directory = nullptr;
+// The directory dialog's state, handed to it at WM_INITDIALOG; an entry
+// dialog finds it through its owner, the directory dialog.
+PhoneDirectory* DirectoryOf(HWND dialog) {
+  return reinterpret_cast<PhoneDirectory*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+PhoneDirectory* OwnerDirectory(HWND entryDialog) { return DirectoryOf(GetWindow(entryDialog, GW_OWNER)); }
 
 std::string PhoneDirPath() { return DataDirPath("phone.dir"); }
 
@@ -45,8 +50,7 @@ std::vector<std::string> Entries(HWND list) {
   return entries;
 }
 
-
-void LoadEntries(HWND list) {
+void LoadEntries(const PhoneDirectory* directory, HWND list) {
   std::string text;
   bool read = false;
   if (FILE* file = std::fopen(PhoneDirPath().c_str(), "rb")) {
@@ -60,7 +64,7 @@ void LoadEntries(HWND list) {
     entries = ParsePhoneDirectory(text);
   } else {
     char number[kOwnerFieldLimit + 1] = "";
-    GetDlgItemTextA(s_directory->owner, IDC_COMMS_PHONE, number, sizeof number);
+    GetDlgItemTextA(directory->owner, IDC_COMMS_PHONE, number, sizeof number);
     entries.push_back(std::string("Default\t") + number);
   }
   for (const std::string& entry : entries) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
@@ -68,11 +72,12 @@ void LoadEntries(HWND list) {
 }
 
 INT_PTR OnEditEntryInit(HWND dialog) {
-  HWND list = s_directory->list;
+  const PhoneDirectory* directory = OwnerDirectory(dialog);
+  HWND list = directory->list;
   LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
   SendDlgItemMessageA(dialog, IDC_EDITDIR_DESCRIPTION, EM_LIMITTEXT, kEntryLimit, 0);
   SendDlgItemMessageA(dialog, IDC_EDITDIR_NUMBER, EM_LIMITTEXT, kEntryLimit, 0);
-  if (s_directory->editing) {
+  if (directory->editing) {
     const std::string entry = ListText(list, SendMessageA(list, LB_GETCURSEL, 0, 0));
     const size_t tab = entry.find('\t');
     SetDlgItemTextA(dialog, IDC_EDITDIR_DESCRIPTION, entry.substr(0, tab).substr(0, kEntryLimit).c_str());
@@ -85,14 +90,15 @@ INT_PTR OnEditEntryInit(HWND dialog) {
 }
 
 // The entry replaces the one being edited, or joins the list, and ends the dialog.
-void StoreEntry(HWND dialog, HWND list) {
+void StoreEntry(HWND dialog, const PhoneDirectory* directory) {
+  HWND list = directory->list;
   const std::string description = DlgItemString(dialog, IDC_EDITDIR_DESCRIPTION).substr(0, kEntryLimit),
                     number = DlgItemString(dialog, IDC_EDITDIR_NUMBER).substr(0, kEntryLimit);
   // A disabled OK can still arrive as a message.
   if (description.empty() || number.empty()) return;
   const std::string entry = description + "\t" + number;
   LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
-  if (s_directory->editing && at != LB_ERR) {
+  if (directory->editing && at != LB_ERR) {
     SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
     at = SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(entry.c_str()));
   } else {
@@ -110,7 +116,7 @@ INT_PTR OnEditEntryCommand(HWND dialog, int id, int code) {
         EnableWindow(GetDlgItem(dialog, IDOK), !DlgItemString(dialog, IDC_EDITDIR_DESCRIPTION).empty() &&
                                                    !DlgItemString(dialog, IDC_EDITDIR_NUMBER).empty());
       return TRUE;
-    case IDOK: StoreEntry(dialog, s_directory->list); return TRUE;
+    case IDOK: StoreEntry(dialog, OwnerDirectory(dialog)); return TRUE;
     case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
   }
   return TRUE;
@@ -127,8 +133,9 @@ INT_PTR CALLBACK EditEntryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 }
 
 void RunEntryDialog(HWND dialog, bool editing) {
-  if (editing && SendMessageA(s_directory->list, LB_GETCURSEL, 0, 0) == LB_ERR) return;
-  s_directory->editing = editing;
+  PhoneDirectory* directory = DirectoryOf(dialog);
+  if (editing && SendMessageA(directory->list, LB_GETCURSEL, 0, 0) == LB_ERR) return;
+  directory->editing = editing;
   g_ui.dialogBox(g_app.instance, "EDITDIR", dialog, EditEntryProc, editing ? 1 : 0);
 }
 
@@ -142,7 +149,8 @@ void DeleteEntry(HWND list) {
 // OK: the file is written new and then replaces the old one; when it cannot
 // be, the user is told and the directory stays open.
 bool SaveAndPick(HWND dialog) {
-  HWND list = s_directory->list;
+  const PhoneDirectory* directory = DirectoryOf(dialog);
+  HWND list = directory->list;
   if (!WritePhoneDirectory(PhoneDirPath().c_str(), Entries(list), kDefaultSafeWriteHooks)) {
     g_ui.messageBox(dialog, loadstr(IDS_PHONE_DIR_NOT_SAVED), nullptr, MB_OK | MB_ICONEXCLAMATION);
     return false;
@@ -151,17 +159,19 @@ bool SaveAndPick(HWND dialog) {
   if (at != LB_ERR) {
     const std::string entry = ListText(list, at);
     const size_t tab = entry.find('\t');
-    if (tab != std::string::npos) SetDlgItemTextA(s_directory->owner, IDC_COMMS_PHONE, entry.c_str() + tab + 1);
+    if (tab != std::string::npos) SetDlgItemTextA(directory->owner, IDC_COMMS_PHONE, entry.c_str() + tab + 1);
   }
   return true;
 }
 
-INT_PTR OnDirectoryInit(HWND dialog) {
+INT_PTR OnDirectoryInit(HWND dialog, LPARAM lParam) {
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  PhoneDirectory* directory = DirectoryOf(dialog);
   LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
-  s_directory->list = GetDlgItem(dialog, IDC_PHONE_LIST);
+  directory->list = GetDlgItem(dialog, IDC_PHONE_LIST);
   const int tabStop = 90;
-  SendMessageA(s_directory->list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
-  LoadEntries(s_directory->list);
+  SendMessageA(directory->list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
+  LoadEntries(directory, directory->list);
   return TRUE;
 }
 
@@ -172,7 +182,7 @@ INT_PTR OnDirectoryCommand(HWND dialog, int id, int code) {
     case IDC_PHONE_LIST:
       if (code == LBN_DBLCLK) RunEntryDialog(dialog, true);
       return TRUE;
-    case IDC_PHONE_DELETE: DeleteEntry(s_directory->list); return TRUE;
+    case IDC_PHONE_DELETE: DeleteEntry(DirectoryOf(dialog)->list); return TRUE;
     case IDOK:
       if (SaveAndPick(dialog)) EndDialog(dialog, IDOK);
       return TRUE;
@@ -184,7 +194,7 @@ INT_PTR OnDirectoryCommand(HWND dialog, int id, int code) {
 INT_PTR CALLBACK PhoneDirectoryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
-    case WM_INITDIALOG: return OnDirectoryInit(dialog);
+    case WM_INITDIALOG: return OnDirectoryInit(dialog, lParam);
     case WM_COMMAND: return OnDirectoryCommand(dialog, LOWORD(wParam), HIWORD(wParam));
     default: break;
   }
@@ -196,9 +206,7 @@ INT_PTR CALLBACK PhoneDirectoryProc(HWND dialog, UINT message, WPARAM wParam, LP
 int OpenPhoneDirectory(HWND owner) {
   PhoneDirectory state;
   state.owner = owner;
-  PhoneDirectory* outer = s_directory;
-  s_directory = &state;
-  const INT_PTR result = g_ui.dialogBox(g_app.instance, "TVORNEX", owner, PhoneDirectoryProc, 0);
-  s_directory = outer;
+  const INT_PTR result =
+      g_ui.dialogBox(g_app.instance, "TVORNEX", owner, PhoneDirectoryProc, reinterpret_cast<LPARAM>(&state));
   return static_cast<int>(result);
 }

@@ -340,12 +340,11 @@ LRESULT CALLBACK SchedulerWndProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 constexpr int kSelscriptCommands = 4131;
-std::string* s_chosenCommand = nullptr;
 
 // The chooser's rows: the selectable commands up to the first title that
 // begins with ".", each with its command's index.
 INT_PTR OnSelscriptInit(HWND dialog, LPARAM lParam) {
-  s_chosenCommand = reinterpret_cast<std::string*>(lParam);
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);  // the string the chosen keyword goes to
   HWND list = GetDlgItem(dialog, kSelscriptCommands);
   for (int i = 0; i < g_hconf.commandCount; ++i) {
     const ScriptCommand& command = g_hconf.commands[i];
@@ -368,7 +367,7 @@ INT_PTR OnSelscriptCommand(HWND dialog, int id, int code) {
     if (row == LB_ERR) return TRUE;
     int index = static_cast<int>(SendMessageA(list, LB_GETITEMDATA, row, 0));
     if (index < 0 || index >= g_hconf.commandCount || !g_hconf.commands[index].menuName[0]) return TRUE;
-    *s_chosenCommand = g_hconf.commands[index].keyword;
+    *reinterpret_cast<std::string*>(GetWindowLongPtrA(dialog, DWLP_USER)) = g_hconf.commands[index].keyword;
     EndDialog(dialog, 1);
     return TRUE;
   }

@@ -18,6 +18,10 @@ takes at most forty lines, counted as above, and the cases of such a switch
 each call a named function or take at most three lines. Tests, tools and
 benchmarks are not checked.
 
+A window's state lives in a record reached from the window, so a new
+file-scope window handle (`HWND s_...` outside any function) of a `*_win32.cpp`
+file is reported too, unless HANDLES_KEPT names it with its reason.
+
     check-wndprocs.py [--list] [module ...]
 
 With module directories (`shell`, `standins/wrxview`) only those are checked.
@@ -42,6 +46,13 @@ SWITCHED_ID = re.compile(
     r"(?:LOWORD|HIWORD|GET_WM_COMMAND_ID|WSAGETSELECTEVENT)\s*\(.*\)|"
     r"(?:.*(?:->|\.)\s*)?(?:u?[Mm]sg|[Mm]essage|id|cmd|command|code|notify\w*|"
     r"[a-z]\w*(?:Id|ID|Cmd|Command|Code|Message|Msg))")
+# File-scope window handles that are not one window's state.
+HANDLES_KEPT = {
+    ("app/tool_tip_win32.cpp", "s_tip"): "the program's one tip window, shared by every control that shows a tip",
+    ("shell/macros_win32.cpp", "s_owner"): "the window a macro run records or plays into, one run at a time",
+    ("shell/macros_win32.cpp", "s_window"): "the recorder's own message window, one for the program",
+}
+FILE_SCOPE_HANDLE = re.compile(r"^(?:static\s+)?HWND\s+(s_\w+)\s*(?:=|;|\[)", re.M)
 NOT_FUNCTIONS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "decltype", "alignas"}
 # A physical line that ends with one of these goes on into the next one.
 RUNS_ON = tuple(",(+-*/%=&|?<>!^[")
@@ -276,6 +287,21 @@ def procedures(path):
     return [found[at] for at in sorted(found)]
 
 
+def file_scope_handles(path, relative):
+    """(line, name) of each window handle kept at file scope that
+    HANDLES_KEPT does not name."""
+    if not path.name.endswith("_win32.cpp"):
+        return []
+    text = blank_out(path.read_text(errors="replace"))
+    bodies = [(opening, shut) for _, opening, shut in functions(text)]
+    found = []
+    for match in FILE_SCOPE_HANDLE.finditer(text):
+        inside = any(opening < match.start() < shut for opening, shut in bodies)
+        if not inside and (relative.as_posix(), match.group(1)) not in HANDLES_KEPT:
+            found.append((text.count("\n", 0, match.start()) + 1, match.group(1)))
+    return found
+
+
 def production_sources(root, scopes):
     for scope in scopes:
         base = root / scope
@@ -297,7 +323,7 @@ def main(arguments):
         if not (root / scope).is_dir():
             print(f"check-wndprocs: no module directory {scope}")
             return 2
-    per_module, listed = {}, []
+    per_module, listed, handles = {}, [], 0
     for source in production_sources(root, scopes):
         relative = source.relative_to(root)
         module = relative.parts[0]
@@ -309,6 +335,9 @@ def main(arguments):
             counts[1] += bool(faults)
             counts[2] += len(faults)
             listed.extend(f"{relative}:{at}: {fault}" for at, fault in faults)
+        for at, handle in file_scope_handles(source, relative):
+            handles += 1
+            listed.append(f"{relative}:{at}: {handle}: a window handle at file scope; keep it in the window's record")
     if listing:
         for module, (total, failing, faults) in sorted(per_module.items()):
             if total:
@@ -318,9 +347,12 @@ def main(arguments):
             print(entry)
     total = sum(c[0] for c in per_module.values())
     failing = sum(c[1] for c in per_module.values())
-    if failing:
-        print(f"check-wndprocs: {failing} of {total} window procedures and command handlers "
-              "need a switch of short cases or are too long")
+    if failing or handles:
+        if failing:
+            print(f"check-wndprocs: {failing} of {total} window procedures and command handlers "
+                  "need a switch of short cases or are too long")
+        if handles:
+            print(f"check-wndprocs: {handles} window handles kept at file scope")
         return 1
     print(f"check-wndprocs: all {total} window procedures and command handlers are short, "
           "with a switch of short cases")

@@ -39,8 +39,9 @@ struct NetDialog {
   CRasApi ras;
   int advanced = -1;  // the advanced mail dialog running
 };
-NetDialog* s_setup = nullptr;
-
+// The setup being edited: the Net dialog and its advanced dialogs each take
+// it as their parameter, kept at DWLP_USER from WM_INITDIALOG.
+NetDialog* SetupOf(HWND dialog) { return reinterpret_cast<NetDialog*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
 int MailType(HWND dialog) {
   const LRESULT at = SendDlgItemMessageA(dialog, IDC_NET_MAIL_TYPE, CB_GETCURSEL, 0, 0);
@@ -68,13 +69,14 @@ void UpdateNetControls(HWND dialog) {
 // The phone book's user name and password of the chosen entry replace the
 // fields, each only when the book holds one.
 void ShowEntryLogon(HWND dialog) {
-  if (!s_setup->dialUp) return;
+  NetDialog* setup = SetupOf(dialog);
+  if (!setup->dialUp) return;
   RASDIALPARAMSA params = {};
   params.dwSize = sizeof params;
   lstrcpynA(params.szEntryName, ComboSelectionText(dialog, IDC_NET_RAS_ENTRY).c_str(), sizeof params.szEntryName);
   if (!params.szEntryName[0]) return;
   BOOL passwordFound = FALSE;
-  if (s_setup->ras.GetEntryDialParams(nullptr, &params, &passwordFound) != 0) return;
+  if (setup->ras.GetEntryDialParams(nullptr, &params, &passwordFound) != 0) return;
   if (params.szUserName[0]) SetDlgItemTextA(dialog, IDC_NET_RAS_USER, params.szUserName);
   if (params.szPassword[0]) SetDlgItemTextA(dialog, IDC_NET_RAS_PASSWORD, params.szPassword);
 }
@@ -82,15 +84,16 @@ void ShowEntryLogon(HWND dialog) {
 // The phone book's entries: room for ten first, then the size the library
 // asks for.
 void FillEntries(HWND dialog, const char* selected) {
+  NetDialog* setup = SetupOf(dialog);
   std::vector<EntryName> names(10);
   names[0].dwSize = sizeof names[0];
   DWORD bytes = static_cast<DWORD>(names.size() * sizeof names[0]), count = 0;
-  DWORD error = s_setup->ras.EnumEntries(nullptr, nullptr, names.data(), &bytes, &count);
+  DWORD error = setup->ras.EnumEntries(nullptr, nullptr, names.data(), &bytes, &count);
   if (error == kRasBufferTooSmall) {
     names.assign(bytes / sizeof names[0] + 1, EntryName{});
     names[0].dwSize = sizeof names[0];
     bytes = static_cast<DWORD>(names.size() * sizeof names[0]);
-    error = s_setup->ras.EnumEntries(nullptr, nullptr, names.data(), &bytes, &count);
+    error = setup->ras.EnumEntries(nullptr, nullptr, names.data(), &bytes, &count);
   }
   if (error != 0) return;
   HWND list = GetDlgItem(dialog, IDC_NET_RAS_ENTRY);
@@ -116,6 +119,7 @@ void LimitFields(HWND dialog) {
 }
 
 void InitNet(HWND dialog) {
+  NetDialog* setup = SetupOf(dialog);
   HWND tabs = GetDlgItem(dialog, IDC_NET_TABS);
   RECT client;
   GetClientRect(tabs, &client);
@@ -126,11 +130,11 @@ void InitNet(HWND dialog) {
   LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
   char caption[128];
   GetWindowTextA(dialog, caption, sizeof caption);
-  const std::string title = std::string(caption) + " - " + s_setup->service;
+  const std::string title = std::string(caption) + " - " + setup->service;
   SetWindowTextA(dialog, title.c_str());
   LimitFields(dialog);
 
-  const NetFields f = NetFieldsFromSettings(s_setup->settings);
+  const NetFields f = NetFieldsFromSettings(setup->settings);
   for (const char* type : kMailTypes)
     SendDlgItemMessageA(dialog, IDC_NET_MAIL_TYPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(type));
   SendDlgItemMessageA(dialog, IDC_NET_MAIL_TYPE, CB_SETCURSEL, static_cast<WPARAM>(f.mailType), 0);
@@ -165,8 +169,8 @@ void InitNet(HWND dialog) {
   SetDlgItemTextA(dialog, IDC_NET_RAS_USER, f.rasUser.c_str());
   SetDlgItemTextA(dialog, IDC_NET_RAS_PASSWORD, f.rasPassword.c_str());
   SetDlgItemTextA(dialog, IDC_NET_RAS_REDIALS, f.redials.c_str());
-  s_setup->dialUp = s_setup->ras.Load() != 0;
-  if (s_setup->dialUp)
+  setup->dialUp = setup->ras.Load() != 0;
+  if (setup->dialUp)
     FillEntries(dialog, f.rasEntry.c_str());
   else
     SetDlgChecked(dialog, IDC_NET_RAS_DIAL, false);
@@ -174,6 +178,7 @@ void InitNet(HWND dialog) {
 }
 
 NetFields ShownFields(HWND dialog) {
+  NetDialog* setup = SetupOf(dialog);
   NetFields f;
   f.mailType = MailType(dialog);
   f.incoming = DlgItemString(dialog, IDC_NET_INCOMING);
@@ -196,20 +201,21 @@ NetFields ShownFields(HWND dialog) {
   f.rasUser = DlgItemString(dialog, IDC_NET_RAS_USER);
   f.rasPassword = DlgItemString(dialog, IDC_NET_RAS_PASSWORD);
   f.redials = DlgItemString(dialog, IDC_NET_RAS_REDIALS);
-  if (s_setup->dialUp) {
+  if (setup->dialUp) {
     f.rasDial = IsDlgChecked(dialog, IDC_NET_RAS_DIAL);
     f.rasEntry = ComboSelectionText(dialog, IDC_NET_RAS_ENTRY);
   } else {
     // Without dial-up networking the page shows nothing of these: keep what
     // was read.
-    f.rasDial = s_setup->settings.rasDial != 0;
-    f.rasEntry = s_setup->settings.rasEntry;
+    f.rasDial = setup->settings.rasDial != 0;
+    f.rasEntry = setup->settings.rasEntry;
   }
   return f;
 }
 
 bool StoreNet(HWND dialog) {
-  const int missing = NetStoreFields(&s_setup->settings, ShownFields(dialog), g_app.dataDir, s_setup->service.c_str());
+  NetDialog* setup = SetupOf(dialog);
+  const int missing = NetStoreFields(&setup->settings, ShownFields(dialog), g_app.dataDir, setup->service.c_str());
   if (missing) {
     g_ui.messageBox(dialog, loadstr(missing), nullptr, MB_OK | MB_ICONEXCLAMATION);
     const int field = missing == IDS_NET_NO_REAL_NAME ? IDC_NET_REAL_NAME : IDC_NET_EMAIL;
@@ -218,12 +224,12 @@ bool StoreNet(HWND dialog) {
     return false;
   }
   IniKey table[kNetKeyCount + 1];
-  NetKeyTable(&s_setup->settings, table);
+  NetKeyTable(&setup->settings, table);
   char section[64];
-  std::snprintf(section, sizeof section, "Service %s", s_setup->service.c_str());
-  NetPasswordsForWriting(&s_setup->settings);
+  std::snprintf(section, sizeof section, "Service %s", setup->service.c_str());
+  NetPasswordsForWriting(&setup->settings);
   writemainini(section, table);
-  NetPasswordsRead(&s_setup->settings);
+  NetPasswordsRead(&setup->settings);
   return true;
 }
 
@@ -246,9 +252,9 @@ void LimitNumbers(HWND dialog, std::initializer_list<int> ids) {
   for (int id : ids) SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, kNetNumberDigits, 0);
 }
 
-void OnAdvancedMailInitDialog(HWND dialog, int which) {
+void OnAdvancedMailInitDialog(HWND dialog, const NetDialog* setup, int which) {
   LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
-  const NetAdvancedFields f = NetAdvancedFieldsFrom(s_setup->settings, which);
+  const NetAdvancedFields f = NetAdvancedFieldsFrom(setup->settings, which);
   LimitNumbers(dialog, {IDC_NETADV_DELETE_DAYS, IDC_NETADV_INCOMING, IDC_NETADV_OUTGOING, IDC_NETADV_TERMINATE,
                         IDC_NETADV_SESSIONS, IDC_NETADV_UUENCODE_SIZE, IDC_NETADV_MIME_SIZE});
   if (which == NET_ADVANCED_SMTP) {
@@ -277,7 +283,7 @@ void OnDeleteMailClicked(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, IDC_NETADV_DELETE_DAYS), !IsDlgChecked(dialog, IDC_NETADV_DELETE_MAIL));
 }
 
-void OnAdvancedMailOk(HWND dialog, int which) {
+void OnAdvancedMailOk(HWND dialog, NetDialog* setup, int which) {
   NetAdvancedFields f;
   f.checkTwice = IsDlgChecked(dialog, IDC_NETADV_CHECK_TWICE);
   f.deleteMail = IsDlgChecked(dialog, IDC_NETADV_DELETE_MAIL);
@@ -291,26 +297,31 @@ void OnAdvancedMailOk(HWND dialog, int which) {
   f.mime = IsDlgChecked(dialog, IDC_NETADV_MIME);
   f.maxUUEncode = DlgItemString(dialog, IDC_NETADV_UUENCODE_SIZE);
   f.maxMime = DlgItemString(dialog, IDC_NETADV_MIME_SIZE);
-  NetAdvancedStore(&s_setup->settings, which, f);
+  NetAdvancedStore(&setup->settings, which, f);
   EndDialog(dialog, 1);
 }
 
-void OnAdvancedMailCommand(HWND dialog, int which, int id, int code) {
+void OnAdvancedMailCommand(HWND dialog, NetDialog* setup, int which, int id, int code) {
   switch (id) {
     case IDC_NETADV_DELETE_MAIL:
       if (code == BN_CLICKED) OnDeleteMailClicked(dialog);
       break;
-    case IDOK: OnAdvancedMailOk(dialog, which); break;
+    case IDOK: OnAdvancedMailOk(dialog, setup, which); break;
     case IDCANCEL: EndDialog(dialog, 0); break;
   }
 }
 
 INT_PTR CALLBACK NetAdvancedMailProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
-  const int which = s_setup->advanced;
+  if (message == WM_INITDIALOG)
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  else
+    DlgInitHook(dialog, message, wParam, lParam);
+  NetDialog* setup = SetupOf(dialog);
   switch (message) {
-    case WM_INITDIALOG: OnAdvancedMailInitDialog(dialog, which); return TRUE;
-    case WM_COMMAND: OnAdvancedMailCommand(dialog, which, LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_INITDIALOG: OnAdvancedMailInitDialog(dialog, setup, setup->advanced); return TRUE;
+    case WM_COMMAND:
+      if (setup) OnAdvancedMailCommand(dialog, setup, setup->advanced, LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
   }
   return FALSE;
 }
@@ -341,28 +352,35 @@ void OnAdvancedNewsCommand(HWND dialog, NetSettings& s, int id) {
 }
 
 INT_PTR CALLBACK NetAdvancedNewsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
-  NetSettings& s = s_setup->settings;
+  if (message == WM_INITDIALOG)
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  else
+    DlgInitHook(dialog, message, wParam, lParam);
+  NetDialog* setup = SetupOf(dialog);
   switch (message) {
-    case WM_INITDIALOG: OnAdvancedNewsInitDialog(dialog, s); return TRUE;
-    case WM_COMMAND: OnAdvancedNewsCommand(dialog, s, LOWORD(wParam)); return TRUE;
+    case WM_INITDIALOG: OnAdvancedNewsInitDialog(dialog, setup->settings); return TRUE;
+    case WM_COMMAND:
+      if (setup) OnAdvancedNewsCommand(dialog, setup->settings, LOWORD(wParam));
+      return TRUE;
   }
   return FALSE;
 }
 
 // The usual outgoing server follows the mail type chosen.
 void OnMailTypeChosen(HWND dialog) {
+  NetDialog* setup = SetupOf(dialog);
   const std::string outgoing =
-      NetOutgoingForType(MailType(dialog), DlgItemString(dialog, IDC_NET_OUTGOING), s_setup->settings);
+      NetOutgoingForType(MailType(dialog), DlgItemString(dialog, IDC_NET_OUTGOING), setup->settings);
   SetDlgItemTextA(dialog, IDC_NET_OUTGOING, outgoing.c_str());
   UpdateNetControls(dialog);
 }
 
 void ShowAdvancedMail(HWND dialog) {
-  const int which = NetAdvancedForType(&s_setup->settings, MailType(dialog));
+  NetDialog* setup = SetupOf(dialog);
+  const int which = NetAdvancedForType(&setup->settings, MailType(dialog));
   if (which < 0) return;
-  s_setup->advanced = which;
-  g_ui.dialogBox(g_app.instance, kAdvancedMail[which], dialog, NetAdvancedMailProc, 0);
+  setup->advanced = which;
+  g_ui.dialogBox(g_app.instance, kAdvancedMail[which], dialog, NetAdvancedMailProc, reinterpret_cast<LPARAM>(setup));
 }
 
 INT_PTR OnNetCommand(HWND dialog, int id, int code) {
@@ -383,7 +401,8 @@ INT_PTR OnNetCommand(HWND dialog, int id, int code) {
     case IDC_NET_LOG_BROWSE: BrowseLogFile(dialog); break;
     case IDC_NET_MAIL_ADVANCED: ShowAdvancedMail(dialog); break;
     case IDC_NET_NEWS_ADVANCED:
-      g_ui.dialogBox(g_app.instance, "Net_AdvancedNews", dialog, NetAdvancedNewsProc, 0);
+      g_ui.dialogBox(g_app.instance, "Net_AdvancedNews", dialog, NetAdvancedNewsProc,
+                     reinterpret_cast<LPARAM>(SetupOf(dialog)));
       break;
     case IDOK:
       if (StoreNet(dialog)) EndDialog(dialog, 1);
@@ -396,7 +415,10 @@ INT_PTR OnNetCommand(HWND dialog, int id, int code) {
 INT_PTR CALLBACK NetSetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
-    case WM_INITDIALOG: InitNet(dialog); return TRUE;
+    case WM_INITDIALOG:
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      InitNet(dialog);
+      return TRUE;
     case WM_COMMAND: return OnNetCommand(dialog, LOWORD(wParam), HIWORD(wParam));
   }
   return FALSE;
@@ -414,11 +436,9 @@ int Net(const char* service) {
   std::snprintf(section, sizeof section, "Service %s", service);
   readmainini(section, table);
   NetPasswordsRead(&state.settings);
-  NetDialog* outer = s_setup;
-  s_setup = &state;
   HWND owner = GetActiveWindow();
-  const INT_PTR result = g_ui.dialogBox(g_app.instance, "Net", owner ? owner : g_shell.frame, NetSetupProc, 0);
-  s_setup = outer;
+  const INT_PTR result = g_ui.dialogBox(g_app.instance, "Net", owner ? owner : g_shell.frame, NetSetupProc,
+                                        reinterpret_cast<LPARAM>(&state));
   state.ras.Release();
   return static_cast<int>(result);
 }

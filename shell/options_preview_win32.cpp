@@ -187,4 +187,8 @@ bool RegisterPreviewClass(HINSTANCE instance) {
   return RegisterClassA(&cls) != 0;
 }
 
-void SetPreviewFonts(const FontTableEntry* table) { s_table = table; }
+const FontTableEntry* SetPreviewFonts(const FontTableEntry* table) {
+  const FontTableEntry* previous = s_table;
+  s_table = table;
+  return previous;
+}

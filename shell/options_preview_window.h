@@ -11,5 +11,5 @@ HFONT MakeItemFont(const FontTableEntry& e, int entry, int dpi);
 // Registers the preview's class once; false when it cannot be.
 bool RegisterPreviewClass(HINSTANCE instance);
 // The table the preview draws from while the Options dialog runs (its
-// working copy); null otherwise. Set by the dialog.
-void SetPreviewFonts(const FontTableEntry* table);
+// working copy); null otherwise. Set by the dialog; the table it replaces.
+const FontTableEntry* SetPreviewFonts(const FontTableEntry* table);

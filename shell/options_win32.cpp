@@ -78,7 +78,8 @@ struct OptionsState {
   // asks for files inside it, which costs the more the fuller it is.
   std::vector<std::string> services;
 };
-OptionsState* s_state = nullptr;
+// The dialog's state, handed to it at WM_INITDIALOG.
+OptionsState* StateOf(HWND dialog) { return reinterpret_cast<OptionsState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
 // ---- Settings as the page tables see them -----------------------------------
 
@@ -248,10 +249,11 @@ std::vector<std::string> ServiceDirectories() {
 // ---- Editor: the default mail service and the attribution per service -------
 
 void FillEditorServices(HWND dialog) {
+  OptionsState* options = StateOf(dialog);
   HWND mail = GetDlgItem(dialog, IDC_OPT_MAIL_SERVICE);
   SendMessageA(mail, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("*Current Service*"));
   HWND quote = GetDlgItem(dialog, IDC_OPT_QUOTE_SERVICE);
-  for (const std::string& service : s_state->services) {
+  for (const std::string& service : options->services) {
     SendMessageA(mail, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(service.c_str()));
     SendMessageA(quote, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(service.c_str()));
   }
@@ -264,22 +266,24 @@ void FillEditorServices(HWND dialog) {
 }
 
 void ShowQuoting(HWND dialog) {
+  OptionsState* options = StateOf(dialog);
   HWND quote = GetDlgItem(dialog, IDC_OPT_QUOTE_SERVICE);
   const LRESULT at = SendMessageA(quote, CB_GETCURSEL, 0, 0);
-  s_state->quoteService[0] = 0;
+  options->quoteService[0] = 0;
   if (at != CB_ERR)
-    SendMessageA(quote, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(s_state->quoteService));
+    SendMessageA(quote, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(options->quoteService));
   uint32_t copyOnly = 0;
-  const char* attribution = ReadServiceQuoting(s_state->quoteService, &copyOnly);
+  const char* attribution = ReadServiceQuoting(options->quoteService, &copyOnly);
   SetDlgItemTextA(dialog, IDC_OPT_ATTRIBUTION, attribution);
   CheckDlgButton(dialog, IDC_OPT_COPY_ONLY, copyOnly ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void StoreQuoting(HWND dialog) {
-  if (!s_state->quoteService[0]) return;
+  OptionsState* options = StateOf(dialog);
+  if (!options->quoteService[0]) return;
   GetDlgItemTextA(dialog, IDC_OPT_ATTRIBUTION, g_serviceQuoting.attribution, sizeof g_serviceQuoting.attribution);
   g_serviceQuoting.copyOnly = IsDlgButtonChecked(dialog, IDC_OPT_COPY_ONLY) == BST_CHECKED;
-  WriteServiceTable(s_state->quoteService, g_serviceQuotingTable);
+  WriteServiceTable(options->quoteService, g_serviceQuotingTable);
 }
 
 void StoreEditorServices(HWND dialog) {
@@ -294,20 +298,21 @@ void StoreEditorServices(HWND dialog) {
 
 // ---- Users: the services' addresses and the log-on password -----------------
 
-bool UsersServiceIsDvn() { return SameText1252(s_state->usersService, "dvn"); }
+bool UsersServiceIsDvn(const OptionsState* options) { return SameText1252(options->usersService, "dvn"); }
 
 void ShowUsersService(HWND dialog) {
+  OptionsState* options = StateOf(dialog);
   HWND list = GetDlgItem(dialog, IDC_OPT_SERVICE);
   const LRESULT at = SendMessageA(list, CB_GETCURSEL, 0, 0);
-  s_state->usersService[0] = 0;
+  options->usersService[0] = 0;
   if (at != CB_ERR)
-    SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(s_state->usersService));
-  const bool dvn = UsersServiceIsDvn();
+    SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(options->usersService));
+  const bool dvn = UsersServiceIsDvn(options);
   if (dvn) {
-    SetDlgItemTextA(dialog, IDC_OPT_REAL_NAME, ReadServiceRealName(s_state->usersService));
+    SetDlgItemTextA(dialog, IDC_OPT_REAL_NAME, ReadServiceRealName(options->usersService));
     for (int id : {IDC_OPT_EMAIL, IDC_OPT_POP_ACCOUNT, IDC_OPT_POP_PASSWORD}) SetDlgItemTextA(dialog, id, "");
   } else {
-    ReadServiceSettings(s_state->usersService);
+    ReadServiceSettings(options->usersService);
     SetDlgItemTextA(dialog, IDC_OPT_REAL_NAME, g_serviceAddress.realName);
     SetDlgItemTextA(dialog, IDC_OPT_EMAIL, g_serviceAddress.emailAddress);
     SetDlgItemTextA(dialog, IDC_OPT_POP_ACCOUNT, g_serviceAddress.popAccount);
@@ -315,32 +320,34 @@ void ShowUsersService(HWND dialog) {
   }
   for (int id : {IDC_OPT_EMAIL, IDC_OPT_POP_ACCOUNT, IDC_OPT_POP_PASSWORD, IDC_OPT_EMAIL_LABEL, IDC_OPT_ACCOUNT_LABEL,
                  IDC_OPT_PASSWORD_LABEL})
-    EnableWindow(GetDlgItem(dialog, id), !dvn && s_state->usersService[0]);
+    EnableWindow(GetDlgItem(dialog, id), !dvn && options->usersService[0]);
   SetDlgItemTextA(dialog, IDC_OPT_USERS_GROUP, loadstr(dvn ? IDS_OPT_DVN_GROUP : IDS_OPT_NET_GROUP));
   char section[64];
-  std::snprintf(section, sizeof section, "Service %s", s_state->usersService);
-  const bool imap = s_state->usersService[0] && GetIniInt(section, "Imap Enabled") > 0;
+  std::snprintf(section, sizeof section, "Service %s", options->usersService);
+  const bool imap = options->usersService[0] && GetIniInt(section, "Imap Enabled") > 0;
   SetDlgItemTextA(dialog, IDC_OPT_ACCOUNT_LABEL, imap ? "IMAP4 &Account" : "POP3 &Account");
   SetDlgItemTextA(dialog, IDC_OPT_PASSWORD_LABEL, imap ? "IMAP4 &Password" : "POP3 &Password");
 }
 
 void StoreUsersService(HWND dialog) {
-  if (!s_state->usersService[0]) return;
-  if (UsersServiceIsDvn()) {
+  OptionsState* options = StateOf(dialog);
+  if (!options->usersService[0]) return;
+  if (UsersServiceIsDvn(options)) {
     GetDlgItemTextA(dialog, IDC_OPT_REAL_NAME, g_serviceRealName, sizeof g_serviceRealName);
-    WriteServiceRealName(s_state->usersService);
+    WriteServiceRealName(options->usersService);
     return;
   }
   GetDlgItemTextA(dialog, IDC_OPT_REAL_NAME, g_serviceAddress.realName, sizeof g_serviceAddress.realName);
   GetDlgItemTextA(dialog, IDC_OPT_EMAIL, g_serviceAddress.emailAddress, sizeof g_serviceAddress.emailAddress);
   GetDlgItemTextA(dialog, IDC_OPT_POP_ACCOUNT, g_serviceAddress.popAccount, sizeof g_serviceAddress.popAccount);
   GetDlgItemTextA(dialog, IDC_OPT_POP_PASSWORD, g_serviceAddress.popPassword, sizeof g_serviceAddress.popPassword);
-  WriteServiceAddress(s_state->usersService);
+  WriteServiceAddress(options->usersService);
 }
 
 void FillUsers(HWND dialog) {
+  OptionsState* options = StateOf(dialog);
   HWND list = GetDlgItem(dialog, IDC_OPT_SERVICE);
-  for (const std::string& service : s_state->services)
+  for (const std::string& service : options->services)
     if (SameText1252(service.c_str(), "net") || SameText1252(service.c_str(), "dvn"))
       SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(service.c_str()));
   SendMessageA(list, CB_SETCURSEL, 0, 0);
@@ -524,6 +531,7 @@ void UpdateToolbarButtons(HWND dialog) {
 }
 
 void ToolbarCommand(HWND dialog, int id) {
+  OptionsState* options = StateOf(dialog);
   HWND available = GetDlgItem(dialog, IDC_OPT_AVAILABLE);
   HWND buttons = GetDlgItem(dialog, IDC_OPT_BUTTONS);
   LRESULT at = SendMessageA(buttons, LB_GETCURSEL, 0, 0);
@@ -548,7 +556,7 @@ void ToolbarCommand(HWND dialog, int id) {
   }
   UpdateToolbarButtons(dialog);
   EnableWindow(GetDlgItem(dialog, IDC_OPT_APPLY), TRUE);
-  s_state->changed = true;
+  options->changed = true;
 }
 
 // Stores the page's flags and list; true when anything differs from before.
@@ -625,7 +633,8 @@ void SelectColour(HWND list, COLORREF colour) {
 }
 
 void ShowAppearanceItem(HWND dialog, bool refill) {
-  const FontTableEntry& e = s_state->work[s_state->item];
+  OptionsState* options = StateOf(dialog);
+  const FontTableEntry& e = options->work[options->item];
   HWND face = GetDlgItem(dialog, IDC_OPT_FACE);
   HWND size = GetDlgItem(dialog, IDC_OPT_SIZE);
   if (refill) {
@@ -633,7 +642,7 @@ void ShowAppearanceItem(HWND dialog, bool refill) {
     HDC dc = GetDC(dialog);
     LOGFONTA want{};
     want.lfCharSet = DEFAULT_CHARSET;
-    std::pair<HWND, bool> args{face, FixedPitchItem(s_state->item)};
+    std::pair<HWND, bool> args{face, FixedPitchItem(options->item)};
     EnumFontFamiliesExA(dc, &want, AddFace, reinterpret_cast<LPARAM>(&args), 0);
     ReleaseDC(dialog, dc);
     SendMessageA(size, CB_RESETCONTENT, 0, 0);
@@ -667,12 +676,13 @@ void ShowAppearanceItem(HWND dialog, bool refill) {
   SelectColour(back, e.backColour);
   EnableWindow(fore, e.textColour != kNoColour);
   EnableWindow(back, e.backColour != kNoColour);
-  SendDlgItemMessageA(dialog, IDC_OPT_ITEM, CB_SETCURSEL, static_cast<WPARAM>(s_state->item), 0);
+  SendDlgItemMessageA(dialog, IDC_OPT_ITEM, CB_SETCURSEL, static_cast<WPARAM>(options->item), 0);
   InvalidateRect(GetDlgItem(dialog, IDC_OPT_PREVIEW), nullptr, TRUE);
 }
 
 void StoreAppearanceItem(HWND dialog) {
-  FontTableEntry& e = s_state->work[s_state->item];
+  OptionsState* options = StateOf(dialog);
+  FontTableEntry& e = options->work[options->item];
   if (e.face[0]) {
     HWND face = GetDlgItem(dialog, IDC_OPT_FACE);
     const LRESULT at = SendMessageA(face, CB_GETCURSEL, 0, 0);
@@ -702,9 +712,10 @@ void StoreAppearanceItem(HWND dialog) {
 
 // The "user" entry: the colour chooser writes into the item directly.
 void ChooseItemColour(HWND dialog, int id) {
+  OptionsState* options = StateOf(dialog);
   const LRESULT at = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
   if (at != 16) return;
-  FontTableEntry& e = s_state->work[s_state->item];
+  FontTableEntry& e = options->work[options->item];
   uint32_t& target = id == IDC_OPT_FOREGROUND ? e.textColour : e.backColour;
   CHOOSECOLORA choose{};
   choose.lStructSize = sizeof choose;
@@ -716,8 +727,9 @@ void ChooseItemColour(HWND dialog, int id) {
 }
 
 void InitAppearancePage(HWND dialog) {
-  std::memcpy(s_state->work, g_fonts, sizeof s_state->work);
-  s_state->item = 0;
+  OptionsState* options = StateOf(dialog);
+  std::memcpy(options->work, g_fonts, sizeof options->work);
+  options->item = 0;
   HWND items = GetDlgItem(dialog, IDC_OPT_ITEM);
   for (int i = 0; i < kOfferedItems; ++i)
     SendMessageA(items, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(loadstr(IDS_OPT_ITEM_FIRST + i)));
@@ -765,16 +777,17 @@ void DrawColourItem(const DRAWITEMSTRUCT* item) {
 }
 
 void AppearanceCommand(HWND dialog, int id, int code) {
+  OptionsState* options = StateOf(dialog);
   if (id == IDC_OPT_ITEM && code == CBN_SELCHANGE) {
     StoreAppearanceItem(dialog);
     const LRESULT at = SendDlgItemMessageA(dialog, IDC_OPT_ITEM, CB_GETCURSEL, 0, 0);
-    if (at >= 0) s_state->item = static_cast<int>(at);
+    if (at >= 0) options->item = static_cast<int>(at);
     ShowAppearanceItem(dialog, true);
   } else if (id == IDC_OPT_ICONS && code == LBN_SELCHANGE) {
     const LRESULT at = SendDlgItemMessageA(dialog, IDC_OPT_ICONS, LB_GETCURSEL, 0, 0);
     if (at < 0 || at >= 7) return;
     StoreAppearanceItem(dialog);
-    s_state->item = kIconItems[at][1];
+    options->item = kIconItems[at][1];
     ShowAppearanceItem(dialog, true);
   } else if ((id == IDC_OPT_FACE || id == IDC_OPT_SIZE) && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) {
     StoreAppearanceItem(dialog);
@@ -866,13 +879,14 @@ void ShowPortraitWindow() {
 }
 
 bool ApplyOptions(HWND dialog) {
+  OptionsState* options = StateOf(dialog);
   bool passwordChange = false;
   std::string newPassword;
   if (!CheckPasswordFields(dialog, &passwordChange, &newPassword)) return false;
-  ReadForm(dialog, &s_state->form);
-  ReadPgpUserRow(dialog, &s_state->form);
+  ReadForm(dialog, &options->form);
+  ReadPgpUserRow(dialog, &options->form);
   TableSettings settings;
-  if (StoreOptionForm(s_state->form, s_state->context, &settings) != OptionStoreError::None) {
+  if (StoreOptionForm(options->form, options->context, &settings) != OptionStoreError::None) {
     msgwarnid(IDS_OPT_DECODE_PATH_LONG);
     return false;
   }
@@ -881,13 +895,13 @@ bool ApplyOptions(HWND dialog) {
       g_shell.mdiClient ? reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
   const uint32_t statusBarBefore = g_user.statusBar;
   StoreEditorServices(dialog);
-  if (s_state->context.administrator) writemainini("Main", g_mainTable);
+  if (options->context.administrator) writemainini("Main", g_mainTable);
   StoreReadOrder(dialog);
 
   StoreAppearanceItem(dialog);
   for (int i = 0; i < FONT_ENTRY_COUNT; ++i) {
     const HFONT live = g_fonts[i].font;
-    g_fonts[i] = s_state->work[i];
+    g_fonts[i] = options->work[i];
     g_fonts[i].font = live;
   }
   RebuildFonts();
@@ -912,26 +926,27 @@ bool ApplyOptions(HWND dialog) {
 }
 
 void InitOptions(HWND dialog) {
+  OptionsState* options = StateOf(dialog);
   BeginWait();
   HWND tabs = GetDlgItem(dialog, IDC_OPT_TABS);
   RECT client;
   GetClientRect(tabs, &client);
   SendMessageA(tabs, TAB_SET_WIDTH, static_cast<WPARAM>(client.right / 6 - 1), 0);
-  s_state->context = MakeContext();
-  const int pages = s_state->context.administrator ? OPTIONS_PAGE_COUNT : OPTIONS_PAGE_COUNT - 1;
+  options->context = MakeContext();
+  const int pages = options->context.administrator ? OPTIONS_PAGE_COUNT : OPTIONS_PAGE_COUNT - 1;
   for (int i = 0; i < pages; ++i)
     SendMessageA(tabs, TAB_ADD_PAGE, reinterpret_cast<WPARAM>(g_app.instance),
                  reinterpret_cast<LPARAM>(kOptionsPageNames[i]));
-  const int page = s_state->requestedPage >= 0 && s_state->requestedPage < pages ? s_state->requestedPage : 0;
+  const int page = options->requestedPage >= 0 && options->requestedPage < pages ? options->requestedPage : 0;
   SendMessageA(tabs, TAB_SELECT_PAGE, static_cast<WPARAM>(page), 0);
   LocaliseDialog(dialog, WM_INITDIALOG, 0, 0);
 
-  FillLists(dialog, s_state->context);
+  FillLists(dialog, options->context);
   TableSettings settings;
-  FillOptionForm(settings, s_state->context, &s_state->form);
-  if (s_state->context.pgpAvailable) s_state->form[OPT_PGP_USER_ID].state = PgpOwnKeyRow();
-  ShowForm(dialog, s_state->form);
-  s_state->services = ServiceDirectories();
+  FillOptionForm(settings, options->context, &options->form);
+  if (options->context.pgpAvailable) options->form[OPT_PGP_USER_ID].state = PgpOwnKeyRow();
+  ShowForm(dialog, options->form);
+  options->services = ServiceDirectories();
   FillEditorServices(dialog);
   SendDlgItemMessageA(dialog, IDC_OPT_QUOTE_SERVICE, CB_SETCURSEL, 0, 0);
   ShowQuoting(dialog);
@@ -942,7 +957,7 @@ void InitOptions(HWND dialog) {
   InitAppearancePage(dialog);
 
   EnableWindow(GetDlgItem(dialog, IDC_OPT_APPLY), FALSE);
-  s_state->changed = false;
+  options->changed = false;
   EndWait();
 }
 
@@ -994,9 +1009,10 @@ void ShowPageHelp(HWND dialog) {
 }
 
 void ApplyAndStay(HWND dialog) {
+  OptionsState* options = StateOf(dialog);
   if (!ApplyOptions(dialog)) return;
   EnableWindow(GetDlgItem(dialog, IDC_OPT_APPLY), FALSE);
-  s_state->changed = false;
+  options->changed = false;
 }
 
 void OnOptionsControl(HWND dialog, int id, int code) {
@@ -1037,11 +1053,12 @@ void OnOptionsControl(HWND dialog, int id, int code) {
 }
 
 INT_PTR OnOptionsCommand(HWND dialog, WPARAM wParam, HWND control) {
+  OptionsState* options = StateOf(dialog);
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);
-  if (!s_state->changed && IsControlChange(dialog, wParam, control)) {
+  if (options && !options->changed && IsControlChange(dialog, wParam, control)) {
     EnableWindow(GetDlgItem(dialog, IDC_OPT_APPLY), TRUE);
-    s_state->changed = true;
+    options->changed = true;
   }
   if (id == IDC_OPT_TABS && code == TAB_CHANGING) {
     SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
@@ -1055,7 +1072,10 @@ INT_PTR OnOptionsCommand(HWND dialog, WPARAM wParam, HWND control) {
 INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
-    case WM_INITDIALOG: InitOptions(dialog); return TRUE;
+    case WM_INITDIALOG:
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      InitOptions(dialog);
+      return TRUE;
     case WM_MEASUREITEM: OnOptionsMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)); return TRUE;
     case WM_DRAWITEM: OnOptionsDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_COMMAND: return OnOptionsCommand(dialog, wParam, reinterpret_cast<HWND>(lParam));
@@ -1141,13 +1161,12 @@ void DoOptions(int page) {
   if (!s_smallFonts[0]) CreateSmallFonts();
   OptionsState state;
   state.requestedPage = page < 0 ? s_lastPage : page;
-  OptionsState* outer = s_state;
-  s_state = &state;
-  SetPreviewFonts(state.work);
+  // An Options opened from within Options gives the preview back to the outer one.
+  const FontTableEntry* outerFonts = SetPreviewFonts(state.work);
   HWND owner = GetFocus();
-  g_ui.dialogBox(g_app.instance, "NewOptions", owner ? owner : g_shell.frame, OptionsDlgProc, 0);
-  s_state = outer;
-  SetPreviewFonts(outer ? outer->work : nullptr);
+  g_ui.dialogBox(g_app.instance, "NewOptions", owner ? owner : g_shell.frame, OptionsDlgProc,
+                 reinterpret_cast<LPARAM>(&state));
+  SetPreviewFonts(outerFonts);
   s_lastItem = state.item;
   UpdateCommandStates();
 }

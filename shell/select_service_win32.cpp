@@ -33,7 +33,8 @@ struct Chooser {
   std::string preselected;
   std::string chosen;
 };
-Chooser* s_chooser = nullptr;
+// The dialog's chooser, handed to it at WM_INITDIALOG.
+Chooser* ChooserOf(HWND dialog) { return reinterpret_cast<Chooser*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
 std::vector<std::string> ServiceDirectoryNames() {
   std::vector<std::string> out;
@@ -64,21 +65,24 @@ std::string ShownName(const std::string& service) {
   return text.data();
 }
 
-void OnSelectServiceInitDialog(HWND dialog) {
-  if (s_chooser->title && s_chooser->title[0]) SetWindowTextA(dialog, s_chooser->title);
+void OnSelectServiceInitDialog(HWND dialog, LPARAM lParam) {
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  const Chooser* chooser = ChooserOf(dialog);
+  if (chooser->title && chooser->title[0]) SetWindowTextA(dialog, chooser->title);
   HWND list = GetDlgItem(dialog, IDC_SELSERVICE_LIST);
   int selected = 0;
-  for (size_t i = 0; i < s_chooser->services.size(); ++i) {
-    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ShownName(s_chooser->services[i]).c_str()));
-    if (s_chooser->services[i] == s_chooser->preselected) selected = static_cast<int>(i);
+  for (size_t i = 0; i < chooser->services.size(); ++i) {
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ShownName(chooser->services[i]).c_str()));
+    if (chooser->services[i] == chooser->preselected) selected = static_cast<int>(i);
   }
   SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
 void ChooseSelectedService(HWND dialog) {
   const LRESULT at = SendDlgItemMessageA(dialog, IDC_SELSERVICE_LIST, LB_GETCURSEL, 0, 0);
-  if (at < 0 || static_cast<size_t>(at) >= s_chooser->services.size()) return;
-  s_chooser->chosen = s_chooser->services[static_cast<size_t>(at)];
+  Chooser* chooser = ChooserOf(dialog);
+  if (at < 0 || static_cast<size_t>(at) >= chooser->services.size()) return;
+  chooser->chosen = chooser->services[static_cast<size_t>(at)];
   EndDialog(dialog, 0);
 }
 
@@ -96,7 +100,7 @@ void OnSelectServiceCommand(HWND dialog, int id, int code) {
 INT_PTR CALLBACK SelectServiceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
-    case WM_INITDIALOG: OnSelectServiceInitDialog(dialog); return TRUE;
+    case WM_INITDIALOG: OnSelectServiceInitDialog(dialog, lParam); return TRUE;
     case WM_COMMAND: OnSelectServiceCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return TRUE;
   }
   return FALSE;
@@ -122,10 +126,8 @@ int SelectService(const char* title, char* service, size_t size, int mode) {
   if (chooser.services.size() == 1) {
     chooser.chosen = chooser.services.front();
   } else {
-    Chooser* outer = s_chooser;
-    s_chooser = &chooser;
-    const INT_PTR result = g_ui.dialogBox(g_app.instance, "SELSERVICE", g_shell.frame, SelectServiceProc, 0);
-    s_chooser = outer;
+    const INT_PTR result = g_ui.dialogBox(g_app.instance, "SELSERVICE", g_shell.frame, SelectServiceProc,
+                                          reinterpret_cast<LPARAM>(&chooser));
     if (result != 0) return -1;
   }
   const std::string out = chooser.chosen == "local" ? "" : chooser.chosen;

@@ -16,12 +16,14 @@ namespace {
 
 enum : size_t { STATUS_BUFFER = 8193 };
 
+// The window's record, reached from the window.
 struct StatusWindowState {
   HWND edit = nullptr;
-  WNDPROC editPrevProc = nullptr;
-  bool waiting = false;
+  bool waiting = false;  // full, until the user clears it
 };
-StatusWindowState s_status;
+StatusWindowState* StateOf(HWND window) { return WindowRecord<StatusWindowState>(window); }
+// The edit class's own procedure, the same for every edit control.
+WNDPROC s_editPrevProc = nullptr;
 
 LRESULT CALLBACK ReadOnlyEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -30,7 +32,7 @@ LRESULT CALLBACK ReadOnlyEditProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_PASTE: return 0;
     case WM_SETFONT: InvalidateRect(window, nullptr, TRUE); break;
   }
-  return CallWindowProcA(s_status.editPrevProc, window, message, wParam, lParam);
+  return CallWindowProcA(s_editPrevProc, window, message, wParam, lParam);
 }
 
 void Layout(HWND window) {
@@ -45,7 +47,8 @@ void Layout(HWND window) {
     if (button) MoveWindow(button, 6 + i * step, 4, i == 3 ? 3 * width : width, height, TRUE);
   }
   int top = 4 + height + 6;
-  if (s_status.edit) MoveWindow(s_status.edit, 6, top, client.right - 12, client.bottom - top - 6, TRUE);
+  const StatusWindowState* status = StateOf(window);
+  if (status && status->edit) MoveWindow(status->edit, 6, top, client.right - 12, client.bottom - top - 6, TRUE);
 }
 
 void OnCreate(HWND window) {
@@ -65,13 +68,15 @@ void OnCreate(HWND window) {
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.id)), instance, nullptr);
     SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
   }
-  s_status.edit = CreateWindowExA(WS_EX_CLIENTEDGE, "edit", "",
-                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0,
-                                  0, 10, 10, window, reinterpret_cast<HMENU>(IDC_STATUS_EDIT), instance, nullptr);
-  SendMessageA(s_status.edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 0);
-  SendMessageA(s_status.edit, EM_LIMITTEXT, STATUS_BUFFER - 1, 0);
-  s_status.editPrevProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(s_status.edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ReadOnlyEditProc)));
+  auto* status = new StatusWindowState;
+  SetWindowRecord(window, status);
+  status->edit = CreateWindowExA(WS_EX_CLIENTEDGE, "edit", "",
+                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0,
+                                 10, 10, window, reinterpret_cast<HMENU>(IDC_STATUS_EDIT), instance, nullptr);
+  SendMessageA(status->edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 0);
+  SendMessageA(status->edit, EM_LIMITTEXT, STATUS_BUFFER - 1, 0);
+  s_editPrevProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(status->edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ReadOnlyEditProc)));
 }
 
 void OnPaint(HWND window) {
@@ -85,40 +90,46 @@ void OnPaint(HWND window) {
   EndPaint(window, &ps);
 }
 
-void CopySelection() {
+void CopySelection(const StatusWindowState* status) {
   DWORD start = 0, end = 0;
-  SendMessageA(s_status.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  if (end > start) SendMessageA(s_status.edit, WM_COPY, 0, 0);
+  SendMessageA(status->edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  if (end > start) SendMessageA(status->edit, WM_COPY, 0, 0);
 }
 
-void OnCommand(HWND window, int id) {
+void OnCommand(HWND window, StatusWindowState* status, int id) {
   switch (id) {
     case 2: SendMessageA(window, WM_CLOSE, 0, 0); break;
-    case IDC_STATUS_COPY: CopySelection(); break;
+    case IDC_STATUS_COPY: CopySelection(status); break;
     case IDC_STATUS_PRINT: FrameCommand(IDC_STATUS_PRINT, 0); break;
     case IDC_STATUS_FULL:
       ShowWindow(GetDlgItem(window, IDC_STATUS_FULL), SW_HIDE);
-      s_status.waiting = false;
+      status->waiting = false;
       break;
   }
 }
 
+void OnDestroy(HWND window) {
+  g_shell.statusWindow = nullptr;
+  delete StateOf(window);
+  SetWindowRecord(window, nullptr);
+}
+
 LRESULT StatusProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  StatusWindowState* status = StateOf(window);
   switch (message) {
     case WM_CREATE: OnCreate(window); return 0;
     case WM_SIZE: Layout(window); break;  // the MDI child needs it too
     case WM_PAINT: OnPaint(window); return 0;
     case WM_SETFOCUS:
-      if (s_status.edit) SetFocus(s_status.edit);
+      if (status && status->edit) SetFocus(status->edit);
       return 0;
-    case WM_COMMAND: OnCommand(window, LOWORD(wParam)); return 0;
+    case WM_COMMAND:
+      if (status) OnCommand(window, status, LOWORD(wParam));
+      return 0;
     case WM_CLOSE:
-      if (s_status.waiting) return 0;
+      if (status && status->waiting) return 0;
       break;
-    case WM_DESTROY:
-      g_shell.statusWindow = nullptr;
-      s_status.edit = nullptr;
-      break;
+    case WM_DESTROY: OnDestroy(window); break;
   }
   return DefChildProc(window, message, wParam, lParam);
 }
@@ -134,21 +145,24 @@ std::string ToEditText(const char* text) {
   return out;
 }
 
-bool Append(const std::string& text) {
-  int length = GetWindowTextLengthA(s_status.edit);
+bool Append(HWND edit, const std::string& text) {
+  int length = GetWindowTextLengthA(edit);
   if (length + text.size() >= STATUS_BUFFER - 1) return false;
-  SendMessageA(s_status.edit, EM_SETSEL, length, length);
-  SendMessageA(s_status.edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageA(edit, EM_SETSEL, length, length);
+  SendMessageA(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
   return true;
 }
 
 // Until the user clears the window: its own messages, nothing that would
 // start another command elsewhere.
+// The open window's record, or null once it has closed.
+StatusWindowState* OpenStatus() { return StateOf(g_shell.statusWindow); }
+
 void WaitForClear() {
-  s_status.waiting = true;
+  OpenStatus()->waiting = true;
   ShowWindow(GetDlgItem(g_shell.statusWindow, IDC_STATUS_FULL), SW_SHOW);
   MSG msg;
-  while (s_status.waiting && g_shell.statusWindow) {
+  while (OpenStatus() && OpenStatus()->waiting) {
     if (!GetMessageA(&msg, nullptr, 0, 0)) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       g_app.quitSeen = true;
@@ -160,7 +174,7 @@ void WaitForClear() {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
-  s_status.waiting = false;
+  if (StatusWindowState* status = OpenStatus()) status->waiting = false;
 }
 
 }  // namespace
@@ -182,16 +196,16 @@ void OpenStatusWindow() {
 
 void StatusPrint(const char* text) {
   OpenStatusWindow();
-  if (!g_shell.statusWindow || !s_status.edit || !text) return;
+  if (!OpenStatus() || !OpenStatus()->edit || !text) return;
   std::string converted = ToEditText(text);
   if (converted.size() >= STATUS_BUFFER - 1) converted.resize(STATUS_BUFFER - 2);
-  if (!Append(converted)) {
+  if (!Append(OpenStatus()->edit, converted)) {
     // Nobody is there to clear it in an unattended run: its lines are in the
     // debug log too.
     if (!g_app.unattended) WaitForClear();
-    if (!g_shell.statusWindow || !s_status.edit) return;
-    SetWindowTextA(s_status.edit, "");
-    Append(converted);
+    if (!OpenStatus() || !OpenStatus()->edit) return;
+    SetWindowTextA(OpenStatus()->edit, "");
+    Append(OpenStatus()->edit, converted);
   }
   PumpMessages();
 }

@@ -13,6 +13,7 @@
 #include "app/browser_ops.h"
 #include "app/shell_ops.h"
 #include "app/shell_state.h"
+#include "app/window_classes.h"
 #include "core/appstate.h"
 #include "core/help.h"
 #include "core/profile_write.h"
@@ -43,7 +44,9 @@ struct ToolbarWindowState {
   int held = -1;    // row pressed by the left button
   bool capture = false;
 };
-ToolbarWindowState s_state;
+// The toolbar's record, reached from its window: a new toolbar starts with
+// no tip, held button or capture.
+ToolbarWindowState* StateOf(HWND window) { return WindowRecord<ToolbarWindowState>(window); }
 
 // Glyphs and faces by name and look, kept until the colours or the size change.
 std::map<std::string, HBITMAP>& GlyphCache() {
@@ -231,10 +234,10 @@ void ClearPressed() {
   for (int i = 0; i < TOOLBAR_MAX_ROWS && g_toolbarRows[i].id; ++i) g_toolbarRows[i].pressed = 0;
 }
 
-void OnMouseMove(HWND window, POINT point) {
-  if (s_state.held >= 0) {
+void OnMouseMove(HWND window, ToolbarWindowState& state, POINT point) {
+  if (state.held >= 0) {
     int row = RowAt(point);
-    g_toolbarRows[s_state.held].pressed = row == s_state.held && g_toolbarRows[row].enabled;
+    g_toolbarRows[state.held].pressed = row == state.held && g_toolbarRows[row].enabled;
     Repaint();
     return;
   }
@@ -244,22 +247,22 @@ void OnMouseMove(HWND window, POINT point) {
   ClientToScreen(window, &screen);
   HWND under = WindowFromPoint(screen);
   if (IsButton(row) && (under == g_shell.frame || under == window)) {
-    if (row != s_state.tipped) {
+    if (row != state.tipped) {
       ShowCommandTip(g_toolbarRows[row].id, screen);
-      s_state.tipped = row;
+      state.tipped = row;
       SetCapture(window);
-      s_state.capture = true;
+      state.capture = true;
     }
   } else {
-    s_state.tipped = -1;
-    if (s_state.capture) ReleaseCapture();
-    s_state.capture = false;
+    state.tipped = -1;
+    if (state.capture) ReleaseCapture();
+    state.capture = false;
     RemoveToolTip();
   }
   Repaint();
 }
 
-void OnLeftDown(HWND window, POINT point) {
+void OnLeftDown(HWND window, ToolbarWindowState& state, POINT point) {
   if (!g_shellOps.StartupFinished()) return;
   RemoveToolTip();
   ClearPressed();
@@ -270,9 +273,9 @@ void OnLeftDown(HWND window, POINT point) {
     if (IsButton(row)) {
       if (g_toolbarRows[row].enabled) {
         g_toolbarRows[row].pressed = 1;
-        s_state.held = row;
+        state.held = row;
         SetCapture(window);
-        s_state.capture = true;
+        state.capture = true;
       } else {
         MessageBeep(0);
       }
@@ -281,13 +284,13 @@ void OnLeftDown(HWND window, POINT point) {
   Repaint();
 }
 
-void OnLeftUp(HWND window, POINT point) {
-  int held = s_state.held;
-  s_state.held = -1;
+void OnLeftUp(HWND window, ToolbarWindowState& state, POINT point) {
+  int held = state.held;
+  state.held = -1;
   ClearPressed();
-  if (s_state.capture) ReleaseCapture();
-  s_state.capture = false;
-  s_state.tipped = -1;
+  if (state.capture) ReleaseCapture();
+  state.capture = false;
+  state.tipped = -1;
   if (held >= 0 && RowAt(point) == held && g_toolbarRows[held].enabled) {
     int id = g_toolbarRows[held].id;
     bool modeButton = (id >= IDM_ZOOM_THREAD_VIEW && id <= IDM_MIXED_VIEW) ||
@@ -329,12 +332,26 @@ void OnPaint(HWND window) {
   EndPaint(window, &paint);
 }
 
+void OnDestroy(HWND window) {
+  delete StateOf(window);
+  SetWindowRecord(window, nullptr);
+}
+
 LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ToolbarWindowState* state = StateOf(window);
   switch (message) {
-    case WM_MOUSEMOVE: OnMouseMove(window, point); return 0;
-    case WM_LBUTTONDOWN: OnLeftDown(window, point); return 0;
-    case WM_LBUTTONUP: OnLeftUp(window, point); return 0;
+    case WM_CREATE: SetWindowRecord(window, new ToolbarWindowState); return 0;
+    case WM_NCDESTROY: OnDestroy(window); break;
+    case WM_MOUSEMOVE:
+      if (state) OnMouseMove(window, *state, point);
+      return 0;
+    case WM_LBUTTONDOWN:
+      if (state) OnLeftDown(window, *state, point);
+      return 0;
+    case WM_LBUTTONUP:
+      if (state) OnLeftUp(window, *state, point);
+      return 0;
     case WM_LBUTTONDBLCLK:
       if (!IsButton(RowAt(point))) g_shellOps.DoOptions(1);
       return 0;
@@ -419,9 +436,6 @@ int ToolbarThickness() { return g_toolbarSettings.large ? 37 : 29; }
 void CreateToolbar() {
   if (!EnsureTables() || !g_shell.frame) return;
   if (!RegisterToolbarClass()) return;
-  // A new toolbar has no tip, held button or capture yet: what the last one
-  // had left would hide the first tip on the same row.
-  s_state = ToolbarWindowState{};
   g_shell.toolbar = CreateWindowExA(0, kToolbarClass, "TBX2", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
                                     g_shell.frame, nullptr, g_app.instance, nullptr);
   if (!g_shell.toolbar) return;

@@ -62,8 +62,11 @@ struct FileWindow {
   HWND list = nullptr;
   std::vector<std::string> lines;  // the raw .mod line of each row
 };
-FileWindow* s_window;
-std::string s_pendingTopic;
+// The open window's record (kept in its extra bytes), or null.
+FileWindow* OpenFileWindow() {
+  HWND window = FindMdiChild(kClassName);
+  return window ? reinterpret_cast<FileWindow*>(GetWindowLongPtrA(window, 0)) : nullptr;
+}
 
 std::string Clean(const char* folder) {
   std::string name = folder ? folder : "";
@@ -416,6 +419,12 @@ void BuildFileListFromMod(FileWindow* w) {
 struct ModEdit {
   std::string line;
   bool inserting;
+  std::string stem;  // the window's topic files, which Browse lists
+};
+// What DirList lists (the files of a topic's stem) and the name chosen.
+struct DirListChoice {
+  std::string stem;
+  std::string chosen;
 };
 
 int RadioOf(char type) {
@@ -438,18 +447,15 @@ char TypeOfRadio(HWND dialog) {
 
 INT_PTR OnDirListInit(HWND dialog, LPARAM lParam) {
   SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-  if (!s_window) {
-    EndDialog(dialog, 0);
-    return TRUE;
-  }
-  const DWORD attributes = GetFileAttributesA((s_window->stem + ".dir").c_str());
+  const auto* choice = reinterpret_cast<const DirListChoice*>(lParam);
+  const DWORD attributes = GetFileAttributesA((choice->stem + ".dir").c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     msgnote("Topic has no files in it.");
     EndDialog(dialog, 0);
     return TRUE;
   }
   HWND list = GetDlgItem(dialog, IDC_DIRLIST_LIST);
-  for (const LocalFile& file : DirFiles(s_window->stem))
+  for (const LocalFile& file : DirFiles(choice->stem))
     SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file.name.c_str()));
   SendMessageA(list, LB_SETCURSEL, 0, 0);
   return TRUE;
@@ -460,10 +466,10 @@ INT_PTR OnDirListCommand(HWND dialog, int id, int code) {
     HWND list = GetDlgItem(dialog, IDC_DIRLIST_LIST);
     const int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
     char name[MAX_PATH] = "";
-    auto* out = reinterpret_cast<std::string*>(GetWindowLongPtrA(dialog, DWLP_USER));
-    if (at >= 0 && SendMessageA(list, LB_GETTEXTLEN, at, 0) < static_cast<LRESULT>(sizeof name) && out) {
+    auto* choice = reinterpret_cast<DirListChoice*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    if (at >= 0 && SendMessageA(list, LB_GETTEXTLEN, at, 0) < static_cast<LRESULT>(sizeof name) && choice) {
       SendMessageA(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(name));
-      *out = name;
+      choice->chosen = name;
     }
     EndDialog(dialog, at >= 0 ? 1 : 0);
     return TRUE;
@@ -511,9 +517,11 @@ void StoreModLine(HWND dialog) {
 }
 
 void BrowseForModName(HWND dialog) {
-  std::string chosen;
-  if (g_ui.dialogBox(Module(), "DirList", dialog, DirListProc, reinterpret_cast<LPARAM>(&chosen)) == 1)
-    SetDlgItemTextA(dialog, IDC_MOD_NAME, chosen.c_str());
+  const auto* edit = reinterpret_cast<const ModEdit*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  if (!edit) return;
+  DirListChoice choice = {edit->stem, std::string()};
+  if (g_ui.dialogBox(Module(), "DirList", dialog, DirListProc, reinterpret_cast<LPARAM>(&choice)) == 1)
+    SetDlgItemTextA(dialog, IDC_MOD_NAME, choice.chosen.c_str());
 }
 
 INT_PTR OnModInsertCommand(HWND dialog, int id) {
@@ -542,7 +550,7 @@ int EditFileListLine(bool inserting, FileWindow* w) {
   const int at = Selected(w);
   if (!inserting && (at < 0 || at >= static_cast<int>(w->lines.size()))) return 0;
   ModEdit edit = {inserting ? std::string("c|filename.exe|file description") : w->lines[static_cast<size_t>(at)],
-                  inserting};
+                  inserting, w->stem};
   const int result = static_cast<int>(
       g_ui.dialogBox(Module(), "ModInsert", w->window, ModInsertProc, reinterpret_cast<LPARAM>(&edit)));
   if (result != 1) return result;
@@ -606,7 +614,7 @@ void QueueFileCommand(FileWindow* w, int id) {
   if (id == IDC_FILES_ERASE) QueueFileErase(topic.c_str(), nullptr);
   if (id == IDC_FILES_RENAME) QueueFileRename(topic.c_str(), nullptr, nullptr);
   g_suggestedFile.clear();
-  if (s_window && w->local) {
+  if (OpenFileWindow() == w && w->local) {
     // The sizes of the rows follow the files.
     const int at = Selected(w);
     const std::vector<std::string> lines = w->lines;
@@ -648,14 +656,15 @@ void OnCommand(FileWindow* w, int id, int code) {
   }
 }
 
-bool OnCreate(HWND window) {
+// The topic comes with the creation: OpenModerateFileList's parameter.
+bool OnCreate(HWND window, const CREATESTRUCTA* create) {
   auto* w = new FileWindow;
-  w->topic = s_pendingTopic;
+  const auto* mdi = static_cast<const MDICREATESTRUCTA*>(create->lpCreateParams);
+  w->topic = reinterpret_cast<const char*>(mdi->lParam);
   w->service = ServiceOfFolder(w->topic);
   w->stem = Stem(w->topic);
   w->local = w->service == "local";
   w->window = window;
-  s_window = w;
   SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(w));
   char title[300];
   std::snprintf(title, sizeof title, "Moderate File List - %s", w->topic.c_str());
@@ -688,7 +697,6 @@ bool OnCreate(HWND window) {
 }
 
 void OnDestroy(HWND window, FileWindow* w) {
-  if (s_window == w) s_window = nullptr;
   SetWindowLongPtrA(window, 0, 0);
   delete w;
 }
@@ -696,7 +704,7 @@ void OnDestroy(HWND window, FileWindow* w) {
 LRESULT CALLBACK FileWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* w = reinterpret_cast<FileWindow*>(GetWindowLongPtrA(window, 0));
   switch (message) {
-    case WM_CREATE: return OnCreate(window) ? 0 : -1;
+    case WM_CREATE: return OnCreate(window, reinterpret_cast<const CREATESTRUCTA*>(lParam)) ? 0 : -1;
     case WM_SIZE:
       if (w) Layout(w, LOWORD(lParam), HIWORD(lParam));
       if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
@@ -754,9 +762,9 @@ void TopicFilePath(const char* folder, char* path, size_t size, int kind) {
 
 bool OpenModerateFileList(const char* topic) {
   std::string name = FolderOrCurrent(topic);
-  if (s_window) {
-    if (IsIconic(s_window->window)) ShowWindow(s_window->window, SW_RESTORE);
-    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(s_window->window), 0);
+  if (HWND open = FindMdiChild(kClassName)) {
+    if (IsIconic(open)) ShowWindow(open, SW_RESTORE);
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(open), 0);
     return true;
   }
   if (name.empty()) return false;
@@ -768,10 +776,10 @@ bool OpenModerateFileList(const char* topic) {
   if (SameText1252(name, OpenFolderName()) && !(g_topic.openFlags & 8) && !IsLocal(name) &&
       !askyesno("You are not the moderator. Continue ?"))
     return false;
-  s_pendingTopic = name;
-  OpenMdiChildAt(kClassName, "Moderate File List", &g_windowPlacements[kPlacementSlot]);
+  OpenMdiChildAt(kClassName, "Moderate File List", &g_windowPlacements[kPlacementSlot],
+                 reinterpret_cast<LPARAM>(name.c_str()));
   g_shellOps.loadMainMenu();
-  return s_window != nullptr;
+  return FindMdiChild(kClassName) != nullptr;
 }
 
 bool RequestFileList(const char* folder) {
@@ -789,10 +797,11 @@ bool RequestFileList(const char* folder) {
 }
 
 bool RequestFileDirectory() {
-  if (!s_window) return false;
-  if (!s_window->local) return Queue(s_window->topic, "fdir " + s_window->stem + ".fdr") == 2;
-  const std::string fdr = LocalListing(s_window->topic, DirFiles(s_window->stem), true);
-  return WriteText(s_window->stem + ".fdr", fdr);
+  const FileWindow* w = OpenFileWindow();
+  if (!w) return false;
+  if (!w->local) return Queue(w->topic, "fdir " + w->stem + ".fdr") == 2;
+  const std::string fdr = LocalListing(w->topic, DirFiles(w->stem), true);
+  return WriteText(w->stem + ".fdr", fdr);
 }
 
 // The status bar's progress control (the program's "stext" class) and its

@@ -36,16 +36,22 @@ struct LibrarySearchFields {
   bool collect = true, replace = false;
 };
 LibrarySearchFields s_fields;
-bool s_yesToAll;
-std::string s_question;
-std::string s_folder;
+bool s_yesToAll;  // "All" answered for the rest of a run of folders
+
+// The folder whose lists the dialog shows, handed to it at WM_INITDIALOG.
+std::string DialogFolder(HWND dialog) {
+  const char* folder = reinterpret_cast<const char*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  return folder ? folder : "";
+}
 
 // The directory of the service of the folder whose lists are shown.
-std::string FolderServiceDir() { return ServiceDir(LowerText1252(ServiceKeyOf(s_folder.c_str()))); }
+std::string FolderServiceDir(HWND dialog) {
+  return ServiceDir(LowerText1252(ServiceKeyOf(DialogFolder(dialog).c_str())));
+}
 
 // Days since the oldest update of the chosen libraries, from sched.ini.
 void ShowAge(HWND dialog) {
-  const std::string ini = FolderServiceDir() + "sched.ini";
+  const std::string ini = FolderServiceDir(dialog) + "sched.ini";
   std::vector<std::string> stamps;
   const std::string sections = DlgItemString(dialog, IDC_LIBS_SECTIONS, 4095);
   size_t at = 0;
@@ -66,8 +72,9 @@ void ShowAge(HWND dialog) {
   if (age != 0) SetDlgItemTextA(dialog, IDC_LIBS_AGE, std::to_string(age).c_str());
 }
 
-void OnLibListsInit(HWND dialog) {
-  std::string forum = WithoutServiceKey(s_folder.c_str());
+void OnLibListsInit(HWND dialog, LPARAM folder) {
+  SetWindowLongPtrA(dialog, DWLP_USER, folder);
+  std::string forum = WithoutServiceKey(DialogFolder(dialog).c_str());
   const std::string topic = forum.find('/') == std::string::npos ? "" : forum.substr(forum.find('/') + 1);
   forum = forum.substr(0, forum.find('/'));
   s_fields.forum = forum;
@@ -77,7 +84,7 @@ void OnLibListsInit(HWND dialog) {
   char title[200] = "";
   GetWindowTextA(dialog, title, sizeof title);
   SetWindowTextA(dialog, (std::string(title) + " - " + shown.data()).c_str());
-  const std::string sections = LibrarySectionsOfFolder(WithoutServiceKey(s_folder.c_str()));
+  const std::string sections = LibrarySectionsOfFolder(WithoutServiceKey(DialogFolder(dialog).c_str()));
   if (!topic.empty() && !sections.empty()) s_fields.sections = sections;
   SetDlgItemTextA(dialog, IDC_LIBS_SECTIONS, s_fields.sections.c_str());
   SetDlgItemTextA(dialog, IDC_LIBS_FILENAME, s_fields.fileName.c_str());
@@ -117,8 +124,8 @@ void OnLibListsOk(HWND dialog) {
   search.description = s_fields.description;
   search.collect = s_fields.collect ? "y" : "n";
   search.replace = s_fields.replace ? "y" : "n";
-  const std::string key = LowerText1252(ServiceKeyOf(s_folder.c_str()));
-  const std::string path = FolderServiceDir() + key + ".bsc";
+  const std::string key = LowerText1252(ServiceKeyOf(DialogFolder(dialog).c_str()));
+  const std::string path = FolderServiceDir(dialog) + key + ".bsc";
   FILE* out = fopen_alock(path.c_str(), FO_QUIET);
   if (!out) {
     WarnBoxF("Can't open '%s'", path.c_str());
@@ -138,7 +145,7 @@ void OnLibListsOk(HWND dialog) {
 void ChooseSections(HWND dialog) {
   char sections[kLibrarySectionsSize];
   lstrcpynA(sections, DlgItemString(dialog, IDC_LIBS_SECTIONS, 4095).c_str(), sizeof sections);
-  if (RequestLibraryListSel(s_folder.c_str(), sections) != 1) return;
+  if (RequestLibraryListSel(DialogFolder(dialog).c_str(), sections) != 1) return;
   SetDlgItemTextA(dialog, IDC_LIBS_SECTIONS, sections);
   ShowAge(dialog);
 }
@@ -153,9 +160,9 @@ INT_PTR OnLibListsCommand(HWND dialog, int id) {
   return FALSE;
 }
 
-INT_PTR CALLBACK LibListsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK LibListsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: OnLibListsInit(dialog); return TRUE;
+    case WM_INITDIALOG: OnLibListsInit(dialog, lParam); return TRUE;
     case WM_COMMAND: return OnLibListsCommand(dialog, LOWORD(wParam));
     default: break;
   }
@@ -173,9 +180,11 @@ INT_PTR OnYesNoAllCommand(HWND dialog, int id) {
   return FALSE;
 }
 
-INT_PTR CALLBACK YesNoAllProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK YesNoAllProc(HWND dialog, UINT message, WPARAM wParam, LPARAM question) {
   switch (message) {
-    case WM_INITDIALOG: SetDlgItemTextA(dialog, IDC_YESNOALL_TEXT, s_question.c_str()); return TRUE;
+    case WM_INITDIALOG:
+      SetDlgItemTextA(dialog, IDC_YESNOALL_TEXT, reinterpret_cast<const char*>(question));
+      return TRUE;
     case WM_COMMAND: return OnYesNoAllCommand(dialog, LOWORD(wParam));
     default: break;
   }
@@ -201,20 +210,21 @@ int RequestLibraryList(const char* folder, int several) {
     }
     std::string first = WithoutServiceKey(name.c_str());
     first = ismailfolder(name.c_str()) ? "mail" : first.substr(0, first.find('/'));
-    s_question = "Collect file list for " + first + " from service ?";
+    const std::string question = "Collect file list for " + first + " from service ?";
     int answer;
     if (several) {
-      answer = static_cast<int>(g_ui.dialogBox(Module(), "YesNoAll", g_shell.frame, YesNoAllProc, 0));
+      answer = static_cast<int>(g_ui.dialogBox(Module(), "YesNoAll", g_shell.frame, YesNoAllProc,
+                                               reinterpret_cast<LPARAM>(question.c_str())));
       if (answer == IDC_YESNOALL_ALL) s_yesToAll = true;
     } else {
-      answer = askyesno(s_question.c_str()) ? IDYES : IDNO;
+      answer = askyesno(question.c_str()) ? IDYES : IDNO;
     }
     if (answer == IDYES || answer == IDC_YESNOALL_ALL) Collect(name);
     return answer;
   }
   if (sameservice(name.c_str(), "dvn") && !ismailfolder(name.c_str())) {
-    s_folder = name;
-    return static_cast<int>(g_ui.dialogBox(Module(), "LibLists", g_shell.frame, LibListsProc, 0));
+    return static_cast<int>(
+        g_ui.dialogBox(Module(), "LibLists", g_shell.frame, LibListsProc, reinterpret_cast<LPARAM>(name.c_str())));
   }
   return -1;
 }

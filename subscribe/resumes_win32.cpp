@@ -43,9 +43,20 @@ constexpr int kPlacementSlot = 20;  // the resumes window among the remembered w
 
 HINSTANCE Module() { return g_app.instance ? g_app.instance : GetModuleHandleA(nullptr); }
 
-HWND s_window;
-std::string s_service;  // lower case
-std::string s_collectFor;
+// The service last chosen (lower case): Put Resume queues for it.
+std::string s_service;
+
+// The window's record: the service whose resumes it lists, fixed when it opens.
+struct ResumesWindow {
+  std::string service;  // lower case
+};
+ResumesWindow* WindowOf(HWND window) { return WindowRecord<ResumesWindow>(window); }
+
+// What the Collect dialog asks for: a name on a service.
+struct CollectRequest {
+  std::string service;
+  std::string name;
+};
 
 std::string ResumesDir(const std::string& service) { return ServiceDir(service) + "%resumes\\"; }
 
@@ -92,9 +103,9 @@ std::string ResumeAuthorName() {
   return ResumeAuthor(false, "", author);
 }
 
-void FillResumeList(HWND list) {
+void FillResumeList(const ResumesWindow* w, HWND list) {
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
-  const std::string dir = ResumesDir(s_service);
+  const std::string dir = ResumesDir(w->service);
   WIN32_FIND_DATAA found;
   // The directory is searched by its path: the import queue counts on the
   // process's current directory staying where it is.
@@ -125,8 +136,9 @@ void FillResumeList(HWND list) {
   SendMessageA(list, LB_SETTOPINDEX, 0, 0);
 }
 
-INT_PTR OnCollectInit(HWND dialog) {
-  std::string shown = s_collectFor;
+INT_PTR OnCollectInit(HWND dialog, LPARAM lParam) {
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  std::string shown = reinterpret_cast<const CollectRequest*>(lParam)->name;
   shown.erase(std::remove(shown.begin(), shown.end(), '!'), shown.end());
   SendDlgItemMessageA(dialog, IDC_RESUMES_NAME, EM_LIMITTEXT, 99, 0);
   SetDlgItemTextA(dialog, IDC_RESUMES_NAME, shown.c_str());
@@ -137,7 +149,8 @@ INT_PTR OnCollectCommand(HWND dialog, int id) {
   if (id == IDOK) {
     char name[100] = "";
     GetDlgItemTextA(dialog, IDC_RESUMES_NAME, name, sizeof name);
-    if (name[0]) CollectResumeFor(s_service, name);
+    const auto* request = reinterpret_cast<const CollectRequest*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    if (name[0] && request) CollectResumeFor(request->service, name);
     EndDialog(dialog, 0);
     return TRUE;
   }
@@ -148,19 +161,21 @@ INT_PTR OnCollectCommand(HWND dialog, int id) {
   return FALSE;
 }
 
-INT_PTR CALLBACK CollectResumeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK CollectResumeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: return OnCollectInit(dialog);
+    case WM_INITDIALOG: return OnCollectInit(dialog, lParam);
     case WM_COMMAND: return OnCollectCommand(dialog, LOWORD(wParam));
     default: break;
   }
   return FALSE;
 }
 
-void CollectResume(const std::string& name) {
-  s_collectFor = name;
-  g_ui.dialogBox(Module(), "Resumes", s_window ? s_window : g_shell.frame, CollectResumeProc, 0);
-  if (s_window) FillResumeList(GetDlgItem(s_window, IDC_RESUMES_LIST));
+void CollectResume(HWND window, const std::string& name) {
+  CollectRequest request = {WindowOf(window)->service, name};
+  g_ui.dialogBox(Module(), "Resumes", window, CollectResumeProc, reinterpret_cast<LPARAM>(&request));
+  // The window may have closed while the dialog was up.
+  HWND open = FindMdiChild(kClassName);
+  if (const ResumesWindow* w = WindowOf(open)) FillResumeList(w, GetDlgItem(open, IDC_RESUMES_LIST));
 }
 
 struct ButtonDef {
@@ -175,15 +190,15 @@ constexpr ButtonDef kButtons[] = {{"&View", IDOK},
                                   {"&Help", IDC_RESUMES_HELP}};
 
 // The row goes only with its file, and only a plain name is erased in the resumes folder.
-void DeleteResume(HWND list, int at, const std::string& file) {
+void DeleteResume(const ResumesWindow* w, HWND list, int at, const std::string& file) {
   if (file.empty() || !IsPlainFileName(file)) return;
-  EraseFile((ResumesDir(s_service) + file).c_str());
+  EraseFile((ResumesDir(w->service) + file).c_str());
   SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
   const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
   if (count) SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at < count ? at : count - 1), 0);
 }
 
-void OnCommand(HWND window, int id, int code) {
+void OnCommand(HWND window, const ResumesWindow* w, int id, int code) {
   HWND list = GetDlgItem(window, IDC_RESUMES_LIST);
   const int at = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
   const std::string row = ListRowText(list, at);
@@ -191,16 +206,16 @@ void OnCommand(HWND window, int id, int code) {
   const std::string name = row.substr(0, tab), file = tab == std::string::npos ? "" : row.substr(tab + 1);
   switch (id) {
     case IDC_RESUMES_LIST:
-      if (code == LBN_DBLCLK) OnCommand(window, IDOK, 0);
+      if (code == LBN_DBLCLK) OnCommand(window, w, IDOK, 0);
       return;
     case IDOK:
-      if (!file.empty()) g_fileListHooks.openFileList((ResumesDir(s_service) + file).c_str(),
-                                                      ("Resume: " + name).c_str());
+      if (!file.empty())
+        g_fileListHooks.openFileList((ResumesDir(w->service) + file).c_str(), ("Resume: " + name).c_str());
       return;
     case IDCANCEL: SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0); return;
-    case IDC_RESUMES_COLLECT: CollectResume(name); return;
-    case IDC_RESUMES_ORIGINATOR: CollectResume(ResumeAuthorName()); return;
-    case IDC_RESUMES_DELETE: DeleteResume(list, at, file); return;
+    case IDC_RESUMES_COLLECT: CollectResume(window, name); return;
+    case IDC_RESUMES_ORIGINATOR: CollectResume(window, ResumeAuthorName()); return;
+    case IDC_RESUMES_DELETE: DeleteResume(w, list, at, file); return;
     default: return;
   }
 }
@@ -215,8 +230,11 @@ void Layout(HWND window, int width, int height) {
                buttonHeight, TRUE);
 }
 
-LRESULT OnCreate(HWND window) {
-  s_window = window;
+// The service comes with the creation: OpenResumesWindow's parameter.
+LRESULT OnCreate(HWND window, const CREATESTRUCTA* create) {
+  auto* w = new ResumesWindow;
+  w->service = reinterpret_cast<const char*>(static_cast<const MDICREATESTRUCTA*>(create->lpCreateParams)->lParam);
+  SetWindowRecord(window, w);
   HWND list = CreateWindowA("LISTBOX", "",
                             WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_SORT | LBS_USETABSTOPS |
                                 LBS_NOINTEGRALHEIGHT | WS_TABSTOP,
@@ -230,18 +248,24 @@ LRESULT OnCreate(HWND window) {
                                 window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.id)), Module(), nullptr);
     SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   }
-  if (s_service == "local") {
+  if (w->service == "local") {
     EnableWindow(GetDlgItem(window, IDC_RESUMES_COLLECT), FALSE);
     EnableWindow(GetDlgItem(window, IDC_RESUMES_ORIGINATOR), FALSE);
   }
-  FillResumeList(list);
+  FillResumeList(w, list);
   SetFocus(list);
   return 0;
 }
 
+void OnDestroy(HWND window) {
+  delete WindowOf(window);
+  SetWindowRecord(window, nullptr);
+}
+
 LRESULT CALLBACK ResumesWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const ResumesWindow* w = WindowOf(window);
   switch (message) {
-    case WM_CREATE: return OnCreate(window);
+    case WM_CREATE: return OnCreate(window, reinterpret_cast<const CREATESTRUCTA*>(lParam));
     case WM_SIZE:
       Layout(window, LOWORD(lParam), HIWORD(lParam));
       if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
@@ -250,10 +274,10 @@ LRESULT CALLBACK ResumesWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
       break;
     case WM_SETFOCUS: SetFocus(GetDlgItem(window, IDC_RESUMES_LIST)); return 0;
-    case WM_COMMAND: OnCommand(window, LOWORD(wParam), HIWORD(wParam)); return 0;
-    case WM_DESTROY:
-      if (s_window == window) s_window = nullptr;
-      break;
+    case WM_COMMAND:
+      if (w) OnCommand(window, w, LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_DESTROY: OnDestroy(window); break;
     default: break;
   }
   return DefChildProc(window, message, wParam, lParam);
@@ -296,14 +320,16 @@ std::string CollectResumeFor(const std::string& service, const std::string& name
 }
 
 void OpenResumesWindow() {
-  if (s_window) SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(s_window), 0);
+  if (HWND open = FindMdiChild(kClassName))
+    SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(open), 0);
   if (!TakeService() || !SupportsResumes() || !g_shell.mdiClient) return;
   CreateDirectoryA(ResumesDir(s_service).c_str(), nullptr);
   std::vector<char> shown(s_service.begin(), s_service.end());
   shown.push_back(0);
   FixNameCase(shown.data());
   const std::string title = std::string("Resumes - ") + shown.data();
-  OpenMdiChildAt(kClassName, title.c_str(), &g_windowPlacements[kPlacementSlot]);
+  OpenMdiChildAt(kClassName, title.c_str(), &g_windowPlacements[kPlacementSlot],
+                 reinterpret_cast<LPARAM>(s_service.c_str()));
   g_shellOps.loadMainMenu();
 }
 

@@ -83,27 +83,26 @@ struct SubscribeWindow {
   int listTop = 0;
   bool markClick = false;  // a click left of a row's text was just taken
 };
-SubscribeWindow* s_window = nullptr;
-// The list's and the filter's own procedures; they outlive the window's
-// record, since the children are destroyed after it.
+SubscribeWindow* WindowOf(HWND window) { return WindowRecord<SubscribeWindow>(window); }
+// The list's and the filter's class procedures, the same for every window of
+// ours; they outlive the window's record, since the children are destroyed after it.
 WNDPROC s_listProc = nullptr;
 WNDPROC s_filterProc = nullptr;
 
 JoinChoice s_joinChoice;  // offered again for the program's run
 
-bool SectionsView() { return s_window && s_window->context.kind.isDravenet && s_window->tab == 1; }
+bool SectionsView(const SubscribeWindow* w) { return w->context.kind.isDravenet && w->tab == 1; }
 
-std::string ChooserText() {
+std::string ChooserText(SubscribeWindow* w) {
   char text[128] = "";
-  const LRESULT at = SendMessageA(s_window->chooser, CB_GETCURSEL, 0, 0);
-  if (at != CB_ERR)
-    SendMessageA(s_window->chooser, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+  const LRESULT at = SendMessageA(w->chooser, CB_GETCURSEL, 0, 0);
+  if (at != CB_ERR) SendMessageA(w->chooser, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
   return text;
 }
 
-std::string FilterText() {
+std::string FilterText(SubscribeWindow* w) {
   std::vector<char> text(kFilterMax + 1);
-  GetWindowTextA(s_window->filter, text.data(), static_cast<int>(text.size()));
+  GetWindowTextA(w->filter, text.data(), static_cast<int>(text.size()));
   return text.data();
 }
 
@@ -118,18 +117,17 @@ SubscribeContext ContextFor(const std::string& chooserText) {
   return context;
 }
 
-std::vector<uint32_t> SelectedRows() { return g_subscribeListHooks.selectedValues(s_window->list); }
+std::vector<uint32_t> SelectedRows(SubscribeWindow* w) { return g_subscribeListHooks.selectedValues(w->list); }
 
-void Layout(int width, int height);
+void Layout(SubscribeWindow* w, int width, int height);
 
 // The child's own choice to be shown: while the window is still being
 // created and hidden, IsWindowVisible says no for every child.
 bool Shown(HWND child) { return (GetWindowLongPtrA(child, GWL_STYLE) & WS_VISIBLE) != 0; }
 
-void UpdateCommands() {
-  SubscribeWindow* w = s_window;
-  const bool sections = SectionsView();
-  const bool selection = !SelectedRows().empty();
+void UpdateCommands(SubscribeWindow* w) {
+  const bool sections = SectionsView(w);
+  const bool selection = !SelectedRows(w).empty();
   const SubscribeKind& kind = w->context.kind;
   for (int id : {IDC_SUB_OPEN, IDC_SUB_SAVE, IDC_SUB_SAVE_AS, IDC_SUB_FULL, IDC_SUB_HEADER, IDC_SUB_NONE})
     ShowWindow(GetDlgItem(w->window, id), sections ? SW_SHOW : SW_HIDE);
@@ -137,28 +135,27 @@ void UpdateCommands() {
   EnableWindow(GetDlgItem(w->window, IDC_SUB_JOIN), selection || sections);
   EnableWindow(GetDlgItem(w->window, IDC_SUB_RESIGN), selection);
   EnableWindow(GetDlgItem(w->window, IDC_SUB_UPDATE), w->listTime != -1);
-  EnableWindow(GetDlgItem(w->window, IDC_SUB_POINTER), kind.isNet && !sections && SelectedRows().size() == 1);
+  EnableWindow(GetDlgItem(w->window, IDC_SUB_POINTER), kind.isNet && !sections && SelectedRows(w).size() == 1);
   for (int id : {IDC_SUB_FULL, IDC_SUB_HEADER, IDC_SUB_NONE})
     EnableWindow(GetDlgItem(w->window, id), sections && selection);
   RECT client;
   GetClientRect(w->window, &client);
-  Layout(client.right, client.bottom);
+  Layout(w, client.right, client.bottom);
 }
 
-void InvalidateStatus() {
+void InvalidateStatus(SubscribeWindow* w) {
   RECT r;
-  GetClientRect(s_window->window, &r);
-  r.bottom = s_window->listTop;
-  InvalidateRect(s_window->window, &r, TRUE);
+  GetClientRect(w->window, &r);
+  r.bottom = w->listTop;
+  InvalidateRect(w->window, &r, TRUE);
 }
 
-void FillList() {
-  SubscribeWindow* w = s_window;
+void FillList(SubscribeWindow* w) {
   SendMessageA(w->list, WM_SETREDRAW, FALSE, 0);
   g_subscribeListHooks.reset(w->list);
-  const std::string filter = FilterText();
+  const std::string filter = FilterText(w);
   SubscribeRows rows;
-  if (SectionsView()) {
+  if (SectionsView(w)) {
     SetWindowTextA(w->window, (std::string(kTitle) + " - [" + w->context.selectionPath + "]").c_str());
     rows = SectionHeadingRows(filter.c_str());
   } else {
@@ -183,11 +180,10 @@ void FillList() {
   if (never)
     InvalidateRect(w->window, nullptr, TRUE);
   else
-    InvalidateStatus();
+    InvalidateStatus(w);
 }
 
-void LoadLists() {
-  SubscribeWindow* w = s_window;
+void LoadLists(SubscribeWindow* w) {
   SubscribeLoad load;
   load.kind = w->context.kind;
   load.serviceDir = w->context.serviceDir;
@@ -208,9 +204,8 @@ void LoadLists() {
 }
 
 // The chooser's selection changed: the old service's changes go first.
-void ChooseService() {
-  SubscribeWindow* w = s_window;
-  const std::string text = ChooserText();
+void ChooseService(SubscribeWindow* w) {
+  const std::string text = ChooserText(w);
   if (w->loaded && ApplySubscribeChanges(w->context) == 1) {
     SendMessageA(w->chooser, CB_SETCURSEL, static_cast<WPARAM>(w->chosen), 0);
     return;
@@ -218,9 +213,9 @@ void ChooseService() {
   w->chosen = static_cast<int>(SendMessageA(w->chooser, CB_GETCURSEL, 0, 0));
   w->context = ContextFor(text);
   SetWindowTextA(w->filter, "");
-  LoadLists();
-  FillList();
-  UpdateCommands();
+  LoadLists(w);
+  FillList(w);
+  UpdateCommands(w);
 }
 
 // Moves a child only when its place changes: the layout runs on every
@@ -236,8 +231,7 @@ void Place(HWND child, int x, int y, int width, int height) {
   MoveWindow(child, x, y, width, height, TRUE);
 }
 
-void Layout(int width, int height) {
-  SubscribeWindow* w = s_window;
+void Layout(SubscribeWindow* w, int width, int height) {
   const int bx = w->baseX, by = w->baseY;
   const int buttonWidth = 50 * bx / 4, buttonHeight = 14 * by / 8, gap = 4 * by / 8;
   const int right = width - buttonWidth - 2 * gap;
@@ -275,14 +269,13 @@ void Layout(int width, int height) {
   }
 }
 
-const char* TabLabel(int tab) {
-  const SubscribeKind& kind = s_window->context.kind;
+const char* TabLabel(SubscribeWindow* w, int tab) {
+  const SubscribeKind& kind = w->context.kind;
   if (tab == 0) return kind.isNet ? "Newsgroup List" : kind.isDravenet ? "Forum List" : "Conference List";
   return kind.isNet ? "Subscribed" : "Member";
 }
 
-void Paint() {
-  SubscribeWindow* w = s_window;
+void Paint(SubscribeWindow* w) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(w->window, &ps);
   HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
@@ -310,7 +303,7 @@ void Paint() {
   }
   RECT status = {4, r.bottom + 4, r.right, r.bottom + 4 + 10 * w->baseY / 8};
   DrawTextA(dc, line, -1, &status, DT_LEFT | DT_SINGLELINE);
-  if (w->listTime != -1 || SectionsView()) {
+  if (w->listTime != -1 || SectionsView(w)) {
     std::snprintf(line, sizeof line, "Showing %ld of %ld items", w->shown, w->total);
     DrawTextA(dc, line, -1, &status, DT_RIGHT | DT_SINGLELINE);
   }
@@ -322,7 +315,7 @@ void Paint() {
       t.top += 2;
       DrawEdge(dc, &t, BDR_RAISEDOUTER, BF_LEFT | BF_TOP | BF_RIGHT);
     }
-    DrawTextA(dc, TabLabel(tab), -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawTextA(dc, TabLabel(w, tab), -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
   if (w->listTime == -1 && w->tab == 0) {
     const char* what = w->context.kind.isDravenet ? "forum" : w->context.kind.isNet ? "newsgroup" : "conference";
@@ -379,14 +372,15 @@ void DrawMark(HDC dc, const char* name, int x, const RECT& row) {
 }
 
 void DrawRow(HWND list, int, int rowIndex, int32_t value, HDC dc, const RECT* rect, BOOL, BOOL selected) {
-  if (!s_window) return;
+  SubscribeWindow* w = WindowOf(GetParent(list));
+  if (!w) return;
   const uint32_t row = static_cast<uint32_t>(value);
   RECT r = *rect;
   const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
   FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
   SetBkMode(dc, TRANSPARENT);
   HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  if (SectionsView()) {
+  if (SectionsView(w)) {
     const SectionEntry* s =
         static_cast<const SectionEntry*>(g_subscribeSelConf.At(static_cast<int>(row & RowIndexMask)));
     if (s) {
@@ -435,14 +429,14 @@ void DrawRow(HWND list, int, int rowIndex, int32_t value, HDC dc, const RECT* re
     const std::string name(e->name, strnlen(e->name, sizeof e->name));
     const std::string description(e->description, strnlen(e->description, sizeof e->description));
     if (e->state != 0)
-      DrawMark(dc, s_window->context.kind.isNet ? (e->state == 3 ? "Full" : "HeaderOnly") : "nfolder", r.left + 2, r);
+      DrawMark(dc, w->context.kind.isNet ? (e->state == 3 ? "Full" : "HeaderOnly") : "nfolder", r.left + 2, r);
     if (const char* flag = e->closed ? "Closed" : e->readOnly ? "ReadOnly" : e->moderated ? "Moderated" : nullptr)
       DrawMark(dc, flag, r.left + 20, r);
     SIZE size;
     GetTextExtentPoint32A(dc, name.c_str(), static_cast<int>(name.size()), &size);
     int column = size.cx + 4;
     if (!description.empty()) {
-      if (s_window->context.kind.isNet) {
+      if (w->context.kind.isNet) {
         column = std::min<int>(size.cx + kNameColumn, (r.right - r.left) * 2 / 5);
       } else {
         SIZE wide;
@@ -467,9 +461,9 @@ void DrawRow(HWND list, int, int rowIndex, int32_t value, HDC dc, const RECT* re
 
 // Expands (0), collapses (1) or toggles (2) a forum of the sections view;
 // row -1 is the forum of the caret row.
-void ToggleForum(int operation, int row) {
+void ToggleForum(SubscribeWindow* w, int operation, int row) {
   const SubscribeListHooks& h = g_subscribeListHooks;
-  HWND list = s_window->list;
+  HWND list = w->list;
   if (row < 0) row = h.caret(list);
   while (row > 0 && !(h.rowValue(list, row) & RowForumHeading)) --row;
   const int count = h.rowCount(list);
@@ -479,7 +473,7 @@ void ToggleForum(int operation, int row) {
   if (operation == 1) {
     while (row + 1 < h.rowCount(list) && !(h.rowValue(list, row + 1) & RowForumHeading)) h.deleteRow(list, row + 1);
   } else if (!expanded) {
-    const std::vector<uint32_t> rows = ForumRows(h.rowValue(list, row), FilterText().c_str());
+    const std::vector<uint32_t> rows = ForumRows(h.rowValue(list, row), FilterText(w).c_str());
     for (size_t i = 0; i < rows.size(); ++i) h.insertRow(list, row + 1 + static_cast<int>(i), rows[i]);
   }
   h.setCaret(list, row);
@@ -575,10 +569,12 @@ void InitUnlisted(HWND dialog, JoinDialogState* state) {
   SetDlgItemTextA(dialog, IDC_JOIN_NAME, name.c_str());
 }
 
-// True when the window shows the same list as the dialog's service.
-bool WindowOnService(const SubscribeKind& kind) {
-  return s_window && SameText1252(s_window->context.kind.key, kind.key) &&
-         s_window->context.kind.newsgroupMode == kind.newsgroupMode;
+// The open window when it shows the same list as the dialog's service.
+SubscribeWindow* WindowOnService(const SubscribeKind& kind) {
+  SubscribeWindow* w = WindowOf(FindMdiChild(kClassName));
+  const bool same =
+      w && SameText1252(w->context.kind.key, kind.key) && w->context.kind.newsgroupMode == kind.newsgroupMode;
+  return same ? w : nullptr;
 }
 
 // The unlisted dialog's OK: false keeps the dialog open.
@@ -590,10 +586,11 @@ bool JoinUnlistedName(HWND dialog, JoinDialogState* state) {
     g_ui.messageBox(dialog, kBadJoinName, g_app.programName, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
-  const bool onService = WindowOnService(kind);
+  SubscribeWindow* w = WindowOnService(kind);
+  const bool onService = w != nullptr;
   // A forum's placeholder goes to the files the window rewrites from memory:
   // its changes go first, and it reads them back after.
-  if (onService && kind.isDravenet && ApplySubscribeChanges(s_window->context) == 1) return false;
+  if (onService && kind.isDravenet && ApplySubscribeChanges(w->context) == 1) return false;
   bool listChanged = false;
   const JoinResult result =
       JoinUnlisted(state->context, typed, s_joinChoice, onService && kind.isNet && !kind.newsgroupMode, &listChanged);
@@ -607,14 +604,14 @@ bool JoinUnlistedName(HWND dialog, JoinDialogState* state) {
   }
   s_lastUnlisted = DialogChooserText(dialog);
   if (onService && kind.isDravenet) {
-    LoadLists();
-    FillList();
-    UpdateCommands();
+    LoadLists(w);
+    FillList(w);
+    UpdateCommands(w);
   } else if (onService && listChanged) {
-    FillList();
-    UpdateCommands();
+    FillList(w);
+    UpdateCommands(w);
   } else if (onService) {
-    InvalidateRect(s_window->list, nullptr, TRUE);
+    InvalidateRect(w->list, nullptr, TRUE);
   }
   return true;
 }
@@ -710,33 +707,31 @@ INT_PTR CALLBACK PointerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
   }
 }
 
-void PointerCommand() {
-  const std::vector<uint32_t> rows = SelectedRows();
-  if (rows.size() != 1 || SectionsView()) return;
+void PointerCommand(SubscribeWindow* w) {
+  const std::vector<uint32_t> rows = SelectedRows(w);
+  if (rows.size() != 1 || SectionsView(w)) return;
   SubscribeEntry* e = static_cast<SubscribeEntry*>(g_subscribeList.At(static_cast<int>(rows[0])));
   if (!e) return;
-  DialogBoxParamA(StringModule(), "SetHMN", s_window->window, PointerDialogProc, reinterpret_cast<LPARAM>(e));
+  DialogBoxParamA(StringModule(), "SetHMN", w->window, PointerDialogProc, reinterpret_cast<LPARAM>(e));
 }
 
-void JoinCommand() {
-  if (SectionsView()) {
+void JoinCommand(SubscribeWindow* w) {
+  if (SectionsView(w)) {
     // A forum by its name, on this window's service.
-    DoSubscribeUnlisted(ChooserText().c_str(), nullptr, false);
+    DoSubscribeUnlisted(ChooserText(w).c_str(), nullptr, false);
     return;
   }
   JoinDialogState state;
-  state.context = s_window->context;
-  for (uint32_t row : SelectedRows()) state.indices.push_back(static_cast<int>(row));
+  state.context = w->context;
+  for (uint32_t row : SelectedRows(w)) state.indices.push_back(static_cast<int>(row));
   if (state.indices.empty()) return;
-  if (DialogBoxParamA(StringModule(), "Subscribe", s_window->window, JoinDialogProc,
-                      reinterpret_cast<LPARAM>(&state)) == IDOK)
-    InvalidateRect(s_window->list, nullptr, TRUE);
-  UpdateCommands();
+  if (DialogBoxParamA(StringModule(), "Subscribe", w->window, JoinDialogProc, reinterpret_cast<LPARAM>(&state)) == IDOK)
+    InvalidateRect(w->list, nullptr, TRUE);
+  UpdateCommands(w);
 }
 
 // The Dravenet selection file the sections view shows and saves.
-void UseSelectionFile(const char* path) {
-  SubscribeWindow* w = s_window;
+void UseSelectionFile(SubscribeWindow* w, const char* path) {
   const std::string key = LowerText1252(w->context.kind.key);
   const std::string section = "Service " + key;
   WriteIniString(section.c_str(), "Forum File", path);
@@ -747,32 +742,30 @@ void UseSelectionFile(const char* path) {
 const char kSelectionFilter[] = "Selection files (*.sel)\0*.sel\0All files (*.*)\0*.*\0";
 
 // Open: another selection file of the service becomes the one shown.
-void OpenSelectionCommand() {
-  SubscribeWindow* w = s_window;
-  if (!SectionsView()) return;
+void OpenSelectionCommand(SubscribeWindow* w) {
+  if (!SectionsView(w)) return;
   char path[MAX_PATH] = "";
   CopyBounded(path, sizeof path, (w->context.serviceDir + "*.sel").c_str(), w->context.serviceDir.size() + 5);
   if (!PromptOpenFileName(w->window, "Open", path, kSelectionFilter, false)) return;
-  UseSelectionFile(path);
+  UseSelectionFile(w, path);
   LoadSectionSelection(w->context.selectionPath.c_str(), w->context.serviceDir.c_str());
-  FillList();
-  UpdateCommands();
+  FillList(w);
+  UpdateCommands(w);
 }
 
 // Save As: the sections' choices go to a file of the user's naming, which
 // then becomes the one shown and collected.
-void SaveSelectionAsCommand() {
-  SubscribeWindow* w = s_window;
-  if (!SectionsView()) return;
+void SaveSelectionAsCommand(SubscribeWindow* w) {
+  if (!SectionsView(w)) return;
   char path[MAX_PATH] = "";
   CopyBounded(path, sizeof path, w->context.serviceDir.data(), w->context.serviceDir.size());
   if (!PromptSaveFileName(w->window, "Save As", path, kSelectionFilter, nullptr) || !path[0]) return;
   std::string chosen = path;
   const size_t slash = chosen.find_last_of("\\/:");
   if (chosen.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) chosen += ".sel";
-  UseSelectionFile(chosen.c_str());
-  FillList();
-  UpdateCommands();
+  UseSelectionFile(w, chosen.c_str());
+  FillList(w);
+  UpdateCommands(w);
   switch (WriteCollectFile(w->context.serviceDir.c_str(), chosen.c_str(), w->context.userId.c_str())) {
     case CollectWriteResult::CollectFailed: msgwarn("Can't create CONFS.DVN"); break;
     case CollectWriteResult::SelectionFailed: msgwarn("Can't create CONFS.SEL"); break;
@@ -781,8 +774,7 @@ void SaveSelectionAsCommand() {
 }
 
 // Close, Esc and the system Close: false keeps the window open.
-bool CloseWindow() {
-  SubscribeWindow* w = s_window;
+bool CloseWindow(SubscribeWindow* w) {
   const int applied = ApplySubscribeChanges(w->context);
   if (applied == 1) return false;
   if (applied == 2 && !g_connectionRunning &&
@@ -794,100 +786,98 @@ bool CloseWindow() {
   return true;
 }
 
-void PopMenu(POINT screen);
+void PopMenu(SubscribeWindow* w, POINT screen);
 
-void RefillList() {
-  FillList();
-  UpdateCommands();
+void RefillList(SubscribeWindow* w) {
+  FillList(w);
+  UpdateCommands(w);
 }
 
-void OnListNotice(int code) {
-  if (code == g_subscribeListHooks.selectionChange) UpdateCommands();
+void OnListNotice(SubscribeWindow* w, int code) {
+  if (code == g_subscribeListHooks.selectionChange) UpdateCommands(w);
   if (code != g_subscribeListHooks.doubleClick) return;
-  if (SectionsView())
-    ToggleForum(2, -1);
+  if (SectionsView(w))
+    ToggleForum(w, 2, -1);
   else
-    JoinCommand();
+    JoinCommand(w);
 }
 
-void ResignSelected() {
-  if (RemoveSelectedChoices(SelectedRows(), SectionsView())) InvalidateRect(s_window->list, nullptr, TRUE);
-  UpdateCommands();
+void ResignSelected(SubscribeWindow* w) {
+  if (RemoveSelectedChoices(SelectedRows(w), SectionsView(w))) InvalidateRect(w->list, nullptr, TRUE);
+  UpdateCommands(w);
 }
 
-void SetSelectedSectionMode(int mode) {
-  SetSectionMode(SelectedRows(), mode);
-  InvalidateRect(s_window->list, nullptr, TRUE);
+void SetSelectedSectionMode(SubscribeWindow* w, int mode) {
+  SetSectionMode(SelectedRows(w), mode);
+  InvalidateRect(w->list, nullptr, TRUE);
 }
 
-void ReloadLists() {
-  LoadLists();
-  RefillList();
+void ReloadLists(SubscribeWindow* w) {
+  LoadLists(w);
+  RefillList(w);
 }
 
-void SelectAllRows() {
-  g_subscribeListHooks.selectAll(s_window->list);
-  UpdateCommands();
+void SelectAllRows(SubscribeWindow* w) {
+  g_subscribeListHooks.selectAll(w->list);
+  UpdateCommands(w);
 }
 
 // Enter presses the focused button; elsewhere it closes.
-void OnEnterKey() {
+void OnEnterKey(SubscribeWindow* w) {
   HWND focus = GetFocus();
   char cls[16] = "";
   if (focus) GetClassNameA(focus, cls, sizeof cls);
-  if (focus && GetParent(focus) == s_window->window && SameText1252(cls, "button"))
+  if (focus && GetParent(focus) == w->window && SameText1252(cls, "button"))
     SendMessageA(focus, BM_CLICK, 0, 0);
   else
-    CloseWindow();
+    CloseWindow(w);
 }
 
-void OnCommand(int id, int code) {
-  SubscribeWindow* w = s_window;
+void OnCommand(SubscribeWindow* w, int id, int code) {
   switch (id) {
     case IDC_SUB_SERVICE:
-      if (code == CBN_SELCHANGE) ChooseService();
+      if (code == CBN_SELCHANGE) ChooseService(w);
       break;
     case IDC_SUB_FILTER:
-      if (code == EN_CHANGE) RefillList();
+      if (code == EN_CHANGE) RefillList(w);
       break;
-    case IDC_SUB_LIST: OnListNotice(code); break;
-    case IDC_SUB_JOIN: JoinCommand(); break;
-    case IDC_SUB_RESIGN: ResignSelected(); break;
+    case IDC_SUB_LIST: OnListNotice(w, code); break;
+    case IDC_SUB_JOIN: JoinCommand(w); break;
+    case IDC_SUB_RESIGN: ResignSelected(w); break;
     case IDC_SUB_UPDATE: QueueListRefresh(w->context, false); break;
-    case IDC_SUB_POINTER: PointerCommand(); break;
-    case IDC_SUB_FULL: SetSelectedSectionMode(SectionFull); break;
-    case IDC_SUB_HEADER: SetSelectedSectionMode(SectionRoots); break;
-    case IDC_SUB_NONE: SetSelectedSectionMode(0); break;
+    case IDC_SUB_POINTER: PointerCommand(w); break;
+    case IDC_SUB_FULL: SetSelectedSectionMode(w, SectionFull); break;
+    case IDC_SUB_HEADER: SetSelectedSectionMode(w, SectionRoots); break;
+    case IDC_SUB_NONE: SetSelectedSectionMode(w, 0); break;
     case IDC_SUB_SAVE: ApplySubscribeChanges(w->context); break;
-    case IDC_SUB_OPEN: OpenSelectionCommand(); break;
-    case IDC_SUB_SAVE_AS: SaveSelectionAsCommand(); break;
-    case IDM_SUB_RELOAD: ReloadLists(); break;
+    case IDC_SUB_OPEN: OpenSelectionCommand(w); break;
+    case IDC_SUB_SAVE_AS: SaveSelectionAsCommand(w); break;
+    case IDM_SUB_RELOAD: ReloadLists(w); break;
     case IDOK:
-    case IDCANCEL: CloseWindow(); break;
-    case IDM_SELECT_ALL: SelectAllRows(); break;
+    case IDCANCEL: CloseWindow(w); break;
+    case IDM_SELECT_ALL: SelectAllRows(w); break;
     case IDM_NEXT_CONTROL:
     case IDM_PREVIOUS_CONTROL: NextFocus(id == IDM_NEXT_CONTROL); break;
     case kFocusFilter: SetFocus(w->filter); break;
-    case IDM_CONTEXT_MENU: PopMenu({-1, -1}); break;
+    case IDM_CONTEXT_MENU: PopMenu(w, {-1, -1}); break;
     case IDM_COLLAPSE_ROW:
     case IDM_EXPAND_ROW:
-      if (SectionsView()) ToggleForum(id == IDM_COLLAPSE_ROW ? 1 : 0, -1);
+      if (SectionsView(w)) ToggleForum(w, id == IDM_COLLAPSE_ROW ? 1 : 0, -1);
       break;
     case kFocusService:
       if (IsWindowEnabled(w->chooser)) SetFocus(w->chooser);
       break;
-    case IDM_ENTER_KEY: OnEnterKey(); break;
+    case IDM_ENTER_KEY: OnEnterKey(w); break;
   }
 }
 
 // The popup menu of the view, its items enabled as the buttons are.
-void PopMenu(POINT screen) {
-  SubscribeWindow* w = s_window;
-  const char* name = SectionsView() ? "PopSubscribeDvn" : w->context.kind.isNet ? "PopSubscribeNet" : "PopSubscribe";
+void PopMenu(SubscribeWindow* w, POINT screen) {
+  const char* name = SectionsView(w) ? "PopSubscribeDvn" : w->context.kind.isNet ? "PopSubscribeNet" : "PopSubscribe";
   HMENU menu = LoadMenuA(StringModule(), name);
   if (!menu) return;
   HMENU popup = GetSubMenu(menu, 0);
-  UpdateCommands();
+  UpdateCommands(w);
   for (int i = GetMenuItemCount(popup) - 1; i >= 0; --i) {
     const UINT id = GetMenuItemID(popup, i);
     HWND button = GetDlgItem(w->window, static_cast<int>(id));
@@ -908,28 +898,28 @@ void PopMenu(POINT screen) {
 bool OnListLeftButtonDown(SubscribeWindow* w, HWND list, int x, int y) {
   const SubscribeListHooks& h = g_subscribeListHooks;
   w->markClick = false;
-  if (!SectionsView() || x >= 58) return false;
+  if (!SectionsView(w) || x >= 58) return false;
   const int row = h.topRow(list) + y / std::max(1, w->rowHeight);
   if (row < 0 || row >= h.rowCount(list)) return false;
   const bool heading = (h.rowValue(list, row) & RowForumHeading) != 0;
   if (heading && x >= kNameColumn) return false;
   w->markClick = true;
   SetFocus(list);
-  if (heading) ToggleForum(2, row);
+  if (heading) ToggleForum(w, 2, row);
   return true;
 }
 
 // The second click of a double click in the marks column only marks again.
 bool OnListDoubleClick(SubscribeWindow* w, int x) {
-  const bool marking = w->markClick && SectionsView() && x < 58;
+  const bool marking = w->markClick && SectionsView(w) && x < 58;
   w->markClick = false;
   return marking;
 }
 
-void PopMenuAtClick(HWND list, int x, int y) {
+void PopMenuAtClick(SubscribeWindow* w, HWND list, int x, int y) {
   POINT screen = {x, y};
   ClientToScreen(list, &screen);
-  PopMenu(screen);
+  PopMenu(w, screen);
 }
 
 void OnListWheel(HWND list, WPARAM wParam) {
@@ -941,7 +931,7 @@ void OnListWheel(HWND list, WPARAM wParam) {
 }
 
 LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-  SubscribeWindow* w = s_window;
+  SubscribeWindow* w = WindowOf(GetParent(list));
   if (!w) return CallWindowProcA(s_listProc, list, message, wParam, lParam);
   const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
   switch (message) {
@@ -955,7 +945,7 @@ LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
       SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w->window), 0);
       SetFocus(list);
       return 0;
-    case WM_RBUTTONUP: PopMenuAtClick(list, x, y); return 0;
+    case WM_RBUTTONUP: PopMenuAtClick(w, list, x, y); return 0;
     case WM_MOUSEWHEEL: OnListWheel(list, wParam); return 0;
     case WM_CHAR:
       // Typing in the list goes on in the filter.
@@ -967,7 +957,7 @@ LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
   return CallWindowProcA(s_listProc, list, message, wParam, lParam);
 }
 LRESULT CALLBACK FilterProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!s_window) return CallWindowProcA(s_filterProc, edit, message, wParam, lParam);
+  if (!WindowOf(GetParent(edit))) return CallWindowProcA(s_filterProc, edit, message, wParam, lParam);
   switch (message) {
     case WM_KEYDOWN:
       if (wParam != VK_TAB) break;
@@ -982,8 +972,8 @@ LRESULT CALLBACK FilterProc(HWND edit, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 bool OnCreate(HWND window) {
-  s_window = new SubscribeWindow;
-  SubscribeWindow* w = s_window;
+  SubscribeWindow* w = new SubscribeWindow;
+  SetWindowRecord(window, w);
   w->window = window;
   const LONG units = GetDialogBaseUnits();
   w->baseX = LOWORD(units);
@@ -1023,7 +1013,7 @@ bool OnCreate(HWND window) {
     EnableWindow(w->chooser, FALSE);
   }
   SendMessageA(w->chooser, CB_SETCURSEL, 0, 0);
-  ChooseService();
+  ChooseService(w);
   return true;
 }
 
@@ -1033,66 +1023,67 @@ LRESULT OnEraseBackground(HWND window, HDC dc) {
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
   return 1;
 }
-void OnTabClick(HWND window, LPARAM lParam) {
+void OnTabClick(SubscribeWindow* w, HWND window, LPARAM lParam) {
   const POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   for (int tab = 0; tab < 2; ++tab) {
-    if (!PtInRect(&s_window->tabs[tab], p) || tab == s_window->tab) continue;
-    s_window->tab = tab;
-    FillList();
-    UpdateCommands();
+    if (!PtInRect(&w->tabs[tab], p) || tab == w->tab) continue;
+    w->tab = tab;
+    FillList(w);
+    UpdateCommands(w);
     InvalidateRect(window, nullptr, TRUE);
   }
 }
-void SetMinimumSize(MINMAXINFO* info) {
-  info->ptMinTrackSize.x = 55 * s_window->baseX / 4;
-  info->ptMinTrackSize.y = 20 * s_window->baseY / 8;
+void SetMinimumSize(SubscribeWindow* w, MINMAXINFO* info) {
+  info->ptMinTrackSize.x = 55 * w->baseX / 4;
+  info->ptMinTrackSize.y = 20 * w->baseY / 8;
 }
-void OnDestroy() {
+void OnDestroy(HWND window, SubscribeWindow* w) {
   g_subscribeList.SetSize(0, true);
-  delete s_window;
-  s_window = nullptr;
+  SetWindowRecord(window, nullptr);
+  delete w;
 }
-void OnSize(HWND window, WPARAM wParam, LPARAM lParam) {
-  if (s_window) Layout(LOWORD(lParam), HIWORD(lParam));
+void OnSize(SubscribeWindow* w, HWND window, WPARAM wParam, LPARAM lParam) {
+  if (w) Layout(w, LOWORD(lParam), HIWORD(lParam));
   if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
 }
 LRESULT CALLBACK SubscribeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  SubscribeWindow* w = WindowOf(window);
   switch (message) {
     case WM_CREATE: return OnCreate(window) ? 0 : -1;
-    case WM_SIZE: OnSize(window, wParam, lParam); break;
+    case WM_SIZE: OnSize(w, window, wParam, lParam); break;
     case WM_MOVE:
       if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
       break;
     case WM_PAINT:
-      if (!s_window) break;
-      Paint();
+      if (!w) break;
+      Paint(w);
       return 0;
     case WM_ERASEBKGND: return OnEraseBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_MEASUREITEM:
-      if (s_window) reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = static_cast<UINT>(s_window->rowHeight);
+      if (w) reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = static_cast<UINT>(w->rowHeight);
       return TRUE;
     case WM_LBUTTONDOWN:
-      if (s_window) OnTabClick(window, lParam);
+      if (w) OnTabClick(w, window, lParam);
       return 0;
     case WM_SETFOCUS:
     case WM_MDIACTIVATE:
-      if (s_window && (message == WM_SETFOCUS || reinterpret_cast<HWND>(lParam) == window)) SetFocus(s_window->list);
+      if (w && (message == WM_SETFOCUS || reinterpret_cast<HWND>(lParam) == window)) SetFocus(w->list);
       break;
     case WM_COMMAND:
       // The list tells its news in lParam's high word.
-      if (s_window) OnCommand(LOWORD(wParam), LOWORD(wParam) == IDC_SUB_LIST ? HIWORD(lParam) : HIWORD(wParam));
+      if (w) OnCommand(w, LOWORD(wParam), LOWORD(wParam) == IDC_SUB_LIST ? HIWORD(lParam) : HIWORD(wParam));
       return 0;
     case WM_CLOSE:
-      if (s_window) CloseWindow();
+      if (w) CloseWindow(w);
       return 0;
     case WM_CONTEXTMENU:
-      if (s_window) PopMenu({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      if (w) PopMenu(w, {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       return 0;
     case WM_GETMINMAXINFO:
-      if (s_window) SetMinimumSize(reinterpret_cast<MINMAXINFO*>(lParam));
+      if (w) SetMinimumSize(w, reinterpret_cast<MINMAXINFO*>(lParam));
       break;
     case WM_DESTROY:
-      if (s_window) OnDestroy();
+      if (w) OnDestroy(window, w);
       break;
     default: break;
   }
@@ -1106,7 +1097,7 @@ const SubscribeListHooks kDefaultSubscribeListHooks = {nullptr, nullptr, nullptr
                                                        nullptr, nullptr, 0,       0};
 SubscribeListHooks g_subscribeListHooks = kDefaultSubscribeListHooks;
 
-HWND SubscribeWindowHandle() { return s_window ? s_window->window : nullptr; }
+HWND SubscribeWindowHandle() { return FindMdiChild(kClassName); }
 
 bool DoSubscribeUnlisted(const char* service, const char* name, bool chooserEnabled) {
   JoinDialogState state;
@@ -1114,7 +1105,8 @@ bool DoSubscribeUnlisted(const char* service, const char* name, bool chooserEnab
   state.service = service ? service : "";
   state.chooserEnabled = chooserEnabled && service && service[0];
   state.name = name ? name : "";
-  HWND owner = s_window ? s_window->window : g_app.mainWindow;
+  HWND open = SubscribeWindowHandle();
+  HWND owner = open ? open : g_app.mainWindow;
   return DialogBoxParamA(StringModule(), "SubscribeUnlisted", owner, JoinDialogProc,
                          reinterpret_cast<LPARAM>(&state)) == IDOK;
 }
@@ -1130,10 +1122,10 @@ void MarkSelForJoining() {
 }
 
 void OpenSubscribeWindow() {
-  if (s_window) {
-    if (IsIconic(s_window->window)) ShowWindow(s_window->window, SW_RESTORE);
-    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(s_window->window), 0);
-    SetFocus(s_window->list);
+  if (SubscribeWindow* w = WindowOf(SubscribeWindowHandle())) {
+    if (IsIconic(w->window)) ShowWindow(w->window, SW_RESTORE);
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w->window), 0);
+    SetFocus(w->list);
     return;
   }
   if (!g_shell.mdiClient) return;

@@ -73,6 +73,15 @@ plant("compose/list_model.cpp", (handler("int Pick(int id)", "id", [LONG_CASE], 
 plant("browser/tests/list_test_win32.cpp", (long_handler, []))
 
 
+# A window handle kept at file scope is reported at its line, in a namespace or
+# not; one kept inside a function, one the check's list names, and one of a
+# file that is not a Windows one are not.
+handles = ["namespace {", "HWND s_window = nullptr;", "static HWND s_lists[2];", "HWND OpenList(HWND parent) {",
+           "  static HWND s_last = nullptr;", "  return s_last ? s_last : parent;", "}", "}  // namespace"]
+plant("subscribe/open_window_win32.cpp", (handles, [2, 3]))
+plant("app/tool_tip_win32.cpp", (["HWND s_tip = nullptr;"], []))
+plant("subscribe/open_window.cpp", (["HWND s_window = nullptr;"], []))
+
 def main():
     with tempfile.TemporaryDirectory() as scratch:
         root = pathlib.Path(scratch)
