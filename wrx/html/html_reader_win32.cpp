@@ -365,8 +365,11 @@ struct ReadContext {
 constexpr size_t kRunBatchBytes = 32 * 1024;
 
 bool FlushRuns(ReadContext& c) {
-  if (!c.runs.empty() && !c.failed)
+  if (!c.runs.empty() && !c.failed) {
+    g_htmlHooks.readStep(HTML_STEP_STORE_BEGINS);
     c.failed = !AppendWrxRuns(c.block->control, c.text.data(), c.runs.data(), int(c.runs.size()));
+    g_htmlHooks.readStep(HTML_STEP_STORE_ENDS);
+  }
   c.text.clear();
   c.runs.clear();
   return !c.failed;
@@ -431,6 +434,8 @@ void DefaultErrorBox(const char* text, const char* caption) {
   // The control's own box procedure (tests and the program install theirs).
   g_wrxHooks.messageBox(nullptr, text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
+
+void NoReadStep(HtmlReadStep) {}
 
 void DefaultDebugLine(const char* line) {
   // The control's own default writes to a "DBWin" window; the reader's goes
@@ -551,7 +556,7 @@ LRESULT LinkClicked(HtmlBlock& b, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-const HtmlHooks kDefaultHtmlHooks = {DefaultErrorBox, DefaultDebugLine};
+const HtmlHooks kDefaultHtmlHooks = {DefaultErrorBox, DefaultDebugLine, NoReadStep};
 HtmlHooks g_htmlHooks = kDefaultHtmlHooks;
 
 int __stdcall HtmlInit(HINSTANCE instance) {
@@ -764,10 +769,13 @@ int __stdcall HtmlRead(HWND control, int source, const char* fileName, HGLOBAL m
     ReadContext context{b, {}, {}, false};
     context.text.reserve(kRunBatchBytes + html::kMaxPendingText + 2048);
     const html::HtmlOutput out = {&context, OutText, OutHostText, OutPicture, OutBackground, OutField, OutResetField};
+    g_htmlHooks.readStep(HTML_STEP_PASS_BEGINS);
     const html::ReadResult result = html::HtmlParse(bytes.data(), bytes.size(), out, settings, b->forms);
     FlushRuns(context);
     b->readComplete = true;
+    g_htmlHooks.readStep(HTML_STEP_WRAP_BEGINS);
     WrxRepaginate(control, 0);
+    g_htmlHooks.readStep(HTML_STEP_WRAP_ENDS);
     if (anchor && *anchor) HtmlJumpToAnchor(control, anchor);
     SetWrxModify(control, 0);
     InvalidateRect(control, nullptr, TRUE);
