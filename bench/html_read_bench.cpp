@@ -5,6 +5,9 @@
 // quarter as long (no lookup table grows with the document). Given the
 // native parse's time of the same page (html_parse_bench prints it), also the
 // whole read against it: like with like, the same parser and page natively.
+// Splits each read by the reader's steps: the pass (the parse and the
+// formats of its runs), the insertion of its text into the control, and the
+// first wrap; insertion and wrap together are set against the parse.
 //
 //   html_read_bench [megabytes] [native parse in ms]
 #include <windows.h>
@@ -51,12 +54,35 @@ HWND HiddenControl() {
   return control;
 }
 
+// Where a read's time went, by the steps the reader marks.
+struct StepTimes {
+  double pass = 0, insertion = 0, wrap = 0;
+  LARGE_INTEGER passBegins{}, storeBegins{}, wrapBegins{};
+};
+StepTimes g_steps;
+
+void NoteReadStep(HtmlReadStep step) {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  switch (step) {
+    case HTML_STEP_PASS_BEGINS: g_steps = StepTimes(), g_steps.passBegins = now; break;
+    case HTML_STEP_STORE_BEGINS: g_steps.storeBegins = now; break;
+    case HTML_STEP_STORE_ENDS: g_steps.insertion += Seconds(g_steps.storeBegins, now); break;
+    case HTML_STEP_WRAP_BEGINS:
+      g_steps.wrapBegins = now;
+      g_steps.pass = Seconds(g_steps.passBegins, now) - g_steps.insertion;
+      break;
+    case HTML_STEP_WRAP_ENDS: g_steps.wrap = Seconds(g_steps.wrapBegins, now); break;
+  }
+}
+
 struct Result {
   double seconds;
   double relayout;  // laying the read text out once more
   long lines;
   int fonts, paragraphs;
   bool lastSeen;
+  StepTimes steps;
 };
 
 Result ReadWithHtml(const std::string& path) {
@@ -65,13 +91,14 @@ Result ReadWithHtml(const std::string& path) {
   QueryPerformanceCounter(&t0);
   HtmlRead(control, 0, path.c_str(), nullptr, 0, nullptr);
   QueryPerformanceCounter(&t1);
+  const StepTimes steps = g_steps;
   WrxFieldRec* f = new WrxFieldRec();
   f->size = sizeof *f;
   GetWrxField(control, f);
   LARGE_INTEGER t2;
   WrxRepaginate(control, 0);
   QueryPerformanceCounter(&t2);
-  Result r{Seconds(t0, t1), Seconds(t1, t2), f->lineCount, f->fontCount, f->paragraphCount, false};
+  Result r{Seconds(t0, t1), Seconds(t1, t2), f->lineCount, f->fontCount, f->paragraphCount, false, steps};
   char text[4096];
   unsigned char ids[4096];
   for (long line = std::max(0L, long(f->lineCount) - 4); line < f->lineCount; ++line) {
@@ -158,6 +185,7 @@ int main(int argc, char** argv) {
   const double nativeMs = argc > 2 ? atof(argv[2]) : 0;
   RegisterWrxClass(GetModuleHandleA(nullptr));
   HtmlInit(GetModuleHandleA(nullptr));
+  g_htmlHooks.readStep = NoteReadStep;
   const std::string dir = BenchTempPrefix();
   const std::string big = dir + "html_bench_big.html", small = dir + "html_bench_small.html";
   for (const auto& [path, size] : {std::make_pair(big, megabytes), std::make_pair(small, megabytes / 4)}) {
@@ -168,11 +196,10 @@ int main(int argc, char** argv) {
   }
   const Result quarter = ReadWithHtml(small);
   // The best of seven: on a shared machine single reads vary twofold.
-  Result html = ReadWithHtml(big);
-  for (int i = 0; i < 6; ++i) {
-    const Result again = ReadWithHtml(big);
-    if (again.seconds < html.seconds) html = again;
-  }
+  std::vector<Result> reads;
+  for (int i = 0; i < 7; ++i) reads.push_back(ReadWithHtml(big));
+  Result html = *std::min_element(reads.begin(), reads.end(),
+                                  [](const Result& a, const Result& b) { return a.seconds < b.seconds; });
   // The pass alone, with an output that keeps nothing: what the reader
   // costs before the control stores and lays out the text.
   const std::string bytes = Page(size_t(megabytes * 1024 * 1024));
@@ -203,6 +230,20 @@ int main(int argc, char** argv) {
               batched.insert * 1000, batched.lines, batched.wrap * 1000);
   std::printf("ReadFile of the same file in 64 KB blocks: %.2f ms\n", plain * 1000);
   std::printf("ratio HtmlRead / ReadFile: %.1f\n", html.seconds / plain);
+  // The split of the first three reads, then of the best read, with the
+  // insertion and first wrap against the parse: the native parse when given,
+  // else the pass alone here.
+  const double parseMs = nativeMs > 0 ? nativeMs : pass * 1000;
+  const char* parseName = nativeMs > 0 ? "the native parse" : "the pass alone";
+  auto printSplit = [&](const char* name, const StepTimes& t) {
+    const double storeAndWrap = (t.insertion + t.wrap) * 1000;
+    std::printf("%s: pass %.1f ms, insertion %.1f ms, first wrap %.1f ms; insertion and wrap %.1f ms = %.2f x %s "
+                "(%.1f ms; goal 2)\n",
+                name, t.pass * 1000, t.insertion * 1000, t.wrap * 1000, storeAndWrap, storeAndWrap / parseMs,
+                parseName, parseMs);
+  };
+  for (int i = 0; i < 3; ++i) printSplit(("HtmlRead " + std::to_string(i + 1)).c_str(), reads[size_t(i)].steps);
+  printSplit("the best HtmlRead", html.steps);
   if (nativeMs > 0)
     std::printf("ratio HtmlRead under Wine / our native parse of the same page (%.1f ms): %.2f (goal 3)\n", nativeMs,
                 html.seconds * 1000 / nativeMs);

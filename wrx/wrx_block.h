@@ -11,6 +11,7 @@
 
 #include <commdlg.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -98,7 +99,6 @@ enum : uint32_t {
 struct WrxLineInfo {
   uint32_t flags;
   int32_t tabCount;
-  int32_t tabWidths[20];
   int32_t section;
   int32_t justifyRemainder, justifyExtra, justifySpaces, justifySpacesBeforeTab;
   int32_t charFlagCount;
@@ -107,7 +107,15 @@ struct WrxLineInfo {
   // how much (screen pixels); the height of a blocked line (device pixels).
   int32_t gapColumn, gapWidth;
   int32_t blockHeight;
+  // Last: word wrap gives a line only the room of its own tabCount widths
+  // (a page of list items holds one information block per item).
+  int32_t tabWidths[20];
 };
+
+// The bytes of a line information block that holds `tabs` tab widths.
+inline size_t LineInfoBytes(int32_t tabs) {
+  return offsetof(WrxLineInfo, tabWidths) + sizeof(int32_t) * size_t(tabs < 0 ? 0 : tabs > 20 ? 20 : tabs);
+}
 
 // A block of many wrapped lines' texts, released with its last line.
 struct WrxTextArena {

@@ -1,16 +1,19 @@
 // Appending a reader's text to the end of the document many runs at a time:
-// the window is found once, the line array grows once, and consecutive runs
-// of one paragraph record share a line instead of each making its own.
-// Their texts go one after another into one block of the call's own (an
-// arena counted by its lines, as word wrap makes them): no heap block per
-// line, and the first wrap reads each paragraph where it lies instead of
-// copying it and freeing a block per line.
+// the window is found once, the runs are first grouped into lines, so the
+// line array grows once to the lines needed, and consecutive runs of one
+// paragraph record share a line instead of each making its own. Their texts
+// go into one block of the call's own (an arena counted by its lines, as word
+// wrap makes them), in one copy when the runs lie one after another, as a
+// reader gathers them: no heap block per line, and the first wrap reads each
+// paragraph where it lies instead of copying it and freeing a block per line.
 #include "wrx/wrx_block.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,72 +30,104 @@ bool PlainRun(const WrxWindow* w, const char* t, int32_t n, int32_t limit) {
   return true;
 }
 
-// The runs stored from `next` on in `arena`: 1, or 0 when one could not be.
-int AppendRuns(WrxWindow* w, HWND hwnd, const char* text, const WrxTextRun* runs, int count, int32_t limit,
-               WrxTextArena* arena, char* next) {
+// The runs from `first` up to `end` as one line of `length` bytes; a run
+// the general path takes is a line of its own with `plain` false.
+struct PlannedLine {
+  int first, end;
+  int32_t length;
+  bool plain, oneFont;
+};
+
+int FontOf(const WrxWindow* w, int id) {
+  return FontInUse(w, id) ? id : (FontInUse(w, w->inputFont) ? w->inputFont : 0);
+}
+
+// The lines the runs make: plain runs of the same paragraph record that fit,
+// up to the first that ends the paragraph; markers, line ends and long runs
+// alone.
+void PlanLines(const WrxWindow* w, const char* text, const WrxTextRun* runs, int count, int32_t limit,
+               std::vector<PlannedLine>& plan) {
   for (int i = 0; i < count;) {
     const WrxTextRun& first = runs[i];
-    const char* t = text + first.offset;
-    if (!PlainRun(w, t, first.length, limit)) {
-      // Markers, line ends and long runs take the general path, alone.
-      if (first.length > 0) {
-        const std::string copy(t, size_t(first.length));
-        if (!InsertWrxText(hwnd, copy.c_str(), first.fontId, first.paraId, -1, -1, 0)) return 0;
-      }
+    if (!PlainRun(w, text + first.offset, first.length, limit)) {
+      if (first.length > 0) plan.push_back({i, i + 1, first.length, false, true});
       ++i;
       continue;
     }
-    // The runs this line takes: plain ones of the same paragraph record
-    // that fit, up to the first that ends the paragraph.
-    const bool paraOk = first.paraId >= 0 && size_t(first.paraId) < w->paras.size();
     int end = i;
     int32_t length = 0;
     bool oneFont = true;
-    auto fontOf = [w](int id) { return FontInUse(w, id) ? id : (FontInUse(w, w->inputFont) ? w->inputFont : 0); };
-    const int firstFont = fontOf(first.fontId);
+    const int firstFont = FontOf(w, first.fontId);
     while (end < count) {
       const WrxTextRun& r = runs[end];
       const char* rt = text + r.offset;
       if (end > i && (r.paraId != first.paraId || length + r.length >= limit || !PlainRun(w, rt, r.length, limit)))
         break;
       length += r.length;
-      if (fontOf(r.fontId) != firstFont) oneFont = false;
+      if (FontOf(w, r.fontId) != firstFont) oneFont = false;
       ++end;
       if (uint8_t(rt[r.length - 1]) == w->paraEnd) break;
+    }
+    plan.push_back({i, end, length, true, oneFont});
+    i = end;
+  }
+}
+
+// Whether each run starts where the one before ends: then the lines' texts
+// lie in `text` as they will in the arena, and one copy moves them all.
+bool RunsAdjoin(const WrxTextRun* runs, int count) {
+  if (runs[0].offset < 0) return false;
+  for (int i = 0; i < count; ++i)
+    if (runs[i].length < 0 || (i > 0 && runs[i].offset != runs[i - 1].offset + runs[i - 1].length)) return false;
+  return true;
+}
+
+// The planned lines stored, their texts in `arena` (`block`: the runs' bytes
+// copied whole, or null to copy them line by line from `next`): 1, or 0 when
+// one could not be.
+int StoreLines(WrxWindow* w, HWND hwnd, const char* text, const WrxTextRun* runs,
+               const std::vector<PlannedLine>& plan, WrxTextArena* arena, const char* block, char* next) {
+  for (const PlannedLine& p : plan) {
+    const WrxTextRun& first = runs[p.first];
+    if (!p.plain) {
+      const std::string copy(text + first.offset, size_t(first.length));
+      if (!InsertWrxText(hwnd, copy.c_str(), first.fontId, first.paraId, -1, -1, 0)) return 0;
+      continue;
     }
     const int32_t line = w->lineCount;
     if (!ShiftLines(w, line, 1, 'B')) return 0;
     WrxLine* l = w->lines[line];
     uint8_t* ids = nullptr;
-    if (!oneFont) {
-      ids = static_cast<uint8_t*>(sAlloc(length + 2));
+    if (!p.oneFont) {
+      ids = static_cast<uint8_t*>(sAlloc(p.length + 2));
       if (!ids) {
         ShiftLines(w, line, 1, 'D');
         return WrxErrorBox(w, 108, "AppendWrxRuns");
       }
     }
     ++w->modified;  // as LineAlloc counts a line's change
-    l->text = next;
-    l->length = length;
+    if (block) {
+      l->text = const_cast<char*>(block) + (first.offset - runs[0].offset);
+    } else {
+      l->text = next;
+      for (int k = p.first, at = 0; k < p.end; at += runs[k++].length)
+        memcpy(next + at, text + runs[k].offset, size_t(runs[k].length));
+      next += p.length;
+    }
+    l->length = p.length;
     l->arena = arena;
     l->flags |= LF_ARENATEXT;
     ++arena->lines;
-    next += length;
-    int32_t at = 0;
-    for (int k = i; k < end; ++k) {
-      memcpy(l->text + at, text + runs[k].offset, size_t(runs[k].length));
-      if (ids) memset(ids + at, fontOf(runs[k].fontId), size_t(runs[k].length));
-      at += runs[k].length;
-    }
     if (ids) {
-      ids[length] = ids[length + 1] = ids[length - 1];
+      for (int k = p.first, at = 0; k < p.end; at += runs[k++].length)
+        memset(ids + at, FontOf(w, runs[k].fontId), size_t(runs[k].length));
+      ids[p.length] = ids[p.length + 1] = ids[p.length - 1];
       l->fontIds = reinterpret_cast<uintptr_t>(ids);
     } else {
-      l->fontIds = MakeSharedIds(uint8_t(firstFont));
+      l->fontIds = MakeSharedIds(uint8_t(FontOf(w, first.fontId)));
     }
-    if (paraOk) l->para = first.paraId;
+    if (first.paraId >= 0 && size_t(first.paraId) < w->paras.size()) l->para = first.paraId;
     SetLineFlagsFromText(w, line);
-    i = end;
   }
   return 1;
 }
@@ -103,17 +138,32 @@ int AppendWrxRuns(HWND hwnd, const char* text, const WrxTextRun* runs, int count
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w || !text || !runs || count <= 0) return 0;
   const int32_t limit = w->arg.wordWrap ? (WRX_MAXLINELEN + 2) / 3 : WRX_MAXLINELEN - 2;
-  // At most one new line per run: the array grows once, not run by run.
-  if (!ExpandLineArray(w, w->lineCount + count)) return WrxErrorBox(w, 88, "AppendWrxRuns");
+  std::vector<PlannedLine> plan;
   size_t bytes = 0;
+  int32_t plainLines = 0;
+  try {
+    plan.reserve(size_t(count));
+    PlanLines(w, text, runs, count, limit, plan);
+  } catch (const std::bad_alloc&) {
+    return WrxErrorBox(w, 108, "AppendWrxRuns");
+  }
   for (int i = 0; i < count; ++i) bytes += size_t(std::max(0, runs[i].length));
+  for (const PlannedLine& p : plan) plainLines += p.plain;
+  // The array grows once, to the lines the plain runs make (the general
+  // path grows it for its own).
+  if (!ExpandLineArray(w, w->lineCount + plainLines)) return WrxErrorBox(w, 88, "AppendWrxRuns");
   auto* arena = static_cast<WrxTextArena*>(sAlloc(long(sizeof(WrxTextArena) + bytes)));
   if (!arena) return WrxErrorBox(w, 108, "AppendWrxRuns");
   // Held by this call too: a marker or line end taken by the general path
   // may change the lines already stored here.
   arena->lines = 1;
   char* next = reinterpret_cast<char*>(arena + 1);
-  const int done = AppendRuns(w, hwnd, text, runs, count, limit, arena, next);
+  const char* block = nullptr;
+  if (RunsAdjoin(runs, count)) {
+    memcpy(next, text + runs[0].offset, bytes);
+    block = next;
+  }
+  const int done = StoreLines(w, hwnd, text, runs, plan, arena, block, next);
   if (--arena->lines == 0) free(arena);
   return done;
 }

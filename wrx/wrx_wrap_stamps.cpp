@@ -24,6 +24,7 @@ size_t DigestWrxLine(Digest& d, const WrxLine* l, uint32_t flagMask) {
   if (!IsSharedIds(l) && IdArray(l)) d.Bytes(IdArray(l), length);
   if (const WrxLineInfo* info = l->info) {
     d.Bytes(info, offsetof(WrxLineInfo, charFlags));
+    d.Bytes(info->tabWidths, sizeof(int32_t) * size_t(std::clamp(info->tabCount, 0, 20)));
     d.Word(uint64_t(uint32_t(info->gapColumn)) | uint64_t(uint32_t(info->gapWidth)) << 32);
     d.Word(uint64_t(uint32_t(info->blockHeight)) | uint64_t(info->charFlags != nullptr) << 32);
     if (info->charFlags) d.Bytes(info->charFlags, size_t(std::max(0, info->charFlagCount)));

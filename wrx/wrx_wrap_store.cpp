@@ -81,7 +81,8 @@ bool PrepareLine(WrxWindow* w, const WrapBuffer& b, const WrapLine& wl, const Wr
     p.text = static_cast<char*>(sAlloc(length + 2));
   }
   if (!p.sharedIds && !p.reuseIds) p.ids = static_cast<uint8_t*>(sAlloc(length + 2));
-  if (needInfo) p.info = static_cast<WrxLineInfo*>(sAlloc(sizeof(WrxLineInfo)));
+  const int32_t tabs = (wl.flags & LF_MARKER) ? 0 : std::clamp(wl.tabCount, 0, 20);
+  if (needInfo) p.info = static_cast<WrxLineInfo*>(sAlloc(long(LineInfoBytes(tabs))));
   if ((!p.reuseText && !p.text) || (!p.sharedIds && !p.reuseIds && !p.ids) || (needInfo && !p.info)) return false;
   if (p.text && !p.borrowed) {
     CopyShort(p.text, b.text.data() + wl.start, size_t(length));
@@ -92,10 +93,10 @@ bool PrepareLine(WrxWindow* w, const WrapBuffer& b, const WrapLine& wl, const Wr
     p.ids[length] = p.ids[length + 1] = length ? p.ids[length - 1] : 0;
   }
   if (p.info) {
-    memset(p.info, 0, sizeof *p.info);
+    memset(p.info, 0, LineInfoBytes(tabs));
     p.info->flags = wl.infoFlags;
-    p.info->tabCount = (wl.flags & LF_MARKER) ? 0 : wl.tabCount;
-    memcpy(p.info->tabWidths, wl.tabWidths, sizeof(int32_t) * size_t(std::clamp(p.info->tabCount, 0, 20)));
+    p.info->tabCount = tabs;
+    memcpy(p.info->tabWidths, wl.tabWidths, sizeof(int32_t) * size_t(tabs));
     p.info->section = (wl.infoFlags & LI_SECTBREAK) ? b.section : 0;
     p.info->justifyExtra = wl.justifyExtra;
     p.info->justifyRemainder = wl.justifyRemainder;

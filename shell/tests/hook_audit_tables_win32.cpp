@@ -155,6 +155,7 @@ const HookMember kMembers[] = {
     // wrx/html/html.h
     HOOK(g_htmlHooks, kDefaultHtmlHooks, errorBox),
     HOOK(g_htmlHooks, kDefaultHtmlHooks, debugLine),
+    HOOK(g_htmlHooks, kDefaultHtmlHooks, readStep),
     // msgbase/user_folders.h
     HOOK(g_userFileRewriteHooks, kDefaultUserFileRewriteHooks, createTemp),
     HOOK(g_userFileRewriteHooks, kDefaultUserFileRewriteHooks, closeTemp),
@@ -439,7 +440,7 @@ static_assert(sizeof(WrxHooks) == 5 * sizeof(void*), "every member of WrxHooks i
 static_assert(sizeof(WrxPrintHooks) == 7 * sizeof(void*), "every member of WrxPrintHooks is listed");
 static_assert(sizeof(WrxColourHooks) == 1 * sizeof(void*), "every member of WrxColourHooks is listed");
 static_assert(sizeof(WrxPaginateHooks) == 1 * sizeof(void*), "every member of WrxPaginateHooks is listed");
-static_assert(sizeof(HtmlHooks) == 2 * sizeof(void*), "every member of HtmlHooks is listed");
+static_assert(sizeof(HtmlHooks) == 3 * sizeof(void*), "every member of HtmlHooks is listed");
 static_assert(sizeof(SafeWriteHooks) == 4 * sizeof(void*), "every member of SafeWriteHooks is listed");
 static_assert(sizeof(MsgIdListHooks) == 1 * sizeof(void*), "every member of MsgIdListHooks is listed");
 static_assert(sizeof(ImportProgramSeam) == 1 * sizeof(void*), "every member of ImportProgramSeam is listed");
@@ -610,6 +611,7 @@ const OptionalHook kOptional[] = {
     {"g_wrxPaginateHooks", "chunkDone", "nothing in the program watches a pass's chunks; tests and timings do"},
     {"g_htmlHooks", "errorBox", "the control's box and debug procedure"},
     {"g_htmlHooks", "debugLine", "the control's box and debug procedure"},
+    {"g_htmlHooks", "readStep", "nothing in the program watches a read's steps; timings do"},
     {"g_browserOps", "bookmarkSetName", "the user's settings hold the names"},
     // Classes whose owners register them themselves.
     {"g_windowClassProcs", "toolbar", "the toolbar registers its class"},

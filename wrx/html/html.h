@@ -60,11 +60,23 @@ const char* HtmlBaseAddress(HWND control);
 HGLOBAL TifRead(HWND control, int fromMemory, const char* fileName, HGLOBAL memory, long size, HGLOBAL* dib);
 HGLOBAL JpgRead(HWND control, int fromMemory, const char* fileName, HGLOBAL memory, long size, HGLOBAL* dib);
 
+// The steps of a read a timing tells apart: the pass begins once the bytes
+// are in; each batch of its text goes into the control between a store's
+// begin and end; the first wrap follows the pass.
+enum HtmlReadStep : int {
+  HTML_STEP_PASS_BEGINS,
+  HTML_STEP_STORE_BEGINS,
+  HTML_STEP_STORE_ENDS,
+  HTML_STEP_WRAP_BEGINS,
+  HTML_STEP_WRAP_ENDS,
+};
+
 // Where the reader's boxes and diagnostic lines go; the defaults are the
 // control's box seam and its debug procedure.
 struct HtmlHooks {
   void (*errorBox)(const char* text, const char* caption);
   void (*debugLine)(const char* line);
+  void (*readStep)(HtmlReadStep step);  // nothing by default: timings watch it
 };
 extern HtmlHooks g_htmlHooks;
 extern const HtmlHooks kDefaultHtmlHooks;

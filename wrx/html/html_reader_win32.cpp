@@ -4,6 +4,7 @@
 #include "wrx/html/html.h"
 #include "core/text1252.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -48,6 +49,73 @@ struct FieldWindow {
   HWND window = nullptr;
 };
 
+struct FontKey {
+  int style;
+  DWORD extra;
+  COLORREF colour;
+  bool distinct;
+};
+
+uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x9E3779B97F4A7C15ull; }
+
+uint64_t HashOf(const FontKey& k) {
+  return Mix(Mix(Mix(uint64_t(k.style) << 1 | k.distinct, k.extra), k.colour), 0);
+}
+
+bool operator==(const FontKey& a, const FontKey& b) {
+  return a.style == b.style && a.extra == b.extra && a.colour == b.colour && a.distinct == b.distinct;
+}
+
+uint64_t HashOf(const html::ParaWords& p) {
+  uint64_t h = 0;
+  for (const int v : {p.spaceBefore, p.spaceAfter, p.lineSpacing, p.leftIndent, p.firstIndent, p.rightIndent, p.shading})
+    h = Mix(h, uint32_t(v));
+  return Mix(Mix(Mix(h, p.flags), p.placement), p.kind);
+}
+
+bool operator==(const html::ParaWords& a, const html::ParaWords& b) {
+  return a.spaceBefore == b.spaceBefore && a.spaceAfter == b.spaceAfter && a.lineSpacing == b.lineSpacing &&
+         a.leftIndent == b.leftIndent && a.firstIndent == b.firstIndent && a.rightIndent == b.rightIndent &&
+         a.shading == b.shading && a.flags == b.flags && a.placement == b.placement && a.kind == b.kind;
+}
+
+// Formats met during a read and the ids the control gave them, found by
+// hash: a page's every run asks, so a list would be searched run by run.
+// Holds 64 at most (a page of more formats asks the control for the rest).
+template <typename Key>
+class FormatTable {
+ public:
+  void clear() {
+    for (Slot& s : slots_) s.used = false;
+    count_ = 0;
+  }
+  // The id stored for `key`, or -1.
+  int Find(const Key& key) const {
+    for (size_t i = HashOf(key) >> 57;; i = (i + 1) % kSlots) {
+      const Slot& s = slots_[i];
+      if (!s.used) return -1;
+      if (s.key == key) return s.id;
+    }
+  }
+  void Add(const Key& key, int id) {
+    if (count_ >= kSlots / 2) return;
+    size_t i = HashOf(key) >> 57;
+    while (slots_[i].used) i = (i + 1) % kSlots;
+    slots_[i] = {key, id, true};
+    ++count_;
+  }
+
+ private:
+  static constexpr size_t kSlots = 128;  // the hash's top seven bits
+  struct Slot {
+    Key key;
+    int id;
+    bool used;
+  };
+  Slot slots_[kSlots] = {};
+  size_t count_ = 0;
+};
+
 struct HtmlBlock {
   HtmlStyle styles[20];
   HWND host = nullptr, control = nullptr;
@@ -61,21 +129,10 @@ struct HtmlBlock {
   int nextControlId = 2000;
   WrxNotifyProc callback = nullptr;
   bool readComplete = false;
-  // The last fonts and paragraph records asked for, so a run in a format met
+  // The fonts and paragraph records asked for, so a run in a format met
   // before costs no search of the control's tables.
-  struct FontKey {
-    int style;
-    DWORD extra;
-    COLORREF colour;
-    bool distinct;
-    int id;
-  };
-  std::vector<FontKey> fontCache;
-  struct ParaKey {
-    html::ParaWords words;
-    int id;
-  };
-  std::vector<ParaKey> paraCache;
+  FormatTable<FontKey> fontCache;
+  FormatTable<html::ParaWords> paraCache;
 };
 
 struct ProcessState {
@@ -140,26 +197,21 @@ int StyleFontUncached(HtmlBlock& b, int n, DWORD extra, COLORREF colour, bool di
 int StyleFont(HtmlBlock& b, int n, DWORD extra, COLORREF colour, bool distinct) {
   if (n < 0 || n > 19) n = 0;
   if (colour == html::kStyleColour) colour = b.styles[n].textColor;
-  for (const HtmlBlock::FontKey& k : b.fontCache)
-    if (k.style == n && k.extra == extra && k.colour == colour && k.distinct == distinct) return k.id;
+  const FontKey key{n, extra, colour, distinct};
+  const int known = b.fontCache.Find(key);
+  if (known >= 0) return known;
   const int id = StyleFontUncached(b, n, extra, colour, distinct);
-  if (id > 0 && b.fontCache.size() < 64) b.fontCache.push_back({n, extra, colour, distinct, id});
+  if (id > 0) b.fontCache.Add(key, id);
   return id;
 }
 
-int SameWords(const html::ParaWords& a, const html::ParaWords& b) {
-  return a.spaceBefore == b.spaceBefore && a.spaceAfter == b.spaceAfter && a.lineSpacing == b.lineSpacing &&
-         a.leftIndent == b.leftIndent && a.firstIndent == b.firstIndent && a.rightIndent == b.rightIndent &&
-         a.shading == b.shading && a.flags == b.flags && a.placement == b.placement && a.kind == b.kind;
-}
-
 int ParagraphFor(HtmlBlock& b, const html::ParaWords& p) {
-  for (const HtmlBlock::ParaKey& k : b.paraCache)
-    if (SameWords(k.words, p)) return k.id;
+  const int known = b.paraCache.Find(p);
+  if (known >= 0) return known;
   int id = SetWrxParaFmt(b.control, -1, 1, p.leftIndent, p.rightIndent, p.firstIndent, 0, 0, int(p.kind), p.shading,
                          int(p.placement), p.spaceBefore, p.spaceAfter, p.lineSpacing, int(p.flags));
   if (id < 0) id = 0;
-  if (id > 0 && b.paraCache.size() < 64) b.paraCache.push_back({p, id});
+  if (id > 0) b.paraCache.Add(p, id);
   return id;
 }
 
@@ -185,6 +237,14 @@ bool ReadInput(int fromMemory, const char* fileName, HGLOBAL memory, long size, 
   StrUpper1252(&path[0]);
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
+  // Read straight into a buffer of the file's size: growing it block by
+  // block copied the page over and over into fresh memory.
+  long known = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+  if (known < 0 || std::fseek(f, 0, SEEK_SET) != 0) known = 0;
+  bytes.resize(size_t(known) < kMaxInputBytes ? size_t(known) : kMaxInputBytes);
+  const size_t have = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
+  bytes.resize(have);
+  // A file that grew meanwhile (or whose size was not told) is read on.
   uint8_t block[65536];
   size_t got;
   while (bytes.size() < kMaxInputBytes && (got = std::fread(block, 1, sizeof block, f)) > 0)
@@ -365,8 +425,11 @@ struct ReadContext {
 constexpr size_t kRunBatchBytes = 32 * 1024;
 
 bool FlushRuns(ReadContext& c) {
-  if (!c.runs.empty() && !c.failed)
+  if (!c.runs.empty() && !c.failed) {
+    g_htmlHooks.readStep(HTML_STEP_STORE_BEGINS);
     c.failed = !AppendWrxRuns(c.block->control, c.text.data(), c.runs.data(), int(c.runs.size()));
+    g_htmlHooks.readStep(HTML_STEP_STORE_ENDS);
+  }
   c.text.clear();
   c.runs.clear();
   return !c.failed;
@@ -431,6 +494,8 @@ void DefaultErrorBox(const char* text, const char* caption) {
   // The control's own box procedure (tests and the program install theirs).
   g_wrxHooks.messageBox(nullptr, text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
+
+void NoReadStep(HtmlReadStep) {}
 
 void DefaultDebugLine(const char* line) {
   // The control's own default writes to a "DBWin" window; the reader's goes
@@ -551,7 +616,7 @@ LRESULT LinkClicked(HtmlBlock& b, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-const HtmlHooks kDefaultHtmlHooks = {DefaultErrorBox, DefaultDebugLine};
+const HtmlHooks kDefaultHtmlHooks = {DefaultErrorBox, DefaultDebugLine, NoReadStep};
 HtmlHooks g_htmlHooks = kDefaultHtmlHooks;
 
 int __stdcall HtmlInit(HINSTANCE instance) {
@@ -764,10 +829,13 @@ int __stdcall HtmlRead(HWND control, int source, const char* fileName, HGLOBAL m
     ReadContext context{b, {}, {}, false};
     context.text.reserve(kRunBatchBytes + html::kMaxPendingText + 2048);
     const html::HtmlOutput out = {&context, OutText, OutHostText, OutPicture, OutBackground, OutField, OutResetField};
+    g_htmlHooks.readStep(HTML_STEP_PASS_BEGINS);
     const html::ReadResult result = html::HtmlParse(bytes.data(), bytes.size(), out, settings, b->forms);
     FlushRuns(context);
     b->readComplete = true;
+    g_htmlHooks.readStep(HTML_STEP_WRAP_BEGINS);
     WrxRepaginate(control, 0);
+    g_htmlHooks.readStep(HTML_STEP_WRAP_ENDS);
     if (anchor && *anchor) HtmlJumpToAnchor(control, anchor);
     SetWrxModify(control, 0);
     InvalidateRect(control, nullptr, TRUE);

@@ -422,7 +422,8 @@ std::string LineSnapshot(WrxWindow* w, int32_t i) {
     out << " info " << info->flags << ' ' << info->tabCount << ' ' << info->justifyExtra << ' '
         << info->justifyRemainder << ' ' << info->justifySpaces << ' ' << info->justifySpacesBeforeTab << ' '
         << info->gapColumn << " tabs";
-    for (int32_t t : info->tabWidths) out << ' ' << t;
+    // A line holds the widths of its own tabs only.
+    for (int32_t k = 0; k < info->tabCount && k < 20; ++k) out << ' ' << info->tabWidths[k];
     out << " boxes";
     for (int32_t k = 0; info->charFlags && k < info->charFlagCount; ++k) out << ' ' << int(info->charFlags[k]);
   }
