@@ -34,6 +34,7 @@
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/wrx.h"
@@ -505,12 +506,9 @@ class LinksProgram : public ::testing::Test {
         "A tool: FILE://\"" + testwin::WindowsPath(data_) + "launcher.exe\"\r\n"
         "Keys: FILE://\"" + testwin::WindowsPath(data_) + "replay.kbd\"\r\n";
     const std::string text = ">>>quorl:mail/demo 3 erin(" + std::to_string(body.size()) + ") 01Dec26 10:00\r\n" + body + "\r\n";
-    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
-    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "others.tmp", text));
-    ASSERT_TRUE(QueueImport("quorl", (data_ + "others.tmp").c_str(), "messages", 0));
-    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + data_ + "\"");
-    ASSERT_TRUE(exit.started) << exit.error;
-    g_app.dataDir[0] = 0;
+    const std::string imported =
+        framescript::ImportIntoDemo(IMPORT32_EXE, data_, "quorl", "others.tmp", text);
+    ASSERT_TRUE(imported.empty()) << imported;
   }
   void TearDown() override {
     g_subscribeOps.QueueFileDownload = kDefaultSubscribeOps.QueueFileDownload;

@@ -29,6 +29,7 @@
 #include "msgbase/topic_open.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/wrx.h"
@@ -290,13 +291,9 @@ class PicturesProgram : public ::testing::Test {
     ASSERT_TRUE(CopyFileA(testwin::WindowsPath(GIF2BMP_EXE).c_str(),
                           (framescript::TestProgramDirectory() + "gif2bmp.exe").c_str(), FALSE));
     // The mail of pictures joins the demo's mail as its fourth message.
-    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
-    const std::string text = PicturesMail();
-    testfs::WriteWholeFile(data_ + "pictures.tmp", text);
-    ASSERT_TRUE(QueueImport("local", (data_ + "pictures.tmp").c_str(), "messages", 0));
-    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + data_ + "\"");
-    ASSERT_TRUE(exit.started) << exit.error;
-    g_app.dataDir[0] = 0;
+    const std::string imported =
+        framescript::ImportIntoDemo(IMPORT32_EXE, data_, "local", "pictures.tmp", PicturesMail());
+    ASSERT_TRUE(imported.empty()) << imported;
     // A bitmap of the user's beside the JPEG of the same stem.
     testfs::WriteWholeFile(data_ + "photo.bmp", "the user's own bitmap");
   }

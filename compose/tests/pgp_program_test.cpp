@@ -35,6 +35,7 @@
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/wrx.h"
@@ -409,12 +410,9 @@ class PgpProgram : public ::testing::Test {
                                        "5E6F7A8B 512 1997/03/04 bobkey Bob <bob@example.com>\r\n"));
     ASSERT_TRUE(testfs::WriteWholeFile(g_pgpDir + "secring.pgp", std::string("1A2B3C4D ") + kPhrase + "\r\n"));
     // The PGP mails join the demo's mail as its fourth to sixth messages.
-    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
-    testfs::WriteWholeFile(data_ + "pgp.tmp", PgpMails());
-    ASSERT_TRUE(QueueImport("local", (data_ + "pgp.tmp").c_str(), "messages", 0));
-    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + data_ + "\"");
-    ASSERT_TRUE(exit.started) << exit.error;
-    g_app.dataDir[0] = 0;
+    const std::string imported =
+        framescript::ImportIntoDemo(IMPORT32_EXE, data_, "local", "pgp.tmp", PgpMails());
+    ASSERT_TRUE(imported.empty()) << imported;
     g_log = data_ + "pgp.log";
     SetEnvironmentVariableA("PELMORA_PGP_LOG", g_log.c_str());
   }
