@@ -26,6 +26,7 @@
 #include "msgbase/records.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/frame_steps.h"
@@ -270,21 +271,18 @@ std::string BigMail(long number, const char* subject) {
          ") 01Dec26 10:00\r\n" + body + "\r\n";
 }
 
-class ForwardCutProgram : public ::testing::Test {
+class ForwardCutProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     const std::string imported =
         framescript::ImportIntoDemo(IMPORT32_EXE, data_, "local", "big.tmp", BigMail(4, "First big mail") + BigMail(5, "Second big mail"));
     ASSERT_TRUE(imported.empty()) << imported;
   }
   void TearDown() override {
     g_messageClipboardHooks = kDefaultMessageClipboardHooks;
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
+    DemoTest::TearDown();
   }
-  std::string data_;
 };
 
 TEST_F(ForwardCutProgram, MarkAsReadForwardAndCutOnTheSelection) {

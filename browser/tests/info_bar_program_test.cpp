@@ -29,6 +29,7 @@
 #include "msgbase/import_queue.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
@@ -378,11 +379,10 @@ std::string Mail(long number, const std::string& author, const std::string& date
   return head + "\r\n" + body + "\r\n";
 }
 
-class InfoBarProgram : public ::testing::Test {
+class InfoBarProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     g_data = data_;
     const std::string mails =
         Mail(kLongMail, "frank", "01Dec26 10:00", 0,
@@ -398,10 +398,8 @@ class InfoBarProgram : public ::testing::Test {
   }
   void TearDown() override {
     testwin::ClearDialogDrivers();
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
+    DemoTest::TearDown();
   }
-  std::string data_;
 };
 
 TEST_F(InfoBarProgram, TheBarFollowsTheOptionsAndTheBrowserKeepsItsPlace) {

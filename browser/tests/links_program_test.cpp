@@ -31,6 +31,7 @@
 #include "msgbase/topic_open.h"
 #include "resources/browser_ids.h"
 #include "resources/subscribe_ids.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
@@ -451,11 +452,10 @@ void LinksScript() {
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
-class LinksProgram : public ::testing::Test {
+class LinksProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     std::remove((framescript::TestProgramDirectory() + "browser.log").c_str());
     // Web addresses open in our stand-in browser; what was there comes back after.
     const std::string browser = framescript::TestProgramDirectory() + "webbrowse.exe";
@@ -527,10 +527,8 @@ class LinksProgram : public ::testing::Test {
                             "PelmoraTestPrintable\\shell", "PelmoraTestPrintable", ".pmtdoc"})
       RegDeleteKeyA(HKEY_CLASSES_ROOT, key);
     testwin::ClearDialogDrivers();
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
+    DemoTest::TearDown();
   }
-  std::string data_;
   bool hadCommand_ = false, hadHtml_ = false;
   std::string oldHtml_;
   std::string oldCommand_;

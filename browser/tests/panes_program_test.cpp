@@ -39,6 +39,7 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "subscribe/folder_info.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
@@ -455,11 +456,10 @@ std::string LongMail() {
          ") 01Dec26 10:00\r\n" + body + "\r\n";
 }
 
-class PanesProgram : public ::testing::Test {
+class PanesProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     g_data = data_;
     g_boxes.clear();
     const std::string imported =
@@ -468,10 +468,8 @@ class PanesProgram : public ::testing::Test {
   }
   void TearDown() override {
     testwin::ClearDialogDrivers();
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
+    DemoTest::TearDown();
   }
-  std::string data_;
 };
 
 TEST_F(PanesProgram, KeysClicksMenusLinksAndTheMessageBaseWindow) {

@@ -27,6 +27,7 @@
 #include "core/user_settings.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/topic_open.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/frame_steps.h"
@@ -282,11 +283,10 @@ void PicturesScript() {
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
-class PicturesProgram : public ::testing::Test {
+class PicturesProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     g_data = data_;
     ASSERT_TRUE(CopyFileA(testwin::WindowsPath(GIF2BMP_EXE).c_str(),
                           (framescript::TestProgramDirectory() + "gif2bmp.exe").c_str(), FALSE));
@@ -297,11 +297,6 @@ class PicturesProgram : public ::testing::Test {
     // A bitmap of the user's beside the JPEG of the same stem.
     testfs::WriteWholeFile(data_ + "photo.bmp", "the user's own bitmap");
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
-  }
-  std::string data_;
 };
 
 TEST_F(PicturesProgram, PicturesConvertersAndShortcutsInTheView) {

@@ -29,6 +29,7 @@
 #include "resources/command_ids.h"
 #include "resources/options_ids.h"
 #include "resources/wrx_ids.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
@@ -295,21 +296,18 @@ std::string HtmlMail() {
          ") 01Dec26 10:00\r\n" + body + "\r\n";
 }
 
-class HtmlViewProgram : public ::testing::Test {
+class HtmlViewProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     const std::string imported =
         framescript::ImportIntoDemo(IMPORT32_EXE, data_, "local", "html.tmp", HtmlMail());
     ASSERT_TRUE(imported.empty()) << imported;
   }
   void TearDown() override {
     testwin::ClearDialogDrivers();
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
+    DemoTest::TearDown();
   }
-  std::string data_;
 };
 
 TEST_F(HtmlViewProgram, TheViewsFontsColoursPointerAndKeys) {

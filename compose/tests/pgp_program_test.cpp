@@ -32,6 +32,7 @@
 #include "shell/frame.h"
 #include "shell/options_model.h"
 #include "shell/postits.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
@@ -396,11 +397,10 @@ void Script() {
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
-class PgpProgram : public ::testing::Test {
+class PgpProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     g_pgpDir = data_ + "pgp tools\\";
     std::filesystem::create_directories(g_pgpDir);
     ASSERT_TRUE(CopyFileA(PGP_EXE, (g_pgpDir + "pgp.exe").c_str(), FALSE));
@@ -418,10 +418,8 @@ class PgpProgram : public ::testing::Test {
   }
   void TearDown() override {
     SetEnvironmentVariableA("PELMORA_PGP_LOG", nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
+    DemoTest::TearDown();
   }
-  std::string data_;
 };
 
 TEST_F(PgpProgram, EditorActionsAndDecodingInTheView) {
