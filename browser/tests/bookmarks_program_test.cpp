@@ -20,6 +20,7 @@
 #include "resources/browser_ids.h"
 #include "tests/support/demo.h"
 #include "tests/support/files.h"
+#include "tests/support/mbw_rows.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
@@ -167,27 +168,7 @@ class BookmarksProgram : public ::testing::Test {
 
   // The MessageBase window's rows, from the folder list in the program's
   // order: a service row, a conference row, then the topic rows.
-  std::vector<std::string> MbwRows() {
-    std::vector<std::string> rows;
-    InitDefaults();
-    lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);
-    if (rdconf(0) != 1) return rows;
-    std::string service = "~", conference = "~";
-    for (int i = 0; i < Conferences.Count(); ++i) {
-      auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
-      if (!rec || (rec->flags & CONF_RESIGNED)) continue;
-      char full[120];
-      MbwFullName(rec->name, full, sizeof full);
-      std::string name = Lower(full), key = name.substr(0, name.find(':'));
-      if (name.compare(0, service.size(), service) != 0) rows.push_back("");
-      if (name.compare(0, conference.size(), conference) != 0) rows.push_back("");
-      if (key != "caucus" && key != "bix") rows.push_back(name);
-      service = key + ":";
-      conference = name.substr(0, name.find('/') + 1);
-    }
-    Conferences.SetSize(0);
-    return rows;
-  }
+  std::vector<std::string> MbwRows() { return testdemo::MessageBaseRows(data_); }
 
   std::string InfoBar() { return TextOf(testwin::VisibleDescendant(Child("Lindle Cask"), "Cask Reserve")); }
   // The number of the message the browser shows, from its information bar.
@@ -392,6 +373,16 @@ class BookmarksProgram : public ::testing::Test {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
   }
   bool Checked(HWND dialog, int id) { return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  // Find from the menu, with the text to find and the entry of its "where" list
+  // chosen; the dialog, or 0.
+  HWND OpenFind(const char* text, int where) {
+    Command(kFind);
+    HWND dialog = testwin::WaitForProcessDialog(run_.id(), "Find");
+    if (!dialog) return nullptr;
+    SetWindowTextA(GetDlgItem(dialog, 4152), text);
+    Choose(dialog, 14400, where);
+    return dialog;
+  }
 
   // Waits for the progress window of a search to come and go, saving a picture
   // of it when it is caught while the search runs.
@@ -601,11 +592,8 @@ TEST_F(BookmarksProgram, FindFillsASetFromAllFoldersAndGoesToMatchesInAFolder) {
   // Goto mode in a news folder: "pointers" is in messages 1 and 2 of three.
   ASSERT_TRUE(OpenFolderNamed("lang.c")) << seen_;
   ASSERT_TRUE(MoveTo(1)) << Printable(InfoBar());
-  Command(kFind);
-  dialog = testwin::WaitForProcessDialog(run_.id(), "Find");
+  dialog = OpenFind("pointers", 0);
   ASSERT_TRUE(dialog);
-  SetWindowTextA(GetDlgItem(dialog, 4152), "pointers");
-  Choose(dialog, 14400, 0);
   Click(dialog, 14403);
   Click(dialog, 4388);
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 4387)));
@@ -677,11 +665,8 @@ TEST_F(BookmarksProgram, FindCancelledFromItsProgressWindowStopsTheSearch) {
   ASSERT_TRUE(FrameTakesCommands());
   // Find over all folders into set 6, the manager not opened.
   auto find = [&] {
-    Command(kFind);
-    HWND dialog = testwin::WaitForProcessDialog(run_.id(), "Find");
+    HWND dialog = OpenFind("needle", 2);  // All Folders
     if (!dialog) return false;
-    SetWindowTextA(GetDlgItem(dialog, 4152), "needle");
-    Choose(dialog, 14400, 2);  // All Folders
     Choose(dialog, 14405, 5);  // "Bookmark Set 6"
     if (Checked(dialog, 14752)) Click(dialog, 14752);
     Click(dialog, IDOK);
@@ -729,11 +714,8 @@ TEST_F(BookmarksProgram, DeleteAllIgnoredMarksTheIgnoredThreads) {
   ASSERT_TRUE(FrameTakesCommands());
   Command(kDeleteAllIgnored);
   ASSERT_TRUE(AnswerBox("Mark all ignored messages for deleting ?", "&Yes"));
-  Command(kFind);
-  HWND dialog = testwin::WaitForProcessDialog(run_.id(), "Find");
+  HWND dialog = OpenFind("", 2);
   ASSERT_TRUE(dialog);
-  SetWindowTextA(GetDlgItem(dialog, 4152), "");
-  Choose(dialog, 14400, 2);
   Choose(dialog, 14405, 3);  // "Bookmark Set 4"
   SendMessageA(GetDlgItem(dialog, 14413), CB_SETCURSEL, 4, 0);  // Deleted Messages
   Click(dialog, IDOK);
@@ -1268,11 +1250,8 @@ TEST_F(BookmarksProgram, TheManagerFollowsTheSetCommandsAndMarksItsSetWithOnTop)
   // and none once the lock is removed. Without On Top the window the user
   // came from is active after the marking.
   auto findLocked = [&](int setEntry) {
-    Command(kFind);
-    HWND dialog = testwin::WaitForProcessDialog(run_.id(), "Find");
+    HWND dialog = OpenFind("", 2);
     if (!dialog) return false;
-    SetWindowTextA(GetDlgItem(dialog, 4152), "");
-    Choose(dialog, 14400, 2);
     Choose(dialog, 14405, setEntry);
     SendMessageA(GetDlgItem(dialog, 14413), CB_SETCURSEL, 6, 0);  // Locked Unread Messages
     Click(dialog, IDOK);
@@ -1498,11 +1477,8 @@ TEST_F(BookmarksProgram, FindFillsASetFromTheSelectedFolderAndGoesUpInAFolder) {
   ASSERT_GE(help, 0);
   ASSERT_TRUE(SelectRow(help));
   ASSERT_TRUE(Activate(Child("Old Harl")));  // a click may have opened the folder too
-  Command(kFind);
-  HWND dialog = testwin::WaitForProcessDialog(run_.id(), "Find");
+  HWND dialog = OpenFind("prune", 1);        // Selected Folder(s)
   ASSERT_TRUE(dialog);
-  SetWindowTextA(GetDlgItem(dialog, 4152), "prune");
-  Choose(dialog, 14400, 1);  // Selected Folder(s)
   Choose(dialog, 14405, 5);  // "Bookmark Set 6"
   if (IsWindowEnabled(GetDlgItem(dialog, 14752)) && Checked(dialog, 14752)) Click(dialog, 14752);
   Click(dialog, IDOK);
@@ -1513,11 +1489,8 @@ TEST_F(BookmarksProgram, FindFillsASetFromTheSelectedFolderAndGoesUpInAFolder) {
   // "pointers" is in messages 1 and 2 of the three of lang.c.
   ASSERT_TRUE(OpenFolderNamed("lang.c")) << seen_;
   ASSERT_TRUE(MoveTo(3)) << Printable(InfoBar());
-  Command(kFind);
-  dialog = testwin::WaitForProcessDialog(run_.id(), "Find");
+  dialog = OpenFind("pointers", 0);
   ASSERT_TRUE(dialog);
-  SetWindowTextA(GetDlgItem(dialog, 4152), "pointers");
-  Choose(dialog, 14400, 0);
   Click(dialog, 14403);
   Click(dialog, 4387);  // Up
   Click(dialog, IDOK);

@@ -26,8 +26,10 @@
 #include "msgbase/records.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/wrx.h"
@@ -35,6 +37,7 @@
 namespace {
 
 using framescript::AnswerStartupBox;
+using framescript::OpenFolder;
 using framescript::Turns;
 using framescript::TurnUntil;
 
@@ -85,13 +88,6 @@ void HoldControl(bool down) {
   SetKeyboardState(keys);
 }
 
-void OpenFolder(const char* name) {
-  SwitchTopic(name);
-  ASSERT_TRUE(TurnUntil([&] { return g_browser.open && g_browser.list && lstrcmpiA(g_topic.openName, name) == 0; },
-                        30000))
-      << name;
-  Turns(5);
-}
 void Order(int command, int rows) {
   PostMessageA(g_shell.frame, WM_COMMAND, command, 0);
   ASSERT_TRUE(TurnUntil([&] { return List(kVlbRowCount) == rows; }, 10000)) << List(kVlbRowCount) << " rows";
@@ -275,24 +271,18 @@ std::string BigMail(long number, const char* subject) {
          ") 01Dec26 10:00\r\n" + body + "\r\n";
 }
 
-class ForwardCutProgram : public ::testing::Test {
+class ForwardCutProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
-    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
-    testfs::WriteWholeFile(data_ + "big.tmp", BigMail(4, "First big mail") + BigMail(5, "Second big mail"));
-    ASSERT_TRUE(QueueImport("local", (data_ + "big.tmp").c_str(), "messages", 0));
-    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + data_ + "\"");
-    ASSERT_TRUE(exit.started) << exit.error;
-    g_app.dataDir[0] = 0;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
+    const std::string imported =
+        framescript::ImportIntoDemo(IMPORT32_EXE, data_, "local", "big.tmp", BigMail(4, "First big mail") + BigMail(5, "Second big mail"));
+    ASSERT_TRUE(imported.empty()) << imported;
   }
   void TearDown() override {
     g_messageClipboardHooks = kDefaultMessageClipboardHooks;
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
+    DemoTest::TearDown();
   }
-  std::string data_;
 };
 
 TEST_F(ForwardCutProgram, MarkAsReadForwardAndCutOnTheSelection) {

@@ -29,9 +29,11 @@
 #include "msgbase/import_queue.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/wrx.h"
@@ -377,33 +379,27 @@ std::string Mail(long number, const std::string& author, const std::string& date
   return head + "\r\n" + body + "\r\n";
 }
 
-class InfoBarProgram : public ::testing::Test {
+class InfoBarProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     g_data = data_;
-    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
     const std::string mails =
         Mail(kLongMail, "frank", "01Dec26 10:00", 0,
              "From: frank@example.org\r\nTo: demo@example.org\r\nSubject: Notes to read\r\n", 150) +
         Mail(kReply, kImportedAuthor, "02Dec26 11:30", kLongMail,
              "From: " + kImportedAuthor + "\r\nTo: demo@example.org\r\nSubject: " + kImportedSubject + "\r\n", 3);
-    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "long.tmp", mails));
-    ASSERT_TRUE(QueueImport("local", (data_ + "long.tmp").c_str(), "messages", 0));
-    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + data_ + "\"");
-    ASSERT_TRUE(exit.started) << exit.error;
-    g_app.dataDir[0] = 0;
+    const std::string imported =
+        framescript::ImportIntoDemo(IMPORT32_EXE, data_, "local", "long.tmp", mails);
+    ASSERT_TRUE(imported.empty()) << imported;
     // The user's settings: the thread list alone, and the old view.
     ASSERT_TRUE(WritePrivateProfileStringA("Main", "ZoomMode", "1", (data_ + "demo.ini").c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("Main", "Old MVW", "YES", (data_ + "demo.ini").c_str()));
   }
   void TearDown() override {
     testwin::ClearDialogDrivers();
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
+    DemoTest::TearDown();
   }
-  std::string data_;
 };
 
 TEST_F(InfoBarProgram, TheBarFollowsTheOptionsAndTheBrowserKeepsItsPlace) {

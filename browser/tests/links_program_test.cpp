@@ -31,9 +31,11 @@
 #include "msgbase/topic_open.h"
 #include "resources/browser_ids.h"
 #include "resources/subscribe_ids.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/wrx.h"
@@ -450,11 +452,10 @@ void LinksScript() {
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
-class LinksProgram : public ::testing::Test {
+class LinksProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     std::remove((framescript::TestProgramDirectory() + "browser.log").c_str());
     // Web addresses open in our stand-in browser; what was there comes back after.
     const std::string browser = framescript::TestProgramDirectory() + "webbrowse.exe";
@@ -505,12 +506,9 @@ class LinksProgram : public ::testing::Test {
         "A tool: FILE://\"" + testwin::WindowsPath(data_) + "launcher.exe\"\r\n"
         "Keys: FILE://\"" + testwin::WindowsPath(data_) + "replay.kbd\"\r\n";
     const std::string text = ">>>quorl:mail/demo 3 erin(" + std::to_string(body.size()) + ") 01Dec26 10:00\r\n" + body + "\r\n";
-    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
-    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "others.tmp", text));
-    ASSERT_TRUE(QueueImport("quorl", (data_ + "others.tmp").c_str(), "messages", 0));
-    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + data_ + "\"");
-    ASSERT_TRUE(exit.started) << exit.error;
-    g_app.dataDir[0] = 0;
+    const std::string imported =
+        framescript::ImportIntoDemo(IMPORT32_EXE, data_, "quorl", "others.tmp", text);
+    ASSERT_TRUE(imported.empty()) << imported;
   }
   void TearDown() override {
     g_subscribeOps.QueueFileDownload = kDefaultSubscribeOps.QueueFileDownload;
@@ -529,10 +527,8 @@ class LinksProgram : public ::testing::Test {
                             "PelmoraTestPrintable\\shell", "PelmoraTestPrintable", ".pmtdoc"})
       RegDeleteKeyA(HKEY_CLASSES_ROOT, key);
     testwin::ClearDialogDrivers();
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
+    DemoTest::TearDown();
   }
-  std::string data_;
   bool hadCommand_ = false, hadHtml_ = false;
   std::string oldHtml_;
   std::string oldCommand_;

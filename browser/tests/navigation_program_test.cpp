@@ -22,6 +22,7 @@
 #include "core/ui_seams.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/window_fixture.h"
@@ -167,18 +168,12 @@ void Script() {
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
-class NavigationProgram : public ::testing::Test {
+class NavigationProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "security.ww", "demo 0x1FFFF\r\nsched 0x1\r\ndefault 0x10020\r\n"));
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
-  }
-  std::string data_;
 };
 
 TEST_F(NavigationProgram, BackWalksTheMessagesShownAndCtrlZReachesOneCommand) {

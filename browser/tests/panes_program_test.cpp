@@ -39,9 +39,11 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "subscribe/folder_info.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/wrx.h"
@@ -49,6 +51,7 @@
 namespace {
 
 using framescript::AnswerStartupBox;
+using framescript::OpenFolder;
 using framescript::Turns;
 using framescript::TurnUntil;
 
@@ -84,13 +87,6 @@ void Click(int row, int x) {
   Turns(3);
 }
 
-void OpenFolder(const char* name) {
-  SwitchTopic(name);
-  ASSERT_TRUE(TurnUntil([&] { return g_browser.open && g_browser.list && lstrcmpiA(g_topic.openName, name) == 0; },
-                        30000))
-      << name;
-  Turns(5);
-}
 void Order(int command, int rows) {
   PostMessageA(g_shell.frame, WM_COMMAND, command, 0);
   ASSERT_TRUE(TurnUntil([&] { return List(kVlbRowCount) == rows; }, 10000)) << List(kVlbRowCount) << " rows";
@@ -460,26 +456,20 @@ std::string LongMail() {
          ") 01Dec26 10:00\r\n" + body + "\r\n";
 }
 
-class PanesProgram : public ::testing::Test {
+class PanesProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     g_data = data_;
     g_boxes.clear();
-    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
-    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "long.tmp", LongMail()));
-    ASSERT_TRUE(QueueImport("local", (data_ + "long.tmp").c_str(), "messages", 0));
-    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + data_ + "\"");
-    ASSERT_TRUE(exit.started) << exit.error;
-    g_app.dataDir[0] = 0;
+    const std::string imported =
+        framescript::ImportIntoDemo(IMPORT32_EXE, data_, "local", "long.tmp", LongMail());
+    ASSERT_TRUE(imported.empty()) << imported;
   }
   void TearDown() override {
     testwin::ClearDialogDrivers();
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
+    DemoTest::TearDown();
   }
-  std::string data_;
 };
 
 TEST_F(PanesProgram, KeysClicksMenusLinksAndTheMessageBaseWindow) {

@@ -27,8 +27,10 @@
 #include "core/user_settings.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/topic_open.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/wrx.h"
@@ -281,30 +283,20 @@ void PicturesScript() {
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
-class PicturesProgram : public ::testing::Test {
+class PicturesProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     g_data = data_;
     ASSERT_TRUE(CopyFileA(testwin::WindowsPath(GIF2BMP_EXE).c_str(),
                           (framescript::TestProgramDirectory() + "gif2bmp.exe").c_str(), FALSE));
     // The mail of pictures joins the demo's mail as its fourth message.
-    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
-    const std::string text = PicturesMail();
-    testfs::WriteWholeFile(data_ + "pictures.tmp", text);
-    ASSERT_TRUE(QueueImport("local", (data_ + "pictures.tmp").c_str(), "messages", 0));
-    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + data_ + "\"");
-    ASSERT_TRUE(exit.started) << exit.error;
-    g_app.dataDir[0] = 0;
+    const std::string imported =
+        framescript::ImportIntoDemo(IMPORT32_EXE, data_, "local", "pictures.tmp", PicturesMail());
+    ASSERT_TRUE(imported.empty()) << imported;
     // A bitmap of the user's beside the JPEG of the same stem.
     testfs::WriteWholeFile(data_ + "photo.bmp", "the user's own bitmap");
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
-  }
-  std::string data_;
 };
 
 TEST_F(PicturesProgram, PicturesConvertersAndShortcutsInTheView) {

@@ -97,6 +97,8 @@ std::string TextOf(HWND window) {
   return text;
 }
 
+BOOL CALLBACK FindMultiLineEdit(HWND window, LPARAM found);
+
 class PrintProgram : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -124,6 +126,22 @@ class PrintProgram : public ::testing::Test {
     if (at == std::string::npos) return 0;
     at = bar.find_first_of("0123456789", at);
     return at == std::string::npos ? 0 : std::atol(bar.c_str() + at);
+  }
+
+  // A new mail message's editor, once it shows: its body, the multi-line
+  // field, or 0.
+  HWND NewMailBody() {
+    PostMessageA(frame_, WM_COMMAND, 1168, 0);  // a new mail message
+    HWND client = FindWindowExA(frame_, nullptr, "MDIClient", nullptr);
+    HWND editor = nullptr;
+    if (!WaitFor([&] { return (editor = FindWindowExA(client, nullptr, "Bramblewick", nullptr)) != nullptr; }))
+      return nullptr;
+    HWND body = nullptr;
+    WaitFor([&] {
+      EnumChildWindows(editor, FindMultiLineEdit, reinterpret_cast<LPARAM>(&body));
+      return body != nullptr;
+    });
+    return body;
   }
 
   testfs::TempDir dir_;
@@ -315,16 +333,8 @@ TEST_F(PrintProgram, PrintInAnEditorPrintsItsMessageAsReviewed) {
   ASSERT_NE(Start(), nullptr);
   ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
   WaitForInputIdle(run_.handle(), 5000);
-  PostMessageA(frame_, WM_COMMAND, 1168, 0);  // a new mail message
-  HWND client = FindWindowExA(frame_, nullptr, "MDIClient", nullptr);
-  HWND editor = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (editor = FindWindowExA(client, nullptr, "Bramblewick", nullptr)) != nullptr; }));
-  // The body: the editor's multi-line field.
-  HWND body = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    EnumChildWindows(editor, FindMultiLineEdit, reinterpret_cast<LPARAM>(&body));
-    return body != nullptr;
-  }));
+  HWND body = NewMailBody();
+  ASSERT_TRUE(body) << "a new mail message's editor with its body";
   SendMessageA(body, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Printed straight from the editor."));
   const std::set<std::string> before = testpdf::Pdfs();
   PostMessageA(frame_, WM_COMMAND, kPrint, 0);
@@ -412,15 +422,8 @@ TEST_F(PrintProgram, PrintInTheEditorAfterTheBrowserKeepsLinksAndLeavesNoWindow)
   PostMessageA(frame_, WM_COMMAND, kPrint, 0);
   ASSERT_FALSE(testpdf::WaitForNewPdf(before).empty()) << "no PDF from the queue";
   WaitForInputIdle(run_.handle(), 5000);
-  PostMessageA(frame_, WM_COMMAND, 1168, 0);  // a new mail message
-  HWND client = FindWindowExA(frame_, nullptr, "MDIClient", nullptr);
-  HWND editor = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (editor = FindWindowExA(client, nullptr, "Bramblewick", nullptr)) != nullptr; }));
-  HWND body = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    EnumChildWindows(editor, FindMultiLineEdit, reinterpret_cast<LPARAM>(&body));
-    return body != nullptr;
-  }));
+  HWND body = NewMailBody();
+  ASSERT_TRUE(body) << "a new mail message's editor with its body";
   SendMessageA(body, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("The route is at http://www.example.com/walks for all.\r\n"));
   before = testpdf::Pdfs();
   PostMessageA(frame_, WM_COMMAND, kPrint, 0);
@@ -462,15 +465,8 @@ TEST_F(PrintProgram, LandscapeLinesRunTheTurnedPagesWidth) {
   PostMessageA(page, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(page); }));
   WaitForInputIdle(run_.handle(), 5000);
-  PostMessageA(frame_, WM_COMMAND, 1168, 0);  // a new mail message
-  HWND client = FindWindowExA(frame_, nullptr, "MDIClient", nullptr);
-  HWND editor = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (editor = FindWindowExA(client, nullptr, "Bramblewick", nullptr)) != nullptr; }));
-  HWND body = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    EnumChildWindows(editor, FindMultiLineEdit, reinterpret_cast<LPARAM>(&body));
-    return body != nullptr;
-  }));
+  HWND body = NewMailBody();
+  ASSERT_TRUE(body) << "a new mail message's editor with its body";
   std::string text;
   for (int k = 0; k < 40; ++k) text += "word" + std::to_string(k) + " ";
   SendMessageA(body, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));

@@ -29,9 +29,11 @@
 #include "resources/command_ids.h"
 #include "resources/options_ids.h"
 #include "resources/wrx_ids.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/wrx.h"
@@ -39,6 +41,7 @@
 namespace {
 
 using framescript::AnswerStartupBox;
+using framescript::OpenFolder;
 using framescript::Turns;
 using framescript::TurnUntil;
 
@@ -115,13 +118,6 @@ int PixelsOfColour(POINT at, COLORREF colour) {
   return count;
 }
 
-void OpenFolder(const char* name) {
-  SwitchTopic(name);
-  ASSERT_TRUE(TurnUntil([&] { return g_browser.open && g_browser.list && lstrcmpiA(g_topic.openName, name) == 0; },
-                        30000))
-      << name;
-  Turns(5);
-}
 
 void ShowHtmlMail() {
   ASSERT_TRUE(TurnUntil([] { return g_browser.open && g_browser.list && g_topic.log; }, 30000));
@@ -300,24 +296,18 @@ std::string HtmlMail() {
          ") 01Dec26 10:00\r\n" + body + "\r\n";
 }
 
-class HtmlViewProgram : public ::testing::Test {
+class HtmlViewProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
-    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
-    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "html.tmp", HtmlMail()));
-    ASSERT_TRUE(QueueImport("local", (data_ + "html.tmp").c_str(), "messages", 0));
-    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + data_ + "\"");
-    ASSERT_TRUE(exit.started) << exit.error;
-    g_app.dataDir[0] = 0;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
+    const std::string imported =
+        framescript::ImportIntoDemo(IMPORT32_EXE, data_, "local", "html.tmp", HtmlMail());
+    ASSERT_TRUE(imported.empty()) << imported;
   }
   void TearDown() override {
     testwin::ClearDialogDrivers();
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
+    DemoTest::TearDown();
   }
-  std::string data_;
 };
 
 TEST_F(HtmlViewProgram, TheViewsFontsColoursPointerAndKeys) {

@@ -32,9 +32,11 @@
 #include "shell/frame.h"
 #include "shell/options_model.h"
 #include "shell/postits.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/wrx.h"
@@ -395,11 +397,10 @@ void Script() {
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
-class PgpProgram : public ::testing::Test {
+class PgpProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     g_pgpDir = data_ + "pgp tools\\";
     std::filesystem::create_directories(g_pgpDir);
     ASSERT_TRUE(CopyFileA(PGP_EXE, (g_pgpDir + "pgp.exe").c_str(), FALSE));
@@ -409,21 +410,16 @@ class PgpProgram : public ::testing::Test {
                                        "5E6F7A8B 512 1997/03/04 bobkey Bob <bob@example.com>\r\n"));
     ASSERT_TRUE(testfs::WriteWholeFile(g_pgpDir + "secring.pgp", std::string("1A2B3C4D ") + kPhrase + "\r\n"));
     // The PGP mails join the demo's mail as its fourth to sixth messages.
-    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
-    testfs::WriteWholeFile(data_ + "pgp.tmp", PgpMails());
-    ASSERT_TRUE(QueueImport("local", (data_ + "pgp.tmp").c_str(), "messages", 0));
-    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + data_ + "\"");
-    ASSERT_TRUE(exit.started) << exit.error;
-    g_app.dataDir[0] = 0;
+    const std::string imported =
+        framescript::ImportIntoDemo(IMPORT32_EXE, data_, "local", "pgp.tmp", PgpMails());
+    ASSERT_TRUE(imported.empty()) << imported;
     g_log = data_ + "pgp.log";
     SetEnvironmentVariableA("PELMORA_PGP_LOG", g_log.c_str());
   }
   void TearDown() override {
     SetEnvironmentVariableA("PELMORA_PGP_LOG", nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
+    DemoTest::TearDown();
   }
-  std::string data_;
 };
 
 TEST_F(PgpProgram, EditorActionsAndDecodingInTheView) {

@@ -30,11 +30,13 @@
 #include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
 
+using framescript::OpenFolder;
 using framescript::Turns;
 using framescript::TurnUntil;
 using framescript::ViewText;
@@ -68,13 +70,6 @@ int32_t Waiting(const char* name) {
   return -1;
 }
 
-void OpenFolder(const char* name) {
-  SwitchTopic(name);
-  ASSERT_TRUE(TurnUntil([&] { return g_browser.open && g_browser.list && lstrcmpiA(g_topic.openName, name) == 0; },
-                        30000))
-      << name;
-  Turns(5);
-}
 
 void Show(long number) {
   ASSERT_GE(SelectMessage(number, g_browser.folder, 1), 0) << number;
@@ -250,12 +245,8 @@ class ReadingProgram : public framescript::DemoTest {
         ImportMessageText({"net:comp/lang.c", 0, "ann@example.org", "Thu, 10 Dec 2026 14:00", 0},
                           "From: ann@example.org\r\nSubject: Arrays and slices\r\nMessage-ID: <x1@example.org>\r\n"
                           "Newsgroups: comp.lang.c,comp.lang.rust\r\n\r\nShared between two groups.\r\n");
-    ASSERT_TRUE(testfs::WriteWholeFile(data_ + "crosspost.tmp", article));
-    lstrcpynA(g_app.dataDir, data_.c_str(), sizeof g_app.dataDir);
-    ASSERT_TRUE(QueueImport("net", (data_ + "crosspost.tmp").c_str(), "messages", 0));
-    g_app.dataDir[0] = 0;
-    const testproc::Exit exit = testproc::Run(IMPORT32_EXE, "import32.exe \"" + data_ + "\"");
-    ASSERT_TRUE(exit.started) << exit.error;
+    const std::string imported = framescript::ImportIntoDemo(IMPORT32_EXE, data_, "net", "crosspost.tmp", article);
+    ASSERT_TRUE(imported.empty()) << imported;
   }
   void TearDown() override {
     g_ui = kDefaultUiSeams;

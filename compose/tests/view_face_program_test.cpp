@@ -20,6 +20,7 @@
 #include "core/user_settings.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/process.h"
@@ -96,19 +97,16 @@ void AfterRestartScript() {
   SendMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
-class ViewFaceProgram : public ::testing::Test {
+class ViewFaceProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
   }
   void TearDown() override {
     testwin::ClearDialogDrivers();
     g_ui = kDefaultUiSeams;
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
+    DemoTest::TearDown();
   }
-  std::string data_;
 };
 
 TEST_F(ViewFaceProgram, OptionsOkAndARestartKeepTheFaceTheSettingsName) {

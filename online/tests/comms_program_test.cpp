@@ -15,8 +15,10 @@
 #include "core/virtual_array.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/user_folders.h"
+#include "tests/support/comms_setup.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
+#include "tests/support/user_files.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -24,8 +26,7 @@ namespace {
 using testwin::WaitForProcessDialog;
 using testwin::WindowsPath;
 
-constexpr int kCommsSetup = 1135;
-constexpr int kServiceList = 4138;
+constexpr int kSetRoutine = 1326;
 constexpr int kTabs = 4391;
 constexpr UINT kTabSelectPage = 0x8005;
 // The dialog's controls.
@@ -118,31 +119,28 @@ class CommsProgramTest : public ::testing::Test {
       std::strcpy(rec.baseName, folder[1]);
       list.Append(&rec);
     }
-    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
-    ASSERT_TRUE(conf);
-    ASSERT_TRUE(WriteConfList(conf, list, 0));
-    std::fclose(conf);
-    FILE* user = std::fopen((data_ + "demo.usr").c_str(), "wb");
-    ASSERT_TRUE(user);
-    ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
-    std::fclose(user);
+    ASSERT_TRUE(testdemo::WriteDemoFolders(data_, list));
     WriteText(data_ + "demo.ini", "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nWarn On Replys=0\r\n");
   }
 
   HWND StartProgram() { return run_.Start(program_, "demo secret /nowin /NOBMP"); }
 
-  // Comms Setup as the menu sends it, the service picked in the chooser.
   HWND OpenCommsSetup(HWND frame, const char* service, const char* title) {
-    PostMessageA(frame, WM_COMMAND, kCommsSetup, 0);
-    HWND chooser = WaitForProcessDialog(run_.id(), "Comms Setup");
-    if (!chooser) return nullptr;
-    HWND services = GetDlgItem(chooser, kServiceList);
-    const LRESULT at =
-        SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service));
-    if (at == LB_ERR) return nullptr;
-    SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
-    PostMessageA(chooser, WM_COMMAND, IDOK, 0);
-    return WaitForProcessDialog(run_.id(), title);
+    return testwin::OpenCommsSetup(run_.id(), frame, service, title);
+  }
+
+  // Set Routine from the menu with no folder open: the window, once the
+  // chooser took the service, or 0.
+  HWND OpenSetRoutine(HWND frame, const char* service) {
+    PostMessageA(frame, WM_COMMAND, kSetRoutine, 0);
+    if (!testwin::ChooseService(run_.id(), "Set Routine Events", service)) return nullptr;
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    HWND window = nullptr;
+    for (int i = 0; i < 200 && !window; ++i) {
+      window = FindWindowExA(client, nullptr, "Kestle Gold", nullptr);
+      if (!window) Sleep(100);
+    }
+    return window;
   }
 
   HWND OpenSub(HWND dialog, int button, const char* title) {
@@ -490,22 +488,8 @@ TEST_F(CommsProgramTest, PhoneDirectoryWithoutAFile) {
 TEST_F(CommsProgramTest, SetRoutineGivesAMarkedFolderAWeekday) {
   HWND frame = StartProgram();
   ASSERT_TRUE(frame);
-  PostMessageA(frame, WM_COMMAND, 1326, 0);
-  HWND chooser = WaitForProcessDialog(run_.id(), "Set Routine Events");
-  ASSERT_TRUE(chooser) << "the service chooser";
-  HWND services = GetDlgItem(chooser, kServiceList);
-  const LRESULT quorl =
-      SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("quorl"));
-  ASSERT_NE(quorl, LB_ERR);
-  SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(quorl), 0);
-  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
-  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-  HWND window = nullptr;
-  for (int i = 0; i < 200 && !window; ++i) {
-    window = FindWindowExA(client, nullptr, "Kestle Gold", nullptr);
-    if (!window) Sleep(100);
-  }
-  ASSERT_TRUE(window);
+  HWND window = OpenSetRoutine(frame, "quorl");
+  ASSERT_TRUE(window) << "the service chooser, then the Set Routine window";
   EXPECT_EQ(testwin::WindowTitle(window), "Set Routine - Quorl");
   HWND list = GetDlgItem(window, 4187);
   const std::vector<std::string> items = ListItems(list);
@@ -540,22 +524,8 @@ TEST_F(CommsProgramTest, SetRoutineOffersDravenetLibraries) {
   WriteText(data_ + "dvn\\schedule.lis", "Games What's New\tDaily\ndvn:games/L3_Arcade\tMonday\n");
   HWND frame = StartProgram();
   ASSERT_TRUE(frame);
-  PostMessageA(frame, WM_COMMAND, 1326, 0);
-  HWND chooser = WaitForProcessDialog(run_.id(), "Set Routine Events");
-  ASSERT_TRUE(chooser);
-  HWND services = GetDlgItem(chooser, kServiceList);
-  const LRESULT dvn =
-      SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("dvn"));
-  ASSERT_NE(dvn, LB_ERR);
-  SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(dvn), 0);
-  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
-  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-  HWND window = nullptr;
-  for (int i = 0; i < 200 && !window; ++i) {
-    window = FindWindowExA(client, nullptr, "Kestle Gold", nullptr);
-    if (!window) Sleep(100);
-  }
-  ASSERT_TRUE(window);
+  HWND window = OpenSetRoutine(frame, "dvn");
+  ASSERT_TRUE(window) << "the service chooser, then the Set Routine window";
   const std::vector<std::string> items = ListItems(GetDlgItem(window, 4187));
   EXPECT_EQ(items.back(), "dvn:games/L3_Arcade\tMonday");
   auto has = [&](const std::string& item) { return std::find(items.begin(), items.end(), item) != items.end(); };

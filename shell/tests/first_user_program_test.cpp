@@ -20,6 +20,7 @@
 #include "resources/shell_ids.h"
 #include "shell/frame.h"
 #include "shell/postits.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/window_fixture.h"
@@ -416,17 +417,11 @@ void Script() {
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
-class FirstUser : public ::testing::Test {
+class FirstUser : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
-  }
-  std::string data_;
 };
 
 TEST_F(FirstUser, TextsPicturesPopupAndProxyPort) {

@@ -23,6 +23,7 @@
 #include "msgbase/import_queue.h"
 #include "tests/support/demo.h"
 #include "tests/support/files.h"
+#include "tests/support/mbw_rows.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 
@@ -181,27 +182,7 @@ class MainRoad : public ::testing::Test {
   // The MessageBase window's rows as the user sees them, from the folder list
   // in the program's own order: a service row, a conference row, then the
   // topic rows (empty for the first two).
-  std::vector<std::string> MbwRows() {
-    std::vector<std::string> rows;
-    InitDefaults();
-    lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);
-    if (rdconf(0) != 1) return rows;
-    std::string service = "~", conference = "~";
-    for (int i = 0; i < Conferences.Count(); ++i) {
-      auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
-      if (!rec || (rec->flags & CONF_RESIGNED)) continue;
-      char full[120];
-      MbwFullName(rec->name, full, sizeof full);
-      std::string name = Lower(full), key = name.substr(0, name.find(':'));
-      if (name.compare(0, service.size(), service) != 0) rows.push_back("");
-      if (name.compare(0, conference.size(), conference) != 0) rows.push_back("");
-      if (key != "caucus" && key != "bix") rows.push_back(name);
-      service = key + ":";
-      conference = name.substr(0, name.find('/') + 1);
-    }
-    Conferences.SetSize(0);
-    return rows;
-  }
+  std::vector<std::string> MbwRows() { return testdemo::MessageBaseRows(data_); }
 
   bool ClickRowAndEnter(HWND list, int row, const std::string& folder) {
     SendMessageA(list, LB_SETTOPINDEX, row, 0);

@@ -15,8 +15,10 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/user_folders.h"
 #include "shell/options_preview.h"
+#include "tests/support/comms_setup.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
+#include "tests/support/user_files.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -62,14 +64,7 @@ class OptionsProgramTest : public ::testing::Test {
     std::strcpy(rec.name, "quorl:chat/main");
     std::strcpy(rec.baseName, "quorl\\chat\\main");
     list.Append(&rec);
-    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
-    ASSERT_TRUE(conf);
-    ASSERT_TRUE(WriteConfList(conf, list, 0));
-    std::fclose(conf);
-    FILE* user = std::fopen((data_ + "demo.usr").c_str(), "wb");
-    ASSERT_TRUE(user);
-    ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
-    std::fclose(user);
+    ASSERT_TRUE(testdemo::WriteDemoFolders(data_, list));
     WriteText(data_ + "demo.ini",
               "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nWarn On Replys=0\r\nRight Margin=72\r\n"
               "[Tools]\r\nButtons=1692 1453 1135\r\n");
@@ -231,14 +226,7 @@ TEST_F(OptionsProgramTest, NewFolderIsMadeByTheImportProgram) {
     std::strcpy(rec.baseName, std::strcmp(name, "old/fld") == 0 ? "old\\fld" : "quorl\\chat\\main");
     list.Append(&rec);
   }
-  FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
-  ASSERT_TRUE(conf);
-  ASSERT_TRUE(WriteConfList(conf, list, 0));
-  std::fclose(conf);
-  FILE* user = std::fopen((data_ + "demo.usr").c_str(), "wb");
-  ASSERT_TRUE(user);
-  ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
-  std::fclose(user);
+  ASSERT_TRUE(testdemo::WriteDemoFolders(data_, list));
   WritePrivateProfileStringA("Main", "User Flags", "1", (data_ + "demo.ini").c_str());  // new folders joined
   HWND frame = StartProgram();
   ASSERT_TRUE(frame);
@@ -363,9 +351,6 @@ TEST_F(OptionsProgramTest, ApplyThenCancelKeepsWhatWasAppliedAndAnEmptyOrderGoes
 
 namespace {
 
-constexpr int kSelectServiceList = 4138;
-constexpr int kCommsSetup = 1135;
-
 // The "net" service's settings as a user left them, with the dial-up
 // entry and a MIME choice that the IMAP dialog has no box for.
 void WriteNetSection(const std::string& ini) {
@@ -408,17 +393,8 @@ TEST_F(OptionsProgramTest, CommsSetupForNetEditsTheInternetSettings) {
   SetEnvironmentVariableA("RAS_STANDIN_BOOK", nullptr);
   SetEnvironmentVariableA("RAS_STANDIN_LOG", nullptr);
   ASSERT_TRUE(frame);
-  PostMessageA(frame, WM_COMMAND, kCommsSetup, 0);
-  HWND chooser = WaitForProcessDialog(run_.id(), "Comms Setup");
-  ASSERT_TRUE(chooser);
-  HWND services = GetDlgItem(chooser, kSelectServiceList);
-  const LRESULT net =
-      SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("net"));
-  ASSERT_NE(net, LB_ERR);
-  SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(net), 0);
-  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
-  HWND dialog = WaitForProcessDialog(run_.id(), "Internet Setup - net");
-  ASSERT_TRUE(dialog);
+  HWND dialog = testwin::OpenCommsSetup(run_.id(), frame, "net", "Internet Setup - net");
+  ASSERT_TRUE(dialog) << "net's setup, through the chooser";
 
   HWND entries = GetDlgItem(dialog, 5855);
   EXPECT_EQ(SendMessageA(entries, CB_GETCOUNT, 0, 0), 12);
@@ -512,17 +488,8 @@ TEST_F(OptionsProgramTest, InternetSetupWithoutDialUpKeepsTheEntry) {
   WriteNetSection(ini);
   HWND frame = StartProgram();
   ASSERT_TRUE(frame);
-  PostMessageA(frame, WM_COMMAND, kCommsSetup, 0);
-  HWND chooser = WaitForProcessDialog(run_.id(), "Comms Setup");
-  ASSERT_TRUE(chooser);
-  HWND services = GetDlgItem(chooser, kSelectServiceList);
-  const LRESULT net =
-      SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("net"));
-  ASSERT_NE(net, LB_ERR);
-  SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(net), 0);
-  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
-  HWND dialog = WaitForProcessDialog(run_.id(), "Internet Setup - net");
-  ASSERT_TRUE(dialog);
+  HWND dialog = testwin::OpenCommsSetup(run_.id(), frame, "net", "Internet Setup - net");
+  ASSERT_TRUE(dialog) << "net's setup, through the chooser";
   EXPECT_EQ(SendDlgItemMessageA(dialog, 5855, CB_GETCOUNT, 0, 0), 0);
   EXPECT_EQ(IsDlgButtonChecked(dialog, 5856), BST_UNCHECKED);
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
@@ -739,10 +706,7 @@ TEST_F(OptionsProgramTest, PagesStoreTypedValuesByTheirRules) {
 // administrator's automatic log-in.
 TEST_F(OptionsProgramTest, AUserSeesTenPagesAndNoAutoLogin) {
   VirtualArray list("conf", sizeof(ConfRec));
-  FILE* file = std::fopen((data_ + "ann.usr").c_str(), "wb");
-  ASSERT_TRUE(file);
-  ASSERT_TRUE(WriteUserFolders(file, list, "ann", "pw"));
-  std::fclose(file);
+  ASSERT_TRUE(testdemo::WriteUserFile(data_, "ann", list, "pw"));
   WriteText(data_ + "security.ww", "demo 0x9021\r\nann 0x1021\r\n");
   WriteText(data_ + "ann.ini", "[Main]\r\nUser Flags=1\r\nTip Of The Day=0\r\nWarn On Replys=0\r\n");
   HWND frame = StartProgram("ann", "pw");

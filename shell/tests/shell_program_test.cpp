@@ -21,6 +21,7 @@
 #include "msgbase/user_folders.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
+#include "tests/support/user_files.h"
 #include "tests/support/tool_log.h"
 #include "tests/support/window_fixture.h"
 
@@ -28,19 +29,6 @@ namespace {
 
 using testfs::ReadWholeFile;
 using testwin::WindowsPath;
-
-// The folder list and the user demo's file (password "secret"), both
-// holding the folders of list.
-void WriteDemoFolders(const std::string& data, VirtualArray& list) {
-  FILE* conf = std::fopen((data + "conf.ww").c_str(), "wb");
-  ASSERT_TRUE(conf);
-  ASSERT_TRUE(WriteConfList(conf, list, 0));
-  std::fclose(conf);
-  FILE* user = std::fopen((data + "demo.usr").c_str(), "wb");
-  ASSERT_TRUE(user);
-  ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
-  std::fclose(user);
-}
 
 void WriteText(const std::string& path, const std::string& text) {
   ASSERT_TRUE(testfs::WriteWholeFile(path, text)) << path;
@@ -96,7 +84,7 @@ class ProgramTest : public ::testing::Test {
     std::strcpy(rec.baseName, "quorl\\chat\\main");
     rec.first = rec.last = 0;
     list.Append(&rec);
-    ASSERT_NO_FATAL_FAILURE(WriteDemoFolders(data_, list));
+    ASSERT_TRUE(testdemo::WriteDemoFolders(data_, list));
 
     // The trace lies in the root of the data directory's drive.
     logPath_ = data_.substr(0, 3) + "debug.txt";
@@ -125,6 +113,18 @@ class ProgramTest : public ::testing::Test {
         },
         30000);
     return frame;
+  }
+
+  // The user's lock held as the program of a user logged in holds it.
+  HANDLE HoldUserLock(const std::string& user) {
+    return CreateFileA((data_ + user + ".ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0,
+                       nullptr);
+  }
+
+  // The dialog a menu command of the frame opens, once it shows, or 0.
+  HWND OpenDialog(const PROCESS_INFORMATION& process, HWND frame, int command, const char* title) {
+    PostMessageA(frame, WM_COMMAND, command, 0);
+    return testwin::WaitForWindowOf(process.dwProcessId, "#32770", title);
   }
 
   // The program's box (captioned with its name, unlike the progress dialog)
@@ -348,15 +348,9 @@ TEST_F(ProgramTest, AnImportWhileAnotherInstanceHasTheFolderOpenStaysListed) {
   {
     VirtualArray list("conf", sizeof(ConfRec));
     WriteMainChat(data_, list);
-    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
-    ASSERT_TRUE(conf);
-    ASSERT_TRUE(WriteConfList(conf, list, 0));
-    std::fclose(conf);
+    ASSERT_TRUE(testdemo::WriteFolderList(data_, list));
     for (const char* user : {"demo", "eve"}) {
-      FILE* file = std::fopen((data_ + user + ".usr").c_str(), "wb");
-      ASSERT_TRUE(file);
-      ASSERT_TRUE(WriteUserFolders(file, list, user, "secret"));
-      std::fclose(file);
+      ASSERT_TRUE(testdemo::WriteUserFile(data_, user, list, "secret")) << user;
     }
   }
   WriteText(data_ + "security.ww", "demo 0x1\r\neve 0x1\r\n");
@@ -474,7 +468,7 @@ TEST_F(ProgramTest, AThreadFileBeingRewrittenIsWaitedForWhenTheFolderOpens) {
   {
     VirtualArray list("conf", sizeof(ConfRec));
     WriteMainChat(data_, list);
-    ASSERT_NO_FATAL_FAILURE(WriteDemoFolders(data_, list));
+    ASSERT_TRUE(testdemo::WriteDemoFolders(data_, list));
   }
   auto logHas = [&](const char* text, size_t from) { return ReadWholeFile(logPath_).find(text, from) != std::string::npos; };
   // A first run builds the folder's index and thread file.
@@ -638,25 +632,18 @@ TEST_F(ProgramTest, CurrentlyUsingListsTheHoldersOfUserLocks) {
   WriteText(data_ + "security.ww", "demo 0x8001\r\n");
   VirtualArray none("conf", sizeof(ConfRec));
   for (const char* name : {"bob", "carol", "import"}) {
-    FILE* user = std::fopen((data_ + name + ".usr").c_str(), "wb");
-    ASSERT_TRUE(user);
-    ASSERT_TRUE(WriteUserFolders(user, none, name, "pw"));
-    std::fclose(user);
+    ASSERT_TRUE(testdemo::WriteUserFile(data_, name, none, "pw")) << name;
   }
   WriteText(data_ + "carol.ulk", "");
-  auto hold = [](const std::string& path) {
-    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
-  };
-  HANDLE bobLock = hold(data_ + "bob.ulk");
-  HANDLE importLock = hold(data_ + "import.ulk");
+  HANDLE bobLock = HoldUserLock("bob");
+  HANDLE importLock = HoldUserLock("import");
   ASSERT_NE(bobLock, INVALID_HANDLE_VALUE);
   ASSERT_NE(importLock, INVALID_HANDLE_VALUE);
 
   PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
   HWND frame = WaitForFrame(first, "Pelmora:demo");
   ASSERT_TRUE(frame) << NewLog();
-  PostMessageA(frame, WM_COMMAND, 1235, 0);
-  HWND dialog = testwin::WaitForWindowOf(first.dwProcessId, "#32770", "List of Pelmora Users");
+  HWND dialog = OpenDialog(first, frame, 1235, "List of Pelmora Users");
   ASSERT_TRUE(dialog) << NewLog();
   HWND list = GetDlgItem(dialog, 4159);
   std::vector<std::string> names;
@@ -721,24 +708,16 @@ TEST_F(ProgramTest, UserManagementChangesAnotherUsersPassword) {
   WriteText(data_ + "security.ww", "demo 0x8001\r\n");
   VirtualArray none("conf", sizeof(ConfRec));
   for (const char* name : {"bob", "carol"}) {
-    FILE* user = std::fopen((data_ + name + ".usr").c_str(), "wb");
-    ASSERT_TRUE(user);
-    ASSERT_TRUE(WriteUserFolders(user, none, name, "oldpw"));
-    std::fclose(user);
+    ASSERT_TRUE(testdemo::WriteUserFile(data_, name, none, "oldpw")) << name;
   }
-  HANDLE carolLock =
-      CreateFileA((data_ + "carol.ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  HANDLE carolLock = HoldUserLock("carol");
   ASSERT_NE(carolLock, INVALID_HANDLE_VALUE);
   std::string carolBefore = ReadWholeFile(data_ + "carol.usr");
 
   PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
   HWND frame = WaitForFrame(first, "Pelmora:demo");
   ASSERT_TRUE(frame) << NewLog();
-  auto nextDialog = [&](const char* title) {
-    return testwin::WaitForWindowOf(first.dwProcessId, "#32770", title);
-  };
-  PostMessageA(frame, WM_COMMAND, 1144, 0);
-  HWND users = nextDialog("User Management");
+  HWND users = OpenDialog(first, frame, 1144, "User Management");
   ASSERT_TRUE(users) << NewLog();
   HWND list = GetDlgItem(users, 4159);
   for (const wchar_t* name : {L"bob", L"carol"}) {
@@ -782,24 +761,19 @@ TEST_F(ProgramTest, UserManagementRemovesAUserWhoIsNotLoggedIn) {
   WriteText(data_ + "security.ww", "demo 0x8001\r\n");
   VirtualArray none("conf", sizeof(ConfRec));
   for (const char* name : {"bob", "carol"}) {
-    FILE* user = std::fopen((data_ + name + ".usr").c_str(), "wb");
-    ASSERT_TRUE(user);
-    ASSERT_TRUE(WriteUserFolders(user, none, name, "pw"));
-    std::fclose(user);
+    ASSERT_TRUE(testdemo::WriteUserFile(data_, name, none, "pw")) << name;
     for (const char* ext : {".ini", ".adr", ".bmk"}) WriteText(data_ + name + ext, "x");
   }
   CreateDirectoryA((data_ + "bob.ui").c_str(), nullptr);
   CreateDirectoryA((data_ + "bob.ui\\quorl").c_str(), nullptr);
   WriteText(data_ + "bob.ui\\quorl\\chat.ui", "x");
-  HANDLE carolLock =
-      CreateFileA((data_ + "carol.ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  HANDLE carolLock = HoldUserLock("carol");
   ASSERT_NE(carolLock, INVALID_HANDLE_VALUE);
 
   PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
   HWND frame = WaitForFrame(first, "Pelmora:demo");
   ASSERT_TRUE(frame) << NewLog();
-  PostMessageA(frame, WM_COMMAND, 1144, 0);
-  HWND users = testwin::WaitForWindowOf(first.dwProcessId, "#32770", "User Management");
+  HWND users = OpenDialog(first, frame, 1144, "User Management");
   ASSERT_TRUE(users) << NewLog();
   HWND list = GetDlgItem(users, 4159);
   auto other = [&] {
@@ -954,16 +928,12 @@ bool ListHolds(HWND list, const wchar_t* name) {
 TEST_F(ProgramTest, NewPasswordsHoldForTheNextLogIn) {
   WriteText(data_ + "security.ww", "demo 0x8001\r\n");
   VirtualArray none("conf", sizeof(ConfRec));
-  FILE* bobFile = std::fopen((data_ + "bob.usr").c_str(), "wb");
-  ASSERT_TRUE(bobFile);
-  ASSERT_TRUE(WriteUserFolders(bobFile, none, "bob", "oldpw"));
-  std::fclose(bobFile);
+  ASSERT_TRUE(testdemo::WriteUserFile(data_, "bob", none, "oldpw"));
 
   PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
   HWND frame = WaitForFrame(first, "Pelmora:demo");
   ASSERT_TRUE(frame) << NewLog();
-  PostMessageA(frame, WM_COMMAND, 1144, 0);
-  HWND users = testwin::WaitForWindowOf(first.dwProcessId, "#32770", "User Management");
+  HWND users = OpenDialog(first, frame, 1144, "User Management");
   ASSERT_TRUE(users) << NewLog();
   HWND list = GetDlgItem(users, 4159);
   struct Change {
@@ -1004,10 +974,7 @@ TEST_F(ProgramTest, UserManagementAddsAndCopiesUsers) {
     std::strcpy(rec.name, "quorl:chat/main");
     std::strcpy(rec.baseName, "quorl\\chat\\main");
     list.Append(&rec);
-    FILE* user = std::fopen((data_ + "default.usr").c_str(), "wb");
-    ASSERT_TRUE(user);
-    ASSERT_TRUE(WriteUserFolders(user, list, "default", "quibrel"));
-    std::fclose(user);
+    ASSERT_TRUE(testdemo::WriteUserFile(data_, "default", list, "quibrel"));
   }
   WriteText(data_ + "default.ini", "[Main]\r\nUser Flags=4\r\nStatus Bar=1\r\nTip Of The Day=0\r\n");
   WriteText(data_ + "postits.log", std::string(37, 'n'));
@@ -1016,8 +983,7 @@ TEST_F(ProgramTest, UserManagementAddsAndCopiesUsers) {
   PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
   HWND frame = WaitForFrame(first, "Pelmora:demo");
   ASSERT_TRUE(frame) << NewLog();
-  PostMessageA(frame, WM_COMMAND, 1144, 0);
-  HWND users = testwin::WaitForWindowOf(first.dwProcessId, "#32770", "User Management");
+  HWND users = OpenDialog(first, frame, 1144, "User Management");
   ASSERT_TRUE(users) << NewLog();
   HWND list = GetDlgItem(users, 4159);
   PostMessageA(users, WM_COMMAND, 4018, 0);
@@ -1094,13 +1060,9 @@ TEST_F(ProgramTest, ModifyParticipantsJoinsAndRemovesUsersAndReportsIt) {
     ConfRec rec = main;
     rec.flags = f.folders == 2 ? 1 : 0;
     if (f.folders) list.Append(&rec);
-    FILE* user = std::fopen((data_ + f.name + ".usr").c_str(), "wb");
-    ASSERT_TRUE(user);
-    ASSERT_TRUE(WriteUserFolders(user, list, f.name, "pw"));
-    std::fclose(user);
+    ASSERT_TRUE(testdemo::WriteUserFile(data_, f.name, list, "pw")) << f.name;
   }
-  HANDLE daveLock =
-      CreateFileA((data_ + "dave.ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  HANDLE daveLock = HoldUserLock("dave");
   ASSERT_NE(daveLock, INVALID_HANDLE_VALUE);
   std::string daveBefore = ReadWholeFile(data_ + "dave.usr");
 
@@ -1198,10 +1160,7 @@ TEST_F(ProgramTest, AKillDuringModifyParticipantsLeavesEachUserFileWhole) {
       before.push_back(rec.name);
     }
     for (const std::string& user : users) {
-      FILE* file = std::fopen((data_ + user + ".usr").c_str(), "wb");
-      ASSERT_TRUE(file);
-      ASSERT_TRUE(WriteUserFolders(file, list, user.c_str(), "pw"));
-      std::fclose(file);
+      ASSERT_TRUE(testdemo::WriteUserFile(data_, user, list, "pw")) << user;
     }
   }
   std::vector<std::string> after = before;
@@ -1335,7 +1294,7 @@ TEST_F(ProgramTest, ToolsAreToldTheOpenFolderAndTheCurrentMessage) {
     std::strcpy(rec.baseName, "quorl\\chat\\main");
     rec.first = rec.last = 1;
     list.Append(&rec);
-    ASSERT_NO_FATAL_FAILURE(WriteDemoFolders(data_, list));
+    ASSERT_TRUE(testdemo::WriteDemoFolders(data_, list));
   }
   SetEnvironmentVariableA("ADDTOOL_LOG", log.c_str());
   PROCESS_INFORMATION first = Start("demo secret /go=pl:quorl:chat/main /NOBMP");
@@ -1380,8 +1339,7 @@ TEST_F(ProgramTest, ToolManagerInstallsKeysAndRemovesATool) {
   ASSERT_TRUE(frame) << NewLog();
   ASSERT_EQ(WaitForToolCalls(log, 1).size(), 1u);  // start-up
   DeleteFileA(log.c_str());
-  PostMessageA(frame, WM_COMMAND, 1004, 0);
-  HWND manager = testwin::WaitForWindowOf(first.dwProcessId, "#32770", "Tool Manager");
+  HWND manager = OpenDialog(first, frame, 1004, "Tool Manager");
   ASSERT_TRUE(manager) << WindowsOf(first.dwProcessId);
   HWND list = GetDlgItem(manager, 4014);
   PostMessageA(manager, WM_COMMAND, 4012, 0);
@@ -1456,7 +1414,7 @@ TEST_F(ProgramTest, RulesCommandsCallTheLibraryWithTheCurrentMessage) {
     std::strcpy(rec.baseName, "quorl\\chat\\main");
     rec.first = rec.last = 1;
     list.Append(&rec);
-    ASSERT_NO_FATAL_FAILURE(WriteDemoFolders(data_, list));
+    ASSERT_TRUE(testdemo::WriteDemoFolders(data_, list));
   }
   std::string log = root_ + "rules.log";
   SetEnvironmentVariableA("INTDLG32_LOG", log.c_str());
@@ -1530,7 +1488,7 @@ TEST_F(ProgramTest, RulesCommandsInAMailFolderAndALocalOne) {
     list.Append(&rec);
   }
   {
-    ASSERT_NO_FATAL_FAILURE(WriteDemoFolders(data_, list));
+    ASSERT_TRUE(testdemo::WriteDemoFolders(data_, list));
   }
   std::string log = root_ + "rules.log";
   const std::string words = "\"" + data_ + "\" \"demo\" \"" + program_ + "fenwold.ini\" ";
@@ -1763,10 +1721,7 @@ TEST_F(ProgramTest, TheStartupMacroPlaysAndATextMacroIsALink) {
     std::strcpy(rec.baseName, "quorl\\chat\\main");
     rec.first = rec.last = 1;
     list.Append(&rec);
-    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
-    ASSERT_TRUE(conf);
-    ASSERT_TRUE(WriteConfList(conf, list, 0));
-    std::fclose(conf);
+    ASSERT_TRUE(testdemo::WriteFolderList(data_, list));
   }
   const std::string settings = "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nCheck Default Mail and News=0\r\n"
                                "Warn On Replys=0\r\nFull Menus=1\r\nStartup Macro=" + startup + "\r\n";

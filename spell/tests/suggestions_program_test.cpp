@@ -22,6 +22,7 @@
 #include "shell/frame.h"
 #include "shell/postits.h"
 #include "spell/tests/spell_fixtures.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
@@ -141,20 +142,14 @@ void Script() {
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
-class SpellSuggestionsProgram : public ::testing::Test {
+class SpellSuggestionsProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     PackLexicon(kWords, data_ + "sornam1.clx");
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "sornamc.tlx", "#LID 1033 1 1\r\nPelmora\r\n"));
     for (const char* own : {"autocorr.tlx", "ignore.tlx", "suggest.tlx"}) DeleteFileA((data_ + own).c_str());
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
-  }
-  std::string data_;
 };
 
 TEST_F(SpellSuggestionsProgram, CheckSpellingListsTheEnginesOrderAndASwapAfterIt) {

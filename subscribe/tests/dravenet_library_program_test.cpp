@@ -403,17 +403,10 @@ void CloseAfter() {
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
-class DravenetLibraryProgram : public ::testing::Test {
+class DravenetLibraryProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    // The connection starts the engine from the program's directory, which
-    // the demo takes from where the import program lies: both go beside us.
-    const std::string here = framescript::TestProgramDirectory();
-    for (const auto& [from, name] : {std::pair<const char*, const char*>{IMPORT32_EXE, "import32.exe"},
-                                     std::pair<const char*, const char*>{TERM32_EXE, "term32.exe"}})
-      ASSERT_TRUE(CopyFileA(testwin::WindowsPath(from).c_str(), (here + name).c_str(), FALSE)) << name;
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, (here + "import32.exe").c_str(), &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE));
     g_data = data_;
     const std::string nam =
         "#forum Garden\nMessage Sections Available:\n 1 General Help\n\nLibraries Available:\n 1 Pictures\n"
@@ -456,11 +449,6 @@ class DravenetLibraryProgram : public ::testing::Test {
       ASSERT_TRUE(WritePrivateProfileStringA("Service dvn", key, "demo", ini.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("Service dvn", "Download Directory", (data_ + "dvndown").c_str(), ini.c_str()));
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
-  }
-  std::string data_;
 };
 
 TEST_F(DravenetLibraryProgram, LibrariesAreSearchedAnEntryDownloadedAFileUploadedAndResumesCollected) {

@@ -26,6 +26,7 @@
 #include "shell/frame.h"
 #include "subscribe/file_window.h"
 #include "subscribe/tests/file_window_script.h"
+#include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/printed_pdf.h"
@@ -339,18 +340,12 @@ void ListWindowScript() {
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
-class ListWindowProgram : public ::testing::Test {
+class ListWindowProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
-    const std::string failed = framescript::MakeDemoBesideProgram(MKDEMO_EXE, IMPORT32_EXE, &data_);
-    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     g_data = data_;
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
-  }
-  std::string data_;
 };
 
 TEST_F(ListWindowProgram, AFileDirectoryIsListedFoundCopiedAndPrinted) {

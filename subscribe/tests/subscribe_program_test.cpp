@@ -18,6 +18,7 @@
 #include "resources/subscribe_ids.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
+#include "tests/support/user_files.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -88,14 +89,7 @@ class SubscribeProgramTest : public ::testing::Test {
     std::strcpy(rec.name, "quorl:chat/main");
     std::strcpy(rec.baseName, "quorl\\chat\\main");
     list.Append(&rec);
-    FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "wb");
-    ASSERT_TRUE(conf);
-    ASSERT_TRUE(WriteConfList(conf, list, 0));
-    std::fclose(conf);
-    FILE* user = std::fopen((data_ + "demo.usr").c_str(), "wb");
-    ASSERT_TRUE(user);
-    ASSERT_TRUE(WriteUserFolders(user, list, "demo", "secret"));
-    std::fclose(user);
+    ASSERT_TRUE(testdemo::WriteDemoFolders(data_, list));
     WriteText(data_ + "demo.ini", "[Main]\r\nStatus Bar=1\r\nTip Of The Day=0\r\nWarn On Replys=0\r\n");
   }
 

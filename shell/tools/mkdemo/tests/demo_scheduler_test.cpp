@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "msgbase/conf_list.h"
 #include "resources/command_ids.h"
+#include "tests/support/comms_setup.h"
 #include "tests/support/demo.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
@@ -339,14 +340,10 @@ TEST_F(DemoSchedulerTest, SetRoutineFromALocalFolderAsksForTheService) {
   }
   HWND chooser = testwin::WaitForProcessDialog(run_.id(), "Set Routine Events");
   ASSERT_TRUE(chooser) << "the service is asked for";
-  HWND services = GetDlgItem(chooser, 4138);
-  EXPECT_EQ(SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("local")),
+  EXPECT_EQ(SendDlgItemMessageA(chooser, IDC_SELSERVICE_LIST, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                reinterpret_cast<LPARAM>("local")),
             LB_ERR);
-  const LRESULT quorl =
-      SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("quorl"));
-  ASSERT_NE(quorl, LB_ERR);
-  SendMessageA(services, LB_SETCURSEL, static_cast<WPARAM>(quorl), 0);
-  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(testwin::ChooseService(run_.id(), "Set Routine Events", "quorl"));
   HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
   HWND window = nullptr;
   run_.WaitFor([&] { return (window = FindWindowExA(client, nullptr, "Kestle Gold", nullptr)) != nullptr; });

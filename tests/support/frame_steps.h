@@ -1,0 +1,20 @@
+// Steps the scripted program tests share: the demo given mail of the test's
+// own before the program starts, and a folder opened as the user opens it.
+// Windows only; link frame_script.
+#pragma once
+#include <string>
+
+namespace framescript {
+
+// Imports text (messages in the import program's form) into the demo's data
+// directory data as a service's messages, through the import queue and a run
+// of the import program import32Exe; fileName is the file the queue names,
+// left in data. An empty result is success, else the failed step.
+std::string ImportIntoDemo(const char* import32Exe, const std::string& data, const char* service,
+                           const std::string& fileName, const std::string& text);
+
+// Opens the folder and waits until the browser shows its list; the script
+// fails (and returns) when that does not happen within half a minute.
+void OpenFolder(const char* name);
+
+}  // namespace framescript
