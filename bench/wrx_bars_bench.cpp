@@ -68,6 +68,7 @@ double Walk(HINSTANCE instance, HWND frame, const std::string& file, DWORD extra
     Pump();
   }
   const double t = Now() - t0;
+  if (BenchPlant()) w->curLine -= 1;  // a key press lost
   *steps = w->curLine;
   // 1,000 paragraphs of text, each at least one line, walked to the last.
   BenchCheck(last >= 999 && w->curLine == last, "the cursor reached line %d of %d (%d paragraphs expected)",

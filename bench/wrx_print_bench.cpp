@@ -58,25 +58,26 @@ int main() {
   char printer[256] = "";
   DWORD printerSize = sizeof printer;
   if (!GetDefaultPrinterA(printer, &printerSize)) {
-    std::printf("FAILED: no default printer: run through bench/run.sh, or source scripts/print-queue.sh "
-                "before scripts/wine-env.sh\n");
-    return 1;
+    BenchCheck(false, "no default printer: run through bench/run.sh, or source scripts/print-queue.sh before "
+               "scripts/wine-env.sh");
+    return BenchExitCode();
   }
   std::printf("printer: %s\n", printer);
   HWND hwnd = CreateWrxWindow(&a);
   if (!hwnd || !WrxSetPrinter(hwnd, "", "", "", nullptr)) {
-    std::printf("FAILED: the control found no printer (the default is %s)\n", printer);
-    return 1;
+    BenchCheck(false, "the control found no printer (the default is %s)", printer);
+    return BenchExitCode();
   }
   WrxWindow* w = GetWrxWindow(hwnd);
   g_wrxPrintHooks.endDoc = TimedEndDoc;
   const double start = Now();
   if (!WrxPrint(hwnd, 0)) {
-    std::printf("WrxPrint failed\n");
-    return 1;
+    BenchCheck(false, "WrxPrint failed");
+    return BenchExitCode();
   }
   const double control = g_endDocAt - start;
-  const int pages = int(w->printedPages);
+  int pages = int(w->printedPages);
+  if (BenchPlant()) --pages;  // a page the printer never got
   std::printf("control: %d pages, %zu lines\n", pages, lines.size());
   BenchCheck(pages == 100, "the control printed %d pages, not 100", pages);
 
