@@ -26,6 +26,10 @@ constexpr int kMostThreads = 16;
 constexpr int kMostAheadWorkers = 3;
 // Smaller pieces cost more in starting workers than they save.
 constexpr long kSmallestAutomaticPiece = 2L << 20;
+// Below this a log is walked on the calling thread alone unless the caller
+// asks for threads: handing messages over between threads costs more than
+// the workers save on a log of some 10,000 news messages.
+constexpr long kSmallestParallelLog = 40L << 20;
 // Workers keep each message in blocks of these; blocks of the usual size
 // are kept for the next walk, as fresh memory is costly on the target.
 constexpr size_t kUsualBlockBytes = 256 * 1024;
@@ -809,6 +813,7 @@ std::vector<long> PieceStarts(const ParallelScanSetup& setup, int threads) {
     for (long at = setup.pieceBytes; at < logSize && at > 0; at += setup.pieceBytes) starts.push_back(at);
     return starts;
   }
+  if (setup.threads <= 0 && logSize < kSmallestParallelLog) return starts;
   const long pieces = std::min<long>(threads - 1, logSize / kSmallestAutomaticPiece - 1);
   if (pieces < 1) return starts;
   const long unit = static_cast<long>(static_cast<double>(logSize) / (static_cast<double>(pieces) + 0.5));
