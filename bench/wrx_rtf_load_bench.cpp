@@ -269,10 +269,9 @@ int main(int argc, char** argv) {
                    "the saved RTF lacks the document (%zu bytes)", saved.size());
         std::printf("%-18s save as RTF %7.3f s   plain writes %7.3f s   ratio %5.2f   sections %zu\n", "", saveTime,
                     rawTime, rawTime > 0 ? saveTime / rawTime : 0.0, w->sections.size());
-        // Where the save's time goes: the RTF made in memory alone.
-        std::string inMemory;
-        const double buildTime = best([&] { RtfDocumentBytes(w, 0, inMemory); });
-        std::printf("%-18s   of which the RTF made in memory %7.3f s, the file's part %7.3f s\n", "", buildTime,
+        // Where the save's time goes: the RTF made and dropped, no file.
+        const double buildTime = best([&] { RtfDocumentTo(w, 0, [](const char*, size_t) { return true; }); });
+        std::printf("%-18s   of which making the RTF %7.3f s, the file's part %7.3f s\n", "", buildTime,
                     saveTime - buildTime);
         DeleteFileA(savedPath.c_str());
         DeleteFileA(rawPath.c_str());
