@@ -813,7 +813,6 @@ std::vector<long> PieceStarts(const ParallelScanSetup& setup, int threads) {
     for (long at = setup.pieceBytes; at < logSize && at > 0; at += setup.pieceBytes) starts.push_back(at);
     return starts;
   }
-  if (setup.threads <= 0 && logSize < kSmallestParallelLog) return starts;
   const long pieces = std::min<long>(threads - 1, logSize / kSmallestAutomaticPiece - 1);
   if (pieces < 1) return starts;
   const long unit = static_cast<long>(static_cast<double>(logSize) / (static_cast<double>(pieces) + 0.5));
@@ -836,6 +835,7 @@ long WalksAheadTaken() { return g_aheadTaken; }
 int ParallelScanThreads(const ParallelScanSetup& setup) {
   if (!setup.opener.open || !setup.opener.close) return 1;
   if (setup.threads > 0) return std::min(setup.threads, kMostThreads);
+  if (setup.pieceBytes <= 0 && setup.logSize < kSmallestParallelLog) return 1;
   const int processors = static_cast<int>(std::thread::hardware_concurrency());
   return std::max(1, std::min(processors, kMostAutomaticThreads));
 }
