@@ -211,9 +211,9 @@ int main(int argc, char** argv) {
     if (!WriteAll(rtfPath, rtf)) return std::printf("cannot write %s\n", rtfPath.c_str()), 1;
     std::printf("%s RTF document: %zu bytes\n", structured ? "Sectioned" : "Formatted", rtf.size());
 
-    auto best = [](auto&& run) {
+    auto best = [](auto&& run, int runs = 3) {
       double fastest = 1e9;
-      for (int i = 0; i < 3; ++i) {
+      for (int i = 0; i < runs; ++i) {
         const double t0 = Now();
         run();
         fastest = std::min(fastest, Now() - t0);
@@ -249,11 +249,15 @@ int main(int argc, char** argv) {
         // Saved as RTF again, beside writing as many bytes.
         ReadWrxFile(hwnd, rtfPath.c_str());
         const std::string savedPath = std::string(tempDir) + "wrxrtfbench2.rtf";
-        const double saveTime = best([&] {
-          w->arg.saveType = 3;
-          w->arg.inputKind = 'F';
-          WrxSave(w, savedPath.c_str());
-        });
+        // A save and a plain write take some milliseconds, which a loaded
+        // machine doubles now and then: the best of nine each.
+        const double saveTime = best(
+            [&] {
+              w->arg.saveType = 3;
+              w->arg.inputKind = 'F';
+              WrxSave(w, savedPath.c_str());
+            },
+            9);
         std::string saved;
         if (FILE* in = fopen(savedPath.c_str(), "rb")) {
           char buffer[65536];
@@ -263,14 +267,14 @@ int main(int argc, char** argv) {
         }
         const std::string same(saved.size(), 'x');
         const std::string rawPath = std::string(tempDir) + "wrxrtfbench.raw";
-        const double rawTime = best([&] { WriteAll(rawPath, same); });
+        const double rawTime = best([&] { WriteAll(rawPath, same); }, 9);
         if (BenchPlant()) saved.resize(saved.size() / 3);  // a save that stopped early
         BenchCheck(saved.size() >= rtf.size() / 2 && saved.find("\\sect") != std::string::npos,
                    "the saved RTF lacks the document (%zu bytes)", saved.size());
         std::printf("%-18s save as RTF %7.3f s   plain writes %7.3f s   ratio %5.2f   sections %zu\n", "", saveTime,
                     rawTime, rawTime > 0 ? saveTime / rawTime : 0.0, w->sections.size());
         // Where the save's time goes: the RTF made and dropped, no file.
-        const double buildTime = best([&] { RtfDocumentTo(w, 0, [](const char*, size_t) { return true; }); });
+        const double buildTime = best([&] { RtfDocumentTo(w, 0, [](const char*, size_t) { return true; }); }, 9);
         std::printf("%-18s   of which making the RTF %7.3f s, the file's part %7.3f s\n", "", buildTime,
                     saveTime - buildTime);
         DeleteFileA(savedPath.c_str());
