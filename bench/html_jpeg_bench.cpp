@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
     int w = 0, h = 0;
     const std::vector<uint8_t> reference = LibjpegDecode(jpeg, w, h);
     html::DecodedPicture ours = html::JpgDecode(jpeg.data(), jpeg.size());
-    if (BenchPlant() && ours.dib.size() > html::kDibHeaderSize) ours.dib[html::kDibHeaderSize] ^= 0x80;  // a byte decoded wrong
+    // A byte decoded wrong.
+    if (BenchPlant() && ours.dib.size() > html::kDibHeaderSize) ours.dib[html::kDibHeaderSize] ^= 0x80;
     // Same pixels within 4 levels.
     int maxDelta = 999;
     if (!ours.dib.empty() && ours.errorCode == 0) {

@@ -28,7 +28,8 @@ run PELMORA_BENCH_PLANT=1 "$@"
 status=$?
 if [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || ! grep -q "CHECK FAILED" "$out"; then
   cat "$out"
-  echo "plant_test: $(basename "$program") with its result spoilt gave status $status and $(grep -c "CHECK FAILED" "$out") failed check(s); it must fail a check"
+  echo "plant_test: $(basename "$program") with its result spoilt gave status $status and" \
+    "$(grep -c "CHECK FAILED" "$out") failed check(s); it must fail a check"
   exit 1
 fi
 grep "CHECK FAILED" "$out"

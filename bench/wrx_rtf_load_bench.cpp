@@ -137,7 +137,8 @@ bool SameText(const std::string& loaded, const std::string& source, const char* 
   if (loaded == source) return true;
   size_t at = 0;
   while (at < loaded.size() && at < source.size() && loaded[at] == source[at]) ++at;
-  return BenchCheck(false, "%s: the loaded text (%zu characters) differs from the source's (%zu) at %zu: \"%s\" for \"%s\"",
+  return BenchCheck(false,
+                    "%s: the loaded text (%zu characters) differs from the source's (%zu) at %zu: \"%s\" for \"%s\"",
                     what, loaded.size(), source.size(), at, loaded.substr(at, 30).c_str(),
                     source.substr(at, 30).c_str());
 }
