@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_dir.h"
 #include "compose/addr_book.h"
@@ -54,13 +55,7 @@ HWND MakeList(DWORD style) {
                          GetModuleHandleA(nullptr), nullptr);
 }
 
-bool g_failed = false;
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    printf("MISMATCH: %s\n", what);
-    g_failed = true;
-  }
-}
+void Check(bool ok, const char* what) { BenchCheck(ok, "%s differ from the plain equivalent's", what); }
 }  // namespace
 
 int main() {
@@ -191,6 +186,7 @@ int main() {
     int found = 0;
     for (int at = FindAddressEntry(0, f); at >= 0; at = FindAddressEntry(at + 1, f)) ++found;
     find += Now() - t0;
+    if (BenchPlant()) --found;  // an entry Find passed over
     t0 = Now();
     int baseFound = 0;
     for (const std::string& l : lines)
@@ -214,6 +210,6 @@ int main() {
   DestroyWindow(plain);
   DeleteFileA(path.c_str());
   DeleteFileA(AddressBookBackupPath(path.c_str()).c_str());
-  printf(g_failed ? "RESULTS DIFFER\n" : "results agree\n");
-  return g_failed ? 1 : 0;
+  printf(BenchFailures() ? "RESULTS DIFFER\n" : "results agree\n");
+  return BenchExitCode();
 }

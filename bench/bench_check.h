@@ -2,6 +2,12 @@
 // was really done. Each failure is printed and counted; main returns
 // BenchExitCode() so a run whose results did not check exits non-zero.
 //
+// With PELMORA_BENCH_PLANT=1 in the environment BenchPlant() is true, and a
+// benchmark then spoils its own result just before it is checked (a byte of a
+// decoded file, a line of a walk), so the plant test (bench/plant_test.sh) can
+// show that each check fails on a wrong result. The checks themselves are
+// never touched by it.
+//
 // A benchmark also marks its measured parts, BenchPartBegin() before and
 // BenchPartEnd("label") after each, so bench/run.sh --instructions can count
 // each part's instructions under callgrind. Outside valgrind (and where its
@@ -9,6 +15,8 @@
 #pragma once
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #if !defined(_WIN32) && defined(__has_include)
 #if __has_include(<valgrind/callgrind.h>)
@@ -34,6 +42,14 @@ inline bool BenchCheck(bool ok, const char* format, ...) {
   std::printf("\n");
   std::fflush(stdout);
   return false;
+}
+
+inline bool BenchPlant() {
+  static const bool plant = [] {
+    const char* value = std::getenv("PELMORA_BENCH_PLANT");
+    return value && std::strcmp(value, "1") == 0;
+  }();
+  return plant;
 }
 
 inline int BenchExitCode() {

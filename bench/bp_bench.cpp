@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "commkit/bp/bp_check.h"
 #include "commkit/bp/bp_transfer.h"
 #include "commkit/bp/tests/sim_line.h"
@@ -136,6 +137,7 @@ SimRun DownloadOverSimLine(const std::vector<uint8_t>& data, double bits, double
     int result = BpTransferRun(t);
     run.wallSeconds = Seconds(w0, Clock::now());
     run.simSeconds = (line.now - t0) / 1000.0;
+    if (BenchPlant()) sink.hash ^= 1;  // a byte of the download flipped
     run.ok =
         result == 1 && sink.bytes == data.size() && sink.hash == Fnv(1469598103934665603ull, data.data(), data.size());
     run.packetSize = t->engine->packetSize;
@@ -320,7 +322,9 @@ SocketRun DownloadOverSocket(const std::vector<uint8_t>& data) {
 
 }  // namespace
 
-int main() {
+// Usage: bp_bench [megabytes of the in-memory download, 50 unless given]
+int main(int argc, char** argv) {
+  const size_t bigMegabytes = argc > 1 && std::atoi(argv[1]) > 0 ? size_t(std::atoi(argv[1])) : 50;
   const double bits = 115200, latency = 100;
   auto small = MakeData(2 * 1024 * 1024);
   SimRun slow = DownloadOverSimLine(small, bits, latency);
@@ -331,7 +335,7 @@ int main() {
   std::printf("  2 MB download: %.0f bytes/s (%.1f simulated s, %s), limit %.0f bytes/s: %.1f%%\n", got,
               slow.simSeconds, slow.ok ? "intact" : "CORRUPT", limit, 100.0 * got / limit);
 
-  auto big = MakeData(50 * 1024 * 1024);
+  auto big = MakeData(bigMegabytes * 1024 * 1024);
   std::vector<uint8_t> copy(big.size());
   auto c0 = Clock::now();
   std::memcpy(copy.data(), big.data(), big.size());
@@ -339,14 +343,17 @@ int main() {
   double copySeconds = Seconds(c0, Clock::now());
   SimRun fast = DownloadOverSimLine(big, 0, 0);
   const double mb = big.size() / 1048576.0;
-  std::printf("50 MB in memory: protocol %.1f MB/s (%s), plain copy and hash %.1f MB/s (%llx): ratio %.3f\n",
-              mb / fast.wallSeconds, fast.ok ? "intact" : "CORRUPT", mb / copySeconds,
+  std::printf("%.0f MB in memory: protocol %.1f MB/s (%s), plain copy and hash %.1f MB/s (%llx): ratio %.3f\n",
+              mb, mb / fast.wallSeconds, fast.ok ? "intact" : "CORRUPT", mb / copySeconds,
               (unsigned long long)(copyHash & 0xFFFF), copySeconds / fast.wallSeconds);
 #ifndef _WIN32
   SocketRun sock = DownloadOverSocket(big);
-  std::printf("50 MB over a loopback socket: protocol %.1f MB/s (%s), plain socket copy %.1f MB/s: ratio %.3f\n",
-              mb / sock.seconds, sock.ok ? "intact" : "CORRUPT", mb / sock.plainSeconds,
+  std::printf("%.0f MB over a loopback socket: protocol %.1f MB/s (%s), plain socket copy %.1f MB/s: ratio %.3f\n",
+              mb, mb / sock.seconds, sock.ok ? "intact" : "CORRUPT", mb / sock.plainSeconds,
               sock.plainSeconds / sock.seconds);
+  BenchCheck(sock.ok, "the download over the socket failed or differs from the data sent");
 #endif
-  return slow.ok && fast.ok ? 0 : 1;
+  BenchCheck(slow.ok, "the download over the simulated line failed or differs from the data sent");
+  BenchCheck(fast.ok, "the download in memory failed or differs from the data sent");
+  return BenchExitCode();
 }

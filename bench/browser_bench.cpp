@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
@@ -92,6 +93,7 @@ double Scan() {
   auto start = std::chrono::steady_clock::now();
   int ok = syn_scan(0, 0, 0);
   double s = Seconds(start);
+  if (BenchPlant() && Synopsis.Count() > 0) Synopsis.SetSize(Synopsis.Count() - 1);  // a message the scan dropped
   return ok && Synopsis.Count() == LogCva.Count() ? s : -1;
 }
 
@@ -225,21 +227,21 @@ int main(int argc, char** argv) {
     // round leaves it, so every timed open moves the scroll bar back to the
     // top, as the plain list box's fill does after its End.
     if (OpenToFirstPaint() < 0 || EndAndRepaint() < 0) {
-      std::fprintf(stderr, "%s: cannot open\n", names[shape]);
+      BenchCheck(false, "%s: cannot open", names[shape]);
       logclose();
       RemoveShapeFiles(dir, shape);
-      return 1;
+      return BenchExitCode();
     }
     double sort = 1e9, scan = 1e9, open = 1e9, end = 1e9, ofWhich = 0, plainFill = 1e9, plainRepaint = 1e9;
     for (int round = 0; round < 5; ++round) {
       double s = SortIndex(), c = Scan(), o = OpenToFirstPaint(), e = EndAndRepaint();
       double pf = PlainListFillAndPaint(rows), pr = PlainListEnd();
       if (s < 0 || c < 0 || o < 0 || e < 0 || pf < 0 || pr < 0) {
-        std::fprintf(stderr, "%s: a step failed (sort %g scan %g open %g end %g list box %g, its End %g)\n",
-                     names[shape], s, c, o, e, pf, pr);
+        BenchCheck(false, "%s: a step failed (sort %g scan %g open %g end %g list box %g, its End %g)", names[shape],
+                   s, c, o, e, pf, pr);
         logclose();
         RemoveShapeFiles(dir, shape);
-        return 1;
+        return BenchExitCode();
       }
       plainFill = std::min(plainFill, pf);
       plainRepaint = std::min(plainRepaint, pr);
@@ -271,5 +273,5 @@ int main(int argc, char** argv) {
   DestroyWindow(g_host);
   std::printf("%s\n", allMet ? "every goal met" : "goals missed (figures above)");
   // A missed goal is a figure, not a failure: the run was right.
-  return 0;
+  return BenchExitCode();
 }

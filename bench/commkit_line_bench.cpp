@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "bench_clock.h"
 #include "commkit/bp/bp_exports.h"
 #include "fake_client.h"
@@ -139,11 +140,11 @@ double Download(const std::string& lineName) {
       ok = transfer && BpTransferRun(transfer) == 1;
       BpTransferFree(transfer);
       double elapsed = Now() - start;
-      if (ok && ReadWholeFile("fromhost.dat") == ReadWholeFile("host.dat")) {
+      std::string received = ok ? ReadWholeFile("fromhost.dat") : std::string();
+      if (BenchPlant() && !received.empty()) received[received.size() / 2] ^= 1;  // a byte flipped on the way
+      if (BenchCheck(ok && received == ReadWholeFile("host.dat"), "the download through %s failed or differs",
+                     lineName.c_str()))
         seconds = elapsed;
-      } else {
-        printf("commkit_line_bench: the download through %s failed or differs\n", lineName.c_str());
-      }
     }
     Step("hanging up");
     if (!telephony) {
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
     double a = Download(comName), b = Download("TELEPHONY");
     if (a < 0 || b < 0) {
       printf("commkit_line_bench: FAILED in round %d\n", round + 1);
-      return 1;
+      return BenchExitCode();
     }
     plain.push_back(a);
     line.push_back(b);

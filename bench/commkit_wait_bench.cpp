@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "commkit/session/conn_session.h"
 #include "fake_client.h"
 #include "internal.h"
@@ -107,7 +108,8 @@ bool LineWaits(double idlePercent) {
 
 }  // namespace
 
-int main() {
+// Usage: commkit_wait_bench [seconds of the idle wait, 10 unless given]
+int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
   BpUseToolbox();
   QvxUseToolbox();
@@ -136,7 +138,7 @@ int main() {
     return 1;
   }
 
-  const int kSeconds = 10;
+  const int kSeconds = argc > 1 && atoi(argv[1]) > 0 ? atoi(argv[1]) : 10;
   double before = CpuSeconds();
   Sleep(kSeconds * 1000);
   double idle = CpuSeconds() - before;
@@ -147,10 +149,8 @@ int main() {
   int16_t got = ConnWaitFor(s, 1, kSeconds * 10, pattern);
   double waiting = CpuSeconds() - before;
   double wall = (GetTickCount() - start) / 1000.0;
-  if (got != 0 || wall < kSeconds - 0.5) {
-    printf("commkit_wait_bench: the idle wait ended early (%d after %.1f s)\n", got, wall);
-    return 1;
-  }
+  if (!BenchCheck(got == 0 && wall >= kSeconds - 0.5, "the idle wait ended early (%d after %.1f s)", got, wall))
+    return BenchExitCode();
 
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
@@ -158,10 +158,9 @@ int main() {
   const char* x[] = {"X"};
   for (int i = 0; i < 20; ++i) {
     SetEvent(g_sendNow);
-    if (ConnWaitFor(s, 1, 50, x) != 1) {
-      printf("commkit_wait_bench: byte %d never arrived\n", i);
-      return 1;
-    }
+    int16_t seen = ConnWaitFor(s, 1, 50, x);
+    if (BenchPlant() && i == 10) seen = 0;  // a byte the wait missed
+    if (!BenchCheck(seen == 1, "byte %d never arrived", i)) return BenchExitCode();
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     WaitForSingleObject(g_sent, 1000);
@@ -175,5 +174,6 @@ int main() {
          latencies.back());
   PortClose(static_cast<PortObject*>(s->port));
   ConnDestroy(s);
-  return LineWaits(100.0 * idle / kSeconds) ? 0 : 1;
+  BenchCheck(LineWaits(100.0 * idle / kSeconds), "a line's wait did not end as stopped, or not in time");
+  return BenchExitCode();
 }

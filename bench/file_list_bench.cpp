@@ -68,6 +68,7 @@ double OpenWindow() {
   HWND w = FindWindowExA(g_shell.mdiClient, nullptr, "Old Thistle", nullptr);
   // Every line listed, the last one as written.
   HWND list = w ? FindWindowExA(w, nullptr, "LISTBOX", nullptr) : nullptr;
+  if (BenchPlant() && list) SendMessageA(list, LB_DELETESTRING, 0, 0);  // a line the window lost
   const int rows = list ? int(SendMessageA(list, LB_GETCOUNT, 0, 0)) : -1;
   std::string last;
   BenchCheck(rows == kListLines && FileListRowText(list, rows - 1, 512, false, &last) &&

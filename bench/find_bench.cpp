@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "bench/bench_files.h"
 #include "browser/bookmarks.h"
 #include "browser/find.h"
@@ -236,12 +237,14 @@ int main(int argc, char** argv) {
       plain = std::min(plain, PlainSearch(dir, c.words, &plainHits));
       onePass = std::min(onePass, OnePassSearch(dir, c.words, &onePassHits));
       const double f = Find(c.query, &findHits);
-      if (f < 0) return 1;
+      if (!BenchCheck(f >= 0, "%s: Find failed", c.name)) return BenchExitCode();
       find = std::min(find, f);
     }
+    if (BenchPlant()) --findHits;  // a message Find passed over
     const bool met = plainHits == findHits && find <= c.goal * plain;
     allMet = allMet && met;
-    right = right && plainHits == findHits && onePassHits == findHits;
+    right = BenchCheck(plainHits == findHits && onePassHits == findHits, "%s: Find's hits differ from the plain "
+                       "searches'", c.name) && right;
     std::printf("%-22s %ld hits (plain %ld, one pass %ld): Find %.1f ms, fread+strstr a term %.1f ms: %.2fx (goal %gx)%s; "
                 "fread+one multi-term pass %.1f ms: %.2fx\n",
                 c.name, findHits, plainHits, onePassHits, find * 1e3, plain * 1e3, find / plain, c.goal,
@@ -268,16 +271,16 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 3; ++round) {
       open = std::min(open, OpenAndClose());
       const double s = Find(query, &hits);
-      if (s < 0) return 1;
+      if (!BenchCheck(s >= 0, "%s: Find failed", f.name)) return BenchExitCode();
       find = std::min(find, s);
     }
     const bool met = hits == f.expected && find <= 2 * open;
     allMet = allMet && met;
-    right = right && hits == f.expected;
+    right = BenchCheck(hits == f.expected, "%s: %ld hits, not %ld", f.name, hits, f.expected) && right;
     std::printf("%-22s %ld hits (expected %ld): Find %.1f ms, open and close alone %.1f ms: %.2fx (goal 2x)%s\n",
                 f.name, hits, f.expected, find * 1e3, open * 1e3, find / open, met ? "" : "  [goal missed]");
   }
   std::printf("%s\n", !right ? "RESULTS WRONG" : allMet ? "every goal met" : "goals missed (figures above)");
   // A missed goal is a figure, not a failure: the run was right.
-  return right ? 0 : 1;
+  return BenchExitCode();
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "wrx/html/jpeg_decode.h"
 
 namespace {
@@ -105,13 +106,14 @@ int main(int argc, char** argv) {
                {"1 Mpixel 4:2:0", 1152, 864, 2, 2},
                {"12 Mpixel 4:4:4", 4000, 3000, 1, 1},
                {"12 Mpixel 4:2:0", 4000, 3000, 2, 2}};
-  bool ok = true;
   double worst = 0;
   for (const Case& c : cases) {
     const std::vector<uint8_t> jpeg = MakeJpeg(c.width, c.height, c.h, c.v);
     int w = 0, h = 0;
     const std::vector<uint8_t> reference = LibjpegDecode(jpeg, w, h);
-    const html::DecodedPicture ours = html::JpgDecode(jpeg.data(), jpeg.size());
+    html::DecodedPicture ours = html::JpgDecode(jpeg.data(), jpeg.size());
+    // A byte decoded wrong.
+    if (BenchPlant() && ours.dib.size() > html::kDibHeaderSize) ours.dib[html::kDibHeaderSize] ^= 0x80;
     // Same pixels within 4 levels.
     int maxDelta = 999;
     if (!ours.dib.empty() && ours.errorCode == 0) {
@@ -125,7 +127,7 @@ int main(int argc, char** argv) {
             maxDelta = std::max(maxDelta, std::abs(int(row[x * 3 + 2 - k]) - int(ref[x * 3 + k])));
       }
     }
-    if (maxDelta > 4) ok = false;
+    BenchCheck(maxDelta <= 4, "%s: the decoders' pixels differ by %d levels (at most 4)", c.name, maxDelta);
     const double libjpeg = BestSeconds(repeats, [&] {
       int ww, hh;
       LibjpegDecode(jpeg, ww, hh);
@@ -137,6 +139,5 @@ int main(int argc, char** argv) {
                 jpeg.size(), libjpeg * 1000, jpgRead * 1000, ratio, maxDelta);
   }
   std::printf("worst ratio JpgRead / libjpeg: %.2f (goal 1.5)\n", worst);
-  if (!ok) std::printf("FAILED: the decoders' pixels differ by more than 4 levels\n");
-  return ok ? 0 : 1;
+  return BenchExitCode();
 }

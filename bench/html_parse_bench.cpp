@@ -165,7 +165,9 @@ int main(int argc, char** argv) {
   double generatedOurs = 0;
   std::printf("%-45s %9s %12s %12s %8s\n", "page", "KB", "libxml2 ms", "ours ms", "ratio");
   for (const Page& page : pages) {
-    const Counts theirs = CountLibxml(page.bytes), ours = ParseOurs(page.bytes);
+    const Counts theirs = CountLibxml(page.bytes);
+    Counts ours = ParseOurs(page.bytes);
+    if (BenchPlant()) ours.alnum /= 2;  // half the page's text lost
     // The best of alternating runs, enough to last about a second each.
     const int rounds = std::max(5, int(30e6 / double(page.bytes.size() + 1)));
     double tLibxml = 1e9, tOurs = 1e9;

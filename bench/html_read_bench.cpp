@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/bench_check.h"
 #include "bench/html_pages.h"
 #include "bench/bench_dir.h"
 #include "wrx/html/html.h"
@@ -218,6 +219,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 3; ++i) TimeSplit(bytes, true, batched);
   double plain = 1e9;
   for (int i = 0; i < 5; ++i) plain = std::min(plain, std::max(ReadPlain(big), 1e-6));
+  if (BenchPlant()) html.lastSeen = false;  // the page's last paragraph lost
   bool ok = html.lastSeen && quarter.lastSeen && html.fonts == quarter.fonts && html.paragraphs == quarter.paragraphs;
   std::printf("HtmlRead of %.1f MB: %.1f ms, %ld lines, %d fonts, %d paragraph records\n", megabytes,
               html.seconds * 1000, html.lines, html.fonts, html.paragraphs);
@@ -249,8 +251,8 @@ int main(int argc, char** argv) {
                 html.seconds * 1000 / nativeMs);
   else
     std::printf("(give the native parse's time, printed by html_parse_bench, for the ratio against it)\n");
-  if (!ok) std::printf("FAILED: the text did not arrive whole or the tables grew with the page\n");
+  BenchCheck(ok, "the text did not arrive whole or the tables grew with the page");
   DeleteFileA(big.c_str());
   DeleteFileA(small.c_str());
-  return ok ? 0 : 1;
+  return BenchExitCode();
 }

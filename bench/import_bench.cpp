@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_dir.h"
 #include "bench/bench_files.h"
@@ -442,6 +443,7 @@ bool Round(const std::string& dir, long count, long topics, long files, const st
   }
   for (long k = 1; ok && k <= expected; ++k) {
     std::string stored = StoredBody(g_topic.first + k - 1);
+    if (BenchPlant() && k == expected && !stored.empty()) stored[0] ^= 1;  // a byte of the last message spoilt
     std::string wanted = WithoutCarriageReturns(NewsBody(0, k));
     if (stored.compare(0, wanted.size(), wanted) != 0 || stored.size() > wanted.size() + 2) {
       std::fprintf(stderr, "message %ld of %s differs from the text imported (%zu bytes stored, %zu sent)\n",
@@ -461,10 +463,8 @@ int Bench(const std::string& dir, long count, const std::string& program) {
   GetModuleFileNameA(nullptr, self, sizeof self);
   double bare = BestRun(self, "--exit");
   double empty = BestRun(program, "\"" + dir + "\"");
-  if (bare < 0 || empty < 0) {
-    std::fprintf(stderr, "%s did not run\n", bare < 0 ? self : program.c_str());
-    return 1;
-  }
+  if (!BenchCheck(bare >= 0 && empty >= 0, "%s did not run", bare < 0 ? self : program.c_str()))
+    return BenchExitCode();
 
   long topics = count < kTopics ? count : kTopics;
   long files = count < kFiles ? count : kFiles;
@@ -478,7 +478,8 @@ int Bench(const std::string& dir, long count, const std::string& program) {
     bool ok = CreateDirectoryA(roundDir.c_str(), nullptr) &&
               Round(roundDir, count, topics, files, program, &run, &times, &bytes);
     RemoveDirectoryTree(roundDir);
-    if (!ok) return 1;
+    if (!BenchCheck(ok, "round %d: the import's result is wrong or a step failed (the reason above)", round))
+      return BenchExitCode();
     if (copy.copy < 0 || times.copy < copy.copy) copy.copy = times.copy;
     if (copy.flush < 0 || times.flush < copy.flush) copy.flush = times.flush;
     if (import.seconds < 0 || run.seconds < import.seconds) import = run;
@@ -512,7 +513,7 @@ int Bench(const std::string& dir, long count, const std::string& program) {
   std::printf("logopen of %s (index rebuild, in the best round): %.3f s\n", TopicName(0).c_str(), import.openSeconds);
   std::printf("import32.exe's peak memory: %.1f MB private, %.1f MB working set (with the mapped batch's pages)\n",
               import.Stage("peak private") / (1024.0 * 1024.0), import.Stage("peak working set") / (1024.0 * 1024.0));
-  return 0;
+  return BenchExitCode();
 }
 
 }  // namespace

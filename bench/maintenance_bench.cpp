@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "bench/bench_dir.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
@@ -202,6 +203,7 @@ int main(int argc, char** argv) {
     auto* rec = static_cast<ConfRec*>(Conferences.At(i));
     total += rec->last - rec->first + 1;
   }
+  if (BenchPlant()) --total;  // a message the reindex lost
   bool reindexOk = rebuilt == 1 && read == bytes && total == static_cast<long>(kTopics) * messages;
 
   start = Clock::now();
@@ -238,5 +240,8 @@ int main(int argc, char** argv) {
               pruneWork, pruneSeconds, copySeconds, pruneWork / copySeconds, pruneOk ? "" : "  RESULTS WRONG");
   std::printf("prune: a log read again to index it: %s\n", pruneWalked ? "yes" : "no");
   std::printf("plain copy's flushes: %.3f s of its %.3f s\n", g_copyFlushSeconds, copySeconds);
-  return reindexOk && pruneOk ? 0 : 1;
+  BenchCheck(reindexOk, "the reindex: %ld messages, %lld bytes read of %lld (%d topics of %d messages expected)",
+             total, read, bytes, kTopics, messages);
+  BenchCheck(pruneOk, "the prune: %lld bytes left and %lld archived of %lld", left, archived, bytes);
+  return BenchExitCode();
 }

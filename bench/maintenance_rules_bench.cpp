@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "msgbase/prune_rules.h"
 
 namespace {
@@ -48,9 +49,12 @@ int main(int argc, char** argv) {
     if (c < best[0]) best[0] = c;
     if (t < best[1]) best[1] = t;
   }
+  if (BenchPlant()) --chainArchived;  // a message the plan kept
   // One age per thread; the chain is one old thread: all of it goes but the last message.
   bool ok = chainAsked == 1 && threadsAsked == (n + 9) / 10 && chainArchived == static_cast<size_t>(n - 1);
   std::printf("thread ages + plan, %d messages: chain %.4f s, %ld threads %.4f s, ratio chain/threads %.2f%s\n", n,
               best[0], threadsAsked, best[1], best[0] / best[1], ok ? "" : "  RESULTS WRONG");
-  return ok ? 0 : 1;
+  BenchCheck(ok, "ages asked %ld and %ld, not 1 and %d; %zu of the chain archived, not %d", chainAsked, threadsAsked,
+             (n + 9) / 10, chainArchived, n - 1);
+  return BenchExitCode();
 }

@@ -221,6 +221,7 @@ int main(int argc, char** argv) {
       std::string line(reader.line, reader.lineLength);
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
       markupMessageText(reader.line, reader.lineLength, options, state, &out);
+      if (BenchPlant()) out.quoted = !out.quoted;  // a line's quoting marked wrongly
       for (const Expected& e : kExpected) {
         if (line != e.line) continue;
         ++checked;
@@ -230,11 +231,9 @@ int main(int argc, char** argv) {
       }
     }
     LogReaderClose(reader);
-    if (wrong || checked + 3 < lines) {
-      std::fprintf(stderr, "%ld of %ld lines marked up wrongly, %ld of %ld lines checked\n", wrong, checked, checked,
-                   lines);
-      return 1;
-    }
+    if (!BenchCheck(!wrong && checked + 3 >= lines, "%ld of %ld lines marked up wrongly, %ld of %ld lines checked",
+                    wrong, checked, checked, lines))
+      return BenchExitCode();
   }
   std::printf("message: %zu bytes, %ld lines, %zu runs\n", text.size(), lines, shown);
   std::printf("readmsgline alone:        %.2f ms\n", readBest * 1000);

@@ -163,6 +163,7 @@ int main() {
     MergeUserFolders(mine, catalogue, out, context);
   });
   // The merged list: every folder, in order, with the catalogue's newer range.
+  if (BenchPlant()) static_cast<ConfRec*>(Conferences.At(kFolders / 2))->last -= 1;  // a range the merge lost
   int wrong = 0;
   if (Conferences.Count() != kFolders) {
     std::printf("merged %d folders, expected %d\n", Conferences.Count(), kFolders);

@@ -385,6 +385,7 @@ int main(int argc, char** argv) {
   long fastMessages = 0, plainMessages = 0;
   Walk(path, &fastMessages, true, false, &fast);
   Walk(path, &plainMessages, true, true, &plain);
+  if (BenchPlant() && !fast.index.empty()) fast.index.pop_back();  // a message dropped from the walk
   Written onThreads;
   long threadMessages = 0;
   Walk(path, &threadMessages, true, false, &onThreads, 0);
@@ -431,9 +432,8 @@ int main(int argc, char** argv) {
               asWritten ? "each record as the log was written" : "records DIFFERENT from the log as written");
   if (messages != count || fastMessages != count || plainMessages != count || parallelMessages != count ||
       threadMessages != count || !sameIndex || !sameIds || !sameOnThreads || !asWritten) {
-    std::fprintf(stderr, "wrong result: %ld messages expected, walked %ld/%ld/%ld; index %s, ids %s\n", count, messages,
-                 fastMessages, plainMessages, sameIndex ? "same" : "different", sameIds ? "same" : "different");
-    return 2;
+    BenchCheck(false, "wrong result: %ld messages expected, walked %ld/%ld/%ld; index %s, ids %s", count, messages,
+               fastMessages, plainMessages, sameIndex ? "same" : "different", sameIds ? "same" : "different");
   }
-  return 0;
+  return BenchExitCode();
 }

@@ -105,8 +105,9 @@ bool ReadFile(void*, const std::string&, std::string*) { return false; }
 
 }  // namespace
 
-int main() {
-  const int kActions = 10000;
+// Usage: online_connect_bench [actions, a multiple of 10; 10,000 unless given]
+int main(int argc, char** argv) {
+  const int kActions = argc > 1 && std::atoi(argv[1]) >= 10 ? std::atoi(argv[1]) / 10 * 10 : 10000;
   g_dir = (std::filesystem::temp_directory_path() / "online_connect_bench").string() + "/";
   std::filesystem::create_directories(g_dir);
   std::string file = MakeFile(kActions);
@@ -129,10 +130,9 @@ int main() {
     size_t bodies = PlainPassWithBodies(replyPath, g_dir + "copy.ebs");
     plainBodies = std::min(plainBodies, Seconds(t));
     BenchPartEnd("plain pass, the script's files");
-    if (bodies != static_cast<size_t>(kActions / 10)) {
-      std::printf("FAILED: the plain pass wrote %zu bodies of %d\n", bodies, kActions / 10);
-      return 1;
-    }
+    if (!BenchCheck(bodies == static_cast<size_t>(kActions / 10), "the plain pass wrote %zu bodies of %d", bodies,
+                    kActions / 10))
+      return BenchExitCode();
 
     ReplyScriptFiles files{nullptr, WriteBody, ReadFile};
     BenchPartBegin();
@@ -141,10 +141,9 @@ int main() {
     bool written = WriteAll(g_dir + "reply.ebs", r.script);
     script = std::min(script, Seconds(t));
     BenchPartEnd("engine script", "plain pass, the script's files");
-    if (!written || r.actions != kActions || r.written.size() != static_cast<size_t>(kActions)) {
-      std::printf("FAILED: script wrote %zu of %d actions\n", r.written.size(), kActions);
-      return 1;
-    }
+    if (!BenchCheck(written && r.actions == kActions && r.written.size() == static_cast<size_t>(kActions),
+                    "script wrote %zu of %d actions", r.written.size(), kActions))
+      return BenchExitCode();
 
     BenchPartBegin();
     t = Clock::now();
@@ -152,16 +151,15 @@ int main() {
     written = WriteAll(g_dir + "badcmds.bsc", applied.kept);
     apply = std::min(apply, Seconds(t));
     BenchPartEnd("success log applied", "plain pass, one file");
-    if (!written || applied.confirmed != kActions / 2 || applied.lastAction != kActions) {
-      std::printf("FAILED: %ld confirmed of %ld\n", applied.confirmed, applied.lastAction);
-      return 1;
-    }
+    if (!BenchCheck(written && applied.confirmed == kActions / 2 && applied.lastAction == kActions,
+                    "%ld confirmed of %ld", applied.confirmed, applied.lastAction))
+      return BenchExitCode();
+    if (BenchPlant() && !applied.kept.empty()) applied.kept.pop_back();  // a kept action cut short
     // The counts hold for any text: the kept actions must be the right ones.
-    if (round == 0 && applied.kept != KeptActions(file)) {
-      std::printf("FAILED: the kept actions are not the unconfirmed ones (%zu bytes, %zu expected)\n",
-                  applied.kept.size(), KeptActions(file).size());
-      return 1;
-    }
+    if (round == 0 && !BenchCheck(applied.kept == KeptActions(file),
+                                  "the kept actions are not the unconfirmed ones (%zu bytes, %zu expected)",
+                                  applied.kept.size(), KeptActions(file).size()))
+      return BenchExitCode();
   }
   std::filesystem::remove_all(g_dir);
   std::printf("%d actions, %.1f MB\n", kActions, file.size() / 1048576.0);
@@ -170,5 +168,5 @@ int main() {
   std::printf("engine script       %8.2f ms  ratio %.2f to the plain pass writing the same files (goal: within 3)\n",
               script * 1000, script / plainBodies);
   std::printf("success log applied %8.2f ms  ratio %.2f (goal: within 5)\n", apply * 1000, apply / plain);
-  return 0;
+  return BenchExitCode();
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "app/shell_state.h"
 #include "bench/bench_clock.h"
 #include "core/appstate.h"
@@ -34,6 +35,7 @@ LRESULT s_listed = 0;
 INT_PTR CALLBACK TimedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kShown) {
     s_shown = Now();
+    if (BenchPlant()) SendDlgItemMessageA(dialog, IDC_OPT_CANDIDATES, LB_DELETESTRING, 0, 0);  // a folder not listed
     s_listed = SendDlgItemMessageA(dialog, IDC_OPT_CANDIDATES, LB_GETCOUNT, 0, 0);
     return s_realProc(dialog, WM_COMMAND, IDCANCEL, 0);
   }
@@ -94,9 +96,7 @@ int main(int argc, char** argv) {
   std::printf("Options opened and shown: %.1f ms (%ld lines listed)\n", options * 1000.0, static_cast<long>(s_listed));
   std::printf("plain list box filled:    %.1f ms (%ld lines)\n", fill * 1000.0, static_cast<long>(plainCount));
   std::printf("ratio: %.2f (goal: within 2x)\n", fill > 0 ? options / fill : 0.0);
-  if (s_shown == 0 || s_listed != plainCount || plainCount != static_cast<LRESULT>(lines.size())) {
-    std::printf("FAILED: the page and the plain list do not hold the same lines\n");
-    return 1;
-  }
-  return 0;
+  BenchCheck(s_shown != 0 && s_listed == plainCount && plainCount == static_cast<LRESULT>(lines.size()),
+             "the page and the plain list do not hold the same lines");
+  return BenchExitCode();
 }

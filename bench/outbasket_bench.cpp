@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "online/action_file.h"
 #include "online/ghosts.h"
 #include "bench/bench_files.h"
@@ -92,11 +93,9 @@ bool OrderPass(const std::string& from, const std::string& to, const Fixture& f)
     kept++;
     if (a.edit) bodies += a.textLength;
   }
-  if (kept != f.distinct || bodies != f.bodyBytes) {
-    std::printf("FAILED: %d actions kept of %d, %zu body bytes of %zu\n", kept, f.distinct, bodies, f.bodyBytes);
-    return false;
-  }
-  return true;
+  if (BenchPlant()) --kept;  // an action the ordering dropped
+  return BenchCheck(kept == f.distinct && bodies == f.bodyBytes, "%d actions kept of %d, %zu body bytes of %zu", kept,
+                    f.distinct, bodies, f.bodyBytes);
 }
 
 std::string g_dir;
@@ -106,12 +105,14 @@ void NoRepaint() {}
 
 }  // namespace
 
-int main() {
+// Usage: outbasket_bench [the largest file's actions, 50,000 unless given]
+int main(int argc, char** argv) {
+  const int largest = argc > 1 && std::atoi(argv[1]) >= 50 ? std::atoi(argv[1]) : 50000;
   g_dir = (std::filesystem::temp_directory_path() / "outbasket_bench").string() + "/";
   std::filesystem::create_directories(g_dir);
   std::printf("%8s %9s %10s %10s %7s %12s\n", "actions", "MB", "plain ms", "order ms", "ratio", "us/action");
   double firstPerAction = 0, lastPerAction = 0;
-  for (int actions : {1000, 10000, 50000}) {
+  for (int actions : {largest / 50, largest / 5, largest}) {
     Fixture f = MakeFile(actions);
     std::string path = g_dir + "quorl.bsc";
     WriteAll(path, f.bytes);
@@ -122,16 +123,16 @@ int main() {
       PlainPass(path, g_dir + "plain.bsc");
       plain = std::min(plain, Seconds(t));
       t = Clock::now();
-      if (!OrderPass(path, g_dir + "ordered.bsc", f)) return 1;
+      if (!OrderPass(path, g_dir + "ordered.bsc", f)) return BenchExitCode();
       order = std::min(order, Seconds(t));
     }
     double perAction = order / actions * 1e6;
-    if (actions == 1000) firstPerAction = perAction;
+    if (actions == largest / 50) firstPerAction = perAction;
     lastPerAction = perAction;
     std::printf("%8d %9.1f %10.2f %10.2f %7.2f %12.2f\n", actions, f.bytes.size() / 1048576.0, plain * 1000,
                 order * 1000, order / plain, perAction);
   }
-  std::printf("ratio goal: within 10; growth per action 1k -> 50k: %.2f (near 1 is linear)\n",
+  std::printf("ratio goal: within 10; growth per action %d -> %d: %.2f (near 1 is linear)\n", largest / 50, largest,
               lastPerAction / firstPerAction);
 
   // Ghosts: 10,000 queued actions in the outbasket file of the open topic's service.
@@ -146,11 +147,8 @@ int main() {
     RefreshGhosts();
     ghosts = std::min(ghosts, Seconds(t));
   }
-  if (GhostCount() != 1000) {
-    std::printf("FAILED: %d ghosts of 1000\n", GhostCount());
-    return 1;
-  }
+  if (!BenchCheck(GhostCount() == 1000, "%d ghosts of 1000", GhostCount())) return BenchExitCode();
   std::printf("RefreshGhosts, 10000 actions: %.2f ms (goal: under 50)\n", ghosts * 1000);
   std::filesystem::remove_all(g_dir);
-  return 0;
+  return BenchExitCode();
 }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "commkit/qvx/mailbox.h"
 #include "commkit/qvx/qvx_link.h"
 #include "standins/qvxhost/qvx_host.h"
@@ -258,6 +259,7 @@ int main() {
       listSeconds[size][1] = std::min(listSeconds[size][1], Seconds(m0, Clock::now()));
       int listed = 0;
       for (MailboxSummary* x = list; x; x = x->next) ++listed;
+      if (BenchPlant()) --listed;  // a message missing from the list
       ok = ok && listed == count;
       MailboxFreeList(list);
     }
@@ -275,5 +277,6 @@ int main() {
   QvxDestroy(s);
   close(fds[0]);
   close(fds[1]);
-  return ok ? 0 : 1;
+  BenchCheck(ok, "a reply was wrong or missing (the figures above stop where it was)");
+  return BenchExitCode();
 }

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_dir.h"
 #include "core/appstate.h"
@@ -137,17 +138,17 @@ int main() {
   const double plain = Best([&] { plainFound = PlainPass({append, outbasket}); });
   const double perJob = Best([&] { perJobFound = PerJobReads(); }, 1);
   const double run = Best([] { RunDueJobs(kService); });
-  const bool untouched = ReadAll(outbasket) == first && ReadAll(append) == second;
+  std::string outbasketAfter = ReadAll(outbasket);
+  if (BenchPlant() && !outbasketAfter.empty()) outbasketAfter.pop_back();  // the run cut the outbasket short
+  const bool untouched = outbasketAfter == first && ReadAll(append) == second;
   RemoveDirectoryTree(data);
   std::printf("schedule_bench: %d due jobs, %d actions, %.1f MB in both files\n", kJobs, kActions,
               double(first.size() + second.size()) / (1024.0 * 1024.0));
   std::printf("  plain pass (one read, one match)  %8.2f ms\n", plain * 1000);
   std::printf("  RunDueJobs                        %8.2f ms  ratio %.2fx (goal within 3x)\n", run * 1000, run / plain);
   std::printf("  a read of both files per job      %8.2f ms  ratio %.2fx\n", perJob * 1000, perJob / plain);
-  if (plainFound != kJobs || perJobFound != kJobs || !untouched) {
-    std::fprintf(stderr, "schedule_bench: wrong result (plain %d, per job %d, files %s)\n", plainFound, perJobFound,
-                 untouched ? "kept" : "changed");
-    return 1;
-  }
-  return 0;
+  BenchCheck(plainFound == kJobs && perJobFound == kJobs && untouched,
+             "wrong result (plain %d, per job %d of %d jobs found, files %s)", plainFound, perJobFound, kJobs,
+             untouched ? "kept" : "changed");
+  return BenchExitCode();
 }

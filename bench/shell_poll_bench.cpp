@@ -4,6 +4,7 @@
 // of five rounds of 2000 ticks counts.
 // Usage: shell_poll_bench [directory]
 #include <windows.h>
+#include "bench/bench_check.h"
 #include "bench/bench_dir.h"
 
 #include <chrono>
@@ -82,14 +83,14 @@ int main(int argc, char** argv) {
     double query = Seconds(Clock::now() - start) / kTicks;
     if (query < bestQuery) bestQuery = query;
   }
-  if (opened != 0 || g_user.lastPostIt != postits.size()) {
-    std::fprintf(stderr, "shell_poll_bench: the tick read lines it had seen\n");
-    return 1;
-  }
+  if (BenchPlant()) ++opened;  // a post-it shown again
+  if (!BenchCheck(opened == 0 && g_user.lastPostIt == postits.size(), "the tick read lines it had seen (%d opened)",
+                  opened))
+    return BenchExitCode();
   std::printf("poll tick (everything seen): %.1f us\n", best * 1e6);
   std::printf("one attribute query of each polled file: %.1f us\n", bestQuery * 1e6);
   std::printf("ratio: %.2f (goal: within 5)\n", best / bestQuery);
   for (const char* name : files) DeleteFileA((dir + name).c_str());
   if (argc <= 1) RemoveDirectoryA(dir.c_str());  // its own directory, not one it was given
-  return 0;
+  return BenchExitCode();
 }

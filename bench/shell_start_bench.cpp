@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_check.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -100,20 +102,16 @@ int main(int argc, char** argv) {
     bool bareClosed = false, programClosed = false;
     double b = TimeToWindow(bare, "", "PelmoraBare", "painted", &bareClosed);
     double p = TimeToWindow(program, programDir, "PL", "Pelmora:demo", &programClosed);
-    if (b < 0 || p < 0) {
-      std::fprintf(stderr, "shell_start_bench: %s did not come up\n", b < 0 ? "the bare program" : "pl32.exe");
-      return 1;
-    }
-    if (!bareClosed || !programClosed) {
-      std::fprintf(stderr, "shell_start_bench: %s did not end when closed at its first paint\n",
-                   bareClosed ? "pl32.exe" : "the bare program");
-      return 1;
-    }
+    if (BenchPlant()) programClosed = false;  // a program that stayed when closed
+    if (!BenchCheck(b >= 0 && p >= 0, "%s did not come up", b < 0 ? "the bare program" : "pl32.exe") ||
+        !BenchCheck(bareClosed && programClosed, "%s did not end when closed at its first paint",
+                    bareClosed ? "pl32.exe" : "the bare program"))
+      return BenchExitCode();
     if (b < bestBare) bestBare = b;
     if (p < bestProgram) bestProgram = p;
   }
   std::printf("bare program, start to first paint: %.1f ms\n", bestBare * 1000);
   std::printf("pl32.exe demo secret /NOBMP, start to logged-in frame: %.1f ms\n", bestProgram * 1000);
   std::printf("ratio: %.2f (goal: within 3)\n", bestProgram / bestBare);
-  return 0;
+  return BenchExitCode();
 }

@@ -11,7 +11,8 @@
 //     be the same, or the run fails);
 //   - resident memory while checking at the budgets "unlimited", one segment, 64 KB.
 // Nothing built at start is kept.
-//   spell_bench [WORDLIST] [TEXT...]
+//   spell_bench [--size WORDS MISSPELLINGS] [WORDLIST] [TEXT...]
+// (--size sets the text's words, 100,000, and the misspellings, 1,000.)
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "spell/clex.h"
 #include "spell/engine.h"
 #include "spell/sorn.h"
@@ -284,6 +286,13 @@ int MemoryRun(uint32_t budget, const std::string& clx, const std::string& textPa
 int main(int argc, char** argv) {
   if (argc == 5 && strcmp(argv[1], "--memory") == 0)
     return MemoryRun(uint32_t(strtoul(argv[2], nullptr, 10)), argv[3], argv[4]);
+  size_t textWords = 100000, misspellings = 1000;
+  if (argc > 3 && strcmp(argv[1], "--size") == 0) {
+    textWords = std::max(100ul, strtoul(argv[2], nullptr, 10));
+    misspellings = std::max(10ul, strtoul(argv[3], nullptr, 10));
+    argc -= 3;
+    argv += 3;
+  }
   std::string wordList = argc > 1 ? argv[1] : "/usr/share/dict/american-english";
   std::vector<std::string> sources;
   for (int i = 2; i < argc; ++i) sources.push_back(argv[i]);
@@ -305,7 +314,7 @@ int main(int argc, char** argv) {
   printf("lexicon: %u words, %u segments (largest %u bytes), %ld bytes on disk, packed in %.2f s\n", stats.words,
          stats.segments, stats.largestSegment, long(fs::file_size(clx)), Seconds(packStart, Clock::now()));
 
-  std::string text = BuildText(sources, 100000);
+  std::string text = BuildText(sources, textWords);
   {
     std::ofstream out(textPath, std::ios::binary);
     out << text;
@@ -324,7 +333,6 @@ int main(int argc, char** argv) {
   // the text, then checks it again with everything in memory.
   CheckText(clx, 0, text);  // warm the file cache
   CheckRun ours;
-  int failures = 0;
 #ifdef SPELL_BENCH_HUNSPELL
   std::string stem = (work / "bench").string();
   if (!WriteHunspellDictionary(list, stem)) {
@@ -381,10 +389,8 @@ int main(int argc, char** argv) {
     // The two split a text apart at the edges (the engine passes over the
     // parts of addresses, a few apostrophes): a handful of words may differ,
     // a checker that flags or passes wrongly changes hundreds.
-    if ((onlyOurs.size() + onlyTheirs.size()) * 20 > both.size()) {
-      fprintf(stderr, "spell_bench: the engine and hunspell flag different words\n");
-      ++failures;
-    }
+    BenchCheck((onlyOurs.size() + onlyTheirs.size()) * 20 <= both.size(),
+               "the engine and hunspell flag different words");
   }
 #else
   printf("  hunspell: its library (libhunspell-dev) was not found when this was built\n");
@@ -394,7 +400,7 @@ int main(int argc, char** argv) {
   CLex probe;
   if (CLex_Open(clx.c_str(), 0, &probe) != 0) return 1;
   std::vector<std::string> intended;
-  std::vector<std::string> typos = MakeMisspellings(list, &probe, 1000, intended);
+  std::vector<std::string> typos = MakeMisspellings(list, &probe, misspellings, intended);
   CLex_Close(&probe);
   int16_t session = SORN_OpenSession();
   SORN_OpenLex(session, clx.c_str(), 0xFFFFFFFF);
@@ -423,6 +429,7 @@ int main(int argc, char** argv) {
     }
   }
   SORN_CloseSession(session);
+  if (BenchPlant() && !ourLists.empty()) ourLists.back() += "planted/0 ";  // a suggestion the engine made up
   // The lists must be those of the plain walk: every word of the lexicon
   // decoded and scored in its order, no index, no bound, no order of its own.
   size_t plainSame = 0;
@@ -447,7 +454,8 @@ int main(int argc, char** argv) {
     }
     CLex_Close(&plain);
   }
-  if (plainSame != typos.size()) ++failures;
+  BenchCheck(plainSame == typos.size(), "%zu of %zu suggestion lists differ from the plain walk's",
+             typos.size() - plainSame, typos.size());
   Percentiles o = Summarise(ourLatency);
   printf("\nsuggestions for %zu misspellings (16 at most, level 0xFFFF)\n", typos.size());
   printf(
@@ -527,5 +535,5 @@ int main(int argc, char** argv) {
   }
 
   fs::remove_all(work);
-  return failures ? 1 : 0;
+  return BenchExitCode();
 }

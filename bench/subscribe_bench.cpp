@@ -48,6 +48,7 @@ void MakeFiles(const std::string& dir) {
 // The list as loaded: every group once, in order, with its description, and
 // the subscribed ones marked.
 void CheckList(const char* which) {
+  if (BenchPlant()) g_subscribeList.SetSize(g_subscribeList.Count() - 1);  // a group the load lost
   const int count = g_subscribeList.Count();
   BenchCheck(count == kGroups, "%s: %d entries, not %d", which, count, kGroups);
   int described = 0, subscribed = 0, outOfOrder = 0;

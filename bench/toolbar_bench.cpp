@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "bench/bench_check.h"
 #include "app/shell_state.h"
 #include "bench/bench_clock.h"
 #include "core/appstate.h"
@@ -92,6 +93,7 @@ int main() {
   PaintToolbar(painted, width, height);
   BitBlt(target, 0, 0, width, height, cached, 0, 0, SRCCOPY);
 
+  if (BenchPlant()) PatBlt(painted, 0, 0, width, height, BLACKNESS);  // a repaint that lost the buttons
   bool same = SameImage(painted, cached, width, height);
   std::printf("toolbar repaint after a change of state, 100 buttons  %8.3f ms\n", recompose * 1000);
   std::printf("clearing the bar and 100 glyph copies from one bitmap %7.3f ms\n", plainDraw * 1000);
@@ -102,5 +104,6 @@ int main() {
   std::printf("repaint with nothing changed (a cached pass)         %8.3f ms, ratio %.2f to the copy\n",
               repaint * 1000, copy > 0 ? repaint / copy : 0.0);
   ReleaseDC(nullptr, screen);
-  return same ? 0 : 1;
+  BenchCheck(same, "the repaint after a change of state differs from the cached picture");
+  return BenchExitCode();
 }

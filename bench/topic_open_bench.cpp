@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_check.h"
 #include "core/appstate.h"
 #include "core/settings.h"
 #include "core/ui_seams.h"
@@ -399,12 +400,14 @@ int main(int argc, char** argv) {
   DeleteFileA(ind.c_str());
   DeleteFileA((dir + "topic_open_bench.thr").c_str());
   DeleteFileA((dir + "topic_open_bench.id").c_str());
-  if (rebuilt != count || rebuiltOneThread != count || !sameFiles || opened != count || freshOpened != count ||
-      walked != count || walkedIds != count || !found) {
-    std::fprintf(stderr, "wrong result: %ld messages expected in every open, message %ld %s%s\n", count, count / 2 + 1,
-                 found ? "found" : "not found",
-                 sameFiles ? "" : "; the walks on one and on several threads wrote different files");
-    return 1;
-  }
-  return 0;
+  // A message dropped from the rebuild's walk.
+  if (BenchPlant()) --rebuilt;
+  BenchCheck(rebuilt == count && rebuiltOneThread == count && opened == count && freshOpened == count &&
+                 walked == count && walkedIds == count,
+             "%ld messages expected in every open: rebuilt %ld (%ld on one thread), opened %ld (%ld in a fresh "
+             "process), walked %ld (%ld with the ids)",
+             count, rebuilt, rebuiltOneThread, opened, freshOpened, walked, walkedIds);
+  BenchCheck(sameFiles, "the walks on one and on several threads wrote different files");
+  BenchCheck(found, "message %ld not found in the rebuilt topic", count / 2 + 1);
+  return BenchExitCode();
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_check.h"
 #include "compose/mime_walker.h"
 #include "compose/tests/mime_test_util.h"
 
@@ -151,19 +152,19 @@ int main() {
   double showAttachment = Display(attachment, dir);
   // Each file is read and closed before the directory goes: Windows keeps an
   // open file's directory.
-  if (ReadWhole(dir + "big.bin") != data || ReadWhole(dir + "plain.bin") != data) {
-    std::printf("FAILED: a decoded attachment differs\n");
+  std::string decoded = ReadWhole(dir + "big.bin");
+  if (BenchPlant() && !decoded.empty()) decoded[decoded.size() / 2] ^= 1;  // a byte decoded wrong
+  if (!BenchCheck(decoded == data && ReadWhole(dir + "plain.bin") == data, "a decoded attachment differs")) {
     std::filesystem::remove_all(dir);
-    return 1;
+    return BenchExitCode();
   }
   long textLines = 0;
   double walkText = Walk(text, &textLines);
   g_lines = 0;
   double showText = Display(text, dir);
-  if (g_lines < textLines - 5) {
-    std::printf("FAILED: %ld lines shown of %ld\n", g_lines, textLines);
+  if (!BenchCheck(g_lines >= textLines - 5, "%ld lines shown of %ld", g_lines, textLines)) {
     std::filesystem::remove_all(dir);
-    return 1;
+    return BenchExitCode();
   }
   std::printf("attachment %.1f MB: display and decode to a file %.3f s, readmsgline walk with a table decode to"
               " a file %.3f s, ratio %.2f (goal 2)\n",
@@ -171,5 +172,5 @@ int main() {
   std::printf("text %.1f MB: display %.3f s, readmsgline walk %.3f s, ratio %.2f (goal 10)\n", text.size() / 1048576.0,
               showText, walkText, showText / walkText);
   std::filesystem::remove_all(dir);
-  return 0;
+  return BenchExitCode();
 }

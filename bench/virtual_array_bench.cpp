@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "core/virtual_array.h"
 
 namespace {
@@ -67,6 +68,12 @@ double TimeArraySort(VirtualArray& array, const std::vector<Record>& records, co
     auto start = std::chrono::steady_clock::now();
     array.Sort(CompareRecord);
     best = std::min(best, Seconds(start));
+  }
+  if (BenchPlant() && array.Count() > 1) {  // the first and last records out of place
+    Record first;
+    std::memcpy(&first, array.At(0), sizeof first);
+    std::memcpy(array.At(0), array.At(array.Count() - 1), sizeof first);
+    std::memcpy(array.At(array.Count() - 1), &first, sizeof first);
   }
   *ok = SameAs(array, stable);
   return best;
@@ -162,5 +169,7 @@ int main(int argc, char** argv) {
   printf("lower_bound + vector::insert x %d %8.1f ms\n", inserts, stdInsert * 1000);
   printf("VirtualArray::InsertSorted x %d  %8.1f ms  ratio %.2f%s\n", inserts, arrayInsert * 1000,
          arrayInsert / stdInsert, unbounded.Count() == static_cast<int>(vector.size()) ? "" : "  COUNT DIFFERS");
-  return okUnbounded && okPool ? 0 : 1;
+  BenchCheck(okUnbounded, "the sort with unbounded buffers left the records in another order");
+  BenchCheck(okPool, "the sort in a pool of 3 buffers left the records in another order");
+  return BenchExitCode();
 }

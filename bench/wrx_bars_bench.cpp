@@ -3,12 +3,14 @@
 // toolbar beside the same window without them, in the same run. The keys are
 // posted a few at a time as a held key repeats, so the ruler may wait while
 // keys are queued. Goal: per step within 1.3x. "ruler", "status" or
-// "toolbar" measures that one alone.
+// "toolbar" measures that one alone; a number instead is the paragraphs.
 #include "wrx/wrx.h"
 #include "wrx/wrx_block.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include "bench/bench_check.h"
@@ -17,9 +19,12 @@
 
 namespace {
 
+// The paragraphs of the document: 1,000 unless given.
+int g_paragraphs = 1000;
+
 std::string Document() {
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}";
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < g_paragraphs; ++i) {
     const int li = (i % 5) * 360, fi = (i % 3) * 180, ri = (i % 4) * 240;
     rtf += "\\pard\\li" + std::to_string(li) + "\\fi" + std::to_string(fi) + "\\ri" + std::to_string(ri);
     const char* kinds[] = {"", "\\tqr", "\\tqc", "\\tqdec"};
@@ -68,10 +73,11 @@ double Walk(HINSTANCE instance, HWND frame, const std::string& file, DWORD extra
     Pump();
   }
   const double t = Now() - t0;
+  if (BenchPlant()) w->curLine -= 1;  // a key press lost
   *steps = w->curLine;
   // 1,000 paragraphs of text, each at least one line, walked to the last.
-  BenchCheck(last >= 999 && w->curLine == last, "the cursor reached line %d of %d (%d paragraphs expected)",
-             int(w->curLine), int(last), 1000);
+  BenchCheck(last >= g_paragraphs - 1 && w->curLine == last,
+             "the cursor reached line %d of %d (%d paragraphs expected)", int(w->curLine), int(last), g_paragraphs);
   CloseWrx(hwnd, 0);
   Pump();
   return *steps > 0 ? t / *steps : 0;
@@ -83,6 +89,9 @@ int main(int argc, char** argv) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   RegisterWrxClass(instance);
   SetWrxSharedFlags(WRXF_SILENT);
+  // A number first is the paragraphs; else the one bar to measure alone.
+  const bool numbered = argc > 1 && std::isdigit(static_cast<unsigned char>(argv[1][0]));
+  if (numbered) g_paragraphs = std::max(10, std::atoi(argv[1]));
   const std::string file = BenchTempPrefix() + "wrx_bars_bench.rtf";
   FILE* f = fopen(file.c_str(), "wb");
   if (!f) return 1;
@@ -97,7 +106,7 @@ int main(int argc, char** argv) {
   HWND frame = CreateWindowExA(0, "WrxBarsBench", "bars", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 760, 520, nullptr,
                                nullptr, instance, nullptr);
   DWORD extras = WRX_RULER | WRX_STATUSLINE | WRX_TOOLBAR;
-  if (argc > 1) {
+  if (argc > 1 && !numbered) {
     extras = !strcmp(argv[1], "ruler") ? WRX_RULER : !strcmp(argv[1], "status") ? WRX_STATUSLINE : WRX_TOOLBAR;
     std::printf("only the %s\n", argv[1]);
   }

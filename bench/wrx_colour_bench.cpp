@@ -2,6 +2,7 @@
 // (WrxSetCharStyle, through the same character-format dispatcher) in the same
 // run, each on a fresh hidden control; prints both times and their ratio
 // (the goal: colour within 1.2x of bold).
+#include "bench/bench_check.h"
 #include "wrx/wrx.h"
 #include "wrx/wrx_block.h"
 
@@ -50,6 +51,7 @@ double Time(HINSTANCE instance, const std::string& text, Change change, Check ch
     int32_t last = 0;
     for (long bytes = 0; bytes < (1l << 20) && last < w->lineCount - 1; ++last) bytes += w->lines[last]->length + 2;
     SelectWrxText(hwnd, 0, 0, last, 0, 0);
+    if (BenchPlant()) SelectWrxText(hwnd, 0, 0, 0, 1, 0);  // the change reaches the first character alone
     const double t0 = Now();
     change(hwnd);
     fastest = std::min(fastest, Now() - t0);
@@ -74,8 +76,8 @@ int main() {
   const double bold = Time(
       instance, text, [](HWND h) { WrxSetCharStyle(h, 2, 1, 0); }, [](const WrxFont& f) { return (f.style & 2) != 0; },
       &ok);
-  if (!ok) std::printf("CHECK FAILED: the block did not take the change\n");
+  BenchCheck(ok, "the block did not take the change");
   std::printf("1 MB block: colour %8.4f s   bold %8.4f s   ratio %6.2f\n", colour, bold,
               bold > 0 ? colour / bold : 0.0);
-  return ok ? 0 : 1;
+  return BenchExitCode();
 }

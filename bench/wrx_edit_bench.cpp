@@ -200,6 +200,7 @@ int main(int argc, char** argv) {
   // The clipboard and the window's buffer take the same bytes in memory.
   std::string bytes;
   const double build = Best([&] { RtfDocumentBytes(w, 0, bytes); });
+  if (BenchPlant() && !saved.empty()) saved[saved.size() / 2] ^= 1;  // a byte of the saved file spoilt
   BenchCheck(bytes == saved, "the saved file is not the RTF the document makes in memory");
   Report("the same RTF in memory", build, raw);
   SetWrxModify(f, 0);

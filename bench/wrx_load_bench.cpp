@@ -72,7 +72,9 @@ int main(int argc, char** argv) {
   std::string bytes;
   bytes.reserve(21 << 20);
   const char* words[] = {"message ", "conference ", "topic ", "reply ", "the ", "of ", "offline ", "reader "};
-  for (unsigned i = 0; bytes.size() < (20u << 20); ++i) {
+  // The document's size in megabytes: 20 unless given (not with "repeat").
+  const double megabytes = argc > 1 && repeats == 0 ? std::max(0.1, atof(argv[1])) : 20;
+  for (unsigned i = 0; bytes.size() < size_t(megabytes * (1 << 20)); ++i) {
     std::string line;
     for (unsigned k = 0; line.size() < 64; ++k) line += words[(i * 7 + k * 3) % 8];
     bytes += line;
@@ -137,6 +139,7 @@ int main(int argc, char** argv) {
 
   Report("load plain text (file)", best([&] { ReadWrxFile(hwnd, text.c_str()); }), rawRead);
   std::printf("  lines: %d\n", int(w->lineCount));
+  if (BenchPlant()) SetWrxLine(hwnd, 0, "", nullptr);  // the first line's text dropped from the load
   BenchCheck(HoldsText(w, bytes), "the text file loaded is not the document (%d lines)", int(w->lineCount));
 
   w->arg.saveType = 0;

@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
   for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++paragraphs;
   BenchCheck(w->lineCount == paragraphs || w->lineCount == paragraphs + 1, "%d lines loaded, not %ld", w->lineCount,
              paragraphs);
+  if (BenchPlant()) SetWrxLine(hwnd, 0, "", nullptr);  // the first line's text dropped from the load
   // A wrapped paragraph's line ends in the paragraph mark.
   const std::string firstParagraph = text.substr(0, text.find("\r\n")) + char(WRX_PARAEND);
   const std::string firstLine = w->lineCount > 0 && w->lines[0]->text

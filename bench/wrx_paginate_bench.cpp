@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
   printf("%d lines, %d pages, %zu sections (section %d in %d columns)\n", w->lineCount, w->pageCount,
          w->sections.size(), twoColumns, int(w->sections[size_t(twoColumns)].columns));
   // About the pages asked for, with the two section breaks and the columns in place.
-  const int32_t laidOut = w->pageCount;
+  int32_t laidOut = w->pageCount;
+  if (BenchPlant()) laidOut /= 2;  // half the pages lost from the layout
   BenchCheck(laidOut >= pages * 8 / 10 && laidOut <= pages * 2, "%d pages laid out for about %d", laidOut, pages);
   BenchCheck(w->sections.size() >= 3 && w->sections[size_t(twoColumns)].columns == 2,
              "%zu sections, the two-column one has %d columns", w->sections.size(),

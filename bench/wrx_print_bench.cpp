@@ -1,16 +1,18 @@
-// Prints a document of 100 pages from a hidden rich-text control to the
-// default printer (the build tree's PDF queue: scripts/print-queue.sh), the
-// time in WrxPrint until EndDoc returns, beside one TextOut per line of the
-// same lines, page by page, through the same printer context in the same
-// run; prints both times and the ratio (the goal: within 2x). Then paints
-// one preview page at "Fitted" into a window beside one ExtTextOut per line
-// of that page into the same window (the goal: within 3x).
+// Prints a document of 100 pages (or as many as given) from a hidden
+// rich-text control to the default printer (the build tree's PDF queue:
+// scripts/print-queue.sh), the time in WrxPrint until EndDoc returns, beside
+// one TextOut per line of the same lines, page by page, through the same
+// printer context in the same run; prints both times and the ratio (the
+// goal: within 2x). Then paints one preview page at "Fitted" into a window
+// beside one ExtTextOut per line of that page into the same window (the
+// goal: within 3x).
 #include "wrx/wrx.h"
 #include "wrx/wrx_block.h"
 
 #include <winspool.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,13 +32,16 @@ int TimedEndDoc(HDC dc) {
 
 }  // namespace
 
-int main() {
+// Usage: wrx_print_bench [pages, 100 unless given]
+int main(int argc, char** argv) {
+  const int wanted = argc > 1 && std::atoi(argv[1]) > 0 ? std::min(std::atoi(argv[1]), 400) : 100;
   HINSTANCE instance = GetModuleHandleA(nullptr);
   RegisterWrxClass(instance);
   SetWrxSharedFlags(WRXF_SILENT);
   std::string text;
   std::vector<std::string> lines;
-  for (int i = 1; i <= 4790; ++i) {
+  // 47.9 lines a page: the last page is part full.
+  for (int i = 1; i <= 4790 * wanted / 100; ++i) {
     lines.push_back("Line " + std::to_string(i) + " of the printed ledger, a row of plain words.");
     text += lines.back() + "\r";
   }
@@ -58,27 +63,28 @@ int main() {
   char printer[256] = "";
   DWORD printerSize = sizeof printer;
   if (!GetDefaultPrinterA(printer, &printerSize)) {
-    std::printf("FAILED: no default printer: run through bench/run.sh, or source scripts/print-queue.sh "
-                "before scripts/wine-env.sh\n");
-    return 1;
+    BenchCheck(false, "no default printer: run through bench/run.sh, or source scripts/print-queue.sh before "
+               "scripts/wine-env.sh");
+    return BenchExitCode();
   }
   std::printf("printer: %s\n", printer);
   HWND hwnd = CreateWrxWindow(&a);
   if (!hwnd || !WrxSetPrinter(hwnd, "", "", "", nullptr)) {
-    std::printf("FAILED: the control found no printer (the default is %s)\n", printer);
-    return 1;
+    BenchCheck(false, "the control found no printer (the default is %s)", printer);
+    return BenchExitCode();
   }
   WrxWindow* w = GetWrxWindow(hwnd);
   g_wrxPrintHooks.endDoc = TimedEndDoc;
   const double start = Now();
   if (!WrxPrint(hwnd, 0)) {
-    std::printf("WrxPrint failed\n");
-    return 1;
+    BenchCheck(false, "WrxPrint failed");
+    return BenchExitCode();
   }
   const double control = g_endDocAt - start;
-  const int pages = int(w->printedPages);
+  int pages = int(w->printedPages);
+  if (BenchPlant()) --pages;  // a page the printer never got
   std::printf("control: %d pages, %zu lines\n", pages, lines.size());
-  BenchCheck(pages == 100, "the control printed %d pages, not 100", pages);
+  BenchCheck(pages == wanted, "the control printed %d pages, not %d", pages, wanted);
 
   // The same lines, as many per page, one TextOut each, same context.
   HDC dc = w->prnDC;
@@ -104,7 +110,9 @@ int main() {
   const double plain = Now() - plainStart;
   SelectObject(dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(font);
-  std::printf("%-34s %8.3f s   TextOut %8.3f s   ratio %6.2f (goal 2)\n", "print 100 pages", control, plain,
+  char label[40];
+  std::snprintf(label, sizeof label, "print %d pages", pages);
+  std::printf("%-34s %8.3f s   TextOut %8.3f s   ratio %6.2f (goal 2)\n", label, control, plain,
               plain > 0 ? control / plain : 0.0);
   g_wrxPrintHooks = kDefaultWrxPrintHooks;
 

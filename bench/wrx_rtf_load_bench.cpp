@@ -7,6 +7,7 @@
 // it is also saved as RTF beside writing as many bytes (the goal: 4x).
 // Each load must give the source's text, character for character; the
 // native load must give what the RTF load gave.
+// Usage: wrx_rtf_load_bench [megabytes] (5 unless given).
 // With "repeat N formatted|sectioned [save]" it only loads that document N
 // times (or loads it once and saves it as RTF N times), for a sampling
 // profiler.
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "bench/bench_check.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_dir.h"
 
@@ -135,9 +137,10 @@ bool SameText(const std::string& loaded, const std::string& source, const char* 
   if (loaded == source) return true;
   size_t at = 0;
   while (at < loaded.size() && at < source.size() && loaded[at] == source[at]) ++at;
-  std::printf("CHECK FAILED: %s: the loaded text (%zu characters) differs from the source's (%zu) at %zu: \"%s\" for \"%s\"\n",
-              what, loaded.size(), source.size(), at, loaded.substr(at, 30).c_str(), source.substr(at, 30).c_str());
-  return false;
+  return BenchCheck(false,
+                    "%s: the loaded text (%zu characters) differs from the source's (%zu) at %zu: \"%s\" for \"%s\"",
+                    what, loaded.size(), source.size(), at, loaded.substr(at, 30).c_str(),
+                    source.substr(at, 30).c_str());
 }
 
 // A digest of the document as loaded: its text and font attributes.
@@ -201,16 +204,17 @@ int main(int argc, char** argv) {
     DeleteFileA((std::string(tempDir) + "wrxrtfbench2.BU").c_str());
     return loaded ? 0 : 1;
   }
-  int failures = 0;
+  // The documents' size in megabytes, 5 unless given.
+  const size_t size = argc > 1 ? size_t(std::max(0.05, atof(argv[1])) * (1 << 20)) : 5u << 20;
   for (const bool structured : {false, true}) {
     std::string sourceText;
-    const std::string rtf = structured ? MakeStructuredRtf(5u << 20, &sourceText) : MakeRtf(5u << 20, &sourceText);
+    const std::string rtf = structured ? MakeStructuredRtf(size, &sourceText) : MakeRtf(size, &sourceText);
     if (!WriteAll(rtfPath, rtf)) return std::printf("cannot write %s\n", rtfPath.c_str()), 1;
     std::printf("%s RTF document: %zu bytes\n", structured ? "Sectioned" : "Formatted", rtf.size());
 
-    auto best = [](auto&& run) {
+    auto best = [](auto&& run, int runs = 3) {
       double fastest = 1e9;
-      for (int i = 0; i < 3; ++i) {
+      for (int i = 0; i < runs; ++i) {
         const double t0 = Now();
         run();
         fastest = std::min(fastest, Now() - t0);
@@ -230,12 +234,14 @@ int main(int argc, char** argv) {
       const int32_t rtfLines = w->lineCount;
       const unsigned long long rtfDigest = Digest(hwnd);
       // The native round trip below only repeats what the RTF load gave.
-      if (!SameText(LoadedText(hwnd), sourceText, wrap ? "with word wrap" : "without word wrap")) ++failures;
+      std::string loadedText = LoadedText(hwnd);
+      if (BenchPlant()) loadedText.erase(loadedText.size() / 2, 1);  // a character the load dropped
+      SameText(loadedText, sourceText, wrap ? "with word wrap" : "without word wrap");
       w->arg.saveType = 0;
-      if (!WrxSave(w, nativePath.c_str())) ++failures, std::printf("saving native failed\n");
+      BenchCheck(WrxSave(w, nativePath.c_str()), "saving native failed");
       const double nativeTime = best([&] { ReadWrxFile(hwnd, nativePath.c_str()); });
       const bool same = w->lineCount == rtfLines && Digest(hwnd) == rtfDigest;
-      if (!same) ++failures;
+      BenchCheck(same, "the native load differs from the RTF load");
       std::printf("%-18s RTF %7.3f s   native %7.3f s   ratio %5.2f   lines %d, styles %zu%s\n",
                   wrap ? "with word wrap" : "without word wrap", rtfTime, nativeTime,
                   nativeTime > 0 ? rtfTime / nativeTime : 0.0, int(rtfLines), w->styles.size(),
@@ -244,11 +250,15 @@ int main(int argc, char** argv) {
         // Saved as RTF again, beside writing as many bytes.
         ReadWrxFile(hwnd, rtfPath.c_str());
         const std::string savedPath = std::string(tempDir) + "wrxrtfbench2.rtf";
-        const double saveTime = best([&] {
-          w->arg.saveType = 3;
-          w->arg.inputKind = 'F';
-          WrxSave(w, savedPath.c_str());
-        });
+        // A save and a plain write take some milliseconds, which a loaded
+        // machine doubles now and then: the best of nine each.
+        const double saveTime = best(
+            [&] {
+              w->arg.saveType = 3;
+              w->arg.inputKind = 'F';
+              WrxSave(w, savedPath.c_str());
+            },
+            9);
         std::string saved;
         if (FILE* in = fopen(savedPath.c_str(), "rb")) {
           char buffer[65536];
@@ -258,13 +268,16 @@ int main(int argc, char** argv) {
         }
         const std::string same(saved.size(), 'x');
         const std::string rawPath = std::string(tempDir) + "wrxrtfbench.raw";
-        const double rawTime = best([&] { WriteAll(rawPath, same); });
-        if (saved.size() < rtf.size() / 2 || saved.find("\\sect") == std::string::npos) {
-          ++failures;
-          std::printf("CHECK FAILED: the saved RTF lacks the document (%zu bytes)\n", saved.size());
-        }
+        const double rawTime = best([&] { WriteAll(rawPath, same); }, 9);
+        if (BenchPlant()) saved.resize(saved.size() / 3);  // a save that stopped early
+        BenchCheck(saved.size() >= rtf.size() / 2 && saved.find("\\sect") != std::string::npos,
+                   "the saved RTF lacks the document (%zu bytes)", saved.size());
         std::printf("%-18s save as RTF %7.3f s   plain writes %7.3f s   ratio %5.2f   sections %zu\n", "", saveTime,
                     rawTime, rawTime > 0 ? saveTime / rawTime : 0.0, w->sections.size());
+        // Where the save's time goes: the RTF made and dropped, no file.
+        const double buildTime = best([&] { RtfDocumentTo(w, 0, [](const char*, size_t) { return true; }); }, 9);
+        std::printf("%-18s   of which making the RTF %7.3f s, the file's part %7.3f s\n", "", buildTime,
+                    saveTime - buildTime);
         DeleteFileA(savedPath.c_str());
         DeleteFileA(rawPath.c_str());
         DeleteFileA((std::string(tempDir) + "wrxrtfbench2.BU").c_str());
@@ -276,5 +289,5 @@ int main(int argc, char** argv) {
   DeleteFileA(rtfPath.c_str());
   DeleteFileA(nativePath.c_str());
   DeleteFileA((std::string(tempDir) + "wrxrtfbench.BU").c_str());
-  return failures ? 1 : 0;
+  return BenchExitCode();
 }

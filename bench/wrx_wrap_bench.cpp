@@ -6,8 +6,10 @@
 // Windows C runtime's memchr under Wine is several times slower), in the same
 // run. At the same width the first rewrap stamps the lines and the later ones
 // pass them by. The wrapped lines must give back the document's text.
+// Usage: wrx_wrap_bench [megabytes] (5 unless given)
 #include <emmintrin.h>
 
+#include "bench/bench_check.h"
 #include "wrx/wrx.h"
 #include "wrx/wrx_block.h"
 
@@ -98,7 +100,9 @@ int main(int argc, char** argv) {
   std::string text;
   const char* words[] = {"message ", "conference ", "topic ", "reply ", "the ", "of ", "offline ", "reader "};
   std::mt19937 rng(7);
-  while (text.size() < (5u << 20)) {
+  // The document's size in megabytes: 5 unless given.
+  const double megabytes = argc > 1 && profileRuns == 0 ? std::max(0.1, atof(argv[1])) : 5;
+  while (text.size() < size_t(megabytes * (1 << 20))) {
     const int n = 20 + int(rng() % 120);
     for (int k = 0; k < n; ++k) text += words[rng() % 8];
     text += "\r\n";
@@ -111,10 +115,8 @@ int main(int argc, char** argv) {
   const double split = Best([&] { SplitLines(text, starts); });
   const size_t lines = starts.size() - 1;  // the text ends with a line end
   size_t plainLines = size_t(std::count(text.begin(), text.end(), '\n'));
-  if (lines != plainLines) {
-    std::fprintf(stderr, "the line split found %zu lines, a plain count %zu\n", lines, plainLines);
-    return 1;
-  }
+  if (!BenchCheck(lines == plainLines, "the line split found %zu lines, a plain count %zu", lines, plainLines))
+    return BenchExitCode();
 
   WrxArgList a{};
   a.width = 640, a.height = 480, a.initialLine = 1, a.inputKind = 'B', a.lineDelimiter = 13, a.saveType = 4;
@@ -167,7 +169,9 @@ int main(int argc, char** argv) {
   const double stamping = Now() - t1;
   textKept &= TextFromLines(w) == paragraphs;
   const double same = Best([&] { WrxRewrap(hwnd); });
-  textKept &= TextFromLines(w) == paragraphs;
+  std::string back = TextFromLines(w);
+  if (BenchPlant() && !back.empty()) back.pop_back();  // the last line end lost from the wrap
+  textKept &= back == paragraphs;
   std::printf("document: %.1f MB, %zu text lines, %d wrapped lines at 600 pixels\n", mb, lines, int(w->lineCount));
   std::printf("SSE2 line split                 %8.1f MB/s\n", mb / split);
   std::printf("word wrap at a new width        %8.1f MB/s\n", mb / changed);
@@ -176,10 +180,7 @@ int main(int argc, char** argv) {
               mb / stamping, stamping / split);
   std::printf("word wrap again at the same width (a cache pass: no paragraph is wrapped) %6.1f MB/s, ratio %.2f\n",
               mb / same, same / split);
-  if (!textKept) {
-    std::fprintf(stderr, "the wrapped lines do not give back the document's text\n");
-    return 1;
-  }
+  if (!BenchCheck(textKept, "the wrapped lines do not give back the document's text")) return BenchExitCode();
   int32_t tooWide = 0;
   const int32_t width = w->textRect.right - w->textRect.left;
   for (int32_t i = 0; i < w->lineCount; ++i) {
@@ -187,10 +188,7 @@ int main(int argc, char** argv) {
     // Only a run without a space may be cut anywhere; it still fits.
     if (line->length > 1 && GetColumnX(w, line->length - 1, i, 0) > width) ++tooWide;
   }
-  if (tooWide) {
-    std::fprintf(stderr, "%d wrapped lines run past the width\n", int(tooWide));
-    return 1;
-  }
+  if (!BenchCheck(tooWide == 0, "%d wrapped lines run past the width", int(tooWide))) return BenchExitCode();
 
   std::vector<std::pair<int32_t, int32_t>> positions(1000000);
   for (auto& p : positions) {
@@ -208,5 +206,5 @@ int main(int argc, char** argv) {
               int(mismatches));
   SetWrxModify(hwnd, 0);
   CloseWrx(hwnd, 0);
-  return 0;
+  return BenchExitCode();
 }

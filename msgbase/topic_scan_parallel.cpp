@@ -26,6 +26,10 @@ constexpr int kMostThreads = 16;
 constexpr int kMostAheadWorkers = 3;
 // Smaller pieces cost more in starting workers than they save.
 constexpr long kSmallestAutomaticPiece = 2L << 20;
+// Below this a log is walked on the calling thread alone unless the caller
+// asks for threads: handing messages over between threads costs more than
+// the workers save on a log of some 10,000 news messages.
+constexpr long kSmallestParallelLog = 40L << 20;
 // Workers keep each message in blocks of these; blocks of the usual size
 // are kept for the next walk, as fresh memory is costly on the target.
 constexpr size_t kUsualBlockBytes = 256 * 1024;
@@ -831,6 +835,7 @@ long WalksAheadTaken() { return g_aheadTaken; }
 int ParallelScanThreads(const ParallelScanSetup& setup) {
   if (!setup.opener.open || !setup.opener.close) return 1;
   if (setup.threads > 0) return std::min(setup.threads, kMostThreads);
+  if (setup.pieceBytes <= 0 && setup.logSize < kSmallestParallelLog) return 1;
   const int processors = static_cast<int>(std::thread::hardware_concurrency());
   return std::max(1, std::min(processors, kMostAutomaticThreads));
 }
