@@ -3,6 +3,7 @@
 #include "compose/markup_text.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -77,18 +78,20 @@ struct PrefixWord {
 };
 PrefixWord kPrefixWords[kPrefixCount];
 
-// The prefixes that may start with each character, in the order they are
-// tried, so a place costs one look-up and at most three comparisons.
+// The prefixes that may start with each pair of characters, in the order
+// they are tried (numbered by the two bytes read as one, so a place costs one
+// read and one look-up): most words that begin like a prefix part from all of
+// them at their second character; no pair begins more than four.
 struct StartTable {
-  uint8_t count[256] = {};
-  uint8_t ids[256][4] = {};
+  static constexpr int kMostPerPair = 4;
+  // 0 where no prefix begins so; else one more than the list's place.
+  uint8_t pairList[256 * 256] = {};
+  uint8_t lists[2 * kPrefixCount][kMostPerPair] = {};
+  uint8_t listLength[2 * kPrefixCount] = {};
   unsigned char upper[256];
-  // The first two characters of some prefix, one bit a pair (numbered by
-  // the two bytes read as one, so a place costs one read): most words that
-  // begin like a prefix part from all of them at their second character.
-  uint8_t pairs[256 * 256 / 8] = {};
   StartTable() {
     for (int c = 0; c < 256; ++c) upper[c] = ToUpperAscii(static_cast<unsigned char>(c));
+    int listCount = 0;
     for (int id = 0; id < kPrefixCount; ++id) {
       kPrefixLength[id] = std::strlen(kPrefixes[id].text);
       unsigned char text[8] = {}, fold[8] = {}, mask[8] = {};
@@ -105,30 +108,44 @@ struct StartTable {
       const unsigned char c = static_cast<unsigned char>(kPrefixes[id].text[0]);
       const unsigned char second = static_cast<unsigned char>(kPrefixes[id].text[1]);
       for (unsigned char k : {ToLowerAscii(c), ToUpperAscii(c)}) {
-        uint8_t& n = count[k];
-        bool listed = false;
-        for (uint8_t j = 0; j < n; ++j) listed |= ids[k][j] == id;
-        if (!listed) ids[k][n++] = static_cast<uint8_t>(id);
         if (kPrefixes[id].exactCase && k != c) continue;
         for (unsigned char k2 : {ToLowerAscii(second), ToUpperAscii(second)}) {
           if (kPrefixes[id].exactCase && k2 != second) continue;
           const unsigned char two[2] = {k, k2};
-          const unsigned pair = PairAt(reinterpret_cast<const char*>(two));
-          pairs[pair / 8] |= static_cast<uint8_t>(1 << (pair % 8));
+          AddToPair(PairAt(reinterpret_cast<const char*>(two)), static_cast<uint8_t>(id), &listCount);
         }
       }
     }
+  }
+  // Prefixes come in the order they are tried, so each list keeps it; a
+  // pair's list is shared with every pair that begins the same prefixes.
+  void AddToPair(unsigned pair, uint8_t id, int* listCount) {
+    uint8_t want[kMostPerPair] = {};
+    uint8_t length = 0;
+    if (const uint8_t had = pairList[pair]) {
+      for (uint8_t k = 0; k < listLength[had - 1]; ++k) want[length++] = lists[had - 1][k];
+      if (want[length - 1] == id) return;  // the case variants of one pair
+      if (length == kMostPerPair) std::abort();  // a list would need more room
+    }
+    want[length++] = id;
+    for (int l = 0; l < *listCount; ++l) {
+      if (listLength[l] == length && std::memcmp(lists[l], want, length) == 0) {
+        pairList[pair] = static_cast<uint8_t>(l + 1);
+        return;
+      }
+    }
+    std::memcpy(lists[*listCount], want, length);
+    listLength[*listCount] = length;
+    pairList[pair] = static_cast<uint8_t>(++*listCount);
   }
   static unsigned PairAt(const char* two) {
     uint16_t pair;
     std::memcpy(&pair, two, 2);
     return pair;
   }
-  // Whether the two characters at `two` begin some prefix.
-  bool MayStart(const char* two) const {
-    const unsigned pair = PairAt(two);
-    return (pairs[pair / 8] >> (pair % 8)) & 1;
-  }
+  // The prefixes the two characters at `two` may begin (one more than their
+  // list's place), or 0.
+  unsigned ListAt(const char* two) const { return pairList[PairAt(two)]; }
 };
 const StartTable kStarts;
 
@@ -390,12 +407,11 @@ struct Scanner {
     return true;
   }
 
-  // `prefixed`: the first two characters begin some prefix.
-  bool LinkAt(size_t at, bool prefixed, Found* found) {
-    const unsigned char c = static_cast<unsigned char>(s[at]);
-    if (prefixed) {
-      for (uint8_t k = 0, candidates = kStarts.count[c]; k < candidates; ++k) {
-        const int id = kStarts.ids[c][k];
+  // `list`: the prefixes the first two characters may begin (ListAt).
+  bool LinkAt(size_t at, unsigned list, Found* found) {
+    if (list) {
+      for (uint8_t k = 0, candidates = kStarts.listLength[list - 1]; k < candidates; ++k) {
+        const int id = kStarts.lists[list - 1][k];
         if (!MatchesAt(s, at, id)) continue;
         const uint8_t kind = kPrefixes[id].end;
         if (at > 0 && !Ends(kind, s[at - 1])) continue;
@@ -650,9 +666,8 @@ struct LinePass {
   // A link at `i`, a word's start with a character after it whose first
   // two characters begin some prefix (every prefix is longer than two) or
   // where the line's next address may be.
-  [[gnu::noinline]] bool LinkAt(size_t i) {
-    const bool prefixed = kStarts.MayStart(s.data() + i);
-    if (!scan.LinkAt(i, prefixed, &found)) return false;
+  [[gnu::noinline]] bool LinkAt(size_t i, unsigned list) {
+    if (!scan.LinkAt(i, list, &found)) return false;
     w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
     if (found.quotedPath) {
       // "FILE://" and the path without its quotes: the one opening it and
@@ -752,15 +767,17 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     // Where the next address may start, kept at hand: only a link's search
     // moves it.
     size_t mailFrom = scan.mailStart;
+    unsigned list = 0;
     const auto mayLink = [&](size_t i) {
-      return kStarts.MayStart(text + i) || i >= mailFrom;
+      list = kStarts.ListAt(text + i);
+      return list || i >= mailFrom;
     };
     const size_t last = n >= 2 ? n - 2 : 0;
     for (bool word = true;;) {
       const size_t from = pass.rest;
       bool resumed = false;
       if (word && from + 1 < n && mayLink(from)) {
-        resumed = pass.LinkAt(from);
+        resumed = pass.LinkAt(from, list);
         mailFrom = scan.mailStart;
       }
       for (size_t at = from; at < n && !resumed; at += 16) {
@@ -780,7 +797,7 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
           const uint8_t kind = kStops.kind[static_cast<unsigned char>(text[i])];
           if (kind == kWordEnd) {
             if (mayLink(i + 1)) {
-              resumed = pass.LinkAt(i + 1);
+              resumed = pass.LinkAt(i + 1, list);
               mailFrom = scan.mailStart;
               if (resumed) break;
             }
