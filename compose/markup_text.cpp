@@ -343,10 +343,13 @@ struct Scanner {
   // is no address, which spares walking each word of a line that holds one.
   size_t mailStart;
 
+  size_t signsEnd;  // no "@" lies from here on
+
   // `atSign` is the line's first "@" (npos none) on a line where addresses
   // are links, npos elsewhere.
-  Scanner(std::string_view line, const MarkupOptions& o, size_t atSign)
-      : s(line), options(o), nextAt(atSign), mailStart(atSign == npos ? npos : WordOf(atSign, 0)) {}
+  Scanner(std::string_view line, const MarkupOptions& o, size_t atSign, size_t noSignFrom)
+      : s(line), options(o), nextAt(atSign), mailStart(atSign == npos ? npos : WordOf(atSign, 0)),
+        signsEnd(noSignFrom) {}
 
   size_t WordOf(size_t sign, size_t from) const {
     size_t k = sign;
@@ -362,7 +365,8 @@ struct Scanner {
   bool MailAt(size_t at, Found* found) {
     if (!MayMailAt(at)) return false;
     if (nextAt < at) {
-      const char* sign = FindByte(s.data() + at, '@', s.size() - at);
+      // Most lines hold one "@", and a link has just passed it.
+      const char* sign = at < signsEnd ? FindByte(s.data() + at, '@', signsEnd - at) : nullptr;
       if (!sign) {
         nextAt = mailStart = npos;
         return false;
@@ -521,22 +525,24 @@ bool MailHeaderLine(std::string_view s) {
 
 #if defined(__SSE2__)
 // The first byte below a blank other than a tab among the length bytes, or
-// length; *atSign gets the first "@" before it (npos none). Sixteen bytes a
-// step look for both at once.
-size_t FirstControl(const char* line, size_t length, size_t* atSign) {
+// length; *atSign gets the first "@" before it (npos none) and *signsEnd a
+// place after which none lies. Sixteen bytes a step look for both at once.
+size_t FirstControl(const char* line, size_t length, size_t* atSign, size_t* signsEnd) {
   const __m128i tab = _mm_set1_epi8('\t'), lastControl = _mm_set1_epi8(' ' - 1), at = _mm_set1_epi8('@');
   size_t i = 0;
   *atSign = npos;
+  *signsEnd = 0;
   for (; i + 16 <= length; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
     const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl));
     // Most steps hold neither: one test passes them.
     if (!_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, at)))) continue;
     const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(control));
-    if (*atSign == npos) {
-      unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at)));
-      if (controls) signs &= (controls & (0u - controls)) - 1;  // before the first control byte
-      if (signs) *atSign = i + static_cast<size_t>(__builtin_ctz(signs));
+    unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at)));
+    if (controls) signs &= (controls & (0u - controls)) - 1;  // before the first control byte
+    if (signs) {
+      if (*atSign == npos) *atSign = i + static_cast<size_t>(__builtin_ctz(signs));
+      *signsEnd = i + 32 - static_cast<size_t>(__builtin_clz(signs));
     }
     if (controls) return i + static_cast<size_t>(__builtin_ctz(controls));
   }
@@ -547,22 +553,26 @@ size_t FirstControl(const char* line, size_t length, size_t* atSign) {
     const unsigned seen = (1u << (16 - (length - i))) - 1;
     const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl));
     const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(control)) & ~seen;
-    if (*atSign == npos) {
-      unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at))) & ~seen;
-      if (controls) signs &= (controls & (0u - controls)) - 1;
-      if (signs) *atSign = length - 16 + static_cast<size_t>(__builtin_ctz(signs));
+    unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at))) & ~seen;
+    if (controls) signs &= (controls & (0u - controls)) - 1;
+    if (signs) {
+      if (*atSign == npos) *atSign = length - 16 + static_cast<size_t>(__builtin_ctz(signs));
+      *signsEnd = length - 16 + 32 - static_cast<size_t>(__builtin_clz(signs));
     }
     return controls ? length - 16 + static_cast<size_t>(__builtin_ctz(controls)) : length;
   }
   for (; i < length; ++i) {
     const char c = line[i];
     if (static_cast<unsigned char>(c) < ' ' && c != '\t') return i;
-    if (c == '@' && *atSign == npos) *atSign = i;
+    if (c == '@') {
+      if (*atSign == npos) *atSign = i;
+      *signsEnd = i + 1;
+    }
   }
   return i;
 }
 #else
-size_t FirstControl(const char* line, size_t length, size_t* atSign) {
+size_t FirstControl(const char* line, size_t length, size_t* atSign, size_t* signsEnd) {
   // Eight bytes at a time while none is below a blank: nearly every line.
   size_t i = 0;
   constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -580,18 +590,20 @@ size_t FirstControl(const char* line, size_t length, size_t* atSign) {
   while (i < length && (static_cast<unsigned char>(line[i]) >= ' ' || line[i] == '\t')) ++i;
   const char* sign = i ? FindByte(line, '@', i) : nullptr;
   *atSign = sign ? static_cast<size_t>(sign - line) : npos;
+  *signsEnd = i;
   return i;
 }
 #endif
 
 // Line ends made CR LF; control characters other than tab and the breaks
 // made blanks, as the control draws nothing sensible for them. *atSign
-// gets the place of the first "@" in the line returned, or npos.
-std::string_view CleanLine(const char* line, size_t length, std::string* s, size_t* atSign) {
+// gets the place of the first "@" in the line returned, or npos, and
+// *signsEnd a place after which no "@" lies.
+std::string_view CleanLine(const char* line, size_t length, std::string* s, size_t* atSign, size_t* signsEnd) {
   // Nearly every line ends in one CR LF: both at once.
   if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
   while (length && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
-  if (FirstControl(line, length, atSign) == length) return std::string_view(line, length);
+  if (FirstControl(line, length, atSign, signsEnd) == length) return std::string_view(line, length);
   s->clear();
   s->reserve(length + 2);
   for (size_t i = 0; i < length; ++i) {
@@ -609,6 +621,7 @@ std::string_view CleanLine(const char* line, size_t length, std::string* s, size
   }
   const char* sign = s->empty() ? nullptr : FindByte(s->data(), '@', s->size());
   *atSign = sign ? static_cast<size_t>(sign - s->data()) : npos;
+  *signsEnd = s->size();
   return *s;
 }
 
@@ -738,8 +751,8 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
   out->runs.clear();
   out->hit = false;
   std::string cleaned;
-  size_t atSign = npos;
-  const std::string_view s = CleanLine(line, length, &cleaned, &atSign);
+  size_t atSign = npos, signsEnd = 0;
+  const std::string_view s = CleanLine(line, length, &cleaned, &atSign, &signsEnd);
   out->quoted = QuotedLine(s, options, state);
   const bool pgp = options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s);
   // The room the line can show: its text or the notice, and the line end.
@@ -755,7 +768,7 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
   } else {
     const bool emphasis = options.fontStyles && options.highlightQuotes;
     const bool mail = atSign != npos && !MailHeaderLine(s);
-    Scanner scan(s, options, mail ? atSign : npos);
+    Scanner scan(s, options, mail ? atSign : npos, signsEnd);
     LinePass pass{s, w, scan, 0, 0, Found()};
     const char* const text = s.data();
     const size_t n = s.size();
