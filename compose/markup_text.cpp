@@ -296,7 +296,7 @@ struct Found {
 // step to those, the last step by the sixteen that end the line (those
 // already seen shifted out).
 template <typename IsEnd>
-size_t NextDelimiter(std::string_view s, size_t from, IsEnd ends) {
+[[gnu::always_inline]] inline size_t NextDelimiter(std::string_view s, size_t from, IsEnd ends) {
   if constexpr (!kLineStopsVector) {
     // Without the vector a byte at a time costs less than making the bits.
     size_t end = from;
@@ -321,7 +321,7 @@ size_t NextDelimiter(std::string_view s, size_t from, IsEnd ends) {
 }
 
 // The first byte from `from` that ends a link of this kind, or the line's end.
-size_t LinkTextEnd(std::string_view s, size_t from, uint8_t kind) {
+[[gnu::always_inline]] inline size_t LinkTextEnd(std::string_view s, size_t from, uint8_t kind) {
   return NextDelimiter(s, from, [kind](char c) { return Ends(kind, c); });
 }
 
