@@ -255,7 +255,7 @@ struct Writer {
   // In place at each call: a call's saved registers cost more than a join.
   [[gnu::always_inline]] void Run(size_t length, MarkupStyle style) {
     // The newest run is kept at hand: joining it asks nothing of the vector.
-    if (last && last->style == style)
+    if (lastStyle == style)
       last->length += length;
     else
       NewRun(at, length, style);
@@ -278,10 +278,13 @@ struct Writer {
     r.length = length;
     r.style = style;
     last = &r;
+    lastStyle = style;
   }
 
  private:
   MarkupRun* last = nullptr;  // the newest run of this line
+  // Its style, or none before the first: a join asks for no run at all.
+  MarkupStyle lastStyle = static_cast<MarkupStyle>(0xff);
 };
 
 // A link found at a place: its extent in the line and what is shown.
