@@ -537,10 +537,10 @@ size_t FirstControl(const char* line, size_t length, size_t* atSign, size_t* sig
   *signsEnd = 0;
   for (; i + 16 <= length; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
-    const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl));
-    // Most steps hold neither: one test passes them.
-    if (!_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, at)))) continue;
-    const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(control));
+    const __m128i belowBlank = _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl);
+    // Most steps hold neither, nor a tab: one test passes them.
+    if (!_mm_movemask_epi8(_mm_or_si128(belowBlank, _mm_cmpeq_epi8(v, at)))) continue;
+    const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(v, tab), belowBlank)));
     unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at)));
     if (controls) signs &= (controls & (0u - controls)) - 1;  // before the first control byte
     if (signs) {
