@@ -84,13 +84,15 @@ PrefixWord kPrefixWords[kPrefixCount];
 // them at their second character; no pair begins more than four.
 struct StartTable {
   static constexpr int kMostPerPair = 4;
-  // 0 where no prefix begins so; else one more than the list's place.
+  // 0 where no prefix begins so; else the list's place, from 1.
   uint8_t pairList[256 * 256] = {};
-  uint8_t lists[2 * kPrefixCount][kMostPerPair] = {};
-  uint8_t listLength[2 * kPrefixCount] = {};
+  // Each list ends in kPrefixCount.
+  uint8_t lists[2 * kPrefixCount + 1][kMostPerPair + 1];
+  uint8_t listLength[2 * kPrefixCount + 1] = {};
   unsigned char upper[256];
   StartTable() {
     for (int c = 0; c < 256; ++c) upper[c] = ToUpperAscii(static_cast<unsigned char>(c));
+    std::memset(lists, kPrefixCount, sizeof lists);
     int listCount = 0;
     for (int id = 0; id < kPrefixCount; ++id) {
       kPrefixLength[id] = std::strlen(kPrefixes[id].text);
@@ -123,28 +125,29 @@ struct StartTable {
     uint8_t want[kMostPerPair] = {};
     uint8_t length = 0;
     if (const uint8_t had = pairList[pair]) {
-      for (uint8_t k = 0; k < listLength[had - 1]; ++k) want[length++] = lists[had - 1][k];
+      for (uint8_t k = 0; k < listLength[had]; ++k) want[length++] = lists[had][k];
       if (want[length - 1] == id) return;  // the case variants of one pair
       if (length == kMostPerPair) std::abort();  // a list would need more room
     }
     want[length++] = id;
-    for (int l = 0; l < *listCount; ++l) {
+    for (int l = 1; l <= *listCount; ++l) {
       if (listLength[l] == length && std::memcmp(lists[l], want, length) == 0) {
-        pairList[pair] = static_cast<uint8_t>(l + 1);
+        pairList[pair] = static_cast<uint8_t>(l);
         return;
       }
     }
+    if (++*listCount == static_cast<int>(sizeof lists / sizeof *lists)) std::abort();  // more lists than room
     std::memcpy(lists[*listCount], want, length);
     listLength[*listCount] = length;
-    pairList[pair] = static_cast<uint8_t>(++*listCount);
+    pairList[pair] = static_cast<uint8_t>(*listCount);
   }
   static unsigned PairAt(const char* two) {
     uint16_t pair;
     std::memcpy(&pair, two, 2);
     return pair;
   }
-  // The prefixes the two characters at `two` may begin (one more than their
-  // list's place), or 0.
+  // The place of the list of prefixes the two characters at `two` may
+  // begin, or 0.
   unsigned ListAt(const char* two) const { return pairList[PairAt(two)]; }
 };
 const StartTable kStarts;
@@ -417,8 +420,8 @@ struct Scanner {
   // `list`: the prefixes the first two characters may begin (ListAt).
   bool LinkAt(size_t at, unsigned list, Found* found) {
     if (list) {
-      for (uint8_t k = 0, candidates = kStarts.listLength[list - 1]; k < candidates; ++k) {
-        const int id = kStarts.lists[list - 1][k];
+      for (const uint8_t* next = kStarts.lists[list]; *next != kPrefixCount; ++next) {
+        const int id = *next;
         if (!MatchesAt(s, at, id)) continue;
         const uint8_t kind = kPrefixes[id].end;
         if (at > 0 && !Ends(kind, s[at - 1])) continue;
