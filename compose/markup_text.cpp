@@ -799,18 +799,22 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
         resumed = pass.LinkAt(from, list);
         mailFrom = scan.mailStart;
       }
-      for (size_t at = from; at < n && !resumed; at += 16) {
-        const size_t left = n - at;
+      // Nothing starts in the last two bytes or after a stop there: a link
+      // or a phrase takes at least three. Steps short of them are whole.
+      for (size_t at = from; at < last && !resumed; at += 16) {
         uint32_t stops;
-        if (left >= 16)
+        if (at + 16 <= last) {
           stops = LineStopBits16(text + at);
-        else if (n >= 16)
-          stops = LineStopBits16(text + n - 16) >> (16 - left);
-        else
-          stops = LineStopBitsBytewise(text + at, left);
-        // Nothing starts in the last two bytes or after a stop there: a link
-        // or a phrase takes at least three.
-        if (at + 16 > last) stops &= at < last ? (1u << (last - at)) - 1 : 0;
+        } else {
+          const size_t left = n - at;
+          if (left >= 16)
+            stops = LineStopBits16(text + at);
+          else if (n >= 16)
+            stops = LineStopBits16(text + n - 16) >> (16 - left);
+          else
+            stops = LineStopBitsBytewise(text + at, left);
+          stops &= (1u << (last - at)) - 1;
+        }
         for (; stops; stops &= stops - 1) {
           const size_t i = at + static_cast<size_t>(__builtin_ctz(stops));
           const uint8_t kind = kStops.kind[static_cast<unsigned char>(text[i])];
