@@ -242,9 +242,12 @@ struct Writer {
     text = &marked->text[0];
     if (!s.empty()) std::memcpy(text, s.data(), s.size());
   }
-  [[gnu::always_inline]] char* Put(const char* from, size_t length, MarkupStyle style) {
+  [[gnu::always_inline]] void Put(const char* from, size_t length, MarkupStyle style) {
+    if (length) PutSome(from, length, style);
+  }
+  // A run of at least one byte: a link's, a phrase's or a marker's.
+  [[gnu::always_inline]] char* PutSome(const char* from, size_t length, MarkupStyle style) {
     char* to = text + at;
-    if (!length) return to;
     if (reinterpret_cast<uintptr_t>(from) != reinterpret_cast<uintptr_t>(line) + at) {
       // Most runs are a few words: the runtime's copy costs more to call.
       if (length <= 64)
@@ -692,11 +695,11 @@ struct LinePass {
       // "FILE://" and the path without its quotes: the one opening it and
       // the closing one, if any; none lies between.
       const size_t open = i + kPrefixLength[kFile] + 2;
-      w.Put(s.data() + i, open - i, MarkupStyle::Link);
+      w.PutSome(s.data() + i, open - i, MarkupStyle::Link);
       const size_t close = s[found.end - 1] == '"' ? found.end - 1 : found.end;
-      w.Put(s.data() + open + 1, close - open - 1, MarkupStyle::Link);
+      w.PutSome(s.data() + open + 1, close - open - 1, MarkupStyle::Link);
     } else {
-      w.Put(s.data() + i + found.skip, found.end - i - found.skip, MarkupStyle::Link);
+      w.PutSome(s.data() + i + found.skip, found.end - i - found.skip, MarkupStyle::Link);
     }
     plain = rest = found.end;
     return true;
@@ -708,18 +711,18 @@ struct LinePass {
     if (close == npos) return false;
     const char c = s[i];
     w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
-    w.Put(&s[i], 1, MarkupStyle::Hidden);
+    w.PutSome(&s[i], 1, MarkupStyle::Hidden);
     const MarkupStyle style = c == '*' ? MarkupStyle::Bold : c == '/' ? MarkupStyle::Italic : MarkupStyle::Underline;
-    char* shown = w.Put(s.data() + i + 1, close - i - 1, style);
+    char* shown = w.PutSome(s.data() + i + 1, close - i - 1, style);
     if (c == '_') {
       // Underscores inside the phrase are few: each is found, not every byte tested.
       char* const end = shown + (close - i - 1);
       for (char* u = shown; (u = static_cast<char*>(std::memchr(u, '_', static_cast<size_t>(end - u)))); ++u) *u = ' ';
     }
-    w.Put(&s[close], 1, MarkupStyle::Hidden);
+    w.PutSome(&s[close], 1, MarkupStyle::Hidden);
     size_t end = close + 1;
     if (c == '/' && end < s.size() && s[end] == ' ') {
-      w.Put(" ", 1, MarkupStyle::Line);
+      w.PutSome(" ", 1, MarkupStyle::Line);
       ++end;
     }
     plain = rest = end;
@@ -765,7 +768,7 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
   Writer w(out, std::max(s.size(), pgp ? sizeof kPgpNotice : 0) + 2, s);
 
   if (pgp) {
-    w.Put(kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
+    w.PutSome(kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
   } else if (!s.empty() && s[0] == '[' && IsNoticeLine(s)) {
     size_t end = s.find_first_of("\t\r\n");
     if (end == npos) end = s.size();
