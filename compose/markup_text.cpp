@@ -397,27 +397,23 @@ struct Scanner {
   }
 
   // Out of line: its room for a name would weigh on every call of LinkAt.
-  [[gnu::noinline]] bool ForumAt(size_t at, int id, Found* found) const {
+  // The end of a known forum's link at `at`, or 0.
+  [[gnu::noinline]] size_t ForumAt(size_t at, int id) const {
     const size_t from = at + kPrefixLength[id];
     const size_t end = LinkEnd(s, at, from, kEndName);
-    if (end == from || !options.knownForum) return false;
+    if (end == from || !options.knownForum) return 0;
     // Names are short: most go to the caller from the stack.
     char shortText[128];
     std::string longText;
     const char* text = shortText;
     if (end - at < sizeof shortText) {
-      std::memcpy(shortText, s.data() + at, end - at);
+      CopyShort(shortText, s.data() + at, end - at);
       shortText[end - at] = 0;
     } else {
       longText.assign(s.substr(at, end - at));
       text = longText.c_str();
     }
-    if (!options.knownForum(options.context, text)) return false;
-    found->end = end;
-    // All of it is shown, whatever the link before it hid.
-    found->skip = 0;
-    found->quotedPath = false;
-    return true;
+    return options.knownForum(options.context, text) ? end : 0;
   }
 
   // `list`: the prefixes the first two characters may begin (ListAt).
@@ -429,7 +425,13 @@ struct Scanner {
         const uint8_t kind = kPrefixes[id].end;
         if (at > 0 && !Ends(kind, s[at - 1])) continue;
         if (id == kGo || id == kJoin) {
-          if (ForumAt(at, id, found)) return true;
+          if (const size_t end = ForumAt(at, id)) {
+            found->end = end;
+            // All of it is shown, whatever the link before it hid.
+            found->skip = 0;
+            found->quotedPath = false;
+            return true;
+          }
           continue;
         }
         size_t from = at + kPrefixLength[id];
@@ -683,12 +685,13 @@ struct LinePass {
   Scanner& scan;
   size_t plain = 0;  // the first byte not yet put out
   size_t rest = 0;   // the end of the last link or phrase
-  Found found;
 
   // A link at `i`, a word's start with a character after it whose first
   // two characters begin some prefix (every prefix is longer than two) or
   // where the line's next address may be.
   [[gnu::noinline]] bool LinkAt(size_t i, unsigned list) {
+    // Kept here, not in the pass, so it lives in registers.
+    Found found;
     if (!scan.LinkAt(i, list, &found)) return false;
     w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
     if (found.quotedPath) {
@@ -778,7 +781,7 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     const bool emphasis = options.fontStyles && options.highlightQuotes;
     const bool mail = atSign != npos && !MailHeaderLine(s);
     Scanner scan(s, options, mail ? atSign : npos, signsEnd);
-    LinePass pass{s, w, scan, 0, 0, Found()};
+    LinePass pass{s, w, scan, 0, 0};
     const char* const text = s.data();
     const size_t n = s.size();
     // Sixteen bytes a step to the bytes a link may follow and the markers
