@@ -494,6 +494,8 @@ bool IsPgpMarker(std::string_view s) {
 }
 
 bool QuotedLine(std::string_view s, const MarkupOptions& o, MarkupState& state) {
+  // Most lines start with a word, which no quote does.
+  if (!s.empty() && IsWordChar(static_cast<unsigned char>(s[0])) && !state.stretch && !state.included) return false;
   if (!s.empty() && s[0] == '-' && StartsWith(s, "- ----- Begin Included Message -----")) {
     state.included = true;
     return true;
