@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "compose/markup_stops.h"
 #include "core/byte_find.h"
@@ -550,7 +551,8 @@ size_t FirstControl(const char* line, size_t length, size_t* atSign, size_t* sig
     const __m128i belowBlank = _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl);
     // Most steps hold neither, nor a tab: one test passes them.
     if (!_mm_movemask_epi8(_mm_or_si128(belowBlank, _mm_cmpeq_epi8(v, at)))) continue;
-    const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(v, tab), belowBlank)));
+    const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), belowBlank);
+    const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(control));
     unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at)));
     if (controls) signs &= (controls & (0u - controls)) - 1;  // before the first control byte
     if (signs) {
@@ -791,56 +793,67 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     // word after such a byte or at the line's start, and a phrase only at a
     // marker, so only those places are visited, in order. After a link or a
     // phrase the steps go on from its end.
-    // Where the next address may start, kept at hand: only a link's search
-    // moves it.
-    size_t mailFrom = scan.mailStart;
-    unsigned list = 0;
-    const auto mayLink = [&](size_t i) {
-      list = kStarts.ListAt(text + i);
-      return list || i >= mailFrom;
-    };
     const size_t last = n >= 2 ? n - 2 : 0;
-    for (bool word = true;;) {
-      const size_t from = pass.rest;
-      bool resumed = false;
-      if (word && from + 1 < n && mayLink(from)) {
-        resumed = pass.LinkAt(from, list);
-        mailFrom = scan.mailStart;
-      }
-      // Nothing starts in the last two bytes or after a stop there: a link
-      // or a phrase takes at least three. Steps short of them are whole.
-      for (size_t at = from; at < last && !resumed; at += 16) {
-        uint32_t stops;
-        if (at + 16 <= last) {
-          stops = LineStopBits16(text + at);
-        } else {
-          const size_t left = n - at;
-          if (left >= 16)
-            stops = LineStopBits16(text + at);
-          else if (n >= 16)
-            stops = LineStopBits16(text + n - 16) >> (16 - left);
-          else
-            stops = LineStopBitsBytewise(text + at, left);
-          stops &= (1u << (last - at)) - 1;
+    // A line that holds no address is passed without asking after one at
+    // each word.
+    const auto passLine = [&](auto withAddress) {
+      // Where the next address may start, kept at hand: only a link's search
+      // moves it.
+      size_t mailFrom = scan.mailStart;
+      unsigned list = 0;
+      const auto mayLink = [&](size_t i) {
+        list = kStarts.ListAt(text + i);
+        if constexpr (decltype(withAddress)::value)
+          return list || i >= mailFrom;
+        else
+          return list != 0;
+      };
+      for (bool word = true;;) {
+        const size_t from = pass.rest;
+        bool resumed = false;
+        if (word && from + 1 < n && mayLink(from)) {
+          resumed = pass.LinkAt(from, list);
+          if constexpr (decltype(withAddress)::value) mailFrom = scan.mailStart;
         }
-        for (; stops; stops &= stops - 1) {
-          const size_t i = at + static_cast<size_t>(__builtin_ctz(stops));
-          const uint8_t kind = kStops.kind[static_cast<unsigned char>(text[i])];
-          if (kind == kWordEnd) {
-            if (mayLink(i + 1)) {
-              resumed = pass.LinkAt(i + 1, list);
-              mailFrom = scan.mailStart;
-              if (resumed) break;
+        // Nothing starts in the last two bytes or after a stop there: a link
+        // or a phrase takes at least three. Steps short of them are whole.
+        for (size_t at = from; at < last && !resumed; at += 16) {
+          uint32_t stops;
+          if (at + 16 <= last) {
+            stops = LineStopBits16(text + at);
+          } else {
+            const size_t left = n - at;
+            if (left >= 16)
+              stops = LineStopBits16(text + at);
+            else if (n >= 16)
+              stops = LineStopBits16(text + n - 16) >> (16 - left);
+            else
+              stops = LineStopBitsBytewise(text + at, left);
+            stops &= (1u << (last - at)) - 1;
+          }
+          for (; stops; stops &= stops - 1) {
+            const size_t i = at + static_cast<size_t>(__builtin_ctz(stops));
+            const uint8_t kind = kStops.kind[static_cast<unsigned char>(text[i])];
+            if (kind == kWordEnd) {
+              if (mayLink(i + 1)) {
+                resumed = pass.LinkAt(i + 1, list);
+                if constexpr (decltype(withAddress)::value) mailFrom = scan.mailStart;
+                if (resumed) break;
+              }
+            } else if (kind == kMarker && emphasis && (i == pass.rest || text[i - 1] == ' ') && pass.PhraseAt(i)) {
+              resumed = true;
+              break;
             }
-          } else if (kind == kMarker && emphasis && (i == pass.rest || text[i - 1] == ' ') && pass.PhraseAt(i)) {
-            resumed = true;
-            break;
           }
         }
+        if (!resumed) break;
+        word = kStops.after[static_cast<unsigned char>(text[pass.rest - 1])];
       }
-      if (!resumed) break;
-      word = kStops.after[static_cast<unsigned char>(text[pass.rest - 1])];
-    }
+    };
+    if (scan.mailStart != npos)
+      passLine(std::true_type());
+    else
+      passLine(std::false_type());
     const size_t plain = pass.plain;
     w.Put(s.data() + plain, s.size() - plain, MarkupStyle::Line);
   }
