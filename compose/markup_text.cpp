@@ -3,8 +3,10 @@
 #include "compose/markup_text.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "compose/markup_stops.h"
 #include "core/byte_find.h"
@@ -77,18 +79,22 @@ struct PrefixWord {
 };
 PrefixWord kPrefixWords[kPrefixCount];
 
-// The prefixes that may start with each character, in the order they are
-// tried, so a place costs one look-up and at most three comparisons.
+// The prefixes that may start with each pair of characters, in the order
+// they are tried (numbered by the two bytes read as one, so a place costs one
+// read and one look-up): most words that begin like a prefix part from all of
+// them at their second character; no pair begins more than four.
 struct StartTable {
-  uint8_t count[256] = {};
-  uint8_t ids[256][4] = {};
+  static constexpr int kMostPerPair = 4;
+  // 0 where no prefix begins so; else the list's place, from 1.
+  uint8_t pairList[256 * 256] = {};
+  // Each list ends in kPrefixCount.
+  uint8_t lists[2 * kPrefixCount + 1][kMostPerPair + 1];
+  uint8_t listLength[2 * kPrefixCount + 1] = {};
   unsigned char upper[256];
-  // The first two characters of some prefix, one bit a pair (numbered by
-  // the two bytes read as one, so a place costs one read): most words that
-  // begin like a prefix part from all of them at their second character.
-  uint8_t pairs[256 * 256 / 8] = {};
   StartTable() {
     for (int c = 0; c < 256; ++c) upper[c] = ToUpperAscii(static_cast<unsigned char>(c));
+    std::memset(lists, kPrefixCount, sizeof lists);
+    int listCount = 0;
     for (int id = 0; id < kPrefixCount; ++id) {
       kPrefixLength[id] = std::strlen(kPrefixes[id].text);
       unsigned char text[8] = {}, fold[8] = {}, mask[8] = {};
@@ -105,30 +111,45 @@ struct StartTable {
       const unsigned char c = static_cast<unsigned char>(kPrefixes[id].text[0]);
       const unsigned char second = static_cast<unsigned char>(kPrefixes[id].text[1]);
       for (unsigned char k : {ToLowerAscii(c), ToUpperAscii(c)}) {
-        uint8_t& n = count[k];
-        bool listed = false;
-        for (uint8_t j = 0; j < n; ++j) listed |= ids[k][j] == id;
-        if (!listed) ids[k][n++] = static_cast<uint8_t>(id);
         if (kPrefixes[id].exactCase && k != c) continue;
         for (unsigned char k2 : {ToLowerAscii(second), ToUpperAscii(second)}) {
           if (kPrefixes[id].exactCase && k2 != second) continue;
           const unsigned char two[2] = {k, k2};
-          const unsigned pair = PairAt(reinterpret_cast<const char*>(two));
-          pairs[pair / 8] |= static_cast<uint8_t>(1 << (pair % 8));
+          AddToPair(PairAt(reinterpret_cast<const char*>(two)), static_cast<uint8_t>(id), &listCount);
         }
       }
     }
+  }
+  // Prefixes come in the order they are tried, so each list keeps it; a
+  // pair's list is shared with every pair that begins the same prefixes.
+  void AddToPair(unsigned pair, uint8_t id, int* listCount) {
+    uint8_t want[kMostPerPair] = {};
+    uint8_t length = 0;
+    if (const uint8_t had = pairList[pair]) {
+      for (uint8_t k = 0; k < listLength[had]; ++k) want[length++] = lists[had][k];
+      if (want[length - 1] == id) return;  // the case variants of one pair
+      if (length == kMostPerPair) std::abort();  // a list would need more room
+    }
+    want[length++] = id;
+    for (int l = 1; l <= *listCount; ++l) {
+      if (listLength[l] == length && std::memcmp(lists[l], want, length) == 0) {
+        pairList[pair] = static_cast<uint8_t>(l);
+        return;
+      }
+    }
+    if (++*listCount == static_cast<int>(sizeof lists / sizeof *lists)) std::abort();  // more lists than room
+    std::memcpy(lists[*listCount], want, length);
+    listLength[*listCount] = length;
+    pairList[pair] = static_cast<uint8_t>(*listCount);
   }
   static unsigned PairAt(const char* two) {
     uint16_t pair;
     std::memcpy(&pair, two, 2);
     return pair;
   }
-  // Whether the two characters at `two` begin some prefix.
-  bool MayStart(const char* two) const {
-    const unsigned pair = PairAt(two);
-    return (pairs[pair / 8] >> (pair % 8)) & 1;
-  }
+  // The place of the list of prefixes the two characters at `two` may
+  // begin, or 0.
+  unsigned ListAt(const char* two) const { return pairList[PairAt(two)]; }
 };
 const StartTable kStarts;
 
@@ -222,9 +243,12 @@ struct Writer {
     text = &marked->text[0];
     if (!s.empty()) std::memcpy(text, s.data(), s.size());
   }
-  [[gnu::always_inline]] char* Put(const char* from, size_t length, MarkupStyle style) {
+  [[gnu::always_inline]] void Put(const char* from, size_t length, MarkupStyle style) {
+    if (length) PutSome(from, length, style);
+  }
+  // A run of at least one byte: a link's, a phrase's or a marker's.
+  [[gnu::always_inline]] char* PutSome(const char* from, size_t length, MarkupStyle style) {
     char* to = text + at;
-    if (!length) return to;
     if (reinterpret_cast<uintptr_t>(from) != reinterpret_cast<uintptr_t>(line) + at) {
       // Most runs are a few words: the runtime's copy costs more to call.
       if (length <= 64)
@@ -238,7 +262,7 @@ struct Writer {
   // In place at each call: a call's saved registers cost more than a join.
   [[gnu::always_inline]] void Run(size_t length, MarkupStyle style) {
     // The newest run is kept at hand: joining it asks nothing of the vector.
-    if (last && last->style == style)
+    if (lastStyle == style)
       last->length += length;
     else
       NewRun(at, length, style);
@@ -261,10 +285,13 @@ struct Writer {
     r.length = length;
     r.style = style;
     last = &r;
+    lastStyle = style;
   }
 
  private:
   MarkupRun* last = nullptr;  // the newest run of this line
+  // Its style, or none before the first: a join asks for no run at all.
+  MarkupStyle lastStyle = static_cast<MarkupStyle>(0xff);
 };
 
 // A link found at a place: its extent in the line and what is shown.
@@ -279,7 +306,7 @@ struct Found {
 // step to those, the last step by the sixteen that end the line (those
 // already seen shifted out).
 template <typename IsEnd>
-size_t NextDelimiter(std::string_view s, size_t from, IsEnd ends) {
+[[gnu::always_inline]] inline size_t NextDelimiter(std::string_view s, size_t from, IsEnd ends) {
   if constexpr (!kLineStopsVector) {
     // Without the vector a byte at a time costs less than making the bits.
     size_t end = from;
@@ -304,7 +331,7 @@ size_t NextDelimiter(std::string_view s, size_t from, IsEnd ends) {
 }
 
 // The first byte from `from` that ends a link of this kind, or the line's end.
-size_t LinkTextEnd(std::string_view s, size_t from, uint8_t kind) {
+[[gnu::always_inline]] inline size_t LinkTextEnd(std::string_view s, size_t from, uint8_t kind) {
   return NextDelimiter(s, from, [kind](char c) { return Ends(kind, c); });
 }
 
@@ -326,10 +353,13 @@ struct Scanner {
   // is no address, which spares walking each word of a line that holds one.
   size_t mailStart;
 
+  size_t signsEnd;  // no "@" lies from here on
+
   // `atSign` is the line's first "@" (npos none) on a line where addresses
   // are links, npos elsewhere.
-  Scanner(std::string_view line, const MarkupOptions& o, size_t atSign)
-      : s(line), options(o), nextAt(atSign), mailStart(atSign == npos ? npos : WordOf(atSign, 0)) {}
+  Scanner(std::string_view line, const MarkupOptions& o, size_t atSign, size_t noSignFrom)
+      : s(line), options(o), nextAt(atSign), mailStart(atSign == npos ? npos : WordOf(atSign, 0)),
+        signsEnd(noSignFrom) {}
 
   size_t WordOf(size_t sign, size_t from) const {
     size_t k = sign;
@@ -345,7 +375,8 @@ struct Scanner {
   bool MailAt(size_t at, Found* found) {
     if (!MayMailAt(at)) return false;
     if (nextAt < at) {
-      const char* sign = FindByte(s.data() + at, '@', s.size() - at);
+      // Most lines hold one "@", and a link has just passed it.
+      const char* sign = at < signsEnd ? FindByte(s.data() + at, '@', signsEnd - at) : nullptr;
       if (!sign) {
         nextAt = mailStart = npos;
         return false;
@@ -367,40 +398,41 @@ struct Scanner {
   }
 
   // Out of line: its room for a name would weigh on every call of LinkAt.
-  [[gnu::noinline]] bool ForumAt(size_t at, int id, Found* found) const {
+  // The end of a known forum's link at `at`, or 0.
+  [[gnu::noinline]] size_t ForumAt(size_t at, int id) const {
     const size_t from = at + kPrefixLength[id];
     const size_t end = LinkEnd(s, at, from, kEndName);
-    if (end == from || !options.knownForum) return false;
+    if (end == from || !options.knownForum) return 0;
     // Names are short: most go to the caller from the stack.
     char shortText[128];
     std::string longText;
     const char* text = shortText;
     if (end - at < sizeof shortText) {
-      std::memcpy(shortText, s.data() + at, end - at);
+      CopyShort(shortText, s.data() + at, end - at);
       shortText[end - at] = 0;
     } else {
       longText.assign(s.substr(at, end - at));
       text = longText.c_str();
     }
-    if (!options.knownForum(options.context, text)) return false;
-    found->end = end;
-    // All of it is shown, whatever the link before it hid.
-    found->skip = 0;
-    found->quotedPath = false;
-    return true;
+    return options.knownForum(options.context, text) ? end : 0;
   }
 
-  // `prefixed`: the first two characters begin some prefix.
-  bool LinkAt(size_t at, bool prefixed, Found* found) {
-    const unsigned char c = static_cast<unsigned char>(s[at]);
-    if (prefixed) {
-      for (uint8_t k = 0, candidates = kStarts.count[c]; k < candidates; ++k) {
-        const int id = kStarts.ids[c][k];
+  // `list`: the prefixes the first two characters may begin (ListAt).
+  bool LinkAt(size_t at, unsigned list, Found* found) {
+    if (list) {
+      for (const uint8_t* next = kStarts.lists[list]; *next != kPrefixCount; ++next) {
+        const int id = *next;
         if (!MatchesAt(s, at, id)) continue;
         const uint8_t kind = kPrefixes[id].end;
         if (at > 0 && !Ends(kind, s[at - 1])) continue;
         if (id == kGo || id == kJoin) {
-          if (ForumAt(at, id, found)) return true;
+          if (const size_t end = ForumAt(at, id)) {
+            found->end = end;
+            // All of it is shown, whatever the link before it hid.
+            found->skip = 0;
+            found->quotedPath = false;
+            return true;
+          }
           continue;
         }
         size_t from = at + kPrefixLength[id];
@@ -463,6 +495,8 @@ bool IsPgpMarker(std::string_view s) {
 }
 
 bool QuotedLine(std::string_view s, const MarkupOptions& o, MarkupState& state) {
+  // Most lines start with a word, which no quote does.
+  if (!s.empty() && IsWordChar(static_cast<unsigned char>(s[0])) && !state.stretch && !state.included) return false;
   if (!s.empty() && s[0] == '-' && StartsWith(s, "- ----- Begin Included Message -----")) {
     state.included = true;
     return true;
@@ -505,22 +539,25 @@ bool MailHeaderLine(std::string_view s) {
 
 #if defined(__SSE2__)
 // The first byte below a blank other than a tab among the length bytes, or
-// length; *atSign gets the first "@" before it (npos none). Sixteen bytes a
-// step look for both at once.
-size_t FirstControl(const char* line, size_t length, size_t* atSign) {
+// length; *atSign gets the first "@" before it (npos none) and *signsEnd a
+// place after which none lies. Sixteen bytes a step look for both at once.
+size_t FirstControl(const char* line, size_t length, size_t* atSign, size_t* signsEnd) {
   const __m128i tab = _mm_set1_epi8('\t'), lastControl = _mm_set1_epi8(' ' - 1), at = _mm_set1_epi8('@');
   size_t i = 0;
   *atSign = npos;
+  *signsEnd = 0;
   for (; i + 16 <= length; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
-    const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl));
-    // Most steps hold neither: one test passes them.
-    if (!_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, at)))) continue;
+    const __m128i belowBlank = _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl);
+    // Most steps hold neither, nor a tab: one test passes them.
+    if (!_mm_movemask_epi8(_mm_or_si128(belowBlank, _mm_cmpeq_epi8(v, at)))) continue;
+    const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), belowBlank);
     const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(control));
-    if (*atSign == npos) {
-      unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at)));
-      if (controls) signs &= (controls & (0u - controls)) - 1;  // before the first control byte
-      if (signs) *atSign = i + static_cast<size_t>(__builtin_ctz(signs));
+    unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at)));
+    if (controls) signs &= (controls & (0u - controls)) - 1;  // before the first control byte
+    if (signs) {
+      if (*atSign == npos) *atSign = i + static_cast<size_t>(__builtin_ctz(signs));
+      *signsEnd = i + 32 - static_cast<size_t>(__builtin_clz(signs));
     }
     if (controls) return i + static_cast<size_t>(__builtin_ctz(controls));
   }
@@ -531,22 +568,26 @@ size_t FirstControl(const char* line, size_t length, size_t* atSign) {
     const unsigned seen = (1u << (16 - (length - i))) - 1;
     const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl));
     const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(control)) & ~seen;
-    if (*atSign == npos) {
-      unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at))) & ~seen;
-      if (controls) signs &= (controls & (0u - controls)) - 1;
-      if (signs) *atSign = length - 16 + static_cast<size_t>(__builtin_ctz(signs));
+    unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at))) & ~seen;
+    if (controls) signs &= (controls & (0u - controls)) - 1;
+    if (signs) {
+      if (*atSign == npos) *atSign = length - 16 + static_cast<size_t>(__builtin_ctz(signs));
+      *signsEnd = length - 16 + 32 - static_cast<size_t>(__builtin_clz(signs));
     }
     return controls ? length - 16 + static_cast<size_t>(__builtin_ctz(controls)) : length;
   }
   for (; i < length; ++i) {
     const char c = line[i];
     if (static_cast<unsigned char>(c) < ' ' && c != '\t') return i;
-    if (c == '@' && *atSign == npos) *atSign = i;
+    if (c == '@') {
+      if (*atSign == npos) *atSign = i;
+      *signsEnd = i + 1;
+    }
   }
   return i;
 }
 #else
-size_t FirstControl(const char* line, size_t length, size_t* atSign) {
+size_t FirstControl(const char* line, size_t length, size_t* atSign, size_t* signsEnd) {
   // Eight bytes at a time while none is below a blank: nearly every line.
   size_t i = 0;
   constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -564,18 +605,20 @@ size_t FirstControl(const char* line, size_t length, size_t* atSign) {
   while (i < length && (static_cast<unsigned char>(line[i]) >= ' ' || line[i] == '\t')) ++i;
   const char* sign = i ? FindByte(line, '@', i) : nullptr;
   *atSign = sign ? static_cast<size_t>(sign - line) : npos;
+  *signsEnd = i;
   return i;
 }
 #endif
 
 // Line ends made CR LF; control characters other than tab and the breaks
 // made blanks, as the control draws nothing sensible for them. *atSign
-// gets the place of the first "@" in the line returned, or npos.
-std::string_view CleanLine(const char* line, size_t length, std::string* s, size_t* atSign) {
+// gets the place of the first "@" in the line returned, or npos, and
+// *signsEnd a place after which no "@" lies.
+std::string_view CleanLine(const char* line, size_t length, std::string* s, size_t* atSign, size_t* signsEnd) {
   // Nearly every line ends in one CR LF: both at once.
   if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
   while (length && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
-  if (FirstControl(line, length, atSign) == length) return std::string_view(line, length);
+  if (FirstControl(line, length, atSign, signsEnd) == length) return std::string_view(line, length);
   s->clear();
   s->reserve(length + 2);
   for (size_t i = 0; i < length; ++i) {
@@ -593,6 +636,7 @@ std::string_view CleanLine(const char* line, size_t length, std::string* s, size
   }
   const char* sign = s->empty() ? nullptr : FindByte(s->data(), '@', s->size());
   *atSign = sign ? static_cast<size_t>(sign - s->data()) : npos;
+  *signsEnd = s->size();
   return *s;
 }
 
@@ -645,24 +689,24 @@ struct LinePass {
   Scanner& scan;
   size_t plain = 0;  // the first byte not yet put out
   size_t rest = 0;   // the end of the last link or phrase
-  Found found;
 
   // A link at `i`, a word's start with a character after it whose first
   // two characters begin some prefix (every prefix is longer than two) or
   // where the line's next address may be.
-  [[gnu::noinline]] bool LinkAt(size_t i) {
-    const bool prefixed = kStarts.MayStart(s.data() + i);
-    if (!scan.LinkAt(i, prefixed, &found)) return false;
+  [[gnu::noinline]] bool LinkAt(size_t i, unsigned list) {
+    // Kept here, not in the pass, so it lives in registers.
+    Found found;
+    if (!scan.LinkAt(i, list, &found)) return false;
     w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
     if (found.quotedPath) {
       // "FILE://" and the path without its quotes: the one opening it and
       // the closing one, if any; none lies between.
       const size_t open = i + kPrefixLength[kFile] + 2;
-      w.Put(s.data() + i, open - i, MarkupStyle::Link);
+      w.PutSome(s.data() + i, open - i, MarkupStyle::Link);
       const size_t close = s[found.end - 1] == '"' ? found.end - 1 : found.end;
-      w.Put(s.data() + open + 1, close - open - 1, MarkupStyle::Link);
+      w.PutSome(s.data() + open + 1, close - open - 1, MarkupStyle::Link);
     } else {
-      w.Put(s.data() + i + found.skip, found.end - i - found.skip, MarkupStyle::Link);
+      w.PutSome(s.data() + i + found.skip, found.end - i - found.skip, MarkupStyle::Link);
     }
     plain = rest = found.end;
     return true;
@@ -674,18 +718,18 @@ struct LinePass {
     if (close == npos) return false;
     const char c = s[i];
     w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
-    w.Put(&s[i], 1, MarkupStyle::Hidden);
+    w.PutSome(&s[i], 1, MarkupStyle::Hidden);
     const MarkupStyle style = c == '*' ? MarkupStyle::Bold : c == '/' ? MarkupStyle::Italic : MarkupStyle::Underline;
-    char* shown = w.Put(s.data() + i + 1, close - i - 1, style);
+    char* shown = w.PutSome(s.data() + i + 1, close - i - 1, style);
     if (c == '_') {
       // Underscores inside the phrase are few: each is found, not every byte tested.
       char* const end = shown + (close - i - 1);
       for (char* u = shown; (u = static_cast<char*>(std::memchr(u, '_', static_cast<size_t>(end - u)))); ++u) *u = ' ';
     }
-    w.Put(&s[close], 1, MarkupStyle::Hidden);
+    w.PutSome(&s[close], 1, MarkupStyle::Hidden);
     size_t end = close + 1;
     if (c == '/' && end < s.size() && s[end] == ' ') {
-      w.Put(" ", 1, MarkupStyle::Line);
+      w.PutSome(" ", 1, MarkupStyle::Line);
       ++end;
     }
     plain = rest = end;
@@ -723,15 +767,15 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
   out->runs.clear();
   out->hit = false;
   std::string cleaned;
-  size_t atSign = npos;
-  const std::string_view s = CleanLine(line, length, &cleaned, &atSign);
+  size_t atSign = npos, signsEnd = 0;
+  const std::string_view s = CleanLine(line, length, &cleaned, &atSign, &signsEnd);
   out->quoted = QuotedLine(s, options, state);
   const bool pgp = options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s);
   // The room the line can show: its text or the notice, and the line end.
   Writer w(out, std::max(s.size(), pgp ? sizeof kPgpNotice : 0) + 2, s);
 
   if (pgp) {
-    w.Put(kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
+    w.PutSome(kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
   } else if (!s.empty() && s[0] == '[' && IsNoticeLine(s)) {
     size_t end = s.find_first_of("\t\r\n");
     if (end == npos) end = s.size();
@@ -740,8 +784,8 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
   } else {
     const bool emphasis = options.fontStyles && options.highlightQuotes;
     const bool mail = atSign != npos && !MailHeaderLine(s);
-    Scanner scan(s, options, mail ? atSign : npos);
-    LinePass pass{s, w, scan, 0, 0, Found()};
+    Scanner scan(s, options, mail ? atSign : npos, signsEnd);
+    LinePass pass{s, w, scan, 0, 0};
     const char* const text = s.data();
     const size_t n = s.size();
     // Sixteen bytes a step to the bytes a link may follow and the markers
@@ -749,50 +793,67 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     // word after such a byte or at the line's start, and a phrase only at a
     // marker, so only those places are visited, in order. After a link or a
     // phrase the steps go on from its end.
-    // Where the next address may start, kept at hand: only a link's search
-    // moves it.
-    size_t mailFrom = scan.mailStart;
-    const auto mayLink = [&](size_t i) {
-      return kStarts.MayStart(text + i) || i >= mailFrom;
-    };
     const size_t last = n >= 2 ? n - 2 : 0;
-    for (bool word = true;;) {
-      const size_t from = pass.rest;
-      bool resumed = false;
-      if (word && from + 1 < n && mayLink(from)) {
-        resumed = pass.LinkAt(from);
-        mailFrom = scan.mailStart;
-      }
-      for (size_t at = from; at < n && !resumed; at += 16) {
-        const size_t left = n - at;
-        uint32_t stops;
-        if (left >= 16)
-          stops = LineStopBits16(text + at);
-        else if (n >= 16)
-          stops = LineStopBits16(text + n - 16) >> (16 - left);
+    // A line that holds no address is passed without asking after one at
+    // each word.
+    const auto passLine = [&](auto withAddress) {
+      // Where the next address may start, kept at hand: only a link's search
+      // moves it.
+      size_t mailFrom = scan.mailStart;
+      unsigned list = 0;
+      const auto mayLink = [&](size_t i) {
+        list = kStarts.ListAt(text + i);
+        if constexpr (decltype(withAddress)::value)
+          return list || i >= mailFrom;
         else
-          stops = LineStopBitsBytewise(text + at, left);
+          return list != 0;
+      };
+      for (bool word = true;;) {
+        const size_t from = pass.rest;
+        bool resumed = false;
+        if (word && from + 1 < n && mayLink(from)) {
+          resumed = pass.LinkAt(from, list);
+          if constexpr (decltype(withAddress)::value) mailFrom = scan.mailStart;
+        }
         // Nothing starts in the last two bytes or after a stop there: a link
-        // or a phrase takes at least three.
-        if (at + 16 > last) stops &= at < last ? (1u << (last - at)) - 1 : 0;
-        for (; stops; stops &= stops - 1) {
-          const size_t i = at + static_cast<size_t>(__builtin_ctz(stops));
-          const uint8_t kind = kStops.kind[static_cast<unsigned char>(text[i])];
-          if (kind == kWordEnd) {
-            if (mayLink(i + 1)) {
-              resumed = pass.LinkAt(i + 1);
-              mailFrom = scan.mailStart;
-              if (resumed) break;
+        // or a phrase takes at least three. Steps short of them are whole.
+        for (size_t at = from; at < last && !resumed; at += 16) {
+          uint32_t stops;
+          if (at + 16 <= last) {
+            stops = LineStopBits16(text + at);
+          } else {
+            const size_t left = n - at;
+            if (left >= 16)
+              stops = LineStopBits16(text + at);
+            else if (n >= 16)
+              stops = LineStopBits16(text + n - 16) >> (16 - left);
+            else
+              stops = LineStopBitsBytewise(text + at, left);
+            stops &= (1u << (last - at)) - 1;
+          }
+          for (; stops; stops &= stops - 1) {
+            const size_t i = at + static_cast<size_t>(__builtin_ctz(stops));
+            const uint8_t kind = kStops.kind[static_cast<unsigned char>(text[i])];
+            if (kind == kWordEnd) {
+              if (mayLink(i + 1)) {
+                resumed = pass.LinkAt(i + 1, list);
+                if constexpr (decltype(withAddress)::value) mailFrom = scan.mailStart;
+                if (resumed) break;
+              }
+            } else if (kind == kMarker && emphasis && (i == pass.rest || text[i - 1] == ' ') && pass.PhraseAt(i)) {
+              resumed = true;
+              break;
             }
-          } else if (kind == kMarker && emphasis && (i == pass.rest || text[i - 1] == ' ') && pass.PhraseAt(i)) {
-            resumed = true;
-            break;
           }
         }
+        if (!resumed) break;
+        word = kStops.after[static_cast<unsigned char>(text[pass.rest - 1])];
       }
-      if (!resumed) break;
-      word = kStops.after[static_cast<unsigned char>(text[pass.rest - 1])];
-    }
+    };
+    if (scan.mailStart != npos)
+      passLine(std::true_type());
+    else
+      passLine(std::false_type());
     const size_t plain = pass.plain;
     w.Put(s.data() + plain, s.size() - plain, MarkupStyle::Line);
   }
