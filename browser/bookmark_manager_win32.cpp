@@ -816,10 +816,8 @@ void RefreshBookmarkManager() {
   UpdateControls();
 }
 
-void InstallBookmarkManager() {
-  g_windowClassProcs.bookmarks = ManagerProc;
-  g_browserHooks.bookmarkManagerSelection = ManagerSelection;
-}
+void AddBookmarkManagerClass(WindowClassProcs& procs) { procs.bookmarks = ManagerProc; }
+void AddBookmarkManagerHooks(BrowserHooks& hooks) { hooks.bookmarkManagerSelection = ManagerSelection; }
 
 void AddBookmarkManagerOperations(BrowserOps& ops) {
   ops.bookmarkManagerWindow = ManagerWindow;

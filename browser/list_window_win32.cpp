@@ -445,10 +445,11 @@ bool FileListRowText(HWND list, int row, size_t limit, bool asDrawn, std::string
   return true;
 }
 
-void InstallListWindow() {
-  g_windowClassProcs.libraryList = ListWindowProc;
-  g_fileListHooks.openFileList = OpenFromLibrary;
-  g_fileListHooks.downloadQueued = [] {
+void AddListWindowClass(WindowClassProcs& procs) { procs.libraryList = ListWindowProc; }
+
+void AddListWindowFileListHooks(FileListHooks& hooks) {
+  hooks.openFileList = OpenFromLibrary;
+  hooks.downloadQueued = [] {
     LoadQueuedDownloads();
     if (g_browser.list) InvalidateRect(g_browser.list, nullptr, FALSE);
   };

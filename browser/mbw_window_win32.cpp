@@ -790,17 +790,21 @@ bool MessageBaseOpen() { return g_mbw.window != nullptr; }
 void SelectFilterSetCommand(const char* name) { MbwSelectFilterSet(name); }
 }  // namespace
 
-void InstallMbwHooks() {
-  g_messageBaseHooks.folderFilter = MbwFolderFilter;
-  g_messageBaseHooks.fillList = MbwFillList;
-  g_messageBaseHooks.selectFolder = MbwSelectFolder;
-  g_messageBaseHooks.selection = Selection;
-  g_messageBaseHooks.windowExists = WindowExists;
-  g_messageBaseHooks.windowActive = WindowActive;
-  g_topicOpenHooks.resignFilter = MbwResignFilter;
-  g_topicOpenHooks.repaintList = MbwRepaintList;
-  g_windowClassProcs.messageBase = MbwWndProc;
+void AddMbwMessageBaseHooks(MessageBaseHooks& hooks) {
+  hooks.folderFilter = MbwFolderFilter;
+  hooks.fillList = MbwFillList;
+  hooks.selectFolder = MbwSelectFolder;
+  hooks.selection = Selection;
+  hooks.windowExists = WindowExists;
+  hooks.windowActive = WindowActive;
 }
+
+void AddMbwTopicOpenHooks(TopicOpenHooks& hooks) {
+  hooks.resignFilter = MbwResignFilter;
+  hooks.repaintList = MbwRepaintList;
+}
+
+void AddMbwWindowClass(WindowClassProcs& procs) { procs.messageBase = MbwWndProc; }
 
 void AddMbwOperations(BrowserOps& ops) {
   ops.readMbwFilters = ReadMbwFilters;

@@ -1287,9 +1287,12 @@ int FillAddressCombo(HWND combo, bool dvnOnly) {
   return 1;
 }
 
-void InstallAddressBookHooks() {
-  g_wrxLinkHooks.importCard = ImportVCard;
-  g_windowClassProcs.addressBook = AddressBookWndProc;
+void AddAddressBookWindowClass(WindowClassProcs& procs) { procs.addressBook = AddressBookWndProc; }
+
+WrxLinkHooks ProgramWrxLinkHooks() {
+  WrxLinkHooks hooks = kDefaultWrxLinkHooks;
+  hooks.importCard = ImportVCard;
+  return hooks;
 }
 
 void AddAddressBookOperations(ComposeOps& ops) {

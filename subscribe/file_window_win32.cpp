@@ -1078,7 +1078,7 @@ int QueueFileRename(const char* folder, const char* oldName, const char* newName
   return 1;
 }
 
-void InstallFileWindow() { g_windowClassProcs.fileList = FileWindowProc; }
+void AddFileWindowClass(WindowClassProcs& procs) { procs.fileList = FileWindowProc; }
 
 void AddFileWindowOperations(SubscribeOps& ops) {
   ops.OpenModerateFileList = OpenFileListCommand;

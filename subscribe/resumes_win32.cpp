@@ -344,7 +344,7 @@ int QueuePutResume() {
                             ("putresume " + ServiceDir(s_service) + "resume.txt").c_str());
 }
 
-void InstallResumes() { g_windowClassProcs.resumes = ResumesWindowProc; }
+void AddResumesWindowClass(WindowClassProcs& procs) { procs.resumes = ResumesWindowProc; }
 
 void AddResumeOperations(SubscribeOps& ops) {
   ops.OpenResumesWindow = OpenResumesWindow;

@@ -1141,7 +1141,7 @@ void OpenSubscribeWindow() {
   g_shellOps.loadMainMenu();
 }
 
-void InstallSubscribeWindow() { g_windowClassProcs.subscribe = SubscribeWndProc; }
+void AddSubscribeWindowClass(WindowClassProcs& procs) { procs.subscribe = SubscribeWndProc; }
 
 void AddSubscribeWindowOperations(SubscribeOps& ops) {
   ops.OpenSubscribeWindow = OpenSubscribeWindow;
