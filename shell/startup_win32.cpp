@@ -742,6 +742,7 @@ void InstallProgramHooks() {
   g_fileIoHooks = ProgramFileIoHooks();
   g_userSettingsHooks = ProgramUserSettingsHooks();
   g_wrxHooks = ProgramWrxHooks();
+  g_folderNameHooks = ProgramFolderNameHooks();
   g_messageBaseHooks = ProgramMessageBaseHooks();
   g_messageOpsHooks = ProgramMessageOpsHooks();
   g_maintenanceHooks = ProgramMaintenanceHooks();
