@@ -20,6 +20,7 @@
 #include "core/resstr.h"
 #include "core/user_settings.h"
 #include "core/text1252.h"
+#include "msgbase/service_config.h"
 #include "resources/browser_ids.h"
 #include "resources/command_ids.h"
 #include "subscribe/file_window.h"
@@ -426,7 +427,7 @@ bool OpenFileList(const char* title, const char* path, const char* caption1, con
     SendMessageA(list, LB_SETSEL, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
   }
-  g_shellOps.loadMainMenu();
+  g_serviceConfigHooks.rebuildMainMenu();
   SetCursor(previousCursor);
   return true;
 }

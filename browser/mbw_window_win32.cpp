@@ -32,6 +32,7 @@
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
+#include "msgbase/service_config.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
 #include "subscribe/library_lists.h"
@@ -625,7 +626,7 @@ void OpenMbw() {
       reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
   if (!window) return;
   if (g_topic.log && g_topic.openName[0]) MbwSelectFolder(g_topic.openName);
-  if (g_shell.frame) g_shellOps.loadMainMenu();
+  if (g_shell.frame) g_serviceConfigHooks.rebuildMainMenu();
 }
 
 void MbwUpdateCommands(HMENU menu) {

@@ -455,7 +455,7 @@ MaintenanceHooks ProgramMaintenanceHooks() {
   return hooks;
 }
 
-// The main menu, rebuilt after the service settings are read.
+// The main menu, rebuilt for the service settings below and the windows above.
 ServiceConfigHooks ProgramServiceConfigHooks() {
   ServiceConfigHooks hooks = kDefaultServiceConfigHooks;
   hooks.rebuildMainMenu = LoadMainMenu;
@@ -590,7 +590,6 @@ ShellOps ShellOperations() {
   ops.ShowImportQueue = [] { ShowImportQueue(g_shell.frame, g_browserOps.CurFolderName()); };
   ops.StartupFinished = [] { return g_app.startupComplete; };
   ops.StartupMacroSet = [] { return g_user.startupMacro[0] != 0; };
-  ops.loadMainMenu = LoadMainMenu;
   ops.loadForumNames = [](const char* service) { LoadForumNames(service); };
   ops.setToolbarState = SetToolbarState;
   ops.layoutToolbar = LayoutToolbar;

@@ -36,6 +36,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/import_text.h"
+#include "msgbase/service_config.h"
 #include "msgbase/topic_open.h"
 #include "online/script_cmd.h"
 #include "resources/subscribe_ids.h"
@@ -770,7 +771,7 @@ bool OpenModerateFileList(const char* topic) {
     return false;
   s_pendingTopic = name;
   OpenMdiChildAt(kClassName, "Moderate File List", &g_windowPlacements[kPlacementSlot]);
-  g_shellOps.loadMainMenu();
+  g_serviceConfigHooks.rebuildMainMenu();
   return s_window != nullptr;
 }
 

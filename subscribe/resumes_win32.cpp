@@ -29,6 +29,7 @@
 #include "core/dlg_items.h"
 #include "msgbase/message_ops.h"
 #include "msgbase/message_text.h"
+#include "msgbase/service_config.h"
 #include "msgbase/topic_open.h"
 #include "online/script_cmd.h"
 #include "resources/subscribe_ids.h"
@@ -304,7 +305,7 @@ void OpenResumesWindow() {
   FixNameCase(shown.data());
   const std::string title = std::string("Resumes - ") + shown.data();
   OpenMdiChildAt(kClassName, title.c_str(), &g_windowPlacements[kPlacementSlot]);
-  g_shellOps.loadMainMenu();
+  g_serviceConfigHooks.rebuildMainMenu();
 }
 
 void ShowResume() {

@@ -30,6 +30,7 @@
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
+#include "msgbase/service_config.h"
 #include "online/connect.h"
 #include "resources/command_ids.h"
 #include "resources/subscribe_ids.h"
@@ -1138,7 +1139,7 @@ void OpenSubscribeWindow() {
   }
   if (!g_shell.mdiClient) return;
   OpenMdiChildAt(kClassName, kTitle, &g_windowPlacements[kPlacementSlot]);
-  g_shellOps.loadMainMenu();
+  g_serviceConfigHooks.rebuildMainMenu();
 }
 
 void AddSubscribeWindowClass(WindowClassProcs& procs) { procs.subscribe = SubscribeWndProc; }
