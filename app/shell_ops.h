@@ -30,32 +30,30 @@
   X(void, MacroStartup, (), ())                                              \
   X(void, MoreMacros, (), ())
 
-#define PELMORA_SHELL_QUERIES(X)                                  \
-  X(ActiveChild, ActiveChildKind, (), ActiveChild::None)          \
-  X(HWND, WindowOf, (ActiveChild kind), nullptr)                  \
-  X(int, CountServices, (), 0)                                    \
-  X(bool, StartupMacroSet, (), false)                             \
-  X(bool, StartupFinished, (), true)                              \
-  X(HBITMAP, GetToolBitmap, (const char* tool), nullptr)          \
-  X(int, ToolMenuItems, (HMENU menu), 0)                          \
-  X(void, loadForumNames, (const char* service), void())          \
-  /* add-on tools: true when a tool took the command */           \
-  X(bool, checkTrap, (int command, LPARAM lParam), false)         \
-  X(void, genericCall, (int flags, int event), void())            \
-  X(bool, macroPlaying, (), false)                                \
-  X(bool, macroRecording, (), false)                              \
-  X(bool, macroLoaded, (), false)                                 \
-  X(void, rebuildAddonBitmaps, (), void())                        \
-  X(void, openPortraitWindow, (), void())                         \
-  X(HWND, portraitWindow, (), nullptr)                            \
-  X(void, writeProtocolRegistrations, (), void())                 \
-  X(void, setToolbarState, (int command, bool enabled), void())   \
-  X(void, repaintToolbar, (), void())                             \
-  X(void, layoutToolbar, (), void())                              \
-  /* the "/sync" rescan */                                        \
-  X(void, rescanServiceDirs, (), void())                          \
-  /* the main menu for the active child, when one is activated */ \
-  X(void, loadMainMenu, (), void())
+#define PELMORA_SHELL_QUERIES(X)                                \
+  X(ActiveChild, ActiveChildKind, (), ActiveChild::None)        \
+  X(HWND, WindowOf, (ActiveChild kind), nullptr)                \
+  X(int, CountServices, (), 0)                                  \
+  X(bool, StartupMacroSet, (), false)                           \
+  X(bool, StartupFinished, (), true)                            \
+  X(HBITMAP, GetToolBitmap, (const char* tool), nullptr)        \
+  X(int, ToolMenuItems, (HMENU menu), 0)                        \
+  X(void, loadForumNames, (const char* service), void())        \
+  /* add-on tools: true when a tool took the command */         \
+  X(bool, checkTrap, (int command, LPARAM lParam), false)       \
+  X(void, genericCall, (int flags, int event), void())          \
+  X(bool, macroPlaying, (), false)                              \
+  X(bool, macroRecording, (), false)                            \
+  X(bool, macroLoaded, (), false)                               \
+  X(void, rebuildAddonBitmaps, (), void())                      \
+  X(void, openPortraitWindow, (), void())                       \
+  X(HWND, portraitWindow, (), nullptr)                          \
+  X(void, writeProtocolRegistrations, (), void())               \
+  X(void, setToolbarState, (int command, bool enabled), void()) \
+  X(void, repaintToolbar, (), void())                           \
+  X(void, layoutToolbar, (), void())                            \
+  /* the "/sync" rescan */                                      \
+  X(void, rescanServiceDirs, (), void())
 
 struct ShellOps {
   PELMORA_SHELL_OPERATIONS(PELMORA_OPS_MEMBER)

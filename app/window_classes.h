@@ -40,7 +40,7 @@ extern WindowClassProcs g_windowClassProcs;
 extern const WindowClassProcs kDefaultWindowClassProcs;
 
 // The default procedure of the program's MDI children: activating one loads
-// the main menu for it (g_shellOps.loadMainMenu).
+// the main menu for it (g_serviceConfigHooks.rebuildMainMenu).
 LRESULT DefChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool IsActiveChildMaximized(HWND mdiClient);
 struct WindowPlacement;

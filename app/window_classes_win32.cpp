@@ -5,6 +5,7 @@
 #include "core/user_settings.h"
 #include "core/resstr.h"
 #include "core/text1252.h"
+#include "msgbase/service_config.h"
 #include "wrx/wrx.h"
 
 namespace {
@@ -35,7 +36,7 @@ WindowClassProcs g_windowClassProcs = kDefaultWindowClassProcs;
 
 LRESULT DefChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_MDIACTIVATE: g_shellOps.loadMainMenu(); break;
+    case WM_MDIACTIVATE: g_serviceConfigHooks.rebuildMainMenu(); break;
   }
   return DefMDIChildProcA(window, message, wParam, lParam);
 }

@@ -25,6 +25,7 @@
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
+#include "core/folder_names.h"
 #include "core/appstate.h"
 #include "core/settings.h"
 #include "core/ui_seams.h"
@@ -183,6 +184,7 @@ void RemoveShapeFiles(const std::string& dir, int shape) {
 
 int main(int argc, char** argv) {
   InstallConferenceList();
+  g_folderNameHooks = ProgramFolderNameHooks();  // as start-up installs it
   long count = argc > 1 ? std::atol(argv[1]) : 100000;
   char full[MAX_PATH];
   if (!GetFullPathNameA(argc > 2 ? argv[2] : ".", sizeof full, full, nullptr)) return 1;

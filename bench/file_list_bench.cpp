@@ -26,6 +26,7 @@
 #include "bench/bench_dir.h"
 #include "browser/list_window.h"
 #include "subscribe/file_library.h"
+#include "subscribe/file_window.h"
 
 namespace {
 constexpr int kListLines = 100000;
@@ -213,7 +214,8 @@ int main(int argc, char** argv) {
   plainClass.lpfnWndProc = PlainProc;
   plainClass.lpszClassName = "BenchPlain";
   RegisterClassA(&plainClass);
-  InstallListWindow();
+  AddListWindowClass(g_windowClassProcs);
+  AddListWindowFileListHooks(g_fileListHooks);
   WNDCLASSA listClass = frameClass;
   listClass.lpfnWndProc = g_windowClassProcs.libraryList;
   listClass.lpszClassName = "Old Thistle";

@@ -21,6 +21,7 @@
 #include "bench/bench_clock.h"
 #include "bench/bench_dir.h"
 #include "bench/bench_files.h"
+#include "core/folder_names.h"
 #include "core/appstate.h"
 #include "core/settings.h"
 #include "core/ui_seams.h"
@@ -520,6 +521,7 @@ int Bench(const std::string& dir, long count, const std::string& program) {
 
 int main(int argc, char** argv) {
   InstallConferenceList();
+  g_folderNameHooks = ProgramFolderNameHooks();               // as start-up installs it
   if (argc > 1 && !std::strcmp(argv[1], "--exit")) return 0;  // the bare process of the start-up figure
   long count = argc > 1 ? std::atol(argv[1]) : 100000;
   if (count < 1) {

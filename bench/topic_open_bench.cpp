@@ -19,6 +19,7 @@
 #include <string>
 
 #include "bench/bench_check.h"
+#include "core/folder_names.h"
 #include "core/appstate.h"
 #include "core/settings.h"
 #include "core/ui_seams.h"
@@ -261,6 +262,7 @@ int FreshRun(const char* what, std::string dir) {
 
 int main(int argc, char** argv) {
   InstallConferenceList();
+  g_folderNameHooks = ProgramFolderNameHooks();  // as start-up installs it
   if (argc == 4 && std::strcmp(argv[1], "--fresh") == 0) return FreshRun(argv[2], argv[3]);
   long count = argc > 1 ? std::atol(argv[1]) : 100000;
   // Absolute: loading a service configuration changes the current directory.

@@ -46,7 +46,7 @@ bool HasHistory() { return s_history.Has(); }
 
 void ClearBackHistory() { s_history.Clear(); }
 
-void InstallBackHistory() { g_browserHooks.pushHistory = Push; }
+void AddBackHistoryHooks(BrowserHooks& hooks) { hooks.pushHistory = Push; }
 
 void AddBackHistoryOperations(BrowserOps& ops) {
   ops.PushHistory = PushCurrent;

@@ -35,6 +35,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance_internal.h"
 #include "msgbase/msg_fields.h"
+#include "msgbase/service_config.h"
 #include "msgbase/side_folder.h"
 #include "msgbase/topic_open.h"
 #include "resources/browser_ids.h"
@@ -734,7 +735,7 @@ void OpenBookmarkManager(int) {
                              0,
                              0};
   SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create));
-  if (g_shell.frame) g_shellOps.loadMainMenu();
+  if (g_shell.frame) g_serviceConfigHooks.rebuildMainMenu();
 }
 
 // The messages of the manager's selected lines in list order, or of every
@@ -828,10 +829,8 @@ void RefreshBookmarkManager() {
   UpdateControls(window);
 }
 
-void InstallBookmarkManager() {
-  g_windowClassProcs.bookmarks = ManagerProc;
-  g_browserHooks.bookmarkManagerSelection = ManagerSelection;
-}
+void AddBookmarkManagerClass(WindowClassProcs& procs) { procs.bookmarks = ManagerProc; }
+void AddBookmarkManagerHooks(BrowserHooks& hooks) { hooks.bookmarkManagerSelection = ManagerSelection; }
 
 void AddBookmarkManagerOperations(BrowserOps& ops) {
   ops.bookmarkManagerWindow = ManagerWindow;

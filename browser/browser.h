@@ -142,15 +142,20 @@ struct BrowserOps;
 // Operate on Message (1476) and the pane bar's double click.
 void AddFollowLinkOperations(BrowserOps& ops);
 
-// Puts the browser into the lower tables that call it: the message base's
-// (g_topicOpenHooks), the window classes (g_windowClassProcs) and the thread
-// list's. Start-up runs it once, before the classes are registered.
-void InstallBrowserHooks();
+struct TopicOpenHooks;
+struct WindowClassProcs;
+struct MessageViewHooks;
+// The browser's members of the lower tables that call it, each added to the
+// table a builder of start-up fills: the open topic's, the window classes
+// (the bookmark manager's and the list window's too), the thread list's, the
+// message view's order. The MessageBase window adds its own (mbw.h).
+void AddBrowserTopicOpenHooks(TopicOpenHooks& hooks);
+void AddBrowserWindowClasses(WindowClassProcs& procs);
+void AddBrowserStateHooks(BrowserHooks& hooks);
+void AddBrowserMessageViewHooks(MessageViewHooks& hooks);
 // The browser's operations and questions, built from its functions;
 // start-up installs the table whole (g_browserOps).
 BrowserOps BrowserOperations();
-// The list windows and the message view's order.
-void InstallBrowserCommands();
 // The browser's commands and questions.
 void AddBrowserCommandOperations(BrowserOps& ops);
 // The bookmark table loaded and saved for the user, the current set.
@@ -159,12 +164,13 @@ void AddBookmarkFileOperations(BrowserOps& ops);
 void AddFindOperations(BrowserOps& ops);
 // The back-history: recorded as the browser shows messages, Previous Message
 // (1469) goes back; emptied for each user who logs in.
-void InstallBackHistory();
+void AddBackHistoryHooks(BrowserHooks& hooks);
 void AddBackHistoryOperations(BrowserOps& ops);
 // Rejoin Folders (1167) through the "Unjoined" dialog or the "Resigned" set.
 void AddRejoinOperations(BrowserOps& ops);
 // The Bookmark Manager window (1109) on the current set.
-void InstallBookmarkManager();
+void AddBookmarkManagerHooks(BrowserHooks& hooks);
+void AddBookmarkManagerClass(WindowClassProcs& procs);
 void AddBookmarkManagerOperations(BrowserOps& ops);
 // Print (1188) of the open message, the selection, a composite folder or the
 // address book; Page Setup (1468) with the stored margins; Save As (1147) of

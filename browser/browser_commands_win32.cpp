@@ -149,10 +149,7 @@ bool TopicHasUnread() {
 
 }  // namespace
 
-void InstallBrowserCommands() {
-  InstallListWindow();
-  g_messageViewHooks.nextInViewOrder = NextInViewOrder;
-}
+void AddBrowserMessageViewHooks(MessageViewHooks& hooks) { hooks.nextInViewOrder = NextInViewOrder; }
 
 void AddBrowserCommandOperations(BrowserOps& ops) {
   ops.RunFile = RunFile;

@@ -9,6 +9,7 @@
 #include "app/window_classes.h"
 #include "browser/browser.h"
 #include "browser/browser_layout.h"
+#include "browser/list_window.h"
 #include "browser/mbw.h"
 #include "browser/message_ops.h"
 #include "browser/thread_list.h"
@@ -523,19 +524,26 @@ void ShowCurrentMessage() {
 // has stopped arriving.
 static bool MessageShowPending() { return g_browser.refreshPending; }
 
-void InstallBrowserHooks() {
-  InstallBrowserCommands();
-  InstallBackHistory();
-  InstallBookmarkManager();
-  g_topicOpenHooks.nextNewMessage = NextNewMessage;
-  g_topicOpenHooks.updateFolderView = UpdateFolderView;
-  g_topicOpenHooks.messageOrder = OrderOfBrowser;
-  g_topicOpenHooks.browse = browse;
-  g_topicOpenHooks.closeBrowser = CloseBrowser;
-  g_topicOpenHooks.browserOpen = CurrentOfTopic;
-  g_windowClassProcs.browser = BrowserFrameProc;
-  g_windowClassProcs.messageWindow = PaneBarProc;
-  g_windowClassProcs.registerVlbClass = RegisterVlbClass;
+void AddBrowserTopicOpenHooks(TopicOpenHooks& hooks) {
+  hooks.nextNewMessage = NextNewMessage;
+  hooks.updateFolderView = UpdateFolderView;
+  hooks.messageOrder = OrderOfBrowser;
+  hooks.browse = browse;
+  hooks.closeBrowser = CloseBrowser;
+  hooks.browserOpen = CurrentOfTopic;
+}
+
+void AddBrowserWindowClasses(WindowClassProcs& procs) {
+  procs.browser = BrowserFrameProc;
+  procs.messageWindow = PaneBarProc;
+  procs.registerVlbClass = RegisterVlbClass;
+  AddBookmarkManagerClass(procs);
+  AddListWindowClass(procs);
+}
+
+void AddBrowserStateHooks(BrowserHooks& hooks) {
+  AddBackHistoryHooks(hooks);
+  AddBookmarkManagerHooks(hooks);
 }
 
 void AddBrowserWindowOperations(BrowserOps& ops) {

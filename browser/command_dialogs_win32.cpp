@@ -26,6 +26,7 @@
 #include "core/user_settings.h"
 #include "core/dlg_items.h"
 #include "msgbase/conf_list.h"
+#include "msgbase/service_config.h"
 #include "msgbase/topic_open.h"
 #include "online/script_cmd.h"
 #include "resources/browser_ids.h"
@@ -160,7 +161,7 @@ void OnFavesOk(HWND dialog) {
     lstrcpynA(g_favourites[i], name, FAVOURITE_MAX + 1);
   }
   WriteFavourites();
-  if (g_shell.frame) g_shellOps.loadMainMenu();
+  if (g_shell.frame) g_serviceConfigHooks.rebuildMainMenu();
   EndDialog(dialog, IDOK);
 }
 

@@ -35,4 +35,9 @@ bool FileListRowText(HWND list, int row, size_t limit, bool asDrawn, std::string
 // deletes it; null when there is no such bitmap.
 HBITMAP DrawListBitmap(const char* name, bool selected, HFONT font, bool fitToFont);
 
-void InstallListWindow();
+struct FileListHooks;
+struct WindowClassProcs;
+// The list window's class, and its opening of a library's list and refresh
+// after queued downloads in the file window's table.
+void AddListWindowClass(WindowClassProcs& procs);
+void AddListWindowFileListHooks(FileListHooks& hooks);

@@ -20,6 +20,7 @@
 #include "core/resstr.h"
 #include "core/user_settings.h"
 #include "core/text1252.h"
+#include "msgbase/service_config.h"
 #include "resources/browser_ids.h"
 #include "resources/command_ids.h"
 #include "subscribe/file_window.h"
@@ -431,7 +432,7 @@ bool OpenFileList(const char* title, const char* path, const char* caption1, con
     SendMessageA(list, LB_SETSEL, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
   }
-  g_shellOps.loadMainMenu();
+  g_serviceConfigHooks.rebuildMainMenu();
   SetCursor(previousCursor);
   return true;
 }
@@ -450,10 +451,11 @@ bool FileListRowText(HWND list, int row, size_t limit, bool asDrawn, std::string
   return true;
 }
 
-void InstallListWindow() {
-  g_windowClassProcs.libraryList = ListWindowProc;
-  g_fileListHooks.openFileList = OpenFromLibrary;
-  g_fileListHooks.downloadQueued = [] {
+void AddListWindowClass(WindowClassProcs& procs) { procs.libraryList = ListWindowProc; }
+
+void AddListWindowFileListHooks(FileListHooks& hooks) {
+  hooks.openFileList = OpenFromLibrary;
+  hooks.downloadQueued = [] {
     LoadQueuedDownloads();
     if (g_browser.list) InvalidateRect(g_browser.list, nullptr, FALSE);
   };

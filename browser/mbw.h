@@ -81,8 +81,13 @@ struct FolderPropertiesHooks {
 extern FolderPropertiesHooks g_folderPropertiesHooks;
 extern const FolderPropertiesHooks kDefaultFolderPropertiesHooks;
 
-// Fills the message base's tables and the window class with the window's calls.
-void InstallMbwHooks();
+struct MessageBaseHooks;
+struct TopicOpenHooks;
+struct WindowClassProcs;
+// The window's calls in the message base's tables and its window class.
+void AddMbwMessageBaseHooks(MessageBaseHooks& hooks);
+void AddMbwTopicOpenHooks(TopicOpenHooks& hooks);
+void AddMbwWindowClass(WindowClassProcs& procs);
 struct BrowserOps;
 // The window's operations and questions in the browser's table.
 void AddMbwOperations(BrowserOps& ops);

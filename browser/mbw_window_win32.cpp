@@ -32,6 +32,7 @@
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
+#include "msgbase/service_config.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
 #include "subscribe/library_lists.h"
@@ -625,7 +626,7 @@ void OpenMbw() {
       reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
   if (!window) return;
   if (g_topic.log && g_topic.openName[0]) MbwSelectFolder(g_topic.openName);
-  if (g_shell.frame) g_shellOps.loadMainMenu();
+  if (g_shell.frame) g_serviceConfigHooks.rebuildMainMenu();
 }
 
 void MbwUpdateCommands(HMENU menu) {
@@ -790,17 +791,21 @@ bool MessageBaseOpen() { return g_mbw.window != nullptr; }
 void SelectFilterSetCommand(const char* name) { MbwSelectFilterSet(name); }
 }  // namespace
 
-void InstallMbwHooks() {
-  g_messageBaseHooks.folderFilter = MbwFolderFilter;
-  g_messageBaseHooks.fillList = MbwFillList;
-  g_messageBaseHooks.selectFolder = MbwSelectFolder;
-  g_messageBaseHooks.selection = Selection;
-  g_messageBaseHooks.windowExists = WindowExists;
-  g_messageBaseHooks.windowActive = WindowActive;
-  g_topicOpenHooks.resignFilter = MbwResignFilter;
-  g_topicOpenHooks.repaintList = MbwRepaintList;
-  g_windowClassProcs.messageBase = MbwWndProc;
+void AddMbwMessageBaseHooks(MessageBaseHooks& hooks) {
+  hooks.folderFilter = MbwFolderFilter;
+  hooks.fillList = MbwFillList;
+  hooks.selectFolder = MbwSelectFolder;
+  hooks.selection = Selection;
+  hooks.windowExists = WindowExists;
+  hooks.windowActive = WindowActive;
 }
+
+void AddMbwTopicOpenHooks(TopicOpenHooks& hooks) {
+  hooks.resignFilter = MbwResignFilter;
+  hooks.repaintList = MbwRepaintList;
+}
+
+void AddMbwWindowClass(WindowClassProcs& procs) { procs.messageBase = MbwWndProc; }
 
 void AddMbwOperations(BrowserOps& ops) {
   ops.readMbwFilters = ReadMbwFilters;

@@ -24,8 +24,12 @@ void DrawAddressItem(const DRAWITEMSTRUCT* item, bool nameOnly);
 // The window's list, or none while it is closed.
 HWND AddressBookList();
 WNDPROC AddressBookClassProcedure();
-// Puts the window's procedure, its command and the shell's hooks in place.
-void InstallAddressBookHooks();
+struct WindowClassProcs;
+struct WrxLinkHooks;
+// The window's class; a card's import into the book, for the links of the
+// rich-text views (the link table's builder, start-up installs it whole).
+void AddAddressBookWindowClass(WindowClassProcs& procs);
+WrxLinkHooks ProgramWrxLinkHooks();
 struct ComposeOps;
 void AddAddressBookOperations(ComposeOps& ops);
 // Fills the window's list anew from the store (nothing while it is closed).

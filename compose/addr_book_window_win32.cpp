@@ -37,6 +37,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
 #include "msgbase/maintenance_internal.h"
+#include "msgbase/service_config.h"
 #include "msgbase/topic_open.h"
 #include "resources/addrbook_ids.h"
 #include "resources/command_ids.h"
@@ -1001,7 +1002,7 @@ void OpenAddressBook() {
       reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
   if (!window) return;
   UpdateAddressBookMenu(nullptr);
-  if (g_shell.frame) g_shellOps.loadMainMenu();
+  if (g_shell.frame) g_serviceConfigHooks.rebuildMainMenu();
 }
 
 HWND AddressBookList() { return g_ab.list; }
@@ -1287,9 +1288,12 @@ int FillAddressCombo(HWND combo, bool dvnOnly) {
   return 1;
 }
 
-void InstallAddressBookHooks() {
-  g_wrxLinkHooks.importCard = ImportVCard;
-  g_windowClassProcs.addressBook = AddressBookWndProc;
+void AddAddressBookWindowClass(WindowClassProcs& procs) { procs.addressBook = AddressBookWndProc; }
+
+WrxLinkHooks ProgramWrxLinkHooks() {
+  WrxLinkHooks hooks = kDefaultWrxLinkHooks;
+  hooks.importCard = ImportVCard;
+  return hooks;
 }
 
 void AddAddressBookOperations(ComposeOps& ops) {

@@ -47,8 +47,9 @@ int InsertTextFile(HWND editor, const char* path);
 int SaveEditText(HWND editor, const char* path);
 // The Signature dialog of the selected folders or the open topic.
 void SignatureDialog();
-// The editor's window class.
-void InstallComposeHooks();
+struct WindowClassProcs;
+// The editor's window class and the address book's.
+void AddComposeWindowClasses(WindowClassProcs& procs);
 struct ComposeOps;
 // The editors', the address book's, PGP's and the mail libraries'
 // operations, built from their functions; start-up installs the table whole

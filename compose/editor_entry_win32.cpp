@@ -104,9 +104,9 @@ HWND ReplyByMail(const char* parameters) {
 
 HWND NewFax(const char* parameters) { return OpenEditor(EDITOR_FAX, nullptr, parameters, 0); }
 
-void InstallComposeHooks() {
-  InstallAddressBookHooks();
-  g_windowClassProcs.editor = EditorClassProcedure();
+void AddComposeWindowClasses(WindowClassProcs& procs) {
+  procs.editor = EditorClassProcedure();
+  AddAddressBookWindowClass(procs);
 }
 
 static void AddEditorOperations(ComposeOps& ops) {

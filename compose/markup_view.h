@@ -15,9 +15,10 @@ void InsertViewLink(HWND control, const char* target, const char* name);
 // True when the link text ("go NAME" or "join NAME") names a forum or
 // conference of the service lists in the data directory, read once a run.
 bool LoadForumNames(const char* linkText);
-// Makes the view's lines marked up and its links followable, and its
-// control an HTML viewer with the view's key table.
-void InstallMessageMarkup();
+struct MessageViewHooks;
+// The view's lines marked up and its links followable, its control an HTML
+// viewer with the view's key table.
+void AddMessageMarkupHooks(MessageViewHooks& hooks);
 // The control's character style bits of a font record's style word (bold,
 // italic, underline, strike-out).
 DWORD WrxStyleOf(uint32_t recordStyle);

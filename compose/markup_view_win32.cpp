@@ -169,8 +169,8 @@ void InsertRtfAtEnd(HWND control, const char* text, size_t size) {
 
 }  // namespace
 
-void InstallMessageMarkup() {
-  g_messageViewHooks.markupMessageText = MarkupMessageLine;
-  g_messageViewHooks.attachHost = AttachViewHost;
-  g_messageViewHooks.insertWrxRtf = InsertRtfAtEnd;
+void AddMessageMarkupHooks(MessageViewHooks& hooks) {
+  hooks.markupMessageText = MarkupMessageLine;
+  hooks.attachHost = AttachViewHost;
+  hooks.insertWrxRtf = InsertRtfAtEnd;
 }

@@ -162,11 +162,9 @@ void StoreWarning(void*, int answer) {
 void Status(void*, const char* text) { setstatus(text); }
 void Progress(void*, int percent) {
   g_viewProgress = percent;
-  if (g_ui.setStatusText) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d%%", percent);
-    g_ui.setStatusText(text);
-  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%d%%", percent);
+  g_ui.setStatusText(text);
 }
 bool Cancelled(void*) { return g_viewCancel; }
 

@@ -24,4 +24,6 @@ std::string Gif2BmpCommand(const char* pattern, const char* gif, const char* bit
 // warns), too large (over 16 Mpixel) or the
 // decoder is not built in. The files it opened are closed either way.
 bool ConvertJpegToBitmap(const char* jpeg, const char* bitmap, bool integerDct);
-void InstallPictures();
+struct MessageViewHooks;
+// The view's pictures placed in its control.
+void AddPictureViewHooks(MessageViewHooks& hooks);

@@ -133,4 +133,4 @@ void ShowJpegPicture(HWND control, const char* path, int alignment) {
   if (!bitmap.empty()) DeleteFileA(bitmap.c_str());
 }
 
-void InstallPictures() { g_messageViewHooks.placePicture = PlaceViewPicture; }
+void AddPictureViewHooks(MessageViewHooks& hooks) { hooks.placePicture = PlaceViewPicture; }

@@ -40,5 +40,3 @@ int ConvertIndexFile(const char* indexFile, const char* olderFile);
 void LoadUserInfo();
 // After the user's list gained folders: the order file numbered again.
 void ApplyUserFolderOrder();
-// Points the message base's log-in hooks at the two functions above.
-void InstallUserInfoHooks();

@@ -173,8 +173,3 @@ void ApplyUserFolderOrder() {
   LoadFolderOrder(StdioSource(file), Conferences);
   fileclose(file);
 }
-
-void InstallUserInfoHooks() {
-  g_messageBaseHooks.loadUserInfo = LoadUserInfo;
-  g_messageBaseHooks.applyFolderOrder = ApplyUserFolderOrder;
-}

@@ -120,7 +120,7 @@ bool CreateScanDialog(const char* title) {
   RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   g_app.modalOwner = dialog;
   s_scan.lastPaced = g_scanProgressHooks.milliseconds();
-  g_rebuildPaceHooks.pace = ScanPace;
+  g_rebuildPaceHooks = RebuildPaceHooks{ScanPace};
   return true;
 }
 

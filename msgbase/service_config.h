@@ -87,8 +87,9 @@ void ReadForumKind(FILE* nameList);
 // Win32 builds only.
 int rdhconf(const char* service, int force);
 int LoadFolderConf(const char* service);
-// Rebuilds the main menu after a read; the shell sets it, by default nothing
-// happens.
+// Rebuilds the main menu: after a read here, and for the windows above when
+// a child is activated or its menu changes. The shell sets it; by default
+// nothing happens.
 struct ServiceConfigHooks {
   void (*rebuildMainMenu)();
 };

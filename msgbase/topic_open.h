@@ -4,6 +4,7 @@
 #pragma once
 #include <ctime>
 
+#include "core/folder_names.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/records.h"
 #include "msgbase/topic_log.h"
@@ -62,6 +63,10 @@ extern TopicOpenHooks g_topicOpenHooks;
 // The table installed from the start; tests put it back.
 extern const TopicOpenHooks kDefaultTopicOpenHooks;
 
+// The open topic's name as the lower layers ask it (g_folderNameHooks),
+// the table whole: start-up installs it, and so do the tests' fixtures that
+// open topics without it.
+FolderNameHooks ProgramFolderNameHooks();
 // Opens the folder named by g_topic.openName: 1 opened, 0 not.
 int logopen();
 // Closes the open topic; does nothing when none is open or during an open or close.

@@ -893,7 +893,6 @@ int OpenTopicSteps(bool repair) {
   // The line reader has its own block buffer; a second one only copies.
   setvbuf(log, nullptr, _IONBF, 0);
   g_topic.log = log;
-  g_folderNameHooks.openFolderName = OpenFolderName;
   g_topic.logTime = FileTimeOf(log);
   g_logTime = g_topic.logTime;  // the poll's change test starts from the open
   DebugLogF("logopen(): _logtime=%d\n", static_cast<int>(g_topic.logTime));
@@ -1262,4 +1261,10 @@ MsgIndexRec* getmsghdr(long number, int quiet) {
   }
   standBy = {static_cast<int32_t>(number), 0, kMsgMissing};
   return &standBy;
+}
+
+FolderNameHooks ProgramFolderNameHooks() {
+  FolderNameHooks hooks = kDefaultFolderNameHooks;
+  hooks.openFolderName = OpenFolderName;
+  return hooks;
 }

@@ -76,8 +76,6 @@ struct ConnectHooks {
 extern ConnectHooks g_connectHooks;
 extern const ConnectHooks kDefaultConnectHooks;
 
-// Puts Connect into the shell's hooks.
-void InstallConnectHooks();
 struct OnlineOps;
 void AddConnectOperations(OnlineOps& ops);
 

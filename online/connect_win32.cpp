@@ -593,11 +593,6 @@ void Connect(int mode, const char* services, long connectionNumber) {
   EndSteps(&run);
 }
 
-void InstallConnectHooks() {
-  g_connectHooks.runDueJobs = RunDueJobs;
-  InstallConnectWindow();
-}
-
 void AddConnectOperations(OnlineOps& ops) {
   ops.RunSchedulerJobNow = RunSchedulerJobNow;
   ops.TerminalConnectionRuns = [] { return g_connectionRunning; };

@@ -22,7 +22,8 @@ struct ConnectWindowHooks {
 extern ConnectWindowHooks g_connectWindowHooks;
 extern const ConnectWindowHooks kDefaultConnectWindowHooks;
 
-// Puts the window into the class table; its operations go into g_onlineOps.
-void InstallConnectWindow();
+struct WindowClassProcs;
+// The window's class; its operations go into g_onlineOps.
+void AddConnectWindowClass(WindowClassProcs& procs);
 struct OnlineOps;
 void AddConnectWindowOperations(OnlineOps& ops);

@@ -485,7 +485,7 @@ void PostConnectRequest() {
   PostMessageA(g_app.mainWindow, MSG_CONNECT, (GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0, 0);
 }
 
-void InstallConnectWindow() { g_windowClassProcs.connect = ConnectWndProc; }
+void AddConnectWindowClass(WindowClassProcs& procs) { procs.connect = ConnectWndProc; }
 
 void AddConnectWindowOperations(OnlineOps& ops) {
   ops.OpenConnectWindow = OpenConnectWindow;

@@ -55,5 +55,6 @@ void ClearGhosts();
 // The number of ghosts held (all topics of the service).
 int GhostCount();
 
-// Puts GhostsChanged and RefreshGhosts into the open topic's hooks.
-void InstallGhostHooks();
+struct TopicOpenHooks;
+// GhostsChanged and RefreshGhosts in the open topic's hooks.
+void AddGhostTopicOpenHooks(TopicOpenHooks& hooks);

@@ -14,7 +14,7 @@ void NoRepaint() {}
 const GhostHooks kDefaultGhostHooks = {OpenTopicName, DataDirectory, GhostFileTime, GhostReadFile, NoRepaint};
 GhostHooks g_ghostHooks = kDefaultGhostHooks;
 
-void InstallGhostHooks() {
-  g_topicOpenHooks.ghostsChanged = GhostsChanged;
-  g_topicOpenHooks.refreshGhosts = RefreshGhosts;
+void AddGhostTopicOpenHooks(TopicOpenHooks& hooks) {
+  hooks.ghostsChanged = GhostsChanged;
+  hooks.refreshGhosts = RefreshGhosts;
 }

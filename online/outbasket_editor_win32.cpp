@@ -114,8 +114,9 @@ void QueuedMessageEdited(bool hold) {
 
 }  // namespace
 
-void InstallOutbasketEditor() {
-  g_outbasketWindowHooks.editMessage = EditQueuedMessage;
-  g_composeHooks.actionEdited = QueuedMessageEdited;
-  g_composeHooks.outbasketWindow = OutbasketWindow;
+void AddOutbasketEditorHooks(OutbasketWindowHooks& hooks) { hooks.editMessage = EditQueuedMessage; }
+
+void AddOutbasketEditorComposeHooks(ComposeHooks& hooks) {
+  hooks.actionEdited = QueuedMessageEdited;
+  hooks.outbasketWindow = OutbasketWindow;
 }

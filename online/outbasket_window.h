@@ -55,9 +55,16 @@ void PopReviewMenu(HWND window, POINT screen);
 // The window's list as it stands, for the tests that drive it.
 ActionList* OutbasketWindowList();
 
-// Puts the window's procedure into the class table and Review where the
-// dispatcher and the connection call it; installs the editor below too.
-void InstallOutbasketWindow();
+struct WindowClassProcs;
+struct ComposeHooks;
+struct ConnectHooks;
+// The outbasket's, Connect's and the scheduler's window classes; a
+// connection's review of the outbasket and its due routine jobs; the
+// outbasket window's table whole (its editor of queued messages, the folder
+// a new action goes to).
+void AddOnlineWindowClasses(WindowClassProcs& procs);
+void AddOnlineConnectHooks(ConnectHooks& hooks);
+OutbasketWindowHooks ProgramOutbasketWindowHooks();
 struct OnlineOps;
 void AddOutbasketOperations(OnlineOps& ops);
 // The outbasket's and the connections' operations, built from their
@@ -65,4 +72,5 @@ void AddOutbasketOperations(OnlineOps& ops);
 OnlineOps OnlineOperations();
 // Edits queued messages in the program's message editor, through its
 // action-editing entry and hooks.
-void InstallOutbasketEditor();
+void AddOutbasketEditorHooks(OutbasketWindowHooks& hooks);
+void AddOutbasketEditorComposeHooks(ComposeHooks& hooks);

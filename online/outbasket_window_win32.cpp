@@ -980,13 +980,22 @@ const char* MessageBaseFolder() {
 }
 }  // namespace
 
-void InstallOutbasketWindow() {
-  g_windowClassProcs.outbasket = OutbasketWndProc;
-  InstallOutbasketEditor();
-  g_outbasketWindowHooks.selectedFolder = MessageBaseFolder;
-  g_connectHooks.review = ReviewBeforeConnect;
-  InstallScriptCmdHooks();
-  InstallSchedulerWindow();
+void AddOnlineWindowClasses(WindowClassProcs& procs) {
+  procs.outbasket = OutbasketWndProc;
+  AddConnectWindowClass(procs);
+  AddSchedulerWindowClass(procs);
+}
+
+void AddOnlineConnectHooks(ConnectHooks& hooks) {
+  hooks.review = ReviewBeforeConnect;
+  hooks.runDueJobs = RunDueJobs;
+}
+
+OutbasketWindowHooks ProgramOutbasketWindowHooks() {
+  OutbasketWindowHooks hooks = kDefaultOutbasketWindowHooks;
+  AddOutbasketEditorHooks(hooks);
+  hooks.selectedFolder = MessageBaseFolder;
+  return hooks;
 }
 
 void AddOutbasketOperations(OnlineOps& ops) {

@@ -34,7 +34,8 @@ HWND SchedulerWindowHandle();
 // The script command chooser "Selscript": the chosen command's name; false
 // when cancelled.
 bool SelectScriptCommand(std::string* name);
-// Puts the window into the class table and the frame's command.
-void InstallSchedulerWindow();
+struct WindowClassProcs;
+// The window's class.
+void AddSchedulerWindowClass(WindowClassProcs& procs);
 struct OnlineOps;
 void AddSchedulerWindowOperations(OnlineOps& ops);

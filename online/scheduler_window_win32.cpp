@@ -432,6 +432,6 @@ void OpenSchedulerWindow() {
   if (!SendMessageA(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)) && !g_createReached) delete state;
 }
 
-void InstallSchedulerWindow() { g_windowClassProcs.scheduler = SchedulerWndProc; }
+void AddSchedulerWindowClass(WindowClassProcs& procs) { procs.scheduler = SchedulerWndProc; }
 
 void AddSchedulerWindowOperations(OnlineOps& ops) { ops.OpenSchedulerWindow = OpenSchedulerWindow; }

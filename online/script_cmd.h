@@ -44,5 +44,6 @@ int AddFolderScriptCmdTitled(const char* service, const char* folderName, const 
 // it is set back to null (the scheduler's job files).
 void SetScriptCmdTarget(const char* path);
 
-// Puts MakeScriptCmd where the message base and the dispatcher call it.
-void InstallScriptCmdHooks();
+struct MessageOpsHooks;
+// MakeScriptCmd where the message base and the dispatcher call it.
+void AddScriptCmdMessageOpsHooks(MessageOpsHooks& hooks);

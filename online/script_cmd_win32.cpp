@@ -297,4 +297,4 @@ int AddFolderScriptCmdTitled(const char* service, const char* folderName, const 
 
 void SetScriptCmdTarget(const char* path) { g_target = path ? path : ""; }
 
-void InstallScriptCmdHooks() { g_messageOpsHooks.makeScriptCmd = MakeScriptCmd; }
+void AddScriptCmdMessageOpsHooks(MessageOpsHooks& hooks) { hooks.makeScriptCmd = MakeScriptCmd; }

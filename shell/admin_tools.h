@@ -4,9 +4,13 @@
 #include <windows.h>
 
 struct ShellOps;
+struct ConnectHooks;
+struct ModeratorListHooks;
 
-void InstallUsers();
-void InstallTools();
+// The user chooser behind the moderator list's, its table whole.
+ModeratorListHooks ProgramModeratorListHooks();
+// The tools' calls before and after a connection.
+void AddToolConnectHooks(ConnectHooks& hooks);
 // The author of the message the browser now shows, for the tools' context.
 void ToolsMessageShown(const char* author);
 void AddUserOperations(ShellOps& ops);

@@ -318,7 +318,7 @@ void AuthorPictureMessageShown(const char* author) {
   if (g_portrait) UpdateAuthorPicture(g_author.c_str());
 }
 
-void InstallAuthorPicture() { g_windowClassProcs.portrait = PortraitWndProc; }
+void AddAuthorPictureWindowClass(WindowClassProcs& procs) { procs.portrait = PortraitWndProc; }
 
 void AddAuthorPictureOperations(ShellOps& ops) {
   ops.openPortraitWindow = OpenAuthorPicture;

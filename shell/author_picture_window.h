@@ -49,8 +49,9 @@ const ImageView* AuthorPictureView();
 // The author of the message the browser now shows ("" in an empty folder):
 // the picture follows it.
 void AuthorPictureMessageShown(const char* author);
+struct WindowClassProcs;
 // The window class.
-void InstallAuthorPicture();
+void AddAuthorPictureWindowClass(WindowClassProcs& procs);
 struct ShellOps;
 // Opening the window and the window, in the shell's table.
 void AddAuthorPictureOperations(ShellOps& ops);

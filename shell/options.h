@@ -37,8 +37,9 @@ int Net(const char* service);
 int CommsSetup(const char* service, int session);
 // The service directories Connect can reach (local left out).
 int CountServicesBesideLocal();
-// Puts the font rebuild in the settings table.
-void InstallOptions();
+struct UserSettingsHooks;
+// The fonts rebuilt when the settings change.
+void AddOptionsSettingsHooks(UserSettingsHooks& hooks);
 struct ShellOps;
 // The dialogs and the "/sync" rescan, in the shell's table.
 void AddOptionsOperations(ShellOps& ops);

@@ -1171,7 +1171,7 @@ void DoOptions(int page) {
   UpdateCommandStates();
 }
 
-void InstallOptions() { g_userSettingsHooks.rebuild = RebuildFonts; }
+void AddOptionsSettingsHooks(UserSettingsHooks& hooks) { hooks.rebuild = RebuildFonts; }
 
 void AddOptionsOperations(ShellOps& ops) {
   ops.DoOptions = DoOptions;

@@ -19,14 +19,17 @@
 #include "browser/browser_state.h"
 #include "browser/bookmarks.h"
 #include "browser/mbw.h"
+#include "browser/list_window.h"
 #include "browser/thread_list.h"
 #include "compose/addr_book.h"
+#include "compose/addr_book_window.h"
 #include "compose/compose.h"
 #include "compose/editor_state.h"
 #include "compose/markup_view.h"
 #include "compose/picture_view.h"
 #include "compose/message_view.h"
 #include "compose/viewer_html.h"
+#include "compose/wrx_link.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/file_exists.h"
@@ -77,13 +80,16 @@
 #include "shell/subscribe_list.h"
 #include "shell/window_classes.h"
 #include "spell/spell_front_win32.h"
+#include "spell/spellfile.h"
 #include "subscribe/moderators.h"
 #include "subscribe/file_window.h"
 #include "subscribe/library_lists.h"
 #include "subscribe/resumes.h"
 #include "subscribe/sections_dialogs.h"
 #include "subscribe/sections_hooks.h"
+#include "subscribe/subscribe_changes.h"
 #include "subscribe/subscribe_install.h"
+#include "subscribe/subscribe_window.h"
 #include "wrx/html/html.h"
 #include "wrx/wrx.h"
 
@@ -309,12 +315,6 @@ MaintenanceOps MaintenanceOperations() {
   return ops;
 }
 
-void InstallMaintenanceHooks() {
-  g_messageBaseHooks.longOperation = MaintenanceRunning;
-  g_ui.statusPrint = StatusPrint;
-  g_maintenanceHooks.addFolderScriptCmd = AddFolderScriptCmd;
-}
-
 // The outbasket's queued replies and withdrawals show against the messages
 // of the open topic.
 int GhostKindOfBrowser(long number) { return GetGhostKind(number); }
@@ -326,19 +326,10 @@ bool NextGhostOfBrowser(int* position, long* number, bool* reply, bool* cancel) 
   return true;
 }
 
-void InstallOutbasketHooks() {
-  InstallGhostHooks();
-  InstallConnectHooks();
-  g_ghostHooks.refreshGhostRows = RefreshGhostRows;
-  g_browserHooks.getGhostKind = GhostKindOfBrowser;
-  g_browserHooks.nextGhost = NextGhostOfBrowser;
-  InstallOutbasketWindow();
-  // Set Routine with no folder open asks which service's jobs to set.
-  g_schedulerHooks.selectService = [](const char* prompt) {
-    char key[9] = "";
-    return SelectService(prompt, key, sizeof key, SELECT_NET_QUORL_DVN) == 0 ? std::string(key) : std::string();
-  };
-  g_scriptCmdHooks.currentMessage = [] { return g_browser.currentMessage; };
+// Set Routine with no folder open asks which service's jobs to set.
+std::string SelectRoutineService(const char* prompt) {
+  char key[9] = "";
+  return SelectService(prompt, key, sizeof key, SELECT_NET_QUORL_DVN) == 0 ? std::string(key) : std::string();
 }
 
 // The rich-text control's diagnostics go to the debug log.
@@ -369,16 +360,15 @@ void AddressBookNames(std::vector<std::string>* names) {
   std::fclose(file);
 }
 
-// The script command parameter dialog's lists and choosers, and the message
-// its values start from.
-void InstallScriptParameters() {
-  g_scriptParamsHooks.chooseForumSections = ChooseForumSections;
-  g_scriptParamsHooks.chooseLibraries = RequestLibraryListSel;
-  g_scriptParamsHooks.loadLibraries = [](HWND combo, const char* folder) {
-    LoadListBox(combo, folder, "Libraries Available");
-  };
-  g_scriptParamsHooks.loadSections = [](HWND combo, const char* folder) { ChooseFolderSections(combo, folder); };
-  g_scriptParamsHooks.addressBookNames = AddressBookNames;
+// The script command parameter dialog's lists and choosers.
+ScriptParamsHooks ProgramScriptParamsHooks() {
+  ScriptParamsHooks hooks = kDefaultScriptParamsHooks;
+  hooks.chooseForumSections = ChooseForumSections;
+  hooks.chooseLibraries = RequestLibraryListSel;
+  hooks.loadLibraries = [](HWND combo, const char* folder) { LoadListBox(combo, folder, "Libraries Available"); };
+  hooks.loadSections = [](HWND combo, const char* folder) { ChooseFolderSections(combo, folder); };
+  hooks.addressBookNames = AddressBookNames;
+  return hooks;
 }
 
 // The user's own address in the open topic's service, as a cancel compares
@@ -399,42 +389,195 @@ void OwnAddressOfOpenTopic(char* out, size_t size) {
   MakeOwnAddress(g_topic.openName, g_service.name, g_service.emailAddress, domains, out, size);
 }
 
-// What the lower layers ask of the shell through their own tables: its
-// menu, its refresh, its dispatcher and the status bar's progress.
-void InstallShellParts() {
-  g_serviceConfigHooks.rebuildMainMenu = LoadMainMenu;
-  // The toolbar's settings of whoever logs in are read with the user's.
-  g_userSettingsHooks.readToolbarSettings = ReadToolbarSettingsOfUser;
-  g_messageBaseHooks.refreshFolders = RefreshFolders;
-  g_browserHooks.frameCommand = [](int id) { FrameCommand(id, 0); };
-  g_browserHooks.setStatusProgress = SetStatusProgress;
-  g_browserHooks.currentMessageShown = [](const char* author) {
-    ToolsMessageShown(author);
-    AuthorPictureMessageShown(author);
-  };
-  g_messageOpsHooks.ownAddress = OwnAddressOfOpenTopic;
+void TopicOpenAbort() { AbortCommand(); }
+
+// The builders of the tables whose members come from several layers (and
+// the shell's own): each starts from the table's default and returns it
+// whole, for InstallProgramHooks.
+
+// The status texts on the bar; the long prints to the status window. The
+// box, dialog and help calls stay as they stand: Windows' own, or those of a
+// test that runs the program in its process and answers start-up's boxes.
+UiSeams ProgramUiSeams(const UiSeams& standing) {
+  UiSeams seams = standing;
+  AddStatusBarSeams(seams);
+  seams.statusPrint = StatusPrint;
+  return seams;
 }
 
-void InstallCommandParts() {
-  InstallTips();
-  InstallOptions();
-  // The Connect window's "Change..." hands Dravenet's selections file over.
-  g_connectWindowHooks.selectMessageSections = [](const char* file) {
+// Every wait that pumps messages, from start-up on, translates as the loop does.
+FileIoHooks ProgramFileIoHooks() {
+  FileIoHooks hooks = kDefaultFileIoHooks;
+  hooks.preTranslateMessage = PreTranslateAppMessage;
+  return hooks;
+}
+
+// The fonts rebuilt with the settings; the toolbar's settings of whoever
+// logs in read with the user's.
+UserSettingsHooks ProgramUserSettingsHooks() {
+  UserSettingsHooks hooks = kDefaultUserSettingsHooks;
+  AddOptionsSettingsHooks(hooks);
+  hooks.readToolbarSettings = ReadToolbarSettingsOfUser;
+  return hooks;
+}
+
+WrxHooks ProgramWrxHooks() {
+  WrxHooks hooks = kDefaultWrxHooks;
+  hooks.debugLine = WrxDebugLine;
+  return hooks;
+}
+
+// The user's unread counts are brought up to date whenever the folder list
+// is merged (log-in, a changed list after a connection, reindex, prune).
+MessageBaseHooks ProgramMessageBaseHooks() {
+  MessageBaseHooks hooks = kDefaultMessageBaseHooks;
+  hooks.loadUserInfo = LoadUserInfo;
+  hooks.applyFolderOrder = ApplyUserFolderOrder;
+  hooks.longOperation = MaintenanceRunning;
+  hooks.refreshFolders = RefreshFolders;
+  AddSubscribeMessageBaseHooks(hooks);
+  AddMbwMessageBaseHooks(hooks);
+  return hooks;
+}
+
+MessageOpsHooks ProgramMessageOpsHooks() {
+  MessageOpsHooks hooks = kDefaultMessageOpsHooks;
+  hooks.ownAddress = OwnAddressOfOpenTopic;
+  AddScriptCmdMessageOpsHooks(hooks);
+  AddSubscribeMessageOpsHooks(hooks);
+  return hooks;
+}
+
+MaintenanceHooks ProgramMaintenanceHooks() {
+  MaintenanceHooks hooks = kDefaultMaintenanceHooks;
+  hooks.addFolderScriptCmd = AddFolderScriptCmd;
+  AddSectionMaintenanceHooks(hooks);
+  return hooks;
+}
+
+// The main menu, rebuilt for the service settings below and the windows above.
+ServiceConfigHooks ProgramServiceConfigHooks() {
+  ServiceConfigHooks hooks = kDefaultServiceConfigHooks;
+  hooks.rebuildMainMenu = LoadMainMenu;
+  return hooks;
+}
+
+TopicOpenHooks ProgramTopicOpenHooks() {
+  TopicOpenHooks hooks = kDefaultTopicOpenHooks;
+  hooks.abortCommand = TopicOpenAbort;
+  hooks.setMainTitle = SetMainTitle;
+  hooks.repaintStatusBar = RepaintStatusBar;
+  hooks.updateCommandStates = UpdateCommandStates;
+  hooks.isIgnored = IsIgnored;
+  AddGhostTopicOpenHooks(hooks);
+  AddBrowserTopicOpenHooks(hooks);
+  AddMbwTopicOpenHooks(hooks);
+  return hooks;
+}
+
+WindowClassProcs ProgramWindowClassProcs() {
+  WindowClassProcs procs = kDefaultWindowClassProcs;
+  AddComposeWindowClasses(procs);
+  AddOnlineWindowClasses(procs);
+  AddSubscribeWindowClasses(procs);
+  AddBrowserWindowClasses(procs);
+  AddMbwWindowClass(procs);
+  AddTipsWindowClass(procs);
+  AddAuthorPictureWindowClass(procs);
+  procs.registerProgressBar = [](HINSTANCE instance) -> BOOL { return RegisterProgressBar(instance); };
+  procs.registerTabControl = [](HINSTANCE instance) -> BOOL { return TabCtrlModule(instance); };
+  procs.htmlInit = [](HINSTANCE instance) -> BOOL { return HtmlInit(instance); };
+  return procs;
+}
+
+MessageViewHooks ProgramMessageViewHooks() {
+  MessageViewHooks hooks = kDefaultMessageViewHooks;
+  AddMessageMarkupHooks(hooks);
+  AddPictureViewHooks(hooks);
+  AddBrowserMessageViewHooks(hooks);
+  return hooks;
+}
+
+ComposeHooks ProgramComposeHooks() {
+  ComposeHooks hooks = kDefaultComposeHooks;
+  AddOutbasketEditorComposeHooks(hooks);
+  hooks.queuePutResume = [] { QueuePutResume(); };
+  return hooks;
+}
+
+GhostHooks ProgramGhostHooks() {
+  GhostHooks hooks = kDefaultGhostHooks;
+  hooks.refreshGhostRows = RefreshGhostRows;
+  return hooks;
+}
+
+ConnectHooks ProgramConnectHooks() {
+  ConnectHooks hooks = kDefaultConnectHooks;
+  AddOnlineConnectHooks(hooks);
+  AddSubscribeConnectHooks(hooks);
+  AddToolConnectHooks(hooks);
+  return hooks;
+}
+
+// The Connect window's "Change..." hands Dravenet's selections file over.
+ConnectWindowHooks ProgramConnectWindowHooks() {
+  ConnectWindowHooks hooks = kDefaultConnectWindowHooks;
+  hooks.selectMessageSections = [](const char* file) {
     SelectMessageSections("dvn", file);
     return true;
   };
-  InstallScriptParameters();
-  InstallAuthorPicture();
-  InstallUsers();
-  InstallTools();
-  // Every wait that pumps messages, from start-up on, translates as the loop does.
-  g_fileIoHooks.preTranslateMessage = PreTranslateAppMessage;
-  g_browserViewHooks.create = CreateBrowserView;
-  g_browserViewHooks.show = ShowInBrowserView;
-  g_wrxHooks.debugLine = WrxDebugLine;
-  g_windowClassProcs.registerProgressBar = [](HINSTANCE instance) -> BOOL { return RegisterProgressBar(instance); };
-  g_windowClassProcs.registerTabControl = [](HINSTANCE instance) -> BOOL { return TabCtrlModule(instance); };
-  g_windowClassProcs.htmlInit = [](HINSTANCE instance) -> BOOL { return HtmlInit(instance); };
+  return hooks;
+}
+
+ScriptCmdHooks ProgramScriptCmdHooks() {
+  ScriptCmdHooks hooks = kDefaultScriptCmdHooks;
+  hooks.currentMessage = [] { return g_browser.currentMessage; };
+  return hooks;
+}
+
+SchedulerHooks ProgramSchedulerHooks() {
+  SchedulerHooks hooks = kDefaultSchedulerHooks;
+  hooks.selectService = SelectRoutineService;
+  return hooks;
+}
+
+SectionHooks ProgramSectionHooks() {
+  SectionHooks hooks = kDefaultSectionHooks;
+  hooks.selectService = SelectService;
+  return hooks;
+}
+
+FileListHooks ProgramFileListHooks() {
+  FileListHooks hooks = kDefaultFileListHooks;
+  AddListWindowFileListHooks(hooks);
+  hooks.editPlainFile = [](const char* path, const char* title) {
+    if (HWND editor = OpenEditor(EDITOR_PLAIN_FILE, path, path, 0)) SetWindowTextA(editor, title);
+  };
+  return hooks;
+}
+
+// The outbasket's ghosts beside the thread list's rows; the shell's
+// dispatcher and status bar; the message shown reaching the tools and the
+// author picture through one function.
+BrowserHooks ProgramBrowserHooks() {
+  BrowserHooks hooks = kDefaultBrowserHooks;
+  AddBrowserStateHooks(hooks);
+  hooks.getGhostKind = GhostKindOfBrowser;
+  hooks.nextGhost = NextGhostOfBrowser;
+  hooks.frameCommand = [](int id) { FrameCommand(id, 0); };
+  hooks.setStatusProgress = SetStatusProgress;
+  hooks.currentMessageShown = [](const char* author) {
+    ToolsMessageShown(author);
+    AuthorPictureMessageShown(author);
+  };
+  return hooks;
+}
+
+BrowserViewHooks ProgramBrowserViewHooks() {
+  BrowserViewHooks hooks = kDefaultBrowserViewHooks;
+  hooks.create = CreateBrowserView;
+  hooks.show = ShowInBrowserView;
+  return hooks;
 }
 
 }  // namespace
@@ -447,7 +590,6 @@ ShellOps ShellOperations() {
   ops.ShowImportQueue = [] { ShowImportQueue(g_shell.frame, g_browserOps.CurFolderName()); };
   ops.StartupFinished = [] { return g_app.startupComplete; };
   ops.StartupMacroSet = [] { return g_user.startupMacro[0] != 0; };
-  ops.loadMainMenu = LoadMainMenu;
   ops.loadForumNames = [](const char* service) { LoadForumNames(service); };
   ops.setToolbarState = SetToolbarState;
   ops.layoutToolbar = LayoutToolbar;
@@ -476,8 +618,6 @@ void EndStartup() {
   FreeResourceDll();
 }
 
-void TopicOpenAbort() { AbortCommand(); }
-
 }  // namespace
 
 [[noreturn]] void AbortCommand() {
@@ -493,6 +633,16 @@ static F ExportOf(HMODULE module, const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
+// The 3-D library's calls, bound as it loads; a call it lacks stays unset.
+static Ctl3dHooks Ctl3dHooksOf(HMODULE library) {
+  Ctl3dHooks hooks = kNoCtl3dHooks;
+  using Subclass = decltype(Ctl3dHooks::subclassDialog);
+  using Colour = decltype(Ctl3dHooks::ctlColor);
+  if (auto subclass = ExportOf<Subclass>(library, "Ctl3dSubclassDlg")) hooks.subclassDialog = subclass;
+  if (auto colour = ExportOf<Colour>(library, "Ctl3dCtlColorEx")) hooks.ctlColor = colour;
+  return hooks;
+}
+
 bool InitControlsAndAccelerators() {
   std::srand(static_cast<unsigned>(time(nullptr)) & 0xFFFF);
   if (!IsNewShell()) {
@@ -506,12 +656,7 @@ bool InitControlsAndAccelerators() {
       if (s_ctl3d) {
         reg(g_app.instance);
         autoSubclass(g_app.instance);
-        using Subclass = decltype(Ctl3dHooks::subclassDialog);
-        using Colour = decltype(Ctl3dHooks::ctlColor);
-        if (auto subclass = ExportOf<Subclass>(s_ctl3dLibrary, "Ctl3dSubclassDlg"))
-          g_ctl3dHooks.subclassDialog = subclass;
-        if (auto colour = ExportOf<Colour>(s_ctl3dLibrary, "Ctl3dCtlColorEx"))
-          g_ctl3dHooks.ctlColor = colour;
+        g_ctl3dHooks = Ctl3dHooksOf(s_ctl3dLibrary);
       }
     }
   }
@@ -587,17 +732,21 @@ void ShutdownCleanup() {
   UnloadWrx();
 }
 
-// Every subsystem's tables, lowest layer first: a later owner may take over
-// a member an earlier one set.
+// Every table the program fills, each whole as its builder made it, lowest
+// layer first. No builder reads another table, so their order is only the
+// layers'.
 void InstallProgramHooks() {
   InstallConferenceList();
-  // The user's unread counts are brought up to date whenever the folder list
-  // is merged (log-in, a changed list after a connection, reindex, prune).
-  InstallUserInfoHooks();
-  g_topicOpenHooks.abortCommand = TopicOpenAbort;
-  g_topicOpenHooks.setMainTitle = SetMainTitle;
-  g_topicOpenHooks.repaintStatusBar = RepaintStatusBar;
-  g_topicOpenHooks.updateCommandStates = UpdateCommandStates;
+  g_ui = ProgramUiSeams(g_ui);
+  g_fileIoHooks = ProgramFileIoHooks();
+  g_userSettingsHooks = ProgramUserSettingsHooks();
+  g_wrxHooks = ProgramWrxHooks();
+  g_folderNameHooks = ProgramFolderNameHooks();
+  g_messageBaseHooks = ProgramMessageBaseHooks();
+  g_messageOpsHooks = ProgramMessageOpsHooks();
+  g_maintenanceHooks = ProgramMaintenanceHooks();
+  g_serviceConfigHooks = ProgramServiceConfigHooks();
+  g_topicOpenHooks = ProgramTopicOpenHooks();
   // Each subsystem's table of operations, whole, as its owner built it.
   g_maintenanceOps = MaintenanceOperations();
   g_composeOps = ComposeOperations();
@@ -605,27 +754,27 @@ void InstallProgramHooks() {
   g_subscribeOps = SubscribeOperations();
   g_browserOps = BrowserOperations();
   g_shellOps = ShellOperations();
-  InstallBrowserHooks();
-  InstallComposeHooks();
-  InstallMessageMarkup();
-  InstallPictures();
-  InstallSpellHooks();
-  InstallMbwHooks();
-  InstallMaintenanceHooks();
-  InstallOutbasketHooks();
-  InstallSubscribeHooks();
-  InstallSectionHooks();
-  InstallFileWindow();
-  InstallResumes();
-  g_composeHooks.queuePutResume = [] { QueuePutResume(); };
-  g_fileListHooks.editPlainFile = [](const char* path, const char* title) {
-    if (HWND editor = OpenEditor(EDITOR_PLAIN_FILE, path, path, 0)) SetWindowTextA(editor, title);
-  };
-  g_sectionHooks.selectService = SelectService;
-  InstallSubscribeList();
-  g_topicOpenHooks.isIgnored = IsIgnored;
-  InstallCommandParts();
-  InstallShellParts();
+  g_windowClassProcs = ProgramWindowClassProcs();
+  g_messageViewHooks = ProgramMessageViewHooks();
+  g_composeHooks = ProgramComposeHooks();
+  g_wrxLinkHooks = ProgramWrxLinkHooks();
+  g_editorSpellHooks = ProgramEditorSpellHooks();
+  g_spellFrontHooks = ProgramSpellFrontHooks();
+  g_spellRewriteHooks = ProgramSpellRewriteHooks();
+  g_ghostHooks = ProgramGhostHooks();
+  g_connectHooks = ProgramConnectHooks();
+  g_outbasketWindowHooks = ProgramOutbasketWindowHooks();
+  g_connectWindowHooks = ProgramConnectWindowHooks();
+  g_scriptCmdHooks = ProgramScriptCmdHooks();
+  g_schedulerHooks = ProgramSchedulerHooks();
+  g_scriptParamsHooks = ProgramScriptParamsHooks();
+  g_subscribeChangeHooks = ProgramSubscribeChangeHooks();
+  g_moderatorListHooks = ProgramModeratorListHooks();
+  g_sectionHooks = ProgramSectionHooks();
+  g_fileListHooks = ProgramFileListHooks();
+  g_subscribeListHooks = ProgramSubscribeListHooks();
+  g_browserHooks = ProgramBrowserHooks();
+  g_browserViewHooks = ProgramBrowserViewHooks();
 }
 
 int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {

@@ -9,6 +9,10 @@
 
 BOOL RegisterStatusBarClass(HINSTANCE instance);
 int CreateStatusWindows();
+struct UiSeams;
+// The status texts of the lower layers on the bar, from the moment the
+// status windows are made (before, they are dropped).
+void AddStatusBarSeams(UiSeams& seams);
 void ReleaseSession();
 void SetStatusText(const char* text);
 void PaintStatusBar(HWND window, HDC dc);

@@ -43,6 +43,7 @@ struct StatusBarState {
   int partCount = 0;
   int animation = 0;  // import animation frame, 0 idle
   int progress = 0;   // reported percentage, 0 none
+  bool made = false;  // CreateStatusWindows has run
   bool terminalShown = false;
   int terminalStateShown = 0;
 };
@@ -217,7 +218,9 @@ LRESULT StatusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void StatusTextSeam(const char* text) { SetStatusText(text); }
+void StatusTextSeam(const char* text) {
+  if (s_bar.made) SetStatusText(text);
+}
 
 }  // namespace
 
@@ -318,6 +321,8 @@ void SetStatusProgress(int percent) {
   RepaintStatusBar();
 }
 
+void AddStatusBarSeams(UiSeams& seams) { seams.setStatusText = StatusTextSeam; }
+
 int CreateStatusWindows() {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
@@ -338,6 +343,6 @@ int CreateStatusWindows() {
                                       client.right, s_bar.height, g_shell.frame, nullptr, g_app.instance, nullptr);
     if (!g_shell.statusBar) return 0;
   }
-  g_ui.setStatusText = StatusTextSeam;
+  s_bar.made = true;
   return 1;
 }

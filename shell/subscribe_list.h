@@ -1,4 +1,5 @@
 // Gives the subscribe window the virtual list box (Win32).
 #pragma once
 
-void InstallSubscribeList();
+struct SubscribeListHooks;
+SubscribeListHooks ProgramSubscribeListHooks();

@@ -45,21 +45,21 @@ void SetTopRow(HWND list, int row) { VlbCommand(list, kVlbSetTopRow, 0, row); }
 int RowsPerPage(HWND list) { return static_cast<int>(VlbCommand(list, kVlbRowsPerPage, 0, 0)); }
 }  // namespace
 
-void InstallSubscribeList() {
-  g_subscribeListHooks = {SetUp,
-                          Reset,
-                          Append,
-                          SelectedValues,
-                          SelectAll,
-                          RowCount,
-                          RowValue,
-                          InsertRow,
-                          DeleteRow,
-                          Caret,
-                          SetCaret,
-                          TopRow,
-                          SetTopRow,
-                          RowsPerPage,
-                          kVlbNotifyDoubleClick,
-                          kVlbNotifySelChange};
+SubscribeListHooks ProgramSubscribeListHooks() {
+  return {SetUp,
+          Reset,
+          Append,
+          SelectedValues,
+          SelectAll,
+          RowCount,
+          RowValue,
+          InsertRow,
+          DeleteRow,
+          Caret,
+          SetCaret,
+          TopRow,
+          SetTopRow,
+          RowsPerPage,
+          kVlbNotifyDoubleClick,
+          kVlbNotifySelChange};
 }

@@ -134,6 +134,6 @@ void ShowTips() {
   g_ui.dialogBox(g_app.instance, "TIPS", g_shell.frame, TipsDlgProc, 0);
 }
 
-void InstallTips() { g_windowClassProcs.tipOfTheDay = TipWndProc; }
+void AddTipsWindowClass(WindowClassProcs& procs) { procs.tipOfTheDay = TipWndProc; }
 
 void AddTipOperations(ShellOps& ops) { ops.ShowTips = ShowTips; }

@@ -7,8 +7,9 @@ INT_PTR CALLBACK TipsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 LRESULT CALLBACK TipWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs the dialog over the frame with the heading "Did you know...".
 void ShowTips();
+struct WindowClassProcs;
 // The window class.
-void InstallTips();
+void AddTipsWindowClass(WindowClassProcs& procs);
 struct ShellOps;
 // The command and the start-up call, in the shell's table.
 void AddTipOperations(ShellOps& ops);

@@ -374,9 +374,9 @@ void ShowToolManager() { DialogBoxParamA(g_app.instance, "ADDONMAN", g_shell.fra
 
 }  // namespace
 
-void InstallTools() {
-  g_connectHooks.callPreProcess = CallPreProcess;
-  g_connectHooks.callPostProcess = CallPostProcess;
+void AddToolConnectHooks(ConnectHooks& hooks) {
+  hooks.callPreProcess = CallPreProcess;
+  hooks.callPostProcess = CallPostProcess;
 }
 
 void ToolsMessageShown(const char* author) { s_author = author ? author : ""; }

@@ -418,7 +418,11 @@ bool SelectUserInto(char* out, size_t size) {
 
 void SelectUser(char* buffer) { SelectUserInto(buffer, USER_FIELD_SIZE); }
 
-void InstallUsers() { g_moderatorListHooks.selectUser = SelectUserInto; }
+ModeratorListHooks ProgramModeratorListHooks() {
+  ModeratorListHooks hooks = kDefaultModeratorListHooks;
+  hooks.selectUser = SelectUserInto;
+  return hooks;
+}
 
 void AddUserOperations(ShellOps& ops) {
   ops.EditUsers = EditUsers;

@@ -162,8 +162,20 @@ bool MoveLexiconOver(const char* from, const char* to) {
 }
 }  // namespace
 
-void InstallSpellHooks() {
-  g_spellFrontHooks.debugLog = LogToDebugLog;
-  g_editorSpellHooks.checkEditor = CheckEditor;
-  g_spellRewriteHooks.moveOver = MoveLexiconOver;
+SpellFrontHooks ProgramSpellFrontHooks() {
+  SpellFrontHooks hooks = kDefaultSpellFrontHooks;
+  hooks.debugLog = LogToDebugLog;
+  return hooks;
+}
+
+EditorSpellHooks ProgramEditorSpellHooks() {
+  EditorSpellHooks hooks = kDefaultEditorSpellHooks;
+  hooks.checkEditor = CheckEditor;
+  return hooks;
+}
+
+SafeWriteHooks ProgramSpellRewriteHooks() {
+  SafeWriteHooks hooks = kDefaultSpellRewriteHooks;
+  hooks.moveOver = MoveLexiconOver;
+  return hooks;
 }

@@ -24,8 +24,14 @@ int FillSuggestions(const char* word, HWND listBox);
 // The dictionary editor on AutoCorrect, Ignore or Suggestion.
 void EditLexicon(HWND owner, SpellDictionary which, bool keepOpen);
 
-// Puts the spell check into the editor's hooks.
-void InstallSpellHooks();
+struct SpellFrontHooks;
+struct EditorSpellHooks;
+struct SafeWriteHooks;
+// The spelling tables as the program installs them whole: the engine's debug
+// log, the editor's spell check, the lexicon's rewrite by the Windows move.
+SpellFrontHooks ProgramSpellFrontHooks();
+EditorSpellHooks ProgramEditorSpellHooks();
+SafeWriteHooks ProgramSpellRewriteHooks();
 
 // What a dialog of the front end holds; the dialog's LPARAM.
 struct CheckDialogState {

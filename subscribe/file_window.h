@@ -30,8 +30,9 @@ struct CopyFileHooks {
 extern CopyFileHooks g_copyFileHooks;
 extern const CopyFileHooks kDefaultCopyFileHooks;
 
-// Puts the window and its commands into the program's tables.
-void InstallFileWindow();
+struct WindowClassProcs;
+// The window's class; its commands go into g_subscribeOps.
+void AddFileWindowClass(WindowClassProcs& procs);
 struct SubscribeOps;
 void AddFileWindowOperations(SubscribeOps& ops);
 

@@ -36,6 +36,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/import_text.h"
+#include "msgbase/service_config.h"
 #include "msgbase/topic_open.h"
 #include "online/script_cmd.h"
 #include "resources/subscribe_ids.h"
@@ -778,7 +779,7 @@ bool OpenModerateFileList(const char* topic) {
     return false;
   OpenMdiChildAt(kClassName, "Moderate File List", &g_windowPlacements[kPlacementSlot],
                  reinterpret_cast<LPARAM>(name.c_str()));
-  g_shellOps.loadMainMenu();
+  g_serviceConfigHooks.rebuildMainMenu();
   return FindMdiChild(kClassName) != nullptr;
 }
 
@@ -1087,7 +1088,7 @@ int QueueFileRename(const char* folder, const char* oldName, const char* newName
   return 1;
 }
 
-void InstallFileWindow() { g_windowClassProcs.fileList = FileWindowProc; }
+void AddFileWindowClass(WindowClassProcs& procs) { procs.fileList = FileWindowProc; }
 
 void AddFileWindowOperations(SubscribeOps& ops) {
   ops.OpenModerateFileList = OpenFileListCommand;

@@ -11,6 +11,8 @@ void ShowResume();
 // Queues the user's own edited resume for sending; nonzero when nothing
 // needed queueing.
 int QueuePutResume();
-void InstallResumes();
+struct WindowClassProcs;
+// The resumes window's class.
+void AddResumesWindowClass(WindowClassProcs& procs);
 struct SubscribeOps;
 void AddResumeOperations(SubscribeOps& ops);

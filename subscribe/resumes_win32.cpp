@@ -29,6 +29,7 @@
 #include "core/dlg_items.h"
 #include "msgbase/message_ops.h"
 #include "msgbase/message_text.h"
+#include "msgbase/service_config.h"
 #include "msgbase/topic_open.h"
 #include "online/script_cmd.h"
 #include "resources/subscribe_ids.h"
@@ -330,7 +331,7 @@ void OpenResumesWindow() {
   const std::string title = std::string("Resumes - ") + shown.data();
   OpenMdiChildAt(kClassName, title.c_str(), &g_windowPlacements[kPlacementSlot],
                  reinterpret_cast<LPARAM>(s_service.c_str()));
-  g_shellOps.loadMainMenu();
+  g_serviceConfigHooks.rebuildMainMenu();
 }
 
 void ShowResume() {
@@ -370,7 +371,7 @@ int QueuePutResume() {
                             ("putresume " + ServiceDir(s_service) + "resume.txt").c_str());
 }
 
-void InstallResumes() { g_windowClassProcs.resumes = ResumesWindowProc; }
+void AddResumesWindowClass(WindowClassProcs& procs) { procs.resumes = ResumesWindowProc; }
 
 void AddResumeOperations(SubscribeOps& ops) {
   ops.OpenResumesWindow = OpenResumesWindow;

@@ -40,5 +40,6 @@ extern char g_chosenLibrary[260];
 INT_PTR CALLBACK LibListsSelProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK SelLibraryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Installs EditMessageSections for the message base's maintenance.
-void InstallSectionHooks();
+struct MaintenanceHooks;
+// EditMessageSections for the message base's maintenance.
+void AddSectionMaintenanceHooks(MaintenanceHooks& hooks);

@@ -294,4 +294,4 @@ void SaveLibraryList() {
   SelConf.SetSize(0);
 }
 
-void InstallSectionHooks() { g_maintenanceHooks.editMessageSections = EditMessageSections; }
+void AddSectionMaintenanceHooks(MaintenanceHooks& hooks) { hooks.editMessageSections = EditMessageSections; }

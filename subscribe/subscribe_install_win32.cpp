@@ -8,6 +8,7 @@
 
 #include "app/subscribe_ops.h"
 #include "app/shell_state.h"
+#include "app/window_classes.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/folder_names.h"
@@ -191,20 +192,30 @@ void RefreshFolderInfoFor(const char* service) {
 }
 }  // namespace
 
-void InstallSubscribeHooks() {
-  g_messageBaseHooks.isModeratedTopic = IsModeratedTopic;
-  g_messageOpsHooks.canModerateTopic = CanModerateTopic;
-  g_connectHooks.addShow = AddShowFor;
-  g_connectHooks.refreshFolderInfo = RefreshFolderInfoFor;
-  SubscribeChangeHooks& h = g_subscribeChangeHooks;
-  h.ask = AskYesNo;
-  h.tell = Tell;
-  h.hasLocalFolder = HasLocalFolder;
-  h.deleteFolders = DeleteFolders;
-  h.appendAction = AppendAction;
-  h.findScriptAction = FindScriptAction;
-  h.askRefresh = AskRefresh;
-  InstallSubscribeWindow();
+void AddSubscribeMessageBaseHooks(MessageBaseHooks& hooks) { hooks.isModeratedTopic = IsModeratedTopic; }
+void AddSubscribeMessageOpsHooks(MessageOpsHooks& hooks) { hooks.canModerateTopic = CanModerateTopic; }
+
+void AddSubscribeConnectHooks(ConnectHooks& hooks) {
+  hooks.addShow = AddShowFor;
+  hooks.refreshFolderInfo = RefreshFolderInfoFor;
+}
+
+void AddSubscribeWindowClasses(WindowClassProcs& procs) {
+  AddSubscribeWindowClass(procs);
+  AddFileWindowClass(procs);
+  AddResumesWindowClass(procs);
+}
+
+SubscribeChangeHooks ProgramSubscribeChangeHooks() {
+  SubscribeChangeHooks hooks = kDefaultSubscribeChangeHooks;
+  hooks.ask = AskYesNo;
+  hooks.tell = Tell;
+  hooks.hasLocalFolder = HasLocalFolder;
+  hooks.deleteFolders = DeleteFolders;
+  hooks.appendAction = AppendAction;
+  hooks.findScriptAction = FindScriptAction;
+  hooks.askRefresh = AskRefresh;
+  return hooks;
 }
 
 static void AddSubscribeOperations(SubscribeOps& ops) {

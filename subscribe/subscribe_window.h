@@ -15,8 +15,9 @@ HWND SubscribeWindowHandle();
 bool DoSubscribeUnlisted(const char* service, const char* name, bool chooserEnabled);
 // The frame's "Join Unlisted..." for the current folder or the selected text.
 void MarkSelForJoining();
-// Puts the window's class procedure and its command into the program's tables.
-void InstallSubscribeWindow();
+struct WindowClassProcs;
+// The window's class; its command goes into g_subscribeOps.
+void AddSubscribeWindowClass(WindowClassProcs& procs);
 struct SubscribeOps;
 void AddSubscribeWindowOperations(SubscribeOps& ops);
 

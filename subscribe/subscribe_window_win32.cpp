@@ -30,6 +30,7 @@
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
+#include "msgbase/service_config.h"
 #include "online/connect.h"
 #include "resources/command_ids.h"
 #include "resources/subscribe_ids.h"
@@ -1130,10 +1131,10 @@ void OpenSubscribeWindow() {
   }
   if (!g_shell.mdiClient) return;
   OpenMdiChildAt(kClassName, kTitle, &g_windowPlacements[kPlacementSlot]);
-  g_shellOps.loadMainMenu();
+  g_serviceConfigHooks.rebuildMainMenu();
 }
 
-void InstallSubscribeWindow() { g_windowClassProcs.subscribe = SubscribeWndProc; }
+void AddSubscribeWindowClass(WindowClassProcs& procs) { procs.subscribe = SubscribeWndProc; }
 
 void AddSubscribeWindowOperations(SubscribeOps& ops) {
   ops.OpenSubscribeWindow = OpenSubscribeWindow;

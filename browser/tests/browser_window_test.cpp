@@ -11,6 +11,7 @@
 #include "app/browser_ops.h"
 #include "app/shell_state.h"
 #include "browser/bookmarks.h"
+#include "browser/tests/browser_parts.h"
 #include "browser/tests/screen_area.h"
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
@@ -80,7 +81,7 @@ class BrowserWindowTest : public TopicFixture {
     g_user.readingMode = kOrderThreads;
     g_user.informationBarFlags = 115;  // the default: message, from, length, date, reply
     g_user.zoomMode = 0;
-    InstallBrowserHooks();
+    InstallBrowserParts();
     g_browserOps = BrowserOperations();
   }
   void TearDown() override {
@@ -503,7 +504,7 @@ TEST_F(BrowserWindowTest, NextNewMessageReadsRepliesThenPicksFoldersByConference
     if (std::string(rec->name) == kFar) rec->order = 1;
     if (std::string(rec->name) == kNear) rec->order = 2;
   }
-  InstallBrowserHooks();
+  InstallBrowserParts();
   g_browserOps = BrowserOperations();
   OpenWithRead(kHere, {1, 2, 4, 5, 6});
   ASSERT_EQ(3, g_browser.currentMessage);
@@ -542,7 +543,7 @@ TEST_F(BrowserWindowTest, NextUnreadMessageMovesOnThroughTheFolderAndThenToTheNe
     auto* rec = static_cast<ConfRec*>(Conferences.At(i));
     rec->waiting = std::string(rec->name) == kOther ? 2 : 0;
   }
-  InstallBrowserHooks();
+  InstallBrowserParts();
   g_browserOps = BrowserOperations();
   OpenWithRead(kNews, {1, 2});
   ASSERT_EQ(3, g_browser.currentMessage);

@@ -18,6 +18,7 @@
 #include "app/browser_ops.h"
 #include "browser/browser.h"
 #include "browser/mbw_filter.h"
+#include "browser/tests/browser_parts.h"
 #include "browser/tests/screen_area.h"
 #include "core/appstate.h"
 #include "core/rights.h"
@@ -56,7 +57,9 @@ class MbwWindowTest : public TopicFixture {
   }
   void SetUp() override {
     TopicFixture::SetUp();
-    InstallMbwHooks();
+    AddMbwMessageBaseHooks(g_messageBaseHooks);
+    AddMbwTopicOpenHooks(g_topicOpenHooks);
+    AddMbwWindowClass(g_windowClassProcs);
     AddMbwOperations(g_browserOps);
     lstrcpynA(g_app.userName, "tester", sizeof g_app.userName);
     g_user.messagebaseStyle = 2;
@@ -342,7 +345,7 @@ TEST_F(MbwWindowTest, SearchSelectsTheFirstMatchAndEnterOpensTheTopic) {
   Command(4403);  // Enter
   EXPECT_STREQ("notes/demo", g_topic.requestedName) << "the row's folder was asked for";
   // With nothing selected, Enter goes to the next folder with new messages.
-  InstallBrowserHooks();
+  InstallBrowserParts();
   g_browserOps = BrowserOperations();
   SendMessageA(g_mbw.list, LB_SETSEL, FALSE, -1);
   Command(4403);

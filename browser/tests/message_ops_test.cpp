@@ -15,6 +15,7 @@
 #include "browser/browser.h"
 #include "browser/command_dialogs.h"
 #include "browser/rethread.h"
+#include "browser/tests/browser_parts.h"
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
@@ -80,7 +81,7 @@ class MessageOpsTest : public TopicFixture {
     g_windowPlacements[kBrowserPlacementSlot] = {0, 0, 700, 460, 0};
     g_user.readingMode = kOrderThreads;
     g_user.movementModeF = 0;
-    InstallBrowserHooks();
+    InstallBrowserParts();
     g_browserOps = BrowserOperations();
     savedImport_ = g_importProgram;
     g_started.clear();

@@ -255,18 +255,15 @@ TEST_F(IndexFiles, FolderOrderFileNumbersTheListAgainAfterTheMerge) {
     Conferences.Append(&rec);
   }
   lstrcpynA(g_userFileName, Path("alice.usr").c_str(), sizeof g_userFileName);
-  InstallUserInfoHooks();
-  ASSERT_TRUE(g_messageBaseHooks.applyFolderOrder);
-  ASSERT_TRUE(g_messageBaseHooks.loadUserInfo);
 
   WriteWholeFile(Path("alice.odr"), "quorl:gamma/*\r\nquorl:alpha/*\r\n");
-  g_messageBaseHooks.applyFolderOrder();
+  ApplyUserFolderOrder();
   std::vector<int32_t> orders;
   for (int i = 0; i < Conferences.Count(); ++i) orders.push_back(static_cast<ConfRec*>(Conferences.At(i))->order);
   EXPECT_EQ((std::vector<int32_t>{2, 3, 1}), orders);
 
   DeleteFileA(Path("alice.odr").c_str());
-  g_messageBaseHooks.applyFolderOrder();
+  ApplyUserFolderOrder();
   orders.clear();
   for (int i = 0; i < Conferences.Count(); ++i) orders.push_back(static_cast<ConfRec*>(Conferences.At(i))->order);
   EXPECT_EQ((std::vector<int32_t>{0, 0, 0}), orders);

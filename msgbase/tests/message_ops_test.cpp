@@ -13,6 +13,7 @@
 #include "msgbase/tests/conf_test_util.h"
 #include "msgbase/tests/memory_log.h"
 #include "msgbase/tests/msgbase_test_dir.h"
+#include "msgbase/tests/topic_fixture.h"
 #include "msgbase/topic_open.h"
 
 namespace {
@@ -48,6 +49,7 @@ class MessageOpsTest : public DataDirTest {
  protected:
   void SetUp() override {
     DataDirTest::SetUp();
+    InstallOpenTopicName();
     Rec() = Recorder{};
     g_topic = OpenTopicState();
     g_topicOpenHooks = kDefaultTopicOpenHooks;

@@ -11,10 +11,15 @@
 #include "msgbase/tests/msgbase_test_dir.h"
 #include "msgbase/topic_open.h"
 
+// The open topic's name for the layers that ask it, as the program's
+// start-up installs it, for the tests that open topics without it.
+inline void InstallOpenTopicName() { g_folderNameHooks = ProgramFolderNameHooks(); }
+
 class TopicFixture : public DataDirTest {
  protected:
   void SetUp() override {
     DataDirTest::SetUp();
+    InstallOpenTopicName();
     g_topic = OpenTopicState();
     g_topicOpenHooks = kDefaultTopicOpenHooks;
     g_hconf.warned = true;  // the fixtures have no service configuration files

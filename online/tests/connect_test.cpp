@@ -230,7 +230,7 @@ TEST_F(ConnectTest, DueRoutineJobsAreQueuedOncePerDay) {
   Steer("quorl", "confirm=none\n");
 
   MessageOpsHooks savedOps = g_messageOpsHooks;
-  InstallScriptCmdHooks();
+  AddScriptCmdMessageOpsHooks(g_messageOpsHooks);
 
   Connect(ConnectInteractive, "quorl", 1);
   EXPECT_EQ(Count(Outbasket("quorl"), "script:\tRefresh Mail Directory"), 1) << Outbasket("quorl");

@@ -475,7 +475,8 @@ class QueuedMessageEditTest : public OutbasketWindowTest {
  protected:
   void SetUp() override {
     OutbasketWindowTest::SetUp();
-    InstallOutbasketEditor();
+    AddOutbasketEditorHooks(g_outbasketWindowHooks);
+    AddOutbasketEditorComposeHooks(g_composeHooks);
     g_script = EditorScript{};
   }
   void WriteQuorl(bool replyHeld) {
@@ -612,7 +613,7 @@ TEST_F(OutbasketWindowTest, ThePreviewKeepsTheOpenFoldersGhostMarksFresh) {
   GhostHooks savedGhosts = g_ghostHooks;
   g_ghostHooks.openTopicName = [] { return "quorl:chat/general"; };
   g_ghostHooks.refreshGhostRows = [] { g_ghostRepaints++; };
-  InstallGhostHooks();
+  AddGhostTopicOpenHooks(g_topicOpenHooks);
   RefreshGhosts();
   ASSERT_EQ(GetGhostKind(7), 0);
   g_ghostRepaints = 0;

@@ -72,7 +72,7 @@ class ScriptCmdTest : public TopicFixture {
     s_message = &message_;
     hooks_ = g_scriptCmdHooks;
     opsHooks_ = g_messageOpsHooks;
-    InstallScriptCmdHooks();
+    AddScriptCmdMessageOpsHooks(g_messageOpsHooks);
     g_scriptCmdHooks.currentMessage = [] { return *s_message; };
     g_scriptCmdHooks.askParameters = [](const char* title, const std::vector<ScriptPrompt>& prompts, ScriptArgs* args,
                                         std::string* section, std::string* message) {

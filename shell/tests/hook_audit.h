@@ -12,8 +12,8 @@
 std::vector<std::string> UnwiredHooks();
 // Members marked kept at their default that the program has set after all.
 std::vector<std::string> WiredButMarkedKept();
-// "g_a.x = g_b.y" for each two members that hold the same function and are
-// not marked as sharing it.
+// "g_a.x = g_b.y" for each two members that hold the same function the
+// program placed.
 std::vector<std::string> SharedFunctions();
 // Marks that name no member of any table (a renamed or removed one).
 std::vector<std::string> StaleMarks();

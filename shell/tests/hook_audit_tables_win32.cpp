@@ -626,18 +626,6 @@ const OptionalHook kOptional[] = {
     {"g_rebuildPaceHooks", "pace", "set only while a progress window paces a rebuild"},
 };
 
-// Two members that hold one function on purpose, each pair with its reason.
-struct SharedFunction {
-  const char* first;  // "g_table.member"
-  const char* second;
-  const char* reason;
-};
-const SharedFunction kShared[] = {
-    // The message base lies below the shell's table and cannot call it.
-    {"g_shellOps.loadMainMenu", "g_serviceConfigHooks.rebuildMainMenu",
-     "the main menu, rebuilt for the windows above and for the service settings below"},
-};
-
 std::string NameOf(const HookMember& m) { return std::string(m.table) + "." + m.member; }
 
 const OptionalHook* OptionalMark(const HookMember& m) {
@@ -652,12 +640,6 @@ const void* FunctionIn(const HookMember& m) {
   const void* function = nullptr;
   if (m.function) std::memcpy(&function, m.live, sizeof function);
   return function;
-}
-
-bool SharedOnPurpose(const std::string& a, const std::string& b) {
-  for (const SharedFunction& s : kShared)
-    if ((a == s.first && b == s.second) || (a == s.second && b == s.first)) return true;
-  return false;
 }
 
 bool NamesMember(const char* name) {
@@ -692,8 +674,7 @@ std::vector<std::string> SharedFunctions() {
       // Two defaults may share a stand-in (a Windows call, a no-op): only
       // what the program placed is its operation.
       if (FunctionIn(kMembers[j]) != function || (AtDefault(kMembers[i]) && AtDefault(kMembers[j]))) continue;
-      const std::string a = NameOf(kMembers[i]), b = NameOf(kMembers[j]);
-      if (!SharedOnPurpose(a, b)) shared.push_back(a + " = " + b);
+      shared.push_back(NameOf(kMembers[i]) + " = " + NameOf(kMembers[j]));
     }
   }
   return shared;
@@ -705,9 +686,6 @@ std::vector<std::string> StaleMarks() {
     const std::string name = std::string(o.table) + "." + o.member;
     if (!NamesMember(name.c_str())) stale.push_back(name);
   }
-  for (const SharedFunction& s : kShared)
-    for (const char* name : {s.first, s.second})
-      if (!NamesMember(name)) stale.push_back(name);
   return stale;
 }
 

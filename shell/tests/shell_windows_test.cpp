@@ -93,6 +93,7 @@ class ShellWindows : public ::testing::Test {
     ASSERT_TRUE(RegisterWindowClasses(g_app.instance));
     ASSERT_TRUE(CreateFrameWindow(false));
     ASSERT_TRUE(CreateStatusWindows());
+    AddStatusBarSeams(g_ui);  // as start-up installs it
     LoginUser("demo", "secret");
     g_user.showPostIts = 1;
     g_user.statusBar = 1;

@@ -15,7 +15,9 @@
 #include "core/user_settings.h"
 #include "msgbase/tests/topic_fixture.h"
 #include "resources/spell_ids.h"
+#include "spell/front.h"
 #include "spell/spell_front_win32.h"
+#include "spell/spellfile.h"
 #include "spell/tests/spell_fixtures.h"
 #include "tests/support/editor_frame.h"
 #include "tests/support/files.h"
@@ -95,7 +97,9 @@ class SpellCheckDialog : public TopicFixture {
     lstrcpyA(g_spellLexicons.ignore, "ignore.tlx");
     lstrcpyA(g_spellLexicons.suggest, "suggest.tlx");
     savedHooks_ = g_editorSpellHooks;
-    InstallSpellHooks();
+    g_editorSpellHooks = ProgramEditorSpellHooks();
+    g_spellFrontHooks = ProgramSpellFrontHooks();
+    g_spellRewriteHooks = ProgramSpellRewriteHooks();
     g_ui.dialogBox = ScriptedDialog;
     s_scripts.clear();
     s_dialogsRun = 0;

@@ -115,7 +115,7 @@ TEST_F(SectionsWin32Test, ASelectionFileRebuildsTheCollectionAndAResignedSection
             std::string::npos);
 
   // Maintenance resigns the roses: they stay listed but are collected no more.
-  InstallSectionHooks();
+  AddSectionMaintenanceHooks(g_maintenanceHooks);
   g_maintenanceHooks.editMessageSections("dvn:garden/S2_Roses");
   clt = dir_.Read("dvn\\confs.clt");
   EXPECT_EQ(clt.find("DownHeaders"), std::string::npos) << clt;

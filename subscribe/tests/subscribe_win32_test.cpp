@@ -16,6 +16,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/message_ops.h"
 #include "online/connect.h"
+#include "subscribe/subscribe_changes.h"
 #include "subscribe/subscribe_install.h"
 #include "subscribe/subscribe_lists.h"
 #include "tests/support/files.h"
@@ -24,6 +25,14 @@ namespace {
 std::vector<std::string> s_commands;
 std::vector<std::string> s_boxes;
 const char* s_open = nullptr;
+
+// The subscription code's members of the lower tables, as start-up puts them.
+void InstallSubscribeParts() {
+  AddSubscribeMessageBaseHooks(g_messageBaseHooks);
+  AddSubscribeMessageOpsHooks(g_messageOpsHooks);
+  AddSubscribeConnectHooks(g_connectHooks);
+  g_subscribeChangeHooks = ProgramSubscribeChangeHooks();
+}
 
 TEST(SubscribeWin32Test, GetConferenceInformationQueuesTheOpenFoldersRequest) {
   testfs::TempDir dir("subwin32");
@@ -34,7 +43,7 @@ TEST(SubscribeWin32Test, GetConferenceInformationQueuesTheOpenFoldersRequest) {
   const MessageOpsHooks savedOps = g_messageOpsHooks;
   const UiSeams savedUi = g_ui;
   const FolderNameHooks savedNames = g_folderNameHooks;
-  InstallSubscribeHooks();
+  InstallSubscribeParts();
   g_subscribeOps = SubscribeOperations();
   g_messageOpsHooks.makeScriptCmd = [](const char* command) {
     s_commands.push_back(command);
@@ -83,7 +92,7 @@ TEST(SubscribeWin32Test, AConnectionsAnswersFlagEveryTopicOfAModeratedConference
   const ConnectHooks savedConnect = g_connectHooks;
   const FolderNameHooks savedNames = g_folderNameHooks;
   g_folderNameHooks.openFolderName = []() -> const char* { return nullptr; };
-  InstallSubscribeHooks();
+  InstallSubscribeParts();
   CreateDirectoryA((dir.path() + "quorl").c_str(), nullptr);
   ASSERT_TRUE(testfs::WriteWholeFile(dir.path() + "fenwold.ini", "[Service quorl]\r\nName=Ann\r\n"));
   VirtualArray list("conf", sizeof(ConfRec));

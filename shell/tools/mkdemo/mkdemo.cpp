@@ -336,6 +336,13 @@ int QuietBox(HWND, const char* text, const char*, UINT) {
   return IDOK;
 }
 
+// The tool's boxes go to its error output: it runs unattended.
+UiSeams ToolUiSeams() {
+  UiSeams seams = kDefaultUiSeams;
+  seams.messageBox = QuietBox;
+  return seams;
+}
+
 // The service directories' lists as the hosts send them: 5,000 newsgroups
 // with their descriptions, 300 Quorl conferences and its newsgroup list, 40
 // Dravenet forums in both list forms; some conferences' information and the
@@ -487,7 +494,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: mkdemo <data directory> <import32.exe> [word list]\n");
     return 2;
   }
-  g_ui.messageBox = QuietBox;
+  g_ui = ToolUiSeams();
   g_dir = argv[1];
   if (g_dir.back() != '\\') g_dir += '\\';
   // The program directory: the engines that Connect starts lie there.

@@ -59,6 +59,7 @@ class DemoConnectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallConferenceList();  // as the program's start-up does
+    g_folderNameHooks = ProgramFolderNameHooks();  // as start-up installs it
     const testdemo::DemoPrograms programs = {PL32_EXE, MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE, INET32_EXE};
     // A few words are lexicon enough: spelling is not what runs here.
     ASSERT_EQ(testdemo::LayOut(dir_, programs, "demo\nreply\nmessage\n", &program_, &data_), "");
