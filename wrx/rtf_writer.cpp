@@ -244,6 +244,8 @@ void Output::Raw(const char* s) {
   for (const char* p = s; *p; ++p) Put(*p, *p == '\\' || *p == '{' || *p == '}');
 }
 
+bool Output::Fits(size_t count) const { return Column() + count < kSoftBreak; }
+
 void Output::Words(const std::string& bytes, int opens) {
   if (bytes.empty()) return;
   pendingSpace_ = false;
@@ -368,7 +370,7 @@ class Writer {
       }
       if (paraWords && (!havePara_ || l.para != para_ || l.cell != cell_ || l.frame != frame_)) {
         CloseScripts();
-        ParaWords(l);
+        ParaStart(l);
       }
       if (c0 == 0) c0 = NumberText(i, l);
       for (int32_t c = c0; c < c1; ++c) {
@@ -881,22 +883,48 @@ class Writer {
     return tab + 1;
   }
 
-  void ParaWords(const Line& l) {
+  // A paragraph's words come from its record (and whether it is in a table)
+  // alone: worked out once, then copied. A framed paragraph's take the long
+  // way.
+  void ParaStart(const Line& l) {
+    if (l.frame != 0 || l.para < 0) return ParaWords(out_, l);
+    ParaCache& c = paraCache_[(size_t(l.para) * 2 + (l.cell > 0)) % paraCache_.size()];
+    if (c.para != l.para || c.inTable != (l.cell > 0)) {
+      c.para = l.para, c.inTable = l.cell > 0;
+      Output words;
+      ParaWords(words, l);
+      c.bytes = words.Take();
+    }
+    // Where the output line would break, the words go one by one: a break
+    // falls where each kind of word allows it.
+    if (!out_.Fits(c.bytes.size())) return ParaWords(out_, l);
+    ParaState(l);
+    out_.Words(c.bytes, 0);
+  }
+
+  void ParaState(const Line& l) {
+    havePara_ = true;
+    para_ = l.para, cell_ = l.cell, frame_ = l.frame;
+    current_ = -1;
+    havePlain_ = true;
+  }
+
+  void ParaWords(Output& o, const Line& l) {
     havePara_ = true;
     para_ = l.para, cell_ = l.cell, frame_ = l.frame;
     const wrxfmt::WrxParaRecord p =
         l.para >= 0 && size_t(l.para) < d_.paras.size() ? d_.paras[size_t(l.para)] : wrxfmt::WrxParaRecord{};
-    out_.Word("pard");
-    if (p.styleId > 0) out_.Word("s", p.styleId);
+    o.Word("pard");
+    if (p.styleId > 0) o.Word("s", p.styleId);
     if (p.tabId > 0 && size_t(p.tabId) < d_.tabs.size()) {
       const wrxpara::WrxTab& t = d_.tabs[size_t(p.tabId)];
       for (int k = 0; k < std::clamp(t.count, 0, wrxpara::kMaxStops); ++k) {
         static const char* const kKinds[] = {nullptr, "tqr", "tqc", "tqdec"};
-        if (t.kinds[k] > 0 && t.kinds[k] <= 3) out_.Word(kKinds[t.kinds[k]]);
-        if (t.leaders[k] == 1) out_.Word("tldot");
-        if (t.leaders[k] == 2) out_.Word("tlhyph");
-        if (t.leaders[k] == 4) out_.Word("tlul");
-        out_.Word("tx", t.positions[k]);
+        if (t.kinds[k] > 0 && t.kinds[k] <= 3) o.Word(kKinds[t.kinds[k]]);
+        if (t.leaders[k] == 1) o.Word("tldot");
+        if (t.leaders[k] == 2) o.Word("tlhyph");
+        if (t.leaders[k] == 4) o.Word("tlul");
+        o.Word("tx", t.positions[k]);
       }
     }
     if (p.flags & wrxpara::kBullet) {
@@ -906,57 +934,57 @@ class Writer {
           symbol = long(id);
           break;
         }
-      out_.Open();
-      out_.Word("pntext");
-      out_.Word("pard");
-      out_.Word("plain");
-      out_.Word("f", symbol);
-      out_.Word("fs", 20);
-      out_.Text(0xB7);
-      out_.Word("tab");
-      out_.Close();
-      out_.Open();
-      out_.Raw("\\*");
-      out_.Word("pn");
-      out_.Word("pnlvlblt");
-      out_.Word("pnf", symbol);
-      out_.Word("pnhang");
-      out_.Open();
-      out_.Word("pntxtb");
-      out_.Text(0xB7);
-      out_.Close();
-      out_.Close();
+      o.Open();
+      o.Word("pntext");
+      o.Word("pard");
+      o.Word("plain");
+      o.Word("f", symbol);
+      o.Word("fs", 20);
+      o.Text(0xB7);
+      o.Word("tab");
+      o.Close();
+      o.Open();
+      o.Raw("\\*");
+      o.Word("pn");
+      o.Word("pnlvlblt");
+      o.Word("pnf", symbol);
+      o.Word("pnhang");
+      o.Open();
+      o.Word("pntxtb");
+      o.Text(0xB7);
+      o.Close();
+      o.Close();
     }
     wrxpara::ListForm list;
     if (!(p.flags & wrxpara::kBullet) && wrxpara::ReadListWord(p.numbering, &list)) {
       // A numbered list's form as its document gave it; each paragraph's
       // number goes before its text in its own group.
       static const char* const kForms[] = {"pndec", "pnucltr", "pnlcltr", "pnucrm", "pnlcrm"};
-      out_.Open();
-      out_.Raw("\\*");
-      out_.Word("pn");
+      o.Open();
+      o.Raw("\\*");
+      o.Word("pn");
       if (list.level > 0)
-        out_.Word("pnlvl", list.level);
+        o.Word("pnlvl", list.level);
       else
-        out_.Word("pnlvlbody");
-      if (list.form >= 1 && list.form <= 5) out_.Word(kForms[list.form - 1]);
-      out_.Word("pnstart", list.start);
+        o.Word("pnlvlbody");
+      if (list.form >= 1 && list.form <= 5) o.Word(kForms[list.form - 1]);
+      o.Word("pnstart", list.start);
       if (list.after) {
-        out_.Open();
-        out_.Word("pntxta");
-        out_.Text(list.after);
-        out_.Close();
+        o.Open();
+        o.Word("pntxta");
+        o.Text(list.after);
+        o.Close();
       }
-      out_.Close();
+      o.Close();
     }
     const int32_t sides = p.flags & 0xF0;
     if (sides) {
       auto style = [&] {
-        if (p.flags & 0x200) out_.Word("brdrw", 30);
-        out_.Word((p.flags & 0x100) ? "brdrdb" : "brdrs");
+        if (p.flags & 0x200) o.Word("brdrw", 30);
+        o.Word((p.flags & 0x100) ? "brdrdb" : "brdrs");
       };
       if (sides == 0xF0) {
-        out_.Word("box");
+        o.Word("box");
         style();
       } else {
         static const struct {
@@ -965,37 +993,37 @@ class Writer {
         } kSides[] = {{0x10, "brdrt"}, {0x20, "brdrb"}, {0x40, "brdrl"}, {0x80, "brdrr"}};
         for (const auto& s : kSides)
           if (sides & s.bit) {
-            out_.Word(s.word);
+            o.Word(s.word);
             style();
           }
       }
     }
     FrameWords(l.frame);
-    if (p.firstIndent) out_.Word("fi", p.firstIndent);
-    if (p.leftIndent) out_.Word("li", p.leftIndent);
-    if (p.rightIndent) out_.Word("ri", p.rightIndent);
-    if (p.spaceBefore) out_.Word("sb", p.spaceBefore);
-    if (p.spaceAfter) out_.Word("sa", p.spaceAfter);
+    if (p.firstIndent) o.Word("fi", p.firstIndent);
+    if (p.leftIndent) o.Word("li", p.leftIndent);
+    if (p.rightIndent) o.Word("ri", p.rightIndent);
+    if (p.spaceBefore) o.Word("sb", p.spaceBefore);
+    if (p.spaceAfter) o.Word("sa", p.spaceAfter);
     if (p.flags & wrxpara::kDouble) {
-      out_.Word("sl", 480);
-      out_.Word("slmult", 1);
+      o.Word("sl", 480);
+      o.Word("slmult", 1);
     } else if (p.lineSpacing) {
-      out_.Word("sl", p.lineSpacing);
+      o.Word("sl", p.lineSpacing);
     }
     if (p.flags & wrxpara::kRight)
-      out_.Word("qr");
+      o.Word("qr");
     else if (p.flags & wrxpara::kCentred)
-      out_.Word("qc");
+      o.Word("qc");
     else if (p.flags & wrxpara::kJustified)
-      out_.Word("qj");
+      o.Word("qj");
     else if (p.flags & wrxpara::kLeft)
-      out_.Word("ql");
-    if (p.flags & 0x4000) out_.Word("keep");
-    if (p.flags & 0x8000) out_.Word("keepn");
-    if (p.shading) out_.Word("shading", p.shading);
-    out_.Word("plain");
+      o.Word("ql");
+    if (p.flags & 0x4000) o.Word("keep");
+    if (p.flags & 0x8000) o.Word("keepn");
+    if (p.shading) o.Word("shading", p.shading);
+    o.Word("plain");
     // After plain: some readers let plain end the paragraph's place in a table.
-    if (l.cell > 0) out_.Word("intbl");
+    if (l.cell > 0) o.Word("intbl");
     current_ = -1;
     havePlain_ = true;
   }
@@ -1035,7 +1063,7 @@ class Writer {
     const CharState& b = states_[id & 255];
     if (noteBits_ == 0 && (b.style & 0x1C00) == 0) {
       const int from = current_ >= 0 ? current_ : havePlain_ ? 256 : 257;
-      Transition& t = transitions_[size_t(from * 31 + id) % std::size(transitions_)];
+      Transition& t = transitions_[(size_t(from) * 257 + size_t(id)) % transitions_.size()];
       if (t.from != from || t.to != id) {
         t.from = from, t.to = id;
         Output words;
@@ -1096,6 +1124,12 @@ class Writer {
     return 0;
   }
 
+  struct ParaCache {
+    int32_t para = -1;
+    bool inTable = false;
+    std::string bytes;
+  };
+
   struct Transition {
     int from = -1, to = -1;
     int opens = 0;
@@ -1141,7 +1175,11 @@ class Writer {
   CharState state_;
   CharState states_[256];
   long textIndex_[256] = {}, backIndex_[256] = {};
-  Transition transitions_[64];
+  // Room for every switch a document of many styles makes (a style's font,
+  // its bold and italic runs, and back): a slot taken by another switch is
+  // worked out again, which costs more than the rest of the run.
+  std::vector<Transition> transitions_ = std::vector<Transition>(4093);
+  std::vector<ParaCache> paraCache_ = std::vector<ParaCache>(1021);
   int current_ = -1;
   uint8_t groupDelim_ = 0;
   bool equationOpen_ = false;
