@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "core/text1252.h"
 
@@ -41,6 +44,22 @@ uint64_t NotPlain(uint64_t v) {
   auto has = [v](uint8_t c) { return ~OtherBytes(v ^ (kOnes * c)) & kHigh; };
   return below | above | has('\\') | has('{') | has('}');
 }
+
+#ifdef __SSE2__
+// The same test 16 bytes at a time, each bit of the result one byte that
+// needs no escaping and is of font `sameId`; the i686 build, without these
+// instructions, takes 8 at a time above.
+int PlainOfFont16(const char* text, const uint8_t* ids, __m128i sameId) {
+  const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  // Compared as signed bytes, 128-255 fall below 32 too.
+  const __m128i printable = _mm_cmpgt_epi8(t, _mm_set1_epi8(31));
+  __m128i special = _mm_or_si128(_mm_cmpeq_epi8(t, _mm_set1_epi8(127)), _mm_cmpeq_epi8(t, _mm_set1_epi8('\\')));
+  special = _mm_or_si128(special, _mm_cmpeq_epi8(t, _mm_set1_epi8('{')));
+  special = _mm_or_si128(special, _mm_cmpeq_epi8(t, _mm_set1_epi8('}')));
+  const __m128i sameFont = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ids)), sameId);
+  return _mm_movemask_epi8(_mm_andnot_si128(special, _mm_and_si128(printable, sameFont)));
+}
+#endif
 
 void CopyBytes(char* to, const char* from, size_t count) {
   if (count >= 256)
@@ -387,8 +406,21 @@ class Writer {
         if (IsPlain(ch) && !FontAt(id).picture) {
           // A run of one font that needs no escaping goes out at once.
           int32_t end = c + 1;
+          bool stopped = false;
+#ifdef __SSE2__
+          const __m128i sameId16 = _mm_set1_epi8(char(id));
+          while (l.ids && end + 16 <= c1) {
+            const int plain = PlainOfFont16(l.text + end, l.ids + end, sameId16);
+            if (plain != 0xFFFF) {
+              end += __builtin_ctz(unsigned(~plain) & 0xFFFFu);
+              stopped = true;
+              break;
+            }
+            end += 16;
+          }
+#endif
           const uint64_t sameId = kOnes * uint8_t(id);
-          while (l.ids && end + 8 <= c1) {
+          while (!stopped && l.ids && end + 8 <= c1) {
             const uint64_t stops = NotPlain(Load8(l.text + end)) | OtherBytes(Load8(l.ids + end) ^ sameId);
             if (stops) {
               end += int32_t(__builtin_ctzll(stops) >> 3);
