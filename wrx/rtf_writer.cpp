@@ -395,15 +395,16 @@ class Writer {
       for (int32_t c = c0; c < c1; ++c) {
         const uint8_t ch = uint8_t(l.text[c]);
         const int id = l.ids ? l.ids[c] : 0;
-        const bool equation = (FontAt(id).style & 0x2000) && !FontAt(id).picture && ch >= ' ';
+        const uint8_t fontKind = fontKinds_[id & 255];
+        const bool equation = (fontKind & kEquationFont) && ch >= ' ';
         if (equationOpen_ && !equation) CloseEquation();
         if (id != current_) {
           if (fieldOpen_) CloseField();
-          if (FontAt(id).kind == 1 && !FontAt(id).picture) OpenPageField();
+          if (fontKind & kPageNumberFont) OpenPageField();
           CharWords(id);
         }
         if (equation && !equationOpen_) OpenEquation();
-        if (IsPlain(ch) && !FontAt(id).picture) {
+        if (IsPlain(ch) && !(fontKind & kPictureFont)) {
           // A run of one font that needs no escaping goes out at once.
           int32_t end = c + 1;
           bool stopped = false;
@@ -1074,6 +1075,8 @@ class Writer {
     const Font& first = FontAt(0);
     for (int id = 0; id < 256; ++id) {
       const Font& f = FontAt(id);
+      fontKinds_[id] = uint8_t((f.picture ? kPictureFont : 0) | (!f.picture && (f.style & 0x2000) ? kEquationFont : 0) |
+                               (!f.picture && f.kind == 1 ? kPageNumberFont : 0));
       CharState& b = states_[id];
       b.faceKey = keyOf(f.picture ? first.face : f.face);
       b.family = f.picture ? first.pitchFamily : f.pitchFamily;
@@ -1206,6 +1209,9 @@ class Writer {
   std::vector<uint32_t> colours_;
   CharState state_;
   CharState states_[256];
+  // What each font id's characters are, asked of every character.
+  enum : uint8_t { kPictureFont = 1, kEquationFont = 2, kPageNumberFont = 4 };
+  uint8_t fontKinds_[256] = {};
   long textIndex_[256] = {}, backIndex_[256] = {};
   // Room for every switch a document of many styles makes (a style's font,
   // its bold and italic runs, and back): a slot taken by another switch is
