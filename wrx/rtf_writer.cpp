@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "core/text1252.h"
 
@@ -41,6 +44,22 @@ uint64_t NotPlain(uint64_t v) {
   auto has = [v](uint8_t c) { return ~OtherBytes(v ^ (kOnes * c)) & kHigh; };
   return below | above | has('\\') | has('{') | has('}');
 }
+
+#ifdef __SSE2__
+// The same test 16 bytes at a time, each bit of the result one byte that
+// needs no escaping and is of font `sameId`; the i686 build, without these
+// instructions, takes 8 at a time above.
+int PlainOfFont16(const char* text, const uint8_t* ids, __m128i sameId) {
+  const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  // Compared as signed bytes, 128-255 fall below 32 too.
+  const __m128i printable = _mm_cmpgt_epi8(t, _mm_set1_epi8(31));
+  __m128i special = _mm_or_si128(_mm_cmpeq_epi8(t, _mm_set1_epi8(127)), _mm_cmpeq_epi8(t, _mm_set1_epi8('\\')));
+  special = _mm_or_si128(special, _mm_cmpeq_epi8(t, _mm_set1_epi8('{')));
+  special = _mm_or_si128(special, _mm_cmpeq_epi8(t, _mm_set1_epi8('}')));
+  const __m128i sameFont = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ids)), sameId);
+  return _mm_movemask_epi8(_mm_andnot_si128(special, _mm_and_si128(printable, sameFont)));
+}
+#endif
 
 void CopyBytes(char* to, const char* from, size_t count) {
   if (count >= 256)
@@ -244,6 +263,8 @@ void Output::Raw(const char* s) {
   for (const char* p = s; *p; ++p) Put(*p, *p == '\\' || *p == '{' || *p == '}');
 }
 
+bool Output::Fits(size_t count) const { return Column() + count < kSoftBreak; }
+
 void Output::Words(const std::string& bytes, int opens) {
   if (bytes.empty()) return;
   pendingSpace_ = false;
@@ -368,25 +389,39 @@ class Writer {
       }
       if (paraWords && (!havePara_ || l.para != para_ || l.cell != cell_ || l.frame != frame_)) {
         CloseScripts();
-        ParaWords(l);
+        ParaStart(l);
       }
       if (c0 == 0) c0 = NumberText(i, l);
       for (int32_t c = c0; c < c1; ++c) {
         const uint8_t ch = uint8_t(l.text[c]);
         const int id = l.ids ? l.ids[c] : 0;
-        const bool equation = (FontAt(id).style & 0x2000) && !FontAt(id).picture && ch >= ' ';
+        const uint8_t fontKind = fontKinds_[id & 255];
+        const bool equation = (fontKind & kEquationFont) && ch >= ' ';
         if (equationOpen_ && !equation) CloseEquation();
         if (id != current_) {
           if (fieldOpen_) CloseField();
-          if (FontAt(id).kind == 1 && !FontAt(id).picture) OpenPageField();
+          if (fontKind & kPageNumberFont) OpenPageField();
           CharWords(id);
         }
         if (equation && !equationOpen_) OpenEquation();
-        if (IsPlain(ch) && !FontAt(id).picture) {
+        if (IsPlain(ch) && !(fontKind & kPictureFont)) {
           // A run of one font that needs no escaping goes out at once.
           int32_t end = c + 1;
+          bool stopped = false;
+#ifdef __SSE2__
+          const __m128i sameId16 = _mm_set1_epi8(char(id));
+          while (l.ids && end + 16 <= c1) {
+            const int plain = PlainOfFont16(l.text + end, l.ids + end, sameId16);
+            if (plain != 0xFFFF) {
+              end += __builtin_ctz(unsigned(~plain) & 0xFFFFu);
+              stopped = true;
+              break;
+            }
+            end += 16;
+          }
+#endif
           const uint64_t sameId = kOnes * uint8_t(id);
-          while (l.ids && end + 8 <= c1) {
+          while (!stopped && l.ids && end + 8 <= c1) {
             const uint64_t stops = NotPlain(Load8(l.text + end)) | OtherBytes(Load8(l.ids + end) ^ sameId);
             if (stops) {
               end += int32_t(__builtin_ctzll(stops) >> 3);
@@ -881,22 +916,48 @@ class Writer {
     return tab + 1;
   }
 
-  void ParaWords(const Line& l) {
+  // A paragraph's words come from its record (and whether it is in a table)
+  // alone: worked out once, then copied. A framed paragraph's take the long
+  // way.
+  void ParaStart(const Line& l) {
+    if (l.frame != 0 || l.para < 0) return ParaWords(out_, l);
+    ParaCache& c = paraCache_[(size_t(l.para) * 2 + (l.cell > 0)) % paraCache_.size()];
+    if (c.para != l.para || c.inTable != (l.cell > 0)) {
+      c.para = l.para, c.inTable = l.cell > 0;
+      Output words;
+      ParaWords(words, l);
+      c.bytes = words.Take();
+    }
+    // Where the output line would break, the words go one by one: a break
+    // falls where each kind of word allows it.
+    if (!out_.Fits(c.bytes.size())) return ParaWords(out_, l);
+    ParaState(l);
+    out_.Words(c.bytes, 0);
+  }
+
+  void ParaState(const Line& l) {
+    havePara_ = true;
+    para_ = l.para, cell_ = l.cell, frame_ = l.frame;
+    current_ = -1;
+    havePlain_ = true;
+  }
+
+  void ParaWords(Output& o, const Line& l) {
     havePara_ = true;
     para_ = l.para, cell_ = l.cell, frame_ = l.frame;
     const wrxfmt::WrxParaRecord p =
         l.para >= 0 && size_t(l.para) < d_.paras.size() ? d_.paras[size_t(l.para)] : wrxfmt::WrxParaRecord{};
-    out_.Word("pard");
-    if (p.styleId > 0) out_.Word("s", p.styleId);
+    o.Word("pard");
+    if (p.styleId > 0) o.Word("s", p.styleId);
     if (p.tabId > 0 && size_t(p.tabId) < d_.tabs.size()) {
       const wrxpara::WrxTab& t = d_.tabs[size_t(p.tabId)];
       for (int k = 0; k < std::clamp(t.count, 0, wrxpara::kMaxStops); ++k) {
         static const char* const kKinds[] = {nullptr, "tqr", "tqc", "tqdec"};
-        if (t.kinds[k] > 0 && t.kinds[k] <= 3) out_.Word(kKinds[t.kinds[k]]);
-        if (t.leaders[k] == 1) out_.Word("tldot");
-        if (t.leaders[k] == 2) out_.Word("tlhyph");
-        if (t.leaders[k] == 4) out_.Word("tlul");
-        out_.Word("tx", t.positions[k]);
+        if (t.kinds[k] > 0 && t.kinds[k] <= 3) o.Word(kKinds[t.kinds[k]]);
+        if (t.leaders[k] == 1) o.Word("tldot");
+        if (t.leaders[k] == 2) o.Word("tlhyph");
+        if (t.leaders[k] == 4) o.Word("tlul");
+        o.Word("tx", t.positions[k]);
       }
     }
     if (p.flags & wrxpara::kBullet) {
@@ -906,57 +967,57 @@ class Writer {
           symbol = long(id);
           break;
         }
-      out_.Open();
-      out_.Word("pntext");
-      out_.Word("pard");
-      out_.Word("plain");
-      out_.Word("f", symbol);
-      out_.Word("fs", 20);
-      out_.Text(0xB7);
-      out_.Word("tab");
-      out_.Close();
-      out_.Open();
-      out_.Raw("\\*");
-      out_.Word("pn");
-      out_.Word("pnlvlblt");
-      out_.Word("pnf", symbol);
-      out_.Word("pnhang");
-      out_.Open();
-      out_.Word("pntxtb");
-      out_.Text(0xB7);
-      out_.Close();
-      out_.Close();
+      o.Open();
+      o.Word("pntext");
+      o.Word("pard");
+      o.Word("plain");
+      o.Word("f", symbol);
+      o.Word("fs", 20);
+      o.Text(0xB7);
+      o.Word("tab");
+      o.Close();
+      o.Open();
+      o.Raw("\\*");
+      o.Word("pn");
+      o.Word("pnlvlblt");
+      o.Word("pnf", symbol);
+      o.Word("pnhang");
+      o.Open();
+      o.Word("pntxtb");
+      o.Text(0xB7);
+      o.Close();
+      o.Close();
     }
     wrxpara::ListForm list;
     if (!(p.flags & wrxpara::kBullet) && wrxpara::ReadListWord(p.numbering, &list)) {
       // A numbered list's form as its document gave it; each paragraph's
       // number goes before its text in its own group.
       static const char* const kForms[] = {"pndec", "pnucltr", "pnlcltr", "pnucrm", "pnlcrm"};
-      out_.Open();
-      out_.Raw("\\*");
-      out_.Word("pn");
+      o.Open();
+      o.Raw("\\*");
+      o.Word("pn");
       if (list.level > 0)
-        out_.Word("pnlvl", list.level);
+        o.Word("pnlvl", list.level);
       else
-        out_.Word("pnlvlbody");
-      if (list.form >= 1 && list.form <= 5) out_.Word(kForms[list.form - 1]);
-      out_.Word("pnstart", list.start);
+        o.Word("pnlvlbody");
+      if (list.form >= 1 && list.form <= 5) o.Word(kForms[list.form - 1]);
+      o.Word("pnstart", list.start);
       if (list.after) {
-        out_.Open();
-        out_.Word("pntxta");
-        out_.Text(list.after);
-        out_.Close();
+        o.Open();
+        o.Word("pntxta");
+        o.Text(list.after);
+        o.Close();
       }
-      out_.Close();
+      o.Close();
     }
     const int32_t sides = p.flags & 0xF0;
     if (sides) {
       auto style = [&] {
-        if (p.flags & 0x200) out_.Word("brdrw", 30);
-        out_.Word((p.flags & 0x100) ? "brdrdb" : "brdrs");
+        if (p.flags & 0x200) o.Word("brdrw", 30);
+        o.Word((p.flags & 0x100) ? "brdrdb" : "brdrs");
       };
       if (sides == 0xF0) {
-        out_.Word("box");
+        o.Word("box");
         style();
       } else {
         static const struct {
@@ -965,37 +1026,37 @@ class Writer {
         } kSides[] = {{0x10, "brdrt"}, {0x20, "brdrb"}, {0x40, "brdrl"}, {0x80, "brdrr"}};
         for (const auto& s : kSides)
           if (sides & s.bit) {
-            out_.Word(s.word);
+            o.Word(s.word);
             style();
           }
       }
     }
     FrameWords(l.frame);
-    if (p.firstIndent) out_.Word("fi", p.firstIndent);
-    if (p.leftIndent) out_.Word("li", p.leftIndent);
-    if (p.rightIndent) out_.Word("ri", p.rightIndent);
-    if (p.spaceBefore) out_.Word("sb", p.spaceBefore);
-    if (p.spaceAfter) out_.Word("sa", p.spaceAfter);
+    if (p.firstIndent) o.Word("fi", p.firstIndent);
+    if (p.leftIndent) o.Word("li", p.leftIndent);
+    if (p.rightIndent) o.Word("ri", p.rightIndent);
+    if (p.spaceBefore) o.Word("sb", p.spaceBefore);
+    if (p.spaceAfter) o.Word("sa", p.spaceAfter);
     if (p.flags & wrxpara::kDouble) {
-      out_.Word("sl", 480);
-      out_.Word("slmult", 1);
+      o.Word("sl", 480);
+      o.Word("slmult", 1);
     } else if (p.lineSpacing) {
-      out_.Word("sl", p.lineSpacing);
+      o.Word("sl", p.lineSpacing);
     }
     if (p.flags & wrxpara::kRight)
-      out_.Word("qr");
+      o.Word("qr");
     else if (p.flags & wrxpara::kCentred)
-      out_.Word("qc");
+      o.Word("qc");
     else if (p.flags & wrxpara::kJustified)
-      out_.Word("qj");
+      o.Word("qj");
     else if (p.flags & wrxpara::kLeft)
-      out_.Word("ql");
-    if (p.flags & 0x4000) out_.Word("keep");
-    if (p.flags & 0x8000) out_.Word("keepn");
-    if (p.shading) out_.Word("shading", p.shading);
-    out_.Word("plain");
+      o.Word("ql");
+    if (p.flags & 0x4000) o.Word("keep");
+    if (p.flags & 0x8000) o.Word("keepn");
+    if (p.shading) o.Word("shading", p.shading);
+    o.Word("plain");
     // After plain: some readers let plain end the paragraph's place in a table.
-    if (l.cell > 0) out_.Word("intbl");
+    if (l.cell > 0) o.Word("intbl");
     current_ = -1;
     havePlain_ = true;
   }
@@ -1014,6 +1075,8 @@ class Writer {
     const Font& first = FontAt(0);
     for (int id = 0; id < 256; ++id) {
       const Font& f = FontAt(id);
+      fontKinds_[id] = uint8_t((f.picture ? kPictureFont : 0) | (!f.picture && (f.style & 0x2000) ? kEquationFont : 0) |
+                               (!f.picture && f.kind == 1 ? kPageNumberFont : 0));
       CharState& b = states_[id];
       b.faceKey = keyOf(f.picture ? first.face : f.face);
       b.family = f.picture ? first.pitchFamily : f.pitchFamily;
@@ -1035,7 +1098,7 @@ class Writer {
     const CharState& b = states_[id & 255];
     if (noteBits_ == 0 && (b.style & 0x1C00) == 0) {
       const int from = current_ >= 0 ? current_ : havePlain_ ? 256 : 257;
-      Transition& t = transitions_[size_t(from * 31 + id) % std::size(transitions_)];
+      Transition& t = transitions_[(size_t(from) * 257 + size_t(id)) % transitions_.size()];
       if (t.from != from || t.to != id) {
         t.from = from, t.to = id;
         Output words;
@@ -1096,6 +1159,12 @@ class Writer {
     return 0;
   }
 
+  struct ParaCache {
+    int32_t para = -1;
+    bool inTable = false;
+    std::string bytes;
+  };
+
   struct Transition {
     int from = -1, to = -1;
     int opens = 0;
@@ -1140,8 +1209,15 @@ class Writer {
   std::vector<uint32_t> colours_;
   CharState state_;
   CharState states_[256];
+  // What each font id's characters are, asked of every character.
+  enum : uint8_t { kPictureFont = 1, kEquationFont = 2, kPageNumberFont = 4 };
+  uint8_t fontKinds_[256] = {};
   long textIndex_[256] = {}, backIndex_[256] = {};
-  Transition transitions_[64];
+  // Room for every switch a document of many styles makes (a style's font,
+  // its bold and italic runs, and back): a slot taken by another switch is
+  // worked out again, which costs more than the rest of the run.
+  std::vector<Transition> transitions_ = std::vector<Transition>(4093);
+  std::vector<ParaCache> paraCache_ = std::vector<ParaCache>(1021);
   int current_ = -1;
   uint8_t groupDelim_ = 0;
   bool equationOpen_ = false;

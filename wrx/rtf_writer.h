@@ -140,6 +140,8 @@ class Output {
   std::string Take();
   std::string Finish();  // closes open groups and returns the bytes (none with a sink)
   int depth() const { return depth_; }
+  // Whether `count` more bytes go on the output line without a break.
+  bool Fits(size_t count) const;
   void Reserve(size_t bytes);
   // Passes the waiting bytes to the sink once there are enough of them.
   void Drain() {

@@ -498,6 +498,54 @@ TEST(RtfWriter, FootnoteSwitchesStayByteForByte) {
   }
 }
 
+// Short paragraphs of every kind (bullets, numbers followed by a blank, tab
+// stops, table cells) whose words start at every column of an output line,
+// so that some of them straddle the point where the line may break.
+TEST(RtfWriter, ParagraphWordsStayByteForByteWhereLinesBreak) {
+  wrxrtf::Document d;
+  wrxrtf::Font f;
+  f.inUse = true, f.face = "Arial", f.pitchFamily = 0x22, f.pointSize = 12;
+  d.fonts.push_back(f);
+  f.face = "Symbol";
+  d.fonts.push_back(f);
+  d.tabs.push_back(wrxpara::WrxTab{});
+  wrxpara::WrxTab tabs{};
+  for (int stop = 0; stop < 12; ++stop) wrxpara::SetStop(tabs, 720 * (stop + 1), stop % 4, uint8_t(stop % 5));
+  d.tabs.push_back(tabs);
+  d.paras.push_back(wrxfmt::WrxParaRecord{});
+  wrxpara::ListForm blankAfter;
+  blankAfter.after = ' ';
+  wrxpara::ListForm roman;
+  roman.form = 4, roman.level = 2, roman.after = '}';
+  const int32_t kinds[][3] = {{wrxpara::kBullet, 0, 0}, {0, wrxpara::ListWord(blankAfter), 0},
+                              {0, wrxpara::ListWord(roman), 1}, {0x00F0 | wrxpara::kCentred, 0, 1}};
+  for (const auto& k : kinds) {
+    wrxfmt::WrxParaRecord p{};
+    p.flags = k[0], p.numbering = k[1], p.tabId = k[2];
+    p.leftIndent = 360, p.firstIndent = -180, p.spaceAfter = 60, p.styleId = 3;
+    d.paras.push_back(p);
+  }
+  d.rows.resize(2);
+  d.cells.resize(2);
+  d.rows[1].inUse = 1, d.rows[1].firstCell = 1;
+  d.cells[1].inUse = 1, d.cells[1].row = 1, d.cells[1].next = -1, d.cells[1].width = 2000;
+  std::vector<std::string> texts;
+  for (int k = 0; k < 240; ++k) {
+    std::string text = k % 3 ? "1.\tx" : "ab";
+    text += std::string(size_t(k % 37), 'w') + char(k % 9 == 8 ? 19 : 21);
+    texts.push_back(text);
+  }
+  const std::vector<uint8_t> ids(64, 0);
+  for (size_t k = 0; k < texts.size(); ++k) {
+    wrxrtf::Line l;
+    l.text = texts[k].data(), l.length = int32_t(texts[k].size()), l.ids = ids.data();
+    l.para = 1 + int32_t(k % 5) % 4;
+    l.cell = k % 9 == 8 ? 1 : 0;
+    d.lines.push_back(l);
+  }
+  EXPECT_EQ(Fnv(wrxrtf::Write(d)), 13392877462276386233ull);
+}
+
 // A text box's text group stays open over its lines and is closed, with the
 // box's own words, wherever its lines end: before other text, a header, a
 // section break, another box, a rectangle or the document's end. A line or
