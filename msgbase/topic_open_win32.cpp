@@ -44,6 +44,7 @@ OpenTopicState g_topic;
 LogReader g_logReader;
 RebuildTimes g_lastRebuildTimes;
 RebuildTimes g_rebuildTotals;
+OpenTimes g_lastOpenTimes;
 RebuildWalkSettings g_rebuildWalk;
 bool g_messageBaseClaimed = false;
 bool g_noOldIndex = false;
@@ -778,6 +779,13 @@ enum class IndexLoad { kLoaded, kUnusable, kBehindTheLog };
 
 // Notes the index's time (close compares with it) and reads the index.
 IndexLoad LoadIndex(ConfRec& rec, const char* indexPath) {
+  OpenTimes& times = g_lastOpenTimes;
+  double was = SecondsNow();
+  auto lap = [&](double& into) {
+    double at = SecondsNow();
+    into = at - was;
+    was = at;
+  };
   FILE* file = fileopen(indexPath, _O_RDONLY | _O_BINARY, "rb", LOCK_DENY_WRITE | LOCK_QUIET);
   if (!file) {
     g_topic.indexTime = FileTimeOf(indexPath);
@@ -800,14 +808,18 @@ IndexLoad LoadIndex(ConfRec& rec, const char* indexPath) {
                            thr.nFileSizeLow <= static_cast<DWORD>(LONG_MAX)
                        ? static_cast<long>(thr.nFileSizeLow)
                        : 0;
+  lap(times.indexOpen);
   TopicIndexHeader header;
   TopicIndexArrays arrays{&IndexArray, &LogCva, &Synopsis};
   arrays.logCvaByNumber = true;
   int result = ReadTopicIndex(StdioSource(file), arrays, &header, limits);
   fileclose(file);
+  lap(times.indexRead);
   if (result != kIndexRead) return IndexLoad::kUnusable;
   // Its records are kept for their marks; the rebuild finds the rest.
-  if (LogHasMessagesAfter(header.furthestLogOffset)) return IndexLoad::kBehindTheLog;
+  const bool behind = LogHasMessagesAfter(header.furthestLogOffset);
+  lap(times.logAfterIndex);
+  if (behind) return IndexLoad::kBehindTheLog;
   // An order read back rising by number needs no sort.
   if (Synopsis.Count() > 1 && !(Synopsis.Sorted() && Synopsis.Compare() == CompareSynNodes))
     Synopsis.Sort(CompareSynNodes);
@@ -873,6 +885,9 @@ int OpenTopicSteps(bool repair) {
   rec.flags &= ~CONF_VISITED;
   g_topic.openFlags = rec.flags;
 
+  OpenTimes& times = g_lastOpenTimes;
+  times = OpenTimes();
+  double was = SecondsNow();
   bool exclusive = g_topic.exclusiveOpen;
   errno = 0;
   FILE* log = fileopen(g_topic.logPath, _O_RDONLY | _O_BINARY, "rb", (exclusive ? LOCK_EXCLUSIVE : 0) | LOCK_QUIET);
@@ -904,6 +919,7 @@ int OpenTopicSteps(bool repair) {
 
   char indexPath[MAX_PATH];
   PathWithExtension(g_topic.logPath, ".ind", indexPath);
+  times.log = SecondsNow() - was;
   // Each open empties and refills these; the blocks of the last topic serve
   // the next rather than going back to the system and being asked for again.
   for (VirtualArray* array : {&IndexArray, &LogCva, &Synopsis}) array->KeepBlocksWhenEmptied(true);
@@ -917,7 +933,9 @@ int OpenTopicSteps(bool repair) {
   if (noIndex) g_topic.indexTime = -1;
   IndexLoad loaded = repair || noIndex ? IndexLoad::kUnusable : LoadIndex(rec, indexPath);
   if (loaded == IndexLoad::kLoaded) {
+    was = SecondsNow();
     firstUnread = ReconcileLoadedReadMark(rec);
+    times.readMarks = SecondsNow() - was;
   } else {
     RebuildOnOpen(rec, indexPath, loaded == IndexLoad::kBehindTheLog);
   }
@@ -925,6 +943,7 @@ int OpenTopicSteps(bool repair) {
   if (std::strchr(g_topic.openName, '\xFF')) MarkReadUpTo(LogCva, g_topic.last);
 
   DebugLog("logopen() after index file has been loaded\n");
+  was = SecondsNow();
   if (!LongOperation()) {
     setstatus("");
     ReloadServiceConfig();
@@ -940,6 +959,7 @@ int OpenTopicSteps(bool repair) {
     Call(g_topicOpenHooks.browse);
   }
   EndWait();
+  times.rest = SecondsNow() - was;
   return 1;
 }
 
