@@ -842,8 +842,10 @@ void RebuildOnOpen(ConfRec& rec, const char* indexPath, bool keepMarks) {
   setstatus("Recreating .ind file");
   g_topic.last = 0;
   g_topic.first = kReindexNumber;
-  scanmsg(kReindexNumber);
-  if (!LongOperation()) {
+  // A rebuild that wrote the index noted its time from the file itself:
+  // only one that did not is looked for on disk.
+  const bool written = scanmsg(kReindexNumber) == 1 && g_topic.indexTime != -1;
+  if (!LongOperation() && !written) {
     FILE* check = fopen_r(indexPath, FO_BINARY | FO_QUIET);
     if (check)
       fileclose(check);
