@@ -152,8 +152,7 @@ struct TempRewrite {
   bool Begin(const char* target) {
     Copy(path, target, sizeof path);
     std::snprintf(temp, sizeof temp, "%s~", target);
-    EraseFileOnce(temp);  // left by an earlier run that stopped half way
-    file = CreateWaiting(temp);
+    file = CreateWaiting(temp, true);
     return file != nullptr;
   }
   // Writes the file itself: only for one nothing reads until it is whole,
@@ -165,13 +164,22 @@ struct TempRewrite {
     return file != nullptr;
   }
   // Another instance or the import program rewriting the same file holds it
-  // for the time of its rewrite: waited for as any held file.
-  static FILE* CreateWaiting(const char* name) {
+  // for the time of its rewrite: waited for as any held file. A temporary
+  // file left by an earlier run that stopped half way is cut to nothing by
+  // the create; only one the create is refused (a hidden one, on Windows)
+  // is erased first, as looking for one that is not there costs as much as
+  // the create.
+  static FILE* CreateWaiting(const char* name, bool eraseLeftover = false) {
     unsigned attempt = 1;
     for (;;) {
       errno = 0;
       if (FILE* created = CreateTempBeside(name)) return created;
-      if (errno != EACCES || !WaitForHeldFile(name, &attempt)) return nullptr;
+      const int error = errno;
+      if (error == EACCES && eraseLeftover) {
+        eraseLeftover = false;
+        if (EraseFileOnce(name) == 0) continue;
+      }
+      if (error != EACCES || !WaitForHeldFile(name, &attempt)) return nullptr;
     }
   }
   bool Finish(bool ok) {
@@ -786,9 +794,11 @@ IndexLoad LoadIndex(ConfRec& rec, const char* indexPath) {
     into = at - was;
     was = at;
   };
+  errno = 0;
   FILE* file = fileopen(indexPath, _O_RDONLY | _O_BINARY, "rb", LOCK_DENY_WRITE | LOCK_QUIET);
   if (!file) {
-    g_topic.indexTime = FileTimeOf(indexPath);
+    // A missing index has no time: it is not looked for a second time.
+    g_topic.indexTime = errno == ENOENT ? -1 : FileTimeOf(indexPath);
     return IndexLoad::kUnusable;
   }
   g_topic.indexTime = FileTimeOf(file);
