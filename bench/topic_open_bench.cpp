@@ -3,7 +3,8 @@
 // index the first open wrote; each beside a plain read of the file it reads.
 // The rebuild is timed with the walk on as many threads as it takes and on
 // the calling thread alone, in the same rounds over the same log.
-// The best of five rounds counts. The open's reload of the service
+// The best of five rounds counts; the best open's split by step is shown
+// beside it. The open's reload of the service
 // configuration is also timed alone and shown apart, and both again with a
 // service file and special.cnf in place. The open of the index is also timed
 // as the first open of a fresh process (what a user meets), beside a plain
@@ -291,6 +292,7 @@ int main(int argc, char** argv) {
   // The first round's rebuilds: the workers' blocks are fresh memory then.
   double firstOneThread = 0, firstRebuild = 0;
   RebuildTimes split, splitOneThread;
+  OpenTimes openSplit;
   long rebuilt = 0, rebuiltOneThread = 0, opened = 0, walked = 0, walkedIds = 0;
   bool sameFiles = true;
   for (int round = 0; round < 5; ++round) {
@@ -321,7 +323,10 @@ int main(int argc, char** argv) {
     if (r < raw) raw = r;
     if (b < rebuild) rebuild = b;
     if (ri < rawIndex) rawIndex = ri;
-    if (o < open) open = o;
+    if (o < open) {
+      open = o;
+      openSplit = g_lastOpenTimes;
+    }
   }
   // The same reload with the service's files in place.
   InstallServiceFiles(dir);
@@ -380,6 +385,11 @@ int main(int argc, char** argv) {
       walkIds - walkAlone);
   std::printf("logopen of the index %.4f s, plain read of the index %.4f s: ratio %.2f (goal within 2)\n", open,
               rawIndex, rawIndex > 0 ? open / rawIndex : 0.0);
+  std::printf(
+      "  split of the best open (microseconds): the log %.0f, the index file's open %.0f, its read and close %.0f, "
+      "the log past the index %.0f, the read marks %.0f, the rest %.0f\n",
+      openSplit.log * 1e6, openSplit.indexOpen * 1e6, openSplit.indexRead * 1e6, openSplit.logAfterIndex * 1e6,
+      openSplit.readMarks * 1e6, openSplit.rest * 1e6);
   // The configuration is the service configuration layer's, read file by
   // file and key by key; shown apart so the message base's share is clear.
   std::printf("  of which reloading the service configuration %.4f s; without it ratio %.2f\n", configuration,

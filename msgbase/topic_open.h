@@ -106,6 +106,16 @@ extern RebuildTimes g_lastRebuildTimes;
 // The same summed over every rebuild since a caller zeroed it (the bench's profile).
 extern RebuildTimes g_rebuildTotals;
 
+// Where the last open through a stored index spent its time, in seconds:
+// the log's open, the index file's open, its read into the arrays and its
+// close, the look into the log past the index's last message, the read marks
+// (the user's file of them), and the rest (the service configuration and the
+// windows' hooks).
+struct OpenTimes {
+  double log = 0, indexOpen = 0, indexRead = 0, logAfterIndex = 0, readMarks = 0, rest = 0;
+};
+extern OpenTimes g_lastOpenTimes;
+
 // How a rebuild walks the log: threads 0 as many as the processors allow,
 // 1 on the calling thread alone; pieceBytes 0 cuts the log by its size.
 // The bench and the tests set them.

@@ -44,6 +44,7 @@ OpenTopicState g_topic;
 LogReader g_logReader;
 RebuildTimes g_lastRebuildTimes;
 RebuildTimes g_rebuildTotals;
+OpenTimes g_lastOpenTimes;
 RebuildWalkSettings g_rebuildWalk;
 bool g_messageBaseClaimed = false;
 bool g_noOldIndex = false;
@@ -151,8 +152,7 @@ struct TempRewrite {
   bool Begin(const char* target) {
     Copy(path, target, sizeof path);
     std::snprintf(temp, sizeof temp, "%s~", target);
-    EraseFileOnce(temp);  // left by an earlier run that stopped half way
-    file = CreateWaiting(temp);
+    file = CreateWaiting(temp, true);
     return file != nullptr;
   }
   // Writes the file itself: only for one nothing reads until it is whole,
@@ -164,13 +164,22 @@ struct TempRewrite {
     return file != nullptr;
   }
   // Another instance or the import program rewriting the same file holds it
-  // for the time of its rewrite: waited for as any held file.
-  static FILE* CreateWaiting(const char* name) {
+  // for the time of its rewrite: waited for as any held file. A temporary
+  // file left by an earlier run that stopped half way is cut to nothing by
+  // the create; only one the create is refused (a hidden one, on Windows)
+  // is erased first, as looking for one that is not there costs as much as
+  // the create.
+  static FILE* CreateWaiting(const char* name, bool eraseLeftover = false) {
     unsigned attempt = 1;
     for (;;) {
       errno = 0;
       if (FILE* created = CreateTempBeside(name)) return created;
-      if (errno != EACCES || !WaitForHeldFile(name, &attempt)) return nullptr;
+      const int error = errno;
+      if (error == EACCES && eraseLeftover) {
+        eraseLeftover = false;
+        if (EraseFileOnce(name) == 0) continue;
+      }
+      if (error != EACCES || !WaitForHeldFile(name, &attempt)) return nullptr;
     }
   }
   bool Finish(bool ok) {
@@ -778,9 +787,18 @@ enum class IndexLoad { kLoaded, kUnusable, kBehindTheLog };
 
 // Notes the index's time (close compares with it) and reads the index.
 IndexLoad LoadIndex(ConfRec& rec, const char* indexPath) {
+  OpenTimes& times = g_lastOpenTimes;
+  double was = SecondsNow();
+  auto lap = [&](double& into) {
+    double at = SecondsNow();
+    into = at - was;
+    was = at;
+  };
+  errno = 0;
   FILE* file = fileopen(indexPath, _O_RDONLY | _O_BINARY, "rb", LOCK_DENY_WRITE | LOCK_QUIET);
   if (!file) {
-    g_topic.indexTime = FileTimeOf(indexPath);
+    // A missing index has no time: it is not looked for a second time.
+    g_topic.indexTime = errno == ENOENT ? -1 : FileTimeOf(indexPath);
     return IndexLoad::kUnusable;
   }
   g_topic.indexTime = FileTimeOf(file);
@@ -800,14 +818,18 @@ IndexLoad LoadIndex(ConfRec& rec, const char* indexPath) {
                            thr.nFileSizeLow <= static_cast<DWORD>(LONG_MAX)
                        ? static_cast<long>(thr.nFileSizeLow)
                        : 0;
+  lap(times.indexOpen);
   TopicIndexHeader header;
   TopicIndexArrays arrays{&IndexArray, &LogCva, &Synopsis};
   arrays.logCvaByNumber = true;
   int result = ReadTopicIndex(StdioSource(file), arrays, &header, limits);
   fileclose(file);
+  lap(times.indexRead);
   if (result != kIndexRead) return IndexLoad::kUnusable;
   // Its records are kept for their marks; the rebuild finds the rest.
-  if (LogHasMessagesAfter(header.furthestLogOffset)) return IndexLoad::kBehindTheLog;
+  const bool behind = LogHasMessagesAfter(header.furthestLogOffset);
+  lap(times.logAfterIndex);
+  if (behind) return IndexLoad::kBehindTheLog;
   // An order read back rising by number needs no sort.
   if (Synopsis.Count() > 1 && !(Synopsis.Sorted() && Synopsis.Compare() == CompareSynNodes))
     Synopsis.Sort(CompareSynNodes);
@@ -830,8 +852,10 @@ void RebuildOnOpen(ConfRec& rec, const char* indexPath, bool keepMarks) {
   setstatus("Recreating .ind file");
   g_topic.last = 0;
   g_topic.first = kReindexNumber;
-  scanmsg(kReindexNumber);
-  if (!LongOperation()) {
+  // A rebuild that wrote the index noted its time from the file itself:
+  // only one that did not is looked for on disk.
+  const bool written = scanmsg(kReindexNumber) == 1 && g_topic.indexTime != -1;
+  if (!LongOperation() && !written) {
     FILE* check = fopen_r(indexPath, FO_BINARY | FO_QUIET);
     if (check)
       fileclose(check);
@@ -873,6 +897,9 @@ int OpenTopicSteps(bool repair) {
   rec.flags &= ~CONF_VISITED;
   g_topic.openFlags = rec.flags;
 
+  OpenTimes& times = g_lastOpenTimes;
+  times = OpenTimes();
+  double was = SecondsNow();
   bool exclusive = g_topic.exclusiveOpen;
   errno = 0;
   FILE* log = fileopen(g_topic.logPath, _O_RDONLY | _O_BINARY, "rb", (exclusive ? LOCK_EXCLUSIVE : 0) | LOCK_QUIET);
@@ -903,6 +930,7 @@ int OpenTopicSteps(bool repair) {
 
   char indexPath[MAX_PATH];
   PathWithExtension(g_topic.logPath, ".ind", indexPath);
+  times.log = SecondsNow() - was;
   // Each open empties and refills these; the blocks of the last topic serve
   // the next rather than going back to the system and being asked for again.
   for (VirtualArray* array : {&IndexArray, &LogCva, &Synopsis}) array->KeepBlocksWhenEmptied(true);
@@ -916,7 +944,9 @@ int OpenTopicSteps(bool repair) {
   if (noIndex) g_topic.indexTime = -1;
   IndexLoad loaded = repair || noIndex ? IndexLoad::kUnusable : LoadIndex(rec, indexPath);
   if (loaded == IndexLoad::kLoaded) {
+    was = SecondsNow();
     firstUnread = ReconcileLoadedReadMark(rec);
+    times.readMarks = SecondsNow() - was;
   } else {
     RebuildOnOpen(rec, indexPath, loaded == IndexLoad::kBehindTheLog);
   }
@@ -924,6 +954,7 @@ int OpenTopicSteps(bool repair) {
   if (std::strchr(g_topic.openName, '\xFF')) MarkReadUpTo(LogCva, g_topic.last);
 
   DebugLog("logopen() after index file has been loaded\n");
+  was = SecondsNow();
   if (!LongOperation()) {
     setstatus("");
     ReloadServiceConfig();
@@ -939,6 +970,7 @@ int OpenTopicSteps(bool repair) {
     Call(g_topicOpenHooks.browse);
   }
   EndWait();
+  times.rest = SecondsNow() - was;
   return 1;
 }
 

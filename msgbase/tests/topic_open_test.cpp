@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,37 @@ TEST_F(TopicOpenTest, AThreadFileBeingRewrittenElsewhereIsWaitedFor) {
   EXPECT_TRUE(Recorded().boxes.empty()) << Recorded().boxes.front();
   EXPECT_TRUE(FileExists(Path("clc.thr")));
   DestroyWindow(releaser);
+}
+
+// A rebuild stopped half way leaves its temporary files; a later rebuild
+// writes the same files as one that found none, and leaves none behind,
+// a hidden one (which Windows refuses to overwrite, Wine not) as well.
+TEST_F(TopicOpenTest, TemporaryFilesLeftByAStoppedRebuildDoNotChangeTheNextOne) {
+  const char* const kFiles[] = {"clc.ind", "clc.thr", "clc.id"};
+  WriteWholeFile(Path("clc.log"), NewsLog());
+  ASSERT_EQ(Open(kNews), 1);
+  logclose();
+  std::vector<std::string> clean;
+  for (const char* file : kFiles) clean.push_back(ReadWholeFile(Path(file)));
+  for (DWORD attributes : {DWORD{FILE_ATTRIBUTE_NORMAL}, DWORD{FILE_ATTRIBUTE_HIDDEN}}) {
+    SCOPED_TRACE(attributes);
+    Recorded() = UiRecord{};
+    for (const char* file : kFiles) {
+      ASSERT_TRUE(DeleteFileA(Path(file).c_str()));
+      const std::string temp = Path(file) + "~";
+      WriteWholeFile(temp, std::string(3000, 'x'));
+      ASSERT_TRUE(SetFileAttributesA(temp.c_str(), attributes));
+    }
+    ASSERT_EQ(Open(kNews), 1);
+    EXPECT_TRUE(Rebuilt());
+    EXPECT_EQ(Listing(false), kNewsListing);
+    logclose();
+    for (size_t i = 0; i < std::size(kFiles); ++i) {
+      EXPECT_EQ(ReadWholeFile(Path(kFiles[i])), clean[i]) << kFiles[i];
+      EXPECT_FALSE(FileExists(Path(kFiles[i]) + "~")) << kFiles[i];
+    }
+    EXPECT_TRUE(Recorded().boxes.empty());
+  }
 }
 
 TEST_F(TopicOpenTest, EveryIndexVersionOpensWithoutRebuild) {
