@@ -23,17 +23,16 @@ struct LineWalk {
 
 // Reads lines from the reader's position to the end of the file or, when
 // size is above 0, until size characters (less each line's count) are used
-// up, as a body is read. With wanted set, unwanted lines are passed first.
-inline LineWalk WalkLines(LogReader& r, const char* wanted, long size) {
+// up, as a body is read. Before each line, skip(remaining) passes what the
+// walk does not read and returns the characters it passed.
+template <class Skip>
+inline LineWalk WalkLinesSkipping(LogReader& r, long size, Skip skip) {
   LineWalk w;
   w.remaining = size;
   for (;;) {
     if (size > 0 && w.remaining <= 0) break;
-    if (wanted) {
-      long passed = SkipUnwantedLines(r, wanted, size > 0 ? &w.remaining : nullptr);
-      w.characters += passed;
-      if (size > 0 && w.remaining <= 0) break;
-    }
+    w.characters += skip(size > 0 ? &w.remaining : nullptr);
+    if (size > 0 && w.remaining <= 0) break;
     long offset = msgtell(r);
     long n = readmsgline(r);
     if (n <= 0) break;
@@ -45,25 +44,18 @@ inline LineWalk WalkLines(LogReader& r, const char* wanted, long size) {
   return w;
 }
 
+// With wanted set, unwanted lines are passed first.
+inline LineWalk WalkLines(LogReader& r, const char* wanted, long size) {
+  return WalkLinesSkipping(r, size, [&](long* remaining) -> long {
+    return wanted ? SkipUnwantedLines(r, wanted, remaining) : 0;
+  });
+}
+
 // The same walk passing each run of lines that begin with the byte first
 // (as quoted text is passed) with SkipLinesStartingWith, and reading the
 // others.
 inline LineWalk WalkLinesPassingRuns(LogReader& r, char first, long size) {
-  LineWalk w;
-  w.remaining = size;
-  for (;;) {
-    if (size > 0 && w.remaining <= 0) break;
-    w.characters += SkipLinesStartingWith(r, first, size > 0 ? &w.remaining : nullptr);
-    if (size > 0 && w.remaining <= 0) break;
-    long offset = msgtell(r);
-    long n = readmsgline(r);
-    if (n <= 0) break;
-    w.characters += n;
-    if (size > 0) w.remaining -= n;
-    w.lines.push_back({offset, n, r.line});
-  }
-  w.endOffset = msgtell(r);
-  return w;
+  return WalkLinesSkipping(r, size, [&](long* remaining) -> long { return SkipLinesStartingWith(r, first, remaining); });
 }
 
 // Empty when the skipping walk read the same log as the plain one: the same
