@@ -272,6 +272,9 @@ int main(int argc, char** argv) {
   std::string dir = full;
   if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
   UseDirectory(dir);
+  // As in a fresh process below: the window system starts here, not in the
+  // first round's open (its wait cursor), which is the open's alone.
+  SetCursor(LoadCursorA(nullptr, IDC_ARROW));
 
   std::string log = dir + "topic_open_bench.log", ind = dir + "topic_open_bench.ind";
   FILE* out = std::fopen(log.c_str(), "wb");
