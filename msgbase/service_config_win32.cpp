@@ -328,10 +328,15 @@ int rdhconf(const char* service, int force) {
   inputs.paths[ReadInputs::kFirst] = first;
   // Taken before the files are opened: a change made while they are read
   // then shows as a change at the next load.
-  for (int i = 0; i < ReadInputs::kFiles; ++i) inputs.stamps[i] = FileStamp::Of(inputs.paths[i].c_str());
+  for (int i : {ReadInputs::kNames, ReadInputs::kSpecial, ReadInputs::kFirst})
+    inputs.stamps[i] = FileStamp::Of(inputs.paths[i].c_str());
   if (!inputs.stamps[ReadInputs::kFirst].present) {
+    // The lookup's own error, which FileStamp::Of leaves: with no service
+    // directory the second name is not there either, and a look for a name
+    // that is not there costs a search of its directory on some systems.
+    const bool noDirectory = GetLastError() == ERROR_PATH_NOT_FOUND;
     inputs.paths[ReadInputs::kSecond] = second;
-    inputs.stamps[ReadInputs::kSecond] = FileStamp::Of(second);
+    if (!noDirectory) inputs.stamps[ReadInputs::kSecond] = FileStamp::Of(second);
   }
 
   // The wait cursor only while files are read: a topic's open already shows

@@ -301,6 +301,22 @@ TEST_F(ServiceConfigReload, AMissingServiceFileIsFoundOnceInstalled) {
   EXPECT_EQ(Recorded().boxes.size(), 2u);
 }
 
+// With no service directory at all, the load after it is made finds the
+// service's file by either of its names.
+TEST_F(ServiceConfigReload, AServiceDirectoryMadeLaterIsFound) {
+  for (const char* name : {"dvn\\dvn.cnf", "dvn\\dvnint.cnf"}) {
+    SCOPED_TRACE(name);
+    for (const char* file : {"dvn\\dvnint.cnf", "dvn\\dvn.cnf", "dvn\\forum.nam"}) DeleteFileA(Path(file).c_str());
+    ASSERT_TRUE(RemoveDirectoryA(Path("dvn").c_str()));
+    EXPECT_EQ(Reload(), 0);
+    EXPECT_EQ(Reload(), 0);
+    ASSERT_TRUE(CreateDirectoryA(Path("dvn").c_str(), nullptr));
+    Install(name, ServiceFile("A'Plain' PLAIN plain text\n"));
+    EXPECT_EQ(Reload(), 1);
+    EXPECT_EQ(Keywords(), "SITE PLAIN");
+  }
+}
+
 TEST_F(ServiceConfigFiles, IntFormIsPreferredAndASecondReadIsSkipped) {
   WriteWholeFile(Path("dvn\\dvnint.cnf"), ServiceFile("A'Int' INT int text\n"));
   WriteWholeFile(Path("dvn\\dvn.cnf"), ServiceFile("A'Plain' PLAIN plain text\n"));
