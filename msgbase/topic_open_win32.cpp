@@ -499,9 +499,14 @@ uint64_t OpenLogStamp() {
   return g_topic.log && HandleTimes(g_topic.log, nullptr, &written) ? StampOf(written) : 0;
 }
 
+// From the handle in one call: the C library's length moves the file
+// pointer to the end and back, three calls into the system.
 long OpenLogSize() {
-  long size = g_topic.log ? static_cast<long>(_filelength(_fileno(g_topic.log))) : -1;
-  return size < 0 ? -1 : size;
+  if (!g_topic.log) return -1;
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(g_topic.log)));
+  LARGE_INTEGER size;
+  if (handle == INVALID_HANDLE_VALUE || !GetFileSizeEx(handle, &size) || size.QuadPart > LONG_MAX) return -1;
+  return static_cast<long>(size.QuadPart);
 }
 
 // The walk's options for a folder, with the texts they point to; the
