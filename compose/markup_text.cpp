@@ -13,10 +13,6 @@
 #include "core/short_copy.h"
 #include "core/text1252.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 const char kPgpNotice[] = "[Message contains PGP markers.  Extract?]";
 
 namespace {
@@ -181,19 +177,52 @@ struct WordTable {
 };
 const WordTable kWords;
 
-// Where a link or a phrase may begin: after any character of an end set, and
-// at an emphasis marker.
-enum StopKind : uint8_t { kNoStop, kWordEnd, kMarker };
-struct StopTable {
-  bool after[256] = {};
+// What the line's pass does at an anchor (markup_stops.h). At every anchor,
+// and at the word of an "@", it tries a link that begins there; at ":" and
+// "." first those the prefixes that hold one there would begin, found by the
+// byte before it; at a marker then a phrase.
+enum AnchorKind : uint8_t { kAnchorStart, kAnchorInside, kAnchorMarker };
+struct AnchorTable {
+  static constexpr int kMostBack = 3;
   uint8_t kind[256] = {};
-  StopTable() {
-    for (int c = 0; c < 256; ++c) after[c] = kEnds.bits[c] != 0;
-    for (int c = 0; c < 256; ++c) kind[c] = after[c] ? kWordEnd : kNoStop;
-    for (unsigned char c : {'*', '/', '_'}) kind[c] = kMarker;
+  // By ":" or "." and the byte before it: how far back each prefix that may
+  // end so begins, the farthest first (so in the order of the line), ending
+  // in 0.
+  uint8_t back[2][256][kMostBack + 1] = {};
+  AnchorTable() {
+    for (unsigned char c : {':', '.'}) kind[c] = kAnchorInside;
+    for (unsigned char c : {'*', '/', '_'}) kind[c] = kAnchorMarker;
+    for (int id = 0; id < kPrefixCount; ++id) {
+      const Prefix& p = kPrefixes[id];
+      size_t k = 0;
+      while (p.text[k] && !AnchorIn(p, k)) ++k;
+      if (!p.text[k]) std::abort();  // a prefix no anchor finds
+      if (k == 0) continue;          // tried where it begins
+      const unsigned char anchor = static_cast<unsigned char>(p.text[k]);
+      if (kind[anchor] != kAnchorInside) std::abort();  // only ":" and "." look back
+      const unsigned char before = static_cast<unsigned char>(p.text[k - 1]);
+      for (unsigned char b : {ToLowerAscii(before), ToUpperAscii(before)}) {
+        if (p.exactCase && b != before) continue;
+        AddBack(back[anchor == '.'][b], static_cast<uint8_t>(k));
+      }
+    }
+  }
+  // A prefix's byte that is an anchor in every case the prefix may take.
+  static bool AnchorIn(const Prefix& p, size_t k) {
+    const unsigned char c = static_cast<unsigned char>(p.text[k]);
+    if (p.exactCase) return IsLineAnchor(c);
+    return IsLineAnchor(ToLowerAscii(c)) && IsLineAnchor(ToUpperAscii(c));
+  }
+  static void AddBack(uint8_t* list, uint8_t distance) {
+    int n = 0;
+    while (list[n] && list[n] > distance) ++n;
+    if (list[n] == distance) return;
+    if (list[kMostBack - 1]) std::abort();  // a list would need more room
+    for (int m = kMostBack - 1; m > n; --m) list[m] = list[m - 1];
+    list[n] = distance;
   }
 };
-const StopTable kStops;
+const AnchorTable kAnchors;
 
 bool MatchesAt(std::string_view s, size_t at, int id) {
   const size_t left = s.size() - at, n = kPrefixLength[id];
@@ -302,10 +331,10 @@ struct Found {
 };
 
 // The first byte from `from` for which `ends` holds, or the line's end,
-// where `ends` holds only for bytes the line's pass stops at: sixteen bytes a
+// where `ends` holds only for bytes of the set Bits16 gives: sixteen bytes a
 // step to those, the last step by the sixteen that end the line (those
 // already seen shifted out).
-template <typename IsEnd>
+template <uint32_t (*Bits16)(const char*), uint32_t (*BitsBytewise)(const char*, size_t), typename IsEnd>
 [[gnu::always_inline]] inline size_t NextDelimiter(std::string_view s, size_t from, IsEnd ends) {
   if constexpr (!kLineStopsVector) {
     // Without the vector a byte at a time costs less than making the bits.
@@ -317,11 +346,11 @@ template <typename IsEnd>
     const size_t left = s.size() - at;
     uint32_t bits;
     if (left >= 16)
-      bits = LineStopBits16(s.data() + at);
+      bits = Bits16(s.data() + at);
     else if (s.size() >= 16)
-      bits = LineStopBits16(s.data() + s.size() - 16) >> (16 - left);
+      bits = Bits16(s.data() + s.size() - 16) >> (16 - left);
     else
-      bits = LineStopBitsBytewise(s.data() + at, left);
+      bits = BitsBytewise(s.data() + at, left);
     for (; bits; bits &= bits - 1) {
       const size_t end = at + static_cast<size_t>(__builtin_ctz(bits));
       if (ends(s[end])) return end;
@@ -330,9 +359,19 @@ template <typename IsEnd>
   }
 }
 
+// The first byte from `from` that is a line stop for which `ends` holds.
+template <typename IsEnd>
+[[gnu::always_inline]] inline size_t NextStop(std::string_view s, size_t from, IsEnd ends) {
+  return NextDelimiter<LineStopBits16, LineStopBitsBytewise>(s, from, ends);
+}
+
 // The first byte from `from` that ends a link of this kind, or the line's end.
+// A web address's text is full of stops ("/", ".", ":", digits) that end no
+// link, so the kinds whose ends are all link ends step by those; a forum's
+// name ends at "," and "." as well.
 [[gnu::always_inline]] inline size_t LinkTextEnd(std::string_view s, size_t from, uint8_t kind) {
-  return NextDelimiter(s, from, [kind](char c) { return Ends(kind, c); });
+  if (kind == kEndName) return NextStop(s, from, [](char c) { return Ends(kEndName, c); });
+  return NextDelimiter<LinkEndBits16, LinkEndBitsBytewise>(s, from, [kind](char c) { return Ends(kind, c); });
 }
 
 // The end of a link's text from `from`, less a closing "," or ".".
@@ -346,60 +385,75 @@ template <typename IsEnd>
 struct Scanner {
   std::string_view s;
   const MarkupOptions& options;
-  size_t nextAt;  // the first "@" at or after the word last asked about (npos none)
-  // Where the only word that can hold nextAt as an address starts: just
-  // after the last byte before it that ends an address (no earlier than the
-  // word it was found from); npos when no "@" is left. Every word before it
-  // is no address, which spares walking each word of a line that holds one.
-  size_t mailStart;
-
-  size_t signsEnd;  // no "@" lies from here on
+  // The next word that may be an address: it begins the line or follows a
+  // byte that ends one, and holds an "@" after its first byte; mailSign is
+  // the first of them. npos when no such word is left.
+  size_t mailWord = npos;
+  size_t mailSign = npos;
+  size_t signsEnd;         // no "@" lies from here on
+  size_t forumTried = npos;  // where a forum's name was last asked for in vain
 
   // `atSign` is the line's first "@" (npos none) on a line where addresses
   // are links, npos elsewhere.
   Scanner(std::string_view line, const MarkupOptions& o, size_t atSign, size_t noSignFrom)
-      : s(line), options(o), nextAt(atSign), mailStart(atSign == npos ? npos : WordOf(atSign, 0)),
-        signsEnd(noSignFrom) {}
+      : s(line), options(o), signsEnd(noSignFrom) {
+    if (atSign != npos) FindMailWord(0, atSign);
+  }
 
+  // The first place after the last byte before `sign` that ends an address,
+  // no earlier than `from`.
   size_t WordOf(size_t sign, size_t from) const {
     size_t k = sign;
     while (k > from && !Ends(kEndMail, s[k - 1])) --k;
     return k;
   }
 
-  // Whether MailAt may find an address at `at`: the quick answer to most
-  // words of a line, asked without a call.
-  bool MayMailAt(size_t at) const { return at >= mailStart; }
-
-  // The mail address of the word that starts at `at`, if it is one.
-  bool MailAt(size_t at, Found* found) {
-    if (!MayMailAt(at)) return false;
-    if (nextAt < at) {
-      // Most lines hold one "@", and a link has just passed it.
-      const char* sign = at < signsEnd ? FindByte(s.data() + at, '@', signsEnd - at) : nullptr;
-      if (!sign) {
-        nextAt = mailStart = npos;
-        return false;
+  // The next word that may be an address, from `from` on, the place of its
+  // first "@" known when `sign` is not npos. An "@" whose word began before
+  // `from` is passed: that word was asked about already, or lies in text put
+  // out.
+  void FindMailWord(size_t from, size_t sign = npos) {
+    for (;; sign = npos) {
+      if (sign == npos) {
+        const char* found = from < signsEnd ? FindByte(s.data() + from, '@', signsEnd - from) : nullptr;
+        if (!found) {
+          mailWord = mailSign = npos;
+          return;
+        }
+        sign = static_cast<size_t>(found - s.data());
       }
-      nextAt = static_cast<size_t>(sign - s.data());
-      mailStart = WordOf(nextAt, at);
+      const size_t word = WordOf(sign, from);
+      if (word != sign && (word != from || from == 0 || Ends(kEndMail, s[from - 1]))) {
+        mailWord = word;
+        mailSign = sign;
+        return;
+      }
+      from = sign + 1;
     }
-    if (at != mailStart) return false;
-    if (at > 0 && !Ends(kEndMail, s[at - 1])) return false;
-    // No "@" lies between the word's start and nextAt.
-    size_t end = NextDelimiter(s, at, [](char c) { return Ends(kEndMail, c); });
-    const size_t atSign = nextAt;
-    if (atSign >= end || atSign == at) return false;
+  }
+
+  // Once mailWord is asked about, or text from `rest` on is put out.
+  void PassMailWord(size_t rest) { FindMailWord(std::max(rest, mailSign + 1)); }
+
+  // The address of mailWord, if it is one.
+  bool MailAt(Found* found) const {
+    const size_t atSign = mailSign;
+    // No byte that ends an address lies before atSign in the word.
+    size_t end = NextStop(s, atSign + 1, [](char c) { return Ends(kEndMail, c); });
     while (end > atSign + 1 && (s[end - 1] == '.' || s[end - 1] == ',')) --end;
-    const size_t dot = s.find('.', atSign + 1);
-    if (dot == npos || dot + 1 >= end || dot == atSign + 1) return false;
+    if (end < atSign + 3) return false;
+    const char* dot = FindByte(s.data() + atSign + 1, '.', end - 1 - (atSign + 1));
+    if (!dot || dot == s.data() + atSign + 1) return false;
     found->end = end;
     return true;
   }
 
   // Out of line: its room for a name would weigh on every call of LinkAt.
   // The end of a known forum's link at `at`, or 0.
-  [[gnu::noinline]] size_t ForumAt(size_t at, int id) const {
+  [[gnu::noinline]] size_t ForumAt(size_t at, int id) {
+    // A place may be reached from more than one anchor: the caller's list is
+    // asked once.
+    if (at == forumTried) return 0;
     const size_t from = at + kPrefixLength[id];
     const size_t end = LinkEnd(s, at, from, kEndName);
     if (end == from || !options.knownForum) return 0;
@@ -414,7 +468,9 @@ struct Scanner {
       longText.assign(s.substr(at, end - at));
       text = longText.c_str();
     }
-    return options.knownForum(options.context, text) ? end : 0;
+    if (options.knownForum(options.context, text)) return end;
+    forumTried = at;
+    return 0;
   }
 
   // `list`: the prefixes the first two characters may begin (ListAt).
@@ -437,8 +493,8 @@ struct Scanner {
         }
         size_t from = at + kPrefixLength[id];
         if (id == kFile && s.compare(from, 2, "//") == 0 && from + 2 < s.size() && s[from + 2] == '"') {
-          const size_t end =
-              NextDelimiter(s, from + 3, [](char c) { return c == '"' || c == '\t' || c == '\r' || c == '\n'; });
+          const size_t end = NextDelimiter<LinkEndBits16, LinkEndBitsBytewise>(
+              s, from + 3, [](char c) { return c == '"' || c == '\t' || c == '\r' || c == '\n'; });
           if (end == from + 3) continue;
           found->end = end < s.size() && s[end] == '"' ? end + 1 : end;
           found->quotedPath = true;
@@ -453,7 +509,7 @@ struct Scanner {
         return true;
       }
     }
-    if (!MailAt(at, found)) return false;
+    if (at != mailWord || !MailAt(found)) return false;
     found->skip = 0;
     found->quotedPath = false;
     return true;
@@ -537,7 +593,7 @@ bool MailHeaderLine(std::string_view s) {
   }
 }
 
-#if defined(__SSE2__)
+#if defined(PELMORA_MARKUP_SSE2)
 // The first byte below a blank other than a tab among the length bytes, or
 // length; *atSign gets the first "@" before it (npos none) and *signsEnd a
 // place after which none lies. Sixteen bytes a step look for both at once.
@@ -690,9 +746,76 @@ struct LinePass {
   size_t plain = 0;  // the first byte not yet put out
   size_t rest = 0;   // the end of the last link or phrase
 
-  // A link at `i`, a word's start with a character after it whose first
-  // two characters begin some prefix (every prefix is longer than two) or
-  // where the line's next address may be.
+  // Anchors from `rest` on, sixteen bytes a step, and the word of the next
+  // "@" where it falls among them: each is visited in the line's order and
+  // after a link or a phrase the steps go on from its end. Nothing begins at
+  // the last byte (a link or a phrase takes at least three), so its anchor
+  // is left out.
+  void Run(bool emphasis) {
+    const char* const text = s.data();
+    const size_t n = s.size();
+    if (n < 2) return;
+    const size_t limit = n - 1;
+    for (size_t at = 0; at < limit;) {
+      uint32_t bits;
+      if (at + 16 <= limit) {
+        bits = LineAnchorBits16(text + at);
+      } else {
+        if (n >= 16)
+          bits = LineAnchorBits16(text + n - 16) >> (at + 16 - n);
+        else
+          bits = LineAnchorBitsBytewise(text + at, n - at);
+        bits &= (1u << (limit - at)) - 1;
+      }
+      // Never behind `at`: once visited or passed by a link, it moves on.
+      const size_t mailOffset = scan.mailWord - at;
+      if (mailOffset < 16) bits |= 1u << mailOffset;
+      size_t next = at + 16;
+      for (; bits; bits &= bits - 1) {
+        const size_t i = at + static_cast<size_t>(__builtin_ctz(bits));
+        if (Visit(i, emphasis)) {
+          next = std::max(rest, i + 1);
+          break;
+        }
+      }
+      at = next;
+    }
+  }
+
+  // The place `i`, at or after rest, of an anchor or of the next address's
+  // word. True when a link or a phrase was put out or the address's word was
+  // passed, so the steps go on after it.
+  [[gnu::always_inline]] bool Visit(size_t i, bool emphasis) {
+    const char* const text = s.data();
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const uint8_t kind = kAnchors.kind[c];
+    if (kind == kAnchorInside && i > rest) {
+      // No anchor, address or phrase can lie inside a prefix before its
+      // anchor, so the places it finds come in the line's order still.
+      for (const uint8_t* back = kAnchors.back[c == '.'][static_cast<unsigned char>(text[i - 1])]; *back; ++back) {
+        if (*back > i - rest) continue;
+        const size_t j = i - *back;
+        if (const unsigned list = kStarts.ListAt(text + j))
+          if (LinkAt(j, list)) return Moved();
+      }
+    }
+    const unsigned list = kStarts.ListAt(text + i);
+    const bool mailHere = i == scan.mailWord;
+    if ((list || mailHere) && LinkAt(i, list)) return Moved();
+    if (kind == kAnchorMarker && emphasis && (i == rest || text[i - 1] == ' ') && PhraseAt(i)) return Moved();
+    if (!mailHere) return false;
+    scan.PassMailWord(rest);
+    return true;
+  }
+
+  // After a link or a phrase: an address's word it took in is passed.
+  bool Moved() {
+    if (scan.mailWord < rest) scan.PassMailWord(rest);
+    return true;
+  }
+
+  // A link at `i`, where the first two characters begin some prefix or the
+  // next address's word begins.
   [[gnu::noinline]] bool LinkAt(size_t i, unsigned list) {
     // Kept here, not in the pass, so it lives in registers.
     Found found;
@@ -786,74 +909,7 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     const bool mail = atSign != npos && !MailHeaderLine(s);
     Scanner scan(s, options, mail ? atSign : npos, signsEnd);
     LinePass pass{s, w, scan, 0, 0};
-    const char* const text = s.data();
-    const size_t n = s.size();
-    // Sixteen bytes a step to the bytes a link may follow and the markers
-    // (with some others, passed by a table): a link may start only at a
-    // word after such a byte or at the line's start, and a phrase only at a
-    // marker, so only those places are visited, in order. After a link or a
-    // phrase the steps go on from its end.
-    const size_t last = n >= 2 ? n - 2 : 0;
-    // A line that holds no address is passed without asking after one at
-    // each word.
-    const auto passLine = [&](auto withAddress) {
-      // Where the next address may start, kept at hand: only a link's search
-      // moves it.
-      size_t mailFrom = scan.mailStart;
-      unsigned list = 0;
-      const auto mayLink = [&](size_t i) {
-        list = kStarts.ListAt(text + i);
-        if constexpr (decltype(withAddress)::value)
-          return list || i >= mailFrom;
-        else
-          return list != 0;
-      };
-      for (bool word = true;;) {
-        const size_t from = pass.rest;
-        bool resumed = false;
-        if (word && from + 1 < n && mayLink(from)) {
-          resumed = pass.LinkAt(from, list);
-          if constexpr (decltype(withAddress)::value) mailFrom = scan.mailStart;
-        }
-        // Nothing starts in the last two bytes or after a stop there: a link
-        // or a phrase takes at least three. Steps short of them are whole.
-        for (size_t at = from; at < last && !resumed; at += 16) {
-          uint32_t stops;
-          if (at + 16 <= last) {
-            stops = LineStopBits16(text + at);
-          } else {
-            const size_t left = n - at;
-            if (left >= 16)
-              stops = LineStopBits16(text + at);
-            else if (n >= 16)
-              stops = LineStopBits16(text + n - 16) >> (16 - left);
-            else
-              stops = LineStopBitsBytewise(text + at, left);
-            stops &= (1u << (last - at)) - 1;
-          }
-          for (; stops; stops &= stops - 1) {
-            const size_t i = at + static_cast<size_t>(__builtin_ctz(stops));
-            const uint8_t kind = kStops.kind[static_cast<unsigned char>(text[i])];
-            if (kind == kWordEnd) {
-              if (mayLink(i + 1)) {
-                resumed = pass.LinkAt(i + 1, list);
-                if constexpr (decltype(withAddress)::value) mailFrom = scan.mailStart;
-                if (resumed) break;
-              }
-            } else if (kind == kMarker && emphasis && (i == pass.rest || text[i - 1] == ' ') && pass.PhraseAt(i)) {
-              resumed = true;
-              break;
-            }
-          }
-        }
-        if (!resumed) break;
-        word = kStops.after[static_cast<unsigned char>(text[pass.rest - 1])];
-      }
-    };
-    if (scan.mailStart != npos)
-      passLine(std::true_type());
-    else
-      passLine(std::false_type());
+    pass.Run(emphasis);
     const size_t plain = pass.plain;
     w.Put(s.data() + plain, s.size() - plain, MarkupStyle::Line);
   }

@@ -30,6 +30,11 @@ const char* const kPieces[] = {
     "<<", " <<", ">>", "- ----- Begin Included Message -----", "- ----- End Included Message -----",
     "-----BEGIN PGP MESSAGE-----", "-----BEGIN PGP SIGNATURE-----", "-----", "[Mark the message for collection]",
     "[Message contains attachment(s).  Extract", "example", "EXAMPLE", "h", "w", "f", "q", "g", "j",
+    // Prefixes made across pieces, anchors the pass visits without a link,
+    // and addresses whose word begins at a marker or holds anchors.
+    "http", "HTTPS", "ftp", "www", "Quorl", "quorlFILE", "FILE", "<url", "pl", "help", "GO", "Go", "join",
+    ":", "//", "://", "@", "G", "J", "jo", "*a@b.c", "*ab*.c@x.org", "_ab_.c@x.org", "/a/.c@d.e", "j.o@x.y",
+    "G@x.y", "go@x.y", "x:y@z.w", "mailto:", "a.www.b", "**", "*", "/", "_", "x@y.z@w.v", "a@@b.c",
 };
 
 bool KnowsSome(void*, const char* link) {
@@ -89,6 +94,39 @@ TEST(MarkupScanner, SameAsThePlainScannerOverVariedLines) {
               << text << " at " << at;
         }
     }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+// Lines of bytes drawn from the anchors, the delimiters and the letters of
+// the prefixes, and of whole prefixes: links, addresses and phrases that
+// start, end and overlap anywhere, with the places the line's pass looks back
+// from.
+TEST(MarkupScanner, SameAsThePlainScannerOverRandomBytes) {
+  static const char kAlphabet[] = "::..//**__@@GGjJ  \t,;<>()\"'wWhHtTpPfFlLeEiIoOqQuUrRsSdDnNgGmMaA-1";
+  static const char* const kPrefixes[] = {"FILE:", "ftp://", "help:", "http://", "HTTPS://", "download:",
+                                          "gopher://", "telnet://", "mailto:", "PL:", "<URL:", "quorlfile:",
+                                          "Quorl:", "www.", "**COPIED FROM: >>>", "GO ", "join ", "FILE://\""};
+  Lcg rng{777};
+  MarkupOptions o;
+  o.highlightQuotes = o.fontStyles = true;
+  o.knownForum = KnowsSome;
+  int differing = 0;
+  for (int line = 0; line < 30000; ++line) {
+    std::string text;
+    const uint32_t length = rng.Next(32);
+    for (uint32_t k = 0; k < length; ++k) {
+      if (rng.Next(6) == 0)
+        text += kPrefixes[rng.Next(sizeof kPrefixes / sizeof *kPrefixes)];
+      else
+        text += kAlphabet[rng.Next(sizeof kAlphabet - 1)];
+    }
+    MarkupState tuned, plain;
+    MarkedLine a, b;
+    markupMessageText(text.data(), text.size(), o, tuned, &a);
+    markup_reference::markupMessageText(text.data(), text.size(), o, plain, &b);
+    const std::string got = Describe(a, tuned), want = Describe(b, plain);
+    if (got != want && ++differing <= 5) ADD_FAILURE() << "line \"" << text << "\"\n got " << got << "\nwant " << want;
   }
   EXPECT_EQ(differing, 0);
 }
