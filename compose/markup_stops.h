@@ -5,8 +5,8 @@
 //
 // The line's anchors: the bytes a link or a phrase is looked for from. Every
 // prefix holds one at a fixed place ("http:" its ":", "www." its ".", "**"
-// its "*", "GO " and "join " their first letter), and the markers "*/_"
-// open phrases, so only these places (and the word of each "@") are visited.
+// its "*", "GO " and "join " their first letter), an address its "@", and
+// the markers "*/_" open phrases, so only these places are visited.
 //
 // The line's stops: every byte a link may end at or follow (the controls, the
 // blank and "'(),.:;<>[]{}) and the markers, with some others that two
@@ -26,7 +26,7 @@
 
 // ":" and "*", "." and "/", "J" and "j" each differ by one bit.
 inline constexpr bool IsLineAnchor(unsigned char c) {
-  return (c & 0xef) == '*' || (c & 0xfe) == '.' || (c & 0xdf) == 'J' || c == '_' || c == 'G';
+  return (c & 0xef) == '*' || (c & 0xfe) == '.' || (c & 0xdf) == 'J' || c == '_' || c == 'G' || c == '@';
 }
 
 // Every byte up to "?" (the controls, the blank, the punctuation and the
@@ -63,7 +63,9 @@ inline uint32_t LineAnchorBits16(const char* text) {
   const __m128i dotSlash = _mm_cmpeq_epi8(_mm_and_si128(v, ByteVector(0xfe)), ByteVector('.'));
   const __m128i j = _mm_cmpeq_epi8(_mm_and_si128(v, ByteVector(0xdf)), ByteVector('J'));
   const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, ByteVector('_')), _mm_cmpeq_epi8(v, ByteVector('G')));
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(starColon, dotSlash), _mm_or_si128(j, other))));
+  const __m128i sign = _mm_cmpeq_epi8(v, ByteVector('@'));
+  return static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(starColon, dotSlash), _mm_or_si128(_mm_or_si128(j, other), sign))));
 }
 
 inline uint32_t LineStopBits16(const char* text) {

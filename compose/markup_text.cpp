@@ -177,11 +177,11 @@ struct WordTable {
 };
 const WordTable kWords;
 
-// What the line's pass does at an anchor (markup_stops.h). At every anchor,
-// and at the word of an "@", it tries a link that begins there; at ":" and
-// "." first those the prefixes that hold one there would begin, found by the
-// byte before it; at a marker then a phrase.
-enum AnchorKind : uint8_t { kAnchorStart, kAnchorInside, kAnchorMarker };
+// What the line's pass does at an anchor (markup_stops.h). At every anchor
+// it tries a link that begins there; at ":" and "." first those the prefixes
+// that hold one there would begin, found by the byte before it; at a marker
+// then a phrase; at "@" the address of its word.
+enum AnchorKind : uint8_t { kAnchorStart, kAnchorInside, kAnchorMarker, kAnchorSign };
 struct AnchorTable {
   static constexpr int kMostBack = 3;
   uint8_t kind[256] = {};
@@ -192,6 +192,7 @@ struct AnchorTable {
   AnchorTable() {
     for (unsigned char c : {':', '.'}) kind[c] = kAnchorInside;
     for (unsigned char c : {'*', '/', '_'}) kind[c] = kAnchorMarker;
+    kind[static_cast<unsigned char>('@')] = kAnchorSign;
     for (int id = 0; id < kPrefixCount; ++id) {
       const Prefix& p = kPrefixes[id];
       size_t k = 0;
@@ -385,20 +386,11 @@ template <typename IsEnd>
 struct Scanner {
   std::string_view s;
   const MarkupOptions& options;
-  // The next word that may be an address: it begins the line or follows a
-  // byte that ends one, and holds an "@" after its first byte; mailSign is
-  // the first of them. npos when no such word is left.
-  size_t mailWord = npos;
-  size_t mailSign = npos;
-  size_t signsEnd;         // no "@" lies from here on
+  bool mailLine;             // addresses are links on this line
+  size_t mailTried = npos;   // the word whose address was last asked for
   size_t forumTried = npos;  // where a forum's name was last asked for in vain
 
-  // `atSign` is the line's first "@" (npos none) on a line where addresses
-  // are links, npos elsewhere.
-  Scanner(std::string_view line, const MarkupOptions& o, size_t atSign, size_t noSignFrom)
-      : s(line), options(o), signsEnd(noSignFrom) {
-    if (atSign != npos) FindMailWord(0, atSign);
-  }
+  Scanner(std::string_view line, const MarkupOptions& o, bool mail) : s(line), options(o), mailLine(mail) {}
 
   // The first place after the last byte before `sign` that ends an address,
   // no earlier than `from`.
@@ -408,36 +400,17 @@ struct Scanner {
     return k;
   }
 
-  // The next word that may be an address, from `from` on, the place of its
-  // first "@" known when `sign` is not npos. An "@" whose word began before
-  // `from` is passed: that word was asked about already, or lies in text put
-  // out.
-  void FindMailWord(size_t from, size_t sign = npos) {
-    for (;; sign = npos) {
-      if (sign == npos) {
-        const char* found = from < signsEnd ? FindByte(s.data() + from, '@', signsEnd - from) : nullptr;
-        if (!found) {
-          mailWord = mailSign = npos;
-          return;
-        }
-        sign = static_cast<size_t>(found - s.data());
-      }
-      const size_t word = WordOf(sign, from);
-      if (word != sign && (word != from || from == 0 || Ends(kEndMail, s[from - 1]))) {
-        mailWord = word;
-        mailSign = sign;
-        return;
-      }
-      from = sign + 1;
-    }
+  // The first "@" of the word at `at` (which begins the line or follows a
+  // byte that ends an address), or npos.
+  size_t SignOfWord(size_t at) const {
+    for (size_t k = at; k < s.size() && !Ends(kEndMail, s[k]); ++k)
+      if (s[k] == '@') return k;
+    return npos;
   }
 
-  // Once mailWord is asked about, or text from `rest` on is put out.
-  void PassMailWord(size_t rest) { FindMailWord(std::max(rest, mailSign + 1)); }
-
-  // The address of mailWord, if it is one.
-  bool MailAt(Found* found) const {
-    const size_t atSign = mailSign;
+  // The address of the word at `at`, whose first "@" is at `atSign`, after
+  // its first byte, if it is one.
+  bool MailAt(size_t atSign, Found* found) const {
     // No byte that ends an address lies before atSign in the word.
     size_t end = NextStop(s, atSign + 1, [](char c) { return Ends(kEndMail, c); });
     while (end > atSign + 1 && (s[end - 1] == '.' || s[end - 1] == ',')) --end;
@@ -473,8 +446,9 @@ struct Scanner {
     return 0;
   }
 
-  // `list`: the prefixes the first two characters may begin (ListAt).
-  bool LinkAt(size_t at, unsigned list, Found* found) {
+  // `list`: the prefixes the first two characters may begin (ListAt);
+  // `atSign`: the first "@" of an address's word at `at`, or npos.
+  bool LinkAt(size_t at, unsigned list, size_t atSign, Found* found) {
     if (list) {
       for (const uint8_t* next = kStarts.lists[list]; *next != kPrefixCount; ++next) {
         const int id = *next;
@@ -509,7 +483,7 @@ struct Scanner {
         return true;
       }
     }
-    if (at != mailWord || !MailAt(found)) return false;
+    if (atSign == npos || !MailAt(atSign, found)) return false;
     found->skip = 0;
     found->quotedPath = false;
     return true;
@@ -595,55 +569,30 @@ bool MailHeaderLine(std::string_view s) {
 
 #if defined(PELMORA_MARKUP_SSE2)
 // The first byte below a blank other than a tab among the length bytes, or
-// length; *atSign gets the first "@" before it (npos none) and *signsEnd a
-// place after which none lies. Sixteen bytes a step look for both at once.
-size_t FirstControl(const char* line, size_t length, size_t* atSign, size_t* signsEnd) {
-  const __m128i tab = _mm_set1_epi8('\t'), lastControl = _mm_set1_epi8(' ' - 1), at = _mm_set1_epi8('@');
-  size_t i = 0;
-  *atSign = npos;
-  *signsEnd = 0;
-  for (; i + 16 <= length; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+// length, sixteen bytes a step.
+size_t FirstControl(const char* line, size_t length) {
+  const __m128i tab = _mm_set1_epi8('\t'), lastControl = _mm_set1_epi8(' ' - 1);
+  const auto controlsIn = [&](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i belowBlank = _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl);
-    // Most steps hold neither, nor a tab: one test passes them.
-    if (!_mm_movemask_epi8(_mm_or_si128(belowBlank, _mm_cmpeq_epi8(v, at)))) continue;
-    const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), belowBlank);
-    const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(control));
-    unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at)));
-    if (controls) signs &= (controls & (0u - controls)) - 1;  // before the first control byte
-    if (signs) {
-      if (*atSign == npos) *atSign = i + static_cast<size_t>(__builtin_ctz(signs));
-      *signsEnd = i + 32 - static_cast<size_t>(__builtin_clz(signs));
-    }
-    if (controls) return i + static_cast<size_t>(__builtin_ctz(controls));
-  }
+    // Most steps hold no byte below a blank, not even a tab: one test passes them.
+    if (!_mm_movemask_epi8(belowBlank)) return 0u;
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(v, tab), belowBlank)));
+  };
+  size_t i = 0;
+  for (; i + 16 <= length; i += 16)
+    if (const unsigned controls = controlsIn(line + i)) return i + static_cast<size_t>(__builtin_ctz(controls));
   // The last bytes by one more vector that ends with the line, the bytes
-  // already seen masked off.
+  // already seen shifted out.
   if (i < length && length >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + length - 16));
-    const unsigned seen = (1u << (16 - (length - i))) - 1;
-    const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl));
-    const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(control)) & ~seen;
-    unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at))) & ~seen;
-    if (controls) signs &= (controls & (0u - controls)) - 1;
-    if (signs) {
-      if (*atSign == npos) *atSign = length - 16 + static_cast<size_t>(__builtin_ctz(signs));
-      *signsEnd = length - 16 + 32 - static_cast<size_t>(__builtin_clz(signs));
-    }
-    return controls ? length - 16 + static_cast<size_t>(__builtin_ctz(controls)) : length;
+    const unsigned controls = controlsIn(line + length - 16) >> (16 - (length - i));
+    return controls ? i + static_cast<size_t>(__builtin_ctz(controls)) : length;
   }
-  for (; i < length; ++i) {
-    const char c = line[i];
-    if (static_cast<unsigned char>(c) < ' ' && c != '\t') return i;
-    if (c == '@') {
-      if (*atSign == npos) *atSign = i;
-      *signsEnd = i + 1;
-    }
-  }
+  while (i < length && (static_cast<unsigned char>(line[i]) >= ' ' || line[i] == '\t')) ++i;
   return i;
 }
 #else
-size_t FirstControl(const char* line, size_t length, size_t* atSign, size_t* signsEnd) {
+size_t FirstControl(const char* line, size_t length) {
   // Eight bytes at a time while none is below a blank: nearly every line.
   size_t i = 0;
   constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -659,22 +608,17 @@ size_t FirstControl(const char* line, size_t length, size_t* atSign, size_t* sig
     if (i < stop) break;
   }
   while (i < length && (static_cast<unsigned char>(line[i]) >= ' ' || line[i] == '\t')) ++i;
-  const char* sign = i ? FindByte(line, '@', i) : nullptr;
-  *atSign = sign ? static_cast<size_t>(sign - line) : npos;
-  *signsEnd = i;
   return i;
 }
 #endif
 
 // Line ends made CR LF; control characters other than tab and the breaks
-// made blanks, as the control draws nothing sensible for them. *atSign
-// gets the place of the first "@" in the line returned, or npos, and
-// *signsEnd a place after which no "@" lies.
-std::string_view CleanLine(const char* line, size_t length, std::string* s, size_t* atSign, size_t* signsEnd) {
+// made blanks, as the control draws nothing sensible for them.
+std::string_view CleanLine(const char* line, size_t length, std::string* s) {
   // Nearly every line ends in one CR LF: both at once.
   if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
   while (length && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
-  if (FirstControl(line, length, atSign, signsEnd) == length) return std::string_view(line, length);
+  if (FirstControl(line, length) == length) return std::string_view(line, length);
   s->clear();
   s->reserve(length + 2);
   for (size_t i = 0; i < length; ++i) {
@@ -690,9 +634,6 @@ std::string_view CleanLine(const char* line, size_t length, std::string* s, size
       s->push_back(c);
     }
   }
-  const char* sign = s->empty() ? nullptr : FindByte(s->data(), '@', s->size());
-  *atSign = sign ? static_cast<size_t>(sign - s->data()) : npos;
-  *signsEnd = s->size();
   return *s;
 }
 
@@ -746,11 +687,10 @@ struct LinePass {
   size_t plain = 0;  // the first byte not yet put out
   size_t rest = 0;   // the end of the last link or phrase
 
-  // Anchors from `rest` on, sixteen bytes a step, and the word of the next
-  // "@" where it falls among them: each is visited in the line's order and
-  // after a link or a phrase the steps go on from its end. Nothing begins at
-  // the last byte (a link or a phrase takes at least three), so its anchor
-  // is left out.
+  // Anchors from `rest` on, sixteen bytes a step: each is visited in the
+  // line's order and after a link or a phrase the steps go on from its end.
+  // Nothing begins at the last byte (a link or a phrase takes at least
+  // three), so its anchor is left out.
   void Run(bool emphasis) {
     const char* const text = s.data();
     const size_t n = s.size();
@@ -767,14 +707,11 @@ struct LinePass {
           bits = LineAnchorBitsBytewise(text + at, n - at);
         bits &= (1u << (limit - at)) - 1;
       }
-      // Never behind `at`: once visited or passed by a link, it moves on.
-      const size_t mailOffset = scan.mailWord - at;
-      if (mailOffset < 16) bits |= 1u << mailOffset;
       size_t next = at + 16;
       for (; bits; bits &= bits - 1) {
         const size_t i = at + static_cast<size_t>(__builtin_ctz(bits));
         if (Visit(i, emphasis)) {
-          next = std::max(rest, i + 1);
+          next = rest;
           break;
         }
       }
@@ -782,9 +719,8 @@ struct LinePass {
     }
   }
 
-  // The place `i`, at or after rest, of an anchor or of the next address's
-  // word. True when a link or a phrase was put out or the address's word was
-  // passed, so the steps go on after it.
+  // The anchor at `i`, at or after rest. True when a link or a phrase was
+  // put out.
   [[gnu::always_inline]] bool Visit(size_t i, bool emphasis) {
     const char* const text = s.data();
     const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -796,30 +732,36 @@ struct LinePass {
         if (*back > i - rest) continue;
         const size_t j = i - *back;
         if (const unsigned list = kStarts.ListAt(text + j))
-          if (LinkAt(j, list)) return Moved();
+          if (LinkAt(j, list)) return true;
       }
     }
-    const unsigned list = kStarts.ListAt(text + i);
-    const bool mailHere = i == scan.mailWord;
-    if ((list || mailHere) && LinkAt(i, list)) return Moved();
-    if (kind == kAnchorMarker && emphasis && (i == rest || text[i - 1] == ' ') && PhraseAt(i)) return Moved();
-    if (!mailHere) return false;
-    scan.PassMailWord(rest);
-    return true;
+    if (kind == kAnchorSign) return scan.mailLine && MailWordAt(i);
+    if (const unsigned list = kStarts.ListAt(text + i))
+      if (LinkAt(i, list)) return true;
+    return kind == kAnchorMarker && emphasis && (i == rest || text[i - 1] == ' ') && PhraseAt(i);
   }
 
-  // After a link or a phrase: an address's word it took in is passed.
-  bool Moved() {
-    if (scan.mailWord < rest) scan.PassMailWord(rest);
-    return true;
+  // The "@" at `sign`: the address of its word, once a word. No link or
+  // phrase can begin inside the word before it (it holds no blank, nor a
+  // byte a link may follow but "."), and the prefixes at its start were
+  // tried from their anchors before it (a ":" would end the word); a phrase
+  // there asks for the address first (PhraseAt).
+  [[gnu::noinline]] bool MailWordAt(size_t sign) {
+    const size_t word = scan.WordOf(sign, rest);
+    if (word == scan.mailTried) return false;  // the word of an "@" before
+    scan.mailTried = word;
+    if (word == sign) return false;
+    // A word that began before rest was taken in by a link or a phrase.
+    if (word == rest && rest > 0 && !Ends(kEndMail, s[rest - 1])) return false;
+    return LinkAt(word, 0, sign);
   }
 
-  // A link at `i`, where the first two characters begin some prefix or the
-  // next address's word begins.
-  [[gnu::noinline]] bool LinkAt(size_t i, unsigned list) {
+  // A link at `i`, where the first two characters begin some prefix or an
+  // address's word begins (`atSign` its first "@", else npos).
+  [[gnu::noinline]] bool LinkAt(size_t i, unsigned list, size_t atSign = npos) {
     // Kept here, not in the pass, so it lives in registers.
     Found found;
-    if (!scan.LinkAt(i, list, &found)) return false;
+    if (!scan.LinkAt(i, list, atSign, &found)) return false;
     w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
     if (found.quotedPath) {
       // "FILE://" and the path without its quotes: the one opening it and
@@ -839,6 +781,14 @@ struct LinePass {
   [[gnu::noinline]] bool PhraseAt(size_t i) {
     const size_t close = EmphasisEnd(s, i);
     if (close == npos) return false;
+    // An address whose word begins at the marker comes first: the phrase
+    // holds no "@", so only a word that goes on past it may.
+    if (scan.mailLine && close + 1 < s.size() && !Ends(kEndMail, s[close + 1]) &&
+        (i == 0 || Ends(kEndMail, s[i - 1]))) {
+      scan.mailTried = i;
+      const size_t sign = scan.SignOfWord(i);
+      if (sign != npos && LinkAt(i, 0, sign)) return true;
+    }
     const char c = s[i];
     w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
     w.PutSome(&s[i], 1, MarkupStyle::Hidden);
@@ -890,8 +840,7 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
   out->runs.clear();
   out->hit = false;
   std::string cleaned;
-  size_t atSign = npos, signsEnd = 0;
-  const std::string_view s = CleanLine(line, length, &cleaned, &atSign, &signsEnd);
+  const std::string_view s = CleanLine(line, length, &cleaned);
   out->quoted = QuotedLine(s, options, state);
   const bool pgp = options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s);
   // The room the line can show: its text or the notice, and the line end.
@@ -906,8 +855,7 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     w.Put(s.data() + end, s.size() - end, MarkupStyle::Line);
   } else {
     const bool emphasis = options.fontStyles && options.highlightQuotes;
-    const bool mail = atSign != npos && !MailHeaderLine(s);
-    Scanner scan(s, options, mail ? atSign : npos, signsEnd);
+    Scanner scan(s, options, !MailHeaderLine(s));
     LinePass pass{s, w, scan, 0, 0};
     pass.Run(emphasis);
     const size_t plain = pass.plain;
