@@ -266,13 +266,8 @@ struct Writer {
   const char* line;
   size_t at = 0;
 
-  // The text left from the line before is written over, not cleared
-  // first: only room it lacks is filled.
-  Writer(MarkedLine* marked, size_t most, std::string_view s) : out(marked), line(s.data()) {
-    if (marked->text.size() < most) marked->text.resize(most);
-    text = &marked->text[0];
-    if (!s.empty()) std::memcpy(text, s.data(), s.size());
-  }
+  // `marked`'s text holds the line already, in room for the most it can show.
+  Writer(MarkedLine* marked, std::string_view s) : out(marked), text(&marked->text[0]), line(s.data()) {}
   [[gnu::always_inline]] void Put(const char* from, size_t length, MarkupStyle style) {
     if (length) PutSome(from, length, style);
   }
@@ -383,14 +378,29 @@ template <typename IsEnd>
   return end;
 }
 
+bool MailHeaderLine(std::string_view s) {
+  switch (s.empty() ? 0 : s[0] | 0x20) {
+    case 'm': return StartsWithNoCase(s, "Message-Id:");
+    case 'r': return StartsWithNoCase(s, "References:");
+    case 'i': return StartsWithNoCase(s, "In-Reply-To:");
+    default: return false;
+  }
+}
+
 struct Scanner {
   std::string_view s;
   const MarkupOptions& options;
-  bool mailLine;             // addresses are links on this line
+  int8_t mailLine = -1;      // addresses are links on this line; -1 not yet asked
   size_t mailTried = npos;   // the word whose address was last asked for
   size_t forumTried = npos;  // where a forum's name was last asked for in vain
 
-  Scanner(std::string_view line, const MarkupOptions& o, bool mail) : s(line), options(o), mailLine(mail) {}
+  Scanner(std::string_view line, const MarkupOptions& o) : s(line), options(o) {}
+
+  // Asked only once an "@" is met: few lines hold one.
+  bool MailLine() {
+    if (mailLine < 0) mailLine = !MailHeaderLine(s);
+    return mailLine;
+  }
 
   // The first place after the last byte before `sign` that ends an address,
   // no earlier than `from`.
@@ -558,41 +568,41 @@ bool QuotedLine(std::string_view s, const MarkupOptions& o, MarkupState& state) 
   return s[0] == '|' || s[0] == ')' || s[0] == ']';
 }
 
-bool MailHeaderLine(std::string_view s) {
-  switch (s.empty() ? 0 : s[0] | 0x20) {
-    case 'm': return StartsWithNoCase(s, "Message-Id:");
-    case 'r': return StartsWithNoCase(s, "References:");
-    case 'i': return StartsWithNoCase(s, "In-Reply-To:");
-    default: return false;
-  }
-}
 
+// The line copied to `to` up to its first byte below a blank other than a
+// tab, whose place it returns, or whole (returning length): the copy the
+// view shows and the test for control bytes in one pass.
 #if defined(PELMORA_MARKUP_SSE2)
-// The first byte below a blank other than a tab among the length bytes, or
-// length, sixteen bytes a step.
-size_t FirstControl(const char* line, size_t length) {
+size_t CopyToFirstControl(char* to, const char* line, size_t length) {
   const __m128i tab = _mm_set1_epi8('\t'), lastControl = _mm_set1_epi8(' ' - 1);
-  const auto controlsIn = [&](const char* at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const auto controlsIn = [&](__m128i v) {
     const __m128i belowBlank = _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl);
     // Most steps hold no byte below a blank, not even a tab: one test passes them.
     if (!_mm_movemask_epi8(belowBlank)) return 0u;
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(v, tab), belowBlank)));
   };
   size_t i = 0;
-  for (; i + 16 <= length; i += 16)
-    if (const unsigned controls = controlsIn(line + i)) return i + static_cast<size_t>(__builtin_ctz(controls));
+  for (; i + 16 <= length; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+    if (const unsigned controls = controlsIn(v)) return i + static_cast<size_t>(__builtin_ctz(controls));
+  }
+  if (i == length) return length;
   // The last bytes by one more vector that ends with the line, the bytes
   // already seen shifted out.
-  if (i < length && length >= 16) {
-    const unsigned controls = controlsIn(line + length - 16) >> (16 - (length - i));
+  if (length >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + length - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + length - 16), v);
+    const unsigned controls = controlsIn(v) >> (16 - (length - i));
     return controls ? i + static_cast<size_t>(__builtin_ctz(controls)) : length;
   }
+  CopyShort(to, line, length);
   while (i < length && (static_cast<unsigned char>(line[i]) >= ' ' || line[i] == '\t')) ++i;
   return i;
 }
 #else
-size_t FirstControl(const char* line, size_t length) {
+size_t CopyToFirstControl(char* to, const char* line, size_t length) {
+  std::memcpy(to, line, length);
   // Eight bytes at a time while none is below a blank: nearly every line.
   size_t i = 0;
   constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -614,12 +624,7 @@ size_t FirstControl(const char* line, size_t length) {
 
 // Line ends made CR LF; control characters other than tab and the breaks
 // made blanks, as the control draws nothing sensible for them.
-std::string_view CleanLine(const char* line, size_t length, std::string* s) {
-  // Nearly every line ends in one CR LF: both at once.
-  if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
-  while (length && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
-  if (FirstControl(line, length) == length) return std::string_view(line, length);
-  s->clear();
+void CleanLine(const char* line, size_t length, std::string* s) {
   s->reserve(length + 2);
   for (size_t i = 0; i < length; ++i) {
     char c = line[i];
@@ -634,7 +639,15 @@ std::string_view CleanLine(const char* line, size_t length, std::string* s) {
       s->push_back(c);
     }
   }
-  return *s;
+}
+
+// Room in out's text for the most the line can show (its text or the
+// notice, and the line end). The text left from the line before is written
+// over, not cleared first: only room it lacks is filled.
+char* MakeRoom(MarkedLine* out, size_t length) {
+  const size_t most = std::max(length, sizeof kPgpNotice) + 2;
+  if (out->text.size() < most) out->text.resize(most);
+  return &out->text[0];
 }
 
 // Emphasis opened by the marker at `at`; the closing marker's place, or npos.
@@ -735,7 +748,7 @@ struct LinePass {
           if (LinkAt(j, list)) return true;
       }
     }
-    if (kind == kAnchorSign) return scan.mailLine && MailWordAt(i);
+    if (kind == kAnchorSign) return MailWordAt(i);
     if (const unsigned list = kStarts.ListAt(text + i))
       if (LinkAt(i, list)) return true;
     return kind == kAnchorMarker && emphasis && (i == rest || text[i - 1] == ' ') && PhraseAt(i);
@@ -747,6 +760,7 @@ struct LinePass {
   // tried from their anchors before it (a ":" would end the word); a phrase
   // there asks for the address first (PhraseAt).
   [[gnu::noinline]] bool MailWordAt(size_t sign) {
+    if (!scan.MailLine()) return false;
     const size_t word = scan.WordOf(sign, rest);
     if (word == scan.mailTried) return false;  // the word of an "@" before
     scan.mailTried = word;
@@ -783,8 +797,8 @@ struct LinePass {
     if (close == npos) return false;
     // An address whose word begins at the marker comes first: the phrase
     // holds no "@", so only a word that goes on past it may.
-    if (scan.mailLine && close + 1 < s.size() && !Ends(kEndMail, s[close + 1]) &&
-        (i == 0 || Ends(kEndMail, s[i - 1]))) {
+    if (close + 1 < s.size() && !Ends(kEndMail, s[close + 1]) && (i == 0 || Ends(kEndMail, s[i - 1])) &&
+        scan.MailLine()) {
       scan.mailTried = i;
       const size_t sign = scan.SignOfWord(i);
       if (sign != npos && LinkAt(i, 0, sign)) return true;
@@ -835,18 +849,14 @@ size_t FindEmphasisEnd(const char* text, size_t length, size_t at) {
   return candidate;
 }
 
-void markupMessageText(const char* line, size_t length, const MarkupOptions& options, MarkupState& state,
-                       MarkedLine* out) {
-  out->runs.clear();
-  out->hit = false;
-  std::string cleaned;
-  const std::string_view s = CleanLine(line, length, &cleaned);
-  out->quoted = QuotedLine(s, options, state);
-  const bool pgp = options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s);
-  // The room the line can show: its text or the notice, and the line end.
-  Writer w(out, std::max(s.size(), pgp ? sizeof kPgpNotice : 0) + 2, s);
+namespace {
 
-  if (pgp) {
+// A line that holds no control byte but tabs, copied to out's text already.
+[[gnu::always_inline]] inline void MarkupLine(std::string_view s, const MarkupOptions& options, MarkupState& state,
+                                              MarkedLine* out) {
+  out->quoted = QuotedLine(s, options, state);
+  Writer w(out, s);
+  if (options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s)) {
     w.PutSome(kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
   } else if (!s.empty() && s[0] == '[' && IsNoticeLine(s)) {
     size_t end = s.find_first_of("\t\r\n");
@@ -854,16 +864,40 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     w.Put(s.data(), end, MarkupStyle::Link);
     w.Put(s.data() + end, s.size() - end, MarkupStyle::Line);
   } else {
-    const bool emphasis = options.fontStyles && options.highlightQuotes;
-    Scanner scan(s, options, !MailHeaderLine(s));
+    Scanner scan(s, options);
     LinePass pass{s, w, scan, 0, 0};
-    pass.Run(emphasis);
+    pass.Run(options.fontStyles && options.highlightQuotes);
     const size_t plain = pass.plain;
     w.Put(s.data() + plain, s.size() - plain, MarkupStyle::Line);
   }
   w.PutLineEnd();
   w.Finish();
   if (options.searchText && *options.searchText) MarkHit(options, out);
+}
+
+// Out of line, with its own copy of the line: few lines hold control bytes.
+[[gnu::noinline]] void MarkupControlLine(const char* line, size_t length, const MarkupOptions& options,
+                                          MarkupState& state, MarkedLine* out) {
+  std::string cleaned;
+  CleanLine(line, length, &cleaned);
+  char* text = MakeRoom(out, cleaned.size());
+  if (!cleaned.empty()) std::memcpy(text, cleaned.data(), cleaned.size());
+  MarkupLine(cleaned, options, state, out);
+}
+
+}  // namespace
+
+void markupMessageText(const char* line, size_t length, const MarkupOptions& options, MarkupState& state,
+                       MarkedLine* out) {
+  out->runs.clear();
+  out->hit = false;
+  // Nearly every line ends in one CR LF: both at once.
+  if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
+  while (length && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
+  if (CopyToFirstControl(MakeRoom(out, length), line, length) == length)
+    MarkupLine(std::string_view(line, length), options, state, out);
+  else
+    MarkupControlLine(line, length, options, state, out);
 }
 
 std::vector<std::string> FindLinks(const char* line, size_t length, const MarkupOptions& options) {
