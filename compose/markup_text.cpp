@@ -738,19 +738,25 @@ struct LinePass {
     const char* const text = s.data();
     const unsigned char c = static_cast<unsigned char>(text[i]);
     const uint8_t kind = kAnchors.kind[c];
-    if (kind == kAnchorInside && i > rest) {
-      // No anchor, address or phrase can lie inside a prefix before its
-      // anchor, so the places it finds come in the line's order still.
-      for (const uint8_t* back = kAnchors.back[c == '.'][static_cast<unsigned char>(text[i - 1])]; *back; ++back) {
-        if (*back > i - rest) continue;
-        const size_t j = i - *back;
-        if (const unsigned list = kStarts.ListAt(text + j))
-          if (LinkAt(j, list)) return true;
-      }
-    }
     if (kind == kAnchorSign) return MailWordAt(i);
-    if (const unsigned list = kStarts.ListAt(text + i))
-      if (LinkAt(i, list)) return true;
+    // Where the prefixes that hold a ":" or "." there would begin, then the
+    // anchor's own place, in the line's order: no anchor, address or phrase
+    // can lie inside a prefix before its anchor. One call of LinkAt, so it
+    // is made in place.
+    static constexpr uint8_t kNoneBack[1] = {0};
+    const uint8_t* back = kind == kAnchorInside && i > rest
+                              ? kAnchors.back[c == '.'][static_cast<unsigned char>(text[i - 1])]
+                              : kNoneBack;
+    for (;; ++back) {
+      size_t j = i;
+      if (*back) {
+        if (*back > i - rest) continue;
+        j = i - *back;
+      }
+      if (const unsigned list = kStarts.ListAt(text + j))
+        if (LinkAt(j, list)) return true;
+      if (!*back) break;
+    }
     return kind == kAnchorMarker && emphasis && (i == rest || text[i - 1] == ' ') && PhraseAt(i);
   }
 
@@ -767,12 +773,14 @@ struct LinePass {
     if (word == sign) return false;
     // A word that began before rest was taken in by a link or a phrase.
     if (word == rest && rest > 0 && !Ends(kEndMail, s[rest - 1])) return false;
-    return LinkAt(word, 0, sign);
+    return MailLinkAt(word, sign);
   }
+
+  [[gnu::noinline]] bool MailLinkAt(size_t i, size_t atSign) { return LinkAt(i, 0, atSign); }
 
   // A link at `i`, where the first two characters begin some prefix or an
   // address's word begins (`atSign` its first "@", else npos).
-  [[gnu::noinline]] bool LinkAt(size_t i, unsigned list, size_t atSign = npos) {
+  [[gnu::always_inline]] bool LinkAt(size_t i, unsigned list, size_t atSign = npos) {
     // Kept here, not in the pass, so it lives in registers.
     Found found;
     if (!scan.LinkAt(i, list, atSign, &found)) return false;
@@ -801,7 +809,7 @@ struct LinePass {
         scan.MailLine()) {
       scan.mailTried = i;
       const size_t sign = scan.SignOfWord(i);
-      if (sign != npos && LinkAt(i, 0, sign)) return true;
+      if (sign != npos && MailLinkAt(i, sign)) return true;
     }
     const char c = s[i];
     w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
