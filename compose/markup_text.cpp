@@ -476,7 +476,7 @@ struct Scanner {
           continue;
         }
         size_t from = at + kPrefixLength[id];
-        if (id == kFile && s.compare(from, 2, "//") == 0 && from + 2 < s.size() && s[from + 2] == '"') {
+        if (id == kFile && from + 2 < s.size() && s[from] == '/' && s[from + 1] == '/' && s[from + 2] == '"') {
           const size_t end = NextDelimiter<LinkEndBits16, LinkEndBitsBytewise>(
               s, from + 3, [](char c) { return c == '"' || c == '\t' || c == '\r' || c == '\n'; });
           if (end == from + 3) continue;
@@ -534,9 +534,15 @@ bool IsPgpMarker(std::string_view s) {
   return false;
 }
 
-bool QuotedLine(std::string_view s, const MarkupOptions& o, MarkupState& state) {
-  // Most lines start with a word, which no quote does.
+bool QuotedLineAfterItsStart(std::string_view s, const MarkupOptions& o, MarkupState& state);
+
+// Most lines start with a word, which no quote does: those are passed without a call.
+[[gnu::always_inline]] inline bool QuotedLine(std::string_view s, const MarkupOptions& o, MarkupState& state) {
   if (!s.empty() && IsWordChar(static_cast<unsigned char>(s[0])) && !state.stretch && !state.included) return false;
+  return QuotedLineAfterItsStart(s, o, state);
+}
+
+bool QuotedLineAfterItsStart(std::string_view s, const MarkupOptions& o, MarkupState& state) {
   if (!s.empty() && s[0] == '-' && StartsWith(s, "- ----- Begin Included Message -----")) {
     state.included = true;
     return true;
