@@ -701,8 +701,10 @@ void MarkHit(const MarkupOptions& o, MarkedLine* out) {
 // between them; out of the line's pass, which only finds their places.
 struct LinePass {
   std::string_view s;
-  Writer& w;
-  Scanner& scan;
+  // Held here, not reached through a pointer: the pass reads and writes
+  // them at every link.
+  Writer w;
+  Scanner scan;
   size_t plain = 0;  // the first byte not yet put out
   size_t rest = 0;   // the end of the last link or phrase
 
@@ -750,9 +752,11 @@ struct LinePass {
     // can lie inside a prefix before its anchor. One call of LinkAt, so it
     // is made in place.
     static constexpr uint8_t kNoneBack[1] = {0};
-    const uint8_t* back = kind == kAnchorInside && i > rest
-                              ? kAnchors.back[c == '.'][static_cast<unsigned char>(text[i - 1])]
-                              : kNoneBack;
+    const uint8_t* back = kNoneBack;
+    if (kind == kAnchorInside) {
+      if (i == rest) return false;  // no prefix begins with one
+      back = kAnchors.back[c == '.'][static_cast<unsigned char>(text[i - 1])];
+    }
     for (;; ++back) {
       size_t j = i;
       if (*back) {
@@ -869,7 +873,8 @@ namespace {
 [[gnu::always_inline]] inline void MarkupLine(std::string_view s, const MarkupOptions& options, MarkupState& state,
                                               MarkedLine* out) {
   out->quoted = QuotedLine(s, options, state);
-  Writer w(out, s);
+  LinePass pass{s, Writer(out, s), Scanner(s, options)};
+  Writer& w = pass.w;
   if (options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s)) {
     w.PutSome(kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
   } else if (!s.empty() && s[0] == '[' && IsNoticeLine(s)) {
@@ -878,11 +883,8 @@ namespace {
     w.Put(s.data(), end, MarkupStyle::Link);
     w.Put(s.data() + end, s.size() - end, MarkupStyle::Line);
   } else {
-    Scanner scan(s, options);
-    LinePass pass{s, w, scan, 0, 0};
     pass.Run(options.fontStyles && options.highlightQuotes);
-    const size_t plain = pass.plain;
-    w.Put(s.data() + plain, s.size() - plain, MarkupStyle::Line);
+    w.Put(s.data() + pass.plain, s.size() - pass.plain, MarkupStyle::Line);
   }
   w.PutLineEnd();
   w.Finish();
