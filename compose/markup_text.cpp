@@ -588,6 +588,17 @@ size_t CopyToFirstControl(char* to, const char* line, size_t length) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(v, tab), belowBlank)));
   };
   size_t i = 0;
+  // Thirty-two bytes a step with one test, then sixteen.
+  for (; i + 32 <= length; i += 32) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 16), w);
+    const __m128i low = _mm_min_epu8(v, w);
+    if (!_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(low, lastControl), lastControl))) continue;
+    if (const unsigned controls = controlsIn(v)) return i + static_cast<size_t>(__builtin_ctz(controls));
+    if (const unsigned controls = controlsIn(w)) return i + 16 + static_cast<size_t>(__builtin_ctz(controls));
+  }
   for (; i + 16 <= length; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);

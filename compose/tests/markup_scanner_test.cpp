@@ -167,6 +167,8 @@ const char* const kStepLines[] = {
     "x\t*tab*\t_under_\t/slant/\twww.tab.org\tjoin chatter",
     "0123456789012345*bold* at the second step",
     "012345678901234 *bold* after the first step",
+    // Control bytes in either half of a thirty-two-byte step of the copy.
+    "abcdefghijklmnopqrstuvwxyz012345678901234567890123456789\x01www.a.b \x1f*x*",
 };
 
 TEST(MarkupScanner, LinksAcrossSixteenByteStepsAsThePlainScanner) {
