@@ -424,11 +424,15 @@ struct Scanner {
     // No byte that ends an address lies before atSign in the word.
     size_t end = NextStop(s, atSign + 1, [](char c) { return Ends(kEndMail, c); });
     while (end > atSign + 1 && (s[end - 1] == '.' || s[end - 1] == ',')) --end;
-    if (end < atSign + 3) return false;
-    const char* dot = FindByte(s.data() + atSign + 1, '.', end - 1 - (atSign + 1));
-    if (!dot || dot == s.data() + atSign + 1) return false;
-    found->end = end;
-    return true;
+    // A "." after the first character of the host and before the last:
+    // host names are short, so byte by byte.
+    if (end < atSign + 3 || s[atSign + 1] == '.') return false;
+    for (size_t k = atSign + 2; k + 1 < end; ++k)
+      if (s[k] == '.') {
+        found->end = end;
+        return true;
+      }
+    return false;
   }
 
   // Out of line: its room for a name would weigh on every call of LinkAt.
@@ -857,17 +861,24 @@ struct LinePass {
 
 size_t FindEmphasisEnd(const char* text, size_t length, size_t at) {
   if (at + 1 >= length || !IsWordChar(static_cast<unsigned char>(text[at + 1]))) return npos;
+  const uint8_t* const kind = kWords.underline;
   size_t candidate = npos;
-  for (size_t i = at + 1; i < length; ++i) {
-    switch (kWords.underline[static_cast<unsigned char>(text[i])]) {
+  for (size_t i = at + 2; i < length; ++i) {
+    uint8_t k = kind[static_cast<unsigned char>(text[i])];
+    if (k == kUnderlineWord) {
+      // A word passes in a loop of its own: most of a phrase is words.
+      candidate = npos;
+      do {
+        if (++i == length) return npos;
+        k = kind[static_cast<unsigned char>(text[i])];
+      } while (k == kUnderlineWord);
+    }
+    switch (k) {
       case kUnderscore:
         candidate = i;
         break;
       case kUnderlineBlank:
         if (candidate != npos) return candidate;
-        break;
-      case kUnderlineWord:
-        candidate = npos;
         break;
       case kUnderlineBreak:
         return candidate;
