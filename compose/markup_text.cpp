@@ -762,6 +762,9 @@ struct LinePass {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     const uint8_t kind = kAnchors.kind[c];
     if (kind == kAnchorSign) return MailWordAt(i);
+    // A marker that begins no prefix ("**" begins one) opens a phrase or nothing.
+    if (kind == kAnchorMarker && !kStarts.ListAt(text + i))
+      return emphasis && (i == rest || text[i - 1] == ' ') && PhraseAt(i);
     // Where the prefixes that hold a ":" or "." there would begin, then the
     // anchor's own place, in the line's order: no anchor, address or phrase
     // can lie inside a prefix before its anchor. One call of LinkAt, so it
