@@ -852,7 +852,7 @@ struct LinePass {
     w.PutSome(&s[close], 1, MarkupStyle::Hidden);
     size_t end = close + 1;
     if (c == '/' && end < s.size() && s[end] == ' ') {
-      w.PutSome(" ", 1, MarkupStyle::Line);
+      w.PutSome(&s[end], 1, MarkupStyle::Line);
       ++end;
     }
     plain = rest = end;
