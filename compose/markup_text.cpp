@@ -293,6 +293,19 @@ struct Writer {
       NewRun(at, length, style);
     at += length;
   }
+  // A phrase with its markers, `length` bytes from the opening one, in one
+  // copy: a hidden marker (which may join one just before), the phrase in
+  // its style and the hidden closing marker. Returns where the phrase is shown.
+  [[gnu::always_inline]] char* PutPhrase(const char* from, size_t length, MarkupStyle style) {
+    char* to = PutSome(from, 1, MarkupStyle::Hidden);
+    if (reinterpret_cast<uintptr_t>(from) != reinterpret_cast<uintptr_t>(line) + at - 1)
+      CopyShort(to + 1, from + 1, length - 1);
+    NewRun(at, length - 2, style);
+    at += length - 2;
+    NewRun(at, 1, MarkupStyle::Hidden);
+    at += 1;
+    return to + 1;
+  }
   void PutLineEnd() {
     std::memcpy(text + at, "\r\n", 2);
     Run(2, MarkupStyle::Line);
@@ -841,15 +854,13 @@ struct LinePass {
     }
     const char c = s[i];
     w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
-    w.PutSome(&s[i], 1, MarkupStyle::Hidden);
     const MarkupStyle style = c == '*' ? MarkupStyle::Bold : c == '/' ? MarkupStyle::Italic : MarkupStyle::Underline;
-    char* shown = w.PutSome(s.data() + i + 1, close - i - 1, style);
+    char* shown = w.PutPhrase(&s[i], close - i + 1, style);
     if (c == '_') {
       // Underscores inside the phrase are few: each is found, not every byte tested.
       char* const end = shown + (close - i - 1);
       for (char* u = shown; (u = static_cast<char*>(std::memchr(u, '_', static_cast<size_t>(end - u)))); ++u) *u = ' ';
     }
-    w.PutSome(&s[close], 1, MarkupStyle::Hidden);
     size_t end = close + 1;
     if (c == '/' && end < s.size() && s[end] == ' ') {
       w.PutSome(&s[end], 1, MarkupStyle::Line);
