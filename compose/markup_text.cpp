@@ -9,7 +9,6 @@
 #include <type_traits>
 
 #include "compose/markup_stops.h"
-#include "core/byte_find.h"
 #include "core/short_copy.h"
 #include "core/text1252.h"
 

@@ -189,9 +189,10 @@ TEST(MarkupScanner, LinksAcrossSixteenByteStepsAsThePlainScanner) {
   }
 }
 
-// The vector test of the line's stops against the byte-at-a-time one, at
-// every place of the lines above and of every byte value.
-TEST(MarkupScanner, LineStopBitsTheSameByVectorAndByByte) {
+// The vector tests of the line's anchors, its stops and a link's ends
+// against the byte-at-a-time ones, at every place of the lines above and of
+// every byte value, and the sets themselves.
+TEST(MarkupScanner, StopsAnchorsAndEndsTheSameByVectorAndByByte) {
   std::string all;
   for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
   std::vector<std::string> texts(std::begin(kStepLines), std::end(kStepLines));
@@ -200,20 +201,33 @@ TEST(MarkupScanner, LineStopBitsTheSameByVectorAndByByte) {
   int compared = 0;
   for (const std::string& text : texts)
     for (size_t at = 0; at + 16 <= text.size(); ++at) {
-      ASSERT_EQ(LineStopBits16(text.data() + at), LineStopBitsBytewise(text.data() + at, 16))
-          << "at " << at << " of \"" << text << "\"";
+      const char* p = text.data() + at;
+      ASSERT_EQ(LineStopBits16(p), LineStopBitsBytewise(p, 16)) << "at " << at << " of \"" << text << "\"";
+      ASSERT_EQ(LineAnchorBits16(p), LineAnchorBitsBytewise(p, 16)) << "at " << at << " of \"" << text << "\"";
+      ASSERT_EQ(LinkEndBits16(p), LinkEndBitsBytewise(p, 16)) << "at " << at << " of \"" << text << "\"";
       ++compared;
     }
   EXPECT_GT(compared, 500);
-  // The set itself: every byte a link may end at or follow, and every
-  // marker, is a stop; letters and bytes above 127 are none.
   for (int c = 0; c < 256; ++c) {
+    const char* byte = all.data() + c;
+    // Every byte a link may end at or follow, and every marker, is a stop;
+    // letters and bytes above 127 are none.
     const bool delimiter = c <= ' ' || std::strchr("\"'(),.:;<>[]{}", c) != nullptr;
     if (delimiter || c == '*' || c == '/' || c == '_') {
-      EXPECT_EQ(LineStopBitsBytewise(all.data() + c, 1), 1u) << c;
+      EXPECT_EQ(LineStopBitsBytewise(byte, 1), 1u) << c;
+    }
+    // The anchors are exactly the bytes the prefixes, addresses and phrases
+    // are found from.
+    const bool anchor = c != 0 && std::strchr(":./*_GJj@", c) != nullptr;
+    EXPECT_EQ(LineAnchorBitsBytewise(byte, 1), anchor ? 1u : 0u) << c;
+    // Every byte that ends a web address, a path or a reference is a link end.
+    const bool end = c <= ' ' || std::strchr("\"'();<>[]", c) != nullptr;
+    if (end) {
+      EXPECT_EQ(LinkEndBitsBytewise(byte, 1), 1u) << c;
     }
   }
   EXPECT_EQ(LineStopBitsBytewise("AaZz~\x80\xff", 7), 0u);
+  EXPECT_EQ(LinkEndBitsBytewise("AaZz~./:\x80\xff", 10), 0u);
 }
 
 }  // namespace
