@@ -38,10 +38,22 @@ inline constexpr bool IsLinkEnd(unsigned char c) {
   return c <= ')' || (c & 0xfc) == '<' || c == ';' || (c & 0xf9) == 'Y';
 }
 
+// A set looked up once a byte: the byte-at-a-time path is the one the i686
+// product takes, where a look-up costs less than the comparisons.
+struct ByteSet {
+  uint8_t in[256];
+};
+template <bool (*Is)(unsigned char)>
+inline constexpr ByteSet kByteSet = [] {
+  ByteSet set{};
+  for (int c = 0; c < 256; ++c) set.in[c] = Is(static_cast<unsigned char>(c));
+  return set;
+}();
+
 template <bool (*Is)(unsigned char)>
 inline uint32_t BitsBytewise(const char* text, size_t count) {
   uint32_t bits = 0;
-  for (size_t k = 0; k < count; ++k) bits |= uint32_t(Is(static_cast<unsigned char>(text[k]))) << k;
+  for (size_t k = 0; k < count; ++k) bits |= uint32_t(kByteSet<Is>.in[static_cast<unsigned char>(text[k])]) << k;
   return bits;
 }
 
