@@ -2,10 +2,10 @@
 // log's line reader over the same message: the view's markup should cost no
 // more than a few times the read. Prints the ratio, and beside it what a
 // scanner pays that looks each byte up once in a table: the read with one
-// look-up a byte (the markup finds the places words, links and phrases may
-// start sixteen bytes at a time, and looks up only those). Builds in both
-// presets. With "repeat N" it only marks the
-// message up N times, for a sampling profiler.
+// look-up a byte (the markup finds the bytes links and phrases are looked
+// for from sixteen at a time, and looks up only those). Builds in both
+// presets. With "repeat N" it only marks the message up N times, for a
+// sampling profiler.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -9,13 +9,8 @@
 #include <type_traits>
 
 #include "compose/markup_stops.h"
-#include "core/byte_find.h"
 #include "core/short_copy.h"
 #include "core/text1252.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 const char kPgpNotice[] = "[Message contains PGP markers.  Extract?]";
 
@@ -181,19 +176,53 @@ struct WordTable {
 };
 const WordTable kWords;
 
-// Where a link or a phrase may begin: after any character of an end set, and
-// at an emphasis marker.
-enum StopKind : uint8_t { kNoStop, kWordEnd, kMarker };
-struct StopTable {
-  bool after[256] = {};
+// What the line's pass does at an anchor (markup_stops.h). At every anchor
+// it tries a link that begins there; at ":" and "." first those the prefixes
+// that hold one there would begin, found by the byte before it; at a marker
+// then a phrase; at "@" the address of its word.
+enum AnchorKind : uint8_t { kAnchorStart, kAnchorInside, kAnchorMarker, kAnchorSign };
+struct AnchorTable {
+  static constexpr int kMostBack = 3;
   uint8_t kind[256] = {};
-  StopTable() {
-    for (int c = 0; c < 256; ++c) after[c] = kEnds.bits[c] != 0;
-    for (int c = 0; c < 256; ++c) kind[c] = after[c] ? kWordEnd : kNoStop;
-    for (unsigned char c : {'*', '/', '_'}) kind[c] = kMarker;
+  // By ":" or "." and the byte before it: how far back each prefix that may
+  // end so begins, the farthest first (so in the order of the line), ending
+  // in 0.
+  uint8_t back[2][256][kMostBack + 1] = {};
+  AnchorTable() {
+    for (unsigned char c : {':', '.'}) kind[c] = kAnchorInside;
+    for (unsigned char c : {'*', '/', '_'}) kind[c] = kAnchorMarker;
+    kind[static_cast<unsigned char>('@')] = kAnchorSign;
+    for (int id = 0; id < kPrefixCount; ++id) {
+      const Prefix& p = kPrefixes[id];
+      size_t k = 0;
+      while (p.text[k] && !AnchorIn(p, k)) ++k;
+      if (!p.text[k]) std::abort();  // a prefix no anchor finds
+      if (k == 0) continue;          // tried where it begins
+      const unsigned char anchor = static_cast<unsigned char>(p.text[k]);
+      if (kind[anchor] != kAnchorInside) std::abort();  // only ":" and "." look back
+      const unsigned char before = static_cast<unsigned char>(p.text[k - 1]);
+      for (unsigned char b : {ToLowerAscii(before), ToUpperAscii(before)}) {
+        if (p.exactCase && b != before) continue;
+        AddBack(back[anchor == '.'][b], static_cast<uint8_t>(k));
+      }
+    }
+  }
+  // A prefix's byte that is an anchor in every case the prefix may take.
+  static bool AnchorIn(const Prefix& p, size_t k) {
+    const unsigned char c = static_cast<unsigned char>(p.text[k]);
+    if (p.exactCase) return IsLineAnchor(c);
+    return IsLineAnchor(ToLowerAscii(c)) && IsLineAnchor(ToUpperAscii(c));
+  }
+  static void AddBack(uint8_t* list, uint8_t distance) {
+    int n = 0;
+    while (list[n] && list[n] > distance) ++n;
+    if (list[n] == distance) return;
+    if (list[kMostBack - 1]) std::abort();  // a list would need more room
+    for (int m = kMostBack - 1; m > n; --m) list[m] = list[m - 1];
+    list[n] = distance;
   }
 };
-const StopTable kStops;
+const AnchorTable kAnchors;
 
 bool MatchesAt(std::string_view s, size_t at, int id) {
   const size_t left = s.size() - at, n = kPrefixLength[id];
@@ -236,13 +265,8 @@ struct Writer {
   const char* line;
   size_t at = 0;
 
-  // The text left from the line before is written over, not cleared
-  // first: only room it lacks is filled.
-  Writer(MarkedLine* marked, size_t most, std::string_view s) : out(marked), line(s.data()) {
-    if (marked->text.size() < most) marked->text.resize(most);
-    text = &marked->text[0];
-    if (!s.empty()) std::memcpy(text, s.data(), s.size());
-  }
+  // `marked`'s text holds the line already, in room for the most it can show.
+  Writer(MarkedLine* marked, std::string_view s) : out(marked), text(&marked->text[0]), line(s.data()) {}
   [[gnu::always_inline]] void Put(const char* from, size_t length, MarkupStyle style) {
     if (length) PutSome(from, length, style);
   }
@@ -267,6 +291,19 @@ struct Writer {
     else
       NewRun(at, length, style);
     at += length;
+  }
+  // A phrase with its markers, `length` bytes from the opening one, in one
+  // copy: a hidden marker (which may join one just before), the phrase in
+  // its style and the hidden closing marker. Returns where the phrase is shown.
+  [[gnu::always_inline]] char* PutPhrase(const char* from, size_t length, MarkupStyle style) {
+    char* to = PutSome(from, 1, MarkupStyle::Hidden);
+    if (reinterpret_cast<uintptr_t>(from) != reinterpret_cast<uintptr_t>(line) + at - 1)
+      CopyShort(to + 1, from + 1, length - 1);
+    NewRun(at, length - 2, style);
+    at += length - 2;
+    NewRun(at, 1, MarkupStyle::Hidden);
+    at += 1;
+    return to + 1;
   }
   void PutLineEnd() {
     std::memcpy(text + at, "\r\n", 2);
@@ -302,10 +339,10 @@ struct Found {
 };
 
 // The first byte from `from` for which `ends` holds, or the line's end,
-// where `ends` holds only for bytes the line's pass stops at: sixteen bytes a
+// where `ends` holds only for bytes of the set Bits16 gives: sixteen bytes a
 // step to those, the last step by the sixteen that end the line (those
 // already seen shifted out).
-template <typename IsEnd>
+template <uint32_t (*Bits16)(const char*), uint32_t (*BitsBytewise)(const char*, size_t), typename IsEnd>
 [[gnu::always_inline]] inline size_t NextDelimiter(std::string_view s, size_t from, IsEnd ends) {
   if constexpr (!kLineStopsVector) {
     // Without the vector a byte at a time costs less than making the bits.
@@ -317,11 +354,11 @@ template <typename IsEnd>
     const size_t left = s.size() - at;
     uint32_t bits;
     if (left >= 16)
-      bits = LineStopBits16(s.data() + at);
+      bits = Bits16(s.data() + at);
     else if (s.size() >= 16)
-      bits = LineStopBits16(s.data() + s.size() - 16) >> (16 - left);
+      bits = Bits16(s.data() + s.size() - 16) >> (16 - left);
     else
-      bits = LineStopBitsBytewise(s.data() + at, left);
+      bits = BitsBytewise(s.data() + at, left);
     for (; bits; bits &= bits - 1) {
       const size_t end = at + static_cast<size_t>(__builtin_ctz(bits));
       if (ends(s[end])) return end;
@@ -330,9 +367,19 @@ template <typename IsEnd>
   }
 }
 
+// The first byte from `from` that is a line stop for which `ends` holds.
+template <typename IsEnd>
+[[gnu::always_inline]] inline size_t NextStop(std::string_view s, size_t from, IsEnd ends) {
+  return NextDelimiter<LineStopBits16, LineStopBitsBytewise>(s, from, ends);
+}
+
 // The first byte from `from` that ends a link of this kind, or the line's end.
+// A web address's text is full of stops ("/", ".", ":", digits) that end no
+// link, so the kinds whose ends are all link ends step by those; a forum's
+// name ends at "," and "." as well.
 [[gnu::always_inline]] inline size_t LinkTextEnd(std::string_view s, size_t from, uint8_t kind) {
-  return NextDelimiter(s, from, [kind](char c) { return Ends(kind, c); });
+  if (kind == kEndName) return NextStop(s, from, [](char c) { return Ends(kEndName, c); });
+  return NextDelimiter<LinkEndBits16, LinkEndBitsBytewise>(s, from, [kind](char c) { return Ends(kind, c); });
 }
 
 // The end of a link's text from `from`, less a closing "," or ".".
@@ -343,63 +390,69 @@ template <typename IsEnd>
   return end;
 }
 
+bool MailHeaderLine(std::string_view s) {
+  switch (s.empty() ? 0 : s[0] | 0x20) {
+    case 'm': return StartsWithNoCase(s, "Message-Id:");
+    case 'r': return StartsWithNoCase(s, "References:");
+    case 'i': return StartsWithNoCase(s, "In-Reply-To:");
+    default: return false;
+  }
+}
+
 struct Scanner {
   std::string_view s;
   const MarkupOptions& options;
-  size_t nextAt;  // the first "@" at or after the word last asked about (npos none)
-  // Where the only word that can hold nextAt as an address starts: just
-  // after the last byte before it that ends an address (no earlier than the
-  // word it was found from); npos when no "@" is left. Every word before it
-  // is no address, which spares walking each word of a line that holds one.
-  size_t mailStart;
+  int8_t mailLine = -1;      // addresses are links on this line; -1 not yet asked
+  size_t mailTried = npos;   // the word whose address was last asked for
+  size_t forumTried = npos;  // where a forum's name was last asked for in vain
 
-  size_t signsEnd;  // no "@" lies from here on
+  Scanner(std::string_view line, const MarkupOptions& o) : s(line), options(o) {}
 
-  // `atSign` is the line's first "@" (npos none) on a line where addresses
-  // are links, npos elsewhere.
-  Scanner(std::string_view line, const MarkupOptions& o, size_t atSign, size_t noSignFrom)
-      : s(line), options(o), nextAt(atSign), mailStart(atSign == npos ? npos : WordOf(atSign, 0)),
-        signsEnd(noSignFrom) {}
+  // Asked only once an "@" is met: few lines hold one.
+  bool MailLine() {
+    if (mailLine < 0) mailLine = !MailHeaderLine(s);
+    return mailLine;
+  }
 
+  // The first place after the last byte before `sign` that ends an address,
+  // no earlier than `from`.
   size_t WordOf(size_t sign, size_t from) const {
     size_t k = sign;
     while (k > from && !Ends(kEndMail, s[k - 1])) --k;
     return k;
   }
 
-  // Whether MailAt may find an address at `at`: the quick answer to most
-  // words of a line, asked without a call.
-  bool MayMailAt(size_t at) const { return at >= mailStart; }
+  // The first "@" of the word at `at` (which begins the line or follows a
+  // byte that ends an address), or npos.
+  size_t SignOfWord(size_t at) const {
+    for (size_t k = at; k < s.size() && !Ends(kEndMail, s[k]); ++k)
+      if (s[k] == '@') return k;
+    return npos;
+  }
 
-  // The mail address of the word that starts at `at`, if it is one.
-  bool MailAt(size_t at, Found* found) {
-    if (!MayMailAt(at)) return false;
-    if (nextAt < at) {
-      // Most lines hold one "@", and a link has just passed it.
-      const char* sign = at < signsEnd ? FindByte(s.data() + at, '@', signsEnd - at) : nullptr;
-      if (!sign) {
-        nextAt = mailStart = npos;
-        return false;
-      }
-      nextAt = static_cast<size_t>(sign - s.data());
-      mailStart = WordOf(nextAt, at);
-    }
-    if (at != mailStart) return false;
-    if (at > 0 && !Ends(kEndMail, s[at - 1])) return false;
-    // No "@" lies between the word's start and nextAt.
-    size_t end = NextDelimiter(s, at, [](char c) { return Ends(kEndMail, c); });
-    const size_t atSign = nextAt;
-    if (atSign >= end || atSign == at) return false;
+  // The address of the word at `at`, whose first "@" is at `atSign`, after
+  // its first byte, if it is one.
+  bool MailAt(size_t atSign, Found* found) const {
+    // No byte that ends an address lies before atSign in the word.
+    size_t end = NextStop(s, atSign + 1, [](char c) { return Ends(kEndMail, c); });
     while (end > atSign + 1 && (s[end - 1] == '.' || s[end - 1] == ',')) --end;
-    const size_t dot = s.find('.', atSign + 1);
-    if (dot == npos || dot + 1 >= end || dot == atSign + 1) return false;
-    found->end = end;
-    return true;
+    // A "." after the first character of the host and before the last:
+    // host names are short, so byte by byte.
+    if (end < atSign + 3 || s[atSign + 1] == '.') return false;
+    for (size_t k = atSign + 2; k + 1 < end; ++k)
+      if (s[k] == '.') {
+        found->end = end;
+        return true;
+      }
+    return false;
   }
 
   // Out of line: its room for a name would weigh on every call of LinkAt.
   // The end of a known forum's link at `at`, or 0.
-  [[gnu::noinline]] size_t ForumAt(size_t at, int id) const {
+  [[gnu::noinline]] size_t ForumAt(size_t at, int id) {
+    // A place may be reached from more than one anchor: the caller's list is
+    // asked once.
+    if (at == forumTried) return 0;
     const size_t from = at + kPrefixLength[id];
     const size_t end = LinkEnd(s, at, from, kEndName);
     if (end == from || !options.knownForum) return 0;
@@ -414,11 +467,14 @@ struct Scanner {
       longText.assign(s.substr(at, end - at));
       text = longText.c_str();
     }
-    return options.knownForum(options.context, text) ? end : 0;
+    if (options.knownForum(options.context, text)) return end;
+    forumTried = at;
+    return 0;
   }
 
-  // `list`: the prefixes the first two characters may begin (ListAt).
-  bool LinkAt(size_t at, unsigned list, Found* found) {
+  // `list`: the prefixes the first two characters may begin (ListAt);
+  // `atSign`: the first "@" of an address's word at `at`, or npos.
+  bool LinkAt(size_t at, unsigned list, size_t atSign, Found* found) {
     if (list) {
       for (const uint8_t* next = kStarts.lists[list]; *next != kPrefixCount; ++next) {
         const int id = *next;
@@ -436,9 +492,9 @@ struct Scanner {
           continue;
         }
         size_t from = at + kPrefixLength[id];
-        if (id == kFile && s.compare(from, 2, "//") == 0 && from + 2 < s.size() && s[from + 2] == '"') {
-          const size_t end =
-              NextDelimiter(s, from + 3, [](char c) { return c == '"' || c == '\t' || c == '\r' || c == '\n'; });
+        if (id == kFile && from + 2 < s.size() && s[from] == '/' && s[from + 1] == '/' && s[from + 2] == '"') {
+          const size_t end = NextDelimiter<LinkEndBits16, LinkEndBitsBytewise>(
+              s, from + 3, [](char c) { return c == '"' || c == '\t' || c == '\r' || c == '\n'; });
           if (end == from + 3) continue;
           found->end = end < s.size() && s[end] == '"' ? end + 1 : end;
           found->quotedPath = true;
@@ -453,7 +509,7 @@ struct Scanner {
         return true;
       }
     }
-    if (!MailAt(at, found)) return false;
+    if (atSign == npos || !MailAt(atSign, found)) return false;
     found->skip = 0;
     found->quotedPath = false;
     return true;
@@ -494,9 +550,15 @@ bool IsPgpMarker(std::string_view s) {
   return false;
 }
 
-bool QuotedLine(std::string_view s, const MarkupOptions& o, MarkupState& state) {
-  // Most lines start with a word, which no quote does.
+bool QuotedLineAfterItsStart(std::string_view s, const MarkupOptions& o, MarkupState& state);
+
+// Most lines start with a word, which no quote does: those are passed without a call.
+[[gnu::always_inline]] inline bool QuotedLine(std::string_view s, const MarkupOptions& o, MarkupState& state) {
   if (!s.empty() && IsWordChar(static_cast<unsigned char>(s[0])) && !state.stretch && !state.included) return false;
+  return QuotedLineAfterItsStart(s, o, state);
+}
+
+bool QuotedLineAfterItsStart(std::string_view s, const MarkupOptions& o, MarkupState& state) {
   if (!s.empty() && s[0] == '-' && StartsWith(s, "- ----- Begin Included Message -----")) {
     state.included = true;
     return true;
@@ -528,66 +590,52 @@ bool QuotedLine(std::string_view s, const MarkupOptions& o, MarkupState& state) 
   return s[0] == '|' || s[0] == ')' || s[0] == ']';
 }
 
-bool MailHeaderLine(std::string_view s) {
-  switch (s.empty() ? 0 : s[0] | 0x20) {
-    case 'm': return StartsWithNoCase(s, "Message-Id:");
-    case 'r': return StartsWithNoCase(s, "References:");
-    case 'i': return StartsWithNoCase(s, "In-Reply-To:");
-    default: return false;
-  }
-}
 
-#if defined(__SSE2__)
-// The first byte below a blank other than a tab among the length bytes, or
-// length; *atSign gets the first "@" before it (npos none) and *signsEnd a
-// place after which none lies. Sixteen bytes a step look for both at once.
-size_t FirstControl(const char* line, size_t length, size_t* atSign, size_t* signsEnd) {
-  const __m128i tab = _mm_set1_epi8('\t'), lastControl = _mm_set1_epi8(' ' - 1), at = _mm_set1_epi8('@');
+// The line copied to `to` up to its first byte below a blank other than a
+// tab, whose place it returns, or whole (returning length): the copy the
+// view shows and the test for control bytes in one pass.
+#if defined(PELMORA_MARKUP_SSE2)
+size_t CopyToFirstControl(char* to, const char* line, size_t length) {
+  const __m128i tab = _mm_set1_epi8('\t'), lastControl = _mm_set1_epi8(' ' - 1);
+  const auto controlsIn = [&](__m128i v) {
+    const __m128i belowBlank = _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl);
+    // Most steps hold no byte below a blank, not even a tab: one test passes them.
+    if (!_mm_movemask_epi8(belowBlank)) return 0u;
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(v, tab), belowBlank)));
+  };
   size_t i = 0;
-  *atSign = npos;
-  *signsEnd = 0;
+  // Thirty-two bytes a step with one test, then sixteen.
+  for (; i + 32 <= length; i += 32) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 16), w);
+    const __m128i low = _mm_min_epu8(v, w);
+    if (!_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(low, lastControl), lastControl))) continue;
+    if (const unsigned controls = controlsIn(v)) return i + static_cast<size_t>(__builtin_ctz(controls));
+    if (const unsigned controls = controlsIn(w)) return i + 16 + static_cast<size_t>(__builtin_ctz(controls));
+  }
   for (; i + 16 <= length; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
-    const __m128i belowBlank = _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl);
-    // Most steps hold neither, nor a tab: one test passes them.
-    if (!_mm_movemask_epi8(_mm_or_si128(belowBlank, _mm_cmpeq_epi8(v, at)))) continue;
-    const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), belowBlank);
-    const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(control));
-    unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at)));
-    if (controls) signs &= (controls & (0u - controls)) - 1;  // before the first control byte
-    if (signs) {
-      if (*atSign == npos) *atSign = i + static_cast<size_t>(__builtin_ctz(signs));
-      *signsEnd = i + 32 - static_cast<size_t>(__builtin_clz(signs));
-    }
-    if (controls) return i + static_cast<size_t>(__builtin_ctz(controls));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+    if (const unsigned controls = controlsIn(v)) return i + static_cast<size_t>(__builtin_ctz(controls));
   }
+  if (i == length) return length;
   // The last bytes by one more vector that ends with the line, the bytes
-  // already seen masked off.
-  if (i < length && length >= 16) {
+  // already seen shifted out.
+  if (length >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + length - 16));
-    const unsigned seen = (1u << (16 - (length - i))) - 1;
-    const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl));
-    const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(control)) & ~seen;
-    unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at))) & ~seen;
-    if (controls) signs &= (controls & (0u - controls)) - 1;
-    if (signs) {
-      if (*atSign == npos) *atSign = length - 16 + static_cast<size_t>(__builtin_ctz(signs));
-      *signsEnd = length - 16 + 32 - static_cast<size_t>(__builtin_clz(signs));
-    }
-    return controls ? length - 16 + static_cast<size_t>(__builtin_ctz(controls)) : length;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + length - 16), v);
+    const unsigned controls = controlsIn(v) >> (16 - (length - i));
+    return controls ? i + static_cast<size_t>(__builtin_ctz(controls)) : length;
   }
-  for (; i < length; ++i) {
-    const char c = line[i];
-    if (static_cast<unsigned char>(c) < ' ' && c != '\t') return i;
-    if (c == '@') {
-      if (*atSign == npos) *atSign = i;
-      *signsEnd = i + 1;
-    }
-  }
+  CopyShort(to, line, length);
+  while (i < length && (static_cast<unsigned char>(line[i]) >= ' ' || line[i] == '\t')) ++i;
   return i;
 }
 #else
-size_t FirstControl(const char* line, size_t length, size_t* atSign, size_t* signsEnd) {
+size_t CopyToFirstControl(char* to, const char* line, size_t length) {
+  std::memcpy(to, line, length);
   // Eight bytes at a time while none is below a blank: nearly every line.
   size_t i = 0;
   constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -603,23 +651,13 @@ size_t FirstControl(const char* line, size_t length, size_t* atSign, size_t* sig
     if (i < stop) break;
   }
   while (i < length && (static_cast<unsigned char>(line[i]) >= ' ' || line[i] == '\t')) ++i;
-  const char* sign = i ? FindByte(line, '@', i) : nullptr;
-  *atSign = sign ? static_cast<size_t>(sign - line) : npos;
-  *signsEnd = i;
   return i;
 }
 #endif
 
 // Line ends made CR LF; control characters other than tab and the breaks
-// made blanks, as the control draws nothing sensible for them. *atSign
-// gets the place of the first "@" in the line returned, or npos, and
-// *signsEnd a place after which no "@" lies.
-std::string_view CleanLine(const char* line, size_t length, std::string* s, size_t* atSign, size_t* signsEnd) {
-  // Nearly every line ends in one CR LF: both at once.
-  if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
-  while (length && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
-  if (FirstControl(line, length, atSign, signsEnd) == length) return std::string_view(line, length);
-  s->clear();
+// made blanks, as the control draws nothing sensible for them.
+void CleanLine(const char* line, size_t length, std::string* s) {
   s->reserve(length + 2);
   for (size_t i = 0; i < length; ++i) {
     char c = line[i];
@@ -634,10 +672,15 @@ std::string_view CleanLine(const char* line, size_t length, std::string* s, size
       s->push_back(c);
     }
   }
-  const char* sign = s->empty() ? nullptr : FindByte(s->data(), '@', s->size());
-  *atSign = sign ? static_cast<size_t>(sign - s->data()) : npos;
-  *signsEnd = s->size();
-  return *s;
+}
+
+// Room in out's text for the most the line can show (its text or the
+// notice, and the line end). The text left from the line before is written
+// over, not cleared first: only room it lacks is filled.
+char* MakeRoom(MarkedLine* out, size_t length) {
+  const size_t most = std::max(length, sizeof kPgpNotice) + 2;
+  if (out->text.size() < most) out->text.resize(most);
+  return &out->text[0];
 }
 
 // Emphasis opened by the marker at `at`; the closing marker's place, or npos.
@@ -685,18 +728,102 @@ void MarkHit(const MarkupOptions& o, MarkedLine* out) {
 // between them; out of the line's pass, which only finds their places.
 struct LinePass {
   std::string_view s;
-  Writer& w;
-  Scanner& scan;
+  // Held here, not reached through a pointer: the pass reads and writes
+  // them at every link.
+  Writer w;
+  Scanner scan;
   size_t plain = 0;  // the first byte not yet put out
   size_t rest = 0;   // the end of the last link or phrase
 
-  // A link at `i`, a word's start with a character after it whose first
-  // two characters begin some prefix (every prefix is longer than two) or
-  // where the line's next address may be.
-  [[gnu::noinline]] bool LinkAt(size_t i, unsigned list) {
+  // Anchors from `rest` on, sixteen bytes a step: each is visited in the
+  // line's order and after a link or a phrase the steps go on from its end.
+  // Nothing begins at the last byte (a link or a phrase takes at least
+  // three), so its anchor is left out.
+  void Run(bool emphasis) {
+    const char* const text = s.data();
+    const size_t n = s.size();
+    if (n < 2) return;
+    const size_t limit = n - 1;
+    for (size_t at = 0; at < limit;) {
+      uint32_t bits;
+      if (at + 16 <= limit) {
+        bits = LineAnchorBits16(text + at);
+      } else {
+        if (n >= 16)
+          bits = LineAnchorBits16(text + n - 16) >> (at + 16 - n);
+        else
+          bits = LineAnchorBitsBytewise(text + at, n - at);
+        bits &= (1u << (limit - at)) - 1;
+      }
+      size_t next = at + 16;
+      for (; bits; bits &= bits - 1) {
+        const size_t i = at + static_cast<size_t>(__builtin_ctz(bits));
+        if (Visit(i, emphasis)) {
+          next = rest;
+          break;
+        }
+      }
+      at = next;
+    }
+  }
+
+  // The anchor at `i`, at or after rest. True when a link or a phrase was
+  // put out.
+  [[gnu::always_inline]] bool Visit(size_t i, bool emphasis) {
+    const char* const text = s.data();
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const uint8_t kind = kAnchors.kind[c];
+    if (kind == kAnchorSign) return MailWordAt(i);
+    // A marker that begins no prefix ("**" begins one) opens a phrase or nothing.
+    if (kind == kAnchorMarker && !kStarts.ListAt(text + i))
+      return emphasis && (i == rest || text[i - 1] == ' ') && PhraseAt(i);
+    // Where the prefixes that hold a ":" or "." there would begin, then the
+    // anchor's own place, in the line's order: no anchor, address or phrase
+    // can lie inside a prefix before its anchor. One call of LinkAt, so it
+    // is made in place.
+    static constexpr uint8_t kNoneBack[1] = {0};
+    const uint8_t* back = kNoneBack;
+    if (kind == kAnchorInside) {
+      if (i == rest) return false;  // no prefix begins with one
+      back = kAnchors.back[c == '.'][static_cast<unsigned char>(text[i - 1])];
+    }
+    for (;; ++back) {
+      size_t j = i;
+      if (*back) {
+        if (*back > i - rest) continue;
+        j = i - *back;
+      }
+      if (const unsigned list = kStarts.ListAt(text + j))
+        if (LinkAt(j, list)) return true;
+      if (!*back) break;
+    }
+    return kind == kAnchorMarker && emphasis && (i == rest || text[i - 1] == ' ') && PhraseAt(i);
+  }
+
+  // The "@" at `sign`: the address of its word, once a word. No link or
+  // phrase can begin inside the word before it (it holds no blank, nor a
+  // byte a link may follow but "."), and the prefixes at its start were
+  // tried from their anchors before it (a ":" would end the word); a phrase
+  // there asks for the address first (PhraseAt).
+  [[gnu::noinline]] bool MailWordAt(size_t sign) {
+    if (!scan.MailLine()) return false;
+    const size_t word = scan.WordOf(sign, rest);
+    if (word == scan.mailTried) return false;  // the word of an "@" before
+    scan.mailTried = word;
+    if (word == sign) return false;
+    // A word that began before rest was taken in by a link or a phrase.
+    if (word == rest && rest > 0 && !Ends(kEndMail, s[rest - 1])) return false;
+    return MailLinkAt(word, sign);
+  }
+
+  [[gnu::noinline]] bool MailLinkAt(size_t i, size_t atSign) { return LinkAt(i, 0, atSign); }
+
+  // A link at `i`, where the first two characters begin some prefix or an
+  // address's word begins (`atSign` its first "@", else npos).
+  [[gnu::always_inline]] bool LinkAt(size_t i, unsigned list, size_t atSign = npos) {
     // Kept here, not in the pass, so it lives in registers.
     Found found;
-    if (!scan.LinkAt(i, list, &found)) return false;
+    if (!scan.LinkAt(i, list, atSign, &found)) return false;
     w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
     if (found.quotedPath) {
       // "FILE://" and the path without its quotes: the one opening it and
@@ -716,20 +843,26 @@ struct LinePass {
   [[gnu::noinline]] bool PhraseAt(size_t i) {
     const size_t close = EmphasisEnd(s, i);
     if (close == npos) return false;
+    // An address whose word begins at the marker comes first: the phrase
+    // holds no "@", so only a word that goes on past it may.
+    if (close + 1 < s.size() && !Ends(kEndMail, s[close + 1]) && (i == 0 || Ends(kEndMail, s[i - 1])) &&
+        scan.MailLine()) {
+      scan.mailTried = i;
+      const size_t sign = scan.SignOfWord(i);
+      if (sign != npos && MailLinkAt(i, sign)) return true;
+    }
     const char c = s[i];
     w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
-    w.PutSome(&s[i], 1, MarkupStyle::Hidden);
     const MarkupStyle style = c == '*' ? MarkupStyle::Bold : c == '/' ? MarkupStyle::Italic : MarkupStyle::Underline;
-    char* shown = w.PutSome(s.data() + i + 1, close - i - 1, style);
+    char* shown = w.PutPhrase(&s[i], close - i + 1, style);
     if (c == '_') {
       // Underscores inside the phrase are few: each is found, not every byte tested.
       char* const end = shown + (close - i - 1);
       for (char* u = shown; (u = static_cast<char*>(std::memchr(u, '_', static_cast<size_t>(end - u)))); ++u) *u = ' ';
     }
-    w.PutSome(&s[close], 1, MarkupStyle::Hidden);
     size_t end = close + 1;
     if (c == '/' && end < s.size() && s[end] == ' ') {
-      w.PutSome(" ", 1, MarkupStyle::Line);
+      w.PutSome(&s[end], 1, MarkupStyle::Line);
       ++end;
     }
     plain = rest = end;
@@ -741,17 +874,24 @@ struct LinePass {
 
 size_t FindEmphasisEnd(const char* text, size_t length, size_t at) {
   if (at + 1 >= length || !IsWordChar(static_cast<unsigned char>(text[at + 1]))) return npos;
+  const uint8_t* const kind = kWords.underline;
   size_t candidate = npos;
-  for (size_t i = at + 1; i < length; ++i) {
-    switch (kWords.underline[static_cast<unsigned char>(text[i])]) {
+  for (size_t i = at + 2; i < length; ++i) {
+    uint8_t k = kind[static_cast<unsigned char>(text[i])];
+    if (k == kUnderlineWord) {
+      // A word passes in a loop of its own: most of a phrase is words.
+      candidate = npos;
+      do {
+        if (++i == length) return npos;
+        k = kind[static_cast<unsigned char>(text[i])];
+      } while (k == kUnderlineWord);
+    }
+    switch (k) {
       case kUnderscore:
         candidate = i;
         break;
       case kUnderlineBlank:
         if (candidate != npos) return candidate;
-        break;
-      case kUnderlineWord:
-        candidate = npos;
         break;
       case kUnderlineBreak:
         return candidate;
@@ -762,19 +902,15 @@ size_t FindEmphasisEnd(const char* text, size_t length, size_t at) {
   return candidate;
 }
 
-void markupMessageText(const char* line, size_t length, const MarkupOptions& options, MarkupState& state,
-                       MarkedLine* out) {
-  out->runs.clear();
-  out->hit = false;
-  std::string cleaned;
-  size_t atSign = npos, signsEnd = 0;
-  const std::string_view s = CleanLine(line, length, &cleaned, &atSign, &signsEnd);
-  out->quoted = QuotedLine(s, options, state);
-  const bool pgp = options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s);
-  // The room the line can show: its text or the notice, and the line end.
-  Writer w(out, std::max(s.size(), pgp ? sizeof kPgpNotice : 0) + 2, s);
+namespace {
 
-  if (pgp) {
+// A line that holds no control byte but tabs, copied to out's text already.
+[[gnu::always_inline]] inline void MarkupLine(std::string_view s, const MarkupOptions& options, MarkupState& state,
+                                              MarkedLine* out) {
+  out->quoted = QuotedLine(s, options, state);
+  LinePass pass{s, Writer(out, s), Scanner(s, options)};
+  Writer& w = pass.w;
+  if (options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s)) {
     w.PutSome(kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
   } else if (!s.empty() && s[0] == '[' && IsNoticeLine(s)) {
     size_t end = s.find_first_of("\t\r\n");
@@ -782,84 +918,37 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     w.Put(s.data(), end, MarkupStyle::Link);
     w.Put(s.data() + end, s.size() - end, MarkupStyle::Line);
   } else {
-    const bool emphasis = options.fontStyles && options.highlightQuotes;
-    const bool mail = atSign != npos && !MailHeaderLine(s);
-    Scanner scan(s, options, mail ? atSign : npos, signsEnd);
-    LinePass pass{s, w, scan, 0, 0};
-    const char* const text = s.data();
-    const size_t n = s.size();
-    // Sixteen bytes a step to the bytes a link may follow and the markers
-    // (with some others, passed by a table): a link may start only at a
-    // word after such a byte or at the line's start, and a phrase only at a
-    // marker, so only those places are visited, in order. After a link or a
-    // phrase the steps go on from its end.
-    const size_t last = n >= 2 ? n - 2 : 0;
-    // A line that holds no address is passed without asking after one at
-    // each word.
-    const auto passLine = [&](auto withAddress) {
-      // Where the next address may start, kept at hand: only a link's search
-      // moves it.
-      size_t mailFrom = scan.mailStart;
-      unsigned list = 0;
-      const auto mayLink = [&](size_t i) {
-        list = kStarts.ListAt(text + i);
-        if constexpr (decltype(withAddress)::value)
-          return list || i >= mailFrom;
-        else
-          return list != 0;
-      };
-      for (bool word = true;;) {
-        const size_t from = pass.rest;
-        bool resumed = false;
-        if (word && from + 1 < n && mayLink(from)) {
-          resumed = pass.LinkAt(from, list);
-          if constexpr (decltype(withAddress)::value) mailFrom = scan.mailStart;
-        }
-        // Nothing starts in the last two bytes or after a stop there: a link
-        // or a phrase takes at least three. Steps short of them are whole.
-        for (size_t at = from; at < last && !resumed; at += 16) {
-          uint32_t stops;
-          if (at + 16 <= last) {
-            stops = LineStopBits16(text + at);
-          } else {
-            const size_t left = n - at;
-            if (left >= 16)
-              stops = LineStopBits16(text + at);
-            else if (n >= 16)
-              stops = LineStopBits16(text + n - 16) >> (16 - left);
-            else
-              stops = LineStopBitsBytewise(text + at, left);
-            stops &= (1u << (last - at)) - 1;
-          }
-          for (; stops; stops &= stops - 1) {
-            const size_t i = at + static_cast<size_t>(__builtin_ctz(stops));
-            const uint8_t kind = kStops.kind[static_cast<unsigned char>(text[i])];
-            if (kind == kWordEnd) {
-              if (mayLink(i + 1)) {
-                resumed = pass.LinkAt(i + 1, list);
-                if constexpr (decltype(withAddress)::value) mailFrom = scan.mailStart;
-                if (resumed) break;
-              }
-            } else if (kind == kMarker && emphasis && (i == pass.rest || text[i - 1] == ' ') && pass.PhraseAt(i)) {
-              resumed = true;
-              break;
-            }
-          }
-        }
-        if (!resumed) break;
-        word = kStops.after[static_cast<unsigned char>(text[pass.rest - 1])];
-      }
-    };
-    if (scan.mailStart != npos)
-      passLine(std::true_type());
-    else
-      passLine(std::false_type());
-    const size_t plain = pass.plain;
-    w.Put(s.data() + plain, s.size() - plain, MarkupStyle::Line);
+    pass.Run(options.fontStyles && options.highlightQuotes);
+    w.Put(s.data() + pass.plain, s.size() - pass.plain, MarkupStyle::Line);
   }
   w.PutLineEnd();
   w.Finish();
   if (options.searchText && *options.searchText) MarkHit(options, out);
+}
+
+// Out of line, with its own copy of the line: few lines hold control bytes.
+[[gnu::noinline]] void MarkupControlLine(const char* line, size_t length, const MarkupOptions& options,
+                                          MarkupState& state, MarkedLine* out) {
+  std::string cleaned;
+  CleanLine(line, length, &cleaned);
+  char* text = MakeRoom(out, cleaned.size());
+  if (!cleaned.empty()) std::memcpy(text, cleaned.data(), cleaned.size());
+  MarkupLine(cleaned, options, state, out);
+}
+
+}  // namespace
+
+void markupMessageText(const char* line, size_t length, const MarkupOptions& options, MarkupState& state,
+                       MarkedLine* out) {
+  out->runs.clear();
+  out->hit = false;
+  // Nearly every line ends in one CR LF: both at once.
+  if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
+  while (length && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
+  if (CopyToFirstControl(MakeRoom(out, length), line, length) == length)
+    MarkupLine(std::string_view(line, length), options, state, out);
+  else
+    MarkupControlLine(line, length, options, state, out);
 }
 
 std::vector<std::string> FindLinks(const char* line, size_t length, const MarkupOptions& options) {

@@ -1,11 +1,13 @@
 // Arbitrary bytes through the view's line markup and the forum lists: the
-// runs must tile the shown text, which ends in CR LF.
+// runs must tile the shown text, which ends in CR LF, and be those of the
+// plain first version of the markup.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "compose/markup_text.h"
+#include "compose/tests/markup_reference.h"
 
 namespace {
 bool AnyForum(void*, const char* text) { return text[0] && (text[1] & 1); }
@@ -32,6 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (at != out.text.size() || out.text.size() < 2 || out.text.compare(out.text.size() - 2, 2, "\r\n") != 0)
     std::abort();
+  MarkupState plainState;
+  MarkedLine plain;
+  markup_reference::markupMessageText(text, size, options, plainState, &plain);
+  if (plain.text != out.text || plain.runs.size() != out.runs.size() || plain.quoted != out.quoted ||
+      plain.hit != out.hit)
+    std::abort();
+  for (size_t k = 0; k < out.runs.size(); ++k)
+    if (plain.runs[k].start != out.runs[k].start || plain.runs[k].length != out.runs[k].length ||
+        plain.runs[k].style != out.runs[k].style)
+      std::abort();
   for (size_t i = 0; i < size; ++i)
     if (data[i] == '_') {
       size_t end = FindEmphasisEnd(text, size, i);

@@ -30,6 +30,11 @@ const char* const kPieces[] = {
     "<<", " <<", ">>", "- ----- Begin Included Message -----", "- ----- End Included Message -----",
     "-----BEGIN PGP MESSAGE-----", "-----BEGIN PGP SIGNATURE-----", "-----", "[Mark the message for collection]",
     "[Message contains attachment(s).  Extract", "example", "EXAMPLE", "h", "w", "f", "q", "g", "j",
+    // Prefixes made across pieces, anchors the pass visits without a link,
+    // and addresses whose word begins at a marker or holds anchors.
+    "http", "HTTPS", "ftp", "www", "Quorl", "quorlFILE", "FILE", "<url", "pl", "help", "GO", "Go", "join",
+    ":", "//", "://", "@", "G", "J", "jo", "*a@b.c", "*ab*.c@x.org", "_ab_.c@x.org", "/a/.c@d.e", "j.o@x.y",
+    "G@x.y", "go@x.y", "x:y@z.w", "mailto:", "a.www.b", "**", "*", "/", "_", "x@y.z@w.v", "a@@b.c",
 };
 
 bool KnowsSome(void*, const char* link) {
@@ -93,6 +98,39 @@ TEST(MarkupScanner, SameAsThePlainScannerOverVariedLines) {
   EXPECT_EQ(differing, 0);
 }
 
+// Lines of bytes drawn from the anchors, the delimiters and the letters of
+// the prefixes, and of whole prefixes: links, addresses and phrases that
+// start, end and overlap anywhere, with the places the line's pass looks back
+// from.
+TEST(MarkupScanner, SameAsThePlainScannerOverRandomBytes) {
+  static const char kAlphabet[] = "::..//**__@@GGjJ  \t,;<>()\"'wWhHtTpPfFlLeEiIoOqQuUrRsSdDnNgGmMaA-1";
+  static const char* const kPrefixes[] = {"FILE:", "ftp://", "help:", "http://", "HTTPS://", "download:",
+                                          "gopher://", "telnet://", "mailto:", "PL:", "<URL:", "quorlfile:",
+                                          "Quorl:", "www.", "**COPIED FROM: >>>", "GO ", "join ", "FILE://\""};
+  Lcg rng{777};
+  MarkupOptions o;
+  o.highlightQuotes = o.fontStyles = true;
+  o.knownForum = KnowsSome;
+  int differing = 0;
+  for (int line = 0; line < 30000; ++line) {
+    std::string text;
+    const uint32_t length = rng.Next(32);
+    for (uint32_t k = 0; k < length; ++k) {
+      if (rng.Next(6) == 0)
+        text += kPrefixes[rng.Next(sizeof kPrefixes / sizeof *kPrefixes)];
+      else
+        text += kAlphabet[rng.Next(sizeof kAlphabet - 1)];
+    }
+    MarkupState tuned, plain;
+    MarkedLine a, b;
+    markupMessageText(text.data(), text.size(), o, tuned, &a);
+    markup_reference::markupMessageText(text.data(), text.size(), o, plain, &b);
+    const std::string got = Describe(a, tuned), want = Describe(b, plain);
+    if (got != want && ++differing <= 5) ADD_FAILURE() << "line \"" << text << "\"\n got " << got << "\nwant " << want;
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 // Lines where a sixteen-byte step of a link's scan or of the line's pass could
 // go wrong: the end of a link on either side of a step, at the line's end, in
 // a last step shorter than sixteen, links longer than several steps, bytes
@@ -129,6 +167,8 @@ const char* const kStepLines[] = {
     "x\t*tab*\t_under_\t/slant/\twww.tab.org\tjoin chatter",
     "0123456789012345*bold* at the second step",
     "012345678901234 *bold* after the first step",
+    // Control bytes in either half of a thirty-two-byte step of the copy.
+    "abcdefghijklmnopqrstuvwxyz012345678901234567890123456789\x01www.a.b \x1f*x*",
 };
 
 TEST(MarkupScanner, LinksAcrossSixteenByteStepsAsThePlainScanner) {
@@ -149,9 +189,10 @@ TEST(MarkupScanner, LinksAcrossSixteenByteStepsAsThePlainScanner) {
   }
 }
 
-// The vector test of the line's stops against the byte-at-a-time one, at
-// every place of the lines above and of every byte value.
-TEST(MarkupScanner, LineStopBitsTheSameByVectorAndByByte) {
+// The vector tests of the line's anchors, its stops and a link's ends
+// against the byte-at-a-time ones, at every place of the lines above and of
+// every byte value, and the sets themselves.
+TEST(MarkupScanner, StopsAnchorsAndEndsTheSameByVectorAndByByte) {
   std::string all;
   for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
   std::vector<std::string> texts(std::begin(kStepLines), std::end(kStepLines));
@@ -160,20 +201,33 @@ TEST(MarkupScanner, LineStopBitsTheSameByVectorAndByByte) {
   int compared = 0;
   for (const std::string& text : texts)
     for (size_t at = 0; at + 16 <= text.size(); ++at) {
-      ASSERT_EQ(LineStopBits16(text.data() + at), LineStopBitsBytewise(text.data() + at, 16))
-          << "at " << at << " of \"" << text << "\"";
+      const char* p = text.data() + at;
+      ASSERT_EQ(LineStopBits16(p), LineStopBitsBytewise(p, 16)) << "at " << at << " of \"" << text << "\"";
+      ASSERT_EQ(LineAnchorBits16(p), LineAnchorBitsBytewise(p, 16)) << "at " << at << " of \"" << text << "\"";
+      ASSERT_EQ(LinkEndBits16(p), LinkEndBitsBytewise(p, 16)) << "at " << at << " of \"" << text << "\"";
       ++compared;
     }
   EXPECT_GT(compared, 500);
-  // The set itself: every byte a link may end at or follow, and every
-  // marker, is a stop; letters and bytes above 127 are none.
   for (int c = 0; c < 256; ++c) {
+    const char* byte = all.data() + c;
+    // Every byte a link may end at or follow, and every marker, is a stop;
+    // letters and bytes above 127 are none.
     const bool delimiter = c <= ' ' || std::strchr("\"'(),.:;<>[]{}", c) != nullptr;
     if (delimiter || c == '*' || c == '/' || c == '_') {
-      EXPECT_EQ(LineStopBitsBytewise(all.data() + c, 1), 1u) << c;
+      EXPECT_EQ(LineStopBitsBytewise(byte, 1), 1u) << c;
+    }
+    // The anchors are exactly the bytes the prefixes, addresses and phrases
+    // are found from.
+    const bool anchor = c != 0 && std::strchr(":./*_GJj@", c) != nullptr;
+    EXPECT_EQ(LineAnchorBitsBytewise(byte, 1), anchor ? 1u : 0u) << c;
+    // Every byte that ends a web address, a path or a reference is a link end.
+    const bool end = c <= ' ' || std::strchr("\"'();<>[]", c) != nullptr;
+    if (end) {
+      EXPECT_EQ(LinkEndBitsBytewise(byte, 1), 1u) << c;
     }
   }
   EXPECT_EQ(LineStopBitsBytewise("AaZz~\x80\xff", 7), 0u);
+  EXPECT_EQ(LinkEndBitsBytewise("AaZz~./:\x80\xff", 10), 0u);
 }
 
 }  // namespace
