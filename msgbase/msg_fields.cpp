@@ -129,14 +129,21 @@ LineTraits TraitsOf(const char* line) {
   const char* p = line;
   for (;; ++p) {
     unsigned char kind;
-    while ((kind = kTraitBytes.kind[static_cast<unsigned char>(*p)]) == kOrdinary) ++p;
+    // A line is mostly words and the blanks between them; a blank before
+    // anything but a capital from A to S (every month name starts with one)
+    // only says the line has blanks, and stays in this loop.
+    for (;; ++p) {
+      kind = kTraitBytes.kind[static_cast<unsigned char>(*p)];
+      if (kind == kOrdinary) continue;
+      if (kind != kTraitBlank || static_cast<unsigned char>(p[1] - 'A') <= 'S' - 'A') break;
+      t.blank = true;
+    }
     if (kind == kTraitEnd) break;
     switch (kind) {
       case kTraitCr: ++crs; break;
       case kTraitBlank:
         t.blank = true;
-        // Every month name starts with a capital from A to S.
-        if (!t.monthWord && static_cast<unsigned char>(p[1] - 'A') <= 'S' - 'A' && p[2] && p[3] && p[4] == ' ')
+        if (!t.monthWord && p[2] && p[3] && p[4] == ' ')
           for (int m = 0; m < 12; ++m)
             if (p[1] == kMonths[3 * m] && p[2] == kMonths[3 * m + 1] && p[3] == kMonths[3 * m + 2]) t.monthWord = true;
         break;

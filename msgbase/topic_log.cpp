@@ -283,6 +283,38 @@ __attribute__((target("sse2"))) const unsigned char* FindLineBreakByVector(const
   return FindLineBreakByWord(p, end);
 }
 
+// readmsgline for the line nearly every line is: whole in the block, well
+// short of the line limit, its only control bytes a CR LF or a LF at its end.
+// Copies it to out and gives its count, with the bytes stored in *stored and
+// the place after it in *next; -1 for any other line, with nothing but out
+// touched, for the general reader to take.
+__attribute__((target("sse2"))) long ReadPlainLineByVector(const unsigned char* p, const unsigned char* end, char* out,
+                                                           size_t* stored, const unsigned char** next) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (long n = 0; end - (p + n) >= 16 && n + 16 < kMaxLineCount; n += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), v);
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, cr), v));  // bytes up to CR
+    if (!mask) continue;
+    const long at = n + __builtin_ctz(static_cast<unsigned>(mask));
+    if (p[at] == '\n') {
+      out[at] = '\n';
+      out[at + 1] = 0;
+      *stored = static_cast<size_t>(at + 1);
+      *next = p + at + 1;
+      return at + 1;
+    }
+    if (p[at] != '\r' || p + at + 1 >= end || p[at + 1] != '\n') return -1;
+    out[at] = '\r';
+    out[at + 1] = '\n';
+    out[at + 2] = 0;
+    *stored = static_cast<size_t>(at + 2);
+    *next = p + at + 2;
+    return at + 1;
+  }
+  return -1;
+}
+
 #if defined(__SSE2__)
 // Every line read asks: a build for vectors answers without a guard.
 constexpr bool Vectors() { return true; }
@@ -661,6 +693,20 @@ void LogReaderClose(LogReader& r) {
 
 long readmsgline(LogReader& r) {
   if (!r.open) return 0;
+#ifdef PELMORA_VECTOR_SCAN
+  if (Vectors() && r.position < r.blockLength) {
+    const unsigned char* const base = reinterpret_cast<const unsigned char*>(BlockBuffer(r));
+    const unsigned char* next = nullptr;
+    size_t stored = 0;
+    const long count = ReadPlainLineByVector(base + r.position, base + r.blockLength, r.line, &stored, &next);
+    if (count > 0) {
+      r.position = static_cast<long>(next - base);
+      r.lineLength = stored;
+      r.endOrError = false;
+      return count;
+    }
+  }
+#endif
   const OrdinaryCopy copyOrdinaryBytes = CopyOrdinaryBytes();
   size_t stored = 0;
   long count = 0, storedCRs = 0;

@@ -191,12 +191,48 @@ void RecipientText(const ScanOptions& o, const char* recipients, char* text, siz
   }
 }
 
+// ParseAddress of a sender field for the form nearly every sender has,
+// "Name <address>" with the address holding an at sign, read in one pass;
+// any other form (quotes, encoded words, text after the ">", blanks at the
+// ends, an "INTERNET:" address) goes to ParseAddress. Both parts fit, as
+// the field is shorter than either.
+void SenderParts(const char (&sender)[100], char (&name)[100], char (&address)[100]) {
+  const char* lt = nullptr;
+  const char* gt = nullptr;
+  const char* at = nullptr;
+  bool encodedWord = false;
+  size_t n = 0;
+  for (; n < sizeof sender && sender[n]; ++n) {
+    switch (sender[n]) {
+      case '<': lt = sender + n; break;
+      case '>': gt = sender + n; break;
+      case '@': at = sender + n; break;
+      case '?': encodedWord |= n && sender[n - 1] == '='; break;
+      default: break;
+    }
+  }
+  const bool usual = n > 0 && n < sizeof sender && gt == sender + n - 1 && lt && at > lt && at < gt && !encodedWord &&
+                     sender[0] != ' ' && sender[0] != '"' && sender[0] != '\'' && lt[1] != ' ' && gt[-1] != ' ' &&
+                     (lt[1] | 0x20) != 'i';
+  if (!usual) {
+    ParseAddress(sender, name, sizeof name, address, sizeof address);
+    return;
+  }
+  const size_t addressLength = static_cast<size_t>(gt - lt - 1);
+  CopyScanBytes(address, lt + 1, addressLength);
+  address[addressLength] = 0;
+  size_t nameLength = static_cast<size_t>(lt - sender);
+  while (nameLength && sender[nameLength - 1] == ' ') --nameLength;
+  CopyScanBytes(name, sender, nameLength);
+  name[nameLength] = 0;
+}
+
 uint16_t InvolvementFlags(const ScanOptions& o, const NameMatcher& names, const ScannedMessage& m) {
   // Nothing to match against: the sender need not be parsed.
   if (!(o.nameList && o.nameList[0]) && !(o.identity && o.identity[0]) && !(o.personalAddress && o.personalAddress[0]))
     return 0;
   char senderName[100], senderAddress[100];
-  ParseAddress(m.fields.sender, senderName, sizeof senderName, senderAddress, sizeof senderAddress);
+  SenderParts(m.fields.sender, senderName, senderAddress);
   uint16_t flags = 0;
   const char* author = m.header.author;
   if (!names.Empty() && (names.Matches(m.header.author) || (senderName[0] && names.Matches(senderName)) ||

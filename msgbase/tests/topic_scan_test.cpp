@@ -209,7 +209,10 @@ TEST_F(TopicScanTest, NameListsMarkWhatMatchNameListMatches) {
   const char* const lists[] = {
       "Zed_*", "nobody;Zed?Smith", ";;zed@x.org;", "*@X.ORG", "[a-c]*;Dee", "pat_doe", "Q*", "", "jane", "*Jane*",
       // A literal start in another case, or ending at an escape, a "?" or a set.
-      "ZED_SMITH", "\\zed*;pat\\_d*", "Qu?ntin", "d[a-f]e", "ANN@Y.ORG;cy@z.or", "PAT@Q.EXAMPLE*"};
+      "ZED_SMITH", "\\zed*;pat\\_d*", "Qu?ntin", "d[a-f]e", "ANN@Y.ORG;cy@z.or", "PAT@Q.EXAMPLE*",
+      // Each part of the senders of the usual "Name <address>" form and of
+      // forms near it.
+      "*@W.ORG", "Kim___Lee;Oz_<a@b.org>", "INTERNET*;*work*", "'Ty*;Ty;Lou;*>", "ray*;Ray;sal*"};
   struct Sender {
     const char* author;
     const char* from;
@@ -221,6 +224,15 @@ TEST_F(TopicScanTest, NameListsMarkWhatMatchNameListMatches) {
       {"dee", "Dee"},
       {"cy@z.org", "=?iso-8859-1?q?Cy_Young?= <cy@z.org>"},
       {"Quentin", ""},
+      {"kim", "Kim   Lee  <kim@w.org>"},
+      {"lou", "Lou < lou@w.org >"},
+      {"max", "Max <INTERNET:max@w.org>"},
+      {"ned", "Ned <ned@w.org> (work)"},
+      {"oz", "Oz <a@b.org> <oz@w.org>"},
+      {"ray", "ray@w.org <Ray>"},
+      {"sal", "<sal@w.org>"},
+      {"ty", "'Ty' <ty@w.org>"},
+      {"uma", "Uma <uma@w.org>>"},
   };
   // Patterns and names longer than MatchNameList's 511 characters are cut.
   const std::string longLists[] = {std::string(600, 'z') + ";" + std::string(520, '*') + "x", std::string(600, '*')};
