@@ -330,17 +330,30 @@ class EntryWriter {
  private:
   static constexpr size_t kSize = 1 << 16;
   static constexpr size_t kLongestLine = kMaxKeyLength + 2 * 12 + 3;
+  // Two digits a division: every entry writes a number and most a date.
   static size_t Digits(int32_t value, char* out) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char digits[12];
-    int d = 0;
+    int d = 12;
     uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    do {
-      digits[d++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v);
+    while (v >= 100) {
+      const uint32_t pair = v % 100;
+      v /= 100;
+      d -= 2;
+      std::memcpy(digits + d, kPairs + 2 * pair, 2);
+    }
+    if (v >= 10) {
+      d -= 2;
+      std::memcpy(digits + d, kPairs + 2 * v, 2);
+    } else {
+      digits[--d] = static_cast<char>('0' + v);
+    }
     size_t n = 0;
     if (value < 0) out[n++] = '-';
-    while (d) out[n++] = digits[--d];
+    while (d < 12) out[n++] = digits[d++];
     return n;
   }
   FILE* stream_;

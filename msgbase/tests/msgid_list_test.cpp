@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,25 @@ TEST_F(MsgIdListTest, ExpiryDropsOldMessageIdsOnly) {
   list.expiryDays = 0;
   MsgIdListAdd(list, "<46@x>", "", 3, newest - 46 * day);
   EXPECT_EQ(SavedText(), "<46@x> 3\n");
+}
+
+// Numbers of every length and sign are written as the C library prints
+// them (dates go through the same writing).
+TEST_F(MsgIdListTest, NumbersAreWrittenInFull) {
+  const long values[] = {1, 9, 10, 99, 100, 101, 999, 1000, 12345, 99999999, 100000000, 826052853, 2147483647,
+                         0, -1, -10, -99, -100, -2147483647 - 1};
+  std::string expected;
+  for (size_t i = 0; i < std::size(values); ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "<%02zu>", i);
+    MsgIdListAdd(list, key, "", values[i], 0);
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %ld\n", key, values[i]);
+    expected += line;
+  }
+  MsgIdListAdd(list, "<dated>", "", 7, 2147483647);
+  expected += "<dated> 7,2147483647\n";
+  EXPECT_EQ(SavedText(), expected);
 }
 
 TEST_F(MsgIdListTest, SubjectsAndRewrites) {
