@@ -6,6 +6,10 @@
 #include <initializer_list>
 #include <string_view>
 
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+#include <emmintrin.h>
+#endif
+
 #include "core/folder_names.h"
 #include "core/small_text.h"
 #include "core/text1252.h"
@@ -122,13 +126,66 @@ bool Before(const char* line, const char* p, const char* word, size_t size) {
   return static_cast<size_t>(p - line) >= size && std::memcmp(p - size, word, size) == 0;
 }
 
-LineTraits TraitsOf(const char* line) {
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+#define PELMORA_TRAITS_BY_VECTOR 1
+#if defined(__SSE2__)
+constexpr bool Vectors() { return true; }
+#else
+// Asked on first use, as the log reader asks.
+bool Vectors() {
+  static const bool vectors = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2");
+  }();
+  return vectors;
+}
+#endif
+
+// Passes, sixteen bytes at a time, the bytes TraitsOf only counts: all but
+// the end, a CR, ":", ",", ";", "^" and a blank before a capital from A to
+// S; *blank is set when a blank was passed. Reads no byte at or past
+// readableEnd, and stops at the first byte it may not pass or where a
+// vector and the byte after it could not be read; the byte loop goes on
+// from there.
+__attribute__((target("sse2"))) const char* PassCountedBytesByVector(const char* p, const char* readableEnd,
+                                                                     bool* blank) {
+  const __m128i zero = _mm_setzero_si128(), cr = _mm_set1_epi8('\r'), space = _mm_set1_epi8(' '),
+                colon = _mm_set1_epi8(':'), comma = _mm_set1_epi8(','), semicolon = _mm_set1_epi8(';'),
+                caret = _mm_set1_epi8('^'), capitalA = _mm_set1_epi8('A'), capitalRange = _mm_set1_epi8('S' - 'A');
+  for (; readableEnd - p >= 17; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), capitalA);
+    const __m128i capitalNext = _mm_cmpeq_epi8(_mm_min_epu8(next, capitalRange), next);
+    const __m128i blanks = _mm_cmpeq_epi8(v, space);
+    const __m128i marks =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, cr)),
+                                  _mm_or_si128(_mm_cmpeq_epi8(v, colon), _mm_cmpeq_epi8(v, comma))),
+                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_cmpeq_epi8(v, caret)),
+                                  _mm_and_si128(blanks, capitalNext)));
+    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(marks));
+    const unsigned blankBits = static_cast<unsigned>(_mm_movemask_epi8(blanks));
+    if (stops) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(stops));
+      if (blankBits & ((1u << at) - 1)) *blank = true;
+      return p + at;
+    }
+    if (blankBits) *blank = true;
+  }
+  return p;
+}
+#endif
+
+// readable: the bytes of the line's buffer from line on.
+LineTraits TraitsOf(const char* line, size_t readable) {
   static const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
   LineTraits t;
   size_t crs = 0;
   const char* p = line;
   for (;; ++p) {
     unsigned char kind;
+#ifdef PELMORA_TRAITS_BY_VECTOR
+    if (Vectors()) p = PassCountedBytesByVector(p, line + readable, &t.blank);
+#endif
     // A line is mostly words and the blanks between them; a blank before
     // anything but a capital from A to S (every month name starts with one)
     // only says the line has blanks, and stays in this loop.
@@ -177,8 +234,9 @@ struct RejectStarts {
 };
 constexpr RejectStarts kRejectStarts;
 
-// A line of length bytes.
-bool RejectedAsSummary(const char* line, size_t length, const FolderKind& kind) {
+// A line of length bytes in a buffer of which readable bytes from line on
+// may be read.
+bool RejectedAsSummary(const char* line, size_t length, size_t readable, const FolderKind& kind) {
   size_t textLength = TextLength(line, length);
   if (textLength == 0) return true;
   if (kind.signatureName && kind.signatureName[0] && StartsWith(line, kind.signatureName)) {
@@ -208,7 +266,7 @@ bool RejectedAsSummary(const char* line, size_t length, const FolderKind& kind) 
         exactly("Only the header of this message was collected.") || exactly("[Mark the message for collection]"))
       return true;
   }
-  const LineTraits t = TraitsOf(line);
+  const LineTraits t = TraitsOf(line, readable);
   if (mayStart)
     for (const char* p : {"Dear ", "Hello ", "Hi ", "Yo "})
       if (StartsWith(line, p) && t.withLineEnd <= 24) return true;
@@ -564,7 +622,9 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
       inIncluded = true;
       continue;
     }
-    if (!RejectedAsSummary(line, lineLength, kind)) {
+    // The line is in the reader's line or in decoded, both of this size.
+    static_assert(sizeof r.line == sizeof decoded);
+    if (!RejectedAsSummary(line, lineLength, sizeof decoded, kind)) {
       CopyValue(f.summary, sizeof f.summary, line, lineLength);
       haveSummary = true;
     }

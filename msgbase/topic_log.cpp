@@ -315,6 +315,28 @@ __attribute__((target("sse2"))) long ReadPlainLineByVector(const unsigned char* 
   return -1;
 }
 
+// The place after the first LF from p on, with the CRs before it in *crs,
+// looking only at whole vectors before limit; null when there is none there.
+__attribute__((target("sse2"))) const unsigned char* LineEndByVector(const unsigned char* p,
+                                                                     const unsigned char* limit, long* crs) {
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  long count = 0;
+  for (; limit - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    unsigned crMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    if (lfs) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctz(lfs));
+      crMask &= (1u << bit) - 1;
+      if (crMask) count += static_cast<long>(CountBits16(crMask));
+      *crs = count;
+      return p + bit + 1;
+    }
+    if (crMask) count += static_cast<long>(CountBits16(crMask));
+  }
+  return nullptr;
+}
+
 #if defined(__SSE2__)
 // Every line read asks: a build for vectors answers without a guard.
 constexpr bool Vectors() { return true; }
@@ -347,6 +369,19 @@ const unsigned char* FindLineBreak(const unsigned char* p, const unsigned char* 
 // reader takes those, and splits them.
 const unsigned char* PassWholeLine(const unsigned char* p, const unsigned char* end, long* passed, long* remaining) {
   const unsigned char* limit = end - p > kMaxLineCount ? p + kMaxLineCount : end;
+#ifdef PELMORA_VECTOR_SCAN
+  // Nearly every line ends in whole vectors before the limit, its CRs
+  // counted from the vectors that find its LF.
+  if (Vectors()) {
+    long crs = 0;
+    if (const unsigned char* after = LineEndByVector(p, limit, &crs)) {
+      const long count = static_cast<long>(after - p) - crs;
+      *passed += count;
+      if (remaining) *remaining -= count;
+      return after;
+    }
+  }
+#endif
   const unsigned char* q = p;
   long crs = 0;
   for (;;) {

@@ -39,6 +39,15 @@ class NameMatcher {
   template <size_t N>
   bool Matches(const char (&name)[N]) const {
     if (!name[0] || patterns_.empty()) return false;
+    // Most names start with no pattern's literal prefix: they are turned
+    // away here, read no further than their first few bytes.
+    bool mayMatch = false;
+    for (const Pattern& pattern : patterns_)
+      if (StartsWithPrefix(name, pattern.prefix.c_str())) {
+        mayMatch = true;
+        break;
+      }
+    if (!mayMatch) return false;
     // Most names hold no "_" and are matched where they are.
     size_t n = 0;
     bool underscore = false;
@@ -68,6 +77,17 @@ class NameMatcher {
   }
 
  private:
+  // StartsWithAsciiNoCase(name, prefix) for the name with each "_" a blank,
+  // as the match compares it.
+  static bool StartsWithPrefix(const char* name, const char* prefix) {
+    for (; *prefix; ++name, ++prefix) {
+      const unsigned char c = *name == '_' ? ' ' : static_cast<unsigned char>(*name);
+      const unsigned char p = static_cast<unsigned char>(*prefix);
+      const unsigned char lower = p | 0x20;
+      if (lower >= 'a' && lower <= 'z' ? (c | 0x20) != lower : c != p) return false;
+    }
+    return true;
+  }
   static constexpr size_t kLongest = 511;
   struct Pattern {
     std::string text;
