@@ -234,6 +234,47 @@ struct RejectStarts {
 };
 constexpr RejectStarts kRejectStarts;
 
+// The texts at a line's start that make it no summary, each looked for
+// only in a line that starts with its first byte. textLength: the line's
+// length without its line end.
+bool RejectedByStart(const char* line, size_t textLength) {
+  auto exactly = [&](std::string_view text) { return textLength == text.size() && StartsWith(line, text.data()); };
+  switch (line[0]) {
+    case '>':
+    case '|':
+    case ':':  // ":-" too
+    case ')':
+    case '\r':
+    case '\n': return true;
+    case '<':
+      return line[1] == '<' || StartsWithAsciiNoCase(line, "<G>") || StartsWithAsciiNoCase(line, "<BG>") ||
+             StartsWithAsciiNoCase(line, "<VBG>");
+    case '-': return line[1] == '>' || line[1] == '-';
+    case ' ': return line[1] == '>';
+    case 'I':
+      if (StartsWith(line, "In article ")) return true;
+      return StartsWithAsciiNoCase(line, "In-Reply-To:");
+    case 'i': return StartsWithAsciiNoCase(line, "In-Reply-To:");
+    case 'X':
+    case 'x': return StartsWithAsciiNoCase(line, "X-No-Archive:");
+    case '=': return StartsWith(line, "======");
+    case 'E': return StartsWith(line, "Excerpts from ");
+    case 'b': return StartsWith(line, "begin ");
+    case 'M': return StartsWith(line, "Message text written by ");
+    case 'F': return StartsWith(line, "From:");
+    case '*': return StartsWith(line, "**COPIED FROM: >>>");
+    case 'T':
+      return exactly("There is 1 reply") || (StartsWith(line, "There are ") &&
+                                             std::isdigit(static_cast<unsigned char>(line[10])) &&
+                                             Contains(line, " replies"));
+    case 'O':
+      return exactly("Only the header of this message was collected") ||
+             exactly("Only the header of this message was collected.");
+    case '[': return exactly("[Mark the message for collection]");
+    default: return false;
+  }
+}
+
 // A line of length bytes in a buffer of which readable bytes from line on
 // may be read.
 bool RejectedAsSummary(const char* line, size_t length, size_t readable, const FolderKind& kind) {
@@ -244,32 +285,14 @@ bool RejectedAsSummary(const char* line, size_t length, size_t readable, const F
     if (next && next < 32) return true;
   }
   const bool mayStart = kRejectStarts.may[static_cast<unsigned char>(line[0])];
-  if (mayStart) {
-    // A line is held against the texts that share its first byte only.
-    const unsigned char first = static_cast<unsigned char>(line[0]);
-    auto startsWith = [&](const char* p) { return first == static_cast<unsigned char>(p[0]) && StartsWith(line, p); };
-    auto startsWithNoCase = [&](const char* p) {
-      return (first | 0x20) == (static_cast<unsigned char>(p[0]) | 0x20) && StartsWithAsciiNoCase(line, p);
-    };
-    for (const char* p : {">", "|", ":", ")", "<<", "\r", "\n"})
-      if (startsWith(p)) return true;
-    for (const char* p : {"<G>", "<BG>", "<VBG>", ":-", "In-Reply-To:", "X-No-Archive:"})
-      if (startsWithNoCase(p)) return true;
-    for (const char* p : {"->", " >", "In article ", "======", "--", "Excerpts from ", "begin ",
-                          "Message text written by ", "From:", "**COPIED FROM: >>>"})
-      if (startsWith(p)) return true;
-    auto exactly = [&](std::string_view text) { return textLength == text.size() && startsWith(text.data()); };
-    if (exactly("There is 1 reply")) return true;
-    if (startsWith("There are ") && std::isdigit(static_cast<unsigned char>(line[10])) && Contains(line, " replies"))
-      return true;
-    if (exactly("Only the header of this message was collected") ||
-        exactly("Only the header of this message was collected.") || exactly("[Mark the message for collection]"))
-      return true;
-  }
+  if (mayStart && RejectedByStart(line, textLength)) return true;
   const LineTraits t = TraitsOf(line, readable);
-  if (mayStart)
-    for (const char* p : {"Dear ", "Hello ", "Hi ", "Yo "})
-      if (StartsWith(line, p) && t.withLineEnd <= 24) return true;
+  if (mayStart && t.withLineEnd <= 24) {
+    const bool greeting = line[0] == 'D'   ? StartsWith(line, "Dear ")
+                          : line[0] == 'H' ? StartsWith(line, "Hello ") || StartsWith(line, "Hi ")
+                                           : line[0] == 'Y' && StartsWith(line, "Yo ");
+    if (greeting) return true;
+  }
   if (!t.blank && t.punctuation) return true;
   if (kind.mail || kind.news) {
     if (t.attribution) return true;
