@@ -28,7 +28,17 @@ class NameMatcher {
       if (!pattern.empty()) {
         // The literal characters before the first wildcard, set or escape.
         std::string prefix = pattern.substr(0, pattern.find_first_of("*?[\\"));
-        patterns_.push_back({std::move(pattern), std::move(prefix)});
+        // The prefix as StartsWithAsciiNoCase compares it: a letter in
+        // either case, any other byte only itself.
+        std::string fold(prefix.size(), '\0');
+        for (size_t i = 0; i < prefix.size(); ++i) {
+          const char lower = static_cast<char>(prefix[i] | 0x20);
+          if (lower >= 'a' && lower <= 'z') {
+            fold[i] = 0x20;
+            prefix[i] = lower;
+          }
+        }
+        patterns_.push_back({std::move(pattern), std::move(prefix), std::move(fold)});
       }
       if (!*end) break;
       p = end + 1;
@@ -43,7 +53,7 @@ class NameMatcher {
     // away here, read no further than their first few bytes.
     bool mayMatch = false;
     for (const Pattern& pattern : patterns_)
-      if (StartsWithPrefix(name, pattern.prefix.c_str())) {
+      if (StartsWithPrefix(name, pattern)) {
         mayMatch = true;
         break;
       }
@@ -71,28 +81,29 @@ class NameMatcher {
     // as WildMatch compares a literal) cannot match it: most names are
     // turned away there without the general match.
     for (const Pattern& pattern : patterns_)
-      if (StartsWithAsciiNoCase(subject, pattern.prefix.c_str()) && WildMatch(subject, pattern.text.c_str()))
-        return true;
+      if (StartsWithPrefix(subject, pattern) && WildMatch(subject, pattern.text.c_str())) return true;
     return false;
   }
 
  private:
-  // StartsWithAsciiNoCase(name, prefix) for the name with each "_" a blank,
-  // as the match compares it.
-  static bool StartsWithPrefix(const char* name, const char* prefix) {
-    for (; *prefix; ++name, ++prefix) {
-      const unsigned char c = *name == '_' ? ' ' : static_cast<unsigned char>(*name);
-      const unsigned char p = static_cast<unsigned char>(*prefix);
-      const unsigned char lower = p | 0x20;
-      if (lower >= 'a' && lower <= 'z' ? (c | 0x20) != lower : c != p) return false;
-    }
-    return true;
-  }
   static constexpr size_t kLongest = 511;
   struct Pattern {
     std::string text;
-    std::string prefix;
+    std::string prefix;  // its letters in lower case
+    std::string fold;    // 0x20 where prefix holds a letter, else 0
   };
+  // StartsWithAsciiNoCase(name, prefix) for the name with each "_" a blank,
+  // as the match compares it. Reads no further than the name's end.
+  static bool StartsWithPrefix(const char* name, const Pattern& pattern) {
+    const size_t n = pattern.prefix.size();
+    const char* prefix = pattern.prefix.data();
+    const char* fold = pattern.fold.data();
+    for (size_t i = 0; i < n; ++i) {
+      const char c = name[i] == '_' ? ' ' : name[i];
+      if ((c | fold[i]) != prefix[i]) return false;
+    }
+    return true;
+  }
   std::vector<Pattern> patterns_;
 };
 
@@ -212,28 +223,32 @@ void RecipientText(const ScanOptions& o, const char* recipients, char* text, siz
 }
 
 // ParseAddress of a sender field for the form nearly every sender has,
-// "Name <address>" with the address holding an at sign, read in one pass;
+// "Name <address>" with the address holding an at sign, read from its end;
 // any other form (quotes, encoded words, text after the ">", blanks at the
 // ends, an "INTERNET:" address) goes to ParseAddress. Both parts fit, as
 // the field is shorter than either.
 void SenderParts(const char (&sender)[100], char (&name)[100], char (&address)[100]) {
-  const char* lt = nullptr;
-  const char* gt = nullptr;
-  const char* at = nullptr;
-  bool encodedWord = false;
-  size_t n = 0;
-  for (; n < sizeof sender && sender[n]; ++n) {
-    switch (sender[n]) {
-      case '<': lt = sender + n; break;
-      case '>': gt = sender + n; break;
-      case '@': at = sender + n; break;
-      case '?': encodedWord |= n && sender[n - 1] == '='; break;
-      default: break;
-    }
+  // From the ">" that ends it back to the last "<", then the name before it.
+  const size_t n = ScanTextLength(sender, sizeof sender - 1, sizeof sender);
+  if (n < 3 || sender[n]) {
+    ParseAddress(sender, name, sizeof name, address, sizeof address);
+    return;
   }
-  const bool usual = n > 0 && n < sizeof sender && gt == sender + n - 1 && lt && at > lt && at < gt && !encodedWord &&
-                     sender[0] != ' ' && sender[0] != '"' && sender[0] != '\'' && lt[1] != ' ' && gt[-1] != ' ' &&
-                     (lt[1] | 0x20) != 'i';
+  const char* gt = sender + n - 1;
+  const char* lt = nullptr;
+  bool at = false, usual = *gt == '>';
+  for (const char* p = gt - 1; usual && p >= sender; --p) {
+    if (*p == '<') {
+      lt = p;
+      break;
+    }
+    at |= *p == '@';
+    usual = *p != '>';
+  }
+  usual = usual && lt && at && lt[1] != ' ' && gt[-1] != ' ' && (lt[1] | 0x20) != 'i' && sender[0] != ' ' &&
+          sender[0] != '"' && sender[0] != '\'';
+  // An encoded word in the name is decoded by the general parser.
+  for (const char* p = sender; usual && p < lt; ++p) usual = !(p[0] == '=' && p[1] == '?');
   if (!usual) {
     ParseAddress(sender, name, sizeof name, address, sizeof address);
     return;

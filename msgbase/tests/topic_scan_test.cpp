@@ -212,7 +212,8 @@ TEST_F(TopicScanTest, NameListsMarkWhatMatchNameListMatches) {
       "ZED_SMITH", "\\zed*;pat\\_d*", "Qu?ntin", "d[a-f]e", "ANN@Y.ORG;cy@z.or", "PAT@Q.EXAMPLE*",
       // Each part of the senders of the usual "Name <address>" form and of
       // forms near it.
-      "*@W.ORG", "Kim___Lee;Oz_<a@b.org>", "INTERNET*;*work*", "'Ty*;Ty;Lou;*>", "ray*;Ray;sal*"};
+      "*@W.ORG", "Kim___Lee;Oz_<a@b.org>", "INTERNET*;*work*", "'Ty*;Ty;Lou;*>", "ray*;Ray;sal*",
+      "Xi_Lu;Vic;=?wes*;v>ic*;Ab"};
   struct Sender {
     const char* author;
     const char* from;
@@ -233,6 +234,11 @@ TEST_F(TopicScanTest, NameListsMarkWhatMatchNameListMatches) {
       {"sal", "<sal@w.org>"},
       {"ty", "'Ty' <ty@w.org>"},
       {"uma", "Uma <uma@w.org>>"},
+      {"vic", "Vic <v>ic@w.org>"},
+      {"wes", "Wes <=?wes@w.org>"},
+      {"xi", "Xi =?us-ascii?q?Lu?= <xi@w.org>"},
+      {"ab", "Ab <a@w>"},
+      {"cd", "<@>"},
   };
   // Patterns and names longer than MatchNameList's 511 characters are cut.
   const std::string longLists[] = {std::string(600, 'z') + ";" + std::string(520, '*') + "x", std::string(600, '*')};
