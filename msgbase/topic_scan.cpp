@@ -138,7 +138,35 @@ void MessageDateText(const MessageHeader& h, char* out, size_t size) {
       if (!(out[i] = out[i + lead])) break;
 }
 
-bool TwoDigits(const char* p, int* value) {
+// "Sun" to "Sat" at p.
+bool IsWeekdayName(const char* p) {
+  switch (p[0]) {
+    case 'S': return (p[1] == 'u' && p[2] == 'n') || (p[1] == 'a' && p[2] == 't');
+    case 'M': return p[1] == 'o' && p[2] == 'n';
+    case 'T': return (p[1] == 'u' && p[2] == 'e') || (p[1] == 'h' && p[2] == 'u');
+    case 'W': return p[1] == 'e' && p[2] == 'd';
+    case 'F': return p[1] == 'r' && p[2] == 'i';
+    default: return false;
+  }
+}
+
+// The month ("Jan" 1 to "Dec" 12) named at p, or 0.
+int MonthOfName(const char* p) {
+  auto is = [p](char second, char third) { return p[1] == second && p[2] == third; };
+  switch (p[0]) {
+    case 'J': return is('a', 'n') ? 1 : is('u', 'n') ? 6 : is('u', 'l') ? 7 : 0;
+    case 'F': return is('e', 'b') ? 2 : 0;
+    case 'M': return is('a', 'r') ? 3 : is('a', 'y') ? 5 : 0;
+    case 'A': return is('p', 'r') ? 4 : is('u', 'g') ? 8 : 0;
+    case 'S': return is('e', 'p') ? 9 : 0;
+    case 'O': return is('c', 't') ? 10 : 0;
+    case 'N': return is('o', 'v') ? 11 : 0;
+    case 'D': return is('e', 'c') ? 12 : 0;
+    default: return 0;
+  }
+}
+
+inline bool TwoDigits(const char* p, int* value) {
   if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return false;
   *value = (p[0] - '0') * 10 + (p[1] - '0');
   return true;
@@ -158,14 +186,9 @@ long long DaysSince1970(int year, int month, int day) {
 // ParseDate's value in *seconds. Any other text, or a field out of the
 // range whose reading here is plainly ParseDate's, is left to ParseDate.
 bool ReadUsualDate(const char* text, time_t* seconds) {
-  static const char kWeekdays[] = "SunMonTueWedThuFriSat";
-  static const char kMonthNames[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
   const char* p = text;
   if (p[0] >= 'A' && p[0] <= 'Z') {
-    bool weekday = false;
-    for (int i = 0; i < 7 && !weekday; ++i)
-      weekday = p[0] == kWeekdays[3 * i] && p[1] == kWeekdays[3 * i + 1] && p[2] == kWeekdays[3 * i + 2];
-    if (!weekday || p[3] != ' ') return false;
+    if (!IsWeekdayName(p) || p[3] != ' ') return false;
     p += 3;
     while (*p == ' ') ++p;
   }
@@ -178,9 +201,7 @@ bool ReadUsualDate(const char* text, time_t* seconds) {
     if (!TwoDigits(p, &day) || p[2] != ' ') return false;
     p += 3;
   }
-  int month = 0;
-  for (int i = 0; i < 12 && !month; ++i)
-    if (p[0] == kMonthNames[3 * i] && p[1] == kMonthNames[3 * i + 1] && p[2] == kMonthNames[3 * i + 2]) month = i + 1;
+  const int month = MonthOfName(p);
   if (!month || p[3] != ' ') return false;
   p += 4;
   int century = 0, decade = 0, hour = 0, minute = 0, second = 0, zoneHours = 0, zoneMinutes = 0;

@@ -349,9 +349,15 @@ TEST_F(TopicScanTest, DatesComeOutAsTheGeneralReaderReadsThem) {
       "Tue, 5 Mar 1996 14:07:33 -0500 (EST)", "Tue, 5 Mar 1996 14:07:33 -05000", "Tue, 5 Mar 1996 4:07:33 -0500",
       "Tue, 5 Mar 1996  14:07:33 -0500", "Tue 5 Jan 1996 14:07:33 +0100 Feb",
   };
-  for (const char* date : dates) {
+  std::vector<std::string> allDates(std::begin(dates), std::end(dates));
+  // Every weekday and month name, and names one letter off them.
+  for (const char* name : {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sux", "Mox", "Tux", "Wex", "Thx", "Frx",
+                           "Sax", "Sat", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov",
+                           "Dec", "Jax", "Jux", "Fex", "Max", "Apx", "Aux", "Sex", "Ocx", "Nox", "Dex"})
+    allDates.push_back(std::string(name) + ", 9 " + name + " 1996 14:07:33 -0500");
+  for (const std::string& date : allDates) {
     MemoryLog log;
-    log.bytes = SeparatorMessage("net:comp.lang.c/all", 1, "a@b.org", date, "x\n");
+    log.bytes = SeparatorMessage("net:comp.lang.c/all", 1, "a@b.org", date.c_str(), "x\n");
     auto found = Walk(log, OptionsFor("net:comp.lang.c/all"));
     ASSERT_EQ(found.size(), 1u) << date;
     EXPECT_EQ(found[0].date, ParseDate(found[0].dateText.c_str())) << date;
