@@ -351,10 +351,12 @@ TEST_F(TopicScanTest, DatesComeOutAsTheGeneralReaderReadsThem) {
   };
   std::vector<std::string> allDates(std::begin(dates), std::end(dates));
   // Every weekday and month name, and names one letter off them.
-  for (const char* name : {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sux", "Mox", "Tux", "Wex", "Thx", "Frx",
-                           "Sax", "Sat", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov",
-                           "Dec", "Jax", "Jux", "Fex", "Max", "Apx", "Aux", "Sex", "Ocx", "Nox", "Dex"})
-    allDates.push_back(std::string(name) + ", 9 " + name + " 1996 14:07:33 -0500");
+  for (const char* day : {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sux", "Mox", "Tux", "Wex", "Thx", "Frx",
+                          "Sax", "Jan"})
+    allDates.push_back(std::string(day) + ", 9 Mar 1996 14:07:33 -0500");
+  for (const char* month : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec", "Jax",
+                            "Jux", "Fex", "Max", "Apx", "Aux", "Sex", "Ocx", "Nox", "Dex", "Sun"})
+    allDates.push_back(std::string("Tue, 9 ") + month + " 1996 14:07:33 -0500");
   for (const std::string& date : allDates) {
     MemoryLog log;
     log.bytes = SeparatorMessage("net:comp.lang.c/all", 1, "a@b.org", date.c_str(), "x\n");
