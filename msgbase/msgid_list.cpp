@@ -102,9 +102,17 @@ void Add(MessageIdList& list, MsgIdAdditions& added, char open, const char* body
   // settled list would keep.
   if (added.count) {
     const char* last = added.Key(added.last);
-    bool same = !open || *last++ == open;
+    size_t readable = added.ReadableAt(added.last);
+    bool same = !open || (--readable, *last++ == open);
     size_t i = 0;
     if (same) {
+      // Eight bytes at a time: a reply's subject is the whole length of the
+      // one before it.
+      for (uint64_t a, b; i + 8 <= n && i + 8 <= readable; i += 8) {
+        std::memcpy(&a, last + i, 8);
+        std::memcpy(&b, body + i, 8);
+        if (a != b) break;
+      }
       while (i < n && last[i] == body[i]) ++i;
       same = i == n && (close ? last[n] == close && last[n + 1] == 0 : last[n] == 0);
     }
@@ -197,6 +205,13 @@ void ForEachSettled(const MsgIdAdditions& added, SortBuffers& buffers, Write wri
   added.ForEach([&](uint32_t at) {
     const unsigned char* key = bytes(at);
     size_t i = 0;
+    // Bytes the same as the first key's are the same in any case; the
+    // first key holds no terminator before common.
+    for (uint64_t a, b; i + 8 <= common && i + 8 <= added.ReadableAt(at); i += 8) {
+      std::memcpy(&a, key + i, 8);
+      std::memcpy(&b, first + i, 8);
+      if (a != b) break;
+    }
     while (i < common && kUpper.c[key[i]] == kUpper.c[first[i]]) ++i;
     common = i;
   });

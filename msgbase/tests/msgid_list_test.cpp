@@ -85,6 +85,25 @@ TEST_F(MsgIdListTest, NumbersAreWrittenInFull) {
   EXPECT_EQ(SavedText(), expected);
 }
 
+// A key added right after the same key is one entry; a key that differs
+// from the one before it anywhere, or only in its length, is another.
+TEST_F(MsgIdListTest, KeysAddedInARowAreComparedWhole) {
+  const std::string subject = "Question number 12 about pointers and arrays";
+  MsgIdListAdd(list, "<question-number-12@example.com>", subject.c_str(), 5, 0);
+  MsgIdListAdd(list, "<question-number-12@example.com>", subject.c_str(), 9, 0);
+  MsgIdListAdd(list, "<question-number-12@example.co>", (subject + "!").c_str(), 3, 0);
+  std::string late = subject;
+  late[17] = 'X';
+  MsgIdListAdd(list, "<question-number-12@example.com>", late.c_str(), 4, 0);
+  MsgIdListAdd(list, "<question-number-12@example.com>", subject.substr(0, 16).c_str(), 2, 0);
+  MsgIdListAdd(list, "<question-number-12@example.com>", subject.c_str(), 1, 0);
+  EXPECT_EQ(SavedText(),
+            "<question-number-12@example.co> 3\n<question-number-12@example.com> 9\n"
+            "[Question number 12 about pointers and arrays!] 3\n"
+            "[Question number 12 about pointers and arrays] 9\n"
+            "[Question number 1X about pointers and arrays] 4\n[Question number ] 2\n");
+}
+
 TEST_F(MsgIdListTest, SubjectsAndRewrites) {
   list.dravenetMailDomain = "dravenet.example";
   MsgIdListAdd(list, "<mid_ABC123@dravenet.example>", "<No Subject>", 5, 0);
