@@ -6,6 +6,10 @@
 #include <initializer_list>
 #include <string_view>
 
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+#include <emmintrin.h>
+#endif
+
 #include "core/folder_names.h"
 #include "core/small_text.h"
 #include "core/text1252.h"
@@ -122,21 +126,81 @@ bool Before(const char* line, const char* p, const char* word, size_t size) {
   return static_cast<size_t>(p - line) >= size && std::memcmp(p - size, word, size) == 0;
 }
 
-LineTraits TraitsOf(const char* line) {
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+#define PELMORA_TRAITS_BY_VECTOR 1
+#if defined(__SSE2__)
+constexpr bool Vectors() { return true; }
+#else
+// Asked on first use, as the log reader asks.
+bool Vectors() {
+  static const bool vectors = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2");
+  }();
+  return vectors;
+}
+#endif
+
+// Passes, sixteen bytes at a time, the bytes TraitsOf only counts: all but
+// the end, a CR, ":", ",", ";", "^" and a blank before a capital from A to
+// S; *blank is set when a blank was passed. Reads no byte at or past
+// readableEnd, and stops at the first byte it may not pass or where a
+// vector and the byte after it could not be read; the byte loop goes on
+// from there.
+__attribute__((target("sse2"))) const char* PassCountedBytesByVector(const char* p, const char* readableEnd,
+                                                                     bool* blank) {
+  const __m128i zero = _mm_setzero_si128(), cr = _mm_set1_epi8('\r'), space = _mm_set1_epi8(' '),
+                colon = _mm_set1_epi8(':'), comma = _mm_set1_epi8(','), semicolon = _mm_set1_epi8(';'),
+                caret = _mm_set1_epi8('^'), capitalA = _mm_set1_epi8('A'), capitalRange = _mm_set1_epi8('S' - 'A');
+  for (; readableEnd - p >= 17; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), capitalA);
+    const __m128i capitalNext = _mm_cmpeq_epi8(_mm_min_epu8(next, capitalRange), next);
+    const __m128i blanks = _mm_cmpeq_epi8(v, space);
+    const __m128i marks =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, cr)),
+                                  _mm_or_si128(_mm_cmpeq_epi8(v, colon), _mm_cmpeq_epi8(v, comma))),
+                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_cmpeq_epi8(v, caret)),
+                                  _mm_and_si128(blanks, capitalNext)));
+    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(marks));
+    const unsigned blankBits = static_cast<unsigned>(_mm_movemask_epi8(blanks));
+    if (stops) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(stops));
+      if (blankBits & ((1u << at) - 1)) *blank = true;
+      return p + at;
+    }
+    if (blankBits) *blank = true;
+  }
+  return p;
+}
+#endif
+
+// readable: the bytes of the line's buffer from line on.
+LineTraits TraitsOf(const char* line, size_t readable) {
   static const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
   LineTraits t;
   size_t crs = 0;
   const char* p = line;
   for (;; ++p) {
     unsigned char kind;
-    while ((kind = kTraitBytes.kind[static_cast<unsigned char>(*p)]) == kOrdinary) ++p;
+#ifdef PELMORA_TRAITS_BY_VECTOR
+    if (Vectors()) p = PassCountedBytesByVector(p, line + readable, &t.blank);
+#endif
+    // A line is mostly words and the blanks between them; a blank before
+    // anything but a capital from A to S (every month name starts with one)
+    // only says the line has blanks, and stays in this loop.
+    for (;; ++p) {
+      kind = kTraitBytes.kind[static_cast<unsigned char>(*p)];
+      if (kind == kOrdinary) continue;
+      if (kind != kTraitBlank || static_cast<unsigned char>(p[1] - 'A') <= 'S' - 'A') break;
+      t.blank = true;
+    }
     if (kind == kTraitEnd) break;
     switch (kind) {
       case kTraitCr: ++crs; break;
       case kTraitBlank:
         t.blank = true;
-        // Every month name starts with a capital from A to S.
-        if (!t.monthWord && static_cast<unsigned char>(p[1] - 'A') <= 'S' - 'A' && p[2] && p[3] && p[4] == ' ')
+        if (!t.monthWord && p[2] && p[3] && p[4] == ' ')
           for (int m = 0; m < 12; ++m)
             if (p[1] == kMonths[3 * m] && p[2] == kMonths[3 * m + 1] && p[3] == kMonths[3 * m + 2]) t.monthWord = true;
         break;
@@ -170,8 +234,50 @@ struct RejectStarts {
 };
 constexpr RejectStarts kRejectStarts;
 
-// A line of length bytes.
-bool RejectedAsSummary(const char* line, size_t length, const FolderKind& kind) {
+// The texts at a line's start that make it no summary, each looked for
+// only in a line that starts with its first byte. textLength: the line's
+// length without its line end.
+bool RejectedByStart(const char* line, size_t textLength) {
+  auto exactly = [&](std::string_view text) { return textLength == text.size() && StartsWith(line, text.data()); };
+  switch (line[0]) {
+    case '>':
+    case '|':
+    case ':':  // ":-" too
+    case ')':
+    case '\r':
+    case '\n': return true;
+    case '<':
+      return line[1] == '<' || StartsWithAsciiNoCase(line, "<G>") || StartsWithAsciiNoCase(line, "<BG>") ||
+             StartsWithAsciiNoCase(line, "<VBG>");
+    case '-': return line[1] == '>' || line[1] == '-';
+    case ' ': return line[1] == '>';
+    case 'I':
+      if (StartsWith(line, "In article ")) return true;
+      return StartsWithAsciiNoCase(line, "In-Reply-To:");
+    case 'i': return StartsWithAsciiNoCase(line, "In-Reply-To:");
+    case 'X':
+    case 'x': return StartsWithAsciiNoCase(line, "X-No-Archive:");
+    case '=': return StartsWith(line, "======");
+    case 'E': return StartsWith(line, "Excerpts from ");
+    case 'b': return StartsWith(line, "begin ");
+    case 'M': return StartsWith(line, "Message text written by ");
+    case 'F': return StartsWith(line, "From:");
+    case '*': return StartsWith(line, "**COPIED FROM: >>>");
+    case 'T':
+      return exactly("There is 1 reply") || (StartsWith(line, "There are ") &&
+                                             std::isdigit(static_cast<unsigned char>(line[10])) &&
+                                             Contains(line, " replies"));
+    case 'O':
+      return exactly("Only the header of this message was collected") ||
+             exactly("Only the header of this message was collected.");
+    case '[': return exactly("[Mark the message for collection]");
+    default: return false;
+  }
+}
+
+// A line of length bytes in a buffer of which readable bytes from line on
+// may be read.
+bool RejectedAsSummary(const char* line, size_t length, size_t readable, const FolderKind& kind) {
   size_t textLength = TextLength(line, length);
   if (textLength == 0) return true;
   if (kind.signatureName && kind.signatureName[0] && StartsWith(line, kind.signatureName)) {
@@ -179,32 +285,14 @@ bool RejectedAsSummary(const char* line, size_t length, const FolderKind& kind) 
     if (next && next < 32) return true;
   }
   const bool mayStart = kRejectStarts.may[static_cast<unsigned char>(line[0])];
-  if (mayStart) {
-    // A line is held against the texts that share its first byte only.
-    const unsigned char first = static_cast<unsigned char>(line[0]);
-    auto startsWith = [&](const char* p) { return first == static_cast<unsigned char>(p[0]) && StartsWith(line, p); };
-    auto startsWithNoCase = [&](const char* p) {
-      return (first | 0x20) == (static_cast<unsigned char>(p[0]) | 0x20) && StartsWithAsciiNoCase(line, p);
-    };
-    for (const char* p : {">", "|", ":", ")", "<<", "\r", "\n"})
-      if (startsWith(p)) return true;
-    for (const char* p : {"<G>", "<BG>", "<VBG>", ":-", "In-Reply-To:", "X-No-Archive:"})
-      if (startsWithNoCase(p)) return true;
-    for (const char* p : {"->", " >", "In article ", "======", "--", "Excerpts from ", "begin ",
-                          "Message text written by ", "From:", "**COPIED FROM: >>>"})
-      if (startsWith(p)) return true;
-    auto exactly = [&](std::string_view text) { return textLength == text.size() && startsWith(text.data()); };
-    if (exactly("There is 1 reply")) return true;
-    if (startsWith("There are ") && std::isdigit(static_cast<unsigned char>(line[10])) && Contains(line, " replies"))
-      return true;
-    if (exactly("Only the header of this message was collected") ||
-        exactly("Only the header of this message was collected.") || exactly("[Mark the message for collection]"))
-      return true;
+  if (mayStart && RejectedByStart(line, textLength)) return true;
+  const LineTraits t = TraitsOf(line, readable);
+  if (mayStart && t.withLineEnd <= 24) {
+    const bool greeting = line[0] == 'D'   ? StartsWith(line, "Dear ")
+                          : line[0] == 'H' ? StartsWith(line, "Hello ") || StartsWith(line, "Hi ")
+                                           : line[0] == 'Y' && StartsWith(line, "Yo ");
+    if (greeting) return true;
   }
-  const LineTraits t = TraitsOf(line);
-  if (mayStart)
-    for (const char* p : {"Dear ", "Hello ", "Hi ", "Yo "})
-      if (StartsWith(line, p) && t.withLineEnd <= 24) return true;
   if (!t.blank && t.punctuation) return true;
   if (kind.mail || kind.news) {
     if (t.attribution) return true;
@@ -557,7 +645,9 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
       inIncluded = true;
       continue;
     }
-    if (!RejectedAsSummary(line, lineLength, kind)) {
+    // The line is in the reader's line or in decoded, both of this size.
+    static_assert(sizeof r.line == sizeof decoded);
+    if (!RejectedAsSummary(line, lineLength, sizeof decoded, kind)) {
       CopyValue(f.summary, sizeof f.summary, line, lineLength);
       haveSummary = true;
     }

@@ -102,9 +102,17 @@ void Add(MessageIdList& list, MsgIdAdditions& added, char open, const char* body
   // settled list would keep.
   if (added.count) {
     const char* last = added.Key(added.last);
-    bool same = !open || *last++ == open;
+    size_t readable = added.ReadableAt(added.last);
+    bool same = !open || (--readable, *last++ == open);
     size_t i = 0;
     if (same) {
+      // Eight bytes at a time: a reply's subject is the whole length of the
+      // one before it.
+      for (uint64_t a, b; i + 8 <= n && i + 8 <= readable; i += 8) {
+        std::memcpy(&a, last + i, 8);
+        std::memcpy(&b, body + i, 8);
+        if (a != b) break;
+      }
       while (i < n && last[i] == body[i]) ++i;
       same = i == n && (close ? last[n] == close && last[n + 1] == 0 : last[n] == 0);
     }
@@ -197,6 +205,13 @@ void ForEachSettled(const MsgIdAdditions& added, SortBuffers& buffers, Write wri
   added.ForEach([&](uint32_t at) {
     const unsigned char* key = bytes(at);
     size_t i = 0;
+    // Bytes the same as the first key's are the same in any case; the
+    // first key holds no terminator before common.
+    for (uint64_t a, b; i + 8 <= common && i + 8 <= added.ReadableAt(at); i += 8) {
+      std::memcpy(&a, key + i, 8);
+      std::memcpy(&b, first + i, 8);
+      if (a != b) break;
+    }
     while (i < common && kUpper.c[key[i]] == kUpper.c[first[i]]) ++i;
     common = i;
   });
@@ -330,17 +345,30 @@ class EntryWriter {
  private:
   static constexpr size_t kSize = 1 << 16;
   static constexpr size_t kLongestLine = kMaxKeyLength + 2 * 12 + 3;
+  // Two digits a division: every entry writes a number and most a date.
   static size_t Digits(int32_t value, char* out) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char digits[12];
-    int d = 0;
+    int d = 12;
     uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    do {
-      digits[d++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v);
+    while (v >= 100) {
+      const uint32_t pair = v % 100;
+      v /= 100;
+      d -= 2;
+      std::memcpy(digits + d, kPairs + 2 * pair, 2);
+    }
+    if (v >= 10) {
+      d -= 2;
+      std::memcpy(digits + d, kPairs + 2 * v, 2);
+    } else {
+      digits[--d] = static_cast<char>('0' + v);
+    }
     size_t n = 0;
     if (value < 0) out[n++] = '-';
-    while (d) out[n++] = digits[--d];
+    while (d < 12) out[n++] = digits[d++];
     return n;
   }
   FILE* stream_;

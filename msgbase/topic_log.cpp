@@ -283,6 +283,60 @@ __attribute__((target("sse2"))) const unsigned char* FindLineBreakByVector(const
   return FindLineBreakByWord(p, end);
 }
 
+// readmsgline for the line nearly every line is: whole in the block, well
+// short of the line limit, its only control bytes a CR LF or a LF at its end.
+// Copies it to out and gives its count, with the bytes stored in *stored and
+// the place after it in *next; -1 for any other line, with nothing but out
+// touched, for the general reader to take.
+__attribute__((target("sse2"))) long ReadPlainLineByVector(const unsigned char* p, const unsigned char* end, char* out,
+                                                           size_t* stored, const unsigned char** next) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (long n = 0; end - (p + n) >= 16 && n + 16 < kMaxLineCount; n += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), v);
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, cr), v));  // bytes up to CR
+    if (!mask) continue;
+    const long at = n + __builtin_ctz(static_cast<unsigned>(mask));
+    if (p[at] == '\n') {
+      out[at] = '\n';
+      out[at + 1] = 0;
+      *stored = static_cast<size_t>(at + 1);
+      *next = p + at + 1;
+      return at + 1;
+    }
+    if (p[at] != '\r' || p + at + 1 >= end || p[at + 1] != '\n') return -1;
+    out[at] = '\r';
+    out[at + 1] = '\n';
+    out[at + 2] = 0;
+    *stored = static_cast<size_t>(at + 2);
+    *next = p + at + 2;
+    return at + 1;
+  }
+  return -1;
+}
+
+// The place after the first LF from p on, with the CRs before it in *crs,
+// looking only at whole vectors before limit; null when there is none there.
+__attribute__((target("sse2"))) const unsigned char* LineEndByVector(const unsigned char* p,
+                                                                     const unsigned char* limit, long* crs) {
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  long count = 0;
+  for (; limit - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    unsigned crMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    if (lfs) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctz(lfs));
+      crMask &= (1u << bit) - 1;
+      if (crMask) count += static_cast<long>(CountBits16(crMask));
+      *crs = count;
+      return p + bit + 1;
+    }
+    if (crMask) count += static_cast<long>(CountBits16(crMask));
+  }
+  return nullptr;
+}
+
 #if defined(__SSE2__)
 // Every line read asks: a build for vectors answers without a guard.
 constexpr bool Vectors() { return true; }
@@ -315,6 +369,19 @@ const unsigned char* FindLineBreak(const unsigned char* p, const unsigned char* 
 // reader takes those, and splits them.
 const unsigned char* PassWholeLine(const unsigned char* p, const unsigned char* end, long* passed, long* remaining) {
   const unsigned char* limit = end - p > kMaxLineCount ? p + kMaxLineCount : end;
+#ifdef PELMORA_VECTOR_SCAN
+  // Nearly every line ends in whole vectors before the limit, its CRs
+  // counted from the vectors that find its LF.
+  if (Vectors()) {
+    long crs = 0;
+    if (const unsigned char* after = LineEndByVector(p, limit, &crs)) {
+      const long count = static_cast<long>(after - p) - crs;
+      *passed += count;
+      if (remaining) *remaining -= count;
+      return after;
+    }
+  }
+#endif
   const unsigned char* q = p;
   long crs = 0;
   for (;;) {
@@ -661,6 +728,20 @@ void LogReaderClose(LogReader& r) {
 
 long readmsgline(LogReader& r) {
   if (!r.open) return 0;
+#ifdef PELMORA_VECTOR_SCAN
+  if (Vectors() && r.position < r.blockLength) {
+    const unsigned char* const base = reinterpret_cast<const unsigned char*>(BlockBuffer(r));
+    const unsigned char* next = nullptr;
+    size_t stored = 0;
+    const long count = ReadPlainLineByVector(base + r.position, base + r.blockLength, r.line, &stored, &next);
+    if (count > 0) {
+      r.position = static_cast<long>(next - base);
+      r.lineLength = stored;
+      r.endOrError = false;
+      return count;
+    }
+  }
+#endif
   const OrdinaryCopy copyOrdinaryBytes = CopyOrdinaryBytes();
   size_t stored = 0;
   long count = 0, storedCRs = 0;

@@ -28,7 +28,17 @@ class NameMatcher {
       if (!pattern.empty()) {
         // The literal characters before the first wildcard, set or escape.
         std::string prefix = pattern.substr(0, pattern.find_first_of("*?[\\"));
-        patterns_.push_back({std::move(pattern), std::move(prefix)});
+        // The prefix as StartsWithAsciiNoCase compares it: a letter in
+        // either case, any other byte only itself.
+        std::string fold(prefix.size(), '\0');
+        for (size_t i = 0; i < prefix.size(); ++i) {
+          const char lower = static_cast<char>(prefix[i] | 0x20);
+          if (lower >= 'a' && lower <= 'z') {
+            fold[i] = 0x20;
+            prefix[i] = lower;
+          }
+        }
+        patterns_.push_back({std::move(pattern), std::move(prefix), std::move(fold)});
       }
       if (!*end) break;
       p = end + 1;
@@ -39,6 +49,15 @@ class NameMatcher {
   template <size_t N>
   bool Matches(const char (&name)[N]) const {
     if (!name[0] || patterns_.empty()) return false;
+    // Most names start with no pattern's literal prefix: they are turned
+    // away here, read no further than their first few bytes.
+    bool mayMatch = false;
+    for (const Pattern& pattern : patterns_)
+      if (StartsWithPrefix(name, pattern)) {
+        mayMatch = true;
+        break;
+      }
+    if (!mayMatch) return false;
     // Most names hold no "_" and are matched where they are.
     size_t n = 0;
     bool underscore = false;
@@ -62,8 +81,7 @@ class NameMatcher {
     // as WildMatch compares a literal) cannot match it: most names are
     // turned away there without the general match.
     for (const Pattern& pattern : patterns_)
-      if (StartsWithAsciiNoCase(subject, pattern.prefix.c_str()) && WildMatch(subject, pattern.text.c_str()))
-        return true;
+      if (StartsWithPrefix(subject, pattern) && WildMatch(subject, pattern.text.c_str())) return true;
     return false;
   }
 
@@ -71,8 +89,21 @@ class NameMatcher {
   static constexpr size_t kLongest = 511;
   struct Pattern {
     std::string text;
-    std::string prefix;
+    std::string prefix;  // its letters in lower case
+    std::string fold;    // 0x20 where prefix holds a letter, else 0
   };
+  // StartsWithAsciiNoCase(name, prefix) for the name with each "_" a blank,
+  // as the match compares it. Reads no further than the name's end.
+  static bool StartsWithPrefix(const char* name, const Pattern& pattern) {
+    const size_t n = pattern.prefix.size();
+    const char* prefix = pattern.prefix.data();
+    const char* fold = pattern.fold.data();
+    for (size_t i = 0; i < n; ++i) {
+      const char c = name[i] == '_' ? ' ' : name[i];
+      if ((c | fold[i]) != prefix[i]) return false;
+    }
+    return true;
+  }
   std::vector<Pattern> patterns_;
 };
 
@@ -107,7 +138,35 @@ void MessageDateText(const MessageHeader& h, char* out, size_t size) {
       if (!(out[i] = out[i + lead])) break;
 }
 
-bool TwoDigits(const char* p, int* value) {
+// "Sun" to "Sat" at p.
+bool IsWeekdayName(const char* p) {
+  switch (p[0]) {
+    case 'S': return (p[1] == 'u' && p[2] == 'n') || (p[1] == 'a' && p[2] == 't');
+    case 'M': return p[1] == 'o' && p[2] == 'n';
+    case 'T': return (p[1] == 'u' && p[2] == 'e') || (p[1] == 'h' && p[2] == 'u');
+    case 'W': return p[1] == 'e' && p[2] == 'd';
+    case 'F': return p[1] == 'r' && p[2] == 'i';
+    default: return false;
+  }
+}
+
+// The month ("Jan" 1 to "Dec" 12) named at p, or 0.
+int MonthOfName(const char* p) {
+  auto is = [p](char second, char third) { return p[1] == second && p[2] == third; };
+  switch (p[0]) {
+    case 'J': return is('a', 'n') ? 1 : is('u', 'n') ? 6 : is('u', 'l') ? 7 : 0;
+    case 'F': return is('e', 'b') ? 2 : 0;
+    case 'M': return is('a', 'r') ? 3 : is('a', 'y') ? 5 : 0;
+    case 'A': return is('p', 'r') ? 4 : is('u', 'g') ? 8 : 0;
+    case 'S': return is('e', 'p') ? 9 : 0;
+    case 'O': return is('c', 't') ? 10 : 0;
+    case 'N': return is('o', 'v') ? 11 : 0;
+    case 'D': return is('e', 'c') ? 12 : 0;
+    default: return 0;
+  }
+}
+
+inline bool TwoDigits(const char* p, int* value) {
   if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return false;
   *value = (p[0] - '0') * 10 + (p[1] - '0');
   return true;
@@ -127,14 +186,9 @@ long long DaysSince1970(int year, int month, int day) {
 // ParseDate's value in *seconds. Any other text, or a field out of the
 // range whose reading here is plainly ParseDate's, is left to ParseDate.
 bool ReadUsualDate(const char* text, time_t* seconds) {
-  static const char kWeekdays[] = "SunMonTueWedThuFriSat";
-  static const char kMonthNames[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
   const char* p = text;
   if (p[0] >= 'A' && p[0] <= 'Z') {
-    bool weekday = false;
-    for (int i = 0; i < 7 && !weekday; ++i)
-      weekday = p[0] == kWeekdays[3 * i] && p[1] == kWeekdays[3 * i + 1] && p[2] == kWeekdays[3 * i + 2];
-    if (!weekday || p[3] != ' ') return false;
+    if (!IsWeekdayName(p) || p[3] != ' ') return false;
     p += 3;
     while (*p == ' ') ++p;
   }
@@ -147,9 +201,7 @@ bool ReadUsualDate(const char* text, time_t* seconds) {
     if (!TwoDigits(p, &day) || p[2] != ' ') return false;
     p += 3;
   }
-  int month = 0;
-  for (int i = 0; i < 12 && !month; ++i)
-    if (p[0] == kMonthNames[3 * i] && p[1] == kMonthNames[3 * i + 1] && p[2] == kMonthNames[3 * i + 2]) month = i + 1;
+  const int month = MonthOfName(p);
   if (!month || p[3] != ' ') return false;
   p += 4;
   int century = 0, decade = 0, hour = 0, minute = 0, second = 0, zoneHours = 0, zoneMinutes = 0;
@@ -191,12 +243,52 @@ void RecipientText(const ScanOptions& o, const char* recipients, char* text, siz
   }
 }
 
+// ParseAddress of a sender field for the form nearly every sender has,
+// "Name <address>" with the address holding an at sign, read from its end;
+// any other form (quotes, encoded words, text after the ">", blanks at the
+// ends, an "INTERNET:" address) goes to ParseAddress. Both parts fit, as
+// the field is shorter than either.
+void SenderParts(const char (&sender)[100], char (&name)[100], char (&address)[100]) {
+  // From the ">" that ends it back to the last "<", then the name before it.
+  const size_t n = ScanTextLength(sender, sizeof sender - 1, sizeof sender);
+  if (n < 3 || sender[n]) {
+    ParseAddress(sender, name, sizeof name, address, sizeof address);
+    return;
+  }
+  const char* gt = sender + n - 1;
+  const char* lt = nullptr;
+  bool at = false, usual = *gt == '>';
+  for (const char* p = gt - 1; usual && p >= sender; --p) {
+    if (*p == '<') {
+      lt = p;
+      break;
+    }
+    at |= *p == '@';
+    usual = *p != '>';
+  }
+  usual = usual && lt && at && lt[1] != ' ' && gt[-1] != ' ' && (lt[1] | 0x20) != 'i' && sender[0] != ' ' &&
+          sender[0] != '"' && sender[0] != '\'';
+  // An encoded word in the name is decoded by the general parser.
+  for (const char* p = sender; usual && p < lt; ++p) usual = !(p[0] == '=' && p[1] == '?');
+  if (!usual) {
+    ParseAddress(sender, name, sizeof name, address, sizeof address);
+    return;
+  }
+  const size_t addressLength = static_cast<size_t>(gt - lt - 1);
+  CopyScanBytes(address, lt + 1, addressLength);
+  address[addressLength] = 0;
+  size_t nameLength = static_cast<size_t>(lt - sender);
+  while (nameLength && sender[nameLength - 1] == ' ') --nameLength;
+  CopyScanBytes(name, sender, nameLength);
+  name[nameLength] = 0;
+}
+
 uint16_t InvolvementFlags(const ScanOptions& o, const NameMatcher& names, const ScannedMessage& m) {
   // Nothing to match against: the sender need not be parsed.
   if (!(o.nameList && o.nameList[0]) && !(o.identity && o.identity[0]) && !(o.personalAddress && o.personalAddress[0]))
     return 0;
   char senderName[100], senderAddress[100];
-  ParseAddress(m.fields.sender, senderName, sizeof senderName, senderAddress, sizeof senderAddress);
+  SenderParts(m.fields.sender, senderName, senderAddress);
   uint16_t flags = 0;
   const char* author = m.header.author;
   if (!names.Empty() && (names.Matches(m.header.author) || (senderName[0] && names.Matches(senderName)) ||

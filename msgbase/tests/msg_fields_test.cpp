@@ -293,6 +293,31 @@ TEST(MessageFields, LinesThatAreNeverASummary) {
   EXPECT_STREQ(f.summary, "Real text");
 }
 
+// The marks the summary rules look for count wherever they fall in a line,
+// whatever comes before them.
+TEST(MessageFields, SummaryRulesSeeMarksAtEveryPlace) {
+  const char* const rejected[] = {"mid Sep here", "Ann wrote: indeed", "^^^^ look up", "so Dec was cold"};
+  const char* const accepted[] = {"He wrote it down then", "It was marked Mars today", "in jan we go",
+                                  "the Mar-5 plan", "a ^^^ b"};
+  for (size_t pad = 1; pad <= 40; ++pad) {
+    const std::string before(pad, 'p');
+    for (const char* line : rejected) {
+      MessageFields f = FieldsOf("net:comp.x/y", "\n" + before + " " + line + "\nAccepted line here.\n");
+      EXPECT_STREQ(f.summary, "Accepted line here.") << pad << " " << line;
+    }
+    for (const char* line : accepted) {
+      const std::string text = before + " " + line;
+      MessageFields f = FieldsOf("net:comp.x/y", "\n" + text + "\nSecond line here.\n");
+      EXPECT_EQ(f.summary, text.substr(0, sizeof f.summary - 1)) << pad << " " << line;
+    }
+    // Punctuation in a line without a blank rejects it.
+    const std::string word = before + ";" + before;
+    EXPECT_STREQ(FieldsOf("net:comp.x/y", "\n" + word + "\nAccepted line here.\n").summary, "Accepted line here.")
+        << word;
+    EXPECT_EQ(FieldsOf("net:comp.x/y", "\n" + before + before + "\nSecond line here.\n").summary, before + before);
+  }
+}
+
 TEST(MessageFields, BodySizeBoundsTheRead) {
   // A size past the end of the log: reads to the end and stops.
   MemoryLog log;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,44 @@ TEST_F(MsgIdListTest, ExpiryDropsOldMessageIdsOnly) {
   list.expiryDays = 0;
   MsgIdListAdd(list, "<46@x>", "", 3, newest - 46 * day);
   EXPECT_EQ(SavedText(), "<46@x> 3\n");
+}
+
+// Numbers of every length and sign are written as the C library prints
+// them (dates go through the same writing).
+TEST_F(MsgIdListTest, NumbersAreWrittenInFull) {
+  const long values[] = {1, 9, 10, 99, 100, 101, 999, 1000, 12345, 99999999, 100000000, 826052853, 2147483647,
+                         0, -1, -10, -99, -100, -2147483647 - 1};
+  std::string expected;
+  for (size_t i = 0; i < std::size(values); ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "<%02zu>", i);
+    MsgIdListAdd(list, key, "", values[i], 0);
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %ld\n", key, values[i]);
+    expected += line;
+  }
+  MsgIdListAdd(list, "<dated>", "", 7, 2147483647);
+  expected += "<dated> 7,2147483647\n";
+  EXPECT_EQ(SavedText(), expected);
+}
+
+// A key added right after the same key is one entry; a key that differs
+// from the one before it anywhere, or only in its length, is another.
+TEST_F(MsgIdListTest, KeysAddedInARowAreComparedWhole) {
+  const std::string subject = "Question number 12 about pointers and arrays";
+  MsgIdListAdd(list, "<question-number-12@example.com>", subject.c_str(), 5, 0);
+  MsgIdListAdd(list, "<question-number-12@example.com>", subject.c_str(), 9, 0);
+  MsgIdListAdd(list, "<question-number-12@example.co>", (subject + "!").c_str(), 3, 0);
+  std::string late = subject;
+  late[17] = 'X';
+  MsgIdListAdd(list, "<question-number-12@example.com>", late.c_str(), 4, 0);
+  MsgIdListAdd(list, "<question-number-12@example.com>", subject.substr(0, 16).c_str(), 2, 0);
+  MsgIdListAdd(list, "<question-number-12@example.com>", subject.c_str(), 1, 0);
+  EXPECT_EQ(SavedText(),
+            "<question-number-12@example.co> 3\n<question-number-12@example.com> 9\n"
+            "[Question number 12 about pointers and arrays!] 3\n"
+            "[Question number 12 about pointers and arrays] 9\n"
+            "[Question number 1X about pointers and arrays] 4\n[Question number ] 2\n");
 }
 
 TEST_F(MsgIdListTest, SubjectsAndRewrites) {

@@ -209,7 +209,11 @@ TEST_F(TopicScanTest, NameListsMarkWhatMatchNameListMatches) {
   const char* const lists[] = {
       "Zed_*", "nobody;Zed?Smith", ";;zed@x.org;", "*@X.ORG", "[a-c]*;Dee", "pat_doe", "Q*", "", "jane", "*Jane*",
       // A literal start in another case, or ending at an escape, a "?" or a set.
-      "ZED_SMITH", "\\zed*;pat\\_d*", "Qu?ntin", "d[a-f]e", "ANN@Y.ORG;cy@z.or", "PAT@Q.EXAMPLE*"};
+      "ZED_SMITH", "\\zed*;pat\\_d*", "Qu?ntin", "d[a-f]e", "ANN@Y.ORG;cy@z.or", "PAT@Q.EXAMPLE*",
+      // Each part of the senders of the usual "Name <address>" form and of
+      // forms near it.
+      "*@W.ORG", "Kim___Lee;Oz_<a@b.org>", "INTERNET*;*work*", "'Ty*;Ty;Lou;*>", "ray*;Ray;sal*",
+      "Xi_Lu;Vic;=?wes*;v>ic*;Ab"};
   struct Sender {
     const char* author;
     const char* from;
@@ -221,6 +225,20 @@ TEST_F(TopicScanTest, NameListsMarkWhatMatchNameListMatches) {
       {"dee", "Dee"},
       {"cy@z.org", "=?iso-8859-1?q?Cy_Young?= <cy@z.org>"},
       {"Quentin", ""},
+      {"kim", "Kim   Lee  <kim@w.org>"},
+      {"lou", "Lou < lou@w.org >"},
+      {"max", "Max <INTERNET:max@w.org>"},
+      {"ned", "Ned <ned@w.org> (work)"},
+      {"oz", "Oz <a@b.org> <oz@w.org>"},
+      {"ray", "ray@w.org <Ray>"},
+      {"sal", "<sal@w.org>"},
+      {"ty", "'Ty' <ty@w.org>"},
+      {"uma", "Uma <uma@w.org>>"},
+      {"vic", "Vic <v>ic@w.org>"},
+      {"wes", "Wes <=?wes@w.org>"},
+      {"xi", "Xi =?us-ascii?q?Lu?= <xi@w.org>"},
+      {"ab", "Ab <a@w>"},
+      {"cd", "<@>"},
   };
   // Patterns and names longer than MatchNameList's 511 characters are cut.
   const std::string longLists[] = {std::string(600, 'z') + ";" + std::string(520, '*') + "x", std::string(600, '*')};
@@ -331,9 +349,17 @@ TEST_F(TopicScanTest, DatesComeOutAsTheGeneralReaderReadsThem) {
       "Tue, 5 Mar 1996 14:07:33 -0500 (EST)", "Tue, 5 Mar 1996 14:07:33 -05000", "Tue, 5 Mar 1996 4:07:33 -0500",
       "Tue, 5 Mar 1996  14:07:33 -0500", "Tue 5 Jan 1996 14:07:33 +0100 Feb",
   };
-  for (const char* date : dates) {
+  std::vector<std::string> allDates(std::begin(dates), std::end(dates));
+  // Every weekday and month name, and names one letter off them.
+  for (const char* day : {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sux", "Mox", "Tux", "Wex", "Thx", "Frx",
+                          "Sax", "Jan"})
+    allDates.push_back(std::string(day) + ", 9 Mar 1996 14:07:33 -0500");
+  for (const char* month : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec", "Jax",
+                            "Jux", "Fex", "Max", "Apx", "Aux", "Sex", "Ocx", "Nox", "Dex", "Sun"})
+    allDates.push_back(std::string("Tue, 9 ") + month + " 1996 14:07:33 -0500");
+  for (const std::string& date : allDates) {
     MemoryLog log;
-    log.bytes = SeparatorMessage("net:comp.lang.c/all", 1, "a@b.org", date, "x\n");
+    log.bytes = SeparatorMessage("net:comp.lang.c/all", 1, "a@b.org", date.c_str(), "x\n");
     auto found = Walk(log, OptionsFor("net:comp.lang.c/all"));
     ASSERT_EQ(found.size(), 1u) << date;
     EXPECT_EQ(found[0].date, ParseDate(found[0].dateText.c_str())) << date;
