@@ -46,6 +46,9 @@ int makedir(const char* path);
 int removedir(const char* path);
 int changedir(const char* path);
 time_t filetime(const char* path);
+// The last write time in the system's own units (100 ns), -1 when the file is
+// not there: for a marker another writer may touch twice within a second.
+long long filestamp(const char* path);
 // A file time as filetime gives it: local calendar seconds, -1 when it cannot be converted.
 time_t CalendarTime(const FILETIME& when);
 // A file's size and last write time as its directory entry gives them, or

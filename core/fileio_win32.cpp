@@ -325,27 +325,42 @@ time_t CalendarTime(const FILETIME& when) {
   return mktime(&fields);
 }
 
-time_t filetime(const char* path) {
+namespace {
+// The last write time as the directory entry gives it (the creation time
+// where none was written); false when the file is not there.
+bool LastWriteTime(const char* path, FILETIME* when) {
   // The name keeps its case: the frame's tick asks this every second, and a
   // folded name makes the system search the directories on the way for it.
   char expanded[MAX_PATH] = "";
   if (path && std::strlen(path) < MAX_PATH) NormaliseInto(path, expanded, false);
-  FILETIME when, created;
+  FILETIME created;
   if (NeedsDirectorySearch(expanded)) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(expanded, &found);
-    if (search == INVALID_HANDLE_VALUE) return -1;
+    if (search == INVALID_HANDLE_VALUE) return false;
     FindClose(search);
-    when = found.ftLastWriteTime;
+    *when = found.ftLastWriteTime;
     created = found.ftCreationTime;
   } else {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(expanded, GetFileExInfoStandard, &data)) return -1;
-    when = data.ftLastWriteTime;
+    if (!GetFileAttributesExA(expanded, GetFileExInfoStandard, &data)) return false;
+    *when = data.ftLastWriteTime;
     created = data.ftCreationTime;
   }
-  if (!when.dwLowDateTime && !when.dwHighDateTime) when = created;
-  return CalendarTime(when);
+  if (!when->dwLowDateTime && !when->dwHighDateTime) *when = created;
+  return true;
+}
+}  // namespace
+
+time_t filetime(const char* path) {
+  FILETIME when;
+  return LastWriteTime(path, &when) ? CalendarTime(when) : -1;
+}
+
+long long filestamp(const char* path) {
+  FILETIME when;
+  if (!LastWriteTime(path, &when)) return -1;
+  return static_cast<long long>((static_cast<unsigned long long>(when.dwHighDateTime) << 32) | when.dwLowDateTime);
 }
 
 FileStamp FileStamp::Of(const char* path) {

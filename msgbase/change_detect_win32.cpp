@@ -36,10 +36,11 @@ std::string ProgramDir() {
 
 int confchanged() {
   std::string path = DataDirPath({"confnew.ww"});
-  time_t now = filetime(path.c_str());
-  if (static_cast<long long>(now) == g_userMergeConfnewTime) return 0;
-  DebugLogF("confchanged(): fn='%s', new=%ld, before=%ld\n", path.c_str(), static_cast<long>(now),
-            static_cast<long>(g_userMergeConfnewTime));
+  // To the system's own unit, not the second: the import program and a
+  // connection's end can both touch the marker within one second.
+  long long now = filestamp(path.c_str());
+  if (now == g_userMergeConfnewTime) return 0;
+  DebugLogF("confchanged(): fn='%s', new=%lld, before=%lld\n", path.c_str(), now, g_userMergeConfnewTime);
   return 1;
 }
 

@@ -108,7 +108,7 @@ int rduconf() {
   VirtualArray catalogue("conf.ww", sizeof(ConfRec), CompareConfEntries);
   bool haveCatalogue = false;
   if (FILE* conf = fopen_rlock(confPath, FO_BINARY | FO_QUIET)) {
-    g_userMergeConfnewTime = static_cast<long long>(filetime(markerPath));
+    g_userMergeConfnewTime = filestamp(markerPath);
     ConfFileResult result = ReadConfList(conf, catalogue, nullptr);
     fileclose(conf);
     if (result == CONFFILE_OK)

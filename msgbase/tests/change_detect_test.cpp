@@ -17,18 +17,20 @@
 namespace {
 
 // Moves a file's time by whole minutes, so no test depends on the clock.
-void ShiftTime(const std::string& path, int minutes) {
+void ShiftTicks(const std::string& path, ULONGLONG ticks) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   FILETIME t;
   GetFileTime(h, nullptr, nullptr, &t);
   ULARGE_INTEGER v = {{t.dwLowDateTime, t.dwHighDateTime}};
-  v.QuadPart += static_cast<ULONGLONG>(minutes) * 60 * 10000000;
+  v.QuadPart += ticks;
   t.dwLowDateTime = v.LowPart;
   t.dwHighDateTime = v.HighPart;
   SetFileTime(h, nullptr, nullptr, &t);
   CloseHandle(h);
 }
+
+void ShiftTime(const std::string& path, int minutes) { ShiftTicks(path, static_cast<ULONGLONG>(minutes) * 60 * 10000000); }
 
 class ChangeDetection : public DataDirTest {
  protected:
@@ -82,26 +84,39 @@ TEST_F(ChangeDetection, MarkerTestsReportUntilTheirReaderTakesTheNewTime) {
   struct Case {
     const char* file;
     int (*test)();
-    void (*remember)(time_t);
+    void (*remember)(const char* path);
   } cases[] = {
-      {"confnew.ww", confchanged, [](time_t t) { g_userMergeConfnewTime = t; }},
-      {"moderate.ww", modchanged, [](time_t t) { g_moderateTime = t; }},
+      {"confnew.ww", confchanged, [](const char* p) { g_userMergeConfnewTime = p ? filestamp(p) : -1; }},
+      {"moderate.ww", modchanged, [](const char* p) { g_moderateTime = p ? filetime(p) : -1; }},
   };
   for (auto& c : cases) {
     std::string path = Path(c.file);
-    c.remember(-1);
+    c.remember(nullptr);
     EXPECT_EQ(c.test(), 0) << c.file;  // missing, and remembered as missing
     WriteWholeFile(path, "");
     EXPECT_EQ(c.test(), 1) << c.file;
     EXPECT_EQ(c.test(), 1) << c.file;  // until the reader runs
-    c.remember(filetime(path.c_str()));
+    c.remember(path.c_str());
     EXPECT_EQ(c.test(), 0) << c.file;
     ShiftTime(path, 5);
     EXPECT_EQ(c.test(), 1) << c.file;
-    c.remember(filetime(path.c_str()));
+    c.remember(path.c_str());
     DeleteFileA(path.c_str());
     EXPECT_EQ(c.test(), 1) << c.file;  // gone counts as a change too
   }
+}
+
+// The import program and a connection's end may both touch the folder list's
+// marker within one second; the second touch is a change all the same.
+TEST_F(ChangeDetection, FolderListMarkerTouchedTwiceWithinASecondIsAChange) {
+  const std::string path = Path("confnew.ww");
+  WriteWholeFile(path, "");
+  const long long second = 10000000;
+  ShiftTicks(path, second - static_cast<ULONGLONG>(filestamp(path.c_str())) % second);  // on a whole second
+  g_userMergeConfnewTime = filestamp(path.c_str());
+  ASSERT_EQ(confchanged(), 0);
+  ShiftTicks(path, second / 10);
+  EXPECT_EQ(confchanged(), 1);
 }
 
 TEST_F(ChangeDetection, LogChangeIsReportedOnceForTheOpenTopic) {
