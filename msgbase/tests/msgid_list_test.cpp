@@ -73,7 +73,7 @@ TEST_F(MsgIdListTest, NumbersAreWrittenInFull) {
                          0, -1, -10, -99, -100, -2147483647 - 1};
   std::string expected;
   for (size_t i = 0; i < std::size(values); ++i) {
-    char key[16];
+    char key[32];
     std::snprintf(key, sizeof key, "<%02zu>", i);
     MsgIdListAdd(list, key, "", values[i], 0);
     char line[64];
