@@ -97,6 +97,31 @@ class SubscribeDemoTest : public ::testing::Test {
     return false;
   }
 
+  // What a wait that ran out saw: which of its conditions held, and the
+  // windows the program showed (a question nobody answered stops a run).
+  std::string RunState(const std::string& doneFile) {
+    std::string state = doneFile + (FileExists(data_ + doneFile) ? " is there" : " is missing");
+    state += FileExists(data_ + "connect.lck") ? ", the connection's lock stays" : ", no lock";
+    state += ImportQueueEmpty() ? ", the import queue is empty" : ", the import queue holds files";
+    struct Search {
+      DWORD process;
+      std::string titles;
+    } search{run_.id(), ""};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(context);
+          DWORD process = 0;
+          GetWindowThreadProcessId(window, &process);
+          char title[128] = "";
+          if (process == s->process && IsWindowVisible(window) && GetWindowTextA(window, title, sizeof title) > 0)
+            s->titles += std::string("\n  window: ") + title;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return state + search.titles + "\nthe engines' log:\n" + ReadWholeFile(data_ + "host\\engine.log") +
+           "\nthe engine sent:\n" + ReadWholeFile(data_ + "host\\quorl\\sent.log");
+  }
+
   // Filters the list down to one newsgroup and subscribes to its last 50.
   bool SubscribeToLast50(HWND window, const char* group) {
     SendMessageA(GetDlgItem(window, kFilterEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(group));
@@ -219,7 +244,7 @@ TEST_F(SubscribeDemoTest, ANeverCollectedConferenceListArrivesAndAJoinBringsItsM
   ASSERT_FALSE(IsWindow(window));
 
   PostMessageA(frame, WM_COMMAND, 1888, 0);  // Connect to All
-  ASSERT_TRUE(WaitForRunAndImport("quorl\\conf.lis")) << ReadWholeFile(data_ + "host\\quorl\\sent.log");
+  ASSERT_TRUE(WaitForRunAndImport("quorl\\conf.lis")) << RunState("quorl\\conf.lis");
   EXPECT_EQ(ReadWholeFile(data_ + "quorl\\conf.lis"), ReadWholeFile(data_ + "host\\quorl\\conf.lis"));
 
   window = OpenWindow(frame);
@@ -251,7 +276,7 @@ TEST_F(SubscribeDemoTest, ANeverCollectedConferenceListArrivesAndAJoinBringsItsM
   ASSERT_TRUE(review);
   PostMessageA(review, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitForRunAndImport("host\\quorl\\folders\\rust\\delivered\\003.txt"))
-      << ReadWholeFile(data_ + "host\\quorl\\sent.log");
+      << RunState("host\\quorl\\folders\\rust\\delivered\\003.txt");
   EXPECT_NE(ReadWholeFile(data_ + "host\\quorl\\sent.log").find("RecentJoin"), std::string::npos);
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(run_.handle(), 60000), WAIT_OBJECT_0);
