@@ -691,8 +691,12 @@ size_t EmphasisEnd(std::string_view s, size_t at) {
   if (!IsWordChar(static_cast<unsigned char>(s[at + 1]))) return npos;
   // The markers are no phrase characters: the phrase runs to the first byte
   // that is none, which must be the closing marker.
+  // Four bytes a step first: phrases are words.
+  const bool* const phrase = kWords.phrase;
+  const unsigned char* const text = reinterpret_cast<const unsigned char*>(s.data());
   size_t j = at + 1;
-  while (j < s.size() && kWords.phrase[static_cast<unsigned char>(s[j])]) ++j;
+  while (j + 4 <= s.size() && (phrase[text[j]] & phrase[text[j + 1]] & phrase[text[j + 2]] & phrase[text[j + 3]])) j += 4;
+  while (j < s.size() && phrase[text[j]]) ++j;
   if (j >= s.size() || s[j] != m) return npos;
   if (j + 1 < s.size() && !IsSpaceChar(s[j + 1]) && !IsAsciiPunct(s[j + 1])) return npos;
   return j;
@@ -943,8 +947,15 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
   out->runs.clear();
   out->hit = false;
   // Nearly every line ends in one CR LF: both at once.
-  if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
-  while (length && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
+  if (length >= 2) {
+    uint16_t last;  // CR then LF, read as x86 does
+    std::memcpy(&last, line + length - 2, 2);
+    if (last == ('\r' | '\n' << 8)) length -= 2;
+  }
+  // A byte above CR is neither break: one test passes the line's last.
+  while (length && static_cast<unsigned char>(line[length - 1]) <= '\r' &&
+         (line[length - 1] == '\n' || line[length - 1] == '\r'))
+    --length;
   if (CopyToFirstControl(MakeRoom(out, length), line, length) == length)
     MarkupLine(std::string_view(line, length), options, state, out);
   else
