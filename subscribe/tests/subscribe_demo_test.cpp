@@ -47,6 +47,22 @@ int CountFiles(const std::string& pattern) {
   return n;
 }
 
+// The visible top-level windows of one process, by title.
+struct WindowSearch {
+  DWORD process;
+  std::string titles;
+};
+
+BOOL CALLBACK AddProcessWindowTitle(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<WindowSearch*>(context);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char title[128] = "";
+  if (process == search->process && IsWindowVisible(window) && GetWindowTextA(window, title, sizeof title) > 0)
+    search->titles += std::string("\n  window: ") + title;
+  return TRUE;
+}
+
 class SubscribeDemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -103,21 +119,8 @@ class SubscribeDemoTest : public ::testing::Test {
     std::string state = doneFile + (FileExists(data_ + doneFile) ? " is there" : " is missing");
     state += FileExists(data_ + "connect.lck") ? ", the connection's lock stays" : ", no lock";
     state += ImportQueueEmpty() ? ", the import queue is empty" : ", the import queue holds files";
-    struct Search {
-      DWORD process;
-      std::string titles;
-    } search{run_.id(), ""};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(context);
-          DWORD process = 0;
-          GetWindowThreadProcessId(window, &process);
-          char title[128] = "";
-          if (process == s->process && IsWindowVisible(window) && GetWindowTextA(window, title, sizeof title) > 0)
-            s->titles += std::string("\n  window: ") + title;
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{run_.id(), ""};
+    EnumWindows(AddProcessWindowTitle, reinterpret_cast<LPARAM>(&search));
     return state + search.titles + "\nthe engines' log:\n" + ReadWholeFile(data_ + "host\\engine.log") +
            "\nthe engine sent:\n" + ReadWholeFile(data_ + "host\\quorl\\sent.log");
   }
