@@ -47,21 +47,8 @@ int CountFiles(const std::string& pattern) {
   return n;
 }
 
-// The visible top-level windows of one process, by title.
-struct WindowSearch {
-  DWORD process;
-  std::string titles;
-};
-
-BOOL CALLBACK AddProcessWindowTitle(HWND window, LPARAM context) {
-  auto* search = reinterpret_cast<WindowSearch*>(context);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char title[128] = "";
-  if (process == search->process && IsWindowVisible(window) && GetWindowTextA(window, title, sizeof title) > 0)
-    search->titles += std::string("\n  window: ") + title;
-  return TRUE;
-}
+// The program's visible windows with their controls' texts (below).
+std::string ProgramWindows(DWORD process);
 
 class SubscribeDemoTest : public ::testing::Test {
  protected:
@@ -119,10 +106,9 @@ class SubscribeDemoTest : public ::testing::Test {
     std::string state = doneFile + (FileExists(data_ + doneFile) ? " is there" : " is missing");
     state += FileExists(data_ + "connect.lck") ? ", the connection's lock stays" : ", no lock";
     state += ImportQueueEmpty() ? ", the import queue is empty" : ", the import queue holds files";
-    WindowSearch search{run_.id(), ""};
-    EnumWindows(AddProcessWindowTitle, reinterpret_cast<LPARAM>(&search));
-    return state + search.titles + "\nthe engines' log:\n" + ReadWholeFile(data_ + "host\\engine.log") +
-           "\nthe engine sent:\n" + ReadWholeFile(data_ + "host\\quorl\\sent.log");
+    return state + "\n" + ProgramWindows(run_.id()) + "the engines' log:\n" +
+           ReadWholeFile(data_ + "host\\engine.log") + "\nthe engine sent:\n" +
+           ReadWholeFile(data_ + "host\\quorl\\sent.log");
   }
 
   // Filters the list down to one newsgroup and subscribes to its last 50.
