@@ -24,9 +24,12 @@
 #include <emmintrin.h>
 #endif
 
-// ":" and "*", "." and "/", "J" and "j" each differ by one bit.
+// "*", ":", "J" and "j" are the bytes below 128 whose low four bits are
+// those of a line feed, with the line feed, "Z", "z" and one control, which
+// begin nothing and are passed over at a look-up; "." and "/" differ by one
+// bit.
 inline constexpr bool IsLineAnchor(unsigned char c) {
-  return (c & 0xef) == '*' || (c & 0xfe) == '.' || (c & 0xdf) == 'J' || c == '_' || c == 'G' || c == '@';
+  return (c & 0x8f) == '\n' || (c & 0xfe) == '.' || c == '_' || c == 'G' || c == '@';
 }
 
 // Every byte up to "?" (the controls, the blank, the punctuation and the
@@ -71,13 +74,12 @@ inline __m128i ByteVector(int c) { return _mm_set1_epi8(static_cast<char>(c)); }
 // Those among the 16 bytes at `text`.
 inline uint32_t LineAnchorBits16(const char* text) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  const __m128i starColon = _mm_cmpeq_epi8(_mm_and_si128(v, ByteVector(0xef)), ByteVector('*'));
+  const __m128i lineFeedLike = _mm_cmpeq_epi8(_mm_and_si128(v, ByteVector(0x8f)), ByteVector('\n'));
   const __m128i dotSlash = _mm_cmpeq_epi8(_mm_and_si128(v, ByteVector(0xfe)), ByteVector('.'));
-  const __m128i j = _mm_cmpeq_epi8(_mm_and_si128(v, ByteVector(0xdf)), ByteVector('J'));
   const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, ByteVector('_')), _mm_cmpeq_epi8(v, ByteVector('G')));
   const __m128i sign = _mm_cmpeq_epi8(v, ByteVector('@'));
   return static_cast<uint32_t>(
-      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(starColon, dotSlash), _mm_or_si128(_mm_or_si128(j, other), sign))));
+      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(lineFeedLike, dotSlash), _mm_or_si128(other, sign))));
 }
 
 inline uint32_t LineStopBits16(const char* text) {

@@ -158,6 +158,8 @@ const char* const kStepLines[] = {
     "**COPIED FROM: >>>net:comp.misc/12345678901234567890 more",
     "DOWNLOAD:dvn:abcdefghijklmnopqrstuvwxyz0123456789",
     "yYyY 0123456789 yy_yy 2*3*4 Y/y www.y.yy *yes* _y y_ /yy/",
+    // Anchors the pass passes over, beside and inside what it finds.
+    "Zz www.zz.zz zjoin chatter z_y_ Z*x* *z* _Z_ /z/ z@z.zz Zmailto:zz@zz.zz zGO PELMORA",
     "\xaa\xaf\xdf\xf9\xfb\xfd\xff\xda\xaa\xaf\xdf\xf9\xfb\xfd\xff\xda *bold*",
     "a.b@c.d http://x.y/z a@b.c,someone@example.org; x@y",
     "word.web@host.org after www.a.b and.then@x.y",
@@ -216,10 +218,12 @@ TEST(MarkupScanner, StopsAnchorsAndEndsTheSameByVectorAndByByte) {
     if (delimiter || c == '*' || c == '/' || c == '_') {
       EXPECT_EQ(LineStopBitsBytewise(byte, 1), 1u) << c;
     }
-    // The anchors are exactly the bytes the prefixes, addresses and phrases
-    // are found from.
+    // The anchors are the bytes the prefixes, addresses and phrases are
+    // found from, and only a few others that begin nothing: a look-up at
+    // every letter would cost the pass more than the test it saves.
     const bool anchor = c != 0 && std::strchr(":./*_GJj@", c) != nullptr;
-    EXPECT_EQ(LineAnchorBitsBytewise(byte, 1), anchor ? 1u : 0u) << c;
+    const bool passedOver = c != 0 && std::strchr("\n\x1aZz", c) != nullptr;
+    EXPECT_EQ(LineAnchorBitsBytewise(byte, 1), anchor || passedOver ? 1u : 0u) << c;
     // Every byte that ends a web address, a path or a reference is a link end.
     const bool end = c <= ' ' || std::strchr("\"'();<>[]", c) != nullptr;
     if (end) {
