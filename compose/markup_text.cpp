@@ -305,9 +305,18 @@ struct Writer {
     at += 1;
     return to + 1;
   }
-  void PutLineEnd() {
-    std::memcpy(text + at, "\r\n", 2);
-    Run(2, MarkupStyle::Line);
+  void PutLineEnd() { PutLastAndLineEnd(nullptr, 0); }
+  // The plain text that ends the line and the line end, as one run.
+  [[gnu::always_inline]] void PutLastAndLineEnd(const char* from, size_t length) {
+    char* to = text + at;
+    if (length && reinterpret_cast<uintptr_t>(from) != reinterpret_cast<uintptr_t>(line) + at) {
+      if (length <= 64)
+        CopyShort(to, from, length);
+      else
+        std::memcpy(to, from, length);
+    }
+    std::memcpy(to + length, "\r\n", 2);
+    Run(length + 2, MarkupStyle::Line);
   }
   void Finish() { out->text.resize(at); }
   // Field by field: a run built whole and copied in stalls on its own stores.
@@ -916,16 +925,16 @@ namespace {
   Writer& w = pass.w;
   if (options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s)) {
     w.PutSome(kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
+    w.PutLineEnd();
   } else if (!s.empty() && s[0] == '[' && IsNoticeLine(s)) {
     size_t end = s.find_first_of("\t\r\n");
     if (end == npos) end = s.size();
     w.Put(s.data(), end, MarkupStyle::Link);
-    w.Put(s.data() + end, s.size() - end, MarkupStyle::Line);
+    w.PutLastAndLineEnd(s.data() + end, s.size() - end);
   } else {
     pass.Run(options.fontStyles && options.highlightQuotes);
-    w.Put(s.data() + pass.plain, s.size() - pass.plain, MarkupStyle::Line);
+    w.PutLastAndLineEnd(s.data() + pass.plain, s.size() - pass.plain);
   }
-  w.PutLineEnd();
   w.Finish();
   if (options.searchText && *options.searchText) MarkHit(options, out);
 }
