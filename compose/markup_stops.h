@@ -60,6 +60,17 @@ inline uint32_t BitsBytewise(const char* text, size_t count) {
   return bits;
 }
 
+// Sixteen bytes with the shifts known: the loop's count and shift by a
+// register cost more than the look-ups.
+template <bool (*Is)(unsigned char)>
+inline uint32_t Bits16Bytewise(const char* text) {
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text);
+  uint32_t bits = 0;
+#pragma GCC unroll 16
+  for (int k = 0; k < 16; ++k) bits |= uint32_t(kByteSet<Is>.in[bytes[k]]) << k;
+  return bits;
+}
+
 // The anchors, stops and link ends among the first `count` bytes (at most
 // 16) at `text`.
 inline uint32_t LineAnchorBitsBytewise(const char* text, size_t count) { return BitsBytewise<IsLineAnchor>(text, count); }
@@ -100,7 +111,7 @@ inline uint32_t LinkEndBits16(const char* text) {
 #else
 inline constexpr bool kLineStopsVector = false;
 
-inline uint32_t LineAnchorBits16(const char* text) { return LineAnchorBitsBytewise(text, 16); }
-inline uint32_t LineStopBits16(const char* text) { return LineStopBitsBytewise(text, 16); }
-inline uint32_t LinkEndBits16(const char* text) { return LinkEndBitsBytewise(text, 16); }
+inline uint32_t LineAnchorBits16(const char* text) { return Bits16Bytewise<IsLineAnchor>(text); }
+inline uint32_t LineStopBits16(const char* text) { return Bits16Bytewise<IsLineStop>(text); }
+inline uint32_t LinkEndBits16(const char* text) { return Bits16Bytewise<IsLinkEnd>(text); }
 #endif
