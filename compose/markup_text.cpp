@@ -740,11 +740,12 @@ void MarkHit(const MarkupOptions& o, MarkedLine* out) {
 // The links and phrases of a line put out in order, and the plain text
 // between them; out of the line's pass, which only finds their places.
 struct LinePass {
-  std::string_view s;
   // Held here, not reached through a pointer: the pass reads and writes
-  // them at every link.
-  Writer w;
+  // them at every link. The scanner first, where the pass itself is: a call
+  // of its own then needs no place worked out.
   Scanner scan;
+  std::string_view s;
+  Writer w;
   size_t plain = 0;  // the first byte not yet put out
   size_t rest = 0;   // the end of the last link or phrase
 
@@ -921,7 +922,7 @@ namespace {
 [[gnu::always_inline]] inline void MarkupLine(std::string_view s, const MarkupOptions& options, MarkupState& state,
                                               MarkedLine* out) {
   out->quoted = QuotedLine(s, options, state);
-  LinePass pass{s, Writer(out, s), Scanner(s, options)};
+  LinePass pass{Scanner(s, options), s, Writer(out, s)};
   Writer& w = pass.w;
   if (options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s)) {
     w.PutSome(kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
