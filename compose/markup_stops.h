@@ -6,7 +6,9 @@
 // The line's anchors: the bytes a link or a phrase is looked for from. Every
 // prefix holds one at a fixed place ("http:" its ":", "www." its ".", "**"
 // its "*", "GO " and "join " their first letter), an address its "@", and
-// the markers "*/_" open phrases, so only these places are visited.
+// the markers "*/_" open phrases, so only these places are visited, with
+// a few bytes that begin nothing (a line feed, "Z", "z") that cost less to
+// pass over than to test out.
 //
 // The line's stops: every byte a link may end at or follow (the controls, the
 // blank and "'(),.:;<>[]{}) and the markers, with some others that two
