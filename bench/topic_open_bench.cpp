@@ -22,6 +22,7 @@
 #include "bench/bench_check.h"
 #include "core/folder_names.h"
 #include "core/appstate.h"
+#include "core/resstr.h"
 #include "core/settings.h"
 #include "core/ui_seams.h"
 #include "msgbase/conf_list.h"
@@ -246,8 +247,11 @@ int FreshRun(const char* what, std::string dir) {
   dir += '\\';
   UseDirectory(dir);
   // The program has its windows before it opens a topic: the window system's
-  // start in this process (about 80 ms under Wine) is not the open's.
-  SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+  // start in this process (about 80 ms under Wine) is not the open's. Nor is
+  // the first load of the wait cursor, which the program's start shows first
+  // thing (about 1 ms under Wine).
+  BeginWait();
+  EndWait();
   long messages = 0;
   std::string ind = dir + "topic_open_bench.ind";
   double seconds = std::strcmp(what, "open") == 0   ? OpenAndClose(&messages)
@@ -272,9 +276,11 @@ int main(int argc, char** argv) {
   std::string dir = full;
   if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
   UseDirectory(dir);
-  // As in a fresh process below: the window system starts here, not in the
-  // first round's open (its wait cursor), which is the open's alone.
-  SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+  // As in a fresh process below: the window system starts here, and the
+  // wait cursor is loaded here, not in the first round's open, which is the
+  // open's alone.
+  BeginWait();
+  EndWait();
 
   std::string log = dir + "topic_open_bench.log", ind = dir + "topic_open_bench.ind";
   FILE* out = std::fopen(log.c_str(), "wb");

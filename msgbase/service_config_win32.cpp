@@ -94,6 +94,10 @@ struct ReadInputs {
   std::string service;
   std::string paths[kFiles];  // empty: not looked at
   FileStamp stamps[kFiles];
+  // The look found no such name (nor its directory): the read does not open
+  // it, as opening a name that is not there searches its directory again on
+  // some systems. Created since, it shows at the next load as a changed stamp.
+  bool missing[kFiles] = {};
   int force = 0;
   bool administratorMode = false, moderatedFolder = false, delnewsFolder = false;
   CarriedState before;
@@ -103,7 +107,7 @@ struct ReadInputs {
         moderatedFolder != o.moderatedFolder || delnewsFolder != o.delnewsFolder || !(before == o.before))
       return false;
     for (int i = 0; i < kFiles; ++i)
-      if (paths[i] != o.paths[i] || !(stamps[i] == o.stamps[i])) return false;
+      if (paths[i] != o.paths[i] || !(stamps[i] == o.stamps[i]) || missing[i] != o.missing[i]) return false;
     return true;
   }
 };
@@ -202,8 +206,9 @@ int ReadServiceFiles(const ReadInputs& inputs, int force) {
   context.delnewsFolder = inputs.delnewsFolder;
   context.status = CountedStatus;
   bool asStamped = true;  // every file opened that was there, and only those
+  auto open = [&](int file) { return inputs.missing[file] ? nullptr : fopen_r(inputs.paths[file].c_str(), FO_QUIET); };
   if (!inputs.paths[ReadInputs::kNames].empty()) {
-    if (FILE* names = fopen_r(inputs.paths[ReadInputs::kNames].c_str(), FO_QUIET)) {
+    if (FILE* names = open(ReadInputs::kNames)) {
       ReadForumKind(names);
       fileclose(names);
       asStamped = asStamped && inputs.stamps[ReadInputs::kNames].present;
@@ -213,7 +218,7 @@ int ReadServiceFiles(const ReadInputs& inputs, int force) {
     }
   }
   if (!inputs.paths[ReadInputs::kSpecial].empty()) {
-    FILE* special = fopen_r(inputs.paths[ReadInputs::kSpecial].c_str(), FO_QUIET);
+    FILE* special = open(ReadInputs::kSpecial);
     asStamped = asStamped && (special != nullptr) == inputs.stamps[ReadInputs::kSpecial].present;
     if (special) {
       std::rewind(special);
@@ -222,16 +227,16 @@ int ReadServiceFiles(const ReadInputs& inputs, int force) {
     }
   }
   g_hconf.intVariant = 1;
-  FILE* file = fopen_r(inputs.paths[ReadInputs::kFirst].c_str(), FO_QUIET);
+  FILE* file = open(ReadInputs::kFirst);
   asStamped = asStamped && (file != nullptr) == inputs.stamps[ReadInputs::kFirst].present;
   if (!file) {
     g_hconf.intVariant = 0;
     char second[MAX_PATH];
     std::string name = inputs.service + ".cnf";
     JoinPath(second, sizeof second, {g_app.dataDir, inputs.service.c_str(), name.c_str()});
-    file = fopen_r(second, FO_QUIET);
-    asStamped = asStamped && inputs.paths[ReadInputs::kSecond] == second &&
-                (file != nullptr) == inputs.stamps[ReadInputs::kSecond].present;
+    const bool looked = inputs.paths[ReadInputs::kSecond] == second;
+    file = looked ? open(ReadInputs::kSecond) : fopen_r(second, FO_QUIET);
+    asStamped = asStamped && looked && (file != nullptr) == inputs.stamps[ReadInputs::kSecond].present;
   }
   int result = 0;
   if (file) {
@@ -327,16 +332,27 @@ int rdhconf(const char* service, int force) {
   JoinPath(second, sizeof second, {dir, service, name});
   inputs.paths[ReadInputs::kFirst] = first;
   // Taken before the files are opened: a change made while they are read
-  // then shows as a change at the next load.
-  for (int i : {ReadInputs::kNames, ReadInputs::kSpecial, ReadInputs::kFirst})
-    inputs.stamps[i] = FileStamp::Of(inputs.paths[i].c_str());
-  if (!inputs.stamps[ReadInputs::kFirst].present) {
-    // The lookup's own error, which FileStamp::Of leaves: with no service
-    // directory the second name is not there either, and a look for a name
-    // that is not there costs a search of its directory on some systems.
-    const bool noDirectory = GetLastError() == ERROR_PATH_NOT_FOUND;
+  // then shows as a change at the next load. The look's own error, which
+  // FileStamp::Of leaves, tells a name that is not there from one that could
+  // not be looked at (which is opened).
+  auto look = [&](int file) {
+    inputs.stamps[file] = FileStamp::Of(inputs.paths[file].c_str());
+    const DWORD error = inputs.stamps[file].present ? ERROR_SUCCESS : GetLastError();
+    inputs.missing[file] = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return error;
+  };
+  for (int i : {ReadInputs::kNames, ReadInputs::kSpecial})
+    if (!inputs.paths[i].empty()) look(i);
+  const DWORD firstError = look(ReadInputs::kFirst);
+  if (firstError != ERROR_SUCCESS) {
+    // With no service directory the second name is not there either, and a
+    // look for a name that is not there costs a search of its directory on
+    // some systems.
     inputs.paths[ReadInputs::kSecond] = second;
-    if (!noDirectory) inputs.stamps[ReadInputs::kSecond] = FileStamp::Of(second);
+    if (firstError == ERROR_PATH_NOT_FOUND)
+      inputs.missing[ReadInputs::kSecond] = true;
+    else
+      look(ReadInputs::kSecond);
   }
 
   // The wait cursor only while files are read: a topic's open already shows

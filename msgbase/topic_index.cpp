@@ -12,7 +12,10 @@ namespace {
 
 constexpr uint16_t kWideCount = 0xFFFF;
 
-// Sequential reads that either deliver every byte asked for or fail.
+// Sequential reads that either deliver every byte asked for or fail. A small
+// field (the head's, a count) comes out of a few bytes read ahead: each read
+// is a call into the system, and the head alone is five fields. Records go
+// straight to their place.
 class Input {
  public:
   explicit Input(const LogSource& source) : source_(source) {}
@@ -20,6 +23,18 @@ class Input {
   bool Bytes(void* data, size_t size) {
     auto* out = static_cast<char*>(data);
     while (size > 0) {
+      if (aheadAt_ < aheadEnd_) {
+        size_t n = aheadEnd_ - aheadAt_ < size ? aheadEnd_ - aheadAt_ : size;
+        std::memcpy(out, ahead_ + aheadAt_, n);
+        aheadAt_ += n;
+        out += n;
+        size -= n;
+        continue;
+      }
+      if (size < kAhead) {
+        if (!ReadAhead()) return false;
+        continue;
+      }
       if (!source_.read) return false;
       long got = source_.read(source_.context, out, size);
       if (got <= 0 || static_cast<size_t>(got) > size) return false;
@@ -41,30 +56,24 @@ class Input {
     return true;
   }
   // True at a clean end of the file (nothing more to read).
-  bool AtEnd() {
-    if (peeked_) return false;
-    if (!source_.read) return true;
-    long got = source_.read(source_.context, &peek_, 1);
-    if (got == 1) {
-      peeked_ = true;
-      return false;
-    }
-    return true;
-  }
-  // Like U16, but after AtEnd may have taken the first byte.
-  bool U16AfterPeek(uint16_t* value) {
-    if (!peeked_) return U16(value);
-    unsigned char high;
-    if (!Bytes(&high, 1)) return false;
-    peeked_ = false;
-    *value = static_cast<uint16_t>(static_cast<unsigned char>(peek_) | (high << 8));
+  bool AtEnd() { return aheadAt_ == aheadEnd_ && !ReadAhead(); }
+
+ private:
+  static constexpr size_t kAhead = 64;
+
+  // False at the end of the file or on a read error.
+  bool ReadAhead() {
+    if (!source_.read) return false;
+    long got = source_.read(source_.context, ahead_, kAhead);
+    if (got <= 0 || static_cast<size_t>(got) > kAhead) return false;
+    aheadAt_ = 0;
+    aheadEnd_ = static_cast<size_t>(got);
     return true;
   }
 
- private:
   LogSource source_;
-  char peek_ = 0;
-  bool peeked_ = false;
+  char ahead_[kAhead];
+  size_t aheadAt_ = 0, aheadEnd_ = 0;
 };
 
 uint32_t LoadU32(const unsigned char* p) {
@@ -253,7 +262,7 @@ bool ReadSynopsis(Input& in, VirtualArray& synopsis, int indexCount) {
   if (in.AtEnd()) return true;
   uint16_t shortCount;
   uint32_t n;
-  if (!in.U16AfterPeek(&shortCount) || !ReadStoredCount(in, shortCount, &n)) return false;
+  if (!in.U16(&shortCount) || !ReadStoredCount(in, shortCount, &n)) return false;
   if (n == 0) return true;
   if (n > static_cast<uint32_t>(INT_MAX)) return false;
   const int64_t nodes = n;

@@ -64,7 +64,8 @@ enum : int {
 // emptied when absent, damaged or from a version that has none). Otherwise
 // kIndexNeedsRebuild: an unknown version, a truncated or corrupt body, a count
 // that the file cannot hold, an offset out of bounds, numbers out of order, or
-// no messages; every array is then empty and usable.
+// no messages; every array is then empty and usable. The source may be read
+// a few bytes further than the index goes.
 int ReadTopicIndex(const LogSource& source, const TopicIndexArrays& arrays, TopicIndexHeader* header,
                    const TopicIndexLimits& limits = TopicIndexLimits());
 

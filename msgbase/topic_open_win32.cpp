@@ -250,11 +250,16 @@ bool FileHolds(const char* path, const std::string& bytes, time_t* time) {
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  std::vector<unsigned char> held(bytes.size() + 1);
+  // Kept from one close to the next, and never shrunk: fresh memory costs
+  // more than reading the index into it. One byte past the index shows a
+  // longer file.
+  static std::vector<unsigned char> held;
+  const size_t wanted = bytes.size() + 1;
+  if (held.size() < wanted) held.resize(wanted);
   DWORD got = 0, total = 0;
   bool ok = true;
-  while (total < held.size()) {
-    if (!ReadFile(file, held.data() + total, static_cast<DWORD>(held.size() - total), &got, nullptr)) ok = false;
+  while (total < wanted) {
+    if (!ReadFile(file, held.data() + total, static_cast<DWORD>(wanted - total), &got, nullptr)) ok = false;
     if (!ok || got == 0) break;
     total += got;
   }

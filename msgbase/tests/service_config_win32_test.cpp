@@ -208,6 +208,34 @@ TEST_F(ServiceConfigReload, AChangedOrMovedFileIsReadAgain) {
   }
 }
 
+// A file found missing is not opened by that read; once it is there, the
+// next load reads it.
+TEST_F(ServiceConfigReload, AFileThatWasMissingIsReadOnceItIsThere) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"special.cnf", "S'Site' SITE site text\n", "INT", "SITE INT"},
+      {"dvn\\dvnint.cnf", ServiceFile("A'Int' INT int text\n"), "SITE PLAIN", "SITE INT"},
+      {"dvn\\forum.nam", "Forum\nVoze forum\n", "SITE INT", "SITE INT TWO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    ASSERT_TRUE(DeleteFileA(Path(c.name).c_str()));
+    ASSERT_EQ(rdhconf("dvn", 0), 1);
+    ASSERT_EQ(Reload(), 1);
+    EXPECT_EQ(Keywords(), c.before);
+    Install(c.name, c.bytes);
+    ASSERT_EQ(Reload(), 1);
+    EXPECT_EQ(Keywords(), c.after);
+    TearDown();
+  }
+}
+
 TEST_F(ServiceConfigReload, EveryLoadEndsInTheDataDirectory) {
   auto current = [] {
     char now[MAX_PATH];

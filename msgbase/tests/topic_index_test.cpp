@@ -283,6 +283,40 @@ TEST(TopicIndex, ShortReadsAreCompletedAndReadErrorsRebuild) {
   EXPECT_EQ(0, a.logCva.Count());
 }
 
+// Each read is a call into the system: the head's fields and the counts do
+// not each cost one, in any version, and what is read is still all there.
+TEST(TopicIndex, SmallFieldsDoNotEachCostARead) {
+  struct Counting {
+    MemoryLog file;
+    size_t reads = 0, smallest = SIZE_MAX;
+    static long Read(void* context, char* buffer, size_t size) {
+      auto* c = static_cast<Counting*>(context);
+      ++c->reads;
+      if (size < c->smallest) c->smallest = size;
+      return MemoryLog::Read(&c->file, buffer, size);
+    }
+  };
+  std::vector<SynNode> nodes = {Node(-1, 1001, 0), Node(0, 1002, 1)};
+  for (uint16_t version : {11004, 11005, 11006, 11007}) {
+    for (bool wide : {false, true}) {
+      if (version == 11004 && wide) continue;  // this version has no long count
+      Counting counting;
+      counting.file.bytes = IndexFile(version, 1001, 1004, kThree, &nodes, wide);
+      LogSource source;
+      source.context = &counting;
+      source.read = Counting::Read;
+      Arrays a;
+      TopicIndexHeader header;
+      ASSERT_EQ(kIndexRead, ReadTopicIndex(source, a.Refs(), &header)) << version << " wide " << wide;
+      EXPECT_EQ(1004, header.last);
+      EXPECT_EQ(1004, a.Msg(2).number);
+      EXPECT_EQ(version >= 11006 ? 2 : 0, a.synopsis.Count()) << version;
+      EXPECT_GE(counting.smallest, 16u) << version << " wide " << wide;
+      EXPECT_LE(counting.reads, 4u) << version << " wide " << wide;
+    }
+  }
+}
+
 int CompareNodeNumbers(const void* x, const void* y) {
   int32_t a = static_cast<const SynNode*>(x)->number, b = static_cast<const SynNode*>(y)->number;
   return a < b ? -1 : a > b;
