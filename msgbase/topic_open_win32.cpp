@@ -587,6 +587,9 @@ int ReindexOpenTopic() {
     EndWait();
     return 0;
   }
+  // The list is written in 64 KB pieces of its own: through the stream's
+  // small buffer each piece would be two calls into the system.
+  if (keepIds) setvbuf(ids.file, nullptr, _IONBF, 0);
   MessageIdList list;
   list.msgid = &s_msgIds;
   list.subject = &s_subjects;
