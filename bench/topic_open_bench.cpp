@@ -9,7 +9,10 @@
 // service file and special.cnf in place. The open of the index is also timed
 // as the first open of a fresh process (what a user meets), beside a plain
 // read of the index in a fresh process; the best of three processes each.
-// Usage: topic_open_bench [messages] [directory]
+// Usage: topic_open_bench [messages] [directory]. Without a directory it
+// works in a fresh one of its own in the temporary directory: a look for a
+// name that is not there searches its directory under Wine, so the time
+// would depend on what the current directory holds.
 #include <windows.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include <string>
 
 #include "bench/bench_check.h"
+#include "bench/bench_dir.h"
 #include "core/folder_names.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
@@ -272,7 +276,9 @@ int main(int argc, char** argv) {
   long count = argc > 1 ? std::atol(argv[1]) : 100000;
   // Absolute: loading a service configuration changes the current directory.
   char full[MAX_PATH];
-  if (!GetFullPathNameA(argc > 2 ? argv[2] : ".", sizeof full, full, nullptr)) return 1;
+  const std::string own = BenchTempPrefix() + "topic_open\\";
+  if (argc <= 2 && !CreateDirectoryA(own.c_str(), nullptr)) return 1;
+  if (!GetFullPathNameA(argc > 2 ? argv[2] : own.c_str(), sizeof full, full, nullptr)) return 1;
   std::string dir = full;
   if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
   UseDirectory(dir);
@@ -421,6 +427,12 @@ int main(int argc, char** argv) {
   DeleteFileA(ind.c_str());
   DeleteFileA((dir + "topic_open_bench.thr").c_str());
   DeleteFileA((dir + "topic_open_bench.id").c_str());
+  if (argc <= 2) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    SetCurrentDirectoryA(temp);  // the configuration's load may have left it in ours
+    RemoveDirectoryTree(own);
+  }
   // A message dropped from the rebuild's walk.
   if (BenchPlant()) --rebuilt;
   BenchCheck(rebuilt == count && rebuiltOneThread == count && opened == count && freshOpened == count &&
