@@ -154,6 +154,8 @@ bool IsPhraseMark(char c) {
 
 // What a character is to an underlined phrase after its first word.
 enum UnderlineClass : uint8_t { kUnderlineEnds, kUnderscore, kUnderlineBlank, kUnderlineWord, kUnderlineBreak };
+static_assert((kUnderlineWord & 3) == 3 && (kUnderlineEnds & 3) != 3 && (kUnderscore & 3) != 3 &&
+              (kUnderlineBlank & 3) != 3 && (kUnderlineBreak & 3) != 3 && kUnderlineBreak < 7);
 
 // Letters and digits of the code page, and what may stand inside an
 // emphasised phrase, looked up once.
@@ -259,6 +261,8 @@ bool IsAsciiPunct(char c) {
 // show, so each run costs no check of the string's capacity. The line is
 // copied there whole at the start: while what is shown keeps pace with the
 // line (no hidden prefix or quote yet), a run's text is in place already.
+// Runs are given by their place in the line, so whether one is in place is
+// a comparison of two places.
 struct Writer {
   MarkedLine* out;
   char* text;
@@ -267,21 +271,28 @@ struct Writer {
 
   // `marked`'s text holds the line already, in room for the most it can show.
   Writer(MarkedLine* marked, std::string_view s) : out(marked), text(&marked->text[0]), line(s.data()) {}
-  [[gnu::always_inline]] void Put(const char* from, size_t length, MarkupStyle style) {
+  [[gnu::always_inline]] void Put(size_t from, size_t length, MarkupStyle style) {
     if (length) PutSome(from, length, style);
   }
-  // A run of at least one byte: a link's, a phrase's or a marker's.
-  [[gnu::always_inline]] char* PutSome(const char* from, size_t length, MarkupStyle style) {
+  // A run of at least one byte of the line from `from`: a link's, a phrase's
+  // or a marker's.
+  [[gnu::always_inline]] char* PutSome(size_t from, size_t length, MarkupStyle style) {
     char* to = text + at;
-    if (reinterpret_cast<uintptr_t>(from) != reinterpret_cast<uintptr_t>(line) + at) {
-      // Most runs are a few words: the runtime's copy costs more to call.
-      if (length <= 64)
-        CopyShort(to, from, length);
-      else
-        std::memcpy(to, from, length);
-    }
+    if (from != at) Copy(to, line + from, length);
     Run(length, style);
     return to;
+  }
+  // Text that is not the line's.
+  void PutOther(const char* from, size_t length, MarkupStyle style) {
+    Copy(text + at, from, length);
+    Run(length, style);
+  }
+  [[gnu::always_inline]] static void Copy(char* to, const char* from, size_t length) {
+    // Most runs are a few words: the runtime's copy costs more to call.
+    if (length <= 64)
+      CopyShort(to, from, length);
+    else
+      std::memcpy(to, from, length);
   }
   // In place at each call: a call's saved registers cost more than a join.
   [[gnu::always_inline]] void Run(size_t length, MarkupStyle style) {
@@ -292,29 +303,25 @@ struct Writer {
       NewRun(at, length, style);
     at += length;
   }
-  // A phrase with its markers, `length` bytes from the opening one, in one
-  // copy: a hidden marker (which may join one just before), the phrase in
-  // its style and the hidden closing marker. Returns where the phrase is shown.
-  [[gnu::always_inline]] char* PutPhrase(const char* from, size_t length, MarkupStyle style) {
-    char* to = PutSome(from, 1, MarkupStyle::Hidden);
-    if (reinterpret_cast<uintptr_t>(from) != reinterpret_cast<uintptr_t>(line) + at - 1)
-      CopyShort(to + 1, from + 1, length - 1);
+  // A phrase with its markers, `length` bytes of the line from the opening
+  // one at `from`, in one copy: a hidden marker (which may join one just
+  // before), the phrase in its style and the hidden closing marker. Returns
+  // where the phrase is shown.
+  [[gnu::always_inline]] char* PutPhrase(size_t from, size_t length, MarkupStyle style) {
+    char* to = text + at;
+    if (from != at) CopyShort(to, line + from, length);
+    Run(1, MarkupStyle::Hidden);
     NewRun(at, length - 2, style);
     at += length - 2;
     NewRun(at, 1, MarkupStyle::Hidden);
     at += 1;
     return to + 1;
   }
-  void PutLineEnd() { PutLastAndLineEnd(nullptr, 0); }
-  // The plain text that ends the line and the line end, as one run.
-  [[gnu::always_inline]] void PutLastAndLineEnd(const char* from, size_t length) {
+  void PutLineEnd() { PutLastAndLineEnd(at, 0); }
+  // The plain text that ends the line from `from` and the line end, as one run.
+  [[gnu::always_inline]] void PutLastAndLineEnd(size_t from, size_t length) {
     char* to = text + at;
-    if (length && reinterpret_cast<uintptr_t>(from) != reinterpret_cast<uintptr_t>(line) + at) {
-      if (length <= 64)
-        CopyShort(to, from, length);
-      else
-        std::memcpy(to, from, length);
-    }
+    if (length && from != at) Copy(to, line + from, length);
     std::memcpy(to + length, "\r\n", 2);
     Run(length + 2, MarkupStyle::Line);
   }
@@ -467,18 +474,22 @@ struct Scanner {
     if (end == from || !options.knownForum) return 0;
     // Names are short: most go to the caller from the stack.
     char shortText[128];
-    std::string longText;
-    const char* text = shortText;
+    bool known;
     if (end - at < sizeof shortText) {
       CopyShort(shortText, s.data() + at, end - at);
       shortText[end - at] = 0;
+      known = options.knownForum(options.context, shortText);
     } else {
-      longText.assign(s.substr(at, end - at));
-      text = longText.c_str();
+      known = KnownLongForum(at, end);
     }
-    if (options.knownForum(options.context, text)) return end;
+    if (known) return end;
     forumTried = at;
     return 0;
+  }
+  // Out of line: the string it needs would be made and freed at every call.
+  [[gnu::noinline, gnu::cold]] bool KnownLongForum(size_t at, size_t end) const {
+    const std::string text(s.substr(at, end - at));
+    return options.knownForum(options.context, text.c_str());
   }
 
   // `list`: the prefixes the first two characters may begin (ListAt);
@@ -568,6 +579,10 @@ bool QuotedLineAfterItsStart(std::string_view s, const MarkupOptions& o, MarkupS
 }
 
 bool QuotedLineAfterItsStart(std::string_view s, const MarkupOptions& o, MarkupState& state) {
+  // The common quote, outside a stretch: a ">" that opens no ">>" stretch is
+  // one whatever else holds.
+  if (!s.empty() && s[0] == '>' && !state.stretch && !(o.dvnReverseQuotes && s.size() > 1 && s[1] == '>'))
+    return true;
   if (!s.empty() && s[0] == '-' && StartsWith(s, "- ----- Begin Included Message -----")) {
     state.included = true;
     return true;
@@ -595,7 +610,8 @@ bool QuotedLineAfterItsStart(std::string_view s, const MarkupOptions& o, MarkupS
   if (state.included) return true;
   if (StartsWith(s, ">") || StartsWith(s, " >")) return true;
   if (o.noColonQuotes || s.empty()) return false;
-  if (s[0] == ':') return s.size() < 2 || !std::strchr("-(})", s[1]);
+  // Spelled out: a call of strchr costs more than the four tests.
+  if (s[0] == ':') return s.size() < 2 || !(s[1] == '-' || s[1] == '(' || s[1] == '}' || s[1] == ')' || s[1] == 0);
   return s[0] == '|' || s[0] == ')' || s[0] == ']';
 }
 
@@ -838,16 +854,16 @@ struct LinePass {
     // Kept here, not in the pass, so it lives in registers.
     Found found;
     if (!scan.LinkAt(i, list, atSign, &found)) return false;
-    w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
+    w.Put(plain, i - plain, MarkupStyle::Line);
     if (found.quotedPath) {
       // "FILE://" and the path without its quotes: the one opening it and
       // the closing one, if any; none lies between.
       const size_t open = i + kPrefixLength[kFile] + 2;
-      w.PutSome(s.data() + i, open - i, MarkupStyle::Link);
+      w.PutSome(i, open - i, MarkupStyle::Link);
       const size_t close = s[found.end - 1] == '"' ? found.end - 1 : found.end;
-      w.PutSome(s.data() + open + 1, close - open - 1, MarkupStyle::Link);
+      w.PutSome(open + 1, close - open - 1, MarkupStyle::Link);
     } else {
-      w.PutSome(s.data() + i + found.skip, found.end - i - found.skip, MarkupStyle::Link);
+      w.PutSome(i + found.skip, found.end - i - found.skip, MarkupStyle::Link);
     }
     plain = rest = found.end;
     return true;
@@ -866,9 +882,9 @@ struct LinePass {
       if (sign != npos && MailLinkAt(i, sign)) return true;
     }
     const char c = s[i];
-    w.Put(s.data() + plain, i - plain, MarkupStyle::Line);
+    w.Put(plain, i - plain, MarkupStyle::Line);
     const MarkupStyle style = c == '*' ? MarkupStyle::Bold : c == '/' ? MarkupStyle::Italic : MarkupStyle::Underline;
-    char* shown = w.PutPhrase(&s[i], close - i + 1, style);
+    char* shown = w.PutPhrase(i, close - i + 1, style);
     if (c == '_') {
       // Underscores inside the phrase are few: each is found, not every byte tested.
       char* const end = shown + (close - i - 1);
@@ -876,7 +892,7 @@ struct LinePass {
     }
     size_t end = close + 1;
     if (c == '/' && end < s.size() && s[end] == ' ') {
-      w.PutSome(&s[end], 1, MarkupStyle::Line);
+      w.PutSome(end, 1, MarkupStyle::Line);
       ++end;
     }
     plain = rest = end;
@@ -895,6 +911,12 @@ size_t FindEmphasisEnd(const char* text, size_t length, size_t at) {
     if (k == kUnderlineWord) {
       // A word passes in a loop of its own: most of a phrase is words.
       candidate = npos;
+      // Four bytes a step first: a word's kind is the only one whose bits
+      // hold both of its own.
+      while (i + 4 < length && (kind[static_cast<unsigned char>(text[i + 1])] & kind[static_cast<unsigned char>(text[i + 2])] &
+                                kind[static_cast<unsigned char>(text[i + 3])] & kind[static_cast<unsigned char>(text[i + 4])]) ==
+                                   kUnderlineWord)
+        i += 4;
       do {
         if (++i == length) return npos;
         k = kind[static_cast<unsigned char>(text[i])];
@@ -925,16 +947,16 @@ namespace {
   LinePass pass{Scanner(s, options), s, Writer(out, s)};
   Writer& w = pass.w;
   if (options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s)) {
-    w.PutSome(kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
+    w.PutOther(kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
     w.PutLineEnd();
   } else if (!s.empty() && s[0] == '[' && IsNoticeLine(s)) {
     size_t end = s.find_first_of("\t\r\n");
     if (end == npos) end = s.size();
-    w.Put(s.data(), end, MarkupStyle::Link);
-    w.PutLastAndLineEnd(s.data() + end, s.size() - end);
+    w.Put(0, end, MarkupStyle::Link);
+    w.PutLastAndLineEnd(end, s.size() - end);
   } else {
     pass.Run(options.fontStyles && options.highlightQuotes);
-    w.PutLastAndLineEnd(s.data() + pass.plain, s.size() - pass.plain);
+    w.PutLastAndLineEnd(pass.plain, s.size() - pass.plain);
   }
   w.Finish();
   if (options.searchText && *options.searchText) MarkHit(options, out);
