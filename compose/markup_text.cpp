@@ -296,9 +296,10 @@ struct Writer {
   }
   // In place at each call: a call's saved registers cost more than a join.
   [[gnu::always_inline]] void Run(size_t length, MarkupStyle style) {
-    // The newest run is kept at hand: joining it asks nothing of the vector.
+    // Only the newest run's style is kept: a join, rarer than a new run,
+    // finds the run itself in the list.
     if (lastStyle == style)
-      last->length += length;
+      out->runs.back().length += length;
     else
       NewRun(at, length, style);
     at += length;
@@ -337,13 +338,12 @@ struct Writer {
     r.start = start;
     r.length = length;
     r.style = style;
-    last = &r;
     lastStyle = style;
   }
 
  private:
-  MarkupRun* last = nullptr;  // the newest run of this line
-  // Its style, or none before the first: a join asks for no run at all.
+  // The newest run's style, or none before the first: a join asks for no
+  // run at all.
   MarkupStyle lastStyle = static_cast<MarkupStyle>(0xff);
 };
 
