@@ -760,7 +760,6 @@ struct LinePass {
   // them at every link. The scanner first, where the pass itself is: a call
   // of its own then needs no place worked out.
   Scanner scan;
-  std::string_view s;
   Writer w;
   size_t plain = 0;  // the first byte not yet put out
   size_t rest = 0;   // the end of the last link or phrase
@@ -770,8 +769,8 @@ struct LinePass {
   // Nothing begins at the last byte (a link or a phrase takes at least
   // three), so its anchor is left out.
   void Run(bool emphasis) {
-    const char* const text = s.data();
-    const size_t n = s.size();
+    const char* const text = scan.s.data();
+    const size_t n = scan.s.size();
     if (n < 2) return;
     const size_t limit = n - 1;
     for (size_t at = 0; at < limit;) {
@@ -800,7 +799,7 @@ struct LinePass {
   // The anchor at `i`, at or after rest. True when a link or a phrase was
   // put out.
   [[gnu::always_inline]] bool Visit(size_t i, bool emphasis) {
-    const char* const text = s.data();
+    const char* const text = scan.s.data();
     const unsigned char c = static_cast<unsigned char>(text[i]);
     const uint8_t kind = kAnchors.kind[c];
     if (kind == kAnchorSign) return MailWordAt(i);
@@ -842,7 +841,7 @@ struct LinePass {
     scan.mailTried = word;
     if (word == sign) return false;
     // A word that began before rest was taken in by a link or a phrase.
-    if (word == rest && rest > 0 && !Ends(kEndMail, s[rest - 1])) return false;
+    if (word == rest && rest > 0 && !Ends(kEndMail, scan.s[rest - 1])) return false;
     return MailLinkAt(word, sign);
   }
 
@@ -860,7 +859,7 @@ struct LinePass {
       // the closing one, if any; none lies between.
       const size_t open = i + kPrefixLength[kFile] + 2;
       w.PutSome(i, open - i, MarkupStyle::Link);
-      const size_t close = s[found.end - 1] == '"' ? found.end - 1 : found.end;
+      const size_t close = scan.s[found.end - 1] == '"' ? found.end - 1 : found.end;
       w.PutSome(open + 1, close - open - 1, MarkupStyle::Link);
     } else {
       w.PutSome(i + found.skip, found.end - i - found.skip, MarkupStyle::Link);
@@ -871,17 +870,17 @@ struct LinePass {
 
   // A phrase opened by the marker at `i`.
   [[gnu::noinline]] bool PhraseAt(size_t i) {
-    const size_t close = EmphasisEnd(s, i);
+    const size_t close = EmphasisEnd(scan.s, i);
     if (close == npos) return false;
     // An address whose word begins at the marker comes first: the phrase
     // holds no "@", so only a word that goes on past it may.
-    if (close + 1 < s.size() && !Ends(kEndMail, s[close + 1]) && (i == 0 || Ends(kEndMail, s[i - 1])) &&
+    if (close + 1 < scan.s.size() && !Ends(kEndMail, scan.s[close + 1]) && (i == 0 || Ends(kEndMail, scan.s[i - 1])) &&
         scan.MailLine()) {
       scan.mailTried = i;
       const size_t sign = scan.SignOfWord(i);
       if (sign != npos && MailLinkAt(i, sign)) return true;
     }
-    const char c = s[i];
+    const char c = scan.s[i];
     w.Put(plain, i - plain, MarkupStyle::Line);
     const MarkupStyle style = c == '*' ? MarkupStyle::Bold : c == '/' ? MarkupStyle::Italic : MarkupStyle::Underline;
     char* shown = w.PutPhrase(i, close - i + 1, style);
@@ -891,7 +890,7 @@ struct LinePass {
       for (char* u = shown; (u = static_cast<char*>(std::memchr(u, '_', static_cast<size_t>(end - u)))); ++u) *u = ' ';
     }
     size_t end = close + 1;
-    if (c == '/' && end < s.size() && s[end] == ' ') {
+    if (c == '/' && end < scan.s.size() && scan.s[end] == ' ') {
       w.PutSome(end, 1, MarkupStyle::Line);
       ++end;
     }
@@ -944,7 +943,7 @@ namespace {
 [[gnu::always_inline]] inline void MarkupLine(std::string_view s, const MarkupOptions& options, MarkupState& state,
                                               MarkedLine* out) {
   out->quoted = QuotedLine(s, options, state);
-  LinePass pass{Scanner(s, options), s, Writer(out, s)};
+  LinePass pass{Scanner(s, options), Writer(out, s)};
   Writer& w = pass.w;
   if (options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s)) {
     w.PutOther(kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
