@@ -269,8 +269,9 @@ struct Writer {
   const char* line;
   size_t at = 0;
 
-  // `marked`'s text holds the line already, in room for the most it can show.
-  Writer(MarkedLine* marked, std::string_view s) : out(marked), text(&marked->text[0]), line(s.data()) {}
+  // `room`: `marked`'s text as MakeRoom gave it, which holds the line
+  // already, in room for the most it can show.
+  Writer(MarkedLine* marked, char* room, std::string_view s) : out(marked), text(room), line(s.data()) {}
   [[gnu::always_inline]] void Put(size_t from, size_t length, MarkupStyle style) {
     if (length) PutSome(from, length, style);
   }
@@ -940,10 +941,10 @@ size_t FindEmphasisEnd(const char* text, size_t length, size_t at) {
 namespace {
 
 // A line that holds no control byte but tabs, copied to out's text already.
-[[gnu::always_inline]] inline void MarkupLine(std::string_view s, const MarkupOptions& options, MarkupState& state,
+[[gnu::always_inline]] inline void MarkupLine(std::string_view s, const MarkupOptions& options, MarkupState& state, char* room,
                                               MarkedLine* out) {
   out->quoted = QuotedLine(s, options, state);
-  LinePass pass{Scanner(s, options), Writer(out, s)};
+  LinePass pass{Scanner(s, options), Writer(out, room, s)};
   Writer& w = pass.w;
   if (options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s)) {
     w.PutOther(kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
@@ -968,7 +969,7 @@ namespace {
   CleanLine(line, length, &cleaned);
   char* text = MakeRoom(out, cleaned.size());
   if (!cleaned.empty()) std::memcpy(text, cleaned.data(), cleaned.size());
-  MarkupLine(cleaned, options, state, out);
+  MarkupLine(cleaned, options, state, text, out);
 }
 
 }  // namespace
@@ -987,8 +988,9 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
   while (length && static_cast<unsigned char>(line[length - 1]) <= '\r' &&
          (line[length - 1] == '\n' || line[length - 1] == '\r'))
     --length;
-  if (CopyToFirstControl(MakeRoom(out, length), line, length) == length)
-    MarkupLine(std::string_view(line, length), options, state, out);
+  char* const room = MakeRoom(out, length);
+  if (CopyToFirstControl(room, line, length) == length)
+    MarkupLine(std::string_view(line, length), options, state, room, out);
   else
     MarkupControlLine(line, length, options, state, out);
 }
