@@ -257,12 +257,23 @@ bool IsAsciiPunct(char c) {
 
 [[gnu::noinline, gnu::cold]] void GrowRuns(std::vector<MarkupRun>* runs) { runs->reserve(runs->size() * 2 + 16); }
 
+// Lines up to this long are marked up with room made for a run a byte of
+// what they show (the notice's length is below it): a few tens of kilobytes
+// of runs, kept for the next line; a longer line's runs grow as they come.
+constexpr size_t kLongestLineWithRunRoom = 1022;
+[[gnu::noinline, gnu::cold]] void MakeRunRoom(std::vector<MarkupRun>* runs) {
+  runs->reserve(kLongestLineWithRunRoom + 2);
+}
+
 // The shown text goes straight into room made for the longest a line can
 // show, so each run costs no check of the string's capacity. The line is
 // copied there whole at the start: while what is shown keeps pace with the
 // line (no hidden prefix or quote yet), a run's text is in place already.
 // Runs are given by their place in the line, so whether one is in place is
-// a comparison of two places.
+// a comparison of two places. With kRunRoomMade the list of runs has room
+// for as many runs as the text has bytes, which no line can pass (every run
+// holds a byte): a run costs no check of the list's capacity.
+template <bool kRunRoomMade>
 struct Writer {
   MarkedLine* out;
   char* text;
@@ -333,7 +344,9 @@ struct Writer {
   // registers for a growth it does not make.
   [[gnu::always_inline]] void NewRun(size_t start, size_t length, MarkupStyle style) {
     std::vector<MarkupRun>& runs = out->runs;
-    if (runs.size() == runs.capacity()) GrowRuns(&runs);
+    if constexpr (!kRunRoomMade) {
+      if (runs.size() == runs.capacity()) GrowRuns(&runs);
+    }
     if (runs.size() == runs.capacity()) __builtin_unreachable();
     MarkupRun& r = runs.emplace_back();
     r.start = start;
@@ -449,7 +462,7 @@ struct Scanner {
 
   // The address of the word at `at`, whose first "@" is at `atSign`, after
   // its first byte, if it is one.
-  bool MailAt(size_t atSign, Found* found) const {
+  [[gnu::always_inline]] bool MailAt(size_t atSign, Found* found) const {
     // No byte that ends an address lies before atSign in the word.
     size_t end = NextStop(s, atSign + 1, [](char c) { return Ends(kEndMail, c); });
     while (end > atSign + 1 && (s[end - 1] == '.' || s[end - 1] == ',')) --end;
@@ -495,7 +508,7 @@ struct Scanner {
 
   // `list`: the prefixes the first two characters may begin (ListAt);
   // `atSign`: the first "@" of an address's word at `at`, or npos.
-  bool LinkAt(size_t at, unsigned list, size_t atSign, Found* found) {
+  [[gnu::always_inline]] bool LinkAt(size_t at, unsigned list, size_t atSign, Found* found) {
     if (list) {
       for (const uint8_t* next = kStarts.lists[list]; *next != kPrefixCount; ++next) {
         const int id = *next;
@@ -710,7 +723,7 @@ char* MakeRoom(MarkedLine* out, size_t length) {
 }
 
 // Emphasis opened by the marker at `at`; the closing marker's place, or npos.
-size_t EmphasisEnd(std::string_view s, size_t at) {
+[[gnu::always_inline]] inline size_t EmphasisEnd(std::string_view s, size_t at) {
   const char m = s[at];
   if (at + 1 >= s.size() || s[at + 1] == m) return npos;
   if (m == '_') return FindEmphasisEnd(s.data(), s.size(), at);
@@ -756,12 +769,13 @@ void MarkHit(const MarkupOptions& o, MarkedLine* out) {
 
 // The links and phrases of a line put out in order, and the plain text
 // between them; out of the line's pass, which only finds their places.
+template <bool kRunRoomMade>
 struct LinePass {
   // Held here, not reached through a pointer: the pass reads and writes
   // them at every link. The scanner first, where the pass itself is: a call
   // of its own then needs no place worked out.
   Scanner scan;
-  Writer w;
+  Writer<kRunRoomMade> w;
   size_t plain = 0;  // the first byte not yet put out
   size_t rest = 0;   // the end of the last link or phrase
 
@@ -769,7 +783,7 @@ struct LinePass {
   // line's order and after a link or a phrase the steps go on from its end.
   // Nothing begins at the last byte (a link or a phrase takes at least
   // three), so its anchor is left out.
-  void Run(bool emphasis) {
+  [[gnu::noinline]] void Run(bool emphasis) {
     const char* const text = scan.s.data();
     const size_t n = scan.s.size();
     if (n < 2) return;
@@ -941,11 +955,12 @@ size_t FindEmphasisEnd(const char* text, size_t length, size_t at) {
 namespace {
 
 // A line that holds no control byte but tabs, copied to out's text already.
-[[gnu::always_inline]] inline void MarkupLine(std::string_view s, const MarkupOptions& options, MarkupState& state, char* room,
-                                              MarkedLine* out) {
+template <bool kRunRoomMade>
+[[gnu::always_inline]] inline void MarkupLine(std::string_view s, const MarkupOptions& options, MarkupState& state,
+                                              char* room, MarkedLine* out) {
   out->quoted = QuotedLine(s, options, state);
-  LinePass pass{Scanner(s, options), Writer(out, room, s)};
-  Writer& w = pass.w;
+  LinePass<kRunRoomMade> pass{Scanner(s, options), Writer<kRunRoomMade>(out, room, s)};
+  auto& w = pass.w;
   if (options.pgpProgram && !s.empty() && s[0] == '-' && IsPgpMarker(s)) {
     w.PutOther(kPgpNotice, sizeof kPgpNotice - 1, MarkupStyle::Link);
     w.PutLineEnd();
@@ -969,7 +984,13 @@ namespace {
   CleanLine(line, length, &cleaned);
   char* text = MakeRoom(out, cleaned.size());
   if (!cleaned.empty()) std::memcpy(text, cleaned.data(), cleaned.size());
-  MarkupLine(cleaned, options, state, text, out);
+  MarkupLine<false>(cleaned, options, state, text, out);
+}
+
+// Out of line: a line too long for room for a run a byte.
+[[gnu::noinline]] void MarkupLongLine(std::string_view s, const MarkupOptions& options, MarkupState& state,
+                                       char* room, MarkedLine* out) {
+  MarkupLine<false>(s, options, state, room, out);
 }
 
 }  // namespace
@@ -989,10 +1010,15 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
          (line[length - 1] == '\n' || line[length - 1] == '\r'))
     --length;
   char* const room = MakeRoom(out, length);
-  if (CopyToFirstControl(room, line, length) == length)
-    MarkupLine(std::string_view(line, length), options, state, room, out);
-  else
+  if (CopyToFirstControl(room, line, length) != length) {
     MarkupControlLine(line, length, options, state, out);
+  } else if (length <= kLongestLineWithRunRoom) {
+    // Made once per line: after the first lines the list keeps the room.
+    if (out->runs.capacity() < kLongestLineWithRunRoom + 2) MakeRunRoom(&out->runs);
+    MarkupLine<true>(std::string_view(line, length), options, state, room, out);
+  } else {
+    MarkupLongLine(std::string_view(line, length), options, state, room, out);
+  }
 }
 
 std::vector<std::string> FindLinks(const char* line, size_t length, const MarkupOptions& options) {

@@ -131,6 +131,41 @@ TEST(MarkupScanner, SameAsThePlainScannerOverRandomBytes) {
   EXPECT_EQ(differing, 0);
 }
 
+// Long lines, about a kilobyte (where the markup stops making room for a run
+// a byte ahead) and well past it, full of links and of phrases that make a
+// run of nearly every byte, through one MarkedLine in turn with short ones:
+// the runs must grow as they come and stay the plain scanner's.
+TEST(MarkupScanner, LongLinesAsThePlainScanner) {
+  Lcg rng{4242};
+  const size_t pieces = sizeof kPieces / sizeof *kPieces;
+  MarkupOptions o;
+  o.highlightQuotes = o.fontStyles = true;
+  o.knownForum = KnowsSome;
+  MarkupState tuned, plain;
+  MarkedLine a, b;
+  const size_t lengths[] = {1019, 1020, 1021, 1022, 1023, 1024, 1025, 1100, 3000, 20, 5000, 1022, 30, 1023};
+  int differing = 0;
+  for (size_t length : lengths) {
+    for (int kind = 0; kind < 3; ++kind) {
+      std::string text;
+      while (text.size() < length) {
+        if (kind == 0)
+          text += kPieces[rng.Next(static_cast<uint32_t>(pieces))];
+        else if (kind == 1)
+          text += "/a/ *b* _c_ ";  // a run of every byte or two
+        else
+          text += "x www.a.b ";
+      }
+      text.resize(length);
+      markupMessageText(text.data(), text.size(), o, tuned, &a);
+      markup_reference::markupMessageText(text.data(), text.size(), o, plain, &b);
+      if (Describe(a, tuned) != Describe(b, plain) && ++differing <= 3)
+        ADD_FAILURE() << "a line of " << length << " bytes, kind " << kind << ":\n" << text;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 // Lines where a sixteen-byte step of a link's scan or of the line's pass could
 // go wrong: the end of a link on either side of a step, at the line's end, in
 // a last step shorter than sixteen, links longer than several steps, bytes
