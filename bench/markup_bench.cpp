@@ -95,7 +95,7 @@ const char* StyleName(MarkupStyle style) {
 std::string Described(const MarkedLine& out) {
   std::string d = out.quoted ? "quoted|" : "";
   for (const MarkupRun& r : out.runs)
-    if (r.style != MarkupStyle::Line) d += std::string(StyleName(r.style)) + ":" + out.text.substr(r.start, r.length) + "|";
+    if (r.style != MarkupStyle::Line) d += std::string(StyleName(r.style)) + ":" + std::string(out.text().substr(r.start, r.length)) + "|";
   return d;
 }
 

@@ -280,7 +280,7 @@ struct Writer {
   const char* line;
   size_t at = 0;
 
-  // `room`: `marked`'s text as MakeRoom gave it, which holds the line
+  // `room`: `marked`'s room as MakeRoom gave it, which holds the line
   // already, in room for the most it can show.
   Writer(MarkedLine* marked, char* room, std::string_view s) : out(marked), text(room), line(s.data()) {}
   [[gnu::always_inline]] void Put(size_t from, size_t length, MarkupStyle style) {
@@ -338,7 +338,11 @@ struct Writer {
     std::memcpy(to + length, "\r\n", 2);
     Run(length + 2, MarkupStyle::Line);
   }
-  void Finish() { out->text.resize(at); }
+  // The shown text's end, marked for the search's C string too.
+  void Finish() {
+    out->length = at;
+    text[at] = 0;
+  }
   // Field by field: a run built whole and copied in stalls on its own stores.
   // The list grows out of line, so the common case saves and restores no
   // registers for a growth it does not make.
@@ -713,13 +717,16 @@ void CleanLine(const char* line, size_t length, std::string* s) {
   }
 }
 
-// Room in out's text for the most the line can show (its text or the
-// notice, and the line end). The text left from the line before is written
-// over, not cleared first: only room it lacks is filled.
-char* MakeRoom(MarkedLine* out, size_t length) {
+// Out of line: the room grows only with the longest line yet.
+[[gnu::noinline, gnu::cold]] void GrowRoom(MarkedLine* out, size_t most) { out->room.resize(most); }
+
+// Room in out's room for the most the line can show (its text or the
+// notice, and the line end). What the lines before left there is written
+// over, not cleared first: room is made only past the longest line yet.
+[[gnu::always_inline]] inline char* MakeRoom(MarkedLine* out, size_t length) {
   const size_t most = std::max(length, sizeof kPgpNotice) + 2;
-  if (out->text.size() < most) out->text.resize(most);
-  return &out->text[0];
+  if (out->room.size() < most) GrowRoom(out, most);
+  return &out->room[0];
 }
 
 // Emphasis opened by the marker at `at`; the closing marker's place, or npos.
@@ -743,9 +750,10 @@ char* MakeRoom(MarkedLine* out, size_t length) {
 
 void MarkHit(const MarkupOptions& o, MarkedLine* out) {
   if (!o.searchText || !*o.searchText) return;
-  const char* found = stristr(out->text.c_str(), o.searchText);
+  // The shown text holds no NUL (controls are shown as blanks) and one ends it.
+  const char* found = stristr(out->room.c_str(), o.searchText);
   if (!found) return;
-  const size_t from = static_cast<size_t>(found - out->text.c_str());
+  const size_t from = static_cast<size_t>(found - out->room.c_str());
   const size_t to = from + std::strlen(o.searchText);
   out->hit = true;
   std::vector<MarkupRun> runs;
@@ -954,7 +962,7 @@ size_t FindEmphasisEnd(const char* text, size_t length, size_t at) {
 
 namespace {
 
-// A line that holds no control byte but tabs, copied to out's text already.
+// A line that holds no control byte but tabs, copied to out's room already.
 template <bool kRunRoomMade>
 [[gnu::always_inline]] inline void MarkupLine(std::string_view s, const MarkupOptions& options, MarkupState& state,
                                               char* room, MarkedLine* out) {
@@ -1030,7 +1038,7 @@ std::vector<std::string> FindLinks(const char* line, size_t length, const Markup
   markupMessageText(line, length, plain, state, &marked);
   std::vector<std::string> links;
   for (const MarkupRun& r : marked.runs)
-    if (r.style == MarkupStyle::Link) links.push_back(marked.text.substr(r.start, r.length));
+    if (r.style == MarkupStyle::Link) links.emplace_back(marked.text().substr(r.start, r.length));
   return links;
 }
 

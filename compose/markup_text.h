@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class MarkupStyle : uint8_t {
@@ -24,7 +25,14 @@ struct MarkupRun {
 };
 
 struct MarkedLine {
-  std::string text;  // what the control shows, ending in CR LF
+  // What the control shows, ending in CR LF, as the runs index it.
+  std::string_view text() const { return std::string_view(room.data(), length); }
+
+  // The shown text is the first `length` bytes of `room`, then a NUL. The
+  // room is kept from one line to the next and only grows: a line written
+  // into it costs no fill of bytes it will write over.
+  std::string room;
+  size_t length = 0;
   std::vector<MarkupRun> runs;
   bool quoted = false;
   bool hit = false;  // the search text is on this line

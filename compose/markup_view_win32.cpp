@@ -153,7 +153,7 @@ void MarkupMessageLine(HWND control, const char* line, bool noColonQuotes) {
   markupMessageText(line, lstrlenA(line), options, v.markup, &v.marked);
   std::string run;
   for (const MarkupRun& r : v.marked.runs) {
-    run.assign(v.marked.text, r.start, r.length);
+    run.assign(v.marked.text().substr(r.start, r.length));
     WrxInsertString(control, run.c_str(), FontOf(v.fonts, v.marked.quoted, r.style), -1, 0);
   }
 }

@@ -3,6 +3,7 @@
 // plain first version of the markup.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.start != at || r.length == 0) std::abort();
     at += r.length;
   }
-  if (at != out.text.size() || out.text.size() < 2 || out.text.compare(out.text.size() - 2, 2, "\r\n") != 0)
+  const std::string_view shown = out.text();
+  if (at != shown.size() || shown.size() < 2 || shown.substr(shown.size() - 2) != "\r\n" ||
+      std::strlen(out.room.c_str()) != shown.size())
     std::abort();
   MarkupState plainState;
   MarkedLine plain;
   markup_reference::markupMessageText(text, size, options, plainState, &plain);
-  if (plain.text != out.text || plain.runs.size() != out.runs.size() || plain.quoted != out.quoted ||
+  if (plain.text() != out.text() || plain.runs.size() != out.runs.size() || plain.quoted != out.quoted ||
       plain.hit != out.hit)
     std::abort();
   for (size_t k = 0; k < out.runs.size(); ++k)

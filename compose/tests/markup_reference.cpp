@@ -120,8 +120,8 @@ bool IsPhraseChar(char c) {
 
 void Emit(MarkedLine* out, const char* text, size_t length, MarkupStyle style) {
   if (!length) return;
-  const size_t start = out->text.size();
-  out->text.append(text, length);
+  const size_t start = out->room.size();
+  out->room.append(text, length);
   if (!out->runs.empty() && out->runs.back().style == style) {
     out->runs.back().length += length;
     return;
@@ -317,9 +317,9 @@ size_t EmphasisEnd(std::string_view s, size_t at) {
 
 void MarkHit(const MarkupOptions& o, MarkedLine* out) {
   if (!o.searchText || !*o.searchText) return;
-  const char* found = stristr(out->text.c_str(), o.searchText);
+  const char* found = stristr(out->room.c_str(), o.searchText);
   if (!found) return;
-  const size_t from = static_cast<size_t>(found - out->text.c_str());
+  const size_t from = static_cast<size_t>(found - out->room.c_str());
   const size_t to = from + std::strlen(o.searchText);
   out->hit = true;
   std::vector<MarkupRun> runs;
@@ -365,7 +365,7 @@ size_t FindEmphasisEnd(const char* text, size_t length, size_t at) {
 void markupMessageText(const char* line, size_t length, const MarkupOptions& options, MarkupState& state,
                        MarkedLine* out) {
   (void)kLengthsKnown;
-  out->text.clear();
+  out->room.clear();
   out->runs.clear();
   out->hit = false;
   std::string cleaned;
@@ -428,6 +428,7 @@ void markupMessageText(const char* line, size_t length, const MarkupOptions& opt
     Emit(out, s.data() + plain, s.size() - plain, MarkupStyle::Line);
   }
   Emit(out, "\r\n", 2, MarkupStyle::Line);
+  out->length = out->room.size();
   MarkHit(options, out);
 }
 

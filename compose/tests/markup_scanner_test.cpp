@@ -51,7 +51,7 @@ struct Lcg {
 };
 
 std::string Describe(const MarkedLine& m, const MarkupState& s) {
-  std::string d = m.text + "|";
+  std::string d = std::string(m.text()) + "|";
   for (const MarkupRun& r : m.runs)
     d += std::to_string(r.start) + "+" + std::to_string(r.length) + ":" + std::to_string(static_cast<int>(r.style)) +
          " ";

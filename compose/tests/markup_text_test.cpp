@@ -15,7 +15,7 @@ namespace {
 std::string Render(const MarkedLine& line) {
   std::string out;
   for (const MarkupRun& r : line.runs) {
-    std::string t = line.text.substr(r.start, r.length);
+    std::string t(line.text().substr(r.start, r.length));
     const char* tag = nullptr;
     switch (r.style) {
       case MarkupStyle::Line: break;
@@ -234,7 +234,7 @@ TEST(MarkupLine, ControlCharactersAndTheSearchHit) {
   MarkedLine out;
   const char* line = "two\nlines\r";
   markupMessageText(line, std::strlen(line), MarkupOptions(), state, &out);
-  EXPECT_EQ(out.text, "two\r\nlines\r\n");
+  EXPECT_EQ(out.text(), "two\r\nlines\r\n");
 
   MarkupOptions o = Styled();
   o.searchText = "EXAMPLE";
@@ -243,6 +243,27 @@ TEST(MarkupLine, ControlCharactersAndTheSearchHit) {
   EXPECT_FALSE(out.hit);
   markupMessageText("an Example", 10, o, state, &out);
   EXPECT_TRUE(out.hit);
+}
+
+// One MarkedLine for a display's lines, as the view keeps it: a short line
+// after a long one shows only itself, and the search finds nothing of what
+// the long one held.
+TEST(MarkupLine, AShortLineAfterALongOneShowsOnlyItself) {
+  MarkupOptions o = Styled();
+  o.searchText = "example";
+  MarkupState state;
+  MarkedLine out;
+  const std::string longLine = "a long line that names www.example.com and example twice, *bold* at its end";
+  markupMessageText(longLine.data(), longLine.size(), o, state, &out);
+  EXPECT_TRUE(out.hit);
+  markupMessageText("short", 5, o, state, &out);
+  EXPECT_EQ(out.text(), "short\r\n");
+  EXPECT_FALSE(out.hit);
+  ASSERT_EQ(out.runs.size(), 1u);
+  EXPECT_EQ(out.runs[0].length, 7u);
+  markupMessageText("", 0, o, state, &out);
+  EXPECT_EQ(out.text(), "\r\n");
+  EXPECT_FALSE(out.hit);
 }
 
 TEST(MarkupLinks, FindLinksListsEveryLinkOfALine) {
