@@ -610,6 +610,8 @@ void* sAlloc(long size);
 void* sReAlloc(void* p, long size);
 int AllocLinePtr(WrxWindow* w, int32_t line);
 int FreeLinePtr(WrxWindow* w, int32_t line);
+// Gives up every line record at once (the lines hold none any more).
+void ReleaseLineSlabs(WrxWindow* w);
 int AllocLineInfo(WrxWindow* w, int32_t line);
 int AllocLineCharInfo(WrxWindow* w, int32_t line);
 int FreeLineInfo(WrxWindow* w, int32_t line);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 DWORD g_wrxSharedFlags = 0;
@@ -96,6 +97,47 @@ int WrxMemFree(void* block) {
   return 1;
 }
 
+namespace {
+
+// Records are made a slab at a time: a large document loads without one heap
+// request per line.
+constexpr int32_t kSlabRecords = 1024;
+
+// Slabs of documents emptied or closed, kept for the next document the
+// process loads, up to a few megabytes: memory touched for the first time
+// costs a page fault a page, several times what filling the records does,
+// and a viewer that reads page after page would pay it for every page.
+constexpr size_t kKeptSlabs = (8u << 20) / (sizeof(WrxLine) * kSlabRecords);
+std::mutex g_keptSlabsLock;
+WrxLine* g_keptSlabs[kKeptSlabs];
+size_t g_keptSlabCount = 0;
+
+WrxLine* NewSlab() {
+  {
+    std::lock_guard<std::mutex> lock(g_keptSlabsLock);
+    if (g_keptSlabCount > 0) return g_keptSlabs[--g_keptSlabCount];
+  }
+  return static_cast<WrxLine*>(malloc(sizeof(WrxLine) * kSlabRecords));
+}
+
+}  // namespace
+
+void ReleaseLineSlabs(WrxWindow* w) {
+  {
+    std::lock_guard<std::mutex> lock(g_keptSlabsLock);
+    while (!w->slabs.empty() && g_keptSlabCount < kKeptSlabs) {
+      g_keptSlabs[g_keptSlabCount++] = w->slabs.back();
+      w->slabs.pop_back();
+    }
+  }
+  for (WrxLine* slab : w->slabs) free(slab);
+  w->slabs.clear();
+  w->slabLeft = 0;
+  w->slabNext = nullptr;
+  w->poolCount = 0;
+  w->spares.clear();
+}
+
 int AllocLinePtr(WrxWindow* w, int32_t line) {
   WrxLine* rec;
   if (w->poolCount > 0) {
@@ -105,10 +147,7 @@ int AllocLinePtr(WrxWindow* w, int32_t line) {
     w->spares.pop_back();
   } else {
     if (w->slabLeft == 0) {
-      // Records are made a slab at a time: a large document loads without
-      // one heap request per line.
-      constexpr int32_t kSlab = 1024;
-      WrxLine* slab = AllocationRefused() ? nullptr : static_cast<WrxLine*>(malloc(sizeof(WrxLine) * kSlab));
+      WrxLine* slab = AllocationRefused() ? nullptr : NewSlab();
       bool kept = false;
       if (slab) {
         try {
@@ -123,7 +162,7 @@ int AllocLinePtr(WrxWindow* w, int32_t line) {
         return WrxErrorBox(w, 108, "AllocLinePtr");
       }
       w->slabNext = slab;
-      w->slabLeft = kSlab;
+      w->slabLeft = kSlabRecords;
     }
     rec = w->slabNext++;
     --w->slabLeft;
