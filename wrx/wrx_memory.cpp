@@ -3,6 +3,7 @@
 // numbered error reporting.
 #include "wrx/wrx_block.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -189,10 +190,68 @@ int FreeLinePtr(WrxWindow* w, int32_t line) {
   return 1;
 }
 
+namespace {
+
+// Information blocks of lines let go, kept by their room for tabs for the
+// next lines that need one, up to a few megabytes, for the reason slabs are
+// kept: a page of list items wants one block per item, and fresh ones cost a
+// page fault every few dozen. Each list is threaded through its blocks.
+constexpr size_t kKeptInfoBytes = 4u << 20;
+std::mutex g_keptInfoLock;
+WrxLineInfo* g_keptInfo[21];
+size_t g_keptInfoBytes = 0;
+
+WrxLineInfo*& NextKept(WrxLineInfo* info) { return *reinterpret_cast<WrxLineInfo**>(info); }
+
+// A zeroed block with room for every tab.
+WrxLineInfo* NewFullLineInfo() {
+  WrxLineInfo* info = NewLineInfo(20);
+  if (info) memset(info, 0, sizeof *info), info->tabRoom = 20;
+  return info;
+}
+
+}  // namespace
+
+WrxLineInfo* NewLineInfo(int32_t tabs) {
+  if (AllocationRefused()) return nullptr;
+  tabs = std::clamp(tabs, 0, 20);
+  {
+    std::lock_guard<std::mutex> lock(g_keptInfoLock);
+    if (WrxLineInfo* kept = g_keptInfo[tabs]) {
+      g_keptInfo[tabs] = NextKept(kept);
+      g_keptInfoBytes -= LineInfoBytes(tabs);
+      kept->tabRoom = tabs;
+      kept->charFlags = nullptr;
+      return kept;
+    }
+  }
+  auto* info = static_cast<WrxLineInfo*>(malloc(LineInfoBytes(tabs) + 1));
+  // No character flags until given: a block let go before it is filled in
+  // frees none.
+  if (info) info->tabRoom = tabs, info->charFlags = nullptr;
+  return info;
+}
+
+void DeleteLineInfo(WrxLineInfo* info) {
+  if (!info) return;
+  free(info->charFlags);
+  const int32_t tabs = info->tabRoom;
+  if (tabs >= 0 && tabs <= 20) {
+    std::lock_guard<std::mutex> lock(g_keptInfoLock);
+    if (g_keptInfoBytes + LineInfoBytes(tabs) <= kKeptInfoBytes) {
+      NextKept(info) = g_keptInfo[tabs];
+      g_keptInfo[tabs] = info;
+      g_keptInfoBytes += LineInfoBytes(tabs);
+      return;
+    }
+  }
+  free(info);
+}
+
 int AllocLineInfo(WrxWindow* w, int32_t line) {
   WrxLine* l = w->lines[line];
   if (l->info) FreeLineInfo(w, line);
-  l->info = AllocationRefused() ? nullptr : static_cast<WrxLineInfo*>(calloc(1, sizeof(WrxLineInfo) + 1));
+  l->info = NewFullLineInfo();
   if (!l->info) return WrxErrorBox(nullptr, 108, "MemAlloc");
   return 1;
 }
@@ -200,7 +259,7 @@ int AllocLineInfo(WrxWindow* w, int32_t line) {
 int AllocLineCharInfo(WrxWindow* w, int32_t line) {
   WrxLine* l = w->lines[line];
   if (!l->info) {
-    l->info = AllocationRefused() ? nullptr : static_cast<WrxLineInfo*>(calloc(1, sizeof(WrxLineInfo) + 1));
+    l->info = NewFullLineInfo();
     if (!l->info) return WrxErrorBox(nullptr, 108, "MemAlloc");
   }
   uint8_t* flags = AllocationRefused() ? nullptr : static_cast<uint8_t*>(calloc(1, size_t(l->length) + 1));
@@ -214,8 +273,7 @@ int AllocLineCharInfo(WrxWindow* w, int32_t line) {
 int FreeLineInfo(WrxWindow* w, int32_t line) {
   WrxLine* l = w->lines[line];
   if (l && l->info) {
-    free(l->info->charFlags);
-    free(l->info);
+    DeleteLineInfo(l->info);
     l->info = nullptr;
   }
   return 1;
