@@ -1,6 +1,7 @@
 // The control's memory layer (locked moveable global blocks and heap blocks,
-// every size padded by one byte), its pool of released line records and its
-// numbered error reporting.
+// every size padded by one byte), its pool of released line records, the
+// record slabs and line information blocks kept for the next document, and
+// its numbered error reporting.
 #include "wrx/wrx_block.h"
 
 #include <algorithm>
