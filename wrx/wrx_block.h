@@ -107,6 +107,7 @@ struct WrxLineInfo {
   // how much (screen pixels); the height of a blocked line (device pixels).
   int32_t gapColumn, gapWidth;
   int32_t blockHeight;
+  int32_t tabRoom;  // the tab widths the block has room for (NewLineInfo)
   // Last: word wrap gives a line only the room of its own tabCount widths
   // (a page of list items holds one information block per item).
   int32_t tabWidths[20];
@@ -610,6 +611,13 @@ void* sAlloc(long size);
 void* sReAlloc(void* p, long size);
 int AllocLinePtr(WrxWindow* w, int32_t line);
 int FreeLinePtr(WrxWindow* w, int32_t line);
+// Gives up every line record at once (the lines hold none any more).
+void ReleaseLineSlabs(WrxWindow* w);
+// A line information block with room for `tabs` tab widths, its contents
+// unset; null when memory runs out (not reported). DeleteLineInfo frees its
+// character flags and the block.
+WrxLineInfo* NewLineInfo(int32_t tabs);
+void DeleteLineInfo(WrxLineInfo* info);
 int AllocLineInfo(WrxWindow* w, int32_t line);
 int AllocLineCharInfo(WrxWindow* w, int32_t line);
 int FreeLineInfo(WrxWindow* w, int32_t line);

@@ -215,9 +215,7 @@ void FreeBlock(WrxWindow* w) {
   if (w->lines) {
     for (int32_t i = 0; i < w->lineCount; ++i) FreeLine(w, i);
     ReleaseTextArenas(w);
-    for (WrxLine* slab : w->slabs) free(slab);
-    w->slabs.clear();
-    w->poolCount = 0;
+    ReleaseLineSlabs(w);
     OurFree(w->lines);
   }
   if (w->fonts) {

@@ -95,12 +95,7 @@ void FreeAllLines(WrxWindow* w) {
     w->lines[i] = nullptr;
   }
   w->lineCount = 0;
-  w->poolCount = 0;
-  w->spares.clear();
-  for (WrxLine* slab : w->slabs) free(slab);
-  w->slabs.clear();
-  w->slabLeft = 0;
-  w->slabNext = nullptr;
+  ReleaseLineSlabs(w);
   ReleaseTextArenas(w);
 }
 

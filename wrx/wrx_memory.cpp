@@ -1,10 +1,13 @@
 // The control's memory layer (locked moveable global blocks and heap blocks,
-// every size padded by one byte), its pool of released line records and its
-// numbered error reporting.
+// every size padded by one byte), its pool of released line records, the
+// record slabs and line information blocks kept for the next document, and
+// its numbered error reporting.
 #include "wrx/wrx_block.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 DWORD g_wrxSharedFlags = 0;
@@ -96,6 +99,47 @@ int WrxMemFree(void* block) {
   return 1;
 }
 
+namespace {
+
+// Records are made a slab at a time: a large document loads without one heap
+// request per line.
+constexpr int32_t kSlabRecords = 1024;
+
+// Slabs of documents emptied or closed, kept for the next document the
+// process loads, up to a few megabytes: memory touched for the first time
+// costs a page fault a page, several times what filling the records does,
+// and a viewer that reads page after page would pay it for every page.
+constexpr size_t kKeptSlabs = (8u << 20) / (sizeof(WrxLine) * kSlabRecords);
+std::mutex g_keptSlabsLock;
+WrxLine* g_keptSlabs[kKeptSlabs];
+size_t g_keptSlabCount = 0;
+
+WrxLine* NewSlab() {
+  {
+    std::lock_guard<std::mutex> lock(g_keptSlabsLock);
+    if (g_keptSlabCount > 0) return g_keptSlabs[--g_keptSlabCount];
+  }
+  return static_cast<WrxLine*>(malloc(sizeof(WrxLine) * kSlabRecords));
+}
+
+}  // namespace
+
+void ReleaseLineSlabs(WrxWindow* w) {
+  {
+    std::lock_guard<std::mutex> lock(g_keptSlabsLock);
+    while (!w->slabs.empty() && g_keptSlabCount < kKeptSlabs) {
+      g_keptSlabs[g_keptSlabCount++] = w->slabs.back();
+      w->slabs.pop_back();
+    }
+  }
+  for (WrxLine* slab : w->slabs) free(slab);
+  w->slabs.clear();
+  w->slabLeft = 0;
+  w->slabNext = nullptr;
+  w->poolCount = 0;
+  w->spares.clear();
+}
+
 int AllocLinePtr(WrxWindow* w, int32_t line) {
   WrxLine* rec;
   if (w->poolCount > 0) {
@@ -105,10 +149,7 @@ int AllocLinePtr(WrxWindow* w, int32_t line) {
     w->spares.pop_back();
   } else {
     if (w->slabLeft == 0) {
-      // Records are made a slab at a time: a large document loads without
-      // one heap request per line.
-      constexpr int32_t kSlab = 1024;
-      WrxLine* slab = AllocationRefused() ? nullptr : static_cast<WrxLine*>(malloc(sizeof(WrxLine) * kSlab));
+      WrxLine* slab = AllocationRefused() ? nullptr : NewSlab();
       bool kept = false;
       if (slab) {
         try {
@@ -123,7 +164,7 @@ int AllocLinePtr(WrxWindow* w, int32_t line) {
         return WrxErrorBox(w, 108, "AllocLinePtr");
       }
       w->slabNext = slab;
-      w->slabLeft = kSlab;
+      w->slabLeft = kSlabRecords;
     }
     rec = w->slabNext++;
     --w->slabLeft;
@@ -150,10 +191,68 @@ int FreeLinePtr(WrxWindow* w, int32_t line) {
   return 1;
 }
 
+namespace {
+
+// Information blocks of lines let go, kept by their room for tabs for the
+// next lines that need one, up to a few megabytes, for the reason slabs are
+// kept: a page of list items wants one block per item, and fresh ones cost a
+// page fault every few dozen. Each list is threaded through its blocks.
+constexpr size_t kKeptInfoBytes = 4u << 20;
+std::mutex g_keptInfoLock;
+WrxLineInfo* g_keptInfo[21];
+size_t g_keptInfoBytes = 0;
+
+WrxLineInfo*& NextKept(WrxLineInfo* info) { return *reinterpret_cast<WrxLineInfo**>(info); }
+
+// A zeroed block with room for every tab.
+WrxLineInfo* NewFullLineInfo() {
+  WrxLineInfo* info = NewLineInfo(20);
+  if (info) memset(info, 0, sizeof *info), info->tabRoom = 20;
+  return info;
+}
+
+}  // namespace
+
+WrxLineInfo* NewLineInfo(int32_t tabs) {
+  if (AllocationRefused()) return nullptr;
+  tabs = std::clamp(tabs, 0, 20);
+  {
+    std::lock_guard<std::mutex> lock(g_keptInfoLock);
+    if (WrxLineInfo* kept = g_keptInfo[tabs]) {
+      g_keptInfo[tabs] = NextKept(kept);
+      g_keptInfoBytes -= LineInfoBytes(tabs);
+      kept->tabRoom = tabs;
+      kept->charFlags = nullptr;
+      return kept;
+    }
+  }
+  auto* info = static_cast<WrxLineInfo*>(malloc(LineInfoBytes(tabs) + 1));
+  // No character flags until given: a block let go before it is filled in
+  // frees none.
+  if (info) info->tabRoom = tabs, info->charFlags = nullptr;
+  return info;
+}
+
+void DeleteLineInfo(WrxLineInfo* info) {
+  if (!info) return;
+  free(info->charFlags);
+  const int32_t tabs = info->tabRoom;
+  if (tabs >= 0 && tabs <= 20) {
+    std::lock_guard<std::mutex> lock(g_keptInfoLock);
+    if (g_keptInfoBytes + LineInfoBytes(tabs) <= kKeptInfoBytes) {
+      NextKept(info) = g_keptInfo[tabs];
+      g_keptInfo[tabs] = info;
+      g_keptInfoBytes += LineInfoBytes(tabs);
+      return;
+    }
+  }
+  free(info);
+}
+
 int AllocLineInfo(WrxWindow* w, int32_t line) {
   WrxLine* l = w->lines[line];
   if (l->info) FreeLineInfo(w, line);
-  l->info = AllocationRefused() ? nullptr : static_cast<WrxLineInfo*>(calloc(1, sizeof(WrxLineInfo) + 1));
+  l->info = NewFullLineInfo();
   if (!l->info) return WrxErrorBox(nullptr, 108, "MemAlloc");
   return 1;
 }
@@ -161,7 +260,7 @@ int AllocLineInfo(WrxWindow* w, int32_t line) {
 int AllocLineCharInfo(WrxWindow* w, int32_t line) {
   WrxLine* l = w->lines[line];
   if (!l->info) {
-    l->info = AllocationRefused() ? nullptr : static_cast<WrxLineInfo*>(calloc(1, sizeof(WrxLineInfo) + 1));
+    l->info = NewFullLineInfo();
     if (!l->info) return WrxErrorBox(nullptr, 108, "MemAlloc");
   }
   uint8_t* flags = AllocationRefused() ? nullptr : static_cast<uint8_t*>(calloc(1, size_t(l->length) + 1));
@@ -175,8 +274,7 @@ int AllocLineCharInfo(WrxWindow* w, int32_t line) {
 int FreeLineInfo(WrxWindow* w, int32_t line) {
   WrxLine* l = w->lines[line];
   if (l && l->info) {
-    free(l->info->charFlags);
-    free(l->info);
+    DeleteLineInfo(l->info);
     l->info = nullptr;
   }
   return 1;

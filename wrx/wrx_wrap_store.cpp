@@ -29,8 +29,7 @@ void FreePrepared(std::vector<PreparedLine>& prepared, WrxTextArena* arena) {
       free(p.text);
     }
     free(p.ids);
-    if (p.info) free(p.info->charFlags);
-    free(p.info);
+    DeleteLineInfo(p.info);
   }
   prepared.clear();
 }
@@ -82,7 +81,7 @@ bool PrepareLine(WrxWindow* w, const WrapBuffer& b, const WrapLine& wl, const Wr
   }
   if (!p.sharedIds && !p.reuseIds) p.ids = static_cast<uint8_t*>(sAlloc(length + 2));
   const int32_t tabs = (wl.flags & LF_MARKER) ? 0 : std::clamp(wl.tabCount, 0, 20);
-  if (needInfo) p.info = static_cast<WrxLineInfo*>(sAlloc(long(LineInfoBytes(tabs))));
+  if (needInfo && !(p.info = NewLineInfo(tabs))) WrxErrorBox(nullptr, 108, "sAlloc");
   if ((!p.reuseText && !p.text) || (!p.sharedIds && !p.reuseIds && !p.ids) || (needInfo && !p.info)) return false;
   if (p.text && !p.borrowed) {
     CopyShort(p.text, b.text.data() + wl.start, size_t(length));
@@ -94,6 +93,7 @@ bool PrepareLine(WrxWindow* w, const WrapBuffer& b, const WrapLine& wl, const Wr
   }
   if (p.info) {
     memset(p.info, 0, LineInfoBytes(tabs));
+    p.info->tabRoom = tabs;
     p.info->flags = wl.infoFlags;
     p.info->tabCount = tabs;
     memcpy(p.info->tabWidths, wl.tabWidths, sizeof(int32_t) * size_t(tabs));

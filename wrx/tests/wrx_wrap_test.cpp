@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -667,6 +668,49 @@ TEST_F(WrxWrapTest, ASharedBlockCountsTheLinesInIt) {
     EXPECT_GT(now, 0u) << step.name;
     before = now;
   }
+}
+
+// A closed document's line records and information blocks serve the
+// documents read after it. Nothing they held may show: the same text wraps
+// the same in the next document (tab widths, field boxes, break marks), and a
+// block made whole for a line starts empty.
+TEST_F(WrxWrapTest, LineMemoryOfAClosedDocumentShowsNothingOfIt) {
+  auto wrapAndClose = [this](std::vector<std::string>& snapshots) {
+    WrxWindow* w = Wrapped(ManyParagraphs() + LargeDocument());
+    const int field = SetWrxFont(w->hwnd, -1, 0, "Arial", 12, 0x2000, 0, 0xFFFFFF, 0, 0);
+    ASSERT_GT(field, 0);
+    for (int ch = 0; ch < 256; ++ch) w->fonts[field].widths[ch] = 10;
+    // Field text over more than a line, so that lines get boxes.
+    const std::string boxed = "aaaa bbbb cccc dddd eeee\tff";
+    std::vector<unsigned char> ids(boxed.size(), static_cast<unsigned char>(field));
+    ids[0] = ids[12] = 0;
+    ASSERT_EQ(SetWrxLine(w->hwnd, 0, boxed.c_str(), ids.data()), 1);
+    for (int32_t width : {100, 60, 170}) {
+      w->textRect.right = width;
+      ASSERT_EQ(WrxRewrap(w->hwnd), 1) << width;
+      for (int32_t i = 0; i < w->lineCount; ++i) snapshots.push_back(LineSnapshot(w, i));
+    }
+    SetWrxModify(w->hwnd, 0);
+    CloseWrx(w->hwnd, 0);
+  };
+  std::vector<std::string> first, second;
+  wrapAndClose(first);
+  wrapAndClose(second);
+  EXPECT_EQ(second, first);
+  const auto withInfo = std::count_if(first.begin(), first.end(),
+                                      [](const std::string& s) { return s.find(" info ") != std::string::npos; });
+  EXPECT_GT(withInfo, 100) << "tabs, boxes and breaks give lines information blocks";
+  EXPECT_NE(first[0].find(" boxes 0 1 0"), std::string::npos) << first[0];
+  WrxWindow* w = Wrapped("ab\r\n");
+  ASSERT_EQ(AllocLineInfo(w, 0), 1);
+  const WrxLineInfo* info = w->lines[0]->info;
+  EXPECT_EQ(info->flags, 0u);
+  EXPECT_EQ(info->tabCount, 0);
+  EXPECT_EQ(info->section, 0);
+  EXPECT_EQ(info->charFlags, nullptr);
+  EXPECT_EQ(info->charFlagCount, 0);
+  EXPECT_EQ(info->blockHeight, 0);
+  EXPECT_EQ(std::count(info->tabWidths, info->tabWidths + 20, 0), 20);
 }
 
 // The usual way passes by paragraphs that a wrap at the same width left and
