@@ -261,6 +261,7 @@ bool IsAsciiPunct(char c) {
 // what they show (the notice's length is below it): a few tens of kilobytes
 // of runs, kept for the next line; a longer line's runs grow as they come.
 constexpr size_t kLongestLineWithRunRoom = 1022;
+static_assert(sizeof kPgpNotice <= kLongestLineWithRunRoom, "the notice shows within a line's room for runs");
 [[gnu::noinline, gnu::cold]] void MakeRunRoom(std::vector<MarkupRun>* runs) {
   runs->reserve(kLongestLineWithRunRoom + 2);
 }
