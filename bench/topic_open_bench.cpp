@@ -3,19 +3,27 @@
 // index the first open wrote; each beside a plain read of the file it reads.
 // The rebuild is timed with the walk on as many threads as it takes and on
 // the calling thread alone, in the same rounds over the same log.
-// The best of five rounds counts; the best open's split by step is shown
+// The best of five rounds counts (of fifteen opens and reads of the index,
+// three a round); the best open's split by step is shown
 // beside it. The open's reload of the service
 // configuration is also timed alone and shown apart, and both again with a
 // service file and special.cnf in place. The open of the index is also timed
 // as the first open of a fresh process (what a user meets), beside a plain
 // read of the index in a fresh process; the best of three processes each.
+// Beside the open, in the same rounds and in fresh processes alike, its
+// floor: the least it does, its system calls made plainly (OpenFloor).
 // Usage: topic_open_bench [messages] [directory]. Without a directory it
-// works in a fresh one of its own in the temporary directory: a look for a
-// name that is not there searches its directory under Wine, so the time
-// would depend on what the current directory holds.
+// works in a fresh one of its own (OwnDirectory): a look for a name that is
+// not there searches its directory under Wine, so the time would depend on
+// what the current directory holds.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +32,10 @@
 
 #include "bench/bench_check.h"
 #include "bench/bench_dir.h"
+#include "core/fileio.h"
 #include "core/folder_names.h"
+#include "core/ini.h"
+#include "core/paths.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
 #include "core/settings.h"
@@ -34,6 +45,7 @@
 #include "msgbase/msgid_list.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/topic_scan.h"
+#include "msgbase/user_folders.h"
 
 namespace {
 
@@ -163,6 +175,66 @@ double OpenAndClose(long* messages) {
   return s;
 }
 
+// The least an open of the index does, made plainly in its order: the wait
+// cursor shown and put back; the log and the index opened as the program
+// opens every file, as C library streams, each with its time; the log's
+// size and the thread file's, which every record of the index is checked
+// against; the index read whole in one call and closed; the log read at its
+// end, where a message the index does not know would begin; and the looks
+// for the user's read marks and for the service's files (fenwold.ini,
+// special.cnf and the service's own), none of which is there. Names are
+// expanded as the program expands them. The log is closed after the timing,
+// as the open leaves it open.
+double OpenFloor(const std::string& dir, long* indexBytes) {
+  static char buffer[1 << 22];
+  auto expanded = [](const std::string& path) {
+    char out[MAX_PATH];
+    NormalisePath(path.c_str(), out, sizeof out);
+    return std::string(out);
+  };
+  const std::string log = expanded(dir + "topic_open_bench.log"), ind = expanded(dir + "topic_open_bench.ind"),
+                    thr = expanded(dir + "topic_open_bench.thr");
+  char userDir[MAX_PATH], userInfo[MAX_PATH], ini[MAX_PATH];
+  UserFilePath(g_app.userName, ".ui", userDir, sizeof userDir);
+  JoinPath(userInfo, sizeof userInfo, {userDir, "topic_open_bench.log"});
+  IniFilePath("fenwold.ini", ini, sizeof ini);
+  const std::string looks[] = {expanded(userInfo), ini, expanded(dir + "special.cnf"),
+                               expanded(dir + "net\\netint.cnf")};
+  auto start = std::chrono::steady_clock::now();
+  BeginWait();
+  FILETIME when;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  FILE* logFile = nullptr;
+  int fd = _sopen(log.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0);
+  if (fd >= 0) logFile = _fdopen(fd, "rb");
+  if (logFile) {
+    setvbuf(logFile, nullptr, _IONBF, 0);
+    GetFileTime(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(logFile))), nullptr, nullptr, &when);
+  }
+  *indexBytes = -1;
+  fd = _sopen(ind.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYWR, 0);
+  if (FILE* index = fd >= 0 ? _fdopen(fd, "rb") : nullptr) {
+    setvbuf(index, nullptr, _IONBF, 0);
+    GetFileTime(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(index))), nullptr, nullptr, &when);
+    if (logFile) GetFileSize(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(logFile))), nullptr);
+    GetFileAttributesExA(thr.c_str(), GetFileExInfoStandard, &data);
+    // Its size asked for, as the open knows it from the index's head: Wine
+    // touches every page of the memory a read is given.
+    const DWORD size = GetFileSize(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(index))), nullptr);
+    *indexBytes = static_cast<long>(std::fread(buffer, 1, std::min<size_t>(size, sizeof buffer), index));
+    std::fclose(index);
+  }
+  if (logFile) {
+    std::fseek(logFile, -4096, SEEK_END);
+    std::fread(buffer, 1, 4096, logFile);
+  }
+  for (const std::string& look : looks) GetFileAttributesExA(look.c_str(), GetFileExInfoStandard, &data);
+  EndWait();
+  double s = Seconds(start);
+  if (logFile) std::fclose(logFile);
+  return s;
+}
+
 // What an open spends reloading its service's configuration: the close
 // before it left the configuration of no folder.
 double ConfigurationReload() {
@@ -205,7 +277,9 @@ void RemoveServiceFiles(const std::string& dir) {
 
 // A fresh copy of this program does one thing and writes its time and the
 // message count to a file: "--fresh open" logopen of the stored index,
-// "--fresh read" a plain read of it, "--fresh load" a read into memory.
+// "--fresh read" a plain read of it, "--fresh load" a read into memory,
+// "--fresh floor" the least the open does (OpenFloor; the count is the
+// bytes it read of the index).
 double FreshProcess(const std::string& dir, const char* what, long* messages) {
   char self[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, self, sizeof self);
@@ -247,6 +321,26 @@ void UseDirectory(const std::string& dir) {
   Conferences.Append(&rec);
 }
 
+// Where the bench works when given no directory. The program folds every
+// name it opens to lower case, as it keeps its data directory's path. A
+// case-insensitive file system finds such a name at once; Wine on a
+// case-sensitive one searches each directory of the path whose name on disk
+// has capitals for it (the temporary directory's "Temp"), some 15-30 us a file
+// call, which is Wine's cost and not the open's. So the bench works where the
+// path is lower case on disk: in the temporary directory when its path is,
+// else at the root of its drive; in the temporary directory when that cannot
+// be made. Empty when none can be.
+std::string OwnDirectory() {
+  const std::string temp = BenchTempPrefix() + "topic_open\\";
+  std::string lower = temp;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower != temp && temp.size() > 3 && temp[1] == ':') {
+    const std::string root = temp.substr(0, 3) + "pl" + std::to_string(GetCurrentProcessId()) + "_topic_open\\";
+    if (CreateDirectoryA(root.c_str(), nullptr)) return root;
+  }
+  return CreateDirectoryA(temp.c_str(), nullptr) ? temp : std::string();
+}
+
 int FreshRun(const char* what, std::string dir) {
   dir += '\\';
   UseDirectory(dir);
@@ -258,9 +352,10 @@ int FreshRun(const char* what, std::string dir) {
   EndWait();
   long messages = 0;
   std::string ind = dir + "topic_open_bench.ind";
-  double seconds = std::strcmp(what, "open") == 0   ? OpenAndClose(&messages)
-                   : std::strcmp(what, "read") == 0 ? PlainRead(ind)
-                                                    : ReadIntoMemory(ind);
+  double seconds = std::strcmp(what, "open") == 0    ? OpenAndClose(&messages)
+                   : std::strcmp(what, "read") == 0  ? PlainRead(ind)
+                   : std::strcmp(what, "floor") == 0 ? OpenFloor(dir, &messages)
+                                                     : ReadIntoMemory(ind);
   FILE* f = std::fopen((dir + "topic_open_bench.fresh").c_str(), "wb");
   if (!f) return 1;
   std::fprintf(f, "%.9f %ld\n", seconds, messages);
@@ -276,8 +371,8 @@ int main(int argc, char** argv) {
   long count = argc > 1 ? std::atol(argv[1]) : 100000;
   // Absolute: loading a service configuration changes the current directory.
   char full[MAX_PATH];
-  const std::string own = BenchTempPrefix() + "topic_open\\";
-  if (argc <= 2 && !CreateDirectoryA(own.c_str(), nullptr)) return 1;
+  const std::string own = argc > 2 ? std::string() : OwnDirectory();
+  if (argc <= 2 && own.empty()) return 1;
   if (!GetFullPathNameA(argc > 2 ? argv[2] : own.c_str(), sizeof full, full, nullptr)) return 1;
   std::string dir = full;
   if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
@@ -302,7 +397,8 @@ int main(int argc, char** argv) {
 
   PlainRead(log);  // warm the file cache for both sides
   double raw = 1e9, rawLarge = 1e9, rebuild = 1e9, rawIndex = 1e9, open = 1e9, configuration = 1e9;
-  double walkAlone = 1e9, walkIds = 1e9;
+  double walkAlone = 1e9, walkIds = 1e9, openFloor = 1e9;
+  long floorBytes = 0;
   double rebuildOneThread = 1e9;
   // The first round's rebuilds: the workers' blocks are fresh memory then.
   double firstOneThread = 0, firstRebuild = 0;
@@ -331,17 +427,23 @@ int main(int argc, char** argv) {
     walkAlone = std::min(walkAlone, WalkAlone(log, false, &walked));
     walkIds = std::min(walkIds, WalkAlone(log, true, &walkedIds));
     if (rl < rawLarge) rawLarge = rl;
-    double ri = PlainRead(ind);
-    double o = OpenAndClose(&opened);
+    // The open and the read it is held to, alternated three times a round:
+    // a single call under Wine varies by more than the open's own work.
+    for (int again = 0; again < 3; ++again) {
+      double ri = PlainRead(ind);
+      double o = OpenAndClose(&opened);
+      double f = OpenFloor(dir, &floorBytes);
+      if (f < openFloor) openFloor = f;
+      if (ri < rawIndex) rawIndex = ri;
+      if (o < open) {
+        open = o;
+        openSplit = g_lastOpenTimes;
+      }
+    }
     double c = ConfigurationReload();
     if (c < configuration) configuration = c;
     if (r < raw) raw = r;
     if (b < rebuild) rebuild = b;
-    if (ri < rawIndex) rawIndex = ri;
-    if (o < open) {
-      open = o;
-      openSplit = g_lastOpenTimes;
-    }
   }
   // The same reload with the service's files in place.
   InstallServiceFiles(dir);
@@ -354,13 +456,15 @@ int main(int argc, char** argv) {
   }
   RemoveServiceFiles(dir);
   // The stored index, opened first thing in a fresh process.
-  double freshOpen = 1e9, freshRead = 1e9, freshLoad = 1e9;
-  long freshOpened = -1, ignored = 0;
+  double freshOpen = 1e9, freshRead = 1e9, freshLoad = 1e9, freshFloor = 1e9;
+  long freshOpened = -1, ignored = 0, freshFloorBytes = -1;
   for (int round = 0; round < 3; ++round) {
     double o = FreshProcess(dir, "open", &freshOpened);
     double r = FreshProcess(dir, "read", &ignored);
     double l = FreshProcess(dir, "load", &ignored);
-    if (o < 0 || r < 0 || l < 0 || freshOpened != count) break;
+    double f = FreshProcess(dir, "floor", &freshFloorBytes);
+    if (o < 0 || r < 0 || l < 0 || f < 0 || freshOpened != count) break;
+    if (f < freshFloor) freshFloor = f;
     if (l < freshLoad) freshLoad = l;
     if (o < freshOpen) freshOpen = o;
     if (r < freshRead) freshRead = r;
@@ -405,6 +509,10 @@ int main(int argc, char** argv) {
       "the log past the index %.0f, the read marks %.0f, the rest %.0f\n",
       openSplit.log * 1e6, openSplit.indexOpen * 1e6, openSplit.indexRead * 1e6, openSplit.logAfterIndex * 1e6,
       openSplit.readMarks * 1e6, openSplit.rest * 1e6);
+  std::printf(
+      "  the least the open does, its calls made plainly in its order (the floor) %.4f s: ratio %.2f to the read; "
+      "the open is %.2fx its floor\n",
+      openFloor, rawIndex > 0 ? openFloor / rawIndex : 0.0, openFloor > 0 ? open / openFloor : 0.0);
   // The configuration is the service configuration layer's, read file by
   // file and key by key; shown apart so the message base's share is clear.
   std::printf("  of which reloading the service configuration %.4f s; without it ratio %.2f\n", configuration,
@@ -423,6 +531,14 @@ int main(int argc, char** argv) {
       freshOpen, freshLoad, freshLoad > 0 ? freshOpen / freshLoad : 0.0);
   std::printf("  plain read of the index into a reused buffer in a fresh process %.4f s: ratio %.2f (information)\n",
               freshRead, freshRead > 0 ? freshOpen / freshRead : 0.0);
+  std::printf(
+      "  the least the open does (the floor) in a fresh process %.4f s: ratio %.2f to the read into fresh memory; the "
+      "open is %.2fx its floor\n",
+      freshFloor, freshLoad > 0 ? freshFloor / freshLoad : 0.0, freshFloor > 0 ? freshOpen / freshFloor : 0.0);
+  WIN32_FILE_ATTRIBUTE_DATA indexData = {};
+  const long indexSize = GetFileAttributesExA(ind.c_str(), GetFileExInfoStandard, &indexData)
+                             ? static_cast<long>(indexData.nFileSizeLow)
+                             : -2;
   DeleteFileA(log.c_str());
   DeleteFileA(ind.c_str());
   DeleteFileA((dir + "topic_open_bench.thr").c_str());
@@ -440,6 +556,9 @@ int main(int argc, char** argv) {
              "%ld messages expected in every open: rebuilt %ld (%ld on one thread), opened %ld (%ld in a fresh "
              "process), walked %ld (%ld with the ids)",
              count, rebuilt, rebuiltOneThread, opened, freshOpened, walked, walkedIds);
+  BenchCheck(floorBytes == indexSize && freshFloorBytes == indexSize,
+             "the floor read %ld bytes of an index of %ld (%ld in a fresh process)", floorBytes, indexSize,
+             freshFloorBytes);
   BenchCheck(sameFiles, "the walks on one and on several threads wrote different files");
   BenchCheck(found, "message %ld not found in the rebuilt topic", count / 2 + 1);
   return BenchExitCode();

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -47,13 +49,18 @@ void NamedIniFile(const char* iniName, char* out, size_t size) {
 
 // Under Wine every profile call opens the file and looks at its time again;
 // a whole section costs about what one key does.
+// The buffer is not cleared first: only what the call writes is read, and
+// clearing would touch every page of it, which in a fresh process costs more
+// than the read.
 bool ReadSectionText(const char* path, const char* section, IniSectionText* out) {
   for (DWORD size : {DWORD{32768}, DWORD{1} << 20}) {
-    std::vector<char> buffer(size);
-    DWORD length = GetPrivateProfileSectionA(section, buffer.data(), size, path);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
+    if (!buffer) return false;
+    buffer[0] = buffer[1] = '\0';  // what an empty answer leaves, whatever the call writes
+    DWORD length = GetPrivateProfileSectionA(section, buffer.get(), size, path);
     // A section that did not fit comes back cut, its length two short.
     if (length + 2 < size) {
-      out->Assign(buffer.data(), length + 1);
+      out->Assign(buffer.get(), length + 1);
       return true;
     }
   }

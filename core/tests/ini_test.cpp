@@ -197,19 +197,22 @@ TEST(IniReadBatch, AnswersAsTheProfileCallDoes) {
                        "A=second\r\nF=\r\nG='single'\r\nH=\"\r\nI=\"x'\r\nJ=~\r\nb=lower\r\n"
                        "Q=\"abc\"\r\nL=" + longValue + "\r\n"
                        "[s]\r\nK=second section of the name\r\n");
-  const std::string path = dir.File("odd.ini");
   const char* keys[] = {"A", "a", "B", "C", "D", ";E", "F", "G", "H", "I", "J", "K", "b", "Q", "L", "Missing"};
   const size_t sizes[] = {250, 5, 4, 2};
   IniReadBatch batch;
-  for (const char* section : {"S", "s", "Other", "Absent"}) {
-    for (const char* key : keys) {
-      for (size_t size : sizes) {
-        char direct[400], batched[400];
-        std::memset(direct, '#', sizeof direct);
-        std::memset(batched, '#', sizeof batched);
-        GetPrivateProfileStringA(section, key, "\"dflt\"", direct, static_cast<DWORD>(size), path.c_str());
-        ReadProfileString(section, key, "\"dflt\"", batched, size, path.c_str());
-        EXPECT_STREQ(batched, direct) << section << "/" << key << " in " << size;
+  // A file that is not there, after one that is: nothing of the other's
+  // sections may answer for it.
+  for (const std::string& path : {dir.File("odd.ini"), dir.File("absent.ini")}) {
+    for (const char* section : {"S", "s", "Other", "Absent"}) {
+      for (const char* key : keys) {
+        for (size_t size : sizes) {
+          char direct[400], batched[400];
+          std::memset(direct, '#', sizeof direct);
+          std::memset(batched, '#', sizeof batched);
+          GetPrivateProfileStringA(section, key, "\"dflt\"", direct, static_cast<DWORD>(size), path.c_str());
+          ReadProfileString(section, key, "\"dflt\"", batched, size, path.c_str());
+          EXPECT_STREQ(batched, direct) << path << ": " << section << "/" << key << " in " << size;
+        }
       }
     }
   }
