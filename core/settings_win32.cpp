@@ -235,8 +235,11 @@ void LoadServiceSettings(const char* serviceKey) {
   s.skipDuplicates = s.keepOwnMessages = s.setOptions = 0;
   char section[32];
   ServiceSection(key, section, sizeof section);
-  readmainini(section, g_serviceTable);
-  if (IniKey* own = OwnServiceTable(key)) readmainini(section, own);
+  {
+    IniReadBatch batch;  // both tables from one read of the section
+    readmainini(section, g_serviceTable);
+    if (IniKey* own = OwnServiceTable(key)) readmainini(section, own);
+  }
   ServiceSettingsRead& r = s_lastServiceRead;
   r.valid = ini.Settled();
   CopyText(r.key, sizeof r.key, key);

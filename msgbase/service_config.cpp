@@ -24,17 +24,24 @@ void SetSlot(int slot, const char* rest) {
 void AddMenuEnd() { std::memset(&g_hconf.menu[g_hconf.commandCount], 0, sizeof(ScriptMenuEntry)); }
 }  // namespace
 
+namespace {
+// The slots live as long as the process. Never written, they read as empty
+// without a page of them being touched; a block from the heap is cleared
+// page by page first, which under some systems costs more than the load
+// that asked for it. Only the slots a file fills take memory.
+char s_slots[HCONF_SLOTS][HCONF_SLOT_SIZE];
+bool s_slotsWritten = false;
+}  // namespace
+
 bool AllocServiceConfig() {
-  if (!g_hconf.slots) {
-    g_hconf.slots = static_cast<char(*)[HCONF_SLOT_SIZE]>(std::calloc(HCONF_SLOTS, HCONF_SLOT_SIZE));
-    if (!g_hconf.slots) return false;
-  }
-  for (int i = 0; i < HCONF_SLOTS; ++i) g_hconf.slots[i][0] = 0;
+  if (!g_hconf.slots) g_hconf.slots = s_slots;
+  if (s_slotsWritten)
+    for (int i = 0; i < HCONF_SLOTS; ++i) g_hconf.slots[i][0] = 0;
+  s_slotsWritten = true;
   return true;
 }
 
 void FreeServiceConfig() {
-  std::free(g_hconf.slots);
   g_hconf.slots = nullptr;
   for (ScriptCommand& c : g_hconf.commands) {
     std::free(c.text);
