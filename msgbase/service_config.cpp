@@ -22,9 +22,7 @@ void SetSlot(int slot, const char* rest) {
 }
 
 void AddMenuEnd() { std::memset(&g_hconf.menu[g_hconf.commandCount], 0, sizeof(ScriptMenuEntry)); }
-}  // namespace
 
-namespace {
 // The slots live as long as the process. Never written, they read as empty
 // without a page of them being touched; a block from the heap is cleared
 // page by page first, which under some systems costs more than the load
