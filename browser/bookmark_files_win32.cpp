@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "core/user_settings.h"
 #include "core/text1252.h"
+#include "core/file_exists.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "resources/bookmarks_ids.h"
@@ -56,7 +57,7 @@ void LoadUserBookmarks() {
   std::string aside;
   for (int n = 0; n < 100 && aside.empty(); ++n) {
     const std::string name = path + (n ? "." + std::to_string(n) : std::string()) + ".bad";
-    if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES && CopyFileA(path.c_str(), name.c_str(), TRUE))
+    if (!PathExists(name) && CopyFileA(path.c_str(), name.c_str(), TRUE))
       aside = name;
   }
   char text[3 * MAX_PATH + 300];

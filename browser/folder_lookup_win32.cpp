@@ -21,6 +21,7 @@
 #include "core/paths.h"
 #include "core/resstr.h"
 #include "core/text1252.h"
+#include "core/file_exists.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/read_state.h"
 #include "msgbase/topic_index.h"
@@ -194,7 +195,7 @@ void ShowFolderInformation(const char* line) {
     if (SameText1252(full, name.c_str()) || SameText1252(rec->name, name.c_str())) folder = rec;
   }
   const std::string path = folder ? FolderInfoPath(g_app.dataDir, name.c_str(), BaseName(*folder).c_str()) : "";
-  if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (path.empty() || !PathExists(path)) {
     char text[300] =
         "You do not have that information locally.\n\n%PROGRAM% will collect it on the next connection if it's "
         "applicable.";

@@ -18,6 +18,7 @@
 #include "core/debuglog.h"
 #include "core/resstr.h"
 #include "core/service_dirs.h"
+#include "core/file_exists.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ HMODULE LoadFromTrustedPlace(const char* library) {
   for (const std::string& dir : {program, system}) {
     if (dir.empty()) continue;
     std::string path = dir + library;
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    if (!PathExists(path)) continue;
     if (HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) return module;
   }
   return nullptr;

@@ -55,12 +55,6 @@ struct InPgpDirectory {
 };
 
 
-long FileSize(const char* path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!path || !GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
-  return data.nFileSizeHigh ? 0x7fffffff : static_cast<long>(data.nFileSizeLow);
-}
-
 // "msw%05d": a fresh name for the text handed over and the files around it.
 std::string TemporaryBase() {
   for (;;) {
@@ -142,7 +136,7 @@ int RunPgp(const char* arguments, const char* input, const char* output, const c
 int CheckPgpLog(const char* output, const char* log) {
   std::string collected = CollectPgpReport(ReadLines(log), loadstr(IDS_PGP_BAD_PHRASE));
   if (collected.empty()) {
-    if (FileSize(output) > 0 || FileSize(log) > 0) return 1;
+    if (FileLength(output) > 0 || FileLength(log) > 0) return 1;
     msgwarnid(IDS_PGP_PROBLEM);
     return 0;
   }

@@ -253,6 +253,13 @@ char* setext(char* name, const char* extension, size_t size) {
   return name;
 }
 
+std::string WithExtension(const std::string& path, const char* extension) {
+  char out[260];
+  StrCopyN(out, path.c_str(), sizeof out - 1);
+  setext(out, extension, sizeof out);
+  return out;
+}
+
 char* setindext(char* name, size_t size) { return setext(name, ".ind", size); }
 
 const char* stripext(const char* name) {

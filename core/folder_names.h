@@ -1,6 +1,7 @@
 // Folder names ("service:conference/topic"), the file names that belong to a
 // folder, and the service tests built on them. Portable: no Windows headers.
 #pragma once
+#include <string>
 #include <cstddef>
 
 // Settings the name rules read. The settings layer points these at its
@@ -48,6 +49,8 @@ char* fileext(char* name);
 const char* fileext(const char* name);
 // Replaces or appends the extension (with its dot); size bounds the buffer.
 char* setext(char* name, const char* extension, size_t size = 260);
+// The path with its extension replaced or added, within the 260 bytes of a path.
+std::string WithExtension(const std::string& path, const char* extension);
 char* setindext(char* name, size_t size = 260);
 // A copy without the extension, in a static buffer the next call overwrites.
 const char* stripext(const char* name);

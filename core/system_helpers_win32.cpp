@@ -9,6 +9,7 @@
 
 #include "core/appstate.h"
 #include "core/fileio.h"
+#include "core/file_exists.h"
 #include "core/paths.h"
 #include "core/service_dirs.h"
 #include "core/settings.h"
@@ -22,16 +23,11 @@ BOOL RunFileDialog(OPENFILENAMEA* dialog, bool save) {
 
 constexpr int kFileBuffer = 256;
 
-bool IsDirectory(const char* path) {
-  DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The initial directory and file name of a dialog from its initial path.
 void SplitInitialPath(const char* path, char* directory, char* file) {
   directory[0] = file[0] = 0;
   if (!path || !path[0]) return;
-  if (IsDirectory(path)) {
+  if (DirectoryExists(path)) {
     lstrcpynA(directory, path, MAX_PATH);
     return;
   }

@@ -10,6 +10,7 @@
 
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/file_exists.h"
 #include "core/resstr.h"
 
 namespace {
@@ -57,11 +58,6 @@ uint64_t PhysicalMemory() {
   return total;
 }
 
-bool IsDirectory(const char* path) {
-  DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 }  // namespace
 
 const VirtualArrayHooks kDefaultVirtualArrayHooks = {ShowError, CreateSwap, ReadSwap,      WriteSwap,
@@ -73,7 +69,7 @@ void VirtualArray::CreateTempFile(char* out) {
   DWORD n = GetEnvironmentVariableA("TEMP", dir, sizeof dir);
   if (n == 0 || n >= sizeof dir) n = GetEnvironmentVariableA("TMP", dir, sizeof dir);
   if (n == 0 || n >= sizeof dir) {
-    if (IsDirectory("c:\\"))
+    if (DirectoryExists("c:\\"))
       lstrcpynA(dir, "c:\\", sizeof dir);
     else
       lstrcpynA(dir, g_app.dataDir, sizeof dir);

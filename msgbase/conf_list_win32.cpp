@@ -12,6 +12,7 @@
 #include "core/resstr.h"
 #include "core/settings.h"
 #include "core/text1252.h"
+#include "core/file_exists.h"
 #include "msgbase/conf_files.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/user_folders.h"
@@ -65,8 +66,7 @@ void ReportDamagedConfList(const char* path) {
   else
     backup[0] = 0;
   if (std::strlen(backup) + sizeof "confww.bak" <= sizeof backup) std::strcat(backup, "confww.bak");
-  DWORD attributes = GetFileAttributesA(backup);
-  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (FileExists(backup)) {
     const char* note = loadstr(IDS_CONF_BACKUP_KEPT);
     size_t used = std::strlen(text);
     if (note && note[0]) {

@@ -14,6 +14,7 @@
 #include "core/resstr.h"
 #include "core/text1252.h"
 #include "core/user_settings.h"
+#include "core/file_exists.h"
 
 VirtualArray ImportQueue("Import queue", sizeof(ImportQueueEntry));
 
@@ -193,7 +194,7 @@ bool QueueImport(const char* service, const char* path, const char* kind, uint32
     SaveImportQueue();
     return false;
   }
-  if (GetFileAttributesA(full) == INVALID_FILE_ATTRIBUTES) {
+  if (!PathExists(full)) {
     SaveImportQueue();
     return false;
   }

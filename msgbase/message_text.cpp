@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/safe_write.h"
 #include "core/text1252.h"
 
 namespace {
@@ -311,8 +312,7 @@ int SplitActionFile(const char* path, bool split) {
   if (std::fclose(keptOut) != 0) ok = false;
   if (std::fclose(heldOut) != 0) ok = false;
   if (ok) {
-    std::filesystem::rename(kept, action, error);
-    if (!error) return 1;
+    if (StdioMoveOver(kept.c_str(), action.c_str())) return 1;
   }
   // Leave everything as it was: the action file untouched, the held-back file
   // cut back to its earlier length (gone when it was new).

@@ -13,6 +13,7 @@
 
 #include "core/appstate.h"
 #include "core/fileio.h"
+#include "core/file_exists.h"
 #include "core/folder_names.h"
 #include "core/folder_paths.h"
 #include "core/resstr.h"
@@ -29,19 +30,6 @@
 namespace {
 
 const char* const kCountedExtensions[] = {".ind", ".thr", ".id", ".fil", ".mod"};
-
-long long FileLength(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
-  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-std::string WithExtension(const std::string& path, const char* extension) {
-  char out[MAX_PATH];
-  lstrcpynA(out, path.c_str(), sizeof out);
-  setext(out, extension, sizeof out);
-  return out;
-}
 
 long long WriteTime(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;

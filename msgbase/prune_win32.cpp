@@ -67,12 +67,6 @@ constexpr size_t kMaxPruneListBytes = 4 << 20;
 FILE* s_pruneLock = nullptr;
 
 
-long long FileLength(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
-  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 // A file written whole and flushed to disk, or false.
 bool WriteFileSynced(const std::string& path, const std::string& bytes) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

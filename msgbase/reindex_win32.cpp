@@ -50,19 +50,6 @@ bool s_fullWarned = false;
 int s_notRebuilt = 0;  // topics of this run left as they were: an unattended run fails
 
 
-long long FileLength(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
-  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-std::string WithExtension(const std::string& path, const char* extension) {
-  char out[MAX_PATH];
-  lstrcpynA(out, path.c_str(), sizeof out);
-  setext(out, extension, sizeof out);
-  return out;
-}
-
 std::string EntryAt(int slot) {
   char entry[kFilenameSize + 1] = {};
   std::memcpy(entry, Filenames.At(slot), kFilenameSize);

@@ -12,6 +12,7 @@
 #include "core/folder_names.h"
 #include "core/paths.h"
 #include "core/text1252.h"
+#include "core/file_exists.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/records.h"
 #include "msgbase/topic_index.h"
@@ -45,7 +46,7 @@ LogSource HandleSource(HANDLE handle) {
 }
 
 long SizeOrUnknown(const char* path) {
-  if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return -1;
+  if (!PathExists(path)) return -1;
   return filesize(path);
 }
 

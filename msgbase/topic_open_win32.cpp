@@ -573,7 +573,7 @@ int ReindexOpenTopic() {
   // written, and the next open rebuilds both should this one stop: it is
   // written in place, without a second file and its rename.
   const bool inPlace =
-      g_messageBaseClaimed && (g_noOldIndex || (GetFileAttributesA(indexPath) == INVALID_FILE_ATTRIBUTES &&
+      g_messageBaseClaimed && (g_noOldIndex || (!PathExists(indexPath) &&
                                                 GetLastError() == ERROR_FILE_NOT_FOUND));
   if (!(inPlace && thr.BeginInPlace(thrPath)) && !thr.Begin(thrPath)) {
     CantOpen(thrPath);

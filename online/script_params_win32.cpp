@@ -13,6 +13,7 @@
 #include "core/resstr.h"
 #include "core/system_helpers.h"
 #include "core/text1252.h"
+#include "core/file_exists.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "online/script_cmd.h"
@@ -133,7 +134,7 @@ void FillList(Dialog* d, Row& row) {
     SelectItem(combo, row.prefill);
   } else if (name == "new section" || name == "announce in section" || name == "forum libraries") {
     std::string ini = DataDirPath({d->service.c_str(), "userlist.ini"});
-    if (GetFileAttributesA(ini.c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (!PathExists(ini))
       ini = DataDirPath({d->service.c_str(), "list.ini"});
     std::string section = ListName(row.prompt.text);
     for (unsigned n = 1;; ++n) {
@@ -306,7 +307,7 @@ bool Accept(HWND dialog, Dialog* d) {
     } else {
       value = ControlText(row.control, kScriptArgSize - 1);
       bool bad = false;
-      if (kind == 'f' && GetFileAttributesA(value.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      if (kind == 'f' && !PathExists(value)) {
         WarnBoxF("File '%s' does not exist", value.c_str());
         bad = true;
       } else if (kind == 'u' && !ValidScriptNumber(value)) {

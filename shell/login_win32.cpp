@@ -67,8 +67,7 @@ void FindTempDirectory() {
     char value[MAX_PATH] = "";
     DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
     if (!n || n >= sizeof value) continue;
-    DWORD attributes = GetFileAttributesA(value);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (DirectoryExists(value)) {
       StrCopyN(s_tempDir, value, sizeof s_tempDir - 1);
       return;
     }

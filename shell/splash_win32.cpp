@@ -5,6 +5,7 @@
 #include "core/resstr.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
+#include "core/file_exists.h"
 #include "resources/shell_ids.h"
 #include "shell/splash.h"
 
@@ -24,7 +25,7 @@ LRESULT OnSplashCreate(HWND window) {
   GetModuleFileNameA(nullptr, program, sizeof program);
   char picture[MAX_PATH];
   SplashPicturePath(program, picture);
-  if (GetFileAttributesA(picture) == INVALID_FILE_ATTRIBUTES) return -1;
+  if (!PathExists(picture)) return -1;
   auto bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, picture, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   if (!bitmap) return -1;
   BITMAP info = {};

@@ -204,7 +204,7 @@ bool RemoveUser(const std::string& name) {
   }
   std::string stem = UserStem(name);
   std::string usr = DataDirPath(stem + ".usr");
-  if (GetFileAttributesA(usr.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (!PathExists(usr)) {
     WarnBoxF("No user '%s'", name.c_str());
     return false;
   }
@@ -219,8 +219,7 @@ bool RemoveUser(const std::string& name) {
   for (const std::string& file : UserSideFiles(stem))
     if (file != stem + ".ulk") DeleteFileA(DataDirPath(file).c_str());
   std::string info = DataDirPath(stem + ".ui");
-  DWORD attributes = GetFileAttributesA(info.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) RemoveTree(info);
+  if (DirectoryExists(info)) RemoveTree(info);
   CloseHandle(lock);
   SetStatusText("User removed");
   return true;

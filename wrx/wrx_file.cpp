@@ -14,6 +14,7 @@
 
 #include "core/safe_write.h"
 #include "core/text1252.h"
+#include "core/file_exists.h"
 #include "wrx/wrx_docwrite.h"
 
 namespace {
@@ -233,7 +234,7 @@ bool WriteDocumentFile(WrxWindow* w, const std::string& name, const std::functio
   // program names the files it makes, in lower case, not in the window's
   // capitals.
   const std::string target =
-      GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES ? LowerText1252(name) : NameOnDisk(name);
+      !PathExists(name) ? LowerText1252(name) : NameOnDisk(name);
   if (!wrxdoc::WriteWithBackup(target, target + ".~WX", wrxdoc::BackupName(target), write, kDocumentWriteHooks))
     return WrxErrorBox(w, 31, "WrxSave") != 0;
   return true;

@@ -261,3 +261,10 @@ TEST(FolderNames, NibbleSwapRoundTripsAndNeverMakesZero) {
   nibbleswap(copy);
   EXPECT_EQ(std::memcmp(copy, all, sizeof all), 0);
 }
+
+TEST(WithExtension, ReplacesTheLastExtensionOfTheNameOnly) {
+  EXPECT_EQ(WithExtension("C:\\data\\dvn\\topic.ind", ".thr"), "C:\\data\\dvn\\topic.thr");
+  EXPECT_EQ(WithExtension("C:\\data.d\\topic", ".thr"), "C:\\data.d\\topic.thr");
+  // Never past the 260 bytes of a path.
+  EXPECT_LE(WithExtension(std::string(300, 'a'), ".thr").size(), 259u);
+}
