@@ -96,9 +96,6 @@ bool NoTopicRows(const std::string& service) { return service == "caucus" || ser
 
 bool Shown(const ConfRec* rec) { return rec && !MbwResignFilter(rec); }
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && SameTextN1252(text.c_str(), prefix.c_str(), prefix.size());
-}
 
 void AddRow(int level, const char* full, int index) {
   char text[160];
@@ -125,7 +122,7 @@ bool Counterpart(std::string& name) {
     if (under != std::string::npos) candidate.resize(under);
     for (int i = 0; i < Conferences.Count(); ++i) {
       const ConfRec* rec = Folder(i);
-      if (Shown(rec) && StartsWith(rec->name, candidate)) {
+      if (Shown(rec) && StartsWithNoCase(rec->name, candidate)) {
         name = rec->name;
         return true;
       }
@@ -160,7 +157,7 @@ int FindRowByKey(const std::string& key, bool prefix) {
     if (!data) continue;
     const char* tab = std::strchr(data, '\t');
     std::string before(data, tab ? tab : data + std::strlen(data));
-    if (prefix ? StartsWith(before, key) : SameText1252(before.c_str(), key.c_str())) return row;
+    if (prefix ? StartsWithNoCase(before, key) : SameText1252(before.c_str(), key.c_str())) return row;
   }
   return -1;
 }
@@ -230,8 +227,8 @@ void MbwFillList() {
     char full[120];
     MbwFullName(rec->name, full, sizeof full);
     const std::string key = ServiceOf(full);
-    if (!StartsWith(full, service)) AddRow(0, full, i);
-    if (depth > 0 && !StartsWith(full, conference)) AddRow(1, full, i);
+    if (!StartsWithNoCase(full, service)) AddRow(0, full, i);
+    if (depth > 0 && !StartsWithNoCase(full, conference)) AddRow(1, full, i);
     if (depth > 1 && !NoTopicRows(key)) AddRow(2, full, i);
     service = key + ":";
     conference = Cut(full, '/');
@@ -274,8 +271,8 @@ void MbwExpand(int row, bool expand) {
       if (!Shown(rec)) continue;
       char name[120];
       MbwFullName(rec->name, name, sizeof name);
-      if (!StartsWith(name, prefix)) continue;
-      if (level == 0 && StartsWith(name, Cut(last, '/'))) continue;
+      if (!StartsWithNoCase(name, prefix)) continue;
+      if (level == 0 && StartsWithNoCase(name, Cut(last, '/'))) continue;
       if (level == 1 && SameText1252(name, last.c_str())) continue;
       if (level == 1 && NoTopicRows(ServiceOf(name))) break;
       char text[160];
@@ -409,7 +406,7 @@ int RefreshMbw() {
       } else if (level == 2) {
         hit = SameText1252(rec->name, name.c_str());
       } else {
-        hit = StartsWith(rec->name, name);
+        hit = StartsWithNoCase(rec->name, name);
       }
       if (hit) rec->selected |= mark;
     }

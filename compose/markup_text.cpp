@@ -555,14 +555,6 @@ struct Scanner {
   }
 };
 
-// Every line is tested against a few prefixes; nearly all part at the first
-// character, where a call into the runtime's compare would cost more.
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (s[i] != prefix[i]) return false;
-  return true;
-}
 
 bool IsNoticeLine(std::string_view s) {
   static const char* const kNotices[] = {

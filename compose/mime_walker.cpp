@@ -25,8 +25,6 @@ constexpr char kDefaultType[] = "text/plain; charset=us-ascii";
 constexpr size_t kFieldSize = 200;
 constexpr long kProgressMinimum = 64000;
 
-bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
-
 // Table defaults: files through the C library, everything else silent.
 void NoText(void*, const char*, bool) {}
 void NoNotice(void*, const char*) {}

@@ -68,6 +68,18 @@ void TrimTrailingBlanks(std::string& text);
 // A copy with every letter in lower (upper) case, by the 1252 map.
 std::string LowerText1252(std::string_view text);
 std::string UpperText1252(std::string_view text);
+// True when text begins with prefix, case and all. Most texts part from the
+// prefix at the first character, so that is tested before any length.
+inline bool StartsWith(const char* text, const char* prefix) {
+  for (; *prefix; ++prefix, ++text)
+    if (*text != *prefix) return false;
+  return true;
+}
+inline bool StartsWith(std::string_view text, std::string_view prefix) {
+  if (prefix.empty()) return true;
+  return !text.empty() && text[0] == prefix[0] && text.size() >= prefix.size() &&
+         text.compare(0, prefix.size(), prefix) == 0;
+}
 // StartsWithNoCase for a prefix of ASCII characters, in line for the scanners'
 // hot loops: under the code page's case rule an ASCII letter matches only
 // itself in either case, and every other character only itself.
@@ -91,6 +103,7 @@ bool WildMatch(const char* text, const char* pattern);
 // Matches a name against a ";"-separated pattern list in which "_" stands for
 // a blank. The list is the caller's (the service's name-pattern setting).
 bool MatchNameList(const char* name, const char* patternList);
+// The value of a Base64 digit, -1 for any other character.
 int base64val(unsigned char c);
 char* Base64DecodeText(char* text);
 char* DecodeEncodedWords(char* text);

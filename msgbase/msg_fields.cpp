@@ -17,11 +17,6 @@
 
 namespace {
 
-bool StartsWith(const char* text, const char* prefix) {
-  for (; *prefix; ++prefix, ++text)
-    if (*text != *prefix) return false;
-  return true;
-}
 
 // The text functions below run on every header line and summary candidate;
 // they are kept inline rather than calls into the C library's module.

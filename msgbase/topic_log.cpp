@@ -433,11 +433,6 @@ int LoadNextBlock(LogReader& r) {
   return 1;
 }
 
-bool StartsWith(const char* text, const char* prefix) {
-  for (; *prefix; ++prefix, ++text)
-    if (*text != *prefix) return false;
-  return true;
-}
 
 // The few text functions every header goes through, kept inline: the C
 // library's are calls into another module on the target, and its strtol

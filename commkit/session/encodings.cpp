@@ -27,15 +27,6 @@ namespace {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 uint8_t Checksum(const uint8_t* data, size_t length) {
   uint32_t sum = 0;
   size_t i = 0;
@@ -185,7 +176,7 @@ Block* BlockFromBase64(const char* text, uint32_t* status) {
     char c = *p;
     if (uint8_t(c) & 0x80) return *status = kBase64Malformed, nullptr;
     if (IsSpaceChar(c) || c == '.') continue;
-    if (Base64Value(c) < 0 && c != '=') return *status = kBase64Malformed, nullptr;
+    if (base64val(static_cast<unsigned char>(c)) < 0 && c != '=') return *status = kBase64Malformed, nullptr;
     ++count;
   }
   if (count < 1 || count > 1000 || count % 4) return *status = kBase64Malformed, nullptr;
@@ -209,7 +200,7 @@ Block* BlockFromBase64(const char* text, uint32_t* status) {
       ++p;
       break;
     }
-    group = group << 6 | uint32_t(Base64Value(*p));
+    group = group << 6 | uint32_t(base64val(static_cast<unsigned char>(*p)));
     if (++inGroup == 4) {
       bytes[length++] = uint8_t(group >> 16);
       bytes[length++] = uint8_t(group >> 8);
