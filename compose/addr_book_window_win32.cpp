@@ -34,6 +34,7 @@
 #include "core/system_helpers.h"
 #include "core/text1252.h"
 #include "core/user_settings.h"
+#include "core/folder_paths.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
 #include "msgbase/maintenance_internal.h"
@@ -285,7 +286,7 @@ void TypeAhead() {
 // The book as an HTML page of mailto links, to a file the user names.
 void ExportAddressBookHtml() {
   char path[MAX_PATH];
-  snprintf(path, sizeof path, "%s*.htm", g_app.dataDir);
+  lstrcpynA(path, DataDirPath("*.htm").c_str(), sizeof path);
   if (!PromptSaveFileName(g_ab.window, "Save As", path, "HTML File\0*.htm\0", "htm")) return;
   const std::string page = FormatAddressBookHtml();
   WriteFileSafely(path, [&](FILE* f) { return fwrite(page.data(), 1, page.size(), f) == page.size(); });

@@ -97,10 +97,9 @@ void FillServiceList(HWND control) {
   char cls[16] = "";
   GetClassNameA(control, cls, sizeof cls);
   bool combo = SameText1252(cls, "ComboBox");
-  char pattern[MAX_PATH];
-  std::snprintf(pattern, sizeof pattern, "%s*", g_app.dataDir);
+  const std::string pattern = DataDirPath("*");
   WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA(pattern, &found);
+  HANDLE h = FindFirstFileA(pattern.c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.cFileName[0] == '.') continue;

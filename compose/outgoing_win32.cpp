@@ -20,6 +20,7 @@
 #include "core/service_dirs.h"
 #include "core/small_text.h"
 #include "core/text1252.h"
+#include "core/folder_paths.h"
 #include "msgbase/change_detect.h"
 #include "msgbase/import_queue.h"
 
@@ -28,9 +29,9 @@ namespace {
 constexpr uint32_t kImportFlags = 0x800;
 
 std::string ScratchName() {
-  char path[MAX_PATH];
+  std::string path;
   do {
-    std::snprintf(path, sizeof path, "%smsw%d.tmp", g_app.dataDir, std::rand());
+    path = DataDirPath("msw" + std::to_string(std::rand()) + ".tmp");
   } while (PathExists(path));
   return path;
 }

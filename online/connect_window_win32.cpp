@@ -27,6 +27,7 @@
 #include "core/system_helpers.h"
 #include "core/text1252.h"
 #include "core/user_settings.h"
+#include "core/folder_paths.h"
 #include "msgbase/topic_open.h"
 #include "online/comms_settings.h"
 #include "online/connect.h"
@@ -42,7 +43,7 @@ bool NoSectionSelection(const char*) { return false; }
 
 bool PromptSelections(HWND owner, char* path, size_t size) {
   char chosen[MAX_PATH] = "";
-  std::snprintf(chosen, sizeof chosen, "%s*.sel", g_app.dataDir);
+  lstrcpynA(chosen, DataDirPath("*.sel").c_str(), sizeof chosen);
   if (!PromptOpenFileName(owner, "Open", chosen, "Selections (*.sel)\0*.sel\0", false)) return false;
   StrCopyN(path, chosen, size - 1);
   return true;
@@ -100,10 +101,9 @@ std::vector<std::string> Selected(const ConnectWindow* c) {
 void FillServices(ConnectWindow* c) {
   SendMessageA(c->services, LB_RESETCONTENT, 0, 0);
   c->keys.clear();
-  char pattern[MAX_PATH];
-  std::snprintf(pattern, sizeof pattern, "%s*", g_app.dataDir);
+  const std::string pattern = DataDirPath("*");
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(pattern, &found);
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   const bool mayConnect = HasRight(RIGHT_CONNECT);
   do {
@@ -191,9 +191,7 @@ void FillMethods(ConnectWindow* c) {
 }
 
 std::string ForumFile() {
-  char fallback[MAX_PATH];
-  std::snprintf(fallback, sizeof fallback, "%sdvn\\confs.sel", g_app.dataDir);
-  return IniText("Service dvn", "Forum File", fallback);
+  return IniText("Service dvn", "Forum File", DataDirPath({"dvn", "confs.sel"}).c_str());
 }
 
 void UpdateControls(ConnectWindow* c) {

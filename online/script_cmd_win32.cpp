@@ -60,9 +60,11 @@ bool ScriptFileExists(void*, const std::string& path) { return PathExists(path);
 std::string NewServiceTempFile(void* files) {
   const std::string& service = *static_cast<const std::string*>(files);
   for (int n = 0; n < 100000; n++) {
-    char path[MAX_PATH];
-    snprintf(path, sizeof path, "%s%s\\msw%05d.tmp", g_app.dataDir, service.c_str(), n);
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    char name[16];
+    snprintf(name, sizeof name, "msw%05d.tmp", n);
+    const std::string path = DataDirPath({service.c_str(), name});
+    if (path.empty()) return "";
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
       return "";
@@ -94,10 +96,9 @@ const char kQuorlMailDomains[] = "quorl.com;mail.quorl.com";
 // gateway's form, whose pattern is a setting.
 std::string ForumAddressOf(const std::string& folder) {
   std::string forum = folder.substr(0, folder.find('/'));
-  char path[MAX_PATH];
-  std::snprintf(path, sizeof path, "%sdvn\\forums.htm", g_app.dataDir);
+  const std::string path = DataDirPath({"dvn", "forums.htm"});
   std::string page;
-  if (FILE* file = std::fopen(path, "rb")) {
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
     char buffer[4096];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) page.append(buffer, got);

@@ -23,6 +23,7 @@
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "core/folder_paths.h"
 #include "msgbase/change_detect.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
@@ -386,10 +387,9 @@ void OnTimer(HWND window) {
 
 // The service directories whose action files hold items (or all but local).
 void CollectServices(bool onlyWithItems, std::vector<std::string>* names) {
-  char pattern[MAX_PATH];
-  std::snprintf(pattern, sizeof pattern, "%s*", g_app.dataDir);
+  const std::string pattern = DataDirPath("*");
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(pattern, &found);
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;

@@ -303,7 +303,7 @@ bool SaveMacro(const std::string& path) {
 
 void MacroSave() {
   char path[MAX_PATH] = "";
-  std::snprintf(path, sizeof path, "%s%.8s.kbd", g_app.dataDir, g_app.userName);
+  lstrcpynA(path, UserFilePath("kbd").c_str(), sizeof path);
   if (!PromptSaveFileName(g_shell.frame, "Save Keyboard Macro", path, kFilter, "kbd")) return;
   if (!SaveMacro(path)) msgwarn("Unable to save keyboard macro");
 }

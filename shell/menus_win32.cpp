@@ -19,6 +19,7 @@
 #include "core/rights.h"
 #include "core/service_dirs.h"
 #include "core/user_settings.h"
+#include "core/folder_paths.h"
 #include "msgbase/service_config.h"
 #include "msgbase/topic_open.h"
 #include "resources/menus_ids.h"
@@ -179,10 +180,9 @@ void AppendServiceScripts(HMENU menu) {
 }
 
 void AppendMacroMenu(HMENU menu) {
-  char pattern[MAX_PATH + 8];
-  std::snprintf(pattern, sizeof pattern, "%s*.kbd", g_app.dataDir);
+  const std::string pattern = DataDirPath("*.kbd");
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(pattern, &found);
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   // "More Macros..." follows the slots, so at most 19 files get items of their own.
   constexpr int kMacroItems = IDM_MACRO_SLOT_LAST - IDM_MACRO_SLOT_FIRST + 1;
