@@ -242,39 +242,16 @@ void FillModerators(HWND dialog) {
   FindClose(search);
 }
 
-void MoveSelected(HWND from, HWND to) {
-  for (int i = static_cast<int>(SendMessageA(from, LB_GETCOUNT, 0, 0)) - 1; i >= 0; --i) {
-    if (SendMessageA(from, LB_GETSEL, i, 0) <= 0) continue;
-    char name[64] = "";
-    if (SendMessageA(from, LB_GETTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof name)) continue;
-    SendMessageA(from, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
-    SendMessageA(from, LB_DELETESTRING, i, 0);
-    SendMessageA(to, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-  }
-}
-
-std::vector<std::string> Names(HWND list) {
-  std::vector<std::string> names;
-  const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    char name[64] = "";
-    if (SendMessageA(list, LB_GETTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof name)) continue;
-    SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
-    names.push_back(name);
-  }
-  return names;
-}
-
 void SaveModerators(HWND dialog) {
   const std::string folder = ModFolder(dialog);
   if (!LoadModeratedList(1)) {
     msgwarn("Cannot lock MODERATE.WW");
     return;
   }
-  for (const std::string& user : Names(GetDlgItem(dialog, IDC_MODLIST_MODERATORS)))
+  for (const std::string& user : ListRows(GetDlgItem(dialog, IDC_MODLIST_MODERATORS)))
     AddModeratedTopic(user.c_str(), folder.c_str());
   std::string kept;
-  for (const std::string& user : Names(GetDlgItem(dialog, IDC_MODLIST_OTHERS))) {
+  for (const std::string& user : ListRows(GetDlgItem(dialog, IDC_MODLIST_OTHERS))) {
     if (!IsUserModerator(folder.c_str(), user.c_str())) continue;
     if (!RemoveModerator(user.c_str(), folder.c_str())) kept += (kept.empty() ? "" : ", ") + user;
   }
@@ -296,10 +273,10 @@ void CloseModList(HWND dialog, int result) {
 INT_PTR OnModListCommand(HWND dialog, int id) {
   switch (id) {
     case IDC_MODLIST_ADD:
-      MoveSelected(GetDlgItem(dialog, IDC_MODLIST_OTHERS), GetDlgItem(dialog, IDC_MODLIST_MODERATORS));
+      MoveSelectedRows(GetDlgItem(dialog, IDC_MODLIST_OTHERS), GetDlgItem(dialog, IDC_MODLIST_MODERATORS));
       return TRUE;
     case IDC_MODLIST_REMOVE:
-      MoveSelected(GetDlgItem(dialog, IDC_MODLIST_MODERATORS), GetDlgItem(dialog, IDC_MODLIST_OTHERS));
+      MoveSelectedRows(GetDlgItem(dialog, IDC_MODLIST_MODERATORS), GetDlgItem(dialog, IDC_MODLIST_OTHERS));
       return TRUE;
     case IDOK:
       SaveModerators(dialog);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // The control's whole text, however long.
 std::string DlgItemString(HWND dialog, int id);
@@ -18,5 +19,9 @@ HINSTANCE ProgramModule();
 std::string ComboSelectionText(HWND dialog, int id);
 // The text of a list box's row; empty when there is no such row.
 std::string ListRowText(HWND list, int index);
+// Every row of a list box, top down.
+std::vector<std::string> ListRows(HWND list);
+// The selected rows of a multiple-selection list box go to the other list.
+void MoveSelectedRows(HWND from, HWND to);
 bool IsDlgChecked(HWND dialog, int id);
 void SetDlgChecked(HWND dialog, int id, bool on);

@@ -39,6 +39,23 @@ std::string ListRowText(HWND list, int index) {
   return text.data();
 }
 
+std::vector<std::string> ListRows(HWND list) {
+  std::vector<std::string> rows;
+  const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) rows.push_back(ListRowText(list, i));
+  return rows;
+}
+
+void MoveSelectedRows(HWND from, HWND to) {
+  // From the last up, so deleting a row moves none still to be looked at.
+  for (int i = static_cast<int>(SendMessageA(from, LB_GETCOUNT, 0, 0)) - 1; i >= 0; --i) {
+    if (SendMessageA(from, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0) continue;
+    const std::string row = ListRowText(from, i);
+    SendMessageA(from, LB_DELETESTRING, static_cast<WPARAM>(i), 0);
+    SendMessageA(to, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+  }
+}
+
 bool IsDlgChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 void SetDlgChecked(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }

@@ -17,6 +17,7 @@
 #include "core/safe_write.h"
 #include "core/text1252.h"
 #include "core/folder_paths.h"
+#include "core/dlg_items.h"
 #include "msgbase/change_detect.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
@@ -70,30 +71,6 @@ void FillLists(HWND dialog, const ConfRec& subject) {
     SendMessageA(joined ? in : out, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(head.name));
   } while (FindNextFileA(search, &found));
   FindClose(search);
-}
-
-// The selected entries of one list go to the other, from the last up.
-void MoveSelected(HWND from, HWND to) {
-  for (int i = static_cast<int>(SendMessageA(from, LB_GETCOUNT, 0, 0)) - 1; i >= 0; --i) {
-    if (SendMessageA(from, LB_GETSEL, i, 0) <= 0) continue;
-    char name[USER_FIELD_SIZE * 2] = "";
-    if (SendMessageA(from, LB_GETTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof name)) continue;
-    SendMessageA(from, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
-    SendMessageA(from, LB_DELETESTRING, i, 0);
-    SendMessageA(to, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-  }
-}
-
-std::vector<std::string> Names(HWND list) {
-  std::vector<std::string> names;
-  int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    char name[USER_FIELD_SIZE * 2] = "";
-    if (SendMessageA(list, LB_GETTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof name)) continue;
-    SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
-    names.push_back(name);
-  }
-  return names;
 }
 
 // Another user's folders change only while that user's lock is held here, and
@@ -171,8 +148,8 @@ void OnParticipantsInitDialog(HWND dialog) {
 void ApplyParticipants(HWND dialog, HWND out, HWND in) {
   BeginWait();
   std::vector<ConfRec> chosen = SelectedFolders();
-  UpdateUsers(Names(out), false, chosen);
-  UpdateUsers(Names(in), true, chosen);
+  UpdateUsers(ListRows(out), false, chosen);
+  UpdateUsers(ListRows(in), true, chosen);
   std::string report = DataDirPath("admin.rep");
   if (PathExists(report)) {
     QueueImport("local", report.c_str(), "messages", 2048);
@@ -185,8 +162,8 @@ void ApplyParticipants(HWND dialog, HWND out, HWND in) {
 
 INT_PTR OnParticipantsCommand(HWND dialog, HWND out, HWND in, int id) {
   switch (id) {
-    case IDC_PARTICIPANTS_ADD: MoveSelected(out, in); return TRUE;
-    case IDC_PARTICIPANTS_DROP: MoveSelected(in, out); return TRUE;
+    case IDC_PARTICIPANTS_ADD: MoveSelectedRows(out, in); return TRUE;
+    case IDC_PARTICIPANTS_DROP: MoveSelectedRows(in, out); return TRUE;
     case IDOK: ApplyParticipants(dialog, out, in); return TRUE;
     case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
   }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 // The path of a folder's companion file of that kind (0 .fil, 1 .mod, 2
 // .fdr, 3 .dir, other: the stem); empty when the folder is not in the list.
@@ -19,6 +20,10 @@ int QueueFileFinderDownload(const char* service);
 int QueueFileUpload(const char* folder, const char* file);
 int QueueFileErase(const char* folder, const char* name);
 int QueueFileRename(const char* folder, const char* oldName, const char* newName);
+// Adds an action to the end of a service's action file under its lock; a
+// warning names the file when it cannot be opened or written. True when all
+// of it was written.
+bool AppendToActionFile(const std::string& path, const std::string& action);
 // Copies a file, checking every write; a failed copy leaves no part behind
 // and a file it would have replaced as it was. 1 when the whole file was
 // copied.

@@ -193,8 +193,7 @@ std::string TempDirectory() {
     char value[MAX_PATH] = "";
     const DWORD n = GetEnvironmentVariableA(variable, value, sizeof value);
     if (n == 0 || n >= sizeof value) continue;
-    const DWORD attributes = GetFileAttributesA(value);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (DirectoryExists(value)) {
       std::string dir = value;
       if (dir.back() != '\\') dir += '\\';
       return dir;
@@ -206,6 +205,19 @@ std::string TempDirectory() {
 std::string g_suggestedFile;
 
 // --- the Dravenet upload ---------------------------------------------------------------------
+}  // namespace
+
+bool AppendToActionFile(const std::string& path, const std::string& action) {
+  FILE* out = fopen_alock(path.c_str(), FO_QUIET);
+  bool written = out && std::fwrite(action.data(), 1, action.size(), out) == action.size();
+  if (out) written = std::fflush(out) == 0 && written;
+  if (out) fileclose(out);
+  if (!written) WarnBoxF("Can't open '%s'", path.c_str());
+  return written;
+}
+
+namespace {
+
 constexpr const char* kUploadTypes[] = {"Text (ANSI)",   "Binary",      "Image",       "Graphic:RLE",
                                         "Graphic:NAPLPS", "Graphic:GIF", "Graphic:JPEG", "Not yet implemented",
                                         "Not yet implemented", "Graphic:PNG"};
@@ -257,20 +269,7 @@ void OnDvnFulOk(HWND dialog) {
   upload.title = DlgItemString(dialog, IDC_DVNFUL_TITLE, 199);
   upload.description = DlgItemString(dialog, IDC_DVNFUL_DESCRIPTION, 1000);
   const std::string path = DataDirPath("dvn\\dvn.bsc");
-  FILE* out = fopen_alock(path.c_str(), FO_QUIET);
-  if (!out) {
-    WarnBoxF("Can't open '%s'", path.c_str());
-    return;
-  }
-  const std::string action = DvnUploadAction(upload);
-  bool written = std::fwrite(action.data(), 1, action.size(), out) == action.size();
-  written = std::fflush(out) == 0 && written;
-  fileclose(out);
-  if (!written) {
-    WarnBoxF("Can't open '%s'", path.c_str());
-    return;
-  }
-  EndDialog(dialog, 1);
+  if (AppendToActionFile(path, DvnUploadAction(upload))) EndDialog(dialog, 1);
 }
 
 // A library's letter and number ("L3") and the chosen one, which the
@@ -449,8 +448,7 @@ char TypeOfRadio(HWND dialog) {
 INT_PTR OnDirListInit(HWND dialog, LPARAM lParam) {
   SetWindowLongPtrA(dialog, DWLP_USER, lParam);
   const auto* choice = reinterpret_cast<const DirListChoice*>(lParam);
-  const DWORD attributes = GetFileAttributesA((choice->stem + ".dir").c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (!DirectoryExists(choice->stem + ".dir")) {
     msgnote("Topic has no files in it.");
     EndDialog(dialog, 0);
     return TRUE;
@@ -627,7 +625,7 @@ void QueueFileCommand(FileWindow* w, int id) {
 }
 
 void ViewFileDirectory(FileWindow* w) {
-  if (GetFileAttributesA((w->stem + ".fdr").c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (!PathExists(w->stem + ".fdr")) {
     if (askyesno("File Directory not found.\n\nCollect from service ?")) RequestFileDirectory();
     return;
   }
@@ -681,7 +679,7 @@ bool OnCreate(HWND window, const CREATESTRUCTA* create) {
     CreateWindowA("BUTTON", b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 10, 10, window,
                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.id)), Module(), nullptr);
   const std::string mod = w->stem + ".mod";
-  if (GetFileAttributesA(mod.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (!PathExists(mod)) {
     if (w->local) {
       WriteText(mod, kLocalModTemplate);
     } else if (g_ui.messageBox(g_shell.frame, "No File List; Collect from the service?", g_app.programName,

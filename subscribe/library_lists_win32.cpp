@@ -126,20 +126,7 @@ void OnLibListsOk(HWND dialog) {
   search.replace = s_fields.replace ? "y" : "n";
   const std::string key = LowerText1252(ServiceKeyOf(DialogFolder(dialog).c_str()));
   const std::string path = FolderServiceDir(dialog) + key + ".bsc";
-  FILE* out = fopen_alock(path.c_str(), FO_QUIET);
-  if (!out) {
-    WarnBoxF("Can't open '%s'", path.c_str());
-    return;
-  }
-  const std::string action = LibrarySearchAction(search);
-  bool written = std::fwrite(action.data(), 1, action.size(), out) == action.size();
-  written = std::fflush(out) == 0 && written;
-  fileclose(out);
-  if (!written) {
-    WarnBoxF("Can't open '%s'", path.c_str());
-    return;
-  }
-  EndDialog(dialog, 1);
+  if (AppendToActionFile(path, LibrarySearchAction(search))) EndDialog(dialog, 1);
 }
 
 void ChooseSections(HWND dialog) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <new>
 #include <set>
+#include <string_view>
 
 #include "core/text1252.h"
 #include "msgbase/conf_list.h"
@@ -64,12 +65,8 @@ int CompareSubscribeEntries(const void* a, const void* b) {
   // Names are ended within their field; the bound only guards a damaged record.
   const char* x = static_cast<const SubscribeEntry*>(a)->name;
   const char* y = static_cast<const SubscribeEntry*>(b)->name;
-  for (size_t i = 0; i < sizeof(SubscribeEntry::name); ++i) {
-    const int p = ToLower1252(static_cast<unsigned char>(x[i])), q = ToLower1252(static_cast<unsigned char>(y[i]));
-    if (p != q) return p < q ? -1 : 1;
-    if (!p) return 0;
-  }
-  return 0;
+  return CompareNoCase1252(std::string_view(x, strnlen(x, sizeof(SubscribeEntry::name))),
+                           std::string_view(y, strnlen(y, sizeof(SubscribeEntry::name))));
 }
 
 void SelConfArrayInit(VirtualArray* array, const char* name, VirtualArrayCompare compare, uint32_t flags) {
