@@ -11,16 +11,23 @@ A procedure that only hands its message on (to a guard, CallWindowProc or
 DefWindowProc) needs no switch, and one test before the switch (a hook
 that every message but one goes through) is allowed.
 
-A command handler is any function of a `*_win32.cpp` file that switches on
-a message, command or notification (`switch (LOWORD(wParam))`, `switch (id)`,
-`switch (cmd)`, `switch (code)`...); window procedures are handlers too. Each
+A command handler is any function that dispatches on a message, command,
+notification or key: by a switch whose cases are such constants (`case
+IDM_...`, `WM_...`, `VK_...`), or in a `*_win32.cpp` file by a switch on what
+names one (`switch (LOWORD(wParam))`, `switch (id)`, `switch (code)`...), or by
+a chain of three or more tests of one name against such constants (`if (id ==
+IDC_...)`); window procedures are handlers too. Each
 takes at most forty lines, counted as above, and the cases of such a switch
 each call a named function or take at most three lines. Tests, tools and
 benchmarks are not checked.
 
-A window's state lives in a record reached from the window, so a new
-file-scope window handle (`HWND s_...` outside any function) of a `*_win32.cpp`
-file is reported too, unless HANDLES_KEPT names it with its reason.
+No function of any kind runs over 150 lines from its opening brace to its
+closing one: a longer one is cut into named steps.
+
+A window's state lives in a record reached from the window, so a file-scope
+window handle (`HWND` outside any function or class, whatever its name) of a
+`*_win32.cpp` file is reported too, unless HANDLES_KEPT names it with its
+reason.
 
     check-wndprocs.py [--list] [module ...]
 
@@ -34,6 +41,8 @@ import sys
 
 LONGEST_CASE = 3
 LONGEST_HANDLER = 40
+# Any function, from its opening brace to its closing one.
+LONGEST_FUNCTION = 150
 SKIPPED = {"tests", "tools", "bench", "build", "scripts", "cmake", "resources"}
 RESULTS = r"(?:LRESULT|INT_PTR|BOOL|UINT_PTR)"
 PROCEDURE = re.compile(
@@ -46,13 +55,30 @@ SWITCHED_ID = re.compile(
     r"(?:LOWORD|HIWORD|GET_WM_COMMAND_ID|WSAGETSELECTEVENT)\s*\(.*\)|"
     r"(?:.*(?:->|\.)\s*)?(?:u?[Mm]sg|[Mm]essage|id|cmd|command|code|notify\w*|"
     r"[a-z]\w*(?:Id|ID|Cmd|Command|Code|Message|Msg))")
+# What a message, command or key is called where it is dispatched on: a case
+# label or the right side of a test of the chain.
+DISPATCHED = re.compile(r"\b(?:WM|WRXM|IDM|IDC|ID|VK|CMD|WRX_CMD|EN|LBN|CBN|BN|NM|LVN|TVN|TCN|SC|UDN|HDN)_\w+|"
+                        r"\bID(?:OK|CANCEL|YES|NO|ABORT|RETRY|IGNORE|HELP)\b")
+# A test of one name against such a constant: a link of a chain.
+CHAIN_TEST = re.compile(r"\bif\s*\(\s*(?:LOWORD\s*\(\s*)?([A-Za-z_][\w.>-]*)\s*\)?\s*==\s*(" + DISPATCHED.pattern + r")")
+SHORTEST_CHAIN = 3
 # File-scope window handles that are not one window's state.
 HANDLES_KEPT = {
     ("app/tool_tip_win32.cpp", "s_tip"): "the program's one tip window, shared by every control that shows a tip",
     ("shell/macros_win32.cpp", "s_owner"): "the window a macro run records or plays into, one run at a time",
     ("shell/macros_win32.cpp", "s_window"): "the recorder's own message window, one for the program",
+    ("browser/browser_frame_win32.cpp", "g_lastFocus"): "the control of the program's one browser that had the focus",
+    ("browser/forward_win32.cpp", "g_forwardHost"): "the hidden host a forward builds its message in, one at a time",
+    ("browser/print_win32.cpp", "g_printHost"): "the hidden window a print job is laid out in, one job at a time",
+    ("browser/print_win32.cpp", "g_printDocument"): "the document of that one print job",
+    ("browser/vlb_win32.cpp", "g_lastWindow"): "a cache of the list last looked up, not its state",
+    ("commkit/port/driver_winsock_win32.cpp", "g_window"): "the toolbox's one window for socket notices",
+    ("commkit/port/dun_win32.cpp", "g_monitor"): "the system's autodial monitor, not a window of ours",
+    ("compose/field_edit_win32.cpp", "g_completionField"): "the one field showing a suggested completion",
+    ("msgbase/import_queue_dialogs_win32.cpp", "g_queueDialog"): "the program's one import queue dialog",
+    ("shell/author_picture_win32.cpp", "g_portrait"): "the frame's one portrait of the author",
 }
-FILE_SCOPE_HANDLE = re.compile(r"^(?:static\s+)?HWND\s+(s_\w+)\s*(?:=|;|\[)", re.M)
+FILE_SCOPE_HANDLE = re.compile(r"^[ \t]*(?:static\s+|inline\s+)*HWND\s+(\w+)\s*(?:=|;|\[|\{)", re.M)
 NOT_FUNCTIONS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "decltype", "alignas"}
 # A physical line that ends with one of these goes on into the next one.
 RUNS_ON = tuple(",(+-*/%=&|?<>!^[")
@@ -224,10 +250,29 @@ def functions(text):
     return found
 
 
-def check_handler(text, name, opening, shut, held, line_of):
-    """The faults of one function of a Windows file that switches on a
-    message or command, as (line, text); the switches at `held` were already
-    held to short cases as a window procedure's."""
+def dispatches(text, start, end, opening, windows):
+    """Whether the switch on text[start:end] whose body opens at `opening`
+    dispatches on a message, command or key: by what it switches on (in a
+    Windows file) or by what its cases are."""
+    if windows and SWITCHED_ID.fullmatch(text[start:end].strip()):
+        return True
+    labels = top_labels(text, opening + 1, closing(text, opening))
+    return any(DISPATCHED.search(label) for _, _, label in labels)
+
+
+def test_chain(body):
+    """The longest run of tests of one name against messages, commands or
+    keys in the function body: (name, count)."""
+    counts = {}
+    for test in CHAIN_TEST.finditer(body):
+        counts[test.group(1)] = counts.get(test.group(1), 0) + 1
+    return max(counts.items(), key=lambda item: item[1], default=(None, 0))
+
+
+def check_handler(text, name, opening, shut, held, line_of, windows=True):
+    """The faults of one function that dispatches on a message, command or
+    key, by a switch or a chain of tests, as (line, text); the switches at
+    `held` were already held to short cases as a window procedure's."""
     faults, handles = [], bool(held)
     for switch in re.finditer(r"\bswitch\s*\(", text[opening:shut]):
         start = opening + switch.end()
@@ -236,12 +281,12 @@ def check_handler(text, name, opening, shut, held, line_of):
             depth += {"(": 1, ")": -1}.get(text[end], 0)
             end += 1
         body = re.match(r"\s*\{", text[end:shut])
-        if not body or not SWITCHED_ID.fullmatch(text[start:end - 1].strip()):
+        if not body or not dispatches(text, start, end - 1, end + body.end() - 1, windows):
             continue
         handles = True
         if end + body.end() - 1 not in held:
             faults.extend(long_cases(text, name, end + body.end() - 1, line_of)[0])
-    if not handles:
+    if not handles and test_chain(text[opening + 1:shut])[1] < SHORTEST_CHAIN:
         return None
     lines = statement_lines(text[opening + 1:shut])
     if lines > LONGEST_HANDLER:
@@ -273,9 +318,10 @@ def procedures(path):
         faults, held[opening] = check_procedure(text, name, message, opening + 1, shut, line_of) \
             if message else ([], set())
         found[opening] = (name, line_of(match.start()), faults)
-    if path.name.endswith("_win32.cpp"):
+    if path.suffix == ".cpp":
+        windows = path.name.endswith("_win32.cpp")
         for name, opening, shut in functions(text):
-            faults = check_handler(text, name, opening, shut, held.get(opening, set()), line_of)
+            faults = check_handler(text, name, opening, shut, held.get(opening, set()), line_of, windows)
             if faults is None:
                 continue
             if opening in found:
@@ -284,6 +330,12 @@ def procedures(path):
             else:
                 line = line_of(opening)
             found[opening] = (name, line, faults)
+    for name, opening, shut in functions(text):
+        lines = text.count("\n", opening, shut)
+        if lines > LONGEST_FUNCTION:
+            fault = (line_of(opening), f"{name}: runs {lines} lines; cut it into named steps")
+            earlier = found.get(opening, (name, line_of(opening), []))
+            found[opening] = (earlier[0], earlier[1], earlier[2] + [fault])
     return [found[at] for at in sorted(found)]
 
 
@@ -293,7 +345,16 @@ def file_scope_handles(path, relative):
     if not path.name.endswith("_win32.cpp"):
         return []
     text = blank_out(path.read_text(errors="replace"))
-    bodies = [(opening, shut) for _, opening, shut in functions(text)]
+    # Braces that open anything but a namespace (a function, a class, an
+    # initializer) hold no file-scope variable.
+    bodies, at = [], 0
+    while at < len(text):
+        if text[at] == "{" and not re.search(r"\bnamespace(?:\s+[\w:]+)?\s*$", text[max(0, at - 80):at]) and \
+                not re.search(r'\bextern\s+""\s*$', text[max(0, at - 20):at]):
+            shut = closing(text, at)
+            bodies.append((at, shut))
+            at = shut
+        at += 1
     found = []
     for match in FILE_SCOPE_HANDLE.finditer(text):
         inside = any(opening < match.start() < shut for opening, shut in bodies)

@@ -65,20 +65,41 @@ procedure = handler("LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM
                     "message", [LONG_CASE] + SHORT_CASES * 9)
 plant("compose/list_proc_win32.cpp", (procedure, [1, 2 + procedure.index("    case IDC_DELETE:") - 1]))
 
-# A long function that switches on something else, a file that is not a
-# Windows one, and tests are not handlers.
-plain = handler("int Weight(const Row& row)", "row.kind", [LONG_CASE] * 12)
+# A long function that switches on something else (a kind of row, not a
+# message or command) and tests are not handlers; a file that is not a Windows
+# one has handlers too.
+plain = handler("int Weight(const Row& row)", "row.kind", [("Kind::Text", LONG_CASE[1])] * 12)
 plant("compose/weights_win32.cpp", (plain, []))
-plant("compose/list_model.cpp", (handler("int Pick(int id)", "id", [LONG_CASE], 50), []))
+pick = handler("int Pick(int id)", "id", [LONG_CASE], 50)
+plant("compose/list_model.cpp", (pick, [1, 1 + pick.index("    case IDC_DELETE:")]))
 plant("browser/tests/list_test_win32.cpp", (long_handler, []))
 
 
-# A window handle kept at file scope is reported at its line, in a namespace or
-# not; one kept inside a function, one the check's list names, and one of a
-# file that is not a Windows one are not.
+# A handler is known by what it does, in any file: a chain of tests of one
+# command (too long, reported at its first line), and a switch on a choice
+# whose cases are commands (a long one reported at its label). Two tests of
+# a command are no chain.
+chain = ["void OnMenuChoice(Window* w, int id) {"]
+for n in range(14):
+    chain += [f"  {'else ' if n else ''}if (id == IDM_ITEM{n}) {{", f"    Prepare(w, {n});", f"    Run{n}(w);", "  }"]
+chain += ["}"]
+two_tests = ["bool Closing(int id) {", "  if (id == IDOK) return Save();", "  if (id == IDCANCEL) return true;",
+             "  return false;", "}"]
+choice = handler("void Apply(Window* w, int choice)", "choice",
+                 [("IDM_OPEN", ["Step1(w);", "Step2(w);", "Step3(w);", "Step4(w);", "Step5(w);", "return;"])])
+plant("wrx/menu_choice.cpp", (chain, [1]), (two_tests, []), (choice, [1 + choice.index("    case IDM_OPEN:")]))
+
+# No function runs over 150 lines, handler or not, in any file.
+plant("msgbase/long_reader.cpp", (["int ReadAll(Reader& r) {"] + ["  Step(r);"] * 150 + ["}"], [1]),
+      (["int ReadSome(Reader& r) {"] + ["  Step(r);"] * 149 + ["}"], []))
+
+# A window handle kept at file scope is reported at its line, whatever its
+# name, in a namespace or not; one kept inside a function or a record, one the
+# check's list names, and one of a file that is not a Windows one are not.
 handles = ["namespace {", "HWND s_window = nullptr;", "static HWND s_lists[2];", "HWND OpenList(HWND parent) {",
-           "  static HWND s_last = nullptr;", "  return s_last ? s_last : parent;", "}", "}  // namespace"]
-plant("subscribe/open_window_win32.cpp", (handles, [2, 3]))
+           "  static HWND s_last = nullptr;", "  return s_last ? s_last : parent;", "}", "HWND g_picker;",
+           "HWND lastList = nullptr;", "struct Lists {", "  HWND window;", "};", "}  // namespace"]
+plant("subscribe/open_window_win32.cpp", (handles, [2, 3, 8, 9]))
 plant("app/tool_tip_win32.cpp", (["HWND s_tip = nullptr;"], []))
 plant("subscribe/open_window.cpp", (["HWND s_window = nullptr;"], []))
 
