@@ -133,6 +133,58 @@ void OnWheel(short delta) {
   List(kVlbSetTopRow, top < 0 ? 0 : top);
 }
 
+// Page keys page the message view where it shows beside the list, the list
+// itself elsewhere.
+int PageKey(int key, bool ctrl, bool tracking) {
+  if (tracking) return 1;
+  if (!ctrl && g_browser.zoomMode != 1 && !g_browser.composite && g_browser.view) {
+    SendMessageA(g_browser.view, WM_COMMAND, key == VK_PRIOR ? WRX_CMD_PAGEUP : WRX_CMD_PAGEDOWN, 0);
+    return 0;
+  }
+  MoveCaretByPages(key == VK_NEXT);
+  return 0;
+}
+
+int LeftArrowKey(bool ctrl) {
+  if (ctrl)
+    ShiftTree(-1);
+  else if (g_browser.zoomMode == 2)
+    SetZoomMode(0);
+  else
+    LeftKey();
+  return 0;
+}
+
+// On a collapsed thread's root with more than one message the thread opens;
+// anywhere else the message view zooms.
+int RightArrowKey(bool ctrl) {
+  if (ctrl) {
+    ShiftTree(1);
+    return 0;
+  }
+  if (CurrentIsRoot() && CurrentThreadCollapsed() && CountUnreadInThread(g_browser.currentMessage, true) >= 0) {
+    SynNode n;
+    const int node = static_cast<int>(List(kVlbRowValue, List(kVlbCaret)));
+    if (ReadSynNode(node, &n) && n.next != node) {
+      ExpandThread();
+      SelectMessage(g_browser.currentMessage, g_browser.folder, 1);
+      return 0;
+    }
+  }
+  SetZoomMode(2);
+  return 0;
+}
+
+int UpDownKey(int key, bool ctrl, bool tracking) {
+  if (ctrl) {
+    ScrollViewLine(key == VK_DOWN);
+    return 0;
+  }
+  if (tracking) return 1;
+  g_keyboardMove = 2;
+  return 1;
+}
+
 }  // namespace
 
 int ThreadListKey(int key) {
@@ -142,50 +194,11 @@ int ThreadListKey(int key) {
     case VK_RETURN:
     case VK_SPACE: return tracking ? 1 : 0;
     case VK_PRIOR:
-    case VK_NEXT:
-      if (tracking) return 1;
-      if (!ctrl && g_browser.zoomMode != 1 && !g_browser.composite && g_browser.view) {
-        SendMessageA(g_browser.view, WM_COMMAND, key == VK_PRIOR ? WRX_CMD_PAGEUP : WRX_CMD_PAGEDOWN, 0);
-        return 0;
-      }
-      MoveCaretByPages(key == VK_NEXT);
-      return 0;
-    case VK_LEFT:
-      if (ctrl) {
-        ShiftTree(-1);
-        return 0;
-      }
-      if (g_browser.zoomMode == 2) {
-        SetZoomMode(0);
-        return 0;
-      }
-      LeftKey();
-      return 0;
-    case VK_RIGHT:
-      if (ctrl) {
-        ShiftTree(1);
-        return 0;
-      }
-      if (CurrentIsRoot() && CurrentThreadCollapsed() && CountUnreadInThread(g_browser.currentMessage, true) >= 0) {
-        SynNode n;
-        const int node = static_cast<int>(List(kVlbRowValue, List(kVlbCaret)));
-        if (ReadSynNode(node, &n) && n.next != node) {
-          ExpandThread();
-          SelectMessage(g_browser.currentMessage, g_browser.folder, 1);
-          return 0;
-        }
-      }
-      SetZoomMode(2);
-      return 0;
+    case VK_NEXT: return PageKey(key, ctrl, tracking);
+    case VK_LEFT: return LeftArrowKey(ctrl);
+    case VK_RIGHT: return RightArrowKey(ctrl);
     case VK_UP:
-    case VK_DOWN:
-      if (ctrl) {
-        ScrollViewLine(key == VK_DOWN);
-        return 0;
-      }
-      if (tracking) return 1;
-      g_keyboardMove = 2;
-      return 1;
+    case VK_DOWN: return UpDownKey(key, ctrl, tracking);
     default: return 1;
   }
 }

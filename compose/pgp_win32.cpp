@@ -174,6 +174,51 @@ int ListPgpKeys(HWND control, bool listBox) {
 
 int PgpOwnKeyRow() { return g_ownKeyRow; }
 
+namespace {
+
+// The key ids of the recipients chosen in the list, one "0x<id>" a line,
+// for PGP to encrypt to; false (after saying so) when none is chosen.
+bool WriteRecipientIds(HWND recipients, const std::string& ids) {
+  std::vector<int> rows(static_cast<size_t>(std::max<LRESULT>(0, SendMessageA(recipients, LB_GETSELCOUNT, 0, 0))));
+  if (!rows.empty())
+    SendMessageA(recipients, LB_GETSELITEMS, rows.size(), reinterpret_cast<LPARAM>(rows.data()));
+  if (rows.empty()) {
+    msgwarn("No recipients selected - try again!");
+    return false;
+  }
+  FILE* f = std::fopen(ids.c_str(), "wb");
+  if (!f) return false;
+  for (int row : rows) {
+    char entry[600] = "";
+    if (SendMessageA(recipients, LB_GETTEXTLEN, row, 0) >= static_cast<LRESULT>(sizeof entry)) continue;
+    SendMessageA(recipients, LB_GETTEXT, row, reinterpret_cast<LPARAM>(entry));
+    const char* tab = std::strchr(entry, '\t');
+    if (tab && tab[1] && tab[1] != ' ') std::fprintf(f, "0x%s\n", tab + 1);
+  }
+  std::fclose(f);
+  return true;
+}
+
+std::string PgpArguments(int action, const std::string& ids) {
+  const std::string own = g_user.pgpUserId, phrase = QuotePgpArgument(g_keyPhrase);
+  if (action == IDC_PGP_SEND_KEY) return "+bat +fo -fkxa 0x" + own;
+  if (action == IDC_PGP_SIGN) return "+bat +fo -fsta -u 0x" + own + " -z " + phrase;
+  return "+bat +fo +armorl=0 -festa -@ " + ids + " -u 0x" + own + " -z " + phrase;
+}
+
+bool ReadPgpOutput(const std::string& output, std::string* result) {
+  FILE* f = std::fopen(output.c_str(), "rb");
+  if (!f) return false;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) result->append(buffer, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
 int PgpEncrypt(HWND editor, HWND recipients) {
   const int action = g_lastAction;
   if (action == IDC_PGP_ENCRYPT && !g_user.pgpUserId[0]) {
@@ -190,49 +235,15 @@ int PgpEncrypt(HWND editor, HWND recipients) {
       for (const std::string& f : files) DeleteFileA(f.c_str());
     }
   } cleanup{{output, text, log, ids}};
-  if (action == IDC_PGP_ENCRYPT) {
-    std::vector<int> rows(static_cast<size_t>(std::max<LRESULT>(0, SendMessageA(recipients, LB_GETSELCOUNT, 0, 0))));
-    if (!rows.empty())
-      SendMessageA(recipients, LB_GETSELITEMS, rows.size(), reinterpret_cast<LPARAM>(rows.data()));
-    if (rows.empty()) {
-      msgwarn("No recipients selected - try again!");
-      return 0;
-    }
-    FILE* f = std::fopen(ids.c_str(), "wb");
-    if (!f) return 0;
-    for (int row : rows) {
-      char entry[600] = "";
-      if (SendMessageA(recipients, LB_GETTEXTLEN, row, 0) >= static_cast<LRESULT>(sizeof entry)) continue;
-      SendMessageA(recipients, LB_GETTEXT, row, reinterpret_cast<LPARAM>(entry));
-      const char* tab = std::strchr(entry, '\t');
-      if (tab && tab[1] && tab[1] != ' ') std::fprintf(f, "0x%s\n", tab + 1);
-    }
-    std::fclose(f);
-  }
+  if (action == IDC_PGP_ENCRYPT && !WriteRecipientIds(recipients, ids)) return 0;
   if (action != IDC_PGP_SEND_KEY && SaveEditText(editor, text.c_str()) != 0) return 0;
-  std::string arguments;
-  const std::string own = g_user.pgpUserId, phrase = QuotePgpArgument(g_keyPhrase);
-  if (action == IDC_PGP_SEND_KEY)
-    arguments = "+bat +fo -fkxa 0x" + own;
-  else if (action == IDC_PGP_SIGN)
-    arguments = "+bat +fo -fsta -u 0x" + own + " -z " + phrase;
-  else
-    arguments = "+bat +fo +armorl=0 -festa -@ " + ids + " -u 0x" + own + " -z " + phrase;
+  const std::string arguments = PgpArguments(action, ids);
   if (!RunPgp(arguments.c_str(), action == IDC_PGP_SEND_KEY ? nullptr : text.c_str(), output.c_str(), log.c_str()))
     return 0;
   if (!CheckPgpLog(output.c_str(), log.c_str())) return 0;
   // The output is read before the body is emptied: a failed read keeps it.
-  bool ok = false;
-  FILE* f = std::fopen(output.c_str(), "rb");
   std::string result;
-  if (f) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) result.append(buffer, n);
-    ok = !std::ferror(f);
-    std::fclose(f);
-  }
-  if (!ok) return 0;
+  if (!ReadPgpOutput(output, &result)) return 0;
   EditorState* state = EditorStateOf(editor);
   if (action != IDC_PGP_SEND_KEY && !result.empty() && state && state->bodyEdit)
     SetWindowTextA(state->bodyEdit, "");
