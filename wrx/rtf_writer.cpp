@@ -406,60 +406,12 @@ class Writer {
         if (equation && !equationOpen_) OpenEquation();
         if (IsPlain(ch) && !(fontKind & kPictureFont)) {
           // A run of one font that needs no escaping goes out at once.
-          int32_t end = c + 1;
-          bool stopped = false;
-#ifdef __SSE2__
-          const __m128i sameId16 = _mm_set1_epi8(char(id));
-          while (l.ids && end + 16 <= c1) {
-            const int plain = PlainOfFont16(l.text + end, l.ids + end, sameId16);
-            if (plain != 0xFFFF) {
-              end += __builtin_ctz(unsigned(~plain) & 0xFFFFu);
-              stopped = true;
-              break;
-            }
-            end += 16;
-          }
-#endif
-          const uint64_t sameId = kOnes * uint8_t(id);
-          while (!stopped && l.ids && end + 8 <= c1) {
-            const uint64_t stops = NotPlain(Load8(l.text + end)) | OtherBytes(Load8(l.ids + end) ^ sameId);
-            if (stops) {
-              end += int32_t(__builtin_ctzll(stops) >> 3);
-              break;
-            }
-            end += 8;
-          }
-          while (end < c1 && IsPlain(uint8_t(l.text[end])) && (l.ids ? l.ids[end] : 0) == id) ++end;
+          const int32_t end = PlainRunEnd(l, c, c1, id);
           out_.PlainText(l.text + c, size_t(end - c));
           c = end - 1;
           continue;
         }
-        if (ch == d_.paraEnd && ShapeAt(l.frame)) {
-          // A line or rectangle stands in for its anchor paragraph's end.
-          CloseScripts();
-          DrawObjectStart(ShapeAt(l.frame));
-          DrawObjectWords(*ShapeAt(l.frame));
-        } else if (ch == d_.paraEnd) {
-          out_.Word("par");
-        } else if (ch == d_.cellEnd) {
-          out_.Word("cell");
-        } else if (ch == 15) {
-          out_.Word("line");
-        } else if (ch == 18) {
-          out_.Word("intbl");
-          out_.Word("row");
-          openRow_ = 0;
-        } else if (size_t(id) < d_.fonts.size() && d_.fonts[size_t(id)].picture) {
-          const std::string& link = d_.fonts[size_t(id)].link;
-          if (!link.empty()) OpenIncludePicture(link);
-          const int32_t object = d_.fonts[size_t(id)].objectKind;
-          if (object) OpenObject(d_.fonts[size_t(id)]);
-          if (d_.picture) d_.picture(out_, id);
-          if (object) out_.Close(), out_.Close();
-          if (!link.empty()) out_.Close(), out_.Close();
-        } else {
-          out_.Text(ch);
-        }
+        OtherCharacter(l, ch, id);
       }
       if (fieldOpen_) CloseField();
       if (equationOpen_) CloseEquation();
@@ -483,6 +435,67 @@ class Writer {
   }
 
  private:
+  // Where the run of plain characters of one font that starts at c ends (c1
+  // at the most).
+  int32_t PlainRunEnd(const Line& l, int32_t c, int32_t c1, int id) const {
+    int32_t end = c + 1;
+    bool stopped = false;
+#ifdef __SSE2__
+    const __m128i sameId16 = _mm_set1_epi8(char(id));
+    while (l.ids && end + 16 <= c1) {
+      const int plain = PlainOfFont16(l.text + end, l.ids + end, sameId16);
+      if (plain != 0xFFFF) {
+        end += __builtin_ctz(unsigned(~plain) & 0xFFFFu);
+        stopped = true;
+        break;
+      }
+      end += 16;
+    }
+#endif
+    const uint64_t sameId = kOnes * uint8_t(id);
+    while (!stopped && l.ids && end + 8 <= c1) {
+      const uint64_t stops = NotPlain(Load8(l.text + end)) | OtherBytes(Load8(l.ids + end) ^ sameId);
+      if (stops) {
+        end += int32_t(__builtin_ctzll(stops) >> 3);
+        break;
+      }
+      end += 8;
+    }
+    while (end < c1 && IsPlain(uint8_t(l.text[end])) && (l.ids ? l.ids[end] : 0) == id) ++end;
+    return end;
+  }
+
+  // A character that is not plain text: a paragraph, cell or row end, a
+  // line break, a picture, or one escaped.
+  void OtherCharacter(const Line& l, uint8_t ch, int id) {
+    if (ch == d_.paraEnd && ShapeAt(l.frame)) {
+      // A line or rectangle stands in for its anchor paragraph's end.
+      CloseScripts();
+      DrawObjectStart(ShapeAt(l.frame));
+      DrawObjectWords(*ShapeAt(l.frame));
+    } else if (ch == d_.paraEnd) {
+      out_.Word("par");
+    } else if (ch == d_.cellEnd) {
+      out_.Word("cell");
+    } else if (ch == 15) {
+      out_.Word("line");
+    } else if (ch == 18) {
+      out_.Word("intbl");
+      out_.Word("row");
+      openRow_ = 0;
+    } else if (size_t(id) < d_.fonts.size() && d_.fonts[size_t(id)].picture) {
+      const std::string& link = d_.fonts[size_t(id)].link;
+      if (!link.empty()) OpenIncludePicture(link);
+      const int32_t object = d_.fonts[size_t(id)].objectKind;
+      if (object) OpenObject(d_.fonts[size_t(id)]);
+      if (d_.picture) d_.picture(out_, id);
+      if (object) out_.Close(), out_.Close();
+      if (!link.empty()) out_.Close(), out_.Close();
+    } else {
+      out_.Text(ch);
+    }
+  }
+
   int32_t LineCount() const { return d_.lineAt ? d_.lineCount : int32_t(d_.lines.size()); }
   Line LineAt(int32_t i) const { return d_.lineAt ? d_.lineAt(i) : d_.lines[size_t(i)]; }
 

@@ -509,6 +509,187 @@ void WrxPostCommand(WrxWindow* w, UINT msg, WPARAM wp) {
   Repaginate(w, 1, 0, 0, 1);
 }
 
+namespace {
+
+void SaveDocument(WrxWindow* w) {
+  char name[MAX_PATH] = "";
+  if (w->arg.fileName[0] || w->arg.inputKind == 'B')
+    WrxSave(w, w->arg.fileName);
+  else
+    WrxSaveAs(w, name, sizeof name);
+}
+
+void SaveDocumentAs(WrxWindow* w) {
+  char name[MAX_PATH] = "";
+  WrxSaveAs(w, name, sizeof name);
+}
+
+void ToggleToolbar(WrxWindow* w) {
+  w->arg.toolbar = !w->arg.toolbar;
+  if (w->arg.toolbar && !ToolBarParam(w)) w->arg.toolbar = 0;
+  if (!w->arg.toolbar) CloseToolBar(w);
+  WrxRefreshWindow(w->hwnd, 1);
+}
+
+void ToggleHiddenText(WrxWindow* w) {
+  w->hiddenShown = !w->hiddenShown;
+  RecreateFonts(w, w->dc);
+  PaintWrx(w);
+}
+
+void ToggleFootnoteView(WrxWindow* w) {
+  w->footnoteShown = !w->footnoteShown;
+  RecreateFonts(w, w->dc);
+  w->pageBreakMark = 0, w->staleLine = 0;
+  PaintWrx(w);
+}
+
+void PreviewCommand(WrxWindow* w, int command) {
+  switch (command) {
+    case WRX_CMD_PAGEUP: PreviewScrollUp(w, 1); break;
+    case WRX_CMD_PAGEDOWN: PreviewScrollDown(w, 1); break;
+    case WRX_CMD_UP: PreviewScrollUp(w, 0); break;
+    case WRX_CMD_DOWN: PreviewScrollDown(w, 0); break;
+    case WRX_CMD_LEFT: PreviewScrollLeft(w, 0); break;
+    case WRX_CMD_RIGHT: PreviewScrollRight(w, 0); break;
+  }
+}
+
+// The actions of runs the file, print and dialog commands; false when the row's action is none of them.
+bool RunFileOrDialogAction(WrxWindow* w, const CommandRow* row, int command, WPARAM wp) {
+  switch (row->action) {
+    case A_NONE: return true;
+    case A_SAVE: SaveDocument(w); return true;
+    case A_NEW_DOCUMENT: WrxOpenDocument(w, ""); return true;
+    case A_OPEN: WrxFileOpen(w); return true;
+    case A_SAVE_AS: SaveDocumentAs(w); return true;
+    case A_PRINT: WrxPrint(w->hwnd, 1); return true;
+    case A_PAGE_PARAM: PageParam(w); return true;
+    case A_PRINT_OPTIONS: WrxPrintOptions(w); return true;
+    case A_PREVIEW: PrintPreview(w->hwnd, 1); return true;
+    case A_SEARCH: AskSearch(w); return true;
+    case A_REPLACE: AskReplace(w); return true;
+    case A_JUMP: AskJump(w); return true;
+    case A_FONT: AskFont(w); return true;
+    case A_TEXT_COLOUR: ChooseWrxColor(w, 1); return true;
+    case A_BACK_COLOUR: ChooseWrxColor(w, 0); return true;
+    case A_CLEAR_TAB: AskClearTab(w); return true;
+    case A_SET_TAB: AskSetTab(w); return true;
+    case A_SECTION: AskSection(w); return true;
+    case A_PARA_BOX: AskParaBox(w); return true;
+    case A_PARA_SPACING: AskParaSpacing(w); return true;
+    case A_FOOTNOTE: AskFootnote(w); return true;
+    case A_ZOOM: AskZoom(w); return true;
+    case A_ROW_HEIGHT: AskRowHeight(w); return true;
+    case A_ROW_POSITION: AskRowPosition(w); return true;
+    case A_CELL_BORDER: AskCellBorder(w); return true;
+    case A_CELL_SHADING: AskCellShading(w); return true;
+    default: return false;
+  }
+}
+
+// The actions of character styles and what the window shows; false when the row's action is none of them.
+bool RunStyleOrViewAction(WrxWindow* w, const CommandRow* row, int command, WPARAM wp) {
+  switch (row->action) {
+    case A_CHAR_STYLE: ToggleCharStyle(w, row->bits); return true;
+    case A_PLAIN:
+      WrxSetCharStyle(w->hwnd, 0x3F | 0x100 | (w->hiddenShown ? 0x40 : 0) | (w->protection ? 0 : 0x200), 0, 1);
+      return true;
+    case A_TOGGLE_RULER:
+    case A_TOGGLE_STATUS:
+      // The text area changes: lay it out again.
+      (row->action == A_TOGGLE_RULER ? w->arg.ruler : w->arg.statusLine) ^= 1;
+      WrxRefreshWindow(w->hwnd, 1);
+      return true;
+    case A_TOGGLE_TOOLBAR: ToggleToolbar(w); return true;
+    case A_TOGGLE_HIDDEN: ToggleHiddenText(w); return true;
+    case A_TOGGLE_PROTECTION: w->protection = !w->protection; return true;
+    case A_TOGGLE_BREAKS:
+      w->breakLinesShown = !w->breakLinesShown;
+      PaintWrx(w);
+      return true;
+    case A_TOGGLE_GRID: ToggleCellGrid(w); return true;
+    case A_TOGGLE_TRACKING: w->trackPointer = !w->trackPointer; return true;
+    case A_TOGGLE_SNAP: w->rulerSnap = !w->rulerSnap; return true;
+    case A_HELP_INDEX: WrxShowHelp(w->hwnd, HELP_INDEX, 0); return true;
+    case A_PAGE_NUMBER: InsertPageNumber(w); return true;
+    case A_BACKGROUND: SetWrxBackground(w->hwnd, w->backgroundPicture ? 0 : -1, 1, 1); return true;
+    default: return false;
+  }
+}
+
+// The actions of paragraph formats and the editing keys; false when the row's action is none of them.
+bool RunParagraphOrEditAction(WrxWindow* w, const CommandRow* row, int command, WPARAM wp) {
+  switch (row->action) {
+    case A_MOTION: WrxKeyCommand(w, command, HIWORD(wp) == 1); return true;
+    case A_PARA_FLAG: SetWrxParaFlags(w->hwnd, int(row->bits), !Checked(w, *row), 1); return true;
+    case A_LEFT_INDENT: WrxLeftIndent(w->hwnd, 1, 1); return true;
+    case A_RIGHT_INDENT: WrxRightIndent(w->hwnd, 1, 1); return true;
+    case A_HANGING_INDENT: WrxHangingIndent(w->hwnd, 1, 1); return true;
+    case A_NORMAL_PARA: WrxNormalPara(w->hwnd, 1); return true;
+    case A_CLEAR_TABS: ClearParaFlags(w->hwnd, 1); return true;
+    case A_BULLET: WrxParaBullet(w->hwnd, !Checked(w, *row), 1); return true;
+    case A_SEARCH_NEXT: WrxSearchAgain(w, true); return true;
+    case A_SEARCH_PREV: WrxSearchAgain(w, false); return true;
+    case A_CUT: CopyToClipboard(w, WRX_CMD_CUT); return true;
+    case A_COPY: CopyToClipboard(w, WRX_CMD_COPY); return true;
+    case A_PASTE: CopyFromClipboard(w, 0); return true;
+    case A_DELETE: DelChar(w); return true;
+    case A_TAB: WrxInsertTab(w, command); return true;
+    case A_LINE_BELOW: InsertLineBelow(w); return true;
+    case A_LINE_ABOVE: InsertLineAbove(w); return true;
+    case A_DELETE_LINE: DeleteLine(w); return true;
+    case A_SPLIT: WrxSplitLine(w, 0); return true;
+    case A_JOIN: WrxJoinLine(w); return true;
+    case A_UNDO: Undo(w); return true;
+    default: return false;
+  }
+}
+
+// The actions of objects, styles and the page layout; false when the row's action is none of them.
+bool RunObjectOrPageAction(WrxWindow* w, const CommandRow* row, int command, WPARAM wp) {
+  switch (row->action) {
+    case A_DRAW_OBJECT: InsertDrawObject(w->hwnd, -1, -1, -1, -1, 1); return true;
+    case A_DRAW_OBJECT_PARAM: DrawObjectParam(w->hwnd, -1, -1, -1, -1, -1); return true;
+    case A_OBJECT_POS: ObjectPosParam(w->hwnd, -1, 0); return true;
+    case A_OBJECT_ATTRIB: ObjectAttribParam(w->hwnd, -1, 0, 0, 0, 0, 0); return true;
+    case A_INSERT_MODE: ToggleInsertMode(w); return true;
+    case A_MARK: InsertChar(w, WRX_LINEMARK); return true;
+    case A_STYLE_EDIT: EditStyleParam(w->hwnd, 1, nullptr, 1, 0, 1); return true;
+    case A_SELECT_CHAR_STYLE: SelectStyleParam(w->hwnd, -1, 1); return true;
+    case A_SELECT_PARA_STYLE: WrxSelectParaStyle(w->hwnd, -1, 1); return true;
+    case A_PAGE_MODE: TogglePageMode(w); return true;
+    case A_REPAGINATE: Repaginate(w, 0, 0, 0, 1); return true;
+    case A_PAGE_VIEW: TogglePageViewFlag(w); return true;
+    case A_HDRFTR_EDIT: ToggleHdrFtrEdit(w); return true;
+    case A_HDRFTR_VIEW: ToggleHdrFtrView(w); return true;
+    case A_FOOTNOTE_VIEW: ToggleFootnoteView(w); return true;
+    case A_PAGE_BREAK: InsertPageBreakAt(w, 1); return true;
+    case A_COLUMN_BREAK: InsertColumnBreakAt(w, 1); return true;
+    case A_SECTION_BREAK: WrxSectBreakAt(w, 1); return true;
+    default: return false;
+  }
+}
+
+// The actions of tables and blocks; false when the row's action is none of them.
+bool RunTableAction(WrxWindow* w, const CommandRow* row, int command, WPARAM wp) {
+  switch (row->action) {
+    case A_BLOCK_COPY: w->hilight == 1 ? CopyLineBlock(w, 0) : CopyCharBlock(w, 0); return true;
+    case A_TABLE: AskTable(w); return true;
+    case A_EDIT_PICTURE: EditPictureParam(w->hwnd, -1, -1, -1); return true;
+    case A_PICTURE_FILE: WrxInsertPictureFile(w->hwnd, nullptr, command == WRX_CMD_PICTUREFILE, 0, 1); return true;
+    case A_SPLIT_CELL: WrxSplitCell(w); return true;
+    case A_INSERT_ROW: InsertTableRow(w, 1, 1); return true;
+    case A_DELETE_CELLS: AskDeleteCells(w); return true;
+    case A_MERGE_CELLS: MergeTableCells(w); return true;
+    case A_INSERT_COLUMN: InsertTableColumn(w, 1, 1, 1); return true;
+    case A_BLOCK_MOVE: w->hilight == 1 ? CopyLineBlock(w, 1) : CopyCharBlock(w, 1); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 // Runs one command; returns the window procedure's answer.
 LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
   const int command = LOWORD(wp);
@@ -520,144 +701,19 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
   }
   // In the preview the paging and arrow keys move over its pages.
   if (w->preview && command >= WRX_CMD_PAGEUP && command <= WRX_CMD_RIGHT) {
-    switch (command) {
-      case WRX_CMD_PAGEUP: PreviewScrollUp(w, 1); break;
-      case WRX_CMD_PAGEDOWN: PreviewScrollDown(w, 1); break;
-      case WRX_CMD_UP: PreviewScrollUp(w, 0); break;
-      case WRX_CMD_DOWN: PreviewScrollDown(w, 0); break;
-      case WRX_CMD_LEFT: PreviewScrollLeft(w, 0); break;
-      case WRX_CMD_RIGHT: PreviewScrollRight(w, 0); break;
-    }
+    PreviewCommand(w, command);
     return 0;
   }
-  switch (row->action) {
-    case A_NONE: break;
-    case A_SAVE:
-      if (w->arg.fileName[0] || w->arg.inputKind == 'B') {
-        WrxSave(w, w->arg.fileName);
-      } else {
-        char name[MAX_PATH] = "";
-        WrxSaveAs(w, name, sizeof name);
-      }
-      break;
-    case A_NEW_DOCUMENT: WrxOpenDocument(w, ""); break;
-    case A_OPEN: WrxFileOpen(w); break;
-    case A_SAVE_AS: {
-      char name[MAX_PATH] = "";
-      WrxSaveAs(w, name, sizeof name);
-      break;
-    }
-    case A_PRINT: WrxPrint(w->hwnd, 1); break;
-    case A_PAGE_PARAM: PageParam(w); break;
-    case A_PRINT_OPTIONS: WrxPrintOptions(w); break;
-    case A_PREVIEW: PrintPreview(w->hwnd, 1); break;
-    case A_SEARCH: AskSearch(w); break;
-    case A_REPLACE: AskReplace(w); break;
-    case A_JUMP: AskJump(w); break;
-    case A_FONT: AskFont(w); break;
-    case A_TEXT_COLOUR: ChooseWrxColor(w, 1); break;
-    case A_BACK_COLOUR: ChooseWrxColor(w, 0); break;
-    case A_CLEAR_TAB: AskClearTab(w); break;
-    case A_SET_TAB: AskSetTab(w); break;
-    case A_SECTION: AskSection(w); break;
-    case A_PARA_BOX: AskParaBox(w); break;
-    case A_PARA_SPACING: AskParaSpacing(w); break;
-    case A_FOOTNOTE: AskFootnote(w); break;
-    case A_ZOOM: AskZoom(w); break;
-    case A_ROW_HEIGHT: AskRowHeight(w); break;
-    case A_ROW_POSITION: AskRowPosition(w); break;
-    case A_CELL_BORDER: AskCellBorder(w); break;
-    case A_CELL_SHADING: AskCellShading(w); break;
-    case A_CLOSE: CloseWrx(w->hwnd, 0); return 0;  // the block is gone
-    case A_CHAR_STYLE: ToggleCharStyle(w, row->bits); break;
-    case A_PLAIN: {
-      DWORD bits = 0x3F | 0x100 | (w->hiddenShown ? 0x40 : 0) | (w->protection ? 0 : 0x200);
-      WrxSetCharStyle(w->hwnd, bits, 0, 1);
-      break;
-    }
-    case A_TOGGLE_RULER:
-    case A_TOGGLE_STATUS:
-      // The text area changes: lay it out again.
-      (row->action == A_TOGGLE_RULER ? w->arg.ruler : w->arg.statusLine) ^= 1;
-      WrxRefreshWindow(w->hwnd, 1);
-      break;
-    case A_TOGGLE_TOOLBAR:
-      w->arg.toolbar = !w->arg.toolbar;
-      if (w->arg.toolbar && !ToolBarParam(w)) w->arg.toolbar = 0;
-      if (!w->arg.toolbar) CloseToolBar(w);
-      WrxRefreshWindow(w->hwnd, 1);
-      break;
-    case A_TOGGLE_HIDDEN:
-      w->hiddenShown = !w->hiddenShown;
-      RecreateFonts(w, w->dc);
-      PaintWrx(w);
-      break;
-    case A_TOGGLE_PROTECTION: w->protection = !w->protection; break;
-    case A_TOGGLE_BREAKS:
-      w->breakLinesShown = !w->breakLinesShown;
-      PaintWrx(w);
-      break;
-    case A_TOGGLE_GRID: ToggleCellGrid(w); break;
-    case A_TOGGLE_TRACKING: w->trackPointer = !w->trackPointer; break;
-    case A_TOGGLE_SNAP: w->rulerSnap = !w->rulerSnap; break;
-    case A_HELP_INDEX: WrxShowHelp(w->hwnd, HELP_INDEX, 0); break;
-    case A_PAGE_NUMBER: InsertPageNumber(w); break;
-    case A_BACKGROUND: SetWrxBackground(w->hwnd, w->backgroundPicture ? 0 : -1, 1, 1); break;
-    case A_MOTION: WrxKeyCommand(w, command, HIWORD(wp) == 1); break;
-    case A_PARA_FLAG: SetWrxParaFlags(w->hwnd, int(row->bits), !Checked(w, *row), 1); break;
-    case A_LEFT_INDENT: WrxLeftIndent(w->hwnd, 1, 1); break;
-    case A_RIGHT_INDENT: WrxRightIndent(w->hwnd, 1, 1); break;
-    case A_HANGING_INDENT: WrxHangingIndent(w->hwnd, 1, 1); break;
-    case A_NORMAL_PARA: WrxNormalPara(w->hwnd, 1); break;
-    case A_CLEAR_TABS: ClearParaFlags(w->hwnd, 1); break;
-    case A_BULLET: WrxParaBullet(w->hwnd, !Checked(w, *row), 1); break;
-    case A_SEARCH_NEXT: WrxSearchAgain(w, true); break;
-    case A_SEARCH_PREV: WrxSearchAgain(w, false); break;
-    case A_CUT: CopyToClipboard(w, WRX_CMD_CUT); break;
-    case A_COPY: CopyToClipboard(w, WRX_CMD_COPY); break;
-    case A_PASTE: CopyFromClipboard(w, 0); break;
-    case A_DELETE: DelChar(w); break;
-    case A_TAB: WrxInsertTab(w, command); break;
-    case A_LINE_BELOW: InsertLineBelow(w); break;
-    case A_LINE_ABOVE: InsertLineAbove(w); break;
-    case A_DELETE_LINE: DeleteLine(w); break;
-    case A_SPLIT: WrxSplitLine(w, 0); break;
-    case A_JOIN: WrxJoinLine(w); break;
-    case A_UNDO: Undo(w); break;
-    case A_DRAW_OBJECT: InsertDrawObject(w->hwnd, -1, -1, -1, -1, 1); break;
-    case A_DRAW_OBJECT_PARAM: DrawObjectParam(w->hwnd, -1, -1, -1, -1, -1); break;
-    case A_OBJECT_POS: ObjectPosParam(w->hwnd, -1, 0); break;
-    case A_OBJECT_ATTRIB: ObjectAttribParam(w->hwnd, -1, 0, 0, 0, 0, 0); break;
-    case A_INSERT_MODE: ToggleInsertMode(w); break;
-    case A_MARK: InsertChar(w, WRX_LINEMARK); break;
-    case A_STYLE_EDIT: EditStyleParam(w->hwnd, 1, nullptr, 1, 0, 1); break;
-    case A_SELECT_CHAR_STYLE: SelectStyleParam(w->hwnd, -1, 1); break;
-    case A_SELECT_PARA_STYLE: WrxSelectParaStyle(w->hwnd, -1, 1); break;
-    case A_PAGE_MODE: TogglePageMode(w); break;
-    case A_REPAGINATE: Repaginate(w, 0, 0, 0, 1); break;
-    case A_PAGE_VIEW: TogglePageViewFlag(w); break;
-    case A_HDRFTR_EDIT: ToggleHdrFtrEdit(w); break;
-    case A_HDRFTR_VIEW: ToggleHdrFtrView(w); break;
-    case A_FOOTNOTE_VIEW:
-      w->footnoteShown = !w->footnoteShown;
-      RecreateFonts(w, w->dc);
-      w->pageBreakMark = 0, w->staleLine = 0;
-      PaintWrx(w);
-      break;
-    case A_PAGE_BREAK: InsertPageBreakAt(w, 1); break;
-    case A_COLUMN_BREAK: InsertColumnBreakAt(w, 1); break;
-    case A_SECTION_BREAK: WrxSectBreakAt(w, 1); break;
-    case A_BLOCK_COPY: w->hilight == 1 ? CopyLineBlock(w, 0) : CopyCharBlock(w, 0); break;
-    case A_TABLE: AskTable(w); break;
-    case A_EDIT_PICTURE: EditPictureParam(w->hwnd, -1, -1, -1); break;
-    case A_PICTURE_FILE: WrxInsertPictureFile(w->hwnd, nullptr, command == WRX_CMD_PICTUREFILE, 0, 1); break;
-    case A_SPLIT_CELL: WrxSplitCell(w); break;
-    case A_INSERT_ROW: InsertTableRow(w, 1, 1); break;
-    case A_DELETE_CELLS: AskDeleteCells(w); break;
-    case A_MERGE_CELLS: MergeTableCells(w); break;
-    case A_INSERT_COLUMN: InsertTableColumn(w, 1, 1, 1); break;
-    case A_BLOCK_MOVE: w->hilight == 1 ? CopyLineBlock(w, 1) : CopyCharBlock(w, 1); break;
+  // Closing destroys the window and its block: nothing may follow.
+  if (row->action == A_CLOSE) {
+    CloseWrx(w->hwnd, 0);
+    return 0;
   }
+  RunFileOrDialogAction(w, row, command, wp) ||
+      RunStyleOrViewAction(w, row, command, wp) ||
+      RunParagraphOrEditAction(w, row, command, wp) ||
+      RunObjectOrPageAction(w, row, command, wp) ||
+      RunTableAction(w, row, command, wp);
   if (w->open) WrxPostCommand(w, WM_COMMAND, wp);
   return 0;
 }

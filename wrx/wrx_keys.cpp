@@ -801,6 +801,19 @@ int WrxHScroll(WrxWindow* w, WPARAM wp) {
   return 1;
 }
 
+namespace {
+
+void SelectAll(WrxWindow* w) {
+  w->hilight = 2;
+  w->hlFirstLine = w->hlFirstCol = 0;
+  w->hlLastLine = w->lineCount - 1;
+  w->hlLastCol = Length(w, w->lineCount - 1);
+  w->selecting = 0;
+  w->paintScope = 3;
+}
+
+}  // namespace
+
 int WrxKeyCommand(WrxWindow* w, int command, int fromKey) {
   const bool motion = (command >= WRX_CMD_PAGEUP && command <= WRX_CMD_RIGHT) ||
                       (command >= WRX_CMD_PREVTAB && command <= WRX_CMD_FILEEND) || command == WRX_CMD_NEXTWORD ||
@@ -823,14 +836,7 @@ int WrxKeyCommand(WrxWindow* w, int command, int fromKey) {
     case WRX_CMD_NEXTWORD: NextWord(w); break;
     case WRX_CMD_PREVWORD: PrevWord(w); break;
     case WRX_CMD_LINEBLOCK: ToggleLineBlock(w); break;
-    case WRX_CMD_SELECTALL:
-      w->hilight = 2;
-      w->hlFirstLine = w->hlFirstCol = 0;
-      w->hlLastLine = w->lineCount - 1;
-      w->hlLastCol = Length(w, w->lineCount - 1);
-      w->selecting = 0;
-      w->paintScope = 3;
-      break;
+    case WRX_CMD_SELECTALL: SelectAll(w); break;
     case WRX_CMD_CTRLUP: CtrlUp(w); break;
     case WRX_CMD_CTRLDOWN: CtrlDown(w); break;
   }

@@ -372,6 +372,18 @@ struct LinePart {
   bool plain = false;
 };
 
+// The line's height from the printer's fonts: the largest ascent, descent
+// and leading of its first `whole` characters' fonts.
+void PrintedLineHeight(WrxWindow* w, const PaperScale& s, int32_t line, int32_t whole, int32_t* ascent,
+                       int32_t* descent, int32_t* leading) {
+  const WrxLine* l = w->lines[line];
+  for (int32_t k = 0; k < std::max<int32_t>(whole, 1); ++k) {
+    int32_t a, d, g;
+    PrintMetrics(w, s, l->length ? GetCharFont(w, line, k) : 0, &a, &d, &g);
+    *ascent = std::max(*ascent, a), *descent = std::max(*descent, d), *leading = std::max(*leading, g);
+  }
+}
+
 // One line as runs of one font from the frame's text edge, its top at `top`
 // (printer pixels).
 int PrintLine(WrxWindow* w, HDC dc, const PaperScale& s, int32_t line, int32_t frameX, int32_t frameWidth,
@@ -383,13 +395,8 @@ int PrintLine(WrxWindow* w, HDC dc, const PaperScale& s, int32_t line, int32_t f
   const int32_t count = part.end >= 0 ? std::min(whole, part.end) : whole;
   int32_t blankEnd = count;
   while (blankEnd > 0 && (l->text[blankEnd - 1] == ' ' || l->text[blankEnd - 1] == WRX_TAB)) --blankEnd;
-  // The line's height from the printer's fonts.
   int32_t ascent = 0, descent = 0, leading = 0;
-  for (int32_t k = 0; k < std::max<int32_t>(whole, 1); ++k) {
-    int32_t a, d, g;
-    PrintMetrics(w, s, l->length ? GetCharFont(w, line, k) : 0, &a, &d, &g);
-    ascent = std::max(ascent, a), descent = std::max(descent, d), leading = std::max(leading, g);
-  }
+  PrintedLineHeight(w, s, line, whole, &ascent, &descent, &leading);
   // The paragraph's spacing above the line, measured as the layout measured it.
   int32_t before = 0, after = 0;
   ParaSpacingFor(w, p, l->flags, std::max(1, MulDiv(ascent + descent, s.sy, s.ry)), &before, &after, 1);

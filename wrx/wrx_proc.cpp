@@ -500,13 +500,9 @@ void NoteMessage(WrxWindow* w, UINT msg, WPARAM wp) {
   }
 }
 
-}  // namespace
-
-LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  NoteMessage(w, msg, wp);
-  LRESULT result = 0;
-  if (w->preview && PreviewTakes(hwnd, msg, wp, lp, &result)) return result;
-  if (WrxAccelFilter(w, msg, wp, lp, w->accel)) return 1;
+// The messages of the window's look and its place among others: focus,
+// painting, palette, size, colours and the owner's settings.
+LRESULT WindowMessage(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_SETFOCUS: OnSetFocus(w); return 0;
     case WM_KILLFOCUS: HideWrxCaret(w); return 0;
@@ -524,6 +520,29 @@ LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp != SIZE_MINIMIZED) WrxRefreshWindow(hwnd, 0);
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_INITMENU: OnInitMenu(w, HMENU(wp)); return 0;
+    case WM_ENTERIDLE: OnEnterIdle(w, wp); return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: return NotifyWrxParent(w, msg, wp, lp, 0);
+    case kDeferredUpdate: WrxPostCommand(w, msg, wp); return 0;
+    case WRXM_SETNOTIFYPROC: w->notify = reinterpret_cast<WrxNotifyProc>(lp); return 1;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+// The user's input here, everything else in WindowMessage.
+LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  NoteMessage(w, msg, wp);
+  LRESULT result = 0;
+  if (w->preview && PreviewTakes(hwnd, msg, wp, lp, &result)) return result;
+  if (WrxAccelFilter(w, msg, wp, lp, w->accel)) return 1;
+  switch (msg) {
     case WM_SETCURSOR:
       if (OnSetCursor(w, lp)) return 1;
       break;
@@ -553,17 +572,7 @@ LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (msg == WM_HSCROLL) w->rulerForced = 1;  // the scale moves with the text
       OnScroll(w, msg, wp);
       return 0;
-    case WM_INITMENU: OnInitMenu(w, HMENU(wp)); return 0;
-    case WM_ENTERIDLE: OnEnterIdle(w, wp); return 0;
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: return NotifyWrxParent(w, msg, wp, lp, 0);
-    case kDeferredUpdate: WrxPostCommand(w, msg, wp); return 0;
-    case WRXM_SETNOTIFYPROC: w->notify = reinterpret_cast<WrxNotifyProc>(lp); return 1;
     case WM_COMMAND: return OnCommand(w, wp, lp);
   }
-  return DefWindowProcA(hwnd, msg, wp, lp);
+  return WindowMessage(w, hwnd, msg, wp, lp);
 }
