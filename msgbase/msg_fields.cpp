@@ -499,6 +499,21 @@ bool IsHeaderOnlyLine(const char* line) {
   }
 }
 
+namespace {
+
+// A multipart message's part separator, "--" and the type's boundary, into
+// partSeparator (260 bytes); left as it was for any other type.
+void TakePartSeparator(const char* contentType, char* partSeparator) {
+  if (!stristr(contentType, "multipart/")) return;
+  char boundary[240];
+  if (GetHeaderParam(contentType, "boundary", boundary, sizeof boundary) && boundary[0]) {
+    std::strcpy(partSeparator, "--");
+    std::strcat(partSeparator, boundary);
+  }
+}
+
+}  // namespace
+
 int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
   std::memset(&f, 0, sizeof f);
   // The current line: the reader's own, or the joined and decoded copy of a
@@ -609,13 +624,7 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
               StrCatN(contentType, piece, kUnfoldLimit - have);
             }
           }
-          if (stristr(contentType, "multipart/")) {
-            char boundary[240];
-            if (GetHeaderParam(contentType, "boundary", boundary, sizeof boundary) && boundary[0]) {
-              std::strcpy(partSeparator, "--");
-              std::strcat(partSeparator, boundary);
-            }
-          }
+          TakePartSeparator(contentType, partSeparator);
         } else if (key == HeaderKey::kTransferEncoding) {
           CopyValue(encoding, sizeof encoding, ValueOf(line, 26));
           if (stristr(encoding, "quoted-printable")) quotedPrintable = true;

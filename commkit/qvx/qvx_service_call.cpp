@@ -293,13 +293,91 @@ void ReadId(QvxSession* s, uint8_t* at) {
 
 void FreeNodes(const std::vector<Node>& nodes, uint8_t* base);
 
+bool ReadNodes(QvxSession* s, const std::vector<Node>& nodes, uint8_t* base, uint32_t& flags,
+               uint8_t** grow = nullptr);
+
+// An array node: its count, then its entries inlined in the record, linked
+// one by one, or in one block of their own; false as ReadNodes.
+bool ReadArray(QvxSession* s, const Node& n, uint8_t*& base, size_t at, uint8_t* p, uint32_t flags,
+               uint8_t** grow) {
+  uint32_t count = 0;
+  if (n.count == K::pb) {
+    uint8_t byte = QvxGetByte(s);
+    *p++ = byte >> 7;
+    count = byte & 0x7F;
+  } else {
+    count = n.count == K::b ? QvxGetByte(s) : n.count == K::n ? QvxGetShortNumber(s) : QvxGetWord(s);
+  }
+  if (s->error) return false;
+  size_t entry = n.entry, minimum = n.minimum;
+  if (size_t(count) * minimum > s->reader.Left()) {
+    s->error = kQvxErrUnderflow;
+    return false;
+  }
+  if (n.inlined) {
+    if (count > 1) {
+      size_t room = at + 2 + entry * count;
+      auto* bigger = grow ? static_cast<uint8_t*>(S().memAlloc(room)) : nullptr;
+      if (!bigger) {
+        s->error = uint16_t(grow ? int(kQvxErrMemory) : int(kQvxErrUnderflow));
+        return false;
+      }
+      std::memset(bigger, 0, room);
+      std::memcpy(bigger, base, at);
+      S().memFree(base);
+      *grow = base = bigger;
+      p = base + at;
+    }
+    Put16(p, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t entryFlags = flags;
+      Put16(p, uint16_t(i + 1));  // the free walks what was read
+      if (!ReadNodes(s, n.children, p + 2 + entry * i, entryFlags)) return false;
+    }
+    return true;
+  }
+  PutCount(p, n.narrow, count);
+  if (n.linked) {
+    // Each entry is allocated as it is read and appended, so the
+    // free finds every one read so far from the head.
+    uint8_t* tail = nullptr;
+    for (uint32_t i = 0; i < count; ++i) {
+      auto* node = static_cast<uint8_t*>(S().memAlloc(entry));
+      if (!node) {
+        s->error = kQvxErrMemory;
+        return false;
+      }
+      std::memset(node, 0, entry);
+      std::memcpy(tail ? tail : p + 2, &node, sizeof node);
+      tail = node;
+      uint32_t entryFlags = flags;
+      if (!ReadNodes(s, n.children, node + sizeof(void*), entryFlags)) return false;
+    }
+    return true;
+  }
+  if (!count || !entry) return true;
+  auto* block = static_cast<uint8_t*>(S().memAlloc(entry * count));
+  if (!block) {
+    s->error = kQvxErrMemory;
+    return false;
+  }
+  std::memcpy(p + (n.narrow ? 1 : 2), &block, sizeof block);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t entryFlags = flags;
+    if (!ReadNodes(s, n.children, block + entry * i, entryFlags)) {
+      PutCount(p, n.narrow, i + 1);  // the free walks what was read
+      return false;
+    }
+  }
+  return true;
+}
+
 // Reads `nodes` into `base`; false once the reply ran short, a count was
 // larger than the bytes left, or memory ran out (the session's error says
 // which). What was allocated stays reachable from `base` for the free.
 // Entries inlined in the record move it to a larger block, given back
 // through `grow`; without it they must fit the one entry's room.
-bool ReadNodes(QvxSession* s, const std::vector<Node>& nodes, uint8_t* base, uint32_t& flags,
-               uint8_t** grow = nullptr) {
+bool ReadNodes(QvxSession* s, const std::vector<Node>& nodes, uint8_t* base, uint32_t& flags, uint8_t** grow) {
   size_t at = 0;
   for (const Node& n : nodes) {
     uint8_t* p = base + at;
@@ -401,78 +479,9 @@ bool ReadNodes(QvxSession* s, const std::vector<Node>& nodes, uint8_t* base, uin
       case K::kVersion:
         if (s->classVersion >= n.mask && !ReadNodes(s, n.children, p, flags)) return false;
         break;
-      case K::kArray: {
-        uint32_t count = 0;
-        if (n.count == K::pb) {
-          uint8_t byte = QvxGetByte(s);
-          *p++ = byte >> 7;
-          count = byte & 0x7F;
-        } else {
-          count = n.count == K::b ? QvxGetByte(s) : n.count == K::n ? QvxGetShortNumber(s) : QvxGetWord(s);
-        }
-        if (s->error) return false;
-        size_t entry = n.entry, minimum = n.minimum;
-        if (size_t(count) * minimum > s->reader.Left()) {
-          s->error = kQvxErrUnderflow;
-          return false;
-        }
-        if (n.inlined) {
-          if (count > 1) {
-            size_t room = at + 2 + entry * count;
-            auto* bigger = grow ? static_cast<uint8_t*>(S().memAlloc(room)) : nullptr;
-            if (!bigger) {
-              s->error = uint16_t(grow ? int(kQvxErrMemory) : int(kQvxErrUnderflow));
-              return false;
-            }
-            std::memset(bigger, 0, room);
-            std::memcpy(bigger, base, at);
-            S().memFree(base);
-            *grow = base = bigger;
-            p = base + at;
-          }
-          Put16(p, 0);
-          for (uint32_t i = 0; i < count; ++i) {
-            uint32_t entryFlags = flags;
-            Put16(p, uint16_t(i + 1));  // the free walks what was read
-            if (!ReadNodes(s, n.children, p + 2 + entry * i, entryFlags)) return false;
-          }
-          break;
-        }
-        PutCount(p, n.narrow, count);
-        if (n.linked) {
-          // Each entry is allocated as it is read and appended, so the
-          // free finds every one read so far from the head.
-          uint8_t* tail = nullptr;
-          for (uint32_t i = 0; i < count; ++i) {
-            auto* node = static_cast<uint8_t*>(S().memAlloc(entry));
-            if (!node) {
-              s->error = kQvxErrMemory;
-              return false;
-            }
-            std::memset(node, 0, entry);
-            std::memcpy(tail ? tail : p + 2, &node, sizeof node);
-            tail = node;
-            uint32_t entryFlags = flags;
-            if (!ReadNodes(s, n.children, node + sizeof(void*), entryFlags)) return false;
-          }
-          break;
-        }
-        if (!count || !entry) break;
-        auto* block = static_cast<uint8_t*>(S().memAlloc(entry * count));
-        if (!block) {
-          s->error = kQvxErrMemory;
-          return false;
-        }
-        std::memcpy(p + (n.narrow ? 1 : 2), &block, sizeof block);
-        for (uint32_t i = 0; i < count; ++i) {
-          uint32_t entryFlags = flags;
-          if (!ReadNodes(s, n.children, block + entry * i, entryFlags)) {
-            PutCount(p, n.narrow, i + 1);  // the free walks what was read
-            return false;
-          }
-        }
+      case K::kArray:
+        if (!ReadArray(s, n, base, at, p, flags, grow)) return false;
         break;
-      }
     }
     if (n.flags) flags = value;
     if (s->error) return false;
