@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
-"""Fails when ARCHITECTURE.md or SEAMS.md no longer matches the tree.
+"""Fails when the module READMEs or SEAMS.md no longer match the tree.
 
-- Every source file of the program is named in ARCHITECTURE.md: its name (or
-  its path below its module) stands in backticks in its module's section, the
-  part that starts at the module's "### `dir/`" heading. Test sources are left
-  out: each module's tests/ is named as a whole.
+- Every source file of the program is named in its module's README.md (the
+  page beside the module whose heading is "# `dir/`"): its name, or its path
+  below the module, stands in backticks there. Test sources are left out:
+  each module's tests/ is named as a whole.
 - SEAMS.md lists exactly the hook tables the program's audit walks
   (shell/tests/hook_audit_tables_win32.cpp), one "- `g_table`" line each.
-- No line of either page is over 400 characters.
+- No line of these pages or DECISIONS.md is over 400 characters.
 
 `--seams` prints the table lines as the audit gives them, for SEAMS.md.
 """
 import os
+import pathlib
 import re
 import subprocess
 import sys
@@ -40,6 +41,20 @@ def sections(text):
             continue
         if current is not None:
             result[current].update(re.findall(r"`([^`]+)`", line))
+    return result
+
+
+def module_pages():
+    """Maps each module's directory to the backticked names of its README.md."""
+    result = {}
+    for depth in ("*/README.md", "*/*/README.md"):
+        for page in sorted(pathlib.Path(ROOT).glob(depth)):
+            if page.parts[-2].startswith(".") or page.relative_to(ROOT).parts[0].startswith(("build", ".")):
+                continue
+            text = page.read_text(encoding="utf-8")
+            heading = re.match(r"#\s+`([^`]+)/`", text)
+            if heading and heading.group(1) == page.parent.relative_to(ROOT).as_posix():
+                result[heading.group(1)] = set(re.findall(r"`([^`]+)`", text))
     return result
 
 
@@ -128,31 +143,32 @@ def main():
     if sys.argv[1:] == ["--seams"]:
         print("\n".join(seams_lines(tables)))
         return 0
-    problems = check_seams(tables) + long_lines("ARCHITECTURE.md") + long_lines("SEAMS.md")
+    problems = check_seams(tables) + long_lines("ARCHITECTURE.md") + long_lines("SEAMS.md") + long_lines("DECISIONS.md")
     for problem in problems:
         print(problem)
     with open(os.path.join(ROOT, "ARCHITECTURE.md"), encoding="utf-8") as f:
         named = sections(f.read())
+    named.update(module_pages())
     missing = []
     for path in tracked_files():
         if "/tests/" in path or (path.startswith("tests/") and not path.startswith(("tests/support/", "tests/fuzz/"))):
             continue
         module = module_of(path, named)
         if module is None:
-            missing.append((path, "no section for its directory"))
+            missing.append((path, "no README.md for its module"))
             continue
         below = path[len(module) + 1:]
         names = named[module]
         if below in names or os.path.basename(path) in names:
             continue
-        missing.append((path, "not named in the `%s/` section" % module))
+        missing.append((path, "not named in `%s/README.md`" % module))
     for path, why in missing:
         print("%s: %s" % (path, why))
     if missing:
-        print("%d source files are not named in ARCHITECTURE.md" % len(missing))
+        print("%d source files are not named in their module's README.md" % len(missing))
     if missing or problems:
         return 1
-    print("every source file is named in ARCHITECTURE.md; SEAMS.md lists the audit's %d tables" % len(tables))
+    print("every source file is named in its module's README.md; SEAMS.md lists the audit's %d tables" % len(tables))
     return 0
 
 
